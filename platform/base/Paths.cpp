@@ -1,0 +1,246 @@
+// Stored-path mapping to POSIX with case-insensitive lookup, and the helpers
+// that take stored paths apart.
+#include "platform/base/Paths.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+std::mutex g_rootsMutex;
+std::array<std::string, 26> g_driveRoots;  // empty means "/"
+std::string g_uncRoot;                      // empty means "/"
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+  return true;
+}
+
+enum class Form { Relative, Rooted, Drive, Unc, Colon };
+
+bool HasDrive(std::string_view p) { return p.size() >= 2 && IsAsciiLetter(p[0]) && p[1] == ':'; }
+
+Form Classify(std::string_view p) {
+  if (p.size() >= 2 && IsSeparator(p[0]) && IsSeparator(p[1])) return Form::Unc;
+  if (!p.empty() && IsSeparator(p[0])) return Form::Rooted;
+  if (HasDrive(p)) return Form::Drive;
+  const std::size_t colon = p.find(':');
+  if (colon != std::string_view::npos && colon > 1 && p.find_first_of("/\\") == std::string_view::npos)
+    return Form::Colon;
+  return Form::Relative;
+}
+
+std::string NormalizedRoot(std::string root) {
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  return root.empty() ? "/" : root;
+}
+
+// A path taken apart lexically: a native root ("" when relative) and the
+// components under it, with "." and ".." already applied.
+struct Parsed {
+  std::string root;
+  std::vector<std::string> parts;
+  std::size_t floor = 0;  // ".." never removes parts[0 .. floor)
+
+  bool IsRelative() const { return root.empty(); }
+
+  void Push(std::string_view part) {
+    if (part.empty() || part == ".") return;
+    if (part == "..") {
+      if (parts.size() > floor && parts.back() != "..")
+        parts.pop_back();
+      else if (IsRelative())
+        parts.emplace_back(part);
+      return;
+    }
+    parts.emplace_back(part);
+  }
+
+  void PushAll(std::string_view rest, char separator) {
+    std::size_t start = 0;
+    while (start <= rest.size()) {
+      std::size_t end = rest.find(separator, start);
+      if (end == std::string_view::npos) end = rest.size();
+      Push(rest.substr(start, end - start));
+      start = end + 1;
+    }
+  }
+};
+
+Parsed Parse(std::string_view stored) {
+  std::string p(stored);
+  Parsed parsed;
+  const Form form = Classify(p);
+  if (form == Form::Colon) {
+    parsed.root = "/";
+    std::size_t start = p.find(':') + 1;
+    while (start < p.size()) {
+      std::size_t end = p.find(':', start);
+      if (end == std::string::npos) end = p.size();
+      parsed.Push(end == start ? std::string_view("..") : std::string_view(p).substr(start, end - start));
+      start = end + 1;
+    }
+    return parsed;
+  }
+  for (char& c : p)
+    if (c == '\\') c = '/';
+  std::string_view rest = p;
+  switch (form) {
+    case Form::Unc: {
+      {
+        std::lock_guard lock(g_rootsMutex);
+        parsed.root = NormalizedRoot(g_uncRoot);
+      }
+      rest.remove_prefix(2);
+      for (int i = 0; i < 2 && !rest.empty(); ++i) {
+        const std::size_t end = std::min(rest.find('/'), rest.size());
+        parsed.Push(rest.substr(0, end));
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+      }
+      parsed.floor = parsed.parts.size();
+      break;
+    }
+    case Form::Drive: {
+      const int index = FoldCase(p[0]) - 'a';
+      std::lock_guard lock(g_rootsMutex);
+      parsed.root = NormalizedRoot(g_driveRoots[static_cast<std::size_t>(index)]);
+      rest.remove_prefix(2);
+      break;
+    }
+    case Form::Rooted:
+      parsed.root = "/";
+      break;
+    default:
+      break;
+  }
+  parsed.PushAll(rest, '/');
+  return parsed;
+}
+
+void AppendComponent(std::string& path, std::string_view name) {
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += name;
+}
+
+// The entry of `dir` that `name` denotes: the exact name if it exists, else
+// the smallest case-insensitive match; empty when there is none.
+std::string FindEntry(const std::string& dir, const std::string& name) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  if (fs::exists(fs::symlink_status(fs::path(dir) / name, error))) return name;
+  std::string best;
+  for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
+    std::string entry = it->path().filename().string();
+    if (EqualNoCase(entry, name) && (best.empty() || entry < best)) best = std::move(entry);
+  }
+  return best;
+}
+
+std::string Resolve(const Parsed& parsed) {
+  std::string out = parsed.root;
+  bool looking = true;
+  for (const std::string& part : parsed.parts) {
+    if (looking && part != "..") {
+      std::string found = FindEntry(out.empty() ? "." : out, part);
+      if (found.empty()) {
+        looking = false;
+      } else {
+        AppendComponent(out, found);
+        continue;
+      }
+    }
+    AppendComponent(out, part);
+  }
+  return out.empty() ? "." : out;
+}
+
+std::size_t FileNameStart(std::string_view p) {
+  std::size_t start = HasDrive(p) ? 2 : 0;
+  for (std::size_t i = start; i < p.size(); ++i)
+    if (IsSeparator(p[i])) start = i + 1;
+  return start;
+}
+
+std::string_view ViewOf(const char* path) { return path ? std::string_view(path) : std::string_view(); }
+
+}  // namespace
+
+std::string PathToNative(std::string_view path) { return PathToNative(path, {}); }
+
+std::string PathToNative(std::string_view path, std::string_view baseDir) {
+  if (path.empty()) return {};
+  if (Classify(path) != Form::Relative || baseDir.empty()) return Resolve(Parse(path));
+  Parsed parsed = Parse(baseDir);
+  Parsed relative = Parse(path);
+  for (const std::string& part : relative.parts) parsed.Push(part);
+  return Resolve(parsed);
+}
+
+void SetDriveRoot(char drive, std::string root) {
+  if (!IsAsciiLetter(drive)) return;
+  std::lock_guard lock(g_rootsMutex);
+  g_driveRoots[static_cast<std::size_t>(FoldCase(drive) - 'a')] = std::move(root);
+}
+
+void SetUncRoot(std::string root) {
+  std::lock_guard lock(g_rootsMutex);
+  g_uncRoot = std::move(root);
+}
+
+CString PathFileName(const char* path) {
+  const std::string_view p = ViewOf(path);
+  return CString(p.substr(FileNameStart(p)));
+}
+
+CString PathFileTitle(const char* path) {
+  const std::string_view name = ViewOf(path).substr(FileNameStart(ViewOf(path)));
+  return CString(name.substr(0, name.rfind('.')));
+}
+
+CString PathExtension(const char* path) {
+  const std::string_view name = ViewOf(path).substr(FileNameStart(ViewOf(path)));
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string_view::npos ? CString() : CString(name.substr(dot));
+}
+
+CString PathDirectory(const char* path) {
+  const std::string_view p = ViewOf(path);
+  return CString(p.substr(0, FileNameStart(p)));
+}
+
+CString PathCombine(const char* dir, const char* name) {
+  const std::string_view d = ViewOf(dir);
+  const std::string_view n = ViewOf(name);
+  if (d.empty() || PathIsAbsolute(name)) return CString(n);
+  std::string joined(d);
+  if (!IsSeparator(joined.back())) {
+    const bool backslash = HasDrive(d) || d.find('\\') != std::string_view::npos;
+    joined += backslash ? '\\' : '/';
+  }
+  joined += n;
+  return CString(std::string_view(joined));
+}
+
+bool PathIsAbsolute(const char* path) { return Classify(ViewOf(path)) != Form::Relative; }
+
+bool PathEqualNoCase(const char* a, const char* b) {
+  const std::string_view x = ViewOf(a);
+  const std::string_view y = ViewOf(b);
+  if (x.size() != y.size()) return false;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const char cx = IsSeparator(x[i]) ? '/' : FoldCase(x[i]);
+    const char cy = IsSeparator(y[i]) ? '/' : FoldCase(y[i]);
+    if (cx != cy) return false;
+  }
+  return true;
+}

@@ -1,0 +1,65 @@
+// Paths as documents store them (Windows drive, UNC, relative and colon
+// forms) and their mapping to POSIX paths at the file-system boundary.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/base/CString.h"
+
+// The POSIX path through which a stored or native path is opened.
+//
+// Backslashes become '/'. A POSIX absolute path (also a rooted "\dir\f")
+// stays under "/". "X:\rest" maps under the drive root of X, and so does the
+// drive-relative "X:rest" because there is no per-drive current directory.
+// "\\server\share\rest" maps to <UNC root>/server/share/rest. A colon path
+// "Disk:Folder:File" (no slashes, first part longer than one letter) drops
+// the disk name and maps to "/Folder/File"; an empty part between two colons
+// means the parent folder, as it did in that form.
+//
+// "." and ".." are resolved lexically first; ".." never climbs above a drive
+// root, a UNC share or "/". The existing prefix of the result is then looked
+// up component by component, matching names case-insensitively (ASCII only):
+// an exact match wins, otherwise the byte-wise smallest of the matching
+// names. The first component that does not exist and everything after it are
+// kept as written, so a file about to be created maps to where it will be.
+//
+// A relative path resolves against the process's current directory and
+// stays relative.
+std::string PathToNative(std::string_view path);
+
+// As above, but a relative path resolves against baseDir, which may itself
+// be a stored or native path. An empty baseDir means the current directory.
+std::string PathToNative(std::string_view path, std::string_view baseDir);
+
+// The POSIX folder under which drive letter `drive` (either case) maps. By
+// default every drive maps to "/", so "C:\Maps\a.pxd" opens "/Maps/a.pxd".
+// An empty root restores that default; a character that is not a letter is
+// ignored.
+void SetDriveRoot(char drive, std::string root);
+
+// The POSIX folder under which UNC paths map; "/" by default, so
+// "\\srv\pub\a.pxd" opens "/srv/pub/a.pxd". An empty root restores "/".
+void SetUncRoot(std::string root);
+
+// Helpers on stored paths. Both '\' and '/' separate; a drive prefix "X:" is
+// not part of a file name. None of them touches the file system.
+
+// "dir\a.b" -> "a.b"; "dir\" -> "".
+CString PathFileName(const char* path);
+// The file name without its extension: "dir\a.b" -> "a".
+CString PathFileTitle(const char* path);
+// From the last dot of the file name on: "dir\a.b" -> ".b"; "x.d\a" -> "".
+CString PathExtension(const char* path);
+// Everything up to and including the last separator: "dir\a.b" -> "dir\";
+// "C:a.b" -> "C:"; "a.b" -> "".
+CString PathDirectory(const char* path);
+// `name` when it is absolute or `dir` is empty; otherwise dir and name
+// joined by the separator dir already uses ('\' when dir has a backslash or
+// is a drive path, '/' otherwise), adding one only when dir lacks it.
+CString PathCombine(const char* dir, const char* name);
+// True for a path PathToNative maps without a base: a drive, UNC, rooted or
+// colon path.
+bool PathIsAbsolute(const char* path);
+// Equal when '\' and '/' are taken as the same and ASCII case is ignored.
+bool PathEqualNoCase(const char* a, const char* b);

@@ -1,0 +1,193 @@
+// Stored-path mapping over a real folder tree, and the stored-path helpers.
+#include "platform/base/Paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class PathToNativeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "tessivo-paths-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root = pattern;
+    for (const char* dir : {"Maps/pics", "Dup", "unc/Server/Share/Dir"}) fs::create_directories(root + "/" + dir);
+    // Several case variants, so that picking the smallest cannot pass by
+    // directory order alone.
+    for (const char* file : {"Maps/Plan.pxd", "Maps/pics/Photo.BMP", "Dup/readme", "Dup/ReadMe", "Dup/rEADME",
+                             "Dup/README", "Dup/reAdme", "Dup/READme", "Dup/Notes.txt", "unc/Server/Share/Dir/F.pxd"})
+      std::ofstream(root + "/" + file) << "x";
+    SetDriveRoot('c', root + "/");
+    SetUncRoot(root + "/unc");
+  }
+  void TearDown() override {
+    SetDriveRoot('C', "");
+    SetUncRoot("");
+    fs::remove_all(root);
+  }
+
+  // "HD:tmp:tessivo-paths-x:<rest>" for the fixture's root, which sits under "/".
+  std::string ColonForm(const std::string& rest) const {
+    std::string colon = "HD" + root;
+    for (char& c : colon)
+      if (c == '/') c = ':';
+    return colon + ":" + rest;
+  }
+
+  std::string root;
+};
+
+TEST_F(PathToNativeTest, MapsStoredFormsWithCaseInsensitiveLookup) {
+  struct Case {
+    std::string stored;
+    std::string base;
+    std::string expected;  // under the fixture root
+  };
+  const Case cases[] = {
+      {"C:\\maps\\plan.PXD", "", "/Maps/Plan.pxd"},
+      {"c:\\MAPS\\PICS\\photo.bmp", "", "/Maps/pics/Photo.BMP"},
+      {"C:/Maps/pics/Photo.BMP", "", "/Maps/pics/Photo.BMP"},
+      {"C:maps\\plan.pxd", "", "/Maps/Plan.pxd"},
+      {"C:\\MAPS\\New Folder\\New.pxd", "", "/Maps/New Folder/New.pxd"},
+      {"C:\\maps\\missing\\PICS\\x", "", "/Maps/missing/PICS/x"},
+      {"C:\\Maps\\..\\maps\\.\\pics\\..\\plan.pxd", "", "/Maps/Plan.pxd"},
+      {"C:\\..\\..\\maps\\plan.pxd", "", "/Maps/Plan.pxd"},
+      {"C:\\Maps\\", "", "/Maps"},
+      {"C:\\dup\\readme", "", "/Dup/readme"},
+      {"C:\\dup\\Readme", "", "/Dup/README"},
+      {"C:\\dup\\NOTES.TXT\\x", "", "/Dup/Notes.txt/x"},
+      {"\\\\server\\share\\dir\\f.pxd", "", "/unc/Server/Share/Dir/F.pxd"},
+      {"//SERVER/SHARE/DIR/F.PXD", "", "/unc/Server/Share/Dir/F.pxd"},
+      {"\\\\server\\share\\..\\..\\dir", "", "/unc/Server/Share/Dir"},
+      {"..\\Maps\\pics\\PHOTO.bmp", "C:\\DUP", "/Maps/pics/Photo.BMP"},
+      {"plan.pxd", "C:\\maps\\", "/Maps/Plan.pxd"},
+      {"..\\..\\..\\maps\\plan.pxd", "C:\\dup", "/Maps/Plan.pxd"},
+      {"C:\\maps\\plan.pxd", "C:\\dup", "/Maps/Plan.pxd"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PathToNative(c.stored, c.base), root + c.expected) << c.stored << " in " << c.base;
+}
+
+TEST_F(PathToNativeTest, NativeAndColonPathsResolveFromTheFileSystemRoot) {
+  struct Case {
+    std::string path;
+    std::string base;
+    std::string expected;  // under the fixture root
+  };
+  const Case cases[] = {
+      {root + "/Maps/Plan.pxd", "", "/Maps/Plan.pxd"},
+      {root + "/maps/PICS/photo.bmp", "", "/Maps/pics/Photo.BMP"},
+      {"pics/photo.bmp", root + "/MAPS", "/Maps/pics/Photo.BMP"},
+      {"PLAN.PXD", ColonForm("maps"), "/Maps/Plan.pxd"},
+      {ColonForm("maps:plan.pxd"), "", "/Maps/Plan.pxd"},
+      {ColonForm("Maps:pics::Plan.pxd"), "", "/Maps/Plan.pxd"},
+      {ColonForm("Maps:"), "", "/Maps"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PathToNative(c.path, c.base), root + c.expected) << c.path;
+}
+
+TEST(PathToNative, DefaultRootsAndRelativePaths) {
+  const std::string missing = "tessivo-no-such-entry-4711";
+  struct Case {
+    std::string stored;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"C:\\" + missing + "\\Plan.pxd", "/" + missing + "/Plan.pxd"},
+      {"z:\\" + missing, "/" + missing},
+      {"\\\\" + missing + "\\share\\a.pxd", "/" + missing + "/share/a.pxd"},
+      {"\\" + missing + "\\a.pxd", "/" + missing + "/a.pxd"},
+      {missing + "\\sub\\..\\A.pxd", missing + "/A.pxd"},
+      {missing + "\\..\\..\\b", "../b"},
+      {missing + "\\..", "."},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PathToNative(c.stored), c.expected) << c.stored;
+}
+
+TEST(PathHelpers, SplitStoredPaths) {
+  struct Case {
+    const char* path;
+    const char* fileName;
+    const char* title;
+    const char* extension;
+    const char* directory;
+  };
+  const Case cases[] = {
+      {"dir\\a.b", "a.b", "a", ".b", "dir\\"},
+      {"C:\\x.d\\file", "file", "file", "", "C:\\x.d\\"},
+      {"/home/u/Plan.pxd", "Plan.pxd", "Plan", ".pxd", "/home/u/"},
+      {"C:a.b", "a.b", "a", ".b", "C:"},
+      {"a.tar.gz", "a.tar.gz", "a.tar", ".gz", ""},
+      {"dir/sub\\", "", "", "", "dir/sub\\"},
+      {"\\\\srv\\share\\f", "f", "f", "", "\\\\srv\\share\\"},
+      {".hidden", ".hidden", "", ".hidden", ""},
+      {"", "", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PathFileName(c.path).Str(), c.fileName) << c.path;
+    EXPECT_EQ(PathFileTitle(c.path).Str(), c.title) << c.path;
+    EXPECT_EQ(PathExtension(c.path).Str(), c.extension) << c.path;
+    EXPECT_EQ(PathDirectory(c.path).Str(), c.directory) << c.path;
+  }
+  EXPECT_EQ(PathFileName(nullptr).Str(), "");
+}
+
+TEST(PathHelpers, CombineUsesTheDirectorysSeparator) {
+  struct Case {
+    const char* dir;
+    const char* name;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"C:\\Maps", "a.pxd", "C:\\Maps\\a.pxd"},
+      {"C:\\Maps\\", "a.pxd", "C:\\Maps\\a.pxd"},
+      {"C:", "a.pxd", "C:\\a.pxd"},
+      {"/home/u", "a.pxd", "/home/u/a.pxd"},
+      {"/home/u/", "a.pxd", "/home/u/a.pxd"},
+      {"maps", "a.pxd", "maps/a.pxd"},
+      {"..\\maps", "a.pxd", "..\\maps\\a.pxd"},
+      {"", "a.pxd", "a.pxd"},
+      {"/home/u", "C:\\b.pxd", "C:\\b.pxd"},
+      {"C:\\Maps", "\\\\srv\\s\\b.pxd", "\\\\srv\\s\\b.pxd"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PathCombine(c.dir, c.name).Str(), c.expected) << c.dir << " + " << c.name;
+}
+
+// A path is absolute exactly when PathToNative ignores the base for it.
+TEST(PathHelpers, AbsoluteAgreesWithMapping) {
+  const std::string top = "/tessivo-no-such-base-4711";
+  const std::string base = top + "/sub";
+  struct Case {
+    const char* path;
+    bool absolute;
+  };
+  const Case cases[] = {
+      {"C:\\x", true},  {"c:x", true},          {"\\\\srv\\s\\x", true}, {"/x", true},
+      {"\\x", true},    {"Disk:Folder:F", true}, {"..\\x", false},       {"x\\y", false},
+      {"x.pxd", false}, {"1:x", false},          {"no:colon/form", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PathIsAbsolute(c.path), c.absolute) << c.path;
+    EXPECT_EQ(PathToNative(c.path, base).starts_with(top), !c.absolute) << c.path;
+  }
+  EXPECT_FALSE(PathIsAbsolute(""));
+  EXPECT_FALSE(PathIsAbsolute(nullptr));
+}
+
+TEST(PathHelpers, EqualNoCaseFoldsSeparatorsAndAsciiCase) {
+  EXPECT_TRUE(PathEqualNoCase("C:\\Maps\\A.pxd", "c:/maps/a.PXD"));
+  EXPECT_TRUE(PathEqualNoCase(nullptr, ""));
+  EXPECT_FALSE(PathEqualNoCase("C:\\Maps", "C:\\Maps\\"));
+  EXPECT_FALSE(PathEqualNoCase("C:\\Maps\\a", "C:\\Maps\\b"));
+  EXPECT_FALSE(PathEqualNoCase("caf\xE9", "CAF\xC9"));
+}
+
+}  // namespace
