@@ -1,0 +1,149 @@
+// The tree of keys and typed values behind the registry calls: an in-memory
+// store, a file-backed one, the text format the file is kept in, and the
+// process-wide store the registry calls use.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/base/WinTypes.h"
+
+// Limits shared by the registry calls and the file reader, so that whatever
+// the calls accept the file can hold and read back.
+constexpr std::size_t kRegistryMaxKeyNameLength = 255;
+constexpr std::size_t kRegistryMaxValueNameLength = 16383;
+constexpr std::size_t kRegistryMaxKeyDepth = 512;
+constexpr std::size_t kRegistryMaxValueSize = 1024 * 1024;
+constexpr std::size_t kRegistryMaxFileSize = 64 * 1024 * 1024;
+
+struct RegistryValue {
+  std::string name;  // as first written
+  DWORD type = 0;
+  std::string data;  // the bytes exactly as written, whatever the type
+};
+
+// Names are looked up with ASCII letters folded to upper case and keep the
+// spelling they were created with. The maps are ordered by the folded name,
+// which is therefore the enumeration order of both subkeys and values.
+struct RegistryKey {
+  std::string name;
+  std::map<std::string, std::shared_ptr<RegistryKey>> subKeys;
+  std::map<std::string, RegistryValue> values;
+  // Set on a key and its whole subtree when it leaves the tree; a handle
+  // still holding it then fails instead of reaching a detached key.
+  bool deleted = false;
+  // Valid while the key is not deleted: a key in the tree has its parent in
+  // the tree too. Null for a root.
+  RegistryKey* parent = nullptr;
+  std::size_t depth = 0;  // 0 for a root
+
+  std::shared_ptr<RegistryKey> FindSubKey(std::string_view keyName) const;
+  // The existing subkey of that name, or a new one.
+  std::shared_ptr<RegistryKey> FindOrAddSubKey(std::string_view keyName, bool* created = nullptr);
+  const RegistryValue* FindValue(std::string_view valueName) const;
+  void SetValue(std::string_view valueName, DWORD type, std::string data);
+  bool RemoveValue(std::string_view valueName);
+  bool RemoveSubKey(std::string_view keyName);
+  // Removes every subkey and value, keeping the key itself.
+  void Clear();
+};
+
+// Same names (exact spelling), values and subtrees.
+bool operator==(const RegistryKey& a, const RegistryKey& b);
+
+std::string FoldRegistryName(std::string_view name);
+
+enum class RegistryRoot { ClassesRoot, CurrentUser, LocalMachine, Users };
+constexpr int kRegistryRootCount = 4;
+
+// The in-memory store, which tests install one per test. Subclasses decide
+// where changes go.
+class CRegistryStore {
+ public:
+  CRegistryStore();
+  virtual ~CRegistryStore();
+  CRegistryStore(const CRegistryStore&) = delete;
+  CRegistryStore& operator=(const CRegistryStore&) = delete;
+
+  RegistryKey& Root(RegistryRoot root) { return *m_roots[static_cast<int>(root)]; }
+  const RegistryKey& Root(RegistryRoot root) const { return *m_roots[static_cast<int>(root)]; }
+  std::shared_ptr<RegistryKey> RootPointer(RegistryRoot root) const { return m_roots[static_cast<int>(root)]; }
+
+  // Distinguishes this store from every other one created in the process,
+  // including a later one at the same address.
+  std::uint64_t Serial() const { return m_serial; }
+
+  // Called after each change made through the registry calls.
+  virtual void OnChanged() {}
+  // Writes what is not yet written; false when that failed.
+  virtual bool Flush() { return true; }
+
+  friend bool operator==(const CRegistryStore& a, const CRegistryStore& b);
+
+ private:
+  std::shared_ptr<RegistryKey> m_roots[kRegistryRootCount];
+  std::uint64_t m_serial;
+};
+
+// The store kept in one text file, all four roots in it (HKEY_LOCAL_MACHINE
+// being this user's stand-in for the machine's settings), and rewritten,
+// through a safe save, after every change: the registry is small and this way no change waits for a
+// point that a crash could skip. A file that exists but cannot be read is
+// never overwritten, so a later fix can still recover it.
+class CFileRegistryStore : public CRegistryStore {
+ public:
+  // Loads the file when it exists; damaged lines are skipped.
+  explicit CFileRegistryStore(std::string path);
+
+  // $XDG_CONFIG_HOME/tessivo/registry.txt, with ~/.config when the variable
+  // is unset or not absolute.
+  static std::string DefaultPath();
+
+  const std::string& Path() const { return m_path; }
+
+  void OnChanged() override;
+  bool Flush() override;
+
+ private:
+  bool Save();
+
+  std::string m_path;
+  bool m_dirty = false;
+  bool m_writable = true;
+};
+
+// The text form of a store. Everything but the root headers is plain ASCII:
+//
+//   ; comment
+//   [HKEY_CURRENT_USER\Software\Brightfold\Tessivo]
+//   @=sz:"default value"
+//   "Name"=sz:"caf\xe9 \"quoted\" \\ back"
+//   "Count"=dword:0000000a
+//   "Blob"=hex(3):01,ff,00
+//
+// A header names a key by its full path; key names in it escape '%',
+// control and non-ASCII bytes as %HH, because '\' separates them. Value
+// names and sz text escape '"' and '\' with a backslash and control and
+// non-ASCII bytes as \xHH. "sz" holds a REG_SZ value whose bytes end in one
+// terminating zero (not written); "dword" a REG_DWORD of exactly four
+// bytes; every other value is hex(type) with the type in hex. A key is
+// written when it has values or no subkeys; the keys on its path are
+// implied.
+std::string SerializeRegistryText(const CRegistryStore& store);
+
+// Adds the keys and values of text to store. Each line is checked on its
+// own: a damaged one is reported as a debug message and skipped (value
+// lines under a damaged header too) and the rest still loads. Returns true
+// when no line was damaged.
+bool ParseRegistryText(std::string_view text, CRegistryStore& store);
+
+// The store the registry calls use: the installed one, or a process-wide
+// in-memory store. The application installs a CFileRegistryStore at start-up.
+CRegistryStore& AfxGetRegistryStore();
+// Installs a store (not owned) and returns the previous one; nullptr
+// restores the process-wide in-memory store. Handles opened in the previous
+// store become invalid. Call it before other threads use the registry.
+CRegistryStore* AfxSetRegistryStore(CRegistryStore* store);
