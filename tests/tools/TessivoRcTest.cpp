@@ -1,0 +1,108 @@
+// The tessivo-rc program: its output file, its exit status and its messages.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TessivoRc : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static std::atomic<int> counter{0};
+    m_dir = fs::temp_directory_path() /
+            ("tessivo-rc-run-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    fs::create_directories(m_dir);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(m_dir, ec);
+  }
+
+  fs::path Write(const std::string& name, const std::string& text) const {
+    std::ofstream(m_dir / name, std::ios::binary) << text;
+    return m_dir / name;
+  }
+
+  static std::string Read(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  // Runs the tool with arguments (already quoted); returns its exit status.
+  int Run(const std::string& arguments) const {
+    const std::string command = "'" TESSIVO_RC_PATH "' " + arguments + " 2>'" + (m_dir / "stderr").string() + "'";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  int Compile(const fs::path& script) const {
+    return Run("-o '" + Output().string() + "' '" + script.string() + "'");
+  }
+
+  fs::path Output() const { return m_dir / "out.cpp"; }
+  std::string Errors() const { return Read(m_dir / "stderr"); }
+
+  fs::path m_dir;
+};
+
+}  // namespace
+
+TEST_F(TessivoRc, WritesTheTableInIdOrderAsCppLiterals) {
+  const fs::path script = Write("strings.rc",
+                                "#pragma code_page(65001)\n"
+                                "STRINGTABLE BEGIN\n"
+                                "  9 \"tab\\tend\\n\"\n"
+                                "  2 \"q\"\"\\\\ caf\xC3\xA9" "7\"\n"
+                                "END\n");
+  ASSERT_EQ(Compile(script), 0) << Errors();
+  const std::string out = Read(Output());
+  const std::string table =
+      "const ResourceString kStrings[] = {\n"
+      "    {2, \"q\\\"\\\\ caf\\351" "7\"},\n"
+      "    {9, \"tab\\tend\\n\"},\n"
+      "};\n";
+  EXPECT_NE(out.find(table), std::string::npos) << out;
+  EXPECT_NE(out.find("const ResourceTables kTables = {kStrings, 2};"), std::string::npos) << out;
+  EXPECT_NE(out.find("const ResourceTables& TessivoResourceTables()"), std::string::npos) << out;
+}
+
+TEST_F(TessivoRc, LeavesAnUnchangedOutputUntouched) {
+  const fs::path script = Write("strings.rc", "STRINGTABLE { 1 \"one\" }\n");
+  ASSERT_EQ(Compile(script), 0) << Errors();
+  const auto past = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  fs::last_write_time(Output(), past);
+
+  ASSERT_EQ(Compile(script), 0) << Errors();
+  EXPECT_EQ(fs::last_write_time(Output()), past);
+
+  Write("strings.rc", "STRINGTABLE { 1 \"one\" 2 \"two\" }\n");
+  ASSERT_EQ(Compile(script), 0) << Errors();
+  EXPECT_NE(fs::last_write_time(Output()), past);
+  EXPECT_NE(Read(Output()).find("{2, \"two\"}"), std::string::npos);
+  EXPECT_FALSE(fs::exists(Output().string() + ".tmp"));
+}
+
+TEST_F(TessivoRc, FailsWithFileAndLineAndWritesNothing) {
+  const fs::path script = Write("bad.rc", "STRINGTABLE\nBEGIN\n  1 \"a\" \"b\"\nEND\n");
+  EXPECT_EQ(Compile(script), 1);
+  EXPECT_NE(Errors().find("bad.rc:3: error: adjacent string literals"), std::string::npos) << Errors();
+  EXPECT_FALSE(fs::exists(Output()));
+
+  EXPECT_EQ(Compile(m_dir / "missing.rc"), 1);
+  EXPECT_NE(Errors().find("missing.rc: error: cannot read file"), std::string::npos) << Errors();
+
+  EXPECT_EQ(Run("'" + script.string() + "'"), 2);
+  EXPECT_NE(Errors().find("usage: tessivo-rc"), std::string::npos) << Errors();
+}
