@@ -7,6 +7,8 @@
 #include <mutex>
 #include <string>
 
+#include "platform/base/Paths.h"
+
 #ifndef TESSIVO_VERSION_STRING
 #define TESSIVO_VERSION_STRING "0.0.0.0"
 #endif
@@ -34,7 +36,7 @@ CString AfxGetModuleFileName() {
     if (length < 0) return CString();
     if (static_cast<std::size_t>(length) < buffer.size()) {
       buffer.resize(static_cast<std::size_t>(length));
-      return CString(std::string_view(buffer));
+      return PathFromNative(buffer);
     }
     buffer.resize(buffer.size() * 2);
   }

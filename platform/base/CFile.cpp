@@ -89,7 +89,7 @@ CString CFile::FullPath(const char* fileName) {
   std::error_code ec;
   const auto absolute = std::filesystem::absolute(PathToNative(fileName), ec);
   if (ec) return CString(fileName);
-  return CString(absolute.lexically_normal().string().c_str());
+  return PathFromNative(absolute.lexically_normal().string());
 }
 
 void CFile::ReportError(CFileException* error, int cause, LONG osError, const char* fileName) {

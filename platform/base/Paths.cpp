@@ -9,6 +9,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/base/CodePage.h"
+
 namespace {
 
 std::mutex g_rootsMutex;
@@ -171,19 +173,36 @@ std::size_t FileNameStart(std::string_view p) {
   return start;
 }
 
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+std::string PathBytesToUtf8(std::string_view stored) {
+  return IsAscii(stored) ? std::string(stored) : CodePageToUtf8(stored, CP_ACP);
+}
+
 std::string_view ViewOf(const char* path) { return path ? std::string_view(path) : std::string_view(); }
 
 }  // namespace
 
 std::string PathToNative(std::string_view path) { return PathToNative(path, {}); }
 
-std::string PathToNative(std::string_view path, std::string_view baseDir) {
-  if (path.empty()) return {};
+std::string PathToNative(std::string_view storedPath, std::string_view storedBaseDir) {
+  if (storedPath.empty()) return {};
+  // Convert before taking the path apart: a trail byte of a double-byte
+  // page can be 0x5C, which is not a separator there.
+  const std::string path = PathBytesToUtf8(storedPath);
+  const std::string baseDir = PathBytesToUtf8(storedBaseDir);
   if (Classify(path) != Form::Relative || baseDir.empty()) return Resolve(Parse(path));
   Parsed parsed = Parse(baseDir);
   Parsed relative = Parse(path);
   for (const std::string& part : relative.parts) parsed.Push(part);
   return Resolve(parsed);
+}
+
+CString PathFromNative(std::string_view nativePath) {
+  if (IsAscii(nativePath)) return CString(nativePath);
+  return CString(Utf8ToCodePage(nativePath, CP_ACP));
 }
 
 void SetDriveRoot(char drive, std::string root) {

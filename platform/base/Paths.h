@@ -9,7 +9,8 @@
 
 // The POSIX path through which a stored or native path is opened.
 //
-// Backslashes become '/'. A POSIX absolute path (also a rooted "\dir\f")
+// The stored path is text in the process ANSI code page; the result is the
+// UTF-8 file-system name. Backslashes become '/'. A POSIX absolute path (also a rooted "\dir\f")
 // stays under "/". "X:\rest" maps under the drive root of X, and so does the
 // drive-relative "X:rest" because there is no per-drive current directory.
 // "\\server\share\rest" maps to <UNC root>/server/share/rest. A colon path
@@ -31,6 +32,11 @@ std::string PathToNative(std::string_view path);
 // As above, but a relative path resolves against baseDir, which may itself
 // be a stored or native path. An empty baseDir means the current directory.
 std::string PathToNative(std::string_view path, std::string_view baseDir);
+
+// A file-system (UTF-8) path as the program keeps it: text in the process
+// ANSI code page. Characters that page cannot hold become '?', so such a
+// path cannot be opened again.
+CString PathFromNative(std::string_view nativePath);
 
 // The POSIX folder under which drive letter `drive` (either case) maps. By
 // default every drive maps to "/", so "C:\Maps\a.pxd" opens "/Maps/a.pxd".

@@ -15,6 +15,7 @@
 #include "platform/base/CSafeSaveFile.h"
 #include "platform/base/Debug.h"
 #include "platform/base/Exceptions.h"
+#include "platform/base/Paths.h"
 
 namespace {
 
@@ -480,7 +481,7 @@ CFileRegistryStore::CFileRegistryStore(std::string path) : m_path(std::move(path
   std::error_code error;
   if (!std::filesystem::exists(m_path, error)) return;
   try {
-    CFile file(m_path.c_str(), CFile::modeRead | CFile::shareDenyNone);
+    CFile file(PathFromNative(m_path), CFile::modeRead | CFile::shareDenyNone);
     const DWORD length = file.GetLength();
     if (length > kRegistryMaxFileSize) {
       OutputDebugString(("registry: " + m_path + " is too large to load\n").c_str());
@@ -528,7 +529,7 @@ bool CFileRegistryStore::Save() {
   bool written = false;
   try {
     CSafeSaveFile file;
-    if (file.Open(m_path.c_str(), CFile::modeCreate | CFile::modeWrite)) {
+    if (file.Open(PathFromNative(m_path), CFile::modeCreate | CFile::modeWrite)) {
       file.Write(text.data(), static_cast<UINT>(text.size()));
       written = file.Commit(nullptr) != FALSE;
     }

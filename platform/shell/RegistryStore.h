@@ -95,7 +95,8 @@ class CRegistryStore {
 // never overwritten, so a later fix can still recover it.
 class CFileRegistryStore : public CRegistryStore {
  public:
-  // Loads the file when it exists; damaged lines are skipped.
+  // Loads the file when it exists; damaged lines are skipped. The path is
+  // a file-system (UTF-8) path.
   explicit CFileRegistryStore(std::string path);
 
   // $XDG_CONFIG_HOME/tessivo/registry.txt, with ~/.config when the variable

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include "platform/base/CodePage.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -191,3 +193,17 @@ TEST(PathHelpers, EqualNoCaseFoldsSeparatorsAndAsciiCase) {
 }
 
 }  // namespace
+
+// Stored paths are ANSI text; the file system names files in UTF-8. A
+// double-byte trail byte of 0x5C must not split a name either.
+TEST(PathToNative, ConvertsAnsiNamesToUtf8AndBack) {
+  const UINT previous = GetACP();
+  SetProcessAnsiCodePage(1252);
+  EXPECT_EQ(PathToNative("/tmp/\xDC" "ber.pxd"), "/tmp/\xC3\x9C" "ber.pxd");
+  EXPECT_EQ(PathFromNative("/tmp/\xC3\x9C" "ber.pxd"), "/tmp/\xDC" "ber.pxd");
+  SetProcessAnsiCodePage(932);
+  // U+8868 is 0x95 0x5C in code page 932.
+  EXPECT_EQ(PathToNative("/tmp/\x95\x5C.pxd"), "/tmp/\xE8\xA1\xA8.pxd");
+  EXPECT_EQ(PathFromNative("/tmp/\xE8\xA1\xA8.pxd"), "/tmp/\x95\x5C.pxd");
+  SetProcessAnsiCodePage(previous);
+}
