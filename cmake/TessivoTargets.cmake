@@ -5,17 +5,32 @@ function(tessivo_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
 endfunction()
 
-# tessivo_layer(<name> DEPENDS <targets...>)
-# One static library per folder, built from every source in it. A layer
-# links only the layers below it, so the link line shows the layering.
+# tessivo_layer(<name> [DIRS <folders...>] DEPENDS <targets...> [SYSTEM <libs...>])
+# One static library per layer, built from every source below its folders
+# (the calling folder when DIRS is not given). A layer links only the layers
+# below it, so the link line shows the layering. SYSTEM libraries stay
+# private: no layer above sees their headers.
 function(tessivo_layer name)
-  cmake_parse_arguments(L "" "" "DEPENDS;SYSTEM" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${L_DEPENDS} PRIVATE ${L_SYSTEM})
-  tessivo_warnings(${name})
+  cmake_parse_arguments(L "" "" "DIRS;DEPENDS;SYSTEM" ${ARGN})
+  if(NOT L_DIRS)
+    set(L_DIRS ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  set(sources)
+  foreach(dir ${L_DIRS})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+    list(APPEND sources ${found})
+  endforeach()
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${L_DEPENDS} PRIVATE ${L_SYSTEM})
+    tessivo_warnings(${name})
+  else()
+    # A layer whose first sources are still to come.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${L_DEPENDS})
+  endif()
 endfunction()
 
 # tessivo_tests(<prefix> LIBS <targets...>)
