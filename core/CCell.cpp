@@ -1,0 +1,212 @@
+// The shape-sheet cell base: formula state, evaluation and archiving.
+#include "core/CCell.h"
+
+#include "core/CArchiveStream.h"
+#include "core/CFormulaEngine.h"
+#include "core/CFormulaToken.h"
+#include "core/CHandleTable.h"
+#include "platform/base/CArchive.h"
+#include "resources/resource.h"
+
+namespace {
+constexpr BYTE KindBits = CellFormula | CellScaledReference | CellPlainValue;
+constexpr BYTE AdditiveMarks = CellAutoScaleMark | CellAutoEllipseMark;
+
+// The number token of a scaled-reference formula: the third of exactly
+// three tokens, else the first.
+CFormulaToken* FactorToken(CFormulaTokenArray* tokens) {
+  if (tokens == nullptr) return nullptr;
+  return tokens->GetAt(tokens->GetSize() == 3 ? 2 : 0);
+}
+
+// Both archive forms store the same fields in the same order.
+template <class Archive>
+void SerializeFormulaPart(Archive& ar, BYTE& kind, CString& formula) {
+  if (ar.IsStoring()) {
+    ar << kind;
+    if (kind & CellFormula) ar << formula;
+  } else {
+    ar >> kind;
+    if (kind & CellFormula) ar >> formula;
+  }
+}
+}  // namespace
+
+CCell::~CCell() {
+  FreeCompiledFormula();
+  if (m_Handle != 0) CellHandleTable().Release(m_Handle);
+}
+
+void CCell::CopyFormulaFrom(const CCell& other) {
+  if (&other == this) return;
+  m_Kind = static_cast<BYTE>(other.m_Kind & ~CellReferenced);
+  m_Formula = other.m_Formula;
+  m_State = static_cast<BYTE>(other.m_State | CellEvaluated);
+  FreeCompiledFormula();
+}
+
+void CCell::Serialize(CArchive& ar) {
+  SerializeValue(ar);
+  SerializeFormulaPart(ar, m_Kind, m_Formula);
+}
+
+void CCell::Serialize(CArchiveStream& ar) {
+  SerializeValue(ar);
+  SerializeFormulaPart(ar, m_Kind, m_Formula);
+}
+
+int CCell::Evaluate() {
+  if (HasState(CellEvaluated)) return CellEvaluated;
+  return ForceEvaluate();
+}
+
+int CCell::ForceEvaluate() {
+  SetStateBits(CellEvaluated);
+  if (HasKind(CellPlainValue)) return CellEvaluated;
+  CFormulaEngine::SetEvaluationOk(true);
+  RunFormula();
+  return CellEvaluated;
+}
+
+int CCell::EvaluateNested() {
+  if (HasState(CellEvaluated)) return CellEvaluated;
+  SetStateBits(CellEvaluated);
+  if (HasKind(CellPlainValue) || !CFormulaEngine::IsEvaluationOk()) return CellEvaluated;
+  RunNestedFormula();
+  // A failure in this cell leaves the flag clear, so that the formula that
+  // read it fails too.
+  return CellEvaluated;
+}
+
+void CCell::RunFormula() {
+  // A text cell evaluates even without tokens and takes the empty text.
+  if (m_pCompiled == nullptr && !TakesTextResult()) return;
+  const CFormulaValue result = GetFormulaEngine().Evaluate(m_pCompiled);
+  const bool ok = CFormulaEngine::IsEvaluationOk();
+  if (ok) {
+    if (TakesTextResult())
+      SetText(result.m_text);
+    else
+      SetDouble(result.m_number);
+  }
+  if (ok)
+    SetStateBits(CellValid);
+  else
+    ClearStateBits(CellValid);
+  CFormulaEngine::SetEvaluationOk(true);
+}
+
+void CCell::RunNestedFormula() {
+  if (m_pCompiled == nullptr && !TakesTextResult()) return;
+  CFormulaEngine& engine = GetFormulaEngine();
+  const int position = engine.GetTokenPosition();
+  const CFormulaValue result = engine.Evaluate(m_pCompiled);
+  const bool ok = CFormulaEngine::IsEvaluationOk();
+  if (ok) {
+    if (TakesTextResult())
+      SetText(result.m_text);
+    else
+      SetDouble(result.m_number);
+  }
+  if (ok)
+    SetStateBits(CellValid);
+  else
+    ClearStateBits(CellValid);
+  engine.SetTokenPosition(position);
+}
+
+CString CCell::GetScaledReferenceText(const CString& prefix) const {
+  CString text = prefix;
+  if (const CFormulaToken* factor = FactorToken(m_pCompiled)) {
+    CString number;
+    number.Format("%lf", factor->m_number);
+    text += number;
+  }
+  return text;
+}
+
+CString CCell::GetText() const { return CString(); }
+
+void CCell::SetText(const CString&) {}
+
+void CCell::SetScaleFactor(double factor) {
+  if (CFormulaToken* token = FactorToken(m_pCompiled)) token->m_number = factor;
+}
+
+void CCell::SetScaledReference(CCell* referenced, double factor) {
+  ClearKindMarks(CellGlueMark);
+  ClearStateBits(CellUserFormula);
+  if (HasKind(CellScaledReference) && m_pCompiled != nullptr) {
+    SetScaleFactor(factor);
+    return;
+  }
+  FreeCompiledFormula();
+  auto* tokens = new CFormulaTokenArray;
+  tokens->Add(CFormulaToken::MakeArithmetic(ArithmeticMultiply));
+  tokens->Add(CFormulaToken::MakeCellNumber(referenced));
+  tokens->Add(CFormulaToken::MakeNumber(factor));
+  m_pCompiled = tokens;
+  SetKind(CellScaledReference);
+  m_Formula.Empty();
+}
+
+void CCell::SetFormula(const CString& text) {
+  FreeCompiledFormula();
+  ClearKindMarks(CellGlueMark);
+  ClearStateBits(CellUserFormula);
+  SetKind(CellFormula);
+  SetStateBits(CellValid);
+  m_Formula = text;
+}
+
+bool CCell::CompileFormula(CMapObject* object) {
+  if (!HasKind(CellFormula | CellAutoScaleMark)) return true;
+  // The engine may rewrite m_Formula, so it gets a copy.
+  const CString text = m_Formula;
+  CFormulaTokenArray* compiled = GetFormulaEngine().Compile(text, this, object);
+  if (compiled == nullptr) return false;
+  ClearStateBits(CellUserFormula);
+  FreeCompiledFormula();
+  m_pCompiled = compiled;
+  if (!m_Formula.IsEmpty() && m_Formula[0] == '=') SetStateBits(CellUserFormula);
+  return true;
+}
+
+void CCell::ClearFormula() {
+  FreeCompiledFormula();
+  ClearKindMarks(CellGlueMark);
+  ClearStateBits(CellUserFormula);
+  SetKind(CellPlainValue);
+  SetStateBits(CellValid);
+  m_Formula.Empty();
+}
+
+void CCell::FreeCompiledFormula() {
+  FreeFormulaTokenArray(m_pCompiled);
+  m_pCompiled = nullptr;
+}
+
+CString CCell::GetFormulaText(const CString& prefix) const {
+  if (HasKind(CellPlainValue)) return GetPlainValueText();
+  if (HasKind(CellScaledReference)) return GetScaledReferenceText(prefix);
+  return m_Formula;
+}
+
+void CCell::SetKind(BYTE kind) {
+  if (kind != CellAutoScaleMark && kind != CellAutoEllipseMark)
+    m_Kind = static_cast<BYTE>(m_Kind & ~(KindBits | AdditiveMarks));
+  m_Kind = static_cast<BYTE>(m_Kind | kind);
+}
+
+int CCell::GetHandle() {
+  if (m_Handle == 0) m_Handle = CellHandleTable().Register(this);
+  return m_Handle;
+}
+
+CCell* CCell::FromHandle(int handle) { return static_cast<CCell*>(CellHandleTable().Resolve(handle)); }
+
+CString CCell::ErrorText() {
+  CString text;
+  text.LoadString(IDS_ERROR_VALUE);
+  return text;
+}

@@ -1,0 +1,286 @@
+// The shape-sheet cell family: a value of one type, optionally driven by a
+// formula, with the two flag bytes that the whole model reads and writes.
+#pragma once
+
+#include "platform/base/CString.h"
+#include "platform/base/WinTypes.h"
+
+class CArchive;
+class CArchiveStream;
+class CFormulaTokenArray;
+class CMapObject;
+
+// Kind-and-marks byte. 0x01, 0x02 and 0x04 are the formula kind (one of
+// them); 0x08 and 0x80 are marks added on top of a kind; 0x10, 0x20 and 0x40
+// are independent marks that changing the kind leaves alone.
+constexpr BYTE CellFormula = 0x01;
+constexpr BYTE CellScaledReference = 0x02;
+constexpr BYTE CellPlainValue = 0x04;
+constexpr BYTE CellAutoScaleMark = 0x08;
+constexpr BYTE CellReferenced = 0x10;
+constexpr BYTE CellGlueMark = 0x20;
+constexpr BYTE CellNoReferences = 0x40;
+constexpr BYTE CellAutoEllipseMark = 0x80;
+
+// State byte.
+constexpr BYTE CellEvaluated = 0x01;
+constexpr BYTE CellUserFormula = 0x02;
+constexpr BYTE CellValid = 0x04;
+
+class CCell {
+ public:
+  CCell() = default;
+  // Deletes the compiled formula; does not touch any reference registry
+  // (owners unregister their cells first). Ends the cell's handle.
+  virtual ~CCell();
+  CCell(const CCell&) = delete;
+  CCell& operator=(const CCell&) = delete;
+
+  // The 18 operations, in slot order after the destructor.
+  virtual CCell* Clone() const = 0;
+  // Formula text, kind and state from another cell of any class; the copy
+  // has neither a compiled formula nor CellReferenced. The value stays.
+  virtual void CopyFormulaFrom(const CCell& other);
+  virtual void Serialize(CArchive& ar);
+  virtual void Serialize(CArchiveStream& ar);
+  // Once per recalculation; returns the CellEvaluated bit.
+  virtual int Evaluate();
+  virtual int ForceEvaluate();
+  // For a cell that another formula reads while it is being evaluated.
+  virtual int EvaluateNested();
+  // Display text; "#ERROR!" while the value is not valid.
+  virtual CString GetValueText() const = 0;
+  // Text for writing formulas and files, whether valid or not.
+  virtual CString GetPlainValueText() const = 0;
+  // prefix followed by the factor, "%lf".
+  virtual CString GetScaledReferenceText(const CString& prefix) const;
+  virtual double GetDouble() const = 0;
+  virtual void* GetValuePtr() = 0;
+  virtual void SetDouble(double value) = 0;
+  virtual CString GetText() const;
+  virtual void SetText(const CString& text);
+  virtual void SetScaleFactor(double factor);
+  // Makes the formula `referenced * factor`, held only as compiled tokens.
+  virtual void SetScaledReference(CCell* referenced, double factor);
+
+  // The only ways other code changes a formula.
+  void SetFormula(const CString& text);
+  // Compiles for the object that owns the cell; false when it does not
+  // compile, leaving the cell as it was.
+  bool CompileFormula(CMapObject* object);
+  // A plain value that keeps the current value.
+  void ClearFormula();
+  void FreeCompiledFormula();
+  bool HasNoCompiledFormula() const { return m_pCompiled == nullptr; }
+  // What to write out: the plain value text, prefix + factor for a scaled
+  // reference, else the formula text.
+  CString GetFormulaText(const CString& prefix) const;
+
+  // A real kind replaces the kind and both additive marks; CellAutoScaleMark
+  // or CellAutoEllipseMark alone is added to the current kind.
+  void SetKind(BYTE kind);
+  BYTE GetKind() const { return m_Kind; }
+  bool HasKind(BYTE bits) const { return (m_Kind & bits) != 0; }
+  // The whole byte, as loading and undo put it back.
+  void SetKindByte(BYTE kind) { m_Kind = kind; }
+  void AddKindMarks(BYTE bits) { m_Kind = static_cast<BYTE>(m_Kind | bits); }
+  void ClearKindMarks(BYTE bits) { m_Kind = static_cast<BYTE>(m_Kind & ~bits); }
+
+  BYTE GetState() const { return m_State; }
+  bool HasState(BYTE bits) const { return (m_State & bits) != 0; }
+  void SetStateBits(BYTE bits) { m_State = static_cast<BYTE>(m_State | bits); }
+  void ClearStateBits(BYTE bits) { m_State = static_cast<BYTE>(m_State & ~bits); }
+
+  // The stored formula text, as written (possibly with a leading "=").
+  const CString& GetFormula() const { return m_Formula; }
+  // Replaces the text alone, for the compiler's object-id rewrite.
+  void SetFormulaText(const CString& text) { m_Formula = text; }
+  CFormulaTokenArray* GetCompiledFormula() const { return m_pCompiled; }
+
+  // A handle that stands for this cell in 32-bit fields (link cells, hidden
+  // operands); made on first use, ended by the destructor.
+  int GetHandle();
+  // The cell of a live handle, null for 0 or a stale one.
+  static CCell* FromHandle(int handle);
+
+ protected:
+  // The body of the numeric evaluation slots after the evaluated test.
+  void RunFormula();
+  // The body of EvaluateNested after the evaluated test.
+  void RunNestedFormula();
+  // Whether the result of an evaluation is taken as text.
+  virtual bool TakesTextResult() const { return false; }
+  // The value field alone, in the archive's byte layout.
+  virtual void SerializeValue(CArchive& ar) = 0;
+  virtual void SerializeValue(CArchiveStream& ar) = 0;
+  // "#ERROR!" from the string table.
+  static CString ErrorText();
+
+ private:
+  CString m_Formula;
+  CFormulaTokenArray* m_pCompiled = nullptr;
+  BYTE m_Kind = CellPlainValue;
+  BYTE m_State = CellEvaluated | CellValid;
+  int m_Handle = 0;
+};
+
+class CDoubleCell : public CCell {
+ public:
+  CDoubleCell() = default;
+  explicit CDoubleCell(double value) : m_Value(value) {}
+  CCell* Clone() const override;
+  void CopyFrom(const CDoubleCell& other);
+  CString GetValueText() const override;
+  CString GetPlainValueText() const override;
+  double GetDouble() const override { return m_Value; }
+  void* GetValuePtr() override { return &m_Value; }
+  void SetDouble(double value) override { m_Value = value; }
+  double GetValue() const { return m_Value; }
+
+ protected:
+  void SerializeValue(CArchive& ar) override;
+  void SerializeValue(CArchiveStream& ar) override;
+
+ private:
+  double m_Value = 0.0;
+};
+
+class CIntCell : public CCell {
+ public:
+  CIntCell() = default;
+  explicit CIntCell(int value) : m_Value(value) {}
+  CCell* Clone() const override;
+  void CopyFrom(const CIntCell& other);
+  CString GetValueText() const override;
+  CString GetPlainValueText() const override;
+  double GetDouble() const override { return m_Value; }
+  void* GetValuePtr() override { return &m_Value; }
+  // Nearest, halves away from zero.
+  void SetDouble(double value) override;
+  int GetValue() const { return m_Value; }
+  void SetValue(int value) { m_Value = value; }
+
+ protected:
+  void SerializeValue(CArchive& ar) override;
+  void SerializeValue(CArchiveStream& ar) override;
+
+ private:
+  int m_Value = 0;
+};
+
+class CByteCell : public CCell {
+ public:
+  CByteCell() = default;
+  explicit CByteCell(BYTE value) : m_Value(value) {}
+  CCell* Clone() const override;
+  void CopyFrom(const CByteCell& other);
+  CString GetValueText() const override;
+  CString GetPlainValueText() const override;
+  double GetDouble() const override { return m_Value; }
+  void* GetValuePtr() override { return &m_Value; }
+  // Truncates toward zero and keeps the low 8 bits.
+  void SetDouble(double value) override;
+  BYTE GetValue() const { return m_Value; }
+  void SetValue(BYTE value) { m_Value = value; }
+
+ protected:
+  void SerializeValue(CArchive& ar) override;
+  void SerializeValue(CArchiveStream& ar) override;
+
+ private:
+  BYTE m_Value = 0;
+};
+
+// A byte that reads as false when zero and true otherwise.
+class CBoolCell : public CCell {
+ public:
+  CBoolCell() = default;
+  explicit CBoolCell(bool value) : m_Value(value ? 1 : 0) {}
+  CCell* Clone() const override;
+  void CopyFrom(const CBoolCell& other);
+  CString GetValueText() const override;
+  CString GetPlainValueText() const override;
+  double GetDouble() const override { return m_Value; }
+  void* GetValuePtr() override { return &m_Value; }
+  // As a byte cell: truncated toward zero, low 8 bits.
+  void SetDouble(double value) override;
+  bool IsTrue() const { return m_Value != 0; }
+  BYTE GetValue() const { return m_Value; }
+  void SetValue(BYTE value) { m_Value = value; }
+
+ protected:
+  void SerializeValue(CArchive& ar) override;
+  void SerializeValue(CArchiveStream& ar) override;
+
+ private:
+  BYTE m_Value = 0;
+};
+
+class CStringCell : public CCell {
+ public:
+  CStringCell() = default;
+  explicit CStringCell(const CString& value) : m_Value(value) {}
+  CCell* Clone() const override;
+  void CopyFrom(const CStringCell& other);
+  CString GetValueText() const override;
+  CString GetPlainValueText() const override;
+  CString GetScaledReferenceText(const CString& prefix) const override;
+  double GetDouble() const override { return 0.0; }
+  void* GetValuePtr() override { return &m_Value; }
+  void SetDouble(double) override {}
+  CString GetText() const override { return m_Value; }
+  void SetText(const CString& text) override { m_Value = text; }
+  void SetScaleFactor(double) override {}
+  void SetScaledReference(CCell*, double) override {}
+
+ protected:
+  bool TakesTextResult() const override { return true; }
+  void SerializeValue(CArchive& ar) override;
+  void SerializeValue(CArchiveStream& ar) override;
+
+ private:
+  CString m_Value;
+};
+
+// A glue reference to another cell, kept as a cell handle (CCell::GetHandle)
+// so that a cell that is gone reads as no cell. The value is not archived.
+class CLinkCell : public CCell {
+ public:
+  CLinkCell() = default;
+  CCell* Clone() const override;
+  void CopyFrom(const CLinkCell& other);
+  CString GetValueText() const override;
+  CString GetPlainValueText() const override;
+  double GetDouble() const override { return -1.0; }
+  void* GetValuePtr() override { return nullptr; }
+  // Truncates toward zero to 32 bits; a value out of range stores 0.
+  void SetDouble(double value) override;
+  int GetValue() const { return m_Value; }
+  void SetValue(int value) { m_Value = value; }
+  // The referenced cell, or null when there is none or it is gone.
+  CCell* GetLinkedCell() const { return CCell::FromHandle(m_Value); }
+  void SetLinkedCell(CCell* cell) { m_Value = cell ? cell->GetHandle() : 0; }
+
+ protected:
+  void SerializeValue(CArchive&) override {}
+  void SerializeValue(CArchiveStream&) override {}
+
+ private:
+  int m_Value = 0;
+};
+
+// A cell that holds a formula only.
+class CActionCell : public CCell {
+ public:
+  CActionCell() = default;
+  CCell* Clone() const override;
+  CString GetValueText() const override;
+  CString GetPlainValueText() const override;
+  double GetDouble() const override { return -1.0; }
+  void* GetValuePtr() override { return nullptr; }
+  void SetDouble(double) override {}
+
+ protected:
+  void SerializeValue(CArchive&) override {}
+  void SerializeValue(CArchiveStream&) override {}
+};

@@ -1,0 +1,460 @@
+// The formula compiler: normalisation, the span-splitting grammar, numbers, texts and calls.
+#include "core/CFormulaEngine.h"
+
+#include <cstring>
+
+#include "core/CCell.h"
+#include "core/CMapPage.h"
+#include "core/CPageContext.h"
+#include "core/CReferenceRegistry.h"
+#include "core/MeasureUnits.h"
+#include "platform/base/CrtCompat.h"
+
+namespace {
+
+constexpr int kMaxParseDepth = 1000;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Characters that may stand before a "-" that is then a unary minus.
+bool IsOperatorChar(char c) {
+  return c == '*' || c == '+' || c == '-' || c == '/' || c == '<' || c == '=' || c == '>';
+}
+
+// The three suffixes the unit table has no abbreviation for.
+struct ExtraUnitSuffix {
+  const char* suffix;
+  int unit;
+};
+constexpr ExtraUnitSuffix kExtraUnitSuffixes[] = {
+    {"f_i", UnitFeetDecimalInches},
+    {"f_if", UnitFeetFractionalInches},
+    {"in_f", UnitInchesFractional},
+};
+
+// The unit number for a suffix, or -1.
+int LookupUnitSuffix(CString suffix) {
+  const int found = FindMeasureUnit(suffix);  // also drops blanks and one trailing "."
+  if (found > 0) return found - 1;
+  for (const ExtraUnitSuffix& extra : kExtraUnitSuffixes) {
+    if (suffix == extra.suffix) return extra.unit;
+  }
+  return -1;
+}
+
+// The leading decimal digits as the runtime's string-to-integer reads them.
+int LeadingInteger(const char* text) { return CrtAtoi(text); }
+
+int IndexAfter(const CString& text, const char* marker) {
+  const int found = text.Find(marker);
+  if (found < 0) return -1;
+  const int value = LeadingInteger(text.c_str() + found + static_cast<int>(std::strlen(marker)));
+  return value == 0 ? -1 : value;
+}
+
+}  // namespace
+
+int GetObjIdInFormula(const CString& text) {
+  const int found = text.Find("ObjID");
+  if (found < 0) return -1;
+  const int dot = text.Find('.', found + 5);
+  if (dot < 0) return -1;
+  const int value = LeadingInteger(text.Mid(found + 5, dot - found - 5).c_str());
+  return value == 0 ? -1 : value;
+}
+
+int GetConnectXIndexInFormula(const CString& text) { return IndexAfter(text, "Connect.X"); }
+int GetConnectYIndexInFormula(const CString& text) { return IndexAfter(text, "Connect.Y"); }
+
+CFormulaEngine& GetFormulaEngine() {
+  static CFormulaEngine engine;
+  return engine;
+}
+
+std::vector<CFormulaEngine::CollectedReference> CFormulaEngine::TakeCollectedReferences() {
+  std::vector<CollectedReference> taken;
+  taken.swap(m_references);
+  return taken;
+}
+
+void CFormulaEngine::RestoreCollectedReferences(std::vector<CollectedReference> references) {
+  m_references = std::move(references);
+}
+
+CString CFormulaEngine::NormalizeFormulaText(const CString& text) {
+  std::string out;
+  out.reserve(text.Str().size());
+  bool inQuotes = false;
+  for (char c : text.Str()) {
+    if (c == '"') inQuotes = !inQuotes;
+    if (!inQuotes) {
+      if (c == ' ') continue;
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    out += c;
+  }
+  return CString(std::string_view(out));
+}
+
+bool CFormulaEngine::RewriteObjectIds(CString& text, const CObjectIdCopyTable& table) {
+  bool replaced = false;
+  int from = 0;
+  for (;;) {
+    const int found = text.Find("ObjID", from);
+    if (found < 0) return replaced;
+    const int idStart = found + 5;
+    const int dot = text.Find('.', idStart);
+    if (dot < 0) return replaced;
+    const int oldId = LeadingInteger(text.Mid(idStart, dot - idStart).c_str());
+    if (oldId == 0) return replaced;
+    const std::pair<int, int>* pair = nullptr;
+    for (const auto& entry : table) {
+      if (entry.first == oldId) {
+        pair = &entry;
+        break;
+      }
+    }
+    if (pair == nullptr) {
+      text.Empty();
+      return true;
+    }
+    text = text.Left(idStart) + CrtFormat("%d", pair->second).c_str() + text.Mid(dot);
+    replaced = true;
+    from = idStart;
+  }
+}
+
+CFormulaTokenArray* CFormulaEngine::Compile(CString text, CCell* cell, CMapObject* object) {
+  if (text.IsEmpty()) return nullptr;
+
+  CPageContext* context = PageContextOf(object);
+  if (context != nullptr && context->GetCopyTable() != nullptr) {
+    if (RewriteObjectIds(text, *context->GetCopyTable())) {
+      if (text.IsEmpty()) return nullptr;
+      if (cell != nullptr) cell->SetFormulaText(text);
+    }
+  }
+
+  m_text = NormalizeFormulaText(text);
+  m_parseDepth = 0;
+  m_references.clear();
+  m_formulaObject = object;
+  m_currentObject = object;
+  m_formulaCell = cell;
+
+  int start = 0;
+  if (!m_text.IsEmpty() && m_text[0] == '=') {
+    start = 1;
+    if (cell != nullptr) cell->SetStateBits(CellUserFormula);
+  }
+  if (m_text.GetLength() - start <= 0) {
+    m_references.clear();
+    return nullptr;
+  }
+
+  auto* tokens = new CFormulaTokenArray;
+  if (!ParseComparison(start, m_text.GetLength() - start, *tokens)) {
+    m_references.clear();
+    FreeFormulaTokenArray(tokens);
+    return nullptr;
+  }
+  if (cell == nullptr || !cell->HasKind(CellNoReferences)) RegisterCollectedReferences(context);
+  m_references.clear();
+  return tokens;
+}
+
+// ---- Scanners ----
+// Inside a parenthesis group quotes count for nothing; inside a quoted text
+// parenthesis groups are stepped over whole. Both are part of the language.
+
+bool CFormulaEngine::SkipParenthesisForward(int& position, int end) const {
+  int depth = 0;
+  for (int i = position; i < end; ++i) {
+    if (m_text[i] == '(') {
+      ++depth;
+    } else if (m_text[i] == ')') {
+      if (--depth == 0) {
+        position = i;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool CFormulaEngine::SkipParenthesisBackward(int& position, int start) const {
+  int depth = 0;
+  for (int i = position; i >= start; --i) {
+    if (m_text[i] == ')') {
+      ++depth;
+    } else if (m_text[i] == '(') {
+      if (--depth == 0) {
+        position = i;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool CFormulaEngine::SkipTextForward(int& position, int end) const {
+  for (int i = position + 1; i < end; ++i) {
+    if (m_text[i] == '(') {
+      if (!SkipParenthesisForward(i, end)) return false;
+    } else if (m_text[i] == '"') {
+      position = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool CFormulaEngine::SkipTextBackward(int& position, int start) const {
+  for (int i = position - 1; i >= start; --i) {
+    if (m_text[i] == ')') {
+      if (!SkipParenthesisBackward(i, start)) return false;
+    } else if (m_text[i] == '"') {
+      position = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+int CFormulaEngine::FindArgumentSeparator(int start, int end) const {
+  for (int i = start; i < end; ++i) {
+    if (m_text[i] == '(') {
+      if (!SkipParenthesisForward(i, end)) return -1;
+    } else if (m_text[i] == ';') {
+      return i;
+    }
+  }
+  return -1;
+}
+
+// ---- Grammar ----
+
+bool CFormulaEngine::ParseComparison(int start, int length, CFormulaTokenArray& tokens) {
+  // Formula text comes from documents too; a nesting far beyond anything a
+  // writer produces must fail rather than exhaust the stack here or later
+  // in the evaluator, which recurses as deep.
+  if (m_parseDepth >= kMaxParseDepth) return false;
+  ++m_parseDepth;
+  const bool ok = ParseComparisonSpan(start, length, tokens);
+  --m_parseDepth;
+  return ok;
+}
+
+bool CFormulaEngine::ParseComparisonSpan(int start, int length, CFormulaTokenArray& tokens) {
+  const int end = start + length;
+  for (int i = start; i < end; ++i) {
+    const char c = m_text[i];
+    if (c == '(') {
+      if (!SkipParenthesisForward(i, end)) return false;
+      continue;
+    }
+    if (c == '"') {
+      if (!SkipTextForward(i, end)) return false;
+      continue;
+    }
+    const bool nextIsEquals = i + 1 < end && m_text[i + 1] == '=';
+    int op = -1;
+    int width = 1;
+    if (c == '>') {
+      op = nextIsEquals ? ComparisonGreaterEqual : ComparisonGreater;
+      width = nextIsEquals ? 2 : 1;
+    } else if (c == '<') {
+      op = nextIsEquals ? ComparisonLessEqual : ComparisonLess;
+      width = nextIsEquals ? 2 : 1;
+    } else if (c == '!' && nextIsEquals) {
+      op = ComparisonNotEqual;
+      width = 2;
+    } else if (c == '=') {
+      op = ComparisonEqual;
+    }
+    if (op < 0) continue;
+    tokens.Add(CFormulaToken::MakeComparison(op));
+    return ParseAdditive(start, i - start, tokens) && ParseComparison(i + width, end - i - width, tokens);
+  }
+  return ParseAdditive(start, length, tokens);
+}
+
+bool CFormulaEngine::ParseAdditive(int start, int length, CFormulaTokenArray& tokens) {
+  const int end = start + length;
+  for (int i = end - 1; i >= start; --i) {
+    const char c = m_text[i];
+    if (c == ')') {
+      if (!SkipParenthesisBackward(i, start)) return false;
+      continue;
+    }
+    if (c == '"') {
+      if (!SkipTextBackward(i, start)) return false;
+      continue;
+    }
+    if (c == '+') {
+      tokens.Add(CFormulaToken::MakeArithmetic(ArithmeticAdd));
+      return ParseComparison(start, i - start, tokens) && ParseMultiplicative(i + 1, end - i - 1, tokens);
+    }
+    if (c != '-') continue;
+    if (i == start) {
+      tokens.Add(CFormulaToken::MakeArithmetic(ArithmeticNegate));
+      return ParseComparison(i + 1, end - i - 1, tokens);
+    }
+    const char before = m_text[i - 1];
+    if (IsOperatorChar(before)) {
+      int op = -1;
+      switch (before) {
+        case '+': op = ArithmeticAdd; break;
+        case '-': op = ArithmeticSubtract; break;
+        case '*': op = ArithmeticMultiply; break;
+        case '/': op = ArithmeticDivide; break;
+        default: return false;  // comparisons were split off at the level above
+      }
+      tokens.Add(CFormulaToken::MakeArithmetic(op));
+      return ParseComparison(start, i - 1 - start, tokens) && ParseAdditive(i, end - i, tokens);
+    }
+    tokens.Add(CFormulaToken::MakeArithmetic(ArithmeticSubtract));
+    return ParseComparison(start, i - start, tokens) && ParseMultiplicative(i + 1, end - i - 1, tokens);
+  }
+  return ParseMultiplicative(start, length, tokens);
+}
+
+bool CFormulaEngine::ParseMultiplicative(int start, int length, CFormulaTokenArray& tokens) {
+  const int end = start + length;
+  for (int i = end - 1; i >= start; --i) {
+    const char c = m_text[i];
+    if (c == ')') {
+      if (!SkipParenthesisBackward(i, start)) return false;
+      continue;
+    }
+    if (c == '"') {
+      if (!SkipTextBackward(i, start)) return false;
+      continue;
+    }
+    if (c == '*' || c == '/') {
+      tokens.Add(CFormulaToken::MakeArithmetic(c == '*' ? ArithmeticMultiply : ArithmeticDivide));
+      return ParseComparison(start, i - start, tokens) && ParseOperand(i + 1, end - i - 1, tokens);
+    }
+  }
+  return ParseOperand(start, length, tokens);
+}
+
+CFormulaEngine::OperandKind CFormulaEngine::ClassifyOperand(const CString& text, int start, int length) {
+  if (length <= 0 || start >= text.GetLength()) return OperandKind::Name;
+  const char c = text[start];
+  if (IsDigit(c) || c == ',' || c == '-') return OperandKind::Number;
+  if (c == '(') return OperandKind::Parenthesis;
+  if (c == '_') return OperandKind::Function;
+  if (c == '"') return OperandKind::Text;
+  const int end = start + length < text.GetLength() ? start + length : text.GetLength();
+  for (int i = start; i < end; ++i) {
+    if (text[i] == '.') return OperandKind::DottedName;
+  }
+  return OperandKind::Name;
+}
+
+CFormulaEngine::OperandKind CFormulaEngine::ClassifyOperand(int start, int length) const {
+  return ClassifyOperand(m_text, start, length);
+}
+
+bool CFormulaEngine::ParseOperand(int start, int length, CFormulaTokenArray& tokens) {
+  switch (ClassifyOperand(start, length)) {
+    case OperandKind::Number:
+      return ParseNumber(start, length, tokens);
+    case OperandKind::Parenthesis:
+      // The last character is taken as the closing parenthesis.
+      if (length < 2) return false;
+      return ParseComparison(start + 1, length - 2, tokens);
+    case OperandKind::Function:
+      return ParseFunctionCall(start, length, tokens);
+    case OperandKind::Text:
+      return ParseText(start, length, tokens);
+    case OperandKind::DottedName:
+      return ParseDottedName(start, length, tokens);
+    case OperandKind::Name:
+      break;
+  }
+  return ParseName(start, length, tokens);
+}
+
+bool CFormulaEngine::ParseNumber(int start, int length, CFormulaTokenArray& tokens) {
+  if (length <= 0) return false;
+  CString number = m_text.Mid(start, length);
+  const int comma = number.Find(',');
+  if (comma >= 0) number.SetAt(comma, '.');
+  char* rest = nullptr;
+  double value = CrtStrtod(number.c_str(), &rest);
+  if (*rest != '\0') {
+    const int unit = LookupUnitSuffix(CString(rest));
+    if (unit < 0) return false;
+    value *= MeasureUnits[unit].factor;
+  }
+  tokens.Add(CFormulaToken::MakeNumber(value));
+  return true;
+}
+
+bool CFormulaEngine::ParseText(int start, int length, CFormulaTokenArray& tokens) {
+  const int end = start + length;
+  for (int i = start + 1; i < end; ++i) {
+    if (m_text[i] == '"') {
+      tokens.Add(CFormulaToken::MakeText(m_text.Mid(start + 1, i - start - 1)));
+      return true;
+    }
+  }
+  return false;
+}
+
+bool CFormulaEngine::ParseFunctionCall(int start, int length, CFormulaTokenArray& tokens) {
+  const int end = start + length;
+  const int nameStart = start + 1;
+  int open = -1;
+  for (int i = nameStart; i < end; ++i) {
+    if (m_text[i] == '(') {
+      open = i;
+      break;
+    }
+  }
+  if (open < 0) return false;
+
+  const char* name = m_text.c_str() + nameStart;
+  const int nameLength = open - nameStart;
+  const int hash = FormulaNameHash(name, nameLength);
+  const FormulaFunctionEntry* table = GetFormulaFunctionTable();
+  int function = -1;
+  for (int i = kFormulaFunctionCount - 1; i >= 0; --i) {
+    if (table[i].hash == hash && std::strncmp(table[i].name, name, static_cast<std::size_t>(nameLength)) == 0) {
+      function = i;
+      break;
+    }
+  }
+  if (function < 0) return false;
+
+  // Split the written arguments before anything is appended.
+  const int arity = table[function].arity;
+  std::vector<std::pair<int, int>> arguments;
+  if (arity > 0) {
+    int close = open;
+    if (!SkipParenthesisForward(close, end)) return false;
+    int from = open + 1;
+    for (int n = 0; n < arity - 1; ++n) {
+      const int separator = FindArgumentSeparator(from, close);
+      if (separator < 0) return false;
+      arguments.emplace_back(from, separator - from);
+      from = separator + 1;
+    }
+    if (close - from <= 0) return false;
+    arguments.emplace_back(from, close - from);
+  }
+
+  CFormulaToken* call = CFormulaToken::MakeFunction(function);
+  tokens.Add(call);
+  AppendHiddenOperands(function, tokens);
+
+  bool ok = true;
+  for (const auto& [argStart, argLength] : arguments) {
+    auto* argument = new CFormulaTokenArray;
+    if (!ParseComparison(argStart, argLength, *argument)) ok = false;
+    call->AddArgument(argument);
+  }
+  return ok;
+}

@@ -1,0 +1,198 @@
+// The process-wide formula engine: compiles formula text to tokens and evaluates them.
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "core/CFormulaToken.h"
+#include "platform/base/CString.h"
+
+class CCell;
+class CMapObject;
+class CPageContext;
+class CFormulaEngine;
+
+// The result of every evaluation step. Text values carry the number 0.0.
+struct CFormulaValue {
+  double m_number = 0.0;
+  CString m_text;
+  int m_isNumber = 1;
+
+  static CFormulaValue Number(double number) { return CFormulaValue{number, CString(), 1}; }
+  static CFormulaValue Text(const CString& text) { return CFormulaValue{0.0, text, 0}; }
+  bool IsNumber() const { return m_isNumber != 0; }
+};
+
+// One built-in function. readPosition is the token position just behind the
+// call token on entry; a function with hidden operands moves it behind them.
+// Returns false only after the evaluation-ok flag has been cleared.
+using BuiltinFunction = bool (*)(CFormulaEngine& engine, CFormulaValue& result, int& readPosition,
+                                 const CFormulaToken& call, const CFormulaTokenArray& array);
+
+struct FormulaFunctionEntry {
+  const char* name;  // lower case, without the underscore
+  int arity;         // the exact number of written arguments
+  int hash;          // FormulaNameHash(name)
+};
+
+constexpr int kFormulaFunctionCount = 72;
+
+// Function numbers the compiler gives hidden operands or extra references.
+enum FormulaFunctionNumber : int {
+  FunctionWorldX = 27,
+  FunctionWorldY = 28,
+  FunctionLocalX = 29,
+  FunctionLocalY = 30,
+  FunctionEllipseAspect = 33,
+  FunctionEllipseAngle = 34,
+  FunctionTextWidth = 35,
+  FunctionTextHeight = 36,
+  FunctionSetf = 37,
+  FunctionCenterX = 38,
+  FunctionCenterY = 39,
+  FunctionAutorName = 52,
+  FunctionCompanyName = 53,
+  FunctionTitle = 54,
+  FunctionFileName = 55,
+  FunctionPageName = 56,
+  FunctionPageNumber = 60,
+  FunctionPagesCount = 61,
+  FunctionFullFileName = 62,
+  FunctionScale = 63,
+  FunctionPageWidth = 66,
+  FunctionPageHeight = 67,
+  FunctionMeasure = 68,
+  FunctionAuthorName = 71,
+};
+
+// The table in function-number order, and the implementations in the same order.
+const FormulaFunctionEntry* GetFormulaFunctionTable();
+const BuiltinFunction* GetBuiltinFunctions();
+
+// h = (h << 1) xor c over the signed bytes of the name; negated when negative.
+// The name is expected in lower case.
+constexpr int FormulaNameHash(const char* name, int length) {
+  unsigned int h = 0;
+  for (int i = 0; i < length; ++i) {
+    h = (h << 1) ^ static_cast<unsigned int>(static_cast<int>(static_cast<signed char>(name[i])));
+  }
+  const int value = static_cast<int>(h);
+  // The most negative value has no positive counterpart and stays as it is.
+  return value < 0 && value != -2147483647 - 1 ? -value : value;
+}
+
+// Read references out of raw formula text (exact letter case, first
+// occurrence); -1 when missing or zero.
+int GetObjIdInFormula(const CString& text);
+int GetConnectXIndexInFormula(const CString& text);
+int GetConnectYIndexInFormula(const CString& text);
+
+// Pairs (old object id, new object id) filled while objects are duplicated
+// or pasted; the first pair with an old id wins.
+using CObjectIdCopyTable = std::vector<std::pair<int, int>>;
+
+class CFormulaEngine {
+ public:
+  // A cell that a formula reads, and the object that owns it (may be null).
+  struct CollectedReference {
+    CMapObject* object;
+    CCell* cell;
+  };
+
+  CFormulaEngine() = default;
+  CFormulaEngine(const CFormulaEngine&) = delete;
+  CFormulaEngine& operator=(const CFormulaEngine&) = delete;
+
+  // ---- Compiling ----
+
+  // An owned token array, or null when the text does not compile. May
+  // rewrite the cell's formula text (object ids), sets CellUserFormula for a
+  // leading "=", and registers the cells read unless CellNoReferences.
+  CFormulaTokenArray* Compile(CString text, CCell* cell, CMapObject* object);
+
+  // Rewrites "ObjID<old>." to "ObjID<new>." through the table; true when
+  // anything was replaced or when an id is missing (the text is then empty).
+  static bool RewriteObjectIds(CString& text, const CObjectIdCopyTable& table);
+  // Outside double quotes blanks go and A-Z become a-z.
+  static CString NormalizeFormulaText(const CString& text);
+
+  // The parser levels and operand parsers work on a span (start, length) of
+  // the normalised text being compiled and append to the given array.
+  bool ParseComparison(int start, int length, CFormulaTokenArray& tokens);
+  bool ParseAdditive(int start, int length, CFormulaTokenArray& tokens);
+  bool ParseMultiplicative(int start, int length, CFormulaTokenArray& tokens);
+  bool ParseOperand(int start, int length, CFormulaTokenArray& tokens);
+  bool ParseNumber(int start, int length, CFormulaTokenArray& tokens);
+  bool ParseFunctionCall(int start, int length, CFormulaTokenArray& tokens);
+  bool ParseText(int start, int length, CFormulaTokenArray& tokens);
+  // Names and cell lookup live with the name tables (FormulaNames.cpp).
+  bool ParseName(int start, int length, CFormulaTokenArray& tokens);
+  bool ParseDottedName(int start, int length, CFormulaTokenArray& tokens);
+  CCell* LookupCell(CString name, CMapObject*& object, int& updateKind);
+
+  enum class OperandKind { Name, Number, Parenthesis, Function, Text, DottedName };
+  // By the first character of the span (over the normalised text).
+  OperandKind ClassifyOperand(int start, int length) const;
+  static OperandKind ClassifyOperand(const CString& text, int start, int length);
+
+  // The normalised text being compiled; spans index into it.
+  const CString& GetFormulaText() const { return m_text; }
+  CMapObject* GetFormulaObject() const { return m_formulaObject; }
+  CCell* GetFormulaCell() const { return m_formulaCell; }
+  CMapObject* GetCurrentObject() const { return m_currentObject; }
+  // Prefixes switch the current object for the rest of a name; the caller restores it.
+  void SetCurrentObject(CMapObject* object) { m_currentObject = object; }
+
+  void CollectReference(CMapObject* object, CCell* cell) { m_references.push_back({object, cell}); }
+  const std::vector<CollectedReference>& GetCollectedReferences() const { return m_references; }
+  // setf compiles in the middle of an evaluation: it takes the list and
+  // puts it back afterwards.
+  std::vector<CollectedReference> TakeCollectedReferences();
+  void RestoreCollectedReferences(std::vector<CollectedReference> references);
+
+  // ---- Evaluating ----
+
+  // A whole expression from its first token; null gives the empty text.
+  CFormulaValue Evaluate(const CFormulaTokenArray* array);
+  // The expression at the token position; leaves the position behind it.
+  CFormulaValue EvaluateNext(const CFormulaTokenArray* array);
+
+  // Nested cell evaluations save and restore it around their own walk.
+  int GetTokenPosition() const { return m_tokenPosition; }
+  void SetTokenPosition(int position) { m_tokenPosition = position; }
+
+  // The process-wide evaluation-ok flag: set before each top-level
+  // evaluation, cleared only by failures.
+  static bool IsEvaluationOk();
+  static void SetEvaluationOk(bool ok);
+
+ private:
+  // Hidden operands and the extra references of calls whose functions read
+  // more than their arguments name.
+  void AppendHiddenOperands(int function, CFormulaTokenArray& tokens);
+  void CollectTransformReferences(CMapObject* object);
+  void CollectSizeReferences(CMapObject* object);
+  void CollectTextReferences(CMapObject* object, bool forHeight);
+  void CollectCenterReferences(CMapObject* object, bool forY);
+  void CollectScaleReference(CMapObject* object);
+  void RegisterCollectedReferences(CPageContext* context);
+  static CPageContext* PageContextOf(CMapObject* object);
+  static double ObjectHandle(CMapObject* object);
+  bool ParseComparisonSpan(int start, int length, CFormulaTokenArray& tokens);
+  bool SkipParenthesisForward(int& position, int end) const;
+  bool SkipParenthesisBackward(int& position, int start) const;
+  bool SkipTextForward(int& position, int end) const;
+  bool SkipTextBackward(int& position, int start) const;
+  int FindArgumentSeparator(int start, int end) const;
+
+  std::vector<CollectedReference> m_references;
+  int m_tokenPosition = 0;
+  CMapObject* m_formulaObject = nullptr;
+  CMapObject* m_currentObject = nullptr;
+  CCell* m_formulaCell = nullptr;
+  CString m_text;
+  int m_parseDepth = 0;
+};
+
+// The one engine of the process.
+CFormulaEngine& GetFormulaEngine();

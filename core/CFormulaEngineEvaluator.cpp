@@ -1,0 +1,145 @@
+// The formula evaluator: walks a compiled formula in prefix order with one read position.
+#include <cmath>
+
+#include "core/CFormulaEngine.h"
+#include "core/CCell.h"
+#include "platform/base/CrtCompat.h"
+
+namespace {
+
+int g_evaluationOk = 1;
+
+constexpr double kCompareTolerance = 0.00001;
+
+double NumberOf(const CFormulaValue& value) { return value.IsNumber() ? value.m_number : 0.0; }
+
+// ">=", "<=" and "=" are negations of a greater-than test, so a NaN operand
+// makes them hold and the others fail, as stored formulas expect.
+double Compare(int op, double left, double right) {
+  const double e = kCompareTolerance;
+  bool holds = false;
+  switch (op) {
+    case ComparisonGreater: holds = left - right > e; break;
+    case ComparisonGreaterEqual: holds = left - right > e || !(std::fabs(left - right) > e); break;
+    case ComparisonLess: holds = right - left > e; break;
+    case ComparisonLessEqual: holds = right - left > e || !(std::fabs(right - left) > e); break;
+    case ComparisonEqual: holds = !(std::fabs(left - right) > e); break;
+    case ComparisonNotEqual: holds = std::fabs(left - right) > e; break;
+    default: return -1.0;
+  }
+  return holds ? 1.0 : 0.0;
+}
+
+bool IsZeroOrNaN(double value) { return value == 0.0 || std::isnan(value); }
+
+}  // namespace
+
+bool CFormulaEngine::IsEvaluationOk() { return g_evaluationOk != 0; }
+void CFormulaEngine::SetEvaluationOk(bool ok) { g_evaluationOk = ok ? 1 : 0; }
+
+CFormulaValue CFormulaEngine::Evaluate(const CFormulaTokenArray* array) {
+  if (array == nullptr) return CFormulaValue::Text(CString());
+  m_tokenPosition = 0;
+  return EvaluateNext(array);
+}
+
+CFormulaValue CFormulaEngine::EvaluateNext(const CFormulaTokenArray* array) {
+  CFormulaValue result;
+  if (!IsEvaluationOk()) return result;
+  const CFormulaToken* token = array != nullptr ? array->GetAt(m_tokenPosition) : nullptr;
+  if (token == nullptr) {
+    // An array that ends before its expression does: fail rather than read past it.
+    SetEvaluationOk(false);
+    return result;
+  }
+  ++m_tokenPosition;
+
+  switch (token->m_kind) {
+    case TokenComparison: {
+      const CFormulaValue left = EvaluateNext(array);
+      if (!IsEvaluationOk()) return CFormulaValue::Number(0.0);
+      const CFormulaValue right = EvaluateNext(array);
+      if (!IsEvaluationOk()) return CFormulaValue::Number(0.0);
+      result.m_number = Compare(token->m_comparison, NumberOf(left), NumberOf(right));
+      return result;
+    }
+    case TokenArithmetic: {
+      const int op = token->m_arithmetic;
+      if (op < ArithmeticAdd || op > ArithmeticNegate) {
+        result.m_number = -1.0;
+        return result;
+      }
+      const CFormulaValue left = EvaluateNext(array);
+      if (!IsEvaluationOk()) return CFormulaValue::Number(0.0);
+      if (op == ArithmeticNegate) {
+        const double value = NumberOf(left);
+        result.m_number = IsZeroOrNaN(value) ? 0.0 : -value;
+        return result;
+      }
+      const CFormulaValue right = EvaluateNext(array);
+      if (!IsEvaluationOk()) return CFormulaValue::Number(0.0);
+      switch (op) {
+        case ArithmeticAdd:
+          if (left.IsNumber() && right.IsNumber()) {
+            result.m_number = left.m_number + right.m_number;
+          } else if (left.IsNumber()) {
+            result.m_number = left.m_number + CrtAtof(right.m_text.c_str());
+          } else if (right.IsNumber()) {
+            result.m_number = CrtAtof(left.m_text.c_str()) + right.m_number;
+          } else {
+            result = CFormulaValue::Text(left.m_text + right.m_text);
+          }
+          break;
+        case ArithmeticSubtract: result.m_number = NumberOf(left) - NumberOf(right); break;
+        case ArithmeticMultiply: result.m_number = NumberOf(left) * NumberOf(right); break;
+        case ArithmeticDivide:
+          if (IsZeroOrNaN(NumberOf(right))) {
+            SetEvaluationOk(false);
+            result.m_number = 0.0;
+          } else {
+            result.m_number = NumberOf(left) / NumberOf(right);
+          }
+          break;
+        default: break;
+      }
+      return result;
+    }
+    case TokenCellNumber:
+      if (token->m_cell == nullptr) {
+        SetEvaluationOk(false);
+        return result;
+      }
+      token->m_cell->EvaluateNested();
+      result.m_number = token->m_cell->GetDouble();
+      return result;
+    case TokenCellText:
+      if (token->m_cell == nullptr) {
+        SetEvaluationOk(false);
+        return result;
+      }
+      token->m_cell->EvaluateNested();
+      return CFormulaValue::Text(token->m_cell->GetText());
+    case TokenInteger:
+      result.m_number = static_cast<double>(token->m_integer);
+      return result;
+    case TokenFunction: {
+      if (token->m_function < 0 || token->m_function >= kFormulaFunctionCount) {
+        SetEvaluationOk(false);
+        return result;
+      }
+      int readPosition = m_tokenPosition;
+      if (GetBuiltinFunctions()[token->m_function](*this, result, readPosition, *token, *array)) {
+        m_tokenPosition = readPosition;
+      }
+      return result;
+    }
+    case TokenNumber:
+      result.m_number = token->m_number;
+      return result;
+    case TokenText:
+      return CFormulaValue::Text(token->m_text);
+    default:
+      result.m_number = -1.0;
+      return result;
+  }
+}

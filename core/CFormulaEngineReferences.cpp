@@ -1,0 +1,138 @@
+// What the compiler reaches in the model: hidden operands, extra references and their registration.
+#include "core/CCell.h"
+#include "core/CDrawing.h"
+#include "core/CFormulaEngine.h"
+#include "core/CMapPage.h"
+#include "core/CPageContext.h"
+#include "core/CReferenceRegistry.h"
+#include "core/IFormulaTextBlock.h"
+#include "objects/mapobject/CMapObject.h"
+
+CPageContext* CFormulaEngine::PageContextOf(CMapObject* object) {
+  return object != nullptr ? object->GetPageContext() : nullptr;
+}
+
+double CFormulaEngine::ObjectHandle(CMapObject* object) {
+  return object != nullptr ? static_cast<double>(object->GetHandle()) : 0.0;
+}
+
+void CFormulaEngine::RegisterCollectedReferences(CPageContext* context) {
+  CMapPage* page = context != nullptr ? context->GetCurrentPage() : nullptr;
+  CReferenceRegistry* registry = page != nullptr ? page->GetRegistry() : nullptr;
+  if (registry == nullptr) return;
+  for (const CollectedReference& reference : m_references) {
+    registry->RegisterReference(reference.cell, reference.object, m_formulaCell, m_formulaObject);
+  }
+}
+
+void CFormulaEngine::AppendHiddenOperands(int function, CFormulaTokenArray& tokens) {
+  auto object = [&] { tokens.Add(CFormulaToken::MakeNumber(ObjectHandle(m_currentObject))); };
+  auto cell = [&] { tokens.Add(CFormulaToken::MakeNumber(m_formulaCell != nullptr ? m_formulaCell->GetHandle() : 0)); };
+  switch (function) {
+    case FunctionWorldX:
+    case FunctionWorldY:
+    case FunctionLocalX:
+    case FunctionLocalY:
+      object();
+      CollectTransformReferences(m_currentObject);
+      break;
+    case FunctionEllipseAspect:
+    case FunctionEllipseAngle:
+      object();
+      cell();
+      CollectSizeReferences(m_currentObject);
+      break;
+    case FunctionTextWidth:
+    case FunctionTextHeight:
+      object();
+      CollectTextReferences(m_currentObject, function == FunctionTextHeight);
+      break;
+    case FunctionSetf:
+      cell();
+      object();
+      break;
+    case FunctionCenterX:
+    case FunctionCenterY:
+      object();
+      CollectCenterReferences(m_currentObject, function == FunctionCenterY);
+      break;
+    case FunctionAutorName:
+    case FunctionCompanyName:
+    case FunctionTitle:
+    case FunctionFileName:
+    case FunctionPageName:
+    case FunctionPageNumber:
+    case FunctionPagesCount:
+    case FunctionFullFileName:
+    case FunctionMeasure:
+    case FunctionAuthorName:
+      object();
+      break;
+    case FunctionScale:
+    case FunctionPageWidth:
+    case FunctionPageHeight:
+      object();
+      CollectScaleReference(m_currentObject);
+      break;
+    default:
+      break;
+  }
+}
+
+void CFormulaEngine::CollectTransformReferences(CMapObject* object) {
+  // The page's root group has no owning group and takes no part.
+  for (CMapObject* current = object; current != nullptr && current->GetOwningGroup() != nullptr;
+       current = current->GetOwningGroup()) {
+    CShapeCellBlock& cells = *current->GetTransformCells();
+    for (CCell* cell : {static_cast<CCell*>(&cells.OriginX), static_cast<CCell*>(&cells.OriginY),
+                        static_cast<CCell*>(&cells.Angle), static_cast<CCell*>(&cells.FlipX),
+                        static_cast<CCell*>(&cells.FlipY), static_cast<CCell*>(&cells.LocPinX),
+                        static_cast<CCell*>(&cells.LocPinY)}) {
+      CollectReference(current, cell);
+    }
+  }
+}
+
+void CFormulaEngine::CollectSizeReferences(CMapObject* object) {
+  if (object == nullptr) return;
+  CollectReference(object, &object->GetTransformCells()->Width);
+  CollectReference(object, &object->GetTransformCells()->Height);
+}
+
+void CFormulaEngine::CollectTextReferences(CMapObject* object, bool forHeight) {
+  if (object == nullptr) return;
+  if (IFormulaTextBlock* block = object->GetTextBlock(1)) {
+    auto collect = [&](CCell* cell) {
+      if (cell != nullptr) CollectReference(object, cell);
+    };
+    for (int run = 0; run < block->GetCharRunCount(); ++run) {
+      collect(block->GetCharRunCell(run, CharRunCell::Size));
+      collect(block->GetCharRunCell(run, CharRunCell::Font));
+      collect(block->GetCharRunCell(run, CharRunCell::Style));
+    }
+    for (int run = 0; run < block->GetParaRunCount(); ++run) {
+      collect(block->GetParaRunCell(run, ParaRunCell::LeftInd));
+      collect(block->GetParaRunCell(run, ParaRunCell::RightInd));
+      collect(block->GetParaRunCell(run, ParaRunCell::FirstInd));
+      if (!forHeight) collect(block->GetParaRunCell(run, ParaRunCell::HAlign));
+    }
+    collect(block->GetFormulaCell(TextBlockCell::TopMargin));
+    collect(block->GetFormulaCell(TextBlockCell::BottomMargin));
+    collect(block->GetFormulaCell(TextBlockCell::LeftMargin));
+    collect(block->GetFormulaCell(TextBlockCell::RightMargin));
+  }
+  CollectScaleReference(object);
+}
+
+void CFormulaEngine::CollectCenterReferences(CMapObject* object, bool forY) {
+  if (object == nullptr) return;
+  CShapeCellBlock& cells = *object->GetTransformCells();
+  CollectReference(object, forY ? static_cast<CCell*>(&cells.Height) : static_cast<CCell*>(&cells.Width));
+}
+
+void CFormulaEngine::CollectScaleReference(CMapObject* object) {
+  CPageContext* context = PageContextOf(object);
+  CDrawing* drawing = context != nullptr ? context->GetDrawing() : nullptr;
+  CCell* scale = drawing != nullptr ? drawing->GetScaleCell() : nullptr;
+  if (scale != nullptr) CollectReference(nullptr, scale);
+}

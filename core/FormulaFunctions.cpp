@@ -1,0 +1,517 @@
+// The built-in formula functions: their table and the implementations that need no object.
+#include <climits>
+#include <cmath>
+
+#include "core/CFormulaEngine.h"
+#include "core/CDoublePoint.h"
+#include "core/GeometryHelpers.h"
+#include "core/NumericHelpers.h"
+#include "platform/base/CrtCompat.h"
+
+namespace {
+
+constexpr double kPi = GeomPi;
+constexpr double kTwoPi = GeomTwoPi;
+
+constexpr int Hash(const char* name) {
+  int length = 0;
+  while (name[length] != '\0') ++length;
+  return FormulaNameHash(name, length);
+}
+
+constexpr FormulaFunctionEntry kTable[kFormulaFunctionCount] = {
+    {"abs", 1, Hash("abs")},
+    {"acos", 1, Hash("acos")},
+    {"and", 2, Hash("and")},
+    {"ang360", 1, Hash("ang360")},
+    {"asin", 1, Hash("asin")},
+    {"atan", 1, Hash("atan")},
+    {"atan2", 2, Hash("atan2")},
+    {"if", 3, Hash("if")},
+    {"not", 1, Hash("not")},
+    {"or", 2, Hash("or")},
+    {"cos", 1, Hash("cos")},
+    {"cosh", 1, Hash("cosh")},
+    {"deg", 1, Hash("deg")},
+    {"ln", 1, Hash("ln")},
+    {"lg10", 1, Hash("lg10")},
+    {"max", 2, Hash("max")},
+    {"min", 2, Hash("min")},
+    {"pi", 0, Hash("pi")},
+    {"pow", 2, Hash("pow")},
+    {"rad", 1, Hash("rad")},
+    {"rand", 0, Hash("rand")},
+    {"sign", 1, Hash("sign")},
+    {"sin", 1, Hash("sin")},
+    {"sinh", 1, Hash("sinh")},
+    {"sqrt", 1, Hash("sqrt")},
+    {"tan", 1, Hash("tan")},
+    {"tanh", 1, Hash("tanh")},
+    {"worldx", 2, Hash("worldx")},
+    {"worldy", 2, Hash("worldy")},
+    {"localx", 2, Hash("localx")},
+    {"localy", 2, Hash("localy")},
+    {"hip", 2, Hash("hip")},
+    {"fabs", 1, Hash("fabs")},
+    {"ellipse_aspect", 4, Hash("ellipse_aspect")},
+    {"ellipse_angle", 4, Hash("ellipse_angle")},
+    {"textwidth", 1, Hash("textwidth")},
+    {"textheight", 2, Hash("textheight")},
+    {"setf", 2, Hash("setf")},
+    {"centerx", 0, Hash("centerx")},
+    {"centery", 0, Hash("centery")},
+    {"mod", 2, Hash("mod")},
+    {"floor", 1, Hash("floor")},
+    {"evaltext", 1, Hash("evaltext")},
+    {"valtotext", 1, Hash("valtotext")},
+    {"valtotextmes", 1, Hash("valtotextmes")},
+    {"time", 0, Hash("time")},
+    {"date", 0, Hash("date")},
+    {"textleft", 2, Hash("textleft")},
+    {"textright", 2, Hash("textright")},
+    {"textlength", 1, Hash("textlength")},
+    {"xor", 2, Hash("xor")},
+    {"gravity", 3, Hash("gravity")},
+    {"autorname", 0, Hash("autorname")},
+    {"companyname", 0, Hash("companyname")},
+    {"title", 0, Hash("title")},
+    {"filename", 0, Hash("filename")},
+    {"pagename", 0, Hash("pagename")},
+    {"circle_centerx", 6, Hash("circle_centerx")},
+    {"circle_centery", 6, Hash("circle_centery")},
+    {"hyp", 2, Hash("hyp")},
+    {"pagenumber", 0, Hash("pagenumber")},
+    {"pagescount", 0, Hash("pagescount")},
+    {"fullfilename", 0, Hash("fullfilename")},
+    {"scale", 0, Hash("scale")},
+    {"circles3rd_x", 5, Hash("circles3rd_x")},
+    {"circles3rd_y", 5, Hash("circles3rd_y")},
+    {"pagewidth", 0, Hash("pagewidth")},
+    {"pageheight", 0, Hash("pageheight")},
+    {"measure", 0, Hash("measure")},
+    {"cut", 2, Hash("cut")},
+    {"round", 2, Hash("round")},
+    {"authorname", 0, Hash("authorname")},
+};
+
+// ---- Helpers shared by the implementations ----
+
+using Engine = CFormulaEngine;
+using Value = CFormulaValue;
+
+bool Fail() {
+  CFormulaEngine::SetEvaluationOk(false);
+  return false;
+}
+
+// Evaluates written argument index; false when it failed.
+bool Argument(Engine& engine, const CFormulaToken& call, int index, Value& out) {
+  const CFormulaTokenArray* expression = call.GetArgument(index);
+  if (expression == nullptr) return Fail();
+  out = engine.Evaluate(expression);
+  return CFormulaEngine::IsEvaluationOk();
+}
+
+// Evaluates the first N written arguments in order, stopping at the first failure.
+template <int N>
+bool Arguments(Engine& engine, const CFormulaToken& call, Value (&out)[N]) {
+  for (int i = 0; i < N; ++i) {
+    if (!Argument(engine, call, i, out[i])) return false;
+  }
+  return true;
+}
+
+double NumberOf(const Value& value) { return value.IsNumber() ? value.m_number : 0.0; }
+
+bool IsTrue(const Value& value) { return value.IsNumber() ? value.m_number != 0.0 : !value.m_text.IsEmpty(); }
+
+// The double truncated toward zero to 32 bits. Outside that range there is
+// no integer to work with, and a wrapped value would be a wrong answer, so
+// the evaluation fails instead.
+bool IntegerPart(double value, int& out) {
+  if (CrtTryDoubleToInt(value, &out)) return true;
+  return Fail();
+}
+
+bool Rounded(double value, int& out) {
+  if (!(std::fabs(value) < 2147483647.0)) return Fail();
+  out = RoundToInt(value);
+  return true;
+}
+
+bool SetNumber(Value& result, double number) {
+  result.m_number = number;
+  result.m_isNumber = 1;
+  return true;
+}
+
+bool SetText(Value& result, const CString& text) {
+  result.m_number = 0.0;
+  result.m_text = text;
+  result.m_isNumber = 0;
+  return true;
+}
+
+// A function of one number; a text counts as 0.
+template <double (*F)(double)>
+bool Unary(Engine& engine, Value& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
+  Value x;
+  if (!Argument(engine, call, 0, x)) return false;
+  return SetNumber(result, F(NumberOf(x)));
+}
+
+double Cos(double x) { return std::cos(x); }
+double Cosh(double x) { return std::cosh(x); }
+double Sin(double x) { return std::sin(x); }
+double Sinh(double x) { return std::sinh(x); }
+double Tanh(double x) { return std::tanh(x); }
+double Atan(double x) { return std::atan(x); }
+double Deg(double x) { return x * 180.0 / kPi; }
+double Rad(double x) { return x * kPi / 180.0; }
+double Sign(double x) { return x < 0.0 ? -1.0 : (x > 0.0 ? 1.0 : 0.0); }
+
+// A function of one number with a domain; outside it the evaluation fails.
+template <double (*F)(double), bool (*InDomain)(double)>
+bool Checked(Engine& engine, Value& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
+  Value x;
+  if (!Argument(engine, call, 0, x)) return false;
+  const double value = NumberOf(x);
+  if (!InDomain(value)) return Fail();
+  return SetNumber(result, F(value));
+}
+
+bool InUnitRange(double x) { return x >= -1.0 && x <= 1.0; }
+bool Positive(double x) { return x > 0.0; }
+bool NotNegative(double x) { return x >= 0.0; }
+bool CosineNotZero(double x) { return !(std::fabs(std::cos(x)) < 1e-6); }
+double Acos(double x) { return std::acos(x); }
+double Asin(double x) { return std::asin(x); }
+double Ln(double x) { return std::log(x); }
+double Lg10(double x) { return std::log10(x); }
+double Sqrt(double x) { return std::sqrt(x); }
+double Tan(double x) { return std::tan(x); }
+
+// The rule many two-argument functions share: two numbers compute, one
+// number is the result as it stands, two texts follow a rule of their own.
+template <bool (*Numbers)(Value&, double, double), bool (*Texts)(Value&, const Value&, const Value&)>
+bool Mixed(Engine& engine, Value& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
+  Value args[2];
+  if (!Arguments(engine, call, args)) return false;
+  if (args[0].IsNumber() && args[1].IsNumber()) return Numbers(result, args[0].m_number, args[1].m_number);
+  if (args[0].IsNumber()) return SetNumber(result, args[0].m_number);
+  if (args[1].IsNumber()) return SetNumber(result, args[1].m_number);
+  return Texts(result, args[0], args[1]);
+}
+
+bool OrNumbers(Value& result, double a, double b) {
+  int x = 0, y = 0;
+  if (!IntegerPart(a, x) || !IntegerPart(b, y)) return false;
+  return SetNumber(result, x | y);
+}
+bool OrTexts(Value& result, const Value& a, const Value& b) {
+  return SetNumber(result, !a.m_text.IsEmpty() || !b.m_text.IsEmpty() ? 1.0 : 0.0);
+}
+bool XorNumbers(Value& result, double a, double b) {
+  int x = 0, y = 0;
+  if (!IntegerPart(a, x) || !IntegerPart(b, y)) return false;
+  return SetNumber(result, x ^ y);
+}
+bool XorTexts(Value& result, const Value& a, const Value& b) {
+  return SetNumber(result, a.m_text.IsEmpty() != b.m_text.IsEmpty() ? 1.0 : 0.0);
+}
+bool MaxNumbers(Value& result, double a, double b) { return SetNumber(result, a > b ? a : b); }
+bool MaxTexts(Value& result, const Value& a, const Value& b) {
+  return SetNumber(result, a.m_text.GetLength() > b.m_text.GetLength() ? a.m_text.GetLength() : b.m_text.GetLength());
+}
+bool MinNumbers(Value& result, double a, double b) { return SetNumber(result, a >= b ? b : a); }
+bool MinTexts(Value& result, const Value& a, const Value& b) {
+  return SetNumber(result, a.m_text.GetLength() < b.m_text.GetLength() ? a.m_text.GetLength() : b.m_text.GetLength());
+}
+bool PowNumbers(Value& result, double base, double exponent) {
+  if (!(std::fabs(base) > 0.0001) && !(exponent > 0.0)) return Fail();
+  const double value = std::pow(base, exponent);
+  if (std::isnan(value)) return Fail();
+  return SetNumber(result, value);
+}
+bool HypNumbers(Value& result, double a, double b) { return SetNumber(result, std::sqrt(a * a + b * b)); }
+bool ZeroForTexts(Value& result, const Value&, const Value&) { return SetNumber(result, 0.0); }
+
+// ---- Logic ----
+
+bool And(Engine& engine, Value& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
+  Value first, second;
+  if (!Argument(engine, call, 0, first)) return false;
+  if (first.IsNumber()) {
+    int a = 0;
+    if (!IntegerPart(first.m_number, a)) return false;
+    if (a == 0) return SetNumber(result, 0.0);
+    if (!Argument(engine, call, 1, second)) return false;
+    if (!second.IsNumber()) return SetNumber(result, first.m_number);
+    int b = 0;
+    if (!IntegerPart(second.m_number, b)) return false;
+    return SetNumber(result, a & b);
+  }
+  if (!Argument(engine, call, 1, second)) return false;
+  if (second.IsNumber()) return SetNumber(result, second.m_number);
+  return SetNumber(result, !first.m_text.IsEmpty() && !second.m_text.IsEmpty() ? 1.0 : 0.0);
+}
+
+bool If(Engine& engine, Value& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
+  Value condition;
+  if (!Argument(engine, call, 0, condition)) return false;
+  Value chosen;
+  if (!Argument(engine, call, IsTrue(condition) ? 1 : 2, chosen)) return false;
+  result = chosen;
+  return true;
+}
+
+bool Not(Engine& engine, Value& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
+  Value x;
+  if (!Argument(engine, call, 0, x)) return false;
+  return SetNumber(result, IsTrue(x) ? 0.0 : 1.0);
+}
+
+// ---- Arithmetic and angles ----
+
+bool Abs(Engine& engine, Value& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
+  Value x;
+  if (!Argument(engine, call, 0, x)) return false;
+  if (!x.IsNumber()) return SetText(result, x.m_text);
+  return SetNumber(result, std::fabs(x.m_number));
+}
+
+bool Fabs(Engine& engine, Value& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
+  Value x;
+  if (!Argument(engine, call, 0, x)) return false;
+  if (!x.IsNumber()) return SetText(result, x.m_text);
+  return SetNumber(result, x.m_number == 0.0 ? 1.0 : std::fabs(x.m_number));
+}
+
+// Steps a full turn at a time as stored angles were computed; far-off
+// values take the remainder first so that the loop stays short.
+bool Ang360(Engine& engine, Value& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
+  Value x;
+  if (!Argument(engine, call, 0, x)) return false;
+  double angle = NumberOf(x);
+  if (!std::isfinite(angle)) return Fail();
+  if (std::fabs(angle) > 1000.0 * kTwoPi) angle = std::fmod(angle, kTwoPi);
+  while (angle < 0.0) angle += kTwoPi;
+  while (angle >= kTwoPi) angle -= kTwoPi;
+  return SetNumber(result, angle);
+}
+
+bool Atan2(Engine& engine, Value& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
+  Value args[2];
+  if (!Arguments(engine, call, args)) return false;
+  return SetNumber(result, std::atan2(NumberOf(args[0]), NumberOf(args[1])));
+}
+
+bool Pi(Engine&, Value& result, int&, const CFormulaToken&, const CFormulaTokenArray&) {
+  return SetNumber(result, kPi);
+}
+
+bool Rand(Engine&, Value& result, int&, const CFormulaToken&, const CFormulaTokenArray&) {
+  return SetNumber(result, CrtRand());
+}
+
+bool Mod(Engine& engine, Value& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
+  Value args[2];
+  if (!Arguments(engine, call, args)) return false;
+  if (!args[1].IsNumber()) return Fail();
+  int divisor = 0;
+  if (!IntegerPart(args[1].m_number, divisor)) return false;
+  if (divisor == 0) return Fail();
+  if (!args[0].IsNumber()) return SetNumber(result, divisor);
+  int dividend = 0;
+  if (!IntegerPart(args[0].m_number, dividend)) return false;
+  // INT_MIN % -1 traps on the hardware; its remainder is 0.
+  return SetNumber(result, divisor == -1 ? 0 : dividend % divisor);
+}
+
+bool Floor(Engine& engine, Value& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
+  Value x;
+  if (!Argument(engine, call, 0, x)) return false;
+  const double value = NumberOf(x);
+  const double f = std::floor(value);
+  return SetNumber(result, value > 0.0 && !((f + 1.0) - value > 1e-9) ? f + 1.0 : f);
+}
+
+bool Gravity(Engine& engine, Value& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
+  Value args[3];
+  if (!Arguments(engine, call, args)) return false;
+  const double raw = NumberOf(args[0]);
+  if (!std::isfinite(raw)) return Fail();
+  const double angle = NormalizeAngle(raw);
+  return SetNumber(result, angle > NumberOf(args[1]) && angle < NumberOf(args[2]) ? 0.0 : kPi);
+}
+
+template <bool Y>
+bool CircleCenterOf(Engine& engine, Value& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
+  Value a[6];
+  if (!Arguments(engine, call, a)) return false;
+  const CDoublePoint centre = CircleCenter(CDoublePoint(NumberOf(a[0]), NumberOf(a[1])),
+                                           CDoublePoint(NumberOf(a[2]), NumberOf(a[3])),
+                                           CDoublePoint(NumberOf(a[4]), NumberOf(a[5])));
+  return SetNumber(result, Y ? centre.y : centre.x);
+}
+
+template <bool Y>
+bool ChordPointOf(Engine& engine, Value& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
+  Value a[5];
+  if (!Arguments(engine, call, a)) return false;
+  const CDoublePoint point = ChordOffsetPoint(CDoublePoint(NumberOf(a[0]), NumberOf(a[1])),
+                                              CDoublePoint(NumberOf(a[2]), NumberOf(a[3])), NumberOf(a[4]));
+  return SetNumber(result, Y ? point.y : point.x);
+}
+
+// cut and round to n decimals through a 32-bit intermediate.
+template <bool Round>
+bool ToDecimals(Engine& engine, Value& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
+  Value args[2];
+  if (!Arguments(engine, call, args)) return false;
+  const double x = NumberOf(args[0]);
+  int n = 0;
+  if (!IntegerPart(NumberOf(args[1]), n)) return false;
+  auto integer = [](double value, int& out) { return Round ? Rounded(value, out) : IntegerPart(value, out); };
+  int whole = 0;
+  if (n == 0) {
+    if (!integer(x, whole)) return false;
+    return SetNumber(result, whole);
+  }
+  const double p = std::pow(10.0, n > 0 ? n : -static_cast<double>(n));
+  if (n > 0) {
+    if (!integer(x * p, whole)) return false;
+    return SetNumber(result, whole / p);
+  }
+  if (!integer(x / p, whole)) return false;
+  return SetNumber(result, whole * p);
+}
+
+// ---- Texts ----
+
+bool EvalText(Engine& engine, Value& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
+  Value x;
+  if (!Argument(engine, call, 0, x)) return false;
+  return SetNumber(result, x.IsNumber() ? 0.0 : CrtAtof(x.m_text.c_str()));
+}
+
+bool ValToText(Engine& engine, Value& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
+  Value x;
+  if (!Argument(engine, call, 0, x)) return false;
+  if (!x.IsNumber()) return SetText(result, CString());
+  std::string text = CrtFormat("%f", x.m_number);
+  if (text.find('.') != std::string::npos) {
+    while (!text.empty() && text.back() == '0') text.pop_back();
+    if (!text.empty() && text.back() == '.') text.pop_back();
+  }
+  return SetText(result, CString(std::string_view(text)));
+}
+
+bool Time(Engine&, Value& result, int&, const CFormulaToken&, const CFormulaTokenArray&) {
+  return SetText(result, GetCurrentTimeText());
+}
+
+bool Date(Engine&, Value& result, int&, const CFormulaToken&, const CFormulaTokenArray&) {
+  return SetText(result, GetCurrentDateText());
+}
+
+template <bool Right>
+bool TextPart(Engine& engine, Value& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
+  Value args[2];
+  if (!Arguments(engine, call, args)) return false;
+  if (args[0].IsNumber() || !args[1].IsNumber()) return SetText(result, CString());
+  int count = 0;
+  if (!IntegerPart(args[1].m_number, count)) return false;
+  return SetText(result, Right ? args[0].m_text.Right(count) : args[0].m_text.Left(count));
+}
+
+bool TextLength(Engine& engine, Value& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
+  Value x;
+  if (!Argument(engine, call, 0, x)) return false;
+  return SetNumber(result, x.IsNumber() ? 0.0 : x.m_text.GetLength());
+}
+
+// Functions that read the object, its page or its document arrive with the
+// page and document model; until then a formula that calls one fails
+// cleanly like any other function that cannot compute.
+bool NotAvailable(Engine&, Value&, int&, const CFormulaToken&, const CFormulaTokenArray&) { return Fail(); }
+
+const BuiltinFunction kFunctions[kFormulaFunctionCount] = {
+    Abs,                                    // abs
+    Checked<Acos, InUnitRange>,             // acos
+    And,                                    // and
+    Ang360,                                 // ang360
+    Checked<Asin, InUnitRange>,             // asin
+    Unary<Atan>,                            // atan
+    Atan2,                                  // atan2
+    If,                                     // if
+    Not,                                    // not
+    Mixed<OrNumbers, OrTexts>,              // or
+    Unary<Cos>,                             // cos
+    Unary<Cosh>,                            // cosh
+    Unary<Deg>,                             // deg
+    Checked<Ln, Positive>,                  // ln
+    Checked<Lg10, Positive>,                // lg10
+    Mixed<MaxNumbers, MaxTexts>,            // max
+    Mixed<MinNumbers, MinTexts>,            // min
+    Pi,                                     // pi
+    Mixed<PowNumbers, ZeroForTexts>,        // pow
+    Unary<Rad>,                             // rad
+    Rand,                                   // rand
+    Unary<Sign>,                            // sign
+    Unary<Sin>,                             // sin
+    Unary<Sinh>,                            // sinh
+    Checked<Sqrt, NotNegative>,             // sqrt
+    Checked<Tan, CosineNotZero>,            // tan
+    Unary<Tanh>,                            // tanh
+    NotAvailable,                           // worldx
+    NotAvailable,                           // worldy
+    NotAvailable,                           // localx
+    NotAvailable,                           // localy
+    Mixed<HypNumbers, ZeroForTexts>,        // hip
+    Fabs,                                   // fabs
+    NotAvailable,                           // ellipse_aspect
+    NotAvailable,                           // ellipse_angle
+    NotAvailable,                           // textwidth
+    NotAvailable,                           // textheight
+    NotAvailable,                           // setf
+    NotAvailable,                           // centerx
+    NotAvailable,                           // centery
+    Mod,                                    // mod
+    Floor,                                  // floor
+    EvalText,                               // evaltext
+    ValToText,                              // valtotext
+    NotAvailable,                           // valtotextmes
+    Time,                                   // time
+    Date,                                   // date
+    TextPart<false>,                        // textleft
+    TextPart<true>,                         // textright
+    TextLength,                             // textlength
+    Mixed<XorNumbers, XorTexts>,            // xor
+    Gravity,                                // gravity
+    NotAvailable,                           // autorname
+    NotAvailable,                           // companyname
+    NotAvailable,                           // title
+    NotAvailable,                           // filename
+    NotAvailable,                           // pagename
+    CircleCenterOf<false>,                  // circle_centerx
+    CircleCenterOf<true>,                   // circle_centery
+    Mixed<HypNumbers, ZeroForTexts>,        // hyp
+    NotAvailable,                           // pagenumber
+    NotAvailable,                           // pagescount
+    NotAvailable,                           // fullfilename
+    NotAvailable,                           // scale
+    ChordPointOf<false>,                    // circles3rd_x
+    ChordPointOf<true>,                     // circles3rd_y
+    NotAvailable,                           // pagewidth
+    NotAvailable,                           // pageheight
+    NotAvailable,                           // measure
+    ToDecimals<false>,                      // cut
+    ToDecimals<true>,                       // round
+    NotAvailable,                           // authorname
+};
+
+}  // namespace
+
+const FormulaFunctionEntry* GetFormulaFunctionTable() { return kTable; }
+const BuiltinFunction* GetBuiltinFunctions() { return kFunctions; }

@@ -1,0 +1,36 @@
+// The cells of a text block that formula names designate, as the formula
+// names and cell lookup reach them; the text block implements it.
+#pragma once
+
+class CCell;
+
+enum class TextBlockCell {
+  TextWidth,
+  TextHeight,
+  TheText,
+  TextOriginX,
+  TextOriginY,
+  TextAngle,
+  TextPinX,
+  TextPinY,
+  VerticalAlign,
+  TopMargin,
+  BottomMargin,
+  LeftMargin,
+  RightMargin,
+  TextBkgnd,
+};
+
+enum class CharRunCell { Font, Size, Color, Style };
+enum class ParaRunCell { FirstInd, LeftInd, RightInd, HAlign };
+
+class IFormulaTextBlock {
+ public:
+  virtual ~IFormulaTextBlock() = default;
+  virtual CCell* GetFormulaCell(TextBlockCell which) = 0;
+  virtual int GetCharRunCount() const = 0;
+  // run counts from 0; null outside the runs.
+  virtual CCell* GetCharRunCell(int run, CharRunCell which) = 0;
+  virtual int GetParaRunCount() const = 0;
+  virtual CCell* GetParaRunCell(int run, ParaRunCell which) = 0;
+};

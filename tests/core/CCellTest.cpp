@@ -1,0 +1,398 @@
+// Cells: value texts, conversions, flag transitions, evaluation, copies,
+// scaled references, archiving and link handles.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/CArchiveStream.h"
+#include "core/CCell.h"
+#include "core/CFormulaEngine.h"
+#include "core/CFormulaToken.h"
+#include "platform/base/CArchive.h"
+#include "platform/base/CMemFile.h"
+#include "platform/base/Exceptions.h"
+#include "platform/shell/Resources.h"
+#include "tests/core/ModelFakes.h"
+
+namespace {
+
+class CellTest : public ::testing::Test {
+ protected:
+  void SetUp() override { AfxSetResourceTables(&TessivoResourceTables()); }
+};
+
+std::vector<std::unique_ptr<CCell>> OneOfEachClass() {
+  std::vector<std::unique_ptr<CCell>> cells;
+  cells.emplace_back(new CDoubleCell);
+  cells.emplace_back(new CIntCell);
+  cells.emplace_back(new CByteCell);
+  cells.emplace_back(new CBoolCell);
+  cells.emplace_back(new CStringCell);
+  cells.emplace_back(new CLinkCell);
+  cells.emplace_back(new CActionCell);
+  return cells;
+}
+
+TEST_F(CellTest, NewCellsAreValidPlainZeroValues) {
+  const char* expected[] = {"0.000", "0", "0", "FALSE", "", "NO DATA", "NO DATA"};
+  auto cells = OneOfEachClass();
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    EXPECT_STREQ(expected[i], cells[i]->GetValueText()) << i;
+    EXPECT_EQ(CellPlainValue, cells[i]->GetKind()) << i;
+    EXPECT_EQ(CellEvaluated | CellValid, cells[i]->GetState()) << i;
+    EXPECT_TRUE(cells[i]->HasNoCompiledFormula()) << i;
+  }
+}
+
+TEST_F(CellTest, InvalidCellsShowErrorButKeepTheirPlainText) {
+  const char* plain[] = {"2.500000", "3", "2", "TRUE", "\"2\"", "NO DATA", "NO DATA"};
+  auto cells = OneOfEachClass();
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    cells[i]->SetDouble(2.5);
+    cells[i]->SetText("2");
+    cells[i]->ClearStateBits(CellValid);
+    EXPECT_STREQ("#ERROR!", cells[i]->GetValueText()) << i;
+    EXPECT_STREQ(plain[i], cells[i]->GetPlainValueText()) << i;
+  }
+}
+
+TEST_F(CellTest, DoublePlainTextSwitchesToExponentAboveOneHundredThousand) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {{123456.0, "1.234560e+005"}, {100000.0, "100000.000000"}, {-123456.0, "-123456.000000"}};
+  for (const Case& test : cases) {
+    CDoubleCell cell(test.value);
+    EXPECT_STREQ(test.text, cell.GetPlainValueText()) << test.value;
+  }
+  EXPECT_STREQ("3.142", CDoubleCell(3.14159).GetValueText());
+}
+
+TEST_F(CellTest, SetDoubleConvertsToTheCellsType) {
+  struct Case {
+    std::function<CCell*()> make;
+    double in;
+    double out;
+  };
+  const Case cases[] = {
+      {[] { return new CIntCell; }, 2.5, 3},       {[] { return new CIntCell; }, -2.5, -3},
+      {[] { return new CIntCell; }, 2.4, 2},       {[] { return new CByteCell; }, 2.9, 2},
+      {[] { return new CByteCell; }, 300.0, 44},   {[] { return new CByteCell; }, -1.0, 255},
+      {[] { return new CByteCell; }, 1e12, 0},     {[] { return new CBoolCell; }, 0.7, 0},
+      {[] { return new CBoolCell; }, 2.0, 2},      {[] { return new CDoubleCell; }, -0.25, -0.25},
+      {[] { return new CStringCell; }, 5.0, 0.0},  {[] { return new CLinkCell; }, 7.9, -1.0},
+      {[] { return new CActionCell; }, 5.0, -1.0},
+  };
+  for (const Case& test : cases) {
+    std::unique_ptr<CCell> cell(test.make());
+    cell->SetDouble(test.in);
+    EXPECT_DOUBLE_EQ(test.out, cell->GetDouble()) << test.in;
+  }
+  CLinkCell link;
+  link.SetDouble(-7.9);
+  EXPECT_EQ(-7, link.GetValue());
+  CDoubleCell number(1.0);
+  number.SetText("x");
+  EXPECT_STREQ("", number.GetText());
+}
+
+TEST_F(CellTest, SetKindReplacesKindAndAddsMarks) {
+  CDoubleCell cell;
+  cell.SetKindByte(CellReferenced | CellGlueMark | CellNoReferences | CellAutoScaleMark | CellPlainValue);
+  cell.SetKind(CellFormula);
+  EXPECT_EQ(CellReferenced | CellGlueMark | CellNoReferences | CellFormula, cell.GetKind());
+  cell.SetKind(CellAutoEllipseMark);
+  EXPECT_EQ(0x81 | CellReferenced | CellGlueMark | CellNoReferences, cell.GetKind());
+  cell.SetKind(CellAutoScaleMark);
+  EXPECT_EQ(0x89 | CellReferenced | CellGlueMark | CellNoReferences, cell.GetKind());
+}
+
+TEST_F(CellTest, SetFormulaAndClearFormulaTransitions) {
+  CDoubleCell cell(4.0);
+  cell.SetKindByte(CellPlainValue | CellGlueMark | CellReferenced);
+  cell.SetStateBits(CellUserFormula);
+  cell.ClearStateBits(CellValid | CellEvaluated);
+
+  cell.SetFormula("=Width");
+  EXPECT_EQ(CellFormula | CellReferenced, cell.GetKind());
+  EXPECT_EQ(CellValid, cell.GetState());  // evaluated untouched, user mark cleared
+  EXPECT_STREQ("=Width", cell.GetFormula());
+
+  cell.SetKindByte(cell.GetKind() | CellGlueMark);
+  cell.ClearFormula();
+  EXPECT_EQ(CellPlainValue | CellReferenced, cell.GetKind());
+  EXPECT_EQ(CellValid, cell.GetState());
+  EXPECT_STREQ("", cell.GetFormula());
+  EXPECT_DOUBLE_EQ(4.0, cell.GetDouble());
+  EXPECT_STREQ("4.000000", cell.GetFormulaText("x*"));
+}
+
+TEST_F(CellTest, CompileMarksUserFormulasAndKeepsTheCellOnFailure) {
+  FakeShape shape;
+  struct Case {
+    const char* text;
+    bool compiles;
+    bool user;
+  };
+  const Case cases[] = {{"=1+2", true, true}, {"1+2", true, false}, {"", false, false}, {"1+", false, false}};
+  for (const Case& test : cases) {
+    CDoubleCell cell(9.0);
+    cell.SetFormula(test.text);
+    EXPECT_EQ(test.compiles, cell.CompileFormula(&shape)) << test.text;
+    EXPECT_EQ(test.compiles, !cell.HasNoCompiledFormula()) << test.text;
+    EXPECT_EQ(CellFormula, cell.GetKind()) << test.text;
+    if (test.compiles) {
+      EXPECT_EQ(test.user, cell.HasState(CellUserFormula)) << test.text;
+    }
+    cell.ForceEvaluate();
+    EXPECT_DOUBLE_EQ(test.compiles ? 3.0 : 9.0, cell.GetDouble()) << test.text;
+  }
+  CDoubleCell plain(2.0);
+  EXPECT_TRUE(plain.CompileFormula(&shape));
+  EXPECT_TRUE(plain.HasNoCompiledFormula());
+}
+
+TEST_F(CellTest, EvaluateRunsOncePerPassAndForceEvaluateAlways) {
+  FakeShape shape;
+  CDoubleCell& width = shape.GetTransformCells()->Width;
+  CDoubleCell cell;
+  cell.SetFormula("Width*2");
+  ASSERT_TRUE(cell.CompileFormula(&shape));
+  width.SetDouble(5);
+  cell.ClearStateBits(CellEvaluated);
+  EXPECT_EQ(CellEvaluated, cell.Evaluate());
+  EXPECT_DOUBLE_EQ(10, cell.GetDouble());
+  width.SetDouble(6);
+  cell.Evaluate();
+  EXPECT_DOUBLE_EQ(10, cell.GetDouble());
+  cell.ForceEvaluate();
+  EXPECT_DOUBLE_EQ(12, cell.GetDouble());
+}
+
+TEST_F(CellTest, FailedEvaluationKeepsValueAndShowsError) {
+  FakeShape shape;
+  CDoubleCell cell(7.0);
+  cell.SetFormula("1/0");
+  ASSERT_TRUE(cell.CompileFormula(&shape));
+  cell.ForceEvaluate();
+  EXPECT_FALSE(cell.HasState(CellValid));
+  EXPECT_STREQ("#ERROR!", cell.GetValueText());
+  EXPECT_STREQ("1/0", cell.GetFormulaText(""));
+  EXPECT_DOUBLE_EQ(7.0, cell.GetDouble());
+  EXPECT_TRUE(CFormulaEngine::IsEvaluationOk());
+
+  cell.SetFormula("2");
+  ASSERT_TRUE(cell.CompileFormula(&shape));
+  cell.ForceEvaluate();
+  EXPECT_STREQ("2.000", cell.GetValueText());
+}
+
+TEST_F(CellTest, CyclicReferencesReadThePreviousValue) {
+  FakeShape shape;
+  CDoubleCell& width = shape.GetTransformCells()->Width;
+  CDoubleCell& height = shape.GetTransformCells()->Height;
+  width.SetDouble(1);
+  height.SetDouble(100);
+  width.SetFormula("Height+1");
+  height.SetFormula("Width*2");
+  ASSERT_TRUE(width.CompileFormula(&shape));
+  ASSERT_TRUE(height.CompileFormula(&shape));
+  width.ClearStateBits(CellEvaluated);
+  height.ClearStateBits(CellEvaluated);
+  width.Evaluate();
+  // Height evaluated once inside, reading Width's previous value 1.
+  EXPECT_DOUBLE_EQ(2, height.GetDouble());
+  EXPECT_DOUBLE_EQ(3, width.GetDouble());
+  EXPECT_TRUE(height.HasState(CellEvaluated));
+}
+
+TEST_F(CellTest, NestedFailureFailsTheReadingCell) {
+  FakeShape shape;
+  CDoubleCell& height = shape.GetTransformCells()->Height;
+  height.SetFormula("1/0");
+  ASSERT_TRUE(height.CompileFormula(&shape));
+  height.ClearStateBits(CellEvaluated);
+  CDoubleCell cell(5.0);
+  cell.SetFormula("Height+1");
+  ASSERT_TRUE(cell.CompileFormula(&shape));
+  cell.ForceEvaluate();
+  EXPECT_FALSE(height.HasState(CellValid));
+  EXPECT_FALSE(cell.HasState(CellValid));
+  EXPECT_DOUBLE_EQ(5.0, cell.GetDouble());
+  EXPECT_TRUE(CFormulaEngine::IsEvaluationOk());
+}
+
+TEST_F(CellTest, TextCellWithoutCompiledFormulaTakesEmptyText) {
+  CStringCell cell("old");
+  cell.SetFormula("\"new\"");
+  cell.ClearStateBits(CellValid);
+  cell.ForceEvaluate();
+  EXPECT_STREQ("", cell.GetText());
+  EXPECT_TRUE(cell.HasState(CellValid));
+}
+
+TEST_F(CellTest, ScaledReferenceBuildsTokensAndOnlyChangesTheFactorLater) {
+  CDoubleCell width(8.0);
+  CDoubleCell pin;
+  pin.SetKindByte(CellFormula | CellGlueMark);
+  pin.SetFormula("Width/2");
+  pin.SetStateBits(CellUserFormula);
+  pin.SetScaledReference(&width, 0.5);
+  EXPECT_EQ(CellScaledReference, pin.GetKind());
+  EXPECT_FALSE(pin.HasState(CellUserFormula));
+  EXPECT_STREQ("", pin.GetFormula());
+  CFormulaTokenArray* tokens = pin.GetCompiledFormula();
+  ASSERT_NE(nullptr, tokens);
+  ASSERT_EQ(3, tokens->GetSize());
+  EXPECT_EQ(TokenArithmetic, tokens->GetAt(0)->m_kind);
+  EXPECT_EQ(ArithmeticMultiply, tokens->GetAt(0)->m_arithmetic);
+  EXPECT_EQ(&width, tokens->GetAt(1)->m_cell);
+  EXPECT_STREQ("Width*0.500000", pin.GetFormulaText("Width*"));
+  pin.ForceEvaluate();
+  EXPECT_DOUBLE_EQ(4.0, pin.GetDouble());
+
+  pin.SetScaledReference(&width, 0.25);
+  EXPECT_EQ(tokens, pin.GetCompiledFormula());
+  EXPECT_STREQ("Width*0.250000", pin.GetFormulaText("Width*"));
+  pin.SetScaleFactor(0.75);
+  pin.ForceEvaluate();
+  EXPECT_DOUBLE_EQ(6.0, pin.GetDouble());
+}
+
+TEST_F(CellTest, CopiesDropRegistryMarkAndCompiledFormula) {
+  FakeShape shape;
+  CDoubleCell source(3.0);
+  source.SetFormula("=1+2");
+  ASSERT_TRUE(source.CompileFormula(&shape));
+  source.AddKindMarks(CellReferenced | CellNoReferences);
+  source.ClearStateBits(CellEvaluated);
+
+  CDoubleCell typed;
+  typed.CopyFrom(source);
+  EXPECT_EQ(CellFormula | CellNoReferences, typed.GetKind());
+  EXPECT_EQ(CellEvaluated | CellValid | CellUserFormula, typed.GetState());
+  EXPECT_STREQ("=1+2", typed.GetFormula());
+  EXPECT_TRUE(typed.HasNoCompiledFormula());
+  EXPECT_DOUBLE_EQ(3.0, typed.GetDouble());
+
+  CDoubleCell formulaOnly;
+  formulaOnly.CopyFormulaFrom(source);
+  EXPECT_DOUBLE_EQ(0.0, formulaOnly.GetDouble());
+
+  std::unique_ptr<CCell> clone(source.Clone());
+  ASSERT_NE(nullptr, dynamic_cast<CDoubleCell*>(clone.get()));
+  EXPECT_DOUBLE_EQ(3.0, clone->GetDouble());
+  EXPECT_FALSE(clone->HasKind(CellReferenced));
+
+  CStringCell text("abc");
+  std::unique_ptr<CCell> textClone(text.Clone());
+  EXPECT_STREQ("abc", textClone->GetText());
+}
+
+// Stores a cell through the archive and returns the bytes.
+std::vector<BYTE> Stored(CCell& cell, bool stream) {
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    if (stream) {
+      CArchiveStream as(ar);
+      cell.Serialize(as);
+    } else {
+      cell.Serialize(ar);
+    }
+    ar.Close();
+  }
+  std::vector<BYTE> bytes(static_cast<std::size_t>(file.GetLength()));
+  file.SeekToBegin();
+  file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+  return bytes;
+}
+
+void Load(CCell& cell, const std::vector<BYTE>& bytes) {
+  CMemFile file;
+  file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+  file.SeekToBegin();
+  CArchive ar(&file, CArchive::load);
+  CArchiveStream as(ar);
+  cell.Serialize(as);
+}
+
+TEST_F(CellTest, ArchiveLayoutIsValueThenKindThenFormula) {
+  CDoubleCell formula(1.0);
+  formula.SetFormula("=W");
+  CIntCell integer(-2);
+  CBoolCell boolean(true);
+  CStringCell text("ab");
+  CLinkCell link;
+  link.SetValue(77);
+  struct Case {
+    CCell* cell;
+    std::vector<BYTE> bytes;
+  };
+  const Case cases[] = {
+      {&formula, {0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 0x01, 2, '=', 'W'}},
+      {&integer, {0xFE, 0xFF, 0xFF, 0xFF, 0x04}},
+      {&boolean, {0x01, 0x04}},
+      {&text, {2, 'a', 'b', 0x04}},
+      {&link, {0x04}},
+  };
+  for (const Case& test : cases) {
+    EXPECT_EQ(test.bytes, Stored(*test.cell, false));
+    EXPECT_EQ(test.bytes, Stored(*test.cell, true));
+  }
+}
+
+TEST_F(CellTest, LoadingReadsFieldsAndLeavesStateAlone) {
+  CDoubleCell cell;
+  cell.ClearStateBits(CellEvaluated);
+  Load(cell, {0, 0, 0, 0, 0, 0, 0x04, 0x40, 0x31, 3, 'a', '+', 'b'});
+  EXPECT_DOUBLE_EQ(2.5, cell.GetDouble());
+  EXPECT_EQ(0x31, cell.GetKind());
+  EXPECT_STREQ("a+b", cell.GetFormula());
+  EXPECT_EQ(CellValid, cell.GetState());
+
+  CLinkCell link;
+  Load(link, {0x04});
+  EXPECT_EQ(0, link.GetValue());
+
+  CStringCell text;
+  Load(text, {2, 'h', 'i', 0x04});
+  EXPECT_STREQ("hi", text.GetText());
+}
+
+TEST_F(CellTest, TruncatedArchiveFailsCleanly) {
+  const std::vector<std::vector<BYTE>> truncated = {
+      {0, 0, 0},                                  // value cut short
+      {0, 0, 0, 0, 0, 0, 0, 0},                   // no kind byte
+      {0, 0, 0, 0, 0, 0, 0, 0, 0x01, 9, 'a'},     // formula shorter than announced
+      {0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F},  // huge length
+  };
+  for (const auto& bytes : truncated) {
+    CDoubleCell cell;
+    EXPECT_THROW(Load(cell, bytes), CArchiveException) << bytes.size();
+  }
+}
+
+TEST_F(CellTest, LinkCellHandleGoesStaleWithItsCell) {
+  CLinkCell link;
+  auto target = std::make_unique<CDoubleCell>(1.0);
+  link.SetLinkedCell(target.get());
+  EXPECT_NE(0, link.GetValue());
+  EXPECT_EQ(target.get(), link.GetLinkedCell());
+  const int handle = link.GetValue();
+  target.reset();
+  EXPECT_EQ(nullptr, link.GetLinkedCell());
+  // The freed slot is reused, but not by the old handle.
+  CDoubleCell other;
+  link.SetLinkedCell(&other);
+  EXPECT_NE(handle, link.GetValue());
+  EXPECT_EQ(nullptr, CCell::FromHandle(handle));
+  EXPECT_EQ(&other, CCell::FromHandle(link.GetValue()));
+  const int forged[] = {-5, 0x7FFFFFFF, link.GetValue() + 1};
+  for (int value : forged) EXPECT_EQ(nullptr, CCell::FromHandle(value)) << value;
+}
+
+}  // namespace

@@ -1,0 +1,233 @@
+// Compiling formulas of objects on a page: registration, hidden operands, extra references, id rewrites.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "FormulaTestSupport.h"
+#include "core/CFormulaEngine.h"
+#include "platform/shell/Resources.h"
+#include "tests/core/ModelFakes.h"
+
+namespace {
+
+struct CopyingPageContext : FakePageContext {
+  const CObjectIdCopyTable* GetCopyTable() const override { return table.empty() ? nullptr : &table; }
+  CObjectIdCopyTable table;
+};
+
+// Page: shape A (id 1) and group G (id 2) on the page; G holds shape B (id 3).
+class FormulaCompileModelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AfxSetResourceTables(&TessivoResourceTables());
+    context.page = &setup.page;
+    context.drawing = &setup.drawing;
+    setup.root.SetPageContext(&context);
+    a = setup.root.Add<FakeShape>(1);
+    g = setup.root.Add<FakeGroup>(2);
+    b = g->Add<FakeShape>(3);
+    setup.page.highestId = 3;
+    a->GetTransformCells()->Width.SetDouble(3.0);
+    b->GetTransformCells()->Width.SetDouble(7.0);
+  }
+
+  std::vector<FakeRegistry::Reference>& Registered() { return setup.page.registry.references; }
+
+  CCell* Width(CMapObject* object) { return &object->GetTransformCells()->Width; }
+
+  FakePageSetup setup;
+  CopyingPageContext context;
+  FakeShape* a = nullptr;
+  FakeGroup* g = nullptr;
+  FakeShape* b = nullptr;
+};
+
+TEST_F(FormulaCompileModelTest, LeadingEqualsAndBlanksGiveTheSameTokensAndReferences) {
+  CDoubleCell user;
+  user.SetFormula("=Width*2");
+  ASSERT_TRUE(user.CompileFormula(a));
+  CDoubleCell plain;
+  plain.SetFormula("Width * 2");
+  ASSERT_TRUE(plain.CompileFormula(a));
+
+  EXPECT_EQ(DumpTokens(*user.GetCompiledFormula()), "* cell 2");
+  EXPECT_EQ(DumpTokens(*plain.GetCompiledFormula()), "* cell 2");
+  EXPECT_EQ(user.GetCompiledFormula()->GetAt(1)->m_cell, Width(a));
+  EXPECT_TRUE(user.HasState(CellUserFormula));
+  EXPECT_FALSE(plain.HasState(CellUserFormula));
+
+  ASSERT_EQ(Registered().size(), 2u);
+  EXPECT_EQ(Registered()[0].source, Width(a));
+  EXPECT_EQ(Registered()[0].sourceObject, a);
+  EXPECT_EQ(Registered()[0].dependent, &user);
+  EXPECT_EQ(Registered()[1].dependent, &plain);
+
+  plain.ForceEvaluate();
+  EXPECT_EQ(plain.GetDouble(), 6.0);
+}
+
+TEST_F(FormulaCompileModelTest, RegistersNothingForNoReferenceCellsOrFailedCompiles) {
+  CDoubleCell quiet;
+  quiet.AddKindMarks(CellNoReferences);
+  quiet.SetFormula("Width+Parent.Width");
+  ASSERT_TRUE(b->GetOwningGroup() == g);
+  ASSERT_TRUE(quiet.CompileFormula(b));
+  EXPECT_EQ(DumpTokens(*quiet.GetCompiledFormula()), "+ cell cell");
+
+  CDoubleCell failing;
+  failing.SetFormula("Width+NoSuchName");
+  EXPECT_FALSE(failing.CompileFormula(a));
+  EXPECT_TRUE(failing.HasNoCompiledFormula());
+
+  EXPECT_TRUE(Registered().empty());
+  // The next compile starts with an empty list.
+  CDoubleCell next;
+  next.SetFormula("Height");
+  ASSERT_TRUE(next.CompileFormula(a));
+  ASSERT_EQ(Registered().size(), 1u);
+  EXPECT_EQ(Registered()[0].source, &a->GetTransformCells()->Height);
+}
+
+TEST_F(FormulaCompileModelTest, PastedFormulaIsRewrittenAndStored) {
+  context.table = {{9, 3}};
+  CDoubleCell cell;
+  cell.SetFormula("ObjID9.Width * 2");
+  ASSERT_TRUE(cell.CompileFormula(a));
+  EXPECT_EQ(cell.GetFormula(), "ObjID3.Width * 2");
+  EXPECT_EQ(cell.GetCompiledFormula()->GetAt(1)->m_cell, Width(b));
+  cell.ForceEvaluate();
+  EXPECT_EQ(cell.GetDouble(), 14.0);
+
+  // An id the table does not know fails and keeps the stored text.
+  CDoubleCell unknown;
+  unknown.SetFormula("ObjID5.Width");
+  EXPECT_FALSE(unknown.CompileFormula(a));
+  EXPECT_EQ(unknown.GetFormula(), "ObjID5.Width");
+}
+
+TEST_F(FormulaCompileModelTest, CallsCarryHiddenOperandsOfTheCurrentObject) {
+  struct HiddenCase {
+    const char* text;
+    CMapObject* owner;
+    CMapObject* object;  // expected object operand
+    bool cellFirst;      // setf: cell, then object
+    bool hasCell;
+  };
+  const HiddenCase cases[] = {
+      {"_WORLDX(1;2)", a, a, false, false},
+      {"ObjID3._LOCALY(1;2)", a, b, false, false},
+      {"_ELLIPSE_ASPECT(1;2;1;1)", a, a, false, true},
+      {"_SETF(\"Width\";1)", a, a, true, true},
+      {"Parent._PAGENAME()", b, g, false, false},
+      {"_SCALE()", a, a, false, false},
+  };
+  for (const HiddenCase& c : cases) {
+    CDoubleCell cell;
+    cell.SetFormula(c.text);
+    ASSERT_TRUE(cell.CompileFormula(c.owner)) << c.text;
+    const CFormulaTokenArray& tokens = *cell.GetCompiledFormula();
+    ASSERT_EQ(tokens.GetSize(), c.hasCell ? 3 : 2) << c.text;
+    EXPECT_EQ(tokens.GetAt(0)->m_kind, TokenFunction) << c.text;
+    const int objectAt = c.cellFirst ? 2 : 1;
+    EXPECT_EQ(tokens.GetAt(objectAt)->m_kind, TokenNumber) << c.text;
+    EXPECT_EQ(CMapObject::FromHandle(static_cast<int>(tokens.GetAt(objectAt)->m_number)), c.object) << c.text;
+    if (c.hasCell) {
+      const int cellAt = c.cellFirst ? 1 : 2;
+      EXPECT_EQ(CCell::FromHandle(static_cast<int>(tokens.GetAt(cellAt)->m_number)), &cell) << c.text;
+    }
+  }
+  // Functions without hidden operands leave the call token alone.
+  CDoubleCell plain;
+  plain.SetFormula("_IF(FlipX;-1;1)");
+  ASSERT_TRUE(plain.CompileFormula(a));
+  EXPECT_EQ(DumpTokens(*plain.GetCompiledFormula()), "_if(cell;neg 1;1)");
+}
+
+TEST_F(FormulaCompileModelTest, CoordinateCallsReferenceTheTransformChainBelowTheRoot) {
+  CDoubleCell cell;
+  cell.SetFormula("_WORLDX(Width;0)");
+  ASSERT_TRUE(cell.CompileFormula(b));
+
+  std::vector<CCell*> expected;
+  for (CMapObject* object : {static_cast<CMapObject*>(b), static_cast<CMapObject*>(g)}) {
+    CShapeCellBlock& t = *object->GetTransformCells();
+    for (CCell* c : {static_cast<CCell*>(&t.OriginX), static_cast<CCell*>(&t.OriginY),
+                     static_cast<CCell*>(&t.Angle), static_cast<CCell*>(&t.FlipX),
+                     static_cast<CCell*>(&t.FlipY), static_cast<CCell*>(&t.LocPinX),
+                     static_cast<CCell*>(&t.LocPinY)}) {
+      expected.push_back(c);
+    }
+  }
+  expected.push_back(Width(b));  // the written argument comes after the extra references
+  ASSERT_EQ(Registered().size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(Registered()[i].source, expected[i]) << i;
+    EXPECT_EQ(Registered()[i].sourceObject, i < 7 ? static_cast<CMapObject*>(b)
+                                                  : (i < 14 ? static_cast<CMapObject*>(g) : b))
+        << i;
+  }
+}
+
+TEST_F(FormulaCompileModelTest, TextMeasuresReferenceFormatsMarginsAndScale) {
+  a->textBlock.AddRuns(1, 1);
+  IFormulaTextBlock& text = a->textBlock;
+
+  CDoubleCell width;
+  width.SetFormula("=_TextWidth(TheText)");
+  ASSERT_TRUE(width.CompileFormula(a));
+  EXPECT_EQ(width.GetCompiledFormula()->GetSize(), 2);
+
+  const std::vector<CCell*> expected = {
+      text.GetCharRunCell(0, CharRunCell::Size),     text.GetCharRunCell(0, CharRunCell::Font),
+      text.GetCharRunCell(0, CharRunCell::Style),    text.GetParaRunCell(0, ParaRunCell::LeftInd),
+      text.GetParaRunCell(0, ParaRunCell::RightInd), text.GetParaRunCell(0, ParaRunCell::FirstInd),
+      text.GetParaRunCell(0, ParaRunCell::HAlign),   text.GetFormulaCell(TextBlockCell::TopMargin),
+      text.GetFormulaCell(TextBlockCell::BottomMargin), text.GetFormulaCell(TextBlockCell::LeftMargin),
+      text.GetFormulaCell(TextBlockCell::RightMargin),  &setup.drawing.scale,
+      text.GetFormulaCell(TextBlockCell::TheText),
+  };
+  ASSERT_EQ(Registered().size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(Registered()[i].source, expected[i]) << i;
+    EXPECT_EQ(Registered()[i].sourceObject, expected[i] == &setup.drawing.scale ? nullptr : a) << i;
+  }
+
+  // The height does not read the alignment.
+  Registered().clear();
+  CDoubleCell height;
+  height.SetFormula("=_TextHeight(TheText;TextWidth)");
+  ASSERT_TRUE(height.CompileFormula(a));
+  for (const FakeRegistry::Reference& reference : Registered()) {
+    EXPECT_NE(reference.source, text.GetParaRunCell(0, ParaRunCell::HAlign));
+  }
+  // Without the alignment but with the TextWidth argument: as many as the width.
+  EXPECT_EQ(Registered().size(), expected.size());
+}
+
+TEST_F(FormulaCompileModelTest, ReadsNamedCellsWhenEvaluating) {
+  struct EvalCase {
+    const char* text;
+    double value;
+  };
+  a->GetTransformCells()->Height.SetDouble(4.0);
+  a->GetTransformCells()->FlipX.SetValue(1);
+  const EvalCase cases[] = {
+      {"Width*2", 6.0},
+      {"_IF(FlipX;-1;1)*Width", -3.0},
+      {"_HYP(Width;Height)", 5.0},
+      {"ObjID3.Width-Width", 4.0},
+      {"_MAX(Width;ObjID3.Width)", 7.0},
+      {"-Width", -3.0},
+      {"TRUE+false", 1.0},
+  };
+  for (const EvalCase& c : cases) {
+    CDoubleCell cell;
+    cell.SetFormula(c.text);
+    ASSERT_TRUE(cell.CompileFormula(a)) << c.text;
+    cell.ForceEvaluate();
+    EXPECT_TRUE(cell.HasState(CellValid)) << c.text;
+    EXPECT_DOUBLE_EQ(cell.GetDouble(), c.value) << c.text;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,259 @@
+// Tests of the formula compiler: normalisation, grammar, numbers, texts, calls and object-id rewrites.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "FormulaTestSupport.h"
+#include "core/CCell.h"
+#include "core/CFormulaEngine.h"
+
+namespace {
+
+struct GrammarCase {
+  const char* text;
+  const char* tokens;
+};
+
+TEST(FormulaCompiler, SplitsAtTheWeakestOperatorInPrefixOrder) {
+  const GrammarCase cases[] = {
+      {"1+2*3", "+ 1 * 2 3"},
+      {"1-2-3", "- - 1 2 3"},
+      {"1/2/3", "/ / 1 2 3"},
+      {"1*2/3", "/ * 1 2 3"},
+      {"1<2<3", "< 1 < 2 3"},
+      {"1+2<3*4", "< + 1 2 * 3 4"},
+      {"1>2", "> 1 2"},
+      {"1>=2", ">= 1 2"},
+      {"1<=2", "<= 1 2"},
+      {"1=2", "= 1 2"},
+      {"1!=2", "!= 1 2"},
+      {"2*-3", "* 2 neg 3"},
+      {"1+2*-3", "* + 1 2 neg 3"},
+      {"-1*2", "neg * 1 2"},
+      {"1+-5.000000", "+ 1 neg 5"},
+      {"1--2", "- 1 neg 2"},
+      {"4/-2", "/ 4 neg 2"},
+      {"(1+2)*3", "* + 1 2 3"},
+      {"2*(3-(4-5))", "* 2 - 3 - 4 5"},
+      {"\"a+b\"+1", "+ \"a+b\" 1"},
+  };
+  for (const GrammarCase& c : cases) {
+    TokenArrayPtr tokens = CompileText(c.text);
+    ASSERT_TRUE(tokens) << c.text;
+    EXPECT_EQ(DumpTokens(*tokens), c.tokens) << c.text;
+  }
+}
+
+TEST(FormulaCompiler, ReadsNumbersWithDecimalCommaAndUnits) {
+  struct NumberCase {
+    const char* text;
+    double value;
+  };
+  const NumberCase cases[] = {
+      {"12,5", 12.5},         {",5", 0.5},          {"1e3", 1000.0},   {"1.5e5", 150000.0},
+      {"0.5 in", 127.0},      {"5in.", 1270.0},     {"1 2", 12.0},     {"2ft", 6100.0},
+      {"1yd", 9150.0},        {"3mm", 30.0},        {"2cm", 200.0},    {"1m", 10000.0},
+      {"1rad", 1.0},          {"1 f_i", 3050.0},    {"1f_if", 3050.0}, {"1in_f", 254.0},
+      {"2IN", 508.0},
+  };
+  for (const NumberCase& c : cases) {
+    TokenArrayPtr tokens = CompileText(c.text);
+    ASSERT_TRUE(tokens) << c.text;
+    ASSERT_EQ(tokens->GetSize(), 1) << c.text;
+    EXPECT_EQ(tokens->GetAt(0)->m_kind, TokenNumber) << c.text;
+    EXPECT_DOUBLE_EQ(tokens->GetAt(0)->m_number, c.value) << c.text;
+  }
+  TokenArrayPtr degrees = CompileText("90deg");
+  ASSERT_TRUE(degrees);
+  EXPECT_NEAR(degrees->GetAt(0)->m_number, 1.5707963, 1e-7);
+}
+
+TEST(FormulaCompiler, RejectsMalformedText) {
+  const char* const cases[] = {
+      "",           "   ",          "=",          "= ",          "1<>2",       "1==2",
+      "1e-3",       "1.5e+005",     "2width",     "5xy",         "1,2,3",      "1+",
+      "*2",         "(1+2",         "1+2)",       "(1)2",        "()",         "\"abc",
+      "_PI",        "_MAX(1)",      "_MAX(1;)",   "_MAX(1;2;3)", "_MAX(;2)",   "_NOSUCH(1)",
+      "_IF(1;2;3",  "_ABS()",       "--1",        "1*/2",
+  };
+  for (const char* text : cases) {
+    EXPECT_FALSE(CompileText(text)) << text;
+  }
+}
+
+// Hostile document text must not exhaust the stack; real formulas stay far
+// below the limit.
+TEST(FormulaCompiler, DeepNestingFailsInsteadOfOverflowing) {
+  const std::string deep = std::string(20000, '(') + "1" + std::string(20000, ')');
+  EXPECT_FALSE(CompileText(deep.c_str()));
+  std::string terms = "1";
+  for (int i = 0; i < 20000; ++i) terms += "+1";
+  EXPECT_FALSE(CompileText(terms.c_str()));
+
+  const std::string nested = std::string(200, '(') + "2" + std::string(200, ')') + "*3";
+  const FormulaRun run = RunFormula(nested.c_str());
+  ASSERT_TRUE(run.compiled);
+  EXPECT_EQ(run.value.m_number, 6.0);
+  std::string sum = "1";
+  for (int i = 0; i < 300; ++i) sum += "+1";
+  EXPECT_EQ(RunFormula(sum.c_str()).value.m_number, 301.0);
+}
+
+TEST(FormulaCompiler, NormalisesOutsideQuotesOnly) {
+  EXPECT_EQ(CFormulaEngine::NormalizeFormulaText("_Max( 1 ; \"A b\" )"), "_max(1;\"A b\")");
+  EXPECT_EQ(CFormulaEngine::NormalizeFormulaText("\"X Y\" + \"Z\"ABC"), "\"X Y\"+\"Z\"abc");
+
+  TokenArrayPtr text = CompileText("\"Hello World\"");
+  ASSERT_TRUE(text);
+  EXPECT_EQ(DumpTokens(*text), "\"Hello World\"");
+  // What follows the closing quote is not read.
+  TokenArrayPtr trailing = CompileText("\"ab\"cd");
+  ASSERT_TRUE(trailing);
+  EXPECT_EQ(DumpTokens(*trailing), "\"ab\"");
+}
+
+TEST(FormulaCompiler, CompilesCallsWithTheirArgumentsApart) {
+  const GrammarCase cases[] = {
+      {"_PI()", "_pi()"},
+      {"_pi(5)", "_pi()"},
+      {"_IF(1;-1;1)", "_if(1;neg 1;1)"},
+      {"_Max(1;2)*3", "* _max(1;2) 3"},
+  };
+  for (const GrammarCase& c : cases) {
+    TokenArrayPtr tokens = CompileText(c.text);
+    ASSERT_TRUE(tokens) << c.text;
+    EXPECT_EQ(DumpTokens(*tokens), c.tokens) << c.text;
+  }
+  // The main array holds only the call token; each argument is its own array.
+  TokenArrayPtr call = CompileText("_IF(1;2;3)");
+  ASSERT_TRUE(call);
+  ASSERT_EQ(call->GetSize(), 1);
+  EXPECT_EQ(call->GetAt(0)->GetArgumentCount(), 3);
+  // A separator inside a nested call belongs to that call.
+  TokenArrayPtr nested = CompileText("_MAX(_MIN(1;2);3)");
+  ASSERT_TRUE(nested);
+  EXPECT_EQ(DumpTokens(*nested), "_max(_min(1;2);3)");
+}
+
+TEST(FormulaCompiler, HashesNamesAndResolvesCollisionsByName) {
+  EXPECT_EQ(FormulaNameHash("max", 3), 270);
+  EXPECT_EQ(FormulaNameHash("mod", 3), 270);
+  EXPECT_EQ(FormulaNameHash("not", 3), 274);
+  EXPECT_EQ(FormulaNameHash("cut", 3), 274);
+  EXPECT_EQ(DumpTokens(*CompileText("_MOD(7;3)")), "_mod(7;3)");
+  EXPECT_EQ(DumpTokens(*CompileText("_max(7;3)")), "_max(7;3)");
+  EXPECT_EQ(DumpTokens(*CompileText("_Not(1)")), "_not(1)");
+  EXPECT_EQ(DumpTokens(*CompileText("_CUT(1;2)")), "_cut(1;2)");
+}
+
+TEST(FormulaCompiler, FunctionTableHasItsOrderAndExactArities) {
+  struct Entry {
+    const char* name;
+    int arity;
+  };
+  const Entry expected[kFormulaFunctionCount] = {
+      {"abs", 1},           {"acos", 1},           {"and", 2},          {"ang360", 1},       {"asin", 1},
+      {"atan", 1},          {"atan2", 2},          {"if", 3},           {"not", 1},          {"or", 2},
+      {"cos", 1},           {"cosh", 1},           {"deg", 1},          {"ln", 1},           {"lg10", 1},
+      {"max", 2},           {"min", 2},            {"pi", 0},           {"pow", 2},          {"rad", 1},
+      {"rand", 0},          {"sign", 1},           {"sin", 1},          {"sinh", 1},         {"sqrt", 1},
+      {"tan", 1},           {"tanh", 1},           {"worldx", 2},       {"worldy", 2},       {"localx", 2},
+      {"localy", 2},        {"hip", 2},            {"fabs", 1},         {"ellipse_aspect", 4},
+      {"ellipse_angle", 4}, {"textwidth", 1},      {"textheight", 2},   {"setf", 2},         {"centerx", 0},
+      {"centery", 0},       {"mod", 2},            {"floor", 1},        {"evaltext", 1},     {"valtotext", 1},
+      {"valtotextmes", 1},  {"time", 0},           {"date", 0},         {"textleft", 2},     {"textright", 2},
+      {"textlength", 1},    {"xor", 2},            {"gravity", 3},      {"autorname", 0},    {"companyname", 0},
+      {"title", 0},         {"filename", 0},       {"pagename", 0},     {"circle_centerx", 6},
+      {"circle_centery", 6}, {"hyp", 2},           {"pagenumber", 0},   {"pagescount", 0},   {"fullfilename", 0},
+      {"scale", 0},         {"circles3rd_x", 5},   {"circles3rd_y", 5}, {"pagewidth", 0},    {"pageheight", 0},
+      {"measure", 0},       {"cut", 2},            {"round", 2},        {"authorname", 0},
+  };
+  const FormulaFunctionEntry* table = GetFormulaFunctionTable();
+  for (int i = 0; i < kFormulaFunctionCount; ++i) {
+    EXPECT_STREQ(table[i].name, expected[i].name) << i;
+    EXPECT_EQ(table[i].arity, expected[i].arity) << i;
+    EXPECT_EQ(table[i].hash, FormulaNameHash(table[i].name, static_cast<int>(std::strlen(table[i].name)))) << i;
+
+    // Exactly that many arguments compile, in any letter case; one more does not.
+    std::string call = "_" + std::string(table[i].name) + "(";
+    for (int a = 0; a < expected[i].arity; ++a) call += a == 0 ? "1" : ";1";
+    call += ")";
+    TokenArrayPtr tokens = CompileText(CFormulaEngine::NormalizeFormulaText(call.c_str()).c_str());
+    ASSERT_TRUE(tokens) << call;
+    EXPECT_EQ(tokens->GetAt(0)->m_function, i) << call;
+    EXPECT_EQ(tokens->GetAt(0)->GetArgumentCount(), expected[i].arity) << call;
+    if (expected[i].arity > 0) {
+      std::string extra = call.substr(0, call.size() - 1) + ";1)";
+      EXPECT_FALSE(CompileText(extra.c_str())) << extra;
+    }
+  }
+}
+
+TEST(FormulaCompiler, UserFormulaMarkFollowsTheLeadingEquals) {
+  CDoubleCell withEquals;
+  withEquals.SetFormula("=1+2*3");
+  ASSERT_TRUE(withEquals.CompileFormula(nullptr));
+  EXPECT_TRUE(withEquals.HasState(CellUserFormula));
+
+  CDoubleCell plain;
+  plain.SetFormula("1 + 2 * 3");
+  ASSERT_TRUE(plain.CompileFormula(nullptr));
+  EXPECT_FALSE(plain.HasState(CellUserFormula));
+  EXPECT_EQ(DumpTokens(*withEquals.GetCompiledFormula()), DumpTokens(*plain.GetCompiledFormula()));
+
+  // The mark stays even when the rest does not compile.
+  CDoubleCell failing;
+  failing.SetFormula("=1+");
+  EXPECT_FALSE(failing.CompileFormula(nullptr));
+  EXPECT_TRUE(failing.HasState(CellUserFormula));
+}
+
+TEST(FormulaCompiler, RewritesObjectIdsThroughTheCopyTable) {
+  struct RewriteCase {
+    const char* text;
+    bool reported;
+    const char* result;
+  };
+  const CObjectIdCopyTable table = {{5, 12}, {7, 3}, {5, 99}};
+  const RewriteCase cases[] = {
+      {"ObjID5.Width", true, "ObjID12.Width"},
+      {"ObjID5.Width + ObjID7.Connect.X1", true, "ObjID12.Width + ObjID3.Connect.X1"},
+      {"ObjID5.X+ObjID5.Y", true, "ObjID12.X+ObjID12.Y"},
+      {"objid5.Width", false, "objid5.Width"},
+      {"Width*2", false, "Width*2"},
+      {"ObjID8.Width", true, ""},
+      {"ObjID5.Width+ObjID8.Height", true, ""},
+      {"ObjIDx.Width", false, "ObjIDx.Width"},
+      {"ObjID5", false, "ObjID5"},
+      {"ObjID5.Width+ObjID", true, "ObjID12.Width+ObjID"},
+  };
+  for (const RewriteCase& c : cases) {
+    CString text = c.text;
+    EXPECT_EQ(CFormulaEngine::RewriteObjectIds(text, table), c.reported) << c.text;
+    EXPECT_EQ(text, c.result) << c.text;
+  }
+}
+
+TEST(FormulaCompiler, ReadsReferencesOutOfRawFormulaText) {
+  struct TextCase {
+    const char* text;
+    int objId;
+    int connectX;
+    int connectY;
+  };
+  const TextCase cases[] = {
+      {"_LOCALX(ObjID12._WORLDX(ObjID12.Connect.X3;ObjID12.Connect.Y4);1)", 12, 3, 4},
+      {"ObjID7.Width", 7, -1, -1},
+      {"objid7.Width+Connect.x2", -1, -1, -1},
+      {"ObjID0.Width+Connect.X0", -1, -1, -1},
+      {"ObjID5", -1, -1, -1},
+      {"Connect.Y12*2", -1, -1, 12},
+  };
+  for (const TextCase& c : cases) {
+    EXPECT_EQ(GetObjIdInFormula(c.text), c.objId) << c.text;
+    EXPECT_EQ(GetConnectXIndexInFormula(c.text), c.connectX) << c.text;
+    EXPECT_EQ(GetConnectYIndexInFormula(c.text), c.connectY) << c.text;
+  }
+}
+
+}  // namespace

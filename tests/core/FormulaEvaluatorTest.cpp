@@ -1,0 +1,238 @@
+// Tests of the formula evaluator: operator tables, the evaluation-ok flag and nested cell reads.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "FormulaTestSupport.h"
+#include "core/CCell.h"
+#include "core/CFormulaEngine.h"
+
+namespace {
+
+struct NumberCase {
+  const char* text;
+  double value;
+};
+
+TEST(FormulaEvaluator, ComparesWithinTolerance) {
+  const NumberCase cases[] = {
+      {"1=1.000005", 1.0},  {"1=1.00002", 0.0},  {"1>=1.000005", 1.0}, {"1<1.000005", 0.0},
+      {"1<=0.999995", 1.0}, {"1>0.999995", 0.0}, {"1!=1.000005", 0.0}, {"1!=1.00002", 1.0},
+      {"2>1", 1.0},         {"1<2", 1.0},        {"0<2<3", 1.0},       {"1<2<3", 0.0},
+      // Texts compare as 0.0, so any two are equal.
+      {"\"a\"=\"b\"", 1.0}, {"\"a\"<\"b\"", 0.0}, {"\"5\"=0", 1.0},
+      // NaN (infinity minus infinity) holds for the tests written as negations.
+      {"(1e999-1e999)=5", 1.0}, {"(1e999-1e999)>=5", 1.0}, {"(1e999-1e999)<=5", 1.0},
+      {"(1e999-1e999)>5", 0.0}, {"(1e999-1e999)<5", 0.0}, {"(1e999-1e999)!=5", 0.0},
+  };
+  for (const NumberCase& c : cases) {
+    const FormulaRun run = RunFormula(c.text);
+    ASSERT_TRUE(run.compiled) << c.text;
+    EXPECT_TRUE(run.ok) << c.text;
+    EXPECT_TRUE(run.value.IsNumber()) << c.text;
+    EXPECT_EQ(run.value.m_number, c.value) << c.text;
+  }
+}
+
+TEST(FormulaEvaluator, ComputesArithmeticWithTextsAsTheTableSays) {
+  const NumberCase cases[] = {
+      {"1/0.000001", 1000000.0}, {"7-2-1", 4.0},     {"8/4/2", 1.0},        {"2+3*4", 14.0},
+      {"\"12\"+1", 13.0},        {"1+\"2.5x\"", 3.5}, {"\"ab\"+1", 1.0},     {"\"12\"-1", -1.0},
+      {"\"3\"*2", 0.0},          {"2*-3", -6.0},     {"-(2-5)", 3.0},       {"\"1,5\"+1", 2.0},
+  };
+  for (const NumberCase& c : cases) {
+    const FormulaRun run = RunFormula(c.text);
+    ASSERT_TRUE(run.compiled) << c.text;
+    EXPECT_TRUE(run.ok) << c.text;
+    EXPECT_TRUE(run.value.IsNumber()) << c.text;
+    EXPECT_DOUBLE_EQ(run.value.m_number, c.value) << c.text;
+  }
+
+  const FormulaRun joined = RunFormula("\"a\"+\"b\"");
+  EXPECT_FALSE(joined.value.IsNumber());
+  EXPECT_EQ(joined.value.m_text, "ab");
+  EXPECT_EQ(joined.value.m_number, 0.0);
+}
+
+TEST(FormulaEvaluator, NegateNeverGivesNegativeZero) {
+  for (const char* text : {"-0", "-(1-1)", "-(1e999-1e999)"}) {
+    const FormulaRun run = RunFormula(text);
+    ASSERT_TRUE(run.compiled) << text;
+    EXPECT_EQ(run.value.m_number, 0.0) << text;
+    EXPECT_FALSE(std::signbit(run.value.m_number)) << text;
+  }
+}
+
+TEST(FormulaEvaluator, DivisionByZeroClearsTheFlagAndStopsReading) {
+  for (const char* text : {"1/0", "1/\"x\"", "1/(1e999-1e999)", "(1/0)+5", "2*(3-1/0)", "1/0>0"}) {
+    const FormulaRun run = RunFormula(text);
+    ASSERT_TRUE(run.compiled) << text;
+    EXPECT_FALSE(run.ok) << text;
+    EXPECT_EQ(run.value.m_number, 0.0) << text;
+  }
+
+  // Once the flag is clear no token is read.
+  TokenArrayPtr tokens = CompileText("1+2");
+  CFormulaEngine& engine = GetFormulaEngine();
+  CFormulaEngine::SetEvaluationOk(false);
+  engine.SetTokenPosition(0);
+  const CFormulaValue value = engine.EvaluateNext(tokens.get());
+  EXPECT_EQ(engine.GetTokenPosition(), 0);
+  EXPECT_EQ(value.m_number, 0.0);
+  CFormulaEngine::SetEvaluationOk(true);
+}
+
+TEST(FormulaEvaluator, NullArrayIsTheEmptyText) {
+  CFormulaEngine::SetEvaluationOk(true);
+  const CFormulaValue value = GetFormulaEngine().Evaluate(nullptr);
+  EXPECT_FALSE(value.IsNumber());
+  EXPECT_TRUE(value.m_text.IsEmpty());
+  EXPECT_TRUE(CFormulaEngine::IsEvaluationOk());
+}
+
+TEST(FormulaEvaluator, UnknownCodesGiveMinusOneAndShortArraysFail) {
+  CFormulaEngine& engine = GetFormulaEngine();
+  {
+    CFormulaTokenArray tokens;
+    tokens.Add(new CFormulaToken(42));
+    CFormulaEngine::SetEvaluationOk(true);
+    EXPECT_EQ(engine.Evaluate(&tokens).m_number, -1.0);
+    EXPECT_TRUE(CFormulaEngine::IsEvaluationOk());
+  }
+  {
+    CFormulaTokenArray tokens;
+    tokens.Add(CFormulaToken::MakeComparison(9));
+    tokens.Add(CFormulaToken::MakeNumber(1.0));
+    tokens.Add(CFormulaToken::MakeNumber(1.0));
+    CFormulaEngine::SetEvaluationOk(true);
+    EXPECT_EQ(engine.Evaluate(&tokens).m_number, -1.0);
+    EXPECT_TRUE(CFormulaEngine::IsEvaluationOk());
+  }
+  {
+    CFormulaTokenArray tokens;
+    tokens.Add(CFormulaToken::MakeArithmetic(7));
+    CFormulaEngine::SetEvaluationOk(true);
+    EXPECT_EQ(engine.Evaluate(&tokens).m_number, -1.0);
+    EXPECT_TRUE(CFormulaEngine::IsEvaluationOk());
+  }
+  {
+    // An operator whose operand is missing must not read past the array.
+    CFormulaTokenArray tokens;
+    tokens.Add(CFormulaToken::MakeArithmetic(ArithmeticAdd));
+    tokens.Add(CFormulaToken::MakeNumber(1.0));
+    CFormulaEngine::SetEvaluationOk(true);
+    engine.Evaluate(&tokens);
+    EXPECT_FALSE(CFormulaEngine::IsEvaluationOk());
+  }
+  {
+    CFormulaTokenArray tokens;
+    tokens.Add(CFormulaToken::MakeFunction(kFormulaFunctionCount));
+    CFormulaEngine::SetEvaluationOk(true);
+    engine.Evaluate(&tokens);
+    EXPECT_FALSE(CFormulaEngine::IsEvaluationOk());
+  }
+  CFormulaEngine::SetEvaluationOk(true);
+}
+
+TEST(FormulaEvaluator, ContinuesBehindACallInALargerExpression) {
+  const NumberCase cases[] = {
+      {"_PI()+1", 3.1415926535 + 1.0},
+      {"2*_IF(1;-1;1)+10", 8.0},
+      {"_MAX(1;2)*_MIN(3;4)-_ABS(-1)", 5.0},
+      {"_IF(_MAX(1;0);_MIN(5;6);7)=5", 1.0},
+  };
+  for (const NumberCase& c : cases) {
+    const FormulaRun run = RunFormula(c.text);
+    ASSERT_TRUE(run.compiled) << c.text;
+    EXPECT_TRUE(run.ok) << c.text;
+    EXPECT_DOUBLE_EQ(run.value.m_number, c.value) << c.text;
+  }
+}
+
+// Reading another cell evaluates it first and restores the read position;
+// without the restore the outer walk would run off its array.
+TEST(FormulaEvaluator, NestedCellEvaluationRestoresTheTokenPosition) {
+  CDoubleCell inner;
+  inner.SetFormula("2*3+1");
+  ASSERT_TRUE(inner.CompileFormula(nullptr));
+  inner.ClearStateBits(CellEvaluated);
+
+  CFormulaTokenArray outer;
+  outer.Add(CFormulaToken::MakeArithmetic(ArithmeticSubtract));
+  outer.Add(CFormulaToken::MakeArithmetic(ArithmeticMultiply));
+  outer.Add(CFormulaToken::MakeCellNumber(&inner));
+  outer.Add(CFormulaToken::MakeNumber(10.0));
+  outer.Add(CFormulaToken::MakeNumber(1.0));
+
+  CFormulaEngine::SetEvaluationOk(true);
+  const CFormulaValue value = GetFormulaEngine().Evaluate(&outer);
+  EXPECT_TRUE(CFormulaEngine::IsEvaluationOk());
+  EXPECT_EQ(value.m_number, 69.0);
+  EXPECT_EQ(inner.GetDouble(), 7.0);
+  EXPECT_TRUE(inner.HasState(CellEvaluated));
+  EXPECT_EQ(GetFormulaEngine().GetTokenPosition(), 5);
+
+  // An evaluated cell gives its value without being evaluated again.
+  inner.SetDouble(2.0);
+  EXPECT_EQ(GetFormulaEngine().Evaluate(&outer).m_number, 19.0);
+}
+
+TEST(FormulaEvaluator, FailureInAReadCellFailsTheReader) {
+  CDoubleCell divides;
+  divides.SetDouble(4.0);
+  divides.SetFormula("1/0");
+  ASSERT_TRUE(divides.CompileFormula(nullptr));
+  divides.ClearStateBits(CellEvaluated);
+
+  CDoubleCell reader;
+  reader.SetDouble(9.0);
+  reader.SetScaledReference(&divides, 2.0);
+  reader.ClearStateBits(CellEvaluated);
+  reader.Evaluate();
+
+  EXPECT_FALSE(reader.HasState(CellValid));
+  EXPECT_FALSE(divides.HasState(CellValid));
+  EXPECT_EQ(reader.GetDouble(), 9.0);
+  EXPECT_EQ(divides.GetDouble(), 4.0);
+  // A top-level evaluation leaves the flag set for the next one.
+  EXPECT_TRUE(CFormulaEngine::IsEvaluationOk());
+}
+
+TEST(FormulaEvaluator, ReferenceCyclesReadThePreviousValue) {
+  CDoubleCell self;
+  self.SetDouble(5.0);
+  self.SetScaledReference(&self, 2.0);
+  self.ForceEvaluate();
+  EXPECT_EQ(self.GetDouble(), 10.0);
+
+  CDoubleCell a;
+  CDoubleCell b;
+  a.SetDouble(1.0);
+  b.SetDouble(1.0);
+  a.SetScaledReference(&b, 2.0);
+  b.SetScaledReference(&a, 3.0);
+  a.ClearStateBits(CellEvaluated);
+  b.ClearStateBits(CellEvaluated);
+  a.Evaluate();
+  // b read a's previous value (1 * 3), then a read b's new one.
+  EXPECT_EQ(b.GetDouble(), 3.0);
+  EXPECT_EQ(a.GetDouble(), 6.0);
+}
+
+TEST(FormulaEvaluator, TextCellsAreReadAsText) {
+  CStringCell text(CString("12"));
+  CFormulaTokenArray tokens;
+  tokens.Add(CFormulaToken::MakeArithmetic(ArithmeticAdd));
+  tokens.Add(CFormulaToken::MakeCellText(&text));
+  tokens.Add(CFormulaToken::MakeNumber(1.0));
+  CFormulaEngine::SetEvaluationOk(true);
+  EXPECT_EQ(GetFormulaEngine().Evaluate(&tokens).m_number, 13.0);
+
+  CFormulaTokenArray alone;
+  alone.Add(CFormulaToken::MakeCellText(&text));
+  const CFormulaValue value = GetFormulaEngine().Evaluate(&alone);
+  EXPECT_FALSE(value.IsNumber());
+  EXPECT_EQ(value.m_text, "12");
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+// Stand-ins for the page, page context, registry, drawing and the object
+// kinds that tests of cells, formula names and map objects build on.
+#pragma once
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "core/CCell.h"
+#include "core/CDrawing.h"
+#include "core/CMapPage.h"
+#include "core/CPageContext.h"
+#include "core/CReferenceRegistry.h"
+#include "core/IFormulaTextBlock.h"
+#include "objects/mapobject/CMapObject.h"
+
+struct FakeRegistry : CReferenceRegistry {
+  struct Reference {
+    CCell* source;
+    CMapObject* sourceObject;
+    CCell* dependent;
+  };
+  void RegisterReference(CCell* source, CMapObject* sourceObject, CCell* dependent, CMapObject*) override {
+    references.push_back({source, sourceObject, dependent});
+  }
+  void UnregisterReferencesOf(CCell* dependent) override { unregistered.push_back(dependent); }
+  std::vector<Reference> references;
+  std::vector<CCell*> unregistered;
+};
+
+struct FakeDrawing : CDrawing {
+  CDoubleCell* GetScaleCell() override { return &scale; }
+  CDoubleCell scale{1.0};
+};
+
+struct FakePage : CMapPage {
+  CMapObject* GetRootGroup() const override { return root; }
+  int GetHighestObjectId() const override { return highestId; }
+  int NewObjectId() override { return ++highestId; }
+  CReferenceRegistry* GetRegistry() override { return &registry; }
+  CMapObject* root = nullptr;
+  int highestId = 0;
+  FakeRegistry registry;
+};
+
+struct FakePageContext : CPageContext {
+  CMapPage* GetCurrentPage() const override { return page; }
+  CDrawing* GetDrawing() const override { return drawing; }
+  const CObjectIdCopyTable* GetCopyTable() const override { return nullptr; }
+  void UnregisterReferencesOf(CCell* cell, CMapObject*) override { unregistered.push_back(cell); }
+  int CellChanged(CCell*, CMapObject*) override { return 0; }
+  void AddFreeId(int id, CMapObject*) override { freedIds.push_back(id); }
+  void RemoveFreeId(int id, CMapObject*) override { reclaimedIds.push_back(id); }
+  CMapPage* page = nullptr;
+  CDrawing* drawing = nullptr;
+  std::vector<CCell*> unregistered;
+  std::vector<int> freedIds;
+  std::vector<int> reclaimedIds;
+};
+
+// A text block with every named cell, and character and paragraph runs.
+struct FakeTextBlock : IFormulaTextBlock {
+  CCell* GetFormulaCell(TextBlockCell which) override {
+    return which == TextBlockCell::TheText ? static_cast<CCell*>(&theText) : &cells[static_cast<int>(which)];
+  }
+  int GetCharRunCount() const override { return static_cast<int>(charRuns.size()); }
+  CCell* GetCharRunCell(int run, CharRunCell which) override {
+    return &charRuns.at(static_cast<std::size_t>(run))[static_cast<int>(which)];
+  }
+  int GetParaRunCount() const override { return static_cast<int>(paraRuns.size()); }
+  CCell* GetParaRunCell(int run, ParaRunCell which) override {
+    return &paraRuns.at(static_cast<std::size_t>(run))[static_cast<int>(which)];
+  }
+  CDoubleCell cells[14];
+  CStringCell theText;
+  std::vector<std::unique_ptr<CDoubleCell[]>> runStore;
+  std::vector<CDoubleCell*> charRuns;
+  std::vector<CDoubleCell*> paraRuns;
+  void AddRuns(int chars, int paras) {
+    for (int i = 0; i < chars; ++i) {
+      runStore.emplace_back(new CDoubleCell[4]);
+      charRuns.push_back(runStore.back().get());
+    }
+    for (int i = 0; i < paras; ++i) {
+      runStore.emplace_back(new CDoubleCell[4]);
+      paraRuns.push_back(runStore.back().get());
+    }
+  }
+};
+
+// One geometry row: cells X..D, of a row type.
+struct FakeRow {
+  int type = 2;
+  int cellCount = 2;
+  CDoubleCell cells[6];
+};
+
+struct FakeSection {
+  CBoolCell visible{true};
+  CBoolCell filled{false};
+  std::vector<std::unique_ptr<FakeRow>> rows;
+};
+
+// A shape: geometry sections, a text block and a ShowText cell.
+class FakeShape : public CMapObject {
+ public:
+  int GetType() const override { return 2; }
+  CMapObject* Clone() const override { return new FakeShape; }
+  void Serialize(CArchiveStream&) override {}
+  CCell* GetShowTextCell() override { return &showText; }
+  IFormulaTextBlock* GetTextBlock(int) override { return &textBlock; }
+  int GetGeometrySectionCount() const override { return static_cast<int>(sections.size()); }
+  int GetGeometryRowCount(int s) const override {
+    return s >= 0 && s < GetGeometrySectionCount() ? static_cast<int>(sections[s]->rows.size()) : -1;
+  }
+  int GetGeometryRowType(int s, int r) const override {
+    return r >= 0 && r < GetGeometryRowCount(s) ? sections[s]->rows[r]->type : 0;
+  }
+  CCell* GetGeometryRowCell(int s, int r, int cell) override {
+    if (r < 0 || r >= GetGeometryRowCount(s)) return nullptr;
+    FakeRow& row = *sections[s]->rows[r];
+    return cell >= 0 && cell < row.cellCount ? &row.cells[cell] : nullptr;
+  }
+  CCell* GetGeometrySectionCell(int s, GeometrySectionCell which) override {
+    if (s < 0 || s >= GetGeometrySectionCount()) return nullptr;
+    return which == GeometrySectionCell::Visible ? &sections[s]->visible : &sections[s]->filled;
+  }
+  FakeRow& AddRow(int section, int type, int cellCount) {
+    while (static_cast<int>(sections.size()) <= section) sections.push_back(std::make_unique<FakeSection>());
+    auto row = std::make_unique<FakeRow>();
+    row->type = type;
+    row->cellCount = cellCount;
+    sections[section]->rows.push_back(std::move(row));
+    return *sections[section]->rows.back();
+  }
+
+  CBoolCell showText{true};
+  FakeTextBlock textBlock;
+  std::vector<std::unique_ptr<FakeSection>> sections;
+};
+
+// A group: owns its members, searches them for ids.
+class FakeGroup : public CMapObject {
+ public:
+  ~FakeGroup() override {
+    for (CMapObject* member : members) delete member;
+  }
+  int GetType() const override { return 1; }
+  CMapObject* Clone() const override { return new FakeGroup; }
+  void Serialize(CArchiveStream&) override {}
+  int GetMemberCount() const override { return static_cast<int>(members.size()); }
+  CMapObject* GetMember(int index) const override {
+    return index >= 0 && index < GetMemberCount() ? members[static_cast<std::size_t>(index)] : nullptr;
+  }
+  CMapObject* FindObjectById(int id) override {
+    if (id == GetObjectId()) return this;
+    for (CMapObject* member : members)
+      if (CMapObject* found = member->FindObjectById(id)) return found;
+    return nullptr;
+  }
+  template <class T>
+  T* Add(int id) {
+    auto* member = new T;
+    member->SetObjectId(id);
+    member->SetGroup(this);
+    member->SetPageContext(GetPageContext());
+    members.push_back(member);
+    return member;
+  }
+  std::vector<CMapObject*> members;
+};
+
+// A page with its root group, context, drawing and registry wired up.
+struct FakePageSetup {
+  FakePageSetup() {
+    context.page = &page;
+    context.drawing = &drawing;
+    root.SetPageContext(&context);
+    page.root = &root;
+  }
+  FakeDrawing drawing;
+  FakePage page;
+  FakePageContext context;
+  FakeGroup root;
+};
