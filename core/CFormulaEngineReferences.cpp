@@ -114,7 +114,13 @@ void CFormulaEngine::CollectTextReferences(CMapObject* object, bool forHeight) {
       collect(block->GetParaRunCell(run, ParaRunCell::LeftInd));
       collect(block->GetParaRunCell(run, ParaRunCell::RightInd));
       collect(block->GetParaRunCell(run, ParaRunCell::FirstInd));
-      if (!forHeight) collect(block->GetParaRunCell(run, ParaRunCell::HAlign));
+      if (forHeight) {
+        collect(block->GetParaRunCell(run, ParaRunCell::HeightValue1));
+        collect(block->GetParaRunCell(run, ParaRunCell::HeightValue2));
+        collect(block->GetParaRunCell(run, ParaRunCell::HeightValue3));
+      } else {
+        collect(block->GetParaRunCell(run, ParaRunCell::HAlign));
+      }
     }
     collect(block->GetFormulaCell(TextBlockCell::TopMargin));
     collect(block->GetFormulaCell(TextBlockCell::BottomMargin));
@@ -126,6 +132,15 @@ void CFormulaEngine::CollectTextReferences(CMapObject* object, bool forHeight) {
 
 void CFormulaEngine::CollectCenterReferences(CMapObject* object, bool forY) {
   if (object == nullptr) return;
+  // A smart connector's centre lies on its route, so it follows the points
+  // of its first geometry section rather than its size.
+  if (object->GetType() == 5 && object->IsSmartConnector()) {
+    const int cellNumber = forY ? 1 : 0;
+    for (int row = 0; row < object->GetGeometryRowCount(0); ++row) {
+      if (CCell* cell = object->GetGeometryRowCell(0, row, cellNumber)) CollectReference(object, cell);
+    }
+    return;
+  }
   CShapeCellBlock& cells = *object->GetTransformCells();
   CollectReference(object, forY ? static_cast<CCell*>(&cells.Height) : static_cast<CCell*>(&cells.Width));
 }

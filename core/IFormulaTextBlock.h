@@ -22,7 +22,9 @@ enum class TextBlockCell {
 };
 
 enum class CharRunCell { Font, Size, Color, Style };
-enum class ParaRunCell { FirstInd, LeftInd, RightInd, HAlign };
+// HeightValue1 to 3 are the two double cells and the integer cell stored
+// after FirstInd: paragraph values only the laid-out height depends on.
+enum class ParaRunCell { FirstInd, LeftInd, RightInd, HAlign, HeightValue1, HeightValue2, HeightValue3 };
 
 class IFormulaTextBlock {
  public:

@@ -117,6 +117,9 @@ class CMapObject : public CArchivable {
   // The row's cell 0 (X) to 5 (D), null when the row has none.
   virtual CCell* GetGeometryRowCell(int section, int row, int cellNumber) { return nullptr; }
   virtual CCell* GetGeometrySectionCell(int section, GeometrySectionCell which) { return nullptr; }
+  // True for a connector routed smartly; the connector class answers, every
+  // other kind is not one.
+  virtual bool IsSmartConnector() const { return false; }
   int GetConnectionPointCount() const { return m_ConnectionPoints.GetSize(); }
   CConnectionPointRow* GetConnectionPoint(int index) const;
   int GetControlRowCount() const { return m_ControlRows.GetSize(); }

@@ -192,16 +192,26 @@ TEST_F(FormulaCompileModelTest, TextMeasuresReferenceFormatsMarginsAndScale) {
     EXPECT_EQ(Registered()[i].sourceObject, expected[i] == &setup.drawing.scale ? nullptr : a) << i;
   }
 
-  // The height does not read the alignment.
+  // The height reads the paragraph values the line height depends on
+  // instead of the alignment.
   Registered().clear();
   CDoubleCell height;
   height.SetFormula("=_TextHeight(TheText;TextWidth)");
   ASSERT_TRUE(height.CompileFormula(a));
+  const std::vector<CCell*> expectedForHeight = {
+      text.GetCharRunCell(0, CharRunCell::Size),         text.GetCharRunCell(0, CharRunCell::Font),
+      text.GetCharRunCell(0, CharRunCell::Style),        text.GetParaRunCell(0, ParaRunCell::LeftInd),
+      text.GetParaRunCell(0, ParaRunCell::RightInd),     text.GetParaRunCell(0, ParaRunCell::FirstInd),
+      text.GetParaRunCell(0, ParaRunCell::HeightValue1), text.GetParaRunCell(0, ParaRunCell::HeightValue2),
+      text.GetParaRunCell(0, ParaRunCell::HeightValue3), text.GetFormulaCell(TextBlockCell::TopMargin),
+      text.GetFormulaCell(TextBlockCell::BottomMargin),  text.GetFormulaCell(TextBlockCell::LeftMargin),
+      text.GetFormulaCell(TextBlockCell::RightMargin),   &setup.drawing.scale,
+  };
+  ASSERT_GE(Registered().size(), expectedForHeight.size());
+  for (size_t i = 0; i < expectedForHeight.size(); ++i) EXPECT_EQ(Registered()[i].source, expectedForHeight[i]) << i;
   for (const FakeRegistry::Reference& reference : Registered()) {
     EXPECT_NE(reference.source, text.GetParaRunCell(0, ParaRunCell::HAlign));
   }
-  // Without the alignment but with the TextWidth argument: as many as the width.
-  EXPECT_EQ(Registered().size(), expected.size());
 }
 
 TEST_F(FormulaCompileModelTest, ReadsNamedCellsWhenEvaluating) {
@@ -231,3 +241,41 @@ TEST_F(FormulaCompileModelTest, ReadsNamedCellsWhenEvaluating) {
 }
 
 }  // namespace
+
+namespace {
+struct FakeSmartConnector : FakeShape {
+  int GetType() const override { return 5; }
+  bool IsSmartConnector() const override { return smart; }
+  bool smart = true;
+};
+}  // namespace
+
+TEST_F(FormulaCompileModelTest, CentreOfASmartConnectorFollowsItsRoutePoints) {
+  auto* connector = setup.root.Add<FakeSmartConnector>(4);
+  FakeRow& start = connector->AddRow(0, 0, 2);
+  FakeRow& line = connector->AddRow(0, 1, 2);
+  connector->AddRow(1, 1, 2);  // a second section takes no part
+
+  CDoubleCell x;
+  x.SetFormula("=_CenterX()");
+  ASSERT_TRUE(x.CompileFormula(connector));
+  ASSERT_EQ(Registered().size(), 2u);
+  EXPECT_EQ(Registered()[0].source, &start.cells[0]);
+  EXPECT_EQ(Registered()[1].source, &line.cells[0]);
+
+  Registered().clear();
+  CDoubleCell y;
+  y.SetFormula("=_CenterY()");
+  ASSERT_TRUE(y.CompileFormula(connector));
+  ASSERT_EQ(Registered().size(), 2u);
+  EXPECT_EQ(Registered()[1].source, &line.cells[1]);
+
+  // A connector that is not smart, like any other object, follows its size.
+  connector->smart = false;
+  Registered().clear();
+  CDoubleCell plain;
+  plain.SetFormula("=_CenterX()");
+  ASSERT_TRUE(plain.CompileFormula(connector));
+  ASSERT_EQ(Registered().size(), 1u);
+  EXPECT_EQ(Registered()[0].source, Width(connector));
+}

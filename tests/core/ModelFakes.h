@@ -82,7 +82,7 @@ struct FakeTextBlock : IFormulaTextBlock {
       charRuns.push_back(runStore.back().get());
     }
     for (int i = 0; i < paras; ++i) {
-      runStore.emplace_back(new CDoubleCell[4]);
+      runStore.emplace_back(new CDoubleCell[7]);
       paraRuns.push_back(runStore.back().get());
     }
   }
