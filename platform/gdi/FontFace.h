@@ -1,0 +1,83 @@
+// Platform-internal: one loaded installed face, its metric tables read from
+// the font file, and the process-wide cache of faces.
+#pragma once
+
+#include <QByteArray>
+#include <QRawFont>
+#include <QString>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/base/CString.h"
+#include "platform/gdi/FontTypes.h"
+
+// Sizes are in font design units; y up as in the font file.
+struct FontFaceMetrics {
+  int unitsPerEm = 2048;
+  int xMin = 0, yMin = 0, xMax = 0, yMax = 0;  // head
+  int macStyle = 0;
+  int lowestRecPPEM = 0;
+  int hheaAscender = 0, hheaDescender = 0, hheaLineGap = 0, advanceWidthMax = 0;
+  int caretSlopeRise = 1, caretSlopeRun = 0;
+  int xAvgCharWidth = 0, weightClass = 400, fsType = 0, fsSelection = 0;
+  // The average width the classic faces stored: lowercase letters and space
+  // weighted by their English frequency. Newer fonts store the mean of all
+  // glyphs instead, which for Liberation Sans would be 1187 where Arial has
+  // 904; this keeps layouts sized in average characters as they were.
+  int averageCharWidth = 0;
+  int subscriptXSize = 0, subscriptYSize = 0, subscriptXOffset = 0, subscriptYOffset = 0;
+  int superscriptXSize = 0, superscriptYSize = 0, superscriptXOffset = 0, superscriptYOffset = 0;
+  int strikeoutSize = 0, strikeoutPosition = 0;
+  int firstCharIndex = 0, lastCharIndex = 0;
+  int typoAscender = 0, typoDescender = 0, typoLineGap = 0;
+  int winAscent = 0, winDescent = 0;
+  int xHeight = 0, capHeight = 0;
+  PANOSE panose{};
+  DWORD unicodeRange[4] = {0, 0, 0, 0};
+  DWORD codePageRange[2] = {0, 0};
+  double italicAngle = 0;  // degrees, negative leaning right
+  int underlinePosition = 0, underlineThickness = 0;
+  bool fixedPitch = false;
+  bool hasGlyf = false;
+};
+
+class CFontFace {
+ public:
+  // The face fontconfig matches for family, weight (100..900) and italic;
+  // shared and loaded once. Null when nothing at all could be loaded.
+  static std::shared_ptr<const CFontFace> Load(const QString& family, int weight, bool italic);
+  // Every installed family, sorted case-insensitively.
+  static std::vector<QString> InstalledFamilies();
+  // The installed family whose name equals name ignoring case, or empty.
+  static QString FindInstalledFamily(const QString& name);
+
+  explicit CFontFace(const QRawFont& designFont);
+
+  // The face at its design size: one pixel is one design unit, y down.
+  const QRawFont& DesignFont() const { return m_design; }
+  const FontFaceMetrics& Metrics() const { return m_metrics; }
+  QString Family() const { return m_design.familyName(); }
+  const CString& NameFamily() const { return m_family; }  // from the name table
+  const CString& NameStyle() const { return m_style; }
+  const CString& NameFull() const { return m_full; }
+
+  // 0 when the face has no glyph for the character.
+  quint32 GlyphForChar(char32_t ch) const;
+  int DesignAdvance(quint32 glyph) const;
+  QByteArray Table(DWORD tag) const;
+  // The whole font file, read from disk; empty when it cannot be found.
+  QByteArray FileData() const;
+
+ private:
+  void ReadTables();
+  int WeightedAverageWidth() const;
+  QString LocateFile() const;
+
+  QRawFont m_design;
+  FontFaceMetrics m_metrics;
+  std::vector<quint16> m_advances;  // hmtx advance per long metric
+  CString m_family, m_style, m_full;
+  mutable bool m_fileSearched = false;
+  mutable QString m_file;
+};
