@@ -1,0 +1,327 @@
+// CDC: text output, formatted text and font queries through the font
+// engine at the DC's resolution and mapping.
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/gdi/CDCInternal.h"
+#include "platform/gdi/FontEngine.h"
+#include "platform/gdi/FontEngineQt.h"
+#include "platform/gdi/GdiRaster.h"
+#include "platform/gdi/QtApp.h"
+#include "platform/gdi/TextLayout.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+std::shared_ptr<GdiDc> AttribDc(const CDC& dc) {
+  auto d = cdc::Dc(dc.m_hAttribDC);
+  return d ? d : cdc::Dc(dc.m_hDC);
+}
+
+CRealizedFont Realize(const GdiDc& d) {
+  EnsureGuiApplication();
+  FontDevice device;
+  device.dpiX = d.Backend().DeviceCaps(LOGPIXELSX);
+  device.dpiY = d.Backend().DeviceCaps(LOGPIXELSY);
+  device.scaleX = std::fabs(d.ScaleX());
+  device.scaleY = std::fabs(d.ScaleY());
+  if (device.scaleX == 0) device.scaleX = 1;
+  if (device.scaleY == 0) device.scaleY = 1;
+  return d.s.font ? CRealizedFont(d.s.font->logFont, device) : CRealizedFont(LOGFONT{}, device);
+}
+
+std::string Quoted(LPCTSTR text, int count) {
+  return "\"" + std::string(text ? text : "", text ? static_cast<std::size_t>(std::max(count, 0)) : 0) + "\"";
+}
+
+std::string FontText(const GdiDc& d) {
+  if (!d.s.font) return "font(none)";
+  const LOGFONT& lf = d.s.font->logFont;
+  return cdc::Format("font(%s,%d,%d)", lf.lfFaceName, static_cast<int>(lf.lfHeight), static_cast<int>(lf.lfWeight));
+}
+
+void FillDevice(GdiDc& d, const RECT& r, COLORREF color, const CRegionData* clip) {
+  GdiBlt blt;
+  blt.dst = r;
+  GdiPaint paint;
+  paint.color = d.Resolve(color);
+  blt.pattern = paint;
+  blt.rop = PATCOPY;
+  d.Backend().Blt(blt, clip);
+}
+
+RECT DeviceRect(const GdiDc& d, const RECT& logical) {
+  const POINT a = d.ToDevice({logical.left, logical.top});
+  const POINT b = d.ToDevice({logical.right, logical.bottom});
+  return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+}  // namespace
+
+BOOL CDC::TextOut(int x, int y, LPCTSTR text, int count) { return ExtTextOut(x, y, 0, nullptr, text, count, nullptr); }
+
+BOOL CDC::ExtTextOut(int x, int y, UINT options, const RECT* rect, LPCTSTR text, UINT count, const int* dx) {
+  auto d = cdc::Dc(m_hDC);
+  if (!d || count > (1u << 20) || (count > 0 && !text)) return FALSE;
+  const std::string_view bytes(text ? text : "", count);
+  if (cdc::Recording(*d)) {
+    std::string line = cdc::Format("ExtTextOut(%d,%d,%u,", x, y, options);
+    line += rect ? cdc::Format("%d,%d,%d,%d,", rect->left, rect->top, rect->right, rect->bottom) : "null,";
+    line += Quoted(text, static_cast<int>(count)) + ") " + FontText(*d) + " " + cdc::Color(d->s.textColor);
+    if (d->s.bkMode == OPAQUE) line += " opaque " + cdc::Color(d->s.bkColor);
+    cdc::Trace(*d, line);
+  }
+  const CRealizedFont font = Realize(*d);
+  const bool updateCp = (d->s.textAlign & TA_UPDATECP) != 0;
+  const POINT ref = d->ToDevice(updateCp ? d->s.currentPos : POINT{x, y});
+  const double sx = std::fabs(d->ScaleX()) > 0 ? std::fabs(d->ScaleX()) : 1.0;
+  const double sy = std::fabs(d->ScaleY()) > 0 ? std::fabs(d->ScaleY()) : 1.0;
+  const int extra = ClampDeviceInt(d->s.charExtra * sx);
+
+  std::vector<int> advances;
+  if (dx) {
+    // Caller spacing is logical; rounding the running sum keeps the total true.
+    advances.resize(count);
+    double sum = 0;
+    int placed = 0;
+    for (UINT i = 0; i < count; ++i) {
+      sum += dx[i] * sx;
+      const int next = ClampDeviceInt(sum);
+      advances[i] = next - placed;
+      placed = next;
+    }
+  } else {
+    advances = font.GetDeviceAdvances(bytes, extra);
+  }
+  long long width = 0;
+  for (int a : advances) width += a;
+  TEXTMETRIC tm{};
+  font.GetTextMetrics(&tm);
+  const int ascent = ClampDeviceInt(tm.tmAscent * sy);
+  const int descent = ClampDeviceInt(tm.tmDescent * sy);
+
+  // Offset of the baseline start from the reference point before turning.
+  double ox = 0;
+  switch (d->s.textAlign & TA_CENTER) {
+    case TA_RIGHT: ox = -static_cast<double>(width); break;
+    case TA_CENTER: ox = -static_cast<double>(width) / 2; break;
+    default: break;
+  }
+  double oy = ascent;
+  if ((d->s.textAlign & TA_BASELINE) == TA_BASELINE) {
+    oy = 0;
+  } else if (d->s.textAlign & TA_BOTTOM) {
+    oy = -descent;
+  }
+  const double angle = EscapementDegrees(font) * kPi / 180;
+  const double c = std::cos(angle), s = std::sin(angle);
+  const double originX = ref.x + ox * c + oy * s;
+  const double originY = ref.y - ox * s + oy * c;
+
+  std::optional<CRegionData> clip = d->s.clip;
+  if (rect) {
+    const RECT r = DeviceRect(*d, *rect);
+    if (options & ETO_OPAQUE && !cdc::Recording(*d)) FillDevice(*d, r, d->s.bkColor, d->Clip());
+    if (options & ETO_CLIPPED) {
+      CRegionData box = CRegionData::FromRect(r);
+      if (clip) {
+        clip->Combine(*clip, box, RGN_AND);
+      } else {
+        clip = box;
+      }
+    }
+  }
+  if (!cdc::Recording(*d) && count > 0) {
+    if (d->s.bkMode == OPAQUE && angle == 0) {
+      const RECT cell{static_cast<LONG>(std::lround(originX)), static_cast<LONG>(std::lround(originY)) - ascent,
+                      static_cast<LONG>(std::lround(originX + static_cast<double>(width))),
+                      static_cast<LONG>(std::lround(originY)) + descent};
+      FillDevice(*d, cell, d->s.bkColor, clip ? &*clip : nullptr);
+    }
+    const bool drawn = d->Backend().Glyphs(font, originX, originY, bytes, dx ? advances.data() : nullptr, extra,
+                                           d->Resolve(d->s.textColor), clip ? &*clip : nullptr);
+    // Otherwise glyphs are drawn as coverage over a box that holds the turned cell.
+    const double reach = static_cast<double>(width) + ascent + descent + 4 * (tm.tmMaxCharWidth * sx + 2);
+    const int left = ClampDeviceInt(originX - reach), top = ClampDeviceInt(originY - reach);
+    int right = ClampDeviceInt(originX + reach), bottom = ClampDeviceInt(originY + reach);
+    const GdiSurface* surface = d->Backend().Surface();
+    const int boxLeft = std::max(left, 0), boxTop = std::max(top, 0);
+    right = std::min(right, surface ? surface->width : 0);
+    bottom = std::min(bottom, surface ? surface->height : 0);
+    if (!drawn && right > boxLeft && bottom > boxTop) {
+      QImage mask(right - boxLeft, bottom - boxTop, QImage::Format_Alpha8);
+      mask.fill(0);
+      {
+        QPainter painter(&mask);
+        painter.setRenderHint(QPainter::TextAntialiasing, d->Backend().Antialiased());
+        painter.setRenderHint(QPainter::Antialiasing, d->Backend().Antialiased());
+        painter.setPen(QColor(0, 0, 0, 255));
+        DrawTextRun(painter, font, QPointF(originX - boxLeft, originY - boxTop), bytes,
+                    dx ? advances.data() : nullptr, extra);
+      }
+      std::vector<BYTE> alpha(static_cast<std::size_t>(mask.width()) * static_cast<std::size_t>(mask.height()));
+      for (int row = 0; row < mask.height(); ++row) {
+        std::memcpy(alpha.data() + static_cast<std::size_t>(row) * mask.width(), mask.constScanLine(row),
+                    static_cast<std::size_t>(mask.width()));
+      }
+      d->Backend().Coverage(alpha, mask.width(), mask.height(), boxLeft, boxTop, d->Resolve(d->s.textColor),
+                            clip ? &*clip : nullptr);
+    }
+  }
+  if (updateCp) {
+    POINT end = d->ToLogical({ClampDeviceInt(ref.x + static_cast<double>(width) * c), ClampDeviceInt(ref.y - static_cast<double>(width) * s)});
+    d->s.currentPos = end;
+  }
+  return TRUE;
+}
+
+int CDC::DrawText(LPCTSTR text, int count, LPRECT rect, UINT format) {
+  auto d = cdc::Dc(m_hDC);
+  auto a = AttribDc(*this);
+  if (!d || !a || !rect || (count != 0 && !text)) return 0;
+  if (count < 0) count = static_cast<int>(std::strlen(text));
+  const std::string_view bytes(text ? text : "", static_cast<std::size_t>(count));
+  cdc::Trace(*d, std::string("DrawText(") + Quoted(text, count) +
+                     cdc::Format(",%d,%d,%d,%d,0x%X) ", rect->left, rect->top, rect->right, rect->bottom, format) +
+                     FontText(*d) + " " + cdc::Color(d->s.textColor));
+  const CRealizedFont font = Realize(*a);
+  TEXTMETRIC tm{};
+  font.GetTextMetrics(&tm);
+  TextLayoutFont layoutFont;
+  layoutFont.lineHeight = tm.tmHeight;
+  layoutFont.externalLeading = tm.tmExternalLeading;
+  layoutFont.averageCharWidth = tm.tmAveCharWidth;
+  layoutFont.codePage = CharsetToCodePage(d->s.font ? d->s.font->logFont.lfCharSet : DEFAULT_CHARSET);
+  const int extra = a->s.charExtra;
+  const TextLayoutResult layout = LayoutText(bytes, *rect, format, layoutFont, [&](std::string_view run) {
+    return static_cast<int>(font.GetTextExtent(run, extra).cx);
+  });
+  if (format & DT_CALCRECT) {
+    *rect = layout.calcRect;
+    return layout.returnValue;
+  }
+  if (cdc::Recording(*d)) return layout.returnValue;
+  const int saved = d->SaveDC();
+  d->s.textAlign = TA_LEFT | TA_TOP;
+  if (layout.clip) {
+    const RECT r = DeviceRect(*d, *rect);
+    CRegionData box = CRegionData::FromRect(r);
+    if (d->s.clip) {
+      d->s.clip->Combine(*d->s.clip, box, RGN_AND);
+    } else {
+      d->s.clip = box;
+    }
+  }
+  for (const TextLayoutLine& line : layout.lines) {
+    for (const TextLayoutRun& run : line.runs) {
+      ExtTextOut(run.x, line.y, 0, nullptr, run.text.data(), static_cast<UINT>(run.text.size()), nullptr);
+    }
+    for (const TextLayoutUnderline& u : line.underlines) {
+      const int y = line.y + tm.tmAscent + 1;
+      const RECT r = DeviceRect(*d, RECT{u.x, y, u.x + u.width, y + 1});
+      FillDevice(*d, RECT{r.left, r.top, r.right, std::max(r.bottom, r.top + 1)}, d->s.textColor, d->Clip());
+    }
+  }
+  d->RestoreDC(saved);
+  return layout.returnValue;
+}
+
+CSize CDC::GetTextExtent(LPCTSTR text, int count) const {
+  auto a = AttribDc(*this);
+  if (!a || count < 0 || (count > 0 && !text)) return CSize();
+  return Realize(*a).GetTextExtent(std::string_view(text ? text : "", static_cast<std::size_t>(count)), a->s.charExtra);
+}
+
+BOOL CDC::GetTextExtentExPoint(LPCTSTR text, int count, int maxExtent, int* fit, int* dx, LPSIZE size) const {
+  auto a = AttribDc(*this);
+  if (!a || count < 0 || (count > 0 && !text)) return FALSE;
+  return Realize(*a).GetTextExtentExPoint(std::string_view(text ? text : "", static_cast<std::size_t>(count)),
+                                          maxExtent, fit, dx, size, a->s.charExtra);
+}
+
+BOOL CDC::GetTextMetrics(TEXTMETRIC* metrics) const {
+  auto a = AttribDc(*this);
+  if (!a || !metrics) return FALSE;
+  Realize(*a).GetTextMetrics(metrics);
+  return TRUE;
+}
+
+UINT CDC::GetOutlineTextMetrics(UINT size, OUTLINETEXTMETRIC* metrics) const {
+  auto a = AttribDc(*this);
+  return a ? Realize(*a).GetOutlineTextMetrics(size, metrics) : 0;
+}
+
+BOOL CDC::GetCharWidth(UINT first, UINT last, int* widths) const {
+  auto a = AttribDc(*this);
+  return a ? Realize(*a).GetCharWidth(first, last, widths) : FALSE;
+}
+
+BOOL CDC::GetCharABCWidths(UINT first, UINT last, ABC* widths) const {
+  auto a = AttribDc(*this);
+  return a ? Realize(*a).GetCharABCWidths(first, last, widths) : FALSE;
+}
+
+int CDC::GetTextFace(int count, LPTSTR faceName) const {
+  auto a = AttribDc(*this);
+  if (!a) return 0;
+  const CString face = Realize(*a).GetTextFace();
+  if (!faceName) return face.GetLength() + 1;
+  if (count <= 0) return 0;
+  const int n = std::min(count - 1, face.GetLength());
+  std::memcpy(faceName, face.c_str(), static_cast<std::size_t>(n));
+  faceName[n] = '\0';
+  return n;
+}
+
+int CDC::GetTextFace(CString& faceName) const {
+  auto a = AttribDc(*this);
+  if (!a) return 0;
+  faceName = Realize(*a).GetTextFace();
+  return faceName.GetLength();
+}
+
+DWORD CDC::GetGlyphOutline(UINT ch, UINT format, GLYPHMETRICS* metrics, DWORD size, LPVOID buffer,
+                           const MAT2* matrix) const {
+  auto a = AttribDc(*this);
+  return a ? Realize(*a).GetGlyphOutline(ch, format, metrics, size, buffer, matrix) : GDI_ERROR;
+}
+
+DWORD CDC::GetFontData(DWORD table, DWORD offset, LPVOID buffer, DWORD size) const {
+  auto a = AttribDc(*this);
+  return a ? Realize(*a).GetFontData(table, offset, buffer, size) : GDI_ERROR;
+}
+
+int CDC::EnumFontFamilies(LPCTSTR family, FONTENUMPROC proc, LPARAM data) const {
+  LOGFONT filter{};
+  filter.lfCharSet = DEFAULT_CHARSET;
+  if (family) std::strncpy(filter.lfFaceName, family, LF_FACESIZE - 1);
+  return EnumFontFamiliesEx(&filter, proc, data, 0);
+}
+
+int CDC::EnumFontFamiliesEx(LOGFONT* filter, FONTENUMPROC proc, LPARAM data, DWORD) const {
+  auto a = AttribDc(*this);
+  if (!a || !filter || !proc) return 0;
+  EnsureGuiApplication();
+  FontDevice device;
+  device.dpiX = a->Backend().DeviceCaps(LOGPIXELSX);
+  device.dpiY = a->Backend().DeviceCaps(LOGPIXELSY);
+  return EnumerateFontFamilies(*filter, proc, data, device);
+}
+
+BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int count) { return cdc::TempDC(dc).TextOut(x, y, text, count); }
+BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT count, const INT* dx) {
+  return cdc::TempDC(dc).ExtTextOut(x, y, options, rect, text, count, dx);
+}
+int DrawText(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format) {
+  return cdc::TempDC(dc).DrawText(text, count, rect, format);
+}
+BOOL GetTextExtentPoint32(HDC dc, LPCSTR text, int count, LPSIZE size) {
+  if (!size || !gdi::FindDc(dc)) return FALSE;
+  *size = cdc::TempDC(dc).GetTextExtent(text, count);
+  return TRUE;
+}
+BOOL GetTextMetrics(HDC dc, TEXTMETRIC* metrics) { return cdc::TempDC(dc).GetTextMetrics(metrics); }

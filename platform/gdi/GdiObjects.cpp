@@ -1,0 +1,283 @@
+// The handle table with generation counts, stock objects and system colours.
+#include "platform/gdi/GdiObjects.h"
+
+#include <array>
+#include <cstring>
+#include <mutex>
+
+#include "platform/gdi/Dib.h"
+#include "platform/gdi/GdiDc.h"
+
+GdiSurface::GdiSurface(int w, int h, bool mono, std::uint32_t fill) : width(w), height(h), monochrome(mono) {
+  if (GdiSurfaceSizeAllowed(w, h)) {
+    pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), fill);
+  } else {
+    width = height = 0;
+  }
+}
+
+bool GdiSurfaceSizeAllowed(int width, int height) {
+  return width >= 0 && height >= 0 && width <= kMaxDibSide && height <= kMaxDibSide &&
+         static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) <= kMaxDibPixels;
+}
+
+void* GdiBitmap::Bits() {
+  if (!dibSection) return nullptr;
+  if (dibShared) return surface->pixels.data();
+  return dibBits.data();
+}
+
+void GdiBitmap::LoadFromDibBits() {
+  if (!dibSection || dibShared) return;
+  DibLayout layout;
+  if (!ValidateDib(dibInfo.data(), dibInfo.size(), dibBits.size(), &layout)) return;
+  DibToPixels(layout, dibBits.data(), dibBits.size(), surface->pixels.data(), surface->width);
+}
+
+void GdiBitmap::StoreToDibBits() {
+  if (!dibSection || dibShared) return;
+  DibLayout layout;
+  if (!ValidateDib(dibInfo.data(), dibInfo.size(), dibBits.size(), &layout)) return;
+  std::vector<BYTE> bits;
+  if (PixelsToDib(surface->pixels.data(), surface->width, layout, bits) && bits.size() == dibBits.size()) {
+    std::memcpy(dibBits.data(), bits.data(), bits.size());
+  }
+}
+
+namespace gdi {
+namespace {
+
+// A handle packs slot index + 1 (24 bits), the object type (8 bits) and the
+// slot's generation (upper 32 bits), so it is never null and a reused slot
+// gives new handles.
+constexpr std::uint64_t kIndexBits = 24;
+constexpr std::uint64_t kMaxSlots = (std::uint64_t{1} << kIndexBits) - 1;
+
+struct Slot {
+  std::uint32_t generation = 1;
+  DWORD type = 0;
+  std::shared_ptr<GdiObject> object;
+  std::shared_ptr<GdiDc> dc;
+};
+
+struct Table {
+  std::mutex mutex;
+  std::vector<Slot> slots;
+  std::vector<std::uint32_t> freeSlots;
+  std::array<HGDIOBJ, STOCK_LAST + 2> stock{};
+};
+
+Table& TheTable() {
+  static Table* table = new Table;  // never destroyed: handles may be released during exit
+  return *table;
+}
+
+std::uint64_t Pack(std::uint32_t index, DWORD type, std::uint32_t generation) {
+  return (static_cast<std::uint64_t>(generation) << 32) | (static_cast<std::uint64_t>(type & 0xFF) << kIndexBits) |
+         (index + 1);
+}
+
+Slot* Lookup(Table& table, HGDIOBJ handle) {
+  const auto value = reinterpret_cast<std::uintptr_t>(handle);
+  if (value == 0) return nullptr;
+  const std::uint64_t v = value;
+  const std::uint64_t index1 = v & kMaxSlots;
+  if (index1 == 0 || index1 > table.slots.size()) return nullptr;
+  Slot& slot = table.slots[index1 - 1];
+  if (slot.type == 0 || slot.generation != static_cast<std::uint32_t>(v >> 32) ||
+      ((v >> kIndexBits) & 0xFF) != (slot.type & 0xFF)) {
+    return nullptr;
+  }
+  return &slot;
+}
+
+HGDIOBJ InsertSlot(DWORD type, std::shared_ptr<GdiObject> object, std::shared_ptr<GdiDc> dc) {
+  Table& table = TheTable();
+  std::lock_guard lock(table.mutex);
+  std::uint32_t index;
+  if (!table.freeSlots.empty()) {
+    index = table.freeSlots.back();
+    table.freeSlots.pop_back();
+  } else {
+    if (table.slots.size() >= kMaxSlots) return nullptr;
+    index = static_cast<std::uint32_t>(table.slots.size());
+    table.slots.emplace_back();
+  }
+  Slot& slot = table.slots[index];
+  slot.type = type;
+  slot.object = std::move(object);
+  slot.dc = std::move(dc);
+  return reinterpret_cast<HGDIOBJ>(static_cast<std::uintptr_t>(Pack(index, type, slot.generation)));
+}
+
+std::shared_ptr<GdiObject> MakeStock(int index) {
+  auto brush = [](UINT style, COLORREF color) {
+    auto b = std::make_shared<GdiBrush>();
+    b->style = style;
+    b->color = color;
+    return b;
+  };
+  auto pen = [](DWORD style, COLORREF color) {
+    auto p = std::make_shared<GdiPen>();
+    p->style = style;
+    p->color = color;
+    return p;
+  };
+  auto font = [](const char* face, LONG height, BYTE pitch) {
+    auto f = std::make_shared<GdiFont>();
+    f->logFont.lfHeight = height;
+    f->logFont.lfWeight = 400;
+    f->logFont.lfCharSet = 0;
+    f->logFont.lfPitchAndFamily = pitch;
+    std::strncpy(f->logFont.lfFaceName, face, LF_FACESIZE - 1);
+    return f;
+  };
+  switch (index) {
+    case WHITE_BRUSH: return brush(BS_SOLID, RGB(255, 255, 255));
+    case LTGRAY_BRUSH: return brush(BS_SOLID, RGB(192, 192, 192));
+    case GRAY_BRUSH: return brush(BS_SOLID, RGB(128, 128, 128));
+    case DKGRAY_BRUSH: return brush(BS_SOLID, RGB(64, 64, 64));
+    case BLACK_BRUSH: return brush(BS_SOLID, RGB(0, 0, 0));
+    case NULL_BRUSH: return brush(BS_NULL, 0);
+    case DC_BRUSH: return brush(BS_SOLID, RGB(255, 255, 255));
+    case WHITE_PEN: return pen(PS_SOLID, RGB(255, 255, 255));
+    case BLACK_PEN: return pen(PS_SOLID, RGB(0, 0, 0));
+    case NULL_PEN: return pen(PS_NULL, 0);
+    case DC_PEN: return pen(PS_SOLID, RGB(0, 0, 0));
+    case OEM_FIXED_FONT: return font("Terminal", 12, 1 /* FIXED_PITCH */ | 0x30);
+    case ANSI_FIXED_FONT: return font("Courier", 13, 1 | 0x30);
+    case ANSI_VAR_FONT: return font("MS Sans Serif", 13, 2 | 0x20);
+    case SYSTEM_FONT: return font("System", 16, 2 | 0x20);
+    case DEVICE_DEFAULT_FONT: return font("System", 16, 2 | 0x20);
+    case SYSTEM_FIXED_FONT: return font("Fixedsys", 15, 1 | 0x30);
+    case DEFAULT_GUI_FONT: return font("MS Shell Dlg", -11, 2 | 0x20);
+    case kDefaultBitmapStock: {
+      auto b = std::make_shared<GdiBitmap>();
+      b->bitsPixel = 1;
+      b->surface = std::make_shared<GdiSurface>(1, 1, true, 0);
+      return b;
+    }
+    case DEFAULT_PALETTE: {
+      auto p = std::make_shared<GdiPaletteObject>();
+      const auto& colors = SystemPaletteColors();
+      p->palette = CPaletteData(std::vector<PALETTEENTRY>(colors.begin(), colors.end()));
+      return p;
+    }
+    default: return nullptr;
+  }
+}
+
+// The classic Windows colour scheme, fixed so that drawings and tests do
+// not depend on the desktop.
+constexpr std::array<COLORREF, 31> kSysColors = {
+    RGB(192, 192, 192), RGB(0, 128, 128),   RGB(0, 0, 128),     RGB(128, 128, 128), RGB(192, 192, 192),
+    RGB(255, 255, 255), RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(255, 255, 255),
+    RGB(192, 192, 192), RGB(192, 192, 192), RGB(128, 128, 128), RGB(0, 0, 128),     RGB(255, 255, 255),
+    RGB(192, 192, 192), RGB(128, 128, 128), RGB(128, 128, 128), RGB(0, 0, 0),       RGB(192, 192, 192),
+    RGB(255, 255, 255), RGB(0, 0, 0),       RGB(223, 223, 223), RGB(0, 0, 0),       RGB(255, 255, 225),
+    RGB(180, 180, 180), RGB(0, 0, 255),     RGB(16, 132, 208),  RGB(181, 181, 181), RGB(0, 0, 128),
+    RGB(192, 192, 192)};
+
+}  // namespace
+
+HGDIOBJ Insert(std::shared_ptr<GdiObject> object) {
+  if (!object) return nullptr;
+  const DWORD type = object->type;
+  return InsertSlot(type, std::move(object), nullptr);
+}
+
+HDC InsertDc(std::shared_ptr<GdiDc> dc) {
+  if (!dc) return nullptr;
+  const DWORD type = dc->IsMemory() ? OBJ_MEMDC : OBJ_DC;
+  return static_cast<HDC>(InsertSlot(type, nullptr, std::move(dc)));
+}
+
+std::shared_ptr<GdiObject> Find(HGDIOBJ handle, DWORD type) {
+  Table& table = TheTable();
+  std::lock_guard lock(table.mutex);
+  Slot* slot = Lookup(table, handle);
+  if (!slot || !slot->object) return nullptr;
+  if (type != 0 && slot->type != type) return nullptr;
+  return slot->object;
+}
+
+std::shared_ptr<GdiDc> FindDc(HDC handle) {
+  Table& table = TheTable();
+  std::lock_guard lock(table.mutex);
+  Slot* slot = Lookup(table, handle);
+  return slot ? slot->dc : nullptr;
+}
+
+bool Remove(HGDIOBJ handle) {
+  Table& table = TheTable();
+  std::shared_ptr<GdiObject> object;
+  std::shared_ptr<GdiDc> dc;
+  {
+    std::lock_guard lock(table.mutex);
+    Slot* slot = Lookup(table, handle);
+    if (!slot) return false;
+    if (slot->object && slot->object->stock) return true;
+    object = std::move(slot->object);
+    dc = std::move(slot->dc);
+    slot->type = 0;
+    ++slot->generation;
+    if (slot->generation == 0) slot->generation = 1;
+    table.freeSlots.push_back(static_cast<std::uint32_t>((reinterpret_cast<std::uintptr_t>(handle) & kMaxSlots) - 1));
+  }
+  // The objects go outside the lock: a DC releasing its selections may
+  // reach the table again.
+  dc.reset();
+  object.reset();
+  return true;
+}
+
+DWORD TypeOf(HGDIOBJ handle) {
+  Table& table = TheTable();
+  std::lock_guard lock(table.mutex);
+  Slot* slot = Lookup(table, handle);
+  return slot ? slot->type : 0;
+}
+
+HGDIOBJ Stock(int index) {
+  if (index < 0 || index > kDefaultBitmapStock) return nullptr;
+  Table& table = TheTable();
+  {
+    std::lock_guard lock(table.mutex);
+    if (table.stock[index]) return table.stock[index];
+  }
+  auto object = MakeStock(index);
+  if (!object) return nullptr;
+  object->stock = true;
+  HGDIOBJ handle = Insert(object);
+  std::lock_guard lock(table.mutex);
+  if (table.stock[index]) {
+    // Another thread made it first; this copy is dropped unseen.
+    Slot* slot = Lookup(table, handle);
+    if (slot) {
+      slot->type = 0;
+      slot->object.reset();
+      ++slot->generation;
+      table.freeSlots.push_back(static_cast<std::uint32_t>((reinterpret_cast<std::uintptr_t>(handle) & kMaxSlots) - 1));
+    }
+    return table.stock[index];
+  }
+  table.stock[index] = handle;
+  return handle;
+}
+
+void FlushDibSections() {
+  Table& table = TheTable();
+  std::lock_guard lock(table.mutex);
+  for (Slot& slot : table.slots) {
+    if (slot.type != OBJ_BITMAP || !slot.object) continue;
+    auto& bitmap = static_cast<GdiBitmap&>(*slot.object);
+    if (bitmap.dibSection && bitmap.selectedInto) bitmap.StoreToDibBits();
+  }
+}
+
+COLORREF SysColor(int index) {
+  if (index < 0 || index >= static_cast<int>(kSysColors.size())) return 0;
+  return kSysColors[index];
+}
+
+}  // namespace gdi

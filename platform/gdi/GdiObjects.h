@@ -1,0 +1,125 @@
+// The drawing layer's object table: what each handle names, and the
+// generation-checked slots that keep stale handles from reaching freed data.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/gdi/FontTypes.h"
+#include "platform/gdi/GdiTypes.h"
+#include "platform/gdi/Palette.h"
+#include "platform/gdi/Region.h"
+
+class GdiDc;
+
+// Pixels of a bitmap or device, rows top-down, one 0x00RRGGBB word each (the
+// high byte is not interpreted). A monochrome surface holds only black and
+// white.
+struct GdiSurface {
+  int width = 0;
+  int height = 0;
+  bool monochrome = false;
+  std::vector<std::uint32_t> pixels;
+
+  GdiSurface() = default;
+  GdiSurface(int w, int h, bool mono, std::uint32_t fill = 0);
+  std::uint32_t* Row(int y) { return pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width); }
+  const std::uint32_t* Row(int y) const {
+    return pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+  }
+};
+
+// Bitmaps are limited as DIBs are, so no request can allocate hugely.
+bool GdiSurfaceSizeAllowed(int width, int height);
+
+struct GdiObject {
+  explicit GdiObject(DWORD t) : type(t) {}
+  virtual ~GdiObject() = default;
+  DWORD type;
+  bool stock = false;
+};
+
+struct GdiPen : GdiObject {
+  GdiPen() : GdiObject(OBJ_PEN) {}
+  DWORD style = PS_SOLID;  // full style word: type, cap, join and dash style
+  int width = 0;           // logical units
+  COLORREF color = 0;
+  bool extended = false;  // made by ExtCreatePen
+  std::vector<DWORD> userStyle;
+
+  UINT DashStyle() const { return style & PS_STYLE_MASK; }
+  bool IsGeometric() const { return (style & PS_TYPE_MASK) == PS_GEOMETRIC; }
+};
+
+struct GdiBrush : GdiObject {
+  GdiBrush() : GdiObject(OBJ_BRUSH) {}
+  UINT style = BS_SOLID;
+  COLORREF color = 0;
+  int hatch = 0;
+  // The pattern of BS_PATTERN and BS_DIBPATTERN brushes; a monochrome one is
+  // coloured by the DC's text (0 bits) and background (1 bits) colours.
+  std::shared_ptr<const GdiSurface> pattern;
+};
+
+struct GdiFont : GdiObject {
+  GdiFont() : GdiObject(OBJ_FONT) {}
+  LOGFONT logFont{};
+};
+
+struct GdiBitmap : GdiObject {
+  GdiBitmap() : GdiObject(OBJ_BITMAP) {}
+  std::shared_ptr<GdiSurface> surface;
+  int bitsPixel = 32;
+  // A DIB section keeps its bits in its own layout for direct access; they
+  // are brought into the surface when the bitmap is selected into a DC and
+  // written back when it leaves the DC and on GdiFlush.
+  bool dibSection = false;
+  bool dibShared = false;  // 32-bit top-down: the bits are the surface itself
+  std::vector<BYTE> dibInfo;  // header, masks and colour table
+  std::vector<BYTE> dibBits;
+  GdiDc* selectedInto = nullptr;
+
+  void* Bits();
+  void LoadFromDibBits();
+  void StoreToDibBits();
+};
+
+struct GdiRegion : GdiObject {
+  GdiRegion() : GdiObject(OBJ_REGION) {}
+  CRegionData region;
+};
+
+struct GdiPaletteObject : GdiObject {
+  GdiPaletteObject() : GdiObject(OBJ_PAL) {}
+  CPaletteData palette;
+};
+
+namespace gdi {
+
+// Enters an object and returns its new handle.
+HGDIOBJ Insert(std::shared_ptr<GdiObject> object);
+HDC InsertDc(std::shared_ptr<GdiDc> dc);
+// The object a handle names, or null when the handle is null, stale or of
+// another type (type 0 accepts any object other than a DC).
+std::shared_ptr<GdiObject> Find(HGDIOBJ handle, DWORD type = 0);
+std::shared_ptr<GdiDc> FindDc(HDC handle);
+template <class T>
+std::shared_ptr<T> FindAs(HGDIOBJ handle, DWORD type) {
+  return std::static_pointer_cast<T>(Find(handle, type));
+}
+// Frees the slot; false when the handle was not live. Stock objects stay.
+bool Remove(HGDIOBJ handle);
+// OBJ_* of a live handle, 0 otherwise.
+DWORD TypeOf(HGDIOBJ handle);
+// The stock object with that index, made on first use (null for unknown
+// indexes).
+HGDIOBJ Stock(int index);
+// The 1 x 1 monochrome bitmap every new memory DC starts with.
+constexpr int kDefaultBitmapStock = STOCK_LAST + 1;
+
+COLORREF SysColor(int index);
+// Writes the drawing on DIB sections selected into DCs back to their bits.
+void FlushDibSections();
+
+}  // namespace gdi

@@ -1,0 +1,628 @@
+// The raster backend: figures become coverage masks (drawn by QPainter with
+// antialiasing off, or by our own line stepping for one-pixel pens) and the
+// masks are applied pixel by pixel through the raster operation.
+#include "platform/gdi/GdiRaster.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <algorithm>
+#include <cmath>
+
+namespace gdi {
+
+bool PaintPixel(const GdiPaint& paint, int x, int y, std::uint32_t* pixel) {
+  switch (paint.kind) {
+    case GdiPaint::Kind::Solid:
+      *pixel = ToPixel(paint.color);
+      return true;
+    case GdiPaint::Kind::Hatch: {
+      const int hx = ((x - paint.origin.x) % 8 + 8) % 8;
+      const int hy = ((y - paint.origin.y) % 8 + 8) % 8;
+      bool on = false;
+      switch (paint.hatch) {
+        case HS_HORIZONTAL: on = hy == 7; break;
+        case HS_VERTICAL: on = hx == 7; break;
+        case HS_FDIAGONAL: on = hx == hy; break;
+        case HS_BDIAGONAL: on = hx + hy == 7; break;
+        case HS_CROSS: on = hx == 7 || hy == 7; break;
+        case HS_DIAGCROSS: on = hx == hy || hx + hy == 7; break;
+        default: on = true; break;
+      }
+      if (on) {
+        *pixel = ToPixel(paint.color);
+        return true;
+      }
+      if (!paint.opaqueBackground) return false;
+      *pixel = ToPixel(paint.bkColor);
+      return true;
+    }
+    case GdiPaint::Kind::Pattern: {
+      const GdiSurface& p = *paint.pattern;
+      const int px = ((x - paint.origin.x) % p.width + p.width) % p.width;
+      const int py = ((y - paint.origin.y) % p.height + p.height) % p.height;
+      const std::uint32_t v = p.Row(py)[px] & 0xFFFFFF;
+      if (p.monochrome) {
+        *pixel = ToPixel(v == 0 ? paint.textColor : paint.bkColor);
+      } else {
+        *pixel = v;
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+namespace {
+
+void FlattenBezier(GdiPathData::Point p0, GdiPathData::Point p1, GdiPathData::Point p2, GdiPathData::Point p3,
+                   std::vector<GdiPathData::Point>& out) {
+  const double length = std::hypot(p1.x - p0.x, p1.y - p0.y) + std::hypot(p2.x - p1.x, p2.y - p1.y) +
+                        std::hypot(p3.x - p2.x, p3.y - p2.y);
+  const int steps = std::clamp(static_cast<int>(length / 3), 2, 256);
+  for (int i = 1; i <= steps; ++i) {
+    const double t = static_cast<double>(i) / steps;
+    const double u = 1 - t;
+    out.push_back({u * u * u * p0.x + 3 * u * u * t * p1.x + 3 * u * t * t * p2.x + t * t * t * p3.x,
+                   u * u * u * p0.y + 3 * u * u * t * p1.y + 3 * u * t * t * p2.y + t * t * t * p3.y});
+  }
+}
+
+}  // namespace
+
+std::vector<FlatFigure> Flatten(const GdiPathData& path) {
+  std::vector<FlatFigure> figures;
+  const std::size_t n = std::min(path.points.size(), path.types.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const BYTE type = path.types[i] & ~PT_CLOSEFIGURE;
+    if (type == PT_MOVETO || figures.empty()) {
+      figures.emplace_back();
+      figures.back().points.push_back(path.points[i]);
+    } else if (type == PT_BEZIERTO && i + 2 < n) {
+      FlattenBezier(figures.back().points.back(), path.points[i], path.points[i + 1], path.points[i + 2],
+                    figures.back().points);
+      i += 2;
+    } else {
+      figures.back().points.push_back(path.points[i]);
+    }
+    if (path.types[i] & PT_CLOSEFIGURE) {
+      FlatFigure& f = figures.back();
+      f.closed = true;
+      const GdiPathData::Point start = f.points.front();
+      f.points.push_back(start);
+      // Drawing after a closed figure starts again from its first point.
+      figures.emplace_back();
+      figures.back().points.push_back(start);
+    }
+  }
+  // A figure left as only the start point of a closed one draws nothing.
+  figures.erase(std::remove_if(figures.begin(), figures.end(),
+                               [](const FlatFigure& f) { return f.points.size() < 2 && !f.closed; }),
+                figures.end());
+  return figures;
+}
+
+GdiPathData FlattenToPath(const GdiPathData& path) {
+  GdiPathData out;
+  for (const FlatFigure& f : Flatten(path)) {
+    const std::size_t count = f.closed ? f.points.size() - 1 : f.points.size();
+    for (std::size_t i = 0; i < count; ++i) out.Add(f.points[i].x, f.points[i].y, i == 0 ? PT_MOVETO : PT_LINETO);
+    if (f.closed) out.Close();
+  }
+  return out;
+}
+
+namespace {
+
+int Round(double v) { return static_cast<int>(std::floor(v + 0.5)); }
+
+// A coverage mask over a device rectangle, one byte per pixel.
+struct Mask {
+  QRect box;
+  QImage image;  // Format_Alpha8
+
+  explicit Mask(QRect b) : box(b), image(b.width(), b.height(), QImage::Format_Alpha8) { image.fill(0); }
+  uchar* Row(int y) { return image.scanLine(y - box.top()); }
+  uchar At(int x, int y) const { return image.constScanLine(y - box.top())[x - box.left()]; }
+  void Set(int x, int y) {
+    if (box.contains(x, y)) Row(y)[x - box.left()] = 255;
+  }
+};
+
+QPainterPath ToQPath(const GdiPathData& path) {
+  QPainterPath q;
+  const std::size_t n = std::min(path.points.size(), path.types.size());
+  bool started = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    const BYTE type = path.types[i] & ~PT_CLOSEFIGURE;
+    const auto& p = path.points[i];
+    if (type == PT_MOVETO || !started) {
+      q.moveTo(p.x, p.y);
+      started = true;
+    } else if (type == PT_BEZIERTO && i + 2 < n) {
+      q.cubicTo(p.x, p.y, path.points[i + 1].x, path.points[i + 1].y, path.points[i + 2].x, path.points[i + 2].y);
+      i += 2;
+    } else {
+      q.lineTo(p.x, p.y);
+    }
+    if (path.types[i] & PT_CLOSEFIGURE) {
+      q.closeSubpath();
+      started = false;
+    }
+  }
+  return q;
+}
+
+// Steps a one-pixel line from (x0, y0) towards (x1, y1), leaving out the end
+// point as GDI does, only over the part inside the mask; dashes continue
+// from *phase.
+void CosmeticSegment(const QRect& box, std::vector<QPoint>& out, int x0, int y0, int x1, int y1,
+                     const std::vector<int>& dashes, int period, long long* phase) {
+  const long long dx = static_cast<long long>(x1) - x0;
+  const long long dy = static_cast<long long>(y1) - y0;
+  const long long steps = std::max(std::llabs(dx), std::llabs(dy));
+  if (steps == 0) return;
+  const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+  const int sign = (xMajor ? dx : dy) < 0 ? -1 : 1;
+  const long long minorDelta = xMajor ? dy : dx;
+  const long long major0 = xMajor ? x0 : y0;
+  const long long lo = xMajor ? box.left() : box.top();
+  const long long hi = xMajor ? box.right() + 1 : box.bottom() + 1;
+  long long first;
+  long long last;  // exclusive
+  if (sign > 0) {
+    first = std::max(0LL, lo - major0);
+    last = std::min(steps, hi - major0);
+  } else {
+    first = std::max(0LL, major0 - hi + 1);
+    last = std::min(steps, major0 - lo + 1);
+  }
+  for (long long i = first; i < last; ++i) {
+    if (period > 0) {
+      long long pos = (*phase + i) % period;
+      bool on = true;
+      for (std::size_t k = 0; k < dashes.size(); ++k) {
+        if (pos < dashes[k]) {
+          on = (k % 2) == 0;
+          break;
+        }
+        pos -= dashes[k];
+      }
+      if (!on) continue;
+    }
+    const long long num = 2 * i * minorDelta + steps;
+    const long long minor = (num >= 0 ? num / (2 * steps) : -((-num + 2 * steps - 1) / (2 * steps)));
+    const long long major = major0 + sign * i;
+    const long long x = xMajor ? major : x0 + minor;
+    const long long y = xMajor ? y0 + minor : major;
+    if (x >= box.left() && x <= box.right() && y >= box.top() && y <= box.bottom()) {
+      out.emplace_back(static_cast<int>(x), static_cast<int>(y));
+    }
+  }
+  *phase += steps;
+}
+
+class RasterBackend : public GdiBackend {
+ public:
+  explicit RasterBackend(std::shared_ptr<GdiSurface> surface) { SetSurface(std::move(surface)); }
+
+  GdiSurface* Surface() override { return m_surface.get(); }
+  void SetSurface(std::shared_ptr<GdiSurface> surface) override {
+    m_surface = surface ? std::move(surface) : std::make_shared<GdiSurface>(1, 1, true, 0xFFFFFF);
+    width = m_surface->width;
+    height = m_surface->height;
+    bitsPixel = m_surface->monochrome ? 1 : 32;
+  }
+  bool Antialiased() const override { return m_antialiased; }
+  void SetAntialiased(bool on) override { m_antialiased = on; }
+
+  void Shape(const GdiPathData& fill, int fillMode, const GdiPaint* brush, const GdiPathData& outline,
+             const GdiStroke* pen, const GdiPaint* penPaint, const CRegionData* clip) override;
+  bool Blt(const GdiBlt& blt, const CRegionData* clip) override;
+  COLORREF GetPixel(int x, int y) const override {
+    if (x < 0 || y < 0 || x >= m_surface->width || y >= m_surface->height) return CLR_INVALID;
+    return ToColorRef(m_surface->Row(y)[x]);
+  }
+  COLORREF SetPixel(int x, int y, COLORREF color, const CRegionData* clip) override {
+    if (x < 0 || y < 0 || x >= m_surface->width || y >= m_surface->height) return CLR_INVALID;
+    if (clip && !clip->PtInRegion(x, y)) return CLR_INVALID;
+    m_surface->Row(y)[x] = ToPixel(color);
+    return color;
+  }
+  void Coverage(const std::vector<BYTE>& alpha, int w, int h, int x, int y, COLORREF color,
+                const CRegionData* clip) override;
+  void Scroll(const RECT& area, int dx, int dy, const CRegionData* clip) override;
+
+ private:
+  // The device rectangles a figure may touch: clip rectangles, or the
+  // whole surface, cut to box.
+  std::vector<QRect> Spans(const QRect& box, const CRegionData* clip) const;
+  void Apply(const Mask& mask, const GdiPaint& paint, const Mask* except, const CRegionData* clip);
+  void RenderFill(Mask& mask, const GdiPathData& path, int fillMode);
+  void RenderStroke(Mask& mask, const GdiPathData& path, const GdiStroke& pen);
+  static void CosmeticPixels(const QRect& box, const GdiPathData& path, const GdiStroke& pen,
+                             std::vector<QPoint>& pixels);
+  void ApplyPixels(const std::vector<QPoint>& pixels, const GdiPaint& paint, const CRegionData* clip);
+
+  std::shared_ptr<GdiSurface> m_surface;
+  bool m_antialiased = false;
+};
+
+std::vector<QRect> RasterBackend::Spans(const QRect& box, const CRegionData* clip) const {
+  std::vector<QRect> spans;
+  const QRect bounds = box & QRect(0, 0, m_surface->width, m_surface->height);
+  if (bounds.isEmpty()) return spans;
+  if (!clip) {
+    spans.push_back(bounds);
+    return spans;
+  }
+  for (const RECT& r : clip->Rects()) {
+    const QRect q = QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)) & bounds;
+    if (!q.isEmpty()) spans.push_back(q);
+  }
+  return spans;
+}
+
+void RasterBackend::Apply(const Mask& mask, const GdiPaint& paint, const Mask* except, const CRegionData* clip) {
+  if (paint.rop2 == R2_NOP) return;
+  for (const QRect& span : Spans(mask.box, clip)) {
+    for (int y = span.top(); y <= span.bottom(); ++y) {
+      std::uint32_t* row = m_surface->Row(y);
+      const uchar* cover = mask.image.constScanLine(y - mask.box.top()) - mask.box.left();
+      const uchar* skip = except && except->box.contains(except->box.left(), y)
+                              ? except->image.constScanLine(y - except->box.top()) - except->box.left()
+                              : nullptr;
+      for (int x = span.left(); x <= span.right(); ++x) {
+        const uchar a = cover[x];
+        if (a == 0) continue;
+        if (skip && x >= except->box.left() && x <= except->box.right() && skip[x] != 0) continue;
+        std::uint32_t p;
+        if (!PaintPixel(paint, x, y, &p)) continue;
+        const std::uint32_t d = row[x] & 0xFFFFFF;
+        std::uint32_t r;
+        if (a == 255 || paint.rop2 != R2_COPYPEN) {
+          if (a < 128) continue;
+          r = Rop2(paint.rop2, p, d);
+        } else {
+          auto mix = [a](std::uint32_t s, std::uint32_t t, int shift) {
+            const int sv = (s >> shift) & 0xFF;
+            const int tv = (t >> shift) & 0xFF;
+            return static_cast<std::uint32_t>((sv * a + tv * (255 - a) + 127) / 255) << shift;
+          };
+          r = mix(p, d, 16) | mix(p, d, 8) | mix(p, d, 0);
+        }
+        if (m_surface->monochrome) r = (r & 0xFFFFFF) ? 0xFFFFFF : 0;
+        row[x] = r;
+      }
+    }
+  }
+}
+
+void RasterBackend::RenderFill(Mask& mask, const GdiPathData& path, int fillMode) {
+  QPainterPath q = ToQPath(FlattenToPath(path));
+  q.setFillRule(fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+  QPainter painter(&mask.image);
+  painter.setRenderHint(QPainter::Antialiasing, m_antialiased);
+  painter.translate(-mask.box.left(), -mask.box.top());
+  painter.fillPath(q, QColor(0, 0, 0, 255));
+}
+
+void RasterBackend::CosmeticPixels(const QRect& box, const GdiPathData& path, const GdiStroke& pen,
+                                   std::vector<QPoint>& pixels) {
+  std::vector<int> dashes;
+  int period = 0;
+  for (double d : pen.dashes) {
+    dashes.push_back(std::max(1, Round(d)));
+    period += dashes.back();
+  }
+  long long phase = 0;
+  for (const FlatFigure& f : Flatten(path)) {
+    for (std::size_t i = 0; i + 1 < f.points.size(); ++i) {
+      CosmeticSegment(box, pixels, Round(f.points[i].x), Round(f.points[i].y), Round(f.points[i + 1].x),
+                      Round(f.points[i + 1].y), dashes, period, &phase);
+    }
+  }
+  // A pixel the outline passes twice is painted once, so XOR stays exact.
+  std::sort(pixels.begin(), pixels.end(), [](const QPoint& a, const QPoint& b) {
+    return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x();
+  });
+  pixels.erase(std::unique(pixels.begin(), pixels.end()), pixels.end());
+}
+
+void RasterBackend::ApplyPixels(const std::vector<QPoint>& pixels, const GdiPaint& paint, const CRegionData* clip) {
+  if (paint.rop2 == R2_NOP || pixels.empty()) return;
+  const QRect bounds(0, 0, m_surface->width, m_surface->height);
+  for (const QPoint& p : pixels) {
+    if (!bounds.contains(p) || (clip && !clip->PtInRegion(p.x(), p.y()))) continue;
+    std::uint32_t color;
+    if (!PaintPixel(paint, p.x(), p.y(), &color)) continue;
+    std::uint32_t& d = m_surface->Row(p.y())[p.x()];
+    std::uint32_t r = Rop2(paint.rop2, color, d & 0xFFFFFF);
+    if (m_surface->monochrome) r = r ? 0xFFFFFF : 0;
+    d = r;
+  }
+}
+
+void RasterBackend::RenderStroke(Mask& mask, const GdiPathData& path, const GdiStroke& pen) {
+  QPainterPathStroker stroker;
+  stroker.setWidth(pen.width);
+  switch (pen.style & PS_ENDCAP_MASK) {
+    case PS_ENDCAP_SQUARE: stroker.setCapStyle(Qt::SquareCap); break;
+    case PS_ENDCAP_FLAT: stroker.setCapStyle(Qt::FlatCap); break;
+    default: stroker.setCapStyle(Qt::RoundCap); break;
+  }
+  switch (pen.style & PS_JOIN_MASK) {
+    case PS_JOIN_BEVEL: stroker.setJoinStyle(Qt::BevelJoin); break;
+    case PS_JOIN_MITER: stroker.setJoinStyle(Qt::MiterJoin); break;
+    default: stroker.setJoinStyle(Qt::RoundJoin); break;
+  }
+  if (!pen.dashes.empty()) {
+    QVector<qreal> pattern;
+    for (double d : pen.dashes) pattern.push_back(std::max(0.1, d / pen.width));
+    if (pattern.size() % 2) pattern.push_back(pattern.back());
+    stroker.setDashPattern(pattern);
+  }
+  // Pixel centres of a one-pixel-wide figure lie on integer coordinates, so
+  // the outline is drawn half a pixel further on to cover them.
+  QPainterPath q = ToQPath(path).translated(0.5, 0.5);
+  QPainterPath outline = stroker.createStroke(q);
+  outline.setFillRule(Qt::WindingFill);
+  QPainter painter(&mask.image);
+  painter.setRenderHint(QPainter::Antialiasing, m_antialiased);
+  painter.translate(-mask.box.left(), -mask.box.top());
+  painter.fillPath(outline, QColor(0, 0, 0, 255));
+}
+
+QRect PathBox(const GdiPathData& path, double margin) {
+  if (path.Empty()) return {};
+  double x0 = path.points[0].x, x1 = x0, y0 = path.points[0].y, y1 = y0;
+  for (const auto& p : path.points) {
+    x0 = std::min(x0, p.x);
+    x1 = std::max(x1, p.x);
+    y0 = std::min(y0, p.y);
+    y1 = std::max(y1, p.y);
+  }
+  return QRect(QPoint(static_cast<int>(std::floor(x0 - margin)), static_cast<int>(std::floor(y0 - margin))),
+               QPoint(static_cast<int>(std::ceil(x1 + margin)), static_cast<int>(std::ceil(y1 + margin))));
+}
+
+void RasterBackend::Shape(const GdiPathData& fill, int fillMode, const GdiPaint* brush, const GdiPathData& outline,
+                          const GdiStroke* pen, const GdiPaint* penPaint, const CRegionData* clip) {
+  const QRect surfaceBox(0, 0, m_surface->width, m_surface->height);
+  std::optional<Mask> strokeMask;
+  std::vector<QPoint> strokePixels;
+  bool pixelStroke = false;
+  if (pen && penPaint && !outline.Empty()) {
+    const QRect box = PathBox(outline, pen->width + 2) & surfaceBox;
+    if (!box.isEmpty()) {
+      if (pen->cosmetic && !m_antialiased) {
+        // One-pixel outlines go pixel by pixel; a mask is made only to keep
+        // the fill off them.
+        pixelStroke = true;
+        CosmeticPixels(box, outline, *pen, strokePixels);
+        if (brush && !fill.Empty()) {
+          strokeMask.emplace(box);
+          for (const QPoint& p : strokePixels) strokeMask->Set(p.x(), p.y());
+        }
+      } else {
+        strokeMask.emplace(box);
+        RenderStroke(*strokeMask, outline, *pen);
+      }
+    }
+  }
+  if (brush && !fill.Empty()) {
+    const QRect box = PathBox(fill, 1) & surfaceBox;
+    if (!box.isEmpty()) {
+      Mask fillMask(box);
+      RenderFill(fillMask, fill, fillMode);
+      Apply(fillMask, *brush, strokeMask ? &*strokeMask : nullptr, clip);
+    }
+  }
+  if (pixelStroke) {
+    ApplyPixels(strokePixels, *penPaint, clip);
+  } else if (strokeMask) {
+    Apply(*strokeMask, *penPaint, nullptr, clip);
+  }
+}
+
+void RasterBackend::Coverage(const std::vector<BYTE>& alpha, int w, int h, int x, int y, COLORREF color,
+                             const CRegionData* clip) {
+  if (w <= 0 || h <= 0 || alpha.size() < static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) return;
+  Mask mask(QRect(x, y, w, h));
+  for (int row = 0; row < h; ++row) {
+    std::copy_n(alpha.data() + static_cast<std::size_t>(row) * w, w, mask.image.scanLine(row));
+  }
+  GdiPaint paint;
+  paint.color = color;
+  Apply(mask, paint, nullptr, clip);
+}
+
+void RasterBackend::Scroll(const RECT& area, int dx, int dy, const CRegionData* clip) {
+  const QRect box = QRect(QPoint(area.left, area.top), QPoint(area.right - 1, area.bottom - 1)) &
+                    QRect(0, 0, m_surface->width, m_surface->height);
+  if (box.isEmpty()) return;
+  const GdiSurface copy = *m_surface;
+  for (const QRect& span : Spans(box, clip)) {
+    for (int y = span.top(); y <= span.bottom(); ++y) {
+      const int sy = y - dy;
+      if (sy < box.top() || sy > box.bottom()) continue;
+      for (int x = span.left(); x <= span.right(); ++x) {
+        const int sx = x - dx;
+        if (sx < box.left() || sx > box.right()) continue;
+        m_surface->Row(y)[x] = copy.Row(sy)[sx];
+      }
+    }
+  }
+}
+
+// The source pixel for destination (x, y) of a blit, combined over the
+// covered source block when shrinking with an averaging or AND/OR mode.
+std::uint32_t SourceAt(const GdiSurface& src, const RECT& dst, const RECT& srcRect, int stretchMode, int x, int y,
+                       bool* inside) {
+  const int dw = dst.right - dst.left;
+  const int dh = dst.bottom - dst.top;
+  const int sw = srcRect.right - srcRect.left;
+  const int sh = srcRect.bottom - srcRect.top;
+  auto mapLo = [](int d, int dExtent, int sExtent, int sOrigin) {
+    return sOrigin + static_cast<int>(std::floor(static_cast<double>(d) * sExtent / dExtent));
+  };
+  const int sx0 = mapLo(x - dst.left, dw, sw, srcRect.left);
+  const int sy0 = mapLo(y - dst.top, dh, sh, srcRect.top);
+  const bool shrinking = std::abs(sw) > std::abs(dw) || std::abs(sh) > std::abs(dh);
+  if (!shrinking || stretchMode == COLORONCOLOR) {
+    *inside = sx0 >= 0 && sy0 >= 0 && sx0 < src.width && sy0 < src.height;
+    return *inside ? src.Row(sy0)[sx0] & 0xFFFFFF : 0;
+  }
+  int sx1 = mapLo(x - dst.left + 1, dw, sw, srcRect.left);
+  int sy1 = mapLo(y - dst.top + 1, dh, sh, srcRect.top);
+  int ax = std::min(sx0, sx1), bx = std::max(sx0, sx1);
+  int ay = std::min(sy0, sy1), by = std::max(sy0, sy1);
+  if (ax == bx) ++bx;
+  if (ay == by) ++by;
+  ax = std::max(ax, 0);
+  ay = std::max(ay, 0);
+  bx = std::min(bx, src.width);
+  by = std::min(by, src.height);
+  *inside = ax < bx && ay < by;
+  if (!*inside) return 0;
+  std::uint32_t andAll = 0xFFFFFF, orAll = 0;
+  std::uint64_t r = 0, g = 0, b = 0, n = 0;
+  for (int sy = ay; sy < by; ++sy) {
+    for (int sx = ax; sx < bx; ++sx) {
+      const std::uint32_t v = src.Row(sy)[sx] & 0xFFFFFF;
+      andAll &= v;
+      orAll |= v;
+      r += (v >> 16) & 0xFF;
+      g += (v >> 8) & 0xFF;
+      b += v & 0xFF;
+      ++n;
+    }
+  }
+  switch (stretchMode) {
+    case BLACKONWHITE: return andAll;
+    case WHITEONBLACK: return orAll;
+    default:
+      return static_cast<std::uint32_t>(((r + n / 2) / n) << 16 | ((g + n / 2) / n) << 8 | ((b + n / 2) / n));
+  }
+}
+
+bool RasterBackend::Blt(const GdiBlt& blt, const CRegionData* clip) {
+  const int dw = blt.dst.right - blt.dst.left;
+  const int dh = blt.dst.bottom - blt.dst.top;
+  if (dw == 0 || dh == 0) return true;
+  // A negative extent mirrors: the block runs from left back to right + 1.
+  const int boxLeft = dw < 0 ? blt.dst.right + 1 : blt.dst.left;
+  const int boxTop = dh < 0 ? blt.dst.bottom + 1 : blt.dst.top;
+  const QRect box(boxLeft, boxTop, std::abs(dw), std::abs(dh));
+  const bool useSource = RopUsesSource(blt.rop) || ((blt.rop >> 24) && blt.mask) || blt.transparent;
+  if (useSource && (!blt.source || blt.src.right == blt.src.left || blt.src.bottom == blt.src.top)) return false;
+  const bool usePattern = RopUsesPattern(blt.rop) || (blt.mask && RopUsesPattern(blt.rop << 8));
+  // A source on the destination itself is read from a copy so overlapping
+  // moves come out right.
+  std::optional<GdiSurface> sourceCopy;
+  const GdiSurface* source = blt.source;
+  if (useSource && source == m_surface.get()) {
+    sourceCopy = *m_surface;
+    source = &*sourceCopy;
+  }
+  const RECT dstOrdered{boxLeft, boxTop, boxLeft + std::abs(dw), boxTop + std::abs(dh)};
+  // The common cases (back-buffer copies, solid fills) go row by row.
+  if (!blt.mask && !blt.transparent && dw > 0 && dh > 0) {
+    if (blt.rop == SRCCOPY && source && source->monochrome == m_surface->monochrome &&
+        blt.src.right - blt.src.left == dw && blt.src.bottom - blt.src.top == dh) {
+      const QRect readable = QRect(0, 0, source->width, source->height).translated(blt.dst.left - blt.src.left,
+                                                                                     blt.dst.top - blt.src.top);
+      for (const QRect& span : Spans(box & readable, clip)) {
+        for (int y = span.top(); y <= span.bottom(); ++y) {
+          const std::uint32_t* in = source->Row(y - blt.dst.top + blt.src.top) + (span.left() - blt.dst.left + blt.src.left);
+          std::copy_n(in, span.width(), m_surface->Row(y) + span.left());
+        }
+      }
+      return true;
+    }
+    if (blt.rop == PATCOPY && blt.pattern && blt.pattern->kind == GdiPaint::Kind::Solid) {
+      std::uint32_t p = ToPixel(blt.pattern->color);
+      if (m_surface->monochrome) p = p ? 0xFFFFFF : 0;
+      for (const QRect& span : Spans(box, clip)) {
+        for (int y = span.top(); y <= span.bottom(); ++y) std::fill_n(m_surface->Row(y) + span.left(), span.width(), p);
+      }
+      return true;
+    }
+  }
+  const std::uint32_t textPixel = ToPixel(blt.textColor);
+  const std::uint32_t bkPixel = ToPixel(blt.bkColor);
+  const std::uint32_t sourceBk = ToPixel(blt.sourceBkColor);
+  for (const QRect& span : Spans(box, clip)) {
+    for (int y = span.top(); y <= span.bottom(); ++y) {
+      std::uint32_t* row = m_surface->Row(y);
+      for (int x = span.left(); x <= span.right(); ++x) {
+        // Mirrored blits run the destination from its far edge.
+        const int mx = dw < 0 ? boxLeft + (blt.dst.left - x) : x;
+        const int my = dh < 0 ? boxTop + (blt.dst.top - y) : y;
+        std::uint32_t s = 0;
+        if (useSource) {
+          bool inside = false;
+          s = SourceAt(*source, dstOrdered, blt.src, blt.stretchMode, mx, my, &inside);
+          if (!inside) continue;
+          if (blt.transparent && s == ToPixel(*blt.transparent)) continue;
+          if (source->monochrome && !m_surface->monochrome) {
+            s = s ? bkPixel : textPixel;
+          } else if (!source->monochrome && m_surface->monochrome) {
+            s = s == sourceBk ? 0xFFFFFF : 0;
+          }
+        }
+        std::uint32_t p = 0;
+        if (usePattern && blt.pattern) {
+          if (!PaintPixel(*blt.pattern, x, y, &p)) p = row[x] & 0xFFFFFF;
+        }
+        DWORD rop = blt.rop;
+        if (blt.mask) {
+          const int mxm = blt.maskOrigin.x + (x - box.left());
+          const int mym = blt.maskOrigin.y + (y - box.top());
+          bool fore = false;
+          if (mxm >= 0 && mym >= 0 && mxm < blt.mask->width && mym < blt.mask->height) {
+            fore = (blt.mask->Row(mym)[mxm] & 0xFFFFFF) != 0;
+          }
+          rop = fore ? (blt.rop & 0x00FFFFFF) : ((blt.rop >> 8) & 0x00FF0000);
+        }
+        std::uint32_t r = blt.transparent ? s : Rop3(rop, p, s, row[x] & 0xFFFFFF);
+        if (m_surface->monochrome) r = r ? 0xFFFFFF : 0;
+        row[x] = r;
+      }
+    }
+  }
+  return true;
+}
+
+// Keeps the call log; draws nothing.
+class RecordingBackend : public GdiBackend {
+ public:
+  bool Recording() const override { return true; }
+  void Record(const std::string& line) override { log.push_back(line); }
+  std::vector<std::string>* RecordedLog() override { return &log; }
+  std::vector<std::string> log;
+};
+
+}  // namespace
+}  // namespace gdi
+
+std::unique_ptr<GdiBackend> MakeRasterBackend(std::shared_ptr<GdiSurface> surface) {
+  return std::make_unique<gdi::RasterBackend>(std::move(surface));
+}
+
+std::unique_ptr<GdiBackend> MakeRecordingBackend(int width, int height, int dpi) {
+  auto backend = std::make_unique<gdi::RecordingBackend>();
+  backend->width = width;
+  backend->height = height;
+  backend->dpiX = backend->dpiY = dpi;
+  return backend;
+}
+
+std::unique_ptr<GdiBackend> MakeScreenBackend() {
+  auto backend = std::make_unique<GdiBackend>();
+  backend->dpiX = backend->dpiY = ScreenDpi();
+  backend->width = 1920;
+  backend->height = 1080;
+  return backend;
+}

@@ -1,0 +1,213 @@
+// Handles, stock objects, GDI object classes and selection.
+#include <gtest/gtest.h>
+
+#include "platform/gdi/Gdi.h"
+
+TEST(GdiHandles, DeletedHandleIsRefusedEvenAfterItsSlotIsReused) {
+  HPEN first = CreatePen(PS_SOLID, 1, RGB(1, 2, 3));
+  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(DeleteObject(first));
+  EXPECT_EQ(GetObjectType(first), 0u);
+  EXPECT_FALSE(DeleteObject(first));
+  LOGPEN lp{};
+  EXPECT_EQ(GetObject(first, sizeof(lp), &lp), 0);
+
+  HBRUSH second = CreateSolidBrush(RGB(4, 5, 6));  // likely takes the freed slot
+  EXPECT_NE(static_cast<HGDIOBJ>(second), static_cast<HGDIOBJ>(first));
+  EXPECT_EQ(GetObjectType(first), 0u);
+  EXPECT_EQ(GetObjectType(second), OBJ_BRUSH);
+  HDC dc = CreateCompatibleDC(nullptr);
+  EXPECT_EQ(SelectObject(dc, first), nullptr);
+  DeleteDC(dc);
+  DeleteObject(second);
+}
+
+TEST(GdiHandles, GarbageAndMistypedHandlesFailCleanly) {
+  const HGDIOBJ garbage[] = {reinterpret_cast<HGDIOBJ>(1), reinterpret_cast<HGDIOBJ>(0xFFFFFFFFFFull),
+                             reinterpret_cast<HGDIOBJ>(~std::uintptr_t{0})};
+  for (HGDIOBJ h : garbage) {
+    EXPECT_EQ(GetObjectType(h), 0u);
+    EXPECT_FALSE(DeleteObject(h));
+  }
+  HPEN pen = CreatePen(PS_SOLID, 1, 0);
+  EXPECT_EQ(GetRgnBox(reinterpret_cast<HRGN>(pen), nullptr), ERROR);
+  RECT box{};
+  EXPECT_EQ(GetRgnBox(reinterpret_cast<HRGN>(pen), &box), ERROR);
+  DeleteObject(pen);
+}
+
+TEST(GdiHandles, StockObjectsAreSharedAndSurviveDeletion) {
+  struct Case {
+    int index;
+    DWORD type;
+  };
+  const Case cases[] = {{WHITE_BRUSH, OBJ_BRUSH}, {NULL_BRUSH, OBJ_BRUSH}, {BLACK_PEN, OBJ_PEN},
+                        {NULL_PEN, OBJ_PEN},       {SYSTEM_FONT, OBJ_FONT}, {DEFAULT_GUI_FONT, OBJ_FONT},
+                        {DEFAULT_PALETTE, OBJ_PAL}};
+  for (const Case& c : cases) {
+    HGDIOBJ h = GetStockObject(c.index);
+    EXPECT_EQ(GetObjectType(h), c.type) << c.index;
+    EXPECT_TRUE(DeleteObject(h));
+    EXPECT_EQ(GetStockObject(c.index), h);
+    EXPECT_EQ(GetObjectType(h), c.type);
+  }
+  EXPECT_EQ(GetStockObject(9), nullptr);
+  EXPECT_EQ(GetStockObject(-1), nullptr);
+  LOGBRUSH lb{};
+  ASSERT_EQ(GetObject(GetStockObject(LTGRAY_BRUSH), sizeof(lb), &lb), static_cast<int>(sizeof(lb)));
+  EXPECT_EQ(lb.lbColor, RGB(192, 192, 192));
+}
+
+TEST(GdiObjects, LogicalObjectsRoundTrip) {
+  CPen pen(PS_DASH, 0, RGB(10, 20, 30));
+  LOGPEN lp{};
+  ASSERT_TRUE(pen.GetLogPen(&lp));
+  EXPECT_EQ(lp.lopnStyle, PS_DASH);
+  EXPECT_EQ(lp.lopnColor, RGB(10, 20, 30));
+
+  LOGBRUSH brush{BS_SOLID, RGB(1, 1, 1), 0};
+  CPen geometric(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT | PS_JOIN_MITER, 7, &brush);
+  EXTLOGPEN ext{};
+  ASSERT_GT(geometric.GetExtLogPen(&ext), 0);
+  EXPECT_EQ(ext.elpWidth, 7u);
+  EXPECT_EQ(ext.elpPenStyle, PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT | PS_JOIN_MITER);
+  ASSERT_TRUE(geometric.GetLogPen(&lp));
+  EXPECT_EQ(lp.lopnWidth.x, 7);
+
+  CBrush hatch(HS_DIAGCROSS, RGB(9, 8, 7));
+  LOGBRUSH lb{};
+  ASSERT_TRUE(hatch.GetLogBrush(&lb));
+  EXPECT_EQ(lb.lbStyle, BS_HATCHED);
+  EXPECT_EQ(lb.lbHatch, static_cast<ULONG_PTR>(HS_DIAGCROSS));
+
+  CFont font;
+  ASSERT_TRUE(font.CreateFont(-13, 0, 0, 0, FW_BOLD, 1, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial"));
+  LOGFONT lf{};
+  ASSERT_TRUE(font.GetLogFont(&lf));
+  EXPECT_EQ(lf.lfHeight, -13);
+  EXPECT_EQ(lf.lfWeight, FW_BOLD);
+  EXPECT_STREQ(lf.lfFaceName, "Arial");
+}
+
+TEST(GdiObjects, InvalidCreationRequestsAreRefused) {
+  LOGBRUSH solid{BS_SOLID, 0, 0};
+  const DWORD tooManyDashes[17] = {};
+  EXPECT_EQ(CreateHatchBrush(6, 0), nullptr);
+  EXPECT_EQ(CreatePen(9, 1, 0), nullptr);
+  EXPECT_EQ(ExtCreatePen(PS_COSMETIC | PS_SOLID, 3, &solid, 0, nullptr), nullptr);
+  EXPECT_EQ(ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE, 3, &solid, 17, tooManyDashes), nullptr);
+  EXPECT_EQ(CreateBitmap(100000, 100000, 1, 32, nullptr), nullptr);
+  EXPECT_EQ(CreateBitmap(-1, 10, 1, 32, nullptr), nullptr);
+  EXPECT_EQ(CreateBitmap(10, 10, 2, 1, nullptr), nullptr);
+  CBitmap missing;
+  EXPECT_FALSE(missing.LoadBitmap(30996));
+}
+
+TEST(GdiObjects, BitmapResourcesComeFromTheRegisteredLoader) {
+  // A 1 x 1 24-bit packed DIB holding one red pixel.
+  static const BYTE kDib[] = {40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 4, 0, 0, 0,
+                              0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0, 255, 0};
+  SetBitmapResourceLoader([](UINT id, const BYTE** data, std::size_t* size) {
+    if (id != 7) return false;
+    *data = kDib;
+    *size = sizeof(kDib);
+    return true;
+  });
+  CBitmap bitmap;
+  EXPECT_FALSE(bitmap.LoadBitmap(8));
+  ASSERT_TRUE(bitmap.LoadBitmap(7));
+  CDC memory;
+  memory.CreateCompatibleDC(nullptr);
+  CBitmap* old = memory.SelectObject(&bitmap);
+  EXPECT_EQ(memory.GetPixel(0, 0), RGB(255, 0, 0));
+  memory.SelectObject(old);
+  SetBitmapResourceLoader(nullptr);
+}
+
+TEST(CDCSelection, ReturnsThePreviousObjectOfEachKind) {
+  CDC dc;
+  ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+  CPen red(PS_SOLID, 1, RGB(255, 0, 0));
+  CPen blue(PS_SOLID, 1, RGB(0, 0, 255));
+  CBrush green(RGB(0, 255, 0));
+
+  CPen* original = dc.SelectObject(&red);
+  ASSERT_NE(original, nullptr);
+  EXPECT_EQ(original->m_hObject, GetStockObject(BLACK_PEN));
+  EXPECT_EQ(dc.SelectObject(&blue), &red);  // the owning object, not a copy
+  EXPECT_EQ(dc.SelectObject(original), &blue);
+  CBrush* oldBrush = dc.SelectObject(&green);
+  EXPECT_EQ(oldBrush->m_hObject, GetStockObject(WHITE_BRUSH));
+  EXPECT_EQ(dc.SelectStockObject(NULL_BRUSH)->m_hObject, green.m_hObject);
+  EXPECT_EQ(dc.GetCurrentBrush()->m_hObject, GetStockObject(NULL_BRUSH));
+}
+
+TEST(CDCSelection, WrapperOfADeletedObjectStaysUsable) {
+  CDC dc;
+  ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+  CPen* previous = nullptr;
+  {
+    CPen temporary(PS_SOLID, 1, RGB(1, 1, 1));
+    HPEN raw = CreatePen(PS_SOLID, 1, RGB(2, 2, 2));
+    dc.SelectObject(raw);
+    previous = dc.SelectObject(&temporary);  // a lasting wrapper for raw
+    ASSERT_NE(previous, nullptr);
+    EXPECT_EQ(previous->m_hObject, raw);
+    dc.SelectStockObject(BLACK_PEN);
+    DeleteObject(raw);
+  }
+  // Selecting the stale wrapper fails and leaves the selection alone.
+  EXPECT_EQ(dc.SelectObject(previous), nullptr);
+  EXPECT_EQ(dc.GetCurrentPen()->m_hObject, GetStockObject(BLACK_PEN));
+}
+
+TEST(CDCSelection, BitmapGoesIntoOneMemoryDCAtATime) {
+  CBitmap bitmap;
+  ASSERT_TRUE(bitmap.CreateBitmap(4, 4, 1, 32, nullptr));
+  CDC a, b;
+  a.CreateCompatibleDC(nullptr);
+  b.CreateCompatibleDC(nullptr);
+  ASSERT_NE(a.SelectObject(&bitmap), nullptr);
+  EXPECT_EQ(b.SelectObject(&bitmap), nullptr);
+  HDC screen = GetDC(nullptr);
+  EXPECT_EQ(SelectObject(screen, bitmap.m_hObject), nullptr);  // only memory DCs take bitmaps
+  ReleaseDC(nullptr, screen);
+}
+
+TEST(GdiObjects, PaletteEntriesAndNearestIndex) {
+  BYTE block[4 + 3 * 4] = {0x00, 0x03, 3, 0};
+  auto* lp = reinterpret_cast<LOGPALETTE*>(block);
+  lp->palPalEntry[0] = {0, 0, 0, 0};
+  (&lp->palPalEntry[0])[1] = {255, 0, 0, 0};
+  (&lp->palPalEntry[0])[2] = {0, 0, 250, 0};
+  CPalette palette;
+  ASSERT_TRUE(palette.CreatePalette(lp));
+  EXPECT_EQ(palette.GetEntryCount(), 3);
+  EXPECT_EQ(palette.GetNearestPaletteIndex(RGB(200, 10, 10)), 1u);
+  EXPECT_EQ(palette.GetNearestPaletteIndex(RGB(0, 0, 255)), 2u);
+  PALETTEENTRY e{};
+  EXPECT_EQ(palette.GetPaletteEntries(1, 1, &e), 1u);
+  EXPECT_EQ(e.peRed, 255);
+
+  // Selecting and realizing is accepted; PALETTEINDEX colours resolve
+  // through the selected palette.
+  HDC dc = CreateRasterDC(2, 1);
+  CDC cdc;
+  cdc.Attach(dc);
+  EXPECT_NE(cdc.SelectPalette(&palette, FALSE), nullptr);
+  EXPECT_EQ(cdc.RealizePalette(), 0u);
+  cdc.SetPixel(0, 0, PALETTEINDEX(2));
+  EXPECT_EQ(cdc.GetPixel(0, 0), RGB(0, 0, 250));
+}
+
+TEST(GdiObjects, SystemColoursAreTheClassicScheme) {
+  EXPECT_EQ(GetSysColor(COLOR_BTNFACE), RGB(192, 192, 192));
+  EXPECT_EQ(GetSysColor(COLOR_BTNSHADOW), RGB(128, 128, 128));
+  EXPECT_EQ(GetSysColor(COLOR_WINDOW), RGB(255, 255, 255));
+  LOGBRUSH lb{};
+  HBRUSH face = GetSysColorBrush(COLOR_BTNFACE);
+  ASSERT_TRUE(GetObject(face, sizeof(lb), &lb));
+  EXPECT_EQ(lb.lbColor, GetSysColor(COLOR_BTNFACE));
+  EXPECT_EQ(GetSysColorBrush(COLOR_BTNFACE), face);
+  EXPECT_EQ(GetSysColorBrush(99), nullptr);
+}
