@@ -1,6 +1,8 @@
 // The shape-sheet cell base: formula state, evaluation and archiving.
 #include "core/CCell.h"
 
+#include <cmath>
+
 #include "core/CArchiveStream.h"
 #include "core/CFormulaEngine.h"
 #include "core/CFormulaToken.h"
@@ -81,18 +83,7 @@ int CCell::EvaluateNested() {
 void CCell::RunFormula() {
   // A text cell evaluates even without tokens and takes the empty text.
   if (m_pCompiled == nullptr && !TakesTextResult()) return;
-  const CFormulaValue result = GetFormulaEngine().Evaluate(m_pCompiled);
-  const bool ok = CFormulaEngine::IsEvaluationOk();
-  if (ok) {
-    if (TakesTextResult())
-      SetText(result.m_text);
-    else
-      SetDouble(result.m_number);
-  }
-  if (ok)
-    SetStateBits(CellValid);
-  else
-    ClearStateBits(CellValid);
+  StoreResult(GetFormulaEngine().Evaluate(m_pCompiled));
   CFormulaEngine::SetEvaluationOk(true);
 }
 
@@ -100,19 +91,27 @@ void CCell::RunNestedFormula() {
   if (m_pCompiled == nullptr && !TakesTextResult()) return;
   CFormulaEngine& engine = GetFormulaEngine();
   const int position = engine.GetTokenPosition();
-  const CFormulaValue result = engine.Evaluate(m_pCompiled);
+  StoreResult(engine.Evaluate(m_pCompiled));
+  engine.SetTokenPosition(position);
+}
+
+bool CCell::CanHold(double value) const { return std::isfinite(value); }
+
+void CCell::StoreResult(const CFormulaValue& result) {
+  // An infinite or undefined number is never stored: the evaluation fails
+  // and the cell keeps the value it had.
+  if (!TakesTextResult() && !(std::isfinite(result.m_number) && CanHold(result.m_number)))
+    CFormulaEngine::SetEvaluationOk(false);
   const bool ok = CFormulaEngine::IsEvaluationOk();
   if (ok) {
     if (TakesTextResult())
       SetText(result.m_text);
     else
       SetDouble(result.m_number);
-  }
-  if (ok)
     SetStateBits(CellValid);
-  else
+  } else {
     ClearStateBits(CellValid);
-  engine.SetTokenPosition(position);
+  }
 }
 
 CString CCell::GetScaledReferenceText(const CString& prefix) const {

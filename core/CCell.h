@@ -8,6 +8,7 @@
 class CArchive;
 class CArchiveStream;
 class CFormulaTokenArray;
+struct CFormulaValue;
 class CMapObject;
 
 // Kind-and-marks byte. 0x01, 0x02 and 0x04 are the formula kind (one of
@@ -57,6 +58,9 @@ class CCell {
   virtual double GetDouble() const = 0;
   virtual void* GetValuePtr() = 0;
   virtual void SetDouble(double value) = 0;
+  // Whether SetDouble keeps the value as it is, up to the cell type's own
+  // rounding; a formula result the cell cannot hold fails its evaluation.
+  virtual bool CanHold(double value) const;
   virtual CString GetText() const;
   virtual void SetText(const CString& text);
   virtual void SetScaleFactor(double factor);
@@ -108,6 +112,9 @@ class CCell {
   void RunFormula();
   // The body of EvaluateNested after the evaluated test.
   void RunNestedFormula();
+  // Stores an evaluation's result when the evaluation succeeded and marks
+  // the value valid or not.
+  void StoreResult(const CFormulaValue& result);
   // Whether the result of an evaluation is taken as text.
   virtual bool TakesTextResult() const { return false; }
   // The value field alone, in the archive's byte layout.
@@ -157,6 +164,7 @@ class CIntCell : public CCell {
   void* GetValuePtr() override { return &m_Value; }
   // Nearest, halves away from zero.
   void SetDouble(double value) override;
+  bool CanHold(double value) const override;
   int GetValue() const { return m_Value; }
   void SetValue(int value) { m_Value = value; }
 
@@ -180,6 +188,7 @@ class CByteCell : public CCell {
   void* GetValuePtr() override { return &m_Value; }
   // Truncates toward zero and keeps the low 8 bits.
   void SetDouble(double value) override;
+  bool CanHold(double value) const override;
   BYTE GetValue() const { return m_Value; }
   void SetValue(BYTE value) { m_Value = value; }
 
@@ -204,6 +213,7 @@ class CBoolCell : public CCell {
   void* GetValuePtr() override { return &m_Value; }
   // As a byte cell: truncated toward zero, low 8 bits.
   void SetDouble(double value) override;
+  bool CanHold(double value) const override;
   bool IsTrue() const { return m_Value != 0; }
   BYTE GetValue() const { return m_Value; }
   void SetValue(BYTE value) { m_Value = value; }
@@ -255,6 +265,7 @@ class CLinkCell : public CCell {
   void* GetValuePtr() override { return nullptr; }
   // Truncates toward zero to 32 bits; a value out of range stores 0.
   void SetDouble(double value) override;
+  bool CanHold(double value) const override;
   int GetValue() const { return m_Value; }
   void SetValue(int value) { m_Value = value; }
   // The referenced cell, or null when there is none or it is gone.

@@ -25,6 +25,21 @@ int TruncatedOrZero(double value) {
   return CrtTryDoubleToInt(value, &result) ? result : 0;
 }
 
+bool HoldsInt(double value) {
+  int unused = 0;
+  return CrtTryDoubleToInt(value, &unused);
+}
+
+bool HoldsByte(double value) { return value > -1.0 && value < 256.0; }
+
+// Bytes out of range are clamped: wrapping 300 to 44 would silently pick an
+// unrelated colour or mode.
+BYTE ClampedByte(double value) {
+  if (!(value > 0.0)) return 0;
+  if (value >= 255.0) return 255;
+  return static_cast<BYTE>(value);
+}
+
 const char* BoolText(BYTE value) { return value != 0 ? "TRUE" : "FALSE"; }
 }  // namespace
 
@@ -82,6 +97,8 @@ CString CIntCell::GetPlainValueText() const { return Formatted(m_Value); }
 
 void CIntCell::SetDouble(double value) { m_Value = RoundToInt(value); }
 
+bool CIntCell::CanHold(double value) const { return HoldsInt(value); }
+
 void CIntCell::SerializeValue(CArchive& ar) {
   if (ar.IsStoring())
     ar << m_Value;
@@ -113,7 +130,9 @@ CString CByteCell::GetValueText() const { return HasState(CellValid) ? Formatted
 
 CString CByteCell::GetPlainValueText() const { return Formatted(m_Value); }
 
-void CByteCell::SetDouble(double value) { m_Value = static_cast<BYTE>(TruncatedOrZero(value) & 0xFF); }
+void CByteCell::SetDouble(double value) { m_Value = ClampedByte(value); }
+
+bool CByteCell::CanHold(double value) const { return HoldsByte(value); }
 
 void CByteCell::SerializeValue(CArchive& ar) {
   if (ar.IsStoring())
@@ -146,7 +165,9 @@ CString CBoolCell::GetValueText() const { return HasState(CellValid) ? CString(B
 
 CString CBoolCell::GetPlainValueText() const { return BoolText(m_Value); }
 
-void CBoolCell::SetDouble(double value) { m_Value = static_cast<BYTE>(TruncatedOrZero(value) & 0xFF); }
+void CBoolCell::SetDouble(double value) { m_Value = ClampedByte(value); }
+
+bool CBoolCell::CanHold(double value) const { return HoldsByte(value); }
 
 void CBoolCell::SerializeValue(CArchive& ar) {
   if (ar.IsStoring())
@@ -213,6 +234,8 @@ CString CLinkCell::GetValueText() const { return HasState(CellValid) ? CString("
 CString CLinkCell::GetPlainValueText() const { return "NO DATA"; }
 
 void CLinkCell::SetDouble(double value) { m_Value = TruncatedOrZero(value); }
+
+bool CLinkCell::CanHold(double value) const { return HoldsInt(value); }
 
 // ---- CActionCell ----
 

@@ -21,6 +21,22 @@ bool IsOperatorChar(char c) {
   return c == '*' || c == '+' || c == '-' || c == '/' || c == '<' || c == '=' || c == '>';
 }
 
+// True when the sign at `sign` belongs to the exponent of a number literal
+// such as "1.5e+005" or "1e-3": cells write large plain values in that form,
+// so formulas made from them must read back.
+bool IsExponentSign(const CString& text, int sign, int start, int end) {
+  if (sign - 2 < start || sign + 1 >= end || !IsDigit(text[sign + 1])) return false;
+  if (text[sign - 1] != 'e' && text[sign - 1] != 'E') return false;
+  int first = sign - 1;
+  bool digits = false;
+  while (first > start && (IsDigit(text[first - 1]) || text[first - 1] == '.' || text[first - 1] == ',')) {
+    --first;
+    digits = digits || IsDigit(text[first]);
+  }
+  if (!digits) return false;
+  return first == start || IsOperatorChar(text[first - 1]) || text[first - 1] == '(' || text[first - 1] == ';';
+}
+
 // The three suffixes the unit table has no abbreviation for.
 struct ExtraUnitSuffix {
   const char* suffix;
@@ -291,6 +307,7 @@ bool CFormulaEngine::ParseAdditive(int start, int length, CFormulaTokenArray& to
       if (!SkipTextBackward(i, start)) return false;
       continue;
     }
+    if ((c == '+' || c == '-') && IsExponentSign(m_text, i, start, end)) continue;
     if (c == '+') {
       tokens.Add(CFormulaToken::MakeArithmetic(ArithmeticAdd));
       return ParseComparison(start, i - start, tokens) && ParseMultiplicative(i + 1, end - i - 1, tokens);

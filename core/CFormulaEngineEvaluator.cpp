@@ -60,7 +60,15 @@ CFormulaValue CFormulaEngine::EvaluateNext(const CFormulaTokenArray* array) {
       if (!IsEvaluationOk()) return CFormulaValue::Number(0.0);
       const CFormulaValue right = EvaluateNext(array);
       if (!IsEvaluationOk()) return CFormulaValue::Number(0.0);
-      result.m_number = Compare(token->m_comparison, NumberOf(left), NumberOf(right));
+      const double a = NumberOf(left);
+      const double b = NumberOf(right);
+      // An undefined operand makes every comparison meaningless; holding or
+      // not would silently steer an _IF either way.
+      if (std::isnan(a) || std::isnan(b)) {
+        SetEvaluationOk(false);
+        return CFormulaValue::Number(0.0);
+      }
+      result.m_number = Compare(token->m_comparison, a, b);
       return result;
     }
     case TokenArithmetic: {

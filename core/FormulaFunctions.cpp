@@ -259,6 +259,7 @@ bool And(Engine& engine, Value& result, int&, const CFormulaToken& call, const C
 bool If(Engine& engine, Value& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
   Value condition;
   if (!Argument(engine, call, 0, condition)) return false;
+  if (condition.IsNumber() && std::isnan(condition.m_number)) return Fail();
   Value chosen;
   if (!Argument(engine, call, IsTrue(condition) ? 1 : 2, chosen)) return false;
   result = chosen;

@@ -80,8 +80,8 @@ TEST_F(CellTest, SetDoubleConvertsToTheCellsType) {
   const Case cases[] = {
       {[] { return new CIntCell; }, 2.5, 3},       {[] { return new CIntCell; }, -2.5, -3},
       {[] { return new CIntCell; }, 2.4, 2},       {[] { return new CByteCell; }, 2.9, 2},
-      {[] { return new CByteCell; }, 300.0, 44},   {[] { return new CByteCell; }, -1.0, 255},
-      {[] { return new CByteCell; }, 1e12, 0},     {[] { return new CBoolCell; }, 0.7, 0},
+      {[] { return new CByteCell; }, 300.0, 255},  {[] { return new CByteCell; }, -1.0, 0},
+      {[] { return new CByteCell; }, 1e12, 255},     {[] { return new CBoolCell; }, 0.7, 0},
       {[] { return new CBoolCell; }, 2.0, 2},      {[] { return new CDoubleCell; }, -0.25, -0.25},
       {[] { return new CStringCell; }, 5.0, 0.0},  {[] { return new CLinkCell; }, 7.9, -1.0},
       {[] { return new CActionCell; }, 5.0, -1.0},
@@ -188,6 +188,47 @@ TEST_F(CellTest, FailedEvaluationKeepsValueAndShowsError) {
   ASSERT_TRUE(cell.CompileFormula(&shape));
   cell.ForceEvaluate();
   EXPECT_STREQ("2.000", cell.GetValueText());
+}
+
+// A result the cell cannot hold (infinite, undefined, or out of an integer
+// cell's range) fails the evaluation and the cell keeps its value.
+TEST_F(CellTest, ResultsTheCellCannotHoldFailTheEvaluation) {
+  FakeShape shape;
+  struct Case {
+    std::function<CCell*()> make;
+    const char* formula;
+  };
+  const Case cases[] = {
+      {[] { return new CDoubleCell(7.0); }, "1e300*1e300"}, {[] { return new CDoubleCell(7.0); }, "1e999-1e999"},
+      {[] { return new CByteCell(7); }, "300"},            {[] { return new CByteCell(7); }, "-2"},
+      {[] { return new CIntCell(7); }, "3e9"},            {[] { return new CBoolCell(true); }, "256"},
+  };
+  for (const Case& test : cases) {
+    std::unique_ptr<CCell> cell(test.make());
+    const double before = cell->GetDouble();
+    cell->SetFormula(test.formula);
+    ASSERT_TRUE(cell->CompileFormula(&shape)) << test.formula;
+    cell->ForceEvaluate();
+    EXPECT_FALSE(cell->HasState(CellValid)) << test.formula;
+    EXPECT_DOUBLE_EQ(before, cell->GetDouble()) << test.formula;
+  }
+  CByteCell inRange(7);
+  inRange.SetFormula("255");
+  ASSERT_TRUE(inRange.CompileFormula(&shape));
+  inRange.ForceEvaluate();
+  EXPECT_EQ(255, inRange.GetDouble());
+}
+
+// Cells write large plain values with an exponent ("1.234560e+005"); that
+// text must compile back to the same value.
+TEST_F(CellTest, ExponentPlainTextCompilesBackToTheValue) {
+  FakeShape shape;
+  CDoubleCell source(123456.0);
+  CDoubleCell copy;
+  copy.SetFormula(source.GetPlainValueText());
+  ASSERT_TRUE(copy.CompileFormula(&shape));
+  copy.ForceEvaluate();
+  EXPECT_DOUBLE_EQ(123456.0, copy.GetDouble());
 }
 
 TEST_F(CellTest, CyclicReferencesReadThePreviousValue) {

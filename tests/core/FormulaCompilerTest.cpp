@@ -54,7 +54,7 @@ TEST(FormulaCompiler, ReadsNumbersWithDecimalCommaAndUnits) {
       {"0.5 in", 127.0},      {"5in.", 1270.0},     {"1 2", 12.0},     {"2ft", 6100.0},
       {"1yd", 9150.0},        {"3mm", 30.0},        {"2cm", 200.0},    {"1m", 10000.0},
       {"1rad", 1.0},          {"1 f_i", 3050.0},    {"1f_if", 3050.0}, {"1in_f", 254.0},
-      {"2IN", 508.0},
+      {"2IN", 508.0},         {"1e-3", 0.001},      {"1.5e+005", 150000.0}, {"1,5E+2", 150.0},
   };
   for (const NumberCase& c : cases) {
     TokenArrayPtr tokens = CompileText(c.text);
@@ -63,6 +63,12 @@ TEST(FormulaCompiler, ReadsNumbersWithDecimalCommaAndUnits) {
     EXPECT_EQ(tokens->GetAt(0)->m_kind, TokenNumber) << c.text;
     EXPECT_DOUBLE_EQ(tokens->GetAt(0)->m_number, c.value) << c.text;
   }
+  // A signed exponent stays inside its number; the sign of a name or of a
+  // number without exponent is still an operator.
+  EXPECT_EQ(RunFormula("2*1e-3+1e+2").value.m_number, 100.002);
+  EXPECT_EQ(RunFormula("(1e+2)-3").value.m_number, 97.0);
+  EXPECT_EQ(RunFormula("5-3").value.m_number, 2.0);
+  EXPECT_EQ(RunFormula("-1e-3").value.m_number, -0.001);
   TokenArrayPtr degrees = CompileText("90deg");
   ASSERT_TRUE(degrees);
   EXPECT_NEAR(degrees->GetAt(0)->m_number, 1.5707963, 1e-7);
@@ -71,7 +77,7 @@ TEST(FormulaCompiler, ReadsNumbersWithDecimalCommaAndUnits) {
 TEST(FormulaCompiler, RejectsMalformedText) {
   const char* const cases[] = {
       "",           "   ",          "=",          "= ",          "1<>2",       "1==2",
-      "1e-3",       "1.5e+005",     "2width",     "5xy",         "1,2,3",      "1+",
+      "2width",     "5xy",         "1,2,3",      "1+",
       "*2",         "(1+2",         "1+2)",       "(1)2",        "()",         "\"abc",
       "_PI",        "_MAX(1)",      "_MAX(1;)",   "_MAX(1;2;3)", "_MAX(;2)",   "_NOSUCH(1)",
       "_IF(1;2;3",  "_ABS()",       "--1",        "1*/2",

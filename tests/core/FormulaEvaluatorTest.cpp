@@ -21,9 +21,6 @@ TEST(FormulaEvaluator, ComparesWithinTolerance) {
       {"2>1", 1.0},         {"1<2", 1.0},        {"0<2<3", 1.0},       {"1<2<3", 0.0},
       // Texts compare as 0.0, so any two are equal.
       {"\"a\"=\"b\"", 1.0}, {"\"a\"<\"b\"", 0.0}, {"\"5\"=0", 1.0},
-      // NaN (infinity minus infinity) holds for the tests written as negations.
-      {"(1e999-1e999)=5", 1.0}, {"(1e999-1e999)>=5", 1.0}, {"(1e999-1e999)<=5", 1.0},
-      {"(1e999-1e999)>5", 0.0}, {"(1e999-1e999)<5", 0.0}, {"(1e999-1e999)!=5", 0.0},
   };
   for (const NumberCase& c : cases) {
     const FormulaRun run = RunFormula(c.text);
@@ -32,6 +29,22 @@ TEST(FormulaEvaluator, ComparesWithinTolerance) {
     EXPECT_TRUE(run.value.IsNumber()) << c.text;
     EXPECT_EQ(run.value.m_number, c.value) << c.text;
   }
+}
+
+// An undefined operand (infinity minus infinity) fails every comparison and
+// every _IF that would be steered by it, rather than picking a branch.
+TEST(FormulaEvaluator, UndefinedOperandsFailComparisonsAndConditions) {
+  const char* const cases[] = {
+      "(1e999-1e999)=5",  "(1e999-1e999)>=5", "(1e999-1e999)<=5",         "(1e999-1e999)>5",
+      "(1e999-1e999)<5",  "(1e999-1e999)!=5", "5=(1e999-1e999)",          "_IF(1e999-1e999;1;2)",
+      "_IF((1e999-1e999)>5;1;2)",
+  };
+  for (const char* text : cases) {
+    const FormulaRun run = RunFormula(text);
+    ASSERT_TRUE(run.compiled) << text;
+    EXPECT_FALSE(run.ok) << text;
+  }
+  EXPECT_TRUE(RunFormula("_IF(0;1;1e999-1e999)").ok);  // the branch not taken is not evaluated
 }
 
 TEST(FormulaEvaluator, ComputesArithmeticWithTextsAsTheTableSays) {
