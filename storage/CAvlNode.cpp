@@ -6,8 +6,8 @@
 #include <vector>
 
 CAvlNode::~CAvlNode() {
-  // Iterative, so that a tree left unbalanced by removals cannot exhaust the
-  // stack: every node is stripped of its children before it is deleted.
+  // Iterative: every node is stripped of its children before it is deleted,
+  // so no recursion runs as deep as the tree.
   std::vector<CAvlNode*> pending;
   if (m_left) pending.push_back(m_left);
   if (m_right) pending.push_back(m_right);
@@ -151,34 +151,103 @@ bool CAvlNode::Insert(CAvlNode** root, CAvlNode* node) {
   return true;
 }
 
-CAvlNode* CAvlNode::Unlink(CAvlNode** root, const CAvlNode& key) {
-  CAvlNode** link = root;
-  while (*link) {
-    CAvlNode* node = *link;
-    const int c = node->Compare(key);
-    if (c < 0) {
-      link = &node->m_left;
-    } else if (c > 0) {
-      link = &node->m_right;
-    } else {
-      if (!node->m_right) {
-        *link = node->m_left;
-      } else if (!node->m_left) {
-        *link = node->m_right;
-      } else {
-        CAvlNode** rightmost = &node->m_left;
-        while ((*rightmost)->m_right) rightmost = &(*rightmost)->m_right;
-        CAvlNode* moved = *rightmost;
-        *rightmost = moved->m_left;
-        moved->m_left = node->m_left;
-        moved->m_right = node->m_right;
-        *link = moved;
-      }
-      node->m_left = node->m_right = nullptr;
-      return node;
-    }
+// After the left subtree of *link lost one level: fixes the balance, rotates
+// when needed, and says whether the whole subtree lost a level too.
+bool CAvlNode::LeftShrunk(CAvlNode** link) {
+  CAvlNode* node = *link;
+  if (node->m_balance == 1) {
+    node->m_balance = 0;
+    return true;
   }
-  return nullptr;
+  if (node->m_balance == 0) {
+    node->m_balance = -1;
+    return false;
+  }
+  CAvlNode* right = node->m_right;
+  if (right->m_balance == 1) {
+    *link = RotateRightLeft(node);
+    return true;
+  }
+  const bool evenBefore = right->m_balance == 0;
+  *link = RotateRight(node);
+  if (!evenBefore) return true;
+  node->m_balance = -1;
+  right->m_balance = 1;
+  return false;
+}
+
+bool CAvlNode::RightShrunk(CAvlNode** link) {
+  CAvlNode* node = *link;
+  if (node->m_balance == -1) {
+    node->m_balance = 0;
+    return true;
+  }
+  if (node->m_balance == 0) {
+    node->m_balance = 1;
+    return false;
+  }
+  CAvlNode* left = node->m_left;
+  if (left->m_balance == -1) {
+    *link = RotateLeftRight(node);
+    return true;
+  }
+  const bool evenBefore = left->m_balance == 0;
+  *link = RotateLeft(node);
+  if (!evenBefore) return true;
+  node->m_balance = 1;
+  left->m_balance = -1;
+  return false;
+}
+
+CAvlNode* CAvlNode::UnlinkRightmost(CAvlNode** link, bool& shrunk) {
+  CAvlNode* node = *link;
+  if (node->m_right) {
+    CAvlNode* found = UnlinkRightmost(&node->m_right, shrunk);
+    if (shrunk) shrunk = RightShrunk(link);
+    return found;
+  }
+  *link = node->m_left;
+  shrunk = true;
+  return node;
+}
+
+// Removal rebalances on the way back up, so that the tree stays within the
+// height bound that inserts rely on; recursion depth is that height.
+CAvlNode* CAvlNode::UnlinkFrom(CAvlNode** link, const CAvlNode& key, bool& shrunk) {
+  CAvlNode* node = *link;
+  shrunk = false;
+  if (!node) return nullptr;
+  const int c = node->Compare(key);
+  if (c < 0) {
+    CAvlNode* found = UnlinkFrom(&node->m_left, key, shrunk);
+    if (found && shrunk) shrunk = LeftShrunk(link);
+    return found;
+  }
+  if (c > 0) {
+    CAvlNode* found = UnlinkFrom(&node->m_right, key, shrunk);
+    if (found && shrunk) shrunk = RightShrunk(link);
+    return found;
+  }
+  if (!node->m_left || !node->m_right) {
+    *link = node->m_left ? node->m_left : node->m_right;
+    shrunk = true;
+  } else {
+    // The predecessor takes the node's place and balance.
+    CAvlNode* moved = UnlinkRightmost(&node->m_left, shrunk);
+    moved->m_left = node->m_left;
+    moved->m_right = node->m_right;
+    moved->m_balance = node->m_balance;
+    *link = moved;
+    if (shrunk) shrunk = LeftShrunk(link);
+  }
+  node->m_left = node->m_right = nullptr;
+  node->m_balance = 0;
+  return node;
+}
+
+CAvlNode* CAvlNode::Unlink(CAvlNode** root, const CAvlNode& key) {
+  bool shrunk = false;
+  return UnlinkFrom(root, key, shrunk);
 }
 
 bool CAvlNode::Remove(CAvlNode** root, const CAvlNode& key, bool deleteNode) {

@@ -33,6 +33,10 @@ private:
   static CAvlNode* RotateRight(CAvlNode* pivot);
   static CAvlNode* RotateRightLeft(CAvlNode* pivot);
   static CAvlNode* Unlink(CAvlNode** root, const CAvlNode& key);
+  static CAvlNode* UnlinkFrom(CAvlNode** link, const CAvlNode& key, bool& shrunk);
+  static CAvlNode* UnlinkRightmost(CAvlNode** link, bool& shrunk);
+  static bool LeftShrunk(CAvlNode** link);
+  static bool RightShrunk(CAvlNode** link);
 
   std::int16_t m_id = 0;
   std::int16_t m_balance = 0;

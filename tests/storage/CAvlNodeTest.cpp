@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -174,4 +175,46 @@ TEST(AvlTree, DeletingRootDeletesWholeTree) {
     EXPECT_EQ(g_liveNodes, before + 50);
   }
   EXPECT_EQ(g_liveNodes, before);
+}
+
+// Removals rebalance: interleaved inserts and removes keep every balance
+// factor true and the height within the bound inserts rely on.
+TEST(AvlTree, InterleavedInsertsAndRemovesStayBalanced) {
+  Tree t;
+  std::vector<std::string> present;
+  unsigned state = 12345;
+  auto next = [&state] { return (state = state * 1103515245u + 12345u) >> 8; };
+  for (int step = 0; step < 4000; ++step) {
+    const std::string name = "N" + std::to_string(next() % 600);
+    const bool found = std::find(present.begin(), present.end(), name) != present.end();
+    if (next() % 3 != 0) {
+      EXPECT_EQ(t.Add(name), !found);
+      if (!found) present.push_back(name);
+    } else {
+      const NameNode key(name);
+      EXPECT_EQ(CAvlNode::Remove(&t.root, key, true), found);
+      if (found) present.erase(std::find(present.begin(), present.end(), name));
+    }
+    const int height = CheckedHeight(t.root);
+    ASSERT_GE(height, 0) << "step " << step;
+    // An AVL tree of n nodes is at most about 1.44 log2(n + 2) high.
+    ASSERT_LE(height, 1.45 * std::log2(present.size() + 2.0) + 1) << "step " << step;
+  }
+  std::sort(present.begin(), present.end(), [](const std::string& a, const std::string& b) {
+    return NameNode(a).Compare(NameNode(b)) > 0;
+  });
+  EXPECT_EQ(InOrder(t.root), present);
+}
+
+// Removing in ascending order is the classic way to unbalance a tree that
+// removes without rebalancing.
+TEST(AvlTree, RemovingInOrderKeepsTheHeightLogarithmic) {
+  Tree t;
+  for (int i = 0; i < 1024; ++i) t.Add("K" + std::to_string(10000 + i));
+  for (int i = 0; i < 1000; ++i) {
+    const NameNode key("K" + std::to_string(10000 + i));
+    ASSERT_TRUE(CAvlNode::Remove(&t.root, key, true));
+  }
+  EXPECT_GE(CheckedHeight(t.root), 0);
+  EXPECT_LE(CheckedHeight(t.root), 6);
 }
