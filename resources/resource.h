@@ -2,20 +2,20 @@
 #pragma once
 
 // Strings
-#define IDS_ADD_TEXT_NOTE 1243
-#define IDS_EDIT_TEXT_NOTE 1244
 #define IDS_PAGE 33192
 #define IDS_OUT_OF_MEMORY 33197
 #define IDS_ERROR_VALUE 33254
 #define IDS_ARRANGE_MAP 33304
+#define IDS_ADD_TEXT_NOTE 33309
+#define IDS_EDIT_TEXT_NOTE 33310
 
-// Undo step names that have no text: named for the undo action kind that
-// chooses them, so those steps read with an empty name.
-#define IDS_UNDO_KIND_123 33262
+// Undo step names whose texts are our own. Kinds 124 and 126 to 128 are
+// recorded by no operation, so their names stay general.
+#define IDS_UNDO_REVERSE_ENDS 33262
 #define IDS_UNDO_KIND_124 33272
-#define IDS_UNDO_KIND_30 33274
-#define IDS_UNDO_KIND_32 33275
-#define IDS_UNDO_KIND_34 33276
+#define IDS_UNDO_DELETE_CONTROL 33274
+#define IDS_UNDO_DELETE_VARIABLE 33275
+#define IDS_UNDO_DELETE_ACTION 33276
 #define IDS_UNDO_KIND_126 33278
 #define IDS_UNDO_KIND_127 33279
 #define IDS_UNDO_KIND_128 33280

@@ -32,8 +32,8 @@ TEST_F(TessivoResources, HoldsTheTextsTheCodeLoads) {
       {33254, "#ERROR!"},
       {33192, "Page"},
       {33197, "There is not enough memory to complete current operation."},
-      {1243, "Add Text Note\nAdd Text Note"},
-      {1244, "Edit Text Note\nEdit Text Note"},
+      {33309, "Add Text Note"},
+      {33310, "Edit Text Note"},
       {IDS_ERROR_VALUE, "#ERROR!"},
       {IDS_LAYER, "Layer"},
       {IDS_CANT_UNDO, "Can't Undo"},
@@ -51,11 +51,19 @@ TEST_F(TessivoResources, HoldsTheTextsTheCodeLoads) {
   }
 }
 
-TEST_F(TessivoResources, UndoStepIdsWithoutTextLoadNothing) {
-  for (UINT id : {33262u, 33272u, 33274u, 33275u, 33276u, 33278u, 33279u, 33280u}) {
-    SCOPED_TRACE(id);
-    CString text("stale");
-    EXPECT_FALSE(text.LoadString(id));
-    EXPECT_TRUE(text.IsEmpty());
+// Step names the undo table picks by id alone have texts of their own, so
+// no Undo item reads "&Undo " with nothing after it.
+TEST_F(TessivoResources, UndoStepIdsPickedByKindHaveTexts) {
+  const struct {
+    UINT id;
+    const char* text;
+  } cases[] = {
+      {33262, "Reverse Ends"},   {33274, "Delete Control"}, {33275, "Delete Variable"}, {33276, "Delete Action"},
+      {33272, "Edit Object"},    {33278, "Edit Object"},    {33279, "Edit Object"},     {33280, "Edit Object"},
+  };
+  for (const auto& c : cases) {
+    CString text;
+    EXPECT_TRUE(text.LoadString(c.id)) << c.id;
+    EXPECT_EQ(text, c.text) << c.id;
   }
 }
