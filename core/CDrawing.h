@@ -1,12 +1,231 @@
-// The seam of the document's drawing that formulas call; the drawing
-// object completes it.
+// The model of one document apart from the document class: its pages, and
+// what is document-wide: palette, default formats, layers, properties, page
+// settings, drawing scale, measurement unit and fonts.
 #pragma once
 
-class CDoubleCell;
+#include "core/CCell.h"
+#include "core/CCharRun.h"
+#include "core/CFontEntry.h"
+#include "core/CFontTable.h"
+#include "core/CParaRun.h"
+#include "core/CUndoList.h"
+#include "core/DrawingPalette.h"
+#include "core/FormatRecords.h"
+#include "platform/base/CArray.h"
+#include "platform/base/CString.h"
+#include "platform/gdi/GdiTypes.h"
+
+class CFontMap;
+class CMapObject;
+class CMapObjectArray;
+class CMapOperations;
+class CMapPage;
+class CProgressDialog;
+class IDrawingOwner;
+
+constexpr int LayerCount = 9;
+
+struct CLayer {
+  BYTE Visible = 1;
+  BYTE Locked = 0;
+  CString LayerName;
+  // 1 makes the layer's objects draw in the layer colour.
+  BYTE Colored = 0;
+  COLORREF Color = 0;
+};
+
+// The preset drawing scales, as the ratio left : right.
+struct ScalePreset {
+  const char* left;
+  const char* right;
+};
+constexpr int ScalePresetCount = 17;
+constexpr int ScalePresetOneToOne = 11;
+extern const ScalePreset ScalePresets[ScalePresetCount];
+
+// Paper sizes, width and height in portrait: the inch table (page-size type
+// 1) and the millimetre table (type 2).
+struct PaperSize {
+  double width;
+  double height;
+};
+constexpr int PaperSizeInchCount = 4;
+constexpr int PaperSizeMillimetreCount = 6;
+extern const PaperSize PaperSizesInches[PaperSizeInchCount];
+extern const PaperSize PaperSizesMillimetres[PaperSizeMillimetreCount];
+
+// Arrangement modes of the map.
+enum MapArrangeMode : int { ArrangeRadial = 0, ArrangeLeft, ArrangeRight, ArrangeTop, ArrangeBottom };
 
 class CDrawing {
  public:
-  virtual ~CDrawing() = default;
-  // The drawing's scale cell, which formulas read as "Scale".
-  virtual CDoubleCell* GetScaleCell() = 0;
+  CDrawing();
+  virtual ~CDrawing();
+  CDrawing(const CDrawing&) = delete;
+  CDrawing& operator=(const CDrawing&) = delete;
+
+  // ---- Owner ----
+  IDrawingOwner* GetOwner() const { return m_pOwner; }
+  void SetOwner(IDrawingOwner* owner) { m_pOwner = owner; }
+  // Null without an owner.
+  CMapOperations* GetMapOperations() const;
+
+  // ---- Palette ----
+  void ResetPalette();
+  int GetNearestColorIndex(COLORREF colour) const { return NearestColorIndex(colour, m_Palette, PaletteSize); }
+  COLORREF GetPaletteColor(BYTE index) const { return m_Palette[index]; }
+  void SetPaletteColor(BYTE index, COLORREF colour) { m_Palette[index] = colour; }
+  const COLORREF* GetPalette() const { return m_Palette; }
+
+  // ---- Layers 0..8 ----
+  // 1 outside the range.
+  int IsLayerVisible(int layer) const;
+  // 0 outside the range for these three; the name is empty.
+  int IsLayerLocked(int layer) const;
+  int LayerUsesColor(int layer) const;
+  COLORREF GetLayerColor(int layer) const;
+  CString GetLayerName(int layer) const;
+  // Setters ignore a number outside 0..8.
+  void SetLayerVisible(int layer, BYTE visible);
+  void SetLayerLocked(int layer, BYTE locked);
+  void SetLayerName(int layer, const CString& name);
+  void SetLayerColored(int layer, BYTE colored);
+  void SetLayerColor(int layer, COLORREF colour);
+  int GetCurrentLayer() const { return m_CurrentLayer; }
+  void SetCurrentLayer(int layer);
+
+  // ---- Pages ----
+  int GetPageCount() const { return m_Pages.GetSize(); }
+  // Position 0..count-1; null outside.
+  CMapPage* GetPage(int position) const;
+  // Appends a page, which the drawing then owns; returns its position.
+  int AddPage(CMapPage* page);
+  // Takes a page out of the list without deleting it; false when absent.
+  bool RemovePage(CMapPage* page);
+  int IndexOfPage(const CMapPage* page) const;
+  CMapPage* GetPageById(int id) const;
+  int FindPageIndex(int id) const;
+  // -1 outside 0..count-1.
+  int GetPageId(int position) const;
+  // The page's own name, else "Page-<page value + 1>"; empty outside.
+  CString GetPageName(int position) const;
+  // The page whose root group holds the object; the first page when none
+  // does; null when there are no pages.
+  CMapPage* FindPageOf(CMapObject* object) const;
+  int TakeNextPageId() { return m_NextPageId++; }
+  int GetNextPageId() const { return m_NextPageId; }
+  void SetNextPageId(int id) { m_NextPageId = id; }
+
+  // ---- Scale ----
+  // Virtual so that tests of formulas can stand in a scale cell of their own.
+  virtual CDoubleCell* GetScaleCell() { return &m_ScaleCell; }
+  double GetScale() const { return m_ScaleCell.GetValue(); }
+  const CString& GetRatioLeft() const { return m_RatioLeft; }
+  const CString& GetRatioRight() const { return m_RatioRight; }
+  void SetRatio(const CString& left, const CString& right);
+  bool IsScalePreset() const { return m_ScaleIsPreset != 0; }
+  int GetPresetIndex() const { return m_PresetIndex; }
+  // Choosing a preset makes the scale a preset one; false, and nothing
+  // changed, for a row outside the table.
+  bool SetPresetIndex(int index);
+  void SetCustomScale() { m_ScaleIsPreset = 0; }
+  // Applies the scale terms and the paper settings after the document's
+  // properties changed them: recalculates every page when the scale changed
+  // and sets the page size from the paper table. A term that does not parse
+  // keeps the current scale.
+  void UpdateScaleAndPageSize();
+
+  // ---- Page settings ----
+  double GetPageWidth() const { return PageWidth; }
+  double GetPageHeight() const { return PageHeight; }
+  bool IsLandscape() const { return PageOrientation == 2; }
+  int GetPageSizeIndex() const { return m_PageSizeIndex; }
+  // Any value is kept (a file may hold one); UpdateScaleAndPageSize uses
+  // only a row that the paper table has.
+  void SetPageSizeIndex(int index) { m_PageSizeIndex = index; }
+
+  // ---- Measurement unit ----
+  int GetMeasureUnit() const { return m_MeasureUnit; }
+  void SetMeasureUnit(int unit) { m_MeasureUnit = unit; }
+  int GetBaseUnit() const;
+
+  // ---- Fonts ----
+  CFontTable& GetFontTable() { return m_FontTable; }
+  const CFontTable& GetFontTable() const { return m_FontTable; }
+  CFontMap* GetSharedFonts() const { return m_pSharedFonts; }
+  // The list is not owned.
+  void SetSharedFonts(CFontMap* fonts) { m_pSharedFonts = fonts; }
+  // The table's entry, else the shared list's entry with that id, else the
+  // default "Arial" entry.
+  const CFontEntry& GetFont(int index) const;
+  // As GetFont, skipping a table entry that a substitute stands in for.
+  const CFontEntry& GetUsableFont(int index) const;
+  // The first index with the charset's low byte and exactly that face; -1.
+  int FindFont(const char* face, int charset) const;
+  // Renumbers the font indexes of the objects' texts from the ids of
+  // incoming to the indexes of the table; 0 without a list, else 1. Fonts
+  // the table lacks are added first, so no run is given index -1.
+  int RemapFonts(CMapObjectArray& objects, const CFontMap* incoming);
+
+  // ---- Map settings ----
+  int GetArrangementMode() const { return m_ArrangementMode; }
+  void SetArrangementMode(int mode) { m_ArrangementMode = mode; }
+  int GetMainTopicOrder() const { return m_MainTopicOrder; }
+  void SetMainTopicOrder(int order) { m_MainTopicOrder = order; }
+  bool IsAutoNumbering() const { return m_AutoNumbering != 0; }
+  void SetAutoNumbering(bool on) { m_AutoNumbering = on ? 1 : 0; }
+
+  // ---- Undo ----
+  CUndoList* GetUndoList() { return &m_UndoList; }
+  const CUndoList* GetUndoList() const { return &m_UndoList; }
+
+  // ---- Default formats of new objects and texts ----
+  CFillFormat m_DefaultFill;
+  CLineFormat m_DefaultLine;
+  CCharRun m_DefaultCharRun;
+  CParaRun m_DefaultParaRun;
+  CTextBlockCells m_DefaultTextBlock;
+
+  // ---- Document properties ----
+  CString Author;
+  CString Company;
+  CString Desc;
+  CString Subject;
+  CString Title;
+
+  // ---- Settings the document, views and file formats read and write ----
+  CProgressDialog* m_pLoadProgress = nullptr;
+  double SnapSettings = 0.0;
+  int PageOrientation = 1;
+  int PageSizeType = 2;
+  double PageWidth = 2100.0;
+  double PageHeight = 2970.0;
+  double ShadowOffsetY = 20.0;
+  double ShadowOffsetX = 20.0;
+  int m_ShowGuides = 1;
+  BYTE PrintSize = 0;
+  BYTE m_PrintSizeCount = 1;
+  int m_ShowConnectionPoints = 1;
+  int m_Command33231 = 0;
+
+ private:
+  COLORREF m_Palette[PaletteSize] = {};
+  BYTE m_AutoNumbering = 0;
+  int m_ArrangementMode = ArrangeRadial;
+  int m_MainTopicOrder = 0;
+  CUndoList m_UndoList;
+  int m_CurrentLayer = 0;
+  CLayer m_Layers[LayerCount];
+  int m_PageSizeIndex = 1;
+  CString m_RatioRight{"1"};
+  CString m_RatioLeft{"1"};
+  CDoubleCell m_ScaleCell{1.0};
+  int m_ScaleIsPreset = 1;
+  int m_PresetIndex = ScalePresetOneToOne;
+  int m_MeasureUnit = 0;
+  CFontTable m_FontTable;
+  CFontMap* m_pSharedFonts = nullptr;
+  IDrawingOwner* m_pOwner = nullptr;
+  CArray<CMapPage*, CMapPage*> m_Pages;
+  int m_NextPageId = 0;
 };

@@ -1,17 +1,113 @@
-// The seam of a page that formulas and map objects call: its root group,
-// its object ids and its reference registry; the page itself completes it.
+// One page of a drawing: its root group, its reference registry, the ids of
+// its objects and what a batch edit leaves to do when it closes.
 #pragma once
 
+#include <vector>
+
+#include "platform/base/CString.h"
+
+class CCell;
 class CMapObject;
 class CReferenceRegistry;
+class IPageDocument;
 
 class CMapPage {
  public:
-  virtual ~CMapPage() = default;
+  CMapPage();
+  virtual ~CMapPage();
+  CMapPage(const CMapPage&) = delete;
+  CMapPage& operator=(const CMapPage&) = delete;
+
+  // Replaces the root, clones the other page's root and copies its name,
+  // highest id and free ids; the registry, flags and page id stay.
+  void CopyFrom(const CMapPage& other);
+
+  // ---- Root group ----
   // The group that holds the page's top-level objects (object id 0).
-  virtual CMapObject* GetRootGroup() const = 0;
-  // The highest object id handed out on the page.
-  virtual int GetHighestObjectId() const = 0;
-  virtual int NewObjectId() = 0;
-  virtual CReferenceRegistry* GetRegistry() = 0;
+  CMapObject* GetRootGroup() const { return m_pRootObject; }
+  // The page owns the root from here on; the previous root is deleted.
+  void SetRootGroup(CMapObject* root);
+  // Gives up the root without deleting it.
+  CMapObject* DetachRootGroup();
+
+  CReferenceRegistry* GetRegistry() const { return m_pRegistry; }
+
+  // ---- Object ids ----
+  int GetHighestObjectId() const { return m_HighestObjectId; }
+  // As the page record stores it; a negative id reads as 0.
+  void SetHighestObjectId(int id) { m_HighestObjectId = id < 0 ? 0 : id; }
+  int GetIdMark() const { return m_IdMark; }
+  // A new id: the most recently freed one above the id mark, else one past
+  // the highest. When the highest has reached INT_MAX, the lowest id that
+  // no object carries and no deleted object gave up; 0 when none is left.
+  int NewObjectId();
+  // Recomputes the highest id, the free ids and the id mark from the
+  // page's objects; returns the highest id.
+  int RebuildObjectIds();
+  void AddFreeId(int id);
+  void RemoveFreeId(int id);
+  const std::vector<int>& GetFreeIds() const { return m_FreeIds; }
+
+  // ---- Batches ----
+  int CellChanged(CCell* cell, CMapObject* object);
+  void AddChangedObject(CMapObject* object);
+  // Batches on one page nest: only the outermost begin empties the batch
+  // lists and only the outermost end drains and applies the pending updates.
+  // An end without a begin drains and applies.
+  void BeginBatch();
+  void EndBatch();
+  int GetBatchDepth() const { return m_BatchDepth; }
+  void ApplyPendingUpdates();
+  void SetPendingLayout(CMapObject* object) { m_pPendingLayout = object; }
+  CMapObject* GetPendingLayout() const { return m_pPendingLayout; }
+  void SetPendingViewUpdate(int pending) { m_PendingViewUpdate = pending; }
+  int GetPendingViewUpdate() const { return m_PendingViewUpdate; }
+  // While suspended, ApplyPendingUpdates leaves both updates pending.
+  void SetSuspended(int suspended) { m_Suspended = suspended; }
+  int IsSuspended() const { return m_Suspended; }
+  void SetBatchMember(int member) { m_BatchMember = member; }
+  int IsBatchMember() const { return m_BatchMember; }
+
+  // ---- Document and printing ----
+  // The document that views of the page belong to; null until a document
+  // takes the page, and then the page's layout reaches no views.
+  void SetDocument(IPageDocument* document) { m_pDocument = document; }
+  IPageDocument* GetDocument() const { return m_pDocument; }
+  void ComputeFitScale();
+  double GetFitScale() const { return m_FitScale; }
+
+  // ---- Attributes ----
+  CString GetName() const { return m_Name; }
+  void SetName(const CString& name) { m_Name = name; }
+  int GetPageValue() const { return m_PageValue; }
+  void SetPageValue(int value) { m_PageValue = value; }
+  int GetPageId() const { return m_PageId; }
+  void SetPageId(int id) { m_PageId = id; }
+  int GetTopicLevelLimit() const { return m_TopicLevelLimit; }
+  void SetTopicLevelLimit(int level) { m_TopicLevelLimit = level; }
+
+ protected:
+  // For pages that bring a registry of their own; the page owns it.
+  explicit CMapPage(CReferenceRegistry* registry);
+
+  CMapObject* m_pRootObject = nullptr;
+  int m_HighestObjectId = 0;
+
+ private:
+  int LowestUnusedId() const;
+
+  int m_PageValue = 0;
+  CString m_Name;
+  int m_IdMark = 0;
+  int m_BatchMember = 0;
+  int m_Suspended = 0;
+  CReferenceRegistry* m_pRegistry = nullptr;
+  CMapObject* m_pPendingLayout = nullptr;
+  int m_PendingViewUpdate = 0;
+  int m_PageId = -1;
+  double m_FitScale = 1.0;
+  std::vector<int> m_FreeIds;
+  int m_TopicLevelLimit = -1;
+  int m_BatchDepth = 0;
+  IPageDocument* m_pDocument = nullptr;
 };

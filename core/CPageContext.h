@@ -1,28 +1,234 @@
-// The seam of the page context through which model code reaches the
-// current page, its registry and the drawing; the page context completes it.
+// CPageContext: binds one page of a drawing to what shows, prints, exports
+// or edits it: page-to-device mapping, batch edits, and the door to the
+// page's reference registry.
 #pragma once
 
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "core/CDoublePoint.h"
+#include "core/CDoubleRect.h"
 #include "core/CFormulaEngine.h"
+#include "core/CGdiOutputDevice.h"
+#include "platform/base/CArray.h"
+#include "platform/base/CGeometry.h"
+#include "platform/base/WinTypes.h"
 
 class CCell;
+class CCharRun;
 class CDrawing;
 class CMapObject;
+class CMapObjectArray;
 class CMapPage;
+class COutputDevice;
+class CReferenceRegistry;
+
+using CCellVector = std::vector<CCell*>;
 
 class CPageContext {
  public:
-  virtual ~CPageContext() = default;
+  CPageContext();
+  CPageContext(const CPageContext&) = delete;
+  CPageContext& operator=(const CPageContext&) = delete;
+
+  // ---- The mapping interface, in slot order; export contexts override it ----
+  virtual ~CPageContext();
+  virtual void SetOutputMode(int mode) { m_OutputMode = mode; }
+  virtual int GetOutputMode() const { return m_OutputMode; }
+  virtual double DeviceToPageLength(double* length, double angle) const;
+  virtual CDoubleRect DeviceToPageRect(RECT rect) const;
+  virtual CDoublePoint& DeviceToPageSize(CDoublePoint& size) const;
+  virtual CPoint& DeviceToPageSize(CPoint& size) const;
+  virtual CDoublePoint& DeviceToPagePoint(CDoublePoint& point) const;
+  virtual double DeviceToPageX(double* value) const { return *value * m_UnitsPerPixelX; }
+  virtual double DeviceToPageY(double* value) const { return *value * m_UnitsPerPixelY; }
+  virtual double PageToDeviceLength(double* length, double angle) const;
+  virtual RECT PageToDeviceRect(double left, double right, double top, double bottom) const;
+  virtual POINT PageToDevicePoint(const CDoublePoint& point) const;
+  virtual CDoublePoint& PageToDeviceSize(CDoublePoint& size) const;
+  virtual CPoint& PageToDeviceSize(CPoint& size) const;
+  virtual CDoublePoint PageToDevicePointD(double x, double y) const;
+  virtual double TenthMmToPixelsX(double* value) const { return *value * m_ResolutionX; }
+  virtual double TenthMmToPixelsY(double* value) const { return *value * m_ResolutionY; }
+  virtual double PageToPixelsX(double* value) const { return *value * m_PixelsPerUnitX; }
+  virtual double PageToPixelsY(double* value) const { return *value * m_PixelsPerUnitY; }
+  // All zero: no clipping.
+  virtual RECT GetClipRect() const { return RECT{}; }
+  virtual double GetPageWidth() const;
+  virtual double GetPageHeight() const;
+  virtual CDoublePoint* GetPageCentre(CDoublePoint* centre) const;
+  // Export contexts keep these; the base has no use for them.
+  virtual void SetDeviceOffset(int x, int y) {}
+  virtual void SetDeviceExtent(int cx, int cy) {}
+  virtual void IncludeObjectBounds(CMapObject* object) {}
+
+  // ---- Model seams: what cells, formulas and objects call ----
   // Null while no page is current.
-  virtual CMapPage* GetCurrentPage() const = 0;
-  virtual CDrawing* GetDrawing() const = 0;
+  virtual CMapPage* GetCurrentPage() const { return m_pCurrentPage; }
+  virtual CDrawing* GetDrawing() const { return m_pDrawing; }
   // The pairs of old and new object ids while objects are duplicated or
   // pasted; null otherwise.
-  virtual const CObjectIdCopyTable* GetCopyTable() const = 0;
-  // Drops the references that the cell's formula registered, in the
-  // registry of the page that holds the object.
-  virtual void UnregisterReferencesOf(CCell* cell, CMapObject* object) = 0;
-  // Reports a changed cell to the batch under way.
-  virtual int CellChanged(CCell* cell, CMapObject* object) = 0;
-  virtual void AddFreeId(int id, CMapObject* object) = 0;
-  virtual void RemoveFreeId(int id, CMapObject* object) = 0;
+  virtual const CObjectIdCopyTable* GetCopyTable() const { return m_pCopyTable.get(); }
+  virtual void UnregisterReferencesOf(CCell* cell, CMapObject* object);
+  // Reports a changed cell to the batch of the object's page; 0 when the
+  // cell was taken into this pass already.
+  virtual int CellChanged(CCell* cell, CMapObject* object);
+  virtual void AddFreeId(int id, CMapObject* object);
+  virtual void RemoveFreeId(int id, CMapObject* object);
+
+  // ---- Life and scale ----
+  void SetCurrentPage(CMapPage* page) { m_pCurrentPage = page; }
+  CMapPage* GetPreviousPage() const { return m_pPreviousPage; }
+  void SetDrawing(CDrawing* drawing) { m_pDrawing = drawing; }
+  void InitResolution();
+  // Derives the mapping factors from the resolution, the zoom and the
+  // drawing scale; owners call it after changing any of them.
+  void UpdateScale();
+  void SetOutputTargets(CDoubleRect area) { m_DrawnArea = area; }
+  const CDoubleRect& GetDrawnArea() const { return m_DrawnArea; }
+  COutputDevice* GetOutputDevice() const { return m_pOutputDevice.get(); }
+  // The context owns the device it is given.
+  void SetOutputDevice(std::unique_ptr<COutputDevice> device) { m_pOutputDevice = std::move(device); }
+  CGdiOutputDevice* GetSpareDevice() { return &m_SpareDevice; }
+  void SetAllPagesMode(bool on) { m_AllPagesMode = on; }
+  bool IsAllPagesMode() const { return m_AllPagesMode; }
+
+  double GetZoom() const { return m_Zoom; }
+  void SetZoom(double zoom) { m_Zoom = zoom; }
+  double GetScalePerZoom() const { return m_ScalePerZoom; }
+  double GetResolutionX() const { return m_ResolutionX; }
+  double GetResolutionY() const { return m_ResolutionY; }
+  double GetBaseResolutionY() const { return m_BaseResolutionY; }
+  // Printing replaces the screen's resolution with the printer's.
+  void SetResolution(double x, double y) {
+    m_ResolutionX = x;
+    m_ResolutionY = y;
+  }
+  int GetScreenDpiX() const { return m_ScreenDpiX; }
+  int GetScreenDpiY() const { return m_ScreenDpiY; }
+  double GetUnitsPerPixelX() const { return m_UnitsPerPixelX; }
+  double GetUnitsPerPixelY() const { return m_UnitsPerPixelY; }
+  double GetPixelsPerUnitX() const { return m_PixelsPerUnitX; }
+  double GetPixelsPerUnitY() const { return m_PixelsPerUnitY; }
+  double GetPixelsPerTenthMmX() const { return m_PixelsPerTenthMmX; }
+  double GetPixelsPerTenthMmY() const { return m_PixelsPerTenthMmY; }
+  void SetWindowOrigin(double x, double y) { m_WindowOrigin = {x, y}; }
+  CDoublePoint GetWindowOrigin() const { return m_WindowOrigin; }
+  void SetPageOrigin(double x, double y) { m_PageOrigin = {x, y}; }
+  CDoublePoint GetPageOrigin() const { return m_PageOrigin; }
+  void SetPageOffset(double x, double y) { m_PageOffset = {x, y}; }
+  CDoublePoint GetPageOffset() const { return m_PageOffset; }
+
+  // Clips the device segment to -16000..16000 in place; 0 when nothing of
+  // it is left, else 1 after drawing it on the output device when asked.
+  int DrawClippedLine(POINT& a, POINT& b, bool draw);
+
+  // ---- Batch edit ----
+  void BeginBatchEdit(CMapPage* page);
+  // Recalculates, lays out and refreshes the pages of the batch and
+  // returns to the page that was current before it. An exception from the
+  // recalculation reaches the caller after every page of the batch was
+  // closed and the previous page restored.
+  void EndBatchEdit();
+  void SetPendingLayout(CMapObject* object);
+  CMapObject* GetPendingLayout() const;
+  void SetPendingViewUpdate(int pending);
+  int GetPendingViewUpdate() const;
+  void MarkObjectChanged(CMapObject* object);
+
+  // ---- Registry and page routing: the page that holds the object ----
+  CMapPage* PageOf(CMapObject* object) const;
+  // The registry of that page; null on a context without a page.
+  CReferenceRegistry* RegistryOf(CMapObject* object) const;
+  void InvalidateConnectors(CMapObject* target);
+  void AddConnection(CMapObject* connector, CMapObject* target);
+  void RemoveConnectionsTo(CMapObject* target);
+  void PruneConnectors(CMapObject* target, int value);
+  void RemoveConnection(CMapObject* connector, CMapObject* target, int ends);
+  void DetachConnectionPoint(CMapObject* target, int index);
+  bool IsCellUntouched(CCell* cell, CMapObject* object);
+  void ForgetChangedCell(CCell* cell, CMapObject* object);
+  void UnregisterCell(CCell* cell, CMapObject* object, bool invalidate);
+  void UnregisterReferencesOfCells(const CCellVector& cells, CMapObject* object);
+  void UnregisterCells(const CCellVector& cells, CMapObject* object, bool invalidate);
+  void CopyDependents(CMapObject* object, const CCellVector& cells, CCell* source);
+  void CollectConnectedObjects(CMapObject* objectA, CMapObjectArray& arrayA, CMapObject* objectB,
+                               CMapObjectArray& arrayB);
+  int GetConnectedObjects(CMapObject* object, CMapObjectArray& objects);
+  void GetConnectorsOf(CMapObject* object, CMapObjectArray& connectors);
+
+  // ---- Drawing-wide operations ----
+  void BeginCopyTable();
+  void EndCopyTable() { m_pCopyTable.reset(); }
+  CObjectIdCopyTable* GetCopyTableForWriting() { return m_pCopyTable.get(); }
+  int GetNearestColorIndex(COLORREF colour) const;
+  int FindPageIndexForOutput(int pageId) const;
+  // Test 1 hidden, 2 locked, 3 visible and not locked.
+  bool TestLayer(int layer, int test) const;
+  double GetBranchSpacing() const;
+  void SetArrangeMode(int mode);
+  void SetMainTopicOrder(int order);
+  int GetAverageCharWidth(const CCharRun* run) const;
+
+  // The context that closed the last batch edit, or that a view or the
+  // document made current; formula functions reach the device through it.
+  static CPageContext* GetCurrent();
+  static void SetCurrent(CPageContext* context);
+
+  // ---- Held for the views ----
+  RECT m_DirtyRect{};
+  int m_CurrentTool = 0;
+  CPtrArray m_ViewObjects;
+  int m_ViewWords[11] = {};
+
+ protected:
+  // ox and oy: the window and page origins together.
+  double OriginX() const { return m_WindowOrigin.x + m_PageOrigin.x; }
+  double OriginY() const { return m_WindowOrigin.y + m_PageOrigin.y; }
+  double ScaleValue() const;
+  static double MapLength(double length, double angle, double factorX, double factorY);
+  // The pages that a batch runs on.
+  std::vector<CMapPage*> BatchPages() const;
+  // Records the old value of a drawing-wide setting in the open undo step.
+  void RecordDrawingSetting(int kind, int oldValue);
+
+  CDoubleRect m_DrawnArea;
+  std::unique_ptr<CObjectIdCopyTable> m_pCopyTable;
+  CMapPage* m_pCurrentPage = nullptr;
+  CMapPage* m_pPreviousPage = nullptr;
+  CDrawing* m_pDrawing = nullptr;
+  std::unique_ptr<COutputDevice> m_pOutputDevice;
+  CGdiOutputDevice m_SpareDevice;
+  int m_ScreenDpiX = 96;
+  int m_ScreenDpiY = 96;
+  double m_BaseResolutionX = 0.4;
+  double m_BaseResolutionY = 0.4;
+  double m_ResolutionX = 0.4;
+  double m_ResolutionY = 0.4;
+  double m_UnitsPerPixelX = 2.5;
+  double m_UnitsPerPixelY = 2.5;
+  double m_PixelsPerUnitX = 0.4;
+  double m_PixelsPerUnitY = 0.4;
+  double m_PixelsPerTenthMmX = 0.4;
+  double m_PixelsPerTenthMmY = 0.4;
+  double m_PixelsPerTenthMmXCopy = 0.4;
+  double m_ScalePerZoom = 1.0;
+  double m_Zoom = 1.0;
+  CDoublePoint m_WindowOrigin;
+  CDoublePoint m_PageOrigin;
+  CDoublePoint m_PageOffset;
+  int m_OutputMode = 0;
+  bool m_AllPagesMode = false;
+
+ private:
+  // One open batch edit: the page to return to and the pages it began a
+  // batch on, which its end closes again whatever changed in between.
+  struct BatchFrame {
+    bool switchedPage = false;
+    CMapPage* returnPage = nullptr;
+    std::vector<CMapPage*> pages;
+  };
+
+  std::vector<BatchFrame> m_BatchFrames;
 };

@@ -1,17 +1,167 @@
-// The seam of a page's reference registry that formulas and cells call;
-// the registry and its recalculation complete it.
+// A page's dependency graph between cells, the glue between connectors and
+// their targets, and the recalculation that closes a batch edit.
 #pragma once
 
+#include <list>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "objects/mapobject/CMapObject.h"
+
 class CCell;
-class CMapObject;
+
+// One cell that formulas read, with the cells whose formulas read it.
+class CReferenceNode {
+ public:
+  CReferenceNode(CCell* cell, CMapObject* owner) : m_pCell(cell), m_pOwner(owner) {}
+  virtual ~CReferenceNode() = default;
+  CReferenceNode(const CReferenceNode&) = delete;
+  CReferenceNode& operator=(const CReferenceNode&) = delete;
+
+  CCell* GetCell() const { return m_pCell; }
+  CMapObject* GetOwner() const { return m_pOwner; }
+  // Dependent cell to its object; ordered by cell identity.
+  const std::map<CCell*, CMapObject*>& GetDependents() const { return m_Dependents; }
+  bool HasDependent(CCell* cell) const { return m_Dependents.count(cell) != 0; }
+  // Cells whose formulas read this cell but take no part in recalculation
+  // (action formulas); they are only invalidated when the cell goes.
+  const std::map<CCell*, CMapObject*>& GetPassiveReaders() const { return m_PassiveReaders; }
+  bool IsQueued() const { return m_Queued; }
+
+ private:
+  friend class CReferenceRegistry;
+  CCell* m_pCell;
+  CMapObject* m_pOwner;
+  std::map<CCell*, CMapObject*> m_Dependents;
+  std::map<CCell*, CMapObject*> m_PassiveReaders;
+  bool m_Queued = false;
+  std::list<CReferenceNode*>::iterator m_QueuePosition;
+};
+
+// A target object and the connectors glued to it, each listed once.
+struct CConnectionEntry {
+  explicit CConnectionEntry(CMapObject* target) : m_pTarget(target) {}
+  CMapObject* m_pTarget;
+  CMapObjectArray m_Connectors;
+};
+
+// Ends of a connector, as RemoveConnection and RecordReferenceChange take them.
+constexpr int GlueBeginEnd = 1;
+constexpr int GlueEndEnd = 2;
+constexpr int GlueBothEnds = 3;
+
+// A connector is re-routed at most this many times in one batch.
+constexpr int MaxReroutesPerBatch = 6;
 
 class CReferenceRegistry {
  public:
-  virtual ~CReferenceRegistry() = default;
+  CReferenceRegistry() = default;
+  virtual ~CReferenceRegistry();
+  CReferenceRegistry(const CReferenceRegistry&) = delete;
+  CReferenceRegistry& operator=(const CReferenceRegistry&) = delete;
+
+  // ---- Dependency graph ----
   // Makes dependent (of dependentObject) a dependent of source; a pair that
   // is there already is kept once.
   virtual void RegisterReference(CCell* source, CMapObject* sourceObject, CCell* dependent,
-                                 CMapObject* dependentObject) = 0;
-  // Removes the cell from the dependents of every cell it read.
-  virtual void UnregisterReferencesOf(CCell* dependent) = 0;
+                                 CMapObject* dependentObject);
+  // Records that dependent's formula reads source without being
+  // recalculated when source changes, so that removing source can still
+  // invalidate that formula.
+  void RegisterPassiveReference(CCell* source, CMapObject* sourceObject, CCell* dependent,
+                                CMapObject* dependentObject);
+  CReferenceNode* CreateNode(CCell* cell, CMapObject* owner);
+  // Null when no formula reads the cell.
+  CReferenceNode* FindNode(CCell* cell) const;
+  // Removes the cell from the dependents of every cell it read; a node left
+  // without dependents goes.
+  virtual void UnregisterReferencesOf(CCell* dependent);
+  void UnregisterReferencesOfCells(const std::vector<CCell*>& dependents);
+  // Removes the cell's node; with invalidate, every formula that read the
+  // cell becomes a plain value keeping its last value.
+  void UnregisterCell(CCell* cell, bool invalidate);
+  // Every cell of cells gets the dependents that source has.
+  void CopyDependents(CMapObject* owner, const std::vector<CCell*>& cells, CCell* source);
+  bool IsDependentOf(CCell* source, CCell* dependent) const;
+  // Both do nothing when source has no node.
+  void AddDependentOfSameOwner(CCell* source, CCell* dependent);
+  void RemoveDependent(CCell* source, CCell* dependent);
+  void RemoveCellClearingDependents(CCell* cell);
+  void ReleaseNodeCell(CCell* cell, CMapObject* owner);
+  int GetNodeCount() const { return static_cast<int>(m_Nodes.size()); }
+
+  // ---- Batch and recalculation ----
+  // Empties the batch lists; ignored while a drain runs, which owns them.
+  void BeginBatch();
+  // Takes a changed cell into the batch; 0 when the cell was taken already
+  // in this pass, else 1. Running out of memory goes on to the caller, so
+  // that no change is silently left out of the recalculation.
+  int CellChanged(CCell* cell, CMapObject* object);
+  void QueueDependents(CCell* cell);
+  bool IsQueued(const CReferenceNode* node) const { return node != nullptr && node->m_Queued; }
+  void RecalculateNode(CCell* cell);
+  // Recalculates everything queued, notifies the changed objects and
+  // re-routes the queued connectors, repeating while notifications report
+  // new cells. A call made while a drain runs only leaves its work to the
+  // running one. An exception from an evaluation or a notification leaves
+  // the batch lists empty and the unevaluated cells marked for evaluation
+  // on their next read, and goes on to the caller. The changed objects and
+  // the reroute counts are emptied once the drain has finished with them,
+  // so that nothing refers to objects deleted before the next batch.
+  void Drain();
+  bool IsDraining() const { return m_DrainDepth > 0; }
+  void AddChangedObject(CMapObject* object);
+  bool IsRecalculated(CCell* cell) const { return m_Recalculated.count(cell) != 0; }
+  void ForgetChangedCell(CCell* cell) { m_Recalculated.erase(cell); }
+  // Drops every mention of an object that leaves the page, and of its
+  // members: batch lists, reroute counts, connection entries, the nodes of
+  // its cells and its cells among the dependents. Call it before the
+  // object is deleted.
+  void ForgetObject(CMapObject* object);
+  const std::vector<CMapObject*>& GetChangedObjects() const { return m_ChangedObjects; }
+  int GetQueueLength() const { return static_cast<int>(m_Queue.size()); }
+  const std::vector<CMapObject*>& GetRerouteQueue() const { return m_RerouteQueue; }
+
+  // ---- Connections ----
+  CConnectionEntry* FindConnectionEntry(CMapObject* target) const;
+  CConnectionEntry* NewConnectionEntry(CMapObject* target);
+  void AddConnection(CMapObject* connector, CMapObject* target);
+  void RemoveConnectionsTo(CMapObject* target);
+  void RemoveConnection(CMapObject* connector, CMapObject* target, int ends);
+  void DetachConnectionPoint(CMapObject* target, int pointIndex);
+  void InvalidateConnectors(CMapObject* target);
+  void QueueReroute(CMapObject* connector);
+  void GetConnectorsOf(CMapObject* target, CMapObjectArray& connectors) const;
+  void CollectConnectedObjects(CMapObject* a, CMapObjectArray& connectedToA, CMapObject* b,
+                               CMapObjectArray& connectedToB) const;
+  int GetConnectedObjects(CMapObject* object, CMapObjectArray& objects) const;
+  void PruneConnectors(CMapObject* target, int value);
+  void RemoveConnectionEntry(CMapObject* target);
+  bool ShouldReroute(CMapObject* connector);
+  int GetConnectionEntryCount() const { return static_cast<int>(m_Entries.size()); }
+  CConnectionEntry* GetConnectionEntry(int index) const;
+
+ private:
+  void Unqueue(CReferenceNode* node);
+  void EraseNode(CReferenceNode* node);
+  void RemoveFromDependents(CReferenceNode* node, const std::unordered_set<CCell*>& cells);
+  void UnregisterReferences(const std::unordered_set<CCell*>& cells);
+  void InvalidateReaders(CReferenceNode* node);
+  void DeleteEntryAt(int index);
+  void CollectConnectedTo(CMapObject* object, CMapObjectArray& result) const;
+  void ClearBatchLists();
+
+  std::map<CCell*, CReferenceNode*> m_Nodes;
+  std::vector<CConnectionEntry*> m_Entries;
+  std::list<CReferenceNode*> m_Queue;
+  std::vector<CMapObject*> m_ChangedObjects;
+  std::unordered_set<CMapObject*> m_ChangedSet;
+  std::vector<CMapObject*> m_RerouteQueue;
+  std::unordered_set<CMapObject*> m_RerouteSet;
+  std::unordered_set<CCell*> m_Recalculated;
+  std::unordered_map<CMapObject*, int> m_RerouteCounts;
+  std::unordered_set<CMapObject*> m_ForgottenDuringDrain;
+  int m_DrainDepth = 0;
 };

@@ -133,3 +133,44 @@ void CMapObject::UnregisterCellReferences(CCell* cell) {
 void CMapObject::SetElementType(int type) {
   m_TypeWord = (m_TypeWord & 0xFFFFu) | (static_cast<UINT>(type) << 16);
 }
+
+bool CMapObject::RecordReferenceChange(CMapObject* target, int ends) {
+  bool detachedAll = true;
+  if (target != nullptr && m_pGluedBegin == target) {
+    if ((ends & 1) != 0) {
+      m_pGluedBegin = nullptr;
+      m_GlueIndexBegin = -1;
+      ConnectBegin.SetLinkedCell(nullptr);
+      ConnectBeginY.SetLinkedCell(nullptr);
+    } else {
+      detachedAll = false;
+    }
+  }
+  if (target != nullptr && m_pGluedEnd == target) {
+    if ((ends & 2) != 0) {
+      m_pGluedEnd = nullptr;
+      m_GlueIndexEnd = -1;
+      ConnectEnd.SetLinkedCell(nullptr);
+      ConnectEndY.SetLinkedCell(nullptr);
+    } else {
+      detachedAll = false;
+    }
+  }
+  return detachedAll;
+}
+
+void CMapObject::AccumulateBounds(CDoublePoint& minimum, CDoublePoint& maximum, bool& first) {
+  if (first) {
+    minimum = m_BoundsCorner1;
+    maximum = m_BoundsCorner2;
+    first = false;
+    return;
+  }
+  const CDoublePoint* corners[] = {&m_BoundsCorner1, &m_BoundsCorner2};
+  for (const CDoublePoint* corner : corners) {
+    if (corner->x < minimum.x) minimum.x = corner->x;
+    if (corner->y < minimum.y) minimum.y = corner->y;
+    if (corner->x > maximum.x) maximum.x = corner->x;
+    if (corner->y > maximum.y) maximum.y = corner->y;
+  }
+}

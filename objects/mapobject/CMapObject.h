@@ -147,6 +147,23 @@ class CMapObject : public CArchivable {
   void ClearCellFormula(CCell* cell, bool recordUndo);
   // Drops what the cell's formula registered in its page's registry.
   void UnregisterCellReferences(CCell* cell);
+
+  // ---- What the reference registry and the page call ----
+  // Called once for every changed object when a batch drains; a line
+  // renews the connections of the ends that moved.
+  virtual void FollowGluedEnds() {}
+  // A connector in the reroute queue recomputes its route between the
+  // objects its ends are glued to.
+  virtual void RerouteGluedLine() {}
+  // Whether the connector still holds to target; the registry prunes the
+  // connectors that answer false.
+  virtual bool HoldsToTarget(CMapObject* target, int value) { return true; }
+  // Detaches the ends (1 begin, 2 end, 3 both) that are glued to target;
+  // false when an end glued to target was not among the ends given.
+  bool RecordReferenceChange(CMapObject* target, int ends);
+  // With first set, copies the stored bounding box into the points and
+  // clears first; otherwise widens the points to include the box.
+  virtual void AccumulateBounds(CDoublePoint& minimum, CDoublePoint& maximum, bool& first);
   virtual void SetGeometryEditMode(int mode) { m_GeometryEditMode = mode; }
   int GetGeometryEditMode() const { return m_GeometryEditMode; }
   virtual void SetStateFlags(UINT bits) { m_StateFlags |= bits; }

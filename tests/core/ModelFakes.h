@@ -14,16 +14,22 @@
 #include "core/IFormulaTextBlock.h"
 #include "objects/mapobject/CMapObject.h"
 
+// The real registry, also keeping every registration in call order.
 struct FakeRegistry : CReferenceRegistry {
   struct Reference {
     CCell* source;
     CMapObject* sourceObject;
     CCell* dependent;
   };
-  void RegisterReference(CCell* source, CMapObject* sourceObject, CCell* dependent, CMapObject*) override {
+  void RegisterReference(CCell* source, CMapObject* sourceObject, CCell* dependent,
+                         CMapObject* dependentObject) override {
     references.push_back({source, sourceObject, dependent});
+    CReferenceRegistry::RegisterReference(source, sourceObject, dependent, dependentObject);
   }
-  void UnregisterReferencesOf(CCell* dependent) override { unregistered.push_back(dependent); }
+  void UnregisterReferencesOf(CCell* dependent) override {
+    unregistered.push_back(dependent);
+    CReferenceRegistry::UnregisterReferencesOf(dependent);
+  }
   std::vector<Reference> references;
   std::vector<CCell*> unregistered;
 };
@@ -33,24 +39,35 @@ struct FakeDrawing : CDrawing {
   CDoubleCell scale{1.0};
 };
 
+// The real page over a FakeRegistry, with a root it does not own.
 struct FakePage : CMapPage {
-  CMapObject* GetRootGroup() const override { return root; }
-  int GetHighestObjectId() const override { return highestId; }
-  int NewObjectId() override { return ++highestId; }
-  CReferenceRegistry* GetRegistry() override { return &registry; }
-  CMapObject* root = nullptr;
-  int highestId = 0;
-  FakeRegistry registry;
+  FakePage() : CMapPage(new FakeRegistry), registry(static_cast<FakeRegistry&>(*GetRegistry())) {}
+  ~FakePage() override { DetachRootGroup(); }
+  CMapObject*& root = m_pRootObject;
+  int& highestId = m_HighestObjectId;
+  FakeRegistry& registry;
 };
 
+// Routes to its page as the real context does, and keeps what it was asked.
 struct FakePageContext : CPageContext {
   CMapPage* GetCurrentPage() const override { return page; }
   CDrawing* GetDrawing() const override { return drawing; }
   const CObjectIdCopyTable* GetCopyTable() const override { return nullptr; }
-  void UnregisterReferencesOf(CCell* cell, CMapObject*) override { unregistered.push_back(cell); }
-  int CellChanged(CCell*, CMapObject*) override { return 0; }
-  void AddFreeId(int id, CMapObject*) override { freedIds.push_back(id); }
-  void RemoveFreeId(int id, CMapObject*) override { reclaimedIds.push_back(id); }
+  void UnregisterReferencesOf(CCell* cell, CMapObject*) override {
+    unregistered.push_back(cell);
+    if (page != nullptr) page->GetRegistry()->UnregisterReferencesOf(cell);
+  }
+  int CellChanged(CCell* cell, CMapObject* object) override {
+    return page != nullptr ? page->CellChanged(cell, object) : 0;
+  }
+  void AddFreeId(int id, CMapObject*) override {
+    freedIds.push_back(id);
+    if (page != nullptr) page->AddFreeId(id);
+  }
+  void RemoveFreeId(int id, CMapObject*) override {
+    reclaimedIds.push_back(id);
+    if (page != nullptr) page->RemoveFreeId(id);
+  }
   CMapPage* page = nullptr;
   CDrawing* drawing = nullptr;
   std::vector<CCell*> unregistered;

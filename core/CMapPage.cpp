@@ -1,0 +1,221 @@
+// A page: root group, registry, object ids, batches and the fit scale.
+#include "core/CMapPage.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "core/CReferenceRegistry.h"
+#include "core/IPageDocument.h"
+#include "objects/mapobject/CMapObject.h"
+
+namespace {
+// Gaps below the id mark are never handed out again, so listing them only
+// costs memory; a page whose gaps exceed this (a damaged highest id) lists
+// none.
+constexpr std::size_t MaxListedGaps = 1u << 20;
+
+// The ids of every object below root, groups included, ascending.
+void CollectIds(const CMapObject* object, std::vector<int>& ids) {
+  for (int i = 0; i < object->GetMemberCount(); ++i) {
+    const CMapObject* member = object->GetMember(i);
+    if (member == nullptr) continue;
+    ids.push_back(member->GetObjectId());
+    CollectIds(member, ids);
+  }
+}
+
+std::vector<int> SortedIds(const CMapObject* root) {
+  std::vector<int> ids;
+  if (root != nullptr) CollectIds(root, ids);
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+}  // namespace
+
+CMapPage::CMapPage() : CMapPage(new CReferenceRegistry) {}
+
+CMapPage::CMapPage(CReferenceRegistry* registry) : m_pRegistry(registry) {}
+
+CMapPage::~CMapPage() {
+  // Objects go while the registry they unregister from still exists.
+  delete m_pRootObject;
+  m_pRootObject = nullptr;
+  m_FreeIds.clear();
+  delete m_pRegistry;
+}
+
+void CMapPage::CopyFrom(const CMapPage& other) {
+  if (&other == this) return;
+  delete m_pRootObject;
+  m_pRootObject = nullptr;
+  if (other.m_pRootObject != nullptr) {
+    m_pRootObject = other.m_pRootObject->Clone();
+    if (m_pRootObject != nullptr) m_pRootObject->SetPageContext(other.m_pRootObject->GetPageContext());
+  }
+  m_Name = other.m_Name;
+  m_HighestObjectId = other.m_HighestObjectId;
+  m_FreeIds = other.m_FreeIds;
+}
+
+void CMapPage::SetRootGroup(CMapObject* root) {
+  if (root == m_pRootObject) return;
+  delete m_pRootObject;
+  m_pRootObject = root;
+}
+
+CMapObject* CMapPage::DetachRootGroup() {
+  CMapObject* root = m_pRootObject;
+  m_pRootObject = nullptr;
+  return root;
+}
+
+// ---- Object ids ----
+
+int CMapPage::NewObjectId() {
+  if (!m_FreeIds.empty() && m_FreeIds.back() > m_IdMark) {
+    const int id = m_FreeIds.back();
+    m_FreeIds.pop_back();
+    return id;
+  }
+  if (m_HighestObjectId < INT_MAX) return ++m_HighestObjectId;
+  return LowestUnusedId();
+}
+
+int CMapPage::LowestUnusedId() const {
+  // Ids that deleted objects gave up may come back with them through undo.
+  std::vector<int> taken = SortedIds(m_pRootObject);
+  taken.insert(taken.end(), m_FreeIds.begin(), m_FreeIds.end());
+  std::sort(taken.begin(), taken.end());
+  int candidate = 1;
+  for (int id : taken) {
+    if (id < candidate) continue;
+    if (id > candidate) break;
+    if (candidate == INT_MAX) return 0;
+    ++candidate;
+  }
+  return candidate;
+}
+
+int CMapPage::RebuildObjectIds() {
+  // A second rebuild would otherwise list the same gaps twice.
+  m_FreeIds.clear();
+  const std::vector<int> ids = SortedIds(m_pRootObject);
+  // A highest id below an id in use (a damaged file) would hand that id out
+  // a second time.
+  if (!ids.empty() && ids.back() > m_HighestObjectId) m_HighestObjectId = ids.back();
+  if (m_HighestObjectId < 0) m_HighestObjectId = 0;
+
+  const std::size_t gapCount = static_cast<std::size_t>(m_HighestObjectId) -
+                               static_cast<std::size_t>(std::count_if(ids.begin(), ids.end(), [this](int id) {
+                                 return id >= 0 && id < m_HighestObjectId;
+                               }));
+  if (gapCount <= MaxListedGaps) {
+    m_FreeIds.reserve(gapCount);
+    auto next = std::lower_bound(ids.begin(), ids.end(), 0);
+    for (int id = 0; id < m_HighestObjectId; ++id) {
+      while (next != ids.end() && *next < id) ++next;
+      if (next != ids.end() && *next == id) continue;
+      m_FreeIds.push_back(id);
+    }
+  }
+  m_IdMark = m_HighestObjectId;
+  return m_HighestObjectId;
+}
+
+void CMapPage::AddFreeId(int id) { m_FreeIds.push_back(id); }
+
+void CMapPage::RemoveFreeId(int id) {
+  auto found = std::find(m_FreeIds.begin(), m_FreeIds.end(), id);
+  if (found != m_FreeIds.end()) m_FreeIds.erase(found);
+}
+
+// ---- Batches ----
+
+int CMapPage::CellChanged(CCell* cell, CMapObject* object) { return m_pRegistry->CellChanged(cell, object); }
+
+void CMapPage::AddChangedObject(CMapObject* object) { m_pRegistry->AddChangedObject(object); }
+
+void CMapPage::BeginBatch() {
+  if (m_BatchDepth++ > 0) return;
+  m_pPendingLayout = nullptr;
+  m_PendingViewUpdate = 0;
+  m_pRegistry->BeginBatch();
+}
+
+void CMapPage::EndBatch() {
+  if (m_BatchDepth > 1) {
+    --m_BatchDepth;
+    return;
+  }
+  // The depth stays up while the drain runs, so that a notification's own
+  // batch on this page neither empties nor drains the lists under way.
+  if (m_BatchDepth == 0) m_BatchDepth = 1;
+  try {
+    m_pRegistry->Drain();
+  } catch (...) {
+    m_BatchDepth = 0;
+    throw;
+  }
+  m_BatchDepth = 0;
+  ApplyPendingUpdates();
+}
+
+void CMapPage::ApplyPendingUpdates() {
+  if (m_Suspended) return;
+  if (m_pPendingLayout != nullptr) {
+    if (m_pRootObject != nullptr) {
+      CDoublePoint minimum;
+      CDoublePoint maximum;
+      bool first = true;
+      m_pRootObject->AccumulateBounds(minimum, maximum, first);
+    }
+    ComputeFitScale();
+    if (m_pDocument != nullptr) m_pDocument->UpdateAllScrollBars();
+    m_pPendingLayout = nullptr;
+  }
+  if (m_PendingViewUpdate != 0) {
+    if (m_pDocument != nullptr) m_pDocument->UpdateViewSelections(nullptr);
+    m_PendingViewUpdate = 0;
+  }
+}
+
+// ---- Printing ----
+
+void CMapPage::ComputeFitScale() {
+  m_FitScale = 1.0;
+  if (m_pRootObject == nullptr || m_pRootObject->GetPageContext() == nullptr || m_pDocument == nullptr) return;
+  if (m_pDocument->GetPrintSize() == 0) return;
+  const CPageMetrics metrics = m_pDocument->GetPageMetrics();
+  const double width = metrics.paperWidth;
+  const double height = metrics.paperHeight;
+  if (width == 0.0 || height == 0.0) return;
+
+  double margin = m_pDocument->GetMinimumPrintMargin();
+  const double printableWidth = width - std::max(margin, metrics.marginLeft) - std::max(margin, metrics.marginRight);
+  const double printableHeight = height - std::max(margin, metrics.marginTop) - std::max(margin, metrics.marginBottom);
+  int across = 1;
+  int down = 1;
+  m_pDocument->GetTileCounts(across, down);
+  margin = std::max(margin, metrics.gap);
+  const double scale = m_pDocument->GetDrawingScale();
+  const double totalWidth = ((across - 1) * printableWidth + width - 2 * margin) * scale;
+  const double totalHeight = ((down - 1) * printableHeight + height - 2 * margin) * scale;
+  // Margins wider than the paper leave no printable area to measure
+  // against; the content then prints at its own size.
+  if (!(totalWidth > 0.0) || !(totalHeight > 0.0)) return;
+
+  const CDoublePoint& a = m_pRootObject->m_BoundsCorner1;
+  const CDoublePoint& b = m_pRootObject->m_BoundsCorner2;
+  double minX = std::min(a.x, b.x);
+  double maxX = std::max(a.x, b.x);
+  double minY = std::min(a.y, b.y);
+  double maxY = std::max(a.y, b.y);
+  if (!(maxX - minX > 0.01 * scale) || !(maxY - minY > 0.01 * scale)) return;
+  minX -= 2 * scale;
+  maxX += 2 * scale;
+  minY -= 2 * scale;
+  maxY += 2 * scale;
+  const double widthRatio = (maxX - minX) / totalWidth;
+  const double heightRatio = (maxY - minY) / totalHeight;
+  m_FitScale = widthRatio >= heightRatio ? widthRatio : heightRatio;
+}

@@ -1,0 +1,507 @@
+// The dependency graph, the glue entries and the batch recalculation of a page.
+#include "core/CReferenceRegistry.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+
+#include "core/CCell.h"
+#include "platform/base/Exceptions.h"
+
+namespace {
+int IndexOf(const CMapObjectArray& objects, const CMapObject* object) {
+  for (int i = 0; i < objects.GetSize(); ++i)
+    if (objects[i] == object) return i;
+  return -1;
+}
+
+bool RefersToPoint(const CLinkCell& glue, const CConnectionPointRow* point) {
+  const CCell* linked = glue.GetLinkedCell();
+  return linked != nullptr && (linked == &point->X || linked == &point->Y);
+}
+}  // namespace
+
+CReferenceRegistry::~CReferenceRegistry() {
+  for (auto& [cell, node] : m_Nodes) delete node;
+  m_Nodes.clear();
+  for (CConnectionEntry* entry : m_Entries) delete entry;
+  m_Entries.clear();
+  m_Queue.clear();
+}
+
+// ---- Dependency graph ----
+
+void CReferenceRegistry::RegisterReference(CCell* source, CMapObject* sourceObject, CCell* dependent,
+                                           CMapObject* dependentObject) {
+  if (source == nullptr || dependent == nullptr) return;
+  CReferenceNode* node = FindNode(source);
+  if (node == nullptr) node = CreateNode(source, sourceObject);
+  node->m_Dependents.emplace(dependent, dependentObject);
+}
+
+void CReferenceRegistry::RegisterPassiveReference(CCell* source, CMapObject* sourceObject, CCell* dependent,
+                                                  CMapObject* dependentObject) {
+  if (source == nullptr || dependent == nullptr) return;
+  CReferenceNode* node = FindNode(source);
+  if (node == nullptr) node = CreateNode(source, sourceObject);
+  node->m_PassiveReaders.emplace(dependent, dependentObject);
+}
+
+CReferenceNode* CReferenceRegistry::CreateNode(CCell* cell, CMapObject* owner) {
+  auto node = std::make_unique<CReferenceNode>(cell, owner);
+  m_Nodes.emplace(cell, node.get());
+  cell->AddKindMarks(CellReferenced);
+  return node.release();
+}
+
+CReferenceNode* CReferenceRegistry::FindNode(CCell* cell) const {
+  auto found = m_Nodes.find(cell);
+  return found != m_Nodes.end() ? found->second : nullptr;
+}
+
+void CReferenceRegistry::RemoveFromDependents(CReferenceNode* node, const std::unordered_set<CCell*>& cells) {
+  for (CCell* cell : cells) {
+    node->m_Dependents.erase(cell);
+    node->m_PassiveReaders.erase(cell);
+  }
+}
+
+void CReferenceRegistry::UnregisterReferences(const std::unordered_set<CCell*>& cells) {
+  for (auto it = m_Nodes.begin(); it != m_Nodes.end();) {
+    CReferenceNode* node = it->second;
+    RemoveFromDependents(node, cells);
+    if (node->m_Dependents.empty() && node->m_PassiveReaders.empty()) {
+      it = m_Nodes.erase(it);
+      Unqueue(node);
+      ReleaseNodeCell(node->m_pCell, node->m_pOwner);
+      delete node;
+    } else {
+      ++it;
+    }
+  }
+}
+
+void CReferenceRegistry::UnregisterReferencesOf(CCell* dependent) {
+  if (dependent == nullptr) return;
+  UnregisterReferences({dependent});
+}
+
+void CReferenceRegistry::UnregisterReferencesOfCells(const std::vector<CCell*>& dependents) {
+  UnregisterReferences(std::unordered_set<CCell*>(dependents.begin(), dependents.end()));
+}
+
+void CReferenceRegistry::InvalidateReaders(CReferenceNode* node) {
+  auto invalidate = [](CCell* reader, CMapObject* object) {
+    reader->FreeCompiledFormula();
+    reader->ClearStateBits(CellUserFormula);
+    if (object != nullptr)
+      object->ClearCellFormula(reader, true);
+    else
+      reader->ClearFormula();
+  };
+  for (const auto& [reader, object] : node->m_Dependents) invalidate(reader, object);
+  for (const auto& [reader, object] : node->m_PassiveReaders) invalidate(reader, object);
+}
+
+void CReferenceRegistry::EraseNode(CReferenceNode* node) {
+  m_Nodes.erase(node->m_pCell);
+  Unqueue(node);
+}
+
+void CReferenceRegistry::UnregisterCell(CCell* cell, bool invalidate) {
+  CReferenceNode* node = FindNode(cell);
+  if (node == nullptr) return;
+  EraseNode(node);
+  if (invalidate) {
+    try {
+      InvalidateReaders(node);
+    } catch (const CException&) {
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  ReleaseNodeCell(node->m_pCell, node->m_pOwner);
+  delete node;
+}
+
+void CReferenceRegistry::CopyDependents(CMapObject* owner, const std::vector<CCell*>& cells, CCell* source) {
+  CReferenceNode* from = FindNode(source);
+  if (from == nullptr) return;
+  for (CCell* cell : cells) {
+    if (cell == nullptr || cell == source) continue;
+    CReferenceNode* to = FindNode(cell);
+    if (to == nullptr) to = CreateNode(cell, owner);
+    for (const auto& dependent : from->m_Dependents) to->m_Dependents.insert(dependent);
+  }
+}
+
+bool CReferenceRegistry::IsDependentOf(CCell* source, CCell* dependent) const {
+  const CReferenceNode* node = FindNode(source);
+  return node != nullptr && node->HasDependent(dependent);
+}
+
+void CReferenceRegistry::AddDependentOfSameOwner(CCell* source, CCell* dependent) {
+  CReferenceNode* node = FindNode(source);
+  if (node != nullptr && dependent != nullptr) node->m_Dependents.emplace(dependent, node->m_pOwner);
+}
+
+void CReferenceRegistry::RemoveDependent(CCell* source, CCell* dependent) {
+  if (CReferenceNode* node = FindNode(source)) node->m_Dependents.erase(dependent);
+}
+
+void CReferenceRegistry::RemoveCellClearingDependents(CCell* cell) {
+  CReferenceNode* node = FindNode(cell);
+  if (node == nullptr) return;
+  EraseNode(node);
+  for (const auto& [reader, object] : node->m_Dependents) reader->ClearFormula();
+  for (const auto& [reader, object] : node->m_PassiveReaders) reader->ClearFormula();
+  ReleaseNodeCell(node->m_pCell, node->m_pOwner);
+  delete node;
+}
+
+void CReferenceRegistry::ReleaseNodeCell(CCell* cell, CMapObject* owner) {
+  if (cell == nullptr) return;
+  if (owner != nullptr)
+    owner->ClearReferencedFlag(cell);
+  else
+    cell->ClearKindMarks(CellReferenced);
+}
+
+// ---- Batch and recalculation ----
+
+void CReferenceRegistry::Unqueue(CReferenceNode* node) {
+  if (!node->m_Queued) return;
+  m_Queue.erase(node->m_QueuePosition);
+  node->m_Queued = false;
+}
+
+void CReferenceRegistry::ClearBatchLists() {
+  for (CReferenceNode* node : m_Queue) node->m_Queued = false;
+  m_Queue.clear();
+  m_ChangedObjects.clear();
+  m_ChangedSet.clear();
+  m_RerouteQueue.clear();
+  m_RerouteSet.clear();
+  m_Recalculated.clear();
+  m_RerouteCounts.clear();
+}
+
+void CReferenceRegistry::BeginBatch() {
+  if (m_DrainDepth > 0) return;
+  ClearBatchLists();
+}
+
+int CReferenceRegistry::CellChanged(CCell* cell, CMapObject* object) {
+  if (cell == nullptr || IsRecalculated(cell)) return 0;
+  AddChangedObject(object);
+  if (!cell->HasKind(CellReferenced)) return 1;
+  m_Recalculated.insert(cell);
+  try {
+    QueueDependents(cell);
+  } catch (...) {
+    // Left out of this pass, the cell can be reported again.
+    m_Recalculated.erase(cell);
+    throw;
+  }
+  // A formula written with "=" is evaluated again from its formula; any
+  // other cell's new value stands as set.
+  if (!cell->HasState(CellUserFormula)) cell->SetStateBits(CellEvaluated);
+  return 1;
+}
+
+void CReferenceRegistry::QueueDependents(CCell* cell) {
+  CReferenceNode* start = FindNode(cell);
+  if (start == nullptr || start->m_Queued) return;
+  // Depth first, pre-order, without recursion: long chains of formulas
+  // must not exhaust the stack. The queue is the visited set.
+  struct Frame {
+    CReferenceNode* node;
+    std::map<CCell*, CMapObject*>::const_iterator next;
+  };
+  std::vector<Frame> stack;
+  auto enter = [&](CReferenceNode* node) {
+    node->m_pCell->ClearStateBits(CellEvaluated);
+    m_Queue.push_back(node);
+    node->m_QueuePosition = std::prev(m_Queue.end());
+    node->m_Queued = true;
+    stack.push_back({node, node->m_Dependents.begin()});
+  };
+  enter(start);
+  while (!stack.empty()) {
+    Frame& frame = stack.back();
+    if (frame.next == frame.node->m_Dependents.end()) {
+      stack.pop_back();
+      continue;
+    }
+    CCell* dependent = frame.next->first;
+    ++frame.next;
+    dependent->ClearStateBits(CellEvaluated);
+    CReferenceNode* node = FindNode(dependent);
+    if (node != nullptr && !node->m_Queued) enter(node);
+  }
+}
+
+void CReferenceRegistry::RecalculateNode(CCell* cell) {
+  CReferenceNode* node = FindNode(cell);
+  if (node == nullptr || !node->m_Queued) return;
+  Unqueue(node);
+  cell->Evaluate();
+  m_Recalculated.insert(cell);
+  // Notifications may rewrite formulas and so change this node or delete
+  // it: work from a copy.
+  const std::vector<std::pair<CCell*, CMapObject*>> dependents(node->m_Dependents.begin(), node->m_Dependents.end());
+  for (const auto& [dependent, object] : dependents) {
+    // The cells of an object that left the page during this drain are gone.
+    if (object != nullptr && m_ForgottenDuringDrain.count(object) != 0) continue;
+    m_Recalculated.insert(dependent);
+    dependent->Evaluate();
+    if (object != nullptr) {
+      object->OnCellChanged(dependent);
+      AddChangedObject(object);
+    }
+  }
+}
+
+void CReferenceRegistry::Drain() {
+  // Notifications that close a batch of their own on this page only add
+  // to the lists, which the running drain picks up.
+  if (m_DrainDepth > 0) return;
+  ++m_DrainDepth;
+  try {
+    for (;;) {
+      while (!m_Queue.empty()) RecalculateNode(m_Queue.front()->m_pCell);
+      for (std::size_t i = 0; i < m_ChangedObjects.size(); ++i)
+        if (CMapObject* object = m_ChangedObjects[i]) object->FollowGluedEnds();
+      for (std::size_t i = 0; i < m_RerouteQueue.size(); ++i) {
+        CMapObject* connector = m_RerouteQueue[i];
+        if (connector != nullptr && ShouldReroute(connector)) connector->RerouteGluedLine();
+      }
+      m_RerouteQueue.clear();
+      m_RerouteSet.clear();
+      // Notifications that reported cells not yet seen in this pass need
+      // another round; cells already seen are ignored by CellChanged.
+      if (m_Queue.empty()) break;
+    }
+  } catch (...) {
+    ClearBatchLists();
+    m_ForgottenDuringDrain.clear();
+    --m_DrainDepth;
+    throw;
+  }
+  ClearBatchLists();
+  m_ForgottenDuringDrain.clear();
+  --m_DrainDepth;
+}
+
+void CReferenceRegistry::AddChangedObject(CMapObject* object) {
+  if (object == nullptr || !m_ChangedSet.insert(object).second) return;
+  m_ChangedObjects.push_back(object);
+}
+
+void CReferenceRegistry::ForgetObject(CMapObject* object) {
+  if (object == nullptr) return;
+  for (int i = 0; i < object->GetMemberCount(); ++i) ForgetObject(object->GetMember(i));
+
+  // A drain under way iterates these lists by index: it gets blanks
+  // instead of moved entries.
+  auto drop = [this, object](std::vector<CMapObject*>& list, std::unordered_set<CMapObject*>& members) {
+    if (members.erase(object) == 0) return;
+    if (m_DrainDepth > 0)
+      std::replace(list.begin(), list.end(), object, static_cast<CMapObject*>(nullptr));
+    else
+      std::erase(list, object);
+  };
+  drop(m_ChangedObjects, m_ChangedSet);
+  drop(m_RerouteQueue, m_RerouteSet);
+  m_RerouteCounts.erase(object);
+  if (m_DrainDepth > 0) m_ForgottenDuringDrain.insert(object);
+
+  for (auto it = m_Nodes.begin(); it != m_Nodes.end();) {
+    CReferenceNode* node = it->second;
+    std::erase_if(node->m_Dependents, [object](const auto& entry) { return entry.second == object; });
+    std::erase_if(node->m_PassiveReaders, [object](const auto& entry) { return entry.second == object; });
+    const bool ownCell = node->m_pOwner == object;
+    if (ownCell || (node->m_Dependents.empty() && node->m_PassiveReaders.empty())) {
+      it = m_Nodes.erase(it);
+      Unqueue(node);
+      // The cell of a node the object owned goes with the object.
+      if (!ownCell) ReleaseNodeCell(node->m_pCell, node->m_pOwner);
+      delete node;
+    } else {
+      ++it;
+    }
+  }
+
+  for (int i = 0; i < static_cast<int>(m_Entries.size());) {
+    CConnectionEntry* entry = m_Entries[static_cast<std::size_t>(i)];
+    if (entry->m_pTarget != object) {
+      int at;
+      while ((at = IndexOf(entry->m_Connectors, object)) >= 0) entry->m_Connectors.RemoveAt(at);
+    }
+    if (entry->m_pTarget == object || entry->m_Connectors.GetSize() == 0)
+      DeleteEntryAt(i);
+    else
+      ++i;
+  }
+}
+
+// ---- Connections ----
+
+CConnectionEntry* CReferenceRegistry::GetConnectionEntry(int index) const {
+  return index >= 0 && index < GetConnectionEntryCount() ? m_Entries[static_cast<std::size_t>(index)] : nullptr;
+}
+
+void CReferenceRegistry::DeleteEntryAt(int index) {
+  delete m_Entries[static_cast<std::size_t>(index)];
+  m_Entries.erase(m_Entries.begin() + index);
+}
+
+CConnectionEntry* CReferenceRegistry::FindConnectionEntry(CMapObject* target) const {
+  for (CConnectionEntry* entry : m_Entries)
+    if (entry->m_pTarget == target) return entry;
+  return nullptr;
+}
+
+CConnectionEntry* CReferenceRegistry::NewConnectionEntry(CMapObject* target) {
+  auto entry = std::make_unique<CConnectionEntry>(target);
+  m_Entries.push_back(entry.get());
+  return entry.release();
+}
+
+void CReferenceRegistry::AddConnection(CMapObject* connector, CMapObject* target) {
+  if (connector == nullptr || target == nullptr) return;
+  CConnectionEntry* entry = FindConnectionEntry(target);
+  if (entry == nullptr) entry = NewConnectionEntry(target);
+  if (IndexOf(entry->m_Connectors, connector) < 0) entry->m_Connectors.Add(connector);
+}
+
+void CReferenceRegistry::RemoveConnectionsTo(CMapObject* target) {
+  for (int i = 0; i < static_cast<int>(m_Entries.size());) {
+    CConnectionEntry* entry = m_Entries[static_cast<std::size_t>(i)];
+    if (entry->m_pTarget != target) {
+      ++i;
+      continue;
+    }
+    for (int c = 0; c < entry->m_Connectors.GetSize(); ++c)
+      entry->m_Connectors[c]->RecordReferenceChange(target, GlueBothEnds);
+    // The detaching may have changed the entries; find this one again.
+    auto at = std::find(m_Entries.begin(), m_Entries.end(), entry);
+    if (at != m_Entries.end()) DeleteEntryAt(static_cast<int>(at - m_Entries.begin()));
+  }
+}
+
+void CReferenceRegistry::RemoveConnection(CMapObject* connector, CMapObject* target, int ends) {
+  CConnectionEntry* entry = FindConnectionEntry(target);
+  if (entry == nullptr) return;
+  for (int i = 0; i < entry->m_Connectors.GetSize();) {
+    if (entry->m_Connectors[i] == connector && connector->RecordReferenceChange(target, ends))
+      entry->m_Connectors.RemoveAt(i);
+    else
+      ++i;
+  }
+  if (entry->m_Connectors.GetSize() != 0) return;
+  auto at = std::find(m_Entries.begin(), m_Entries.end(), entry);
+  if (at != m_Entries.end()) DeleteEntryAt(static_cast<int>(at - m_Entries.begin()));
+}
+
+void CReferenceRegistry::DetachConnectionPoint(CMapObject* target, int pointIndex) {
+  CConnectionEntry* entry = FindConnectionEntry(target);
+  const CConnectionPointRow* point = target != nullptr ? target->GetConnectionPoint(pointIndex) : nullptr;
+  if (entry == nullptr || point == nullptr) return;
+  for (int i = entry->m_Connectors.GetSize() - 1; i >= 0; --i) {
+    CMapObject* connector = entry->m_Connectors[i];
+    bool detached = false;
+    if (RefersToPoint(connector->ConnectBegin, point) || RefersToPoint(connector->ConnectBeginY, point)) {
+      connector->RecordReferenceChange(target, GlueBeginEnd);
+      detached = true;
+    }
+    if (RefersToPoint(connector->ConnectEnd, point) || RefersToPoint(connector->ConnectEndY, point)) {
+      connector->RecordReferenceChange(target, GlueEndEnd);
+      detached = true;
+    }
+    if (detached) entry->m_Connectors.RemoveAt(i);
+  }
+  if (entry->m_Connectors.GetSize() != 0) return;
+  auto at = std::find(m_Entries.begin(), m_Entries.end(), entry);
+  if (at != m_Entries.end()) DeleteEntryAt(static_cast<int>(at - m_Entries.begin()));
+}
+
+void CReferenceRegistry::InvalidateConnectors(CMapObject* target) {
+  CConnectionEntry* entry = FindConnectionEntry(target);
+  if (entry == nullptr) return;
+  for (int i = 0; i < entry->m_Connectors.GetSize(); ++i) QueueReroute(entry->m_Connectors[i]);
+}
+
+void CReferenceRegistry::QueueReroute(CMapObject* connector) {
+  if (connector == nullptr || !m_RerouteSet.insert(connector).second) return;
+  m_RerouteQueue.push_back(connector);
+}
+
+void CReferenceRegistry::GetConnectorsOf(CMapObject* target, CMapObjectArray& connectors) const {
+  const CConnectionEntry* entry = FindConnectionEntry(target);
+  if (entry == nullptr) return;
+  for (int i = 0; i < entry->m_Connectors.GetSize(); ++i) connectors.Add(entry->m_Connectors[i]);
+}
+
+void CReferenceRegistry::CollectConnectedTo(CMapObject* object, CMapObjectArray& result) const {
+  const CConnectionEntry* own = FindConnectionEntry(object);
+  if (object == nullptr || own == nullptr) return;
+  for (const CConnectionEntry* entry : m_Entries) {
+    CMapObject* other = entry->m_pTarget;
+    if (other == object) continue;
+    for (int i = 0; i < own->m_Connectors.GetSize(); ++i) {
+      const CMapObject* c = own->m_Connectors[i];
+      const bool joins = (c->m_pGluedBegin == object && c->m_pGluedEnd == other) ||
+                         (c->m_pGluedBegin == other && c->m_pGluedEnd == object);
+      if (joins && c->m_ConnectTypeBegin == 1 && c->m_ConnectTypeEnd == 1) {
+        result.Add(other);
+        break;
+      }
+    }
+  }
+}
+
+void CReferenceRegistry::CollectConnectedObjects(CMapObject* a, CMapObjectArray& connectedToA, CMapObject* b,
+                                                 CMapObjectArray& connectedToB) const {
+  CollectConnectedTo(a, connectedToA);
+  CollectConnectedTo(b, connectedToB);
+}
+
+int CReferenceRegistry::GetConnectedObjects(CMapObject* object, CMapObjectArray& objects) const {
+  const CConnectionEntry* own = FindConnectionEntry(object);
+  if (own == nullptr) return 0;
+  for (int i = 0; i < own->m_Connectors.GetSize(); ++i) {
+    const CMapObject* connector = own->m_Connectors[i];
+    for (const CConnectionEntry* entry : m_Entries)
+      if (entry != own && IndexOf(entry->m_Connectors, connector) >= 0) objects.Add(entry->m_pTarget);
+  }
+  return own->m_Connectors.GetSize();
+}
+
+void CReferenceRegistry::PruneConnectors(CMapObject* target, int value) {
+  for (CConnectionEntry* entry : m_Entries) {
+    if (entry->m_pTarget != target) continue;
+    for (int i = 0; i < entry->m_Connectors.GetSize();) {
+      if (!entry->m_Connectors[i]->HoldsToTarget(target, value))
+        entry->m_Connectors.RemoveAt(i);
+      else
+        ++i;
+    }
+  }
+}
+
+void CReferenceRegistry::RemoveConnectionEntry(CMapObject* target) {
+  for (int i = 0; i < static_cast<int>(m_Entries.size());) {
+    if (m_Entries[static_cast<std::size_t>(i)]->m_pTarget == target)
+      DeleteEntryAt(i);
+    else
+      ++i;
+  }
+}
+
+bool CReferenceRegistry::ShouldReroute(CMapObject* connector) {
+  auto [count, added] = m_RerouteCounts.emplace(connector, 0);
+  if (added) return true;
+  if (count->second >= MaxReroutesPerBatch - 1) return false;
+  ++count->second;
+  return true;
+}

@@ -1,0 +1,532 @@
+// The reference registry: recalculation order and single evaluation, cycles,
+// re-entrant drains, the reroute limit, glue entries and forgotten objects.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "core/CReferenceRegistry.h"
+#include "platform/shell/Resources.h"
+#include "tests/core/ModelFakes.h"
+
+namespace {
+
+// A double cell that counts how often its formula runs.
+class CountingCell : public CDoubleCell {
+ public:
+  int ForceEvaluate() override {
+    ++runs;
+    return CDoubleCell::ForceEvaluate();
+  }
+  int EvaluateNested() override {
+    if (!HasState(CellEvaluated)) ++runs;
+    return CDoubleCell::EvaluateNested();
+  }
+  int runs = 0;
+};
+
+// A shape whose one geometry section holds rows of counting X and Y cells,
+// so that formulas can name them ("Geometry1.X1") and tests can count
+// their evaluations. It logs the notifications the registry sends.
+class CountingShape : public CMapObject {
+ public:
+  explicit CountingShape(int rowCount = 4) : rows(static_cast<std::size_t>(rowCount)) {}
+  int GetType() const override { return 2; }
+  CMapObject* Clone() const override { return new CountingShape(static_cast<int>(rows.size())); }
+  void Serialize(CArchiveStream&) override {}
+  int GetGeometrySectionCount() const override { return 1; }
+  int GetGeometryRowCount(int section) const override { return section == 0 ? static_cast<int>(rows.size()) : -1; }
+  int GetGeometryRowType(int section, int row) const override { return 2; }
+  CCell* GetGeometryRowCell(int section, int row, int cellNumber) override {
+    if (section != 0 || row < 0 || row >= static_cast<int>(rows.size()) || cellNumber < 0 || cellNumber > 1)
+      return nullptr;
+    return &rows[static_cast<std::size_t>(row)][cellNumber];
+  }
+  int OnCellChanged(CCell* cell) override {
+    changedCells.push_back(cell);
+    return CMapObject::OnCellChanged(cell);
+  }
+  void FollowGluedEnds() override {
+    ++follows;
+    if (onFollow) onFollow();
+  }
+  void RerouteGluedLine() override {
+    ++reroutes;
+    if (onReroute) onReroute();
+  }
+
+  CountingCell& X(int row) { return rows[static_cast<std::size_t>(row - 1)][0]; }
+  CountingCell& Y(int row) { return rows[static_cast<std::size_t>(row - 1)][1]; }
+
+  std::vector<std::array<CountingCell, 2>> rows;
+  std::vector<CCell*> changedCells;
+  int follows = 0;
+  int reroutes = 0;
+  std::function<void()> onFollow;
+  std::function<void()> onReroute;
+};
+
+class ReferenceRegistryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AfxSetResourceTables(&TessivoResourceTables());
+    shape = setup.root.Add<CountingShape>(1);
+    setup.page.highestId = 1;
+  }
+
+  CReferenceRegistry& Registry() { return *setup.page.GetRegistry(); }
+
+  void Compile(CCell& cell, const char* formula) {
+    cell.SetFormula(formula);
+    ASSERT_TRUE(cell.CompileFormula(shape)) << formula;
+  }
+
+  // Reports a cell as the page context does within one batch, then drains.
+  void ChangeAndDrain(CCell& cell, double value) {
+    Registry().BeginBatch();
+    cell.SetDouble(value);
+    Registry().CellChanged(&cell, shape);
+    Registry().Drain();
+  }
+
+  void ResetRuns() {
+    for (auto& row : shape->rows)
+      for (CountingCell& cell : row) cell.runs = 0;
+  }
+
+  FakePageSetup setup;
+  CountingShape* shape = nullptr;
+};
+
+TEST_F(ReferenceRegistryTest, ChainEvaluatesEachDependentOnceInOrder) {
+  CountingCell& a = shape->X(1);
+  CountingCell& b = shape->Y(1);
+  CountingCell& c = shape->X(2);
+  Compile(b, "Geometry1.X1*2");
+  Compile(c, "Geometry1.Y1+1");
+  EXPECT_TRUE(a.HasKind(CellReferenced));
+  EXPECT_TRUE(b.HasKind(CellReferenced));
+  EXPECT_FALSE(c.HasKind(CellReferenced));
+
+  Registry().BeginBatch();
+  a.SetDouble(5);
+  EXPECT_EQ(1, Registry().CellChanged(&a, shape));
+  // A's and B's nodes are queued; every downstream cell waits for evaluation.
+  EXPECT_EQ(2, Registry().GetQueueLength());
+  EXPECT_TRUE(a.HasState(CellEvaluated));
+  EXPECT_FALSE(b.HasState(CellEvaluated));
+  EXPECT_FALSE(c.HasState(CellEvaluated));
+  EXPECT_EQ(0, Registry().CellChanged(&a, shape)) << "a cell is taken into one pass once";
+  Registry().Drain();
+
+  EXPECT_DOUBLE_EQ(10.0, b.GetDouble());
+  EXPECT_DOUBLE_EQ(11.0, c.GetDouble());
+  EXPECT_EQ(0, a.runs);
+  EXPECT_EQ(1, b.runs);
+  EXPECT_EQ(1, c.runs);
+  EXPECT_EQ(0, Registry().GetQueueLength());
+  EXPECT_EQ((std::vector<CCell*>{&b, &c}), shape->changedCells);
+  EXPECT_EQ(1, shape->follows);
+}
+
+TEST_F(ReferenceRegistryTest, DiamondEvaluatesTheJoinOnceWithBothNewValues) {
+  CountingCell& top = shape->X(1);
+  CountingCell& left = shape->Y(1);
+  CountingCell& right = shape->X(2);
+  CountingCell& join = shape->Y(2);
+  // The join is compiled first so that its node order differs from the
+  // order in which its inputs are recalculated.
+  Compile(join, "Geometry1.Y1+Geometry1.X2");
+  Compile(left, "Geometry1.X1*2");
+  Compile(right, "Geometry1.X1*3");
+  Compile(shape->X(3), "Geometry1.Y2+Geometry1.X1");
+
+  ChangeAndDrain(top, 1);
+  EXPECT_DOUBLE_EQ(5.0, join.GetDouble());
+  EXPECT_DOUBLE_EQ(6.0, shape->X(3).GetDouble());
+  ResetRuns();
+
+  ChangeAndDrain(top, 10);
+  EXPECT_DOUBLE_EQ(20.0, left.GetDouble());
+  EXPECT_DOUBLE_EQ(30.0, right.GetDouble());
+  EXPECT_DOUBLE_EQ(50.0, join.GetDouble());
+  EXPECT_DOUBLE_EQ(60.0, shape->X(3).GetDouble());
+  for (CountingCell* cell : {&left, &right, &join, &shape->X(3)}) EXPECT_EQ(1, cell->runs);
+}
+
+TEST_F(ReferenceRegistryTest, ChangedCellKeepsItsValueUnlessWrittenWithEquals) {
+  struct Case {
+    const char* formula;
+    double expectedA;
+  };
+  // A reads Y1 (7); the new value 100 stands unless the formula was written
+  // with "=", which is evaluated again from its formula.
+  const Case cases[] = {{"Geometry1.Y1+1", 100.0}, {"=Geometry1.Y1+1", 8.0}};
+  for (const Case& c : cases) {
+    CountingCell& a = shape->X(1);
+    shape->Y(1).SetDouble(7);
+    Compile(a, c.formula);
+    Compile(shape->X(2), "Geometry1.X1");
+    ChangeAndDrain(a, 100);
+    EXPECT_DOUBLE_EQ(c.expectedA, a.GetDouble()) << c.formula;
+    EXPECT_DOUBLE_EQ(c.expectedA, shape->X(2).GetDouble()) << c.formula;
+    Registry().UnregisterReferencesOf(&a);
+    Registry().UnregisterReferencesOf(&shape->X(2));
+  }
+}
+
+TEST_F(ReferenceRegistryTest, CycleEndsWithThePreviousValue) {
+  CountingCell& a = shape->X(1);
+  CountingCell& b = shape->Y(1);
+  Compile(a, "=Geometry1.Y1+1");
+  Compile(b, "Geometry1.X1+1");
+  a.SetDouble(10);
+  b.SetDouble(20);
+
+  ChangeAndDrain(a, 10);
+  // A runs and asks for B, which reads A's previous value 10.
+  EXPECT_DOUBLE_EQ(11.0, b.GetDouble());
+  EXPECT_DOUBLE_EQ(12.0, a.GetDouble());
+  EXPECT_EQ(1, a.runs);
+  EXPECT_EQ(1, b.runs);
+}
+
+TEST_F(ReferenceRegistryTest, CellNobodyReadsOnlyNotifiesItsObject) {
+  CountingCell& lone = shape->X(4);
+  Registry().BeginBatch();
+  EXPECT_EQ(1, Registry().CellChanged(&lone, shape));
+  EXPECT_EQ(0, Registry().GetQueueLength());
+  EXPECT_EQ(1, Registry().CellChanged(&lone, shape)) << "nothing was queued, so nothing is remembered";
+  EXPECT_EQ(std::vector<CMapObject*>{shape}, Registry().GetChangedObjects());
+  Registry().Drain();
+  EXPECT_EQ(1, shape->follows);
+  EXPECT_TRUE(shape->changedCells.empty());
+}
+
+TEST_F(ReferenceRegistryTest, NotificationsThatReportNewCellsAreDrainedInTheSamePass) {
+  CountingShape* other = setup.root.Add<CountingShape>(2);
+  setup.page.highestId = 2;
+  Compile(shape->Y(1), "Geometry1.X1*2");
+  other->Y(1).SetFormula("ObjID1.Geometry1.X2+1");
+  ASSERT_TRUE(other->Y(1).CompileFormula(other));
+
+  // Following its glued ends, the shape moves X2, which the other reads;
+  // a drain started from inside the running one leaves the work to it.
+  shape->onFollow = [&] {
+    if (shape->follows > 1) return;
+    shape->X(2).SetDouble(41);
+    Registry().CellChanged(&shape->X(2), shape);
+    Registry().Drain();
+    EXPECT_EQ(1, Registry().GetQueueLength());
+  };
+  ChangeAndDrain(shape->X(1), 3);
+  EXPECT_DOUBLE_EQ(6.0, shape->Y(1).GetDouble());
+  EXPECT_DOUBLE_EQ(42.0, other->Y(1).GetDouble());
+  EXPECT_EQ(1, other->Y(1).runs);
+  // Each round notifies the whole changed-object list once more.
+  EXPECT_EQ(2, shape->follows);
+  EXPECT_EQ(1, other->follows);
+  EXPECT_TRUE(Registry().GetChangedObjects().empty());
+}
+
+TEST_F(ReferenceRegistryTest, AConnectorIsReroutedAtMostSixTimesPerBatch) {
+  // Every re-route moves a cell not seen yet, which forces another round,
+  // and every round queues the connector again.
+  std::vector<std::unique_ptr<CDoubleCell>> moved;
+  CountingShape* connector = setup.root.Add<CountingShape>(2);
+  CountingShape* target = setup.root.Add<CountingShape>(3);
+  Registry().AddConnection(connector, target);
+  connector->onFollow = [&] { Registry().InvalidateConnectors(target); };
+  connector->onReroute = [&] {
+    moved.push_back(std::make_unique<CDoubleCell>());
+    Registry().RegisterReference(moved.back().get(), nullptr, &shape->Y(4), shape);
+    Registry().CellChanged(moved.back().get(), nullptr);
+  };
+  Registry().BeginBatch();
+  Registry().AddChangedObject(connector);
+  Registry().Drain();
+  EXPECT_EQ(MaxReroutesPerBatch, connector->reroutes);
+  EXPECT_EQ(MaxReroutesPerBatch + 1, connector->follows);
+
+  // The counts start again with the next batch.
+  connector->onFollow = nullptr;
+  Registry().BeginBatch();
+  Registry().InvalidateConnectors(target);
+  Registry().Drain();
+  EXPECT_EQ(MaxReroutesPerBatch + 1, connector->reroutes);
+  for (auto& cell : moved) Registry().UnregisterCell(cell.get(), false);
+}
+
+TEST_F(ReferenceRegistryTest, ShouldRerouteAllowsSixCallsThenRefuses) {
+  CountingShape connector(0);
+  int allowed = 0;
+  for (int i = 0; i < 10; ++i) allowed += Registry().ShouldReroute(&connector) ? 1 : 0;
+  EXPECT_EQ(6, allowed);
+  Registry().BeginBatch();
+  EXPECT_TRUE(Registry().ShouldReroute(&connector));
+}
+
+TEST_F(ReferenceRegistryTest, UnregisteringTheLastReaderDropsTheNodeButWidthKeepsItsMark) {
+  CCell& width = shape->GetTransformCells()->Width;
+  CountingCell& x = shape->X(1);
+  Compile(shape->Y(1), "Width+Geometry1.X1");
+  Compile(shape->Y(2), "Geometry1.X1");
+  ASSERT_EQ(2, Registry().GetNodeCount());
+
+  Registry().UnregisterReferencesOf(&shape->Y(1));
+  EXPECT_EQ(nullptr, Registry().FindNode(&width));
+  EXPECT_TRUE(width.HasKind(CellReferenced));
+  EXPECT_TRUE(x.HasKind(CellReferenced)) << "Y2 still reads X1";
+  EXPECT_TRUE(Registry().IsDependentOf(&x, &shape->Y(2)));
+
+  Registry().UnregisterReferencesOfCells({&shape->Y(2)});
+  EXPECT_EQ(0, Registry().GetNodeCount());
+  EXPECT_FALSE(x.HasKind(CellReferenced));
+}
+
+TEST_F(ReferenceRegistryTest, RemovingACellTurnsEveryFormulaThatReadsItIntoItsLastValue) {
+  CountingCell& source = shape->X(1);
+  source.SetDouble(4);
+  Compile(shape->Y(1), "Geometry1.X1*2");
+  shape->Y(1).ForceEvaluate();
+  // An action formula reads the cell without taking part in recalculation.
+  CDoubleCell action;
+  action.SetFormula("Geometry1.X1");
+  action.AddKindMarks(CellNoReferences);
+  ASSERT_TRUE(action.CompileFormula(shape));
+  Registry().RegisterPassiveReference(&source, shape, &action, shape);
+
+  Registry().BeginBatch();
+  Registry().CellChanged(&source, shape);
+  Registry().UnregisterCell(&source, true);
+  EXPECT_EQ(0, Registry().GetQueueLength());
+  EXPECT_FALSE(source.HasKind(CellReferenced));
+  for (CCell* reader : {static_cast<CCell*>(&shape->Y(1)), static_cast<CCell*>(&action)}) {
+    EXPECT_TRUE(reader->HasNoCompiledFormula());
+    EXPECT_TRUE(reader->HasKind(CellPlainValue));
+  }
+  EXPECT_DOUBLE_EQ(8.0, shape->Y(1).GetDouble());
+  Registry().Drain();
+}
+
+TEST_F(ReferenceRegistryTest, CopyDependentsGivesTheCopiesTheSourceReaders) {
+  CountingCell& source = shape->X(1);
+  Compile(shape->Y(1), "Geometry1.X1");
+  CDoubleCell copyA;
+  CDoubleCell copyB;
+  Registry().CopyDependents(shape, {&copyA, &copyB}, &source);
+  EXPECT_TRUE(Registry().IsDependentOf(&copyA, &shape->Y(1)));
+  EXPECT_TRUE(Registry().IsDependentOf(&copyB, &shape->Y(1)));
+  EXPECT_TRUE(copyA.HasKind(CellReferenced));
+  Registry().CopyDependents(shape, {&shape->X(3)}, &shape->X(4));
+  EXPECT_EQ(nullptr, Registry().FindNode(&shape->X(3))) << "a source without a node copies nothing";
+  Registry().UnregisterCell(&copyA, false);
+  Registry().UnregisterCell(&copyB, false);
+}
+
+TEST_F(ReferenceRegistryTest, AnExceptionFromANotificationReachesTheCallerWithTheListsEmpty) {
+  Compile(shape->Y(1), "Geometry1.X1+1");
+  Compile(shape->Y(2), "Geometry1.Y1+1");
+  shape->onFollow = [] { throw std::runtime_error("notification failed"); };
+  Registry().BeginBatch();
+  shape->X(1).SetDouble(1);
+  Registry().CellChanged(&shape->X(1), shape);
+  Registry().QueueReroute(shape);
+  EXPECT_THROW(Registry().Drain(), std::runtime_error);
+  EXPECT_FALSE(Registry().IsDraining());
+  EXPECT_EQ(0, Registry().GetQueueLength());
+  EXPECT_TRUE(Registry().GetChangedObjects().empty());
+  EXPECT_TRUE(Registry().GetRerouteQueue().empty());
+  EXPECT_FALSE(Registry().IsRecalculated(&shape->X(1)));
+
+  // The next batch runs in full.
+  shape->onFollow = nullptr;
+  ChangeAndDrain(shape->X(1), 5);
+  EXPECT_DOUBLE_EQ(7.0, shape->Y(2).GetDouble());
+}
+
+TEST_F(ReferenceRegistryTest, ForgottenObjectsLeaveNothingBehind) {
+  auto* group = setup.root.Add<FakeGroup>(2);
+  CountingShape* member = group->Add<CountingShape>(3);
+  CountingShape* connector = setup.root.Add<CountingShape>(4);
+  setup.page.highestId = 4;
+  // The shape reads the member; the member reads the shape.
+  Compile(shape->Y(1), "ObjID3.Geometry1.X1");
+  member->Y(1).SetFormula("ObjID1.Geometry1.X1");
+  ASSERT_TRUE(member->Y(1).CompileFormula(member));
+  Registry().AddConnection(connector, member);
+  Registry().AddConnection(member, shape);
+
+  Registry().BeginBatch();
+  Registry().CellChanged(&shape->X(1), shape);
+  Registry().AddChangedObject(group);
+  Registry().InvalidateConnectors(member);
+  for (int i = 0; i < MaxReroutesPerBatch; ++i) Registry().ShouldReroute(connector);
+  ASSERT_FALSE(Registry().ShouldReroute(connector));
+  // The group and the connector leave the page in the middle of the batch.
+  Registry().ForgetObject(group);
+  Registry().ForgetObject(connector);
+  EXPECT_TRUE(Registry().GetRerouteQueue().empty());
+  EXPECT_TRUE(Registry().ShouldReroute(connector)) << "a connector made at the same address starts afresh";
+  EXPECT_EQ(nullptr, Registry().FindNode(&member->X(1)));
+  EXPECT_FALSE(Registry().IsDependentOf(&shape->X(1), &member->Y(1)));
+  EXPECT_EQ(nullptr, Registry().FindConnectionEntry(member));
+  EXPECT_EQ(nullptr, Registry().FindConnectionEntry(shape)) << "its only connector was the member";
+  EXPECT_EQ(std::vector<CMapObject*>{shape}, Registry().GetChangedObjects());
+  Registry().Drain();
+  EXPECT_EQ(0, member->follows);
+  EXPECT_TRUE(member->changedCells.empty());
+
+  // Between batches nothing refers to the objects of the last one.
+  EXPECT_TRUE(Registry().GetChangedObjects().empty());
+  for (int i = 0; i < MaxReroutesPerBatch; ++i) EXPECT_TRUE(Registry().ShouldReroute(connector)) << i;
+}
+
+// Connectors glued to a target at connection points or as a whole.
+class ConnectionTest : public ReferenceRegistryTest {
+ protected:
+  void SetUp() override {
+    ReferenceRegistryTest::SetUp();
+    target = setup.root.Add<CountingShape>(2);
+    other = setup.root.Add<CountingShape>(3);
+    for (int i = 0; i < 2; ++i) target->AddConnectionPoint(new CConnectionPointRow);
+    for (int i = 0; i < 3; ++i) connectors.push_back(setup.root.Add<CountingShape>(10 + i));
+  }
+
+  void Glue(CMapObject* connector, CMapObject* begin, CMapObject* end) {
+    connector->m_pGluedBegin = begin;
+    connector->m_pGluedEnd = end;
+    if (begin != nullptr) Registry().AddConnection(connector, begin);
+    if (end != nullptr) Registry().AddConnection(connector, end);
+  }
+
+  std::vector<CMapObject*> ConnectorsOf(CMapObject* object) {
+    CMapObjectArray found;
+    Registry().GetConnectorsOf(object, found);
+    std::vector<CMapObject*> result;
+    for (int i = 0; i < found.GetSize(); ++i) result.push_back(found[i]);
+    return result;
+  }
+
+  CountingShape* target = nullptr;
+  CountingShape* other = nullptr;
+  std::vector<CountingShape*> connectors;
+};
+
+TEST_F(ConnectionTest, EntriesListEachConnectorOnce) {
+  Glue(connectors[0], target, other);
+  Glue(connectors[1], other, target);
+  Registry().AddConnection(connectors[0], target);
+  EXPECT_EQ(2u, ConnectorsOf(target).size());
+  EXPECT_EQ(2, Registry().GetConnectionEntryCount());
+
+  CMapObjectArray connected;
+  EXPECT_EQ(2, Registry().GetConnectedObjects(target, connected));
+  ASSERT_EQ(2, connected.GetSize());
+  EXPECT_EQ(other, connected[0]);
+  EXPECT_EQ(other, connected[1]);
+
+  Registry().InvalidateConnectors(other);
+  Registry().InvalidateConnectors(target);
+  EXPECT_EQ((std::vector<CMapObject*>{connectors[0], connectors[1]}), Registry().GetRerouteQueue());
+}
+
+TEST_F(ConnectionTest, RemoveConnectionKeepsConnectorsStillGluedAtTheOtherEnd) {
+  Glue(connectors[0], target, target);
+  Glue(connectors[1], target, nullptr);
+  // Only the begin goes: the end still holds the first connector.
+  Registry().RemoveConnection(connectors[0], target, GlueBeginEnd);
+  EXPECT_EQ(2u, ConnectorsOf(target).size());
+  EXPECT_EQ(nullptr, connectors[0]->m_pGluedBegin);
+  EXPECT_EQ(target, connectors[0]->m_pGluedEnd);
+
+  Registry().RemoveConnection(connectors[0], target, GlueEndEnd);
+  Registry().RemoveConnection(connectors[1], target, GlueBothEnds);
+  EXPECT_EQ(nullptr, Registry().FindConnectionEntry(target)) << "an entry left empty is deleted";
+}
+
+TEST_F(ConnectionTest, DetachConnectionPointLetsGoOnlyOfThatPoint) {
+  CConnectionPointRow* first = target->GetConnectionPoint(0);
+  CConnectionPointRow* second = target->GetConnectionPoint(1);
+  Glue(connectors[0], target, nullptr);
+  connectors[0]->ConnectBegin.SetLinkedCell(&first->X);
+  Glue(connectors[1], other, target);
+  connectors[1]->ConnectEndY.SetLinkedCell(&first->Y);
+  Glue(connectors[2], target, nullptr);
+  connectors[2]->ConnectBegin.SetLinkedCell(&second->X);
+
+  Registry().DetachConnectionPoint(target, 0);
+  EXPECT_EQ(std::vector<CMapObject*>{connectors[2]}, ConnectorsOf(target));
+  EXPECT_EQ(nullptr, connectors[0]->m_pGluedBegin);
+  EXPECT_EQ(other, connectors[1]->m_pGluedBegin);
+  EXPECT_EQ(nullptr, connectors[1]->m_pGluedEnd);
+  EXPECT_EQ(nullptr, connectors[1]->ConnectEndY.GetLinkedCell());
+
+  Registry().DetachConnectionPoint(target, 7);
+  EXPECT_EQ(1u, ConnectorsOf(target).size()) << "a point the target lacks detaches nothing";
+}
+
+TEST_F(ConnectionTest, RemoveConnectionsToDetachesBothEndsOfEveryConnector) {
+  Glue(connectors[0], target, other);
+  Glue(connectors[1], target, target);
+  Registry().RemoveConnectionsTo(target);
+  EXPECT_EQ(nullptr, Registry().FindConnectionEntry(target));
+  EXPECT_EQ(nullptr, connectors[0]->m_pGluedBegin);
+  EXPECT_EQ(other, connectors[0]->m_pGluedEnd);
+  EXPECT_EQ(nullptr, connectors[1]->m_pGluedEnd);
+  EXPECT_NE(nullptr, Registry().FindConnectionEntry(other));
+}
+
+TEST_F(ConnectionTest, CollectConnectedObjectsNeedsBothEndsGluedAsAWhole) {
+  Glue(connectors[0], target, other);
+  connectors[0]->m_ConnectTypeBegin = 1;
+  connectors[0]->m_ConnectTypeEnd = 1;
+  Glue(connectors[1], shape, target);
+  connectors[1]->m_ConnectTypeBegin = 1;
+  connectors[1]->m_ConnectTypeEnd = 2;
+  CMapObjectArray ofTarget;
+  CMapObjectArray ofOther;
+  Registry().CollectConnectedObjects(target, ofTarget, other, ofOther);
+  ASSERT_EQ(1, ofTarget.GetSize());
+  EXPECT_EQ(other, ofTarget[0]);
+  ASSERT_EQ(1, ofOther.GetSize());
+  EXPECT_EQ(target, ofOther[0]);
+}
+
+TEST_F(ConnectionTest, PruneConnectorsAsksEachConnector) {
+  struct Picky : CountingShape {
+    Picky() : CountingShape(0) {}
+    bool HoldsToTarget(CMapObject*, int value) override { return value != 7; }
+  };
+  auto* picky = setup.root.Add<Picky>(20);
+  Glue(connectors[0], target, nullptr);
+  Glue(picky, target, nullptr);
+  Registry().PruneConnectors(target, 7);
+  EXPECT_EQ(std::vector<CMapObject*>{connectors[0]}, ConnectorsOf(target));
+  Registry().RemoveConnectionEntry(target);
+  EXPECT_EQ(nullptr, Registry().FindConnectionEntry(target));
+}
+
+TEST(ReferenceRegistryScale, LongChainsQueueWithoutDeepRecursion) {
+  // Each cell reads the one before it; the queue walk must not recurse
+  // once per link.
+  constexpr int length = 300000;
+  std::vector<CDoubleCell> cells(length);
+  CReferenceRegistry registry;
+  for (int i = 1; i < length; ++i) {
+    cells[static_cast<std::size_t>(i)].SetScaledReference(&cells[static_cast<std::size_t>(i - 1)], 1.0);
+    registry.RegisterReference(&cells[static_cast<std::size_t>(i - 1)], nullptr, &cells[static_cast<std::size_t>(i)],
+                               nullptr);
+  }
+  registry.BeginBatch();
+  cells[0].SetDouble(3.5);
+  registry.CellChanged(&cells[0], nullptr);
+  EXPECT_EQ(length - 1, registry.GetQueueLength());
+  registry.Drain();
+  EXPECT_DOUBLE_EQ(3.5, cells.back().GetDouble());
+}
+
+}  // namespace
