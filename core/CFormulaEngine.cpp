@@ -174,7 +174,7 @@ CFormulaTokenArray* CFormulaEngine::Compile(CString text, CCell* cell, CMapObjec
     FreeFormulaTokenArray(tokens);
     return nullptr;
   }
-  if (cell == nullptr || !cell->HasKind(CellNoReferences)) RegisterCollectedReferences(context);
+  RegisterCollectedReferences(context, cell != nullptr && cell->HasKind(CellNoReferences));
   m_references.clear();
   return tokens;
 }

@@ -175,7 +175,7 @@ class CFormulaEngine {
   void CollectTextReferences(CMapObject* object, bool forHeight);
   void CollectCenterReferences(CMapObject* object, bool forY);
   void CollectScaleReference(CMapObject* object);
-  void RegisterCollectedReferences(CPageContext* context);
+  void RegisterCollectedReferences(CPageContext* context, bool passive);
   static CPageContext* PageContextOf(CMapObject* object);
   static double ObjectHandle(CMapObject* object);
   bool ParseComparisonSpan(int start, int length, CFormulaTokenArray& tokens);

@@ -16,12 +16,18 @@ double CFormulaEngine::ObjectHandle(CMapObject* object) {
   return object != nullptr ? static_cast<double>(object->GetHandle()) : 0.0;
 }
 
-void CFormulaEngine::RegisterCollectedReferences(CPageContext* context) {
+void CFormulaEngine::RegisterCollectedReferences(CPageContext* context, bool passive) {
   CMapPage* page = context != nullptr ? context->GetCurrentPage() : nullptr;
   CReferenceRegistry* registry = page != nullptr ? page->GetRegistry() : nullptr;
   if (registry == nullptr) return;
   for (const CollectedReference& reference : m_references) {
-    registry->RegisterReference(reference.cell, reference.object, m_formulaCell, m_formulaObject);
+    // A formula that is not recalculated (an action, say) is still recorded,
+    // so that removing a cell it reads can clear it instead of leaving it
+    // pointing at freed memory.
+    if (passive)
+      registry->RegisterPassiveReference(reference.cell, reference.object, m_formulaCell, m_formulaObject);
+    else
+      registry->RegisterReference(reference.cell, reference.object, m_formulaCell, m_formulaObject);
   }
 }
 

@@ -292,12 +292,13 @@ TEST_F(ReferenceRegistryTest, RemovingACellTurnsEveryFormulaThatReadsItIntoItsLa
   source.SetDouble(4);
   Compile(shape->Y(1), "Geometry1.X1*2");
   shape->Y(1).ForceEvaluate();
-  // An action formula reads the cell without taking part in recalculation.
+  // An action formula reads the cell without taking part in recalculation;
+  // compiling it records that reading all the same.
   CDoubleCell action;
   action.SetFormula("Geometry1.X1");
   action.AddKindMarks(CellNoReferences);
   ASSERT_TRUE(action.CompileFormula(shape));
-  Registry().RegisterPassiveReference(&source, shape, &action, shape);
+  EXPECT_FALSE(Registry().IsDependentOf(&source, &action)) << "not recalculated with its source";
 
   Registry().BeginBatch();
   Registry().CellChanged(&source, shape);
