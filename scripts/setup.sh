@@ -17,6 +17,8 @@ PACKAGES=(
   fonts-liberation2 fonts-dejavu-core fontconfig
   # a comma-decimal locale, so tests can prove number text ignores the C locale
   locales
+  # independent readers and writers that tests check our files against
+  python3-olefile libgsf-bin imagemagick python3-pil
 )
 
 missing=()
