@@ -2,6 +2,7 @@
 #include "storage/StorageLibraryData.h"
 
 #include "storage/CClassFactory.h"
+#include "storage/CDataFormatList.h"
 #include "storage/SotObject.h"
 
 namespace {
@@ -87,6 +88,11 @@ void AddFactoryToList(CClassFactory* factory) {
   g_library.factories->Insert(factory, g_library.factories->Count());
 }
 
+CDataFormatList& GetDataTypeList() {
+  if (!g_library.dataTypes) g_library.dataTypes = new CDataFormatList;
+  return *g_library.dataTypes;
+}
+
 void ReleaseStorageLibraryData() {
   if (g_library.liveObjectCount != 0) return;
   if (CBlockList* list = g_library.factories) {
@@ -100,11 +106,14 @@ void ReleaseStorageLibraryData() {
   // The per-class slots are cleared too, so that a later MakeFactory makes a
   // new factory instead of handing out a deleted one.
   g_library.sotObjectFactory = g_library.sotStorageStreamFactory = g_library.sotStorageFactory = nullptr;
+  g_library.sotDataObjectFactory = g_library.sotDataMemberObjectFactory = nullptr;
   if (CObjectLayerData* layer = ObjectLayerRecord())
     layer->svObjectFactory = layer->svStorageStreamFactory = layer->svStorageFactory =
         layer->svFactoryImplFactory = nullptr;
   delete g_library.liveObjects;
   g_library.liveObjects = nullptr;
+  delete g_library.dataTypes;
+  g_library.dataTypes = nullptr;
 }
 
 void** GetModuleSlot(std::uint16_t n) {

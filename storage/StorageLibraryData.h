@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class CClassFactory;
+class CDataFormatList;
 class SotObject;
 
 struct CStorageLibraryData {
@@ -17,6 +18,9 @@ struct CStorageLibraryData {
   CClassFactory* sotObjectFactory = nullptr;
   CClassFactory* sotStorageStreamFactory = nullptr;
   CClassFactory* sotStorageFactory = nullptr;
+  CClassFactory* sotDataObjectFactory = nullptr;
+  CDataFormatList* dataTypes = nullptr;
+  CClassFactory* sotDataMemberObjectFactory = nullptr;
 };
 
 // The object layer's record, kept in module slot 18.
@@ -46,6 +50,8 @@ std::int32_t GetLiveObjectCount();
 CBlockList* GetFactoryList();
 void TestAllObjects();
 void AddFactoryToList(CClassFactory* factory);
+// The formats a plain data object offers, made on first request.
+CDataFormatList& GetDataTypeList();
 void ReleaseStorageLibraryData();
 
 // The address of slot n, or null above the last slot.
