@@ -136,7 +136,9 @@ std::uint32_t CMemoryStream::SeekDevice(std::uint32_t position) {
 void CMemoryStream::SetDeviceSize(std::uint32_t size) { ResizeBlock(std::int64_t{size} - m_size); }
 
 bool CMemoryStream::AllocateBlock(std::uint32_t size) {
-  m_block = new (std::nothrow) std::uint8_t[size];
+  // Zeroed, so that a gap left by seeking past the data never carries stale
+  // heap bytes into a file.
+  m_block = new (std::nothrow) std::uint8_t[size]();
   return m_block != nullptr;
 }
 
@@ -152,7 +154,7 @@ bool CMemoryStream::ResizeBlock(std::int64_t difference) {
     return true;
   }
   const auto size = static_cast<std::uint32_t>(newSize);
-  auto* block = new (std::nothrow) std::uint8_t[size];
+  auto* block = new (std::nothrow) std::uint8_t[size]();
   if (block == nullptr) return false;
   if (m_block != nullptr) std::memcpy(block, m_block, std::min(size, m_size));
   if (size < m_size) {

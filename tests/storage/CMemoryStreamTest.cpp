@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <string>
 
@@ -86,6 +88,10 @@ TEST(CMemoryStream, SeekPastTheEndGrowsOrStopsAtTheData) {
   char out[2];
   growing.Read(out, 2);
   EXPECT_EQ(std::string(out, 2), "ab") << "growth keeps the data";
+  // The gap the seek left reads as zeros, never as stale heap bytes.
+  char gap[100];
+  ASSERT_EQ(growing.Read(gap, 100), 100u);
+  EXPECT_TRUE(std::all_of(gap, gap + 100, [](char c) { return c == 0; }));
 
   char block[8] = "1234567";
   CMemoryStream fixed(block, 4, STG_READ);
