@@ -131,6 +131,31 @@ void PathContinue(GdiDc& d) {
   }
 }
 
+// Continues from the current position through points, as lines or as
+// Bezier control points: into the open path, or drawn as one open figure.
+void ContinueFromCurrentPosition(GdiDc& d, const POINT* points, int count, BYTE kind) {
+  GdiPathData figure;
+  GdiPathData& target = d.pathOpen ? d.path : figure;
+  if (d.pathOpen) {
+    PathContinue(d);
+  } else {
+    const Pt start = Dev(d, d.s.currentPos.x, d.s.currentPos.y);
+    figure.MoveTo(start.x, start.y);
+  }
+  for (int i = 0; i < count; ++i) {
+    const Pt p = Dev(d, points[i].x, points[i].y);
+    target.Add(p.x, p.y, kind);
+  }
+  if (!d.pathOpen) d.Figure(GdiPathData(), figure, false);
+  d.s.currentPos = points[count - 1];
+}
+
+// The attribute DC keeps the position that GetCurrentPosition reports.
+void KeepAttributePosition(HDC output, HDC attribute, POINT position) {
+  if (attribute == output) return;
+  if (auto a = cdc::Dc(attribute)) a->s.currentPos = position;
+}
+
 // A region given in logical units, in device units.
 CRegionData RegionToDevice(const GdiDc& d, const CRegionData& region) {
   if (d.ScaleX() == 1 && d.ScaleY() == 1) {
@@ -222,9 +247,7 @@ CPoint CDC::MoveTo(int x, int y) {
     const Pt p = Dev(*d, x, y);
     d->path.MoveTo(p.x, p.y);
   }
-  if (m_hAttribDC != m_hDC) {
-    if (auto a = cdc::Dc(m_hAttribDC)) a->s.currentPos = {x, y};
-  }
+  KeepAttributePosition(m_hDC, m_hAttribDC, {x, y});
   return old;
 }
 
@@ -247,26 +270,8 @@ BOOL CDC::PolylineTo(const POINT* points, int count) {
     cdc::Trace(*d, name + " " + cdc::PenText(*d) + cdc::ModeText(*d));
   }
   if (count == 0) return TRUE;
-  if (d->pathOpen) {
-    PathContinue(*d);
-    for (int i = 0; i < count; ++i) {
-      const Pt p = Dev(*d, points[i].x, points[i].y);
-      d->path.LineTo(p.x, p.y);
-    }
-  } else {
-    GdiPathData outline;
-    const Pt start = Dev(*d, d->s.currentPos.x, d->s.currentPos.y);
-    outline.MoveTo(start.x, start.y);
-    for (int i = 0; i < count; ++i) {
-      const Pt p = Dev(*d, points[i].x, points[i].y);
-      outline.LineTo(p.x, p.y);
-    }
-    d->Figure(GdiPathData(), outline, false);
-  }
-  d->s.currentPos = points[count - 1];
-  if (m_hAttribDC != m_hDC) {
-    if (auto a = cdc::Dc(m_hAttribDC)) a->s.currentPos = points[count - 1];
-  }
+  ContinueFromCurrentPosition(*d, points, count, PT_LINETO);
+  KeepAttributePosition(m_hDC, m_hAttribDC, points[count - 1]);
   return TRUE;
 }
 
@@ -345,23 +350,8 @@ BOOL CDC::PolyBezierTo(const POINT* points, int count) {
   auto d = cdc::Dc(m_hDC);
   if (!d || !points || count < 3 || count % 3 != 0) return FALSE;
   cdc::Trace(*d, "PolyBezierTo(" + cdc::Points(points, count) + ") " + cdc::PenText(*d) + cdc::ModeText(*d));
-  if (d->pathOpen) {
-    PathContinue(*d);
-    for (int i = 0; i < count; ++i) {
-      const Pt p = Dev(*d, points[i].x, points[i].y);
-      d->path.BezierTo(p.x, p.y);
-    }
-  } else {
-    GdiPathData outline;
-    const Pt start = Dev(*d, d->s.currentPos.x, d->s.currentPos.y);
-    outline.MoveTo(start.x, start.y);
-    for (int i = 0; i < count; ++i) {
-      const Pt p = Dev(*d, points[i].x, points[i].y);
-      outline.BezierTo(p.x, p.y);
-    }
-    d->Figure(GdiPathData(), outline, false);
-  }
-  d->s.currentPos = points[count - 1];
+  ContinueFromCurrentPosition(*d, points, count, PT_BEZIERTO);
+  KeepAttributePosition(m_hDC, m_hAttribDC, points[count - 1]);
   return TRUE;
 }
 

@@ -111,3 +111,20 @@ TEST(CDCState, ScreenReportsItsResolution) {
   SetScreenDpiForTesting(96);
   EXPECT_EQ(GetDeviceCaps(screen, LOGPIXELSY), 0);  // released: a stale DC answers nothing
 }
+
+// With separate output and attribute DCs (as print preview uses them), every
+// call that moves the pen leaves GetCurrentPosition at the figure's end.
+TEST(CDCState, PenMovesReachTheAttributeDC) {
+  RasterCanvas output(40, 40);
+  RasterCanvas attribute(40, 40);
+  CDC& dc = output.dc;
+  dc.SetAttribDC(attribute.dc.m_hDC);
+  dc.MoveTo(1, 2);
+  EXPECT_EQ(dc.GetCurrentPosition(), CPoint(1, 2));
+  dc.LineTo(5, 6);
+  EXPECT_EQ(dc.GetCurrentPosition(), CPoint(5, 6));
+  const POINT curve[] = {{7, 8}, {9, 10}, {11, 12}};
+  ASSERT_TRUE(dc.PolyBezierTo(curve, 3));
+  EXPECT_EQ(dc.GetCurrentPosition(), CPoint(11, 12));
+  dc.SetAttribDC(dc.m_hDC);
+}
