@@ -7,7 +7,7 @@
 #include "storage/StorageErrors.h"
 
 // A counted stream, as the storage streams handed to a data value are.
-class CDataStream : public CBinaryStream, public virtual CRefCounted {};
+class CDataExchangeStream : public CBinaryStream, public virtual CRefCounted {};
 
 // A counted storage, as far as a data value uses one.
 class CDataStorage : public virtual CRefCounted {
@@ -24,7 +24,7 @@ public:
   // Temporary storages and streams (no name, read and write, exclusive);
   // fresh objects, or null when they cannot be made.
   virtual CDataStorage* CreateTemporaryStorage() = 0;
-  virtual CDataStream* CreateTemporaryStream() = 0;
+  virtual CDataExchangeStream* CreateTemporaryStream() = 0;
   // A storage over the stream from its current position, owning the stream
   // when asked to; null, with the stream still the caller's, when the stream
   // holds no storage.

@@ -46,7 +46,7 @@ void CDataValue::CopyPayload(const CDataValue& other) {
   if (other.m_object != nullptr) SetObject(other.m_object, DATA_COPY);
   if (other.m_storage) SetStorage(other.m_storage.Get(), DATA_COPY);
   if (other.m_stream) {
-    CDataStream* stream = other.m_stream.Get();
+    CDataExchangeStream* stream = other.m_stream.Get();
     const std::uint32_t position = stream->Tell();
     stream->Seek(other.m_streamStart);
     SetStream(stream, other.m_size, DATA_COPY);
@@ -122,30 +122,30 @@ void CDataValue::SetStorage(CDataStorage* storage, DataTransfer mode) {
   if (mode != DATA_SHARE) m_flags |= FLAG_STORAGE_HELD;
 }
 
-void CDataValue::SetStream(CDataStream* stream, std::uint32_t size, DataTransfer mode) {
-  const CRef<CDataStream> previous = m_stream;
+void CDataValue::SetStream(CDataExchangeStream* stream, std::uint32_t size, DataTransfer mode) {
+  const CRef<CDataExchangeStream> previous = m_stream;
   ReleaseStream();
   if (stream == nullptr) return;
   m_streamStart = stream->Tell();
   m_size = size;
   if (mode == DATA_COPY) {
-    CDataStream* copy = g_services != nullptr ? g_services->CreateTemporaryStream() : nullptr;
+    CDataExchangeStream* copy = g_services != nullptr ? g_services->CreateTemporaryStream() : nullptr;
     if (copy == nullptr) {
       m_size = 0;
       m_streamStart = 0;
       return;
     }
-    m_stream = CRef<CDataStream>(copy);
+    m_stream = CRef<CDataExchangeStream>(copy);
     CopyBytes(*stream, *copy, size);
     copy->Seek(0);
     m_streamStart = 0;
   } else {
-    m_stream = CRef<CDataStream>(stream);
+    m_stream = CRef<CDataExchangeStream>(stream);
   }
   if (mode != DATA_SHARE) m_flags |= FLAG_STREAM_HELD;
 }
 
-void CDataValue::SetStream(CDataStream* stream, DataTransfer mode) {
+void CDataValue::SetStream(CDataExchangeStream* stream, DataTransfer mode) {
   if (stream == nullptr) {
     SetStream(stream, 0, mode);
     return;
@@ -160,7 +160,7 @@ void CDataValue::KeepOnlyStream() {
   SetObject(nullptr, DATA_SHARE);
   ReleaseStorage();
   if (!m_stream) return;
-  CRef<CDataStream> stream = m_stream;
+  CRef<CDataExchangeStream> stream = m_stream;
   const DataTransfer mode = (m_flags & FLAG_STREAM_HELD) != 0 ? DATA_HAND_OVER : DATA_SHARE;
   const std::uint32_t start = m_streamStart;
   const std::uint32_t end = stream->Tell();
@@ -170,7 +170,7 @@ void CDataValue::KeepOnlyStream() {
 
 std::uint32_t CDataValue::GetSize() {
   if (m_stream) return m_size;
-  CRef<CDataStream> stream;
+  CRef<CDataExchangeStream> stream;
   std::uint32_t size = 0;
   return GetStream(stream, size, DATA_SHARE) != 0 ? size : 0;
 }
@@ -187,9 +187,9 @@ void CDataValue::WriteTo(CBinaryStream& stream) const { stream.SetError(STG_E_OU
 
 bool CDataValue::MakeStream() {
   if (m_object == nullptr && !m_storage) return false;
-  CDataStream* made = g_services != nullptr ? g_services->CreateTemporaryStream() : nullptr;
+  CDataExchangeStream* made = g_services != nullptr ? g_services->CreateTemporaryStream() : nullptr;
   if (made == nullptr) return false;
-  CRef<CDataStream> stream(made);
+  CRef<CDataExchangeStream> stream(made);
   if (m_object != nullptr) {
     m_object->WriteTo(*made);
   } else {
@@ -210,7 +210,7 @@ bool CDataValue::MakeStream() {
   return true;
 }
 
-int CDataValue::GetStream(CRef<CDataStream>& stream, std::uint32_t& size, DataTransfer mode) {
+int CDataValue::GetStream(CRef<CDataExchangeStream>& stream, std::uint32_t& size, DataTransfer mode) {
   size = 0;
   if (!m_stream && !MakeStream()) return 0;
   const bool held = (m_flags & FLAG_STREAM_HELD) != 0;
@@ -220,8 +220,8 @@ int CDataValue::GetStream(CRef<CDataStream>& stream, std::uint32_t& size, DataTr
     size = m_size;
   } else {
     if (!stream) {
-      CDataStream* made = g_services != nullptr ? g_services->CreateTemporaryStream() : nullptr;
-      if (made != nullptr) stream = CRef<CDataStream>(made);
+      CDataExchangeStream* made = g_services != nullptr ? g_services->CreateTemporaryStream() : nullptr;
+      if (made != nullptr) stream = CRef<CDataExchangeStream>(made);
     }
     m_stream->Seek(m_streamStart);
     if (stream && CopyBytes(*m_stream.Get(), *stream.Get(), m_size)) {

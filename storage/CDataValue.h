@@ -54,8 +54,8 @@ public:
   CDataPayload* GetObject() const { return m_object; }
   void SetStorage(CDataStorage* storage, DataTransfer mode);
   // The stream's payload starts at its current position.
-  void SetStream(CDataStream* stream, std::uint32_t size, DataTransfer mode);
-  void SetStream(CDataStream* stream, DataTransfer mode);
+  void SetStream(CDataExchangeStream* stream, std::uint32_t size, DataTransfer mode);
+  void SetStream(CDataExchangeStream* stream, DataTransfer mode);
   // Drops every other payload; the stream's payload then ends at the
   // stream's current position.
   void KeepOnlyStream();
@@ -63,7 +63,7 @@ public:
   std::uint32_t GetSize();
   bool IsText() const;
   int GetStorage(CRef<CDataStorage>& storage, DataTransfer mode);
-  int GetStream(CRef<CDataStream>& stream, std::uint32_t& size, DataTransfer mode);
+  int GetStream(CRef<CDataExchangeStream>& stream, std::uint32_t& size, DataTransfer mode);
   void Clear();
   // Writes the size and the memory bytes; sets the stream's error to out of
   // memory when there are none.
@@ -83,6 +83,6 @@ private:
   CDataPayload* m_object = nullptr;
   CRef<CDataStorage> m_storage;
   std::uint32_t m_streamStart = 0;
-  CRef<CDataStream> m_stream;
+  CRef<CDataExchangeStream> m_stream;
   std::uint32_t m_flags = 0;
 };

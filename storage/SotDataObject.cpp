@@ -61,7 +61,7 @@ bool SotDataObject::TransferData(CDataValue& value) {
   // Memory never travels through a value, so only the stream and the
   // storage the caller holds can receive the data.
   if (value.HasKind(DATA_KIND_STREAM)) {
-    CRef<CDataStream> target;
+    CRef<CDataExchangeStream> target;
     std::uint32_t size = 0;
     value.GetStream(target, size, DATA_SHARE);
     if (!fetched.GetStream(target, size, DATA_COPY)) moved = false;

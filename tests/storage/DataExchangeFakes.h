@@ -23,7 +23,7 @@ public:
 };
 
 // A counted stream over its own bytes.
-class FakeStream : public CDataStream {
+class FakeStream : public CDataExchangeStream {
 public:
   explicit FakeStream(std::string initial = {}) : bytes(std::move(initial)) { ++live; }
   ~FakeStream() override { --live; }
@@ -88,7 +88,7 @@ public:
   FakeServices() { SetDataStorageServices(this); }
   ~FakeServices() override { SetDataStorageServices(nullptr); }
   CDataStorage* CreateTemporaryStorage() override { return new FakeStorage; }
-  CDataStream* CreateTemporaryStream() override { return new FakeStream; }
+  CDataExchangeStream* CreateTemporaryStream() override { return new FakeStream; }
   CDataStorage* OpenStorage(CBinaryStream* stream, bool takeOwnership) override {
     std::string image;
     char c;
@@ -118,7 +118,7 @@ public:
 };
 
 // The next size bytes of the stream as text.
-inline std::string Content(CDataStream& stream, std::uint32_t size) {
+inline std::string Content(CDataExchangeStream& stream, std::uint32_t size) {
   std::string out(size, '\0');
   out.resize(stream.Read(out.data(), size));
   return out;

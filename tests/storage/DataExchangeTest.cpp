@@ -150,20 +150,20 @@ TEST_F(DataValueTest, StreamFromAnObjectSharedThenHandedOver) {
   EXPECT_EQ(value.GetSize(), 7u) << "the size comes from the stream made for it";
   ASSERT_TRUE(value.HasKind(DATA_KIND_STREAM));
 
-  CRef<CDataStream> shared;
+  CRef<CDataExchangeStream> shared;
   std::uint32_t size = 0;
   ASSERT_EQ(value.GetStream(shared, size, DATA_SHARE), 1);
-  CRef<CDataStream> again;
+  CRef<CDataExchangeStream> again;
   ASSERT_EQ(value.GetStream(again, size, DATA_SHARE), 1);
   EXPECT_EQ(shared.Get(), again.Get());
 
-  CRef<CDataStream> copy;
+  CRef<CDataExchangeStream> copy;
   ASSERT_EQ(value.GetStream(copy, size, DATA_COPY), 1);
   EXPECT_NE(copy.Get(), shared.Get());
   copy->Seek(0);
   EXPECT_EQ(Content(*copy.Get(), size), "STG:abc");
 
-  CRef<CDataStream> taken;
+  CRef<CDataExchangeStream> taken;
   ASSERT_EQ(value.GetStream(taken, size, DATA_HAND_OVER), 1);
   EXPECT_EQ(taken.Get(), shared.Get());
   EXPECT_EQ(size, 7u);
@@ -172,17 +172,17 @@ TEST_F(DataValueTest, StreamFromAnObjectSharedThenHandedOver) {
 
 TEST_F(DataValueTest, CopyOfAStreamShorterThanItsSizeFails) {
   auto* stream = new FakeStream("12345");
-  CRef<CDataStream> hold(stream);
+  CRef<CDataExchangeStream> hold(stream);
   CDataValue value(1, DATA_MEDIUM_STREAM);
   value.SetStream(stream, 50, DATA_SHARE);
-  CRef<CDataStream> out;
+  CRef<CDataExchangeStream> out;
   std::uint32_t size = 99;
   EXPECT_EQ(value.GetStream(out, size, DATA_COPY), 0);
   EXPECT_EQ(size, 0u);
 
   auto* full = new FakeStream;
   full->limit = 2;
-  CRef<CDataStream> target(full);
+  CRef<CDataExchangeStream> target(full);
   value.SetStream(stream, 5, DATA_SHARE);
   stream->Seek(0);
   EXPECT_EQ(value.GetStream(target, size, DATA_COPY), 0) << "a short write fails too";
@@ -191,7 +191,7 @@ TEST_F(DataValueTest, CopyOfAStreamShorterThanItsSizeFails) {
 
 TEST_F(DataValueTest, StreamPayloadStartsAtThePositionAndKeepOnlyStreamEndsAtIt) {
   auto* stream = new FakeStream("headerPAYLOADtail");
-  CRef<CDataStream> hold(stream);
+  CRef<CDataExchangeStream> hold(stream);
   stream->Seek(6);
   CDataValue value(1, DATA_MEDIUM_STREAM);
   value.SetStream(stream, DATA_SHARE);
@@ -204,7 +204,7 @@ TEST_F(DataValueTest, StreamPayloadStartsAtThePositionAndKeepOnlyStreamEndsAtIt)
   value.KeepOnlyStream();
   EXPECT_EQ(value.GetObject(), nullptr);
   EXPECT_EQ(value.GetSize(), 7u);
-  CRef<CDataStream> out;
+  CRef<CDataExchangeStream> out;
   std::uint32_t size = 0;
   ASSERT_EQ(value.GetStream(out, size, DATA_COPY), 1);
   out->Seek(0);
@@ -222,7 +222,7 @@ TEST_F(DataValueTest, StreamPayloadStartsAtThePositionAndKeepOnlyStreamEndsAtIt)
 
 TEST_F(DataValueTest, StorageFromAStreamOrAnObjectAndBackIntoAStream) {
   auto* stream = new FakeStream("STG:from stream");
-  CRef<CDataStream> hold(stream);
+  CRef<CDataExchangeStream> hold(stream);
   CDataValue value(1, DATA_MEDIUM_STORAGE);
   value.SetStream(stream, DATA_SHARE);
   CRef<CDataStorage> storage;
@@ -239,7 +239,7 @@ TEST_F(DataValueTest, StorageFromAStreamOrAnObjectAndBackIntoAStream) {
 
   CDataValue fromStorage(3, DATA_MEDIUM_STREAM);
   fromStorage.SetStorage(made.Get(), DATA_SHARE);
-  CRef<CDataStream> out;
+  CRef<CDataExchangeStream> out;
   std::uint32_t size = 0;
   ASSERT_EQ(fromStorage.GetStream(out, size, DATA_SHARE), 1);
   out->Seek(0);
@@ -256,14 +256,14 @@ TEST_F(DataValueTest, CopiesHaveTheirOwnPayload) {
   CDataValue value(1, DATA_MEDIUM_STREAM);
   value.SetObject(new FakePayload("abc"), DATA_HAND_OVER);
   auto* stream = new FakeStream("xxdata");
-  CRef<CDataStream> hold(stream);
+  CRef<CDataExchangeStream> hold(stream);
   stream->Seek(2);
   value.SetStream(stream, DATA_SHARE);
   stream->Seek(5);
   CDataValue copy(value);
   EXPECT_EQ(stream->Tell(), 5u);
   EXPECT_NE(copy.GetObject(), value.GetObject());
-  CRef<CDataStream> out;
+  CRef<CDataExchangeStream> out;
   std::uint32_t size = 0;
   ASSERT_EQ(copy.GetStream(out, size, DATA_SHARE), 1);
   EXPECT_NE(out.Get(), stream);
@@ -276,7 +276,7 @@ TEST(CDataValue, WithoutStorageServicesNothingCanBeMade) {
   CDataValue value(1, DATA_MEDIUM_STREAM);
   FakePayload object("abc");
   value.SetObject(&object, DATA_SHARE);
-  CRef<CDataStream> out;
+  CRef<CDataExchangeStream> out;
   std::uint32_t size = 5;
   EXPECT_EQ(value.GetStream(out, size, DATA_SHARE), 0);
   EXPECT_EQ(size, 0u);

@@ -20,7 +20,7 @@ CDataValue* StreamValue(std::uint32_t format, const std::string& text) {
 }
 
 std::string StreamText(CDataValue& value) {
-  CRef<CDataStream> stream;
+  CRef<CDataExchangeStream> stream;
   std::uint32_t size = 0;
   if (value.GetStream(stream, size, DATA_SHARE) == 0) return "<none>";
   stream->Seek(value.GetStreamStart());
@@ -103,7 +103,7 @@ TEST_F(SotDataObjectTest, TransferDataWritesIntoTheCallersStream) {
   SotDataMemberObject object;
   object.SetData(StreamValue(5, "payload"));
   auto* target = new FakeStream("> ");
-  CRef<CDataStream> hold(target);
+  CRef<CDataExchangeStream> hold(target);
   target->Seek(2);
   CDataValue request(5, DATA_MEDIUM_STREAM);
   request.SetStream(target, 0, DATA_SHARE);
