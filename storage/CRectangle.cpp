@@ -69,7 +69,7 @@ void ReadCompact(CBinaryStream& stream, std::int32_t* values, int count) {
 
 }  // namespace
 
-void CIntPair::Read(CBinaryStream& stream) {
+void CIntegerPair::Read(CBinaryStream& stream) {
   std::int32_t v[2] = {0, 0};
   if (IsCompact(stream))
     ReadCompact(stream, v, 2);
@@ -79,7 +79,7 @@ void CIntPair::Read(CBinaryStream& stream) {
   b = v[1];
 }
 
-void CIntPair::Write(CBinaryStream& stream) const {
+void CIntegerPair::Write(CBinaryStream& stream) const {
   const std::int32_t v[2] = {a, b};
   if (IsCompact(stream))
     WriteCompact(stream, v, 2);

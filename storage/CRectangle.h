@@ -6,7 +6,7 @@
 class CBinaryStream;
 
 // A point or a size.
-struct CIntPair {
+struct CIntegerPair {
   std::int32_t a = 0;
   std::int32_t b = 0;
 

@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   memory.SetCompressMode(0xFFFF);
   CRectangle rect;
   rect.Read(memory);
-  CIntPair pair;
+  CIntegerPair pair;
   pair.Read(memory);
   CClassId id;
   id.Read(memory);

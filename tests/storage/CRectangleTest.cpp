@@ -90,10 +90,10 @@ TEST(Rectangle, CompactPairBytes) {
   for (const Case& c : cases) {
     CMemoryStream stream;
     stream.SetCompressMode(0xFFFF);
-    CIntPair{c.a, c.b}.Write(stream);
+    CIntegerPair{c.a, c.b}.Write(stream);
     EXPECT_EQ(Bytes(stream), c.bytes) << c.a << "," << c.b;
     stream.Seek(0);
-    CIntPair back;
+    CIntegerPair back;
     back.Read(stream);
     EXPECT_EQ(back.a, c.a);
     EXPECT_EQ(back.b, c.b);
@@ -123,7 +123,7 @@ TEST(Rectangle, CompactByteCountBeyondFourIsAFormatError) {
   std::uint8_t bytes[] = {0x50, 1, 2, 3, 4, 5};
   CMemoryStream stream(bytes, sizeof bytes, STG_READ);
   stream.SetCompressMode(0xFFFF);
-  CIntPair pair;
+  CIntegerPair pair;
   pair.Read(stream);
   EXPECT_EQ(stream.GetError(), STG_E_FORMAT);
 }
