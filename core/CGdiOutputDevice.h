@@ -1,22 +1,68 @@
 // CGdiOutputDevice: the output device over a device context of the
-// drawing layer.
+// drawing layer, with clamped coordinates and self-drawn dashed lines.
 #pragma once
 
 #include "core/COutputDevice.h"
 
 class CDC;
+class CPen;
 
 class CGdiOutputDevice : public COutputDevice {
  public:
-  // The device does not own the DC; without one it draws nothing.
-  void SetDC(CDC* dc) { m_pDC = dc; }
-  CDC* GetDC() const { return m_pDC; }
+  CGdiOutputDevice() = default;
+  // The device does not own the DC; without one MoveTo, LineTo and
+  // SelectObject do nothing.
+  // Without a device context every operation draws nothing and fails.
+  explicit CGdiOutputDevice(CDC* dc) : m_pDC(dc != nullptr ? dc : NoDC()) {}
+  void SetDC(CDC* dc) { m_pDC = dc != nullptr ? dc : NoDC(); }
+  CDC* GetDC() const { return m_pDC == NoDC() ? nullptr : m_pDC; }
+
   void MoveTo(int x, int y) override;
   void LineTo(int x, int y) override;
+  BOOL Polygon(const POINT* points, int count) override;
+  int SetBkMode(int mode) override;
+  COLORREF SetBkColor(COLORREF color) override;
+  COLORREF SetTextColor(COLORREF color) override;
+  CFont* SelectFont(CFont* font) override;
+  CGdiObject* SelectBrush(CGdiObject* brush) override;
+  CGdiObject* SelectObject(CGdiObject* object) override;
+  int ExtSelectClipRgn(CRgn* region, int mode) override;
+  int SelectClipRgn(CRgn* region) override;
+  BOOL SelectClipPath(int mode) override;
+  int GetClipBox(RECT* rect) override;
+  BOOL GetClipRgn(CRgn* region) override;
+  BOOL Ellipse(const RECT* rect) override;
+  BOOL Ellipse(int left, int top, int right, int bottom) override;
+  BOOL FrameEllipse(RECT rect) override;
+  BOOL BeginPath() override;
+  BOOL EndPath() override;
+  BOOL FillPath() override;
+  BOOL StrokePath() override;
+  BOOL TextOut(int x, int y, const CString& text) override;
+  BOOL FillRgn(CRgn* region, CBrush* brush) override;
+  void FillGradientRect(RECT* rect, COLORREF first, COLORREF second, int direction) override;
 
-  // 1 while the device is made; printing sets 2.
+  // Remembers the pen's width for the dash lengths, then selects it.
+  CGdiObject* SelectPen(CPen* pen);
+  int SetROP2(int mode);
+  BOOL IsPrinting() const;
+  void FillRect(const RECT* rect, CBrush* brush);
+
+  // 0 and 1 solid; 2..16 the dash patterns.
+  int m_LineStyle = 1;
+  double m_DashScale = 1.0;
+  int m_PenWidth = 0;
+  // What the device draws for: 1 screen, 2 printer, 3 an embedded picture.
   int m_PrintingMark = 1;
 
  private:
-  CDC* m_pDC = nullptr;
+  double DashLength(int index) const;
+
+  // A context with no device behind it: CDC refuses every call on it.
+  static CDC* NoDC();
+  CDC* m_pDC = NoDC();
+  double m_DashRemaining = 0.0;
+  double m_CurrentX = 0.0;
+  double m_CurrentY = 0.0;
+  int m_DashIndex = 0;
 };

@@ -1,0 +1,74 @@
+// CGeometrySection: one path of a shape's outline, its rows, its Visible
+// and Filled cells and where its ends are cut back for the line ends.
+#pragma once
+
+#include <memory>
+
+#include "core/CCell.h"
+#include "core/CDoublePoint.h"
+#include "geometry/CGeometryRow.h"
+#include "platform/base/CArray.h"
+#include "platform/base/WinTypes.h"
+
+class CArchiveStream;
+class CLineEndRecord;
+class CMapObject;
+
+class CGeometryRowArray : public CArray<CGeometryRow*, CGeometryRow*> {};
+
+class CGeometrySection {
+ public:
+  explicit CGeometrySection(CMapObject* owner);
+  // Deletes the line-end records and the cells; the rows are deleted by
+  // the owner before (DeleteRows).
+  ~CGeometrySection();
+  CGeometrySection(const CGeometrySection&) = delete;
+  CGeometrySection& operator=(const CGeometrySection&) = delete;
+
+  // A copy appended to the shape's list; null when a row cannot be copied.
+  // The list is the shape's; the shape passes it in.
+  CGeometrySection* CopyTo(CMapObject* shape, CArray<CGeometrySection*, CGeometrySection*>& shapeSections,
+                           int* newIndex) const;
+
+  int GetRowCount() const { return m_Rows.GetSize(); }
+  CGeometryRow* GetRow(int index) const;
+  // Appends a row, which the section then owns.
+  void AddRow(CGeometryRow* row) { m_Rows.Add(row); }
+  void DeleteRows();
+  CMapObject* GetOwner() const { return m_pOwner; }
+
+  // Recomputes every row's points and the cuts for the line ends.
+  void ComputePath();
+  // Strokes the outline between the cuts on the owner's output device.
+  void DrawOutline();
+  // Draws the whole outline as one closed figure, as a fill needs it.
+  void DrawFillPath();
+
+  // The rows and cells in the archive: Visible and Filled (one Filled byte
+  // in files of version 13 and older), the row count, then per row its
+  // type, its archive code and its data. Reading gives false when the
+  // section is unusable: fewer than two rows, an unknown archive code or a
+  // count out of range.
+  bool Serialize(CArchiveStream& ar, int version, int sectionIndex);
+
+  int m_BeginCutRow = 0;
+  int m_EndCutRow = 0;
+  int m_BeginCutIndex = -1;
+  int m_EndCutIndex = -1;
+  CDoublePoint m_BeginCut;
+  CDoublePoint m_EndCut;
+  std::unique_ptr<CLineEndRecord> m_pBeginLineEnd;
+  std::unique_ptr<CLineEndRecord> m_pEndLineEnd;
+  CGeometryRowArray m_Rows;
+  BYTE m_Closed = 0;
+  CBoolCell Visible;
+  CBoolCell Filled;
+
+ private:
+  CMapObject* m_pOwner;
+};
+
+// The version from which sections store Visible and Filled as cells.
+constexpr int SectionCellsVersion = 14;
+// More rows than this in one section is taken for a damaged file.
+constexpr int MaxSectionRows = 1 << 20;
