@@ -321,6 +321,36 @@ void RasterBackend::ApplyPixels(const std::vector<QPoint>& pixels, const GdiPain
   }
 }
 
+namespace {
+
+// More dashes than any drawing on a real surface shows.
+constexpr double kMaxDashes = 200000.0;
+
+// Liang–Barsky: narrows [t0, t1] to the part of a→b inside box; false when
+// nothing of it is.
+bool ClipSegment(const QRectF& box, QPointF a, QPointF b, double* t0, double* t1) {
+  const double dx = b.x() - a.x(), dy = b.y() - a.y();
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {a.x() - box.left(), box.right() - a.x(), a.y() - box.top(), box.bottom() - a.y()};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0.0) {
+      if (q[i] < 0.0) return false;
+      continue;
+    }
+    const double r = q[i] / p[i];
+    if (p[i] < 0.0) {
+      if (r > *t1) return false;
+      *t0 = std::max(*t0, r);
+    } else {
+      if (r < *t0) return false;
+      *t1 = std::min(*t1, r);
+    }
+  }
+  return *t0 < *t1;
+}
+
+}  // namespace
+
 void RasterBackend::RenderStroke(Mask& mask, const GdiPathData& path, const GdiStroke& pen) {
   QPainterPathStroker stroker;
   stroker.setWidth(pen.width);
@@ -340,15 +370,49 @@ void RasterBackend::RenderStroke(Mask& mask, const GdiPathData& path, const GdiS
     if (pattern.size() % 2) pattern.push_back(pattern.back());
     stroker.setDashPattern(pattern);
   }
-  // Pixel centres of a one-pixel-wide figure lie on integer coordinates, so
-  // the outline is drawn half a pixel further on to cover them.
-  QPainterPath q = ToQPath(path).translated(0.5, 0.5);
-  QPainterPath outline = stroker.createStroke(q);
-  outline.setFillRule(Qt::WindingFill);
   QPainter painter(&mask.image);
   painter.setRenderHint(QPainter::Antialiasing, m_antialiased);
   painter.translate(-mask.box.left(), -mask.box.top());
-  painter.fillPath(outline, QColor(0, 0, 0, 255));
+  auto fill = [&](const QPainterPath& figure) {
+    // Pixel centres of a one-pixel-wide figure lie on integer coordinates,
+    // so the outline is drawn half a pixel further on to cover them.
+    QPainterPath outline = stroker.createStroke(figure.translated(0.5, 0.5));
+    outline.setFillRule(Qt::WindingFill);
+    painter.fillPath(outline, QColor(0, 0, 0, 255));
+  };
+  double period = 0.0;
+  for (double d : stroker.dashPattern()) period += d * pen.width;
+  const std::vector<FlatFigure> figures = pen.dashes.empty() ? std::vector<FlatFigure>() : Flatten(path);
+  double length = 0.0;
+  for (const FlatFigure& f : figures) {
+    for (std::size_t i = 0; i + 1 < f.points.size(); ++i)
+      length += std::hypot(f.points[i + 1].x - f.points[i].x, f.points[i + 1].y - f.points[i].y);
+  }
+  // Dashing builds every dash of the whole path, so a path far longer than
+  // the surface (a stray coordinate in a file) could take gigabytes. Such a
+  // path is dashed only where it can be seen, each visible piece starting
+  // at its own place in the pattern; joins between pieces are not drawn.
+  if (period > 0.0 && length / period > kMaxDashes) {
+    const double margin = pen.width + 2.0;
+    const QRectF view = QRectF(mask.box).adjusted(-margin, -margin, margin, margin);
+    for (const FlatFigure& f : figures) {
+      double walked = 0.0;
+      for (std::size_t i = 0; i + 1 < f.points.size(); ++i) {
+        const QPointF a(f.points[i].x, f.points[i].y), b(f.points[i + 1].x, f.points[i + 1].y);
+        const double segment = std::hypot(b.x() - a.x(), b.y() - a.y());
+        double t0 = 0.0, t1 = 1.0;
+        if (ClipSegment(view, a, b, &t0, &t1)) {
+          QPainterPath piece(a + (b - a) * t0);
+          piece.lineTo(a + (b - a) * t1);
+          stroker.setDashOffset(std::fmod(walked + t0 * segment, period) / pen.width);
+          fill(piece);
+        }
+        walked += segment;
+      }
+    }
+    return;
+  }
+  fill(ToQPath(path));
 }
 
 QRect PathBox(const GdiPathData& path, double margin) {

@@ -376,6 +376,31 @@ TEST(RasterDrawing, GeometricPenEndCaps) {
   EXPECT_NEAR(inkWidth(PS_ENDCAP_ROUND), flat + 5, 1);
 }
 
+// A dashed wide pen along a line millions of pixels long is dashed only
+// where it can be seen, without building every dash of the whole length.
+TEST(RasterDrawing, DashedWidePenOnAHugeLineDrawsOnlyWhatIsVisible) {
+  auto row = [](int from, int to) {
+    RasterCanvas canvas(60, 9);
+    LOGBRUSH brush{BS_SOLID, RGB(0, 0, 0), 0};
+    CPen pen(PS_GEOMETRIC | PS_DASH | PS_ENDCAP_FLAT, 3, &brush);
+    canvas.dc.SelectObject(&pen);
+    canvas.dc.MoveTo(from, 4);
+    canvas.dc.LineTo(to, 4);
+    return canvas.Picture().substr(4 * 61, 60);
+  };
+  const int far = 100000000;
+  const std::string huge = row(-far, far);
+  EXPECT_NE(huge.find('#'), std::string::npos);
+  EXPECT_NE(huge.find('.'), std::string::npos) << "still dashed";
+  // Dashes keep their length: the longest run of ink is that of a short line.
+  auto longestRun = [](const std::string& line) {
+    std::size_t best = 0, run = 0;
+    for (char c : line) best = std::max(best, run = c == '#' ? run + 1 : 0);
+    return best;
+  };
+  EXPECT_EQ(longestRun(huge), longestRun(row(-30, 90)));
+}
+
 TEST(RasterDrawing, FreeFunctionFormsReachTheSameDevice) {
   HDC dc = CreateRasterDC(6, 3);
   HRGN clip = CreateRectRgn(0, 0, 4, 3);
