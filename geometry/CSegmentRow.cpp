@@ -11,7 +11,9 @@
 #include "core/CPageContext.h"
 #include "core/GeometryHelpers.h"
 #include "core/NumericHelpers.h"
+#include "geometry/ArcSegment.h"
 #include "geometry/CGeometrySection.h"
+#include "geometry/EllipticalArcSegment.h"
 #include "geometry/GeometryOwner.h"
 #include "objects/mapobject/CMapObject.h"
 #include "platform/gdi/CGdiObject.h"
@@ -336,21 +338,29 @@ void CSegmentRow::FindLineEndCut(CDoublePoint c, double r, int step, double* ang
 
 void CSegmentRow::DrawPath(const CDoublePoint* beginCut, int beginIndex, const CDoublePoint* endCut, int endIndex) {
   if (m_RowType == RowLineTo) DrawLinePath(beginCut, beginIndex, endCut, endIndex);
+  if (m_RowType == RowArcTo) DrawArcPath(*this, beginCut, beginIndex, endCut, endIndex);
+  if (m_RowType == RowEllipseTo) DrawEllipsePath(*this, m_Points, beginCut, beginIndex, endCut, endIndex);
 }
 
 int CSegmentRow::CollectDevicePoints(CDevicePointArray* array, const CDoublePoint* page) {
+  if (m_RowType == RowArcTo) return CollectArcDevicePoints(*this, array, page);
+  if (m_RowType == RowEllipseTo) return CollectEllipseDevicePoints(*this, m_Points, array, page);
   return m_RowType == RowLineTo ? CollectLineDevicePoints(array, page) : 0;
 }
 
 int CSegmentRow::GetNearestPoint(CDoublePoint page, CDoublePoint* result) {
   if (m_RowType == RowLineTo) *result = GetNearestLinePoint(page);
+  if (m_RowType == RowArcTo) *result = GetNearestArcPoint(*this, page);
+  if (m_RowType == RowEllipseTo) *result = GetNearestEllipsePoint(*this, m_Points, page);
   return 1;
 }
 
-int CSegmentRow::HitTestHandles(CDoublePoint p, CGeometryHit* hit, int) {
+int CSegmentRow::HitTestHandles(CDoublePoint p, CGeometryHit* hit, int setActive) {
   if (IsVertexLocked(m_pOwner)) return 0;
   if (HitTestVertex(p, hit) != 0) return 1;
   if (!IsPointEditingTool(m_pOwner)) return 0;
+  if (m_RowType == RowArcTo) return HitTestArcHandle(*this, p, hit);
+  if (m_RowType == RowEllipseTo) return HitTestEllipseHandle(*this, p, hit, setActive);
   return m_RowType == RowLineTo ? HitTestLineHandle(p, hit) : 0;
 }
 
@@ -414,10 +424,14 @@ CGeometryRow* CSegmentRow::Clone(CMapObject* newOwner) {
 void CSegmentRow::ExtendBounds(const CPointTransform& transform, CDoublePoint* min, CDoublePoint* max,
                                int fromCells) {
   if (m_RowType == RowLineTo) ExtendLineBounds(transform, min, max, fromCells);
+  if (m_RowType == RowArcTo) ExtendArcBounds(*this, transform, min, max, fromCells);
+  if (m_RowType == RowEllipseTo) ExtendEllipseBounds(*this, m_Points, transform, min, max, fromCells);
 }
 
 void CSegmentRow::UpdateDependentCells() {
   if (m_RowType == RowLineTo) UpdateLineCells();
+  if (m_RowType == RowArcTo) UpdateArcCells(*this);
+  if (m_RowType == RowEllipseTo) UpdateEllipseCells(*this);
 }
 
 void CSegmentRow::UpdateScaleFactors() {
@@ -511,6 +525,8 @@ void CSegmentRow::Offset(const CDoublePoint* offset) {
 
 void CSegmentRow::ComputePoints() {
   if (m_RowType == RowLineTo) ComputeLinePoints();
+  if (m_RowType == RowArcTo) ComputeArcPoints(*this, m_Points);
+  if (m_RowType == RowEllipseTo) ComputeEllipsePoints(*this, m_Points);
 }
 
 int CSegmentRow::GetArchiveCode() const { return ArchiveSegmentRow; }
@@ -681,4 +697,12 @@ CDoublePoint CSegmentRow::GetNearestLinePoint(CDoublePoint page) {
   CDoublePoint q;
   NearestPointOnSegment(&q, X.GetValue(), Y.GetValue(), start.x, start.y, local.x, local.y);
   return LocalToWorld(m_pOwner, q);
+}
+
+void CSegmentRow::AddHandleBounds(CDoubleRect* rect, int toolCode) { AddEllipseHandleBounds(*this, rect, toolCode); }
+
+void CSegmentRow::NormalizeArcKind() { ::NormalizeArcKind(*this); }
+
+void CSegmentRow::ComputeEllipseParameters(CDoublePoint* result, CDoublePoint relativeCentre) {
+  *result = ::ComputeEllipseParameters(*this, relativeCentre);
 }

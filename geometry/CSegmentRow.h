@@ -48,6 +48,10 @@ class CSegmentRow : public CGeometryRow {
   void ReverseDirection() override;
   void WriteInsetFormulas(int control) override;
   void CopyFrom(const CGeometryRow& source, CMapObject* newOwner) override;
+  // Implemented once for every segment row by the elliptical-arc workers.
+  void AddHandleBounds(CDoubleRect* rect, int toolCode) override;
+  void NormalizeArcKind() override;
+  void ComputeEllipseParameters(CDoublePoint* result, CDoublePoint relativeCentre) override;
 
   // Line workers.
   void ComputeLinePoints();
