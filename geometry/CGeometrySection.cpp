@@ -8,6 +8,8 @@
 #include "core/CPageContext.h"
 #include "geometry/CLineEndRecord.h"
 #include "geometry/CSegmentRow.h"
+#include "geometry/CSplineKnotRow.h"
+#include "geometry/CSplineStartRow.h"
 #include "geometry/CStartRow.h"
 #include "geometry/GeometryOwner.h"
 #include "objects/mapobject/CMapObject.h"
@@ -163,28 +165,39 @@ bool CGeometrySection::Serialize(CArchiveStream& ar, int version, int sectionInd
   ar >> count;
   if (count < 2 || count > MaxSectionRows) return false;
   DeleteRows();
-  for (int i = 0; i < count; ++i) {
-    int type = 0;
-    int code = 0;
-    ar >> type >> code;
-    std::unique_ptr<CGeometryRow> row;
-    if (code == ArchiveStartRow && type == RowStart) {
-      row = std::make_unique<CStartRow>();
-    } else if (code == ArchiveSegmentRow && type >= RowLineTo && type <= RowEllipseTo) {
-      row = std::make_unique<CSegmentRow>();
-    } else {
-      // Spline rows and unknown codes have no reader here; the bytes after
-      // them cannot be placed, so the section is given up.
-      DeleteRows();
-      return false;
+  // A section cut short by the end of the data keeps none of its rows.
+  try {
+    for (int i = 0; i < count; ++i) {
+      int type = 0;
+      int code = 0;
+      ar >> type >> code;
+      std::unique_ptr<CGeometryRow> row;
+      if (code == ArchiveStartRow && type == RowStart) {
+        row = std::make_unique<CStartRow>();
+      } else if (code == ArchiveSegmentRow && type >= RowLineTo && type <= RowEllipseTo) {
+        row = std::make_unique<CSegmentRow>();
+      } else if (code == ArchiveSplineKnotRow && (type == RowSplineKnot || type == RowSplineKnotAlt)) {
+        row = std::make_unique<CSplineKnotRow>();
+      } else if (code == ArchiveSplineStartRow && type == RowSplineStart && i > 0) {
+        // A spline start opens its chain at the row before it.
+        row = std::make_unique<CSplineStartRow>();
+      } else {
+        // Unknown codes leave the bytes after them unplaceable, so the
+        // section is given up.
+        DeleteRows();
+        return false;
+      }
+      row->SetRowType(type);
+      row->Serialize(ar, version);
+      row->SetOwner(m_pOwner);
+      row->SetSection(this);
+      row->SetSectionIndex(sectionIndex);
+      row->SetRowIndex(i);
+      m_Rows.Add(row.release());
     }
-    row->SetRowType(type);
-    row->Serialize(ar, version);
-    row->SetOwner(m_pOwner);
-    row->SetSection(this);
-    row->SetSectionIndex(sectionIndex);
-    row->SetRowIndex(i);
-    m_Rows.Add(row.release());
+  } catch (...) {
+    DeleteRows();
+    throw;
   }
   return true;
 }
