@@ -551,6 +551,13 @@ void UpdateEllipseCreation(CSegmentRow& row) {
 void UpdateEllipseCells(CSegmentRow& row) {
   const double k = std::fabs(row.C.GetValue());
   CMapObject* owner = row.GetOwner();
+  // The page context's current tool holds the view's drag mode while the
+  // user draws a new ellipse.
+  const CPageContext* context = owner == nullptr ? nullptr : owner->GetPageContext();
+  if (context != nullptr && context->m_CurrentTool == EllipseCreationDragMode) {
+    UpdateEllipseCreation(row);
+    return;
+  }
   const int mode = owner == nullptr ? -1 : owner->GetGeometryEditMode();
   if (mode == EllipseEditKeepBox || mode == EllipseEditDrawBox) {
     if (row.C.GetValue() > 0) {

@@ -16,6 +16,8 @@ constexpr int EllipseEditAxisHandle = 11;
 constexpr int EllipseEditKeepEllipse = 16;
 constexpr int SectorToolCode = 5;
 constexpr int ArcToolCode = 7;
+// The map view's drag mode while a new ellipse is drawn.
+constexpr int EllipseCreationDragMode = 6;
 
 // The frame of an ellipse whose major axis has cosine c and sine s.
 CDoublePoint* ToEllipseFrame(CDoublePoint* out, CDoublePoint origin, CDoublePoint p, double c, double s);

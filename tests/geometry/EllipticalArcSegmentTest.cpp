@@ -336,7 +336,9 @@ TEST(EllipticalArc, CreationDragMakesHalfAnEllipse) {
   for (const Case& c : cases) {
     GeometryWorld world;
     CSegmentRow* row = AddArc(world, {{0, 0}, c.dragged, {0, 0}, 0, 0});
-    UpdateEllipseCreation(*row);
+    // The view's drag mode in the page context selects the creation case.
+    world.context.m_CurrentTool = EllipseCreationDragMode;
+    UpdateEllipseCells(*row);
     ExpectPoint(CDoublePoint(row->X.GetValue(), row->Y.GetValue()), 2 * c.dragged.x, 0, c.what);
     ExpectPoint(row->m_Centre, c.dragged.x, 0, c.what);
     EXPECT_NEAR(row->m_Radius, c.a, 1e-12) << c.what;
