@@ -706,3 +706,13 @@ void CSegmentRow::NormalizeArcKind() { ::NormalizeArcKind(*this); }
 void CSegmentRow::ComputeEllipseParameters(CDoublePoint* result, CDoublePoint relativeCentre) {
   *result = ::ComputeEllipseParameters(*this, relativeCentre);
 }
+
+CDoublePoint CSegmentRow::GetArcControlPoint(int end) const {
+  const double length = EllipseHandleLength(*this);
+  const double direction = end == 2 ? 1.0 : -1.0;
+  const double angle = D.GetValue();
+  const CDoublePoint control(A.GetValue(), B.GetValue());
+  if (!std::isfinite(length) || !std::isfinite(angle)) return control;
+  return CDoublePoint(control.x + direction * length * std::cos(angle),
+                      control.y + direction * length * std::sin(angle));
+}

@@ -48,6 +48,10 @@ class CSegmentRow : public CGeometryRow {
   void ReverseDirection() override;
   void WriteInsetFormulas(int control) override;
   void CopyFrom(const CGeometryRow& source, CMapObject* newOwner) override;
+  // Local position of one end of an elliptical arc's axis handle: end 2
+  // along the axis angle D, any other end against it; a circle's ends are
+  // both the control point.
+  CDoublePoint GetArcControlPoint(int end) const;
   // Implemented once for every segment row by the elliptical-arc workers.
   void AddHandleBounds(CDoubleRect* rect, int toolCode) override;
   void NormalizeArcKind() override;

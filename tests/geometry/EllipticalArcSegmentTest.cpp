@@ -569,3 +569,29 @@ TEST(EllipticalArc, AxisHandleLineIsDrawnGreyAndLimited) {
     EXPECT_EQ(calls[n - 6].rfind("LineTo(10,0)", 0), 0u) << c.aspect;
   }
 }
+
+// The axis-handle ends the shape anchors a drag on: control point ± L along
+// D, with L = sqrt(||C| - 1|) × the distance from the control point to the
+// chord's middle; a circle's ends are the control point itself.
+TEST(EllipticalArc, AxisHandleEndsLieAlongTheAxis) {
+  struct Case {
+    double aspect;
+    double angle;
+    CDoublePoint end2;
+    CDoublePoint end3;
+  };
+  // Chord (0,0)-(10,0), control (5,-2.5): the control point is 2.5 from the
+  // chord's middle.
+  const Case cases[] = {
+      {1.0, 0.0, {5, -2.5}, {5, -2.5}},
+      {2.0, 0.0, {7.5, -2.5}, {2.5, -2.5}},
+      {5.0, 1.5707963267948966, {5, 2.5}, {5, -7.5}},
+      {-2.0, 0.0, {7.5, -2.5}, {2.5, -2.5}},
+  };
+  for (const Case& c : cases) {
+    GeometryWorld world;
+    CSegmentRow* row = AddArc(world, {{0, 0}, {10, 0}, {5, -2.5}, c.aspect, c.angle});
+    ExpectPoint(row->GetArcControlPoint(2), c.end2.x, c.end2.y, "end 2", 1e-9);
+    ExpectPoint(row->GetArcControlPoint(3), c.end3.x, c.end3.y, "end 3", 1e-9);
+  }
+}
