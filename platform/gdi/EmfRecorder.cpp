@@ -28,7 +28,16 @@ constexpr DWORD kFontSlot = 3;
 constexpr DWORD kSlots = 4;
 
 LONG L(double device) {
-  return static_cast<LONG>(std::clamp<double>(std::llround(device * kUnits), -2147483647.0, 2147483647.0));
+  const double units = device * kUnits;
+  if (!(units == units)) return 0;  // NaN
+  return static_cast<LONG>(std::llround(std::clamp(units, -2147483647.0, 2147483647.0)));
+}
+
+// The extent between two recorded coordinates, in 64 bits: clamped ends
+// can lie further apart than a LONG holds.
+LONG Extent(double from, double to) {
+  const long long extent = static_cast<long long>(L(to)) - L(from);
+  return static_cast<LONG>(std::clamp(extent, -2147483647LL, 2147483647LL));
 }
 
 struct BrushKey {
@@ -370,8 +379,8 @@ void EmfRecordingBackend::Dib(const RECT& dst, int w, int h, const std::vector<B
   m_out.U32(static_cast<DWORD>(bits.size()));
   m_out.U32(DIB_RGB_COLORS);
   m_out.U32(rop);
-  m_out.I32(L(dst.right) - L(dst.left));
-  m_out.I32(L(dst.bottom) - L(dst.top));
+  m_out.I32(Extent(dst.left, dst.right));
+  m_out.I32(Extent(dst.top, dst.bottom));
   m_out.bytes.insert(m_out.bytes.end(), info.begin(), info.end());
   m_out.bytes.insert(m_out.bytes.end(), bits.begin(), bits.end());
   End(at);
@@ -390,8 +399,8 @@ bool EmfRecordingBackend::Blt(const GdiBlt& blt, const CRegionData* clip) {
     m_out.Rect(d);
     m_out.I32(L(d.left));
     m_out.I32(L(d.top));
-    m_out.I32(L(d.right) - L(d.left));
-    m_out.I32(L(d.bottom) - L(d.top));
+    m_out.I32(Extent(d.left, d.right));
+    m_out.I32(Extent(d.top, d.bottom));
     m_out.U32(blt.rop);
     for (int i = 0; i < 2; ++i) m_out.I32(0);
     const float identity[6] = {1, 0, 0, 1, 0, 0};
