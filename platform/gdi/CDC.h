@@ -10,6 +10,7 @@
 #include "platform/gdi/CRgn.h"
 #include "platform/gdi/FontTypes.h"
 #include "platform/gdi/GdiTypes.h"
+#include "platform/gdi/PrinterTypes.h"
 
 // Drawing goes to m_hDC; queries (metrics, capabilities, mapping for
 // conversions) go to m_hAttribDC, which is the same DC unless a caller sets
@@ -32,6 +33,9 @@ class CDC : public CObject {
   HDC Detach();
   BOOL DeleteDC();
   BOOL CreateCompatibleDC(CDC* dc);
+  // A printer (or information-only) context; see platform/gdi/Printer.h.
+  BOOL CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODE* devMode);
+  BOOL CreateIC(LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODE* devMode);
   virtual void SetAttribDC(HDC dc) { m_hAttribDC = dc; }
   virtual void SetOutputDC(HDC dc) { m_hDC = dc; }
   void ReleaseAttribDC() { m_hAttribDC = nullptr; }
@@ -41,6 +45,16 @@ class CDC : public CObject {
   BOOL RestoreDC(int saved);  // negative: relative to the last save
   int GetDeviceCaps(int index) const;
   BOOL IsPrinting() const { return m_bPrinting; }
+
+  // Print jobs on a printer context; the results are those of the free
+  // functions of platform/gdi/Printer.h.
+  int StartDoc(const DOCINFO* info);
+  int StartDoc(LPCSTR documentName);
+  int StartPage();
+  int EndPage();
+  int EndDoc();
+  int AbortDoc();
+  int Escape(int escape, int inBytes, LPCSTR in, LPVOID out);
 
   // Selection returns the previous object of the same kind; the wrapper is
   // the object that owns that handle, or a lasting one made for it.

@@ -479,3 +479,18 @@ TEST(PrinterTest, DevModeReaderTakesOnlyWhatTheBlockHolds) {
   GlobalFree(lying);
   EXPECT_FALSE(ReadDevMode(nullptr, &read));
 }
+
+// The framework's print loop drives jobs through CDC's own calls.
+TEST(PrinterTest, CdcRunsAJobThroughItsOwnCalls) {
+  Folder folder;
+  const std::string file = (folder.path / "through-cdc.pdf").string();
+  CDC dc;
+  ASSERT_TRUE(dc.CreateDC(kPdfPrinterDriver, kPdfPrinterName, file.c_str(), nullptr));
+  ASSERT_GT(dc.StartDoc("Through CDC"), 0);
+  ASSERT_GT(dc.StartPage(), 0);
+  dc.Rectangle(10, 10, 200, 200);
+  EXPECT_GT(dc.EndPage(), 0);
+  EXPECT_GT(dc.EndDoc(), 0);
+  EXPECT_TRUE(fs::exists(file));
+  EXPECT_EQ(dc.EndDoc(), SP_ERROR) << "no job is open any more";
+}
