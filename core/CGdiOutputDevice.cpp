@@ -134,7 +134,7 @@ BOOL CGdiOutputDevice::Ellipse(int left, int top, int right, int bottom) {
 BOOL CGdiOutputDevice::FrameEllipse(RECT rect) {
   if (rect.left > rect.right) std::swap(rect.left, rect.right);
   if (rect.top > rect.bottom) std::swap(rect.top, rect.bottom);
-  const int y = (rect.top + rect.bottom) / 2;
+  const int y = static_cast<int>((static_cast<long long>(rect.top) + rect.bottom) / 2);
   return m_pDC->Arc(rect.left, rect.top, rect.right, rect.bottom, rect.left, y, rect.left, y);
 }
 

@@ -72,10 +72,10 @@ inline HGLOBAL MakeDib(int width, int height, int bitCount, const std::vector<RG
     BYTE* row = DibRow(dib, height - 1 - y);
     for (int x = 0; x < width; ++x) {
       const std::uint32_t v = value(x, y);
-      if (bitCount == 24) {
-        row[3 * x] = static_cast<BYTE>(v);
-        row[3 * x + 1] = static_cast<BYTE>(v >> 8);
-        row[3 * x + 2] = static_cast<BYTE>(v >> 16);
+      if (bitCount >= 16) {
+        // Little-endian pixels of 2, 3 or 4 bytes.
+        const int bytes = bitCount / 8;
+        for (int b = 0; b < bytes; ++b) row[bytes * x + b] = static_cast<BYTE>(v >> (8 * b));
       } else {
         const int bit = x * bitCount;
         const int shift = 8 - bitCount - bit % 8;
