@@ -1,11 +1,14 @@
-// Costs of encoding and decoding a large picture as PNG, TIFF, TGA and GIF,
-// reported in pixels per second.
+// Costs of encoding and decoding a large picture as PNG, TIFF, TGA, GIF,
+// JPEG and BMP, reported in pixels per second.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "export/raster/DibAccessors.h"
+#include "export/raster/DibFiles.h"
+#include "export/raster/JpegFiles.h"
 #include "export/raster/GifFile.h"
 #include "export/raster/PngFile.h"
 #include "export/raster/TgaFile.h"
@@ -105,6 +108,83 @@ void GifDecode(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
   GlobalFree(dib);
 }
+
+// JPEG from and to top-down RGB rows, as the picture class hands them over.
+std::vector<BYTE> RgbRows() {
+  std::vector<BYTE> rgb(static_cast<std::size_t>(kWidth) * kHeight * 3);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const int area = ((x / 97) * 31 + (y / 61) * 17) % 256;
+      BYTE* p = &rgb[(static_cast<std::size_t>(y) * kWidth + x) * 3];
+      p[0] = static_cast<BYTE>(255 - area);
+      p[1] = static_cast<BYTE>(area * 3);
+      p[2] = static_cast<BYTE>(area);
+    }
+  }
+  return rgb;
+}
+
+void JpegEncode(benchmark::State& state) {
+  const std::vector<BYTE> rgb = RgbRows();
+  const auto row = [&](int y) { return &rgb[static_cast<std::size_t>(y) * kWidth * 3]; };
+  for (auto _ : state) {
+    std::vector<BYTE> out;
+    if (!EncodeJpeg(row, kWidth, kHeight, 3, 75, out) || out.empty()) {
+      state.SkipWithError("encoding failed");
+      return;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+
+void JpegDecode(benchmark::State& state) {
+  const std::vector<BYTE> rgb = RgbRows();
+  std::vector<BYTE> jpeg;
+  EncodeJpeg([&](int y) { return &rgb[static_cast<std::size_t>(y) * kWidth * 3]; }, kWidth, kHeight, 3, 75, jpeg);
+  std::vector<BYTE> back(rgb.size());
+  for (auto _ : state) {
+    if (!DecodeJpeg(
+            jpeg.data(), jpeg.size(), [](int, int, int) { return true; },
+            [&](int y) { return &back[static_cast<std::size_t>(y) * kWidth * 3]; })) {
+      state.SkipWithError("decoding failed");
+      return;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+
+// BMP through the packed-DIB loader the picture classes use.
+void BmpDecode(benchmark::State& state) {
+  HGLOBAL dib = MakePicture(24);
+  const SIZE_T size = GlobalSize(dib);
+  const auto* packed = static_cast<const BYTE*>(GlobalLock(dib));
+  // A file header in front of the packed DIB: "BM", size, two reserved
+  // words, and the offset of the bits after the 40-byte header.
+  std::vector<BYTE> file(14 + size);
+  const DWORD fileSize = static_cast<DWORD>(file.size());
+  const DWORD bitsOffset = 14 + 40;
+  file[0] = 'B';
+  file[1] = 'M';
+  for (int i = 0; i < 4; ++i) file[2 + i] = static_cast<BYTE>(fileSize >> (8 * i));
+  for (int i = 0; i < 4; ++i) file[10 + i] = static_cast<BYTE>(bitsOffset >> (8 * i));
+  std::copy(packed, packed + size, file.begin() + 14);
+  GlobalUnlock(dib);
+  for (auto _ : state) {
+    CMemFile memory(file.data(), static_cast<UINT>(file.size()));
+    HGLOBAL back = LoadDib(memory);
+    if (back == nullptr) {
+      state.SkipWithError("loading failed");
+      break;
+    }
+    GlobalFree(back);
+  }
+  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+  GlobalFree(dib);
+}
+
+BENCHMARK(JpegEncode)->Unit(benchmark::kMillisecond);
+BENCHMARK(JpegDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BmpDecode)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
