@@ -166,11 +166,31 @@ std::string Resolve(const Parsed& parsed) {
   return out.empty() ? "." : out;
 }
 
+// Stored paths are ANSI text: in a double-byte code page the trail byte of
+// a character can be 0x5C or a letter, and is neither a separator nor a
+// letter to fold.
+bool IsLeadByteAt(std::string_view p, std::size_t i) {
+  return i + 1 < p.size() && IsDBCSLeadByte(static_cast<BYTE>(p[i]));
+}
+
 std::size_t FileNameStart(std::string_view p) {
   std::size_t start = HasDrive(p) ? 2 : 0;
-  for (std::size_t i = start; i < p.size(); ++i)
-    if (IsSeparator(p[i])) start = i + 1;
+  for (std::size_t i = start; i < p.size(); ++i) {
+    if (IsLeadByteAt(p, i))
+      ++i;
+    else if (IsSeparator(p[i]))
+      start = i + 1;
+  }
   return start;
+}
+
+bool EndsWithSeparator(std::string_view p) {
+  bool separator = false;
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    separator = !IsLeadByteAt(p, i) && IsSeparator(p[i]);
+    if (IsLeadByteAt(p, i)) ++i;
+  }
+  return separator;
 }
 
 bool IsAscii(std::string_view text) {
@@ -242,7 +262,7 @@ CString PathCombine(const char* dir, const char* name) {
   const std::string_view n = ViewOf(name);
   if (d.empty() || PathIsAbsolute(name)) return CString(n);
   std::string joined(d);
-  if (!IsSeparator(joined.back())) {
+  if (!EndsWithSeparator(d)) {
     const bool backslash = HasDrive(d) || d.find('\\') != std::string_view::npos;
     joined += backslash ? '\\' : '/';
   }
@@ -257,6 +277,12 @@ bool PathEqualNoCase(const char* a, const char* b) {
   const std::string_view y = ViewOf(b);
   if (x.size() != y.size()) return false;
   for (std::size_t i = 0; i < x.size(); ++i) {
+    if (IsLeadByteAt(x, i) || IsLeadByteAt(y, i)) {
+      // A double-byte character compares exactly, both of its bytes.
+      if (x[i] != y[i] || x[i + 1] != y[i + 1]) return false;
+      ++i;
+      continue;
+    }
     const char cx = IsSeparator(x[i]) ? '/' : FoldCase(x[i]);
     const char cy = IsSeparator(y[i]) ? '/' : FoldCase(y[i]);
     if (cx != cy) return false;

@@ -207,3 +207,17 @@ TEST(PathToNative, ConvertsAnsiNamesToUtf8AndBack) {
   EXPECT_EQ(PathFromNative("/tmp/\xE8\xA1\xA8.pxd"), "/tmp/\x95\x5C.pxd");
   SetProcessAnsiCodePage(previous);
 }
+
+// In a double-byte page a trail byte can be 0x5C ('\') or a letter; the
+// helpers must not take it for a separator or fold its case.
+TEST(PathHelpers, DoubleByteTrailBytesAreNeitherSeparatorsNorLetters) {
+  const UINT previous = GetACP();
+  SetProcessAnsiCodePage(932);
+  EXPECT_EQ(PathFileName("dir\\\x95\x5C.pxd"), "\x95\x5C.pxd");
+  EXPECT_EQ(PathDirectory("dir\\\x95\x5C.pxd"), "dir\\");
+  EXPECT_EQ(PathFileTitle("dir\\\x95\x5C.pxd"), "\x95\x5C");
+  EXPECT_EQ(PathCombine("dir\\\x95\x5C", "a.pxd"), "dir\\\x95\x5C\\a.pxd");
+  EXPECT_FALSE(PathEqualNoCase("\x95\x41.pxd", "\x95\x61.pxd"));
+  EXPECT_TRUE(PathEqualNoCase("A\\\x95\x41.pxd", "a/\x95\x41.PXD"));
+  SetProcessAnsiCodePage(previous);
+}
