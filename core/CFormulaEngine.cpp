@@ -225,6 +225,12 @@ bool CFormulaEngine::SkipTextForward(int& position, int end) const {
   return false;
 }
 
+int CFormulaEngine::SkipGroupBackward(int& position, int start) const {
+  if (m_text[position] == ')') return SkipParenthesisBackward(position, start) ? 1 : -1;
+  if (m_text[position] == '"') return SkipTextBackward(position, start) ? 1 : -1;
+  return 0;
+}
+
 bool CFormulaEngine::SkipTextBackward(int& position, int start) const {
   for (int i = position - 1; i >= start; --i) {
     if (m_text[i] == ')') {
@@ -298,15 +304,10 @@ bool CFormulaEngine::ParseComparisonSpan(int start, int length, CFormulaTokenArr
 bool CFormulaEngine::ParseAdditive(int start, int length, CFormulaTokenArray& tokens) {
   const int end = start + length;
   for (int i = end - 1; i >= start; --i) {
+    const int skipped = SkipGroupBackward(i, start);
+    if (skipped < 0) return false;
+    if (skipped > 0) continue;
     const char c = m_text[i];
-    if (c == ')') {
-      if (!SkipParenthesisBackward(i, start)) return false;
-      continue;
-    }
-    if (c == '"') {
-      if (!SkipTextBackward(i, start)) return false;
-      continue;
-    }
     if ((c == '+' || c == '-') && IsExponentSign(m_text, i, start, end)) continue;
     if (c == '+') {
       tokens.Add(CFormulaToken::MakeArithmetic(ArithmeticAdd));
@@ -339,15 +340,10 @@ bool CFormulaEngine::ParseAdditive(int start, int length, CFormulaTokenArray& to
 bool CFormulaEngine::ParseMultiplicative(int start, int length, CFormulaTokenArray& tokens) {
   const int end = start + length;
   for (int i = end - 1; i >= start; --i) {
+    const int skipped = SkipGroupBackward(i, start);
+    if (skipped < 0) return false;
+    if (skipped > 0) continue;
     const char c = m_text[i];
-    if (c == ')') {
-      if (!SkipParenthesisBackward(i, start)) return false;
-      continue;
-    }
-    if (c == '"') {
-      if (!SkipTextBackward(i, start)) return false;
-      continue;
-    }
     if (c == '*' || c == '/') {
       tokens.Add(CFormulaToken::MakeArithmetic(c == '*' ? ArithmeticMultiply : ArithmeticDivide));
       return ParseComparison(start, i - start, tokens) && ParseOperand(i + 1, end - i - 1, tokens);

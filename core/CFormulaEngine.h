@@ -183,6 +183,10 @@ class CFormulaEngine {
   bool SkipParenthesisBackward(int& position, int start) const;
   bool SkipTextForward(int& position, int end) const;
   bool SkipTextBackward(int& position, int start) const;
+  // Steps back over a parenthesis group or a quoted text ending at
+  // position: 1 when it stepped over one, 0 when none ends there, -1 when
+  // the group is not closed.
+  int SkipGroupBackward(int& position, int start) const;
   int FindArgumentSeparator(int start, int end) const;
 
   std::vector<CollectedReference> m_references;

@@ -210,13 +210,8 @@ void CGeometryRow::CollectCells(std::vector<CCell*>& cells) {
 }
 
 void CGeometryRow::Offset(const CDoublePoint* offset) {
-  SetUnlessUser(X, X.GetValue() + offset->x);
-  SetUnlessUser(Y, Y.GetValue() + offset->y);
-  CPageContext* context = m_pOwner == nullptr ? nullptr : m_pOwner->GetPageContext();
-  if (context != nullptr) {
-    context->CellChanged(&X, m_pOwner);
-    context->CellChanged(&Y, m_pOwner);
-  }
+  MovePointCells(*offset, {{&X, &Y}});
+  ReportCellsChanged({&X, &Y});
 }
 
 void CGeometryRow::ComputePoints() {}
@@ -393,6 +388,20 @@ void CGeometryRow::RebindCell(CDoubleCell& cell, CCell* sizeCell) {
 
 void CGeometryRow::SetUnlessUser(CDoubleCell& cell, double value) {
   if (!cell.HasState(CellUserFormula)) cell.SetDouble(value);
+}
+
+void CGeometryRow::MovePointCells(const CDoublePoint& offset,
+                                  std::initializer_list<std::pair<CDoubleCell*, CDoubleCell*>> points) {
+  for (const auto& [x, y] : points) {
+    SetUnlessUser(*x, x->GetValue() + offset.x);
+    SetUnlessUser(*y, y->GetValue() + offset.y);
+  }
+}
+
+void CGeometryRow::ReportCellsChanged(std::initializer_list<CCell*> cells) const {
+  CPageContext* context = m_pOwner == nullptr ? nullptr : m_pOwner->GetPageContext();
+  if (context == nullptr) return;
+  for (CCell* cell : cells) context->CellChanged(cell, m_pOwner);
 }
 
 void CGeometryRow::MoveDeviceTo(CDoublePoint page) const {

@@ -2,6 +2,9 @@
 // interface that the shape computes, draws, hit-tests and edits through.
 #pragma once
 
+#include <initializer_list>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/CCell.h"
@@ -161,6 +164,22 @@ class CGeometryRow {
   void RebindCell(CDoubleCell& cell, CCell* sizeCell);
   // Assigns unless the cell holds a user formula.
   static void SetUnlessUser(CDoubleCell& cell, double value);
+  // Moves (x, y) cell pairs by offset, each unless it holds a user formula.
+  static void MovePointCells(const CDoublePoint& offset,
+                             std::initializer_list<std::pair<CDoubleCell*, CDoubleCell*>> points);
+  // A copy of source made for newOwner; none when copying fails part-way.
+  template <class Row>
+  static CGeometryRow* CopyOrNone(const Row& source, CMapObject* newOwner) {
+    auto copy = std::make_unique<Row>();
+    try {
+      copy->CopyFrom(source, newOwner);
+    } catch (...) {
+      return nullptr;
+    }
+    return copy.release();
+  }
+  // Reports the cells to the owner's page context as changed.
+  void ReportCellsChanged(std::initializer_list<CCell*> cells) const;
   // Moves the output device's current point to a page point.
   void MoveDeviceTo(CDoublePoint page) const;
   void LineDeviceTo(CDoublePoint page) const;

@@ -511,16 +511,8 @@ void CSegmentRow::CollectCells(std::vector<CCell*>& cells) {
 }
 
 void CSegmentRow::Offset(const CDoublePoint* offset) {
-  SetUnlessUser(X, X.GetValue() + offset->x);
-  SetUnlessUser(Y, Y.GetValue() + offset->y);
-  SetUnlessUser(A, A.GetValue() + offset->x);
-  SetUnlessUser(B, B.GetValue() + offset->y);
-  CPageContext* context = m_pOwner == nullptr ? nullptr : m_pOwner->GetPageContext();
-  if (context == nullptr) return;
-  for (CCell* cell : {static_cast<CCell*>(&X), static_cast<CCell*>(&Y), static_cast<CCell*>(&A),
-                      static_cast<CCell*>(&B)}) {
-    context->CellChanged(cell, m_pOwner);
-  }
+  MovePointCells(*offset, {{&X, &Y}, {&A, &B}});
+  ReportCellsChanged({&X, &Y, &A, &B});
 }
 
 void CSegmentRow::ComputePoints() {

@@ -413,16 +413,7 @@ void CSplineKnotRow::DrawHandles(int mode, int state) {
   MoveDeviceToVertex();
 }
 
-CGeometryRow* CSplineKnotRow::Clone(CMapObject* newOwner) {
-  auto* clone = new CSplineKnotRow();
-  try {
-    clone->CopyFrom(*this, newOwner);
-  } catch (...) {
-    delete clone;
-    return nullptr;
-  }
-  return clone;
-}
+CGeometryRow* CSplineKnotRow::Clone(CMapObject* newOwner) { return CopyOrNone(*this, newOwner); }
 
 void CSplineKnotRow::CopyFrom(const CGeometryRow& source, CMapObject* newOwner) {
   CGeometryRow::CopyFrom(source, newOwner);
@@ -554,22 +545,12 @@ void CSplineKnotRow::CollectCells(std::vector<CCell*>& cells) {
 }
 
 void CSplineKnotRow::OffsetCells(const CDoublePoint* offset) {
-  SetUnlessUser(X, X.GetValue() + offset->x);
-  SetUnlessUser(Y, Y.GetValue() + offset->y);
-  SetUnlessUser(A, A.GetValue() + offset->x);
-  SetUnlessUser(B, B.GetValue() + offset->y);
-  SetUnlessUser(C, C.GetValue() + offset->x);
-  SetUnlessUser(D, D.GetValue() + offset->y);
+  MovePointCells(*offset, {{&X, &Y}, {&A, &B}, {&C, &D}});
 }
 
 void CSplineKnotRow::Offset(const CDoublePoint* offset) {
   OffsetCells(offset);
-  CPageContext* context = m_pOwner == nullptr ? nullptr : m_pOwner->GetPageContext();
-  if (context == nullptr) return;
-  for (CCell* cell : {static_cast<CCell*>(&X), static_cast<CCell*>(&Y), static_cast<CCell*>(&A),
-                      static_cast<CCell*>(&B), static_cast<CCell*>(&C), static_cast<CCell*>(&D)}) {
-    context->CellChanged(cell, m_pOwner);
-  }
+  ReportCellsChanged({&X, &Y, &A, &B, &C, &D});
 }
 
 void CSplineKnotRow::ComputePoints() {

@@ -170,16 +170,7 @@ void CSplineStartRow::DrawHandles(int mode, int state) {
   device->MoveTo(start.x, start.y);
 }
 
-CGeometryRow* CSplineStartRow::Clone(CMapObject* newOwner) {
-  auto* clone = new CSplineStartRow();
-  try {
-    clone->CopyFrom(*this, newOwner);
-  } catch (...) {
-    delete clone;
-    return nullptr;
-  }
-  return clone;
-}
+CGeometryRow* CSplineStartRow::Clone(CMapObject* newOwner) { return CopyOrNone(*this, newOwner); }
 
 void CSplineStartRow::CopyFrom(const CGeometryRow& source, CMapObject* newOwner) {
   CGeometryRow::CopyFrom(source, newOwner);
@@ -268,16 +259,8 @@ void CSplineStartRow::CollectCells(std::vector<CCell*>& cells) {
 }
 
 void CSplineStartRow::Offset(const CDoublePoint* offset) {
-  SetUnlessUser(X, X.GetValue() + offset->x);
-  SetUnlessUser(Y, Y.GetValue() + offset->y);
-  SetUnlessUser(A, A.GetValue() + offset->x);
-  SetUnlessUser(B, B.GetValue() + offset->y);
-  CPageContext* context = m_pOwner == nullptr ? nullptr : m_pOwner->GetPageContext();
-  if (context == nullptr) return;
-  for (CCell* cell : {static_cast<CCell*>(&X), static_cast<CCell*>(&Y), static_cast<CCell*>(&A),
-                      static_cast<CCell*>(&B)}) {
-    context->CellChanged(cell, m_pOwner);
-  }
+  MovePointCells(*offset, {{&X, &Y}, {&A, &B}});
+  ReportCellsChanged({&X, &Y, &A, &B});
 }
 
 void CSplineStartRow::ComputePoints() {

@@ -172,7 +172,4 @@ void CStartRow::CopyFrom(const CGeometryRow& source, CMapObject* newOwner) {
   CGeometryRow::CopyFrom(source, newOwner);
 }
 
-void CStartRow::OffsetCells(const CDoublePoint* offset) {
-  SetUnlessUser(X, X.GetValue() + offset->x);
-  SetUnlessUser(Y, Y.GetValue() + offset->y);
-}
+void CStartRow::OffsetCells(const CDoublePoint* offset) { MovePointCells(*offset, {{&X, &Y}}); }
