@@ -18,7 +18,7 @@ PACKAGES=(
   # a comma-decimal locale, so tests can prove number text ignores the C locale
   locales
   # independent readers and writers that tests check our files against
-  python3-olefile libgsf-bin imagemagick python3-pil poppler-utils
+  python3-olefile libgsf-bin imagemagick python3-pil poppler-utils unrtf
 )
 
 missing=()
