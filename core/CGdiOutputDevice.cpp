@@ -181,3 +181,14 @@ CGdiObject* CGdiOutputDevice::SelectPen(CPen* pen) {
 
 int CGdiOutputDevice::SetROP2(int mode) { return m_pDC->SetROP2(mode); }
 BOOL CGdiOutputDevice::IsPrinting() const { return m_pDC->IsPrinting(); }
+
+BOOL CGdiOutputDevice::TransparentBlt(int x, int y, int width, int height, CGdiOutputDevice* image, int imageX,
+                                      int imageY, CGdiOutputDevice* mask, int maskX, int maskY) {
+  if (GetDC() == nullptr || image == nullptr || image->GetDC() == nullptr || mask == nullptr ||
+      mask->GetDC() == nullptr) {
+    return FALSE;
+  }
+  const BOOL masked = m_pDC->BitBlt(x, y, width, height, mask->GetDC(), maskX, maskY, SRCAND);
+  const BOOL painted = m_pDC->BitBlt(x, y, width, height, image->GetDC(), imageX, imageY, SRCPAINT);
+  return masked && painted ? TRUE : FALSE;
+}

@@ -41,6 +41,8 @@ class CGdiOutputDevice : public COutputDevice {
   BOOL TextOut(int x, int y, const CString& text) override;
   BOOL FillRgn(CRgn* region, CBrush* brush) override;
   void FillGradientRect(RECT* rect, COLORREF first, COLORREF second, int direction) override;
+  BOOL TransparentBlt(int x, int y, int width, int height, CGdiOutputDevice* image, int imageX, int imageY,
+                      CGdiOutputDevice* mask, int maskX, int maskY) override;
 
   // Remembers the pen's width for the dash lengths, then selects it.
   CGdiObject* SelectPen(CPen* pen);

@@ -7,6 +7,7 @@
 
 class CBrush;
 class CFont;
+class CGdiOutputDevice;
 class CGdiObject;
 class CRgn;
 
@@ -45,4 +46,11 @@ class COutputDevice {
   // Direction 1, 2 horizontal, 3, 4 vertical (2 and 4 swap the colours).
   // rect is used as the working band and holds the last band afterwards.
   virtual void FillGradientRect(RECT* rect, COLORREF first, COLORREF second, int direction) = 0;
+  // A masked copy of a block of image devices: the mask block ANDed onto
+  // the destination, then the image block ORed onto it, so the image shows
+  // only where the mask is black. Devices that cannot copy blocks refuse.
+  virtual BOOL TransparentBlt(int x, int y, int width, int height, CGdiOutputDevice* image, int imageX, int imageY,
+                              CGdiOutputDevice* mask, int maskX, int maskY) {
+    return FALSE;
+  }
 };

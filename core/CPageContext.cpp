@@ -17,6 +17,8 @@
 #include "core/GeometryHelpers.h"
 #include "core/IAppOptions.h"
 #include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/HandleMarks.h"
+#include "platform/gdi/CBitmap.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/CGdiObject.h"
 #include "platform/gdi/GdiFunctions.h"
@@ -65,6 +67,28 @@ CPageContext::CPageContext() : m_pOutputDevice(std::make_unique<CGdiOutputDevice
 
 CPageContext::~CPageContext() {
   if (g_currentPageContext == this) g_currentPageContext = nullptr;
+}
+
+// The strip's bitmap selected into a memory DC, and the device over it that
+// the handle painters copy cells from.
+struct CPageContext::HandleStrip {
+  CBitmap bitmap;
+  CDC dc;
+  CGdiOutputDevice device;
+};
+
+CGdiOutputDevice* CPageContext::GetHandleStrip() {
+  if (m_pHandleStrip) return &m_pHandleStrip->device;
+  // A failed load is tried again on the next mark: the resources may not be
+  // installed yet when the first page is drawn.
+  HBITMAP loaded = LoadBitmap(nullptr, IDB_HANDLE_STRIP);
+  if (loaded == nullptr) return nullptr;
+  auto strip = std::make_unique<HandleStrip>();
+  strip->bitmap.Attach(loaded);
+  if (!strip->dc.CreateCompatibleDC(nullptr) || strip->dc.SelectObject(&strip->bitmap) == nullptr) return nullptr;
+  strip->device.SetDC(&strip->dc);
+  m_pHandleStrip = std::move(strip);
+  return &m_pHandleStrip->device;
 }
 
 CPageContext* CPageContext::GetCurrent() { return g_currentPageContext; }

@@ -91,6 +91,10 @@ class CPageContext {
   // The context owns the device it is given.
   void SetOutputDevice(std::unique_ptr<COutputDevice> device) { m_pOutputDevice = std::move(device); }
   CGdiOutputDevice* GetSpareDevice() { return &m_SpareDevice; }
+  // The handle image strip (rows of 16-pixel cells, mask in column 0) in a
+  // memory device, loaded from the resources on first use; null while the
+  // resource cannot be loaded.
+  CGdiOutputDevice* GetHandleStrip();
   void SetAllPagesMode(bool on) { m_AllPagesMode = on; }
   bool IsAllPagesMode() const { return m_AllPagesMode; }
 
@@ -231,4 +235,7 @@ class CPageContext {
   };
 
   std::vector<BatchFrame> m_BatchFrames;
+
+  struct HandleStrip;
+  std::unique_ptr<HandleStrip> m_pHandleStrip;
 };

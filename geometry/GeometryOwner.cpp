@@ -8,6 +8,7 @@
 #include "core/CDrawing.h"
 #include "core/CPageContext.h"
 #include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/HandleMarks.h"
 
 namespace {
 
@@ -26,8 +27,25 @@ class CDefaultOwnerServices : public IGeometryOwnerServices {
   int HitTestSegment(const CMapObject* owner, CDoublePoint q, CDoublePoint a, CDoublePoint b) const override {
     return HitTestOwnerSegment(owner, q, a, b);
   }
-  void DrawHandleMark(CPageContext*, POINT, int, int) const override {}
-  void DrawFixedHandleMark(CPageContext*, POINT) const override {}
+  void DrawHandleMark(CPageContext* context, POINT at, int row, int state) const override {
+    switch (row) {
+      case 48:
+        DrawHandleMark48(at.x, at.y, context, state);
+        break;
+      case 80:
+        DrawHandleMark80(at.x, at.y, context, state);
+        break;
+      case 96:
+        DrawHandleMark96(at.x, at.y, context, state);
+        break;
+      default:
+        DrawHandleCell(at.x, at.y, context, row, state);
+        break;
+    }
+  }
+  void DrawFixedHandleMark(CPageContext* context, POINT at) const override {
+    DrawHandleMark128(at.x, at.y, context);
+  }
 };
 
 const CDefaultOwnerServices kDefaultServices;

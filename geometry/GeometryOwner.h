@@ -18,13 +18,14 @@ class IGeometryOwnerServices {
                                       CDoublePoint local) const = 0;
   // 1 when q lies within the owner's hit tolerance of the segment a-b.
   virtual int HitTestSegment(const CMapObject* owner, CDoublePoint q, CDoublePoint a, CDoublePoint b) const = 0;
-  // Handle images: column is 48, 80 or 96; the fixed mark is column 128.
-  virtual void DrawHandleMark(CPageContext* context, POINT at, int column, int state) const = 0;
+  // Handle images by their row of the handle strip: 48, 80 or 96; the
+  // fixed mark is row 128's.
+  virtual void DrawHandleMark(CPageContext* context, POINT at, int row, int state) const = 0;
   virtual void DrawFixedHandleMark(CPageContext* context, POINT at) const = 0;
 };
 
 // The services in force; the default maps through the owner's world
-// transform and draws no handle images.
+// transform and draws the handle painters' marks.
 const IGeometryOwnerServices& GeometryOwnerServices();
 // Installs other services (null restores the default); returns the previous.
 const IGeometryOwnerServices* SetGeometryOwnerServices(const IGeometryOwnerServices* services);

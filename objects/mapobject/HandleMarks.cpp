@@ -1,0 +1,38 @@
+// The handle painters over the page context's strip and output device.
+#include "objects/mapobject/HandleMarks.h"
+
+#include "core/CGdiOutputDevice.h"
+#include "core/CPageContext.h"
+
+namespace {
+
+// The strip's layout, whatever size the marks are drawn at.
+constexpr int kStripCell = 16;
+
+int g_cellWidth = 16;
+int g_cellHeight = 16;
+
+}  // namespace
+
+void SetHandleCellSize(int width, int height) {
+  g_cellWidth = width;
+  g_cellHeight = height;
+}
+
+int GetHandleCellWidth() { return g_cellWidth; }
+int GetHandleCellHeight() { return g_cellHeight; }
+
+void DrawHandleCell(int x, int y, CPageContext* context, int row, int state) {
+  if (context == nullptr) return;
+  COutputDevice* device = context->GetOutputDevice();
+  if (device == nullptr) return;
+  CGdiOutputDevice* strip = context->GetHandleStrip();
+  if (strip == nullptr) return;
+  device->TransparentBlt(x - g_cellWidth / 2, y - g_cellHeight / 2, g_cellWidth, g_cellHeight, strip,
+                         kStripCell * state, row, strip, 0, row);
+}
+
+void DrawHandleMark48(int x, int y, CPageContext* context, int state) { DrawHandleCell(x, y, context, 48, state); }
+void DrawHandleMark80(int x, int y, CPageContext* context, int state) { DrawHandleCell(x, y, context, 80, state); }
+void DrawHandleMark96(int x, int y, CPageContext* context, int state) { DrawHandleCell(x, y, context, 96, state); }
+void DrawHandleMark128(int x, int y, CPageContext* context) { DrawHandleCell(x, y, context, 128, 1); }

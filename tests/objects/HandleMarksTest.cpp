@@ -1,0 +1,94 @@
+// The handle painters: cells of the page context's strip, masked onto its
+// output device and centred on the handle's device point.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/CGdiOutputDevice.h"
+#include "core/CPageContext.h"
+#include "objects/mapobject/HandleMarks.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/GdiDevices.h"
+#include "tests/objects/HandleStripFixture.h"
+
+namespace {
+
+constexpr COLORREF kPaper = RGB(200, 180, 160);
+
+struct Canvas {
+  explicit Canvas(HDC hdc) {
+    dc.Attach(hdc);
+    context.SetOutputDevice(std::make_unique<CGdiOutputDevice>(&dc));
+  }
+  ~Canvas() { static_cast<CGdiOutputDevice*>(context.GetOutputDevice())->SetDC(nullptr); }
+  std::vector<std::string> TakeCalls() {
+    std::vector<std::string> calls = GetRecordedCalls(dc.m_hDC);
+    ClearRecordedCalls(dc.m_hDC);
+    return calls;
+  }
+  CDC dc;
+  CPageContext context;
+};
+
+TEST(HandleMarks, RasterMarkShowsTheStripCellThroughItsMask) {
+  TestHandleStrip strip;
+  struct Case {
+    int x, y, row, state;
+    void (*draw)(int, int, CPageContext*);
+  };
+  const Case cases[] = {
+      {20, 30, 48, 5, [](int x, int y, CPageContext* c) { DrawHandleMark48(x, y, c, 5); }},
+      {33, 12, 80, 2, [](int x, int y, CPageContext* c) { DrawHandleMark80(x, y, c, 2); }},
+      {40, 25, 96, 3, [](int x, int y, CPageContext* c) { DrawHandleMark96(x, y, c, 3); }},
+      {9, 40, 128, 1, [](int x, int y, CPageContext* c) { DrawHandleMark128(x, y, c); }},
+      // Half off the device: the part inside is still drawn.
+      {1, 2, 48, 4, [](int x, int y, CPageContext* c) { DrawHandleMark48(x, y, c, 4); }},
+  };
+  for (const Case& test : cases) {
+    Canvas canvas(CreateRasterDC(48, 48, kPaper));
+    test.draw(test.x, test.y, &canvas.context);
+    const int left = test.x - 8;
+    const int top = test.y - 8;
+    for (int y = 0; y < 48; ++y) {
+      for (int x = 0; x < 48; ++x) {
+        const int u = x - left;
+        const int v = y - top;
+        const bool inCell = u >= 0 && u < 16 && v >= 0 && v < 16;
+        const COLORREF expected = inCell && TestHandleStrip::OnMark(u, v)
+                                      ? TestHandleStrip::Pixel(16 * test.state + u, test.row + v)
+                                      : kPaper;
+        ASSERT_EQ(canvas.dc.GetPixel(x, y), expected) << "row " << test.row << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(HandleMarks, CellSizeCentresTheCopy) {
+  TestHandleStrip strip;
+  Canvas canvas(CreateRecordingDC(100, 100));
+  SetHandleCellSize(10, 6);
+  DrawHandleMark96(50, 40, &canvas.context, 2);
+  SetHandleCellSize(16, 16);
+  DrawHandleMark128(50, 40, &canvas.context);
+  EXPECT_EQ(canvas.TakeCalls(), (std::vector<std::string>{
+                                    "BitBlt(45,37,10,6,src,0,96,SRCAND)",
+                                    "BitBlt(45,37,10,6,src,32,96,SRCPAINT)",
+                                    "BitBlt(42,32,16,16,src,0,128,SRCAND)",
+                                    "BitBlt(42,32,16,16,src,16,128,SRCPAINT)",
+                                }));
+}
+
+TEST(HandleMarks, NothingIsDrawnUntilTheStripCanBeLoaded) {
+  Canvas canvas(CreateRecordingDC(100, 100));
+  DrawHandleMark48(50, 50, &canvas.context, 1);
+  DrawHandleMark48(50, 50, nullptr, 1);
+  EXPECT_TRUE(canvas.TakeCalls().empty());
+  // A strip that turns up later is loaded then.
+  TestHandleStrip strip;
+  DrawHandleMark48(50, 50, &canvas.context, 1);
+  EXPECT_EQ(canvas.TakeCalls().size(), 2u);
+}
+
+}  // namespace
