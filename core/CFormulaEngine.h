@@ -154,6 +154,9 @@ class CFormulaEngine {
 
   // A whole expression from its first token; null gives the empty text.
   CFormulaValue Evaluate(const CFormulaTokenArray* array);
+  // Whether an evaluation under way is walking array: a function that
+  // changes formulas (setf) must not free one of those.
+  bool IsEvaluating(const CFormulaTokenArray* array) const;
   // The expression at the token position; leaves the position behind it.
   CFormulaValue EvaluateNext(const CFormulaTokenArray* array);
 
@@ -190,6 +193,8 @@ class CFormulaEngine {
   int FindArgumentSeparator(int start, int end) const;
 
   std::vector<CollectedReference> m_references;
+  // The arrays of the evaluations under way, outermost first.
+  std::vector<const CFormulaTokenArray*> m_evaluating;
   int m_tokenPosition = 0;
   CMapObject* m_formulaObject = nullptr;
   CMapObject* m_currentObject = nullptr;

@@ -1,4 +1,5 @@
 // The formula evaluator: walks a compiled formula in prefix order with one read position.
+#include <algorithm>
 #include <cmath>
 
 #include "core/CFormulaEngine.h"
@@ -40,7 +41,16 @@ void CFormulaEngine::SetEvaluationOk(bool ok) { g_evaluationOk = ok ? 1 : 0; }
 CFormulaValue CFormulaEngine::Evaluate(const CFormulaTokenArray* array) {
   if (array == nullptr) return CFormulaValue::Text(CString());
   m_tokenPosition = 0;
+  m_evaluating.push_back(array);
+  struct PopOnExit {
+    std::vector<const CFormulaTokenArray*>& stack;
+    ~PopOnExit() { stack.pop_back(); }
+  } pop{m_evaluating};
   return EvaluateNext(array);
+}
+
+bool CFormulaEngine::IsEvaluating(const CFormulaTokenArray* array) const {
+  return array != nullptr && std::find(m_evaluating.begin(), m_evaluating.end(), array) != m_evaluating.end();
 }
 
 CFormulaValue CFormulaEngine::EvaluateNext(const CFormulaTokenArray* array) {

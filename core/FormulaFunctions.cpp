@@ -2,8 +2,8 @@
 #include <climits>
 #include <cmath>
 
-#include "core/CFormulaEngine.h"
 #include "core/CDoublePoint.h"
+#include "core/FormulaFunctionSupport.h"
 #include "core/GeometryHelpers.h"
 #include "core/NumericHelpers.h"
 #include "platform/base/CrtCompat.h"
@@ -96,32 +96,7 @@ constexpr FormulaFunctionEntry kTable[kFormulaFunctionCount] = {
 
 // ---- Helpers shared by the implementations ----
 
-using Engine = CFormulaEngine;
-using Value = CFormulaValue;
-
-bool Fail() {
-  CFormulaEngine::SetEvaluationOk(false);
-  return false;
-}
-
-// Evaluates written argument index; false when it failed.
-bool Argument(Engine& engine, const CFormulaToken& call, int index, Value& out) {
-  const CFormulaTokenArray* expression = call.GetArgument(index);
-  if (expression == nullptr) return Fail();
-  out = engine.Evaluate(expression);
-  return CFormulaEngine::IsEvaluationOk();
-}
-
-// Evaluates the first N written arguments in order, stopping at the first failure.
-template <int N>
-bool Arguments(Engine& engine, const CFormulaToken& call, Value (&out)[N]) {
-  for (int i = 0; i < N; ++i) {
-    if (!Argument(engine, call, i, out[i])) return false;
-  }
-  return true;
-}
-
-double NumberOf(const Value& value) { return value.IsNumber() ? value.m_number : 0.0; }
+using namespace formula_functions;
 
 bool IsTrue(const Value& value) { return value.IsNumber() ? value.m_number != 0.0 : !value.m_text.IsEmpty(); }
 
@@ -136,19 +111,6 @@ bool IntegerPart(double value, int& out) {
 bool Rounded(double value, int& out) {
   if (!(std::fabs(value) < 2147483647.0)) return Fail();
   out = RoundToInt(value);
-  return true;
-}
-
-bool SetNumber(Value& result, double number) {
-  result.m_number = number;
-  result.m_isNumber = 1;
-  return true;
-}
-
-bool SetText(Value& result, const CString& text) {
-  result.m_number = 0.0;
-  result.m_text = text;
-  result.m_isNumber = 0;
   return true;
 }
 
@@ -432,11 +394,6 @@ bool TextLength(Engine& engine, Value& result, int&, const CFormulaToken& call, 
   return SetNumber(result, x.IsNumber() ? 0.0 : x.m_text.GetLength());
 }
 
-// Functions that read the object, its page or its document arrive with the
-// page and document model; until then a formula that calls one fails
-// cleanly like any other function that cannot compute.
-bool NotAvailable(Engine&, Value&, int&, const CFormulaToken&, const CFormulaTokenArray&) { return Fail(); }
-
 const BuiltinFunction kFunctions[kFormulaFunctionCount] = {
     Abs,                                    // abs
     Checked<Acos, InUnitRange>,             // acos
@@ -465,24 +422,24 @@ const BuiltinFunction kFunctions[kFormulaFunctionCount] = {
     Checked<Sqrt, NotNegative>,             // sqrt
     Checked<Tan, CosineNotZero>,            // tan
     Unary<Tanh>,                            // tanh
-    NotAvailable,                           // worldx
-    NotAvailable,                           // worldy
-    NotAvailable,                           // localx
-    NotAvailable,                           // localy
+    WorldX,                                 // worldx
+    WorldY,                                 // worldy
+    LocalX,                                 // localx
+    LocalY,                                 // localy
     Mixed<HypNumbers, ZeroForTexts>,        // hip
     Fabs,                                   // fabs
-    NotAvailable,                           // ellipse_aspect
-    NotAvailable,                           // ellipse_angle
-    NotAvailable,                           // textwidth
-    NotAvailable,                           // textheight
-    NotAvailable,                           // setf
-    NotAvailable,                           // centerx
-    NotAvailable,                           // centery
+    EllipseAspect,                          // ellipse_aspect
+    EllipseAngle,                           // ellipse_angle
+    TextWidth,                              // textwidth
+    TextHeight,                             // textheight
+    Setf,                                   // setf
+    CenterX,                                // centerx
+    CenterY,                                // centery
     Mod,                                    // mod
     Floor,                                  // floor
     EvalText,                               // evaltext
     ValToText,                              // valtotext
-    NotAvailable,                           // valtotextmes
+    ValToTextMes,                           // valtotextmes
     Time,                                   // time
     Date,                                   // date
     TextPart<false>,                        // textleft
@@ -490,26 +447,26 @@ const BuiltinFunction kFunctions[kFormulaFunctionCount] = {
     TextLength,                             // textlength
     Mixed<XorNumbers, XorTexts>,            // xor
     Gravity,                                // gravity
-    NotAvailable,                           // autorname
-    NotAvailable,                           // companyname
-    NotAvailable,                           // title
-    NotAvailable,                           // filename
-    NotAvailable,                           // pagename
+    AuthorName,                             // autorname
+    CompanyName,                            // companyname
+    Title,                                  // title
+    FileName,                               // filename
+    PageName,                               // pagename
     CircleCenterOf<false>,                  // circle_centerx
     CircleCenterOf<true>,                   // circle_centery
     Mixed<HypNumbers, ZeroForTexts>,        // hyp
-    NotAvailable,                           // pagenumber
-    NotAvailable,                           // pagescount
-    NotAvailable,                           // fullfilename
-    NotAvailable,                           // scale
+    PageNumber,                             // pagenumber
+    PagesCount,                             // pagescount
+    FullFileName,                           // fullfilename
+    Scale,                                  // scale
     ChordPointOf<false>,                    // circles3rd_x
     ChordPointOf<true>,                     // circles3rd_y
-    NotAvailable,                           // pagewidth
-    NotAvailable,                           // pageheight
-    NotAvailable,                           // measure
+    PageWidth,                              // pagewidth
+    PageHeight,                             // pageheight
+    Measure,                                // measure
     ToDecimals<false>,                      // cut
     ToDecimals<true>,                       // round
-    NotAvailable,                           // authorname
+    AuthorName,                             // authorname
 };
 
 }  // namespace

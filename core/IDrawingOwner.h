@@ -1,6 +1,8 @@
 // The document that embeds a drawing, as the drawing reaches it.
 #pragma once
 
+#include "platform/base/CString.h"
+
 class CMapOperations;
 
 class IDrawingOwner {
@@ -8,4 +10,8 @@ class IDrawingOwner {
   virtual ~IDrawingOwner() = default;
   // The document's controller of map structure commands.
   virtual CMapOperations* GetMapOperations() = 0;
+  // The name shown for the document: the file name of a saved one.
+  virtual CString GetTitle() const = 0;
+  // The full path; empty while the document was never saved.
+  virtual CString GetPathName() const = 0;
 };

@@ -1,6 +1,8 @@
-// The cells of a text block that formula names designate, as the formula
-// names and cell lookup reach them; the text block implements it.
+// The text block as formulas reach it: the cells formula names designate
+// and the text measures of the sizing functions; the text block implements it.
 #pragma once
+
+#include "platform/base/CString.h"
 
 class CCell;
 
@@ -35,4 +37,11 @@ class IFormulaTextBlock {
   virtual CCell* GetCharRunCell(int run, CharRunCell which) = 0;
   virtual int GetParaRunCount() const = 0;
   virtual CCell* GetParaRunCell(int run, ParaRunCell which) = 0;
+  // Lays text out with the block's runs and answers the width it needs,
+  // left and right margins included, times the drawing scale; breakLines
+  // off keeps it on one line whatever layoutWidth is.
+  virtual double MeasureTextWidth(const CString& text, double layoutWidth, bool breakLines) = 0;
+  // The height of text broken into lines at width, top and bottom margins
+  // included, times the drawing scale.
+  virtual double MeasureTextHeight(const CString& text, double width) = 0;
 };

@@ -4,6 +4,7 @@
 
 #include "core/CHandleTable.h"
 #include "core/CPageContext.h"
+#include "core/GeometryHelpers.h"
 
 namespace {
 template <class Row>
@@ -173,4 +174,39 @@ void CMapObject::AccumulateBounds(CDoublePoint& minimum, CDoublePoint& maximum, 
     if (corner->x > maximum.x) maximum.x = corner->x;
     if (corner->y > maximum.y) maximum.y = corner->y;
   }
+}
+
+CPointTransform CMapObject::GetTransform() const {
+  return CPointTransform(m_Cells.OriginX.GetValue(), m_Cells.OriginY.GetValue(), m_Cells.Angle.GetValue(),
+                         m_Cells.FlipX.IsTrue() ? -1 : 1, m_Cells.FlipY.IsTrue() ? -1 : 1);
+}
+
+void CMapObject::SetParentTransform(const CPointTransform* transform) {
+  m_ParentTransform = CPointTransform(transform);
+  if (GetMemberCount() <= 0) return;
+  // Members sit in this object's local frame: the origin offset moves them
+  // before this object's flips, turn and pin place them in the parent.
+  CPointTransform frame = GetTransform();
+  CDoublePoint origin(frame.m_signX * m_LocalOffset.x, frame.m_signY * m_LocalOffset.y);
+  RotatePoint(origin, frame.m_angle);
+  frame.m_offsetX += origin.x;
+  frame.m_offsetY += origin.y;
+  frame.Apply(&m_ParentTransform);
+  for (int i = 0; i < GetMemberCount(); ++i) {
+    if (CMapObject* member = GetMember(i)) member->SetParentTransform(&frame);
+  }
+}
+
+CDoublePoint CMapObject::LocalToWorld(CDoublePoint local) const {
+  const CDoublePoint shifted(local.x + m_LocalOffset.x, local.y + m_LocalOffset.y);
+  return m_ParentTransform.MapToEnclosing(GetTransform().MapToEnclosing(shifted));
+}
+
+CDoublePoint CMapObject::WorldToLocal(CDoublePoint world) const {
+  const CDoublePoint shifted = GetTransform().MapFromEnclosing(m_ParentTransform.MapFromEnclosing(world));
+  return CDoublePoint(shifted.x - m_LocalOffset.x, shifted.y - m_LocalOffset.y);
+}
+
+CDoublePoint CMapObject::GetCenter() const {
+  return CDoublePoint(m_Cells.Width.GetValue() / 2.0, m_Cells.Height.GetValue() / 2.0);
 }

@@ -13,6 +13,7 @@
 #include "platform/base/CString.h"
 #include "platform/base/WinTypes.h"
 
+class CGeometryRow;
 class CMapObject;
 class CPageContext;
 class IFormulaTextBlock;
@@ -136,6 +137,30 @@ class CMapObject : public CArchivable {
   // Deletes every section row.
   virtual void ReleaseRows();
 
+  // A shape's geometry row, sections and rows counted from 0; none for
+  // other kinds or outside the range.
+  virtual CGeometryRow* GetGeometryRow(int section, int row) { return nullptr; }
+
+  // ---- Frames ----
+  // The offset of the local origin from the pin, normally (-LocPinX, -LocPinY).
+  virtual void SetOrigin(double x, double y) { m_LocalOffset = CDoublePoint(x, y); }
+  CDoublePoint GetOrigin() const { return m_LocalOffset; }
+  // The placement in the parent's frame: the pin as offset, Angle and the flip signs.
+  CPointTransform GetTransform() const;
+  // Stores the transform from the parent's frame to the page (null: the
+  // identity) and hands every member the transform of this object's frame.
+  virtual void SetParentTransform(const CPointTransform* transform);
+  const CPointTransform& GetParentTransform() const { return m_ParentTransform; }
+  // Local point to page point through the origin offset, flips, Angle, pin
+  // and the parent transform; WorldToLocal is its inverse.
+  CDoublePoint LocalToWorld(CDoublePoint local) const;
+  CDoublePoint WorldToLocal(CDoublePoint world) const;
+  // The centre in local coordinates: (Width/2, Height/2) for the base.
+  virtual CDoublePoint GetCenter() const;
+  // Re-expresses a cell that was just given a plain value, by the update
+  // kind the cell lookup reported; kinds that keep no relation do nothing.
+  virtual void ReexpressCell(CCell* cell, int updateKind) {}
+
   // ---- Cell changes ----
   // Sets the pending-update bits that a change of the cell requires.
   virtual int OnCellChanged(CCell* cell);
@@ -201,6 +226,7 @@ class CMapObject : public CArchivable {
   double m_DragFrameHeight = 0.0;
   CDoublePoint m_DragFrameOrigin;
   CPointTransform m_WorldTransform;
+  CPointTransform m_ParentTransform;
   CMapObject* m_pGroup = nullptr;
   CPageContext* m_pPageContext = nullptr;
   CArray<CConnectionPointRow*, CConnectionPointRow*> m_ConnectionPoints;

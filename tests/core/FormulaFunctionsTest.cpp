@@ -244,8 +244,8 @@ TEST(FormulaFunctions, DateAndTimeComeFromTheClockInTheUserLocale) {
   EXPECT_EQ(time.value.m_text, "3:04:05 PM");
 }
 
-// Functions that read objects, pages or documents are not built yet; a call
-// to one must fail the evaluation, never crash.
+// A formula compiled for no object carries no object to read: a call to a
+// function that needs one, or a page shown now, fails the evaluation.
 TEST(FormulaFunctions, ObjectFunctionsFailCleanlyWithoutAnObject) {
   const char* const cases[] = {
       "_WORLDX(1;2)",   "_worldy(1;2)",   "_localx(1;2)",        "_localy(1;2)",

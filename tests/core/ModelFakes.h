@@ -88,6 +88,27 @@ struct FakeTextBlock : IFormulaTextBlock {
   CCell* GetParaRunCell(int run, ParaRunCell which) override {
     return &paraRuns.at(static_cast<std::size_t>(run))[static_cast<int>(which)];
   }
+  // One line of charWidth per character, lines of lineHeight, the margin
+  // cells added; the arguments of the last call are kept.
+  double MeasureTextWidth(const CString& text, double layoutWidth, bool breakLines) override {
+    lastText = text;
+    lastLayoutWidth = layoutWidth;
+    lastBreakLines = breakLines;
+    return text.GetLength() * charWidth + Margin(TextBlockCell::LeftMargin) + Margin(TextBlockCell::RightMargin);
+  }
+  double MeasureTextHeight(const CString& text, double width) override {
+    lastText = text;
+    lastLayoutWidth = width;
+    const int perLine = width >= charWidth ? static_cast<int>(width / charWidth) : 1;
+    const int lines = text.IsEmpty() ? 1 : (text.GetLength() + perLine - 1) / perLine;
+    return lines * lineHeight + Margin(TextBlockCell::TopMargin) + Margin(TextBlockCell::BottomMargin);
+  }
+  double Margin(TextBlockCell which) { return cells[static_cast<int>(which)].GetValue(); }
+  double charWidth = 10.0;
+  double lineHeight = 20.0;
+  CString lastText;
+  double lastLayoutWidth = 0.0;
+  bool lastBreakLines = true;
   CDoubleCell cells[14];
   CStringCell theText;
   std::vector<std::unique_ptr<CDoubleCell[]>> runStore;

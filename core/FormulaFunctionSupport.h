@@ -1,0 +1,107 @@
+// What the built-in formula functions share: argument and hidden-operand
+// reading, result setting, and the implementations kept in files of their own.
+#pragma once
+
+#include "core/CCell.h"
+#include "core/CFormulaEngine.h"
+#include "objects/mapobject/CMapObject.h"
+#include "platform/base/CrtCompat.h"
+
+namespace formula_functions {
+
+using Engine = CFormulaEngine;
+using Value = CFormulaValue;
+
+inline bool Fail() {
+  CFormulaEngine::SetEvaluationOk(false);
+  return false;
+}
+
+// Evaluates written argument index; false when it failed.
+inline bool Argument(Engine& engine, const CFormulaToken& call, int index, Value& out) {
+  const CFormulaTokenArray* expression = call.GetArgument(index);
+  if (expression == nullptr) return Fail();
+  out = engine.Evaluate(expression);
+  return CFormulaEngine::IsEvaluationOk();
+}
+
+// Evaluates the first N written arguments in order, stopping at the first failure.
+template <int N>
+bool Arguments(Engine& engine, const CFormulaToken& call, Value (&out)[N]) {
+  for (int i = 0; i < N; ++i) {
+    if (!Argument(engine, call, i, out[i])) return false;
+  }
+  return true;
+}
+
+inline double NumberOf(const Value& value) { return value.IsNumber() ? value.m_number : 0.0; }
+
+inline bool SetNumber(Value& result, double number) {
+  result.m_number = number;
+  result.m_isNumber = 1;
+  return true;
+}
+
+inline bool SetText(Value& result, const CString& text) {
+  result.m_number = 0.0;
+  result.m_text = text;
+  result.m_isNumber = 0;
+  return true;
+}
+
+// The next hidden operand of the formula's own array: a whole number that
+// is a handle. Anything else in its place fails the evaluation.
+inline bool ReadHandle(Engine& engine, const CFormulaTokenArray& array, int& handle) {
+  const Value value = engine.EvaluateNext(&array);
+  if (!CFormulaEngine::IsEvaluationOk()) return false;
+  if (!value.IsNumber() || !CrtTryDoubleToInt(value.m_number, &handle) || handle != value.m_number) return Fail();
+  return true;
+}
+
+// Hidden operands resolve only while what they stand for is alive: a null,
+// stale or forged handle fails the evaluation instead of reaching memory.
+inline bool ReadObject(Engine& engine, const CFormulaTokenArray& array, CMapObject*& object) {
+  int handle = 0;
+  if (!ReadHandle(engine, array, handle)) return false;
+  object = CMapObject::FromHandle(handle);
+  return object != nullptr || Fail();
+}
+
+inline bool ReadCell(Engine& engine, const CFormulaTokenArray& array, CCell*& cell) {
+  int handle = 0;
+  if (!ReadHandle(engine, array, handle)) return false;
+  cell = CCell::FromHandle(handle);
+  return cell != nullptr || Fail();
+}
+
+// Implementations in FormulaObjectFunctions.cpp and FormulaSetf.cpp, in the
+// shape of BuiltinFunction.
+#define TESSIVO_BUILTIN(name) \
+  bool name(Engine& engine, Value& result, int& readPosition, const CFormulaToken& call, const CFormulaTokenArray& array)
+TESSIVO_BUILTIN(WorldX);
+TESSIVO_BUILTIN(WorldY);
+TESSIVO_BUILTIN(LocalX);
+TESSIVO_BUILTIN(LocalY);
+TESSIVO_BUILTIN(EllipseAspect);
+TESSIVO_BUILTIN(EllipseAngle);
+TESSIVO_BUILTIN(TextWidth);
+TESSIVO_BUILTIN(TextHeight);
+TESSIVO_BUILTIN(Setf);
+TESSIVO_BUILTIN(CenterX);
+TESSIVO_BUILTIN(CenterY);
+TESSIVO_BUILTIN(ValToTextMes);
+TESSIVO_BUILTIN(AuthorName);
+TESSIVO_BUILTIN(CompanyName);
+TESSIVO_BUILTIN(Title);
+TESSIVO_BUILTIN(FileName);
+TESSIVO_BUILTIN(PageName);
+TESSIVO_BUILTIN(PageNumber);
+TESSIVO_BUILTIN(PagesCount);
+TESSIVO_BUILTIN(FullFileName);
+TESSIVO_BUILTIN(Scale);
+TESSIVO_BUILTIN(PageWidth);
+TESSIVO_BUILTIN(PageHeight);
+TESSIVO_BUILTIN(Measure);
+#undef TESSIVO_BUILTIN
+
+}  // namespace formula_functions
