@@ -158,7 +158,7 @@ TEST(ScriptParser, RejectsWhatItDoesNotUnderstandAtTheRightLine) {
   } cases[] = {
       {"STRINGTABLE\nBEGIN\n 1 \"a\"\n 1 \"b\"\nEND", 4, "duplicate string id 1 (first defined at test.rc:3)"},
       {"#define X 3\nSTRINGTABLE BEGIN 3 \"a\" END\nSTRINGTABLE BEGIN\n X \"b\"\nEND", 4, "duplicate string id 3"},
-      {"\n\nIDR_MAIN MENU\nBEGIN\nEND", 3, "unsupported statement 'IDR_MAIN MENU'"},
+      {"\n\nIDR_MAIN RCDATA\nBEGIN\nEND", 3, "unsupported statement 'IDR_MAIN RCDATA'"},
       {"LANGUAGE 9, 1", 1, "unsupported statement 'LANGUAGE 9'"},
       {"BEGIN", 1, "unexpected 'BEGIN'"},
       {"STRINGTABLE BEGIN\n 1 \"a\" \"b\"\nEND", 2, "adjacent string literals are not joined"},

@@ -104,7 +104,9 @@ Token Lexer::Scan() {
   if (IsDigit(c)) {
     const std::size_t start = m_pos;
     while (m_pos < m_source.size() && IsNameChar(m_source[m_pos])) ++m_pos;
-    const std::string spelling = m_source.substr(start, m_pos - start);
+    std::string spelling = m_source.substr(start, m_pos - start);
+    // A trailing L (long) is allowed, as C headers and scripts write it.
+    if (spelling.size() > 1 && (spelling.back() == 'L' || spelling.back() == 'l')) spelling.pop_back();
     const bool hex = spelling.size() > 2 && spelling[0] == '0' && (spelling[1] == 'x' || spelling[1] == 'X');
     // A leading zero means octal to a C++ compiler reading the same header.
     if (!hex && spelling.size() > 1 && spelling[0] == '0')
@@ -140,7 +142,7 @@ Token Lexer::Scan() {
     ++m_pos;
     return t;
   }
-  if (c == '{' || c == '}' || c == ',' || c == '(' || c == ')') {
+  if (c == '{' || c == '}' || c == ',' || c == '(' || c == ')' || c == '|' || c == '-') {
     ++m_pos;
     return Make(TokenKind::Punctuator, std::string(1, c), line, crossedLine);
   }

@@ -10,7 +10,7 @@ enum class TokenKind {
   Identifier,
   Number,
   String,      // text holds the raw bytes between the quotes, escapes undecoded
-  Punctuator,  // one of { } , ( )
+  Punctuator,  // one of { } , ( ) | -
   Hash,        // '#' opening a directive line
 };
 

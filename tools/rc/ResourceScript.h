@@ -12,6 +12,78 @@ struct StringResource {
   int line = 0;
 };
 
+// A picture converted at build time into a packed DIB: BITMAPINFOHEADER,
+// then 32-bit blue-green-red-alpha pixels in bottom-up rows.
+struct ImageResource {
+  std::uint32_t id = 0;
+  std::vector<std::uint8_t> dib;
+  int width = 0;
+  int height = 0;
+  int hotX = 0;  // cursors: as written; icons: the middle of the picture
+  int hotY = 0;
+};
+
+struct AcceleratorEntry {
+  std::uint8_t flags = 0;  // FVIRTKEY, FNOINVERT, FSHIFT, FCONTROL, FALT
+  std::uint16_t key = 0;
+  std::uint16_t command = 0;
+};
+
+struct AcceleratorResource {
+  std::uint32_t id = 0;
+  std::vector<AcceleratorEntry> entries;
+};
+
+struct MenuItemResource {
+  std::uint32_t flags = 0;  // MF_* values
+  std::uint32_t id = 0;
+  std::string text;
+  std::vector<MenuItemResource> items;  // a popup's own items
+};
+
+struct MenuResource {
+  std::uint32_t id = 0;
+  std::vector<MenuItemResource> items;
+};
+
+struct DialogControlResource {
+  std::string className;
+  std::string text;
+  std::uint32_t imageId = 0;
+  bool hasImageId = false;
+  std::int32_t id = 0;
+  std::uint32_t style = 0;
+  std::uint32_t exStyle = 0;
+  std::int16_t x = 0, y = 0, cx = 0, cy = 0;
+  std::uint32_t helpId = 0;
+};
+
+struct DialogResource {
+  std::uint32_t id = 0;
+  bool extended = false;
+  std::uint32_t style = 0;
+  std::uint32_t exStyle = 0;
+  std::int16_t x = 0, y = 0, cx = 0, cy = 0;
+  std::uint32_t helpId = 0;
+  std::string caption;
+  std::uint32_t menuId = 0;
+  std::string className;
+  std::uint16_t pointSize = 0;
+  std::uint16_t weight = 0;
+  std::uint8_t italic = 0;
+  std::uint8_t charSet = 0;
+  std::string faceName;
+  std::vector<DialogControlResource> controls;
+};
+
+// Every list is in ascending id with no id twice.
 struct ResourceScript {
-  std::vector<StringResource> strings;  // ascending id, no id twice
+  std::vector<StringResource> strings;
+  std::vector<ImageResource> bitmaps;
+  std::vector<AcceleratorResource> accelerators;
+  std::vector<MenuResource> menus;
+  std::vector<DialogResource> dialogs;
+  std::vector<ImageResource> cursors;
+  std::vector<ImageResource> icons;
+  std::vector<std::string> inputs;  // every file read: the script, its includes, its pictures
 };

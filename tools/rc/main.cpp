@@ -41,8 +41,24 @@ void WriteIfChanged(const fs::path& file, const std::string& content) {
   }
 }
 
+// The make-style rule that tells the build which files the output depends on.
+std::string DependencyRule(const fs::path& output, const std::vector<std::string>& inputs) {
+  const auto escaped = [](const std::string& path) {
+    std::string out;
+    for (const char c : path) {
+      if (c == ' ' || c == '#' || c == '\\') out += '\\';
+      if (c == '$') out += '$';
+      out += c;
+    }
+    return out;
+  };
+  std::string rule = escaped(output.string()) + ":";
+  for (const std::string& input : inputs) rule += " \\\n  " + escaped(input);
+  return rule + "\n";
+}
+
 int Usage() {
-  std::cerr << "usage: tessivo-rc [-I dir]... -o output.cpp script.rc\n";
+  std::cerr << "usage: tessivo-rc [-I dir]... [-d output.d] -o output.cpp script.rc\n";
   return 2;
 }
 
@@ -51,15 +67,18 @@ int Usage() {
 int main(int argc, char** argv) {
   std::vector<fs::path> includeDirs;
   fs::path output;
+  fs::path depfile;
   fs::path input;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "-I" || arg == "-o") {
+    if (arg == "-I" || arg == "-o" || arg == "-d") {
       if (i + 1 >= argc) return Usage();
       if (arg == "-I") {
         includeDirs.emplace_back(argv[++i]);
-      } else {
+      } else if (arg == "-o") {
         output = argv[++i];
+      } else {
+        depfile = argv[++i];
       }
     } else if (arg.rfind("-I", 0) == 0) {
       includeDirs.emplace_back(arg.substr(2));
@@ -73,6 +92,7 @@ int main(int argc, char** argv) {
   try {
     const ResourceScript script = ParseScriptFile(input, includeDirs);
     WriteIfChanged(output, EmitResourceSource(script, input.filename().string()));
+    if (!depfile.empty()) WriteIfChanged(depfile, DependencyRule(output, script.inputs));
   } catch (const RcError& e) {
     std::cerr << e.what() << '\n';
     return 1;
