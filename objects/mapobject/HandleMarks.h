@@ -4,12 +4,6 @@
 
 #include "resources/resource.h"
 
-// The strip's bitmap resource, for as long as the resource script does not
-// name it.
-#ifndef IDB_HANDLE_STRIP
-#define IDB_HANDLE_STRIP 37100
-#endif
-
 class CPageContext;
 
 // The program-wide size of a handle cell in device pixels; 16 x 16 from the

@@ -11,6 +11,8 @@
 #include "objects/mapobject/HandleMarks.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiDevices.h"
+#include "platform/gdi/GdiFunctions.h"
+#include "platform/shell/Resources.h"
 #include "tests/objects/HandleStripFixture.h"
 
 namespace {
@@ -89,6 +91,25 @@ TEST(HandleMarks, NothingIsDrawnUntilTheStripCanBeLoaded) {
   TestHandleStrip strip;
   DrawHandleMark48(50, 50, &canvas.context, 1);
   EXPECT_EQ(canvas.TakeCalls().size(), 2u);
+}
+
+TEST(HandleMarks, TheProgramsStripDrawsMarksAndLeavesTheirSurroundings) {
+  AfxSetResourceTables(&TessivoResourceTables());
+  HBITMAP strip = LoadBitmap(nullptr, IDB_HANDLE_STRIP);
+  ASSERT_NE(strip, nullptr);
+  BITMAP info{};
+  ASSERT_NE(GetObject(strip, sizeof(info), &info), 0);
+  EXPECT_EQ(info.bmWidth, 96);
+  EXPECT_EQ(info.bmHeight, 240);
+  DeleteObject(strip);
+
+  Canvas canvas(CreateRasterDC(32, 32, kPaper));
+  DrawHandleMark48(16, 16, &canvas.context, 5);
+  AfxSetResourceTables(nullptr);
+  // The vertex mark covers its centre; the cell's corners keep the paper.
+  EXPECT_NE(canvas.dc.GetPixel(16, 16), kPaper);
+  EXPECT_EQ(canvas.dc.GetPixel(8, 8), kPaper);
+  EXPECT_EQ(canvas.dc.GetPixel(23, 23), kPaper);
 }
 
 }  // namespace
