@@ -319,6 +319,11 @@ void CDirEntry::DropCopy() {
   m_invalid = m_pendingInvalid;
 }
 
+void CDirEntry::DropCopies() {
+  m_copy.reset();
+  m_saved.reset();
+}
+
 bool CDirEntry::CommitCopy() {
   CTempStream* source = m_copy ? m_copy.get() : m_saved.get();
   if (source == nullptr) return true;

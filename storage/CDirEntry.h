@@ -60,6 +60,9 @@ public:
   bool CopyTo(CDirEntry& other);
   bool MakeCopy();
   void DropCopy();
+  // Forgets the transacted and the saved copy: the data read as last written
+  // to the file.
+  void DropCopies();
   bool CommitCopy();
   bool StoreStreams();
   bool Commit();
