@@ -52,7 +52,7 @@ public:
   CObjectFactory(const CClassId& id, const char* name, CreateInstanceFunction create);
   ~CObjectFactory() override;
 
-  STORAGE_DECLARE_RUNTIME_TYPE();
+  STORAGE_DECLARE_DERIVED_RUNTIME_TYPE();
 
   void Register() {
     if (m_registered == 0) m_registered = 1;
@@ -74,7 +74,7 @@ class CClassIdListFactory : public CObjectFactory {
 public:
   CClassIdListFactory(const CClassId& id, const char* name, CreateInstanceFunction create);
 
-  STORAGE_DECLARE_RUNTIME_TYPE();
+  STORAGE_DECLARE_DERIVED_RUNTIME_TYPE();
 
   CClassIdList& GetClassIdList() { return m_classIds; }
 
@@ -87,7 +87,7 @@ class CSingleInstanceFactory : public CObjectFactory {
 public:
   CSingleInstanceFactory(const CClassId& id, const char* name, CreateInstanceFunction create);
 
-  STORAGE_DECLARE_RUNTIME_TYPE();
+  STORAGE_DECLARE_DERIVED_RUNTIME_TYPE();
 
   void* CreateInstance(SotObject** out) override;
 

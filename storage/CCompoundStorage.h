@@ -19,7 +19,7 @@ public:
   CCompoundStorage(std::shared_ptr<CCompoundFile> file, CDirEntry* entry, StorageMode mode);
   ~CCompoundStorage() override;
 
-  STORAGE_DECLARE_RUNTIME_TYPE();
+  STORAGE_DECLARE_DERIVED_RUNTIME_TYPE();
 
   // A compound-file header at the stream's position (kept).
   static bool IsStorageFile(CBinaryStream& stream);

@@ -14,7 +14,7 @@ public:
   CCompoundStream(std::shared_ptr<CCompoundFile> file, CDirEntry* entry, StorageMode mode);
   ~CCompoundStream() override;
 
-  STORAGE_DECLARE_RUNTIME_TYPE();
+  STORAGE_DECLARE_DERIVED_RUNTIME_TYPE();
 
   CBinaryStream* GetUnderlyingStream() const override { return m_binding.GetUnderlyingStream(); }
   bool CheckAccess(bool write) override;

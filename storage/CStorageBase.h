@@ -53,7 +53,7 @@ protected:
 
 class CStreamInterface : public CStorageBase {
 public:
-  STORAGE_DECLARE_RUNTIME_TYPE();
+  STORAGE_DECLARE_DERIVED_RUNTIME_TYPE();
 
   virtual std::uint32_t Read(void* buffer, std::uint32_t count) = 0;
   virtual std::uint32_t Write(const void* buffer, std::uint32_t count) = 0;
@@ -70,7 +70,7 @@ public:
 
 class CStorageInterface : public CStorageBase {
 public:
-  STORAGE_DECLARE_RUNTIME_TYPE();
+  STORAGE_DECLARE_DERIVED_RUNTIME_TYPE();
 
   virtual CString GetName() = 0;
   virtual bool IsRoot() const = 0;

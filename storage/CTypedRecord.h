@@ -14,7 +14,7 @@ public:
 class CTypedValuePair : public CTypedRecord {
 public:
   CTypedValuePair(std::uint32_t first, std::uint32_t second) : m_first(first), m_second(second) {}
-  STORAGE_DECLARE_RUNTIME_TYPE();
+  STORAGE_DECLARE_DERIVED_RUNTIME_TYPE();
 
   std::uint32_t First() const { return m_first; }
   std::uint32_t Second() const { return m_second; }

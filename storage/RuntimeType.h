@@ -10,6 +10,13 @@ using RuntimeMarker = const void*;
   virtual RuntimeMarker GetRuntimeType() const;               \
   virtual bool IsKindOfType(RuntimeMarker marker) const
 
+// The same for a class whose base already declares a runtime type.
+#define STORAGE_DECLARE_DERIVED_RUNTIME_TYPE()                \
+  static RuntimeMarker RuntimeType();                         \
+  static bool IsOfType(RuntimeMarker marker);                 \
+  RuntimeMarker GetRuntimeType() const override;              \
+  bool IsKindOfType(RuntimeMarker marker) const override
+
 // Base is the class whose marker test this class's test also accepts; pass
 // no base for a class whose test accepts only its own marker.
 #define STORAGE_IMPLEMENT_RUNTIME_TYPE_COMMON(Class)                              \
