@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/base/AppInfo.h"
+#include "platform/base/CRtfWriter.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/Paths.h"
 #include "platform/shell/Launcher.h"
@@ -306,21 +307,7 @@ CString HtmlEscape(const CString& text) {
   return CString(out);
 }
 
-CString RtfEscapeChar(unsigned char byte) {
-  switch (byte) {
-    case '\n': return "\\par";
-    case '\\': return "\\\\";
-    case '{': return "\\{";
-    case '}': return "\\}";
-    default: break;
-  }
-  if (byte >= 0x80) {
-    CString escaped;
-    escaped.Format("\\'%x", static_cast<unsigned>(byte));
-    return escaped;
-  }
-  return CString(static_cast<char>(byte));
-}
+CString RtfEscapeChar(unsigned char byte) { return RtfEscapeByte(byte); }
 
 CString RtfEscapeText(const CString& text) {
   CString out;
