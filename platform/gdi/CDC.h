@@ -9,8 +9,31 @@
 #include "platform/gdi/CGdiObject.h"
 #include "platform/gdi/CRgn.h"
 #include "platform/gdi/FontTypes.h"
+#include "platform/gdi/GdiDcTransform.h"
 #include "platform/gdi/GdiTypes.h"
 #include "platform/gdi/PrinterTypes.h"
+
+struct BLENDFUNCTION {
+  BYTE BlendOp;  // AC_SRC_OVER
+  BYTE BlendFlags;
+  BYTE SourceConstantAlpha;
+  BYTE AlphaFormat;  // AC_SRC_ALPHA when the source has premultiplied alpha
+};
+constexpr BYTE AC_SRC_OVER = 0x00;
+constexpr BYTE AC_SRC_ALPHA = 0x01;
+
+constexpr UINT FLOODFILLBORDER = 0;
+constexpr UINT FLOODFILLSURFACE = 1;
+
+struct POLYTEXT {
+  int x;
+  int y;
+  UINT n;
+  LPCSTR lpstr;
+  UINT uiFlags;
+  RECT rcl;
+  const int* pdx;
+};
 
 // Drawing goes to m_hDC; queries (metrics, capabilities, mapping for
 // conversions) go to m_hAttribDC, which is the same DC unless a caller sets
@@ -123,6 +146,13 @@ class CDC : public CObject {
   void LPtoDP(LPPOINT points, int count = 1) const;
   void LPtoDP(LPRECT rect) const;
   void LPtoDP(LPSIZE size) const;
+  // World transforms, which apply before the mapping above; they can be
+  // set only in GM_ADVANCED.
+  int SetGraphicsMode(int mode);
+  int GetGraphicsMode() const;
+  BOOL SetWorldTransform(const XFORM* xform);
+  BOOL ModifyWorldTransform(const XFORM* xform, DWORD mode);
+  BOOL GetWorldTransform(XFORM* xform) const;
   // HIMETRIC (0.01 mm) sizes to and from logical units
   void HIMETRICtoLP(LPSIZE size) const;
   void LPtoHIMETRIC(LPSIZE size) const;
@@ -140,6 +170,8 @@ class CDC : public CObject {
   BOOL PolyPolygon(const POINT* points, const INT* counts, int polygonCount);
   BOOL PolyBezier(const POINT* points, int count);
   BOOL PolyBezierTo(const POINT* points, int count);
+  // Lines and Bezier runs by PT_* type, from the current position.
+  BOOL PolyDraw(const POINT* points, const BYTE* types, int count);
   BOOL Rectangle(int left, int top, int right, int bottom);
   BOOL Rectangle(const RECT* rect) { return Rectangle(rect->left, rect->top, rect->right, rect->bottom); }
   BOOL RoundRect(int left, int top, int right, int bottom, int width, int height);
@@ -183,6 +215,10 @@ class CDC : public CObject {
   BOOL SetPixelV(int x, int y, COLORREF color) { return SetPixel(x, y, color) != CLR_INVALID; }
   COLORREF GetPixel(int x, int y) const;
   COLORREF GetPixel(POINT point) const { return GetPixel(point.x, point.y); }
+  // Fills with the brush the area around (x, y) bounded by color
+  // (FLOODFILLBORDER) or made of color (FLOODFILLSURFACE).
+  BOOL FloodFill(int x, int y, COLORREF color) { return ExtFloodFill(x, y, color, FLOODFILLBORDER); }
+  BOOL ExtFloodFill(int x, int y, COLORREF color, UINT fillType);
 
   // Paths
   BOOL BeginPath();
@@ -254,6 +290,13 @@ class CDC : public CObject {
                int yMask, DWORD rop);
   BOOL TransparentBlt(int x, int y, int width, int height, CDC* source, int xSrc, int ySrc, int srcWidth,
                       int srcHeight, UINT transparentColor);
+  BOOL AlphaBlend(int x, int y, int width, int height, CDC* source, int xSrc, int ySrc, int srcWidth, int srcHeight,
+                  BLENDFUNCTION blend);
+  // The source block onto the parallelogram whose upper-left, upper-right
+  // and lower-left corners are points; a mask bitmap, when it has a handle,
+  // lets through only where its bits are 1.
+  BOOL PlgBlt(const POINT* points, CDC* source, int xSrc, int ySrc, int width, int height, CBitmap& mask, int xMask,
+              int yMask);
 
   // Turns antialiased drawing on or off for this DC's raster device (off by
   // default, so pixels are exact).
@@ -291,5 +334,7 @@ int GetClipBox(HDC dc, LPRECT rect);
 BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int count);
 BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT count, const INT* dx);
 int DrawText(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format);
+// Each string as ExtTextOut draws it.
+BOOL PolyTextOut(HDC dc, const POLYTEXT* texts, int count);
 BOOL GetTextExtentPoint32(HDC dc, LPCSTR text, int count, LPSIZE size);
 BOOL GetTextMetrics(HDC dc, TEXTMETRIC* metrics);

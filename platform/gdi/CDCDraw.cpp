@@ -42,6 +42,10 @@ DevRect InsideFrame(const GdiDc& d, DevRect r) {
   return r;
 }
 
+// Figures leave out their right and bottom edges, except in the advanced
+// graphics mode where rectangles include them.
+double ExcludedEdge(const GdiDc& d) { return d.s.graphicsMode == GM_ADVANCED ? 0 : 1; }
+
 GdiPathData RectPath(double l, double t, double r, double b) {
   GdiPathData p;
   p.MoveTo(l, t);
@@ -124,7 +128,11 @@ std::vector<Pt> ArcPoints(const GdiDc& d, DevRect r, Pt start, Pt end) {
 
 // Keeps the path's current figure running from the current position.
 void PathContinue(GdiDc& d) {
-  const Pt cur = Dev(d, d.s.currentPos.x, d.s.currentPos.y);
+  const Pt start = Dev(d, d.s.currentPos.x, d.s.currentPos.y);
+  GdiPathData at;
+  at.MoveTo(start.x, start.y);
+  d.ToWorld(at);
+  const Pt cur = at.points[0];
   if (d.path.Empty() || d.path.points.back().x != cur.x || d.path.points.back().y != cur.y ||
       (d.path.types.back() & PT_CLOSEFIGURE)) {
     d.path.MoveTo(cur.x, cur.y);
@@ -135,7 +143,6 @@ void PathContinue(GdiDc& d) {
 // Bezier control points: into the open path, or drawn as one open figure.
 void ContinueFromCurrentPosition(GdiDc& d, const POINT* points, int count, BYTE kind) {
   GdiPathData figure;
-  GdiPathData& target = d.pathOpen ? d.path : figure;
   if (d.pathOpen) {
     PathContinue(d);
   } else {
@@ -144,7 +151,11 @@ void ContinueFromCurrentPosition(GdiDc& d, const POINT* points, int count, BYTE 
   }
   for (int i = 0; i < count; ++i) {
     const Pt p = Dev(d, points[i].x, points[i].y);
-    target.Add(p.x, p.y, kind);
+    if (d.pathOpen) {
+      d.PathAdd(p.x, p.y, kind);
+    } else {
+      figure.Add(p.x, p.y, kind);
+    }
   }
   if (!d.pathOpen) d.Figure(GdiPathData(), figure, false);
   d.s.currentPos = points[count - 1];
@@ -158,6 +169,23 @@ void KeepAttributePosition(HDC output, HDC attribute, POINT position) {
 
 // A region given in logical units, in device units.
 CRegionData RegionToDevice(const GdiDc& d, const CRegionData& region) {
+  if (d.HasWorld()) {
+    // Each rectangle becomes the quadrilateral the transform makes of it.
+    const GdiAffine map = d.DeviceWorld();
+    std::vector<POINT> points;
+    std::vector<INT> counts;
+    for (const RECT& r : region.Rects()) {
+      const double l = d.ToDeviceX(r.left), t = d.ToDeviceY(r.top), rt = d.ToDeviceX(r.right),
+                   b = d.ToDeviceY(r.bottom);
+      for (const auto& [x, y] : {std::pair{l, t}, std::pair{rt, t}, std::pair{rt, b}, std::pair{l, b}}) {
+        points.push_back({ClampDeviceInt(map.X(x, y)), ClampDeviceInt(map.Y(x, y))});
+      }
+      counts.push_back(4);
+    }
+    if (counts.empty()) return CRegionData();
+    auto out = CRegionData::FromPolyPolygon(points.data(), counts.data(), static_cast<int>(counts.size()), WINDING);
+    return out ? *out : CRegionData();
+  }
   if (d.ScaleX() == 1 && d.ScaleY() == 1) {
     CRegionData moved = region;
     moved.Offset(d.s.viewportOrg.x - d.s.windowOrg.x, d.s.viewportOrg.y - d.s.windowOrg.y);
@@ -245,7 +273,7 @@ CPoint CDC::MoveTo(int x, int y) {
   d->s.currentPos = {x, y};
   if (d->pathOpen) {
     const Pt p = Dev(*d, x, y);
-    d->path.MoveTo(p.x, p.y);
+    d->PathAdd(p.x, p.y, PT_MOVETO);
   }
   KeepAttributePosition(m_hDC, m_hAttribDC, {x, y});
   return old;
@@ -355,6 +383,57 @@ BOOL CDC::PolyBezierTo(const POINT* points, int count) {
   return TRUE;
 }
 
+BOOL CDC::PolyDraw(const POINT* points, const BYTE* types, int count) {
+  auto d = cdc::Dc(m_hDC);
+  if (!d || !points || !types || count <= 0 || count > (1 << 24)) return FALSE;
+  // A Bezier run comes in threes; anything else draws nothing.
+  for (int i = 0; i < count; ++i) {
+    const BYTE type = types[i] & static_cast<BYTE>(~PT_CLOSEFIGURE);
+    if (type == PT_BEZIERTO) {
+      if (i + 2 >= count || (types[i + 1] & ~PT_CLOSEFIGURE) != PT_BEZIERTO ||
+          (types[i + 2] & ~PT_CLOSEFIGURE) != PT_BEZIERTO) {
+        return FALSE;
+      }
+      i += 2;
+    } else if (type != PT_MOVETO && type != PT_LINETO) {
+      return FALSE;
+    }
+  }
+  cdc::Trace(*d, "PolyDraw(" + cdc::Points(points, count) + ") " + cdc::PenText(*d) + cdc::ModeText(*d));
+  GdiPathData figure;
+  auto add = [&](const POINT& p, BYTE type) {
+    const Pt at = Dev(*d, p.x, p.y);
+    if (d->pathOpen) {
+      d->PathAdd(at.x, at.y, type);
+    } else {
+      figure.Add(at.x, at.y, type);
+    }
+  };
+  POINT start = d->s.currentPos;
+  if (d->pathOpen) {
+    PathContinue(*d);
+  } else {
+    add(start, PT_MOVETO);
+  }
+  for (int i = 0; i < count; ++i) {
+    const BYTE type = types[i] & static_cast<BYTE>(~PT_CLOSEFIGURE);
+    if (type == PT_MOVETO) start = points[i];
+    add(points[i], type);
+    if (types[i] & PT_CLOSEFIGURE) {
+      // The figure closes with a line back to where it started.
+      if (d->pathOpen) {
+        d->path.Close();
+      } else {
+        add(start, PT_LINETO);
+      }
+    }
+  }
+  d->s.currentPos = points[count - 1];
+  KeepAttributePosition(m_hDC, m_hAttribDC, points[count - 1]);
+  if (!d->pathOpen) d->Figure(GdiPathData(), figure, false);
+  return TRUE;
+}
+
 BOOL CDC::Rectangle(int left, int top, int right, int bottom) {
   auto d = cdc::Dc(m_hDC);
   if (!d) return FALSE;
@@ -363,7 +442,8 @@ BOOL CDC::Rectangle(int left, int top, int right, int bottom) {
   // Right and bottom edges are excluded: the figure covers left .. right - 1.
   DevRect r = InsideFrame(*d, DevBox(*d, left, top, right, bottom));
   if (r.r - r.l < 1 || r.b - r.t < 1) return TRUE;
-  const GdiPathData path = RectPath(r.l, r.t, r.r - 1, r.b - 1);
+  const double edge = ExcludedEdge(*d);
+  const GdiPathData path = RectPath(r.l, r.t, r.r - edge, r.b - edge);
   d->Figure(path, path, true);
   return TRUE;
 }
@@ -375,8 +455,8 @@ BOOL CDC::RoundRect(int left, int top, int right, int bottom, int width, int hei
                      cdc::PenText(*d) + " " + cdc::BrushText(*d, d->s.brush.get()) + cdc::ModeText(*d));
   DevRect r = InsideFrame(*d, DevBox(*d, left, top, right, bottom));
   if (r.r - r.l < 1 || r.b - r.t < 1) return TRUE;
-  const GdiPathData path =
-      RoundRectPath(r.l, r.t, r.r - 1, r.b - 1, width * std::fabs(d->ScaleX()), height * std::fabs(d->ScaleY()));
+  const GdiPathData path = RoundRectPath(r.l, r.t, r.r - ExcludedEdge(*d), r.b - ExcludedEdge(*d),
+                                         width * std::fabs(d->ScaleX()), height * std::fabs(d->ScaleY()));
   d->Figure(path, path, true);
   return TRUE;
 }
@@ -389,7 +469,8 @@ BOOL CDC::Ellipse(int left, int top, int right, int bottom) {
   DevRect r = InsideFrame(*d, DevBox(*d, left, top, right, bottom));
   if (r.r - r.l < 1 || r.b - r.t < 1) return TRUE;
   GdiPathData path;
-  AddEllipse(path, (r.l + r.r - 1) / 2, (r.t + r.b - 1) / 2, (r.r - 1 - r.l) / 2, (r.b - 1 - r.t) / 2);
+  const double edge = ExcludedEdge(*d);
+  AddEllipse(path, (r.l + r.r - edge) / 2, (r.t + r.b - edge) / 2, (r.r - edge - r.l) / 2, (r.b - edge - r.t) / 2);
   d->Figure(path, path, true);
   return TRUE;
 }
@@ -409,8 +490,8 @@ BOOL ArcFigure(CDC& dc, ArcKind kind, int left, int top, int right, int bottom, 
                      cdc::ModeText(*d));
   DevRect r = InsideFrame(*d, DevBox(*d, left, top, right, bottom));
   if (r.r - r.l < 1 || r.b - r.t < 1) return TRUE;
-  r.r -= 1;
-  r.b -= 1;
+  r.r -= ExcludedEdge(*d);
+  r.b -= ExcludedEdge(*d);
   std::vector<Pt> arc = ArcPoints(*d, r, Dev(*d, x3, y3), Dev(*d, x4, y4));
   GdiPathData path;
   if (kind == ArcKind::ArcTo) {
@@ -430,7 +511,7 @@ BOOL ArcFigure(CDC& dc, ArcKind kind, int left, int top, int right, int bottom, 
     if (kind == ArcKind::Chord) path.Close();
   }
   if (kind == ArcKind::ArcTo && d->pathOpen) {
-    for (std::size_t i = 0; i < path.points.size(); ++i) d->path.LineTo(path.points[i].x, path.points[i].y);
+    for (std::size_t i = 0; i < path.points.size(); ++i) d->PathAdd(path.points[i].x, path.points[i].y, PT_LINETO);
   } else {
     d->Figure(path, path, filled);
   }
@@ -634,6 +715,54 @@ COLORREF CDC::GetPixel(int x, int y) const {
   return d->Backend().GetPixel(p.x, p.y);
 }
 
+BOOL CDC::ExtFloodFill(int x, int y, COLORREF color, UINT fillType) {
+  auto d = cdc::Dc(m_hDC);
+  if (!d || (fillType != FLOODFILLBORDER && fillType != FLOODFILLSURFACE)) return FALSE;
+  cdc::Trace(*d, cdc::Format("ExtFloodFill(%d,%d,%s,%u) ", x, y, cdc::Color(color).c_str(), fillType) +
+                     cdc::BrushText(*d, d->s.brush.get()));
+  const GdiSurface* surface = d->Backend().Surface();
+  if (!surface || !d->s.brush || d->s.brush->style == BS_NULL) return FALSE;
+  const POINT seed = d->ToDevice({x, y});
+  const int w = surface->width, h = surface->height;
+  const CRegionData* clip = d->Clip();
+  if (seed.x < 0 || seed.y < 0 || seed.x >= w || seed.y >= h || (clip && !clip->PtInRegion(seed.x, seed.y))) {
+    return FALSE;
+  }
+  const std::uint32_t target = gdi::ToPixel(d->Resolve(color));
+  auto fillable = [&](int px, int py) {
+    const bool same = (surface->Row(py)[px] & 0xFFFFFF) == target;
+    return fillType == FLOODFILLSURFACE ? same : !same;
+  };
+  if (!fillable(seed.x, seed.y)) return FALSE;
+  // Row spans, grown from a stack of seeds; each pixel is visited once, so
+  // the walk ends within the surface's size.
+  std::vector<BYTE> seen(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+  auto at = [&](int px, int py) -> BYTE& { return seen[static_cast<std::size_t>(py) * w + px]; };
+  auto open = [&](int px, int py) { return !at(px, py) && fillable(px, py) && (!clip || clip->PtInRegion(px, py)); };
+  std::vector<RECT> spans;
+  std::vector<POINT> stack{seed};
+  while (!stack.empty()) {
+    const POINT p = stack.back();
+    stack.pop_back();
+    if (!open(p.x, p.y)) continue;
+    int l = p.x, r = p.x;
+    while (l > 0 && open(l - 1, p.y)) --l;
+    while (r + 1 < w && open(r + 1, p.y)) ++r;
+    for (int i = l; i <= r; ++i) at(i, p.y) = 1;
+    spans.push_back({l, p.y, r + 1, p.y + 1});
+    for (int ny : {p.y - 1, p.y + 1}) {
+      if (ny < 0 || ny >= h) continue;
+      for (int i = l; i <= r; ++i) {
+        if (open(i, ny) && (i == l || !open(i - 1, ny))) stack.push_back({i, ny});
+      }
+    }
+  }
+  auto region = CRegionData::FromRects(spans.data(), spans.size());
+  if (!region) return FALSE;
+  PaintRegion(*d, *region, d->BrushPaint(*d->s.brush), RopForRop2(d->s.rop2));
+  return TRUE;
+}
+
 BOOL CDC::BeginPath() {
   auto d = cdc::Dc(m_hDC);
   if (!d) return FALSE;
@@ -722,8 +851,15 @@ int CDC::GetPath(LPPOINT points, LPBYTE types, int count) const {
   const int n = static_cast<int>(d->path.points.size());
   if (count == 0) return n;
   if (count < n || !points || !types) return -1;
+  const auto unturn = d->DeviceWorld().Inverse();
   for (int i = 0; i < n; ++i) {
-    const POINT device{ClampDeviceInt(d->path.points[i].x), ClampDeviceInt(d->path.points[i].y)};
+    double x = d->path.points[i].x, y = d->path.points[i].y;
+    if (unturn) {
+      const double ux = unturn->X(x, y);
+      y = unturn->Y(x, y);
+      x = ux;
+    }
+    const POINT device{ClampDeviceInt(x), ClampDeviceInt(y)};
     points[i] = d->ToLogical(device);
     types[i] = d->path.types[i];
   }
@@ -790,8 +926,11 @@ int CDC::IntersectClipRect(int left, int top, int right, int bottom) {
   if (!d) return ERROR;
   cdc::Trace(*d, cdc::Format("IntersectClipRect(%d,%d,%d,%d)", left, top, right, bottom));
   const DevRect r = DevBox(*d, left, top, right, bottom);
-  const CRegionData rect = CRegionData::FromRect(static_cast<int>(r.l), static_cast<int>(r.t), static_cast<int>(r.r),
-                                                 static_cast<int>(r.b));
+  const CRegionData rect = d->HasWorld()
+                               ? RegionToDevice(*d, CRegionData::FromRect(std::min(left, right), std::min(top, bottom),
+                                                                          std::max(left, right), std::max(top, bottom)))
+                               : CRegionData::FromRect(static_cast<int>(r.l), static_cast<int>(r.t),
+                                                       static_cast<int>(r.r), static_cast<int>(r.b));
   return OnBothClip(&rect, RGN_AND);
 }
 
@@ -800,8 +939,11 @@ int CDC::ExcludeClipRect(int left, int top, int right, int bottom) {
   if (!d) return ERROR;
   cdc::Trace(*d, cdc::Format("ExcludeClipRect(%d,%d,%d,%d)", left, top, right, bottom));
   const DevRect r = DevBox(*d, left, top, right, bottom);
-  const CRegionData rect = CRegionData::FromRect(static_cast<int>(r.l), static_cast<int>(r.t), static_cast<int>(r.r),
-                                                 static_cast<int>(r.b));
+  const CRegionData rect = d->HasWorld()
+                               ? RegionToDevice(*d, CRegionData::FromRect(std::min(left, right), std::min(top, bottom),
+                                                                          std::max(left, right), std::max(top, bottom)))
+                               : CRegionData::FromRect(static_cast<int>(r.l), static_cast<int>(r.t),
+                                                       static_cast<int>(r.r), static_cast<int>(r.b));
   return OnBothClip(&rect, RGN_DIFF);
 }
 

@@ -2,6 +2,7 @@
 // engine at the DC's resolution and mapping.
 #include <QImage>
 #include <QPainter>
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -52,6 +53,32 @@ void FillDevice(GdiDc& d, const RECT& r, COLORREF color, const CRegionData* clip
   blt.pattern = paint;
   blt.rop = PATCOPY;
   d.Backend().Blt(blt, clip);
+}
+
+// A box laid out by the page mapping, where the world transform takes it.
+GdiPathData TurnedBox(const GdiDc& d, double l, double t, double r, double b) {
+  GdiPathData box;
+  box.MoveTo(l, t);
+  box.LineTo(r, t);
+  box.LineTo(r, b);
+  box.LineTo(l, b);
+  box.Close();
+  d.ToWorld(box);
+  return box;
+}
+
+void FillTurned(GdiDc& d, const GdiPathData& box, COLORREF color, const CRegionData* clip) {
+  GdiPaint paint;
+  paint.color = d.Resolve(color);
+  d.Backend().Shape(box, ALTERNATE, &paint, GdiPathData(), nullptr, nullptr, clip);
+}
+
+CRegionData TurnedRegion(const GdiPathData& box) {
+  std::vector<POINT> points;
+  for (const auto& p : box.points) points.push_back({ClampDeviceInt(p.x), ClampDeviceInt(p.y)});
+  const INT count = static_cast<INT>(points.size());
+  auto region = CRegionData::FromPolyPolygon(points.data(), &count, 1, ALTERNATE);
+  return region ? *region : CRegionData();
 }
 
 RECT DeviceRect(const GdiDc& d, const RECT& logical) {
@@ -121,13 +148,27 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, const RECT* rect, LPCTSTR text,
   const double c = std::cos(angle), s = std::sin(angle);
   const double originX = ref.x + ox * c + oy * s;
   const double originY = ref.y - ox * s + oy * c;
+  // Under a world transform the run is laid out as without one, then
+  // turned about its origin.
+  const bool turned = d->HasWorld();
+  const GdiAffine world = d->DeviceWorld();
+  const GdiAffine turn = world.Linear();
+  const double deviceX = turned ? world.X(originX, originY) : originX;
+  const double deviceY = turned ? world.Y(originX, originY) : originY;
 
   std::optional<CRegionData> clip = d->s.clip;
   if (rect) {
     const RECT r = DeviceRect(*d, *rect);
-    if (options & ETO_OPAQUE && !cdc::Recording(*d)) FillDevice(*d, r, d->s.bkColor, d->Clip());
+    const GdiPathData turnedRect = turned ? TurnedBox(*d, r.left, r.top, r.right, r.bottom) : GdiPathData();
+    if (options & ETO_OPAQUE && !cdc::Recording(*d)) {
+      if (turned) {
+        FillTurned(*d, turnedRect, d->s.bkColor, d->Clip());
+      } else {
+        FillDevice(*d, r, d->s.bkColor, d->Clip());
+      }
+    }
     if (options & ETO_CLIPPED) {
-      CRegionData box = CRegionData::FromRect(r);
+      CRegionData box = turned ? TurnedRegion(turnedRect) : CRegionData::FromRect(r);
       if (clip) {
         clip->Combine(*clip, box, RGN_AND);
       } else {
@@ -140,14 +181,21 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, const RECT* rect, LPCTSTR text,
       const RECT cell{static_cast<LONG>(std::lround(originX)), static_cast<LONG>(std::lround(originY)) - ascent,
                       static_cast<LONG>(std::lround(originX + static_cast<double>(width))),
                       static_cast<LONG>(std::lround(originY)) + descent};
-      FillDevice(*d, cell, d->s.bkColor, clip ? &*clip : nullptr);
+      if (turned) {
+        FillTurned(*d, TurnedBox(*d, cell.left, cell.top, cell.right, cell.bottom), d->s.bkColor,
+                   clip ? &*clip : nullptr);
+      } else {
+        FillDevice(*d, cell, d->s.bkColor, clip ? &*clip : nullptr);
+      }
     }
-    const bool drawn = d->Backend().Glyphs(font, originX, originY, bytes, dx ? advances.data() : nullptr, extra,
-                                           d->Resolve(d->s.textColor), clip ? &*clip : nullptr);
+    const bool drawn = d->Backend().Glyphs(font, deviceX, deviceY, bytes, dx ? advances.data() : nullptr, extra,
+                                           d->Resolve(d->s.textColor), clip ? &*clip : nullptr, turn);
     // Otherwise glyphs are drawn as coverage over a box that holds the turned cell.
-    const double reach = static_cast<double>(width) + ascent + descent + 4 * (tm.tmMaxCharWidth * sx + 2);
-    const int left = ClampDeviceInt(originX - reach), top = ClampDeviceInt(originY - reach);
-    int right = ClampDeviceInt(originX + reach), bottom = ClampDeviceInt(originY + reach);
+    const double stretch =
+        std::max({1.0, std::fabs(turn.m11) + std::fabs(turn.m21), std::fabs(turn.m12) + std::fabs(turn.m22)});
+    const double reach = stretch * (static_cast<double>(width) + ascent + descent + 4 * (tm.tmMaxCharWidth * sx + 2));
+    const int left = ClampDeviceInt(deviceX - reach), top = ClampDeviceInt(deviceY - reach);
+    int right = ClampDeviceInt(deviceX + reach), bottom = ClampDeviceInt(deviceY + reach);
     const GdiSurface* surface = d->Backend().Surface();
     const int boxLeft = std::max(left, 0), boxTop = std::max(top, 0);
     right = std::min(right, surface ? surface->width : 0);
@@ -160,8 +208,14 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, const RECT* rect, LPCTSTR text,
         painter.setRenderHint(QPainter::TextAntialiasing, d->Backend().Antialiased());
         painter.setRenderHint(QPainter::Antialiasing, d->Backend().Antialiased());
         painter.setPen(QColor(0, 0, 0, 255));
-        DrawTextRun(painter, font, QPointF(originX - boxLeft, originY - boxTop), bytes,
-                    dx ? advances.data() : nullptr, extra);
+        if (turned) {
+          painter.translate(deviceX - boxLeft, deviceY - boxTop);
+          painter.setTransform(QTransform(turn.m11, turn.m12, turn.m21, turn.m22, 0, 0), true);
+          DrawTextRun(painter, font, QPointF(0, 0), bytes, dx ? advances.data() : nullptr, extra);
+        } else {
+          DrawTextRun(painter, font, QPointF(originX - boxLeft, originY - boxTop), bytes,
+                      dx ? advances.data() : nullptr, extra);
+        }
       }
       std::vector<BYTE> alpha(static_cast<std::size_t>(mask.width()) * static_cast<std::size_t>(mask.height()));
       for (int row = 0; row < mask.height(); ++row) {
@@ -325,3 +379,13 @@ BOOL GetTextExtentPoint32(HDC dc, LPCSTR text, int count, LPSIZE size) {
   return TRUE;
 }
 BOOL GetTextMetrics(HDC dc, TEXTMETRIC* metrics) { return cdc::TempDC(dc).GetTextMetrics(metrics); }
+
+BOOL PolyTextOut(HDC dc, const POLYTEXT* texts, int count) {
+  if (!texts || count < 0) return FALSE;
+  cdc::TempDC target(dc);
+  for (int i = 0; i < count; ++i) {
+    const POLYTEXT& t = texts[i];
+    if (!target.ExtTextOut(t.x, t.y, t.uiFlags, &t.rcl, t.lpstr, t.n, t.pdx)) return FALSE;
+  }
+  return TRUE;
+}

@@ -13,6 +13,7 @@
 #include "platform/base/CFile.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/Exceptions.h"
+#include "platform/gdi/CDC.h"
 #include "platform/gdi/Dib.h"
 #include "platform/gdi/GdiBackend.h"
 #include "platform/gdi/GdiDc.h"
@@ -78,7 +79,7 @@ class EmfRecordingBackend : public GdiBackend {
   COLORREF SetPixel(int x, int y, COLORREF color, const CRegionData* clip) override;
 
   bool Glyphs(const CRealizedFont& font, double x, double y, std::string_view text, const int* deviceAdvances,
-              int charExtra, COLORREF color, const CRegionData* clip) override;
+              int charExtra, COLORREF color, const CRegionData* clip, const GdiAffine& turn) override;
 
   std::vector<BYTE> Finish(const RECT* frame, const std::u16string& description);
 
@@ -94,6 +95,22 @@ class EmfRecordingBackend : public GdiBackend {
     End(at);
   }
   void Bare(DWORD type) { End(m_out.BeginRecord(type)); }
+  // Sets the world transform (in the recording's units), or with null
+  // returns it to the identity.
+  void World(const GdiAffine* map) {
+    if (!map) {
+      const std::size_t at = m_out.BeginRecord(EMR_MODIFYWORLDTRANSFORM);
+      for (float f : {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f}) m_out.F32(f);
+      m_out.U32(MWT_IDENTITY);
+      End(at);
+      return;
+    }
+    const std::size_t at = m_out.BeginRecord(EMR_SETWORLDTRANSFORM);
+    const XFORM x = map->ToXform();
+    for (float f : {x.eM11, x.eM12, x.eM21, x.eM22, x.eDx, x.eDy}) m_out.F32(f);
+    End(at);
+  }
+  void StrokeShaped(const GdiPathData& outline, const GdiStroke& pen, COLORREF color);
   void End(std::size_t at) {
     m_out.EndRecord(at);
     ++m_records;
@@ -111,6 +128,7 @@ class EmfRecordingBackend : public GdiBackend {
   void SelectPen(const GdiStroke& stroke, COLORREF color);
   void SelectNullPen();
   void Dib(const RECT& dst, int w, int h, const std::vector<BYTE>& info, const std::vector<BYTE>& bits, DWORD rop);
+  bool SpecialBlt(const GdiBlt& blt);
 
   EmfWriter m_out;
   DWORD m_records = 0;
@@ -124,6 +142,7 @@ class EmfRecordingBackend : public GdiBackend {
   std::optional<PenKey> m_pen;  // absent: the null pen or unknown
   bool m_nullPen = false;
   double m_reach = 0;  // half the width of the pen drawing the current path
+  bool m_bounded = true;                    // path points count towards the drawn bounds
   std::optional<std::vector<BYTE>> m_font;  // the font record last written
   std::optional<DWORD> m_textAlign, m_textColor;
 };
@@ -184,7 +203,7 @@ void EmfRecordingBackend::Points(DWORD type, const std::vector<GdiPathData::Poin
   for (const auto& p : points) m_out.Point(POINT{L(p.x), L(p.y)});
   End(at);
   // Path points are pixel centres; a wide pen reaches half its width past them.
-  Include(l - m_reach, t - m_reach, r + 1 + m_reach, b + 1 + m_reach);
+  if (m_bounded) Include(l - m_reach, t - m_reach, r + 1 + m_reach, b + 1 + m_reach);
 }
 
 void EmfRecordingBackend::Path(const GdiPathData& path) {
@@ -201,7 +220,7 @@ void EmfRecordingBackend::Path(const GdiPathData& path) {
     if (type == PT_MOVETO) {
       flush();
       Pair(EMR_MOVETOEX, POINT{L(p.x), L(p.y)});
-      Include(p.x - m_reach, p.y - m_reach, p.x + 1 + m_reach, p.y + 1 + m_reach);
+      if (m_bounded) Include(p.x - m_reach, p.y - m_reach, p.x + 1 + m_reach, p.y + 1 + m_reach);
     } else {
       if (type != runType) flush();
       runType = type;
@@ -338,7 +357,8 @@ void EmfRecordingBackend::Shape(const GdiPathData& fill, int fillMode, const Gdi
   const bool filling = brush && !fill.Empty();
   const bool stroking = pen && penPaint && !outline.Empty();
   if (filling) Mode(EMR_SETPOLYFILLMODE, m_fillMode, static_cast<DWORD>(fillMode));
-  if (filling && stroking && ClosedCopyEquals(fill, outline)) {
+  const bool shaped = stroking && !pen->shape.IsIdentity() && pen->shape.Inverse();
+  if (filling && stroking && !shaped && ClosedCopyEquals(fill, outline)) {
     SelectBrush(*brush);
     SelectPen(*pen, penPaint->color);
     m_reach = pen->cosmetic ? 0 : pen->width / 2;
@@ -353,7 +373,10 @@ void EmfRecordingBackend::Shape(const GdiPathData& fill, int fillMode, const Gdi
     Path(fill);
     Bare(EMR_FILLPATH);
   }
-  if (stroking) {
+  if (shaped) {
+    Mode(EMR_SETROP2, m_rop2, static_cast<DWORD>(penPaint->rop2));
+    StrokeShaped(outline, *pen, penPaint->color);
+  } else if (stroking) {
     Mode(EMR_SETROP2, m_rop2, static_cast<DWORD>(penPaint->rop2));
     SelectPen(*pen, penPaint->color);
     m_reach = pen->cosmetic ? 0 : pen->width / 2;
@@ -361,6 +384,29 @@ void EmfRecordingBackend::Shape(const GdiPathData& fill, int fillMode, const Gdi
     m_reach = 0;
     Bare(EMR_STROKEPATH);
   }
+}
+
+// A pen that turns with its figure: the outline is written as it was before
+// the world transform, and the transform recorded around the stroke.
+void EmfRecordingBackend::StrokeShaped(const GdiPathData& outline, const GdiStroke& pen, COLORREF color) {
+  const GdiAffine unshape = *pen.shape.Inverse();
+  GdiPathData before = outline;
+  for (auto& p : before.points) {
+    const double x = p.x;
+    p.x = unshape.X(x, p.y);
+    p.y = unshape.Y(x, p.y);
+  }
+  SelectPen(pen, color);
+  const double reach = pen.width / 2 *
+                       std::max(std::fabs(pen.shape.m11) + std::fabs(pen.shape.m21),
+                                std::fabs(pen.shape.m12) + std::fabs(pen.shape.m22));
+  for (const auto& p : outline.points) Include(p.x - reach, p.y - reach, p.x + 1 + reach, p.y + 1 + reach);
+  World(&pen.shape);
+  m_bounded = false;
+  Path(before);
+  m_bounded = true;
+  Bare(EMR_STROKEPATH);
+  World(nullptr);
 }
 
 void EmfRecordingBackend::Dib(const RECT& dst, int w, int h, const std::vector<BYTE>& info,
@@ -388,9 +434,140 @@ void EmfRecordingBackend::Dib(const RECT& dst, int w, int h, const std::vector<B
           std::max(dst.top, dst.bottom));
 }
 
+// A top-down 1-bit DIB of a mask block: set bits where the mask lets the
+// foreground operation through.
+void MaskDib(const GdiSurface& mask, POINT origin, int w, int h, std::vector<BYTE>& info, std::vector<BYTE>& bits) {
+  EmfWriter header;
+  header.U32(40);
+  header.I32(w);
+  header.I32(-h);
+  header.U16(1);
+  header.U16(1);
+  header.U32(BI_RGB);
+  const std::size_t stride = (static_cast<std::size_t>(w) + 31) / 32 * 4;
+  header.U32(static_cast<DWORD>(stride * static_cast<std::size_t>(h)));
+  for (int i = 0; i < 4; ++i) header.U32(0);
+  header.U32(0x000000);
+  header.U32(0xFFFFFF);
+  info = header.bytes;
+  bits.assign(stride * static_cast<std::size_t>(h), 0);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const int mx = origin.x + x, my = origin.y + y;
+      if (mx < 0 || my < 0 || mx >= mask.width || my >= mask.height || !(mask.Row(my)[mx] & 0xFFFFFF)) continue;
+      bits[static_cast<std::size_t>(y) * stride + x / 8] |= static_cast<BYTE>(0x80 >> (x % 8));
+    }
+  }
+}
+
+// The blits that carry a mask, a transparent colour or a blend: the source
+// block (and mask block) as DIBs in the record.
+bool EmfRecordingBackend::SpecialBlt(const GdiBlt& blt) {
+  const RECT& d = blt.dst;
+  const int w = std::abs(d.right - d.left), h = std::abs(d.bottom - d.top);
+  std::vector<BYTE> srcInfo, srcBits, maskInfo, maskBits;
+  int sw = 0, sh = 0;
+  if (blt.source) {
+    const RECT& src = blt.src;
+    sw = src.right - src.left;
+    sh = src.bottom - src.top;
+    if (sw <= 0 || sh <= 0 || sw > kMaxDibSide || sh > kMaxDibSide || !GdiSurfaceSizeAllowed(sw, sh)) return false;
+    srcInfo = ColourInfo(sw, sh);
+    srcBits = SurfaceBits(*blt.source, src, blt.textColor, blt.bkColor);
+    if (blt.sourceAlpha) {
+      // The source's own alpha rides in the fourth byte of each pixel.
+      for (int y = 0; y < sh; ++y) {
+        for (int x = 0; x < sw; ++x) {
+          const int sx = src.left + x, sy = src.top + y;
+          if (sx >= 0 && sy >= 0 && sx < blt.source->width && sy < blt.source->height) {
+            srcBits[(static_cast<std::size_t>(y) * sw + x) * 4 + 3] = static_cast<BYTE>(blt.source->Row(sy)[sx] >> 24);
+          }
+        }
+      }
+    }
+  }
+  if (blt.mask) {
+    if (w <= 0 || h <= 0 || w > kMaxDibSide || h > kMaxDibSide || !GdiSurfaceSizeAllowed(w, h)) return false;
+    MaskDib(*blt.mask, blt.maskOrigin, w, h, maskInfo, maskBits);
+  }
+  const DWORD type = blt.mask ? EMR_MASKBLT : blt.constantAlpha ? EMR_ALPHABLEND : EMR_TRANSPARENTBLT;
+  const DWORD fixed = type == EMR_MASKBLT ? 128 : 108;
+  const std::size_t at = m_out.BeginRecord(type);
+  m_out.Rect(RECT{std::min(d.left, d.right), std::min(d.top, d.bottom), std::max(d.left, d.right) - 1,
+                  std::max(d.top, d.bottom) - 1});
+  m_out.I32(L(d.left));
+  m_out.I32(L(d.top));
+  m_out.I32(Extent(d.left, d.right));
+  m_out.I32(Extent(d.top, d.bottom));
+  if (type == EMR_MASKBLT) {
+    m_out.U32(blt.rop);
+  } else if (type == EMR_ALPHABLEND) {
+    m_out.U32(static_cast<DWORD>(*blt.constantAlpha) << 16 | (blt.sourceAlpha ? DWORD{AC_SRC_ALPHA} << 24 : 0));
+  } else {
+    m_out.U32(*blt.transparent);
+  }
+  m_out.I32(0);
+  m_out.I32(0);
+  for (float f : {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f}) m_out.F32(f);
+  m_out.U32(blt.bkColor);
+  m_out.U32(DIB_RGB_COLORS);
+  const DWORD srcAt = fixed;
+  const DWORD maskAt = static_cast<DWORD>(srcAt + srcInfo.size() + srcBits.size());
+  m_out.U32(srcInfo.empty() ? 0 : srcAt);
+  m_out.U32(static_cast<DWORD>(srcInfo.size()));
+  m_out.U32(srcInfo.empty() ? 0 : static_cast<DWORD>(srcAt + srcInfo.size()));
+  m_out.U32(static_cast<DWORD>(srcBits.size()));
+  if (type == EMR_MASKBLT) {
+    m_out.I32(0);
+    m_out.I32(0);
+    m_out.U32(DIB_RGB_COLORS);
+    m_out.U32(maskAt);
+    m_out.U32(static_cast<DWORD>(maskInfo.size()));
+    m_out.U32(static_cast<DWORD>(maskAt + maskInfo.size()));
+    m_out.U32(static_cast<DWORD>(maskBits.size()));
+  } else {
+    m_out.I32(sw);
+    m_out.I32(sh);
+  }
+  for (const auto* block : {&srcInfo, &srcBits, &maskInfo, &maskBits}) {
+    m_out.bytes.insert(m_out.bytes.end(), block->begin(), block->end());
+  }
+  End(at);
+  Include(std::min(d.left, d.right), std::min(d.top, d.bottom), std::max(d.left, d.right), std::max(d.top, d.bottom));
+  return true;
+}
+
+// Narrows a blit to the source pixels that exist: the raster draws nothing
+// where the source block runs past its bitmap, so neither does the record,
+// which then holds no more than the bitmap. False when nothing is left.
+// Mirrored blits are kept whole.
+bool ReadablePart(const GdiSurface& source, RECT& src, RECT& dst) {
+  const std::int64_t sw = std::int64_t{src.right} - src.left, sh = std::int64_t{src.bottom} - src.top;
+  const std::int64_t dw = std::int64_t{dst.right} - dst.left, dh = std::int64_t{dst.bottom} - dst.top;
+  if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return true;
+  const RECT in{std::max<LONG>(src.left, 0), std::max<LONG>(src.top, 0), std::min<LONG>(src.right, source.width),
+                std::min<LONG>(src.bottom, source.height)};
+  if (in.right <= in.left || in.bottom <= in.top) return false;
+  // Destination pixel d reads source pixel s0 + floor((d - d0) * sw / dw).
+  auto first = [](std::int64_t s, std::int64_t s0, std::int64_t sExt, std::int64_t d0, std::int64_t dExt) {
+    const std::int64_t n = (s - s0) * dExt;
+    return static_cast<LONG>(d0 + (n + sExt - 1) / sExt);
+  };
+  dst = RECT{first(in.left, src.left, sw, dst.left, dw), first(in.top, src.top, sh, dst.top, dh),
+             first(in.right, src.left, sw, dst.left, dw), first(in.bottom, src.top, sh, dst.top, dh)};
+  src = in;
+  return dst.right > dst.left && dst.bottom > dst.top;
+}
+
 bool EmfRecordingBackend::Blt(const GdiBlt& blt, const CRegionData* clip) {
-  // Masks and transparent colours have no record of their own here.
-  if (blt.mask || blt.transparent) return false;
+  if (blt.mask || blt.transparent || blt.constantAlpha) {
+    if (!blt.mask && !blt.source) return false;
+    Clip(clip);
+    if (blt.pattern) SelectBrush(*blt.pattern);
+    if (blt.transparent || blt.constantAlpha)
+      Mode(EMR_SETSTRETCHBLTMODE, m_stretch, static_cast<DWORD>(blt.stretchMode));
+    return SpecialBlt(blt);
+  }
   Clip(clip);
   if (blt.pattern) SelectBrush(*blt.pattern);
   if (!blt.source) {
@@ -410,11 +587,12 @@ bool EmfRecordingBackend::Blt(const GdiBlt& blt, const CRegionData* clip) {
     Include(d.left, d.top, d.right, d.bottom);
     return true;
   }
-  const RECT src = blt.src;
+  RECT src = blt.src, dst = blt.dst;
+  if (!ReadablePart(*blt.source, src, dst)) return true;
   const std::int64_t w = std::int64_t{src.right} - src.left, h = std::int64_t{src.bottom} - src.top;
   if (w <= 0 || h <= 0 || w > kMaxDibSide || h > kMaxDibSide || !GdiSurfaceSizeAllowed(int(w), int(h))) return false;
   Mode(EMR_SETSTRETCHBLTMODE, m_stretch, static_cast<DWORD>(blt.stretchMode));
-  Dib(blt.dst, int(w), int(h), ColourInfo(int(w), int(h)), SurfaceBits(*blt.source, src, blt.textColor, blt.bkColor),
+  Dib(dst, int(w), int(h), ColourInfo(int(w), int(h)), SurfaceBits(*blt.source, src, blt.textColor, blt.bkColor),
       blt.rop);
   return true;
 }
@@ -433,7 +611,8 @@ COLORREF EmfRecordingBackend::SetPixel(int x, int y, COLORREF color, const CRegi
 // baseline start and every advance, so that playback lays out the same
 // glyphs.
 bool EmfRecordingBackend::Glyphs(const CRealizedFont& font, double x, double y, std::string_view text,
-                                 const int* deviceAdvances, int charExtra, COLORREF color, const CRegionData* clip) {
+                                 const int* deviceAdvances, int charExtra, COLORREF color, const CRegionData* clip,
+                                 const GdiAffine& turn) {
   if (text.empty() || text.size() > 0x100000) return true;
   Clip(clip);
   const LOGFONT& lf = font.GetLogFont();
@@ -475,14 +654,24 @@ bool EmfRecordingBackend::Glyphs(const CRealizedFont& font, double x, double y, 
     font.GetTextExtentExPoint(text, INT_MAX, nullptr, ends.data(), &size, charExtra);
     for (std::size_t i = 0; i < ends.size(); ++i) advances[i] = ends[i] - (i ? ends[i - 1] : 0);
   }
-  const std::size_t at = m_out.BeginRecord(EMR_EXTTEXTOUTA);
   const CSize extent = font.GetTextExtent(text, charExtra);
+  // A turned run is written about the origin, with the turn as the world
+  // transform that takes it to its place.
+  const bool turned = !turn.IsIdentity();
+  if (turned) {
+    GdiAffine place = turn;
+    place.dx = L(x);
+    place.dy = L(y);
+    World(&place);
+  }
+  const double ox = turned ? 0 : x, oy = turned ? 0 : y;
+  const std::size_t at = m_out.BeginRecord(EMR_EXTTEXTOUTA);
   m_out.Rect(RECT{LONG(std::floor(x)), LONG(std::floor(y)) - extent.cy, LONG(std::ceil(x)) + extent.cx,
                   LONG(std::ceil(y)) + extent.cy});
-  m_out.U32(1);  // GM_COMPATIBLE
+  m_out.U32(turned ? GM_ADVANCED : GM_COMPATIBLE);
   m_out.F32(0);
   m_out.F32(0);
-  m_out.Point(POINT{L(x), L(y)});
+  m_out.Point(POINT{L(ox), L(oy)});
   m_out.U32(static_cast<DWORD>(text.size()));
   const DWORD offString = 76;
   const DWORD offDx = offString + static_cast<DWORD>((text.size() + 3) / 4 * 4);
@@ -494,7 +683,17 @@ bool EmfRecordingBackend::Glyphs(const CRealizedFont& font, double x, double y, 
   m_out.Pad4();
   for (int a : advances) m_out.I32(L(a));
   End(at);
-  Include(std::floor(x), std::floor(y) - extent.cy, std::ceil(x) + extent.cx, std::ceil(y) + extent.cy);
+  if (!turned) {
+    Include(std::floor(x), std::floor(y) - extent.cy, std::ceil(x) + extent.cx, std::ceil(y) + extent.cy);
+    return true;
+  }
+  World(nullptr);
+  for (double cx : {0.0, double(extent.cx)}) {
+    for (double cy : {-double(extent.cy), double(extent.cy)}) {
+      const double px = x + turn.X(cx, cy), py = y + turn.Y(cx, cy);
+      Include(std::floor(px), std::floor(py), std::ceil(px), std::ceil(py));
+    }
+  }
   return true;
 }
 

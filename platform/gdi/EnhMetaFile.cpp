@@ -2,12 +2,14 @@
 #include "platform/gdi/EnhMetaFile.h"
 
 #include <algorithm>
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "platform/base/CFile.h"
 #include "platform/base/CodePage.h"
@@ -17,6 +19,7 @@
 #include "platform/gdi/Dib.h"
 #include "platform/gdi/GdiDc.h"
 #include "platform/gdi/GdiFunctions.h"
+#include "platform/gdi/GdiRaster.h"
 
 namespace {
 
@@ -54,9 +57,7 @@ struct Mapping {
   SIZE windowExt{1, 1};
   POINT viewportOrg{0, 0};
   SIZE viewportExt{1, 1};
-  // The world transform's scale and offset; turning and shearing parts are
-  // not kept.
-  double m11 = 1, m22 = 1, dx = 0, dy = 0;
+  GdiAffine world;
 };
 
 struct PlayContext {
@@ -67,6 +68,12 @@ struct PlayContext {
   double scaleX = 1, scaleY = 1, originX = 0, originY = 0;  // reference pixels to target
   Mapping map;
   std::vector<Mapping> saved;
+  // The target's own graphics mode and world transform, which a turning
+  // metafile transform is composed with.
+  int baseMode = GM_COMPATIBLE;
+  GdiAffine baseWorld;
+  // EMR_SETMETARGN's region (device units), which every later clip stays in.
+  std::optional<CRegionData> metaRegion;
 };
 
 thread_local std::vector<PlayContext*> t_active;
@@ -94,18 +101,25 @@ class Player {
  public:
   explicit Player(PlayContext& c) : m_c(c), m_dc(c.dc) {}
 
-  double ScaleX() const { return m_c.map.m11 * LogicalScaleX() * m_c.scaleX; }
-  double ScaleY() const { return m_c.map.m22 * LogicalScaleY() * m_c.scaleY; }
+  // A world transform that only scales and moves is folded into the
+  // coordinates; one that turns or shears is handed to the target DC.
+  bool Turned() const { return m_c.map.world.Turns(); }
+  GdiAffine Folded() const { return Turned() ? GdiAffine() : m_c.map.world; }
+  double ScaleX() const { return Folded().m11 * LogicalScaleX() * m_c.scaleX; }
+  double ScaleY() const { return Folded().m22 * LogicalScaleY() * m_c.scaleY; }
   double X(double x) const {
     const Mapping& m = m_c.map;
-    x = x * m.m11 + m.dx;
+    x = x * Folded().m11 + Folded().dx;
     return m_c.originX + ((x - m.windowOrg.x) * LogicalScaleX() + m.viewportOrg.x) * m_c.scaleX;
   }
   double Y(double y) const {
     const Mapping& m = m_c.map;
-    y = y * m.m22 + m.dy;
+    y = y * Folded().m22 + Folded().dy;
     return m_c.originY + ((y - m.windowOrg.y) * LogicalScaleY() + m.viewportOrg.y) * m_c.scaleY;
   }
+  // Gives the target DC the world transform that, after the coordinates
+  // are mapped as X and Y map them, turns them as the metafile's does.
+  void SyncWorld();
   int IX(double x) const { return Round(X(x)); }
   int IY(double y) const { return Round(Y(y)); }
   POINT P(POINT p) const { return POINT{IX(p.x), IY(p.y)}; }
@@ -154,6 +168,16 @@ class Player {
   int Text(EmfReader& in, bool wide);
   int Dib(EmfReader& in, DWORD type);
   int ClipRegion(EmfReader& in);
+  // A region record's rectangles at in.pos(), each placed by place; null
+  // when the data does not check out.
+  HRGN ReadRegion(EmfReader& in, DWORD cb, const std::function<RECT(const RECT&)>& place);
+  int RegionPaint(EmfReader& in, DWORD type);
+  int Palette(EmfReader& in, DWORD type);
+  int PolyDraw(EmfReader& in, bool small);
+  int TextAt(EmfReader& in, bool wide);
+  int PolyText(EmfReader& in, bool wide);
+  int Blit(EmfReader& in, DWORD type);
+  void KeepMetaRegion();
   int Font(EmfReader& in, DWORD size);
   int ExtPen(EmfReader& in);
   int PatternBrush(EmfReader& in);
@@ -162,16 +186,32 @@ class Player {
   cdc::TempDC m_dc;
 };
 
+void Player::SyncWorld() {
+  if (!Turned()) {
+    XFORM base = m_c.baseWorld.ToXform();
+    m_dc.SetWorldTransform(&base);
+    if (m_c.baseMode == GM_COMPATIBLE && m_c.baseWorld.IsIdentity()) m_dc.SetGraphicsMode(GM_COMPATIBLE);
+    return;
+  }
+  const double sx = LogicalScaleX() * m_c.scaleX, sy = LogicalScaleY() * m_c.scaleY;
+  const GdiAffine place = GdiAffine::Scale(sx, sy, X(0), Y(0));
+  const auto back = place.Inverse();
+  if (!back) return;
+  const XFORM turned = back->Then(m_c.map.world).Then(place).Then(m_c.baseWorld).ToXform();
+  m_dc.SetGraphicsMode(GM_ADVANCED);
+  m_dc.SetWorldTransform(&turned);
+}
+
 int Player::Poly(EmfReader& in, DWORD type, bool small) {
   in.Rect();
   const DWORD count = in.U32();
   if (!in.ok() || !in.Fits(in.pos(), count, small ? 4 : 8)) return -1;
   if (auto d = cdc::Dc(m_dc.m_hDC); d && d->pathOpen && (type == EMR_POLYLINETO || type == EMR_POLYBEZIERTO)) {
     // Inside a path the points keep their fractions.
-    if (d->path.Empty()) d->path.MoveTo(d->ToDeviceX(d->s.currentPos.x), d->ToDeviceY(d->s.currentPos.y));
+    if (d->path.Empty()) d->PathAdd(d->ToDeviceX(d->s.currentPos.x), d->ToDeviceY(d->s.currentPos.y), PT_MOVETO);
     for (DWORD i = 0; i < count; ++i) {
       const POINT p = small ? in.Point16() : in.Point();
-      d->path.Add(d->ToDeviceX(X(p.x)), d->ToDeviceY(Y(p.y)), type == EMR_POLYLINETO ? PT_LINETO : PT_BEZIERTO);
+      d->PathAdd(d->ToDeviceX(X(p.x)), d->ToDeviceY(Y(p.y)), type == EMR_POLYLINETO ? PT_LINETO : PT_BEZIERTO);
       if (i + 1 == count) d->s.currentPos = P(p);
     }
     return 1;
@@ -209,6 +249,29 @@ int Player::Text(EmfReader& in, bool wide) {
   in.U32();  // graphics mode
   in.F32();
   in.F32();
+  return TextAt(in, wide);
+}
+
+int Player::PolyText(EmfReader& in, bool wide) {
+  in.Rect();
+  in.U32();  // graphics mode
+  in.F32();
+  in.F32();
+  const DWORD strings = in.U32();
+  if (!in.ok() || !in.Fits(in.pos(), strings, 40)) return -1;
+  int played = 1;
+  for (DWORD i = 0; i < strings; ++i) {
+    EmfReader one(in.At(0), in.size());
+    one.Seek(in.pos() + std::size_t{i} * 40);
+    const int result = TextAt(one, wide);
+    if (result < 0) return -1;
+    played = std::min(played, result);
+  }
+  return played;
+}
+
+// One EMRTEXT at in.pos(); its offsets count from the record's start.
+int Player::TextAt(EmfReader& in, bool wide) {
   const POINT ref = in.Point();
   const DWORD chars = in.U32();
   const DWORD offString = in.U32();
@@ -349,6 +412,278 @@ int Player::ClipRegion(EmfReader& in) {
   return result != ERROR;
 }
 
+HRGN Player::ReadRegion(EmfReader& in, DWORD cb, const std::function<RECT(const RECT&)>& place) {
+  if (cb < 32 || !in.Fits(in.pos(), cb, 1)) return nullptr;
+  const std::size_t start = in.pos();
+  in.U32();
+  in.U32();
+  const DWORD count = in.U32();
+  in.U32();
+  in.Rect();
+  if (!in.ok() || !in.Fits(start + 32, count, 16) || std::uint64_t{count} * 16 > cb - 32) return nullptr;
+  // Built in one go, since a region grown rectangle by rectangle costs the
+  // square of their number.
+  EmfWriter out;
+  out.U32(32);
+  out.U32(RDH_RECTANGLES);
+  out.U32(count);
+  out.U32(count * 16);
+  out.Rect(RECT{0, 0, 0, 0});
+  for (DWORD i = 0; i < count; ++i) {
+    const RECT r = place(in.Rect());
+    out.Rect(RECT{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+                  std::max(r.top, r.bottom)});
+  }
+  std::vector<DWORD> aligned((out.bytes.size() + 3) / 4);
+  std::memcpy(aligned.data(), out.bytes.data(), out.bytes.size());
+  return ExtCreateRegion(nullptr, static_cast<DWORD>(out.bytes.size()),
+                         reinterpret_cast<const RGNDATA*>(aligned.data()));
+}
+
+int Player::RegionPaint(EmfReader& in, DWORD type) {
+  in.Rect();
+  const DWORD cb = in.U32();
+  const DWORD brushIndex = (type == EMR_FILLRGN || type == EMR_FRAMERGN) ? in.U32() : 0;
+  LONG width = 0, height = 0;
+  if (type == EMR_FRAMERGN) {
+    width = in.I32();
+    height = in.I32();
+  }
+  if (!in.ok()) return -1;
+  // Fill regions are in the metafile's logical units.
+  HRGN region = ReadRegion(in, cb, [this](const RECT& r) {
+    return RECT{IX(r.left), IY(r.top), IX(r.right), IY(r.bottom)};
+  });
+  if (!region) return -1;
+  cdc::Borrowed<CRgn> rgn(region);
+  int result = 0;
+  if (type == EMR_INVERTRGN) {
+    result = m_dc.InvertRgn(&rgn);
+  } else if (type == EMR_PAINTRGN) {
+    result = m_dc.PaintRgn(&rgn);
+  } else {
+    HGDIOBJ brush = nullptr;
+    if (brushIndex & ENHMETA_STOCK_OBJECT) {
+      brush = GetStockObject(static_cast<int>(brushIndex & ~ENHMETA_STOCK_OBJECT));
+    } else if (HGDIOBJ* slot = Slot(brushIndex)) {
+      brush = *slot;
+    }
+    if (brush && GetObjectType(brush) == OBJ_BRUSH) {
+      cdc::Borrowed<CBrush> b(brush);
+      result = type == EMR_FILLRGN
+                   ? m_dc.FillRgn(&rgn, &b)
+                   : m_dc.FrameRgn(&rgn, &b, std::max(LenX(std::abs(width)), 1), std::max(LenY(std::abs(height)), 1));
+    }
+  }
+  DeleteObject(region);
+  return result ? 1 : 0;
+}
+
+int Player::Palette(EmfReader& in, DWORD type) {
+  if (type == EMR_REALIZEPALETTE) {
+    RealizePalette(m_dc.m_hDC);
+    return 1;
+  }
+  const DWORD index = in.U32();
+  if (!in.ok()) return -1;
+  if (type == EMR_SELECTPALETTE) {
+    HGDIOBJ palette = nullptr;
+    if (index & ENHMETA_STOCK_OBJECT) {
+      palette = GetStockObject(static_cast<int>(index & ~ENHMETA_STOCK_OBJECT));
+    } else if (HGDIOBJ* slot = Slot(index)) {
+      palette = *slot;
+    }
+    if (!palette || GetObjectType(palette) != OBJ_PAL) return 0;
+    return SelectPalette(m_dc.m_hDC, static_cast<HPALETTE>(palette), FALSE) != nullptr;
+  }
+  if (type == EMR_RESIZEPALETTE) {
+    const DWORD entries = in.U32();
+    HGDIOBJ* slot = Slot(index);
+    if (!in.ok()) return -1;
+    if (!slot || !*slot || GetObjectType(*slot) != OBJ_PAL || entries == 0 || entries > 1024) return 0;
+    return ResizePalette(static_cast<HPALETTE>(*slot), entries) ? 1 : 0;
+  }
+  if (type == EMR_SETPALETTEENTRIES) {
+    const DWORD first = in.U32(), entries = in.U32();
+    if (!in.ok() || !in.Fits(in.pos(), entries, 4)) return -1;
+    HGDIOBJ* slot = Slot(index);
+    if (!slot || !*slot || GetObjectType(*slot) != OBJ_PAL) return 0;
+    std::vector<PALETTEENTRY> colours(entries);
+    for (auto& c : colours) c = PALETTEENTRY{in.U8(), in.U8(), in.U8(), in.U8()};
+    return SetPaletteEntries(static_cast<HPALETTE>(*slot), first, entries, colours.data()) == entries ? 1 : 0;
+  }
+  // EMR_CREATEPALETTE: a LOGPALETTE follows the index.
+  const WORD version = in.U16(), entries = in.U16();
+  if (!in.ok() || version != kPaletteVersion || entries == 0 || !in.Fits(in.pos(), entries, 4)) return -1;
+  std::vector<DWORD> block(1 + entries);
+  std::memcpy(block.data(), in.At(in.pos() - 4), 4 + std::size_t{entries} * 4);
+  Store(index, CreatePalette(reinterpret_cast<const LOGPALETTE*>(block.data())));
+  return 1;
+}
+
+int Player::PolyDraw(EmfReader& in, bool small) {
+  in.Rect();
+  const DWORD count = in.U32();
+  if (!in.ok() || count == 0 || !in.Fits(in.pos(), count, small ? 5 : 9)) return -1;
+  std::vector<POINT> points(count);
+  for (auto& p : points) p = P(small ? in.Point16() : in.Point());
+  std::vector<BYTE> types(count);
+  for (auto& t : types) t = in.U8();
+  if (!in.ok()) return -1;
+  return m_dc.PolyDraw(points.data(), types.data(), static_cast<int>(count)) ? 1 : 0;
+}
+
+void Player::KeepMetaRegion() {
+  if (!m_c.metaRegion) return;
+  auto d = cdc::Dc(m_dc.m_hDC);
+  if (!d) return;
+  if (d->s.clip) {
+    d->s.clip->Combine(*d->s.clip, *m_c.metaRegion, RGN_AND);
+  } else {
+    d->s.clip = m_c.metaRegion;
+  }
+}
+
+namespace {
+
+// A record's bitmap as a source DC for the blits that take one.
+class DibSource {
+ public:
+  ~DibSource() {
+    if (m_old) m_dc.SelectObject(CBitmap::FromHandle(static_cast<HBITMAP>(m_old)));
+    m_dc.DeleteDC();
+    if (m_bitmap) DeleteObject(m_bitmap);
+  }
+  CDC* Dc() { return &m_dc; }
+  // False when the block does not check out. With keepAlpha a 32-bit DIB's
+  // fourth bytes become the source pixels' alpha.
+  bool Make(CDC& target, EmfReader& in, DWORD offBmi, DWORD cbBmi, DWORD offBits, DWORD cbBits, UINT usage,
+            bool keepAlpha) {
+    std::vector<DWORD> info;
+    const BYTE* bits = nullptr;
+    if (!DibBlock(in, offBmi, cbBmi, offBits, cbBits, usage, info, &bits)) return false;
+    DibLayout layout;
+    if (!ValidateDib(in.At(offBmi), cbBmi, cbBits, &layout, usage)) return false;
+    const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(info.data());
+    m_bitmap =
+        CreateDIBitmap(target.m_hDC, header, CBM_INIT, bits, reinterpret_cast<const BITMAPINFO*>(info.data()), usage);
+    if (!m_bitmap || !m_dc.CreateCompatibleDC(&target)) return false;
+    m_old = SelectObject(m_dc.m_hDC, m_bitmap);
+    auto d = cdc::Dc(m_dc.m_hDC);
+    GdiSurface* surface = d ? d->Backend().Surface() : nullptr;
+    if (!surface) return false;
+    if (keepAlpha && layout.bitCount == 32 && layout.compression == BI_RGB) {
+      for (int y = 0; y < layout.height && y < surface->height; ++y) {
+        const BYTE* row = bits + static_cast<std::size_t>(layout.topDown ? y : layout.height - 1 - y) * layout.stride;
+        for (int x = 0; x < layout.width && x < surface->width; ++x) {
+          surface->Row(y)[x] = (surface->Row(y)[x] & 0xFFFFFF) | (std::uint32_t{row[4 * x + 3]} << 24);
+        }
+      }
+    }
+    return true;
+  }
+
+ private:
+  CDC m_dc;
+  HBITMAP m_bitmap = nullptr;
+  HGDIOBJ m_old = nullptr;
+};
+
+// A record's 1-bit mask as a monochrome bitmap: set bits let the
+// foreground operation through.
+HBITMAP MaskBitmap(EmfReader& in, DWORD offBmi, DWORD cbBmi, DWORD offBits, DWORD cbBits, UINT usage) {
+  std::vector<DWORD> info;
+  const BYTE* bits = nullptr;
+  if (!DibBlock(in, offBmi, cbBmi, offBits, cbBits, usage, info, &bits)) return nullptr;
+  DibLayout layout;
+  if (!ValidateDib(in.At(offBmi), cbBmi, cbBits, &layout, usage) || layout.bitCount != 1 ||
+      layout.compression != BI_RGB) {
+    return nullptr;
+  }
+  const std::size_t rowBytes = (static_cast<std::size_t>(layout.width) + 15) / 16 * 2;
+  std::vector<BYTE> packed(rowBytes * static_cast<std::size_t>(layout.height));
+  for (int y = 0; y < layout.height; ++y) {
+    const BYTE* row = bits + static_cast<std::size_t>(layout.topDown ? y : layout.height - 1 - y) * layout.stride;
+    std::memcpy(packed.data() + static_cast<std::size_t>(y) * rowBytes, row,
+                std::min<std::size_t>(rowBytes, (static_cast<std::size_t>(layout.width) + 7) / 8));
+  }
+  return CreateBitmap(layout.width, layout.height, 1, 1, packed.data());
+}
+
+}  // namespace
+
+int Player::Blit(EmfReader& in, DWORD type) {
+  in.Rect();
+  POINT corners[3]{};
+  LONG xDest = 0, yDest = 0, cxDest = 0, cyDest = 0;
+  DWORD rop = SRCCOPY, extra = 0;
+  if (type == EMR_PLGBLT) {
+    for (auto& c : corners) c = in.Point();
+  } else {
+    xDest = in.I32();
+    yDest = in.I32();
+    cxDest = in.I32();
+    cyDest = in.I32();
+    extra = in.U32();  // ROP4, BLENDFUNCTION or the transparent colour
+    if (type == EMR_MASKBLT) rop = extra;
+  }
+  LONG xSrc = in.I32(), ySrc = in.I32(), cxSrc = cxDest, cySrc = cyDest;
+  if (type == EMR_PLGBLT) {
+    cxSrc = in.I32();
+    cySrc = in.I32();
+  }
+  for (int i = 0; i < 6; ++i) in.F32();  // source transform
+  in.U32();                              // source background
+  const UINT usage = in.U32();
+  const DWORD offBmi = in.U32(), cbBmi = in.U32(), offBits = in.U32(), cbBits = in.U32();
+  LONG xMask = 0, yMask = 0;
+  UINT maskUsage = 0;
+  DWORD offMaskBmi = 0, cbMaskBmi = 0, offMaskBits = 0, cbMaskBits = 0;
+  if (type == EMR_MASKBLT || type == EMR_PLGBLT) {
+    xMask = in.I32();
+    yMask = in.I32();
+    maskUsage = in.U32();
+    offMaskBmi = in.U32();
+    cbMaskBmi = in.U32();
+    offMaskBits = in.U32();
+    cbMaskBits = in.U32();
+  } else {
+    cxSrc = in.I32();
+    cySrc = in.I32();
+  }
+  if (!in.ok()) return -1;
+  CBitmap mask;
+  if (cbMaskBmi != 0) {
+    HBITMAP bitmap = MaskBitmap(in, offMaskBmi, cbMaskBmi, offMaskBits, cbMaskBits, maskUsage);
+    if (!bitmap) return -1;
+    mask.Attach(bitmap);
+  }
+  const int x = IX(xDest), y = IY(yDest);
+  const int w = IX(double(xDest) + cxDest) - x, h = IY(double(yDest) + cyDest) - y;
+  if (cbBmi == 0) {
+    // Only a mask blit may go without a source, when its operations take none.
+    if (type != EMR_MASKBLT || gdi::RopUsesSource(rop) || gdi::RopUsesSource((rop >> 8) & 0x00FF0000)) return -1;
+    return m_dc.MaskBlt(x, y, w, h, nullptr, 0, 0, mask, xMask, yMask, rop) ? 1 : 0;
+  }
+  DibSource source;
+  if (!source.Make(m_dc, in, offBmi, cbBmi, offBits, cbBits, usage, type == EMR_ALPHABLEND)) return -1;
+  switch (type) {
+    case EMR_MASKBLT:
+      return m_dc.MaskBlt(x, y, w, h, source.Dc(), xSrc, ySrc, mask, xMask, yMask, rop) ? 1 : 0;
+    case EMR_TRANSPARENTBLT:
+      return m_dc.TransparentBlt(x, y, w, h, source.Dc(), xSrc, ySrc, cxSrc, cySrc, extra) ? 1 : 0;
+    case EMR_ALPHABLEND: {
+      const BLENDFUNCTION blend{static_cast<BYTE>(extra), static_cast<BYTE>(extra >> 8), static_cast<BYTE>(extra >> 16),
+                                static_cast<BYTE>(extra >> 24)};
+      return m_dc.AlphaBlend(x, y, w, h, source.Dc(), xSrc, ySrc, cxSrc, cySrc, blend) ? 1 : 0;
+    }
+    default: {
+      const POINT placed[3] = {P(corners[0]), P(corners[1]), P(corners[2])};
+      return m_dc.PlgBlt(placed, source.Dc(), xSrc, ySrc, cxSrc, cySrc, mask, xMask, yMask) ? 1 : 0;
+    }
+  }
+}
+
 int Player::Font(EmfReader& in, DWORD size) {
   const DWORD index = in.U32();
   if (size < 8 + 4 + 92) return -1;
@@ -434,6 +769,7 @@ int Player::Play(const ENHMETARECORD* record) {
     case EMR_SETMAPMODE:
       if (!need(12)) return -1;
       m_c.map.mapMode = static_cast<int>(in.U32());
+      if (Turned()) SyncWorld();
       return 1;
     case EMR_SETWINDOWEXTEX:
     case EMR_SETWINDOWORGEX:
@@ -446,6 +782,7 @@ int Player::Play(const ENHMETARECORD* record) {
       if (type == EMR_SETVIEWPORTEXTEX && p.x != 0 && p.y != 0) m.viewportExt = SIZE{p.x, p.y};
       if (type == EMR_SETWINDOWORGEX) m.windowOrg = p;
       if (type == EMR_SETVIEWPORTORGEX) m.viewportOrg = p;
+      if (Turned()) SyncWorld();
       return 1;
     }
     case EMR_SCALEVIEWPORTEXTEX:
@@ -457,36 +794,54 @@ int Player::Play(const ENHMETARECORD* record) {
       const double cx = ext.cx * xNum / xDenom, cy = ext.cy * yNum / yDenom;
       if (std::fabs(cx) < 1 || std::fabs(cy) < 1 || std::fabs(cx) > INT_MAX || std::fabs(cy) > INT_MAX) return 0;
       ext = SIZE{static_cast<LONG>(cx), static_cast<LONG>(cy)};
+      if (Turned()) SyncWorld();
       return 1;
     }
     case EMR_SETWORLDTRANSFORM:
     case EMR_MODIFYWORLDTRANSFORM: {
       if (!need(type == EMR_SETWORLDTRANSFORM ? 32 : 36)) return -1;
-      const double a11 = in.F32();
-      in.F32();
-      in.F32();
-      const double a22 = in.F32(), adx = in.F32(), ady = in.F32();
+      GdiAffine given;
+      given.m11 = in.F32();
+      given.m12 = in.F32();
+      given.m21 = in.F32();
+      given.m22 = in.F32();
+      given.dx = in.F32();
+      given.dy = in.F32();
       const DWORD mode = type == EMR_SETWORLDTRANSFORM ? MWT_SET : in.U32();
-      for (double v : {a11, a22, adx, ady}) {
-        if (!std::isfinite(v) || std::fabs(v) > 1e9) return 0;
+      if (mode != MWT_IDENTITY) {
+        for (double v : {given.m11, given.m12, given.m21, given.m22, given.dx, given.dy}) {
+          if (!std::isfinite(v) || std::fabs(v) > 1e9) return 0;
+        }
       }
-      Mapping& m = m_c.map;
+      GdiAffine& world = m_c.map.world;
+      GdiAffine next;
       switch (mode) {
-        case MWT_IDENTITY: m.m11 = m.m22 = 1, m.dx = m.dy = 0; break;
+        case MWT_IDENTITY:
+          break;
         case MWT_LEFTMULTIPLY:
-          m.dx += adx * m.m11, m.dy += ady * m.m22, m.m11 *= a11, m.m22 *= a22;
+          next = given.Then(world);
           break;
         case MWT_RIGHTMULTIPLY:
-          m.dx = m.dx * a11 + adx, m.dy = m.dy * a22 + ady, m.m11 *= a11, m.m22 *= a22;
+          next = world.Then(given);
           break;
-        case MWT_SET: m.m11 = a11, m.m22 = a22, m.dx = adx, m.dy = ady; break;
+        case MWT_SET:
+          next = given;
+          break;
         default: return 0;
       }
+      // A transform that flattens the picture onto a line draws nothing sound.
+      if (!next.IsFinite() || next.Determinant() == 0) return 0;
+      const bool wasTurned = Turned();
+      world = next;
+      if (wasTurned || Turned()) SyncWorld();
       return 1;
     }
-    case EMR_SELECTCLIPPATH:
+    case EMR_SELECTCLIPPATH: {
       if (!need(12)) return -1;
-      return m_dc.SelectClipPath(static_cast<int>(in.U32()));
+      const int result = m_dc.SelectClipPath(static_cast<int>(in.U32()));
+      KeepMetaRegion();
+      return result;
+    }
     case EMR_SETBRUSHORGEX:
       if (!need(16)) return -1;
       m_dc.SetBrushOrg(in.Point());
@@ -521,10 +876,10 @@ int Player::Play(const ENHMETARECORD* record) {
       if (auto d = cdc::Dc(m_dc.m_hDC); d && d->pathOpen && type != EMR_SETPIXELV) {
         // Inside a path the points keep their fractions.
         const double x = d->ToDeviceX(X(raw.x)), y = d->ToDeviceY(Y(raw.y));
-        if (type == EMR_MOVETOEX) d->path.MoveTo(x, y);
+        if (type == EMR_MOVETOEX) d->PathAdd(x, y, PT_MOVETO);
         if (type == EMR_LINETO) {
-          if (d->path.Empty()) d->path.MoveTo(d->ToDeviceX(d->s.currentPos.x), d->ToDeviceY(d->s.currentPos.y));
-          d->path.LineTo(x, y);
+          if (d->path.Empty()) d->PathAdd(d->ToDeviceX(d->s.currentPos.x), d->ToDeviceY(d->s.currentPos.y), PT_MOVETO);
+          d->PathAdd(x, y, PT_LINETO);
         }
         d->s.currentPos = p;
         return 1;
@@ -587,7 +942,9 @@ int Player::Play(const ENHMETARECORD* record) {
       m_c.saved.resize(m_c.saved.size() + static_cast<std::size_t>(which) + 1);
       m_c.map = m_c.saved.back();
       m_c.saved.pop_back();
-      return m_dc.RestoreDC(which);
+      const BOOL restored = m_dc.RestoreDC(which);
+      KeepMetaRegion();
+      return restored;
     }
     case EMR_SELECTOBJECT: {
       if (!need(12)) return -1;
@@ -651,15 +1008,60 @@ int Player::Play(const ENHMETARECORD* record) {
       const int l = IX(r.left), t = IY(r.top), rt = IX(r.right), b = IY(r.bottom);
       const int result = type == EMR_INTERSECTCLIPRECT ? m_dc.IntersectClipRect(l, t, rt, b)
                                                        : m_dc.ExcludeClipRect(l, t, rt, b);
+      KeepMetaRegion();
       return result != ERROR;
     }
     case EMR_OFFSETCLIPRGN: {
       if (!need(16)) return -1;
       const POINT p = in.Point();
-      return m_dc.OffsetClipRgn(LenX(p.x) * (ScaleX() < 0 ? -1 : 1), LenY(p.y) * (ScaleY() < 0 ? -1 : 1)) != ERROR;
+      const int result = m_dc.OffsetClipRgn(LenX(p.x) * (ScaleX() < 0 ? -1 : 1), LenY(p.y) * (ScaleY() < 0 ? -1 : 1));
+      KeepMetaRegion();
+      return result != ERROR;
     }
-    case EMR_EXTSELECTCLIPRGN:
-      return ClipRegion(in);
+    case EMR_EXTSELECTCLIPRGN: {
+      const int result = ClipRegion(in);
+      KeepMetaRegion();
+      return result;
+    }
+    case EMR_SETMETARGN: {
+      // The clip so far becomes the meta region, and the clip starts anew
+      // inside it.
+      auto d = cdc::Dc(m_dc.m_hDC);
+      if (!d) return 0;
+      if (d->s.clip) m_c.metaRegion = d->s.clip;
+      KeepMetaRegion();
+      return 1;
+    }
+    case EMR_FILLRGN:
+    case EMR_FRAMERGN:
+    case EMR_INVERTRGN:
+    case EMR_PAINTRGN:
+      if (!need(type == EMR_FRAMERGN ? 44 : type == EMR_FILLRGN ? 36 : 32)) return -1;
+      return RegionPaint(in, type);
+    case EMR_CREATEPALETTE:
+    case EMR_SELECTPALETTE:
+    case EMR_SETPALETTEENTRIES:
+    case EMR_RESIZEPALETTE:
+    case EMR_REALIZEPALETTE:
+      return Palette(in, type);
+    case EMR_POLYDRAW:
+    case EMR_POLYDRAW16:
+      return PolyDraw(in, type == EMR_POLYDRAW16);
+    case EMR_EXTFLOODFILL: {
+      if (!need(24)) return -1;
+      const POINT start = P(in.Point());
+      const COLORREF color = in.U32();
+      const UINT mode = in.U32();
+      return m_dc.ExtFloodFill(start.x, start.y, color, mode) ? 1 : 0;
+    }
+    case EMR_POLYTEXTOUTA:
+    case EMR_POLYTEXTOUTW:
+      return PolyText(in, type == EMR_POLYTEXTOUTW);
+    case EMR_MASKBLT:
+    case EMR_PLGBLT:
+    case EMR_TRANSPARENTBLT:
+    case EMR_ALPHABLEND:
+      return Blit(in, type);
     case EMR_EXTTEXTOUTA:
     case EMR_EXTTEXTOUTW:
       return Text(in, type == EMR_EXTTEXTOUTW);
@@ -685,8 +1087,9 @@ void Place(PlayContext& c, const RECT& rect) {
   const double pxX = perFrameUnit(h.szlDevice.cx, h.szlMillimeters.cx, h.szlMicrometers.cx);
   const double pxY = perFrameUnit(h.szlDevice.cy, h.szlMillimeters.cy, h.szlMicrometers.cy);
   const double left = h.rclFrame.left * pxX, top = h.rclFrame.top * pxY;
-  const double width = (h.rclFrame.right - h.rclFrame.left) * pxX;
-  const double height = (h.rclFrame.bottom - h.rclFrame.top) * pxY;
+  // Frame corners far apart would overflow a LONG difference.
+  const double width = (double(h.rclFrame.right) - h.rclFrame.left) * pxX;
+  const double height = (double(h.rclFrame.bottom) - h.rclFrame.top) * pxY;
   c.scaleX = width > 0 ? (rect.right - rect.left) / width : 1;
   c.scaleY = height > 0 ? (rect.bottom - rect.top) / height : 1;
   c.originX = rect.left - left * c.scaleX;
@@ -776,7 +1179,12 @@ BOOL EnumEnhMetaFile(HDC dc, HENHMETAFILE metafile, ENHMFENUMPROC proc, LPVOID d
   context.objects = emf->header.nHandles;
   std::vector<HGDIOBJ> handles(context.objects, nullptr);
   context.table = reinterpret_cast<HANDLETABLE*>(handles.data());
-  if (dc) Place(context, *rect);
+  if (dc) {
+    Place(context, *rect);
+    context.baseMode = GetGraphicsMode(dc);
+    XFORM base{};
+    if (GetWorldTransform(dc, &base)) context.baseWorld = GdiAffine::FromXform(base);
+  }
   const int saved = dc ? SaveDC(dc) : 0;
   t_active.push_back(&context);
   const BYTE* base = emf->Data();

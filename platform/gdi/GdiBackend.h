@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gdi/FontEngine.h"
+#include "platform/gdi/GdiDcTransform.h"
 #include "platform/gdi/GdiObjects.h"
 
 // A path in device coordinates (doubles), with GetPath's point types.
@@ -57,6 +58,10 @@ struct GdiStroke {
   double width = 1;
   DWORD style = PS_SOLID;
   std::vector<double> dashes;  // on, off, on, ... in device units; empty for solid
+  // Under a world transform a wide pen is laid out before the transform
+  // and its outline taken through this linear map, so that it turns and
+  // shears with the figure; width and dashes are then in those units.
+  GdiAffine shape;
 };
 
 struct GdiBlt {
@@ -74,6 +79,10 @@ struct GdiBlt {
   const GdiSurface* mask = nullptr;  // MaskBlt: 1 bits take the foreground code
   POINT maskOrigin{0, 0};
   std::optional<COLORREF> transparent;  // TransparentBlt's colour
+  // AlphaBlend: the source constant alpha, and whether the source pixels'
+  // top bytes hold their own (premultiplied) alpha.
+  std::optional<BYTE> constantAlpha;
+  bool sourceAlpha = false;
 };
 
 class GdiBackend {
@@ -105,9 +114,10 @@ class GdiBackend {
                         const CRegionData* clip) {}
   // Text for devices that keep it as text (printers, metafiles): the run's
   // baseline starts at (x, y) in device units; deviceAdvances is null for
-  // the font's own. False leaves the text to be drawn as coverage.
-  virtual bool Glyphs(const CRealizedFont& font, double x, double y, std::string_view text,
-                      const int* deviceAdvances, int charExtra, COLORREF color, const CRegionData* clip) {
+  // the font's own. The run is turned about (x, y) by the linear map turn
+  // (a world transform). False leaves the text to be drawn as coverage.
+  virtual bool Glyphs(const CRealizedFont& font, double x, double y, std::string_view text, const int* deviceAdvances,
+                      int charExtra, COLORREF color, const CRegionData* clip, const GdiAffine& turn) {
     return false;
   }
   // Moves pixels by (dx, dy) within the rectangle (ScrollDC).

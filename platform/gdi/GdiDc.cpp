@@ -115,6 +115,37 @@ void GdiDc::AdjustIsotropic() {
   }
 }
 
+GdiAffine GdiDc::DeviceWorld() const {
+  if (!HasWorld()) return {};
+  const double sx = ScaleX(), sy = ScaleY();
+  const GdiAffine page =
+      GdiAffine::Scale(sx, sy, s.viewportOrg.x - s.windowOrg.x * sx, s.viewportOrg.y - s.windowOrg.y * sy);
+  const auto back = page.Inverse();
+  if (!back) return {};
+  const GdiAffine map = back->Then(s.world).Then(page);
+  return map.IsFinite() ? map : GdiAffine();
+}
+
+void GdiDc::ToWorld(GdiPathData& path) const {
+  if (!HasWorld()) return;
+  const GdiAffine map = DeviceWorld();
+  for (auto& p : path.points) {
+    const double x = p.x;
+    p.x = ClampDevice(map.X(x, p.y));
+    p.y = ClampDevice(map.Y(x, p.y));
+  }
+}
+
+void GdiDc::PathAdd(double x, double y, BYTE type) {
+  if (HasWorld()) {
+    const GdiAffine map = DeviceWorld();
+    const double mx = map.X(x, y);
+    y = map.Y(x, y);
+    x = mx;
+  }
+  path.Add(ClampDevice(x), ClampDevice(y), type);
+}
+
 HGDIOBJ GdiDc::Select(HGDIOBJ handle) {
   auto object = gdi::Find(handle);
   if (!object) return nullptr;
@@ -220,6 +251,17 @@ std::optional<GdiStroke> GdiDc::PenStroke() const {
   const double width = std::fabs(pen.width * ScaleX());
   stroke.width = std::max(1.0, width);
   stroke.cosmetic = !pen.IsGeometric() && width <= 1.5;
+  if (HasWorld()) {
+    // A pen of width zero stays one pixel whatever the transform; others
+    // are as wide as the transform makes them.
+    const GdiAffine map = DeviceWorld();
+    const double shown = width * std::sqrt(std::fabs(map.Determinant()));
+    stroke.cosmetic = pen.width == 0 || (!pen.IsGeometric() && shown <= 1.5);
+    if (!stroke.cosmetic) {
+      stroke.width = std::max(width, 1e-3);
+      stroke.shape = map.Linear();
+    }
+  }
   if (stroke.cosmetic) stroke.width = 1;
   std::vector<double> units;
   switch (pen.DashStyle()) {
@@ -270,6 +312,16 @@ bool GdiDc::RestoreDC(int which) {
 }
 
 void GdiDc::Figure(const GdiPathData& fill, const GdiPathData& outline, bool filled) {
+  if (HasWorld()) {
+    GdiPathData turnedFill = fill, turnedOutline = outline;
+    ToWorld(turnedFill);
+    ToWorld(turnedOutline);
+    return FigureOnDevice(turnedFill, turnedOutline, filled);
+  }
+  FigureOnDevice(fill, outline, filled);
+}
+
+void GdiDc::FigureOnDevice(const GdiPathData& fill, const GdiPathData& outline, bool filled) {
   if (pathOpen) {
     path.Append(outline);
     return;

@@ -32,6 +32,9 @@ struct GdiDcState {
   UINT textAlign = 0;
   int charExtra = 0;
 
+  int graphicsMode = GM_COMPATIBLE;
+  GdiAffine world;  // logical units before the page mapping
+
   int mapMode = MM_TEXT;
   POINT windowOrg{0, 0};
   SIZE windowExt{1, 1};
@@ -69,6 +72,13 @@ class GdiDc {
   double ScaleX() const;
   double ScaleY() const;
   void AdjustIsotropic();
+  // Drawing first lays figures out where the page mapping alone puts them;
+  // this map takes them on to where the world transform then moves them.
+  bool HasWorld() const { return !s.world.IsIdentity(); }
+  GdiAffine DeviceWorld() const;
+  void ToWorld(GdiPathData& path) const;
+  // Adds a point, laid out by the page mapping alone, to the open path.
+  void PathAdd(double x, double y, BYTE type);
 
   HGDIOBJ Select(HGDIOBJ handle);
   COLORREF Resolve(COLORREF color) const;  // palette forms and monochrome devices
@@ -84,6 +94,8 @@ class GdiDc {
   // Draws a figure with the current pen and brush: from the path when one
   // is being recorded, otherwise on the device.
   void Figure(const GdiPathData& fill, const GdiPathData& outline, bool filled);
+  // The same for figures already in device units.
+  void FigureOnDevice(const GdiPathData& fill, const GdiPathData& outline, bool filled);
 
  private:
   std::unique_ptr<GdiBackend> m_backend;

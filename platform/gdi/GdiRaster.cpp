@@ -7,8 +7,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
+
 #include "platform/gdi/GdiQtPath.h"
 
 namespace gdi {
@@ -212,6 +214,7 @@ class RasterBackend : public GdiBackend {
   void Scroll(const RECT& area, int dx, int dy, const CRegionData* clip) override;
 
  private:
+  bool Blend(const GdiBlt& blt, const GdiSurface& source, const RECT& dst, const CRegionData* clip);
   // The device rectangles a figure may touch: clip rectangles, or the
   // whole surface, cut to box.
   std::vector<QRect> Spans(const QRect& box, const CRegionData* clip) const;
@@ -281,7 +284,12 @@ void RasterBackend::RenderFill(Mask& mask, const GdiPathData& path, int fillMode
   q.setFillRule(fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
   QPainter painter(&mask.image);
   painter.setRenderHint(QPainter::Antialiasing, m_antialiased);
-  painter.translate(-mask.box.left(), -mask.box.top());
+  // Pixel centres lie on integer coordinates, as they do for the outline,
+  // so a slanted edge meets the pixels its outline covers; the shift stops
+  // short of half a pixel (by two steps of the rasterizer's 1/64 grid) so
+  // that edges on whole coordinates keep excluding the right and bottom.
+  constexpr double kCentre = 0.5 - 2.0 / 64;
+  painter.translate(kCentre - mask.box.left(), kCentre - mask.box.top());
   painter.fillPath(q, QColor(0, 0, 0, 255));
 }
 
@@ -373,10 +381,16 @@ void RasterBackend::RenderStroke(Mask& mask, const GdiPathData& path, const GdiS
   QPainter painter(&mask.image);
   painter.setRenderHint(QPainter::Antialiasing, m_antialiased);
   painter.translate(-mask.box.left(), -mask.box.top());
+  // A pen under a world transform is laid out before the transform and
+  // its outline taken through it.
+  const QTransform shape(pen.shape.m11, pen.shape.m12, pen.shape.m21, pen.shape.m22, 0, 0);
+  const bool turned = !pen.shape.IsIdentity() && shape.isInvertible();
+  const QTransform unshape = turned ? shape.inverted() : QTransform();
   auto fill = [&](const QPainterPath& figure) {
     // Pixel centres of a one-pixel-wide figure lie on integer coordinates,
     // so the outline is drawn half a pixel further on to cover them.
-    QPainterPath outline = stroker.createStroke(figure.translated(0.5, 0.5));
+    QPainterPath outline = turned ? shape.map(stroker.createStroke(unshape.map(figure))).translated(0.5, 0.5)
+                                  : stroker.createStroke(figure.translated(0.5, 0.5));
     outline.setFillRule(Qt::WindingFill);
     painter.fillPath(outline, QColor(0, 0, 0, 255));
   };
@@ -568,6 +582,7 @@ bool RasterBackend::Blt(const GdiBlt& blt, const CRegionData* clip) {
     source = &*sourceCopy;
   }
   const RECT dstOrdered{boxLeft, boxTop, boxLeft + std::abs(dw), boxTop + std::abs(dh)};
+  if (blt.constantAlpha) return Blend(blt, *source, dstOrdered, clip);
   // The common cases (back-buffer copies, solid fills) go row by row.
   if (!blt.mask && !blt.transparent && dw > 0 && dh > 0) {
     if (blt.rop == SRCCOPY && source && source->monochrome == m_surface->monochrome &&
@@ -630,6 +645,38 @@ bool RasterBackend::Blt(const GdiBlt& blt, const CRegionData* clip) {
         std::uint32_t r = blt.transparent ? s : Rop3(rop, p, s, row[x] & 0xFFFFFF);
         if (m_surface->monochrome) r = r ? 0xFFFFFF : 0;
         row[x] = r;
+      }
+    }
+  }
+  return true;
+}
+
+// AlphaBlend over the destination: the source constant alpha scales the
+// source, whose own alpha (premultiplied, in the pixels' top byte) says how
+// much of the destination it covers.
+bool RasterBackend::Blend(const GdiBlt& blt, const GdiSurface& source, const RECT& dst, const CRegionData* clip) {
+  const int dw = dst.right - dst.left, dh = dst.bottom - dst.top;
+  const int sw = blt.src.right - blt.src.left, sh = blt.src.bottom - blt.src.top;
+  if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return false;
+  const std::uint32_t constant = *blt.constantAlpha;
+  for (const QRect& span : Spans(QRect(dst.left, dst.top, dw, dh), clip)) {
+    for (int y = span.top(); y <= span.bottom(); ++y) {
+      const int sy = blt.src.top + static_cast<int>(static_cast<long long>(y - dst.top) * sh / dh);
+      if (sy < 0 || sy >= source.height) continue;
+      std::uint32_t* row = m_surface->Row(y);
+      for (int x = span.left(); x <= span.right(); ++x) {
+        const int sx = blt.src.left + static_cast<int>(static_cast<long long>(x - dst.left) * sw / dw);
+        if (sx < 0 || sx >= source.width) continue;
+        const std::uint32_t s = source.Row(sy)[sx];
+        const std::uint32_t coverage = blt.sourceAlpha ? ((s >> 24) * constant + 127) / 255 : constant;
+        const std::uint32_t d = row[x];
+        std::uint32_t r = 0;
+        for (int shift : {16, 8, 0}) {
+          const std::uint32_t sc = (s >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
+          const std::uint32_t v = (sc * constant + dc * (255 - coverage) + 127) / 255;
+          r |= std::min<std::uint32_t>(v, 255) << shift;
+        }
+        row[x] = m_surface->monochrome ? (r ? 0xFFFFFF : 0) : r;
       }
     }
   }

@@ -11,6 +11,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRegion>
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -128,8 +129,15 @@ QImage SourceImage(const GdiBlt& blt, const QRect& srcBox) {
     for (int x = 0; x < srcBox.width(); ++x) {
       std::uint32_t s = in[x] & 0xFFFFFF;
       if (src.monochrome) s = s ? gdi::ToPixel(blt.bkColor) : gdi::ToPixel(blt.textColor);
-      const bool clear = (whiteClear && s == kWhite) || (blackClear && s == 0) ||
-                         (blt.transparent && s == gdi::ToPixel(*blt.transparent));
+      bool clear = (whiteClear && s == kWhite) || (blackClear && s == 0) ||
+                   (blt.transparent && s == gdi::ToPixel(*blt.transparent));
+      if (blt.mask && (rop >> 24) == 0xAA) {
+        // Where the mask is clear the background operation keeps the paper.
+        const int mx = blt.maskOrigin.x + srcBox.left() + x - blt.src.left;
+        const int my = blt.maskOrigin.y + srcBox.top() + y - blt.src.top;
+        const bool inside = mx >= 0 && my >= 0 && mx < blt.mask->width && my < blt.mask->height;
+        if (!inside || !(blt.mask->Row(my)[mx] & 0xFFFFFF)) clear = true;
+      }
       out[x] = clear ? 0 : (0xFF000000u | gdi::Rop3(rop, pattern, s, under));
     }
   }
@@ -270,7 +278,16 @@ void PrinterBackend::Shape(const GdiPathData& fill, int fillMode, const GdiPaint
   }
   if (pen && penPaint && !outline.Empty()) {
     const std::optional<QColor> color = MixColor(*penPaint);
-    if (color) painter->strokePath(gdi::ToQPath(outline), ToQPen(*pen, *color));
+    const QTransform shape(pen->shape.m11, pen->shape.m12, pen->shape.m21, pen->shape.m22, 0, 0);
+    if (color && !pen->shape.IsIdentity() && shape.isInvertible()) {
+      // The pen turns with the figure: stroke it before the transform.
+      painter->save();
+      painter->setTransform(shape, true);
+      painter->strokePath(shape.inverted().map(gdi::ToQPath(outline)), ToQPen(*pen, *color));
+      painter->restore();
+    } else if (color) {
+      painter->strokePath(gdi::ToQPath(outline), ToQPen(*pen, *color));
+    }
   }
 }
 
@@ -300,7 +317,9 @@ bool PrinterBackend::Blt(const GdiBlt& blt, const CRegionData* clip) {
     const bool mirrorX = (blt.dst.right < blt.dst.left) != (blt.src.right < blt.src.left);
     const bool mirrorY = (blt.dst.bottom < blt.dst.top) != (blt.src.bottom < blt.src.top);
     if (mirrorX || mirrorY) image = image.mirrored(mirrorX, mirrorY);
+    if (blt.constantAlpha) painter->setOpacity(*blt.constantAlpha / 255.0);
     painter->drawImage(target, image);
+    painter->setOpacity(1.0);
     return true;
   }
   if (gdi::RopUsesPattern(rop) && blt.pattern) {
@@ -332,11 +351,20 @@ void PrinterBackend::Coverage(const std::vector<BYTE>& alpha, int w, int h, int 
 }
 
 bool PrinterBackend::Glyphs(const CRealizedFont& font, double x, double y, std::string_view text,
-                            const int* deviceAdvances, int charExtra, COLORREF color, const CRegionData* clip) {
+                            const int* deviceAdvances, int charExtra, COLORREF color, const CRegionData* clip,
+                            const GdiAffine& turn) {
   QPainter* painter = Page(clip);
   if (!painter) return true;
   painter->setPen(ToQColor(color));
-  DrawTextRun(*painter, font, QPointF(x, y), text, deviceAdvances, charExtra);
+  if (turn.IsIdentity()) {
+    DrawTextRun(*painter, font, QPointF(x, y), text, deviceAdvances, charExtra);
+    return true;
+  }
+  painter->save();
+  painter->translate(x, y);
+  painter->setTransform(QTransform(turn.m11, turn.m12, turn.m21, turn.m22, 0, 0), true);
+  DrawTextRun(*painter, font, QPointF(0, 0), text, deviceAdvances, charExtra);
+  painter->restore();
   return true;
 }
 

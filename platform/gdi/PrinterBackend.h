@@ -28,7 +28,7 @@ class PrinterBackend : public GdiBackend {
   void Coverage(const std::vector<BYTE>& alpha, int width, int height, int x, int y, COLORREF color,
                 const CRegionData* clip) override;
   bool Glyphs(const CRealizedFont& font, double x, double y, std::string_view text, const int* deviceAdvances,
-              int charExtra, COLORREF color, const CRegionData* clip) override;
+              int charExtra, COLORREF color, const CRegionData* clip, const GdiAffine& turn) override;
 
   int StartDoc(const DOCINFO& info);
   int StartPage();

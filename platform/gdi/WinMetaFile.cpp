@@ -3,6 +3,7 @@
 #include "platform/gdi/WinMetaFile.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -13,9 +14,12 @@
 
 #include "platform/base/CodePage.h"
 #include "platform/gdi/CDC.h"
+#include "platform/gdi/CDCInternal.h"
 #include "platform/gdi/Dib.h"
 #include "platform/gdi/EmfRecorder.h"
+#include "platform/gdi/GdiBackend.h"
 #include "platform/gdi/GdiFunctions.h"
+#include "platform/gdi/GdiRaster.h"
 
 namespace {
 
@@ -23,6 +27,7 @@ enum : WORD {
   META_EOF = 0x0000,
   META_SAVEDC = 0x001E,
   META_REALIZEPALETTE = 0x0035,
+  META_SETPALENTRIES = 0x0037,
   META_CREATEPALETTE = 0x00F7,
   META_SETBKMODE = 0x0102,
   META_SETMAPMODE = 0x0103,
@@ -30,6 +35,9 @@ enum : WORD {
   META_SETPOLYFILLMODE = 0x0106,
   META_SETSTRETCHBLTMODE = 0x0107,
   META_SETTEXTCHAREXTRA = 0x0108,
+  META_INVERTREGION = 0x012A,
+  META_PAINTREGION = 0x012B,
+  META_RESIZEPALETTE = 0x0139,
   META_RESTOREDC = 0x0127,
   META_SELECTCLIPREGION = 0x012C,
   META_SELECTOBJECT = 0x012D,
@@ -48,6 +56,7 @@ enum : WORD {
   META_LINETO = 0x0213,
   META_MOVETO = 0x0214,
   META_OFFSETCLIPRGN = 0x0220,
+  META_FILLREGION = 0x0228,
   META_SELECTPALETTE = 0x0234,
   META_CREATEPENINDIRECT = 0x02FA,
   META_CREATEFONTINDIRECT = 0x02FB,
@@ -60,9 +69,12 @@ enum : WORD {
   META_INTERSECTCLIPRECT = 0x0416,
   META_ELLIPSE = 0x0418,
   META_RECTANGLE = 0x041B,
+  META_FLOODFILL = 0x0419,
   META_SETPIXEL = 0x041F,
+  META_FRAMEREGION = 0x0429,
   META_TEXTOUT = 0x0521,
   META_POLYPOLYGON = 0x0538,
+  META_EXTFLOODFILL = 0x0548,
   META_ROUNDRECT = 0x061C,
   META_PATBLT = 0x061D,
   META_ESCAPE = 0x0626,
@@ -70,8 +82,10 @@ enum : WORD {
   META_ARC = 0x0817,
   META_PIE = 0x081A,
   META_CHORD = 0x0830,
+  META_BITBLT = 0x0922,
   META_DIBBITBLT = 0x0940,
   META_EXTTEXTOUT = 0x0A32,
+  META_STRETCHBLT = 0x0B23,
   META_DIBSTRETCHBLT = 0x0B41,
   META_STRETCHDIB = 0x0F43,
 };
@@ -390,7 +404,60 @@ class WmfPlayer {
         // A region without bands is a sound one: it clips everything away.
         return Store(region != nullptr ? region : CreateRectRgn(0, 0, 0, 0));
       }
-      case META_CREATEPALETTE:
+      case META_CREATEPALETTE: {
+        // A LOGPALETTE: version, count, then the entries.
+        if (n < 4) return false;
+        const WORD count = static_cast<WORD>(p[2] | (p[3] << 8));
+        if (count == 0 || !r.Fits(4, count, 4)) return false;
+        std::vector<DWORD> block(1 + std::size_t{count});
+        std::memcpy(block.data(), p, 4 + std::size_t{count} * 4);
+        HPALETTE palette = CreatePalette(reinterpret_cast<const LOGPALETTE*>(block.data()));
+        return Store(palette);
+      }
+      case META_SELECTPALETTE: {
+        const WORD index = r.U16();
+        if (!r.ok() || index >= m_objects.size()) return false;
+        if (m_objects[index] && GetObjectType(m_objects[index]) == OBJ_PAL) {
+          SelectPalette(m_dc, static_cast<HPALETTE>(m_objects[index]), FALSE);
+        }
+        return true;
+      }
+      case META_REALIZEPALETTE:
+        RealizePalette(m_dc);
+        return true;
+      case META_SETPALENTRIES:
+      case META_RESIZEPALETTE: {
+        // Both change the palette selected into the DC.
+        HGDIOBJ palette = GetCurrentObject(m_dc, OBJ_PAL);
+        const bool own = palette && std::find(m_objects.begin(), m_objects.end(), palette) != m_objects.end();
+        if (function == META_RESIZEPALETTE) {
+          const WORD count = r.U16();
+          if (!r.ok()) return false;
+          if (own && count > 0) ResizePalette(static_cast<HPALETTE>(palette), count);
+          return true;
+        }
+        const WORD first = r.U16(), count = r.U16();
+        if (!r.ok() || !r.Fits(r.pos(), count, 4)) return false;
+        std::vector<PALETTEENTRY> entries(count);
+        for (auto& e : entries) e = PALETTEENTRY{r.U8(), r.U8(), r.U8(), r.U8()};
+        if (own) SetPaletteEntries(static_cast<HPALETTE>(palette), first, count, entries.data());
+        return true;
+      }
+      case META_FILLREGION:
+      case META_FRAMEREGION:
+      case META_INVERTREGION:
+      case META_PAINTREGION:
+        return RegionPaint(function, r);
+      case META_FLOODFILL:
+      case META_EXTFLOODFILL: {
+        const UINT mode = function == META_EXTFLOODFILL ? r.U16() : FLOODFILLBORDER;
+        const COLORREF color = r.U32() & 0x03FFFFFF;
+        const int y = Short(r);
+        const int x = Short(r);
+        if (!r.ok()) return false;
+        dc.ExtFloodFill(x, y, color, mode);
+        return true;
+      }
       case META_CREATEPATTERNBRUSH:
         return Store(nullptr);
       case META_SELECTOBJECT:
@@ -419,6 +486,8 @@ class WmfPlayer {
       case META_DIBBITBLT:
       case META_DIBSTRETCHBLT:
       case META_STRETCHDIB:
+      case META_BITBLT:
+      case META_STRETCHBLT:
         return Blit(function, r, p, n);
       case META_PATBLT: {
         const DWORD rop = r.U32();
@@ -507,21 +576,27 @@ class WmfPlayer {
   }
 
   bool Blit(WORD function, EmfReader& r, const BYTE* p, std::size_t n) {
+    const bool stretch = function != META_DIBBITBLT && function != META_BITBLT;
+    // The forms without a bitmap are known by their size, and carry a
+    // reserved word.
+    const bool bare = function != META_STRETCHDIB && n == (stretch ? 22u : 18u);
     const DWORD rop = r.U32();
     const UINT usage = function == META_STRETCHDIB ? r.U16() : DIB_RGB_COLORS;
+    if (bare && !stretch) r.U16();
     int srcH = 0, srcW = 0;
-    if (function != META_DIBBITBLT) {
+    if (stretch) {
       srcH = Short(r);
       srcW = Short(r);
     }
     const int ySrc = Short(r);
     const int xSrc = Short(r);
-    if (function == META_DIBBITBLT) {
+    if (bare && stretch) r.U16();
+    if (!stretch) {
       srcH = Short(r);
       srcW = Short(r);
     }
     int dstH = srcH, dstW = srcW;
-    if (function != META_DIBBITBLT) {
+    if (stretch) {
       dstH = Short(r);
       dstW = Short(r);
     }
@@ -529,10 +604,14 @@ class WmfPlayer {
     const int xDst = Short(r);
     if (!r.ok()) return false;
     const std::size_t at = r.pos();
-    if (at == n) {
-      // The form without a bitmap paints with the brush.
-      m_cdc->PatBlt(xDst, yDst, dstW, dstH, rop);
+    if (bare || at == n) {
+      // Without a bitmap only the brush and the destination take part; an
+      // operation that wants a source has none and draws nothing.
+      if (!gdi::RopUsesSource(rop)) m_cdc->PatBlt(xDst, yDst, dstW, dstH, rop);
       return true;
+    }
+    if (function == META_BITBLT || function == META_STRETCHBLT) {
+      return OldBitmapBlt(r, xDst, yDst, dstW, dstH, xSrc, ySrc, srcW, srcH, rop);
     }
     const auto dib = ParsePackedDib(p + at, n - at);
     if (!dib) return false;
@@ -543,6 +622,62 @@ class WmfPlayer {
     std::memcpy(info.data(), p + at, infoBytes);
     StretchDIBits(m_dc, xDst, yDst, dstW, dstH, xSrc, ySrc, srcW, srcH, dib->bits,
                   reinterpret_cast<const BITMAPINFO*>(info.data()), usage, rop);
+    return true;
+  }
+
+  // A Bitmap16 (a device bitmap's rows, 16-bit aligned) as the source.
+  bool OldBitmapBlt(EmfReader& r, int xDst, int yDst, int dstW, int dstH, int xSrc, int ySrc, int srcW, int srcH,
+                    DWORD rop) {
+    r.U16();  // type
+    const int width = Short(r), height = Short(r), widthBytes = Short(r);
+    const int planes = r.U8(), bitsPixel = r.U8();
+    if (!r.ok() || width <= 0 || height <= 0 || planes != 1 || widthBytes <= 0) return false;
+    if (bitsPixel != 1 && bitsPixel != 4 && bitsPixel != 8 && bitsPixel != 16 && bitsPixel != 24 && bitsPixel != 32) {
+      return false;
+    }
+    const std::size_t stride = (static_cast<std::size_t>(width) * bitsPixel + 15) / 16 * 2;
+    if (static_cast<std::size_t>(widthBytes) < stride ||
+        !r.Fits(r.pos(), static_cast<std::uint64_t>(widthBytes) * height, 1)) {
+      return false;
+    }
+    std::vector<BYTE> rows(stride * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+      std::memcpy(rows.data() + stride * y, r.At(r.pos() + static_cast<std::size_t>(widthBytes) * y), stride);
+    }
+    HBITMAP bitmap = CreateBitmap(width, height, 1, static_cast<UINT>(bitsPixel), rows.data());
+    if (!bitmap) return false;
+    HDC memory = CreateCompatibleDC(m_dc);
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    m_cdc->StretchBlt(xDst, yDst, dstW, dstH, CDC::FromHandle(memory), xSrc, ySrc, srcW, srcH, rop);
+    ::SelectObject(memory, old);
+    DeleteDC(memory);
+    DeleteObject(bitmap);
+    return true;
+  }
+
+  // Region records name their region (and brush) by object index.
+  bool RegionPaint(WORD function, EmfReader& r) {
+    const WORD regionIndex = r.U16();
+    const WORD brushIndex = function == META_FILLREGION || function == META_FRAMEREGION ? r.U16() : 0;
+    const int height = function == META_FRAMEREGION ? Short(r) : 0;
+    const int width = function == META_FRAMEREGION ? Short(r) : 0;
+    if (!r.ok() || regionIndex >= m_objects.size() || brushIndex >= m_objects.size()) return false;
+    HGDIOBJ region = m_objects[regionIndex];
+    if (!region || GetObjectType(region) != OBJ_REGION) return true;
+    cdc::Borrowed<CRgn> rgn(region);
+    if (function == META_INVERTREGION || function == META_PAINTREGION) {
+      if (function == META_INVERTREGION) m_cdc->InvertRgn(&rgn);
+      if (function == META_PAINTREGION) m_cdc->PaintRgn(&rgn);
+      return true;
+    }
+    HGDIOBJ brush = m_objects[brushIndex];
+    if (!brush || GetObjectType(brush) != OBJ_BRUSH) return true;
+    cdc::Borrowed<CBrush> b(brush);
+    if (function == META_FILLREGION) {
+      m_cdc->FillRgn(&rgn, &b);
+    } else {
+      m_cdc->FrameRgn(&rgn, &b, std::max(std::abs(width), 1), std::max(std::abs(height), 1));
+    }
     return true;
   }
 
@@ -673,14 +808,34 @@ HENHMETAFILE SetWinMetaFileBits(UINT size, const BYTE* data, HDC reference, cons
 
 namespace {
 
+// Where the enhanced metafile's picture goes in the Windows metafile: its
+// frame's upper-left corner at the origin, in the units of the mapping mode
+// asked for on the reference device.
+struct WmfPlacement {
+  int mapMode = MM_ANISOTROPIC;
+  double emfToRefX = 1, emfToRefY = 1;  // reference pixels per metafile device pixel
+  double frameLeft = 0, frameTop = 0;   // reference pixels
+  double frameWidth = 0, frameHeight = 0;
+  double unitsX = 1, unitsY = 1;  // output units per reference pixel; y below zero where y runs up
+  double emfDpiX = 96, emfDpiY = 96;
+};
+
 // Writes Windows metafile records for the enhanced records our recorder
-// writes. Coordinates are divided by scale so they fit 16 bits; fits turns
-// false when one does not.
+// writes; fits turns false when a coordinate does not fit 16 bits.
 class WmfWriter {
  public:
-  explicit WmfWriter(int scale) : m_scale(scale) {}
+  explicit WmfWriter(const WmfPlacement& placement) : m_place(placement) {
+    Emit(META_SETMAPMODE, {W(static_cast<DWORD>(placement.mapMode))});
+    if (placement.mapMode == MM_ANISOTROPIC || placement.mapMode == MM_ISOTROPIC) {
+      // The window spans the picture, so a caller's viewport places it.
+      Emit(META_SETWINDOWORG, {0, 0});
+      Emit(META_SETWINDOWEXT, {Fit(std::max(1.0, placement.frameHeight * placement.unitsY)),
+                               Fit(std::max(1.0, placement.frameWidth * placement.unitsX))});
+    }
+  }
   bool fits = true;
   bool sound = true;
+  double peak = 0;  // the largest coordinate asked for
 
   std::vector<BYTE> Finish() {
     Emit(META_EOF, {});
@@ -701,7 +856,9 @@ class WmfWriter {
     EmfReader r(base, record->nSize);
     r.Seek(8);
     switch (record->iType) {
-      case EMR_SETMAPMODE: Emit(META_SETMAPMODE, {W(r.U32())}); break;
+      case EMR_SETMAPMODE:
+        m_emf.mode = static_cast<int>(r.U32());
+        break;
       case EMR_SETBKMODE: Emit(META_SETBKMODE, {W(r.U32())}); break;
       case EMR_SETROP2: Emit(META_SETROP2, {W(r.U32())}); break;
       case EMR_SETPOLYFILLMODE: Emit(META_SETPOLYFILLMODE, {W(r.U32())}); break;
@@ -714,22 +871,38 @@ class WmfWriter {
         break;
       }
       case EMR_SETWINDOWEXTEX:
-      case EMR_SETWINDOWORGEX: {
-        const POINT pt = r.Point();
-        Emit(record->iType == EMR_SETWINDOWEXTEX ? META_SETWINDOWEXT : META_SETWINDOWORG,
-             {C(pt.y, record->iType == EMR_SETWINDOWEXTEX), C(pt.x, record->iType == EMR_SETWINDOWEXTEX)});
-        break;
-      }
+      case EMR_SETWINDOWORGEX:
       case EMR_SETVIEWPORTEXTEX:
       case EMR_SETVIEWPORTORGEX: {
+        // The metafile's own mapping is folded into the coordinates.
         const POINT pt = r.Point();
-        Emit(record->iType == EMR_SETVIEWPORTEXTEX ? META_SETVIEWPORTEXT : META_SETVIEWPORTORG,
-             {Raw(pt.y), Raw(pt.x)});
+        if (record->iType == EMR_SETWINDOWEXTEX && pt.x != 0 && pt.y != 0) m_emf.windowExt = pt;
+        if (record->iType == EMR_SETVIEWPORTEXTEX && pt.x != 0 && pt.y != 0) m_emf.viewportExt = pt;
+        if (record->iType == EMR_SETWINDOWORGEX) m_emf.windowOrg = pt;
+        if (record->iType == EMR_SETVIEWPORTORGEX) m_emf.viewportOrg = pt;
+        break;
+      }
+      case EMR_SETWORLDTRANSFORM:
+      case EMR_MODIFYWORLDTRANSFORM: {
+        GdiAffine given;
+        given.m11 = r.F32();
+        given.m12 = r.F32();
+        given.m21 = r.F32();
+        given.m22 = r.F32();
+        given.dx = r.F32();
+        given.dy = r.F32();
+        const DWORD mode = record->iType == EMR_SETWORLDTRANSFORM ? MWT_SET : r.U32();
+        GdiAffine next;
+        if (mode == MWT_SET) next = given;
+        if (mode == MWT_LEFTMULTIPLY) next = given.Then(m_emf.world);
+        if (mode == MWT_RIGHTMULTIPLY) next = m_emf.world.Then(given);
+        if (r.ok() && next.IsFinite() && mode >= MWT_IDENTITY && mode <= MWT_SET) m_emf.world = next;
         break;
       }
       case EMR_SAVEDC:
         Emit(META_SAVEDC, {});
         m_saved.push_back({m_pen, m_brush});
+        m_savedMaps.push_back(m_emf);
         break;
       case EMR_RESTOREDC: {
         const LONG saved = r.I32();
@@ -738,7 +911,9 @@ class WmfWriter {
         if (level >= 0 && level < static_cast<std::int64_t>(m_saved.size())) {
           m_pen = m_saved[static_cast<std::size_t>(level)].first;
           m_brush = m_saved[static_cast<std::size_t>(level)].second;
+          m_emf = m_savedMaps[static_cast<std::size_t>(level)];
           m_saved.resize(static_cast<std::size_t>(level));
+          m_savedMaps.resize(static_cast<std::size_t>(level));
         }
         break;
       }
@@ -757,7 +932,7 @@ class WmfWriter {
         const DWORD width = r.U32();
         r.U32();
         const DWORD color = r.U32();
-        if (r.ok()) Create(index, META_CREATEPENINDIRECT, {W(style), C(static_cast<LONG>(width), true), 0, Lo(color), Hi(color)});
+        if (r.ok()) Create(index, META_CREATEPENINDIRECT, {W(style), Length(width, true), 0, Lo(color), Hi(color)});
         break;
       }
       case EMR_EXTCREATEFONTINDIRECTW: Font(r); break;
@@ -776,14 +951,16 @@ class WmfWriter {
       case EMR_MOVETOEX: {
         const POINT pt = r.Point();
         if (m_inPath) m_figures.push_back({{pt}, false});
-        else Emit(META_MOVETO, {C(pt.y), C(pt.x)});
+        else
+          Emit(META_MOVETO, {Y(pt), X(pt)});
         m_current = pt;
         break;
       }
       case EMR_LINETO: {
         const POINT pt = r.Point();
         if (m_inPath) Figure().points.push_back(pt);
-        else Emit(META_LINETO, {C(pt.y), C(pt.x)});
+        else
+          Emit(META_LINETO, {Y(pt), X(pt)});
         m_current = pt;
         break;
       }
@@ -818,7 +995,7 @@ class WmfWriter {
       case EMR_SETPIXELV: {
         const POINT pt = r.Point();
         const DWORD color = r.U32();
-        Emit(META_SETPIXEL, {Lo(color), Hi(color), C(pt.y), C(pt.x)});
+        Emit(META_SETPIXEL, {Lo(color), Hi(color), Y(pt), X(pt)});
         break;
       }
       case EMR_STRETCHDIBITS: StretchDib(r, base); break;
@@ -844,12 +1021,68 @@ class WmfWriter {
   static WORD Raw(LONG v) {
     return static_cast<WORD>(static_cast<std::int16_t>(std::clamp<LONG>(v, -32768, 32767)));
   }
-  // A coordinate or, with extent, a size that must not round to nothing.
-  WORD C(LONG v, bool extent = false) {
-    LONG scaled = static_cast<LONG>(std::lround(static_cast<double>(v) / m_scale));
-    if (extent && v != 0 && scaled == 0) scaled = v > 0 ? 1 : -1;
-    if (scaled < -32768 || scaled > 32767) fits = false;
-    return Raw(scaled);
+  WORD Fit(double v) {
+    if (std::isfinite(v)) peak = std::max(peak, std::fabs(v));
+    if (!(v >= -32768.5 && v < 32767.5)) {
+      fits = false;
+      return 0;
+    }
+    return Raw(static_cast<LONG>(std::lround(v)));
+  }
+
+  // The metafile's mapping from its logical units to its device pixels.
+  struct EmfMapping {
+    int mode = MM_TEXT;
+    POINT windowOrg{0, 0}, windowExt{1, 1}, viewportOrg{0, 0}, viewportExt{1, 1};
+    GdiAffine world;
+  };
+  // Reference pixels relative to the frame's corner, of a metafile point.
+  std::pair<double, double> Reference(double lx, double ly) const {
+    const double wx = m_emf.world.X(lx, ly), wy = m_emf.world.Y(lx, ly);
+    double px = wx, py = wy;
+    if (m_emf.mode == MM_ANISOTROPIC || m_emf.mode == MM_ISOTROPIC) {
+      px = (wx - m_emf.windowOrg.x) * m_emf.viewportExt.x / m_emf.windowExt.x + m_emf.viewportOrg.x;
+      py = (wy - m_emf.windowOrg.y) * m_emf.viewportExt.y / m_emf.windowExt.y + m_emf.viewportOrg.y;
+    } else if (const double perInch = UnitsPerInch(m_emf.mode); perInch > 0) {
+      px = wx * m_place.emfDpiX / perInch;
+      py = -wy * m_place.emfDpiY / perInch;
+    }
+    return {px * m_place.emfToRefX - m_place.frameLeft, py * m_place.emfToRefY - m_place.frameTop};
+  }
+  WORD X(POINT p) { return Fit(Reference(p.x, p.y).first * m_place.unitsX); }
+  WORD Y(POINT p) { return Fit(Reference(p.x, p.y).second * m_place.unitsY); }
+  // Output units per metafile unit along each axis, and overall for
+  // lengths that have no direction.
+  double ScaleX() const {
+    return std::hypot(Reference(1, 0).first - Reference(0, 0).first, Reference(1, 0).second - Reference(0, 0).second) *
+           std::fabs(m_place.unitsX);
+  }
+  double ScaleY() const {
+    return std::hypot(Reference(0, 1).first - Reference(0, 0).first, Reference(0, 1).second - Reference(0, 0).second) *
+           std::fabs(m_place.unitsY);
+  }
+  // A length (keeping its sign) or, with extent, one that must not round
+  // to nothing.
+  WORD Length(double v, bool extent = false, bool upright = false) {
+    double scaled = v * (upright ? ScaleY() : ScaleX());
+    if (extent && v != 0 && std::fabs(scaled) < 0.5) scaled = v > 0 ? 1 : -1;
+    return Fit(scaled);
+  }
+  static double UnitsPerInch(int mode) {
+    switch (mode) {
+      case MM_LOMETRIC:
+        return 254;
+      case MM_HIMETRIC:
+        return 2540;
+      case MM_LOENGLISH:
+        return 100;
+      case MM_HIENGLISH:
+        return 1000;
+      case MM_TWIPS:
+        return 1440;
+      default:
+        return 0;
+    }
   }
 
   void Emit(WORD function, std::initializer_list<WORD> params) {
@@ -911,8 +1144,8 @@ class WmfWriter {
     if (!r.ok()) return;
     std::vector<BYTE> params;
     EmfWriter w;
-    w.U16(C(v[0], true));
-    w.U16(C(v[1], true));
+    w.U16(Length(v[0], true, true));
+    w.U16(Length(v[1], true));
     w.U16(Raw(v[2]));
     w.U16(Raw(v[3]));
     w.U16(Raw(v[4]));
@@ -984,7 +1217,9 @@ class WmfWriter {
   void ClipRegion(EmfReader& r);
   void Text(EmfReader& r, bool wide);
 
-  int m_scale;
+  WmfPlacement m_place;
+  EmfMapping m_emf;
+  std::vector<EmfMapping> m_savedMaps;
   EmfWriter m_body;
   DWORD m_maxRecord = 3;
   std::vector<bool> m_slots;
@@ -1037,8 +1272,8 @@ void WmfWriter::DrawPath(DWORD type) {
     for (const FigureData* figure : figures) {
       std::vector<WORD> params{static_cast<WORD>(figure->points.size())};
       for (const POINT& pt : figure->points) {
-        params.push_back(C(pt.x));
-        params.push_back(C(pt.y));
+        params.push_back(X(pt));
+        params.push_back(Y(pt));
       }
       EmitWords(figure->closed ? META_POLYGON : META_POLYLINE, params);
     }
@@ -1047,8 +1282,8 @@ void WmfWriter::DrawPath(DWORD type) {
     for (const FigureData* figure : figures) params.push_back(static_cast<WORD>(figure->points.size()));
     for (const FigureData* figure : figures) {
       for (const POINT& pt : figure->points) {
-        params.push_back(C(pt.x));
-        params.push_back(C(pt.y));
+        params.push_back(X(pt));
+        params.push_back(Y(pt));
       }
     }
     EmitWords(META_POLYPOLYGON, params);
@@ -1076,10 +1311,13 @@ void WmfWriter::StretchDib(EmfReader& r, const BYTE* base) {
   w.U16(Raw(cxSrc));
   w.U16(Raw(ySrc));
   w.U16(Raw(xSrc));
-  w.U16(C(cyDest, true));
-  w.U16(C(cxDest, true));
-  w.U16(C(yDest));
-  w.U16(C(xDest));
+  const POINT from{xDest, yDest},
+      to{static_cast<LONG>(std::clamp<std::int64_t>(std::int64_t{xDest} + cxDest, INT_MIN, INT_MAX)),
+         static_cast<LONG>(std::clamp<std::int64_t>(std::int64_t{yDest} + cyDest, INT_MIN, INT_MAX))};
+  w.U16(static_cast<WORD>(Y(to) - Y(from)));
+  w.U16(static_cast<WORD>(X(to) - X(from)));
+  w.U16(Y(from));
+  w.U16(X(from));
   w.bytes.insert(w.bytes.end(), base + offBmi, base + offBmi + cbBmi);
   w.bytes.insert(w.bytes.end(), base + offBits, base + offBits + cbBits);
   EmitBytes(META_STRETCHDIB, w.bytes);
@@ -1096,7 +1334,12 @@ void WmfWriter::PatBlt(EmfReader& r) {
   if (!r.ok()) return;
   // Blits from a bitmap are written as DIB records by our recorder; only
   // the brush-only form comes here.
-  if (cbBmi == 0) Emit(META_PATBLT, {Lo(rop), Hi(rop), C(cy, true), C(cx, true), C(y), C(x)});
+  const POINT from{x, y}, to{static_cast<LONG>(std::clamp<std::int64_t>(std::int64_t{x} + cx, INT_MIN, INT_MAX)),
+                             static_cast<LONG>(std::clamp<std::int64_t>(std::int64_t{y} + cy, INT_MIN, INT_MAX))};
+  if (cbBmi == 0) {
+    Emit(META_PATBLT,
+         {Lo(rop), Hi(rop), static_cast<WORD>(Y(to) - Y(from)), static_cast<WORD>(X(to) - X(from)), Y(from), X(from)});
+  }
 }
 
 void WmfWriter::PatternBrush(EmfReader& r, const BYTE* base) {
@@ -1139,7 +1382,17 @@ void WmfWriter::ClipRegion(EmfReader& r) {
       sound = false;
       return;
     }
-    for (DWORD i = 0; i < count; ++i) rects.push_back(r.Rect());
+    for (DWORD i = 0; i < count; ++i) {
+      // Clip rectangles are in the metafile's device pixels: they move to
+      // the reference device, the frame's corner at its origin.
+      const RECT d = r.Rect();
+      auto px = [&](LONG v, double scale, double origin) {
+        return static_cast<LONG>(std::clamp<double>(std::lround(v * scale - origin), -32768, 32767));
+      };
+      rects.push_back(
+          RECT{px(d.left, m_place.emfToRefX, m_place.frameLeft), px(d.top, m_place.emfToRefY, m_place.frameTop),
+               px(d.right, m_place.emfToRefX, m_place.frameLeft), px(d.bottom, m_place.emfToRefY, m_place.frameTop)});
+    }
   }
   // Rectangles come banded top to bottom; each band of one height is a scan.
   EmfWriter scans;
@@ -1214,16 +1467,16 @@ void WmfWriter::Text(EmfReader& r, bool wide) {
   }
   if (text.size() > 0x7FFF) return;
   EmfWriter w;
-  w.U16(C(ref.y));
-  w.U16(C(ref.x));
+  w.U16(Y(ref));
+  w.U16(X(ref));
   w.U16(static_cast<WORD>(text.size()));
   const bool hasRect = (options & (ETO_OPAQUE | ETO_CLIPPED)) != 0;
   w.U16(static_cast<WORD>(options & (ETO_OPAQUE | ETO_CLIPPED)));
   if (hasRect) {
-    w.U16(C(rect.left));
-    w.U16(C(rect.top));
-    w.U16(C(rect.right));
-    w.U16(C(rect.bottom));
+    w.U16(X(POINT{rect.left, rect.top}));
+    w.U16(Y(POINT{rect.left, rect.top}));
+    w.U16(X(POINT{rect.right, rect.bottom}));
+    w.U16(Y(POINT{rect.right, rect.bottom}));
   }
   w.bytes.insert(w.bytes.end(), text.begin(), text.end());
   if (text.size() % 2 != 0) w.U8(0);
@@ -1231,7 +1484,7 @@ void WmfWriter::Text(EmfReader& r, bool wide) {
   if (offDx != 0 && chars != 0 && text.size() == chars) {
     EmfReader d(r.At(0), r.size());
     d.Seek(offDx);
-    for (DWORD i = 0; i < chars; ++i) w.U16(C(d.I32()));
+    for (DWORD i = 0; i < chars; ++i) w.U16(Length(d.I32()));
   }
   EmitBytes(META_EXTTEXTOUT, w.bytes);
 }
@@ -1245,15 +1498,56 @@ int CollectRecord(HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM da
 
 }  // namespace
 
-UINT GetWinMetaFileBits(HENHMETAFILE metafile, UINT size, LPBYTE buffer, INT, HDC) {
+UINT GetWinMetaFileBits(HENHMETAFILE metafile, UINT size, LPBYTE buffer, INT mapMode, HDC reference) {
+  if (mapMode < MM_TEXT || mapMode > MM_ANISOTROPIC) return 0;
+  ENHMETAHEADER header{};
+  if (GetEnhMetaFileHeader(metafile, sizeof header, &header) == 0) return 0;
   std::vector<std::vector<DWORD>> records;
   if (!EnumEnhMetaFile(nullptr, metafile, CollectRecord, &records, nullptr)) return 0;
-  // Coarsen the logical units until every coordinate fits in 16 bits.
-  for (int scale = 1; scale <= (1 << 16); scale *= 2) {
-    WmfWriter writer(scale);
+  WmfPlacement place;
+  place.mapMode = mapMode;
+  const double refX = reference ? GetDeviceCaps(reference, LOGPIXELSX) : ScreenDpi();
+  const double refY = reference ? GetDeviceCaps(reference, LOGPIXELSY) : ScreenDpi();
+  if (refX <= 0 || refY <= 0) return 0;
+  auto dpi = [](LONG device, LONG mm, LONG um) {
+    if (device > 0 && um > 0) return device * 25400.0 / um;
+    return device > 0 && mm > 0 ? device * 25.4 / mm : 96.0;
+  };
+  place.emfDpiX = dpi(header.szlDevice.cx, header.szlMillimeters.cx, header.szlMicrometers.cx);
+  place.emfDpiY = dpi(header.szlDevice.cy, header.szlMillimeters.cy, header.szlMicrometers.cy);
+  place.emfToRefX = refX / place.emfDpiX;
+  place.emfToRefY = refY / place.emfDpiY;
+  place.frameLeft = header.rclFrame.left * refX / 2540;
+  place.frameTop = header.rclFrame.top * refY / 2540;
+  place.frameWidth = (double(header.rclFrame.right) - header.rclFrame.left) * refX / 2540;
+  place.frameHeight = (double(header.rclFrame.bottom) - header.rclFrame.top) * refY / 2540;
+  static const std::pair<int, double> kPerInch[] = {
+      {MM_LOMETRIC, 254}, {MM_HIMETRIC, 2540}, {MM_LOENGLISH, 100}, {MM_HIENGLISH, 1000}, {MM_TWIPS, 1440}};
+  bool fixed = mapMode == MM_TEXT;
+  for (const auto& [mode, perInch] : kPerInch) {
+    if (mode == mapMode) {
+      // Fixed units, with y running up from the picture's top.
+      place.unitsX = perInch / refX;
+      place.unitsY = -perInch / refY;
+      fixed = true;
+    }
+  }
+  // Scalable pictures start at 1/256 reference pixel and coarsen until every
+  // coordinate fits in 16 bits; fixed units either fit or do not.
+  // A pass that does not fit tells how far to coarsen, so a picture with
+  // large bitmaps is written only a couple of times.
+  for (double scale = 1; scale <= (1 << 16);) {
+    if (!fixed) place.unitsX = place.unitsY = 256.0 / scale;
+    WmfWriter writer(place);
     for (const auto& record : records) writer.Record(reinterpret_cast<const ENHMETARECORD*>(record.data()));
     if (!writer.sound) return 0;
-    if (!writer.fits) continue;
+    if (!writer.fits && fixed) return 0;
+    if (!writer.fits) {
+      double next = scale * 2;
+      while (next <= (1 << 16) && writer.peak * scale / next >= 32767) next *= 2;
+      scale = next;
+      continue;
+    }
     const std::vector<BYTE> bytes = writer.Finish();
     if (bytes.size() > kMaxMetaFileBytes) return 0;
     const auto total = static_cast<UINT>(bytes.size());

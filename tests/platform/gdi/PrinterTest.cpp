@@ -494,3 +494,43 @@ TEST(PrinterTest, CdcRunsAJobThroughItsOwnCalls) {
   EXPECT_TRUE(fs::exists(file));
   EXPECT_EQ(dc.EndDoc(), SP_ERROR) << "no job is open any more";
 }
+
+TEST(PrinterTest, WorldTransformTurnsWidePensAndTextOnPaper) {
+  if (!HaveTool("pdftoppm")) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+  Folder folder;
+  const Rendered page = RenderPage(folder.path, [](CDC& dc) {
+    dc.SetGraphicsMode(GM_ADVANCED);
+    const XFORM quarter{0, 1, -1, 0, 2400, 0};  // (x, y) to (2400 - y, x)
+    dc.SetWorldTransform(&quarter);
+    LOGBRUSH black{BS_SOLID, RGB(0, 0, 0), 0};
+    CPen wide;
+    wide.Attach(ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT, 120, &black, 0, nullptr));
+    CPen* oldPen = dc.SelectObject(&wide);
+    dc.MoveTo(600, 600);
+    dc.LineTo(1800, 600);
+    dc.SelectObject(oldPen);
+    CFont font;
+    font.CreatePointFont(240, "Arial", &dc);
+    CFont* oldFont = dc.SelectObject(&font);
+    dc.SetBkMode(TRANSPARENT);
+    dc.TextOut(600, 1200, "HHHH");
+    dc.SelectObject(oldFont);
+  });
+  ASSERT_EQ(page.width, 510);
+  auto dark = [&](int x, int y) { return Near(page.At(x, y), RGB(0, 0, 0)); };
+  // The line runs down the page at x = 1800 units, 120 units wide.
+  EXPECT_TRUE(dark(180, 120));
+  EXPECT_TRUE(dark(185, 100));
+  EXPECT_FALSE(dark(195, 120));
+  EXPECT_FALSE(dark(120, 60));  // where it would lie unturned
+  // The text reads downwards: its ink is taller than it is wide.
+  int left = 1000, right = -1, top = 1000, bottom = -1;
+  for (int y = 40; y < 170; ++y) {
+    for (int x = 60; x < 160; ++x) {
+      if (!dark(x, y)) continue;
+      left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  }
+  ASSERT_GE(right, left);
+  EXPECT_GT(bottom - top, 2 * (right - left));
+}

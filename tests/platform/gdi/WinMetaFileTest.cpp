@@ -368,4 +368,188 @@ TEST(WinMetaFile, MalformedMetafilesAreRefused) {
   DeleteMetaFile(mf);
 }
 
+// META_CREATEREGION's words for one rectangle: header, one scan, its edges.
+std::vector<WORD> RegionRecord(int l, int t, int r, int b) {
+  return {0, 6, 0, 0, 34, 1, 1, S(l), S(t), S(r), S(b), 2, S(t), S(b), S(l), S(r), 2};
+}
+
+TEST(WinMetaFile, RegionFloodBitmapAndPaletteRecordsPlay) {
+  struct Expect {
+    int x, y;
+    COLORREF color;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::pair<WORD, std::vector<WORD>>> records;
+    std::vector<Expect> pixels;
+  };
+  // Slot 0 holds a red brush, slot 1 a region from (2,2) to (10,10).
+  const Case cases[] = {
+      {"fill region", {{0x0228, {1, 0}}}, {{2, 2, kRed}, {9, 9, kRed}, {10, 10, kWhite}}},
+      {"frame region", {{0x0429, {1, 0, 2, 2}}}, {{2, 5, kRed}, {3, 5, kRed}, {5, 5, kWhite}, {9, 9, kRed}}},
+      {"invert region", {{0x012A, {1}}}, {{2, 2, RGB(0, 0, 0)}, {10, 10, kWhite}}},
+      {"paint region with the selected brush", {{0x012D, {0}}, {0x012B, {1}}}, {{5, 5, kRed}, {11, 5, kWhite}}},
+      {"flood fill of the surface",
+       {{0x012D, {0}}, {0x0548, {FLOODFILLSURFACE, 0xFFFF, 0x00FF, 20, 20}}},
+       {{0, 0, kRed}, {39, 39, kRed}}},
+      {"flood fill up to a border",
+       {{0x02FA, {PS_SOLID, 0, 0, 0, 0}},
+        {0x012D, {2}},
+        {0x0325, {5, 12, 12, 30, 12, 30, 30, 12, 30, 12, 12}},
+        {0x012D, {0}},
+        {0x0419, {0, 0, 20, 20}}},
+       {{20, 20, kRed}, {29, 29, kRed}, {12, 20, RGB(0, 0, 0)}, {35, 20, kWhite}}},
+      {"device bitmap, one bit deep: clear bits take the text colour",
+       {{0x0209, {0x00FF, 0x0000}},
+        {0x0922, {LOWORD(SRCCOPY), HIWORD(SRCCOPY), 0, 0, 2, 8, 20, 20, 0, 8, 2, 2, 0x0101, 0x00F0, 0x00F0}}},
+       {{20, 20, kWhite}, {23, 21, kWhite}, {24, 20, kRed}, {27, 21, kRed}, {28, 20, kWhite}}},
+      {"device bitmap stretched",
+       {{0x0B23, {LOWORD(SRCCOPY), HIWORD(SRCCOPY), 1, 1, 0, 0, 4, 4, 30, 30, 0, 1, 1, 4, 0x1801, 0x00FF, 0x0000}}},
+       {{30, 30, RGB(0, 0, 255)}, {33, 33, RGB(0, 0, 255)}, {34, 34, kWhite}}},
+      {"blit without a bitmap paints with the brush",
+       {{0x012D, {0}},
+        {0x0922, {LOWORD(PATCOPY), HIWORD(PATCOPY), 0, 0, 0, 3, 3, 30, 30}},
+        {0x0940, {LOWORD(PATCOPY), HIWORD(PATCOPY), 0, 0, 0, 3, 3, 20, 30}}},
+       {{30, 30, kRed}, {32, 32, kRed}, {30, 20, kRed}, {33, 33, kWhite}}},
+      {"palette colours through the selected palette",
+       {{0x00F7, {0x300, 2, 0x0000, 0x0000, 0xFF00, 0x0000}},
+        {0x0234, {2}},
+        {0x0035, {}},
+        {0x02FC, {BS_SOLID, 0x0001, 0x0100, 0}},
+        {0x012D, {3}},
+        {0x02FA, {PS_NULL, 0, 0, 0, 0}},
+        {0x012D, {4}},
+        {0x041B, {20, 20, 12, 12}},
+        {0x0037, {1, 1, 0x0000, 0x00FF}},
+        {0x041B, {30, 30, 22, 22}}},
+       {{15, 15, RGB(0, 255, 0)}, {25, 25, RGB(0, 0, 255)}}},
+  };
+  for (const Case& c : cases) {
+    WmfBuilder wmf;
+    wmf.Record(0x02FC, {BS_SOLID, 0x00FF, 0x0000, 0}).Record(0x06FF, RegionRecord(2, 2, 10, 10));
+    for (const auto& [function, params] : c.records) wmf.Record(function, params);
+    const auto bytes = wmf.Bytes(5);
+    HMETAFILE mf = SetMetaFileBitsEx(static_cast<UINT>(bytes.size()), bytes.data());
+    ASSERT_NE(mf, nullptr) << c.name;
+    RasterCanvas canvas(40, 40);
+    EXPECT_TRUE(PlayMetaFile(canvas.dc, mf)) << c.name;
+    for (const Expect& e : c.pixels) {
+      EXPECT_EQ(canvas.dc.GetPixel(e.x, e.y), e.color) << c.name << " at " << e.x << "," << e.y;
+    }
+    DeleteMetaFile(mf);
+  }
+}
+
+TEST(WinMetaFile, DamagedRegionFloodBitmapAndPaletteRecordsStopPlayback) {
+  const struct {
+    const char* name;
+    WORD function;
+    std::vector<WORD> params;
+  } cases[] = {
+      {"fill region naming a slot past the table", 0x0228, {9, 0}},
+      {"frame region without its extents", 0x0429, {1, 0}},
+      {"flood fill too short", 0x0419, {0, 0}},
+      {"device bitmap rows past the record",
+       0x0922,
+       {LOWORD(SRCCOPY), HIWORD(SRCCOPY), 0, 0, 2, 8, 0, 0, 0, 8, 200, 2, 0x0101, 0}},
+      {"device bitmap of two planes",
+       0x0922,
+       {LOWORD(SRCCOPY), HIWORD(SRCCOPY), 0, 0, 1, 8, 0, 0, 0, 8, 1, 2, 0x0102, 0}},
+      {"palette entries past the record", 0x00F7, {0x300, 40, 0, 0}},
+      {"palette entries to set past the record", 0x0037, {0, 40, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    WmfBuilder wmf;
+    wmf.Record(0x02FC, {BS_SOLID, 0x00FF, 0x0000, 0}).Record(0x06FF, RegionRecord(2, 2, 10, 10));
+    wmf.Record(c.function, c.params).Record(0x012D, {0}).Record(0x041B, {30, 30, 20, 20});
+    const auto bytes = wmf.Bytes(3);
+    HMETAFILE mf = SetMetaFileBitsEx(static_cast<UINT>(bytes.size()), bytes.data());
+    ASSERT_NE(mf, nullptr) << c.name;
+    RasterCanvas canvas(40, 40);
+    EXPECT_FALSE(PlayMetaFile(canvas.dc, mf)) << c.name;
+    EXPECT_EQ(canvas.dc.GetPixel(25, 25), kWhite) << c.name;
+    DeleteMetaFile(mf);
+  }
+}
+
+TEST(WinMetaFile, ConversionHonoursTheMappingModeAndReferenceResolution) {
+  // A red square from (10,10) to (20,20) pixels in a picture whose frame
+  // starts 5 pixels in: the frame's corner becomes the origin.
+  const RECT frame{132, 132, 1058, 1058};  // 5 to 40 pixels at 96 dpi
+  HDC recording = CreateEnhMetaFile(nullptr, nullptr, &frame, nullptr);
+  ASSERT_NE(recording, nullptr);
+  {
+    CDC* dc = CDC::FromHandle(recording);
+    dc->SelectStockObject(NULL_PEN);
+    CBrush red(kRed);
+    CBrush* old = dc->SelectObject(&red);
+    dc->Rectangle(10, 10, 21, 21);
+    dc->SelectObject(old);
+  }
+  HENHMETAFILE emf = CloseEnhMetaFile(recording);
+  ASSERT_NE(emf, nullptr);
+  auto convert = [&](int mode, HDC reference) {
+    std::vector<BYTE> wmf(GetWinMetaFileBits(emf, 0, nullptr, mode, reference));
+    EXPECT_FALSE(wmf.empty()) << mode;
+    if (!wmf.empty()) {
+      EXPECT_EQ(GetWinMetaFileBits(emf, static_cast<UINT>(wmf.size()), wmf.data(), mode, reference), wmf.size());
+    }
+    return wmf;
+  };
+  auto play = [](const std::vector<BYTE>& wmf, const std::function<void(CDC&)>& setup, RasterCanvas& canvas) {
+    HMETAFILE mf = SetMetaFileBitsEx(static_cast<UINT>(wmf.size()), wmf.data());
+    ASSERT_NE(mf, nullptr);
+    setup(canvas.dc);
+    EXPECT_TRUE(PlayMetaFile(canvas.dc, mf));
+    DeleteMetaFile(mf);
+  };
+  struct Probe {
+    int x, y;
+    COLORREF color;
+  };
+  // Pixels read in device units, whatever mapping the player left.
+  auto check = [](RasterCanvas& canvas, std::initializer_list<Probe> probes, const char* name) {
+    canvas.dc.SetMapMode(MM_TEXT);
+    for (const Probe& p : probes) {
+      EXPECT_EQ(canvas.dc.GetPixel(p.x, p.y), p.color) << name << " at " << p.x << "," << p.y;
+    }
+  };
+
+  // Pixels of the screen at 96 dpi, from the frame's corner.
+  RasterCanvas text(60, 60);
+  play(
+      convert(MM_TEXT, nullptr), [](CDC&) {}, text);
+  check(text, {{5, 5, kRed}, {14, 14, kRed}, {4, 4, kWhite}, {16, 16, kWhite}}, "text");
+
+  // A reference device of twice the resolution doubles the pixels.
+  SetScreenDpiForTesting(192);
+  RasterCanvas fine(60, 60);
+  play(
+      convert(MM_TEXT, nullptr), [](CDC&) {}, fine);
+  SetScreenDpiForTesting(96);
+  check(fine, {{10, 10, kRed}, {29, 29, kRed}, {9, 9, kWhite}, {31, 31, kWhite}}, "double resolution");
+
+  // Fixed units with y running up: played in the same mode they land as
+  // the pixels did.
+  RasterCanvas metric(60, 60);
+  play(
+      convert(MM_LOMETRIC, nullptr), [](CDC& dc) { dc.SetMapMode(MM_LOMETRIC); }, metric);
+  check(metric, {{6, 6, kRed}, {14, 14, kRed}, {3, 3, kWhite}, {17, 17, kWhite}}, "lometric");
+
+  // A scalable picture fills the viewport its player gives it.
+  RasterCanvas scaled(80, 80);
+  play(
+      convert(MM_ANISOTROPIC, nullptr),
+      [](CDC& dc) {
+        dc.SetMapMode(MM_ANISOTROPIC);
+        dc.SetViewportExt(70, 70);  // twice the frame's 35 pixels
+      },
+      scaled);
+  check(scaled, {{11, 11, kRed}, {29, 29, kRed}, {8, 8, kWhite}, {33, 33, kWhite}}, "anisotropic");
+
+  EXPECT_EQ(GetWinMetaFileBits(emf, 0, nullptr, 0, nullptr), 0u);
+  EXPECT_EQ(GetWinMetaFileBits(emf, 0, nullptr, 99, nullptr), 0u);
+  DeleteEnhMetaFile(emf);
+}
+
 }  // namespace
