@@ -1,0 +1,53 @@
+// System metrics over the toolkit's screen.
+#include "platform/ui/SystemMetrics.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "platform/gdi/GdiBackend.h"
+
+namespace {
+
+int Scaled(int pixelsAt96) { return MulDiv(pixelsAt96, ScreenDpi(), 96); }
+
+QSize ScreenSize() {
+  const QScreen* screen = QGuiApplication::instance() ? QGuiApplication::primaryScreen() : nullptr;
+  return screen ? screen->size() : QSize(1024, 768);
+}
+
+}  // namespace
+
+int GetSystemMetrics(int index) {
+  switch (index) {
+    case SM_CXSCREEN: case SM_CXFULLSCREEN: return ScreenSize().width();
+    case SM_CYSCREEN: return ScreenSize().height();
+    case SM_CYFULLSCREEN: return ScreenSize().height() - Scaled(19);
+    case SM_CXVSCROLL: case SM_CYHSCROLL: case SM_CYVSCROLL: case SM_CXHSCROLL: case SM_CYVTHUMB:
+    case SM_CXHTHUMB:
+      return Scaled(17);
+    case SM_CYCAPTION: case SM_CYMENU: return Scaled(19);
+    case SM_CXBORDER: case SM_CYBORDER: return 1;
+    case SM_CXDLGFRAME: case SM_CYDLGFRAME: return Scaled(3);
+    case SM_CXICON: case SM_CYICON: case SM_CXCURSOR: case SM_CYCURSOR: return Scaled(32);
+    case SM_CXSMICON: case SM_CYSMICON: return Scaled(16);
+    case SM_CXMIN: return Scaled(112);
+    case SM_CYMIN: return Scaled(27);
+    case SM_CXSIZE: case SM_CYSIZE: return Scaled(18);
+    case SM_CXFRAME: case SM_CYFRAME: return Scaled(4);
+    case SM_CXEDGE: case SM_CYEDGE: return Scaled(2);
+    case SM_CXDOUBLECLK: case SM_CYDOUBLECLK: case SM_CXDRAG: case SM_CYDRAG: return Scaled(4);
+    case SM_CXMENUCHECK: case SM_CYMENUCHECK: return Scaled(13);
+    case SM_CMOUSEBUTTONS: return 3;
+    case SM_MOUSEWHEELPRESENT: return 1;
+    case SM_SWAPBUTTON: return 0;
+    default: return 0;
+  }
+}
+
+UINT GetDoubleClickTime() { return 500; }
+
+BOOL MessageBeep(UINT) {
+  if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();
+  return TRUE;
+}

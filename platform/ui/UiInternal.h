@@ -1,0 +1,61 @@
+// Functions the layer's files share with each other and nobody else.
+#pragma once
+
+#include <string>
+
+#include "platform/gdi/Region.h"
+#include "platform/ui/UiTypes.h"
+
+class QWidget;
+
+namespace ui {
+struct WndRecord;
+
+// Threads and the loop
+bool IsUiThread();
+void NoteUiThread();
+// Asks the toolkit's loop to run the message step soon (any thread).
+void RequestWake();
+// The pre-translate filter; true when it consumed the message.
+bool RunFilter(MSG& msg);
+// Filter, then dispatch; for input and queued messages.
+LRESULT DispatchQueued(MSG& msg);
+// Marks that idle processing should run once the queue empties.
+void NoteIdleWorthy(const MSG& msg);
+// True while a window procedure runs on this thread.
+bool InDispatch();
+
+// Input as it arrives from the toolkit or the test driver.
+void DeliverMouse(HWND physical, UINT message, POINT client, UINT keyFlags, int wheelDelta);
+void DeliverKey(HWND receiving, bool press, UINT virtualKey, bool autoRepeat, const std::string& ansiChars);
+void SetModifierState(bool shift, bool control, bool alt);
+void PointerLeft(HWND window);
+UINT CurrentKeyFlags();
+// Drops every reference the thread state keeps to a window being destroyed.
+void ForgetWindow(HWND window);
+void ApplyCursor();
+
+// Key codes
+UINT QtKeyToVirtualKey(int qtKey, bool keypad);
+int VirtualKeyToQtKey(UINT virtualKey);
+
+// Painting
+void InstallWindowDcProvider();
+HDC MakeWindowDc(WndRecord& record, const CRegionData* clip);
+// Sends WM_PAINT to the next window that needs it; false when none does.
+bool PaintNextWindow();
+void PaintWindowNow(WndRecord& record);
+void UpdateWidget(WndRecord& record);
+// The widget whose paint event runs now, if any.
+extern QWidget* g_paintingWidget;
+// The caret rectangle in the window's client area, when it is shown there.
+bool CaretRect(HWND window, RECT* rect);
+
+// Timers
+void KillWindowTimers(HWND window);
+// Delivers the earliest timer due now; false when none is due.
+bool DeliverDueTimer();
+
+// The application object the widgets need.
+void EnsureUiApplication();
+}  // namespace ui

@@ -1,0 +1,223 @@
+// The test driver: toolkit events sent to the windows' widgets.
+#include "platform/base/Clock.h"
+#include "platform/ui/UiTestDriver.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <QWidget>
+#include <deque>
+#include <map>
+
+#include "platform/base/CodePage.h"
+#include "platform/gdi/GdiRaster.h"
+#include "platform/ui/MessageLoop.h"
+#include "platform/ui/Timers.h"
+#include "platform/ui/UiInternal.h"
+#include "platform/ui/VirtualKeys.h"
+#include "platform/ui/WindowApi.h"
+#include "platform/ui/WindowTable.h"
+
+namespace {
+
+constexpr UINT kAlt = 0x20;
+
+std::map<UiTestDriver::Prompt, std::deque<UiTestDriver::Answer>>& Answers() {
+  static std::map<UiTestDriver::Prompt, std::deque<UiTestDriver::Answer>> answers;
+  return answers;
+}
+
+QWidget* WidgetOf(HWND window) {
+  ui::WndRecord* r = ui::Find(window);
+  return r ? r->widget : nullptr;
+}
+
+Qt::MouseButton QtButton(UiTestDriver::Button button) {
+  switch (button) {
+    case UiTestDriver::Button::Right: return Qt::RightButton;
+    case UiTestDriver::Button::Middle: return Qt::MiddleButton;
+    default: return Qt::LeftButton;
+  }
+}
+
+Qt::KeyboardModifiers QtModifiers(UINT flags) {
+  Qt::KeyboardModifiers m;
+  if (flags & MK_SHIFT) m |= Qt::ShiftModifier;
+  if (flags & MK_CONTROL) m |= Qt::ControlModifier;
+  if (flags & kAlt) m |= Qt::AltModifier;
+  return m;
+}
+
+Qt::MouseButtons HeldButtons(UINT flags) {
+  Qt::MouseButtons b;
+  if (flags & MK_LBUTTON) b |= Qt::LeftButton;
+  if (flags & MK_RBUTTON) b |= Qt::RightButton;
+  if (flags & MK_MBUTTON) b |= Qt::MiddleButton;
+  return b;
+}
+
+void SendMouse(HWND window, QEvent::Type type, POINT point, Qt::MouseButton button, Qt::MouseButtons held,
+               UINT keyFlags) {
+  QWidget* w = WidgetOf(window);
+  if (!w) return;
+  const QPointF local(point.x, point.y);
+  QMouseEvent event(type, local, w->mapToGlobal(local), button, held, QtModifiers(keyFlags));
+  QApplication::sendEvent(w, &event);
+}
+
+// The character a key makes on the US layout, for keys that make one.
+std::string KeyText(UINT vk, bool shift) {
+  if (vk >= 'A' && vk <= 'Z') return std::string(1, static_cast<char>(shift ? vk : vk + 32));
+  if (vk >= '0' && vk <= '9' && !shift) return std::string(1, static_cast<char>(vk));
+  switch (vk) {
+    case VK_SPACE: return " ";
+    case VK_RETURN: return "\r";
+    case VK_BACK: return "\b";
+    case VK_TAB: return "\t";
+    case VK_ESCAPE: return "\x1b";
+    default: return "";
+  }
+}
+
+}  // namespace
+
+UiTestDriver::UiTestDriver() {
+  ui::EnsureUiApplication();
+  m_previousClock = AfxSetClock(&m_clock);
+}
+
+UiTestDriver::~UiTestDriver() {
+  AfxSetClock(m_previousClock);
+  Answers().clear();
+}
+
+void UiTestDriver::MouseMove(HWND window, POINT point, UINT keyFlags) {
+  SendMouse(window, QEvent::MouseMove, point, Qt::NoButton, HeldButtons(keyFlags), keyFlags | m_modifiers);
+}
+
+void UiTestDriver::MouseDown(HWND window, POINT point, Button button, UINT keyFlags) {
+  SendMouse(window, QEvent::MouseButtonPress, point, QtButton(button), HeldButtons(keyFlags) | QtButton(button),
+            keyFlags | m_modifiers);
+}
+
+void UiTestDriver::MouseUp(HWND window, POINT point, Button button, UINT keyFlags) {
+  SendMouse(window, QEvent::MouseButtonRelease, point, QtButton(button), HeldButtons(keyFlags) & ~QtButton(button),
+            keyFlags | m_modifiers);
+}
+
+void UiTestDriver::Click(HWND window, POINT point, Button button, UINT keyFlags) {
+  MouseDown(window, point, button, keyFlags);
+  MouseUp(window, point, button, keyFlags);
+}
+
+void UiTestDriver::DoubleClick(HWND window, POINT point, Button button, UINT keyFlags) {
+  Click(window, point, button, keyFlags);
+  SendMouse(window, QEvent::MouseButtonDblClick, point, QtButton(button), HeldButtons(keyFlags) | QtButton(button),
+            keyFlags | m_modifiers);
+  MouseUp(window, point, button, keyFlags);
+}
+
+void UiTestDriver::Wheel(HWND window, POINT point, int delta, UINT keyFlags) {
+  QWidget* w = WidgetOf(window);
+  if (!w) return;
+  const QPointF local(point.x, point.y);
+  QWheelEvent event(local, w->mapToGlobal(local), QPoint(), QPoint(0, delta), HeldButtons(keyFlags),
+                    QtModifiers(keyFlags | m_modifiers), Qt::NoScrollPhase, false);
+  QApplication::sendEvent(w, &event);
+}
+
+void UiTestDriver::MouseLeave(HWND window) {
+  if (QWidget* w = WidgetOf(window)) {
+    QEvent event(QEvent::Leave);
+    QApplication::sendEvent(w, &event);
+  }
+}
+
+void UiTestDriver::SendKey(HWND window, UINT virtualKey, bool press, const std::string& text) {
+  HWND target = GetFocus() ? GetFocus() : window;
+  QWidget* w = WidgetOf(target);
+  if (!w) return;
+  Qt::KeyboardModifiers mods = QtModifiers(m_modifiers);
+  if (virtualKey >= VK_NUMPAD0 && virtualKey <= VK_DIVIDE) mods |= Qt::KeypadModifier;
+  const std::u16string wide = CodePageToUtf16(text, CP_ACP);
+  const QString qtext = QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
+  QKeyEvent event(press ? QEvent::KeyPress : QEvent::KeyRelease, ui::VirtualKeyToQtKey(virtualKey), mods,
+                  MapVirtualKey(virtualKey, MAPVK_VK_TO_VSC), virtualKey, 0, press ? qtext : QString());
+  QApplication::sendEvent(w, &event);
+}
+
+void UiTestDriver::KeyDown(HWND window, UINT virtualKey) {
+  if (virtualKey == VK_SHIFT) m_modifiers |= MK_SHIFT;
+  if (virtualKey == VK_CONTROL) m_modifiers |= MK_CONTROL;
+  if (virtualKey == VK_MENU) m_modifiers |= kAlt;
+  std::string text;
+  if (!(m_modifiers & (MK_CONTROL | kAlt))) text = KeyText(virtualKey, m_modifiers & MK_SHIFT);
+  if ((m_modifiers & MK_CONTROL) && virtualKey >= 'A' && virtualKey <= 'Z') {
+    text = std::string(1, static_cast<char>(virtualKey - 'A' + 1));
+  }
+  SendKey(window, virtualKey, true, text);
+}
+
+void UiTestDriver::KeyUp(HWND window, UINT virtualKey) {
+  SendKey(window, virtualKey, false, "");
+  if (virtualKey == VK_SHIFT) m_modifiers &= ~MK_SHIFT;
+  if (virtualKey == VK_CONTROL) m_modifiers &= ~MK_CONTROL;
+  if (virtualKey == VK_MENU) m_modifiers &= ~kAlt;
+}
+
+void UiTestDriver::PressKey(HWND window, UINT virtualKey) {
+  KeyDown(window, virtualKey);
+  KeyUp(window, virtualKey);
+}
+
+void UiTestDriver::TypeText(HWND window, const char* text) {
+  for (const char* p = text; p && *p; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    UINT vk = 0;
+    if (c >= 'a' && c <= 'z') vk = c - 32;
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) vk = c;
+    if (c == ' ') vk = VK_SPACE;
+    // Characters without a key of their own travel with the space bar's code.
+    const UINT key = vk ? vk : VK_SPACE;
+    SendKey(window, key, true, std::string(1, static_cast<char>(c)));
+    SendKey(window, key, false, "");
+  }
+}
+
+int UiTestDriver::Pump() { return PumpMessages(); }
+
+void UiTestDriver::Advance(std::uint64_t milliseconds) {
+  const std::uint64_t end = m_clock.Milliseconds() + milliseconds;
+  Pump();
+  for (;;) {
+    std::uint64_t due = 0;
+    if (!NextTimerDue(&due) || due > end) break;
+    if (due > m_clock.Milliseconds()) m_clock.Advance(due - m_clock.Milliseconds());
+    Pump();
+  }
+  if (end > m_clock.Milliseconds()) m_clock.Advance(end - m_clock.Milliseconds());
+  Pump();
+}
+
+CString UiTestDriver::WindowText(HWND window) const {
+  ui::WndRecord* r = ui::Find(window);
+  return r ? r->text : CString();
+}
+
+COLORREF UiTestDriver::Pixel(HWND window, int x, int y) {
+  Pump();
+  ui::WndRecord* r = ui::Find(window);
+  if (!r || !r->surface || x < 0 || y < 0 || x >= r->surface->width || y >= r->surface->height) return CLR_INVALID;
+  return gdi::ToColorRef(r->surface->Row(y)[x]);
+}
+
+void UiTestDriver::AnswerNext(Prompt prompt, Answer answer) { Answers()[prompt].push_back(std::move(answer)); }
+
+bool UiTestDriver::NextScriptedAnswer(Prompt prompt, Answer* answer) {
+  auto& queue = Answers()[prompt];
+  if (queue.empty()) return false;
+  if (answer) *answer = std::move(queue.front());
+  queue.pop_front();
+  return true;
+}

@@ -1,0 +1,66 @@
+// Drives windows in tests: input through the toolkit's event path, a clock
+// that tests advance, and reading back texts and painted pixels.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/base/CString.h"
+#include "platform/base/TestClock.h"
+#include "platform/ui/UiTypes.h"
+
+class UiTestDriver {
+ public:
+  // Installs a test clock (and makes the widget application) for its lifetime.
+  UiTestDriver();
+  ~UiTestDriver();
+  UiTestDriver(const UiTestDriver&) = delete;
+  UiTestDriver& operator=(const UiTestDriver&) = delete;
+
+  CTestClock& Clock() { return m_clock; }
+
+  // Mouse input at a point of the window's client area.
+  enum class Button { Left, Right, Middle };
+  void MouseMove(HWND window, POINT point, UINT keyFlags = 0);
+  void MouseDown(HWND window, POINT point, Button button = Button::Left, UINT keyFlags = 0);
+  void MouseUp(HWND window, POINT point, Button button = Button::Left, UINT keyFlags = 0);
+  void Click(HWND window, POINT point, Button button = Button::Left, UINT keyFlags = 0);
+  void DoubleClick(HWND window, POINT point, Button button = Button::Left, UINT keyFlags = 0);
+  // delta in WHEEL_DELTA units of 120 per notch.
+  void Wheel(HWND window, POINT point, int delta, UINT keyFlags = 0);
+  // The pointer leaves the window for no other.
+  void MouseLeave(HWND window);
+
+  // Keys go to the focus window (or window when nothing has focus).
+  // Modifiers held with KeyDown stay held until their KeyUp.
+  void KeyDown(HWND window, UINT virtualKey);
+  void KeyUp(HWND window, UINT virtualKey);
+  void PressKey(HWND window, UINT virtualKey);
+  // Types ANSI text one character at a time.
+  void TypeText(HWND window, const char* text);
+
+  // Delivers what is due now; returns the number of messages.
+  int Pump();
+  // Moves the clock forward in steps, stopping at every timer that falls
+  // due on the way so that each tick comes at its time and in order.
+  void Advance(std::uint64_t milliseconds);
+
+  CString WindowText(HWND window) const;
+  // A pixel of the window's surface as painted (after pending paints);
+  // CLR_INVALID outside it.
+  COLORREF Pixel(HWND window, int x, int y);
+
+  // Answers for what would wait for the user. The controls and dialogs
+  // layer consults them through NextScriptedAnswer.
+  enum class Prompt { MessageBox, ModalDialog, FileDialog, PopupMenu };
+  using Answer = std::function<INT_PTR(HWND owner, const CString& what)>;
+  void AnswerNext(Prompt prompt, Answer answer);
+  static bool NextScriptedAnswer(Prompt prompt, Answer* answer);
+
+ private:
+  void SendKey(HWND window, UINT virtualKey, bool press, const std::string& text);
+  CTestClock m_clock;
+  IClock* m_previousClock = nullptr;
+  UINT m_modifiers = 0;  // MK_SHIFT, MK_CONTROL and 0x20 for Alt
+};

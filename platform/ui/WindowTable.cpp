@@ -1,0 +1,139 @@
+// The window table, window classes and the thread's window state.
+#include "platform/ui/WindowTable.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <deque>
+#include <unordered_map>
+
+#include "platform/ui/Cursors.h"
+#include "platform/ui/WindowApi.h"
+
+namespace ui {
+namespace {
+
+struct Table {
+  std::unordered_map<std::uintptr_t, std::unique_ptr<WndRecord>> records;
+  // Handles are never reused, so a stale one cannot name a newer window.
+  // They start well clear of the HWND_* placeholders and fit in 32 bits.
+  std::uintptr_t next = 0x10000;
+  std::vector<HWND> topLevels;
+};
+
+Table& TheTable() {
+  static Table table;
+  return table;
+}
+
+std::string Upper(const char* text) {
+  std::string s(text ? text : "");
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// A deque keeps names in place, so pointers to them stay valid.
+std::deque<WndClass>& Classes() {
+  static std::deque<WndClass> classes;
+  return classes;
+}
+
+}  // namespace
+
+WndRecord* Find(HWND window) {
+  if (!window) return nullptr;
+  auto& records = TheTable().records;
+  auto it = records.find(reinterpret_cast<std::uintptr_t>(window));
+  return it == records.end() ? nullptr : it->second.get();
+}
+
+WndRecord& Insert(std::unique_ptr<WndRecord> record) {
+  Table& t = TheTable();
+  const std::uintptr_t value = t.next++;
+  record->hwnd = reinterpret_cast<HWND>(value);
+  return *(t.records[value] = std::move(record));
+}
+
+void Remove(HWND window) { TheTable().records.erase(reinterpret_cast<std::uintptr_t>(window)); }
+
+std::vector<HWND>& TopLevels() { return TheTable().topLevels; }
+
+std::vector<HWND>& Siblings(const WndRecord& record) {
+  if (WndRecord* parent = Find(record.parent)) return parent->children;
+  return TopLevels();
+}
+
+ThreadState& State() {
+  static ThreadState state;
+  return state;
+}
+
+const WndClass* FindClass(const char* name) {
+  if (!name || !*name) return &DefaultClass();
+  const std::string key = Upper(name);
+  if (key == Upper(DefaultClass().name.c_str())) return &DefaultClass();
+  for (const WndClass& c : Classes()) {
+    if (Upper(c.name.c_str()) == key) return &c;
+  }
+  return nullptr;
+}
+
+const WndClass& DefaultClass() {
+  static const WndClass standard{"AfxWnd", CS_DBLCLKS, LoadCursor(nullptr, IDC_ARROW),
+                                 reinterpret_cast<HBRUSH>(static_cast<LONG_PTR>(COLOR_WINDOW + 1)), nullptr};
+  return standard;
+}
+
+POINT ScreenOrigin(const WndRecord& record) {
+  POINT p{record.rect.left, record.rect.top};
+  for (const WndRecord* parent = Find(record.parent); parent; parent = Find(parent->parent)) {
+    p.x += parent->rect.left;
+    p.y += parent->rect.top;
+  }
+  return p;
+}
+
+void ResizeSurface(WndRecord& record) {
+  const int w = std::max(0, record.Width());
+  const int h = std::max(0, record.Height());
+  if (record.surface && record.surface->width == w && record.surface->height == h) return;
+  auto surface = std::make_shared<GdiSurface>(w, h, false, 0xFFFFFFu);
+  if (record.surface) {
+    const int cw = std::min(surface->width, record.surface->width);
+    const int ch = std::min(surface->height, record.surface->height);
+    for (int y = 0; y < ch; ++y) std::copy_n(record.surface->Row(y), cw, surface->Row(y));
+  }
+  record.surface = std::move(surface);
+}
+
+}  // namespace ui
+
+BOOL RegisterClass(const WNDCLASS* windowClass) {
+  if (!windowClass || !windowClass->lpszClassName || !*windowClass->lpszClassName) return FALSE;
+  if (ui::FindClass(windowClass->lpszClassName)) return FALSE;  // already registered
+  ui::Classes().push_back(ui::WndClass{windowClass->lpszClassName, windowClass->style, windowClass->hCursor,
+                                       windowClass->hbrBackground, windowClass->hIcon});
+  return TRUE;
+}
+
+BOOL GetClassInfo(HINSTANCE, LPCSTR className, WNDCLASS* windowClass) {
+  if (!windowClass || !className || !*className) return FALSE;
+  const ui::WndClass* c = ui::FindClass(className);
+  if (!c) return FALSE;
+  *windowClass = WNDCLASS{c->style, nullptr, 0, 0, nullptr, c->icon, c->cursor, c->background, nullptr,
+                          className};
+  return TRUE;
+}
+
+LPCSTR AfxRegisterWndClass(UINT classStyle, HCURSOR cursor, HBRUSH background, HICON icon) {
+  for (const ui::WndClass& c : ui::Classes()) {
+    if (c.name.rfind("Afx:", 0) == 0 && c.style == classStyle && c.cursor == cursor &&
+        c.background == background && c.icon == icon) {
+      return c.name.c_str();
+    }
+  }
+  const std::string name = "Afx:" + std::to_string(ui::Classes().size()) + ":" + std::to_string(classStyle);
+  WNDCLASS wc{classStyle, nullptr, 0, 0, nullptr, icon, cursor, background, nullptr, name.c_str()};
+  RegisterClass(&wc);
+  return ui::Classes().back().name.c_str();
+}

@@ -1,0 +1,82 @@
+// The layer's private record of every window and of the thread's window
+// state (focus, capture, activation); used by the layer's own files only.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/base/CString.h"
+#include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/Region.h"
+#include "platform/ui/UiTypes.h"
+
+class CWnd;
+class QWidget;
+
+namespace ui {
+
+struct WndClass {
+  std::string name;  // as registered; looked up without regard to case
+  UINT style = 0;
+  HCURSOR cursor = nullptr;
+  HBRUSH background = nullptr;
+  HICON icon = nullptr;
+};
+
+struct WndRecord {
+  HWND hwnd = nullptr;
+  CWnd* wnd = nullptr;
+  HWND parent = nullptr;  // child windows only
+  HWND owner = nullptr;   // pop-up and overlapped windows only
+  std::vector<HWND> children;  // z-order, topmost first
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  UINT id = 0;
+  CString text;
+  RECT rect{0, 0, 0, 0};  // in the parent's client area, or the screen for top-level windows
+  WndClass windowClass;
+  std::shared_ptr<GdiSurface> surface;
+  CRegionData update;  // client coordinates
+  bool erase = false;
+  std::map<std::string, HANDLE> props;  // upper-cased names
+  LONG_PTR userData = 0;
+  QWidget* widget = nullptr;
+  bool destroying = false;
+  bool created = false;  // WM_CREATE answered
+
+  int Width() const { return rect.right - rect.left; }
+  int Height() const { return rect.bottom - rect.top; }
+};
+
+// The record of a live window; null for null, stale or foreign handles.
+WndRecord* Find(HWND window);
+WndRecord& Insert(std::unique_ptr<WndRecord> record);  // assigns the handle
+void Remove(HWND window);
+// Top-level windows, topmost first.
+std::vector<HWND>& TopLevels();
+// The z-order list the window is in.
+std::vector<HWND>& Siblings(const WndRecord& record);
+
+struct ThreadState {
+  HWND focus = nullptr;
+  HWND capture = nullptr;
+  HWND active = nullptr;
+  HWND tracked = nullptr;  // TME_LEAVE
+  HWND hover = nullptr;    // the window the pointer was last over
+  HWND cursorWindow = nullptr;
+  POINT cursorPos{0, 0};
+  HCURSOR cursor = nullptr;
+};
+ThreadState& State();
+
+const WndClass* FindClass(const char* name);
+const WndClass& DefaultClass();
+
+// The window's origin in screen coordinates.
+POINT ScreenOrigin(const WndRecord& record);
+// Makes the surface match the client size (new pixels white).
+void ResizeSurface(WndRecord& record);
+
+}  // namespace ui

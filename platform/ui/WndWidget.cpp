@@ -1,0 +1,202 @@
+// The widget behind a window: shows its surface and turns events into messages.
+#include "platform/ui/WndWidget.h"
+
+#include <QCloseEvent>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <cctype>
+#include <map>
+#include <string>
+
+#include "platform/base/CodePage.h"
+#include "platform/ui/MessageLoop.h"
+#include "platform/ui/UiInternal.h"
+#include "platform/ui/WindowApi.h"
+#include "platform/ui/WindowTable.h"
+
+namespace {
+
+const char* kHwndProperty = "tessivoHwnd";
+
+std::map<std::string, ui::WidgetFactory>& Factories() {
+  static std::map<std::string, ui::WidgetFactory> factories;
+  return factories;
+}
+
+std::string Upper(const std::string& s) {
+  std::string u = s;
+  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return u;
+}
+
+UINT KeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+  UINT flags = 0;
+  if (buttons & Qt::LeftButton) flags |= MK_LBUTTON;
+  if (buttons & Qt::RightButton) flags |= MK_RBUTTON;
+  if (buttons & Qt::MiddleButton) flags |= MK_MBUTTON;
+  if (modifiers & Qt::ShiftModifier) flags |= MK_SHIFT;
+  if (modifiers & Qt::ControlModifier) flags |= MK_CONTROL;
+  return flags;
+}
+
+}  // namespace
+
+namespace ui {
+
+HWND WidgetWindow(const QWidget* widget) {
+  if (!widget) return nullptr;
+  const QVariant v = widget->property(kHwndProperty);
+  return v.isValid() ? reinterpret_cast<HWND>(v.value<qulonglong>()) : nullptr;
+}
+
+void DetachWidget(QWidget* widget) {
+  if (widget) widget->setProperty(kHwndProperty, QVariant());
+}
+
+void RegisterWidgetFactory(const char* className, WidgetFactory factory) {
+  if (className) Factories()[Upper(className)] = factory;
+}
+
+QWidget* CreateWidgetFor(WndRecord& record, QWidget* parent, Qt::WindowFlags flags) {
+  QWidget* widget = nullptr;
+  auto it = Factories().find(Upper(record.windowClass.name));
+  if (it != Factories().end() && it->second) widget = it->second(record.hwnd, parent, flags);
+  if (!widget) widget = new WndWidget(record.hwnd, parent, flags);
+  widget->setProperty(kHwndProperty, QVariant::fromValue(static_cast<qulonglong>(reinterpret_cast<quintptr>(record.hwnd))));
+  return widget;
+}
+
+void TranslateMouseEvent(HWND window, QWidget* widget, QMouseEvent* event) {
+  if (!window) return;
+  UINT message = WM_MOUSEMOVE;
+  const bool press = event->type() == QEvent::MouseButtonPress;
+  const bool release = event->type() == QEvent::MouseButtonRelease;
+  const bool dbl = event->type() == QEvent::MouseButtonDblClick;
+  if (press || release || dbl) {
+    switch (event->button()) {
+      case Qt::LeftButton: message = press ? WM_LBUTTONDOWN : (release ? WM_LBUTTONUP : WM_LBUTTONDBLCLK); break;
+      case Qt::RightButton: message = press ? WM_RBUTTONDOWN : (release ? WM_RBUTTONUP : WM_RBUTTONDBLCLK); break;
+      case Qt::MiddleButton: message = press ? WM_MBUTTONDOWN : (release ? WM_MBUTTONUP : WM_MBUTTONDBLCLK); break;
+      default: return;
+    }
+  }
+  const QPoint local = event->position().toPoint();
+  HWND physical = window;
+  POINT client{local.x(), local.y()};
+  if (!widget->rect().contains(local)) {
+    // The toolkit keeps sending to the pressed widget; find the window
+    // really under the pointer for leave tracking.
+    POINT screen = client;
+    ClientToScreen(window, &screen);
+    if (HWND under = WindowFromPoint(screen)) {
+      physical = under;
+      client = screen;
+      ScreenToClient(under, &client);
+    }
+  }
+  DeliverMouse(physical, message, client, KeyFlags(event->buttons(), event->modifiers()), 0);
+}
+
+void TranslateWheelEvent(HWND window, QWheelEvent* event) {
+  if (!window) return;
+  const QPoint local = event->position().toPoint();
+  const QPoint angle = event->angleDelta();
+  const bool horizontal = angle.y() == 0 && angle.x() != 0;
+  // Eighths of a degree, as the toolkit counts them, are the platform's units too.
+  DeliverMouse(window, horizontal ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL, POINT{local.x(), local.y()},
+               KeyFlags(event->buttons(), event->modifiers()), horizontal ? angle.x() : angle.y());
+}
+
+void TranslateKeyEvent(HWND window, QKeyEvent* event) {
+  if (!window) return;
+  const bool press = event->type() == QEvent::KeyPress;
+  const Qt::KeyboardModifiers mods = event->modifiers();
+  const int key = event->key();
+  if (key != Qt::Key_Shift && key != Qt::Key_Control && key != Qt::Key_Alt) {
+    SetModifierState(mods & Qt::ShiftModifier, mods & Qt::ControlModifier, mods & Qt::AltModifier);
+  }
+  const UINT vk = QtKeyToVirtualKey(key, (mods & Qt::KeypadModifier) != 0);
+  if (!vk) return;
+  std::string chars;
+  if (press && !event->text().isEmpty()) {
+    const QString text = event->text();
+    chars = Utf16ToCodePage(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                                static_cast<size_t>(text.size())),
+                            CP_ACP);
+  }
+  DeliverKey(window, press, vk, event->isAutoRepeat(), chars);
+}
+
+void TranslateLeave(HWND window) {
+  if (window) PointerLeft(window);
+}
+
+}  // namespace ui
+
+WndWidget::WndWidget(HWND window, QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {
+  setProperty(kHwndProperty, QVariant::fromValue(static_cast<qulonglong>(reinterpret_cast<quintptr>(window))));
+  setMouseTracking(true);
+  setFocusPolicy(Qt::NoFocus);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void WndWidget::paintEvent(QPaintEvent*) {
+  const HWND window = ui::WidgetWindow(this);
+  ui::WndRecord* r = ui::Find(window);
+  if (!r) return;
+  if (!r->update.IsEmpty()) {
+    QWidget* outer = ui::g_paintingWidget;
+    ui::g_paintingWidget = this;
+    ui::PaintWindowNow(*r);
+    ui::g_paintingWidget = outer;
+  }
+  if (!(r = ui::Find(window)) || !r->surface || r->surface->width == 0) return;
+  QPainter painter(this);
+  const QImage image(reinterpret_cast<const uchar*>(r->surface->pixels.data()), r->surface->width,
+                     r->surface->height, r->surface->width * 4, QImage::Format_RGB32);
+  painter.drawImage(0, 0, image);
+  RECT caret;
+  if (ui::CaretRect(window, &caret)) {
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    painter.fillRect(caret.left, caret.top, caret.right - caret.left, caret.bottom - caret.top, Qt::white);
+  }
+}
+
+void WndWidget::mousePressEvent(QMouseEvent* event) { ui::TranslateMouseEvent(ui::WidgetWindow(this), this, event); }
+void WndWidget::mouseReleaseEvent(QMouseEvent* event) { ui::TranslateMouseEvent(ui::WidgetWindow(this), this, event); }
+void WndWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+  ui::TranslateMouseEvent(ui::WidgetWindow(this), this, event);
+}
+void WndWidget::mouseMoveEvent(QMouseEvent* event) { ui::TranslateMouseEvent(ui::WidgetWindow(this), this, event); }
+void WndWidget::wheelEvent(QWheelEvent* event) { ui::TranslateWheelEvent(ui::WidgetWindow(this), event); }
+void WndWidget::keyPressEvent(QKeyEvent* event) { ui::TranslateKeyEvent(ui::WidgetWindow(this), event); }
+void WndWidget::keyReleaseEvent(QKeyEvent* event) { ui::TranslateKeyEvent(ui::WidgetWindow(this), event); }
+void WndWidget::leaveEvent(QEvent*) { ui::TranslateLeave(ui::WidgetWindow(this)); }
+
+void WndWidget::resizeEvent(QResizeEvent*) {
+  // Only sizes the user gave the window matter; ours are in the table already.
+  const HWND window = ui::WidgetWindow(this);
+  ui::WndRecord* r = ui::Find(window);
+  if (!r || (r->Width() == width() && r->Height() == height())) return;
+  SetWindowPos(window, nullptr, 0, 0, width(), height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void WndWidget::moveEvent(QMoveEvent*) {
+  const HWND window = ui::WidgetWindow(this);
+  ui::WndRecord* r = ui::Find(window);
+  // The client area's position, not the frame's the window manager adds.
+  const QPoint client = geometry().topLeft();
+  if (!r || !isWindow() || (r->rect.left == client.x() && r->rect.top == client.y())) return;
+  SetWindowPos(window, nullptr, client.x(), client.y(), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void WndWidget::closeEvent(QCloseEvent* event) {
+  // The window decides: WM_CLOSE destroys it unless a handler says otherwise.
+  event->ignore();
+  if (HWND window = ui::WidgetWindow(this)) PostMessage(window, WM_CLOSE, 0, 0);
+}
+
+bool WndWidget::focusNextPrevChild(bool) { return false; }

@@ -1,0 +1,193 @@
+// Mouse capture and leave tracking, and key translation with accelerators.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/Accelerators.h"
+#include "platform/ui/CWnd.h"
+#include "platform/ui/Cursors.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/UiTestDriver.h"
+
+namespace {
+
+std::vector<std::string> g_log;
+
+class InputWnd : public CWnd {
+ public:
+  HACCEL accelerators = nullptr;
+  std::string name;
+  void OnLButtonDown(UINT flags, CPoint p) {
+    g_log.push_back(name + " down " + std::to_string(p.x) + "," + std::to_string(p.y) + " " + std::to_string(flags));
+    SetCapture();
+  }
+  void OnLButtonUp(UINT, CPoint p) {
+    g_log.push_back(name + " up " + std::to_string(p.x) + "," + std::to_string(p.y));
+    ReleaseCapture();
+  }
+  void OnLButtonDblClk(UINT, CPoint) { g_log.push_back(name + " dblclk"); }
+  void OnMouseMove(UINT, CPoint p) { g_log.push_back(name + " move " + std::to_string(p.x) + "," + std::to_string(p.y)); }
+  void OnCaptureChanged(CWnd*) { g_log.push_back(name + " capture changed"); }
+  void OnMouseLeave() { g_log.push_back(name + " leave"); }
+  void OnKeyDown(UINT key, UINT, UINT flags) {
+    g_log.push_back("keydown " + std::to_string(key) + " scan " + std::to_string(flags & 0xFF));
+  }
+  void OnChar(UINT ch, UINT, UINT) { g_log.push_back(std::string("char ") + static_cast<char>(ch)); }
+  void OnSave() { g_log.push_back("save"); }
+  BOOL PreTranslateMessage(MSG* msg) override {
+    return accelerators && TranslateAccelerator(m_hWnd, accelerators, msg);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+constexpr UINT ID_SAVE = 200;
+BEGIN_MESSAGE_MAP(InputWnd, CWnd)
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_LBUTTONDBLCLK()
+ON_WM_MOUSEMOVE()
+ON_WM_CAPTURECHANGED()
+ON_WM_MOUSELEAVE()
+ON_WM_KEYDOWN()
+ON_WM_CHAR()
+ON_COMMAND(ID_SAVE, OnSave)
+END_MESSAGE_MAP()
+
+class Input : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_log.clear();
+    a.name = "a";
+    b.name = "b";
+    ASSERT_TRUE(a.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr));
+    ASSERT_TRUE(b.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 200, 0, 100, 100, nullptr, nullptr));
+    driver.Pump();
+  }
+  UiTestDriver driver;
+  InputWnd a;
+  InputWnd b;
+};
+
+TEST_F(Input, CaptureSendsMovesOutsideToTheCapturingWindow) {
+  driver.MouseDown(a, {10, 20}, UiTestDriver::Button::Left, MK_SHIFT);
+  EXPECT_EQ(GetCapture(), a.m_hWnd);
+  EXPECT_TRUE(GetKeyState(VK_LBUTTON) & 0x8000);
+  driver.MouseMove(b, {5, 5}, MK_LBUTTON);  // over b, reported in a's coordinates
+  driver.MouseUp(b, {5, 5});
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_FALSE(GetKeyState(VK_LBUTTON) & 0x8000);
+  driver.MouseMove(b, {6, 6});
+  EXPECT_EQ(g_log, (std::vector<std::string>{"a down 10,20 " + std::to_string(MK_LBUTTON | MK_SHIFT),
+                                             "a move 205,5", "a up 205,5", "a capture changed", "b move 6,6"}));
+}
+
+TEST_F(Input, DoubleClicksNeedTheClassStyle) {
+  driver.DoubleClick(a, {1, 1});
+  EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "a dblclk"), 1);
+  g_log.clear();
+  InputWnd plain;
+  plain.name = "p";
+  ASSERT_TRUE(plain.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr));
+  driver.DoubleClick(plain, {1, 1});
+  EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "p down 1,1 1"), 2);
+  EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "p dblclk"), 0);
+}
+
+TEST_F(Input, LeaveTrackingPostsOneLeave) {
+  driver.MouseMove(a, {3, 3});
+  TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, a, 0};
+  ASSERT_TRUE(TrackMouseEvent(&track));
+  driver.MouseMove(a, {4, 4});
+  driver.MouseMove(b, {1, 1});
+  driver.MouseMove(b, {2, 2});
+  driver.Pump();
+  EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "a leave"), 1);
+
+  // Tracking a window the pointer is not over reports the leave at once.
+  g_log.clear();
+  TRACKMOUSEEVENT away{sizeof(TRACKMOUSEEVENT), TME_LEAVE, a, 0};
+  TrackMouseEvent(&away);
+  driver.Pump();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"a leave"}));
+
+  g_log.clear();
+  TRACKMOUSEEVENT onB{sizeof(TRACKMOUSEEVENT), TME_LEAVE, b, 0};
+  TrackMouseEvent(&onB);
+  driver.MouseLeave(b);
+  driver.Pump();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"b leave"}));
+}
+
+TEST_F(Input, KeysBecomeKeyAndCharMessagesUnlessAnAcceleratorTakesThem) {
+  const ACCEL table[] = {{FVIRTKEY | FCONTROL, 'S', ID_SAVE}};
+  a.accelerators = CreateAcceleratorTable(table, 1);
+  a.SetFocus();
+  driver.PressKey(a, 'S');
+  driver.Pump();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"keydown 83 scan 31", "char s"}));
+
+  g_log.clear();
+  driver.KeyDown(a, VK_CONTROL);
+  driver.PressKey(a, 'S');
+  driver.KeyUp(a, VK_CONTROL);
+  driver.Pump();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"keydown 17 scan 29", "save"}));
+  EXPECT_FALSE(GetKeyState(VK_CONTROL) & 0x8000);
+
+  g_log.clear();
+  driver.KeyDown(a, VK_SHIFT);
+  driver.PressKey(a, 'S');  // Shift+S is not Ctrl+S
+  driver.KeyUp(a, VK_SHIFT);
+  driver.Pump();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"keydown 16 scan 42", "keydown 83 scan 31", "char S"}));
+  DestroyAcceleratorTable(a.accelerators);
+  a.accelerators = nullptr;
+}
+
+TEST_F(Input, TypedTextArrivesAsCharacters) {
+  b.SetFocus();
+  driver.TypeText(a, "aZ!");  // keys go where the focus is
+  driver.Pump();
+  std::vector<std::string> chars;
+  for (const std::string& line : g_log) {
+    if (line.rfind("char", 0) == 0) chars.push_back(line);
+  }
+  EXPECT_EQ(chars, (std::vector<std::string>{"char a", "char Z", "char !"}));
+  EXPECT_EQ(GetFocus(), b.m_hWnd);
+}
+
+TEST_F(Input, StandardCursorsAndTheClassCursor) {
+  const HCURSOR cross = LoadCursor(nullptr, IDC_CROSS);
+  ASSERT_NE(cross, nullptr);
+  EXPECT_EQ(GetStandardCursorId(cross), 32515u);
+  EXPECT_EQ(LoadCursor(nullptr, MAKEINTRESOURCE(1)), nullptr);
+  EXPECT_EQ(LoadCursor(reinterpret_cast<HINSTANCE>(1), MAKEINTRESOURCE(5)), nullptr);  // no loader
+  SetCursor(cross);
+  driver.MouseMove(a, {7, 7});  // the default class puts its arrow up
+  EXPECT_EQ(GetStandardCursorId(GetCursor()), 32512u);
+}
+
+bool LoadTestCursor(UINT id, CursorImage* image) {
+  image->width = image->height = 2;
+  image->hotX = image->hotY = 1;
+  // Id 2 claims a size its pixels do not fill.
+  image->pixels.assign(id == 2 ? 3 : 4, 0xFF000000u);
+  return id <= 2;
+}
+
+TEST_F(Input, ResourceCursorsComeThroughTheLoaderAndAreChecked) {
+  const auto instance = reinterpret_cast<HINSTANCE>(1);
+  SetCursorResourceLoader(&LoadTestCursor);
+  const HCURSOR cursor = LoadCursor(instance, MAKEINTRESOURCE(1));
+  ASSERT_NE(cursor, nullptr);
+  EXPECT_EQ(LoadCursor(instance, MAKEINTRESOURCE(1)), cursor);  // shared
+  CursorImage image;
+  ASSERT_TRUE(GetCursorImage(cursor, &image));
+  EXPECT_EQ(image.hotX, 1);
+  EXPECT_EQ(GetStandardCursorId(cursor), 0u);
+  EXPECT_EQ(LoadCursor(instance, MAKEINTRESOURCE(2)), nullptr);
+  EXPECT_EQ(LoadCursor(instance, MAKEINTRESOURCE(3)), nullptr);
+  SetCursorResourceLoader(nullptr);
+}
+
+}  // namespace

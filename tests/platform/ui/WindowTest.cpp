@@ -1,0 +1,177 @@
+// Window handles, geometry, texts and the paint cycle onto a window's pixels.
+#include <gtest/gtest.h>
+
+#include "platform/gdi/CGdiObject.h"
+#include "platform/gdi/GdiFunctions.h"
+#include "platform/ui/CClientDC.h"
+#include "platform/ui/CPaintDC.h"
+#include "platform/ui/CWnd.h"
+#include "platform/ui/SystemMetrics.h"
+#include "platform/ui/UiTestDriver.h"
+
+namespace {
+
+class PaintingWnd : public CWnd {
+ public:
+  int paints = 0;
+  void OnPaint() {
+    ++paints;
+    CPaintDC dc(this);
+    CBrush red(RGB(255, 0, 0));
+    RECT r{10, 10, 30, 20};
+    dc.FillRect(&r, &red);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(PaintingWnd, CWnd)
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+class Window : public ::testing::Test {
+ protected:
+  UiTestDriver driver;
+};
+
+TEST_F(Window, PaintCycleDrawsOnTheWindowsPixels) {
+  PaintingWnd wnd;
+  ASSERT_TRUE(wnd.CreateEx(0, nullptr, "Paint", WS_POPUP | WS_VISIBLE, 0, 0, 60, 40, nullptr, nullptr));
+  driver.Pump();
+  EXPECT_EQ(wnd.paints, 1);
+  EXPECT_EQ(driver.Pixel(wnd, 10, 10), RGB(255, 0, 0));
+  EXPECT_EQ(driver.Pixel(wnd, 29, 19), RGB(255, 0, 0));
+  EXPECT_EQ(driver.Pixel(wnd, 30, 19), RGB(255, 255, 255));  // erased to the window colour
+  EXPECT_EQ(driver.Pixel(wnd, 60, 0), CLR_INVALID);
+
+  // Nothing invalid: no further paint. An invalid part repaints once.
+  driver.Pump();
+  EXPECT_EQ(wnd.paints, 1);
+  RECT part{0, 0, 5, 5};
+  wnd.InvalidateRect(&part);
+  wnd.UpdateWindow();
+  EXPECT_EQ(wnd.paints, 2);
+}
+
+TEST_F(Window, StaleHandlesFailCleanly) {
+  CWnd wnd;
+  ASSERT_TRUE(wnd.CreateEx(0, nullptr, "Gone", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+  const HWND stale = wnd.m_hWnd;
+  EXPECT_EQ(CWnd::FromHandle(stale), &wnd);
+  ASSERT_TRUE(wnd.DestroyWindow());
+  EXPECT_EQ(wnd.m_hWnd, nullptr);
+  EXPECT_FALSE(IsWindow(stale));
+  EXPECT_EQ(CWnd::FromHandle(stale), nullptr);
+  EXPECT_EQ(SendMessage(stale, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("x")), 0);
+  EXPECT_FALSE(PostMessage(stale, WM_USER, 0, 0));
+  RECT r;
+  EXPECT_FALSE(GetClientRect(stale, &r));
+  EXPECT_FALSE(DestroyWindow(stale));
+
+  CWnd next;
+  ASSERT_TRUE(next.CreateEx(0, nullptr, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+  EXPECT_NE(next.m_hWnd, stale);  // never handed out again
+}
+
+TEST_F(Window, ChildGeometryTextAndRelations) {
+  CWnd top;
+  ASSERT_TRUE(top.CreateEx(0, nullptr, "Top", WS_POPUP | WS_VISIBLE, 100, 50, 200, 100, nullptr, nullptr));
+  CWnd first;
+  CWnd second;
+  ASSERT_TRUE(first.Create(nullptr, "First", WS_VISIBLE, CRect(10, 20, 60, 40), &top, 7));
+  ASSERT_TRUE(second.Create(nullptr, "Second", WS_VISIBLE, CRect(0, 0, 5, 5), &top, 8));
+  EXPECT_EQ(FindWindow(nullptr, "Top"), top.m_hWnd);
+  EXPECT_EQ(FindWindow("afxwnd", "Top"), top.m_hWnd);
+  EXPECT_EQ(FindWindow("MouseZ", "Magellan MSWHEEL"), nullptr);
+  char className[16];
+  EXPECT_EQ(GetClassName(first, className, sizeof className), 6);
+  EXPECT_STREQ(className, "AfxWnd");
+  EXPECT_EQ(first.GetParent(), &top);
+  EXPECT_EQ(top.GetDlgItem(8), &second);
+  EXPECT_EQ(first.GetDlgCtrlID(), 7);
+  EXPECT_EQ(top.GetWindow(GW_CHILD), &first);  // first created comes first
+  EXPECT_EQ(first.GetWindow(GW_HWNDNEXT), &second);
+
+  CRect client;
+  first.GetClientRect(&client);
+  EXPECT_EQ(client, CRect(0, 0, 50, 20));
+  CRect screen;
+  first.GetWindowRect(&screen);
+  EXPECT_EQ(screen, CRect(110, 70, 160, 90));
+  CPoint p(1, 2);
+  first.MapWindowPoints(&second, &p, 1);
+  EXPECT_EQ(p, CPoint(11, 22));
+
+  first.MoveWindow(0, 0, 30, 30);
+  first.GetWindowRect(&screen);
+  EXPECT_EQ(screen, CRect(100, 50, 130, 80));
+
+  CString text;
+  first.SetWindowText("Renamed");
+  first.GetWindowText(text);
+  EXPECT_EQ(text, "Renamed");
+  EXPECT_EQ(driver.WindowText(first), "Renamed");
+  char small[4];
+  EXPECT_EQ(first.GetWindowText(small, 4), 3);
+  EXPECT_STREQ(small, "Ren");
+
+  EXPECT_TRUE(first.SetProp("Tag", reinterpret_cast<HANDLE>(5)));
+  EXPECT_EQ(first.GetProp("TAG"), reinterpret_cast<HANDLE>(5));
+  EXPECT_EQ(first.RemoveProp("tag"), reinterpret_cast<HANDLE>(5));
+  EXPECT_EQ(first.GetProp("Tag"), nullptr);
+  SetWindowLongPtr(first, GWLP_USERDATA, 42);
+  EXPECT_EQ(GetWindowLongPtr(first, GWLP_USERDATA), 42);
+
+  int count = 0;
+  EnumChildWindows(top, [](HWND, LPARAM l) -> BOOL { ++*reinterpret_cast<int*>(l); return TRUE; },
+                   reinterpret_cast<LPARAM>(&count));
+  EXPECT_EQ(count, 2);
+
+  // Destroying the parent takes the children along.
+  const HWND child = first.m_hWnd;
+  top.DestroyWindow();
+  EXPECT_FALSE(IsWindow(child));
+  EXPECT_EQ(first.m_hWnd, nullptr);
+}
+
+TEST_F(Window, ScrollingMovesPixelsAndInvalidatesWhatItUncovers) {
+  CWnd wnd;
+  ASSERT_TRUE(wnd.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 40, 20, nullptr, nullptr));
+  driver.Pump();
+  {
+    CClientDC dc(&wnd);
+    dc.SetPixel(5, 5, RGB(0, 0, 0));
+  }
+  wnd.ScrollWindow(10, 0);
+  CRect update;
+  EXPECT_TRUE(wnd.GetUpdateRect(&update));
+  EXPECT_EQ(update, CRect(0, 0, 10, 20));
+  wnd.ValidateRect(nullptr);  // keep the default paint from erasing the moved pixel
+  EXPECT_EQ(driver.Pixel(wnd, 15, 5), RGB(0, 0, 0));
+  EXPECT_EQ(driver.Pixel(wnd, 5, 5), RGB(0, 0, 0));  // not repainted: still the old pixel
+  EXPECT_FALSE(wnd.GetUpdateRect(&update));
+}
+
+TEST_F(Window, LockedWindowsPaintOnlyOnceUnlocked) {
+  PaintingWnd wnd;
+  ASSERT_TRUE(wnd.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, nullptr, nullptr));
+  ASSERT_TRUE(LockWindowUpdate(wnd));
+  CWnd other;
+  ASSERT_TRUE(other.CreateEx(0, nullptr, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+  EXPECT_FALSE(LockWindowUpdate(other));  // one at a time
+  driver.Pump();
+  wnd.UpdateWindow();
+  EXPECT_EQ(wnd.paints, 0);
+  LockWindowUpdate(nullptr);
+  driver.Pump();
+  EXPECT_EQ(wnd.paints, 1);
+}
+
+TEST_F(Window, SystemMetricsAreTheClassicOnes) {
+  SetScreenDpiForTesting(96);
+  EXPECT_EQ(GetSystemMetrics(SM_CYHSCROLL), 17);
+  EXPECT_EQ(GetSystemMetrics(SM_CXVSCROLL), 17);
+  EXPECT_EQ(GetSystemMetrics(SM_CYSIZE), 18);
+  EXPECT_GT(GetSystemMetrics(SM_CYSCREEN), 0);
+  EXPECT_EQ(GetSystemMetrics(9999), 0);
+}
+
+}  // namespace
