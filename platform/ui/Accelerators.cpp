@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/shell/Resources.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/WindowApi.h"
@@ -20,7 +21,8 @@ TableStore& Store() {
   static TableStore store;
   return store;
 }
-AcceleratorResourceLoader g_loader = nullptr;
+// The program's compiled-in tables, unless a test installs its own.
+AcceleratorResourceLoader g_loader = &AfxLoadAcceleratorResource;
 
 const std::vector<ACCEL>* Find(HACCEL table) {
   auto it = Store().tables.find(reinterpret_cast<std::uintptr_t>(table));

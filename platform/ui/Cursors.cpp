@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 
+#include "platform/shell/Resources.h"
 #include "platform/ui/UiInternal.h"
 #include "platform/ui/WindowTable.h"
 
@@ -27,7 +28,17 @@ std::map<std::uintptr_t, CursorEntry>& Table() {
 }
 constexpr std::uintptr_t kStandardBase = 0x40000;
 constexpr std::uintptr_t kResourceBase = 0x50000;
-CursorResourceLoader g_loader = nullptr;
+// The program's compiled-in cursors, unless a test installs its own.
+bool LoadCompiledCursor(UINT id, CursorImage* image) {
+  const ResourceImage* resource = AfxFindResourceCursor(id);
+  if (resource == nullptr || !AfxResourceImagePixels(*resource, &image->pixels)) return false;
+  image->width = resource->width;
+  image->height = resource->height;
+  image->hotX = resource->hotX;
+  image->hotY = resource->hotY;
+  return true;
+}
+CursorResourceLoader g_loader = &LoadCompiledCursor;
 int g_waitCount = 0;
 
 const CursorEntry* Entry(HCURSOR cursor) {
