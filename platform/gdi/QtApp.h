@@ -2,9 +2,14 @@
 // images are used.
 #pragma once
 
-// Creates the process's QGuiApplication on first call when no application
-// object exists yet; with no display (neither DISPLAY nor WAYLAND_DISPLAY
-// set) and no QT_QPA_PLATFORM chosen, it uses the offscreen platform. A
-// program that wants a QApplication must create it before its first drawing
-// or font call. The object created here lives until the process ends.
+// Creates the process's application object on first call when none exists
+// yet; with no display (neither DISPLAY nor WAYLAND_DISPLAY set) and no
+// QT_QPA_PLATFORM chosen, it uses the offscreen platform. The object created
+// here lives until the process ends.
 void EnsureGuiApplication();
+
+// What EnsureGuiApplication creates: a QGuiApplication unless a layer that
+// needs more (the window layer needs a QApplication) installs its factory.
+// argc and argv stay valid for the process's lifetime.
+using GuiApplicationFactory = void (*)(int& argc, char** argv);
+void SetGuiApplicationFactory(GuiApplicationFactory factory);

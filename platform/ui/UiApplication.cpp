@@ -1,8 +1,19 @@
 // The widget application object the windows need.
 #include <QApplication>
-#include <cstdlib>
 
+#include "platform/gdi/QtApp.h"
 #include "platform/ui/UiInternal.h"
+
+namespace {
+
+void CreateWidgetApplication(int& argc, char** argv) { new QApplication(argc, argv); }
+
+// Installed before main whenever the window layer is linked in, so that a
+// font or picture used before the first window still makes the widget
+// application that windows need later.
+const bool g_factoryInstalled = (SetGuiApplicationFactory(&CreateWidgetApplication), true);
+
+}  // namespace
 
 namespace ui {
 
@@ -12,17 +23,8 @@ void EnsureUiApplication() {
   done = true;
   NoteUiThread();
   InstallWindowDcProvider();
-  if (QCoreApplication::instance()) return;
-  if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  }
-  // Qt keeps references to argc and argv for the application's lifetime.
-  static int argc = 1;
-  static char name[] = "tessivo";
-  static char* argv[] = {name, nullptr};
-  // Never destroyed, like the drawing layer's application object: tearing
-  // it down during static destruction would race caches that refer to it.
-  new QApplication(argc, argv);
+  SetGuiApplicationFactory(&CreateWidgetApplication);
+  EnsureGuiApplication();
 }
 
 }  // namespace ui
