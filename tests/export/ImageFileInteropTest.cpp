@@ -15,25 +15,15 @@
 #include "export/raster/DibFiles.h"
 #include "export/raster/JpegFiles.h"
 #include "tests/export/BmpFixture.h"
+#include "tests/support/ExternalTools.h"
 
 namespace {
 
-bool HaveImageMagick() { return std::system("command -v convert >/dev/null 2>&1 && command -v identify >/dev/null 2>&1") == 0; }
-
-std::string RunTool(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
-}
+bool HaveImageMagick() { return externaltools::Have("convert identify"); }
 
 // The picture's pixels as ImageMagick sees them: red, green, blue, top row first.
 std::vector<unsigned char> ToolPixels(const std::string& path) {
-  const std::string raw = RunTool("convert '" + path + "' -depth 8 rgb:- 2>/dev/null");
+  const std::string raw = externaltools::Run("convert '" + path + "' -depth 8 rgb:- 2>/dev/null");
   return std::vector<unsigned char>(raw.begin(), raw.end());
 }
 
@@ -113,7 +103,7 @@ TEST_F(Interop, ToolReadsOurBmpAndJpegFiles) {
   }
   const std::string bmp8 = bmpfixture::TempPath("ours8.bmp");
   ASSERT_EQ(image.Save(bmp8.c_str()), 1);
-  EXPECT_EQ(RunTool("identify -format '%w %h' '" + bmp8 + "' 2>/dev/null"), "7 5");
+  EXPECT_EQ(externaltools::Run("identify -format '%w %h' '" + bmp8 + "' 2>/dev/null"), "7 5");
   EXPECT_EQ(ToolPixels(bmp8), source);
 
   // 24 bits, through the same object after changing its picture.
@@ -131,7 +121,7 @@ TEST_F(Interop, ToolReadsOurBmpAndJpegFiles) {
 
   const std::string jpg = bmpfixture::TempPath("ours.jpg");
   ASSERT_TRUE(WriteJpegFromBuffer(jpg.c_str(), source.data(), 7, 5, true, 100));
-  EXPECT_EQ(RunTool("identify -format '%w %h %[colorspace]' '" + jpg + "' 2>/dev/null"), "7 5 sRGB");
+  EXPECT_EQ(externaltools::Run("identify -format '%w %h %[colorspace]' '" + jpg + "' 2>/dev/null"), "7 5 sRGB");
   // The stripes blur under chroma subsampling, so the tool's decoding is
   // held against ours.
   CImageFile decoded(jpg.c_str(), -1);
@@ -139,7 +129,7 @@ TEST_F(Interop, ToolReadsOurBmpAndJpegFiles) {
   EXPECT_LE(WorstDifference(ToolPixels(jpg), OurPixels(decoded)), 2);
   const std::string grey = bmpfixture::TempPath("ours-grey.jpg");
   ASSERT_TRUE(WriteJpegFromBuffer(grey.c_str(), source.data(), 7, 5, false, 90));
-  EXPECT_EQ(RunTool("identify -format '%[colorspace]' '" + grey + "' 2>/dev/null"), "Gray");
+  EXPECT_EQ(externaltools::Run("identify -format '%[colorspace]' '" + grey + "' 2>/dev/null"), "Gray");
 }
 
 TEST_F(Interop, WeReadToolBmpFiles) {
@@ -160,7 +150,7 @@ TEST_F(Interop, WeReadToolBmpFiles) {
   };
   for (const Case& c : cases) {
     const std::string path = bmpfixture::TempPath(c.name);
-    RunTool("convert '" + ppm + "' " + c.options + " " + c.format + "'" + path + "' 2>/dev/null");
+    externaltools::Run("convert '" + ppm + "' " + c.options + " " + c.format + "'" + path + "' 2>/dev/null");
     const std::vector<unsigned char> expected = ToolPixels(path);
     ASSERT_EQ(expected.size(), source.size()) << c.name;
 
@@ -186,7 +176,7 @@ TEST_F(Interop, WeReadToolJpegFiles) {
   const std::string ppm = WritePpm("source-j.ppm", source);
   for (const char* options : {"-quality 95", "-quality 95 -interlace JPEG", "-colorspace Gray -quality 95"}) {
     const std::string path = bmpfixture::TempPath("tool.jpg");
-    RunTool("convert '" + ppm + "' " + options + " '" + path + "' 2>/dev/null");
+    externaltools::Run("convert '" + ppm + "' " + options + " '" + path + "' 2>/dev/null");
     const std::vector<unsigned char> expected = ToolPixels(path);
     ASSERT_EQ(expected.size(), source.size()) << options;
     CImageFile image(path.c_str(), -1);

@@ -9,37 +9,13 @@
 #include <string>
 
 #include "CompoundTestKit.h"
+#include "tests/support/ExternalTools.h"
 #include "storage/CTemporaryFile.h"
 #include "storage/Crc32.h"
 
 using namespace compoundkit;
 
 namespace {
-
-std::string RunCommand(const std::string& command, int* status = nullptr) {
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char chunk[4096];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, n);
-    const int rc = pclose(pipe);
-    if (status != nullptr) *status = rc;
-  }
-  return output;
-}
-
-// The interpreter that has olefile, or empty.
-std::string OlefilePython() {
-  for (const char* python : {"/usr/bin/python3", "python3"}) {
-    const std::string probe = std::string(python) + " -c 'import olefile' >/dev/null 2>&1";
-    if (std::system(probe.c_str()) == 0) return python;
-  }
-  return {};
-}
-
-bool HaveGsf() { return std::system("command -v gsf >/dev/null 2>&1") == 0; }
-
-std::string Quote(const CString& path) { return "'" + std::string(path.c_str()) + "'"; }
 
 // The streams the sample file holds, by path, and their contents.
 std::map<std::string, Bytes> SampleContents() {
@@ -78,7 +54,7 @@ std::uint32_t Crc(const Bytes& data) { return Crc32Update(0, data.data(), static
 }  // namespace
 
 TEST(CompoundInterop, OlefileReadsOurFileStrictly) {
-  const std::string python = OlefilePython();
+  const std::string python = externaltools::PythonWith("olefile");
   if (python.empty()) GTEST_SKIP() << "python3-olefile is not installed";
   CTemporaryFile temp;
   WriteSample(temp.GetName());
@@ -90,7 +66,7 @@ TEST(CompoundInterop, OlefileReadsOurFileStrictly) {
       "    print('/'.join(p).encode('unicode_escape').decode(), len(d), zlib.crc32(d) & 0xffffffff)\n"
       "print('issues', len(o.parsing_issues))\n";
   int status = -1;
-  const std::string output = RunCommand(python + " -c \"" + script + "\" " + Quote(temp.GetName()) + " 2>&1", &status);
+  const std::string output = externaltools::Run(python + " -c \"" + script + "\" " + externaltools::Quote(temp.GetName().c_str()) + " 2>&1", &status);
   ASSERT_EQ(status, 0) << output;
   std::ostringstream expected;
   for (const auto& [name, data] : SampleContents()) {
@@ -103,23 +79,23 @@ TEST(CompoundInterop, OlefileReadsOurFileStrictly) {
 }
 
 TEST(CompoundInterop, GsfListsAndCatsOurFile) {
-  if (!HaveGsf()) GTEST_SKIP() << "gsf (libgsf-bin) is not installed";
+  if (!externaltools::Have("gsf")) GTEST_SKIP() << "gsf (libgsf-bin) is not installed";
   CTemporaryFile temp;
   WriteSample(temp.GetName());
   int status = -1;
-  const std::string listing = RunCommand("gsf list " + Quote(temp.GetName()) + " 2>&1", &status);
+  const std::string listing = externaltools::Run("gsf list " + externaltools::Quote(temp.GetName().c_str()) + " 2>&1", &status);
   ASSERT_EQ(status, 0) << listing;
   for (const auto& [name, data] : SampleContents()) {
     if (name[0] == '\x01') continue;  // gsf shows control characters its own way
     EXPECT_NE(listing.find(std::to_string(data.size()) + " " + name + "\n"), std::string::npos) << name << "\n"
                                                                                                << listing;
-    const std::string content = RunCommand("gsf cat " + Quote(temp.GetName()) + " '" + name + "' 2>/dev/null");
+    const std::string content = externaltools::Run("gsf cat " + externaltools::Quote(temp.GetName().c_str()) + " '" + name + "' 2>/dev/null");
     EXPECT_EQ(Bytes(content.begin(), content.end()), data) << name;
   }
 }
 
 TEST(CompoundInterop, WeReadWhatGsfWrites) {
-  if (!HaveGsf()) GTEST_SKIP() << "gsf (libgsf-bin) is not installed";
+  if (!externaltools::Have("gsf")) GTEST_SKIP() << "gsf (libgsf-bin) is not installed";
   CTemporaryFile temp;
   const std::string folder = std::string(temp.GetName().c_str()) + ".d";
   const std::map<std::string, Bytes> files = {
@@ -129,7 +105,7 @@ TEST(CompoundInterop, WeReadWhatGsfWrites) {
   for (const auto& [name, data] : files)
     std::ofstream(folder + "/" + name, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), data.size());
   int status = -1;
-  const std::string out = RunCommand("cd '" + folder + "' && gsf createole " + Quote(temp.GetName()) + " alpha beta Sub zeta 2>&1", &status);
+  const std::string out = externaltools::Run("cd '" + folder + "' && gsf createole " + externaltools::Quote(temp.GetName().c_str()) + " alpha beta Sub zeta 2>&1", &status);
   std::system(("rm -rf '" + folder + "'").c_str());
   ASSERT_EQ(status, 0) << out;
 
@@ -151,7 +127,7 @@ TEST(CompoundInterop, WeReadWhatGsfWrites) {
 }
 
 TEST(CompoundInterop, WeReadWhatOlefileWroteIntoOurFile) {
-  const std::string python = OlefilePython();
+  const std::string python = externaltools::PythonWith("olefile");
   if (python.empty()) GTEST_SKIP() << "python3-olefile is not installed";
   CTemporaryFile temp;
   WriteSample(temp.GetName());
@@ -163,7 +139,7 @@ TEST(CompoundInterop, WeReadWhatOlefileWroteIntoOurFile) {
       "o.write_stream('Folder/Deeper/leaf', bytes((i * 3) & 255 for i in range(9000)))\n"
       "o.close()\n";
   int status = -1;
-  const std::string output = RunCommand(python + " -c \"" + script + "\" " + Quote(temp.GetName()) + " 2>&1", &status);
+  const std::string output = externaltools::Run(python + " -c \"" + script + "\" " + externaltools::Quote(temp.GetName().c_str()) + " 2>&1", &status);
   ASSERT_EQ(status, 0) << output;
 
   CCompoundIo io;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "CompoundTestKit.h"
+#include "tests/support/ExternalTools.h"
 #include "storage/CFileStream.h"
 #include "storage/CTemporaryFile.h"
 #include "storage/Crc32.h"
@@ -22,30 +23,6 @@ using namespace compoundkit;
 namespace {
 
 constexpr StorageMode kStreamMode = 0x0803;
-
-std::string RunCommand(const std::string& command, int* status = nullptr) {
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char chunk[4096];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, n);
-    const int rc = pclose(pipe);
-    if (status != nullptr) *status = rc;
-  }
-  return output;
-}
-
-std::string OlefilePython() {
-  for (const char* python : {"/usr/bin/python3", "python3"}) {
-    const std::string probe = std::string(python) + " -c 'import olefile' >/dev/null 2>&1";
-    if (std::system(probe.c_str()) == 0) return python;
-  }
-  return {};
-}
-
-bool HaveGsf() { return std::system("command -v gsf >/dev/null 2>&1") == 0; }
-
-std::string Quote(const CString& path) { return "'" + std::string(path.c_str()) + "'"; }
 
 std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
@@ -93,7 +70,7 @@ void WriteSample(const CString& path) {
 }  // namespace
 
 TEST(StorageObjectsInterop, OlefileReadsWhatTheStorageObjectsWrote) {
-  const std::string python = OlefilePython();
+  const std::string python = externaltools::PythonWith("olefile");
   if (python.empty()) GTEST_SKIP() << "python3-olefile is not installed";
   CTemporaryFile temp;
   WriteSample(temp.GetName());
@@ -108,7 +85,7 @@ TEST(StorageObjectsInterop, OlefileReadsWhatTheStorageObjectsWrote) {
       "print('clsid', o.root.clsid)\n"
       "print('issues', len(o.parsing_issues))\n";
   int status = -1;
-  const std::string output = RunCommand(python + " -c \"" + script + "\" " + Quote(temp.GetName()) + " 2>&1", &status);
+  const std::string output = externaltools::Run(python + " -c \"" + script + "\" " + externaltools::Quote(temp.GetName().c_str()) + " 2>&1", &status);
   ASSERT_EQ(status, 0) << output;
 
   std::map<std::string, Bytes> expected = SampleContents();
@@ -132,21 +109,21 @@ TEST(StorageObjectsInterop, OlefileReadsWhatTheStorageObjectsWrote) {
 }
 
 TEST(StorageObjectsInterop, GsfListsAndCatsWhatTheStorageObjectsWrote) {
-  if (!HaveGsf()) GTEST_SKIP() << "gsf (libgsf-bin) is not installed";
+  if (!externaltools::Have("gsf")) GTEST_SKIP() << "gsf (libgsf-bin) is not installed";
   CTemporaryFile temp;
   WriteSample(temp.GetName());
   int status = -1;
-  const std::string listing = RunCommand("gsf list " + Quote(temp.GetName()) + " 2>&1", &status);
+  const std::string listing = externaltools::Run("gsf list " + externaltools::Quote(temp.GetName().c_str()) + " 2>&1", &status);
   ASSERT_EQ(status, 0) << listing;
   for (const auto& [name, data] : SampleContents()) {
     EXPECT_NE(listing.find(std::to_string(data.size()) + " " + name + "\n"), std::string::npos) << name << "\n" << listing;
-    const std::string content = RunCommand("gsf cat " + Quote(temp.GetName()) + " '" + name + "' 2>/dev/null");
+    const std::string content = externaltools::Run("gsf cat " + externaltools::Quote(temp.GetName().c_str()) + " '" + name + "' 2>/dev/null");
     EXPECT_EQ(content, Text(data)) << name;
   }
 }
 
 TEST(StorageObjectsInterop, StorageObjectsReadWhatOlefileRewrote) {
-  const std::string python = OlefilePython();
+  const std::string python = externaltools::PythonWith("olefile");
   if (python.empty()) GTEST_SKIP() << "python3-olefile is not installed";
   CTemporaryFile temp;
   WriteSample(temp.GetName());
@@ -158,7 +135,7 @@ TEST(StorageObjectsInterop, StorageObjectsReadWhatOlefileRewrote) {
       "o.write_stream('Pictures/Nested/big', bytes((i * 7) & 255 for i in range(80000)))\n"
       "o.close()\n";
   int status = -1;
-  const std::string output = RunCommand(python + " -c \"" + script + "\" " + Quote(temp.GetName()) + " 2>&1", &status);
+  const std::string output = externaltools::Run(python + " -c \"" + script + "\" " + externaltools::Quote(temp.GetName().c_str()) + " 2>&1", &status);
   ASSERT_EQ(status, 0) << output;
 
   auto* file = new CFileStream(temp.GetName(), STG_READWRITE);
@@ -177,7 +154,7 @@ TEST(StorageObjectsInterop, StorageObjectsReadWhatOlefileRewrote) {
 }
 
 TEST(StorageObjectsInterop, StorageObjectsReadWhatGsfWrote) {
-  if (!HaveGsf()) GTEST_SKIP() << "gsf (libgsf-bin) is not installed";
+  if (!externaltools::Have("gsf")) GTEST_SKIP() << "gsf (libgsf-bin) is not installed";
   CTemporaryFile temp;
   const std::string folder = std::string(temp.GetName().c_str()) + ".d";
   const std::map<std::string, Bytes> files = {
@@ -186,7 +163,7 @@ TEST(StorageObjectsInterop, StorageObjectsReadWhatGsfWrote) {
   for (const auto& [name, data] : files)
     std::ofstream(folder + "/" + name, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), data.size());
   int status = -1;
-  const std::string out = RunCommand("cd '" + folder + "' && gsf createole " + Quote(temp.GetName()) + " alpha Sub zeta 2>&1", &status);
+  const std::string out = externaltools::Run("cd '" + folder + "' && gsf createole " + externaltools::Quote(temp.GetName().c_str()) + " alpha Sub zeta 2>&1", &status);
   std::system(("rm -rf '" + folder + "'").c_str());
   ASSERT_EQ(status, 0) << out;
 

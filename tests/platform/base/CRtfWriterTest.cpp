@@ -10,6 +10,7 @@
 
 #include "ScratchFolder.h"
 #include "platform/base/CRtfReader.h"
+#include "tests/support/ExternalTools.h"
 
 namespace {
 
@@ -150,20 +151,13 @@ TEST(CRtfWriter, EmptyParagraphsAndScopesRoundTrip) {
 // starts with '#'-comment lines and a dashed rule before the text.
 std::string UnrtfText(const ScratchFolder& folder, const std::string& rtf) {
   folder.WriteFile("out.rtf", rtf);
-  const std::string command = "unrtf --text '" + folder.Path("out.rtf") + "' 2>/dev/null";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return {};
-  std::string output;
-  char buffer[4096];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-  ::pclose(pipe);
+  const std::string output = externaltools::Run("unrtf --text " + externaltools::Quote(folder.Path("out.rtf")) + " 2>/dev/null");
   const std::size_t rule = output.find("-----------------\n");
   return rule == std::string::npos ? output : output.substr(rule + 18);
 }
 
 TEST(CRtfWriter, UnrtfReadsTheSameText) {
-  if (std::system("command -v unrtf >/dev/null 2>&1") != 0) GTEST_SKIP() << "unrtf is not installed";
+  if (!externaltools::Have("unrtf")) GTEST_SKIP() << "unrtf is not installed";
   const ScratchFolder folder;
   CRtfDocument doc;
   RichCharFormat bold;

@@ -12,25 +12,11 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Printer.h"
+#include "tests/support/ExternalTools.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool HaveTool(const char* tool) {
-  const std::string command = std::string("command -v ") + tool + " >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
-
-std::string RunCommand(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  std::array<char, 512> buffer{};
-  while (std::fgets(buffer.data(), buffer.size(), pipe)) out += buffer.data();
-  pclose(pipe);
-  return out;
-}
 
 std::string InfoField(const std::string& info, const std::string& field) {
   const auto at = info.find(field + ":");
@@ -110,7 +96,7 @@ Rendered RenderPage(const fs::path& folder, const std::function<void(CDC&)>& dra
   draw(cdc);
   if (EndPage(cdc) <= 0 || EndDoc(cdc) <= 0) return out;
   const std::string base = (folder / "render").string();
-  RunCommand("pdftoppm -r 60 -singlefile '" + file + "' '" + base + "'");
+  externaltools::Run("pdftoppm -r 60 -singlefile '" + file + "' '" + base + "'");
   std::ifstream ppm(base + ".ppm", std::ios::binary);
   std::string magic;
   int maxValue = 0;
@@ -177,7 +163,7 @@ TEST(PrinterTest, PdfPrinterGeometryFollowsPaperAndOrientation) {
 }
 
 TEST(PrinterTest, TwoPagesPrintToPdfWithTheirPageSize) {
-  if (!HaveTool("pdfinfo")) GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
+  if (!externaltools::Have("pdfinfo")) GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
   Folder folder;
   struct Case {
     SHORT paper;
@@ -193,7 +179,7 @@ TEST(PrinterTest, TwoPagesPrintToPdfWithTheirPageSize) {
     const std::string file = (folder.path / ("out" + std::to_string(c.paper) + ".pdf")).string();
     ASSERT_TRUE(PrintPages(PdfMode(c.paper, c.orientation), file, 2));
     ASSERT_TRUE(fs::exists(file));
-    const std::string info = RunCommand("pdfinfo '" + file + "'");
+    const std::string info = externaltools::Run("pdfinfo '" + file + "'");
     EXPECT_EQ(InfoField(info, "Pages"), "2");
     EXPECT_EQ(InfoField(info, "Page size"), c.size);
     EXPECT_EQ(InfoField(info, "Title"), "Two pages");
@@ -203,15 +189,15 @@ TEST(PrinterTest, TwoPagesPrintToPdfWithTheirPageSize) {
 }
 
 TEST(PrinterTest, PrintedPageKeepsTextAndPlacesShapesInDeviceUnits) {
-  if (!HaveTool("pdftoppm") || !HaveTool("pdftotext")) GTEST_SKIP() << "poppler-utils is not installed";
+  if (!externaltools::Have("pdftoppm") || !externaltools::Have("pdftotext")) GTEST_SKIP() << "poppler-utils is not installed";
   Folder folder;
   const std::string file = (folder.path / "page.pdf").string();
   ASSERT_TRUE(PrintPages(PdfMode(DMPAPER_LETTER, DMORIENT_PORTRAIT), file, 1));
-  EXPECT_NE(RunCommand("pdftotext '" + file + "' -").find("Printed text"), std::string::npos);
+  EXPECT_NE(externaltools::Run("pdftotext '" + file + "' -").find("Printed text"), std::string::npos);
 
   // At 60 dpi one printer inch (600 units) is 60 pixels.
   const std::string base = (folder.path / "render").string();
-  RunCommand("pdftoppm -r 60 -gray -singlefile '" + file + "' '" + base + "'");
+  externaltools::Run("pdftoppm -r 60 -gray -singlefile '" + file + "' '" + base + "'");
   std::ifstream pgm(base + ".pgm", std::ios::binary);
   ASSERT_TRUE(pgm);
   std::string magic;
@@ -231,7 +217,7 @@ TEST(PrinterTest, PrintedPageKeepsTextAndPlacesShapesInDeviceUnits) {
 }
 
 TEST(PrinterTest, BlitsMixModesAndClippingPrintAsOnPaper) {
-  if (!HaveTool("pdftoppm")) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+  if (!externaltools::Have("pdftoppm")) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
   Folder folder;
   const Rendered page = RenderPage(folder.path, [](CDC& dc) {
     // A two-pixel bitmap, red then blue, stretched over 2 x 1 inches.
@@ -496,7 +482,7 @@ TEST(PrinterTest, CdcRunsAJobThroughItsOwnCalls) {
 }
 
 TEST(PrinterTest, WorldTransformTurnsWidePensAndTextOnPaper) {
-  if (!HaveTool("pdftoppm")) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+  if (!externaltools::Have("pdftoppm")) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
   Folder folder;
   const Rendered page = RenderPage(folder.path, [](CDC& dc) {
     dc.SetGraphicsMode(GM_ADVANCED);
