@@ -378,34 +378,14 @@ int Player::ClipRegion(EmfReader& in) {
   const int mode = static_cast<int>(in.U32());
   if (!in.ok() || !in.Fits(in.pos(), cb, 1)) return -1;
   if (cb == 0) return mode == RGN_COPY ? m_dc.SelectClipRgn(nullptr) != ERROR : -1;
-  if (cb < 32) return -1;
-  const std::size_t start = in.pos();
-  in.U32();
-  in.U32();
-  const DWORD count = in.U32();
-  in.U32();
-  in.Rect();
-  if (!in.ok() || !in.Fits(start + 32, count, 16) || std::uint64_t{count} * 16 > cb - 32) return -1;
   // The rectangles are in reference-device units: placed, then made device
-  // units of the target as clipping wants; built in one go, since a region
-  // grown rectangle by rectangle costs the square of their number.
-  EmfWriter out;
-  out.U32(32);
-  out.U32(RDH_RECTANGLES);
-  out.U32(count);
-  out.U32(count * 16);
-  out.Rect(RECT{0, 0, 0, 0});
-  for (DWORD i = 0; i < count; ++i) {
-    const RECT r = in.Rect();
+  // units of the target as clipping wants.
+  HRGN region = ReadRegion(in, cb, [this](const RECT& r) {
     POINT corners[2] = {{Round(m_c.originX + r.left * m_c.scaleX), Round(m_c.originY + r.top * m_c.scaleY)},
                         {Round(m_c.originX + r.right * m_c.scaleX), Round(m_c.originY + r.bottom * m_c.scaleY)}};
     m_dc.LPtoDP(corners, 2);
-    out.Rect(RECT{std::min(corners[0].x, corners[1].x), std::min(corners[0].y, corners[1].y),
-                  std::max(corners[0].x, corners[1].x), std::max(corners[0].y, corners[1].y)});
-  }
-  std::vector<DWORD> aligned((out.bytes.size() + 3) / 4);
-  std::memcpy(aligned.data(), out.bytes.data(), out.bytes.size());
-  HRGN region = ExtCreateRegion(nullptr, static_cast<DWORD>(out.bytes.size()), reinterpret_cast<const RGNDATA*>(aligned.data()));
+    return RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+  });
   if (!region) return -1;
   const int result = ExtSelectClipRgn(m_dc.m_hDC, region, mode);
   DeleteObject(region);
