@@ -140,8 +140,9 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD 
 
   cs.style = static_cast<LONG>(style);
   if (::SendMessage(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+    // Destruction clears m_hWnd and may delete this object (PostNcDestroy):
+    // nothing here touches it afterwards.
     ::DestroyWindow(hwnd);
-    m_hWnd = nullptr;
     return FALSE;
   }
   if (!ui::Find(hwnd)) return FALSE;

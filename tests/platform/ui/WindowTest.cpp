@@ -174,4 +174,29 @@ TEST_F(Window, SystemMetricsAreTheClassicOnes) {
   EXPECT_EQ(GetSystemMetrics(9999), 0);
 }
 
+// A window that owns itself and refuses its creation.
+class RefusingWnd : public CWnd {
+ public:
+  explicit RefusingWnd(bool* deleted) : m_deleted(deleted) {}
+  int OnCreate(LPCREATESTRUCT) { return -1; }
+  void PostNcDestroy() override {
+    *m_deleted = true;
+    delete this;
+  }
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  bool* m_deleted;
+};
+BEGIN_MESSAGE_MAP(RefusingWnd, CWnd)
+ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+TEST_F(Window, RefusedCreationMayDeleteTheWindowObject) {
+  bool deleted = false;
+  auto* wnd = new RefusingWnd(&deleted);
+  EXPECT_FALSE(wnd->CreateEx(0, nullptr, "No", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+  EXPECT_TRUE(deleted);
+}
+
 }  // namespace
