@@ -363,6 +363,11 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  // A window of a class with its own procedure (a control) keeps that
+  // behaviour whichever object it is attached to.
+  if (const ui::WndRecord* r = ui::Find(m_hWnd); r && r->windowClass.proc) {
+    return r->windowClass.proc(m_hWnd, message, wParam, lParam);
+  }
   return ::DefWindowProc(m_hWnd, message, wParam, lParam);
 }
 

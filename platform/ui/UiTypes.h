@@ -72,7 +72,7 @@ using WNDENUMPROC = BOOL (*)(HWND, LPARAM);
 // Window classes: the attributes a window takes from its class.
 struct WNDCLASS {
   UINT style;
-  WNDPROC lpfnWndProc;  // kept for the record; messages go through CWnd
+  WNDPROC lpfnWndProc;  // the default processing of the class's windows, after their CWnd's maps
   int cbClsExtra;
   int cbWndExtra;
   HINSTANCE hInstance;

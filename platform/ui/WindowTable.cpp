@@ -112,7 +112,8 @@ BOOL RegisterClass(const WNDCLASS* windowClass) {
   if (!windowClass || !windowClass->lpszClassName || !*windowClass->lpszClassName) return FALSE;
   if (ui::FindClass(windowClass->lpszClassName)) return FALSE;  // already registered
   ui::Classes().push_back(ui::WndClass{windowClass->lpszClassName, windowClass->style, windowClass->hCursor,
-                                       windowClass->hbrBackground, windowClass->hIcon});
+                                       windowClass->hbrBackground, windowClass->hIcon,
+                                       windowClass->lpfnWndProc});
   return TRUE;
 }
 
@@ -120,7 +121,7 @@ BOOL GetClassInfo(HINSTANCE, LPCSTR className, WNDCLASS* windowClass) {
   if (!windowClass || !className || !*className) return FALSE;
   const ui::WndClass* c = ui::FindClass(className);
   if (!c) return FALSE;
-  *windowClass = WNDCLASS{c->style, nullptr, 0, 0, nullptr, c->icon, c->cursor, c->background, nullptr,
+  *windowClass = WNDCLASS{c->style, c->proc, 0, 0, nullptr, c->icon, c->cursor, c->background, nullptr,
                           className};
   return TRUE;
 }

@@ -23,6 +23,9 @@ struct WndClass {
   HCURSOR cursor = nullptr;
   HBRUSH background = nullptr;
   HICON icon = nullptr;
+  // The class's own procedure (controls); windows of classes without one
+  // get the default processing.
+  WNDPROC proc = nullptr;
 };
 
 struct WndRecord {

@@ -2,6 +2,7 @@
 #include "platform/ui/controls/CButton.h"
 
 #include "platform/ui/VirtualKeys.h"
+#include "platform/ui/controls/ControlWindow.h"
 #include "tests/platform/ui/ControlsFixture.h"
 
 namespace {
@@ -138,6 +139,16 @@ TEST_F(Buttons, OwnerDrawLeftByTheParentReachesTheButtonsDrawItem) {
   ASSERT_TRUE(button.Create("", WS_VISIBLE | BS_OWNERDRAW, CRect(0, 0, 30, 30), &parent, 3));
   driver.Pump();
   EXPECT_EQ(driver.Pixel(button, 15, 15), RGB(0, 255, 0));
+}
+
+TEST_F(Buttons, APlainWindowObjectOnTheButtonClassBehavesAsAButton) {
+  AfxRegisterControlClasses();
+  CWnd plain;
+  ASSERT_TRUE(plain.Create("Button", "Plain", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, RECT{10, 10, 90, 30}, &parent, 7));
+  driver.Click(plain, POINT{5, 5});
+  EXPECT_EQ(plain.SendMessage(BM_GETCHECK), BST_CHECKED);
+  EXPECT_EQ(parent.Codes(7), (std::vector<UINT>{BN_CLICKED}));
+  plain.DestroyWindow();
 }
 
 }  // namespace
