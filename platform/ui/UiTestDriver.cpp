@@ -135,6 +135,9 @@ void UiTestDriver::MouseLeave(HWND window) {
 }
 
 void UiTestDriver::SendKey(HWND window, UINT virtualKey, bool press, const std::string& text) {
+  // A user's next key comes after the characters of the last one were
+  // delivered: what those queued goes first.
+  PumpMessages();
   HWND target = GetFocus() ? GetFocus() : window;
   QWidget* w = WidgetOf(target);
   if (!w) return;
