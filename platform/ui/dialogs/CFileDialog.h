@@ -1,0 +1,114 @@
+// The file open and save dialog: filters, default extension, several
+// files at once, and the checks on the chosen names. Paths are Windows
+// paths in the process ANSI code page.
+#pragma once
+
+#include <vector>
+
+#include "platform/base/Position.h"
+#include "platform/ui/dialogs/CCommonDialog.h"
+
+constexpr DWORD OFN_READONLY = 0x00000001;
+constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
+constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
+constexpr DWORD OFN_NOCHANGEDIR = 0x00000008;
+constexpr DWORD OFN_SHOWHELP = 0x00000010;
+constexpr DWORD OFN_ENABLEHOOK = 0x00000020;
+constexpr DWORD OFN_ENABLETEMPLATE = 0x00000040;
+constexpr DWORD OFN_NOVALIDATE = 0x00000100;
+constexpr DWORD OFN_ALLOWMULTISELECT = 0x00000200;
+constexpr DWORD OFN_EXTENSIONDIFFERENT = 0x00000400;
+constexpr DWORD OFN_PATHMUSTEXIST = 0x00000800;
+constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
+constexpr DWORD OFN_CREATEPROMPT = 0x00002000;
+constexpr DWORD OFN_NOREADONLYRETURN = 0x00008000;
+constexpr DWORD OFN_NOTESTFILECREATE = 0x00010000;
+constexpr DWORD OFN_EXPLORER = 0x00080000;
+constexpr DWORD OFN_NODEREFERENCELINKS = 0x00100000;
+constexpr DWORD OFN_LONGNAMES = 0x00200000;
+constexpr DWORD OFN_ENABLESIZING = 0x00800000;
+
+// The ids of the file-name box and the file-type list, as scripts fill
+// them in: the name (or several quoted names) and the 1-based filter index.
+constexpr int kFileDialogNameField = 0x0480;
+constexpr int kFileDialogTypeField = 0x0470;
+
+struct OPENFILENAME {
+  DWORD lStructSize;
+  HWND hwndOwner;
+  HINSTANCE hInstance;
+  LPCSTR lpstrFilter;  // pairs of description and patterns, each ended by '\0', the list by "\0\0"
+  LPSTR lpstrCustomFilter;
+  DWORD nMaxCustFilter;
+  DWORD nFilterIndex;  // 1-based
+  LPSTR lpstrFile;     // in: the initial name; out: the path, or "folder\0name\0name\0\0"
+  DWORD nMaxFile;
+  LPSTR lpstrFileTitle;
+  DWORD nMaxFileTitle;
+  LPCSTR lpstrInitialDir;
+  LPCSTR lpstrTitle;
+  DWORD Flags;
+  WORD nFileOffset;
+  WORD nFileExtension;
+  LPCSTR lpstrDefExt;
+  LPARAM lCustData;
+  void* lpfnHook;
+  LPCSTR lpTemplateName;
+};
+
+class CFileDialog : public CCommonDialog {
+  DECLARE_DYNAMIC(CFileDialog)
+
+ public:
+  // filter: "Text Files (*.txt)|*.txt|All Files (*.*)|*.*||".
+  explicit CFileDialog(BOOL openFileDialog, LPCTSTR defaultExtension = nullptr, LPCTSTR fileName = nullptr,
+                       DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LPCTSTR filter = nullptr,
+                       CWnd* parent = nullptr);
+
+  OPENFILENAME m_ofn{};
+  BOOL m_bOpenFileDialog;
+
+  // IDOK with the chosen names in m_ofn; IDCANCEL when cancelled or when
+  // the names do not fit m_ofn.nMaxFile.
+  INT_PTR DoModal() override;
+
+  // The first chosen file; while the dialog runs, the file highlighted now.
+  CString GetPathName() const;
+  CString GetFileName() const;
+  CString GetFileExt() const;  // without the dot
+  CString GetFileTitle() const;
+  BOOL GetReadOnlyPref() const { return (m_ofn.Flags & OFN_READONLY) ? TRUE : FALSE; }
+  POSITION GetStartPosition() const;
+  CString GetNextPathName(POSITION& position) const;
+
+ protected:
+  // TRUE rejects the names just chosen and keeps the dialog open.
+  virtual BOOL OnFileNameOK();
+  virtual void OnInitDone();
+  // While the toolkit dialog runs: another file highlighted, another folder
+  // entered, another filter picked.
+  virtual void OnFileNameChange();
+  virtual void OnFolderChange();
+  virtual void OnTypeChange();
+  void AddScriptFields() override;
+
+ private:
+  // Checks the names (asking the user where the flags say so) and stores
+  // them; false keeps the dialog open, unless m_fileFailed is set.
+  bool Accept(const std::vector<CString>& paths, DWORD filterIndex);
+  std::vector<CString> ToPaths(const CString& names) const;
+  CString StartFolder() const;
+  INT_PTR RunToolkitDialog();
+
+  std::vector<char> m_filter;
+  std::vector<char> m_fileBuffer;
+  CString m_defaultExtension;
+  std::vector<CString> m_paths;
+  bool m_fileFailed = false;  // the names did not fit m_ofn.lpstrFile
+  bool m_running = false;
+  CString m_current;
+};
+
+// Lets the user pick a folder; TRUE with the folder in *folder. Scripted
+// through the file-dialog answer, with the folder in the name field.
+BOOL AfxBrowseForFolder(HWND owner, LPCSTR title, LPCSTR initialFolder, CString* folder);

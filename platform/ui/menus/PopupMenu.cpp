@@ -1,0 +1,190 @@
+// Popup menus: WM_INITMENUPOPUP to the owner, owner-drawn items measured and
+// drawn through it, then the choice (scripted in tests, a toolkit menu
+// otherwise).
+#include <QAction>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QPixmap>
+#include <QWidgetAction>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "platform/gdi/CBitmap.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/GdiFunctions.h"
+#include "platform/ui/CWnd.h"
+#include "platform/ui/MessageLoop.h"
+#include "platform/ui/UiTestDriver.h"
+#include "platform/ui/WindowTable.h"
+#include "platform/ui/dialogs/PromptSupport.h"
+#include "platform/ui/menus/CMenu.h"
+#include "platform/ui/menus/MenuTable.h"
+
+namespace {
+
+constexpr int kMaxItemExtent = 2000;
+
+// The picture of one owner-drawn item as its owner (or its menu object)
+// draws it; null when the item measured empty.
+QImage DrawOwnerItem(HMENU menu, const ui::menu::Item& item, HWND owner) {
+  MEASUREITEMSTRUCT measure{ODT_MENU, 0, item.id, 0, 0, item.data};
+  if (!::SendMessage(owner, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&measure))) {
+    if (CMenu* object = CMenu::FromHandlePermanent(menu)) object->MeasureItem(&measure);
+  }
+  const int width = static_cast<int>(std::min<UINT>(measure.itemWidth, kMaxItemExtent));
+  const int height = static_cast<int>(std::min<UINT>(measure.itemHeight, kMaxItemExtent));
+  if (width <= 0 || height <= 0) return {};
+  CDC dc;
+  CBitmap bitmap;
+  if (!dc.CreateCompatibleDC(nullptr) || !bitmap.CreateCompatibleBitmap(&dc, width, height)) return {};
+  CBitmap* old = dc.SelectObject(&bitmap);
+  const UINT state = (item.flags & MF_GRAYED ? ODS_GRAYED : 0) | (item.flags & MF_DISABLED ? ODS_DISABLED : 0) |
+                     (item.flags & MF_CHECKED ? ODS_CHECKED : 0);
+  DRAWITEMSTRUCT draw{ODT_MENU, 0, item.id, ODA_DRAWENTIRE, state, reinterpret_cast<HWND>(menu),
+                      dc.GetSafeHdc(), RECT{0, 0, width, height}, item.data};
+  if (!::SendMessage(owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&draw))) {
+    if (CMenu* object = CMenu::FromHandlePermanent(menu)) object->DrawItem(&draw);
+  }
+  dc.SelectObject(old);
+  std::vector<std::uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+  bitmap.GetBitmapBits(static_cast<DWORD>(pixels.size() * 4), pixels.data());
+  QImage image(width, height, QImage::Format_RGB32);
+  for (int y = 0; y < height; ++y) {
+    std::memcpy(image.scanLine(y), pixels.data() + static_cast<size_t>(y) * width, static_cast<size_t>(width) * 4);
+  }
+  return image;
+}
+
+// Owner-drawn pictures of a menu and its popups, drawn before it shows.
+void DrawOwnerItems(HMENU menu, HWND owner, int depth, std::map<std::pair<HMENU, size_t>, QImage>* images) {
+  const ui::menu::Menu* m = ui::menu::Find(menu);
+  if (!m || depth > 32) return;
+  const std::vector<ui::menu::Item> items = m->items;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i].popup) {
+      DrawOwnerItems(items[i].popup, owner, depth + 1, images);
+    } else if (items[i].flags & MF_OWNERDRAW) {
+      (*images)[{menu, i}] = DrawOwnerItem(menu, items[i], owner);
+    }
+  }
+}
+
+void InitPopups(HMENU menu, HWND owner, UINT index, int depth) {
+  if (!ui::menu::Find(menu) || depth > 32) return;
+  ::SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(static_cast<WORD>(index), FALSE));
+  const int count = ::GetMenuItemCount(menu);
+  for (int i = 0; i < count; ++i) {
+    if (HMENU sub = ::GetSubMenu(menu, i)) InitPopups(sub, owner, static_cast<UINT>(i), depth + 1);
+  }
+}
+
+CString ItemTexts(HMENU menu) {
+  CString text;
+  const ui::menu::Menu* m = ui::menu::Find(menu);
+  if (!m) return text;
+  for (const ui::menu::Item& item : m->items) {
+    if (!text.IsEmpty()) text += '\n';
+    text += (item.flags & MF_SEPARATOR) ? CString("-") : item.text;
+  }
+  return text;
+}
+
+void FillToolkitMenu(QMenu* target, HMENU menu, HWND owner, const std::map<std::pair<HMENU, size_t>, QImage>& images,
+                     int depth) {
+  const ui::menu::Menu* m = ui::menu::Find(menu);
+  if (!m || depth > 32) return;
+  for (size_t i = 0; i < m->items.size(); ++i) {
+    const ui::menu::Item& item = m->items[i];
+    const bool enabled = !(item.flags & (MF_GRAYED | MF_DISABLED));
+    if (item.flags & MF_SEPARATOR) {
+      target->addSeparator();
+    } else if (item.popup) {
+      QMenu* sub = target->addMenu(ui::ToQt(item.text));
+      sub->setEnabled(enabled);
+      FillToolkitMenu(sub, item.popup, owner, images, depth + 1);
+    } else if (item.flags & MF_OWNERDRAW) {
+      auto* action = new QWidgetAction(target);
+      auto* label = new QLabel;
+      auto it = images.find({menu, i});
+      if (it != images.end() && !it->second.isNull()) label->setPixmap(QPixmap::fromImage(it->second));
+      action->setDefaultWidget(label);
+      action->setData(item.id);
+      action->setEnabled(enabled);
+      target->addAction(action);
+    } else {
+      QAction* action = target->addAction(ui::ToQt(item.text));
+      action->setData(item.id);
+      action->setEnabled(enabled);
+      if (item.flags & MF_CHECKED) {
+        action->setCheckable(true);
+        action->setChecked(true);
+      }
+    }
+  }
+}
+
+UINT RunToolkitMenu(HMENU menu, UINT flags, HWND owner, int x, int y,
+                    const std::map<std::pair<HMENU, size_t>, QImage>& images) {
+  QWidget* parent = nullptr;
+  if (ui::WndRecord* r = ui::Find(owner)) parent = r->widget;
+  QMenu popup(parent);
+  FillToolkitMenu(&popup, menu, owner, images, 0);
+  // The point is a corner, an edge's middle or the centre, as flags say.
+  const QSize size = popup.sizeHint();
+  if (flags & TPM_RIGHTALIGN) {
+    x -= size.width();
+  } else if (flags & TPM_CENTERALIGN) {
+    x -= size.width() / 2;
+  }
+  if (flags & TPM_BOTTOMALIGN) {
+    y -= size.height();
+  } else if (flags & TPM_VCENTERALIGN) {
+    y -= size.height() / 2;
+  }
+  QAction* chosen = popup.exec(QPoint(x, y));
+  return chosen ? chosen->data().toUInt() : 0;
+}
+
+// Only an enabled command of the menu can be chosen.
+bool IsChoosable(HMENU menu, UINT id) {
+  if (id == 0) return false;
+  const UINT state = ::GetMenuState(menu, id, MF_BYCOMMAND);
+  return state != static_cast<UINT>(-1) && !(state & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR | MF_POPUP));
+}
+
+}  // namespace
+
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) {
+  if (!ui::menu::Find(menu) || !IsWindow(owner)) return FALSE;
+  const bool notify = !(flags & TPM_NONOTIFY);
+  if (notify) ::SendMessage(owner, WM_ENTERMENULOOP, TRUE, 0);
+  ::SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(0, FALSE));
+  UiTestDriver::Answer answer;
+  const bool scripted = UiTestDriver::NextScriptedAnswer(UiTestDriver::Prompt::PopupMenu, &answer);
+  // Popups open on the way to a choice; a script sees them all opened.
+  if (scripted) {
+    const int count = ::GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i) {
+      if (HMENU sub = ::GetSubMenu(menu, i)) InitPopups(sub, owner, static_cast<UINT>(i), 1);
+    }
+  }
+  std::map<std::pair<HMENU, size_t>, QImage> images;
+  if (IsWindow(owner)) DrawOwnerItems(menu, owner, 0, &images);
+  UINT chosen = 0;
+  if (!ui::menu::Find(menu) || !IsWindow(owner)) {
+    chosen = 0;
+  } else if (scripted) {
+    chosen = answer ? static_cast<UINT>(answer(owner, ItemTexts(menu))) : 0;
+  } else if (!ui::PromptsUnattended()) {
+    chosen = RunToolkitMenu(menu, flags, owner, x, y, images);
+  }
+  if (!IsChoosable(menu, chosen)) chosen = 0;
+  if (notify && IsWindow(owner)) ::SendMessage(owner, WM_EXITMENULOOP, TRUE, 0);
+  if (flags & TPM_RETURNCMD) return static_cast<BOOL>(chosen);
+  if (chosen && notify && IsWindow(owner)) ::PostMessage(owner, WM_COMMAND, chosen, 0);
+  return TRUE;
+}

@@ -1,0 +1,355 @@
+// Dialogs from templates: layout in dialog units, the modal loop, keyboard
+// navigation, default button, data exchange and validation, modeless use.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DialogFixture.h"
+#include "platform/ui/MessageLoop.h"
+#include "platform/ui/VirtualKeys.h"
+#include "platform/ui/WindowApi.h"
+#include "platform/ui/dialogs/MessageBox.h"
+
+namespace {
+
+using Prompt = UiTestDriver::Prompt;
+
+RECT ControlRect(HWND dialog, int id) {
+  RECT rect{};
+  GetWindowRect(GetDlgItem(dialog, id), &rect);
+  POINT topLeft{rect.left, rect.top};
+  POINT bottomRight{rect.right, rect.bottom};
+  ScreenToClient(dialog, &topLeft);
+  ScreenToClient(dialog, &bottomRight);
+  return RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+}
+
+TEST_F(DialogFixture, ControlsSitWhereTheTemplateSaysInTheDialogFontsUnits) {
+  CSettingsDialog dialog;
+  ASSERT_TRUE(dialog.Create(kSettingsDialog));
+  RECT units{0, 0, 4, 8};
+  dialog.MapDialogRect(&units);
+  // An 8-point sans face at 96 dpi: a few pixels wide, a dozen or so high.
+  EXPECT_GE(units.right, 4);
+  EXPECT_LE(units.right, 10);
+  EXPECT_GE(units.bottom, 10);
+  EXPECT_LE(units.bottom, 20);
+  for (const ResourceDialogControl& c : kSettingsControls) {
+    if (c.id < 0) continue;
+    RECT expected{c.x, c.y, c.x + c.cx, c.y + c.cy};
+    dialog.MapDialogRect(&expected);
+    const RECT actual = ControlRect(dialog.m_hWnd, c.id);
+    EXPECT_EQ(actual.left, expected.left) << c.id;
+    EXPECT_EQ(actual.top, expected.top) << c.id;
+    EXPECT_EQ(actual.right, expected.right) << c.id;
+    EXPECT_EQ(actual.bottom, expected.bottom) << c.id;
+  }
+  RECT client{};
+  dialog.GetClientRect(&client);
+  RECT size{0, 0, 200, 100};
+  dialog.MapDialogRect(&size);
+  EXPECT_EQ(client.right, size.right);
+  EXPECT_EQ(client.bottom, size.bottom);
+  EXPECT_EQ(m_driver.WindowText(dialog.m_hWnd), CString("Settings"));
+  EXPECT_EQ(dialog.GetDefID(), static_cast<DWORD>(MAKELONG(IDOK, DC_HASDEFID)));
+}
+
+TEST_F(DialogFixture, ModalDialogLoadsMembersAndSavesThemOnOk) {
+  CSettingsDialog dialog;
+  HWND seen = nullptr;
+  m_driver.AnswerNext(Prompt::ModalDialog, [&](HWND window, const CString& caption) -> INT_PTR {
+    seen = window;
+    EXPECT_EQ(caption, CString("Settings"));
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_EQ(FocusId(), kNameEdit);
+    EXPECT_EQ(m_driver.WindowText(GetDlgItem(window, kNameEdit)), CString("Ann"));
+    EXPECT_EQ(m_driver.WindowText(GetDlgItem(window, kCountEdit)), CString("3"));
+    EXPECT_EQ(m_driver.WindowText(GetDlgItem(window, kRatioEdit)), CString("0.5"));
+    EXPECT_EQ(IsDlgButtonChecked(window, kEnabledCheck), BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(window, kLargeRadio), BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(window, kSmallRadio), BST_UNCHECKED);
+    // The name arrived selected, and its limit came with it.
+    m_driver.TypeText(window, "Bartholomew");
+    m_driver.Pump();
+    EXPECT_EQ(m_driver.WindowText(GetDlgItem(window, kNameEdit)), CString("Bartholo"));
+    SetDlgItemText(window, kNameEdit, "Bea");
+    SetDlgItemInt(window, kCountEdit, 7, TRUE);
+    SetDlgItemText(window, kRatioEdit, " 0.25 ");
+    CheckDlgButton(window, kEnabledCheck, BST_UNCHECKED);
+    CheckRadioButton(window, kSmallRadio, kLargeRadio, kSmallRadio);
+    return IDOK;
+  });
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_FALSE(IsWindow(seen));
+  EXPECT_EQ(dialog.m_name, CString("Bea"));
+  EXPECT_EQ(dialog.m_count, 7);
+  EXPECT_EQ(dialog.m_enabled, 0);
+  EXPECT_EQ(dialog.m_size, 0);
+  EXPECT_DOUBLE_EQ(dialog.m_ratio, 0.25);
+}
+
+TEST_F(DialogFixture, TabVisitsTabStopsInOrderAndArrowsMoveWithinTheGroup) {
+  CSettingsDialog dialog;
+  std::vector<int> visited;
+  std::vector<int> backwards;
+  m_driver.AnswerNext(Prompt::ModalDialog, [&](HWND window, const CString&) -> INT_PTR {
+    for (int i = 0; i < 7; ++i) {
+      m_driver.PressKey(window, VK_TAB);
+      visited.push_back(FocusId());
+    }
+    m_driver.KeyDown(window, VK_SHIFT);
+    m_driver.PressKey(window, VK_TAB);
+    backwards.push_back(FocusId());
+    m_driver.PressKey(window, VK_TAB);
+    backwards.push_back(FocusId());
+    m_driver.KeyUp(window, VK_SHIFT);
+
+    dialog.GotoDlgCtrl(dialog.GetDlgItem(kSmallRadio));
+    m_driver.PressKey(window, VK_RIGHT);
+    EXPECT_EQ(FocusId(), kLargeRadio);
+    m_driver.PressKey(window, VK_DOWN);  // wraps within the group
+    EXPECT_EQ(FocusId(), kSmallRadio);
+    EXPECT_EQ(IsDlgButtonChecked(window, kSmallRadio), BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(window, kLargeRadio), BST_UNCHECKED);
+    return IDCANCEL;
+  });
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_EQ(visited, (std::vector<int>{kCountEdit, kEnabledCheck, kSmallRadio, kRatioEdit, IDOK, IDCANCEL, kNameEdit}));
+  EXPECT_EQ(backwards, (std::vector<int>{IDCANCEL, IDOK}));
+  EXPECT_EQ(dialog.m_size, 1) << "a cancelled dialog keeps its members";
+}
+
+TEST_F(DialogFixture, EnterPressesTheDefaultOrFocusedButtonAndEscapeCancels) {
+  struct Case {
+    const char* name;
+    int focus;
+    UINT key;
+    int defaultId;  // 0 keeps the template's
+    INT_PTR expected;
+  };
+  const Case cases[] = {
+      {"enter in an edit", kNameEdit, VK_RETURN, 0, IDOK},
+      {"escape", kNameEdit, VK_ESCAPE, 0, IDCANCEL},
+      {"enter on a focused button", IDCANCEL, VK_RETURN, 0, IDCANCEL},
+      {"enter with another default", kCountEdit, VK_RETURN, IDCANCEL, IDCANCEL},
+      {"the close box", kNameEdit, 0, 0, IDCANCEL},
+  };
+  for (const Case& c : cases) {
+    CSettingsDialog dialog;
+    DWORD okStyle = 0;
+    DWORD cancelStyle = 0;
+    m_driver.AnswerNext(Prompt::ModalDialog, [&](HWND window, const CString&) -> INT_PTR {
+      if (c.defaultId) dialog.SetDefID(static_cast<UINT>(c.defaultId));
+      dialog.GotoDlgCtrl(dialog.GetDlgItem(c.focus));
+      if (c.key) {
+        m_driver.PressKey(window, c.key);
+      } else {
+        SendMessage(window, WM_CLOSE, 0, 0);
+      }
+      okStyle = static_cast<DWORD>(GetWindowLongPtr(GetDlgItem(window, IDOK), GWL_STYLE)) & BS_TYPEMASK;
+      cancelStyle = static_cast<DWORD>(GetWindowLongPtr(GetDlgItem(window, IDCANCEL), GWL_STYLE)) & BS_TYPEMASK;
+      return 0;
+    });
+    EXPECT_EQ(dialog.DoModal(), c.expected) << c.name;
+    if (c.defaultId == IDCANCEL) {
+      EXPECT_EQ(okStyle, BS_PUSHBUTTON) << c.name;
+      EXPECT_EQ(cancelStyle, BS_DEFPUSHBUTTON) << c.name;
+    }
+  }
+}
+
+TEST_F(DialogFixture, InvalidInputIsRefusedWithTheFrameworkMessageAndFocusGoesBack) {
+  struct Case {
+    int field;
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {kCountEdit, "42", "Enter an integer between 1 and 10."},
+      {kCountEdit, "4x", "Enter an integer."},
+      {kCountEdit, "99999999999", "Enter an integer."},
+      {kNameEdit, "Bartholomew", "Enter no more than 8 characters."},
+      {kRatioEdit, "1.5", "Enter a number between 0 and 1."},
+      {kRatioEdit, "0x10", "Enter a number."},
+  };
+  for (const Case& c : cases) {
+    CSettingsDialog dialog;
+    CString shown;
+    int focusAfter = 0;
+    m_driver.AnswerNext(Prompt::MessageBox, [&](HWND, const CString& text) -> INT_PTR {
+      shown = text;
+      return IDOK;
+    });
+    m_driver.AnswerNext(Prompt::ModalDialog, [&](HWND window, const CString&) -> INT_PTR {
+      SetDlgItemText(window, c.field, c.text);
+      return IDOK;
+    });
+    m_driver.AnswerNext(Prompt::ModalDialog, [&](HWND, const CString&) -> INT_PTR {
+      focusAfter = FocusId();
+      return IDCANCEL;
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL) << c.text;
+    EXPECT_EQ(shown, CString(c.message)) << c.text;
+    EXPECT_EQ(focusAfter, c.field) << c.text;
+  }
+}
+
+TEST_F(DialogFixture, MnemonicsReachTheLabelledControlOrPressTheButton) {
+  CSettingsDialog dialog;
+  int afterLabel = 0;
+  UINT afterCheck = 0;
+  m_driver.AnswerNext(Prompt::ModalDialog, [&](HWND window, const CString&) -> INT_PTR {
+    m_driver.KeyDown(window, VK_MENU);
+    m_driver.PressKey(window, 'C');
+    m_driver.KeyUp(window, VK_MENU);
+    afterLabel = FocusId();
+    m_driver.KeyDown(window, VK_MENU);
+    m_driver.PressKey(window, 'E');
+    m_driver.KeyUp(window, VK_MENU);
+    afterCheck = IsDlgButtonChecked(window, kEnabledCheck);
+    EXPECT_EQ(FocusId(), kEnabledCheck);
+    m_driver.PressKey(window, VK_ESCAPE);
+    return 0;
+  });
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_EQ(afterLabel, kCountEdit);
+  EXPECT_EQ(afterCheck, BST_UNCHECKED);
+}
+
+TEST_F(DialogFixture, ModalDialogDisablesItsOwnerWhileItRuns) {
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
+  CSettingsDialog dialog(&owner);
+  BOOL enabledDuring = TRUE;
+  HWND dialogOwner = nullptr;
+  m_driver.AnswerNext(Prompt::ModalDialog, [&](HWND window, const CString&) -> INT_PTR {
+    enabledDuring = owner.IsWindowEnabled();
+    dialogOwner = GetWindow(window, GW_OWNER);
+    return IDCANCEL;
+  });
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_FALSE(enabledDuring);
+  EXPECT_EQ(dialogOwner, owner.m_hWnd);
+  EXPECT_TRUE(owner.IsWindowEnabled());
+}
+
+TEST_F(DialogFixture, HiddenModelessDialogFocusesItsFirstTabStopWhenShown) {
+  ResourceDialog hidden = kTestDialogs[0];
+  hidden.style &= ~WS_VISIBLE;
+  CSettingsDialog dialog;
+  ASSERT_TRUE(dialog.CreateIndirect(&hidden));
+  EXPECT_FALSE(dialog.IsWindowVisible());
+  EXPECT_EQ(FocusId(), 0);
+  dialog.ShowWindow(SW_SHOW);
+  EXPECT_EQ(FocusId(), kNameEdit);
+}
+
+TEST_F(DialogFixture, UnansweredOrMissingDialogsNeverHang) {
+  CSettingsDialog unanswered;
+  EXPECT_EQ(unanswered.DoModal(), IDCANCEL);
+  CDialog missing(999u);
+  EXPECT_EQ(missing.DoModal(), -1);
+  EXPECT_FALSE(missing.Create(999u));
+}
+
+TEST_F(DialogFixture, InitDialogCanEndTheDialogBeforeItShows) {
+  class CRefusing : public CSettingsDialog {
+   public:
+    BOOL OnInitDialog() override {
+      CSettingsDialog::OnInitDialog();
+      EndDialog(IDABORT);
+      return TRUE;
+    }
+  };
+  CRefusing dialog;
+  bool asked = false;
+  m_driver.AnswerNext(Prompt::ModalDialog, [&](HWND, const CString&) -> INT_PTR {
+    asked = true;
+    return IDOK;
+  });
+  EXPECT_EQ(dialog.DoModal(), IDABORT);
+  EXPECT_FALSE(asked);
+  EXPECT_TRUE(UiTestDriver::NextScriptedAnswer(Prompt::ModalDialog, nullptr)) << "the answer stays for the next";
+}
+
+TEST_F(DialogFixture, AnotherThreadEndsTheDialogOnTheDialogsOwnThread) {
+  CSettingsDialog dialog;
+  ASSERT_TRUE(dialog.Create(kSettingsDialog));
+  std::thread worker;
+  m_driver.AnswerNext(Prompt::ModalDialog, [&](HWND, const CString&) -> INT_PTR {
+    worker = std::thread([&dialog] { dialog.EndDialog(IDOK); });
+    return 0;  // the program ends it
+  });
+  EXPECT_EQ(dialog.RunModalLoop(), IDOK);
+  worker.join();
+  EXPECT_TRUE(IsWindow(dialog.m_hWnd));
+}
+
+// Binds a member object to the name box each time the dialog runs.
+class CBindingDialog : public CSettingsDialog {
+ public:
+  CWnd m_nameBox;
+
+ protected:
+  void DoDataExchange(CDataExchange* dx) override {
+    DDX_Control(dx, kNameEdit, m_nameBox);
+    CSettingsDialog::DoDataExchange(dx);
+  }
+};
+
+TEST_F(DialogFixture, ControlMemberIsBoundToTheControlOnEveryRun) {
+  CBindingDialog dialog;
+  for (int run = 0; run < 2; ++run) {
+    bool bound = false;
+    m_driver.AnswerNext(Prompt::ModalDialog, [&](HWND window, const CString&) -> INT_PTR {
+      HWND box = GetDlgItem(window, kNameEdit);
+      bound = dialog.m_nameBox.m_hWnd == box && CWnd::FromHandle(box) == &dialog.m_nameBox;
+      dialog.m_nameBox.SetWindowText("Cy");
+      return IDOK;
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK) << run;
+    EXPECT_TRUE(bound) << run;
+    EXPECT_EQ(dialog.m_name, CString("Cy")) << run;
+    EXPECT_EQ(dialog.m_nameBox.m_hWnd, nullptr) << "the window went with the dialog";
+  }
+}
+
+// A modeless status window that counts timer ticks and closes itself.
+class CTickingDialog : public CSettingsDialog {
+ public:
+  int ticks = 0;
+
+ protected:
+  BOOL OnInitDialog() override {
+    CSettingsDialog::OnInitDialog();
+    SetTimer(1, 100);
+    return TRUE;
+  }
+  void OnTimer(UINT_PTR) {
+    if (++ticks == 3) KillTimer(1);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CTickingDialog, CSettingsDialog)
+  ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+TEST_F(DialogFixture, ModelessDialogRunsBesideTheLoopWithItsTimer) {
+  CTickingDialog dialog;
+  ASSERT_TRUE(dialog.Create(kSettingsDialog));
+  EXPECT_TRUE(dialog.IsWindowVisible());
+  EXPECT_EQ(FocusId(), kNameEdit);
+  m_driver.Advance(250);
+  EXPECT_EQ(dialog.ticks, 2);
+  m_driver.Advance(1000);
+  EXPECT_EQ(dialog.ticks, 3);
+  // Escape ends a modeless dialog by hiding it; the window stays.
+  m_driver.PressKey(dialog.m_hWnd, VK_ESCAPE);
+  EXPECT_FALSE(dialog.IsWindowVisible());
+  EXPECT_TRUE(IsWindow(dialog.m_hWnd));
+}
+
+}  // namespace
