@@ -7,6 +7,7 @@
 
 #include "platform/ui/CWnd.h"
 #include "platform/ui/WindowTable.h"
+#include "platform/ui/commctrl/CommCtrl.h"
 #include "platform/ui/controls/ControlWindow.h"
 #include "platform/ui/dialogs/ControlKinds.h"
 #include "platform/ui/dialogs/DialogApi.h"
@@ -38,6 +39,9 @@ bool IsPlain(const CWnd* wnd) { return dynamic_cast<const CPlainControl*>(wnd) !
 }  // namespace
 
 HWND AfxCreateDialogControl(const ResourceDialogControl& control, HWND dialog, const RECT& pixels) {
+  // Templates name common controls by class; the program need not have
+  // registered them before its first dialog.
+  InitCommonControls();
   const char* className = control.className ? control.className : "";
   const DWORD style = (control.style | WS_CHILD) & ~WS_VISIBLE;
   const int width = pixels.right - pixels.left;

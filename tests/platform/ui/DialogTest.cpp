@@ -10,6 +10,8 @@
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/WindowApi.h"
+#include "platform/ui/commctrl/CommCtrl.h"
+#include "platform/ui/dialogs/DialogControls.h"
 #include "platform/ui/dialogs/MessageBox.h"
 
 namespace {
@@ -350,6 +352,17 @@ TEST_F(DialogFixture, ModelessDialogRunsBesideTheLoopWithItsTimer) {
   m_driver.PressKey(dialog.m_hWnd, VK_ESCAPE);
   EXPECT_FALSE(dialog.IsWindowVisible());
   EXPECT_TRUE(IsWindow(dialog.m_hWnd));
+}
+
+TEST_F(DialogFixture, TemplateControlsOfTheCommonClassesWorkWithoutRegistrationFirst) {
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, nullptr, "Host", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr));
+  const ResourceDialogControl progress{"msctls_progress32", "", 0, false, 50, kChild, 0, 0, 0, 0, 0, 0};
+  HWND bar = AfxCreateDialogControl(progress, host, RECT{5, 5, 105, 20});
+  ASSERT_NE(bar, nullptr);
+  SendMessage(bar, PBM_SETPOS, 40, 0);
+  EXPECT_EQ(SendMessage(bar, PBM_GETPOS, 0, 0), 40);
+  host.DestroyWindow();
 }
 
 }  // namespace
