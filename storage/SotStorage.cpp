@@ -8,6 +8,7 @@
 #include "storage/CCompoundStorage.h"
 #include "storage/CFileStream.h"
 #include "storage/CMemoryStream.h"
+#include "storage/CPackageStorage.h"
 #include "storage/CStorageBase.h"
 #include "storage/SotStorageStream.h"
 #include "storage/StorageLibraryData.h"
@@ -69,12 +70,10 @@ void SotStorage::OpenOnStream(CBinaryStream* stream) {
     return;
   }
   SetError(stream->GetError());
-  if (IsPackageStream(stream)) {
-    // Package storages are not offered by this library.
-    SetError(STG_E_NOT_SUPPORTED);
-    return;
-  }
-  m_engine = new CCompoundStorage(stream, false);
+  if (IsPackageStream(stream))
+    m_engine = new CPackageStorage(stream, false);
+  else
+    m_engine = new CCompoundStorage(stream, false);
   if (m_engine->IsRoot()) m_storageFlags |= FLAG_ROOT;
 }
 

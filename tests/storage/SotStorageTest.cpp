@@ -8,6 +8,7 @@
 #include "storage/CClassFactory.h"
 #include "storage/CCompoundStorage.h"
 #include "storage/CFileStream.h"
+#include "storage/CPackageStorage.h"
 #include "storage/CPropertySection.h"
 #include "storage/CPropertySet.h"
 #include "storage/CSotStorageServices.h"
@@ -283,8 +284,12 @@ TEST(SotStorage, PackageAndStorageFileTests) {
   EXPECT_TRUE(SotStorage::IsStorageFile(&zip));
   EXPECT_EQ(zip.Tell(), 2u);
   SotStorage package(&zip);
-  EXPECT_EQ(package.GetEngine(), nullptr);
-  EXPECT_EQ(package.GetError(), STG_E_NOT_SUPPORTED);
+  ASSERT_NE(package.GetEngine(), nullptr);
+  EXPECT_TRUE(package.GetEngine()->IsKindOfType(CPackageStorage::RuntimeType()));
+  EXPECT_EQ(package.GetError(), STG_OK);
+  CStorageInfoList elements;
+  package.ListElements(elements);
+  EXPECT_EQ(elements.Count(), 0u);
 
   CMemoryStream text(0, 64);
   text.Write("plain text, not a file of ours", 30);
