@@ -162,12 +162,10 @@ void SotStorage::ListElements(CStorageInfoList& list) {
   TakeError();
 }
 
-bool SotStorage::CopyElementTo(const CString& name, SotStorage& destination, const CString& newName) {
-  if (m_engine == nullptr || destination.m_engine == nullptr) {
-    SetError(STG_E_GENERAL);
-    return Ok();
-  }
-  m_engine->CopyElementTo(name, destination.m_engine, newName);
+// After an element went from this storage to destination: both take their
+// engine's error, and this one also reports the destination's unless it
+// failed itself or the destination's code counts as success.
+bool SotStorage::TakeTransferErrors(SotStorage& destination) {
   TakeError();
   destination.TakeError();
   if (m_error == STG_OK) {
@@ -175,6 +173,15 @@ bool SotStorage::CopyElementTo(const CString& name, SotStorage& destination, con
     m_error = (code & 0x80000000u) != 0 ? STG_OK : (code & 0x3FFFFFFFu);
   }
   return Ok();
+}
+
+bool SotStorage::CopyElementTo(const CString& name, SotStorage& destination, const CString& newName) {
+  if (m_engine == nullptr || destination.m_engine == nullptr) {
+    SetError(STG_E_GENERAL);
+    return Ok();
+  }
+  m_engine->CopyElementTo(name, destination.m_engine, newName);
+  return TakeTransferErrors(destination);
 }
 
 bool SotStorage::CopyTo(SotStorage& destination) {
@@ -248,13 +255,7 @@ bool SotStorage::MoveElementTo(const CString& name, SotStorage& destination, con
     return Ok();
   }
   m_engine->MoveTo(name, destination.m_engine, newName);
-  TakeError();
-  destination.TakeError();
-  if (m_error == STG_OK) {
-    const StorageError code = destination.m_error;
-    m_error = (code & 0x80000000u) != 0 ? STG_OK : (code & 0x3FFFFFFFu);
-  }
-  return Ok();
+  return TakeTransferErrors(destination);
 }
 
 CStorageInterface* SotStorage::OpenEngineStorage(const CString& name, StorageMode mode, StorageMode storageMode,

@@ -90,6 +90,7 @@ public:
 
 protected:
   void TakeError();
+  bool TakeTransferErrors(SotStorage& destination);
   // Open steps shared with the object-layer storage: the engine's error
   // before the open is dropped, and cleared again after it when there was none.
   CStorageInterface* OpenEngineStorage(const CString& name, StorageMode mode, StorageMode storageMode, bool package);
