@@ -1,0 +1,284 @@
+// The single-instance channel over QLocalServer, with a plain-socket client.
+#include "platform/ui/shell/CInstanceChannel.h"
+
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTimer>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+constexpr int kMaxOpenConnections = 8;
+// A client that connects and then stalls must not hold its slot for ever.
+constexpr int kConnectionTimeoutMs = 5000;
+constexpr char kAcknowledged = 1;
+constexpr char kRefused = 0;
+
+bool IsValidName(const std::string& name) {
+  if (name.empty() || name.size() > 64) return false;
+  for (unsigned char c : name)
+    if (!std::isalnum(c) && c != '.' && c != '-' && c != '_') return false;
+  return name != "." && name != "..";
+}
+
+// A folder we own that no one else may enter.
+bool IsPrivateFolder(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return false;
+  return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+}
+
+std::string FallbackFolder() {
+  std::string path = "/tmp/tessivo-" + std::to_string(geteuid());
+  if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return {};
+  if ((st.st_mode & 077) != 0 && chmod(path.c_str(), 0700) != 0) return {};
+  return path;
+}
+
+bool PeerIsSameUser(int fd) {
+  ucred cred {};
+  socklen_t size = sizeof(cred);
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0 || size != sizeof(cred)) return false;
+  return cred.uid == geteuid();
+}
+
+// Connects to the socket; the descriptor, or -1 with errno set.
+int ConnectTo(const std::string& path) {
+  sockaddr_un address {};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof(address.sun_path)) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+    int error = errno;
+    close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
+bool SendAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t sent = send(fd, data, size, MSG_NOSIGNAL);
+    if (sent < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += sent;
+    size -= static_cast<size_t>(sent);
+  }
+  return true;
+}
+
+}  // namespace
+
+struct CInstanceChannel::Impl {
+  std::string name;
+  QLocalServer* server = nullptr;
+  int openConnections = 0;
+  CommandHandler handler;
+  EnabledGate gate;
+
+  ~Impl() { delete server; }
+
+  void Answer(QLocalSocket* socket, char answer) {
+    socket->write(&answer, 1);
+    socket->flush();
+    socket->disconnectFromServer();
+  }
+
+  void OnNewConnection() {
+    while (server && server->hasPendingConnections()) {
+      QLocalSocket* socket = server->nextPendingConnection();
+      if (!socket) break;
+      if (openConnections >= kMaxOpenConnections || !PeerIsSameUser(static_cast<int>(socket->socketDescriptor()))) {
+        socket->abort();
+        socket->deleteLater();
+        continue;
+      }
+      ++openConnections;
+      auto buffer = std::make_shared<QByteArray>();
+      auto done = std::make_shared<bool>(false);
+      QObject::connect(socket, &QLocalSocket::readyRead, socket,
+                       [this, socket, buffer, done] { OnData(socket, *buffer, *done); });
+      QObject::connect(socket, &QObject::destroyed, [this] { --openConnections; });
+      QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+      QTimer::singleShot(kConnectionTimeoutMs, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+      });
+    }
+  }
+
+  void OnData(QLocalSocket* socket, QByteArray& buffer, bool& done) {
+    if (done) {
+      // Anything sent after a whole message is not ours to read.
+      socket->readAll();
+      return;
+    }
+    while (socket->bytesAvailable() > 0) {
+      qint64 wanted = 4 - buffer.size();
+      if (buffer.size() >= 4) {
+        std::uint32_t length = DeclaredLength(buffer);
+        if (length == 0 || length > kMaxCommandBytes) return Finish(socket, done, kRefused);
+        wanted = static_cast<qint64>(length) + 4 - buffer.size();
+      }
+      buffer.append(socket->read(wanted));
+      if (buffer.size() >= 4) {
+        std::uint32_t length = DeclaredLength(buffer);
+        if (length == 0 || length > kMaxCommandBytes) return Finish(socket, done, kRefused);
+        if (static_cast<std::uint32_t>(buffer.size() - 4) == length) {
+          if (socket->bytesAvailable() > 0) return Finish(socket, done, kRefused);
+          return Deliver(socket, done, buffer);
+        }
+      }
+    }
+  }
+
+  static std::uint32_t DeclaredLength(const QByteArray& buffer) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(buffer.constData());
+    return bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
+  }
+
+  void Finish(QLocalSocket* socket, bool& done, char answer) {
+    done = true;
+    Answer(socket, answer);
+  }
+
+  void Deliver(QLocalSocket* socket, bool& done, const QByteArray& buffer) {
+    std::string_view text(buffer.constData() + 4, static_cast<size_t>(buffer.size() - 4));
+    std::optional<DdeCommand> command = ParseDdeCommand(text);
+    if (!command) return Finish(socket, done, kRefused);
+    Finish(socket, done, kAcknowledged);
+    CString commandText(text.data(), static_cast<int>(text.size()));
+    // The handler may open documents or modal dialogs; let the socket's own
+    // signal return before that.
+    QMetaObject::invokeMethod(
+        server,
+        [this, commandText, parsed = *command] {
+          if (gate && !gate()) return;
+          if (handler) handler(commandText, parsed);
+        },
+        Qt::QueuedConnection);
+  }
+};
+
+CInstanceChannel::CInstanceChannel(std::string name) : m_impl(std::make_unique<Impl>()) {
+  m_impl->name = std::move(name);
+}
+
+CInstanceChannel::~CInstanceChannel() { Close(); }
+
+std::string CInstanceChannel::SocketFolder() {
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/') {
+    std::string folder = runtime;
+    if (IsPrivateFolder(folder)) return folder;
+  }
+  return FallbackFolder();
+}
+
+std::string CInstanceChannel::SocketPath(const std::string& name) {
+  if (!IsValidName(name)) return {};
+  std::string folder = SocketFolder();
+  if (folder.empty()) return {};
+  std::string path = folder + "/" + name + ".socket";
+  if (path.size() >= sizeof(sockaddr_un::sun_path)) return {};
+  return path;
+}
+
+CInstanceChannel::ListenResult CInstanceChannel::Listen() {
+  if (IsListening()) return ListenResult::Listening;
+  std::string path = SocketPath(m_impl->name);
+  if (path.empty()) return ListenResult::Failed;
+  auto server = std::make_unique<QLocalServer>();
+  server->setSocketOptions(QLocalServer::UserAccessOption);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0) {
+      int fd = ConnectTo(path);
+      if (fd >= 0) {
+        close(fd);
+        return ListenResult::AlreadyRunning;
+      }
+      // A full backlog means someone is there, only busy.
+      if (errno == EAGAIN) return ListenResult::AlreadyRunning;
+      if (errno != ECONNREFUSED && errno != ENOENT) return ListenResult::Failed;
+      // Nothing answers: a program that crashed left it behind.
+      if (unlink(path.c_str()) != 0 && errno != ENOENT) return ListenResult::Failed;
+    }
+    if (server->listen(QString::fromLocal8Bit(path.c_str()))) {
+      chmod(path.c_str(), 0600);
+      m_impl->server = server.release();
+      QObject::connect(m_impl->server, &QLocalServer::newConnection, m_impl->server,
+                       [impl = m_impl.get()] { impl->OnNewConnection(); });
+      return ListenResult::Listening;
+    }
+    // Another start may have bound it between our look and our listen.
+    if (server->serverError() != QAbstractSocket::AddressInUseError) return ListenResult::Failed;
+  }
+  return ListenResult::Failed;
+}
+
+void CInstanceChannel::Close() {
+  if (!m_impl->server) return;
+  m_impl->server->close();
+  delete m_impl->server;
+  m_impl->server = nullptr;
+}
+
+bool CInstanceChannel::IsListening() const { return m_impl->server && m_impl->server->isListening(); }
+
+void CInstanceChannel::SetCommandHandler(CommandHandler handler) { m_impl->handler = std::move(handler); }
+
+void CInstanceChannel::SetEnabledGate(EnabledGate gate) { m_impl->gate = std::move(gate); }
+
+CInstanceChannel::SendResult CInstanceChannel::Send(const std::string& name, const CString& commandText,
+                                                    int timeoutMs) {
+  if (commandText.GetLength() <= 0 || static_cast<size_t>(commandText.GetLength()) > kMaxCommandBytes)
+    return SendResult::Refused;
+  std::string path = SocketPath(name);
+  if (path.empty()) return SendResult::Failed;
+  int fd = ConnectTo(path);
+  if (fd < 0) return (errno == ENOENT || errno == ECONNREFUSED) ? SendResult::NoInstance : SendResult::Failed;
+  auto result = SendResult::Failed;
+  std::uint32_t length = static_cast<std::uint32_t>(commandText.GetLength());
+  char header[4] = {static_cast<char>(length & 0xff), static_cast<char>((length >> 8) & 0xff),
+                    static_cast<char>((length >> 16) & 0xff), static_cast<char>((length >> 24) & 0xff)};
+  if (PeerIsSameUser(fd) && SendAll(fd, header, sizeof(header)) &&
+      SendAll(fd, static_cast<const char*>(commandText), static_cast<size_t>(length))) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) break;
+      pollfd waitFor{fd, POLLIN, 0};
+      int ready = poll(&waitFor, 1, static_cast<int>(left.count()));
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) break;
+      char answer = 0;
+      ssize_t got = read(fd, &answer, 1);
+      if (got < 0 && errno == EINTR) continue;
+      result = (got == 1 && answer == kAcknowledged) ? SendResult::Acknowledged : SendResult::Refused;
+      break;
+    }
+  }
+  close(fd);
+  return result;
+}
