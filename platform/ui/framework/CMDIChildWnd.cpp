@@ -1,0 +1,93 @@
+// MDI child frames: creation inside the main frame, activation, and the
+// document type's menu and keys.
+#include "platform/ui/framework/CMDIChildWnd.h"
+
+#include "platform/ui/Accelerators.h"
+#include "platform/ui/framework/CCreateContext.h"
+#include "platform/ui/framework/CDocTemplate.h"
+#include "platform/ui/framework/CMDIFrameWnd.h"
+#include "platform/ui/framework/CView.h"
+#include "platform/ui/framework/CWinApp.h"
+
+IMPLEMENT_DYNCREATE(CMDIChildWnd, CFrameWnd)
+
+BEGIN_MESSAGE_MAP(CMDIChildWnd, CFrameWnd)
+  ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+BOOL CMDIChildWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreateContext* context) {
+  m_pMDIFrame = dynamic_cast<CMDIFrameWnd*>(parent ? parent : AfxGetMainWnd());
+  if (!m_pMDIFrame || !m_pMDIFrame->m_hWndMDIClient) return FALSE;
+  m_nIDHelp = resourceId;
+  m_dwFrameStyle = style & (FWS_ADDTOTITLE | FWS_PREFIXTITLE);
+  if (context && context->m_pNewDocTemplate) {
+    m_hMenuShared = context->m_pNewDocTemplate->m_hMenuShared;
+    m_hAccelShared = context->m_pNewDocTemplate->m_hAccelTable;
+  }
+  const CRect rect = m_pMDIFrame->NextChildRect();
+  const DWORD windowStyle = (style & ~(FWS_ADDTOTITLE | FWS_PREFIXTITLE | WS_POPUP | WS_VISIBLE)) | WS_CHILD |
+                            WS_CLIPSIBLINGS;
+  if (!CreateEx(WS_EX_MDICHILD, nullptr, "", windowStyle, rect.left, rect.top, rect.Width(), rect.Height(),
+                m_pMDIFrame->m_hWndMDIClient, nullptr, context)) {
+    return FALSE;
+  }
+  m_pMDIFrame->AddChild(this);
+  return TRUE;
+}
+
+void CMDIChildWnd::MDIActivate() {
+  if (m_pMDIFrame) m_pMDIFrame->MDIActivate(this);
+}
+
+void CMDIChildWnd::MDIMaximize() {
+  if (m_pMDIFrame) m_pMDIFrame->MDIMaximize(this);
+}
+
+void CMDIChildWnd::MDIRestore() {
+  if (m_pMDIFrame) m_pMDIFrame->MDIRestore(this);
+}
+
+void CMDIChildWnd::ActivateFrame(int cmdShow) {
+  if (cmdShow == -1 || cmdShow == SW_SHOW || cmdShow == SW_SHOWNORMAL) cmdShow = SW_SHOW;
+  if (cmdShow == SW_SHOWMAXIMIZED && m_pMDIFrame) m_pMDIFrame->MDIMaximize(this);
+  ShowWindow(cmdShow == SW_SHOWMAXIMIZED ? SW_SHOW : cmdShow);
+  MDIActivate();
+}
+
+void CMDIChildWnd::OnMDIActivate(BOOL activate, CWnd* activateWnd, CWnd*) {
+  CView* view = GetActiveView();
+  if (activate) {
+    if (m_pMDIFrame) m_pMDIFrame->OnUpdateFrameMenu(m_hMenuShared);
+    if (view) view->OnActivateView(TRUE, view, view);
+  } else {
+    if (view) view->OnActivateView(FALSE, view, view);
+    if (m_pMDIFrame && !activateWnd) m_pMDIFrame->OnUpdateFrameMenu(nullptr);
+  }
+}
+
+void CMDIChildWnd::OnUpdateFrameTitle(BOOL addToTitle) {
+  CFrameWnd::OnUpdateFrameTitle(addToTitle);
+  if (m_pMDIFrame && m_pMDIFrame->MDIGetActive() == this) m_pMDIFrame->OnUpdateFrameTitle(addToTitle);
+}
+
+BOOL CMDIChildWnd::OnCmdMsg(UINT nID, int nCode, void* extra, AFX_CMDHANDLERINFO* handlerInfo) {
+  // The main frame asks the application after its own handlers.
+  if (CView* view = GetActiveView(); view && view->OnCmdMsg(nID, nCode, extra, handlerInfo)) return TRUE;
+  return CWnd::OnCmdMsg(nID, nCode, extra, handlerInfo);
+}
+
+BOOL CMDIChildWnd::PreTranslateMessage(MSG* msg) {
+  if (msg && m_hAccelShared && msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST) {
+    // The command goes to the main frame, which routes it to the active child.
+    const HWND target = m_pMDIFrame ? m_pMDIFrame->GetSafeHwnd() : m_hWnd;
+    return ::TranslateAccelerator(target, m_hAccelShared, msg) ? TRUE : FALSE;
+  }
+  return FALSE;
+}
+
+void CMDIChildWnd::OnDestroy() {
+  // The template's menu and keys are shared: nothing of them is freed here.
+  if (m_pMDIFrame) m_pMDIFrame->RemoveChild(this);
+}
+
+void CMDIChildWnd::PostNcDestroy() { delete this; }

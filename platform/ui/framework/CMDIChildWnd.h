@@ -1,0 +1,44 @@
+// A document's frame inside the main frame's client area, carrying its
+// document type's menu and accelerators.
+#pragma once
+
+#include "platform/ui/framework/CFrameWnd.h"
+
+class CMDIFrameWnd;
+
+class CMDIChildWnd : public CFrameWnd {
+  DECLARE_DYNCREATE(CMDIChildWnd)
+
+ public:
+  CMDIChildWnd() = default;
+
+  // Creates the child in the main frame's client area (parent, or the
+  // application's main window); the menu and accelerators are the
+  // template's of the creation context.
+  BOOL LoadFrame(UINT resourceId, DWORD style = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, CWnd* parent = nullptr,
+                 CCreateContext* context = nullptr) override;
+
+  CMDIFrameWnd* GetMDIFrame() const { return m_pMDIFrame; }
+  void MDIActivate();
+  void MDIMaximize();
+  void MDIRestore();
+  void MDIDestroy() { DestroyWindow(); }
+
+  void ActivateFrame(int cmdShow = -1) override;
+  // Called as the child becomes active or stops being active.
+  virtual void OnMDIActivate(BOOL activate, CWnd* activateWnd, CWnd* deactivateWnd);
+  void OnUpdateFrameTitle(BOOL addToTitle) override;
+  BOOL OnCmdMsg(UINT nID, int nCode, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
+  BOOL PreTranslateMessage(MSG* msg) override;
+  void PostNcDestroy() override;
+
+  HMENU m_hMenuShared = nullptr;
+  HACCEL m_hAccelShared = nullptr;
+
+ protected:
+  void OnDestroy();
+
+  CMDIFrameWnd* m_pMDIFrame = nullptr;
+
+  DECLARE_MESSAGE_MAP()
+};

@@ -1,0 +1,12 @@
+// The framework's own texts: the string table's when the program's
+// resources carry the id, else the framework's built-in text.
+#pragma once
+
+#include "platform/base/CString.h"
+
+CString AfxFrameworkString(UINT id);
+// Replaces every "%1" of the text of id by arg.
+CString AfxFormatFrameworkString1(UINT id, const char* arg);
+// The application's message box with the framework text of id.
+int AfxFrameworkMessageBox(UINT id, UINT type);
+int AfxFrameworkMessageBox(UINT id, const char* arg, UINT type);

@@ -1,0 +1,133 @@
+// MDI: child frames per document, activation switching the menu bar to
+// the document type's, the Window menu's list, and arranging children.
+#include "platform/ui/framework/CMDIChildWnd.h"
+#include "platform/ui/framework/CMDIFrameWnd.h"
+#include "tests/platform/ui/FrameworkFixture.h"
+
+namespace fw {
+namespace {
+
+class FrameworkMdi : public FrameworkTest {
+ protected:
+  FrameworkMdi() {
+    m_note = new CMultiDocTemplate(kNoteTypeId, RUNTIME_CLASS(CNoteDoc), RUNTIME_CLASS(CMDIChildWnd),
+                                   RUNTIME_CLASS(CNoteView));
+    m_sketch = new CMultiDocTemplate(kSketchTypeId, RUNTIME_CLASS(CNoteDoc), RUNTIME_CLASS(CMDIChildWnd),
+                                     RUNTIME_CLASS(CNoteView));
+    m_app.AddDocTemplate(m_note);
+    m_app.AddDocTemplate(m_sketch);
+    m_main = new CMDIFrameWnd;
+    if (m_main->LoadFrame(kMainFrameId)) m_app.m_pMainWnd = m_main;
+  }
+  static CMDIChildWnd* ChildOf(CDocument* document) {
+    CView* view = FirstView(document);
+    return view ? dynamic_cast<CMDIChildWnd*>(view->GetParentFrame()) : nullptr;
+  }
+  std::string FirstMenuTitle() const {
+    char text[64] = {};
+    GetMenuString(GetMenu(m_main->GetSafeHwnd()), 0, text, sizeof text, MF_BYPOSITION);
+    return text;
+  }
+
+  CMultiDocTemplate* m_note;
+  CMultiDocTemplate* m_sketch;
+  CMDIFrameWnd* m_main;
+};
+
+TEST_F(FrameworkMdi, ActivationSwitchesTheDocumentTypesMenu) {
+  ASSERT_EQ(m_app.m_pMainWnd, m_main);
+  EXPECT_EQ(GetMenu(m_main->GetSafeHwnd()), m_main->GetDefaultMenu());
+  CDocument* note = m_note->OpenDocumentFile(nullptr);
+  CDocument* sketch = m_sketch->OpenDocumentFile(nullptr);
+  ASSERT_NE(note, nullptr);
+  ASSERT_NE(sketch, nullptr);
+  EXPECT_STREQ(note->GetTitle(), "Note1");
+  EXPECT_EQ(m_main->MDIGetActive(), ChildOf(sketch));
+  EXPECT_EQ(GetMenu(m_main->GetSafeHwnd()), m_sketch->m_hMenuShared);
+  EXPECT_EQ(FirstMenuTitle(), "&Sketch");
+  EXPECT_STREQ(m_driver.WindowText(m_main->GetSafeHwnd()), "Test App - Sketch1");
+
+  m_main->MDIActivate(ChildOf(note));
+  EXPECT_EQ(GetMenu(m_main->GetSafeHwnd()), m_note->m_hMenuShared);
+  EXPECT_EQ(m_main->GetActiveDocument(), note);
+  EXPECT_STREQ(m_driver.WindowText(m_main->GetSafeHwnd()), "Test App - Note1");
+
+  // Commands go to the active child's view and document first.
+  Log().clear();
+  SendMessage(m_main->GetSafeHwnd(), WM_COMMAND, kViewCommand, 0);
+  EXPECT_EQ(Log(), std::vector<std::string>{"view"});
+
+  ChildOf(note)->DestroyWindow();
+  EXPECT_EQ(m_main->MDIGetActive(), ChildOf(sketch));
+  EXPECT_EQ(GetMenu(m_main->GetSafeHwnd()), m_sketch->m_hMenuShared);
+  m_app.CloseAllDocuments(FALSE);
+  EXPECT_EQ(LiveDocuments(), 0);
+  EXPECT_EQ(m_main->MDIGetActive(), nullptr);
+  EXPECT_EQ(GetMenu(m_main->GetSafeHwnd()), m_main->GetDefaultMenu());
+}
+
+TEST_F(FrameworkMdi, WindowMenuListsTheChildrenAndActivates) {
+  CDocument* first = m_note->OpenDocumentFile(nullptr);
+  CDocument* second = m_note->OpenDocumentFile(nullptr);
+  ASSERT_NE(second, nullptr);
+  HMENU window = m_main->GetWindowMenuPopup(GetMenu(m_main->GetSafeHwnd()));
+  ASSERT_NE(window, nullptr);
+  SendMessage(m_main->GetSafeHwnd(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(window), 2);
+  const std::vector<std::string> expected{"&Cascade", "&Tile", "", "&1 Note1", "&2 Note2"};
+  EXPECT_EQ(MenuTexts(window), expected);
+  EXPECT_TRUE(GetMenuState(window, AFX_IDM_FIRST_MDICHILD + 1, MF_BYCOMMAND) & MF_CHECKED);
+
+  SendMessage(m_main->GetSafeHwnd(), WM_COMMAND, AFX_IDM_FIRST_MDICHILD, 0);
+  EXPECT_EQ(m_main->MDIGetActive(), ChildOf(first));
+  m_main->MDINext();
+  EXPECT_EQ(m_main->MDIGetActive(), ChildOf(second));
+  m_main->MDIPrev();
+  EXPECT_EQ(m_main->MDIGetActive(), ChildOf(first));
+}
+
+TEST_F(FrameworkMdi, ArrangesAndMaximisesChildren) {
+  CDocument* first = m_note->OpenDocumentFile(nullptr);
+  CDocument* second = m_note->OpenDocumentFile(nullptr);
+  CRect client;
+  m_main->GetMDIClient()->GetClientRect(&client);
+
+  m_main->MDITile(MDITILE_VERTICAL);
+  CRect a;
+  CRect b;
+  ChildOf(first)->GetWindowRect(&a);
+  ChildOf(second)->GetWindowRect(&b);
+  EXPECT_EQ(a.Width() + b.Width(), client.Width());
+  EXPECT_EQ(a.Height(), client.Height());
+  EXPECT_EQ(b.left, a.right);
+
+  m_main->MDIMaximize(ChildOf(first));
+  BOOL maximized = FALSE;
+  EXPECT_EQ(m_main->MDIGetActive(&maximized), ChildOf(first));
+  EXPECT_TRUE(maximized);
+  ChildOf(first)->GetClientRect(&a);
+  EXPECT_EQ(a.Size(), client.Size());
+  m_main->MDIActivate(ChildOf(second));
+  EXPECT_TRUE(ChildOf(second)->IsZoomed()) << "the maximised state passes to the newly active child";
+
+  m_main->MDICascade();
+  m_main->MDIGetActive(&maximized);
+  EXPECT_FALSE(maximized);
+  ChildOf(first)->GetWindowRect(&a);
+  ChildOf(second)->GetWindowRect(&b);
+  EXPECT_NE(a.TopLeft(), b.TopLeft());
+}
+
+TEST_F(FrameworkMdi, OpeningByTypeAndAlreadyOpenFiles) {
+  const std::string path = PathOf("s.tsk");
+  CDocument* sketch = m_sketch->OpenDocumentFile(nullptr);
+  ASSERT_TRUE(sketch->DoSave(path.c_str()));
+  EXPECT_EQ(m_app.OpenDocumentFile(path.c_str()), sketch);
+  m_app.CloseAllDocuments(FALSE);
+  CDocument* reopened = m_app.OpenDocumentFile(path.c_str());
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(reopened->GetDocTemplate(), m_sketch) << "the extension picks the template";
+  EXPECT_EQ(m_app.GetOpenDocumentCount(), 1);
+}
+
+}  // namespace
+}  // namespace fw

@@ -1,0 +1,55 @@
+// The application's start and loop: InitInstance, idle processing while
+// the queue is empty, and the end of the program when the main frame goes.
+#include "tests/platform/ui/FrameworkFixture.h"
+
+namespace fw {
+namespace {
+
+class CLoopApp : public CWinApp {
+ public:
+  BOOL InitInstance() override {
+    auto* frame = new CFrameWnd;
+    if (!frame->LoadFrame(kMainFrameId)) return FALSE;
+    m_pMainWnd = frame;
+    CCommandLineInfo info;
+    ParseCommandLine(info);
+    m_command = info.m_nShellCommand;
+    // Closing the frame is the first thing the loop will find to do.
+    frame->PostMessage(WM_CLOSE);
+    return TRUE;
+  }
+  BOOL OnIdle(LONG count) override {
+    m_idleCounts.push_back(count);
+    return CWinApp::OnIdle(count);
+  }
+  int ExitInstance() override {
+    m_exited = true;
+    return CWinApp::ExitInstance() + 40;
+  }
+
+  std::vector<LONG> m_idleCounts;
+  CCommandLineInfo::ShellCommand m_command = CCommandLineInfo::FileNothing;
+  bool m_exited = false;
+};
+
+TEST(FrameworkRunLoop, RunsUntilTheMainFrameCloses) {
+  UiTestDriver driver;
+  ScopedRegistryStore registry;
+  AfxSetResourceTables(&TestResources());
+  CLoopApp app;
+  EXPECT_EQ(AfxGetApp(), &app);
+  const char* argv[] = {"tessivo", "/dde"};
+  EXPECT_EQ(AfxWinMain(2, argv), 40);
+  EXPECT_TRUE(app.m_exited);
+  EXPECT_EQ(app.m_command, CCommandLineInfo::FileDDE);
+  EXPECT_EQ(app.m_pMainWnd, nullptr);
+  EXPECT_EQ(AfxGetMainWnd(), nullptr);
+  ASSERT_GE(app.m_idleCounts.size(), 2u);
+  EXPECT_EQ(app.m_idleCounts[0], 0);
+  EXPECT_EQ(app.m_idleCounts[1], 1) << "idle goes on while OnIdle asks for more";
+  EXPECT_FALSE(app.IsRunning());
+  AfxSetResourceTables(nullptr);
+}
+
+}  // namespace
+}  // namespace fw
