@@ -351,36 +351,17 @@ CString CRtfDocument::GetBytes(UINT defaultCodePage) const {
   return CString(std::string_view(bytes));
 }
 
-int CRtfDocument::BytePosition(int position, UINT defaultCodePage) const {
+// Walks the text character by character, counting positions and bytes in
+// each run's code page, until stop(characters, bytes, width of the next
+// character in bytes) says so; a paragraph mark counts one of each. Returns
+// the counts where it stopped, or at the end.
+template <typename Stop>
+std::pair<int, int> CRtfDocument::WalkPositions(UINT defaultCodePage, Stop stop) const {
   int characters = 0;
   int bytes = 0;
   for (std::size_t i = 0; i < m_paragraphs.size(); ++i) {
     if (i > 0) {
-      if (characters >= position) return bytes;
-      ++characters;
-      ++bytes;
-    }
-    for (const RichTextRun& run : m_paragraphs[i].runs) {
-      const UINT page = RichCharsetCodePage(run.format.charset, defaultCodePage);
-      const std::u16string_view text = run.text;
-      for (std::size_t k = 0; k < text.size();) {
-        if (characters >= position) return bytes;
-        const std::size_t units = CharUnits(text, k);
-        bytes += ByteLengthOf(text.substr(k, units), page);
-        characters += static_cast<int>(units);
-        k += units;
-      }
-    }
-  }
-  return bytes;
-}
-
-int CRtfDocument::CharPosition(int bytePosition, UINT defaultCodePage) const {
-  int characters = 0;
-  int bytes = 0;
-  for (std::size_t i = 0; i < m_paragraphs.size(); ++i) {
-    if (i > 0) {
-      if (bytes >= bytePosition) return characters;
+      if (stop(characters, bytes, 1)) return {characters, bytes};
       ++characters;
       ++bytes;
     }
@@ -390,15 +371,27 @@ int CRtfDocument::CharPosition(int bytePosition, UINT defaultCodePage) const {
       for (std::size_t k = 0; k < text.size();) {
         const std::size_t units = CharUnits(text, k);
         const int width = ByteLengthOf(text.substr(k, units), page);
-        // A byte position inside a character stands for that character.
-        if (bytes + width > bytePosition) return characters;
+        if (stop(characters, bytes, width)) return {characters, bytes};
         bytes += width;
         characters += static_cast<int>(units);
         k += units;
       }
     }
   }
-  return characters;
+  return {characters, bytes};
+}
+
+int CRtfDocument::BytePosition(int position, UINT defaultCodePage) const {
+  return WalkPositions(defaultCodePage, [position](int characters, int, int) { return characters >= position; })
+      .second;
+}
+
+int CRtfDocument::CharPosition(int bytePosition, UINT defaultCodePage) const {
+  // A byte position inside a character stands for that character; a
+  // paragraph mark is one byte, so the same test serves it.
+  return WalkPositions(defaultCodePage,
+                       [bytePosition](int, int bytes, int width) { return bytes + width > bytePosition; })
+      .first;
 }
 
 template <typename Visit>

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <string>
-#include <utility>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/base/CString.h"
@@ -160,6 +160,8 @@ class CRtfDocument {
   std::pair<int, int> SplitAt(int position);
   template <typename Visit>
   void ForEachRunIn(int start, int end, Visit visit) const;
+  template <typename Stop>
+  std::pair<int, int> WalkPositions(UINT defaultCodePage, Stop stop) const;
 
   std::vector<RichTextParagraph> m_paragraphs;
 };
