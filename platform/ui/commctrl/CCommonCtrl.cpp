@@ -9,10 +9,6 @@ CCommonCtrl::~CCommonCtrl() {
   if (IsWindow(m_hWnd)) DestroyWindow();
 }
 
-LRESULT CCommonCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  return AfxCommonControlProc(m_hWnd, message, wParam, lParam);
-}
-
 BOOL CCommonCtrl::CreateControl(LPCTSTR className, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   InitCommonControls();
   return CWnd::Create(className, nullptr, style, rect, parent, id);

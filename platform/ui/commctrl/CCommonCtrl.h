@@ -12,7 +12,6 @@ class CCommonCtrl : public CWnd {
   // Destroys the window while the object still routes to the control.
   ~CCommonCtrl() override;
 
-  LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  protected:
   BOOL CreateControl(LPCTSTR className, DWORD style, const RECT& rect, CWnd* parent, UINT id);

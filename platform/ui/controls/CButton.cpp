@@ -28,10 +28,6 @@ void CButton::Click() { SendMessage(BM_CLICK); }
 
 void CButton::DrawItem(LPDRAWITEMSTRUCT) {}
 
-LRESULT CButton::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  return AfxControlWindowProc(m_hWnd, message, wParam, lParam);
-}
-
 BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   if (message != WM_DRAWITEM) return CWnd::OnChildNotify(message, wParam, lParam, result);
   DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));

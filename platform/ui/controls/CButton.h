@@ -23,6 +23,5 @@ class CButton : public CWnd {
   // BS_OWNERDRAW buttons whose parent leaves WM_DRAWITEM to them.
   virtual void DrawItem(LPDRAWITEMSTRUCT item);
 
-  LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 };

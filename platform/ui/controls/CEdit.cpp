@@ -74,6 +74,3 @@ int CEdit::CharFromPos(CPoint point) const {
       SendMessage(EM_CHARFROMPOS, 0, MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y))));
 }
 
-LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  return AfxControlWindowProc(m_hWnd, message, wParam, lParam);
-}

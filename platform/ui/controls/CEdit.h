@@ -40,6 +40,4 @@ class CEdit : public CWnd {
   DWORD GetMargins() const;
   CPoint PosFromChar(UINT index) const;
   int CharFromPos(CPoint point) const;
-
-  LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };

@@ -49,6 +49,5 @@ class CListBox : public CWnd {
   virtual int CompareItem(LPCOMPAREITEMSTRUCT item);
   virtual void DeleteItem(LPDELETEITEMSTRUCT item);
 
-  LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 };

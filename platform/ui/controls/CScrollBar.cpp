@@ -35,6 +35,3 @@ int CScrollBar::GetScrollLimit() {
   return info.nMax - std::max(static_cast<int>(info.nPage) - 1, 0);
 }
 
-LRESULT CScrollBar::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  return AfxControlWindowProc(m_hWnd, message, wParam, lParam);
-}

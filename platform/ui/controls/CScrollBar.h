@@ -17,6 +17,4 @@ class CScrollBar : public CWnd {
   BOOL SetScrollInfo(LPSCROLLINFO info, BOOL redraw = TRUE);
   BOOL GetScrollInfo(LPSCROLLINFO info, UINT mask = SIF_ALL);
   int GetScrollLimit();
-
-  LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };

@@ -26,10 +26,6 @@ HENHMETAFILE CStatic::GetEnhMetaFile() const {
 
 void CStatic::DrawItem(LPDRAWITEMSTRUCT) {}
 
-LRESULT CStatic::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  return AfxControlWindowProc(m_hWnd, message, wParam, lParam);
-}
-
 BOOL CStatic::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   if (message != WM_DRAWITEM) return CWnd::OnChildNotify(message, wParam, lParam, result);
   DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));

@@ -19,6 +19,5 @@ class CStatic : public CWnd {
   // SS_OWNERDRAW statics whose parent leaves WM_DRAWITEM to them.
   virtual void DrawItem(LPDRAWITEMSTRUCT item);
 
-  LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 };

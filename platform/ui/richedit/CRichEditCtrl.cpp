@@ -20,10 +20,6 @@ BOOL CRichEditCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
   return CWnd::Create("RICHEDIT", nullptr, style, rect, parent, id);
 }
 
-LRESULT CRichEditCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  return AfxRichEditWindowProc(m_hWnd, message, wParam, lParam);
-}
-
 void CRichEditCtrl::GetSel(CHARRANGE& range) const { SendMessage(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range)); }
 
 void CRichEditCtrl::GetSel(long& start, long& end) const {

@@ -103,6 +103,4 @@ class CRichEditCtrl : public CWnd {
   // Streams (SF_TEXT, SF_UNICODE, SF_RTF, SFF_SELECTION)
   long StreamIn(int format, EDITSTREAM& stream);
   long StreamOut(int format, EDITSTREAM& stream);
-
-  LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
