@@ -11,6 +11,7 @@
 #include "platform/ui/Cursors.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/dialogs/CFileDialog.h"
+#include "platform/ui/dialogs/CPrintDialog.h"
 #include "platform/ui/dialogs/DialogApi.h"
 #include "platform/ui/dialogs/MessageBox.h"
 #include "platform/ui/framework/CDocTemplate.h"
@@ -53,7 +54,14 @@ CWinApp::CWinApp(LPCTSTR appName) {
     AfxSetAppName(appName);  // the caption of the program's message boxes
   }
   g_app = this;
+  // Printing asks through the framework's print dialog unless a program
+  // installs its own.
+  AfxInstallPrintDialog();
 }
+
+void CWinApp::OnFilePrintSetup() { AfxOnFilePrintSetup(); }
+
+INT_PTR CWinApp::DoPrintDialog(CPrintDialog* dialog) { return AfxDoPrintDialog(dialog); }
 
 CWinApp::~CWinApp() {
   if (m_hDevMode) GlobalFree(m_hDevMode);

@@ -12,6 +12,7 @@
 #include "platform/ui/framework/CWinThread.h"
 
 class CDocTemplate;
+class CPrintDialog;
 class CDocument;
 
 class CWinApp : public CWinThread {
@@ -82,6 +83,12 @@ class CWinApp : public CWinThread {
 
   void OnFileNew();
   void OnFileOpen();
+  // File > Print Setup: the print dialog in setup mode, keeping the choice
+  // as the application's printer.
+  void OnFilePrintSetup();
+  // The print dialog starting from the application's printer; the choice
+  // becomes the application's printer when the user confirms it.
+  INT_PTR DoPrintDialog(CPrintDialog* dialog);
   void OnAppExit();
   BOOL OnOpenRecentFile(UINT id);
   void OnUpdateRecentFileMenu(CCmdUI* cmdUI);

@@ -47,6 +47,10 @@ class FrameworkPrint : public FrameworkTest {
     m_view = dynamic_cast<CPagesView*>(static_cast<CFrameWnd*>(m_app.m_pMainWnd)->GetActiveView());
     if (m_view) m_view->m_output = PathOf("out.pdf");
   }
+  // The user confirms the next print dialog as it opens.
+  void ConfirmPrintDialog() {
+    m_driver.AnswerNext(UiTestDriver::Prompt::ModalDialog, [](HWND, const CString&) -> INT_PTR { return IDOK; });
+  }
   // The page count pdfinfo reports, or -1 without pdfinfo.
   int PdfPages(const std::string& path) const {
     const std::string command = "pdfinfo '" + path + "' 2>/dev/null | grep '^Pages:' | tr -dc 0-9 > '" +
@@ -60,6 +64,7 @@ class FrameworkPrint : public FrameworkTest {
 
 TEST_F(FrameworkPrint, PrintsEveryPageToThePdfPrinter) {
   ASSERT_NE(m_view, nullptr);
+  ConfirmPrintDialog();
   m_view->OnFilePrint();
   const std::vector<std::string> expected{"begin", "page 1", "page 2", "end"};
   EXPECT_EQ(m_view->m_events, expected);
@@ -73,6 +78,7 @@ TEST_F(FrameworkPrint, PrintsEveryPageToThePdfPrinter) {
 TEST_F(FrameworkPrint, PageRangesAndUnknownLengths) {
   ASSERT_NE(m_view, nullptr);
   m_view->m_from = 2;
+  ConfirmPrintDialog();
   m_view->OnFilePrint();
   EXPECT_EQ(m_view->m_events, (std::vector<std::string>{"begin", "page 2", "end"}));
 
@@ -80,6 +86,7 @@ TEST_F(FrameworkPrint, PageRangesAndUnknownLengths) {
   m_view->m_events.clear();
   m_view->m_from = 0;
   m_view->m_pageCount = 0;
+  ConfirmPrintDialog();
   m_view->OnFilePrint();
   EXPECT_EQ(m_view->m_events, (std::vector<std::string>{"begin", "page 1", "end"}));
 }
