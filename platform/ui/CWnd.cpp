@@ -108,6 +108,7 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD 
   record->exStyle = cs.dwExStyle;
   record->windowClass = *windowClass;
   record->rect = RECT{cs.x, cs.y, cs.x + std::max(0, cs.cx), cs.y + std::max(0, cs.cy)};
+  record->client = RECT{0, 0, record->Width(), record->Height()};
   if (style & WS_CHILD) {
     record->parent = cs.hwndParent;
     record->id = static_cast<UINT>(reinterpret_cast<UINT_PTR>(cs.hMenu));
@@ -133,7 +134,10 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD 
     if ((style & WS_POPUP) && !(style & WS_CAPTION)) flags |= Qt::FramelessWindowHint;
   }
   r.widget = ui::CreateWidgetFor(r, parentWidget, flags);
-  r.widget->setGeometry(r.rect.left, r.rect.top, r.Width(), r.Height());
+  ui::RecalcClient(r);
+  if (!ui::Find(hwnd)) return FALSE;
+  const RECT geometry = ui::WidgetGeometry(r);
+  r.widget->setGeometry(geometry.left, geometry.top, geometry.right - geometry.left, geometry.bottom - geometry.top);
   if (style & WS_DISABLED) r.widget->setEnabled(false);
   r.text = windowName ? windowName : "";
   if (!(style & WS_CHILD)) ::SetWindowText(hwnd, r.text);
@@ -147,8 +151,11 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD 
   }
   if (!ui::Find(hwnd)) return FALSE;
   ui::Find(hwnd)->created = true;
-  ::SendMessage(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<WORD>(r.Width()), static_cast<WORD>(r.Height())));
-  ::SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(r.rect.left), static_cast<WORD>(r.rect.top)));
+  ::SendMessage(hwnd, WM_SIZE, SIZE_RESTORED,
+                MAKELPARAM(static_cast<WORD>(r.ClientWidth()), static_cast<WORD>(r.ClientHeight())));
+  if (!ui::Find(hwnd)) return FALSE;
+  ::SendMessage(hwnd, WM_MOVE, 0,
+                MAKELPARAM(static_cast<WORD>(r.rect.left + r.client.left), static_cast<WORD>(r.rect.top + r.client.top)));
   if (ui::Find(hwnd) && (style & WS_VISIBLE)) {
     int command = SW_SHOW;
     if (style & WS_MAXIMIZE) command = SW_SHOWMAXIMIZED;
@@ -504,6 +511,7 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!r) return 0;
   LRESULT result = 0;
   if (ui::DefaultTextMessage(*r, message, wParam, lParam, &result)) return result;
+  if (ui::DefaultNonClientMessage(*r, message, wParam, lParam, &result)) return result;
   switch (message) {
     case WM_PAINT: {
       PAINTSTRUCT ps{};
@@ -514,7 +522,7 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND: {
       HBRUSH brush = ClassBrush(*r);
       if (!brush) return 0;
-      RECT client{0, 0, r->Width(), r->Height()};
+      RECT client{0, 0, r->ClientWidth(), r->ClientHeight()};
       FillRect(reinterpret_cast<HDC>(wParam), &client, brush);
       return 1;
     }

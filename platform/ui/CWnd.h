@@ -7,10 +7,13 @@
 #include "platform/base/CString.h"
 #include "platform/ui/CCmdTarget.h"
 #include "platform/ui/MessageLoop.h"
+#include "platform/ui/SystemMetrics.h"
 #include "platform/ui/Timers.h"
 #include "platform/ui/WindowApi.h"
+#include "platform/ui/controls/ControlTypes.h"
 
 class CDC;
+class CMenu;
 class CRgn;
 struct CCreateContext;
 
@@ -132,6 +135,42 @@ class CWnd : public CCmdTarget {
   HANDLE GetProp(LPCTSTR name) const;
   HANDLE RemoveProp(LPCTSTR name);
 
+  // The window's standard scroll bars (SB_HORZ, SB_VERT) or, for a scroll
+  // bar control, SB_CTL.
+  int SetScrollInfo(int bar, LPSCROLLINFO info, BOOL redraw = TRUE);
+  BOOL GetScrollInfo(int bar, LPSCROLLINFO info, UINT mask = SIF_ALL);
+  int SetScrollPos(int bar, int pos, BOOL redraw = TRUE);
+  int GetScrollPos(int bar) const;
+  void SetScrollRange(int bar, int minPos, int maxPos, BOOL redraw = TRUE);
+  void GetScrollRange(int bar, int* minPos, int* maxPos) const;
+  void ShowScrollBar(UINT bar, BOOL show = TRUE);
+  BOOL EnableScrollBar(int bar, UINT arrows = ESB_ENABLE_BOTH);
+  int GetScrollLimit(int bar);
+
+  // Takes over an existing window: its messages come to this object.
+  BOOL SubclassWindow(HWND window);
+  BOOL SubclassDlgItem(UINT id, CWnd* parent);
+  // Gives the window back a plain object of its own; returns its handle.
+  HWND UnsubclassWindow();
+  BOOL Attach(HWND window);
+  HWND Detach();
+
+  int MessageBox(LPCTSTR text, LPCTSTR caption = nullptr, UINT type = MB_OK);
+
+  void SetDlgItemText(int id, LPCTSTR text);
+  int GetDlgItemText(int id, LPTSTR buffer, int bufferMax) const;
+  int GetDlgItemText(int id, CString& text) const;
+  void SetDlgItemInt(int id, UINT value, BOOL isSigned = TRUE);
+  UINT GetDlgItemInt(int id, BOOL* translated = nullptr, BOOL isSigned = TRUE) const;
+  void CheckDlgButton(int id, UINT check);
+  UINT IsDlgButtonChecked(int id) const;
+  void CheckRadioButton(int first, int last, int check);
+  LRESULT SendDlgItemMessage(int id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+
+  BOOL SetMenu(CMenu* menu);
+  CMenu* GetMenu() const;
+  void DrawMenuBar();
+
   // Input messages pass here, from the window they are for up to stop
   // (exclusive), before they are dispatched; TRUE consumes the message.
   virtual BOOL PreTranslateMessage(MSG* msg);
@@ -188,6 +227,9 @@ class CWnd : public CCmdTarget {
   void OnShowWindow(BOOL show, UINT status);
   void OnActivate(UINT state, CWnd* other, BOOL minimized);
   void OnEnable(BOOL enable);
+  // Owner-drawn menu items go to their menu's object.
+  void OnMeasureItem(int controlId, MEASUREITEMSTRUCT* item);
+  void OnDrawItem(int controlId, DRAWITEMSTRUCT* item);
 
   static const AFX_MSGMAP* GetThisMessageMap();
   const AFX_MSGMAP* GetMessageMap() const override;

@@ -3,6 +3,7 @@
 #include "platform/ui/Input.h"
 
 #include <array>
+#include <cstdlib>
 
 #include "platform/base/Clock.h"
 #include "platform/ui/CWnd.h"
@@ -66,13 +67,71 @@ HWND GetCapture() {
   return ui::Find(s.capture) ? s.capture : nullptr;
 }
 
+namespace {
+
+constexpr UINT kDefaultHoverTime = 400;
+constexpr int kHoverSquare = 4;  // the pointer may wander this far and still hover
+
+void StopHover() {
+  ui::ThreadState& s = ui::State();
+  if (s.hoverTimer) KillTimer(nullptr, s.hoverTimer);
+  s.hoverTimer = 0;
+  s.hoverTracked = nullptr;
+}
+
+void HoverElapsed(HWND, UINT, UINT_PTR, DWORD) {
+  ui::ThreadState& s = ui::State();
+  const HWND window = s.hoverTracked;
+  // Hover tracking ends with the one message, as TrackMouseEvent documents.
+  StopHover();
+  if (!IsWindow(window) || s.hover != window) return;
+  POINT p = s.cursorPos;
+  ScreenToClient(window, &p);
+  PostMessage(window, WM_MOUSEHOVER, ui::CurrentKeyFlags(), MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)));
+}
+
+void StartHover() {
+  ui::ThreadState& s = ui::State();
+  if (s.hoverTimer) KillTimer(nullptr, s.hoverTimer);
+  s.hoverAt = s.cursorPos;
+  s.hoverTimer = SetTimer(nullptr, 0, s.hoverTime, &HoverElapsed);
+}
+
+}  // namespace
+
+namespace ui {
+// Moves restart the hover wait unless they stay close; leaving the window ends it.
+void NoteHoverMove(HWND physical) {
+  ThreadState& s = State();
+  if (!s.hoverTracked) return;
+  if (physical != s.hoverTracked) {
+    StopHover();
+  } else if (std::abs(s.cursorPos.x - s.hoverAt.x) > kHoverSquare / 2 ||
+             std::abs(s.cursorPos.y - s.hoverAt.y) > kHoverSquare / 2) {
+    StartHover();
+  }
+}
+}  // namespace ui
+
 BOOL TrackMouseEvent(TRACKMOUSEEVENT* track) {
   if (!track || track->cbSize != sizeof(TRACKMOUSEEVENT)) return FALSE;
   ui::ThreadState& s = ui::State();
   if (track->dwFlags & TME_QUERY) {
-    track->dwFlags = s.tracked ? TME_LEAVE : 0;
-    track->hwndTrack = s.tracked;
+    track->dwFlags = (s.tracked ? TME_LEAVE : 0) | (s.hoverTracked ? TME_HOVER : 0);
+    track->hwndTrack = s.tracked ? s.tracked : s.hoverTracked;
+    track->dwHoverTime = s.hoverTracked ? s.hoverTime : 0;
     return TRUE;
+  }
+  if (track->dwFlags & TME_HOVER) {
+    if (track->dwFlags & TME_CANCEL) {
+      if (s.hoverTracked == track->hwndTrack) StopHover();
+    } else if (ui::Find(track->hwndTrack) && s.hover == track->hwndTrack) {
+      s.hoverTracked = track->hwndTrack;
+      s.hoverTime = track->dwHoverTime == HOVER_DEFAULT ? kDefaultHoverTime : track->dwHoverTime;
+      StartHover();
+    } else if (!ui::Find(track->hwndTrack)) {
+      return FALSE;
+    }
   }
   if (!(track->dwFlags & TME_LEAVE)) return TRUE;
   if (track->dwFlags & TME_CANCEL) {
@@ -183,6 +242,7 @@ void ForgetWindow(HWND window) {
   }
   if (s.active == window) s.active = nullptr;
   if (s.tracked == window) s.tracked = nullptr;
+  if (s.hoverTracked == window) StopHover();
   if (s.hover == window) s.hover = nullptr;
   if (s.cursorWindow == window) s.cursorWindow = nullptr;
   if (TheCaret().window == window) TheCaret() = Caret{};
@@ -191,6 +251,7 @@ void ForgetWindow(HWND window) {
 void PointerLeft(HWND window) {
   ThreadState& s = State();
   if (s.hover == window) s.hover = nullptr;
+  if (s.hoverTracked == window) StopHover();
   if (s.tracked == window) {
     s.tracked = nullptr;
     PostMessage(window, WM_MOUSELEAVE, 0, 0);
@@ -217,6 +278,7 @@ void DeliverMouse(HWND physical, UINT message, POINT client, UINT keyFlags, int 
   }
   if (s.tracked && s.tracked != physical) PointerLeft(s.tracked);
   s.hover = physical;
+  if (message == WM_MOUSEMOVE) NoteHoverMove(physical);
 
   HWND target = GetCapture() ? GetCapture() : physical;
   if (message == WM_MOUSEWHEEL || message == WM_MOUSEHWHEEL) {

@@ -178,3 +178,11 @@ struct AFX_CMDHANDLERINFO {
        self->OnActivate(LOWORD(call.wParam), CWnd::FromHandle(reinterpret_cast<HWND>(call.lParam)),            \
                         HIWORD(call.wParam) != 0); return TRUE;)},
 #define ON_WM_ENABLE() {WM_ENABLE, 0, 0, 0, nullptr, TESSIVO_MSG_THUNK(self->OnEnable(static_cast<BOOL>(call.wParam)); return TRUE;)},
+#define ON_WM_MEASUREITEM()                                                                                       \
+  {WM_MEASUREITEM, 0, 0, 0, nullptr, TESSIVO_MSG_THUNK(self->OnMeasureItem(static_cast<int>(call.wParam),         \
+                                                                           reinterpret_cast<MEASUREITEMSTRUCT*>(call.lParam)); \
+                                                       call.result = TRUE; return TRUE;)},
+#define ON_WM_DRAWITEM()                                                                                    \
+  {WM_DRAWITEM, 0, 0, 0, nullptr, TESSIVO_MSG_THUNK(self->OnDrawItem(static_cast<int>(call.wParam),         \
+                                                                     reinterpret_cast<DRAWITEMSTRUCT*>(call.lParam)); \
+                                                    call.result = TRUE; return TRUE;)},

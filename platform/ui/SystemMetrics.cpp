@@ -3,9 +3,11 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMetaObject>
 #include <QScreen>
 
 #include "platform/gdi/GdiBackend.h"
+#include "platform/ui/UiInternal.h"
 
 namespace {
 
@@ -48,6 +50,14 @@ int GetSystemMetrics(int index) {
 UINT GetDoubleClickTime() { return 500; }
 
 BOOL MessageBeep(UINT) {
-  if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!qobject_cast<QApplication*>(app)) return TRUE;
+  if (ui::IsUiThread()) {
+    QApplication::beep();
+  } else {
+    // The toolkit may only be touched from its own thread: the beep waits for the loop there.
+    QMetaObject::invokeMethod(app, [] { QApplication::beep(); }, Qt::QueuedConnection);
+    ui::RequestWake();
+  }
   return TRUE;
 }

@@ -30,6 +30,7 @@ void DeliverMouse(HWND physical, UINT message, POINT client, UINT keyFlags, int 
 void DeliverKey(HWND receiving, bool press, UINT virtualKey, bool autoRepeat, const std::string& ansiChars);
 void SetModifierState(bool shift, bool control, bool alt);
 void PointerLeft(HWND window);
+void NoteHoverMove(HWND physical);
 UINT CurrentKeyFlags();
 // Drops every reference the thread state keeps to a window being destroyed.
 void ForgetWindow(HWND window);
@@ -50,6 +51,16 @@ void UpdateWidget(WndRecord& record);
 extern QWidget* g_paintingWidget;
 // The caret rectangle in the window's client area, when it is shown there.
 bool CaretRect(HWND window, RECT* rect);
+
+// The non-client area
+HDC MakeFrameDc(WndRecord& record);
+void InvalidateNonClient(HWND window);
+// WM_NCCALCSIZE, WM_NCHITTEST, WM_NCPAINT and non-client presses as the
+// default window procedure answers them.
+bool DefaultNonClientMessage(WndRecord& record, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+// Mouse input at a point of the window (window coordinates): hit tested,
+// then sent as client or non-client messages.
+void RouteMouse(HWND physical, UINT message, POINT local, UINT keyFlags);
 
 // Timers
 void KillWindowTimers(HWND window);

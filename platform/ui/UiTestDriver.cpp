@@ -57,11 +57,21 @@ Qt::MouseButtons HeldButtons(UINT flags) {
   return b;
 }
 
+// A client-area point in the coordinates of the widget, which covers the
+// whole window.
+QPointF WidgetPoint(HWND window, POINT point) {
+  RECT frame{0, 0, 0, 0};
+  POINT client{0, 0};
+  GetWindowRect(window, &frame);
+  ClientToScreen(window, &client);
+  return QPointF(point.x + client.x - frame.left, point.y + client.y - frame.top);
+}
+
 void SendMouse(HWND window, QEvent::Type type, POINT point, Qt::MouseButton button, Qt::MouseButtons held,
                UINT keyFlags) {
   QWidget* w = WidgetOf(window);
   if (!w) return;
-  const QPointF local(point.x, point.y);
+  const QPointF local = WidgetPoint(window, point);
   QMouseEvent event(type, local, w->mapToGlobal(local), button, held, QtModifiers(keyFlags));
   QApplication::sendEvent(w, &event);
 }
@@ -121,7 +131,7 @@ void UiTestDriver::DoubleClick(HWND window, POINT point, Button button, UINT key
 void UiTestDriver::Wheel(HWND window, POINT point, int delta, UINT keyFlags) {
   QWidget* w = WidgetOf(window);
   if (!w) return;
-  const QPointF local(point.x, point.y);
+  const QPointF local = WidgetPoint(window, point);
   QWheelEvent event(local, w->mapToGlobal(local), QPoint(), QPoint(0, delta), HeldButtons(keyFlags),
                     QtModifiers(keyFlags | m_modifiers), Qt::NoScrollPhase, false);
   QApplication::sendEvent(w, &event);
@@ -155,7 +165,8 @@ void UiTestDriver::KeyDown(HWND window, UINT virtualKey) {
   if (virtualKey == VK_CONTROL) m_modifiers |= MK_CONTROL;
   if (virtualKey == VK_MENU) m_modifiers |= kAlt;
   std::string text;
-  if (!(m_modifiers & (MK_CONTROL | kAlt))) text = KeyText(virtualKey, m_modifiers & MK_SHIFT);
+  // With Alt (and without Control) the key's character comes as WM_SYSCHAR.
+  if (!(m_modifiers & MK_CONTROL)) text = KeyText(virtualKey, m_modifiers & MK_SHIFT);
   if ((m_modifiers & MK_CONTROL) && virtualKey >= 'A' && virtualKey <= 'Z') {
     text = std::string(1, static_cast<char>(virtualKey - 'A' + 1));
   }

@@ -215,9 +215,30 @@ constexpr int HTTRANSPARENT = -1;
 constexpr int HTNOWHERE = 0;
 constexpr int HTCLIENT = 1;
 constexpr int HTCAPTION = 2;
+constexpr int HTSYSMENU = 3;
+constexpr int HTGROWBOX = 4;
+constexpr int HTSIZE = 4;
+constexpr int HTMENU = 5;
 constexpr int HTHSCROLL = 6;
 constexpr int HTVSCROLL = 7;
 constexpr int HTBORDER = 18;
+
+// WM_NCCALCSIZE: with wParam TRUE, rgrc[0] is the proposed window rectangle
+// in the parent's client coordinates and comes back as the client rectangle.
+// With wParam FALSE, lParam is that one RECT alone.
+struct WINDOWPOS {
+  HWND hwnd;
+  HWND hwndInsertAfter;
+  int x;
+  int y;
+  int cx;
+  int cy;
+  UINT flags;
+};
+struct NCCALCSIZE_PARAMS {
+  RECT rgrc[3];
+  WINDOWPOS* lppos;
+};
 
 // WM_SIZE types
 constexpr UINT SIZE_RESTORED = 0;

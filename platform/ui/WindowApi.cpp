@@ -160,7 +160,7 @@ int GetDlgCtrlID(HWND window) {
 
 HWND ChildWindowFromPoint(HWND parent, POINT point) {
   const ui::WndRecord* r = ui::Find(parent);
-  if (!r || point.x < 0 || point.y < 0 || point.x >= r->Width() || point.y >= r->Height()) return nullptr;
+  if (!r || point.x < 0 || point.y < 0 || point.x >= r->ClientWidth() || point.y >= r->ClientHeight()) return nullptr;
   for (HWND child : r->children) {
     const ui::WndRecord* c = ui::Find(child);
     if (c && (c->style & WS_VISIBLE) && PtInRect(&c->rect, point)) return child;
@@ -173,13 +173,13 @@ HWND WindowFromPoint(POINT point) {
     const ui::WndRecord* r = ui::Find(top);
     if (!r || !(r->style & WS_VISIBLE) || !PtInRect(&r->rect, point)) continue;
     HWND found = top;
-    POINT local{point.x - r->rect.left, point.y - r->rect.top};
+    POINT local{point.x - r->rect.left - r->client.left, point.y - r->rect.top - r->client.top};
     for (;;) {
       HWND child = ChildWindowFromPoint(found, local);
       if (!child || child == found) return found;
       const ui::WndRecord* c = ui::Find(child);
-      local.x -= c->rect.left;
-      local.y -= c->rect.top;
+      local.x -= c->rect.left + c->client.left;
+      local.y -= c->rect.top + c->client.top;
       found = child;
     }
   }
@@ -225,9 +225,14 @@ LONG_PTR SetWindowLongPtr(HWND window, int index, LONG_PTR value) {
   switch (index) {
     case GWL_STYLE: {
       const DWORD visible = r->style & WS_VISIBLE;
+      const DWORD before = r->style;
       r->style = static_cast<DWORD>(value);
       // Visibility changes through ShowWindow only, so the widget stays in step.
       if ((r->style & WS_VISIBLE) != visible) ShowWindow(window, visible ? SW_SHOWNA : SW_HIDE);
+      // A maximised window's frame goes outside its parent, so its client area changes at once.
+      if (((before ^ r->style) & WS_MAXIMIZE) && ui::Find(window)) {
+        SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      }
       break;
     }
     case GWL_EXSTYLE: r->exStyle = static_cast<DWORD>(value); break;
@@ -266,18 +271,24 @@ BOOL ShowWindow(HWND window, int command) {
   ui::WndRecord* r = ui::Find(window);
   if (!r) return FALSE;
   const BOOL wasVisible = (r->style & WS_VISIBLE) ? TRUE : FALSE;
+  const DWORD styleBefore = r->style;
   const bool show = command != SW_HIDE;
   if (command == SW_SHOWMAXIMIZED) r->style = (r->style | WS_MAXIMIZE) & ~WS_MINIMIZE;
   if (command == SW_MINIMIZE || command == SW_SHOWMINIMIZED || command == SW_SHOWMINNOACTIVE) {
     r->style = (r->style | WS_MINIMIZE) & ~WS_MAXIMIZE;
   }
   if (command == SW_RESTORE || command == SW_SHOWNORMAL) r->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
+  if ((styleBefore ^ r->style) & WS_MAXIMIZE) {
+    SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!(r = ui::Find(window))) return wasVisible;
+  }
   if (show != static_cast<bool>(wasVisible)) {
     ::SendMessage(window, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
     if (!(r = ui::Find(window))) return wasVisible;
     if (show) {
       r->style |= WS_VISIBLE;
       InvalidateRect(window, nullptr, TRUE);
+      if (r->HasNonClient()) ui::InvalidateNonClient(window);
     } else {
       r->style &= ~WS_VISIBLE;
       HWND focus = GetFocus();
@@ -390,14 +401,14 @@ HWND GetForegroundWindow() { return GetActiveWindow(); }
 BOOL GetClientRect(HWND window, LPRECT rect) {
   const ui::WndRecord* r = ui::Find(window);
   if (!r || !rect) return FALSE;
-  *rect = RECT{0, 0, std::max(0, r->Width()), std::max(0, r->Height())};
+  *rect = RECT{0, 0, r->ClientWidth(), r->ClientHeight()};
   return TRUE;
 }
 
 BOOL GetWindowRect(HWND window, LPRECT rect) {
   const ui::WndRecord* r = ui::Find(window);
   if (!r || !rect) return FALSE;
-  const POINT o = ui::ScreenOrigin(*r);
+  const POINT o = ui::WindowScreenOrigin(*r);
   *rect = RECT{o.x, o.y, o.x + r->Width(), o.y + r->Height()};
   return TRUE;
 }
@@ -450,6 +461,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
   }
   const bool moved = next.left != r->rect.left || next.top != r->rect.top;
   const bool sized = next.right - next.left != r->Width() || next.bottom - next.top != r->Height();
+  const SIZE oldClient{r->ClientWidth(), r->ClientHeight()};
   r->rect = next;
   if (!(flags & SWP_NOZORDER)) {
     auto& siblings = ui::Siblings(*r);
@@ -466,18 +478,25 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
     }
     SyncStacking(siblings);
   }
-  if (sized) ui::ResizeSurface(*r);
-  if (r->widget) {
-    r->widget->setGeometry(r->rect.left, r->rect.top, r->Width(), r->Height());
+  if (sized || (flags & SWP_FRAMECHANGED)) {
+    ui::RecalcClient(*r);
+    if (!(r = ui::Find(window))) return TRUE;
   }
-  if (moved) ::SendMessage(window, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(next.left), static_cast<WORD>(next.top)));
-  if (sized && ui::Find(window)) {
+  if (r->widget) {
+    const RECT g = ui::WidgetGeometry(*r);
+    r->widget->setGeometry(g.left, g.top, g.right - g.left, g.bottom - g.top);
+  }
+  const bool clientSized = r->ClientWidth() != oldClient.cx || r->ClientHeight() != oldClient.cy;
+  if (moved) {
+    ::SendMessage(window, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(next.left + r->client.left),
+                                                 static_cast<WORD>(next.top + r->client.top)));
+  }
+  if (clientSized && (r = ui::Find(window))) {
     const UINT type = (r->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED;
-    ::SendMessage(window, WM_SIZE, type, MAKELPARAM(static_cast<WORD>(next.right - next.left),
-                                                    static_cast<WORD>(next.bottom - next.top)));
+    ::SendMessage(window, WM_SIZE, type, MAKELPARAM(static_cast<WORD>(r->ClientWidth()), static_cast<WORD>(r->ClientHeight())));
   }
   if (!ui::Find(window)) return TRUE;
-  if (sized && !(flags & SWP_NOREDRAW)) InvalidateRect(window, nullptr, TRUE);
+  if ((sized || clientSized) && !(flags & SWP_NOREDRAW)) InvalidateRect(window, nullptr, TRUE);
   if (flags & SWP_SHOWWINDOW) ShowWindow(window, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
   if (flags & SWP_HIDEWINDOW) ShowWindow(window, SW_HIDE);
   return TRUE;

@@ -16,7 +16,7 @@
 namespace {
 
 CRegionData ClientRegion(const ui::WndRecord& r) {
-  return CRegionData::FromRect(0, 0, std::max(0, r.Width()), std::max(0, r.Height()));
+  return CRegionData::FromRect(0, 0, r.ClientWidth(), r.ClientHeight());
 }
 
 void AddUpdate(ui::WndRecord& r, const CRegionData& area, bool erase) {
@@ -63,7 +63,7 @@ bool PaintFirstIn(const std::vector<HWND>& order) {
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     ui::WndRecord* r = ui::Find(*it);
     if (!r || !Visible(*it)) continue;
-    if (!r->update.IsEmpty()) {
+    if (!r->update.IsEmpty() || r->ncDirty) {
       ui::PaintWindowNow(*r);
       return true;
     }
@@ -97,6 +97,12 @@ void UpdateWidget(WndRecord& record) {
 void PaintWindowNow(WndRecord& record) {
   const HWND window = record.hwnd;
   if (Locked(window)) return;
+  if (record.ncDirty) {
+    record.ncDirty = false;
+    ::SendMessage(window, WM_NCPAINT, 1, 0);
+    WndRecord* r = Find(window);
+    if (!r || r->update.IsEmpty()) return;
+  }
   ::SendMessage(window, WM_PAINT, 0, 0);
   // A handler that never began painting would be asked again and again.
   if (WndRecord* r = Find(window)) {
@@ -174,7 +180,7 @@ int GetUpdateRgn(HWND window, HRGN region, BOOL erase) {
 BOOL UpdateWindow(HWND window) {
   ui::WndRecord* r = ui::Find(window);
   if (!r) return FALSE;
-  if (!r->update.IsEmpty() && Visible(window)) ui::PaintWindowNow(*r);
+  if ((!r->update.IsEmpty() || r->ncDirty) && Visible(window)) ui::PaintWindowNow(*r);
   return TRUE;
 }
 
@@ -190,6 +196,7 @@ BOOL RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags) {
   if (flags & RDW_INVALIDATE) AddUpdate(*r, area, (flags & RDW_ERASE) != 0);
   if (flags & RDW_VALIDATE) SubtractUpdate(*r, area);
   if (flags & RDW_NOERASE) r->erase = false;
+  if ((flags & RDW_INVALIDATE) && (flags & RDW_FRAME)) ui::InvalidateNonClient(window);
   if (flags & RDW_ALLCHILDREN) {
     const std::vector<HWND> children = r->children;
     for (HWND child : children) {
@@ -233,7 +240,10 @@ BOOL EndPaint(HWND window, const PAINTSTRUCT* paint) {
   return TRUE;
 }
 
-HDC GetWindowDC(HWND window) { return GetDC(window); }
+HDC GetWindowDC(HWND window) {
+  ui::WndRecord* r = ui::Find(window);
+  return r ? ui::MakeFrameDc(*r) : nullptr;
+}
 
 BOOL LockWindowUpdate(HWND window) {
   if (!window) {
@@ -250,7 +260,7 @@ BOOL LockWindowUpdate(HWND window) {
 BOOL ScrollWindow(HWND window, int dx, int dy, const RECT* rect, const RECT* clip) {
   ui::WndRecord* r = ui::Find(window);
   if (!r) return FALSE;
-  RECT area{0, 0, r->Width(), r->Height()};
+  RECT area{0, 0, r->ClientWidth(), r->ClientHeight()};
   if (rect) IntersectRect(&area, &area, rect);
   if (clip) IntersectRect(&area, &area, clip);
   HDC dc = ui::MakeWindowDc(*r, nullptr);

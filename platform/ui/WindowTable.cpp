@@ -7,6 +7,7 @@
 #include <deque>
 #include <unordered_map>
 
+#include "platform/base/CGeometry.h"
 #include "platform/ui/Cursors.h"
 #include "platform/ui/WindowApi.h"
 
@@ -84,26 +85,46 @@ const WndClass& DefaultClass() {
   return standard;
 }
 
-POINT ScreenOrigin(const WndRecord& record) {
+POINT WindowScreenOrigin(const WndRecord& record) {
   POINT p{record.rect.left, record.rect.top};
   for (const WndRecord* parent = Find(record.parent); parent; parent = Find(parent->parent)) {
-    p.x += parent->rect.left;
-    p.y += parent->rect.top;
+    p.x += parent->rect.left + parent->client.left;
+    p.y += parent->rect.top + parent->client.top;
   }
   return p;
 }
 
-void ResizeSurface(WndRecord& record) {
-  const int w = std::max(0, record.Width());
-  const int h = std::max(0, record.Height());
-  if (record.surface && record.surface->width == w && record.surface->height == h) return;
+POINT ScreenOrigin(const WndRecord& record) {
+  POINT p = WindowScreenOrigin(record);
+  p.x += record.client.left;
+  p.y += record.client.top;
+  return p;
+}
+
+RECT WidgetGeometry(const WndRecord& record) {
+  RECT g = record.rect;
+  if (const WndRecord* parent = Find(record.parent)) OffsetRect(&g, parent->client.left, parent->client.top);
+  return g;
+}
+
+namespace {
+std::shared_ptr<GdiSurface> Resized(const std::shared_ptr<GdiSurface>& old, int w, int h) {
+  if (old && old->width == w && old->height == h) return old;
   auto surface = std::make_shared<GdiSurface>(w, h, false, 0xFFFFFFu);
-  if (record.surface) {
-    const int cw = std::min(surface->width, record.surface->width);
-    const int ch = std::min(surface->height, record.surface->height);
-    for (int y = 0; y < ch; ++y) std::copy_n(record.surface->Row(y), cw, surface->Row(y));
+  if (old) {
+    const int cw = std::min(surface->width, old->width);
+    const int ch = std::min(surface->height, old->height);
+    for (int y = 0; y < ch; ++y) std::copy_n(old->Row(y), cw, surface->Row(y));
   }
-  record.surface = std::move(surface);
+  return surface;
+}
+}  // namespace
+
+void ResizeSurface(WndRecord& record) {
+  record.surface = Resized(record.surface, record.ClientWidth(), record.ClientHeight());
+  if (record.HasNonClient() || record.frame) {
+    record.frame = Resized(record.frame, std::max(0, record.Width()), std::max(0, record.Height()));
+  }
 }
 
 }  // namespace ui

@@ -2,6 +2,7 @@
 // state (focus, capture, activation); used by the layer's own files only.
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -39,8 +40,11 @@ struct WndRecord {
   UINT id = 0;
   CString text;
   RECT rect{0, 0, 0, 0};  // in the parent's client area, or the screen for top-level windows
+  RECT client{0, 0, 0, 0};  // the client area within the window (window coordinates)
   WndClass windowClass;
-  std::shared_ptr<GdiSurface> surface;
+  std::shared_ptr<GdiSurface> surface;  // the client area
+  std::shared_ptr<GdiSurface> frame;    // the whole window, when it has a non-client area
+  bool ncDirty = false;                 // the non-client area needs WM_NCPAINT
   CRegionData update;  // client coordinates
   bool erase = false;
   std::map<std::string, HANDLE> props;  // upper-cased names
@@ -51,6 +55,11 @@ struct WndRecord {
 
   int Width() const { return rect.right - rect.left; }
   int Height() const { return rect.bottom - rect.top; }
+  int ClientWidth() const { return std::max(0, static_cast<int>(client.right - client.left)); }
+  int ClientHeight() const { return std::max(0, static_cast<int>(client.bottom - client.top)); }
+  bool HasNonClient() const {
+    return client.left != 0 || client.top != 0 || client.right != Width() || client.bottom != Height();
+  }
 };
 
 // The record of a live window; null for null, stale or foreign handles.
@@ -67,6 +76,10 @@ struct ThreadState {
   HWND capture = nullptr;
   HWND active = nullptr;
   HWND tracked = nullptr;  // TME_LEAVE
+  HWND hoverTracked = nullptr;  // TME_HOVER
+  UINT hoverTime = 0;
+  UINT_PTR hoverTimer = 0;
+  POINT hoverAt{0, 0};  // screen point the pointer must stay near
   HWND hover = nullptr;    // the window the pointer was last over
   HWND cursorWindow = nullptr;
   POINT cursorPos{0, 0};
@@ -77,9 +90,17 @@ ThreadState& State();
 const WndClass* FindClass(const char* name);
 const WndClass& DefaultClass();
 
-// The window's origin in screen coordinates.
+// The client area's origin in screen coordinates.
 POINT ScreenOrigin(const WndRecord& record);
-// Makes the surface match the client size (new pixels white).
+// The window's own top-left corner (non-client area included) on the screen.
+POINT WindowScreenOrigin(const WndRecord& record);
+// Where the widget goes within its parent's widget, which covers the
+// parent's whole window.
+RECT WidgetGeometry(const WndRecord& record);
+// Makes the surfaces match the client and window sizes (new pixels white).
 void ResizeSurface(WndRecord& record);
+// Asks the window for its client area (WM_NCCALCSIZE) and applies it;
+// true when the client size changed.
+bool RecalcClient(WndRecord& record);
 
 }  // namespace ui

@@ -83,26 +83,29 @@ void TranslateMouseEvent(HWND window, QWidget* widget, QMouseEvent* event) {
       default: return;
     }
   }
-  const QPoint local = event->position().toPoint();
+  const QPoint at = event->position().toPoint();
   HWND physical = window;
-  POINT client{local.x(), local.y()};
-  if (!widget->rect().contains(local)) {
+  POINT local{at.x(), at.y()};
+  if (!widget->rect().contains(at)) {
     // The toolkit keeps sending to the pressed widget; find the window
     // really under the pointer for leave tracking.
-    POINT screen = client;
-    ClientToScreen(window, &screen);
+    RECT frame;
+    GetWindowRect(window, &frame);
+    const POINT screen{local.x + frame.left, local.y + frame.top};
     if (HWND under = WindowFromPoint(screen)) {
       physical = under;
-      client = screen;
-      ScreenToClient(under, &client);
+      GetWindowRect(under, &frame);
+      local = POINT{screen.x - frame.left, screen.y - frame.top};
     }
   }
-  DeliverMouse(physical, message, client, KeyFlags(event->buttons(), event->modifiers()), 0);
+  RouteMouse(physical, message, local, KeyFlags(event->buttons(), event->modifiers()));
 }
 
 void TranslateWheelEvent(HWND window, QWheelEvent* event) {
   if (!window) return;
-  const QPoint local = event->position().toPoint();
+  const WndRecord* r = Find(window);
+  if (!r) return;
+  const QPoint local = event->position().toPoint() - QPoint(r->client.left, r->client.top);
   const QPoint angle = event->angleDelta();
   const bool horizontal = angle.y() == 0 && angle.x() != 0;
   // Eighths of a degree, as the toolkit counts them, are the platform's units too.
@@ -147,17 +150,24 @@ void WndWidget::paintEvent(QPaintEvent*) {
   const HWND window = ui::WidgetWindow(this);
   ui::WndRecord* r = ui::Find(window);
   if (!r) return;
-  if (!r->update.IsEmpty()) {
+  if (!r->update.IsEmpty() || r->ncDirty) {
     QWidget* outer = ui::g_paintingWidget;
     ui::g_paintingWidget = this;
     ui::PaintWindowNow(*r);
     ui::g_paintingWidget = outer;
   }
-  if (!(r = ui::Find(window)) || !r->surface || r->surface->width == 0) return;
+  if (!(r = ui::Find(window))) return;
   QPainter painter(this);
-  const QImage image(reinterpret_cast<const uchar*>(r->surface->pixels.data()), r->surface->width,
-                     r->surface->height, r->surface->width * 4, QImage::Format_RGB32);
-  painter.drawImage(0, 0, image);
+  auto show = [&painter](const GdiSurface& surface, int x, int y) {
+    if (surface.width == 0 || surface.height == 0) return;
+    const QImage image(reinterpret_cast<const uchar*>(surface.pixels.data()), surface.width, surface.height,
+                       surface.width * 4, QImage::Format_RGB32);
+    painter.drawImage(x, y, image);
+  };
+  if (r->frame && r->HasNonClient()) show(*r->frame, 0, 0);
+  if (!r->surface || r->surface->width == 0) return;
+  show(*r->surface, r->client.left, r->client.top);
+  painter.translate(r->client.left, r->client.top);
   RECT caret;
   if (ui::CaretRect(window, &caret)) {
     painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);

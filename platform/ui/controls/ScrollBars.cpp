@@ -5,6 +5,7 @@
 #include <map>
 
 #include "platform/ui/MessageLoop.h"
+#include "platform/ui/UiInternal.h"
 #include "platform/ui/WindowApi.h"
 
 int ScrollModel::Limit() const { return std::max(min, max - std::max(static_cast<int>(page) - 1, 0)); }
@@ -73,10 +74,15 @@ void ShowBar(HWND window, int bar, bool show) {
   const DWORD flag = bar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL;
   const auto style = static_cast<DWORD>(GetWindowLongPtr(window, GWL_STYLE));
   const DWORD next = show ? (style | flag) : (style & ~flag);
-  if (next != style) SetWindowLongPtr(window, GWL_STYLE, static_cast<LONG_PTR>(next));
+  if (next == style) return;
+  SetWindowLongPtr(window, GWL_STYLE, static_cast<LONG_PTR>(next));
+  // The client area grows or shrinks by the bar.
+  SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 }  // namespace
+
+ScrollModel* AfxWindowScrollModel(HWND window, int bar) { return WindowBar(window, bar); }
 
 int SetScrollInfo(HWND window, int bar, LPCSCROLLINFO info, BOOL redraw) {
   if (!info) return 0;
@@ -99,7 +105,7 @@ int SetScrollInfo(HWND window, int bar, LPCSCROLLINFO info, BOOL redraw) {
       ShowBar(window, bar, true);
     }
   }
-  if (redraw) InvalidateRect(window, nullptr, FALSE);
+  if (redraw) ui::InvalidateNonClient(window);
   return pos;
 }
 
@@ -168,6 +174,7 @@ BOOL EnableScrollBar(HWND window, UINT bars, UINT arrows) {
     if (model && model->disabledArrows != arrows) {
       model->disabledArrows = arrows & ESB_DISABLE_BOTH;
       changed = TRUE;
+      ui::InvalidateNonClient(window);
     }
   }
   return changed;

@@ -32,3 +32,6 @@ BOOL SetScrollRange(HWND window, int bar, int minPos, int maxPos, BOOL redraw);
 BOOL GetScrollRange(HWND window, int bar, int* minPos, int* maxPos);
 BOOL ShowScrollBar(HWND window, int bar, BOOL show);
 BOOL EnableScrollBar(HWND window, UINT bars, UINT arrows);
+
+// The model of a window's standard bar; null for other bars and stale handles.
+ScrollModel* AfxWindowScrollModel(HWND window, int bar);

@@ -265,7 +265,10 @@ void CMDIFrameWnd::RecalcLayout(BOOL) {
   GetClientRect(&client);
   m_wndMDIClient.MoveWindow(&client);
   if (CMDIChildWnd* child = MDIGetActive(); child && m_bMaximized) {
-    child->MoveWindow(0, 0, client.Width(), client.Height());
+    // A maximised child fills the MDI client inside its sunken edge.
+    CRect area;
+    ::GetClientRect(m_hWndMDIClient, &area);
+    child->MoveWindow(0, 0, area.Width(), area.Height());
   }
 }
 

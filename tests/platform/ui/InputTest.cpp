@@ -34,6 +34,15 @@ class InputWnd : public CWnd {
     g_log.push_back("keydown " + std::to_string(key) + " scan " + std::to_string(flags & 0xFF));
   }
   void OnChar(UINT ch, UINT, UINT) { g_log.push_back(std::string("char ") + static_cast<char>(ch)); }
+  void OnSysKeyDown(UINT key, UINT, UINT flags) {
+    g_log.push_back("syskeydown " + std::to_string(key) + ((flags & 0x2000) ? " alt" : ""));
+  }
+  void OnSysChar(UINT ch, UINT, UINT) { g_log.push_back(std::string("syschar ") + static_cast<char>(ch)); }
+  LRESULT OnMouseHover(WPARAM, LPARAM lParam) {
+    g_log.push_back(name + " hover " + std::to_string(static_cast<short>(LOWORD(lParam))) + "," +
+                    std::to_string(static_cast<short>(HIWORD(lParam))));
+    return 0;
+  }
   void OnSave() { g_log.push_back("save"); }
   BOOL PreTranslateMessage(MSG* msg) override {
     return accelerators && TranslateAccelerator(m_hWnd, accelerators, msg);
@@ -50,6 +59,9 @@ ON_WM_CAPTURECHANGED()
 ON_WM_MOUSELEAVE()
 ON_WM_KEYDOWN()
 ON_WM_CHAR()
+ON_WM_SYSKEYDOWN()
+ON_WM_SYSCHAR()
+ON_MESSAGE(WM_MOUSEHOVER, OnMouseHover)
 ON_COMMAND(ID_SAVE, OnSave)
 END_MESSAGE_MAP()
 
@@ -116,6 +128,43 @@ TEST_F(Input, LeaveTrackingPostsOneLeave) {
   driver.MouseLeave(b);
   driver.Pump();
   EXPECT_EQ(g_log, (std::vector<std::string>{"b leave"}));
+}
+
+TEST_F(Input, AltWithALetterIsASystemKeyWithASystemCharacter) {
+  a.SetFocus();
+  driver.KeyDown(a, VK_MENU);
+  driver.PressKey(a, 'F');
+  driver.KeyUp(a, VK_MENU);
+  driver.Pump();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"syskeydown " + std::to_string(VK_MENU) + " alt",
+                                             "syskeydown " + std::to_string('F') + " alt", "syschar f"}));
+}
+
+TEST_F(Input, HoverComesAfterTheHoverTimeOnlyWhileThePointerRests) {
+  driver.MouseMove(a, {10, 10});
+  TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_HOVER, a, 100};
+  ASSERT_TRUE(TrackMouseEvent(&track));
+  driver.Advance(60);
+  driver.MouseMove(a, {30, 30});  // too far: the wait starts again
+  driver.Advance(60);
+  driver.Pump();
+  EXPECT_TRUE(std::find(g_log.begin(), g_log.end(), "a hover 30,30") == g_log.end());
+  driver.MouseMove(a, {31, 30});  // close enough to keep resting
+  driver.Advance(50);
+  driver.Pump();
+  EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "a hover 31,30"), 1);
+  driver.Advance(500);
+  driver.Pump();
+  EXPECT_EQ(std::count_if(g_log.begin(), g_log.end(), [](const std::string& s) { return s.find("hover") != std::string::npos; }), 1)
+      << "one hover per request";
+
+  // Leaving the window ends the wait.
+  g_log.clear();
+  ASSERT_TRUE(TrackMouseEvent(&track));
+  driver.MouseMove(b, {1, 1});
+  driver.Advance(500);
+  driver.Pump();
+  EXPECT_EQ(std::count_if(g_log.begin(), g_log.end(), [](const std::string& s) { return s.find("hover") != std::string::npos; }), 0);
 }
 
 TEST_F(Input, KeysBecomeKeyAndCharMessagesUnlessAnAcceleratorTakesThem) {
