@@ -1,0 +1,26 @@
+// The small pop-up window that holds a floating bar.
+#pragma once
+
+#include "platform/ui/bars/CDockBar.h"
+#include "platform/ui/bars/CMiniFrameWnd.h"
+
+class CFrameWnd;
+
+class CMiniDockFrameWnd : public CMiniFrameWnd {
+  DECLARE_DYNAMIC(CMiniDockFrameWnd)
+
+ public:
+  CMiniDockFrameWnd() : m_wndDockBar(TRUE) {}
+
+  // A pop-up owned by frame, its top-left corner at screenPoint.
+  BOOL Create(CFrameWnd* frame, CPoint screenPoint);
+  CDockBar& GetDockBar() { return m_wndDockBar; }
+  CFrameWnd* GetDockSite() const { return m_pDockSite; }
+  // Fits the window around its bar.
+  void RecalcLayout();
+  void PostNcDestroy() override;
+
+ private:
+  CDockBar m_wndDockBar;
+  CFrameWnd* m_pDockSite = nullptr;
+};
