@@ -239,7 +239,11 @@ void AfxShowControlBar(CFrameWnd* frame, CControlBar* bar, BOOL show, BOOL delay
       mini->ShowWindow(show ? SW_SHOWNA : SW_HIDE);
     }
   }
-  if (!delay) frame->RecalcLayout();
+  if (delay) {
+    frame->DelayRecalcLayout();
+  } else {
+    frame->RecalcLayout();
+  }
 }
 
 CControlBar* AfxGetControlBar(CFrameWnd* frame, UINT id) {

@@ -6,6 +6,7 @@
 #include "platform/shell/Profile.h"
 #include "platform/shell/Resources.h"
 #include "platform/ui/Accelerators.h"
+#include "platform/ui/bars/FrameDocking.h"
 #include "platform/ui/menus/CMenu.h"
 #include "platform/ui/framework/CCreateContext.h"
 #include "platform/ui/framework/CDocument.h"
@@ -22,6 +23,7 @@ BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
   ON_WM_DESTROY()
   ON_WM_ACTIVATE()
   ON_MESSAGE(WM_INITMENUPOPUP, OnInitMenuPopup)
+  ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
 END_MESSAGE_MAP()
 
 CFrameWnd::CFrameWnd() { AfxNoteWindowObjectAlive(this); }
@@ -139,12 +141,30 @@ void CFrameWnd::UpdateFrameTitleForDocument(LPCTSTR documentName) {
 }
 
 void CFrameWnd::RecalcLayout(BOOL) {
-  CWnd* pane = GetDlgItem(AFX_IDW_PANE_FIRST);
-  if (!pane) return;
-  CRect client;
-  GetClientRect(&client);
-  pane->MoveWindow(&client);
+  m_layoutPending = false;
+  AfxRepositionFrameBars(this, AFX_IDW_PANE_FIRST);
 }
+
+void CFrameWnd::DelayRecalcLayout(BOOL) { m_layoutPending = true; }
+
+LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM) {
+  if (m_layoutPending) RecalcLayout();
+  return 0;
+}
+
+void CFrameWnd::EnableDocking(DWORD dockStyle) { AfxEnableDocking(this, dockStyle); }
+void CFrameWnd::DockControlBar(CControlBar* bar, UINT dockBarId, LPCRECT rect) {
+  AfxDockControlBar(this, bar, dockBarId, rect);
+}
+void CFrameWnd::FloatControlBar(CControlBar* bar, CPoint screenPoint, DWORD style) {
+  AfxFloatControlBar(this, bar, screenPoint, style);
+}
+void CFrameWnd::ShowControlBar(CControlBar* bar, BOOL show, BOOL delay) { AfxShowControlBar(this, bar, show, delay); }
+CControlBar* CFrameWnd::GetControlBar(UINT id) { return AfxGetControlBar(this, id); }
+void CFrameWnd::GetDockState(CDockState& state) { AfxGetDockState(this, state); }
+void CFrameWnd::SetDockState(const CDockState& state) { AfxSetDockState(this, state); }
+void CFrameWnd::SaveBarState(LPCTSTR section) { AfxSaveBarState(this, section); }
+void CFrameWnd::LoadBarState(LPCTSTR section) { AfxLoadBarState(this, section); }
 
 void CFrameWnd::OnSize(UINT, int, int) { RecalcLayout(); }
 

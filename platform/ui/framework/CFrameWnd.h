@@ -3,8 +3,11 @@
 #pragma once
 
 #include "platform/ui/CWnd.h"
+#include "platform/ui/bars/BarTypes.h"
 #include "platform/ui/framework/FrameworkIds.h"
 
+class CControlBar;
+class CDockState;
 class CDocument;
 class CView;
 struct CCreateContext;
@@ -33,9 +36,23 @@ class CFrameWnd : public CWnd {
   // window on a document.
   virtual void OnUpdateFrameTitle(BOOL addToTitle);
   void UpdateFrameTitleForDocument(LPCTSTR documentName);
-  // Lays the children out: the view pane fills the client area. Frames
-  // with bars override.
+  // Lays the children out: the control bars along the sides in child
+  // order, and the view pane in the rest of the client area.
   virtual void RecalcLayout(BOOL notify = TRUE);
+  // The layout is redone at the next idle time instead of now.
+  void DelayRecalcLayout(BOOL notify = TRUE);
+
+  // Control bars: docking to the sides named by CBRS_ALIGN_* styles,
+  // floating in mini frames, and the layout saved in the settings.
+  void EnableDocking(DWORD dockStyle);
+  void DockControlBar(CControlBar* bar, UINT dockBarId = 0, LPCRECT rect = nullptr);
+  void FloatControlBar(CControlBar* bar, CPoint screenPoint, DWORD style = CBRS_ALIGN_TOP);
+  void ShowControlBar(CControlBar* bar, BOOL show, BOOL delay);
+  CControlBar* GetControlBar(UINT id);
+  void GetDockState(CDockState& state);
+  void SetDockState(const CDockState& state);
+  void SaveBarState(LPCTSTR section);
+  void LoadBarState(LPCTSTR section);
   virtual void ActivateFrame(int cmdShow = -1);
   // Sends the initial update to the frame's views and shows the frame.
   void InitialUpdateFrame(CDocument* document, BOOL makeVisible);
@@ -67,11 +84,13 @@ class CFrameWnd : public CWnd {
   void OnDestroy();
   void OnActivate(UINT state, CWnd* other, BOOL minimized);
   LRESULT OnInitMenuPopup(WPARAM wParam, LPARAM lParam);
+  LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
 
   CView* m_pViewActive = nullptr;
   DWORD m_dwFrameStyle = 0;
   HMENU m_hMenuDefault = nullptr;
   HACCEL m_hAccelTable = nullptr;
+  bool m_layoutPending = false;
 
   DECLARE_MESSAGE_MAP()
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/ui/bars/FrameDocking.h"
 #include "platform/ui/menus/CMenu.h"
 #include "platform/ui/framework/CDocTemplate.h"
 #include "platform/ui/framework/CDocument.h"
@@ -261,9 +262,9 @@ void CMDIFrameWnd::OnUpdateFrameTitle(BOOL addToTitle) {
 
 void CMDIFrameWnd::RecalcLayout(BOOL) {
   if (!m_hWndMDIClient) return;
-  CRect client;
-  GetClientRect(&client);
-  m_wndMDIClient.MoveWindow(&client);
+  m_layoutPending = false;
+  // The bars along the sides, and the MDI client in the rest.
+  AfxRepositionFrameBars(this, AFX_IDW_MDICLIENT);
   if (CMDIChildWnd* child = MDIGetActive(); child && m_bMaximized) {
     // A maximised child fills the MDI client inside its sunken edge.
     CRect area;

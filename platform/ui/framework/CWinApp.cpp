@@ -295,7 +295,9 @@ int CWinApp::ExitInstance() {
 
 BOOL CWinApp::OnIdle(LONG count) {
   if (count == 0 && m_pMainWnd && ::IsWindow(m_pMainWnd->GetSafeHwnd())) {
-    // Bars bring their buttons up to date with the commands' state.
+    // The frame redoes a delayed layout, and bars bring their buttons up
+    // to date with the commands' state.
+    m_pMainWnd->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
     m_pMainWnd->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE);
   }
   return CWinThread::OnIdle(count);

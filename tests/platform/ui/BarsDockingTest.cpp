@@ -216,5 +216,16 @@ TEST_F(BarsDocking, DamagedSettingsLeaveBarsInSanePlaces) {
   }
 }
 
+TEST_F(BarsDocking, TheFramesOwnMembersDockAndADelayedLayoutWaitsForIdle) {
+  const int barHeight = m_first.CalcFixedLayout(FALSE, TRUE).cy;
+  m_frame->ShowControlBar(&m_second, FALSE, TRUE);
+  EXPECT_EQ(ViewRect().top, 2 * barHeight) << "a delayed layout leaves the view until idle";
+  IdleUpdate();
+  EXPECT_EQ(ViewRect().top, barHeight);
+  m_frame->ShowControlBar(&m_second, TRUE, FALSE);
+  EXPECT_EQ(ViewRect().top, 2 * barHeight);
+  EXPECT_EQ(m_frame->GetControlBar(kSecondBarId), &m_second);
+}
+
 }  // namespace
 }  // namespace bars

@@ -95,11 +95,9 @@ inline const ResourceTables& BarResources() {
   return tables;
 }
 
-// The frame lays its bars out around the view, as a frame with docking does.
+// A frame whose commands the bars' buttons reach.
 class CBarFrame : public CFrameWnd {
  public:
-  void RecalcLayout(BOOL = TRUE) override { AfxRepositionFrameBars(this, AFX_IDW_PANE_FIRST); }
-
   int m_newCount = 0;
   int m_goCount = 0;
   int m_lockedCount = 0;
@@ -165,6 +163,7 @@ class BarsTest : public ::testing::Test {
     m_frame->RecalcLayout();
   }
   void IdleUpdate() {
+    m_frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
     m_frame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE);
     m_driver.Pump();
   }
