@@ -270,13 +270,6 @@ LRESULT CButtonControl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       Redraw();
       if (Style() & BS_NOTIFY) Notify(BN_KILLFOCUS);
       return 0;
-    case WM_PAINT: {
-      PAINTSTRUCT ps{};
-      HDC dc = BeginPaint(m_hwnd, &ps);
-      if (dc) Paint(dc);
-      EndPaint(m_hwnd, &ps);
-      return 0;
-    }
     default: return CControlState::Handle(message, wParam, lParam);
   }
 }

@@ -16,7 +16,7 @@ class CButtonControl : public CControlState {
   // The click: automatic buttons change their check first, then the parent hears of it.
   void Clicked();
   void UncheckGroupSiblings();
-  void Paint(HDC dc);
+  void Paint(HDC dc) override;
 
   UINT m_check = BST_UNCHECKED;
   bool m_pushed = false;

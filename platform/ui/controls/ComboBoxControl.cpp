@@ -412,13 +412,6 @@ LRESULT CComboBoxControl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       if (m_list) EnableWindow(m_list, wParam != 0);
       Redraw();
       return 0;
-    case WM_PAINT: {
-      PAINTSTRUCT ps{};
-      HDC dc = BeginPaint(m_hwnd, &ps);
-      if (dc) Paint(dc);
-      EndPaint(m_hwnd, &ps);
-      return 0;
-    }
     default: return CControlState::Handle(message, wParam, lParam);
   }
 }

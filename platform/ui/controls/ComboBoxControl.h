@@ -25,7 +25,7 @@ class CComboBoxControl : public CControlState {
   void ShowSelectedText();
   void SelectByUser(int index);
   void OnChildCommand(HWND child, WORD code);
-  void Paint(HDC dc);
+  void Paint(HDC dc) override;
 
   HWND m_edit = nullptr;
   HWND m_list = nullptr;

@@ -282,6 +282,13 @@ LRESULT CControlState::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(m_font);
     case WM_ERASEBKGND: return 1;  // the paint fills the whole control
+    case WM_PAINT: {
+      PAINTSTRUCT ps{};
+      HDC dc = BeginPaint(m_hwnd, &ps);
+      if (dc) Paint(dc);
+      EndPaint(m_hwnd, &ps);
+      return 0;
+    }
     case WM_ENABLE: Redraw(); return 0;
     default: return DefWindowProc(m_hwnd, message, wParam, lParam);
   }

@@ -26,6 +26,8 @@ class CControlState {
   // The window that owner drawing names as the control: the combo box for
   // the list of a combo box.
   virtual HWND Identity() const { return m_hwnd; }
+  // Paints the whole control during WM_PAINT.
+  virtual void Paint(HDC dc) = 0;
 
  protected:
   DWORD Style() const;

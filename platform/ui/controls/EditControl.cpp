@@ -654,13 +654,6 @@ LRESULT CEditControl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
       ScrollToCaret();
       return 0;
-    case WM_PAINT: {
-      PAINTSTRUCT ps{};
-      HDC dc = BeginPaint(m_hwnd, &ps);
-      if (dc) Paint(dc);
-      EndPaint(m_hwnd, &ps);
-      return 0;
-    }
     default: return CControlState::Handle(message, wParam, lParam);
   }
 }

@@ -49,7 +49,7 @@ class CEditControl : public CControlState {
   int PrevChar(int index) const;
   int WordStart(int index) const;
   int WordEnd(int index) const;
-  void Paint(HDC dc);
+  void Paint(HDC dc) override;
   void SyncWindowText();
 
   std::string m_text;

@@ -557,13 +557,6 @@ LRESULT CListBoxControl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       m_items.clear();
       return CControlState::Handle(message, wParam, lParam);
-    case WM_PAINT: {
-      PAINTSTRUCT ps{};
-      HDC dc = BeginPaint(m_hwnd, &ps);
-      if (dc) Paint(dc);
-      EndPaint(m_hwnd, &ps);
-      return 0;
-    }
     default: return CControlState::Handle(message, wParam, lParam);
   }
 }

@@ -56,7 +56,7 @@ class CListBoxControl : public CControlState {
   std::vector<bool> Selection() const;
   // Mouse or key choice of an item; reports a changed selection.
   void Choose(int index, bool extend, bool toggle);
-  void Paint(HDC dc);
+  void Paint(HDC dc) override;
 
   std::vector<Item> m_items;
   int m_current = -1;  // single selection

@@ -23,7 +23,7 @@ class CScrollBarControl : public CControlState {
   int Along(POINT point) const;
   int PosFromThumb(int thumbStart) const;
   void Request(UINT code, int pos = 0);
-  void Paint(HDC dc);
+  void Paint(HDC dc) override;
   void OnKey(UINT key);
 
   ScrollModel m_model;

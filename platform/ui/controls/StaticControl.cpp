@@ -129,13 +129,6 @@ LRESULT CStaticControl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       if (Style() & SS_NOTIFY) Notify(wParam ? STN_ENABLE : STN_DISABLE);
       Redraw();
       return 0;
-    case WM_PAINT: {
-      PAINTSTRUCT ps{};
-      HDC dc = BeginPaint(m_hwnd, &ps);
-      if (dc) Paint(dc);
-      EndPaint(m_hwnd, &ps);
-      return 0;
-    }
     default: return CControlState::Handle(message, wParam, lParam);
   }
 }

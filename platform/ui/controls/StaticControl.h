@@ -11,7 +11,7 @@ class CStaticControl : public CControlState {
  private:
   DWORD Kind() const { return Style() & SS_TYPEMASK; }
   HANDLE SetImage(UINT type, HANDLE image);
-  void Paint(HDC dc);
+  void Paint(HDC dc) override;
 
   HANDLE m_image = nullptr;  // bitmap, icon or metafile as the kind says
 };
