@@ -3,6 +3,11 @@
 # Warnings for the project's own code; the build stays free of them.
 function(tessivo_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  # The window classes' Create overloads hide CWnd's on purpose, as the
+  # framework they mirror does; clang would flag every control.
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${target} PRIVATE -Wno-overloaded-virtual)
+  endif()
 endfunction()
 
 # tessivo_layer(<name> [DIRS <folders...>] DEPENDS <targets...> [SYSTEM <libs...>])

@@ -184,7 +184,7 @@ void AfxToggleDocking(CFrameWnd* frame, CControlBar* bar) {
     return;
   }
   CPoint at = bar->m_ptMRUFloatPos;
-  if (at == CPoint(0, 0)) {
+  if (at.x == 0 && at.y == 0) {
     CRect rect;
     bar->GetWindowRect(&rect);
     at = rect.TopLeft();

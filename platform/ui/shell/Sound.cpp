@@ -31,10 +31,6 @@ namespace {
 
 constexpr UINT kResourceFlag = 0x00040000;
 constexpr std::uint32_t kMaxWaveBytes = 16u * 1024u * 1024u;
-// SND_SYNC never waits longer than this, whatever the file claims.
-constexpr int kMaxSyncWaitMs = 60000;
-// How long a sound whose length cannot be read may keep SND_SYNC waiting.
-constexpr int kUnknownLengthWaitMs = 10000;
 
 void Beep() {
   if (QCoreApplication::instance() && qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();
@@ -66,6 +62,11 @@ qint64 WaveDurationMs(const std::string& path) {
 }
 
 #ifdef TESSIVO_HAVE_QT_MULTIMEDIA
+// SND_SYNC never waits longer than this, whatever the file claims.
+constexpr int kMaxSyncWaitMs = 60000;
+// How long a sound whose length cannot be read may keep SND_SYNC waiting.
+constexpr int kUnknownLengthWaitMs = 10000;
+
 bool HasAudioOutput() { return !QMediaDevices::audioOutputs().isEmpty(); }
 
 // The effect is a child of the application, so it never outlives it.
