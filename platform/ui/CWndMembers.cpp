@@ -72,7 +72,18 @@ int CWnd::GetScrollLimit(int bar) {
   return model.Limit();
 }
 
-BOOL CWnd::SubclassWindow(HWND window) { return AfxSubclassWindow(*this, window); }
+BOOL CWnd::SubclassWindow(HWND window) {
+  const ui::WndRecord* r = ui::Find(window);
+  // Looked at before subclassing, which may delete an object the window owned.
+  auto* released = r ? dynamic_cast<CReleasedWindow*>(r->wnd) : nullptr;
+  if (!AfxSubclassWindow(*this, window)) return FALSE;
+  // The stand-in a released window got is no longer needed.
+  if (released) {
+    released->m_hWnd = nullptr;
+    delete released;
+  }
+  return TRUE;
+}
 
 BOOL CWnd::SubclassDlgItem(UINT id, CWnd* parent) {
   if (!parent) return FALSE;
