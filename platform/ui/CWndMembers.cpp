@@ -107,7 +107,11 @@ HWND CWnd::Detach() {
   return window;
 }
 
-int CWnd::MessageBox(LPCTSTR text, LPCTSTR caption, UINT type) { return ::MessageBox(m_hWnd, text, caption, type); }
+int CWnd::MessageBox(LPCTSTR text, LPCTSTR caption, UINT type) {
+  // Without a caption the box carries the application's name.
+  const CString appName = AfxGetAppName();
+  return ::MessageBox(m_hWnd, text, caption ? caption : appName.c_str(), type);
+}
 
 void CWnd::SetDlgItemText(int id, LPCTSTR text) { ::SetDlgItemText(m_hWnd, id, text); }
 

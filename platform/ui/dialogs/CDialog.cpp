@@ -362,22 +362,6 @@ void CDialog::GotoDlgCtrl(CWnd* control) {
 void CDialog::SetDefID(UINT id) { ::SendMessage(m_hWnd, DM_SETDEFID, id, 0); }
 DWORD CDialog::GetDefID() const { return static_cast<DWORD>(::SendMessage(m_hWnd, DM_GETDEFID, 0, 0)); }
 
-void CDialog::SetDlgItemText(int id, LPCTSTR text) { ::SetDlgItemText(m_hWnd, id, text); }
-int CDialog::GetDlgItemText(int id, LPTSTR buffer, int bufferMax) const {
-  return static_cast<int>(::GetDlgItemText(m_hWnd, id, buffer, bufferMax));
-}
-int CDialog::GetDlgItemText(int id, CString& text) const {
-  text.Empty();
-  if (CWnd* control = GetDlgItem(id)) control->GetWindowText(text);
-  return text.GetLength();
-}
-void CDialog::SetDlgItemInt(int id, UINT value, BOOL isSigned) { ::SetDlgItemInt(m_hWnd, id, value, isSigned); }
-UINT CDialog::GetDlgItemInt(int id, BOOL* translated, BOOL isSigned) const {
-  return ::GetDlgItemInt(m_hWnd, id, translated, isSigned);
-}
-void CDialog::CheckDlgButton(int id, UINT check) { ::CheckDlgButton(m_hWnd, id, check); }
-UINT CDialog::IsDlgButtonChecked(int id) const { return ::IsDlgButtonChecked(m_hWnd, id); }
-void CDialog::CheckRadioButton(int first, int last, int check) { ::CheckRadioButton(m_hWnd, first, last, check); }
 int CDialog::GetCheckedRadioButton(int first, int last) const {
   for (int id = first; id <= last; ++id) {
     if (HWND control = ::GetDlgItem(m_hWnd, id); control && ui::ctl::IsRadioButton(control) &&
@@ -386,13 +370,6 @@ int CDialog::GetCheckedRadioButton(int first, int last) const {
     }
   }
   return 0;
-}
-LRESULT CDialog::SendDlgItemMessage(int id, UINT message, WPARAM wParam, LPARAM lParam) const {
-  return ::SendDlgItemMessage(m_hWnd, id, message, wParam, lParam);
-}
-int CDialog::MessageBox(LPCTSTR text, LPCTSTR caption, UINT type) {
-  const CString appName = AfxGetAppName();
-  return ::MessageBox(m_hWnd, text, caption ? caption : appName.c_str(), type);
 }
 CWnd* CDialog::GetNextDlgTabItem(CWnd* control, BOOL previous) const {
   return FromHandle(::GetNextDlgTabItem(m_hWnd, control ? control->m_hWnd : nullptr, previous));

@@ -57,19 +57,9 @@ class CDialog : public CWnd {
   static LONG SystemBaseUnits();
   static LONG BaseUnitsOf(HFONT font);
 
-  // Control access by id.
-  void SetDlgItemText(int id, LPCTSTR text);
-  int GetDlgItemText(int id, LPTSTR buffer, int bufferMax) const;
-  int GetDlgItemText(int id, CString& text) const;
-  void SetDlgItemInt(int id, UINT value, BOOL isSigned = TRUE);
-  UINT GetDlgItemInt(int id, BOOL* translated = nullptr, BOOL isSigned = TRUE) const;
-  void CheckDlgButton(int id, UINT check);
-  UINT IsDlgButtonChecked(int id) const;
-  void CheckRadioButton(int first, int last, int check);
+  // The checked radio button of first..last (0 when none is); the other
+  // dialog-item members are CWnd's.
   int GetCheckedRadioButton(int first, int last) const;
-  LRESULT SendDlgItemMessage(int id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
-  // A message box owned by the dialog; a null caption is the application's name.
-  int MessageBox(LPCTSTR text, LPCTSTR caption = nullptr, UINT type = 0);
   CWnd* GetNextDlgTabItem(CWnd* control, BOOL previous = FALSE) const;
   CWnd* GetNextDlgGroupItem(CWnd* control, BOOL previous = FALSE) const;
 
