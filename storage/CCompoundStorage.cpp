@@ -295,19 +295,13 @@ bool CCompoundStorage::CopyElementTo(const CString& name, CStorageInterface* tar
     copy->SetClassId(source->GetClassId());
     source->CopyTo(copy.get());
     SetError(source->GetError());
-    if (const StorageError code = copy->GetError())
-      target->SetError(code);
-    else if (!copy->Commit())
-      target->SetError(copy->GetError() != STG_OK ? copy->GetError() : STG_E_CANT_WRITE);
+    FinishElementCopy(*copy, *target);
   } else {
     std::unique_ptr<CStreamInterface> source(OpenStream(name, STG_INTERNAL_MODE, true));
     std::unique_ptr<CStreamInterface> copy(target->OpenStream(newName, kCopyTargetMode, direct));
     if (copy->PeekError() == STG_OK) source->CopyTo(*copy);
     SetError(source->GetError());
-    if (const StorageError code = copy->GetError())
-      target->SetError(code);
-    else if (!copy->Commit())
-      target->SetError(copy->GetError() != STG_OK ? copy->GetError() : STG_E_CANT_WRITE);
+    FinishElementCopy(*copy, *target);
   }
   return m_error == STG_OK && target->PeekError() == STG_OK;
 }

@@ -308,10 +308,7 @@ bool CPackageStorage::CopyStorageElement(CPackageElement& element, CStorageInter
   copy->SetClassId(source->GetClassId());
   source->CopyTo(copy.get());
   SetError(source->GetError());
-  if (const StorageError code = copy->GetError())
-    target->SetError(code);
-  else if (!copy->Commit())
-    target->SetError(copy->GetError() != STG_OK ? copy->GetError() : STG_E_CANT_WRITE);
+  FinishElementCopy(*copy, *target);
   return m_error == STG_OK && target->PeekError() == STG_OK;
 }
 
@@ -334,10 +331,7 @@ bool CPackageStorage::CopyStreamElement(CPackageElement& element, CStorageInterf
   }
   if (copy->PeekError() == STG_OK) source->CopyTo(*copy);
   SetError(source->GetError());
-  if (const StorageError code = copy->GetError())
-    target->SetError(code);
-  else if (!copy->Commit())
-    target->SetError(copy->GetError() != STG_OK ? copy->GetError() : STG_E_CANT_WRITE);
+  FinishElementCopy(*copy, *target);
   return m_error == STG_OK && target->PeekError() == STG_OK;
 }
 

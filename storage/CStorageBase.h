@@ -51,6 +51,16 @@ protected:
   bool m_autoCommit = false;
 };
 
+// Ends the copy of an element: the copy's own error, or else the failure of
+// its commit, goes to the storage the copy was made in.
+template <class Copy>
+void FinishElementCopy(Copy& copy, CStorageBase& target) {
+  if (const StorageError code = copy.GetError())
+    target.SetError(code);
+  else if (!copy.Commit())
+    target.SetError(copy.GetError() != STG_OK ? copy.GetError() : STG_E_CANT_WRITE);
+}
+
 class CStreamInterface : public CStorageBase {
 public:
   STORAGE_DECLARE_DERIVED_RUNTIME_TYPE();
