@@ -57,8 +57,11 @@ template <class Copy>
 void FinishElementCopy(Copy& copy, CStorageBase& target) {
   if (const StorageError code = copy.GetError())
     target.SetError(code);
-  else if (!copy.Commit())
-    target.SetError(copy.GetError() != STG_OK ? copy.GetError() : STG_E_CANT_WRITE);
+  else if (!copy.Commit()) {
+    // Reading the error consumes it: once, or the target would get nothing.
+    const StorageError failed = copy.GetError();
+    target.SetError(failed != STG_OK ? failed : STG_E_CANT_WRITE);
+  }
 }
 
 class CStreamInterface : public CStorageBase {
