@@ -242,12 +242,7 @@ void CWnd::BringWindowToTop() { ::BringWindowToTop(m_hWnd); }
 
 void CWnd::SetWindowText(LPCTSTR text) { ::SetWindowText(m_hWnd, text); }
 int CWnd::GetWindowText(LPTSTR buffer, int bufferMax) const { return ::GetWindowText(m_hWnd, buffer, bufferMax); }
-void CWnd::GetWindowText(CString& text) const {
-  const int length = GetWindowTextLength();
-  std::string buffer(static_cast<size_t>(length) + 1, '\0');
-  const int got = ::GetWindowText(m_hWnd, buffer.data(), length + 1);
-  text = CString(buffer.c_str(), got);
-}
+void CWnd::GetWindowText(CString& text) const { text = AfxGetWindowText(m_hWnd); }
 int CWnd::GetWindowTextLength() const { return ::GetWindowTextLength(m_hWnd); }
 
 void CWnd::Invalidate(BOOL erase) { ::InvalidateRect(m_hWnd, nullptr, erase); }

@@ -120,14 +120,9 @@ int CWnd::GetDlgItemText(int id, LPTSTR buffer, int bufferMax) const {
 }
 
 int CWnd::GetDlgItemText(int id, CString& text) const {
-  text.Empty();
   HWND item = ::GetDlgItem(m_hWnd, id);
-  if (!item) return 0;
-  const int length = ::GetWindowTextLength(item);
-  if (length <= 0) return 0;
-  const int got = ::GetWindowText(item, text.GetBuffer(length + 1), length + 1);
-  text.ReleaseBuffer(got);
-  return got;
+  text = item ? AfxGetWindowText(item) : CString();
+  return text.GetLength();
 }
 
 void CWnd::SetDlgItemInt(int id, UINT value, BOOL isSigned) { ::SetDlgItemInt(m_hWnd, id, value, isSigned); }

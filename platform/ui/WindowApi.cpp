@@ -520,6 +520,14 @@ int GetWindowText(HWND window, LPSTR buffer, int bufferMax) {
 
 int GetWindowTextLength(HWND window) { return static_cast<int>(::SendMessage(window, WM_GETTEXTLENGTH, 0, 0)); }
 
+CString AfxGetWindowText(HWND window) {
+  const int length = GetWindowTextLength(window);
+  if (length <= 0) return CString();
+  std::string buffer(static_cast<size_t>(length) + 1, '\0');
+  const int got = GetWindowText(window, buffer.data(), length + 1);
+  return CString(buffer.c_str(), std::max(got, 0));
+}
+
 namespace ui {
 // The default handling of the messages that keep window texts.
 bool DefaultTextMessage(WndRecord& r, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {

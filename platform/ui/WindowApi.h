@@ -1,6 +1,7 @@
 // The windowing functions of the Windows API over the layer's window table.
 #pragma once
 
+#include "platform/base/CString.h"
 #include "platform/ui/UiTypes.h"
 #include "platform/ui/WinMessages.h"
 
@@ -72,6 +73,8 @@ BOOL BringWindowToTop(HWND window);
 BOOL SetWindowText(HWND window, LPCSTR text);
 int GetWindowText(HWND window, LPSTR buffer, int bufferMax);
 int GetWindowTextLength(HWND window);
+// The whole text of a window; empty for a stale handle.
+CString AfxGetWindowText(HWND window);
 
 // Painting. Invalid areas collect until the window is painted: by
 // UpdateWindow, or by the message loop once no posted message waits.

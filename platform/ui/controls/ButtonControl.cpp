@@ -76,10 +76,7 @@ void CButtonControl::Paint(HDC dc) {
   const bool push = kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON || (Style() & BS_PUSHLIKE);
   FillRect(dc, &rc, ColorBrush(push ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC, dc, COLOR_BTNFACE));
   if (!Enabled()) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
-  CString text;
-  const int length = GetWindowTextLength(m_hwnd);
-  GetWindowText(m_hwnd, text.GetBuffer(length + 1), length + 1);
-  text.ReleaseBuffer(length);
+  const CString text = AfxGetWindowText(m_hwnd);
   HGDIOBJ oldFont = SelectObject(dc, Font());
   SetBkMode(dc, TRANSPARENT);
   RECT textRect = rc;

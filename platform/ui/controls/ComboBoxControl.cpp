@@ -96,10 +96,7 @@ void CComboBoxControl::OnChildCommand(HWND child, WORD code) {
         if (!m_settingText) Notify(CBN_EDITUPDATE);
         return;
       case EN_CHANGE: {
-        CString text;
-        const int length = GetWindowTextLength(m_edit);
-        GetWindowText(m_edit, text.GetBuffer(length + 1), length + 1);
-        text.ReleaseBuffer(length);
+        const CString text = AfxGetWindowText(m_edit);
         DefWindowProc(m_hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(static_cast<const char*>(text)));
         if (!m_settingText) Notify(CBN_EDITCHANGE);
         return;
@@ -155,10 +152,7 @@ void CComboBoxControl::Paint(HDC dc) {
       DRAWITEMSTRUCT item{ODT_COMBOBOX, Id(), static_cast<UINT>(selected), ODA_DRAWENTIRE, state, m_hwnd, dc, text, data};
       SendDrawItem(item);
     } else {
-      CString value;
-      const int length = GetWindowTextLength(m_hwnd);
-      GetWindowText(m_hwnd, value.GetBuffer(length + 1), length + 1);
-      value.ReleaseBuffer(length);
+      const CString value = AfxGetWindowText(m_hwnd);
       if (m_focus && !m_dropped) {
         FillRect(dc, &text, GetSysColorBrush(COLOR_HIGHLIGHT));
         SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));

@@ -83,10 +83,7 @@ void CStaticControl::Paint(HDC dc) {
     }
     default: break;
   }
-  CString text;
-  const int length = GetWindowTextLength(m_hwnd);
-  GetWindowText(m_hwnd, text.GetBuffer(length + 1), length + 1);
-  text.ReleaseBuffer(length);
+  const CString text = AfxGetWindowText(m_hwnd);
   UINT format = DT_LEFT | DT_WORDBREAK | DT_EXPANDTABS;
   if (kind == SS_CENTER) format = DT_CENTER | DT_WORDBREAK | DT_EXPANDTABS;
   if (kind == SS_RIGHT) format = DT_RIGHT | DT_WORDBREAK | DT_EXPANDTABS;

@@ -20,15 +20,6 @@
 
 namespace {
 
-CString WindowText(HWND window) {
-  CString text;
-  const int length = ::GetWindowTextLength(window);
-  if (length <= 0) return text;
-  std::vector<char> buffer(static_cast<size_t>(length) + 1);
-  ::GetWindowText(window, buffer.data(), length + 1);
-  return CString(buffer.data());
-}
-
 const char* SkipBlanks(const char* p) {
   while (*p == ' ' || *p == '\t') ++p;
   return p;
@@ -89,7 +80,7 @@ void ExchangeInteger(CDataExchange* dx, int id, T& value, long long low, long lo
   HWND control = dx->PrepareEditCtrl(id);
   if (dx->m_bSaveAndValidate) {
     long long n = 0;
-    if (!ParseInteger(WindowText(control), low, high, &n)) {
+    if (!ParseInteger(AfxGetWindowText(control), low, high, &n)) {
       Prompt(dx, isSigned ? "Enter an integer." : "Enter a positive integer.");
     }
     value = static_cast<T>(n);
@@ -109,7 +100,7 @@ void ExchangeReal(CDataExchange* dx, int id, T& value, int digits) {
   HWND control = dx->PrepareEditCtrl(id);
   if (dx->m_bSaveAndValidate) {
     double d = 0;
-    if (!ParseReal(WindowText(control), &d) || std::fabs(d) > static_cast<double>(std::numeric_limits<T>::max())) {
+    if (!ParseReal(AfxGetWindowText(control), &d) || std::fabs(d) > static_cast<double>(std::numeric_limits<T>::max())) {
       Prompt(dx, "Enter a number.");
     }
     value = static_cast<T>(d);
@@ -186,7 +177,7 @@ void DDX_Text(CDataExchange* dx, int id, double& value) { ExchangeReal(dx, id, v
 void DDX_Text(CDataExchange* dx, int id, CString& value) {
   HWND control = dx->PrepareEditCtrl(id);
   if (dx->m_bSaveAndValidate) {
-    value = WindowText(control);
+    value = AfxGetWindowText(control);
   } else {
     ::SetWindowText(control, value);
   }
@@ -230,7 +221,7 @@ void DDX_CBIndex(CDataExchange* dx, int id, int& index) {
 void DDX_CBString(CDataExchange* dx, int id, CString& value) {
   HWND control = dx->PrepareCtrl(id);
   if (dx->m_bSaveAndValidate) {
-    value = WindowText(control);
+    value = AfxGetWindowText(control);
     return;
   }
   if (::SendMessage(control, CB_SELECTSTRING, static_cast<WPARAM>(-1),
@@ -242,7 +233,7 @@ void DDX_CBString(CDataExchange* dx, int id, CString& value) {
 void DDX_CBStringExact(CDataExchange* dx, int id, CString& value) {
   HWND control = dx->PrepareCtrl(id);
   if (dx->m_bSaveAndValidate) {
-    value = WindowText(control);
+    value = AfxGetWindowText(control);
     return;
   }
   const LRESULT index = ::SendMessage(control, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),

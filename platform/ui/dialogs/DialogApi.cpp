@@ -48,10 +48,8 @@ void PressButton(HWND dialog, int id) {
 }
 
 char MnemonicOf(HWND control) {
-  const int length = ::GetWindowTextLength(control);
-  if (length <= 0) return 0;
-  std::vector<char> buffer(static_cast<size_t>(length) + 1);
-  ::GetWindowText(control, buffer.data(), length + 1);
+  const CString text = AfxGetWindowText(control);
+  const char* buffer = text.c_str();
   for (int i = 0; buffer[i] && buffer[i + 1]; ++i) {
     if (buffer[i] != '&') continue;
     if (buffer[i + 1] == '&') {
@@ -155,11 +153,9 @@ UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned) {
   if (translated) *translated = FALSE;
   HWND control = ::GetDlgItem(dialog, id);
   if (!control) return 0;
-  const int length = ::GetWindowTextLength(control);
-  std::vector<char> buffer(static_cast<size_t>(std::max(length, 0)) + 1, '\0');
-  ::GetWindowText(control, buffer.data(), static_cast<int>(buffer.size()));
+  const CString text = AfxGetWindowText(control);
   long long value = 0;
-  if (!ParseInt(buffer.data(), isSigned != FALSE, &value)) return 0;
+  if (!ParseInt(text.c_str(), isSigned != FALSE, &value)) return 0;
   if (isSigned ? (value < INT_MIN || value > INT_MAX) : (value > UINT_MAX)) return 0;
   if (translated) *translated = TRUE;
   return static_cast<UINT>(value);
