@@ -39,20 +39,29 @@ function(tessivo_layer name)
 endfunction()
 
 # tessivo_tests(<prefix> LIBS <targets...>)
-# Each *Test.cpp in the calling folder becomes one GoogleTest program whose
-# tests CTest discovers when it runs them.
+# Every *Test.cpp in the calling folder, with the fixtures' sources beside
+# them, goes into one GoogleTest program, <prefix>_tests: one link per folder
+# rather than per file keeps the build quick. CTest runs the program in
+# shards (GoogleTest's own sharding), each shard one process running its
+# share of the tests one after another: a sanitized process costs a good part
+# of a second to start, which per test would outweigh the tests themselves,
+# and tests that share a process also show any state one leaves behind for
+# the next. GTEST_FILTER in the environment picks tests inside the programs.
+set(TESSIVO_TEST_SHARDS 4 CACHE STRING "Processes each test program is split into")
 function(tessivo_tests prefix)
   cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
-  foreach(src ${tests})
-    get_filename_component(stem ${src} NAME_WE)
-    set(exe ${prefix}_${stem})
-    add_executable(${exe} ${src})
-    target_link_libraries(${exe} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-    target_compile_definitions(${exe} PRIVATE
-      TESSIVO_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/fixtures")
-    tessivo_warnings(${exe})
-    gtest_discover_tests(${exe} DISCOVERY_MODE POST_BUILD
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(exe ${prefix}_tests)
+  add_executable(${exe} ${tests})
+  target_link_libraries(${exe} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${exe} PRIVATE
+    TESSIVO_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/fixtures")
+  tessivo_warnings(${exe})
+  math(EXPR last "${TESSIVO_TEST_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    add_test(NAME ${exe}.${shard} COMMAND ${exe} --gtest_brief=1
+             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${exe}.${shard} PROPERTIES ENVIRONMENT
+      "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${TESSIVO_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
   endforeach()
 endfunction()

@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # toolchain
-  build-essential cmake ninja-build ccache pkg-config clang libclang-rt-dev
+  build-essential cmake ninja-build ccache lld pkg-config clang libclang-rt-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # Qt 6

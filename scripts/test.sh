@@ -1,30 +1,31 @@
 #!/usr/bin/env bash
-# Sets up the machine, configures, builds and runs every test (and replays
-# every fuzz corpus) with no display: first a normal build, then one with
-# AddressSanitizer and UndefinedBehaviorSanitizer. Arguments go to ctest.
-# SANITIZE=0 skips the second pass.
+# Sets up the machine, then configures, builds and runs every test (and
+# replays every fuzz corpus) with no display, in one build where everything
+# runs under AddressSanitizer and UndefinedBehaviorSanitizer. Arguments go to
+# ctest (for example `scripts/test.sh -R CString`).
+#
+# Time budget: on a clean clone with an empty compiler cache, limited to two
+# cores, the whole command must finish well inside CI's 90 minutes as the
+# code grows. How it stays there, and how to measure it, is in the README's
+# "Tests" section; re-measure when the build changes shape.
+#
+# Settings: JOBS (parallel jobs, default every core), BUILD_DIR (default
+# build). Benchmarks and the optimised build are in scripts/bench.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 
 JOBS=${JOBS:-$(nproc)}
+BUILD_DIR=${BUILD_DIR:-build}
 export QT_QPA_PLATFORM=offscreen
 # Read only by sanitized programs, test discovery during the build among them.
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
 export UBSAN_OPTIONS=print_stacktrace=1
 
-run() {
-  local dir=$1
-  shift
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" -j "$JOBS"
-}
-
-run "${BUILD_DIR:-build}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-ctest --test-dir "${BUILD_DIR:-build}" -j "$JOBS" --output-on-failure "$@"
-
-if [ "${SANITIZE:-1}" != 0 ]; then
-  run "${SANITIZE_BUILD_DIR:-build-sanitize}" -DCMAKE_BUILD_TYPE=Debug -DTESSIVO_SANITIZE=ON -DTESSIVO_BENCH=OFF
-  ctest --test-dir "${SANITIZE_BUILD_DIR:-build-sanitize}" -j "$JOBS" --output-on-failure "$@"
-fi
+# -Og compiles as fast as -O0 and runs the tests faster; line tables are all
+# a sanitizer report needs. The benchmark program is built, not run.
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSIVO_SANITIZE=ON \
+  "-DCMAKE_C_FLAGS_DEBUG=-Og -g1" "-DCMAKE_CXX_FLAGS_DEBUG=-Og -g1" >/dev/null
+cmake --build "$BUILD_DIR" -j "$JOBS"
+ctest --test-dir "$BUILD_DIR" -j "$JOBS" --output-on-failure "$@"

@@ -38,14 +38,14 @@ struct ReadSet {
   }
   const CPropertySection* Section() const { return reader->FindSection(FMTID_DOCUMENT_SUMMARY_INFORMATION); }
 
-  FakeStorage storage;
+  FakeStreamContainer storage;
   std::unique_ptr<CPropertySetReader> reader;
 };
 
 }  // namespace
 
 TEST(CPropertySetWriter, SummaryInformationLayoutMatchesThePublishedFormat) {
-  FakeStorage storage;
+  FakeStreamContainer storage;
   {
     CPropertySetWriter writer(storage, PROPERTYSET_SUMMARY_INFORMATION);
     CPropertySection section(FMTID_SUMMARY_INFORMATION);
@@ -84,7 +84,7 @@ TEST(CPropertySetWriter, SummaryInformationLayoutMatchesThePublishedFormat) {
 }
 
 TEST(CPropertySetWriter, OddSizedValueIsPaddedAndSectionsArePlacedInOrder) {
-  FakeStorage storage;
+  FakeStreamContainer storage;
   {
     CPropertySetWriter writer(storage, PROPERTYSET_DOCUMENT_SUMMARY_INFORMATION);
     CPropertySection first(FMTID_DOCUMENT_SUMMARY_INFORMATION);
@@ -110,7 +110,7 @@ TEST(CPropertySetWriter, OddSizedValueIsPaddedAndSectionsArePlacedInOrder) {
 }
 
 TEST(CPropertySetWriter, WithoutAStreamNothingIsWritten) {
-  FakeStorage storage;
+  FakeStreamContainer storage;
   storage.refuseOpen = true;
   CPropertySetWriter writer(storage, PROPERTYSET_SUMMARY_INFORMATION);
   writer.AddSection(CPropertySection(FMTID_SUMMARY_INFORMATION));
@@ -424,7 +424,7 @@ TEST(CPropertySetReader, UnknownTypeIsSkippedAndLaterPropertiesAreRead) {
 }
 
 TEST(CPropertySetReader, WithoutTheStreamItIsInvalidAndOpensNothing) {
-  FakeStorage storage;
+  FakeStreamContainer storage;
   CPropertySetReader reader(storage, PROPERTYSET_DOCUMENT_SUMMARY_INFORMATION);
   reader.Read();
   EXPECT_FALSE(reader.IsValid());
@@ -434,7 +434,7 @@ TEST(CPropertySetReader, WithoutTheStreamItIsInvalidAndOpensNothing) {
 }
 
 TEST(CPropertySetReader, RoundTripOfWhatThePresentationFiltersStore) {
-  FakeStorage storage;
+  FakeStreamContainer storage;
   CPropertyDictionary names;
   names.SetName(2, "_PID_LINKBASE");
   names.SetName(3, "_PID_HLINKS");

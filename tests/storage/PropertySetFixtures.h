@@ -47,7 +47,7 @@ private:
   std::uint32_t m_position = 0;
 };
 
-class FakeStorage : public CStreamContainer {
+class FakeStreamContainer : public CStreamContainer {
 public:
   bool IsStream(const CString& name) override { return streams.count(name.Str()) != 0; }
   CBinaryStream* OpenStream(const CString& name, StorageMode mode) override {

@@ -13,10 +13,10 @@ TEST(AppInfo, ModuleIsThisProgram) {
   const std::string file = AfxGetModuleFileName().Str();
   const std::string folder = AfxGetModuleFolder().Str();
   EXPECT_TRUE(std::filesystem::is_regular_file(file)) << file;
-  EXPECT_TRUE(file.ends_with("/base_AppInfoTest")) << file;
+  EXPECT_TRUE(file.ends_with("/base_tests")) << file;
   ASSERT_FALSE(folder.empty());
   EXPECT_EQ(folder.back(), '/');
-  EXPECT_EQ(folder + "base_AppInfoTest", file);
+  EXPECT_EQ(folder + "base_tests", file);
 }
 
 TEST(AppInfo, FolderOverrideForTests) {
@@ -25,7 +25,7 @@ TEST(AppInfo, FolderOverrideForTests) {
   EXPECT_EQ(AfxGetModuleFolder().Str(), "/opt/fixture/");
   AfxSetModuleFolderForTesting("/opt/other/");
   EXPECT_EQ(AfxGetModuleFolder().Str(), "/opt/other/");
-  EXPECT_EQ(AfxGetModuleFileName().Str(), real + "base_AppInfoTest");
+  EXPECT_EQ(AfxGetModuleFileName().Str(), real + "base_tests");
   AfxSetModuleFolderForTesting(nullptr);
   EXPECT_EQ(AfxGetModuleFolder().Str(), real);
 }

@@ -210,7 +210,8 @@ TEST_F(Input, StandardCursorsAndTheClassCursor) {
   ASSERT_NE(cross, nullptr);
   EXPECT_EQ(GetStandardCursorId(cross), 32515u);
   EXPECT_EQ(LoadCursor(nullptr, MAKEINTRESOURCE(1)), nullptr);
-  EXPECT_EQ(LoadCursor(reinterpret_cast<HINSTANCE>(1), MAKEINTRESOURCE(5)), nullptr);  // no loader
+  // No loader, and an id no test has loaded: loaded cursors stay shared for the process.
+  EXPECT_EQ(LoadCursor(reinterpret_cast<HINSTANCE>(1), MAKEINTRESOURCE(77)), nullptr);
   SetCursor(cross);
   driver.MouseMove(a, {7, 7});  // the default class puts its arrow up
   EXPECT_EQ(GetStandardCursorId(GetCursor()), 32512u);

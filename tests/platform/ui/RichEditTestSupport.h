@@ -10,7 +10,7 @@
 
 constexpr UINT kEditId = 1172;
 
-class RecordingParent : public CWnd {
+class RichEditParent : public CWnd {
  public:
   std::vector<std::string> log;
   std::vector<ENPROTECTED> protectedRequests;
@@ -75,7 +75,7 @@ class RichEditFixture {
   }
 
   UiTestDriver driver;
-  RecordingParent parent;
+  RichEditParent parent;
   CRichEditCtrl edit;
 };
 
