@@ -2,7 +2,8 @@
 # Sets up the machine, then configures, builds and runs every test (and
 # replays every fuzz corpus) with no display, in one build where everything
 # runs under AddressSanitizer and UndefinedBehaviorSanitizer. Arguments go to
-# ctest (for example `scripts/test.sh -R CString`).
+# ctest (for example `scripts/test.sh -R storage`); GTEST_FILTER picks tests
+# inside the test programs.
 #
 # Time budget: on a clean clone with an empty compiler cache, limited to two
 # cores, the whole command must finish well inside CI's 90 minutes as the
