@@ -19,6 +19,8 @@ PACKAGES=(
   locales
   # independent readers and writers that tests check our files against
   python3-olefile libgsf-bin imagemagick python3-pil poppler-utils unrtf
+  # EPS and PDF checkers
+  ghostscript qpdf
 )
 
 missing=()

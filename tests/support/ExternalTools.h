@@ -23,6 +23,12 @@ inline bool Have(const std::string& programs) {
   return !command.empty() && std::system(command.c_str()) == 0;
 }
 
+// The EPS and PDF checkers: Ghostscript runs and renders EPS and PDF files,
+// qpdf checks a PDF's structure, poppler's tools read and render PDF files.
+inline bool HaveGhostscript() { return Have("gs"); }
+inline bool HaveQpdf() { return Have("qpdf"); }
+inline bool HavePoppler() { return Have("pdfinfo pdftotext pdftoppm pdffonts"); }
+
 // Runs a shell command line the test built from its own fixed text and
 // paths, and returns its standard output; status gets pclose's result.
 inline std::string Run(const std::string& command, int* status = nullptr) {
