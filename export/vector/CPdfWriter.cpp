@@ -753,7 +753,7 @@ void CPdfWriter::ShowText(double x, double y, const std::string& text, double an
   }
   if ((flags & 0x30) != 0) {
     Print("%d Tr\n", 1);
-    Print("%g w\n", Snap((flags & 0x30) == 0x20 ? size / 72 : size / 144));
+    Print("%g w\n", (flags & 0x30) == 0x20 ? size / 72 : size / 144);
   } else {
     Print("%d Tr\n", 0);
   }
