@@ -14,7 +14,15 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr char kHex[] = "0123456789ABCDEF";
 
-double Hundredths(double value) { return std::floor(Finite(value) * 100 + 0.5) * 0.01; }
+// Values too large to round keep their value rather than overflow.
+double Hundredths(double value) {
+  const double rounded = std::floor(Finite(value) * 100 + 0.5) * 0.01;
+  return std::isfinite(rounded) ? rounded : Finite(value);
+}
+
+// No page is larger than a PDF page may be; a damaged page size must not
+// make the motifs endless either.
+constexpr double kLargestPage = 14400;
 
 void AppendHex(std::string& out, unsigned char byte) {
   out += kHex[byte >> 4];
@@ -154,7 +162,7 @@ void CPostScriptWriter::FillGradientShading(const ExportGradient& g) {
   }
   Write("/px_grad_fill\n<< \n   /PatternType 2\n   /Shading \n   << \n      /ShadingType 2\n");
   Write("      /ColorSpace /DeviceRGB\n      /AntiAlias true\n");
-  Print("      /Coords [ %g %g %g %g]\n", axis[0], axis[1], axis[2], axis[3]);
+  Print("      /Coords [ %g %g %g %g]\n", Finite(axis[0]), Finite(axis[1]), Finite(axis[2]), Finite(axis[3]));
   Write("      /Extend [ true true]\n      /Function \n        << \n           /FunctionType 0\n");
   Write("           /Domain [ 0 1 ]\n \t\t   /Range [ 0 1 0 1 0 1]\n           /DataSource <\n");
   for (const ExportColor* c : {&g.second, &g.first})
@@ -164,13 +172,19 @@ void CPostScriptWriter::FillGradientShading(const ExportGradient& g) {
 }
 
 void CPostScriptWriter::ClipToPage(double& x1, double& y1, double& x2, double& y2, double grid) const {
-  const double left = GetBoxLeft() - grid, right = GetBoxRight() + grid;
-  const double bottom = GetBoxBottom() - grid, top = GetBoxTop() + grid;
-  if (!(left <= right) || !(bottom <= top)) return;
-  if (x1 < left) x1 += std::floor((left - x1) / grid) * grid;
-  if (y1 < bottom) y1 += std::floor((bottom - y1) / grid) * grid;
-  if (x2 > right) x2 = std::max(x1, right);
-  if (y2 > top) y2 = std::max(y1, top);
+  const auto clip = [grid](double& low, double& high, double pageLow, double pageHigh) {
+    pageLow = std::clamp(Finite(pageLow), -kLargestPage, kLargestPage) - grid;
+    pageHigh = std::clamp(Finite(pageHigh), -kLargestPage, kLargestPage) + grid;
+    if (pageHigh < pageLow) std::swap(pageLow, pageHigh);
+    // fmod is exact, so the start keeps its place on the grid however far
+    // away the box began.
+    if (low < pageLow) low = pageLow - std::fmod(pageLow - low, grid);
+    if (low > pageHigh) low = pageHigh;
+    if (high > pageHigh) high = pageHigh;
+    if (high < low) high = low;
+  };
+  clip(x1, x2, GetBoxLeft(), GetBoxRight());
+  clip(y1, y2, GetBoxBottom(), GetBoxTop());
 }
 
 void CPostScriptWriter::DrawGradientBands(int type, const CExportPathPoint& corner1, const CExportPathPoint& corner2,
@@ -203,8 +217,11 @@ void CPostScriptWriter::DrawGradientBands(int type, const CExportPathPoint& corn
     Write("newpath\n");
     SetLineWidth(40);
     const auto channel = [](int a, int b, double t) { return static_cast<short>(a * (1 - t) + b * t); };
-    for (double v = from;; v += 10) {
-      const double t = end != start ? std::clamp((v - start) / (end - start), 0.0, 1.0) : 0.0;
+    const long steps = std::lround(std::floor((to - from) / 10));
+    for (long step = 0; step <= steps; ++step) {
+      const double v = from + 10.0 * step;
+      double t = end != start ? (v - start) / (end - start) : 0.0;
+      t = std::isfinite(t) ? std::clamp(t, 0.0, 1.0) : 0.0;
       ExportColor band;
       band.red = channel(second.red, first.red, t);
       band.green = channel(second.green, first.green, t);
@@ -218,7 +235,6 @@ void CPostScriptWriter::DrawGradientBands(int type, const CExportPathPoint& corn
         Print("%g %g lineto\n", x2, v);
       }
       Write("stroke\n");
-      if (!(v + 10 <= to)) break;
     }
   }
   Write("initclip\n");
@@ -429,7 +445,7 @@ void CPostScriptWriter::ShowText(double x, double y, const std::string& text, do
   if (Finite(angle) != 0) {
     Print("%g %g ", Hundredths(x), Hundredths(y));
     Write("translate\n");
-    Print("%g rotate\n", angle);
+    Print("%g rotate\n", Finite(angle));
     startX = startY = 0;
   }
   MoveToExact(startX, startY);
@@ -462,7 +478,7 @@ void CPostScriptWriter::DrawImage(const CExportImage& image) {
     return;
   Write("gsave\n");
   Print("     %g %g translate\n", Finite(image.x), Finite(image.y));
-  if (std::fabs(Finite(image.angle)) > 0.01) Print("     %g rotate\n", Finite(image.angle) * 180 / kPi);
+  if (std::fabs(Finite(image.angle)) > 0.01) Print("     %g rotate\n", Finite(Finite(image.angle) * 180 / kPi));
   Print("     %g %g scale\n", Finite(image.width), Finite(image.height));
   Print("     %d %d 8 [ %d 0 0 %d 0 %d ]\n", width, height, width, -height, height);
   Write("    {  currentfile\n");

@@ -171,6 +171,22 @@ TEST_F(PostScriptPainting, HugeBoxesStayBoundedByThePage) {
   }
   const std::string bands = Run([&] { m_writer.DrawGradientBands(50, c1, c2, Rgb(0, 0, 0), Rgb(255, 255, 255)); });
   EXPECT_LT(Count(bands, "stroke"), 100);
+  // Boxes so far away that adding a step changes nothing, on either side.
+  for (double far : {1e300, -1e300}) {
+    c1.x = far;
+    c2.x = far * 2;
+    c1.y = -far;
+    c2.y = far;
+    const std::string text = Run([&] {
+      m_writer.DrawHatchLines(2, c1, c2);
+      m_writer.DrawHatchLines(11, c1, c2);
+      m_writer.DrawGradientBands(51, c1, c2, Rgb(0, 0, 0), Rgb(255, 255, 255));
+      m_writer.MoveTo(far, far);
+      m_writer.ShowText(far, far, "x", 1e300, 0);
+    });
+    EXPECT_EQ(text.find("#INF"), std::string::npos);
+    EXPECT_EQ(text.find("#IND"), std::string::npos);
+  }
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
 }
 
