@@ -2,6 +2,9 @@
 // operators and the text-mode output file.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <clocale>
 #include <limits>
 
@@ -137,6 +140,32 @@ TEST(ExportDevice, FileIsPublishedOnlyWhenClosedWholeAndAnOldFileSurvivesADiscar
 
   device.SetFileName(folder.File("missing/x.eps").c_str());
   EXPECT_EQ(device.OpenFile(), -1);
+}
+
+TEST(ExportDevice, WriteFailureIsReportedAndKeepsTheOldFile) {
+  ScratchFolder folder;
+  const std::string path = folder.File("full.eps");
+  {
+    std::ofstream old(path);
+    old << "old";
+  }
+  CExportPathDevice device("test");
+  device.SetFileName(path.c_str());
+  ASSERT_EQ(device.OpenFile(), 1);
+  // A file-size limit makes the disk "full" for this process only.
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 4096;
+  void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  for (int i = 0; i < 20000; ++i) device.Write("0123456789\n");
+  const int result = device.CloseFile();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, previous);
+  EXPECT_EQ(result, -1);
+  EXPECT_TRUE(device.HasWriteError());
+  EXPECT_EQ(ReadFile(path), "old");
 }
 
 }  // namespace
