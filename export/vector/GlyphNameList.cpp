@@ -1,7 +1,8 @@
 // The Adobe Glyph List in its published order, ended by 0xFFFF. Generated
 // by tools/vectordata/GenerateEncodingTables.py from the list's text file
-// (names for character sequences left out); do not edit. The list's own
-// header, with its origin and licence:
+// (the copy in Debian's aglfn package, /usr/share/aglfn/glyphlist.txt;
+// names for character sequences left out); do not edit. The list's own
+// header, with its edition, origin and licence:
 //   -----------------------------------------------------------
 //   Copyright 2002-2019 Adobe (http://www.adobe.com/).
 //

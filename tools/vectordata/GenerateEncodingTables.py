@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 # Writes the vector writers' code-page tables and glyph-name list as C++
 # sources: the code pages from glibc's iconv, the names from a copy of the
-# Adobe Glyph List. Run by hand when the data should change:
+# Adobe Glyph List (Debian's aglfn package installs one). Run by hand when the data should change:
 #   GenerateEncodingTables.py <glyphlist.txt> <output folder>
 import subprocess
 import sys
@@ -84,8 +84,9 @@ def write_glyph_list(source, folder):
             entries.append((int(values, 16), name))
     out = ["// The Adobe Glyph List in its published order, ended by 0xFFFF. Generated",
            "// by tools/vectordata/GenerateEncodingTables.py from the list's text file",
-           "// (names for character sequences left out); do not edit. The list's own",
-           "// header, with its origin and licence:"]
+           "// (the copy in Debian's aglfn package, /usr/share/aglfn/glyphlist.txt;",
+           "// names for character sequences left out); do not edit. The list's own",
+           "// header, with its edition, origin and licence:"]
     out += ["//   " + h if h else "//" for h in header]
     out += ['#include "export/vector/FontEncoding.h"', "", "const GlyphNameEntry kGlyphNames[] = {"]
     for value, name in entries:
