@@ -753,7 +753,9 @@ void CPdfWriter::ShowText(double x, double y, const std::string& text, double an
   }
   if ((flags & 0x30) != 0) {
     Print("%d Tr\n", 1);
-    Print("%g w\n", (flags & 0x30) == 0x20 ? size / 72 : size / 144);
+    const double width = (flags & 0x30) == 0x20 ? size / 72 : size / 144;
+    // "%g" writes tiny values with an exponent, which PDF numbers lack.
+    Print("%g w\n", width < 0.0001 ? 0.0 : width);
   } else {
     Print("%d Tr\n", 0);
   }
