@@ -109,13 +109,33 @@ BOOL CFile::Open(const char* fileName, UINT openFlags, CFileException* error) {
     ReportError(error, CFileException::generic, EINVAL, fileName);
     return FALSE;
   }
-  const std::string native = PathToNative(fileName);
+  return OpenPath(PathToNative(fileName), fileName, openFlags, error);
+}
+
+BOOL CFile::OpenNative(const std::string& nativePath, UINT openFlags, CFileException* error) {
+  if (m_hFile != hFileNull) Abort();
+  const CString name = PathFromNative(nativePath);
+  if (nativePath.empty() || nativePath.find('\0') != std::string::npos) {
+    ReportError(error, CFileException::badPath, ENOENT, name);
+    return FALSE;
+  }
+  if ((openFlags & 3) == 3) {
+    ReportError(error, CFileException::generic, EINVAL, name);
+    return FALSE;
+  }
+  return OpenPath(nativePath, name, openFlags, error);
+}
+
+BOOL CFile::OpenPath(const std::string& native, const char* fileName, UINT openFlags, CFileException* error) {
   const unsigned access = AccessOf(openFlags);
   int flags = O_CLOEXEC;
   flags |= access == accessRead ? O_RDONLY : access == accessWrite ? O_WRONLY : O_RDWR;
   // Truncation waits until the share check has passed, so that a refused
   // open leaves the other holder's data alone.
   if (openFlags & modeCreate) flags |= O_CREAT;
+  // Opening a FIFO for reading would wait for a writer; not blocking lets
+  // the type check below refuse it at once.
+  if (access == accessRead) flags |= O_NONBLOCK;
 
   int fd;
   do {
@@ -131,7 +151,15 @@ BOOL CFile::Open(const char* fileName, UINT openFlags, CFileException* error) {
     return FALSE;
   }
   struct stat info;
-  const int statError = ::fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+  int statError = ::fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+  if (statError == 0 && access == accessRead) {
+    // What a reader expects of a file (a length, an end) holds only for a
+    // regular one; a FIFO in a document's place must not hang the program.
+    if (!S_ISREG(info.st_mode))
+      statError = EACCES;
+    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+      statError = errno;
+  }
   if (statError != 0) {
     const int err = statError;
     ::close(fd);

@@ -2,6 +2,8 @@
 // modes and 32-bit positions.
 #pragma once
 
+#include <string>
+
 #include "platform/base/CObject.h"
 #include "platform/base/CString.h"
 #include "platform/base/Exceptions.h"
@@ -45,8 +47,13 @@ class CFile : public CObject {
   // object holds on the same file fails with sharingViolation. shareCompat
   // counts as shareExclusive, as it did on 32-bit Windows. modeCreate
   // truncates unless modeNoTruncate is given; new files get 0666 less the
-  // umask. Handles are never inherited by launched programs.
+  // umask. Handles are never inherited by launched programs. A file opened
+  // for reading only must be a regular file: a FIFO or a device is refused
+  // (accessDenied) without waiting for a writer.
   virtual BOOL Open(const char* fileName, UINT openFlags, CFileException* error = nullptr);
+  // As Open, for a file-system (UTF-8) path taken as it stands: no code
+  // page, no case-insensitive lookup, so any name the system can hold opens.
+  virtual BOOL OpenNative(const std::string& nativePath, UINT openFlags, CFileException* error = nullptr);
 
   // Bytes read; fewer than count only at the end of the file.
   virtual UINT Read(void* buffer, UINT count);
@@ -95,6 +102,8 @@ class CFile : public CObject {
   CString m_strFileName;
 
  private:
+  // Opens nativePath, reporting failures under fileName.
+  BOOL OpenPath(const std::string& nativePath, const char* fileName, UINT openFlags, CFileException* error);
   // Closes the descriptor and drops the share-mode entry; returns the
   // errno of a failed close, else 0.
   int CloseDescriptor();

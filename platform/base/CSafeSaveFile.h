@@ -2,6 +2,8 @@
 // file that replaces the target only when Commit succeeds.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 #include "platform/base/CFile.h"
@@ -10,6 +12,12 @@
 // and renames it over the target in one step, so the target is either the
 // old file, untouched, or the complete new one. Close, Abort and the
 // destructor discard the new data without touching the target.
+//
+// A target that a rename would change in more than its contents (it has
+// other hard links, or its owner, group or extended attributes cannot be
+// given to the new file) is instead written over in place by Commit, after
+// a copy of it is kept beside it; that copy is removed once the new
+// contents are on disk, or used to put the old ones back when writing fails.
 class CSafeSaveFile : public CFile {
   DECLARE_DYNAMIC(CSafeSaveFile)
 
@@ -19,10 +27,20 @@ class CSafeSaveFile : public CFile {
 
   // Creates the temporary file for fileName; openFlags must ask for
   // writing (modeWrite or modeReadWrite). The new file always starts empty,
-  // so modeCreate and modeNoTruncate change nothing. It gets the target's
-  // permission bits when it replaces one, else 0666 less the umask. A
-  // symbolic link as target is followed: the file it names is replaced.
+  // so modeCreate and modeNoTruncate change nothing. It is created with the
+  // target's permission bits when it replaces one, else 0666 less the umask,
+  // and takes the target's owner, group and extended attributes.
+  //
+  // Refused with accessDenied: a target that is not a regular file (a
+  // folder, FIFO or device), one this process may not write to, and a
+  // symbolic link the kernel would not follow here (one planted in a shared
+  // sticky folder by another user) or that names no file. A link that may
+  // be followed is: the file it names is replaced.
+  //
+  // Temporary files that earlier saves of this target left behind when
+  // their process died are removed first.
   BOOL Open(const char* fileName, UINT openFlags, CFileException* error = nullptr) override;
+  BOOL OpenNative(const std::string& nativePath, UINT openFlags, CFileException* error = nullptr) override;
 
   // A failed write is remembered: Commit then refuses, so that a caller
   // that swallowed the exception cannot publish a truncated file.
@@ -40,10 +58,15 @@ class CSafeSaveFile : public CFile {
   void Abort() override { Discard(); }
 
  private:
+  BOOL OpenTarget(const std::string& nativePath, const CString& fileName, UINT openFlags, CFileException* error);
+  void CommitInPlace(const CString& name);
   void Discard();
 
   std::string m_tempPath;
   std::string m_targetPath;
+  bool m_inPlace = false;
+  dev_t m_targetDevice = 0;
+  ino_t m_targetInode = 0;
   int m_writeFailure = CFileException::none;
   LONG m_writeFailureOsError = 0;
 };

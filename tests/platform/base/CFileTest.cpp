@@ -25,6 +25,7 @@ TEST(CFile, OpenFlagsCreateTruncateAndReportCauses) {
   ScratchFolder folder;
   folder.WriteFile("old.txt", "hello");
   ::mkdir(folder.Path("dir").c_str(), 0755);
+  ::mkfifo(folder.Path("fifo").c_str(), 0644);
   struct Case {
     const char* name;
     UINT flags;
@@ -38,6 +39,8 @@ TEST(CFile, OpenFlagsCreateTruncateAndReportCauses) {
       {"missing.txt", CFile::modeWrite, CFileException::fileNotFound, ""},
       {"no/such/folder.txt", CFile::modeWrite | CFile::modeCreate, CFileException::badPath, ""},
       {"dir", CFile::modeRead, CFileException::accessDenied, ""},
+      // Refused at once rather than waiting for a writer that never comes.
+      {"fifo", CFile::modeRead, CFileException::accessDenied, ""},
   };
   for (const Case& c : cases) {
     folder.WriteFile("old.txt", "hello");
