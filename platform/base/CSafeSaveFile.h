@@ -28,8 +28,9 @@ class CSafeSaveFile : public CFile {
   // Creates the temporary file for fileName; openFlags must ask for
   // writing (modeWrite or modeReadWrite). The new file always starts empty,
   // so modeCreate and modeNoTruncate change nothing. It is created with the
-  // target's permission bits when it replaces one, else 0666 less the umask,
-  // and takes the target's owner, group and extended attributes.
+  // target's permission bits when it replaces one, else the new-file mode
+  // below less the umask, and takes the target's owner, group and
+  // extended attributes.
   //
   // Refused with accessDenied: a target that is not a regular file (a
   // folder, FIFO or device), one this process may not write to, and a
@@ -41,6 +42,10 @@ class CSafeSaveFile : public CFile {
   // their process died are removed first.
   BOOL Open(const char* fileName, UINT openFlags, CFileException* error = nullptr) override;
   BOOL OpenNative(const std::string& nativePath, UINT openFlags, CFileException* error = nullptr) override;
+
+  // The permission bits a new target is created with, less the umask:
+  // 0666 unless set before Open. A target that is replaced keeps its own.
+  void SetNewFileMode(mode_t mode) { m_newFileMode = mode & 0777; }
 
   // A failed write is remembered: Commit then refuses, so that a caller
   // that swallowed the exception cannot publish a truncated file.
@@ -64,6 +69,7 @@ class CSafeSaveFile : public CFile {
 
   std::string m_tempPath;
   std::string m_targetPath;
+  mode_t m_newFileMode = 0666;
   bool m_inPlace = false;
   dev_t m_targetDevice = 0;
   ino_t m_targetInode = 0;

@@ -269,6 +269,7 @@ LONG RegSetValueEx(HKEY hKey, LPCSTR valueName, DWORD, DWORD type, const BYTE* d
   const std::string_view name = NameOrDefault(valueName);
   if ((!data && dataSize > 0) || dataSize > kRegistryMaxValueSize || name.size() > kRegistryMaxValueNameLength)
     return ERROR_INVALID_PARAMETER;
+  if (!AfxGetRegistryStore().HasRoomFor(name.size(), dataSize)) return ERROR_NO_SYSTEM_RESOURCES;
   base.key->SetValue(name, type, std::string(reinterpret_cast<const char*>(data), data ? dataSize : 0));
   AfxGetRegistryStore().OnChanged();
   return ERROR_SUCCESS;
@@ -382,6 +383,7 @@ LONG RegSetValue(HKEY hKey, LPCSTR subKey, DWORD type, LPCSTR data, DWORD) {
   if (names.empty() && !(base.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
   const std::size_t length = std::strlen(data) + 1;
   if (length > kRegistryMaxValueSize) return ERROR_INVALID_PARAMETER;
+  if (!AfxGetRegistryStore().HasRoomFor(0, length)) return ERROR_NO_SYSTEM_RESOURCES;
   std::shared_ptr<RegistryKey> key;
   bool created = false;
   if (LONG rc = CreatePath(base, names, key, created); rc != ERROR_SUCCESS) return rc;

@@ -59,6 +59,7 @@ constexpr LONG ERROR_INVALID_PARAMETER = 87;
 constexpr LONG ERROR_MORE_DATA = 234;
 constexpr LONG ERROR_NO_MORE_ITEMS = 259;
 constexpr LONG ERROR_KEY_DELETED = 1018;
+constexpr LONG ERROR_NO_SYSTEM_RESOURCES = 1450;
 
 // A sub-key path is names separated by '\'; each name is 1 to 255 bytes and
 // a path at most 512 levels deep, otherwise ERROR_INVALID_PARAMETER. A null
@@ -82,7 +83,8 @@ LONG RegCloseKey(HKEY hKey);
 // with a buffer too small, ERROR_MORE_DATA and the size needed (the buffer
 // is left alone); otherwise the bytes and their count.
 LONG RegQueryValueEx(HKEY hKey, LPCSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD dataSize);
-// Values are limited to 1 MiB.
+// Values are limited to 1 MiB. ERROR_NO_SYSTEM_RESOURCES when the store has
+// no room left for the value (see CRegistryStore::HasRoomFor).
 LONG RegSetValueEx(HKEY hKey, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD dataSize);
 LONG RegDeleteValue(HKEY hKey, LPCSTR valueName);
 

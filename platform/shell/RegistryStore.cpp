@@ -3,12 +3,17 @@
 #include "platform/shell/RegistryStore.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <vector>
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/base/CFile.h"
@@ -333,6 +338,135 @@ CRegistryStore& BuiltInStore() {
 
 CRegistryStore* g_installedStore = nullptr;
 
+
+// ---- The file ----
+
+enum class FileState { Missing, Clean, Damaged, Unreadable };
+
+// The file's bytes, read through its own name: a path with characters
+// outside the ANSI code page must still open.
+FileState ReadRegistryFile(const std::string& path, const RegistryLimits& limits, std::string& text) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) return errno == ENOENT ? FileState::Missing : FileState::Unreadable;
+  try {
+    CFile file;
+    if (!file.OpenNative(path, CFile::modeRead | CFile::shareDenyNone)) return FileState::Unreadable;
+    const DWORD length = file.GetLength();
+    if (length > limits.fileBytes) return FileState::Unreadable;
+    text.assign(static_cast<std::size_t>(length), '\0');
+    text.resize(file.Read(text.data(), static_cast<UINT>(text.size())));
+  } catch (CFileException&) {
+    return FileState::Unreadable;
+  } catch (const std::bad_alloc&) {
+    return FileState::Unreadable;
+  }
+  return FileState::Clean;
+}
+
+void ClearStore(CRegistryStore& store) {
+  for (int i = 0; i < kRegistryRootCount; ++i) store.Root(static_cast<RegistryRoot>(i)).Clear();
+}
+
+// Loads text into an empty store. A text that needs more than the limits,
+// or more memory than there is, leaves the store empty and is Unreadable.
+FileState LoadRegistryText(std::string_view text, const RegistryLimits& limits, CRegistryStore& store) {
+  RegistryLoadBudget budget(limits);
+  try {
+    const bool clean = ParseRegistryText(text, store, &budget);
+    if (!budget.Exceeded()) return clean ? FileState::Clean : FileState::Damaged;
+  } catch (const std::bad_alloc&) {
+  }
+  ClearStore(store);
+  return FileState::Unreadable;
+}
+
+bool CountKey(const RegistryKey& key, RegistryLoadBudget& budget) {
+  for (const auto& [folded, value] : key.values)
+    if (!budget.TakeValue(value.name.size(), value.data.size())) return false;
+  for (const auto& [folded, child] : key.subKeys)
+    if (!budget.TakeKey(child->name.size()) || !CountKey(*child, budget)) return false;
+  return true;
+}
+
+// Whether loading the store back stays within the limits.
+bool FitsBudget(const CRegistryStore& store, const RegistryLimits& limits) {
+  RegistryLoadBudget budget(limits);
+  for (int i = 0; i < kRegistryRootCount; ++i)
+    if (!CountKey(store.Root(static_cast<RegistryRoot>(i)), budget)) return false;
+  return true;
+}
+
+bool SameValue(const RegistryValue& a, const RegistryValue& b) { return a.type == b.type && a.data == b.data; }
+
+// Applies what changed from base to current onto target: values set or
+// removed, keys added or removed. A key another writer removed comes back
+// only when this process changed something inside it. base is null for a
+// key this process made.
+void ApplyChanges(const RegistryKey* base, const RegistryKey& current, RegistryKey& target) {
+  for (const auto& [folded, value] : current.values) {
+    const RegistryValue* before = base ? base->FindValue(value.name) : nullptr;
+    if (!before || !SameValue(*before, value)) target.SetValue(value.name, value.type, value.data);
+  }
+  if (base) {
+    for (const auto& [folded, value] : base->values)
+      if (!current.FindValue(value.name)) target.RemoveValue(value.name);
+    for (const auto& [folded, child] : base->subKeys)
+      if (!current.FindSubKey(child->name)) target.RemoveSubKey(child->name);
+  }
+  for (const auto& [folded, child] : current.subKeys) {
+    const std::shared_ptr<RegistryKey> before = base ? base->FindSubKey(child->name) : nullptr;
+    std::shared_ptr<RegistryKey> there = target.FindSubKey(child->name);
+    if (!there) {
+      if (before && *before == *child) continue;
+      there = target.FindOrAddSubKey(child->name);
+    }
+    ApplyChanges(before.get(), *child, *there);
+  }
+}
+
+// Changes target, in place, into a copy of source; keys that stay keep
+// their objects, so open handles to them stay valid.
+void MakeEqual(RegistryKey& target, const RegistryKey& source) {
+  std::vector<std::string> gone;
+  for (const auto& [folded, value] : target.values)
+    if (!source.FindValue(value.name)) gone.push_back(value.name);
+  for (const std::string& name : gone) target.RemoveValue(name);
+  for (const auto& [folded, value] : source.values) {
+    const RegistryValue* mine = target.FindValue(value.name);
+    if (!mine || !SameValue(*mine, value) || mine->name != value.name) {
+      if (mine && mine->name != value.name) target.RemoveValue(value.name);
+      target.SetValue(value.name, value.type, value.data);
+    }
+  }
+  gone.clear();
+  for (const auto& [folded, child] : target.subKeys)
+    if (!source.FindSubKey(child->name)) gone.push_back(child->name);
+  for (const std::string& name : gone) target.RemoveSubKey(name);
+  for (const auto& [folded, child] : source.subKeys) MakeEqual(*target.FindOrAddSubKey(child->name), *child);
+}
+
+// Creates the missing folders of the path, closed to other users.
+bool MakePrivateFolders(const std::filesystem::path& folder) {
+  std::error_code error;
+  if (folder.empty() || std::filesystem::is_directory(folder, error)) return true;
+  if (folder.has_parent_path() && folder.parent_path() != folder && !MakePrivateFolders(folder.parent_path()))
+    return false;
+  return ::mkdir(folder.c_str(), 0700) == 0 || (errno == EEXIST && std::filesystem::is_directory(folder, error));
+}
+
+bool WriteRegistryFile(const std::string& path, const std::string& text) {
+  try {
+    CSafeSaveFile file;
+    // Settings name recent documents and folders: no one else's to read.
+    file.SetNewFileMode(0600);
+    if (!file.OpenNative(path, CFile::modeCreate | CFile::modeWrite)) return false;
+    file.Write(text.data(), static_cast<UINT>(text.size()));
+    return file.Commit(nullptr) != FALSE;
+  } catch (CFileException&) {
+    return false;
+  }
+}
+
 }  // namespace
 
 std::string FoldRegistryName(std::string_view name) {
@@ -347,15 +481,18 @@ std::shared_ptr<RegistryKey> RegistryKey::FindSubKey(std::string_view keyName) c
 }
 
 std::shared_ptr<RegistryKey> RegistryKey::FindOrAddSubKey(std::string_view keyName, bool* created) {
-  auto& slot = subKeys[FoldRegistryName(keyName)];
-  if (created) *created = !slot;
-  if (!slot) {
-    slot = std::make_shared<RegistryKey>();
-    slot->name = std::string(keyName);
-    slot->parent = this;
-    slot->depth = depth + 1;
-  }
-  return slot;
+  std::string folded = FoldRegistryName(keyName);
+  const auto it = subKeys.find(folded);
+  if (created) *created = it == subKeys.end();
+  if (it != subKeys.end()) return it->second;
+  // Made whole before it joins the tree, so that running out of memory
+  // leaves no empty slot behind.
+  auto key = std::make_shared<RegistryKey>();
+  key->name = std::string(keyName);
+  key->parent = this;
+  key->depth = depth + 1;
+  subKeys.emplace(std::move(folded), key);
+  return key;
 }
 
 const RegistryValue* RegistryKey::FindValue(std::string_view valueName) const {
@@ -425,7 +562,26 @@ std::string SerializeRegistryText(const CRegistryStore& store) {
   return out;
 }
 
-bool ParseRegistryText(std::string_view text, CRegistryStore& store) {
+bool RegistryLoadBudget::TakeKey(std::size_t nameLength) {
+  ++m_keys;
+  m_bytes += nameLength + 256;
+  return Check();
+}
+
+bool RegistryLoadBudget::TakeValue(std::size_t nameLength, std::size_t dataLength) {
+  ++m_values;
+  m_bytes += nameLength + dataLength + 128;
+  return Check();
+}
+
+bool RegistryLoadBudget::Check() {
+  if (m_keys > m_limits.keys || m_values > m_limits.values || m_bytes > m_limits.bytes) m_exceeded = true;
+  return !m_exceeded;
+}
+
+bool ParseRegistryText(std::string_view text, CRegistryStore& store, RegistryLoadBudget* budget) {
+  RegistryLoadBudget defaultBudget;
+  if (budget == nullptr) budget = &defaultBudget;
   bool clean = true;
   std::shared_ptr<RegistryKey> current;
   std::size_t lineNumber = 0;
@@ -449,13 +605,18 @@ bool ParseRegistryText(std::string_view text, CRegistryStore& store) {
         const auto names = ReadHeaderPath(line.substr(1, line.size() - 2), root, reason);
         if (names) {
           current = store.RootPointer(static_cast<RegistryRoot>(root));
-          for (const std::string& name : *names) current = current->FindOrAddSubKey(name);
+          for (const std::string& name : *names) {
+            bool created = false;
+            current = current->FindOrAddSubKey(name, &created);
+            if (created && !budget->TakeKey(name.size())) return false;
+          }
         }
       }
     } else if (line[0] == '"' || line[0] == '@') {
       if (!current) {
         reason = "value outside a valid key";
       } else if (auto value = ReadValueLine(line, reason)) {
+        if (!budget->TakeValue(value->name.size(), value->data.size())) return false;
         current->SetValue(value->name, value->type, std::move(value->data));
       }
     } else {
@@ -477,26 +638,25 @@ CRegistryStore* AfxSetRegistryStore(CRegistryStore* store) {
   return previous;
 }
 
-CFileRegistryStore::CFileRegistryStore(std::string path) : m_path(std::move(path)) {
-  std::error_code error;
-  if (!std::filesystem::exists(m_path, error)) return;
-  try {
-    CFile file(PathFromNative(m_path), CFile::modeRead | CFile::shareDenyNone);
-    const DWORD length = file.GetLength();
-    if (length > kRegistryMaxFileSize) {
-      OutputDebugString(("registry: " + m_path + " is too large to load\n").c_str());
-      m_writable = false;
-      return;
-    }
-    std::string text(static_cast<std::size_t>(length), '\0');
-    const UINT read = file.Read(text.data(), static_cast<UINT>(text.size()));
-    text.resize(read);
-    ParseRegistryText(text, *this);
-  } catch (CFileException&) {
-    OutputDebugString(("registry: cannot read " + m_path + "\n").c_str());
+CFileRegistryStore::CFileRegistryStore(std::string path, const RegistryLimits& limits)
+    : m_path(std::move(path)), m_limits(limits), m_base(std::make_unique<CRegistryStore>()) {
+  std::string text;
+  FileState state = ReadRegistryFile(m_path, m_limits, text);
+  if (state == FileState::Missing) return;
+  if (state != FileState::Unreadable) state = LoadRegistryText(text, m_limits, *this);
+  if (state == FileState::Unreadable) {
+    OutputDebugString(("registry: cannot load " + m_path + "; it is left as it is\n").c_str());
     m_writable = false;
+    return;
   }
+  for (int i = 0; i < kRegistryRootCount; ++i) {
+    const auto root = static_cast<RegistryRoot>(i);
+    MakeEqual(m_base->Root(root), Root(root));
+  }
+  m_fileBytes = text.size();
 }
+
+CFileRegistryStore::~CFileRegistryStore() = default;
 
 std::string CFileRegistryStore::DefaultPath() {
   std::filesystem::path base;
@@ -514,6 +674,12 @@ std::string CFileRegistryStore::DefaultPath() {
   return (base / "tessivo" / "registry.txt").string();
 }
 
+bool CFileRegistryStore::HasRoomFor(std::size_t nameLength, std::size_t dataLength) const {
+  // The longest a value line can be written: every byte escaped as \xHH.
+  const std::size_t line = 4 * (nameLength + dataLength) + 32;
+  return m_fileBytes <= m_limits.fileBytes && line <= m_limits.fileBytes - m_fileBytes;
+}
+
 void CFileRegistryStore::OnChanged() {
   m_dirty = true;
   Save();
@@ -523,23 +689,56 @@ bool CFileRegistryStore::Flush() { return !m_dirty || Save(); }
 
 bool CFileRegistryStore::Save() {
   if (!m_writable) return false;
-  const std::string text = SerializeRegistryText(*this);
-  std::error_code error;
-  std::filesystem::create_directories(std::filesystem::path(m_path).parent_path(), error);
+  const std::filesystem::path folder = std::filesystem::path(m_path).parent_path();
   bool written = false;
-  try {
-    CSafeSaveFile file;
-    if (file.Open(PathFromNative(m_path), CFile::modeCreate | CFile::modeWrite)) {
-      file.Write(text.data(), static_cast<UINT>(text.size()));
-      written = file.Commit(nullptr) != FALSE;
+  if (MakePrivateFolders(folder)) {
+    // Saves of other running programs wait here, so that each one reads
+    // what the last wrote.
+    const int lock = ::open((m_path + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (lock >= 0) {
+      int locked;
+      while ((locked = ::flock(lock, LOCK_EX)) != 0 && errno == EINTR) {
+      }
+      if (locked == 0) {
+        try {
+          written = SaveLocked();
+        } catch (const std::bad_alloc&) {
+          written = false;
+        }
+      }
+      ::close(lock);
     }
-  } catch (CFileException&) {
-    written = false;
   }
   if (!written) {
     OutputDebugString(("registry: cannot write " + m_path + "\n").c_str());
     return false;
   }
   m_dirty = false;
+  return true;
+}
+
+bool CFileRegistryStore::SaveLocked() {
+  std::string oldText;
+  FileState state = ReadRegistryFile(m_path, m_limits, oldText);
+  if (state == FileState::Unreadable) return false;
+  auto merged = std::make_unique<CRegistryStore>();
+  if (state != FileState::Missing) state = LoadRegistryText(oldText, m_limits, *merged);
+  if (state == FileState::Unreadable) return false;
+  for (int i = 0; i < kRegistryRootCount; ++i) {
+    const auto root = static_cast<RegistryRoot>(i);
+    ApplyChanges(&m_base->Root(root), Root(root), merged->Root(root));
+  }
+  const std::string text = SerializeRegistryText(*merged);
+  // What cannot be loaded again is not written: the next start would lose
+  // every setting.
+  if (text.size() > m_limits.fileBytes || !FitsBudget(*merged, m_limits)) return false;
+  if (state == FileState::Damaged && !WriteRegistryFile(m_path + ".bad", oldText)) return false;
+  if (!WriteRegistryFile(m_path, text)) return false;
+  for (int i = 0; i < kRegistryRootCount; ++i) {
+    const auto root = static_cast<RegistryRoot>(i);
+    MakeEqual(Root(root), merged->Root(root));
+  }
+  m_base = std::move(merged);
+  m_fileBytes = text.size();
   return true;
 }

@@ -19,6 +19,37 @@ constexpr std::size_t kRegistryMaxKeyDepth = 512;
 constexpr std::size_t kRegistryMaxValueSize = 1024 * 1024;
 constexpr std::size_t kRegistryMaxFileSize = 64 * 1024 * 1024;
 
+// What loading one registry file may build. A file far below the size
+// limit can still name millions of keys (a header 511 levels deep makes
+// 511 of them), so the tree is measured as it grows: a file that needs more
+// is treated as unreadable. The defaults hold any registry a program keeps
+// its settings in many times over.
+struct RegistryLimits {
+  std::size_t fileBytes = kRegistryMaxFileSize;
+  std::size_t keys = 100000;
+  std::size_t values = 500000;
+  std::size_t bytes = 256 * 1024 * 1024;  // names, data and bookkeeping
+};
+
+// Counts what a load builds against RegistryLimits.
+class RegistryLoadBudget {
+ public:
+  explicit RegistryLoadBudget(const RegistryLimits& limits = {}) : m_limits(limits) {}
+  // Counts one more key or value; false, from then on, once over a limit.
+  bool TakeKey(std::size_t nameLength);
+  bool TakeValue(std::size_t nameLength, std::size_t dataLength);
+  bool Exceeded() const { return m_exceeded; }
+
+ private:
+  bool Check();
+
+  RegistryLimits m_limits;
+  std::size_t m_keys = 0;
+  std::size_t m_values = 0;
+  std::size_t m_bytes = 0;
+  bool m_exceeded = false;
+};
+
 struct RegistryValue {
   std::string name;  // as first written
   DWORD type = 0;
@@ -76,6 +107,9 @@ class CRegistryStore {
   // including a later one at the same address.
   std::uint64_t Serial() const { return m_serial; }
 
+  // Asked before a value is set through the registry calls; false refuses
+  // it, because the store could no longer be written and read back.
+  virtual bool HasRoomFor(std::size_t nameLength, std::size_t dataLength) const { return true; }
   // Called after each change made through the registry calls.
   virtual void OnChanged() {}
   // Writes what is not yet written; false when that failed.
@@ -90,14 +124,27 @@ class CRegistryStore {
 
 // The store kept in one text file, all four roots in it (HKEY_LOCAL_MACHINE
 // being this user's stand-in for the machine's settings), and rewritten,
-// through a safe save, after every change: the registry is small and this way no change waits for a
-// point that a crash could skip. A file that exists but cannot be read is
-// never overwritten, so a later fix can still recover it.
+// through a safe save, after every change: the registry is small and this
+// way no change waits for a point that a crash could skip.
+//
+// Several running programs share the file. Each save takes a lock on
+// "<file>.lock", reads the file again and writes back what it holds with
+// this store's own changes since it last read or wrote it applied; the
+// store then holds that merged tree, so it sees the others' changes too.
+//
+// A file that exists but cannot be read (not a regular file, too large, or
+// needing more than RegistryLimits to load) is never overwritten, so a
+// later fix can still recover it. A file with damaged lines loads what is
+// intact; before a save drops those lines the original is kept as
+// "<file>.bad". A save that would make the file too large to load again is
+// refused, and HasRoomFor refuses values that would.
 class CFileRegistryStore : public CRegistryStore {
  public:
   // Loads the file when it exists; damaged lines are skipped. The path is
-  // a file-system (UTF-8) path.
-  explicit CFileRegistryStore(std::string path);
+  // a file-system (UTF-8) path, opened as it stands. A new file is created
+  // 0600, and missing folders on its path 0700.
+  explicit CFileRegistryStore(std::string path, const RegistryLimits& limits = {});
+  ~CFileRegistryStore() override;
 
   // $XDG_CONFIG_HOME/tessivo/registry.txt, with ~/.config when the variable
   // is unset or not absolute.
@@ -105,13 +152,20 @@ class CFileRegistryStore : public CRegistryStore {
 
   const std::string& Path() const { return m_path; }
 
+  bool HasRoomFor(std::size_t nameLength, std::size_t dataLength) const override;
   void OnChanged() override;
   bool Flush() override;
 
  private:
   bool Save();
+  bool SaveLocked();
 
   std::string m_path;
+  RegistryLimits m_limits;
+  // The file as this store last read or wrote it: what differs from it in
+  // this store are this process's changes.
+  std::unique_ptr<CRegistryStore> m_base;
+  std::size_t m_fileBytes = 0;
   bool m_dirty = false;
   bool m_writable = true;
 };
@@ -138,8 +192,10 @@ std::string SerializeRegistryText(const CRegistryStore& store);
 // Adds the keys and values of text to store. Each line is checked on its
 // own: a damaged one is reported as a debug message and skipped (value
 // lines under a damaged header too) and the rest still loads. Returns true
-// when no line was damaged.
-bool ParseRegistryText(std::string_view text, CRegistryStore& store);
+// when no line was damaged. Keys and values are counted against budget (a
+// default one when none is given); once it is exceeded reading stops and
+// false is returned, with what was read so far left in the store.
+bool ParseRegistryText(std::string_view text, CRegistryStore& store, RegistryLoadBudget* budget = nullptr);
 
 // The store the registry calls use: the installed one, or a process-wide
 // in-memory store. The application installs a CFileRegistryStore at start-up.

@@ -11,7 +11,13 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <future>
 
 #include "platform/shell/Registry.h"
 #include "tests/platform/shell/ScopedRegistryStore.h"
@@ -200,6 +206,9 @@ TEST_F(FileRegistryStoreTest, ADamagedFileLoadsWhatIsIntactAndIsRewrittenClean) 
   CRegistryStore reread;
   EXPECT_TRUE(ParseRegistryText(ReadFile(path), reread));
   EXPECT_TRUE(reread == store);
+  EXPECT_EQ(ReadFile(m_dir / "registry.txt.bad"),
+            "[HKEY_CURRENT_USER\\Kept]\n\"a\"=dword:00000001\n\"b\"=dword:zz\n\x01\xff garbage\n")
+      << "the lines a save drops stay recoverable";
 }
 
 TEST_F(FileRegistryStoreTest, AFailedWriteIsReportedByFlushAndKeptInMemory) {
@@ -219,6 +228,137 @@ TEST_F(FileRegistryStoreTest, DefaultPathFollowsTheConfigFolderRules) {
   EXPECT_EQ(CFileRegistryStore::DefaultPath(), (fs::path(home) / ".config/tessivo/registry.txt").string());
   unsetenv("XDG_CONFIG_HOME");
   EXPECT_EQ(CFileRegistryStore::DefaultPath(), (fs::path(home) / ".config/tessivo/registry.txt").string());
+}
+
+// Sets one value through the registry calls on the store given.
+LONG SetBinary(CRegistryStore& store, const char* keyPath, const char* name, const std::string& bytes) {
+  InstallRegistryStore install(store);
+  HKEY key = nullptr;
+  LONG rc = RegCreateKeyEx(HKEY_CURRENT_USER, keyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+  if (rc != ERROR_SUCCESS) return rc;
+  rc = RegSetValueEx(key, name, 0, REG_BINARY, reinterpret_cast<const BYTE*>(bytes.data()),
+                     static_cast<DWORD>(bytes.size()));
+  RegCloseKey(key);
+  return rc;
+}
+
+mode_t ModeOf(const fs::path& path) {
+  struct stat info {};
+  ::stat(path.c_str(), &info);
+  return info.st_mode & 07777;
+}
+
+TEST_F(FileRegistryStoreTest, AFileOfDeepHeadersLoadsWithinBudgetAndIsNotOverwritten) {
+  // Each line names 511 new keys; far below the size limit, it would build
+  // hundreds of thousands of them.
+  std::string text = "; hostile\n";
+  for (int line = 0; line < 2000; ++line) {
+    text += "[HKEY_CURRENT_USER\\" + std::to_string(line);
+    for (int level = 0; level < 510; ++level) text += "\\k";
+    text += "]\n";
+  }
+  const fs::path path = m_dir / "registry.txt";
+  WriteFile(path, text);
+  CFileRegistryStore store(path.string());
+  EXPECT_TRUE(store.Root(RegistryRoot::CurrentUser).subKeys.empty()) << "what was built is let go";
+  EXPECT_EQ(SetBinary(store, "Settings", "v", "x"), ERROR_SUCCESS);
+  EXPECT_FALSE(store.Flush());
+  EXPECT_TRUE(ReadFile(path) == text) << "a file that cannot be loaded is never overwritten";
+}
+
+TEST_F(FileRegistryStoreTest, ASaveThatWouldOutgrowWhatLoadsIsRefused) {
+  RegistryLimits limits;
+  limits.fileBytes = 4096;
+  const fs::path path = m_dir / "registry.txt";
+  CFileRegistryStore store(path.string(), limits);
+  const std::string chunk(400, 'z');
+  LONG rc = ERROR_SUCCESS;
+  int stored = 0;
+  for (; stored < 100 && rc == ERROR_SUCCESS; ++stored)
+    rc = SetBinary(store, "Big", ("v" + std::to_string(stored)).c_str(), chunk);
+  EXPECT_EQ(rc, ERROR_NO_SYSTEM_RESOURCES);
+  EXPECT_TRUE(store.Flush());
+  EXPECT_LE(ReadFile(path).size(), limits.fileBytes);
+  CFileRegistryStore reloaded(path.string(), limits);
+  EXPECT_TRUE(reloaded == store) << "everything accepted loads back";
+}
+
+TEST_F(FileRegistryStoreTest, APathOutsideTheAnsiCodePageReadsAndWrites) {
+  const fs::path path = m_dir / "\xd0\x9f\xd0\xbe\xd0\xbb\xd1\x8c\xd0\xb7\xd0\xbe\xd0\xb2\xd0\xb0\xd1\x82\xd0\xb5\xd0\xbb\xd1\x8c" / "tessivo" / "registry.txt";
+  {
+    CFileRegistryStore store(path.string());
+    EXPECT_EQ(SetBinary(store, "Settings", "v", "kept"), ERROR_SUCCESS);
+    EXPECT_TRUE(store.Flush());
+  }
+  ASSERT_TRUE(fs::exists(path));
+  CFileRegistryStore reloaded(path.string());
+  const auto settings = reloaded.Root(RegistryRoot::CurrentUser).FindSubKey("Settings");
+  ASSERT_TRUE(settings && settings->FindValue("v"));
+  EXPECT_EQ(settings->FindValue("v")->data, "kept");
+}
+
+TEST_F(FileRegistryStoreTest, NewFileAndFoldersAreClosedToOtherUsers) {
+  const fs::path path = m_dir / "config" / "tessivo" / "registry.txt";
+  CFileRegistryStore store(path.string());
+  EXPECT_EQ(SetBinary(store, "Settings", "v", "x"), ERROR_SUCCESS);
+  EXPECT_EQ(ModeOf(path), 0600u);
+  EXPECT_EQ(ModeOf(path.parent_path()), 0700u);
+  EXPECT_EQ(ModeOf(path.parent_path().parent_path()), 0700u);
+}
+
+TEST_F(FileRegistryStoreTest, TwoProgramsSavingDifferentKeysKeepBoth) {
+  const fs::path path = m_dir / "registry.txt";
+  int start[2];
+  ASSERT_EQ(::pipe(start), 0);
+  pid_t children[2];
+  for (int program = 0; program < 2; ++program) {
+    children[program] = ::fork();
+    if (children[program] == 0) {
+      // Both load before either writes, then save their own keys in turns
+      // that interleave.
+      CFileRegistryStore store(path.string());
+      ::close(start[1]);
+      char go;
+      if (::read(start[0], &go, 1) != 0) ::_exit(2);
+      for (int i = 0; i < 20; ++i) {
+        const std::string key = "Program" + std::to_string(program);
+        if (SetBinary(store, key.c_str(), ("v" + std::to_string(i)).c_str(), "x") != ERROR_SUCCESS) ::_exit(1);
+      }
+      ::_exit(0);
+    }
+  }
+  ::close(start[0]);
+  ::usleep(200 * 1000);
+  ::close(start[1]);
+  for (pid_t child : children) {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  CFileRegistryStore merged(path.string());
+  for (const char* key : {"Program0", "Program1"}) {
+    const auto found = merged.Root(RegistryRoot::CurrentUser).FindSubKey(key);
+    ASSERT_TRUE(found) << key;
+    EXPECT_EQ(found->values.size(), 20u) << key;
+  }
+}
+
+TEST_F(FileRegistryStoreTest, AFifoInPlaceOfTheFileIsRefusedWithoutWaiting) {
+  const fs::path path = m_dir / "registry.txt";
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  auto loading = std::async(std::launch::async, [&] {
+    CFileRegistryStore store(path.string());
+    SetBinary(store, "Settings", "v", "x");
+    return store.Flush();
+  });
+  if (loading.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+    ADD_FAILURE() << "loading waited for a writer";
+    ::close(::open(path.c_str(), O_WRONLY));  // lets the stuck reader end
+  }
+  EXPECT_FALSE(loading.get());
+  struct stat info {};
+  ::lstat(path.c_str(), &info);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 }  // namespace
