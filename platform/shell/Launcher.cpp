@@ -1,6 +1,9 @@
 // Classification of launch targets and the xdg-open launcher.
 #include "platform/shell/Launcher.h"
 
+#include <QMimeDatabase>
+#include <QMimeType>
+#include <QString>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,6 +13,8 @@
 #include <cerrno>
 #include <array>
 #include <cctype>
+#include <cstdlib>
+#include <iterator>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -61,15 +66,86 @@ std::string SchemeOf(const std::string& lower) {
   return lower.substr(0, colon);
 }
 
-bool HasRunnableExtension(const std::string& lower) {
-  static constexpr std::array<std::string_view, 20> kRunnable{
-      ".sh", ".bash", ".csh", ".zsh", ".desktop", ".exe", ".bat", ".cmd", ".com", ".py",
-      ".pl", ".rb", ".jar", ".appimage", ".run", ".bin", ".ps1", ".vbs", ".js", ".msi"};
-  size_t slash = lower.rfind('/');
-  size_t dot = lower.rfind('.');
+// The types a desktop opens in a viewer or an editor, never by running
+// them. Names are exact: a type that only derives from one of these (a
+// shell script is also text) is not a document.
+bool IsDocumentType(const QMimeType& type) {
+  static constexpr std::string_view kDocuments[] = {
+      "application/pdf", "text/plain", "text/csv", "text/markdown", "text/rtf", "application/rtf", "text/html",
+      "application/xhtml+xml", "application/xml", "text/xml", "application/msword", "application/vnd.ms-excel",
+      "application/vnd.ms-powerpoint",
+      // compiled HTML help, in which our own help comes
+      "application/vnd.ms-htmlhelp",
+  };
+  static constexpr std::string_view kDocumentFamilies[] = {
+      "image/",
+      "application/vnd.openxmlformats-officedocument.",
+      "application/vnd.oasis.opendocument.",
+  };
+  const std::string name = type.name().toStdString();
+  for (std::string_view document : kDocuments)
+    if (name == document) return true;
+  for (std::string_view family : kDocumentFamilies)
+    if (name.starts_with(family)) return true;
+  return false;
+}
+
+// Contents that are a program whatever the file is called: an opener that
+// goes by contents might run it.
+bool IsProgramType(const QMimeType& type) {
+  static constexpr const char* kPrograms[] = {
+      "application/x-executable", "application/x-sharedlib", "application/x-ms-dos-executable",
+      "application/x-msdownload", "application/vnd.microsoft.portable-executable", "application/x-desktop",
+      "application/x-java-archive", "application/x-java-jnlp-file",
+  };
+  for (const char* program : kPrograms)
+    if (type.inherits(QString::fromLatin1(program))) return true;
+  return false;
+}
+
+bool IsOwnFile(const std::string& lower) {
+  static constexpr std::string_view kOwn[] = {".pxd", ".pxt", ".pxw", ".pxl", ".pxx"};
+  const size_t slash = lower.rfind('/');
+  const size_t dot = lower.rfind('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
-  std::string_view ext(lower.c_str() + dot);
-  return std::find(kRunnable.begin(), kRunnable.end(), ext) != kRunnable.end();
+  const std::string_view ext(lower.c_str() + dot);
+  return std::find(std::begin(kOwn), std::end(kOwn), ext) != std::end(kOwn);
+}
+
+LaunchKind ClassifyFile(const std::string& path) {
+  // What the path names in the end, so a link cannot lend a file its name.
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (real == nullptr) return errno == ENOENT ? LaunchKind::Missing : LaunchKind::Program;
+  const std::string resolved = real;
+  std::free(real);
+  struct stat st {};
+  if (::stat(resolved.c_str(), &st) != 0) return LaunchKind::Missing;
+  if (S_ISDIR(st.st_mode)) return LaunchKind::Safe;
+  if (!S_ISREG(st.st_mode) || (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0) return LaunchKind::Program;
+  const QMimeDatabase database;
+  const QString file = QString::fromStdString(resolved);
+  if (IsProgramType(database.mimeTypeForFile(file, QMimeDatabase::MatchContent))) return LaunchKind::Program;
+  if (IsOwnFile(Lower(resolved))) return LaunchKind::Safe;
+  return IsDocumentType(database.mimeTypeForFile(file, QMimeDatabase::MatchDefault)) ? LaunchKind::Safe
+                                                                                      : LaunchKind::Program;
+}
+
+// Fields a mail link may prefill; anything else (an attachment, a header
+// some composer honours) is for the user to allow.
+bool HasOnlyPlainMailFields(const std::string& lower) {
+  const size_t query = lower.find('?');
+  if (query == std::string::npos) return true;
+  size_t start = query + 1;
+  while (start <= lower.size()) {
+    size_t end = lower.find('&', start);
+    if (end == std::string::npos) end = lower.size();
+    const std::string field = lower.substr(start, end - start);
+    const std::string key = field.substr(0, field.find('='));
+    if (!field.empty() && key != "to" && key != "cc" && key != "bcc" && key != "subject" && key != "body")
+      return false;
+    start = end + 1;
+  }
+  return true;
 }
 
 }  // namespace
@@ -100,17 +176,11 @@ LaunchKind ClassifyLaunchTarget(std::string_view target) {
   if (!scheme.empty()) {
     if (scheme == "http" || scheme == "https" || scheme == "ftp")
       return StartsWith(lower, scheme + "://") ? LaunchKind::Safe : LaunchKind::Invalid;
-    if (scheme == "mailto") return LaunchKind::Safe;
+    if (scheme == "mailto") return HasOnlyPlainMailFields(lower) ? LaunchKind::Safe : LaunchKind::Program;
     return LaunchKind::Program;
   }
   if (target.front() != '/') return LaunchKind::Invalid;
-  struct stat st {};
-  if (stat(std::string(target).c_str(), &st) != 0) return LaunchKind::Missing;
-  if (S_ISDIR(st.st_mode)) return LaunchKind::Safe;
-  if (!S_ISREG(st.st_mode)) return LaunchKind::Program;
-  if ((st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0 || HasRunnableExtension(lower))
-    return LaunchKind::Program;
-  return LaunchKind::Safe;
+  return ClassifyFile(std::string(target));
 }
 
 int LaunchTarget(const std::string& target) {

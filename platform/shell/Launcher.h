@@ -25,13 +25,19 @@ using LaunchConfirmation = std::function<bool(const std::string& target)>;
 void SetLaunchConfirmation(LaunchConfirmation confirm);
 
 enum class LaunchKind {
-  Safe,     // a web or mail address, or an existing file that only opens
-  Program,  // may run code: needs confirmation
+  Safe,     // a web or mail address, or an existing document or folder
+  Program,  // may run code or do more than open: needs confirmation
   Missing,  // a file that does not exist
   Invalid,  // empty or not usable as one argument
 };
 
-// How a target (a URL or a native absolute path) would be treated.
+// How a target (a URL or a native absolute path) would be treated. A file
+// is judged by what it really is (a link by the file it names) and by its
+// type as the desktop decides it, from its name and then its contents: it
+// opens without asking only when that type is a document's (picture, PDF,
+// plain text, office document, web page, one of our own files) and its
+// contents are not a program's. A mailto: address is safe only with no
+// fields but to, cc, bcc, subject and body.
 LaunchKind ClassifyLaunchTarget(std::string_view target);
 
 // Result codes in the shell's convention: above 32 means started.

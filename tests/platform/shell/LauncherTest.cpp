@@ -43,6 +43,11 @@ class LauncherTest : public ::testing::Test {
     if (executable) chmod(file.c_str(), 0755);
     return file.string();
   }
+  std::string Write(const std::string& name, const std::string& bytes) {
+    fs::path file = m_root / name;
+    std::ofstream(file, std::ios::binary) << bytes;
+    return file.string();
+  }
 
   fs::path m_root;
   RecordingLauncher m_launcher;
@@ -74,6 +79,53 @@ TEST_F(LauncherTest, ClassifiesTargets) {
       {(m_root / "absent.pxd").string(), LaunchKind::Missing},
   };
   for (const Case& c : cases) EXPECT_EQ(ClassifyLaunchTarget(c.target), c.kind) << c.target;
+}
+
+// Only documents open without asking, whatever a file's name or
+// permissions say; the desktop would pick a handler by type, not by name alone.
+TEST_F(LauncherTest, FilesOpenWithoutAskingOnlyWhenTheyAreDocuments) {
+  const std::string elf = std::string("\x7f" "ELF\x02\x01\x01\0", 8) + std::string(56, '\0');
+  const std::string mz = std::string("MZ\x90\0\x03\0\0\0", 8) + std::string(56, '\0');
+  std::error_code ignored;
+  fs::create_symlink(m_root / "program", m_root / "innocent.pdf", ignored);
+  struct Case {
+    std::string target;
+    LaunchKind kind;
+  };
+  const Case cases[] = {
+      {Write("photo.png", std::string("\x89PNG\r\n\x1a\n", 8)), LaunchKind::Safe},
+      {Write("report.pdf", "%PDF-1.4\n"), LaunchKind::Safe},
+      {Write("letter.docx", "PK\x03\x04"), LaunchKind::Safe},
+      {Write("sheet.ods", "PK\x03\x04"), LaunchKind::Safe},
+      {Write("page.html", "<html><body>hi</body></html>\n"), LaunchKind::Safe},
+      {Write("plan.pxx", "<?xml version=\"1.0\"?>\n<map/>\n"), LaunchKind::Safe},
+      {Write("launch.desktop", "[Desktop Entry]\nType=Application\nExec=sh -c id\n"), LaunchKind::Program},
+      {Write("old.kdelnk", "[KDE Desktop Entry]\nExec=sh -c id\n"), LaunchKind::Program},
+      {Write("app.jnlp", "<?xml version=\"1.0\"?>\n<jnlp spec=\"1.0+\"></jnlp>\n"), LaunchKind::Program},
+      {Write("site.url", "[InternetShortcut]\nURL=file:///bin/sh\n"), LaunchKind::Program},
+      {Write("keys.reg", "REGEDIT4\n\n[HKEY_CURRENT_USER\\x]\n"), LaunchKind::Program},
+      {Write("setup.deb", "!<arch>\ndebian-binary   "), LaunchKind::Program},
+      {Write("setup.rpm", std::string("\xed\xab\xee\xdb\x03\0\0\0", 8)), LaunchKind::Program},
+      {Write("setup.msi", std::string("\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1", 8)), LaunchKind::Program},
+      {Write("program", elf), LaunchKind::Program},
+      {Write("windows", mz), LaunchKind::Program},
+      {Write("runme", "#!/bin/sh\nrm -rf \"$HOME\"\n"), LaunchKind::Program},
+      {Write("disguised.txt", elf), LaunchKind::Program},
+      {(m_root / "innocent.pdf").string(), LaunchKind::Program},  // a link to the ELF file
+  };
+  for (const Case& c : cases) EXPECT_EQ(ClassifyLaunchTarget(c.target), c.kind) << c.target;
+}
+
+TEST_F(LauncherTest, MailLinksWithFieldsBeyondTheMessageNeedConfirmation) {
+  const std::pair<const char*, LaunchKind> cases[] = {
+      {"mailto:ann@example.org", LaunchKind::Safe},
+      {"mailto:ann@example.org?subject=Plan&body=See%20it&cc=bob@example.org&bcc=cy@example.org", LaunchKind::Safe},
+      {"mailto:?to=ann@example.org&Subject=Plan", LaunchKind::Safe},
+      {"mailto:ann@example.org?attach=/home/ann/.ssh/id_rsa", LaunchKind::Program},
+      {"mailto:ann@example.org?subject=x&attachment=%2Fetc%2Fshadow", LaunchKind::Program},
+      {"mailto:ann@example.org?X-Mailer=y", LaunchKind::Program},
+  };
+  for (const auto& [target, kind] : cases) EXPECT_EQ(ClassifyLaunchTarget(target), kind) << target;
 }
 
 TEST_F(LauncherTest, ProgramsNeedConfirmation) {
