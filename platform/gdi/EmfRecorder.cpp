@@ -8,9 +8,10 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <optional>
 
-#include "platform/base/CFile.h"
+#include "platform/base/CSafeSaveFile.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/Exceptions.h"
 #include "platform/gdi/CDC.h"
@@ -72,6 +73,10 @@ class EmfRecordingBackend : public GdiBackend {
   }
 
   int DeviceCaps(int index) const override { return index == TECHNOLOGY ? DT_METAFILE : GdiBackend::DeviceCaps(index); }
+
+  // The file the recording is saved to when it is closed; a recording
+  // dropped without closing discards it, leaving any old file as it was.
+  std::unique_ptr<CSafeSaveFile> target;
 
   void Shape(const GdiPathData& fill, int fillMode, const GdiPaint* brush, const GdiPathData& outline,
              const GdiStroke* pen, const GdiPaint* penPaint, const CRegionData* clip) override;
@@ -733,7 +738,6 @@ struct Pending {
   RECT frame;
   bool hasFrame;
   std::u16string description;
-  std::string fileName;  // empty for a metafile kept in memory only
 };
 
 std::map<HDC, Pending>& PendingTable() {
@@ -744,12 +748,13 @@ std::map<HDC, Pending>& PendingTable() {
 }  // namespace
 
 HDC CreateEnhMetaFile(HDC reference, LPCSTR fileName, const RECT* frame, LPCSTR description) {
+  std::unique_ptr<CSafeSaveFile> target;
   if (fileName) {
-    // The file is made now, so that a path that cannot be written fails here.
+    // The new file is begun now, so that a path that cannot be written
+    // fails here; an old file there stays until the recording is closed.
     try {
-      CFile file;
-      CFileException error;
-      if (!file.Open(fileName, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary, &error)) return nullptr;
+      target = std::make_unique<CSafeSaveFile>();
+      if (!target->Open(fileName, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) return nullptr;
     } catch (const CException&) {
       return nullptr;
     }
@@ -779,8 +784,10 @@ HDC CreateEnhMetaFile(HDC reference, LPCSTR fileName, const RECT* frame, LPCSTR 
     text.push_back(u'\0');
     text.push_back(u'\0');
   }
-  HDC dc = gdi::InsertDc(std::make_shared<GdiDc>(std::make_unique<EmfRecordingBackend>(w, h, dpi)));
-  if (dc) PendingTable()[dc] = Pending{frame ? *frame : RECT{}, frame != nullptr, std::move(text), fileName ? fileName : ""};
+  auto backend = std::make_unique<EmfRecordingBackend>(w, h, dpi);
+  backend->target = std::move(target);
+  HDC dc = gdi::InsertDc(std::make_shared<GdiDc>(std::move(backend)));
+  if (dc) PendingTable()[dc] = Pending{frame ? *frame : RECT{}, frame != nullptr, std::move(text)};
   return dc;
 }
 
@@ -793,12 +800,17 @@ HENHMETAFILE CloseEnhMetaFile(HDC dc) {
   const Pending pending = it->second;
   PendingTable().erase(it);
   const auto bytes = backend->Finish(pending.hasFrame ? &pending.frame : nullptr, pending.description);
+  const std::unique_ptr<CSafeSaveFile> target = std::move(backend->target);
   d.reset();
   DeleteDC(dc);
   HENHMETAFILE metafile = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
-  if (metafile && !pending.fileName.empty()) {
-    HENHMETAFILE written = CopyEnhMetaFile(metafile, pending.fileName.c_str());
-    DeleteEnhMetaFile(written);
+  if (metafile && target) {
+    bool written = false;
+    try {
+      target->Write(bytes.data(), static_cast<UINT>(bytes.size()));
+      written = target->Commit(nullptr) != FALSE;
+    } catch (const CException&) {
+    }
     if (!written) {
       DeleteEnhMetaFile(metafile);
       return nullptr;

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "platform/base/CFile.h"
+#include "platform/base/CSafeSaveFile.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/Exceptions.h"
 #include "platform/gdi/CDC.h"
@@ -1103,11 +1104,10 @@ HENHMETAFILE CopyEnhMetaFile(HENHMETAFILE metafile, LPCSTR fileName) {
   if (!emf) return nullptr;
   if (fileName) {
     try {
-      CFile file;
-      CFileException error;
-      if (!file.Open(fileName, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary, &error)) return nullptr;
+      CSafeSaveFile file;
+      if (!file.Open(fileName, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) return nullptr;
       file.Write(emf->Data(), static_cast<UINT>(emf->bytes));
-      file.Close();
+      if (!file.Commit(nullptr)) return nullptr;
     } catch (const CException&) {
       return nullptr;
     }

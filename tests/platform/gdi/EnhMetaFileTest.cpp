@@ -2,7 +2,9 @@
 // record walking, playback of hand-made records and of damaged ones, and
 // drawings recorded on the metafile device played back pixel for pixel.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -13,6 +15,7 @@
 #include "platform/base/CFile.h"
 #include "platform/gdi/EmfRecorder.h"
 #include "platform/gdi/EnhMetaFile.h"
+#include "tests/platform/base/ScratchFolder.h"
 
 namespace {
 
@@ -530,4 +533,39 @@ TEST(EnhMetaFile, FilesRoundTripTheExactBytes) {
   text = GetEnhMetaFile((dir + "/x3-text.emf").c_str());
   EXPECT_EQ(text, nullptr);
   for (HENHMETAFILE h : {mf, written, read}) DeleteEnhMetaFile(h);
+}
+
+TEST(EnhMetaFile, AnOldFileStaysUntilItsReplacementIsComplete) {
+  ScratchFolder folder;
+  const std::string old(10000, 'o');
+  const std::string path = folder.Path("picture.emf");
+  folder.WriteFile("picture.emf", old);
+
+  // A recording begun over the file and then dropped.
+  HDC dc = CreateEnhMetaFile(nullptr, path.c_str(), nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
+  Rectangle(dc, 1, 1, 9, 9);
+  EXPECT_EQ(folder.ReadFile("picture.emf"), old) << "recording started by cutting the old file";
+  DeleteDC(dc);
+  EXPECT_EQ(folder.ReadFile("picture.emf"), old);
+
+  // A copy whose writing fails half-way, as on a full disk.
+  HENHMETAFILE mf = Load(RedSquare(1, 2, 3, 4).Bytes());
+  {
+    const rlimit saved = [] {
+      rlimit limit{};
+      ::getrlimit(RLIMIT_FSIZE, &limit);
+      return limit;
+    }();
+    auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved;
+    limit.rlim_cur = 40;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    EXPECT_EQ(CopyEnhMetaFile(mf, path.c_str()), nullptr);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+  }
+  EXPECT_EQ(folder.ReadFile("picture.emf"), old);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"picture.emf"});
+  DeleteEnhMetaFile(mf);
 }
