@@ -4,7 +4,10 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
+#include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -39,13 +42,34 @@ bool IsPrivateFolder(const std::string& path) {
   return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
 }
 
-std::string FallbackFolder() {
-  std::string path = "/tmp/tessivo-" + std::to_string(geteuid());
-  if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return {};
+// Makes the folder ours and closed to others, or says it cannot be.
+bool MakePrivateFolder(const std::string& path) {
+  if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
   struct stat st {};
-  if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return {};
-  if ((st.st_mode & 077) != 0 && chmod(path.c_str(), 0700) != 0) return {};
-  return path;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return false;
+  return (st.st_mode & 077) == 0 || chmod(path.c_str(), 0700) == 0;
+}
+
+// Without a runtime folder the sockets live in the user's own cache folder:
+// a name in the shared /tmp could be taken first by another user.
+std::string FallbackFolder() {
+  std::string cache;
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && xdg[0] == '/') {
+    cache = xdg;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] != '/') {
+      const passwd* entry = getpwuid(geteuid());
+      home = entry ? entry->pw_dir : nullptr;
+    }
+    if (!home || home[0] != '/') return {};
+    cache = std::string(home) + "/.cache";
+  }
+  if (mkdir(cache.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  struct stat st {};
+  if (stat(cache.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return {};
+  std::string path = cache + "/tessivo";
+  return MakePrivateFolder(path) ? path : std::string();
 }
 
 bool PeerIsSameUser(int fd) {
@@ -88,16 +112,35 @@ bool SendAll(int fd, const char* data, size_t size) {
   return true;
 }
 
+// Waits up to timeoutMs for a socket at path to take connections.
+void WaitUntilAnswering(const std::string& path, int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < deadline) {
+    const int fd = ConnectTo(path);
+    if (fd >= 0) {
+      close(fd);
+      return;
+    }
+    usleep(10 * 1000);
+  }
+}
+
 }  // namespace
 
 struct CInstanceChannel::Impl {
   std::string name;
   QLocalServer* server = nullptr;
+  // Held from before the look for a running instance for as long as this
+  // one serves, so that of two starts at once only one goes on to listen.
+  int lockFd = -1;
   int openConnections = 0;
   CommandHandler handler;
   EnabledGate gate;
 
-  ~Impl() { delete server; }
+  ~Impl() {
+    delete server;
+    if (lockFd >= 0) close(lockFd);
+  }
 
   void Answer(QLocalSocket* socket, char answer) {
     socket->write(&answer, 1);
@@ -208,6 +251,30 @@ CInstanceChannel::ListenResult CInstanceChannel::Listen() {
   if (IsListening()) return ListenResult::Listening;
   std::string path = SocketPath(m_impl->name);
   if (path.empty()) return ListenResult::Failed;
+  // Qt's listen renames its socket over whatever holds the name, a live
+  // instance's socket included, so the look below must not race another
+  // start's listen.
+  const std::string lockPath = path.substr(0, path.size() - std::strlen(".socket")) + ".lock";
+  const int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (lock < 0) return ListenResult::Failed;
+  if (flock(lock, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    close(lock);
+    if (error != EWOULDBLOCK) return ListenResult::Failed;
+    // The other start may still be on its way to listening; a command sent
+    // next should find it there.
+    WaitUntilAnswering(path, kConnectionTimeoutMs);
+    return ListenResult::AlreadyRunning;
+  }
+  const ListenResult result = ListenLocked(path);
+  if (result == ListenResult::Listening)
+    m_impl->lockFd = lock;
+  else
+    close(lock);
+  return result;
+}
+
+CInstanceChannel::ListenResult CInstanceChannel::ListenLocked(const std::string& path) {
   auto server = std::make_unique<QLocalServer>();
   server->setSocketOptions(QLocalServer::UserAccessOption);
   for (int attempt = 0; attempt < 2; ++attempt) {
@@ -238,10 +305,15 @@ CInstanceChannel::ListenResult CInstanceChannel::Listen() {
 }
 
 void CInstanceChannel::Close() {
-  if (!m_impl->server) return;
-  m_impl->server->close();
-  delete m_impl->server;
-  m_impl->server = nullptr;
+  if (m_impl->server) {
+    m_impl->server->close();
+    delete m_impl->server;
+    m_impl->server = nullptr;
+  }
+  if (m_impl->lockFd >= 0) {
+    close(m_impl->lockFd);
+    m_impl->lockFd = -1;
+  }
 }
 
 bool CInstanceChannel::IsListening() const { return m_impl->server && m_impl->server->isListening(); }

@@ -39,7 +39,8 @@ class CInstanceChannel {
 
   // Starts serving. A socket left behind by a program that ended without
   // closing it is replaced; one that still answers means another instance
-  // runs. Needs the widget application.
+  // runs, and so does another start that got here first, even when it
+  // does not answer yet. Needs the widget application.
   ListenResult Listen();
   void Close();
   bool IsListening() const;
@@ -52,13 +53,16 @@ class CInstanceChannel {
   static SendResult Send(const std::string& name, const CString& commandText, int timeoutMs = 5000);
 
   // The owner-only folder of this user's sockets: $XDG_RUNTIME_DIR when it
-  // is a folder of ours closed to others, else a 0700 folder under /tmp
-  // named with the user id. Empty when neither is safe to use.
+  // is a folder of ours closed to others, else the 0700 folder "tessivo"
+  // in the user's cache folder ($XDG_CACHE_HOME, or ~/.cache). Empty when
+  // neither is safe to use.
   static std::string SocketFolder();
   // The socket's path for a channel name; empty for an unusable name.
   static std::string SocketPath(const std::string& name);
 
  private:
+  ListenResult ListenLocked(const std::string& path);
+
   struct Impl;
   std::unique_ptr<Impl> m_impl;
 };

@@ -6,8 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <future>
 #include <string>
 #include <vector>
@@ -201,15 +203,64 @@ TEST_F(ShellInstanceChannel, CommandsWhileDisabledAreAcknowledgedButDropped) {
   EXPECT_STREQ(m_received[0].command.file, "/second.pxd");
 }
 
-TEST_F(ShellInstanceChannel, RuntimeFolderOpenToOthersIsNotUsed) {
-  ASSERT_EQ(chmod(m_runtime.Path().c_str(), 0755), 0);
+TEST_F(ShellInstanceChannel, WithoutAPrivateRuntimeFolderSocketsLiveInTheUsersCacheFolder) {
+  ShellTempFolder home;
+  ScopedEnvironment homeEnv("HOME", home.Path());
+  ScopedEnvironment cacheEnv("XDG_CACHE_HOME", "relative/cache");
+  ASSERT_EQ(chmod(m_runtime.Path().c_str(), 0755), 0);  // open to others: not used
   std::string folder = Channel::SocketFolder();
-  EXPECT_EQ(folder, "/tmp/tessivo-" + std::to_string(geteuid()));
+  // A folder in the shared /tmp could be made first by another user.
+  EXPECT_EQ(folder, home.Path() + "/.cache/tessivo");
   struct stat st{};
   ASSERT_EQ(lstat(folder.c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   EXPECT_EQ(st.st_uid, geteuid());
+
+  unsetenv("XDG_RUNTIME_DIR");
+  Channel channel("fallback");
+  ASSERT_EQ(channel.Listen(), Channel::ListenResult::Listening);
+  EXPECT_EQ(Channel::SocketPath("fallback"), folder + "/fallback.socket");
+  EXPECT_TRUE(std::filesystem::exists(folder + "/fallback.socket"));
+}
+
+// Several programs started at the same moment: exactly one becomes the
+// instance, however their looks and listens interleave.
+TEST_F(ShellInstanceChannel, StartsAtTheSameMomentGiveOneInstance) {
+  constexpr int kStarts = 12;
+  int go[2], results[2], done[2];
+  ASSERT_EQ(pipe(go), 0);
+  ASSERT_EQ(pipe(results), 0);
+  ASSERT_EQ(pipe(done), 0);
+  std::vector<pid_t> starts;
+  for (int i = 0; i < kStarts; ++i) {
+    const pid_t child = fork();
+    if (child == 0) {
+      close(go[1]);
+      close(done[1]);
+      char byte;
+      if (read(go[0], &byte, 1) != 0) _exit(2);
+      Channel channel("race");
+      const char result = channel.Listen() == Channel::ListenResult::Listening ? 'L' : 'A';
+      if (write(results[1], &result, 1) != 1) _exit(2);
+      // Stay the instance until every start has decided.
+      while (read(done[0], &byte, 1) > 0) {
+      }
+      _exit(0);
+    }
+    ASSERT_GT(child, 0);
+    starts.push_back(child);
+  }
+  close(go[0]);
+  close(go[1]);  // releases them all at once
+  close(results[1]);
+  std::string answers;
+  char byte;
+  while (answers.size() < kStarts && read(results[0], &byte, 1) == 1) answers += byte;
+  close(done[1]);
+  for (pid_t child : starts) waitpid(child, nullptr, 0);
+  EXPECT_EQ(answers.size(), static_cast<size_t>(kStarts));
+  EXPECT_EQ(std::count(answers.begin(), answers.end(), 'L'), 1) << answers;
 }
 
 TEST_F(ShellInstanceChannel, RefusesConnectionsOfAnotherUser) {
