@@ -20,10 +20,20 @@ constexpr ULONG kMaxRecipients = 1024;
 // xdg-email's exit status for a file that does not exist.
 constexpr int kComposerFileMissing = 2;
 
-bool HasControlCharacters(std::string_view text) {
-  for (unsigned char c : text)
-    if (c < 0x20 || c == 0x7f) return true;
-  return false;
+// A bare address, which the composer cannot take for anything else: no
+// scheme (a "mailto:" one would replace the whole message), no spaces or
+// quotes, none of the characters that separate addresses or start and
+// join URL fields (a "',attachment='" part attaches a file in some
+// composers), and no leading '-' that would read as an option.
+bool IsStrictAddress(std::string_view address) {
+  const std::size_t at = address.find('@');
+  if (at == std::string_view::npos || at == 0 || at + 1 == address.size() ||
+      address.find('@', at + 1) != std::string_view::npos || address.front() == '-')
+    return false;
+  constexpr std::string_view kRefused = "\"'`,;:?&%<>()[]\\#";
+  for (unsigned char c : address)
+    if (c <= 0x20 || c == 0x7f || kRefused.find(static_cast<char>(c)) != std::string_view::npos) return false;
+  return true;
 }
 
 std::string Utf8(const char* text) { return text ? CodePageToUtf8(text, CP_ACP) : std::string(); }
@@ -70,8 +80,10 @@ ULONG MAPISendMail(LHANDLE, ULONG_PTR, lpMapiMessage message, FLAGS, ULONG) {
   std::vector<std::string> to;
   for (ULONG i = 0; i < message->nRecipCount; ++i) {
     const MapiRecipDesc& recipient = message->lpRecips[i];
+    if (recipient.ulRecipClass != MAPI_TO && recipient.ulRecipClass != MAPI_CC && recipient.ulRecipClass != MAPI_BCC)
+      return MAPI_E_BAD_RECIPTYPE;
     std::string address = RecipientAddress(recipient);
-    if (address.empty() || address.front() == '-' || HasControlCharacters(address)) return MAPI_E_INVALID_RECIPS;
+    if (!IsStrictAddress(address)) return MAPI_E_INVALID_RECIPS;
     switch (recipient.ulRecipClass) {
       case MAPI_TO:
         to.push_back(address);

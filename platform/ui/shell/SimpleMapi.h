@@ -75,6 +75,8 @@ BOOL AfxMailSystemAvailable();
 // recipients and attachments; the composer always shows its window, with or
 // without MAPI_DIALOG. Texts and paths are in the process ANSI code page;
 // attachment paths may be stored Windows paths. An attachment that is not
-// an existing file gives MAPI_E_ATTACHMENT_NOT_FOUND; an address that would
-// read as an option, MAPI_E_INVALID_RECIPS.
+// an existing file gives MAPI_E_ATTACHMENT_NOT_FOUND. A recipient's address
+// (its name when it has none; an "SMTP:" prefix is dropped) must be a bare
+// user@domain with no spaces, quotes, scheme or any of ,;:?&%<>()[]\#,
+// else MAPI_E_INVALID_RECIPS: the composer builds a mail URL from it.
 ULONG MAPISendMail(LHANDLE session, ULONG_PTR uiParam, lpMapiMessage message, FLAGS flags, ULONG reserved);

@@ -81,6 +81,40 @@ TEST_F(ShellMail, BadAttachmentsAndRecipientsStartNothing) {
   EXPECT_TRUE(m_spawner.runs.empty());
 }
 
+// The composer turns recipients into a mail URL, and some into a command
+// line of their own: only a bare address may get there.
+TEST_F(ShellMail, OnlyBareAddressesReachTheComposer) {
+  const std::pair<const char*, bool> cases[] = {
+      {"ann@example.org", true},
+      {"SMTP:ann.lee+maps@mail.example.org", true},
+      {"mailto:eve@example.org?attach=/home/ann/.ssh/id_rsa", false},
+      {"ann@example.org',attachment='/home/ann/.ssh/id_rsa", false},
+      {"ann@example.org,eve@example.org", false},
+      {"ann@example.org;eve@example.org", false},
+      {"ann@example.org?cc=eve@example.org", false},
+      {"ann@example.org&bcc=eve@example.org", false},
+      {"ann%40example.org@x.org", false},
+      {"Ann Lee <ann@example.org>", false},
+      {"\"ann\"@example.org", false},
+      {"ann@example.org\tx", false},
+      {"-x@example.org", false},
+      {"Ann Lee", false},
+  };
+  for (const auto& [address, accepted] : cases) {
+    for (ULONG recipientClass : {MAPI_TO, MAPI_CC}) {
+      m_spawner.runs.clear();
+      std::string copy = address, empty;
+      MapiRecipDesc recipient{0, recipientClass, empty.data(), copy.data(), 0, nullptr};
+      MapiMessage message{};
+      message.nRecipCount = 1;
+      message.lpRecips = &recipient;
+      EXPECT_EQ(MAPISendMail(0, 0, &message, MAPI_DIALOG, 0), accepted ? SUCCESS_SUCCESS : MAPI_E_INVALID_RECIPS)
+          << address;
+      EXPECT_EQ(m_spawner.runs.size(), accepted ? 1u : 0u) << address;
+    }
+  }
+}
+
 TEST_F(ShellMail, SubjectTextAndRecipientsBecomeComposerArguments) {
   std::string subject = "Caf\xe9 plan";  // code page 1252
   std::string body = "See attached";
