@@ -182,6 +182,13 @@ int CopyContents(int from, int to) {
 
 CSafeSaveFile::~CSafeSaveFile() { Discard(); }
 
+bool CSafeSaveFile::IsReadOnly(const char* fileName) {
+  if (fileName == nullptr || *fileName == '\0') return false;
+  const std::string native = PathToNative(fileName);
+  struct stat info;
+  return ::stat(native.c_str(), &info) == 0 && S_ISREG(info.st_mode) && !MayWrite(native, info);
+}
+
 BOOL CSafeSaveFile::Open(const char* fileName, UINT openFlags, CFileException* error) {
   Discard();
   if (fileName == nullptr || *fileName == '\0') {

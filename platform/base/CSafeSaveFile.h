@@ -43,6 +43,11 @@ class CSafeSaveFile : public CFile {
   BOOL Open(const char* fileName, UINT openFlags, CFileException* error = nullptr) override;
   BOOL OpenNative(const std::string& nativePath, UINT openFlags, CFileException* error = nullptr) override;
 
+  // Whether Open would refuse fileName as read-only: an existing file this
+  // process may not write to, or, for root, which may write anything, one
+  // without any write bit.
+  static bool IsReadOnly(const char* fileName);
+
   // The permission bits a new target is created with, less the umask:
   // 0666 unless set before Open. A target that is replaced keeps its own.
   void SetNewFileMode(mode_t mode) { m_newFileMode = mode & 0777; }

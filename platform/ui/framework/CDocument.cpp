@@ -301,8 +301,7 @@ BOOL CDocument::DoFileSave() {
   // A file that cannot be written over asks for another name, as having no
   // name does.
   if (m_strPathName.IsEmpty()) return DoSave(nullptr);
-  const std::string native = PathToNative(std::string_view(m_strPathName));
-  if (::access(native.c_str(), F_OK) == 0 && ::access(native.c_str(), W_OK) != 0) return DoSave(nullptr);
+  if (CSafeSaveFile::IsReadOnly(m_strPathName)) return DoSave(nullptr);
   return DoSave(m_strPathName);
 }
 

@@ -193,8 +193,8 @@ TEST_F(FrameworkDocument, ReadOnlyFileSavesUnderANewName) {
   ASSERT_NE(doc, nullptr);
   const std::string locked = PathOf("locked.tnt");
   ASSERT_TRUE(doc->DoSave(locked.c_str()));
+  // Read-only by its bits, which hold even for root.
   std::filesystem::permissions(locked, std::filesystem::perms::owner_read);
-  if (::access(locked.c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that ignore file permissions";
   const std::string other = PathOf("other.tnt");
   m_driver.AnswerNext(UiTestDriver::Prompt::FileDialog, [&](HWND dialog, const CString&) -> INT_PTR {
     SetDlgItemText(dialog, kFileDialogNameField, other.c_str());
