@@ -16,8 +16,9 @@
 // A target that a rename would change in more than its contents (it has
 // other hard links, or its owner, group or extended attributes cannot be
 // given to the new file) is instead written over in place by Commit, after
-// a copy of it is kept beside it; that copy is removed once the new
-// contents are on disk, or used to put the old ones back when writing fails.
+// a copy of it is kept beside it (".<name>.<…>.bak"); that copy is removed
+// once the new contents are on disk, or used to put the old ones back when
+// writing fails. Should even that fail, the copy stays for the user.
 class CSafeSaveFile : public CFile {
   DECLARE_DYNAMIC(CSafeSaveFile)
 
@@ -57,7 +58,8 @@ class CSafeSaveFile : public CFile {
   void Write(const void* buffer, UINT count) override;
 
   // Publishes the new file or throws CFileException; after a failure the
-  // target is untouched and the temporary file is gone. Either way the
+  // target holds its old contents (but for the case above) and the
+  // temporary file is gone. Either way the
   // file is closed afterwards.
   void Commit();
   // As Commit, but reports failure through *error and FALSE.
