@@ -39,23 +39,6 @@ void SetDefault(CCell& cell, double value) {
 
 bool IsLayer(int layer) { return layer >= 0 && layer < LayerCount; }
 
-// Renumbers the font indexes of the character runs of every text below the
-// object; groups pass the map on to their members.
-void RemapFontIndexes(CMapObject* object, const CSortedIntMap& map) {
-  if (object == nullptr) return;
-  if (object->GetMemberCount() > 0) {
-    for (int i = 0; i < object->GetMemberCount(); ++i) RemapFontIndexes(object->GetMember(i), map);
-    return;
-  }
-  IFormulaTextBlock* text = object->GetTextBlock(1);
-  if (text == nullptr) return;
-  for (int run = 0; run < text->GetCharRunCount(); ++run) {
-    CCell* font = text->GetCharRunCell(run, CharRunCell::Font);
-    int index = 0;
-    if (font != nullptr && map.Lookup(static_cast<int>(font->GetDouble()), index)) font->SetDouble(index);
-  }
-}
-
 }  // namespace
 
 CDrawing::CDrawing() {
@@ -105,8 +88,13 @@ CDrawing::CDrawing() {
 
 CDrawing::~CDrawing() {
   m_FontTable.RemoveAll();
-  for (int i = 0; i < m_Pages.GetSize(); ++i) delete m_Pages[i];
-  m_Pages.RemoveAll();
+  // Each page leaves the list before it goes: its objects, deleted with it,
+  // may still look their page up here.
+  while (m_Pages.GetSize() > 0) {
+    CMapPage* page = m_Pages[m_Pages.GetSize() - 1];
+    m_Pages.RemoveAt(m_Pages.GetSize() - 1);
+    delete page;
+  }
 }
 
 CMapOperations* CDrawing::GetMapOperations() const { return m_pOwner ? m_pOwner->GetMapOperations() : nullptr; }
@@ -235,6 +223,9 @@ void CDrawing::UpdateScaleAndPageSize() {
         registry->CellChanged(scale, nullptr);
         registry->Drain();
       }
+      // Text measured at the old scale is laid out again.
+      for (int i = 0; i < m_Pages.GetSize(); ++i)
+        if (CMapObject* root = m_Pages[i]->GetRootGroup()) root->LayoutText();
     }
   }
 
@@ -299,7 +290,8 @@ int CDrawing::RemapFonts(CMapObjectArray& objects, const CFontMap* incoming) {
     if (index != id) map.SetAt(id, index);
   }
   if (!map.IsEmpty()) {
-    for (int i = 0; i < objects.GetSize(); ++i) RemapFontIndexes(objects[i], map);
+    for (int i = 0; i < objects.GetSize(); ++i)
+      if (objects[i] != nullptr) objects[i]->RemapFonts(map);
   }
   return 1;
 }

@@ -1,8 +1,10 @@
 // A page: root group, registry, object ids, batches and the fit scale.
 #include "core/CMapPage.h"
 
+
 #include <algorithm>
 #include <climits>
+#include <unordered_set>
 
 #include "core/CReferenceRegistry.h"
 #include "core/IPageDocument.h"
@@ -34,12 +36,24 @@ std::vector<int> SortedIds(const CMapObject* root) {
 
 CMapPage::CMapPage() : CMapPage(new CReferenceRegistry) {}
 
-CMapPage::CMapPage(CReferenceRegistry* registry) : m_pRegistry(registry) {}
+namespace {
+// Pages alive now. Never destroyed: objects deleted during exit may still
+// ask.
+std::unordered_set<const CMapPage*>& LivePages() {
+  static auto* live = new std::unordered_set<const CMapPage*>;
+  return *live;
+}
+}  // namespace
+
+CMapPage::CMapPage(CReferenceRegistry* registry) : m_pRegistry(registry) { LivePages().insert(this); }
+
+bool CMapPage::IsLive(const CMapPage* page) { return page != nullptr && LivePages().count(page) != 0; }
 
 CMapPage::~CMapPage() {
   // Objects go while the registry they unregister from still exists.
   delete m_pRootObject;
   m_pRootObject = nullptr;
+  LivePages().erase(this);
   m_FreeIds.clear();
   delete m_pRegistry;
 }
@@ -167,7 +181,7 @@ void CMapPage::ApplyPendingUpdates() {
       CDoublePoint minimum;
       CDoublePoint maximum;
       bool first = true;
-      m_pRootObject->AccumulateBounds(minimum, maximum, first);
+      m_pRootObject->UnionBounds(minimum, maximum, first);
     }
     ComputeFitScale();
     if (m_pDocument != nullptr) m_pDocument->UpdateAllScrollBars();

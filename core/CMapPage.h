@@ -31,6 +31,8 @@ class CMapPage {
   CMapObject* DetachRootGroup();
 
   CReferenceRegistry* GetRegistry() const { return m_pRegistry; }
+  // Whether a page has not been destroyed yet.
+  static bool IsLive(const CMapPage* page);
 
   // ---- Object ids ----
   int GetHighestObjectId() const { return m_HighestObjectId; }

@@ -2,10 +2,12 @@
 // or several pages, and the routing of registry calls to an object's page.
 #include "core/CPageContext.h"
 
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <unordered_set>
 
 #include "core/CCharRun.h"
 #include "core/CDrawing.h"
@@ -63,10 +65,32 @@ void ClipToEdge(POINT& p, const POINT& other, int code) {
 
 }  // namespace
 
-CPageContext::CPageContext() : m_pOutputDevice(std::make_unique<CGdiOutputDevice>()) { InitResolution(); }
+namespace {
+// Contexts alive now. Never destroyed: objects deleted during exit may
+// still ask.
+std::unordered_set<const CPageContext*>& LiveContexts() {
+  static auto* live = new std::unordered_set<const CPageContext*>;
+  return *live;
+}
+}  // namespace
+
+CPageContext::CPageContext() : m_pOutputDevice(std::make_unique<CGdiOutputDevice>()) {
+  InitResolution();
+  LiveContexts().insert(this);
+}
 
 CPageContext::~CPageContext() {
+  LiveContexts().erase(this);
   if (g_currentPageContext == this) g_currentPageContext = nullptr;
+}
+
+bool CPageContext::IsLive(const CPageContext* context) {
+  return context != nullptr && LiveContexts().count(context) != 0;
+}
+
+CReferenceRegistry* CPageContext::LiveRegistryOf(CMapObject* object) const {
+  CMapPage* page = PageOf(object);
+  return CMapPage::IsLive(page) ? page->GetRegistry() : nullptr;
 }
 
 // The strip's bitmap selected into a memory DC, and the device over it that
@@ -111,7 +135,7 @@ void CPageContext::InitResolution() {
   m_DrawnArea = CDoubleRect();
   m_ViewObjects.RemoveAll();
   std::fill(std::begin(m_ViewWords), std::end(m_ViewWords), 0);
-  m_DirtyRect = RECT{};
+  m_DirtyRect = CDoubleRect();
   m_PageOrigin = CDoublePoint();
   m_ScalePerZoom = 1.0 / m_Zoom;
   m_UnitsPerPixelX = m_ScalePerZoom / m_ResolutionX;
@@ -453,6 +477,18 @@ bool CPageContext::TestLayer(int layer, int test) const {
     case 2: return m_pDrawing->IsLayerLocked(layer) != 0;
     case 3: return m_pDrawing->IsLayerVisible(layer) && !m_pDrawing->IsLayerLocked(layer);
     default: return false;
+  }
+}
+
+int CPageContext::IsLayerBlocked(int layer, int mode) const {
+  if (m_pDrawing == nullptr || layer < 0 || layer > 8) return 0;
+  const bool hidden = !m_pDrawing->IsLayerVisible(layer);
+  const bool locked = m_pDrawing->IsLayerLocked(layer) != 0;
+  switch (mode) {
+    case 1: return hidden ? 1 : 0;
+    case 2: return locked ? 1 : 0;
+    case 3: return hidden || locked ? 1 : 0;
+    default: return 0;
   }
 }
 

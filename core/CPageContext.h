@@ -145,6 +145,11 @@ class CPageContext {
   CMapPage* PageOf(CMapObject* object) const;
   // The registry of that page; null on a context without a page.
   CReferenceRegistry* RegistryOf(CMapObject* object) const;
+  // As RegistryOf, but null when that page is already gone: what an object
+  // being deleted may still reach.
+  CReferenceRegistry* LiveRegistryOf(CMapObject* object) const;
+  // Whether a context has not been destroyed yet.
+  static bool IsLive(const CPageContext* context);
   void InvalidateConnectors(CMapObject* target);
   void AddConnection(CMapObject* connector, CMapObject* target);
   void RemoveConnectionsTo(CMapObject* target);
@@ -181,7 +186,21 @@ class CPageContext {
   static void SetCurrent(CPageContext* context);
 
   // ---- Held for the views ----
-  RECT m_DirtyRect{};
+  // The page area the next repaint covers; all zero is empty.
+  CDoubleRect m_DirtyRect;
+  // Widens the dirty rectangle by rect: an empty one takes rect as it is.
+  void AddDirtyRect(const CDoubleRect& rect) { m_DirtyRect.Union(m_DirtyRect, rect); }
+  // While set (left differs from right and top from bottom), the bounds
+  // tests report every candidate as hit.
+  CDoubleRect m_HitRect;
+  bool IsHitRectSet() const { return m_HitRect.left != m_HitRect.right && m_HitRect.top != m_HitRect.bottom; }
+  // Mode 1 the layer is not visible, 2 locked, 3 either; other modes and
+  // layers outside 0..8 are neither.
+  int IsLayerBlocked(int layer, int mode) const;
+  // The map view's "Glue On / Off" and the guide switch (off while a vector
+  // picture is imported); both on by default.
+  int m_GlueOn = 1;
+  int m_GuidesOn = 1;
   int m_CurrentTool = 0;
   CPtrArray m_ViewObjects;
   int m_ViewWords[11] = {};

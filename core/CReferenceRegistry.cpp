@@ -255,7 +255,7 @@ void CReferenceRegistry::RecalculateNode(CCell* cell) {
     m_Recalculated.insert(dependent);
     dependent->Evaluate();
     if (object != nullptr) {
-      object->OnCellChanged(dependent);
+      object->MarkCellChanged(dependent);
       AddChangedObject(object);
     }
   }
@@ -270,10 +270,10 @@ void CReferenceRegistry::Drain() {
     for (;;) {
       while (!m_Queue.empty()) RecalculateNode(m_Queue.front()->m_pCell);
       for (std::size_t i = 0; i < m_ChangedObjects.size(); ++i)
-        if (CMapObject* object = m_ChangedObjects[i]) object->FollowGluedEnds();
+        if (CMapObject* object = m_ChangedObjects[i]) object->UpdateGluedEndsInBatch();
       for (std::size_t i = 0; i < m_RerouteQueue.size(); ++i) {
         CMapObject* connector = m_RerouteQueue[i];
-        if (connector != nullptr && ShouldReroute(connector)) connector->RerouteGluedLine();
+        if (connector != nullptr && ShouldReroute(connector)) connector->RouteConnector();
       }
       m_RerouteQueue.clear();
       m_RerouteSet.clear();

@@ -51,8 +51,8 @@ bool MapPoint(Engine& engine, Value& result, int& readPosition, const CFormulaTo
   if (!Arguments(engine, call, args)) return false;
   const CDoublePoint point(NumberOf(args[0]), NumberOf(args[1]));
 
-  // Every frame below the page's root group takes its origin from its pin
-  // for the mapping; the offsets they had are put back afterwards.
+  // Every frame below the page's root group is mapped with its origin at
+  // its pin, freshly evaluated; the offsets they had are put back afterwards.
   std::vector<CMapObject*> chain;
   CMapObject* top = object;
   while (top->GetOwningGroup() != nullptr) {
@@ -60,9 +60,9 @@ bool MapPoint(Engine& engine, Value& result, int& readPosition, const CFormulaTo
     chain.push_back(top);
     top = top->GetOwningGroup();
   }
-  CDoublePointArray savedOrigins;
+  CDoublePointArray savedOffsets;
   for (CMapObject* frame : chain) {
-    savedOrigins.Add(frame->GetOrigin());
+    savedOffsets.Add(frame->m_LocalOffset);
     CShapeCellBlock& cells = *frame->GetTransformCells();
     for (CCell* cell : {static_cast<CCell*>(&cells.OriginX), static_cast<CCell*>(&cells.OriginY),
                         static_cast<CCell*>(&cells.Angle), static_cast<CCell*>(&cells.FlipX),
@@ -70,15 +70,18 @@ bool MapPoint(Engine& engine, Value& result, int& readPosition, const CFormulaTo
                         static_cast<CCell*>(&cells.LocPinY)}) {
       cell->EvaluateNested();
     }
-    frame->SetOrigin(-cells.LocPinX.GetValue(), -cells.LocPinY.GetValue());
+    frame->SetChildOffset(-cells.LocPinX.GetValue(), -cells.LocPinY.GetValue());
   }
-  top->SetParentTransform(nullptr);
-  const CDoublePoint mapped = M == Mapping::ToWorld ? object->LocalToWorld(point) : object->WorldToLocal(point);
+  CDoublePoint mapped = point;
+  if (M == Mapping::ToWorld) {
+    for (CMapObject* frame : chain) frame->LocalToOuter(&mapped, nullptr, mapped.x, mapped.y);
+  } else {
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->OuterToLocal(&mapped, nullptr, mapped.x, mapped.y);
+  }
   for (std::size_t i = 0; i < chain.size(); ++i) {
-    const CDoublePoint& origin = savedOrigins[static_cast<INT_PTR>(i)];
-    chain[i]->SetOrigin(origin.x, origin.y);
+    const CDoublePoint& offset = savedOffsets[static_cast<INT_PTR>(i)];
+    chain[i]->SetChildOffset(offset.x, offset.y);
   }
-  top->SetParentTransform(nullptr);
   // A pin cell that failed to evaluate fails the mapping too.
   if (!CFormulaEngine::IsEvaluationOk()) return false;
   return SetNumber(result, C == Coordinate::X ? mapped.x : mapped.y);
@@ -95,7 +98,7 @@ bool EllipseParameter(Engine& engine, Value& result, int& readPosition, const CF
   if (!ReadObject(engine, array, object) || !ReadCell(engine, array, cell)) return false;
   readPosition = engine.GetTokenPosition();
   // An arc keeps its fit while its object only moves or turns.
-  if ((object->GetStateFlags() & UpdateSizeChanged) == 0) return SetNumber(result, cell->GetDouble());
+  if ((object->GetStateFlags() & PendingUpdate::UpdateSizeChanged) == 0) return SetNumber(result, cell->GetDouble());
 
   Value args[4];
   if (!Arguments(engine, call, args)) return false;
@@ -118,7 +121,7 @@ bool Centre(Engine& engine, Value& result, int& readPosition, const CFormulaToke
   CMapObject* object = nullptr;
   if (!ReadObject(engine, array, object)) return false;
   readPosition = engine.GetTokenPosition();
-  const CDoublePoint centre = object->GetCenter();
+  const CDoublePoint centre = object->GetLocalCentre();
   return SetNumber(result, C == Coordinate::X ? centre.x : centre.y);
 }
 

@@ -4,11 +4,12 @@
 #include <utility>
 #include <vector>
 
-#include "core/CCellFormulaUndoRecord.h"
 #include "core/CDrawing.h"
 #include "core/CPageContext.h"
 #include "core/FormulaFunctionSupport.h"
 #include "core/FormulaFunctions.h"
+#include "core/CUndoList.h"
+#include "objects/mapobject/CCellUndoRecord.h"
 
 namespace {
 
@@ -52,7 +53,8 @@ void RecordUndo(CMapObject* object, CCell& cell) {
   CPageContext* context = CPageContext::GetCurrent();
   CDrawing* drawing = context != nullptr ? context->GetDrawing() : nullptr;
   if (drawing == nullptr || !drawing->GetUndoList()->IsRecording()) return;
-  RecordCellFormulaUndo(*drawing->GetUndoList(), object, cell);
+  drawing->GetUndoList()->RecordAction(
+      std::make_unique<CUndoAction>(UndoCellFormula, object, CCellUndoRecord::Capture(object, cell)));
 }
 
 void SetNumberValue(CMapObject* object, CCell& cell, double value, int updateKind) {
@@ -62,11 +64,11 @@ void SetNumberValue(CMapObject* object, CCell& cell, double value, int updateKin
   RecordUndo(object, cell);
   cell.ClearStateBits(CellUserFormula);
   if (!cell.HasKind(CellPlainValue)) {
-    object->UnregisterCellReferences(&cell);
+    object->NotifyCellChanged(&cell);
     cell.ClearFormula();
   }
   cell.SetDouble(value);
-  object->ReexpressCell(&cell, updateKind);
+  object->ResetCellFormulaByKind(&cell, updateKind);
 }
 
 // Whether the text compiles for the object, tried on a copy of the cell so
@@ -76,7 +78,7 @@ bool CompilesFor(CMapObject* object, const CCell& cell, const CString& text) {
   if (!trial) return false;
   trial->SetFormula(text);
   const bool compiled = trial->CompileFormula(object);
-  object->UnregisterCellReferences(trial.get());
+  object->NotifyCellChanged(trial.get());
   return compiled;
 }
 
@@ -87,7 +89,7 @@ void SetFormulaValue(CMapObject* object, CCell& cell, const CString& text) {
   CFormulaEngine::SetEvaluationOk(true);
   RecordUndo(object, cell);
   cell.ClearStateBits(CellUserFormula);
-  object->UnregisterCellReferences(&cell);
+  object->NotifyCellChanged(&cell);
   cell.SetFormula(text);
   if (!cell.CompileFormula(object)) cell.ClearFormula();
   cell.ForceEvaluate();
@@ -133,10 +135,10 @@ bool Setf(Engine& engine, Value& result, int& readPosition, const CFormulaToken&
 
   if (CPageContext* context = object->GetPageContext()) {
     context->ForgetChangedCell(cell, object);
-    object->OnCellChanged(cell);
+    object->MarkCellChanged(cell);
     context->CellChanged(cell, object);
   } else {
-    object->OnCellChanged(cell);
+    object->MarkCellChanged(cell);
   }
   if (!ownCell->HasKind(CellFormula)) ownCell->SetKind(CellFormula);
   return true;

@@ -2,9 +2,15 @@
 // and the text measures of the sizing functions; the text block implements it.
 #pragma once
 
+#include "core/CDoublePoint.h"
+#include "core/CDoubleRect.h"
 #include "platform/base/CString.h"
+#include "platform/base/WinTypes.h"
 
 class CCell;
+class CMapObject;
+struct CHARFORMAT2A;
+struct PARAFORMAT2;
 
 enum class TextBlockCell {
   TextWidth,
@@ -44,4 +50,29 @@ class IFormulaTextBlock {
   // The height of text broken into lines at width, top and bottom margins
   // included, times the drawing scale.
   virtual double MeasureTextHeight(const CString& text, double width) = 0;
+
+  // ---- What the map object asks of its text ----
+  // A point of the block's own frame (text origin, angle and pin applied)
+  // through the owner's frame to the page.
+  virtual CDoublePoint* TextToLocal(CDoublePoint* out, double x, double y) = 0;
+  virtual CDoublePoint* GetAnchorPoint(CDoublePoint* out) = 0;
+  // The box of the block's four corners on the page, rounded to integers
+  // and widened by 1 on every side.
+  virtual CDoubleRect* GetDeviceRect(CDoubleRect* out) = 0;
+  // The text box with its margins, to the nearest whole pixel.
+  virtual int GetHeightInPixels(double resolution) = 0;
+  virtual int GetWidthInPixels(double resolution) = 0;
+  // To the end of the text when the format's range ends at -1; redraw
+  // refreshes the owner's area.
+  virtual void SetCharFormat(CHARFORMAT2A* format, int recordUndo, int redraw) = 0;
+  virtual void SetParagraphFormat(DWORD mask, PARAFORMAT2* format, int recordUndo, int redraw) = 0;
+  // One block cell by id 99..104 (vertical alignment, the four margins,
+  // background), recording undo.
+  virtual void SetBlockProperty(int id, double value) = 0;
+  // Whether a page point hits the text.
+  virtual int HitTest(const CDoublePoint& page) = 0;
+  // Style 5 is the red topic frame.
+  virtual void DrawFrame(int style) = 0;
+  // The object that holds the block; for a topic, its text figure.
+  virtual CMapObject* GetOwnerShape() = 0;
 };

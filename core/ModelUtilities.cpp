@@ -1,6 +1,8 @@
 // The shared list and text utilities.
 #include "core/ModelUtilities.h"
 
+#include "platform/base/CrtCompat.h"
+
 #include <utility>
 
 int FindPtr(const CPtrArray& a, void* p) {
@@ -62,3 +64,13 @@ int ActionCommandId(int n) { return n >= 1 && n <= 10 ? 33048 + n : 0; }
 int GetVersionMajor() { return 1; }
 
 int GetVersionMinor() { return 5; }
+
+int GetFormulaObjectId(const CString& formula) {
+  const int at = formula.Find("ObjID");
+  if (at < 0) return -1;
+  const int start = at + 5;
+  const int dot = formula.Find('.', start);
+  if (dot < 0) return -1;
+  const int id = CrtAtoi(formula.Mid(start, dot - start));
+  return id == 0 ? -1 : id;
+}

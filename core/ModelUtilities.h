@@ -41,3 +41,8 @@ bool InsertBeforeChar(CString& s, char c, char escape);
 int ActionCommandId(int n);
 int GetVersionMajor();
 int GetVersionMinor();
+
+// The number after the first "ObjID" of a formula text, up to the next
+// "."; -1 when there is no "ObjID", no "." after it, or the number reads
+// as 0.
+int GetFormulaObjectId(const CString& formula);

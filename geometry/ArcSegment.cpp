@@ -40,20 +40,6 @@ double HeightOf(CMapObject* owner) {
   return owner == nullptr ? 0.0 : owner->GetTransformCells()->Height.GetValue();
 }
 
-// Re-expresses a cell as its base size times their current ratio; a base
-// too small to divide by leaves a plain value. A user formula is the
-// user's, and stays.
-void SetCellProportional(CDoubleCell& cell, CCell* base) {
-  if (base == nullptr || IsFixed(cell)) return;
-  const double size = base->GetDouble();
-  if (std::fabs(size) < 0.0001) {
-    cell.ClearFormula();
-    return;
-  }
-  const double factor = cell.GetValue() / size;
-  if (std::isfinite(factor)) cell.SetScaledReference(base, factor);
-}
-
 CGeometryRow* RowBefore(const CSegmentRow& row) {
   CGeometrySection* section = row.GetSection();
   const int index = row.GetRowIndex() - 1;
@@ -112,8 +98,8 @@ void PlaceMidpoint(CSegmentRow& row) {
   SetUnlessFixed(row.B, mid.y);
   CMapObject* owner = row.GetOwner();
   if (owner == nullptr) return;
-  SetCellProportional(row.A, &owner->GetTransformCells()->Width);
-  SetCellProportional(row.B, &owner->GetTransformCells()->Height);
+  owner->SetCellProportional(&row.A, &owner->GetTransformCells()->Width);
+  owner->SetCellProportional(&row.B, &owner->GetTransformCells()->Height);
 }
 
 void FinishArc(CSegmentRow& row) {
@@ -167,8 +153,8 @@ void UpdateKeepingSweep(CSegmentRow& row, CDoublePoint p0, CDoublePoint p1) {
   SetUnlessFixed(row.A, pass.x);
   SetUnlessFixed(row.B, pass.y);
   if (CMapObject* owner = row.GetOwner()) {
-    SetCellProportional(row.A, &owner->GetTransformCells()->Width);
-    SetCellProportional(row.B, &owner->GetTransformCells()->Height);
+    owner->SetCellProportional(&row.A, &owner->GetTransformCells()->Width);
+    owner->SetCellProportional(&row.B, &owner->GetTransformCells()->Height);
   }
   if (row.m_HandleValue2 == 0.0) row.m_HandleValue1 = h / 16;
   const double handleAngle = IsActiveRow(&row, row.GetOwner()) ? start + row.m_HandleValue1
@@ -429,18 +415,18 @@ void ExtendArcBounds(CSegmentRow& row, const CPointTransform& transform, CDouble
                       std::isfinite(row.m_Radius) && std::isfinite(row.m_StartAngle) &&
                       std::isfinite(row.m_Centre.x) && std::isfinite(row.m_Centre.y);
   if (!circle) {
-    extend(services.TransformPoint(owner, transform, row.GetStartLocal()));
-    extend(services.TransformPoint(owner, transform, CDoublePoint(row.X.GetValue(), row.Y.GetValue())));
+    extend(services.LocalToOuter(owner, transform, row.GetStartLocal()));
+    extend(services.LocalToOuter(owner, transform, CDoublePoint(row.X.GetValue(), row.Y.GetValue())));
     return;
   }
   const int k = static_cast<int>(std::min(std::fabs(row.m_Sweep) * 180 / GeomPi, double(MaxBoundsSamples)));
   if (k > 0) {
     const double step = row.m_Sweep / k;
     for (int i = 0; i < k; ++i) {
-      extend(services.TransformPoint(owner, transform, OnCircle(row, row.m_StartAngle + i * step)));
+      extend(services.LocalToOuter(owner, transform, OnCircle(row, row.m_StartAngle + i * step)));
     }
   }
-  extend(services.TransformPoint(owner, transform, OnCircle(row, row.m_StartAngle + row.m_Sweep)));
+  extend(services.LocalToOuter(owner, transform, OnCircle(row, row.m_StartAngle + row.m_Sweep)));
 }
 
 CDoublePoint GetNearestArcPoint(CSegmentRow& row, CDoublePoint page) {

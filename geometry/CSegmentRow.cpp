@@ -667,8 +667,8 @@ void CSegmentRow::ExtendLineBounds(const CPointTransform& transform, CDoublePoin
     return;
   }
   const IGeometryOwnerServices& services = GeometryOwnerServices();
-  extend(services.TransformPoint(m_pOwner, transform, GetStartLocal()));
-  extend(services.TransformPoint(m_pOwner, transform, CDoublePoint(X.GetValue(), Y.GetValue())));
+  extend(services.LocalToOuter(m_pOwner, transform, GetStartLocal()));
+  extend(services.LocalToOuter(m_pOwner, transform, CDoublePoint(X.GetValue(), Y.GetValue())));
 }
 
 void CSegmentRow::UpdateLineCells() {

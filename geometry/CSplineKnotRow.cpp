@@ -25,7 +25,12 @@ class DefaultSplineEditState : public ISplineEditState {
     m_Handle = handle;
   }
   const CGeometryRow* GetActiveRow(const CMapObject*) const override { return nullptr; }
-  CDoubleRect GetHitRect(const CMapObject*) const override { return CDoubleRect(); }
+  // The page context's hit rectangle; the active row and handle stay with
+  // the shape kind that edits them.
+  CDoubleRect GetHitRect(const CMapObject* owner) const override {
+    CPageContext* context = owner != nullptr ? owner->GetPageContext() : nullptr;
+    return context != nullptr ? context->m_HitRect : CDoubleRect();
+  }
 
  private:
   const CMapObject* m_pOwner = nullptr;
@@ -101,14 +106,6 @@ bool IsSplineHandleTool(const CMapObject* owner) {
 
 bool IsSplineVertexLocked(const CMapObject* owner) {
   return owner != nullptr && (owner->m_Protection & LockVertex) != 0;
-}
-
-void SetSplineCellProportional(CDoubleCell& cell, CCell* sizeCell) {
-  if (cell.HasState(CellUserFormula) || sizeCell == nullptr) return;
-  const double size = sizeCell->GetDouble();
-  const double factor = size != 0.0 ? cell.GetValue() / size : 0.0;
-  if (size == 0.0 || !std::isfinite(factor)) return;
-  cell.SetScaledReference(sizeCell, factor);
 }
 
 void WriteSplineInsetFormula(CDoubleCell& cell, int control, double size, bool width) {
@@ -432,7 +429,7 @@ void CSplineKnotRow::ExtendBounds(const CPointTransform& transform, CDoublePoint
     CGeometryRowPoints samples;
     ComputeLocalPoints(&samples);
     for (int i = 0; i < samples.GetSize(); ++i) {
-      ExtendMinMax(GeometryOwnerServices().TransformPoint(m_pOwner, transform, samples[i]), min, max);
+      ExtendMinMax(GeometryOwnerServices().LocalToOuter(m_pOwner, transform, samples[i]), min, max);
     }
     return;
   }
@@ -453,13 +450,13 @@ void CSplineKnotRow::UpdateDependentCells() {
   if (handle == 1) {
     SetUnlessUser(C, 2.0 * x - A.GetValue());
     SetUnlessUser(D, 2.0 * y - B.GetValue());
-    SetSplineCellProportional(C, OwnerWidthCell());
-    SetSplineCellProportional(D, OwnerHeightCell());
+    if (m_pOwner != nullptr) m_pOwner->SetCellProportional(&C, OwnerWidthCell());
+    if (m_pOwner != nullptr) m_pOwner->SetCellProportional(&D, OwnerHeightCell());
   } else if (handle == 2) {
     SetUnlessUser(A, 2.0 * x - C.GetValue());
     SetUnlessUser(B, 2.0 * y - D.GetValue());
-    SetSplineCellProportional(A, OwnerWidthCell());
-    SetSplineCellProportional(B, OwnerHeightCell());
+    if (m_pOwner != nullptr) m_pOwner->SetCellProportional(&A, OwnerWidthCell());
+    if (m_pOwner != nullptr) m_pOwner->SetCellProportional(&B, OwnerHeightCell());
   }
 }
 

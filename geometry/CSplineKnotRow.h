@@ -35,9 +35,6 @@ ISplineEditState* SetSplineEditState(ISplineEditState* state);
 // The page context's tool is one that edits points (5, 6, 7, 9, 14).
 bool IsSplineHandleTool(const CMapObject* owner);
 bool IsSplineVertexLocked(const CMapObject* owner);
-// Re-expresses a cell as its value in proportion to a size cell; a size of
-// 0 leaves the plain value.
-void SetSplineCellProportional(CDoubleCell& cell, CCell* sizeCell);
 // The inset formula on Width (width true) or Height for one control cell.
 void WriteSplineInsetFormula(CDoubleCell& cell, int control, double size, bool width);
 // The grey line between two local points on the owner's output device.

@@ -43,10 +43,10 @@ void CSplineStartRow::MoveToOwner(CMapObject* newOwner) {
     SetUnlessUser(*cells[i + 1], local.y);
   }
   m_pOwner = newOwner;
-  SetSplineCellProportional(X, OwnerWidthCell());
-  SetSplineCellProportional(A, OwnerWidthCell());
-  SetSplineCellProportional(Y, OwnerHeightCell());
-  SetSplineCellProportional(B, OwnerHeightCell());
+  if (m_pOwner != nullptr) m_pOwner->SetCellProportional(&X, OwnerWidthCell());
+  if (m_pOwner != nullptr) m_pOwner->SetCellProportional(&A, OwnerWidthCell());
+  if (m_pOwner != nullptr) m_pOwner->SetCellProportional(&Y, OwnerHeightCell());
+  if (m_pOwner != nullptr) m_pOwner->SetCellProportional(&B, OwnerHeightCell());
 }
 
 void CSplineStartRow::EmptyHookA() {}
@@ -184,7 +184,7 @@ void CSplineStartRow::ExtendBounds(const CPointTransform& transform, CDoublePoin
                                    int fromCells) {
   if (fromCells != 0) return;
   const CDoublePoint p =
-      GeometryOwnerServices().TransformPoint(m_pOwner, transform, CDoublePoint(X.GetValue(), Y.GetValue()));
+      GeometryOwnerServices().LocalToOuter(m_pOwner, transform, CDoublePoint(X.GetValue(), Y.GetValue()));
   if (p.x < min->x) min->x = p.x;
   if (p.x > max->x) max->x = p.x;
   if (p.y < min->y) min->y = p.y;
@@ -203,15 +203,15 @@ void CSplineStartRow::UpdateDependentCells() {
   if (m_pOwner != nullptr && m_pOwner->GetGeometryEditMode() != -1) {
     SetUnlessUser(A, A.GetValue() + px - X.GetValue());
     SetUnlessUser(B, B.GetValue() + py - Y.GetValue());
-    SetSplineCellProportional(A, OwnerWidthCell());
-    SetSplineCellProportional(B, OwnerHeightCell());
+    if (m_pOwner != nullptr) m_pOwner->SetCellProportional(&A, OwnerWidthCell());
+    if (m_pOwner != nullptr) m_pOwner->SetCellProportional(&B, OwnerHeightCell());
   }
   SetUnlessUser(X, px);
   SetUnlessUser(Y, py);
   const CPageContext* context = m_pOwner == nullptr ? nullptr : m_pOwner->GetPageContext();
   if (context != nullptr && context->GetCurrentPage() != nullptr) {
-    SetSplineCellProportional(X, OwnerWidthCell());
-    SetSplineCellProportional(Y, OwnerHeightCell());
+    if (m_pOwner != nullptr) m_pOwner->SetCellProportional(&X, OwnerWidthCell());
+    if (m_pOwner != nullptr) m_pOwner->SetCellProportional(&Y, OwnerHeightCell());
   }
 }
 

@@ -75,7 +75,7 @@ void CStartRow::ExtendBounds(const CPointTransform& transform, CDoublePoint* min
                              int fromCells) {
   CDoublePoint p;
   if (fromCells != 0) {
-    p = GeometryOwnerServices().TransformPoint(m_pOwner, transform, CDoublePoint(X.GetValue(), Y.GetValue()));
+    p = GeometryOwnerServices().LocalToOuter(m_pOwner, transform, CDoublePoint(X.GetValue(), Y.GetValue()));
   } else if (m_Points.GetSize() > 0) {
     p = m_Points[0];
   } else {

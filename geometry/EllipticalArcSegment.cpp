@@ -631,8 +631,8 @@ void ExtendEllipseBounds(const CSegmentRow& row, const CGeometryRowPoints& point
   CMapObject* owner = row.GetOwner();
   const CDoublePoint s = row.GetStartLocal();
   const CDoublePoint e = EndPoint(row);
-  extend(services.TransformPoint(owner, transform, s));
-  extend(services.TransformPoint(owner, transform, e));
+  extend(services.LocalToOuter(owner, transform, s));
+  extend(services.LocalToOuter(owner, transform, e));
   if (row.m_Radius == 0.0 || row.m_SecondValue == 0.0 || (s.x == e.x && s.y == e.y)) return;
   const double turns = std::isfinite(row.m_Sweep) ? std::min(std::fabs(row.m_Sweep), GeomTwoPi) : 0.0;
   const int n = static_cast<int>(std::trunc(turns * 180 / GeomPi));
@@ -643,7 +643,7 @@ void ExtendEllipseBounds(const CSegmentRow& row, const CGeometryRowPoints& point
   const CDoublePoint centre1 = ToFrame(row.m_Centre, c, sn);
   for (int i = 0; i < n; ++i) {
     const double t = row.m_StartAngle + i * row.m_Sweep / n;
-    extend(services.TransformPoint(owner, transform,
+    extend(services.LocalToOuter(owner, transform,
                                    FromFrame(FramePoint(centre1, row.m_Radius, row.m_SecondValue, t), c, sn)));
   }
 }

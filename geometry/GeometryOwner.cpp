@@ -15,17 +15,23 @@ namespace {
 class CDefaultOwnerServices : public IGeometryOwnerServices {
  public:
   CDoublePoint LocalToWorld(const CMapObject* owner, CDoublePoint local) const override {
-    return owner == nullptr ? local : owner->m_WorldTransform.MapToEnclosing(local);
+    if (owner == nullptr) return local;
+    CDoublePoint page;
+    return *owner->LocalToWorld(&page, local);
   }
   CDoublePoint WorldToLocal(const CMapObject* owner, CDoublePoint world) const override {
-    return owner == nullptr ? world : owner->m_WorldTransform.MapFromEnclosing(world);
+    if (owner == nullptr) return world;
+    CDoublePoint local;
+    return *owner->WorldToLocal(&local, world);
   }
-  CDoublePoint TransformPoint(const CMapObject*, const CPointTransform& transform,
-                              CDoublePoint local) const override {
-    return transform.MapToEnclosing(local);
+  CDoublePoint LocalToOuter(const CMapObject* owner, const CPointTransform& frame, CDoublePoint local) const override {
+    if (owner == nullptr) return frame.MapToEnclosing(local);
+    CDoublePoint outer;
+    return *owner->LocalToOuter(&outer, &frame, local.x, local.y);
   }
   int HitTestSegment(const CMapObject* owner, CDoublePoint q, CDoublePoint a, CDoublePoint b) const override {
-    return HitTestOwnerSegment(owner, q, a, b);
+    if (owner != nullptr) return owner->HitTestSegment(&q, &a, &b);
+    return 0;
   }
   void DrawHandleMark(CPageContext* context, POINT at, int row, int state) const override {
     switch (row) {
@@ -51,13 +57,6 @@ class CDefaultOwnerServices : public IGeometryOwnerServices {
 const CDefaultOwnerServices kDefaultServices;
 const IGeometryOwnerServices* g_services = &kDefaultServices;
 
-double DrawingScaleOf(const CMapObject* owner) {
-  CPageContext* context = owner == nullptr ? nullptr : owner->GetPageContext();
-  CDrawing* drawing = context == nullptr ? nullptr : context->GetDrawing();
-  // Through the scale cell, as the page context reads it.
-  CDoubleCell* scale = drawing == nullptr ? nullptr : drawing->GetScaleCell();
-  return scale == nullptr ? 1.0 : scale->GetValue();
-}
 
 }  // namespace
 
@@ -67,28 +66,6 @@ const IGeometryOwnerServices* SetGeometryOwnerServices(const IGeometryOwnerServi
   const IGeometryOwnerServices* previous = g_services;
   g_services = services == nullptr ? &kDefaultServices : services;
   return previous;
-}
-
-int HitTestOwnerSegment(const CMapObject* owner, CDoublePoint q, CDoublePoint a, CDoublePoint b) {
-  if (a.x == b.x && a.y == b.y) return 0;
-  const int weight = owner == nullptr ? 1 : owner->m_LineWeight;
-  const int halfWeight = weight < 2 ? 1 : weight / 2;
-  const double t = halfWeight * DrawingScaleOf(owner) + 10.0 * ScalePerZoom(owner);
-  double d = 0.0;
-  if (a.x == b.x) {
-    d = std::fabs(q.x - a.x);
-  } else if (a.y == b.y) {
-    d = std::fabs(q.y - a.y);
-  } else {
-    const double dx = b.x - a.x;
-    const double dy = b.y - a.y;
-    d = std::fabs(dy * (q.x - a.x) - dx * (q.y - a.y)) / std::hypot(dx, dy);
-  }
-  if (!(d <= t)) return 0;
-  auto sq = [](CDoublePoint u, CDoublePoint v) { return (u.x - v.x) * (u.x - v.x) + (u.y - v.y) * (u.y - v.y); };
-  const double length = sq(a, b);
-  if (sq(q, a) <= length && sq(q, b) <= length) return 1;
-  return (sq(q, a) <= t * t || sq(q, b) <= t * t) ? 1 : 0;
 }
 
 CDoublePoint LocalToWorld(const CMapObject* owner, CDoublePoint local) {

@@ -14,8 +14,9 @@ class IGeometryOwnerServices {
   virtual ~IGeometryOwnerServices() = default;
   virtual CDoublePoint LocalToWorld(const CMapObject* owner, CDoublePoint local) const = 0;
   virtual CDoublePoint WorldToLocal(const CMapObject* owner, CDoublePoint world) const = 0;
-  virtual CDoublePoint TransformPoint(const CMapObject* owner, const CPointTransform& transform,
-                                      CDoublePoint local) const = 0;
+  // A local point through the owner's pin, flips and Angle, then frame.
+  virtual CDoublePoint LocalToOuter(const CMapObject* owner, const CPointTransform& frame,
+                                    CDoublePoint local) const = 0;
   // 1 when q lies within the owner's hit tolerance of the segment a-b.
   virtual int HitTestSegment(const CMapObject* owner, CDoublePoint q, CDoublePoint a, CDoublePoint b) const = 0;
   // Handle images by their row of the handle strip: 48, 80 or 96; the
@@ -24,15 +25,10 @@ class IGeometryOwnerServices {
   virtual void DrawFixedHandleMark(CPageContext* context, POINT at) const = 0;
 };
 
-// The services in force; the default maps through the owner's world
-// transform and draws the handle painters' marks.
+// The services in force; the default maps through the owner's frames and draws the handle painters' marks.
 const IGeometryOwnerServices& GeometryOwnerServices();
 // Installs other services (null restores the default); returns the previous.
 const IGeometryOwnerServices* SetGeometryOwnerServices(const IGeometryOwnerServices* services);
-
-// The hit test of a map object against a segment, with its line weight and
-// the context's scale; shared by the default services and the line ends.
-int HitTestOwnerSegment(const CMapObject* owner, CDoublePoint q, CDoublePoint a, CDoublePoint b);
 
 CDoublePoint LocalToWorld(const CMapObject* owner, CDoublePoint local);
 CDoublePoint WorldToLocal(const CMapObject* owner, CDoublePoint world);

@@ -1,6 +1,9 @@
 // Root of the objects that the document's archive stream stores: map
-// objects and text blocks.
+// objects and text blocks. Its two operations are the drawing operation and
+// the archive-stream serialisation.
 #pragma once
+
+#include "platform/base/WinTypes.h"
 
 class CArchiveStream;
 
@@ -8,5 +11,8 @@ class CArchivable {
  public:
   CArchivable() = default;
   virtual ~CArchivable() = default;
+  // Draws the object when it is to be drawn in the area being repainted;
+  // the map object's base body only answers that test.
+  virtual BOOL IsVisibleInView() = 0;
   virtual void Serialize(CArchiveStream& ar) = 0;
 };

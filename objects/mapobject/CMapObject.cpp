@@ -1,10 +1,15 @@
-// The base map object: defaults, ownership of rows, ids and the cell
-// services that formulas and the registry call.
+// The base map object: construction, reset and destruction, row ownership,
+// ids and handles, and the one-line base bodies of the virtual operations.
 #include "objects/mapobject/CMapObject.h"
 
+#include "core/CDrawing.h"
+#include "core/CFontMap.h"
 #include "core/CHandleTable.h"
+#include "core/CMapPage.h"
 #include "core/CPageContext.h"
+#include "core/CReferenceRegistry.h"
 #include "core/GeometryHelpers.h"
+#include "platform/gdi/GdiFunctions.h"
 
 namespace {
 template <class Row>
@@ -17,14 +22,67 @@ void DeleteRows(CArray<Row*, Row*>& rows) {
   for (int i = 0; i < rows.GetSize(); ++i) delete rows[i];
   rows.RemoveAll();
 }
+
+double DrawingScaleOf(CPageContext* context) {
+  CDrawing* drawing = context != nullptr ? context->GetDrawing() : nullptr;
+  CDoubleCell* scale = drawing != nullptr ? drawing->GetScaleCell() : nullptr;
+  return scale != nullptr ? scale->GetValue() : 1.0;
+}
+
+// Writes a value unless the cell's formula is guarded.
+void SetUnlessGuarded(CCell& cell, double value) {
+  if (!cell.HasState(CellUserFormula)) cell.SetDouble(value);
+}
+
+// The selection pen lives until exit; the drawing layer's handle table is
+// never destroyed, so deleting the pen at exit is always safe.
+struct SelectionPen {
+  SelectionPen() : pen(CreatePen(PS_DOT, 1, RGB(14, 173, 201))) {}
+  ~SelectionPen() {
+    if (pen != nullptr) DeleteObject(pen);
+  }
+  HPEN pen;
+};
 }  // namespace
 
 CMapObject::CMapObject() { Reset(); }
 
+CMapObject::CMapObject(CMapObject* group, const CDoublePoint& pos) {
+  if (!FillForegnd.HasState(CellUserFormula)) FillForegnd.SetValue(15);
+  m_pPageContext = group != nullptr ? group->GetPageContext() : nullptr;
+  CMapPage* page = m_pPageContext != nullptr ? m_pPageContext->GetCurrentPage() : nullptr;
+  m_ObjectId = page != nullptr ? page->NewObjectId() : 0;
+  m_pGroup = group;
+  const double scale = DrawingScaleOf(m_pPageContext);
+  SetUnlessGuarded(m_Cells.Width, scale * 1.0);
+  SetUnlessGuarded(m_Cells.Height, scale * 1.0);
+  m_ArchiveWord1 = -1;
+  m_ArchiveWord2 = 0;
+  CDoublePoint origin = pos;
+  if (group != nullptr) group->WorldToLocal(&origin, pos);
+  SetUnlessGuarded(m_Cells.OriginX, origin.x);
+  SetUnlessGuarded(m_Cells.OriginY, origin.y);
+  m_LocalOffset = CDoublePoint();
+  SetUnlessGuarded(m_Cells.Angle, 0.0);
+  if (group != nullptr) m_WorldTransform = FrameOfGroup(group);
+  m_DragPart = 8;
+  Reset();
+  m_Cells.LocPinX.SetScaledReference(&m_Cells.Width, 0.5);
+  m_Cells.LocPinY.SetScaledReference(&m_Cells.Height, 0.5);
+  m_StateFlags |= PendingUpdate::UpdatePinPlacement;
+  m_ConnectTypeBegin = 0;
+  m_ConnectTypeEnd = 0;
+  m_ImportIndex = 0xFFFF;
+}
+
 CMapObject::~CMapObject() {
-  // The rows are released through the base version: a kind's override is
-  // gone by the time the base destructor runs.
+  ForgetEverywhere();
+  // The base version: a kind's override is gone by the time the base
+  // destructor runs.
   CMapObject::ReleaseRows();
+  m_ShapePoints.SetSize(0);
+  delete m_pFontMap;
+  m_pFontMap = nullptr;
   if (m_pAttachedObjects != nullptr) {
     // The attached objects belong to their own groups.
     m_pAttachedObjects->RemoveAll();
@@ -33,7 +91,31 @@ CMapObject::~CMapObject() {
   if (m_Handle != 0) ObjectHandleTable().Release(m_Handle);
 }
 
+void CMapObject::ForgetEverywhere() {
+  // Objects attached to this one lose their target; this one leaves its
+  // target's list.
+  if (m_pAttachedObjects != nullptr) {
+    for (int i = 0; i < m_pAttachedObjects->GetSize(); ++i) {
+      if (CMapObject* attached = (*m_pAttachedObjects)[i]; attached != nullptr && attached->m_pAttachedTo == this)
+        attached->m_pAttachedTo = nullptr;
+    }
+  }
+  if (m_pAttachedTo != nullptr && m_pAttachedTo->m_pAttachedObjects != nullptr) {
+    CMapObjectArray& list = *m_pAttachedTo->m_pAttachedObjects;
+    for (int i = list.GetSize() - 1; i >= 0; --i)
+      if (list[i] == this) list.RemoveAt(i);
+  }
+  m_pAttachedTo = nullptr;
+  DetachFromTree();
+  // Objects may outlive the context or page they were bound to; only a
+  // registry still there is told.
+  if (CPageContext::IsLive(m_pPageContext)) {
+    if (CReferenceRegistry* registry = m_pPageContext->LiveRegistryOf(this)) registry->ForgetObject(this);
+  }
+}
+
 void CMapObject::Reset() {
+  m_pFontMap = nullptr;
   m_DeviceRect = RECT{};
   m_ExtentRect = CDoubleRect();
   m_LayerIndex = -1;
@@ -44,10 +126,32 @@ void CMapObject::Reset() {
   InitDblClickAction();
   m_DblClickText.Empty();
   m_Description.Empty();
+  m_pHyperlink = nullptr;
   m_DblClickArg = -1;
+  // A kind that resets twice (the line constructor) must still hold
+  // exactly the eight handle points.
+  while (m_ShapePoints.GetSize() < 8) m_ShapePoints.Add(CShapePoint());
   m_StateFlags = 0;
   m_Cells.Width.AddKindMarks(CellReferenced);
   m_Cells.Height.AddKindMarks(CellReferenced);
+  if (m_pPageContext != nullptr) {
+    if (CDrawing* drawing = m_pPageContext->GetDrawing()) {
+      const CLineFormat& line = drawing->m_DefaultLine;
+      m_LinePattern = line.LinePattern;
+      m_LineWeight = line.LineWeight;
+      m_LineColor = line.LineColor;
+      m_LineBegin = line.LineBegin;
+      m_LineEnd = line.LineEnd;
+      m_LineEndSize = line.LineEndSize;
+      const CFillFormat& fill = drawing->m_DefaultFill;
+      FillForegnd.CopyFrom(fill.FillForegnd);
+      m_FillPatColor = fill.m_FillPatColor;
+      m_ShadowColor = fill.m_ShadowColor;
+      m_ShadowPatColor = fill.m_ShadowPatColor;
+      m_FillPattern = fill.m_FillPattern;
+      m_ShadowPattern = fill.m_ShadowPattern;
+    }
+  }
   m_Is2D = 1;
   m_pGluedBegin = nullptr;
   m_pGluedEnd = nullptr;
@@ -62,6 +166,11 @@ void CMapObject::Reset() {
   m_pParent = nullptr;
 }
 
+HPEN CMapObject::GetSelectionPen() {
+  static SelectionPen pen;
+  return pen.pen;
+}
+
 CMapObject* CMapObject::SetPageContext(CPageContext* context) {
   m_pPageContext = context;
   return this;
@@ -71,7 +180,7 @@ CMapObject* CMapObject::FindObjectById(int id) { return id == m_ObjectId ? this 
 
 void CMapObject::InsertObjectId(CArray<int, int>& ids) const {
   int at = 0;
-  while (at < ids.GetSize() && ids[at] < m_ObjectId) ++at;
+  while (at < ids.GetSize() && ids[at] <= m_ObjectId) ++at;
   ids.InsertAt(at, m_ObjectId);
 }
 
@@ -88,9 +197,7 @@ int CMapObject::GetHandle() {
   return m_Handle;
 }
 
-CMapObject* CMapObject::FromHandle(int handle) {
-  return static_cast<CMapObject*>(ObjectHandleTable().Resolve(handle));
-}
+CMapObject* CMapObject::FromHandle(int handle) { return static_cast<CMapObject*>(ObjectHandleTable().Resolve(handle)); }
 
 IFormulaTextBlock* CMapObject::GetTextBlock(int) { return nullptr; }
 
@@ -107,11 +214,13 @@ void CMapObject::ReleaseRows() {
   DeleteRows(m_ControlRows);
   DeleteRows(m_Variables);
   DeleteRows(m_Actions);
+  delete m_pHyperlink;
+  m_pHyperlink = nullptr;
 }
 
-int CMapObject::OnCellChanged(CCell* cell) {
-  if (cell == &m_Cells.Width || cell == &m_Cells.Height) SetStateFlags(UpdateSizeChanged);
-  return 0;
+void CMapObject::Clear() {
+  ReleaseRows();
+  m_ShapePoints.SetSize(0);
 }
 
 void CMapObject::ClearReferencedFlag(CCell* cell) {
@@ -119,20 +228,37 @@ void CMapObject::ClearReferencedFlag(CCell* cell) {
   cell->ClearKindMarks(CellReferenced);
 }
 
-void CMapObject::ClearCellFormula(CCell* cell, bool) {
-  if (cell == nullptr || cell->HasKind(CellPlainValue)) return;
-  const CString& formula = cell->GetFormula();
-  if (!formula.IsEmpty() && formula[0] == '=') return;
-  cell->ClearFormula();
+void CMapObject::SetElementType(int type) { m_TypeWord = (m_TypeWord & 0xFFFFu) | (static_cast<UINT>(type) << 16); }
+
+CDoublePoint CMapObject::GetLocalCentre() const {
+  return CDoublePoint(m_Cells.Width.GetValue() / 2.0, m_Cells.Height.GetValue() / 2.0);
 }
 
-void CMapObject::UnregisterCellReferences(CCell* cell) {
-  if (cell == nullptr || cell->HasKind(CellScaledReference | CellPlainValue)) return;
-  if (m_pPageContext != nullptr) m_pPageContext->UnregisterReferencesOf(cell, this);
+void CMapObject::ToggleFlipX() {
+  if (m_Cells.FlipX.HasState(CellUserFormula)) return;
+  m_Cells.FlipX.SetValue(m_Cells.FlipX.IsTrue() ? 0 : 1);
+  m_Cells.FlipX.SetStateBits(CellEvaluated);
 }
 
-void CMapObject::SetElementType(int type) {
-  m_TypeWord = (m_TypeWord & 0xFFFFu) | (static_cast<UINT>(type) << 16);
+void CMapObject::ToggleFlipY() {
+  if (m_Cells.FlipY.HasState(CellUserFormula)) return;
+  m_Cells.FlipY.SetValue(m_Cells.FlipY.IsTrue() ? 0 : 1);
+  m_Cells.FlipY.SetStateBits(CellEvaluated);
+}
+
+CLineFormat CMapObject::GetLineFormat() const {
+  CLineFormat format;
+  format.LinePattern = m_LinePattern;
+  format.LineWeight = m_LineWeight;
+  format.LineColor = m_LineColor;
+  format.LineBegin = m_LineBegin;
+  format.LineEnd = m_LineEnd;
+  format.LineEndSize = m_LineEndSize;
+  return format;
+}
+
+void CMapObject::InvalidateConnectors() {
+  if (m_pPageContext != nullptr) m_pPageContext->InvalidateConnectors(this);
 }
 
 bool CMapObject::RecordReferenceChange(CMapObject* target, int ends) {
@@ -160,7 +286,7 @@ bool CMapObject::RecordReferenceChange(CMapObject* target, int ends) {
   return detachedAll;
 }
 
-void CMapObject::AccumulateBounds(CDoublePoint& minimum, CDoublePoint& maximum, bool& first) {
+void CMapObject::UnionBounds(CDoublePoint& minimum, CDoublePoint& maximum, bool& first) {
   if (first) {
     minimum = m_BoundsCorner1;
     maximum = m_BoundsCorner2;
@@ -174,39 +300,4 @@ void CMapObject::AccumulateBounds(CDoublePoint& minimum, CDoublePoint& maximum, 
     if (corner->x > maximum.x) maximum.x = corner->x;
     if (corner->y > maximum.y) maximum.y = corner->y;
   }
-}
-
-CPointTransform CMapObject::GetTransform() const {
-  return CPointTransform(m_Cells.OriginX.GetValue(), m_Cells.OriginY.GetValue(), m_Cells.Angle.GetValue(),
-                         m_Cells.FlipX.IsTrue() ? -1 : 1, m_Cells.FlipY.IsTrue() ? -1 : 1);
-}
-
-void CMapObject::SetParentTransform(const CPointTransform* transform) {
-  m_ParentTransform = CPointTransform(transform);
-  if (GetMemberCount() <= 0) return;
-  // Members sit in this object's local frame: the origin offset moves them
-  // before this object's flips, turn and pin place them in the parent.
-  CPointTransform frame = GetTransform();
-  CDoublePoint origin(frame.m_signX * m_LocalOffset.x, frame.m_signY * m_LocalOffset.y);
-  RotatePoint(origin, frame.m_angle);
-  frame.m_offsetX += origin.x;
-  frame.m_offsetY += origin.y;
-  frame.Apply(&m_ParentTransform);
-  for (int i = 0; i < GetMemberCount(); ++i) {
-    if (CMapObject* member = GetMember(i)) member->SetParentTransform(&frame);
-  }
-}
-
-CDoublePoint CMapObject::LocalToWorld(CDoublePoint local) const {
-  const CDoublePoint shifted(local.x + m_LocalOffset.x, local.y + m_LocalOffset.y);
-  return m_ParentTransform.MapToEnclosing(GetTransform().MapToEnclosing(shifted));
-}
-
-CDoublePoint CMapObject::WorldToLocal(CDoublePoint world) const {
-  const CDoublePoint shifted = GetTransform().MapFromEnclosing(m_ParentTransform.MapFromEnclosing(world));
-  return CDoublePoint(shifted.x - m_LocalOffset.x, shifted.y - m_LocalOffset.y);
-}
-
-CDoublePoint CMapObject::GetCenter() const {
-  return CDoublePoint(m_Cells.Width.GetValue() / 2.0, m_Cells.Height.GetValue() / 2.0);
 }

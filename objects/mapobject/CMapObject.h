@@ -1,24 +1,111 @@
 // The base of every object on a page: its transform, line, fill and glue
-// cells, its section rows, its place in groups and in the topic tree.
+// cells, its section rows, its place in groups and in the topic tree, and
+// the value types it carries (shape points, hyperlink).
 #pragma once
+
+#include <cstdint>
+#include <vector>
 
 #include "core/CCell.h"
 #include "core/CDoublePoint.h"
 #include "core/CDoubleRect.h"
 #include "core/CPointTransform.h"
+#include "core/FormatRecords.h"
 #include "objects/mapobject/CArchivable.h"
 #include "objects/mapobject/MapObjectRows.h"
 #include "platform/base/CArray.h"
 #include "platform/base/CGeometry.h"
 #include "platform/base/CString.h"
 #include "platform/base/WinTypes.h"
+#include "platform/gdi/GdiTypes.h"
 
+class CArchive;
+class CFontMap;
 class CGeometryRow;
 class CMapObject;
 class CPageContext;
+class CSortedIntMap;
+class CUndoAction;
+class CUndoList;
+class CCellUndoRecord;
 class IFormulaTextBlock;
+struct CHARFORMAT2A;
+struct PARAFORMAT2;
 
 class CMapObjectArray : public CArray<CMapObject*, CMapObject*> {};
+
+// ---- Shape points ----
+
+// One shape point, 24 bytes as files store it.
+struct CShapePoint {
+  double X = 0.0;
+  double Y = 0.0;
+  int32_t InUse = 1;
+  int32_t GuideMark = 0;
+};
+static_assert(sizeof(CShapePoint) == 24);
+
+// Shape points held by value. New elements take the defaults of
+// CShapePoint (in use), unlike a plain array's zero fill.
+class CShapePointArray {
+ public:
+  int GetSize() const { return static_cast<int>(m_Points.size()); }
+  // Keeps the first points; growBy other than -1 sets the growth step.
+  void SetSize(int count, int growBy = -1);
+  int Add(const CShapePoint& point);
+  // Both throw the invalid-index exception outside the array.
+  CShapePoint& ElementAt(int index);
+  CShapePoint GetAt(int index) const;
+  void RemoveAll() { m_Points.clear(); }
+  // A 16-bit count (0xFFFF and a 32-bit count from 0xFFFF on), then the
+  // raw little-endian records. Reading checks the count against the bytes
+  // left before anything is resized, and throws the archive exception for
+  // a count the data cannot hold; the array is then unchanged.
+  void Serialize(CArchive& ar);
+
+ private:
+  std::vector<CShapePoint> m_Points;
+  int m_GrowBy = -1;
+};
+
+// ---- Hyperlink ----
+
+// The opaque block of bytes that native files keep with document and
+// program links. It is never read as a pointer; every change of the link's
+// target text clears it.
+class CLinkTargetHandle {
+ public:
+  void Reset(const CString& newTarget) { m_Bytes.clear(); }
+  bool IsNull() const { return m_Bytes.empty(); }
+  const std::vector<BYTE>& GetBytes() const { return m_Bytes; }
+  void SetBytes(std::vector<BYTE> bytes) { m_Bytes = std::move(bytes); }
+
+ private:
+  std::vector<BYTE> m_Bytes;
+};
+
+class CHyperlink {
+ public:
+  CHyperlink() = default;
+  virtual ~CHyperlink() = default;
+  CHyperlink(const CHyperlink&) = delete;
+  CHyperlink& operator=(const CHyperlink&) = delete;
+
+  // Everything but the target data; answers 1.
+  int Copy(const CHyperlink& other);
+  // Replaces the target text and drops the target data that went with it.
+  void SetTarget(const CString& target);
+
+  int m_Kind = 1;
+  CString m_Target;
+  int m_PageId = -1;
+  int m_LinkFlag = 1;
+  CLinkTargetHandle m_TargetData;
+  int m_OpenAtPage = 0;
+  CString m_PageName;
+};
+
+// ---- Cells and flags ----
 
 // The transform cells, one record in this order.
 struct CShapeCellBlock {
@@ -54,73 +141,361 @@ constexpr int LockCalcWH = 2048;
 constexpr int LockFlipX = 4096;
 constexpr int LockFlipY = 8192;
 
-// Pending-update bits of the state flags that this class sets.
-constexpr UINT UpdateSizeChanged = 0x20;
+// Pending-update bits of the state flags; ApplyPendingUpdates carries them
+// out. Bit 5 also tells the ellipse functions that the size changed.
+// Qualified everywhere: several share their names with the operations that
+// carry them out.
+namespace PendingUpdate {
+constexpr UINT UpdateHandles = 1u << 0;
+constexpr UINT UpdateGeometry = 1u << 3;
+constexpr UINT UpdateRowSegments = 1u << 4;
+constexpr UINT UpdateSizeChanged = 1u << 5;
+constexpr UINT UpdateShapePoints = 1u << 6;
+constexpr UINT UpdateTransform = 1u << 7;
+constexpr UINT EndsFixed = 1u << 9;
+constexpr UINT UpdateConnectors = 1u << 10;
 constexpr UINT UpdatePinPlacement = 1u << 12;
+constexpr UINT UpdateArea = 1u << 13;
+constexpr UINT UpdateControls = 1u << 14;
+constexpr UINT UpdateConnectionPoints = 1u << 15;
+constexpr UINT UpdateChildOffset = 1u << 16;
+constexpr UINT UpdateGuideGlue = 1u << 19;
+constexpr UINT UpdateSizeInGroup = 1u << 20;
+constexpr UINT UpdatePinInGroup = 1u << 21;
+constexpr UINT UpdateBeginGlue = 1u << 22;
+constexpr UINT UpdateEndGlue = 1u << 23;
+constexpr UINT UpdateShadow = 1u << 27;
+constexpr UINT UpdateFitEnds = 1u << 28;
+constexpr UINT UpdateFollowTarget = 1u << 29;
+constexpr UINT UpdateRelationshipPath = 1u << 30;
+}  // namespace PendingUpdate
+
+// Undo codes the base object records or applies.
+constexpr int UndoObjectHook7 = 7;
+constexpr int UndoObjectHook8 = 8;
+constexpr int UndoObjectHook40 = 40;
+constexpr int UndoCellFormula = 106;
+constexpr int UndoToggleConnectType = 117;
+constexpr int UndoIndexInGroup = 118;
 
 // Which of a geometry section's own cells.
 enum class GeometrySectionCell { Visible, Filled };
 
+// The kinds of ResetCellFormulaByKind, as the cell lookup reports them.
+constexpr int ResetProportionalToWidth = 1;
+constexpr int ResetProportionalToHeight = 2;
+
 class CMapObject : public CArchivable {
  public:
   CMapObject();
+  // Under group at a page point: a new id of the page, one scale unit in
+  // size, the pin in the middle and the group's frame.
+  CMapObject(CMapObject* group, const CDoublePoint& pos);
   ~CMapObject() override;
   CMapObject(const CMapObject&) = delete;
   CMapObject& operator=(const CMapObject&) = delete;
 
-  // The base defaults, shared by the constructors.
+  // The base defaults, shared by the constructors. Appends eight shape
+  // points only while fewer than eight are held, so that a constructor
+  // that runs it twice still leaves eight.
   void Reset();
 
-  // ---- Kind ----
-  // 0 the bare base, 1 group, 2 shape, 3 raster picture, 4 guide,
-  // 5 connector, 6 OLE object, 7 vector picture.
-  virtual int GetType() const { return 0; }
-  virtual CMapObject* Clone() const = 0;
-  virtual void InitDblClickAction() { m_DblClickAction = 1; }
-  int GetDblClickAction() const { return m_DblClickAction; }
+  // ======== Virtual operations, in declaration order ========
 
-  // ---- Groups, ids and the page ----
-  CMapObject* GetOwningGroup() const { return m_pGroup; }
-  virtual void SetGroup(CMapObject* group) { m_pGroup = group; }
-  // The members of a group, counted from 0 here; other kinds have none.
-  virtual int GetMemberCount() const { return 0; }
-  virtual CMapObject* GetMember(int index) const { return nullptr; }
-  CPageContext* GetPageContext() const { return m_pPageContext; }
-  virtual CMapObject* SetPageContext(CPageContext* context);
-  int GetObjectId() const { return m_ObjectId; }
-  virtual void SetObjectId(int id) { m_ObjectId = id; }
-  // This object when its id is id; groups also search their members.
+  // The base body of the drawing operation: whether the object is to be
+  // drawn in the area being repainted.
+  BOOL IsVisibleInView() override;
+  void Serialize(CArchiveStream& ar) override {}
+  virtual int IsGlueEnabled() { return 1; }
+  // Deletes every section row and the hyperlink.
+  virtual void ReleaseRows();
+  virtual void DetachFromPage() {}                          // Part 3.146
+  virtual void CollectCells(std::vector<CCell*>& cells) {}  // Part 3.146
+  // Clears the referenced flag of a cell that nothing reads any more;
+  // Width and Height keep it.
+  virtual void ClearReferencedFlag(CCell* cell);
+  virtual void PlaceGluedEnds() {}                                         // Part 3.125
+  virtual void ApplyDblClickUndo(CUndoAction* action) {}                   // Part 3.133
+  virtual void MoveByOffset(double dx, double dy) {}                       // Part 3.105
+  virtual void RotateWithSet(const CDoublePoint& centre, double angle) {}  // Part 3.105
+  virtual void RotateAbout(const CDoublePoint& centre, double angle) {}    // Part 3.105
+  virtual void TurnBy(double angle) {}                                     // Part 3.105
+  virtual void RewriteGeometryStarts(CMapObjectArray& list) {}
+  virtual void SetTransformValues(double originX, double originY, double width, double height,
+                                  const CDoublePoint& offset) {}  // Part 3.142
+  virtual void SetLineWeight(int weight, bool recordUndo) {}      // Part 3.122
+  virtual void SetLinePattern(int pattern, bool recordUndo) {}
+  virtual void SetLineColor(BYTE colour, bool recordUndo) {}
+  virtual void SetLineBegin(int type, bool recordUndo) {}
+  virtual void SetLineEnd(int type, bool recordUndo) {}
+  virtual void SetLineEndSize(int size, bool recordUndo) {}
+  virtual void EnsureLineVisible() {}
+  virtual void SetFillForegnd(BYTE colour, bool recordUndo) {}
+  virtual void SetFillPatColor(BYTE colour, bool recordUndo) {}
+  virtual void SetShadowColor(BYTE colour, bool recordUndo) {}
+  virtual void SetShadowPatColor(BYTE colour, bool recordUndo) {}
+  virtual void SetFillPattern(int pattern, bool recordUndo) {}
+  virtual void SetShadowPattern(int pattern, bool recordUndo) {}
+  virtual void EnsureFillVisible() {}
+  // Restores a cell from an undo-106 record; 0 when the restored formula
+  // evaluates to not-a-number or the record's cell is gone.
+  virtual int ApplyCellUndo(CCellUndoRecord* record);
+  virtual void ApplyCharFormat(CHARFORMAT2A* format) {}  // Part 3.122
+  virtual void ApplyParagraphFormat(DWORD mask, PARAFORMAT2* format) {}
+  virtual void ApplyTextBlockProperty(int id, double value) {}
+  virtual void MoveWithSet(double dx, double dy) {}  // Part 3.125
+  virtual int GetGeometryRowCount(int section) const { return -1; }
+  virtual int GetCharRunCount() const { return -1; }
+  virtual int GetParaRunCount() const { return -1; }
+  virtual CMapObject* MakePictureCopy() { return nullptr; }
+  virtual void SetLockRotate(int on) {}  // Part 3.123
+  virtual void CollectFlaggedControlPoints(CDoublePointArray& points) {}
+  virtual int CountFlaggedControlRows() { return 0; }
+  virtual int IsLocked(int kind) { return 0; }               // Part 3.142
+  virtual void CountObjectId(CArray<int, int>& counters) {}  // Part 3.177
   virtual CMapObject* FindObjectById(int id);
-  // Inserts the id before the first element that is not smaller.
+  // Inserts the id after the ids that are not greater.
   virtual void InsertObjectId(CArray<int, int>& ids) const;
+  virtual void AssignObjectId() {}  // Part 3.132
   // Gives the id back to, or takes it back from, the page's free ids.
   virtual void ReleaseObjectId();
   virtual void ReclaimObjectId();
+  virtual bool IsOrContains(const CMapObject* other) const { return other == this; }
+  virtual int GetShowText() { return 0; }
+  virtual void SetShowText(int show) {}
+  virtual void LayoutText() {}
+  virtual void FitFrameToContent() {}
+  virtual void GlueToGuides() {}                                    // Part 3.143
+  virtual void BindToPage(CPageContext* context) {}                 // Part 3.130
+  virtual void RebindToPage(CPageContext* context) {}               // Part 3.130
+  virtual int ExtendsBeyond(const CDoubleRect& area) { return 0; }  // Part 3.161
+  // Compiles every cell formula again; failing ones become plain values and
+  // proportional cells are re-based on their present values.
+  virtual void RecompileCells();
+  virtual void OnNotify(int code) {}
+  virtual void CollectPageReferences(int pageId, CMapObjectArray& list) {}  // Part 3.153
+  virtual BOOL DrawVisible() { return IsVisibleInView(); }
+  virtual void Serialize(CArchive& ar) {}
+  virtual void SaveOleItemToMemory(void* document) {}
+  virtual void LoadOleItemFromMemory(void* document) {}
+  virtual CMapObject* FindOleObject(const void* key) { return nullptr; }
+  virtual int AddConnectionPointAt(const CDoublePoint& page) { return -1; }  // Part 3.106
+  virtual CDoublePoint GetLocalCentre() const;
+  virtual int GetGeometryRowType(int section, int row) const { return 0; }
+  virtual void SetGeometryRowType(int section, int row, int type) {}
+  virtual void OffsetGeometryRowPoint(int section, int row, double dx, double dy) {}
+  virtual int GetSectionVisible(int section) { return 0; }
+  virtual int CanMovePoint(int kind) { return 0; }  // Part 3.164
+  virtual void ToggleFlipY();
+  virtual void ToggleFlipX();
+  virtual void MirrorX(double axis) {}                                                    // Part 3.134
+  virtual void MirrorY(double axis) {}                                                    // Part 3.134
+  virtual void MoveControlHandle(const CDoublePoint& page, int index, int recordUndo) {}  // Part 3.141
+  virtual void FlipVertical(double y) {}                                                  // Part 3.127
+  virtual void FlipHorizontal(double x) {}                                                // Part 3.127
+  // Releases the rows and the hyperlink and empties the shape points.
+  virtual void Clear();
+  // 0 the bare base, 1 group, 2 shape, 3 raster picture, 4 guide,
+  // 5 connector, 6 OLE object, 7 vector picture.
+  virtual int GetType() const { return 0; }
+  virtual void InitDblClickAction() { m_DblClickAction = 1; }
+  virtual int GetDblClickAction() const { return m_DblClickAction; }
+  virtual void TraceOutline() {}
+  virtual void DrawDragFeedback(int style) {}                       // Part 3.115
+  virtual void DrawResizeFeedback(int style) {}                     // Part 3.115
+  virtual void DrawOutline() {}                                     // Part 3.115
+  virtual void DrawResizeOutline() {}                               // Part 3.115
+  virtual void DrawSelectionHandles(int state) {}                   // Part 3.121
+  virtual void DrawConnectionPoints(int state) {}                   // Part 3.106
+  virtual void DrawConnectionPointsExcept(CMapObject* excluded) {}  // Part 3.106
+  virtual void DrawIdleFeedback(int style) {}                       // Part 3.164
+  virtual void DrawDragPartFeedback() {}                            // Part 3.151
+  virtual void DrawExtraHandles(int state) {}
+  virtual void UpdateHandleState() {}  // Part 3.110
+  virtual CMapObject* SetPageContext(CPageContext* context);
+  virtual void SetDragPart(int part) { m_DragPart = part; }
+  virtual void ComputeShadowRect() {}                                                   // Part 3.128
+  virtual void UnionBounds(CDoublePoint& minimum, CDoublePoint& maximum, bool& first);  // Part 3.155
+  // Stores the frame that maps the owning group's local frame to the page
+  // (null: the identity). Groups and shapes pass it on.
+  virtual void SetWorldTransform(const CPointTransform* transform);
+  virtual void SetGroup(CMapObject* group) { m_pGroup = group; }
+  virtual void MoveToGroup(CMapObject* group) {}  // Part 3.127
+  // Unguards and clears with undo the placement cells, so that an inserted
+  // object holds its present values.
+  virtual void ReleasePlacementFormulas();
+  virtual void SetChildOffset(double x, double y) { m_LocalOffset = CDoublePoint(x, y); }
+  virtual void ResetChildOffset();
+  virtual void CountObjects(int& count) { ++count; }
+  virtual void DetachAsTemplate() {}  // Part 3.132
+  virtual void UpdateGeometry() {}
+  virtual void SetObjectId(int id) { m_ObjectId = id; }
+  virtual void ClearStateFlags(UINT bits) { m_StateFlags &= ~bits; }
+  virtual void SetStateFlags(UINT bits) { m_StateFlags |= bits; }
+  virtual CDoublePoint* GetBoundsCorner1() { return &m_BoundsCorner1; }
+  virtual CDoublePoint* GetBoundsCorner2() { return &m_BoundsCorner2; }
+  virtual int UnionPrintableBounds(CDoublePoint& minimum, CDoublePoint& maximum, bool& first) { return 0; }  // 3.155
+  virtual int GetHitIndex() const { return m_HitIndex; }
+  virtual int GetBounds(CDoublePoint& corner1, CDoublePoint& corner2) { return 0; }  // Part 3.155
+  // The local point (x, y) through the pin, flips and Angle into the
+  // owning group's frame, then through frame.
+  virtual CDoublePoint* LocalToOuter(CDoublePoint* out, const CPointTransform* frame, double x, double y) const;
+  // The inverse of LocalToOuter for the same frame.
+  virtual CDoublePoint* OuterToLocal(CDoublePoint* out, const CPointTransform* frame, double x, double y) const;
+  virtual void OffsetByShadow(CDoubleRect& rect) {}  // Part 3.142
+  virtual void MoveFrameOrigin(const CDoublePoint& minimum, const CDoublePoint& maximum) {}
+  virtual void CopyFrom(const CMapObject& other) {}  // Part 3.128
+  virtual CMapObject* Clone() const = 0;
+  virtual void CopyAttributesFrom(const CMapObject& other) {}                // Part 3.177
+  virtual void DeletePoints(const std::vector<int>& rows, int kind) {}       // Part 3.134
+  virtual void SetConnectionPointAt(int index, const CDoublePoint& page) {}  // Part 3.106
+  virtual void RefreshGeometry() {}                                          // Part 3.142
+  virtual void FitSizeToText(int flag) {}
+  // The document hands undo actions 7, 8 and 40 here; the base takes none.
+  virtual int ApplyObjectUndo(CUndoAction* action) { return 0; }
+  virtual void SwapEnds() {}  // Part 3.154
+  // Re-express the placement cells relative to the owning group's size, or
+  // back to plain values at page level.
+  virtual void MakePositionRelativeToGroup();
+  virtual void MakeSizeRelativeToGroup();
+  virtual void RewriteFormulasInGroup() {}  // Part 3.151
+  // Shape points 0..7 from Width and Height.
+  virtual void UpdateHandlePoints();
+  virtual int FindNearestOutlinePoint(const CDoublePoint& page, CDoublePoint& out) { return 0; }  // Part 3.155
+  virtual int FindNearestSnapPoint(const CDoublePoint& page, CDoublePoint& out) { return 0; }     // Part 3.155
+  // Forces a proportional LocPinX or LocPinY to evaluate.
+  virtual void RefreshLocalPin();
+  virtual void UpdateRowSegments() {}
+  virtual void UpdateRelationshipPath() {}
+  virtual int NearestGeometryPoint(const CDoublePoint& page, CDoublePoint& out) { return 0; }
+  // A connector recomputes its route between the objects its ends are
+  // glued to; the registry calls it for the connectors it queued.
+  virtual void RouteConnector() {}
+  virtual void SetLayer(int layer, bool recordUndo) { m_LayerIndex = layer; }  // Part 3.177
+  // Mode 1 hidden, 2 on a locked layer, 3 either.
+  virtual int IsHidden(int mode);
+  virtual void SetHandlePointsInUse(int inUse);
+  virtual CMapObject* HitTestBounds(const CDoublePoint* point, int mode);
+  virtual CMapObject* HitTestBoundsSelectable(const CDoublePoint* point) { return HitTestBounds(point, 3); }
+  virtual CMapObject* PickObject(const CDoublePoint* point) { return HitTestBounds(point, 3); }
+  virtual int IsOnFrameEdge(CDoublePoint page);
+  virtual int HitTestBox(CDoublePoint page);
+  virtual CMapObject* HitTestText(const CDoublePoint& page) { return nullptr; }
+  virtual int HitTest(const CDoublePoint& page) { return -1; }  // Part 3.120
+  virtual int HitTestExtraHandles(const CDoublePoint& page, int* hitCode, int flag) { return 0; }
+  virtual CMapObject* HitTestGeometry(const CDoublePoint& page) { return nullptr; }
+  virtual int HitConnectionPoint(const CDoublePoint& page) { return -1; }          // Part 3.106
+  virtual int FindGlueTarget(const CDoublePoint& page, int create) { return -1; }  // Part 3.106
+  virtual int HitControlPoint(const CDoublePoint& point) { return -1; }            // Part 3.106
+  virtual int FindConnectionPointAt(const CDoublePoint& page) { return -1; }       // Part 3.106
+  virtual int FindGluePosition(const CDoublePoint& page) { return -1; }            // Part 3.106
+  virtual int FindConnectionPointAtDeep(const CDoublePoint& page, CMapObject*& target, int dimension) {
+    return -1;
+  }  // Part 3.106
+  virtual int FindGluePositionDeep(const CDoublePoint& page, CMapObject*& target, int dimension) {
+    return -1;
+  }  // Part 3.106
+  virtual int HitConnectionPointDeep(CDoublePoint& page, CMapObject*& target, int dimension) { return -1; }    // 3.106
+  virtual int FindGlueTargetDeep(const CDoublePoint& page, CMapObject*& target, int dimension) { return -1; }  // 3.106
+  virtual CMapObject* GetTextOwner() { return nullptr; }
+  // A shape's text block; a group's last member that has one; else none.
+  virtual IFormulaTextBlock* GetTextBlock(int flag);
+  virtual CString GetText() { return CString(); }
+  virtual IFormulaTextBlock* GetFormulaTextBlock() { return nullptr; }
+  virtual void CollectFonts(CArray<int, int>& fonts) {}
+  virtual void CollectRunFonts(CArray<int, int>& fonts) {}
+  virtual void RemapFonts(const CSortedIntMap& map) {}
+  // A shape's ShowText cell; none for other kinds.
+  virtual CCell* GetShowTextCell() { return nullptr; }
+  virtual void RefreshTextFormula() {}
+  virtual void PrepareDrag() {}                                   // Part 3.111
+  virtual void DragTo(const CDoublePoint& page) {}                // Part 3.142
+  virtual void FinishDrag() {}                                    // Part 3.112
+  virtual void InvalidateArea() {}                                // Part 3.110
+  virtual void AddToolHandleArea(CDoubleRect& rect, int tool) {}  // Part 3.110
+  virtual void AddVertexHandleArea(CDoubleRect& rect, int value) {}
+  virtual void AddExtraHandleArea(CDoubleRect& rect, int tool) {}
+  // Records in the state flags the updates a change of the cell needs;
+  // 1 for the cells it knows.
+  virtual int MarkCellChanged(CCell* cell);
+  virtual void ApplyPendingUpdates() {}  // Part 3.146
+  // Called once for every changed object when a batch drains.
+  virtual void UpdateGluedEndsInBatch() {}  // Part 3.125
+  virtual void InvalidateConnectors();
+  // Whether a page point lies on the segment a-b within the line's reach.
+  virtual BOOL HitTestSegment(const CDoublePoint* point, const CDoublePoint* a, const CDoublePoint* b) const;
+  virtual void SerializeHyperlinkExtras(CArchive& ar) {}
+  virtual int GetObjectId() const { return m_ObjectId; }
+  virtual void WriteImageMapArea(CString& text) {}  // Part 3.153
+  virtual void AppendText(CString& text) {}
+  virtual void CollectDocumentLinks(CMapObjectArray& list) {}  // Part 3.153
+  virtual CMapObject* FindSelectable(bool backwards) { return this; }
+  virtual int GetBranchConnectionPoint() { return -1; }  // Part 3.160
+  virtual void RestoreParentFromGlue() {}                // Part 3.160
+  virtual CMapObject* GetTopicBody() { return nullptr; }
+  virtual int ContainsPoint(const CDoublePoint& page) { return 0; }               // Part 3.175
+  virtual CMapObject* FindSymbolAt(const CDoublePoint& page) { return nullptr; }  // Part 3.163
+  virtual void CollectSymbols(CMapObject** table, int count) {}                   // Part 3.173
+  virtual void OnControlsChanged() {}
+  virtual int SetAutoNumberMark(int index, const CString& text) { return 0; }
+  virtual bool RemoveAutoNumberMark() { return false; }
+  virtual CMapObject* FindMemberByElementType(int type) { return nullptr; }
+  // The six line-format values; a group answers its first member's.
+  virtual CLineFormat GetLineFormat() const;
+  virtual void CopyHyperlinkFrom(const CMapObject& other) {}  // Part 3.174
+  // Re-evaluate the cells proportional to Width (Begin) or Height (End)
+  // that the batch has not recalculated yet, and announce them.
+  virtual void ReglueBeginCells();
+  virtual void ReglueEndCells();
+  virtual void RewriteGeometryStartsAt(int section, double x1, double y1, double x2, double y2, int flag) {}
+  virtual CDoublePoint GetRowPointOnPage(int section, int row) { return CDoublePoint(); }
+  virtual void SetIs2D(int is2D, bool recordUndo) {}  // Part 3.145
+  // True for a connector routed smartly.
+  virtual bool IsSmartConnector() const { return false; }
+  virtual void OffsetRoute(double dx, double dy) {}
+  virtual void PrepareRegroup() {}
+  virtual void ReconnectEnds() {}    // Part 3.150
+  virtual void FitEndsToShapes() {}  // Part 3.145
+  virtual void SetRouteStyleCode(int code) {}
+  virtual int GetRouteStyleCode() const { return 0; }
+  virtual void StepFontSize(bool up) {}  // Part 3.156
+
+  // Geometry of the shape kinds, answered by the shape: sections and rows
+  // count from 0 here; out of range answers -1, 0 or null.
+  virtual int GetGeometrySectionCount() const { return 0; }
+  // The row's cell 0 (X) to 5 (D), null when the row has none.
+  virtual CCell* GetGeometryRowCell(int section, int row, int cellNumber) { return nullptr; }
+  virtual CCell* GetGeometrySectionCell(int section, GeometrySectionCell which) { return nullptr; }
+  virtual CGeometryRow* GetGeometryRow(int section, int row) { return nullptr; }
+  virtual void SetGeometryEditMode(int mode) { m_GeometryEditMode = mode; }
+
+  // The members of a group, counted from 0; other kinds have none.
+  virtual int GetMemberCount() const { return 0; }
+  virtual CMapObject* GetMember(int index) const { return nullptr; }
+  // Members are inserted and removed by index; false for other kinds and
+  // for an index outside the list.
+  virtual bool InsertMember(int index, CMapObject* member) { return false; }
+  virtual bool RemoveMember(int index) { return false; }
+  // What the registry asks of a connector that it prunes.
+  virtual bool HoldsToTarget(CMapObject* target, int value) { return true; }
+
+  // ======== Non-virtual operations ========
+
+  // ---- Kind, ids and the page ----
+  CMapObject* GetOwningGroup() const { return m_pGroup; }
+  CPageContext* GetPageContext() const { return m_pPageContext; }
   // A handle that stands for the object in 32-bit fields (item references,
   // hidden formula operands); ended by the destructor.
   int GetHandle();
   static CMapObject* FromHandle(int handle);
+  int GetGeometryEditMode() const { return m_GeometryEditMode; }
+  UINT GetStateFlags() const { return m_StateFlags; }
 
-  // ---- Cells that formulas name ----
+  // ---- Cells ----
   CShapeCellBlock* GetTransformCells() { return &m_Cells; }
   double GetLocPinX() const { return m_Cells.LocPinX.GetValue(); }
   double GetLocPinY() const { return m_Cells.LocPinY.GetValue(); }
   int Is2D() const { return m_Is2D; }
-  // A shape's ShowText cell; none for other kinds.
-  virtual CCell* GetShowTextCell() { return nullptr; }
-  // A shape's text block; a group's last member's with flag 0; else none.
-  virtual IFormulaTextBlock* GetTextBlock(int flag);
-  // Geometry sections of a shape; other kinds have none. Sections and rows
-  // count from 0 here; out of range answers -1, 0 or null.
-  virtual int GetGeometrySectionCount() const { return 0; }
-  virtual int GetGeometryRowCount(int section) const { return -1; }
-  virtual int GetGeometryRowType(int section, int row) const { return 0; }
-  // The row's cell 0 (X) to 5 (D), null when the row has none.
-  virtual CCell* GetGeometryRowCell(int section, int row, int cellNumber) { return nullptr; }
-  virtual CCell* GetGeometrySectionCell(int section, GeometrySectionCell which) { return nullptr; }
-  // True for a connector routed smartly; the connector class answers, every
-  // other kind is not one.
-  virtual bool IsSmartConnector() const { return false; }
   int GetConnectionPointCount() const { return m_ConnectionPoints.GetSize(); }
   CConnectionPointRow* GetConnectionPoint(int index) const;
   int GetControlRowCount() const { return m_ControlRows.GetSize(); }
@@ -134,72 +509,84 @@ class CMapObject : public CArchivable {
   void AddControlRow(CControlRow* row) { m_ControlRows.Add(row); }
   void AddVariable(CVariableRow* row) { m_Variables.Add(row); }
   void AddAction(CActionRow* row) { m_Actions.Add(row); }
-  // Deletes every section row.
-  virtual void ReleaseRows();
-
-  // A shape's geometry row, sections and rows counted from 0; none for
-  // other kinds or outside the range.
-  virtual CGeometryRow* GetGeometryRow(int section, int row) { return nullptr; }
-
-  // ---- Frames ----
-  // The offset of the local origin from the pin, normally (-LocPinX, -LocPinY).
-  virtual void SetOrigin(double x, double y) { m_LocalOffset = CDoublePoint(x, y); }
-  CDoublePoint GetOrigin() const { return m_LocalOffset; }
-  // The placement in the parent's frame: the pin as offset, Angle and the flip signs.
-  CPointTransform GetTransform() const;
-  // Stores the transform from the parent's frame to the page (null: the
-  // identity) and hands every member the transform of this object's frame.
-  virtual void SetParentTransform(const CPointTransform* transform);
-  const CPointTransform& GetParentTransform() const { return m_ParentTransform; }
-  // Local point to page point through the origin offset, flips, Angle, pin
-  // and the parent transform; WorldToLocal is its inverse.
-  CDoublePoint LocalToWorld(CDoublePoint local) const;
-  CDoublePoint WorldToLocal(CDoublePoint world) const;
-  // The centre in local coordinates: (Width/2, Height/2) for the base.
-  virtual CDoublePoint GetCenter() const;
-  // Re-expresses a cell that was just given a plain value, by the update
-  // kind the cell lookup reported; kinds that keep no relation do nothing.
-  virtual void ReexpressCell(CCell* cell, int updateKind) {}
-
-  // ---- Cell changes ----
-  // Sets the pending-update bits that a change of the cell requires.
-  virtual int OnCellChanged(CCell* cell);
-  // Called when nothing refers to the cell any more; Width and Height keep
-  // their mark.
-  virtual void ClearReferencedFlag(CCell* cell);
-  // A formula becomes a plain value keeping its value, unless the cell is a
-  // plain value already or its formula was written with "=".
-  void ClearCellFormula(CCell* cell, bool recordUndo);
-  // Drops what the cell's formula registered in its page's registry.
-  void UnregisterCellReferences(CCell* cell);
-
-  // ---- What the reference registry and the page call ----
-  // Called once for every changed object when a batch drains; a line
-  // renews the connections of the ends that moved.
-  virtual void FollowGluedEnds() {}
-  // A connector in the reroute queue recomputes its route between the
-  // objects its ends are glued to.
-  virtual void RerouteGluedLine() {}
-  // Whether the connector still holds to target; the registry prunes the
-  // connectors that answer false.
-  virtual bool HoldsToTarget(CMapObject* target, int value) { return true; }
-  // Detaches the ends (1 begin, 2 end, 3 both) that are glued to target;
-  // false when an end glued to target was not among the ends given.
-  bool RecordReferenceChange(CMapObject* target, int ends);
-  // With first set, copies the stored bounding box into the points and
-  // clears first; otherwise widens the points to include the box.
-  virtual void AccumulateBounds(CDoublePoint& minimum, CDoublePoint& maximum, bool& first);
-  virtual void SetGeometryEditMode(int mode) { m_GeometryEditMode = mode; }
-  int GetGeometryEditMode() const { return m_GeometryEditMode; }
-  virtual void SetStateFlags(UINT bits) { m_StateFlags |= bits; }
-  virtual void ClearStateFlags(UINT bits) { m_StateFlags &= ~bits; }
-  UINT GetStateFlags() const { return m_StateFlags; }
 
   // ---- Type word ----
   int GetElementType() const { return static_cast<int>((m_TypeWord >> 16) & 0xFFFF); }
   void SetElementType(int type);
   bool IsAttached() const { return GetElementType() == 24; }
+  bool IsBranchTopic() const { return GetElementType() >= 2 && GetElementType() <= 17; }
   UINT GetDisplayFlags() const { return m_TypeWord & 0xFF; }
+
+  // ---- Frames ----
+  // The object's own record: Origin, Angle and the flip signs; answers 1.
+  int GetTransform(CPointTransform* out) const;
+  CDoublePoint* LocalToWorld(CDoublePoint* out, CDoublePoint local) const;
+  CDoublePoint* WorldToLocal(CDoublePoint* out, CDoublePoint page) const;
+  POINT* LocalToDevice(POINT* out, CDoublePoint local) const;
+  // The frame that maps this object's local frame to the page: what a
+  // group passes on to its members.
+  CPointTransform GetLocalFrame() const;
+  // Moves the pin to a page point without moving the object.
+  void MovePinTo(CDoublePoint pagePoint);
+  // Sets plain-valued OriginX/OriginY from the local pin.
+  void PlacePin();
+
+  // ---- Cell writers ----
+  // A formula becomes a plain value keeping its value (undo 106 when asked
+  // and the formula is the user's), unless plain already or guarded.
+  void ClearCellFormula(CCell* cell, int recordUndo);
+  // The cell becomes base × (its value / base value), recording undo 106
+  // for a user formula; a base below 0.0001 clears the formula instead.
+  void SetCellProportional(CCell* cell, CCell* baseCell);
+  // 0 for a guarded cell; else records undo 106, clears and sets the value.
+  int ClearCellFormulaSetValue(CCell* cell, double value);
+  // The cell proportional cells of this object follow: Height for LocPinY,
+  // the Y cells of connection points and controls and YDyn; else Width.
+  CCell* GetProportionalBase(const CCell* cell);
+  // Records undo 106 with the cell's present state when the undo list of
+  // the object's drawing records.
+  void RecordCellUndo(CCell* cell);
+  // The object the first "ObjID" of a formula names, searched from the
+  // page's root group.
+  CMapObject* FindFormulaTarget(const CString& formula) const;
+  // Drops the registered references of a formula cell.
+  void NotifyCellChanged(CCell* cell);
+  void NotifyCellsChanged(std::vector<CCell*> cells);
+  // Writes one cell's formula chosen by kind 1..14 from its present value.
+  void ResetCellFormulaByKind(CCell* cell, int kind);
+  // Position and size cells re-expressed against the owning group's size.
+  void MakeScaleFormulas();
+  // The formula of a control row's X or Y cell from its behaviour.
+  void MakeControlFormulas(int index, int isX);
+
+  // ---- Pending updates and undo helpers ----
+  int GetIndexInGroup() const;
+  void SetIndexInGroup(int index);
+  void ToggleConnectType(int end);
+
+  // ---- Topic tree ----
+  CMapObject* GetParent() const { return m_pParent; }
+  CMapObject* GetRoot();
+  void UpdateLevels();
+  bool IsAncestorOf(const CMapObject* other) const;
+  // false, and nothing changed, when the link would make an object its own
+  // ancestor.
+  bool AddChild(CMapObject* child, bool fixOrder, CMapObject* after);
+  bool AddChildNoUndo(CMapObject* child, bool fixOrder) { return AddChild(child, fixOrder, nullptr); }
+  void RemoveChild(CMapObject* child);
+  void DetachFromTree();
+  void CollectDescendants(CMapObjectArray& out) const;
+  CMapObject* GetSibling(CMapObject* top, bool backwards);
+  CMapObject* GetTopLevelGroup() const;
+
+  // ---- Glue bookkeeping the registry calls ----
+  // Detaches the ends (1 begin, 2 end, 3 both) that are glued to target;
+  // false when an end glued to target was not among the ends given.
+  bool RecordReferenceChange(CMapObject* target, int ends);
+
+  // ---- Static data ----
+  // The dotted pen the selection drawing selects; made on first use.
+  static HPEN GetSelectionPen();
 
  public:
   // Members keep the names that the file formats and the other kinds use.
@@ -220,15 +607,16 @@ class CMapObject : public CArchivable {
   int m_DblClickArg = -1;
   CString m_DblClickText;
   CString m_Description;
+  CHyperlink* m_pHyperlink = nullptr;
   int m_LayerIndex = -1;
   CDoublePoint m_LocalOffset;
   double m_DragFrameWidth = 0.0;
   double m_DragFrameHeight = 0.0;
   CDoublePoint m_DragFrameOrigin;
   CPointTransform m_WorldTransform;
-  CPointTransform m_ParentTransform;
   CMapObject* m_pGroup = nullptr;
   CPageContext* m_pPageContext = nullptr;
+  CShapePointArray m_ShapePoints;
   CArray<CConnectionPointRow*, CConnectionPointRow*> m_ConnectionPoints;
   CArray<CControlRow*, CControlRow*> m_ControlRows;
   CArray<CVariableRow*, CVariableRow*> m_Variables;
@@ -245,6 +633,7 @@ class CMapObject : public CArchivable {
   int m_DragPart = -1;
   CDoublePoint m_BoundsCorner1;
   CDoublePoint m_BoundsCorner2;
+  CFontMap* m_pFontMap = nullptr;
   int m_ObjectId = 0;
   UINT m_StateFlags = 0;
   int m_ArchiveWord1 = -1;
@@ -272,6 +661,18 @@ class CMapObject : public CArchivable {
   CDoublePoint m_TextSizePoint2;
   int m_GeometryEditMode = -1;
 
+ protected:
+  // Whether the glue-loss rule holds for a cell of control row 1.
+  bool IsGlueLossCell(const CCell* cell) const;
+  // The owning group's frame → page for members: group frame composed
+  // with the group's own world transform.
+  static CPointTransform FrameOfGroup(const CMapObject* group);
+
  private:
+  // The local pin moves to a page point; MovePinTo's second half.
+  void MoveLocalPinTo(CDoublePoint pagePoint);
+  // Leaves the page, the tree, attachments and glue partners so that no
+  // pointer to this object survives it.
+  void ForgetEverywhere();
   int m_Handle = 0;
 };

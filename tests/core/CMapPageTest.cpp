@@ -205,7 +205,7 @@ TEST(MapPageBatch, SuspendedPageRecalculatesButKeepsItsUpdatesPending) {
 
 TEST(MapPageBatch, AFailedDrainLeavesTheBatchClosedAndTheUpdatesPending) {
   struct Throwing : FakeShape {
-    void FollowGluedEnds() override { throw CMemoryException(); }
+    void UpdateGluedEndsInBatch() override { throw CMemoryException(); }
   };
   PageSetup setup;
   auto* shape = static_cast<FakeGroup*>(setup.page.GetRootGroup())->Add<Throwing>(1);

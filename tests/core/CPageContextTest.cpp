@@ -32,14 +32,14 @@ class TestObject : public CMapObject {
 // Counts the recalculated cells it is told of.
 class CountingObject : public TestObject {
  public:
-  int OnCellChanged(CCell*) override { return ++notified; }
+  int MarkCellChanged(CCell*) override { return ++notified; }
   int notified = 0;
 };
 
 // Fails the way a recalculation does when memory runs out.
 class ThrowingObject : public TestObject {
  public:
-  int OnCellChanged(CCell*) override { throw std::bad_alloc(); }
+  int MarkCellChanged(CCell*) override { throw std::bad_alloc(); }
 };
 
 // A group that owns its members, as a page's root group does.

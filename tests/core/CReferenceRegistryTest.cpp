@@ -45,15 +45,15 @@ class CountingShape : public CMapObject {
       return nullptr;
     return &rows[static_cast<std::size_t>(row)][cellNumber];
   }
-  int OnCellChanged(CCell* cell) override {
+  int MarkCellChanged(CCell* cell) override {
     changedCells.push_back(cell);
-    return CMapObject::OnCellChanged(cell);
+    return CMapObject::MarkCellChanged(cell);
   }
-  void FollowGluedEnds() override {
+  void UpdateGluedEndsInBatch() override {
     ++follows;
     if (onFollow) onFollow();
   }
-  void RerouteGluedLine() override {
+  void RouteConnector() override {
     ++reroutes;
     if (onReroute) onReroute();
   }

@@ -128,15 +128,15 @@ TEST_F(CoordinateFunctions, MapThroughEveryOwningGroup) {
 TEST_F(CoordinateFunctions, OriginOffsetsComeBackAsTheyWere) {
   // Offsets that disagree with the pins: the mapping uses the pins, and
   // every offset is put back afterwards.
-  shape->SetOrigin(1, 2);
-  inner->SetOrigin(-3, 4);
-  outer->SetOrigin(5, -6);
+  shape->SetChildOffset(1, 2);
+  inner->SetChildOffset(-3, 4);
+  outer->SetChildOffset(5, -6);
   const Result r = Evaluate(shape, "_WORLDX(7;-4)");
   ASSERT_TRUE(r.ok);
   EXPECT_NEAR(r.value.m_number, ShapeToPage({7, -4}).x, 1e-9);
-  EXPECT_EQ(shape->GetOrigin(), CDoublePoint(1, 2));
-  EXPECT_EQ(inner->GetOrigin(), CDoublePoint(-3, 4));
-  EXPECT_EQ(outer->GetOrigin(), CDoublePoint(5, -6));
+  EXPECT_EQ(shape->m_LocalOffset, CDoublePoint(1, 2));
+  EXPECT_EQ(inner->m_LocalOffset, CDoublePoint(-3, 4));
+  EXPECT_EQ(outer->m_LocalOffset, CDoublePoint(5, -6));
 }
 
 TEST_F(CoordinateFunctions, PinsAreBroughtUpToDateFirst) {
@@ -243,13 +243,13 @@ TEST_F(EllipseFunctions, RecomputedOnlyAfterAResize) {
     cell->SetDouble(7);
   }
   // Moved or turned only: the cells keep their values.
-  shape->ClearStateFlags(UpdateSizeChanged);
+  shape->ClearStateFlags(PendingUpdate::UpdateSizeChanged);
   row->C.ForceEvaluate();
   row->D.ForceEvaluate();
   EXPECT_EQ(row->C.GetValue(), 7);
   EXPECT_EQ(row->D.GetValue(), 7);
 
-  shape->SetStateFlags(UpdateSizeChanged);
+  shape->SetStateFlags(PendingUpdate::UpdateSizeChanged);
   row->C.ForceEvaluate();
   EXPECT_NEAR(row->C.GetValue(), 3, 1e-6);
   EXPECT_FALSE(row->C.HasState(CellEvaluated));
@@ -258,7 +258,7 @@ TEST_F(EllipseFunctions, RecomputedOnlyAfterAResize) {
 }
 
 TEST_F(EllipseFunctions, SectionsAndRowsOutOfRangeFail) {
-  shape->SetStateFlags(UpdateSizeChanged);
+  shape->SetStateFlags(PendingUpdate::UpdateSizeChanged);
   const char* const failing[] = {
       "_ELLIPSE_ASPECT(0.3;0.4;1;3)",   "_ELLIPSE_ASPECT(0.3;0.4;2;2)", "_ELLIPSE_ASPECT(0.3;0.4;0;1)",
       "_ELLIPSE_ASPECT(0.3;0.4;1;1.5)", "_ELLIPSE_ANGLE(0.3;0.4;1;-1)", "_ELLIPSE_ANGLE(0.3;0.4;1e30;1)",
@@ -268,7 +268,7 @@ TEST_F(EllipseFunctions, SectionsAndRowsOutOfRangeFail) {
 
   // Only shapes have geometry to fit.
   FakeGroup* group = setup.root.Add<FakeGroup>(2);
-  group->SetStateFlags(UpdateSizeChanged);
+  group->SetStateFlags(PendingUpdate::UpdateSizeChanged);
   EXPECT_FALSE(Evaluate(group, "_ELLIPSE_ASPECT(0.3;0.4;1;1)").ok);
 }
 

@@ -5,11 +5,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/CCellFormulaUndoRecord.h"
 #include "core/CFormulaEngine.h"
 #include "core/CUndoAction.h"
 #include "core/CUndoStep.h"
 #include "core/FormulaFunctions.h"
+#include "objects/mapobject/CCellUndoRecord.h"
 #include "tests/core/ModelFakes.h"
 
 namespace {
@@ -23,11 +23,6 @@ struct RecordingContext : FakePageContext {
   std::vector<std::pair<CCell*, CMapObject*>> changed;
 };
 
-struct ReexpressingShape : FakeShape {
-  void ReexpressCell(CCell* cell, int updateKind) override { reexpressed.push_back({cell, updateKind}); }
-  std::vector<std::pair<CCell*, int>> reexpressed;
-};
-
 // Group (1) on the page holds the shape (2); the action cell belongs to the
 // shape. Width starts as the formula Height*2 with Height 10.
 class Setf : public ::testing::Test {
@@ -37,7 +32,7 @@ class Setf : public ::testing::Test {
     context.drawing = &setup.drawing;
     setup.root.SetPageContext(&context);
     group = setup.root.Add<FakeGroup>(1);
-    shape = group->Add<ReexpressingShape>(2);
+    shape = group->Add<FakeShape>(2);
     Height().SetDouble(10);
     Width().SetFormula("Height*2");
     ASSERT_TRUE(Width().CompileFormula(shape));
@@ -75,7 +70,7 @@ class Setf : public ::testing::Test {
   FakePageSetup setup;
   RecordingContext context;
   FakeGroup* group = nullptr;
-  ReexpressingShape* shape = nullptr;
+  FakeShape* shape = nullptr;
   CDoubleCell action;
 };
 
@@ -84,10 +79,8 @@ TEST_F(Setf, NumberReplacesTheFormulaAndIsReported) {
   EXPECT_EQ(Width().GetValue(), 42);
   EXPECT_TRUE(Width().HasKind(CellPlainValue));
   EXPECT_TRUE(Width().GetFormula().IsEmpty());
-  // Size cells of an object inside a group are re-expressed by their kind.
-  ASSERT_EQ(shape->reexpressed.size(), 1u);
-  EXPECT_EQ(shape->reexpressed[0], std::make_pair(static_cast<CCell*>(&Width()), 3));
-  EXPECT_NE(shape->GetStateFlags() & UpdateSizeChanged, 0u);
+  // The group has no size to re-express Width against: it stays plain.
+  EXPECT_NE(shape->GetStateFlags() & PendingUpdate::UpdateSizeChanged, 0u);
   ASSERT_FALSE(context.changed.empty());
   EXPECT_EQ(context.changed.back(), std::make_pair(static_cast<CCell*>(&Width()), static_cast<CMapObject*>(shape)));
   EXPECT_TRUE(action.HasKind(CellFormula));
@@ -178,19 +171,19 @@ TEST_F(Setf, UndoPutsFormulaAndValueBackAndRedoesAgain) {
   CUndoAction& widthAction = *step->GetAt(1);
   ASSERT_EQ(widthAction.GetCode(), 106);
   EXPECT_EQ(widthAction.GetTarget(), shape);
-  const auto* record = dynamic_cast<CCellFormulaUndoRecord*>(widthAction.GetRecord());
+  const auto* record = dynamic_cast<CCellUndoRecord*>(widthAction.GetRecord());
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(record->GetCell(), &Width());
   EXPECT_EQ(record->m_Value, 20);
   EXPECT_EQ(record->m_Formula, "Height*2");
   EXPECT_EQ(record->m_Kind, CellFormula);
-  EXPECT_EQ(record->m_Reserved, 0);
-  EXPECT_EQ(record->m_GlueFormula, 1);
+  EXPECT_EQ(record->m_ProportionalBase, 0);
+  EXPECT_EQ(record->m_Glue, 1);
 
-  ASSERT_TRUE(ApplyCellFormulaUndo(heightAction));
+  ASSERT_TRUE(ApplyCellUndoAction(heightAction));
   EXPECT_TRUE(Height().HasKind(CellPlainValue));
   EXPECT_EQ(Height().GetValue(), 10);
-  ASSERT_TRUE(ApplyCellFormulaUndo(widthAction));
+  ASSERT_TRUE(ApplyCellUndoAction(widthAction));
   EXPECT_EQ(Width().GetFormula(), "Height*2");
   EXPECT_EQ(Width().GetValue(), 20);
   EXPECT_TRUE(Width().HasKind(CellGlueMark));
@@ -199,7 +192,7 @@ TEST_F(Setf, UndoPutsFormulaAndValueBackAndRedoesAgain) {
   EXPECT_EQ(Width().GetValue(), 24);
 
   // Applying the same action again redoes the change.
-  ASSERT_TRUE(ApplyCellFormulaUndo(widthAction));
+  ASSERT_TRUE(ApplyCellUndoAction(widthAction));
   EXPECT_TRUE(Width().HasKind(CellPlainValue));
   EXPECT_EQ(Width().GetValue(), 42);
 }
@@ -225,9 +218,9 @@ TEST_F(Setf, StaleHandlesFailCleanly) {
 
   // An undo action whose cell is gone changes nothing.
   auto lost = std::make_unique<CDoubleCell>(3.0);
-  CUndoAction undo(106, shape, CCellFormulaUndoRecord::Capture(*lost));
+  CUndoAction undo(106, shape, CCellUndoRecord::Capture(shape, *lost));
   lost.reset();
-  EXPECT_FALSE(ApplyCellFormulaUndo(undo));
+  EXPECT_FALSE(ApplyCellUndoAction(undo));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/CMapPage.h"
 #include "core/CPageContext.h"
 #include "core/CReferenceRegistry.h"
+#include "core/CSortedIntMap.h"
 #include "core/IFormulaTextBlock.h"
 #include "objects/mapobject/CMapObject.h"
 
@@ -103,7 +104,34 @@ struct FakeTextBlock : IFormulaTextBlock {
     const int lines = text.IsEmpty() ? 1 : (text.GetLength() + perLine - 1) / perLine;
     return lines * lineHeight + Margin(TextBlockCell::TopMargin) + Margin(TextBlockCell::BottomMargin);
   }
+  CDoublePoint* TextToLocal(CDoublePoint* out, double x, double y) override {
+    *out = CDoublePoint(x, y);
+    return out;
+  }
+  CDoublePoint* GetAnchorPoint(CDoublePoint* out) override {
+    *out = CDoublePoint();
+    return out;
+  }
+  CDoubleRect* GetDeviceRect(CDoubleRect* out) override {
+    *out = CDoubleRect();
+    return out;
+  }
+  int GetHeightInPixels(double) override { return 0; }
+  int GetWidthInPixels(double) override { return 0; }
+  void SetCharFormat(CHARFORMAT2A*, int, int) override {}
+  void SetParagraphFormat(DWORD, PARAFORMAT2*, int, int) override {}
+  void SetBlockProperty(int, double) override {}
+  // Hit inside hitBox (page units).
+  int HitTest(const CDoublePoint& page) override {
+    return page.x >= hitBox.left && page.x <= hitBox.right && page.y >= hitBox.top && page.y <= hitBox.bottom &&
+                   !hitBox.IsNull()
+               ? 1
+               : 0;
+  }
+  void DrawFrame(int) override {}
+  CMapObject* GetOwnerShape() override { return nullptr; }
   double Margin(TextBlockCell which) { return cells[static_cast<int>(which)].GetValue(); }
+  CDoubleRect hitBox;
   double charWidth = 10.0;
   double lineHeight = 20.0;
   CString lastText;
@@ -172,6 +200,17 @@ class FakeShape : public CMapObject {
     return *sections[section]->rows.back();
   }
 
+  // The shape's font remap: every run's font through the map, unless the
+  // run's font cell is guarded.
+  void RemapFonts(const CSortedIntMap& map) override {
+    for (int run = 0; run < textBlock.GetCharRunCount(); ++run) {
+      CCell* font = textBlock.GetCharRunCell(run, CharRunCell::Font);
+      int index = 0;
+      if (font != nullptr && !font->HasState(CellUserFormula) && map.Lookup(static_cast<int>(font->GetDouble()), index))
+        font->SetDouble(index);
+    }
+  }
+
   CBoolCell showText{true};
   FakeTextBlock textBlock;
   std::vector<std::unique_ptr<FakeSection>> sections;
@@ -195,6 +234,22 @@ class FakeGroup : public CMapObject {
     for (CMapObject* member : members)
       if (CMapObject* found = member->FindObjectById(id)) return found;
     return nullptr;
+  }
+  bool InsertMember(int index, CMapObject* member) override {
+    if (index < 0 || index > GetMemberCount()) return false;
+    members.insert(members.begin() + index, member);
+    return true;
+  }
+  bool RemoveMember(int index) override {
+    if (index < 0 || index >= GetMemberCount()) return false;
+    members.erase(members.begin() + index);
+    return true;
+  }
+  void RemapFonts(const CSortedIntMap& map) override {
+    for (CMapObject* member : members) member->RemapFonts(map);
+  }
+  void LayoutText() override {
+    for (CMapObject* member : members) member->LayoutText();
   }
   template <class T>
   T* Add(int id) {

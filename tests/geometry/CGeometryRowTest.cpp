@@ -411,7 +411,7 @@ TEST(GeometryRow, StartHandlesDrawActiveOrFixed) {
   struct Recorder : IGeometryOwnerServices {
     CDoublePoint LocalToWorld(const CMapObject*, CDoublePoint p) const override { return p; }
     CDoublePoint WorldToLocal(const CMapObject*, CDoublePoint p) const override { return p; }
-    CDoublePoint TransformPoint(const CMapObject*, const CPointTransform& t, CDoublePoint p) const override {
+    CDoublePoint LocalToOuter(const CMapObject*, const CPointTransform& t, CDoublePoint p) const override {
       return t.MapToEnclosing(p);
     }
     int HitTestSegment(const CMapObject*, CDoublePoint, CDoublePoint, CDoublePoint) const override { return 0; }

@@ -113,6 +113,8 @@ TEST(MapObject, ClearCellFormulaLeavesPlainAndUserFormulasAlone) {
   for (const Case& test : cases) {
     CDoubleCell cell(3.0);
     if (test.formula) cell.SetFormula(test.formula);
+    // Compiling marks a text that begins with "=" guarded.
+    if (test.formula && test.formula[0] == '=') cell.SetStateBits(CellUserFormula);
     object.ClearCellFormula(&cell, true);
     EXPECT_EQ(test.cleared || !test.formula, cell.HasKind(CellPlainValue)) << (test.formula ? test.formula : "plain");
     EXPECT_DOUBLE_EQ(3.0, cell.GetDouble());
@@ -126,11 +128,11 @@ TEST(MapObject, UnregistersOnlyFormulaCellsAndOnlyWithAContext) {
   scaled.SetScaledReference(&shape->GetTransformCells()->Width, 0.5);
   formula.SetFormula("Width");
   for (CCell* cell : {static_cast<CCell*>(&plain), static_cast<CCell*>(&scaled), static_cast<CCell*>(&formula)})
-    shape->UnregisterCellReferences(cell);
+    shape->NotifyCellChanged(cell);
   ASSERT_EQ(1u, setup.context.unregistered.size());
   EXPECT_EQ(&formula, setup.context.unregistered[0]);
   FakeShape loose;
-  loose.UnregisterCellReferences(&formula);
+  loose.NotifyCellChanged(&formula);
   EXPECT_EQ(1u, setup.context.unregistered.size());
 }
 
@@ -148,10 +150,10 @@ TEST(MapObject, ReferencedFlagStaysOnWidthAndHeight) {
 
 TEST(MapObject, SizeChangeSetsItsPendingBit) {
   FakeShape object;
-  object.OnCellChanged(&object.GetTransformCells()->Angle);
-  EXPECT_EQ(0u, object.GetStateFlags() & UpdateSizeChanged);
-  object.OnCellChanged(&object.GetTransformCells()->Height);
-  EXPECT_EQ(UpdateSizeChanged, object.GetStateFlags() & UpdateSizeChanged);
+  object.MarkCellChanged(&object.GetTransformCells()->Angle);
+  EXPECT_EQ(0u, object.GetStateFlags() & PendingUpdate::UpdateSizeChanged);
+  object.MarkCellChanged(&object.GetTransformCells()->Height);
+  EXPECT_EQ(PendingUpdate::UpdateSizeChanged, object.GetStateFlags() & PendingUpdate::UpdateSizeChanged);
 }
 
 TEST(HandleTable, GenerationsAndLimits) {

@@ -1,0 +1,552 @@
+// Writing a map object's cells: clearing formulas and making cells
+// proportional with undo, putting a recorded cell back, formulas relative
+// to the owning group, and the references a writer drops first.
+#include <cmath>
+#include <utility>
+
+#include "core/CDrawing.h"
+#include "core/CPageContext.h"
+#include "core/CUndoList.h"
+#include "core/IFormulaTextBlock.h"
+#include "core/ModelUtilities.h"
+#include "objects/mapobject/CCellUndoRecord.h"
+#include "objects/mapobject/CMapObject.h"
+
+namespace {
+constexpr BYTE kFormulaKindMask = 143;
+constexpr double kMinimumBase = 0.0001;
+constexpr double kSizeThreshold = 0.000001;
+
+bool IsGuarded(const CCell& cell) { return cell.HasState(CellUserFormula); }
+bool IsPlain(const CCell& cell) { return cell.HasKind(CellPlainValue); }
+bool IsProportional(const CCell& cell) { return cell.HasKind(CellScaledReference); }
+bool HasFormulaFlag(const CCell& cell) { return cell.HasKind(CellFormula); }
+bool IsGenerated(const CCell& cell) { return cell.HasKind(CellAutoScaleMark); }
+
+// Whether the writers of group-relative formulas may replace the cell: not
+// guarded, and no formula text or one the program wrote.
+bool MayRewrite(const CCell& cell) { return !IsGuarded(cell) && (cell.GetFormula().IsEmpty() || IsGenerated(cell)); }
+
+CString FormatNumber(const char* format, double value) {
+  CString text;
+  text.Format(format, value);
+  return text;
+}
+
+// Close enough that a formula written from a factor gives the cell back
+// its value.
+bool KeepsValue(double formulaValue, double value) {
+  return std::isfinite(formulaValue) && std::fabs(formulaValue - value) <= 1e-6 * std::max(1.0, std::fabs(value));
+}
+
+// The factors of a size cell against the group: a along the group's width,
+// b along its height; a measure that is not positive gives 0.
+struct SizeFactors {
+  double a = 0.0;
+  double b = 0.0;
+};
+
+SizeFactors FactorsOf(bool isWidth, double size, double angle, double groupWidth, double groupHeight) {
+  const double alongWidth = isWidth ? std::cos(angle) * size : std::sin(angle) * size;
+  const double alongHeight = isWidth ? std::sin(angle) * size : std::cos(angle) * size;
+  SizeFactors f;
+  if (groupWidth > 0.0) f.a = std::fabs(alongWidth / groupWidth);
+  if (groupHeight > 0.0) f.b = std::fabs(alongHeight / groupHeight);
+  return f;
+}
+}  // namespace
+
+// ---- Recording and the glue-loss rule ----
+
+CCell* CMapObject::GetProportionalBase(const CCell* cell) {
+  if (cell == &m_Cells.LocPinY) return &m_Cells.Height;
+  for (int i = 0; i < m_ConnectionPoints.GetSize(); ++i)
+    if (cell == &m_ConnectionPoints[i]->Y) return &m_Cells.Height;
+  for (int i = 0; i < m_ControlRows.GetSize(); ++i)
+    if (cell == &m_ControlRows[i]->Y || cell == &m_ControlRows[i]->YDyn) return &m_Cells.Height;
+  return &m_Cells.Width;
+}
+
+void CMapObject::RecordCellUndo(CCell* cell) {
+  CDrawing* drawing = m_pPageContext != nullptr ? m_pPageContext->GetDrawing() : nullptr;
+  if (drawing == nullptr || !drawing->GetUndoList()->IsRecording()) return;
+  drawing->GetUndoList()->RecordAction(
+      std::make_unique<CUndoAction>(UndoCellFormula, this, CCellUndoRecord::Capture(this, *cell)));
+}
+
+bool CMapObject::IsGlueLossCell(const CCell* cell) const {
+  if (!IsBranchTopic() || m_Is2D == 0 || m_ControlRows.GetSize() < 2) return false;
+  const CControlRow* first = m_ControlRows[0];
+  if (cell != &first->X && cell != &first->Y) return false;
+  return cell->HasKind(CellGlueMark) && HasFormulaFlag(*cell);
+}
+
+CMapObject* CMapObject::FindFormulaTarget(const CString& formula) const {
+  const int id = GetFormulaObjectId(formula);
+  if (id == -1) return nullptr;
+  const CMapObject* top = this;
+  // Damaged files can make an owning-group chain loop; it ends somewhere.
+  for (int depth = 0; top->m_pGroup != nullptr && depth < 100000; ++depth) top = top->m_pGroup;
+  return const_cast<CMapObject*>(top)->FindObjectById(id);
+}
+
+// ---- References ----
+
+void CMapObject::NotifyCellChanged(CCell* cell) {
+  if (cell == nullptr || IsProportional(*cell) || IsPlain(*cell) || m_pPageContext == nullptr) return;
+  m_pPageContext->UnregisterReferencesOf(cell, this);
+}
+
+void CMapObject::NotifyCellsChanged(std::vector<CCell*> cells) {
+  std::erase_if(cells, [](const CCell* cell) { return cell == nullptr || IsProportional(*cell) || IsPlain(*cell); });
+  if (m_pPageContext != nullptr) m_pPageContext->UnregisterReferencesOfCells(cells, this);
+}
+
+void CMapObject::ReglueBeginCells() {
+  std::vector<CCell*> cells{&m_Cells.LocPinX};
+  for (int i = 0; i < m_ConnectionPoints.GetSize(); ++i) cells.push_back(&m_ConnectionPoints[i]->X);
+  for (int i = 0; i < m_ControlRows.GetSize(); ++i) cells.push_back(&m_ControlRows[i]->X);
+  for (CCell* cell : cells) {
+    if (!IsProportional(*cell)) continue;
+    if (m_pPageContext != nullptr && !m_pPageContext->IsCellUntouched(cell, this)) continue;
+    cell->ForceEvaluate();
+    if (m_pPageContext != nullptr) m_pPageContext->CellChanged(cell, this);
+  }
+}
+
+void CMapObject::ReglueEndCells() {
+  std::vector<CCell*> cells{&m_Cells.LocPinY};
+  for (int i = 0; i < m_ConnectionPoints.GetSize(); ++i) cells.push_back(&m_ConnectionPoints[i]->Y);
+  for (int i = 0; i < m_ControlRows.GetSize(); ++i) cells.push_back(&m_ControlRows[i]->Y);
+  for (CCell* cell : cells) {
+    if (!IsProportional(*cell)) continue;
+    if (m_pPageContext != nullptr && !m_pPageContext->IsCellUntouched(cell, this)) continue;
+    cell->ForceEvaluate();
+    if (m_pPageContext != nullptr) m_pPageContext->CellChanged(cell, this);
+  }
+}
+
+void CMapObject::ReleasePlacementFormulas() {
+  if (m_Is2D != 0) {
+    CCell* cells[] = {&m_Cells.Width, &m_Cells.Height, &m_Cells.OriginX, &m_Cells.OriginY, &m_Cells.Angle};
+    for (CCell* cell : cells) cell->ClearStateBits(CellUserFormula);
+    for (CCell* cell : cells) ClearCellFormula(cell, 1);
+    if (m_pPageContext != nullptr) {
+      m_pPageContext->CellChanged(&m_Cells.OriginX, this);
+      m_pPageContext->CellChanged(&m_Cells.OriginY, this);
+      m_pPageContext->CellChanged(&m_Cells.Angle, this);
+    }
+    m_StateFlags |= PendingUpdate::UpdateGuideGlue;
+    return;
+  }
+  CCell* cells[] = {&BeginX, &BeginY, &EndX, &EndY};
+  for (CCell* cell : cells) cell->ClearStateBits(CellUserFormula);
+  for (CCell* cell : cells) ClearCellFormula(cell, 1);
+}
+
+// ---- The three writers with undo ----
+
+void CMapObject::ClearCellFormula(CCell* cell, int recordUndo) {
+  if (cell == nullptr || IsPlain(*cell) || IsGuarded(*cell)) return;
+  if (!IsProportional(*cell) && m_pPageContext != nullptr) m_pPageContext->UnregisterReferencesOf(cell, this);
+  if (IsGlueLossCell(cell)) {
+    if (CMapObject* target = FindFormulaTarget(cell->GetFormula())) {
+      target->RemoveChild(this);
+      SetCellProportional(&m_ControlRows[1]->X, &m_Cells.Width);
+      SetCellProportional(&m_ControlRows[1]->Y, &m_Cells.Height);
+    }
+  }
+  if (recordUndo != 0 && HasFormulaFlag(*cell) && !IsGenerated(*cell)) RecordCellUndo(cell);
+  cell->ClearFormula();
+}
+
+void CMapObject::SetCellProportional(CCell* cell, CCell* baseCell) {
+  if (cell == nullptr || baseCell == nullptr) return;
+  const double base = baseCell->GetDouble();
+  if (IsProportional(*cell)) {
+    if (std::fabs(base) >= kMinimumBase)
+      cell->SetScaleFactor(cell->GetDouble() / base);
+    else
+      cell->ClearFormula();
+    return;
+  }
+  if (HasFormulaFlag(*cell) && IsGuarded(*cell)) return;
+  if (!IsPlain(*cell) && m_pPageContext != nullptr) m_pPageContext->UnregisterReferencesOf(cell, this);
+  if (HasFormulaFlag(*cell) && !IsGenerated(*cell)) RecordCellUndo(cell);
+  if (std::fabs(base) >= kMinimumBase)
+    cell->SetScaledReference(baseCell, cell->GetDouble() / base);
+  else
+    cell->ClearFormula();
+}
+
+int CMapObject::ClearCellFormulaSetValue(CCell* cell, double value) {
+  if (cell == nullptr || IsGuarded(*cell)) return 0;
+  if (!IsProportional(*cell) && !IsPlain(*cell) && m_pPageContext != nullptr)
+    m_pPageContext->UnregisterReferencesOf(cell, this);
+  RecordCellUndo(cell);
+  cell->ClearFormula();
+  cell->SetDouble(value);
+  return 1;
+}
+
+int CMapObject::ApplyCellUndo(CCellUndoRecord* record) {
+  CCell* cell = record != nullptr ? record->GetCell() : nullptr;
+  if (cell == nullptr) return 0;
+  if (!IsPlain(*cell) && m_pPageContext != nullptr) m_pPageContext->UnregisterReferencesOf(cell, this);
+  const BYTE kind = record->m_Kind;
+  int result = 1;
+  if (kind == CellScaledReference) {
+    cell->ClearStateBits(CellUserFormula);
+    cell->SetDouble(record->m_Value);
+    SetCellProportional(cell, record->m_ProportionalBase == 0 ? &m_Cells.Width : &m_Cells.Height);
+  } else if (kind == CellPlainValue) {
+    if (IsGlueLossCell(cell)) {
+      if (CMapObject* target = FindFormulaTarget(cell->GetFormula())) target->RemoveChild(this);
+    }
+    cell->ClearStateBits(CellUserFormula);
+    if (!IsPlain(*cell)) cell->ClearFormula();
+    cell->SetDouble(record->m_Value);
+    cell->SetText(record->m_ValueText);
+  } else if ((kind & (CellAutoScaleMark | CellAutoEllipseMark)) != 0) {
+    cell->ClearStateBits(CellUserFormula);
+    if (!IsPlain(*cell)) cell->ClearFormula();
+    cell->SetDouble(record->m_Value);
+    cell->SetFormula(record->m_Formula);
+    if (kind == CellAutoScaleMark || kind == CellAutoEllipseMark)
+      cell->AddKindMarks(kind);
+    else
+      cell->SetKindByte(static_cast<BYTE>((cell->GetKind() & 112) | kind));
+    if (!cell->CompileFormula(this)) cell->ClearFormula();
+  } else {
+    cell->ClearStateBits(CellUserFormula);
+    cell->SetFormula(record->m_Formula);
+    cell->CompileFormula(this);
+    if (record->m_Glue != 0) cell->AddKindMarks(CellGlueMark);
+    cell->ForceEvaluate();
+    if (std::isnan(cell->GetDouble())) {
+      // Announced all the same, so that nothing that reads the cell stays
+      // stale; the caller learns of the failure from the answer.
+      result = 0;
+    } else if (record->m_Glue != 0 && IsGlueLossCell(cell)) {
+      CMapObject* target = FindFormulaTarget(cell->GetFormula());
+      if (target != nullptr && target->GetType() != 4) target->AddChildNoUndo(this, false);
+    }
+  }
+  MarkCellChanged(cell);
+  if (m_pPageContext != nullptr) m_pPageContext->CellChanged(cell, this);
+  return result;
+}
+
+// ---- Formulas relative to the owning group ----
+
+namespace {
+// The group's size, and whether the object lies at page level.
+struct GroupMeasures {
+  bool pageLevel = true;
+  double width = 0.0;
+  double height = 0.0;
+};
+
+GroupMeasures MeasuresOf(CMapObject* group) {
+  GroupMeasures m;
+  if (group == nullptr || group->GetObjectId() == 0) return m;
+  m.pageLevel = false;
+  m.width = group->GetTransformCells()->Width.GetValue();
+  m.height = group->GetTransformCells()->Height.GetValue();
+  return m;
+}
+
+// The formula and its value for a size cell, or an empty text when no
+// formula keeps the cell's value.
+struct SizeFormula {
+  CString text;
+  double value = 0.0;
+};
+
+SizeFormula HypForm(const SizeFactors& f, const GroupMeasures& g) {
+  SizeFormula formula;
+  formula.text.Format("_HYP(Parent.Width*%f;Parent.Height*%f)", f.a, f.b);
+  formula.value = std::hypot(f.a * g.width, f.b * g.height);
+  return formula;
+}
+
+SizeFormula WidthForm(double a, const GroupMeasures& g) {
+  return SizeFormula{FormatNumber("Parent.Width*%f", a), a * g.width};
+}
+
+SizeFormula HeightForm(double b, const GroupMeasures& g) {
+  return SizeFormula{FormatNumber("Parent.Height*%f", b), b * g.height};
+}
+}  // namespace
+
+// Sets a generated formula and compiles it for the object.
+static void WriteGenerated(CMapObject* object, CCell& cell, const CString& text, bool compile) {
+  cell.SetFormula(text);
+  cell.AddKindMarks(CellAutoScaleMark);
+  if (compile) cell.CompileFormula(object);
+}
+
+void CMapObject::MakePositionRelativeToGroup() {
+  const GroupMeasures g = MeasuresOf(m_pGroup);
+  struct Entry {
+    CCell* cell;
+    bool isX;
+  };
+  std::vector<Entry> cells;
+  if (m_Is2D == 0)
+    cells = {{&BeginX, true}, {&BeginY, false}, {&EndX, true}, {&EndY, false}};
+  else
+    cells = {{&m_Cells.OriginX, true}, {&m_Cells.OriginY, false}};
+  for (const Entry& entry : cells) {
+    CCell& cell = *entry.cell;
+    if (g.pageLevel) {
+      if ((cell.GetKind() & kFormulaKindMask) != CellFormula) ClearCellFormula(&cell, 1);
+      continue;
+    }
+    if (!MayRewrite(cell)) continue;
+    NotifyCellChanged(&cell);
+    const double measure = entry.isX ? g.width : g.height;
+    if (!(measure > 0.0)) {
+      cell.ClearFormula();
+      continue;
+    }
+    const double factor = cell.GetDouble() / measure;
+    WriteGenerated(this, cell, FormatNumber(entry.isX ? "Parent.Width*%f" : "Parent.Height*%f", factor), true);
+  }
+}
+
+void CMapObject::MakeSizeRelativeToGroup() {
+  if (m_Is2D == 0) return;
+  const GroupMeasures g = MeasuresOf(m_pGroup);
+  if (g.pageLevel) {
+    for (CCell* cell : {&m_Cells.Width, &m_Cells.Height})
+      if ((cell->GetKind() & kFormulaKindMask) != CellFormula) ClearCellFormula(cell, 1);
+    return;
+  }
+  if (m_ResizeBehaviour == 1) return;
+  for (bool isWidth : {true, false}) {
+    CDoubleCell& cell = isWidth ? m_Cells.Width : m_Cells.Height;
+    if (!MayRewrite(cell)) continue;
+    const double size = cell.GetValue();
+    const SizeFactors f = FactorsOf(isWidth, size, m_Cells.Angle.GetValue(), g.width, g.height);
+    NotifyCellChanged(&cell);
+    SizeFormula formula;
+    if (f.a > kSizeThreshold && f.b > kSizeThreshold)
+      formula = HypForm(f, g);
+    else if (f.a > kSizeThreshold)
+      formula = WidthForm(f.a, g);
+    else if (f.b > kSizeThreshold)
+      formula = HeightForm(f.b, g);
+    // A group without size cannot carry the cell: it stays a plain value.
+    if (formula.text.IsEmpty() || !KeepsValue(formula.value, size)) {
+      cell.ClearFormula();
+      continue;
+    }
+    WriteGenerated(this, cell, formula.text, true);
+  }
+}
+
+void CMapObject::MakeScaleFormulas() {
+  const GroupMeasures g = MeasuresOf(m_pGroup);
+  auto scaleOf = [](const CCell& cell) { return !HasFormulaFlag(cell) || IsGenerated(cell); };
+  auto position = [&](CCell& cell, bool isX) {
+    const double measure = isX ? g.width : g.height;
+    if (!scaleOf(cell) || !(measure > 0.0)) return;
+    WriteGenerated(this, cell, FormatNumber(isX ? "Parent.Width*%f" : "Parent.Height*%f", cell.GetDouble() / measure),
+                   false);
+  };
+  if (m_Is2D == 0) {
+    position(BeginX, true);
+    position(BeginY, false);
+    position(EndX, true);
+    position(EndY, false);
+    return;
+  }
+  position(m_Cells.OriginX, true);
+  position(m_Cells.OriginY, false);
+  if (m_ResizeBehaviour == 1) return;
+  for (bool isWidth : {true, false}) {
+    CDoubleCell& cell = isWidth ? m_Cells.Width : m_Cells.Height;
+    if ((cell.GetKind() & kFormulaKindMask) == CellFormula) continue;
+    const double size = cell.GetValue();
+    const SizeFactors f = FactorsOf(isWidth, size, m_Cells.Angle.GetValue(), g.width, g.height);
+    SizeFormula formula;
+    if (f.a <= kSizeThreshold)
+      formula = HeightForm(f.b, g);
+    else if (f.b > kSizeThreshold)
+      formula = HypForm(f, g);
+    else
+      formula = WidthForm(f.a, g);
+    if (!KeepsValue(formula.value, size)) continue;
+    WriteGenerated(this, cell, formula.text, false);
+  }
+}
+
+void CMapObject::ResetCellFormulaByKind(CCell* cell, int kind) {
+  if (cell == nullptr) return;
+  // The value setf has just given the cell: the formula keeps it.
+  const double v = cell->GetDouble();
+  const double w = m_Cells.Width.GetValue();
+  const double h = m_Cells.Height.GetValue();
+  const GroupMeasures g = MeasuresOf(m_pGroup);
+  CString text;
+  switch (kind) {
+    case 1:
+      SetCellProportional(cell, &m_Cells.Width);
+      return;
+    case 2:
+      SetCellProportional(cell, &m_Cells.Height);
+      return;
+    case 3:
+    case 4: {
+      if (m_ResizeBehaviour == 1) return;
+      const SizeFactors f = FactorsOf(kind == 3, v, m_Cells.Angle.GetValue(), g.width, g.height);
+      SizeFormula formula;
+      if (f.a <= kSizeThreshold)
+        formula = HeightForm(f.b, g);
+      else if (f.b > kSizeThreshold)
+        formula = HypForm(f, g);
+      else
+        formula = WidthForm(f.a, g);
+      if (!KeepsValue(formula.value, v)) return;
+      text = formula.text;
+      break;
+    }
+    case 5:
+    case 6: {
+      const double measure = kind == 5 ? g.width : g.height;
+      if (!(measure > 0.0)) return;
+      text = FormatNumber(kind == 5 ? "Parent.Width*%f" : "Parent.Height*%f", v / measure);
+      break;
+    }
+    case 7:
+    case 8: {
+      IFormulaTextBlock* block = GetTextBlock(0);
+      if (block != nullptr)
+        SetCellProportional(cell,
+                            block->GetFormulaCell(kind == 7 ? TextBlockCell::TextWidth : TextBlockCell::TextHeight));
+      return;
+    }
+    case 9:
+    case 12:
+      text = FormatNumber("%f", v);
+      break;
+    case 10:
+      text = FormatNumber("Width/2-%f", w / 2 - v);
+      break;
+    case 11:
+      text = FormatNumber("Width-%f", w - v);
+      break;
+    case 13:
+      text = FormatNumber("Height/2-%f", h / 2 - v);
+      break;
+    case 14:
+      text = FormatNumber("Height-%f", h - v);
+      break;
+    default:
+      return;
+  }
+  WriteGenerated(this, *cell, text, true);
+}
+
+void CMapObject::MakeControlFormulas(int index, int isX) {
+  CControlRow* row = GetControlRow(index);
+  if (row == nullptr) return;
+  CDoubleCell& cell = isX != 0 ? row->X : row->Y;
+  if (!cell.GetFormula().IsEmpty() && !IsGenerated(cell)) return;
+  const int behaviour = isX != 0 ? row->XBehaviour.GetValue() : row->YBehaviour.GetValue();
+  const double size = isX != 0 ? m_Cells.Width.GetValue() : m_Cells.Height.GetValue();
+  const double value = cell.GetValue();
+  CString text;
+  switch (behaviour) {
+    case 2:
+    case 7:
+      text = FormatNumber("%f", value);
+      break;
+    case 3:
+    case 8:
+      text = FormatNumber(isX != 0 ? "Width/2-%f" : "Height/2-%f", size / 2 - value);
+      break;
+    case 4:
+    case 9:
+      text = FormatNumber(isX != 0 ? "Width-%f" : "Height-%f", size - value);
+      break;
+    default:
+      SetCellProportional(&cell, isX != 0 ? &m_Cells.Width : &m_Cells.Height);
+      return;
+  }
+  WriteGenerated(this, cell, text, true);
+}
+
+// ---- Pending-update bits ----
+
+int CMapObject::MarkCellChanged(CCell* cell) {
+  namespace P = PendingUpdate;
+  constexpr UINT bit5 = P::UpdateSizeChanged;
+  constexpr UINT bit8 = 1u << 8;
+  constexpr UINT bit17 = 1u << 17;
+  constexpr UINT bit18 = 1u << 18;
+  constexpr UINT sizeBits = P::UpdateHandles | P::UpdateGeometry | P::UpdateRowSegments | bit5 | P::UpdateShapePoints |
+                            P::UpdateConnectors | P::UpdateArea | P::UpdateChildOffset | P::UpdateGuideGlue;
+  constexpr UINT endBits = P::UpdateHandles | P::UpdateGeometry | P::UpdateTransform | bit8 | P::UpdateConnectors |
+                           P::UpdateArea | P::UpdateFollowTarget;
+  if (cell == nullptr) return 0;
+  if (cell == &m_Cells.Width) {
+    ReglueBeginCells();
+    m_StateFlags |= sizeBits;
+  } else if (cell == &m_Cells.Height) {
+    ReglueEndCells();
+    m_StateFlags |= sizeBits;
+  } else if (cell == &m_Cells.Angle) {
+    m_StateFlags |= P::UpdateHandles | P::UpdateGeometry | P::UpdateTransform | bit8 | P::UpdateConnectors |
+                    P::UpdateArea | P::UpdateGuideGlue | P::UpdateSizeInGroup;
+  } else if (cell == &m_Cells.OriginX || cell == &m_Cells.OriginY) {
+    m_StateFlags |= P::UpdateHandles | P::UpdateGeometry | P::UpdateTransform | P::UpdateConnectors | P::UpdateArea |
+                    P::UpdateGuideGlue | P::UpdateFollowTarget;
+  } else if (cell == &m_Cells.LocPinX || cell == &m_Cells.LocPinY) {
+    m_StateFlags |= P::UpdateHandles | P::UpdateGeometry | P::UpdateArea | P::UpdateChildOffset;
+  } else if (cell == &m_Cells.FlipX) {
+    m_StateFlags |=
+        P::UpdateHandles | P::UpdateGeometry | P::UpdateConnectors | P::UpdateArea | bit17 | P::UpdateGuideGlue;
+  } else if (cell == &m_Cells.FlipY) {
+    m_StateFlags |=
+        P::UpdateHandles | P::UpdateGeometry | P::UpdateConnectors | P::UpdateArea | bit18 | P::UpdateGuideGlue;
+  } else if (cell == &BeginX || cell == &BeginY) {
+    m_StateFlags |= endBits;
+    if (!IsGenerated(*cell)) m_StateFlags |= P::UpdateBeginGlue;
+  } else if (cell == &EndX || cell == &EndY) {
+    m_StateFlags |= endBits;
+    if (!IsGenerated(*cell)) m_StateFlags |= P::UpdateEndGlue;
+  } else if (cell == &ConnectBegin || cell == &ConnectBeginY || cell == &ConnectEnd || cell == &ConnectEndY) {
+    // Glue links change nothing that needs updating.
+  } else if (cell == &FillForegnd) {
+    m_StateFlags |= P::UpdateHandles;
+  } else {
+    for (int i = 0; i < m_ConnectionPoints.GetSize(); ++i) {
+      if (cell == &m_ConnectionPoints[i]->X || cell == &m_ConnectionPoints[i]->Y) {
+        m_StateFlags |= P::UpdateConnectors;
+        return 1;
+      }
+    }
+    for (int i = 0; i < m_ControlRows.GetSize(); ++i) {
+      CControlRow& row = *m_ControlRows[i];
+      if (cell == &row.XBehaviour || cell == &row.YBehaviour) {
+        MakeControlFormulas(i, cell == &row.XBehaviour ? 1 : 0);
+        m_StateFlags |= P::UpdateHandles | P::UpdateArea;
+        if (m_pPageContext != nullptr) m_pPageContext->SetPendingViewUpdate(1);
+        return 1;
+      }
+      if (cell == &row.X || cell == &row.Y) {
+        m_StateFlags |= P::UpdateHandles | P::UpdateArea | P::UpdateControls;
+        return 0;
+      }
+    }
+    return 0;
+  }
+  return 1;
+}
+
+void CMapObject::ToggleConnectType(int end) {
+  int& type = end == 0 ? m_ConnectTypeBegin : m_ConnectTypeEnd;
+  type = type == 0 ? 1 : 0;
+}
