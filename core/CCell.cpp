@@ -2,6 +2,7 @@
 #include "core/CCell.h"
 
 #include <cmath>
+#include <memory>
 
 #include "core/CArchiveStream.h"
 #include "core/CFormulaEngine.h"
@@ -140,11 +141,12 @@ void CCell::SetScaledReference(CCell* referenced, double factor) {
     return;
   }
   FreeCompiledFormula();
-  auto* tokens = new CFormulaTokenArray;
+  // Built aside, so that running out of memory halfway leaves nothing behind.
+  auto tokens = std::make_unique<CFormulaTokenArray>();
   tokens->Add(CFormulaToken::MakeArithmetic(ArithmeticMultiply));
   tokens->Add(CFormulaToken::MakeCellNumber(referenced));
   tokens->Add(CFormulaToken::MakeNumber(factor));
-  m_pCompiled = tokens;
+  m_pCompiled = tokens.release();
   SetKind(CellScaledReference);
   m_Formula.Empty();
 }

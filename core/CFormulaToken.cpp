@@ -9,7 +9,13 @@ CFormulaToken* CFormulaTokenArray::GetAt(int index) const {
 }
 
 int CFormulaTokenArray::Add(CFormulaToken* token) {
-  m_tokens.push_back(token);
+  // The array owns the token from the call on, even when it cannot grow.
+  try {
+    m_tokens.push_back(token);
+  } catch (...) {
+    delete token;
+    throw;
+  }
   return GetSize() - 1;
 }
 

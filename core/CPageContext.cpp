@@ -366,7 +366,7 @@ CMapPage* CPageContext::PageOf(CMapObject* object) const {
   if (m_AllPagesMode && m_pDrawing != nullptr && object != nullptr && object->GetOwningGroup() != nullptr) {
     if (CMapPage* page = m_pDrawing->FindPageOf(object->GetOwningGroup())) return page;
   }
-  return m_pCurrentPage;
+  return GetCurrentPage();
 }
 
 int CPageContext::CellChanged(CCell* cell, CMapObject* object) {
