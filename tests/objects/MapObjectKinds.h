@@ -248,7 +248,9 @@ struct TopicBuilder {
 struct KindsPage {
   KindsPage() {
     context.page = &page;
+    context.SetCurrentPage(&page);
     context.drawing = &drawing;
+    context.SetDrawing(&drawing);
     root.SetPageContext(&context);
     page.root = &root;
   }
