@@ -243,6 +243,15 @@ struct TopicBuilder {
   }
 };
 
+// The fake context with the mapping factors a test sets.
+struct KindsContext : FakePageContext {
+  void SetUnitsPerPixel(double units) {
+    m_UnitsPerPixelX = units;
+    m_UnitsPerPixelY = units;
+  }
+  void SetScalePerZoom(double factor) { m_ScalePerZoom = factor; }
+};
+
 // A page with a root group, drawing, registry and context, all alive for
 // the test; objects are added to the root.
 struct KindsPage {
@@ -257,7 +266,7 @@ struct KindsPage {
   ~KindsPage() { page.root = nullptr; }
   FakeDrawing drawing;
   FakePage page;
-  FakePageContext context;
+  KindsContext context;
   TestGroup root;
 };
 
