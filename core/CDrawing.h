@@ -206,6 +206,8 @@ class CDrawing {
   BYTE PrintSize = 0;
   BYTE m_PrintSizeCount = 1;
   int m_ShowConnectionPoints = 1;
+  // Whether boxes glue to guide lines; on by default.
+  int m_GuideGlue = 1;
   int m_Command33231 = 0;
 
  private:
