@@ -79,8 +79,10 @@ class TestBox : public CMapObject {
     return which == GeometrySectionCell::Visible ? &m_pSection->Visible : &m_pSection->Filled;
   }
   IFormulaTextBlock* GetTextBlock(int) override { return m_pText; }
+  void LayoutText() override { ++m_Layouts; }
 
   FakeTextBlock* m_pText = nullptr;
+  int m_Layouts = 0;
 
  private:
   std::unique_ptr<CGeometrySection> m_pSection;
@@ -103,6 +105,10 @@ class TestLine : public CMapObject {
 class TestGuide : public CMapObject {
  public:
   int GetType() const override { return 4; }
+  int IsGlueEnabled() override {
+    CDrawing* drawing = GetPageContext() != nullptr ? GetPageContext()->GetDrawing() : nullptr;
+    return drawing != nullptr && drawing->m_GuideGlue != 0 ? 1 : 0;
+  }
   CMapObject* Clone() const override { return new TestGuide; }
   void Serialize(CArchiveStream&) override {}
   int m_Horizontal = 0;
@@ -214,6 +220,9 @@ class TestGroup : public CMapObject {
   }
   void UpdateGeometry() override {
     for (CMapObject* member : m_Members) member->UpdateGeometry();
+  }
+  void LayoutText() override {
+    for (CMapObject* member : m_Members) member->LayoutText();
   }
   void RecompileCells() override {
     for (CMapObject* member : m_Members) member->RecompileCells();

@@ -257,6 +257,39 @@ TEST(MapObjectLifecycle, KindsAnswerThroughTheirOwnVersions) {
   EXPECT_NE(nullptr, CMapObject::GetSelectionPen());
 }
 
+TEST(MapObjectLifecycle, TopicBodiesAndTheirText) {
+  KindsPage page;
+  FakeTextBlock branchText, outlinedText;
+  TestGroup* branch = TopicBuilder::Build(page.root, 3, 1, &branchText);
+  TestGroup* outlined = TopicBuilder::Build(page.root, 13, 2, &outlinedText);
+  EXPECT_EQ(branch->GetMember(0), branch->GetTopicBody());
+  EXPECT_EQ(outlined->GetMember(2), outlined->GetTopicBody());
+  EXPECT_EQ(&branchText, branch->GetTextBlock(0));
+  EXPECT_EQ(&outlinedText, outlined->GetTextBlock(0));
+  EXPECT_EQ(2, outlined->GetControlRowCount());
+  EXPECT_EQ(nullptr, page.root.GetTopicBody());
+  TestGuide guide;
+  guide.SetPageContext(&page.context);
+  EXPECT_EQ(1, guide.IsGlueEnabled());
+  page.drawing.m_GuideGlue = 0;
+  EXPECT_EQ(0, guide.IsGlueEnabled());
+}
+
+TEST(MapObjectLifecycle, ANewDrawingScaleLaysEveryPagesTextOut) {
+  CDrawing drawing;
+  auto* page = new CMapPage;
+  auto* root = new TestGroup;
+  auto* box = root->Add<TestBox>(1);
+  page->SetRootGroup(root);
+  drawing.AddPage(page);
+  drawing.SetCustomScale();
+  drawing.SetRatio("1", "4");
+  drawing.UpdateScaleAndPageSize();
+  EXPECT_EQ(1, box->m_Layouts);
+  drawing.UpdateScaleAndPageSize();  // the same scale: nothing to lay out
+  EXPECT_EQ(1, box->m_Layouts);
+}
+
 // ---- Shape points ----
 
 std::vector<BYTE> StoredPoints(CShapePointArray& points) {
