@@ -182,6 +182,9 @@ TEST(MapObjectLifecycle, DeletingAnObjectLeavesNoPointerToIt) {
   topic->m_pAttachedTo = target;
   topic->m_pHyperlink = new CHyperlink;
   topic->m_pFontMap = new CFontMap;
+  auto* line = page.root.Add<TestLine>(6);
+  line->m_pGluedBegin = topic;
+  page.page.GetRegistry()->AddConnection(line, topic);
   topic->AddControlRow(new CControlRow);
   // A formula of the topic registered in the page's registry.
   topic->m_Cells.Width.SetFormula("ObjID5.Width");
@@ -195,6 +198,7 @@ TEST(MapObjectLifecycle, DeletingAnObjectLeavesNoPointerToIt) {
   EXPECT_EQ(nullptr, child->GetParent());
   EXPECT_EQ(nullptr, attached->m_pAttachedTo);
   EXPECT_EQ(0, target->m_pAttachedObjects->GetSize());
+  EXPECT_EQ(nullptr, line->m_pGluedBegin);
   // The registry lets go: changing the cell the topic read reaches nothing
   // that is gone (AddressSanitizer would say so).
   page.page.BeginBatch();
