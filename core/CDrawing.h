@@ -170,6 +170,7 @@ class CDrawing {
   // ---- Map settings ----
   int GetArrangementMode() const { return m_ArrangementMode; }
   void SetArrangementMode(int mode) { m_ArrangementMode = mode; }
+  // The branch ordering (0..5, menu "Branch Ordering").
   int GetMainTopicOrder() const { return m_MainTopicOrder; }
   void SetMainTopicOrder(int order) { m_MainTopicOrder = order; }
   bool IsAutoNumbering() const { return m_AutoNumbering != 0; }
@@ -195,6 +196,7 @@ class CDrawing {
 
   // ---- Settings the document, views and file formats read and write ----
   CProgressDialog* m_pLoadProgress = nullptr;
+  // The snap distance in device pixels.
   double SnapSettings = 0.0;
   int PageOrientation = 1;
   int PageSizeType = 2;
@@ -208,6 +210,8 @@ class CDrawing {
   int m_ShowConnectionPoints = 1;
   // Whether boxes glue to guide lines; on by default.
   int m_GuideGlue = 1;
+  // The second connection-point switch: with m_ShowConnectionPoints it
+  // lets the glue search look inside groups.
   int m_Command33231 = 0;
 
  private:

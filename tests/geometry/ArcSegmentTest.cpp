@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "GeometryTestSupport.h"
+#include "core/CUndoAction.h"
+#include "core/CUndoList.h"
+#include "core/CUndoStep.h"
 #include "geometry/ArcSegment.h"
 
 namespace {
@@ -188,6 +191,22 @@ TEST(ArcRow, PagePointsFollowFlipsAndTheShapeSize) {
   ExpectPoint(row->m_Centre, 100, -75);
   EXPECT_NEAR(row->m_Radius, 125, 1e-9);
   EXPECT_NEAR(row->m_CentreFractionX, 0.25, 1e-12);
+}
+
+TEST(ArcRow, APassPointFormulaMadeProportionalIsRecordedForUndo) {
+  GeometryWorld world;
+  world.shape.SetGeometryEditMode(8);
+  CSegmentRow* row = AddArc(world, {0, 0}, {100, 0}, {0, 0});
+  row->A.SetFormula("Width*0");
+  ASSERT_TRUE(row->A.CompileFormula(&world.shape));
+  row->C.SetDouble(50 + 25 * Root2);
+  row->D.SetDouble(-25 * Root2);
+  CUndoStep* step = world.drawing.GetUndoList()->BeginStep();
+  Recompute(row);
+  EXPECT_TRUE(row->A.HasKind(CellScaledReference));
+  ASSERT_EQ(1, step->GetSize());
+  EXPECT_EQ(106, step->GetAt(0)->GetCode());
+  world.drawing.GetUndoList()->DiscardStep();
 }
 
 TEST(ArcRow, ThroughHandleModeMovesThePassPointToTheMiddle) {
