@@ -201,29 +201,33 @@ class CMapObject : public CArchivable {
   void Reset();
 
   // ======== Virtual operations, in declaration order ========
+  // Those marked "stand-in" do nothing or answer a neutral value until
+  // their own base body is built.
 
   // The base body of the drawing operation: whether the object is to be
   // drawn in the area being repainted.
   BOOL IsVisibleInView() override;
-  void Serialize(CArchiveStream& ar) override {}
+  void Serialize(CArchiveStream& ar) override {}  // stand-in: the native file format's
   virtual int IsGlueEnabled() { return 1; }
   // Deletes every section row and the hyperlink.
   virtual void ReleaseRows();
-  virtual void DetachFromPage() {}                          // Part 3.146
-  virtual void CollectCells(std::vector<CCell*>& cells) {}  // Part 3.146
+  virtual void DetachFromPage() {}                          // stand-in
+  virtual void CollectCells(std::vector<CCell*>& cells) {}  // stand-in
   // Clears the referenced flag of a cell that nothing reads any more;
   // Width and Height keep it.
   virtual void ClearReferencedFlag(CCell* cell);
-  virtual void PlaceGluedEnds() {}                                         // Part 3.125
-  virtual void ApplyDblClickUndo(CUndoAction* action) {}                   // Part 3.133
-  virtual void MoveByOffset(double dx, double dy) {}                       // Part 3.105
-  virtual void RotateWithSet(const CDoublePoint& centre, double angle) {}  // Part 3.105
-  virtual void RotateAbout(const CDoublePoint& centre, double angle) {}    // Part 3.105
-  virtual void TurnBy(double angle) {}                                     // Part 3.105
+  virtual void PlaceGluedEnds() {}                                         // stand-in
+  virtual void ApplyDblClickUndo(CUndoAction* action) {}                   // stand-in
+  virtual void MoveByOffset(double dx, double dy) {}                       // stand-in
+  virtual void RotateWithSet(const CDoublePoint& centre, double angle) {}  // stand-in
+  virtual void RotateAbout(const CDoublePoint& centre, double angle) {}    // stand-in
+  virtual void TurnBy(double angle) {}                                     // stand-in
   virtual void RewriteGeometryStarts(CMapObjectArray& list) {}
   virtual void SetTransformValues(double originX, double originY, double width, double height,
-                                  const CDoublePoint& offset) {}  // Part 3.142
-  virtual void SetLineWeight(int weight, bool recordUndo) {}      // Part 3.122
+                                  const CDoublePoint& offset) {}  // stand-in
+  // The line, fill and shadow setters down to EnsureFillVisible are
+  // stand-ins, and so are the text-format hand-overs after ApplyCellUndo.
+  virtual void SetLineWeight(int weight, bool recordUndo) {}  // stand-in
   virtual void SetLinePattern(int pattern, bool recordUndo) {}
   virtual void SetLineColor(BYTE colour, bool recordUndo) {}
   virtual void SetLineBegin(int type, bool recordUndo) {}
@@ -240,23 +244,23 @@ class CMapObject : public CArchivable {
   // Restores a cell from an undo-106 record; 0 when the restored formula
   // evaluates to not-a-number or the record's cell is gone.
   virtual int ApplyCellUndo(CCellUndoRecord* record);
-  virtual void ApplyCharFormat(CHARFORMAT2A* format) {}  // Part 3.122
+  virtual void ApplyCharFormat(CHARFORMAT2A* format) {}  // stand-in
   virtual void ApplyParagraphFormat(DWORD mask, PARAFORMAT2* format) {}
   virtual void ApplyTextBlockProperty(int id, double value) {}
-  virtual void MoveWithSet(double dx, double dy) {}  // Part 3.125
+  virtual void MoveWithSet(double dx, double dy) {}  // stand-in
   virtual int GetGeometryRowCount(int section) const { return -1; }
   virtual int GetCharRunCount() const { return -1; }
   virtual int GetParaRunCount() const { return -1; }
   virtual CMapObject* MakePictureCopy() { return nullptr; }
-  virtual void SetLockRotate(int on) {}  // Part 3.123
+  virtual void SetLockRotate(int on) {}  // stand-in
   virtual void CollectFlaggedControlPoints(CDoublePointArray& points) {}
   virtual int CountFlaggedControlRows() { return 0; }
-  virtual int IsLocked(int kind) { return 0; }               // Part 3.142
-  virtual void CountObjectId(CArray<int, int>& counters) {}  // Part 3.177
+  virtual int IsLocked(int kind) { return 0; }               // stand-in
+  virtual void CountObjectId(CArray<int, int>& counters) {}  // stand-in
   virtual CMapObject* FindObjectById(int id);
   // Inserts the id after the ids that are not greater.
   virtual void InsertObjectId(CArray<int, int>& ids) const;
-  virtual void AssignObjectId() {}  // Part 3.132
+  virtual void AssignObjectId() {}  // stand-in
   // Gives the id back to, or takes it back from, the page's free ids.
   virtual void ReleaseObjectId();
   virtual void ReclaimObjectId();
@@ -265,34 +269,34 @@ class CMapObject : public CArchivable {
   virtual void SetShowText(int show) {}
   virtual void LayoutText() {}
   virtual void FitFrameToContent() {}
-  virtual void GlueToGuides() {}                                    // Part 3.143
-  virtual void BindToPage(CPageContext* context) {}                 // Part 3.130
-  virtual void RebindToPage(CPageContext* context) {}               // Part 3.130
-  virtual int ExtendsBeyond(const CDoubleRect& area) { return 0; }  // Part 3.161
+  virtual void GlueToGuides() {}                                    // stand-in
+  virtual void BindToPage(CPageContext* context) {}                 // stand-in
+  virtual void RebindToPage(CPageContext* context) {}               // stand-in
+  virtual int ExtendsBeyond(const CDoubleRect& area) { return 0; }  // stand-in
   // Compiles every cell formula again; failing ones become plain values and
   // proportional cells are re-based on their present values.
   virtual void RecompileCells();
   virtual void OnNotify(int code) {}
-  virtual void CollectPageReferences(int pageId, CMapObjectArray& list) {}  // Part 3.153
+  virtual void CollectPageReferences(int pageId, CMapObjectArray& list) {}  // stand-in
   virtual BOOL DrawVisible() { return IsVisibleInView(); }
-  virtual void Serialize(CArchive& ar) {}
+  virtual void Serialize(CArchive& ar) {}  // stand-in: the clipboard and drag format's
   virtual void SaveOleItemToMemory(void* document) {}
   virtual void LoadOleItemFromMemory(void* document) {}
   virtual CMapObject* FindOleObject(const void* key) { return nullptr; }
-  virtual int AddConnectionPointAt(const CDoublePoint& page) { return -1; }  // Part 3.106
+  virtual int AddConnectionPointAt(const CDoublePoint& page) { return -1; }  // stand-in
   virtual CDoublePoint GetLocalCentre() const;
   virtual int GetGeometryRowType(int section, int row) const { return 0; }
   virtual void SetGeometryRowType(int section, int row, int type) {}
   virtual void OffsetGeometryRowPoint(int section, int row, double dx, double dy) {}
   virtual int GetSectionVisible(int section) { return 0; }
-  virtual int CanMovePoint(int kind) { return 0; }  // Part 3.164
+  virtual int CanMovePoint(int kind) { return 0; }  // stand-in
   virtual void ToggleFlipY();
   virtual void ToggleFlipX();
-  virtual void MirrorX(double axis) {}                                                    // Part 3.134
-  virtual void MirrorY(double axis) {}                                                    // Part 3.134
-  virtual void MoveControlHandle(const CDoublePoint& page, int index, int recordUndo) {}  // Part 3.141
-  virtual void FlipVertical(double y) {}                                                  // Part 3.127
-  virtual void FlipHorizontal(double x) {}                                                // Part 3.127
+  virtual void MirrorX(double axis) {}                                                    // stand-in
+  virtual void MirrorY(double axis) {}                                                    // stand-in
+  virtual void MoveControlHandle(const CDoublePoint& page, int index, int recordUndo) {}  // stand-in
+  virtual void FlipVertical(double y) {}                                                  // stand-in
+  virtual void FlipHorizontal(double x) {}                                                // stand-in
   // Releases the rows and the hyperlink and empties the shape points.
   virtual void Clear();
   // 0 the bare base, 1 group, 2 shape, 3 raster picture, 4 guide,
@@ -301,68 +305,69 @@ class CMapObject : public CArchivable {
   virtual void InitDblClickAction() { m_DblClickAction = 1; }
   virtual int GetDblClickAction() const { return m_DblClickAction; }
   virtual void TraceOutline() {}
-  virtual void DrawDragFeedback(int style) {}                       // Part 3.115
-  virtual void DrawResizeFeedback(int style) {}                     // Part 3.115
-  virtual void DrawOutline() {}                                     // Part 3.115
-  virtual void DrawResizeOutline() {}                               // Part 3.115
-  virtual void DrawSelectionHandles(int state) {}                   // Part 3.121
-  virtual void DrawConnectionPoints(int state) {}                   // Part 3.106
-  virtual void DrawConnectionPointsExcept(CMapObject* excluded) {}  // Part 3.106
-  virtual void DrawIdleFeedback(int style) {}                       // Part 3.164
-  virtual void DrawDragPartFeedback() {}                            // Part 3.151
+  virtual void DrawDragFeedback(int style) {}                       // stand-in
+  virtual void DrawResizeFeedback(int style) {}                     // stand-in
+  virtual void DrawOutline() {}                                     // stand-in
+  virtual void DrawResizeOutline() {}                               // stand-in
+  virtual void DrawSelectionHandles(int state) {}                   // stand-in
+  virtual void DrawConnectionPoints(int state) {}                   // stand-in
+  virtual void DrawConnectionPointsExcept(CMapObject* excluded) {}  // stand-in
+  virtual void DrawIdleFeedback(int style) {}                       // stand-in
+  virtual void DrawDragPartFeedback() {}                            // stand-in
   virtual void DrawExtraHandles(int state) {}
-  virtual void UpdateHandleState() {}  // Part 3.110
+  virtual void UpdateHandleState() {}  // stand-in
   virtual CMapObject* SetPageContext(CPageContext* context);
   virtual void SetDragPart(int part) { m_DragPart = part; }
-  virtual void ComputeShadowRect() {}                                                   // Part 3.128
-  virtual void UnionBounds(CDoublePoint& minimum, CDoublePoint& maximum, bool& first);  // Part 3.155
+  virtual void ComputeShadowRect() {}  // stand-in
+  // Grows the box by the bounding corners; first takes them as they are.
+  virtual void UnionBounds(CDoublePoint& minimum, CDoublePoint& maximum, bool& first);
   // Stores the frame that maps the owning group's local frame to the page
   // (null: the identity). Groups and shapes pass it on.
   virtual void SetWorldTransform(const CPointTransform* transform);
   virtual void SetGroup(CMapObject* group) { m_pGroup = group; }
-  virtual void MoveToGroup(CMapObject* group) {}  // Part 3.127
+  virtual void MoveToGroup(CMapObject* group) {}  // stand-in
   // Unguards and clears with undo the placement cells, so that an inserted
   // object holds its present values.
   virtual void ReleasePlacementFormulas();
   virtual void SetChildOffset(double x, double y) { m_LocalOffset = CDoublePoint(x, y); }
   virtual void ResetChildOffset();
   virtual void CountObjects(int& count) { ++count; }
-  virtual void DetachAsTemplate() {}  // Part 3.132
+  virtual void DetachAsTemplate() {}  // stand-in
   virtual void UpdateGeometry() {}
   virtual void SetObjectId(int id) { m_ObjectId = id; }
   virtual void ClearStateFlags(UINT bits) { m_StateFlags &= ~bits; }
   virtual void SetStateFlags(UINT bits) { m_StateFlags |= bits; }
   virtual CDoublePoint* GetBoundsCorner1() { return &m_BoundsCorner1; }
   virtual CDoublePoint* GetBoundsCorner2() { return &m_BoundsCorner2; }
-  virtual int UnionPrintableBounds(CDoublePoint& minimum, CDoublePoint& maximum, bool& first) { return 0; }  // 3.155
+  virtual int UnionPrintableBounds(CDoublePoint& minimum, CDoublePoint& maximum, bool& first) { return 0; }  // stand-in
   virtual int GetHitIndex() const { return m_HitIndex; }
-  virtual int GetBounds(CDoublePoint& corner1, CDoublePoint& corner2) { return 0; }  // Part 3.155
+  virtual int GetBounds(CDoublePoint& corner1, CDoublePoint& corner2) { return 0; }  // stand-in
   // The local point (x, y) through the pin, flips and Angle into the
   // owning group's frame, then through frame.
   virtual CDoublePoint* LocalToOuter(CDoublePoint* out, const CPointTransform* frame, double x, double y) const;
   // The inverse of LocalToOuter for the same frame.
   virtual CDoublePoint* OuterToLocal(CDoublePoint* out, const CPointTransform* frame, double x, double y) const;
-  virtual void OffsetByShadow(CDoubleRect& rect) {}  // Part 3.142
+  virtual void OffsetByShadow(CDoubleRect& rect) {}  // stand-in
   virtual void MoveFrameOrigin(const CDoublePoint& minimum, const CDoublePoint& maximum) {}
-  virtual void CopyFrom(const CMapObject& other) {}  // Part 3.128
+  virtual void CopyFrom(const CMapObject& other) {}  // stand-in
   virtual CMapObject* Clone() const = 0;
-  virtual void CopyAttributesFrom(const CMapObject& other) {}                // Part 3.177
-  virtual void DeletePoints(const std::vector<int>& rows, int kind) {}       // Part 3.134
-  virtual void SetConnectionPointAt(int index, const CDoublePoint& page) {}  // Part 3.106
-  virtual void RefreshGeometry() {}                                          // Part 3.142
+  virtual void CopyAttributesFrom(const CMapObject& other) {}                // stand-in
+  virtual void DeletePoints(const std::vector<int>& rows, int kind) {}       // stand-in
+  virtual void SetConnectionPointAt(int index, const CDoublePoint& page) {}  // stand-in
+  virtual void RefreshGeometry() {}                                          // stand-in
   virtual void FitSizeToText(int flag) {}
   // The document hands undo actions 7, 8 and 40 here; the base takes none.
   virtual int ApplyObjectUndo(CUndoAction* action) { return 0; }
-  virtual void SwapEnds() {}  // Part 3.154
+  virtual void SwapEnds() {}  // stand-in
   // Re-express the placement cells relative to the owning group's size, or
   // back to plain values at page level.
   virtual void MakePositionRelativeToGroup();
   virtual void MakeSizeRelativeToGroup();
-  virtual void RewriteFormulasInGroup() {}  // Part 3.151
+  virtual void RewriteFormulasInGroup() {}  // stand-in
   // Shape points 0..7 from Width and Height.
   virtual void UpdateHandlePoints();
-  virtual int FindNearestOutlinePoint(const CDoublePoint& page, CDoublePoint& out) { return 0; }  // Part 3.155
-  virtual int FindNearestSnapPoint(const CDoublePoint& page, CDoublePoint& out) { return 0; }     // Part 3.155
+  virtual int FindNearestOutlinePoint(const CDoublePoint& page, CDoublePoint& out) { return 0; }  // stand-in
+  virtual int FindNearestSnapPoint(const CDoublePoint& page, CDoublePoint& out) { return 0; }     // stand-in
   // Forces a proportional LocPinX or LocPinY to evaluate.
   virtual void RefreshLocalPin();
   virtual void UpdateRowSegments() {}
@@ -371,7 +376,7 @@ class CMapObject : public CArchivable {
   // A connector recomputes its route between the objects its ends are
   // glued to; the registry calls it for the connectors it queued.
   virtual void RouteConnector() {}
-  virtual void SetLayer(int layer, bool recordUndo) { m_LayerIndex = layer; }  // Part 3.177
+  virtual void SetLayer(int layer, bool recordUndo) { m_LayerIndex = layer; }  // stand-in: no undo yet
   // Mode 1 hidden, 2 on a locked layer, 3 either.
   virtual int IsHidden(int mode);
   virtual void SetHandlePointsInUse(int inUse);
@@ -381,22 +386,24 @@ class CMapObject : public CArchivable {
   virtual int IsOnFrameEdge(CDoublePoint page);
   virtual int HitTestBox(CDoublePoint page);
   virtual CMapObject* HitTestText(const CDoublePoint& page) { return nullptr; }
-  virtual int HitTest(const CDoublePoint& page) { return -1; }  // Part 3.120
+  virtual int HitTest(const CDoublePoint& page) { return -1; }  // stand-in
   virtual int HitTestExtraHandles(const CDoublePoint& page, int* hitCode, int flag) { return 0; }
   virtual CMapObject* HitTestGeometry(const CDoublePoint& page) { return nullptr; }
-  virtual int HitConnectionPoint(const CDoublePoint& page) { return -1; }          // Part 3.106
-  virtual int FindGlueTarget(const CDoublePoint& page, int create) { return -1; }  // Part 3.106
-  virtual int HitControlPoint(const CDoublePoint& point) { return -1; }            // Part 3.106
-  virtual int FindConnectionPointAt(const CDoublePoint& page) { return -1; }       // Part 3.106
-  virtual int FindGluePosition(const CDoublePoint& page) { return -1; }            // Part 3.106
+  virtual int HitConnectionPoint(const CDoublePoint& page) { return -1; }          // stand-in
+  virtual int FindGlueTarget(const CDoublePoint& page, int create) { return -1; }  // stand-in
+  virtual int HitControlPoint(const CDoublePoint& point) { return -1; }            // stand-in
+  virtual int FindConnectionPointAt(const CDoublePoint& page) { return -1; }       // stand-in
+  virtual int FindGluePosition(const CDoublePoint& page) { return -1; }            // stand-in
   virtual int FindConnectionPointAtDeep(const CDoublePoint& page, CMapObject*& target, int dimension) {
     return -1;
-  }  // Part 3.106
+  }  // stand-in
   virtual int FindGluePositionDeep(const CDoublePoint& page, CMapObject*& target, int dimension) {
     return -1;
-  }  // Part 3.106
-  virtual int HitConnectionPointDeep(CDoublePoint& page, CMapObject*& target, int dimension) { return -1; }    // 3.106
-  virtual int FindGlueTargetDeep(const CDoublePoint& page, CMapObject*& target, int dimension) { return -1; }  // 3.106
+  }                                                                                                          // stand-in
+  virtual int HitConnectionPointDeep(CDoublePoint& page, CMapObject*& target, int dimension) { return -1; }  // stand-in
+  virtual int FindGlueTargetDeep(const CDoublePoint& page, CMapObject*& target, int dimension) {
+    return -1;
+  }  // stand-in
   virtual CMapObject* GetTextOwner() { return nullptr; }
   // A shape's text block; a group's last member that has one; else none.
   virtual IFormulaTextBlock* GetTextBlock(int flag);
@@ -408,57 +415,57 @@ class CMapObject : public CArchivable {
   // A shape's ShowText cell; none for other kinds.
   virtual CCell* GetShowTextCell() { return nullptr; }
   virtual void RefreshTextFormula() {}
-  virtual void PrepareDrag() {}                                   // Part 3.111
-  virtual void DragTo(const CDoublePoint& page) {}                // Part 3.142
-  virtual void FinishDrag() {}                                    // Part 3.112
-  virtual void InvalidateArea() {}                                // Part 3.110
-  virtual void AddToolHandleArea(CDoubleRect& rect, int tool) {}  // Part 3.110
+  virtual void PrepareDrag() {}                                   // stand-in
+  virtual void DragTo(const CDoublePoint& page) {}                // stand-in
+  virtual void FinishDrag() {}                                    // stand-in
+  virtual void InvalidateArea() {}                                // stand-in
+  virtual void AddToolHandleArea(CDoubleRect& rect, int tool) {}  // stand-in
   virtual void AddVertexHandleArea(CDoubleRect& rect, int value) {}
   virtual void AddExtraHandleArea(CDoubleRect& rect, int tool) {}
   // Records in the state flags the updates a change of the cell needs;
   // 1 for the cells it knows.
   virtual int MarkCellChanged(CCell* cell);
-  virtual void ApplyPendingUpdates() {}  // Part 3.146
+  virtual void ApplyPendingUpdates() {}  // stand-in
   // Called once for every changed object when a batch drains.
-  virtual void UpdateGluedEndsInBatch() {}  // Part 3.125
+  virtual void UpdateGluedEndsInBatch() {}  // stand-in
   virtual void InvalidateConnectors();
   // Whether a page point lies on the segment a-b within the line's reach.
   virtual BOOL HitTestSegment(const CDoublePoint* point, const CDoublePoint* a, const CDoublePoint* b) const;
   virtual void SerializeHyperlinkExtras(CArchive& ar) {}
   virtual int GetObjectId() const { return m_ObjectId; }
-  virtual void WriteImageMapArea(CString& text) {}  // Part 3.153
+  virtual void WriteImageMapArea(CString& text) {}  // stand-in
   virtual void AppendText(CString& text) {}
-  virtual void CollectDocumentLinks(CMapObjectArray& list) {}  // Part 3.153
+  virtual void CollectDocumentLinks(CMapObjectArray& list) {}  // stand-in
   virtual CMapObject* FindSelectable(bool backwards) { return this; }
-  virtual int GetBranchConnectionPoint() { return -1; }  // Part 3.160
-  virtual void RestoreParentFromGlue() {}                // Part 3.160
+  virtual int GetBranchConnectionPoint() { return -1; }  // stand-in
+  virtual void RestoreParentFromGlue() {}                // stand-in
   virtual CMapObject* GetTopicBody() { return nullptr; }
-  virtual int ContainsPoint(const CDoublePoint& page) { return 0; }               // Part 3.175
-  virtual CMapObject* FindSymbolAt(const CDoublePoint& page) { return nullptr; }  // Part 3.163
-  virtual void CollectSymbols(CMapObject** table, int count) {}                   // Part 3.173
+  virtual int ContainsPoint(const CDoublePoint& page) { return 0; }               // stand-in
+  virtual CMapObject* FindSymbolAt(const CDoublePoint& page) { return nullptr; }  // stand-in
+  virtual void CollectSymbols(CMapObject** table, int count) {}                   // stand-in
   virtual void OnControlsChanged() {}
   virtual int SetAutoNumberMark(int index, const CString& text) { return 0; }
   virtual bool RemoveAutoNumberMark() { return false; }
   virtual CMapObject* FindMemberByElementType(int type) { return nullptr; }
   // The six line-format values; a group answers its first member's.
   virtual CLineFormat GetLineFormat() const;
-  virtual void CopyHyperlinkFrom(const CMapObject& other) {}  // Part 3.174
+  virtual void CopyHyperlinkFrom(const CMapObject& other) {}  // stand-in
   // Re-evaluate the cells proportional to Width (Begin) or Height (End)
   // that the batch has not recalculated yet, and announce them.
   virtual void ReglueBeginCells();
   virtual void ReglueEndCells();
   virtual void RewriteGeometryStartsAt(int section, double x1, double y1, double x2, double y2, int flag) {}
   virtual CDoublePoint GetRowPointOnPage(int section, int row) { return CDoublePoint(); }
-  virtual void SetIs2D(int is2D, bool recordUndo) {}  // Part 3.145
+  virtual void SetIs2D(int is2D, bool recordUndo) {}  // stand-in
   // True for a connector routed smartly.
   virtual bool IsSmartConnector() const { return false; }
   virtual void OffsetRoute(double dx, double dy) {}
   virtual void PrepareRegroup() {}
-  virtual void ReconnectEnds() {}    // Part 3.150
-  virtual void FitEndsToShapes() {}  // Part 3.145
+  virtual void ReconnectEnds() {}    // stand-in
+  virtual void FitEndsToShapes() {}  // stand-in
   virtual void SetRouteStyleCode(int code) {}
   virtual int GetRouteStyleCode() const { return 0; }
-  virtual void StepFontSize(bool up) {}  // Part 3.156
+  virtual void StepFontSize(bool up) {}  // stand-in
 
   // Geometry of the shape kinds, answered by the shape: sections and rows
   // count from 0 here; out of range answers -1, 0 or null.
