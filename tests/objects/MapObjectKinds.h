@@ -169,6 +169,26 @@ class TestGroup : public CMapObject {
       if (CMapObject* found = member->FindObjectById(id)) return found;
     return nullptr;
   }
+  // Itself first, then each member.
+  void ReleaseObjectId() override {
+    CMapObject::ReleaseObjectId();
+    for (CMapObject* member : m_Members) member->ReleaseObjectId();
+  }
+  void ReclaimObjectId() override {
+    CMapObject::ReclaimObjectId();
+    for (CMapObject* member : m_Members) member->ReclaimObjectId();
+  }
+  void InsertObjectId(CArray<int, int>& ids) const override {
+    CMapObject::InsertObjectId(ids);
+    for (CMapObject* member : m_Members) member->InsertObjectId(ids);
+  }
+  CMapObject* PickObject(const CDoublePoint* point) override {
+    for (auto it = m_Members.rbegin(); it != m_Members.rend(); ++it) {
+      if ((*it)->GetType() == 4) continue;
+      if (CMapObject* hit = (*it)->PickObject(point)) return hit;
+    }
+    return nullptr;
+  }
   bool IsOrContains(const CMapObject* other) const override {
     if (other == this) return true;
     return std::any_of(m_Members.begin(), m_Members.end(), [other](CMapObject* m) { return m->IsOrContains(other); });
