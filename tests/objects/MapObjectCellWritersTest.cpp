@@ -176,6 +176,18 @@ TEST_F(CellWriters, RedoOfAHeightProportionalCellFollowsHeight) {
   EXPECT_DOUBLE_EQ(8, pin.GetDouble());
 }
 
+TEST_F(CellWriters, ATextCellGetsItsTextBack) {
+  box->AddAction(new CActionRow);
+  CStringCell& menu = box->GetAction(0)->Menu;
+  menu.SetText("Open");
+  ASSERT_EQ(1, box->ClearCellFormulaSetValue(&menu, 0));
+  menu.SetText("Changed");
+  ASSERT_EQ(1, step->GetSize());
+  // A plain text cell comes back with its text, not an empty one.
+  ASSERT_TRUE(ApplyCellUndoAction(*step->GetAt(0)));
+  EXPECT_EQ(CString("Open"), menu.GetText());
+}
+
 TEST_F(CellWriters, ATinyBaseClearsInsteadOfDividing) {
   box->m_Cells.Width.SetDouble(0.00005);
   CCell& cell = Prepare("user formula");
