@@ -186,7 +186,7 @@ class CByteCell : public CCell {
   CString GetPlainValueText() const override;
   double GetDouble() const override { return m_Value; }
   void* GetValuePtr() override { return &m_Value; }
-  // Truncates toward zero and keeps the low 8 bits.
+  // Truncates toward zero and saturates at 0 and 255.
   void SetDouble(double value) override;
   bool CanHold(double value) const override;
   BYTE GetValue() const { return m_Value; }
@@ -211,9 +211,9 @@ class CBoolCell : public CCell {
   CString GetPlainValueText() const override;
   double GetDouble() const override { return m_Value; }
   void* GetValuePtr() override { return &m_Value; }
-  // As a byte cell: truncated toward zero, low 8 bits.
+  // Zero (and NaN) is false. A true value keeps its whole part when that
+  // is 1..255 and is stored as 1 otherwise, so -1, 0.5 or 256 stay true.
   void SetDouble(double value) override;
-  bool CanHold(double value) const override;
   bool IsTrue() const { return m_Value != 0; }
   BYTE GetValue() const { return m_Value; }
   void SetValue(BYTE value) { m_Value = value; }

@@ -1,4 +1,6 @@
 // The typed cells: value texts, conversions, typed copies and value fields.
+#include <cmath>
+
 #include "core/CArchiveStream.h"
 #include "core/CCell.h"
 #include "core/GeometryHelpers.h"
@@ -38,6 +40,15 @@ BYTE ClampedByte(double value) {
   if (!(value > 0.0)) return 0;
   if (value >= 255.0) return 255;
   return static_cast<BYTE>(value);
+}
+
+// Any non-zero value is true, whatever its sign or size: a byte's
+// truncation would turn -1, 0.5 or 256 into false. Whole values a byte holds
+// keep their value, as stored files and formulas that read them expect.
+BYTE BoolByte(double value) {
+  if (std::isnan(value) || value == 0.0) return 0;
+  if (value >= 1.0 && value < 256.0) return static_cast<BYTE>(value);
+  return 1;
 }
 
 const char* BoolText(BYTE value) { return value != 0 ? "TRUE" : "FALSE"; }
@@ -165,9 +176,7 @@ CString CBoolCell::GetValueText() const { return HasState(CellValid) ? CString(B
 
 CString CBoolCell::GetPlainValueText() const { return BoolText(m_Value); }
 
-void CBoolCell::SetDouble(double value) { m_Value = ClampedByte(value); }
-
-bool CBoolCell::CanHold(double value) const { return HoldsByte(value); }
+void CBoolCell::SetDouble(double value) { m_Value = BoolByte(value); }
 
 void CBoolCell::SerializeValue(CArchive& ar) {
   if (ar.IsStoring())

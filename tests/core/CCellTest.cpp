@@ -81,7 +81,7 @@ TEST_F(CellTest, SetDoubleConvertsToTheCellsType) {
       {[] { return new CIntCell; }, 2.5, 3},       {[] { return new CIntCell; }, -2.5, -3},
       {[] { return new CIntCell; }, 2.4, 2},       {[] { return new CByteCell; }, 2.9, 2},
       {[] { return new CByteCell; }, 300.0, 255},  {[] { return new CByteCell; }, -1.0, 0},
-      {[] { return new CByteCell; }, 1e12, 255},     {[] { return new CBoolCell; }, 0.7, 0},
+      {[] { return new CByteCell; }, 1e12, 255},     {[] { return new CBoolCell; }, 0.7, 1},
       {[] { return new CBoolCell; }, 2.0, 2},      {[] { return new CDoubleCell; }, -0.25, -0.25},
       {[] { return new CStringCell; }, 5.0, 0.0},  {[] { return new CLinkCell; }, 7.9, -1.0},
       {[] { return new CActionCell; }, 5.0, -1.0},
@@ -201,7 +201,7 @@ TEST_F(CellTest, ResultsTheCellCannotHoldFailTheEvaluation) {
   const Case cases[] = {
       {[] { return new CDoubleCell(7.0); }, "1e300*1e300"}, {[] { return new CDoubleCell(7.0); }, "1e999-1e999"},
       {[] { return new CByteCell(7); }, "300"},            {[] { return new CByteCell(7); }, "-2"},
-      {[] { return new CIntCell(7); }, "3e9"},            {[] { return new CBoolCell(true); }, "256"},
+      {[] { return new CIntCell(7); }, "3e9"},            {[] { return new CBoolCell(true); }, "1e999-1e999"},
   };
   for (const Case& test : cases) {
     std::unique_ptr<CCell> cell(test.make());
@@ -217,6 +217,44 @@ TEST_F(CellTest, ResultsTheCellCannotHoldFailTheEvaluation) {
   ASSERT_TRUE(inRange.CompileFormula(&shape));
   inRange.ForceEvaluate();
   EXPECT_EQ(255, inRange.GetDouble());
+}
+
+// A Boolean cell is true for every non-zero value, whatever its sign or
+// size, whether the value is set directly or comes from a formula.
+TEST_F(CellTest, BooleanCellsKeepEveryNonZeroValueTrue) {
+  FakeShape shape;
+  struct Case {
+    const char* formula;
+    double value;
+    const char* text;
+    double stored;
+  };
+  const Case cases[] = {
+      {"-1", -1.0, "TRUE", 1},       {"0.5", 0.5, "TRUE", 1},     {"1", 1.0, "TRUE", 1},
+      {"2", 2.0, "TRUE", 2},         {"255", 255.0, "TRUE", 255}, {"256", 256.0, "TRUE", 1},
+      {"1e9", 1e9, "TRUE", 1},       {"-1e9", -1e9, "TRUE", 1},   {"0", 0.0, "FALSE", 0},
+      {"-0.0", -0.0, "FALSE", 0},
+  };
+  for (const Case& test : cases) {
+    CBoolCell direct(!test.stored);
+    direct.SetDouble(test.value);
+    EXPECT_STREQ(test.text, direct.GetValueText()) << test.formula;
+    EXPECT_EQ(test.stored, direct.GetDouble()) << test.formula;
+
+    CBoolCell computed(!test.stored);
+    computed.SetFormula(test.formula);
+    ASSERT_TRUE(computed.CompileFormula(&shape)) << test.formula;
+    computed.ForceEvaluate();
+    EXPECT_TRUE(computed.HasState(CellValid)) << test.formula;
+    EXPECT_STREQ(test.text, computed.GetValueText()) << test.formula;
+    EXPECT_EQ(test.stored, computed.GetDouble()) << test.formula;
+  }
+  CBoolCell undefined(true);
+  undefined.SetFormula("1e999-1e999");
+  ASSERT_TRUE(undefined.CompileFormula(&shape));
+  undefined.ForceEvaluate();
+  EXPECT_STREQ("#ERROR!", undefined.GetValueText());
+  EXPECT_TRUE(undefined.IsTrue());
 }
 
 // Cells write large plain values with an exponent ("1.234560e+005"); that
