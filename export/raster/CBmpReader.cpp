@@ -8,6 +8,13 @@
 #include "export/raster/PictureLimits.h"
 #include "platform/gdi/Dib.h"
 
+namespace {
+// Uncompressed 16-bit pixels are 5-5-5.
+const DibChannel kRed555(0x7C00);
+const DibChannel kGreen555(0x03E0);
+const DibChannel kBlue555(0x001F);
+}  // namespace
+
 // Buffered bytes of the file, counted as they are taken.
 class CBmpReader::Input {
  public:
@@ -202,10 +209,10 @@ unsigned char* CBmpReader::Read(Input& in, int& width, int& height) {
         // A pixel cut short by the end of the file stays black.
         if (!in.Bytes(p, bytesPerPixel)) break;
         if (bitCount == 16) {
-          const int v = p[0] | (p[1] << 8);
-          target[3 * x] = static_cast<unsigned char>(((v >> 10) & 31) * 255 / 31);
-          target[3 * x + 1] = static_cast<unsigned char>(((v >> 5) & 31) * 255 / 31);
-          target[3 * x + 2] = static_cast<unsigned char>((v & 31) * 255 / 31);
+          const DWORD v = p[0] | (p[1] << 8);
+          target[3 * x] = static_cast<unsigned char>(kRed555.Read(v));
+          target[3 * x + 1] = static_cast<unsigned char>(kGreen555.Read(v));
+          target[3 * x + 2] = static_cast<unsigned char>(kBlue555.Read(v));
         } else {
           target[3 * x] = p[2];
           target[3 * x + 1] = p[1];

@@ -73,6 +73,13 @@ bool CImageImpl::AdoptDib(HGLOBAL block) {
   m_bitCount = header.biBitCount;
   m_stride = stride;
   m_bits = dib + offset;
+  // 16-bit pixels are 5-5-5 unless the DIB carries masks of its own (the
+  // bits offset above already counts them, so they lie within the block).
+  DWORD masks[3] = {0x7C00, 0x03E0, 0x001F};
+  if (header.biCompression == BI_BITFIELDS) std::memcpy(masks, dib + sizeof header, sizeof masks);
+  m_red = DibChannel(masks[0]);
+  m_green = DibChannel(masks[1]);
+  m_blue = DibChannel(masks[2]);
   return true;
 }
 
@@ -135,10 +142,10 @@ int CImageImpl::GetPixelRGB(int x, int y, BYTE* red, BYTE* green, BYTE* blue) co
   } else {
     const BYTE* p = m_bits + static_cast<std::size_t>(y) * m_stride + static_cast<std::size_t>(x) * (m_bitCount / 8);
     if (m_bitCount == 16) {
-      const int v = p[0] | (p[1] << 8);
-      r = static_cast<BYTE>(((v >> 10) & 31) * 255 / 31);
-      g = static_cast<BYTE>(((v >> 5) & 31) * 255 / 31);
-      b = static_cast<BYTE>((v & 31) * 255 / 31);
+      const DWORD v = p[0] | (p[1] << 8);
+      r = static_cast<BYTE>(m_red.Read(v));
+      g = static_cast<BYTE>(m_green.Read(v));
+      b = static_cast<BYTE>(m_blue.Read(v));
     } else {
       b = p[0];
       g = p[1];
@@ -169,7 +176,7 @@ int CImageImpl::SetPixelRGB(int x, int y, BYTE red, BYTE green, BYTE blue) {
   }
   BYTE* p = m_bits + static_cast<std::size_t>(y) * m_stride + static_cast<std::size_t>(x) * (m_bitCount / 8);
   if (m_bitCount == 16) {
-    const int v = ((red >> 3) << 10) | ((green >> 3) << 5) | (blue >> 3);
+    const DWORD v = m_red.Write(red) | m_green.Write(green) | m_blue.Write(blue);
     p[0] = static_cast<BYTE>(v & 0xFF);
     p[1] = static_cast<BYTE>(v >> 8);
   } else {
@@ -234,6 +241,9 @@ void CImageImpl::TakeOver(CImageImpl& other) {
   m_bitCount = other.m_bitCount;
   m_flags = other.m_flags;
   m_stride = other.m_stride;
+  m_red = other.m_red;
+  m_green = other.m_green;
+  m_blue = other.m_blue;
   other.m_hDib = nullptr;
   other.m_dib = nullptr;
   other.m_dibBytes = 0;

@@ -87,6 +87,10 @@ class CImageImpl {
   std::size_t m_dibBytes = 0;
   int m_transparentIndex = -1;
   CImagePalette* m_palette = nullptr;
+  // How 16-bit pixels hold their colours.
+  DibChannel m_red{0};
+  DibChannel m_green{0};
+  DibChannel m_blue{0};
 };
 
 // A picture kept in a file.

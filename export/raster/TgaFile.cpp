@@ -64,13 +64,16 @@ class CTgaPixelSource {
   BYTE m_value[4] = {};
 };
 
+// A 5-bit channel widened so that full intensity is 255, not 248.
+BYTE WidenFive(int v) { return static_cast<BYTE>(v << 3 | v >> 2); }
+
 // Blue, green, red of one true-colour pixel; 16-bit pixels are 5-5-5.
 void ToBgr(const BYTE* pixel, int pixelBytes, BYTE* out) {
   if (pixelBytes == 2) {
     const int v = Word(pixel);
-    out[0] = static_cast<BYTE>((v & 0x1F) << 3);
-    out[1] = static_cast<BYTE>((v & 0x3E0) >> 2);
-    out[2] = static_cast<BYTE>((v & 0x7C00) >> 7);
+    out[0] = WidenFive(v & 0x1F);
+    out[1] = WidenFive((v >> 5) & 0x1F);
+    out[2] = WidenFive((v >> 10) & 0x1F);
   } else {
     std::memcpy(out, pixel, 3);
   }

@@ -40,28 +40,6 @@ std::size_t StrideFor(int width, int bitCount) {
   return (static_cast<std::size_t>(width) * static_cast<std::size_t>(bitCount) + 31) / 32 * 4;
 }
 
-// One colour channel held under a mask, widened to or narrowed from 8 bits
-// with rounding, so that a channel read and written back is unchanged.
-struct Channel {
-  int shift = 0;
-  DWORD max = 0;
-  explicit Channel(DWORD mask) {
-    if (mask != 0) {
-      shift = std::countr_zero(mask);
-      max = mask >> shift;
-    }
-  }
-  std::uint32_t Read(DWORD pixel) const {
-    if (max == 0) return 0;
-    const std::uint64_t v = (pixel >> shift) & max;
-    return static_cast<std::uint32_t>((v * 255 + max / 2) / max);
-  }
-  DWORD Write(std::uint32_t c) const {
-    if (max == 0) return 0;
-    return static_cast<DWORD>((static_cast<std::uint64_t>(c) * max + 127) / 255) << shift;
-  }
-};
-
 std::uint32_t ToPixel(BYTE r, BYTE g, BYTE b) {
   return kOpaqueBlack | (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(g) << 8) | b;
 }
@@ -172,6 +150,29 @@ class NearestColor {
 };
 
 }  // namespace
+
+DibChannel::DibChannel(DWORD mask) {
+  if (mask != 0) {
+    m_shift = std::countr_zero(mask);
+    m_max = mask >> m_shift;
+    m_bits = std::bit_width(m_max);
+  }
+}
+
+std::uint32_t DibChannel::Read(DWORD pixel) const {
+  if (m_max == 0) return 0;
+  const std::uint64_t v = (pixel >> m_shift) & m_max;
+  if (m_bits >= 8) return static_cast<std::uint32_t>((v * 255 + m_max / 2) / m_max);
+  std::uint32_t wide = 0;
+  int have = 0;
+  for (; have < 8; have += m_bits) wide = (wide << m_bits) | static_cast<std::uint32_t>(v);
+  return (wide >> (have - 8)) & 0xFF;
+}
+
+DWORD DibChannel::Write(std::uint32_t value) const {
+  if (m_max == 0) return 0;
+  return static_cast<DWORD>((static_cast<std::uint64_t>(value) * m_max + 127) / 255) << m_shift;
+}
 
 bool ValidateDibHeader(const void* info, std::size_t infoBytes, UINT usage, DibLayout* out) {
   if (info == nullptr || out == nullptr || infoBytes < 4) return false;
@@ -311,7 +312,7 @@ bool DibToPixels(const DibLayout& layout, const void* bits, std::size_t bitsByte
               outStride);
     return true;
   }
-  const Channel red(layout.redMask), green(layout.greenMask), blue(layout.blueMask);
+  const DibChannel red(layout.redMask), green(layout.greenMask), blue(layout.blueMask);
   for (int y = 0; y < h; ++y) {
     const BYTE* row = src + static_cast<std::size_t>(layout.topDown ? y : h - 1 - y) * layout.stride;
     std::uint32_t* dst = out + static_cast<std::size_t>(y) * outStride;
@@ -351,7 +352,7 @@ bool PixelsToDib(const std::uint32_t* pixels, int strideP, const DibLayout& layo
   if (layout.bitCount <= 8 && layout.colors.empty()) return false;
   bits.assign(layout.imageBytes, 0);
   NearestColor nearest(layout.colors, std::size_t{1} << (layout.bitCount <= 8 ? layout.bitCount : 8));
-  const Channel red(layout.redMask), green(layout.greenMask), blue(layout.blueMask);
+  const DibChannel red(layout.redMask), green(layout.greenMask), blue(layout.blueMask);
   const int w = layout.width;
   const int h = layout.height;
   for (int y = 0; y < h; ++y) {

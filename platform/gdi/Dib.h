@@ -112,6 +112,23 @@ struct DibLayout {
   std::vector<WORD> paletteIndexes;  // the table for DIB_PAL_COLORS
 };
 
+// One colour channel held under a mask of a 16- or 32-bit pixel. A channel
+// narrower than 8 bits widens by repeating its bits (5 bits v give
+// v << 3 | v >> 2), so that 0 stays 0 and a full channel reads 255, as other
+// programs decode them; wider ones scale with rounding. Write narrows to the
+// nearest step, which gives back every value Read answers.
+class DibChannel {
+ public:
+  explicit DibChannel(DWORD mask);
+  std::uint32_t Read(DWORD pixel) const;
+  DWORD Write(std::uint32_t value) const;
+
+ private:
+  int m_shift = 0;
+  int m_bits = 0;
+  DWORD m_max = 0;
+};
+
 // Checks a header and what follows it (masks, colour table) against
 // infoBytes and fills the layout. Width and height must be non-zero within
 // the limits above, planes 1, bit count 1, 4, 8, 16, 24 or 32, the

@@ -185,3 +185,69 @@ TEST_F(Interop, WeReadToolJpegFiles) {
     EXPECT_LE(WorstDifference(OurPixels(image), expected), 2) << options;
   }
 }
+
+// 16-bit files decode through their own masks, each channel widened so that
+// full is 255, as the tool decodes them; writing a pixel back with the
+// colour read leaves its bits as they were.
+TEST_F(Interop, WeReadSixteenBitBmpFilesAsTheToolDoes) {
+  // Every 6-bit level in green and every 5-bit level in red and blue.
+  std::vector<std::uint8_t> ppm;
+  const std::string header = "P6\n64 2\n255\n";
+  ppm.assign(header.begin(), header.end());
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      const auto level = static_cast<std::uint8_t>(x * 4 + 2);
+      ppm.insert(ppm.end(), {level, static_cast<std::uint8_t>(y == 0 ? level : 255 - level),
+                             static_cast<std::uint8_t>(y == 0 ? 255 - level : level)});
+    }
+  }
+  const std::string source = bmpfixture::WriteTemp("gradient.ppm", ppm);
+
+  // 5-5-5 without masks, the form the RGB reader also knows.
+  bmpfixture::Bmp plain;
+  plain.width = 64;
+  plain.height = 2;
+  plain.bitCount = 16;
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      const unsigned r = x / 2, g = y == 0 ? x / 2 : 31 - x / 2, b = (x * 7) % 32;
+      bmpfixture::Put16(plain.bits, r << 10 | g << 5 | b);
+    }
+  }
+
+  struct Case {
+    const char* name;
+    std::string path;
+  };
+  const Case cases[] = {
+      {"5-6-5 masks", bmpfixture::TempPath("rgb565.bmp")},
+      {"5-5-5 masks", bmpfixture::TempPath("rgb555.bmp")},
+      {"5-5-5 plain", bmpfixture::WriteTemp("plain555.bmp", bmpfixture::Build(plain))},
+  };
+  externaltools::Run("convert '" + source + "' -define bmp:subtype=RGB565 'BMP:" + cases[0].path + "' 2>/dev/null");
+  externaltools::Run("convert '" + source + "' -define bmp:subtype=RGB555 'BMP:" + cases[1].path + "' 2>/dev/null");
+  for (const Case& c : cases) {
+    const std::vector<unsigned char> expected = ToolPixels(c.path);
+    ASSERT_EQ(expected.size(), 64u * 2 * 3) << c.name;
+    CImageFile image(c.path.c_str(), -1);
+    ASSERT_TRUE(image.IsValid()) << c.name;
+    ASSERT_EQ(image.GetBitCount(), 16) << c.name;
+    EXPECT_EQ(OurPixels(image), expected) << c.name;
+
+    const std::vector<BYTE> before(image.GetBits(), image.GetBits() + image.GetStride() * image.GetHeight());
+    for (int y = 0; y < image.GetHeight(); ++y) {
+      for (int x = 0; x < image.GetWidth(); ++x) {
+        BYTE r = 0, g = 0, b = 0;
+        image.GetPixelRGB(x, y, &r, &g, &b);
+        image.SetPixelRGB(x, y, r, g, b);
+      }
+    }
+    EXPECT_EQ(std::vector<BYTE>(image.GetBits(), image.GetBits() + before.size()), before) << c.name;
+  }
+
+  CBmpReader reader;
+  int width = 0, height = 0;
+  std::unique_ptr<unsigned char[]> rgb(reader.ReadBmpToRgb(cases[2].path.c_str(), width, height));
+  ASSERT_NE(rgb, nullptr);
+  EXPECT_EQ(std::vector<unsigned char>(rgb.get(), rgb.get() + 64 * 2 * 3), ToolPixels(cases[2].path));
+}

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <climits>
 #include <cstring>
 #include <random>
@@ -115,6 +116,37 @@ TEST(DibToPixels, DecodesEachDepthAndOrientation) {
   for (const FixtureCase& c : cases) {
     EXPECT_EQ(Convert(c.info, c.bits), c.pixels) << c.what;
   }
+}
+
+// Narrow channels widen by repeating their bits, as other programs decode
+// them (5 bits: 3 is 24 and 16 is 132, where scaling would give 25 and 131),
+// and every value read writes back to itself.
+TEST(DibChannel, NarrowChannelsWidenByRepeatingTheirBits) {
+  struct Case {
+    DWORD mask;
+    std::uint32_t (*widened)(std::uint32_t v);
+  };
+  const Case cases[] = {
+      {0x7C00, [](std::uint32_t v) { return v << 3 | v >> 2; }},
+      {0x07E0, [](std::uint32_t v) { return v << 2 | v >> 4; }},
+      {0x001F, [](std::uint32_t v) { return v << 3 | v >> 2; }},
+      {0x0380, [](std::uint32_t v) { return v << 5 | v << 2 | v >> 1; }},
+      {0x0003, [](std::uint32_t v) { return v * 0x55; }},
+  };
+  for (const Case& c : cases) {
+    const DibChannel channel(c.mask);
+    const int shift = std::countr_zero(c.mask);
+    for (DWORD v = 0; v <= c.mask >> shift; ++v) {
+      // Bits outside the mask do not take part.
+      EXPECT_EQ(channel.Read(v << shift | ~c.mask), c.widened(v)) << std::hex << c.mask << " " << v;
+      EXPECT_EQ(channel.Write(channel.Read(v << shift)), v << shift) << std::hex << c.mask << " " << v;
+    }
+    EXPECT_EQ(channel.Read(c.mask), 255u);
+  }
+  EXPECT_EQ(DibChannel(0x001F).Read(16), 132u);  // scaling by 255 / 31 gives 131
+  EXPECT_EQ(DibChannel(0xFF00).Read(0xAB00), 0xABu);
+  EXPECT_EQ(DibChannel(0x03FF).Read(0x0200), 128u);  // ten bits scale with rounding
+  EXPECT_EQ(DibChannel(0).Read(0xFFFF), 0u);
 }
 
 TEST(DibToPixels, ReadsCoreAndV5Headers) {
