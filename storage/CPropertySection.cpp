@@ -2,10 +2,13 @@
 // raw value bytes sorted by id.
 #include "storage/CPropertySection.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/base/CString.h"
 #include "platform/base/CodePage.h"
@@ -71,14 +74,18 @@ bool ReadAt(CBinaryStream& stream, std::uint32_t start, std::uint64_t offset, st
 }
 
 // The size of the typed value at start, or 0 when its type is unknown or it
-// does not fit in the available bytes.
-std::uint32_t MeasureValue(CBinaryStream& stream, std::uint32_t start, std::uint64_t available) {
+// does not fit in the available bytes. walked gets how far into the value
+// the measuring looked, whether it succeeded or not.
+std::uint32_t MeasureValue(CBinaryStream& stream, std::uint32_t start, std::uint64_t available,
+                           std::uint64_t& walked) {
+  walked = 4;
   std::uint32_t type = 0;
   if (!ReadAt(stream, start, 0, available, type)) return 0;
   std::uint64_t size = 4;
   std::uint32_t count = 1;
   const bool vector = (type & VT_VECTOR) != 0;
   if (vector) {
+    walked = 8;
     if (!ReadAt(stream, start, size, available, count)) return 0;
     type &= ~VT_VECTOR;
     size += 4;
@@ -91,10 +98,12 @@ std::uint32_t MeasureValue(CBinaryStream& stream, std::uint32_t start, std::uint
   // Every element takes at least four bytes, so a count the data cannot hold
   // ends the loop early.
   for (std::uint32_t i = 0; i < count; ++i) {
+    walked = size + 4;
     std::uint32_t elementType = type;
     if (variants) {
       if (!ReadAt(stream, start, size, available, elementType)) return 0;
       size += 4;
+      walked = size + 4;
     }
     if (const std::uint32_t fixed = FixedValueSize(elementType); fixed != 0) {
       size += fixed;
@@ -107,20 +116,26 @@ std::uint32_t MeasureValue(CBinaryStream& stream, std::uint32_t start, std::uint
     }
     if (size > available) return 0;
   }
+  walked = size;
   return static_cast<std::uint32_t>(size);
 }
 
-// The size of the dictionary at start, or 0 when it does not fit.
-std::uint32_t MeasureDictionary(CBinaryStream& stream, std::uint32_t start, std::uint64_t available) {
+// The size of the dictionary at start, or 0 when it does not fit; walked as
+// for MeasureValue.
+std::uint32_t MeasureDictionary(CBinaryStream& stream, std::uint32_t start, std::uint64_t available,
+                                std::uint64_t& walked) {
+  walked = 4;
   std::uint32_t count = 0;
   if (!ReadAt(stream, start, 0, available, count)) return 0;
   std::uint64_t size = 4;
   for (std::uint32_t i = 0; i < count; ++i) {
+    walked = size + 8;
     std::uint32_t length = 0;
     if (!ReadAt(stream, start, size + 4, available, length)) return 0;
     size += 8 + std::uint64_t{length};
     if (size > available) return 0;
   }
+  walked = size;
   return static_cast<std::uint32_t>(size);
 }
 
@@ -173,10 +188,17 @@ const CPropertyEntry* CPropertySection::GetProperty(std::uint32_t index) const {
 }
 
 const CPropertyEntry* CPropertySection::FindProperty(std::uint32_t id) const {
-  for (std::uint32_t i = 0; i < Count(); ++i) {
-    if (At(i)->id == id) return At(i);
+  // The entries are kept sorted by id.
+  std::uint32_t low = 0;
+  std::uint32_t high = Count();
+  while (low < high) {
+    const std::uint32_t middle = low + (high - low) / 2;
+    if (At(middle)->id < id)
+      low = middle + 1;
+    else
+      high = middle;
   }
-  return nullptr;
+  return low < Count() && At(low)->id == id ? At(low) : nullptr;
 }
 
 void CPropertySection::SetProperty(std::uint32_t id, const void* data, std::uint32_t size) {
@@ -185,6 +207,12 @@ void CPropertySection::SetProperty(std::uint32_t id, const void* data, std::uint
   auto* copy = new (std::nothrow) std::uint8_t[size == 0 ? 1 : size];
   if (copy == nullptr) return;
   if (size > 0) std::memcpy(copy, data, size);
+  // Ids usually come in ascending order (a section being read or copied),
+  // and appending then costs nothing.
+  if (Count() == 0 || static_cast<CPropertyEntry*>(Last())->id < id) {
+    Insert(new CPropertyEntry{id, size, copy}, NPOS);
+    return;
+  }
   std::uint32_t pos = 0;
   while (pos < Count() && At(pos)->id < id) ++pos;
   if (pos < Count() && At(pos)->id == id) {
@@ -265,7 +293,23 @@ int CPropertySection::ReadDictionary(CPropertyDictionary& dictionary) const {
   return processed > 0 ? 1 : 0;
 }
 
+std::uint32_t CPropertySection::TableSize(CBinaryStream& stream) {
+  const std::uint32_t start = stream.Tell();
+  const std::uint32_t end = StreamEnd(stream);
+  const std::uint64_t available = end > start ? end - start : 0;
+  std::uint32_t count = 0;
+  std::uint64_t size = available;
+  if (ReadAt(stream, start, 4, available, count)) size = 8 + 8 * std::min<std::uint64_t>(count, (available - 8) / 8);
+  stream.Seek(start);
+  return static_cast<std::uint32_t>(size);
+}
+
 void CPropertySection::Read(CBinaryStream& stream) {
+  std::uint64_t budget = kValueBudgetFactor * std::uint64_t{StreamEnd(stream)};
+  Read(stream, budget);
+}
+
+void CPropertySection::Read(CBinaryStream& stream, std::uint64_t& valueBudget) {
   const std::uint32_t start = stream.Tell();
   const std::uint32_t end = StreamEnd(stream);
   const std::uint64_t available = end > start ? end - start : 0;
@@ -278,6 +322,12 @@ void CPropertySection::Read(CBinaryStream& stream) {
   // Only the entries that the stream holds are looked at.
   const std::uint64_t fitting = (available - 8) / 8;
   if (count > fitting) count = static_cast<std::uint32_t>(fitting);
+  struct Value {
+    std::uint32_t id;
+    std::uint32_t size;
+    std::unique_ptr<std::uint8_t[]> bytes;
+  };
+  std::vector<Value> values;
   for (std::uint32_t i = 0; i < count && stream.GetError() == STG_OK; ++i) {
     const std::uint64_t entryOffset = 8 + std::uint64_t{i} * 8;
     std::uint32_t id = 0;
@@ -286,15 +336,27 @@ void CPropertySection::Read(CBinaryStream& stream) {
       break;
     if (offset >= available) continue;
     const std::uint32_t valueStart = start + offset;
-    const std::uint64_t valueRoom = available - offset;
-    const std::uint32_t size =
-        id == 0 ? MeasureDictionary(stream, valueStart, valueRoom) : MeasureValue(stream, valueStart, valueRoom);
+    // Values are measured no further than the budget left, which every look
+    // into a value spends: many entries naming one large value cannot make
+    // reading cost more than a small multiple of the stream.
+    const std::uint64_t valueRoom = std::min(available - offset, valueBudget);
+    std::uint64_t walked = 0;
+    const std::uint32_t size = id == 0 ? MeasureDictionary(stream, valueStart, valueRoom, walked)
+                                       : MeasureValue(stream, valueStart, valueRoom, walked);
+    valueBudget -= std::min(std::max<std::uint64_t>(walked, size), valueBudget);
     if (size == 0) continue;
     std::unique_ptr<std::uint8_t[]> bytes(new (std::nothrow) std::uint8_t[size]);
     if (!bytes) continue;
     stream.Seek(valueStart);
     if (stream.Read(bytes.get(), size) != size) continue;
-    SetProperty(id == 0 ? DICTIONARY_ID : id, bytes.get(), size);
+    values.push_back(Value{id, size, std::move(bytes)});
+  }
+  // Stored in id order, every entry appends; of entries with the same id the
+  // last one read wins, as if each had replaced the one before.
+  std::stable_sort(values.begin(), values.end(), [](const Value& a, const Value& b) { return a.id < b.id; });
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i + 1 < values.size() && values[i + 1].id == values[i].id) continue;
+    SetProperty(values[i].id == 0 ? DICTIONARY_ID : values[i].id, values[i].bytes.get(), values[i].size);
   }
   stream.Seek(static_cast<std::uint32_t>(start + (sectionSize < available ? sectionSize : available)));
 }

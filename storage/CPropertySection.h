@@ -50,8 +50,19 @@ public:
 
   // Reads the section that begins at the stream's position. Nothing outside
   // the stream is trusted: a property whose value does not lie wholly
-  // within the stream, or whose type is unknown, is left out.
+  // within the stream, or whose type is unknown, is left out. Measuring and
+  // copying values spends at most kValueBudgetFactor times the stream's size;
+  // a value that would go beyond that is left out too, so that many entries
+  // naming one large value cost no more than a set a writer makes.
   void Read(CBinaryStream& stream);
+  // The same, spending from the caller's budget and lowering it by what was
+  // used, so that the sections of one set share one bound.
+  void Read(CBinaryStream& stream, std::uint64_t& valueBudget);
+  // The bytes that the section header and property table at the stream's
+  // position take, as Read reads them (a count is cut to what the stream
+  // holds); the position is kept.
+  static std::uint32_t TableSize(CBinaryStream& stream);
+  static constexpr std::uint64_t kValueBudgetFactor = 2;
   void Write(CBinaryStream& stream) const;
 
 private:

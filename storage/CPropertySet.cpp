@@ -2,8 +2,10 @@
 // sets in their streams.
 #include "storage/CPropertySet.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "storage/CBinaryStream.h"
 #include "storage/CPropertySection.h"
@@ -80,16 +82,38 @@ void CPropertySetReader::Read() {
   // A count larger than the section list the stream can hold is cut to it.
   const std::uint32_t fitting = (end - HEADER_SIZE) / SECTION_LIST_ENTRY_SIZE;
   if (count > fitting) count = fitting;
-  for (std::uint32_t i = 0; i < count; ++i) {
+  struct Listed {
     std::uint8_t formatId[CPropertySection::FORMAT_ID_SIZE];
-    std::uint32_t offset = 0;
+    std::uint32_t offset;
+    std::uint64_t tableEnd;
+  };
+  std::vector<Listed> listed;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    Listed entry{};
     stream.Seek(HEADER_SIZE + SECTION_LIST_ENTRY_SIZE * i);
-    stream.Read(formatId, sizeof formatId);
-    stream.ReadUInt32(offset);
-    if (stream.GetError() != STG_OK || offset >= end) continue;
-    auto section = std::make_unique<CPropertySection>(formatId);
-    stream.Seek(offset);
-    section->Read(stream);
+    stream.Read(entry.formatId, sizeof entry.formatId);
+    stream.ReadUInt32(entry.offset);
+    if (stream.GetError() != STG_OK || entry.offset >= end) continue;
+    stream.Seek(entry.offset);
+    entry.tableEnd = std::uint64_t{entry.offset} + CPropertySection::TableSize(stream);
+    listed.push_back(entry);
+  }
+  // A writer places each section after the one before. A list whose
+  // sections share their property tables (one section named many times, or
+  // sections starting inside each other) is refused as a whole, as a set
+  // that cannot be read: read anyway, it would cost time quadratic in its
+  // size.
+  std::vector<const Listed*> byOffset;
+  for (const Listed& entry : listed) byOffset.push_back(&entry);
+  std::sort(byOffset.begin(), byOffset.end(), [](const Listed* a, const Listed* b) { return a->offset < b->offset; });
+  for (std::size_t i = 1; i < byOffset.size(); ++i) {
+    if (byOffset[i]->offset < byOffset[i - 1]->tableEnd) return;
+  }
+  std::uint64_t valueBudget = CPropertySection::kValueBudgetFactor * std::uint64_t{end};
+  for (const Listed& entry : listed) {
+    auto section = std::make_unique<CPropertySection>(entry.formatId);
+    stream.Seek(entry.offset);
+    section->Read(stream, valueBudget);
     m_sections.Insert(section.release(), CBlockList::NPOS);
   }
 }

@@ -84,7 +84,9 @@ public:
   explicit CPropertySetReader(CBinaryStream* stream);
 
   // Reads the whole set. Counts and offsets that point outside the stream
-  // are not followed.
+  // are not followed. A section list whose sections overlap (two entries
+  // naming one section, or one section's property table running into
+  // another's) leaves the set without sections, as a set that cannot be read.
   void Read();
   const CPropertySection* FindSection(const std::uint8_t* formatId) const;
 };

@@ -29,6 +29,67 @@ Bytes Lpstr(const char* text) {
   return out;
 }
 
+// Counts the bytes the reader takes from the device: the work of reading.
+class CountingStream : public SharedVectorStream {
+public:
+  explicit CountingStream(Bytes& bytes) : SharedVectorStream(bytes) {}
+  std::uint64_t bytesRead = 0;
+
+protected:
+  std::uint32_t ReadDevice(void* buffer, std::uint32_t count) override {
+    const std::uint32_t n = SharedVectorStream::ReadDevice(buffer, count);
+    bytesRead += n;
+    return n;
+  }
+};
+
+// A set of the given section list entries (all of one format) and the bytes
+// that follow the list.
+Bytes SetWithList(const std::vector<std::uint32_t>& offsets, const Bytes& rest) {
+  Bytes out;
+  Put16(out, 0xFFFE);
+  Put16(out, 0);
+  Put16(out, 4);
+  Put16(out, 2);
+  out.insert(out.end(), 16, 0);
+  Put32(out, static_cast<std::uint32_t>(offsets.size()));
+  for (std::uint32_t offset : offsets) {
+    out.insert(out.end(), FMTID_DOCUMENT_SUMMARY_INFORMATION, FMTID_DOCUMENT_SUMMARY_INFORMATION + 16);
+    Put32(out, offset);
+  }
+  PutBytes(out, rest);
+  return out;
+}
+
+// A section of `entries` properties that all name one vector of strings
+// filling about `valueBytes`: each entry costs 8 bytes, each look at the
+// value all of it.
+Bytes SectionNamingOneValue(std::uint32_t entries, std::uint32_t valueBytes) {
+  Bytes strings;
+  const std::uint32_t count = valueBytes / 8;
+  Put32(strings, count);
+  for (std::uint32_t i = 0; i < count; ++i) PutBytes(strings, Lpstr("abc"));
+  const Bytes value = Typed(VT_VECTOR | VT_LPSTR, strings);
+  Bytes section;
+  const std::uint32_t valueAt = 8 + 8 * entries;
+  Put32(section, valueAt + static_cast<std::uint32_t>(value.size()));
+  Put32(section, entries);
+  for (std::uint32_t i = 0; i < entries; ++i) {
+    Put32(section, i + 2);
+    Put32(section, valueAt);
+  }
+  PutBytes(section, value);
+  return section;
+}
+
+std::uint64_t WorkOfReading(Bytes bytes, std::uint32_t* sections = nullptr) {
+  auto* stream = new CountingStream(bytes);
+  CPropertySetReader reader(stream);
+  reader.Read();
+  if (sections != nullptr) *sections = reader.GetSectionCount();
+  return stream->bytesRead;
+}
+
 // Reads a set from raw bytes through a storage that holds them.
 struct ReadSet {
   explicit ReadSet(Bytes bytes) {
@@ -525,4 +586,73 @@ TEST(CPropertySetReader, DamagedCountsAndOffsetsAreNotFollowed) {
       EXPECT_EQ(set.reader->GetSection(0)->GetPropertyCount(), 0u) << length;
     }
   }
+}
+
+// Sections and values named many times are a writer's sections read once: the
+// work of reading stays within a small multiple of the set's size, however
+// the list and the property tables point into it.
+TEST(CPropertySetReader, WorkStaysLinearInTheSizeOfTheSet) {
+  for (const std::uint32_t size : {16u << 10, 64u << 10}) {
+    SCOPED_TRACE(size);
+    // One section, named 500 times by the list: refused as a whole.
+    const Bytes section = SectionNamingOneValue(size / 64, size / 2);
+    const std::uint32_t at = CPropertySet::HEADER_SIZE + 500 * CPropertySet::SECTION_LIST_ENTRY_SIZE;
+    const Bytes named500 = SetWithList(std::vector<std::uint32_t>(500, at), section);
+    std::uint32_t sections = 0;
+    EXPECT_LE(WorkOfReading(named500, &sections), 4 * named500.size());
+    EXPECT_EQ(sections, 0u);
+
+    // Sections starting inside each other's property tables: refused too.
+    std::vector<std::uint32_t> staggered;
+    for (std::uint32_t i = 0; i < 200; ++i) staggered.push_back(CPropertySet::HEADER_SIZE + 200 * 20 + 8 * i);
+    const Bytes overlapping = SetWithList(staggered, section);
+    EXPECT_LE(WorkOfReading(overlapping, &sections), 4 * overlapping.size());
+    EXPECT_EQ(sections, 0u);
+
+    // One section whose entries all name one large value: read, up to the
+    // values the budget allows.
+    const Bytes once = SetWithList({CPropertySet::HEADER_SIZE + 20}, section);
+    EXPECT_LE(WorkOfReading(once, &sections), 4 * once.size());
+    EXPECT_EQ(sections, 1u);
+  }
+
+  // A writer's sections, however many, read with every property.
+  FakeStreamContainer storage;
+  {
+    CPropertySetWriter writer(storage, PROPERTYSET_DOCUMENT_SUMMARY_INFORMATION);
+    for (std::uint32_t s = 0; s < 40; ++s) {
+      CPropertySection section(s % 2 == 0 ? FMTID_DOCUMENT_SUMMARY_INFORMATION : FMTID_USER_DEFINED_PROPERTIES);
+      for (std::uint32_t id = 2; id < 300; ++id) {
+        const Bytes value = Typed(VT_LPSTR, Lpstr("a value of some length"));
+        section.SetProperty(id, value.data(), static_cast<std::uint32_t>(value.size()));
+      }
+      writer.AddSection(section);
+    }
+    writer.Write();
+  }
+  Bytes& written = storage.streams[PROPERTYSET_DOCUMENT_SUMMARY_INFORMATION];
+  std::uint32_t sections = 0;
+  EXPECT_LE(WorkOfReading(written, &sections), 4 * written.size());
+  ASSERT_EQ(sections, 40u);
+  CPropertySetReader reader(storage, PROPERTYSET_DOCUMENT_SUMMARY_INFORMATION);
+  reader.Read();
+  for (std::uint32_t s = 0; s < reader.GetSectionCount(); ++s) EXPECT_EQ(reader.GetSection(s)->GetPropertyCount(), 298u);
+}
+
+// Entries of one id keep the last value read, wherever they stand in the
+// table, and the section comes out sorted by id.
+TEST(CPropertySetReader, RepeatedIdsKeepTheLastValueRead) {
+  ReadSet set(BuildSet(FMTID_DOCUMENT_SUMMARY_INFORMATION, {{7, Typed(VT_I4, Bytes{1, 0, 0, 0})},
+                                                            {3, Typed(VT_I4, Bytes{2, 0, 0, 0})},
+                                                            {7, Typed(VT_I4, Bytes{3, 0, 0, 0})},
+                                                            {5, Typed(VT_I4, Bytes{4, 0, 0, 0})}}));
+  const CPropertySection* section = set.Section();
+  ASSERT_NE(section, nullptr);
+  ASSERT_EQ(section->GetPropertyCount(), 3u);
+  EXPECT_EQ(section->GetProperty(0)->id, 3u);
+  EXPECT_EQ(section->GetProperty(1)->id, 5u);
+  EXPECT_EQ(section->GetProperty(2)->id, 7u);
+  EXPECT_EQ(EntryBytes(section->FindProperty(7)), Typed(VT_I4, Bytes{3, 0, 0, 0}));
+  EXPECT_EQ(section->FindProperty(4), nullptr);
+  EXPECT_EQ(section->FindProperty(8), nullptr);
 }
