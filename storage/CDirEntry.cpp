@@ -415,33 +415,44 @@ void CDirEntry::KeepDataLinks() {
 }
 
 void CDirEntry::Revert() {
+  // The name places the entry in its parent's tree, and only the parent's
+  // revert changes it, with the entry out of the tree: a new name kept there
+  // because the old one was taken meanwhile must stay, or two entries would
+  // share a name and the tree would lose one.
+  const CDirRecord current = m_working;
   m_working = m_committed;
+  if (m_parent != nullptr) m_working.CopyNameFrom(current);
   KeepDataLinks();
   if (IsStorage()) {
     for (CDirEntry* child : InOrder(m_children)) {
+      const CDirRecord current = child->m_working;
+      child->m_working = child->m_committed;
+      bool keptNewName = false;
       if (child->m_renamed) {
         // The entry sits in the tree under its new name: it leaves the tree
         // before the old name comes back, and keeps the new one when the old
-        // name has been taken meanwhile.
+        // name has been taken meanwhile. Then it is still renamed, and dirty
+        // so that a commit stores the name it shows.
         CAvlNode::Remove(&m_children, *child, false);
-        const CDirRecord renamed = child->m_working;
-        child->m_working = child->m_committed;
         if (!CAvlNode::Insert(&m_children, child)) {
-          child->m_working = renamed;
+          child->m_working.CopyNameFrom(current);
           CAvlNode::Insert(&m_children, child);
+          keptNewName = true;
         }
-        child->m_renamed = false;
       } else {
-        child->m_working = child->m_committed;
+        child->m_working.CopyNameFrom(current);
       }
+      child->m_renamed = keptNewName;
       child->KeepDataLinks();
-      child->m_dirty = false;
+      child->m_dirty = keptNewName;
+      // A child made since the last commit goes, even when it was removed
+      // meanwhile; one removed since then comes back.
+      if (child->m_removed) child->m_removed = child->m_invalid = child->m_pendingInvalid = false;
       if (child->m_created) {
         child->m_created = false;
         child->DropCopy();
         child->m_invalid = true;
       }
-      if (child->m_removed) child->m_removed = child->m_invalid = child->m_pendingInvalid = false;
     }
     CleanUp(false);
   } else if (m_saved) {

@@ -62,6 +62,13 @@ CString CDirRecord::GetName() const {
   return CString(narrow.c_str(), static_cast<int>(narrow.size()));
 }
 
+void CDirRecord::CopyNameFrom(const CDirRecord& other) {
+  std::memcpy(m_name, other.m_name, sizeof m_name);
+  m_nameSize = other.m_nameSize;
+  m_key = other.m_key;
+  m_order = other.m_order;
+}
+
 void CDirRecord::BuildNameForms() {
   m_key = GetName();
   m_key.MakeUpper(GetACP());

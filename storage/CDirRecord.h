@@ -22,6 +22,8 @@ public:
   // False, with nothing changed, for a name of more than 31 characters.
   bool SetName(const CString& name);
   CString GetName() const;
+  // Takes the other record's name as it stands, in every form.
+  void CopyNameFrom(const CDirRecord& other);
   // The upper-cased narrow name.
   const CString& GetKey() const { return m_key; }
   std::uint16_t GetNameSize() const { return m_nameSize; }

@@ -149,6 +149,9 @@ bool CDirectoryStream::Rename(CDirEntry* parent, const CString& oldName, const C
     m_io->SetError(STG_E_INVALID_PARAM);
     return false;
   }
+  // A name given again changes nothing: the entry is not marked renamed, so
+  // that a revert has nothing to move back.
+  if (renamed.GetName() == entry->Working().GetName()) return true;
   // Checked before the entry leaves the tree, so that a taken name leaves
   // everything as it was.
   CDirEntry* holder = Find(parent, newName);

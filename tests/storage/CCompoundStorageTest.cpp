@@ -428,3 +428,69 @@ TEST(CompoundStorage, RootCommitTakesDirectWritesOfStreamsStillOpen) {
   MemoryFile reread(file.Image());
   EXPECT_EQ(ReadStream(*reread.Root(), "s"), grown);
 }
+
+// An element made since the last commit goes on revert even when it was
+// removed meanwhile; brought back, it stayed in the tree after its revert
+// and a later rename onto its name lost an element.
+TEST(CompoundStorage, RevertDropsElementsCreatedSinceTheCommitEvenWhenRemoved) {
+  MemoryFile file;
+  auto root = file.Root(false);
+  WriteStream(*root, "kept", "old");
+  ASSERT_TRUE(root->Commit());
+  WriteStream(*root, "made", "x");
+  EXPECT_TRUE(root->Remove("made"));
+  EXPECT_TRUE(root->Revert());
+  EXPECT_EQ(Names(*root), std::vector<std::string>{"kept"});
+  EXPECT_TRUE(root->Revert());
+  EXPECT_EQ(Names(*root), std::vector<std::string>{"kept"});
+
+  // The sequence a fuzzer found: temporary streams (removed by their last
+  // close), reverts and renames of the empty name.
+  for (int round = 0; round < 2; ++round) {
+    {
+      std::unique_ptr<CStreamInterface> unnamed(root->OpenStream("", kCreate, true));
+      EXPECT_EQ(unnamed->GetError(), STG_OK);
+      unnamed->Seek(0);
+    }
+    EXPECT_TRUE(root->Revert());
+    EXPECT_FALSE(root->Rename("", round == 0 ? "a" : ""));
+    root->ResetError();
+    EXPECT_EQ(Names(*root), std::vector<std::string>{"kept"});
+  }
+}
+
+// A revert puts renamed elements back under their old names; one whose old
+// name another element took meanwhile keeps its new name until a later
+// revert finds the old one free, and every element stays reachable by name.
+TEST(CompoundStorage, RevertOfRenamesKeepsEveryElementReachable) {
+  MemoryFile file;
+  auto root = file.Root(false);
+  WriteStream(*root, "b", "beta");
+  WriteStream(*root, "c", "gamma");
+  ASSERT_TRUE(root->Commit());
+  ASSERT_TRUE(root->Rename("c", "a"));
+  ASSERT_TRUE(root->Rename("b", "c"));
+  EXPECT_TRUE(root->Revert());
+  EXPECT_EQ(Names(*root), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(ReadStream(*root, "a"), "gamma");
+  EXPECT_EQ(ReadStream(*root, "b"), "beta");
+  EXPECT_FALSE(root->HasElement("c"));
+
+  // Renaming onto the name an element has already changes nothing.
+  EXPECT_TRUE(root->Rename("b", "b"));
+  EXPECT_EQ(ReadStream(*root, "b"), "beta");
+  EXPECT_TRUE(root->Revert());
+  EXPECT_EQ(Names(*root), (std::vector<std::string>{"b", "c"}));
+  EXPECT_EQ(ReadStream(*root, "c"), "gamma");
+
+  // A name kept by a revert is the one a commit stores.
+  ASSERT_TRUE(root->Rename("c", "a"));
+  ASSERT_TRUE(root->Rename("b", "c"));
+  EXPECT_TRUE(root->Revert());
+  ASSERT_TRUE(root->Commit());
+  MemoryFile reread(file.Image());
+  auto again = reread.Root(false);
+  EXPECT_EQ(Names(*again), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(ReadStream(*again, "a"), "gamma");
+  EXPECT_EQ(ReadStream(*again, "b"), "beta");
+}
