@@ -425,8 +425,7 @@ void CDirEntry::Revert() {
   KeepDataLinks();
   if (IsStorage()) {
     for (CDirEntry* child : InOrder(m_children)) {
-      const CDirRecord current = child->m_working;
-      child->m_working = child->m_committed;
+      const CDirRecord shown = child->m_working;
       bool keptNewName = false;
       if (child->m_renamed) {
         // The entry sits in the tree under its new name: it leaves the tree
@@ -434,13 +433,15 @@ void CDirEntry::Revert() {
         // name has been taken meanwhile. Then it is still renamed, and dirty
         // so that a commit stores the name it shows.
         CAvlNode::Remove(&m_children, *child, false);
+        child->m_working = child->m_committed;
         if (!CAvlNode::Insert(&m_children, child)) {
-          child->m_working.CopyNameFrom(current);
+          child->m_working.CopyNameFrom(shown);
           CAvlNode::Insert(&m_children, child);
           keptNewName = true;
         }
       } else {
-        child->m_working.CopyNameFrom(current);
+        child->m_working = child->m_committed;
+        child->m_working.CopyNameFrom(shown);
       }
       child->m_renamed = keptNewName;
       child->KeepDataLinks();

@@ -468,6 +468,11 @@ TEST(CompoundStorage, RevertOfRenamesKeepsEveryElementReachable) {
   WriteStream(*root, "b", "beta");
   WriteStream(*root, "c", "gamma");
   ASSERT_TRUE(root->Commit());
+  ASSERT_TRUE(root->Rename("b", "renamed"));
+  EXPECT_TRUE(root->Revert());
+  EXPECT_EQ(Names(*root), (std::vector<std::string>{"b", "c"}));
+  EXPECT_EQ(ReadStream(*root, "b"), "beta");
+
   ASSERT_TRUE(root->Rename("c", "a"));
   ASSERT_TRUE(root->Rename("b", "c"));
   EXPECT_TRUE(root->Revert());
