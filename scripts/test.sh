@@ -24,9 +24,11 @@ export QT_QPA_PLATFORM=offscreen
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
 export UBSAN_OPTIONS=print_stacktrace=1
 
-# -Og compiles as fast as -O0 and runs the tests faster; line tables are all
-# a sanitizer report needs. The benchmark program is built, not run.
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSIVO_SANITIZE=ON \
-  "-DCMAKE_C_FLAGS_DEBUG=-Og -g1" "-DCMAKE_CXX_FLAGS_DEBUG=-Og -g1" >/dev/null
+# Clang at -O0 compiles this build about twice as fast as gcc at -Og, and the
+# tests, which run briefly, barely notice the missing optimisation; line
+# tables are all a sanitizer report needs. The benchmark program is built,
+# not run.
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=Debug -DTESSIVO_SANITIZE=ON "-DCMAKE_C_FLAGS_DEBUG=-O0 -g1" "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1" >/dev/null
 cmake --build "$BUILD_DIR" -j "$JOBS"
 ctest --test-dir "$BUILD_DIR" -j "$JOBS" --output-on-failure "$@"

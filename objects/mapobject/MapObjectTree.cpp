@@ -26,6 +26,26 @@ CUndoList* RecordingUndoList(const CMapObject* object) {
   return list != nullptr && list->IsRecording() ? list : nullptr;
 }
 
+// Whether target is start or one of its ancestors. Every topic added walks
+// its new parent's chain, so the walk allocates nothing; a loop in the chain
+// (which a damaged file could bring) ends it through Brent's cycle check.
+bool IsOrHasAncestor(const CMapObject* start, const CMapObject* target) {
+  const CMapObject* mark = start;
+  std::size_t power = 1;
+  std::size_t steps = 0;
+  for (const CMapObject* up = start; up != nullptr;) {
+    if (up == target) return true;
+    up = up->GetParent();
+    if (up == mark) return false;
+    if (++steps == power) {
+      mark = up;
+      power *= 2;
+      steps = 0;
+    }
+  }
+  return false;
+}
+
 int MemberIndex(const CMapObject* group, const CMapObject* member) {
   for (int i = 0; i < group->GetMemberCount(); ++i)
     if (group->GetMember(i) == member) return i;
@@ -89,9 +109,7 @@ bool CMapObject::IsAncestorOf(const CMapObject* other) const {
 bool CMapObject::AddChild(CMapObject* child, bool fixOrder, CMapObject* after) {
   if (child == nullptr) return false;
   // A link that would make an object its own ancestor is refused.
-  std::unordered_set<const CMapObject*> seen;
-  for (const CMapObject* up = this; up != nullptr && seen.insert(up).second; up = up->m_pParent)
-    if (up == child) return false;
+  if (IsOrHasAncestor(this, child)) return false;
 
   const int existing = IndexIn(m_Children, child);
   if (existing >= 0) m_Children.RemoveAt(existing);

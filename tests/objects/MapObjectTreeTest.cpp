@@ -93,6 +93,25 @@ TEST(TopicTree, CyclesAreRefused) {
   EXPECT_EQ(&a, c.GetRoot());
 }
 
+TEST(TopicTree, ALoopAlreadyInTheParentChainEndsTheCycleCheck) {
+  // A damaged file can leave parents pointing round in a loop; adding a
+  // child must still finish, and refuse anything on the loop.
+  Tree tree;
+  TestBox& a = *tree.topics[1];
+  TestBox& b = *tree.topics[2];
+  TestBox& c = *tree.topics[3];
+  TestBox& outside = *tree.topics[0];
+  a.m_pParent = &b;
+  b.m_pParent = &c;
+  c.m_pParent = &b;
+  EXPECT_FALSE(a.AddChild(&c, false, nullptr));
+  EXPECT_FALSE(a.AddChild(&a, false, nullptr));
+  EXPECT_TRUE(a.AddChild(&outside, false, nullptr));
+  EXPECT_EQ(&a, outside.GetParent());
+  a.RemoveChild(&outside);
+  a.m_pParent = b.m_pParent = c.m_pParent = nullptr;
+}
+
 TEST(TopicTree, LevelsAncestorsAndDescendants) {
   Tree tree;
   TestBox& theme = *tree.topics[0];

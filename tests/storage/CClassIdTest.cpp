@@ -57,7 +57,8 @@ TEST(ClassId, CopiesShareBodyUntilChanged) {
   EXPECT_EQ(a.ShareCount(), 1u);
   b = a;
   EXPECT_TRUE(b == a);
-  b = b;  // self-assignment keeps the body alive
+  const CClassId& same = b;
+  b = same;  // self-assignment keeps the body alive
   EXPECT_EQ(b.Data1(), 0x303u);
 }
 

@@ -71,7 +71,8 @@ TEST(ObjectRef, AssignmentReleasesOldAndSurvivesSelfAssignment) {
   auto* a = new Counted;
   auto* b = new Counted;
   CObjectRef ha(a), hb(b);
-  ha = ha;
+  const CObjectRef& same = ha;
+  ha = same;  // self-assignment
   EXPECT_EQ(a->RefCount(), 1u);
   EXPECT_EQ(g_destroyed, 0);
   ha = hb;  // a loses its only reference

@@ -22,7 +22,8 @@ TEST(Gradient, DefaultsAndCopyOnChange) {
   b.SetParameter(0, 0);
   EXPECT_TRUE(a == b);  // different bodies, same fields
   b = a;
-  b = b;
+  const CGradient& same = b;
+  b = same;  // self-assignment
   EXPECT_TRUE(b.SharesBodyWith(a));
   b.SetParameter(7, 1);  // out of range: ignored, still shared
   EXPECT_TRUE(b.SharesBodyWith(a));
