@@ -20,7 +20,7 @@ bash scripts/setup.sh
 JOBS=${JOBS:-$(nproc)}
 BUILD_DIR=${BUILD_DIR:-build}
 export QT_QPA_PLATFORM=offscreen
-# Read only by sanitized programs, test discovery during the build among them.
+# Read only by the sanitized programs.
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
 export UBSAN_OPTIONS=print_stacktrace=1
 
