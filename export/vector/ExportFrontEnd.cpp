@@ -64,6 +64,18 @@ void PsWritePath(const CExportPath& path, bool closeEach) {
   });
 }
 
+// Makes the path (its subpaths closed) the clip for the lines or bands that
+// stand in for a pattern or gradient the language level cannot fill with.
+void PsClipToPath(const CExportPath& path) {
+  CPostScriptWriter& ps = Ps();
+  ps.NewPath();
+  ps.SetLineWidth(0.21);
+  ps.SetLineStyle(1);
+  PsWritePath(path, false);
+  ps.ClosePath();
+  ps.Paint(4);
+}
+
 }  // namespace
 
 CPostScriptWriter& PsExportWriter() { return *PsWriterSlot(); }
@@ -145,12 +157,7 @@ void PsExportFillPath(CExportPath& path, CExportPaintRecord& paint) {
       ps.ClosePath();
       ps.Paint(1);
     } else {
-      ps.NewPath();
-      ps.SetLineWidth(0.21);
-      ps.SetLineStyle(1);
-      PsWritePath(path, false);
-      ps.ClosePath();
-      ps.Paint(4);
+      PsClipToPath(path);
       ps.SetFillColor(color);
       ps.DrawHatchLines(paint.pattern, path.frameStart, path.frameEnd);
     }
@@ -173,12 +180,7 @@ void PsExportFillPath(CExportPath& path, CExportPaintRecord& paint) {
     ps.ClosePath();
     ps.Paint(1);
   } else {
-    ps.NewPath();
-    ps.SetLineWidth(0.21);
-    ps.SetLineStyle(1);
-    PsWritePath(path, false);
-    ps.ClosePath();
-    ps.Paint(4);
+    PsClipToPath(path);
     ps.DrawGradientBands(paint.pattern, path.frameStart, path.frameEnd, color, patternColor);
   }
 }

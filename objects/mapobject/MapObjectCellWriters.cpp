@@ -23,6 +23,17 @@ bool IsProportional(const CCell& cell) { return cell.HasKind(CellScaledReference
 bool HasFormulaFlag(const CCell& cell) { return cell.HasKind(CellFormula); }
 bool IsGenerated(const CCell& cell) { return cell.HasKind(CellAutoScaleMark); }
 
+// Re-evaluates the proportional cells among those given that nothing else has
+// touched since, and announces each.
+void ReglueProportionalCells(const std::vector<CCell*>& cells, CPageContext* context, CMapObject* owner) {
+  for (CCell* cell : cells) {
+    if (!IsProportional(*cell)) continue;
+    if (context != nullptr && !context->IsCellUntouched(cell, owner)) continue;
+    cell->ForceEvaluate();
+    if (context != nullptr) context->CellChanged(cell, owner);
+  }
+}
+
 // Whether the writers of group-relative formulas may replace the cell: not
 // guarded, and no formula text or one the program wrote.
 bool MayRewrite(const CCell& cell) { return !IsGuarded(cell) && (cell.GetFormula().IsEmpty() || IsGenerated(cell)); }
@@ -106,24 +117,14 @@ void CMapObject::ReglueBeginCells() {
   std::vector<CCell*> cells{&m_Cells.LocPinX};
   for (int i = 0; i < m_ConnectionPoints.GetSize(); ++i) cells.push_back(&m_ConnectionPoints[i]->X);
   for (int i = 0; i < m_ControlRows.GetSize(); ++i) cells.push_back(&m_ControlRows[i]->X);
-  for (CCell* cell : cells) {
-    if (!IsProportional(*cell)) continue;
-    if (m_pPageContext != nullptr && !m_pPageContext->IsCellUntouched(cell, this)) continue;
-    cell->ForceEvaluate();
-    if (m_pPageContext != nullptr) m_pPageContext->CellChanged(cell, this);
-  }
+  ReglueProportionalCells(cells, m_pPageContext, this);
 }
 
 void CMapObject::ReglueEndCells() {
   std::vector<CCell*> cells{&m_Cells.LocPinY};
   for (int i = 0; i < m_ConnectionPoints.GetSize(); ++i) cells.push_back(&m_ConnectionPoints[i]->Y);
   for (int i = 0; i < m_ControlRows.GetSize(); ++i) cells.push_back(&m_ControlRows[i]->Y);
-  for (CCell* cell : cells) {
-    if (!IsProportional(*cell)) continue;
-    if (m_pPageContext != nullptr && !m_pPageContext->IsCellUntouched(cell, this)) continue;
-    cell->ForceEvaluate();
-    if (m_pPageContext != nullptr) m_pPageContext->CellChanged(cell, this);
-  }
+  ReglueProportionalCells(cells, m_pPageContext, this);
 }
 
 void CMapObject::ReleasePlacementFormulas() {

@@ -9,6 +9,7 @@ namespace {
 
 using vectortest::CheckCrossReference;
 using vectortest::Lf;
+using vectortest::Points;
 using vectortest::ReadFile;
 using vectortest::ScratchFolder;
 
@@ -30,17 +31,6 @@ CExportPath Square(double x, double y, double side) {
   }
   path.subpathStarts = {0, 5};
   return path;
-}
-
-std::vector<CExportPathPoint> Points(std::initializer_list<std::pair<double, double>> list) {
-  std::vector<CExportPathPoint> points;
-  for (auto [x, y] : list) {
-    CExportPathPoint p;
-    p.x = x;
-    p.y = y;
-    points.push_back(p);
-  }
-  return points;
 }
 
 int Count(const std::string& text, const std::string& word) {

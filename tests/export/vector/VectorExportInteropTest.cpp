@@ -16,6 +16,7 @@ namespace {
 
 using externaltools::Quote;
 using vectortest::CheckCrossReference;
+using vectortest::Points;
 using vectortest::ReadFile;
 using vectortest::ScratchFolder;
 
@@ -96,17 +97,6 @@ CExportPath Box(double x0, double y0, double x1, double y1) {
   }
   path.subpathStarts = {0, 5};
   return path;
-}
-
-std::vector<CExportPathPoint> Points(std::initializer_list<std::pair<double, double>> list) {
-  std::vector<CExportPathPoint> points;
-  for (auto [x, y] : list) {
-    CExportPathPoint p;
-    p.x = x;
-    p.y = y;
-    points.push_back(p);
-  }
-  return points;
 }
 
 // A glyph that fills its em box's middle, outlined with a quadratic corner.

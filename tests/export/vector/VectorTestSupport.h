@@ -7,10 +7,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "export/vector/CExportFileDevice.h"
+#include "export/vector/ExportRecords.h"
 
 namespace vectortest {
 
@@ -30,6 +34,18 @@ class ScratchFolder {
  private:
   std::string m_path;
 };
+
+// Path points at the given coordinates.
+inline std::vector<CExportPathPoint> Points(std::initializer_list<std::pair<double, double>> list) {
+  std::vector<CExportPathPoint> points;
+  for (auto [x, y] : list) {
+    CExportPathPoint p;
+    p.x = x;
+    p.y = y;
+    points.push_back(p);
+  }
+  return points;
+}
 
 inline std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
