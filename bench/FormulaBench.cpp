@@ -7,7 +7,9 @@
 
 #include "core/CCell.h"
 #include "platform/shell/Resources.h"
-#include "tests/core/ModelFakes.h"
+#include "tests/support/MapObjectKinds.h"
+
+using namespace mapobject_kinds;
 
 namespace {
 
@@ -28,16 +30,16 @@ struct FormulaPage {
   FormulaPage() {
     AfxSetResourceTables(&TessivoResourceTables());
     // The formulas are those of shape 3, a member of group 2.
-    setup.root.Add<FakeShape>(1)->GetTransformCells()->Width.SetDouble(60.0);
-    FakeGroup* group = setup.root.Add<FakeGroup>(2);
+    setup.root.Add<TestShape>(1)->GetTransformCells()->Width.SetDouble(60.0);
+    TestGroup* group = setup.root.Add<TestGroup>(2);
     group->GetTransformCells()->Width.SetDouble(80.0);
-    shape = group->Add<FakeShape>(3);
+    shape = group->Add<TestShape>(3);
     setup.page.highestId = 3;
     shape->GetTransformCells()->Width.SetDouble(40.0);
     shape->GetTransformCells()->Height.SetDouble(25.0);
   }
   FakePageSetup setup;
-  FakeShape* shape = nullptr;
+  TestShape* shape = nullptr;
 };
 
 void BM_CompileFormulas(benchmark::State& state) {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "tests/objects/MapObjectKinds.h"
+#include "tests/support/MapObjectKinds.h"
 
 namespace {
 

@@ -6,7 +6,9 @@
 
 #include "core/CCell.h"
 #include "platform/shell/Resources.h"
-#include "tests/core/ModelFakes.h"
+#include "tests/support/MapObjectKinds.h"
+
+using namespace mapobject_kinds;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool resources = (AfxSetResourceTables(&TessivoResourceTables()), true);
@@ -14,9 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A formula longer than any a document holds tells nothing new.
   if (size > 4096) return 0;
   FakePageSetup setup;
-  FakeShape* shape = setup.root.Add<FakeShape>(1);
-  FakeGroup* group = setup.root.Add<FakeGroup>(2);
-  group->Add<FakeShape>(3);
+  TestShape* shape = setup.root.Add<TestShape>(1);
+  TestGroup* group = setup.root.Add<TestGroup>(2);
+  group->Add<TestShape>(3);
   setup.page.highestId = 3;
 
   const CString text(std::string_view(reinterpret_cast<const char*>(data), size));

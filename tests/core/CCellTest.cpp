@@ -14,7 +14,9 @@
 #include "platform/base/CMemFile.h"
 #include "platform/base/Exceptions.h"
 #include "platform/shell/Resources.h"
-#include "tests/core/ModelFakes.h"
+#include "tests/support/MapObjectKinds.h"
+
+using namespace mapobject_kinds;
 
 namespace {
 
@@ -131,7 +133,7 @@ TEST_F(CellTest, SetFormulaAndClearFormulaTransitions) {
 }
 
 TEST_F(CellTest, CompileMarksUserFormulasAndKeepsTheCellOnFailure) {
-  FakeShape shape;
+  TestShape shape;
   struct Case {
     const char* text;
     bool compiles;
@@ -156,7 +158,7 @@ TEST_F(CellTest, CompileMarksUserFormulasAndKeepsTheCellOnFailure) {
 }
 
 TEST_F(CellTest, EvaluateRunsOncePerPassAndForceEvaluateAlways) {
-  FakeShape shape;
+  TestShape shape;
   CDoubleCell& width = shape.GetTransformCells()->Width;
   CDoubleCell cell;
   cell.SetFormula("Width*2");
@@ -173,7 +175,7 @@ TEST_F(CellTest, EvaluateRunsOncePerPassAndForceEvaluateAlways) {
 }
 
 TEST_F(CellTest, FailedEvaluationKeepsValueAndShowsError) {
-  FakeShape shape;
+  TestShape shape;
   CDoubleCell cell(7.0);
   cell.SetFormula("1/0");
   ASSERT_TRUE(cell.CompileFormula(&shape));
@@ -193,7 +195,7 @@ TEST_F(CellTest, FailedEvaluationKeepsValueAndShowsError) {
 // A result the cell cannot hold (infinite, undefined, or out of an integer
 // cell's range) fails the evaluation and the cell keeps its value.
 TEST_F(CellTest, ResultsTheCellCannotHoldFailTheEvaluation) {
-  FakeShape shape;
+  TestShape shape;
   struct Case {
     std::function<CCell*()> make;
     const char* formula;
@@ -222,7 +224,7 @@ TEST_F(CellTest, ResultsTheCellCannotHoldFailTheEvaluation) {
 // A Boolean cell is true for every non-zero value, whatever its sign or
 // size, whether the value is set directly or comes from a formula.
 TEST_F(CellTest, BooleanCellsKeepEveryNonZeroValueTrue) {
-  FakeShape shape;
+  TestShape shape;
   struct Case {
     const char* formula;
     double value;
@@ -260,7 +262,7 @@ TEST_F(CellTest, BooleanCellsKeepEveryNonZeroValueTrue) {
 // Cells write large plain values with an exponent ("1.234560e+005"); that
 // text must compile back to the same value.
 TEST_F(CellTest, ExponentPlainTextCompilesBackToTheValue) {
-  FakeShape shape;
+  TestShape shape;
   CDoubleCell source(123456.0);
   CDoubleCell copy;
   copy.SetFormula(source.GetPlainValueText());
@@ -270,7 +272,7 @@ TEST_F(CellTest, ExponentPlainTextCompilesBackToTheValue) {
 }
 
 TEST_F(CellTest, CyclicReferencesReadThePreviousValue) {
-  FakeShape shape;
+  TestShape shape;
   CDoubleCell& width = shape.GetTransformCells()->Width;
   CDoubleCell& height = shape.GetTransformCells()->Height;
   width.SetDouble(1);
@@ -289,7 +291,7 @@ TEST_F(CellTest, CyclicReferencesReadThePreviousValue) {
 }
 
 TEST_F(CellTest, NestedFailureFailsTheReadingCell) {
-  FakeShape shape;
+  TestShape shape;
   CDoubleCell& height = shape.GetTransformCells()->Height;
   height.SetFormula("1/0");
   ASSERT_TRUE(height.CompileFormula(&shape));
@@ -342,7 +344,7 @@ TEST_F(CellTest, ScaledReferenceBuildsTokensAndOnlyChangesTheFactorLater) {
 }
 
 TEST_F(CellTest, CopiesDropRegistryMarkAndCompiledFormula) {
-  FakeShape shape;
+  TestShape shape;
   CDoubleCell source(3.0);
   source.SetFormula("=1+2");
   ASSERT_TRUE(source.CompileFormula(&shape));

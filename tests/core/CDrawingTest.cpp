@@ -5,13 +5,15 @@
 #include <cstring>
 #include <memory>
 
-#include "ModelFakes.h"
+#include "tests/support/MapObjectKinds.h"
 #include "core/CDrawing.h"
 #include "core/CFontMap.h"
 #include "core/CMapPage.h"
 #include "core/CPageContext.h"
 #include "core/IAppOptions.h"
 #include "platform/shell/Resources.h"
+
+using namespace mapobject_kinds;
 
 namespace {
 
@@ -177,15 +179,15 @@ TEST_F(Drawing, ANewScaleRecalculatesTheFormulasOfEveryPage) {
   CPageContext context;
   CDrawing drawing;
   context.SetDrawing(&drawing);
-  FakeShape* shapes[2] = {};
+  TestShape* shapes[2] = {};
   for (int i = 0; i < 2; ++i) {
     auto* page = new CMapPage;
-    auto* root = new FakeGroup;
+    auto* root = new TestGroup;
     page->SetRootGroup(root);
     drawing.AddPage(page);
     context.SetCurrentPage(page);
     root->SetPageContext(&context);
-    shapes[i] = root->Add<FakeShape>(1);
+    shapes[i] = root->Add<TestShape>(1);
     page->SetHighestObjectId(1);
     CCell& width = shapes[i]->GetTransformCells()->Width;
     width.SetFormula(i == 0 ? "Scale*2" : "Scale+1");
@@ -231,7 +233,7 @@ CMapPage* AddPage(CDrawing& drawing, int value, int id) {
   auto* page = new CMapPage;
   page->SetPageValue(value);
   page->SetPageId(id);
-  page->SetRootGroup(new FakeGroup);
+  page->SetRootGroup(new TestGroup);
   drawing.AddPage(page);
   return page;
 }
@@ -262,14 +264,14 @@ TEST_F(Drawing, PageNamesFollowThePageValueNotThePosition) {
 
 TEST_F(Drawing, FindPageOfClimbsToTheRootGroup) {
   CDrawing drawing;
-  FakeShape loose;
+  TestShape loose;
   EXPECT_EQ(drawing.FindPageOf(&loose), nullptr);  // no pages at all
 
   CMapPage* first = AddPage(drawing, 0, 0);
   CMapPage* second = AddPage(drawing, 1, 1);
-  auto* root = static_cast<FakeGroup*>(second->GetRootGroup());
-  auto* group = root->Add<FakeGroup>(1);
-  auto* shape = group->Add<FakeShape>(2);
+  auto* root = static_cast<TestGroup*>(second->GetRootGroup());
+  auto* group = root->Add<TestGroup>(1);
+  auto* shape = group->Add<TestShape>(2);
   EXPECT_EQ(drawing.FindPageOf(shape), second);
   EXPECT_EQ(drawing.FindPageOf(root), second);
   EXPECT_EQ(drawing.FindPageOf(&loose), first);
@@ -309,12 +311,12 @@ TEST_F(Drawing, RemapFontsAddsMissingFontsAndRenumbersRunsInGroups) {
   incoming.Insert(1, CFontEntry("Courier New", 0, 0));      // missing: added as 2
   incoming.Insert(5, CFontEntry("Times New Roman", 0, 0));  // found at 1
 
-  FakeGroup group;
-  auto* inner = group.Add<FakeShape>(1);
+  TestGroup group;
+  auto* inner = group.Add<TestShape>(1);
   inner->textBlock.AddRuns(3, 0);
   const double fonts[] = {0, 1, 5};
   for (int run = 0; run < 3; ++run) inner->textBlock.charRuns[run][0].SetDouble(fonts[run]);
-  FakeShape top;
+  TestShape top;
   top.textBlock.AddRuns(1, 0);
   top.textBlock.charRuns[0][0].SetDouble(5);
   CMapObjectArray objects;

@@ -10,7 +10,9 @@
 #include "core/IPageDocument.h"
 #include "platform/base/Exceptions.h"
 #include "platform/shell/Resources.h"
-#include "tests/core/ModelFakes.h"
+#include "tests/support/MapObjectKinds.h"
+
+using namespace mapobject_kinds;
 
 namespace {
 
@@ -38,9 +40,9 @@ struct FakePageDocument : IPageDocument {
 
 // A root group owned by the page, with shapes carrying the given ids.
 CMapObject* RootWithIds(const std::vector<int>& ids, CPageContext* context = nullptr) {
-  auto* root = new FakeGroup;
+  auto* root = new TestGroup;
   root->SetPageContext(context);
-  for (int id : ids) root->Add<FakeShape>(id);
+  for (int id : ids) root->Add<TestShape>(id);
   return root;
 }
 
@@ -101,9 +103,9 @@ TEST(MapPageIds, IdsFreedAtOrBelowTheMarkAreNotHandedOutAgain) {
 
 TEST(MapPageIds, GroupsAndTheirMembersCarryIds) {
   CMapPage page;
-  auto* root = new FakeGroup;
-  auto* group = root->Add<FakeGroup>(4);
-  group->Add<FakeShape>(2);
+  auto* root = new TestGroup;
+  auto* group = root->Add<TestGroup>(4);
+  group->Add<TestShape>(2);
   page.SetRootGroup(root);
   EXPECT_EQ(4, page.RebuildObjectIds());
   EXPECT_EQ((std::vector<int>{0, 1, 3}), page.GetFreeIds());
@@ -121,7 +123,7 @@ TEST(MapPageIds, DamagedHighestIdsStayWithinBounds) {
   EXPECT_EQ(INT_MAX, page.RebuildObjectIds());
   EXPECT_TRUE(page.GetFreeIds().empty());
   EXPECT_EQ(3, page.NewObjectId());
-  static_cast<FakeGroup*>(page.GetRootGroup())->Add<FakeShape>(3);
+  static_cast<TestGroup*>(page.GetRootGroup())->Add<TestShape>(3);
   page.AddFreeId(4);
   EXPECT_EQ(6, page.NewObjectId()) << "an id a deleted object gave up may come back by undo";
   EXPECT_EQ(INT_MAX, page.GetHighestObjectId());
@@ -204,11 +206,11 @@ TEST(MapPageBatch, SuspendedPageRecalculatesButKeepsItsUpdatesPending) {
 }
 
 TEST(MapPageBatch, AFailedDrainLeavesTheBatchClosedAndTheUpdatesPending) {
-  struct Throwing : FakeShape {
+  struct Throwing : TestShape {
     void UpdateGluedEndsInBatch() override { throw CMemoryException(); }
   };
   PageSetup setup;
-  auto* shape = static_cast<FakeGroup*>(setup.page.GetRootGroup())->Add<Throwing>(1);
+  auto* shape = static_cast<TestGroup*>(setup.page.GetRootGroup())->Add<Throwing>(1);
   setup.page.BeginBatch();
   setup.page.AddChangedObject(shape);
   setup.page.SetPendingViewUpdate(1);

@@ -10,7 +10,9 @@
 
 #include "core/CReferenceRegistry.h"
 #include "platform/shell/Resources.h"
-#include "tests/core/ModelFakes.h"
+#include "tests/support/MapObjectKinds.h"
+
+using namespace mapobject_kinds;
 
 namespace {
 
@@ -350,7 +352,7 @@ TEST_F(ReferenceRegistryTest, AnExceptionFromANotificationReachesTheCallerWithTh
 }
 
 TEST_F(ReferenceRegistryTest, ForgottenObjectsLeaveNothingBehind) {
-  auto* group = setup.root.Add<FakeGroup>(2);
+  auto* group = setup.root.Add<TestGroup>(2);
   CountingShape* member = group->Add<CountingShape>(3);
   CountingShape* connector = setup.root.Add<CountingShape>(4);
   setup.page.highestId = 4;

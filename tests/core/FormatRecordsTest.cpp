@@ -2,10 +2,12 @@
 // mappings of alignment and style.
 #include <gtest/gtest.h>
 
-#include "ModelFakes.h"
+#include "tests/support/MapObjectKinds.h"
 #include "core/CCharRun.h"
 #include "core/CParaRun.h"
 #include "core/FormatRecords.h"
+
+using namespace mapobject_kinds;
 
 namespace {
 
@@ -97,7 +99,7 @@ TEST(ParaRun, SameFormatComparesEveryValueAndCopyTakesThemAll) {
 }
 
 TEST(FormatRecords, CopiesCarryEveryFieldOfTheRecord) {
-  FakeShape source;
+  TestShape source;
   source.FillForegnd.SetFormula("=3");
   source.FillForegnd.SetValue(3);
   source.m_FillPatColor = 4;
@@ -110,7 +112,7 @@ TEST(FormatRecords, CopiesCarryEveryFieldOfTheRecord) {
   source.m_LineColor = 9;
   source.m_Cells.Width.SetDouble(300);
   source.m_Cells.LocPinX.SetFormula("Width*0.5");
-  FakeShape target;
+  TestShape target;
   CopyFillFormat(target, source);
   CopyLineFormat(target, source);
   CopyTransformCells(target, source);

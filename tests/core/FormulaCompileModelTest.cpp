@@ -6,7 +6,9 @@
 #include "FormulaTestSupport.h"
 #include "core/CFormulaEngine.h"
 #include "platform/shell/Resources.h"
-#include "tests/core/ModelFakes.h"
+#include "tests/support/MapObjectKinds.h"
+
+using namespace mapobject_kinds;
 
 namespace {
 
@@ -23,9 +25,9 @@ class FormulaCompileModelTest : public ::testing::Test {
     context.page = &setup.page;
     context.drawing = &setup.drawing;
     setup.root.SetPageContext(&context);
-    a = setup.root.Add<FakeShape>(1);
-    g = setup.root.Add<FakeGroup>(2);
-    b = g->Add<FakeShape>(3);
+    a = setup.root.Add<TestShape>(1);
+    g = setup.root.Add<TestGroup>(2);
+    b = g->Add<TestShape>(3);
     setup.page.highestId = 3;
     a->GetTransformCells()->Width.SetDouble(3.0);
     b->GetTransformCells()->Width.SetDouble(7.0);
@@ -37,9 +39,9 @@ class FormulaCompileModelTest : public ::testing::Test {
 
   FakePageSetup setup;
   CopyingPageContext context;
-  FakeShape* a = nullptr;
-  FakeGroup* g = nullptr;
-  FakeShape* b = nullptr;
+  TestShape* a = nullptr;
+  TestGroup* g = nullptr;
+  TestShape* b = nullptr;
 };
 
 TEST_F(FormulaCompileModelTest, LeadingEqualsAndBlanksGiveTheSameTokensAndReferences) {
@@ -243,7 +245,7 @@ TEST_F(FormulaCompileModelTest, ReadsNamedCellsWhenEvaluating) {
 }  // namespace
 
 namespace {
-struct FakeSmartConnector : FakeShape {
+struct FakeSmartConnector : TestShape {
   int GetType() const override { return 5; }
   bool IsSmartConnector() const override { return smart; }
   bool smart = true;

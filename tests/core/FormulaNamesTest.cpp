@@ -4,7 +4,9 @@
 
 #include "core/CFormulaEngine.h"
 #include "platform/shell/Resources.h"
-#include "tests/core/ModelFakes.h"
+#include "tests/support/MapObjectKinds.h"
+
+using namespace mapobject_kinds;
 
 namespace {
 
@@ -14,10 +16,10 @@ class FormulaNamesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     AfxSetResourceTables(&TessivoResourceTables());
-    a = setup.root.Add<FakeShape>(1);
-    g = setup.root.Add<FakeGroup>(2);
-    b = g->Add<FakeShape>(3);
-    c = g->Add<FakeShape>(4);
+    a = setup.root.Add<TestShape>(1);
+    g = setup.root.Add<TestGroup>(2);
+    b = g->Add<TestShape>(3);
+    c = g->Add<TestShape>(4);
     setup.page.highestId = 4;
     a->GetTransformCells()->Width.SetDouble(11);
     g->GetTransformCells()->Width.SetDouble(20);
@@ -68,10 +70,10 @@ class FormulaNamesTest : public ::testing::Test {
   }
 
   FakePageSetup setup;
-  FakeShape* a = nullptr;
-  FakeGroup* g = nullptr;
-  FakeShape* b = nullptr;
-  FakeShape* c = nullptr;
+  TestShape* a = nullptr;
+  TestGroup* g = nullptr;
+  TestShape* b = nullptr;
+  TestShape* c = nullptr;
 };
 
 TEST_F(FormulaNamesTest, NamesResolveToTheirCells) {

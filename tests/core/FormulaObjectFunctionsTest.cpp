@@ -14,7 +14,9 @@
 #include "geometry/CSegmentRow.h"
 #include "geometry/CStartRow.h"
 #include "platform/shell/Resources.h"
-#include "tests/core/ModelFakes.h"
+#include "tests/support/MapObjectKinds.h"
+
+using namespace mapobject_kinds;
 
 namespace {
 
@@ -68,10 +70,10 @@ CDoublePoint ToParent(const Placement& p, CDoublePoint local) {
 class CoordinateFunctions : public ::testing::Test {
  protected:
   void SetUp() override {
-    outer = setup.root.Add<FakeGroup>(1);
-    inner = outer->Add<FakeGroup>(2);
-    shape = inner->Add<FakeShape>(3);
-    top = setup.root.Add<FakeShape>(4);
+    outer = setup.root.Add<TestGroup>(1);
+    inner = outer->Add<TestGroup>(2);
+    shape = inner->Add<TestShape>(3);
+    top = setup.root.Add<TestShape>(4);
     setup.page.highestId = 4;
     Place(outer, outerPlace);
     Place(inner, innerPlace);
@@ -84,10 +86,10 @@ class CoordinateFunctions : public ::testing::Test {
   }
 
   FakePageSetup setup;
-  FakeGroup* outer = nullptr;
-  FakeGroup* inner = nullptr;
-  FakeShape* shape = nullptr;
-  FakeShape* top = nullptr;
+  TestGroup* outer = nullptr;
+  TestGroup* inner = nullptr;
+  TestShape* shape = nullptr;
+  TestShape* top = nullptr;
   const Placement outerPlace{500, 300, 0.5, true, false, 40, 20};
   const Placement innerPlace{30, 40, -0.3, false, true, 15, 25};
   const Placement shapePlace{12, 18, 1.1, true, true, 5, 3};
@@ -155,12 +157,12 @@ TEST_F(CoordinateFunctions, PinsAreBroughtUpToDateFirst) {
 }
 
 TEST_F(CoordinateFunctions, ObjectsThatAreGoneFailTheEvaluation) {
-  FakeShape* doomed = setup.root.Add<FakeShape>(5);
+  TestShape* doomed = setup.root.Add<TestShape>(5);
   CDoubleCell probe;
   probe.AddKindMarks(CellNoReferences);
   probe.SetFormula("_WORLDX(1;2)+_CENTERX()");
   ASSERT_TRUE(probe.CompileFormula(doomed));
-  setup.root.members.pop_back();
+  setup.root.m_Members.pop_back();
   delete doomed;
   probe.ForceEvaluate();
   EXPECT_FALSE(probe.HasState(CellValid));
@@ -168,7 +170,7 @@ TEST_F(CoordinateFunctions, ObjectsThatAreGoneFailTheEvaluation) {
 
 TEST(ObjectFunctions, CentreOfTheLocalFrame) {
   FakePageSetup setup;
-  FakeShape* shape = setup.root.Add<FakeShape>(1);
+  TestShape* shape = setup.root.Add<TestShape>(1);
   shape->GetTransformCells()->Width.SetDouble(40);
   shape->GetTransformCells()->Height.SetDouble(30);
   EXPECT_EQ(Evaluate(shape, "_CENTERX()").value.m_number, 20);
@@ -178,7 +180,7 @@ TEST(ObjectFunctions, CentreOfTheLocalFrame) {
 // ---- Ellipse fits ----
 
 // A shape whose geometry is real sections of rows.
-class EllipseShape : public FakeShape {
+class EllipseShape : public TestShape {
  public:
   ~EllipseShape() override {
     for (CGeometrySection* section : geometry) {
@@ -267,7 +269,7 @@ TEST_F(EllipseFunctions, SectionsAndRowsOutOfRangeFail) {
   EXPECT_TRUE(Evaluate(shape, "_ELLIPSE_ASPECT(0.3;0.4;1;2)").ok);
 
   // Only shapes have geometry to fit.
-  FakeGroup* group = setup.root.Add<FakeGroup>(2);
+  TestGroup* group = setup.root.Add<TestGroup>(2);
   group->SetStateFlags(PendingUpdate::UpdateSizeChanged);
   EXPECT_FALSE(Evaluate(group, "_ELLIPSE_ASPECT(0.3;0.4;1;1)").ok);
 }
@@ -276,7 +278,7 @@ TEST_F(EllipseFunctions, SectionsAndRowsOutOfRangeFail) {
 
 TEST(TextMeasures, MeasureThroughTheTextBlock) {
   FakePageSetup setup;
-  FakeShape* shape = setup.root.Add<FakeShape>(1);
+  TestShape* shape = setup.root.Add<TestShape>(1);
   FakeTextBlock& block = shape->textBlock;
   block.cells[static_cast<int>(TextBlockCell::LeftMargin)].SetDouble(2);
   block.cells[static_cast<int>(TextBlockCell::RightMargin)].SetDouble(3);
@@ -312,7 +314,7 @@ TEST(TextMeasures, MeasureThroughTheTextBlock) {
   }
 
   // A group answers no text block when asked for its own.
-  FakeGroup* group = setup.root.Add<FakeGroup>(2);
+  TestGroup* group = setup.root.Add<TestGroup>(2);
   EXPECT_FALSE(Evaluate(group, "_TEXTWIDTH(\"abc\")").ok);
   EXPECT_FALSE(Evaluate(group, "_TEXTHEIGHT(\"abc\";30)").ok);
   EXPECT_TRUE(Evaluate(group, "_TEXTWIDTH(12)").ok);
@@ -341,7 +343,7 @@ class DocumentFunctions : public ::testing::Test {
     context.drawing = &drawing;
     context.page = drawing.GetPage(1);
     root.SetPageContext(&context);
-    shape = root.Add<FakeShape>(1);
+    shape = root.Add<TestShape>(1);
     drawing.Author = "Ann Author";
     drawing.Company = "Firm & Co";
     drawing.Title = "Plans";
@@ -367,8 +369,8 @@ class DocumentFunctions : public ::testing::Test {
   FakeDocument document;
   FakeDrawing drawing;
   FakePageContext context;
-  FakeGroup root;
-  FakeShape* shape = nullptr;
+  TestGroup root;
+  TestShape* shape = nullptr;
 };
 
 TEST_F(DocumentFunctions, PropertiesAndNames) {

@@ -10,7 +10,9 @@
 #include "core/CUndoStep.h"
 #include "core/FormulaFunctions.h"
 #include "objects/mapobject/CCellUndoRecord.h"
-#include "tests/core/ModelFakes.h"
+#include "tests/support/MapObjectKinds.h"
+
+using namespace mapobject_kinds;
 
 namespace {
 
@@ -31,8 +33,8 @@ class Setf : public ::testing::Test {
     context.page = &setup.page;
     context.drawing = &setup.drawing;
     setup.root.SetPageContext(&context);
-    group = setup.root.Add<FakeGroup>(1);
-    shape = group->Add<FakeShape>(2);
+    group = setup.root.Add<TestGroup>(1);
+    shape = group->Add<TestShape>(2);
     Height().SetDouble(10);
     Width().SetFormula("Height*2");
     ASSERT_TRUE(Width().CompileFormula(shape));
@@ -69,8 +71,8 @@ class Setf : public ::testing::Test {
 
   FakePageSetup setup;
   RecordingContext context;
-  FakeGroup* group = nullptr;
-  FakeShape* shape = nullptr;
+  TestGroup* group = nullptr;
+  TestShape* shape = nullptr;
   CDoubleCell action;
 };
 
@@ -206,12 +208,12 @@ TEST_F(Setf, FailedTrialRecordsNothing) {
 
 TEST_F(Setf, StaleHandlesFailCleanly) {
   // The action's object is deleted while its formula is still compiled.
-  FakeShape* doomed = group->Add<FakeShape>(3);
+  TestShape* doomed = group->Add<TestShape>(3);
   CDoubleCell orphan;
   orphan.AddKindMarks(CellNoReferences);
   orphan.SetFormula("_SETF(\"Width\";5)");
   ASSERT_TRUE(orphan.CompileFormula(doomed));
-  group->members.pop_back();
+  group->m_Members.pop_back();
   delete doomed;
   orphan.ForceEvaluate();
   EXPECT_FALSE(orphan.HasState(CellValid));

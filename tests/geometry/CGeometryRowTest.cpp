@@ -7,6 +7,8 @@
 #include "GeometryTestSupport.h"
 #include "geometry/GeometryOwner.h"
 
+using namespace mapobject_kinds;
+
 namespace {
 
 void ExpectPoint(CDoublePoint actual, double x, double y, const char* what = "") {
@@ -459,7 +461,7 @@ TEST(GeometryRow, MovingToAnotherOwnerKeepsThePagePosition) {
   GeometryWorld world;
   world.shape.m_WorldTransform = CPointTransform(100, 50, 0, 1, 1);
   CGeometrySection* section = world.AddPolyline({{10, 20}, {60, 40}});
-  FakeShape other;
+  TestShape other;
   other.m_WorldTransform = CPointTransform(0, 0, 0, -1, 1);
   other.GetTransformCells()->Width.SetDouble(400.0);
   other.GetTransformCells()->Height.SetDouble(100.0);

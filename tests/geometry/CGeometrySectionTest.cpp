@@ -12,6 +12,8 @@
 #include "platform/base/CMemFile.h"
 #include "platform/base/Exceptions.h"
 
+using namespace mapobject_kinds;
+
 namespace {
 
 // The calls recorded on the device, with each line's pen details dropped.
@@ -151,7 +153,7 @@ TEST(GeometrySection, CopyOfClosedSectionTiesItsLastRowToItsOwnStart) {
   source->m_Closed = 1;
   source->Filled.SetValue(1);
 
-  FakeShape target;
+  TestShape target;
   target.SetPageContext(&world.context);
   target.GetTransformCells()->Width.SetDouble(200.0);
   target.GetTransformCells()->Height.SetDouble(100.0);

@@ -12,7 +12,9 @@
 #include "geometry/CLineEndRecord.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiDevices.h"
-#include "tests/core/ModelFakes.h"
+#include "tests/support/MapObjectKinds.h"
+
+using namespace mapobject_kinds;
 
 namespace {
 
@@ -43,7 +45,7 @@ struct LineEndScene {
 
   FakeDrawing drawing;
   FakePageContext context;
-  FakeShape owner;
+  TestShape owner;
   CDC dc;
   CGdiOutputDevice* device = nullptr;
   CLineEndRecord record;

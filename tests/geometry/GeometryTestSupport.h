@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../core/ModelFakes.h"
+#include "tests/support/MapObjectKinds.h"
 #include "core/CGdiOutputDevice.h"
 #include "core/GeometryHelpers.h"
 #include "geometry/CGeometrySection.h"
@@ -31,7 +31,7 @@ struct UnitPageContext : FakePageContext {
 };
 
 // A shape whose formula names reach the rows of the given sections.
-class GeometryShape : public FakeShape {
+class GeometryShape : public mapobject_kinds::TestShape {
  public:
   explicit GeometryShape(const std::vector<CGeometrySection*>& list) : m_list(list) {}
   int GetGeometrySectionCount() const override { return static_cast<int>(m_list.size()); }

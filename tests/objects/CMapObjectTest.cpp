@@ -6,12 +6,14 @@
 
 #include "core/CHandleTable.h"
 #include "objects/mapobject/CMapObject.h"
-#include "tests/core/ModelFakes.h"
+#include "tests/support/MapObjectKinds.h"
+
+using namespace mapobject_kinds;
 
 namespace {
 
 TEST(MapObject, DefaultsOfTheBaseState) {
-  FakeShape object;
+  TestShape object;
   EXPECT_EQ(0, object.GetElementType());
   EXPECT_EQ(7u, object.GetDisplayFlags());
   EXPECT_EQ(-1, object.m_LayerIndex);
@@ -32,7 +34,7 @@ TEST(MapObject, DefaultsOfTheBaseState) {
 }
 
 TEST(MapObject, ElementTypeKeepsTheDisplayFlags) {
-  FakeShape object;
+  TestShape object;
   object.SetElementType(24);
   EXPECT_EQ(24, object.GetElementType());
   EXPECT_EQ(7u, object.GetDisplayFlags());
@@ -43,7 +45,7 @@ TEST(MapObject, ElementTypeKeepsTheDisplayFlags) {
 }
 
 TEST(MapObject, RowsAreOwnedAndIndexedSafely) {
-  FakeShape object;
+  TestShape object;
   object.AddControlRow(new CControlRow);
   object.AddAction(new CActionRow);
   EXPECT_NE(nullptr, object.GetControlRow(0));
@@ -58,11 +60,11 @@ TEST(MapObject, RowsAreOwnedAndIndexedSafely) {
 }
 
 TEST(MapObject, ObjectIdsAreFoundAndInsertedInOrder) {
-  FakeGroup group;
+  TestGroup group;
   group.SetObjectId(0);
-  group.Add<FakeShape>(5);
-  FakeGroup* inner = group.Add<FakeGroup>(2);
-  FakeShape* deep = inner->Add<FakeShape>(9);
+  group.Add<TestShape>(5);
+  TestGroup* inner = group.Add<TestGroup>(2);
+  TestShape* deep = inner->Add<TestShape>(9);
   EXPECT_EQ(deep, group.FindObjectById(9));
   EXPECT_EQ(nullptr, group.FindObjectById(7));
   EXPECT_EQ(deep, deep->FindObjectById(9));
@@ -83,19 +85,19 @@ TEST(MapObject, ObjectIdsAreFoundAndInsertedInOrder) {
 
 TEST(MapObject, IdsGoBackToThePageThroughTheContext) {
   FakePageSetup setup;
-  FakeShape* shape = setup.root.Add<FakeShape>(6);
+  TestShape* shape = setup.root.Add<TestShape>(6);
   shape->ReleaseObjectId();
   shape->ReclaimObjectId();
   ASSERT_EQ(1u, setup.context.freedIds.size());
   EXPECT_EQ(6, setup.context.freedIds[0]);
   ASSERT_EQ(1u, setup.context.reclaimedIds.size());
   EXPECT_EQ(6, setup.context.reclaimedIds[0]);
-  FakeShape loose;
+  TestShape loose;
   loose.ReleaseObjectId();  // no context: nothing to tell
 }
 
 TEST(MapObject, HandleGoesStaleWhenTheObjectIsDeleted) {
-  auto object = std::make_unique<FakeShape>();
+  auto object = std::make_unique<TestShape>();
   const int handle = object->GetHandle();
   EXPECT_EQ(handle, object->GetHandle());
   EXPECT_EQ(object.get(), CMapObject::FromHandle(handle));
@@ -104,7 +106,7 @@ TEST(MapObject, HandleGoesStaleWhenTheObjectIsDeleted) {
 }
 
 TEST(MapObject, ClearCellFormulaLeavesPlainAndUserFormulasAlone) {
-  FakeShape object;
+  TestShape object;
   struct Case {
     const char* formula;  // null: a plain value
     bool cleared;
@@ -123,7 +125,7 @@ TEST(MapObject, ClearCellFormulaLeavesPlainAndUserFormulasAlone) {
 
 TEST(MapObject, UnregistersOnlyFormulaCellsAndOnlyWithAContext) {
   FakePageSetup setup;
-  FakeShape* shape = setup.root.Add<FakeShape>(1);
+  TestShape* shape = setup.root.Add<TestShape>(1);
   CDoubleCell plain, scaled, formula;
   scaled.SetScaledReference(&shape->GetTransformCells()->Width, 0.5);
   formula.SetFormula("Width");
@@ -131,13 +133,13 @@ TEST(MapObject, UnregistersOnlyFormulaCellsAndOnlyWithAContext) {
     shape->NotifyCellChanged(cell);
   ASSERT_EQ(1u, setup.context.unregistered.size());
   EXPECT_EQ(&formula, setup.context.unregistered[0]);
-  FakeShape loose;
+  TestShape loose;
   loose.NotifyCellChanged(&formula);
   EXPECT_EQ(1u, setup.context.unregistered.size());
 }
 
 TEST(MapObject, ReferencedFlagStaysOnWidthAndHeight) {
-  FakeShape object;
+  TestShape object;
   CShapeCellBlock& cells = *object.GetTransformCells();
   cells.Angle.AddKindMarks(CellReferenced);
   for (CCell* cell : {static_cast<CCell*>(&cells.Width), static_cast<CCell*>(&cells.Height),
@@ -149,7 +151,7 @@ TEST(MapObject, ReferencedFlagStaysOnWidthAndHeight) {
 }
 
 TEST(MapObject, SizeChangeSetsItsPendingBit) {
-  FakeShape object;
+  TestShape object;
   object.MarkCellChanged(&object.GetTransformCells()->Angle);
   EXPECT_EQ(0u, object.GetStateFlags() & PendingUpdate::UpdateSizeChanged);
   object.MarkCellChanged(&object.GetTransformCells()->Height);

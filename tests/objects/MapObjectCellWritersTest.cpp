@@ -13,7 +13,7 @@
 #include "core/CUndoList.h"
 #include "core/CUndoStep.h"
 #include "objects/mapobject/CCellUndoRecord.h"
-#include "tests/objects/MapObjectKinds.h"
+#include "tests/support/MapObjectKinds.h"
 
 namespace {
 

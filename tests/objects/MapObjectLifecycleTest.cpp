@@ -15,7 +15,7 @@
 #include "platform/base/CArchive.h"
 #include "platform/base/CMemFile.h"
 #include "platform/base/Exceptions.h"
-#include "tests/objects/MapObjectKinds.h"
+#include "tests/support/MapObjectKinds.h"
 
 // ---- Counting operator new for this program ----
 namespace {

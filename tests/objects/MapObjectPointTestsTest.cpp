@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "core/CGdiOutputDevice.h"
-#include "tests/objects/MapObjectKinds.h"
+#include "tests/support/MapObjectKinds.h"
 
 namespace {
 

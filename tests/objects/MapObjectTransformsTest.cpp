@@ -9,7 +9,7 @@
 
 #include "core/CFormulaEngine.h"
 #include "geometry/GeometryOwner.h"
-#include "tests/objects/MapObjectKinds.h"
+#include "tests/support/MapObjectKinds.h"
 
 namespace {
 

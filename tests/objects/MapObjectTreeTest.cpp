@@ -8,7 +8,7 @@
 #include "core/CUndoAction.h"
 #include "core/CUndoList.h"
 #include "core/CUndoStep.h"
-#include "tests/objects/MapObjectKinds.h"
+#include "tests/support/MapObjectKinds.h"
 
 namespace {
 
