@@ -133,7 +133,7 @@ void CPageContext::InitResolution() {
   m_BaseResolutionY = m_ResolutionY;
   m_Zoom = 1.0;
   m_DrawnArea = CDoubleRect();
-  m_ViewObjects.RemoveAll();
+  m_DragList.RemoveAll();
   std::fill(std::begin(m_ViewWords), std::end(m_ViewWords), 0);
   m_DirtyRect = CDoubleRect();
   m_PageOrigin = CDoublePoint();

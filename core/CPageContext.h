@@ -202,10 +202,25 @@ class CPageContext {
   int m_GlueOn = 1;
   int m_GuidesOn = 1;
   int m_CurrentTool = 0;
-  CPtrArray m_ViewObjects;
+  // The focus members: the objects that the current selection picked inside
+  // groups, in the order picked. The map view fills the list when a drag
+  // starts and empties it when the drag ends or leaves the view; glue
+  // searches walk it after the owning group's members.
+  int GetFocusMemberCount() const { return m_DragList.GetSize(); }
+  CMapObject* GetFocusMember(int index) const {
+    return index >= 0 && index < m_DragList.GetSize() ? static_cast<CMapObject*>(m_DragList[index]) : nullptr;
+  }
+  void AddFocusMember(CMapObject* object) { m_DragList.Add(object); }
+  void ClearFocusMembers() { m_DragList.RemoveAll(); }
+  // An object being deleted leaves the list wherever it stands in it.
+  void RemoveFocusMember(const CMapObject* object) {
+    for (int i = m_DragList.GetSize() - 1; i >= 0; --i)
+      if (m_DragList[i] == object) m_DragList.RemoveAt(i);
+  }
   int m_ViewWords[11] = {};
 
  protected:
+  CPtrArray m_DragList;
   // ox and oy: the window and page origins together.
   double OriginX() const { return m_WindowOrigin.x + m_PageOrigin.x; }
   double OriginY() const { return m_WindowOrigin.y + m_PageOrigin.y; }

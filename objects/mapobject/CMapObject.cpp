@@ -110,6 +110,7 @@ void CMapObject::ForgetEverywhere() {
   // Objects may outlive the context or page they were bound to; only a
   // registry still there is told.
   if (CPageContext::IsLive(m_pPageContext)) {
+    m_pPageContext->RemoveFocusMember(this);
     if (CReferenceRegistry* registry = m_pPageContext->LiveRegistryOf(this)) {
       // Lines glued to this object let go of it before its entries go.
       registry->RemoveConnectionsTo(this);

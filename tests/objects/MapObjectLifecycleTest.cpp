@@ -190,9 +190,17 @@ TEST(MapObjectLifecycle, DeletingAnObjectLeavesNoPointerToIt) {
   topic->m_Cells.Width.SetFormula("ObjID5.Width");
   ASSERT_TRUE(topic->m_Cells.Width.CompileFormula(topic));
   ASSERT_FALSE(page.page.registry.references.empty());
+  // Picked inside a group at the start of a drag, between two others.
+  page.context.AddFocusMember(child);
+  page.context.AddFocusMember(topic);
+  page.context.AddFocusMember(target);
 
   page.root.RemoveMember(topic->GetIndexInGroup());
   delete topic;
+
+  ASSERT_EQ(2, page.context.GetFocusMemberCount());
+  EXPECT_EQ(child, page.context.GetFocusMember(0));
+  EXPECT_EQ(target, page.context.GetFocusMember(1));
 
   EXPECT_EQ(0, parent->m_Children.GetSize());
   EXPECT_EQ(nullptr, child->GetParent());
