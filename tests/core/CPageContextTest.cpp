@@ -20,48 +20,23 @@
 #include "core/CUndoStep.h"
 #include "objects/mapobject/CMapObject.h"
 #include "platform/gdi/Gdi.h"
+#include "tests/support/MapObjectKinds.h"
 
 namespace {
 
-class TestObject : public CMapObject {
- public:
-  CMapObject* Clone() const override { return new TestObject; }
-  void Serialize(CArchiveStream&) override {}
-};
+using mapobject_kinds::TestBox;
 
 // Counts the recalculated cells it is told of.
-class CountingObject : public TestObject {
+class CountingObject : public TestBox {
  public:
   int MarkCellChanged(CCell*) override { return ++notified; }
   int notified = 0;
 };
 
 // Fails the way a recalculation does when memory runs out.
-class ThrowingObject : public TestObject {
+class ThrowingObject : public TestBox {
  public:
   int MarkCellChanged(CCell*) override { throw std::bad_alloc(); }
-};
-
-// A group that owns its members, as a page's root group does.
-class TestGroup : public TestObject {
- public:
-  ~TestGroup() override {
-    for (CMapObject* member : members) delete member;
-  }
-  int GetType() const override { return 1; }
-  int GetMemberCount() const override { return static_cast<int>(members.size()); }
-  CMapObject* GetMember(int index) const override {
-    return index >= 0 && index < GetMemberCount() ? members[static_cast<std::size_t>(index)] : nullptr;
-  }
-  template <class T>
-  T* Add() {
-    auto* member = new T;
-    member->SetGroup(this);
-    member->SetPageContext(GetPageContext());
-    members.push_back(member);
-    return member;
-  }
-  std::vector<CMapObject*> members;
 };
 
 // A context made at a pinned screen resolution.
@@ -274,12 +249,12 @@ struct BatchSetup {
     context.SetDrawing(&drawing);
     for (int i = 0; i < pageCount; ++i) {
       auto* page = new CMapPage;
-      auto* root = new TestGroup;
+      auto* root = new mapobject_kinds::TestGroup;
       root->SetPageContext(&context);
       page->SetRootGroup(root);
       drawing.AddPage(page);
       roots.push_back(root);
-      objects.push_back(root->Add<TestObject>());
+      objects.push_back(root->Add<TestBox>());
     }
     context.SetCurrentPage(drawing.GetPage(0));
   }
@@ -294,8 +269,8 @@ struct BatchSetup {
   // context they call is still there.
   CPageContext context;
   CDrawing drawing;
-  std::vector<TestGroup*> roots;
-  std::vector<TestObject*> objects;
+  std::vector<mapobject_kinds::TestGroup*> roots;
+  std::vector<TestBox*> objects;
 };
 
 }  // namespace
@@ -400,7 +375,7 @@ TEST(PageContextBatch, RoutingUsesTheCurrentPageOutsideAllPagesMode) {
 
 TEST(PageContextBatch, AContextWithoutAPageIgnoresRegistryCalls) {
   CPageContext context;
-  TestObject object;
+  TestBox object;
   CDoubleCell cell;
   context.BeginBatchEdit(nullptr);
   EXPECT_EQ(context.CellChanged(&cell, &object), 0);
