@@ -38,7 +38,7 @@ struct FormulaPage {
     shape->GetTransformCells()->Width.SetDouble(40.0);
     shape->GetTransformCells()->Height.SetDouble(25.0);
   }
-  FakePageSetup setup;
+  KindsPage setup;
   TestShape* shape = nullptr;
 };
 

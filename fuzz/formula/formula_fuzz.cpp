@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)resources;
   // A formula longer than any a document holds tells nothing new.
   if (size > 4096) return 0;
-  FakePageSetup setup;
+  KindsPage setup;
   TestShape* shape = setup.root.Add<TestShape>(1);
   TestGroup* group = setup.root.Add<TestGroup>(2);
   group->Add<TestShape>(3);

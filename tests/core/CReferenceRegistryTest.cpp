@@ -99,7 +99,7 @@ class ReferenceRegistryTest : public ::testing::Test {
       for (CountingCell& cell : row) cell.runs = 0;
   }
 
-  FakePageSetup setup;
+  KindsPage setup;
   CountingShape* shape = nullptr;
 };
 

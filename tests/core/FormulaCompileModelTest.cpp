@@ -37,7 +37,7 @@ class FormulaCompileModelTest : public ::testing::Test {
 
   CCell* Width(CMapObject* object) { return &object->GetTransformCells()->Width; }
 
-  FakePageSetup setup;
+  KindsPage setup;
   CopyingPageContext context;
   TestShape* a = nullptr;
   TestGroup* g = nullptr;

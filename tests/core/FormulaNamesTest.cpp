@@ -69,7 +69,7 @@ class FormulaNamesTest : public ::testing::Test {
     return cell.HasState(CellValid);
   }
 
-  FakePageSetup setup;
+  KindsPage setup;
   TestShape* a = nullptr;
   TestGroup* g = nullptr;
   TestShape* b = nullptr;

@@ -85,7 +85,7 @@ class CoordinateFunctions : public ::testing::Test {
     return ToParent(outerPlace, ToParent(innerPlace, ToParent(shapePlace, p)));
   }
 
-  FakePageSetup setup;
+  KindsPage setup;
   TestGroup* outer = nullptr;
   TestGroup* inner = nullptr;
   TestShape* shape = nullptr;
@@ -169,7 +169,7 @@ TEST_F(CoordinateFunctions, ObjectsThatAreGoneFailTheEvaluation) {
 }
 
 TEST(ObjectFunctions, CentreOfTheLocalFrame) {
-  FakePageSetup setup;
+  KindsPage setup;
   TestShape* shape = setup.root.Add<TestShape>(1);
   shape->GetTransformCells()->Width.SetDouble(40);
   shape->GetTransformCells()->Height.SetDouble(30);
@@ -230,7 +230,7 @@ class EllipseFunctions : public ::testing::Test {
     shape->geometry.push_back(section);
   }
 
-  FakePageSetup setup;
+  KindsPage setup;
   EllipseShape* shape = nullptr;
   CSegmentRow* row = nullptr;
 };
@@ -277,7 +277,7 @@ TEST_F(EllipseFunctions, SectionsAndRowsOutOfRangeFail) {
 // ---- Text measures ----
 
 TEST(TextMeasures, MeasureThroughTheTextBlock) {
-  FakePageSetup setup;
+  KindsPage setup;
   TestShape* shape = setup.root.Add<TestShape>(1);
   FakeTextBlock& block = shape->textBlock;
   block.cells[static_cast<int>(TextBlockCell::LeftMargin)].SetDouble(2);

@@ -69,7 +69,7 @@ class Setf : public ::testing::Test {
     return setup.drawing.GetUndoList()->BeginStep();
   }
 
-  FakePageSetup setup;
+  KindsPage setup;
   RecordingContext context;
   TestGroup* group = nullptr;
   TestShape* shape = nullptr;

@@ -84,7 +84,7 @@ TEST(MapObject, ObjectIdsAreFoundAndInsertedInOrder) {
 }
 
 TEST(MapObject, IdsGoBackToThePageThroughTheContext) {
-  FakePageSetup setup;
+  KindsPage setup;
   TestShape* shape = setup.root.Add<TestShape>(6);
   shape->ReleaseObjectId();
   shape->ReclaimObjectId();
@@ -124,7 +124,7 @@ TEST(MapObject, ClearCellFormulaLeavesPlainAndUserFormulasAlone) {
 }
 
 TEST(MapObject, UnregistersOnlyFormulaCellsAndOnlyWithAContext) {
-  FakePageSetup setup;
+  KindsPage setup;
   TestShape* shape = setup.root.Add<TestShape>(1);
   CDoubleCell plain, scaled, formula;
   scaled.SetScaledReference(&shape->GetTransformCells()->Width, 0.5);

@@ -511,17 +511,3 @@ struct KindsPage {
 };
 
 }  // namespace mapobject_kinds
-
-// A page with its root group, context, drawing and registry wired up.
-struct FakePageSetup {
-  FakePageSetup() {
-    context.page = &page;
-    context.drawing = &drawing;
-    root.SetPageContext(&context);
-    page.root = &root;
-  }
-  FakeDrawing drawing;
-  FakePage page;
-  FakePageContext context;
-  mapobject_kinds::TestGroup root;
-};
