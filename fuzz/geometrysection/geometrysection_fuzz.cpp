@@ -10,23 +10,14 @@
 #include "platform/base/CArchive.h"
 #include "platform/base/CMemFile.h"
 #include "platform/base/Exceptions.h"
-
-namespace {
-
-class FuzzShape : public CMapObject {
- public:
-  CMapObject* Clone() const override { return nullptr; }
-  void Serialize(CArchiveStream&) override {}
-};
-
-}  // namespace
+#include "tests/support/MapObjectKinds.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1 || size > 0xFFFFFFFF) return 0;
   const int version = data[0] % 2 == 0 ? 13 : 14;
   std::vector<BYTE> bytes(data + 1, data + size);
   CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
-  FuzzShape shape;
+  mapobject_kinds::TestBox shape;
   shape.GetTransformCells()->Width.SetDouble(100.0);
   shape.GetTransformCells()->Height.SetDouble(50.0);
   shape.m_LineBegin = 4;
