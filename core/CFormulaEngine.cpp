@@ -2,6 +2,7 @@
 #include "core/CFormulaEngine.h"
 
 #include <cstring>
+#include <memory>
 
 #include "core/CCell.h"
 #include "core/CMapPage.h"
@@ -168,15 +169,24 @@ CFormulaTokenArray* CFormulaEngine::Compile(CString text, CCell* cell, CMapObjec
     return nullptr;
   }
 
-  auto* tokens = new CFormulaTokenArray;
-  if (!ParseComparison(start, m_text.GetLength() - start, *tokens)) {
+  // Parsing allocates as it goes: a failure part-way must free what was built.
+  std::unique_ptr<CFormulaTokenArray, void (*)(CFormulaTokenArray*)> tokens(new CFormulaTokenArray,
+                                                                           &FreeFormulaTokenArray);
+  const bool parsed = [&] {
+    try {
+      return ParseComparison(start, m_text.GetLength() - start, *tokens);
+    } catch (...) {
+      m_references.clear();
+      throw;
+    }
+  }();
+  if (!parsed) {
     m_references.clear();
-    FreeFormulaTokenArray(tokens);
     return nullptr;
   }
   RegisterCollectedReferences(context, cell != nullptr && cell->HasKind(CellNoReferences));
   m_references.clear();
-  return tokens;
+  return tokens.release();
 }
 
 // ---- Scanners ----
@@ -465,9 +475,11 @@ bool CFormulaEngine::ParseFunctionCall(int start, int length, CFormulaTokenArray
 
   bool ok = true;
   for (const auto& [argStart, argLength] : arguments) {
+    // The call owns its arguments before they are parsed, so a failure
+    // part-way frees them with it.
     auto* argument = new CFormulaTokenArray;
-    if (!ParseComparison(argStart, argLength, *argument)) ok = false;
     call->AddArgument(argument);
+    if (!ParseComparison(argStart, argLength, *argument)) ok = false;
   }
   return ok;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/base/CString.h"
@@ -78,7 +79,11 @@ class CFormulaToken {
   static CFormulaToken* MakeFunction(int functionNumber);
 
   // Takes ownership of one written argument's expression.
-  void AddArgument(CFormulaTokenArray* argument) { m_arguments.emplace_back(argument); }
+  // Takes ownership at once, so the argument is freed even if growing the list fails.
+  void AddArgument(CFormulaTokenArray* argument) {
+    std::unique_ptr<CFormulaTokenArray, ArrayDeleter> owned(argument);
+    m_arguments.push_back(std::move(owned));
+  }
   int GetArgumentCount() const { return static_cast<int>(m_arguments.size()); }
   // nullptr outside the written arguments.
   const CFormulaTokenArray* GetArgument(int index) const;

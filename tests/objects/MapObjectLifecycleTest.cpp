@@ -161,6 +161,34 @@ TEST(MapObjectLifecycle, AllocationFailureInsideConstructorsLeaksNothing) {
   }
 }
 
+// A formula compiled while allocations fail one after another: each failure
+// unwinds, and the leak checker would report a half-built token list or an
+// argument the call did not yet own.
+TEST(MapObjectLifecycle, AllocationFailureWhileCompilingAFormulaLeaksNothing) {
+  KindsPage page;
+  auto* box = page.root.Add<TestBox>(1);
+  const char* formula = "_IF(Width>1;3;_IF(Height<2;Width*2;Height+1))*2";
+  std::size_t total = 0;
+  for (bool warm : {false, true}) {  // the first compile fills lazy tables
+    CDoubleCell cell(1.0);
+    cell.SetFormula(formula);
+    if (!warm) {
+      ASSERT_TRUE(cell.CompileFormula(box));
+      continue;
+    }
+    CountingScope counting;
+    ASSERT_TRUE(cell.CompileFormula(box));
+    total = g_allocator.count;
+  }
+  ASSERT_GT(total, 10u);
+  for (std::size_t n = 1; n <= total; ++n) {
+    CDoubleCell cell(1.0);
+    cell.SetFormula(formula);
+    CountingScope counting(n);
+    EXPECT_THROW(cell.CompileFormula(box), std::bad_alloc) << "allocation " << n;
+  }
+}
+
 // ---- Destruction ----
 
 TEST(MapObjectLifecycle, DeletingAnObjectLeavesNoPointerToIt) {
