@@ -278,6 +278,15 @@ SizeFormula WidthForm(double a, const GroupMeasures& g) {
 SizeFormula HeightForm(double b, const GroupMeasures& g) {
   return SizeFormula{FormatNumber("Parent.Height*%f", b), b * g.height};
 }
+
+// The group-relative formula for a width (or height) of the given size at
+// the object's angle: on the group's width, its height, or both.
+SizeFormula SizeFormulaFor(bool isWidth, double size, double angle, const GroupMeasures& g) {
+  const SizeFactors f = FactorsOf(isWidth, size, angle, g.width, g.height);
+  if (f.a <= kSizeThreshold) return HeightForm(f.b, g);
+  if (f.b > kSizeThreshold) return HypForm(f, g);
+  return WidthForm(f.a, g);
+}
 }  // namespace
 
 // Sets a generated formula and compiles it for the object.
@@ -370,14 +379,7 @@ void CMapObject::MakeScaleFormulas() {
     CDoubleCell& cell = isWidth ? m_Cells.Width : m_Cells.Height;
     if ((cell.GetKind() & kFormulaKindMask) == CellFormula) continue;
     const double size = cell.GetValue();
-    const SizeFactors f = FactorsOf(isWidth, size, m_Cells.Angle.GetValue(), g.width, g.height);
-    SizeFormula formula;
-    if (f.a <= kSizeThreshold)
-      formula = HeightForm(f.b, g);
-    else if (f.b > kSizeThreshold)
-      formula = HypForm(f, g);
-    else
-      formula = WidthForm(f.a, g);
+    const SizeFormula formula = SizeFormulaFor(isWidth, size, m_Cells.Angle.GetValue(), g);
     if (!KeepsValue(formula.value, size)) continue;
     WriteGenerated(this, cell, formula.text, false);
   }
@@ -401,14 +403,7 @@ void CMapObject::ResetCellFormulaByKind(CCell* cell, int kind) {
     case 3:
     case 4: {
       if (m_ResizeBehaviour == 1) return;
-      const SizeFactors f = FactorsOf(kind == 3, v, m_Cells.Angle.GetValue(), g.width, g.height);
-      SizeFormula formula;
-      if (f.a <= kSizeThreshold)
-        formula = HeightForm(f.b, g);
-      else if (f.b > kSizeThreshold)
-        formula = HypForm(f, g);
-      else
-        formula = WidthForm(f.a, g);
+      const SizeFormula formula = SizeFormulaFor(kind == 3, v, m_Cells.Angle.GetValue(), g);
       if (!KeepsValue(formula.value, v)) return;
       text = formula.text;
       break;
