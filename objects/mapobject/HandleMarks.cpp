@@ -32,7 +32,16 @@ void DrawHandleCell(int x, int y, CPageContext* context, int row, int state) {
                          kStripCell * state, row, strip, 0, row);
 }
 
+void DrawHandleMark0(int x, int y, CPageContext* context, int state) { DrawHandleCell(x, y, context, 0, state); }
+void DrawHandleMark16(int x, int y, CPageContext* context, int state) { DrawHandleCell(x, y, context, 16, state); }
+void DrawHandleMark32(int x, int y, CPageContext* context, int state) { DrawHandleCell(x, y, context, 32, state); }
 void DrawHandleMark48(int x, int y, CPageContext* context, int state) { DrawHandleCell(x, y, context, 48, state); }
+void DrawHandleMark64(int x, int y, CPageContext* context, int state) { DrawHandleCell(x, y, context, 64, state); }
 void DrawHandleMark80(int x, int y, CPageContext* context, int state) { DrawHandleCell(x, y, context, 80, state); }
 void DrawHandleMark96(int x, int y, CPageContext* context, int state) { DrawHandleCell(x, y, context, 96, state); }
+void DrawHandleMark112(int x, int y, CPageContext* context, int state) { DrawHandleCell(x, y, context, 112, state); }
 void DrawHandleMark128(int x, int y, CPageContext* context) { DrawHandleCell(x, y, context, 128, 1); }
+void DrawHandleMark144(int x, int y, CPageContext* context, int state) { DrawHandleCell(x, y, context, 144, state); }
+void DrawHandleMark160(int x, int y, CPageContext* context, int state) { DrawHandleCell(x, y, context, 160, state); }
+void DrawHandleMark176(int x, int y, CPageContext* context, int state) { DrawHandleCell(x, y, context, 176, state); }
+void DrawHandleMark224(int x, int y, CPageContext* context, int state) { DrawHandleCell(x, y, context, 224, state); }

@@ -17,12 +17,31 @@ int GetHandleCellHeight();
 // output device or a strip.
 void DrawHandleCell(int x, int y, CPageContext* context, int row, int state);
 
+// Resize handles and the middle handles of lines.
+void DrawHandleMark0(int x, int y, CPageContext* context, int state);
+// The begin point of a line.
+void DrawHandleMark16(int x, int y, CPageContext* context, int state);
+// The end point of a line.
+void DrawHandleMark32(int x, int y, CPageContext* context, int state);
 // Vertices of geometry rows.
 void DrawHandleMark48(int x, int y, CPageContext* context, int state);
+// Rotation handles: corners of boxes, ends of lines, and the corners of
+// connectors and text blocks.
+void DrawHandleMark64(int x, int y, CPageContext* context, int state);
 // The control point of arc rows.
 void DrawHandleMark80(int x, int y, CPageContext* context, int state);
 // The control point of line and spline rows and the axis-handle ends of
 // elliptical arcs.
 void DrawHandleMark96(int x, int y, CPageContext* context, int state);
+// The rotation pin, and the anchor of connectors and text blocks.
+void DrawHandleMark112(int x, int y, CPageContext* context, int state);
 // A handle that cannot be edited: always the state 1 cell.
 void DrawHandleMark128(int x, int y, CPageContext* context);
+// Control handles.
+void DrawHandleMark144(int x, int y, CPageContext* context, int state);
+// The extra handles of shapes (the curve handles of a relationship).
+void DrawHandleMark160(int x, int y, CPageContext* context, int state);
+// A line end glued to a whole shape rather than to one of its points.
+void DrawHandleMark176(int x, int y, CPageContext* context, int state);
+// Connection points.
+void DrawHandleMark224(int x, int y, CPageContext* context, int state);

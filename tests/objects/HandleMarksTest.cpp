@@ -45,6 +45,16 @@ TEST(HandleMarks, RasterMarkShowsTheStripCellThroughItsMask) {
       {33, 12, 80, 2, [](int x, int y, CPageContext* c) { DrawHandleMark80(x, y, c, 2); }},
       {40, 25, 96, 3, [](int x, int y, CPageContext* c) { DrawHandleMark96(x, y, c, 3); }},
       {9, 40, 128, 1, [](int x, int y, CPageContext* c) { DrawHandleMark128(x, y, c); }},
+      {24, 24, 0, 1, [](int x, int y, CPageContext* c) { DrawHandleMark0(x, y, c, 1); }},
+      {24, 24, 16, 2, [](int x, int y, CPageContext* c) { DrawHandleMark16(x, y, c, 2); }},
+      {24, 24, 32, 4, [](int x, int y, CPageContext* c) { DrawHandleMark32(x, y, c, 4); }},
+      {24, 24, 64, 5, [](int x, int y, CPageContext* c) { DrawHandleMark64(x, y, c, 5); }},
+      {24, 24, 112, 3, [](int x, int y, CPageContext* c) { DrawHandleMark112(x, y, c, 3); }},
+      {24, 24, 144, 2, [](int x, int y, CPageContext* c) { DrawHandleMark144(x, y, c, 2); }},
+      {24, 24, 160, 1, [](int x, int y, CPageContext* c) { DrawHandleMark160(x, y, c, 1); }},
+      {24, 24, 176, 5, [](int x, int y, CPageContext* c) { DrawHandleMark176(x, y, c, 5); }},
+      // The strip's last row.
+      {24, 24, 224, 4, [](int x, int y, CPageContext* c) { DrawHandleMark224(x, y, c, 4); }},
       // Half off the device: the part inside is still drawn.
       {1, 2, 48, 4, [](int x, int y, CPageContext* c) { DrawHandleMark48(x, y, c, 4); }},
   };
