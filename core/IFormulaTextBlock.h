@@ -9,8 +9,9 @@
 
 class CCell;
 class CMapObject;
-struct CHARFORMAT2A;
-struct PARAFORMAT2;
+struct CBlockPropertyChange;
+struct CParaFormatChange;
+struct CTextFormatChange;
 
 enum class TextBlockCell {
   TextWidth,
@@ -41,6 +42,8 @@ class IFormulaTextBlock {
   virtual int GetCharRunCount() const = 0;
   // run counts from 0; null outside the runs.
   virtual CCell* GetCharRunCell(int run, CharRunCell which) = 0;
+  // The exclusive end position of the run's characters; -1 outside the runs.
+  virtual int GetCharRunEnd(int run) const = 0;
   virtual int GetParaRunCount() const = 0;
   virtual CCell* GetParaRunCell(int run, ParaRunCell which) = 0;
   // Lays text out with the block's runs and answers the width it needs,
@@ -62,13 +65,14 @@ class IFormulaTextBlock {
   // The text box with its margins, to the nearest whole pixel.
   virtual int GetHeightInPixels(double resolution) = 0;
   virtual int GetWidthInPixels(double resolution) = 0;
-  // To the end of the text when the format's range ends at -1; redraw
+  // To the end of the text when the change's range ends at -1; redraw
   // refreshes the owner's area.
-  virtual void SetCharFormat(CHARFORMAT2A* format, int recordUndo, int redraw) = 0;
-  virtual void SetParagraphFormat(DWORD mask, PARAFORMAT2* format, int recordUndo, int redraw) = 0;
+  virtual void SetCharFormat(const CTextFormatChange& change, int recordUndo, int redraw) = 0;
+  // One paragraph attribute by code 92..98.
+  virtual void SetParagraphFormat(int code, const CParaFormatChange& change, int recordUndo, int redraw) = 0;
   // One block cell by id 99..104 (vertical alignment, the four margins,
   // background), recording undo.
-  virtual void SetBlockProperty(int id, double value) = 0;
+  virtual void SetBlockProperty(int id, const CBlockPropertyChange& change) = 0;
   // Whether a page point hits the text.
   virtual int HitTest(const CDoublePoint& page) = 0;
   // Style 5 is the red topic frame.

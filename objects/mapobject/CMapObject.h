@@ -29,8 +29,9 @@ class CUndoAction;
 class CUndoList;
 class CCellUndoRecord;
 class IFormulaTextBlock;
-struct CHARFORMAT2A;
-struct PARAFORMAT2;
+class CPodArray;
+struct CParaFormatChange;
+struct CTextFormatChange;
 
 class CMapObjectArray : public CArray<CMapObject*, CMapObject*> {};
 
@@ -170,7 +171,38 @@ constexpr UINT UpdateFollowTarget = 1u << 29;
 constexpr UINT UpdateRelationshipPath = 1u << 30;
 }  // namespace PendingUpdate
 
+// What HitTest found under a point: the handle's index (resize handle
+// 0..7, line end 0 or 1, control row; -1 for the rotation pin), its hit
+// code, and for a line end under the select and shape tools its page point.
+struct CHitInfo {
+  int32_t m_Index = -1;
+  int32_t m_Code = -1;
+  CDoublePoint m_Point;
+};
+
+// Hit codes of handles; they are also the drag parts a hit starts.
+constexpr int HIT_ROTATE_HANDLE = 0;
+constexpr int HIT_ROTATION_PIN = 1;
+constexpr int HIT_RESIZE_HANDLE = 6;
+constexpr int HIT_END_POINT = 14;
+constexpr int HIT_CONTROL_HANDLE = 15;
+
 // Undo codes the base object records or applies.
+constexpr int UndoRotateBy = 11;
+constexpr int UndoTransformValues = 13;
+constexpr int UndoMoveBy = 42;
+constexpr int UndoLinePattern = 69;
+constexpr int UndoLineWeight = 70;
+constexpr int UndoLineColor = 71;
+constexpr int UndoLineBegin = 72;
+constexpr int UndoLineEnd = 73;
+constexpr int UndoLineEndSize = 74;
+constexpr int UndoShadowPattern = 75;
+constexpr int UndoShadowColor = 76;
+constexpr int UndoShadowPatColor = 77;
+constexpr int UndoFillPatColor = 78;
+constexpr int UndoFillPattern = 79;
+constexpr int UndoFillForegnd = 80;
 constexpr int UndoObjectHook7 = 7;
 constexpr int UndoObjectHook8 = 8;
 constexpr int UndoObjectHook40 = 40;
@@ -223,30 +255,38 @@ class CMapObject : public CArchivable {
   virtual void RotateAbout(const CDoublePoint& centre, double angle) {}    // stand-in
   virtual void TurnBy(double angle) {}                                     // stand-in
   virtual void RewriteGeometryStarts(CMapObjectArray& list) {}
+  // Writes the values undo action 13 carries, clearing their formulas with
+  // undo; a line takes only Height and the offset.
   virtual void SetTransformValues(double originX, double originY, double width, double height,
-                                  const CDoublePoint& offset) {}  // stand-in
-  // The line, fill and shadow setters down to EnsureFillVisible are
-  // stand-ins, and so are the text-format hand-overs after ApplyCellUndo.
-  virtual void SetLineWeight(int weight, bool recordUndo) {}  // stand-in
-  virtual void SetLinePattern(int pattern, bool recordUndo) {}
-  virtual void SetLineColor(BYTE colour, bool recordUndo) {}
-  virtual void SetLineBegin(int type, bool recordUndo) {}
-  virtual void SetLineEnd(int type, bool recordUndo) {}
-  virtual void SetLineEndSize(int size, bool recordUndo) {}
-  virtual void EnsureLineVisible() {}
-  virtual void SetFillForegnd(BYTE colour, bool recordUndo) {}
-  virtual void SetFillPatColor(BYTE colour, bool recordUndo) {}
-  virtual void SetShadowColor(BYTE colour, bool recordUndo) {}
-  virtual void SetShadowPatColor(BYTE colour, bool recordUndo) {}
-  virtual void SetFillPattern(int pattern, bool recordUndo) {}
-  virtual void SetShadowPattern(int pattern, bool recordUndo) {}
-  virtual void EnsureFillVisible() {}
+                                  const CDoublePoint& offset);
+  // The line, fill and shadow setters record the old value (undo 69..80)
+  // while the undo list records, then store the new one. Objects of the
+  // protected roles (auto-number marks, symbols) refuse them.
+  virtual void SetLineWeight(int weight);
+  virtual void SetLinePattern(int pattern);
+  virtual void SetLineColor(BYTE colour);
+  virtual void SetLineBegin(int type);
+  virtual void SetLineEnd(int type);
+  // Stored clamped to 0..4.
+  virtual void SetLineEndSize(int size);
+  // Pattern 1 where there is none, so that a colour set next shows.
+  virtual void EnsureLineVisible();
+  // The undo action is recorded even when the cell is guarded.
+  virtual void SetFillForegnd(BYTE colour);
+  virtual void SetFillPatColor(BYTE colour);
+  virtual void SetShadowColor(BYTE colour);
+  virtual void SetShadowPatColor(BYTE colour);
+  virtual void SetFillPattern(int pattern);
+  virtual void SetShadowPattern(int pattern);
+  virtual void EnsureFillVisible();
   // Restores a cell from an undo-106 record; 0 when the restored formula
   // evaluates to not-a-number or the record's cell is gone.
   virtual int ApplyCellUndo(CCellUndoRecord* record);
-  virtual void ApplyCharFormat(CHARFORMAT2A* format) {}  // stand-in
-  virtual void ApplyParagraphFormat(DWORD mask, PARAFORMAT2* format) {}
-  virtual void ApplyTextBlockProperty(int id, double value) {}
+  // Hand a format to the text block, with undo and redraw; nothing for the
+  // protected roles or without a text block.
+  virtual void ApplyCharFormat(const CTextFormatChange& change);
+  virtual void ApplyParagraphFormat(int code, const CParaFormatChange& change);
+  virtual void ApplyTextBlockProperty(int id, double value);
   virtual void MoveWithSet(double dx, double dy) {}  // stand-in
   virtual int GetGeometryRowCount(int section) const { return -1; }
   virtual int GetCharRunCount() const { return -1; }
@@ -255,7 +295,9 @@ class CMapObject : public CArchivable {
   virtual void SetLockRotate(int on) {}  // stand-in
   virtual void CollectFlaggedControlPoints(CDoublePointArray& points) {}
   virtual int CountFlaggedControlRows() { return 0; }
-  virtual int IsLocked(int kind) { return 0; }               // stand-in
+  // 1 when the protection lock of kind 0..13 is set; kind 10 is "the size
+  // may not change".
+  virtual int IsLocked(int kind);
   virtual void CountObjectId(CArray<int, int>& counters) {}  // stand-in
   virtual CMapObject* FindObjectById(int id);
   // Inserts the id after the ids that are not greater.
@@ -272,7 +314,8 @@ class CMapObject : public CArchivable {
   virtual void GlueToGuides() {}                                    // stand-in
   virtual void BindToPage(CPageContext* context) {}                 // stand-in
   virtual void RebindToPage(CPageContext* context) {}               // stand-in
-  virtual int ExtendsBeyond(const CDoubleRect& area) { return 0; }  // stand-in
+  // Whether a printable object shows something outside the page area.
+  virtual bool ExtendsBeyond(const CDoubleRect& area);
   // Compiles every cell formula again; failing ones become plain values and
   // proportional cells are re-based on their present values.
   virtual void RecompileCells();
@@ -289,7 +332,9 @@ class CMapObject : public CArchivable {
   virtual void SetGeometryRowType(int section, int row, int type) {}
   virtual void OffsetGeometryRowPoint(int section, int row, double dx, double dy) {}
   virtual int GetSectionVisible(int section) { return 0; }
-  virtual int CanMovePoint(int kind) { return 0; }  // stand-in
+  // Whether a selected point of the kind (1 resize, 2 rotation, 3 line
+  // end, 4 pin, 9 control, ...) may be moved.
+  virtual bool CanMovePoint(int kind, int index);
   virtual void ToggleFlipY();
   virtual void ToggleFlipX();
   virtual void MirrorX(double axis) {}                                                    // stand-in
@@ -309,10 +354,13 @@ class CMapObject : public CArchivable {
   virtual void DrawResizeFeedback(int style) {}                     // stand-in
   virtual void DrawOutline() {}                                     // stand-in
   virtual void DrawResizeOutline() {}                               // stand-in
-  virtual void DrawSelectionHandles(int state) {}                   // stand-in
+  // Draws the handles HitTest can report, by the same tool and lock rules;
+  // the selected points of pointKind are drawn active.
+  virtual void DrawSelectionHandles(const CPodArray* selectedPoints, int state, int pointKind);
   virtual void DrawConnectionPoints(int state) {}                   // stand-in
   virtual void DrawConnectionPointsExcept(CMapObject* excluded) {}  // stand-in
-  virtual void DrawIdleFeedback(int style) {}                       // stand-in
+  // The drag feedback, only while no drag is under way.
+  virtual void DrawIdleFeedback(int style);
   virtual void DrawDragPartFeedback() {}                            // stand-in
   virtual void DrawExtraHandles(int state) {}
   virtual void UpdateHandleState() {}  // stand-in
@@ -386,8 +434,13 @@ class CMapObject : public CArchivable {
   virtual int IsOnFrameEdge(CDoublePoint page);
   virtual int HitTestBox(CDoublePoint page);
   virtual CMapObject* HitTestText(const CDoublePoint& page) { return nullptr; }
-  virtual int HitTest(const CDoublePoint& page) { return -1; }  // stand-in
-  virtual int HitTestExtraHandles(const CDoublePoint& page, int* hitCode, int flag) { return 0; }
+  // The handle under a page point: TRUE with info filled, else FALSE and
+  // info untouched. remember sets m_HitIndex (-1 first, then the raw index
+  // of the hit); extra goes only to HitTestExtraHandles.
+  virtual BOOL HitTest(const CDoublePoint* point, CHitInfo* info, void* extra, BOOL remember);
+  virtual BOOL HitTestExtraHandles(const CDoublePoint* point, CHitInfo* info, void* extra, BOOL remember) {
+    return FALSE;
+  }
   virtual CMapObject* HitTestGeometry(const CDoublePoint& page) { return nullptr; }
   virtual int HitConnectionPoint(const CDoublePoint& page) { return -1; }          // stand-in
   virtual int FindGlueTarget(const CDoublePoint& page, int create) { return -1; }  // stand-in
@@ -465,7 +518,9 @@ class CMapObject : public CArchivable {
   virtual void FitEndsToShapes() {}  // stand-in
   virtual void SetRouteStyleCode(int code) {}
   virtual int GetRouteStyleCode() const { return 0; }
-  virtual void StepFontSize(bool up) {}  // stand-in
+  // Every character run one step along the font-size list, larger when
+  // larger is non-zero.
+  virtual void StepFontSize(int larger);
 
   // Geometry of the shape kinds, answered by the shape: sections and rows
   // count from 0 here; out of range answers -1, 0 or null.
@@ -565,6 +620,57 @@ class CMapObject : public CArchivable {
   void MakeScaleFormulas();
   // The formula of a control row's X or Y cell from its behaviour.
   void MakeControlFormulas(int index, int isX);
+
+  // ---- Format edits ----
+  // Each wraps its setter with the repaint, shadow-bounds and layout steps
+  // the change needs; undo actions 69..80 are applied through them. Values
+  // are taken whole, so undo of a value above 255 restores it.
+  void ApplyLinePattern(int pattern);
+  void ApplyLineWeight(int weight);
+  void ApplyLineColor(int colour);
+  void ApplyLineBegin(int type);
+  void ApplyLineEnd(int type);
+  void ApplyLineEndSize(int size);
+  void ApplyShadow(int pattern);
+  void ApplyShadowColor(int colour);
+  void ApplyShadowPatColor(int colour);
+  void ApplyFillPatColor(int colour);
+  void ApplyFillPattern(int pattern);
+  // Stops the fill colour following a formula (undo 106) unless guarded.
+  void ApplyFillColor(int colour);
+  // Auto-number marks, element type 22 and symbols keep their format.
+  bool IsFormatProtected() const;
+  // Plain sizes times the drawing scale; a line's plain spans about their
+  // midpoint.
+  void ApplyDrawingScale();
+
+  // ---- Delta edits ----
+  bool CanResizeWidth();
+  bool CanResizeHeight();
+  bool CanMoveX();
+  bool CanMoveY();
+  bool CanRotate();
+  // Grows a box by dw, dh keeping the far side (anchor -1), the middle (0)
+  // or the near side (other) in place; a refused dimension keeps its size.
+  // Non-zero when something changed (undo 13).
+  int ResizeBy(double dw, double dh, int anchorX, int anchorY);
+  // Moves the pin by dx, dy where allowed (undo 42).
+  void MoveBy(double dx, double dy);
+  // Turns by a relative angle (undo 11).
+  void RotateBy(double turn);
+  // A point of the drag frame through the flips, Angle and the frame's
+  // origin, then through then (none: the owning group's frame).
+  CDoublePoint* FrameToPage(CDoublePoint* out, const CPointTransform* then, double x, double y) const;
+
+  // ---- Point nudges and selection frames ----
+  // Where resize handle handle goes for an arrow-key step (dx, dy); its
+  // present page position when it may not move.
+  CDoublePoint NudgeHandlePosition(const double delta[2], int handle);
+  CDoublePoint NudgeControlPosition(const double delta[2], int row);
+  // The frame in a solid red pen: a topic's text frame, else the outline.
+  void DrawTopicFrame();
+  // The paths of the object, its attached objects and its subtree.
+  void DrawSubtreePaths();
 
   // ---- Pending updates and undo helpers ----
   int GetIndexInGroup() const;

@@ -17,6 +17,7 @@
 #include "core/CReferenceRegistry.h"
 #include "core/CSortedIntMap.h"
 #include "core/IFormulaTextBlock.h"
+#include "core/TextFormatChanges.h"
 #include "geometry/CGeometryRow.h"
 #include "geometry/CGeometrySection.h"
 #include "geometry/CSegmentRow.h"
@@ -126,9 +127,17 @@ struct FakeTextBlock : IFormulaTextBlock {
   }
   int GetHeightInPixels(double) override { return 0; }
   int GetWidthInPixels(double) override { return 0; }
-  void SetCharFormat(CHARFORMAT2A*, int, int) override {}
-  void SetParagraphFormat(DWORD, PARAFORMAT2*, int, int) override {}
-  void SetBlockProperty(int, double) override {}
+  // The format hand-overs are kept in call order.
+  void SetCharFormat(const CTextFormatChange& change, int, int) override { charFormats.push_back(change); }
+  void SetParagraphFormat(int code, const CParaFormatChange& change, int, int) override {
+    paraFormats.emplace_back(code, change);
+  }
+  void SetBlockProperty(int id, const CBlockPropertyChange& change) override {
+    blockProperties.emplace_back(id, change);
+  }
+  int GetCharRunEnd(int run) const override {
+    return run >= 0 && run < static_cast<int>(charRunEnds.size()) ? charRunEnds[static_cast<std::size_t>(run)] : -1;
+  }
   // Hit inside hitBox (page units).
   int HitTest(const CDoublePoint& page) override {
     return page.x >= hitBox.left && page.x <= hitBox.right && page.y >= hitBox.top && page.y <= hitBox.bottom &&
@@ -150,10 +159,15 @@ struct FakeTextBlock : IFormulaTextBlock {
   std::vector<std::unique_ptr<CDoubleCell[]>> runStore;
   std::vector<CDoubleCell*> charRuns;
   std::vector<CDoubleCell*> paraRuns;
+  std::vector<int> charRunEnds;
+  std::vector<CTextFormatChange> charFormats;
+  std::vector<std::pair<int, CParaFormatChange>> paraFormats;
+  std::vector<std::pair<int, CBlockPropertyChange>> blockProperties;
   void AddRuns(int chars, int paras) {
     for (int i = 0; i < chars; ++i) {
       runStore.emplace_back(new CDoubleCell[4]);
       charRuns.push_back(runStore.back().get());
+      charRunEnds.push_back(static_cast<int>(charRuns.size()));
     }
     for (int i = 0; i < paras; ++i) {
       runStore.emplace_back(new CDoubleCell[7]);

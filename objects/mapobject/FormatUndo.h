@@ -1,0 +1,9 @@
+// Applying the undo actions of the line, fill and shadow formats.
+#pragma once
+
+class CUndoAction;
+
+// Carries out action 69..80 through the apply operation of its code with
+// the action's value; while the undo list records, the setter records the
+// action that reverses it. False for any other code or without a target.
+bool ApplyFormatUndoAction(CUndoAction& action);

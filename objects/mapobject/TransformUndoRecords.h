@@ -1,0 +1,48 @@
+// The data of undo actions 11 (turn), 13 (size and place) and 42 (move):
+// the values they carry and the object as a checked handle, with the one
+// path that applies them.
+#pragma once
+
+#include "core/CDoublePoint.h"
+#include "core/CUndoAction.h"
+
+class CMapObject;
+
+class CTransformUndoRecord : public CUndoRecord {
+ public:
+  // A record that outlives its object reads as none.
+  CMapObject* GetObject() const;
+
+  int m_ObjectHandle = 0;
+};
+
+// Action 13: the values SetTransformValues puts back.
+class CResizeUndoRecord : public CTransformUndoRecord {
+ public:
+  double m_OriginX = 0.0;
+  double m_OriginY = 0.0;
+  double m_Width = 0.0;
+  double m_Height = 0.0;
+  CDoublePoint m_LocalOffset;
+};
+
+// Action 11: the pin's place and the turn that undoes the edit.
+class CRotateUndoRecord : public CTransformUndoRecord {
+ public:
+  double m_OriginX = 0.0;
+  double m_OriginY = 0.0;
+  double m_Turn = 0.0;
+};
+
+// Action 42: the offset that undoes the move.
+class CMoveUndoRecord : public CTransformUndoRecord {
+ public:
+  double m_Dx = 0.0;
+  double m_Dy = 0.0;
+};
+
+// Applies action 11, 13 or 42 to the object its record names and leaves in
+// the action the record that reverses it, so that applying it again redoes
+// the edit. False, and nothing changed, for another code, a record of the
+// wrong type or an object that is gone.
+bool ApplyTransformUndoAction(CUndoAction& action);
