@@ -1,0 +1,87 @@
+// Benchmark: editing with the mouse — a pointer move hit-testing the handles
+// of every selected object, and a repaint drawing the handles of every
+// selected object on the raster backend from the program's handle strip.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "core/CGdiOutputDevice.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/GdiDevices.h"
+#include "platform/shell/Resources.h"
+#include "tests/support/MapObjectKinds.h"
+
+namespace {
+
+using namespace mapobject_kinds;
+
+// count boxes of 40 × 20 in rows of 32 across a page, with a control row
+// each, all of them selected.
+std::vector<CMapObject*> BuildSelection(KindsPage& page, int count) {
+  std::vector<CMapObject*> selection;
+  for (int i = 0; i < count; ++i) {
+    auto* box = page.root.Add<TestBox>(i + 1);
+    box->m_Cells.Width.SetDouble(40);
+    box->m_Cells.Height.SetDouble(20);
+    box->m_Cells.LocPinX.SetDouble(20);
+    box->m_Cells.LocPinY.SetDouble(10);
+    box->m_Cells.OriginX.SetDouble(30 + 60.0 * (i % 32));
+    box->m_Cells.OriginY.SetDouble(30 + 40.0 * (i / 32));
+    box->m_Cells.Angle.SetDouble(0.1 * (i % 5));
+    box->ResetChildOffset();
+    box->UpdateHandlePoints();
+    auto* row = new CControlRow;
+    row->X.SetDouble(10);
+    row->Y.SetDouble(5);
+    box->AddControlRow(row);
+    selection.push_back(box);
+  }
+  return selection;
+}
+
+// The map view asks every selected object in turn; most pointer positions
+// hit nothing, so every object runs its whole test.
+void BM_HitTestSelection(benchmark::State& state) {
+  KindsPage page;
+  page.context.SetScalePerZoom(0.5);
+  const std::vector<CMapObject*> selection = BuildSelection(page, static_cast<int>(state.range(0)));
+  double x = 0;
+  for (auto _ : state) {
+    const CDoublePoint point(x, 333);
+    CHitInfo info;
+    for (CMapObject* object : selection)
+      if (object->HitTest(&point, &info, nullptr, TRUE)) break;
+    benchmark::DoNotOptimize(info);
+    x = x > 1900 ? 0 : x + 7;
+  }
+  state.counters["objects_per_second"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_HitTestSelection)->Arg(1000);
+
+void BM_DrawSelectionHandlesRaster(benchmark::State& state) {
+  AfxSetResourceTables(&TessivoResourceTables());
+  {
+    KindsPage page;
+    page.context.SetUnitsPerPixel(1.0);
+    CDC dc;
+    dc.Attach(CreateRasterDC(2000, 1100, RGB(255, 255, 255)));
+    page.context.SetOutputDevice(std::make_unique<CGdiOutputDevice>(&dc));
+    const std::vector<CMapObject*> selection = BuildSelection(page, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+      int first = 1;
+      for (CMapObject* object : selection) {
+        object->DrawSelectionHandles(nullptr, first != 0 ? 1 : 2, -1);
+        first = 0;
+      }
+    }
+    state.counters["objects_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)), benchmark::Counter::kIsRate);
+    static_cast<CGdiOutputDevice*>(page.context.GetOutputDevice())->SetDC(nullptr);
+  }
+  AfxSetResourceTables(nullptr);
+}
+BENCHMARK(BM_DrawSelectionHandlesRaster)->Arg(1000);
+
+}  // namespace
