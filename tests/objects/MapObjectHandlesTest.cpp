@@ -450,4 +450,33 @@ TEST_F(SelectionHandleMarks, ControlHandlesShowGlueSelectionAndTheShownByte) {
   EXPECT_EQ(hidden.index, 2);
 }
 
+// On the raster backend the marks are the strip's cells: the corner, side
+// and control cells of state 2 through their masks, and paper between.
+TEST(SelectionHandleRaster, MarksAreTheStripCellsOfTheirRowAndState) {
+  TestHandleStrip strip;
+  HandlePage page;
+  CDC raster;
+  raster.Attach(CreateRasterDC(500, 300, RGB(255, 255, 255)));
+  page.context.SetOutputDevice(std::make_unique<CGdiOutputDevice>(&raster));
+  TestBox* box = page.AddBox();
+  auto* row = new CControlRow;
+  row->X.SetDouble(60);
+  row->Y.SetDouble(30);
+  box->AddControlRow(row);
+  box->m_Protection = LockHeight;
+  box->DrawSelectionHandles(nullptr, 2, -1);
+  struct Case {
+    int x, y, row, state;
+  };
+  // The mark's pixel (u, v) = (6, 8) of its 16-pixel cell, centred on the
+  // handle: cell corner at handle - 8.
+  for (const Case& c : {Case{200, 200, 0, 2}, Case{200, 150, 128, 1}, Case{260, 180, 144, 2}}) {
+    EXPECT_EQ(raster.GetPixel(c.x - 2, c.y), TestHandleStrip::Pixel(16 * c.state + 6, c.row + 8)) << c.row;
+    // Outside the mark the cell leaves the paper alone.
+    EXPECT_EQ(raster.GetPixel(c.x - 7, c.y - 7), RGB(255, 255, 255)) << c.row;
+  }
+  EXPECT_EQ(raster.GetPixel(300, 200), RGB(255, 255, 255));
+  static_cast<CGdiOutputDevice*>(page.context.GetOutputDevice())->SetDC(nullptr);
+}
+
 }  // namespace
