@@ -137,14 +137,16 @@ BOOL CMapObject::HitTest(const CDoublePoint* point, CHitInfo* info, void* extra,
 
   if (aspect && (height || width)) return FALSE;
   if (IsLocked(10) != 0) return FALSE;
+  // Sides and corners each stop at their own first point not shown.
+  auto isShown = [this](int i) { return i < m_ShapePoints.GetSize() && m_ShapePoints.ElementAt(i).InUse != 0; };
   if (!IsConnectorTool(tool)) {
-    for (int i = 1; i < 8 && i < shown; i += 2) {
+    for (int i = 1; i < 8 && isShown(i); i += 2) {
       const bool allowed =
           (!width && !height) || ((i == 3 || i == 7) && width) || ((i == 1 || i == 5) && height);
       if (allowed && handleHit(i)) return hit(HIT_RESIZE_HANDLE, i, i);
     }
   }
-  for (int i = 0; i < 8 && i < shown; i += 2) {
+  for (int i = 0; i < 8 && isShown(i); i += 2) {
     if (width || height || !handleHit(i)) continue;
     // The reported corner is the one seen on the page: a flip that the
     // owning frame does not undo swaps the corners.

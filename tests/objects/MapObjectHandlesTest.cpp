@@ -158,6 +158,14 @@ TEST_F(HandleHitTests, BoxHandlesByToolAndLocks) {
     EXPECT_EQ(hit.index, c.expected.index) << c.what;
     EXPECT_EQ(box->m_HitIndex, hit.hit ? c.expected.index : -1) << c.what;
   }
+  // A point not shown ends its own sequence: the sides go on past a
+  // hidden corner, the corners stop there.
+  page.context.m_CurrentTool = 0;
+  box->m_Protection = 0;
+  box->m_ShapePoints.ElementAt(2).InUse = 0;
+  EXPECT_EQ(HitAt(*box, 300, 250).index, 3);
+  EXPECT_FALSE(HitAt(*box, 400, 250).hit);
+  EXPECT_EQ(HitAt(*box, 200, 150).index, 0);
 }
 
 TEST_F(HandleHitTests, FlippedCornersReportTheCornerSeenOnThePage) {
