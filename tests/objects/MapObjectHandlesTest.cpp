@@ -245,7 +245,9 @@ TEST_F(HandleHitTests, LineMiddlesBeforeEndsOnlyWhileThin) {
     ASSERT_TRUE(line->HitTest(&point, &info, nullptr, TRUE)) << c.height;
     EXPECT_EQ(info.m_Code, c.code) << c.height << " " << c.protection;
     EXPECT_EQ(info.m_Index, c.index) << c.height << " " << c.protection;
-    if (info.m_Code == HIT_END_POINT) EXPECT_EQ(info.m_Point.x, c.index == 0 ? 196 : 204);
+    if (info.m_Code == HIT_END_POINT) {
+      EXPECT_EQ(info.m_Point.x, c.index == 0 ? 196 : 204);
+    }
   }
   // With the pin on the far side, handle 7 is tried before 3.
   TestLine* line = page.AddLine(196, 204, 100, 2.0);
