@@ -493,7 +493,9 @@ class CMapObject : public CArchivable {
   virtual int GetBranchConnectionPoint() { return -1; }  // stand-in
   virtual void RestoreParentFromGlue() {}                // stand-in
   virtual CMapObject* GetTopicBody() { return nullptr; }
-  virtual int ContainsPoint(const CDoublePoint& page) { return 0; }               // stand-in
+  // Whether a page point lies on the object for picking; a relationship
+  // never does, a topic answers its branch box.
+  virtual int ContainsPoint(const CDoublePoint& page);
   virtual CMapObject* FindSymbolAt(const CDoublePoint& page) { return nullptr; }  // stand-in
   virtual void CollectSymbols(CMapObject** table, int count) {}                   // stand-in
   virtual void OnControlsChanged() {}
@@ -691,6 +693,31 @@ class CMapObject : public CArchivable {
   void CollectDescendants(CMapObjectArray& out) const;
   CMapObject* GetSibling(CMapObject* top, bool backwards);
   CMapObject* GetTopLevelGroup() const;
+
+  // ---- Topic boxes and handle points ----
+  // A branch topic whose group holds the members and control rows that its
+  // element type needs; a damaged one from a file answers as no topic.
+  bool IsIntactTopic() const;
+  // A topic's box for layout, picking and navigation; other objects leave
+  // box untouched.
+  void GetBranchGeometry(CDoubleRect& box);
+  // The height of the topic's box (0 for other objects) and two parts of
+  // it; either pointer may be null.
+  double SplitTopicHeight(double* first, double* second);
+  // Handle 0..7 of the box (0 left top, counter-clockwise to 7 centre top)
+  // on the page, or in relativeTo's local frame; (0, 0) outside 0..7.
+  CDoublePoint GetHandlePoint(int index, CMapObject* relativeTo);
+  // The topmost entry of list at a page point that is not skip and not
+  // hidden; null when there is none.
+  static CMapObject* FindChildAt(const CMapObjectArray& list, const CDoublePoint& point, CMapObject* skip);
+  // The object's rectangle in device pixels, at least one pixel wide and
+  // high.
+  void GetDeviceBounds(RECT* rect);
+  // The text box in pixels; 20 high and 400 wide without a text block.
+  int GetTextHeightInPixels(int resolution);
+  int GetTextWidthInPixels(int resolution);
+  // The connection point row whose X and Y cells these are; -1 when none.
+  int FindConnectionPoint(CCell* xCell, CCell* yCell);
 
   // ---- Glue bookkeeping the registry calls ----
   // Detaches the ends (1 begin, 2 end, 3 both) that are glued to target;

@@ -1,0 +1,42 @@
+// Topic maps for tests of topic boxes, hanging, ordering and navigation:
+// boxes placed by their left top corner and topic groups whose figures sit
+// where a test puts them.
+#pragma once
+
+#include "tests/support/MapObjectKinds.h"
+
+namespace topic_kinds {
+
+using namespace mapobject_kinds;
+
+// Origin at the left top corner, the pin at 0, the bounds refreshed in the
+// frame of the object's group.
+inline void PlaceBox(CMapObject& box, double left, double top, double width, double height) {
+  CShapeCellBlock& cells = *box.GetTransformCells();
+  cells.OriginX.SetDouble(left);
+  cells.OriginY.SetDouble(top);
+  cells.Width.SetDouble(width);
+  cells.Height.SetDouble(height);
+  cells.LocPinX.SetDouble(0);
+  cells.LocPinY.SetDouble(0);
+  box.UpdateHandlePoints();
+  box.UpdateGeometry();
+}
+
+// A topic group at the page origin (so its local frame is the page's) whose
+// text figure, and for element types 12..17 outline figure, cover the box
+// given; the branch end (control row 2) sits at end.
+inline TestGroup* PlaceTopic(TestGroup& parent, int elementType, int id, const CDoubleRect& box,
+                             const CDoublePoint& end, FakeTextBlock* text = nullptr) {
+  TestGroup* topic = TopicBuilder::Build(parent, elementType, id, text);
+  topic->m_Cells.LocPinX.SetDouble(0);
+  topic->m_Cells.LocPinY.SetDouble(0);
+  topic->SetWorldTransform(nullptr);
+  for (CMapObject* member : topic->m_Members)
+    PlaceBox(*member, box.left, box.top, box.right - box.left, box.bottom - box.top);
+  topic->GetControlRow(1)->X.SetDouble(end.x);
+  topic->GetControlRow(1)->Y.SetDouble(end.y);
+  return topic;
+}
+
+}  // namespace topic_kinds
