@@ -23,6 +23,7 @@ class CArchive;
 class CFontMap;
 class CGeometryRow;
 class CMapObject;
+class CMapOperations;
 class CPageContext;
 class CSortedIntMap;
 class CUndoAction;
@@ -339,7 +340,9 @@ class CMapObject : public CArchivable {
   virtual void ToggleFlipX();
   virtual void MirrorX(double axis) {}                                                    // stand-in
   virtual void MirrorY(double axis) {}                                                    // stand-in
-  virtual void MoveControlHandle(const CDoublePoint& page, int index, int recordUndo) {}  // stand-in
+  // Moves control row index to a page point; a branch topic's second row
+  // follows its first at its offset. An index outside the rows does nothing.
+  virtual void MoveControlHandle(const CDoublePoint& page, int index, int recordUndo);
   virtual void FlipVertical(double y) {}                                                  // stand-in
   virtual void FlipHorizontal(double x) {}                                                // stand-in
   // Releases the rows and the hyperlink and empties the shape points.
@@ -490,16 +493,22 @@ class CMapObject : public CArchivable {
   virtual void AppendText(CString& text) {}
   virtual void CollectDocumentLinks(CMapObjectArray& list) {}  // stand-in
   virtual CMapObject* FindSelectable(bool backwards) { return this; }
-  virtual int GetBranchConnectionPoint() { return -1; }  // stand-in
-  virtual void RestoreParentFromGlue() {}                // stand-in
+  // The connection point on which children's branches start, made when
+  // missing (undo 29); -1 for a guide line.
+  virtual int GetBranchConnectionPoint();
+  // Makes this topic the child of what its first control row is glued to;
+  // a link that would close a ring is refused and leaves it without one.
+  virtual void RestoreParentFromGlue();
   virtual CMapObject* GetTopicBody() { return nullptr; }
   // Whether a page point lies on the object for picking; a relationship
   // never does, a topic answers its branch box.
   virtual int ContainsPoint(const CDoublePoint& page);
   virtual CMapObject* FindSymbolAt(const CDoublePoint& page) { return nullptr; }  // stand-in
-  virtual void CollectSymbols(CMapObject** table, int count) {}                   // stand-in
+  // Enters symbols into a table indexed by element type - 25.
+  virtual bool CollectSymbols(CMapObject** table, int count);
   virtual void OnControlsChanged() {}
-  virtual int SetAutoNumberMark(int index, const CString& text) { return 0; }
+  // The group writes its auto-number mark through the map operations.
+  virtual int SetAutoNumberMark(CMapOperations* ops, const CString& text) { return 0; }
   virtual bool RemoveAutoNumberMark() { return false; }
   virtual CMapObject* FindMemberByElementType(int type) { return nullptr; }
   // The six line-format values; a group answers its first member's.
@@ -673,6 +682,33 @@ class CMapObject : public CArchivable {
   void DrawTopicFrame();
   // The paths of the object, its attached objects and its subtree.
   void DrawSubtreePaths();
+  // ---- Control rows and control points ----
+  // Indexes from undo data or callers outside the rows do nothing (the
+  // moves), answer the point unchanged (ComputeControlTarget) or null/-1.
+  void MoveControlPoint(double dx, double dy, int index);
+  // The page point where control row index lands when dragged to page.
+  CDoublePoint ComputeControlTarget(const CDoublePoint& page, int index);
+  // Records undo 108 (X) or 109 (Y) with the old behaviour.
+  void SetControlBehaviour(int index, int value, int isX);
+  // Null, and -1, when memory runs out.
+  static CControlRow* CreateControlRow();
+  int InsertControlRow(int index);
+  // Append a row with undo 31, 29, 33 and 35: 1, or the variable's index.
+  int AddControlRow();
+  int AddConnectionPoint();
+  int AddVariableRow();
+  int AddActionRow();
+  // The apply side of the row undo actions. An insert takes the row when
+  // it answers true; a remove hands the row back (null outside the rows,
+  // and for a connection point deleted on request).
+  bool InsertControlRowAt(CControlRow* row, int index);
+  CControlRow* RemoveControlRowAt(int index);
+  bool InsertConnectionPointRow(CConnectionPointRow* row, int index);
+  CConnectionPointRow* RemoveConnectionPointRow(int index, int deleteRow);
+  bool InsertVariableRowAt(CVariableRow* row, int index);
+  CVariableRow* RemoveVariableRowAt(int index);
+  bool InsertActionRowAt(CActionRow* row, int index);
+  CActionRow* RemoveActionRowAt(int index);
 
   // ---- Pending updates and undo helpers ----
   int GetIndexInGroup() const;
@@ -693,6 +729,54 @@ class CMapObject : public CArchivable {
   void CollectDescendants(CMapObjectArray& out) const;
   CMapObject* GetSibling(CMapObject* top, bool backwards);
   CMapObject* GetTopLevelGroup() const;
+
+  // ---- Hanging topics and gluing control points ----
+  // Glues the first control row to the parent's branch connection point
+  // and ties the second to it; batch opens and closes a batch edit.
+  void GlueToConnectionPoint(CMapObject* parent, bool batch);
+  // Places the end of a branch just hung on parent.
+  void PlaceBranch(CMapObject* parent);
+  // Moves control row 2 to a page point and ties it to row 1.
+  void SetControlOffsetFormulas(CDoublePoint page, CMapObject* parent);
+  // Glues a control row to a sibling's connection point or to guides at
+  // its position, while glue is on.
+  void GlueControlPoint(CControlRow* row);
+  // The guide kind answers its direction flag: non-zero for a horizontal
+  // guide, whose position is its OriginY.
+  virtual int IsHorizontalGuide() const { return 0; }
+  // Glues a control row to connection point index (from 0) of target; a
+  // topic's first row also hangs the topic on target.
+  void GlueControlToConnectionPoint(CMapObject* target, int index, CControlRow* row);
+
+  // ---- Attached objects and symbols ----
+  // Attaches to target (element type 24), or detaches for null (element
+  // type 0); fixOrder draws the object beneath the first topic of its
+  // group, recording undo 118.
+  void SetAttachedTo(CMapObject* target, bool fixOrder);
+  // False when obj is already in the list / was not in it.
+  bool AddAttached(CMapObject* obj);
+  bool RemoveAttached(CMapObject* obj);
+  // Position cells holding plain values become formulas that keep their
+  // offset from the topic's branch end and mirror with its side.
+  bool FollowAttachTarget();
+  void DrawAttachmentLinks();
+  void ExtendTopicBounds(double* left, double* top, double* right, double* bottom);
+  // range is (top, bottom); first takes the first box as it is.
+  void GetSubtreeExtent(double range[2], bool& first);
+  // Priority 1..3 of the first priority symbol, 0 when none.
+  BYTE GetPrioritySymbol();
+  // 1..9 of the first number symbol, 10 when none.
+  int GetNumberSymbol();
+
+  // ---- Branch order and navigation ----
+  // The children; re-sorted by the places of their branches when reorder
+  // is asked for and there are two or more.
+  CMapObjectArray& ArrangeChildren(bool reorder);
+  // Labels the subtree "1", "1.2", ... in branch order; nothing without ops.
+  void ApplyAutoNumbering(CMapOperations* ops, int number, CString prefix);
+  void RemoveAutoNumbering(CMapOperations* ops);
+  // The object to select for arrow key 37..40; itself when none.
+  CMapObject* FindObjectInDirection(int key);
 
   // ---- Topic boxes and handle points ----
   // A branch topic whose group holds the members and control rows that its

@@ -9,6 +9,12 @@ namespace topic_kinds {
 
 using namespace mapobject_kinds;
 
+// A page whose ids up to 1000 are in use, so that formulas naming objects
+// by "ObjID" reach them.
+struct TopicPage : KindsPage {
+  TopicPage() { page.highestId = 1000; }
+};
+
 // Origin at the left top corner, the pin at 0, the bounds refreshed in the
 // frame of the object's group.
 inline void PlaceBox(CMapObject& box, double left, double top, double width, double height) {
@@ -38,5 +44,12 @@ inline TestGroup* PlaceTopic(TestGroup& parent, int elementType, int id, const C
   topic->GetControlRow(1)->Y.SetDouble(end.y);
   return topic;
 }
+
+// A guide that answers its direction as the guide kind does.
+class DirectedGuide : public TestGuide {
+ public:
+  int IsHorizontalGuide() const override { return m_Horizontal; }
+  CMapObject* Clone() const override { return new DirectedGuide; }
+};
 
 }  // namespace topic_kinds

@@ -1,0 +1,273 @@
+// Control rows and control points: moving a control point with the branch
+// rules of topics, where a dragged point lands, behaviours, and adding,
+// inserting and removing the rows of the four sections with their undo.
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "core/CPageContext.h"
+#include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/RowUndoRecords.h"
+#include "objects/mapobject/TopicFormulaSupport.h"
+
+using namespace topic_formulas;
+
+namespace {
+int Sign(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
+
+bool KeepsCoordinate(const CCell& behaviour, const CCell& coordinate) {
+  const int value = static_cast<int>(behaviour.GetDouble());
+  return value == 1 || value == 6 || IsGuarded(coordinate);
+}
+
+template <class Row>
+bool InsertRow(CArray<Row*, Row*>& rows, Row* row, int index) {
+  if (row == nullptr || index < 0 || index > rows.GetSize()) return false;
+  rows.InsertAt(index, row);
+  return true;
+}
+
+template <class Row>
+Row* TakeRow(CArray<Row*, Row*>& rows, int index) {
+  if (index < 0 || index >= rows.GetSize()) return nullptr;
+  Row* row = rows[index];
+  rows.RemoveAt(index);
+  return row;
+}
+
+void Announce(CMapObject* object, CCell& cell) {
+  if (CPageContext* context = object->GetPageContext()) context->CellChanged(&cell, object);
+}
+}  // namespace
+
+// ---- Moving control points ----
+
+void CMapObject::MoveControlHandle(const CDoublePoint& page, int index, int recordUndo) {
+  CControlRow* row = GetControlRow(index);
+  if (row == nullptr) return;
+  InvalidateArea();
+  const CDoublePoint local = LocalOf(this, page);
+  const bool branch = IsBranchTopic() && m_ControlRows.GetSize() >= 2;
+  CControlRow* first = branch ? m_ControlRows[0] : nullptr;
+  CControlRow* second = branch ? m_ControlRows[1] : nullptr;
+  double dx = 0.0;
+  double dy = 0.0;
+  if (branch && index == 0) {
+    dx = second->X.GetValue() - first->X.GetValue();
+    dy = second->Y.GetValue() - first->Y.GetValue();
+  }
+
+  ClearCellFormula(&row->X, recordUndo);
+  ClearCellFormula(&row->Y, recordUndo);
+  SetUnlessGuarded(row->X, local.x);
+  SetUnlessGuarded(row->Y, local.y);
+
+  if (!(branch && index == 1)) GlueControlPoint(row);
+
+  if (branch && m_pParent != nullptr) {
+    bool recorded = false;
+    if (index == 0 && recordUndo != 0) {
+      if (CUndoList* list = RecordingUndoList(this)) {
+        const CDoublePoint was = PageOf(this, second->X.GetValue(), second->Y.GetValue());
+        list->RecordAction(std::make_unique<CUndoAction>(UndoMoveControlHandle, this,
+                                                         std::make_unique<CControlPointUndo>(was, 1)));
+        recorded = true;
+        SetUnlessGuarded(second->Y, first->Y.GetValue() + dy);
+      }
+    }
+    NotifyCellsChanged({&second->Y, &second->X});
+    WriteFormula(this, second->Y, FormatNumber("Controls.Y1+", second->Y.GetValue() - first->Y.GetValue()));
+    CMapObject* parent = m_pParent;
+    if (parent->IsBranchTopic() && parent->GetControlRowCount() >= 2) {
+      const double parentRun = parent->GetControlRow(1)->X.GetValue() - parent->GetControlRow(0)->X.GetValue();
+      if (recorded)
+        SetUnlessGuarded(second->X, Sign(parentRun) == Sign(dx) ? first->X.GetValue() + dx : first->X.GetValue() - dx);
+      const double d = parentRun >= 0 ? second->X.GetValue() - first->X.GetValue()
+                                      : first->X.GetValue() - second->X.GetValue();
+      WriteFormula(this, second->X, SideFollowingFormula(parent->GetObjectId(), d));
+    } else {
+      if (recorded) SetUnlessGuarded(second->X, first->X.GetValue() + dx);
+      WriteFormula(this, second->X, FormatNumber("Controls.X1+", second->X.GetValue() - first->X.GetValue()));
+    }
+  }
+
+  if (IsPlain(row->X)) MakeControlFormulas(index, 1);
+  if (IsPlain(row->Y)) MakeControlFormulas(index, 0);
+  Announce(this, row->X);
+  Announce(this, row->Y);
+  MarkCellChanged(&row->X);
+  MarkCellChanged(&row->Y);
+  m_StateFlags |= PendingUpdate::UpdateControls;
+  SetDragPart(-1);
+  InvalidateArea();
+}
+
+void CMapObject::MoveControlPoint(double dx, double dy, int index) {
+  CControlRow* row = GetControlRow(index);
+  if (row == nullptr) return;
+  const CDoublePoint page = PageOf(this, row->X.GetValue(), row->Y.GetValue());
+  Record(this, std::make_unique<CUndoAction>(UndoMoveControlHandle, this,
+                                             std::make_unique<CControlPointUndo>(page, index)));
+  MoveControlHandle(CDoublePoint(page.x + dx, page.y + dy), index, 1);
+}
+
+CDoublePoint CMapObject::ComputeControlTarget(const CDoublePoint& page, int index) {
+  CControlRow* row = GetControlRow(index);
+  if (row == nullptr) return page;
+  if (IsBranchTopic() && index == 0 && m_pGroup != nullptr) {
+    for (int i = m_pGroup->GetMemberCount() - 1; i >= 0; --i) {
+      CMapObject* child = m_pGroup->GetMember(i);
+      if (child == nullptr || child == this || IsAncestorOf(child)) continue;
+      int point = -1;
+      if (child->IsIntactTopic()) {
+        CDoubleRect box;
+        child->GetBranchGeometry(box);
+        constexpr double kWiden = 1e-8;
+        if (page.x >= box.left - kWiden && page.x <= box.right + kWiden && page.y >= box.top - kWiden &&
+            page.y <= box.bottom + kWiden)
+          point = child->GetBranchConnectionPoint();
+      } else if (child->GetElementType() == 1 && child->HitTestBounds(&page, 3) != nullptr) {
+        point = child->GetBranchConnectionPoint();
+      }
+      if (const CConnectionPointRow* target = child->GetConnectionPoint(point))
+        return PageOf(child, target->X.GetValue(), target->Y.GetValue());
+    }
+  }
+  CDoublePoint local = LocalOf(this, page);
+  if (KeepsCoordinate(row->XBehaviour, row->X)) local.x = row->X.GetValue();
+  if (KeepsCoordinate(row->YBehaviour, row->Y)) local.y = row->Y.GetValue();
+  return PageOf(this, local.x, local.y);
+}
+
+void CMapObject::SetControlBehaviour(int index, int value, int isX) {
+  CControlRow* row = GetControlRow(index);
+  if (row == nullptr) return;
+  CByteCell& behaviour = isX != 0 ? row->XBehaviour : row->YBehaviour;
+  Record(this, std::make_unique<CUndoAction>(
+                   isX != 0 ? UndoControlXBehaviour : UndoControlYBehaviour, this,
+                   std::make_unique<CControlBehaviourUndo>(index, static_cast<int>(behaviour.GetDouble()))));
+  SetUnlessGuarded(behaviour, value);
+  ClearCellFormula(isX != 0 ? &row->X : &row->Y, 1);
+  MakeControlFormulas(index, isX);
+}
+
+// ---- Rows ----
+
+CControlRow* CMapObject::CreateControlRow() {
+  try {
+    return new CControlRow;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+int CMapObject::InsertControlRow(int index) {
+  if (index < 0 || index > m_ControlRows.GetSize()) return -1;
+  CControlRow* row = CreateControlRow();
+  if (row == nullptr) return -1;
+  try {
+    m_ControlRows.InsertAt(index, row);
+  } catch (const std::bad_alloc&) {
+    delete row;
+    return -1;
+  }
+  return index;
+}
+
+int CMapObject::AddControlRow() {
+  auto* row = new CControlRow;
+  const int index = m_ControlRows.Add(row);
+  SetUnlessGuarded(row->X, m_Cells.Width.GetValue() * 0.5);
+  SetUnlessGuarded(row->Y, m_Cells.Height.GetValue() * 0.5);
+  // A zero size leaves nothing to be proportional to.
+  if (m_Cells.Width.GetValue() != 0.0)
+    SetCellProportional(&row->X, &m_Cells.Width);
+  else
+    ClearCellFormula(&row->X, 1);
+  if (m_Cells.Height.GetValue() != 0.0)
+    SetCellProportional(&row->Y, &m_Cells.Height);
+  else
+    ClearCellFormula(&row->Y, 1);
+  WriteFormula(this, row->XDyn, Format1("Controls.X%d", index + 1));
+  WriteFormula(this, row->YDyn, Format1("Controls.Y%d", index + 1));
+  row->XDyn.ForceEvaluate();
+  row->YDyn.ForceEvaluate();
+  Record(this, std::make_unique<CUndoAction>(UndoRemoveControlRow, this, index));
+  return 1;
+}
+
+int CMapObject::AddConnectionPoint() {
+  auto* row = new CConnectionPointRow;
+  const int index = m_ConnectionPoints.Add(row);
+  SetCellProportional(&row->X, &m_Cells.Width);
+  SetCellProportional(&row->Y, &m_Cells.Height);
+  Record(this, std::make_unique<CUndoAction>(UndoRemoveConnectionPoint, this, index));
+  return 1;
+}
+
+int CMapObject::AddVariableRow() {
+  const int index = m_Variables.Add(new CVariableRow);
+  Record(this, std::make_unique<CUndoAction>(UndoRemoveVariableRow, this, index));
+  return index;
+}
+
+int CMapObject::AddActionRow() {
+  auto* row = new CActionRow;
+  const int index = m_Actions.Add(row);
+  SetUnlessGuarded(row->Disabled, 0);
+  Record(this, std::make_unique<CUndoAction>(UndoRemoveActionRow, this, index));
+  return 1;
+}
+
+bool CMapObject::InsertControlRowAt(CControlRow* row, int index) {
+  if (!InsertRow(m_ControlRows, row, index)) return false;
+  struct Entry {
+    CDoubleCell* cell;
+    CDoubleCell* base;
+  } cells[] = {{&row->X, &m_Cells.Width},
+               {&row->Y, &m_Cells.Height},
+               {&row->XDyn, &m_Cells.Width},
+               {&row->YDyn, &m_Cells.Height}};
+  for (const Entry& entry : cells) {
+    if (entry.cell->HasKind(CellScaledReference)) {
+      SetCellProportional(entry.cell, entry.base);
+    } else if (!entry.cell->GetFormula().IsEmpty() && !entry.cell->CompileFormula(this)) {
+      entry.cell->ClearFormula();
+    }
+  }
+  return true;
+}
+
+CControlRow* CMapObject::RemoveControlRowAt(int index) {
+  CControlRow* row = GetControlRow(index);
+  if (row == nullptr) return nullptr;
+  NotifyCellsChanged({&row->X, &row->Y, &row->XDyn, &row->YDyn});
+  return TakeRow(m_ControlRows, index);
+}
+
+bool CMapObject::InsertConnectionPointRow(CConnectionPointRow* row, int index) {
+  if (row == nullptr || index < 0 || index > m_ConnectionPoints.GetSize()) return false;
+  InvalidateArea();
+  m_HitIndex = -1;
+  return InsertRow(m_ConnectionPoints, row, index);
+}
+
+CConnectionPointRow* CMapObject::RemoveConnectionPointRow(int index, int deleteRow) {
+  if (index < 0 || index >= m_ConnectionPoints.GetSize()) return nullptr;
+  InvalidateArea();
+  m_HitIndex = -1;
+  CConnectionPointRow* row = TakeRow(m_ConnectionPoints, index);
+  if (deleteRow != 0) {
+    delete row;
+    return nullptr;
+  }
+  return row;
+}
+
+bool CMapObject::InsertVariableRowAt(CVariableRow* row, int index) { return InsertRow(m_Variables, row, index); }
+
+CVariableRow* CMapObject::RemoveVariableRowAt(int index) { return TakeRow(m_Variables, index); }
+
+bool CMapObject::InsertActionRowAt(CActionRow* row, int index) { return InsertRow(m_Actions, row, index); }
+
+CActionRow* CMapObject::RemoveActionRowAt(int index) { return TakeRow(m_Actions, index); }
