@@ -253,6 +253,18 @@ TEST(TopicBoxesDamaged, DamagedTopicsAnswerAsPlainObjects) {
     RECT rect{};
     topic->GetDeviceBounds(&rect);
     EXPECT_LE(rect.left + 1, rect.right);
+    // Children hang on its centre, as on any plain object.
+    EXPECT_EQ(0, topic->GetBranchConnectionPoint());
+    EXPECT_TRUE(topic->GetConnectionPoint(0)->X.HasKind(CellScaledReference));
+    EXPECT_DOUBLE_EQ(50, topic->GetConnectionPoint(0)->X.GetDouble());
+    double left = 1, right = 2;
+    topic->ExtendTopicBounds(&left, nullptr, &right, nullptr);
+    EXPECT_EQ(1, left);
+    EXPECT_EQ(2, right);
+    auto* picture = page.root.Add<TestBox>(2);
+    picture->SetAttachedTo(topic, false);
+    EXPECT_FALSE(picture->FollowAttachTarget());
+    EXPECT_TRUE(picture->m_Cells.OriginX.GetFormula().IsEmpty());
   }
 }
 
