@@ -265,6 +265,13 @@ TEST_F(ControlRowsTopics, FirstPointSnapsToAnotherTopicButNotIntoItsSubtree) {
   // Only the first row snaps.
   target = child->ComputeControlTarget(CDoublePoint(50, 210), 1);
   EXPECT_DOUBLE_EQ(50, target.x);
+  // A central theme under the point: its centre.
+  auto* theme = page.root.Add<TestBox>(6);
+  theme->SetElementType(1);
+  PlaceBox(*theme, 1000, 1000, 200, 100);
+  target = child->ComputeControlTarget(CDoublePoint(1010, 1010), 0);
+  EXPECT_DOUBLE_EQ(1100, target.x);
+  EXPECT_DOUBLE_EQ(1050, target.y);
 }
 
 TEST(ControlRowsSections, RowsAddedWithUndoAndPutBack) {
