@@ -305,9 +305,13 @@ TEST(ControlRowsSections, RowsAddedWithUndoAndPutBack) {
   std::unique_ptr<CControlRow> removed(box->RemoveControlRowAt(0));
   ASSERT_EQ(&row, removed.get());
   EXPECT_EQ(second, box->GetControlRow(0));
+  // A formula that no longer compiles where the row comes back is cleared.
+  removed->YDyn.SetFormula("Controls.Y1+(");
   ASSERT_TRUE(box->InsertControlRowAt(removed.get(), 0));
   CControlRow* back = removed.release();
   EXPECT_EQ(back, box->GetControlRow(0));
+  EXPECT_TRUE(back->YDyn.HasKind(CellPlainValue));
+  EXPECT_EQ(CString("Controls.X1"), back->XDyn.GetFormula());
   // The proportional X is re-based on the width it meets.
   box->m_Cells.Width.SetDouble(40);
   back->X.ForceEvaluate();
