@@ -25,6 +25,7 @@ class CGeometryRow;
 class CMapObject;
 class CMapOperations;
 class CPageContext;
+class CPodArray;
 class CSortedIntMap;
 class CUndoAction;
 class CUndoList;
@@ -327,7 +328,9 @@ class CMapObject : public CArchivable {
   virtual void SaveOleItemToMemory(void* document) {}
   virtual void LoadOleItemFromMemory(void* document) {}
   virtual CMapObject* FindOleObject(const void* key) { return nullptr; }
-  virtual int AddConnectionPointAt(const CDoublePoint& page) { return -1; }  // stand-in
+  // Appends a connection point at a page point, proportional to the size
+  // (undo 29); answers its index, -1 when this kind adds none.
+  virtual int AddConnectionPointAt(const CDoublePoint& page);
   virtual CDoublePoint GetLocalCentre() const;
   virtual int GetGeometryRowType(int section, int row) const { return 0; }
   virtual void SetGeometryRowType(int section, int row, int type) {}
@@ -360,8 +363,12 @@ class CMapObject : public CArchivable {
   // Draws the handles HitTest can report, by the same tool and lock rules;
   // the selected points of pointKind are drawn active.
   virtual void DrawSelectionHandles(const CPodArray* selectedPoints, int state, int pointKind);
-  virtual void DrawConnectionPoints(int state) {}                   // stand-in
-  virtual void DrawConnectionPointsExcept(CMapObject* excluded) {}  // stand-in
+  // The connection-point marks; the selected ones (by their third value)
+  // in the selected state. The points may be null.
+  virtual void DrawConnectionPoints(int state, const CPodArray* selectedPoints);
+  // The marks without a selection and without the drawing's switch;
+  // nothing for the excluded object.
+  virtual void DrawConnectionPointsExcept(int state, const CMapObject* excluded);
   // The drag feedback, only while no drag is under way.
   virtual void DrawIdleFeedback(int style);
   virtual void DrawDragPartFeedback() {}                            // stand-in
@@ -404,7 +411,8 @@ class CMapObject : public CArchivable {
   virtual CMapObject* Clone() const = 0;
   virtual void CopyAttributesFrom(const CMapObject& other) {}                // stand-in
   virtual void DeletePoints(const std::vector<int>& rows, int kind) {}       // stand-in
-  virtual void SetConnectionPointAt(int index, const CDoublePoint& page) {}  // stand-in
+  // Moves connection point index to a page point; nothing outside the rows.
+  virtual void SetConnectionPointAt(const CDoublePoint& page, int index);
   virtual void RefreshGeometry() {}                                          // stand-in
   virtual void FitSizeToText(int flag) {}
   // The document hands undo actions 7, 8 and 40 here; the base takes none.
@@ -445,21 +453,22 @@ class CMapObject : public CArchivable {
     return FALSE;
   }
   virtual CMapObject* HitTestGeometry(const CDoublePoint& page) { return nullptr; }
-  virtual int HitConnectionPoint(const CDoublePoint& page) { return -1; }          // stand-in
-  virtual int FindGlueTarget(const CDoublePoint& page, int create) { return -1; }  // stand-in
-  virtual int HitControlPoint(const CDoublePoint& point) { return -1; }            // stand-in
-  virtual int FindConnectionPointAt(const CDoublePoint& page) { return -1; }       // stand-in
-  virtual int FindGluePosition(const CDoublePoint& page) { return -1; }            // stand-in
-  virtual int FindConnectionPointAtDeep(const CDoublePoint& page, CMapObject*& target, int dimension) {
-    return -1;
-  }  // stand-in
-  virtual int FindGluePositionDeep(const CDoublePoint& page, CMapObject*& target, int dimension) {
-    return -1;
-  }                                                                                                          // stand-in
-  virtual int HitConnectionPointDeep(CDoublePoint& page, CMapObject*& target, int dimension) { return -1; }  // stand-in
-  virtual int FindGlueTargetDeep(const CDoublePoint& page, CMapObject*& target, int dimension) {
-    return -1;
-  }  // stand-in
+  // The glue questions a line end asks a candidate target. Answers: an
+  // index, -1 none, -2 the centre. The in/out point moves onto what was
+  // found. The deep forms answer only for an object of the wanted
+  // dimensionality (1 boxes, 0 lines) that is not the target named on entry,
+  // and then name this object in target; groups ask their members.
+  virtual int HitConnectionPoint(const CDoublePoint& page);
+  // Connection point i when create is set and a row was really added, else
+  // the shape point of a side middle.
+  virtual int FindGlueTarget(CDoublePoint& page, int create);
+  virtual int HitControlPoint(const CDoublePoint& groupPoint);
+  virtual int FindConnectionPointAt(const CDoublePoint& page);
+  virtual int FindGluePosition(CDoublePoint& page);
+  virtual int FindConnectionPointAtDeep(const CDoublePoint& page, CMapObject*& target, int dimension);
+  virtual int FindGluePositionDeep(const CDoublePoint& page, CMapObject*& target, int dimension);
+  virtual int HitConnectionPointDeep(CDoublePoint& page, CMapObject*& target, int dimension);
+  virtual int FindGlueTargetDeep(CDoublePoint& page, CMapObject*& target, int create, int dimension);
   virtual CMapObject* GetTextOwner() { return nullptr; }
   // A shape's text block; a group's last member that has one; else none.
   virtual IFormulaTextBlock* GetTextBlock(int flag);
@@ -525,7 +534,9 @@ class CMapObject : public CArchivable {
   virtual bool IsSmartConnector() const { return false; }
   virtual void OffsetRoute(double dx, double dy) {}
   virtual void PrepareRegroup() {}
-  virtual void ReconnectEnds() {}    // stand-in
+  // Glues both ends again and keeps the page's connections in step; the
+  // group's form serves its members. Nothing for flag 0.
+  virtual void ReconnectEnds(int flag);
   virtual void FitEndsToShapes() {}  // stand-in
   virtual void SetRouteStyleCode(int code) {}
   virtual int GetRouteStyleCode() const { return 0; }
@@ -807,6 +818,53 @@ class CMapObject : public CArchivable {
   // Detaches the ends (1 begin, 2 end, 3 both) that are glued to target;
   // false when an end glued to target was not among the ends given.
   bool RecordReferenceChange(CMapObject* target, int ends);
+
+  // ---- Connection points, line-end glue and connector sides ----
+  // Deletes every connection-point (control) row with its cells.
+  void ReleaseConnectionPoints();
+  void ReleaseControlRows();
+  // The point an end glued as a whole sits on: the middle of the box (of
+  // a branch topic's box), on the page or in the owning group's frame.
+  CDoublePoint GetCentre(bool inGroupCoordinates);
+  // Decides what the ends name by flags are glued to: 1 the begin, 2 the
+  // end, 4 targets may add a connection point at a side middle, 8 an end on
+  // a target's centre is glued to the target as a whole. Only the end
+  // cells' values change.
+  void ConnectEnds(int flags);
+  // Side points are the shape points 1, 3, 5, 7 (a branch topic's box
+  // middles); side codes 1 left, 2 right, 4 top, 8 bottom, in page
+  // directions. Called on a line glued as a whole at both ends.
+  void ChooseConnectorSides(int* beginIndex, int* endIndex);
+  // Called on a target: the side point for the end glued to it, given the
+  // line's other end and the object there (may be null).
+  int ChooseSideToward(const CDoublePoint& page, CMapObject* other);
+  int NearestSidePoint(const CDoublePoint& page);
+  void NearestSidePair(int* beginIndex, int* endIndex);
+  CDoubleRect GetSideBox();
+  int GetSidePoint(int side);
+  // Side a of target, or side b when a neighbour blocks the corridor from
+  // a to the other target's side c while none blocks the one from b.
+  int ChooseFreeSide(CMapObject* target, const CMapObjectArray& targetNeighbours, CMapObject* other,
+                     const CMapObjectArray& otherNeighbours, int a, int b, int c);
+  // One overlap class each, B lying beside A and reaching past a corner.
+  void ChooseSidesLeftHigh(CMapObject* a, CMapObject* b, const CMapObjectArray& neighboursA,
+                           const CMapObjectArray& neighboursB, const CDoubleRect& boxA, const CDoubleRect& boxB,
+                           int* indexA, int* indexB, double tolerance);
+  void ChooseSidesLeftLow(CMapObject* a, CMapObject* b, const CMapObjectArray& neighboursA,
+                          const CMapObjectArray& neighboursB, const CDoubleRect& boxA, const CDoubleRect& boxB,
+                          int* indexA, int* indexB, double tolerance);
+  void ChooseSidesAboveLeft(CMapObject* a, CMapObject* b, const CMapObjectArray& neighboursA,
+                            const CMapObjectArray& neighboursB, const CDoubleRect& boxA, const CDoubleRect& boxB,
+                            int* indexA, int* indexB, double tolerance);
+  void ChooseSidesAboveRight(CMapObject* a, CMapObject* b, const CMapObjectArray& neighboursA,
+                             const CMapObjectArray& neighboursB, const CDoubleRect& boxA, const CDoubleRect& boxB,
+                             int* indexA, int* indexB, double tolerance);
+  // A relationship's sides follow its topics' branches and keep away from
+  // the central theme; nothing unless both ends are glued.
+  void ChooseRelationshipSides(int* beginIndex, int* endIndex);
+  // Side codes for a topic at one end and another object at the other.
+  void ChooseSidesTopicToObject(CMapObject* topic, const CDoubleRect& topicBox, int flags,
+                                const CDoubleRect& otherBox, int* topicSide, int* otherSide);
 
   // ---- Static data ----
   // The dotted pen the selection drawing selects; made on first use.

@@ -1,0 +1,254 @@
+// Gluing the ends of a line to the objects they lie on: which target, which
+// connection point or the whole target, and the end moved onto it.
+#include <vector>
+
+#include "core/CDrawing.h"
+#include "core/CPageContext.h"
+#include "objects/mapobject/CMapObject.h"
+
+namespace {
+constexpr int Relationship = 21;
+constexpr int TwoD = 1;
+constexpr int OneD = 0;
+
+// One end of a line: its cells, its glue kind and its target.
+struct LineEnd {
+  CDoubleCell& x;
+  CDoubleCell& y;
+  CLinkCell& linkX;
+  CLinkCell& linkY;
+  int& kind;
+  CMapObject*& target;
+  CMapObject* otherTarget;
+};
+
+void SetUnlessGuarded(CCell& cell, double value) {
+  if (!cell.HasState(CellUserFormula)) cell.SetDouble(value);
+}
+
+// The end takes the cells of the target's connection point; an index that
+// is not one of the target's rows leaves the target without cells.
+void TakeConnectionPoint(LineEnd& end, CMapObject* target, int index) {
+  end.target = target;
+  end.kind = 0;
+  CConnectionPointRow* row = target != nullptr ? target->GetConnectionPoint(index) : nullptr;
+  if (row == nullptr) return;
+  end.linkX.SetLinkedCell(&row->X);
+  end.linkY.SetLinkedCell(&row->Y);
+}
+
+bool BothSearchSwitchesOn(const CPageContext* context) {
+  const CDrawing* drawing = context != nullptr ? context->GetDrawing() : nullptr;
+  return drawing != nullptr && drawing->m_ShowConnectionPoints != 0 && drawing->m_Command33231 != 0;
+}
+
+// The owning group's frame and the page.
+CDoublePoint GroupToPage(const CMapObject* group, const CDoublePoint& point) {
+  CDoublePoint page = point;
+  if (group != nullptr) group->LocalToWorld(&page, point);
+  return page;
+}
+
+CDoublePoint PageToGroup(const CMapObject* group, const CDoublePoint& page) {
+  CDoublePoint point = page;
+  if (group != nullptr) group->WorldToLocal(&point, page);
+  return point;
+}
+
+// The candidate lists in search order: siblings 2-D, siblings 1-D, focus
+// members 2-D, focus members 1-D; only placed objects (not being dragged
+// or created) and never the line itself.
+std::vector<CMapObject*> GlueCandidates(CMapObject* line) {
+  std::vector<CMapObject*> candidates;
+  CMapObject* group = line->GetOwningGroup();
+  CPageContext* context = line->GetPageContext();
+  for (int is2D : {TwoD, OneD}) {
+    for (int i = 0; group != nullptr && i < group->GetMemberCount(); ++i) {
+      CMapObject* member = group->GetMember(i);
+      if (member != nullptr && member != line && (member->Is2D() != 0) == (is2D == TwoD) && member->m_DragPart == -1)
+        candidates.push_back(member);
+    }
+  }
+  for (int is2D : {TwoD, OneD}) {
+    for (int i = 0; context != nullptr && i < context->GetFocusMemberCount(); ++i) {
+      CMapObject* member = context->GetFocusMember(i);
+      if (member != nullptr && member != line && (member->Is2D() != 0) == (is2D == TwoD) && member->m_DragPart == -1)
+        candidates.push_back(member);
+    }
+  }
+  return candidates;
+}
+
+// Writes a glue centre (page) into the end cells, in the line's group frame.
+void PutOnCentre(LineEnd& end, const CMapObject* line, CMapObject* target) {
+  const CDoublePoint point = PageToGroup(line->GetOwningGroup(), target->GetCentre(false));
+  SetUnlessGuarded(end.x, point.x);
+  SetUnlessGuarded(end.y, point.y);
+}
+
+void ConnectRelationshipEnd(CMapObject* line, LineEnd& end, CDoublePoint page) {
+  if (end.kind == 1) {
+    if (end.target == nullptr || end.target->FindGluePosition(page) < 0)
+      end.kind = 0;
+    else
+      PutOnCentre(end, line, end.target);
+  }
+  if (end.kind != 0) return;
+  CMapObjectArray siblings;
+  CMapObject* group = line->GetOwningGroup();
+  for (int i = 0; group != nullptr && i < group->GetMemberCount(); ++i) siblings.Add(group->GetMember(i));
+  end.target = CMapObject::FindChildAt(siblings, page, end.otherTarget);
+  if (end.target != nullptr) end.kind = 1;
+}
+
+// Sweeps the line's siblings with one deep question, while nothing was found.
+template <class Ask>
+void DeepSweep(CMapObject* line, CMapObject*& found, Ask ask) {
+  CMapObject* group = line->GetOwningGroup();
+  for (int i = 0; group != nullptr && found == line && i < group->GetMemberCount(); ++i) {
+    CMapObject* member = group->GetMember(i);
+    if (member != nullptr && member != line && ask(member)) return;
+  }
+}
+
+void ConnectPointEnd(CMapObject* line, LineEnd& end, CDoublePoint page, int flags) {
+  end.target = nullptr;
+  const int create = flags & 4;
+  for (CMapObject* candidate : GlueCandidates(line)) {
+    const int hit = candidate->HitConnectionPoint(page);
+    if (hit != -1) {
+      TakeConnectionPoint(end, candidate, hit);
+      return;
+    }
+    const int answer = candidate->FindGlueTarget(page, create);
+    if (answer == -1) continue;
+    end.target = candidate;
+    if (create != 0 && answer != -2) {
+      TakeConnectionPoint(end, candidate, answer);
+    } else if (answer == -2 && (flags & 8) != 0) {
+      const CDoublePoint point = PageToGroup(line->GetOwningGroup(), page);
+      SetUnlessGuarded(end.x, point.x);
+      SetUnlessGuarded(end.y, point.y);
+      end.kind = 1;
+    }
+    return;
+  }
+  if (!BothSearchSwitchesOn(line->GetPageContext())) return;
+  CMapObject* found = line;
+  auto hitPoint = [&](int dimension) {
+    return [&, dimension](CMapObject* member) {
+      CDoublePoint at = page;
+      const int index = member->HitConnectionPointDeep(at, found, dimension);
+      if (index == -1) return false;
+      TakeConnectionPoint(end, found, index);
+      return true;
+    };
+  };
+  auto glueTarget = [&](int dimension) {
+    return [&, dimension](CMapObject* member) {
+      CDoublePoint at = page;
+      const int index = member->FindGlueTargetDeep(at, found, create, dimension);
+      if (index == -1) return false;
+      end.target = found;
+      if (create != 0 && index != -2)
+        TakeConnectionPoint(end, found, index);
+      else if (index == -2 && (flags & 8) != 0)
+        end.kind = 1;
+      return true;
+    };
+  };
+  DeepSweep(line, found, hitPoint(TwoD));
+  DeepSweep(line, found, glueTarget(TwoD));
+  DeepSweep(line, found, hitPoint(OneD));
+  DeepSweep(line, found, glueTarget(OneD));
+  end.target = found == line ? nullptr : found;
+}
+
+void ConnectWholeEnd(CMapObject* line, LineEnd& end, CDoublePoint page) {
+  if (end.target != nullptr) {
+    CDoublePoint at = page;
+    if (end.target->FindGluePosition(at) < 0)
+      end.target = nullptr;
+    else
+      PutOnCentre(end, line, end.target);
+  }
+  if (end.target == nullptr) {
+    for (CMapObject* candidate : GlueCandidates(line)) {
+      CDoublePoint at = page;
+      if (candidate->FindGluePosition(at) < 0) continue;
+      end.target = candidate;
+      PutOnCentre(end, line, candidate);
+      break;
+    }
+  }
+  if (end.target == nullptr && BothSearchSwitchesOn(line->GetPageContext())) {
+    CMapObject* found = line;
+    for (int dimension : {TwoD, OneD})
+      DeepSweep(line, found, [&](CMapObject* member) { return member->FindGluePositionDeep(page, found, dimension) != -1; });
+    end.target = found == line ? nullptr : found;
+  }
+  if (end.target == nullptr) end.kind = 0;
+}
+
+void ConnectOneEnd(CMapObject* line, LineEnd& end, int flags) {
+  const CDoublePoint page = GroupToPage(line->GetOwningGroup(), CDoublePoint(end.x.GetValue(), end.y.GetValue()));
+  end.linkX.SetLinkedCell(nullptr);
+  end.linkY.SetLinkedCell(nullptr);
+  if (line->GetElementType() == Relationship)
+    ConnectRelationshipEnd(line, end, page);
+  else if (end.kind == 0)
+    ConnectPointEnd(line, end, page, flags);
+  else
+    ConnectWholeEnd(line, end, page);
+}
+
+// Moves an end glued to a connection point onto that point.
+void SnapToConnectionPoint(const CMapObject* line, LineEnd& end) {
+  const CCell* x = end.linkX.GetLinkedCell();
+  const CCell* y = end.linkY.GetLinkedCell();
+  if (end.target == nullptr || x == nullptr || y == nullptr) return;
+  CDoublePoint page;
+  end.target->LocalToWorld(&page, CDoublePoint(x->GetDouble(), y->GetDouble()));
+  const CDoublePoint point = PageToGroup(line->GetOwningGroup(), page);
+  SetUnlessGuarded(end.x, point.x);
+  SetUnlessGuarded(end.y, point.y);
+}
+}  // namespace
+
+void CMapObject::ConnectEnds(int flags) {
+  if (m_Is2D != 0) return;
+  LineEnd begin{BeginX, BeginY, ConnectBegin, ConnectBeginY, m_ConnectTypeBegin, m_pGluedBegin, nullptr};
+  LineEnd end{EndX, EndY, ConnectEnd, ConnectEndY, m_ConnectTypeEnd, m_pGluedEnd, nullptr};
+  if ((flags & 1) != 0) {
+    begin.otherTarget = m_pGluedEnd;
+    ConnectOneEnd(this, begin, flags);
+  }
+  if ((flags & 2) != 0) {
+    end.otherTarget = m_pGluedBegin;
+    ConnectOneEnd(this, end, flags);
+  }
+  FitEndsToShapes();
+  if ((flags & 1) != 0) SnapToConnectionPoint(this, begin);
+  if ((flags & 2) != 0) SnapToConnectionPoint(this, end);
+}
+
+void CMapObject::ReconnectEnds(int flag) {
+  if (flag == 0 || m_Is2D != 0) return;
+  if (m_pPageContext != nullptr) {
+    if (m_pGluedBegin != nullptr) m_pPageContext->RemoveConnection(this, m_pGluedBegin, 1);
+    if (m_pGluedEnd != nullptr) m_pPageContext->RemoveConnection(this, m_pGluedEnd, 2);
+  }
+  ConnectEnds(3);
+  // A target found without a connection point or the whole target (a side
+  // middle met without flag 4) is no glue.
+  auto keep = [this](CMapObject*& target, const CLinkCell& link, int kind) {
+    if (target == nullptr) return;
+    if ((link.GetLinkedCell() != nullptr && kind == 0) || kind == 1) {
+      if (m_pPageContext != nullptr) m_pPageContext->AddConnection(this, target);
+    } else {
+      target = nullptr;
+    }
+  };
+  keep(m_pGluedBegin, ConnectBegin, m_ConnectTypeBegin);
+  keep(m_pGluedEnd, ConnectEnd, m_ConnectTypeEnd);
+}
