@@ -442,8 +442,8 @@ void CPageContext::CopyDependents(CMapObject* object, const CCellVector& cells, 
   if (CReferenceRegistry* registry = RegistryOf(object)) registry->CopyDependents(object, cells, source);
 }
 
-void CPageContext::CollectConnectedObjects(CMapObject* objectA, CMapObjectArray& arrayA, CMapObject* objectB,
-                                           CMapObjectArray& arrayB) {
+void CPageContext::CollectGluedNeighbours(CMapObject* objectA, CMapObjectArray& arrayA, CMapObject* objectB,
+                                          CMapObjectArray& arrayB) {
   if (CReferenceRegistry* registry = RegistryOf(objectA)) registry->CollectConnectedObjects(objectA, arrayA, objectB, arrayB);
 }
 

@@ -162,8 +162,9 @@ class CPageContext {
   void UnregisterReferencesOfCells(const CCellVector& cells, CMapObject* object);
   void UnregisterCells(const CCellVector& cells, CMapObject* object, bool invalidate);
   void CopyDependents(CMapObject* object, const CCellVector& cells, CCell* source);
-  void CollectConnectedObjects(CMapObject* objectA, CMapObjectArray& arrayA, CMapObject* objectB,
-                               CMapObjectArray& arrayB);
+  // The objects joined to a (to b) by lines glued as a whole at both ends.
+  void CollectGluedNeighbours(CMapObject* objectA, CMapObjectArray& arrayA, CMapObject* objectB,
+                              CMapObjectArray& arrayB);
   int GetConnectedObjects(CMapObject* object, CMapObjectArray& objects);
   void GetConnectorsOf(CMapObject* object, CMapObjectArray& connectors);
 
