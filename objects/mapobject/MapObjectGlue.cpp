@@ -127,7 +127,8 @@ int CMapObject::FindConnectionPointAt(const CDoublePoint& page) {
 
 int CMapObject::FindGluePosition(CDoublePoint& page) {
   if (m_DragPart != -1 || IsSmartConnector()) return -1;
-  if (IsBranchTopic()) {
+  // A topic whose group is damaged has no box; it answers as a plain object.
+  if (IsIntactTopic()) {
     CDoubleRect box;
     GetBranchGeometry(box);
     const double midX = (box.left + box.right) * 0.5;
@@ -264,7 +265,7 @@ void CMapObject::DrawConnectionPointsExcept(int state, const CMapObject* exclude
 
 CDoublePoint CMapObject::GetCentre(bool inGroupCoordinates) {
   CDoublePoint centre;
-  if (IsBranchTopic()) {
+  if (IsIntactTopic()) {
     CDoubleRect box;
     GetBranchGeometry(box);
     centre = CDoublePoint((box.left + box.right) * 0.5, (box.top + box.bottom) * 0.5);

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <memory>
+#include <set>
 #include <vector>
+
+#include "core/GeometryHelpers.h"
 
 #include "tests/support/TopicMapKinds.h"
 
@@ -37,6 +41,7 @@ TestLine* Join(KindsPage& page, CMapObject* begin, CMapObject* end) {
 
 struct SidesCase {
   const char* name;
+  int overlapClass;
   Box begin;
   Box end;
   std::vector<Box> beginNeighbours;
@@ -45,105 +50,180 @@ struct SidesCase {
   int endIndex;
 };
 
-void RunSides(const SidesCase& c) {
-  SCOPED_TRACE(c.name);
-  KindsPage page;
-  TestBox* begin = AddBox(page.root, c.begin);
-  TestBox* end = AddBox(page.root, c.end);
-  TestLine* line = Join(page, begin, end);
-  for (const Box& b : c.beginNeighbours) Join(page, begin, AddBox(page.root, b));
-  for (const Box& b : c.endNeighbours) Join(page, AddBox(page.root, b), end);
-  int beginIndex = 0;
-  int endIndex = 0;
-  line->ChooseConnectorSides(&beginIndex, &endIndex);
-  EXPECT_EQ(c.beginIndex, beginIndex);
-  EXPECT_EQ(c.endIndex, endIndex);
+// A picture turned into one of its mirror images: mirrored across the y
+// axis, then across the x axis, then its axes swapped. Side points follow:
+// 1 and 5 trade places in x, 3 and 7 in y, and swapping the axes turns
+// left into top and bottom into right.
+struct Symmetry {
+  bool mirrorX;
+  bool mirrorY;
+  bool swapAxes;
+};
+
+Box Apply(const Symmetry& t, Box b) {
+  if (t.mirrorX) b.left = -(b.left + b.width);
+  if (t.mirrorY) b.top = -(b.top + b.height);
+  if (t.swapAxes) b = Box{b.top, b.left, b.height, b.width};
+  return b;
 }
+
+int Apply(const Symmetry& t, int index) {
+  auto swap = [&index](int a, int b) { index = index == a ? b : index == b ? a : index; };
+  if (t.mirrorX) swap(1, 5);
+  if (t.mirrorY) swap(3, 7);
+  if (t.swapAxes) {
+    swap(1, 7);
+    swap(3, 5);
+  }
+  return index;
+}
+
+std::vector<Box> Apply(const Symmetry& t, const std::vector<Box>& boxes) {
+  std::vector<Box> out;
+  for (const Box& b : boxes) out.push_back(Apply(t, b));
+  return out;
+}
+
+CDoubleRect RectOf(const Box& b) { return CDoubleRect(b.left, b.left + b.width, b.top, b.top + b.height); }
+
+// Runs the case under each symmetry and answers the overlap classes met.
+std::set<int> RunSides(const SidesCase& c, std::initializer_list<Symmetry> symmetries) {
+  std::set<int> classes;
+  for (const Symmetry& t : symmetries) {
+    SCOPED_TRACE(testing::Message() << c.name << " x" << t.mirrorX << " y" << t.mirrorY << " t" << t.swapAxes);
+    KindsPage page;
+    const Box beginBox = Apply(t, c.begin);
+    const Box endBox = Apply(t, c.end);
+    TestBox* begin = AddBox(page.root, beginBox);
+    TestBox* end = AddBox(page.root, endBox);
+    TestLine* line = Join(page, begin, end);
+    for (const Box& b : Apply(t, c.beginNeighbours)) Join(page, begin, AddBox(page.root, b));
+    for (const Box& b : Apply(t, c.endNeighbours)) Join(page, AddBox(page.root, b), end);
+    const int overlapClass = ClassifyBoxOverlap(RectOf(beginBox), RectOf(endBox), 0.00001);
+    if (&t == symmetries.begin()) EXPECT_EQ(c.overlapClass, overlapClass);
+    classes.insert(overlapClass);
+    int beginIndex = 0;
+    int endIndex = 0;
+    line->ChooseConnectorSides(&beginIndex, &endIndex);
+    EXPECT_EQ(Apply(t, c.beginIndex), beginIndex);
+    EXPECT_EQ(Apply(t, c.endIndex), endIndex);
+  }
+  return classes;
+}
+
+constexpr Symmetry Identity{false, false, false};
+// Every mirror image of the picture.
+constexpr std::initializer_list<Symmetry> AllEight = {
+    Identity, {true, false, false}, {false, true, false}, {true, true, false},
+    {false, false, true}, {true, false, true}, {false, true, true}, {true, true, true}};
+// The images that keep which target the corner routines take as the one
+// reached past (a mirror across the y axis would hand that role over).
+constexpr std::initializer_list<Symmetry> KeepingRoles = {
+    Identity, {false, true, false}, {false, false, true}, {false, true, true}};
+// The images that keep horizontal and vertical apart, for count ties.
+constexpr std::initializer_list<Symmetry> KeepingAxes = {
+    Identity, {true, false, false}, {false, true, false}, {true, true, false}};
 
 // Side points: 1 left, 3 bottom, 5 right, 7 top middle. In the sketches B
 // is the begin target, E the end target, n a glued neighbour, and dots the
-// corridor the neighbour blocks.
-TEST(ConnectorSidesScenarios, StraightClasses) {
+// corridor the neighbour blocks. Each picture also runs mirrored and turned,
+// which covers every overlap class the chooser tells apart.
+TEST(ConnectorSidesScenarios, EveryOverlapClass) {
   const Box far{1000, 1000, 10, 10};
-  const SidesCase cases[] = {
-      //   BBBB
-      //   BBEEEE      overlapping boxes: nearest pair, neighbours or not
-      //     EEEE
-      {"overlap", {0, 0, 100, 40}, {50, 20, 100, 40}, {far, far}, {}, 3, 1},
-      //  EEEE      BBBB
-      //  EEEE      BBBB     class 2 (E left, within B's height), nobody
-      //            BBBB     else glued: nearest pair
-      {"class 2 alone", {300, 100, 100, 40}, {100, 100, 100, 10}, {}, {}, 1, 5},
-      //  EEEE  n   BBBB
-      //  EEEE ...  BBBB     class 2: B leaves left; its point lies below
-      //            BBBB     E, so E leaves right unless n blocks that way
-      {"class 2 blocked", {300, 100, 100, 40}, {100, 100, 100, 10}, {}, {{230, 106, 10, 2}}, 1, 3},
-      {"class 2 touching", {300, 100, 100, 40}, {100, 100, 100, 10}, {}, {{230, 100, 10, 6}}, 1, 3},
-      {"class 2 just apart", {300, 100, 100, 40}, {100, 100, 100, 10}, {}, {{230, 100, 10, 5.9}}, 1, 5},
-      //  EEEE
-      //  EEEE      BBBB     class 7 (E left, taller than B): E leaves
-      //  EEEE   n  BBBB     right; B's left point lies above E's, so B
-      //  EEEE      BBBB     turns to its bottom when n blocks its left way
-      //  EEEE
-      {"class 7 free", {300, 100, 100, 40}, {100, 50, 100, 200}, {far}, {}, 1, 5},
-      {"class 7 blocked", {300, 100, 100, 40}, {100, 50, 100, 200}, {{250, 122, 10, 8}}, {}, 3, 5},
+  std::set<int> covered;
+  auto run = [&covered](const SidesCase& c, std::initializer_list<Symmetry> symmetries) {
+    const std::set<int> met = RunSides(c, symmetries);
+    covered.insert(met.begin(), met.end());
   };
-  for (const SidesCase& c : cases) RunSides(c);
-}
 
-TEST(ConnectorSidesScenarios, DiagonalClasses) {
-  const SidesCase cases[] = {
-      //  EEEE
-      //  EEEE                 class 1 (E left and above); two more
-      //                       partners of B lie wholly to its left and
-      //  n         BBBB       none above: B leaves left, E right
-      //            BBBB
-      //  n
-      {"class 1, left partners", {300, 300, 100, 40}, {100, 100, 100, 40},
-       {{0, 310, 50, 20}, {0, 400, 50, 20}}, {}, 1, 5},
-      //  EEEE
-      //  EEEE n               as above, with a partner in the corridor from
-      //       .               E's right point to B's left point but not in
-      //  n    .    BBBB       the one from its bottom point: E leaves from
-      //            BBBB       its bottom
-      {"class 1, right way blocked", {300, 300, 100, 40}, {100, 100, 100, 40},
+  //   BBBB
+  //   BBEEEE      overlapping boxes: the nearest pair, whatever is glued
+  //     EEEE      around them
+  run({"overlap", 0, {0, 0, 100, 40}, {50, 20, 100, 40}, {far, far}, {}, 3, 1}, {Identity});
+
+  //  EEEE      BBBB
+  //  EEEE      BBBB     class 2 (E left, within B's height) with nobody
+  //            BBBB     else glued: the nearest pair
+  run({"class 2 alone", 2, {300, 100, 100, 40}, {100, 100, 100, 10}, {}, {}, 1, 5}, AllEight);
+  //  EEEE  n   BBBB
+  //  EEEE ...  BBBB     B leaves left; its point lies below E, so E leaves
+  //            BBBB     right unless n blocks that way, then from its
+  //                     bottom; a neighbour that only touches blocks too
+  run({"class 2 blocked", 2, {300, 100, 100, 40}, {100, 100, 100, 10}, {}, {{230, 106, 10, 2}}, 1, 3}, AllEight);
+  run({"class 2 touching", 2, {300, 100, 100, 40}, {100, 100, 100, 10}, {}, {{230, 100, 10, 6}}, 1, 3}, AllEight);
+  run({"class 2 just apart", 2, {300, 100, 100, 40}, {100, 100, 100, 10}, {}, {{230, 100, 10, 5.9}}, 1, 5},
+      AllEight);
+
+  //  EEEE
+  //  EEEE      BBBB     class 7 (E left, taller than B): E leaves right;
+  //  EEEE   n  BBBB     B's left point lies above E's, so B turns to its
+  //  EEEE      BBBB     bottom when n blocks its way from the left
+  //  EEEE
+  run({"class 7 free", 7, {300, 100, 100, 40}, {100, 50, 100, 200}, {far}, {}, 1, 5}, AllEight);
+  run({"class 7 blocked", 7, {300, 100, 100, 40}, {100, 50, 100, 200}, {{250, 122, 10, 8}}, {}, 3, 5}, AllEight);
+
+  //  EEEE
+  //  EEEE                 class 1 (E left and above); two more partners
+  //                       of B lie wholly to its left and none above: B
+  //  n         BBBB       leaves left, E right
+  //            BBBB
+  //  n
+  run({"class 1, left partners", 1, {300, 300, 100, 40}, {100, 100, 100, 40}, {{0, 310, 50, 20}, {0, 400, 50, 20}},
+       {}, 1, 5},
+      AllEight);
+  //  EEEE
+  //  EEEE n               as above, with a partner in the corridor from E's
+  //       .               right point to B's left point but not in the one
+  //  n    .    BBBB       from its bottom point: E leaves from its bottom
+  //            BBBB
+  run({"class 1, right way blocked", 1, {300, 300, 100, 40}, {100, 100, 100, 40},
        {{0, 310, 50, 20}, {0, 400, 50, 20}, {210, 122, 10, 8}}, {}, 1, 3},
-      //  n
-      //     EEEE              one partner both left and above: the counts
-      //     EEEE              tie, so B takes the vertical side (top) and
-      //            BBBB       E faces it from its bottom
-      //            BBBB
-      {"class 1, tie", {300, 300, 100, 40}, {100, 100, 100, 40}, {{0, 0, 50, 50}}, {}, 7, 3},
-      //  BBBB
-      //  BBBB                 class 16 (E right and below): more partners
-      //       n               lie beyond E's left side than beyond B's, so
-      //       .     EEEE      E decides and leaves left; one of them blocks
-      //  n    .     EEEE      the corridor from B's right point, so B
-      //  n                    leaves from its bottom
-      {"class 16, end decides", {100, 100, 100, 40}, {300, 300, 100, 40}, {},
+      AllEight);
+  //  n
+  //     EEEE              one partner both left and above: the counts tie,
+  //     EEEE              so B takes the vertical side (top) and E faces
+  //            BBBB       it from its bottom
+  //            BBBB
+  run({"class 1, tie", 1, {300, 300, 100, 40}, {100, 100, 100, 40}, {{0, 0, 50, 50}}, {}, 7, 3}, KeepingAxes);
+  //  BBBB
+  //  BBBB                 class 16 (E right and below): more partners lie
+  //       n               beyond E's left side than beyond B's, so E
+  //       .     EEEE      decides and leaves left; one of them blocks the
+  //  n    .     EEEE      corridor from B's right point, so B leaves from
+  //  n                    its bottom
+  run({"class 16, end decides", 16, {100, 100, 100, 40}, {300, 300, 100, 40}, {},
        {{0, 320, 20, 20}, {0, 400, 20, 20}, {210, 122, 10, 8}}, 3, 1},
-  };
-  for (const SidesCase& c : cases) RunSides(c);
-}
+      AllEight);
 
-TEST(ConnectorSidesScenarios, CornerClassesAndTheirMirrors) {
-  const SidesCase cases[] = {
-      //  EEEE
-      //  EEEE      BBBB       class 3 (E left, reaching above B's top): E
-      //  EEEE   n  BBBB       leaves right; B leaves left unless a partner
-      //            BBBB       blocks that way, then from its top
-      {"class 3 free", {300, 100, 100, 40}, {100, 60, 100, 60}, {{1000, 1000, 10, 10}}, {}, 1, 5},
-      {"class 3 blocked", {300, 100, 100, 40}, {100, 60, 100, 60}, {{250, 105, 10, 10}}, {}, 7, 5},
-      // The mirror, class 48: the same picture with the roles swapped.
-      {"class 48 free", {100, 60, 100, 60}, {300, 100, 100, 40}, {}, {{1000, 1000, 10, 10}}, 5, 1},
-      {"class 48 blocked", {100, 60, 100, 60}, {300, 100, 100, 40}, {}, {{250, 105, 10, 10}}, 5, 7},
-      //            EEEE
-      //            EEEE       class 129 (E above, reaching past B's left):
-      //               BBBB    E's bottom point lies over B, so B leaves
-      //               BBBB    its top and E its bottom
-      {"class 129", {150, 300, 100, 40}, {100, 100, 100, 40}, {{1000, 1000, 10, 10}}, {}, 7, 3},
-  };
-  for (const SidesCase& c : cases) RunSides(c);
+  //  EEEE
+  //  EEEE      BBBB       class 3 (E left, reaching above B's top): E
+  //  EEEE   n  BBBB       leaves right; B leaves left unless a partner
+  //            BBBB       blocks that way, then from its top
+  run({"class 3 free", 3, {300, 100, 100, 40}, {100, 60, 100, 60}, {far}, {}, 1, 5}, KeepingRoles);
+  run({"class 3 blocked", 3, {300, 100, 100, 40}, {100, 60, 100, 60}, {{250, 105, 10, 10}}, {}, 7, 5}, KeepingRoles);
+  //  EEEE
+  //  EEEE   n             E lies wholly above B's left point: B keeps its
+  //  EEEE      BBBB       left side while it has at least as many partners
+  //            BBBB       beyond it as E has beyond its right, and E turns
+  //                       to its bottom past n; with two more partners of
+  //                       E on its right, E keeps its right side instead
+  run({"class 3, begin keeps", 3, {300, 100, 100, 40}, {100, 40, 100, 70}, {{250, 80, 10, 10}}, {}, 1, 3},
+      KeepingRoles);
+  run({"class 3, end keeps", 3, {300, 100, 100, 40}, {100, 40, 100, 70}, {{250, 80, 10, 10}},
+       {{600, 0, 10, 10}, {600, 300, 10, 10}}, 1, 5},
+      KeepingRoles);
+  // Class 48: the class 3 picture with the targets' roles swapped.
+  run({"class 48 free", 48, {100, 60, 100, 60}, {300, 100, 100, 40}, {}, {far}, 5, 1}, KeepingRoles);
+  run({"class 48 blocked", 48, {100, 60, 100, 60}, {300, 100, 100, 40}, {}, {{250, 105, 10, 10}}, 5, 7},
+      KeepingRoles);
+  //            EEEE
+  //            EEEE       class 129 (E above, reaching past B's left): E's
+  //               BBBB    bottom point lies over B, so B leaves its top and
+  //               BBBB    E its bottom
+  run({"class 129", 129, {150, 300, 100, 40}, {100, 100, 100, 40}, {far}, {}, 7, 3}, {Identity});
+
+  const std::set<int> classes = {2, 32, 128, 8, 7, 112, 193, 28, 1, 4, 16, 64, 3, 6, 129, 192, 48, 96, 24, 12};
+  for (int c : classes) EXPECT_EQ(1u, covered.count(c)) << "class " << c;
 }
 
 TEST(ConnectorSides, MissingTargetAnswersNone) {
