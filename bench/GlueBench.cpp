@@ -1,0 +1,92 @@
+// Benchmark: gluing a line end dropped on a page of 10k objects (over empty
+// paper, on the last object's connection point, and with the sweep inside
+// groups), and choosing a connector's sides among many glued neighbours.
+#include <benchmark/benchmark.h>
+
+#include "tests/support/TopicMapKinds.h"
+
+namespace {
+
+using namespace topic_kinds;
+
+constexpr int kObjects = 10000;
+
+// A grid of 100 x 100 boxes, each with one connection point in its middle,
+// and a line to glue.
+TestLine* BuildPage(KindsPage& page) {
+  for (int i = 0; i < kObjects; ++i) {
+    auto* box = page.root.Add<TestBox>(i + 1);
+    PlaceBox(*box, (i % 100) * 200.0, (i / 100) * 100.0, 100, 40);
+    auto* row = new CConnectionPointRow;
+    row->X.SetDouble(50);
+    row->Y.SetDouble(20);
+    box->AddConnectionPoint(row);
+  }
+  auto* line = page.root.Add<TestLine>(kObjects + 1);
+  line->EndX.SetDouble(-5000);
+  line->EndY.SetDouble(-5000);
+  return line;
+}
+
+void DropBegin(benchmark::State& state, double x, double y, bool deep) {
+  KindsPage page;
+  page.drawing.m_ShowConnectionPoints = 1;
+  page.drawing.m_Command33231 = deep ? 1 : 0;
+  TestLine* line = BuildPage(page);
+  for (auto _ : state) {
+    line->BeginX.SetDouble(x);
+    line->BeginY.SetDouble(y);
+    line->ConnectEnds(1);
+    benchmark::DoNotOptimize(line->m_pGluedBegin);
+  }
+}
+
+void BM_ConnectEndsOnEmptyPaper(benchmark::State& state) { DropBegin(state, -3000, -3000, false); }
+BENCHMARK(BM_ConnectEndsOnEmptyPaper);
+
+// The last box's connection point: every other candidate is asked first.
+void BM_ConnectEndsOnTheLastObject(benchmark::State& state) { DropBegin(state, 99 * 200.0 + 52, 99 * 100.0 + 21, false); }
+BENCHMARK(BM_ConnectEndsOnTheLastObject);
+
+void BM_ConnectEndsWithTheDeepSweep(benchmark::State& state) { DropBegin(state, -3000, -3000, true); }
+BENCHMARK(BM_ConnectEndsWithTheDeepSweep);
+
+// Two targets side by side, each with `range(0)` further objects glued to
+// it as a whole, all below the corridors so that every corridor test walks
+// the whole lists.
+void BM_ChooseConnectorSides(benchmark::State& state) {
+  const int neighbours = static_cast<int>(state.range(0));
+  KindsPage page;
+  auto* begin = page.root.Add<TestBox>();
+  PlaceBox(*begin, 5000, 0, 100, 40);
+  auto* end = page.root.Add<TestBox>();
+  PlaceBox(*end, 0, 30, 100, 40);
+  auto join = [&page](CMapObject* a, CMapObject* b) {
+    auto* line = page.root.Add<TestLine>();
+    line->m_pGluedBegin = a;
+    line->m_pGluedEnd = b;
+    line->m_ConnectTypeBegin = 1;
+    line->m_ConnectTypeEnd = 1;
+    page.context.AddConnection(line, a);
+    page.context.AddConnection(line, b);
+    return line;
+  };
+  TestLine* line = join(begin, end);
+  for (int i = 0; i < neighbours; ++i) {
+    for (CMapObject* target : {static_cast<CMapObject*>(begin), static_cast<CMapObject*>(end)}) {
+      auto* other = page.root.Add<TestBox>();
+      PlaceBox(*other, 200.0 + (i % 40) * 120.0, 2000.0 + (i / 40) * 60.0, 50, 20);
+      join(target, other);
+    }
+  }
+  int beginIndex = 0;
+  int endIndex = 0;
+  for (auto _ : state) {
+    line->ChooseConnectorSides(&beginIndex, &endIndex);
+    benchmark::DoNotOptimize(beginIndex);
+    benchmark::DoNotOptimize(endIndex);
+  }
+}
+BENCHMARK(BM_ChooseConnectorSides)->Arg(10)->Arg(100)->Arg(1000);
+
+}  // namespace
