@@ -100,7 +100,9 @@ std::set<int> RunSides(const SidesCase& c, std::initializer_list<Symmetry> symme
     for (const Box& b : Apply(t, c.beginNeighbours)) Join(page, begin, AddBox(page.root, b));
     for (const Box& b : Apply(t, c.endNeighbours)) Join(page, AddBox(page.root, b), end);
     const int overlapClass = ClassifyBoxOverlap(RectOf(beginBox), RectOf(endBox), 0.00001);
-    if (&t == symmetries.begin()) EXPECT_EQ(c.overlapClass, overlapClass);
+    if (&t == symmetries.begin()) {
+      EXPECT_EQ(c.overlapClass, overlapClass);
+    }
     classes.insert(overlapClass);
     int beginIndex = 0;
     int endIndex = 0;
