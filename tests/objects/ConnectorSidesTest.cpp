@@ -218,6 +218,14 @@ TEST(ConnectorSidesScenarios, EveryOverlapClass) {
   run({"class 48 free", 48, {100, 60, 100, 60}, {300, 100, 100, 40}, {}, {far}, 5, 1}, KeepingRoles);
   run({"class 48 blocked", 48, {100, 60, 100, 60}, {300, 100, 100, 40}, {}, {{250, 105, 10, 10}}, 5, 7},
       KeepingRoles);
+  //            n
+  //  BBBB      .          class 48 with B wholly above E's left point: the
+  //  BBBB   n  . EEEE     partners beyond the facing sides tie at two each
+  //  BBBB        EEEE     until the begin counts once more; so B keeps its
+  //  m                    right side and E turns away from n to its left
+  run({"class 48, the begin counts once more", 48, {100, 40, 100, 70}, {300, 100, 100, 40}, {{250, 80, 10, 10}},
+       {{0, 500, 10, 10}}, 5, 1},
+      KeepingRoles);
   //            EEEE
   //            EEEE       class 129 (E above, reaching past B's left): E's
   //               BBBB    bottom point lies over B, so B leaves its top and
