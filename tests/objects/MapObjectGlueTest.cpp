@@ -374,6 +374,17 @@ TEST(LineEndGlue, FirstAnswerInListOrderWins) {
   page.context.ClearFocusMembers();
 }
 
+TEST(LineEndGlue, ALineInTheFocusMembersNeverGluesToItself) {
+  LineEndPage page;
+  TestLine* line = AddLine(page.root, {52, 51}, {400, 400});
+  AddPoint(*line, 52, 51);
+  ASSERT_EQ(0, line->HitConnectionPoint({52, 51}));
+  page.context.AddFocusMember(line);
+  line->ConnectEnds(1);
+  EXPECT_EQ(nullptr, line->m_pGluedBegin);
+  EXPECT_EQ(nullptr, line->ConnectBegin.GetLinkedCell());
+}
+
 TEST(LineEndGlue, FlagsDecideWhatASnapPointGives) {
   const struct {
     const char* name;
