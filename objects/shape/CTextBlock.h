@@ -45,6 +45,12 @@ struct CTextRangeEdit {
   // The view that made the edit, so that undo can place its caret; never
   // dereferenced here.
   void* view = nullptr;
+  // Kept by undo: the run ends the replaced text had once the runs it
+  // removed were gone. Applying the record puts them back instead of
+  // adjusting the runs, so that undo and redo are exact.
+  bool restoresRunEnds = false;
+  std::vector<int> charEnds;
+  std::vector<int> paraEnds;
 };
 
 // A change of one character attribute over [start, end); end -1 is the
@@ -383,8 +389,13 @@ class CTextBlock : public CArchivable, public IFormulaTextBlock {
   CUndoList* GetRecordingUndoList() const;
   // Announces a cell to the page context (when there is one) with the owner.
   void AnnounceCell(CCell* cell);
-  // Clears a formula through the owner (no undo), or directly without one.
+  // Clears a formula through the owner, or directly without one.
   void ClearFormulaOf(CCell* cell, int recordUndo);
+
+  // The run ends AdjustRunsForReplace left once it had removed runs and
+  // before it moved the ends: what undo of the replacement puts back.
+  std::vector<int> m_EndsBeforeAdjustChar;
+  std::vector<int> m_EndsBeforeAdjustPara;
 };
 
 // Every byte of the LOGFONT zeroed; nothing for null.

@@ -25,6 +25,19 @@ int EndOf(const Array& runs, int i) {
 }
 
 template <class Array>
+std::vector<int> EndsOf(const Array& runs) {
+  std::vector<int> ends;
+  for (int i = 0; i < runs.GetSize(); ++i) ends.push_back(EndOf(runs, i));
+  return ends;
+}
+
+template <class Array>
+void RestoreEnds(Array& runs, const std::vector<int>& ends) {
+  for (int i = 0; i < runs.GetSize(); ++i)
+    if (runs[i] != nullptr) runs[i]->m_EndPosition = ends[static_cast<std::size_t>(i)];
+}
+
+template <class Array>
 void SetEnd(Array& runs, int i, int end) {
   if (i >= 0 && i < runs.GetSize() && runs[i] != nullptr) runs[i]->m_EndPosition = end;
 }
@@ -116,7 +129,18 @@ int CTextBlock::ReplaceRange(const CTextRangeEdit* edit, BYTE recordUndo) {
   const int length = old.GetLength();
   const int a = std::clamp(edit->start, 0, length);
   const int b = std::clamp(edit->end, a, length);
-  AdjustRunsForReplace(edit->text, a, b);
+  // Undo's record knows the runs' ends; it fits when the runs it recorded
+  // were put back first, as undo does.
+  const bool exact = edit->restoresRunEnds && static_cast<int>(edit->charEnds.size()) == m_Character.GetSize() &&
+                     static_cast<int>(edit->paraEnds.size()) == m_Paragraf.GetSize();
+  if (exact) {
+    m_EndsBeforeAdjustChar = EndsOf(m_Character);
+    m_EndsBeforeAdjustPara = EndsOf(m_Paragraf);
+    RestoreEnds(m_Character, edit->charEnds);
+    RestoreEnds(m_Paragraf, edit->paraEnds);
+  } else {
+    AdjustRunsForReplace(edit->text, a, b);
+  }
   if (HasFormulaText(TheText)) {
     ClearFormulaOf(&TheText, 1);
   } else if (CUndoList* undo = recordUndo != 0 ? GetRecordingUndoList() : nullptr) {
@@ -125,6 +149,9 @@ int CTextBlock::ReplaceRange(const CTextRangeEdit* edit, BYTE recordUndo) {
     record->edit.start = a;
     record->edit.end = a + edit->text.GetLength();
     record->edit.view = edit->view;
+    record->edit.restoresRunEnds = true;
+    record->edit.charEnds = m_EndsBeforeAdjustChar;
+    record->edit.paraEnds = m_EndsBeforeAdjustPara;
     undo->RecordAction(std::make_unique<CUndoAction>(UndoTextReplace, m_Owner, std::move(record)));
   }
   TheText.SetText(old.Left(a) + edit->text + old.Mid(b));
@@ -136,6 +163,8 @@ int CTextBlock::ReplaceRange(const CTextRangeEdit* edit, BYTE recordUndo) {
 int CTextBlock::AdjustRunsForReplace(const CString& text, int a, int b) {
   const int n = text.GetLength();
   const int d = n - (b - a);
+  m_EndsBeforeAdjustChar = EndsOf(m_Character);
+  m_EndsBeforeAdjustPara = EndsOf(m_Paragraf);
 
   // A paragraph whose line feed the range covers goes; the one after it
   // takes over its characters.
@@ -144,6 +173,7 @@ int CTextBlock::AdjustRunsForReplace(const CString& text, int a, int b) {
   if (first != -1) {
     if (b < EndOf(m_Paragraf, last) || last == m_Paragraf.GetSize() - 1) --last;
     for (int i = last; i >= first; --i) RemoveParagraphRun(i);
+    m_EndsBeforeAdjustPara = EndsOf(m_Paragraf);
     if (first < m_Paragraf.GetSize()) {
       SetEnd(m_Paragraf, first, a + n + std::max(0, EndOf(m_Paragraf, first) - b));
       for (int i = first + 1; i < m_Paragraf.GetSize(); ++i)
@@ -155,6 +185,7 @@ int CTextBlock::AdjustRunsForReplace(const CString& text, int a, int b) {
   // text; there is nothing to adjust.
   if (m_Character.GetSize() == 0) return 1;
   if (m_Character.GetSize() == 1) {
+    m_EndsBeforeAdjustChar = EndsOf(m_Character);
     if (m_Character[0] != nullptr) m_Character[0]->m_EndPosition += d;
     return 1;
   }
@@ -170,6 +201,7 @@ int CTextBlock::AdjustRunsForReplace(const CString& text, int a, int b) {
     // An insertion at the start of a run joins the run before it.
     --first;
   }
+  m_EndsBeforeAdjustChar = EndsOf(m_Character);
   if (first >= 0) SetEnd(m_Character, first, a + n + std::max(0, EndOf(m_Character, first) - b));
   for (int i = first + 1; i < m_Character.GetSize(); ++i)
     if (m_Character[i] != nullptr) m_Character[i]->m_EndPosition += d;

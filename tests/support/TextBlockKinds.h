@@ -38,18 +38,28 @@ class TextOwner : public mapobject_kinds::TestBox {
   void ApplyPendingUpdates() override {
     if (text != nullptr) text->ApplyPendingChanges();
   }
-  void InvalidateArea() override { ++invalidations; }
-  void ComputeShadowRect() override { ++boundsRefreshes; }
+  // Each redraw request and bounds refresh leaves what the text block
+  // looked like then: the x of handle 4 and of the offset.
+  struct Event {
+    char kind;  // 'I' redraw request, 'B' bounds refresh
+    double handleX;
+    double offsetX;
+  };
+  void InvalidateArea() override { Note('I'); }
+  void ComputeShadowRect() override { Note('B'); }
+  void Note(char kind) {
+    if (text != nullptr) events.push_back({kind, text->m_Handles.GetAt(4).X, text->m_Offset.x});
+  }
 
   std::unique_ptr<CTextBlock> text;
-  int invalidations = 0;
-  int boundsRefreshes = 0;
+  std::vector<Event> events;
 };
 
 // A 100 x 40 owner on a page of scale 1, its text block built with or
 // without the drawing's defaults.
 struct TextPage {
   explicit TextPage(BOOL defaults = 1) {
+    page.page.highestId = 20;
     owner = page.root.Add<TextOwner>(1);
     owner->m_Cells.Width.SetDouble(100);
     owner->m_Cells.Height.SetDouble(40);
