@@ -38,6 +38,12 @@ class TextOwner : public mapobject_kinds::TestBox {
   void ApplyPendingUpdates() override {
     if (text != nullptr) text->ApplyPendingChanges();
   }
+  // The shape runs its pending pass for each changed object of a batch.
+  void UpdateGluedEndsInBatch() override {
+    ++passes;
+    ApplyPendingUpdates();
+    depthAfterPass = GetPageContext()->GetCurrentPage()->GetBatchDepth();
+  }
   // Each redraw request and bounds refresh leaves what the text block
   // looked like then: the x of handle 4 and of the offset.
   struct Event {
@@ -53,6 +59,8 @@ class TextOwner : public mapobject_kinds::TestBox {
 
   std::unique_ptr<CTextBlock> text;
   std::vector<Event> events;
+  int passes = 0;
+  int depthAfterPass = -1;  // the page's batch depth when the last pass ended
 };
 
 // A 100 x 40 owner on a page of scale 1, its text block built with or
