@@ -210,6 +210,41 @@ TEST(TextBlockModel, KeepProportionalBindsOnlyWhatItCan) {
   EXPECT_TRUE(cell.HasKind(CellFormula));
 }
 
+// Shapes on the clipboard or in a library have no page context: every
+// operation that would reach it leaves that part out.
+TEST(TextBlockModel, OperationsWithoutAPageContextChangeOnlyTheBlock) {
+  mapobject_kinds::TestBox loose;
+  loose.m_Cells.Width.SetDouble(100);
+  loose.m_Cells.Height.SetDouble(40);
+  CTextBlock text(&loose, 1);
+  EXPECT_EQ(0, text.GetCharRunCount());
+  text.SetText("abc", nullptr, nullptr);
+  text.m_Character.Add(new CCharRun);
+  text.m_Paragraf.Add(new CParaRun);
+  text.SetText("abcd", nullptr, nullptr);
+  CTextRangeEdit edit;
+  edit.text = "x";
+  edit.start = 4;
+  edit.end = 4;
+  EXPECT_EQ(1, text.ReplaceRange(&edit, 1));
+  CTextFormatChange bold;
+  bold.mask = TextStyleBold;
+  bold.value = TextStyleBold;
+  bold.start = 1;
+  bold.end = 2;
+  text.SetCharFormat(bold, true, true);
+  EXPECT_EQ(3, text.GetCharRunCount());
+  text.SetBlockProperty(TextPropTopMargin, 4.0);
+  EXPECT_EQ(4.0, text.TopMargin.GetValue());
+  EXPECT_EQ(1, text.ResizeBy(10, 0, 0, 0));
+  text.ResetToShapeBox();
+  EXPECT_EQ(100.0, text.GetTextWidth());
+  text.m_Pending |= TextPending::Reanchor | TextPending::Bounds | TextPending::Handles;
+  EXPECT_EQ(0, text.ApplyPendingChanges());
+  EXPECT_EQ(0u, text.m_Pending);
+  EXPECT_EQ("abcdx", std::string(text.GetText()));
+}
+
 TEST(TextBlockModel, CollectCellsListsEveryCellInTheShapesOrder) {
   TextPage page;
   CTextBlock& text = page.text();
