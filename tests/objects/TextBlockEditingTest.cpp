@@ -345,3 +345,77 @@ TEST(TextBlockEditing, ARemovedCharacterRunKeepsFormulasOfTheWholeText) {
 }
 
 }  // namespace
+
+namespace {
+
+// Run data as a document may hold it: ends out of order, negative or past
+// the text, fonts outside the table, sizes of any value. Edits and formats
+// never read outside the lists and always finish.
+TEST(TextBlockEditing, HostileRunDataNeverLeadsOutsideTheLists) {
+  std::mt19937 random(77);
+  auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  for (int round = 0; round < 200; ++round) {
+    TextPage page;
+    CTextBlock& text = page.text();
+    text.SetText("abc\ndefghij", nullptr, nullptr);
+    for (int i = pick(0, 4); i > 0; --i) {
+      auto run = std::make_unique<CCharRun>();
+      run->m_EndPosition = pick(-5, 20);
+      run->Font.SetValue(pick(-3, 1000));
+      run->Size.SetValue(pick(0, 1) ? 0x7FFFFFFF : pick(-10, 10));
+      text.m_Character.Add(run.release());
+    }
+    for (int i = pick(0, 3); i > 0; --i) {
+      auto run = std::make_unique<CParaRun>();
+      run->m_EndPosition = pick(-5, 20);
+      text.m_Paragraf.Add(run.release());
+    }
+    if (pick(0, 3) == 0) text.m_Character.Add(nullptr);
+    page.undo().BeginStep();
+    for (int step = 0; step < 4; ++step) {
+      CTextRangeEdit edit;
+      edit.start = pick(-3, 14);
+      edit.end = pick(-3, 14);
+      edit.text = pick(0, 1) ? "xy" : "";
+      text.ReplaceRange(&edit, 1);
+      CTextFormatChange change;
+      change.mask = pick(0, 1) ? TextMaskSize : TextStyleItalic;
+      change.value = pick(0, 40);
+      change.start = pick(-3, 14);
+      change.end = pick(-2, 14);
+      text.SetCharFormat(change, true, true);
+      CParaFormatChange indent;
+      indent.value = pick(0, 9);
+      indent.start = pick(-3, 14);
+      indent.end = pick(-2, 14);
+      text.SetParagraphFormat(TextPropLeftInd, indent, true, true);
+    }
+    page.undo().DiscardStep();
+    text.MergeCharRuns();
+    text.FitRunsToText();
+    CDWordArray colours;
+    text.CollectRunColors(colours);
+  }
+}
+
+TEST(TextBlockEditing, ANewCharacterRunTakesTheDependentsOfTheFirstRunsStyle) {
+  TextPage page;
+  CTextBlock& text = page.text();
+  text.SetText("abcdef", nullptr, nullptr);
+  auto* reader = page.page.root.Add<mapobject_kinds::TestBox>(2);
+  CCell& measure = reader->m_Cells.Width;
+  measure.SetFormula("ObjID1.Char.Style1");
+  ASSERT_TRUE(measure.CompileFormula(reader));
+  CCharRun* first = text.GetCharRun(0);
+  ASSERT_TRUE(page.page.page.registry.IsDependentOf(&first->Style, &measure));
+
+  text.InsertCharRun(std::make_unique<CCharRun>(*first), 1, 3, 0);
+  CCharRun* added = text.GetCharRun(1);
+  FakeRegistry& registry = page.page.page.registry;
+  EXPECT_TRUE(registry.IsDependentOf(&added->Size, &measure));
+  EXPECT_TRUE(registry.IsDependentOf(&added->Font, &measure));
+  EXPECT_TRUE(registry.IsDependentOf(&added->Style, &measure));
+  EXPECT_FALSE(registry.IsDependentOf(&added->Color, &measure));
+}
+
+}  // namespace

@@ -3,12 +3,14 @@
 // block cells with undo, tidying after a read, and fonts and colours.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/CFontEntry.h"
 #include "core/CFontMap.h"
 #include "core/CSortedIntMap.h"
+#include "platform/base/RichEditTypes.h"
 #include "tests/support/TextBlockKinds.h"
 
 namespace {
@@ -274,6 +276,47 @@ TEST(TextBlockFormatting, FontBookkeepingSkipsGuardedCellsAndUnknownIndexes) {
   EXPECT_TRUE(target.FindById(5)->m_Font.HasFaceName("Times New Roman"));
   EXPECT_TRUE(target.FindById(2)->m_Font.HasFaceName("Arial"));
   EXPECT_EQ(10, text.GetMinFontSize());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TextBlockFormatting, RichEditFormatsApplyToTheWholeText) {
+  TextPage page;
+  CFontTable& fonts = page.page.drawing.GetFontTable();
+  fonts.RemoveAll();
+  fonts.Add(CFontEntry("Arial", 0, 0));
+  fonts.Add(CFontEntry("Courier New", 0, 0));
+  page.page.drawing.SetPaletteColor(5, RGB(10, 200, 30));
+  CTextBlock& text = page.text();
+  text.SetText("abc\ndef", nullptr, nullptr);
+  text.InsertParagraphRun(std::make_unique<CParaRun>(*text.GetParagraphRun(0)), 1, 4, 0);
+
+  CHARFORMAT2A cf{};
+  cf.cbSize = sizeof(cf);
+  cf.dwMask = CFM_FACE | CFM_SIZE | CFM_BOLD | CFM_COLOR;
+  std::strcpy(cf.szFaceName, "Courier New");
+  cf.yHeight = 240;
+  cf.dwEffects = CFE_BOLD;
+  cf.crTextColor = RGB(10, 200, 30);
+  text.SetCharFormat(&cf, 0, 1);
+  const CCharRun& run = *text.GetCharRun(0);
+  EXPECT_EQ(1, text.GetCharRunCount());
+  EXPECT_EQ(1, run.Font.GetValue());
+  EXPECT_EQ(12, run.Size.GetValue());
+  EXPECT_EQ(TextStyleBold, run.Style.GetValue());
+  EXPECT_EQ(5, run.Color.GetValue());
+
+  PARAFORMAT2 pf{};
+  pf.cbSize = sizeof(pf);
+  pf.wAlignment = PFA_CENTER;
+  pf.dxStartIndent = 1440;
+  text.SetParagraphFormat(PFM_ALIGNMENT | PFM_STARTINDENT, &pf, 0, 1);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(TextAlignCenter, text.GetParagraphRun(i)->HAlign.GetValue());
+    EXPECT_DOUBLE_EQ(254.0, text.GetParagraphRun(i)->LeftInd.GetValue());  // an inch
+  }
 }
 
 }  // namespace

@@ -186,3 +186,33 @@ TEST(TextBlockTransform, SetBoxRecordsAndMoveAndRotateAnnounceWithoutAPage) {
 }
 
 }  // namespace
+
+namespace {
+
+// A bare text shape (no line, no fill, the default transform) is anchored
+// at the shape's pin; any other text box at its own pin.
+TEST(TextBlockTransform, TheAnchorIsTheShapesPinOnlyForABareTextShape) {
+  TextPage page;
+  CTextBlock& text = page.text();
+  text.EvaluateTransform();
+  page.owner->m_Cells.LocPinX.SetDouble(30);
+  page.owner->m_Cells.LocPinY.SetDouble(5);
+  page.owner->m_Cells.OriginX.SetDouble(200);
+  page.owner->m_Cells.OriginY.SetDouble(100);
+  text.m_Placement = CPointTransform(170, 95, 0, 1, 1);
+
+  CDoublePoint anchor;
+  text.GetAnchorPoint(&anchor);
+  EXPECT_EQ(CDoublePoint(220, 115), anchor);  // the text pin (50, 20) on the page
+
+  page.owner->m_LinePattern = 0;
+  page.owner->m_FillPattern = 0;
+  ASSERT_EQ(1, text.IsBareTextShape());
+  text.GetAnchorPoint(&anchor);
+  CDoublePoint pin;
+  page.owner->LocalToWorld(&pin, CDoublePoint(30, 5));
+  EXPECT_EQ(pin, anchor);  // the shape's pin, wherever its frame puts it
+  EXPECT_NE(CDoublePoint(220, 115), anchor);
+}
+
+}  // namespace
