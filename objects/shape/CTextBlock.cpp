@@ -261,8 +261,7 @@ void CTextBlock::FitRunsToText() {
   const int length = GetText().GetLength();
   const int charCount = m_Character.GetSize();
   if (charCount > 0 && (m_Character[charCount - 1] == nullptr || m_Character[charCount - 1]->m_EndPosition != length)) {
-    for (int i = charCount - 1; i >= 1; --i)
-      if (m_Character[i] != nullptr) RemoveCharRun(i);
+    for (int i = charCount - 1; i >= 1; --i) RemoveCharRun(i);
     SetCharRunEnd(0, length);
   }
   const int paraCount = m_Paragraf.GetSize();
