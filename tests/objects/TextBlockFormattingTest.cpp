@@ -9,6 +9,7 @@
 
 #include "core/CFontEntry.h"
 #include "core/CFontMap.h"
+#include "core/CFontTable.h"
 #include "core/CSortedIntMap.h"
 #include "platform/base/RichEditTypes.h"
 #include "tests/support/TextBlockKinds.h"
@@ -276,6 +277,16 @@ TEST(TextBlockFormatting, FontBookkeepingSkipsGuardedCellsAndUnknownIndexes) {
   EXPECT_TRUE(target.FindById(5)->m_Font.HasFaceName("Times New Roman"));
   EXPECT_TRUE(target.FindById(2)->m_Font.HasFaceName("Arial"));
   EXPECT_EQ(10, text.GetMinFontSize());
+
+  // From the drawing's table: only indexes the table has.
+  CFontTable table;
+  for (const char* face : {"Arial", "Courier New", "Symbol", "Tahoma", "Verdana", "Georgia"})
+    table.Add(CFontEntry(face, 0, 0));
+  CFontMap collected;
+  text.CollectRunFonts(collected, table);
+  ASSERT_EQ(2, collected.GetCount());  // 5 and 2; 70000 lies outside the table
+  EXPECT_TRUE(collected.FindById(5)->m_Font.HasFaceName("Georgia"));
+  EXPECT_TRUE(collected.FindById(2)->m_Font.HasFaceName("Symbol"));
 }
 
 }  // namespace
