@@ -14,6 +14,7 @@
 #include "core/CParaRun.h"
 #include "core/CPointTransform.h"
 #include "core/IFormulaTextBlock.h"
+#include "core/TextFormatChanges.h"
 #include "objects/mapobject/CArchivable.h"
 #include "objects/mapobject/CMapObject.h"
 #include "platform/base/CArray.h"
@@ -53,35 +54,7 @@ struct CTextRangeEdit {
   std::vector<int> paraEnds;
 };
 
-// A change of one character attribute over [start, end); end -1 is the
-// text length. The mask bit decides the attribute (see SetCharFormat).
-struct CTextFormatChange {
-  int value = 0;
-  UINT mask = 0;
-  int start = 0;
-  int end = -1;
-  int context = 0;
-};
-
-// A change of one paragraph attribute over the paragraphs [start, end)
-// reaches; end -1 is the text length.
-struct CParaFormatChange {
-  double value = 0.0;
-  int start = 0;
-  int end = -1;
-  int context = 0;
-};
-
-struct CBlockPropertyChange {
-  double value = 0.0;
-  int context = 0;
-};
-
 // Character-format mask bits, tested in the order of SetCharFormat.
-constexpr UINT TextMaskFace = 0x20000000u;
-constexpr UINT TextMaskSize = 0x80000000u;
-constexpr UINT TextMaskColor = 0x40000000u;
-constexpr UINT TextMaskAllStyles = 0x1000000u;
 constexpr UINT TextMaskStyleBits = 0xFu;
 
 // Property codes of the paragraph and block setters; each is also the code
@@ -199,6 +172,9 @@ class CTextBlock : public CArchivable, public IFormulaTextBlock {
   // ======== What formulas and the map object ask (IFormulaTextBlock) ========
   CCell* GetFormulaCell(TextBlockCell which) override;
   int GetCharRunCount() const override { return m_Character.GetSize(); }
+  int GetCharRunEnd(int run) const override {
+    return run >= 0 && run < m_Character.GetSize() && m_Character[run] != nullptr ? m_Character[run]->m_EndPosition : -1;
+  }
   CCell* GetCharRunCell(int run, CharRunCell which) override;
   int GetParaRunCount() const override { return m_Paragraf.GetSize(); }
   CCell* GetParaRunCell(int run, ParaRunCell which) override;
@@ -211,9 +187,6 @@ class CTextBlock : public CArchivable, public IFormulaTextBlock {
   int GetHeightInPixels(double dpi) override;
   int GetWidthInPixels(double dpi) override;
   // A rich-edit format over the whole text: the attributes its mask names.
-  void SetCharFormat(CHARFORMAT2A* format, int recordUndo, int redraw) override;
-  void SetParagraphFormat(DWORD mask, PARAFORMAT2* format, int recordUndo, int redraw) override;
-  void SetBlockProperty(int id, double value) override;
   int HitTest(const CDoublePoint& page) override;
   void DrawFrame(int style) override;
   CMapObject* GetOwnerShape() override { return m_Owner; }
@@ -281,9 +254,9 @@ class CTextBlock : public CArchivable, public IFormulaTextBlock {
   void ReleaseParagraphRunCells(CParaRun* run);
 
   // ======== Formatting ========
-  void SetCharFormat(const CTextFormatChange& change, bool recordUndo, bool redraw);
-  void SetParagraphFormat(int code, const CParaFormatChange& change, bool recordUndo, bool redraw);
-  void SetBlockProperty(int code, const CBlockPropertyChange& change);
+  void SetCharFormat(const CTextFormatChange& change, int recordUndo, int redraw) override;
+  void SetParagraphFormat(int code, const CParaFormatChange& change, int recordUndo, int redraw) override;
+  void SetBlockProperty(int code, const CBlockPropertyChange& change) override;
   bool ApplyCharFormatChanges(const CCharRun& current, const CCharRun& wanted, CTextFormatChange& change);
   CCharRun* SplitCharRuns(int start, int end, int& cursor, bool recordUndo);
   int FindCharRunRange(int start, int end, int* last) const;

@@ -42,7 +42,7 @@ CCell* ParagraphCell(CParaRun& run, int code) {
 
 // ---- Character formats ----
 
-void CTextBlock::SetCharFormat(const CTextFormatChange& change, bool recordUndo, bool redraw) {
+void CTextBlock::SetCharFormat(const CTextFormatChange& change, int recordUndo, int redraw) {
   if (redraw) InvalidateOwner();
   const int end = change.end == -1 ? GetText().GetLength() : change.end;
   int cursor = 0;
@@ -52,13 +52,13 @@ void CTextBlock::SetCharFormat(const CTextFormatChange& change, bool recordUndo,
     if (run == nullptr) break;
     CCell* cell = nullptr;
     double value = change.value;
-    if ((change.mask & TextMaskFace) != 0) {
+    if ((change.mask & CharFormatFace) != 0) {
       cell = &run->Font;
-    } else if ((change.mask & TextMaskSize) != 0) {
+    } else if ((change.mask & CharFormatSize) != 0) {
       cell = &run->Size;
-    } else if ((change.mask & TextMaskColor) != 0) {
+    } else if ((change.mask & CharFormatColor) != 0) {
       cell = &run->Color;
-    } else if ((change.mask & TextMaskAllStyles) != 0) {
+    } else if ((change.mask & CharFormatAllStyles) != 0) {
       cell = &run->Style;
     } else if ((change.mask & TextMaskStyleBits) != 0) {
       cell = &run->Style;
@@ -132,16 +132,16 @@ bool CTextBlock::ApplyCharFormatChanges(const CCharRun& current, const CCharRun&
     SetCharFormat(change, true, true);
     applied = true;
   };
-  apply(TextMaskFace, current.Font.GetValue(), wanted.Font.GetValue());
-  apply(TextMaskSize, current.Size.GetValue(), wanted.Size.GetValue());
-  apply(TextMaskColor, current.Color.GetValue(), wanted.Color.GetValue());
-  apply(TextMaskAllStyles, current.Style.GetValue(), wanted.Style.GetValue());
+  apply(CharFormatFace, current.Font.GetValue(), wanted.Font.GetValue());
+  apply(CharFormatSize, current.Size.GetValue(), wanted.Size.GetValue());
+  apply(CharFormatColor, current.Color.GetValue(), wanted.Color.GetValue());
+  apply(CharFormatAllStyles, current.Style.GetValue(), wanted.Style.GetValue());
   return applied;
 }
 
 // ---- Paragraph formats and block cells ----
 
-void CTextBlock::SetParagraphFormat(int code, const CParaFormatChange& change, bool recordUndo, bool redraw) {
+void CTextBlock::SetParagraphFormat(int code, const CParaFormatChange& change, int recordUndo, int redraw) {
   if (code < TextPropHAlign || code > TextPropHeightValue3) return;
   if (redraw) InvalidateOwner();
   const int end = change.end == -1 ? GetText().GetLength() : change.end;

@@ -379,7 +379,7 @@ TEST(TextBlockEditing, HostileRunDataNeverLeadsOutsideTheLists) {
       edit.text = pick(0, 1) ? "xy" : "";
       text.ReplaceRange(&edit, 1);
       CTextFormatChange change;
-      change.mask = pick(0, 1) ? TextMaskSize : TextStyleItalic;
+      change.mask = pick(0, 1) ? CharFormatSize : TextStyleItalic;
       change.value = pick(0, 40);
       change.start = pick(-3, 14);
       change.end = pick(-2, 14);

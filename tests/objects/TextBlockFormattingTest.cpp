@@ -77,10 +77,10 @@ TEST(TextBlockFormatting, TheFirstMaskBitDecidesTheAttribute) {
   } cases[] = {
       {"italic on keeps bold and underline", TextStyleItalic, TextStyleItalic, 0, 10, 0, 7},
       {"italic off", TextStyleItalic, 0, 0, 10, 0, 5},
-      {"all style bits", TextMaskAllStyles, TextStyleItalic, 0, 10, 0, 2},
-      {"face before size", TextMaskFace | TextMaskSize, 3, 3, 10, 0, 5},
-      {"size before colour", TextMaskSize | TextMaskColor, 18, 0, 18, 0, 5},
-      {"colour before styles", TextMaskColor | TextStyleBold, 9, 0, 10, 9, 5},
+      {"all style bits", CharFormatAllStyles, TextStyleItalic, 0, 10, 0, 2},
+      {"face before size", CharFormatFace | CharFormatSize, 3, 3, 10, 0, 5},
+      {"size before colour", CharFormatSize | CharFormatColor, 18, 0, 18, 0, 5},
+      {"colour before styles", CharFormatColor | TextStyleBold, 9, 0, 10, 9, 5},
       {"no known bit", 0x10, 1, 0, 10, 0, 5},
   };
   for (const auto& c : cases) {
@@ -111,8 +111,8 @@ TEST(TextBlockFormatting, GuardedCellsKeepTheirValuesAndAGuardedSizeFollowsItsFo
   run.Color.SetValue(4);
 
   page.undo().BeginStep();
-  text.SetCharFormat(Change(TextMaskSize, 30), true, true);
-  text.SetCharFormat(Change(TextMaskColor, 7), true, true);
+  text.SetCharFormat(Change(CharFormatSize, 30), true, true);
+  text.SetCharFormat(Change(CharFormatColor, 7), true, true);
   EXPECT_EQ(12, text.GetCharRun(0)->Size.GetValue());
   EXPECT_EQ(4, text.GetCharRun(0)->Color.GetValue());
   EXPECT_EQ("=4", std::string(text.GetCharRun(0)->Color.GetFormula()));
@@ -167,8 +167,8 @@ TEST(TextBlockFormatting, ParagraphAndBlockChangesUndoToTheirOldValues) {
   CParaFormatChange centre;
   centre.value = TextAlignCenter;
   text.SetParagraphFormat(TextPropHAlign, centre, true, true);
-  text.SetBlockProperty(TextPropTopMargin, 8.0);
-  text.SetBlockProperty(TextPropVerticalAlign, 2.0);
+  text.SetBlockProperty(TextPropTopMargin, CBlockPropertyChange{8.0, 0});
+  text.SetBlockProperty(TextPropVerticalAlign, CBlockPropertyChange{2.0, 0});
   EXPECT_EQ(1, text.GetParagraphRun(0)->HAlign.GetValue());
   EXPECT_EQ(1, text.GetParagraphRun(1)->HAlign.GetValue());
   EXPECT_EQ(8.0, text.TopMargin.GetValue());
@@ -293,41 +293,5 @@ TEST(TextBlockFormatting, FontBookkeepingSkipsGuardedCellsAndUnknownIndexes) {
 
 namespace {
 
-TEST(TextBlockFormatting, RichEditFormatsApplyToTheWholeText) {
-  TextPage page;
-  CFontTable& fonts = page.page.drawing.GetFontTable();
-  fonts.RemoveAll();
-  fonts.Add(CFontEntry("Arial", 0, 0));
-  fonts.Add(CFontEntry("Courier New", 0, 0));
-  page.page.drawing.SetPaletteColor(5, RGB(10, 200, 30));
-  CTextBlock& text = page.text();
-  text.SetText("abc\ndef", nullptr, nullptr);
-  text.InsertParagraphRun(std::make_unique<CParaRun>(*text.GetParagraphRun(0)), 1, 4, 0);
-
-  CHARFORMAT2A cf{};
-  cf.cbSize = sizeof(cf);
-  cf.dwMask = CFM_FACE | CFM_SIZE | CFM_BOLD | CFM_COLOR;
-  std::strcpy(cf.szFaceName, "Courier New");
-  cf.yHeight = 240;
-  cf.dwEffects = CFE_BOLD;
-  cf.crTextColor = RGB(10, 200, 30);
-  text.SetCharFormat(&cf, 0, 1);
-  const CCharRun& run = *text.GetCharRun(0);
-  EXPECT_EQ(1, text.GetCharRunCount());
-  EXPECT_EQ(1, run.Font.GetValue());
-  EXPECT_EQ(12, run.Size.GetValue());
-  EXPECT_EQ(TextStyleBold, run.Style.GetValue());
-  EXPECT_EQ(5, run.Color.GetValue());
-
-  PARAFORMAT2 pf{};
-  pf.cbSize = sizeof(pf);
-  pf.wAlignment = PFA_CENTER;
-  pf.dxStartIndent = 1440;
-  text.SetParagraphFormat(PFM_ALIGNMENT | PFM_STARTINDENT, &pf, 0, 1);
-  for (int i = 0; i < 2; ++i) {
-    EXPECT_EQ(TextAlignCenter, text.GetParagraphRun(i)->HAlign.GetValue());
-    EXPECT_DOUBLE_EQ(254.0, text.GetParagraphRun(i)->LeftInd.GetValue());  // an inch
-  }
-}
 
 }  // namespace

@@ -234,7 +234,7 @@ TEST(TextBlockModel, OperationsWithoutAPageContextChangeOnlyTheBlock) {
   bold.end = 2;
   text.SetCharFormat(bold, true, true);
   EXPECT_EQ(3, text.GetCharRunCount());
-  text.SetBlockProperty(TextPropTopMargin, 4.0);
+  text.SetBlockProperty(TextPropTopMargin, CBlockPropertyChange{4.0, 0});
   EXPECT_EQ(4.0, text.TopMargin.GetValue());
   EXPECT_EQ(1, text.ResizeBy(10, 0, 0, 0));
   text.ResetToShapeBox();
