@@ -192,3 +192,29 @@ BOOL CGdiOutputDevice::TransparentBlt(int x, int y, int width, int height, CGdiO
   const BOOL painted = m_pDC->BitBlt(x, y, width, height, image->GetDC(), imageX, imageY, SRCPAINT);
   return masked && painted ? TRUE : FALSE;
 }
+
+CSize CGdiOutputDevice::GetTextExtent(const CString& text) {
+  if (GetDC() == nullptr) return CSize(0, 0);
+  return m_pDC->GetTextExtent(text);
+}
+
+int CGdiOutputDevice::GetDeviceCaps(int index) const {
+  if (GetDC() == nullptr) return 0;
+  return m_pDC->GetDeviceCaps(index);
+}
+
+BOOL CGdiOutputDevice::GetTextMetrics(TEXTMETRIC* metrics) const {
+  if (GetDC() == nullptr || metrics == nullptr) return FALSE;
+  return m_pDC->GetTextMetrics(metrics);
+}
+
+BOOL CGdiOutputDevice::BitBlt(int x, int y, int width, int height, CGdiOutputDevice* source, int sourceX,
+                              int sourceY, DWORD rop) {
+  // In 64 bits so that a huge width cannot wrap past the test.
+  const long long right = static_cast<long long>(x) + width;
+  const long long bottom = static_cast<long long>(y) + height;
+  if (!(x > -30000 && right < 30000 && y > -30000 && bottom < 30000)) return FALSE;
+  if (GetDC() == nullptr) return FALSE;
+  CDC* from = source != nullptr ? source->GetDC() : nullptr;
+  return m_pDC->BitBlt(x, y, width, height, from, sourceX, sourceY, rop);
+}

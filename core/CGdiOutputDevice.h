@@ -6,6 +6,7 @@
 
 class CDC;
 class CPen;
+struct TEXTMETRIC;
 
 class CGdiOutputDevice : public COutputDevice {
  public:
@@ -39,6 +40,8 @@ class CGdiOutputDevice : public COutputDevice {
   BOOL FillPath() override;
   BOOL StrokePath() override;
   BOOL TextOut(int x, int y, const CString& text) override;
+  // Measured on the attribute DC, where metrics come from.
+  CSize GetTextExtent(const CString& text) override;
   BOOL FillRgn(CRgn* region, CBrush* brush) override;
   void FillGradientRect(RECT* rect, COLORREF first, COLORREF second, int direction) override;
   BOOL TransparentBlt(int x, int y, int width, int height, CGdiOutputDevice* image, int imageX, int imageY,
@@ -49,12 +52,22 @@ class CGdiOutputDevice : public COutputDevice {
   int SetROP2(int mode);
   BOOL IsPrinting() const;
   void FillRect(const RECT* rect, CBrush* brush);
+  // Capabilities and metrics of the attribute DC; 0 and FALSE without a DC.
+  int GetDeviceCaps(int index) const;
+  BOOL GetTextMetrics(TEXTMETRIC* metrics) const;
+  // A block transfer from the source's output DC. Blocks reaching the
+  // +-30000 edge are refused with 0 and draw nothing: the graphics device
+  // wraps coordinates beyond it.
+  BOOL BitBlt(int x, int y, int width, int height, CGdiOutputDevice* source, int sourceX, int sourceY, DWORD rop);
 
   // 0 and 1 solid; 2..16 the dash patterns.
   int m_LineStyle = 1;
   double m_DashScale = 1.0;
   int m_PenWidth = 0;
-  // What the device draws for: 1 screen, 2 printer, 3 an embedded picture.
+  // The one place drawing code reads what the device draws for: 1 screen,
+  // 2 printer, 3 metafile (an embedded picture), 5 PostScript. The device
+  // itself never consults it; whoever draws for another kind sets it and
+  // puts it back.
   int m_PrintingMark = 1;
 
  private:

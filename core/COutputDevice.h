@@ -4,6 +4,7 @@
 
 #include "platform/base/CString.h"
 #include "platform/base/WinTypes.h"
+#include "platform/base/CGeometry.h"
 
 class CBrush;
 class CFont;
@@ -42,6 +43,9 @@ class COutputDevice {
   virtual BOOL FillPath() = 0;
   virtual BOOL StrokePath() = 0;
   virtual BOOL TextOut(int x, int y, const CString& text) = 0;
+  // The size in device units of the text in the selected font. A device
+  // that cannot measure answers an empty size.
+  virtual CSize GetTextExtent(const CString& text) { return CSize(0, 0); }
   virtual BOOL FillRgn(CRgn* region, CBrush* brush) = 0;
   // Direction 1, 2 horizontal, 3, 4 vertical (2 and 4 swap the colours).
   // rect is used as the working band and holds the last band afterwards.

@@ -113,3 +113,54 @@ TEST(GdiOutputDevice, GradientRunsFromFirstToSecondColour) {
   device.FillGradientRect(&rect, RGB(0, 0, 0), RGB(255, 255, 255), 5);
   EXPECT_EQ(dc.GetPixel(3, 3), RGB(1, 2, 3));
 }
+
+// Metrics and capabilities come from the device's DC, measured in the font
+// selected there; the text extent also answers through the base interface.
+TEST(GdiOutputDeviceQueries, MeasureInTheSelectedFontAndResolution) {
+  for (int dpi : {96, 300}) {
+    CDC dc;
+    dc.Attach(CreateRecordingDC(64, 64, dpi));
+    CFont font;
+    ASSERT_TRUE(font.CreatePointFont(120, "Arial", &dc));
+    CGdiOutputDevice device(&dc);
+    device.SelectFont(&font);
+    EXPECT_EQ(device.GetDeviceCaps(LOGPIXELSY), dpi);
+    COutputDevice& base = device;
+    const CSize extent = base.GetTextExtent(CString("Hello"));
+    EXPECT_EQ(extent, dc.GetTextExtent(CString("Hello")));
+    EXPECT_GT(extent.cx, base.GetTextExtent(CString("Hell")).cx);
+    TEXTMETRIC metrics{};
+    ASSERT_TRUE(device.GetTextMetrics(&metrics));
+    EXPECT_EQ(metrics.tmHeight, extent.cy);
+    EXPECT_NEAR(metrics.tmHeight, 12.0 * dpi / 72.0 * 1.15, 12.0 * dpi / 72.0 * 0.2) << dpi;
+  }
+  CGdiOutputDevice none;
+  TEXTMETRIC metrics{};
+  EXPECT_EQ(none.GetDeviceCaps(LOGPIXELSX), 0);
+  EXPECT_FALSE(none.GetTextMetrics(&metrics));
+  EXPECT_EQ(none.GetTextExtent(CString("x")), CSize(0, 0));
+}
+
+TEST(GdiOutputDeviceQueries, BlockTransfersStopShortOfTheCoordinateLimit) {
+  struct Case {
+    int x, y, width, height;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {-29999, 0, 10, 10, true},      {-30000, 0, 10, 10, false},  {29980, 0, 19, 10, true},
+      {29980, 0, 20, 10, false},      {0, -30000, 10, 10, false},  {0, 29990, 10, 10, false},
+      {0, 0, 2147483647, 10, false},  {0, -29999, 10, 29998, true},
+  };
+  for (const Case& c : cases) {
+    CDC dc;
+    dc.Attach(CreateRecordingDC(64, 64, 96));
+    CDC sourceDC;
+    sourceDC.Attach(CreateRecordingDC(16, 16, 96));
+    CGdiOutputDevice device(&dc);
+    CGdiOutputDevice source(&sourceDC);
+    const BOOL result = device.BitBlt(c.x, c.y, c.width, c.height, &source, 0, 0, SRCCOPY);
+    const std::vector<std::string> calls = Calls(dc);
+    EXPECT_EQ(result != FALSE, c.drawn) << c.x << "," << c.y << " " << c.width << "x" << c.height;
+    EXPECT_EQ(!calls.empty() && calls.back().rfind("BitBlt", 0) == 0, c.drawn) << c.x << "," << c.y;
+  }
+}
