@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/CDoublePoint.h"
+#include "core/CBitmapDevice.h"
 #include "core/CDoubleRect.h"
 #include "core/CFormulaEngine.h"
 #include "core/CGdiOutputDevice.h"
@@ -95,6 +96,12 @@ class CPageContext {
   // memory device, loaded from the resources on first use; null while the
   // resource cannot be loaded.
   CGdiOutputDevice* GetHandleStrip();
+  // The link icon (mask at x 0..9, image at x 10..19; rows 0..9 the plain
+  // link, 10..19 the Internet link) and the 10 x 10 note icon, each in a
+  // memory device loaded from the resources on first use; null while the
+  // resource cannot be loaded.
+  CGdiOutputDevice* GetLinkIcon();
+  CGdiOutputDevice* GetNoteIcon();
   void SetAllPagesMode(bool on) { m_AllPagesMode = on; }
   bool IsAllPagesMode() const { return m_AllPagesMode; }
 
@@ -273,4 +280,6 @@ class CPageContext {
 
   struct HandleStrip;
   std::unique_ptr<HandleStrip> m_pHandleStrip;
+  std::unique_ptr<CBitmapDevice> m_pLinkIcon;
+  std::unique_ptr<CBitmapDevice> m_pNoteIcon;
 };

@@ -70,5 +70,11 @@
 #define IDS_UNDO_BRANCH_ORDERING 37051
 #define IDS_UNDO_REORDER_PAGES 37052
 
+// Hyperlink tips and the image-map area line of the HTML export.
+#define IDS_LINK_TO_PAGE 37070
+#define IDS_IMAGE_MAP_AREA 37071
+
 // Bitmaps
 #define IDB_HANDLE_STRIP 37100
+#define IDB_LINK_ICON 37110
+#define IDB_NOTE_ICON 37111

@@ -11,6 +11,7 @@
 #include "core/CDoubleRect.h"
 #include "core/CPointTransform.h"
 #include "core/FormatRecords.h"
+#include "core/CUndoAction.h"
 #include "objects/mapobject/CArchivable.h"
 #include "objects/mapobject/MapObjectRows.h"
 #include "platform/base/CArray.h"
@@ -30,6 +31,8 @@ class CSortedIntMap;
 class CUndoAction;
 class CUndoList;
 class CCellUndoRecord;
+class CGdiOutputDevice;
+struct CHtmlExportOptions;
 class IFormulaTextBlock;
 class CPodArray;
 struct CParaFormatChange;
@@ -212,6 +215,49 @@ constexpr int UndoCellFormula = 106;
 constexpr int UndoToggleConnectType = 117;
 constexpr int UndoIndexInGroup = 118;
 
+// Undo codes of the protection and display-flag setters and of the
+// double-click action; the document applies them through those setters.
+constexpr int UndoLockBegin = 51;
+constexpr int UndoLockDelete = 52;
+constexpr int UndoLockEnd = 53;
+constexpr int UndoLockHeight = 54;
+constexpr int UndoLockAspect = 55;
+constexpr int UndoLockRotate = 56;
+constexpr int UndoLockWidth = 57;
+constexpr int UndoLockMoveX = 58;
+constexpr int UndoLockMoveY = 59;
+constexpr int UndoLockVertex = 60;
+constexpr int UndoShowAlignBox = 61;
+constexpr int UndoShowControlHandles = 62;
+constexpr int UndoShowShapeHandles = 63;
+constexpr int UndoResizeBehaviour = 64;
+constexpr int UndoNonPrinting = 67;
+constexpr int UndoDblClickAction = 68;
+constexpr int UndoLockCalcWH = 119;
+
+// The data of undo 68: the double-click action and argument to restore.
+class CDblClickUndoRecord : public CUndoRecord {
+ public:
+  CDblClickUndoRecord(int action, int argument) : m_Action(action), m_Argument(argument) {}
+  int m_Action;
+  int m_Argument;
+};
+
+// The drag parts of m_DragPart that no hit starts; the others are the hit
+// codes above. The object kinds use 5, 8 and 11 for drags of their own.
+constexpr int DRAG_MOVE = 3;
+constexpr int DRAG_NEW_LINE = 9;
+
+// Tools of the page context whose handles AddToolHandleArea adds.
+constexpr int ToolRotate = 1;
+constexpr int ToolEditText = 2;
+constexpr int ToolTextBox = 3;
+constexpr int ToolSectorSegment = 5;
+constexpr int ToolLineSegment = 6;
+constexpr int ToolArcSegment = 7;
+constexpr int ToolSplineSegment = 9;
+constexpr int ToolInsertVertex = 14;
+
 // Which of a geometry section's own cells.
 enum class GeometrySectionCell { Visible, Filled };
 
@@ -251,7 +297,9 @@ class CMapObject : public CArchivable {
   // Width and Height keep it.
   virtual void ClearReferencedFlag(CCell* cell);
   virtual void PlaceGluedEnds() {}                                         // stand-in
-  virtual void ApplyDblClickUndo(CUndoAction* action) {}                   // stand-in
+  // For undo 68 restores the action and its argument and answers 1; any
+  // other code changes nothing and answers 0.
+  virtual int ApplyDblClickUndo(CUndoAction* action);
   virtual void MoveByOffset(double dx, double dy) {}                       // stand-in
   virtual void RotateWithSet(const CDoublePoint& centre, double angle) {}  // stand-in
   virtual void RotateAbout(const CDoublePoint& centre, double angle) {}    // stand-in
@@ -294,7 +342,7 @@ class CMapObject : public CArchivable {
   virtual int GetCharRunCount() const { return -1; }
   virtual int GetParaRunCount() const { return -1; }
   virtual CMapObject* MakePictureCopy() { return nullptr; }
-  virtual void SetLockRotate(int on) {}  // stand-in
+  virtual void SetLockRotate(int on);
   virtual void CollectFlaggedControlPoints(CDoublePointArray& points) {}
   virtual int CountFlaggedControlRows() { return 0; }
   // 1 when the protection lock of kind 0..13 is set; kind 10 is "the size
@@ -322,7 +370,9 @@ class CMapObject : public CArchivable {
   // proportional cells are re-based on their present values.
   virtual void RecompileCells();
   virtual void OnNotify(int code) {}
-  virtual void CollectPageReferences(int pageId, CMapObjectArray& list) {}  // stand-in
+  // Appends the object when its hyperlink is a link to the page, and again
+  // when its double-click action goes to that page.
+  virtual void CollectPageReferences(int pageId, CMapObjectArray& list);
   virtual BOOL DrawVisible() { return IsVisibleInView(); }
   virtual void Serialize(CArchive& ar) {}  // stand-in: the clipboard and drag format's
   virtual void SaveOleItemToMemory(void* document) {}
@@ -373,7 +423,9 @@ class CMapObject : public CArchivable {
   virtual void DrawIdleFeedback(int style);
   virtual void DrawDragPartFeedback() {}                            // stand-in
   virtual void DrawExtraHandles(int state) {}
-  virtual void UpdateHandleState() {}  // stand-in
+  // Clears the guide marks of glue that is gone and recomputes the extent
+  // rectangle from the bounds, the frame when handles show, and 2 units.
+  virtual void UpdateHandleState();
   virtual CMapObject* SetPageContext(CPageContext* context);
   virtual void SetDragPart(int part) { m_DragPart = part; }
   virtual void ComputeShadowRect() {}  // stand-in
@@ -483,8 +535,11 @@ class CMapObject : public CArchivable {
   virtual void PrepareDrag() {}                                   // stand-in
   virtual void DragTo(const CDoublePoint& page) {}                // stand-in
   virtual void FinishDrag() {}                                    // stand-in
-  virtual void InvalidateArea() {}                                // stand-in
-  virtual void AddToolHandleArea(CDoubleRect& rect, int tool) {}  // stand-in
+  // Adds the object's repaint area to the page context's dirty rectangle;
+  // nothing without a context or before the bounds were computed.
+  virtual void InvalidateArea();
+  // Adds the page area of the handles shown under the tool.
+  virtual void AddToolHandleArea(CDoubleRect& rect, int tool);
   virtual void AddVertexHandleArea(CDoubleRect& rect, int value) {}
   virtual void AddExtraHandleArea(CDoubleRect& rect, int tool) {}
   // Records in the state flags the updates a change of the cell needs;
@@ -498,9 +553,14 @@ class CMapObject : public CArchivable {
   virtual BOOL HitTestSegment(const CDoublePoint* point, const CDoublePoint* a, const CDoublePoint* b) const;
   virtual void SerializeHyperlinkExtras(CArchive& ar) {}
   virtual int GetObjectId() const { return m_ObjectId; }
-  virtual void WriteImageMapArea(CString& text) {}  // stand-in
+  // Appends one image-map area line for the object's rotated box; 1 when
+  // a line was written. application is passed on, not read.
+  virtual int WriteImageMapArea(CString& text, const CString& baseName, void* application,
+                                const CHtmlExportOptions& options, const CDoublePoint& origin,
+                                const CDoublePoint& scale);
   virtual void AppendText(CString& text) {}
-  virtual void CollectDocumentLinks(CMapObjectArray& list) {}  // stand-in
+  // Appends the object when it links to a document of ours ("PXD").
+  virtual void CollectDocumentLinks(CMapObjectArray& list);
   virtual CMapObject* FindSelectable(bool backwards) { return this; }
   // The connection point on which children's branches start, made when
   // missing (undo 29); -1 for a guide line.
@@ -512,7 +572,8 @@ class CMapObject : public CArchivable {
   // Whether a page point lies on the object for picking; a relationship
   // never does, a topic answers its branch box.
   virtual int ContainsPoint(const CDoublePoint& page);
-  virtual CMapObject* FindSymbolAt(const CDoublePoint& page) { return nullptr; }  // stand-in
+  // The object itself when it is a symbol under the point.
+  virtual CMapObject* FindSymbolAt(const CDoublePoint& page);
   // Enters symbols into a table indexed by element type - 25.
   virtual bool CollectSymbols(CMapObject** table, int count);
   virtual void OnControlsChanged() {}
@@ -522,7 +583,8 @@ class CMapObject : public CArchivable {
   virtual CMapObject* FindMemberByElementType(int type) { return nullptr; }
   // The six line-format values; a group answers its first member's.
   virtual CLineFormat GetLineFormat() const;
-  virtual void CopyHyperlinkFrom(const CMapObject& other) {}  // stand-in
+  // The object's own link becomes a copy of other's own link, or goes.
+  virtual void CopyHyperlinkFrom(const CMapObject& other);
   // Re-evaluate the cells proportional to Width (Begin) or Height (End)
   // that the batch has not recalculated yet, and announce them.
   virtual void ReglueBeginCells();
@@ -865,6 +927,84 @@ class CMapObject : public CArchivable {
   // Side codes for a topic at one end and another object at the other.
   void ChooseSidesTopicToObject(CMapObject* topic, const CDoubleRect& topicBox, int flags,
                                 const CDoubleRect& otherBox, int* topicSide, int* otherSide);
+
+  // ---- Protection and display flags ----
+  // Each sets (non-zero) or clears one bit, leaves the rest of the word
+  // as it was and repaints; the caller records the undo.
+  void SetLockWidth(int on);
+  void SetLockHeight(int on);
+  void SetLockMoveX(int on);
+  void SetLockMoveY(int on);
+  void SetLockDelete(int on);
+  void SetLockAspect(int on);
+  void SetLockBegin(int on);
+  void SetLockEnd(int on);
+  void SetLockVertex(int on);
+  void SetLockCalcWH(int on);
+  void SetShowShapeHandles(int on);
+  void SetShowControlHandles(int on);
+  void SetShowAlignBox(int on);
+  void SetNonPrinting(int on);
+  // 1: the size becomes plain values (Height only for a line); any other
+  // value re-expresses it against the owning group's size.
+  void SetResizeBehaviour(int value);
+
+  // ---- Double-click action and link page ----
+  int GetActionTarget() const { return m_DblClickArg; }
+  void SetActionTarget(int pageId) { m_DblClickArg = pageId; }
+  // The page id of the object's own link; -1 without a link, as 0 is a
+  // page id.
+  int GetHyperlinkPage() const;
+  // Creates no link.
+  void SetHyperlinkPage(int page);
+
+  // ---- Hyperlinks ----
+  // The object's own link, else for a topic its text figure's; null when
+  // neither has one.
+  CHyperlink* GetHyperlink();
+  // Installs a link made from text (kind -1: detected from the text) on
+  // the object, or on a topic's text figure with a copy on its body, and
+  // makes a double click follow it.
+  void SetHyperlinkFromText(const CString& text, int kind);
+  CString GetHyperlinkTip();
+  // The address the HTML outline writes for the link, unescaped; empty for
+  // a target that is neither a web, mail, FTP or file address nor a
+  // relative path.
+  CString GetHyperlinkAddress();
+  void DrawLinkIcon();
+  // The object when the point (or the context's hit rectangle) meets its
+  // link icon; with snap the point moves to the icon's centre.
+  CMapObject* HitTestLinkIcon(CDoublePoint& point, bool snap);
+  // The text figure of a topic (the owner of its text block); null for
+  // other objects.
+  CMapObject* GetTextFigure();
+
+  // ---- Image-map areas ----
+  // HREF, TITLE and ALT from the nearest usable link and tip text, every
+  // value escaped; 1 when there is something to write.
+  int BuildAreaAttributes(CString& attributes, const CString& baseName, void* application,
+                          const CHtmlExportOptions& options);
+  // 1 for a page link whose page is not at one of the positions.
+  int IsLinkToSkippedPage(const CHyperlink* link, const int* pagePositions, int count) const;
+  // The object whose hyperlink applies to this one, searching the owning
+  // groups up to stop; null when none has one.
+  CMapObject* FindLinkedObject(CMapObject* stop);
+
+  // ---- Note icon, symbols and outline cells ----
+  bool HasNote() const;
+  void DrawNoteIcon();
+  CMapObject* HitTestNoteIcon(CDoublePoint& point, bool snap);
+  // Sizes in screen pixels of the note and of the link's target text laid
+  // out in the outline font at a width; cell.right and cell.bottom are set.
+  void MeasureNoteText(RECT& cell, int width);
+  void MeasureLinkText(RECT& cell, int width);
+  // The symbols of the topic body side by side, at resolution dots per inch.
+  void MeasureSymbols(int resolution, RECT& cell);
+  void DrawNoteText(CGdiOutputDevice* device, const RECT& cell);
+  void DrawLinkText(CGdiOutputDevice* device, const RECT& cell);
+  // Draws each symbol through a page context of its own for the device;
+  // the symbols and the process-wide current context end as they were.
+  void DrawSymbols(CGdiOutputDevice* device, const RECT& cell);
 
   // ---- Static data ----
   // The dotted pen the selection drawing selects; made on first use.

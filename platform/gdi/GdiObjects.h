@@ -118,6 +118,9 @@ HGDIOBJ Stock(int index);
 // The 1 x 1 monochrome bitmap every new memory DC starts with.
 constexpr int kDefaultBitmapStock = STOCK_LAST + 1;
 
+// The device contexts alive now, so that tests can see a DC left behind.
+int CountLiveDcs();
+
 COLORREF SysColor(int index);
 // Writes the drawing on DIB sections selected into DCs back to their bits.
 void FlushDibSections();

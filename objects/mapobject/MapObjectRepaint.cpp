@@ -1,0 +1,152 @@
+// Handle state, the extent rectangle and the page areas an object adds to
+// the page context's dirty rectangle when it or its handles change.
+#include <algorithm>
+
+#include "core/CPageContext.h"
+#include "core/IFormulaTextBlock.h"
+#include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/TopicIcons.h"
+
+namespace {
+
+// A point with a one-unit margin, as a rectangle.
+CDoubleRect AroundPoint(const CDoublePoint& p) { return CDoubleRect(p.x - 1, p.x + 1, p.y - 1, p.y + 1); }
+
+void AddRect(CDoubleRect& area, const CDoubleRect& rect) { area.Union(area, rect); }
+
+}  // namespace
+
+void CMapObject::UpdateHandleState() {
+  const int count = m_ShapePoints.GetSize();
+  const auto clearMarks = [&](std::initializer_list<int> indexes) {
+    for (int index : indexes)
+      if (index < count) m_ShapePoints.ElementAt(index).GuideMark = 0;
+  };
+  const auto marked = [&](int index) { return index < count && m_ShapePoints.ElementAt(index).GuideMark != 0; };
+  const bool freeX = m_Cells.OriginX.HasNoCompiledFormula();
+  const bool freeY = m_Cells.OriginY.HasNoCompiledFormula();
+  if (freeX && freeY) {
+    for (int i = 0; i < count; ++i) m_ShapePoints.ElementAt(i).GuideMark = 0;
+  } else {
+    int set = 0;
+    for (int i = 0; i < count; ++i)
+      if (m_ShapePoints.ElementAt(i).GuideMark != 0) ++set;
+    // Five marks: glued to a vertical and a horizontal guide, three
+    // handles on each and one corner shared. The side whose glue went
+    // loses its marks; the other side keeps its three.
+    if (set == 5 && freeX) {
+      clearMarks({1, 5});
+      if (marked(7))
+        clearMarks({2, 4});
+      else
+        clearMarks({0, 6});
+    }
+    if (set == 5 && freeY) {
+      clearMarks({3, 7});
+      if (marked(1))
+        clearMarks({4, 6});
+      else
+        clearMarks({0, 2});
+    }
+  }
+
+  CDoubleRect extent(m_BoundsCorner1.x, m_BoundsCorner2.x, m_BoundsCorner1.y, m_BoundsCorner2.y);
+  if (extent.left > extent.right) std::swap(extent.left, extent.right);
+  if (extent.top > extent.bottom) std::swap(extent.top, extent.bottom);
+  if ((m_TypeWord & (ShowAlignBox | ShowShapeHandles)) != 0) {
+    const double w = m_Cells.Width.GetValue();
+    const double h = m_Cells.Height.GetValue();
+    for (const CDoublePoint& local : {CDoublePoint(0, 0), CDoublePoint(w, 0), CDoublePoint(0, h), CDoublePoint(w, h)}) {
+      CDoublePoint page;
+      LocalToWorld(&page, local);
+      extent.left = std::min(extent.left, page.x);
+      extent.right = std::max(extent.right, page.x);
+      extent.top = std::min(extent.top, page.y);
+      extent.bottom = std::max(extent.bottom, page.y);
+    }
+  }
+  m_ExtentRect = CDoubleRect(extent.left - 2, extent.right + 2, extent.top - 2, extent.bottom + 2);
+}
+
+void CMapObject::InvalidateArea() {
+  if (m_pPageContext == nullptr) return;
+  if (m_BoundsCorner1.x == 0 && m_BoundsCorner1.y == 0 && m_BoundsCorner2.x == 0 && m_BoundsCorner2.y == 0) return;
+  UpdateHandleState();
+  CDoubleRect& dirty = m_pPageContext->m_DirtyRect;
+  AddRect(dirty, m_ExtentRect);
+  for (int i = 0; i < m_ConnectionPoints.GetSize(); ++i) {
+    const CConnectionPointRow* row = m_ConnectionPoints[i];
+    CDoublePoint page;
+    LocalToWorld(&page, CDoublePoint(row->X.GetValue(), row->Y.GetValue()));
+    AddRect(dirty, AroundPoint(page));
+  }
+  IFormulaTextBlock* block = GetTextBlock(0);
+  if (block != nullptr && (IsBranchTopic() || GetElementType() == 1)) {
+    const CDoublePoint anchor = TextLineAnchor(*this, block);
+    const double px = m_pPageContext->GetUnitsPerPixelX();
+    const double py = m_pPageContext->GetUnitsPerPixelY();
+    const double iconWidth = 10 * px + 5 * DrawingScaleOf(*this);
+    double width = 0;
+    if (!m_Description.IsEmpty()) width += iconWidth;
+    const CHyperlink* link = GetHyperlink();
+    if (link != nullptr && link->m_Kind != -1) width += iconWidth;
+    if (width > 0)
+      AddRect(dirty, CDoubleRect(anchor.x - px, anchor.x + width + px, anchor.y - 5 * py, anchor.y + 8 * py));
+  }
+  if (IsAttached() && m_pAttachedTo != nullptr) {
+    CDoubleRect box;
+    m_pAttachedTo->GetBranchGeometry(box);
+    AddRect(dirty, box);
+  }
+}
+
+void CMapObject::AddToolHandleArea(CDoubleRect& rect, int tool) {
+  switch (tool) {
+    case ToolRotate: {
+      CDoublePoint pin;
+      LocalToWorld(&pin, CDoublePoint(m_Cells.LocPinX.GetValue(), m_Cells.LocPinY.GetValue()));
+      AddRect(rect, AroundPoint(pin));
+      break;
+    }
+    case ToolEditText:
+    case ToolTextBox:
+      if (IFormulaTextBlock* block = GetTextBlock(0)) {
+        CDoubleRect box;
+        block->GetDeviceRect(&box);
+        AddRect(rect, box);
+        if (tool == ToolTextBox) {
+          CDoublePoint anchor;
+          block->GetAnchorPoint(&anchor);
+          AddRect(rect, AroundPoint(anchor));
+        }
+      }
+      break;
+    case ToolSectorSegment:
+    case ToolLineSegment:
+    case ToolArcSegment:
+    case ToolSplineSegment:
+    case ToolInsertVertex:
+      AddVertexHandleArea(rect, tool);
+      break;
+    default:
+      break;
+  }
+  if ((m_TypeWord & ShowControlHandles) != 0) {
+    for (int i = 0; i < m_ControlRows.GetSize(); ++i) {
+      const CControlRow* row = m_ControlRows[i];
+      CDoublePoint page;
+      LocalToWorld(&page, CDoublePoint(row->X.GetValue(), row->Y.GetValue()));
+      AddRect(rect, AroundPoint(page));
+    }
+  }
+  if (m_Is2D == 0) {
+    // The ends are in the owning group's frame.
+    for (const CDoublePoint& end : {CDoublePoint(BeginX.GetValue(), BeginY.GetValue()),
+                                    CDoublePoint(EndX.GetValue(), EndY.GetValue())}) {
+      CDoublePoint page = end;
+      if (m_pGroup != nullptr) m_pGroup->LocalToWorld(&page, end);
+      AddRect(rect, AroundPoint(page));
+    }
+  }
+  AddExtraHandleArea(rect, tool);
+}
