@@ -220,3 +220,40 @@ TEST_F(NoteIconTopic, NoteAndLinkTextsPaintAtTheCell) {
 }
 
 }  // namespace
+
+namespace {
+
+// The compiled icons have the layout their painters rely on: the link
+// icon's mask is black exactly where its picture is not, so the masked
+// copy leaves the page untouched around the icon.
+TEST(NoteIconResources, IconsLoadWithTheirLayout) {
+  ProgramResources resources;
+  CPageContext context;
+  CGdiOutputDevice* link = context.GetLinkIcon();
+  CGdiOutputDevice* note = context.GetNoteIcon();
+  ASSERT_NE(nullptr, link);
+  ASSERT_NE(nullptr, note);
+  EXPECT_EQ(link, context.GetLinkIcon());
+  BITMAP size{};
+  ASSERT_NE(0, link->GetDC()->GetCurrentBitmap()->GetBitmap(&size));
+  EXPECT_EQ(20, size.bmWidth);
+  EXPECT_EQ(20, size.bmHeight);
+  ASSERT_NE(0, note->GetDC()->GetCurrentBitmap()->GetBitmap(&size));
+  EXPECT_EQ(10, size.bmWidth);
+  EXPECT_EQ(10, size.bmHeight);
+  for (int row = 0; row < 20; row += 10) {
+    int drawn = 0;
+    for (int y = row; y < row + 10; ++y) {
+      for (int x = 0; x < 10; ++x) {
+        const COLORREF mask = link->GetDC()->GetPixel(x, y) & 0xFFFFFF;
+        const COLORREF picture = link->GetDC()->GetPixel(10 + x, y) & 0xFFFFFF;
+        EXPECT_TRUE(mask == 0 || mask == 0xFFFFFF) << x << "," << y;
+        EXPECT_EQ(mask == 0xFFFFFF, picture == 0) << x << "," << y;
+        if (mask == 0) ++drawn;
+      }
+    }
+    EXPECT_GT(drawn, 20) << row;
+  }
+}
+
+}  // namespace
