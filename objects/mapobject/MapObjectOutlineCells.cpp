@@ -60,15 +60,14 @@ void MeasureOutlineText(const CString& text, RECT& cell, int width) {
   cell.bottom = size.cy;
 }
 
-// Makes a context current for a scope and puts the previous one back.
-class CurrentContextScope {
+// Puts back, when the scope ends, the context that was current when it
+// began: drawing a symbol makes the symbol's context current.
+class KeepCurrentContext {
  public:
-  explicit CurrentContextScope(CPageContext* context) : m_pPrevious(CPageContext::GetCurrent()) {
-    CPageContext::SetCurrent(context);
-  }
-  ~CurrentContextScope() { CPageContext::SetCurrent(m_pPrevious); }
-  CurrentContextScope(const CurrentContextScope&) = delete;
-  CurrentContextScope& operator=(const CurrentContextScope&) = delete;
+  KeepCurrentContext() : m_pPrevious(CPageContext::GetCurrent()) {}
+  ~KeepCurrentContext() { CPageContext::SetCurrent(m_pPrevious); }
+  KeepCurrentContext(const KeepCurrentContext&) = delete;
+  KeepCurrentContext& operator=(const KeepCurrentContext&) = delete;
 
  private:
   CPageContext* m_pPrevious;
@@ -167,7 +166,7 @@ void CMapObject::DrawSymbols(CGdiOutputDevice* device, const RECT& cell) {
   output->m_PrintingMark = device->m_PrintingMark;
   context.SetOutputDevice(std::move(output));
   context.SetResolution(fx, fy);
-  CurrentContextScope current(CPageContext::GetCurrent());
+  KeepCurrentContext keepCurrent;
   double x = cell.left;
   for (int i = 0; i < body->GetMemberCount(); ++i) {
     CMapObject* symbol = body->GetMember(i);
