@@ -20,7 +20,7 @@ PACKAGES=(
   # a comma-decimal locale, so tests can prove number text ignores the C locale
   locales
   # independent readers and writers that tests check our files against
-  python3-olefile libgsf-bin imagemagick python3-pil poppler-utils unrtf
+  python3-olefile libgsf-bin imagemagick python3-pil poppler-utils unrtf libxml2-utils
   # EPS and PDF checkers
   ghostscript qpdf
 )
