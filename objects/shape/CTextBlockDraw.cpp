@@ -2,8 +2,289 @@
 // page, and unrotated at a pixel origin.
 #include "objects/shape/CTextBlock.h"
 
-int CTextBlock::Draw(int useRunColours, COLORREF colour) { return 0; }
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
-int CTextBlock::DrawInRect(COutputDevice* device, const POINT* origin, const CDrawing* drawing) { return 0; }
+#include "core/CDrawing.h"
+#include "core/CGdiOutputDevice.h"
+#include "core/CPageContext.h"
+#include "core/GeometryHelpers.h"
+#include "objects/shape/TextMeasure.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/CGdiObject.h"
+
+using namespace textmeasure;
+
+namespace {
+
+constexpr double kTenthMmPerPoint = 3.5277777777777777;
+
+// A run font's height in pixels, bounded to what the font layer draws.
+int PixelHeight(double pixels) {
+  if (!(pixels >= 1.0)) return 1;
+  if (pixels > kMaxFontPixels) return static_cast<int>(kMaxFontPixels);
+  return RoundToInt(pixels);
+}
+
+// The widest per-line difference between laid-out and drawn widths.
+void FoldShift(int& shift, double& difference) {
+  if (difference > 0.0 && static_cast<int>(std::min(difference, 1e9)) > shift) {
+    shift = static_cast<int>(std::min(difference, 1e9));
+  } else if (difference < 0.0 && static_cast<int>(std::max(difference - 0.5, -1e9)) < shift) {
+    shift = static_cast<int>(std::max(difference - 0.5, -1e9));
+  }
+  difference = 0.0;
+}
+
+int DeviceKind(COutputDevice* device) {
+  auto* gdi = dynamic_cast<CGdiOutputDevice*>(device);
+  return gdi != nullptr ? gdi->m_PrintingMark : 1;
+}
+
+// A solid polygon in palette entry colour with no outline; the device's pen
+// and brush are put back.
+void FillPolygon(COutputDevice* device, const POINT* points, int count, COLORREF colour) {
+  CBrush brush(colour);
+  CPen pen;
+  pen.CreateStockObject(NULL_PEN);
+  CGdiObject* oldBrush = device->SelectBrush(&brush);
+  CGdiObject* oldPen = device->SelectObject(&pen);
+  device->Polygon(points, count);
+  device->SelectObject(oldPen);
+  device->SelectBrush(oldBrush);
+}
+
+}  // namespace
+
+int CTextBlock::Draw(int useRunColours, COLORREF colour) {
+  CPageContext* context = GetPageContext();
+  const CString text = GetText();
+  if (context == nullptr || text.IsEmpty() || context->GetOutputDevice() == nullptr) return 0;
+  COutputDevice* device = context->GetOutputDevice();
+  const CDrawing* drawing = context->GetDrawing();
+  auto palette = [&](int index) { return drawing != nullptr ? drawing->GetPaletteColor(static_cast<BYTE>(index)) : 0; };
+  const int kind = DeviceKind(device);
+  const int length = text.GetLength();
+
+  CTextStateScope state(device, TRANSPARENT);
+  state.SetTextColor(colour);
+  LOGFONT logFont;
+  ZeroLogFont(&logFont);
+
+  // Only the screen at its own resolution measures on the device: printers,
+  // metafiles and re-resolved views break lines where the screen does.
+  const double resolutionY = context->GetResolutionY();
+  const bool onScreen = kind == 1 && resolutionY == context->GetBaseResolutionY();
+  Layout(text, TextWidth.GetValue(), onScreen ? device : nullptr, &m_TextMin, &m_TextMax, 1);
+  // The pieces belong to this call; they go whatever happens.
+  struct LinesGuard {
+    CTextBlock& block;
+    ~LinesGuard() { block.DeleteLines(); }
+  } linesGuard{*this};
+
+  auto toDevice = [&](double x, double y) {
+    CDoublePoint mirrored;
+    MirrorPoint(&mirrored, CDoublePoint(x, y));
+    CDoublePoint page;
+    TextToPage(&page, mirrored);
+    return context->PageToDevicePoint(page);
+  };
+
+  CPointTransform transform;
+  GetTransform(&transform);
+  if (TextBkgnd.GetValue() != 0) {
+    const POINT corners[4] = {toDevice(m_TextMin.x, m_TextMin.y), toDevice(m_TextMax.x, m_TextMin.y),
+                              toDevice(m_TextMax.x, m_TextMax.y), toDevice(m_TextMin.x, m_TextMax.y)};
+    FillPolygon(device, corners, 4, palette(TextBkgnd.GetValue() - 1));
+  }
+
+  m_RectShift = 0;
+  const double angle = NormalizeAngle(transform.m_angle + m_Placement.m_angle);
+  logFont.lfEscapement = static_cast<LONG>(-angle * 57.29578 * 10.0);
+  logFont.lfOrientation = logFont.lfEscapement;
+
+  const std::vector<CharSpan> runs = CharSpans(*this, length);
+  const double zoom = context->GetZoom();
+  const bool stretch = zoom < 0.99 || zoom > 1.01 || kind == 2;
+  auto* gdi = dynamic_cast<CGdiOutputDevice*>(device);
+  CDC* deviceDC = gdi != nullptr ? gdi->GetDC() : nullptr;
+  const bool anisotropicMetafile = kind == 3 && deviceDC != nullptr && deviceDC->GetMapMode() == MM_ANISOTROPIC;
+
+  CRunFontScope fonts(*this, device);
+  UINT codePage = CodePageOfCharset(logFont.lfCharSet);
+  double overhang = 0.0;
+  double y = m_TextMin.y;
+  double x = 0.0;
+  double previousDescent = 0.0;
+  double difference = 0.0;
+  int last = 0;
+  for (int i = 0; i < m_Lines.GetSize(); ++i) {
+    const CTextPiece* piece = m_Lines[i];
+    if (piece->IsLineHead()) {
+      x = piece->width;
+      y += previousDescent + piece->ascent;
+      previousDescent = piece->height - piece->ascent;
+      FoldShift(m_RectShift, difference);
+    }
+    if ((piece->flags & TextPieceFlag::RunStart) != 0) {
+      const CCharRun& run = *runs[static_cast<std::size_t>(SpanAt(runs, piece->position - 1))].run;
+      MakeLogFont(&logFont, run);
+      const int height = PixelHeight(run.Size.GetValue() * kTenthMmPerPoint * resolutionY * zoom);
+      logFont.lfWidth = 0;
+      if (kind == 3) {
+        // A metafile keeps the character widths of the screen font.
+        const bool screenResolution = resolutionY == context->GetBaseResolutionY();
+        const int screenDpi = context->GetScreenDpiY() > 0 ? context->GetScreenDpiY() : 96;
+        const int screenHeight =
+            screenResolution ? height : PixelHeight(height / resolutionY * screenDpi / 254.0);
+        LOGFONT screenFont = logFont;
+        screenFont.lfHeight = -screenHeight;
+        CScreenDC screen;
+        CGdiOutputDevice screenDevice(screen.Get());
+        TEXTMETRIC metrics{};
+        {
+          CRunFontScope measuring(*this, &screenDevice);
+          measuring.Select(&screenFont);
+          metrics = MetricsOf(&screenDevice);
+        }
+        const double width = screenResolution
+                                 ? metrics.tmAveCharWidth
+                                 : metrics.tmAveCharWidth * resolutionY * 254.0 / screenDpi;
+        logFont.lfWidth = static_cast<LONG>(std::clamp(width, 0.0, kMaxFontPixels));
+      }
+      logFont.lfHeight = -height;
+      if (useRunColours != 0) state.SetTextColor(palette(run.Color.GetValue()));
+      fonts.Select(&logFont);
+      codePage = CodePageOfCharset(logFont.lfCharSet);
+      overhang = MetricsOf(device).tmOverhang;
+    }
+    if ((piece->flags & (TextPieceFlag::Text | TextPieceFlag::Spaces)) != 0) {
+      int end = i;
+      double advance = std::trunc(piece->width);
+      double wanted = piece->width;
+      if (kind == 3) {
+        while (end + 1 < m_Lines.GetSize()) {
+          const CTextPiece* next = m_Lines[end + 1];
+          if (next->IsLineHead() || (next->flags & (TextPieceFlag::RunStart | TextPieceFlag::Tab)) != 0) break;
+          ++end;
+          advance = std::trunc(advance + next->width);
+          wanted += next->width;
+        }
+      }
+      const int stop = std::clamp(m_Lines[end]->position, last, length);
+      const CString s = text.Mid(last, stop - last);
+      double extra = 0.0;
+      if (stretch) {
+        double wantedPixels = wanted;
+        wantedPixels = context->PageToPixelsX(&wantedPixels);
+        extra = wantedPixels - (device->GetTextExtent(s).cx - overhang);
+      } else if (anisotropicMetafile) {
+        extra = -1.0;
+      }
+      if (extra == 0.0) {
+        device->TextOut(toDevice(x, y - piece->ascent).x, toDevice(x, y - piece->ascent).y, s);
+        x += kind == 3 ? advance : piece->width;
+      } else {
+        difference += extra;
+        double step = context->DeviceToPageX(&extra);
+        const int characters = CountChars(codePage, s, 0, s.GetLength());
+        if (characters > 1) step /= characters - 1;
+        for (int p = 0; p < s.GetLength();) {
+          const int bytes = std::max(1, CharBytes(codePage, s, p, s.GetLength()));
+          const CString character = s.Mid(p, bytes);
+          double pixels = device->GetTextExtent(character).cx - overhang;
+          const double w = context->DeviceToPageX(&pixels);
+          const POINT at = toDevice(x, y - piece->ascent);
+          device->TextOut(at.x, at.y, character);
+          x += w + step;
+          p += bytes;
+        }
+      }
+      i = end;
+      piece = m_Lines[i];
+    } else if ((piece->flags & TextPieceFlag::Tab) != 0) {
+      x += piece->width;
+    }
+    last = std::clamp(piece->position, last, length);
+  }
+  FoldShift(m_RectShift, difference);
+  return 1;
+}
+
+int CTextBlock::DrawInRect(COutputDevice* device, const POINT* origin, const CDrawing* drawing) {
+  const CString text = GetText();
+  if (text.IsEmpty() || device == nullptr) return 0;
+  const int length = text.GetLength();
+  if (drawing == nullptr) drawing = GetDrawing();
+  auto palette = [&](int index) { return drawing != nullptr ? drawing->GetPaletteColor(static_cast<BYTE>(index)) : 0; };
+  const POINT at = origin != nullptr ? *origin : POINT{0, 0};
+
+  CTextStateScope state(device, TRANSPARENT);
+  // A device that reports no resolution is drawn on as the screen.
+  auto* gdi = dynamic_cast<CGdiOutputDevice*>(device);
+  const int dpiX = gdi != nullptr ? gdi->GetDeviceCaps(LOGPIXELSX) : 0;
+  const int dpiY = gdi != nullptr ? gdi->GetDeviceCaps(LOGPIXELSY) : 0;
+  const double kx = dpiX > 0 ? PixelsPerTenthMillimeter(dpiX) : ScreenResolutionX();
+  const double ky = dpiY > 0 ? PixelsPerTenthMillimeter(dpiY) : ScreenResolutionY();
+  LOGFONT logFont;
+  ZeroLogFont(&logFont);
+  Layout(text, TextWidth.GetValue(), device, &m_TextMin, &m_TextMax, 1);
+  struct LinesGuard {
+    CTextBlock& block;
+    ~LinesGuard() { block.DeleteLines(); }
+  } linesGuard{*this};
+
+  auto pixel = [](double v) {
+    if (!std::isfinite(v)) return 0;
+    return static_cast<int>(std::clamp(v, -1e9, 1e9));
+  };
+  const double top = TopMargin.GetValue();
+  const double width = m_TextMax.x - m_TextMin.x;
+  const double height = m_TextMax.y - m_TextMin.y;
+  if (TextBkgnd.GetValue() != 0) {
+    const CDoublePoint box[4] = {{0.0, top}, {width, top}, {width, top + height}, {0.0, top + height}};
+    POINT corners[4];
+    for (int i = 0; i < 4; ++i) {
+      CDoublePoint mirrored;
+      MirrorPoint(&mirrored, box[i]);
+      corners[i] = POINT{at.x + pixel(mirrored.x * kx), at.y + pixel(mirrored.y * ky)};
+    }
+    FillPolygon(device, corners, 4, palette(TextBkgnd.GetValue() - 1));
+  }
+
+  m_RectShift = 0;
+  const std::vector<CharSpan> runs = CharSpans(*this, length);
+  CRunFontScope fonts(*this, device);
+  double y = top;
+  double x = 0.0;
+  double previousDescent = 0.0;
+  int last = 0;
+  for (int i = 0; i < m_Lines.GetSize(); ++i) {
+    const CTextPiece* piece = m_Lines[i];
+    if (piece->IsLineHead()) {
+      x = piece->width;
+      y += previousDescent + piece->ascent;
+      previousDescent = piece->height - piece->ascent;
+    }
+    if ((piece->flags & TextPieceFlag::RunStart) != 0) {
+      const CCharRun& run = *runs[static_cast<std::size_t>(SpanAt(runs, piece->position - 1))].run;
+      MakeLogFont(&logFont, run);
+      logFont.lfHeight = -PixelHeight(run.Size.GetValue() * kTenthMmPerPoint * ky);
+      state.SetTextColor(palette(run.Color.GetValue()));
+      fonts.Select(&logFont);
+    }
+    const int stop = std::clamp(piece->position, last, length);
+    if ((piece->flags & (TextPieceFlag::Text | TextPieceFlag::Spaces)) != 0) {
+      device->TextOut(at.x + pixel((x - m_TextMin.x) * kx), at.y + pixel((y - piece->ascent) * ky),
+                      text.Mid(last, stop - last));
+      x += piece->width;
+    } else if ((piece->flags & TextPieceFlag::Tab) != 0) {
+      x += piece->width;
+    }
+    last = stop;
+  }
+  return 1;
+}
 
 void CTextBlock::DrawFrame(int style) {}

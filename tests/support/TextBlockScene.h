@@ -45,6 +45,7 @@ struct Scene {
   Scene() {
     SetScreenDpiForTesting(96);
     page.context.InitResolution();
+    page.context.UpdateScale();
     page.drawing.GetFontTable().Add(CFontEntry("Arial", 0, 0));
     box = page.root.Add<TextBox>(1);
     box->m_Cells.Width.SetDouble(100.0);

@@ -1,0 +1,223 @@
+// Drawing a text block on the recording device: text output per piece or
+// per character, metafile merging, printer line breaks, background, turned
+// fonts, run colours, the pixel-origin form and the device state it leaves.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "tests/support/TextBlockScene.h"
+
+namespace {
+
+using textblock_scene::Run;
+using textblock_scene::Scene;
+
+struct TextCall {
+  int x, y;
+  std::string text;
+  std::string colour;
+};
+
+// The text outputs among the recorded calls.
+std::vector<TextCall> TextCalls(const std::vector<std::string>& calls) {
+  std::vector<TextCall> out;
+  for (const std::string& call : calls) {
+    if (call.rfind("ExtTextOut(", 0) != 0) continue;
+    TextCall t;
+    t.x = std::stoi(call.substr(11));
+    t.y = std::stoi(call.substr(call.find(',') + 1));
+    const std::size_t open = call.find('"');
+    const std::size_t close = call.find("\") ", open + 1);
+    t.text = call.substr(open + 1, close - open - 1);
+    t.colour = call.substr(call.rfind(' ') + 1);
+    out.push_back(t);
+  }
+  return out;
+}
+
+std::vector<std::string> Texts(const std::vector<TextCall>& calls) {
+  std::vector<std::string> texts;
+  for (const TextCall& c : calls) texts.push_back(c.text);
+  return texts;
+}
+
+// The first call that starts with prefix, or empty.
+std::string FirstCall(const std::vector<std::string>& calls, const std::string& prefix) {
+  for (const std::string& call : calls)
+    if (call.rfind(prefix, 0) == 0) return call;
+  return "";
+}
+
+// Keeps the LOGFONT of every font selected through it.
+class FontSpy : public CGdiOutputDevice {
+ public:
+  using CGdiOutputDevice::CGdiOutputDevice;
+  CFont* SelectFont(CFont* font) override {
+    LOGFONT logFont{};
+    if (font != nullptr && font->GetLogFont(&logFont) != 0) selected.push_back(logFont);
+    return CGdiOutputDevice::SelectFont(font);
+  }
+  std::vector<LOGFONT> selected;
+};
+
+TEST(TextDrawPieces, ScreenAtFullSizeDrawsOneOutputPerPiece) {
+  Scene scene;
+  scene.SetText("aaa bbb");
+  scene.block->TextWidth.SetDouble(500.0);
+  scene.Calls();
+  ASSERT_EQ(scene.block->Draw(1, 0), 1);
+  const std::vector<std::string> all = scene.Calls();
+  const std::vector<TextCall> calls = TextCalls(all);
+  EXPECT_EQ(Texts(calls), (std::vector<std::string>{"aaa", " ", "bbb"}));
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0].x, 0);
+  EXPECT_NEAR(calls[2].x, scene.Width("aaa ") * 0.4, 1.0);
+  EXPECT_EQ(scene.block->m_Lines.GetSize(), 0);
+  EXPECT_EQ(scene.block->m_RectShift, 0);
+
+  scene.SetText("");
+  EXPECT_EQ(scene.block->Draw(1, 0), 0);
+  CTextBlock orphan;
+  orphan.TheText.SetText(CString("x"));
+  EXPECT_EQ(orphan.Draw(1, 0), 0);
+}
+
+TEST(TextDrawPieces, ZoomedViewsStretchEachCharacterToTheLaidOutWidth) {
+  Scene scene;
+  scene.SetText("aaa bbb");
+  scene.block->TextWidth.SetDouble(500.0);
+  // At 130 % the fonts' whole-pixel advances do not scale with the zoom.
+  scene.page.context.SetZoom(1.3);
+  scene.page.context.UpdateScale();
+  scene.block->m_RectShift = 12345;
+  scene.Calls();
+  ASSERT_EQ(scene.block->Draw(1, 0), 1);
+  const std::vector<TextCall> calls = TextCalls(scene.Calls());
+  EXPECT_EQ(Texts(calls), (std::vector<std::string>{"a", "a", "a", " ", "b", "b", "b"}));
+  ASSERT_EQ(calls.size(), 7u);
+  // Each piece starts where the layout put it, whatever the zoomed fonts
+  // measure: the advances of a piece's characters sum to its laid-out width.
+  EXPECT_NEAR(calls[4].x, scene.Width("aaa ") * 0.52, 1.0);
+  EXPECT_LT(std::abs(scene.block->m_RectShift), 10);
+}
+
+TEST(TextDrawPieces, MetafilesMergePiecesAndPrintersBreakAsTheScreen) {
+  Scene scene;
+  scene.SetText("aaa bbb ccc ddd");
+  scene.block->TextWidth.SetDouble(scene.Width("aaa bbb ccc") + 2);
+  scene.device->m_PrintingMark = 3;
+  scene.Calls();
+  ASSERT_EQ(scene.block->Draw(1, 0), 1);
+  EXPECT_EQ(Texts(TextCalls(scene.Calls())), (std::vector<std::string>{"aaa bbb ccc ", "ddd"}));
+
+  // A printer at 300 dpi lays out on the screen, so its lines are the
+  // screen's, and its resolution is back afterwards.
+  CDC printer;
+  printer.Attach(CreateRecordingDC(2400, 3000, 300));
+  printer.m_bPrinting = TRUE;
+  auto owned = std::make_unique<CGdiOutputDevice>(&printer);
+  owned->m_PrintingMark = 2;
+  scene.page.context.SetOutputDevice(std::move(owned));
+  scene.page.context.SetResolution(1.2, 1.2);
+  scene.page.context.UpdateScale();
+  ASSERT_EQ(scene.block->Draw(1, 0), 1);
+  EXPECT_EQ(scene.block->m_ScreenLayout, 1);
+  EXPECT_EQ(scene.page.context.GetResolutionY(), 1.2);
+  std::vector<int> lineYs;
+  std::string drawn;
+  for (const TextCall& call : TextCalls(GetRecordedCalls(printer.m_hDC))) {
+    if (lineYs.empty() || call.y != lineYs.back()) lineYs.push_back(call.y);
+    drawn += call.text;
+  }
+  EXPECT_EQ(lineYs.size(), 2u);
+  EXPECT_EQ(drawn, "aaa bbb ccc ddd");
+}
+
+TEST(TextDrawPieces, BackgroundAngleAndRunColours) {
+  Scene scene;
+  scene.page.drawing.SetPaletteColor(2, RGB(0, 0, 255));
+  scene.page.drawing.SetPaletteColor(5, RGB(255, 0, 0));
+  scene.page.drawing.SetPaletteColor(6, RGB(0, 255, 0));
+  scene.block->TheText.SetText(CString("ab cd"));
+  scene.SetRuns({{2, 10, 0, 0, 5}, {5, 10, 0, 0, 6}});
+  scene.block->TextBkgnd.SetValue(3);
+  scene.Calls();
+  scene.block->Draw(1, RGB(1, 1, 1));
+  const std::vector<std::string> calls = scene.Calls();
+  const std::string polygon = FirstCall(calls, "Polygon(");
+  EXPECT_NE(polygon.find("brush(solid,#0000FF)"), std::string::npos) << polygon;
+  EXPECT_NE(polygon.find("pen(null"), std::string::npos) << polygon;
+  std::vector<std::string> colours;
+  for (const TextCall& call : TextCalls(calls)) colours.push_back(call.colour);
+  EXPECT_EQ(colours, (std::vector<std::string>{"#FF0000", "#00FF00", "#00FF00"}));
+
+  scene.block->TextBkgnd.SetValue(0);
+  scene.block->Draw(0, RGB(1, 2, 3));
+  const std::vector<std::string> plain = scene.Calls();
+  EXPECT_EQ(FirstCall(plain, "Polygon("), "");
+  for (const TextCall& call : TextCalls(plain)) EXPECT_EQ(call.colour, "#010203");
+
+  auto spy = std::make_unique<FontSpy>(&scene.dc);
+  FontSpy* device = spy.get();
+  scene.page.context.SetOutputDevice(std::move(spy));
+  scene.block->TextAngle.SetDouble(std::numbers::pi / 2);
+  scene.block->Draw(1, 0);
+  // Fonts selected for drawing are turned; those layout measures with are not.
+  int turned = 0;
+  for (const LOGFONT& f : device->selected) {
+    if (f.lfEscapement == 0) continue;
+    EXPECT_EQ(f.lfEscapement, -900);
+    EXPECT_EQ(f.lfOrientation, -900);
+    ++turned;
+  }
+  EXPECT_GT(turned, 0);
+}
+
+// The device's font, text colour and background mode are as before.
+TEST(TextDrawPieces, DeviceStateIsPutBack) {
+  Scene scene;
+  scene.SetText("some text");
+  CFont font;
+  font.CreatePointFont(200, "Arial", &scene.dc);
+  CFont* original = scene.dc.SelectObject(&font);
+  scene.dc.SetTextColor(RGB(9, 8, 7));
+  scene.dc.SetBkMode(OPAQUE);
+  LOGFONT before{};
+  scene.dc.GetCurrentFont()->GetLogFont(&before);
+  scene.block->Draw(1, RGB(1, 1, 1));
+  scene.block->DrawInRect(scene.device, nullptr, nullptr);
+  LOGFONT after{};
+  scene.dc.GetCurrentFont()->GetLogFont(&after);
+  EXPECT_EQ(after.lfHeight, before.lfHeight);
+  EXPECT_EQ(scene.dc.GetTextColor(), RGB(9, 8, 7));
+  EXPECT_EQ(scene.dc.GetBkMode(), OPAQUE);
+  scene.dc.SelectObject(original);
+}
+
+TEST(TextDrawInRect, DrawsAtThePixelOriginBelowTheTopMargin) {
+  Scene scene;
+  scene.page.drawing.SetPaletteColor(4, RGB(0, 128, 0));
+  scene.block->TheText.SetText(CString("ab cd"));
+  scene.SetRuns({{5, 10, 0, 0, 4}});
+  scene.block->TopMargin.SetDouble(5.0);
+  scene.block->TextBkgnd.SetValue(1);
+  const POINT origin{10, 20};
+  scene.Calls();
+  ASSERT_EQ(scene.block->DrawInRect(scene.device, &origin, &scene.page.drawing), 1);
+  const std::vector<std::string> calls = scene.Calls();
+  EXPECT_EQ(FirstCall(calls, "Polygon(").rfind("Polygon(10,22 ", 0), 0u) << FirstCall(calls, "Polygon(");
+  const std::vector<TextCall> texts = TextCalls(calls);
+  ASSERT_EQ(Texts(texts), (std::vector<std::string>{"ab", " ", "cd"}));
+  EXPECT_EQ(texts[0].x, 10);
+  EXPECT_EQ(texts[0].y, 22);
+  EXPECT_EQ(texts[0].colour, "#008000");
+  EXPECT_EQ(texts[2].x, 10 + static_cast<int>(scene.Width("ab ") * 0.4));
+
+  scene.SetText("");
+  EXPECT_EQ(scene.block->DrawInRect(scene.device, &origin, nullptr), 0);
+}
+
+}  // namespace
