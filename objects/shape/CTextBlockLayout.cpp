@@ -106,8 +106,19 @@ void CTextBlock::SplitIntoPieces(CTextLineArray& list, const CString& text, COut
     const double ascent = metrics.tmAscent / perY;
     const double overhang = metrics.tmOverhang;
     auto heightOf = [&](CSize extent) { return extent.cy / perY + leading; };
+    // Each delimiter is measured once per run: every measure realizes the
+    // font again.
+    CSize delimiters[4];
+    bool measured[4] = {false, false, false, false};
+    auto delimiterExtent = [&](int slot, char c) {
+      if (!measured[slot]) {
+        delimiters[slot] = ExtentOf(device, CString(c), 0, 1);
+        measured[slot] = true;
+      }
+      return delimiters[slot];
+    };
     first->width = 0.0;
-    first->height = heightOf(ExtentOf(device, CString('\n'), 0, 1));
+    first->height = heightOf(delimiterExtent(0, '\n'));
     first->ascent = ascent;
     if (length == 0) break;
 
@@ -143,7 +154,8 @@ void CTextBlock::SplitIntoPieces(CTextLineArray& list, const CString& text, COut
       }
       flushText(position);
       const int next = position + 1;
-      const CSize extent = ExtentOf(device, text, position, 1);
+      const char c = text[position];
+      const CSize extent = delimiterExtent(c == '\n' ? 0 : c == ' ' ? 1 : c == '-' ? 2 : 3, c);
       if (kind == TextPieceFlag::LineBreak) {
         WORD flags = TextPieceFlag::LineBreak | TextPieceFlag::LineHead;
         if (paragraph + 1 < paragraphs.size() && next >= paragraphs[paragraph].end) {
