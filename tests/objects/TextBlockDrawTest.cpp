@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <string>
 #include <vector>
 
+#include "tests/support/ExternalTools.h"
 #include "tests/support/TextBlockScene.h"
 
 namespace {
@@ -218,6 +220,34 @@ TEST(TextDrawInRect, DrawsAtThePixelOriginBelowTheTopMargin) {
 
   scene.SetText("");
   EXPECT_EQ(scene.block->DrawInRect(scene.device, &origin, nullptr), 0);
+}
+
+// Two runs over two lines with a background, drawn on a raster device and
+// compared pixel by pixel with the picture kept beside the tests.
+TEST(TextDrawReference, ParagraphMatchesItsReferencePicture) {
+  if (!externaltools::Have("compare")) GTEST_SKIP() << "ImageMagick is not installed";
+  Scene scene;
+  scene.page.drawing.SetPaletteColor(1, RGB(200, 0, 0));
+  scene.page.drawing.SetPaletteColor(2, RGB(0, 0, 160));
+  scene.page.drawing.SetPaletteColor(3, RGB(255, 240, 160));
+  scene.block->TheText.SetText(CString("Bold red\nand blue"));
+  scene.SetRuns({{8, 10, 1, 0, 1}, {17, 12, 2, 0, 2}});
+  scene.block->TextWidth.SetDouble(250.0);
+  scene.block->TextBkgnd.SetValue(4);
+  CDC raster;
+  raster.Attach(CreateRasterDC(100, 44));
+  scene.page.context.SetOutputDevice(std::make_unique<CGdiOutputDevice>(&raster));
+  ASSERT_EQ(scene.block->Draw(1, 0), 1);
+  const std::string drawn = ::testing::TempDir() + "textblock-paragraph.png";
+  ASSERT_TRUE(SaveSurfaceAsPng(raster.m_hDC, drawn));
+  const std::string reference = std::string(TESSIVO_TEST_DATA) + "/text/paragraph.png";
+  int status = -1;
+  const std::string differing = externaltools::Run("compare -metric AE " + externaltools::Quote(drawn) + " " +
+                                                       externaltools::Quote(reference) + " null: 2>&1",
+                                                   &status);
+  EXPECT_EQ(status, 0) << differing;
+  EXPECT_EQ(differing.substr(0, differing.find_first_of(" (")), "0") << "pixels differ from " << reference;
+  std::remove(drawn.c_str());
 }
 
 }  // namespace
