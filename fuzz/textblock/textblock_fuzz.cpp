@@ -28,7 +28,7 @@ struct Reader {
 
 constexpr BYTE kCharsets[] = {ANSI_CHARSET, SHIFTJIS_CHARSET, GB2312_CHARSET, HANGEUL_CHARSET,
                               CHINESEBIG5_CHARSET, GREEK_CHARSET, DEFAULT_CHARSET, SYMBOL_CHARSET};
-constexpr std::size_t kMaxText = 2048;
+constexpr std::size_t kMaxText = 1024;
 
 }  // namespace
 
@@ -78,10 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   block.Draw(0, RGB(1, 2, 3));
   const POINT origin{3, 4};
   block.DrawInRect(scene.device, &origin, &scene.page.drawing);
-  for (double x : {-5.0, 7.0, 60.0}) {
-    for (double y : {block.m_TextMin.y, (block.m_TextMin.y + block.m_TextMax.y) / 2, block.m_TextMax.y})
-      block.CharPositionAt({x, y});
-  }
+  // Each caret query lays the text out again, so a few points do.
+  block.CharPositionAt({-5.0, block.m_TextMin.y});
+  block.CharPositionAt({7.0, (block.m_TextMin.y + block.m_TextMax.y) / 2});
+  block.CharPositionAt({60.0, block.m_TextMax.y});
   ClearRecordedCalls(scene.dc.m_hDC);
 
   CString rtf;

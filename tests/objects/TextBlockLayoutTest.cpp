@@ -138,7 +138,9 @@ TEST(TextLayoutBreaks, DoubleByteCharactersAreNeverSplit) {
       EXPECT_EQ(line.size() % 2, 0u) << width;
       EXPECT_FALSE(line.empty()) << width;
     }
-    if (width == 0.0) EXPECT_EQ(broken.lines.size(), 7u);
+    if (width == 0.0) {
+      EXPECT_EQ(broken.lines.size(), 7u);
+    }
   }
   // The caret steps by whole characters too.
   scene.block->TextWidth.SetDouble(1000.0);
