@@ -186,6 +186,27 @@ TEST(TextLayoutBreaks, LayoutEndsWhateverTheBoxAndResolution) {
   }
 }
 
+// Runs as documents may hold them: ends out of order, negative or past the
+// text, fonts outside the table, any size; or no runs at all. The whole
+// text is laid out, the part past the last run in that run's format.
+TEST(TextLayoutBreaks, RunsOutOfLineWithTheTextStillCoverIt) {
+  Scene scene;
+  scene.block->TheText.SetText(CString("abcd efgh"));
+  scene.SetRuns({{6, 10, 0, 0}, {-3, 2147483647, 0, 99}, {2, -5, 0, -7}});
+  scene.SetParas({{-1}, {400}});
+  EXPECT_EQ(Break(*scene.block, 1000.0).lines, Lines{"abcd efgh"});
+  scene.SetRuns({{4, 10}});
+  const Broken tail = Break(*scene.block, 1000.0);
+  ASSERT_EQ(tail.lines, Lines{"abcd efgh"});
+  EXPECT_NEAR(tail.widths[0], scene.Width("abcd efgh"), 1e-9);
+
+  // Without runs the drawing's default format (10 points) stands in.
+  scene.block->DeleteCharRuns();
+  scene.block->DeleteParagraphRuns();
+  EXPECT_NEAR(Break(*scene.block, 1000.0).widths[0], scene.Width("abcd efgh"), 1e-9);
+  EXPECT_EQ(scene.block->Draw(1, 0), 1);
+}
+
 TEST(TextLayoutPlacement, EmptyTextIsOneLineOfTheRunFontAndSevenAndAHalfPerCentMore) {
   Scene scene;
   scene.SetText("", 20);
