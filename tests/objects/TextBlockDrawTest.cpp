@@ -110,10 +110,16 @@ TEST(TextDrawPieces, MetafilesMergePiecesAndPrintersBreakAsTheScreen) {
   Scene scene;
   scene.SetText("aaa bbb ccc ddd");
   scene.block->TextWidth.SetDouble(scene.Width("aaa bbb ccc") + 2);
-  scene.device->m_PrintingMark = 3;
+  auto spy = std::make_unique<FontSpy>(&scene.dc);
+  FontSpy* metafile = spy.get();
+  scene.page.context.SetOutputDevice(std::move(spy));
+  metafile->m_PrintingMark = 3;
   scene.Calls();
   ASSERT_EQ(scene.block->Draw(1, 0), 1);
   EXPECT_EQ(Texts(TextCalls(scene.Calls())), (std::vector<std::string>{"aaa bbb ccc ", "ddd"}));
+  // The metafile's font keeps the screen font's character width.
+  ASSERT_FALSE(metafile->selected.empty());
+  EXPECT_GT(metafile->selected[0].lfWidth, 0);
 
   // A printer at 300 dpi lays out on the screen, so its lines are the
   // screen's, and its resolution is back afterwards.
