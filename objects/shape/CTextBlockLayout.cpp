@@ -96,6 +96,7 @@ void CTextBlock::SplitIntoPieces(CTextLineArray& list, const CString& text, COut
   const std::vector<ParaSpan> paragraphs = ParaSpans(*this, length);
   std::size_t paragraph = 0;
   int position = 0;
+  CDC* dc = MeasuringDC(device);
   CRunFontScope fonts(*this, device);
   for (const CharSpan& span : runs) {
     MakeLogFont(logFont, *span.run);
@@ -106,19 +107,28 @@ void CTextBlock::SplitIntoPieces(CTextLineArray& list, const CString& text, COut
     const double ascent = metrics.tmAscent / perY;
     const double overhang = metrics.tmOverhang;
     auto heightOf = [&](CSize extent) { return extent.cy / perY + leading; };
-    // Each delimiter is measured once per run: every measure realizes the
-    // font again.
-    CSize delimiters[4];
-    bool measured[4] = {false, false, false, false};
-    auto delimiterExtent = [&](int slot, char c) {
-      if (!measured[slot]) {
-        delimiters[slot] = ExtentOf(device, CString(c), 0, 1);
-        measured[slot] = true;
-      }
-      return delimiters[slot];
+    // The run's text is measured once: its cumulative extents give every
+    // piece's width, since each measure realizes the font again.
+    position = std::max(position, span.start);
+    const int from = position;
+    const int to = std::min(length, span.end + 1);  // a pair may cross the end
+    std::vector<int> cumulative(static_cast<std::size_t>(std::max(to - from, 0)));
+    CSize lineExtent(0, 0);
+    if (dc != nullptr && to > from) {
+      SIZE size{};
+      int fit = 0;
+      dc->GetTextExtentExPoint(text.c_str() + from, to - from, 0, &fit, cumulative.data(), &size);
+      lineExtent = CSize(size);
+    } else {
+      lineExtent = ExtentOf(device, CString('\n'), 0, 1);
+    }
+    auto extentOf = [&](int start, int end) {
+      if (dc == nullptr) return ExtentOf(device, text, start, end - start);
+      const int before = start > from ? cumulative[static_cast<std::size_t>(start - from - 1)] : 0;
+      return CSize(cumulative[static_cast<std::size_t>(end - from - 1)] - before, lineExtent.cy);
     };
     first->width = 0.0;
-    first->height = heightOf(delimiterExtent(0, '\n'));
+    first->height = heightOf(lineExtent);
     first->ascent = ascent;
     if (length == 0) break;
 
@@ -128,12 +138,10 @@ void CTextBlock::SplitIntoPieces(CTextLineArray& list, const CString& text, COut
       list.Add(NewPiece(end, width, height, ascent, static_cast<WORD>(flags | runFlag)));
       runFlag = 0;
     };
-    // A double-byte character may cross a stored run end; it stays whole.
-    position = std::max(position, span.start);
     int pending = position;
     auto flushText = [&](int end) {
       if (end <= pending) return;
-      const CSize extent = ExtentOf(device, text, pending, end - pending);
+      const CSize extent = extentOf(pending, end);
       add(end, (extent.cx - overhang) / perX, heightOf(extent), TextPieceFlag::Text);
     };
     while (position < span.end) {
@@ -154,8 +162,7 @@ void CTextBlock::SplitIntoPieces(CTextLineArray& list, const CString& text, COut
       }
       flushText(position);
       const int next = position + 1;
-      const char c = text[position];
-      const CSize extent = delimiterExtent(c == '\n' ? 0 : c == ' ' ? 1 : c == '-' ? 2 : 3, c);
+      const CSize extent = extentOf(position, next);
       if (kind == TextPieceFlag::LineBreak) {
         WORD flags = TextPieceFlag::LineBreak | TextPieceFlag::LineHead;
         if (paragraph + 1 < paragraphs.size() && next >= paragraphs[paragraph].end) {
