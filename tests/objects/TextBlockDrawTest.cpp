@@ -104,6 +104,15 @@ TEST(TextDrawPieces, ZoomedViewsStretchEachCharacterToTheLaidOutWidth) {
   // measure: the advances of a piece's characters sum to its laid-out width.
   EXPECT_NEAR(calls[4].x, scene.Width("aaa ") * 0.52, 1.0);
   EXPECT_LT(std::abs(scene.block->m_RectShift), 10);
+
+  // Shift-JIS is drawn character by character, never half a pair.
+  scene.page.drawing.GetFontTable().Add(CFontEntry("Arial", SHIFTJIS_CHARSET, 0));
+  const std::string japanese = "\x93\xFA\x96\x7B\x8C\xEA";
+  scene.block->TheText.SetText(CString(japanese));
+  scene.SetRuns({{6, 10, 0, 1}});
+  scene.SetParas({{6}});
+  ASSERT_EQ(scene.block->Draw(1, 0), 1);
+  EXPECT_EQ(Texts(TextCalls(scene.Calls())), (std::vector<std::string>{"\x93\xFA", "\x96\x7B", "\x8C\xEA"}));
 }
 
 TEST(TextDrawPieces, MetafilesMergePiecesAndPrintersBreakAsTheScreen) {
