@@ -5,6 +5,14 @@
 
 #include "platform/base/CString.h"
 
+// The kinds a hyperlink's target can be: none, a document, a program with
+// its argument, an Internet address, a page of this drawing.
+constexpr int kLinkKindNone = -1;
+constexpr int kLinkKindDocument = 1;
+constexpr int kLinkKindProgram = 2;
+constexpr int kLinkKindInternet = 3;
+constexpr int kLinkKindPage = 4;
+
 // The text without blanks (character 32 only) at either end.
 CString TrimLinkBlanks(const CString& text);
 

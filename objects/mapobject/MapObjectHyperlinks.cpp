@@ -14,11 +14,6 @@
 
 namespace {
 
-constexpr int kLinkKindNone = -1;
-constexpr int kLinkKindDocument = 1;
-constexpr int kLinkKindProgram = 2;
-constexpr int kLinkKindInternet = 3;
-constexpr int kLinkKindPage = 4;
 constexpr int kFollowHyperlink = 5;
 
 bool ShowsTextLineIcons(const CMapObject& object) {

@@ -15,11 +15,6 @@
 
 namespace {
 
-constexpr int kLinkKindNone = -1;
-constexpr int kLinkKindDocument = 1;
-constexpr int kLinkKindProgram = 2;
-constexpr int kLinkKindInternet = 3;
-constexpr int kLinkKindPage = 4;
 constexpr int kGoToPage = 9;
 
 CString UpperRight3(const CString& text) {
