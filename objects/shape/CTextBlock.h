@@ -356,6 +356,8 @@ class CTextBlock : public CArchivable, public IFormulaTextBlock {
   CTextLineArray m_Lines;
 
  private:
+  // The text box's outline on the page context's device.
+  void DrawBoxOutline(CPageContext& pageContext, COutputDevice& output);
   // The drawing of the owner's page context, or null.
   CDrawing* GetDrawing() const;
   // The undo list when it records and the owner has a page context.

@@ -287,4 +287,11 @@ int CTextBlock::DrawInRect(COutputDevice* device, const POINT* origin, const CDr
   return 1;
 }
 
-void CTextBlock::DrawFrame(int style) {}
+// The caller selects the pen of the frame style (the red topic frame is
+// style 5); the frame itself is the text box's outline.
+void CTextBlock::DrawFrame(int style) {
+  (void)style;
+  CPageContext* context = GetPageContext();
+  COutputDevice* device = context != nullptr ? context->GetOutputDevice() : nullptr;
+  if (device != nullptr) DrawBoxOutline(*context, *device);
+}

@@ -83,6 +83,11 @@ void CTextBlock::DrawOutline() {
     device->LineTo(at[0].x, at[0].y);
     return;
   }
+  DrawBoxOutline(*context, *device);
+}
+
+// The box as it stands; a box thinner than half a pixel shows as one line.
+void CTextBlock::DrawBoxOutline(CPageContext& pageContext, COutputDevice& output) {
   const double w = TextWidth.GetValue();
   const double h = TextHeight.GetValue();
   const CDoublePoint corners[4] = {{0.0, 0.0}, {w, 0.0}, {w, h}, {0.0, h}};
@@ -90,17 +95,16 @@ void CTextBlock::DrawOutline() {
   for (int i = 0; i < 4; ++i) {
     CDoublePoint page;
     TextToPage(&page, corners[i]);
-    at[i] = context->PageToDevicePoint(page);
+    at[i] = pageContext.PageToDevicePoint(page);
   }
-  device->MoveTo(at[0].x, at[0].y);
+  output.MoveTo(at[0].x, at[0].y);
   double pixelsX = w;
   double pixelsY = h;
-  // A box thinner than half a pixel shows as one line.
-  if (context->PageToPixelsX(&pixelsX) > 0.5 && context->PageToPixelsY(&pixelsY) > 0.5) {
-    for (int i = 1; i < 4; ++i) device->LineTo(at[i].x, at[i].y);
-    device->LineTo(at[0].x, at[0].y);
+  if (pageContext.PageToPixelsX(&pixelsX) > 0.5 && pageContext.PageToPixelsY(&pixelsY) > 0.5) {
+    for (int i = 1; i < 4; ++i) output.LineTo(at[i].x, at[i].y);
+    output.LineTo(at[0].x, at[0].y);
   } else {
-    device->LineTo(at[2].x, at[2].y);
+    output.LineTo(at[2].x, at[2].y);
   }
 }
 

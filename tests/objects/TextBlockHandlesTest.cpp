@@ -132,6 +132,14 @@ TEST(TextHandlesDrawing, HandlesAnchorAndOutline) {
   scene.block->TextHeight.SetDouble(0.5);
   scene.block->DrawOutline();
   EXPECT_EQ(lines(), (std::vector<std::string>{"MoveTo(0,0)", "LineTo(80,0)"}));
+
+  // The topic frame is the box as it stands, also while the box is dragged.
+  scene.block->TextHeight.SetDouble(40);
+  scene.box->SetGeometryEditMode(7);
+  scene.block->m_DragSize = CDoublePoint(10, 10);
+  scene.block->DrawFrame(5);
+  EXPECT_EQ(lines(), (std::vector<std::string>{"MoveTo(0,0)", "LineTo(80,0)", "LineTo(80,32)", "LineTo(0,32)",
+                                               "LineTo(0,0)"}));
 }
 
 TEST(TextHandlesDrag, AnEdgeDraggedPastTheOtherLeavesTheSmallestBox) {
