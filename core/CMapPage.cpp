@@ -136,7 +136,10 @@ int CMapPage::RebuildObjectIds() {
   return m_HighestObjectId;
 }
 
-void CMapPage::AddFreeId(int id) { m_FreeIds.push_back(id); }
+int CMapPage::AddFreeId(int id) {
+  m_FreeIds.push_back(id);
+  return static_cast<int>(m_FreeIds.size()) - 1;
+}
 
 void CMapPage::RemoveFreeId(int id) {
   auto found = std::find(m_FreeIds.begin(), m_FreeIds.end(), id);

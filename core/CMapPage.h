@@ -46,7 +46,8 @@ class CMapPage {
   // Recomputes the highest id, the free ids and the id mark from the
   // page's objects; returns the highest id.
   int RebuildObjectIds();
-  void AddFreeId(int id);
+  // Appends the id and answers its position in the list.
+  int AddFreeId(int id);
   void RemoveFreeId(int id);
   const std::vector<int>& GetFreeIds() const { return m_FreeIds; }
 

@@ -374,8 +374,9 @@ int CPageContext::CellChanged(CCell* cell, CMapObject* object) {
   return page != nullptr ? page->CellChanged(cell, object) : 0;
 }
 
-void CPageContext::AddFreeId(int id, CMapObject* object) {
-  if (CMapPage* page = PageOf(object)) page->AddFreeId(id);
+int CPageContext::AddFreeId(int id, CMapObject* object) {
+  CMapPage* page = PageOf(object);
+  return page != nullptr ? page->AddFreeId(id) : -1;
 }
 
 void CPageContext::RemoveFreeId(int id, CMapObject* object) {

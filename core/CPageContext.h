@@ -75,7 +75,8 @@ class CPageContext {
   // Reports a changed cell to the batch of the object's page; 0 when the
   // cell was taken into this pass already.
   virtual int CellChanged(CCell* cell, CMapObject* object);
-  virtual void AddFreeId(int id, CMapObject* object);
+  // Answers the id's position in the free list, -1 without a page.
+  virtual int AddFreeId(int id, CMapObject* object);
   virtual void RemoveFreeId(int id, CMapObject* object);
 
   // ---- Life and scale ----

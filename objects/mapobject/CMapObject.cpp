@@ -183,14 +183,14 @@ CMapObject* CMapObject::SetPageContext(CPageContext* context) {
 
 CMapObject* CMapObject::FindObjectById(int id) { return id == m_ObjectId ? this : nullptr; }
 
-void CMapObject::InsertObjectId(CArray<int, int>& ids) const {
+void CMapObject::InsertObjectId(CDWordArray& ids) const {
   int at = 0;
-  while (at < ids.GetSize() && ids[at] <= m_ObjectId) ++at;
-  ids.InsertAt(at, m_ObjectId);
+  while (at < ids.GetSize() && static_cast<int>(ids[at]) <= m_ObjectId) ++at;
+  ids.InsertAt(at, static_cast<DWORD>(m_ObjectId));
 }
 
-void CMapObject::ReleaseObjectId() {
-  if (m_pPageContext != nullptr) m_pPageContext->AddFreeId(m_ObjectId, this);
+int CMapObject::ReleaseObjectId() {
+  return m_pPageContext != nullptr ? m_pPageContext->AddFreeId(m_ObjectId, this) : -1;
 }
 
 void CMapObject::ReclaimObjectId() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/CCell.h"
@@ -26,13 +27,13 @@ class CGeometryRow;
 class CMapObject;
 class CMapOperations;
 class CPageContext;
-class CPodArray;
 class CSortedIntMap;
 class CUndoAction;
 class CUndoList;
 class CCellUndoRecord;
 class CGdiOutputDevice;
 struct CHtmlExportOptions;
+struct CConnectorSnapshot;
 class IFormulaTextBlock;
 class CPodArray;
 struct CParaFormatChange;
@@ -348,20 +349,27 @@ class CMapObject : public CArchivable {
   // 1 when the protection lock of kind 0..13 is set; kind 10 is "the size
   // may not change".
   virtual int IsLocked(int kind);
-  virtual void CountObjectId(CArray<int, int>& counters) {}  // stand-in
+  // Adds 1 to the counter of the object's id; an id outside the table
+  // (negative, or past its end, as a damaged file may hold) is skipped.
+  virtual void CountObjectId(CArray<int, int>& counters);
   virtual CMapObject* FindObjectById(int id);
-  // Inserts the id after the ids that are not greater.
-  virtual void InsertObjectId(CArray<int, int>& ids) const;
-  virtual void AssignObjectId() {}  // stand-in
-  // Gives the id back to, or takes it back from, the page's free ids.
-  virtual void ReleaseObjectId();
+  // Inserts the id after the ids that are not greater; ids compare as
+  // signed numbers.
+  virtual void InsertObjectId(CDWordArray& ids) const;
+  // A new id of the current page (0 without one); while a copy table is
+  // kept, the pair {old id, new id} is appended to it.
+  virtual void AssignObjectId();
+  // Gives the id back to, or takes it back from, the page's free ids; the
+  // release answers the id's position in that list (-1 without a page).
+  virtual int ReleaseObjectId();
   virtual void ReclaimObjectId();
   virtual bool IsOrContains(const CMapObject* other) const { return other == this; }
   virtual int GetShowText() { return 0; }
   virtual void SetShowText(int show) {}
   virtual void LayoutText() {}
   virtual void FitFrameToContent() {}
-  virtual void GlueToGuides() {}                                    // stand-in
+  // Ties the pin to the nearest guide per axis with a corner formula.
+  virtual void GlueToGuides();
   virtual void BindToPage(CPageContext* context) {}                 // stand-in
   virtual void RebindToPage(CPageContext* context) {}               // stand-in
   // Whether a printable object shows something outside the page area.
@@ -391,13 +399,18 @@ class CMapObject : public CArchivable {
   virtual bool CanMovePoint(int kind, int index);
   virtual void ToggleFlipY();
   virtual void ToggleFlipX();
-  virtual void MirrorX(double axis) {}                                                    // stand-in
-  virtual void MirrorY(double axis) {}                                                    // stand-in
+  // Mirror the pin (a box) or both ends (a line, which lets go of its
+  // glue) about the axis and negate the angle; nothing while the flip cell
+  // is guarded.
+  virtual void MirrorX(double axis);
+  virtual void MirrorY(double axis);
   // Moves control row index to a page point; a branch topic's second row
   // follows its first at its offset. An index outside the rows does nothing.
   virtual void MoveControlHandle(const CDoublePoint& page, int index, int recordUndo);
-  virtual void FlipVertical(double y) {}                                                  // stand-in
-  virtual void FlipHorizontal(double x) {}                                                // stand-in
+  // Mirror about a line of the owning group's frame and toggle the flip
+  // cell, recording undo 38 or 39; flipping twice restores the object.
+  virtual void FlipVertical(double y);
+  virtual void FlipHorizontal(double x);
   // Releases the rows and the hyperlink and empties the shape points.
   virtual void Clear();
   // 0 the bare base, 1 group, 2 shape, 3 raster picture, 4 guide,
@@ -428,48 +441,66 @@ class CMapObject : public CArchivable {
   virtual void UpdateHandleState();
   virtual CMapObject* SetPageContext(CPageContext* context);
   virtual void SetDragPart(int part) { m_DragPart = part; }
-  virtual void ComputeShadowRect() {}  // stand-in
+  // Widens the bounding corners toward the drawing's shadow offset.
+  virtual void ComputeShadowRect();
   // Grows the box by the bounding corners; first takes them as they are.
   virtual void UnionBounds(CDoublePoint& minimum, CDoublePoint& maximum, bool& first);
   // Stores the frame that maps the owning group's local frame to the page
   // (null: the identity). Groups and shapes pass it on.
   virtual void SetWorldTransform(const CPointTransform* transform);
   virtual void SetGroup(CMapObject* group) { m_pGroup = group; }
-  virtual void MoveToGroup(CMapObject* group) {}  // stand-in
+  // Re-expresses the placement in page terms for the new group and hands
+  // the object over to it.
+  virtual void MoveToGroup(CMapObject* group);
   // Unguards and clears with undo the placement cells, so that an inserted
   // object holds its present values.
   virtual void ReleasePlacementFormulas();
   virtual void SetChildOffset(double x, double y) { m_LocalOffset = CDoublePoint(x, y); }
   virtual void ResetChildOffset();
   virtual void CountObjects(int& count) { ++count; }
-  virtual void DetachAsTemplate() {}  // stand-in
+  // Unties the object from its page and glue and centres a line on the
+  // origin, so that it can be kept as a library item; formulas stay.
+  virtual void DetachAsTemplate();
   virtual void UpdateGeometry() {}
   virtual void SetObjectId(int id) { m_ObjectId = id; }
   virtual void ClearStateFlags(UINT bits) { m_StateFlags &= ~bits; }
   virtual void SetStateFlags(UINT bits) { m_StateFlags |= bits; }
   virtual CDoublePoint* GetBoundsCorner1() { return &m_BoundsCorner1; }
   virtual CDoublePoint* GetBoundsCorner2() { return &m_BoundsCorner2; }
-  virtual int UnionPrintableBounds(CDoublePoint& minimum, CDoublePoint& maximum, bool& first) { return 0; }  // stand-in
+  // As UnionBounds, but 0 and the box untouched for an object hidden for
+  // drawing or NonPrinting.
+  virtual int UnionPrintableBounds(CDoublePoint& minimum, CDoublePoint& maximum, bool& first);
   virtual int GetHitIndex() const { return m_HitIndex; }
-  virtual int GetBounds(CDoublePoint& corner1, CDoublePoint& corner2) { return 0; }  // stand-in
+  // The two bounding corners; answers 1.
+  virtual int GetBounds(CDoublePoint& corner1, CDoublePoint& corner2);
   // The local point (x, y) through the pin, flips and Angle into the
   // owning group's frame, then through frame.
   virtual CDoublePoint* LocalToOuter(CDoublePoint* out, const CPointTransform* frame, double x, double y) const;
   // The inverse of LocalToOuter for the same frame.
   virtual CDoublePoint* OuterToLocal(CDoublePoint* out, const CPointTransform* frame, double x, double y) const;
-  virtual void OffsetByShadow(CDoubleRect& rect) {}  // stand-in
+  // Moves the side of the box that the drawing's shadow offset points to
+  // by that offset when the object has a shadow; answers 1.
+  virtual int OffsetByShadow(const CPointTransform* frame, CDoublePoint* minCorner, CDoublePoint* maxCorner);
   virtual void MoveFrameOrigin(const CDoublePoint& minimum, const CDoublePoint& maximum) {}
-  virtual void CopyFrom(const CMapObject& other) {}  // stand-in
+  // The base part of a copy: everything but glue, the topic tree, state
+  // and bounds; proportional cells follow the copy's own size. Answers this.
+  virtual CMapObject* CopyFrom(const CMapObject* source);
   virtual CMapObject* Clone() const = 0;
-  virtual void CopyAttributesFrom(const CMapObject& other) {}                // stand-in
-  virtual void DeletePoints(const std::vector<int>& rows, int kind) {}       // stand-in
+  // Takes over another object's base state, its id last; the connection
+  // points and controls are dropped, not copied.
+  virtual void CopyAttributesFrom(const CMapObject* other);
+  // Deletes the selected connection points (kind 8) or control rows (kind
+  // 9), last row first, recording undo 28 or 30; 1 when it ran.
+  virtual int DeletePoints(const CPodArray& points, int kind);
   // Moves connection point index to a page point; nothing outside the rows.
   virtual void SetConnectionPointAt(const CDoublePoint& page, int index);
   virtual void RefreshGeometry() {}                                          // stand-in
   virtual void FitSizeToText(int flag) {}
   // The document hands undo actions 7, 8 and 40 here; the base takes none.
   virtual int ApplyObjectUndo(CUndoAction* action) { return 0; }
-  virtual void SwapEnds() {}  // stand-in
+  // Exchanges the values and glue of a line's begin and end; formulas
+  // stay where they are.
+  virtual void SwapEnds();
   // Re-express the placement cells relative to the owning group's size, or
   // back to plain values at page level.
   virtual void MakePositionRelativeToGroup();
@@ -477,8 +508,12 @@ class CMapObject : public CArchivable {
   virtual void RewriteFormulasInGroup() {}  // stand-in
   // Shape points 0..7 from Width and Height.
   virtual void UpdateHandlePoints();
-  virtual int FindNearestOutlinePoint(const CDoublePoint& page, CDoublePoint& out) { return 0; }  // stand-in
-  virtual int FindNearestSnapPoint(const CDoublePoint& page, CDoublePoint& out) { return 0; }     // stand-in
+  // The nearest point of the frame's edges, for a point within the snap
+  // bounds; 0 and out untouched otherwise.
+  virtual int FindNearestOutlinePoint(const CDoublePoint& page, CDoublePoint& out);
+  // The nearest connection point, edge middle or centre; on equal
+  // distances the earlier in that order. 0 for a hidden object.
+  virtual int FindNearestSnapPoint(const CDoublePoint& page, CDoublePoint& out);
   // Forces a proportional LocPinX or LocPinY to evaluate.
   virtual void RefreshLocalPin();
   virtual void UpdateRowSegments() {}
@@ -487,7 +522,9 @@ class CMapObject : public CArchivable {
   // A connector recomputes its route between the objects its ends are
   // glued to; the registry calls it for the connectors it queued.
   virtual void RouteConnector() {}
-  virtual void SetLayer(int layer, bool recordUndo) { m_LayerIndex = layer; }  // stand-in: no undo yet
+  // Records undo 120 when asked and the undo list records; a group sets
+  // its members first when withMembers is set. Answers the new layer.
+  virtual int SetLayer(int layer, bool recordUndo, bool withMembers);
   // Mode 1 hidden, 2 on a locked layer, 3 either.
   virtual int IsHidden(int mode);
   virtual void SetHandlePointsInUse(int inUse);
@@ -1005,6 +1042,30 @@ class CMapObject : public CArchivable {
   // Draws each symbol through a page context of its own for the device;
   // the symbols and the process-wide current context end as they were.
   void DrawSymbols(CGdiOutputDevice* device, const RECT& cell);
+
+  // ---- Copies, utilities, points, guides, bounds and connector snapshots ----
+  // The page box of the frame's four corners through the given frame.
+  void GetCornerBounds(const CPointTransform* frame, CDoublePoint* minCorner, CDoublePoint* maxCorner) const;
+  // A central theme's picture brought to a smaller side of at least 100 and
+  // a larger side of at most 500 scale units, keeping its proportions.
+  void FitCentralThemeImage();
+  void ResetTextSizePoints();
+  // Moves a control point to a page point, recording undo 112; with batch
+  // set inside a batch edit of its own.
+  void MoveControlPointTo(CDoublePoint pagePoint, int index, bool batch);
+  // Marks the shape points within two device pixels of x (mode 1) or y
+  // (mode 2) as lying on a guide.
+  void MarkHandlesOnGuide(double x, double y, int mode);
+  // Whether a page point lies in the bounds widened by the snap distance,
+  // borders included.
+  int IsInSnapBounds(const CDoublePoint& page);
+  // A record of the end or origin formulas and glue that a cancelled drag
+  // puts back; the caller owns it.
+  std::unique_ptr<CConnectorSnapshot> TakeConnectorSnapshot();
+  void RestoreConnectorSnapshot(const CConnectorSnapshot& snapshot);
+  // 0 for a line glued at both ends to objects of the list, which carry it
+  // along; else 1.
+  int IsMovedIndependently(const CMapObjectArray& objects) const;
 
   // ---- Static data ----
   // The dotted pen the selection drawing selects; made on first use.

@@ -70,7 +70,7 @@ TEST(MapObject, ObjectIdsAreFoundAndInsertedInOrder) {
   EXPECT_EQ(deep, deep->FindObjectById(9));
   EXPECT_EQ(nullptr, deep->FindObjectById(2));
 
-  CArray<int, int> ids;
+  CDWordArray ids;
   for (int id : {1, 4, 4, 8}) ids.Add(id);
   deep->SetObjectId(4);
   deep->InsertObjectId(ids);
@@ -80,7 +80,7 @@ TEST(MapObject, ObjectIdsAreFoundAndInsertedInOrder) {
   deep->InsertObjectId(ids);
   const int expected[] = {0, 1, 4, 4, 4, 8, 10};
   ASSERT_EQ(7, ids.GetSize());
-  for (int i = 0; i < 7; ++i) EXPECT_EQ(expected[i], ids[i]) << i;
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(expected[i], static_cast<int>(ids[i])) << i;
 }
 
 TEST(MapObject, IdsGoBackToThePageThroughTheContext) {

@@ -287,11 +287,11 @@ TEST(MapObjectLifecycle, KindsAnswerThroughTheirOwnVersions) {
   int count = 0;
   group->CountObjects(count);
   EXPECT_EQ(4, count);
-  CArray<int, int> ids;
+  CDWordArray ids;
   group->InsertObjectId(ids);
   ASSERT_EQ(4, ids.GetSize());
-  EXPECT_EQ(1, ids[0]);
-  EXPECT_EQ(4, ids[3]);
+  EXPECT_EQ(1u, ids[0]);
+  EXPECT_EQ(4u, ids[3]);
   group->ReleaseObjectId();
   EXPECT_EQ((std::vector<int>{1, 2, 3, 4}), page.context.freedIds);
   // Picking asks the members from the top down.

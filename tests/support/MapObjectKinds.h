@@ -70,9 +70,9 @@ struct FakePageContext : CPageContext {
   int CellChanged(CCell* cell, CMapObject* object) override {
     return page != nullptr ? page->CellChanged(cell, object) : 0;
   }
-  void AddFreeId(int id, CMapObject*) override {
+  int AddFreeId(int id, CMapObject*) override {
     freedIds.push_back(id);
-    if (page != nullptr) page->AddFreeId(id);
+    return page != nullptr ? page->AddFreeId(id) : -1;
   }
   void RemoveFreeId(int id, CMapObject*) override {
     reclaimedIds.push_back(id);
@@ -333,6 +333,7 @@ class TestGuide : public CMapObject {
   }
   CMapObject* Clone() const override { return new TestGuide; }
   void Serialize(CArchiveStream&) override {}
+  int IsHorizontalGuide() const override { return m_Horizontal; }
   int m_Horizontal = 0;
 };
 
@@ -392,15 +393,20 @@ class TestGroup : public CMapObject {
     return nullptr;
   }
   // Itself first, then each member.
-  void ReleaseObjectId() override {
-    CMapObject::ReleaseObjectId();
+  int ReleaseObjectId() override {
+    const int position = CMapObject::ReleaseObjectId();
     for (CMapObject* member : m_Members) member->ReleaseObjectId();
+    return position;
+  }
+  void AssignObjectId() override {
+    CMapObject::AssignObjectId();
+    for (CMapObject* member : m_Members) member->AssignObjectId();
   }
   void ReclaimObjectId() override {
     CMapObject::ReclaimObjectId();
     for (CMapObject* member : m_Members) member->ReclaimObjectId();
   }
-  void InsertObjectId(CArray<int, int>& ids) const override {
+  void InsertObjectId(CDWordArray& ids) const override {
     CMapObject::InsertObjectId(ids);
     for (CMapObject* member : m_Members) member->InsertObjectId(ids);
   }

@@ -1,0 +1,44 @@
+// Taking an object id on the page, and untying an object from its page so
+// that it can be kept as the template of a library item.
+#include "core/CMapPage.h"
+#include "core/CPageContext.h"
+#include "objects/mapobject/CMapObject.h"
+
+namespace {
+void SetUnlessGuarded(CCell& cell, double value) {
+  if (!cell.HasState(CellUserFormula)) cell.SetDouble(value);
+}
+}  // namespace
+
+void CMapObject::AssignObjectId() {
+  CMapPage* page = m_pPageContext != nullptr ? m_pPageContext->GetCurrentPage() : nullptr;
+  const int id = page != nullptr ? page->NewObjectId() : 0;
+  // The formula compiler rewrites the copied "ObjID" references by these
+  // pairs, in the order the copies were numbered.
+  if (CObjectIdCopyTable* table = m_pPageContext != nullptr ? m_pPageContext->GetCopyTableForWriting() : nullptr)
+    table->emplace_back(m_ObjectId, id);
+  m_ObjectId = id;
+}
+
+void CMapObject::DetachAsTemplate() {
+  if (m_Is2D == 0) {
+    m_pGluedBegin = nullptr;
+    m_pGluedEnd = nullptr;
+    ConnectBegin.SetLinkedCell(nullptr);
+    ConnectBeginY.SetLinkedCell(nullptr);
+    ConnectEnd.SetLinkedCell(nullptr);
+    ConnectEndY.SetLinkedCell(nullptr);
+    const double mx = (BeginX.GetValue() + EndX.GetValue()) / 2;
+    const double my = (BeginY.GetValue() + EndY.GetValue()) / 2;
+    SetUnlessGuarded(BeginX, BeginX.GetValue() - mx);
+    SetUnlessGuarded(EndX, EndX.GetValue() - mx);
+    SetUnlessGuarded(BeginY, BeginY.GetValue() - my);
+    SetUnlessGuarded(EndY, EndY.GetValue() - my);
+  }
+  m_pGroup = nullptr;
+  m_pPageContext = nullptr;
+  SetWorldTransform(nullptr);
+  SetDragPart(-1);
+  SetUnlessGuarded(m_Cells.OriginX, 0.0);
+  SetUnlessGuarded(m_Cells.OriginY, 0.0);
+}
