@@ -23,10 +23,13 @@ void SetUnlessGuarded(CCell& cell, double value) {
 }
 
 // c raised by whole turns until it is above -pi: one turn for the angles
-// rotations write, as many as needed for any other finite value.
+// rotations write; an angle of many turns, as a file may hold, is first
+// reduced to less than one so that no loop runs on with it.
 double RaiseAboveMinusPi(double c) {
   if (!std::isfinite(c) || c > -kPi) return c;
-  return c + (std::floor((-kPi - c) / kTurn) + 1.0) * kTurn;
+  if (c <= -kTurn) c = std::fmod(c, kTurn);
+  if (c <= -kPi) c += kTurn;
+  return c;
 }
 
 CUndoList* RecordingUndoList(const CMapObject& object) {
