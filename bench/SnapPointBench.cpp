@@ -21,7 +21,8 @@ void BM_FindNearestSnapPointOverPage(benchmark::State& state) {
     box->m_Cells.OriginY.SetDouble((i / 100) * 60.0);
     box->m_Cells.Angle.SetDouble(0.01 * (i % 7));
     box->UpdateHandlePoints();
-    for (const CDoublePoint& p : {CDoublePoint(0, 20), CDoublePoint(80, 20), CDoublePoint(40, 0), CDoublePoint(40, 40)}) {
+    for (const CDoublePoint& p :
+         {CDoublePoint(0, 20), CDoublePoint(80, 20), CDoublePoint(40, 0), CDoublePoint(40, 40)}) {
       auto* row = new CConnectionPointRow;
       row->X.SetDouble(p.x);
       row->Y.SetDouble(p.y);

@@ -117,7 +117,8 @@ void CMapObject::GlueToGuides() {
 void CMapObject::MarkHandlesOnGuide(double x, double y, int mode) {
   if ((mode != 1 && mode != 2) || m_pPageContext == nullptr) return;
   double twoPixels = 2.0;
-  const double reach = mode == 1 ? m_pPageContext->DeviceToPageX(&twoPixels) : m_pPageContext->DeviceToPageY(&twoPixels);
+  const double reach =
+      mode == 1 ? m_pPageContext->DeviceToPageX(&twoPixels) : m_pPageContext->DeviceToPageY(&twoPixels);
   for (int i = 0; i < m_ShapePoints.GetSize(); ++i) {
     CShapePoint& point = m_ShapePoints.ElementAt(i);
     CDoublePoint page;

@@ -79,8 +79,8 @@ void RemoveRow(CMapObject& object, CArray<Row*, Row*>& rows, int index, int undo
   std::unique_ptr<Row> row(rows[index]);
   rows.RemoveAt(index);
   if (CUndoList* undo = RecordingUndoList(object))
-    undo->RecordAction(
-        std::make_unique<CUndoAction>(undoCode, &object, std::make_unique<CRemovedRowRecord<Row>>(std::move(row), index)));
+    undo->RecordAction(std::make_unique<CUndoAction>(undoCode, &object,
+                                                     std::make_unique<CRemovedRowRecord<Row>>(std::move(row), index)));
 }
 }  // namespace
 

@@ -50,8 +50,11 @@ TEST(MapObjectMirror, BoxPinAndAngleAreMirrored) {
     double angle;
     double expectAngle;
   };
-  const Case cases[] = {
-      {0.5, -0.5}, {-kPi, kPi}, {kPi, -kPi + kTurn}, {20.0, -20.0 + 3 * kTurn}, {1e300, std::fmod(-1e300, kTurn) + kTurn}};
+  const Case cases[] = {{0.5, -0.5},
+                        {-kPi, kPi},
+                        {kPi, -kPi + kTurn},
+                        {20.0, -20.0 + 3 * kTurn},
+                        {1e300, std::fmod(-1e300, kTurn) + kTurn}};
   for (const Case& c : cases) {
     KindsPage page;
     auto* box = page.root.Add<TestBox>(1);
