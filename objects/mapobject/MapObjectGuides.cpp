@@ -59,9 +59,13 @@ void CMapObject::GlueToGuides() {
 
   const double tx = SnapDistance(*m_pPageContext, *drawing, m_pPageContext->GetResolutionX());
   const double ty = SnapDistance(*m_pPageContext, *drawing, m_pPageContext->GetResolutionY());
+  // The corners are the resize handles 0, 2, 4 and 6; an object without
+  // its eight handle points takes them from its size.
   const double w = m_Cells.Width.GetValue();
   const double h = m_Cells.Height.GetValue();
-  const CDoublePoint locals[4] = {{0, 0}, {0, h}, {w, h}, {w, 0}};
+  CDoublePoint locals[4] = {{0, 0}, {0, h}, {w, h}, {w, 0}};
+  if (m_ShapePoints.GetSize() >= 8)
+    for (int k = 0; k < 4; ++k) locals[k] = CDoublePoint(m_ShapePoints.GetAt(2 * k).X, m_ShapePoints.GetAt(2 * k).Y);
   CDoublePoint corners[4];
   for (int k = 0; k < 4; ++k) LocalToWorld(&corners[k], locals[k]);
 
