@@ -9,7 +9,8 @@
 #include "core/CPodArray.h"
 #include "core/CUndoList.h"
 #include "objects/mapobject/CMapObject.h"
-#include "objects/mapobject/PointEditUndoRecords.h"
+#include "objects/mapobject/MirrorUndoRecords.h"
+#include "objects/mapobject/RowUndoRecords.h"
 
 namespace {
 constexpr double kPi = 3.1415926535;
@@ -80,7 +81,7 @@ void RemoveRow(CMapObject& object, CArray<Row*, Row*>& rows, int index, int undo
   rows.RemoveAt(index);
   if (CUndoList* undo = RecordingUndoList(object))
     undo->RecordAction(std::make_unique<CUndoAction>(undoCode, &object,
-                                                     std::make_unique<CRemovedRowRecord<Row>>(std::move(row), index)));
+                                                     std::make_unique<CRowUndo<Row>>(std::move(row), index)));
 }
 }  // namespace
 
@@ -222,10 +223,10 @@ int CMapObject::DeletePoints(const CPodArray& points, int kind) {
     left.RemoveAt(at);
     if (kind == 8) {
       CConnectionPointRow& row = *m_ConnectionPoints[r];
-      RemoveRow(*this, m_ConnectionPoints, r, UndoRemoveConnectionPoint, {&row.X, &row.Y}, true);
+      RemoveRow(*this, m_ConnectionPoints, r, UndoInsertConnectionPoint, {&row.X, &row.Y}, true);
     } else {
       CControlRow& row = *m_ControlRows[r];
-      RemoveRow(*this, m_ControlRows, r, UndoRemoveControlRow,
+      RemoveRow(*this, m_ControlRows, r, UndoInsertControlRow,
                 {&row.X, &row.Y, &row.XDyn, &row.YDyn, &row.XBehaviour, &row.YBehaviour}, false);
     }
   }
@@ -238,8 +239,8 @@ void CMapObject::MoveControlPointTo(CDoublePoint pagePoint, int index, bool batc
     if (const CControlRow* row = GetControlRow(index)) {
       CDoublePoint before;
       LocalToWorld(&before, CDoublePoint(row->X.GetValue(), row->Y.GetValue()));
-      undo->RecordAction(std::make_unique<CUndoAction>(UndoMoveControlPoint, this,
-                                                       std::make_unique<CControlPointUndoRecord>(before, index)));
+      undo->RecordAction(std::make_unique<CUndoAction>(UndoMoveControlHandle, this,
+                                                       std::make_unique<CControlPointUndo>(before, index)));
     }
   }
   ScopedBatchEdit edit(batch ? m_pPageContext : nullptr);

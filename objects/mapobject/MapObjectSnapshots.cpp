@@ -7,7 +7,7 @@
 #include "core/CUndoList.h"
 #include "objects/mapobject/CConnectorSnapshot.h"
 #include "objects/mapobject/CMapObject.h"
-#include "objects/mapobject/PointEditUndoRecords.h"
+#include "objects/mapobject/MirrorUndoRecords.h"
 
 namespace {
 constexpr int kSnapshotFlags = 0x8F;

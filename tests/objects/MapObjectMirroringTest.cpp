@@ -9,7 +9,8 @@
 #include "core/CUndoAction.h"
 #include "core/CUndoList.h"
 #include "core/CUndoStep.h"
-#include "objects/mapobject/PointEditUndoRecords.h"
+#include "objects/mapobject/MirrorUndoRecords.h"
+#include "objects/mapobject/RowUndoRecords.h"
 #include "tests/support/MapObjectKinds.h"
 
 namespace {
@@ -231,16 +232,19 @@ TEST_F(MapObjectPointDeletion, SelectedConnectionPointsGoAndTheirLinesLetGo) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(2 * i, box->GetConnectionPoint(i)->X.GetValue()) << i;
   EXPECT_EQ(-1, box->m_HitIndex);
   EXPECT_EQ(nullptr, line->m_pGluedBegin);
-  // Undo puts the rows back from the first action on: index 1, then 3.
+  // Undo applies the first action first: row 1 goes back, then row 3.
   ASSERT_EQ(2, step->GetSize());
   const int expectIndex[] = {1, 3};
   for (int i = 0; i < 2; ++i) {
-    EXPECT_EQ(UndoRemoveConnectionPoint, step->GetAt(i)->GetCode());
-    auto* record = dynamic_cast<CRemovedRowRecord<CConnectionPointRow>*>(step->GetAt(i)->GetRecord());
+    EXPECT_EQ(UndoInsertConnectionPoint, step->GetAt(i)->GetCode());
+    auto* record = dynamic_cast<CRowUndo<CConnectionPointRow>*>(step->GetAt(i)->GetRecord());
     ASSERT_NE(nullptr, record);
-    EXPECT_EQ(expectIndex[i], record->m_Index);
+    EXPECT_EQ(expectIndex[i], record->index);
+    ASSERT_TRUE(box->InsertConnectionPointRow(record->row.release(), record->index));
   }
-  EXPECT_EQ(former3, dynamic_cast<CRemovedRowRecord<CConnectionPointRow>*>(step->GetAt(1)->GetRecord())->m_pRow.get());
+  ASSERT_EQ(5, box->GetConnectionPointCount());
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(i, box->GetConnectionPoint(i)->X.GetValue()) << i;
+  EXPECT_EQ(former3, box->GetConnectionPoint(3));
   page.drawing.GetUndoList()->DiscardStep();
 }
 
@@ -269,11 +273,11 @@ TEST_F(MapObjectPointDeletion, MovingAControlPointRecordsWhereItWas) {
   EXPECT_EQ(CDoublePoint(7, 8), box->moves[0].page);
   EXPECT_EQ(1, box->moves[0].recordUndo);
   ASSERT_EQ(2, step->GetSize());
-  EXPECT_EQ(UndoMoveControlPoint, step->GetAt(0)->GetCode());
-  auto* record = dynamic_cast<CControlPointUndoRecord*>(step->GetAt(0)->GetRecord());
+  EXPECT_EQ(UndoMoveControlHandle, step->GetAt(0)->GetCode());
+  auto* record = dynamic_cast<CControlPointUndo*>(step->GetAt(0)->GetRecord());
   ASSERT_NE(nullptr, record);
-  EXPECT_EQ(CDoublePoint(112, 0), record->m_Page);
-  EXPECT_EQ(2, record->m_Index);
+  EXPECT_EQ(CDoublePoint(112, 0), record->point);
+  EXPECT_EQ(2, record->index);
   page.drawing.GetUndoList()->DiscardStep();
 }
 

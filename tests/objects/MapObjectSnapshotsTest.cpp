@@ -7,7 +7,7 @@
 #include "core/CUndoList.h"
 #include "core/CUndoStep.h"
 #include "objects/mapobject/CConnectorSnapshot.h"
-#include "objects/mapobject/PointEditUndoRecords.h"
+#include "objects/mapobject/MirrorUndoRecords.h"
 #include "tests/support/MapObjectKinds.h"
 
 namespace {
