@@ -66,7 +66,7 @@ void CopyControlRow(CControlRow& to, const CControlRow& from) {
 // that no formula keeps reading a cell that is gone.
 void ForgetRowCells(CMapObject* object) {
   CPageContext* context = object->GetPageContext();
-  if (context == nullptr || context->LiveRegistryOf(object) == nullptr) return;
+  if (!CPageContext::IsLive(context) || context->LiveRegistryOf(object) == nullptr) return;
   CCellVector cells;
   for (int i = 0; i < object->GetConnectionPointCount(); ++i) {
     cells.push_back(&object->GetConnectionPoint(i)->X);

@@ -127,6 +127,23 @@ TEST(MapObjectCopies, CopiedLineKeepsItsEndsButNotItsGlue) {
   EXPECT_EQ(nullptr, copy.ConnectBegin.GetLinkedCell());
 }
 
+TEST(MapObjectCopies, RowsACopyReplacesLeaveThePageRegistryFirst) {
+  KindsPage page;
+  page.page.highestId = 20;
+  auto* source = page.root.Add<TestBox>(1);
+  auto* copy = page.root.Add<TestBox>(2);
+  copy->AddConnectionPoint(new CConnectionPointRow);
+  copy->GetConnectionPoint(0)->X.SetDouble(8);
+  auto* reader = page.root.Add<TestBox>(3);
+  reader->m_Cells.OriginX.SetFormula("ObjID2.Connect.X1*2");
+  ASSERT_TRUE(reader->m_Cells.OriginX.CompileFormula(reader));
+  CCell* replaced = &copy->GetConnectionPoint(0)->X;
+  ASSERT_NE(nullptr, page.page.registry.FindNode(replaced));
+  copy->CopyFrom(source);
+  EXPECT_EQ(0, copy->GetConnectionPointCount());
+  EXPECT_EQ(nullptr, page.page.registry.FindNode(replaced));
+}
+
 TEST(MapObjectCopies, TakingOverAnotherObjectTakesItsIdAndDropsPointsAndControls) {
   CopyFixture f;
   f.source->m_Cells.LocPinX.SetScaledReference(&f.source->m_Cells.Width, 0.5);
