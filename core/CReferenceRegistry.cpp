@@ -183,6 +183,8 @@ void CReferenceRegistry::ClearBatchLists() {
   m_RerouteSet.clear();
   m_Recalculated.clear();
   m_RerouteCounts.clear();
+  m_Passed.clear();
+  m_PassAgain.clear();
 }
 
 void CReferenceRegistry::BeginBatch() {
@@ -257,6 +259,8 @@ void CReferenceRegistry::RecalculateNode(CCell* cell) {
     if (object != nullptr) {
       object->MarkCellChanged(dependent);
       AddChangedObject(object);
+      // Recalculated after its pending updates ran: they run again.
+      if (m_Passed.count(object) != 0) m_PassAgain.insert(object);
     }
   }
 }
@@ -279,6 +283,16 @@ void CReferenceRegistry::Drain() {
       m_RerouteSet.clear();
       // Notifications that reported cells not yet seen in this pass need
       // another round; cells already seen are ignored by CellChanged.
+      if (!m_Queue.empty()) continue;
+      // Everything is recalculated: each changed object carries out its
+      // pending updates once. What they change is recalculated in another
+      // round, and an object whose cells that recalculates runs them again;
+      // as every cell is recalculated once per pass, this ends.
+      for (std::size_t i = 0; i < m_ChangedObjects.size(); ++i) {
+        CMapObject* object = m_ChangedObjects[i];
+        if (object == nullptr) continue;
+        if (m_Passed.insert(object).second || m_PassAgain.erase(object) != 0) object->ApplyPendingUpdates();
+      }
       if (m_Queue.empty()) break;
     }
   } catch (...) {
@@ -313,6 +327,8 @@ void CReferenceRegistry::ForgetObject(CMapObject* object) {
   drop(m_ChangedObjects, m_ChangedSet);
   drop(m_RerouteQueue, m_RerouteSet);
   m_RerouteCounts.erase(object);
+  m_Passed.erase(object);
+  m_PassAgain.erase(object);
   if (m_DrainDepth > 0) m_ForgottenDuringDrain.insert(object);
 
   for (auto it = m_Nodes.begin(); it != m_Nodes.end();) {

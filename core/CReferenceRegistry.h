@@ -102,9 +102,10 @@ class CReferenceRegistry {
   void QueueDependents(CCell* cell);
   bool IsQueued(const CReferenceNode* node) const { return node != nullptr && node->m_Queued; }
   void RecalculateNode(CCell* cell);
-  // Recalculates everything queued, notifies the changed objects and
-  // re-routes the queued connectors, repeating while notifications report
-  // new cells. A call made while a drain runs only leaves its work to the
+  // Recalculates everything queued, lets the changed objects' glued ends
+  // follow and re-routes the queued connectors, repeating while
+  // notifications report new cells; then every changed object applies its
+  // pending updates once its cells are recalculated. A call made while a drain runs only leaves its work to the
   // running one. An exception from an evaluation or a notification leaves
   // the batch lists empty and the unevaluated cells marked for evaluation
   // on their next read, and goes on to the caller. The changed objects and
@@ -163,5 +164,9 @@ class CReferenceRegistry {
   std::unordered_set<CCell*> m_Recalculated;
   std::unordered_map<CMapObject*, int> m_RerouteCounts;
   std::unordered_set<CMapObject*> m_ForgottenDuringDrain;
+  // Changed objects whose pending updates ran in this batch, and those of
+  // them recalculated since.
+  std::unordered_set<CMapObject*> m_Passed;
+  std::unordered_set<CMapObject*> m_PassAgain;
   int m_DrainDepth = 0;
 };

@@ -266,31 +266,6 @@ void CMapObject::InvalidateConnectors() {
   if (m_pPageContext != nullptr) m_pPageContext->InvalidateConnectors(this);
 }
 
-bool CMapObject::RecordReferenceChange(CMapObject* target, int ends) {
-  bool detachedAll = true;
-  if (target != nullptr && m_pGluedBegin == target) {
-    if ((ends & 1) != 0) {
-      m_pGluedBegin = nullptr;
-      m_GlueIndexBegin = -1;
-      ConnectBegin.SetLinkedCell(nullptr);
-      ConnectBeginY.SetLinkedCell(nullptr);
-    } else {
-      detachedAll = false;
-    }
-  }
-  if (target != nullptr && m_pGluedEnd == target) {
-    if ((ends & 2) != 0) {
-      m_pGluedEnd = nullptr;
-      m_GlueIndexEnd = -1;
-      ConnectEnd.SetLinkedCell(nullptr);
-      ConnectEndY.SetLinkedCell(nullptr);
-    } else {
-      detachedAll = false;
-    }
-  }
-  return detachedAll;
-}
-
 void CMapObject::UnionBounds(CDoublePoint& minimum, CDoublePoint& maximum, bool& first) {
   if (first) {
     minimum = m_BoundsCorner1;

@@ -31,6 +31,7 @@ class CSortedIntMap;
 class CUndoAction;
 class CUndoList;
 class CCellUndoRecord;
+class CGlueUndoRecord;
 class CGdiOutputDevice;
 struct CHtmlExportOptions;
 struct CConnectorSnapshot;
@@ -292,12 +293,18 @@ class CMapObject : public CArchivable {
   virtual int IsGlueEnabled() { return 1; }
   // Deletes every section row and the hyperlink.
   virtual void ReleaseRows();
-  virtual void DetachFromPage() {}                          // stand-in
-  virtual void CollectCells(std::vector<CCell*>& cells) {}  // stand-in
+  // Lets go of glue both ways, leaves the topic tree and the page's
+  // registry; with invalidateDependents, formulas that read its cells keep
+  // their values as plain ones. The object may be deleted right after.
+  virtual void DetachFromPage(bool invalidateDependents);
+  // Appends the cells of the control, connection-point and variable rows,
+  // then the transform and line-end cells.
+  virtual void CollectCells(std::vector<CCell*>& cells);
   // Clears the referenced flag of a cell that nothing reads any more;
   // Width and Height keep it.
   virtual void ClearReferencedFlag(CCell* cell);
-  virtual void PlaceGluedEnds() {}                                         // stand-in
+  // A line's glued ends go onto their connection points or targets.
+  virtual void PlaceGluedEnds();
   // For undo 68 restores the action and its argument and answers 1; any
   // other code changes nothing and answers 0.
   virtual int ApplyDblClickUndo(CUndoAction* action);
@@ -338,7 +345,9 @@ class CMapObject : public CArchivable {
   virtual void ApplyCharFormat(const CTextFormatChange& change);
   virtual void ApplyParagraphFormat(int code, const CParaFormatChange& change);
   virtual void ApplyTextBlockProperty(int id, double value);
-  virtual void MoveWithSet(double dx, double dy) {}  // stand-in
+  // Moves by a page offset as one of the moved objects; a line lets go
+  // of the targets that are not among them.
+  virtual void MoveWithSet(const CDoublePoint& offset, const CMapObjectArray* moved);
   virtual int GetGeometryRowCount(int section) const { return -1; }
   virtual int GetCharRunCount() const { return -1; }
   virtual int GetParaRunCount() const { return -1; }
@@ -582,9 +591,12 @@ class CMapObject : public CArchivable {
   // Records in the state flags the updates a change of the cell needs;
   // 1 for the cells it knows.
   virtual int MarkCellChanged(CCell* cell);
-  virtual void ApplyPendingUpdates() {}  // stand-in
-  // Called once for every changed object when a batch drains.
-  virtual void UpdateGluedEndsInBatch() {}  // stand-in
+  // Carries out the updates the state flags record, in a fixed order,
+  // and clears them all.
+  virtual void ApplyPendingUpdates();
+  // Called for every changed object while a batch drains: glued ends
+  // whose connection points were recalculated move onto them.
+  virtual void UpdateGluedEndsInBatch();
   virtual void InvalidateConnectors();
   // Whether a page point lies on the segment a-b within the line's reach.
   virtual BOOL HitTestSegment(const CDoublePoint* point, const CDoublePoint* a, const CDoublePoint* b) const;
@@ -914,9 +926,17 @@ class CMapObject : public CArchivable {
   int FindConnectionPoint(CCell* xCell, CCell* yCell);
 
   // ---- Glue bookkeeping the registry calls ----
-  // Detaches the ends (1 begin, 2 end, 3 both) that are glued to target;
-  // false when an end glued to target was not among the ends given.
+  // Detaches the ends (1 begin, 2 end, 3 both) that are glued to target,
+  // recording undo 113/114; false when an end glued to target was not
+  // among the ends given.
   bool RecordReferenceChange(CMapObject* target, int ends);
+  // Undo 113 (end 0) and 114 (end 1): the glue comes back and the page
+  // knows the connection again. Null, and nothing changed, when the
+  // record's target is gone.
+  CMapObject* RestoreGlue(const CGlueUndoRecord* record, int end);
+  // Undo 18: the end (0 begin, else end) lets go and goes to a point of
+  // the owning group's frame.
+  CMapObject* SetEndPointUnglued(CDoublePoint point, int end);
 
   // ---- Connection points, line-end glue and connector sides ----
   // Deletes every connection-point (control) row with its cells.

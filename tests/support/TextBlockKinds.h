@@ -35,14 +35,12 @@ class TextOwner : public mapobject_kinds::TestBox {
     if (CMapObject::MarkCellChanged(cell) != 0) return 1;
     return text != nullptr ? text->OnCellChanged(cell) : 0;
   }
+  // The shape's pending pass, which a batch runs for each changed object.
   void ApplyPendingUpdates() override {
-    if (text != nullptr) text->ApplyPendingChanges();
-  }
-  // The shape runs its pending pass for each changed object of a batch.
-  void UpdateGluedEndsInBatch() override {
     ++passes;
-    ApplyPendingUpdates();
-    depthAfterPass = GetPageContext()->GetCurrentPage()->GetBatchDepth();
+    if (text != nullptr) text->ApplyPendingChanges();
+    if (CMapPage* page = GetPageContext() != nullptr ? GetPageContext()->GetCurrentPage() : nullptr)
+      depthAfterPass = page->GetBatchDepth();
   }
   // Each redraw request and bounds refresh leaves what the text block
   // looked like then: the x of handle 4 and of the offset.

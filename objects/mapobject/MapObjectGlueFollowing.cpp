@@ -1,0 +1,285 @@
+// Keeping glued line ends on their targets: placing them, following a
+// target within a batch, letting go of a target with undo and putting the
+// glue back, and moving an object as one of a moved set.
+#include <memory>
+#include <tuple>
+#include <utility>
+
+#include "core/CDrawing.h"
+#include "core/CPageContext.h"
+#include "core/CUndoList.h"
+#include "core/NumericHelpers.h"
+#include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/GlueUndoRecords.h"
+#include "objects/mapobject/TopicIcons.h"
+
+namespace {
+constexpr UINT kBit8 = 1u << 8;
+
+bool IsGuarded(const CCell& cell) { return cell.HasState(CellUserFormula); }
+
+void SetUnlessGuarded(CCell& cell, double value) {
+  if (!IsGuarded(cell)) cell.SetDouble(value);
+}
+
+CUndoList* RecordingListOf(const CMapObject* object) {
+  CPageContext* context = object->GetPageContext();
+  CDrawing* drawing = context != nullptr ? context->GetDrawing() : nullptr;
+  CUndoList* list = drawing != nullptr ? drawing->GetUndoList() : nullptr;
+  return list != nullptr && list->IsRecording() ? list : nullptr;
+}
+
+// Tells the page and the object that a cell changed, in that order.
+void Announce(CMapObject* object, CCell& cell) {
+  if (CPageContext* context = object->GetPageContext()) context->CellChanged(&cell, object);
+  object->MarkCellChanged(&cell);
+}
+
+// One end of a line with the members that keep its glue.
+struct GluedEnd {
+  CDoubleCell& x;
+  CDoubleCell& y;
+  CLinkCell& linkX;
+  CLinkCell& linkY;
+  int& type;
+  CMapObject*& target;
+  int& glueIndex;
+  int registryEnd;  // 1 begin, 2 end, as RemoveConnection takes them
+};
+
+GluedEnd BeginOf(CMapObject* o) {
+  return {o->BeginX, o->BeginY, o->ConnectBegin, o->ConnectBeginY, o->m_ConnectTypeBegin, o->m_pGluedBegin,
+          o->m_GlueIndexBegin, 1};
+}
+
+GluedEnd EndOf(CMapObject* o) {
+  return {o->EndX, o->EndY, o->ConnectEnd, o->ConnectEndY, o->m_ConnectTypeEnd, o->m_pGluedEnd, o->m_GlueIndexEnd, 2};
+}
+
+// The connection point an end is glued to, in the line's owning group's
+// frame; false when the end has no target or its cells are gone.
+bool ConnectionPointOf(const CMapObject* line, const GluedEnd& end, CDoublePoint& out) {
+  const CCell* x = end.linkX.GetLinkedCell();
+  const CCell* y = end.linkY.GetLinkedCell();
+  if (end.target == nullptr || x == nullptr || y == nullptr) return false;
+  CDoublePoint page;
+  end.target->LocalToWorld(&page, CDoublePoint(x->GetDouble(), y->GetDouble()));
+  out = page;
+  if (const CMapObject* group = line->GetOwningGroup()) group->WorldToLocal(&out, page);
+  return true;
+}
+
+// Records undo 113/114 with what the end is glued to, then lets go.
+void LetGo(CMapObject* line, GluedEnd end, int code) {
+  if (CUndoList* list = RecordingListOf(line)) {
+    auto record = std::make_unique<CGlueUndoRecord>();
+    record->m_LineHandle = line->GetHandle();
+    record->m_TargetHandle = end.target->GetHandle();
+    record->m_ConnectionXHandle = end.linkX.GetValue();
+    record->m_ConnectionYHandle = end.linkY.GetValue();
+    record->m_GlueType = end.type;
+    list->RecordAction(std::make_unique<CUndoAction>(code, line, std::move(record)));
+  }
+  end.target = nullptr;
+  end.glueIndex = -1;
+  end.linkX.SetLinkedCell(nullptr);
+  end.linkY.SetLinkedCell(nullptr);
+  end.type = 0;
+}
+
+// A batch step for one end glued to a connection point whose cells were
+// recalculated in this pass.
+void FollowConnectionPoint(CMapObject* line, const GluedEnd& end, double tolerance) {
+  CPageContext* context = line->GetPageContext();
+  CCell* x = end.linkX.GetLinkedCell();
+  CCell* y = end.linkY.GetLinkedCell();
+  if (end.target == nullptr || end.type != 0 || x == nullptr || y == nullptr) return;
+  if (context->IsCellUntouched(x, end.target) || context->IsCellUntouched(y, end.target)) return;
+  CDoublePoint point;
+  if (!ConnectionPointOf(line, end, point)) return;
+  const std::pair<CDoubleCell*, double> writes[] = {{&end.x, point.x}, {&end.y, point.y}};
+  for (const auto& [cell, value] : writes) {
+    // A real move makes the cell count as changed again, so that what
+    // reads it follows; a rounding difference only rewrites it.
+    if (CompareWithTolerance(cell->GetValue(), value, tolerance) != 0) context->ForgetChangedCell(cell, line);
+    SetUnlessGuarded(*cell, value);
+    line->MarkCellChanged(cell);
+    if (context->CellChanged(cell, line) == 0) context->MarkObjectChanged(line);
+  }
+}
+}  // namespace
+
+// ---- Undo records ----
+
+CMapObject* CGlueUndoRecord::GetLine() const { return CMapObject::FromHandle(m_LineHandle); }
+CMapObject* CGlueUndoRecord::GetTarget() const { return CMapObject::FromHandle(m_TargetHandle); }
+CCell* CGlueUndoRecord::GetConnectionX() const { return CCell::FromHandle(m_ConnectionXHandle); }
+CCell* CGlueUndoRecord::GetConnectionY() const { return CCell::FromHandle(m_ConnectionYHandle); }
+CMapObject* CEndPointUndoRecord::GetObject() const { return CMapObject::FromHandle(m_ObjectHandle); }
+
+bool ApplyGlueUndoAction(CUndoAction& action) {
+  const int code = action.GetCode();
+  auto* record = dynamic_cast<CGlueUndoRecord*>(action.GetRecord());
+  if ((code != UndoGlueBegin && code != UndoGlueEnd) || record == nullptr) return false;
+  CMapObject* line = record->GetLine();
+  return line != nullptr && line->RestoreGlue(record, code == UndoGlueBegin ? 0 : 1) != nullptr;
+}
+
+bool ApplyEndPointUndoAction(CUndoAction& action) {
+  auto* record = dynamic_cast<CEndPointUndoRecord*>(action.GetRecord());
+  if (action.GetCode() != UndoEndPoint || record == nullptr) return false;
+  CMapObject* line = record->GetObject();
+  if (line == nullptr) return false;
+  line->SetEndPointUnglued(CDoublePoint(record->m_X, record->m_Y), record->m_End);
+  return true;
+}
+
+// ---- Placing and following ----
+
+void CMapObject::PlaceGluedEnds() {
+  if (m_Is2D != 0) return;
+  for (GluedEnd end : {BeginOf(this), EndOf(this)}) {
+    CDoublePoint point;
+    if (end.type != 0 || !ConnectionPointOf(this, end, point)) continue;
+    SetUnlessGuarded(end.x, point.x);
+    SetUnlessGuarded(end.y, point.y);
+    Announce(this, end.x);
+    Announce(this, end.y);
+  }
+  FitEndsToShapes();
+  for (GluedEnd end : {BeginOf(this), EndOf(this)}) {
+    if (end.target == nullptr || end.type != 1) continue;
+    Announce(this, end.x);
+    Announce(this, end.y);
+  }
+  m_StateFlags &= ~(PendingUpdate::UpdateBeginGlue | PendingUpdate::UpdateEndGlue);
+  m_StateFlags |= PendingUpdate::UpdateConnectors;
+}
+
+void CMapObject::UpdateGluedEndsInBatch() {
+  if (m_Is2D != 0 || m_pPageContext == nullptr) return;
+  InvalidateArea();
+  const double tolerance = 0.0001 * DrawingScaleOf(*this);
+  FollowConnectionPoint(this, BeginOf(this), tolerance);
+  FollowConnectionPoint(this, EndOf(this), tolerance);
+
+  const bool wholeBegin = m_pGluedBegin != nullptr && m_ConnectTypeBegin == 1;
+  const bool wholeEnd = m_pGluedEnd != nullptr && m_ConnectTypeEnd == 1;
+  if (wholeBegin || wholeEnd) {
+    CDoubleCell* cells[] = {&BeginX, &BeginY, &EndX, &EndY};
+    double before[4];
+    for (int i = 0; i < 4; ++i) before[i] = cells[i]->GetValue();
+    FitEndsToShapes();
+    for (int i = 0; i < 4; ++i) {
+      if (!(i < 2 ? wholeBegin : wholeEnd) || cells[i]->GetValue() == before[i]) continue;
+      if (m_pPageContext->CellChanged(cells[i], this) != 0) MarkCellChanged(cells[i]);
+    }
+  }
+  m_StateFlags &= ~(PendingUpdate::UpdateBeginGlue | PendingUpdate::UpdateEndGlue);
+  m_StateFlags |= PendingUpdate::UpdatePinInGroup;
+}
+
+// ---- Letting go and restoring ----
+
+bool CMapObject::RecordReferenceChange(CMapObject* target, int ends) {
+  if (target == nullptr) return true;
+  bool result = true;
+  if (target == m_pGluedBegin) {
+    result = false;
+    if ((ends & 1) != 0) {
+      LetGo(this, BeginOf(this), UndoGlueBegin);
+      result = true;
+    }
+  }
+  if (target != m_pGluedEnd) return result;
+  if ((ends & 2) == 0) return false;
+  LetGo(this, EndOf(this), UndoGlueEnd);
+  return result;
+}
+
+CMapObject* CMapObject::RestoreGlue(const CGlueUndoRecord* record, int end) {
+  CMapObject* target = record != nullptr ? record->GetTarget() : nullptr;
+  if (target == nullptr) return nullptr;
+  GluedEnd glued = end == 0 ? BeginOf(this) : EndOf(this);
+  glued.target = target;
+  glued.type = record->m_GlueType;
+  // A point that went with its row stays unnamed rather than naming
+  // whatever reuses the handle.
+  glued.linkX.SetLinkedCell(record->GetConnectionX());
+  glued.linkY.SetLinkedCell(record->GetConnectionY());
+  if (m_pPageContext != nullptr) m_pPageContext->AddConnection(this, target);
+  m_StateFlags &= ~(PendingUpdate::UpdateBeginGlue | PendingUpdate::UpdateEndGlue);
+  m_StateFlags |= kBit8;
+  return this;
+}
+
+CMapObject* CMapObject::SetEndPointUnglued(CDoublePoint point, int end) {
+  GluedEnd glued = end == 0 ? BeginOf(this) : EndOf(this);
+  ClearCellFormula(&glued.x, 1);
+  ClearCellFormula(&glued.y, 1);
+  glued.linkX.SetLinkedCell(nullptr);
+  glued.linkY.SetLinkedCell(nullptr);
+  if (glued.target != nullptr) {
+    if (m_pPageContext != nullptr) m_pPageContext->RemoveConnection(this, glued.target, glued.registryEnd);
+    glued.target = nullptr;
+  }
+  SetUnlessGuarded(glued.x, point.x);
+  SetUnlessGuarded(glued.y, point.y);
+  FitEndsToShapes();
+  // The written end as well as the other: Width, Angle and the pin read
+  // both.
+  for (CDoubleCell* cell : {&BeginX, &BeginY, &EndX, &EndY}) Announce(this, *cell);
+  m_StateFlags &= ~(PendingUpdate::UpdateBeginGlue | PendingUpdate::UpdateEndGlue);
+  return this;
+}
+
+// ---- Moving as one of a set ----
+
+void CMapObject::MoveWithSet(const CDoublePoint& offset, const CMapObjectArray* moved) {
+  InvalidateArea();
+  if (m_Is2D != 0) {
+    ClearCellFormula(&m_Cells.OriginX, 1);
+    ClearCellFormula(&m_Cells.OriginY, 1);
+    MoveByOffset(offset.x, offset.y);
+    MarkCellChanged(&m_Cells.OriginX);
+    MarkCellChanged(&m_Cells.OriginY);
+    if (m_pPageContext != nullptr) {
+      m_pPageContext->CellChanged(&m_Cells.OriginX, this);
+      m_pPageContext->CellChanged(&m_Cells.OriginY, this);
+    }
+    m_StateFlags |= PendingUpdate::UpdatePinInGroup;
+    return;
+  }
+  bool beginMoves = false;
+  bool endMoves = false;
+  if (moved != nullptr) {
+    for (int i = 0; i < moved->GetSize() && !(beginMoves && endMoves); ++i) {
+      const CMapObject* member = (*moved)[i];
+      if (member == nullptr) continue;
+      if (member == m_pGluedBegin) beginMoves = true;
+      if (member == m_pGluedEnd) endMoves = true;
+    }
+  }
+  CDoubleCell* cells[] = {&BeginX, &BeginY, &EndX, &EndY};
+  for (CDoubleCell* cell : cells) ClearCellFormula(cell, 1);
+  for (auto [glued, moves, data] : {std::tuple{BeginOf(this), beginMoves, 0}, std::tuple{EndOf(this), endMoves, 1}}) {
+    // Only a target the set leaves behind is let go.
+    if (glued.target == nullptr || moves) continue;
+    if (glued.type == 1) {
+      if (CUndoList* list = RecordingListOf(this))
+        list->RecordAction(std::make_unique<CUndoAction>(UndoToggleConnectType, this, data));
+    }
+    glued.type = 0;
+    CMapObject* target = glued.target;
+    if (m_pPageContext != nullptr) m_pPageContext->RemoveConnection(this, target, glued.registryEnd);
+    glued.target = nullptr;
+    glued.glueIndex = -1;
+    glued.linkX.SetLinkedCell(nullptr);
+    glued.linkY.SetLinkedCell(nullptr);
+  }
+  MoveByOffset(offset.x, offset.y);
+  for (CDoubleCell* cell : cells) MarkCellChanged(cell);
+  if (m_pPageContext != nullptr)
+    for (CDoubleCell* cell : cells) m_pPageContext->CellChanged(cell, this);
+  m_StateFlags &= ~(kBit8 | PendingUpdate::UpdateBeginGlue | PendingUpdate::UpdateEndGlue);
+}

@@ -1,0 +1,114 @@
+// Carrying out the updates that changed cells recorded in the state flags,
+// the object's cell inventory, and leaving the page's bookkeeping.
+#include <vector>
+
+#include "core/CPageContext.h"
+#include "core/CReferenceRegistry.h"
+#include "objects/mapobject/CMapObject.h"
+
+namespace {
+bool IsProportional(const CCell& cell) { return cell.HasKind(CellScaledReference); }
+
+// Re-decides one end's glue from where it lies and keeps the page's
+// connection entry in step with the outcome.
+void RedecideGlue(CMapObject* line, CMapObject*& target, const CLinkCell& link, const int& type, int end) {
+  CPageContext* context = line->GetPageContext();
+  if (target != nullptr && context != nullptr) context->RemoveConnection(line, target, end);
+  line->ConnectEnds(end);
+  if (target == nullptr) return;
+  if ((link.GetLinkedCell() != nullptr && type == 0) || type == 1) {
+    if (context != nullptr) context->AddConnection(line, target);
+  } else {
+    target = nullptr;
+  }
+}
+}  // namespace
+
+void CMapObject::ApplyPendingUpdates() {
+  namespace P = PendingUpdate;
+  // Each step may record work for a later one, so the flags are read
+  // again before every step.
+  auto pending = [this](UINT bit) { return (m_StateFlags & bit) != 0; };
+  if (pending(P::UpdateBeginGlue) && !pending(P::EndsFixed))
+    RedecideGlue(this, m_pGluedBegin, ConnectBegin, m_ConnectTypeBegin, 1);
+  if (pending(P::UpdateEndGlue) && !pending(P::EndsFixed))
+    RedecideGlue(this, m_pGluedEnd, ConnectEnd, m_ConnectTypeEnd, 2);
+  if (pending(P::UpdateFitEnds)) FitEndsToShapes();
+  if (pending(P::UpdateControls)) {
+    for (int i = 0; i < m_ControlRows.GetSize(); ++i) {
+      CControlRow& row = *m_ControlRows[i];
+      if (IsProportional(row.X)) SetCellProportional(&row.X, &m_Cells.Width);
+      if (IsProportional(row.Y)) SetCellProportional(&row.Y, &m_Cells.Height);
+    }
+    if (IsBranchTopic()) OnControlsChanged();
+  }
+  if (pending(P::UpdateConnectionPoints)) {
+    for (int i = 0; i < m_ConnectionPoints.GetSize(); ++i) {
+      CConnectionPointRow& row = *m_ConnectionPoints[i];
+      if (IsProportional(row.X)) SetCellProportional(&row.X, &m_Cells.Width);
+      if (IsProportional(row.Y)) SetCellProportional(&row.Y, &m_Cells.Height);
+    }
+  }
+  if (pending(P::UpdateArea)) InvalidateArea();
+  if (pending(P::UpdatePinPlacement)) PlacePin();
+  if (pending(P::UpdateSizeInGroup)) MakeSizeRelativeToGroup();
+  if (pending(P::UpdatePinInGroup)) MakePositionRelativeToGroup();
+  if (pending(P::UpdateShapePoints)) UpdateHandlePoints();
+  if (pending(P::UpdateChildOffset)) {
+    SetChildOffset(-m_Cells.LocPinX.GetValue(), -m_Cells.LocPinY.GetValue());
+    SetWorldTransform(&m_WorldTransform);
+  }
+  if (pending(P::UpdateTransform)) SetWorldTransform(&m_WorldTransform);
+  if (pending(P::UpdateRelationshipPath)) UpdateRelationshipPath();
+  if (pending(P::UpdateRowSegments) && GetType() != 1) UpdateRowSegments();
+  if (pending(P::UpdateGeometry)) {
+    UpdateGeometry();
+    ComputeShadowRect();
+    if (m_pPageContext != nullptr) m_pPageContext->SetPendingLayout(this);
+  } else if (pending(P::UpdateShadow)) {
+    ComputeShadowRect();
+    if (m_pPageContext != nullptr) m_pPageContext->SetPendingLayout(this);
+  }
+  if (pending(P::UpdateGuideGlue)) {
+    for (int i = 0; i < m_ShapePoints.GetSize(); ++i) m_ShapePoints.ElementAt(i).GuideMark = 0;
+    GlueToGuides();
+  }
+  if (pending(P::UpdateConnectors)) InvalidateConnectors();
+  if (pending(P::UpdateHandles)) InvalidateArea();
+  if (pending(P::UpdateFollowTarget)) FollowAttachTarget();
+  m_StateFlags = 0;
+}
+
+void CMapObject::CollectCells(std::vector<CCell*>& cells) {
+  for (int i = 0; i < m_ControlRows.GetSize(); ++i) {
+    CControlRow& row = *m_ControlRows[i];
+    cells.insert(cells.end(), {&row.X, &row.Y, &row.XDyn, &row.YDyn, &row.XBehaviour, &row.YBehaviour});
+  }
+  for (int i = 0; i < m_ConnectionPoints.GetSize(); ++i)
+    cells.insert(cells.end(), {&m_ConnectionPoints[i]->X, &m_ConnectionPoints[i]->Y});
+  for (int i = 0; i < m_Variables.GetSize(); ++i) cells.insert(cells.end(), {&m_Variables[i]->X, &m_Variables[i]->Y});
+  CShapeCellBlock& t = m_Cells;
+  cells.insert(cells.end(), {&t.Width, &t.Height, &t.OriginX, &t.OriginY, &t.LocPinX, &t.LocPinY, &t.Angle, &t.FlipX,
+                             &t.FlipY, &BeginX, &BeginY, &EndX, &EndY});
+}
+
+void CMapObject::DetachFromPage(bool invalidateDependents) {
+  CPageContext* context = CPageContext::IsLive(m_pPageContext) ? m_pPageContext : nullptr;
+  if (context != nullptr) {
+    context->RemoveConnectionsTo(this);
+    if (m_pGluedBegin != nullptr) context->RemoveConnection(this, m_pGluedBegin, 1);
+    if (m_pGluedEnd != nullptr) context->RemoveConnection(this, m_pGluedEnd, 2);
+  }
+  m_pGluedBegin = nullptr;
+  m_pGluedEnd = nullptr;
+  DetachFromTree();
+  if (context == nullptr) return;
+  std::vector<CCell*> cells;
+  CollectCells(cells);
+  NotifyCellsChanged(cells);
+  context->UnregisterCells(cells, this, invalidateDependents);
+  // Whatever the steps above left naming the object goes too: a batch
+  // under way, re-routing and entries its kind's cells hold.
+  context->RemoveFocusMember(this);
+  if (CReferenceRegistry* registry = context->LiveRegistryOf(this)) registry->ForgetObject(this);
+}
