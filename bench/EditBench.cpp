@@ -1,6 +1,7 @@
 // Benchmark: editing with the mouse — a pointer move hit-testing the handles
-// of every selected object, and a repaint drawing the handles of every
-// selected object on the raster backend from the program's handle strip.
+// of every selected object, a repaint drawing the handles of every
+// selected object on the raster backend from the program's handle strip,
+// and the pending updates that close a batch which resized many objects.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -83,5 +84,33 @@ void BM_DrawSelectionHandlesRaster(benchmark::State& state) {
   AfxSetResourceTables(nullptr);
 }
 BENCHMARK(BM_DrawSelectionHandlesRaster)->Arg(1000);
+
+// Every object of a batch that changed the Width of many boxes runs its
+// pending updates: the area before and after, handle points, the child
+// offset and frame, geometry, shadow bounds, guides and connectors.
+void BM_ApplyPendingUpdatesAfterWidthChange(benchmark::State& state) {
+  KindsPage page;
+  const std::vector<CMapObject*> objects = BuildSelection(page, static_cast<int>(state.range(0)));
+  for (CMapObject* object : objects) {
+    auto* point = new CConnectionPointRow;
+    point->X.SetScaledReference(&object->GetTransformCells()->Width, 0.5);
+    point->X.ForceEvaluate();
+    object->AddConnectionPoint(point);
+  }
+  double width = 40;
+  for (auto _ : state) {
+    state.PauseTiming();
+    width = width > 80 ? 40 : width + 1;
+    for (CMapObject* object : objects) {
+      object->GetTransformCells()->Width.SetDouble(width);
+      object->MarkCellChanged(&object->GetTransformCells()->Width);
+    }
+    state.ResumeTiming();
+    for (CMapObject* object : objects) object->ApplyPendingUpdates();
+  }
+  state.counters["objects_per_second"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ApplyPendingUpdatesAfterWidthChange)->Arg(10000);
 
 }  // namespace
