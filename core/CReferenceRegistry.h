@@ -105,12 +105,13 @@ class CReferenceRegistry {
   // Recalculates everything queued, lets the changed objects' glued ends
   // follow and re-routes the queued connectors, repeating while
   // notifications report new cells; then every changed object applies its
-  // pending updates once its cells are recalculated. A call made while a drain runs only leaves its work to the
-  // running one. An exception from an evaluation or a notification leaves
-  // the batch lists empty and the unevaluated cells marked for evaluation
-  // on their next read, and goes on to the caller. The changed objects and
-  // the reroute counts are emptied once the drain has finished with them,
-  // so that nothing refers to objects deleted before the next batch.
+  // pending updates once its cells are recalculated. A call made while a
+  // drain runs only leaves its work to the running one. An exception from
+  // an evaluation or a notification leaves the batch lists empty and the
+  // unevaluated cells marked for evaluation on their next read, and goes
+  // on to the caller. The changed objects and the reroute counts are
+  // emptied once the drain has finished with them, so that nothing refers
+  // to objects deleted before the next batch.
   void Drain();
   bool IsDraining() const { return m_DrainDepth > 0; }
   void AddChangedObject(CMapObject* object);

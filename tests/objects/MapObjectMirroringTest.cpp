@@ -9,6 +9,7 @@
 #include "core/CUndoAction.h"
 #include "core/CUndoList.h"
 #include "core/CUndoStep.h"
+#include "objects/mapobject/GlueUndoRecords.h"
 #include "objects/mapobject/MirrorUndoRecords.h"
 #include "objects/mapobject/RowUndoRecords.h"
 #include "tests/support/MapObjectKinds.h"
@@ -232,12 +233,23 @@ TEST_F(MapObjectPointDeletion, SelectedConnectionPointsGoAndTheirLinesLetGo) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(2 * i, box->GetConnectionPoint(i)->X.GetValue()) << i;
   EXPECT_EQ(-1, box->m_HitIndex);
   EXPECT_EQ(nullptr, line->m_pGluedBegin);
-  // Undo applies the first action first: row 1 goes back, then row 3.
-  ASSERT_EQ(2, step->GetSize());
+  // Undo applies the first action first: row 1 goes back, then row 3; the
+  // line's glue to row 3 is recorded to come back with it.
+  ASSERT_EQ(3, step->GetSize());
+  std::vector<CUndoAction*> rows;
+  int glue = 0;
+  for (INT_PTR i = 0; i < step->GetSize(); ++i) {
+    if (step->GetAt(i)->GetCode() == UndoGlueBegin)
+      ++glue;
+    else
+      rows.push_back(step->GetAt(i));
+  }
+  EXPECT_EQ(1, glue);
+  ASSERT_EQ(2u, rows.size());
   const int expectIndex[] = {1, 3};
   for (int i = 0; i < 2; ++i) {
-    EXPECT_EQ(UndoInsertConnectionPoint, step->GetAt(i)->GetCode());
-    auto* record = dynamic_cast<CRowUndo<CConnectionPointRow>*>(step->GetAt(i)->GetRecord());
+    EXPECT_EQ(UndoInsertConnectionPoint, rows[i]->GetCode());
+    auto* record = dynamic_cast<CRowUndo<CConnectionPointRow>*>(rows[i]->GetRecord());
     ASSERT_NE(nullptr, record);
     EXPECT_EQ(expectIndex[i], record->index);
     ASSERT_TRUE(box->InsertConnectionPointRow(record->row.release(), record->index));
