@@ -48,7 +48,7 @@ struct GluedEnd {
 };
 
 GluedEnd BeginOf(CMapObject* o) {
-  return {o->BeginX, o->BeginY, o->ConnectBegin, o->ConnectBeginY, o->m_ConnectTypeBegin, o->m_pGluedBegin,
+  return {o->BeginX,           o->BeginY, o->ConnectBegin, o->ConnectBeginY, o->m_ConnectTypeBegin, o->m_pGluedBegin,
           o->m_GlueIndexBegin, 1};
 }
 

@@ -237,8 +237,7 @@ TEST_F(GlueFollowing, EndPutBackOnAPointLetsGoAndAnnouncesBothEnds) {
   EXPECT_EQ(line->fits, 1);
   // The cells written are announced as well as the other end's, or the
   // line's size and angle formulas would keep the old begin.
-  for (CCell* cell : {&line->BeginX, &line->BeginY, &line->EndX, &line->EndY})
-    EXPECT_TRUE(context.Announced(cell));
+  for (CCell* cell : {&line->BeginX, &line->BeginY, &line->EndX, &line->EndY}) EXPECT_TRUE(context.Announced(cell));
   EXPECT_EQ(line->GetStateFlags() & (PendingUpdate::UpdateBeginGlue | PendingUpdate::UpdateEndGlue), 0u);
   // The end keeps its glue.
   EXPECT_EQ(line->m_pGluedEnd, b);
@@ -335,8 +334,7 @@ TEST_F(GlueFollowing, PlacingGluedEndsPutsThemOnTheirPoints) {
   EXPECT_DOUBLE_EQ(line->BeginY.GetValue(), 80.0);
   EXPECT_DOUBLE_EQ(line->EndX.GetValue(), 560.0) << "an end glued as a whole is fitted, not put on a point";
   EXPECT_EQ(line->fits, 1);
-  for (CCell* cell : {&line->BeginX, &line->BeginY, &line->EndX, &line->EndY})
-    EXPECT_TRUE(context.Announced(cell));
+  for (CCell* cell : {&line->BeginX, &line->BeginY, &line->EndX, &line->EndY}) EXPECT_TRUE(context.Announced(cell));
   EXPECT_EQ(line->GetStateFlags() & (PendingUpdate::UpdateBeginGlue | PendingUpdate::UpdateEndGlue), 0u);
   EXPECT_NE(line->GetStateFlags() & PendingUpdate::UpdateConnectors, 0u);
 

@@ -68,13 +68,16 @@ TEST_F(PendingUpdates, StepsRunInTheirOrderReadingTheFlagsAfresh) {
     Log expected;
   };
   const Case cases[] = {
-      {"Width changed", [](SpyBox& b) { b.MarkCellChanged(&b.m_Cells.Width); },
+      {"Width changed",
+       [](SpyBox& b) { b.MarkCellChanged(&b.m_Cells.Width); },
        // The area is refreshed before anything moves and after all of it.
        {"area", "points", "childOffset", "transform", "rows", "geometry", "shadow", "guides", "connectors", "area"}},
-      {"a step asks for later ones", [](SpyBox& b) { b.SetStateFlags(P::UpdateRelationshipPath); },
+      {"a step asks for later ones",
+       [](SpyBox& b) { b.SetStateFlags(P::UpdateRelationshipPath); },
        {"relationship", "rows", "geometry", "shadow"}},
       {"shadow alone", [](SpyBox& b) { b.SetStateFlags(P::UpdateShadow | P::UpdateFitEnds); }, {"fit", "shadow"}},
-      {"group placement", [](SpyBox& b) { b.SetStateFlags(P::UpdatePinInGroup | P::UpdateSizeInGroup); },
+      {"group placement",
+       [](SpyBox& b) { b.SetStateFlags(P::UpdatePinInGroup | P::UpdateSizeInGroup); },
        {"sizeInGroup", "pinInGroup"}},
   };
   for (const Case& c : cases) {
@@ -222,11 +225,29 @@ TEST(PendingUpdatesCells, CollectCellsListsRowsThenTransformThenEnds) {
   box->AddConnectionPoint(point);
   box->AddVariable(variable);
   CShapeCellBlock& t = box->m_Cells;
-  const std::vector<CCell*> expected = {
-      &control->X, &control->Y, &control->XDyn, &control->YDyn, &control->XBehaviour, &control->YBehaviour,
-      &point->X,   &point->Y,   &variable->X,   &variable->Y,   &t.Width,             &t.Height,
-      &t.OriginX,  &t.OriginY,  &t.LocPinX,     &t.LocPinY,     &t.Angle,             &t.FlipX,
-      &t.FlipY,    &box->BeginX, &box->BeginY, &box->EndX,     &box->EndY};
+  const std::vector<CCell*> expected = {&control->X,
+                                        &control->Y,
+                                        &control->XDyn,
+                                        &control->YDyn,
+                                        &control->XBehaviour,
+                                        &control->YBehaviour,
+                                        &point->X,
+                                        &point->Y,
+                                        &variable->X,
+                                        &variable->Y,
+                                        &t.Width,
+                                        &t.Height,
+                                        &t.OriginX,
+                                        &t.OriginY,
+                                        &t.LocPinX,
+                                        &t.LocPinY,
+                                        &t.Angle,
+                                        &t.FlipX,
+                                        &t.FlipY,
+                                        &box->BeginX,
+                                        &box->BeginY,
+                                        &box->EndX,
+                                        &box->EndY};
   std::vector<CCell*> cells{nullptr};  // appended to, not replaced
   box->CollectCells(cells);
   ASSERT_EQ(cells.size(), expected.size() + 1);
