@@ -215,6 +215,7 @@ constexpr int UndoObjectHook8 = 8;
 constexpr int UndoObjectHook40 = 40;
 constexpr int UndoCellFormula = 106;
 constexpr int UndoToggleConnectType = 117;
+constexpr int UndoSetIs2D = 65;
 constexpr int UndoIndexInGroup = 118;
 
 // Undo codes of the protection and display-flag setters and of the
@@ -428,10 +429,16 @@ class CMapObject : public CArchivable {
   virtual void InitDblClickAction() { m_DblClickAction = 1; }
   virtual int GetDblClickAction() const { return m_DblClickAction; }
   virtual void TraceOutline() {}
-  virtual void DrawDragFeedback(int style) {}                       // stand-in
-  virtual void DrawResizeFeedback(int style) {}                     // stand-in
-  virtual void DrawOutline() {}                                     // stand-in
-  virtual void DrawResizeOutline() {}                               // stand-in
+  // The outline as drag feedback or alignment box with the caller's raster
+  // operation, or the resize frame while resizing; kind 3 draws it in the
+  // grey dotted feedback pen. The device's pen and line style are restored.
+  virtual void DrawDragFeedback(int kind);
+  virtual void DrawResizeFeedback(int kind);
+  // The frame, a single line when it is under half a pixel thin; a branch
+  // topic draws its branch instead. Uses the current pen.
+  virtual void DrawOutline();
+  // The resize frame of the drag, through FrameToPage.
+  virtual void DrawResizeOutline();
   // Draws the handles HitTest can report, by the same tool and lock rules;
   // the selected points of pointKind are drawn active.
   virtual void DrawSelectionHandles(const CPodArray* selectedPoints, int state, int pointKind);
@@ -443,7 +450,10 @@ class CMapObject : public CArchivable {
   virtual void DrawConnectionPointsExcept(int state, const CMapObject* excluded);
   // The drag feedback, only while no drag is under way.
   virtual void DrawIdleFeedback(int style);
-  virtual void DrawDragPartFeedback() {}                            // stand-in
+  // The exclusive-or feedback of the part m_DragPart names: the rubber
+  // band of a line end, an attached object's ties to its topic, a cross
+  // for an object of no size, or the drag and resize outlines.
+  virtual void DrawDragPartFeedback();
   virtual void DrawExtraHandles(int state) {}
   // Clears the guide marks of glue that is gone and recomputes the extent
   // rectangle from the bounds, the frame when handles show, and 2 units.
@@ -514,7 +524,9 @@ class CMapObject : public CArchivable {
   // back to plain values at page level.
   virtual void MakePositionRelativeToGroup();
   virtual void MakeSizeRelativeToGroup();
-  virtual void RewriteFormulasInGroup() {}  // stand-in
+  // Inside a group the placement cells become group-relative again; a
+  // line's transform follows its ends in every case.
+  virtual void RewriteFormulasInGroup();
   // Shape points 0..7 from Width and Height.
   virtual void UpdateHandlePoints();
   // The nearest point of the frame's edges, for a point within the snap
@@ -640,7 +652,9 @@ class CMapObject : public CArchivable {
   virtual void ReglueEndCells();
   virtual void RewriteGeometryStartsAt(int section, double x1, double y1, double x2, double y2, int flag) {}
   virtual CDoublePoint GetRowPointOnPage(int section, int row) { return CDoublePoint(); }
-  virtual void SetIs2D(int is2D, bool recordUndo) {}  // stand-in
+  // Turns a line into a box or back (undo 65, and 117 for released whole
+  // glue); 0 when nothing changes, else 1.
+  virtual int SetIs2D(int is2D);
   // True for a connector routed smartly.
   virtual bool IsSmartConnector() const { return false; }
   virtual void OffsetRoute(double dx, double dy) {}
@@ -648,7 +662,9 @@ class CMapObject : public CArchivable {
   // Glues both ends again and keeps the page's connections in step; the
   // group's form serves its members. Nothing for flag 0.
   virtual void ReconnectEnds(int flag);
-  virtual void FitEndsToShapes() {}  // stand-in
+  // Ends glued to a target as a whole move onto the side points that face
+  // the other end; inside a group the end cells become group-relative.
+  virtual void FitEndsToShapes();
   virtual void SetRouteStyleCode(int code) {}
   virtual int GetRouteStyleCode() const { return 0; }
   // Every character run one step along the font-size list, larger when
@@ -753,6 +769,10 @@ class CMapObject : public CArchivable {
   void MakeScaleFormulas();
   // The formula of a control row's X or Y cell from its behaviour.
   void MakeControlFormulas(int index, int isX);
+
+  // ---- Line transform formulas ----
+  // A line's Width, Angle and pin follow its ends; nothing for a box.
+  void WriteLineTransformFormulas();
 
   // ---- Format edits ----
   // Each wraps its setter with the repaint, shadow-bounds and layout steps

@@ -397,9 +397,11 @@ TEST(LineEndGlue, FlagsDecideWhatASnapPointGives) {
   } cases[] = {
       {"side middle, no flag 4: target alone", 1, {103, 121}, 0, false, 0, {103, 121}},
       {"side middle, flag 4: a new point", 1 | 4, {103, 121}, 0, true, 1, {100, 120}},
-      {"centre, flag 8: the whole target", 1 | 8, {148, 122}, 1, false, 0, {150, 120}},
+      // Glued as a whole, the end then sits on the side point facing the
+      // other end.
+      {"centre, flag 8: the whole target", 1 | 8, {148, 122}, 1, false, 0, {200, 120}},
       {"centre, no flag 8: target alone", 1, {148, 122}, 0, false, 0, {148, 122}},
-      {"centre with flags 4 and 8", 1 | 4 | 8, {148, 122}, 1, false, 0, {150, 120}},
+      {"centre with flags 4 and 8", 1 | 4 | 8, {148, 122}, 1, false, 0, {200, 120}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -507,7 +509,8 @@ TEST(LineEndGlue, WholeTargetGlueStaysOnASideMiddleAndIsLostElsewhere) {
   line->ConnectEnds(1);
   EXPECT_EQ(box, line->m_pGluedBegin);
   EXPECT_EQ(1, line->m_ConnectTypeBegin);
-  EXPECT_DOUBLE_EQ(150, line->BeginX.GetValue());
+  // On the side point facing the other end at (400, 400).
+  EXPECT_DOUBLE_EQ(200, line->BeginX.GetValue());
   EXPECT_DOUBLE_EQ(120, line->BeginY.GetValue());
 
   // Off its target, the end finds another one whose side middle it is on.
@@ -517,7 +520,7 @@ TEST(LineEndGlue, WholeTargetGlueStaysOnASideMiddleAndIsLostElsewhere) {
   EXPECT_EQ(other, line->m_pGluedBegin);
   EXPECT_EQ(1, line->m_ConnectTypeBegin);
   EXPECT_DOUBLE_EQ(350, line->BeginX.GetValue());
-  EXPECT_DOUBLE_EQ(120, line->BeginY.GetValue());
+  EXPECT_DOUBLE_EQ(140, line->BeginY.GetValue());
 
   line->BeginX.SetDouble(600);
   line->ConnectEnds(1);
