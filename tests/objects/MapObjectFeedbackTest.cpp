@@ -243,6 +243,18 @@ TEST_F(FeedbackRecording, DragPartsChooseTheirFeedback) {
     EXPECT_EQ(calls[0], "MoveTo(200,150)");
   }
 
+  // Nothing shows for an object on a hidden layer, resizing or not.
+  box->m_LayerIndex = 2;
+  page.drawing.SetLayerVisible(2, 0);
+  for (int part : {DRAG_MOVE, HIT_RESIZE_HANDLE}) {
+    box->m_DragPart = part;
+    box->DrawDragPartFeedback();
+    EXPECT_TRUE(page.Take().empty()) << part;
+  }
+  page.drawing.SetLayerVisible(2, 1);
+  box->DrawDragPartFeedback();
+  EXPECT_EQ(page.Take().size(), 5u);
+
   // An object of no size is a 15 x 15 cross on its pin.
   TestBox* dot = page.AddBox(40, 60, 0, 0);
   dot->m_DragPart = DRAG_MOVE;
