@@ -133,6 +133,15 @@ TestBox* AddBox(TestGroup& group, double left, double top, double width, double 
   return box;
 }
 
+// A topic whose control rows say where it lies against its parent.
+TestGroup* Topic(KindsPage& page, int id, const CDoubleRect& box, bool left, bool up) {
+  TestGroup* topic = PlaceTopic(page.root, 3, id, box, {left ? box.left : box.right, (box.top + box.bottom) / 2});
+  CControlRow* first = topic->GetControlRow(0);
+  first->X.SetDouble(left ? box.left + 100 : box.right - 100);
+  first->Y.SetDouble(up ? topic->GetControlRow(1)->Y.GetValue() : topic->GetControlRow(1)->Y.GetValue() - 50);
+  return topic;
+}
+
 TEST(LineEndsOnShapes, ConnectorBetweenBoxesLandsOnFacingSides) {
   KindsPage page;
   TestBox* left = AddBox(page.root, 0, 0, 100, 50);
@@ -162,13 +171,15 @@ TEST(LineEndsOnShapes, ConnectorBetweenBoxesLandsOnFacingSides) {
   ExpectAt(half->EndX, half->EndY, {50, 300});
 }
 
-// A topic whose control rows say where it lies against its parent.
-TestGroup* Topic(KindsPage& page, int id, const CDoubleRect& box, bool left, bool up) {
-  TestGroup* topic = PlaceTopic(page.root, 3, id, box, {left ? box.left : box.right, (box.top + box.bottom) / 2});
-  CControlRow* first = topic->GetControlRow(0);
-  first->X.SetDouble(left ? box.left + 100 : box.right - 100);
-  first->Y.SetDouble(up ? topic->GetControlRow(1)->Y.GetValue() : topic->GetControlRow(1)->Y.GetValue() - 50);
-  return topic;
+TEST(LineEndsOnShapes, ConnectorFromABoxToATopic) {
+  KindsPage page;
+  TestBox* box = AddBox(page.root, 0, 0, 100, 50);
+  TestGroup* topic = Topic(page, 1, {300, 400, 0, 50}, false, true);
+  TestLine* line = AddLine(page.root, 0, 0, 0, 0);
+  GlueWhole(page, line, box, topic);
+  line->FitEndsToShapes();
+  ExpectAt(line->BeginX, line->BeginY, {100, 25});
+  ExpectAt(line->EndX, line->EndY, topic->GetHandlePoint(1, nullptr));
 }
 
 TEST(LineEndsOnShapes, RelationshipBetweenTopicsLandsOnTheirBranchSides) {
