@@ -252,6 +252,7 @@ TEST_F(FeedbackRecording, DragPartsChooseTheirFeedback) {
     EXPECT_TRUE(page.Take().empty()) << part;
   }
   page.drawing.SetLayerVisible(2, 1);
+  box->m_DragPart = DRAG_MOVE;
   box->DrawDragPartFeedback();
   EXPECT_EQ(page.Take().size(), 5u);
 
