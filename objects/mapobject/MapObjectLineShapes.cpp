@@ -28,9 +28,9 @@ CDoublePoint GroupToPage(const CMapObject* group, const CDoublePoint& point) {
 // group without width or height leaves the cell its plain value rather
 // than dividing by zero.
 void MakeEndRelativeToGroup(CMapObject* line, CCell& x, CCell& y) {
-  const CMapObject* group = line->GetOwningGroup();
+  CMapObject* group = line->GetOwningGroup();
   if (group == nullptr || group->GetObjectId() == 0) return;
-  const CShapeCellBlock& size = *const_cast<CMapObject*>(group)->GetTransformCells();
+  const CShapeCellBlock& size = *group->GetTransformCells();
   auto write = [line](CCell& cell, const char* format, double measure) {
     if (!(measure > 0.0) || IsGuarded(cell)) return;
     CString text;
