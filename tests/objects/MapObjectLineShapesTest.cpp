@@ -10,6 +10,7 @@
 #include "core/CUndoAction.h"
 #include "core/CUndoList.h"
 #include "core/CUndoStep.h"
+#include "objects/mapobject/GlueUndoRecords.h"
 #include "tests/support/TopicMapKinds.h"
 
 namespace {
@@ -305,8 +306,12 @@ TEST_F(LineBoxSwitch, LineBecomingABoxLetsGoOfItsTargets) {
   EXPECT_EQ(line->ConnectBegin.GetLinkedCell(), nullptr);
   EXPECT_FALSE(IsConnected(page, line, left));
   EXPECT_FALSE(IsConnected(page, line, right));
-  EXPECT_EQ(Actions(), (std::vector<std::pair<int, int>>{
-                           {UndoToggleConnectType, 0}, {UndoToggleConnectType, 1}, {UndoSetIs2D, 0}}));
+  // Letting go of each target through the registry records its glue too.
+  EXPECT_EQ(Actions(), (std::vector<std::pair<int, int>>{{UndoToggleConnectType, 0},
+                                                         {UndoToggleConnectType, 1},
+                                                         {UndoGlueEnd, 0},
+                                                         {UndoGlueBegin, 0},
+                                                         {UndoSetIs2D, 0}}));
 }
 
 }  // namespace
