@@ -20,8 +20,8 @@ class CMapObject;
 class CMapObjectArray;
 class CMapOperations;
 class CMapPage;
-class CProgressDialog;
 class IDrawingOwner;
+class IProgressStepper;
 
 constexpr int LayerCount = 9;
 
@@ -195,7 +195,9 @@ class CDrawing {
   CString Title;
 
   // ---- Settings the document, views and file formats read and write ----
-  CProgressDialog* m_pLoadProgress = nullptr;
+  // The progress dialog while a freshly loaded document prepares its
+  // pages (binding steps it once per object); null otherwise.
+  IProgressStepper* m_pLoadProgress = nullptr;
   // The snap distance in device pixels.
   double SnapSettings = 0.0;
   int PageOrientation = 1;

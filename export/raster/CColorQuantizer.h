@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "export/raster/IProgressStepper.h"
 #include "platform/base/GlobalMemory.h"
+#include "platform/base/IProgressStepper.h"
 #include "platform/gdi/GdiTypes.h"
 
 // One object per picture. The result DIB has a 40-byte header, one RGBQUAD
