@@ -380,8 +380,16 @@ class CMapObject : public CArchivable {
   virtual void FitFrameToContent() {}
   // Ties the pin to the nearest guide per axis with a corner formula.
   virtual void GlueToGuides();
-  virtual void BindToPage(CPageContext* context) {}                 // stand-in
-  virtual void RebindToPage(CPageContext* context) {}               // stand-in
+  // Readies the object on the page it comes onto: formulas compiled (or
+  // dropped when they do not compile), proportional cells re-based, the
+  // handle points, frames and roles repaired, and a line's ends glued again
+  // to what they lie on, first among placed (the objects that arrive
+  // together; may be null), else among the siblings. Makes context the
+  // current page context of the formulas.
+  virtual void BindToPage(CPageContext* context, CMapObjectArray* placed);
+  // The lighter form for objects read from a clipboard or library archive
+  // into a group.
+  virtual void RebindToPage(CPageContext* context);
   // Whether a printable object shows something outside the page area.
   virtual bool ExtendsBeyond(const CDoubleRect& area);
   // Compiles every cell formula again; failing ones become plain values and

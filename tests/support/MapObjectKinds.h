@@ -479,6 +479,15 @@ class TestGroup : public CMapObject {
     for (CMapObject* member : m_Members) member->RecompileCells();
     CMapObject::RecompileCells();
   }
+  // Members first; the page's root group (id 0) binds only its members.
+  void BindToPage(CPageContext* context, CMapObjectArray* placed) override {
+    for (CMapObject* member : m_Members) member->BindToPage(context, placed);
+    if (GetObjectId() != 0) CMapObject::BindToPage(context, placed);
+  }
+  void RebindToPage(CPageContext* context) override {
+    for (CMapObject* member : m_Members) member->RebindToPage(context);
+    CMapObject::RebindToPage(context);
+  }
 
   std::vector<CMapObject*> m_Members;
 };

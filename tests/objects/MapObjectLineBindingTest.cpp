@@ -1,0 +1,189 @@
+// Gluing a line's ends again when it is bound: which candidate each end
+// takes, the placed objects before the page's, ends glued as a whole,
+// snapping, registered connections and lines attached to a topic.
+#include <gtest/gtest.h>
+
+#include "tests/support/TopicMapKinds.h"
+
+namespace {
+
+using namespace topic_kinds;
+
+// A 100 x 40 box at (left, top) with one connection point at local (cx, cy).
+TestBox* AddBox(TestGroup& group, int id, double left, double top, double cx, double cy) {
+  auto* box = group.Add<TestBox>(id);
+  PlaceBox(*box, left, top, 100, 40);
+  auto* row = new CConnectionPointRow;
+  row->X.SetDouble(cx);
+  row->Y.SetDouble(cy);
+  box->AddConnectionPoint(row);
+  return box;
+}
+
+TestLine* AddLine(TestGroup& group, int id, CDoublePoint begin, CDoublePoint end) {
+  auto* line = group.Add<TestLine>(id);
+  line->BeginX.SetDouble(begin.x);
+  line->BeginY.SetDouble(begin.y);
+  line->EndX.SetDouble(end.x);
+  line->EndY.SetDouble(end.y);
+  return line;
+}
+
+bool IsConnected(KindsPage& page, CMapObject* line, CMapObject* target) {
+  CMapObjectArray connectors;
+  page.context.GetConnectorsOf(target, connectors);
+  for (int i = 0; i < connectors.GetSize(); ++i)
+    if (connectors[i] == line) return true;
+  return false;
+}
+
+class MapObjectLineBinding : public ::testing::Test {
+ protected:
+  void TearDown() override { CPageContext::SetCurrent(nullptr); }
+  TopicPage page;
+};
+
+TEST_F(MapObjectLineBinding, AnEndOnASiblingsConnectionPointIsGluedAndSnapped) {
+  TestBox* box = AddBox(page.root, 1, 200, 100, 30, 10);
+  TestLine* line = AddLine(page.root, 2, {230.00005, 110.00005}, {-500, -500});
+  line->m_ConnectTypeEnd = 1;  // nothing under it: it ends unglued
+
+  line->BindToPage(&page.context, nullptr);
+  EXPECT_EQ(box, line->m_pGluedBegin);
+  EXPECT_EQ(0, line->m_ConnectTypeBegin);
+  EXPECT_EQ(&box->GetConnectionPoint(0)->X, line->ConnectBegin.GetLinkedCell());
+  EXPECT_EQ(&box->GetConnectionPoint(0)->Y, line->ConnectBeginY.GetLinkedCell());
+  EXPECT_DOUBLE_EQ(230, line->BeginX.GetValue());
+  EXPECT_DOUBLE_EQ(110, line->BeginY.GetValue());
+  EXPECT_TRUE(IsConnected(page, line, box));
+
+  EXPECT_EQ(nullptr, line->m_pGluedEnd);
+  EXPECT_EQ(0, line->m_ConnectTypeEnd);
+  EXPECT_EQ(nullptr, line->ConnectEnd.GetLinkedCell());
+  EXPECT_DOUBLE_EQ(-500, line->EndX.GetValue());
+}
+
+// Two boxes whose connection points meet: the begin takes the first in
+// list order, the end the last; in the deep pass over the placed list,
+// which never stops at a hit, it is the other way round.
+TEST_F(MapObjectLineBinding, TheBeginTakesTheFirstCandidateAndTheEndTheLast) {
+  TestBox* first = AddBox(page.root, 1, 0, 0, 50, 20);
+  TestBox* second = AddBox(page.root, 2, 40, 10, 10, 10);
+  TestLine* line = AddLine(page.root, 3, {50, 20}, {50, 20});
+  line->BindToPage(&page.context, nullptr);
+  EXPECT_EQ(first, line->m_pGluedBegin);
+  EXPECT_EQ(second, line->m_pGluedEnd);
+
+  // The line is not in the placed list, so its siblings (here only the
+  // line) are searched first and the deep pass walks the placed list.
+  TestGroup* inner = page.root.Add<TestGroup>(10);
+  TestLine* lone = AddLine(*inner, 11, {50, 20}, {50, 20});
+  CMapObjectArray placed;
+  placed.Add(first);
+  placed.Add(second);
+  lone->BindToPage(&page.context, &placed);
+  EXPECT_EQ(second, lone->m_pGluedBegin);
+  EXPECT_EQ(first, lone->m_pGluedEnd);
+  EXPECT_EQ(&second->GetConnectionPoint(0)->X, lone->ConnectBegin.GetLinkedCell());
+}
+
+TEST_F(MapObjectLineBinding, ThePlacedObjectsWinOverObjectsAlreadyOnThePage) {
+  TestBox* earlier = AddBox(page.root, 1, 0, 0, 50, 20);
+  TestBox* pasted = AddBox(page.root, 2, 0, 0, 50, 20);
+  TestBox* pastedEnd = AddBox(page.root, 3, 300, 0, 0, 0);
+  TestLine* line = AddLine(page.root, 4, {50, 20}, {300, 0});
+  CMapObjectArray placed;
+  placed.Add(line);
+  placed.Add(pasted);
+  placed.Add(pastedEnd);
+  line->BindToPage(&page.context, &placed);
+  EXPECT_EQ(pasted, line->m_pGluedBegin);
+  EXPECT_EQ(pastedEnd, line->m_pGluedEnd);
+  EXPECT_FALSE(IsConnected(page, line, earlier));
+}
+
+TEST_F(MapObjectLineBinding, AnEndGluedAsAWholeKeepsItsTargetOrMovesToTheCentre) {
+  TestBox* kept = AddBox(page.root, 1, 500, 500, 0, 0);
+  TestBox* box = AddBox(page.root, 2, 100, 100, 0, 0);
+  // Both ends on box's left side middle (100, 120).
+  TestLine* line = AddLine(page.root, 3, {100, 120}, {100, 120});
+  line->m_ConnectTypeBegin = 1;
+  line->m_pGluedBegin = kept;
+  line->m_ConnectTypeEnd = 1;
+
+  line->BindToPage(&page.context, nullptr);
+  EXPECT_EQ(kept, line->m_pGluedBegin);
+  EXPECT_DOUBLE_EQ(100, line->BeginX.GetValue());
+  EXPECT_EQ(box, line->m_pGluedEnd);
+  EXPECT_EQ(1, line->m_ConnectTypeEnd);
+  EXPECT_DOUBLE_EQ(150, line->EndX.GetValue());
+  EXPECT_DOUBLE_EQ(120, line->EndY.GetValue());
+  EXPECT_EQ(nullptr, line->ConnectEnd.GetLinkedCell());
+  EXPECT_TRUE(IsConnected(page, line, kept));
+  EXPECT_TRUE(IsConnected(page, line, box));
+}
+
+TEST_F(MapObjectLineBinding, AGuardedEndCellKeepsItsValueWhileTheOtherSnaps) {
+  TestBox* box = AddBox(page.root, 1, 0, 0, 50, 20);
+  TestLine* line = AddLine(page.root, 2, {50.00005, 20.00005}, {-500, -500});
+  line->BeginX.SetFormula("=50.00005");
+  line->BindToPage(&page.context, nullptr);
+  ASSERT_EQ(box, line->m_pGluedBegin);
+  EXPECT_DOUBLE_EQ(50.00005, line->BeginX.GetValue());
+  EXPECT_DOUBLE_EQ(20, line->BeginY.GetValue());
+}
+
+TEST_F(MapObjectLineBinding, AttachedLinesFollowTheirFreeEndsFormulas) {
+  TestBox* twelve = AddBox(page.root, 12, 0, 0, 50, 20);
+  TestBox* thirteen = AddBox(page.root, 13, 300, 0, 50, 20);
+  struct Case {
+    const char* what;
+    CDoublePoint begin;
+    const char* beginX;
+    const char* beginY;
+    const char* endX;
+    CMapObject* attachedTo;
+  } cases[] = {
+      {"glued at both ends", {50, 20}, nullptr, nullptr, nullptr, nullptr},
+      {"free begin", {-50, -50}, "=ObjID12.OriginX-50", "=ObjID12.OriginY-50", "=ObjID13.OriginX", twelve},
+      {"free begin naming two", {-50, -50}, "=ObjID12.OriginX-50", "=ObjID13.OriginY-50", nullptr, nullptr},
+  };
+  int id = 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestLine* line = AddLine(page.root, ++id, c.begin, {350, 20});
+    if (c.beginX != nullptr) line->BeginX.SetFormula(c.beginX);
+    if (c.beginY != nullptr) line->BeginY.SetFormula(c.beginY);
+    if (c.endX != nullptr) line->EndX.SetFormula(c.endX);
+    line->SetElementType(24);
+    line->BindToPage(&page.context, nullptr);
+    EXPECT_EQ(thirteen, line->m_pGluedEnd);
+    EXPECT_EQ(c.attachedTo != nullptr ? 24 : 0, line->GetElementType());
+    EXPECT_EQ(c.attachedTo, line->m_pAttachedTo);
+  }
+}
+
+// A kind whose deep search answers an index it has no row for.
+class StrayIndexBox : public TestBox {
+ public:
+  int FindConnectionPointAtDeep(const CDoublePoint&, CMapObject*& target, int dimension) override {
+    if (dimension != 1 || target == this) return -1;
+    target = this;
+    return 5;
+  }
+};
+
+TEST_F(MapObjectLineBinding, AnIndexOutsideTheTargetsRowsTakesNoCells) {
+  auto* stray = page.root.Add<StrayIndexBox>(1);
+  PlaceBox(*stray, 0, 0, 100, 40);
+  TestLine* line = AddLine(page.root, 2, {-300, -300}, {-400, -400});
+  CMapObjectArray placed;
+  placed.Add(stray);
+  line->BindToPage(&page.context, &placed);
+  EXPECT_EQ(stray, line->m_pGluedBegin);
+  EXPECT_EQ(nullptr, line->ConnectBegin.GetLinkedCell());
+  EXPECT_EQ(nullptr, line->ConnectBeginY.GetLinkedCell());
+  EXPECT_DOUBLE_EQ(-300, line->BeginX.GetValue());
+}
+
+}  // namespace
