@@ -4,6 +4,9 @@
 // nearest snap point over a page of 10k boxes.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+#include <vector>
+
 #include "tests/support/TopicMapKinds.h"
 
 namespace {
@@ -51,6 +54,46 @@ BENCHMARK(BM_ConnectEndsOnTheLastObject);
 
 void BM_ConnectEndsWithTheDeepSweep(benchmark::State& state) { DropBegin(state, -3000, -3000, true); }
 BENCHMARK(BM_ConnectEndsWithTheDeepSweep);
+
+// Opening a document binds its page once: range(0) topics in a grid, each
+// with a connection point in its middle, and as many connectors from each
+// topic to the next, whose ends are found among every object of the page.
+void BM_BindPageOfTopicsAndConnectors(benchmark::State& state) {
+  const int topics = static_cast<int>(state.range(0));
+  FakeTextBlock text;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto page = std::make_unique<TopicPage>();
+    page->page.highestId = 2 * topics + 1;
+    std::vector<CDoublePoint> centres;
+    for (int i = 0; i < topics; ++i) {
+      TestGroup* topic = TopicBuilder::Build(page->root, 3, i + 1, &text);
+      topic->m_Cells.OriginX.SetDouble((i % 100) * 200.0);
+      topic->m_Cells.OriginY.SetDouble((i / 100) * 100.0);
+      topic->SetWorldTransform(nullptr);
+      auto* row = new CConnectionPointRow;
+      row->X.SetDouble(50);
+      row->Y.SetDouble(20);
+      topic->AddConnectionPoint(row);
+      centres.emplace_back((i % 100) * 200.0 + 50, (i / 100) * 100.0 + 20);
+    }
+    for (int i = 0; i + 1 < topics; ++i) {
+      auto* line = page->root.Add<TestLine>(topics + i + 1);
+      line->BeginX.SetDouble(centres[static_cast<std::size_t>(i)].x);
+      line->BeginY.SetDouble(centres[static_cast<std::size_t>(i)].y);
+      line->EndX.SetDouble(centres[static_cast<std::size_t>(i) + 1].x);
+      line->EndY.SetDouble(centres[static_cast<std::size_t>(i) + 1].y);
+    }
+    state.ResumeTiming();
+    page->root.BindToPage(&page->context, nullptr);
+    state.PauseTiming();
+    page.reset();
+    state.ResumeTiming();
+  }
+  CPageContext::SetCurrent(nullptr);
+  state.SetItemsProcessed(state.iterations() * topics * 2);
+}
+BENCHMARK(BM_BindPageOfTopicsAndConnectors)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // Two targets side by side, each with `range(0)` further objects glued to
 // it as a whole, all below the corridors so that every corridor test walks

@@ -190,18 +190,30 @@ void PutOnCentre(BoundEnd& end, const CMapObject& line, CMapObject* target) {
   SetUnlessGuarded(end.y, point.y);
 }
 
+// The objects an end is searched among: a list, or the members of a group
+// read in place (a page's siblings are many, and every line asks them).
+struct Candidates {
+  const CMapObjectArray* list = nullptr;
+  const CMapObject* group = nullptr;
+  int Count() const {
+    if (list != nullptr) return list->GetSize();
+    return group != nullptr ? group->GetMemberCount() : 0;
+  }
+  CMapObject* At(int index) const { return list != nullptr ? (*list)[index] : group->GetMember(index); }
+};
+
 template <class Visit>
-void Walk(const CMapObjectArray& list, bool backwards, Visit visit) {
-  const int count = list.GetSize();
+void Walk(const Candidates& candidates, bool backwards, Visit visit) {
+  const int count = candidates.Count();
   for (int n = 0; n < count; ++n) {
-    CMapObject* object = list[backwards ? count - 1 - n : n];
+    CMapObject* object = candidates.At(backwards ? count - 1 - n : n);
     if (object != nullptr && !visit(object)) return;
   }
 }
 
 // Passes A (boxes) and B (lines) over the candidates, then the deep pass C
 // over the placed objects or the topmost group.
-void SearchEnd(BoundEnd& end, CMapObject& line, const CMapObjectArray& candidates, CMapObjectArray* placed,
+void SearchEnd(BoundEnd& end, CMapObject& line, const Candidates& candidates, CMapObjectArray* placed,
                CMapObject* top, bool wholeObject) {
   CMapObject* const self = &line;
   for (int dimension : {TwoD, OneD}) {
@@ -235,13 +247,13 @@ void SearchEnd(BoundEnd& end, CMapObject& line, const CMapObjectArray& candidate
       return true;
     };
     if (placed != nullptr)
-      Walk(*placed, end.backwards, ask);
+      Walk(Candidates{placed, nullptr}, end.backwards, ask);
     else if (top != nullptr)
       ask(top);
   }
 }
 
-void BindEnd(BoundEnd& end, CMapObject& line, const CMapObjectArray& candidates, CMapObjectArray* placed,
+void BindEnd(BoundEnd& end, CMapObject& line, const Candidates& candidates, CMapObjectArray* placed,
              CMapObject* top) {
   if (end.kind == 0)
     SearchEnd(end, line, candidates, placed, top, false);
@@ -324,10 +336,7 @@ void BindLineEnds(CMapObject& line, CMapObjectArray* placed) {
 
   bool inList = false;
   for (int i = 0; placed != nullptr && i < placed->GetSize() && !inList; ++i) inList = (*placed)[i] == &line;
-  CMapObjectArray siblings;
-  if (!inList)
-    for (int i = 0; group != nullptr && i < group->GetMemberCount(); ++i) siblings.Add(group->GetMember(i));
-  const CMapObjectArray& candidates = inList ? *placed : siblings;
+  const Candidates candidates = inList ? Candidates{placed, nullptr} : Candidates{nullptr, group};
 
   BindEnd(begin, line, candidates, placed, top);
   BindEnd(end, line, candidates, placed, top);
