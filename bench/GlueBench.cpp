@@ -1,7 +1,8 @@
-// Benchmark: gluing a line end dropped on a page of 10k objects (over empty
-// paper, on the last object's connection point, and with the sweep inside
-// groups), choosing a connector's sides among many glued neighbours, and the
-// nearest snap point over a page of 10k boxes.
+// Benchmark: binding a page of 10k topics and 10k connectors, gluing a line
+// end dropped on a page of 10k objects (over empty paper, on the last
+// object's connection point, and with the sweep inside groups), choosing a
+// connector's sides among many glued neighbours, and the nearest snap point
+// over a page of 10k boxes.
 #include <benchmark/benchmark.h>
 
 #include <memory>
