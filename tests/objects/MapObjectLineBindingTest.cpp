@@ -163,6 +163,23 @@ TEST_F(MapObjectLineBinding, AttachedLinesFollowTheirFreeEndsFormulas) {
   }
 }
 
+// Found by the deep pass among the placed objects, a box in another frame
+// than the line's: the end goes on the box's centre in the line's frame.
+TEST_F(MapObjectLineBinding, AnEndFoundDeepSitsOnTheCentreInTheLinesOwnFrame) {
+  TestBox* box = AddBox(page.root, 1, 100, 100, 0, 0);
+  auto* inner = page.root.Add<TestGroup>(2);
+  inner->m_Cells.OriginX.SetDouble(1000);
+  inner->SetWorldTransform(nullptr);
+  TestLine* line = AddLine(*inner, 3, {-2000, -2000}, {-900, 120});
+  line->m_ConnectTypeEnd = 1;
+  CMapObjectArray placed;
+  placed.Add(box);
+  line->BindToPage(&page.context, &placed);
+  ASSERT_EQ(box, line->m_pGluedEnd);
+  EXPECT_DOUBLE_EQ(-850, line->EndX.GetValue());
+  EXPECT_DOUBLE_EQ(120, line->EndY.GetValue());
+}
+
 // A kind whose deep search answers an index it has no row for.
 class StrayIndexBox : public TestBox {
  public:
