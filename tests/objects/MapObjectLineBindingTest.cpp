@@ -102,7 +102,7 @@ TEST_F(MapObjectLineBinding, ThePlacedObjectsWinOverObjectsAlreadyOnThePage) {
   EXPECT_FALSE(IsConnected(page, line, earlier));
 }
 
-TEST_F(MapObjectLineBinding, AnEndGluedAsAWholeKeepsItsTargetOrMovesToTheCentre) {
+TEST_F(MapObjectLineBinding, AnEndGluedAsAWholeKeepsItsTargetOrTakesTheOneUnderIt) {
   TestBox* kept = AddBox(page.root, 1, 500, 500, 0, 0);
   TestBox* box = AddBox(page.root, 2, 100, 100, 0, 0);
   // Both ends on box's left side middle (100, 120).
@@ -113,10 +113,13 @@ TEST_F(MapObjectLineBinding, AnEndGluedAsAWholeKeepsItsTargetOrMovesToTheCentre)
 
   line->BindToPage(&page.context, nullptr);
   EXPECT_EQ(kept, line->m_pGluedBegin);
-  EXPECT_DOUBLE_EQ(100, line->BeginX.GetValue());
   EXPECT_EQ(box, line->m_pGluedEnd);
   EXPECT_EQ(1, line->m_ConnectTypeEnd);
-  EXPECT_DOUBLE_EQ(150, line->EndX.GetValue());
+  // Both ends are then fitted onto the sides the two boxes face each
+  // other with: kept's left side, box's right side.
+  EXPECT_DOUBLE_EQ(500, line->BeginX.GetValue());
+  EXPECT_DOUBLE_EQ(520, line->BeginY.GetValue());
+  EXPECT_DOUBLE_EQ(200, line->EndX.GetValue());
   EXPECT_DOUBLE_EQ(120, line->EndY.GetValue());
   EXPECT_EQ(nullptr, line->ConnectEnd.GetLinkedCell());
   EXPECT_TRUE(IsConnected(page, line, kept));
@@ -164,8 +167,9 @@ TEST_F(MapObjectLineBinding, AttachedLinesFollowTheirFreeEndsFormulas) {
 }
 
 // Found by the deep pass among the placed objects, a box in another frame
-// than the line's: the end goes on the box's centre in the line's frame.
-TEST_F(MapObjectLineBinding, AnEndFoundDeepSitsOnTheCentreInTheLinesOwnFrame) {
+// than the line's: the end lands on the box (on the side facing the begin,
+// once fitted) in the line's own frame.
+TEST_F(MapObjectLineBinding, AnEndFoundDeepSitsOnItsTargetInTheLinesOwnFrame) {
   TestBox* box = AddBox(page.root, 1, 100, 100, 0, 0);
   auto* inner = page.root.Add<TestGroup>(2);
   inner->m_Cells.OriginX.SetDouble(1000);
@@ -176,7 +180,7 @@ TEST_F(MapObjectLineBinding, AnEndFoundDeepSitsOnTheCentreInTheLinesOwnFrame) {
   placed.Add(box);
   line->BindToPage(&page.context, &placed);
   ASSERT_EQ(box, line->m_pGluedEnd);
-  EXPECT_DOUBLE_EQ(-850, line->EndX.GetValue());
+  EXPECT_DOUBLE_EQ(100 - 1000, line->EndX.GetValue());
   EXPECT_DOUBLE_EQ(120, line->EndY.GetValue());
 }
 
