@@ -23,6 +23,7 @@
 
 class CArchive;
 class CFontMap;
+class CFontTable;
 class CGeometryRow;
 class CMapObject;
 class CMapOperations;
@@ -592,8 +593,10 @@ class CMapObject : public CArchivable {
   virtual IFormulaTextBlock* GetTextBlock(int flag);
   virtual CString GetText() { return CString(); }
   virtual IFormulaTextBlock* GetFormulaTextBlock() { return nullptr; }
-  virtual void CollectFonts(CArray<int, int>& fonts) {}
-  virtual void CollectRunFonts(CArray<int, int>& fonts) {}
+  // The fonts of the text's character runs: CollectFonts looks each up by
+  // id in source, CollectRunFonts by index in the drawing's table.
+  virtual void CollectFonts(CFontMap& target, const CFontMap& source) {}
+  virtual void CollectRunFonts(CFontMap& target, const CFontTable& source) {}
   virtual void RemapFonts(const CSortedIntMap& map) {}
   // A shape's ShowText cell; none for other kinds.
   virtual CCell* GetShowTextCell() { return nullptr; }

@@ -1,0 +1,234 @@
+// CShapeObject: the drawn figure of topics, text boxes, figures and lines:
+// its geometry sections, its text block and ShowText cell, and its answers
+// to the page's drawing, bounds, hit tests and recalculation.
+#pragma once
+
+#include <vector>
+
+#include "core/CCell.h"
+#include "core/CDoublePoint.h"
+#include "core/CDoubleRect.h"
+#include "core/CPointTransform.h"
+#include "geometry/CGeometrySection.h"
+#include "objects/mapobject/CMapObject.h"
+#include "platform/base/CArray.h"
+#include "platform/base/CString.h"
+#include "platform/base/WinTypes.h"
+#include "platform/gdi/GdiTypes.h"
+
+class CGeometryRow;
+class COutputDevice;
+class CPageContext;
+class CPodArray;
+class CSortedIntMap;
+class CTextBlock;
+struct CGeometryHit;
+struct CHtmlExportOptions;
+
+class CGeometrySectionArray : public CArray<CGeometrySection*, CGeometrySection*> {};
+
+class CShapeObject : public CMapObject {
+ public:
+  // An empty shape without page context or parent, for readers and copies.
+  CShapeObject();
+  // Under parent at a page point: one scale unit in size, with one section
+  // that begins with a Start row at the point.
+  CShapeObject(CMapObject* parent, const CDoublePoint& point);
+  // A one-dimensional line between two page points whose Width, Angle and
+  // pin follow its ends by formula.
+  CShapeObject(CMapObject* parent, CDoublePoint begin, CDoublePoint end);
+  ~CShapeObject() override;
+
+  // ======== Operations of the base object, in its order ========
+
+  // Draws shadow, fill, outline with line ends and text; 0 when the shape
+  // is not to be drawn or drawing failed. The device and page context are
+  // left as they were found on every exit.
+  BOOL IsVisibleInView() override;
+  // Base cells, geometry cells, ShowText and the text block's cells.
+  void CollectCells(std::vector<CCell*>& cells) override;
+  // Rows of section i; -1 outside the sections.
+  int GetGeometryRowCount(int section) const override;
+  int GetCharRunCount() const override;
+  int GetParaRunCount() const override;
+  int GetShowText() override;
+  // The low byte of show, unless the cell is guarded.
+  void SetShowText(int show) override;
+  // Lays the text block out at TextWidth.
+  void LayoutText() override;
+  // Fits Width, Height and pin of a two-dimensional shape to its geometry;
+  // the angle stays, the extent is taken at angle 0. Never writes a
+  // non-finite value and keeps at least one scale unit of size.
+  void FitFrameToContent() override;
+  // The base binding, then rows, sections and text compiled (a formula
+  // that fails becomes a plain value) and recomputed.
+  void BindToPage(CPageContext* context) override;
+  void RebindToPage(CPageContext* context) override;
+  // Shown, showing something, and its cached bounds not inside area.
+  bool ExtendsBeyond(const CDoubleRect& area) override;
+  void RecompileCells() override;
+  // Row type of a row; 0 outside the sections or rows.
+  int GetGeometryRowType(int section, int row) const override;
+  // Visible value of section i; 0 outside the sections.
+  int GetSectionVisible(int section) override;
+  // The base mirror, then the text block placed again.
+  void MirrorX(double axis) override;
+  void MirrorY(double axis) override;
+  // Frees the base rows, the shape points and every section. The text
+  // block and ShowText stay; the build cursors go back to no section and
+  // no row.
+  void Clear() override;
+  int GetType() const override { return 2; }
+  void InitDblClickAction() override;
+  // Text selection, vertex handles or the base handles, by tool.
+  void DrawSelectionHandles(const CPodArray* selectedPoints, int state, int pointKind) override;
+  // The two control handles of a relationship.
+  void DrawExtraHandles(int state) override;
+  // Stores the parent's placement and places the text block with it.
+  void SetWorldTransform(const CPointTransform* transform) override;
+  // Every row's path, every section's drawn span and line-end records.
+  void UpdateGeometry() override;
+  // Unites the cached bounds of a shape that shows something into the box.
+  int UnionPrintableBounds(CDoublePoint& minimum, CDoublePoint& maximum, bool& first) override;
+  // The cached bounds; answers whether the shape shows anything.
+  int GetBounds(CDoublePoint& corner1, CDoublePoint& corner2) override;
+  // The whole box of the shape through frame (GetBoundingBox without the
+  // geometry-only restriction); the cached bounds are computed through it.
+  int OffsetByShadow(const CPointTransform* frame, CDoublePoint* minCorner, CDoublePoint* maxCorner) override;
+  // Moves the pin so that the box gets these corners in the parent's frame
+  // while the geometry keeps its place on the page.
+  void MoveFrameOrigin(const CDoublePoint& minimum, const CDoublePoint& maximum) override;
+  CMapObject* Clone() const override;
+  // Lays the text out and grows the shape, or its text box, to fit it;
+  // shrinks only when mayShrink is set.
+  void FitSizeToText(int mayShrink) override;
+  // The nearest point of any row's segment; 0 when no row offers one.
+  int FindNearestOutlinePoint(const CDoublePoint& page, CDoublePoint& out) override;
+  // The base pin refresh, then every row's recompute, then the text block.
+  void RefreshLocalPin() override;
+  // Every row updates its dependent cells after an edit.
+  void UpdateRowSegments() override;
+  // Region hit test of text, outline and filled sections.
+  CMapObject* HitTestBounds(const CDoublePoint* point, int mode) override;
+  CMapObject* HitTestText(const CDoublePoint& page) override;
+  // By tool: text box handles, vertex test, or the base handles. extra is
+  // the selected-point list (a CPodArray); remember commits the hit row.
+  BOOL HitTest(const CDoublePoint* point, CHitInfo* info, void* extra, BOOL remember) override;
+  // A relationship's two curve control handles.
+  BOOL HitTestExtraHandles(const CDoublePoint* point, CHitInfo* info, void* extra, BOOL remember) override;
+  // Line ends and paths of the visible sections only.
+  CMapObject* HitTestGeometry(const CDoublePoint& page) override;
+  CMapObject* GetTextOwner() override { return this; }
+  IFormulaTextBlock* GetTextBlock(int flag) override;
+  CString GetText() override;
+  // The text block while ShowText is on and the text is not computed (its
+  // formula does not begin with "="); null otherwise.
+  IFormulaTextBlock* GetFormulaTextBlock() override;
+  // Font-table forwards to the text block's character runs.
+  void CollectFonts(CFontMap& target, const CFontMap& source) override;
+  void CollectRunFonts(CFontMap& target, const CFontTable& source) override;
+  void RemapFonts(const CSortedIntMap& map) override;
+  CCell* GetShowTextCell() override;
+  // Re-evaluates a computed text and lays it out again.
+  void RefreshTextFormula() override;
+  // Every row adds its vertex handles under the tool.
+  void AddVertexHandleArea(CDoubleRect& rect, int tool) override;
+  // A relationship adds its control handles for the tools that show them.
+  void AddExtraHandleArea(CDoubleRect& rect, int tool) override;
+  // Pending-update bits for a changed geometry, section or ShowText cell;
+  // other cells go to the text block. 1 when the cell is the shape's.
+  int MarkCellChanged(CCell* cell) override;
+  // Normalise, row follow-ups and the text block's pending changes around
+  // the base pass; then the closed flags again.
+  void ApplyPendingUpdates() override;
+  // One polygon line per visible section and one for the text, nested
+  // polygons dropped; 0 when the shape takes no part.
+  int WriteImageMapArea(CString& text, const CString& baseName, void* application, const CHtmlExportOptions& options,
+                        const CDoublePoint& origin, const CDoublePoint& scale) override;
+  // CR LF and the shown text, for a visible, printing shape.
+  void AppendText(CString& text) override;
+
+  // Geometry as the formula engine and the other kinds reach it.
+  int GetGeometrySectionCount() const override { return m_Sections.GetSize(); }
+  CCell* GetGeometryRowCell(int section, int row, int cellNumber) override;
+  CCell* GetGeometrySectionCell(int section, GeometrySectionCell which) override;
+  CGeometryRow* GetGeometryRow(int section, int row) override;
+
+  // ======== Operations the shape adds ========
+
+  // This shape becomes a copy of source, geometry included; meant for a
+  // shape without sections.
+  virtual void CopyShapeFrom(const CShapeObject* source);
+  // All but the geometry, identity included; no connection points or
+  // control rows.
+  virtual void CopyPropertiesFrom(const CShapeObject* source);
+  // Replaces the text block by a copy of source's keeping this shape's
+  // pins and sizes; answers the text block now in use.
+  virtual CTextBlock* AdoptTextFormat(CTextBlock* source);
+  // Box of one section through frame, with line ends and half the line
+  // weight unless geometryOnly; nothing outside the sections.
+  virtual void GetSectionBounds(const CPointTransform* frame, CDoublePoint* lowerLeft, CDoublePoint* upperRight,
+                                BOOL geometryOnly, int section);
+  // Marks elliptical arcs for a formula rewrite after the owning group's
+  // identity changed.
+  virtual void RelinkFormulas();
+
+  // ---- Sections ----
+  // Section index; null outside the sections.
+  CGeometrySection* GetSection(int index) const;
+  // A new section of one Start row at the page point; becomes current.
+  int BeginSection(CDoublePoint pagePoint);
+  // Whether the last row's X and Y hold exactly "Geometry%d.X1" and
+  // "Geometry%d.Y1" with the section's own number.
+  BOOL IsSectionClosed(const CGeometrySection* section) const;
+  BOOL HasVisibleSection() const;
+  void RenumberSections(int from);
+  // Moves every row of every section by (dx, dy) in local coordinates.
+  void OffsetGeometry(double dx, double dy);
+  // The line-end computation of UpdateGeometry without the paths, drawing
+  // each arrowhead in colour.
+  void DrawLineEnds(const COLORREF* colour);
+
+  // ---- Cells during recalculation ----
+  void CollectGeometryCells(int unregisterFlag, std::vector<CCell*>& cells, BOOL collectOnly);
+  void ReleaseRowCells(int section, int row);
+  void MarkGeometryChanged();
+
+  // ---- Placement and text fitting ----
+  // Grows the box to the text box inside its own batch step; leaves the
+  // page context's batch depth as it found it.
+  void GrowToText();
+
+  // ---- Bounds ----
+  // Box of geometry, arrowheads, half the line weight, text and shadow
+  // through t; 0 with the corner box when nothing is visible.
+  int GetBoundingBox(const CPointTransform* t, CDoublePoint* min, CDoublePoint* max, int geometryOnly);
+
+  // ---- Hit tests and handles ----
+  // Page positions of a relationship's two control handles; 0 unless the
+  // shape has its three-row curve.
+  int GetRelationshipHandles(CDoublePoint* first, CDoublePoint* second);
+
+  // ---- Drawing ----
+  using CMapObject::DrawOutline;
+  void DrawShadow();
+  void FillSections(int foreIndex, int backIndex, int fillCode);
+  // The pen must be selected; filled sections are left out when the shape
+  // has a fill and includeFilledSections is 0.
+  void DrawOutline(const COLORREF* colour, int includeFilledSections);
+  // The filled, visible sections as one path; the device's end-path result.
+  int BuildFillPath(COutputDevice* device);
+  RECT GetFilledDeviceBounds();
+
+ protected:
+  // The first section of the positional constructor.
+  void StartFirstSection(const CDoublePoint& point);
+
+ public:
+  // Members keep the names that the file formats use.
+  CGeometrySectionArray m_Sections;
+  CTextBlock* m_TextBlock = nullptr;
+  CBoolCell m_ShowText;
+  int m_CurrentSection = 0;
+  CGeometryRow* m_LastRow = nullptr;
+};
