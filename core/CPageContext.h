@@ -143,6 +143,12 @@ class CPageContext {
   // recalculation reaches the caller after every page of the batch was
   // closed and the previous page restored.
   void EndBatchEdit();
+  // ---- Shapes fitting their text ----
+  // Recalculates what the innermost open batch edit collected so far and
+  // leaves that batch open, on the pages it runs on; the batch stack is as
+  // it was afterwards, also when the recalculation throws. Without an open
+  // batch it only recalculates, as EndBatchEdit would.
+  void RecalculateOpenBatch();
   void SetPendingLayout(CMapObject* object);
   CMapObject* GetPendingLayout() const;
   void SetPendingViewUpdate(int pending);

@@ -8,11 +8,13 @@
 #include "geometry/CStartRow.h"
 #include "objects/mapobject/TopicFormulaSupport.h"
 #include "objects/shape/CTextBlock.h"
+#include "objects/shape/ShapeEditState.h"
 
 using topic_formulas::IsGuarded;
 using topic_formulas::SetUnlessGuarded;
 
 CShapeObject::CShapeObject() {
+  InstallShapeEditState();
   m_ShowText.SetValue(0);
   m_TextBlock = new CTextBlock(this, FALSE);
   m_TextBlock->m_Placement = CPointTransform(&m_WorldTransform);
@@ -23,6 +25,7 @@ CShapeObject::CShapeObject() {
 }
 
 CShapeObject::CShapeObject(CMapObject* parent, const CDoublePoint& point) : CMapObject(parent, point) {
+  InstallShapeEditState();
   m_ShowText.SetValue(0);
   m_TextBlock = new CTextBlock(this, TRUE);
   m_TextBlock->m_Placement = GetLocalFrame();

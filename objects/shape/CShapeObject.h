@@ -195,6 +195,8 @@ class CShapeObject : public CMapObject {
   void MarkGeometryChanged();
 
   // ---- Placement and text fitting ----
+  // At least one visible section, or a text that is shown and not empty.
+  bool ShowsAnything();
   // Grows the box to the text box inside its own batch step; leaves the
   // page context's batch depth as it found it.
   void GrowToText();

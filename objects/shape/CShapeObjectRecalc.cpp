@@ -3,28 +3,192 @@
 // binding to a page with compile-or-clear.
 #include "objects/shape/CShapeObject.h"
 
-void CShapeObject::CollectCells(std::vector<CCell*>& cells) {}
+#include "core/CPageContext.h"
+#include "objects/shape/CTextBlock.h"
 
-void CShapeObject::CollectGeometryCells(int unregisterFlag, std::vector<CCell*>& cells, BOOL collectOnly) {}
+namespace {
 
-void CShapeObject::ReleaseRowCells(int section, int row) {}
+// Pending-update bits of the shape's own cells.
+constexpr UINT kRowChanged = 0x2019;
+constexpr UINT kVisibleChanged = 0x2009;
+constexpr UINT kFilledChanged = 0x2001;
+constexpr UINT kShowTextChanged = 0x08002001;
+constexpr UINT kSectionRemoved = 0x04000000;
+constexpr UINT kAfterRecalc = 0x20;
+constexpr UINT kDependentFormulas = 0x40;
 
-void CShapeObject::MarkGeometryChanged() {}
+// A formula that no longer compiles becomes its own value.
+void CompileOrClear(CCell& cell, CMapObject* owner) {
+  if (!cell.CompileFormula(owner)) cell.ClearFormula();
+}
 
-int CShapeObject::MarkCellChanged(CCell* cell) { return CMapObject::MarkCellChanged(cell); }
+template <class Visit>
+void ForEachRow(const CGeometrySectionArray& sections, Visit visit) {
+  for (int s = 0; s < sections.GetSize(); ++s) {
+    CGeometrySection* section = sections[s];
+    for (int r = 0; r < section->GetRowCount(); ++r) visit(section, section->GetRow(r));
+  }
+}
 
-void CShapeObject::ApplyPendingUpdates() { CMapObject::ApplyPendingUpdates(); }
+void AppendRowCells(CGeometryRow* row, std::vector<CCell*>& cells) {
+  for (int n = 0; n <= 5; ++n)
+    if (CCell* cell = row->GetCell(n)) cells.push_back(cell);
+}
 
-void CShapeObject::UpdateRowSegments() {}
+}  // namespace
 
-void CShapeObject::RefreshLocalPin() { CMapObject::RefreshLocalPin(); }
+void CShapeObject::CollectCells(std::vector<CCell*>& cells) {
+  CMapObject::CollectCells(cells);
+  CollectGeometryCells(1, cells, TRUE);
+  cells.push_back(&m_ShowText);
+  m_TextBlock->CollectCells(cells);
+}
 
-void CShapeObject::RecompileCells() { CMapObject::RecompileCells(); }
+void CShapeObject::CollectGeometryCells(int unregisterFlag, std::vector<CCell*>& cells, BOOL collectOnly) {
+  for (int s = 0; s < m_Sections.GetSize(); ++s) {
+    CGeometrySection* section = m_Sections[s];
+    for (int r = 0; r < section->GetRowCount(); ++r) AppendRowCells(section->GetRow(r), cells);
+    cells.push_back(&section->Visible);
+    cells.push_back(&section->Filled);
+  }
+  if (collectOnly) return;
+  NotifyCellsChanged(cells);
+  if (m_pPageContext == nullptr) return;
+  for (CCell* cell : cells) m_pPageContext->UnregisterCell(cell, this, unregisterFlag != 0);
+}
 
-void CShapeObject::RelinkFormulas() {}
+void CShapeObject::ReleaseRowCells(int section, int row) {
+  CGeometryRow* r = GetGeometryRow(section, row);
+  if (r == nullptr) return;
+  std::vector<CCell*> cells;
+  AppendRowCells(r, cells);
+  NotifyCellsChanged(cells);
+  if (m_pPageContext != nullptr) m_pPageContext->UnregisterCells(cells, this, true);
+}
 
-void CShapeObject::AddVertexHandleArea(CDoubleRect& rect, int tool) {}
+void CShapeObject::MarkGeometryChanged() {
+  if (m_pPageContext == nullptr) return;
+  ForEachRow(m_Sections, [this](CGeometrySection*, CGeometryRow* row) {
+    m_pPageContext->CellChanged(&row->X, this);
+    m_pPageContext->CellChanged(&row->Y, this);
+  });
+}
 
-void CShapeObject::BindToPage(CPageContext* context) { CMapObject::BindToPage(context); }
+int CShapeObject::MarkCellChanged(CCell* cell) {
+  if (CMapObject::MarkCellChanged(cell) != 0) return 1;
+  if (cell == nullptr) return 0;
+  for (int s = m_Sections.GetSize() - 1; s >= 0; --s) {
+    CGeometrySection* section = m_Sections[s];
+    for (int r = section->GetRowCount() - 1; r >= 0; --r) {
+      if (section->GetRow(r)->OwnsCell(cell) != 0) {
+        m_StateFlags |= kRowChanged;
+        return 1;
+      }
+    }
+    if (cell == &section->Visible) {
+      m_StateFlags |= kVisibleChanged;
+      if (m_pPageContext != nullptr) m_pPageContext->SetPendingViewUpdate(1);
+      return 1;
+    }
+    if (cell == &section->Filled) {
+      m_StateFlags |= kFilledChanged;
+      return 1;
+    }
+  }
+  if (cell == &m_ShowText) {
+    m_StateFlags |= kShowTextChanged;
+    return 1;
+  }
+  return m_TextBlock->OnCellChanged(cell) != 0 ? 1 : 0;
+}
 
-void CShapeObject::RebindToPage(CPageContext* context) { CMapObject::RebindToPage(context); }
+void CShapeObject::ApplyPendingUpdates() {
+  if ((m_StateFlags & kSectionRemoved) != 0) {
+    FitFrameToContent();
+    m_StateFlags |= PendingUpdate::UpdateRowSegments;
+  }
+  if ((m_StateFlags & kAfterRecalc) != 0)
+    ForEachRow(m_Sections, [](CGeometrySection*, CGeometryRow* row) { row->NormalizeArcKind(); });
+  m_TextBlock->ApplyPendingChanges();
+  const UINT bits = m_StateFlags;
+  CMapObject::ApplyPendingUpdates();
+  if ((bits & kDependentFormulas) != 0)
+    ForEachRow(m_Sections, [](CGeometrySection*, CGeometryRow* row) { row->WriteEllipseFormulas(); });
+  if ((bits & PendingUpdate::UpdateRowSegments) != 0) {
+    for (int s = 0; s < m_Sections.GetSize(); ++s) m_Sections[s]->m_Closed = IsSectionClosed(m_Sections[s]) ? 1 : 0;
+  }
+}
+
+void CShapeObject::UpdateRowSegments() {
+  ForEachRow(m_Sections, [](CGeometrySection*, CGeometryRow* row) { row->UpdateDependentCells(); });
+}
+
+void CShapeObject::RefreshLocalPin() {
+  CMapObject::RefreshLocalPin();
+  ForEachRow(m_Sections, [](CGeometrySection*, CGeometryRow* row) { row->UpdateScaleFactors(); });
+  m_TextBlock->EvaluateTransform();
+}
+
+void CShapeObject::RecompileCells() {
+  CMapObject::RecompileCells();
+  for (int s = 0; s < m_Sections.GetSize(); ++s) {
+    CGeometrySection* section = m_Sections[s];
+    CompileOrClear(section->Visible, this);
+    CompileOrClear(section->Filled, this);
+    for (int r = 0; r < section->GetRowCount(); ++r) section->GetRow(r)->RebindFormulas();
+  }
+  CompileOrClear(m_ShowText, this);
+  m_TextBlock->CompileCells();
+}
+
+void CShapeObject::RelinkFormulas() {
+  ForEachRow(m_Sections, [](CGeometrySection*, CGeometryRow* row) {
+    if (row->GetRowType() != RowEllipseTo) return;
+    for (int n = 4; n <= 5; ++n) {
+      if (CCell* cell = row->GetCell(n))
+        cell->SetKindByte(static_cast<BYTE>((cell->GetKind() & 0x70) | CellFormula | CellAutoEllipseMark));
+    }
+    row->WriteEllipseFormulas();
+  });
+}
+
+void CShapeObject::AddVertexHandleArea(CDoubleRect& rect, int tool) {
+  ForEachRow(m_Sections, [&rect, tool](CGeometrySection*, CGeometryRow* row) { row->AddHandleBounds(&rect, tool); });
+}
+
+void CShapeObject::BindToPage(CPageContext* context) {
+  CMapObject::BindToPage(context);
+  for (int s = 0; s < m_Sections.GetSize(); ++s) {
+    CGeometrySection* section = m_Sections[s];
+    CompileOrClear(section->Visible, this);
+    CompileOrClear(section->Filled, this);
+    for (int r = 0; r < section->GetRowCount(); ++r) {
+      CGeometryRow* row = section->GetRow(r);
+      row->SetOwner(this);
+      row->SetSection(section);
+      row->ResetFormulas();
+    }
+    section->m_Closed = IsSectionClosed(section) ? 1 : 0;
+  }
+  ForEachRow(m_Sections, [](CGeometrySection*, CGeometryRow* row) {
+    row->UpdateDependentCells();
+    row->UpdateScaleFactors();
+  });
+  CompileOrClear(m_ShowText, this);
+  m_TextBlock->CompileAll();
+  m_TextBlock->RefreshComputedText();
+}
+
+void CShapeObject::RebindToPage(CPageContext* context) {
+  CMapObject::RebindToPage(context);
+  for (int s = 0; s < m_Sections.GetSize(); ++s) {
+    CGeometrySection* section = m_Sections[s];
+    for (int r = 0; r < section->GetRowCount(); ++r) {
+      section->GetRow(r)->SetOwner(this);
+      section->GetRow(r)->SetSection(section);
+    }
+    section->m_Closed = IsSectionClosed(section) ? 1 : 0;
+  }
+  ForEachRow(m_Sections, [](CGeometrySection*, CGeometryRow* row) { row->UpdateDependentCells(); });
+  m_TextBlock->RefreshDerived();
+}

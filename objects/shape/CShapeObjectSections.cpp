@@ -3,30 +3,149 @@
 // the sections and rows as formulas reach them.
 #include "objects/shape/CShapeObject.h"
 
+#include <memory>
+
+#include "core/CPageContext.h"
+#include "geometry/CLineEndRecord.h"
+#include "geometry/CStartRow.h"
+#include "objects/mapobject/TopicFormulaSupport.h"
+
+using topic_formulas::DrawingScale;
+using topic_formulas::SetUnlessGuarded;
+
 CGeometrySection* CShapeObject::GetSection(int index) const {
   return index >= 0 && index < m_Sections.GetSize() ? m_Sections[index] : nullptr;
 }
 
-int CShapeObject::BeginSection(CDoublePoint pagePoint) { return m_CurrentSection; }
+int CShapeObject::BeginSection(CDoublePoint pagePoint) {
+  CDoublePoint local;
+  WorldToLocal(&local, pagePoint);
+  const int index = m_Sections.GetSize();
+  auto section = std::make_unique<CGeometrySection>(this);
+  auto row = std::make_unique<CStartRow>();
+  row->SetOwner(this);
+  row->SetRowIndex(0);
+  row->SetSection(section.get());
+  row->SetSectionIndex(index);
+  row->ComputePoints();
+  SetUnlessGuarded(row->X, local.x);
+  SetUnlessGuarded(row->Y, local.y);
+  CGeometryRow* start = row.get();
+  section->AddRow(row.release());
+  m_Sections.Add(section.release());
+  m_CurrentSection = index;
+  m_LastRow = start;
+  SetCellProportional(&start->X, &m_Cells.Width);
+  SetCellProportional(&start->Y, &m_Cells.Height);
+  start->ComputePoints();
+  return m_CurrentSection;
+}
 
-BOOL CShapeObject::IsSectionClosed(const CGeometrySection* section) const { return FALSE; }
+BOOL CShapeObject::IsSectionClosed(const CGeometrySection* section) const {
+  if (section == nullptr || section->GetRowCount() == 0) return FALSE;
+  const CGeometryRow* last = section->GetRow(section->GetRowCount() - 1);
+  CString x;
+  CString y;
+  x.Format("Geometry%d.X1", last->GetSectionIndex() + 1);
+  y.Format("Geometry%d.Y1", last->GetSectionIndex() + 1);
+  return last->X.GetFormula() == x && last->Y.GetFormula() == y ? TRUE : FALSE;
+}
 
-int CShapeObject::GetSectionVisible(int section) { return 0; }
+int CShapeObject::GetSectionVisible(int section) {
+  const CGeometrySection* s = GetSection(section);
+  return s != nullptr ? s->Visible.GetValue() : 0;
+}
 
-BOOL CShapeObject::HasVisibleSection() const { return FALSE; }
+BOOL CShapeObject::HasVisibleSection() const {
+  for (int i = 0; i < m_Sections.GetSize(); ++i)
+    if (m_Sections[i]->Visible.IsTrue()) return TRUE;
+  return FALSE;
+}
 
-int CShapeObject::GetGeometryRowType(int section, int row) const { return 0; }
+int CShapeObject::GetGeometryRowType(int section, int row) const {
+  const CGeometrySection* s = GetSection(section);
+  const CGeometryRow* r = s != nullptr ? s->GetRow(row) : nullptr;
+  return r != nullptr ? r->GetRowType() : 0;
+}
 
-void CShapeObject::RenumberSections(int from) {}
+void CShapeObject::RenumberSections(int from) {
+  for (int s = from < 0 ? 0 : from; s < m_Sections.GetSize(); ++s) {
+    CGeometrySection* section = m_Sections[s];
+    for (int r = 0; r < section->GetRowCount(); ++r) section->GetRow(r)->SetSectionIndex(s);
+  }
+}
 
-void CShapeObject::OffsetGeometry(double dx, double dy) {}
+void CShapeObject::OffsetGeometry(double dx, double dy) {
+  if (dx == 0.0 && dy == 0.0) return;
+  const CDoublePoint offset(dx, dy);
+  for (int s = 0; s < m_Sections.GetSize(); ++s) {
+    CGeometrySection* section = m_Sections[s];
+    for (int r = 0; r < section->GetRowCount(); ++r) section->GetRow(r)->Offset(&offset);
+  }
+}
 
-void CShapeObject::UpdateGeometry() {}
+void CShapeObject::UpdateGeometry() {
+  for (int s = 0; s < m_Sections.GetSize(); ++s) m_Sections[s]->ComputePath();
+}
 
-void CShapeObject::DrawLineEnds(const COLORREF* colour) {}
+void CShapeObject::DrawLineEnds(const COLORREF* colour) {
+  CPageContext* context = GetPageContext();
+  COutputDevice* device = context != nullptr ? context->GetOutputDevice() : nullptr;
+  const double scale = DrawingScale(this);
+  for (int s = 0; s < m_Sections.GetSize(); ++s) {
+    CGeometrySection* section = m_Sections[s];
+    const int count = section->GetRowCount();
+    if (section->Filled.IsTrue() || !section->Visible.IsTrue() || count < 2) {
+      section->m_BeginCutRow = 0;
+      section->m_EndCutRow = count - 1;
+      section->m_BeginCutIndex = -1;
+      section->m_EndCutIndex = -1;
+      continue;
+    }
+    struct End {
+      CGeometryRow* row;
+      int type;
+      CLineEndRecord* record;
+      bool begin;
+    };
+    const End ends[2] = {{section->GetRow(1), m_LineBegin, section->m_pBeginLineEnd.get(), true},
+                         {section->GetRow(count - 1), m_LineEnd, section->m_pEndLineEnd.get(), false}};
+    for (const End& end : ends) {
+      CDoublePoint tip;
+      double angle = 0.0;
+      const double length = GetLineEndSize(end.type, m_LineEndSize) * scale;
+      if (end.begin) {
+        end.row->GetBeginDirection(length, &tip, &angle, &section->m_BeginCutRow, &section->m_BeginCutIndex,
+                                   &section->m_BeginCut, LineEndShortensPath(end.type));
+      } else {
+        end.row->GetEndDirection(length, &tip, &angle, &section->m_EndCutRow, &section->m_EndCutIndex,
+                                 &section->m_EndCut, LineEndShortensPath(end.type));
+      }
+      end.record->m_SizeCode = m_LineEndSize;
+      end.record->m_Type = end.type;
+      if (colour != nullptr) end.record->m_Color = *colour;
+      end.record->m_Tip = tip;
+      end.record->m_Angle = angle;
+      end.record->m_LineWeight = m_LineWeight;
+      end.record->Draw(device);
+    }
+  }
+}
 
-CCell* CShapeObject::GetGeometryRowCell(int section, int row, int cellNumber) { return nullptr; }
+// ---- Sections and rows as formulas reach them ----
 
-CCell* CShapeObject::GetGeometrySectionCell(int section, GeometrySectionCell which) { return nullptr; }
+CCell* CShapeObject::GetGeometryRowCell(int section, int row, int cellNumber) {
+  CGeometryRow* r = GetGeometryRow(section, row);
+  return r != nullptr ? r->GetCell(cellNumber) : nullptr;
+}
 
-CGeometryRow* CShapeObject::GetGeometryRow(int section, int row) { return nullptr; }
+CCell* CShapeObject::GetGeometrySectionCell(int section, GeometrySectionCell which) {
+  CGeometrySection* s = GetSection(section);
+  if (s == nullptr) return nullptr;
+  return which == GeometrySectionCell::Visible ? &s->Visible : &s->Filled;
+}
+
+CGeometryRow* CShapeObject::GetGeometryRow(int section, int row) {
+  CGeometrySection* s = GetSection(section);
+  return s != nullptr ? s->GetRow(row) : nullptr;
+}
