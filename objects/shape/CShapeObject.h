@@ -62,7 +62,7 @@ class CShapeObject : public CMapObject {
   void FitFrameToContent() override;
   // The base binding, then rows, sections and text compiled (a formula
   // that fails becomes a plain value) and recomputed.
-  void BindToPage(CPageContext* context) override;
+  void BindToPage(CPageContext* context, CMapObjectArray* placed) override;
   void RebindToPage(CPageContext* context) override;
   // Shown, showing something, and its cached bounds not inside area.
   bool ExtendsBeyond(const CDoubleRect& area) override;

@@ -156,8 +156,8 @@ void CShapeObject::AddVertexHandleArea(CDoubleRect& rect, int tool) {
   ForEachRow(m_Sections, [&rect, tool](CGeometrySection*, CGeometryRow* row) { row->AddHandleBounds(&rect, tool); });
 }
 
-void CShapeObject::BindToPage(CPageContext* context) {
-  CMapObject::BindToPage(context);
+void CShapeObject::BindToPage(CPageContext* context, CMapObjectArray* placed) {
+  CMapObject::BindToPage(context, placed);
   for (int s = 0; s < m_Sections.GetSize(); ++s) {
     CGeometrySection* section = m_Sections[s];
     CompileOrClear(section->Visible, this);
