@@ -147,7 +147,12 @@ BOOL CGdiOutputDevice::FillRgn(CRgn* region, CBrush* brush) { return m_pDC->Fill
 
 void CGdiOutputDevice::FillRect(const RECT* rect, CBrush* brush) { m_pDC->FillRect(rect, brush); }
 
-void CGdiOutputDevice::FillGradientRect(RECT* rect, COLORREF first, COLORREF second, int direction) {
+namespace {
+
+// Steps a two-colour gradient over rect in 65 bands, handing each band and
+// its colour to fill; rect holds the last band afterwards.
+template <typename Fill>
+void StepGradient(RECT* rect, COLORREF first, COLORREF second, int direction, Fill fill) {
   if (direction < 1 || direction > 4) return;
   if (direction == 2 || direction == 4) std::swap(first, second);
   const bool horizontal = direction <= 2;
@@ -165,12 +170,35 @@ void CGdiOutputDevice::FillGradientRect(RECT* rect, COLORREF first, COLORREF sec
       rect->top = bandStart;
       rect->bottom = bandEnd;
     }
-    CBrush brush(RGB(channel(GetRValue(first), GetRValue(second), i), channel(GetGValue(first), GetGValue(second), i),
-                     channel(GetBValue(first), GetBValue(second), i)));
-    FillRect(rect, &brush);
+    fill(*rect, RGB(channel(GetRValue(first), GetRValue(second), i), channel(GetGValue(first), GetGValue(second), i),
+                    channel(GetBValue(first), GetBValue(second), i)));
     // The one-pixel overlap hides rounding gaps between bands.
     bandStart = bandEnd - 1;
   }
+}
+
+}  // namespace
+
+void CGdiOutputDevice::FillGradientRect(RECT* rect, COLORREF first, COLORREF second, int direction) {
+  StepGradient(rect, first, second, direction, [&](const RECT& band, COLORREF colour) {
+    CBrush brush(colour);
+    FillRect(&band, &brush);
+  });
+}
+
+void CGdiOutputDevice::FillGradientRgn(CRgn* region, COLORREF first, COLORREF second, int direction) {
+  if (GetDC() == nullptr || region == nullptr || region->GetSafeHandle() == nullptr) return;
+  RECT box{};
+  if (region->GetRgnBox(&box) == NULLREGION) return;
+  // Each band is cut to the region rather than clipping the device, so the
+  // caller's clip is never touched.
+  StepGradient(&box, first, second, direction, [&](const RECT& band, COLORREF colour) {
+    CRgn piece;
+    if (!piece.CreateRectRgnIndirect(&band)) return;
+    if (piece.CombineRgn(&piece, region, RGN_AND) <= NULLREGION) return;
+    CBrush brush(colour);
+    m_pDC->FillRgn(&piece, &brush);
+  });
 }
 
 CGdiObject* CGdiOutputDevice::SelectPen(CPen* pen) {

@@ -44,6 +44,9 @@ class CGdiOutputDevice : public COutputDevice {
   CSize GetTextExtent(const CString& text) override;
   BOOL FillRgn(CRgn* region, CBrush* brush) override;
   void FillGradientRect(RECT* rect, COLORREF first, COLORREF second, int direction) override;
+  // The gradient of FillGradientRect over the region's bounding box, each
+  // colour step cut to the region; the clip is left alone.
+  void FillGradientRgn(CRgn* region, COLORREF first, COLORREF second, int direction);
   BOOL TransparentBlt(int x, int y, int width, int height, CGdiOutputDevice* image, int imageX, int imageY,
                       CGdiOutputDevice* mask, int maskX, int maskY) override;
 

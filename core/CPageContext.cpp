@@ -166,6 +166,13 @@ void CPageContext::UpdateScale() {
   m_PixelsPerTenthMmXCopy = m_PixelsPerTenthMmX;
 }
 
+int CPageContext::GetPatternMagnification() const {
+  // Bounded so that a nonsensical resolution cannot ask for a huge tile.
+  const double ratio = m_ResolutionX / m_BaseResolutionX;
+  if (!(ratio >= 1.5)) return 1;
+  return ratio >= 64.0 ? 64 : static_cast<int>(std::floor(ratio + 0.5));
+}
+
 // ---- Mapping ----
 
 double CPageContext::MapLength(double length, double angle, double factorX, double factorY) {

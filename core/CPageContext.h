@@ -117,6 +117,9 @@ class CPageContext {
     m_ResolutionX = x;
     m_ResolutionY = y;
   }
+  // How many device pixels one pixel of a fill pattern covers: the printer's
+  // resolution over the screen's, rounded, while printing; 1 on screen.
+  int GetPatternMagnification() const;
   int GetScreenDpiX() const { return m_ScreenDpiX; }
   int GetScreenDpiY() const { return m_ScreenDpiY; }
   double GetUnitsPerPixelX() const { return m_UnitsPerPixelX; }

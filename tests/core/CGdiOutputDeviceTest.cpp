@@ -7,6 +7,7 @@
 
 #include "core/CGdiOutputDevice.h"
 #include "platform/gdi/CDC.h"
+#include "platform/gdi/CRgn.h"
 #include "platform/gdi/GdiDevices.h"
 
 namespace {
@@ -163,4 +164,57 @@ TEST(GdiOutputDeviceQueries, BlockTransfersStopShortOfTheCoordinateLimit) {
     EXPECT_EQ(result != FALSE, c.drawn) << c.x << "," << c.y << " " << c.width << "x" << c.height;
     EXPECT_EQ(!calls.empty() && calls.back().rfind("BitBlt", 0) == 0, c.drawn) << c.x << "," << c.y;
   }
+}
+
+// A triangle over a 64 x 64 device: inside it every pixel is what the
+// rectangle gradient paints over the triangle's box, outside it the
+// background stays, and the clip is left as it was.
+TEST(GdiOutputDevice, RegionGradientIsTheBoxGradientCutToTheRegion) {
+  const POINT triangle[] = {{0, 0}, {64, 0}, {0, 64}};
+  CRgn region;
+  ASSERT_TRUE(region.CreatePolygonRgn(triangle, 3, ALTERNATE));
+  RECT box{};
+  region.GetRgnBox(&box);
+  for (int direction : {1, 4}) {
+    CDC dc;
+    dc.Attach(CreateRasterDC(64, 64, RGB(1, 2, 3)));
+    CGdiOutputDevice device(&dc);
+    RECT clipBefore{};
+    device.GetClipBox(&clipBefore);
+    device.FillGradientRgn(&region, RGB(0, 0, 0), RGB(255, 128, 0), direction);
+    CDC reference;
+    reference.Attach(CreateRasterDC(64, 64, RGB(1, 2, 3)));
+    CGdiOutputDevice referenceDevice(&reference);
+    RECT whole = box;
+    referenceDevice.FillGradientRect(&whole, RGB(0, 0, 0), RGB(255, 128, 0), direction);
+    int inside = 0;
+    for (int y = 0; y < 64; ++y) {
+      for (int x = 0; x < 64; ++x) {
+        if (region.PtInRegion(x, y)) {
+          ++inside;
+          ASSERT_EQ(dc.GetPixel(x, y), reference.GetPixel(x, y)) << direction << " at " << x << "," << y;
+        } else {
+          ASSERT_EQ(dc.GetPixel(x, y), RGB(1, 2, 3)) << direction << " at " << x << "," << y;
+        }
+      }
+    }
+    EXPECT_GT(inside, 1000);
+    EXPECT_NE(dc.GetPixel(1, 1), direction <= 2 ? dc.GetPixel(40, 1) : dc.GetPixel(1, 40)) << "a gradient";
+    RECT clipAfter{};
+    device.GetClipBox(&clipAfter);
+    EXPECT_TRUE(EqualRect(&clipBefore, &clipAfter));
+  }
+
+  // An empty region or a bad direction paints nothing.
+  CDC dc;
+  dc.Attach(CreateRasterDC(8, 8, RGB(1, 2, 3)));
+  CGdiOutputDevice device(&dc);
+  CRgn empty;
+  ASSERT_TRUE(empty.CreateRectRgn(0, 0, 0, 0));
+  device.FillGradientRgn(&empty, RGB(0, 0, 0), RGB(255, 255, 255), 1);
+  CRgn all;
+  ASSERT_TRUE(all.CreateRectRgn(0, 0, 8, 8));
+  device.FillGradientRgn(&all, RGB(0, 0, 0), RGB(255, 255, 255), 0);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(dc.GetPixel(x, y), RGB(1, 2, 3));
 }

@@ -166,6 +166,22 @@ TEST(PageContextMapping, SizesRoundHalvesAwayFromZero) {
   EXPECT_EQ(halves.y, -3);
 }
 
+// 96 dpi screen: a 300 dpi printer magnifies patterns 3 times, 600 dpi 6
+// times; the screen itself, a lower or broken resolution gives 1.
+TEST(PageContextMapping, PatternMagnificationIsPrinterOverScreenResolution) {
+  auto context = MakeContext(96);
+  const double base = context->GetResolutionX();
+  const struct {
+    double resolution;
+    int expected;
+  } cases[] = {{base, 1}, {base * 300 / 96, 3}, {base * 600 / 96, 6}, {base / 2, 1},
+               {std::nan(""), 1}, {base * 1e9, 64}};
+  for (const auto& c : cases) {
+    context->SetResolution(c.resolution, c.resolution);
+    EXPECT_EQ(context->GetPatternMagnification(), c.expected) << c.resolution;
+  }
+}
+
 TEST(PageContextMapping, PageCentreIsHalfThePageAtDrawingScale) {
   auto context = MakeContext(96);
   CDrawing drawing;
