@@ -393,7 +393,7 @@ int CollectArcDevicePoints(CSegmentRow& row, CDevicePointArray* array, const CDo
   return 0;
 }
 
-int HitTestArcHandle(CSegmentRow& row, CDoublePoint p, CGeometryHit* hit) { return row.HitTestLineHandle(p, hit); }
+int HitTestArcHandle(CSegmentRow& row, CDoublePoint p, CHitResult* hit) { return row.HitTestLineHandle(p, hit); }
 
 void ExtendArcBounds(CSegmentRow& row, const CPointTransform& transform, CDoublePoint* min, CDoublePoint* max,
                      int fromCells) {

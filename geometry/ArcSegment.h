@@ -36,7 +36,7 @@ void ComputeArcPoints(CSegmentRow& row, CGeometryRowPoints& points);
 void DrawArcPath(CSegmentRow& row, const CDoublePoint* beginCut, int beginIndex, const CDoublePoint* endCut,
                  int endIndex);
 int CollectArcDevicePoints(CSegmentRow& row, CDevicePointArray* array, const CDoublePoint* page);
-int HitTestArcHandle(CSegmentRow& row, CDoublePoint p, CGeometryHit* hit);
+int HitTestArcHandle(CSegmentRow& row, CDoublePoint p, CHitResult* hit);
 void ExtendArcBounds(CSegmentRow& row, const CPointTransform& transform, CDoublePoint* min, CDoublePoint* max,
                      int fromCells);
 CDoublePoint GetNearestArcPoint(CSegmentRow& row, CDoublePoint page);

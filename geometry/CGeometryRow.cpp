@@ -120,7 +120,7 @@ void CGeometryRow::SetSectionIndex(int index) { m_SectionIndex = index; }
 void CGeometryRow::DrawPath(const CDoublePoint*, int, const CDoublePoint*, int) {}
 int CGeometryRow::CollectDevicePoints(CDevicePointArray*, const CDoublePoint*) { return 0; }
 int CGeometryRow::GetNearestPoint(CDoublePoint, CDoublePoint*) { return 0; }
-int CGeometryRow::HitTestHandles(CDoublePoint, CGeometryHit*, int) { return 0; }
+int CGeometryRow::HitTestHandles(CDoublePoint, CHitResult*, int) { return 0; }
 void CGeometryRow::DrawHandles(int, int) {}
 int CGeometryRow::DrawControlLines() { return 0; }
 
@@ -420,7 +420,7 @@ void CGeometryRow::LineDeviceTo(CDoublePoint page) const {
   device->LineTo(p.x, p.y);
 }
 
-int CGeometryRow::HitTestVertex(CDoublePoint p, CGeometryHit* hit) const {
+int CGeometryRow::HitTestVertex(CDoublePoint p, CHitResult* hit) const {
   const double t = 10.0 * ScalePerZoom(m_pOwner);
   const double x = X.GetValue();
   const double y = Y.GetValue();

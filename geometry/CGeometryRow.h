@@ -24,7 +24,7 @@ class CDevicePointArray : public CArray<POINT, POINT> {};
 
 // What a handle hit found: part 0 the vertex, 1 the control point, 2 and 3
 // further handles; kind 5 a vertex handle, 11 a control handle.
-struct CGeometryHit {
+struct CHitResult {
   int part = 0;
   int kind = 0;
   CDoublePoint point;
@@ -87,7 +87,7 @@ class CGeometryRow {
   virtual int CollectDevicePoints(CDevicePointArray* array, const CDoublePoint* page);
   virtual int GetNearestPoint(CDoublePoint page, CDoublePoint* result);
   // p in the owner's local coordinates; 1 when a handle was hit.
-  virtual int HitTestHandles(CDoublePoint p, CGeometryHit* hit, int setActive);
+  virtual int HitTestHandles(CDoublePoint p, CHitResult* hit, int setActive);
   virtual void DrawHandles(int mode, int state);
   virtual int DrawControlLines();
   virtual void NearestPointOnSegment(CDoublePoint* result, double x1, double y1, double x2, double y2, double x,
@@ -183,7 +183,7 @@ class CGeometryRow {
   // Moves the output device's current point to a page point.
   void MoveDeviceTo(CDoublePoint page) const;
   void LineDeviceTo(CDoublePoint page) const;
-  int HitTestVertex(CDoublePoint p, CGeometryHit* hit) const;
+  int HitTestVertex(CDoublePoint p, CHitResult* hit) const;
   void SerializeBase(CArchiveStream& ar);
 
   CGeometryRowPoints m_Points;

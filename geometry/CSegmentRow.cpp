@@ -355,7 +355,7 @@ int CSegmentRow::GetNearestPoint(CDoublePoint page, CDoublePoint* result) {
   return 1;
 }
 
-int CSegmentRow::HitTestHandles(CDoublePoint p, CGeometryHit* hit, int setActive) {
+int CSegmentRow::HitTestHandles(CDoublePoint p, CHitResult* hit, int setActive) {
   if (IsVertexLocked(m_pOwner)) return 0;
   if (HitTestVertex(p, hit) != 0) return 1;
   if (!IsPointEditingTool(m_pOwner)) return 0;
@@ -643,7 +643,7 @@ int CSegmentRow::CollectLineDevicePoints(CDevicePointArray* array, const CDouble
   return SegmentIntersectsBox(endPage, startPage, box) ? 1 : 0;
 }
 
-int CSegmentRow::HitTestLineHandle(CDoublePoint p, CGeometryHit* hit) {
+int CSegmentRow::HitTestLineHandle(CDoublePoint p, CHitResult* hit) {
   const double t = 10.0 * ScalePerZoom(m_pOwner);
   const double a = A.GetValue();
   const double b = B.GetValue();

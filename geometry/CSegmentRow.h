@@ -28,7 +28,7 @@ class CSegmentRow : public CGeometryRow {
   void DrawPath(const CDoublePoint* beginCut, int beginIndex, const CDoublePoint* endCut, int endIndex) override;
   int CollectDevicePoints(CDevicePointArray* array, const CDoublePoint* page) override;
   int GetNearestPoint(CDoublePoint page, CDoublePoint* result) override;
-  int HitTestHandles(CDoublePoint p, CGeometryHit* hit, int setActive) override;
+  int HitTestHandles(CDoublePoint p, CHitResult* hit, int setActive) override;
   void DrawHandles(int mode, int state) override;
   CGeometryRow* Clone(CMapObject* newOwner) override;
   void ExtendBounds(const CPointTransform& transform, CDoublePoint* min, CDoublePoint* max,
@@ -61,7 +61,7 @@ class CSegmentRow : public CGeometryRow {
   void ComputeLinePoints();
   void DrawLinePath(const CDoublePoint* beginCut, int beginIndex, const CDoublePoint* endCut, int endIndex);
   int CollectLineDevicePoints(CDevicePointArray* array, const CDoublePoint* page);
-  int HitTestLineHandle(CDoublePoint p, CGeometryHit* hit);
+  int HitTestLineHandle(CDoublePoint p, CHitResult* hit);
   void ExtendLineBounds(const CPointTransform& transform, CDoublePoint* min, CDoublePoint* max, int fromCells);
   void UpdateLineCells();
   CDoublePoint GetNearestLinePoint(CDoublePoint page);

@@ -361,7 +361,7 @@ int CSplineKnotRow::GetNearestPoint(CDoublePoint page, CDoublePoint* result) {
   return 1;
 }
 
-int CSplineKnotRow::HitTestHandles(CDoublePoint p, CGeometryHit* hit, int setActive) {
+int CSplineKnotRow::HitTestHandles(CDoublePoint p, CHitResult* hit, int setActive) {
   if (!IsSplineHandleTool(m_pOwner) || IsSplineVertexLocked(m_pOwner)) return 0;
   const double unit = ScalePerZoom(m_pOwner);
   struct Handle {

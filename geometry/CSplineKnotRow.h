@@ -60,7 +60,7 @@ class CSplineKnotRow : public CGeometryRow {
   void DrawPath(const CDoublePoint* beginCut, int beginIndex, const CDoublePoint* endCut, int endIndex) override;
   int CollectDevicePoints(CDevicePointArray* array, const CDoublePoint* page) override;
   int GetNearestPoint(CDoublePoint page, CDoublePoint* result) override;
-  int HitTestHandles(CDoublePoint p, CGeometryHit* hit, int setActive) override;
+  int HitTestHandles(CDoublePoint p, CHitResult* hit, int setActive) override;
   void DrawHandles(int mode, int state) override;
   int DrawControlLines() override;
   CGeometryRow* Clone(CMapObject* newOwner) override;

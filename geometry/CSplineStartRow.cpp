@@ -132,7 +132,7 @@ void CSplineStartRow::DrawPath(const CDoublePoint*, int, const CDoublePoint*, in
   if (drawFirstKnot && next != nullptr) next->DrawPath(nullptr, -1, nullptr, -1);
 }
 
-int CSplineStartRow::HitTestHandles(CDoublePoint p, CGeometryHit* hit, int) {
+int CSplineStartRow::HitTestHandles(CDoublePoint p, CHitResult* hit, int) {
   if (!IsSplineHandleTool(m_pOwner) || IsSplineVertexLocked(m_pOwner)) return 0;
   const double unit = 10.0 * ScalePerZoom(m_pOwner);
   const double x = A.GetValue();

@@ -20,7 +20,7 @@ class CSplineStartRow : public CGeometryRow {
                       CDoublePoint* cut) override;
   void UpdateSplineTangents() override;
   void DrawPath(const CDoublePoint* beginCut, int beginIndex, const CDoublePoint* endCut, int endIndex) override;
-  int HitTestHandles(CDoublePoint p, CGeometryHit* hit, int setActive) override;
+  int HitTestHandles(CDoublePoint p, CHitResult* hit, int setActive) override;
   void DrawHandles(int mode, int state) override;
   int DrawControlLines() override;
   CGeometryRow* Clone(CMapObject* newOwner) override;

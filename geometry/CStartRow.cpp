@@ -49,7 +49,7 @@ int CStartRow::CollectDevicePoints(CDevicePointArray* array, const CDoublePoint*
   return 0;
 }
 
-int CStartRow::HitTestHandles(CDoublePoint p, CGeometryHit* hit, int) {
+int CStartRow::HitTestHandles(CDoublePoint p, CHitResult* hit, int) {
   if (m_pOwner != nullptr && (m_pOwner->m_Protection & LockVertex) != 0) return 0;
   return HitTestVertex(p, hit);
 }

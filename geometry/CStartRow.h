@@ -16,7 +16,7 @@ class CStartRow : public CGeometryRow {
   void Serialize(CArchive& ar, int version) override;
   void DrawPath(const CDoublePoint* beginCut, int beginIndex, const CDoublePoint* endCut, int endIndex) override;
   int CollectDevicePoints(CDevicePointArray* array, const CDoublePoint* page) override;
-  int HitTestHandles(CDoublePoint p, CGeometryHit* hit, int setActive) override;
+  int HitTestHandles(CDoublePoint p, CHitResult* hit, int setActive) override;
   void DrawHandles(int mode, int state) override;
   CGeometryRow* Clone(CMapObject* newOwner) override;
   void ExtendBounds(const CPointTransform& transform, CDoublePoint* min, CDoublePoint* max,

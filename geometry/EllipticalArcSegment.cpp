@@ -768,7 +768,7 @@ CDoublePoint GetNearestEllipsePoint(CSegmentRow& row, const CGeometryRowPoints& 
   return best;
 }
 
-int HitTestEllipseHandle(const CSegmentRow& row, CDoublePoint local, CGeometryHit* hit, int setActive) {
+int HitTestEllipseHandle(const CSegmentRow& row, CDoublePoint local, CHitResult* hit, int setActive) {
   CMapObject* owner = row.GetOwner();
   const double length = EllipseHandleLength(row);
   double angle = row.D.GetValue();

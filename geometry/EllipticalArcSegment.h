@@ -44,7 +44,7 @@ void DrawEllipsePath(const CSegmentRow& row, const CGeometryRowPoints& points, c
 int CollectEllipseDevicePoints(const CSegmentRow& row, const CGeometryRowPoints& points, CDevicePointArray* array,
                                const CDoublePoint* page);
 CDoublePoint GetNearestEllipsePoint(CSegmentRow& row, const CGeometryRowPoints& points, CDoublePoint page);
-int HitTestEllipseHandle(const CSegmentRow& row, CDoublePoint local, CGeometryHit* hit, int setActive);
+int HitTestEllipseHandle(const CSegmentRow& row, CDoublePoint local, CHitResult* hit, int setActive);
 void AddEllipseHandleBounds(const CSegmentRow& row, CDoubleRect* rect, int toolCode);
 // Half-length of the axis handle through the control point.
 double EllipseHandleLength(const CSegmentRow& row);

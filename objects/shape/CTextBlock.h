@@ -34,7 +34,7 @@ class CPageContext;
 class CPodArray;
 class CSortedIntMap;
 class CUndoList;
-struct CGeometryHit;
+struct CHitResult;
 
 // ---- Records the callers hand in ----
 
@@ -158,7 +158,7 @@ class CTextBlock : public CArchivable, public IFormulaTextBlock {
   virtual int HitTestFrame(const CDoublePoint* page);
   virtual int HitTestText(const CDoublePoint* page);
   // Fills hit's part and kind (the hit code) for the handle under page.
-  virtual int HitTestHandle(CDoublePoint page, CGeometryHit* hit);
+  virtual int HitTestHandle(CDoublePoint page, CHitResult* hit);
   // Values only: nothing is announced.
   virtual void OffsetOrigin(CDoublePoint pageOffset);
   virtual void RotateBy(double angle, CDoublePoint point);

@@ -155,7 +155,7 @@ int CTextBlock::HitTestText(const CDoublePoint* page) {
   return 0;
 }
 
-int CTextBlock::HitTestHandle(CDoublePoint page, CGeometryHit* hit) {
+int CTextBlock::HitTestHandle(CDoublePoint page, CHitResult* hit) {
   const double t = HitTolerance(GetPageContext());
   CDoublePoint p;
   PageToText(&p, page);

@@ -430,7 +430,7 @@ TEST(ArcRow, DevicePointsAndControlHandle) {
   EXPECT_EQ(points[29].y, 50);
   EXPECT_EQ(points[59].x, 100);
 
-  CGeometryHit hit;
+  CHitResult hit;
   EXPECT_EQ(row->HitTestHandles(CDoublePoint(55, 45), &hit, 0), 0);
   world.context.m_CurrentTool = 7;
   ASSERT_EQ(row->HitTestHandles(CDoublePoint(55, 45), &hit, 0), 1);

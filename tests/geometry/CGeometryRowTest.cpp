@@ -212,7 +212,7 @@ TEST(GeometryRow, VertexHandleBoxScalesWithZoom) {
     CGeometrySection* section = world.AddPolyline({{50, 50}, {150, 50}});
     for (int i = 0; i < 2; ++i) {
       CGeometryRow* row = section->GetRow(i);
-      CGeometryHit hit;
+      CHitResult hit;
       const int result = row->HitTestHandles(CDoublePoint(row->X.GetValue() + c.offset, 50), &hit, 0);
       EXPECT_EQ(result, c.hit) << c.scalePerZoom << " " << c.offset << " row " << i;
       if (result == 1) {
@@ -235,7 +235,7 @@ TEST(GeometryRow, LineControlHandleIsHitOnlyWithPointTools) {
     world.context.m_CurrentTool = c.tool;
     world.context.SetScalePerZoom(c.scalePerZoom);
     CGeometrySection* section = world.AddPolyline({{0, 0}, {100, 0}});
-    CGeometryHit hit;
+    CHitResult hit;
     const int result = section->GetRow(1)->HitTestHandles(CDoublePoint(50, c.offset), &hit, 0);
     EXPECT_EQ(result, c.hit) << c.tool << " " << c.scalePerZoom << " " << c.offset;
     if (result == 1) {

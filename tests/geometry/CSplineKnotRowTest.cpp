@@ -234,7 +234,7 @@ TEST(SplineHandles, HitOrderAndEditingTools) {
     std::vector<KnotCells> knots{{0, 0, c.zoomScale < 1 ? 20.0 : 5.0, 0, -30, 0}};
     if (c.nextIsKnot) knots.push_back({60, 0, 40, 0, 80, 0});
     CGeometrySection* section = AddSpline(world, {-60, 0}, {-50, 0}, knots);
-    CGeometryHit hit;
+    CHitResult hit;
     EXPECT_EQ(Knot(section, 2)->HitTestHandles(c.at, &hit, 1), c.hit) << c.what;
     if (c.hit == 0) continue;
     EXPECT_EQ(hit.part, c.part) << c.what;

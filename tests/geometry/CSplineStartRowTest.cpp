@@ -41,7 +41,7 @@ TEST(SplineStart, OnlyItsControlPointIsAHandle) {
   world.context.m_CurrentTool = 5;
   CGeometrySection* section = AddSpline(world, {0, 0}, {40, 0}, {{100, 0, 60, 0, 140, 0}});
   SplineEditState().SetActiveHandle(&world.shape, 0);
-  CGeometryHit hit;
+  CHitResult hit;
   EXPECT_EQ(section->GetRow(1)->HitTestHandles({0, 0}, &hit, 1), 0);
   ASSERT_EQ(section->GetRow(1)->HitTestHandles({45, 5}, &hit, 1), 1);
   EXPECT_EQ(hit.part, 1);

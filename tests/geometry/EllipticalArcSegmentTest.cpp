@@ -438,7 +438,7 @@ TEST(EllipticalArc, HandleHitsReportTheAxisEnds) {
     world.context.SetScalePerZoom(0.1);
     CSegmentRow* row = AddArc(world, {{0, 0}, {10, 0}, {5, -2.5}, c.aspect, 0});
     row->m_Sweep = c.zeroSweep ? 0.0 : 1.0;
-    CGeometryHit hit;
+    CHitResult hit;
     EXPECT_EQ(HitTestEllipseHandle(*row, c.at, &hit, 1), c.hit) << c.what;
     if (c.hit == 0) continue;
     EXPECT_EQ(hit.part, c.part) << c.what;

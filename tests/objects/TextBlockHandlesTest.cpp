@@ -42,7 +42,7 @@ TEST(TextHandlesHits, FrameHitsWithinTheToleranceOfAnEdge) {
 
 TEST(TextHandlesHits, HandlesAnswerTheirPartAndDragKind) {
   BoxScene scene;
-  CGeometryHit hit;
+  CHitResult hit;
   ASSERT_EQ(scene.block->HitTestHandle({103, 38}, &hit), 1);
   EXPECT_EQ(hit.part, 4);
   EXPECT_EQ(hit.kind, 2);
