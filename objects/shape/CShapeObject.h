@@ -22,7 +22,7 @@ class CPageContext;
 class CPodArray;
 class CSortedIntMap;
 class CTextBlock;
-struct CGeometryHit;
+struct CHitResult;
 struct CHtmlExportOptions;
 
 class CGeometrySectionArray : public CArray<CGeometrySection*, CGeometrySection*> {};
