@@ -85,6 +85,13 @@ int ClampDeviceCoordinate(double value) {
 POINT PageToClampedDevice(const CMapObject* owner, CDoublePoint page) {
   CPageContext* context = owner == nullptr ? nullptr : owner->GetPageContext();
   if (context == nullptr) return POINT{ClampDeviceCoordinate(page.x), ClampDeviceCoordinate(page.y)};
+  // A point beyond the integer range would come back from the mapping as
+  // its overflow marker, on the wrong side; it is clamped from the exact
+  // value instead.
+  const CDoublePoint offset = context->GetPageOffset();
+  const CDoublePoint exact = context->PageToDevicePointD(page.x + offset.x, page.y + offset.y);
+  if (!(std::fabs(exact.x) < 1e9 && std::fabs(exact.y) < 1e9))
+    return POINT{ClampDeviceCoordinate(exact.x), ClampDeviceCoordinate(exact.y)};
   const POINT device = context->PageToDevicePoint(page);
   return POINT{ClampDeviceCoordinate(device.x), ClampDeviceCoordinate(device.y)};
 }
