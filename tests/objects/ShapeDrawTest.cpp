@@ -1,0 +1,185 @@
+// Drawing a shape on the recording device: the order of shadow, fill,
+// outline and text, pens, fill routes by code and device kind, the brush
+// origin, and the device and page context restored after a failure.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "platform/base/Exceptions.h"
+#include "tests/support/ShapeScene.h"
+
+namespace {
+
+using shape_scene::AddSection;
+using shape_scene::Rectangle;
+using shape_scene::Scene;
+
+int Count(const std::vector<std::string>& calls, const std::string& prefix) {
+  return static_cast<int>(std::count_if(calls.begin(), calls.end(),
+                                        [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
+}
+
+std::size_t IndexOf(const std::vector<std::string>& calls, const std::string& call, std::size_t from = 0) {
+  for (std::size_t i = from; i < calls.size(); ++i)
+    if (calls[i] == call) return i;
+  return calls.size();
+}
+
+// Throws from FillPath while armed, as a brush or memory failure would.
+class FailingDevice : public CGdiOutputDevice {
+ public:
+  using CGdiOutputDevice::CGdiOutputDevice;
+  BOOL FillPath() override {
+    if (armed) throw CMemoryException();
+    return CGdiOutputDevice::FillPath();
+  }
+  bool armed = false;
+};
+
+}  // namespace
+
+// The shadow's fill lands displaced by the drawing's offset (20 units = 8
+// pixels), then the shape's own fill, its pen and outline; everything that
+// was set is put back at the end.
+TEST(ShapeDraw, ShadowFillOutlineInOrderAndStateRestored) {
+  Scene scene;
+  AddSection(scene.shape, Rectangle(0, 0, 200, 100), true);
+  scene.shape->m_FillPattern = 1;
+  scene.shape->m_ShadowPattern = 1;
+  scene.shape->m_LineWeight = 3;
+  scene.device->m_LineStyle = 7;
+  scene.Calls();
+  EXPECT_TRUE(scene.shape->IsVisibleInView());
+  const auto calls = scene.Calls();
+  const std::size_t shadow = IndexOf(calls, "MoveTo(8,8)");
+  const std::size_t fill = IndexOf(calls, "MoveTo(0,0)", shadow);
+  const std::size_t pen = IndexOf(calls, "SelectObject(pen(solid,2,#000000)", fill);
+  ASSERT_LT(shadow, calls.size());
+  ASSERT_LT(fill, calls.size());
+  ASSERT_LT(pen, calls.size()) << "3 tenths of a millimetre at 0.4 pixels each, rounded up";
+  EXPECT_LT(IndexOf(calls, "FillPath()", fill), pen);
+  EXPECT_LT(IndexOf(calls, "LineTo(80,40)", pen), calls.size()) << "the outline after the pen";
+  EXPECT_EQ(calls.back(), "SetBkMode(OPAQUE)");
+  EXPECT_EQ(scene.device->m_LineStyle, 7);
+  EXPECT_EQ(scene.page.context.GetPageOffset().x, 0.0);
+  EXPECT_EQ(scene.page.context.GetPageOffset().y, 0.0);
+}
+
+TEST(ShapeDraw, FillCodesChooseWhatIsFilled) {
+  struct Case {
+    int code;
+    int fillPaths;
+    int gradientBands;
+  };
+  const Case cases[] = {{0, 0, 0},  {1, 1, 0},  {2, 1, 0},  {38, 1, 0}, {39, 0, 0},
+                        {49, 0, 0}, {50, 0, 1}, {53, 0, 1}, {54, 0, 0}};
+  for (const Case& c : cases) {
+    Scene scene;
+    AddSection(scene.shape, Rectangle(0, 0, 200, 100), true);
+    scene.shape->m_FillPattern = c.code;
+    scene.shape->m_LinePattern = 0;
+    EXPECT_TRUE(scene.shape->IsVisibleInView()) << c.code;
+    const auto calls = scene.Calls();
+    EXPECT_EQ(Count(calls, "FillPath("), c.fillPaths) << c.code;
+    EXPECT_EQ(Count(calls, "SelectClipPath(") > 0, c.gradientBands > 0) << c.code;
+    EXPECT_EQ(Count(calls, "LineTo(80,0)") > 0, c.fillPaths > 0 || c.gradientBands > 0) << c.code;
+  }
+}
+
+// Without a line there is no outline; weight 0 is a hairline on screen and
+// one line scale (rounded up) on paper; a huge weight cannot overflow.
+TEST(ShapeDraw, OutlinePenWidths) {
+  struct Case {
+    int pattern;
+    int weight;
+    int kind;
+    int width;
+  };
+  const Case cases[] = {{1, 0, 1, 0}, {1, 0, 2, 1}, {1, 10, 1, 4}, {1, INT_MAX, 1, 32000}, {0, 10, 1, 0}};
+  for (const Case& c : cases) {
+    Scene scene;
+    AddSection(scene.shape, Rectangle(0, 0, 200, 100), false);
+    scene.shape->m_FillPattern = 0;
+    scene.shape->m_LinePattern = c.pattern;
+    scene.shape->m_LineWeight = c.weight;
+    scene.device->m_PrintingMark = c.kind;
+    EXPECT_TRUE(scene.shape->IsVisibleInView());
+    EXPECT_EQ(scene.device->m_PenWidth, c.width) << c.weight << " kind " << c.kind;
+    EXPECT_EQ(Count(scene.Calls(), "LineTo(80,0)"), c.pattern != 0 ? 1 : 0);
+  }
+}
+
+// The pattern is anchored at the shape's own origin, so moving the shape
+// by 3 pixels moves the pattern by 3 pixels too.
+TEST(ShapeDraw, BrushOriginFollowsTheShape) {
+  Scene scene;
+  AddSection(scene.shape, Rectangle(0, 0, 200, 100), true);
+  scene.shape->m_FillPattern = 5;
+  scene.shape->m_LinePattern = 0;
+  auto origin = [&] {
+    scene.Calls();
+    scene.shape->IsVisibleInView();
+    const auto calls = scene.Calls();
+    const auto it = std::find_if(calls.begin(), calls.end(),
+                                 [](const std::string& c) { return c.rfind("SetBrushOrg(", 0) == 0; });
+    return it == calls.end() ? std::string() : *it;
+  };
+  EXPECT_EQ(origin(), "SetBrushOrg(0,0)");
+  // 3 pixels at 0.4 pixels a unit.
+  shape_scene::SetPlain(scene.shape->m_Cells.OriginX, scene.shape->m_Cells.OriginX.GetValue() + 7.5);
+  scene.shape->m_Sections[0]->ComputePath();
+  EXPECT_EQ(origin(), "SetBrushOrg(3,0)");
+}
+
+// A metafile gets every filled section in one polygon call, no path.
+TEST(ShapeDraw, MetafileFillsAllSectionsWithOnePolyPolygon) {
+  Scene scene;
+  AddSection(scene.shape, Rectangle(0, 0, 200, 100), true);
+  AddSection(scene.shape, Rectangle(50, 25, 150, 75), true);
+  scene.shape->m_LinePattern = 0;
+  scene.device->m_PrintingMark = 3;
+  EXPECT_TRUE(scene.shape->IsVisibleInView());
+  const auto calls = scene.Calls();
+  EXPECT_EQ(Count(calls, "PolyPolygon("), 1);
+  EXPECT_EQ(Count(calls, "FillPath("), 0);
+}
+
+TEST(ShapeDraw, ClosedSectionGetsNoExtraClosingLine) {
+  Scene scene;
+  AddSection(scene.shape, Rectangle(0, 0, 200, 100), true);
+  AddSection(scene.shape, {{0, 0}, {200, 0}, {200, 100}}, true);
+  EXPECT_EQ(scene.shape->BuildFillPath(scene.device), TRUE);
+  const auto calls = scene.Calls();
+  // The rectangle ends where it began; the open triangle is closed once.
+  EXPECT_EQ(Count(calls, "LineTo(0,0)"), 2);
+  const RECT box = scene.shape->GetFilledDeviceBounds();
+  EXPECT_EQ(box.left, 0);
+  EXPECT_EQ(box.right, 80);
+  EXPECT_EQ(box.bottom, 40);
+}
+
+// A failure inside the shadow's fill leaves the shadow offset at 0 and the
+// device's pen, background mode and line style as they were.
+TEST(ShapeDraw, FailureInsideTheFillRestoresDeviceAndContext) {
+  Scene scene;
+  auto owned = std::make_unique<FailingDevice>(&scene.dc);
+  FailingDevice* device = owned.get();
+  scene.page.context.SetOutputDevice(std::move(owned));
+  AddSection(scene.shape, Rectangle(0, 0, 200, 100), true);
+  scene.shape->m_ShadowPattern = 1;
+  device->m_LineStyle = 4;
+  CPen mine(PS_SOLID, 1, RGB(1, 2, 3));
+  device->SelectObject(&mine);
+  const int mode = device->SetBkMode(OPAQUE);
+  device->armed = true;
+  EXPECT_FALSE(scene.shape->IsVisibleInView());
+  EXPECT_EQ(scene.page.context.GetPageOffset().x, 0.0);
+  EXPECT_EQ(scene.page.context.GetPageOffset().y, 0.0);
+  EXPECT_EQ(device->m_LineStyle, 4);
+  EXPECT_EQ(device->SetBkMode(mode), OPAQUE);
+  EXPECT_EQ(device->SelectObject(&mine), &mine);
+  device->SelectObject(CPen::FromHandle(static_cast<HPEN>(::GetStockObject(BLACK_PEN))));
+}
