@@ -45,7 +45,11 @@ int CShapeObject::WriteImageMapArea(CString& text, const CString& baseName, void
       POINT last{0, 0};
       for (int r = 0; r < section->GetRowCount(); ++r)
         section->GetRow(r)->AddDevicePoints(&points, &last, &origin, &scale);
-      for (int i = 0; i < points.GetSize(); ++i) polygon->m_points.Add(points[i]);
+      // A polygon is closed implicitly: a section that returns to its
+      // start does not give the start twice.
+      int count = points.GetSize();
+      if (count > 1 && points[count - 1].x == points[0].x && points[count - 1].y == points[0].y) --count;
+      for (int i = 0; i < count; ++i) polygon->m_points.Add(points[i]);
     }
   }
   if (GetShowText() != 0 && !m_TextBlock->TheText.GetText().IsEmpty())
