@@ -183,3 +183,47 @@ TEST(ShapeDraw, FailureInsideTheFillRestoresDeviceAndContext) {
   EXPECT_EQ(device->SelectObject(&mine), &mine);
   device->SelectObject(CPen::FromHandle(static_cast<HPEN>(::GetStockObject(BLACK_PEN))));
 }
+
+// A gradient shadow runs between the shape's fill colours, not the shadow's.
+TEST(ShapeDraw, GradientShadowUsesTheFillColours) {
+  Scene scene;
+  AddSection(scene.shape, Rectangle(0, 0, 200, 100), true);
+  scene.page.drawing.SetPaletteColor(15, RGB(0x11, 0x22, 0x33));
+  scene.page.drawing.SetPaletteColor(16, RGB(0x11, 0x22, 0x33));
+  scene.page.drawing.SetPaletteColor(20, RGB(0xAA, 0x00, 0x00));
+  scene.page.drawing.SetPaletteColor(21, RGB(0xAA, 0x00, 0x00));
+  scene.shape->FillForegnd.SetValue(15);
+  scene.shape->m_FillPatColor = 16;
+  scene.shape->m_ShadowColor = 20;
+  scene.shape->m_ShadowPatColor = 21;
+  scene.shape->m_FillPattern = 0;
+  scene.shape->m_LinePattern = 0;
+  scene.Calls();
+  scene.shape->FillSections(scene.shape->m_ShadowColor, scene.shape->m_ShadowPatColor, 50);
+  const std::vector<std::string> calls = GetRecordedCalls(scene.dc.m_hDC);
+  int fillColour = 0;
+  for (const std::string& c : calls) {
+    EXPECT_EQ(c.find("#AA0000"), std::string::npos) << c;
+    fillColour += c.find("#112233") != std::string::npos ? 1 : 0;
+  }
+  EXPECT_GT(fillColour, 0);
+}
+
+// Without a fill the shadow is the outline drawn displaced, in the shadow
+// colour; nothing is filled.
+TEST(ShapeDraw, UnfilledShapeCastsAnOutlineShadow) {
+  Scene scene;
+  AddSection(scene.shape, Rectangle(0, 0, 200, 100), false);
+  scene.page.drawing.SetPaletteColor(20, RGB(0xAA, 0x00, 0x00));
+  scene.shape->m_ShadowColor = 20;
+  scene.shape->m_FillPattern = 0;
+  scene.shape->m_ShadowPattern = 1;
+  scene.Calls();
+  EXPECT_TRUE(scene.shape->IsVisibleInView());
+  const auto calls = scene.Calls();
+  const std::size_t shadowPen = IndexOf(calls, "SelectObject(pen(solid,1,#AA0000)");
+  ASSERT_LT(shadowPen, calls.size());
+  EXPECT_LT(IndexOf(calls, "LineTo(88,48)", shadowPen), calls.size());
+  EXPECT_LT(IndexOf(calls, "LineTo(80,40)", shadowPen), calls.size());
+  EXPECT_EQ(Count(calls, "FillPath("), 0);
+}
