@@ -227,3 +227,26 @@ TEST(ShapeDraw, UnfilledShapeCastsAnOutlineShadow) {
   EXPECT_LT(IndexOf(calls, "LineTo(80,40)", shadowPen), calls.size());
   EXPECT_EQ(Count(calls, "FillPath("), 0);
 }
+
+// On a printer three times the screen's resolution a pattern is tiled as
+// 24-pixel bitmaps inside the path; a solid fill still goes through the path.
+TEST(ShapeDraw, PrinterTilesMagnifiedPatternsButFillsSolidsThroughThePath) {
+  for (int code : {1, 2}) {
+    Scene scene;
+    AddSection(scene.shape, Rectangle(0, 0, 200, 100), true);
+    scene.shape->m_FillPattern = code;
+    scene.shape->m_LinePattern = 0;
+    scene.dc.m_bPrinting = TRUE;
+    scene.device->m_PrintingMark = 2;
+    const double screen = scene.page.context.GetResolutionX();
+    scene.page.context.SetResolution(screen * 3, screen * 3);
+    scene.Calls();
+    EXPECT_TRUE(scene.shape->IsVisibleInView());
+    const auto calls = scene.Calls();
+    int tiles = 0;
+    for (const std::string& c : calls) tiles += c.rfind("BitBlt(", 0) == 0 && c.find(",24,24,") != std::string::npos;
+    EXPECT_EQ(Count(calls, "FillPath("), code == 1 ? 1 : 0) << code;
+    EXPECT_EQ(tiles > 0, code == 2) << code;
+    EXPECT_EQ(Count(calls, "SelectClipPath("), code == 2 ? 1 : 0) << code;
+  }
+}
