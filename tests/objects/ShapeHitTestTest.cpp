@@ -2,6 +2,8 @@
 // tests, the nearest outline point, and its image-map polygons.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "geometry/CSplineKnotRow.h"
 #include "geometry/CSplineStartRow.h"
 #include "objects/mapobject/CHtmlExportOptions.h"
+#include "tests/support/ExternalTools.h"
 #include "tests/support/ShapeScene.h"
 
 namespace {
@@ -249,4 +252,32 @@ TEST(ShapeImageMap, HiddenNonPrintingOrUnlinkedShapesTakeNoPart) {
   CString text;
   EXPECT_EQ(scene.Write(text), 1) << "takes part without writing";
   EXPECT_TRUE(text.IsEmpty());
+}
+
+// Two sections and a link whose text tries to close the attribute: the
+// lines parse as HTML with two areas and no injected element.
+TEST(ShapeImageMap, AreasParseAsHtml) {
+  if (!externaltools::Have("xmllint")) GTEST_SKIP() << "xmllint is not installed";
+  ImageMapScene scene;
+  AddSection(scene.shape, Rectangle(0, 0, 200, 100), true);
+  AddSection(scene.shape, Rectangle(300, 0, 400, 100), true);
+  scene.shape->SetHyperlinkFromText("x.org/\"><script>alert(1)</script>", 3);
+  scene.shape->m_Description = "<b>\"tip\"</b> & more";
+  CString lines;
+  ASSERT_EQ(scene.Write(lines), 1);
+  const std::string path = ::testing::TempDir() + "shape_image_map_test.html";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "<html><body><map name=\"m\">\r\n" << lines.Str() << "</map></body></html>\r\n";
+  }
+  int status = -1;
+  const std::string xml =
+      externaltools::Run("xmllint --html --xmlout " + externaltools::Quote(path) + " 2>&1", &status);
+  std::remove(path.c_str());
+  EXPECT_EQ(0, status) << xml;
+  EXPECT_EQ(std::string::npos, xml.find("<script")) << xml;
+  EXPECT_EQ(std::string::npos, xml.find("<b>")) << xml;
+  int areas = 0;
+  for (std::size_t at = xml.find("<area"); at != std::string::npos; at = xml.find("<area", at + 1)) ++areas;
+  EXPECT_EQ(areas, 2) << xml;
 }
