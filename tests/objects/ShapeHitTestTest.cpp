@@ -9,6 +9,7 @@
 
 #include "core/CPodArray.h"
 #include "geometry/CSplineKnotRow.h"
+#include "geometry/GeometryOwner.h"
 #include "geometry/CSplineStartRow.h"
 #include "objects/mapobject/CHtmlExportOptions.h"
 #include "tests/support/ExternalTools.h"
@@ -280,4 +281,16 @@ TEST(ShapeImageMap, AreasParseAsHtml) {
   int areas = 0;
   for (std::size_t at = xml.find("<area"); at != std::string::npos; at = xml.find("<area", at + 1)) ++areas;
   EXPECT_EQ(areas, 2) << xml;
+}
+
+// Page points far beyond the device range land on the edge on their own
+// side, so regions and paths made from them keep their shape.
+TEST(ShapeDeviceClamp, FarPointsClampOnTheirOwnSide) {
+  Scene scene;
+  const POINT far = PageToClampedDevice(scene.shape, CDoublePoint(1e12, -1e12));
+  EXPECT_EQ(far.x, 32000);
+  EXPECT_EQ(far.y, -32000);
+  const POINT near = PageToClampedDevice(scene.shape, CDoublePoint(100, 50));
+  EXPECT_EQ(near.x, 40);
+  EXPECT_EQ(near.y, 20);
 }
