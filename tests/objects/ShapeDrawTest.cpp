@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/PatternBrushes.h"
 #include "platform/base/Exceptions.h"
 #include "tests/support/ShapeScene.h"
 
@@ -248,5 +249,40 @@ TEST(ShapeDraw, PrinterTilesMagnifiedPatternsButFillsSolidsThroughThePath) {
     EXPECT_EQ(Count(calls, "FillPath("), code == 1 ? 1 : 0) << code;
     EXPECT_EQ(tiles > 0, code == 2) << code;
     EXPECT_EQ(Count(calls, "SelectClipPath("), code == 2 ? 1 : 0) << code;
+  }
+}
+
+// Pixels on the raster device: a solid fill, pattern 2 placed from the
+// shape's origin (a set pattern bit in the background colour), and a hole
+// that an inner section cuts out of the fill.
+TEST(ShapeDraw, RasterPixelsOfSolidPatternAndHole) {
+  const COLORREF fore = RGB(200, 0, 0);
+  const COLORREF back = RGB(0, 0, 200);
+  const COLORREF paper = RGB(255, 255, 255);
+  const WORD* rows = GetFillPatternRows(2);
+  ASSERT_NE(rows, nullptr);
+  for (int variant = 0; variant < 3; ++variant) {
+    Scene scene;
+    CDC raster;
+    raster.Attach(CreateRasterDC(16, 16, paper));
+    scene.page.context.SetOutputDevice(std::make_unique<CGdiOutputDevice>(&raster));
+    scene.page.drawing.SetPaletteColor(15, fore);
+    scene.page.drawing.SetPaletteColor(16, back);
+    scene.shape->FillForegnd.SetValue(15);
+    scene.shape->m_FillPatColor = 16;
+    scene.shape->m_LinePattern = 0;
+    scene.shape->m_FillPattern = variant == 1 ? 2 : 1;
+    AddSection(scene.shape, Rectangle(0, 0, 40, 40), true);  // 16 x 16 pixels
+    if (variant == 2) AddSection(scene.shape, Rectangle(10, 10, 30, 30), true);
+    ASSERT_TRUE(scene.shape->IsVisibleInView());
+    for (int y = 1; y < 15; ++y) {
+      for (int x = 1; x < 15; ++x) {
+        COLORREF expected = fore;
+        if (variant == 1) expected = (rows[y % 8] & (0x80 >> (x % 8))) != 0 ? back : fore;
+        if (variant == 2 && x >= 4 && x < 12 && y >= 4 && y < 12) expected = paper;
+        ASSERT_EQ(raster.GetPixel(x, y), expected) << "variant " << variant << " at " << x << "," << y;
+      }
+    }
+    scene.page.context.SetOutputDevice(nullptr);
   }
 }
