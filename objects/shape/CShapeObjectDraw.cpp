@@ -197,7 +197,8 @@ void CShapeObject::DrawShadow() {
                  colour);
   scope.SelectPen(&pen);
   DrawOutline(&colour, 0);
-  if (m_FillPattern == 0) m_TextBlock->Draw(0, colour);
+  // Text the shape does not show casts no shadow either.
+  if (m_FillPattern == 0 && GetShowText() != 0) m_TextBlock->Draw(0, colour);
 }
 
 void CShapeObject::FillSections(int foreIndex, int backIndex, int fillCode) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/CFontEntry.h"
 #include "core/PatternBrushes.h"
 #include "platform/base/Exceptions.h"
 #include "tests/support/ShapeScene.h"
@@ -284,5 +285,35 @@ TEST(ShapeDraw, RasterPixelsOfSolidPatternAndHole) {
       }
     }
     scene.page.context.SetOutputDevice(nullptr);
+  }
+}
+
+// An unfilled shape with a shadow draws its text twice, the shadow first;
+// text it does not show casts no shadow.
+TEST(ShapeDraw, TextShadowOnlyForShownText) {
+  for (int show : {1, 0}) {
+    Scene scene;
+    scene.page.drawing.GetFontTable().Add(CFontEntry("Arial", 0, 0));
+    AddSection(scene.shape, Rectangle(0, 0, 200, 100), false);
+    CTextBlock* text = scene.shape->m_TextBlock;
+    text->TheText.SetText(CString("Topic"));
+    text->TextWidth.SetDouble(200);
+    text->TextHeight.SetDouble(100);
+    auto* run = new CCharRun;
+    run->m_EndPosition = 5;
+    run->Size.SetValue(10);
+    text->m_Character.Add(run);
+    auto* paragraph = new CParaRun;
+    paragraph->m_EndPosition = 5;
+    text->m_Paragraf.Add(paragraph);
+    scene.shape->SetShowText(show);
+    scene.shape->LayoutText();
+    scene.shape->m_FillPattern = 0;
+    scene.shape->m_ShadowPattern = 1;
+    scene.Calls();
+    EXPECT_TRUE(scene.shape->IsVisibleInView());
+    const auto calls = scene.Calls();
+    const int texts = Count(calls, "TextOut(") + Count(calls, "ExtTextOut(");
+    EXPECT_EQ(texts, show != 0 ? 2 : 0) << show;
   }
 }
