@@ -43,7 +43,8 @@ int CShapeObject::GetBoundingBox(const CPointTransform* t, CDoublePoint* min, CD
     for (int s = m_Sections.GetSize() - 1; s >= 0; --s) {
       CGeometrySection* section = m_Sections[s];
       if (!IsVisibleWithRows(section)) continue;
-      for (int r = section->GetRowCount() - 1; r >= 0; --r) section->GetRow(r)->ExtendBounds(frame, min, max, geometryOnly);
+      for (int r = section->GetRowCount() - 1; r >= 0; --r)
+        section->GetRow(r)->ExtendBounds(frame, min, max, geometryOnly);
     }
     if (geometryOnly == 0) {
       for (int s = 0; s < m_Sections.GetSize(); ++s) {

@@ -42,8 +42,9 @@ int OutputKind(const CGdiOutputDevice* gdi) { return gdi != nullptr ? gdi->m_Pri
 // weight overflows; a printed hairline is one line scale wide.
 int OutlinePenWidth(int pattern, int weight, double lineScale, int outputKind) {
   if (pattern == 0) return 0;
-  const double width = weight == 0 && outputKind == kOutputPrinter ? std::ceil(lineScale)
-                                                                    : std::ceil(static_cast<double>(weight) * lineScale);
+  const double width = weight == 0 && outputKind == kOutputPrinter
+                           ? std::ceil(lineScale)
+                           : std::ceil(static_cast<double>(weight) * lineScale);
   if (!(width > 0.0)) return 0;
   return width >= kMaxPenWidth ? static_cast<int>(kMaxPenWidth) : static_cast<int>(width);
 }

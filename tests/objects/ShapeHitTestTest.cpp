@@ -231,7 +231,8 @@ TEST(ShapeImageMap, LinkedRectangleGivesFourPointsOnce) {
 
   CString clamped;
   EXPECT_EQ(scene.Write(clamped, CDoublePoint(0, 0), CDoublePoint(1000, -1)), 1);
-  EXPECT_EQ(std::string(clamped.c_str()).rfind("<AREA SHAPE=POLY COORDS=\"10000,-20,32000,-20,32000,-70,10000,-70\"", 0), 0u)
+  const std::string expected = "<AREA SHAPE=POLY COORDS=\"10000,-20,32000,-20,32000,-70,10000,-70\"";
+  EXPECT_EQ(std::string(clamped.c_str()).rfind(expected, 0), 0u)
       << clamped.c_str();
 }
 
