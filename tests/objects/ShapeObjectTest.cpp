@@ -5,6 +5,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/CDrawing.h"
+#include "core/CMapPage.h"
+
 #include "objects/shape/CShapeObject.h"
 #include "objects/shape/CTextBlock.h"
 #include "tests/support/ShapeObjectKinds.h"
@@ -247,6 +250,29 @@ TEST(ShapeObjectAccessors, SectionsAndRowsOutOfRangeAnswerNeutrally) {
   EXPECT_EQ(&shape.GetGeometryRow(0, 1)->X, shape.GetGeometryRowCell(0, 1, 0));
   EXPECT_EQ(&shape.m_Sections[0]->Filled, shape.GetGeometrySectionCell(0, GeometrySectionCell::Filled));
   EXPECT_EQ(nullptr, shape.GetGeometrySectionCell(1, GeometrySectionCell::Visible));
+}
+
+TEST(ShapeObjectText, ANewDrawingScaleLaysOutTheTextOfShapesOnEveryPage) {
+  CDrawing drawing;
+  std::vector<CShapeObject*> shapes;
+  for (int i = 0; i < 2; ++i) {
+    auto* page = new CMapPage;
+    auto* root = new TestGroup;
+    auto* shape = root->Add<CShapeObject>(1);
+    shape->m_TextBlock->TheText.SetText("Two words");
+    shape->m_TextBlock->TextWidth.SetDouble(1000);
+    shapes.push_back(shape);
+    page->SetRootGroup(root);
+    drawing.AddPage(page);
+  }
+  drawing.SetCustomScale();
+  drawing.SetRatio("1", "4");
+  drawing.UpdateScaleAndPageSize();
+  for (CShapeObject* shape : shapes) {
+    const CTextBlock& text = *shape->m_TextBlock;
+    EXPECT_GT(text.m_TextMax.x - text.m_TextMin.x, 0.0);
+    EXPECT_GT(text.m_TextMax.y - text.m_TextMin.y, 0.0);
+  }
 }
 
 }  // namespace
