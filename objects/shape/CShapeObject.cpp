@@ -48,6 +48,9 @@ void CShapeObject::StartFirstSection(const CDoublePoint& point) {
   WorldToLocal(&local, point);
   SetUnlessGuarded(row->X, local.x);
   SetUnlessGuarded(row->Y, local.y);
+  // The row's cells follow the size; their factors must give the point,
+  // or the first recalculation would move it to the origin.
+  row->UpdateScaleFactors();
   row->ComputePoints();
   m_LastRow = row.get();
   section->AddRow(row.release());

@@ -2,6 +2,7 @@
 // copying, and the accessors of its text and sections.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -58,6 +59,9 @@ TEST(ShapeObjectConstruction, PositionalShapeStartsItsFirstSectionAtThePoint) {
     shape.LocalToWorld(&back, CDoublePoint(start->X.GetValue(), start->Y.GetValue()));
     EXPECT_NEAR(point.x, back.x, kTolerance);
     EXPECT_NEAR(point.y, back.y, kTolerance);
+    const double x = start->X.GetValue();
+    start->X.ForceEvaluate();
+    EXPECT_NEAR(x, start->X.GetValue(), kTolerance);
     EXPECT_EQ(1, shape.GetShowText());
     EXPECT_EQ(2, shape.GetDblClickAction());
   }
@@ -250,6 +254,20 @@ TEST(ShapeObjectAccessors, SectionsAndRowsOutOfRangeAnswerNeutrally) {
   EXPECT_EQ(&shape.GetGeometryRow(0, 1)->X, shape.GetGeometryRowCell(0, 1, 0));
   EXPECT_EQ(&shape.m_Sections[0]->Filled, shape.GetGeometrySectionCell(0, GeometrySectionCell::Filled));
   EXPECT_EQ(nullptr, shape.GetGeometrySectionCell(1, GeometrySectionCell::Visible));
+}
+
+TEST(ShapeObjectText, CollectedCellsHoldGeometryShowTextAndText) {
+  KindsPage page;
+  CShapeObject* shape = AddShape(page, 100, 50);
+  AddRectangle(*shape, 0, 0, 100, 50);
+  std::vector<CCell*> cells;
+  shape->CollectCells(cells);
+  auto holds = [&cells](const CCell* cell) { return std::find(cells.begin(), cells.end(), cell) != cells.end(); };
+  EXPECT_TRUE(holds(&shape->GetGeometryRow(0, 4)->Y));
+  EXPECT_TRUE(holds(shape->GetGeometryRowCell(0, 2, 3)));
+  EXPECT_TRUE(holds(&shape->m_Sections[0]->Filled));
+  EXPECT_TRUE(holds(&shape->m_ShowText));
+  EXPECT_TRUE(holds(&shape->m_TextBlock->TheText));
 }
 
 TEST(ShapeObjectText, ANewDrawingScaleLaysOutTheTextOfShapesOnEveryPage) {
