@@ -140,7 +140,12 @@ CString CShapeObject::GetText() { return m_TextBlock->TheText.GetText(); }
 IFormulaTextBlock* CShapeObject::GetFormulaTextBlock() {
   if (GetShowText() == 0) return nullptr;
   const CString& formula = m_TextBlock->TheText.GetFormula();
-  if (formula.GetLength() > 0 && formula[0] == '=') return nullptr;
+  if (formula.GetLength() == 0 || formula[0] != '=') return nullptr;
+  return m_TextBlock;
+}
+
+CTextBlock* CShapeObject::GetEditableTextBlock() {
+  if (GetShowText() == 0 || GetFormulaTextBlock() != nullptr) return nullptr;
   return m_TextBlock;
 }
 

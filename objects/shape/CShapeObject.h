@@ -121,8 +121,9 @@ class CShapeObject : public CMapObject {
   CMapObject* GetTextOwner() override { return this; }
   IFormulaTextBlock* GetTextBlock(int flag) override;
   CString GetText() override;
-  // The text block while ShowText is on and the text is not computed (its
-  // formula does not begin with "="); null otherwise.
+  // The text block while ShowText is on and the text is computed (its
+  // formula begins with "="); null otherwise. A text that is shown and
+  // not computed is the one that may be edited.
   IFormulaTextBlock* GetFormulaTextBlock() override;
   // Font-table forwards to the text block's character runs.
   void CollectFonts(CFontMap& target, const CFontMap& source) override;
@@ -172,6 +173,11 @@ class CShapeObject : public CMapObject {
   // Marks elliptical arcs for a formula rewrite after the owning group's
   // identity changed.
   virtual void RelinkFormulas();
+
+  // ---- Text ----
+  // The text block while ShowText is on and the text is not computed;
+  // null otherwise.
+  CTextBlock* GetEditableTextBlock();
 
   // ---- Sections ----
   // Section index; null outside the sections.

@@ -206,22 +206,25 @@ TEST_F(ShapeObjectCopies, ClearDropsGeometryAndCursorsButKeepsTheText) {
   EXPECT_EQ(1, source->GetShowText());
 }
 
-TEST(ShapeObjectAccessors, EditableTextBlockOnlyForShownTextThatIsNotComputed) {
+TEST(ShapeObjectAccessors, ShownTextIsEditableUnlessAFormulaGivesIt) {
   struct Case {
     int showText;
     const char* formula;
+    bool computed;
     bool editable;
   } cases[] = {
-      {1, "", true},
-      {1, "a=b", true},
-      {0, "", false},
-      {1, "=Width", false},
+      {1, "", false, true},
+      {1, "a=b", false, true},
+      {0, "", false, false},
+      {0, "=Width", false, false},
+      {1, "=Width", true, false},
   };
   for (const Case& test : cases) {
     CShapeObject shape;
     shape.SetShowText(test.showText);
     if (*test.formula != 0) shape.m_TextBlock->TheText.SetFormula(test.formula);
-    EXPECT_EQ(test.editable ? shape.m_TextBlock : nullptr, shape.GetFormulaTextBlock()) << test.formula;
+    EXPECT_EQ(test.computed ? shape.m_TextBlock : nullptr, shape.GetFormulaTextBlock()) << test.formula;
+    EXPECT_EQ(test.editable ? shape.m_TextBlock : nullptr, shape.GetEditableTextBlock()) << test.formula;
   }
 }
 
