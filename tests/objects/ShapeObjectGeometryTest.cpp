@@ -357,6 +357,37 @@ TEST(ShapeObjectPlacement, FitToTextWithoutShrinkingNeverMakesTheShapeSmaller) {
   EXPECT_GE(shape->m_Cells.Height.GetValue(), 200);
 }
 
+TEST(ShapeObjectPlacement, SectionBoundsAddHalfTheLineWeightUnlessGeometryOnly) {
+  KindsPage page;
+  page.drawing.scale.SetDouble(2);
+  CShapeObject* shape = AddShape(page, 100, 50);
+  shape->m_LineWeight = 3;
+  AddRectangle(*shape, 0, 0, 10, 10);
+  AddRectangle(*shape, 0, 0, 10, 10)->Visible.SetValue(0);
+  shape->UpdateGeometry();  // the full bounds come from the computed path
+  const CPointTransform identity;
+  struct Case {
+    int section;
+    BOOL geometryOnly;
+    double low;
+    double high;
+  } cases[] = {{0, FALSE, -2, 12}, {0, TRUE, 0, 10}, {1, FALSE, 99, 99}, {2, FALSE, 99, 99}};
+  for (const Case& test : cases) {
+    CDoublePoint low(99, 99);
+    CDoublePoint high(99, 99);
+    if (test.section == 1) {
+      // An invisible section leaves the corners where they were, in local terms.
+      shape->LocalToOuter(&low, &identity, 99, 99);
+      high = low;
+    }
+    shape->GetSectionBounds(&identity, &low, &high, test.geometryOnly, test.section);
+    EXPECT_NEAR(test.low, low.x, kTolerance) << test.section;
+    EXPECT_NEAR(test.low, low.y, kTolerance) << test.section;
+    EXPECT_NEAR(test.high, high.x, kTolerance) << test.section;
+    EXPECT_NEAR(test.high, high.y, kTolerance) << test.section;
+  }
+}
+
 TEST(ShapeObjectPlacement, AppendedTextOnlyWhenShown) {
   CShapeObject shape;
   shape.m_TextBlock->TheText.SetText("Hello");
