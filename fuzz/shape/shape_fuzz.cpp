@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     section->GetRow(i)->ResetFormulas();
   }
 
-  shape->BindToPage(&scene.page.context);
+  shape->BindToPage(&scene.page.context, nullptr);
   shape->UpdateGeometry();
   section->ComputePath();
   shape->FitFrameToContent();
