@@ -310,10 +310,15 @@ class CMapObject : public CArchivable {
   // For undo 68 restores the action and its argument and answers 1; any
   // other code changes nothing and answers 0.
   virtual int ApplyDblClickUndo(CUndoAction* action);
-  virtual void MoveByOffset(double dx, double dy) {}                       // stand-in
-  virtual void RotateWithSet(const CDoublePoint& centre, double angle) {}  // stand-in
-  virtual void RotateAbout(const CDoublePoint& centre, double angle) {}    // stand-in
-  virtual void TurnBy(double angle) {}                                     // stand-in
+  // Moves by a page displacement: a box by its pin, a line by its ends,
+  // where m_HitIndex -2 keeps the begin and -3 the end in place.
+  virtual void MoveByOffset(double dx, double dy);
+  // Turns one member of a set about a centre given in the owning group's
+  // frame; a line lets go of glue to objects outside the set (undo 117).
+  virtual void RotateWithSet(double angle, const CDoublePoint& centre, const CMapObjectArray* set);
+  virtual void RotateAbout(double angle, const CDoublePoint& centre);
+  // Turns about the object's own pin by an angle in page orientation.
+  virtual void TurnBy(double angle);
   virtual void RewriteGeometryStarts(CMapObjectArray& list) {}
   // Writes the values undo action 13 carries, clearing their formulas with
   // undo; a line takes only Height and the offset.
@@ -522,7 +527,8 @@ class CMapObject : public CArchivable {
   virtual int DeletePoints(const CPodArray& points, int kind);
   // Moves connection point index to a page point; nothing outside the rows.
   virtual void SetConnectionPointAt(const CDoublePoint& page, int index);
-  virtual void RefreshGeometry() {}                                          // stand-in
+  // The kind's geometry, the shadow bounds, then the repaint area.
+  virtual void RefreshGeometry();
   virtual void FitSizeToText(int flag) {}
   // The document hands undo actions 7, 8 and 40 here; the base takes none.
   virtual int ApplyObjectUndo(CUndoAction* action) { return 0; }
@@ -601,9 +607,17 @@ class CMapObject : public CArchivable {
   // A shape's ShowText cell; none for other kinds.
   virtual CCell* GetShowTextCell() { return nullptr; }
   virtual void RefreshTextFormula() {}
-  virtual void PrepareDrag() {}                                   // stand-in
-  virtual void DragTo(const CDoublePoint& page) {}                // stand-in
-  virtual void FinishDrag() {}                                    // stand-in
+  // The three calls of a drag by m_DragPart, inside one undo step and
+  // batch edit. arg is null, the objects moved or turned together, or the
+  // topic a relationship being drawn starts at.
+  virtual void PrepareDrag(void* arg);
+  // point: the pointer's page point, the page displacement of a move, or
+  // the angle of a turn in its x; toggle swaps the resize handles'
+  // proportional rule.
+  virtual void DragTo(const CDoublePoint& point, int toggle);
+  // Hands the changed cells over, writes the resize frame back and glues
+  // dropped line ends; answers 1.
+  virtual int FinishDrag(void* reserved);
   // Adds the object's repaint area to the page context's dirty rectangle;
   // nothing without a context or before the bounds were computed.
   virtual void InvalidateArea();
@@ -825,6 +839,11 @@ class CMapObject : public CArchivable {
   // A point of the drag frame through the flips, Angle and the frame's
   // origin, then through then (none: the owning group's frame).
   CDoublePoint* FrameToPage(CDoublePoint* out, const CPointTransform* then, double x, double y) const;
+
+  // ---- Drags ----
+  // A page point in the drag frame's own coordinates: the inverse of
+  // FrameToPage through m_WorldTransform.
+  CDoublePoint* PageToFrame(CDoublePoint* out, double x, double y) const;
 
   // ---- Point nudges and selection frames ----
   // Where resize handle handle goes for an arrow-key step (dx, dy); its
@@ -1208,5 +1227,9 @@ class CMapObject : public CArchivable {
   // Leaves the page, the tree, attachments and glue partners so that no
   // pointer to this object survives it.
   void ForgetEverywhere();
+  // Drags: the end of a resize, and a moved branch topic's second control
+  // point tied to its first again.
+  void WriteBackDragFrame();
+  void KeepBranchBesideStart(CMapObject* parent);
   int m_Handle = 0;
 };
