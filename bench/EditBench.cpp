@@ -1,7 +1,8 @@
 // Benchmark: editing with the mouse — a pointer move hit-testing the handles
 // of every selected object, a repaint drawing the handles of every
 // selected object on the raster backend from the program's handle strip,
-// and the pending updates that close a batch which resized many objects.
+// the pending updates that close a batch which resized many objects, and a
+// drag of a selection whose glued lines follow it.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -112,5 +113,56 @@ void BM_ApplyPendingUpdatesAfterWidthChange(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ApplyPendingUpdatesAfterWidthChange)->Arg(10000);
+
+// A selection of boxes in a row, each joined to the next by a line whose
+// ends are glued to them by formulas. One iteration is the end of a drag:
+// one pointer step, FinishDrag of every box and the batch that closes the
+// drag, in which the lines' ends are recalculated and follow.
+void BM_DragStepAndFinish(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  KindsPage page;
+  page.page.highestId = 3 * count;
+  std::vector<CMapObject*> boxes = BuildSelection(page, count);
+  CMapObjectArray selection;
+  for (CMapObject* box : boxes) selection.Add(box);
+  for (int i = 0; i < count; ++i) {
+    auto* line = page.root.Add<TestLine>(count + 1 + i);
+    const int from = i + 1;
+    const int to = (i + 1) % count + 1;
+    CString formulas[4];
+    formulas[0].Format("ObjID%d.OriginX+20", from);
+    formulas[1].Format("ObjID%d.OriginY", from);
+    formulas[2].Format("ObjID%d.OriginX-20", to);
+    formulas[3].Format("ObjID%d.OriginY", to);
+    CDoubleCell* cells[] = {&line->BeginX, &line->BeginY, &line->EndX, &line->EndY};
+    for (int c = 0; c < 4; ++c) {
+      cells[c]->SetFormula(formulas[c]);
+      cells[c]->CompileFormula(line);
+      cells[c]->ForceEvaluate();
+    }
+    line->m_pGluedBegin = boxes[static_cast<std::size_t>(from - 1)];
+    line->m_pGluedEnd = boxes[static_cast<std::size_t>(to - 1)];
+    page.context.AddConnection(line, line->m_pGluedBegin);
+    page.context.AddConnection(line, line->m_pGluedEnd);
+  }
+  double step = 1;
+  for (auto _ : state) {
+    state.PauseTiming();
+    page.context.BeginBatchEdit(nullptr);
+    for (CMapObject* box : boxes) {
+      box->SetDragPart(DRAG_MOVE);
+      box->PrepareDrag(&selection);
+    }
+    state.ResumeTiming();
+    const CDoublePoint offset(step, -step);
+    for (CMapObject* box : boxes) box->DragTo(offset, 0);
+    for (CMapObject* box : boxes) box->FinishDrag(nullptr);
+    page.context.EndBatchEdit();
+    step = -step;
+  }
+  state.counters["objects_per_second"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * count), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DragStepAndFinish)->Arg(1000);
 
 }  // namespace
