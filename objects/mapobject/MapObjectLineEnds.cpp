@@ -235,8 +235,19 @@ void CMapObject::ConnectEnds(int flags) {
 void CMapObject::ReconnectEnds(int flag) {
   if (flag == 0 || m_Is2D != 0) return;
   if (m_pPageContext != nullptr) {
-    if (m_pGluedBegin != nullptr) m_pPageContext->RemoveConnection(this, m_pGluedBegin, 1);
-    if (m_pGluedEnd != nullptr) m_pPageContext->RemoveConnection(this, m_pGluedEnd, 2);
+    // Only the page's entries go. The registry calls back to let go of the
+    // glue, but ConnectEnds decides again from the glue as it stands (an
+    // end glued as a whole keeps its target), and nothing is let go that
+    // undo would have to bring back: while the targets are out of the
+    // members the call-back finds nothing held and records nothing.
+    CMapObject* begin = m_pGluedBegin;
+    CMapObject* end = m_pGluedEnd;
+    m_pGluedBegin = nullptr;
+    m_pGluedEnd = nullptr;
+    if (begin != nullptr) m_pPageContext->RemoveConnection(this, begin, 1);
+    if (end != nullptr) m_pPageContext->RemoveConnection(this, end, 2);
+    m_pGluedBegin = begin;
+    m_pGluedEnd = end;
   }
   ConnectEnds(3);
   // A target found without a connection point or the whole target (a side

@@ -573,6 +573,24 @@ TEST(LineEndGlue, ReconnectingRegistersKeptGlueAndDropsTheRest) {
   page.context.GetConnectorsOf(plain, connectors);
   EXPECT_EQ(0, connectors.GetSize());
 
+  // An end glued as a whole keeps its target through re-gluing, and
+  // re-gluing what stays glued records no undo.
+  line->m_pGluedEnd = plain;
+  line->m_ConnectTypeEnd = 1;
+  line->EndX.SetDouble(300);
+  line->EndY.SetDouble(20);
+  page.context.AddConnection(line, plain);
+  CUndoStep* step = page.drawing.GetUndoList()->BeginStep();
+  line->ReconnectEnds(1);
+  EXPECT_EQ(plain, line->m_pGluedEnd);
+  EXPECT_EQ(1, line->m_ConnectTypeEnd);
+  EXPECT_EQ(box, line->m_pGluedBegin);
+  EXPECT_EQ(0, step->GetSize());
+  page.drawing.GetUndoList()->DiscardStep();
+  connectors.RemoveAll();
+  page.context.GetConnectorsOf(plain, connectors);
+  EXPECT_EQ(1, connectors.GetSize());
+
   // Moved off the point, the old registration goes too.
   line->BeginX.SetDouble(700);
   line->ReconnectEnds(1);
