@@ -230,6 +230,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (CMapObject* object : scene.objects)
     if (object->GetParent() == nullptr) object->RemoveAutoNumbering(ops);
+
+  // Every object runs its pending updates with every bit asked for, lines
+  // fit their ends, then some objects of the page level leave the page and
+  // are deleted while the others stay: nothing left may name them.
+  const int removeMask = in.Byte();
+  for (CMapObject* object : scene.objects) {
+    object->m_StateFlags |= 0x7FFFFFFFu;
+    object->ApplyPendingUpdates();
+    if (object->Is2D() == 0) object->FitEndsToShapes();
+  }
+  TestGroup& root = scene.page.root;
+  scene.page.context.BeginBatchEdit(&scene.page.page);
+  for (int i = root.GetMemberCount() - 1; i >= 0; --i) {
+    if (((removeMask >> (i % 8)) & 1) == 0) continue;
+    CMapObject* member = root.GetMember(i);
+    // A group's members leave with the group kind's own detaching, which
+    // the test kinds do not have.
+    if (member->GetMemberCount() != 0) continue;
+    member->DetachFromPage(true);
+    root.RemoveMember(i);
+    delete member;
+  }
+  scene.page.context.EndBatchEdit();
   CPageContext::SetCurrent(nullptr);
   return 0;
 }
