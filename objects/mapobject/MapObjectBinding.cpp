@@ -9,6 +9,7 @@
 #include "core/CPageContext.h"
 #include "core/IFormulaTextBlock.h"
 #include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/GroupFrame.h"
 #include "platform/base/IProgressStepper.h"
 
 namespace {
@@ -148,18 +149,6 @@ void RepairAttachment(CMapObject& object) {
 }
 
 // ---- The line-end half ----
-
-CDoublePoint GroupToPage(const CMapObject* group, const CDoublePoint& point) {
-  CDoublePoint page = point;
-  if (group != nullptr) group->LocalToWorld(&page, point);
-  return page;
-}
-
-CDoublePoint PageToGroup(const CMapObject* group, const CDoublePoint& page) {
-  CDoublePoint point = page;
-  if (group != nullptr) group->WorldToLocal(&point, page);
-  return point;
-}
 
 // One end of the line being bound. The line itself stands as the target
 // while none has been found.

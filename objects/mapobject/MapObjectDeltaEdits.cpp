@@ -9,19 +9,15 @@
 #include "core/CUndoList.h"
 #include "core/GeometryHelpers.h"
 #include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/TopicFormulaSupport.h"
 #include "objects/mapobject/TransformUndoRecords.h"
 
 namespace {
+
+using topic_formulas::RecordingUndoList;
 bool IsGuarded(const CCell& cell) { return cell.HasState(CellUserFormula); }
 bool IsPlain(const CCell& cell) { return cell.HasKind(CellPlainValue); }
 bool IsProportional(const CCell& cell) { return cell.HasKind(CellScaledReference); }
-
-CUndoList* RecordingListOf(const CMapObject* object) {
-  CPageContext* context = object->GetPageContext();
-  CDrawing* drawing = context != nullptr ? context->GetDrawing() : nullptr;
-  CUndoList* list = drawing != nullptr ? drawing->GetUndoList() : nullptr;
-  return list != nullptr && list->IsRecording() ? list : nullptr;
-}
 
 void Announce(CMapObject* object, CCell& cell) {
   if (CPageContext* context = object->GetPageContext()) context->CellChanged(&cell, object);
@@ -147,7 +143,7 @@ int CMapObject::ResizeBy(double dw, double dh, int anchorX, int anchorY) {
   if (!heightAllowed) dh = 0.0;
   if (dw == 0.0 && dh == 0.0) return 0;
 
-  if (CUndoList* list = RecordingListOf(this))
+  if (CUndoList* list = RecordingUndoList(this))
     list->RecordAction(std::make_unique<CUndoAction>(UndoTransformValues, this, CaptureResize(this)));
 
   // Origins live in the owning group's frame, so the frame corners are
@@ -188,7 +184,7 @@ void CMapObject::MoveBy(double dx, double dy) {
   const bool moveX = CanMoveX() && dx != 0.0;
   const bool moveY = CanMoveY() && dy != 0.0;
   if (!moveX && !moveY) return;
-  if (CUndoList* list = RecordingListOf(this)) {
+  if (CUndoList* list = RecordingUndoList(this)) {
     auto record = std::make_unique<CMoveUndoRecord>();
     record->m_ObjectHandle = GetHandle();
     // Only the part that moves is undone: a locked axis stays where it is.
@@ -212,7 +208,7 @@ void CMapObject::MoveBy(double dx, double dy) {
 
 void CMapObject::RotateBy(double turn) {
   if (!CanRotate()) return;
-  if (CUndoList* list = RecordingListOf(this)) {
+  if (CUndoList* list = RecordingUndoList(this)) {
     auto record = std::make_unique<CRotateUndoRecord>();
     record->m_ObjectHandle = GetHandle();
     record->m_OriginX = m_Cells.OriginX.GetValue();

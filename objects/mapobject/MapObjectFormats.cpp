@@ -11,23 +11,19 @@
 #include "core/NumericHelpers.h"
 #include "core/TextFormatChanges.h"
 #include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/TopicFormulaSupport.h"
 #include "objects/mapobject/FormatUndo.h"
 
 namespace {
+
+using topic_formulas::RecordingUndoList;
 bool IsGuarded(const CCell& cell) { return cell.HasState(CellUserFormula); }
 bool IsPlain(const CCell& cell) { return cell.HasKind(CellPlainValue); }
-
-CUndoList* RecordingListOf(const CMapObject* object) {
-  CPageContext* context = object->GetPageContext();
-  CDrawing* drawing = context != nullptr ? context->GetDrawing() : nullptr;
-  CUndoList* list = drawing != nullptr ? drawing->GetUndoList() : nullptr;
-  return list != nullptr && list->IsRecording() ? list : nullptr;
-}
 
 // The old value travels in the action's data word, zero-extended for the
 // byte members.
 void RecordOldValue(CMapObject* object, int code, int oldValue) {
-  if (CUndoList* list = RecordingListOf(object)) list->RecordAction(std::make_unique<CUndoAction>(code, object, oldValue));
+  if (CUndoList* list = RecordingUndoList(object)) list->RecordAction(std::make_unique<CUndoAction>(code, object, oldValue));
 }
 
 double DrawingScaleOf(CPageContext* context) {

@@ -10,23 +10,19 @@
 #include "core/CUndoList.h"
 #include "core/NumericHelpers.h"
 #include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/TopicFormulaSupport.h"
 #include "objects/mapobject/GlueUndoRecords.h"
 #include "objects/mapobject/TopicIcons.h"
 
 namespace {
+
+using topic_formulas::RecordingUndoList;
 constexpr UINT kBit8 = 1u << 8;
 
 bool IsGuarded(const CCell& cell) { return cell.HasState(CellUserFormula); }
 
 void SetUnlessGuarded(CCell& cell, double value) {
   if (!IsGuarded(cell)) cell.SetDouble(value);
-}
-
-CUndoList* RecordingListOf(const CMapObject* object) {
-  CPageContext* context = object->GetPageContext();
-  CDrawing* drawing = context != nullptr ? context->GetDrawing() : nullptr;
-  CUndoList* list = drawing != nullptr ? drawing->GetUndoList() : nullptr;
-  return list != nullptr && list->IsRecording() ? list : nullptr;
 }
 
 // Tells the page and the object that a cell changed, in that order.
@@ -71,7 +67,7 @@ bool ConnectionPointOf(const CMapObject* line, const GluedEnd& end, CDoublePoint
 
 // Records undo 113/114 with what the end is glued to, then lets go.
 void LetGo(CMapObject* line, GluedEnd end, int code) {
-  if (CUndoList* list = RecordingListOf(line)) {
+  if (CUndoList* list = RecordingUndoList(line)) {
     auto record = std::make_unique<CGlueUndoRecord>();
     record->m_LineHandle = line->GetHandle();
     record->m_TargetHandle = end.target->GetHandle();
@@ -266,7 +262,7 @@ void CMapObject::MoveWithSet(const CDoublePoint& offset, const CMapObjectArray* 
     // Only a target the set leaves behind is let go.
     if (glued.target == nullptr || moves) continue;
     if (glued.type == 1) {
-      if (CUndoList* list = RecordingListOf(this))
+      if (CUndoList* list = RecordingUndoList(this))
         list->RecordAction(std::make_unique<CUndoAction>(UndoToggleConnectType, this, data));
     }
     glued.type = 0;

@@ -5,6 +5,7 @@
 #include "core/CDrawing.h"
 #include "core/CPageContext.h"
 #include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/GroupFrame.h"
 
 namespace {
 constexpr int Relationship = 21;
@@ -42,18 +43,6 @@ bool BothSearchSwitchesOn(const CPageContext* context) {
   return drawing != nullptr && drawing->m_ShowConnectionPoints != 0 && drawing->m_Command33231 != 0;
 }
 
-// The owning group's frame and the page.
-CDoublePoint GroupToPage(const CMapObject* group, const CDoublePoint& point) {
-  CDoublePoint page = point;
-  if (group != nullptr) group->LocalToWorld(&page, point);
-  return page;
-}
-
-CDoublePoint PageToGroup(const CMapObject* group, const CDoublePoint& page) {
-  CDoublePoint point = page;
-  if (group != nullptr) group->WorldToLocal(&point, page);
-  return point;
-}
 
 // The candidate lists in search order: siblings 2-D, siblings 1-D, focus
 // members 2-D, focus members 1-D; only placed objects (not being dragged

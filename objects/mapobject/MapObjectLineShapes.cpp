@@ -5,24 +5,15 @@
 #include "core/CUndoAction.h"
 #include "core/CUndoList.h"
 #include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/TopicFormulaSupport.h"
+#include "objects/mapobject/GroupFrame.h"
 
 namespace {
+
+using topic_formulas::RecordingUndoList;
 constexpr int Relationship = 21;
 
 bool IsGuarded(const CCell& cell) { return cell.HasState(CellUserFormula); }
-
-CUndoList* RecordingList(const CMapObject* object) {
-  CPageContext* context = object->GetPageContext();
-  CDrawing* drawing = context != nullptr ? context->GetDrawing() : nullptr;
-  CUndoList* list = drawing != nullptr ? drawing->GetUndoList() : nullptr;
-  return list != nullptr && list->IsRecording() ? list : nullptr;
-}
-
-CDoublePoint GroupToPage(const CMapObject* group, const CDoublePoint& point) {
-  CDoublePoint page = point;
-  if (group != nullptr) group->LocalToWorld(&page, point);
-  return page;
-}
 
 // Inside a group (id not 0) an end's cells follow the group's size. A
 // group without width or height leaves the cell its plain value rather
@@ -114,7 +105,7 @@ int CMapObject::SetIs2D(int is2D) {
   if (wanted != 0) {
     for (CDoubleCell* cell : ends) ClearCellFormula(cell, 1);
     for (CLinkCell* link : links) link->SetLinkedCell(nullptr);
-    if (CUndoList* list = RecordingList(this)) {
+    if (CUndoList* list = RecordingUndoList(this)) {
       if (m_ConnectTypeBegin == 1) list->RecordAction(std::make_unique<CUndoAction>(UndoToggleConnectType, this, 0));
       if (m_ConnectTypeEnd == 1) list->RecordAction(std::make_unique<CUndoAction>(UndoToggleConnectType, this, 1));
     }
@@ -153,7 +144,7 @@ int CMapObject::SetIs2D(int is2D) {
   }
   MakeSizeRelativeToGroup();
   MakePositionRelativeToGroup();
-  if (CUndoList* list = RecordingList(this))
+  if (CUndoList* list = RecordingUndoList(this))
     list->RecordAction(std::make_unique<CUndoAction>(UndoSetIs2D, this, previous != 0 ? 1 : 0));
   InvalidateArea();
   return 1;

@@ -9,10 +9,13 @@
 #include "core/CPodArray.h"
 #include "core/CUndoList.h"
 #include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/TopicFormulaSupport.h"
 #include "objects/mapobject/MirrorUndoRecords.h"
 #include "objects/mapobject/RowUndoRecords.h"
 
 namespace {
+
+using topic_formulas::RecordingUndoList;
 constexpr double kPi = 3.1415926535;
 constexpr double kTurn = 6.283185307;
 constexpr UINT kEndsMoved = 1u << 8;
@@ -31,12 +34,6 @@ double RaiseAboveMinusPi(double c) {
   if (c <= -kTurn) c = std::fmod(c, kTurn);
   if (c <= -kPi) c += kTurn;
   return c;
-}
-
-CUndoList* RecordingUndoList(const CMapObject& object) {
-  CPageContext* context = object.GetPageContext();
-  CDrawing* drawing = context != nullptr ? context->GetDrawing() : nullptr;
-  return drawing != nullptr && drawing->GetUndoList()->IsRecording() ? drawing->GetUndoList() : nullptr;
 }
 
 // A batch edit on the current page that is closed however the edit ends.
@@ -79,7 +76,7 @@ void RemoveRow(CMapObject& object, CArray<Row*, Row*>& rows, int index, int undo
   if (context != nullptr) context->UnregisterCells(cells, &object, true);
   std::unique_ptr<Row> row(rows[index]);
   rows.RemoveAt(index);
-  if (CUndoList* undo = RecordingUndoList(object))
+  if (CUndoList* undo = RecordingUndoList(&object))
     undo->RecordAction(std::make_unique<CUndoAction>(undoCode, &object,
                                                      std::make_unique<CRowUndo<Row>>(std::move(row), index)));
 }
@@ -142,7 +139,7 @@ void CMapObject::MirrorY(double axis) {
 
 void CMapObject::FlipHorizontal(double x) {
   if ((m_Protection & LockFlipX) != 0) return;
-  if (CUndoList* undo = RecordingUndoList(*this))
+  if (CUndoList* undo = RecordingUndoList(this))
     undo->RecordAction(std::make_unique<CUndoAction>(UndoFlipHorizontal, this, std::make_unique<CFlipUndoRecord>(x)));
   InvalidateArea();
   ClearCellFormula(&m_Cells.FlipX, 1);
@@ -156,7 +153,7 @@ void CMapObject::FlipHorizontal(double x) {
 
 void CMapObject::FlipVertical(double y) {
   if ((m_Protection & LockFlipY) != 0) return;
-  if (CUndoList* undo = RecordingUndoList(*this))
+  if (CUndoList* undo = RecordingUndoList(this))
     undo->RecordAction(std::make_unique<CUndoAction>(UndoFlipVertical, this, std::make_unique<CFlipUndoRecord>(y)));
   InvalidateArea();
   ClearCellFormula(&m_Cells.FlipY, 1);
@@ -235,7 +232,7 @@ int CMapObject::DeletePoints(const CPodArray& points, int kind) {
 }
 
 void CMapObject::MoveControlPointTo(CDoublePoint pagePoint, int index, bool batch) {
-  if (CUndoList* undo = RecordingUndoList(*this)) {
+  if (CUndoList* undo = RecordingUndoList(this)) {
     if (const CControlRow* row = GetControlRow(index)) {
       CDoublePoint before;
       LocalToWorld(&before, CDoublePoint(row->X.GetValue(), row->Y.GetValue()));

@@ -11,19 +11,15 @@
 #include "core/CUndoAction.h"
 #include "core/CUndoList.h"
 #include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/TopicFormulaSupport.h"
 
 namespace {
+
+using topic_formulas::RecordingUndoList;
 int IndexIn(const CMapObjectArray& list, const CMapObject* object) {
   for (int i = 0; i < list.GetSize(); ++i)
     if (list[i] == object) return i;
   return -1;
-}
-
-CUndoList* RecordingUndoList(const CMapObject* object) {
-  CPageContext* context = object->GetPageContext();
-  CDrawing* drawing = context != nullptr ? context->GetDrawing() : nullptr;
-  CUndoList* list = drawing != nullptr ? drawing->GetUndoList() : nullptr;
-  return list != nullptr && list->IsRecording() ? list : nullptr;
 }
 
 // Whether target is start or one of its ancestors. Every topic added walks
