@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <numbers>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -211,6 +213,40 @@ TEST(TextDrawPieces, DeviceStateIsPutBack) {
   EXPECT_EQ(after.lfHeight, before.lfHeight);
   EXPECT_EQ(scene.dc.GetTextColor(), RGB(9, 8, 7));
   EXPECT_EQ(scene.dc.GetBkMode(), OPAQUE);
+  scene.dc.SelectObject(original);
+}
+
+// A device that fails part-way through drawing text.
+class FailingTextDevice : public CGdiOutputDevice {
+ public:
+  using CGdiOutputDevice::CGdiOutputDevice;
+  BOOL TextOut(int, int, const CString&) override { throw std::runtime_error("device lost"); }
+};
+
+// A failure while drawing leaves the device and the page context as they
+// were, so whatever is drawn next is not drawn in the text's state.
+TEST(TextDrawPieces, DeviceStateIsPutBackWhenDrawingFails) {
+  Scene scene;
+  scene.SetText("some text");
+  scene.page.context.SetOutputDevice(std::make_unique<FailingTextDevice>(&scene.dc));
+  scene.device = nullptr;
+  CFont font;
+  font.CreatePointFont(200, "Arial", &scene.dc);
+  CFont* original = scene.dc.SelectObject(&font);
+  scene.dc.SetTextColor(RGB(9, 8, 7));
+  scene.dc.SetBkMode(OPAQUE);
+  LOGFONT before{};
+  scene.dc.GetCurrentFont()->GetLogFont(&before);
+  const double resolutionX = scene.page.context.GetResolutionX();
+  const double resolutionY = scene.page.context.GetResolutionY();
+  EXPECT_THROW(scene.block->Draw(1, RGB(1, 1, 1)), std::runtime_error);
+  LOGFONT after{};
+  scene.dc.GetCurrentFont()->GetLogFont(&after);
+  EXPECT_EQ(after.lfHeight, before.lfHeight);
+  EXPECT_EQ(scene.dc.GetTextColor(), RGB(9, 8, 7));
+  EXPECT_EQ(scene.dc.GetBkMode(), OPAQUE);
+  EXPECT_EQ(scene.page.context.GetResolutionX(), resolutionX);
+  EXPECT_EQ(scene.page.context.GetResolutionY(), resolutionY);
   scene.dc.SelectObject(original);
 }
 
