@@ -203,6 +203,33 @@ TEST(ShapeObjectRecalc, AnotherShapesFormulaFollowsAVertexThroughTheRegistry) {
   EXPECT_DOUBLE_EQ(140, cell.GetValue());
 }
 
+// A row whose cells are released may be deleted: a formula of another
+// shape that read it no longer reaches it when the page recalculates.
+TEST(ShapeObjectRecalc, ReleasedRowCellsAreNoLongerRead) {
+  KindsPage page;
+  page.page.highestId = 6;
+  CShapeObject* shape = AddShape(page, 100, 50, 5);
+  AddRectangle(*shape, 0, 0, 100, 50);
+  CShapeObject* reader = AddShape(page, 10, 10, 6);
+  CDoubleCell& cell = reader->m_Cells.Width;
+  cell.SetFormula("ObjID5.Geometry1.X2*2");
+  ASSERT_TRUE(cell.CompileFormula(reader));
+  cell.ForceEvaluate();
+  ASSERT_DOUBLE_EQ(200, cell.GetValue());
+
+  CGeometryRow* vertex = shape->GetGeometryRow(0, 1);
+  page.context.BeginBatchEdit(nullptr);
+  shape->ReleaseRowCells(0, 1);
+  shape->m_Sections[0]->m_Rows.RemoveAt(1);
+  delete vertex;
+  CGeometryRow* next = shape->GetGeometryRow(0, 1);
+  next->X.SetDouble(30);
+  page.context.CellChanged(&next->X, shape);
+  page.context.EndBatchEdit();
+  cell.ForceEvaluate();
+  EXPECT_TRUE(std::isfinite(cell.GetValue()));
+}
+
 TEST(ShapeObjectRecalc, RemovedSectionFitsTheBoxAfterTheBatch) {
   KindsPage page;
   CShapeObject* shape = AddShape(page, 100, 50);
