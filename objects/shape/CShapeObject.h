@@ -232,6 +232,14 @@ class CShapeObject : public CMapObject {
   // The first section of the positional constructor.
   void StartFirstSection(const CDoublePoint& point);
 
+ private:
+  // The arrowhead at the begin or end of a section of two rows or more:
+  // the cut of the path and the record that draws and bounds it.
+  CLineEndRecord* PlaceLineEnd(CGeometrySection* section, bool begin, double scale);
+  // Widens the box by the arrowheads of an open section whose end rows
+  // have points.
+  void ExtendByLineEnds(CGeometrySection* section, double scale, CDoublePoint* min, CDoublePoint* max);
+
  public:
   // Members keep the names that the file formats use.
   CGeometrySectionArray m_Sections;

@@ -46,44 +46,11 @@ int CShapeObject::GetBoundingBox(const CPointTransform* t, CDoublePoint* min, CD
       for (int r = section->GetRowCount() - 1; r >= 0; --r)
         section->GetRow(r)->ExtendBounds(frame, min, max, geometryOnly);
     }
-    if (geometryOnly == 0) {
-      for (int s = 0; s < m_Sections.GetSize(); ++s) {
-        CGeometrySection* section = m_Sections[s];
-        const int count = section->GetRowCount();
-        if (section->Visible.GetValue() == 0 || section->Filled.GetValue() != 0 || count < 2) continue;
-        CGeometryRow* first = section->GetRow(1);
-        CGeometryRow* last = section->GetRow(count - 1);
-        CDoublePoint tip;
-        double angle = 0.0;
-        if (first->GetPoints().GetSize() > 0) {
-          first->GetBeginDirection(GetLineEndSize(m_LineBegin, m_LineEndSize) * scale, &tip, &angle,
-                                   &section->m_BeginCutRow, &section->m_BeginCutIndex, &section->m_BeginCut,
-                                   LineEndShortensPath(m_LineBegin));
-          CLineEndRecord& record = *section->m_pBeginLineEnd;
-          record.m_LineWeight = m_LineWeight;
-          record.m_Type = m_LineBegin;
-          record.m_SizeCode = m_LineEndSize;
-          record.m_Tip = tip;
-          record.m_Angle = angle;
-          record.ExtendBounds(min, max);
-        }
-        if (last->GetPoints().GetSize() > 0) {
-          tip = CDoublePoint();
-          angle = 0.0;
-          last->GetEndDirection(GetLineEndSize(m_LineEnd, m_LineEndSize) * scale, &tip, &angle,
-                                &section->m_EndCutRow, &section->m_EndCutIndex, &section->m_EndCut,
-                                LineEndShortensPath(m_LineEnd));
-          CLineEndRecord& record = *section->m_pEndLineEnd;
-          record.m_LineWeight = m_LineWeight;
-          record.m_Type = m_LineEnd;
-          record.m_SizeCode = m_LineEndSize;
-          record.m_Tip = tip;
-          record.m_Angle = angle;
-          record.ExtendBounds(min, max);
-        }
-      }
-    }
     if (geometryOnly != 0) return 1;
+    for (int s = 0; s < m_Sections.GetSize(); ++s) {
+      CGeometrySection* section = m_Sections[s];
+      if (section->Visible.GetValue() != 0) ExtendByLineEnds(section, scale, min, max);
+    }
     // In doubles: a stored weight of any size cannot overflow here.
     const double half = static_cast<double>(m_LineWeight / 2) * scale;
     min->x -= half;

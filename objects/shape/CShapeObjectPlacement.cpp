@@ -210,37 +210,7 @@ void CShapeObject::GetSectionBounds(const CPointTransform* frame, CDoublePoint* 
     *upperRight = *lowerLeft;
     for (int r = count - 1; r >= 0; --r) s->GetRow(r)->ExtendBounds(through, lowerLeft, upperRight, geometryOnly);
     if (!geometryOnly) {
-      if (!s->Filled.IsTrue() && count >= 2) {
-        const double scale = DrawingScale(this);
-        CDoublePoint tip;
-        double angle = 0.0;
-        if (s->GetRow(1)->GetPoints().GetSize() > 0) {
-          s->GetRow(1)->GetBeginDirection(GetLineEndSize(m_LineBegin, m_LineEndSize) * scale, &tip, &angle,
-                                          &s->m_BeginCutRow, &s->m_BeginCutIndex, &s->m_BeginCut,
-                                          LineEndShortensPath(m_LineBegin));
-          CLineEndRecord& record = *s->m_pBeginLineEnd;
-          record.m_SizeCode = m_LineEndSize;
-          record.m_Type = m_LineBegin;
-          record.m_Tip = tip;
-          record.m_Angle = angle;
-          record.m_LineWeight = m_LineWeight;
-          record.ExtendBounds(lowerLeft, upperRight);
-        }
-        if (s->GetRow(count - 1)->GetPoints().GetSize() > 0) {
-          tip = CDoublePoint();
-          angle = 0.0;
-          s->GetRow(count - 1)->GetEndDirection(GetLineEndSize(m_LineEnd, m_LineEndSize) * scale, &tip, &angle,
-                                                &s->m_EndCutRow, &s->m_EndCutIndex, &s->m_EndCut,
-                                                LineEndShortensPath(m_LineEnd));
-          CLineEndRecord& record = *s->m_pEndLineEnd;
-          record.m_SizeCode = m_LineEndSize;
-          record.m_Type = m_LineEnd;
-          record.m_Tip = tip;
-          record.m_Angle = angle;
-          record.m_LineWeight = m_LineWeight;
-          record.ExtendBounds(lowerLeft, upperRight);
-        }
-      }
+      ExtendByLineEnds(s, DrawingScale(this), lowerLeft, upperRight);
       const double half = static_cast<double>(m_LineWeight / 2) * DrawingScale(this);
       lowerLeft->x -= half;
       lowerLeft->y -= half;

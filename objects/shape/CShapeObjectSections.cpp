@@ -102,34 +102,42 @@ void CShapeObject::DrawLineEnds(const COLORREF* colour) {
       section->m_EndCutIndex = -1;
       continue;
     }
-    struct End {
-      CGeometryRow* row;
-      int type;
-      CLineEndRecord* record;
-      bool begin;
-    };
-    const End ends[2] = {{section->GetRow(1), m_LineBegin, section->m_pBeginLineEnd.get(), true},
-                         {section->GetRow(count - 1), m_LineEnd, section->m_pEndLineEnd.get(), false}};
-    for (const End& end : ends) {
-      CDoublePoint tip;
-      double angle = 0.0;
-      const double length = GetLineEndSize(end.type, m_LineEndSize) * scale;
-      if (end.begin) {
-        end.row->GetBeginDirection(length, &tip, &angle, &section->m_BeginCutRow, &section->m_BeginCutIndex,
-                                   &section->m_BeginCut, LineEndShortensPath(end.type));
-      } else {
-        end.row->GetEndDirection(length, &tip, &angle, &section->m_EndCutRow, &section->m_EndCutIndex,
-                                 &section->m_EndCut, LineEndShortensPath(end.type));
-      }
-      end.record->m_SizeCode = m_LineEndSize;
-      end.record->m_Type = end.type;
-      if (colour != nullptr) end.record->m_Color = *colour;
-      end.record->m_Tip = tip;
-      end.record->m_Angle = angle;
-      end.record->m_LineWeight = m_LineWeight;
-      end.record->Draw(device);
+    for (const bool begin : {true, false}) {
+      CLineEndRecord* record = PlaceLineEnd(section, begin, scale);
+      if (colour != nullptr) record->m_Color = *colour;
+      record->Draw(device);
     }
   }
+}
+
+CLineEndRecord* CShapeObject::PlaceLineEnd(CGeometrySection* section, bool begin, double scale) {
+  const int type = begin ? m_LineBegin : m_LineEnd;
+  const double length = GetLineEndSize(type, m_LineEndSize) * scale;
+  CDoublePoint tip;
+  double angle = 0.0;
+  if (begin) {
+    section->GetRow(1)->GetBeginDirection(length, &tip, &angle, &section->m_BeginCutRow, &section->m_BeginCutIndex,
+                                          &section->m_BeginCut, LineEndShortensPath(type));
+  } else {
+    section->GetRow(section->GetRowCount() - 1)
+        ->GetEndDirection(length, &tip, &angle, &section->m_EndCutRow, &section->m_EndCutIndex, &section->m_EndCut,
+                          LineEndShortensPath(type));
+  }
+  CLineEndRecord* record = begin ? section->m_pBeginLineEnd.get() : section->m_pEndLineEnd.get();
+  record->m_SizeCode = m_LineEndSize;
+  record->m_Type = type;
+  record->m_Tip = tip;
+  record->m_Angle = angle;
+  record->m_LineWeight = m_LineWeight;
+  return record;
+}
+
+void CShapeObject::ExtendByLineEnds(CGeometrySection* section, double scale, CDoublePoint* min, CDoublePoint* max) {
+  const int count = section->GetRowCount();
+  if (section->Filled.IsTrue() || count < 2) return;
+  if (section->GetRow(1)->GetPoints().GetSize() > 0) PlaceLineEnd(section, true, scale)->ExtendBounds(min, max);
+  if (section->GetRow(count - 1)->GetPoints().GetSize() > 0)
+    PlaceLineEnd(section, false, scale)->ExtendBounds(min, max);
 }
 
 // ---- Sections and rows as formulas reach them ----
