@@ -1231,5 +1231,7 @@ class CMapObject : public CArchivable {
   // point tied to its first again.
   void WriteBackDragFrame();
   void KeepBranchBesideStart(CMapObject* parent);
+  // MirrorX and MirrorY: the same steps on the one axis's cells.
+  void MirrorAcross(double axis, const CCell& flip, CDoubleCell& origin, CDoubleCell& begin, CDoubleCell& end);
   int m_Handle = 0;
 };

@@ -84,10 +84,15 @@ void RemoveRow(CMapObject& object, CArray<Row*, Row*>& rows, int index, int undo
 
 // ---- Mirroring ----
 
-void CMapObject::MirrorX(double axis) {
-  if (IsGuarded(m_Cells.FlipX)) return;
+void CMapObject::MirrorX(double axis) { MirrorAcross(axis, m_Cells.FlipX, m_Cells.OriginX, BeginX, EndX); }
+
+void CMapObject::MirrorY(double axis) { MirrorAcross(axis, m_Cells.FlipY, m_Cells.OriginY, BeginY, EndY); }
+
+void CMapObject::MirrorAcross(double axis, const CCell& flip, CDoubleCell& origin, CDoubleCell& begin,
+                              CDoubleCell& end) {
+  if (IsGuarded(flip)) return;
   if (m_Is2D != 0) {
-    SetUnlessGuarded(m_Cells.OriginX, 2 * axis - m_Cells.OriginX.GetValue());
+    SetUnlessGuarded(origin, 2 * axis - origin.GetValue());
     MakePositionRelativeToGroup();
     SetUnlessGuarded(m_Cells.Angle, RaiseAboveMinusPi(-m_Cells.Angle.GetValue()));
     CCell* cells[] = {&m_Cells.OriginX, &m_Cells.OriginY, &m_Cells.Angle};
@@ -96,42 +101,17 @@ void CMapObject::MirrorX(double axis) {
     for (CCell* cell : cells) MarkCellChanged(cell);
     return;
   }
-  SetUnlessGuarded(BeginX, 2 * axis - BeginX.GetValue());
-  SetUnlessGuarded(EndX, 2 * axis - EndX.GetValue());
+  SetUnlessGuarded(begin, 2 * axis - begin.GetValue());
+  SetUnlessGuarded(end, 2 * axis - end.GetValue());
   m_StateFlags |= PendingUpdate::UpdateBeginGlue | PendingUpdate::UpdateEndGlue | kEndsMoved;
   LetGoOfEnds(*this);
-  MarkCellChanged(&BeginX);
-  MarkCellChanged(&EndX);
+  MarkCellChanged(&begin);
+  MarkCellChanged(&end);
   if (m_pPageContext != nullptr) {
-    m_pPageContext->CellChanged(&BeginX, this);
-    m_pPageContext->CellChanged(&EndX, this);
+    m_pPageContext->CellChanged(&begin, this);
+    m_pPageContext->CellChanged(&end, this);
   }
   // The pending updates must not glue the mirrored ends again.
-  m_StateFlags &= ~(PendingUpdate::UpdateBeginGlue | PendingUpdate::UpdateEndGlue);
-}
-
-void CMapObject::MirrorY(double axis) {
-  if (IsGuarded(m_Cells.FlipY)) return;
-  if (m_Is2D != 0) {
-    SetUnlessGuarded(m_Cells.OriginY, 2 * axis - m_Cells.OriginY.GetValue());
-    MakePositionRelativeToGroup();
-    SetUnlessGuarded(m_Cells.Angle, RaiseAboveMinusPi(-m_Cells.Angle.GetValue()));
-    CCell* cells[] = {&m_Cells.OriginX, &m_Cells.OriginY, &m_Cells.Angle};
-    if (m_pPageContext != nullptr)
-      for (CCell* cell : cells) m_pPageContext->CellChanged(cell, this);
-    for (CCell* cell : cells) MarkCellChanged(cell);
-    return;
-  }
-  SetUnlessGuarded(BeginY, 2 * axis - BeginY.GetValue());
-  SetUnlessGuarded(EndY, 2 * axis - EndY.GetValue());
-  m_StateFlags |= PendingUpdate::UpdateBeginGlue | PendingUpdate::UpdateEndGlue | kEndsMoved;
-  LetGoOfEnds(*this);
-  MarkCellChanged(&BeginY);
-  MarkCellChanged(&EndY);
-  if (m_pPageContext != nullptr) {
-    m_pPageContext->CellChanged(&BeginY, this);
-    m_pPageContext->CellChanged(&EndY, this);
-  }
   m_StateFlags &= ~(PendingUpdate::UpdateBeginGlue | PendingUpdate::UpdateEndGlue);
 }
 
