@@ -38,6 +38,7 @@ struct CHtmlExportOptions;
 struct CConnectorSnapshot;
 class IFormulaTextBlock;
 class CPodArray;
+class CShapeObject;
 struct CParaFormatChange;
 struct CTextFormatChange;
 
@@ -704,6 +705,12 @@ class CMapObject : public CArchivable {
   virtual CCell* GetGeometrySectionCell(int section, GeometrySectionCell which) { return nullptr; }
   virtual CGeometryRow* GetGeometryRow(int section, int row) { return nullptr; }
   virtual void SetGeometryEditMode(int mode) { m_GeometryEditMode = mode; }
+
+  // Shape editing: splitting a closed outline along another shape's
+  // sections into new shapes (0 when nothing was made), and a copy that
+  // draws the outline twice (none). Only shapes answer.
+  virtual BOOL SplitBySection(CShapeObject* other, CPtrArray* newShapes) { return 0; }
+  virtual CMapObject* MakeDoubleOutline() { return nullptr; }
 
   // The members of a group, counted from 0; other kinds have none.
   virtual int GetMemberCount() const { return 0; }

@@ -3,6 +3,7 @@
 // to the page's drawing, bounds, hit tests and recalculation.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "core/CCell.h"
@@ -11,6 +12,7 @@
 #include "core/CPointTransform.h"
 #include "geometry/CGeometrySection.h"
 #include "objects/mapobject/CMapObject.h"
+#include "objects/shape/ShapeGeometryUndo.h"
 #include "platform/base/CArray.h"
 #include "platform/base/CString.h"
 #include "platform/base/WinTypes.h"
@@ -20,6 +22,7 @@ class CGeometryRow;
 class COutputDevice;
 class CPageContext;
 class CPodArray;
+struct CSelectedPoint;
 class CSortedIntMap;
 class CTextBlock;
 struct CHitResult;
@@ -194,6 +197,120 @@ class CShapeObject : public CMapObject {
   // The line-end computation of UpdateGeometry without the paths, drawing
   // each arrowhead in colour.
   void DrawLineEnds(const COLORREF* colour);
+
+  // ---- Geometry undo: the primitives undo and redo apply ----
+  // Each does nothing when its section or row index no longer fits.
+  virtual void SetRowType(const RowTypeRecord* r);
+  virtual void OffsetRowControl(const RowControlRecord* r);
+  // Puts the rows of RowDeletionRecords back; a list that no longer fits
+  // the shape is refused whole and keeps its rows. Answers the shape.
+  virtual CMapObject* ReinsertRows(CPtrArray* records);
+  // Puts a section back and takes it from the record; a record whose index
+  // no longer fits is refused and keeps its section. Answers the shape.
+  CMapObject* ReinsertSection(SectionRecord* r);
+  // Takes a section out; the caller owns it (null outside the sections).
+  std::unique_ptr<CGeometrySection> RemoveSection(int index);
+  // Takes the last vertex off a section, the closing row staying last; the
+  // caller owns the row (null outside the sections).
+  std::unique_ptr<CGeometryRow> RemoveLastVertex(int sectionIndex);
+  // Takes the row when its section exists, before a closing row; otherwise
+  // the row stays with the caller.
+  void AppendVertexRow(std::unique_ptr<CGeometryRow>& row);
+  // Arcs that cannot bow become lines, recording 17 and 16 for each.
+  void FlattenDegenerateArcs();
+  // Width, Height, pin and origin offset back to saved values, and what
+  // follows from them.
+  void RestoreSavedSize(double width, double height, CDoublePoint pin, CDoublePoint originOffset);
+
+  // ---- Vertex deletion ----
+  // 1 deleted (recording 21, or 26 when the whole section goes), 0 refused
+  // with nothing changed. removed, when given, says which rows went.
+  int DeleteVertex(CGeometryRow* row, DeletedVertexRows* removed = nullptr);
+  // Side 1 keeps the last count rows, side 2 the first count rows. With
+  // deleteRows 0 the rows taken out go to taken when it is given and are
+  // deleted otherwise. Answers 1.
+  int TruncateSection(int section, int side, int count, int deleteRows,
+                      std::vector<std::unique_ptr<CGeometryRow>>* taken = nullptr);
+  // Appends to out one new RowDeletionRecord per row the trim will remove;
+  // the records do not own those rows yet (AdoptTakenRows).
+  void RecordRowRemovals(CPtrArray* out, const EndTrimRecord* cut);
+
+  // ---- Section editing ----
+  // 1, or 0 when a row cannot be cloned (what was appended stays).
+  virtual int AppendSectionsOf(CShapeObject* source);
+  virtual void AppendSectionOf(CShapeObject* source, int index);
+  // 1 when at least one pair of open sections was joined.
+  virtual int JoinTouchingSections();
+  virtual void MergeSections(CGeometrySection* first, CGeometrySection* second);
+  virtual void DeleteSection(int index);
+  virtual void DeleteAllSections();
+  // Index of the new two-row section.
+  virtual int AddSection();
+  // Row count of the section after the insertion, minus 1.
+  virtual int AppendRowToSection(int index);
+  virtual void MoveRowHandle(double dx, double dy, int section, int row, int handle);
+  virtual void OffsetRowPoint(double dx, double dy, int row, int section);
+  void ReglueBeginCells() override;
+  void ReglueEndCells() override;
+
+  // ---- Adding a row at a point ----
+  // The new row; null for a type outside 1..5 or without a current row.
+  virtual CGeometryRow* AddRowAtPoint(const CDoublePoint* pagePoint, int rowType, const CDoublePoint* bowPoint);
+
+  // ---- Vertex insertion and section split ----
+  // 1 when a vertex was inserted, 0 when nothing changed.
+  virtual int InsertVertex(int section, int row, const CDoublePoint* pagePoint);
+  virtual void SplitSectionAt(int section, int row, const CDoublePoint* pagePoint);
+
+  // ---- Vertex moves, resize and finishing a drag ----
+  // arg is the selected-point list (a CPodArray) in edit modes 5 and 11.
+  void PrepareDrag(void* arg) override;
+  void DragTo(const CDoublePoint& point, int toggle) override;
+  // reserved is the selected-point list (a CPodArray) in edit modes 5 and 11.
+  int FinishDrag(void* reserved) override;
+  virtual void MoveSelectedHandles(CDoublePoint delta, const CPodArray* selected);
+  // closedFlags, when given, holds one value per section.
+  virtual void ApplyHandleMove(CDoublePoint delta, const CPodArray* selected, const std::vector<int>* closedFlags);
+
+  // ---- Vertex editing support ----
+  // Kind 0 deletes the selected vertices; 1 when every deletion succeeded.
+  int DeletePoints(const CPodArray& points, int kind) override;
+  using CMapObject::DrawDragFeedback;
+  // The feedback of the current edit mode for the selected points.
+  virtual void DrawDragFeedback(const CPodArray* points);
+  // Page position of a neighbour of the selected point; 0 when it names
+  // no row.
+  virtual BOOL GetSegmentEnd(CDoublePoint* out, const CSelectedPoint* p, BOOL leftmost);
+  virtual CDoublePoint GetRowHandlePoint(int section, int row, int handle);
+  // The vertex nearest to the page point, spline starts left out; 1.
+  int NearestGeometryPoint(const CDoublePoint& page, CDoublePoint& out) override;
+  virtual void DrawHoverOutline();
+
+  // ---- Splitting along another shape ----
+  // New shapes of the pieces of the closed first section go to newShapes;
+  // 1 when at least one piece was made.
+  BOOL SplitBySection(CShapeObject* other, CPtrArray* newShapes) override;
+  BOOL SplitSectionAlong(CGeometrySection* cuttingPath, CGeometrySection* piece, CPtrArray* results);
+  BOOL SplitRemainingSections(CGeometrySection* cuttingPath, CPtrArray* work, CPtrArray* results);
+  // Fills a and b with the two pieces of s cut by c between two crossings.
+  void BuildSplitSections(CGeometrySection* s, int i1, int i2, CGeometrySection* c, int j1, int j2,
+                          const CDoublePoint* p1, const CDoublePoint* p2, const int* q1, const int* q2,
+                          CGeometrySection* a, CGeometrySection* b);
+  // Append the stretch of source from fromPoint on row from to toPoint on
+  // row to, with or against row order; the last row appended, or null.
+  CGeometryRow* AppendStretchForward(CGeometrySection* source, int from, int to, const int* fromPair,
+                                     const int* toPair, const CDoublePoint* fromPoint, const CDoublePoint* toPoint,
+                                     CGeometrySection* target, int* rowCounter, int sectionIndex);
+  CGeometryRow* AppendStretchBackward(CGeometrySection* source, int from, int to, const int* fromPair,
+                                      const int* toPair, const CDoublePoint* fromPoint, const CDoublePoint* toPoint,
+                                      CGeometrySection* target, int* rowCounter, int sectionIndex);
+
+  // ---- Double outline ----
+  // A new shape, owned by the caller, drawing every section twice.
+  CShapeObject* MakeDoubleOutline() override;
+
+  // ---- Relationship curve ----
+  void UpdateRelationshipPath() override;
 
   // ---- Cells during recalculation ----
   void CollectGeometryCells(int unregisterFlag, std::vector<CCell*>& cells, BOOL collectOnly);
