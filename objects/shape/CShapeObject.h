@@ -357,6 +357,11 @@ class CShapeObject : public CMapObject {
   // have points.
   void ExtendByLineEnds(CGeometrySection* section, double scale, CDoublePoint* min, CDoublePoint* max);
 
+  // ---- Geometry undo ----
+  // Takes a section out of the list with its cells released from the page;
+  // the caller owns it.
+  std::unique_ptr<CGeometrySection> TakeSectionOut(int index);
+
  public:
   // Members keep the names that the file formats use.
   CGeometrySectionArray m_Sections;
