@@ -209,7 +209,7 @@ class CShapeObject : public CMapObject {
   // no longer fits is refused and keeps its section. Answers the shape.
   CMapObject* ReinsertSection(SectionRecord* r);
   // Takes a section out; the caller owns it (null outside the sections).
-  std::unique_ptr<CGeometrySection> RemoveSection(int index);
+  OwnedSection RemoveSection(int index);
   // Takes the last vertex off a section, the closing row staying last; the
   // caller owns the row (null outside the sections).
   std::unique_ptr<CGeometryRow> RemoveLastVertex(int sectionIndex);
@@ -360,7 +360,7 @@ class CShapeObject : public CMapObject {
   // ---- Geometry undo ----
   // Takes a section out of the list with its cells released from the page;
   // the caller owns it.
-  std::unique_ptr<CGeometrySection> TakeSectionOut(int index);
+  OwnedSection TakeSectionOut(int index);
 
  public:
   // Members keep the names that the file formats use.

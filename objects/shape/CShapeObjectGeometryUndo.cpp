@@ -86,6 +86,12 @@ RowDeletionRecord::~RowDeletionRecord() {
   delete secondRow;
 }
 
+void SectionDeleter::operator()(CGeometrySection* section) const {
+  if (section == nullptr) return;
+  section->DeleteRows();
+  delete section;
+}
+
 SectionRecord::~SectionRecord() {
   if (!ownsSection || section == nullptr) return;
   section->DeleteRows();
@@ -250,10 +256,12 @@ CMapObject* CShapeObject::ReinsertSection(SectionRecord* r) {
   return this;
 }
 
-std::unique_ptr<CGeometrySection> CShapeObject::TakeSectionOut(int index) {
+OwnedSection CShapeObject::TakeSectionOut(int index) {
   CGeometrySection* section = GetSection(index);
   if (section == nullptr) return nullptr;
-  for (int r = 0; r < section->GetRowCount(); ++r) ReleaseRowCells(index, r);
+  // Last row first: a closing row lets go of the first row before the
+  // first row's release would turn its formulas into plain values.
+  for (int r = section->GetRowCount() - 1; r >= 0; --r) ReleaseRowCells(index, r);
   std::vector<CCell*> cells = {&section->Visible, &section->Filled};
   NotifyCellsChanged(cells);
   if (m_pPageContext != nullptr) m_pPageContext->UnregisterCells(cells, this, true);
@@ -261,11 +269,11 @@ std::unique_ptr<CGeometrySection> CShapeObject::TakeSectionOut(int index) {
   RenumberSections(index);
   if (m_CurrentSection == index) m_CurrentSection = -1;
   if (m_LastRow != nullptr && m_LastRow->GetSection() == section) m_LastRow = nullptr;
-  return std::unique_ptr<CGeometrySection>(section);
+  return OwnedSection(section);
 }
 
-std::unique_ptr<CGeometrySection> CShapeObject::RemoveSection(int index) {
-  std::unique_ptr<CGeometrySection> section = TakeSectionOut(index);
+OwnedSection CShapeObject::RemoveSection(int index) {
+  OwnedSection section = TakeSectionOut(index);
   if (section == nullptr) return nullptr;
   m_StateFlags |= kSectionRemoved;
   if (m_pPageContext != nullptr) m_pPageContext->MarkObjectChanged(this);

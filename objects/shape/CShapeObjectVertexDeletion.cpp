@@ -85,13 +85,11 @@ int CShapeObject::DeleteVertex(CGeometryRow* row, DeletedVertexRows* removed) {
     record->pin = size.pin;
     record->originOffset = size.originOffset;
     record->originInParent = size.originInParent;
-    std::unique_ptr<CGeometrySection> out = TakeSectionOut(s);
+    OwnedSection out = TakeSectionOut(s);
     if (list != nullptr) {
       record->section = out.release();
       record->ownsSection = true;
       list->RecordAction(std::make_unique<CUndoAction>(UndoReinsertSection, this, std::move(record)));
-    } else {
-      out->DeleteRows();
     }
     if (removed != nullptr) {
       removed->section = s;

@@ -23,6 +23,12 @@ constexpr int UndoAppendVertexRow = 25;
 constexpr int UndoReinsertSection = 26;
 constexpr int UndoRemoveSection = 27;
 
+// A section taken out of a shape, deleted with its rows when dropped.
+struct SectionDeleter {
+  void operator()(CGeometrySection* section) const;
+};
+using OwnedSection = std::unique_ptr<CGeometrySection, SectionDeleter>;
+
 // 16: the row whose type goes back, and that type.
 struct RowTypeRecord : CUndoRecord {
   RowTypeRecord(int s, int r, int t) : section(s), row(r), type(t) {}

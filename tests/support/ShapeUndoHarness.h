@@ -173,7 +173,7 @@ inline Actions ApplyOne(CShapeObject& shape, std::unique_ptr<CUndoAction> action
       record->pin = CDoublePoint(shape.m_Cells.OriginX.GetValue(), shape.m_Cells.OriginY.GetValue());
       record->originOffset = shape.m_LocalOffset;
       record->originInParent = origin;
-      std::unique_ptr<CGeometrySection> section = shape.RemoveSection(index);
+      OwnedSection section = shape.RemoveSection(index);
       EXPECT_NE(section, nullptr);
       record->section = section.release();
       record->ownsSection = record->section != nullptr;
