@@ -133,6 +133,26 @@ TEST_F(GeometryUndo, LastVertexOfAClosedSectionGoesBeforeTheClosingRowAndComesBa
   EXPECT_EQ(removeAgain[0]->GetCode(), UndoRemoveLastVertex);
 }
 
+TEST_F(GeometryUndo, TheLastVertexOfEveryFigureGoesAndComesBack) {
+  for (const Figure& figure : Figures()) {
+    SCOPED_TRACE(figure.name);
+    mapobject_kinds::KindsPage casePage;
+    CShapeObject* s = AddEditShape(casePage);
+    AddRows(*s, figure.rows, figure.closed);
+    Settle(*s);
+    const shape_undo::ShapeState before = shape_undo::Take(*s);
+    Actions remove;
+    remove.push_back(std::make_unique<CUndoAction>(UndoRemoveLastVertex, s, 0));
+    Actions append = shape_undo::Apply(*s, std::move(remove));
+    EXPECT_EQ(s->GetGeometryRowCount(0), static_cast<int>(figure.rows.size()) - 1);
+    const shape_undo::ShapeState removed = shape_undo::Take(*s);
+    Actions again = shape_undo::Apply(*s, std::move(append));
+    shape_undo::ExpectSameShape(before, shape_undo::Take(*s));
+    Actions last = shape_undo::Apply(*s, std::move(again));
+    shape_undo::ExpectSameShape(removed, shape_undo::Take(*s));
+  }
+}
+
 TEST_F(GeometryUndo, AStartRowAloneAndMissingSectionsLoseNothing) {
   AddRows(*shape, Polyline({{0, 0}}), false);
   EXPECT_EQ(shape->RemoveLastVertex(0), nullptr);

@@ -66,6 +66,10 @@ TEST_F(VertexDeletion, TableOfDeletionsAndRefusals) {
        {{0, 0}, {20, 0}, {100, 80}}, false},
       {"spline start stands for its knot", {kSpline}, {false}, 0, 2, 1, UndoReinsertRow,
        {{0, 0}, {20, 0}, {100, 80}}, false},
+      {"Start before a lone spline pair",
+       {{{RowStart, 0, 0}, {RowSplineStart, 0, 0, 10, 10}, {RowSplineKnot, 50, 50, 40, 40, 60, 60}},
+        Polyline({{0, 80}, {100, 80}})},
+       {false, false}, 0, 0, 0, 0, {}, false},
       {"only section of two rows", {Polyline({{0, 0}, {50, 50}})}, {false}, 0, 1, 0, 0, {{0, 0}, {50, 50}}, false},
       {"knot of the only three-row section",
        {{{RowStart, 0, 0}, {RowSplineStart, 0, 0, 10, 10}, {RowSplineKnot, 50, 50, 40, 40, 60, 60}}},
@@ -242,30 +246,27 @@ TEST_F(VertexDeletion, TrimsOutsideTheSectionAreRefusedUnchanged) {
   shape_undo::ExpectSameShape(before, shape_undo::Take(*shape));
 }
 
-TEST_F(VertexDeletion, TrimsComeBackOnUndoAndGoAgainOnRedo) {
-  struct Case {
-    const char* name;
-    int side;
-    int count;
-    bool closed;
-  };
-  for (const Case& c : std::vector<Case>{{"end kept", 1, 2, false},
-                                         {"beginning kept", 2, 3, false},
-                                         {"closed, end kept", 1, 3, true},
-                                         {"closed, beginning kept", 2, 2, true}}) {
-    SCOPED_TRACE(c.name);
-    mapobject_kinds::KindsPage casePage;
-    CShapeObject* s = AddEditShape(casePage);
-    AddRows(*s, Polyline({{0, 0}, {100, 0}, {100, 80}, {0, 80}, {0, 0}}), c.closed);
-    shape_undo::ExpectUndoRedo(*s, [&] {
-      // The document trims by applying a 23 it holds.
-      Actions trim;
-      trim.push_back(std::make_unique<CUndoAction>(UndoTruncateSection, s,
-                                                   std::make_unique<EndTrimRecord>(0, c.side, c.count)));
-      Actions reverse = shape_undo::Apply(*s, std::move(trim));
-      ASSERT_EQ(reverse.size(), 1u);
-      shape_undo::UndoListOf(*s)->RecordAction(std::move(reverse.front()));
-    });
+TEST_F(VertexDeletion, EveryTrimOfEveryFigureComesBackOnUndoAndGoesAgainOnRedo) {
+  for (const Figure& figure : Figures()) {
+    const int n = static_cast<int>(figure.rows.size());
+    for (int side : {1, 2}) {
+      for (int count = 1; count < n; ++count) {
+        SCOPED_TRACE(testing::Message() << figure.name << ", side " << side << ", count " << count);
+        mapobject_kinds::KindsPage casePage;
+        CShapeObject* s = AddEditShape(casePage);
+        AddRows(*s, figure.rows, figure.closed);
+        Settle(*s);
+        shape_undo::ExpectUndoRedo(*s, [&] {
+          // The document trims by applying a 23 it holds.
+          Actions trim;
+          trim.push_back(std::make_unique<CUndoAction>(UndoTruncateSection, s,
+                                                       std::make_unique<EndTrimRecord>(0, side, count)));
+          Actions reverse = shape_undo::Apply(*s, std::move(trim));
+          ASSERT_EQ(reverse.size(), 1u);
+          shape_undo::UndoListOf(*s)->RecordAction(std::move(reverse.front()));
+        });
+      }
+    }
   }
 }
 
