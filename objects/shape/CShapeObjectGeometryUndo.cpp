@@ -247,6 +247,7 @@ CMapObject* CShapeObject::ReinsertSection(SectionRecord* r) {
   }
   m_Sections.InsertAt(r->index, section);
   r->ownsSection = false;
+  if (m_CurrentSection >= r->index) ++m_CurrentSection;
   RenumberSections(r->index);
   // Its cells left the page's registry when it was taken out.
   RecompileCells();
@@ -267,7 +268,10 @@ OwnedSection CShapeObject::TakeSectionOut(int index) {
   if (m_pPageContext != nullptr) m_pPageContext->UnregisterCells(cells, this, true);
   m_Sections.RemoveAt(index);
   RenumberSections(index);
-  if (m_CurrentSection == index) m_CurrentSection = -1;
+  if (m_CurrentSection == index)
+    m_CurrentSection = -1;
+  else if (m_CurrentSection > index)
+    --m_CurrentSection;
   if (m_LastRow != nullptr && m_LastRow->GetSection() == section) m_LastRow = nullptr;
   return OwnedSection(section);
 }

@@ -172,14 +172,18 @@ TEST_F(GeometryUndo, ARemovedFigureComesBackAsTheSameSectionAtItsPlace) {
   Settle(*shape);
   const shape_undo::ShapeState before = shape_undo::Take(*shape);
   CGeometrySection* figure = shape->GetSection(1);
+  // A drawing tool extending the last section keeps extending it.
+  shape->m_CurrentSection = 2;
   Actions reinsert = shape_undo::Apply(*shape, One(UndoRemoveSection, 1));
   ASSERT_EQ(shape->GetGeometrySectionCount(), 2);
+  EXPECT_EQ(shape->m_CurrentSection, 1);
   EXPECT_EQ(shape->GetGeometryRow(1, 1)->GetSectionIndex(), 1);
   ASSERT_EQ(reinsert.size(), 1u);
   ASSERT_EQ(reinsert[0]->GetCode(), UndoReinsertSection);
 
   Actions removeAgain = shape_undo::Apply(*shape, std::move(reinsert));
   EXPECT_EQ(shape->GetSection(1), figure);
+  EXPECT_EQ(shape->m_CurrentSection, 2);
   EXPECT_EQ(shape->GetGeometryRow(2, 1)->GetSectionIndex(), 2);
   shape_undo::ExpectSameShape(before, shape_undo::Take(*shape));
   // Redo takes it out again; the dropped record frees it.
