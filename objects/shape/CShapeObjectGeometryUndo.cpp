@@ -141,6 +141,7 @@ void CShapeObject::OffsetRowControl(const RowControlRecord* r) {
     a->SetDouble(a->GetValue() + r->dx);
   if (auto* b = dynamic_cast<CDoubleCell*>(row->GetCell(3)); b != nullptr && !IsGuarded(*b))
     b->SetDouble(b->GetValue() + r->dy);
+  row->UpdateScaleFactors();
   row->ComputePoints();
 }
 
@@ -222,9 +223,18 @@ CMapObject* CShapeObject::ReinsertRows(CPtrArray* records) {
     section->m_Closed = record->closed;
   }
 
+  // Segments whose ends came back re-derive their dependent cells now, as
+  // the pass after the batch would, so that the factors taken from the
+  // values below are the final ones.
+  for (int r = 0; r < section->GetRowCount(); ++r) section->GetRow(r)->UpdateDependentCells();
   RefreshLocalPin();
   RecompileCells();
-  if (MayRecomputeSize(*this)) RestoreSavedSize(first->width, first->height, first->pin, first->originOffset);
+  if (MayRecomputeSize(*this)) {
+    RestoreSavedSize(first->width, first->height, first->pin, first->originOffset);
+    // The cells that follow the size take their factors from the size
+    // they belong to again.
+    RefreshLocalPin();
+  }
   m_StateFlags = (m_StateFlags | kRowsBack) & ~kAfterRecalc;
   return this;
 }
@@ -349,6 +359,7 @@ void CShapeObject::FlattenDegenerateArcs() {
       // offset recorded above takes it back to the arc's.
       SetUnlessGuarded(row->A, middle.x);
       SetUnlessGuarded(row->B, middle.y);
+      row->UpdateScaleFactors();
       row->ComputePoints();
     }
   }

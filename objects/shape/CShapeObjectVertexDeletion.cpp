@@ -203,6 +203,9 @@ int CShapeObject::DeleteVertex(CGeometryRow* row, DeletedVertexRows* removed) {
   }
 
   if (CGeometryRow* follow = section->GetRow(update)) follow->UpdateDependentCells();
+  // Values written into cells that follow the size keep their place only
+  // with factors taken from them.
+  for (int r = 0; r < section->GetRowCount(); ++r) section->GetRow(r)->UpdateScaleFactors();
   if (section->GetRowCount() < 3) {
     SetUnlessGuarded(section->Filled, 0);
     section->m_Closed = 0;

@@ -203,6 +203,9 @@ struct CellState {
   CString formula;
   int kind = 0;
   bool guarded = false;
+  // The factor of a cell that follows the size: a stale one shows only
+  // when the cell is evaluated again.
+  CString factor;
 };
 
 struct RowState {
@@ -226,7 +229,9 @@ struct ShapeState {
 
 inline CellState StateOf(const CCell& cell) {
   constexpr BYTE kept = CellFormula | CellScaledReference | CellPlainValue | CellAutoScaleMark | CellGlueMark;
-  return {cell.GetDouble(), cell.GetFormula(), cell.GetKind() & kept, cell.HasState(CellUserFormula)};
+  CellState state{cell.GetDouble(), cell.GetFormula(), cell.GetKind() & kept, cell.HasState(CellUserFormula), CString()};
+  if (cell.HasKind(CellScaledReference)) state.factor = cell.GetScaledReferenceText(CString());
+  return state;
 }
 
 inline ShapeState Take(CShapeObject& shape) {
@@ -262,6 +267,7 @@ inline void ExpectSameCell(const CellState& a, const CellState& b, const char* w
   EXPECT_STREQ(static_cast<const char*>(a.formula), static_cast<const char*>(b.formula));
   EXPECT_EQ(a.kind, b.kind);
   EXPECT_EQ(a.guarded, b.guarded);
+  EXPECT_STREQ(static_cast<const char*>(a.factor), static_cast<const char*>(b.factor));
 }
 
 inline void ExpectSameShape(const ShapeState& expected, const ShapeState& actual) {
@@ -279,8 +285,10 @@ inline void ExpectSameShape(const ShapeState& expected, const ShapeState& actual
       EXPECT_EQ(e.rows[r].rowIndex, a.rows[r].rowIndex);
       EXPECT_EQ(e.rows[r].sectionIndex, a.rows[r].sectionIndex);
       ASSERT_EQ(e.rows[r].cells.size(), a.rows[r].cells.size());
-      for (std::size_t n = 0; n < e.rows[r].cells.size(); ++n)
-        ExpectSameCell(e.rows[r].cells[n], a.rows[r].cells[n], "cell");
+      for (std::size_t n = 0; n < e.rows[r].cells.size(); ++n) {
+        SCOPED_TRACE(testing::Message() << "cell " << n);
+        ExpectSameCell(e.rows[r].cells[n], a.rows[r].cells[n], "value, formula, kind and factor");
+      }
     }
   }
   ExpectSameCell(expected.width, actual.width, "Width");
