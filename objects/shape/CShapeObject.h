@@ -228,7 +228,8 @@ class CShapeObject : public CMapObject {
   int DeleteVertex(CGeometryRow* row, DeletedVertexRows* removed = nullptr);
   // Side 1 keeps the last count rows, side 2 the first count rows. With
   // deleteRows 0 the rows taken out go to taken when it is given and are
-  // deleted otherwise. Answers 1.
+  // deleted otherwise. Answers 1; 0 with nothing changed for a section or
+  // count (1..rows) that does not fit.
   int TruncateSection(int section, int side, int count, int deleteRows,
                       std::vector<std::unique_ptr<CGeometryRow>>* taken = nullptr);
   // Appends to out one new RowDeletionRecord per row the trim will remove;
