@@ -3,6 +3,7 @@
 // to the page's drawing, bounds, hit tests and recalculation.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -362,6 +363,33 @@ class CShapeObject : public CMapObject {
   // Takes a section out of the list with its cells released from the page;
   // the caller owns it.
   OwnedSection TakeSectionOut(int index);
+  // ---- Section editing, adding rows and vertex insertion ----
+  // Releases the row's cells from the page's registry and deletes it; the
+  // drawing cursor lets go of it.
+  void DeleteRowWithCells(CGeometryRow* row);
+  // Deletes a section already taken out of m_Sections, with its rows.
+  void DeleteSectionObject(CGeometrySection* section);
+  // The section's rows become rows, in order, indexes following places.
+  void SetSectionRows(CGeometrySection* section, int sectionIndex, const std::vector<CGeometryRow*>& rows);
+  // Appends a copy of source's section index; 0 when a row cannot be
+  // cloned.
+  int AppendSectionCopy(CShapeObject* source, int index, bool takeAngle);
+  // Ties the last row to the first with the section's own number.
+  void WriteClosingFormulas(CGeometrySection* section, int index);
+  // Re-expresses the row's cells by number (even against Width, odd
+  // against Height), with undo; cells the row lacks are skipped.
+  void ExpressProportional(CGeometryRow* row, std::initializer_list<int> cellNumbers);
+  // The proportional row cells of one axis (first cell 0 or 1), evaluated
+  // and announced unless the batch has already done so.
+  void ReglueRowCells(int firstCell);
+  // A picked page point moved onto the outline, in local coordinates.
+  CDoublePoint PickedOutlinePoint(const CDoublePoint& page);
+  // The pending updates worked off inside a batch edit of their own.
+  void WorkOffPendingUpdates();
+  // Takes a section out for a split: kept by undo action 26 while the undo
+  // list records, deleted otherwise.
+  void TakeOutSectionForUndo(int index);
+  void RecordSectionAdded(int index);
 
  public:
   // Members keep the names that the file formats use.
