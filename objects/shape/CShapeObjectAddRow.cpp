@@ -11,22 +11,22 @@ using topic_formulas::SetUnlessGuarded;
 
 namespace {
 
-void SetCells(CGeometryRow *row, int first, double x, double y) {
-  if (CCell *cell = row->GetCell(first)) SetUnlessGuarded(*cell, x);
-  if (CCell *cell = row->GetCell(first + 1)) SetUnlessGuarded(*cell, y);
+void SetCells(CGeometryRow* row, int first, double x, double y) {
+  if (CCell* cell = row->GetCell(first)) SetUnlessGuarded(*cell, x);
+  if (CCell* cell = row->GetCell(first + 1)) SetUnlessGuarded(*cell, y);
 }
 
-void SetSecondAuxiliary(CSegmentRow *row, double x, double y) {
+void SetSecondAuxiliary(CSegmentRow* row, double x, double y) {
   row->m_HandleValue1 = x;
   row->m_HandleValue2 = y;
 }
 
 }  // namespace
 
-CGeometryRow *CShapeObject::AddRowAtPoint(const CDoublePoint *pagePoint, int rowType, const CDoublePoint *bowPoint) {
+CGeometryRow* CShapeObject::AddRowAtPoint(const CDoublePoint* pagePoint, int rowType, const CDoublePoint* bowPoint) {
   if (pagePoint == nullptr || rowType < RowLineTo || rowType > RowSplineStart) return nullptr;
   if (rowType == RowArcTo && bowPoint == nullptr) return nullptr;
-  CGeometrySection *section = GetSection(m_CurrentSection);
+  CGeometrySection* section = GetSection(m_CurrentSection);
   if (section == nullptr || m_LastRow == nullptr) return nullptr;
   const int n = section->GetRowCount();
   const int lastIndex = m_LastRow->GetRowIndex();
@@ -40,14 +40,14 @@ CGeometryRow *CShapeObject::AddRowAtPoint(const CDoublePoint *pagePoint, int row
   CDoublePoint bow;
   if (bowPoint != nullptr) WorldToLocal(&bow, *bowPoint);
   const int s = m_CurrentSection;
-  CGeometryRow *row = nullptr;
+  CGeometryRow* row = nullptr;
 
   if (lastIndex == 0) {
-    CGeometryRow *start = section->GetRow(0);
+    CGeometryRow* start = section->GetRow(0);
     const int from = rowType == RowSplineKnot ? 2 : 1;
     for (int i = from; i < n; ++i) section->GetRow(i)->SetRowIndex(i + 1);
     if (rowType == RowLineTo || rowType == RowEllipseTo || rowType == RowArcTo) {
-      auto *segment = new CSegmentRow(this, 1, section, s, rowType);
+      auto* segment = new CSegmentRow(this, 1, section, s, rowType);
       segment->ComputePoints();
       section->m_Rows.InsertAt(1, segment);
       row = segment;
@@ -68,7 +68,7 @@ CGeometryRow *CShapeObject::AddRowAtPoint(const CDoublePoint *pagePoint, int row
         segment->m_HandleValue1 = 0.0;
       }
     } else if (rowType == RowSplineKnot) {
-      auto *knot = new CSplineKnotRow(this, 2, section, s);
+      auto* knot = new CSplineKnotRow(this, 2, section, s);
       section->m_Rows.InsertAt(2, knot);
       row = knot;
       SetCells(knot, 0, p.x, p.y);
@@ -77,7 +77,7 @@ CGeometryRow *CShapeObject::AddRowAtPoint(const CDoublePoint *pagePoint, int row
       m_HitIndex = 0;
       if (section->GetRowCount() == 3) m_LastRow = knot;
     } else {
-      auto *splineStart = new CSplineStartRow(this, 1, section, s);
+      auto* splineStart = new CSplineStartRow(this, 1, section, s);
       section->m_Rows.InsertAt(1, splineStart);
       row = splineStart;
       SetCells(splineStart, 0, start->X.GetValue(), start->Y.GetValue());
@@ -85,22 +85,22 @@ CGeometryRow *CShapeObject::AddRowAtPoint(const CDoublePoint *pagePoint, int row
       m_HitIndex = 0;
     }
   } else {
-    const CGeometryRow *previous = section->GetRow(n - 1);
+    const CGeometryRow* previous = section->GetRow(n - 1);
     if (rowType == RowSplineKnot) {
-      auto *knot = new CSplineKnotRow(this, n, section, s);
+      auto* knot = new CSplineKnotRow(this, n, section, s);
       SetCells(knot, 0, p.x, p.y);
       SetCells(knot, 2, previous->X.GetValue(), previous->Y.GetValue());
       SetCells(knot, 4, p.x, p.y);
       row = knot;
       m_HitIndex = 0;
     } else if (rowType == RowSplineStart) {
-      auto *splineStart = new CSplineStartRow(this, n, section, s);
+      auto* splineStart = new CSplineStartRow(this, n, section, s);
       SetCells(splineStart, 0, p.x, p.y);
       SetCells(splineStart, 2, p.x, p.y);
       row = splineStart;
       m_HitIndex = 0;
     } else {
-      auto *segment = new CSegmentRow(this, n, section, s, rowType);
+      auto* segment = new CSegmentRow(this, n, section, s, rowType);
       segment->ComputePoints();
       SetCells(segment, 0, p.x, p.y);
       SetCells(segment, 4, 0.0, 0.0);

@@ -23,23 +23,23 @@ using topic_formulas::SetUnlessGuarded;
 
 namespace {
 
-bool IsEditableSegment(const CGeometryRow *row) {
+bool IsEditableSegment(const CGeometryRow* row) {
   const int type = row->GetRowType();
   return type >= RowLineTo && type <= RowSplineKnot;
 }
 
-bool SamePoint(const CGeometryRow *row, const CDoublePoint &p, double tolerance) {
+bool SamePoint(const CGeometryRow* row, const CDoublePoint& p, double tolerance) {
   return CompareWithTolerance(row->X.GetValue(), p.x, tolerance) == 0 &&
          CompareWithTolerance(row->Y.GetValue(), p.y, tolerance) == 0;
 }
 
-void SetPoint(CGeometryRow *row, const CDoublePoint &p) {
+void SetPoint(CGeometryRow* row, const CDoublePoint& p) {
   SetUnlessGuarded(row->X, p.x);
   SetUnlessGuarded(row->Y, p.y);
 }
 
 // The arc data a divided arc hands to its new first half.
-void TakeArcHalf(CSegmentRow *half, const CSegmentRow *whole, bool elliptical) {
+void TakeArcHalf(CSegmentRow* half, const CSegmentRow* whole, bool elliptical) {
   half->m_Centre = whole->m_Centre;
   half->m_Radius = whole->m_Radius;
   half->m_SecondValue = whole->m_SecondValue;
@@ -56,16 +56,16 @@ void TakeArcHalf(CSegmentRow *half, const CSegmentRow *whole, bool elliptical) {
   half->m_Sweep = whole->m_PassAngle;
 }
 
-void Renumber(CGeometrySection *section, int sectionIndex) {
+void Renumber(CGeometrySection* section, int sectionIndex) {
   for (int i = 0; i < section->GetRowCount(); ++i) {
-    CGeometryRow *row = section->GetRow(i);
+    CGeometryRow* row = section->GetRow(i);
     row->SetRowIndex(i);
     row->SetSection(section);
     row->SetSectionIndex(sectionIndex);
   }
 }
 
-void Refresh(CGeometryRow *row) {
+void Refresh(CGeometryRow* row) {
   if (row == nullptr) return;
   row->UpdateDependentCells();
   row->UpdateSplineTangents();
@@ -73,7 +73,7 @@ void Refresh(CGeometryRow *row) {
 
 }  // namespace
 
-CDoublePoint CShapeObject::PickedOutlinePoint(const CDoublePoint &page) {
+CDoublePoint CShapeObject::PickedOutlinePoint(const CDoublePoint& page) {
   CDoublePoint onOutline = page;
   FindNearestOutlinePoint(page, onOutline);
   CDoublePoint local;
@@ -91,9 +91,9 @@ void CShapeObject::WorkOffPendingUpdates() {
   m_pPageContext->EndBatchEdit();
 }
 
-int CShapeObject::InsertVertex(int section, int row, const CDoublePoint *pagePoint) {
-  CGeometrySection *s = GetSection(section);
-  CGeometryRow *old = s != nullptr ? s->GetRow(row) : nullptr;
+int CShapeObject::InsertVertex(int section, int row, const CDoublePoint* pagePoint) {
+  CGeometrySection* s = GetSection(section);
+  CGeometryRow* old = s != nullptr ? s->GetRow(row) : nullptr;
   if (old == nullptr || pagePoint == nullptr || row < 1 || !IsEditableSegment(old)) return 0;
   const CDoublePoint p = PickedOutlinePoint(*pagePoint);
   const double tolerance = DrawingScale(this) * 0.001;
@@ -101,11 +101,11 @@ int CShapeObject::InsertVertex(int section, int row, const CDoublePoint *pagePoi
   InvalidateArea();
 
   SetGeometryEditMode(16);
-  const CGeometryRow *previous = s->GetRow(row - 1);
+  const CGeometryRow* previous = s->GetRow(row - 1);
   int kind = old->GetRowType();
   if (kind != RowSplineKnot && SamePoint(previous, p, tolerance)) kind = RowLineTo;
 
-  CGeometryRow *added = nullptr;
+  CGeometryRow* added = nullptr;
   if (kind == RowSplineKnot) {
     added = new CSplineKnotRow(this, row, s, section);
   } else {
@@ -117,7 +117,7 @@ int CShapeObject::InsertVertex(int section, int row, const CDoublePoint *pagePoi
   SetPoint(added, p);
 
   if (kind == RowSplineKnot) {
-    CGeometryRow *before = s->GetRow(row - 1);
+    CGeometryRow* before = s->GetRow(row - 1);
     added->UpdateSplineTangents();
     old->UpdateSplineTangents();
     before->UpdateSplineTangents();
@@ -128,12 +128,12 @@ int CShapeObject::InsertVertex(int section, int row, const CDoublePoint *pagePoi
     m_HitIndex = 0;
     added->UpdateDependentCells();
   } else {
-    auto *segment = static_cast<CSegmentRow *>(added);
+    auto* segment = static_cast<CSegmentRow*>(added);
     if (kind == RowLineTo) {
       SetUnlessGuarded(segment->A, 0.0);
       SetUnlessGuarded(segment->B, 0.0);
     } else {
-      TakeArcHalf(segment, static_cast<const CSegmentRow *>(old), kind == RowEllipseTo);
+      TakeArcHalf(segment, static_cast<const CSegmentRow*>(old), kind == RowEllipseTo);
     }
     old->UpdateDependentCells();
     added->UpdateDependentCells();
@@ -148,17 +148,23 @@ int CShapeObject::InsertVertex(int section, int row, const CDoublePoint *pagePoi
   return 1;
 }
 
-void CShapeObject::SplitSectionAt(int section, int row, const CDoublePoint *pagePoint) {
-  CGeometrySection *cut = GetSection(section);
-  CGeometryRow *at = cut != nullptr ? cut->GetRow(row) : nullptr;
+void CShapeObject::SplitSectionAt(int section, int row, const CDoublePoint* pagePoint) {
+  CGeometrySection* cut = GetSection(section);
+  CGeometryRow* at = cut != nullptr ? cut->GetRow(row) : nullptr;
   if (at == nullptr || pagePoint == nullptr || row < 1 || !IsEditableSegment(at)) return;
   const int type = at->GetRowType();
   InvalidateArea();
   const CDoublePoint p = PickedOutlinePoint(*pagePoint);
 
-  int c = -1;
-  CGeometrySection *first = cut->CopyTo(this, m_Sections, &c);
-  if (first == nullptr) return;
+  // The copy keeps every cell's formula; only the closing pair takes the
+  // copy's own number.
+  const int before = m_Sections.GetSize();
+  if (AppendSectionCopy(this, section, false) == 0) {
+    if (m_Sections.GetSize() > before) DeleteSection(before);
+    return;
+  }
+  int c = before;
+  CGeometrySection* first = m_Sections[c];
   TakeOutSectionForUndo(section);
   --c;
 
@@ -166,11 +172,11 @@ void CShapeObject::SplitSectionAt(int section, int row, const CDoublePoint *page
   if (reopens) {
     if (!IsGuarded(first->Filled)) first->Filled.SetValue(0);
     first->m_Closed = 0;
-    CGeometryRow *last = first->GetRow(first->GetRowCount() - 1);
+    CGeometryRow* last = first->GetRow(first->GetRowCount() - 1);
     ExpressProportional(last, {0, 1});
   }
   auto owned = std::make_unique<CGeometrySection>(this);
-  CGeometrySection *second = owned.get();
+  CGeometrySection* second = owned.get();
   if (!IsGuarded(second->Filled)) second->Filled.SetValue(0);
   second->m_Closed = 0;
   m_Sections.Add(owned.release());
@@ -180,41 +186,41 @@ void CShapeObject::SplitSectionAt(int section, int row, const CDoublePoint *page
     RecordSectionAdded(n);
   }
 
-  std::vector<CGeometryRow *> moved;
+  std::vector<CGeometryRow*> moved;
   for (int i = row; i < first->GetRowCount(); ++i) moved.push_back(first->GetRow(i));
   first->m_Rows.SetSize(row);
-  for (CGeometryRow *r : moved) second->AddRow(r);
+  for (CGeometryRow* r : moved) second->AddRow(r);
   Renumber(second, n);
 
   SetGeometryEditMode(16);
-  auto *newStart = new CStartRow(this, 0, second, n);
+  auto* newStart = new CStartRow(this, 0, second, n);
   SetPoint(newStart, p);
   ExpressProportional(newStart, {0, 1});
   if (type == RowSplineKnot) {
-    auto *splineStart = new CSplineStartRow(this, 1, second, n);
+    auto* splineStart = new CSplineStartRow(this, 1, second, n);
     SetPoint(splineStart, p);
     ExpressProportional(splineStart, {0, 1});
     second->m_Rows.InsertAt(0, splineStart);
     second->m_Rows.InsertAt(0, newStart);
-    auto *knot = new CSplineKnotRow(this, row, first, c);
+    auto* knot = new CSplineKnotRow(this, row, first, c);
     SetPoint(knot, p);
     first->AddRow(knot);
     ExpressProportional(knot, {0, 1, 2, 3, 4, 5});
     ExpressProportional(second->GetRow(2), {2, 3, 4, 5});
-    CGeometryRow *before = first->GetRow(row - 1);
+    CGeometryRow* before = first->GetRow(row - 1);
     ExpressProportional(before, {2, 3});
     if (before->GetRowType() == RowSplineKnot) ExpressProportional(before, {4, 5});
     m_HitIndex = 0;
   } else {
     second->m_Rows.InsertAt(0, newStart);
-    auto *end = new CSegmentRow(this, row, first, c, type);
+    auto* end = new CSegmentRow(this, row, first, c, type);
     end->ComputePoints();
     SetPoint(end, p);
     if (type == RowLineTo) {
       SetUnlessGuarded(end->A, 0.0);
       SetUnlessGuarded(end->B, 0.0);
     } else {
-      TakeArcHalf(end, static_cast<const CSegmentRow *>(second->GetRow(1)), type == RowEllipseTo);
+      TakeArcHalf(end, static_cast<const CSegmentRow*>(second->GetRow(1)), type == RowEllipseTo);
     }
     first->AddRow(end);
     ExpressProportional(end, {0, 1});
@@ -248,7 +254,7 @@ void CShapeObject::SplitSectionAt(int section, int row, const CDoublePoint *page
 }
 
 void CShapeObject::TakeOutSectionForUndo(int index) {
-  CGeometrySection *section = GetSection(index);
+  CGeometrySection* section = GetSection(index);
   if (section == nullptr) return;
   for (int r = 0; r < section->GetRowCount(); ++r) ReleaseRowCells(index, r);
   NotifyCellChanged(&section->Visible);
@@ -261,7 +267,7 @@ void CShapeObject::TakeOutSectionForUndo(int index) {
   std::unique_ptr<CGeometrySection> owned(section);
   m_Sections.RemoveAt(index);
   RenumberSections(index);
-  CUndoList *list = RecordingUndoList(this);
+  CUndoList* list = RecordingUndoList(this);
   if (list == nullptr) {
     // Nothing keeps the section for undo.
     owned->DeleteRows();
@@ -273,13 +279,14 @@ void CShapeObject::TakeOutSectionForUndo(int index) {
   record->height = m_Cells.Height.GetValue();
   record->pin = CDoublePoint(m_Cells.OriginX.GetValue(), m_Cells.OriginY.GetValue());
   record->originOffset = m_LocalOffset;
-  LocalToOuter(&record->originInParent, nullptr, 0.0, 0.0);
+  const CPointTransform identity;
+  LocalToOuter(&record->originInParent, &identity, 0.0, 0.0);
   record->section = owned.release();
   record->ownsSection = true;
   list->RecordAction(std::make_unique<CUndoAction>(UndoReinsertSection, this, std::move(record)));
 }
 
 void CShapeObject::RecordSectionAdded(int index) {
-  if (CUndoList *list = RecordingUndoList(this))
+  if (CUndoList* list = RecordingUndoList(this))
     list->RecordAction(std::make_unique<CUndoAction>(UndoRemoveSection, this, index));
 }

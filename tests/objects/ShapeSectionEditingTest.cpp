@@ -19,23 +19,23 @@ using namespace mapobject_kinds;
 using namespace shape_kinds;
 using Points = std::vector<CDoublePoint>;
 
-Points PointsOf(const CGeometrySection *section) {
+Points PointsOf(const CGeometrySection* section) {
   Points points;
   for (int i = 0; i < section->GetRowCount(); ++i)
     points.emplace_back(section->GetRow(i)->X.GetValue(), section->GetRow(i)->Y.GetValue());
   return points;
 }
 
-std::string Describe(const Points &points) {
+std::string Describe(const Points& points) {
   std::string text;
-  for (const CDoublePoint &p : points) text += "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
+  for (const CDoublePoint& p : points) text += "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
   return text;
 }
 
 // Every row knows its place after an edit.
-void ExpectIndexesFollowPlaces(const CShapeObject &shape) {
+void ExpectIndexesFollowPlaces(const CShapeObject& shape) {
   for (int s = 0; s < shape.m_Sections.GetSize(); ++s) {
-    const CGeometrySection *section = shape.m_Sections[s];
+    const CGeometrySection* section = shape.m_Sections[s];
     for (int r = 0; r < section->GetRowCount(); ++r) {
       EXPECT_EQ(r, section->GetRow(r)->GetRowIndex()) << "section " << s;
       EXPECT_EQ(s, section->GetRow(r)->GetSectionIndex()) << "row " << r;
@@ -44,8 +44,8 @@ void ExpectIndexesFollowPlaces(const CShapeObject &shape) {
   }
 }
 
-void Close(CShapeObject &shape, CGeometrySection *section, int number) {
-  CGeometryRow *last = section->GetRow(section->GetRowCount() - 1);
+void Close(CShapeObject& shape, CGeometrySection* section, int number) {
+  CGeometryRow* last = section->GetRow(section->GetRowCount() - 1);
   topic_formulas::WriteFormula(&shape, last->X, topic_formulas::Format1("Geometry%d.X1", number));
   topic_formulas::WriteFormula(&shape, last->Y, topic_formulas::Format1("Geometry%d.Y1", number));
   section->m_Closed = 1;
@@ -53,7 +53,7 @@ void Close(CShapeObject &shape, CGeometrySection *section, int number) {
 
 TEST(SectionEditingJoin, JoinsEndsThatMeetInEachPairing) {
   struct Case {
-    const char *name;
+    const char* name;
     Points first;
     Points second;
     Points joined;  // empty: no join
@@ -68,9 +68,9 @@ TEST(SectionEditingJoin, JoinsEndsThatMeetInEachPairing) {
       {"2 apart", {{0, 0}, {10, 0}}, {{10, 2}, {20, 0}}, {}},
       {"1.5 apart on each axis", {{0, 0}, {10, 0}}, {{11.5, 1.5}, {20, 0}}, {}},
   };
-  for (const Case &test : cases) {
+  for (const Case& test : cases) {
     KindsPage page;
-    CShapeObject *shape = AddShape(page, 100, 100);
+    CShapeObject* shape = AddShape(page, 100, 100);
     AddSection(*shape, test.first);
     AddSection(*shape, test.second);
     const int joined = shape->JoinTouchingSections();
@@ -81,7 +81,7 @@ TEST(SectionEditingJoin, JoinsEndsThatMeetInEachPairing) {
     }
     EXPECT_EQ(1, joined) << test.name;
     ASSERT_EQ(1, shape->m_Sections.GetSize()) << test.name;
-    const CGeometrySection *section = shape->m_Sections[0];
+    const CGeometrySection* section = shape->m_Sections[0];
     EXPECT_EQ(Describe(test.joined), Describe(PointsOf(section))) << test.name;
     EXPECT_EQ(RowStart, section->GetRow(0)->GetRowType()) << test.name;
     EXPECT_EQ(0, section->m_Closed) << test.name;
@@ -91,10 +91,10 @@ TEST(SectionEditingJoin, JoinsEndsThatMeetInEachPairing) {
 
 TEST(SectionEditingJoin, AReversedSplineKeepsItsStartAheadOfItsKnots) {
   KindsPage page;
-  CShapeObject *shape = AddShape(page, 100, 100);
+  CShapeObject* shape = AddShape(page, 100, 100);
   AddSection(*shape, {{10, 0}, {20, 0}});
-  CGeometrySection *spline = AddSection(*shape, {{10, 1}, {10, 1}});
-  auto *splineStart = new CSplineStartRow(shape, 1, spline, 1);
+  CGeometrySection* spline = AddSection(*shape, {{10, 1}, {10, 1}});
+  auto* splineStart = new CSplineStartRow(shape, 1, spline, 1);
   delete spline->m_Rows[1];
   spline->m_Rows[1] = splineStart;
   splineStart->X.ClearFormula();
@@ -102,7 +102,7 @@ TEST(SectionEditingJoin, AReversedSplineKeepsItsStartAheadOfItsKnots) {
   splineStart->X.SetDouble(10);
   splineStart->Y.SetDouble(1);
   for (const CDoublePoint p : {CDoublePoint(5, 20), CDoublePoint(0, 0)}) {
-    auto *knot = new CSplineKnotRow(shape, spline->GetRowCount(), spline, 1);
+    auto* knot = new CSplineKnotRow(shape, spline->GetRowCount(), spline, 1);
     knot->X.ClearFormula();
     knot->Y.ClearFormula();
     knot->X.SetDouble(p.x);
@@ -111,7 +111,7 @@ TEST(SectionEditingJoin, AReversedSplineKeepsItsStartAheadOfItsKnots) {
   }
   EXPECT_EQ(1, shape->JoinTouchingSections());
   ASSERT_EQ(1, shape->m_Sections.GetSize());
-  const CGeometrySection *joined = shape->m_Sections[0];
+  const CGeometrySection* joined = shape->m_Sections[0];
   ASSERT_EQ(5, joined->GetRowCount());
   const int types[] = {RowStart, RowSplineStart, RowSplineKnot, RowSplineKnot, RowLineTo};
   for (int r = 0; r < 5; ++r) EXPECT_EQ(types[r], joined->GetRow(r)->GetRowType()) << r;
@@ -122,7 +122,7 @@ TEST(SectionEditingJoin, AReversedSplineKeepsItsStartAheadOfItsKnots) {
 
 TEST(SectionEditingJoin, ASecondJoinUsesTheNewEnds) {
   KindsPage page;
-  CShapeObject *shape = AddShape(page, 100, 100);
+  CShapeObject* shape = AddShape(page, 100, 100);
   AddSection(*shape, {{0, 0}, {10, 0}});
   AddSection(*shape, {{10, 0}, {20, 0}});
   AddSection(*shape, {{20, 0}, {30, 0}});
@@ -133,17 +133,17 @@ TEST(SectionEditingJoin, ASecondJoinUsesTheNewEnds) {
 
 TEST(SectionEditingJoin, APathWhoseEndsMeetCloses) {
   KindsPage page;
-  CShapeObject *shape = AddShape(page, 100, 100);
+  CShapeObject* shape = AddShape(page, 100, 100);
   AddSection(*shape, {{0, 0}, {10, 0}, {10, 10}});
   AddSection(*shape, {{10, 10}, {0, 10}, {0, 0.5}});
   // Two rows whose ends meet enclose nothing and stay open.
   AddSection(*shape, {{50, 50}, {50.5, 50}});
   EXPECT_EQ(1, shape->JoinTouchingSections());
   ASSERT_EQ(2, shape->m_Sections.GetSize());
-  const CGeometrySection *closed = shape->m_Sections[0];
+  const CGeometrySection* closed = shape->m_Sections[0];
   EXPECT_EQ(1, closed->m_Closed);
   EXPECT_TRUE(closed->Filled.IsTrue());
-  const CGeometryRow *last = closed->GetRow(closed->GetRowCount() - 1);
+  const CGeometryRow* last = closed->GetRow(closed->GetRowCount() - 1);
   EXPECT_EQ(CString("Geometry1.X1"), last->X.GetFormula());
   EXPECT_EQ(CString("Geometry1.Y1"), last->Y.GetFormula());
   EXPECT_TRUE(shape->IsSectionClosed(closed));
@@ -153,7 +153,7 @@ TEST(SectionEditingJoin, APathWhoseEndsMeetCloses) {
 
 TEST(SectionEditingJoin, ClosedSectionsAreLeftAlone) {
   KindsPage page;
-  CShapeObject *shape = AddShape(page, 100, 100);
+  CShapeObject* shape = AddShape(page, 100, 100);
   Close(*shape, AddRectangle(*shape, 0, 0, 10, 10), 1);
   AddSection(*shape, {{0, 0}, {-20, -20}});
   EXPECT_EQ(0, shape->JoinTouchingSections());
@@ -164,10 +164,10 @@ TEST(SectionEditingJoin, ClosedSectionsAreLeftAlone) {
 
 TEST(SectionEditingMerge, TheMergedPathBeginsAtTheSecondSectionsStart) {
   KindsPage page;
-  CShapeObject *shape = AddShape(page, 100, 100);
+  CShapeObject* shape = AddShape(page, 100, 100);
   AddSection(*shape, {{1, 1}, {2, 2}});
-  CGeometrySection *first = AddSection(*shape, {{0, 0}, {10, 0}, {10, 10}});
-  CGeometrySection *second = AddSection(*shape, {{20, 20}, {30, 30}});
+  CGeometrySection* first = AddSection(*shape, {{0, 0}, {10, 0}, {10, 10}});
+  CGeometrySection* second = AddSection(*shape, {{20, 20}, {30, 30}});
   AddSection(*shape, {{5, 5}, {6, 6}});
   shape->MergeSections(first, second);
   ASSERT_EQ(3, shape->m_Sections.GetSize());
@@ -180,25 +180,25 @@ TEST(SectionEditingMerge, TheMergedPathBeginsAtTheSecondSectionsStart) {
 
 TEST(SectionEditingSections, AddSectionGivesTwoRowsAtTheOriginThatFollowTheSize) {
   KindsPage page;
-  CShapeObject *shape = AddShape(page, 100, 50);
+  CShapeObject* shape = AddShape(page, 100, 50);
   AddRectangle(*shape, 0, 0, 100, 50);
   EXPECT_EQ(1, shape->AddSection());
   ASSERT_EQ(2, shape->m_Sections.GetSize());
-  const CGeometrySection *section = shape->m_Sections[1];
+  const CGeometrySection* section = shape->m_Sections[1];
   ASSERT_EQ(2, section->GetRowCount());
   EXPECT_EQ(RowStart, section->GetRow(0)->GetRowType());
   EXPECT_EQ(RowLineTo, section->GetRow(1)->GetRowType());
   EXPECT_FALSE(section->Filled.IsTrue());
   EXPECT_TRUE(section->Visible.IsTrue());
   EXPECT_EQ(0, section->m_Closed);
-  const auto *line = static_cast<const CSegmentRow *>(section->GetRow(1));
+  const auto* line = static_cast<const CSegmentRow*>(section->GetRow(1));
   EXPECT_DOUBLE_EQ(3.1415926535 / 2, line->m_Sweep);
   EXPECT_DOUBLE_EQ(3.1415926535 / 4, line->m_PassAngle);
   shape->m_Cells.Width.SetDouble(300);
   shape->m_Cells.Height.SetDouble(200);
   for (int r = 0; r < 2; ++r) {
     for (int c = 0; c < (r == 0 ? 2 : 4); ++c) {
-      CCell *cell = section->GetRow(r)->GetCell(c);
+      CCell* cell = section->GetRow(r)->GetCell(c);
       EXPECT_TRUE(cell->HasKind(CellScaledReference)) << r << "/" << c;
       cell->ForceEvaluate();
       EXPECT_EQ(0.0, cell->GetDouble()) << r << "/" << c;
@@ -209,16 +209,16 @@ TEST(SectionEditingSections, AddSectionGivesTwoRowsAtTheOriginThatFollowTheSize)
 
 TEST(SectionEditingSections, AppendedRowStaysBeforeTheClosingRow) {
   KindsPage page;
-  CShapeObject *shape = AddShape(page, 100, 100);
-  CGeometrySection *section = AddRectangle(*shape, 0, 0, 100, 100);
+  CShapeObject* shape = AddShape(page, 100, 100);
+  CGeometrySection* section = AddRectangle(*shape, 0, 0, 100, 100);
   Close(*shape, section, 1);
-  CGeometryRow *closing = section->GetRow(4);
+  CGeometryRow* closing = section->GetRow(4);
   EXPECT_EQ(5, shape->AppendRowToSection(0));
   ASSERT_EQ(6, section->GetRowCount());
   EXPECT_EQ(closing, section->GetRow(5));
   EXPECT_EQ(CString("Geometry1.X1"), closing->X.GetFormula());
   EXPECT_EQ(CString("Geometry1.Y1"), closing->Y.GetFormula());
-  const CGeometryRow *added = section->GetRow(4);
+  const CGeometryRow* added = section->GetRow(4);
   EXPECT_EQ(RowLineTo, added->GetRowType());
   // The new row starts where the closing row begins: at the last vertex.
   EXPECT_DOUBLE_EQ(0.0, added->X.GetValue());
@@ -230,17 +230,17 @@ TEST(SectionEditingSections, AppendedRowStaysBeforeTheClosingRow) {
 
 TEST(SectionEditingSections, AppendedRowFollowsTheLastRowsKind) {
   KindsPage page;
-  CShapeObject *shape = AddShape(page, 100, 100);
-  CGeometrySection *section = AddSection(*shape, {{0, 0}, {40, 20}});
+  CShapeObject* shape = AddShape(page, 100, 100);
+  CGeometrySection* section = AddSection(*shape, {{0, 0}, {40, 20}});
   EXPECT_EQ(2, shape->AppendRowToSection(0));
-  const auto *line = static_cast<const CSegmentRow *>(section->GetRow(2));
+  const auto* line = static_cast<const CSegmentRow*>(section->GetRow(2));
   EXPECT_EQ(RowLineTo, line->GetRowType());
   EXPECT_DOUBLE_EQ(40.0, line->X.GetValue());
   EXPECT_DOUBLE_EQ(20.0, line->Y.GetValue());
   EXPECT_DOUBLE_EQ(40.0, line->A.GetValue());
   EXPECT_DOUBLE_EQ(20.0, line->B.GetValue());
 
-  auto *knot = new CSplineKnotRow(shape, 3, section, 0);
+  auto* knot = new CSplineKnotRow(shape, 3, section, 0);
   knot->X.ClearFormula();
   knot->Y.ClearFormula();
   knot->X.SetDouble(80);
@@ -254,10 +254,10 @@ TEST(SectionEditingSections, AppendedRowFollowsTheLastRowsKind) {
 
 TEST(SectionEditingSections, DeletingASectionRenumbersTheRestAndDropsTheCursor) {
   KindsPage page;
-  CShapeObject *shape = AddShape(page, 100, 100);
+  CShapeObject* shape = AddShape(page, 100, 100);
   AddSection(*shape, {{0, 0}, {10, 0}});
   AddSection(*shape, {{0, 5}, {10, 5}});
-  CGeometrySection *kept = AddSection(*shape, {{0, 9}, {10, 9}});
+  CGeometrySection* kept = AddSection(*shape, {{0, 9}, {10, 9}});
   shape->m_CurrentSection = 1;
   shape->m_LastRow = shape->m_Sections[1]->GetRow(1);
   shape->DeleteSection(1);
@@ -272,17 +272,17 @@ TEST(SectionEditingSections, DeletingASectionRenumbersTheRestAndDropsTheCursor) 
 
 TEST(SectionEditingSections, CopiedSectionsKeepTheirPointsAndCloseUnderTheirNewNumber) {
   KindsPage page;
-  CShapeObject *source = AddShape(page, 100, 100);
+  CShapeObject* source = AddShape(page, 100, 100);
   AddSection(*source, {{0, 0}, {30, 40}});
   Close(*source, AddRectangle(*source, 10, 10, 50, 50), 2);
   source->m_Sections[1]->Filled.SetValue(1);
-  CShapeObject *target = AddShape(page, 100, 100);
+  CShapeObject* target = AddShape(page, 100, 100);
   AddSection(*target, {{1, 1}, {2, 2}});
 
   EXPECT_EQ(1, target->AppendSectionsOf(source));
   ASSERT_EQ(3, target->m_Sections.GetSize());
   EXPECT_EQ(Describe(PointsOf(source->m_Sections[0])), Describe(PointsOf(target->m_Sections[1])));
-  const CGeometrySection *closed = target->m_Sections[2];
+  const CGeometrySection* closed = target->m_Sections[2];
   EXPECT_EQ(1, closed->m_Closed);
   EXPECT_TRUE(closed->Filled.IsTrue());
   EXPECT_EQ(CString("Geometry3.X1"), closed->GetRow(4)->X.GetFormula());
@@ -298,15 +298,15 @@ TEST(SectionEditingSections, CopiedSectionsKeepTheirPointsAndCloseUnderTheirNewN
 
 TEST(SectionEditingRows, HandleAndPointMovesTakeTheirOwnArgumentOrder) {
   KindsPage page;
-  CShapeObject *shape = AddShape(page, 100, 100);
+  CShapeObject* shape = AddShape(page, 100, 100);
   AddSection(*shape, {{0, 0}, {10, 0}});
-  CGeometrySection *section = AddSection(*shape, {{0, 0}, {10, 0}, {20, 0}});
+  CGeometrySection* section = AddSection(*shape, {{0, 0}, {10, 0}, {20, 0}});
   shape->OffsetRowPoint(3, 4, 2, 1);
   EXPECT_EQ(Describe({{0, 0}, {10, 0}, {23, 4}}), Describe(PointsOf(section)));
   shape->MoveRowHandle(-1, 2, 1, 1, 0);
   EXPECT_EQ(Describe({{0, 0}, {9, 2}, {23, 4}}), Describe(PointsOf(section)));
 
-  CGeometryRow *guarded = section->GetRow(2);
+  CGeometryRow* guarded = section->GetRow(2);
   guarded->X.SetFormula("=23");
   guarded->X.SetStateBits(CellUserFormula);
   shape->OffsetRowPoint(5, 5, 2, 1);
@@ -319,9 +319,9 @@ TEST(SectionEditingRows, HandleAndPointMovesTakeTheirOwnArgumentOrder) {
 
 TEST(SectionEditingRows, ReglueRefreshesProportionalRowCellsOfItsAxis) {
   KindsPage page;
-  CShapeObject *shape = AddShape(page, 100, 50);
-  CGeometrySection *section = AddSection(*shape, {{0, 0}, {50, 25}});
-  CGeometryRow *row = section->GetRow(1);
+  CShapeObject* shape = AddShape(page, 100, 50);
+  CGeometrySection* section = AddSection(*shape, {{0, 0}, {50, 25}});
+  CGeometryRow* row = section->GetRow(1);
   row->X.SetScaledReference(&shape->m_Cells.Width, 0.5);
   row->Y.SetScaledReference(&shape->m_Cells.Height, 0.5);
   shape->m_Cells.Width.SetDouble(300);

@@ -23,10 +23,10 @@ using Points = std::vector<CDoublePoint>;
 
 // Page points of a section's vertices: the box is fitted to the geometry
 // after each edit, so local values alone may shift.
-std::string PagePoints(const CShapeObject &shape, const CGeometrySection *section) {
+std::string PagePoints(const CShapeObject& shape, const CGeometrySection* section) {
   std::string text;
   for (int i = 0; i < section->GetRowCount(); ++i) {
-    const CGeometryRow *row = section->GetRow(i);
+    const CGeometryRow* row = section->GetRow(i);
     CDoublePoint page;
     shape.LocalToWorld(&page, CDoublePoint(row->X.GetValue(), row->Y.GetValue()));
     char buffer[64];
@@ -36,9 +36,9 @@ std::string PagePoints(const CShapeObject &shape, const CGeometrySection *sectio
   return text;
 }
 
-std::string Expected(const Points &points) {
+std::string Expected(const Points& points) {
   std::string text;
-  for (const CDoublePoint &p : points) {
+  for (const CDoublePoint& p : points) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "(%.3f,%.3f)", p.x + 0.0, p.y + 0.0);
     text += buffer;
@@ -46,15 +46,15 @@ std::string Expected(const Points &points) {
   return text;
 }
 
-std::vector<int> Types(const CGeometrySection *section) {
+std::vector<int> Types(const CGeometrySection* section) {
   std::vector<int> types;
   for (int i = 0; i < section->GetRowCount(); ++i) types.push_back(section->GetRow(i)->GetRowType());
   return types;
 }
 
-void ExpectIndexesFollowPlaces(const CShapeObject &shape) {
+void ExpectIndexesFollowPlaces(const CShapeObject& shape) {
   for (int s = 0; s < shape.m_Sections.GetSize(); ++s) {
-    const CGeometrySection *section = shape.m_Sections[s];
+    const CGeometrySection* section = shape.m_Sections[s];
     for (int r = 0; r < section->GetRowCount(); ++r) {
       EXPECT_EQ(r, section->GetRow(r)->GetRowIndex()) << "section " << s;
       EXPECT_EQ(s, section->GetRow(r)->GetSectionIndex()) << "row " << r;
@@ -63,17 +63,17 @@ void ExpectIndexesFollowPlaces(const CShapeObject &shape) {
   }
 }
 
-void Close(CShapeObject &shape, CGeometrySection *section) {
-  CGeometryRow *last = section->GetRow(section->GetRowCount() - 1);
+void Close(CShapeObject& shape, CGeometrySection* section) {
+  CGeometryRow* last = section->GetRow(section->GetRowCount() - 1);
   topic_formulas::WriteFormula(&shape, last->X, "Geometry1.X1");
   topic_formulas::WriteFormula(&shape, last->Y, "Geometry1.Y1");
   section->m_Closed = 1;
   section->Filled.SetValue(1);
 }
 
-CSegmentRow *ArcRow(CShapeObject *shape, CGeometrySection *section, int row, CDoublePoint end, CDoublePoint bow) {
-  auto *arc = new CSegmentRow(shape, row, section, 0, RowArcTo);
-  for (CDoubleCell *cell : {&arc->X, &arc->Y, &arc->A, &arc->B}) cell->ClearFormula();
+CSegmentRow* ArcRow(CShapeObject* shape, CGeometrySection* section, int row, CDoublePoint end, CDoublePoint bow) {
+  auto* arc = new CSegmentRow(shape, row, section, 0, RowArcTo);
+  for (CDoubleCell* cell : {&arc->X, &arc->Y, &arc->A, &arc->B}) cell->ClearFormula();
   arc->X.SetDouble(end.x);
   arc->Y.SetDouble(end.y);
   arc->A.SetDouble(bow.x);
@@ -95,12 +95,12 @@ struct Scene {
     shape->SplitSectionAt(section, row, &p);
   }
   KindsPage page;
-  CShapeObject *shape = nullptr;
+  CShapeObject* shape = nullptr;
 };
 
 TEST(VertexInsertion, ALineIsDividedAtThePoint) {
   Scene s;
-  CGeometrySection *section = AddSection(*s.shape, {{0, 0}, {200, 0}, {200, 100}});
+  CGeometrySection* section = AddSection(*s.shape, {{0, 0}, {200, 0}, {200, 100}});
   EXPECT_EQ(1, s.Insert(0, 1, 50, 0));
   EXPECT_EQ(Expected({{0, 0}, {50, 0}, {200, 0}, {200, 100}}), PagePoints(*s.shape, section));
   EXPECT_EQ((std::vector<int>{RowStart, RowLineTo, RowLineTo, RowLineTo}), Types(section));
@@ -112,12 +112,12 @@ TEST(VertexInsertion, ALineIsDividedAtThePoint) {
 
 TEST(VertexInsertion, RefusalsChangeNothing) {
   Scene s;
-  CGeometrySection *section = AddSection(*s.shape, {{0, 0}, {200, 0}, {200, 100}});
-  auto *splineStart = new CSplineStartRow(s.shape, 3, section, 0);
+  CGeometrySection* section = AddSection(*s.shape, {{0, 0}, {200, 0}, {200, 100}});
+  auto* splineStart = new CSplineStartRow(s.shape, 3, section, 0);
   section->AddRow(splineStart);
   const std::string before = PagePoints(*s.shape, section);
   struct Case {
-    const char *name;
+    const char* name;
     int section;
     int row;
     CDoublePoint point;
@@ -128,7 +128,7 @@ TEST(VertexInsertion, RefusalsChangeNothing) {
       {"a spline start", 0, 3, {150, 50}, true},        {"a row past the end", 0, 4, {100, 0}, true},
       {"a section past the end", 1, 1, {100, 0}, true},
   };
-  for (const Case &test : cases) {
+  for (const Case& test : cases) {
     EXPECT_EQ(0, s.Insert(test.section, test.row, test.point.x, test.point.y)) << test.name;
     if (test.splitRefused) s.Split(test.section, test.row, test.point.x, test.point.y);
     ASSERT_EQ(1, s.shape->m_Sections.GetSize()) << test.name;
@@ -140,7 +140,7 @@ TEST(VertexInsertion, RefusalsChangeNothing) {
 
 TEST(VertexInsertion, AnArcDividedAtItsPreviousVertexGivesALine) {
   Scene s;
-  CGeometrySection *section = AddSection(*s.shape, {{0, 100}});
+  CGeometrySection* section = AddSection(*s.shape, {{0, 100}});
   ArcRow(s.shape, section, 1, {200, 100}, {100, 0});
   EXPECT_EQ(1, s.Insert(0, 1, 0, 100));
   EXPECT_EQ((std::vector<int>{RowStart, RowLineTo, RowArcTo}), Types(section));
@@ -148,8 +148,8 @@ TEST(VertexInsertion, AnArcDividedAtItsPreviousVertexGivesALine) {
 
 TEST(VertexInsertion, AnArcDividedInsideStaysTwoArcs) {
   Scene s;
-  CGeometrySection *section = AddSection(*s.shape, {{0, 100}});
-  CSegmentRow *arc = ArcRow(s.shape, section, 1, {200, 100}, {100, 0});
+  CGeometrySection* section = AddSection(*s.shape, {{0, 100}});
+  CSegmentRow* arc = ArcRow(s.shape, section, 1, {200, 100}, {100, 0});
   const CDoublePoint onArc = arc->GetPoints()[arc->GetPoints().GetSize() / 3];
   EXPECT_EQ(1, s.Insert(0, 1, onArc.x, onArc.y));
   EXPECT_EQ((std::vector<int>{RowStart, RowArcTo, RowArcTo}), Types(section));
@@ -157,10 +157,10 @@ TEST(VertexInsertion, AnArcDividedInsideStaysTwoArcs) {
 
 TEST(VertexInsertion, AKnotDividedStaysAKnot) {
   Scene s;
-  CGeometrySection *section = AddSection(*s.shape, {{0, 100}});
+  CGeometrySection* section = AddSection(*s.shape, {{0, 100}});
   section->AddRow(new CSplineStartRow(s.shape, 1, section, 0));
   for (const CDoublePoint p : {CDoublePoint(100, 0), CDoublePoint(200, 100)}) {
-    auto *knot = new CSplineKnotRow(s.shape, section->GetRowCount(), section, 0);
+    auto* knot = new CSplineKnotRow(s.shape, section->GetRowCount(), section, 0);
     knot->X.ClearFormula();
     knot->Y.ClearFormula();
     knot->X.SetDouble(p.x);
@@ -177,11 +177,11 @@ TEST(VertexInsertion, AKnotDividedStaysAKnot) {
 
 TEST(SectionSplit, AClosedSectionOpensAtTheCut) {
   Scene s;
-  CGeometrySection *section = AddRectangle(*s.shape, 0, 0, 200, 100);
+  CGeometrySection* section = AddRectangle(*s.shape, 0, 0, 200, 100);
   Close(*s.shape, section);
   s.Split(0, 1, 100, 0);
   ASSERT_EQ(1, s.shape->m_Sections.GetSize());
-  const CGeometrySection *open = s.shape->m_Sections[0];
+  const CGeometrySection* open = s.shape->m_Sections[0];
   EXPECT_EQ(Expected({{100, 0}, {200, 0}, {200, 100}, {0, 100}, {0, 0}, {100, 0}}), PagePoints(*s.shape, open));
   EXPECT_EQ(0, open->m_Closed);
   EXPECT_FALSE(open->Filled.IsTrue());
@@ -206,10 +206,10 @@ TEST(SectionSplit, AnOpenSectionBecomesTwoPartsAtTheEnd) {
 
 TEST(SectionSplit, AKnotCutOpensTheSecondPartWithASplineStart) {
   Scene s;
-  CGeometrySection *section = AddSection(*s.shape, {{0, 100}});
+  CGeometrySection* section = AddSection(*s.shape, {{0, 100}});
   section->AddRow(new CSplineStartRow(s.shape, 1, section, 0));
   for (const CDoublePoint p : {CDoublePoint(100, 0), CDoublePoint(200, 100)}) {
-    auto *knot = new CSplineKnotRow(s.shape, section->GetRowCount(), section, 0);
+    auto* knot = new CSplineKnotRow(s.shape, section->GetRowCount(), section, 0);
     knot->X.ClearFormula();
     knot->Y.ClearFormula();
     knot->X.SetDouble(p.x);
@@ -229,10 +229,10 @@ TEST(SectionSplit, AKnotCutOpensTheSecondPartWithASplineStart) {
 TEST(SectionSplit, RecordsTheRemovedSectionAndTheAddedOnes) {
   for (const bool closed : {false, true}) {
     Scene s;
-    CGeometrySection *section = AddRectangle(*s.shape, 0, 0, 200, 100);
+    CGeometrySection* section = AddRectangle(*s.shape, 0, 0, 200, 100);
     if (closed) Close(*s.shape, section);
-    CUndoList *list = s.page.drawing.GetUndoList();
-    CUndoStep *step = list->BeginStep();
+    CUndoList* list = s.page.drawing.GetUndoList();
+    CUndoStep* step = list->BeginStep();
     s.Split(0, 1, 100, 0);
     std::vector<int> codes;
     for (INT_PTR i = step->GetSize() - 1; i >= 0; --i) {
