@@ -14,6 +14,7 @@
 #include "objects/mapobject/TopicFormulaSupport.h"
 #include "objects/shape/CShapeObject.h"
 #include "tests/support/ShapeObjectKinds.h"
+#include "tests/support/ShapeUndoHarness.h"
 
 namespace {
 
@@ -65,8 +66,9 @@ void ExpectIndexesFollowPlaces(const CShapeObject& shape) {
 
 void Close(CShapeObject& shape, CGeometrySection* section) {
   CGeometryRow* last = section->GetRow(section->GetRowCount() - 1);
-  topic_formulas::WriteFormula(&shape, last->X, "Geometry1.X1");
-  topic_formulas::WriteFormula(&shape, last->Y, "Geometry1.Y1");
+  const int number = last->GetSectionIndex() + 1;
+  topic_formulas::WriteFormula(&shape, last->X, topic_formulas::Format1("Geometry%d.X1", number));
+  topic_formulas::WriteFormula(&shape, last->Y, topic_formulas::Format1("Geometry%d.Y1", number));
   section->m_Closed = 1;
   section->Filled.SetValue(1);
 }
@@ -242,6 +244,92 @@ TEST(SectionSplit, RecordsTheRemovedSectionAndTheAddedOnes) {
     // Recorded first is last in the step.
     EXPECT_EQ(closed ? (std::vector<int>{26, 27}) : (std::vector<int>{26, 27, 27}), codes) << closed;
     list->DiscardStep();
+  }
+}
+
+// Sections of every row kind, open and closed, to cut and divide.
+struct Outline {
+  const char* name;
+  void (*build)(CShapeObject* shape);
+  int row;
+};
+
+void OpenPolyline(CShapeObject* shape) { AddSection(*shape, {{0, 0}, {200, 0}, {200, 100}, {0, 100}}); }
+
+void ClosedPolygon(CShapeObject* shape) {
+  AddSection(*shape, {{0, 50}, {40, 60}});
+  Close(*shape, AddRectangle(*shape, 0, 0, 200, 100));
+}
+
+void OpenSpline(CShapeObject* shape) {
+  CGeometrySection* section = AddSection(*shape, {{0, 100}});
+  section->AddRow(new CSplineStartRow(shape, 1, section, 0));
+  for (const CDoublePoint p : {CDoublePoint(100, 0), CDoublePoint(200, 100)}) {
+    auto* knot = new CSplineKnotRow(shape, section->GetRowCount(), section, 0);
+    knot->X.ClearFormula();
+    knot->Y.ClearFormula();
+    knot->X.SetDouble(p.x);
+    knot->Y.SetDouble(p.y);
+    section->AddRow(knot);
+  }
+  for (int r = 1; r < section->GetRowCount(); ++r) section->GetRow(r)->UpdateSplineTangents();
+  section->ComputePath();
+}
+
+const Outline kOutlines[] = {
+    {"open polyline", &OpenPolyline, 2},
+    {"closed polygon", &ClosedPolygon, 2},
+    {"spline", &OpenSpline, 3},
+};
+
+// The rows' dependent cells agree with their points and the box fits the
+// geometry, as after any finished edit.
+void Settle(CShapeObject* shape) {
+  shape->UpdateRowSegments();
+  shape->UpdateGeometry();
+  shape->FitFrameToContent();
+  shape->ApplyPendingUpdates();
+}
+
+// A point on the row's own path, between its ends.
+CDoublePoint InnerPoint(CShapeObject* shape, int section, int row) {
+  const CGeometryRow* r = shape->GetGeometryRow(section, row);
+  const CGeometryRowPoints& points = r->GetPoints();
+  if (points.GetSize() > 2) return points[points.GetSize() / 3];
+  const CDoublePoint end = points[points.GetSize() - 1];
+  const CDoublePoint start = shape->GetGeometryRow(section, row - 1)->GetLastPoint();
+  return CDoublePoint((start.x + end.x) / 2, (start.y + end.y) / 2);
+}
+
+TEST(SectionSplitUndo, ACutIsUndoneAndRedoneExactly) {
+  for (const Outline& outline : kOutlines) {
+    SCOPED_TRACE(outline.name);
+    Scene s;
+    outline.build(s.shape);
+    Settle(s.shape);
+    const int section = s.shape->m_Sections.GetSize() - 1;
+    const CDoublePoint p = InnerPoint(s.shape, section, outline.row);
+    shape_undo::ExpectUndoRedo(*s.shape, [&] { s.shape->SplitSectionAt(section, outline.row, &p); });
+  }
+}
+
+TEST(VertexInsertionUndo, AnInsertedVertexIsUndoneAndRedoneExactly) {
+  // Polylines only: a knot's neighbours recompute their control points
+  // without a record of the old ones.
+  for (const Outline& outline : {kOutlines[0], kOutlines[1]}) {
+    SCOPED_TRACE(outline.name);
+    Scene s;
+    outline.build(s.shape);
+    Settle(s.shape);
+    const int section = s.shape->m_Sections.GetSize() - 1;
+    const CDoublePoint p = InnerPoint(s.shape, section, outline.row);
+    shape_undo::ExpectUndoRedo(*s.shape, [&] {
+      ASSERT_EQ(1, s.shape->InsertVertex(section, outline.row, &p));
+      // The view records the new row for undo once the insertion succeeded.
+      CUndoList* list = s.page.drawing.GetUndoList();
+      list->RecordAction(std::make_unique<CUndoAction>(UndoDeleteVertex, s.shape,
+                                                       std::make_unique<RowReference>(section, outline.row)));
+    });
   }
 }
 
