@@ -314,8 +314,8 @@ TEST(SectionSplitUndo, ACutIsUndoneAndRedoneExactly) {
 }
 
 TEST(VertexInsertionUndo, AnInsertedVertexIsUndoneAndRedoneExactly) {
-  // Polylines only: a knot's neighbours recompute their control points
-  // without a record of the old ones.
+  // Polylines inside their box only: nothing records the control points a
+  // knot's neighbours recompute, nor a box that grows to a new curve.
   for (const Outline& outline : {kOutlines[0], kOutlines[1]}) {
     SCOPED_TRACE(outline.name);
     Scene s;
