@@ -10,6 +10,7 @@
 #include "core/CCell.h"
 #include "core/CDoublePoint.h"
 #include "core/CDoubleRect.h"
+#include "core/CPodArray.h"
 #include "core/CPointTransform.h"
 #include "geometry/CGeometrySection.h"
 #include "objects/mapobject/CMapObject.h"
@@ -390,6 +391,12 @@ class CShapeObject : public CMapObject {
   // list records, deleted otherwise.
   void TakeOutSectionForUndo(int index);
   void RecordSectionAdded(int index);
+  // ---- Vertex moves ----
+  // The points a drag of edit mode 5 or 11 moves: DragTo carries no list,
+  // so PrepareDrag keeps a copy of the one it was given until FinishDrag.
+  CPodArray m_DragPoints;
+  // Ends a segment that a drawing tool added (edit mode 8).
+  void FinishAddedSegment();
 
  public:
   // Members keep the names that the file formats use.
