@@ -125,6 +125,16 @@ void RestoreCellPair(CGeometryRow* row, int first, const CDoublePoint& value) {
   SetUnlessGuarded(*y, value.y);
 }
 
+// The row a drawing tool is placing: m_LastRow while it is a row of the
+// current section. A cursor that a cleared shape, an undo or an ended chain
+// left behind names none.
+CGeometryRow* PlacedRow(const CShapeObject& shape) {
+  const CGeometrySection* section = shape.GetSection(shape.m_CurrentSection);
+  CGeometryRow* row = shape.m_LastRow;
+  if (section == nullptr || row == nullptr || section->GetRow(row->GetRowIndex()) != row) return nullptr;
+  return row;
+}
+
 }  // namespace
 
 
@@ -160,9 +170,10 @@ void CShapeObject::PrepareDrag(void* arg) {
     return;
   }
   if (mode == kEndsOnly) return;
-  if (mode == kPlaceSegmentVertex && m_LastRow != nullptr) {
-    BindToSize(*this, &m_LastRow->X, &m_LastRow->Y);
-    ReportChanged(*this, &m_LastRow->X, &m_LastRow->Y);
+  CGeometryRow* placed = mode == kPlaceSegmentVertex ? PlacedRow(*this) : nullptr;
+  if (placed != nullptr) {
+    BindToSize(*this, &placed->X, &placed->Y);
+    ReportChanged(*this, &placed->X, &placed->Y);
   }
   m_TextBlock->OnOwnerMoveEnds(selected);
 }
@@ -175,12 +186,13 @@ void CShapeObject::DragTo(const CDoublePoint& point, int toggle) {
     return;
   }
   if (mode == kPlaceSegmentVertex) {
-    if (m_LastRow == nullptr) return;
+    CGeometryRow* placed = PlacedRow(*this);
+    if (placed == nullptr) return;
     // A sector segment that already bows keeps its bow while its end moves.
     if (toggle != 0 && m_pPageContext != nullptr && m_pPageContext->m_CurrentTool == kSectorTool &&
-        m_LastRow->GetSweepAngle() != 0.0)
+        placed->GetSweepAngle() != 0.0)
       SetGeometryEditMode(kDragVertex);
-    m_LastRow->MoveVertexTo(point);
+    placed->MoveVertexTo(point);
     SetGeometryEditMode(kPlaceSegmentVertex);
     return;
   }
@@ -363,10 +375,9 @@ int CShapeObject::FinishDrag(void* reserved) {
 }
 
 void CShapeObject::FinishAddedSegment() {
+  CGeometryRow* added = PlacedRow(*this);
+  if (added == nullptr) return;
   CGeometrySection* section = GetSection(m_CurrentSection);
-  CGeometryRow* added = m_LastRow;
-  // A cursor left over from a cleared shape or an undone edit names no row.
-  if (section == nullptr || added == nullptr || section->GetRow(added->GetRowIndex()) != added) return;
   const int count = section->GetRowCount();
   auto recompute = [&](int r, int type) {
     if (r < count && section->GetRow(r)->GetRowType() == type) section->GetRow(r)->UpdateSplineTangents();
