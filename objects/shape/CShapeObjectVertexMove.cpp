@@ -137,7 +137,6 @@ CGeometryRow* PlacedRow(const CShapeObject& shape) {
 
 }  // namespace
 
-
 void CShapeObject::PrepareDrag(void* arg) {
   const int mode = GetGeometryEditMode();
   const bool ownDrag = IsHandleDrag(mode) || mode == kPlaceSegmentVertex;
@@ -154,8 +153,9 @@ void CShapeObject::PrepareDrag(void* arg) {
       if (row == nullptr) continue;
       if (row->GetRowType() == RowLineTo && point.Index != 0) {
         // Pulling a straight segment by its middle bows it into an arc.
-        topic_formulas::Record(this, std::make_unique<CUndoAction>(
-                                         UndoRowType, this, std::make_unique<RowTypeRecord>(point.Section, point.Row, RowLineTo)));
+        topic_formulas::Record(
+            this, std::make_unique<CUndoAction>(UndoRowType, this,
+                                                std::make_unique<RowTypeRecord>(point.Section, point.Row, RowLineTo)));
         row->SetRowType(RowArcTo);
         BindToSize(*this, row->GetCell(4), row->GetCell(5));
       }

@@ -35,7 +35,8 @@ CDoublePoint PageOf(const CShapeObject& shape, const CGeometryRow* row) {
 // A row's segment starts at the previous row's point; a Start row at its own.
 CDoublePoint StartOf(const CGeometryRow* row) {
   const CGeometrySection* section = row->GetSection();
-  const CGeometryRow* previous = row->GetRowIndex() > 0 && section != nullptr ? section->GetRow(row->GetRowIndex() - 1) : nullptr;
+  const CGeometryRow* previous =
+      row->GetRowIndex() > 0 && section != nullptr ? section->GetRow(row->GetRowIndex() - 1) : nullptr;
   const CGeometryRow* from = previous != nullptr ? previous : row;
   return CDoublePoint(from->X.GetValue(), from->Y.GetValue());
 }
@@ -54,7 +55,6 @@ struct FeedbackEntry {
   int part;
 };
 
-
 // The rows whose segments a drag of the selected points changes.
 std::vector<FeedbackEntry> DraggedRows(const CShapeObject& shape, const CPodArray& points) {
   std::vector<FeedbackEntry> entries;
@@ -63,7 +63,8 @@ std::vector<FeedbackEntry> DraggedRows(const CShapeObject& shape, const CPodArra
     return section != nullptr ? section->GetRow(r) : nullptr;
   };
   auto holds = [&](int s, int r) {
-    return std::any_of(entries.begin(), entries.end(), [&](const FeedbackEntry& e) { return e.section == s && e.row == r; });
+    return std::any_of(entries.begin(), entries.end(),
+                       [&](const FeedbackEntry& e) { return e.section == s && e.row == r; });
   };
   auto add = [&](int s, int r, int part) {
     if (rowOf(s, r) != nullptr && !holds(s, r)) entries.push_back({s, r, part});
@@ -213,7 +214,8 @@ BOOL CShapeObject::GetSegmentEnd(CDoublePoint* out, const CSelectedPoint* p, BOO
     return r < n ? section->GetRow(r) : nullptr;
   };
   const CGeometryRow* next = p->Row == n - 1 ? (closed ? after(1) : nullptr) : after(p->Row + 1);
-  const CGeometryRow* previous = p->Row == 0 ? (closed && n >= 2 ? section->GetRow(n - 2) : nullptr) : section->GetRow(p->Row - 1);
+  const CGeometryRow* previous =
+      p->Row == 0 ? (closed && n >= 2 ? section->GetRow(n - 2) : nullptr) : section->GetRow(p->Row - 1);
   if (next != nullptr && previous != nullptr) {
     *out = pick(PageOf(*this, next), PageOf(*this, previous));
   } else if (next != nullptr || previous != nullptr) {

@@ -1,0 +1,265 @@
+// Point editing support of a shape: deleting the selected vertices with and
+// without undo, the exclusive-or feedback of vertex drags and of a segment
+// being added, the neighbours a Shift-drag follows, handle positions,
+// snapping to the nearest vertex and the hover outline.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/CPodArray.h"
+#include "geometry/CSplineKnotRow.h"
+#include "geometry/CSplineStartRow.h"
+#include "platform/gdi/GdiDevices.h"
+#include "tests/support/ShapeScene.h"
+#include "tests/support/ShapeUndoHarness.h"
+
+namespace {
+
+using shape_scene::AddSection;
+using shape_scene::Rectangle;
+using shape_scene::Scene;
+using shape_scene::SetPlain;
+
+constexpr int kDragVertex = 5;
+constexpr int kPlaceSegmentVertex = 8;
+
+CPodArray Points(std::initializer_list<CSelectedPoint> points) {
+  CPodArray list;
+  for (const CSelectedPoint& p : points) list.Add(p);
+  return list;
+}
+
+// A section whose rows are a Start, a spline start and knots through the
+// local points; the spline start sits on the Start row's point.
+CGeometrySection* AddSplineSection(CShapeObject* shape, const std::vector<CDoublePoint>& knots) {
+  const int index = shape->m_Sections.GetSize();
+  auto* section = new CGeometrySection(shape);
+  auto place = [&](CGeometryRow* row, CDoublePoint p) {
+    SetPlain(row->X, p.x);
+    SetPlain(row->Y, p.y);
+    section->AddRow(row);
+  };
+  place(new CStartRow(shape, 0, section, index), knots.front());
+  place(new CSplineStartRow(shape, 1, section, index), knots.front());
+  for (std::size_t i = 1; i < knots.size(); ++i)
+    place(new CSplineKnotRow(shape, static_cast<int>(i) + 1, section, index), knots[i]);
+  shape->m_Sections.Add(section);
+  return section;
+}
+
+}  // namespace
+
+// The Scene's shape maps local points to the page unchanged, so the
+// expected neighbours read as the rows' own points.
+TEST(VertexSupportSegmentEnd, NeighbourByLeftmostRule) {
+  Scene scene;
+  CShapeObject* shape = scene.shape;
+  AddSection(shape, Rectangle(0, 0, 200, 100), false)->m_Closed = 1;  // section 0: rows 0..4
+  AddSection(shape, {{0, 0}, {50, 0}, {0, 50}, {0, 60}}, false);      // section 1, open
+  AddSplineSection(shape, {{0, 0}, {100, 50}, {200, 0}});             // section 2
+  struct Case {
+    const char* name;
+    CSelectedPoint point;
+    BOOL leftmost;
+    CDoublePoint expected;
+  };
+  const Case cases[] = {
+      {"closed Start: previous is row n-2", {0, 0, 0}, TRUE, {0, 100}},
+      {"closed Start, rightmost: next", {0, 0, 0}, FALSE, {200, 0}},
+      {"closed last row: next is row 1", {0, 4, 0}, FALSE, {200, 0}},
+      {"closed last row, leftmost", {0, 4, 0}, TRUE, {0, 100}},
+      {"middle vertex", {0, 2, 0}, TRUE, {0, 100}},
+      {"same x, leftmost: the next vertex", {1, 1, 0}, TRUE, {0, 50}},
+      {"same x, rightmost: the previous vertex", {1, 1, 0}, FALSE, {0, 0}},
+      {"open Start: its only neighbour", {1, 0, 0}, TRUE, {50, 0}},
+      {"open last row: its only neighbour", {1, 3, 0}, FALSE, {0, 50}},
+      {"line handle, leftmost: the smaller x", {1, 2, 1}, TRUE, {0, 50}},
+      {"line handle, rightmost", {1, 2, 1}, FALSE, {50, 0}},
+      {"line handle, same x, leftmost: own point", {1, 3, 1}, TRUE, {0, 60}},
+      {"line handle, same x, rightmost: start point", {1, 3, 1}, FALSE, {0, 50}},
+      {"Start row skips the spline start", {2, 0, 0}, TRUE, {100, 50}},
+      {"knot handle: the knot itself", {2, 3, 1}, TRUE, {200, 0}},
+  };
+  for (const Case& c : cases) {
+    CDoublePoint out(-1, -1);
+    EXPECT_TRUE(shape->GetSegmentEnd(&out, &c.point, c.leftmost)) << c.name;
+    EXPECT_EQ(out, c.expected) << c.name;
+  }
+  for (const CSelectedPoint& bad :
+       {CSelectedPoint{3, 0, 0}, CSelectedPoint{0, 5, 0}, CSelectedPoint{-1, 0, 0}, CSelectedPoint{0, 0, 1}}) {
+    CDoublePoint out(-1, -1);
+    EXPECT_FALSE(shape->GetSegmentEnd(&out, &bad, TRUE)) << bad.Section << "," << bad.Row << "," << bad.Index;
+    EXPECT_EQ(out, CDoublePoint(-1, -1));
+  }
+}
+
+TEST(VertexSupportNearest, FirstOfEquallyNearAndNoSplineStarts) {
+  Scene scene;
+  CShapeObject* shape = scene.shape;
+  CDoublePoint out(-1, -1);
+  EXPECT_EQ(shape->NearestGeometryPoint(CDoublePoint(5, 5), out), 1);
+  EXPECT_EQ(out, CDoublePoint(0, 0)) << "no rows";
+  AddSection(shape, {{0, 0}, {100, 0}, {100, 100}}, false);
+  CGeometrySection* spline = AddSplineSection(shape, {{300, 300}, {400, 300}});
+  // A spline start right on the point asked about is passed over.
+  SetPlain(spline->GetRow(1)->X, 60);
+  SetPlain(spline->GetRow(1)->Y, 1);
+  EXPECT_EQ(shape->NearestGeometryPoint(CDoublePoint(50, 0), out), 1);
+  EXPECT_EQ(out, CDoublePoint(0, 0)) << "two vertices 50 away: the first";
+  EXPECT_EQ(shape->NearestGeometryPoint(CDoublePoint(60, 1), out), 1);
+  EXPECT_EQ(out, CDoublePoint(100, 0));
+  EXPECT_EQ(shape->NearestGeometryPoint(CDoublePoint(390, 310), out), 1);
+  EXPECT_EQ(out, CDoublePoint(400, 300));
+}
+
+TEST(VertexSupportHandlePoint, HandlesByKind) {
+  Scene scene;
+  CShapeObject* shape = scene.shape;
+  AddSection(shape, {{0, 0}, {100, 0}}, false);
+  auto* line = static_cast<CSegmentRow*>(shape->GetSection(0)->GetRow(1));
+  SetPlain(line->A, 50);
+  SetPlain(line->B, 20);
+  SetPlain(line->C, 7);
+  SetPlain(line->D, 9);
+  EXPECT_EQ(shape->GetRowHandlePoint(0, 1, 0), CDoublePoint(100, 0));
+  EXPECT_EQ(shape->GetRowHandlePoint(0, 1, 1), CDoublePoint(50, 20));
+  EXPECT_EQ(shape->GetRowHandlePoint(0, 1, 2), line->GetArcControlPoint(2)) << "a segment row's bow point";
+  EXPECT_EQ(shape->GetRowHandlePoint(0, 1, -1), CDoublePoint(0, 0));
+  EXPECT_EQ(shape->GetRowHandlePoint(0, 0, 1), CDoublePoint(0, 0)) << "a Start row has no handle";
+  EXPECT_EQ(shape->GetRowHandlePoint(4, 0, 0), CDoublePoint(0, 0)) << "no such section";
+}
+
+namespace {
+
+std::vector<std::string> Strokes(Scene& scene) {
+  std::vector<std::string> strokes;
+  for (const std::string& call : scene.Calls())
+    if (call.rfind("MoveTo", 0) == 0 || call.rfind("LineTo", 0) == 0) strokes.push_back(call);
+  return strokes;
+}
+
+using Strings = std::vector<std::string>;
+
+}  // namespace
+
+// 2.5 page units to the pixel: (200, 100) is device (80, 40).
+TEST(VertexSupportFeedback, DraggedVertexDrawsTheSegmentsItEnds) {
+  Scene scene;
+  CShapeObject* shape = scene.shape;
+  AddSection(shape, Rectangle(0, 0, 200, 100), false)->m_Closed = 1;
+  AddSection(shape, {{0, 0}, {200, 0}, {200, 100}, {0, 100}}, false);
+  CGeometryRow* remembered = shape->GetSection(1)->GetRow(2);
+  shape->m_LastRow = remembered;
+  struct Case {
+    const char* name;
+    CPodArray points;
+    Strings strokes;
+  };
+  const Case cases[] = {
+      {"the Start of a closed section: the first and the closing segment",
+       Points({{0, 0, 0}}),
+       {"MoveTo(0,0)", "LineTo(80,0)", "MoveTo(0,40)", "LineTo(0,0)"}},
+      {"a middle vertex: its own segment and the next",
+       Points({{1, 1, 0}}),
+       {"MoveTo(0,0)", "LineTo(80,0)", "MoveTo(80,0)", "LineTo(80,40)"}},
+      {"the last vertex of an open section", Points({{1, 3, 0}}), {"MoveTo(80,40)", "LineTo(0,40)"}},
+      {"two neighbours share the segment between them once",
+       Points({{1, 1, 0}, {1, 2, 0}}),
+       {"MoveTo(0,0)", "LineTo(80,0)", "MoveTo(80,0)", "LineTo(80,40)", "MoveTo(80,40)", "LineTo(0,40)"}},
+      {"points outside the sections", Points({{4, 0, 0}, {1, 9, 0}}), {}},
+  };
+  for (const Case& c : cases) {
+    shape->SetGeometryEditMode(kDragVertex);
+    scene.Calls();
+    shape->DrawDragFeedback(&c.points);
+    EXPECT_EQ(Strokes(scene), c.strokes) << c.name;
+    EXPECT_EQ(shape->m_LastRow, remembered) << c.name;
+  }
+  shape->SetGeometryEditMode(-1);
+}
+
+// The segment a drawing tool adds follows the pointer; cursors left from a
+// cleared shape, an undo or an ended chain draw nothing.
+TEST(VertexSupportFeedback, AddedSegmentAndStaleCursors) {
+  Scene scene;
+  CShapeObject* shape = scene.shape;
+  AddSection(shape, {{0, 0}, {200, 0}, {200, 100}, {0, 100}}, false);
+  AddSection(shape, {{0, 0}, {100, 0}}, false);
+  struct Case {
+    const char* name;
+    int section;
+    CGeometryRow* row;
+    Strings strokes;
+  };
+  const Case cases[] = {
+      {"appended row", 0, shape->GetSection(0)->GetRow(3), {"MoveTo(80,40)", "LineTo(0,40)"}},
+      {"row added in front", 0, shape->GetSection(0)->GetRow(0), {"MoveTo(0,0)", "MoveTo(0,0)", "LineTo(80,0)"}},
+      {"no row", 0, nullptr, {}},
+      {"a row of another section", 0, shape->GetSection(1)->GetRow(1), {}},
+      {"no such section", 7, shape->GetSection(0)->GetRow(3), {}},
+      {"no section", -1, shape->GetSection(0)->GetRow(3), {}},
+  };
+  shape->SetGeometryEditMode(kPlaceSegmentVertex);
+  for (const Case& c : cases) {
+    shape->m_CurrentSection = c.section;
+    shape->m_LastRow = c.row;
+    scene.Calls();
+    shape->DrawDragFeedback(nullptr);
+    EXPECT_EQ(Strokes(scene), c.strokes) << c.name;
+  }
+  shape->SetGeometryEditMode(-1);
+  shape->m_LastRow = nullptr;
+}
+
+// The view draws the feedback with exclusive-or: drawing it a second time
+// puts back every pixel.
+TEST(VertexSupportFeedback, DrawnTwiceOnTheRasterLeavesNoTrace) {
+  Scene scene;
+  CDC raster;
+  raster.Attach(CreateRasterDC(120, 80, RGB(255, 255, 255)));
+  scene.page.context.SetOutputDevice(std::make_unique<CGdiOutputDevice>(&raster));
+  COutputDevice* device = scene.page.context.GetOutputDevice();
+  CPen stripes(PS_SOLID, 3, RGB(30, 140, 200));
+  CGdiObject* original = device->SelectObject(&stripes);
+  for (int y = 3; y < 80; y += 7) {
+    device->MoveTo(0, y);
+    device->LineTo(120, y + 30);
+  }
+  CPen feedback(PS_SOLID, 1, RGB(255, 255, 255));
+  device->SelectObject(&feedback);
+  auto pixels = [&] {
+    std::vector<COLORREF> out;
+    for (int y = 0; y < 80; ++y)
+      for (int x = 0; x < 120; ++x) out.push_back(raster.GetPixel(x, y));
+    return out;
+  };
+  const std::vector<COLORREF> before = pixels();
+  AddSection(scene.shape, Rectangle(20, 20, 180, 150), false)->m_Closed = 1;
+  const CPodArray points = Points({{0, 0, 0}, {0, 2, 0}});
+  scene.shape->SetGeometryEditMode(kDragVertex);
+  raster.SetROP2(R2_XORPEN);
+  scene.shape->DrawDragFeedback(&points);
+  EXPECT_NE(pixels(), before);
+  scene.shape->DrawDragFeedback(&points);
+  EXPECT_EQ(pixels(), before);
+  raster.SetROP2(R2_COPYPEN);
+  device->SelectObject(original);
+  scene.shape->SetGeometryEditMode(-1);
+  scene.page.context.SetOutputDevice(nullptr);
+}
+
+TEST(VertexSupportHover, OutlineOnlyWithALinePattern) {
+  Scene scene;
+  AddSection(scene.shape, Rectangle(0, 0, 200, 100), true);
+  AddSection(scene.shape, {{0, 0}, {100, 100}}, false)->Visible.SetValue(0);
+  scene.shape->m_FillPattern = 1;
+  scene.Calls();
+  scene.shape->DrawHoverOutline();
+  EXPECT_EQ(Strokes(scene), (Strings{"MoveTo(0,0)", "LineTo(80,0)", "LineTo(80,40)", "LineTo(0,40)", "LineTo(0,0)"}));
+  scene.shape->m_LinePattern = 0;
+  scene.shape->DrawHoverOutline();
+  EXPECT_TRUE(Strokes(scene).empty());
+}
