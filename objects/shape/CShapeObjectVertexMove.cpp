@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/CPageContext.h"
@@ -235,12 +236,13 @@ void CShapeObject::MoveSelectedHandles(CDoublePoint delta, const CPodArray* sele
 
   SetGeometryEditMode(kDragVertex);
   m_HitIndex = 0;
+  // Looked up once per vertex: a drag may carry thousands of them.
+  std::vector<std::pair<int, int>> vertices;
+  for (int i = 0; i < count; ++i)
+    if ((*selected)[i].Index == 0) vertices.emplace_back((*selected)[i].Section, (*selected)[i].Row);
+  std::sort(vertices.begin(), vertices.end());
   auto isSelectedVertex = [&](int s, int r) {
-    for (int i = 0; i < count; ++i) {
-      const CSelectedPoint& other = (*selected)[i];
-      if (other.Section == s && other.Row == r && other.Index == 0) return true;
-    }
-    return false;
+    return std::binary_search(vertices.begin(), vertices.end(), std::make_pair(s, r));
   };
   for (int i = 0; i < count; ++i) {
     const CSelectedPoint& point = (*selected)[i];
