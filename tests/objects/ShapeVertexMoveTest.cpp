@@ -257,3 +257,26 @@ TEST(VertexMoveDrag, PointsFollowThePageDisplacement) {
     }
   }
 }
+
+// Undo of a handle drag turns the bowed segment straight again and leaves
+// every vertex where it was on the page; redo bows it again.
+TEST(VertexMoveLineToArc, DragUndoRoundTrip) {
+  DragScene scene;
+  scene.Add({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+  auto vertices = [&] {
+    std::vector<CDoublePoint> points;
+    for (int r = 0; r < 4; ++r) points.push_back(scene.Page(0, r));
+    return points;
+  };
+  const std::vector<CDoublePoint> before = vertices();
+  CPodArray points = Points({{0, 3, 1}});
+  shape_undo::Actions recorded =
+      shape_undo::Record(*scene.shape, [&] { scene.Drag(kDragHandle, points, CDoublePoint(0, -10)); });
+  ASSERT_EQ(scene.shape->GetGeometryRowType(0, 3), RowArcTo);
+  shape_undo::Actions redo = shape_undo::Apply(*scene.shape, std::move(recorded));
+  EXPECT_EQ(scene.shape->GetGeometryRowType(0, 3), RowLineTo);
+  const std::vector<CDoublePoint> undone = vertices();
+  for (int r = 0; r < 4; ++r) ExpectNear(undone[r], before[r], "undo, row " + std::to_string(r));
+  shape_undo::Apply(*scene.shape, std::move(redo));
+  EXPECT_EQ(scene.shape->GetGeometryRowType(0, 3), RowArcTo);
+}

@@ -50,6 +50,13 @@ CGeometrySection* AddSplineSection(CShapeObject* shape, const std::vector<CDoubl
   return section;
 }
 
+std::vector<CDoublePoint> RowPoints(const CGeometrySection* section) {
+  std::vector<CDoublePoint> points;
+  for (int r = 0; r < section->GetRowCount(); ++r)
+    points.emplace_back(section->GetRow(r)->X.GetValue(), section->GetRow(r)->Y.GetValue());
+  return points;
+}
+
 }  // namespace
 
 // The Scene's shape maps local points to the page unchanged, so the
@@ -262,4 +269,53 @@ TEST(VertexSupportHover, OutlineOnlyWithALinePattern) {
   scene.shape->m_LinePattern = 0;
   scene.shape->DrawHoverOutline();
   EXPECT_TRUE(Strokes(scene).empty());
+}
+
+// Deleting several selected vertices deletes the same rows whether or not
+// the deletions are recorded.
+TEST(VertexSupportDelete, SelectedVerticesWithAndWithoutUndo) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<CDoublePoint>> sections;
+    CPodArray points;
+    int result;
+    std::vector<std::vector<CDoublePoint>> remaining;
+  };
+  const Case cases[] = {
+      {"rows 3 and 1 of one section, selected in that order",
+       {{{0, 0}, {10, 0}, {20, 5}, {30, 0}, {40, 5}, {50, 0}}},
+       Points({{0, 3, 0}, {0, 1, 0}, {0, 3, 1}}),
+       1,
+       {{{0, 0}, {20, 5}, {40, 5}, {50, 0}}}},
+      {"a two-row section goes whole; the later section keeps its place",
+       {{{0, 0}, {10, 10}}, {{100, 0}, {110, 5}, {120, 0}, {130, 5}}},
+       Points({{0, 1, 0}, {1, 2, 0}}),
+       1,
+       {{{100, 0}, {110, 5}, {130, 5}}}},
+      {"the only section is never emptied", {{{0, 0}, {10, 10}}}, Points({{0, 1, 0}}), 0, {{{0, 0}, {10, 10}}}},
+  };
+  for (const Case& c : cases) {
+    for (const bool recording : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (recording ? ", recording" : ", not recording"));
+      Scene scene;
+      for (const auto& points : c.sections) AddSection(scene.shape, points, false);
+      int result = -1;
+      if (recording) {
+        shape_undo::Record(*scene.shape, [&] { result = scene.shape->DeletePoints(c.points, 0); });
+      } else {
+        result = scene.shape->DeletePoints(c.points, 0);
+      }
+      EXPECT_EQ(result, c.result);
+      ASSERT_EQ(scene.shape->m_Sections.GetSize(), static_cast<int>(c.remaining.size()));
+      for (std::size_t s = 0; s < c.remaining.size(); ++s) {
+        std::vector<CDoublePoint> page;
+        for (const CDoublePoint& local : RowPoints(scene.shape->GetSection(static_cast<int>(s)))) {
+          CDoublePoint p;
+          scene.shape->LocalToWorld(&p, local);
+          page.push_back(CDoublePoint(std::round(p.x * 1e6) / 1e6, std::round(p.y * 1e6) / 1e6));
+        }
+        EXPECT_EQ(page, c.remaining[s]) << "section " << s;
+      }
+    }
+  }
 }
