@@ -280,6 +280,7 @@ TEST(VertexSupportDelete, SelectedVerticesWithAndWithoutUndo) {
     CPodArray points;
     int result;
     std::vector<std::vector<CDoublePoint>> remaining;
+    bool spline = false;
   };
   const Case cases[] = {
       {"rows 3 and 1 of one section, selected in that order",
@@ -293,12 +294,36 @@ TEST(VertexSupportDelete, SelectedVerticesWithAndWithoutUndo) {
        1,
        {{{100, 0}, {110, 5}, {130, 5}}}},
       {"the only section is never emptied", {{{0, 0}, {10, 10}}}, Points({{0, 1, 0}}), 0, {{{0, 0}, {10, 10}}}},
+      // A lone knot takes its spline start with it; the spline start's own
+      // selection then names a row that is gone, not the line after it.
+      {"a lone knot and its spline start",
+       {{{0, 0}, {10, 5}}, {{20, 0}, {30, 5}}},
+       Points({{0, 1, 0}, {0, 2, 0}}),
+       1,
+       {{{0, 0}, {20, 0}, {30, 5}}},
+       true},
   };
   for (const Case& c : cases) {
     for (const bool recording : {true, false}) {
       SCOPED_TRACE(std::string(c.name) + (recording ? ", recording" : ", not recording"));
       Scene scene;
-      for (const auto& points : c.sections) AddSection(scene.shape, points, false);
+      for (const auto& points : c.sections) {
+        if (c.spline && scene.shape->m_Sections.GetSize() == 0) {
+          AddSplineSection(scene.shape, points);
+        } else if (c.spline) {
+          // Lines after the spline, in the same section.
+          CGeometrySection* section = scene.shape->GetSection(0);
+          for (const CDoublePoint& p : points) {
+            auto* row = new CSegmentRow(scene.shape, section->GetRowCount(), section, 0, RowLineTo);
+            SetPlain(row->X, p.x);
+            SetPlain(row->Y, p.y);
+            section->AddRow(row);
+          }
+          section->ComputePath();
+        } else {
+          AddSection(scene.shape, points, false);
+        }
+      }
       int result = -1;
       if (recording) {
         shape_undo::Record(*scene.shape, [&] { result = scene.shape->DeletePoints(c.points, 0); });
