@@ -280,3 +280,30 @@ TEST(VertexMoveLineToArc, DragUndoRoundTrip) {
   shape_undo::Apply(*scene.shape, std::move(redo));
   EXPECT_EQ(scene.shape->GetGeometryRowType(0, 3), RowArcTo);
 }
+
+// Applying a recorded handle move first gives the sections the closed
+// state they had, then moves the handles by the displacement.
+TEST(VertexMoveApply, ClosedStateThenDisplacement) {
+  DragScene scene;
+  scene.Add({{0, 0}, {100, 0}, {100, 100}, {0, 0}});
+  CGeometrySection* closed = scene.Add({{200, 0}, {300, 0}, {300, 100}, {200, 0}});
+  closed->m_Closed = 1;
+  closed->GetRow(3)->X.SetFormula("Geometry2.X1");
+  closed->GetRow(3)->Y.SetFormula("Geometry2.Y1");
+  const CDoublePoint before = scene.Page(0, 2);
+  const CPodArray points = Points({{0, 2, 0}});
+  const std::vector<int> flags = {1, 0};
+  scene.shape->ApplyHandleMove(CDoublePoint(5, 7), &points, &flags);
+  ExpectClosed(scene.shape, 0, true);
+  ExpectClosed(scene.shape, 1, false);
+  EXPECT_TRUE(closed->GetRow(3)->X.HasKind(CellScaledReference)) << "the opened end follows the size again";
+  ExpectNear(scene.Page(0, 2), CDoublePoint(before.x + 5, before.y + 7), "the moved vertex");
+  // A list of flags shorter than the sections leaves the others alone.
+  const std::vector<int> both = {1, 1};
+  scene.shape->ApplyHandleMove(CDoublePoint(0, 0), &points, &both);
+  ExpectClosed(scene.shape, 1, true);
+  const std::vector<int> shorter = {0};
+  scene.shape->ApplyHandleMove(CDoublePoint(0, 0), &points, &shorter);
+  ExpectClosed(scene.shape, 0, false);
+  ExpectClosed(scene.shape, 1, true);
+}
