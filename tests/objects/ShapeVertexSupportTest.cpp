@@ -344,3 +344,50 @@ TEST(VertexSupportDelete, SelectedVerticesWithAndWithoutUndo) {
     }
   }
 }
+
+// A spline's handles bend the knot after them too: their feedback draws
+// the next knot's curve as well, each row once; a row reached both as a
+// vertex and as a handle is drawn as a handle.
+TEST(VertexSupportFeedback, SplineHandlesDrawTheNextKnot) {
+  struct Drawn {
+    int row;
+    int mode;
+  };
+  struct Case {
+    const char* name;
+    CSelectedPoint point;
+    int mode;
+    std::vector<Drawn> rows;
+  };
+  const Case cases[] = {
+      {"a knot's handle before another knot", {0, 2, 1}, 11, {{2, 11}, {3, 11}}},
+      {"the last knot's handle", {0, 4, 1}, 11, {{4, 11}}},
+      {"the spline start's vertex", {0, 1, 0}, 5, {{1, 5}, {2, 11}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene scene;
+    CShapeObject* shape = scene.shape;
+    AddSplineSection(shape, {{0, 0}, {50, 40}, {100, 0}, {150, 40}})->ComputePath();
+    COutputDevice* device = scene.page.context.GetOutputDevice();
+    // Each row as it draws alone from its start point.
+    scene.Calls();
+    for (const Drawn& d : c.rows) {
+      CGeometryRow* row = shape->GetSection(0)->GetRow(d.row);
+      const CGeometryRow* previous = shape->GetSection(0)->GetRow(d.row - 1);
+      POINT at;
+      shape->LocalToDevice(&at, CDoublePoint(previous->X.GetValue(), previous->Y.GetValue()));
+      shape->m_LastRow = row;
+      shape->SetGeometryEditMode(d.mode);
+      device->MoveTo(at.x, at.y);
+      row->DrawPath(nullptr, -1, nullptr, -1);
+    }
+    shape->m_LastRow = nullptr;
+    const std::vector<std::string> expected = Strokes(scene);
+    const CPodArray points = Points({c.point});
+    shape->SetGeometryEditMode(c.mode);
+    shape->DrawDragFeedback(&points);
+    EXPECT_EQ(Strokes(scene), expected);
+    shape->SetGeometryEditMode(-1);
+  }
+}
