@@ -11,7 +11,6 @@
 #include "core/CPodArray.h"
 #include "geometry/CGeometryRow.h"
 #include "geometry/CSegmentRow.h"
-#include "geometry/CSplineKnotRow.h"
 #include "objects/mapobject/TopicFormulaSupport.h"
 #include "objects/shape/CShapeObject.h"
 #include "objects/shape/CTextBlock.h"
