@@ -287,7 +287,9 @@ class CShapeObject : public CMapObject {
   virtual CDoublePoint GetRowHandlePoint(int section, int row, int handle);
   // The vertex nearest to the page point, spline starts left out; 1.
   int NearestGeometryPoint(const CDoublePoint& page, CDoublePoint& out) override;
-  virtual void DrawHoverOutline();
+  // The hover outline: every row of each visible section, when the line
+  // pattern is not 0.
+  void TraceOutline() override;
 
   // ---- Splitting along another shape ----
   // New shapes of the pieces of the closed first section go to newShapes;

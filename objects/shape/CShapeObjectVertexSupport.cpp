@@ -265,7 +265,7 @@ int CShapeObject::NearestGeometryPoint(const CDoublePoint& page, CDoublePoint& o
   return 1;
 }
 
-void CShapeObject::DrawHoverOutline() {
+void CShapeObject::TraceOutline() {
   if (m_LinePattern == 0) return;
   for (int s = 0; s < m_Sections.GetSize(); ++s) {
     const CGeometrySection* section = m_Sections[s];

@@ -264,10 +264,10 @@ TEST(VertexSupportHover, OutlineOnlyWithALinePattern) {
   AddSection(scene.shape, {{0, 0}, {100, 100}}, false)->Visible.SetValue(0);
   scene.shape->m_FillPattern = 1;
   scene.Calls();
-  scene.shape->DrawHoverOutline();
+  scene.shape->TraceOutline();
   EXPECT_EQ(Strokes(scene), (Strings{"MoveTo(0,0)", "LineTo(80,0)", "LineTo(80,40)", "LineTo(0,40)", "LineTo(0,0)"}));
   scene.shape->m_LinePattern = 0;
-  scene.shape->DrawHoverOutline();
+  scene.shape->TraceOutline();
   EXPECT_TRUE(Strokes(scene).empty());
 }
 
