@@ -380,4 +380,24 @@ TEST_F(ShapeSplitStretch, AKnotTrimmedToTwoPathPointsOrFewerBecomesLines) {
   }
 }
 
+TEST_F(ShapeSplitStretch, AGuardedCellOfATrimmedRowKeepsItsValue) {
+  const CDoublePoint from = LocalToWorld(scene.shape, {105, 0});
+  const CDoublePoint to = LocalToWorld(scene.shape, {120, 0});
+  const int pair[2] = {0, 0};
+  for (bool guarded : {false, true}) {
+    SCOPED_TRACE(guarded);
+    target->DeleteRows();
+    if (guarded) {
+      Row(6)->X.SetFormula("=130");
+      Row(6)->X.SetStateBits(CellUserFormula);
+    }
+    int counter = 0;
+    CGeometryRow* clone =
+        scene.shape->AppendStretchForward(source, 6, 6, pair, pair, &from, &to, target, &counter, 1);
+    ASSERT_NE(nullptr, clone);
+    EXPECT_EQ(RowLineTo, clone->GetRowType());
+    EXPECT_DOUBLE_EQ(guarded ? 130 : 120, clone->X.GetValue());
+  }
+}
+
 }  // namespace
