@@ -282,8 +282,8 @@ void SettlePiece(CGeometrySection* piece, int sectionIndex) {
 
 CGeometryRow* CShapeObject::AppendStretchForward(CGeometrySection* source, int from, int to, const int* fromPair,
                                                  const int* toPair, const CDoublePoint* fromPoint,
-                                                 const CDoublePoint* toPoint, CGeometrySection* target,
-                                                 int* rowCounter, int sectionIndex) {
+                                                 const CDoublePoint* toPoint, CGeometrySection* target, int* rowCounter,
+                                                 int sectionIndex) {
   if (source == nullptr || target == nullptr || rowCounter == nullptr || fromPair == nullptr || toPair == nullptr ||
       fromPoint == nullptr || toPoint == nullptr || from < 0 || to < from || to >= source->GetRowCount())
     return nullptr;
@@ -403,11 +403,11 @@ CGeometryRow* CShapeObject::AppendStretchBackward(CGeometrySection* source, int 
 // ---- One cut ----
 
 void CShapeObject::BuildSplitSections(CGeometrySection* s, int i1, int i2, CGeometrySection* c, int j1, int j2,
-                                      const CDoublePoint* p1, const CDoublePoint* p2, const int* q1,
-                                      const int* q2, CGeometrySection* a, CGeometrySection* b) {
+                                      const CDoublePoint* p1, const CDoublePoint* p2, const int* q1, const int* q2,
+                                      CGeometrySection* a, CGeometrySection* b) {
   SetGeometryEditMode(16);
-  if (s == nullptr || c == nullptr || a == nullptr || b == nullptr || p1 == nullptr || p2 == nullptr ||
-      q1 == nullptr || q2 == nullptr)
+  if (s == nullptr || c == nullptr || a == nullptr || b == nullptr || p1 == nullptr || p2 == nullptr || q1 == nullptr ||
+      q2 == nullptr)
     return;
   const int rows = s->GetRowCount();
   if (i1 < 1 || i2 < i1 || i2 >= rows) return;
@@ -428,9 +428,8 @@ void CShapeObject::BuildSplitSections(CGeometrySection* s, int i1, int i2, CGeom
   else
     AppendStretchForward(c, j1, j2, q1, q2, p1, p2, a, &countA, 0);
   const CGeometryRow* lastA = a->GetRowCount() > 0 ? a->GetRow(a->GetRowCount() - 1) : nullptr;
-  if (lastA == nullptr ||
-      !Coincide(CDoublePoint(s->GetRow(i2)->X.GetValue(), s->GetRow(i2)->Y.GetValue()),
-                CDoublePoint(lastA->X.GetValue(), lastA->Y.GetValue())))
+  if (lastA == nullptr || !Coincide(CDoublePoint(s->GetRow(i2)->X.GetValue(), s->GetRow(i2)->Y.GetValue()),
+                                    CDoublePoint(lastA->X.GetValue(), lastA->Y.GetValue())))
     AppendFollowing(outA, s->GetRow(i2), *p2, k2, true);
   AppendWholeRows(outA, s, i2 + 1, rows - 1);
 
@@ -441,8 +440,7 @@ void CShapeObject::BuildSplitSections(CGeometrySection* s, int i1, int i2, CGeom
     if (!endsAt(s->GetRow(i1), p1Local)) AppendFollowing(outB, s->GetRow(i1), *p1, k1, true);
     AppendWholeRows(outB, s, i1 + 1, i2 - 1);
   }
-  if (!endsAt(b->GetRow(b->GetRowCount() - 1), p2Local))
-    AppendLeading(outB, s, i2, *p2, k2, i1 == i2, *p1, k1);
+  if (!endsAt(b->GetRow(b->GetRowCount() - 1), p2Local)) AppendLeading(outB, s, i2, *p2, k2, i1 == i2, *p1, k1);
   if (j1 < j2 || (j1 == j2 && q1[0] < q2[0]))
     AppendStretchBackward(c, j2, j1, q2, q1, p2, p1, b, &countB, 1);
   else

@@ -110,13 +110,12 @@ TEST(ShapeRelationshipCurve, OtherShapesAndShortLinesAreLeftAlone) {
     void (*spoil)(Relationship&);
   } cases[] = {
       {"ends closer than the scale allows",
-       [](Relationship& t) { t.Place({100, 200}, {100.0009, 200}, {80, 200}, {120, 200}); }},
+       [](Relationship& t) {
+         t.Place({100, 200}, {100.0009, 200}, {80, 200}, {120, 200});
+       }},
       {"not a relationship", [](Relationship& t) { t.line->m_TypeWord = 20u << 16; }},
       {"glued at one end", [](Relationship& t) { t.line->m_pGluedEnd = nullptr; }},
-      {"a fourth row",
-       [](Relationship& t) {
-         t.section->AddRow(new CSegmentRow(t.line, 3, t.section, 0, RowLineTo));
-       }},
+      {"a fourth row", [](Relationship& t) { t.section->AddRow(new CSegmentRow(t.line, 3, t.section, 0, RowLineTo)); }},
       {"a line where the spline starts",
        [](Relationship& t) {
          t.section->m_Rows[1] = new CSegmentRow(t.line, 1, t.section, 0, RowLineTo);

@@ -314,9 +314,9 @@ TEST_F(ShapeSplitStretch, BackwardOverARunOfKnotsFollowsTheSameCurve) {
   int counter = 1;
   scene.shape->AppendStretchBackward(source, 6, 1, fromPair, toPair, &from, &to, target, &counter, 1);
   EXPECT_EQ(target->GetRowCount(), counter);
-  EXPECT_EQ((std::vector<int>{RowStart, RowLineTo, RowSplineStart, RowSplineKnot, RowSplineKnot, RowSplineKnot,
-                              RowLineTo}),
-            Types());
+  EXPECT_EQ(
+      (std::vector<int>{RowStart, RowLineTo, RowSplineStart, RowSplineKnot, RowSplineKnot, RowSplineKnot, RowLineTo}),
+      Types());
   // The reversed middle knot ends at the first knot and exchanges its
   // control points with the first knot's.
   auto* middle = static_cast<CSplineKnotRow*>(target->GetRow(4));
@@ -392,8 +392,7 @@ TEST_F(ShapeSplitStretch, AGuardedCellOfATrimmedRowKeepsItsValue) {
       Row(6)->X.SetStateBits(CellUserFormula);
     }
     int counter = 0;
-    CGeometryRow* clone =
-        scene.shape->AppendStretchForward(source, 6, 6, pair, pair, &from, &to, target, &counter, 1);
+    CGeometryRow* clone = scene.shape->AppendStretchForward(source, 6, 6, pair, pair, &from, &to, target, &counter, 1);
     ASSERT_NE(nullptr, clone);
     EXPECT_EQ(RowLineTo, clone->GetRowType());
     EXPECT_DOUBLE_EQ(guarded ? 130 : 120, clone->X.GetValue());
