@@ -62,6 +62,11 @@ class CGdiOutputDevice : public COutputDevice {
   // +-30000 edge are refused with 0 and draw nothing: the graphics device
   // wraps coordinates beyond it.
   BOOL BitBlt(int x, int y, int width, int height, CGdiOutputDevice* source, int sourceX, int sourceY, DWORD rop);
+  // Writes the bitmap selected into memoryDC as an image placed at the
+  // device point (x, y), turned by angle (radians) and mirrored (0 none,
+  // 1 in x, 2 in y), width by height pixels. Only devices that write the
+  // image themselves (PostScript) do; here it answers FALSE.
+  virtual BOOL DrawImage(int x, int y, double angle, int mirror, int width, int height, CDC* memoryDC) { return FALSE; }
 
   // 0 and 1 solid; 2..16 the dash patterns.
   int m_LineStyle = 1;

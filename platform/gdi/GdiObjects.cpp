@@ -284,6 +284,15 @@ int CountLiveDcs() {
   return count;
 }
 
+int CountLiveObjects() {
+  Table& table = TheTable();
+  std::lock_guard lock(table.mutex);
+  int count = 0;
+  for (const Slot& slot : table.slots)
+    if (slot.object && !slot.object->stock) ++count;
+  return count;
+}
+
 COLORREF SysColor(int index) {
   if (index < 0 || index >= static_cast<int>(kSysColors.size())) return 0;
   return kSysColors[index];

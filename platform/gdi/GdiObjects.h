@@ -120,6 +120,9 @@ constexpr int kDefaultBitmapStock = STOCK_LAST + 1;
 
 // The device contexts alive now, so that tests can see a DC left behind.
 int CountLiveDcs();
+// The objects other than DCs and stock objects alive now, so that tests can
+// see a bitmap, palette, pen or brush left behind.
+int CountLiveObjects();
 
 COLORREF SysColor(int index);
 // Writes the drawing on DIB sections selected into DCs back to their bits.
