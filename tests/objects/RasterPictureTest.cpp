@@ -2,6 +2,7 @@
 // shared box behaviour, the resampling kernels and the drawing routes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "platform/gdi/CBitmap.h"
 #include "platform/gdi/Dib.h"
 #include "platform/gdi/GdiObjects.h"
+#include "tests/support/ExternalTools.h"
 #include "tests/support/PictureScene.h"
 
 namespace {
@@ -93,6 +95,7 @@ std::vector<BYTE> BmpFile(int width, int height, int bits, const std::vector<std
   Put<WORD>(file, 26, 1);
   Put<WORD>(file, 28, static_cast<WORD>(bits));
   Put<DWORD>(file, 30, compression);
+  Put<DWORD>(file, 34, static_cast<DWORD>(rows.size()));
   Put<DWORD>(file, 46, static_cast<DWORD>(table.size()));
   for (std::size_t i = 0; i < table.size(); ++i) Put<DWORD>(file, 54 + i * 4, table[i]);
   std::memcpy(file.data() + 14 + info, rows.data(), rows.size());
@@ -296,6 +299,7 @@ TEST(RasterPictureBmp, DepthsAndRowOrdersDecode) {
     int bits;
     std::vector<std::uint32_t> table;
     std::vector<BYTE> rows;
+    DWORD compression = BI_RGB;
   };
   const std::vector<Case> cases = {
       {"1 bit", 2, 1, {0xFF0000, 0xFFFFFF}, {}},
@@ -305,6 +309,9 @@ TEST(RasterPictureBmp, DepthsAndRowOrdersDecode) {
       {"16 bits", 2, 16, {}, {0xE0, 0x03, 0xFF, 0x7F, 0x00, 0x7C, 0x1F, 0x00}},
       {"24 bits", 2, 24, {}, {0, 0xFF, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0}},
       {"32 bits top-down", -2, 32, {}, {0, 0, 0xFF, 0, 0xFF, 0, 0, 0, 0, 0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0}},
+      // Runs of two, each line ended, then the end of the picture.
+      {"4-bit runs", 2, 4, table, {2, 0x23, 0, 0, 2, 0x01, 0, 0, 0, 1}, BI_RLE4},
+      {"8-bit runs", 2, 8, table, {1, 2, 1, 3, 0, 0, 1, 0, 1, 1, 0, 0, 0, 1}, BI_RLE8},
   };
   Scene scene;
   for (const Case& c : cases) {
@@ -316,7 +323,7 @@ TEST(RasterPictureBmp, DepthsAndRowOrdersDecode) {
       want = {0xFF0000, 0xFFFFFF, 0xFFFFFF, 0xFF0000};
     }
     const std::string path = TempPath("depth.bmp");
-    WriteFile(path, BmpFile(2, c.height, c.bits, c.table, rows));
+    WriteFile(path, BmpFile(2, c.height, c.bits, c.table, rows, c.compression));
     auto* picture = scene.Add(new CRasterPictureObject);
     picture->LoadBmpFile(path.c_str(), 0, 0);
     EXPECT_EQ(ReadPixels(picture->m_Bitmap), want) << c.what;
@@ -369,6 +376,42 @@ TEST(RasterPictureBmp, MalformedFilesAreRefusedAndKeepTheOldBitmap) {
     EXPECT_THROW(picture->LoadBmpFile(TempPath("missing.bmp").c_str(), 0, 0), int);
   }
   balance.Check();
+}
+
+// What ImageMagick reads in a file: 0xRRGGBB per pixel, top row first.
+Pixels ImageMagickPixels(const std::string& path, int* width) {
+  const std::string text = externaltools::Run("convert '" + path + "' -alpha off txt:- 2>/dev/null");
+  Pixels out;
+  std::size_t at = text.find('\n');
+  *width = 0;
+  while (at != std::string::npos && at + 1 < text.size()) {
+    const std::size_t next = text.find('\n', at + 1);
+    const std::string line = text.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
+    const std::size_t hash = line.find('#');
+    if (hash != std::string::npos) {
+      out.push_back(static_cast<std::uint32_t>(std::stoul(line.substr(hash + 1, 6), nullptr, 16)));
+      *width = std::max(*width, std::stoi(line.substr(0, line.find(','))) + 1);
+    }
+    at = next;
+  }
+  return out;
+}
+
+TEST(RasterPictureBmp, FilesWrittenByImageMagickDecodeAsItReadsThem) {
+  if (!externaltools::Have("convert")) GTEST_SKIP() << "ImageMagick (convert) is not installed";
+  const char* files[] = {"im-1bit.bmp",  "im-4bit.bmp",  "im-8bit.bmp",          "im-rle8.bmp",
+                         "im-16bit-565.bmp", "im-24bit.bmp", "im-32bit-bitfields.bmp", "im-os2.bmp"};
+  Scene scene;
+  for (const char* name : files) {
+    const std::string path = std::string(TESSIVO_TEST_DATA) + "/pictures/" + name;
+    int width = 0;
+    const Pixels expected = ImageMagickPixels(path, &width);
+    ASSERT_FALSE(expected.empty()) << name;
+    auto* picture = scene.Add(new CRasterPictureObject);
+    picture->LoadBmpFile(path.c_str(), 0, 0);
+    EXPECT_EQ(ReadPixels(picture->m_Bitmap), expected) << name;
+    EXPECT_EQ(picture->m_Cells.Width.GetValue(), std::trunc(width / 0.4)) << name;
+  }
 }
 
 // ---- Copies and the shared box behaviour ----
