@@ -748,6 +748,7 @@ TEST(RasterPictureDraw, ShadowFrameAndZeroSize) {
       {"weight 5 on the screen", 1, 5, 0, 100, 1, false, true, true, "pen(solid,2"},
       {"a gradient shadow makes no brush", 1, 1, 50, 100, 1, false, true, true, "pen(solid,1"},
       {"zero device width", 1, 1, 1, 1, 0, true, false, false, ""},
+      {"no section for an oversized picture", 1, 1, 0, 50000, 1, false, true, false, "pen(solid,1"},
   };
   for (const Case& c : cases) {
     DrawnPicture drawn(c.kind);
@@ -763,6 +764,42 @@ TEST(RasterPictureDraw, ShadowFrameAndZeroSize) {
     EXPECT_EQ(all.find("BitBlt") != std::string::npos, c.blit) << c.what << all;
     if (c.frame) EXPECT_NE(all.find(c.pen), std::string::npos) << c.what << all;
   }
+}
+
+TEST(RasterPictureDraw, TurnedPictureOnAPrinterHasWhiteCorners) {
+  for (const int kind : {1, 2}) {
+    DrawnPicture drawn(kind);
+    HDC raster = CreateRasterDC(200, 200, RGB(0, 0, 200));
+    const HDC recording = drawn.scene.dc.m_hDC;
+    drawn.scene.dc.m_hDC = drawn.scene.dc.m_hAttribDC = raster;
+    drawn.picture->m_Cells.Angle.SetDouble(kPi / 4);
+    EXPECT_EQ(drawn.picture->IsVisibleInView(), 1);
+    // The rotated box's top left corner lies outside the turned picture.
+    int left = 1000;
+    int top = 1000;
+    for (const CDoublePoint local : {CDoublePoint(0, 0), CDoublePoint(100, 0), CDoublePoint(100, 50), CDoublePoint(0, 50)}) {
+      POINT p;
+      drawn.picture->LocalToDevice(&p, local);
+      left = std::min<int>(left, p.x);
+      top = std::min<int>(top, p.y);
+    }
+    EXPECT_EQ(drawn.scene.dc.GetPixel(left, top), kind == 1 ? RGB(0, 0, 200) : RGB(255, 255, 255)) << kind;
+    drawn.scene.dc.m_hDC = drawn.scene.dc.m_hAttribDC = recording;
+    ::DeleteDC(raster);
+  }
+}
+
+TEST(RasterPictureShared, BoundsFollowTheTurnAndTheShadow) {
+  Scene scene;
+  auto* picture = scene.Add(new CRasterPictureObject);
+  picture->SetBitmap(MakeBitmap(40, 20, Pixels(800)), nullptr, 100, 100, TRUE);  // 100 x 50
+  picture->m_ShadowPattern = 1;
+  picture->ComputeShadowRect();
+  // The drawing's shadow offset is 20 in x and y.
+  EXPECT_EQ(picture->m_BoundsCorner1.x, 50);
+  EXPECT_EQ(picture->m_BoundsCorner1.y, 75);
+  EXPECT_EQ(picture->m_BoundsCorner2.x, 170);
+  EXPECT_EQ(picture->m_BoundsCorner2.y, 145);
 }
 
 TEST(RasterPictureDraw, NothingWithoutBitmapAndNothingWhileEdited) {
