@@ -480,8 +480,10 @@ TEST(RasterPictureShared, ResizeHandleTableWithLocksAndTools) {
     const int hit = picture->HitTestResizeHandle(c.x, c.y, result, 0, 1);
     EXPECT_EQ(hit, c.expected >= 0 ? 1 : 0) << c.what;
     EXPECT_EQ(picture->GetHitIndex(), c.expected) << c.what;
-    if (c.expected >= 0) EXPECT_EQ(result[0], c.expected) << c.what;
-    if (c.expected >= 0) EXPECT_EQ(result[1], HIT_RESIZE_HANDLE) << c.what;
+    if (c.expected >= 0) {
+      EXPECT_EQ(result[0], c.expected) << c.what;
+      EXPECT_EQ(result[1], HIT_RESIZE_HANDLE) << c.what;
+    }
   }
   picture->m_Protection = 0;
   scene.page.context.m_CurrentTool = 0;
@@ -762,7 +764,9 @@ TEST(RasterPictureDraw, ShadowFrameAndZeroSize) {
     EXPECT_EQ(Has(drawn.scene.Calls(), "Polygon"), c.polygon) << c.what << all;
     EXPECT_EQ(all.find("LineTo") != std::string::npos, c.frame) << c.what << all;
     EXPECT_EQ(all.find("BitBlt") != std::string::npos, c.blit) << c.what << all;
-    if (c.frame) EXPECT_NE(all.find(c.pen), std::string::npos) << c.what << all;
+    if (c.frame) {
+      EXPECT_NE(all.find(c.pen), std::string::npos) << c.what << all;
+    }
   }
 }
 
