@@ -13,6 +13,11 @@
 #include "platform/gdi/GdiTypes.h"
 #include "platform/gdi/PrinterTypes.h"
 
+struct HMETAFILE__;
+struct HENHMETAFILE__;
+using HMETAFILE = HMETAFILE__*;
+using HENHMETAFILE = HENHMETAFILE__*;
+
 struct BLENDFUNCTION {
   BYTE BlendOp;  // AC_SRC_OVER
   BYTE BlendFlags;
@@ -298,6 +303,12 @@ class CDC : public CObject {
   BOOL PlgBlt(const POINT* points, CDC* source, int xSrc, int ySrc, int width, int height, CBitmap& mask, int xMask,
               int yMask);
 
+  // Metafile playback: a Windows metafile in the DC's current mapping, an
+  // enhanced one placed on bounds (see platform/gdi/WinMetaFile.h and
+  // EnhMetaFile.h).
+  BOOL PlayMetaFile(HMETAFILE metafile);
+  BOOL PlayMetaFile(HENHMETAFILE metafile, const RECT* bounds);
+
   // Turns antialiased drawing on or off for this DC's raster device (off by
   // default, so pixels are exact).
   void SetAntialiasing(bool on);
@@ -327,6 +338,7 @@ COLORREF SetBkColor(HDC dc, COLORREF color);
 COLORREF SetTextColor(HDC dc, COLORREF color);
 int SetROP2(HDC dc, int mode);
 int SetMapMode(HDC dc, int mode);
+BOOL GetWindowExtEx(HDC dc, LPSIZE size);
 int SelectClipRgn(HDC dc, HRGN region);
 int ExtSelectClipRgn(HDC dc, HRGN region, int mode);
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);

@@ -1141,6 +1141,11 @@ BOOL DeleteEnhMetaFile(HENHMETAFILE metafile) {
   return TRUE;
 }
 
+int CountLiveEnhMetaFiles() {
+  std::lock_guard<std::mutex> hold(g_lock);
+  return static_cast<int>(Table().size());
+}
+
 UINT GetEnhMetaFileHeader(HENHMETAFILE metafile, UINT size, ENHMETAHEADER* header) {
   const auto emf = Find(metafile);
   if (!emf) return 0;

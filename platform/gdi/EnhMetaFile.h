@@ -26,6 +26,8 @@ HENHMETAFILE CopyEnhMetaFile(HENHMETAFILE metafile, LPCSTR fileName);
 constexpr DWORD kMaxEnhMetaFileBytes = DWORD{256} << 20;
 HENHMETAFILE GetEnhMetaFile(LPCSTR fileName);
 BOOL DeleteEnhMetaFile(HENHMETAFILE metafile);
+// The metafile handles alive now, so that tests can see one left behind.
+int CountLiveEnhMetaFiles();
 // With a null header, the size of ENHMETAHEADER; otherwise copies up to
 // size bytes of it and answers how many.
 UINT GetEnhMetaFileHeader(HENHMETAFILE metafile, UINT size, ENHMETAHEADER* header);

@@ -773,6 +773,34 @@ BOOL DeleteMetaFile(HMETAFILE metafile) {
   return TRUE;
 }
 
+bool FindMetaFileWindowExt(const BYTE* data, std::size_t size, SIZE* extent) {
+  MetaHeader header{};
+  if (!ParseMetaHeader(data, size, &header)) return false;
+  const std::size_t end = std::min<std::size_t>(size, std::size_t{header.sizeWords} * 2);
+  std::size_t pos = std::size_t{header.headerWords} * 2;
+  while (pos + 6 <= end) {
+    EmfReader head(data + pos, end - pos);
+    const DWORD words = head.U32();
+    const WORD function = head.U16();
+    if (words < 3 || words > (end - pos) / 2 || function == META_EOF) return false;
+    if (function == META_SETWINDOWEXT) {
+      // The height comes first, as in every point record of the format.
+      const int cy = head.I16();
+      const int cx = head.I16();
+      if (!head.ok() || words < 5) return false;
+      if (extent != nullptr) *extent = SIZE{cx, cy};
+      return true;
+    }
+    pos += std::size_t{words} * 2;
+  }
+  return false;
+}
+
+int CountLiveMetaFiles() {
+  std::lock_guard lock(g_metaMutex);
+  return static_cast<int>(g_metaFiles.size());
+}
+
 BOOL PlayMetaFile(HDC dc, HMETAFILE metafile) {
   const MetaFileData* file = Lookup(metafile);
   if (file == nullptr) return FALSE;

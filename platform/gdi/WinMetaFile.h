@@ -51,6 +51,12 @@ HMETAFILE SetMetaFileBitsEx(UINT size, const BYTE* data);
 // too small or the handle is not a metafile.
 UINT GetMetaFileBitsEx(HMETAFILE metafile, UINT size, LPVOID buffer);
 BOOL DeleteMetaFile(HMETAFILE metafile);
+// The extent the metafile's first window-extent record sets, in its own
+// logical units, with the records before it checked as playback checks
+// them; false when there is none before a malformed record or the end.
+bool FindMetaFileWindowExt(const BYTE* data, std::size_t size, SIZE* extent);
+// The metafile handles alive now, so that tests can see one left behind.
+int CountLiveMetaFiles();
 // Plays the records onto the DC in its current mapping; the DC's state and
 // objects are restored afterwards. A malformed record stops playback with
 // FALSE after what came before it was drawn.
