@@ -164,19 +164,29 @@ int CVectorPictureObject::ReadWmf(CFile* file) {
     return 0;
   }
   if (bits.empty()) return 0;
-  HENHMETAFILE converted = SetWinMetaFileBits(static_cast<UINT>(bits.size()), bits.data(), nullptr, nullptr);
+  // A metafile's own window is its picture: it is mapped onto the whole
+  // frame, as a screen-sized picture would be, rather than the frame
+  // shrinking to what happens to be drawn.
+  SIZE extent{};
+  const bool hasWindow =
+      FindMetaFileWindowExt(bits.data(), bits.size(), &extent) && extent.cx != 0 && extent.cy != 0;
+  const double dpi = ScreenPixelsPerInch();
+  const double windowWidth = std::abs(static_cast<double>(extent.cx)) / dpi * kTenthMmPerInch;
+  const double windowHeight = std::abs(static_cast<double>(extent.cy)) / dpi * kTenthMmPerInch;
+  const METAFILEPICT window{MM_ANISOTROPIC, static_cast<LONG>(std::lround(windowWidth * 10)),
+                            static_cast<LONG>(std::lround(windowHeight * 10)), nullptr};
+  HENHMETAFILE converted =
+      SetWinMetaFileBits(static_cast<UINT>(bits.size()), bits.data(), nullptr, hasWindow ? &window : nullptr);
   if (converted == nullptr) return 0;
 
   double width = 0.0;
   double height = 0.0;
-  SIZE extent{};
   if (placement.inch != 0) {
     width = (static_cast<double>(placement.right) - placement.left) / placement.inch * kTenthMmPerInch;
     height = (static_cast<double>(placement.bottom) - placement.top) / placement.inch * kTenthMmPerInch;
-  } else if (FindMetaFileWindowExt(bits.data(), bits.size(), &extent) && extent.cx != 0 && extent.cy != 0) {
-    const double dpi = ScreenPixelsPerInch();
-    width = std::abs(static_cast<double>(extent.cx)) / dpi * kTenthMmPerInch;
-    height = std::abs(static_cast<double>(extent.cy)) / dpi * kTenthMmPerInch;
+  } else if (hasWindow) {
+    width = windowWidth;
+    height = windowHeight;
   } else {
     width = height = GetScaleValue();
   }
@@ -230,8 +240,9 @@ void CVectorPictureObject::SizeFromMetafileFrame() {
 }
 
 double CVectorPictureObject::GetScaleValue() const {
-  const CDrawing* drawing = m_pPageContext != nullptr ? m_pPageContext->GetDrawing() : nullptr;
-  return drawing != nullptr ? drawing->GetScale() : 1.0;
+  CDrawing* drawing = m_pPageContext != nullptr ? m_pPageContext->GetDrawing() : nullptr;
+  const CDoubleCell* scale = drawing != nullptr ? drawing->GetScaleCell() : nullptr;
+  return scale != nullptr ? scale->GetValue() : 1.0;
 }
 
 void CVectorPictureObject::AlignRect(RECT* rect, const SIZE* size, int mode) {
