@@ -452,6 +452,7 @@ TEST(VectorPictureDraw, MetafileOutputInModeZeroReceivesAWindowsMetafile) {
   const int liveEnhanced = CountLiveEnhMetaFiles();
   const int liveWindows = CountLiveMetaFiles();
   const int liveDcs = gdi::CountLiveDcs();
+  const int liveObjects = gdi::CountLiveObjects();
   {
     PictureScene scene;
     scene.picture->AttachMetafile(RedEmf(5000, 2500));
@@ -464,6 +465,7 @@ TEST(VectorPictureDraw, MetafileOutputInModeZeroReceivesAWindowsMetafile) {
   EXPECT_EQ(CountLiveEnhMetaFiles(), liveEnhanced);
   EXPECT_EQ(CountLiveMetaFiles(), liveWindows);
   EXPECT_EQ(gdi::CountLiveDcs(), liveDcs);
+  EXPECT_EQ(gdi::CountLiveObjects(), liveObjects);
 
   // The Windows metafile sets its own window; played directly, nothing does.
   const struct {
