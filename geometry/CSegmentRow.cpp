@@ -512,6 +512,18 @@ void CSegmentRow::CollectCells(std::vector<CCell*>& cells) {
 
 void CSegmentRow::Offset(const CDoublePoint* offset) {
   MovePointCells(*offset, {{&X, &Y}, {&A, &B}});
+  // The cached centre moves with the curve; left behind, the next path
+  // would be drawn around the old centre and every fit of the box to the
+  // geometry would move the curve again.
+  if (m_RowType == RowArcTo || m_RowType == RowEllipseTo) {
+    m_Centre.x += offset->x;
+    m_Centre.y += offset->y;
+    CMapObject* owner = GetOwner();
+    const double width = owner != nullptr ? owner->GetTransformCells()->Width.GetValue() : 0.0;
+    const double height = owner != nullptr ? owner->GetTransformCells()->Height.GetValue() : 0.0;
+    if (width != 0.0) m_CentreFractionX = m_Centre.x / width;
+    if (height != 0.0) m_CentreFractionY = m_Centre.y / height;
+  }
   ReportCellsChanged({&X, &Y, &A, &B});
 }
 
