@@ -103,6 +103,10 @@ class CShapeObject : public CMapObject {
   // Moves the pin so that the box gets these corners in the parent's frame
   // while the geometry keeps its place on the page.
   void MoveFrameOrigin(const CDoublePoint& minimum, const CDoublePoint& maximum) override;
+  // After the box changed: size-following connection points and control
+  // rows take the new size, a size-following local pin carries the origin
+  // with it, and the pending bits given are set.
+  void FollowFrameChange(UINT pendingBits);
   CMapObject* Clone() const override;
   // Lays the text out and grows the shape, or its text box, to fit it;
   // shrinks only when mayShrink is set.

@@ -26,8 +26,6 @@ constexpr UINT kRowsBack = 0x09 | 0x10;
 constexpr UINT kAfterRecalc = 0x20;
 constexpr UINT kSectionRemoved = 0x04000000;
 constexpr UINT kSizeRestored = 0x4C0 | 0x8C000 | 0x10000;
-constexpr UINT kPinPlacement = 0x1000;
-constexpr UINT kGroupBits = 0x100000 | 0x200000;
 // The second computed value of an arc that cannot bow.
 constexpr double kStraightArc = -1.0;
 
@@ -379,43 +377,5 @@ void CShapeObject::RestoreSavedSize(double width, double height, CDoublePoint pi
   SetChildOffset(originOffset.x, originOffset.y);
   SetWorldTransform(&m_WorldTransform);
 
-  auto refresh = [this](CCell& cell) {
-    if (!cell.HasKind(CellScaledReference) || m_pPageContext == nullptr) return;
-    if (!m_pPageContext->IsCellUntouched(&cell, this)) return;
-    cell.ForceEvaluate();
-    m_pPageContext->CellChanged(&cell, this);
-  };
-  for (int i = 0; i < m_ConnectionPoints.GetSize(); ++i) {
-    refresh(m_ConnectionPoints[i]->X);
-    refresh(m_ConnectionPoints[i]->Y);
-  }
-  for (int i = 0; i < m_ControlRows.GetSize(); ++i) {
-    refresh(m_ControlRows[i]->X);
-    refresh(m_ControlRows[i]->Y);
-  }
-  m_StateFlags |= kSizeRestored;
-
-  CDoubleCell& pinX = m_Cells.LocPinX;
-  CDoubleCell& pinY = m_Cells.LocPinY;
-  if (pinX.HasKind(CellScaledReference) && pinY.HasKind(CellScaledReference) &&
-      (m_Cells.OriginX.HasKind(CellPlainValue) || m_Cells.OriginY.HasKind(CellPlainValue))) {
-    pinX.ForceEvaluate();
-    pinY.ForceEvaluate();
-    CDoublePoint placed;
-    const CPointTransform identity;
-    LocalToOuter(&placed, &identity, pinX.GetValue(), pinY.GetValue());
-    CDoubleCell* origins[2] = {&m_Cells.OriginX, &m_Cells.OriginY};
-    const double values[2] = {placed.x, placed.y};
-    for (int i = 0; i < 2; ++i) {
-      CDoubleCell& cell = *origins[i];
-      if (!cell.HasKind(CellPlainValue) || IsGuarded(cell)) continue;
-      cell.SetDouble(values[i]);
-      if (m_pPageContext != nullptr) m_pPageContext->CellChanged(&cell, this);
-      MarkCellChanged(&cell);
-    }
-    ResetChildOffset();
-  } else {
-    m_StateFlags |= kPinPlacement;
-  }
-  m_StateFlags |= kGroupBits;
+  FollowFrameChange(kSizeRestored);
 }

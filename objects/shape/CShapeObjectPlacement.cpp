@@ -93,6 +93,10 @@ void CShapeObject::FitFrameToContent() {
     m_pPageContext->CellChanged(&m_Cells.OriginY, this);
   }
 
+  FollowFrameChange(kFitBits);
+}
+
+void CShapeObject::FollowFrameChange(UINT pendingBits) {
   // Connection points and control rows that follow the size take it now.
   auto refresh = [this](CCell& cell) {
     if (!cell.HasKind(CellScaledReference) || m_pPageContext == nullptr) return;
@@ -108,7 +112,7 @@ void CShapeObject::FitFrameToContent() {
     refresh(m_ControlRows[i]->X);
     refresh(m_ControlRows[i]->Y);
   }
-  m_StateFlags |= kFitBits;
+  m_StateFlags |= pendingBits;
 
   // A local pin that follows the size has moved with it: the pin follows,
   // so that the box stays where it was fitted.
@@ -119,8 +123,8 @@ void CShapeObject::FitFrameToContent() {
     pinX.ForceEvaluate();
     pinY.ForceEvaluate();
     CDoublePoint pin;
-    const CPointTransform identity2;
-    LocalToOuter(&pin, &identity2, pinX.GetValue(), pinY.GetValue());
+    const CPointTransform identity;
+    LocalToOuter(&pin, &identity, pinX.GetValue(), pinY.GetValue());
     CDoubleCell* origins[2] = {&m_Cells.OriginX, &m_Cells.OriginY};
     const double values[2] = {pin.x, pin.y};
     for (int i = 0; i < 2; ++i) {
