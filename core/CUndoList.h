@@ -41,6 +41,11 @@ class CUndoList {
   BOOL IsCommitSuspended() const { return m_CommitSuspended; }
   void SetCommitSuspended(BOOL suspended) { m_CommitSuspended = suspended; }
 
+  // ---- Warnings about refused edits ----
+  // 1 while a warning box about a refused edit is shown, 0 otherwise.
+  int GetMessageFlag() const { return m_MessageFlag; }
+  void SetMessageFlag(int flag) { m_MessageFlag = flag; }
+
   // Opens a step and returns it. Inside an open step this only nests: the
   // outer step keeps collecting, and the matching commit is a no-op.
   CUndoStep* BeginStep();
@@ -79,6 +84,7 @@ class CUndoList {
   std::unique_ptr<CUndoStep> m_OpenStep;
   BOOL m_Recording = FALSE;
   BOOL m_CommitSuspended = FALSE;
+  int m_MessageFlag = 0;
   // Begins made while a step was already open, each waiting for its commit.
   int m_NestedBegins = 0;
 };

@@ -36,6 +36,12 @@ struct CRouteTrack {
   double y2 = 0.0;
 };
 
+// Pending-update bits of a connector, beside the base object's.
+namespace ConnectorPending {
+// The text origin formulas wait to be compiled until the route is laid.
+constexpr UINT CompileTextOrigin = 1u << 1;
+}  // namespace ConnectorPending
+
 class CRoutePointArray : public CArray<CRouteTrack, const CRouteTrack&> {};
 class CRouteNodeArray : public CArray<CRouteNode*, CRouteNode*> {};
 
@@ -139,8 +145,7 @@ class CConnectorObject : public CShapeObject {
   // segments and routing state are not copied.
   virtual void CopyConnectorFrom(const CConnectorObject* source);
 
-  // Deletes the route nodes and empties the line arrays; m_RoutePath is
-  // rebuilt by every caller before it is read.
+  // Deletes the route nodes and empties the path and the track arrays.
   void ClearRoute();
   // Ties the transform and the text box to the ends: a smart connector is
   // the box its ends span, a direct one a line of their length and angle.

@@ -1,6 +1,7 @@
 // Sizes of the system's window parts, the screen, and the mouse settings.
 #pragma once
 
+#include "platform/base/IPrompt.h"  // the MB_ flags
 #include "platform/base/WinTypes.h"
 
 constexpr int SM_CXSCREEN = 0;
@@ -49,9 +50,4 @@ constexpr int SM_MOUSEWHEELPRESENT = 75;
 int GetSystemMetrics(int index);
 UINT GetDoubleClickTime();
 
-constexpr UINT MB_OK = 0x00000000;
-constexpr UINT MB_ICONHAND = 0x00000010;
-constexpr UINT MB_ICONQUESTION = 0x00000020;
-constexpr UINT MB_ICONEXCLAMATION = 0x00000030;
-constexpr UINT MB_ICONASTERISK = 0x00000040;
 BOOL MessageBeep(UINT type);
