@@ -196,6 +196,16 @@ class CConnectorObject : public CShapeObject {
   void StartRoute(int beginDirection, int endDirection);
   void AddTrackCrossings();
 
+ private:
+  // ---- Control points: helpers ----
+  // The rows bounding control point k's segment (k = 1..3); false when the
+  // first section is too short to have it.
+  bool GetControlSegment(int k, CGeometryRow** first, CGeometryRow** second) const;
+  void PlaceControlPointOnSegment(int k);
+  // A smart connector's first section gets its Start row and at least
+  // five line rows.
+  void EnsureRouteRows();
+
  public:
   BYTE m_Smart = 0;
   CFixedSegment m_FixedSegments[3];
