@@ -176,6 +176,15 @@ class CConnectorObject : public CShapeObject {
   // Writes the path into the rows and places the control points.
   void ApplyRouteToGeometry();
 
+ private:
+  // ---- Routing: helpers ----
+  // Frees every fixed segment, recording for undo the code they had
+  // before the routing pass began; nothing during a drag. Answers 0.
+  int DropFixedSegmentsSince(int codeBefore);
+  void RecordFixedSegmentUndo(int code);
+
+ public:
+
   // ---- Services for the grid builders ----
   void AddRouteNode(const CDoublePoint* p);
   void NormaliseRouteLines();
