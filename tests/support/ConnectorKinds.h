@@ -38,6 +38,8 @@ struct ConnectorPage {
     box->m_Cells.Height.SetDouble(height);
     box->m_Cells.OriginX.SetDouble(centre.x);
     box->m_Cells.OriginY.SetDouble(centre.y);
+    box->m_Cells.LocPinX.SetScaledReference(&box->m_Cells.Width, 0.5);
+    box->m_Cells.LocPinY.SetScaledReference(&box->m_Cells.Height, 0.5);
     box->m_Cells.LocPinX.ForceEvaluate();
     box->m_Cells.LocPinY.ForceEvaluate();
     box->ResetChildOffset();
