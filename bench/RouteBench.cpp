@@ -23,7 +23,10 @@ std::vector<CConnectorObject*> BuildPage(ConnectorPage& page, int count) {
   for (int i = 0; i < count; ++i) {
     const CDoublePoint begin((i % 100) * 200.0 + 40, (i / 100) * 150.0 + (i % 2) * 60.0);
     const CDoublePoint end(((i + 1) % 100) * 200.0 - 40, ((i + 1) / 100) * 150.0 + ((i + 1) % 2) * 60.0);
-    CConnectorObject* connector = page.AddConnector(begin, end);
+    // Made outside the page, so that building a page of many does not
+    // cost a registry search per formula; routing needs only its frame.
+    auto* connector = page.page.root.Adopt(new CConnectorObject(nullptr, begin));
+    connector_kinds::SetEnds(connector, begin, end);
     connector->m_pGluedBegin = boxes[static_cast<std::size_t>(i)];
     connector->m_pGluedEnd = boxes[static_cast<std::size_t>(i) + 1];
     connectors.push_back(connector);
