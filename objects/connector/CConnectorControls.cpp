@@ -10,17 +10,14 @@
 #include "objects/connector/CConnectorObject.h"
 #include "objects/mapobject/MapObjectRows.h"
 #include "objects/mapobject/RowUndoRecords.h"
+#include "objects/mapobject/TopicFormulaSupport.h"
+
+using topic_formulas::SetUnlessGuarded;
 
 namespace {
 
 constexpr int kControlPoints = 3;
 constexpr int kRouteRows = 6;
-
-bool IsGuarded(const CCell& cell) { return cell.HasState(CellUserFormula); }
-
-void SetUnlessGuarded(CCell& cell, double value) {
-  if (!IsGuarded(cell)) cell.SetDouble(value);
-}
 
 CDoublePoint RowPoint(const CGeometryRow* row) { return {row->X.GetValue(), row->Y.GetValue()}; }
 

@@ -215,6 +215,10 @@ class CConnectorObject : public CShapeObject {
   // five line rows.
   void EnsureRouteRows();
 
+  // ---- Editing: helpers ----
+  // One end's glue (1 begin, 2 end) decided again where it lies.
+  void RedecideEndGlue(int end);
+
  public:
   BYTE m_Smart = 0;
   CFixedSegment m_FixedSegments[3];
