@@ -1,6 +1,7 @@
 // Connection points glued onto a smart connector's route.
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "core/CDrawing.h"
 #include "core/CPageContext.h"
@@ -10,6 +11,7 @@
 #include "objects/mapobject/MapObjectRows.h"
 #include "objects/mapobject/RowUndoRecords.h"
 #include "objects/mapobject/TopicFormulaSupport.h"
+#include "objects/shape/ShapeGeometryUndo.h"
 
 using topic_formulas::SetUnlessGuarded;
 
@@ -117,4 +119,76 @@ void CConnectorObject::SetConnectionPointAt(const CDoublePoint& page, int index)
   }
   m_StateFlags |= PendingUpdate::UpdateConnectors;
   SetGeometryEditMode(-1);
+}
+
+CMapObject* CConnectorObject::ReinsertRows(CPtrArray* records) {
+  if (m_Is2D != 0) return CShapeObject::ReinsertRows(records);
+  InvalidateArea();
+  if (records == nullptr || records->GetSize() == 0) return this;
+  std::vector<RowDeletionRecord*> list;
+  for (INT_PTR i = 0; i < records->GetSize(); ++i)
+    list.push_back(static_cast<RowDeletionRecord*>(records->GetAt(i)));
+  if (list.front() == nullptr || list.front()->row == nullptr) return this;
+  const int s = list.front()->row->GetSectionIndex();
+  if (s < 0 || s >= m_Sections.GetSize()) return this;
+  CGeometrySection* section = m_Sections[s];
+
+  // A list that no longer fits the section is refused whole; its records
+  // keep their rows.
+  int count = section->GetRowCount();
+  for (const RowDeletionRecord* record : list) {
+    if (record == nullptr || record->row == nullptr) return this;
+    for (const CGeometryRow* row : {record->secondRow, record->row}) {
+      if (row == nullptr) continue;
+      if (row->GetRowIndex() < 0 || row->GetRowIndex() > count) return this;
+      ++count;
+    }
+  }
+
+  for (RowDeletionRecord* record : list) {
+    for (CGeometryRow* row : {record->secondRow, record->row}) {
+      if (row == nullptr) continue;
+      row->SetSection(section);
+      row->SetSectionIndex(s);
+      section->m_Rows.InsertAt(row->GetRowIndex(), row);
+    }
+    record->ownsRows = false;
+    for (int r = 0; r < section->GetRowCount(); ++r) section->GetRow(r)->SetRowIndex(r);
+    const int rows = section->GetRowCount();
+    if (record->neighbourRow >= 0 && record->neighbourRow < rows) {
+      CGeometryRow* neighbour = section->GetRow(record->neighbourRow);
+      SetUnlessGuarded(neighbour->X, record->pointA.x);
+      SetUnlessGuarded(neighbour->Y, record->pointA.y);
+      neighbour->ComputePoints();
+      record->row->RebindFormulas();
+    }
+    if (record->proportionalRow >= 0 && record->proportionalRow < rows) {
+      CGeometryRow* row = section->GetRow(record->proportionalRow);
+      SetCellProportional(&row->X, &m_Cells.Width);
+      SetCellProportional(&row->Y, &m_Cells.Height);
+    }
+    if (record->closingRow >= 0 && record->closingRow < rows) {
+      CGeometryRow* row = section->GetRow(record->closingRow);
+      CString x;
+      CString y;
+      x.Format("Geometry%d.X1", s + 1);
+      y.Format("Geometry%d.Y1", s + 1);
+      row->X.SetFormula(x);
+      row->Y.SetFormula(y);
+      NotifyCellsChanged({&row->X, &row->Y});
+      row->X.CompileFormula(this);
+      row->Y.CompileFormula(this);
+    }
+    SetUnlessGuarded(section->Filled, record->filled);
+    section->m_Closed = record->closed;
+  }
+
+  if (m_pPageContext == nullptr) return this;
+  m_pPageContext->BeginBatchEdit(nullptr);
+  RecompileCells();
+  RefreshLocalPin();
+  m_StateFlags |= PendingUpdate::UpdateHandles | PendingUpdate::UpdateGeometry | PendingUpdate::UpdateRowSegments;
+  ApplyPendingUpdates();
+  m_pPageContext->EndBatchEdit();
+  return this;
 }

@@ -219,6 +219,16 @@ void CConnectorObject::ApplyPendingUpdates() {
   CShapeObject::ApplyPendingUpdates();
 }
 
+int CConnectorObject::InsertVertex(int section, int row, const CDoublePoint* pagePoint) {
+  if (m_Is2D == 0) MakeDirect();
+  return CShapeObject::InsertVertex(section, row, pagePoint);
+}
+
+void CConnectorObject::SplitSectionAt(int section, int row, const CDoublePoint* pagePoint) {
+  if (m_Is2D == 0) MakeDirect();
+  CShapeObject::SplitSectionAt(section, row, pagePoint);
+}
+
 void CConnectorObject::MakeDirect() {
   if (m_Smart == 0) return;
   CUndoList* undo = RecordingUndoList(m_pPageContext);

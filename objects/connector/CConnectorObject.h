@@ -114,6 +114,9 @@ class CConnectorObject : public CShapeObject {
   void MakeDirect();
   // Sets the smart flag keeping every row where it is on the page.
   void SetSmart(int smart);
+  // A one-dimensional smart connector turns direct first; then the shape's.
+  int InsertVertex(int section, int row, const CDoublePoint* pagePoint) override;
+  void SplitSectionAt(int section, int row, const CDoublePoint* pagePoint) override;
 
   // ---- Connection points on the route ----
   int AddConnectionPointAt(const CDoublePoint& page) override;
@@ -121,6 +124,9 @@ class CConnectorObject : public CShapeObject {
   // Binds a connection point's cells to the route segment under the local
   // point; 1 when bound to the route.
   int GlueToRoute(CCell* xCell, CCell* yCell, CDoublePoint local);
+  // Puts deleted rows back inside one batch edit; a one-dimensional
+  // connector keeps its size, pin and control rows as they are.
+  CMapObject* ReinsertRows(CPtrArray* records) override;
 
   // ---- Data model and construction ----
   // Drops the routing state; geometry, control rows and text stay.
