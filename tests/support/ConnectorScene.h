@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/CGdiOutputDevice.h"
+#include "core/CPodArray.h"
 #include "core/CUndoAction.h"
 #include "core/CUndoList.h"
 #include "core/CUndoStep.h"
