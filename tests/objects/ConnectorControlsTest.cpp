@@ -124,7 +124,7 @@ TEST(ConnectorControls, SwapEndsExchangesFirstAndLastFixedSegment) {
   Scene scene;
   CConnectorObject* c = AddThreeSegmentRoute(scene);
   // A drag keeps the routing from freeing the segments this test watches.
-  c->SetDragPart(14);
+  c->SetGeometryEditMode(14);
   c->m_FixedSegments[0] = {1, {150, 0}};
   c->m_FixedSegments[1] = {2, {0, 120}};
   c->m_FixedSegments[2] = {1, {30, 0}};
