@@ -178,6 +178,14 @@ CMapObject* CConnectorObject::ReinsertRows(CPtrArray* records) {
       NotifyCellsChanged({&row->X, &row->Y});
       row->X.CompileFormula(this);
       row->Y.CompileFormula(this);
+      // The batch below recalculates what reads the closing row; the row
+      // itself takes the first row's point now.
+      row->X.ForceEvaluate();
+      row->Y.ForceEvaluate();
+      if (m_pPageContext != nullptr) {
+        m_pPageContext->CellChanged(&row->X, this);
+        m_pPageContext->CellChanged(&row->Y, this);
+      }
     }
     SetUnlessGuarded(section->Filled, record->filled);
     section->m_Closed = record->closed;
