@@ -175,4 +175,15 @@ TEST(ConnectorControls, ControlPointUndoRecordsEveryActivePointOnThePage) {
   scene.Undo()->DiscardStep();
 }
 
+TEST(ConnectorControls, RegroupTakesFixedPointsFromTheControlPoints) {
+  Scene scene;
+  CConnectorObject* c = AddThreeSegmentRoute(scene);
+  c->m_FixedSegments[0] = {1, {0, 0}};
+  c->m_FixedSegments[1] = {0, {3, 4}};
+  c->PrepareRegroup();
+  // Control point 1 at local (100, 50) of the box whose corner is (100, 100).
+  ExpectPoint({200, 150}, c->m_FixedSegments[0].point);
+  ExpectPoint({3, 4}, c->m_FixedSegments[1].point);
+}
+
 }  // namespace

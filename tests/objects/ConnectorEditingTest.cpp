@@ -165,6 +165,16 @@ TEST(ConnectorEditing, PointEditsOfASmartConnector) {
   vertex.Add(CSelectedPoint{0, 3, 0});
   c->DeletePoints(vertex, 0);
   EXPECT_EQ(0, c->m_Smart);
+
+  // Inserting a vertex or splitting the section makes it direct first.
+  for (const bool split : {false, true}) {
+    CConnectorObject* other = AddThreeSegmentRoute(scene);
+    const CDoublePoint at = Scene::PageOf(other, {100, 30});
+    if (split) other->SplitSectionAt(0, 4, &at);
+    else other->InsertVertex(0, 4, &at);
+    EXPECT_EQ(0, other->m_Smart) << split;
+    EXPECT_EQ(0, other->GetControlRowCount()) << split;
+  }
 }
 
 TEST(ConnectorEditing, RebindingPassSuppressesGlueAndRouteButCompilesTextOrigin) {
