@@ -74,7 +74,7 @@ class RouteDrawScope {
   RouteDrawScope(const RouteDrawScope&) = delete;
   RouteDrawScope& operator=(const RouteDrawScope&) = delete;
   ~RouteDrawScope() {
-    RestorePen();
+    if (m_PenSelected) m_pDevice->SelectObject(m_pOldPen);
     if (m_pGdi != nullptr) m_pGdi->m_LineStyle = m_OldLineStyle;
     m_pDevice->SetBkMode(m_OldBkMode);
   }
@@ -82,10 +82,6 @@ class RouteDrawScope {
     CGdiObject* old = m_pGdi != nullptr ? m_pGdi->SelectPen(pen) : m_pDevice->SelectObject(pen);
     if (!m_PenSelected) m_pOldPen = old;
     m_PenSelected = true;
-  }
-  void RestorePen() {
-    if (m_PenSelected) m_pDevice->SelectObject(m_pOldPen);
-    m_PenSelected = false;
   }
 
  private:
@@ -110,22 +106,25 @@ BOOL CConnectorObject::IsVisibleInView() {
     // Declared before the scope so that the scope puts the old pen back
     // before this one is deleted.
     CPen pen;
-    RouteDrawScope scope(device, gdi);
-    const double lineScale = m_pPageContext->GetPixelsPerTenthMmX();
-    if (gdi != nullptr) {
-      gdi->m_DashScale = lineScale;
-      gdi->m_LineStyle = m_LinePattern;
+    {
+      // The device's line style and background mode come back before the
+      // text is drawn.
+      RouteDrawScope scope(device, gdi);
+      const double lineScale = m_pPageContext->GetPixelsPerTenthMmX();
+      if (gdi != nullptr) {
+        gdi->m_DashScale = lineScale;
+        gdi->m_LineStyle = m_LinePattern;
+      }
+      if (m_ShadowPattern != 0) DrawShadow();
+      const int outputKind = gdi != nullptr ? gdi->m_PrintingMark : 1;
+      const COLORREF colour = LineColour(m_pPageContext, m_LayerIndex, m_LineColor);
+      if (!pen.CreatePen(m_LinePattern == 0 ? PS_NULL : PS_SOLID,
+                         RoutePenWidth(m_LinePattern, m_LineWeight, lineScale, outputKind), colour))
+        throw std::bad_alloc();
+      // The route is a line: its fill pattern, whatever it is, fills nothing.
+      scope.SelectPen(&pen);
+      DrawOutline(&colour, 1);
     }
-    if (m_ShadowPattern != 0) DrawShadow();
-    const int outputKind = gdi != nullptr ? gdi->m_PrintingMark : 1;
-    const COLORREF colour = LineColour(m_pPageContext, m_LayerIndex, m_LineColor);
-    if (!pen.CreatePen(m_LinePattern == 0 ? PS_NULL : PS_SOLID,
-                       RoutePenWidth(m_LinePattern, m_LineWeight, lineScale, outputKind), colour))
-      throw std::bad_alloc();
-    // The route is a line: its fill pattern, whatever it is, fills nothing.
-    scope.SelectPen(&pen);
-    DrawOutline(&colour, 1);
-    scope.RestorePen();
     if (GetShowText() != 0) m_TextBlock->Draw(1, 0);
     return TRUE;
   } catch (...) {

@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "core/CCharRun.h"
+#include "core/CFontEntry.h"
 #include "core/CPageContext.h"
+#include "core/CParaRun.h"
+#include "objects/shape/CTextBlock.h"
 #include "tests/objects/HandleStripFixture.h"
 #include "tests/support/ConnectorScene.h"
 
@@ -43,10 +47,21 @@ TEST(ConnectorDraw, SmartRouteIsNeverFilled) {
   EXPECT_GT(Count(calls, "FillPath(") + Count(calls, "Polygon(") + Count(calls, "FillRgn("), 0);
 }
 
-TEST(ConnectorDraw, NoLinePatternDrawsTheRouteWithTheNullPen) {
+TEST(ConnectorDraw, NoLinePatternDrawsOnlyTheText) {
   Scene scene;
+  scene.page.drawing.GetFontTable().Add(CFontEntry("Arial", 0, 0));
   CConnectorObject* c = AddThreeSegmentRoute(scene);
-  c->SetShowText(0);
+  CTextBlock* text = c->m_TextBlock;
+  text->TheText.SetText(CString("Hi"));
+  auto* run = new CCharRun;
+  run->m_EndPosition = 2;
+  run->Size.SetValue(10);
+  text->m_Character.Add(run);
+  auto* paragraph = new CParaRun;
+  paragraph->m_EndPosition = 2;
+  text->m_Paragraf.Add(paragraph);
+  c->SetShowText(1);
+  c->LayoutText();
   c->m_LinePattern = 0;
   scene.Calls();
   EXPECT_TRUE(c->IsVisibleInView());
@@ -57,6 +72,12 @@ TEST(ConnectorDraw, NoLinePatternDrawsTheRouteWithTheNullPen) {
   ASSERT_NE(calls.end(), pen);
   EXPECT_EQ("SelectObject(pen(null)", *pen);
   EXPECT_EQ(0, Count(calls, "LineTo("));
+  // The text comes after the device's background mode is back.
+  const auto restored = std::find(pen, calls.end(), "SetBkMode(OPAQUE)");
+  ASSERT_NE(calls.end(), restored);
+  EXPECT_GT(Count(std::vector<std::string>(restored, calls.end()), "TextOut(") +
+                Count(std::vector<std::string>(restored, calls.end()), "ExtTextOut("),
+            0);
 }
 
 TEST(ConnectorDraw, EndDragFeedbackFollowsTheLastRoute) {
