@@ -149,6 +149,22 @@ TEST(ConnectorEditing, EndDragMovesOnlyTheDraggedEnd) {
   }
 }
 
+TEST(ConnectorEditing, FinishingAnEndDragLeavesTheGlueToTheEndAndTheEditModeFree) {
+  Scene scene;
+  CConnectorObject* c = AddThreeSegmentRoute(scene);
+  c->SetGeometryEditMode(9);
+  c->m_HitIndex = 1;
+  c->DragTo({320, 260}, 0);
+  c->m_StateFlags |= PendingUpdate::UpdateBeginGlue | PendingUpdate::UpdateEndGlue;
+  EXPECT_EQ(1, c->FinishDrag(nullptr));
+  EXPECT_EQ(-1, c->GetGeometryEditMode());
+  EXPECT_EQ(0u, c->m_StateFlags & (PendingUpdate::UpdateBeginGlue | PendingUpdate::UpdateEndGlue));
+  EXPECT_NE(0u, c->m_StateFlags & PendingUpdate::UpdatePinInGroup);
+  EXPECT_DOUBLE_EQ(320, c->EndX.GetValue());
+  EXPECT_DOUBLE_EQ(260, c->EndY.GetValue());
+  EXPECT_EQ(nullptr, c->m_pGluedEnd);
+}
+
 TEST(ConnectorEditing, PointEditsOfASmartConnector) {
   Scene scene;
   CConnectorObject* c = AddThreeSegmentRoute(scene);
