@@ -8,10 +8,11 @@
 
 class CBrush;
 class CFont;
-class CGdiOutputDevice;
 class CGdiObject;
 class CRgn;
 
+// The 25 operations below, destructor first, are the whole interface and
+// keep this order; anything else a device offers lives on the device class.
 class COutputDevice {
  public:
   virtual ~COutputDevice() = default;
@@ -43,18 +44,8 @@ class COutputDevice {
   virtual BOOL FillPath() = 0;
   virtual BOOL StrokePath() = 0;
   virtual BOOL TextOut(int x, int y, const CString& text) = 0;
-  // The size in device units of the text in the selected font. A device
-  // that cannot measure answers an empty size.
-  virtual CSize GetTextExtent(const CString& text) { return CSize(0, 0); }
   virtual BOOL FillRgn(CRgn* region, CBrush* brush) = 0;
   // Direction 1, 2 horizontal, 3, 4 vertical (2 and 4 swap the colours).
   // rect is used as the working band and holds the last band afterwards.
   virtual void FillGradientRect(RECT* rect, COLORREF first, COLORREF second, int direction) = 0;
-  // A masked copy of a block of image devices: the mask block ANDed onto
-  // the destination, then the image block ORed onto it, so the image shows
-  // only where the mask is black. Devices that cannot copy blocks refuse.
-  virtual BOOL TransparentBlt(int x, int y, int width, int height, CGdiOutputDevice* image, int imageX, int imageY,
-                              CGdiOutputDevice* mask, int maskX, int maskY) {
-    return FALSE;
-  }
 };

@@ -24,7 +24,7 @@ int GetHandleCellHeight() { return g_cellHeight; }
 
 void DrawHandleCell(int x, int y, CPageContext* context, int row, int state) {
   if (context == nullptr) return;
-  COutputDevice* device = context->GetOutputDevice();
+  auto* device = dynamic_cast<CGdiOutputDevice*>(context->GetOutputDevice());
   if (device == nullptr) return;
   CGdiOutputDevice* strip = context->GetHandleStrip();
   if (strip == nullptr) return;

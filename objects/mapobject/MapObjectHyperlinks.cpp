@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/CDrawing.h"
+#include "core/CGdiOutputDevice.h"
 #include "core/CPageContext.h"
 #include "core/IFormulaTextBlock.h"
 #include "core/PathsAndLinks.h"
@@ -136,7 +137,7 @@ void CMapObject::DrawLinkIcon() {
   const CHyperlink* link = GetHyperlink();
   IFormulaTextBlock* block = GetTextBlock(0);
   if (link == nullptr || link->m_Kind == kLinkKindNone || block == nullptr) return;
-  COutputDevice* device = m_pPageContext->GetOutputDevice();
+  auto* device = dynamic_cast<CGdiOutputDevice*>(m_pPageContext->GetOutputDevice());
   CGdiOutputDevice* icon = m_pPageContext->GetLinkIcon();
   if (device == nullptr || icon == nullptr) return;
   CDoublePoint anchor = TextLineAnchor(*this, block);

@@ -1,12 +1,13 @@
 // Line breaking for the outline view's note and link cells.
 #include "objects/mapobject/WrappedText.h"
 
-#include "core/COutputDevice.h"
+#include "core/CGdiOutputDevice.h"
 
 namespace {
 
 CSize Measure(COutputDevice* device, const CString& text) {
-  return device != nullptr ? device->GetTextExtent(text) : CSize(0, 0);
+  auto* gdi = dynamic_cast<CGdiOutputDevice*>(device);
+  return gdi != nullptr ? gdi->GetTextExtent(text) : CSize(0, 0);
 }
 
 unsigned WidthOf(const CSize& size) { return size.cx > 0 ? static_cast<unsigned>(size.cx) : 0u; }

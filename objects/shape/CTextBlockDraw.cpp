@@ -178,7 +178,7 @@ int CTextBlock::Draw(int useRunColours, COLORREF colour) {
       if (stretch) {
         double wantedPixels = wanted;
         wantedPixels = context->PageToPixelsX(&wantedPixels);
-        extra = wantedPixels - (device->GetTextExtent(s).cx - overhang);
+        extra = wantedPixels - (ExtentOf(device, s, 0, s.GetLength()).cx - overhang);
       } else if (anisotropicMetafile) {
         extra = -1.0;
       }
@@ -193,7 +193,7 @@ int CTextBlock::Draw(int useRunColours, COLORREF colour) {
         for (int p = 0; p < s.GetLength();) {
           const int bytes = std::max(1, CharBytes(codePage, s, p, s.GetLength()));
           const CString character = s.Mid(p, bytes);
-          double pixels = device->GetTextExtent(character).cx - overhang;
+          double pixels = ExtentOf(device, character, 0, character.GetLength()).cx - overhang;
           const double w = context->DeviceToPageX(&pixels);
           const POINT at = toDevice(x, y - piece->ascent);
           device->TextOut(at.x, at.y, character);

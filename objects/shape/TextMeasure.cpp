@@ -143,8 +143,9 @@ TEXTMETRIC MetricsOf(COutputDevice* device) {
 }
 
 CSize ExtentOf(COutputDevice* device, const CString& text, int start, int count) {
-  if (device == nullptr || count <= 0) return CSize(0, 0);
-  return device->GetTextExtent(text.Mid(start, count));
+  auto* gdi = dynamic_cast<CGdiOutputDevice*>(device);
+  if (gdi == nullptr || count <= 0) return CSize(0, 0);
+  return gdi->GetTextExtent(text.Mid(start, count));
 }
 
 CScreenDC::CScreenDC() : m_hDC(::GetDC(nullptr)), m_pDC(CDC::FromHandle(m_hDC)) {}
