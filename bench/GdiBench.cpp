@@ -1,9 +1,11 @@
-// Costs of filling and stroking many polygons on the raster backend.
+// Costs of filling and stroking many polygons, and of the output device's
+// dashed lines, on the raster backend.
 #include <benchmark/benchmark.h>
 
 #include <random>
 #include <vector>
 
+#include "core/CGdiOutputDevice.h"
 #include "platform/gdi/Gdi.h"
 
 namespace {
@@ -60,8 +62,36 @@ void BackBufferCopy(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * 1000 * 800 * 4);
 }
 
+// A polyline of random segments (about 520 device units each) through the
+// output device in one dash style at one scale (per cent; 38 is a tenth of
+// a millimetre at 96 dpi and 100 % zoom): segments per second. Style 1 is
+// the solid baseline; the finer the pattern, the more dash pieces each
+// segment is stepped into.
+void DashedLineTo(benchmark::State& state) {
+  const int style = static_cast<int>(state.range(0));
+  const double scale = static_cast<double>(state.range(1)) / 100.0;
+  constexpr int kSegments = 1000;
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> place(0, 999);
+  std::vector<POINT> points;
+  for (int i = 0; i <= kSegments; ++i) points.push_back({place(random), place(random)});
+  CDC dc;
+  dc.Attach(CreateRasterDC(1000, 1000));
+  CGdiOutputDevice device(&dc);
+  CPen pen(PS_SOLID, 1, RGB(0, 0, 0));
+  device.SelectPen(&pen);
+  device.m_LineStyle = style;
+  device.m_DashScale = scale;
+  for (auto _ : state) {
+    device.MoveTo(points[0].x, points[0].y);
+    for (int i = 1; i <= kSegments; ++i) device.LineTo(points[i].x, points[i].y);
+  }
+  state.SetItemsProcessed(state.iterations() * kSegments);
+}
+
 }  // namespace
 
+BENCHMARK(DashedLineTo)->Args({1, 100})->Args({2, 38})->Args({10, 38})->Args({10, 100})->Args({8, 400});
 BENCHMARK(FillAndStrokeThinPen)->Args({1000, 20})->Args({100, 300});
 BENCHMARK(FillAndStrokeWidePen)->Args({1000, 20})->Args({100, 300});
 BENCHMARK(FillAndStrokeAntialiased)->Args({1000, 20});
