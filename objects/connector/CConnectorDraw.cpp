@@ -152,8 +152,7 @@ void CConnectorObject::DrawDragFeedback(int kind) {
   if (m_Smart != 0) {
     for (int i = 0; i < m_RoutePath.GetSize(); ++i) {
       const CRouteNode* node = m_RoutePath[i];
-      POINT p{};
-      LocalToDevice(&p, CDoublePoint(node->x, node->y));
+      const POINT p = m_pPageContext->PageToDevicePoint(CDoublePoint(node->x, node->y));
       if (i == 0) device->MoveTo(p.x, p.y);
       else device->LineTo(p.x, p.y);
     }

@@ -16,8 +16,9 @@ struct CFixedSegment {
   CDoublePoint point;
 };
 
-// A node of the routing graph, in the connector's local coordinates.
-// direction: 0 toward smaller y, 1 smaller x, 2 larger y, 3 larger x.
+// A node of the routing graph, in page coordinates. direction: the side
+// code its builder gave a start or target node, else the way the last move
+// went: 0 toward smaller y, 1 smaller x, 2 larger y, 3 larger x.
 struct CRouteNode {
   double x = 0.0;
   double y = 0.0;
@@ -163,8 +164,8 @@ class CConnectorObject : public CShapeObject {
   // Fills the routing state through the grid builders; answers the
   // obstacle code: 0 none, 1 begin box, -1 end box, 2 both.
   int PrepareRoute();
-  // The box of a glued object in this connector's local coordinates; for
-  // a smart connector the box of the segment this end lies on. Answers 1.
+  // The box of a glued object in page coordinates; for a smart connector
+  // the box of the segment this end lies on. Answers 1.
   int GetObstacleRect(CMapObject* object, CDoubleRect* out);
   void SearchRoute(const CDoubleRect* first, const CDoubleRect* second);
   void ExpandRouteLevel(int level, const CDoubleRect* first, const CDoubleRect* second);
@@ -196,16 +197,28 @@ class CConnectorObject : public CShapeObject {
   void NormaliseRouteLines();
   // Cut a normalised line by a box: the part left of (above) the box stays
   // in line, the part right of (below) it goes to second. Answers 0 when
-  // the line is gone, 1 when one piece is left, 2 when second holds one.
+  // the box covers the whole line (which is left as it is), 1 when one
+  // piece is left, 2 when second holds one.
   int CutHorizontalLine(CRouteTrack* line, const CDoubleRect* box, CRouteTrack* second);
   int CutVerticalLine(CRouteTrack* line, const CDoubleRect* box, CRouteTrack* second);
   void AddCrossingNode(const CRouteTrack* horizontal, double x, double y1, double y2);
 
-  // ---- Routing grid builders ----
+  // ---- Routing graph builders ----
+  // Each fills the node and track lists from emptied ones and answers the
+  // obstacle code. A glue point outside its object's box (beyond 1e-8),
+  // at its centre or not finite makes that end count as free.
+  // Neither end glued: the start, the target and two bends; answers 0.
+  // Nothing at all when an end is not finite.
   int RouteFreeEnds();
+  // One end glued to object (or both to it: glued is then the begin):
+  // tracks around the object's box and through the free point, cut by the
+  // box. Answers -1 when object is the end object, else 1.
   int RouteOneEndGlued(CMapObject* object, CDoublePoint glued, CDoublePoint other, int gluedIsBegin);
+  // Both ends glued to different objects: a ring round both boxes, the
+  // gaps between them, margins and the ways out, cut by both. Answers 2.
   int RouteBothEndsGlued();
-  // Side of a point in a box: 0 top, 1 left, 2 bottom, 3 right, -1 none.
+  // Side of a point in a box: 0 top, 1 left, 2 bottom, 3 right, -1 none
+  // (the centre). A box of no height answers top, of no width left.
   int ClassifyGlueSide(const CDoubleRect& box, const CDoublePoint& point) const;
   // Inserts the start node at 0 and the target node at 1.
   void StartRoute(int beginDirection, int endDirection);

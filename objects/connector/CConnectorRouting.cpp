@@ -106,8 +106,10 @@ void CConnectorObject::RouteConnector() {
 }
 
 int CConnectorObject::PrepareRoute() {
-  OuterToLocal(&m_RouteBegin, nullptr, BeginX.GetValue(), BeginY.GetValue());
-  OuterToLocal(&m_RouteEnd, nullptr, EndX.GetValue(), EndY.GetValue());
+  // The ends are in the owning group's frame; the graph is laid on the
+  // page, where the glued objects' boxes are.
+  m_RouteBegin = m_WorldTransform.MapToEnclosing(CDoublePoint(BeginX.GetValue(), BeginY.GetValue()));
+  m_RouteEnd = m_WorldTransform.MapToEnclosing(CDoublePoint(EndX.GetValue(), EndY.GetValue()));
   CMapObject* begin = m_pGluedBegin;
   CMapObject* end = m_pGluedEnd;
   if (begin == nullptr && end == nullptr) return RouteFreeEnds();
@@ -120,8 +122,7 @@ int CConnectorObject::GetObstacleRect(CMapObject* object, CDoubleRect* out) {
   if (object == nullptr || out == nullptr) return 1;
   if (object->GetType() == 5 && object->IsSmartConnector()) {
     auto* other = static_cast<CConnectorObject*>(object);
-    CDoublePoint page;
-    LocalToWorld(&page, object == m_pGluedBegin ? m_RouteBegin : m_RouteEnd);
+    const CDoublePoint page = object == m_pGluedBegin ? m_RouteBegin : m_RouteEnd;
     CDoublePoint t;
     other->WorldToLocal(&t, page);
     const CGeometrySection* section = other->GetSection(0);
@@ -131,15 +132,11 @@ int CConnectorObject::GetObstacleRect(CMapObject* object, CDoubleRect* out) {
       const CDoublePoint prev(from->X.GetValue(), from->Y.GetValue());
       const CDoublePoint cur(to->X.GetValue(), to->Y.GetValue());
       if (t.x == prev.x && t.y == prev.y) continue;
-      CDoublePoint pagePrev;
-      CDoublePoint pageCur;
-      other->LocalToWorld(&pagePrev, prev);
-      other->LocalToWorld(&pageCur, cur);
-      if (other->HitTestSegment(&page, &pagePrev, &pageCur) == FALSE) continue;
       CDoublePoint a;
       CDoublePoint b;
-      WorldToLocal(&a, pagePrev);
-      WorldToLocal(&b, pageCur);
+      other->LocalToWorld(&a, prev);
+      other->LocalToWorld(&b, cur);
+      if (other->HitTestSegment(&page, &a, &b) == FALSE) continue;
       *out = CDoubleRect(std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y));
       return 1;
     }
@@ -150,10 +147,8 @@ int CConnectorObject::GetObstacleRect(CMapObject* object, CDoubleRect* out) {
   const CDoublePoint corners[] = {{0, 0}, {w, h}, {0, h}, {w, 0}};
   bool first = true;
   for (const CDoublePoint& corner : corners) {
-    CDoublePoint page;
-    object->LocalToWorld(&page, corner);
     CDoublePoint p;
-    WorldToLocal(&p, page);
+    object->LocalToWorld(&p, corner);
     if (first) {
       *out = CDoubleRect(p.x, p.x, p.y, p.y);
       first = false;
@@ -291,8 +286,7 @@ int CConnectorObject::ApplyFixedSegments() {
     CRouteNode* after = m_RoutePath[n - k + 2];
     const CDoublePoint oldP(p->x, p->y);
     CDoublePoint before = k == 1 ? oldP : CDoublePoint(m_RoutePath[n - k - 1]->x, m_RoutePath[n - k - 1]->y);
-    CDoublePoint f;
-    OuterToLocal(&f, nullptr, segment.point.x, segment.point.y);
+    const CDoublePoint f = m_WorldTransform.MapToEnclosing(segment.point);
 
     const int vertical = p->y != q->y ? 1 : 0;
     if (segment.mode != (vertical != 0 ? 1 : 2)) return DropFixedSegmentsSince(codeBefore);
@@ -358,7 +352,9 @@ void CConnectorObject::ApplyRouteToGeometry() {
   const int skip = m_RoutePath.GetSize() - n;
   for (int i = 0; i < n; ++i) {
     const CRouteNode* node = m_RoutePath[skip + i];
-    SetPoint(section->GetRow(last - n + i), CDoublePoint(node->x, node->y));
+    CDoublePoint local;
+    WorldToLocal(&local, CDoublePoint(node->x, node->y));
+    SetPoint(section->GetRow(last - n + i), local);
   }
   for (int i = 1; i <= last - n - 1; ++i) SetPoint(section->GetRow(i), begin);
   m_SegmentCount = static_cast<BYTE>(n + 1);

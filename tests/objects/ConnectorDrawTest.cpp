@@ -99,7 +99,7 @@ TEST(ConnectorDraw, EndDragFeedbackFollowsTheLastRoute) {
   ASSERT_EQ(static_cast<std::size_t>(c->m_RoutePath.GetSize()), lines.size());
   for (int i = 0; i < c->m_RoutePath.GetSize(); ++i) {
     const CRouteNode* node = c->m_RoutePath[i];
-    const std::string at = DevicePoint(scene, Scene::PageOf(c, {node->x, node->y}));
+    const std::string at = DevicePoint(scene, {node->x, node->y});
     EXPECT_EQ((i == 0 ? "MoveTo(" : "LineTo(") + at + ")", lines[static_cast<std::size_t>(i)]);
   }
   EXPECT_EQ(1, Count(calls, "SelectObject(pen(dot,1,#FFFFFF)"));

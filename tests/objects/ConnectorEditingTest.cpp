@@ -139,13 +139,12 @@ TEST(ConnectorEditing, EndDragMovesOnlyTheDraggedEnd) {
     EXPECT_DOUBLE_EQ(dragsBegin ? end[1] : d.point.y, c->EndY.GetValue());
     EXPECT_EQ(dragsBegin ? 0 : beginKind, c->m_ConnectTypeBegin);
     EXPECT_EQ(dragsBegin ? endKind : 0, c->m_ConnectTypeEnd);
-    // Every move lays the route again between the ends as they are now.
-    CDoublePoint routeEnd;
-    c->OuterToLocal(&routeEnd, nullptr, c->EndX.GetValue(), c->EndY.GetValue());
+    // Every move lays the route again between the ends as they are now
+    // (on the page, which is the root's frame).
     ASSERT_GE(c->m_RoutePath.GetSize(), 2);
     const CRouteNode* last = c->m_RoutePath[c->m_RoutePath.GetSize() - 1];
-    EXPECT_NEAR(routeEnd.x, last->x, 1e-9);
-    EXPECT_NEAR(routeEnd.y, last->y, 1e-9);
+    EXPECT_NEAR(c->EndX.GetValue(), last->x, 1e-9);
+    EXPECT_NEAR(c->EndY.GetValue(), last->y, 1e-9);
   }
 }
 

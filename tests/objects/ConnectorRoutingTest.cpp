@@ -283,14 +283,14 @@ TEST(ConnectorRouting, BoxesSideBySideGiveOneSegment) {
   c->m_pGluedEnd = right;
   c->m_ConnectTypeBegin = c->m_ConnectTypeEnd = 1;
 
-  // Level ends keep the connector one scale unit high.
+  c->RouteConnector();
+  ExpectPath(c, {{100, 200}, {500, 200}});
+  // Level ends keep the connector one scale unit high: its rows are not on
+  // the page's coordinates.
   CDoublePoint begin;
   CDoublePoint end;
   c->OuterToLocal(&begin, nullptr, 100, 200);
   c->OuterToLocal(&end, nullptr, 500, 200);
-
-  c->RouteConnector();
-  ExpectPath(c, {begin, end});
   c->ApplyRouteToGeometry();
   EXPECT_EQ(c->m_SegmentCount, 1);
   for (int i = 0; i <= 4; ++i) ExpectPoint(RowPoint(c, i), begin, "row on the begin");
