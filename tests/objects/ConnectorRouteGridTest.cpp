@@ -8,6 +8,7 @@
 #include <ostream>
 #include <vector>
 
+#include "geometry/CGeometryRow.h"
 #include "tests/support/ConnectorKinds.h"
 
 namespace {
@@ -263,6 +264,26 @@ TEST(ConnectorRouteGrid, TwoObjectsApartDiagonallyAtScaleTwoKeepTwiceTheMargin) 
   std::vector<Node> path;
   for (int i = 0; i < c->m_RoutePath.GetSize(); ++i) path.push_back({c->m_RoutePath[i]->x, c->m_RoutePath[i]->y});
   EXPECT_EQ(path, (std::vector<Node>{{150, 100}, {250, 100}, {250, 300}, {350, 300}}));
+}
+
+TEST(ConnectorRouteGrid, RouteFromTheGraphLeavesByTheGluedSideAndIsWrittenInTheConnectorsFrame) {
+  ConnectorPage page;
+  CMapObject* box = page.AddBox({100, 100}, 100, 60);
+  CConnectorObject* c = page.AddConnector({150, 100}, {400, 300});
+  c->m_pGluedBegin = box;
+  c->RouteConnector();
+  std::vector<Node> path;
+  for (int i = 0; i < c->m_RoutePath.GetSize(); ++i) path.push_back({c->m_RoutePath[i]->x, c->m_RoutePath[i]->y});
+  EXPECT_EQ(path, (std::vector<Node>{{150, 100}, {275, 100}, {275, 300}, {400, 300}}));
+
+  // The connector spans its ends, so its own frame starts at the begin
+  // point, not at the page's origin.
+  c->ApplyRouteToGeometry();
+  const Node rows[] = {{0, 0}, {0, 0}, {0, 0}, {125, 0}, {125, 200}, {250, 200}};
+  for (int i = 0; i < 6; ++i) {
+    const CGeometryRow* row = c->GetGeometryRow(0, i);
+    EXPECT_EQ((Node{row->X.GetValue(), row->Y.GetValue()}), rows[i]) << "row " << i;
+  }
 }
 
 // Ends that cannot be glued fall back to the builders for fewer glued
