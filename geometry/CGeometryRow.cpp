@@ -75,22 +75,19 @@ void CGeometryRow::AdjustAngleForOwner(CMapObject*) {}
 void CGeometryRow::WriteEllipseFormulas() {}
 void CGeometryRow::EmptyHookA() {}
 
-void CGeometryRow::SerializeBase(CArchiveStream& ar) {
+template <class Archive>
+void CGeometryRow::SerializeBase(Archive& ar, int version) {
   X.Serialize(ar);
   Y.Serialize(ar);
-  if (ar.IsStoring()) {
-    ar << m_SectionIndex << m_RowIndex;
-  } else {
-    ar >> m_SectionIndex >> m_RowIndex;
-  }
+  if (ar.IsLoading() && version < RowIndexWordsGoneVersion) ar >> m_SectionIndex >> m_RowIndex;
 }
 
-void CGeometryRow::Serialize(CArchiveStream& ar, int) { SerializeBase(ar); }
+template void CGeometryRow::SerializeBase(CArchiveStream& ar, int version);
+template void CGeometryRow::SerializeBase(CArchive& ar, int version);
 
-void CGeometryRow::Serialize(CArchive& ar, int version) {
-  CArchiveStream stream(ar);
-  Serialize(stream, version);
-}
+void CGeometryRow::Serialize(CArchiveStream& ar, int version) { SerializeBase(ar, version); }
+
+void CGeometryRow::Serialize(CArchive& ar, int version) { SerializeBase(ar, version); }
 
 void CGeometryRow::ClearPoints() { m_Points.RemoveAll(); }
 void CGeometryRow::ResetFormulas() { RebindFormulas(); }

@@ -45,6 +45,10 @@ constexpr int ArchiveSegmentRow = 2;
 constexpr int ArchiveSplineKnotRow = 4;
 constexpr int ArchiveSplineStartRow = 5;
 
+// The first format version whose row records no longer hold the section
+// and row index words.
+constexpr int RowIndexWordsGoneVersion = 35;
+
 // Device coordinates that rows produce stay within this range.
 constexpr int DeviceCoordinateLimit = 32000;
 
@@ -184,7 +188,10 @@ class CGeometryRow {
   void MoveDeviceTo(CDoublePoint page) const;
   void LineDeviceTo(CDoublePoint page) const;
   int HitTestVertex(CDoublePoint p, CHitResult* hit) const;
-  void SerializeBase(CArchiveStream& ar);
+  // X and Y, then the two index words that only files before version 35
+  // hold, read when loading such a file and never written.
+  template <class Archive>
+  void SerializeBase(Archive& ar, int version);
 
   CGeometryRowPoints m_Points;
   CMapObject* m_pOwner = nullptr;

@@ -123,8 +123,9 @@ void CSegmentRow::WriteEllipseFormulas() {
 
 void CSegmentRow::EmptyHookA() {}
 
-void CSegmentRow::Serialize(CArchiveStream& ar, int version) {
-  CGeometryRow::Serialize(ar, version);
+template <class Archive>
+void CSegmentRow::SerializeCells(Archive& ar, int version) {
+  SerializeBase(ar, version);
   if (m_RowType == RowArcTo || m_RowType == RowEllipseTo) {
     A.Serialize(ar);
     B.Serialize(ar);
@@ -137,10 +138,9 @@ void CSegmentRow::Serialize(CArchiveStream& ar, int version) {
   }
 }
 
-void CSegmentRow::Serialize(CArchive& ar, int version) {
-  CArchiveStream stream(ar);
-  Serialize(stream, version);
-}
+void CSegmentRow::Serialize(CArchiveStream& ar, int version) { SerializeCells(ar, version); }
+
+void CSegmentRow::Serialize(CArchive& ar, int version) { SerializeCells(ar, version); }
 
 void CSegmentRow::ResetFormulas() {
   if (m_RowType == RowLineTo) {

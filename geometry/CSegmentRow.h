@@ -86,6 +86,8 @@ class CSegmentRow : public CGeometryRow {
   CDoublePoint m_DragAnchor;
 
  private:
+  template <class Archive>
+  void SerializeCells(Archive& ar, int version);
   // The angle from tip toward the first earlier (or later) point that
   // differs from it, for a line end that does not shorten the path.
   double LineDirectionFrom(CDoublePoint tip, int step) const;

@@ -204,18 +204,18 @@ void CSplineKnotRow::MoveToOwner(CMapObject* newOwner) {
 
 void CSplineKnotRow::EmptyHookA() {}
 
-void CSplineKnotRow::Serialize(CArchiveStream& ar, int version) {
-  CGeometryRow::Serialize(ar, version);
+template <class Archive>
+void CSplineKnotRow::SerializeCells(Archive& ar, int version) {
+  SerializeBase(ar, version);
   A.Serialize(ar);
   B.Serialize(ar);
   C.Serialize(ar);
   D.Serialize(ar);
 }
 
-void CSplineKnotRow::Serialize(CArchive& ar, int version) {
-  CArchiveStream stream(ar);
-  Serialize(stream, version);
-}
+void CSplineKnotRow::Serialize(CArchiveStream& ar, int version) { SerializeCells(ar, version); }
+
+void CSplineKnotRow::Serialize(CArchive& ar, int version) { SerializeCells(ar, version); }
 
 void CSplineKnotRow::GetEndDirection(double length, CDoublePoint* tip, double* angle, int* cutRow, int* cutIndex,
                                      CDoublePoint* cut, int trim) {

@@ -95,6 +95,8 @@ class CSplineKnotRow : public CGeometryRow {
   CDoubleCell D;
 
  private:
+  template <class Archive>
+  void SerializeCells(Archive& ar, int version);
   // P0..P3 of this knot's span in local coordinates.
   void GetLocalSpan(CDoublePoint control[4]) const;
   bool NextIsKnot() const;

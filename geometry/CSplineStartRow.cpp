@@ -51,16 +51,16 @@ void CSplineStartRow::MoveToOwner(CMapObject* newOwner) {
 
 void CSplineStartRow::EmptyHookA() {}
 
-void CSplineStartRow::Serialize(CArchiveStream& ar, int version) {
-  CGeometryRow::Serialize(ar, version);
+template <class Archive>
+void CSplineStartRow::SerializeCells(Archive& ar, int version) {
+  SerializeBase(ar, version);
   A.Serialize(ar);
   B.Serialize(ar);
 }
 
-void CSplineStartRow::Serialize(CArchive& ar, int version) {
-  CArchiveStream stream(ar);
-  Serialize(stream, version);
-}
+void CSplineStartRow::Serialize(CArchiveStream& ar, int version) { SerializeCells(ar, version); }
+
+void CSplineStartRow::Serialize(CArchive& ar, int version) { SerializeCells(ar, version); }
 
 void CSplineStartRow::GetBeginDirection(double length, CDoublePoint* tip, double* angle, int* cutRow,
                                         int* cutIndex, CDoublePoint* cut, int trim) {

@@ -51,6 +51,8 @@ class CSplineStartRow : public CGeometryRow {
   CDoubleCell B;
 
  private:
+  template <class Archive>
+  void SerializeCells(Archive& ar, int version);
   // The chain's start in local coordinates: the previous row's X/Y.
   CDoublePoint ChainStart() const;
 };

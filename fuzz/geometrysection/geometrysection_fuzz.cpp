@@ -7,7 +7,6 @@
 #include "core/CArchiveStream.h"
 #include "geometry/CGeometrySection.h"
 #include "objects/mapobject/CMapObject.h"
-#include "platform/base/CArchive.h"
 #include "platform/base/CMemFile.h"
 #include "platform/base/Exceptions.h"
 #include "tests/support/MapObjectKinds.h"
@@ -24,8 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   shape.m_LineEnd = 2;
   CGeometrySection section(&shape);
   try {
-    CArchive ar(&file, CArchive::load, 64);
-    CArchiveStream stream(ar);
+    CArchiveStream stream(&file, CArchiveStream::load, 128);
     if (section.Serialize(stream, version, 0)) {
       for (int i = 0; i < section.GetRowCount(); ++i) section.GetRow(i)->ResetFormulas();
       section.ComputePath();

@@ -11,7 +11,6 @@
 
 #include "core/CArchiveStream.h"
 #include "objects/mapobject/CHtmlExportOptions.h"
-#include "platform/base/CArchive.h"
 #include "platform/base/CMemFile.h"
 #include "platform/base/Exceptions.h"
 #include "tests/support/ShapeScene.h"
@@ -39,8 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   shape->m_Sections.Add(section);
   CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
   try {
-    CArchive ar(&file, CArchive::load, 64);
-    CArchiveStream stream(ar);
+    CArchiveStream stream(&file, CArchiveStream::load, 128);
     if (!section->Serialize(stream, version, 0)) return 0;
   } catch (CArchiveException&) {
     return 0;

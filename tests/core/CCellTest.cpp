@@ -376,14 +376,13 @@ TEST_F(CellTest, CopiesDropRegistryMarkAndCompiledFormula) {
 // Stores a cell through the archive and returns the bytes.
 std::vector<BYTE> Stored(CCell& cell, bool stream) {
   CMemFile file;
-  {
+  if (stream) {
+    CArchiveStream as(&file, CArchiveStream::store);
+    cell.Serialize(as);
+    as.Flush();
+  } else {
     CArchive ar(&file, CArchive::store);
-    if (stream) {
-      CArchiveStream as(ar);
-      cell.Serialize(as);
-    } else {
-      cell.Serialize(ar);
-    }
+    cell.Serialize(ar);
     ar.Close();
   }
   std::vector<BYTE> bytes(static_cast<std::size_t>(file.GetLength()));
@@ -396,8 +395,7 @@ void Load(CCell& cell, const std::vector<BYTE>& bytes) {
   CMemFile file;
   file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
   file.SeekToBegin();
-  CArchive ar(&file, CArchive::load);
-  CArchiveStream as(ar);
+  CArchiveStream as(&file, CArchiveStream::load);
   cell.Serialize(as);
 }
 
@@ -409,27 +407,31 @@ TEST_F(CellTest, ArchiveLayoutIsValueThenKindThenFormula) {
   CStringCell text("ab");
   CLinkCell link;
   link.SetValue(77);
+  // The framework form counts a string in one byte; the native stream in an
+  // int32.
   struct Case {
     CCell* cell;
-    std::vector<BYTE> bytes;
+    std::vector<BYTE> framework;
+    std::vector<BYTE> native;
   };
   const Case cases[] = {
-      {&formula, {0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 0x01, 2, '=', 'W'}},
-      {&integer, {0xFE, 0xFF, 0xFF, 0xFF, 0x04}},
-      {&boolean, {0x01, 0x04}},
-      {&text, {2, 'a', 'b', 0x04}},
-      {&link, {0x04}},
+      {&formula, {0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 0x01, 2, '=', 'W'},
+       {0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 0x01, 2, 0, 0, 0, '=', 'W'}},
+      {&integer, {0xFE, 0xFF, 0xFF, 0xFF, 0x04}, {0xFE, 0xFF, 0xFF, 0xFF, 0x04}},
+      {&boolean, {0x01, 0x04}, {0x01, 0x04}},
+      {&text, {2, 'a', 'b', 0x04}, {2, 0, 0, 0, 'a', 'b', 0x04}},
+      {&link, {0x04}, {0x04}},
   };
   for (const Case& test : cases) {
-    EXPECT_EQ(test.bytes, Stored(*test.cell, false));
-    EXPECT_EQ(test.bytes, Stored(*test.cell, true));
+    EXPECT_EQ(test.framework, Stored(*test.cell, false));
+    EXPECT_EQ(test.native, Stored(*test.cell, true));
   }
 }
 
 TEST_F(CellTest, LoadingReadsFieldsAndLeavesStateAlone) {
   CDoubleCell cell;
   cell.ClearStateBits(CellEvaluated);
-  Load(cell, {0, 0, 0, 0, 0, 0, 0x04, 0x40, 0x31, 3, 'a', '+', 'b'});
+  Load(cell, {0, 0, 0, 0, 0, 0, 0x04, 0x40, 0x31, 3, 0, 0, 0, 'a', '+', 'b'});
   EXPECT_DOUBLE_EQ(2.5, cell.GetDouble());
   EXPECT_EQ(0x31, cell.GetKind());
   EXPECT_STREQ("a+b", cell.GetFormula());
@@ -440,16 +442,17 @@ TEST_F(CellTest, LoadingReadsFieldsAndLeavesStateAlone) {
   EXPECT_EQ(0, link.GetValue());
 
   CStringCell text;
-  Load(text, {2, 'h', 'i', 0x04});
+  Load(text, {2, 0, 0, 0, 'h', 'i', 0x04});
   EXPECT_STREQ("hi", text.GetText());
 }
 
 TEST_F(CellTest, TruncatedArchiveFailsCleanly) {
   const std::vector<std::vector<BYTE>> truncated = {
-      {0, 0, 0},                                  // value cut short
-      {0, 0, 0, 0, 0, 0, 0, 0},                   // no kind byte
-      {0, 0, 0, 0, 0, 0, 0, 0, 0x01, 9, 'a'},     // formula shorter than announced
-      {0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F},  // huge length
+      {0, 0, 0},                                              // value cut short
+      {0, 0, 0, 0, 0, 0, 0, 0},                               // no kind byte
+      {0, 0, 0, 0, 0, 0, 0, 0, 0x01, 9, 0, 0, 0, 'a'},        // formula shorter than announced
+      {0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0xFF, 0xFF, 0xFF, 0x7F},  // huge length
+      {0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0xFE, 0xFF, 0xFF, 0xFF},  // negative length
   };
   for (const auto& bytes : truncated) {
     CDoubleCell cell;

@@ -33,10 +33,9 @@ std::vector<std::string> Lines(const std::vector<std::string>& calls) {
 std::vector<BYTE> StoreSection(CGeometrySection& section, int version) {
   CMemFile file;
   {
-    CArchive ar(&file, CArchive::store);
-    CArchiveStream stream(ar);
+    CArchiveStream stream(&file, CArchiveStream::store);
     section.Serialize(stream, version, 0);
-    ar.Close();
+    stream.Flush();
   }
   std::vector<BYTE> bytes(static_cast<std::size_t>(file.GetLength()));
   file.SeekToBegin();
@@ -48,8 +47,7 @@ bool LoadSection(CGeometrySection& section, const std::vector<BYTE>& bytes, int 
   CMemFile file;
   file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
   file.SeekToBegin();
-  CArchive ar(&file, CArchive::load);
-  CArchiveStream stream(ar);
+  CArchiveStream stream(&file, CArchiveStream::load);
   return section.Serialize(stream, version, 0);
 }
 
@@ -187,7 +185,7 @@ TEST(GeometrySection, CopyThatCannotCloneARowLeavesTheTargetAlone) {
 }
 
 TEST(GeometrySectionArchive, RoundTripKeepsRowsAndCells) {
-  for (int version : {13, 14}) {
+  for (int version : {CArchiveStream::CurrentVersion}) {
     GeometryWorld world;
     CGeometrySection* source = world.AddPolyline({{0, 0}, {200, 0}, {50, 75}});
     source->Filled.SetValue(1);
@@ -221,10 +219,10 @@ TEST(GeometrySectionArchive, EllipseAutoScaleMarksBecomeEllipseFormulas) {
   source->AddRow(ellipse);
   ellipse->C.SetKindByte(CellScaledReference | CellAutoScaleMark | CellReferenced);
   ellipse->D.SetKindByte(CellPlainValue);
-  const std::vector<BYTE> bytes = StoreSection(*source, 14);
+  const std::vector<BYTE> bytes = StoreSection(*source, CArchiveStream::CurrentVersion);
 
   CGeometrySection loaded(&world.shape);
-  ASSERT_TRUE(LoadSection(loaded, bytes, 14));
+  ASSERT_TRUE(LoadSection(loaded, bytes, CArchiveStream::CurrentVersion));
   auto* row = dynamic_cast<CSegmentRow*>(loaded.GetRow(1));
   ASSERT_NE(row, nullptr);
   EXPECT_EQ(row->GetRowType(), RowEllipseTo);
@@ -280,12 +278,12 @@ TEST(GeometrySectionArchive, UnusableSectionsAreRefused) {
 TEST(GeometrySectionArchive, TruncatedSectionFailsWithTheArchiveError) {
   GeometryWorld world;
   CGeometrySection* source = world.AddPolyline({{0, 0}, {200, 0}, {200, 100}});
-  std::vector<BYTE> bytes = StoreSection(*source, 14);
+  std::vector<BYTE> bytes = StoreSection(*source, CArchiveStream::CurrentVersion);
   bytes.resize(bytes.size() - 3);
   CGeometrySection loaded(&world.shape);
   bool threw = false;
   try {
-    LoadSection(loaded, bytes, 14);
+    LoadSection(loaded, bytes, CArchiveStream::CurrentVersion);
   } catch (const CArchiveException&) {
     threw = true;
   }

@@ -27,10 +27,9 @@ CGeometrySection* ArchSpline(GeometryWorld& world) {
 std::vector<BYTE> Store(CGeometrySection& section) {
   CMemFile file;
   {
-    CArchive ar(&file, CArchive::store);
-    CArchiveStream stream(ar);
-    section.Serialize(stream, 14, 0);
-    ar.Close();
+    CArchiveStream stream(&file, CArchiveStream::store);
+    section.Serialize(stream, CArchiveStream::CurrentVersion, 0);
+    stream.Flush();
   }
   std::vector<BYTE> bytes(static_cast<std::size_t>(file.GetLength()));
   file.SeekToBegin();
@@ -42,10 +41,9 @@ bool Load(CGeometrySection& section, const std::vector<BYTE>& bytes) {
   CMemFile file;
   file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
   file.SeekToBegin();
-  CArchive ar(&file, CArchive::load);
-  CArchiveStream stream(ar);
+  CArchiveStream stream(&file, CArchiveStream::load);
   try {
-    return section.Serialize(stream, 14, 0);
+    return section.Serialize(stream, CArchiveStream::CurrentVersion, 0);
   } catch (const CArchiveException&) {
     // The section drops the rows it read before the damage.
     EXPECT_EQ(section.GetRowCount(), 0);
