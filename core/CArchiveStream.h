@@ -158,7 +158,7 @@ class CArchiveStream {
  private:
   template <class T>
   CArchiveStream& StoreValue(T value) {
-    if (static_cast<std::size_t>(m_pEnd - m_pCurrent) < sizeof value) MakeRoomToStore();
+    if (static_cast<std::size_t>(m_pEnd - m_pCurrent) < sizeof value || IsLoading()) MakeRoomToStore();
     StoreLittleEndian(m_pCurrent, value);
     m_pCurrent += sizeof value;
     return *this;
@@ -166,7 +166,7 @@ class CArchiveStream {
 
   template <class T>
   T LoadValue() {
-    if (static_cast<std::size_t>(m_pEnd - m_pCurrent) < sizeof(T)) FillToLoad(sizeof(T));
+    if (static_cast<std::size_t>(m_pEnd - m_pCurrent) < sizeof(T) || IsStoring()) FillToLoad(sizeof(T));
     T value = LoadLittleEndian<T>(m_pCurrent);
     m_pCurrent += sizeof(T);
     return value;
