@@ -1,9 +1,13 @@
-// The id-keyed font list that documents, libraries and clipboard data carry:
-// entries of a 16-bit font id and a font, in ascending id order.
+// The font table that every stored or transferred set of objects carries:
+// entries of a 16-bit font id and a font, mapping the ids its runs use to
+// faces and character sets.
 #pragma once
 
 #include "core/CFontEntry.h"
 #include "platform/base/CArray.h"
+
+class CArchive;
+class CArchiveStream;
 
 struct CFontMapEntry {
   WORD m_Id = 0;
@@ -24,19 +28,36 @@ class CFontMap {
 
   // The entry with that id, or null; the scan stops at the first larger id.
   const CFontMapEntry* FindById(WORD id) const;
-  // The first entry holding the same font (CFontEntry::IsSame), or null.
-  const CFontMapEntry* FindByFont(const CFontEntry& font) const;
-  // The id under which the list holds the font: id itself when that entry
-  // holds it, else the first entry holding it, else a new entry under the
-  // last id plus one (low 16 bits).
-  int AddFont(WORD id, const CFontEntry& font);
+  CFontMapEntry* FindById(WORD id);
+  // The first entry with the same face and character set (CFontEntry::IsSame),
+  // or null.
+  const CFontMapEntry* FindByFace(const CFontEntry& font) const;
+  // The id under which the table holds the font: the hint when that entry
+  // holds it, else the first entry holding it, else a new entry appended
+  // under the last id plus one (low 16 bits), which becomes the last id.
+  int GetOrAddId(WORD hint, const CFontEntry& font);
   // Inserts before the first larger id; false for an id already present.
   // An entry appended at the end also becomes the last id.
   bool Insert(WORD id, const CFontEntry& font);
   // Deletes every entry and resets the last id.
   void RemoveAll();
 
+  // The table record, the same in both forms: int32 count, then per entry
+  // the 16-bit id, the face (SerializeFontEntry) and the charset byte.
+  // Storing writes the entries in table order. Loading appends in file
+  // order to what the table holds and makes the last entry's id the last
+  // id; the framework form also does so after storing. A face longer than
+  // 31 bytes is read whole and cut to 31; a negative count or length is
+  // damage, and one the data left cannot hold ends the data.
+  void Serialize(CArchive& ar);
+  void Serialize(CArchiveStream& ar);
+
  private:
   CArray<CFontMapEntry*, CFontMapEntry*> m_Entries;
   int m_LastId = 0;
 };
+
+// One entry's face and charset as the table record holds them: int32 name
+// length, the name's bytes, the charset byte.
+void SerializeFontEntry(CArchiveStream& ar, CFontEntry& entry);
+void SerializeFontEntry(CArchive& ar, CFontEntry& entry);

@@ -3,20 +3,35 @@
 
 #include <algorithm>
 
-void CSortedIntMap::SetAt(int key, int value) {
-  auto at =
-      std::lower_bound(m_Pairs.begin(), m_Pairs.end(), key, [](const CIntPair& pair, int k) { return pair.key < k; });
-  if (at != m_Pairs.end() && at->key == key)
-    at->value = value;
-  else
-    m_Pairs.insert(at, CIntPair{key, value});
+bool CSortedIntMap::Find(int key, int& index) const {
+  const int size = GetSize();
+  if (size == 0 || m_Pairs[static_cast<std::size_t>(size - 1)].key < key) {
+    index = size;
+    return false;
+  }
+  int i = 0;
+  while (m_Pairs[static_cast<std::size_t>(i)].key < key) ++i;
+  index = i;
+  return m_Pairs[static_cast<std::size_t>(i)].key == key;
 }
 
-bool CSortedIntMap::Lookup(int key, int& value) const {
-  auto at =
-      std::lower_bound(m_Pairs.begin(), m_Pairs.end(), key, [](const CIntPair& pair, int k) { return pair.key < k; });
-  if (at == m_Pairs.end() || at->key != key) return false;
-  value = at->value;
+void CSortedIntMap::SetAt(int key, int value) {
+  int index = 0;
+  if (Find(key, index)) {
+    m_Pairs[static_cast<std::size_t>(index)].value = value;
+    return;
+  }
+  SetSize(GetSize() + 1);
+  std::move_backward(m_Pairs.begin() + index, m_Pairs.end() - 1, m_Pairs.end());
+  m_Pairs[static_cast<std::size_t>(index)] = CIntPair{key, value};
+}
+
+bool CSortedIntMap::Lookup(int key, int& value) const { return Lookup(key, &value); }
+
+bool CSortedIntMap::Lookup(int key, int* value) const {
+  int index = 0;
+  if (!Find(key, index)) return false;
+  if (value != nullptr) *value = m_Pairs[static_cast<std::size_t>(index)].value;
   return true;
 }
 
@@ -27,12 +42,11 @@ bool CSortedIntMap::SetSize(int count, int growBy) {
     std::vector<CIntPair>().swap(m_Pairs);
     return true;
   }
-  if (static_cast<std::size_t>(count) > m_Pairs.capacity()) {
-    int step = m_GrowBy;
-    if (step == 0) step = std::clamp(static_cast<int>(m_Pairs.size()) / 8, 4, 1024);
-    const std::size_t grown = m_Pairs.capacity() + static_cast<std::size_t>(step);
-    m_Pairs.reserve(std::max(static_cast<std::size_t>(count), m_Pairs.empty() ? 0 : grown));
+  const auto wanted = static_cast<std::size_t>(count);
+  if (wanted > m_Pairs.capacity()) {
+    const int step = m_GrowBy != 0 ? m_GrowBy : std::clamp(GetSize() / 8, 4, 1024);
+    m_Pairs.reserve(std::max(wanted, m_Pairs.capacity() + static_cast<std::size_t>(step)));
   }
-  m_Pairs.resize(static_cast<std::size_t>(count));
+  m_Pairs.resize(wanted);
   return true;
 }

@@ -1,5 +1,5 @@
-// A small map of int keys to int values kept as an array of pairs sorted by
-// key; font remapping and device point arrays build on it.
+// {int32 key, int32 value} pairs kept sorted by key: the old-to-new id map
+// of font merges.
 #pragma once
 
 #include <vector>
@@ -11,19 +11,27 @@ struct CIntPair {
 
 class CSortedIntMap {
  public:
-  // Enters or replaces the value for the key.
+  // False with index = size when the map is empty or every key is below
+  // the key; else index of the first key not below it, and whether it is
+  // equal. A linear scan: the maps are small.
+  bool Find(int key, int& index) const;
+  // Replaces the value of a present key, else inserts the pair in order.
   void SetAt(int key, int value);
   bool Lookup(int key, int& value) const;
+  // Whether the key is present, and its value when value is given.
+  bool Lookup(int key, int* value = nullptr) const;
   int GetSize() const { return static_cast<int>(m_Pairs.size()); }
+  int GetCapacity() const { return static_cast<int>(m_Pairs.capacity()); }
   bool IsEmpty() const { return m_Pairs.empty(); }
   // Position 0..size-1.
   const CIntPair& GetAt(int position) const { return m_Pairs.at(static_cast<std::size_t>(position)); }
   CIntPair& ElementAt(int position) { return m_Pairs.at(static_cast<std::size_t>(position)); }
-  // Grows with zero-filled pairs or shrinks; 0 frees the storage. The growth
-  // step is kept for the framework's signature; a negative one keeps the
-  // stored step. Negative sizes are refused.
+  // Grows with zero pairs or shrinks; 0 frees the storage. Storage that
+  // must grow grows by the grow step, or with step 0 by size / 8 clamped to
+  // 4..1024, and at least to the size asked. A negative growBy keeps the
+  // current step. Negative sizes are refused.
   bool SetSize(int count, int growBy = -1);
-  void RemoveAll() { m_Pairs.clear(); }
+  void RemoveAll() { SetSize(0); }
 
  private:
   std::vector<CIntPair> m_Pairs;
