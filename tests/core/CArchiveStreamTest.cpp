@@ -86,6 +86,18 @@ TEST(CArchiveStream, BufferIsNeverBelow128Bytes) {
   }
 }
 
+TEST(CArchiveStream, DestructorWritesWhatIsBufferedIntoTheCallersBuffer) {
+  BYTE callerBuffer[128] = {};
+  CMemFile file;
+  {
+    CArchiveStream ar(&file, CArchiveStream::store, sizeof callerBuffer, callerBuffer);
+    ar.WriteInt32(0x04030201);
+    EXPECT_EQ(callerBuffer[0], 1);
+    EXPECT_EQ(file.GetLength(), 0u);  // nothing reaches the file before a flush
+  }
+  EXPECT_EQ(bytes::FileBytes(file), (std::vector<BYTE>{1, 2, 3, 4}));
+}
+
 TEST(CArchiveStream, ModeBitZeroLoads) {
   CMemFile file;
   for (UINT mode : {0u, 2u}) EXPECT_TRUE(CArchiveStream(&file, mode).IsStoring()) << mode;
