@@ -11,6 +11,7 @@
 #include "platform/base/CArchive.h"
 #include "platform/base/CMemFile.h"
 #include "platform/base/Exceptions.h"
+#include "tests/support/ByteBuilder.h"
 
 using namespace mapobject_kinds;
 
@@ -210,6 +211,37 @@ TEST(GeometrySectionArchive, RoundTripKeepsRowsAndCells) {
     EXPECT_DOUBLE_EQ(loaded.GetRow(2)->X.GetValue(), 100) << version;
     loaded.DeleteRows();
   }
+}
+
+TEST(GeometrySectionArchive, OldSectionsLoadWithTheirFilledByteAndRowIndexWords) {
+  // Version 13: one Filled byte in place of the two cells, and each row's
+  // section and row index words after Y.
+  bytes::ByteBuilder old;
+  old.Int8(1)    // Filled
+      .Int32(2)  // rows
+      .Int32(RowStart)
+      .Int32(ArchiveStartRow)
+      .DoubleCell(0.0)  // X
+      .DoubleCell(0.0)  // Y
+      .Int32(5)         // section index
+      .Int32(0)         // row index
+      .Int32(RowLineTo)
+      .Int32(ArchiveSegmentRow)
+      .DoubleCell(50.0)
+      .DoubleCell(75.0)
+      .Int32(5)
+      .Int32(1);
+  GeometryWorld world;
+  CGeometrySection loaded(&world.shape);
+  ASSERT_TRUE(LoadSection(loaded, old, 13));
+  ASSERT_EQ(loaded.GetRowCount(), 2);
+  EXPECT_EQ(loaded.Filled.GetValue(), 1);
+  EXPECT_DOUBLE_EQ(loaded.GetRow(1)->X.GetValue(), 50);
+  EXPECT_DOUBLE_EQ(loaded.GetRow(1)->Y.GetValue(), 75);
+  // The section binds its rows again, whatever the words said.
+  EXPECT_EQ(loaded.GetRow(1)->GetSectionIndex(), 0);
+  EXPECT_EQ(loaded.GetRow(1)->GetRowIndex(), 1);
+  loaded.DeleteRows();
 }
 
 TEST(GeometrySectionArchive, EllipseAutoScaleMarksBecomeEllipseFormulas) {
