@@ -476,7 +476,8 @@ class CMapObject : public CArchivable {
   virtual CMapObject* SetPageContext(CPageContext* context);
   virtual void SetDragPart(int part) { m_DragPart = part; }
   // Widens the bounding corners toward the drawing's shadow offset.
-  virtual void ComputeShadowRect();
+  // Answers 1; a group answers 0 when none of its children has bounds.
+  virtual int ComputeShadowRect();
   // Grows the box by the bounding corners; first takes them as they are.
   virtual void UnionBounds(CDoublePoint& minimum, CDoublePoint& maximum, bool& first);
   // Stores the frame that maps the owning group's local frame to the page
@@ -513,8 +514,10 @@ class CMapObject : public CArchivable {
   // The inverse of LocalToOuter for the same frame.
   virtual CDoublePoint* OuterToLocal(CDoublePoint* out, const CPointTransform* frame, double x, double y) const;
   // Moves the side of the box that the drawing's shadow offset points to
-  // by that offset when the object has a shadow; answers 1.
-  virtual int OffsetByShadow(const CPointTransform* frame, CDoublePoint* minCorner, CDoublePoint* maxCorner);
+  // by that offset when the object has a shadow; answers 1. boxes is read
+  // by the group only: its children's frames instead of their geometry.
+  virtual int OffsetByShadow(const CPointTransform* frame, CDoublePoint* minCorner, CDoublePoint* maxCorner,
+                             int boxes);
   virtual void MoveFrameOrigin(const CDoublePoint& minimum, const CDoublePoint& maximum) {}
   // The base part of a copy: everything but glue, the topic tree, state
   // and bounds; proportional cells follow the copy's own size. Answers this.

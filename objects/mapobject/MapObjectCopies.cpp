@@ -207,9 +207,12 @@ void CMapObject::CopyAttributesFrom(const CMapObject* other) {
 
 // ---- Shadow and corner bounds ----
 
-void CMapObject::ComputeShadowRect() { OffsetByShadow(&m_WorldTransform, &m_BoundsCorner1, &m_BoundsCorner2); }
+int CMapObject::ComputeShadowRect() {
+  OffsetByShadow(&m_WorldTransform, &m_BoundsCorner1, &m_BoundsCorner2, 0);
+  return 1;
+}
 
-int CMapObject::OffsetByShadow(const CPointTransform*, CDoublePoint* minCorner, CDoublePoint* maxCorner) {
+int CMapObject::OffsetByShadow(const CPointTransform*, CDoublePoint* minCorner, CDoublePoint* maxCorner, int) {
   CDrawing* drawing = m_pPageContext != nullptr ? m_pPageContext->GetDrawing() : nullptr;
   if (m_ShadowPattern == 0 || drawing == nullptr) return 1;
   const double sx = drawing->ShadowOffsetX;

@@ -279,7 +279,7 @@ int CRasterPictureObject::GetBoundingBox(const CPointTransform* parent, CDoubleP
 }
 
 int CRasterPictureObject::OffsetByShadow(const CPointTransform* frame, CDoublePoint* minCorner,
-                                         CDoublePoint* maxCorner) {
+                                         CDoublePoint* maxCorner, int) {
   return GetBoundingBox(frame, minCorner, maxCorner, 0);
 }
 

@@ -30,7 +30,8 @@ class CRasterPictureObject : public CMapObject {
   int GetType() const override { return 3; }
   void InitDblClickAction() override;
   // The picture's box through frame, widened by the shadow.
-  int OffsetByShadow(const CPointTransform* frame, CDoublePoint* minCorner, CDoublePoint* maxCorner) override;
+  int OffsetByShadow(const CPointTransform* frame, CDoublePoint* minCorner, CDoublePoint* maxCorner,
+                     int boxes) override;
   // Null when the bitmap cannot be copied.
   CMapObject* Clone() const override;
   CMapObject* HitTestBounds(const CDoublePoint* point, int mode) override;

@@ -98,7 +98,7 @@ void CVectorPictureObject::DeleteMetafile() {
 }
 
 int CVectorPictureObject::OffsetByShadow(const CPointTransform* frame, CDoublePoint* minCorner,
-                                         CDoublePoint* maxCorner) {
+                                         CDoublePoint* maxCorner, int) {
   return PictureFrame::GetBoundingBox(*this, frame, minCorner, maxCorner);
 }
 

@@ -45,7 +45,8 @@ class CVectorPictureObject : public CMapObject {
   int GetType() const override { return 7; }
   void InitDblClickAction() override { m_DblClickAction = 1; }
   // The box of the four corners through frame, widened by the shadow.
-  int OffsetByShadow(const CPointTransform* frame, CDoublePoint* minCorner, CDoublePoint* maxCorner) override;
+  int OffsetByShadow(const CPointTransform* frame, CDoublePoint* minCorner, CDoublePoint* maxCorner,
+                     int boxes) override;
   // Null when copying the metafile fails.
   CMapObject* Clone() const override;
   CMapObject* HitTestBounds(const CDoublePoint* point, int mode) override;

@@ -69,7 +69,7 @@ int GetBoundingBox(CMapObject& picture, const CPointTransform* parent, CDoublePo
     maxCorner->x = std::max(maxCorner->x, page.x);
     maxCorner->y = std::max(maxCorner->y, page.y);
   }
-  return picture.CMapObject::OffsetByShadow(parent, minCorner, maxCorner);
+  return picture.CMapObject::OffsetByShadow(parent, minCorner, maxCorner, 0);
 }
 
 CMapObject* HitTestBounds(CMapObject& picture, const CDoublePoint* point, int mode) {

@@ -99,7 +99,8 @@ class CShapeObject : public CMapObject {
   int GetBounds(CDoublePoint& corner1, CDoublePoint& corner2) override;
   // The whole box of the shape through frame (GetBoundingBox without the
   // geometry-only restriction); the cached bounds are computed through it.
-  int OffsetByShadow(const CPointTransform* frame, CDoublePoint* minCorner, CDoublePoint* maxCorner) override;
+  int OffsetByShadow(const CPointTransform* frame, CDoublePoint* minCorner, CDoublePoint* maxCorner,
+                     int boxes) override;
   // Moves the pin so that the box gets these corners in the parent's frame
   // while the geometry keeps its place on the page.
   void MoveFrameOrigin(const CDoublePoint& minimum, const CDoublePoint& maximum) override;

@@ -67,11 +67,12 @@ int CShapeObject::GetBoundingBox(const CPointTransform* t, CDoublePoint* min, CD
     GetCornerBounds(&frame, min, max);
     return 0;
   }
-  CMapObject::OffsetByShadow(&frame, min, max);
+  CMapObject::OffsetByShadow(&frame, min, max, 0);
   return 1;
 }
 
-int CShapeObject::OffsetByShadow(const CPointTransform* frame, CDoublePoint* minCorner, CDoublePoint* maxCorner) {
+int CShapeObject::OffsetByShadow(const CPointTransform* frame, CDoublePoint* minCorner, CDoublePoint* maxCorner,
+                                 int) {
   return GetBoundingBox(frame, minCorner, maxCorner, 0);
 }
 

@@ -38,7 +38,10 @@ class SpyBox : public TestBox {
   }
   void UpdateRowSegments() override { Log("rows"); }
   void UpdateGeometry() override { Log("geometry"); }
-  void ComputeShadowRect() override { Log("shadow"); }
+  int ComputeShadowRect() override {
+    Log("shadow");
+    return 1;
+  }
   void GlueToGuides() override { Log("guides"); }
   void InvalidateConnectors() override { Log("connectors"); }
   void Log(const char* step) {

@@ -50,7 +50,10 @@ class TextOwner : public mapobject_kinds::TestBox {
     double offsetX;
   };
   void InvalidateArea() override { Note('I'); }
-  void ComputeShadowRect() override { Note('B'); }
+  int ComputeShadowRect() override {
+    Note('B');
+    return 1;
+  }
   void Note(char kind) {
     if (text != nullptr) events.push_back({kind, text->m_Handles.GetAt(4).X, text->m_Offset.x});
   }

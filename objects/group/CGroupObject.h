@@ -1,0 +1,175 @@
+// The group: an ordered list of map objects that is itself a map object.
+// A page's root, a user's group, every mind-map topic, the central theme
+// and a legend are groups; they pass most operations on to their children
+// and keep guide lines after every other child.
+#pragma once
+
+#include "objects/mapobject/CMapObject.h"
+
+class CGroupObject : public CMapObject {
+ public:
+  CGroupObject();
+  // Deletes the children that are still held.
+  ~CGroupObject() override;
+
+  // ======== The group's own operations ========
+
+  // Inserts child keeping guide lines last and answers where it went. The
+  // caller sets the child's owning group; only the list changes.
+  virtual int AddChild(CMapObject* child);
+  // The ungroup step: every child, with the group's flips applied to it,
+  // goes into target (at indexes[i] when given, else by AddChild); the
+  // list is left empty. Answers 1.
+  int MoveChildrenTo(CGroupObject* target, const CArray<int, int>* indexes);
+  // UpdateGeometry on every object inside, nested groups walked through.
+  void UpdateChildrenGeometry();
+  // Tab and Shift+Tab: the next child from index, wrapping, that its layer
+  // does not lock; the child at index itself when every other is locked.
+  CMapObject* FindNextSelectable(int index);
+  CMapObject* FindPrevSelectable(int index);
+  // The first child (lowest index) of the element type, or null.
+  CMapObject* FindChildByElementType(int elementType);
+  // Adds 1 to counters[classOf(type)] for each child of a symbol element
+  // type (25 and above) whose class is known (not negative); nothing for a
+  // null group. classOf is the symbol-class table's lookup.
+  static void CountElementTypes(const CGroupObject* group, int counters[], int (*classOf)(int elementType));
+  // The topmost central theme, else the topmost plain object that is not a
+  // guide line; null when there is none.
+  CMapObject* FindCentralTopic();
+  // Picking for the selection tools: the direct child under a point (the
+  // group itself for a topic), and the deepest object under it.
+  CMapObject* HitTestChild(const CDoublePoint* point);
+  CMapObject* HitTestDeep(const CDoublePoint* point);
+  // The largest object id inside, the group's own included.
+  int GetMaxObjectId();
+
+  // ---- Bounds, fitting, legends, decorations and numbering ----
+  // The stored bounds of the children after each is brought up to date,
+  // with the repaint rectangles of the children set from them.
+  void ComputeChildrenBounds();
+  // Fits a group of fresh copies around them: the group gets the page
+  // context, a frame around its children and a pin at 0, 0; the pin the
+  // frame had, over the drawing scale, goes to pinOut when given.
+  void FitToChildren(CPageContext* pageContext, CDoublePoint* pinOut);
+  // Stacks a legend's symbol and label pairs and sizes the legend.
+  void LayoutLegend();
+  // The three decorations of a decorated main branch, along the part of
+  // the branch outside its parent's box.
+  void PlaceBranchDecorations();
+  // Gives a topic's body the number object text, made from numberTemplate
+  // when it has none; answers whether anything changed.
+  bool SetAutoNumber(const CMapObject* numberTemplate, const CString& text);
+  // Takes the number object off the topic's body through operations.
+  bool RemoveAutoNumber(CMapOperations* operations);
+
+  // ======== Overrides of CMapObject, in its order ========
+
+  BOOL IsVisibleInView() override;
+  void DetachFromPage(bool invalidateDependents) override;
+  void RotateWithSet(double angle, const CDoublePoint& centre, const CMapObjectArray* set) override;
+  void SetLineWeight(int weight) override;
+  void SetLinePattern(int pattern) override;
+  void SetLineColor(BYTE colour) override;
+  void SetLineBegin(int type) override;
+  void SetLineEnd(int type) override;
+  void SetLineEndSize(int size) override;
+  void EnsureLineVisible() override;
+  void SetFillForegnd(BYTE colour) override;
+  void SetFillPatColor(BYTE colour) override;
+  void SetShadowColor(BYTE colour) override;
+  void SetShadowPatColor(BYTE colour) override;
+  void SetFillPattern(int pattern) override;
+  void SetShadowPattern(int pattern) override;
+  void EnsureFillVisible() override;
+  void ApplyCharFormat(const CTextFormatChange& change) override;
+  void ApplyParagraphFormat(int code, const CParaFormatChange& change) override;
+  void ApplyTextBlockProperty(int id, double value) override;
+  int IsLocked(int kind) override;
+  void CountObjectId(CArray<int, int>& counters) override;
+  CMapObject* FindObjectById(int id) override;
+  void InsertObjectId(CDWordArray& ids) const override;
+  void AssignObjectId() override;
+  int ReleaseObjectId() override;
+  void ReclaimObjectId() override;
+  bool IsOrContains(const CMapObject* other) const override;
+  void LayoutText() override;
+  void FitFrameToContent() override;
+  void RecompileCells() override;
+  void CollectPageReferences(int pageId, CMapObjectArray& list) override;
+  BOOL DrawVisible() override;
+  void SaveOleItemToMemory(void* document) override;
+  void LoadOleItemFromMemory(void* document) override;
+  CMapObject* FindOleObject(const void* key) override;
+  void Clear() override;
+  int GetType() const override { return 1; }
+  void InitDblClickAction() override;
+  void DrawConnectionPoints(int state, const CPodArray* selectedPoints) override;
+  void UpdateHandleState() override;
+  CMapObject* SetPageContext(CPageContext* context) override;
+  void SetDragPart(int part) override;
+  int ComputeShadowRect() override;
+  void UnionBounds(CDoublePoint& minimum, CDoublePoint& maximum, bool& first) override;
+  void SetWorldTransform(const CPointTransform* transform) override;
+  void SetGroup(CMapObject* group) override;
+  void ResetChildOffset() override;
+  void CountObjects(int& count) override;
+  void UpdateGeometry() override;
+  void ClearStateFlags(UINT bits) override;
+  void SetStateFlags(UINT bits) override;
+  int UnionPrintableBounds(CDoublePoint& minimum, CDoublePoint& maximum, bool& first) override;
+  int GetBounds(CDoublePoint& corner1, CDoublePoint& corner2) override;
+  int OffsetByShadow(const CPointTransform* frame, CDoublePoint* minCorner, CDoublePoint* maxCorner,
+                     int boxes) override;
+  void MoveFrameOrigin(const CDoublePoint& minimum, const CDoublePoint& maximum) override;
+  // A deep copy; null, with nothing left behind, when any child cannot be
+  // copied or the copy throws.
+  CMapObject* Clone() const override;
+  void FitSizeToText(int flag) override;
+  int FindNearestSnapPoint(const CDoublePoint& page, CDoublePoint& out) override;
+  int NearestGeometryPoint(const CDoublePoint& page, CDoublePoint& out) override;
+  int SetLayer(int layer, bool recordUndo, bool withMembers) override;
+  int IsHidden(int mode) override;
+  CMapObject* HitTestBounds(const CDoublePoint* point, int mode) override;
+  CMapObject* HitTestText(const CDoublePoint& page) override;
+  int FindConnectionPointAtDeep(const CDoublePoint& page, CMapObject*& target, int dimension) override;
+  int FindGluePositionDeep(const CDoublePoint& page, CMapObject*& target, int dimension) override;
+  int HitConnectionPointDeep(CDoublePoint& page, CMapObject*& target, int dimension) override;
+  int FindGlueTargetDeep(CDoublePoint& page, CMapObject*& target, int create, int dimension) override;
+  CMapObject* GetTextOwner() override;
+  IFormulaTextBlock* GetTextBlock(int flag) override;
+  CString GetText() override;
+  IFormulaTextBlock* GetFormulaTextBlock() override;
+  void CollectFonts(CFontMap& target, const CFontMap& source) override;
+  void CollectRunFonts(CFontMap& target, const CFontTable& source) override;
+  void RemapFonts(const CSortedIntMap& map) override;
+  void RefreshTextFormula() override;
+  void PrepareDrag(void* arg) override;
+  int FinishDrag(void* reserved) override;
+  void InvalidateArea() override;
+  void ApplyPendingUpdates() override;
+  void InvalidateConnectors() override;
+  int WriteImageMapArea(CString& text, const CString& baseName, void* application,
+                        const CHtmlExportOptions& options, const CDoublePoint& origin,
+                        const CDoublePoint& scale) override;
+  void AppendText(CString& text) override;
+  void CollectDocumentLinks(CMapObjectArray& list) override;
+  CMapObject* FindSelectable(bool backwards) override;
+  void RestoreParentFromGlue() override;
+  CMapObject* GetTopicBody() override;
+  CMapObject* FindSymbolAt(const CDoublePoint& page) override;
+  bool CollectSymbols(CMapObject** table, int count) override;
+  CMapObject* FindMemberByElementType(int type) override;
+  CLineFormat GetLineFormat() const override;
+  void CopyHyperlinkFrom(const CMapObject& other) override;
+  void ReconnectEnds(int flag) override;
+  void StepFontSize(int larger) override;
+  int GetMemberCount() const override { return static_cast<int>(m_Members.GetSize()); }
+  CMapObject* GetMember(int index) const override;
+  bool InsertMember(int index, CMapObject* member) override;
+  bool RemoveMember(int index) override;
+
+ public:
+  // The children in drawing order: index 0 first, the last on top. The
+  // group owns them. (m_Children of the base is the topic tree's list.)
+  CMapObjectArray m_Members;
+};
