@@ -2,6 +2,7 @@
 #pragma once
 
 // Strings
+#define IDS_LAYER_LOCKED 33048
 #define IDS_PAGE 33192
 #define IDS_OUT_OF_MEMORY 33197
 #define IDS_ERROR_VALUE 33254

@@ -1,16 +1,119 @@
-// The group's child list, its copies, ungrouping and the operations it
-// passes on to its children.
+// The group's child list, its copies, ungrouping, drawing, picking and the
+// operations it passes on to its children.
 #include "objects/group/CGroupObject.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+
+#include "core/CDrawing.h"
+#include "core/CGdiOutputDevice.h"
+#include "core/CPageContext.h"
+#include "core/CUndoList.h"
+#include "objects/shape/CTextBlock.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/IPrompt.h"
+#include "resources/resource.h"
 
 namespace {
 
 bool IsGuide(const CMapObject* object) { return object != nullptr && object->GetType() == 4; }
+
+bool IsGuardedCell(const CCell& cell) { return cell.HasState(CellUserFormula); }
+
+// Element types whose format is their own: numbers and symbols.
+bool KeepsOwnFormat(int elementType) { return elementType >= 25 || elementType == 22 || elementType == 18; }
+
+bool IsArrowBranch(int elementType) { return elementType == 12 || elementType == 17; }
+
+bool IsTopicOrTheme(int elementType) { return elementType >= 1 && elementType <= 17; }
+
+// Drawing for a printer, or into anything but the screen view.
+bool IsOutputForPrint(const CPageContext* context) {
+  if (context == nullptr) return false;
+  const auto* device = dynamic_cast<const CGdiOutputDevice*>(context->GetOutputDevice());
+  return (device != nullptr && device->IsPrinting()) || context->GetOutputMode() != 0;
+}
+
+double SquaredDistance(const CDoublePoint& a, const CDoublePoint& b) {
+  const double dx = a.x - b.x;
+  const double dy = a.y - b.y;
+  return dx * dx + dy * dy;
+}
+
+// The message for children that a layer lock kept out of a change. The
+// undo list keeps the step open while the box is up, whatever the box does.
+void ReportLayerLocked(CPageContext* context) {
+  CUndoList* undo = nullptr;
+  if (context != nullptr && context->GetDrawing() != nullptr) undo = context->GetDrawing()->GetUndoList();
+  struct SuspendCommit {
+    explicit SuspendCommit(CUndoList* list) : m_List(list) {
+      if (m_List == nullptr) return;
+      m_Was = m_List->IsCommitSuspended();
+      m_List->SetCommitSuspended(TRUE);
+    }
+    ~SuspendCommit() {
+      if (m_List != nullptr) m_List->SetCommitSuspended(m_Was);
+    }
+    CUndoList* m_List;
+    BOOL m_Was = FALSE;
+  } guard(undo);
+  CString text;
+  text.LoadString(IDS_LAYER_LOCKED);
+  ShowPrompt(text, CString(), MB_ICONEXCLAMATION);
+}
+
+// The line and fill setters' walk: a legend changes its frame only; other
+// groups change every child that its layer does not lock and report those
+// it does once. Child 1 of an arrow branch keeps its fill.
+enum class FormatKind { Line, LineWeight, Fill, ArrowKeptFill };
+
+template <class Setter>
+void PassFormat(CGroupObject& group, FormatKind kind, Setter set) {
+  const int type = group.GetElementType();
+  if (KeepsOwnFormat(type)) return;
+  if (type == 23) {
+    if (CMapObject* frame = group.GetMember(0)) set(frame);
+    if (kind == FormatKind::LineWeight) group.LayoutLegend();
+    return;
+  }
+  bool skipped = false;
+  for (int i = 0; i < group.GetMemberCount(); ++i) {
+    CMapObject* child = group.GetMember(i);
+    if (child->IsHidden(3) != 0) {
+      skipped = true;
+      continue;
+    }
+    if (kind == FormatKind::ArrowKeptFill && i == 1 && IsArrowBranch(type)) continue;
+    set(child);
+  }
+  if (skipped) ReportLayerLocked(group.GetPageContext());
+}
+
+// The first member of the element type among object's members.
+CMapObject* FindMemberOfType(const CMapObject* object, int elementType) {
+  if (object == nullptr) return nullptr;
+  for (int i = 0; i < object->GetMemberCount(); ++i)
+    if (CMapObject* member = object->GetMember(i); member != nullptr && member->GetElementType() == elementType)
+      return member;
+  return nullptr;
+}
+
+// A flip cell of object turned over with undo and announced.
+void InvertFlip(CMapObject& object, CBoolCell& flip) {
+  object.ClearCellFormula(&flip, 1);
+  if (!IsGuardedCell(flip)) flip.SetValue(flip.IsTrue() ? 0 : 1);
+  if (CPageContext* context = object.GetPageContext()) context->CellChanged(&flip, &object);
+  object.MarkCellChanged(&flip);
+}
 
 }  // namespace
 
 CGroupObject::CGroupObject() { InitDblClickAction(); }
 
 CGroupObject::~CGroupObject() { CGroupObject::Clear(); }
+
+// ---- The child list ----
 
 int CGroupObject::AddChild(CMapObject* child) {
   const int count = m_Members.GetSize();
@@ -22,31 +125,6 @@ int CGroupObject::AddChild(CMapObject* child) {
   while (at >= 0 && IsGuide(m_Members[at])) --at;
   m_Members.InsertAt(at + 1, child);
   return at + 1;
-}
-
-void CGroupObject::Clear() {
-  for (int i = 0; i < m_Members.GetSize(); ++i) {
-    CMapObject* child = m_Members[i];
-    child->Clear();
-    delete child;
-  }
-  m_Members.RemoveAll();
-  CMapObject::Clear();
-}
-
-CMapObject* CGroupObject::Clone() const { return nullptr; }
-
-void CGroupObject::InitDblClickAction() { m_DblClickAction = GetElementType() == 0 ? 3 : 2; }
-
-CMapObject* CGroupObject::SetPageContext(CPageContext* context) {
-  CMapObject::SetPageContext(context);
-  for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->SetPageContext(context);
-  return this;
-}
-
-void CGroupObject::SetGroup(CMapObject* group) {
-  CMapObject::SetGroup(group);
-  for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->SetGroup(this);
 }
 
 CMapObject* CGroupObject::GetMember(int index) const {
@@ -65,186 +143,708 @@ bool CGroupObject::RemoveMember(int index) {
   return true;
 }
 
-int CGroupObject::MoveChildrenTo(CGroupObject* target, const CArray<int, int>* indexes) { return 1; }
-
-void CGroupObject::UpdateChildrenGeometry() {}
-
-CMapObject* CGroupObject::FindNextSelectable(int index) { return nullptr; }
-
-CMapObject* CGroupObject::FindPrevSelectable(int index) { return nullptr; }
-
-CMapObject* CGroupObject::FindChildByElementType(int elementType) { return nullptr; }
-
-void CGroupObject::CountElementTypes(const CGroupObject* group, int counters[], int (*classOf)(int elementType)) {}
-
-CMapObject* CGroupObject::FindCentralTopic() { return nullptr; }
-
-CMapObject* CGroupObject::HitTestChild(const CDoublePoint* point) { return nullptr; }
-
-CMapObject* CGroupObject::HitTestDeep(const CDoublePoint* point) { return nullptr; }
-
-int CGroupObject::GetMaxObjectId() { return m_ObjectId; }
-
-BOOL CGroupObject::IsVisibleInView() { return CMapObject::IsVisibleInView(); }
-
-void CGroupObject::DetachFromPage(bool invalidateDependents) { CMapObject::DetachFromPage(invalidateDependents); }
-
-void CGroupObject::RotateWithSet(double angle, const CDoublePoint& centre, const CMapObjectArray* set) { CMapObject::RotateWithSet(angle, centre, set); }
-
-void CGroupObject::SetLineWeight(int weight) { CMapObject::SetLineWeight(weight); }
-
-void CGroupObject::SetLinePattern(int pattern) { CMapObject::SetLinePattern(pattern); }
-
-void CGroupObject::SetLineColor(BYTE colour) { CMapObject::SetLineColor(colour); }
-
-void CGroupObject::SetLineBegin(int type) { CMapObject::SetLineBegin(type); }
-
-void CGroupObject::SetLineEnd(int type) { CMapObject::SetLineEnd(type); }
-
-void CGroupObject::SetLineEndSize(int size) { CMapObject::SetLineEndSize(size); }
-
-void CGroupObject::EnsureLineVisible() { CMapObject::EnsureLineVisible(); }
-
-void CGroupObject::SetFillForegnd(BYTE colour) { CMapObject::SetFillForegnd(colour); }
-
-void CGroupObject::SetFillPatColor(BYTE colour) { CMapObject::SetFillPatColor(colour); }
-
-void CGroupObject::SetShadowColor(BYTE colour) { CMapObject::SetShadowColor(colour); }
-
-void CGroupObject::SetShadowPatColor(BYTE colour) { CMapObject::SetShadowPatColor(colour); }
-
-void CGroupObject::SetFillPattern(int pattern) { CMapObject::SetFillPattern(pattern); }
-
-void CGroupObject::SetShadowPattern(int pattern) { CMapObject::SetShadowPattern(pattern); }
-
-void CGroupObject::EnsureFillVisible() { CMapObject::EnsureFillVisible(); }
-
-void CGroupObject::ApplyCharFormat(const CTextFormatChange& change) { CMapObject::ApplyCharFormat(change); }
-
-void CGroupObject::ApplyParagraphFormat(int code, const CParaFormatChange& change) { CMapObject::ApplyParagraphFormat(code, change); }
-
-void CGroupObject::ApplyTextBlockProperty(int id, double value) { CMapObject::ApplyTextBlockProperty(id, value); }
-
-int CGroupObject::IsLocked(int kind) { return CMapObject::IsLocked(kind); }
-
-void CGroupObject::CountObjectId(CArray<int, int>& counters) { CMapObject::CountObjectId(counters); }
-
-CMapObject* CGroupObject::FindObjectById(int id) { return CMapObject::FindObjectById(id); }
-
-void CGroupObject::InsertObjectId(CDWordArray& ids) const { CMapObject::InsertObjectId(ids); }
-
-void CGroupObject::AssignObjectId() { CMapObject::AssignObjectId(); }
-
-int CGroupObject::ReleaseObjectId() { return CMapObject::ReleaseObjectId(); }
-
-void CGroupObject::ReclaimObjectId() { CMapObject::ReclaimObjectId(); }
-
-bool CGroupObject::IsOrContains(const CMapObject* other) const { return CMapObject::IsOrContains(other); }
-
-void CGroupObject::LayoutText() { CMapObject::LayoutText(); }
-
-void CGroupObject::RecompileCells() { CMapObject::RecompileCells(); }
-
-void CGroupObject::CollectPageReferences(int pageId, CMapObjectArray& list) { CMapObject::CollectPageReferences(pageId, list); }
-
-BOOL CGroupObject::DrawVisible() { return CMapObject::DrawVisible(); }
-
-void CGroupObject::SaveOleItemToMemory(void* document) { CMapObject::SaveOleItemToMemory(document); }
-
-void CGroupObject::LoadOleItemFromMemory(void* document) { CMapObject::LoadOleItemFromMemory(document); }
-
-CMapObject* CGroupObject::FindOleObject(const void* key) { return CMapObject::FindOleObject(key); }
-
-void CGroupObject::DrawConnectionPoints(int state, const CPodArray* selectedPoints) { CMapObject::DrawConnectionPoints(state, selectedPoints); }
-
-void CGroupObject::UpdateHandleState() { CMapObject::UpdateHandleState(); }
-
-void CGroupObject::SetDragPart(int part) { CMapObject::SetDragPart(part); }
-
-void CGroupObject::SetWorldTransform(const CPointTransform* transform) { CMapObject::SetWorldTransform(transform); }
-
-void CGroupObject::ResetChildOffset() { CMapObject::ResetChildOffset(); }
-
-void CGroupObject::CountObjects(int& count) { CMapObject::CountObjects(count); }
-
-void CGroupObject::UpdateGeometry() { CMapObject::UpdateGeometry(); }
-
-void CGroupObject::ClearStateFlags(UINT bits) { CMapObject::ClearStateFlags(bits); }
-
-void CGroupObject::SetStateFlags(UINT bits) { CMapObject::SetStateFlags(bits); }
-
-int CGroupObject::UnionPrintableBounds(CDoublePoint& minimum, CDoublePoint& maximum, bool& first) { return CMapObject::UnionPrintableBounds(minimum, maximum, first); }
-
-void CGroupObject::FitSizeToText(int flag) { CMapObject::FitSizeToText(flag); }
-
-int CGroupObject::FindNearestSnapPoint(const CDoublePoint& page, CDoublePoint& out) { return CMapObject::FindNearestSnapPoint(page, out); }
-
-int CGroupObject::NearestGeometryPoint(const CDoublePoint& page, CDoublePoint& out) { return CMapObject::NearestGeometryPoint(page, out); }
-
-int CGroupObject::SetLayer(int layer, bool recordUndo, bool withMembers) { return CMapObject::SetLayer(layer, recordUndo, withMembers); }
-
-int CGroupObject::IsHidden(int mode) { return CMapObject::IsHidden(mode); }
-
-CMapObject* CGroupObject::HitTestBounds(const CDoublePoint* point, int mode) { return CMapObject::HitTestBounds(point, mode); }
-
-CMapObject* CGroupObject::HitTestText(const CDoublePoint& page) { return CMapObject::HitTestText(page); }
-
-int CGroupObject::FindConnectionPointAtDeep(const CDoublePoint& page, CMapObject*& target, int dimension) { return CMapObject::FindConnectionPointAtDeep(page, target, dimension); }
-
-int CGroupObject::FindGluePositionDeep(const CDoublePoint& page, CMapObject*& target, int dimension) { return CMapObject::FindGluePositionDeep(page, target, dimension); }
-
-int CGroupObject::HitConnectionPointDeep(CDoublePoint& page, CMapObject*& target, int dimension) { return CMapObject::HitConnectionPointDeep(page, target, dimension); }
-
-int CGroupObject::FindGlueTargetDeep(CDoublePoint& page, CMapObject*& target, int create, int dimension) { return CMapObject::FindGlueTargetDeep(page, target, create, dimension); }
-
-CMapObject* CGroupObject::GetTextOwner() { return CMapObject::GetTextOwner(); }
-
-IFormulaTextBlock* CGroupObject::GetTextBlock(int flag) { return CMapObject::GetTextBlock(flag); }
-
-CString CGroupObject::GetText() { return CMapObject::GetText(); }
-
-IFormulaTextBlock* CGroupObject::GetFormulaTextBlock() { return CMapObject::GetFormulaTextBlock(); }
-
-void CGroupObject::CollectFonts(CFontMap& target, const CFontMap& source) { CMapObject::CollectFonts(target, source); }
-
-void CGroupObject::CollectRunFonts(CFontMap& target, const CFontTable& source) { CMapObject::CollectRunFonts(target, source); }
-
-void CGroupObject::RemapFonts(const CSortedIntMap& map) { CMapObject::RemapFonts(map); }
-
-void CGroupObject::RefreshTextFormula() { CMapObject::RefreshTextFormula(); }
-
-void CGroupObject::PrepareDrag(void* arg) { CMapObject::PrepareDrag(arg); }
-
-int CGroupObject::FinishDrag(void* reserved) { return CMapObject::FinishDrag(reserved); }
-
-void CGroupObject::InvalidateArea() { CMapObject::InvalidateArea(); }
-
-void CGroupObject::ApplyPendingUpdates() { CMapObject::ApplyPendingUpdates(); }
-
-void CGroupObject::InvalidateConnectors() { CMapObject::InvalidateConnectors(); }
-
-int CGroupObject::WriteImageMapArea(CString& text, const CString& baseName, void* application, const CHtmlExportOptions& options, const CDoublePoint& origin, const CDoublePoint& scale) { return CMapObject::WriteImageMapArea(text, baseName, application, options, origin, scale); }
-
-void CGroupObject::AppendText(CString& text) { CMapObject::AppendText(text); }
-
-void CGroupObject::CollectDocumentLinks(CMapObjectArray& list) { CMapObject::CollectDocumentLinks(list); }
-
-CMapObject* CGroupObject::FindSelectable(bool backwards) { return CMapObject::FindSelectable(backwards); }
-
-void CGroupObject::RestoreParentFromGlue() { CMapObject::RestoreParentFromGlue(); }
-
-CMapObject* CGroupObject::GetTopicBody() { return CMapObject::GetTopicBody(); }
-
-CMapObject* CGroupObject::FindSymbolAt(const CDoublePoint& page) { return CMapObject::FindSymbolAt(page); }
-
-bool CGroupObject::CollectSymbols(CMapObject** table, int count) { return CMapObject::CollectSymbols(table, count); }
-
-CMapObject* CGroupObject::FindMemberByElementType(int type) { return CMapObject::FindMemberByElementType(type); }
-
-CLineFormat CGroupObject::GetLineFormat() const { return CMapObject::GetLineFormat(); }
-
-void CGroupObject::CopyHyperlinkFrom(const CMapObject& other) { CMapObject::CopyHyperlinkFrom(other); }
-
-void CGroupObject::ReconnectEnds(int flag) { CMapObject::ReconnectEnds(flag); }
-
-void CGroupObject::StepFontSize(int larger) { CMapObject::StepFontSize(larger); }
+void CGroupObject::Clear() {
+  // Each child leaves the page's registry, lists and glue as it goes.
+  for (int i = 0; i < m_Members.GetSize(); ++i) {
+    CMapObject* child = m_Members[i];
+    child->Clear();
+    delete child;
+  }
+  m_Members.RemoveAll();
+  CMapObject::Clear();
+}
+
+CMapObject* CGroupObject::Clone() const {
+  std::unique_ptr<CGroupObject> copy;
+  try {
+    copy = std::make_unique<CGroupObject>();
+    copy->CopyFrom(this);
+    for (int i = 0; i < m_Members.GetSize(); ++i) {
+      CMapObject* child = m_Members[i];
+      child->SetPageContext(m_pPageContext);
+      std::unique_ptr<CMapObject> childCopy(child->Clone());
+      // The copies made so far go with the unfinished group.
+      if (childCopy == nullptr) return nullptr;
+      childCopy->SetGroup(copy.get());
+      copy->AddChild(childCopy.get());
+      childCopy.release();
+    }
+  } catch (const CException&) {
+    return nullptr;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  return copy.release();
+}
+
+int CGroupObject::MoveChildrenTo(CGroupObject* target, const CArray<int, int>* indexes) {
+  if (target == nullptr) return 0;
+  for (int i = 0; i < m_Members.GetSize(); ++i) {
+    CMapObject* child = m_Members[i];
+    CShapeCellBlock& cells = *child->GetTransformCells();
+    // The group's flips become the child's own.
+    if (m_Cells.FlipX.IsTrue()) InvertFlip(*child, cells.FlipX);
+    if (m_Cells.FlipY.IsTrue()) InvertFlip(*child, cells.FlipY);
+    child->MoveToGroup(target);
+    child->MakeSizeRelativeToGroup();
+    child->MakePositionRelativeToGroup();
+    if (indexes == nullptr) {
+      target->AddChild(child);
+    } else {
+      // An index the target's list cannot take puts the child at its end.
+      const int count = target->m_Members.GetSize();
+      int at = i < indexes->GetSize() ? (*indexes)[i] : count;
+      if (at < 0 || at > count) at = count;
+      target->m_Members.InsertAt(at, child);
+    }
+  }
+  m_Members.RemoveAll();
+  return 1;
+}
+
+void CGroupObject::UpdateChildrenGeometry() {
+  for (int i = 0; i < m_Members.GetSize(); ++i) {
+    CMapObject* child = m_Members[i];
+    if (auto* group = dynamic_cast<CGroupObject*>(child))
+      group->UpdateChildrenGeometry();
+    else
+      child->UpdateGeometry();
+  }
+}
+
+// ---- Searches ----
+
+CMapObject* CGroupObject::FindNextSelectable(int index) { return FindSelectableFrom(index, 1); }
+
+CMapObject* CGroupObject::FindPrevSelectable(int index) { return FindSelectableFrom(index, -1); }
+
+CMapObject* CGroupObject::FindSelectableFrom(int index, int step) {
+  const int count = m_Members.GetSize();
+  if (count == 0) return nullptr;
+  // A start outside the list is never come back to, so the walk stops
+  // after one round instead.
+  const bool inList = index >= 0 && index < count;
+  const int steps = inList ? count - 1 : count;
+  int at = inList ? index : (step > 0 ? -1 : count);
+  for (int k = 0; k < steps; ++k) {
+    at = ((at + step) % count + count) % count;
+    CMapObject* child = m_Members[at];
+    if (child->m_LayerIndex == -1 || child->IsHidden(3) == 0) return child;
+  }
+  return GetMember(index);
+}
+
+CMapObject* CGroupObject::FindChildByElementType(int elementType) { return FindMemberOfType(this, elementType); }
+
+void CGroupObject::CountElementTypes(const CGroupObject* group, int counters[], int (*classOf)(int elementType)) {
+  if (group == nullptr || classOf == nullptr) return;
+  for (int i = 0; i < group->m_Members.GetSize(); ++i) {
+    const int type = group->m_Members[i]->GetElementType();
+    if (type < 25) continue;
+    if (const int index = classOf(type); index >= 0) ++counters[index];
+  }
+}
+
+CMapObject* CGroupObject::FindCentralTopic() {
+  CMapObject* plain = nullptr;
+  for (int i = m_Members.GetSize() - 1; i >= 0; --i) {
+    CMapObject* child = m_Members[i];
+    const int type = child->GetElementType();
+    if (type == 1) return child;
+    if (plain == nullptr && type == 0 && !IsGuide(child)) plain = child;
+  }
+  return plain;
+}
+
+int CGroupObject::GetMaxObjectId() {
+  int highest = m_ObjectId;
+  for (int i = 0; i < m_Members.GetSize(); ++i) {
+    CMapObject* child = m_Members[i];
+    const auto* group = dynamic_cast<CGroupObject*>(child);
+    highest = std::max(highest, group != nullptr ? const_cast<CGroupObject*>(group)->GetMaxObjectId()
+                                                 : child->GetObjectId());
+  }
+  return highest;
+}
+
+CMapObject* CGroupObject::FindObjectById(int id) {
+  if (id == m_ObjectId) return this;
+  for (int i = 0; i < m_Members.GetSize(); ++i)
+    if (CMapObject* found = m_Members[i]->FindObjectById(id)) return found;
+  return nullptr;
+}
+
+bool CGroupObject::IsOrContains(const CMapObject* other) const {
+  if (other == this) return true;
+  for (int i = 0; i < m_Members.GetSize(); ++i)
+    if (m_Members[i]->IsOrContains(other)) return true;
+  return false;
+}
+
+CMapObject* CGroupObject::FindOleObject(const void* key) {
+  for (int i = 0; i < m_Members.GetSize(); ++i)
+    if (CMapObject* found = m_Members[i]->FindOleObject(key)) return found;
+  return nullptr;
+}
+
+CMapObject* CGroupObject::FindSelectable(bool backwards) {
+  if (IsTopicOrTheme(GetElementType())) return this;
+  const int count = m_Members.GetSize();
+  for (int k = 0; k < count; ++k) {
+    CMapObject* child = m_Members[backwards ? count - 1 - k : k];
+    if (child->IsHidden(3) != 0) continue;
+    if (CMapObject* found = child->FindSelectable(backwards)) return found;
+  }
+  return nullptr;
+}
+
+CMapObject* CGroupObject::GetTopicBody() {
+  const int type = GetElementType();
+  if (type >= 2 && type <= 11) return GetMember(0);
+  // Files can hold an arrow-branch topic cut short; it has no body.
+  if (type >= 12 && type <= 17) return GetMember(2);
+  return nullptr;
+}
+
+CMapObject* CGroupObject::FindMemberByElementType(int type) { return FindMemberOfType(GetTopicBody(), type); }
+
+CMapObject* CGroupObject::FindSymbolAt(const CDoublePoint& page) {
+  if (CMapObject* self = CMapObject::FindSymbolAt(page)) return self;
+  for (int i = m_Members.GetSize() - 1; i >= 0; --i)
+    if (CMapObject* found = m_Members[i]->FindSymbolAt(page)) return found;
+  return nullptr;
+}
+
+// ---- Drawing ----
+
+BOOL CGroupObject::IsVisibleInView() {
+  if (IsHidden(1) != 0) return FALSE;
+  return DrawVisible();
+}
+
+BOOL CGroupObject::DrawVisible() {
+  if ((m_TypeWord & NonPrinting) != 0 && IsOutputForPrint(m_pPageContext)) return FALSE;
+  BOOL drawn = FALSE;
+  for (int i = 0; i < m_Members.GetSize(); ++i) {
+    CMapObject* child = m_Members[i];
+    if (IsGuide(child)) continue;
+    if (child->IsVisibleInView()) drawn = TRUE;
+  }
+  return drawn;
+}
+
+void CGroupObject::DrawConnectionPointsExcept(int state, const CMapObject* excluded) {
+  if (m_DragPart != -1 || IsHidden(1) != 0) return;
+  for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->DrawConnectionPointsExcept(state, excluded);
+  if (excluded != this) CMapObject::DrawConnectionPointsExcept(state, excluded);
+}
+
+// ---- Picking ----
+
+CMapObject* CGroupObject::HitTestBounds(const CDoublePoint* point, int mode) {
+  CDoublePoint icon = *point;
+  if (HitTestNoteIcon(icon, false) != nullptr || HitTestLinkIcon(icon, false) != nullptr) return this;
+  if (CMapObject::HitTestBounds(point, mode) == nullptr) return nullptr;
+  for (int i = m_Members.GetSize() - 1; i >= 0; --i) {
+    CMapObject* child = m_Members[i];
+    if (IsGuide(child)) continue;
+    if (CMapObject* hit = child->HitTestBounds(point, mode)) return hit;
+  }
+  return nullptr;
+}
+
+CMapObject* CGroupObject::HitTestChild(const CDoublePoint* point) {
+  if (CMapObject::HitTestBounds(point, 3) == nullptr) return nullptr;
+  if (IsBranchTopic()) return this;
+  for (int i = m_Members.GetSize() - 1; i >= 0; --i) {
+    CMapObject* child = m_Members[i];
+    if (IsGuide(child)) continue;
+    if (child->HitTestBounds(point, 3) != nullptr) return child;
+  }
+  return nullptr;
+}
+
+CMapObject* CGroupObject::HitTestDeep(const CDoublePoint* point) {
+  CDoublePoint icon = *point;
+  if (HitTestNoteIcon(icon, true) != nullptr) return this;
+  icon = *point;
+  if (HitTestLinkIcon(icon, true) != nullptr) return this;
+  if (CMapObject::HitTestBounds(point, 3) == nullptr) return nullptr;
+  for (int i = m_Members.GetSize() - 1; i >= 0; --i) {
+    CMapObject* child = m_Members[i];
+    if (IsGuide(child)) continue;
+    auto* group = dynamic_cast<CGroupObject*>(child);
+    if (CMapObject* hit = group != nullptr ? group->HitTestDeep(point) : child->HitTestBounds(point, 3)) return hit;
+  }
+  return nullptr;
+}
+
+CMapObject* CGroupObject::HitTestText(const CDoublePoint& page) {
+  if (CMapObject::HitTestBounds(&page, 3) == nullptr) return nullptr;
+  for (int i = m_Members.GetSize() - 1; i >= 0; --i)
+    if (CMapObject* hit = m_Members[i]->HitTestText(page)) return hit;
+  return nullptr;
+}
+
+int CGroupObject::IsHidden(int mode) { return m_ObjectId == 0 ? 0 : CMapObject::IsHidden(mode); }
+
+int CGroupObject::IsLocked(int kind) {
+  // Rotation, deletion and flips are refused for the group when any child
+  // refuses them.
+  if (kind == 1 || kind == 7 || kind == 12 || kind == 13)
+    for (int i = 0; i < m_Members.GetSize(); ++i)
+      if (m_Members[i]->IsLocked(kind) != 0) return 1;
+  return CMapObject::IsLocked(kind);
+}
+
+// ---- Connection points ----
+
+int CGroupObject::FindNearestSnapPoint(const CDoublePoint& page, CDoublePoint& out) {
+  const double left = std::min(m_BoundsCorner1.x, m_BoundsCorner2.x);
+  const double right = std::max(m_BoundsCorner1.x, m_BoundsCorner2.x);
+  const double top = std::min(m_BoundsCorner1.y, m_BoundsCorner2.y);
+  const double bottom = std::max(m_BoundsCorner1.y, m_BoundsCorner2.y);
+  if (page.x < left || page.x > right || page.y < top || page.y > bottom) return 0;
+  bool found = false;
+  double best = 0.0;
+  for (int i = 0; i < m_Members.GetSize(); ++i) {
+    CDoublePoint candidate;
+    if (m_Members[i]->FindNearestSnapPoint(page, candidate) == 0) continue;
+    const double d = SquaredDistance(candidate, page);
+    if (!found || d < best) {
+      found = true;
+      best = d;
+      out = candidate;
+    }
+  }
+  return found ? 1 : 0;
+}
+
+int CGroupObject::NearestGeometryPoint(const CDoublePoint& page, CDoublePoint& out) {
+  if (IsHidden(1) != 0) return 0;
+  bool found = false;
+  double best = 0.0;
+  auto consider = [&](CMapObject* object, bool own) {
+    CDoublePoint candidate;
+    const int answer = own ? object->CMapObject::NearestGeometryPoint(page, candidate)
+                           : object->NearestGeometryPoint(page, candidate);
+    if (answer == 0) return;
+    const double d = SquaredDistance(candidate, page);
+    if (!found || d < best) {
+      found = true;
+      best = d;
+      out = candidate;
+    }
+  };
+  consider(this, true);
+  for (int i = 0; i < m_Members.GetSize(); ++i) consider(m_Members[i], false);
+  return found ? 1 : 0;
+}
+
+// The deep glue questions: the group's own answer first, then its
+// children's in order; the first index found wins.
+template <class Ask>
+static int AskGroupThenChildren(CGroupObject& group, Ask ask) {
+  int answer = ask(static_cast<CMapObject&>(group), true);
+  for (int i = 0; answer == -1 && i < group.GetMemberCount(); ++i) answer = ask(*group.GetMember(i), false);
+  return answer;
+}
+
+int CGroupObject::FindConnectionPointAtDeep(const CDoublePoint& page, CMapObject*& target, int dimension) {
+  if (target == this) return -1;
+  return AskGroupThenChildren(*this, [&](CMapObject& object, bool own) {
+    return own ? object.CMapObject::FindConnectionPointAtDeep(page, target, dimension)
+               : object.FindConnectionPointAtDeep(page, target, dimension);
+  });
+}
+
+int CGroupObject::FindGluePositionDeep(const CDoublePoint& page, CMapObject*& target, int dimension) {
+  if (target == this || m_DragPart != -1) return -1;
+  return AskGroupThenChildren(*this, [&](CMapObject& object, bool own) {
+    return own ? object.CMapObject::FindGluePositionDeep(page, target, dimension)
+               : object.FindGluePositionDeep(page, target, dimension);
+  });
+}
+
+int CGroupObject::HitConnectionPointDeep(CDoublePoint& page, CMapObject*& target, int dimension) {
+  if (target == this || m_DragPart != -1) return -1;
+  return AskGroupThenChildren(*this, [&](CMapObject& object, bool own) {
+    return own ? object.CMapObject::HitConnectionPointDeep(page, target, dimension)
+               : object.HitConnectionPointDeep(page, target, dimension);
+  });
+}
+
+int CGroupObject::FindGlueTargetDeep(CDoublePoint& page, CMapObject*& target, int create, int dimension) {
+  if (target == this || m_DragPart != -1) return -1;
+  return AskGroupThenChildren(*this, [&](CMapObject& object, bool own) {
+    return own ? object.CMapObject::FindGlueTargetDeep(page, target, create, dimension)
+               : object.FindGlueTargetDeep(page, target, create, dimension);
+  });
+}
+
+// ---- Transforms, context and flags handed down ----
+
+void CGroupObject::SetWorldTransform(const CPointTransform* transform) {
+  CMapObject::SetWorldTransform(transform);
+  const CPointTransform frame = GetLocalFrame();
+  for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->SetWorldTransform(&frame);
+}
+
+CMapObject* CGroupObject::SetPageContext(CPageContext* context) {
+  CMapObject::SetPageContext(context);
+  for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->SetPageContext(context);
+  return this;
+}
+
+void CGroupObject::SetGroup(CMapObject* group) {
+  CMapObject::SetGroup(group);
+  for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->SetGroup(this);
+}
+
+void CGroupObject::SetDragPart(int part) {
+  for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->SetDragPart(part);
+  CMapObject::SetDragPart(part);
+}
+
+void CGroupObject::ResetChildOffset() {
+  CMapObject::ResetChildOffset();
+  for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->ResetChildOffset();
+}
+
+void CGroupObject::ClearStateFlags(UINT bits) {
+  CMapObject::ClearStateFlags(bits);
+  for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->ClearStateFlags(bits);
+}
+
+void CGroupObject::SetStateFlags(UINT bits) {
+  CMapObject::SetStateFlags(bits);
+  for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->SetStateFlags(bits);
+}
+
+int CGroupObject::SetLayer(int layer, bool recordUndo, bool withMembers) {
+  if (withMembers)
+    for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->SetLayer(layer, recordUndo, true);
+  return CMapObject::SetLayer(layer, recordUndo, withMembers);
+}
+
+void CGroupObject::InitDblClickAction() { m_DblClickAction = GetElementType() == 0 ? 3 : 2; }
+
+// ---- Ids ----
+
+void CGroupObject::CountObjectId(CArray<int, int>& counters) {
+  for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->CountObjectId(counters);
+  CMapObject::CountObjectId(counters);
+}
+
+void CGroupObject::InsertObjectId(CDWordArray& ids) const {
+  CMapObject::InsertObjectId(ids);
+  for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->InsertObjectId(ids);
+}
+
+void CGroupObject::AssignObjectId() {
+  CMapObject::AssignObjectId();
+  for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->AssignObjectId();
+}
+
+int CGroupObject::ReleaseObjectId() {
+  const int position = CMapObject::ReleaseObjectId();
+  for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->ReleaseObjectId();
+  return position;
+}
+
+void CGroupObject::ReclaimObjectId() {
+  CMapObject::ReclaimObjectId();
+  for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->ReclaimObjectId();
+}
+
+void CGroupObject::CountObjects(int& count) {
+  ++count;
+  for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->CountObjects(count);
+}
+
+// ---- The page and its lists ----
+
+void CGroupObject::DetachFromPage(bool invalidateDependents) {
+  for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->DetachFromPage(invalidateDependents);
+  CMapObject::DetachFromPage(invalidateDependents);
+}
+
+void CGroupObject::RotateWithSet(double angle, const CDoublePoint& centre, const CMapObjectArray* set) {
+  CMapObject::RotateWithSet(angle, centre, set);
+  PlaceGluedEnds();
+}
+
+void CGroupObject::RecompileCells() {
+  if (m_ObjectId != 0) CMapObject::RecompileCells();
+  for (int i = 0; i < m_Members.GetSize(); ++i) {
+    CMapObject* child = m_Members[i];
+    child->MakeSizeRelativeToGroup();
+    child->MakePositionRelativeToGroup();
+    child->RecompileCells();
+  }
+}
+
+void CGroupObject::CollectPageReferences(int pageId, CMapObjectArray& list) {
+  if (m_ObjectId != 0) CMapObject::CollectPageReferences(pageId, list);
+  for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->CollectPageReferences(pageId, list);
+}
+
+void CGroupObject::SaveOleItemToMemory(void* document) {
+  for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->SaveOleItemToMemory(document);
+}
+
+void CGroupObject::LoadOleItemFromMemory(void* document) {
+  for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->LoadOleItemFromMemory(document);
+}
+
+void CGroupObject::UpdateHandleState() {
+  for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->UpdateHandleState();
+  CMapObject::UpdateHandleState();
+}
+
+void CGroupObject::UpdateGeometry() {
+  for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->UpdateGeometry();
+}
+
+int CGroupObject::UnionPrintableBounds(CDoublePoint& minimum, CDoublePoint& maximum, bool& first) {
+  if ((m_TypeWord & NonPrinting) != 0) return 0;
+  int any = 0;
+  for (int i = 0; i < m_Members.GetSize(); ++i)
+    if (m_Members[i]->UnionPrintableBounds(minimum, maximum, first) != 0) any = 1;
+  return any;
+}
+
+void CGroupObject::PrepareDrag(void* arg) {
+  CMapObject::PrepareDrag(arg);
+  if (m_DragPart != 5) return;
+  for (int i = 0; i < m_Members.GetSize(); ++i) {
+    m_Members[i]->SetDragPart(5);
+    m_Members[i]->PrepareDrag(nullptr);
+  }
+}
+
+int CGroupObject::FinishDrag(void* reserved) {
+  if (m_DragPart == 0 || m_DragPart == 3) PlaceGluedEnds();
+  return CMapObject::FinishDrag(reserved);
+}
+
+void CGroupObject::InvalidateArea() {
+  CMapObject::InvalidateArea();
+  for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->InvalidateArea();
+}
+
+void CGroupObject::ApplyPendingUpdates() {
+  // A moved or turned group hands its frame down again before its own
+  // updates run, once for each of the two requests.
+  constexpr UINT kFrameRequests[] = {0x20000u, 0x40000u};
+  for (const UINT request : kFrameRequests) {
+    if ((m_StateFlags & request) == 0) continue;
+    const CPointTransform parent = m_WorldTransform;
+    SetWorldTransform(&parent);
+  }
+  CMapObject::ApplyPendingUpdates();
+  for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->ApplyPendingUpdates();
+}
+
+void CGroupObject::InvalidateConnectors() {
+  CMapObject::InvalidateConnectors();
+  for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->InvalidateConnectors();
+}
+
+void CGroupObject::ReconnectEnds(int flag) {
+  CMapObject::ReconnectEnds(flag);
+  for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->ReconnectEnds(1);
+}
+
+void CGroupObject::RestoreParentFromGlue() {
+  if (m_ObjectId != 0) {
+    CMapObject::RestoreParentFromGlue();
+    for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->RestoreParentFromGlue();
+    return;
+  }
+  for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->RestoreParentFromGlue();
+  for (int i = 0; i < m_Members.GetSize(); ++i)
+    if (m_Members[i]->GetParent() == nullptr) m_Members[i]->UpdateLevels();
+}
+
+// ---- Export and links ----
+
+int CGroupObject::WriteImageMapArea(CString& text, const CString& baseName, void* application,
+                                    const CHtmlExportOptions& options, const CDoublePoint& origin,
+                                    const CDoublePoint& scale) {
+  int written = 0;
+  for (int i = m_Members.GetSize() - 1; i >= 0; --i)
+    if (m_Members[i]->WriteImageMapArea(text, baseName, application, options, origin, scale) != 0) written = 1;
+  return written;
+}
+
+void CGroupObject::AppendText(CString& text) {
+  for (int i = m_Members.GetSize() - 1; i >= 0; --i) m_Members[i]->AppendText(text);
+}
+
+void CGroupObject::CollectDocumentLinks(CMapObjectArray& list) {
+  CMapObject::CollectDocumentLinks(list);
+  for (int i = m_Members.GetSize() - 1; i >= 0; --i) m_Members[i]->CollectDocumentLinks(list);
+}
+
+void CGroupObject::CopyHyperlinkFrom(const CMapObject& other) {
+  CMapObject::CopyHyperlinkFrom(other);
+  if (other.GetType() == 1) {
+    for (int mine = GetMemberCount() - 1, theirs = other.GetMemberCount() - 1; mine >= 0 && theirs >= 0;
+         --mine, --theirs) {
+      if (CMapObject* source = other.GetMember(theirs)) m_Members[mine]->CopyHyperlinkFrom(*source);
+    }
+  }
+  if (!IsBranchTopic() || !other.IsBranchTopic()) return;
+  auto& source = const_cast<CMapObject&>(other);
+  CMapObject* figure = GetTextFigure();
+  CMapObject* sourceFigure = source.GetTextFigure();
+  if (figure != nullptr && sourceFigure != nullptr) figure->CopyHyperlinkFrom(*sourceFigure);
+  CMapObject* body = GetTopicBody();
+  CMapObject* sourceBody = source.GetTopicBody();
+  if (body != nullptr && sourceBody != nullptr) body->CopyHyperlinkFrom(*sourceBody);
+}
+
+// ---- Text and format ----
+
+void CGroupObject::ApplyCharFormat(const CTextFormatChange& change) {
+  if (KeepsOwnFormat(GetElementType())) return;
+  for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->ApplyCharFormat(change);
+  LayoutLegend();
+}
+
+void CGroupObject::ApplyParagraphFormat(int code, const CParaFormatChange& change) {
+  if (KeepsOwnFormat(GetElementType())) return;
+  for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->ApplyParagraphFormat(code, change);
+}
+
+void CGroupObject::ApplyTextBlockProperty(int id, double value) {
+  if (KeepsOwnFormat(GetElementType())) return;
+  for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->ApplyTextBlockProperty(id, value);
+}
+
+void CGroupObject::StepFontSize(int larger) {
+  for (int i = m_Members.GetSize() - 1; i >= 0; --i) m_Members[i]->StepFontSize(larger);
+  LayoutLegend();
+}
+
+void CGroupObject::LayoutText() {
+  for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->LayoutText();
+}
+
+void CGroupObject::FitSizeToText(int flag) {
+  for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->FitSizeToText(flag);
+  if (m_ObjectId != 0) CMapObject::FitSizeToText(flag);
+}
+
+CMapObject* CGroupObject::GetTextOwner() {
+  for (int i = m_Members.GetSize() - 1; i >= 0; --i)
+    if (CMapObject* owner = m_Members[i]->GetTextOwner()) return owner;
+  return nullptr;
+}
+
+IFormulaTextBlock* CGroupObject::GetTextBlock(int flag) {
+  if (flag != 0) return nullptr;
+  for (int i = m_Members.GetSize() - 1; i >= 0; --i)
+    if (IFormulaTextBlock* block = m_Members[i]->GetTextBlock(flag)) return block;
+  return nullptr;
+}
+
+CString CGroupObject::GetText() {
+  for (int i = m_Members.GetSize() - 1; i >= 0; --i) {
+    CString text = m_Members[i]->GetText();
+    if (!text.IsEmpty()) return text;
+  }
+  return CString();
+}
+
+IFormulaTextBlock* CGroupObject::GetFormulaTextBlock() {
+  for (int i = m_Members.GetSize() - 1; i >= 0; --i) {
+    CMapObject* child = m_Members[i];
+    if (dynamic_cast<CGroupObject*>(child) != nullptr) continue;
+    IFormulaTextBlock* block = child->GetTextBlock(0);
+    if (block == nullptr || child->GetShowText() == 0) continue;
+    if (child->GetFormulaTextBlock() == nullptr) return nullptr;
+    const auto* textBlock = dynamic_cast<const CTextBlock*>(block);
+    return textBlock == nullptr || textBlock->HasDefaultTransform() != 0 ? block : nullptr;
+  }
+  return nullptr;
+}
+
+void CGroupObject::CollectFonts(CFontMap& target, const CFontMap& source) {
+  for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->CollectFonts(target, source);
+}
+
+void CGroupObject::CollectRunFonts(CFontMap& target, const CFontTable& source) {
+  for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->CollectRunFonts(target, source);
+}
+
+void CGroupObject::RemapFonts(const CSortedIntMap& map) {
+  for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->RemapFonts(map);
+}
+
+void CGroupObject::RefreshTextFormula() {
+  for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->RefreshTextFormula();
+}
+
+CLineFormat CGroupObject::GetLineFormat() const {
+  return m_Members.GetSize() > 0 ? m_Members[0]->GetLineFormat() : CMapObject::GetLineFormat();
+}
+
+// ---- The fourteen line and fill setters ----
+
+void CGroupObject::SetLineWeight(int weight) {
+  PassFormat(*this, FormatKind::LineWeight, [&](CMapObject* child) { child->SetLineWeight(weight); });
+}
+
+void CGroupObject::SetLinePattern(int pattern) {
+  PassFormat(*this, FormatKind::Line, [&](CMapObject* child) { child->SetLinePattern(pattern); });
+}
+
+void CGroupObject::SetLineColor(BYTE colour) {
+  PassFormat(*this, FormatKind::Line, [&](CMapObject* child) { child->SetLineColor(colour); });
+}
+
+void CGroupObject::SetLineBegin(int type) {
+  PassFormat(*this, FormatKind::Line, [&](CMapObject* child) { child->SetLineBegin(type); });
+}
+
+void CGroupObject::SetLineEnd(int type) {
+  PassFormat(*this, FormatKind::Line, [&](CMapObject* child) { child->SetLineEnd(type); });
+}
+
+void CGroupObject::SetLineEndSize(int size) {
+  PassFormat(*this, FormatKind::Line, [&](CMapObject* child) { child->SetLineEndSize(size); });
+}
+
+void CGroupObject::EnsureLineVisible() {
+  PassFormat(*this, FormatKind::Line, [](CMapObject* child) { child->EnsureLineVisible(); });
+}
+
+void CGroupObject::SetFillForegnd(BYTE colour) {
+  PassFormat(*this, FormatKind::ArrowKeptFill, [&](CMapObject* child) { child->SetFillForegnd(colour); });
+}
+
+void CGroupObject::SetFillPatColor(BYTE colour) {
+  PassFormat(*this, FormatKind::ArrowKeptFill, [&](CMapObject* child) { child->SetFillPatColor(colour); });
+}
+
+void CGroupObject::SetShadowColor(BYTE colour) {
+  PassFormat(*this, FormatKind::Fill, [&](CMapObject* child) { child->SetShadowColor(colour); });
+}
+
+void CGroupObject::SetShadowPatColor(BYTE colour) {
+  PassFormat(*this, FormatKind::Fill, [&](CMapObject* child) { child->SetShadowPatColor(colour); });
+}
+
+void CGroupObject::SetFillPattern(int pattern) {
+  PassFormat(*this, FormatKind::ArrowKeptFill, [&](CMapObject* child) { child->SetFillPattern(pattern); });
+}
+
+void CGroupObject::SetShadowPattern(int pattern) {
+  PassFormat(*this, FormatKind::Fill, [&](CMapObject* child) { child->SetShadowPattern(pattern); });
+}
+
+void CGroupObject::EnsureFillVisible() {
+  PassFormat(*this, FormatKind::Fill, [](CMapObject* child) { child->EnsureFillVisible(); });
+}

@@ -103,7 +103,7 @@ class CGroupObject : public CMapObject {
   void Clear() override;
   int GetType() const override { return 1; }
   void InitDblClickAction() override;
-  void DrawConnectionPoints(int state, const CPodArray* selectedPoints) override;
+  void DrawConnectionPointsExcept(int state, const CMapObject* excluded) override;
   void UpdateHandleState() override;
   CMapObject* SetPageContext(CPageContext* context) override;
   void SetDragPart(int part) override;
@@ -157,7 +157,6 @@ class CGroupObject : public CMapObject {
   void RestoreParentFromGlue() override;
   CMapObject* GetTopicBody() override;
   CMapObject* FindSymbolAt(const CDoublePoint& page) override;
-  bool CollectSymbols(CMapObject** table, int count) override;
   CMapObject* FindMemberByElementType(int type) override;
   CLineFormat GetLineFormat() const override;
   void CopyHyperlinkFrom(const CMapObject& other) override;
@@ -167,6 +166,10 @@ class CGroupObject : public CMapObject {
   CMapObject* GetMember(int index) const override;
   bool InsertMember(int index, CMapObject* member) override;
   bool RemoveMember(int index) override;
+
+ private:
+  // The selectable walk from index in steps of +1 or -1, wrapping.
+  CMapObject* FindSelectableFrom(int index, int step);
 
  public:
   // The children in drawing order: index 0 first, the last on top. The
