@@ -1,0 +1,532 @@
+// The group object: its child order, copies, ungrouping, drawing, picking,
+// the frame it hands down and the format setters with layer locks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/CGdiOutputDevice.h"
+#include "core/CUndoList.h"
+#include "objects/group/CGroupObject.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/IPrompt.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/GdiDevices.h"
+#include "platform/shell/Resources.h"
+#include "tests/support/MapObjectKinds.h"
+
+namespace {
+
+using mapobject_kinds::KindsContext;
+using mapobject_kinds::TestBox;
+using mapobject_kinds::TestGuide;
+
+// A child that notes when it is drawn and can refuse, or fail, to copy.
+class Probe : public CMapObject {
+ public:
+  enum class CloneMode { Copy, Refuse, Throw };
+  explicit Probe(std::vector<const Probe*>* drawn = nullptr, CloneMode mode = CloneMode::Copy)
+      : m_Drawn(drawn), m_Mode(mode) {}
+  int GetType() const override { return 2; }
+  void Serialize(CArchiveStream&) override {}
+  BOOL IsVisibleInView() override {
+    if (m_Drawn != nullptr) m_Drawn->push_back(this);
+    return TRUE;
+  }
+  CMapObject* Clone() const override {
+    if (m_Mode == CloneMode::Refuse) return nullptr;
+    if (m_Mode == CloneMode::Throw) AfxThrowMemoryException();
+    return new Probe(m_Drawn, m_Mode);
+  }
+  std::vector<const Probe*>* m_Drawn;
+  CloneMode m_Mode;
+};
+
+// A guide line that would be drawn and hit if the group asked it.
+class ProbeGuide : public TestGuide {
+ public:
+  BOOL IsVisibleInView() override {
+    ++m_Draws;
+    return TRUE;
+  }
+  CMapObject* HitTestBounds(const CDoublePoint*, int) override { return this; }
+  int m_Draws = 0;
+};
+
+// A page whose root is a real group, with a context at one page unit per
+// ten pixels.
+struct GroupPage {
+  GroupPage() {
+    context.page = &page;
+    context.SetCurrentPage(&page);
+    context.drawing = &drawing;
+    context.SetDrawing(&drawing);
+    context.SetUnitsPerPixel(0.1);
+    root.SetPageContext(&context);
+    page.root = &root;
+  }
+  ~GroupPage() { page.root = nullptr; }
+
+  // child joins group as the group's caller adds it.
+  template <class T>
+  T* Add(CGroupObject& group, T* child, int id = -1) {
+    if (id >= 0) child->SetObjectId(id);
+    child->SetGroup(&group);
+    child->SetPageContext(&context);
+    group.AddChild(child);
+    return child;
+  }
+  CGroupObject* AddGroup(CGroupObject& parent, int id, int elementType = 0) {
+    auto* group = Add(parent, new CGroupObject, id);
+    group->SetElementType(elementType);
+    return group;
+  }
+  static void SetBounds(CMapObject* object, double left, double top, double right, double bottom) {
+    *object->GetBoundsCorner1() = CDoublePoint(left, top);
+    *object->GetBoundsCorner2() = CDoublePoint(right, bottom);
+  }
+
+  FakeDrawing drawing;
+  FakePage page;
+  KindsContext context;
+  CGroupObject root;
+};
+
+// Records each message and whether the undo list's commit was held while
+// it was up, with the program's string table in place; can throw instead
+// of answering.
+struct ScriptedPrompt : IPrompt {
+  explicit ScriptedPrompt(CUndoList* list) : undo(list), previous(SetPrompt(this)) {
+    AfxSetResourceTables(&TessivoResourceTables());
+  }
+  ~ScriptedPrompt() override {
+    AfxSetResourceTables(nullptr);
+    SetPrompt(previous);
+  }
+  int ShowMessage(const CString& text, const CString&, UINT type) override {
+    shown.push_back({static_cast<const char*>(text), type, undo->IsCommitSuspended() != 0});
+    if (fail) throw std::runtime_error("box failed");
+    return 1;
+  }
+  struct Shown {
+    std::string text;
+    UINT type;
+    bool suspended;
+  };
+  CUndoList* undo;
+  IPrompt* previous;
+  std::vector<Shown> shown;
+  bool fail = false;
+};
+
+const char* const kLayerLocked = "Layer Properties Prevent Complete Execution Of This Command.";
+
+// ---- The child list ----
+
+TEST(GroupObject, AddChildKeepsGuideLinesLast) {
+  struct Case {
+    const char* before;  // s: a shape, g: a guide
+    bool addGuide;
+    int expected;
+  };
+  const Case cases[] = {
+      {"", false, 0}, {"", true, 0}, {"sgg", false, 1}, {"sgg", true, 3}, {"gg", false, 0}, {"ss", false, 2},
+  };
+  for (const Case& c : cases) {
+    CGroupObject group;
+    for (const char* k = c.before; *k != '\0'; ++k)
+      group.AddChild(*k == 'g' ? static_cast<CMapObject*>(new TestGuide) : new TestBox);
+    CMapObject* added = c.addGuide ? static_cast<CMapObject*>(new TestGuide) : new TestBox;
+    EXPECT_EQ(group.AddChild(added), c.expected) << c.before << (c.addGuide ? " + guide" : " + shape");
+    EXPECT_EQ(group.GetMember(c.expected), added);
+    // Nothing but guides follows the first guide.
+    bool guideSeen = false;
+    for (int i = 0; i < group.GetMemberCount(); ++i) {
+      const bool guide = group.GetMember(i)->GetType() == 4;
+      EXPECT_FALSE(guideSeen && !guide) << c.before;
+      guideSeen = guideSeen || guide;
+    }
+  }
+}
+
+TEST(GroupObject, TabWalkPassesLayerLockedChildren) {
+  GroupPage p;
+  p.drawing.SetLayerLocked(1, 1);
+  struct Case {
+    std::vector<int> layers;  // per child; -1 none
+    int from;
+    int next;  // index expected, -1 for null
+    int previous;
+  };
+  const Case cases[] = {
+      {{-1, 1}, 0, 0, 0},         // the only other child is locked: back to the start
+      {{-1, 1, -1}, 0, 2, 2},     // past the locked middle both ways
+      {{1, 1, -1}, 2, 2, 2},      // every other child locked
+      {{-1, 0, -1}, 1, 2, 0},     // an unlocked layer counts as selectable
+      {{1, -1}, -1, 1, 1},        // a start outside the list ends after one round
+      {{1, 1}, 5, -1, -1},        // ... and answers nothing when all are locked
+  };
+  for (const Case& c : cases) {
+    CGroupObject* group = p.AddGroup(p.root, 1);
+    for (int layer : c.layers) p.Add(*group, new TestBox)->m_LayerIndex = layer;
+    auto at = [&](int i) { return i < 0 ? nullptr : group->GetMember(i); };
+    EXPECT_EQ(group->FindNextSelectable(c.from), at(c.next)) << "from " << c.from;
+    EXPECT_EQ(group->FindPrevSelectable(c.from), at(c.previous)) << "from " << c.from;
+    p.root.RemoveMember(0);
+    delete group;
+  }
+  CGroupObject empty;
+  EXPECT_EQ(empty.FindNextSelectable(0), nullptr);
+}
+
+TEST(GroupObject, FindCentralTopicPrefersTheThemeThenTheTopmostPlainObject) {
+  CGroupObject group;
+  auto* plainLow = new TestBox;
+  auto* topic = new TestBox;
+  topic->SetElementType(3);
+  auto* plainHigh = new TestBox;
+  group.AddChild(plainLow);
+  group.AddChild(topic);
+  group.AddChild(plainHigh);
+  group.AddChild(new TestGuide);
+  EXPECT_EQ(group.FindCentralTopic(), plainHigh);
+  auto* theme = new TestBox;
+  theme->SetElementType(1);
+  group.InsertMember(0, theme);
+  EXPECT_EQ(group.FindCentralTopic(), theme);
+
+  CGroupObject onlyGuides;
+  onlyGuides.AddChild(new TestGuide);
+  EXPECT_EQ(onlyGuides.FindCentralTopic(), nullptr);
+}
+
+TEST(GroupObject, TopicBodyByElementTypeAndNoneForACutShortArrowBranch) {
+  struct Case {
+    int elementType;
+    int children;
+    int body;  // -1 for null
+  };
+  const Case cases[] = {{0, 3, -1}, {1, 3, -1}, {2, 1, 0}, {11, 3, 0}, {2, 0, -1},
+                        {12, 3, 2}, {17, 4, 2}, {14, 2, -1}, {12, 0, -1}, {23, 3, -1}};
+  for (const Case& c : cases) {
+    CGroupObject group;
+    group.SetElementType(c.elementType);
+    for (int i = 0; i < c.children; ++i) group.AddChild(new TestBox);
+    EXPECT_EQ(group.GetTopicBody(), c.body < 0 ? nullptr : group.GetMember(c.body))
+        << "type " << c.elementType << ", " << c.children << " children";
+  }
+}
+
+// ---- Copies and removal ----
+
+TEST(GroupObject, CloneCopiesEveryChildIntoTheNewGroup) {
+  GroupPage p;
+  CGroupObject* group = p.AddGroup(p.root, 1, 3);
+  auto* inner = p.AddGroup(*group, 2);
+  p.Add(*inner, new Probe);
+  p.Add(*group, new Probe);
+  p.Add(*group, new TestGuide);
+
+  std::unique_ptr<CMapObject> copy(group->Clone());
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(copy->GetType(), 1);
+  EXPECT_EQ(copy->GetElementType(), 3);
+  ASSERT_EQ(copy->GetMemberCount(), 3);
+  const int types[] = {1, 2, 4};
+  for (int i = 0; i < 3; ++i) {
+    CMapObject* child = copy->GetMember(i);
+    EXPECT_NE(child, group->GetMember(i));
+    EXPECT_EQ(child->GetType(), types[i]);
+    EXPECT_EQ(child->GetOwningGroup(), copy.get());
+  }
+  ASSERT_EQ(copy->GetMember(0)->GetMemberCount(), 1);
+  EXPECT_NE(copy->GetMember(0)->GetMember(0), inner->GetMember(0));
+}
+
+TEST(GroupObject, CloneThatFailsAtAChildLeavesNothingBehind) {
+  for (const Probe::CloneMode mode : {Probe::CloneMode::Refuse, Probe::CloneMode::Throw}) {
+    GroupPage p;
+    CGroupObject* group = p.AddGroup(p.root, 1);
+    p.Add(*group, new Probe);
+    CGroupObject* inner = p.AddGroup(*group, 2);
+    p.Add(*inner, new Probe);
+    p.Add(*inner, new Probe(nullptr, mode));
+    p.Add(*group, new Probe);
+    // The copies made before the failure are freed; the sanitizer's leak
+    // check holds the test to that.
+    EXPECT_EQ(group->Clone(), nullptr);
+    EXPECT_EQ(group->GetMemberCount(), 3);
+  }
+}
+
+TEST(GroupObject, DeletingAGroupLeavesNoEntryOfItsChildrenInTheRegistry) {
+  for (const bool clearOnly : {false, true}) {
+    GroupPage p;
+    CGroupObject* group = p.AddGroup(p.root, 1);
+    CGroupObject* inner = p.AddGroup(*group, 2);
+    auto* box = p.Add(*inner, new TestBox, 3);
+    auto* other = p.Add(p.root, new TestBox, 4);
+    CReferenceRegistry& registry = *p.page.GetRegistry();
+    registry.AddChangedObject(box);
+    registry.AddChangedObject(inner);
+    registry.AddChangedObject(other);
+    registry.QueueReroute(box);
+    registry.AddConnection(box, other);
+    if (clearOnly) {
+      group->Clear();
+    } else {
+      p.root.RemoveMember(0);
+      delete group;
+    }
+    EXPECT_EQ(registry.GetChangedObjects(), std::vector<CMapObject*>{other});
+    EXPECT_TRUE(registry.GetRerouteQueue().empty());
+    EXPECT_EQ(registry.FindConnectionEntry(other), nullptr);
+  }
+}
+
+TEST(GroupObject, UngroupTurnsTheGroupsFlipsOverOnEachChild) {
+  GroupPage p;
+  CGroupObject* group = p.AddGroup(p.root, 1);
+  group->m_Cells.FlipX.SetValue(1);
+  auto* plain = p.Add(*group, new TestBox, 2);
+  auto* flipped = p.Add(*group, new TestBox, 3);
+  flipped->m_Cells.FlipX.SetValue(1);
+  flipped->m_Cells.FlipY.SetValue(1);
+  auto* guide = p.Add(p.root, new TestGuide, 4);
+
+  EXPECT_EQ(group->MoveChildrenTo(&p.root, nullptr), 1);
+  EXPECT_EQ(group->GetMemberCount(), 0);
+  EXPECT_TRUE(plain->m_Cells.FlipX.IsTrue());
+  EXPECT_FALSE(plain->m_Cells.FlipY.IsTrue());
+  EXPECT_FALSE(flipped->m_Cells.FlipX.IsTrue());
+  EXPECT_TRUE(flipped->m_Cells.FlipY.IsTrue());
+  // Taken in by AddChild: before the page's guide line.
+  ASSERT_EQ(p.root.GetMemberCount(), 4);
+  EXPECT_EQ(p.root.GetMember(1), plain);
+  EXPECT_EQ(p.root.GetMember(2), flipped);
+  EXPECT_EQ(p.root.GetMember(3), guide);
+  EXPECT_EQ(plain->GetOwningGroup(), &p.root);
+  p.root.RemoveMember(0);
+  delete group;
+}
+
+TEST(GroupObject, UngroupAtGivenIndexesPutsAnUnusableIndexAtTheEnd) {
+  GroupPage p;
+  CGroupObject* group = p.AddGroup(p.root, 1);
+  auto* a = p.Add(*group, new TestBox, 2);
+  auto* b = p.Add(*group, new TestBox, 3);
+  auto* c = p.Add(*group, new TestBox, 4);
+  CArray<int, int> indexes;
+  indexes.Add(0);
+  indexes.Add(99);  // more than the list holds
+  // c has no index at all.
+  group->MoveChildrenTo(&p.root, &indexes);
+  ASSERT_EQ(p.root.GetMemberCount(), 4);
+  EXPECT_EQ(p.root.GetMember(0), a);
+  EXPECT_EQ(p.root.GetMember(1), group);
+  EXPECT_EQ(p.root.GetMember(2), b);
+  EXPECT_EQ(p.root.GetMember(3), c);
+  p.root.RemoveMember(1);
+  delete group;
+}
+
+// ---- Drawing ----
+
+TEST(GroupObject, DrawsItsChildrenInOrderButNeverItsGuides) {
+  GroupPage p;
+  std::vector<const Probe*> drawn;
+  CGroupObject* guidesOnly = p.AddGroup(p.root, 1);
+  auto* guide = p.Add(*guidesOnly, new ProbeGuide);
+  EXPECT_EQ(guidesOnly->IsVisibleInView(), FALSE);
+  EXPECT_EQ(guide->m_Draws, 0);
+
+  CGroupObject* group = p.AddGroup(p.root, 2);
+  auto* first = p.Add(*group, new Probe(&drawn));
+  auto* second = p.Add(*group, new Probe(&drawn));
+  p.Add(*group, new ProbeGuide);
+  EXPECT_EQ(group->IsVisibleInView(), TRUE);
+  EXPECT_EQ(drawn, (std::vector<const Probe*>{first, second}));
+}
+
+TEST(GroupObject, NonPrintingGroupIsLeftOutOfPrintsAndPictures) {
+  GroupPage p;
+  std::vector<const Probe*> drawn;
+  CGroupObject* group = p.AddGroup(p.root, 1);
+  p.Add(*group, new Probe(&drawn));
+  group->SetNonPrinting(1);
+  EXPECT_EQ(group->IsVisibleInView(), TRUE);
+
+  p.context.SetOutputMode(1);
+  EXPECT_EQ(group->IsVisibleInView(), FALSE);
+  EXPECT_EQ(group->DrawVisible(), FALSE);
+  p.context.SetOutputMode(0);
+
+  CDC dc;
+  dc.Attach(CreateRecordingDC(100, 100, 96));
+  dc.m_bPrinting = TRUE;
+  p.context.SetOutputDevice(std::make_unique<CGdiOutputDevice>(&dc));
+  EXPECT_EQ(group->IsVisibleInView(), FALSE);
+  p.context.SetOutputDevice(nullptr);
+  EXPECT_EQ(drawn.size(), 1u);
+}
+
+TEST(GroupObject, HiddenLayerHidesTheGroupButNeverThePagesRoot) {
+  GroupPage p;
+  std::vector<const Probe*> drawn;
+  p.drawing.SetLayerVisible(2, 0);
+  p.root.m_LayerIndex = 2;
+  CGroupObject* group = p.AddGroup(p.root, 1);
+  p.Add(*group, new Probe(&drawn));
+  EXPECT_EQ(p.root.IsVisibleInView(), TRUE);
+  group->m_LayerIndex = 2;
+  EXPECT_EQ(p.root.IsVisibleInView(), FALSE);
+  EXPECT_TRUE(drawn.size() == 1u);
+}
+
+// ---- Picking ----
+
+TEST(GroupObject, HitTestsAnswerTheDeepestObjectTheDirectChildOrTheTopic) {
+  GroupPage p;
+  CGroupObject* group = p.AddGroup(p.root, 1);
+  CGroupObject* inner = p.AddGroup(*group, 2);
+  auto* box = p.Add(*inner, new TestBox, 3);
+  auto* beside = p.Add(*group, new TestBox, 4);
+  auto* guide = p.Add(*group, new ProbeGuide, 5);
+  CGroupObject* topic = p.AddGroup(p.root, 6, 3);
+  auto* topicBox = p.Add(*topic, new TestBox, 7);
+  GroupPage::SetBounds(group, 0, 0, 100, 100);
+  GroupPage::SetBounds(inner, 0, 0, 50, 50);
+  GroupPage::SetBounds(box, 10, 10, 20, 20);
+  GroupPage::SetBounds(beside, 60, 60, 90, 90);
+  GroupPage::SetBounds(topic, 200, 0, 300, 100);
+  GroupPage::SetBounds(topicBox, 210, 10, 220, 20);
+
+  const CDoublePoint onBox(15, 15);
+  const CDoublePoint onInnerOnly(40, 40);
+  const CDoublePoint outside(150, 50);
+  EXPECT_EQ(group->HitTestBounds(&onBox, 3), box);
+  EXPECT_EQ(group->HitTestBounds(&onInnerOnly, 3), nullptr);
+  EXPECT_EQ(group->HitTestBounds(&outside, 3), nullptr);
+  EXPECT_EQ(group->HitTestChild(&onBox), inner);
+  EXPECT_EQ(group->HitTestDeep(&onBox), box);
+  const CDoublePoint onBeside(70, 70);
+  EXPECT_EQ(group->HitTestChild(&onBeside), beside);
+  const CDoublePoint onTopic(215, 15);
+  EXPECT_EQ(topic->HitTestChild(&onTopic), topic);
+  EXPECT_EQ(topic->HitTestBounds(&onTopic, 3), topicBox);
+  EXPECT_EQ(p.root.HitTestBounds(&onBox, 3), nullptr) << "the root's own box is empty";
+  (void)guide;
+}
+
+// ---- The frame handed down ----
+
+TEST(GroupObject, ChildFramesComposeTheGroupsPinFlipsAndAngle) {
+  struct Case {
+    double angle;
+    int flipX;
+    int flipY;
+  };
+  const Case cases[] = {{0.0, 0, 0}, {0.5, 0, 0}, {0.5, 1, 0}, {-1.2, 0, 1}, {2.0, 1, 1}};
+  for (const Case& c : cases) {
+    GroupPage p;
+    CGroupObject* outer = p.AddGroup(p.root, 1);
+    CGroupObject* group = p.AddGroup(*outer, 2);
+    auto* box = p.Add(*group, new TestBox, 3);
+    for (CMapObject* object : {static_cast<CMapObject*>(outer), static_cast<CMapObject*>(group)}) {
+      CShapeCellBlock& cells = *object->GetTransformCells();
+      cells.Width.SetDouble(40);
+      cells.Height.SetDouble(20);
+      cells.LocPinX.SetDouble(10);
+      cells.LocPinY.SetDouble(5);
+      cells.OriginX.SetDouble(object == outer ? 300 : 30);
+      cells.OriginY.SetDouble(object == outer ? 200 : -12);
+      cells.Angle.SetDouble(object == outer ? 0.3 : c.angle);
+      cells.FlipX.SetValue(static_cast<BYTE>(object == outer ? 1 : c.flipX));
+      cells.FlipY.SetValue(static_cast<BYTE>(c.flipY));
+      object->ResetChildOffset();
+    }
+    box->m_Cells.OriginX.SetDouble(7);
+    box->m_Cells.OriginY.SetDouble(-3);
+    box->m_Cells.LocPinX.SetDouble(2);
+    box->m_Cells.LocPinY.SetDouble(4);
+    box->ResetChildOffset();
+
+    const CPointTransform identity;
+    p.root.SetWorldTransform(&identity);
+    CDoublePoint expected;
+    group->LocalToWorld(&expected, CDoublePoint(7, -3));
+    CDoublePoint actual;
+    box->LocalToWorld(&actual, CDoublePoint(2, 4));
+    EXPECT_NEAR(actual.x, expected.x, 1e-9) << c.angle << " " << c.flipX << c.flipY;
+    EXPECT_NEAR(actual.y, expected.y, 1e-9) << c.angle << " " << c.flipX << c.flipY;
+  }
+}
+
+// ---- Line and fill setters ----
+
+TEST(GroupObject, LayerLockedChildKeepsItsColourAndIsReportedOnce) {
+  GroupPage p;
+  CUndoList& undo = *p.drawing.GetUndoList();
+  ScriptedPrompt prompt(&undo);
+  p.drawing.SetLayerLocked(4, 1);
+  CGroupObject* group = p.AddGroup(p.root, 1);
+  auto* open = p.Add(*group, new TestBox, 2);
+  auto* locked = p.Add(*group, new TestBox, 3);
+  auto* lockedToo = p.Add(*group, new TestBox, 4);
+  locked->m_LayerIndex = 4;
+  lockedToo->m_LayerIndex = 4;
+
+  group->SetLineColor(9);
+  EXPECT_EQ(open->m_LineColor, 9);
+  EXPECT_EQ(locked->m_LineColor, 0);
+  EXPECT_EQ(lockedToo->m_LineColor, 0);
+  ASSERT_EQ(prompt.shown.size(), 1u);
+  EXPECT_EQ(prompt.shown[0].text, kLayerLocked);
+  EXPECT_EQ(prompt.shown[0].type, MB_ICONEXCLAMATION);
+  EXPECT_TRUE(prompt.shown[0].suspended);
+  EXPECT_FALSE(undo.IsCommitSuspended());
+
+  // A box that fails still lets the commit go.
+  prompt.fail = true;
+  EXPECT_THROW(group->SetFillPattern(3), std::runtime_error);
+  EXPECT_FALSE(undo.IsCommitSuspended());
+  EXPECT_EQ(open->m_FillPattern, 3);
+  EXPECT_EQ(locked->m_FillPattern, 1);
+}
+
+TEST(GroupObject, FormatSettersFollowTheGroupsRole) {
+  // Which of three children take the line colour and the fill colour.
+  struct Case {
+    int elementType;
+    const char* lineTakers;
+    const char* fillTakers;
+  };
+  const Case cases[] = {
+      {0, "111", "111"},   // a user's group: every child
+      {5, "111", "111"},   // a topic
+      {12, "111", "101"},  // arrow branches keep child 1's fill
+      {17, "111", "101"},
+      {23, "100", "100"},  // a legend formats its frame only
+      {18, "000", "000"},  // a number and symbols keep their own
+      {22, "000", "000"},
+      {30, "000", "000"},
+  };
+  for (const Case& c : cases) {
+    GroupPage p;
+    ScriptedPrompt prompt(p.drawing.GetUndoList());
+    CGroupObject* group = p.AddGroup(p.root, 1, c.elementType);
+    TestBox* children[3];
+    for (int i = 0; i < 3; ++i) children[i] = p.Add(*group, new TestBox, 2 + i);
+    group->SetLineColor(7);
+    group->SetFillForegnd(8);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(children[i]->m_LineColor == 7, c.lineTakers[i] == '1') << c.elementType << " child " << i;
+      EXPECT_EQ(children[i]->FillForegnd.GetValue() == 8, c.fillTakers[i] == '1') << c.elementType << " child " << i;
+    }
+    EXPECT_TRUE(prompt.shown.empty()) << c.elementType;
+  }
+}
+
+}  // namespace
