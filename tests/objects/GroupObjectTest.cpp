@@ -529,4 +529,120 @@ TEST(GroupObject, FormatSettersFollowTheGroupsRole) {
   }
 }
 
+// ---- Searches and aggregates over the children ----
+
+TEST(GroupObject, EdgeObjectIsTheTopicItselfElseTheFirstUnlockedChildFromThatEnd) {
+  GroupPage p;
+  p.drawing.SetLayerLocked(1, 1);
+  CGroupObject* group = p.AddGroup(p.root, 1);
+  auto* locked = p.Add(*group, new TestBox, 2);
+  locked->m_LayerIndex = 1;
+  CGroupObject* inner = p.AddGroup(*group, 3);
+  auto* innerFirst = p.Add(*inner, new TestBox, 4);
+  p.Add(*inner, new TestBox, 5);
+  CGroupObject* topic = p.AddGroup(*group, 6, 7);
+  auto* lockedLast = p.Add(*group, new TestBox, 8);
+  lockedLast->m_LayerIndex = 1;
+
+  EXPECT_EQ(group->FindSelectable(false), innerFirst);
+  EXPECT_EQ(group->FindSelectable(true), topic);
+  EXPECT_EQ(topic->FindSelectable(false), topic);
+  CGroupObject* empty = p.AddGroup(p.root, 9);
+  EXPECT_EQ(empty->FindSelectable(false), nullptr);
+}
+
+TEST(GroupObject, RotationDeletionAndFlipLocksOfAnyChildLockTheGroup) {
+  struct Case {
+    int childLock;
+    int kind;
+    int expected;
+  };
+  const Case cases[] = {{LockRotate, 1, 1}, {LockDelete, 7, 1}, {LockFlipX, 12, 1}, {LockFlipY, 13, 1},
+                        {LockMoveX, 3, 0},  {LockWidth, 5, 0},  {0, 1, 0}};
+  for (const Case& c : cases) {
+    CGroupObject group;
+    group.AddChild(new TestBox);
+    auto* child = new TestBox;
+    child->m_Protection = c.childLock;
+    group.AddChild(child);
+    EXPECT_EQ(group.IsLocked(c.kind), c.expected) << "kind " << c.kind;
+  }
+}
+
+TEST(GroupObject, SymbolCountsGoThroughTheClassTable) {
+  CGroupObject group;
+  for (int type : {0, 24, 25, 30, 30, 99, 31}) {
+    auto* child = new TestBox;
+    child->SetElementType(type);
+    group.AddChild(child);
+  }
+  // 25 and 30 are known classes, 31 is not, 99 maps past nothing.
+  int counters[3] = {0, 0, 0};
+  auto classOf = [](int type) { return type == 25 ? 0 : type == 30 ? 2 : -1; };
+  CGroupObject::CountElementTypes(&group, counters, classOf);
+  EXPECT_EQ(counters[0], 1);
+  EXPECT_EQ(counters[1], 0);
+  EXPECT_EQ(counters[2], 2);
+  CGroupObject::CountElementTypes(nullptr, counters, classOf);
+  EXPECT_EQ(counters[2], 2);
+}
+
+TEST(GroupObject, HyperlinksPairChildrenFromTheLastOfEachList) {
+  CGroupObject source;
+  CGroupObject target;
+  for (const char* link : {"a", "b", "c"}) {
+    auto* child = new TestBox;
+    child->m_pHyperlink = new CHyperlink;
+    child->m_pHyperlink->SetTarget(link);
+    source.AddChild(child);
+  }
+  for (int i = 0; i < 2; ++i) target.AddChild(new TestBox);
+  target.CopyHyperlinkFrom(source);
+  ASSERT_NE(target.GetMember(0)->m_pHyperlink, nullptr);
+  ASSERT_NE(target.GetMember(1)->m_pHyperlink, nullptr);
+  EXPECT_EQ(target.GetMember(0)->m_pHyperlink->m_Target, "b");
+  EXPECT_EQ(target.GetMember(1)->m_pHyperlink->m_Target, "c");
+}
+
+TEST(GroupObject, ConnectionPointSearchRunsInIndexOrderAndNeverForTheAskingGroup) {
+  GroupPage p;
+  CGroupObject* group = p.AddGroup(p.root, 1);
+  TestBox* boxes[2];
+  for (int i = 0; i < 2; ++i) {
+    boxes[i] = p.Add(*group, new TestBox, 2 + i);
+    auto* row = new CConnectionPointRow;
+    row->X.SetDouble(5);
+    row->Y.SetDouble(5);
+    boxes[i]->AddConnectionPoint(row);
+  }
+  const CPointTransform identity;
+  p.root.SetWorldTransform(&identity);
+  CMapObject* target = nullptr;
+  EXPECT_EQ(group->FindConnectionPointAtDeep(CDoublePoint(5, 5), target, 1), 0);
+  EXPECT_EQ(target, boxes[0]);
+  target = group;
+  EXPECT_EQ(group->FindConnectionPointAtDeep(CDoublePoint(5, 5), target, 1), -1);
+  EXPECT_EQ(target, group);
+  target = nullptr;
+  EXPECT_EQ(group->FindConnectionPointAtDeep(CDoublePoint(6, 5), target, 1), -1);
+}
+
+TEST(GroupObject, PendingFrameRequestHandsTheMovedFrameToTheChildren) {
+  for (const UINT request : {0x20000u, 0x40000u}) {
+    GroupPage p;
+    CGroupObject* group = p.AddGroup(p.root, 1);
+    auto* box = p.Add(*group, new TestBox, 2);
+    const CPointTransform identity;
+    p.root.SetWorldTransform(&identity);
+    group->m_Cells.OriginX.SetDouble(50);
+    group->m_Cells.OriginY.SetDouble(-20);
+    group->m_StateFlags |= request;
+    group->ApplyPendingUpdates();
+    CDoublePoint page;
+    box->LocalToWorld(&page, CDoublePoint(0, 0));
+    EXPECT_DOUBLE_EQ(page.x, 50) << request;
+    EXPECT_DOUBLE_EQ(page.y, -20) << request;
+  }
+}
+
 }  // namespace
