@@ -2,9 +2,11 @@
 // the frame it hands down and the format setters with layer locks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/CGdiOutputDevice.h"
@@ -310,6 +312,65 @@ TEST(GroupObject, UngroupTurnsTheGroupsFlipsOverOnEachChild) {
   EXPECT_EQ(plain->GetOwningGroup(), &p.root);
   p.root.RemoveMember(0);
   delete group;
+}
+
+TEST(GroupObject, UngroupKeepsEveryChildWhereItStandsOnThePage) {
+  struct Case {
+    double angle;
+    int flipX;
+    int flipY;
+  };
+  const Case cases[] = {{0.0, 0, 0}, {0.4, 0, 0}, {0.4, 1, 0}, {-0.7, 0, 1}, {1.1, 1, 1}};
+  for (const Case& c : cases) {
+    GroupPage p;
+    CGroupObject* group = p.AddGroup(p.root, 1);
+    auto* box = p.Add(*group, new TestBox, 2);
+    CShapeCellBlock& g = group->m_Cells;
+    g.Width.SetDouble(60);
+    g.Height.SetDouble(40);
+    g.LocPinX.SetDouble(30);
+    g.LocPinY.SetDouble(20);
+    g.OriginX.SetDouble(100);
+    g.OriginY.SetDouble(50);
+    g.Angle.SetDouble(c.angle);
+    g.FlipX.SetValue(static_cast<BYTE>(c.flipX));
+    g.FlipY.SetValue(static_cast<BYTE>(c.flipY));
+    group->ResetChildOffset();
+    CShapeCellBlock& b = box->m_Cells;
+    b.Width.SetDouble(20);
+    b.Height.SetDouble(10);
+    // A pin off the middle, so that a missed flip moves the box.
+    b.LocPinX.SetDouble(4);
+    b.LocPinY.SetDouble(2);
+    b.OriginX.SetDouble(12);
+    b.OriginY.SetDouble(7);
+    b.Angle.SetDouble(0.25);
+    box->ResetChildOffset();
+    const CPointTransform identity;
+    p.root.SetWorldTransform(&identity);
+
+    // The four corners as a set: a flip moves a corner's name, not its place.
+    auto corners = [&] {
+      std::vector<std::pair<double, double>> points;
+      for (const CDoublePoint local : {CDoublePoint(0, 0), CDoublePoint(20, 0), CDoublePoint(0, 10), CDoublePoint(20, 10)}) {
+        CDoublePoint page;
+        box->LocalToWorld(&page, local);
+        points.emplace_back(std::round(page.x * 1e6) / 1e6, std::round(page.y * 1e6) / 1e6);
+      }
+      std::sort(points.begin(), points.end());
+      return points;
+    };
+    const auto before = corners();
+    group->MoveChildrenTo(&p.root, nullptr);
+    ASSERT_EQ(box->GetOwningGroup(), &p.root);
+    const auto after = corners();
+    for (std::size_t i = 0; i < before.size(); ++i) {
+      EXPECT_NEAR(after[i].first, before[i].first, 1e-5) << c.angle << " " << c.flipX << c.flipY;
+      EXPECT_NEAR(after[i].second, before[i].second, 1e-5) << c.angle << " " << c.flipX << c.flipY;
+    }
+    p.root.RemoveMember(0);
+    delete group;
+  }
 }
 
 TEST(GroupObject, UngroupAtGivenIndexesPutsAnUnusableIndexAtTheEnd) {
