@@ -66,7 +66,7 @@ void ReportLayerLocked(CPageContext* context) {
 // The line and fill setters' walk: a legend changes its frame only; other
 // groups change every child that its layer does not lock and report those
 // it does once. Child 1 of an arrow branch keeps its fill.
-enum class FormatKind { Line, LineWeight, Fill, ArrowKeptFill };
+enum class FormatKind { Plain, LineWeight, ArrowKeptFill };
 
 template <class Setter>
 void PassFormat(CGroupObject& group, FormatKind kind, Setter set) {
@@ -798,27 +798,27 @@ void CGroupObject::SetLineWeight(int weight) {
 }
 
 void CGroupObject::SetLinePattern(int pattern) {
-  PassFormat(*this, FormatKind::Line, [&](CMapObject* child) { child->SetLinePattern(pattern); });
+  PassFormat(*this, FormatKind::Plain, [&](CMapObject* child) { child->SetLinePattern(pattern); });
 }
 
 void CGroupObject::SetLineColor(BYTE colour) {
-  PassFormat(*this, FormatKind::Line, [&](CMapObject* child) { child->SetLineColor(colour); });
+  PassFormat(*this, FormatKind::Plain, [&](CMapObject* child) { child->SetLineColor(colour); });
 }
 
 void CGroupObject::SetLineBegin(int type) {
-  PassFormat(*this, FormatKind::Line, [&](CMapObject* child) { child->SetLineBegin(type); });
+  PassFormat(*this, FormatKind::Plain, [&](CMapObject* child) { child->SetLineBegin(type); });
 }
 
 void CGroupObject::SetLineEnd(int type) {
-  PassFormat(*this, FormatKind::Line, [&](CMapObject* child) { child->SetLineEnd(type); });
+  PassFormat(*this, FormatKind::Plain, [&](CMapObject* child) { child->SetLineEnd(type); });
 }
 
 void CGroupObject::SetLineEndSize(int size) {
-  PassFormat(*this, FormatKind::Line, [&](CMapObject* child) { child->SetLineEndSize(size); });
+  PassFormat(*this, FormatKind::Plain, [&](CMapObject* child) { child->SetLineEndSize(size); });
 }
 
 void CGroupObject::EnsureLineVisible() {
-  PassFormat(*this, FormatKind::Line, [](CMapObject* child) { child->EnsureLineVisible(); });
+  PassFormat(*this, FormatKind::Plain, [](CMapObject* child) { child->EnsureLineVisible(); });
 }
 
 void CGroupObject::SetFillForegnd(BYTE colour) {
@@ -830,11 +830,11 @@ void CGroupObject::SetFillPatColor(BYTE colour) {
 }
 
 void CGroupObject::SetShadowColor(BYTE colour) {
-  PassFormat(*this, FormatKind::Fill, [&](CMapObject* child) { child->SetShadowColor(colour); });
+  PassFormat(*this, FormatKind::Plain, [&](CMapObject* child) { child->SetShadowColor(colour); });
 }
 
 void CGroupObject::SetShadowPatColor(BYTE colour) {
-  PassFormat(*this, FormatKind::Fill, [&](CMapObject* child) { child->SetShadowPatColor(colour); });
+  PassFormat(*this, FormatKind::Plain, [&](CMapObject* child) { child->SetShadowPatColor(colour); });
 }
 
 void CGroupObject::SetFillPattern(int pattern) {
@@ -842,9 +842,9 @@ void CGroupObject::SetFillPattern(int pattern) {
 }
 
 void CGroupObject::SetShadowPattern(int pattern) {
-  PassFormat(*this, FormatKind::Fill, [&](CMapObject* child) { child->SetShadowPattern(pattern); });
+  PassFormat(*this, FormatKind::Plain, [&](CMapObject* child) { child->SetShadowPattern(pattern); });
 }
 
 void CGroupObject::EnsureFillVisible() {
-  PassFormat(*this, FormatKind::Fill, [](CMapObject* child) { child->EnsureFillVisible(); });
+  PassFormat(*this, FormatKind::Plain, [](CMapObject* child) { child->EnsureFillVisible(); });
 }

@@ -454,7 +454,7 @@ TEST(GroupObject, HitTestsAnswerTheDeepestObjectTheDirectChildOrTheTopic) {
   CGroupObject* inner = p.AddGroup(*group, 2);
   auto* box = p.Add(*inner, new TestBox, 3);
   auto* beside = p.Add(*group, new TestBox, 4);
-  auto* guide = p.Add(*group, new ProbeGuide, 5);
+  p.Add(*group, new ProbeGuide, 5);  // would answer any point if asked
   CGroupObject* topic = p.AddGroup(p.root, 6, 3);
   auto* topicBox = p.Add(*topic, new TestBox, 7);
   GroupPage::SetBounds(group, 0, 0, 100, 100);
@@ -478,7 +478,6 @@ TEST(GroupObject, HitTestsAnswerTheDeepestObjectTheDirectChildOrTheTopic) {
   EXPECT_EQ(topic->HitTestChild(&onTopic), topic);
   EXPECT_EQ(topic->HitTestBounds(&onTopic, 3), topicBox);
   EXPECT_EQ(p.root.HitTestBounds(&onBox, 3), nullptr) << "the root's own box is empty";
-  (void)guide;
 }
 
 // ---- The frame handed down ----
