@@ -705,4 +705,90 @@ TEST(GroupObject, PendingFrameRequestHandsTheMovedFrameToTheChildren) {
   }
 }
 
+// A child with a fixed text block, text switch and formula answer, and one
+// snap point.
+class TextProbe : public CMapObject {
+ public:
+  TextProbe(bool hasBlock, bool shown, bool formula) : m_HasBlock(hasBlock), m_Shown(shown), m_Formula(formula) {}
+  int GetType() const override { return 2; }
+  CMapObject* Clone() const override { return nullptr; }
+  void Serialize(CArchiveStream&) override {}
+  IFormulaTextBlock* GetTextBlock(int) override { return m_HasBlock ? &m_Block : nullptr; }
+  int GetShowText() override { return m_Shown ? 1 : 0; }
+  IFormulaTextBlock* GetFormulaTextBlock() override { return m_Formula ? &m_Block : nullptr; }
+  int FindNearestSnapPoint(const CDoublePoint&, CDoublePoint& out) override {
+    if (!m_HasSnap) return 0;
+    out = m_Snap;
+    return 1;
+  }
+  FakeTextBlock m_Block;
+  bool m_HasBlock;
+  bool m_Shown;
+  bool m_Formula;
+  bool m_HasSnap = false;
+  CDoublePoint m_Snap;
+};
+
+TEST(GroupObject, FormulaTextComesFromTheTopmostChildThatShowsText) {
+  struct Case {
+    const char* children;  // per child from index 0: b block, s shown, f formula, g nested group
+    int expected;          // the child whose block is the answer, -1 for null
+  };
+  const Case cases[] = {
+      {"bsf", 0},          // one child with a formula text
+      {"bs", -1},          // its text is no formula
+      {"bsf bs", -1},      // the topmost shown text decides
+      {"bsf bf", 0},       // a hidden text is passed over
+      {"bsf s", 0},        // a child without a block is passed over
+      {"bsf g", 0},        // a nested group has no block of its own here
+      {"", -1},
+  };
+  for (const Case& c : cases) {
+    CGroupObject group;
+    std::vector<TextProbe*> probes;
+    std::string spec = c.children;
+    std::size_t start = 0;
+    while (start < spec.size()) {
+      const std::size_t end = std::min(spec.find(' ', start), spec.size());
+      const std::string kinds = spec.substr(start, end - start);
+      if (kinds == "g") {
+        auto* nested = new CGroupObject;
+        nested->AddChild(new TextProbe(true, true, true));
+        group.AddChild(nested);
+        probes.push_back(nullptr);
+      } else {
+        auto has = [&](char k) { return kinds.find(k) != std::string::npos; };
+        probes.push_back(new TextProbe(has('b'), has('s'), has('f')));
+        group.AddChild(probes.back());
+      }
+      start = end + 1;
+    }
+    IFormulaTextBlock* expected = c.expected < 0 ? nullptr : &probes[static_cast<std::size_t>(c.expected)]->m_Block;
+    EXPECT_EQ(group.GetFormulaTextBlock(), expected) << '"' << c.children << '"';
+  }
+}
+
+TEST(GroupObject, SnapPointIsTheNearestOfTheChildrensInsideTheGroupsBox) {
+  CGroupObject group;
+  GroupPage::SetBounds(&group, 0, 0, 100, 100);
+  const CDoublePoint snaps[] = {{30, 30}, {60, 60}, {10, 10}, {50, 50}};
+  std::vector<TextProbe*> probes;
+  for (const CDoublePoint& snap : snaps) {
+    probes.push_back(new TextProbe(false, false, false));
+    probes.back()->m_HasSnap = true;
+    probes.back()->m_Snap = snap;
+    group.AddChild(probes.back());
+  }
+  probes.push_back(new TextProbe(false, false, false));  // finds none
+  group.AddChild(probes.back());
+  CDoublePoint out;
+  ASSERT_EQ(group.FindNearestSnapPoint(CDoublePoint(55, 55), out), 1);
+  EXPECT_EQ(out, CDoublePoint(60, 60)) << "the first of two at the same distance";
+  ASSERT_EQ(group.FindNearestSnapPoint(CDoublePoint(12, 9), out), 1);
+  EXPECT_EQ(out, CDoublePoint(10, 10));
+  out = CDoublePoint(-1, -1);
+  EXPECT_EQ(group.FindNearestSnapPoint(CDoublePoint(101, 50), out), 0);
+  EXPECT_EQ(out, CDoublePoint(-1, -1));
+}
+
 }  // namespace
