@@ -18,13 +18,15 @@ class CGroupObject : public CMapObject {
   // caller sets the child's owning group; only the list changes.
   virtual int AddChild(CMapObject* child);
   // The ungroup step: every child, with the group's flips applied to it,
-  // goes into target (at indexes[i] when given, else by AddChild); the
-  // list is left empty. Answers 1.
+  // goes into target (at indexes[i] when given and usable, else at the
+  // end; by AddChild without indexes); the list is left empty. Answers 1;
+  // 0, with nothing moved, without a target.
   int MoveChildrenTo(CGroupObject* target, const CArray<int, int>* indexes);
   // UpdateGeometry on every object inside, nested groups walked through.
   void UpdateChildrenGeometry();
   // Tab and Shift+Tab: the next child from index, wrapping, that its layer
-  // does not lock; the child at index itself when every other is locked.
+  // does not lock; the child at index itself when every other is locked
+  // (null for an index outside the list).
   CMapObject* FindNextSelectable(int index);
   CMapObject* FindPrevSelectable(int index);
   // The first child (lowest index) of the element type, or null.
