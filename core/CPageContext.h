@@ -206,6 +206,9 @@ class CPageContext {
   // ---- Held for the views ----
   // The page area the next repaint covers; all zero is empty.
   CDoubleRect m_DirtyRect;
+  // The device rectangle of the view's window that the context draws
+  // into; lines that span the whole view (guides) run across it.
+  RECT m_VisibleDeviceRect{};
   // Widens the dirty rectangle by rect: an empty one takes rect as it is.
   void AddDirtyRect(const CDoubleRect& rect) { m_DirtyRect.Union(m_DirtyRect, rect); }
   // While set (left differs from right and top from bottom), the bounds

@@ -314,6 +314,9 @@ class CMapObject : public CArchivable {
   // Moves by a page displacement: a box by its pin, a line by its ends,
   // where m_HitIndex -2 keeps the begin and -3 the end in place.
   virtual void MoveByOffset(double dx, double dy);
+  // MoveByOffset with undo: the pin formulas cleared (undo 106), the pin
+  // cells handed to the batch, and the area repainted before and after.
+  virtual void MoveByUndoable(double dx, double dy);
   // Turns one member of a set about a centre given in the owning group's
   // frame; a line lets go of glue to objects outside the set (undo 117).
   virtual void RotateWithSet(double angle, const CDoublePoint& centre, const CMapObjectArray* set);
@@ -407,6 +410,8 @@ class CMapObject : public CArchivable {
   // when its double-click action goes to that page.
   virtual void CollectPageReferences(int pageId, CMapObjectArray& list);
   virtual BOOL DrawVisible() { return IsVisibleInView(); }
+  // Whether the kind is shown at all; guides follow the drawing's switch.
+  virtual BOOL IsDisplayed() { return TRUE; }
   virtual void Serialize(CArchive& ar) {}  // stand-in: the clipboard and drag format's
   virtual void SaveOleItemToMemory(void* document) {}
   virtual void LoadOleItemFromMemory(void* document) {}

@@ -68,6 +68,18 @@ void CMapObject::MoveByOffset(double dx, double dy) {
   SetWorldTransform(&m_WorldTransform);
 }
 
+void CMapObject::MoveByUndoable(double dx, double dy) {
+  InvalidateArea();
+  ClearCellFormula(&m_Cells.OriginX, 1);
+  ClearCellFormula(&m_Cells.OriginY, 1);
+  MoveByOffset(dx, dy);
+  if (m_pPageContext != nullptr) {
+    m_pPageContext->CellChanged(&m_Cells.OriginX, this);
+    m_pPageContext->CellChanged(&m_Cells.OriginY, this);
+  }
+  InvalidateArea();
+}
+
 void CMapObject::TurnBy(double angle) {
   // A frame mirrored once turns the page's sense of rotation around.
   const double turn = angle * m_WorldTransform.m_signX * m_WorldTransform.m_signY;
