@@ -1,32 +1,474 @@
 // The group's bounds, its fitting to its children, legend layout, branch
 // decorations and topic numbering.
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "core/CDrawing.h"
+#include "core/CPageContext.h"
+#include "core/CPointTransform.h"
+#include "core/GeometryHelpers.h"
 #include "objects/group/CGroupObject.h"
+#include "objects/mapobject/ISymbolTable.h"
+#include "objects/shape/CShapeObject.h"
+#include "objects/shape/CTextBlock.h"
+#include "platform/base/IPrompt.h"
+#include "resources/resource.h"
 
-int CGroupObject::ComputeShadowRect() { return CMapObject::ComputeShadowRect(); }
+namespace {
 
-void CGroupObject::UnionBounds(CDoublePoint& minimum, CDoublePoint& maximum, bool& first) {
-  CMapObject::UnionBounds(minimum, maximum, first);
+bool IsGuide(const CMapObject* object) { return object != nullptr && object->GetType() == 4; }
+
+bool IsGuarded(const CCell& cell) { return cell.HasState(CellUserFormula); }
+
+void SetUnlessGuarded(CDoubleCell& cell, double value) {
+  if (!IsGuarded(cell)) cell.SetDouble(value);
 }
 
-int CGroupObject::GetBounds(CDoublePoint& corner1, CDoublePoint& corner2) { return 0; }
+bool IsTopic(int elementType) { return elementType >= 2 && elementType <= 17; }
 
-int CGroupObject::OffsetByShadow(const CPointTransform* frame, CDoublePoint* minCorner, CDoublePoint* maxCorner,
-                                 int boxes) {
+bool IsSymbol(int elementType) { return elementType == 22 || elementType >= 25; }
+
+// Box a grows to take in box b.
+void Merge(CDoublePoint& minimum, CDoublePoint& maximum, const CDoublePoint& low, const CDoublePoint& high) {
+  if (low.x < minimum.x) minimum.x = low.x;
+  if (low.y < minimum.y) minimum.y = low.y;
+  if (high.x > maximum.x) maximum.x = high.x;
+  if (high.y > maximum.y) maximum.y = high.y;
+}
+
+double DrawingScaleOf(const CMapObject* object) {
+  CPageContext* context = object->GetPageContext();
+  CDrawing* drawing = context != nullptr ? context->GetDrawing() : nullptr;
+  CDoubleCell* scale = drawing != nullptr ? drawing->GetScaleCell() : nullptr;
+  return scale != nullptr ? scale->GetValue() : 1.0;
+}
+
+// A position written as a formula of its value, which marks it as the
+// user's own; it is compiled and takes its value at once.
+void WriteValueFormula(CMapObject* object, CDoubleCell& cell, double value) {
+  CString text;
+  text.Format("=%f", value);
+  cell.SetFormula(text);
+  cell.CompileFormula(object);
+  cell.ForceEvaluate();
+}
+
+// Hands a changed cell to the page's batch, inside a batch edit of its
+// own; markObject also records what the change needs in the object.
+void ReportCellChanged(CPageContext* context, CMapObject* object, CCell& cell, bool markObject) {
+  if (context != nullptr) {
+    context->BeginBatchEdit(nullptr);
+    context->CellChanged(&cell, object);
+    if (markObject) object->MarkCellChanged(&cell);
+    context->EndBatchEdit();
+  } else if (markObject) {
+    object->MarkCellChanged(&cell);
+  }
+}
+
+// The first member of the element type among object's members.
+CMapObject* FindMemberOfType(const CMapObject* object, int elementType) {
+  for (int i = 0; i < object->GetMemberCount(); ++i)
+    if (CMapObject* member = object->GetMember(i); member != nullptr && member->GetElementType() == elementType)
+      return member;
+  return nullptr;
+}
+
+CMapObject* CloneOrNull(const CMapObject* source) {
+  if (source == nullptr) return nullptr;
+  try {
+    return source->Clone();
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+}  // namespace
+
+// ---- Bounds ----
+
+int CGroupObject::ComputeShadowRect() {
+  bool any = false;
+  for (int i = m_Members.GetSize() - 1; i >= 0; --i) {
+    CMapObject* child = m_Members[i];
+    if (IsGuide(child) || child->ComputeShadowRect() == 0) continue;
+    if (!any) {
+      m_BoundsCorner1 = *child->GetBoundsCorner1();
+      m_BoundsCorner2 = *child->GetBoundsCorner2();
+      any = true;
+    } else {
+      Merge(m_BoundsCorner1, m_BoundsCorner2, *child->GetBoundsCorner1(), *child->GetBoundsCorner2());
+    }
+  }
+  if (any) return 1;
+  GetCornerBounds(&m_WorldTransform, &m_BoundsCorner1, &m_BoundsCorner2);
   return 0;
 }
 
-void CGroupObject::ComputeChildrenBounds() {}
+void CGroupObject::UnionBounds(CDoublePoint& minimum, CDoublePoint& maximum, bool& first) {
+  bool none = true;
+  for (int i = m_Members.GetSize() - 1; i >= 0; --i)
+    if (!IsGuide(m_Members[i])) m_Members[i]->UnionBounds(m_BoundsCorner1, m_BoundsCorner2, none);
+  if (none) {
+    GetCornerBounds(&m_WorldTransform, &m_BoundsCorner1, &m_BoundsCorner2);
+    return;
+  }
+  if (first) {
+    minimum = m_BoundsCorner1;
+    maximum = m_BoundsCorner2;
+    first = false;
+  } else {
+    Merge(minimum, maximum, m_BoundsCorner1, m_BoundsCorner2);
+  }
+}
 
-void CGroupObject::MoveFrameOrigin(const CDoublePoint& minimum, const CDoublePoint& maximum) {}
+int CGroupObject::GetBounds(CDoublePoint& corner1, CDoublePoint& corner2) {
+  bool any = false;
+  for (int i = 0; i < m_Members.GetSize(); ++i) {
+    CDoublePoint low;
+    CDoublePoint high;
+    if (IsGuide(m_Members[i]) || m_Members[i]->GetBounds(low, high) == 0) continue;
+    if (!any) {
+      corner1 = low;
+      corner2 = high;
+      any = true;
+    } else {
+      Merge(corner1, corner2, low, high);
+    }
+  }
+  return any ? 1 : 0;
+}
 
-void CGroupObject::FitFrameToContent() {}
+int CGroupObject::OffsetByShadow(const CPointTransform* frame, CDoublePoint* minCorner, CDoublePoint* maxCorner,
+                                 int boxes) {
+  // The frame that maps this group's coordinates to frame's target.
+  CPointTransform inner;
+  GetTransform(&inner);
+  CDoublePoint offset(inner.m_signX * m_LocalOffset.x, inner.m_signY * m_LocalOffset.y);
+  RotatePoint(offset, inner.m_angle);
+  inner.m_offsetX += offset.x;
+  inner.m_offsetY += offset.y;
+  inner.Apply(frame);
 
-void CGroupObject::FitToChildren(CPageContext* pageContext, CDoublePoint* pinOut) {}
+  bool any = false;
+  for (int i = m_Members.GetSize() - 1; i >= 0; --i) {
+    CMapObject* child = m_Members[i];
+    if (IsGuide(child)) continue;
+    CDoublePoint low;
+    CDoublePoint high;
+    // A kind without geometry of its own answers its frame.
+    child->GetCornerBounds(&inner, &low, &high);
+    if (boxes == 0 && child->OffsetByShadow(&inner, &low, &high, 0) == 0) continue;
+    if (!any) {
+      *minCorner = low;
+      *maxCorner = high;
+      any = true;
+    } else {
+      Merge(*minCorner, *maxCorner, low, high);
+    }
+  }
+  if (boxes != 0) return 1;
+  if (any) return 1;
+  GetCornerBounds(frame, minCorner, maxCorner);
+  return 0;
+}
 
-void CGroupObject::LayoutLegend() {}
+void CGroupObject::ComputeChildrenBounds() {
+  std::vector<CMapObject*> order;
+  for (int i = 0; i < m_Members.GetSize(); ++i)
+    if (!IsGuide(m_Members[i])) order.push_back(m_Members[i]);
+  // The first child starts the bounds and is then taken again with the rest.
+  if (!order.empty()) order.insert(order.begin(), order.front());
+  bool first = true;
+  for (CMapObject* child : order) {
+    child->UpdateGeometry();
+    child->ComputeShadowRect();
+    const CDoublePoint low = *child->GetBoundsCorner1();
+    const CDoublePoint high = *child->GetBoundsCorner2();
+    if (first) {
+      m_BoundsCorner1 = low;
+      m_BoundsCorner2 = high;
+      first = false;
+    } else {
+      Merge(m_BoundsCorner1, m_BoundsCorner2, low, high);
+    }
+    CDoubleRect area(RoundToInt(low.x), RoundToInt(high.x), RoundToInt(low.y), RoundToInt(high.y));
+    if (area.left > area.right) std::swap(area.left, area.right);
+    if (area.top > area.bottom) std::swap(area.top, area.bottom);
+    child->m_ExtentRect = CDoubleRect(area.left - 2, area.right + 2, area.top - 2, area.bottom + 2);
+    child->MakePositionRelativeToGroup();
+    child->MakeSizeRelativeToGroup();
+    child->m_StateFlags = 0;
+  }
+  UpdateHandleState();
+}
 
-void CGroupObject::PlaceBranchDecorations() {}
+// ---- Fitting the frame ----
 
-bool CGroupObject::SetAutoNumber(const CMapObject* numberTemplate, const CString& text) { return false; }
+void CGroupObject::MoveFrameOrigin(const CDoublePoint& minimum, const CDoublePoint& /*maximum*/) {
+  const CDoublePoint d(-minimum.x, -minimum.y);
+  const CDoublePoint localPin(minimum.x - m_LocalOffset.x, minimum.y - m_LocalOffset.y);
+  const CDoublePoint pin(m_Cells.OriginX.GetValue(), m_Cells.OriginY.GetValue());
+  const CDoublePoint moved = RotatePointAround(pin, localPin, m_Cells.Angle.GetValue());
+  SetUnlessGuarded(m_Cells.OriginX, moved.x);
+  SetUnlessGuarded(m_Cells.OriginY, moved.y);
+  for (int i = 0; i < m_Members.GetSize(); ++i) {
+    CMapObject* child = m_Members[i];
+    SetUnlessGuarded(child->m_Cells.OriginX, child->m_Cells.OriginX.GetValue() + d.x);
+    SetUnlessGuarded(child->m_Cells.OriginY, child->m_Cells.OriginY.GetValue() + d.y);
+    if (child->Is2D() == 0) {
+      SetUnlessGuarded(child->BeginX, child->BeginX.GetValue() + d.x);
+      SetUnlessGuarded(child->BeginY, child->BeginY.GetValue() + d.y);
+      SetUnlessGuarded(child->EndX, child->EndX.GetValue() + d.x);
+      SetUnlessGuarded(child->EndY, child->EndY.GetValue() + d.y);
+    }
+    // A guarded pin follows its own formula to the new frame.
+    for (CDoubleCell* cell : {&child->m_Cells.OriginX, &child->m_Cells.OriginY}) {
+      if (!IsGuarded(*cell)) continue;
+      if (cell->HasNoCompiledFormula()) cell->CompileFormula(child);
+      cell->ForceEvaluate();
+    }
+    child->OffsetRoute(d.x, d.y);
+  }
+}
 
-bool CGroupObject::RemoveAutoNumber(CMapOperations* operations) { return false; }
+void CGroupObject::FitFrameToContent() {
+  m_Cells.LocPinX.SetScaledReference(&m_Cells.Width, 0.5);
+  m_Cells.LocPinY.SetScaledReference(&m_Cells.Height, 0.5);
+  const double angle = m_Cells.Angle.GetValue();
+  SetUnlessGuarded(m_Cells.Angle, 0.0);
+  const CPointTransform identity;
+  CDoublePoint low;
+  CDoublePoint high;
+  OffsetByShadow(&identity, &low, &high, 1);
+  SetUnlessGuarded(m_Cells.Angle, angle);
+  // Never smaller than one unit, whatever the drawing scale.
+  SetUnlessGuarded(m_Cells.Width, high.x - low.x > 1.0 ? high.x - low.x : 1.0);
+  SetUnlessGuarded(m_Cells.Height, high.y - low.y > 1.0 ? high.y - low.y : 1.0);
+  MoveFrameOrigin(low, high);
+  const CPointTransform parent = m_WorldTransform;
+  SetWorldTransform(&parent);
+  RefreshLocalPin();
+  UpdateHandlePoints();
+  m_StateFlags &= ~0x20u;
+  m_StateFlags |= 0x9E4C9u | (1u << 20) | (1u << 21) | 0x1000u;
+}
+
+void CGroupObject::FitToChildren(CPageContext* pageContext, CDoublePoint* pinOut) {
+  SetPageContext(pageContext);
+  SetWorldTransform(nullptr);
+  SetGroup(nullptr);
+  const CPointTransform identity;
+  CDoublePoint low;
+  CDoublePoint high;
+  OffsetByShadow(&identity, &low, &high, 1);
+  const double s = DrawingScaleOf(this);
+  SetUnlessGuarded(m_Cells.Width, s < high.x - low.x ? high.x - low.x : s);
+  SetUnlessGuarded(m_Cells.Height, s < high.y - low.y ? high.y - low.y : s);
+  SetUnlessGuarded(m_Cells.LocPinX, m_Cells.Width.GetValue() / 2);
+  SetUnlessGuarded(m_Cells.LocPinY, m_Cells.Height.GetValue() / 2);
+  m_Cells.LocPinX.SetScaledReference(&m_Cells.Width, 0.5);
+  m_Cells.LocPinY.SetScaledReference(&m_Cells.Height, 0.5);
+  SetChildOffset(-m_Cells.LocPinX.GetValue(), -m_Cells.LocPinY.GetValue());
+  MoveFrameOrigin(low, high);
+  RefreshLocalPin();
+  if (pinOut != nullptr) *pinOut = CDoublePoint(m_Cells.OriginX.GetValue() / s, m_Cells.OriginY.GetValue() / s);
+  SetUnlessGuarded(m_Cells.OriginX, 0.0);
+  SetUnlessGuarded(m_Cells.OriginY, 0.0);
+  SetWorldTransform(nullptr);
+  UpdateGeometry();
+  UpdateChildrenGeometry();
+  ComputeShadowRect();
+  UpdateHandleState();
+}
+
+// ---- Legends and decorated branches ----
+
+void CGroupObject::LayoutLegend() {
+  if (GetElementType() != 23 || m_Members.GetSize() == 0) return;
+  // Symbol 2k + 1 and label 2k + 2; an unpaired last child takes no part.
+  const int pairs = (m_Members.GetSize() - 1) / 2;
+  const double h = m_Members[0]->GetLineFormat().LineWeight / 2;
+  double y = 20 + h;
+  double e = 0;
+  double c = 0;
+  for (int k = 0; k < pairs; ++k) {
+    const double width = m_Members[2 * k + 1]->m_Cells.Width.GetValue();
+    if (k == 0 || width > c) c = width;
+  }
+  for (int k = 0; k < pairs; ++k) {
+    CShapeCellBlock& symbol = m_Members[2 * k + 1]->m_Cells;
+    CMapObject* label = m_Members[2 * k + 2];
+    CShapeCellBlock& text = label->m_Cells;
+    text.Width.ForceEvaluate();
+    text.Height.ForceEvaluate();
+    if (text.OriginX.GetValue() + text.Width.GetValue() > e) e = text.OriginX.GetValue() + text.Width.GetValue();
+    const double symbolHeight = symbol.Height.GetValue();
+    const double textHeight = text.Height.GetValue();
+    double row = 0;
+    if (symbolHeight > textHeight) {
+      SetUnlessGuarded(symbol.OriginY, y);
+      SetUnlessGuarded(text.OriginY, y + (symbolHeight - textHeight) * 0.5);
+      row = symbolHeight;
+    } else {
+      SetUnlessGuarded(text.OriginY, y);
+      SetUnlessGuarded(symbol.OriginY, y + (textHeight - symbolHeight) * 0.5);
+      row = textHeight;
+    }
+    SetUnlessGuarded(symbol.OriginX, h);
+    SetUnlessGuarded(text.OriginX, c + h + 20);
+    y += row + 20;
+    label->UpdateHandlePoints();
+  }
+  m_Cells.Width.ClearFormula();
+  m_Cells.Height.ClearFormula();
+  SetUnlessGuarded(m_Cells.Width, 2 * h + e);
+  SetUnlessGuarded(m_Cells.Height, 2 * h + y);
+  MarkCellChanged(&m_Cells.Width);
+  MarkCellChanged(&m_Cells.Height);
+  if (m_pPageContext != nullptr) {
+    m_pPageContext->CellChanged(&m_Cells.Width, this);
+    m_pPageContext->CellChanged(&m_Cells.Height, this);
+  }
+  UpdateHandlePoints();
+}
+
+void CGroupObject::PlaceBranchDecorations() {
+  const int type = GetElementType();
+  if (type < 13 || type > 16 || m_Members.GetSize() < 4) return;
+  CMapObject* branch = m_Members[0];
+  if (branch->GetMemberCount() < 3) return;
+  double r = 0;
+  CMapObject* parent = GetParent();
+  const CPointTransform frame = m_WorldTransform;
+  SetWorldTransform(&frame);
+  CShapeCellBlock& line = branch->m_Cells;
+  for (CDoubleCell* cell : {&line.OriginX, &line.OriginY, &line.Angle, &line.Width, &line.LocPinX, &line.LocPinY})
+    cell->ForceEvaluate();
+  branch->ResetChildOffset();
+  if (parent != nullptr) {
+    const CDoublePoint low = *parent->GetBoundsCorner1();
+    const CDoublePoint high = *parent->GetBoundsCorner2();
+    CDoublePoint end;
+    CDoublePoint begin;
+    LocalToWorld(&end, CDoublePoint(branch->EndX.GetValue(), branch->EndY.GetValue()));
+    LocalToWorld(&begin, CDoublePoint(branch->BeginX.GetValue(), branch->BeginY.GetValue()));
+    CDoublePoint crossing;
+    if (IntersectSegmentWithBox(begin, end, CDoubleRect(low.x, high.x, low.y, high.y), crossing)) {
+      CDoublePoint local;
+      branch->WorldToLocal(&local, crossing);
+      r = local.x;
+    }
+  }
+  const double factors[] = {0.1, 0.3, 0.6};
+  for (int k = 0; k < 3; ++k) {
+    CMapObject* decoration = branch->GetMember(k);
+    if (decoration == nullptr) continue;
+    CDoubleCell& x = decoration->m_Cells.OriginX;
+    if (m_pPageContext != nullptr) m_pPageContext->ForgetChangedCell(&x, decoration);
+    x.ClearFormula();
+    SetUnlessGuarded(x, r + (line.Width.GetValue() - r) * factors[k]);
+    decoration->MarkCellChanged(&x);
+    if (m_pPageContext != nullptr) m_pPageContext->CellChanged(&x, decoration);
+  }
+}
+
+// ---- Topic numbers ----
+
+bool CGroupObject::SetAutoNumber(const CMapObject* numberTemplate, const CString& text) {
+  if (!IsTopic(GetElementType())) return false;
+  CMapObject* body = GetTopicBody();
+  if (body == nullptr) return false;
+  const double s = DrawingScaleOf(this);
+  const double bodyWidth = body->m_Cells.Width.GetValue();
+  double oldNumberWidth = 0;
+  double shift = 0;
+  CMapObject* number = FindMemberOfType(body, 18);
+  if (number != nullptr) {
+    if (number->GetText() == text) return false;
+    oldNumberWidth = number->m_Cells.Width.GetValue();
+    if (auto* shape = dynamic_cast<CShapeObject*>(number)) {
+      shape->m_TextBlock->SetText(text, nullptr, nullptr);
+      ReportCellChanged(m_pPageContext, number, shape->m_TextBlock->TheText, true);
+    }
+  } else {
+    std::unique_ptr<CMapObject> made(CloneOrNull(numberTemplate));
+    if (made == nullptr) {
+      CString message;
+      message.LoadString(IDS_OUT_OF_MEMORY);
+      ShowPrompt(message, CString(), MB_ICONEXCLAMATION);
+      return false;
+    }
+    // A body that holds no members takes no number either.
+    if (!body->InsertMember(body->GetMemberCount(), made.get())) return false;
+    number = made.release();
+    number->SetElementType(18);
+    number->m_DblClickText = "AutoNumber";
+    number->SetGroup(body);
+    number->SetPageContext(m_pPageContext);
+    number->AssignObjectId();
+    CDrawing* drawing = m_pPageContext != nullptr ? m_pPageContext->GetDrawing() : nullptr;
+    number->SetLayer(drawing != nullptr ? drawing->GetCurrentLayer() : 0, false, true);
+    if (drawing != nullptr) {
+      const ISymbolTable* symbols = GetSymbolTable();
+      CMapObjectArray fresh;
+      fresh.Add(number);
+      drawing->RemapFonts(fresh, symbols != nullptr ? symbols->GetCodesFontTable() : nullptr);
+    }
+    const CPointTransform bodyFrame = body->GetLocalFrame();
+    number->SetWorldTransform(&bodyFrame);
+    number->FitSizeToText(1);
+    if (s != 1.0 && m_pPageContext != nullptr && drawing != nullptr) {
+      m_pPageContext->BeginBatchEdit(nullptr);
+      m_pPageContext->CellChanged(&number->m_Cells.Width, number);
+      m_pPageContext->CellChanged(&number->m_Cells.Height, number);
+      if (CDoubleCell* scale = drawing->GetScaleCell()) m_pPageContext->CellChanged(scale, number);
+      m_pPageContext->EndBatchEdit();
+    }
+    if (auto* shape = dynamic_cast<CShapeObject*>(number)) {
+      shape->m_TextBlock->SetText(text, nullptr, nullptr);
+      ReportCellChanged(m_pPageContext, number, shape->m_TextBlock->TheText, false);
+    }
+    CDoubleCell& y = number->m_Cells.OriginY;
+    y.SetFormula("Parent.Height");
+    y.AddKindMarks(CellAutoScaleMark);
+    y.CompileFormula(number);
+    y.ForceEvaluate();
+    shift = 10 * s;
+  }
+  const double numberWidth = number->m_Cells.Width.GetValue();
+  WriteValueFormula(number, number->m_Cells.OriginX, -15 * s + numberWidth / 2);
+  shift += numberWidth - oldNumberWidth;
+  if (shift != 0) {
+    for (int i = 0; i < body->GetMemberCount(); ++i) {
+      CMapObject* symbol = body->GetMember(i);
+      if (symbol == nullptr || symbol == number || !IsSymbol(symbol->GetElementType())) continue;
+      WriteValueFormula(symbol, symbol->m_Cells.OriginX, symbol->m_Cells.OriginX.GetValue() + shift);
+    }
+  }
+  body->m_Cells.Width.ClearFormula();
+  SetUnlessGuarded(body->m_Cells.Width, bodyWidth + shift);
+  ReportCellChanged(m_pPageContext, body, body->m_Cells.Width, true);
+  return true;
+}
+
+bool CGroupObject::RemoveAutoNumber(IMapOperations* operations) {
+  if (!IsTopic(GetElementType()) || operations == nullptr) return false;
+  CMapObject* body = GetTopicBody();
+  CMapObject* number = body != nullptr ? FindMemberOfType(body, 18) : nullptr;
+  if (number == nullptr) return false;
+  const double x = number->m_Cells.OriginX.GetValue();
+  const double width = number->m_Cells.Width.GetValue();
+  operations->DetachTopic(number, 0);
+  const double gap = width + 10 * DrawingScaleOf(this);
+  for (int i = 0; i < body->GetMemberCount(); ++i) {
+    CMapObject* symbol = body->GetMember(i);
+    if (symbol == nullptr || !IsSymbol(symbol->GetElementType())) continue;
+    const double at = symbol->m_Cells.OriginX.GetValue();
+    if (at > x) WriteValueFormula(symbol, symbol->m_Cells.OriginX, at - gap);
+  }
+  SetUnlessGuarded(body->m_Cells.Width, body->m_Cells.Width.GetValue() - gap);
+  ReportCellChanged(m_pPageContext, body, body->m_Cells.Width, true);
+  return true;
+}

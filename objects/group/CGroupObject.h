@@ -5,6 +5,7 @@
 #pragma once
 
 #include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/IMapOperations.h"
 
 class CGroupObject : public CMapObject {
  public:
@@ -62,7 +63,7 @@ class CGroupObject : public CMapObject {
   // when it has none; answers whether anything changed.
   bool SetAutoNumber(const CMapObject* numberTemplate, const CString& text);
   // Takes the number object off the topic's body through operations.
-  bool RemoveAutoNumber(CMapOperations* operations);
+  bool RemoveAutoNumber(IMapOperations* operations);
 
   // ======== Overrides of CMapObject, in its order ========
 

@@ -3,6 +3,8 @@
 // filled and installed by the symbols subsystem when the libraries load.
 #pragma once
 
+class CFontMap;
+
 class ISymbolTable {
  public:
   virtual ~ISymbolTable() = default;
@@ -13,6 +15,9 @@ class ISymbolTable {
   // The Codes item index of an entry, or -1 for none. Only called with
   // 0 <= index < GetEntryCount().
   virtual int GetEntry(int index) const = 0;
+  // The font table of the Codes library, which the fonts of objects made
+  // from its items are mapped from; null while it is not loaded.
+  virtual const CFontMap* GetCodesFontTable() const { return nullptr; }
 };
 
 // The process-wide table; null until the symbols subsystem installs one,

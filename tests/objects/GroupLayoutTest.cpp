@@ -1,0 +1,384 @@
+// A group's bounds around its children, fitting its frame to them, legend
+// rows, branch decorations and a topic's number object.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "objects/group/CGroupObject.h"
+#include "objects/mapobject/IMapOperations.h"
+#include "objects/shape/CShapeObject.h"
+#include "objects/shape/CTextBlock.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/IPrompt.h"
+#include "platform/shell/Resources.h"
+#include "tests/support/MapObjectKinds.h"
+
+namespace {
+
+using mapobject_kinds::KindsContext;
+using mapobject_kinds::TestBox;
+using mapobject_kinds::TestGuide;
+
+// A page whose root is a real group.
+struct LayoutPage {
+  LayoutPage() {
+    context.page = &page;
+    context.SetCurrentPage(&page);
+    context.drawing = &drawing;
+    context.SetDrawing(&drawing);
+    root.SetPageContext(&context);
+    page.root = &root;
+  }
+  ~LayoutPage() { page.root = nullptr; }
+
+  template <class T>
+  T* Add(CMapObject& group, T* child, int id) {
+    child->SetObjectId(id);
+    child->SetGroup(&group);
+    child->SetPageContext(&context);
+    group.InsertMember(group.GetMemberCount(), child);
+    const CPointTransform frame = group.GetLocalFrame();
+    child->SetWorldTransform(&frame);
+    return child;
+  }
+  // A box of the element type at a place of its group, w × h.
+  TestBox* AddBox(CMapObject& group, int id, double x, double y, double w, double h, int elementType = 0) {
+    auto* box = Add(group, new TestBox, id);
+    box->SetElementType(elementType);
+    box->m_Cells.OriginX.SetDouble(x);
+    box->m_Cells.OriginY.SetDouble(y);
+    box->m_Cells.Width.SetDouble(w);
+    box->m_Cells.Height.SetDouble(h);
+    return box;
+  }
+  CGroupObject* AddGroup(CMapObject& parent, int id, int elementType) {
+    auto* group = Add(parent, new CGroupObject, id);
+    group->SetElementType(elementType);
+    return group;
+  }
+  static CDoublePoint PageOf(const CMapObject* object, double x, double y) {
+    CDoublePoint page;
+    object->LocalToWorld(&page, CDoublePoint(x, y));
+    return page;
+  }
+
+  FakeDrawing drawing;
+  FakePage page;
+  KindsContext context;
+  CGroupObject root;
+};
+
+// ---- Bounds ----
+
+TEST(GroupLayout, GuideLinesTakeNoPartInAGroupsBounds) {
+  struct Case {
+    const char* name;
+    bool withBox;
+  };
+  for (const Case& c : {Case{"only guides", false}, Case{"a box and guides", true}}) {
+    LayoutPage p;
+    CGroupObject* group = p.AddGroup(p.root, 1, 0);
+    group->m_Cells.OriginX.SetDouble(100);
+    group->m_Cells.OriginY.SetDouble(50);
+    group->m_Cells.Width.SetDouble(10);
+    group->m_Cells.Height.SetDouble(20);
+    for (int id : {2, 3}) {
+      TestGuide* guide = p.Add(*group, new TestGuide, id);
+      *guide->GetBoundsCorner1() = CDoublePoint(-1000, -1000);
+      *guide->GetBoundsCorner2() = CDoublePoint(1000, 1000);
+    }
+    if (c.withBox) {
+      TestBox* box = p.AddBox(*group, 4, 0, 0, 1, 1);
+      *box->GetBoundsCorner1() = CDoublePoint(5, 6);
+      *box->GetBoundsCorner2() = CDoublePoint(15, 26);
+    }
+    const CDoublePoint low = c.withBox ? CDoublePoint(5, 6) : CDoublePoint(100, 50);
+    const CDoublePoint high = c.withBox ? CDoublePoint(15, 26) : CDoublePoint(110, 70);
+
+    // Accumulating: only a box reaches the caller's running box.
+    CDoublePoint minimum(1, 2);
+    CDoublePoint maximum(3, 4);
+    bool first = true;
+    group->UnionBounds(minimum, maximum, first);
+    EXPECT_EQ(!c.withBox, first) << c.name;
+    EXPECT_EQ(c.withBox ? low : CDoublePoint(1, 2), minimum) << c.name;
+    EXPECT_EQ(c.withBox ? high : CDoublePoint(3, 4), maximum) << c.name;
+    EXPECT_EQ(low, *group->GetBoundsCorner1()) << c.name << ": the group's own box without children";
+    EXPECT_EQ(high, *group->GetBoundsCorner2()) << c.name;
+
+    CDoublePoint a;
+    CDoublePoint b;
+    EXPECT_EQ(c.withBox ? 1 : 0, group->GetBounds(a, b)) << c.name;
+    EXPECT_EQ(c.withBox ? 1 : 0, group->ComputeShadowRect()) << c.name;
+    EXPECT_EQ(low, *group->GetBoundsCorner1()) << c.name;
+    EXPECT_EQ(high, *group->GetBoundsCorner2()) << c.name;
+  }
+}
+
+// ---- Fitting the frame ----
+
+TEST(GroupLayout, FitToChildrenOfAZeroWidthStackTakesTheDrawingScale) {
+  struct Case {
+    double scale;
+    CDoublePoint pin;  // the frame's pin over the scale
+  };
+  // Two boxes 0 wide and 20 high at (50, 10) and (50, 40): the frame's
+  // left top lands on (50, 10) and its pin half the frame further.
+  for (const Case& c : {Case{1, {50.5, 35}}, Case{2, {25.5, 17.5}}}) {
+    LayoutPage p;
+    p.drawing.scale.SetDouble(c.scale);
+    CGroupObject clip;
+    p.Add(clip, new TestBox, 1)->m_Cells.Height.SetDouble(20);
+    p.Add(clip, new TestBox, 2)->m_Cells.Height.SetDouble(20);
+    for (int i = 0; i < 2; ++i) {
+      clip.GetMember(i)->m_Cells.OriginX.SetDouble(50);
+      clip.GetMember(i)->m_Cells.OriginY.SetDouble(10 + 30 * i);
+    }
+    CDoublePoint pin;
+    clip.FitToChildren(&p.context, &pin);
+    EXPECT_DOUBLE_EQ(c.scale, clip.m_Cells.Width.GetValue());
+    EXPECT_DOUBLE_EQ(50, clip.m_Cells.Height.GetValue());
+    EXPECT_DOUBLE_EQ(c.pin.x, pin.x) << c.scale;
+    EXPECT_DOUBLE_EQ(c.pin.y, pin.y) << c.scale;
+    EXPECT_DOUBLE_EQ(0, clip.m_Cells.OriginX.GetValue());
+    EXPECT_DOUBLE_EQ(0, clip.m_Cells.OriginY.GetValue());
+    // Placed at its pin, the group shows its children where they were.
+    clip.m_Cells.OriginX.SetDouble(pin.x * c.scale);
+    clip.m_Cells.OriginY.SetDouble(pin.y * c.scale);
+    clip.SetWorldTransform(nullptr);
+    EXPECT_EQ(CDoublePoint(50, 10), LayoutPage::PageOf(clip.GetMember(0), 0, 0)) << c.scale;
+    EXPECT_EQ(CDoublePoint(50, 40), LayoutPage::PageOf(clip.GetMember(1), 0, 0)) << c.scale;
+    EXPECT_EQ(&p.context, clip.GetMember(0)->GetPageContext());
+    EXPECT_EQ(nullptr, clip.GetOwningGroup());
+  }
+}
+
+TEST(GroupLayout, FitFrameToContentKeepsChildrenInPlaceAndIsAtLeastOneUnitHigh) {
+  LayoutPage p;
+  p.drawing.scale.SetDouble(2);
+  // A group made around objects at their page places has its origin at 0.
+  CGroupObject* group = p.AddGroup(p.root, 1, 0);
+  TestBox* left = p.AddBox(*group, 2, 10, 20, 30, 0);
+  TestBox* right = p.AddBox(*group, 3, 50, 20, 40, 0);
+  const CDoublePoint leftBefore = LayoutPage::PageOf(left, 0, 0);
+  const CDoublePoint rightBefore = LayoutPage::PageOf(right, 40, 0);
+
+  group->FitFrameToContent();
+
+  EXPECT_DOUBLE_EQ(80, group->m_Cells.Width.GetValue());
+  EXPECT_DOUBLE_EQ(1.0, group->m_Cells.Height.GetValue()) << "one unit, not one scale unit";
+  EXPECT_EQ(leftBefore, LayoutPage::PageOf(left, 0, 0));
+  EXPECT_EQ(rightBefore, LayoutPage::PageOf(right, 40, 0));
+  EXPECT_DOUBLE_EQ(0, left->m_Cells.OriginX.GetValue()) << "the frame starts at its leftmost child";
+}
+
+// ---- Legends ----
+
+TEST(GroupLayout, LegendStacksItsPairsAndSizesItself) {
+  // Frame line weight 2; a symbol 40 × 50 and a label 60 × 30; a second
+  // case adds a symbol with no label, which takes no part.
+  for (bool unpaired : {false, true}) {
+    LayoutPage p;
+    CGroupObject* legend = p.AddGroup(p.root, 1, 23);
+    p.AddBox(*legend, 2, 0, 0, 10, 10)->m_LineWeight = 2;
+    TestBox* symbol = p.AddBox(*legend, 3, 0, 0, 40, 50);
+    TestBox* label = p.AddBox(*legend, 4, 0, 0, 60, 30);
+    TestBox* extra = unpaired ? p.AddBox(*legend, 5, 7, 8, 90, 90) : nullptr;
+
+    legend->LayoutLegend();
+
+    EXPECT_DOUBLE_EQ(21, symbol->m_Cells.OriginY.GetValue()) << unpaired;
+    EXPECT_DOUBLE_EQ(31, label->m_Cells.OriginY.GetValue()) << unpaired;
+    EXPECT_DOUBLE_EQ(1, symbol->m_Cells.OriginX.GetValue()) << unpaired;
+    EXPECT_DOUBLE_EQ(61, label->m_Cells.OriginX.GetValue()) << unpaired;
+    EXPECT_DOUBLE_EQ(93, legend->m_Cells.Height.GetValue()) << unpaired;
+    EXPECT_DOUBLE_EQ(62, legend->m_Cells.Width.GetValue()) << unpaired;
+    if (extra != nullptr) {
+      EXPECT_DOUBLE_EQ(7, extra->m_Cells.OriginX.GetValue());
+      EXPECT_DOUBLE_EQ(8, extra->m_Cells.OriginY.GetValue());
+    }
+  }
+}
+
+// ---- Decorated branches ----
+
+TEST(GroupLayout, BranchDecorationsStandAlongThePartOutsideTheParent) {
+  struct Case {
+    const char* name;
+    bool withParent;
+    int decorations;
+    double x[3];
+  };
+  // The branch runs from (0, 0) to (100, 0); the parent's box ends at x 40.
+  const Case cases[] = {
+      {"crossing the parent", true, 3, {46, 58, 76}},
+      {"no parent", false, 3, {10, 30, 60}},
+      {"a line of two decorations", true, 2, {-1, -1, -1}},
+  };
+  for (const Case& c : cases) {
+    LayoutPage p;
+    CGroupObject* topic = p.AddGroup(p.root, 1, 14);
+    CGroupObject* branch = p.AddGroup(*topic, 2, 0);
+    branch->m_Cells.Width.SetDouble(100);
+    branch->EndX.SetDouble(100);
+    std::vector<TestBox*> decorations;
+    for (int k = 0; k < c.decorations; ++k) decorations.push_back(p.AddBox(*branch, 10 + k, -1, 0, 4, 4));
+    for (int id : {3, 4, 5}) p.AddBox(*topic, id, 0, 0, 10, 10);
+    TestBox parent;
+    *parent.GetBoundsCorner1() = CDoublePoint(-50, -50);
+    *parent.GetBoundsCorner2() = CDoublePoint(40, 50);
+    if (c.withParent) topic->m_pParent = &parent;
+
+    topic->PlaceBranchDecorations();
+
+    for (int k = 0; k < c.decorations; ++k)
+      EXPECT_DOUBLE_EQ(c.x[k], decorations[static_cast<std::size_t>(k)]->m_Cells.OriginX.GetValue())
+          << c.name << " " << k;
+    topic->m_pParent = nullptr;
+  }
+}
+
+// ---- Topic numbers ----
+
+// A number shape whose width follows its text, 10 for each character, as
+// the text-width formula of the real number makes it once its text is
+// reported changed.
+class NumberShape : public CShapeObject {
+ public:
+  CMapObject* Clone() const override {
+    auto* copy = new NumberShape;
+    copy->CopyShapeFrom(this);
+    return copy;
+  }
+  int MarkCellChanged(CCell* cell) override {
+    if (cell == &m_TextBlock->TheText) m_Cells.Width.SetDouble(10.0 * GetText().GetLength());
+    return CShapeObject::MarkCellChanged(cell);
+  }
+};
+
+class RefusingTemplate : public TestBox {
+ public:
+  CMapObject* Clone() const override { AfxThrowMemoryException(); }
+};
+
+struct Operations : IMapOperations {
+  void DetachTopic(CMapObject* object, int keepForUndo) override {
+    keep.push_back(keepForUndo);
+    CMapObject* group = object->GetOwningGroup();
+    for (int i = 0; i < group->GetMemberCount(); ++i)
+      if (group->GetMember(i) == object) group->RemoveMember(i);
+    delete object;
+  }
+  std::vector<int> keep;
+};
+
+struct RecordingPrompt : IPrompt {
+  RecordingPrompt() : previous(SetPrompt(this)) { AfxSetResourceTables(&TessivoResourceTables()); }
+  ~RecordingPrompt() override {
+    AfxSetResourceTables(nullptr);
+    SetPrompt(previous);
+  }
+  int ShowMessage(const CString& text, const CString&, UINT) override {
+    shown.emplace_back(static_cast<const char*>(text));
+    return 1;
+  }
+  IPrompt* previous;
+  std::vector<std::string> shown;
+};
+
+// A topic whose body (a group 100 wide and 40 high) holds symbols at x 120
+// (element type 25), 150 (30) and -60 (22), and a plain box at 130.
+struct NumberedTopic {
+  NumberedTopic() {
+    topic = p.AddGroup(p.root, 1, 2);
+    body = p.AddGroup(*topic, 2, 0);
+    body->m_Cells.Width.SetDouble(100);
+    body->m_Cells.Height.SetDouble(40);
+    first = p.AddBox(*body, 3, 120, 0, 8, 8, 25);
+    second = p.AddBox(*body, 4, 150, 0, 8, 8, 30);
+    left = p.AddBox(*body, 5, -60, 0, 8, 8, 22);
+    plain = p.AddBox(*body, 6, 130, 0, 8, 8, 0);
+    numberTemplate.m_Cells.Width.SetDouble(20);
+  }
+  CMapObject* Number() { return body->FindChildByElementType(18); }
+  std::vector<double> Places() {
+    return {first->m_Cells.OriginX.GetValue(), second->m_Cells.OriginX.GetValue(), left->m_Cells.OriginX.GetValue(),
+            plain->m_Cells.OriginX.GetValue(), body->m_Cells.Width.GetValue()};
+  }
+
+  LayoutPage p;
+  CGroupObject* topic = nullptr;
+  CGroupObject* body = nullptr;
+  TestBox* first = nullptr;
+  TestBox* second = nullptr;
+  TestBox* left = nullptr;
+  TestBox* plain = nullptr;
+  NumberShape numberTemplate;
+};
+
+TEST(GroupLayout, AutoNumberMovesTheSymbolsByTheNumbersWidthAndBack) {
+  NumberedTopic t;
+  // Added: every symbol and the body by the width 20 and 10 more.
+  ASSERT_TRUE(t.topic->SetAutoNumber(&t.numberTemplate, "1"));
+  CMapObject* number = t.Number();
+  ASSERT_NE(nullptr, number);
+  EXPECT_EQ(t.body, number->GetOwningGroup());
+  EXPECT_STREQ("AutoNumber", number->m_DblClickText);
+  EXPECT_STREQ("1", static_cast<const char*>(number->GetText()));
+  EXPECT_STREQ("=-5.000000", number->m_Cells.OriginX.GetFormula());
+  EXPECT_DOUBLE_EQ(40, number->m_Cells.OriginY.GetValue()) << "on the body's bottom edge";
+  EXPECT_EQ((std::vector<double>{150, 180, -30, 130, 130}), t.Places());
+  EXPECT_STREQ("=150.000000", t.first->m_Cells.OriginX.GetFormula());
+
+  // The same text changes nothing.
+  EXPECT_FALSE(t.topic->SetAutoNumber(&t.numberTemplate, "1"));
+  EXPECT_EQ((std::vector<double>{150, 180, -30, 130, 130}), t.Places());
+
+  // A new text moves them by the change of the number's width only.
+  ASSERT_TRUE(t.topic->SetAutoNumber(&t.numberTemplate, "123"));
+  EXPECT_EQ(number, t.Number());
+  EXPECT_DOUBLE_EQ(0, number->m_Cells.OriginX.GetValue());
+  EXPECT_EQ((std::vector<double>{160, 190, -20, 130, 140}), t.Places());
+
+  // Removed: only the symbols right of the number move back.
+  Operations operations;
+  ASSERT_TRUE(t.topic->RemoveAutoNumber(&operations));
+  EXPECT_EQ(std::vector<int>{0}, operations.keep);
+  EXPECT_EQ(nullptr, t.Number());
+  EXPECT_EQ((std::vector<double>{120, 150, -20, 130, 100}), t.Places());
+  EXPECT_FALSE(t.topic->RemoveAutoNumber(&operations)) << "no number left";
+}
+
+TEST(GroupLayout, AutoNumberWithoutACopyOfTheTemplateChangesNothing) {
+  for (bool throwing : {false, true}) {
+    NumberedTopic t;
+    RecordingPrompt prompt;
+    RefusingTemplate refusing;
+    const std::vector<double> before = t.Places();
+    EXPECT_FALSE(t.topic->SetAutoNumber(throwing ? &refusing : nullptr, "1"));
+    ASSERT_EQ(1u, prompt.shown.size()) << throwing;
+    EXPECT_EQ("There is not enough memory to complete current operation.", prompt.shown[0]);
+    EXPECT_EQ(4, t.body->GetMemberCount()) << throwing;
+    EXPECT_EQ(before, t.Places()) << throwing;
+  }
+}
+
+TEST(GroupLayout, NumbersAreOnlyForTopicsWithABody) {
+  LayoutPage p;
+  NumberShape numberTemplate;
+  Operations operations;
+  CGroupObject* plainGroup = p.AddGroup(p.root, 1, 0);
+  p.AddGroup(*plainGroup, 2, 0);
+  // An arrow-branch topic cut short to two children has no body.
+  CGroupObject* shortArrow = p.AddGroup(p.root, 3, 12);
+  p.AddGroup(*shortArrow, 4, 0);
+  p.AddGroup(*shortArrow, 5, 0);
+  for (CGroupObject* group : {plainGroup, shortArrow}) {
+    EXPECT_FALSE(group->SetAutoNumber(&numberTemplate, "1"));
+    EXPECT_FALSE(group->RemoveAutoNumber(&operations));
+    for (int i = 0; i < group->GetMemberCount(); ++i) EXPECT_EQ(0, group->GetMember(i)->GetMemberCount());
+  }
+}
+
+}  // namespace
