@@ -2,6 +2,8 @@
 // rows, branch decorations and a topic's number object.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -114,6 +116,72 @@ TEST(GroupLayout, GuideLinesTakeNoPartInAGroupsBounds) {
     EXPECT_EQ(low, *group->GetBoundsCorner1()) << c.name;
     EXPECT_EQ(high, *group->GetBoundsCorner2()) << c.name;
   }
+}
+
+TEST(GroupLayout, GeometryBoundsGoThroughTheGroupsFrameAndTheGivenOne) {
+  LayoutPage p;
+  CGroupObject* group = p.AddGroup(p.root, 1, 0);
+  CShapeCellBlock& cells = group->m_Cells;
+  cells.OriginX.SetDouble(100);
+  cells.OriginY.SetDouble(50);
+  cells.LocPinX.SetDouble(20);
+  cells.LocPinY.SetDouble(10);
+  cells.Angle.SetDouble(0.5);
+  cells.FlipX.SetValue(1);
+  group->ResetChildOffset();
+  TestBox* child = p.AddBox(*group, 2, 5, 5, 10, 4);
+  const CPointTransform given(30, -10, 0.2, 1, 1);
+
+  CDoublePoint low(1, 2);
+  CDoublePoint high(3, 4);
+  EXPECT_EQ(1, group->OffsetByShadow(&given, &low, &high, 1));
+  // The child's page corners, then the given frame.
+  CDoublePoint expectedLow(1e9, 1e9);
+  CDoublePoint expectedHigh(-1e9, -1e9);
+  for (CDoublePoint corner : {CDoublePoint(0, 0), CDoublePoint(10, 0), CDoublePoint(0, 4), CDoublePoint(10, 4)}) {
+    const CDoublePoint q = LayoutPage::PageOf(child, corner.x, corner.y);
+    const CDoublePoint r(30 + std::cos(0.2) * q.x - std::sin(0.2) * q.y, -10 + std::sin(0.2) * q.x + std::cos(0.2) * q.y);
+    expectedLow = CDoublePoint(std::min(expectedLow.x, r.x), std::min(expectedLow.y, r.y));
+    expectedHigh = CDoublePoint(std::max(expectedHigh.x, r.x), std::max(expectedHigh.y, r.y));
+  }
+  EXPECT_NEAR(expectedLow.x, low.x, 1e-9);
+  EXPECT_NEAR(expectedLow.y, low.y, 1e-9);
+  EXPECT_NEAR(expectedHigh.x, high.x, 1e-9);
+  EXPECT_NEAR(expectedHigh.y, high.y, 1e-9);
+
+  // Without children: boxes leave the corners alone, geometry gives the
+  // group's own box under the given frame.
+  CGroupObject* empty = p.AddGroup(p.root, 3, 0);
+  empty->m_Cells.Width.SetDouble(10);
+  empty->m_Cells.Height.SetDouble(20);
+  const CPointTransform identity;
+  low = CDoublePoint(1, 2);
+  high = CDoublePoint(3, 4);
+  EXPECT_EQ(1, empty->OffsetByShadow(&identity, &low, &high, 1));
+  EXPECT_EQ(CDoublePoint(1, 2), low);
+  EXPECT_EQ(CDoublePoint(3, 4), high);
+  EXPECT_EQ(0, empty->OffsetByShadow(&identity, &low, &high, 0));
+  EXPECT_EQ(CDoublePoint(0, 0), low);
+  EXPECT_EQ(CDoublePoint(10, 20), high);
+}
+
+TEST(GroupLayout, ChildrenBoundsAreRefreshedFromTheChildrensFrames) {
+  LayoutPage p;
+  CGroupObject* group = p.AddGroup(p.root, 1, 0);
+  TestBox* a = p.AddBox(*group, 2, 10.4, 20.6, 5, 5);
+  TestBox* b = p.AddBox(*group, 3, -3.5, 0, 2, 2);
+  for (TestBox* box : {a, b}) {
+    // Stale bounds and pending updates from before.
+    *box->GetBoundsCorner1() = CDoublePoint(-500, -500);
+    *box->GetBoundsCorner2() = CDoublePoint(500, 500);
+    box->m_StateFlags = 0xFF;
+  }
+  group->ComputeChildrenBounds();
+  EXPECT_EQ(CDoublePoint(10.4, 20.6), *a->GetBoundsCorner1());
+  EXPECT_EQ(CDoublePoint(-3.5, 0), *group->GetBoundsCorner1());
+  EXPECT_EQ(CDoublePoint(15.4, 25.6), *group->GetBoundsCorner2());
+  EXPECT_EQ(0u, a->m_StateFlags);
+  EXPECT_EQ(0u, b->m_StateFlags);
 }
 
 // ---- Fitting the frame ----
