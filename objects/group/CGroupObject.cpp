@@ -614,6 +614,17 @@ int CGroupObject::UnionPrintableBounds(CDoublePoint& minimum, CDoublePoint& maxi
   return any;
 }
 
+BOOL CGroupObject::IntersectsRect(const CDoubleRect& rect) {
+  if ((m_TypeWord & NonPrinting) != 0) return FALSE;
+  for (int i = 0; i < m_Members.GetSize(); ++i)
+    if (m_Members[i]->IntersectsRect(rect)) return TRUE;
+  return FALSE;
+}
+
+void CGroupObject::ResetGeometryRows() {
+  for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->ResetGeometryRows();
+}
+
 void CGroupObject::PrepareDrag(void* arg) {
   CMapObject::PrepareDrag(arg);
   if (m_DragPart != 5) return;
@@ -735,6 +746,13 @@ void CGroupObject::LayoutText() {
 void CGroupObject::FitSizeToText(int flag) {
   for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->FitSizeToText(flag);
   if (m_ObjectId != 0) CMapObject::FitSizeToText(flag);
+}
+
+void CGroupObject::SetTextSizeFormulas() {
+  // The children's formulas compile against this page.
+  SetPageContext(m_pPageContext);
+  for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->SetTextSizeFormulas();
+  CMapObject::SetTextSizeFormulas();
 }
 
 CMapObject* CGroupObject::GetTextOwner() {

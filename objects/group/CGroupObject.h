@@ -120,6 +120,9 @@ class CGroupObject : public CMapObject {
   void ClearStateFlags(UINT bits) override;
   void SetStateFlags(UINT bits) override;
   int UnionPrintableBounds(CDoublePoint& minimum, CDoublePoint& maximum, bool& first) override;
+  BOOL IntersectsRect(const CDoubleRect& rect) override;
+  void ResetGeometryRows() override;
+  void SetTextSizeFormulas() override;
   int GetBounds(CDoublePoint& corner1, CDoublePoint& corner2) override;
   int OffsetByShadow(const CPointTransform* frame, CDoublePoint* minCorner, CDoublePoint* maxCorner,
                      int boxes) override;

@@ -510,6 +510,12 @@ class CMapObject : public CArchivable {
   // As UnionBounds, but 0 and the box untouched for an object hidden for
   // drawing or NonPrinting.
   virtual int UnionPrintableBounds(CDoublePoint& minimum, CDoublePoint& maximum, bool& first);
+  // Whether the object, shown and printable, meets the page rectangle
+  // (edges touching count).
+  virtual BOOL IntersectsRect(const CDoubleRect& rect);
+  // Resets the cached values of the object's geometry rows; an object of
+  // no geometry of its own has none.
+  virtual void ResetGeometryRows() {}
   virtual int GetHitIndex() const { return m_HitIndex; }
   // The two bounding corners; answers 1.
   virtual int GetBounds(CDoublePoint& corner1, CDoublePoint& corner2);
@@ -539,6 +545,9 @@ class CMapObject : public CArchivable {
   // The kind's geometry, the shadow bounds, then the repaint area.
   virtual void RefreshGeometry();
   virtual void FitSizeToText(int flag) {}
+  // Makes the text box follow its text: as wide as the text, as high as the
+  // text wrapped at that width. Nothing without a text block.
+  virtual void SetTextSizeFormulas();
   // The document hands undo actions 7, 8 and 40 here; the base takes none.
   virtual int ApplyObjectUndo(CUndoAction* action) { return 0; }
   // Exchanges the values and glue of a line's begin and end; formulas

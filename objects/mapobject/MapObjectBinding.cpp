@@ -106,10 +106,9 @@ void MoveTopicLinkToParts(CMapObject& object) {
   object.m_pHyperlink = nullptr;
 }
 
-// The central theme's text box follows its text: as wide as the text, as
-// high as the text wrapped at that width.
-void SetThemeTextFormulas(CMapObject& object, bool compile) {
-  if (object.GetElementType() != CentralTheme) return;
+// The text box follows its text: as wide as the text, as high as the text
+// wrapped at that width.
+void WriteTextSizeFormulas(CMapObject& object, bool compile) {
   IFormulaTextBlock* block = object.GetTextBlock(0);
   if (block == nullptr) return;
   CCell* width = block->GetFormulaCell(TextBlockCell::TextWidth);
@@ -125,6 +124,11 @@ void SetThemeTextFormulas(CMapObject& object, bool compile) {
   if (compile) width->CompileFormula(owner);
   height->SetFormula("=_TextHeight(TheText;TextWidth)");
   if (compile) height->CompileFormula(owner);
+}
+
+// A central theme's text box always follows its text.
+void SetThemeTextFormulas(CMapObject& object, bool compile) {
+  if (object.GetElementType() == CentralTheme) WriteTextSizeFormulas(object, compile);
 }
 
 // The object that both formulas name; null when they name none or two. An
@@ -398,6 +402,8 @@ void CMapObject::BindToPage(CPageContext* context, CMapObjectArray* placed) {
   }
   BindLineEnds(*this, placed);
 }
+
+void CMapObject::SetTextSizeFormulas() { WriteTextSizeFormulas(*this, true); }
 
 void CMapObject::RebindToPage(CPageContext* context) {
   BindFrames(*this, context);

@@ -33,6 +33,16 @@ int CMapObject::UnionPrintableBounds(CDoublePoint& minimum, CDoublePoint& maximu
   return 1;
 }
 
+BOOL CMapObject::IntersectsRect(const CDoubleRect& rect) {
+  CDoublePoint minimum;
+  CDoublePoint maximum;
+  bool first = true;
+  if (UnionPrintableBounds(minimum, maximum, first) == 0 || first) return FALSE;
+  return minimum.x <= rect.right && rect.left <= maximum.x && minimum.y <= rect.bottom && rect.top <= maximum.y
+             ? TRUE
+             : FALSE;
+}
+
 int CMapObject::IsInSnapBounds(const CDoublePoint& page) {
   const double s = SnapDistance(m_pPageContext);
   return m_BoundsCorner1.x - s <= page.x && page.x <= m_BoundsCorner2.x + s && m_BoundsCorner1.y - s <= page.y &&

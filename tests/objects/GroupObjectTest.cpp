@@ -433,6 +433,34 @@ TEST(GroupObject, NonPrintingGroupIsLeftOutOfPrintsAndPictures) {
   EXPECT_EQ(drawn.size(), 1u);
 }
 
+TEST(GroupObject, IntersectsARectangleThroughItsPrintableChildren) {
+  GroupPage p;
+  CGroupObject* group = p.AddGroup(p.root, 1);
+  Probe* left = p.Add(*group, new Probe, 2);
+  Probe* right = p.Add(*group, new Probe, 3);
+  GroupPage::SetBounds(left, 0, 0, 10, 10);
+  GroupPage::SetBounds(right, 100, 0, 110, 10);
+  struct Case {
+    const char* what;
+    CDoubleRect rect;
+    BOOL expected;
+  };
+  const Case cases[] = {
+      {"over the left child", CDoubleRect::FromLeftTopRightBottom(5, 5, 20, 20), TRUE},
+      {"touching the right child's edge", CDoubleRect::FromLeftTopRightBottom(110, 10, 120, 20), TRUE},
+      {"in the gap between them", CDoubleRect::FromLeftTopRightBottom(20, 0, 90, 10), FALSE},
+      {"below both", CDoubleRect::FromLeftTopRightBottom(0, 11, 110, 20), FALSE},
+  };
+  for (const Case& c : cases) EXPECT_EQ(group->IntersectsRect(c.rect), c.expected) << c.what;
+
+  const CDoubleRect overLeft = CDoubleRect::FromLeftTopRightBottom(5, 5, 20, 20);
+  left->SetNonPrinting(1);
+  EXPECT_EQ(group->IntersectsRect(overLeft), FALSE) << "a non-printing child is not there";
+  left->SetNonPrinting(0);
+  group->SetNonPrinting(1);
+  EXPECT_EQ(group->IntersectsRect(overLeft), FALSE) << "nor is anything of a non-printing group";
+}
+
 TEST(GroupObject, HiddenLayerHidesTheGroupButNeverThePagesRoot) {
   GroupPage p;
   std::vector<const Probe*> drawn;
