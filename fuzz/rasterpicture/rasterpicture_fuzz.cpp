@@ -40,18 +40,17 @@ void LoadAsFile(const std::uint8_t* data, std::size_t size) {
 void LoadAsPrimitive(const std::uint8_t* data, std::size_t size) {
   if (size < 8) return;
   CBitmapPrimitive primitive;
-  primitive.x1 = 100;
-  primitive.y1 = 50;
+  primitive.m_P2 = CDoublePoint(100, 50);
   primitive.m_Width = data[0] | data[1] << 8;
   primitive.m_Height = data[2] | data[3] << 8;
   primitive.m_BitsPerPixel = data[4];
   primitive.m_RowBytes = data[5] | data[6] << 8;
   const std::size_t table = data[7] == 0 ? 0 : std::min<std::size_t>(size - 8, 8 + std::size_t{data[7]} * 8);
   if (table > 0) {
-    primitive.m_ColorTable = HeapCopy(data + 8, table);
+    primitive.m_ColorTable.reset(HeapCopy(data + 8, table));
     primitive.m_ColorTableBytes = table;
   }
-  primitive.m_Pixels = HeapCopy(data + 8 + table, size - 8 - table);
+  primitive.m_Pixels.reset(HeapCopy(data + 8 + table, size - 8 - table));
   primitive.m_PixelBytes = size - 8 - table;
   CRasterPictureObject picture;
   try {

@@ -63,27 +63,15 @@ HBITMAP BitmapFromPackedDib(const BYTE* packed, std::size_t bytes) {
                           DIB_RGB_COLORS);
 }
 
-// Frees the primitive's blocks however the build ends.
-struct PrimitiveBlocks {
-  explicit PrimitiveBlocks(const CBitmapPrimitive& primitive)
-      : pixels(primitive.m_Pixels), table(primitive.m_ColorTable) {}
-  ~PrimitiveBlocks() {
-    std::free(pixels);
-    std::free(table);
-  }
-  PrimitiveBlocks(const PrimitiveBlocks&) = delete;
-  PrimitiveBlocks& operator=(const PrimitiveBlocks&) = delete;
-  std::uint8_t* pixels;
-  std::uint8_t* table;
-};
-
 std::size_t PaddedStride(std::int64_t width, int bitCount) {
   return static_cast<std::size_t>(((width * bitCount + 31) & ~std::int64_t{31}) / 8);
 }
 
 // A packed DIB (top-down) of the primitive's pixels, or nothing when the
-// primitive does not hold together.
-std::optional<std::vector<BYTE>> PackPrimitive(const CBitmapPrimitive& primitive) {
+// primitive does not hold together. The blocks are the primitive's, already
+// taken from it.
+std::optional<std::vector<BYTE>> PackPrimitive(const CBitmapPrimitive& primitive, const std::uint8_t* pixels,
+                                               const std::uint8_t* colorTable) {
   const int bits = primitive.m_BitsPerPixel;
   const int width = primitive.m_Width;
   const int height = primitive.m_Height;
@@ -92,10 +80,10 @@ std::optional<std::vector<BYTE>> PackPrimitive(const CBitmapPrimitive& primitive
   // Colours: a table entry each, within 2^bits; every entry of a paletted
   // depth exists in the header and starts black.
   int tableCount = 0;
-  if (primitive.m_ColorTable != nullptr && bits <= 8) {
+  if (colorTable != nullptr && bits <= 8) {
     if (primitive.m_ColorTableBytes < 8) return std::nullopt;
     WORD stored = 0;
-    std::memcpy(&stored, primitive.m_ColorTable + 6, sizeof stored);
+    std::memcpy(&stored, colorTable + 6, sizeof stored);
     tableCount = stored + 1;
     if (static_cast<std::size_t>(tableCount) > (primitive.m_ColorTableBytes - 8) / 8) return std::nullopt;
     tableCount = std::min(tableCount, 1 << bits);
@@ -121,7 +109,7 @@ std::optional<std::vector<BYTE>> PackPrimitive(const CBitmapPrimitive& primitive
   std::memcpy(packed.data(), &header, sizeof header);
   auto* colours = reinterpret_cast<RGBQUAD*>(packed.data() + sizeof header);
   if (tableCount > 0) {
-    const std::uint8_t* entry = primitive.m_ColorTable + 8;
+    const std::uint8_t* entry = colorTable + 8;
     for (int i = 0; i < tableCount; ++i, entry += 8) colours[i] = RGBQUAD{entry[6], entry[4], entry[2], 0};
   } else if (bits == 1) {
     colours[1] = RGBQUAD{0xFF, 0xFF, 0xFF, 0};
@@ -139,7 +127,7 @@ std::optional<std::vector<BYTE>> PackPrimitive(const CBitmapPrimitive& primitive
   BYTE* out = packed.data() + infoBytes;
   for (int row = 0; row < height; ++row)
     std::memcpy(out + stride * static_cast<std::size_t>(row),
-                primitive.m_Pixels + sourceStride * static_cast<std::size_t>(row), copied);
+                pixels + sourceStride * static_cast<std::size_t>(row), copied);
   return packed;
 }
 
@@ -238,24 +226,28 @@ void CRasterPictureObject::LoadBmpFile(CString path, double x, double y) {
   SizeFromBitmap(x, y);
 }
 
-void CRasterPictureObject::SetFromBitmapPrimitive(const CVectorPrimitive* primitive) {
+void CRasterPictureObject::SetFromBitmapPrimitive(CVectorPrimitive* primitive) {
   if (primitive == nullptr || primitive->m_Kind != kBitmapPrimitive) throw 0;
-  const auto& bitmapPrimitive = static_cast<const CBitmapPrimitive&>(*primitive);
-  const PrimitiveBlocks blocks(bitmapPrimitive);
-  if (bitmapPrimitive.m_Pixels == nullptr) {
+  auto& bitmapPrimitive = static_cast<CBitmapPrimitive&>(*primitive);
+  // The picture takes the blocks whatever happens, so they are freed once
+  // however the build ends.
+  const HeapBlock<std::uint8_t> pixels = std::move(bitmapPrimitive.m_Pixels);
+  const HeapBlock<std::uint8_t> table = std::move(bitmapPrimitive.m_ColorTable);
+  if (pixels == nullptr) {
     if (m_Bitmap != nullptr) ::DeleteObject(m_Bitmap);
     m_Bitmap = nullptr;
     return;
   }
-  const std::optional<std::vector<BYTE>> packed = PackPrimitive(bitmapPrimitive);
+  const std::optional<std::vector<BYTE>> packed = PackPrimitive(bitmapPrimitive, pixels.get(), table.get());
   if (!packed) throw 0;
   HBITMAP bitmap = BitmapFromPackedDib(packed->data(), packed->size());
   if (bitmap == nullptr) throw 0;
   if (m_Bitmap != nullptr) ::DeleteObject(m_Bitmap);
   m_Bitmap = bitmap;
-  const CDoublePoint pin((bitmapPrimitive.x0 + bitmapPrimitive.x1) / 2, (bitmapPrimitive.y0 + bitmapPrimitive.y1) / 2);
-  PictureFrame::ApplyNaturalSize(*this, bitmapPrimitive.x1 - bitmapPrimitive.x0,
-                                 bitmapPrimitive.y1 - bitmapPrimitive.y0, &pin);
+  const CDoublePoint& p1 = bitmapPrimitive.m_P1;
+  const CDoublePoint& p2 = bitmapPrimitive.m_P2;
+  const CDoublePoint pin((p1.x + p2.x) / 2, (p1.y + p2.y) / 2);
+  PictureFrame::ApplyNaturalSize(*this, p2.x - p1.x, p2.y - p1.y, &pin);
 }
 
 void CRasterPictureObject::CopyPicture(const CRasterPictureObject* source) {

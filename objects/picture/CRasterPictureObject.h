@@ -65,7 +65,7 @@ class CRasterPictureObject : public CMapObject {
   // for a primitive whose depth, table or rows do not hold together; the
   // picture then keeps its old bitmap. One without pixel rows only drops
   // the bitmap.
-  void SetFromBitmapPrimitive(const CVectorPrimitive* primitive);
+  void SetFromBitmapPrimitive(CVectorPrimitive* primitive);
 
   // ======== Resampling ========
   // Each answers a new DIB section that the caller deletes, or null; the

@@ -179,21 +179,19 @@ TEST(RasterPictureSize, ReplacedAndDestroyedHandlesAreReleased) {
 CBitmapPrimitive* Primitive(int width, int height, int bits, int rowBytes, const std::vector<BYTE>& pixels,
                             const std::vector<BYTE>& table = {}) {
   auto* p = new CBitmapPrimitive;
-  p->x0 = 10;
-  p->y0 = 20;
-  p->x1 = 10 + width * 10.0;
-  p->y1 = 20 + height * 10.0;
+  p->m_P1 = CDoublePoint(10, 20);
+  p->m_P2 = CDoublePoint(10 + width * 10.0, 20 + height * 10.0);
   p->m_Width = width;
   p->m_Height = height;
   p->m_BitsPerPixel = bits;
   p->m_RowBytes = rowBytes;
   p->m_PixelBytes = pixels.size();
-  p->m_Pixels = static_cast<std::uint8_t*>(std::malloc(pixels.size() + 1));
-  std::memcpy(p->m_Pixels, pixels.data(), pixels.size());
+  p->m_Pixels.reset(static_cast<std::uint8_t*>(std::malloc(pixels.size() + 1)));
+  std::memcpy(p->m_Pixels.get(), pixels.data(), pixels.size());
   if (!table.empty()) {
     p->m_ColorTableBytes = table.size();
-    p->m_ColorTable = static_cast<std::uint8_t*>(std::malloc(table.size()));
-    std::memcpy(p->m_ColorTable, table.data(), table.size());
+    p->m_ColorTable.reset(static_cast<std::uint8_t*>(std::malloc(table.size())));
+    std::memcpy(p->m_ColorTable.get(), table.data(), table.size());
   }
   return p;
 }
@@ -218,6 +216,7 @@ TEST(RasterPicturePrimitive, DepthsTablesAndPlacement) {
     // One bit without a table: 0 black, 1 white; rows top-down.
     std::unique_ptr<CBitmapPrimitive> p(Primitive(3, 2, 1, 2, {0xA0, 0, 0x40, 0}));
     picture->SetFromBitmapPrimitive(p.get());
+    EXPECT_EQ(p->m_Pixels, nullptr) << "the picture takes the rows";
     EXPECT_EQ(ReadPixels(picture->m_Bitmap), (Pixels{0xFFFFFF, 0, 0xFFFFFF, 0, 0xFFFFFF, 0}));
     EXPECT_EQ(picture->m_Cells.Width.GetValue(), 30);
     EXPECT_EQ(picture->m_Cells.OriginX.GetValue(), 25);
@@ -244,7 +243,7 @@ TEST(RasterPicturePrimitive, DepthsTablesAndPlacement) {
   {
     // Half a unit wide: the drawing scale is the least size.
     std::unique_ptr<CBitmapPrimitive> p(Primitive(1, 1, 8, 1, {0}));
-    p->x1 = p->x0 + 0.5;
+    p->m_P2.x = p->m_P1.x + 0.5;
     picture->SetFromBitmapPrimitive(p.get());
     EXPECT_EQ(picture->m_Cells.Width.GetValue(), 1);
   }
@@ -276,6 +275,7 @@ TEST(RasterPicturePrimitive, MalformedPrimitivesAreRefusedAndKeepTheOldBitmap) {
       std::unique_ptr<CBitmapPrimitive> p(Primitive(c.width, c.height, c.bits, c.rowBytes, c.pixels, c.table));
       EXPECT_THROW(picture->SetFromBitmapPrimitive(p.get()), int) << c.what;
       EXPECT_EQ(picture->m_Bitmap, old) << c.what;
+      EXPECT_TRUE(p->m_Pixels == nullptr && p->m_ColorTable == nullptr) << c.what;
     }
     // Without pixel rows the bitmap goes and nothing else changes.
     const double width = picture->m_Cells.Width.GetValue();
