@@ -13,8 +13,6 @@
 
 namespace {
 
-using shape_scene::AddSection;
-using shape_scene::Rectangle;
 using shape_scene::SetPlain;
 
 constexpr double kWidth = 200.0;
@@ -63,23 +61,7 @@ struct TopicPage {
     body->SetObjectId(2 * i + 2);
     body->SetGroup(topic);
     body->SetPageContext(&context);
-    SetPlain(body->m_Cells.Width, kWidth);
-    SetPlain(body->m_Cells.Height, kHeight);
-    body->m_FillPattern = 1;
-    body->m_LineWeight = 3;
-    CTextBlock* text = body->m_TextBlock;
-    text->TheText.SetText(CString(i % 2 == 0 ? "Main topic\nsecond line" : "Budget review\nQ3 figures"));
-    text->TextWidth.SetDouble(kWidth);
-    text->TextHeight.SetDouble(kHeight);
-    auto* run = new CCharRun;
-    run->m_EndPosition = text->TheText.GetText().GetLength();
-    run->Size.SetValue(10);
-    text->m_Character.Add(run);
-    auto* paragraph = new CParaRun;
-    paragraph->m_EndPosition = run->m_EndPosition;
-    text->m_Paragraf.Add(paragraph);
-    body->SetShowText(1);
-    AddSection(body, Rectangle(0, 0, kWidth, kHeight), true);
+    shape_scene::DressAsTopicBody(body, kWidth, kHeight, i);
     topic->AddChild(body);
   }
 

@@ -12,8 +12,6 @@
 
 namespace {
 
-using shape_scene::AddSection;
-using shape_scene::Rectangle;
 using shape_scene::SetPlain;
 
 constexpr double kWidth = 200.0;
@@ -29,25 +27,9 @@ struct Page {
       auto* shape = scene.page.root.Add<CShapeObject>(i + 2);
       const double x = (i % kColumns) * (kWidth + 20);
       const double y = (i / kColumns) * (kHeight + 20);
-      SetPlain(shape->m_Cells.Width, kWidth);
-      SetPlain(shape->m_Cells.Height, kHeight);
+      shape_scene::DressAsTopicBody(shape, kWidth, kHeight, i);
       SetPlain(shape->m_Cells.OriginX, x);
       SetPlain(shape->m_Cells.OriginY, y);
-      shape->m_FillPattern = 1;
-      shape->m_LineWeight = 3;
-      CTextBlock* text = shape->m_TextBlock;
-      text->TheText.SetText(CString(i % 2 == 0 ? "Main topic\nsecond line" : "Budget review\nQ3 figures"));
-      text->TextWidth.SetDouble(kWidth);
-      text->TextHeight.SetDouble(kHeight);
-      auto* run = new CCharRun;
-      run->m_EndPosition = text->TheText.GetText().GetLength();
-      run->Size.SetValue(10);
-      text->m_Character.Add(run);
-      auto* paragraph = new CParaRun;
-      paragraph->m_EndPosition = run->m_EndPosition;
-      text->m_Paragraf.Add(paragraph);
-      shape->SetShowText(1);
-      AddSection(shape, Rectangle(0, 0, kWidth, kHeight), true);
       shape->LayoutText();
       CDoublePoint min, max;
       shape->GetBoundingBox(&shape->m_WorldTransform, &min, &max, 0);

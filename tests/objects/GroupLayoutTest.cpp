@@ -23,16 +23,7 @@ using mapobject_kinds::TestBox;
 using mapobject_kinds::TestGuide;
 
 // A page whose root is a real group.
-struct LayoutPage {
-  LayoutPage() {
-    context.page = &page;
-    context.SetCurrentPage(&page);
-    context.drawing = &drawing;
-    context.SetDrawing(&drawing);
-    root.SetPageContext(&context);
-    page.root = &root;
-  }
-  ~LayoutPage() { page.root = nullptr; }
+struct LayoutPage : mapobject_kinds::KindsPageOf<CGroupObject> {
 
   template <class T>
   T* Add(CMapObject& group, T* child, int id) {
@@ -64,11 +55,6 @@ struct LayoutPage {
     object->LocalToWorld(&page, CDoublePoint(x, y));
     return page;
   }
-
-  FakeDrawing drawing;
-  FakePage page;
-  KindsContext context;
-  CGroupObject root;
 };
 
 // ---- Bounds ----

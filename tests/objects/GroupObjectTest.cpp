@@ -59,17 +59,8 @@ class ProbeGuide : public TestGuide {
 
 // A page whose root is a real group, with a context at one page unit per
 // ten pixels.
-struct GroupPage {
-  GroupPage() {
-    context.page = &page;
-    context.SetCurrentPage(&page);
-    context.drawing = &drawing;
-    context.SetDrawing(&drawing);
-    context.SetUnitsPerPixel(0.1);
-    root.SetPageContext(&context);
-    page.root = &root;
-  }
-  ~GroupPage() { page.root = nullptr; }
+struct GroupPage : mapobject_kinds::KindsPageOf<CGroupObject> {
+  GroupPage() { context.SetUnitsPerPixel(0.1); }
 
   // child joins group as the group's caller adds it.
   template <class T>
@@ -90,10 +81,6 @@ struct GroupPage {
     *object->GetBoundsCorner2() = CDoublePoint(right, bottom);
   }
 
-  FakeDrawing drawing;
-  FakePage page;
-  KindsContext context;
-  CGroupObject root;
 };
 
 // Records each message and whether the undo list's commit was held while

@@ -523,8 +523,9 @@ struct KindsContext : FakePageContext {
 
 // A page with a root group, drawing, registry and context, all alive for
 // the test; objects are added to the root.
-struct KindsPage {
-  KindsPage() {
+template <class Root>
+struct KindsPageOf {
+  KindsPageOf() {
     context.page = &page;
     context.SetCurrentPage(&page);
     context.drawing = &drawing;
@@ -532,11 +533,14 @@ struct KindsPage {
     root.SetPageContext(&context);
     page.root = &root;
   }
-  ~KindsPage() { page.root = nullptr; }
+  ~KindsPageOf() { page.root = nullptr; }
+  KindsPageOf(const KindsPageOf&) = delete;
+  KindsPageOf& operator=(const KindsPageOf&) = delete;
   FakeDrawing drawing;
   FakePage page;
   KindsContext context;
-  TestGroup root;
+  Root root;
 };
+using KindsPage = KindsPageOf<TestGroup>;
 
 }  // namespace mapobject_kinds

@@ -48,6 +48,29 @@ inline std::vector<CDoublePoint> Rectangle(double x0, double y0, double x1, doub
   return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
 }
 
+// Dresses a shape as the body of a topic for the drawing benchmarks: w × h,
+// filled and outlined, with two lines of 10-point text in one of two
+// variants.
+inline void DressAsTopicBody(CShapeObject* shape, double w, double h, int variant) {
+  SetPlain(shape->m_Cells.Width, w);
+  SetPlain(shape->m_Cells.Height, h);
+  shape->m_FillPattern = 1;
+  shape->m_LineWeight = 3;
+  CTextBlock* text = shape->m_TextBlock;
+  text->TheText.SetText(CString(variant % 2 == 0 ? "Main topic\nsecond line" : "Budget review\nQ3 figures"));
+  text->TextWidth.SetDouble(w);
+  text->TextHeight.SetDouble(h);
+  auto* run = new CCharRun;
+  run->m_EndPosition = text->TheText.GetText().GetLength();
+  run->Size.SetValue(10);
+  text->m_Character.Add(run);
+  auto* paragraph = new CParaRun;
+  paragraph->m_EndPosition = run->m_EndPosition;
+  text->m_Paragraf.Add(paragraph);
+  shape->SetShowText(1);
+  AddSection(shape, Rectangle(0, 0, w, h), true);
+}
+
 struct Scene {
   Scene() {
     SetScreenDpiForTesting(96);
