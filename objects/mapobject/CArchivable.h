@@ -14,5 +14,7 @@ class CArchivable {
   // Draws the object when it is to be drawn in the area being repainted;
   // the map object's base body only answers that test.
   virtual BOOL IsVisibleInView() = 0;
-  virtual void Serialize(CArchiveStream& ar) = 0;
+  // Reads or writes the native record by the stream's direction; version is
+  // the file's format version, which only reading consults.
+  virtual void Serialize(CArchiveStream& ar, int version) = 0;
 };

@@ -292,7 +292,9 @@ class CMapObject : public CArchivable {
   // The base body of the drawing operation: whether the object is to be
   // drawn in the area being repainted.
   BOOL IsVisibleInView() override;
-  void Serialize(CArchiveStream& ar) override {}  // stand-in: the native file format's
+  // The common block of every kind's record; a file that ends inside it
+  // throws the archive exception, leaving what was read on the object.
+  void Serialize(CArchiveStream& ar, int version) override;
   virtual int IsGlueEnabled() { return 1; }
   // Deletes every section row and the hyperlink.
   virtual void ReleaseRows();
@@ -412,7 +414,9 @@ class CMapObject : public CArchivable {
   virtual BOOL DrawVisible() { return IsVisibleInView(); }
   // Whether the kind is shown at all; guides follow the drawing's switch.
   virtual BOOL IsDisplayed() { return TRUE; }
-  virtual void Serialize(CArchive& ar) {}  // stand-in: the clipboard and drag format's
+  // The same block in the framework archive's current layout; version
+  // decides only the link flags (37) and the reserved pair (36). Answers 1.
+  virtual int Serialize(CArchive& ar, int version);
   virtual void SaveOleItemToMemory(void* document) {}
   virtual void LoadOleItemFromMemory(void* document) {}
   virtual CMapObject* FindOleObject(const void* key) { return nullptr; }

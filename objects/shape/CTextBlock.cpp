@@ -70,10 +70,6 @@ CTextBlock::~CTextBlock() {
 
 BOOL CTextBlock::IsVisibleInView() { return 0; }
 
-void CTextBlock::Serialize(CArchiveStream& ar) {}
-
-void CTextBlock::Serialize(CArchive& ar) {}
-
 // ---- Lists ----
 
 void CTextBlock::DeleteCharRuns() {

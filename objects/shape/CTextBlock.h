@@ -148,11 +148,13 @@ class CTextBlock : public CArchivable, public IFormulaTextBlock {
 
   // The text block is drawn by its owner; answers 0.
   BOOL IsVisibleInView() override;
-  void Serialize(CArchiveStream& ar) override;  // stand-in: the native file format's
+  // Writing merges the runs first and keeps at least one of each kind.
+  void Serialize(CArchiveStream& ar, int version) override;
   // Handles, text, runs, block and transform cells of source; copied
   // proportional formulas are bound to this block's own owner.
   virtual void CopyTransformFrom(const CTextBlock& source);
-  virtual void Serialize(CArchive& ar);  // stand-in: the clipboard format's
+  // The current layout; reading leaves the run ends as stored.
+  virtual void Serialize(CArchive& ar);
   virtual void DrawHandles(const CPodArray* points, int state, int kind);
   virtual void DrawOutline();
   virtual int HitTestFrame(const CDoublePoint* page);

@@ -38,7 +38,6 @@ class CountingShape : public CMapObject {
   explicit CountingShape(int rowCount = 4) : rows(static_cast<std::size_t>(rowCount)) {}
   int GetType() const override { return 2; }
   CMapObject* Clone() const override { return new CountingShape(static_cast<int>(rows.size())); }
-  void Serialize(CArchiveStream&) override {}
   int GetGeometrySectionCount() const override { return 1; }
   int GetGeometryRowCount(int section) const override { return section == 0 ? static_cast<int>(rows.size()) : -1; }
   int GetGeometryRowType(int section, int row) const override { return 2; }

@@ -197,7 +197,6 @@ class TestShape : public CMapObject {
  public:
   int GetType() const override { return 2; }
   CMapObject* Clone() const override { return new TestShape; }
-  void Serialize(CArchiveStream&) override {}
   CCell* GetShowTextCell() override { return &showText; }
   IFormulaTextBlock* GetTextBlock(int) override { return &textBlock; }
   int GetGeometrySectionCount() const override { return static_cast<int>(sections.size()); }
@@ -253,7 +252,6 @@ class TestBox : public CMapObject {
   }
   int GetType() const override { return 2; }
   CMapObject* Clone() const override { return new TestBox; }
-  void Serialize(CArchiveStream&) override {}
 
   void UpdateGeometry() override {
     const double w = m_Cells.Width.GetValue();
@@ -320,7 +318,6 @@ class TestLine : public CMapObject {
   }
   int GetType() const override { return 2; }
   CMapObject* Clone() const override { return new TestLine; }
-  void Serialize(CArchiveStream&) override {}
 };
 
 // A guide line, horizontal when its flag is set.
@@ -332,7 +329,6 @@ class TestGuide : public CMapObject {
     return drawing != nullptr && drawing->m_GuideGlue != 0 ? 1 : 0;
   }
   CMapObject* Clone() const override { return new TestGuide; }
-  void Serialize(CArchiveStream&) override {}
   int IsHorizontalGuide() const override { return m_Horizontal; }
   int m_Horizontal = 0;
 };
@@ -353,7 +349,6 @@ class TestGroup : public CMapObject {
   }
   int GetType() const override { return 1; }
   CMapObject* Clone() const override { return new TestGroup; }
-  void Serialize(CArchiveStream&) override {}
   void InitDblClickAction() override { m_DblClickAction = 1; }
 
   int GetMemberCount() const override { return static_cast<int>(m_Members.size()); }

@@ -1,0 +1,65 @@
+// What the records of objects, text blocks and the drawing share in both
+// archive forms: typed reads, the bare values of old layouts, element
+// counts bounded by the data, and the old alignment codes.
+#pragma once
+
+#include "core/CCell.h"
+#include "platform/base/WinTypes.h"
+
+namespace record_fields {
+
+inline bool IsGuarded(const CCell& cell) { return cell.HasState(CellUserFormula); }
+
+template <class T, class Archive>
+T Read(Archive& ar) {
+  T value{};
+  ar >> value;
+  return value;
+}
+
+// Old layouts kept some cells as their value alone. The value never
+// overwrites a guarded cell; formula and flags stay as they are.
+template <class Archive>
+void ReadBareValue(Archive& ar, CByteCell& cell) {
+  const BYTE value = Read<BYTE>(ar);
+  if (!IsGuarded(cell)) cell.SetValue(value);
+}
+
+template <class Archive>
+void ReadBareValue(Archive& ar, CIntCell& cell) {
+  const int value = Read<int>(ar);
+  if (!IsGuarded(cell)) cell.SetValue(value);
+}
+
+// An element count. A negative one reads no elements; a positive one must
+// fit in the data left, each element taking at least minBytes, so that a
+// damaged count ends the read before anything is made for it.
+template <class Archive>
+int ReadCount(Archive& ar, unsigned minBytes) {
+  const int count = Read<int>(ar);
+  if (count <= 0) return 0;
+  ar.RequireBytes(static_cast<ULONGLONG>(count) * minBytes);
+  return count;
+}
+
+// Alignment codes of old files: 1, 2 and 4 stood for 0, 1 and 2; any other
+// value stays.
+inline void ConvertOldAlignment(CByteCell& cell) {
+  switch (cell.GetValue()) {
+    case 1: cell.SetDouble(0); break;
+    case 2: cell.SetDouble(1); break;
+    case 4: cell.SetDouble(2); break;
+    default: break;
+  }
+}
+
+// The least bytes a cell record takes in either form: its value, then the
+// flag byte.
+constexpr unsigned DoubleCellBytes = 9;
+constexpr unsigned IntCellBytes = 5;
+constexpr unsigned ByteCellBytes = 2;
+// A string is at least one length byte in the framework form.
+constexpr unsigned StringBytes = 1;
+constexpr unsigned StringCellBytes = StringBytes + 1;
+
+}  // namespace record_fields

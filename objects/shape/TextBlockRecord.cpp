@@ -1,0 +1,191 @@
+// The text block's record at the end of a shape's: its cells, placement,
+// text and runs, in the native archive stream (older layouts by version)
+// and in the framework archive (the current layout).
+#include <type_traits>
+
+#include "core/CArchiveStream.h"
+#include "core/RecordFields.h"
+#include "objects/shape/CTextBlock.h"
+#include "platform/base/CArchive.h"
+
+using namespace record_fields;
+
+namespace {
+
+constexpr int CurrentVersion = 37;
+
+// The least bytes of a run in any layout.
+constexpr unsigned CharRunBytes = 4 + 4 + 1 + 1 + 2 + IntCellBytes;
+constexpr unsigned ParaRunBytes = 4 + 5 * DoubleCellBytes + ByteCellBytes + IntCellBytes;
+
+template <class Archive>
+constexpr bool IsNative = std::is_same_v<Archive, CArchiveStream>;
+
+template <class Archive>
+void SerializeBlockCells(Archive& ar, CTextBlock& block) {
+  block.TextWidth.Serialize(ar);
+  block.TextHeight.Serialize(ar);
+  block.TextOriginX.Serialize(ar);
+  block.TextOriginY.Serialize(ar);
+  block.TextAngle.Serialize(ar);
+  block.TextPinX.Serialize(ar);
+  block.TextPinY.Serialize(ar);
+  block.VerticalAlign.Serialize(ar);
+  block.TopMargin.Serialize(ar);
+  block.BottomMargin.Serialize(ar);
+  block.LeftMargin.Serialize(ar);
+  block.RightMargin.Serialize(ar);
+  block.TextBkgnd.Serialize(ar);
+}
+
+template <class Archive>
+void SerializeParaRun(Archive& ar, CParaRun& run) {
+  if (ar.IsStoring())
+    ar << run.m_EndPosition;
+  else
+    ar >> run.m_EndPosition;
+  run.LeftInd.Serialize(ar);
+  run.RightInd.Serialize(ar);
+  run.FirstInd.Serialize(ar);
+  run.HAlign.Serialize(ar);
+  run.HeightValue1.Serialize(ar);
+  run.HeightValue2.Serialize(ar);
+  run.HeightValue3.Serialize(ar);
+}
+
+CCharRun* NewDefaultCharRun() {
+  auto* run = new CCharRun;
+  if (!IsGuarded(run->Size)) run->Size.SetValue(10);
+  return run;
+}
+
+template <class Archive>
+void WriteRecord(Archive& ar, CTextBlock& block) {
+  SerializeBlockCells(ar, block);
+  ar << block.m_Placement.m_offsetX << block.m_Placement.m_offsetY << block.m_Placement.m_angle;
+  block.TheText.Serialize(ar);
+
+  block.MergeCharRuns();
+  if (block.m_Character.GetSize() == 0) block.m_Character.Add(NewDefaultCharRun());
+  ar << static_cast<int>(block.m_Character.GetSize());
+  CByteCell spare;
+  for (int i = 0; i < block.m_Character.GetSize(); ++i) {
+    CCharRun& run = *block.m_Character[i];
+    ar << run.m_EndPosition;
+    run.Font.Serialize(ar);
+    run.Color.Serialize(ar);
+    run.Style.Serialize(ar);
+    // Readers drop the two spare records; the native form has always
+    // repeated the style there.
+    for (int copy = 0; copy < 2; ++copy) {
+      if constexpr (IsNative<Archive>)
+        run.Style.Serialize(ar);
+      else
+        spare.Serialize(ar);
+    }
+    run.Size.Serialize(ar);
+  }
+
+  block.MergeParagraphRuns();
+  if (block.m_Paragraf.GetSize() == 0) block.m_Paragraf.Add(new CParaRun);
+  ar << static_cast<int>(block.m_Paragraf.GetSize());
+  for (int i = 0; i < block.m_Paragraf.GetSize(); ++i) SerializeParaRun(ar, *block.m_Paragraf[i]);
+
+  ar << block.m_TextMin.x << block.m_TextMin.y << block.m_TextMax.x << block.m_TextMax.y;
+}
+
+template <class Archive>
+void ReadCharRun(Archive& ar, CCharRun& run, int version) {
+  ar >> run.m_EndPosition;
+  if (version >= 29) {
+    run.Font.Serialize(ar);
+    run.Color.Serialize(ar);
+    run.Style.Serialize(ar);
+    CByteCell dropped;
+    dropped.Serialize(ar);
+    dropped.Serialize(ar);
+  } else {
+    ReadBareValue(ar, run.Font);
+    ReadBareValue(ar, run.Color);
+    ReadBareValue(ar, run.Style);
+    Read<BYTE>(ar);
+    Read<BYTE>(ar);
+  }
+  run.Size.Serialize(ar);
+}
+
+// The last run ends no earlier than the text.
+template <class Run>
+void ReachTextEnd(CArray<Run*, Run*>& runs, int length) {
+  if (runs.GetSize() == 0) return;
+  Run& last = *runs[runs.GetSize() - 1];
+  if (last.m_EndPosition < length) last.m_EndPosition = length;
+}
+
+// version is the file's for the native form, the current one for the
+// framework form.
+template <class Archive>
+void ReadRecord(Archive& ar, CTextBlock& block, int version) {
+  // Runs a constructor made would stand before the stored ones.
+  block.DeleteCharRuns();
+  block.DeleteParagraphRuns();
+
+  SerializeBlockCells(ar, block);
+  if (version < 22) ConvertOldAlignment(block.VerticalAlign);
+  ar >> block.m_Placement.m_offsetX >> block.m_Placement.m_offsetY >> block.m_Placement.m_angle;
+  if (version >= 24) {
+    block.TheText.Serialize(ar);
+  } else {
+    const CString text = Read<CString>(ar);
+    if (!IsGuarded(block.TheText)) block.TheText.SetText(text);
+  }
+
+  // Each run is owned by the block before its fields are read, so that a
+  // read cut short leaves nothing behind.
+  for (int i = ReadCount(ar, CharRunBytes); i > 0; --i) {
+    auto* run = new CCharRun;
+    if (!IsGuarded(run->Size)) run->Size.SetValue(10);
+    block.m_Character.Add(run);
+    ReadCharRun(ar, *run, version);
+  }
+  if (block.m_Character.GetSize() == 0) block.m_Character.Add(NewDefaultCharRun());
+
+  for (int i = ReadCount(ar, ParaRunBytes); i > 0; --i) {
+    auto* run = new CParaRun;
+    block.m_Paragraf.Add(run);
+    SerializeParaRun(ar, *run);
+    if (version < 22) ConvertOldAlignment(run->HAlign);
+  }
+  if (block.m_Paragraf.GetSize() == 0) block.m_Paragraf.Add(new CParaRun);
+
+  if (version < 5) {
+    if (!IsGuarded(block.TextPinX)) block.TextPinX.SetDouble(0.0);
+    if (!IsGuarded(block.TextPinY)) block.TextPinY.SetDouble(0.0);
+    block.TextPinX.SetScaledReference(&block.TextWidth, 0.0);
+    block.TextPinY.SetScaledReference(&block.TextHeight, 0.0);
+  }
+  if (version >= 33) ar >> block.m_TextMin.x >> block.m_TextMin.y >> block.m_TextMax.x >> block.m_TextMax.y;
+
+  block.m_Offset = CDoublePoint(-block.TextPinX.GetValue(), -block.TextPinY.GetValue());
+  if constexpr (IsNative<Archive>) {
+    const int length = block.TheText.GetText().GetLength();
+    ReachTextEnd(block.m_Character, length);
+    ReachTextEnd(block.m_Paragraf, length);
+  }
+}
+
+}  // namespace
+
+void CTextBlock::Serialize(CArchiveStream& ar, int version) {
+  if (ar.IsStoring())
+    WriteRecord(ar, *this);
+  else
+    ReadRecord(ar, *this, version);
+}
+
+void CTextBlock::Serialize(CArchive& ar) {
+  if (ar.IsStoring())
+    WriteRecord(ar, *this);
+  else
+    ReadRecord(ar, *this, CurrentVersion);
+}
