@@ -15,6 +15,7 @@
 #include "platform/base/CString.h"
 #include "platform/gdi/GdiTypes.h"
 
+class CArchiveStream;
 class CFontMap;
 class CMapObject;
 class CMapObjectArray;
@@ -63,6 +64,14 @@ class CDrawing {
   virtual ~CDrawing();
   CDrawing(const CDrawing&) = delete;
   CDrawing& operator=(const CDrawing&) = delete;
+
+  // The settings record of the native file, read in the layout of version
+  // and always written in the current one. fonts receives or supplies the
+  // font table (none: an empty one is written and a read one dropped);
+  // paletteForm set reads a palette of version 3 or later as three int32 a
+  // colour. Values a file cannot mean (non-finite sizes, out-of-range
+  // indexes) keep what the drawing held.
+  virtual void Serialize(CArchiveStream& ar, int version, CFontMap* fonts, int paletteForm);
 
   // ---- Owner ----
   IDrawingOwner* GetOwner() const { return m_pOwner; }

@@ -1,0 +1,187 @@
+// The drawing's settings record of the native file: fonts, page setup,
+// scale, properties, layers, palette and the formats new objects take.
+#include <cmath>
+
+#include "core/CArchiveStream.h"
+#include "core/CDrawing.h"
+#include "core/CFontMap.h"
+#include "core/RecordFields.h"
+
+using namespace record_fields;
+
+namespace {
+
+constexpr int LastLinePattern = 16;
+constexpr int DefaultLinePattern = 1;
+
+void SerializeDefaultFill(CArchiveStream& ar, CFillFormat& fill, CLineFormat& line, int version) {
+  if (ar.IsStoring()) {
+    ar << fill.m_FillPatColor;
+    fill.FillForegnd.Serialize(ar);
+    ar << fill.m_FillPattern << fill.m_ShadowPatColor << fill.m_ShadowColor << fill.m_ShadowPattern;
+    ar << line.LinePattern << line.LineWeight << line.LineColor << line.LineBegin << line.LineEnd << line.LineEndSize;
+    return;
+  }
+  ar >> fill.m_FillPatColor;
+  if (version < 20)
+    ReadBareValue(ar, fill.FillForegnd);
+  else
+    fill.FillForegnd.Serialize(ar);
+  ar >> fill.m_FillPattern >> fill.m_ShadowPatColor >> fill.m_ShadowColor >> fill.m_ShadowPattern;
+  ar >> line.LinePattern >> line.LineWeight >> line.LineColor >> line.LineBegin >> line.LineEnd >> line.LineEndSize;
+  if (line.LinePattern < 0 || line.LinePattern > LastLinePattern) line.LinePattern = DefaultLinePattern;
+}
+
+void SerializeDefaultCharFormat(CArchiveStream& ar, CCharRun& run, int version) {
+  if (ar.IsStoring()) {
+    run.Font.Serialize(ar);
+    run.Color.Serialize(ar);
+    // The style stands in for the two spare records as well.
+    for (int copy = 0; copy < 3; ++copy) run.Style.Serialize(ar);
+    run.Size.Serialize(ar);
+    return;
+  }
+  if (version >= 29) {
+    run.Font.Serialize(ar);
+    run.Color.Serialize(ar);
+    run.Style.Serialize(ar);
+    CByteCell dropped;
+    dropped.Serialize(ar);
+    dropped.Serialize(ar);
+    run.Size.Serialize(ar);
+  } else {
+    ReadBareValue(ar, run.Font);
+    ReadBareValue(ar, run.Color);
+    ReadBareValue(ar, run.Style);
+    Read<BYTE>(ar);
+    Read<BYTE>(ar);
+  }
+}
+
+void SerializeDefaultParagraph(CArchiveStream& ar, CParaRun& run) {
+  run.LeftInd.Serialize(ar);
+  run.RightInd.Serialize(ar);
+  run.FirstInd.Serialize(ar);
+  run.HAlign.Serialize(ar);
+  run.HeightValue1.Serialize(ar);
+  run.HeightValue2.Serialize(ar);
+  run.HeightValue3.Serialize(ar);
+}
+
+void SerializeDefaultTextBox(CArchiveStream& ar, CTextBlockCells& cells) {
+  cells.VAlign.Serialize(ar);
+  cells.TopMargin.Serialize(ar);
+  cells.BottomMargin.Serialize(ar);
+  cells.LeftMargin.Serialize(ar);
+  cells.RightMargin.Serialize(ar);
+  cells.TextBkgnd.Serialize(ar);
+}
+
+// A value that is not a number keeps what the drawing held.
+void ReadFinite(CArchiveStream& ar, double& target) {
+  const double value = Read<double>(ar);
+  if (std::isfinite(value)) target = value;
+}
+
+// The number of rows of the paper table a page-size type selects; 0 for a
+// custom size, which any index suits.
+int PaperRowCount(int pageSizeType) {
+  if (pageSizeType == 1) return PaperSizeInchCount;
+  if (pageSizeType == 2) return PaperSizeMillimetreCount;
+  return 0;
+}
+
+// The list of files before the font table: faces and charsets without
+// ids, in the order of the drawing's list.
+void ReadOldFontList(CArchiveStream& ar, CFontTable& fonts) {
+  // Each entry holds at least its name length and charset.
+  for (int i = ReadCount(ar, 4 + 1); i > 0; --i) {
+    CFontEntry entry;
+    SerializeFontEntry(ar, entry);
+    fonts.Add(entry);
+  }
+}
+
+}  // namespace
+
+void CDrawing::Serialize(CArchiveStream& ar, int version, CFontMap* fonts, int paletteForm) {
+  if (ar.IsStoring()) {
+    if (fonts != nullptr) {
+      fonts->Serialize(ar);
+    } else {
+      CFontMap none;
+      none.Serialize(ar);
+    }
+    ar << PageOrientation << ShadowOffsetY << ShadowOffsetX << m_RatioRight << m_RatioLeft << GetScale();
+    ar << SnapSettings << Author << m_PresetIndex << m_PageSizeIndex << Company << Desc << Subject << Title;
+    ar << PageSizeType << m_ScaleIsPreset << PageWidth << PageHeight << m_CurrentLayer;
+    for (CLayer& layer : m_Layers)
+      ar << layer.Visible << layer.Locked << layer.LayerName << layer.Colored << static_cast<int>(layer.Color);
+    for (COLORREF colour : m_Palette) ar << static_cast<int>(colour);
+    SerializeDefaultFill(ar, m_DefaultFill, m_DefaultLine, version);
+    SerializeDefaultCharFormat(ar, m_DefaultCharRun, version);
+    ar << static_cast<BYTE>(m_ShowGuides) << static_cast<BYTE>(m_ShowConnectionPoints != 0 ? 1 : 0);
+    ar << m_UndoList.GetUndoDepth();
+    SerializeDefaultParagraph(ar, m_DefaultParaRun);
+    SerializeDefaultTextBox(ar, m_DefaultTextBlock);
+    return;
+  }
+
+  if (version >= 17) {
+    CFontMap scratch;
+    (fonts != nullptr ? fonts : &scratch)->Serialize(ar);
+  } else {
+    ReadOldFontList(ar, m_FontTable);
+  }
+  ar >> PageOrientation;
+  ReadFinite(ar, ShadowOffsetY);
+  ReadFinite(ar, ShadowOffsetX);
+  ar >> m_RatioRight >> m_RatioLeft;
+  const double scale = Read<double>(ar);
+  if (std::isfinite(scale) && !IsGuarded(m_ScaleCell)) m_ScaleCell.SetDouble(scale);
+  ar >> SnapSettings >> Author;
+  const int preset = Read<int>(ar);
+  if (preset >= 0 && preset < ScalePresetCount) m_PresetIndex = preset;
+  const int paperIndex = Read<int>(ar);
+  ar >> Company >> Desc >> Subject >> Title >> PageSizeType >> m_ScaleIsPreset;
+  const int paperRows = PaperRowCount(PageSizeType);
+  if (paperRows == 0 || (paperIndex >= 0 && paperIndex < paperRows))
+    m_PageSizeIndex = paperIndex;
+  else if (m_PageSizeIndex < 0 || m_PageSizeIndex >= paperRows)
+    m_PageSizeIndex = 1;
+  ReadFinite(ar, PageWidth);
+  ReadFinite(ar, PageHeight);
+  const int layer = Read<int>(ar);
+  if (layer >= 0 && layer < LayerCount) m_CurrentLayer = layer;
+  for (CLayer& entry : m_Layers) {
+    ar >> entry.Visible >> entry.Locked >> entry.LayerName >> entry.Colored;
+    entry.Color = static_cast<COLORREF>(Read<int>(ar));
+  }
+  for (COLORREF& colour : m_Palette) {
+    if (paletteForm != 0 && version >= 3) {
+      const int red = Read<int>(ar);
+      const int green = Read<int>(ar);
+      const int blue = Read<int>(ar);
+      colour = RGB(static_cast<BYTE>(red), static_cast<BYTE>(green), static_cast<BYTE>(blue));
+    } else {
+      colour = static_cast<COLORREF>(Read<int>(ar));
+    }
+  }
+
+  if (version >= 9) SerializeDefaultFill(ar, m_DefaultFill, m_DefaultLine, version);
+  if (version >= 10) SerializeDefaultCharFormat(ar, m_DefaultCharRun, version);
+  if (version >= 13) {
+    m_ShowGuides = Read<BYTE>(ar);
+    m_ShowConnectionPoints = Read<BYTE>(ar) & 1;
+    m_Command33231 = 0;
+  }
+  if (version >= 34) m_UndoList.SetUndoDepth(Read<int>(ar));
+  if (version >= 10) {
+    SerializeDefaultParagraph(ar, m_DefaultParaRun);
+    SerializeDefaultTextBox(ar, m_DefaultTextBlock);
+    if (version < 23) {
+      ConvertOldAlignment(m_DefaultParaRun.HAlign);
+      ConvertOldAlignment(m_DefaultTextBlock.VAlign);
+    }
+  }
+}
