@@ -1,16 +1,20 @@
-// Fuzz target: a map object's common record or a text block's record read
-// from arbitrary bytes in any format version, then written in the current
-// layout; that record must read back and write again unchanged.
+// Fuzz target: a map object's common record, a text block's record or the
+// drawing's settings record read from arbitrary bytes in any format
+// version, then written in the current layout; that record must read back
+// and write again unchanged.
 //
-// Input: byte 0 picks the record (bit 0: 0 object, 1 text block) and, with
-// bit 2, the framework archive; byte 1 the format version (1 + byte % 37);
-// the rest is the record.
+// Input: byte 0 picks the record (low two bits: 0 object, 1 text block,
+// 2 and 3 drawing), with bit 2 the framework archive for the first two and
+// with bit 3 the drawing's palette form; byte 1 the format version
+// (1 + byte % 37); the rest is the record.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 #include "core/CArchiveStream.h"
+#include "core/CDrawing.h"
+#include "core/CFontMap.h"
 #include "objects/shape/CTextBlock.h"
 #include "platform/base/CArchive.h"
 #include "platform/base/CMemFile.h"
@@ -19,17 +23,21 @@
 
 namespace {
 
-enum class Record { Object, TextBlock };
+enum class Record { Object, TextBlock, Drawing };
 
 // One fresh record holder of each kind.
 struct Holder {
   mapobject_kinds::TestBox object;
   CTextBlock textBlock;
+  CDrawing drawing;
+  CFontMap fonts;
+  int paletteForm = 0;
 
   void Serialize(Record record, CArchiveStream& ar, int version) {
     switch (record) {
       case Record::Object: object.Serialize(ar, version); break;
       case Record::TextBlock: textBlock.Serialize(ar, version); break;
+      case Record::Drawing: drawing.Serialize(ar, version, &fonts, paletteForm); break;
     }
   }
 };
@@ -49,12 +57,13 @@ std::vector<BYTE> Write(Holder& holder, Record record) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2 || size > 0xFFFFFF) return 0;
-  const Record record = (data[0] & 1) == 0 ? Record::Object : Record::TextBlock;
-  const bool framework = (data[0] & 4) != 0;
+  const Record record = (data[0] & 3) == 0 ? Record::Object : (data[0] & 3) == 1 ? Record::TextBlock : Record::Drawing;
+  const bool framework = (data[0] & 4) != 0 && record != Record::Drawing;
   const int version = 1 + data[1] % 37;
   std::vector<BYTE> input(data + 2, data + size);
 
   Holder first;
+  first.paletteForm = (data[0] & 8) != 0 ? 1 : 0;
   try {
     CMemFile file(input.data(), static_cast<UINT>(input.size()));
     if (framework) {
