@@ -32,7 +32,6 @@ class Probe : public CMapObject {
   explicit Probe(std::vector<const Probe*>* drawn = nullptr, CloneMode mode = CloneMode::Copy)
       : m_Drawn(drawn), m_Mode(mode) {}
   int GetType() const override { return 2; }
-  void Serialize(CArchiveStream&) override {}
   BOOL IsVisibleInView() override {
     if (m_Drawn != nullptr) m_Drawn->push_back(this);
     return TRUE;
@@ -727,7 +726,6 @@ class TextProbe : public CMapObject {
   TextProbe(bool hasBlock, bool shown, bool formula) : m_HasBlock(hasBlock), m_Shown(shown), m_Formula(formula) {}
   int GetType() const override { return 2; }
   CMapObject* Clone() const override { return nullptr; }
-  void Serialize(CArchiveStream&) override {}
   IFormulaTextBlock* GetTextBlock(int) override { return m_HasBlock ? &m_Block : nullptr; }
   int GetShowText() override { return m_Shown ? 1 : 0; }
   IFormulaTextBlock* GetFormulaTextBlock() override { return m_Formula ? &m_Block : nullptr; }
