@@ -113,8 +113,9 @@ void WriteHyperlink(Archive& ar, const CMapObject& object) {
   }
 }
 
+// The placement cells lead the block, read or written alike.
 template <class Archive>
-void WriteCommonBlock(Archive& ar, CMapObject& o, const Form& form) {
+void SerializePlacementCells(Archive& ar, CMapObject& o) {
   o.m_Cells.Width.Serialize(ar);
   o.m_Cells.Height.Serialize(ar);
   o.m_Cells.OriginX.Serialize(ar);
@@ -124,6 +125,11 @@ void WriteCommonBlock(Archive& ar, CMapObject& o, const Form& form) {
   o.m_Cells.FlipY.Serialize(ar);
   o.m_Cells.LocPinX.Serialize(ar);
   o.m_Cells.LocPinY.Serialize(ar);
+}
+
+template <class Archive>
+void WriteCommonBlock(Archive& ar, CMapObject& o, const Form& form) {
+  SerializePlacementCells(ar, o);
   ar << o.m_ObjectId;
   ar << o.m_ExtentRect.left << o.m_ExtentRect.right << o.m_ExtentRect.top << o.m_ExtentRect.bottom;
   ar << o.m_LayerIndex;
@@ -224,15 +230,7 @@ Row& AppendRow(List& list) {
 
 template <class Archive>
 void ReadCommonBlock(Archive& ar, CMapObject& o, const Form& form) {
-  o.m_Cells.Width.Serialize(ar);
-  o.m_Cells.Height.Serialize(ar);
-  o.m_Cells.OriginX.Serialize(ar);
-  o.m_Cells.OriginY.Serialize(ar);
-  o.m_Cells.Angle.Serialize(ar);
-  o.m_Cells.FlipX.Serialize(ar);
-  o.m_Cells.FlipY.Serialize(ar);
-  o.m_Cells.LocPinX.Serialize(ar);
-  o.m_Cells.LocPinY.Serialize(ar);
+  SerializePlacementCells(ar, o);
   if (form.layout < 32) {
     CIntCell dropped;
     dropped.Serialize(ar);
