@@ -12,11 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "objects/picture/CRasterPictureObject.h"
+#include "platform/gdi/CBitmap.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/CMetaFileDC.h"
 #include "platform/gdi/CGdiObject.h"
 #include "platform/gdi/Dib.h"
 #include "platform/gdi/GdiFunctions.h"
+#include "platform/gdi/GdiObjects.h"
+#include "tests/support/PictureScene.h"
 
 namespace {
 
@@ -415,6 +419,34 @@ TEST(EmfImporter, BlitsBecomeTopDownBitmapBlocksOrFilledRectangles) {
   EXPECT_EQ(fill.m_LinePattern, 0);
   ExpectPoint(At<CLinePrimitive>(in.importer, 4).m_P2, 40, 20);
   ExpectPoint(At<CLinePrimitive>(in.importer, 5).m_P2, 40, 60);
+}
+
+// The block is what a raster picture reads: rows top-down, the colour table
+// as the picture formats store it.
+TEST(EmfImporter, BitmapBlockBuildsARasterPictureWithItsColours) {
+  EmfBuilder emf;
+  emf.Bytes(EMR_STRETCHDIBITS, DibRecord(2, 8));
+  Imported in(emf, 1000, 500);
+  ASSERT_EQ(Kinds(in.importer), "P");
+  picture_scene::Scene scene;
+  auto* picture = scene.Add(new CRasterPictureObject);
+  picture->SetFromBitmapPrimitive(in.importer.GetPrimitives()[0].get());
+  ASSERT_NE(picture->m_Bitmap, nullptr);
+  HDC memory = ::CreateCompatibleDC(nullptr);
+  ::SelectObject(memory, ::SelectObject(memory, picture->m_Bitmap));
+  ::DeleteDC(memory);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = 2;
+  info.bmiHeader.biHeight = -2;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  std::uint32_t pixels[4] = {};
+  ASSERT_EQ(::GetDIBits(nullptr, picture->m_Bitmap, 0, 2, pixels, &info, DIB_RGB_COLORS), 2);
+  for (std::uint32_t& p : pixels) p &= 0xFFFFFF;
+  const std::uint32_t expected[4] = {0x000080, 0x000080, 0xFF0000, 0xFF0000};  // blue row above red
+  EXPECT_EQ(std::memcmp(pixels, expected, sizeof pixels), 0)
+      << std::hex << pixels[0] << " " << pixels[1] << " " << pixels[2] << " " << pixels[3];
 }
 
 // Damaged records in the middle of a metafile: the walk ends, or the record
