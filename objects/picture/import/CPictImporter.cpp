@@ -80,7 +80,7 @@ int CPictImporter::ReadFile(const char* path) {
 
 int CPictImporter::ReadBuffer(const BYTE* data, std::size_t size) {
   // Every length an opcode derives is held in an int.
-  if (data == nullptr || size > static_cast<std::size_t>(INT_MAX / 2)) return -1;
+  if ((data == nullptr && size != 0) || size > static_cast<std::size_t>(INT_MAX / 2)) return -1;
 
   m_FillPatternCode = m_BackPatternCode = m_PenPatternCode = 1;
   m_FigureOpen = 0;

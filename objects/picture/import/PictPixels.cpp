@@ -170,7 +170,8 @@ int CPictImporter::BitmapOpcode(WORD opcode, std::size_t position) {
   const int width = boundsRight - boundsLeft;
   const int rows = boundsBottom - boundsTop;
   const long long minRowBytes = (static_cast<long long>(width) * pixelSize + 7) / 8;
-  if (width < 0 || rows < 0 || width > kMaxSide || rows > kMaxSide || minRowBytes > rowBytes) {
+  if (width < 0 || rows < 0 || width > kMaxSide || rows > kMaxSide || minRowBytes > rowBytes ||
+      static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(rows) > kMaxPixelBytes) {
     m_BitmapTemplate.m_ColorTable.reset();
     return 0;
   }
