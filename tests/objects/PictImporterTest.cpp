@@ -182,6 +182,29 @@ TEST(PictImporter, TextItemsMoveThePenAndTakeTheForegroundColour) {
   ExpectPoint(At<CTextPrimitive>(importer, 2).m_Anchor, 25 * u, 12 * u);
 }
 
+TEST(PictImporter, TextSizeIsTruncatedPoints) {
+  // 127 dpi: two page units per picture unit, so size 12 is 6.8 points.
+  CPictImporter importer(1.0);
+  EXPECT_EQ(Read(importer, Pict(Pict::Extended, 127).W(0x0D).W(12).W(0x28).Pt(0, 0).B(1).B('a').End()), 0);
+  ASSERT_EQ(Kinds(importer), (std::vector<int>{kT}));
+  EXPECT_EQ(At<CTextPrimitive>(importer, 0).m_Size, 6);
+}
+
+TEST(PictImporter, LinesInsideATextBlockAreLeftOut) {
+  CPictImporter importer(1.0);
+  Pict pict;
+  pict.W(0xA1).W(150).W(2).W(0);                  // TextBegin
+  pict.W(0x20).Pt(0, 0).Pt(5, 5);                 // Line
+  pict.W(0x22).Pt(0, 0).B(3).B(3);                // ShortLine
+  pict.W(0xA0).W(151);                            // TextEnd
+  pict.W(0x22).Pt(1, 2).B(3).B(-4 & 0xFF).End();  // ShortLine
+  EXPECT_EQ(Read(importer, pict), 0);
+  ASSERT_EQ(Kinds(importer), (std::vector<int>{kAt, kB, kL, kE}));
+  const double u = ScreenUnitFactor();
+  ExpectPoint(At<CLinePrimitive>(importer, 2).m_P1, 2 * u, 1 * u);
+  ExpectPoint(At<CLinePrimitive>(importer, 2).m_P2, 5 * u, -3 * u);
+}
+
 TEST(PictImporter, ArcAnglesFromTwelveOClockClockwise) {
   CPictImporter importer(1.0);
   Pict pict;
