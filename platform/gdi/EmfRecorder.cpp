@@ -4,6 +4,7 @@
 #include "platform/gdi/EmfRecorder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -195,7 +196,13 @@ void EmfRecordingBackend::Clip(const CRegionData* clip) {
 
 void EmfRecordingBackend::Points(DWORD type, const std::vector<GdiPathData::Point>& points) {
   if (points.empty()) return;
-  const std::size_t at = m_out.BeginRecord(type);
+  // Points that all fit 16 bits go into the short record, as the system's
+  // recorder does; readers that know only the short forms see the outline.
+  const bool small = std::all_of(points.begin(), points.end(), [](const GdiPathData::Point& p) {
+    const LONG x = L(p.x), y = L(p.y);
+    return x >= INT16_MIN && x <= INT16_MAX && y >= INT16_MIN && y <= INT16_MAX;
+  });
+  const std::size_t at = m_out.BeginRecord(small ? type + (EMR_POLYBEZIER16 - EMR_POLYBEZIER) : type);
   double l = points[0].x, t = points[0].y, r = l, b = t;
   for (const auto& p : points) {
     l = std::min(l, p.x);
@@ -205,7 +212,14 @@ void EmfRecordingBackend::Points(DWORD type, const std::vector<GdiPathData::Poin
   }
   m_out.Rect(RECT{L(l), L(t), L(r), L(b)});
   m_out.U32(static_cast<DWORD>(points.size()));
-  for (const auto& p : points) m_out.Point(POINT{L(p.x), L(p.y)});
+  for (const auto& p : points) {
+    if (small) {
+      m_out.U16(static_cast<WORD>(static_cast<std::int16_t>(L(p.x))));
+      m_out.U16(static_cast<WORD>(static_cast<std::int16_t>(L(p.y))));
+    } else {
+      m_out.Point(POINT{L(p.x), L(p.y)});
+    }
+  }
   End(at);
   // Path points are pixel centres; a wide pen reaches half its width past them.
   if (m_bounded) Include(l - m_reach, t - m_reach, r + 1 + m_reach, b + 1 + m_reach);

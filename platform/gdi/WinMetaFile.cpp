@@ -993,16 +993,19 @@ class WmfWriter {
         break;
       }
       case EMR_POLYLINETO:
-      case EMR_POLYBEZIERTO: {
+      case EMR_POLYBEZIERTO:
+      case EMR_POLYLINETO16:
+      case EMR_POLYBEZIERTO16: {
+        const bool small = record->iType == EMR_POLYLINETO16 || record->iType == EMR_POLYBEZIERTO16;
         r.Rect();
         const DWORD count = r.U32();
-        if (!r.ok() || !r.Fits(r.pos(), count, 8)) {
+        if (!r.ok() || !r.Fits(r.pos(), count, small ? 4 : 8)) {
           sound = false;
           break;
         }
         std::vector<POINT> points(count);
-        for (POINT& pt : points) pt = r.Point();
-        if (record->iType == EMR_POLYBEZIERTO) points = Flatten(m_inPath ? Figure().points.back() : m_current, points);
+        for (POINT& pt : points) pt = small ? r.Point16() : r.Point();
+        if (record->iType == EMR_POLYBEZIERTO || record->iType == EMR_POLYBEZIERTO16) points = Flatten(m_inPath ? Figure().points.back() : m_current, points);
         if (m_inPath) {
           auto& figure = Figure();
           figure.points.insert(figure.points.end(), points.begin(), points.end());

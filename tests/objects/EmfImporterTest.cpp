@@ -532,8 +532,9 @@ TEST(EmfImporter, IndependentMetafileFillsWithItsColours) {
   DeleteEnhMetaFile(metafile);
 }
 
-// Our own recording device writes outlines as path records; what the
-// importer reads of them lands where it was drawn.
+// Our own recording device writes outlines as path records, curves in the
+// short form the importer reads (it skips the line-run records); what it
+// reads lands where it was drawn.
 TEST(EmfImporter, RecordedMetafileImportsAtTheDrawnCoordinates) {
   SetScreenDpiForTesting(96);
   CMetaFileDC recorder;
@@ -545,6 +546,8 @@ TEST(EmfImporter, RecordedMetafileImportsAtTheDrawnCoordinates) {
   recorder.Rectangle(20, 30, 60, 70);
   recorder.SelectObject(old);
   recorder.TextOut(40, 80, CString("at"));
+  const POINT curve[] = {{70, 10}, {75, 0}, {85, 20}, {90, 10}};
+  recorder.PolyBezier(curve, 4);
   HENHMETAFILE metafile = recorder.CloseEnhanced();
   ASSERT_NE(metafile, nullptr);
   ENHMETAHEADER header{};
@@ -554,11 +557,14 @@ TEST(EmfImporter, RecordedMetafileImportsAtTheDrawnCoordinates) {
     // device's size of one in tenths of a millimetre.
     CEmfImporter importer(metafile, 500, 250, 1.0);
     const double unit = header.szlMillimeters.cx * 10.0 / header.szlDevice.cx;
-    bool movedToCorner = false, textAtPoint = false, redFill = false;
+    bool movedToCorner = false, curveToEnd = false, textAtPoint = false, redFill = false;
     for (const auto& primitive : importer.GetPrimitives()) {
       if (primitive->m_Kind == kLinePrimitive) {
         const auto& line = static_cast<const CLinePrimitive&>(*primitive);
         movedToCorner |= std::abs(line.m_P1.x - 20 * unit) < 1e-6 && std::abs(line.m_P1.y - 30 * unit) < 1e-6;
+      } else if (primitive->m_Kind == kBezierPrimitive) {
+        const auto& curve = static_cast<const CBezierPrimitive&>(*primitive);
+        curveToEnd |= std::abs(curve.m_P3.x - 90 * unit) < 1e-6 && std::abs(curve.m_P3.y - 10 * unit) < 1e-6;
       } else if (primitive->m_Kind == kTextPrimitive) {
         const auto& text = static_cast<const CTextPrimitive&>(*primitive);
         textAtPoint = std::strcmp(text.m_Text.get(), "at") == 0 && std::abs(text.m_Anchor.x - 40 * unit) < 1e-6 &&
@@ -568,6 +574,7 @@ TEST(EmfImporter, RecordedMetafileImportsAtTheDrawnCoordinates) {
       }
     }
     EXPECT_TRUE(movedToCorner);
+    EXPECT_TRUE(curveToEnd) << "a curve's points fit 16 bits, so it is recorded in the short form the importer reads";
     EXPECT_TRUE(textAtPoint);
     EXPECT_TRUE(redFill);
   }
