@@ -10,6 +10,9 @@
 #include "core/CDoubleRect.h"
 #include "objects/picture/VectorPrimitive.h"
 
+class CGroupObject;
+struct HWND__;
+
 class CVectorImporter {
  public:
   // scale multiplies every offset picture coordinate: the drawing's scale
@@ -35,6 +38,12 @@ class CVectorImporter {
   int AddBezier(const CBezierPrimitive& bezier);
 
   const std::vector<std::unique_ptr<CVectorPrimitive>>& GetPrimitives() const { return m_Primitives; }
+
+  // Builds the objects of the list under group, which has its page
+  // context, behind a progress window over parent. 0 when the walk
+  // finished; 1 when it was abandoned: the failed flag is set and the
+  // objects made before stay in the group.
+  int CreateShapes(CGroupObject* group, HWND__* parent);
 
   // The picture's frame in page units, set by the reader: x1..x2 is
   // left..right, y1..y2 top..bottom.
