@@ -241,6 +241,28 @@ TEST(ShapesFromPrimitives, ATwoRowFigureOnOnePointMakesNoShapeButAThirdRowKeepsI
   EXPECT_EQ(2, t.Shape(1)->m_Sections[0]->GetRowCount());
 }
 
+TEST(ShapesFromPrimitives, AFigureWithoutItsEndFigureNeverJoinsTheGroup) {
+  Import t;
+  t.Attributes(0);
+  // Begun again before it ended: the first shape is dropped (ASan: freed).
+  t.Begin();
+  t.Line(0, 0, 10, 0);
+  t.Begin();
+  t.Line(0, 50, 10, 50);
+  t.Line(10, 50, 10, 60);
+  t.End(0);
+  // Segments after an end figure without a begin figure make nothing.
+  t.Line(0, 90, 10, 90);
+  // Left open at the end of the list.
+  t.Begin();
+  t.Line(0, 70, 10, 70);
+  ASSERT_EQ(0, t.Run());
+  ASSERT_EQ(1, t.Count());
+  const CShapeObject& shape = *t.Shape(0);
+  ASSERT_EQ(1, shape.m_Sections.GetSize());
+  ExpectPagePoint(shape, shape.m_Sections[0]->GetRow(0), 0, 50, "the second figure's start");
+}
+
 TEST(ShapesFromPrimitives, FlatFiguresGetOneDrawingUnitOfSize) {
   Import t;
   t.page.drawing.scale.SetDouble(2.5);
