@@ -1,18 +1,17 @@
-// Fuzz target: bytes taken as an enhanced metafile and read by the
-// metafile importer; every bitmap block it makes is then built into a raster
-// picture, which checks the block's rows and colour table against its sizes.
+// Fuzz target: bytes taken as an enhanced metafile, read by the metafile
+// importer and turned into objects inside a group on a test page; every
+// bitmap block becomes a raster picture, which checks the block's rows and
+// colour table against its sizes.
 //
 // Input: byte 0 picks the picture's placed size (bits 0-1: the frame's own
 // size, 200 x 100, 1 x 1 or 0 x 0 units); the rest are the metafile's bytes.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
-#include "objects/picture/CRasterPictureObject.h"
 #include "objects/picture/import/CEmfImporter.h"
 #include "platform/gdi/EnhMetaFile.h"
 #include "platform/gdi/GdiFunctions.h"
-#include "tests/support/PictureScene.h"
+#include "tests/support/ImportScene.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1 || size > (std::size_t{1} << 20)) return 0;
@@ -30,15 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   try {
     CEmfImporter importer(metafile, width, height, 1.0);
-    std::unique_ptr<picture_scene::Scene> scene;
-    for (const auto& primitive : importer.GetPrimitives()) {
-      if (primitive->m_Kind != kBitmapPrimitive) continue;
-      if (!scene) scene = std::make_unique<picture_scene::Scene>();
-      try {
-        scene->Add(new CRasterPictureObject)->SetFromBitmapPrimitive(primitive.get());
-      } catch (int) {
-      }
-    }
+    import_scene::ImportPage scene;
+    importer.CreateShapes(scene.group.get(), nullptr);
   } catch (int) {
   }
   DeleteEnhMetaFile(metafile);

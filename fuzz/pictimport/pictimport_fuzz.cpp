@@ -1,6 +1,7 @@
 // Fuzz target: bytes read as a PICT file (leading header included) by the
-// PICT importer's memory-buffer reader, then every primitive's blocks
-// checked against the lengths they claim.
+// PICT importer's memory-buffer reader, every primitive's blocks checked
+// against the lengths they claim, then the primitives turned into objects
+// inside a group on a test page.
 //
 // Input: byte 0 picks the importer's scale (bits 0-1: 1, 2, 0.5 or 10); the
 // rest are the file's bytes.
@@ -9,6 +10,7 @@
 #include <cstring>
 
 #include "objects/picture/import/CPictImporter.h"
+#include "tests/support/ImportScene.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1 || size > (std::size_t{1} << 20)) return 0;
@@ -35,5 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
   }
+  import_scene::ImportPage scene;
+  importer.CreateShapes(scene.group.get(), nullptr);
   return 0;
 }

@@ -20,6 +20,7 @@
 #include "platform/base/IProgressStepper.h"
 #include "platform/gdi/GdiFunctions.h"
 #include "platform/shell/Resources.h"
+#include "tests/support/ImportScene.h"
 #include "tests/support/MapObjectKinds.h"
 
 namespace {
@@ -62,12 +63,8 @@ HeapBlock<char> HeapText(const char* text) {
 
 // A page, a group on it and an importer of scale 1 whose primitives the
 // tests add in picture order.
-struct Import {
+struct Import : import_scene::ImportPage {
   Import() : importer(1.0) {
-    SetScreenDpiForTesting(96);
-    page.context.InitResolution();
-    page.drawing.ResetPalette();
-    group->SetPageContext(&page.context);
     previous = SetProgressWindows(&windows);
     AfxSetResourceTables(&TessivoResourceTables());
   }
@@ -137,8 +134,6 @@ struct Import {
   int Count() const { return group->GetMemberCount(); }
   CShapeObject* Shape(int index) const { return dynamic_cast<CShapeObject*>(group->GetMember(index)); }
 
-  mapobject_kinds::KindsPage page;
-  std::unique_ptr<CGroupObject> group = std::make_unique<CGroupObject>();
   RecordingWindows windows;
   IProgressWindows* previous = nullptr;
   CVectorImporter importer;
