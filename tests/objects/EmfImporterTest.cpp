@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "objects/picture/CRasterPictureObject.h"
+#include "objects/shape/CShapeObject.h"
 #include "platform/gdi/CBitmap.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/CMetaFileDC.h"
@@ -20,6 +21,7 @@
 #include "platform/gdi/Dib.h"
 #include "platform/gdi/GdiFunctions.h"
 #include "platform/gdi/GdiObjects.h"
+#include "tests/support/ImportScene.h"
 #include "tests/support/PictureScene.h"
 
 namespace {
@@ -225,6 +227,11 @@ TEST(EmfImporter, FiguresFollowMovesPathsAndClosedShapes) {
       {"polygon closed by one more line", {{EMR_POLYGON16, {0, 0, 0, 0, 3, Pair16(0, 0), Pair16(9, 0), Pair16(9, 9)}}},
        "BLLLE"},
       {"polyline", {{EMR_POLYLINE16, {0, 0, 0, 0, 3, Pair16(0, 0), Pair16(9, 0), Pair16(9, 9)}}}, "BLLE"},
+      {"polygon with wide points", {{EMR_POLYGON, {0, 0, 0, 0, 3, 0, 0, 90000, 0, 90000, 9}}}, "BLLLE"},
+      {"polyline with wide points", {{EMR_POLYLINE, {0, 0, 0, 0, 2, 0, 0, 9, 9}}}, "BLE"},
+      {"poly-polygon with wide points", {{EMR_POLYPOLYGON, {0, 0, 0, 0, 1, 3, 3, 0, 0, 9, 0, 9, 9}}}, "BLLE"},
+      {"Beziers with wide points",
+       {{EMR_MOVETOEX, {0, 0}}, {EMR_POLYBEZIERTO, {0, 0, 0, 0, 3, 1, 1, 2, 2, 70000, 3}}}, "BZE"},
       {"poly-polygon without closing lines",
        {{EMR_POLYPOLYGON16, {0, 0, 0, 0, 2, 5, 3, 2, Pair16(0, 0), Pair16(9, 0), Pair16(9, 9), Pair16(1, 1),
                              Pair16(2, 2)}}},
@@ -528,6 +535,24 @@ TEST(EmfImporter, IndependentMetafileFillsWithItsColours) {
       if (a.m_FillPattern == 1 && a.m_LinePattern == 0) fills.push_back(a.m_FillForeground);
     }
     EXPECT_EQ(fills, (std::vector<COLORREF>{0xFFFFFF, 0x0000FF, 0xFF0000, 0x00A000}));
+
+    // As shapes, the filled ones take the drawing's colours nearest to those.
+    import_scene::ImportPage scene;
+    ASSERT_EQ(importer.CreateShapes(scene.group.get(), nullptr), 0);
+    std::vector<COLORREF> shapeFills;
+    for (int i = 0; i < scene.group->GetMemberCount(); ++i) {
+      const auto* shape = dynamic_cast<const CShapeObject*>(scene.group->GetMember(i));
+      if (shape != nullptr && shape->m_FillPattern != 0)
+        shapeFills.push_back(scene.page.drawing.GetPaletteColor(shape->FillForegnd.GetValue()));
+    }
+    ASSERT_EQ(shapeFills.size(), fills.size());
+    for (std::size_t i = 0; i < fills.size(); ++i) {
+      for (int shift : {0, 8, 16}) {
+        const int want = static_cast<int>((fills[i] >> shift) & 0xFF);
+        const int got = static_cast<int>((shapeFills[i] >> shift) & 0xFF);
+        EXPECT_LE(std::abs(want - got), 0x20) << "fill " << i << " channel " << shift;
+      }
+    }
   }
   DeleteEnhMetaFile(metafile);
 }

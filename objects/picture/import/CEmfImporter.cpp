@@ -515,10 +515,20 @@ int CEmfImporter::PlayRecord(CDC* screen, ObjectTable& table, const ENHMETARECOR
     case EMR_POLYGON16:
     case EMR_POLYLINE16:
     case EMR_POLYBEZIERTO16:
-      Poly(type, bytes, size);
+      Poly(type, bytes, size, true);
+      break;
+    // The same figures with wide points, as many programs write them once a
+    // coordinate leaves 16 bits or always: read alike, so no outline is lost.
+    case EMR_POLYGON:
+    case EMR_POLYLINE:
+    case EMR_POLYBEZIERTO:
+      Poly(type + (EMR_POLYBEZIER16 - EMR_POLYBEZIER), bytes, size, false);
       break;
     case EMR_POLYPOLYGON16:
-      PolyPolygon(bytes, size);
+      PolyPolygon(bytes, size, true);
+      break;
+    case EMR_POLYPOLYGON:
+      PolyPolygon(bytes, size, false);
       break;
     case EMR_EOF:
       if (m_FigureState != 0) FigureEnd(0);
@@ -564,13 +574,13 @@ void CEmfImporter::ArcTo(const BYTE* record, DWORD size) {
   m_Current = CDoublePoint(c.x + rx * std::cos(endAngle), c.y + ry * std::sin(endAngle));
 }
 
-void CEmfImporter::Poly(DWORD type, const BYTE* record, DWORD size) {
+void CEmfImporter::Poly(DWORD type, const BYTE* record, DWORD size, bool small) {
   EmfReader in(record, size);
   in.Seek(24);
   const DWORD count = in.U32();
-  if (!in.ok() || !in.Fits(in.pos(), count, 4)) return;
+  if (!in.ok() || !in.Fits(in.pos(), count, small ? 4 : 8)) return;
   std::vector<POINT> points(count);
-  for (POINT& p : points) p = in.Point16();
+  for (POINT& p : points) p = small ? in.Point16() : in.Point();
 
   if (type == EMR_POLYBEZIERTO16) {
     AttributesIfNeeded(true);
@@ -599,7 +609,7 @@ void CEmfImporter::Poly(DWORD type, const BYTE* record, DWORD size) {
   FigureEnd(polygon ? 1 : 0);
 }
 
-void CEmfImporter::PolyPolygon(const BYTE* record, DWORD size) {
+void CEmfImporter::PolyPolygon(const BYTE* record, DWORD size, bool small) {
   EmfReader in(record, size);
   in.Seek(24);
   const DWORD polygons = in.U32();
@@ -609,14 +619,14 @@ void CEmfImporter::PolyPolygon(const BYTE* record, DWORD size) {
   std::uint64_t sum = 0;
   for (DWORD& count : counts) sum += (count = in.U32());
   // Every polygon's points lie in the record's point array.
-  if (sum > total || !in.Fits(in.pos(), total, 4)) return;
+  if (sum > total || !in.Fits(in.pos(), total, small ? 4 : 8)) return;
   CloseOpenFigure();
   AttributesIfNeeded(true);
   FigureBegin();
   for (const DWORD count : counts) {
     CDoublePoint previous;
     for (DWORD i = 0; i < count; ++i) {
-      const POINT p = in.Point16();
+      const POINT p = small ? in.Point16() : in.Point();
       const CDoublePoint point = Map(p.x, p.y);
       if (i != 0) Line(previous, point);
       previous = point;

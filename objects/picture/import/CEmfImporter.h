@@ -81,8 +81,9 @@ class CEmfImporter : public CVectorImporter {
   void SelectStock(DWORD index);
   void SelectStored(const std::vector<BYTE>& record);
   void ArcTo(const BYTE* record, DWORD size);
-  void Poly(DWORD type, const BYTE* record, DWORD size);
-  void PolyPolygon(const BYTE* record, DWORD size);
+  // small: the points are 16-bit pairs, else 32-bit.
+  void Poly(DWORD type, const BYTE* record, DWORD size, bool small);
+  void PolyPolygon(const BYTE* record, DWORD size, bool small);
   void Blit(DWORD type, const BYTE* record, DWORD size);
   void Text(CDC* screen, DWORD type, const BYTE* record, DWORD size);
 };
