@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/CGeometrySection.h"
 #include "objects/picture/CRasterPictureObject.h"
 #include "objects/shape/CShapeObject.h"
 #include "platform/gdi/CBitmap.h"
@@ -230,6 +232,10 @@ TEST(EmfImporter, FiguresFollowMovesPathsAndClosedShapes) {
       {"polygon with wide points", {{EMR_POLYGON, {0, 0, 0, 0, 3, 0, 0, 90000, 0, 90000, 9}}}, "BLLLE"},
       {"polyline with wide points", {{EMR_POLYLINE, {0, 0, 0, 0, 2, 0, 0, 9, 9}}}, "BLE"},
       {"poly-polygon with wide points", {{EMR_POLYPOLYGON, {0, 0, 0, 0, 1, 3, 3, 0, 0, 9, 0, 9, 9}}}, "BLLE"},
+      {"line runs from the current point, short and wide",
+       {{EMR_MOVETOEX, {0, 0}}, {EMR_POLYLINETO16, {0, 0, 0, 0, 2, Pair16(9, 0), Pair16(9, 9)}},
+        {EMR_POLYLINETO, {0, 0, 0, 0, 1, 0, 9}}},
+       "BLLLE"},
       {"Beziers with wide points",
        {{EMR_MOVETOEX, {0, 0}}, {EMR_POLYBEZIERTO, {0, 0, 0, 0, 3, 1, 1, 2, 2, 70000, 3}}}, "BZE"},
       {"poly-polygon without closing lines",
@@ -557,9 +563,9 @@ TEST(EmfImporter, IndependentMetafileFillsWithItsColours) {
   DeleteEnhMetaFile(metafile);
 }
 
-// Our own recording device writes outlines as path records, curves in the
-// short form the importer reads (it skips the line-run records); what it
-// reads lands where it was drawn.
+// Our own recording device writes outlines as path records of line runs
+// and curves; they import, as primitives and as shapes, where they were
+// drawn.
 TEST(EmfImporter, RecordedMetafileImportsAtTheDrawnCoordinates) {
   SetScreenDpiForTesting(96);
   CMetaFileDC recorder;
@@ -602,6 +608,27 @@ TEST(EmfImporter, RecordedMetafileImportsAtTheDrawnCoordinates) {
     EXPECT_TRUE(curveToEnd) << "a curve's points fit 16 bits, so it is recorded in the short form the importer reads";
     EXPECT_TRUE(textAtPoint);
     EXPECT_TRUE(redFill);
+
+    // As shapes: the rectangle is one closed shape over the drawn corners.
+    import_scene::ImportPage scene;
+    ASSERT_EQ(importer.CreateShapes(scene.group.get(), nullptr), 0);
+    bool rectangleShape = false;
+    for (int i = 0; i < scene.group->GetMemberCount(); ++i) {
+      const auto* shape = dynamic_cast<const CShapeObject*>(scene.group->GetMember(i));
+      if (shape == nullptr || shape->GetGeometrySectionCount() != 1) continue;
+      const CGeometrySection* section = shape->GetSection(0);
+      CDoublePoint least(1e9, 1e9), most(-1e9, -1e9);
+      for (int r = 0; r < section->GetRowCount(); ++r) {
+        CDoublePoint page;
+        shape->LocalToWorld(&page, CDoublePoint(section->m_Rows[r]->X.GetValue(), section->m_Rows[r]->Y.GetValue()));
+        least = CDoublePoint(std::min(least.x, page.x), std::min(least.y, page.y));
+        most = CDoublePoint(std::max(most.x, page.x), std::max(most.y, page.y));
+      }
+      rectangleShape |= std::abs(least.x - 20 * unit) < 1e-6 && std::abs(least.y - 30 * unit) < 1e-6 &&
+                        most.x >= 59 * unit - 1e-6 && most.x <= 60 * unit + 1e-6 && most.y >= 69 * unit - 1e-6 &&
+                        most.y <= 70 * unit + 1e-6;
+    }
+    EXPECT_TRUE(rectangleShape);
   }
   DeleteEnhMetaFile(metafile);
 }

@@ -515,6 +515,10 @@ int CEmfImporter::PlayRecord(CDC* screen, ObjectTable& table, const ENHMETARECOR
     case EMR_POLYGON16:
     case EMR_POLYLINE16:
     case EMR_POLYBEZIERTO16:
+    // A run of lines from the current point is read as that many line-to
+    // records, which is what it stands for; skipping it loses the outline of
+    // every path drawn as line runs.
+    case EMR_POLYLINETO16:
       Poly(type, bytes, size, true);
       break;
     // The same figures with wide points, as many programs write them once a
@@ -522,6 +526,7 @@ int CEmfImporter::PlayRecord(CDC* screen, ObjectTable& table, const ENHMETARECOR
     case EMR_POLYGON:
     case EMR_POLYLINE:
     case EMR_POLYBEZIERTO:
+    case EMR_POLYLINETO:
       Poly(type + (EMR_POLYBEZIER16 - EMR_POLYBEZIER), bytes, size, false);
       break;
     case EMR_POLYPOLYGON16:
@@ -582,6 +587,18 @@ void CEmfImporter::Poly(DWORD type, const BYTE* record, DWORD size, bool small) 
   std::vector<POINT> points(count);
   for (POINT& p : points) p = small ? in.Point16() : in.Point();
 
+  if (type == EMR_POLYLINETO16) {
+    if (points.empty()) return;
+    AttributesIfNeeded(true);
+    if (m_FigureState == 0) FigureBegin();
+    m_FigureState = 2;
+    for (const POINT& p : points) {
+      const CDoublePoint to = Map(p.x, p.y);
+      Line(m_Current, to);
+      m_Current = to;
+    }
+    return;
+  }
   if (type == EMR_POLYBEZIERTO16) {
     AttributesIfNeeded(true);
     for (std::size_t i = 0; i + 3 <= points.size(); i += 3) {
