@@ -1,5 +1,5 @@
-// Reading an enhanced metafile of 10k records into vector primitives: the
-// cost of ungrouping a large vector picture before its shapes are made.
+// Reading an enhanced metafile of 10k records into vector primitives, and on
+// into the shapes of a group: the cost of ungrouping a large vector picture.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -8,6 +8,7 @@
 #include "objects/picture/import/CEmfImporter.h"
 #include "platform/gdi/EnhMetaFile.h"
 #include "platform/gdi/GdiFunctions.h"
+#include "tests/support/ImportScene.h"
 
 namespace {
 
@@ -62,5 +63,18 @@ void BM_EmfImport10kRecords(benchmark::State& state) {
   DeleteEnhMetaFile(metafile);
 }
 BENCHMARK(BM_EmfImport10kRecords)->Unit(benchmark::kMillisecond);
+
+void BM_EmfImport10kRecordsToShapes(benchmark::State& state) {
+  SetScreenDpiForTesting(96);
+  HENHMETAFILE metafile = MakeMetafile(10000);
+  for (auto _ : state) {
+    CEmfImporter importer(metafile, 1000, 500, 1.0);
+    import_scene::ImportPage scene;
+    importer.CreateShapes(scene.group.get(), nullptr);
+    benchmark::DoNotOptimize(scene.group->GetMemberCount());
+  }
+  DeleteEnhMetaFile(metafile);
+}
+BENCHMARK(BM_EmfImport10kRecordsToShapes)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "objects/picture/import/CPictImporter.h"
+#include "tests/support/ImportScene.h"
 
 namespace {
 
@@ -95,5 +96,19 @@ void BM_PictPixelMap(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()) * 1024 * 1024, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PictPixelMap)->Unit(benchmark::kMillisecond);
+
+// Reading and on into the shapes, raster picture and texts of a group.
+void BM_PictToShapes(benchmark::State& state) {
+  const std::vector<BYTE> bytes = state.range(0) == 0 ? VectorPicture() : PixelPicture();
+  for (auto _ : state) {
+    CPictImporter importer(1.0);
+    importer.ReadBuffer(bytes.data(), bytes.size());
+    import_scene::ImportPage scene;
+    importer.CreateShapes(scene.group.get(), nullptr);
+    benchmark::DoNotOptimize(scene.group->GetMemberCount());
+  }
+}
+// 0: the 1k vector opcodes; 1: the 1-megapixel pixel map.
+BENCHMARK(BM_PictToShapes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
