@@ -476,33 +476,17 @@ int CEmfImporter::PlayRecord(CDC* screen, ObjectTable& table, const ENHMETARECOR
       Line(m_Current, m_FigureStart);
       m_Current = m_FigureStart;
       break;
-    case EMR_FILLPATH: {
-      const std::int32_t pattern = m_Attributes.m_LinePattern;
-      m_Attributes.m_LinePattern = 0;
-      EmitAttributes();
-      FigureEnd(1);
-      m_Attributes.m_LinePattern = pattern;
-      m_InPath = 0;
-      m_FigureState = 0;
-      m_AttributesEmitted = 0;
+    case EMR_FILLPATH:
+      EndPathWithout(&CAttributePrimitive::m_LinePattern, 1);
       break;
-    }
     case EMR_STROKEANDFILLPATH:
       FigureEnd(1);
       m_InPath = 0;
       m_FigureState = 0;
       break;
-    case EMR_STROKEPATH: {
-      const std::int32_t pattern = m_Attributes.m_FillPattern;
-      m_Attributes.m_FillPattern = 0;
-      EmitAttributes();
-      FigureEnd(0);
-      m_Attributes.m_FillPattern = pattern;
-      m_InPath = 0;
-      m_FigureState = 0;
-      m_AttributesEmitted = 0;
+    case EMR_STROKEPATH:
+      EndPathWithout(&CAttributePrimitive::m_FillPattern, 0);
       break;
-    }
     case EMR_BITBLT:
     case EMR_STRETCHBLT:
     case EMR_STRETCHDIBITS:
@@ -577,6 +561,17 @@ void CEmfImporter::ArcTo(const BYTE* record, DWORD size) {
   arc.m_EndAngle = endAngle;
   AddArc(arc);
   m_Current = CDoublePoint(c.x + rx * std::cos(endAngle), c.y + ry * std::sin(endAngle));
+}
+
+void CEmfImporter::EndPathWithout(std::int32_t CAttributePrimitive::*off, int closed) {
+  const std::int32_t kept = m_Attributes.*off;
+  m_Attributes.*off = 0;
+  EmitAttributes();
+  FigureEnd(closed);
+  m_Attributes.*off = kept;
+  m_InPath = 0;
+  m_FigureState = 0;
+  m_AttributesEmitted = 0;
 }
 
 void CEmfImporter::Poly(DWORD type, const BYTE* record, DWORD size, bool small) {

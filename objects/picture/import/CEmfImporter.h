@@ -81,6 +81,9 @@ class CEmfImporter : public CVectorImporter {
   void SelectStock(DWORD index);
   void SelectStored(const std::vector<BYTE>& record);
   void ArcTo(const BYTE* record, DWORD size);
+  // Ends the path's figure with one attribute (the line pattern for a fill,
+  // the fill pattern for a stroke) switched off for it.
+  void EndPathWithout(std::int32_t CAttributePrimitive::*off, int closed);
   // small: the points are 16-bit pairs, else 32-bit.
   void Poly(DWORD type, const BYTE* record, DWORD size, bool small);
   void PolyPolygon(const BYTE* record, DWORD size, bool small);

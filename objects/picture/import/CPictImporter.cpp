@@ -137,6 +137,13 @@ void CPictImporter::StartLineFigure() {
   m_FigureOpen = 1;
 }
 
+void CPictImporter::LineFigureTo(const CDoublePoint& from, const CDoublePoint& to, bool newFigure) {
+  if (newFigure || m_FigureOpen == 0) StartLineFigure();
+  EmitLine(from, to);
+  m_PenX = to.x;
+  m_PenY = to.y;
+}
+
 void CPictImporter::EmitLine(const CDoublePoint& from, const CDoublePoint& to) {
   m_LineTemplate.m_P1 = from;
   m_LineTemplate.m_P2 = to;
@@ -321,20 +328,13 @@ int CPictImporter::Interpret(WORD opcode, std::size_t position) {
       if (m_InTextBlock == 0) {
         const CDoublePoint from = PointAt(data);
         const CDoublePoint to = PointAt(data + 4);
-        StartLineFigure();
-        EmitLine(from, to);
-        m_PenX = to.x;
-        m_PenY = to.y;
+        LineFigureTo(from, to, true);
       }
       return 10;
     }
     case 0x21: {
       if (left < 6) return 0;
-      if (m_FigureOpen == 0) StartLineFigure();
-      const CDoublePoint to = PointAt(data);
-      EmitLine(CDoublePoint(m_PenX, m_PenY), to);
-      m_PenX = to.x;
-      m_PenY = to.y;
+      LineFigureTo(CDoublePoint(m_PenX, m_PenY), PointAt(data), false);
       return 6;
     }
     case 0x22: {
@@ -343,21 +343,15 @@ int CPictImporter::Interpret(WORD opcode, std::size_t position) {
         const CDoublePoint from = PointAt(data);
         const CDoublePoint to(from.x + static_cast<std::int8_t>(U8(data + 4)) * m_UnitFactor,
                               from.y + static_cast<std::int8_t>(U8(data + 5)) * m_UnitFactor);
-        StartLineFigure();
-        EmitLine(from, to);
-        m_PenX = to.x;
-        m_PenY = to.y;
+        LineFigureTo(from, to, true);
       }
       return 8;
     }
     case 0x23: {
       if (left < 4) return 0;
-      if (m_FigureOpen == 0) StartLineFigure();
       const CDoublePoint to(m_PenX + static_cast<std::int8_t>(U8(data)) * m_UnitFactor,
                             m_PenY + static_cast<std::int8_t>(U8(data + 1)) * m_UnitFactor);
-      EmitLine(CDoublePoint(m_PenX, m_PenY), to);
-      m_PenX = to.x;
-      m_PenY = to.y;
+      LineFigureTo(CDoublePoint(m_PenX, m_PenY), to, false);
       return 4;
     }
     case 0x24: case 0x25: case 0x26: case 0x27: case 0x2E: case 0x2F:

@@ -88,6 +88,9 @@ class CPictImporter : public CVectorImporter {
 
   void StartLineFigure();
   void EmitLine(const CDoublePoint& from, const CDoublePoint& to);
+  // A line that leaves the pen at its end: in a figure of its own (Line,
+  // ShortLine) or in the open one (LineFrom, ShortLineFrom).
+  void LineFigureTo(const CDoublePoint& from, const CDoublePoint& to, bool newFigure);
   void EndOpenFigure();
   // Sets the template for drawing mode 0..4 (frame, paint, erase, invert,
   // fill) and emits it; false for invert, which draws nothing.
