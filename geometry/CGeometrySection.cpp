@@ -3,6 +3,7 @@
 #include "geometry/CGeometrySection.h"
 
 #include "core/CArchiveStream.h"
+#include "platform/base/CArchive.h"
 #include "core/CDrawing.h"
 #include "core/COutputDevice.h"
 #include "core/CPageContext.h"
@@ -138,9 +139,19 @@ void CGeometrySection::DrawFillPath() {
   device->EndPath();
 }
 
-bool CGeometrySection::Serialize(CArchiveStream& ar, int version, int sectionIndex) {
+CGeometrySection::ReadResult CGeometrySection::Serialize(CArchiveStream& ar, int version, int sectionIndex) {
+  return SerializeRows(ar, version, sectionIndex, true);
+}
+
+CGeometrySection::ReadResult CGeometrySection::Serialize(CArchive& ar, int version, int sectionIndex) {
+  return SerializeRows(ar, version, sectionIndex, false);
+}
+
+template <class Archive>
+CGeometrySection::ReadResult CGeometrySection::SerializeRows(Archive& ar, int version, int sectionIndex, bool native) {
+  const bool cells = !native || version >= SectionCellsVersion;
   if (ar.IsStoring()) {
-    if (version >= SectionCellsVersion) {
+    if (cells) {
       Visible.Serialize(ar);
       Filled.Serialize(ar);
     } else {
@@ -151,19 +162,19 @@ bool CGeometrySection::Serialize(CArchiveStream& ar, int version, int sectionInd
       ar << m_Rows[i]->GetRowType() << m_Rows[i]->GetArchiveCode();
       m_Rows[i]->Serialize(ar, version);
     }
-    return true;
+    return ReadResult::Kept;
   }
-  if (version >= SectionCellsVersion) {
+  if (cells) {
     Visible.Serialize(ar);
     Filled.Serialize(ar);
   } else {
     BYTE filled = 0;
     ar >> filled;
-    Filled.SetValue(filled != 0 ? 1 : 0);
+    if (!Filled.HasState(CellUserFormula)) Filled.SetValue(filled != 0 ? 1 : 0);
   }
   int count = 0;
   ar >> count;
-  if (count < 2 || count > MaxSectionRows) return false;
+  if (count < 0 || count > MaxSectionRows) return ReadResult::Unreadable;
   DeleteRows();
   // A section cut short by the end of the data keeps none of its rows.
   try {
@@ -185,7 +196,7 @@ bool CGeometrySection::Serialize(CArchiveStream& ar, int version, int sectionInd
         // Unknown codes leave the bytes after them unplaceable, so the
         // section is given up.
         DeleteRows();
-        return false;
+        return ReadResult::Unreadable;
       }
       row->SetRowType(type);
       row->Serialize(ar, version);
@@ -199,5 +210,11 @@ bool CGeometrySection::Serialize(CArchiveStream& ar, int version, int sectionInd
     DeleteRows();
     throw;
   }
-  return true;
+  // The short section's rows are read all the same, so the record after
+  // them stays in step.
+  if (native && count < 2) {
+    DeleteRows();
+    return ReadResult::Dropped;
+  }
+  return ReadResult::Kept;
 }

@@ -44,12 +44,16 @@ class CGeometrySection {
   // Draws the whole outline as one closed figure, as a fill needs it.
   void DrawFillPath();
 
+  // What reading a section came to: kept; read but dropped (a native
+  // section of fewer than two rows); or unreadable (an unknown archive code
+  // or a row count out of range), which leaves the archive out of step.
+  enum class ReadResult { Kept, Dropped, Unreadable };
   // The rows and cells in the archive: Visible and Filled (one Filled byte
-  // in files of version 13 and older), the row count, then per row its
-  // type, its archive code and its data. Reading gives false when the
-  // section is unusable: fewer than two rows, an unknown archive code or a
-  // count out of range.
-  bool Serialize(CArchiveStream& ar, int version, int sectionIndex);
+  // in native files of version 13 and older), the row count, then per row
+  // its type, its archive code and its data. The framework form keeps
+  // every section.
+  ReadResult Serialize(CArchiveStream& ar, int version, int sectionIndex);
+  ReadResult Serialize(CArchive& ar, int version, int sectionIndex);
 
   int m_BeginCutRow = 0;
   int m_EndCutRow = 0;
@@ -65,6 +69,9 @@ class CGeometrySection {
   CBoolCell Filled;
 
  private:
+  template <class Archive>
+  ReadResult SerializeRows(Archive& ar, int version, int sectionIndex, bool native);
+
   CMapObject* m_pOwner;
 };
 

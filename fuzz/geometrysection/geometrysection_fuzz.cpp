@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CGeometrySection section(&shape);
   try {
     CArchiveStream stream(&file, CArchiveStream::load, 128);
-    if (section.Serialize(stream, version, 0)) {
+    if (section.Serialize(stream, version, 0) == CGeometrySection::ReadResult::Kept) {
       for (int i = 0; i < section.GetRowCount(); ++i) section.GetRow(i)->ResetFormulas();
       section.ComputePath();
       section.DrawOutline();

@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
   try {
     CArchiveStream stream(&file, CArchiveStream::load, 128);
-    if (!section->Serialize(stream, version, 0)) return 0;
+    if (section->Serialize(stream, version, 0) != CGeometrySection::ReadResult::Kept) return 0;
   } catch (CArchiveException&) {
     return 0;
   } catch (CFileException&) {

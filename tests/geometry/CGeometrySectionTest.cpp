@@ -49,7 +49,7 @@ bool LoadSection(CGeometrySection& section, const std::vector<BYTE>& bytes, int 
   file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
   file.SeekToBegin();
   CArchiveStream stream(&file, CArchiveStream::load);
-  return section.Serialize(stream, version, 0);
+  return section.Serialize(stream, version, 0) == CGeometrySection::ReadResult::Kept;
 }
 
 void AppendInt(std::vector<BYTE>& bytes, int value) {

@@ -43,7 +43,7 @@ bool Load(CGeometrySection& section, const std::vector<BYTE>& bytes) {
   file.SeekToBegin();
   CArchiveStream stream(&file, CArchiveStream::load);
   try {
-    return section.Serialize(stream, CArchiveStream::CurrentVersion, 0);
+    return section.Serialize(stream, CArchiveStream::CurrentVersion, 0) == CGeometrySection::ReadResult::Kept;
   } catch (const CArchiveException&) {
     // The section drops the rows it read before the damage.
     EXPECT_EQ(section.GetRowCount(), 0);
