@@ -73,6 +73,9 @@ class CGuideObject : public CMapObject {
     return 0;
   }
   int IsHorizontalGuide() const override { return m_Orientation; }
+  // The common block, then the orientation.
+  void Serialize(CArchiveStream& ar, int version) override;
+  int Serialize(CArchive& ar, int version) override;
 
   // ---- Guide ----
   // The base copy, then the orientation.
