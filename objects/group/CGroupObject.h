@@ -105,6 +105,12 @@ class CGroupObject : public CMapObject {
   CMapObject* FindOleObject(const void* key) override;
   void Clear() override;
   int GetType() const override { return 1; }
+  // The children first, each after its type code, then the common block.
+  // Reading appends the children in the file's order. An unknown type code
+  // fails the read (native: throws 0; framework: answers 0 at once), and
+  // the native reader drops shapes left without sections.
+  void Serialize(CArchiveStream& ar, int version) override;
+  int Serialize(CArchive& ar, int version) override;
   void InitDblClickAction() override;
   void DrawConnectionPointsExcept(int state, const CMapObject* excluded) override;
   void UpdateHandleState() override;
