@@ -133,6 +133,11 @@ class CConnectorObject : public CShapeObject {
   // Drops the routing state; geometry, control rows and text stay.
   void Clear() override;
   int GetType() const override { return 5; }
+  // The shape record, then the smart flag and, when it is set, the three
+  // end kinds. Native files before version 19 also hold the end points,
+  // those of versions 6 to 18 the glue types; they are read, never written.
+  void Serialize(CArchiveStream& ar, int version) override;
+  int Serialize(CArchive& ar, int version) override;
   CMapObject* Clone() const override;
   // A smart connector refuses to become two-dimensional.
   int SetIs2D(int is2D) override;
