@@ -41,21 +41,9 @@ void SerializeDefaultCharFormat(CArchiveStream& ar, CCharRun& run, int version) 
     run.Size.Serialize(ar);
     return;
   }
-  if (version >= 29) {
-    run.Font.Serialize(ar);
-    run.Color.Serialize(ar);
-    run.Style.Serialize(ar);
-    CByteCell dropped;
-    dropped.Serialize(ar);
-    dropped.Serialize(ar);
-    run.Size.Serialize(ar);
-  } else {
-    ReadBareValue(ar, run.Font);
-    ReadBareValue(ar, run.Color);
-    ReadBareValue(ar, run.Style);
-    Read<BYTE>(ar);
-    Read<BYTE>(ar);
-  }
+  ReadRunFormat(ar, run, version);
+  // Files before version 29 keep no default size.
+  if (version >= 29) run.Size.Serialize(ar);
 }
 
 void SerializeDefaultParagraph(CArchiveStream& ar, CParaRun& run) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/CCell.h"
+#include "core/CCharRun.h"
 #include "platform/base/WinTypes.h"
 
 namespace record_fields {
@@ -29,6 +30,26 @@ template <class Archive>
 void ReadBareValue(Archive& ar, CIntCell& cell) {
   const int value = Read<int>(ar);
   if (!IsGuarded(cell)) cell.SetValue(value);
+}
+
+// A character run's font, colour and style, then two spare records that
+// are read and dropped: cell records from version 29, bare values before.
+template <class Archive>
+void ReadRunFormat(Archive& ar, CCharRun& run, int version) {
+  if (version >= 29) {
+    run.Font.Serialize(ar);
+    run.Color.Serialize(ar);
+    run.Style.Serialize(ar);
+    CByteCell dropped;
+    dropped.Serialize(ar);
+    dropped.Serialize(ar);
+  } else {
+    ReadBareValue(ar, run.Font);
+    ReadBareValue(ar, run.Color);
+    ReadBareValue(ar, run.Style);
+    Read<BYTE>(ar);
+    Read<BYTE>(ar);
+  }
 }
 
 // An element count. A negative one reads no elements; a positive one must

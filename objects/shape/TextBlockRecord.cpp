@@ -97,20 +97,7 @@ void WriteRecord(Archive& ar, CTextBlock& block) {
 template <class Archive>
 void ReadCharRun(Archive& ar, CCharRun& run, int version) {
   ar >> run.m_EndPosition;
-  if (version >= 29) {
-    run.Font.Serialize(ar);
-    run.Color.Serialize(ar);
-    run.Style.Serialize(ar);
-    CByteCell dropped;
-    dropped.Serialize(ar);
-    dropped.Serialize(ar);
-  } else {
-    ReadBareValue(ar, run.Font);
-    ReadBareValue(ar, run.Color);
-    ReadBareValue(ar, run.Style);
-    Read<BYTE>(ar);
-    Read<BYTE>(ar);
-  }
+  ReadRunFormat(ar, run, version);
   run.Size.Serialize(ar);
 }
 
