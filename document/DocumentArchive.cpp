@@ -1,0 +1,3 @@
+#include "document/CPlexarDoc.h"
+
+void CPlexarDoc::Serialize(CArchive& ar) {}

@@ -1,0 +1,124 @@
+// What the document needs of the windows above it: the map and outline
+// views it walks, the page-tab bar of a map frame, the font-name box and the
+// application. The document reaches them only through these interfaces;
+// the view, frame and application classes implement them, tests give fakes.
+#pragma once
+#include "platform/base/CString.h"
+#include "platform/base/WinTypes.h"
+
+class CArchive;
+class CDocument;
+class CMapObject;
+class CMapPage;
+class CPageContext;
+class CPlexarDoc;
+class CWnd;
+struct CPendingViewState;
+
+// The page-tab strip of a map child frame: one tab per page.
+class ILayerBar {
+ public:
+  virtual ~ILayerBar() = default;
+  virtual BOOL AddTab(const CString& name, CMapPage* page, BOOL makeCurrent) = 0;
+  virtual void RemoveTab(int index) = 0;
+  virtual void RenameTab(int index, const CString& name) = 0;
+  virtual void SelectTab(int index) = 0;
+};
+
+// A map view as the document sees it while walking its view list.
+class IDocMapView {
+ public:
+  virtual ~IDocMapView() = default;
+  // The group the view shows (the page's root or an opened group); null
+  // when it shows no page.
+  virtual CMapObject* GetShownObject() = 0;
+  virtual CPageContext* GetPageContext() = 0;
+  virtual int GetPageIndex() = 0;
+  // The page-tab bar of the frame that holds the view; null without one.
+  virtual ILayerBar* GetLayerBar() = 0;
+  // ---- view updates ----
+  virtual void InvalidateView() = 0;
+  virtual void RepaintDirtyRect() = 0;
+  virtual void UpdateScrollBars() = 0;
+  // ---- loading ----
+  // Takes over the document's pending view state (the document then lets
+  // go of it), binds the view to page index and shows that page.
+  virtual void TakeViewState(CPendingViewState* state) = 0;
+  virtual void SetUpPage(int index) = 0;
+  virtual void GoToPage(int index) = 0;
+  // The saved state: four grid doubles, four grid integers, eight flags of
+  // the view and six of its page context.
+  virtual void GetViewState(CPendingViewState& state) = 0;
+};
+
+// An outline view as the document sees it.
+class IDocOutlineView {
+ public:
+  virtual ~IDocOutlineView() = default;
+  virtual CMapObject* GetCurrentObject() = 0;
+  virtual void SetCurrentObject(CMapObject* object) = 0;
+  virtual BOOL ShowsObject(CMapObject* object) = 0;
+  virtual void AppendRefreshItem(CMapObject* object) = 0;
+  virtual void RefreshOutline(BOOL whole) = 0;
+};
+
+// The font-name box of the main frame: face names with an item record
+// {character set, marks}.
+class IFontNameBox {
+ public:
+  virtual ~IFontNameBox() = default;
+  virtual int GetCount() = 0;
+  virtual CString GetFace(int index) = 0;
+  virtual int GetCharset(int index) = 0;
+  virtual DWORD GetMarks(int index) = 0;
+  virtual void SetMarks(int index, DWORD marks) = 0;
+  // The matching item's index, or -1.
+  virtual int Find(const CString& face, int charset) = 0;
+};
+
+// The printer as the application last read it, in tenths of a millimetre.
+struct CPrinterMetrics {
+  int marginLeft = 0;
+  int marginTop = 0;
+  int marginRight = 0;
+  int marginBottom = 0;
+  int largestMargin = 0;
+  int printableWidth = 0;
+  int printableHeight = 0;
+  int paperWidth = 0;
+  int paperHeight = 0;
+  // 1 portrait, 2 landscape.
+  int orientation = 1;
+  // Percent.
+  int scale = 100;
+};
+
+// The application object's services to its documents.
+class IDocumentApplication {
+ public:
+  virtual ~IDocumentApplication() = default;
+  // 1 while a document is opened or created, 0 otherwise, -1 at start.
+  virtual int GetOpeningState() = 0;
+  virtual void RegisterOpenDocument(CPlexarDoc* document) = 0;
+  virtual void UnregisterDocument(CPlexarDoc* document) = 0;
+  // The open documents, for the already-open test of a save.
+  virtual int GetDocumentCount() = 0;
+  virtual CDocument* GetDocument(int index) = 0;
+  // Null when the main window has no font-name box.
+  virtual IFontNameBox* GetFontNameCombo() = 0;
+  virtual const CPrinterMetrics& GetPrinterMetrics() = 0;
+  // The application's template file list.
+  virtual void SerializeFileList(CArchive& ar) = 0;
+};
+
+// Installed by the application at start-up (tests install a fake); answers
+// the one installed before. Null when there is none: the document then
+// works without an application.
+IDocumentApplication* SetDocumentApplication(IDocumentApplication* application);
+IDocumentApplication* GetDocumentApplication();
+
+// The reason the last read of a document failed, for the file opener's
+// message: a string-table id, 0 for none. Process-wide, as only one file
+// is opened at a time.
+void SetLoadFailureReason(UINT id);
+UINT GetLoadFailureReason();
