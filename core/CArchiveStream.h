@@ -89,6 +89,10 @@ class CArchiveStream {
   int ReadCount(UINT bytesPerElement);
   // Reports data that cannot be read as laid out.
   [[noreturn]] void ThrowDamaged() const;
+  // Notes damage that the reader got past (a value out of its range taken
+  // as its default, a chunk skipped), so that the open can warn once.
+  void MarkDamaged() { m_Damaged = TRUE; }
+  BOOL IsDamaged() const { return m_Damaged; }
 
   void WriteByte(BYTE value) { StoreValue(value); }
   void WriteInt16(short value) { StoreValue(value); }
@@ -212,6 +216,7 @@ class CArchiveStream {
   BYTE* m_pEnd = nullptr;
   BYTE* m_pBufferStart = nullptr;
   int m_Version = CurrentVersion;
+  BOOL m_Damaged = FALSE;
 };
 
 // A colour as three int32 values red, green, blue; loading keeps the low
