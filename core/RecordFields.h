@@ -3,13 +3,28 @@
 // counts bounded by the data, and the old alignment codes.
 #pragma once
 
+#include "core/CArchiveStream.h"
 #include "core/CCell.h"
 #include "core/CCharRun.h"
+#include "platform/base/CArchive.h"
+#include "platform/base/Exceptions.h"
 #include "platform/base/WinTypes.h"
 
 namespace record_fields {
 
 inline bool IsGuarded(const CCell& cell) { return cell.HasState(CellUserFormula); }
+
+// Data that cannot be read as laid out, in either form.
+[[noreturn]] inline void ThrowDamaged(CArchiveStream& ar) { ar.ThrowDamaged(); }
+[[noreturn]] inline void ThrowDamaged(CArchive& ar) {
+  AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
+}
+
+// A value the reader got past by taking its default: the native stream
+// keeps the mark for the open's warning; the framework archive has nowhere
+// to keep it.
+inline void NoteDamage(CArchiveStream& ar) { ar.MarkDamaged(); }
+inline void NoteDamage(CArchive&) {}
 
 template <class T, class Archive>
 T Read(Archive& ar) {

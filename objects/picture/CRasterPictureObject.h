@@ -28,6 +28,13 @@ class CRasterPictureObject : public CMapObject {
   // The bitmap and palette, the base rows and the handle points.
   void Clear() override;
   int GetType() const override { return 3; }
+  // The common block, the bitmap as a packed DIB block (-1 for none) and
+  // the two reserved values. Native files before version 11 hold a string
+  // where the block is, which is read and dropped: the picture then has no
+  // bitmap. A block that is not a usable DIB leaves the picture without a
+  // bitmap and marks the stream damaged.
+  void Serialize(CArchiveStream& ar, int version) override;
+  int Serialize(CArchive& ar, int version) override;
   void InitDblClickAction() override;
   // The picture's box through frame, widened by the shadow.
   int OffsetByShadow(const CPointTransform* frame, CDoublePoint* minCorner, CDoublePoint* maxCorner,
@@ -87,7 +94,8 @@ class CRasterPictureObject : public CMapObject {
 
   HBITMAP m_Bitmap = nullptr;
   HPALETTE m_Palette = nullptr;
-  // Kept for the native file format, which writes them after the bitmap.
+  // Kept for the file formats, which write them after the bitmap; a new
+  // picture writes 0 and 0.
   DWORD m_Extra1 = 0;
   DWORD m_Extra2 = 0;
 

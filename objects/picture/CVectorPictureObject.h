@@ -43,6 +43,12 @@ class CVectorPictureObject : public CMapObject {
   // The metafile, the rows and the shape points.
   void Clear() override;
   int GetType() const override { return 7; }
+  // The common block, the placeable header in 24 bytes (two of them
+  // padding, written as zeros), then the enhanced metafile's size and bits
+  // (size 0 for none). Bits that do not make a metafile leave the picture
+  // without one and mark the stream damaged.
+  void Serialize(CArchiveStream& ar, int version) override;
+  int Serialize(CArchive& ar, int version) override;
   void InitDblClickAction() override { m_DblClickAction = 1; }
   // The box of the four corners through frame, widened by the shadow.
   int OffsetByShadow(const CPointTransform* frame, CDoublePoint* minCorner, CDoublePoint* maxCorner,
