@@ -107,8 +107,10 @@ class CGroupObject : public CMapObject {
   int GetType() const override { return 1; }
   // The children first, each after its type code, then the common block.
   // Reading appends the children in the file's order. An unknown type code
-  // fails the read (native: throws 0; framework: answers 0 at once), and
-  // the native reader drops shapes left without sections.
+  // fails the read (native: the archive exception of damaged data;
+  // framework: answers 0 at once), and the native reader drops shapes left
+  // without sections. Groups nest at most 256 deep: a deeper one is damage
+  // (the archive exception) in both forms.
   void Serialize(CArchiveStream& ar, int version) override;
   int Serialize(CArchive& ar, int version) override;
   void InitDblClickAction() override;

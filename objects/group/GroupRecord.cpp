@@ -3,15 +3,38 @@
 #include <memory>
 
 #include "core/CArchiveStream.h"
+#include "core/RecordFields.h"
 #include "objects/connector/CConnectorObject.h"
 #include "objects/group/CGroupObject.h"
 #include "objects/guide/CGuideObject.h"
+#include "objects/oleobject/COleObject.h"
 #include "objects/picture/CRasterPictureObject.h"
 #include "objects/picture/CVectorPictureObject.h"
 #include "objects/shape/CShapeObject.h"
 #include "platform/base/CArchive.h"
 
 namespace {
+
+// Groups read inside one another. The reader, and every walk over the tree
+// after it, recurses once per level, so a file cannot nest deeper than this.
+constexpr int MaxNestingDepth = 256;
+
+// The depth of the group being read; records are read on one thread at a
+// time, but a reader on another thread keeps its own count.
+thread_local int t_readDepth = 0;
+
+// Counts one level of the group being read for as long as it is read.
+class NestingLevel {
+ public:
+  template <class Archive>
+  explicit NestingLevel(Archive& ar) {
+    if (t_readDepth >= MaxNestingDepth) record_fields::ThrowDamaged(ar);
+    ++t_readDepth;
+  }
+  ~NestingLevel() { --t_readDepth; }
+  NestingLevel(const NestingLevel&) = delete;
+  NestingLevel& operator=(const NestingLevel&) = delete;
+};
 
 // A new object of the kind, with its class's defaults; null for a code
 // that names no kind this reader can place.
@@ -22,6 +45,7 @@ std::unique_ptr<CMapObject> MakeChild(int type) {
     case 3: return std::make_unique<CRasterPictureObject>();
     case 4: return std::make_unique<CGuideObject>();
     case 5: return std::make_unique<CConnectorObject>();
+    case 6: return std::make_unique<COleObject>();
     case 7: return std::make_unique<CVectorPictureObject>();
     default: return nullptr;
   }
@@ -44,13 +68,14 @@ void CGroupObject::Serialize(CArchiveStream& ar, int version) {
       m_Members[i]->Serialize(ar, version);
     }
   } else {
+    NestingLevel level(ar);
     int count = 0;
     ar >> count;
     for (int i = 0; i < count; ++i) {
       int type = 0;
       ar >> type;
       std::unique_ptr<CMapObject> child = MakeChild(type);
-      if (child == nullptr) throw 0;
+      if (child == nullptr) ar.ThrowDamaged();
       child->Serialize(ar, version);
       if (IsShapeKind(type) && child->GetGeometrySectionCount() == 0) continue;
       Append(*this, std::move(child));
@@ -67,6 +92,7 @@ int CGroupObject::Serialize(CArchive& ar, int version) {
       if (!m_Members[i]->Serialize(ar, version)) return 0;
     }
   } else {
+    NestingLevel level(ar);
     int count = 0;
     ar >> count;
     for (int i = 0; i < count; ++i) {

@@ -86,8 +86,8 @@ class CShapeObject : public CMapObject {
   int GetType() const override { return 2; }
   // The common block, the sections, ShowText (native form from version
   // 23) and the text block. The native reader drops sections of fewer than
-  // two rows; an unknown row code fails the read (native: throws 0;
-  // framework: answers 0).
+  // two rows; an unknown row code fails the read (native: the archive
+  // exception of damaged data; framework: answers 0).
   void Serialize(CArchiveStream& ar, int version) override;
   int Serialize(CArchive& ar, int version) override;
   void InitDblClickAction() override;

@@ -53,7 +53,7 @@ void CShapeObject::Serialize(CArchiveStream& ar, int version) {
   }
   // Nothing after an unreadable section can be placed, so the read fails
   // as it does for an unknown object kind.
-  if (!ReadSections(ar, version, *this)) throw 0;
+  if (!ReadSections(ar, version, *this)) ar.ThrowDamaged();
   if (version >= ShowTextVersion) m_ShowText.Serialize(ar);
   m_TextBlock->Serialize(ar, version);
 }

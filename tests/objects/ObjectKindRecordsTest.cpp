@@ -16,6 +16,7 @@
 #include "objects/shape/CShapeObject.h"
 #include "platform/base/CArchive.h"
 #include "platform/base/CMemFile.h"
+#include "platform/base/Exceptions.h"
 #include "tests/support/ByteBuilder.h"
 
 using bytes::ByteBuilder;
@@ -200,11 +201,12 @@ TEST(GeometrySectionRecord, BeforeVersion14TheSectionStartsWithTheFilledByte) {
   section.DeleteRows();
 }
 
-// Codes that name no kind the reader can place: the native read throws 0,
-// the framework serializer answers 0 before the group's common block.
+// Codes that name no kind the reader can place: the native read throws the
+// archive exception of damaged data, the framework serializer answers 0
+// before the group's common block.
 TEST(GroupRecord, UnknownChildTypeCodesFailTheRead) {
   CGroupObject empty;
-  for (int type : {0, 6, 8, -1}) {
+  for (int type : {0, 8, -1}) {
     CGroupObject native;
     const Bytes nativeData = Cat({Int32(1), Int32(type), NativeCommonBlock(empty)});
     CMemFile file(const_cast<BYTE*>(nativeData.data()), static_cast<UINT>(nativeData.size()));
@@ -212,8 +214,8 @@ TEST(GroupRecord, UnknownChildTypeCodesFailTheRead) {
     try {
       native.Serialize(ar, 37);
       ADD_FAILURE() << "no failure for type " << type;
-    } catch (int code) {
-      EXPECT_EQ(0, code);
+    } catch (CArchiveException& e) {
+      EXPECT_EQ(CArchiveException::generic, e.m_cause);
     }
     EXPECT_EQ(0, native.m_Members.GetSize());
 

@@ -1,0 +1,84 @@
+// The OLE object's records: the nested record of a native file kept and
+// written back unchanged, the framework record with the item's part, and
+// counts and aspects a file cannot mean.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "objects/oleobject/COleObject.h"
+#include "tests/objects/KindRecordSupport.h"
+
+using namespace kind_records;
+using bytes::ByteBuilder;
+
+namespace {
+
+// Embedded data is opaque to the reader, whatever it holds.
+const Bytes NestedBytes = ByteBuilder().Raw({0x01, 0x00, 0xFF, 0x7F, 0x42});
+
+Bytes NativeWithNested(COleObject& source) {
+  return Cat({NativeCommonBlock(source), ByteBuilder().Int32(static_cast<int>(NestedBytes.size())), NestedBytes});
+}
+
+TEST(OleObjectRecord, NestedRecordReadWithoutAnItemIsWrittenBackUnchanged) {
+  COleObject source;
+  source.m_ObjectId = 42;
+  const Bytes data = NativeWithNested(source);
+  COleObject read;
+  EXPECT_FALSE(LoadNative(read, data));
+  EXPECT_EQ(42, read.m_ObjectId);
+  ASSERT_TRUE(read.HasNestedRecord());
+  EXPECT_EQ(NestedBytes, read.GetNestedRecord());
+  EXPECT_EQ(data, NativeRecord(read));
+
+  // A copy keeps the embedded data too.
+  std::unique_ptr<CMapObject> copy(read.Clone());
+  ASSERT_NE(nullptr, copy);
+  ASSERT_EQ(6, copy->GetType());
+  EXPECT_EQ(NestedBytes, static_cast<COleObject&>(*copy).GetNestedRecord());
+}
+
+// Without a kept record the native form nests the object's framework
+// record: the common block, then the item's number and aspect.
+TEST(OleObjectRecord, ObjectWithoutNestedRecordNestsItsFrameworkRecord) {
+  COleObject object;
+  object.m_ItemNumber = 3;
+  object.m_DrawAspect = COleObject::AspectIcon;
+  const Bytes framework = FrameworkRecord(object);
+  EXPECT_EQ(Cat({FrameworkCommonBlock(object), ByteBuilder().Int32(3).Int32(4)}), framework);
+  const Bytes native = NativeRecord(object);
+  EXPECT_EQ(Cat({NativeCommonBlock(object), ByteBuilder().Int32(static_cast<int>(framework.size())), framework}), native);
+
+  COleObject fromNative;
+  LoadNative(fromNative, native);
+  EXPECT_EQ(framework, fromNative.GetNestedRecord());
+  EXPECT_EQ(native, NativeRecord(fromNative));
+
+  COleObject fromFramework;
+  LoadFramework(fromFramework, framework);
+  EXPECT_EQ(3u, fromFramework.m_ItemNumber);
+  EXPECT_EQ(COleObject::AspectIcon, fromFramework.m_DrawAspect);
+  EXPECT_EQ(framework, FrameworkRecord(fromFramework));
+}
+
+TEST(OleObjectRecord, CountsAndAspectsAFileCannotMean) {
+  COleObject source;
+  struct Case {
+    int count;
+    int cause;
+  };
+  for (const Case& c : {Case{-1, CArchiveException::generic}, Case{100, CArchiveException::endOfFile}}) {
+    COleObject read;
+    EXPECT_EQ(c.cause, NativeReadCause(read, Cat({NativeCommonBlock(source), ByteBuilder().Int32(c.count).Raw("abc")})))
+        << c.count;
+    EXPECT_FALSE(read.HasNestedRecord());
+  }
+  for (int aspect : {0, 3, 16}) {
+    COleObject read;
+    EXPECT_EQ(CArchiveException::generic,
+              FrameworkReadCause(read, Cat({FrameworkCommonBlock(source), ByteBuilder().Int32(1).Int32(aspect)})))
+        << aspect;
+  }
+}
+
+}  // namespace
