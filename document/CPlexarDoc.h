@@ -9,6 +9,7 @@
 #include "core/IArchiveDocument.h"
 #include "core/IDrawingOwner.h"
 #include "core/IPageDocument.h"
+#include "platform/base/CGeometry.h"
 #include "platform/gdi/CBitmap.h"
 #include "platform/ui/framework/ole/COleServerDoc.h"
 
@@ -23,13 +24,20 @@ class ILayerBar;
 struct CPendingViewState;
 
 // The document's print settings, edited by Document Properties and stored
-// packed in the native file.
+// packed in the native file. The drawing keeps the print size mode, the
+// fit-to index and the page's own orientation and size.
 struct CPrintSettings {
+  // 1 or 2: the order in which the sheets of a page are printed.
   BYTE placementMethod = 1;
+  // 1 left and top of page, 2 centre, 3 right and bottom.
   BYTE justification = 2;
+  // 1 portrait, 2 landscape.
   BYTE orientation = 1;
+  // Percent.
   WORD printScale = 100;
+  // The least margin of a printed sheet, tenths of a millimetre.
   int margin = 0;
+  // 0 off, 1 cutting marks printed.
   BYTE cuttingMarks = 0;
 };
 
@@ -80,7 +88,32 @@ class CPlexarDoc : public COleServerDoc,
   void UpdateViewSelections(CMapObject* object) override;
 
   // ---- Native file body ----
+  // Reads or writes, by the stream's direction, the header, the pages, the
+  // saved view state, the document's flags and the drawing's settings.
+  // Reading answers FALSE for a refused header or a damaged page or
+  // settings part (the pages are then gone and GetLoadFailureReason says
+  // why); it throws only what the stream throws while reading the header.
   BOOL SerializeBody(CArchiveStream& ar);
+  // The print settings as the file's one double: the six digits of the
+  // settings and the drawing's two in the integer part, the scale in the
+  // five after the point, all negated.
+  double PackPrintSettings() const;
+  // The reverse; a value of 0 or more gives the defaults. FALSE when the
+  // value could not mean settings (non-finite, a digit or the scale out of
+  // its range) and defaults were taken for what it could not mean.
+  BOOL UnpackPrintSettings(double packed);
+  // The margin from its stored negation; FALSE when it could not be one.
+  BOOL UnpackPrintMargin(double stored);
+
+ private:
+  BOOL StoreBody(CArchiveStream& ar);
+  BOOL LoadBody(CArchiveStream& ar);
+  // The map view whose grid and option state the file keeps: the one that
+  // shows the earliest page any map view shows, else the last one met.
+  IDocMapView* FindSavedView() const;
+  void DestroyPages();
+
+ public:
 
   // ---- Chunk stream ----
   virtual void SerializeChunks(CArchiveStream& ar);
@@ -90,12 +123,29 @@ class CPlexarDoc : public COleServerDoc,
   void MergeLoadedFonts(CFontMap& fonts);
 
   // ---- Print settings and page metrics ----
+  // The printer's sheet in tenths of a millimetre, each value optional:
+  // the unprintable margins, the paper, the printable size and the largest
+  // margin. Lengths are scaled by printer scale / document print scale when
+  // the two differ; in document terms a printer turned the other way than
+  // the document gives every pair exchanged, and a divisor other than 1
+  // divides each value. Each step truncates toward zero.
+  void GetPageMetrics(CRect* margins, CSize* paperSize, CSize* printableSize, int* largestMargin,
+                      BOOL documentTerms, double divisor);
+  // The sheet in document terms, as a page measures its fit scale.
   CPageMetrics GetPageMetrics() override;
   void GetTileCounts(int& across, int& down) override;
   double GetMinimumPrintMargin() override;
   int GetPrintSize() override;
   double GetDrawingScale() override;
+  BYTE GetOrientation(int unused = 0) const { return m_PrintSettings.orientation; }
+  void SetOrientation(BYTE orientation) { m_PrintSettings.orientation = orientation; }
+  WORD GetPrintScale() const { return m_PrintSettings.printScale; }
+  void SetPrintScale(WORD scale) { m_PrintSettings.printScale = scale; }
+  // The orientation that tiles the drawing's page on fewer sheets of the
+  // printer's paper; the printer's own on a tie.
   BYTE ChooseOrientation();
+  // Every page measures its fit scale again.
+  void RecomputeFitScales();
 
   // ---- Framework archive ----
   void Serialize(CArchive& ar) override;

@@ -81,3 +81,8 @@
 #define IDB_LINK_ICON 37110
 #define IDB_NOTE_ICON 37111
 #define IDB_CHECK_BOXES 30996
+
+// Why a native document could not be read, for the file opener's message:
+// a file too new for this program, and one that is damaged or not a map.
+#define IDS_DOCUMENT_TOO_NEW 33465
+#define IDS_DOCUMENT_DAMAGED 37160

@@ -44,6 +44,11 @@ class COleServerDoc : public COleLinkingDoc {
 
   BOOL SaveModified() override;
 
+  // Whether a save goes to the file the document was loaded from, so that
+  // embedded items may keep their storage; writers clear it while they
+  // store and put it back after.
+  BOOL m_bSameAsLoad = TRUE;
+
  protected:
   virtual COleServerItem* OnGetEmbeddedItem();
 };
