@@ -1,0 +1,123 @@
+// Benchmark: saving and opening native maps of 1k and 10k topics, each a
+// topic group holding a text shape and its branch connector, through the
+// document's body and chunk stream over a memory file.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "core/CArchiveStream.h"
+#include "core/CMapPage.h"
+#include "document/CPlexarDoc.h"
+#include "geometry/CGeometrySection.h"
+#include "geometry/CSegmentRow.h"
+#include "geometry/CStartRow.h"
+#include "objects/connector/CConnectorObject.h"
+#include "objects/group/CGroupObject.h"
+#include "objects/shape/CShapeObject.h"
+#include "objects/shape/CTextBlock.h"
+#include "platform/base/CMemFile.h"
+
+namespace {
+
+void AddSection(CShapeObject& shape, int rows) {
+  auto* section = new CGeometrySection(&shape);
+  const int index = shape.m_Sections.GetSize();
+  section->m_Rows.Add(new CStartRow(&shape, 0, section, index));
+  for (int i = 1; i < rows; ++i) section->m_Rows.Add(new CSegmentRow(&shape, i, section, index, RowLineTo));
+  shape.m_Sections.Add(section);
+}
+
+template <class T>
+T* AddMember(CGroupObject& group, T* member) {
+  member->SetGroup(&group);
+  group.m_Members.Add(member);
+  return member;
+}
+
+// One page of topics: each a topic group (element type 2) with its text
+// shape (a rectangle, its text in one run) and its branch connector, whose
+// begin is glued to the central point by formula.
+void BuildMap(CPlexarDoc& document, int topics) {
+  auto* page = new CMapPage;
+  auto* root = new CGroupObject;
+  page->SetRootGroup(root);
+  document.GetDrawing()->AddPage(page);
+  for (int i = 0; i < topics; ++i) {
+    auto* topic = AddMember(*root, new CGroupObject);
+    topic->SetElementType(2);
+    auto* shape = AddMember(*topic, new CShapeObject);
+    AddSection(*shape, 5);
+    CTextBlock& text = *shape->m_TextBlock;
+    CString words;
+    words.Format("Topic %d of the map", i);
+    text.TheText.SetText(words);
+    auto* run = new CCharRun;
+    run->m_EndPosition = words.GetLength();
+    text.m_Character.Add(run);
+    auto* paragraph = new CParaRun;
+    paragraph->m_EndPosition = words.GetLength();
+    text.m_Paragraf.Add(paragraph);
+    auto* branch = AddMember(*topic, new CConnectorObject);
+    AddSection(*branch, 2);
+    branch->BeginX.SetFormula("=PAR(PNT(ObjID.1!Connections.X1,ObjID.1!Connections.Y1))");
+  }
+  page->SetHighestObjectId(3 * topics);
+}
+
+// Grows in large steps: a save goes to a disk file, and a memory file that
+// grows a little at a time would measure its own copying.
+std::vector<BYTE> Save(CPlexarDoc& document) {
+  CMemFile file(16 * 1024 * 1024);
+  CArchiveStream ar(&file, CArchiveStream::store);
+  ar.SetDocument(&document);
+  document.SerializeBody(ar);
+  document.SerializeChunks(ar);
+  ar.Flush();
+  std::vector<BYTE> bytes(static_cast<std::size_t>(file.GetLength()));
+  file.SeekToBegin();
+  file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+  return bytes;
+}
+
+void BM_SaveNativeMap(benchmark::State& state) {
+  CPlexarDoc document;
+  document.m_bAutoDelete = FALSE;
+  BuildMap(document, static_cast<int>(state.range(0)));
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    bytes = Save(document).size();
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_SaveNativeMap)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_OpenNativeMap(benchmark::State& state) {
+  std::vector<BYTE> data;
+  {
+    CPlexarDoc source;
+    source.m_bAutoDelete = FALSE;
+    BuildMap(source, static_cast<int>(state.range(0)));
+    data = Save(source);
+  }
+  for (auto _ : state) {
+    auto document = std::make_unique<CPlexarDoc>();
+    document->m_bAutoDelete = FALSE;
+    {
+      CMemFile file(data.data(), static_cast<UINT>(data.size()));
+      CArchiveStream ar(&file, CArchiveStream::load);
+      ar.SetDocument(document.get());
+      if (!document->SerializeBody(ar)) state.SkipWithError("the map did not read back");
+      document->SerializeChunks(ar);
+    }
+    // Closing the map is not part of opening it.
+    state.PauseTiming();
+    document.reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
+}
+BENCHMARK(BM_OpenNativeMap)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
