@@ -1,6 +1,9 @@
 // The printed sheet in the document's terms: exchange for a printer turned
 // the other way, the scale factor and divisor with their truncation, tile
 // counts, and the orientation that needs fewer sheets.
+#include "core/CMapPage.h"
+#include "core/CPageContext.h"
+#include "objects/group/CGroupObject.h"
 #include "tests/document/DocumentFixture.h"
 #include "tests/document/MapViewAndPrinterFakes.h"
 
@@ -173,6 +176,35 @@ TEST_F(PrintSettingsTest, ChooseOrientationWithoutAPrintableAreaOrPaper) {
   document->GetDrawing()->PrintSize = 1;
   document->GetDrawing()->PageOrientation = 2;
   EXPECT_EQ(2, document->ChooseOrientation());
+}
+
+// Each page measures its content against the sheets in document terms: a
+// document turned against the printer measures against the turned paper.
+TEST_F(PrintSettingsTest, RecomputeFitScalesMeasuresEveryPageAgainstTheDocumentsSheet) {
+  CPrinterMetrics& p = application.printer;
+  p.marginLeft = p.marginTop = p.marginRight = p.marginBottom = p.largestMargin = 0;
+  CPlexarDoc* document = NewDocument();
+  document->GetDrawing()->PrintSize = 1;
+  document->GetDrawing()->m_PrintSizeCount = 0;
+  CPageContext context;
+  for (int i = 0; i < 2; ++i) {
+    auto* page = new CMapPage;
+    auto* root = new CGroupObject;
+    root->SetPageContext(&context);
+    // Content 4196 wide and 2966 high, 4200 by 2970 with the 2-unit rim.
+    root->m_BoundsCorner1 = CDoublePoint(2, 2);
+    root->m_BoundsCorner2 = CDoublePoint(4198, 2968);
+    page->SetRootGroup(root);
+    page->SetDocument(document);
+    document->GetDrawing()->AddPage(page);
+  }
+  document->SetOrientation(1);
+  document->RecomputeFitScales();
+  for (int i = 0; i < 2; ++i) EXPECT_DOUBLE_EQ(2.0, document->GetDrawing()->GetPage(i)->GetFitScale()) << i;
+  // On the turned sheet, 2970 wide and 2100 high, the height decides.
+  document->SetOrientation(2);
+  document->RecomputeFitScales();
+  for (int i = 0; i < 2; ++i) EXPECT_DOUBLE_EQ(2970.0 / 2100, document->GetDrawing()->GetPage(i)->GetFitScale()) << i;
 }
 
 TEST(PrintSettingsWithoutApplication, NoPrinterMeansZeroMetricsAndPortrait) {
