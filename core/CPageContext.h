@@ -103,6 +103,12 @@ class CPageContext {
   // resource cannot be loaded.
   CGdiOutputDevice* GetLinkIcon();
   CGdiOutputDevice* GetNoteIcon();
+  // 13 while the view edits connection points, 0 otherwise.
+  int GetInteractionMode() const { return m_InteractionMode; }
+  void SetInteractionMode(int mode) { m_InteractionMode = mode; }
+  // Set by the document while an Undo or Redo step is replayed.
+  bool IsReplaying() const { return m_Replaying; }
+  void SetReplaying(bool replaying) { m_Replaying = replaying; }
   void SetAllPagesMode(bool on) { m_AllPagesMode = on; }
   bool IsAllPagesMode() const { return m_AllPagesMode; }
 
@@ -278,6 +284,8 @@ class CPageContext {
   CDoublePoint m_PageOrigin;
   CDoublePoint m_PageOffset;
   int m_OutputMode = 0;
+  int m_InteractionMode = 0;
+  bool m_Replaying = false;
   bool m_AllPagesMode = false;
 
  private:

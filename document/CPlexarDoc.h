@@ -14,7 +14,11 @@
 #include "platform/ui/framework/ole/COleServerDoc.h"
 
 class CArchiveStream;
+class CCmdUI;
 class CFontMap;
+class CFrameWnd;
+class CPageContext;
+class CPodArray;
 class CMapObjectArray;
 class CSortedIntMap;
 class IDocMapView;
@@ -65,18 +69,29 @@ class CPlexarDoc : public COleServerDoc,
   void SetTitle(LPCTSTR title) override;
   void DeleteContents() override {}
   BOOL OnNewDocument() override;
+  // A file of 0 bytes opens as a new, unsaved document with its path; one
+  // of 1 to 99 bytes is refused as damaged (the load-failure reason says
+  // so). The document's root storage and temporary files are replaced only
+  // once the new file has been read.
   BOOL OnOpenDocument(LPCTSTR pathName) override;
+  // The file is written through the safe-save path: a failure of any kind
+  // leaves the old file as it was and the document as it was.
   BOOL OnSaveDocument(LPCTSTR pathName) override;
   virtual void PreparePages();
   virtual void CreateDefaultPage();
   void OnDocumentLoaded(BOOL opened);
   CString GetPageName(int index) const;
   ILayerBar* GetLayerBar(IDocMapView* view);
-  // Ends in-place text editing in the active map view before a save.
-  void CommitTextEdit();
+  // Ends in-place text editing in the frame's active map view, keeping the
+  // text; null: the main window's active frame.
+  void CommitTextEdit(CFrameWnd* frame = nullptr);
   // The process-wide folder of the last document opened or saved.
   void RememberDocumentFolder();
   static const CString& GetLastDocumentFolder();
+  // The clipboard formats of the program's drawing data and of rich text,
+  // registered by the first document made.
+  static UINT GetDrawingClipboardFormat();
+  static UINT GetRichTextClipboardFormat();
 
   // ---- Views of the document ----
   // Null for views of other kinds.
@@ -84,8 +99,25 @@ class CPlexarDoc : public COleServerDoc,
   static IDocOutlineView* AsOutlineView(CView* view);
   IDocMapView* GetFirstMapView() const;
   void RedrawAllViews(BOOL refit, BOOL renumber);
+  void RecalcSelectionBounds();
+  void RefreshSelectedPoints(CMapObject* object);
+  void RefreshViewsAfterProperties(BOOL zoom);
+  void RepaintContextInViews(CPageContext* context, double left, double right, double top, double bottom);
+  void ReplaceOutlineTarget(CMapObject* oldObject, CMapObject* newObject);
   void UpdateAllScrollBars() override;
   void UpdateViewSelections(CMapObject* object) override;
+  // After a model change: every map view lets go of what left, shows what
+  // came back; views whose subject is gone close.
+  void DeselectInViews(int code);
+  void RemoveFromSelections(CMapObject* object);
+  void ReplaceObjectInViews(CMapObject* oldObject, CMapObject* newObject);
+  void ShowChangedObject(CMapObject* object, const CPodArray* points);
+  void BeginUndoBatch();
+  void FlushPendingRecalc();
+  void CloseViewsOfObject(CMapObject* object);
+  void CloseCollectedViews();
+  BOOL IsActiveView(CView* view) const;
+  int GetPageIndexOfObject(CMapObject* object) const;
 
   // ---- Native file body ----
   // Reads or writes, by the stream's direction, the header, the pages, the
@@ -158,6 +190,20 @@ class CPlexarDoc : public COleServerDoc,
   void RestoreOleObjectImages();
 
   // ---- Members ----
+  // A file made for an embedded object, deleted with the document's
+  // contents.
+  struct CTemporaryFile {
+    CMapObject* object = nullptr;
+    CString path;
+  };
+  // Where the last save to an FTP server went.
+  struct CFtpOrigin {
+    CString server;
+    CString login;
+    CString password;
+    CString folder;
+  };
+  std::vector<CTemporaryFile> m_TemporaryFiles;
   CString m_LastPath;
   COLORREF m_GridColor = 0;
   COLORREF m_BackgroundColor = 0xFFFFFF;
@@ -167,17 +213,42 @@ class CPlexarDoc : public COleServerDoc,
   int m_PageCounter = 0;
   int m_MeasureUnit = 0;
   CPendingViewState* m_pPendingViewState = nullptr;
+  std::unique_ptr<CFtpOrigin> m_pFtpOrigin;
   BOOL m_GridShown = TRUE;
   BOOL m_PageBreaksShown = TRUE;
+  // Memory images of the embedded objects while the root storage is
+  // replaced; each is freed with the document.
+  std::vector<HGLOBAL> m_ObjectImages;
   BOOL m_LoadedFromFile[2] = {FALSE, FALSE};
   BOOL m_PendingNewStorage = FALSE;
   BOOL m_OpenFromStorage = FALSE;
   CPrintSettings m_PrintSettings;
+  // Null until the map-structure controller exists in the model.
   CMapOperations* m_pMapOperations = nullptr;
+  // Views whose subject left the model, closed by CloseCollectedViews.
+  std::vector<CView*> m_CloseList;
+
+ protected:
+  // The body and then the chunk stream of a native file, through one
+  // stream; FALSE when the body failed without an exception.
+  virtual BOOL SerializeNativeFile(CArchiveStream& ar);
+
+ private:
+  void ReleaseTemporaryFiles();
+  void ApplyPendingNewStorage();
+  void ShowSaveRefusal(LPCTSTR pathName, UINT reason);
+  BOOL IsPathOpenElsewhere(LPCTSTR pathName) const;
 
  protected:
   // ---- Display toggles ----
   void OnViewGrid();
+  void OnUpdateViewGrid(CCmdUI* cmdUI);
+  void OnViewGuides();
+  void OnUpdateViewGuides(CCmdUI* cmdUI);
+  void OnViewConnectionPoints();
+  void OnUpdateViewConnectionPoints(CCmdUI* cmdUI);
+  void OnConnectionPointOption();
+  void OnUpdateConnectionPointOption(CCmdUI* cmdUI);
 
   DECLARE_MESSAGE_MAP()
 };

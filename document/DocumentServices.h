@@ -14,6 +14,7 @@ class CPageContext;
 class CPlexarDoc;
 class CWnd;
 struct CPendingViewState;
+struct CSelectedPoint;
 
 // The page-tab strip of a map child frame: one tab per page.
 class ILayerBar {
@@ -49,6 +50,39 @@ class IDocMapView {
   // The saved state: four grid doubles, four grid integers, eight flags of
   // the view and six of its page context.
   virtual void GetViewState(CPendingViewState& state) = 0;
+  // ---- selection ----
+  // Code -1 all, 0..8 a layer, -2 guide lines, -3 only segment markers.
+  virtual void ClearSelection(int code) = 0;
+  // Selects the object's top-level object and redraws its handles.
+  virtual void AddToSelection(CMapObject* object) = 0;
+  virtual void RemoveFromSelection(CMapObject* object, BOOL redraw) = 0;
+  // The object's selection entry, -1 when it is not selected.
+  virtual int FindInSelection(CMapObject* object) = 0;
+  // Every entry whose selected or focus object is old gets new, and the
+  // first old one in the list kept beside the selection.
+  virtual void ReplaceInSelection(CMapObject* oldObject, CMapObject* newObject) = 0;
+  // Adds a point record to the object's entry and makes activePoint active.
+  virtual void SelectObjectPoint(CMapObject* object, const CSelectedPoint& point, int activePoint) = 0;
+  virtual void RecalcSelectionBounds() = 0;
+  // The selected control points of the object (all selected objects for
+  // null) are checked against what the object still has.
+  virtual void RefreshSelectedPoints(CMapObject* object) = 0;
+  // ---- page set-up ----
+  virtual void UpdateZoomLimits() = 0;
+  // Binds every page to the view's page context, laying out the pages not
+  // laid out yet.
+  virtual void PrepareAllPages() = 0;
+  // Its page context takes its output set-up from the client rectangle.
+  virtual void RefitOutput() = 0;
+  // Refits at the next paint.
+  virtual void SetRefitPending() = 0;
+  // ---- in-place text editing ----
+  virtual BOOL IsEditingText() = 0;
+  // Ends the editing, writing the text back when commit is set; TRUE when
+  // the text changed.
+  virtual BOOL EndTextEdit(BOOL commit, BOOL flag) = 0;
+  // Sends the accumulated dirty rectangle to the views of the same page.
+  virtual void RefreshPageViews() = 0;
 };
 
 // An outline view as the document sees it.

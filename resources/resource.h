@@ -86,3 +86,13 @@
 // a file too new for this program, and one that is damaged or not a map.
 #define IDS_DOCUMENT_TOO_NEW 33465
 #define IDS_DOCUMENT_DAMAGED 37160
+
+// The document's open and save: the texts of a refused save and of the
+// progress window of an open, then our own warning for a file read past
+// damage.
+#define IDS_THE_FILE 33137
+#define IDS_SAVE_AS 33173
+#define IDS_IS_ALREADY_OPEN 33174
+#define IDS_OPEN_DOCUMENT 33177
+#define IDS_IS_READ_ONLY 33178
+#define IDS_READ_WITH_DAMAGE 37190

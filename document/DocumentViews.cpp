@@ -1,0 +1,248 @@
+// The document's walks over its views: redraws after edits and settings,
+// the selections after a model change, the batch edit around Undo and Redo,
+// and the closing of views whose subject left the model.
+#include <algorithm>
+#include <exception>
+
+#include "core/CMapPage.h"
+#include "core/CPageContext.h"
+#include "core/CPodArray.h"
+#include "document/CPlexarDoc.h"
+#include "document/DocumentServices.h"
+#include "objects/mapobject/CMapObject.h"
+#include "platform/ui/MessageLoop.h"
+#include "platform/ui/WindowApi.h"
+#include "platform/ui/framework/CFrameWnd.h"
+#include "platform/ui/framework/CView.h"
+#include "platform/ui/framework/CWinApp.h"
+
+namespace {
+
+// The outermost group above the object: the page's root for anything
+// placed on a page.
+CMapObject* OutermostGroup(CMapObject* object) {
+  while (object != nullptr && object->GetOwningGroup() != nullptr) object = object->GetOwningGroup();
+  return object;
+}
+
+// The object's ancestor just below the page's root, or the object itself
+// when it is top-level or on no page.
+CMapObject* TopLevelObject(CMapObject* object) {
+  while (object->GetOwningGroup() != nullptr && object->GetOwningGroup()->GetOwningGroup() != nullptr)
+    object = object->GetOwningGroup();
+  return object;
+}
+
+}  // namespace
+
+IDocMapView* CPlexarDoc::AsMapView(CView* view) { return dynamic_cast<IDocMapView*>(view); }
+
+IDocOutlineView* CPlexarDoc::AsOutlineView(CView* view) { return dynamic_cast<IDocOutlineView*>(view); }
+
+IDocMapView* CPlexarDoc::GetFirstMapView() const {
+  for (CView* view : m_viewList) {
+    if (IDocMapView* map = AsMapView(view)) return map;
+  }
+  return nullptr;
+}
+
+// ---- Redraws ----
+
+void CPlexarDoc::RedrawAllViews(BOOL refit, BOOL renumber) {
+  for (CView* each : m_viewList) {
+    if (IDocMapView* view = AsMapView(each)) {
+      if (view->GetShownObject() == nullptr) continue;
+      view->InvalidateView();
+      if (refit) {
+        view->RefitOutput();
+        view->RepaintDirtyRect();
+      }
+    } else if (IDocOutlineView* outline = AsOutlineView(each)) {
+      outline->RefreshOutline(renumber);
+    }
+  }
+}
+
+void CPlexarDoc::RecalcSelectionBounds() {
+  for (CView* each : m_viewList) {
+    if (IDocMapView* view = AsMapView(each)) view->RecalcSelectionBounds();
+  }
+}
+
+void CPlexarDoc::RefreshSelectedPoints(CMapObject* object) {
+  for (CView* each : m_viewList) {
+    if (IDocMapView* view = AsMapView(each)) view->RefreshSelectedPoints(object);
+  }
+}
+
+void CPlexarDoc::RefreshViewsAfterProperties(BOOL zoom) {
+  for (CView* each : m_viewList) {
+    IDocMapView* view = AsMapView(each);
+    if (view != nullptr && view->GetShownObject() != nullptr) {
+      if (zoom)
+        view->UpdateZoomLimits();
+      else
+        view->PrepareAllPages();
+    } else {
+      each->Invalidate();
+    }
+  }
+}
+
+void CPlexarDoc::RepaintContextInViews(CPageContext* context, double left, double right, double top, double bottom) {
+  CMapPage* page = context != nullptr ? context->GetCurrentPage() : nullptr;
+  CMapObject* root = page != nullptr ? page->GetRootGroup() : nullptr;
+  for (CView* each : m_viewList) {
+    if (IDocOutlineView* outline = AsOutlineView(each)) {
+      if (root != nullptr && outline->ShowsObject(root)) outline->RefreshOutline(FALSE);
+      continue;
+    }
+    IDocMapView* view = AsMapView(each);
+    if (view == nullptr) continue;
+    if (view->GetPageContext() != context && (root == nullptr || view->GetShownObject() != root)) continue;
+    if (CPageContext* own = view->GetPageContext()) own->SetOutputTargets(CDoubleRect(left, right, top, bottom));
+    view->RepaintDirtyRect();
+  }
+}
+
+void CPlexarDoc::ReplaceOutlineTarget(CMapObject* oldObject, CMapObject* newObject) {
+  for (CView* each : m_viewList) {
+    IDocOutlineView* outline = AsOutlineView(each);
+    if (outline != nullptr && outline->GetCurrentObject() == oldObject) {
+      outline->SetCurrentObject(newObject);
+      return;
+    }
+  }
+}
+
+void CPlexarDoc::UpdateAllScrollBars() {
+  const bool refit = m_PageBreaksShown && m_Drawing.PrintSize != 0;
+  for (CView* each : m_viewList) {
+    IDocMapView* view = AsMapView(each);
+    if (view == nullptr || view->GetShownObject() == nullptr) continue;
+    view->UpdateScrollBars();
+    if (refit) view->SetRefitPending();
+  }
+}
+
+void CPlexarDoc::UpdateViewSelections(CMapObject* object) {
+  RefreshSelectedPoints(object);
+  RecalcSelectionBounds();
+}
+
+// ---- Selections after a model change ----
+
+void CPlexarDoc::DeselectInViews(int code) {
+  for (CView* each : m_viewList) {
+    if (IDocMapView* view = AsMapView(each)) {
+      view->ClearSelection(code);
+      view->InvalidateView();
+    }
+  }
+}
+
+void CPlexarDoc::RemoveFromSelections(CMapObject* object) {
+  for (CView* each : m_viewList) {
+    if (IDocMapView* view = AsMapView(each)) view->RemoveFromSelection(object, TRUE);
+  }
+}
+
+void CPlexarDoc::ReplaceObjectInViews(CMapObject* oldObject, CMapObject* newObject) {
+  for (CView* each : m_viewList) {
+    if (IDocMapView* view = AsMapView(each)) view->ReplaceInSelection(oldObject, newObject);
+  }
+}
+
+void CPlexarDoc::ShowChangedObject(CMapObject* object, const CPodArray* points) {
+  if (object == nullptr) return;
+  for (CView* each : m_viewList) {
+    if (IDocMapView* view = AsMapView(each)) {
+      CMapObject* container = view->GetShownObject();
+      if (container == nullptr) continue;
+      if (view->FindInSelection(object) == -1 && container->IsOrContains(object)) view->AddToSelection(object);
+      if (points != nullptr && object->GetOwningGroup() == container) {
+        for (int i = 0; i < points->GetSize(); ++i) view->SelectObjectPoint(object, points->GetAt(i), 0);
+      }
+    } else if (IDocOutlineView* outline = AsOutlineView(each)) {
+      outline->AppendRefreshItem(TopLevelObject(object));
+    }
+  }
+}
+
+// ---- The batch edit of an Undo or Redo step ----
+
+void CPlexarDoc::BeginUndoBatch() {
+  for (CView* each : m_viewList) {
+    IDocMapView* view = AsMapView(each);
+    if (view == nullptr || view->GetShownObject() == nullptr) continue;
+    if (CPageContext* context = view->GetPageContext()) {
+      context->SetReplaying(true);
+      context->BeginBatchEdit(nullptr);
+    }
+    return;
+  }
+}
+
+void CPlexarDoc::FlushPendingRecalc() {
+  for (CView* each : m_viewList) {
+    IDocMapView* view = AsMapView(each);
+    if (view == nullptr || view->GetShownObject() == nullptr) continue;
+    if (CPageContext* context = view->GetPageContext()) {
+      // The flag must not outlive the step, even when recalculation throws.
+      struct ReplayEnd {
+        CPageContext* context;
+        ~ReplayEnd() { context->SetReplaying(false); }
+      } end{context};
+      context->EndBatchEdit();
+    }
+    break;
+  }
+  for (int i = 0; i < m_Drawing.GetPageCount(); ++i) m_Drawing.GetPage(i)->ApplyPendingUpdates();
+}
+
+// ---- Views whose subject left the model ----
+
+void CPlexarDoc::CloseViewsOfObject(CMapObject* object) {
+  if (object == nullptr) return;
+  for (CView* each : m_viewList) {
+    if (IDocMapView* view = AsMapView(each)) {
+      if (view->GetShownObject() == object) m_CloseList.push_back(each);
+    } else if (IDocOutlineView* outline = AsOutlineView(each)) {
+      if (outline->GetCurrentObject() == object) m_CloseList.push_back(each);
+    }
+  }
+  // Views opened on anything inside the object lose their subject too.
+  for (int i = 0; i < object->GetMemberCount(); ++i) CloseViewsOfObject(object->GetMember(i));
+}
+
+void CPlexarDoc::CloseCollectedViews() {
+  // Closing a frame can destroy other collected views and, with the last
+  // view, this document: take the frames' handles first and touch nothing
+  // of the document afterwards.
+  std::vector<HWND> frames;
+  for (CView* view : m_CloseList) {
+    if (std::find(m_viewList.begin(), m_viewList.end(), view) == m_viewList.end()) continue;
+    HWND frame = ::GetParent(view->GetSafeHwnd());
+    if (frame != nullptr && std::find(frames.begin(), frames.end(), frame) == frames.end()) frames.push_back(frame);
+  }
+  m_CloseList.clear();
+  for (HWND frame : frames) {
+    if (::IsWindow(frame)) ::SendMessage(frame, WM_CLOSE, 0, 0);
+  }
+}
+
+BOOL CPlexarDoc::IsActiveView(CView* view) const {
+  if (view == nullptr || std::find(m_viewList.begin(), m_viewList.end(), view) == m_viewList.end()) return FALSE;
+  auto* main = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+  CFrameWnd* frame = main != nullptr ? main->GetActiveFrame() : nullptr;
+  return frame != nullptr && frame->GetActiveView() == view;
+}
+
+int CPlexarDoc::GetPageIndexOfObject(CMapObject* object) const {
+  CMapObject* outermost = OutermostGroup(object);
+  if (outermost == nullptr) return -1;
+  for (int i = 0; i < m_Drawing.GetPageCount(); ++i) {
+    if (m_Drawing.GetPage(i)->GetRootGroup() == outermost) return i;
+  }
+  return -1;
+}
