@@ -50,39 +50,41 @@ class IDocMapView {
   // The saved state: four grid doubles, four grid integers, eight flags of
   // the view and six of its page context.
   virtual void GetViewState(CPendingViewState& state) = 0;
+  // The operations below do nothing for a view that has no selection,
+  // page set-up or text editing of its own.
   // ---- selection ----
   // Code -1 all, 0..8 a layer, -2 guide lines, -3 only segment markers.
-  virtual void ClearSelection(int code) = 0;
+  virtual void ClearSelection(int code) {}
   // Selects the object's top-level object and redraws its handles.
-  virtual void AddToSelection(CMapObject* object) = 0;
-  virtual void RemoveFromSelection(CMapObject* object, BOOL redraw) = 0;
+  virtual void AddToSelection(CMapObject* object) {}
+  virtual void RemoveFromSelection(CMapObject* object, BOOL redraw) {}
   // The object's selection entry, -1 when it is not selected.
-  virtual int FindInSelection(CMapObject* object) = 0;
+  virtual int FindInSelection(CMapObject* object) { return -1; }
   // Every entry whose selected or focus object is old gets new, and the
   // first old one in the list kept beside the selection.
-  virtual void ReplaceInSelection(CMapObject* oldObject, CMapObject* newObject) = 0;
+  virtual void ReplaceInSelection(CMapObject* oldObject, CMapObject* newObject) {}
   // Adds a point record to the object's entry and makes activePoint active.
-  virtual void SelectObjectPoint(CMapObject* object, const CSelectedPoint& point, int activePoint) = 0;
-  virtual void RecalcSelectionBounds() = 0;
+  virtual void SelectObjectPoint(CMapObject* object, const CSelectedPoint& point, int activePoint) {}
+  virtual void RecalcSelectionBounds() {}
   // The selected control points of the object (all selected objects for
   // null) are checked against what the object still has.
-  virtual void RefreshSelectedPoints(CMapObject* object) = 0;
+  virtual void RefreshSelectedPoints(CMapObject* object) {}
   // ---- page set-up ----
-  virtual void UpdateZoomLimits() = 0;
+  virtual void UpdateZoomLimits() {}
   // Binds every page to the view's page context, laying out the pages not
   // laid out yet.
-  virtual void PrepareAllPages() = 0;
+  virtual void PrepareAllPages() {}
   // Its page context takes its output set-up from the client rectangle.
-  virtual void RefitOutput() = 0;
+  virtual void RefitOutput() {}
   // Refits at the next paint.
-  virtual void SetRefitPending() = 0;
+  virtual void SetRefitPending() {}
   // ---- in-place text editing ----
-  virtual BOOL IsEditingText() = 0;
+  virtual BOOL IsEditingText() { return FALSE; }
   // Ends the editing, writing the text back when commit is set; TRUE when
   // the text changed.
-  virtual BOOL EndTextEdit(BOOL commit, BOOL flag) = 0;
+  virtual BOOL EndTextEdit(BOOL commit, BOOL flag) { return FALSE; }
   // Sends the accumulated dirty rectangle to the views of the same page.
-  virtual void RefreshPageViews() = 0;
+  virtual void RefreshPageViews() {}
 };
 
 // An outline view as the document sees it.

@@ -9,9 +9,12 @@
 #include "platform/ui/dialogs/DialogApi.h"
 #include "platform/ui/UiTestDriver.h"
 #include "resources/resource.h"
+#include "tests/document/DocumentFakes.h"
 #include "tests/document/DocumentFixture.h"
 
 namespace {
+
+using namespace docfakes;
 
 // A document whose file is a block of bytes in place of the native body
 // and chunks, so that the open and save around them can be driven.
@@ -58,6 +61,13 @@ class DocumentFileTest : public ::testing::Test {
     m_Documents.back()->EnableCompoundFile(FALSE);
     return m_Documents.back().get();
   }
+  // The same with the document's own body and chunks.
+  CPlexarDoc* NewPlainDocument() {
+    m_PlainDocuments.push_back(std::make_unique<CPlexarDoc>());
+    m_PlainDocuments.back()->m_bAutoDelete = FALSE;
+    m_PlainDocuments.back()->EnableCompoundFile(FALSE);
+    return m_PlainDocuments.back().get();
+  }
   // The framework's message box texts, in order.
   void RecordMessageBoxes(int count) {
     for (int i = 0; i < count; ++i)
@@ -71,6 +81,7 @@ class DocumentFileTest : public ::testing::Test {
   ScriptedPrompt m_prompt;
   TemporaryFolder m_folder;
   std::vector<std::unique_ptr<StandInDoc>> m_Documents;
+  std::vector<std::unique_ptr<CPlexarDoc>> m_PlainDocuments;
   std::vector<std::string> m_boxes;
 };
 
@@ -276,6 +287,49 @@ TEST_F(DocumentFileTest, APathOpenInAnotherDocumentIsRefusedInAnyCase) {
   ASSERT_EQ(m_prompt.shown.size(), 1u);
   EXPECT_EQ(m_prompt.shown[0].text, "The File " + path + " is already open.");
   EXPECT_EQ(m_prompt.shown[0].caption, "Save As");
+}
+
+TEST_F(DocumentFileTest, ANewMapSavesAndOpensAsANativeFile) {
+  CPlexarDoc* saved = NewPlainDocument();
+  ASSERT_TRUE(saved->OnNewDocument());
+  AddPage(saved->m_Drawing, "Second");
+  saved->PreparePages();
+  const std::string path = m_folder.File("map.pxd");
+
+  ASSERT_TRUE(saved->OnSaveDocument(path.c_str()));
+  const std::string bytes = TemporaryFolder::Read(path);
+  ASSERT_GE(bytes.size(), 4u);
+  EXPECT_EQ(bytes.substr(0, 4), std::string("\x25\0\0\0", 4));  // version 37
+
+  CPlexarDoc* opened = NewPlainDocument();
+  ASSERT_TRUE(opened->OnOpenDocument(path.c_str()));
+  ASSERT_EQ(opened->m_Drawing.GetPageCount(), 2);
+  EXPECT_STREQ(opened->GetPageName(1), "Second");
+  EXPECT_FALSE(opened->IsModified());
+  EXPECT_TRUE(m_prompt.shown.empty());
+  EXPECT_TRUE(m_boxes.empty());
+}
+
+// A document that counts the chunk streams it is asked to read.
+class ChunkCountingDoc : public CPlexarDoc {
+ public:
+  void SerializeChunks(CArchiveStream&) override { ++chunkReads; }
+  int chunkReads = 0;
+};
+
+TEST_F(DocumentFileTest, AForeignFileIsRefusedBeforeItsChunksAndLeftAsItWas) {
+  const std::string path = m_folder.File("foreign.pxd");
+  const std::string bytes(200, 'x');  // version 0x78787878
+  TemporaryFolder::Write(path, bytes);
+  ChunkCountingDoc document;
+  document.m_bAutoDelete = FALSE;
+  document.EnableCompoundFile(FALSE);
+  RecordMessageBoxes(1);
+
+  EXPECT_FALSE(document.OnOpenDocument(path.c_str()));
+  EXPECT_EQ(document.chunkReads, 0);
+  EXPECT_EQ(TemporaryFolder::Read(path), bytes);
+  EXPECT_TRUE(document.GetPathName().IsEmpty());
 }
 
 TEST(DocumentConstruction, TheDrawingAndRichTextFormatsAreRegistered) {

@@ -5,9 +5,12 @@
 #include "platform/ui/UiTestDriver.h"
 #include "platform/ui/WindowApi.h"
 #include "platform/ui/WinMessages.h"
+#include "tests/document/DocumentFakes.h"
 #include "tests/document/DocumentFixture.h"
 
 namespace {
+
+using namespace docfakes;
 
 // ---- Load completion ----
 
@@ -25,7 +28,7 @@ TEST_F(DocumentTest, ALoadedDocumentShowsPageZeroBehindProgressAndPutsTheBackgro
   ideas->SetHighestObjectId(1);
   AddPage(drawing, "Later");
   FakeLayerBar bar;
-  FakeMapView view;
+  RecordingMapView view;
   view.drawing = &drawing;
   view.layerBar = &bar;
   document->AddView(&view);
@@ -158,8 +161,8 @@ TEST_F(DocumentTest, TogglesClearWhatTheyHideInEveryMapView) {
   CPageContext plain;
   editing.SetInteractionMode(13);
   plain.SetInteractionMode(5);
-  FakeMapView first;
-  FakeMapView second;
+  RecordingMapView first;
+  RecordingMapView second;
   first.context = &editing;
   second.context = &plain;
   document->AddView(&first);
@@ -172,7 +175,7 @@ TEST_F(DocumentTest, TogglesClearWhatTheyHideInEveryMapView) {
   RunCommand(document, 33037);
   EXPECT_EQ(document->m_Drawing.m_ShowGuides, !guides);
   EXPECT_EQ(Update(document, 33037).checked, !guides ? 1 : 0);
-  for (FakeMapView* view : {&first, &second}) EXPECT_EQ(view->clearCodes, (std::vector<int>{-3, -2}));
+  for (RecordingMapView* view : {&first, &second}) EXPECT_EQ(view->clearCodes, (std::vector<int>{-3, -2}));
 
   const BOOL grid = document->m_GridShown;
   RunCommand(document, 32922);
@@ -199,11 +202,11 @@ TEST_F(DocumentTest, AChangedObjectIsSelectedOnceInEachMapViewThatShowsIt) {
   CPlexarDoc* document = NewDocument();
   SmallPage model(document->m_Drawing);
   CMapPage* other = AddPage(document->m_Drawing, "Q");
-  FakeMapView selected;
-  FakeMapView unselected;
-  FakeMapView elsewhere;
-  FakeMapView empty;
-  FakeOutlineView outline;
+  RecordingMapView selected;
+  RecordingMapView unselected;
+  RecordingMapView elsewhere;
+  RecordingMapView empty;
+  RecordingOutlineView outline;
   selected.shown = unselected.shown = model.root;
   selected.selection = {model.inner};
   elsewhere.shown = other->GetRootGroup();
@@ -223,7 +226,7 @@ TEST_F(DocumentTest, AChangedObjectIsSelectedOnceInEachMapViewThatShowsIt) {
   EXPECT_TRUE(selected.points.empty());
   EXPECT_EQ(outline.refreshItems, std::vector<CMapObject*>{model.topic});
 
-  FakeMapView inTopic;
+  RecordingMapView inTopic;
   inTopic.shown = model.topic;
   document->AddView(&inTopic);
   document->ShowChangedObject(model.inner, &points);
@@ -240,10 +243,10 @@ TEST_F(DocumentTest, AnUndoBatchRunsOnTheFirstViewThatShowsAPage) {
   CPageContext second;
   first.SetDrawing(&document->m_Drawing);
   first.SetCurrentPage(model.page);
-  FakeOutlineView outline;
-  FakeMapView noPage;
-  FakeMapView showing;
-  FakeMapView alsoShowing;
+  RecordingOutlineView outline;
+  RecordingMapView noPage;
+  RecordingMapView showing;
+  RecordingMapView alsoShowing;
   noPage.context = &second;
   showing.shown = alsoShowing.shown = model.root;
   showing.context = &first;
@@ -265,7 +268,7 @@ TEST_F(DocumentTest, AnUndoBatchRunsOnTheFirstViewThatShowsAPage) {
 TEST_F(DocumentTest, WithoutAMapViewOnAPageTheUndoBatchStillAppliesPageUpdates) {
   CPlexarDoc* document = NewDocument();
   SmallPage model(document->m_Drawing);
-  FakeOutlineView outline;
+  RecordingOutlineView outline;
   document->AddView(&outline);
   document->BeginUndoBatch();
   EXPECT_EQ(model.page->GetBatchDepth(), 0);
@@ -305,7 +308,7 @@ TEST_F(DocumentTest, ClosingAGroupsViewsClosesEachFrameOnce) {
   SmallPage model(document->m_Drawing);
   struct Shown {
     CountingFrame frame;
-    FakeMapView view;
+    RecordingMapView view;
   };
   Shown onPage;
   Shown onTopic;
@@ -315,7 +318,7 @@ TEST_F(DocumentTest, ClosingAGroupsViewsClosesEachFrameOnce) {
   onTopic.view.shown = alsoOnTopic.view.shown = model.topic;
   onInner.view.shown = model.inner;
   CountingFrame outlineFrame;
-  FakeOutlineView outline;
+  RecordingOutlineView outline;
   outline.current = model.inner;
   auto create = [&](CountingFrame& frame, CView& view) {
     ASSERT_TRUE(frame.CreateEx(0, nullptr, "frame", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
