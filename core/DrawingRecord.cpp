@@ -29,7 +29,10 @@ void SerializeDefaultFill(CArchiveStream& ar, CFillFormat& fill, CLineFormat& li
     fill.FillForegnd.Serialize(ar);
   ar >> fill.m_FillPattern >> fill.m_ShadowPatColor >> fill.m_ShadowColor >> fill.m_ShadowPattern;
   ar >> line.LinePattern >> line.LineWeight >> line.LineColor >> line.LineBegin >> line.LineEnd >> line.LineEndSize;
-  if (line.LinePattern < 0 || line.LinePattern > LastLinePattern) line.LinePattern = DefaultLinePattern;
+  if (line.LinePattern < 0 || line.LinePattern > LastLinePattern) {
+    line.LinePattern = DefaultLinePattern;
+    ar.MarkDamaged();
+  }
 }
 
 void SerializeDefaultCharFormat(CArchiveStream& ar, CCharRun& run, int version) {
@@ -68,7 +71,10 @@ void SerializeDefaultTextBox(CArchiveStream& ar, CTextBlockCells& cells) {
 // A value that is not a number keeps what the drawing held.
 void ReadFinite(CArchiveStream& ar, double& target) {
   const double value = Read<double>(ar);
-  if (std::isfinite(value)) target = value;
+  if (std::isfinite(value))
+    target = value;
+  else
+    ar.MarkDamaged();
 }
 
 // The number of rows of the paper table a page-size type selects; 0 for a
@@ -126,21 +132,32 @@ void CDrawing::Serialize(CArchiveStream& ar, int version, CFontMap* fonts, int p
   ReadFinite(ar, ShadowOffsetX);
   ar >> m_RatioRight >> m_RatioLeft;
   const double scale = Read<double>(ar);
-  if (std::isfinite(scale) && !IsGuarded(m_ScaleCell)) m_ScaleCell.SetDouble(scale);
+  if (!std::isfinite(scale))
+    ar.MarkDamaged();
+  else if (!IsGuarded(m_ScaleCell))
+    m_ScaleCell.SetDouble(scale);
   ar >> SnapSettings >> Author;
   const int preset = Read<int>(ar);
-  if (preset >= 0 && preset < ScalePresetCount) m_PresetIndex = preset;
+  if (preset >= 0 && preset < ScalePresetCount)
+    m_PresetIndex = preset;
+  else
+    ar.MarkDamaged();
   const int paperIndex = Read<int>(ar);
   ar >> Company >> Desc >> Subject >> Title >> PageSizeType >> m_ScaleIsPreset;
   const int paperRows = PaperRowCount(PageSizeType);
-  if (paperRows == 0 || (paperIndex >= 0 && paperIndex < paperRows))
+  if (paperRows == 0 || (paperIndex >= 0 && paperIndex < paperRows)) {
     m_PageSizeIndex = paperIndex;
-  else if (m_PageSizeIndex < 0 || m_PageSizeIndex >= paperRows)
-    m_PageSizeIndex = 1;
+  } else {
+    ar.MarkDamaged();
+    if (m_PageSizeIndex < 0 || m_PageSizeIndex >= paperRows) m_PageSizeIndex = 1;
+  }
   ReadFinite(ar, PageWidth);
   ReadFinite(ar, PageHeight);
   const int layer = Read<int>(ar);
-  if (layer >= 0 && layer < LayerCount) m_CurrentLayer = layer;
+  if (layer >= 0 && layer < LayerCount)
+    m_CurrentLayer = layer;
+  else
+    ar.MarkDamaged();
   for (CLayer& entry : m_Layers) {
     ar >> entry.Visible >> entry.Locked >> entry.LayerName >> entry.Colored;
     entry.Color = static_cast<COLORREF>(Read<int>(ar));

@@ -238,7 +238,10 @@ void ReadCommonBlock(Archive& ar, CMapObject& o, const Form& form) {
   ar >> o.m_ObjectId;
   ar >> o.m_ExtentRect.left >> o.m_ExtentRect.right >> o.m_ExtentRect.top >> o.m_ExtentRect.bottom;
   ar >> o.m_LayerIndex;
-  if (o.m_LayerIndex < NoLayer || o.m_LayerIndex > LastLayer) o.m_LayerIndex = NoLayer;
+  if (o.m_LayerIndex < NoLayer || o.m_LayerIndex > LastLayer) {
+    o.m_LayerIndex = NoLayer;
+    NoteDamage(ar);
+  }
 
   for (int i = ReadCount(ar, PointRowBytes); i > 0; --i) {
     CConnectionPointRow& row = AppendRow<CConnectionPointRow>(o.m_ConnectionPoints);
@@ -281,7 +284,10 @@ void ReadCommonBlock(Archive& ar, CMapObject& o, const Form& form) {
   if (form.layout <= 3 && o.m_FillPattern >= 36 && o.m_FillPattern <= 49) o.m_FillPattern += 14;
   ar >> o.m_ShadowPatColor >> o.m_ShadowColor >> o.m_ShadowPattern;
   ar >> o.m_LinePattern >> o.m_LineWeight >> o.m_LineColor >> o.m_LineBegin >> o.m_LineEnd >> o.m_LineEndSize;
-  if (o.m_LinePattern < 0 || o.m_LinePattern > LastLinePattern) o.m_LinePattern = DefaultLinePattern;
+  if (o.m_LinePattern < 0 || o.m_LinePattern > LastLinePattern) {
+    o.m_LinePattern = DefaultLinePattern;
+    NoteDamage(ar);
+  }
   ar >> o.m_DblClickAction >> o.m_DblClickArg;
   if (form.layout >= 7) ar >> o.m_DblClickText >> o.m_Description;
   if (form.layout >= 8) ReadHyperlink(ar, o, form);

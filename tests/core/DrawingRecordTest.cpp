@@ -305,4 +305,40 @@ TEST_F(DrawingRecordTest, ValuesAFileCannotMeanKeepTheDrawingsOwn) {
   EXPECT_EQ(1, custom.GetUndoList()->GetUndoDepth());
 }
 
+// Each value taken as its default marks the stream, so that the open warns
+// once; a record of good values leaves it clean.
+TEST_F(DrawingRecordTest, ValuesTakenAsDefaultsMarkTheStreamDamaged) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* name;
+    void (*spoil)(DrawingRecord&, double);
+    bool damaged;
+  };
+  const Case cases[] = {
+      {"clean", [](DrawingRecord&, double) {}, false},
+      {"shadow offset", [](DrawingRecord& r, double bad) { r.shadowY = bad; }, true},
+      {"page width", [](DrawingRecord& r, double bad) { r.pageWidth = bad; }, true},
+      {"scale", [](DrawingRecord& r, double bad) { r.scale = bad; }, true},
+      {"scale preset", [](DrawingRecord& r, double) { r.preset = ScalePresetCount; }, true},
+      {"paper index", [](DrawingRecord& r, double) { r.paperIndex = -1; }, true},
+      {"custom paper index", [](DrawingRecord& r, double) {
+         r.paperSizeType = 3;
+         r.paperIndex = 40;
+       }, false},
+      {"current layer", [](DrawingRecord& r, double) { r.currentLayer = LayerCount; }, true},
+      {"line pattern", [](DrawingRecord& r, double) { r.linePattern = 17; }, true},
+  };
+  for (const Case& c : cases) {
+    DrawingRecord record;
+    c.spoil(record, nan);
+    std::vector<BYTE> bytes = record.Build();
+    CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
+    CArchiveStream ar(&file, CArchiveStream::load);
+    CDrawing drawing;
+    CFontMap fonts;
+    drawing.Serialize(ar, 37, &fonts, 0);
+    EXPECT_EQ(c.damaged, ar.IsDamaged() != FALSE) << c.name;
+  }
+}
+
 }  // namespace
