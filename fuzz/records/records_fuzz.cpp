@@ -1,12 +1,13 @@
-// Fuzz target: a map object's common record, a text block's record or the
-// drawing's settings record read from arbitrary bytes in any format
-// version, then written in the current layout; that record must read back
-// and write again unchanged.
+// Fuzz target: a map object's common record, a text block's record, the
+// drawing's settings record or a group's record (whose children may be of
+// every kind) read from arbitrary bytes in any format version, then written
+// in the current layout; that record must read back and write again
+// unchanged.
 //
 // Input: byte 0 picks the record (low two bits: 0 object, 1 text block,
-// 2 and 3 drawing), with bit 2 the framework archive for the first two and
-// with bit 3 the drawing's palette form; byte 1 the format version
-// (1 + byte % 37); the rest is the record.
+// 2 drawing, 3 group), with bit 2 the framework archive for all but the
+// drawing and with bit 3 the drawing's palette form; byte 1 the format
+// version (1 + byte % 37); the rest is the record.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "core/CArchiveStream.h"
 #include "core/CDrawing.h"
 #include "core/CFontMap.h"
+#include "objects/group/CGroupObject.h"
 #include "objects/shape/CTextBlock.h"
 #include "platform/base/CArchive.h"
 #include "platform/base/CMemFile.h"
@@ -23,12 +25,13 @@
 
 namespace {
 
-enum class Record { Object, TextBlock, Drawing };
+enum class Record { Object, TextBlock, Drawing, Group };
 
 // One fresh record holder of each kind.
 struct Holder {
   mapobject_kinds::TestBox object;
   CTextBlock textBlock;
+  CGroupObject group;
   CDrawing drawing;
   CFontMap fonts;
   int paletteForm = 0;
@@ -38,6 +41,7 @@ struct Holder {
       case Record::Object: object.Serialize(ar, version); break;
       case Record::TextBlock: textBlock.Serialize(ar, version); break;
       case Record::Drawing: drawing.Serialize(ar, version, &fonts, paletteForm); break;
+      case Record::Group: group.Serialize(ar, version); break;
     }
   }
 };
@@ -57,7 +61,8 @@ std::vector<BYTE> Write(Holder& holder, Record record) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2 || size > 0xFFFFFF) return 0;
-  const Record record = (data[0] & 3) == 0 ? Record::Object : (data[0] & 3) == 1 ? Record::TextBlock : Record::Drawing;
+  constexpr Record records[] = {Record::Object, Record::TextBlock, Record::Drawing, Record::Group};
+  const Record record = records[data[0] & 3];
   const bool framework = (data[0] & 4) != 0 && record != Record::Drawing;
   const int version = 1 + data[1] % 37;
   std::vector<BYTE> input(data + 2, data + size);
@@ -68,10 +73,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CMemFile file(input.data(), static_cast<UINT>(input.size()));
     if (framework) {
       CArchive ar(&file, CArchive::load, 64);
-      if (record == Record::Object)
+      if (record == Record::Object) {
         first.object.Serialize(ar, version);
-      else
+      } else if (record == Record::Group) {
+        // A group that cannot be read answers 0; there is nothing to write.
+        if (!first.group.Serialize(ar, version)) return 0;
+      } else {
         first.textBlock.Serialize(ar);
+      }
     } else {
       CArchiveStream ar(&file, CArchiveStream::load, 128);
       first.Serialize(record, ar, version);
