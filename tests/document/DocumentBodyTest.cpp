@@ -20,6 +20,8 @@
 #include "objects/shape/CShapeObject.h"
 #include "objects/shape/CTextBlock.h"
 #include "platform/base/CMemFile.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/IPrompt.h"
 #include "resources/resource.h"
 #include "tests/document/DocumentFixture.h"
 #include "tests/document/MapViewAndPrinterFakes.h"
@@ -144,6 +146,37 @@ void AddPage(CPlexarDoc& document, int number) {
   page->SetPageValue(number);
   document.GetDrawing()->AddPage(page);
 }
+
+// Counts the message boxes the model would have shown.
+class CountingPrompt : public IPrompt {
+ public:
+  CountingPrompt() : m_Previous(SetPrompt(this)) {}
+  ~CountingPrompt() override { SetPrompt(m_Previous); }
+  CountingPrompt(const CountingPrompt&) = delete;
+  CountingPrompt& operator=(const CountingPrompt&) = delete;
+  int ShowMessage(const CString&, const CString&, UINT) override {
+    ++shown;
+    return 1;
+  }
+  int shown = 0;
+
+ private:
+  IPrompt* m_Previous;
+};
+
+// A memory file that runs out of memory once a read would pass limit.
+class ExhaustingFile : public CMemFile {
+ public:
+  ExhaustingFile(Bytes& data, ULONGLONG limit)
+      : CMemFile(data.data(), static_cast<UINT>(data.size())), m_Limit(limit) {}
+  UINT Read(void* buffer, UINT count) override {
+    if (GetPosition() + count > m_Limit) AfxThrowMemoryException();
+    return CMemFile::Read(buffer, count);
+  }
+
+ private:
+  ULONGLONG m_Limit;
+};
 
 class DocumentBodyTest : public DocumentTest {
  protected:
@@ -327,67 +360,6 @@ TEST_F(DocumentBodyTest, RefusedHeadersLeaveTheDocumentAsItWas) {
   }
 }
 
-// A unit outside the fourteen keeps the drawing's and marks the stream, so
-// that the open can warn; the read itself succeeds.
-TEST_F(DocumentBodyTest, MeasurementUnitOutOfRangeKeepsTheDrawingsAndIsDamage) {
-  for (int unit : {-1, 0, 13, 14}) {
-    BodyFile file;
-    file.measureUnit = unit;
-    CPlexarDoc* document = PreparedDocument();
-    const LoadResult result = Load(*document, file.Build());
-    const bool inRange = unit >= 0 && unit < 14;
-    ASSERT_TRUE(result.read) << unit;
-    EXPECT_EQ(inRange ? unit : 5, document->GetDrawing()->GetMeasureUnit()) << unit;
-    EXPECT_EQ(!inRange, result.damaged) << unit;
-  }
-}
-
-TEST_F(DocumentBodyTest, PrintSettingsThatMeanNothingAreDamage) {
-  BodyFile file;
-  file.packedSettings = -9.0;  // placement method 9
-  CPlexarDoc* document = NewDocument();
-  const LoadResult result = Load(*document, file.Build());
-  ASSERT_TRUE(result.read);
-  EXPECT_TRUE(result.damaged);
-  EXPECT_EQ(1, document->m_PrintSettings.placementMethod);
-}
-
-// A damaged page or settings part fails the read with the damage reason:
-// no out-of-memory message, no half-read page list, no pending state.
-TEST_F(DocumentBodyTest, DamagedPagesOrSettingsFailWithTheDamageReason) {
-  struct Case {
-    const char* what;
-    int pageCount;
-    ByteBuilder pages;
-    bool drawingRecord;
-  };
-  // A page whose root holds one child of the unknown type code 9.
-  const ByteBuilder unknownChild = ByteBuilder().Int32(0).String("").Int32(0).Int32(1).Int32(9);
-  // A page whose root holds a guide, and the data ends within the guide.
-  const ByteBuilder shortChild = ByteBuilder().Int32(0).String("").Int32(0).Int32(1).Int32(4);
-  const Case cases[] = {
-      {"unknown type code", 1, unknownChild, true},
-      {"page count past the data", 1000000, ByteBuilder(), true},
-      {"negative page count", -1, ByteBuilder(), true},
-      {"page ending early", 1, shortChild, false},
-      {"truncated settings", 0, ByteBuilder(), false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    BodyFile file;
-    file.pageCount = c.pageCount;
-    file.pages = c.pages;
-    file.drawingRecord = c.drawingRecord;
-    CPlexarDoc* document = PreparedDocument();
-    const LoadResult result = Load(*document, file.Build());
-    EXPECT_FALSE(result.read);
-    EXPECT_EQ(static_cast<UINT>(IDS_DOCUMENT_DAMAGED), result.reason);
-    EXPECT_EQ(0, document->GetDrawing()->GetPageCount());
-    EXPECT_EQ(nullptr, document->m_pPendingViewState);
-    EXPECT_FALSE(document->m_LoadedFromFile[0]);
-  }
-}
-
 // ---- The current layout, byte for byte ----
 
 // A section of the kind holding a start row and rows - 1 lines.
@@ -524,6 +496,86 @@ TEST_F(DocumentBodyTest, CurrentLayoutOfASmallDocument) {
   EXPECT_EQ(4, read->GetDrawing()->GetMeasureUnit());
   EXPECT_EQ(12, read->m_PrintSettings.margin);
   EXPECT_EQ(Store(*read), written);
+}
+
+// ---- Damaged files ----
+
+// Memory that runs out while the pages are read is said as such, not as
+// damage.
+TEST_F(DocumentBodyTest, MemoryRunningOutInThePagesGivesTheOutOfMemoryReason) {
+  CPlexarDoc* source = NewDocument();
+  BuildSample(*source);
+  Bytes data = Store(*source);
+  ExhaustingFile file(data, 128);
+  CArchiveStream ar(&file, CArchiveStream::load, 128);
+  CPlexarDoc* document = NewDocument();
+  EXPECT_FALSE(document->SerializeBody(ar));
+  EXPECT_EQ(static_cast<UINT>(IDS_OUT_OF_MEMORY), GetLoadFailureReason());
+  EXPECT_EQ(0, document->GetDrawing()->GetPageCount());
+}
+
+// A unit outside the fourteen keeps the drawing's and marks the stream, so
+// that the open can warn; the read itself succeeds.
+TEST_F(DocumentBodyTest, MeasurementUnitOutOfRangeKeepsTheDrawingsAndIsDamage) {
+  for (int unit : {-1, 0, 13, 14}) {
+    BodyFile file;
+    file.measureUnit = unit;
+    CPlexarDoc* document = PreparedDocument();
+    const LoadResult result = Load(*document, file.Build());
+    const bool inRange = unit >= 0 && unit < 14;
+    ASSERT_TRUE(result.read) << unit;
+    EXPECT_EQ(inRange ? unit : 5, document->GetDrawing()->GetMeasureUnit()) << unit;
+    EXPECT_EQ(!inRange, result.damaged) << unit;
+  }
+}
+
+TEST_F(DocumentBodyTest, PrintSettingsThatMeanNothingAreDamage) {
+  BodyFile file;
+  file.packedSettings = -9.0;  // placement method 9
+  CPlexarDoc* document = NewDocument();
+  const LoadResult result = Load(*document, file.Build());
+  ASSERT_TRUE(result.read);
+  EXPECT_TRUE(result.damaged);
+  EXPECT_EQ(1, document->m_PrintSettings.placementMethod);
+}
+
+// A damaged page or settings part fails the read with the damage reason:
+// no out-of-memory message, no half-read page list, no pending state.
+TEST_F(DocumentBodyTest, DamagedPagesOrSettingsFailWithTheDamageReason) {
+  struct Case {
+    const char* what;
+    int pageCount;
+    ByteBuilder pages;
+    bool drawingRecord;
+  };
+  // A page whose root holds one child of the unknown type code 9.
+  const ByteBuilder unknownChild = ByteBuilder().Int32(0).String("").Int32(0).Int32(1).Int32(9);
+  // A page whose root holds a guide, and the data ends within the guide.
+  const ByteBuilder shortChild = ByteBuilder().Int32(0).String("").Int32(0).Int32(1).Int32(4);
+  const Case cases[] = {
+      {"unknown type code", 1, unknownChild, true},
+      {"page count past the data", 1000000, ByteBuilder(), true},
+      {"negative page count", -1, ByteBuilder(), true},
+      {"page ending early", 1, shortChild, false},
+      {"truncated settings", 0, ByteBuilder(), false},
+  };
+  CountingPrompt prompt;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BodyFile file;
+    file.pageCount = c.pageCount;
+    file.pages = c.pages;
+    file.drawingRecord = c.drawingRecord;
+    CPlexarDoc* document = PreparedDocument();
+    const LoadResult result = Load(*document, file.Build());
+    EXPECT_FALSE(result.read);
+    EXPECT_EQ(static_cast<UINT>(IDS_DOCUMENT_DAMAGED), result.reason);
+    EXPECT_EQ(0, document->GetDrawing()->GetPageCount());
+    EXPECT_EQ(nullptr, document->m_pPendingViewState);
+    EXPECT_FALSE(document->m_LoadedFromFile[0]);
+  }
+  // The opener reports the reason; the reader shows nothing of its own.
+  EXPECT_EQ(0, prompt.shown);
 }
 
 // ---- The saved view ----
