@@ -2,6 +2,7 @@
 // layouts of older files, refused and damaged files with their reasons, and
 // the view whose state a saved file keeps.
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <string_view>
@@ -17,11 +18,18 @@
 #include "objects/connector/CConnectorObject.h"
 #include "objects/group/CGroupObject.h"
 #include "objects/guide/CGuideObject.h"
+#include "objects/oleobject/COleObject.h"
+#include "objects/picture/CRasterPictureObject.h"
+#include "objects/picture/CVectorPictureObject.h"
 #include "objects/shape/CShapeObject.h"
 #include "objects/shape/CTextBlock.h"
 #include "platform/base/CMemFile.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/IPrompt.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/EmfRecorder.h"
+#include "platform/gdi/EnhMetaFile.h"
+#include "platform/gdi/GdiFunctions.h"
 #include "resources/resource.h"
 #include "tests/document/DocumentFixture.h"
 #include "tests/document/MapViewAndPrinterFakes.h"
@@ -378,8 +386,32 @@ T* AddMember(CGroupObject& group, T* member) {
   return member;
 }
 
+// A 2 by 2 bitmap of four colours.
+HBITMAP MakeBitmap() {
+  const std::uint32_t pixels[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0x102030};
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof header;
+  header.biWidth = 2;
+  header.biHeight = -2;
+  header.biPlanes = 1;
+  header.biBitCount = 32;
+  HDC screen = ::GetDC(nullptr);
+  HBITMAP bitmap = ::CreateDIBitmap(screen, &header, CBM_INIT, pixels, reinterpret_cast<const BITMAPINFO*>(&header),
+                                    DIB_RGB_COLORS);
+  ::ReleaseDC(nullptr, screen);
+  return bitmap;
+}
+
+HENHMETAFILE MakeMetafile() {
+  const RECT frame{0, 0, 2540, 1270};
+  HDC dc = CreateEnhMetaFile(nullptr, nullptr, &frame, nullptr);
+  CDC::FromHandle(dc)->FillSolidRect(0, 0, 48, 24, RGB(255, 0, 0));
+  return CloseEnhMetaFile(dc);
+}
+
 // One page "Ideas" whose root holds a topic group with a text shape of two
-// runs, a connector whose begin is glued to the shape, and the guide last.
+// runs, a connector whose begin is glued to the shape, a raster picture, a
+// vector picture, an embedded object, and the guide last.
 void BuildSample(CPlexarDoc& document) {
   auto* page = new CMapPage;
   page->SetPageValue(3);
@@ -410,6 +442,11 @@ void BuildSample(CPlexarDoc& document) {
   AddSection(*connector, 2);
   connector->BeginX.SetFormula("=PAR(PNT(ObjID.2!Connections.X1,ObjID.2!Connections.Y1))");
   connector->BeginX.SetStateBits(CellUserFormula);
+  AddMember(*root, new CRasterPictureObject)->SetBitmap(MakeBitmap(), nullptr, 0, 0, FALSE);
+  auto* vector = AddMember(*root, new CVectorPictureObject);
+  vector->m_Header = PlacementHeader{0x9AC6CDD7, 0, 0, 0, 300, 150, 1440, 0, 0x1234};
+  vector->AttachMetafile(MakeMetafile());
+  AddMember(*root, new COleObject)->m_ItemNumber = 2;
   auto* guide = AddMember(*root, new CGuideObject);
   guide->m_Orientation = 1;
 
@@ -454,12 +491,15 @@ TEST_F(DocumentBodyTest, CurrentLayoutOfASmallDocument) {
   expected.Raw("VEXA").Raw({'R', 'I', 'N', 0});         // signature
   expected.Int32(1);                                    // page count
   expected.Int32(3).String("Ideas").Int32(4);           // page number, name, highest id
-  expected.Int32(3);                                    // root: three children
+  expected.Int32(6);                                    // root: six children
   expected.Int32(1).Int32(1);                           // the topic group: its code, one child
   expected.Int32(2).Append(Of(NativeRecord(*topic.m_Members[0])));  // the shape
   expected.Append(Of(CommonBlock(topic)));
   expected.Int32(5).Append(Of(NativeRecord(*root.m_Members[1])));   // the connector
-  expected.Int32(4).Append(Of(NativeRecord(*root.m_Members[2])));   // the guide
+  expected.Int32(3).Append(Of(NativeRecord(*root.m_Members[2])));   // the raster picture
+  expected.Int32(7).Append(Of(NativeRecord(*root.m_Members[3])));   // the vector picture
+  expected.Int32(6).Append(Of(NativeRecord(*root.m_Members[4])));   // the embedded object
+  expected.Int32(4).Append(Of(NativeRecord(*root.m_Members[5])));   // the guide
   expected.Append(Of(CommonBlock(root)));
   expected.Int32(4);                                    // measurement unit
   expected.Double(-121232.0015);                        // packed print settings
@@ -485,12 +525,14 @@ TEST_F(DocumentBodyTest, CurrentLayoutOfASmallDocument) {
   EXPECT_EQ(3, page->GetPageValue());
   EXPECT_EQ("Ideas", page->GetName());
   const auto* readRoot = static_cast<CGroupObject*>(page->GetRootGroup());
-  ASSERT_EQ(3, readRoot->m_Members.GetSize());
-  EXPECT_EQ(1, readRoot->m_Members[0]->GetType());
+  ASSERT_EQ(6, readRoot->m_Members.GetSize());
+  const int types[6] = {1, 5, 3, 7, 6, 4};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(types[i], readRoot->m_Members[i]->GetType()) << i;
   EXPECT_EQ(2, readRoot->m_Members[0]->GetElementType());
-  EXPECT_EQ(5, readRoot->m_Members[1]->GetType());
   EXPECT_STREQ("=PAR(PNT(ObjID.2!Connections.X1,ObjID.2!Connections.Y1))", readRoot->m_Members[1]->BeginX.GetFormula());
-  EXPECT_EQ(4, readRoot->m_Members[2]->GetType());
+  EXPECT_NE(nullptr, static_cast<CRasterPictureObject*>(readRoot->m_Members[2])->m_Bitmap);
+  EXPECT_NE(nullptr, static_cast<CVectorPictureObject*>(readRoot->m_Members[3])->m_Metafile);
+  EXPECT_TRUE(static_cast<COleObject*>(readRoot->m_Members[4])->HasNestedRecord());
   const auto* readShape = static_cast<CShapeObject*>(static_cast<CGroupObject*>(readRoot->m_Members[0])->m_Members[0]);
   EXPECT_EQ(2, readShape->m_TextBlock->GetCharRunCount());
   EXPECT_EQ(4, read->GetDrawing()->GetMeasureUnit());
