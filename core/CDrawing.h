@@ -7,6 +7,7 @@
 #include "core/CCharRun.h"
 #include "core/CFontEntry.h"
 #include "core/CFontTable.h"
+#include "core/CMapStyle.h"
 #include "core/CParaRun.h"
 #include "core/CUndoList.h"
 #include "core/DrawingPalette.h"
@@ -57,6 +58,24 @@ extern const PaperSize PaperSizesMillimetres[PaperSizeMillimetreCount];
 
 // Arrangement modes of the map.
 enum MapArrangeMode : int { ArrangeRadial = 0, ArrangeLeft, ArrangeRight, ArrangeTop, ArrangeBottom };
+
+// The branch order that matches an arrangement mode, for map settings
+// stored before the order was kept: Left 5, Right 4, Top 1, Bottom 3,
+// anything else 0.
+inline int BranchOrderFromArrangement(int mode) {
+  switch (mode) {
+    case ArrangeLeft:
+      return 5;
+    case ArrangeRight:
+      return 4;
+    case ArrangeTop:
+      return 1;
+    case ArrangeBottom:
+      return 3;
+    default:
+      return 0;
+  }
+}
 
 class CDrawing {
  public:
@@ -184,6 +203,9 @@ class CDrawing {
   void SetMainTopicOrder(int order) { m_MainTopicOrder = order; }
   bool IsAutoNumbering() const { return m_AutoNumbering != 0; }
   void SetAutoNumbering(bool on) { m_AutoNumbering = on ? 1 : 0; }
+  // The style new topics are formatted with, stored with the map.
+  CMapStyle& GetMapStyle() { return m_MapStyle; }
+  const CMapStyle& GetMapStyle() const { return m_MapStyle; }
 
   // ---- Undo ----
   CUndoList* GetUndoList() { return &m_UndoList; }
@@ -230,6 +252,7 @@ class CDrawing {
   BYTE m_AutoNumbering = 0;
   int m_ArrangementMode = ArrangeRadial;
   int m_MainTopicOrder = 0;
+  CMapStyle m_MapStyle;
   CUndoList m_UndoList;
   int m_CurrentLayer = 0;
   CLayer m_Layers[LayerCount];

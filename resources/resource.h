@@ -96,3 +96,6 @@
 #define IDS_OPEN_DOCUMENT 33177
 #define IDS_IS_READ_ONLY 33178
 #define IDS_READ_WITH_DAMAGE 37190
+
+// The name of the default map style.
+#define IDS_MAP_STYLE_DEFAULT 34801
