@@ -2,8 +2,10 @@
 // stored through the stream reach it.
 #pragma once
 
+class CArchiveStream;
 class CDocument;
 class CDrawing;
+class CMapObject;
 
 class IArchiveDocument {
  public:
@@ -16,4 +18,16 @@ class IArchiveDocument {
   // Whether the document was made through a document template, and so can
   // make container items for the embedded objects it reads.
   virtual bool HasDocTemplate() = 0;
+  // Storing: one framed hyperlink chunk of the object's subtree into ar.
+  // Loading: ar stands on such a chunk's payload, applied to the subtree.
+  // Documents that keep no hyperlink pages write and apply nothing.
+  virtual int SerializeHyperlinkChunk(CArchiveStream& ar, CMapObject* object) { return 1; }
 };
+
+// The archive document that a framework archive's document is, for model
+// code that holds only the archive; null for none or a document of another
+// kind. Only the document layer knows the classes, so it installs the
+// conversion; without one every document converts to null.
+using ArchiveDocumentConversion = IArchiveDocument* (*)(CDocument* document);
+void SetArchiveDocumentConversion(ArchiveDocumentConversion conversion);
+IArchiveDocument* ArchiveDocumentOf(CDocument* document);

@@ -113,6 +113,13 @@ class CGroupObject : public CMapObject {
   // (the archive exception) in both forms.
   void Serialize(CArchiveStream& ar, int version) override;
   int Serialize(CArchive& ar, int version) override;
+  void SerializeHyperlinkExtras(CArchiveStream& ar) override;
+  // The group's hyperlink chunk inside clipboard and drag data: storing
+  // writes the framed chunk (when the archive has a document), the word -1
+  // and zeros to the next whole 4096 bytes; loading reads chunks until a
+  // length below 1 and applies "HYPL" ones to this subtree, stepping over
+  // others. 1; 0 when the data ran out or could not be read.
+  int SerializeHyperlinkChunks(CArchive& ar);
   void InitDblClickAction() override;
   void DrawConnectionPointsExcept(int state, const CMapObject* excluded) override;
   void UpdateHandleState() override;

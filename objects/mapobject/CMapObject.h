@@ -659,7 +659,10 @@ class CMapObject : public CArchivable {
   virtual void InvalidateConnectors();
   // Whether a page point lies on the segment a-b within the line's reach.
   virtual BOOL HitTestSegment(const CDoublePoint* point, const CDoublePoint* a, const CDoublePoint* b) const;
-  virtual void SerializeHyperlinkExtras(CArchive& ar) {}
+  // Storing: the object's hyperlink-page record (id, page flag, page name)
+  // when it has a link of its own; a group then adds its members' records.
+  // Loading writes and reads nothing: the document applies the records.
+  virtual void SerializeHyperlinkExtras(CArchiveStream& ar);
   virtual int GetObjectId() const { return m_ObjectId; }
   // Appends one image-map area line for the object's rotated box; 1 when
   // a line was written. application is passed on, not read.
