@@ -19,6 +19,7 @@ class CFontMap;
 class CFrameWnd;
 class CPageContext;
 class CPodArray;
+class CMapObject;
 class CMapObjectArray;
 class CSortedIntMap;
 class IDocMapView;
@@ -148,11 +149,52 @@ class CPlexarDoc : public COleServerDoc,
  public:
 
   // ---- Chunk stream ----
+  // Storing: "HYPL", "MIND", then the kept chunks in their order. Loading:
+  // chunk after chunk to a clean end of the data. A chunk that cannot be
+  // framed (negative length, a length past the end, a file ending inside
+  // it) or read (a damaged "MIND" or "HYPL") marks the stream damaged; a
+  // damaged payload is skipped by its length and the chunks after it are
+  // still read.
   virtual void SerializeChunks(CArchiveStream& ar);
+  // Storing: one framed "HYPL" chunk into ar, of the whole document when
+  // object is null, else of the object's subtree; the payload is padded
+  // with zeros to whole 4096-byte steps. Loading: ar stands on a payload of
+  // that form, applied to the pages or to the subtree. 1.
+  int SerializeHyperlinkChunk(CArchiveStream& ar, CMapObject* object) override;
+
+  // A chunk whose tag has no defined contents, kept as read and written
+  // back unchanged after "MIND". Only a load appends to the list.
+  struct CKeptChunk {
+    // The four tag letters in file order, as a little-endian int32.
+    DWORD tag = 0;
+    std::vector<BYTE> bytes;
+  };
+  std::vector<CKeptChunk> m_KeptChunks;
 
   // ---- Fonts ----
+  // The fonts the texts and the default character format use, under their
+  // indexes in the drawing's font list.
   void CollectUsedFonts(CFontMap& fonts);
+  // Renumbers the runs of every text and, unless its cell is guarded, the
+  // default character format.
+  void RemapFontIds(const CSortedIntMap& map);
+  // The drawing's merge of pasted, dropped and generated objects' fonts.
+  int MergeFonts(CMapObjectArray& objects, const CFontMap* fonts);
+  // Marks each entry missing or present in the font-name box: a missing
+  // face is added to the box marked 0x800, a present one is marked 0x2.
+  // 0 without a box.
+  int AddFontsToFontCombo(CFontMap& fonts);
+  // The merge after a load: the file's fonts keep their ids where the box
+  // order lets them, the box's unused fonts fill the gaps, and any other
+  // file font is appended and its runs renumbered. Without a box the
+  // file's fonts are merged all the same.
   void MergeLoadedFonts(CFontMap& fonts);
+  // Appends the box's fonts the drawing lacks and clears the missing flag
+  // of those it has.
+  void AddComboFontsToDrawing(IFontNameBox* box);
+  // Appends every font of the box to the drawing's list, as a new
+  // document starts with them.
+  void LoadFontListFromCombo(IFontNameBox* box);
 
   // ---- Print settings and page metrics ----
   // The printer's sheet in tenths of a millimetre, each value optional:
