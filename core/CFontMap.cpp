@@ -100,6 +100,10 @@ const CFontMapEntry* CFontMap::GetAt(int position) const {
   return position >= 0 && position < m_Entries.GetSize() ? m_Entries[position] : nullptr;
 }
 
+CFontMapEntry* CFontMap::GetAt(int position) {
+  return position >= 0 && position < m_Entries.GetSize() ? m_Entries[position] : nullptr;
+}
+
 const CFontMapEntry* CFontMap::FindById(WORD id) const {
   for (int i = 0; i < m_Entries.GetSize(); ++i) {
     const CFontMapEntry* entry = m_Entries[i];

@@ -24,6 +24,7 @@ class CFontMap {
   int GetCount() const { return m_Entries.GetSize(); }
   // Position 0..count-1; null outside.
   const CFontMapEntry* GetAt(int position) const;
+  CFontMapEntry* GetAt(int position);
   int GetLastId() const { return m_LastId; }
 
   // The entry with that id, or null; the scan stops at the first larger id.

@@ -110,6 +110,9 @@ class IFontNameBox {
   virtual void SetMarks(int index, DWORD marks) = 0;
   // The matching item's index, or -1.
   virtual int Find(const CString& face, int charset) = 0;
+  // Adds an item whose record holds the character set (also as decimal
+  // text) and the marks; answers its index.
+  virtual int AddFont(const CString& face, int charset, DWORD marks) = 0;
 };
 
 // The printer as the application last read it, in tenths of a millimetre.

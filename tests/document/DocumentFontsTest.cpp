@@ -1,0 +1,192 @@
+// The document's fonts: collecting what its texts use, merging a read
+// table into the drawing's font list, and the font-name box's marks.
+#include <string>
+#include <vector>
+
+#include "core/CFontMap.h"
+#include "core/CMapPage.h"
+#include "objects/group/CGroupObject.h"
+#include "objects/shape/CShapeObject.h"
+#include "objects/shape/CTextBlock.h"
+#include "tests/document/DocumentFixture.h"
+
+namespace {
+
+class FakeFontBox : public IFontNameBox {
+ public:
+  struct Item {
+    std::string face;
+    int charset;
+    DWORD marks;
+  };
+
+  explicit FakeFontBox(std::vector<Item> items) : items(std::move(items)) {}
+
+  int GetCount() override { return static_cast<int>(items.size()); }
+  CString GetFace(int index) override { return items.at(static_cast<std::size_t>(index)).face.c_str(); }
+  int GetCharset(int index) override { return items.at(static_cast<std::size_t>(index)).charset; }
+  DWORD GetMarks(int index) override { return items.at(static_cast<std::size_t>(index)).marks; }
+  void SetMarks(int index, DWORD marks) override { items.at(static_cast<std::size_t>(index)).marks = marks; }
+  int Find(const CString& face, int charset) override {
+    for (std::size_t i = 0; i < items.size(); ++i)
+      if (items[i].face == face.c_str() && items[i].charset == charset) return static_cast<int>(i);
+    return -1;
+  }
+  int AddFont(const CString& face, int charset, DWORD marks) override {
+    items.push_back({face.c_str(), charset, marks});
+    return static_cast<int>(items.size()) - 1;
+  }
+
+  std::vector<Item> items;
+};
+
+class FakeApplication : public IDocumentApplication {
+ public:
+  int GetOpeningState() override { return 0; }
+  void RegisterOpenDocument(CPlexarDoc*) override {}
+  void UnregisterDocument(CPlexarDoc*) override {}
+  int GetDocumentCount() override { return 0; }
+  CDocument* GetDocument(int) override { return nullptr; }
+  IFontNameBox* GetFontNameCombo() override { return box; }
+  const CPrinterMetrics& GetPrinterMetrics() override { return metrics; }
+  void SerializeFileList(CArchive&) override {}
+
+  IFontNameBox* box = nullptr;
+  CPrinterMetrics metrics;
+};
+
+class DocumentFontsTest : public DocumentTest {
+ protected:
+  void SetUp() override { m_Previous = SetDocumentApplication(&m_Application); }
+  void TearDown() override { SetDocumentApplication(m_Previous); }
+
+  // A document of one page with one shape whose runs use the fonts.
+  CPlexarDoc& DocumentWithRuns(std::initializer_list<int> fonts) {
+    CPlexarDoc& document = *NewDocument();
+    auto* page = new CMapPage;
+    auto* root = new CGroupObject;
+    page->SetRootGroup(root);
+    document.m_Drawing.AddPage(page);
+    auto* shape = new CShapeObject;
+    root->m_Members.Add(shape);
+    for (int font : fonts) {
+      auto* run = new CCharRun;
+      run->Font.SetValue(font);
+      shape->m_TextBlock->m_Character.Add(run);
+    }
+    return document;
+  }
+
+  static std::vector<int> RunFonts(CPlexarDoc& document) {
+    std::vector<int> fonts;
+    const auto* shape = static_cast<CShapeObject*>(document.m_Drawing.GetPage(0)->GetRootGroup()->GetMember(0));
+    for (int i = 0; i < shape->m_TextBlock->m_Character.GetSize(); ++i)
+      fonts.push_back(shape->m_TextBlock->m_Character[i]->Font.GetValue());
+    return fonts;
+  }
+
+  static std::vector<std::string> ListFaces(CPlexarDoc& document) {
+    std::vector<std::string> faces;
+    const CFontTable& list = document.m_Drawing.GetFontTable();
+    for (int i = 0; i < list.GetCount(); ++i) faces.emplace_back(list.GetAt(i)->m_FaceName);
+    return faces;
+  }
+
+  FakeApplication m_Application;
+  IDocumentApplication* m_Previous = nullptr;
+};
+
+}  // namespace
+
+TEST_F(DocumentFontsTest, AFileFontFallsIntoPlaceBeforeTheBoxsFonts) {
+  FakeFontBox box({{"Arial", 0, 0}, {"Times New Roman", 0, 0}});
+  m_Application.box = &box;
+  CPlexarDoc& document = DocumentWithRuns({0});
+  CFontMap fonts;
+  fonts.Insert(0, CFontEntry("Arial", 0, 0));
+  document.MergeLoadedFonts(fonts);
+
+  EXPECT_EQ((std::vector<std::string>{"Arial", "Times New Roman"}), ListFaces(document));
+  EXPECT_EQ(std::vector<int>{0}, RunFonts(document));
+  // The box's item was marked used for the merge and is unmarked again.
+  EXPECT_EQ(0u, box.items[0].marks);
+  EXPECT_EQ(0, fonts.GetAt(0)->m_Font.m_Replaced);
+}
+
+TEST_F(DocumentFontsTest, AFaceTheSystemLacksIsAddedToTheBoxAndMarkedMissing) {
+  FakeFontBox box({{"Arial", 0, 0}});
+  m_Application.box = &box;
+  CPlexarDoc& document = DocumentWithRuns({0});
+  CFontMap fonts;
+  fonts.Insert(0, CFontEntry("No Such Face", 2, 0));
+  document.MergeLoadedFonts(fonts);
+
+  ASSERT_EQ(2u, box.items.size());
+  EXPECT_EQ("No Such Face", box.items[1].face);
+  EXPECT_EQ(2, box.items[1].charset);
+  EXPECT_EQ(0x800u, box.items[1].marks);
+  EXPECT_EQ(1, fonts.GetAt(0)->m_Font.m_Replaced);
+  EXPECT_EQ((std::vector<std::string>{"No Such Face", "Arial"}), ListFaces(document));
+  EXPECT_EQ(std::vector<int>{0}, RunFonts(document));
+}
+
+TEST_F(DocumentFontsTest, AFileFontThatCannotKeepItsIdIsAppendedAndRenumbered) {
+  FakeFontBox box({{"Arial", 0, 0}, {"Courier New", 0, 0}});
+  m_Application.box = &box;
+  CPlexarDoc& document = DocumentWithRuns({0, 5, 9});
+  document.m_Drawing.m_DefaultCharRun.Font.SetValue(5);
+  CFontMap fonts;
+  fonts.Insert(0, CFontEntry("Arial", 0, 0));
+  fonts.Insert(5, CFontEntry("Symbol", 2, 0));
+  document.MergeLoadedFonts(fonts);
+
+  // Arial keeps 0, Courier New fills 1, Symbol cannot be 5 and goes to 2;
+  // id 9, which the table does not name, is left alone.
+  EXPECT_EQ((std::vector<std::string>{"Arial", "Courier New", "Symbol"}), ListFaces(document));
+  EXPECT_EQ((std::vector<int>{0, 2, 9}), RunFonts(document));
+  EXPECT_EQ(2, document.m_Drawing.m_DefaultCharRun.Font.GetValue());
+}
+
+TEST_F(DocumentFontsTest, FontsAreMergedWithoutABox) {
+  for (bool application : {true, false}) {
+    if (!application) SetDocumentApplication(nullptr);
+    CPlexarDoc& document = DocumentWithRuns({3, 7});
+    document.m_Drawing.m_DefaultCharRun.Font.SetValue(7);
+    document.m_Drawing.m_DefaultCharRun.Font.SetStateBits(CellUserFormula);  // guarded
+    CFontMap fonts;
+    fonts.Insert(3, CFontEntry("Arial", 0, 0));
+    fonts.Insert(7, CFontEntry("Times New Roman", 0, 0));
+    document.MergeLoadedFonts(fonts);
+
+    EXPECT_EQ((std::vector<std::string>{"Arial", "Times New Roman"}), ListFaces(document)) << application;
+    EXPECT_EQ((std::vector<int>{0, 1}), RunFonts(document)) << application;
+    EXPECT_EQ(7, document.m_Drawing.m_DefaultCharRun.Font.GetValue()) << application;
+    EXPECT_EQ(0, document.AddFontsToFontCombo(fonts)) << application;
+  }
+}
+
+TEST_F(DocumentFontsTest, CollectsTheFontsOfTheTextsAndTheDefaultFormat) {
+  CPlexarDoc& document = DocumentWithRuns({2, 0, 2, 40});
+  CFontTable& list = document.m_Drawing.GetFontTable();
+  for (const char* face : {"Arial", "Tahoma", "Verdana"}) list.Add(CFontEntry(face, 0, 0));
+  document.m_Drawing.m_DefaultCharRun.Font.SetValue(1);
+
+  CFontMap fonts;
+  document.CollectUsedFonts(fonts);
+  ASSERT_EQ(3, fonts.GetCount());
+  const char* faces[] = {"Arial", "Tahoma", "Verdana"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(i, fonts.GetAt(i)->m_Id);
+    EXPECT_STREQ(faces[i], fonts.GetAt(i)->m_Font.m_FaceName);
+  }
+}
+
+TEST_F(DocumentFontsTest, TheBoxsFontsJoinTheDrawingsList) {
+  FakeFontBox box({{"Arial", 0, 0}, {"Tahoma", 161, 0}, {"Arial", 0, 0x800}});
+  CPlexarDoc& document = DocumentWithRuns({});
+  document.m_Drawing.GetFontTable().Add(CFontEntry("Arial", 0, 1));
+  document.AddComboFontsToDrawing(&box);
+  EXPECT_EQ((std::vector<std::string>{"Arial", "Tahoma"}), ListFaces(document));
+  EXPECT_EQ(0, document.m_Drawing.GetFontTable().GetAt(0)->m_Replaced);
+  EXPECT_EQ(161, document.m_Drawing.GetFontTable().GetAt(1)->m_Charset);
+}
