@@ -16,6 +16,7 @@
 #include "platform/base/CString.h"
 #include "platform/gdi/GdiTypes.h"
 
+class CArchive;
 class CArchiveStream;
 class CFontMap;
 class CMapObject;
@@ -91,6 +92,10 @@ class CDrawing {
   // colour. Values a file cannot mean (non-finite sizes, out-of-range
   // indexes) keep what the drawing held.
   virtual void Serialize(CArchiveStream& ar, int version, CFontMap* fonts, int paletteForm);
+  // The same settings through the framework archive, always in the current
+  // layout except that UndoDepth is there only from version 34: int32
+  // switches, int32 palette values, and none of the default text formats.
+  virtual void Serialize(CArchive& ar, int version, CFontMap* fonts);
 
   // ---- Owner ----
   IDrawingOwner* GetOwner() const { return m_pOwner; }

@@ -1,4 +1,4 @@
-// The drawing's settings record of the native file: fonts, page setup,
+// The drawing's settings record in both archive forms: fonts, page setup,
 // scale, properties, layers, palette and the formats new objects take.
 #include <cmath>
 
@@ -6,6 +6,7 @@
 #include "core/CDrawing.h"
 #include "core/CFontMap.h"
 #include "core/RecordFields.h"
+#include "platform/base/CArchive.h"
 
 using namespace record_fields;
 
@@ -189,4 +190,88 @@ void CDrawing::Serialize(CArchiveStream& ar, int version, CFontMap* fonts, int p
       ConvertOldAlignment(m_DefaultTextBlock.VAlign);
     }
   }
+}
+
+namespace {
+
+// The framework record's default fill and line: the native record's
+// current layout, with the fill colour's cell in the framework form.
+void SerializeDefaultFill(CArchive& ar, CFillFormat& fill, CLineFormat& line) {
+  if (ar.IsStoring()) {
+    ar << fill.m_FillPatColor;
+    fill.FillForegnd.Serialize(ar);
+    ar << fill.m_FillPattern << fill.m_ShadowPatColor << fill.m_ShadowColor << fill.m_ShadowPattern;
+    ar << line.LinePattern << line.LineWeight << line.LineColor << line.LineBegin << line.LineEnd << line.LineEndSize;
+    return;
+  }
+  ar >> fill.m_FillPatColor;
+  fill.FillForegnd.Serialize(ar);
+  ar >> fill.m_FillPattern >> fill.m_ShadowPatColor >> fill.m_ShadowColor >> fill.m_ShadowPattern;
+  ar >> line.LinePattern >> line.LineWeight >> line.LineColor >> line.LineBegin >> line.LineEnd >> line.LineEndSize;
+  if (line.LinePattern < 0 || line.LinePattern > LastLinePattern) line.LinePattern = DefaultLinePattern;
+}
+
+void ReadFinite(CArchive& ar, double& target) {
+  const double value = Read<double>(ar);
+  if (std::isfinite(value)) target = value;
+}
+
+}  // namespace
+
+void CDrawing::Serialize(CArchive& ar, int version, CFontMap* fonts) {
+  // The same fields as the native record in its current layout, but for the
+  // int32 switches and the missing default text formats. There are no
+  // older layouts: only UndoDepth follows the version.
+  if (ar.IsStoring()) {
+    if (fonts != nullptr) {
+      fonts->Serialize(ar);
+    } else {
+      CFontMap none;
+      none.Serialize(ar);
+    }
+    ar << PageOrientation << ShadowOffsetY << ShadowOffsetX << m_RatioRight << m_RatioLeft << GetScale();
+    ar << SnapSettings << Author << m_PresetIndex << m_PageSizeIndex << Company << Desc << Subject << Title;
+    ar << PageSizeType << m_ScaleIsPreset << PageWidth << PageHeight << m_CurrentLayer;
+    for (CLayer& layer : m_Layers)
+      ar << layer.Visible << layer.Locked << layer.LayerName << layer.Colored << static_cast<int>(layer.Color);
+    for (COLORREF colour : m_Palette) ar << static_cast<int>(colour);
+    SerializeDefaultFill(ar, m_DefaultFill, m_DefaultLine);
+    ar << m_ShowGuides << ((m_ShowConnectionPoints != 0 ? 1 : 0) | (m_Command33231 != 0 ? 2 : 0));
+    if (version >= 34) ar << m_UndoList.GetUndoDepth();
+    return;
+  }
+
+  CFontMap scratch;
+  (fonts != nullptr ? fonts : &scratch)->Serialize(ar);
+  ar >> PageOrientation;
+  ReadFinite(ar, ShadowOffsetY);
+  ReadFinite(ar, ShadowOffsetX);
+  ar >> m_RatioRight >> m_RatioLeft;
+  const double scale = Read<double>(ar);
+  if (std::isfinite(scale) && !IsGuarded(m_ScaleCell)) m_ScaleCell.SetDouble(scale);
+  ar >> SnapSettings >> Author;
+  const int preset = Read<int>(ar);
+  if (preset >= 0 && preset < ScalePresetCount) m_PresetIndex = preset;
+  const int paperIndex = Read<int>(ar);
+  ar >> Company >> Desc >> Subject >> Title >> PageSizeType >> m_ScaleIsPreset;
+  const int paperRows = PaperRowCount(PageSizeType);
+  if (paperRows == 0 || (paperIndex >= 0 && paperIndex < paperRows))
+    m_PageSizeIndex = paperIndex;
+  else if (m_PageSizeIndex < 0 || m_PageSizeIndex >= paperRows)
+    m_PageSizeIndex = 1;
+  ReadFinite(ar, PageWidth);
+  ReadFinite(ar, PageHeight);
+  const int layer = Read<int>(ar);
+  if (layer >= 0 && layer < LayerCount) m_CurrentLayer = layer;
+  for (CLayer& entry : m_Layers) {
+    ar >> entry.Visible >> entry.Locked >> entry.LayerName >> entry.Colored;
+    entry.Color = static_cast<COLORREF>(Read<int>(ar));
+  }
+  for (COLORREF& colour : m_Palette) colour = static_cast<COLORREF>(Read<int>(ar));
+  SerializeDefaultFill(ar, m_DefaultFill, m_DefaultLine);
+  m_ShowGuides = Read<int>(ar);
+  const int switches = Read<int>(ar);
+  m_ShowConnectionPoints = switches & 1;
+  m_Command33231 = (switches & 2) != 0 ? 1 : 0;
+  if (version >= 34) m_UndoList.SetUndoDepth(Read<int>(ar));
 }

@@ -1,6 +1,6 @@
-// The drawing's settings record of the native file: its byte layout, the
-// layouts of older files, the two palette forms, guarded cells and values
-// a file cannot mean.
+// The drawing's settings record: its byte layout in both archive forms, the
+// layouts of older native files, the two palette forms, guarded cells and
+// values a file cannot mean.
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -10,6 +10,7 @@
 #include "core/CArchiveStream.h"
 #include "core/CDrawing.h"
 #include "core/CFontMap.h"
+#include "platform/base/CArchive.h"
 #include "platform/base/CMemFile.h"
 #include "platform/base/Exceptions.h"
 #include "platform/shell/Resources.h"
@@ -338,6 +339,75 @@ TEST_F(DrawingRecordTest, ValuesTakenAsDefaultsMarkTheStreamDamaged) {
     CFontMap fonts;
     drawing.Serialize(ar, 37, &fonts, 0);
     EXPECT_EQ(c.damaged, ar.IsDamaged() != FALSE) << c.name;
+  }
+}
+
+// The framework record of the drawing that FillDrawing makes: the native
+// record's page setup with the framework's strings, int32 palette values,
+// the default fill and line, then int32 switches and the undo depth.
+std::vector<BYTE> FrameworkRecord(int version, int switchWord) {
+  ByteBuilder b(StringForm::Framework);
+  b.Int32(1).Int16(3).NativeString("Courier New").Int8(0);  // font table: faces are int32-counted here too
+  b.Int32(2).Double(15).Double(25);                          // PageOrientation, ShadowOffset
+  b.String("1000").String("1");                              // scale texts
+  b.Double(1000).Double(7).String("me");                     // scale, SnapSettings, Author
+  b.Int32(0).Int32(3);                                       // scale preset, paper size
+  b.String("co").String("d").String("s").String("t");
+  b.Int32(2).Int32(1);                                       // PageSizeType, units type
+  b.Double(2970).Double(2100).Int32(4);                      // page size, current layer
+  for (int i = 0; i < 9; ++i) b.Int8(1).Int8(i % 2).String("L" + std::to_string(i)).Int8(1).Int32(0x123456 + i);
+  for (int i = 0; i < 256; ++i) b.Int32(static_cast<int>(PaletteEntry(i)));
+  b.Int8(2).ByteCell(9, Plain).Int32(3).Int8(4).Int8(5).Int32(6);  // default fill
+  b.Int32(2).Int32(3).Int8(7).Int32(1).Int32(2).Int32(3);          // default line
+  b.Int32(0);                                                      // guides shown
+  b.Int32(switchWord);                                             // connection points, bit 1 their option
+  if (version >= 34) b.Int32(50);                                  // UndoDepth
+  return b.bytes();
+}
+
+std::vector<BYTE> StoreFramework(CDrawing& drawing, int version, CFontMap* fonts) {
+  CMemFile file;
+  CArchive ar(&file, CArchive::store);
+  drawing.Serialize(ar, version, fonts);
+  ar.Close();
+  return bytes::FileBytes(file);
+}
+
+TEST_F(DrawingRecordTest, FrameworkFormRoundTripsWithItsSwitchWordAndUndoDepthFrom34) {
+  struct Case {
+    int version;
+    int connectionPoints;
+    int option;
+  };
+  for (const Case& c : {Case{37, 1, 1}, Case{37, 0, 1}, Case{34, 1, 0}, Case{33, 1, 1}}) {
+    SCOPED_TRACE(c.version);
+    const int word = c.connectionPoints | c.option << 1;
+    CDrawing drawing;
+    FillDrawing(drawing);
+    drawing.m_ShowConnectionPoints = c.connectionPoints;
+    drawing.m_Command33231 = c.option;
+    CFontMap fonts;
+    fonts.Insert(3, CFontEntry("Courier New", 0, 0));
+    const std::vector<BYTE> expected = FrameworkRecord(c.version, word);
+    EXPECT_EQ(expected, StoreFramework(drawing, c.version, &fonts));
+
+    CDrawing read;
+    read.m_ShowGuides = 1;
+    read.m_ShowConnectionPoints = 1 - c.connectionPoints;
+    read.m_Command33231 = 1 - c.option;
+    CFontMap readFonts;
+    std::vector<BYTE> data = expected;
+    CMemFile file(data.data(), static_cast<UINT>(data.size()));
+    CArchive ar(&file, CArchive::load);
+    read.Serialize(ar, c.version, &readFonts);
+    EXPECT_EQ(0u, ar.BytesLeft());
+    EXPECT_EQ(0, read.m_ShowGuides);
+    EXPECT_EQ(c.connectionPoints, read.m_ShowConnectionPoints);
+    EXPECT_EQ(c.option, read.m_Command33231);
+    EXPECT_EQ(c.version >= 34 ? 50 : 30, read.GetUndoList()->GetUndoDepth());
+    ASSERT_EQ(1, readFonts.GetCount());
+    EXPECT_EQ(3, readFonts.GetAt(0)->m_Id);
+    EXPECT_EQ(expected, StoreFramework(read, c.version, &readFonts));
   }
 }
 
