@@ -225,11 +225,23 @@ class CPlexarDoc : public COleServerDoc,
   void Serialize(CArchive& ar) override;
 
   // ---- Template information and compound storage ----
+  // Whether the path is to be opened through compound storage: only a real
+  // compound file is. Looks at the file and changes nothing.
   BOOL IsStorageDocument(LPCTSTR pathName);
+  // Opens the compound file at the path (or, with none, the root storage
+  // held) and reads the document from its "Contents" stream; a flat file
+  // is refused, never converted. FALSE on any failure.
   BOOL OpenStorageFile(LPCTSTR pathName);
+  // A fresh temporary root storage in place of the one held.
   BOOL ResetRootStorage();
+  // Each OLE object keeps or takes back a memory image of itself while the
+  // root storage is replaced.
   void SaveOleObjectImages();
   void RestoreOleObjectImages();
+  // Reads the document and then the application's file list from the
+  // "Contents" stream of a compound file, and moves its embedded objects
+  // into a fresh temporary root storage. Failures are thrown.
+  void LoadFromCompoundFile(LPCTSTR pathName);
 
   // ---- Members ----
   // A file made for an embedded object, deleted with the document's

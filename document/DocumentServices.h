@@ -3,6 +3,7 @@
 // application. The document reaches them only through these interfaces;
 // the view, frame and application classes implement them, tests give fakes.
 #pragma once
+#include "platform/base/CList.h"
 #include "platform/base/CString.h"
 #include "platform/base/WinTypes.h"
 
@@ -132,6 +133,18 @@ struct CPrinterMetrics {
   int scale = 100;
 };
 
+// The template information the application keeps between a template's
+// body and its chunk stream.
+struct CTemplateInfo {
+  // Set when the opener tidies the folder and names as folder paths.
+  BYTE pathOption = 0;
+  // The folder of the template file when it was written.
+  CString folder;
+  // The shape-library files the template opens; the list that
+  // SerializeFileList stores.
+  CStringList libraries;
+};
+
 // The application object's services to its documents.
 class IDocumentApplication {
  public:
@@ -148,6 +161,8 @@ class IDocumentApplication {
   virtual const CPrinterMetrics& GetPrinterMetrics() = 0;
   // The application's template file list.
   virtual void SerializeFileList(CArchive& ar) = 0;
+  // The template information block's values; null when there are none.
+  virtual CTemplateInfo* GetTemplateInfo() { return nullptr; }
 };
 
 // Installed by the application at start-up (tests install a fake); answers

@@ -1,11 +1,168 @@
+// Template information, storage detection and the document's compound-file
+// storage: which files are read through structured storage, reading them,
+// and moving embedded objects into a fresh temporary root storage.
+#include "document/DocumentStorage.h"
+
+#include <memory>
+#include <vector>
+
+#include "core/CArchiveStream.h"
+#include "core/CMapPage.h"
 #include "document/CPlexarDoc.h"
+#include "document/DocumentServices.h"
+#include "objects/mapobject/CMapObject.h"
+#include "platform/base/CArchive.h"
+#include "platform/base/CMemFile.h"
+#include "storage/CCompoundStorage.h"
 
-BOOL CPlexarDoc::IsStorageDocument(LPCTSTR pathName) { return FALSE; }
+namespace {
 
-BOOL CPlexarDoc::OpenStorageFile(LPCTSTR pathName) { return FALSE; }
+constexpr StorageMode ContentsReadMode = STG_SHARE_EXCLUSIVE | STG_READ | STG_NOCREATE;
+// A native file's signature words, "VEXA" and "RIN" with a zero byte, as
+// little-endian int32.
+constexpr int FirstSignature = 'V' | 'E' << 8 | 'X' << 16 | 'A' << 24;
+constexpr int SecondSignature = 'R' | 'I' << 8 | 'N' << 16;
+// The first version whose header carries the signature words.
+constexpr int FirstSignedVersion = 31;
+// Shorter files are no documents (the document's open makes them new ones).
+constexpr ULONGLONG ShortestDocument = 100;
 
-BOOL CPlexarDoc::ResetRootStorage() { return FALSE; }
+bool IsCompoundFile(LPCTSTR pathName) { return pathName != nullptr && CCompoundStorage::IsStorageFile(CString(pathName)); }
 
-void CPlexarDoc::SaveOleObjectImages() {}
+// The "Contents" stream's bytes; empty when the root has no such stream.
+std::vector<BYTE> ReadContents(CCompoundStorage& root) {
+  std::unique_ptr<CStreamInterface> stream(root.OpenStream(COleDocument::kContentsStream, ContentsReadMode, true));
+  if (stream->GetError() != STG_OK) return {};
+  const std::uint32_t size = stream->Seek(STREAM_SEEK_END_POS);
+  stream->Seek(0);
+  std::vector<BYTE> bytes(size);
+  if (size != 0 && stream->Read(bytes.data(), size) != size) AfxThrowArchiveException(CArchiveException::endOfFile);
+  return bytes;
+}
 
-void CPlexarDoc::RestoreOleObjectImages() {}
+}  // namespace
+
+void SerializeTemplateBlock(IDocumentApplication* application, CArchiveStream& ar) {
+  CTemplateInfo scratch;
+  CTemplateInfo* info = application != nullptr ? application->GetTemplateInfo() : nullptr;
+  if (info == nullptr) info = &scratch;
+  if (ar.IsStoring()) {
+    ar << 0 << static_cast<BYTE>(0) << info->folder << info->libraries.GetCount();
+    POSITION position = info->libraries.GetHeadPosition();
+    while (position != nullptr) ar << info->libraries.GetNext(position);
+    return;
+  }
+  int reserved = 0;
+  ar >> reserved >> info->pathOption >> info->folder;
+  // Each name takes at least its length word.
+  for (int i = ar.ReadCount(4); i > 0; --i) {
+    CString name;
+    ar >> name;
+    info->libraries.AddTail(name);
+  }
+}
+
+BOOL SerializeTemplateInfo(IDocumentApplication* application, CArchiveStream& ar, CPlexarDoc& document) {
+  if (!document.SerializeBody(ar)) return FALSE;
+  SerializeTemplateBlock(application, ar);
+  return TRUE;
+}
+
+BOOL IsNativeDocumentFile(LPCTSTR pathName) {
+  if (pathName == nullptr || IsCompoundFile(pathName)) return FALSE;
+  CFile file;
+  CFileException error;
+  if (!file.Open(pathName, CFile::modeRead | CFile::shareDenyWrite, &error)) return FALSE;
+  try {
+    if (file.GetLength() < ShortestDocument) return FALSE;
+    CArchiveStream ar(&file, CArchiveStream::load, 4096);
+    int version = 0;
+    ar >> version;
+    if (version < FirstSignedVersion) return FALSE;
+    int paletteForm = 0;
+    int reserved = 0;
+    int first = 0;
+    int second = 0;
+    ar >> paletteForm >> reserved >> first >> second;
+    return first == FirstSignature && second == SecondSignature;
+  } catch (CException&) {
+    return FALSE;
+  }
+}
+
+BOOL CPlexarDoc::IsStorageDocument(LPCTSTR pathName) {
+  // A flat file is always read as a native file, whose reader refuses a
+  // damaged or foreign one; taking it to storage instead would read it as
+  // something it is not.
+  return IsCompoundFile(pathName);
+}
+
+BOOL CPlexarDoc::OpenStorageFile(LPCTSTR pathName) {
+  Revoke();
+  Register(nullptr, pathName);
+  if (!m_bCompoundFile && !HasRootStorage()) {
+    if (CDocument::OnOpenDocument(pathName)) return TRUE;
+    Revoke();
+    return FALSE;
+  }
+  SetModifiedFlag(TRUE);
+  if (pathName != nullptr) DeleteContents();
+  try {
+    // A path always names the storage to read; the root held goes only
+    // once the file has read as a compound file.
+    if (pathName != nullptr) {
+      if (!IsCompoundFile(pathName)) AfxThrowArchiveException(CArchiveException::generic, pathName);
+      OpenRootStorage(pathName);
+    }
+    LoadFromStorage();
+  } catch (CException&) {
+    DeleteContents();
+    Revoke();
+    if (pathName == nullptr) throw;
+    return FALSE;
+  }
+  SetModifiedFlag(FALSE);
+  return TRUE;
+}
+
+BOOL CPlexarDoc::ResetRootStorage() { return CreateTemporaryRootStorage(); }
+
+void CPlexarDoc::SaveOleObjectImages() {
+  for (int i = 0; i < m_Drawing.GetPageCount(); ++i) {
+    if (CMapObject* root = m_Drawing.GetPage(i)->GetRootGroup())
+      root->SaveOleItemToMemory(static_cast<COleDocument*>(this));
+  }
+}
+
+void CPlexarDoc::RestoreOleObjectImages() {
+  for (int i = 0; i < m_Drawing.GetPageCount(); ++i) {
+    if (CMapObject* root = m_Drawing.GetPage(i)->GetRootGroup())
+      root->LoadOleItemFromMemory(static_cast<COleDocument*>(this));
+  }
+}
+
+void CPlexarDoc::LoadFromCompoundFile(LPCTSTR pathName) {
+  SetModifiedFlag(TRUE);
+  // Only a real compound file is read here; a flat one is never converted.
+  if (!IsCompoundFile(pathName)) AfxThrowArchiveException(CArchiveException::generic, pathName);
+  OpenRootStorage(pathName);
+  try {
+    std::vector<BYTE> bytes = ReadContents(*GetRootStorage());
+    if (!bytes.empty()) {
+      CMemFile memory(bytes.data(), static_cast<UINT>(bytes.size()));
+      CArchive ar(&memory, CArchive::load | CArchive::bNoFlushOnDelete, 4096);
+      ar.m_pDocument = this;
+      Serialize(ar);
+      if (IDocumentApplication* application = GetDocumentApplication()) application->SerializeFileList(ar);
+      ar.Close();
+    }
+  } catch (...) {
+    DeleteContents();
+    throw;
+  }
+  SaveOleObjectImages();
+  if (!ResetRootStorage()) AfxThrowMemoryException();
+  RestoreOleObjectImages();
+  m_PendingNewStorage = FALSE;
+  SetModifiedFlag(FALSE);
+}

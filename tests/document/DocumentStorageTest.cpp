@@ -1,0 +1,344 @@
+// How a document file is told apart before it is read, the template
+// information block, and compound documents: read back, refused when flat,
+// and read by independent programs.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/CArchiveStream.h"
+#include "core/CMapPage.h"
+#include "document/DocumentStorage.h"
+#include "objects/group/CGroupObject.h"
+#include "objects/guide/CGuideObject.h"
+#include "platform/base/CArchive.h"
+#include "platform/base/CMemFile.h"
+#include "platform/base/Paths.h"
+#include "storage/CCompoundStorage.h"
+#include "storage/CMemoryStream.h"
+#include "tests/document/DocumentFixture.h"
+#include "tests/support/ByteBuilder.h"
+#include "tests/support/ExternalTools.h"
+
+using bytes::ByteBuilder;
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+
+// The application as far as the template block and compound files use it:
+// its template information and a file list stored as a count and names.
+class TemplateApplication : public IDocumentApplication {
+ public:
+  int GetOpeningState() override { return 0; }
+  void RegisterOpenDocument(CPlexarDoc*) override {}
+  void UnregisterDocument(CPlexarDoc*) override {}
+  int GetDocumentCount() override { return 0; }
+  CDocument* GetDocument(int) override { return nullptr; }
+  IFontNameBox* GetFontNameCombo() override { return nullptr; }
+  const CPrinterMetrics& GetPrinterMetrics() override { return m_Printer; }
+  void SerializeFileList(CArchive& ar) override {
+    if (ar.IsStoring()) {
+      ar << static_cast<int>(m_FileList.size());
+      for (const CString& name : m_FileList) ar << name;
+      return;
+    }
+    int count = 0;
+    ar >> count;
+    for (int i = 0; i < count; ++i) {
+      CString name;
+      ar >> name;
+      m_FileList.push_back(name);
+    }
+  }
+  CTemplateInfo* GetTemplateInfo() override { return &m_Template; }
+
+  CPrinterMetrics m_Printer;
+  CTemplateInfo m_Template;
+  std::vector<CString> m_FileList;
+};
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<CString> Names(const CStringList& list) {
+  std::vector<CString> names;
+  POSITION position = list.GetHeadPosition();
+  while (position != nullptr) names.push_back(list.GetNext(position));
+  return names;
+}
+
+CMapPage* AddPage(CPlexarDoc& document, const char* name) {
+  auto* page = new CMapPage;
+  auto* root = new CGroupObject;
+  page->SetRootGroup(root);
+  page->SetName(name);
+  auto* guide = new CGuideObject;
+  guide->SetGroup(root);
+  root->m_Members.Add(guide);
+  document.GetDrawing()->AddPage(page);
+  return page;
+}
+
+Bytes FrameworkBody(CPlexarDoc& document) {
+  CMemFile file;
+  CArchive ar(&file, CArchive::store);
+  document.Serialize(ar);
+  ar.Close();
+  return bytes::FileBytes(file);
+}
+
+class DocumentStorageTest : public DocumentTest {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tessivo-docstore-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    m_Native = pattern;
+  }
+  void TearDown() override {
+    SetDocumentApplication(m_Previous);
+    std::filesystem::remove_all(m_Native);
+  }
+
+  CString PathOf(const std::string& name) { return PathFromNative(m_Native + "/" + name); }
+  std::string NativeOf(const std::string& name) { return m_Native + "/" + name; }
+  void WriteFile(const std::string& name, const std::string& content) {
+    std::ofstream(NativeOf(name), std::ios::binary) << content;
+  }
+  void InstallApplication() { m_Previous = SetDocumentApplication(&m_Application); }
+
+  // A compound file whose root holds a "Contents" stream with these bytes.
+  void WriteCompoundFile(const std::string& name, const Bytes& contents) {
+    CMemoryStream image(0, 0x10000);
+    {
+      CCompoundStorage root(&image, true);
+      ASSERT_EQ(STG_OK, root.GetError());
+      std::unique_ptr<CStreamInterface> stream(
+          root.OpenStream(COleDocument::kContentsStream, STG_SHARE_EXCLUSIVE | STG_READWRITE, true));
+      ASSERT_EQ(STG_OK, stream->GetError());
+      ASSERT_EQ(contents.size(), stream->Write(contents.data(), static_cast<std::uint32_t>(contents.size())));
+      stream.reset();
+      ASSERT_TRUE(root.Commit());
+    }
+    image.Flush();
+    const auto* block = static_cast<const char*>(image.GetBlock());
+    WriteFile(name, std::string(block, image.GetEndOfData()));
+  }
+
+  std::string m_Native;
+  TemplateApplication m_Application;
+  IDocumentApplication* m_Previous = nullptr;
+};
+
+// A flat file of the given size that starts with these header words.
+std::string FlatFile(std::initializer_list<int> words, std::size_t size) {
+  ByteBuilder b;
+  for (int word : words) b.Int32(word);
+  Bytes data = b.bytes();
+  data.resize(size, 0x11);
+  return std::string(data.begin(), data.end());
+}
+
+constexpr int Vexa = 'V' | 'E' << 8 | 'X' << 16 | 'A' << 24;
+constexpr int Rin = 'R' | 'I' << 8 | 'N' << 16;
+
+TEST_F(DocumentStorageTest, OnlyRealCompoundFilesGoToStorage) {
+  WriteCompoundFile("compound.pxd", {1, 2, 3});
+  struct Case {
+    const char* name;
+    std::string content;
+    bool storage;
+    bool native;
+  };
+  const Case cases[] = {
+      {"v37.pxd", FlatFile({37, 0, 2, Vexa, Rin, 1}, 200), false, true},
+      {"v31.pxd", FlatFile({31, 0, 2, Vexa, Rin, 1}, 200), false, true},
+      // A wrong signature is damage for the native reader, never a reason
+      // to take the file for something else.
+      {"v31-wrong-first.pxd", FlatFile({31, 0, 2, 0, Rin, 1}, 200), false, false},
+      {"v37-wrong-second.pxd", FlatFile({37, 0, 2, Vexa, 'R' | 'I' << 8 | 'N' << 16 | 1 << 24, 1}, 200), false, false},
+      {"v30.pxd", FlatFile({30, 0, 2, 0, 0, 1}, 200), false, false},
+      {"short.pxd", FlatFile({37, 0, 2, Vexa, Rin, 1}, 99), false, false},
+      {"empty.pxd", "", false, false},
+      {"foreign.txt", std::string(300, 'x'), false, false},
+  };
+  CPlexarDoc* document = NewDocument();
+  AddPage(*document, "Mine");
+  for (const Case& c : cases) {
+    WriteFile(c.name, c.content);
+    EXPECT_EQ(c.storage, !!document->IsStorageDocument(PathOf(c.name))) << c.name;
+    EXPECT_EQ(c.native, !!IsNativeDocumentFile(PathOf(c.name))) << c.name;
+    EXPECT_EQ(c.content, ReadAll(NativeOf(c.name))) << c.name;
+  }
+  EXPECT_TRUE(document->IsStorageDocument(PathOf("compound.pxd")));
+  EXPECT_FALSE(IsNativeDocumentFile(PathOf("compound.pxd")));
+  EXPECT_FALSE(document->IsStorageDocument(PathOf("missing.pxd")));
+  EXPECT_FALSE(IsNativeDocumentFile(PathOf("missing.pxd")));
+  // The probes leave the document's contents alone.
+  ASSERT_EQ(1, document->GetDrawing()->GetPageCount());
+  EXPECT_EQ("Mine", document->GetDrawing()->GetPage(0)->GetName());
+}
+
+TEST_F(DocumentStorageTest, TemplateBlockWithThreeLibrariesRoundTrips) {
+  InstallApplication();
+  m_Application.m_Template.pathOption = 1;
+  m_Application.m_Template.folder = "C:\\Maps";
+  for (const char* name : {"Basic.pxl", "Arrows.pxl", "Symbols.pxl"}) m_Application.m_Template.libraries.AddTail(name);
+
+  CMemFile file;
+  {
+    CArchiveStream ar(&file, CArchiveStream::store);
+    SerializeTemplateBlock(&m_Application, ar);
+    ar.Flush();
+  }
+  Bytes written = bytes::FileBytes(file);
+  const Bytes expected = ByteBuilder()
+                             .Int32(0)                 // reserved
+                             .Int8(0)                  // path option, always written clear
+                             .String("C:\\Maps")       // template folder
+                             .Int32(3)                 // library count
+                             .String("Basic.pxl")
+                             .String("Arrows.pxl")
+                             .String("Symbols.pxl")
+                             .bytes();
+  EXPECT_EQ(expected, written);
+
+  // Reading replaces the option and folder and appends to the list.
+  TemplateApplication reader;
+  reader.m_Template.pathOption = 1;
+  reader.m_Template.folder = "old";
+  reader.m_Template.libraries.AddTail("Kept.pxl");
+  CMemFile in(written.data(), static_cast<UINT>(written.size()));
+  CArchiveStream ar(&in, CArchiveStream::load);
+  SerializeTemplateBlock(&reader, ar);
+  EXPECT_EQ(0u, ar.BytesLeft());
+  EXPECT_EQ(0, reader.m_Template.pathOption);
+  EXPECT_EQ("C:\\Maps", reader.m_Template.folder);
+  EXPECT_EQ((std::vector<CString>{"Kept.pxl", "Basic.pxl", "Arrows.pxl", "Symbols.pxl"}),
+            Names(reader.m_Template.libraries));
+
+  // A count the data cannot hold ends the read before any name is kept.
+  Bytes huge = written;
+  const std::size_t countAt = 4 + 1 + 4 + 7;
+  huge[countAt + 3] = 0x10;
+  CMemFile damaged(huge.data(), static_cast<UINT>(huge.size()));
+  CArchiveStream hugeAr(&damaged, CArchiveStream::load);
+  TemplateApplication refused;
+  EXPECT_THROW(SerializeTemplateBlock(&refused, hugeAr), CArchiveException);
+  EXPECT_EQ(0, refused.m_Template.libraries.GetCount());
+}
+
+TEST_F(DocumentStorageTest, CompoundFileLoadsTheBodyThenTheFileListIntoAFreshRoot) {
+  InstallApplication();
+  CPlexarDoc* source = NewDocument();
+  AddPage(*source, "First");
+  AddPage(*source, "Second");
+  Bytes contents = FrameworkBody(*source);
+  const Bytes list = [] {
+    CMemFile file;
+    CArchive ar(&file, CArchive::store);
+    ar << 2 << CString("a.pxl") << CString("b.pxl");
+    ar.Close();
+    return bytes::FileBytes(file);
+  }();
+  contents.insert(contents.end(), list.begin(), list.end());
+  WriteCompoundFile("template.pxd", contents);
+  const std::string before = ReadAll(NativeOf("template.pxd"));
+
+  CPlexarDoc* document = NewDocument();
+  document->m_PendingNewStorage = TRUE;
+  document->LoadFromCompoundFile(PathOf("template.pxd"));
+  ASSERT_EQ(2, document->GetDrawing()->GetPageCount());
+  EXPECT_EQ("Second", document->GetDrawing()->GetPage(1)->GetName());
+  EXPECT_EQ((std::vector<CString>{"a.pxl", "b.pxl"}), m_Application.m_FileList);
+  EXPECT_FALSE(document->IsModified());
+  EXPECT_FALSE(document->m_PendingNewStorage);
+  // The file's storage was let go for an empty temporary one.
+  ASSERT_TRUE(document->HasRootStorage());
+  std::unique_ptr<CStreamInterface> stream(document->GetRootStorage()->OpenStream(
+      COleDocument::kContentsStream, STG_SHARE_EXCLUSIVE | STG_READ | STG_NOCREATE, true));
+  EXPECT_NE(STG_OK, stream->GetError());
+  EXPECT_EQ(before, ReadAll(NativeOf("template.pxd")));
+}
+
+TEST_F(DocumentStorageTest, FlatFilesAreRefusedByTheStorageOpensAndStayUntouched) {
+  CPlexarDoc* source = NewDocument();
+  AddPage(*source, "Flat");
+  const Bytes body = FrameworkBody(*source);
+  // A flat file holding a whole framework body: read as storage it would
+  // load, so only the refusal keeps it out.
+  const std::string flat(body.begin(), body.end());
+  WriteFile("flat.pxd", flat);
+
+  CPlexarDoc* document = NewDocument();
+  EXPECT_FALSE(document->OpenStorageFile(PathOf("flat.pxd")));
+  EXPECT_EQ(0, document->GetDrawing()->GetPageCount());
+  EXPECT_THROW(document->LoadFromCompoundFile(PathOf("flat.pxd")), CException);
+  EXPECT_EQ(0, document->GetDrawing()->GetPageCount());
+  EXPECT_EQ(flat, ReadAll(NativeOf("flat.pxd")));
+}
+
+TEST_F(DocumentStorageTest, SavedCompoundDocumentOpensThroughStorage) {
+  CPlexarDoc* source = NewDocument();
+  AddPage(*source, "Stored");
+  ASSERT_TRUE(source->CreateTemporaryRootStorage());
+  ASSERT_TRUE(source->COleDocument::OnSaveDocument(PathOf("saved.pxd")));
+
+  CPlexarDoc* document = NewDocument();
+  // A root storage held from before does not stand in for the file's.
+  ASSERT_TRUE(document->ResetRootStorage());
+  ASSERT_TRUE(document->OpenStorageFile(PathOf("saved.pxd")));
+  ASSERT_EQ(1, document->GetDrawing()->GetPageCount());
+  EXPECT_EQ("Stored", document->GetDrawing()->GetPage(0)->GetName());
+  EXPECT_FALSE(document->IsModified());
+  EXPECT_EQ(PathOf("saved.pxd"), document->GetRegisteredName());
+
+  // A damaged "Contents" stream fails the open and withdraws the name.
+  WriteCompoundFile("damaged.pxd", {37, 0, 0, 0});
+  CPlexarDoc* damaged = NewDocument();
+  EXPECT_FALSE(damaged->OpenStorageFile(PathOf("damaged.pxd")));
+  EXPECT_TRUE(damaged->GetRegisteredName().IsEmpty());
+}
+
+TEST_F(DocumentStorageTest, IndependentProgramsReadTheCompoundDocument) {
+  const bool haveGsf = externaltools::Have("gsf");
+  const std::string python = externaltools::PythonWith("olefile");
+  if (!haveGsf && python.empty()) GTEST_SKIP() << "neither gsf nor python3-olefile is installed";
+
+  CPlexarDoc* source = NewDocument();
+  AddPage(*source, "Interop");
+  ASSERT_TRUE(source->CreateTemporaryRootStorage());
+  ASSERT_TRUE(source->COleDocument::OnSaveDocument(PathOf("interop.pxd")));
+  const std::string file = externaltools::Quote(NativeOf("interop.pxd"));
+  // The framework body's header: version 37, palette form 0, reserved 2, 0, 0.
+  const std::string header("\x25\0\0\0\0\0\0\0\x02\0\0\0\0\0\0\0\0\0\0\0", 20);
+
+  if (haveGsf) {
+    int status = -1;
+    const std::string listing = externaltools::Run("gsf list " + file + " 2>&1", &status);
+    EXPECT_EQ(0, status) << listing;
+    EXPECT_NE(std::string::npos, listing.find("Contents")) << listing;
+    const std::string contents = externaltools::Run("gsf cat " + file + " Contents", &status);
+    EXPECT_EQ(0, status);
+    EXPECT_EQ(header, contents.substr(0, header.size()));
+  }
+  if (!python.empty()) {
+    const std::string script =
+        "import olefile,sys\n"
+        "o=olefile.OleFileIO(sys.argv[1], raise_defects=olefile.DEFECT_INCORRECT)\n"
+        "print(o.listdir())\n"
+        "print(o.openstream('Contents').read()[:20].hex())\n";
+    int status = -1;
+    const std::string out =
+        externaltools::Run(python + " -c " + externaltools::Quote(script) + " " + file + " 2>&1", &status);
+    EXPECT_EQ(0, status) << out;
+    EXPECT_EQ("[['Contents']]\n2500000000000000020000000000000000000000\n", out);
+  }
+}
+
+}  // namespace
