@@ -2,19 +2,17 @@
 // and embedded maps keep in their "Contents" stream. It carries what the
 // native body carries, with the framework's string form and int32 toggles,
 // and no chunk stream.
-#include <cmath>
-#include <climits>
 #include <memory>
 
 #include "core/CFontMap.h"
 #include "core/CMapPage.h"
+#include "core/CPageContext.h"
 #include "core/MeasureUnits.h"
 #include "document/CPendingViewState.h"
 #include "document/CPlexarDoc.h"
 #include "document/DocumentServices.h"
 #include "objects/group/CGroupObject.h"
 #include "platform/base/CArchive.h"
-#include "platform/ui/framework/CView.h"
 
 namespace {
 
@@ -31,75 +29,6 @@ constexpr int FixedPageMark = 1;
 
 bool IsKnownVersion(int version) { return (version >= 0 && version <= CurrentVersion) || version == ServerItemVersion; }
 
-void DestroyPages(CDrawing& drawing) {
-  while (drawing.GetPageCount() > 0) {
-    CMapPage* page = drawing.GetPage(drawing.GetPageCount() - 1);
-    drawing.RemovePage(page);
-    delete page;
-  }
-}
-
-// The map view whose state is saved and its page context: the view that
-// shows the earliest page any map view shows, else the last map view met.
-IDocMapView* FindSavedView(CPlexarDoc& document) {
-  IDocMapView* candidate = nullptr;
-  const int pages = document.GetDrawing()->GetPageCount();
-  for (int page = 0; page < pages; ++page) {
-    POSITION position = document.GetFirstViewPosition();
-    while (position != nullptr) {
-      IDocMapView* view = CPlexarDoc::AsMapView(document.GetNextView(position));
-      if (view == nullptr) continue;
-      candidate = view;
-      if (view->GetPageIndex() == page) return view;
-    }
-  }
-  return candidate;
-}
-
-// The six print settings as decimal digits and the print scale as the
-// five digits after the point, negated so that 0 or more means defaults.
-double PackPrintSettings(const CPrintSettings& settings, const CDrawing& drawing) {
-  return -(settings.placementMethod + 10.0 * settings.justification + 100.0 * settings.orientation +
-           1000.0 * drawing.PrintSize + 10000.0 * drawing.m_PrintSizeCount + 100000.0 * settings.cuttingMarks +
-           settings.printScale / 100000.0);
-}
-
-// A digit outside its setting's range leaves the default.
-BYTE DigitOr(int digit, int low, int high, BYTE fallback) {
-  return digit >= low && digit <= high ? static_cast<BYTE>(digit) : fallback;
-}
-
-void UnpackPrintSettings(double packed, CPrintSettings& settings, CDrawing& drawing) {
-  const CPrintSettings defaults;
-  settings.placementMethod = defaults.placementMethod;
-  settings.justification = defaults.justification;
-  settings.orientation = defaults.orientation;
-  settings.printScale = defaults.printScale;
-  settings.cuttingMarks = defaults.cuttingMarks;
-  // Six digits at most: anything larger, or not a number, is no packing.
-  if (!(packed < 0.0) || !(packed > -1000000.0)) return;
-  const double value = -packed;
-  const double whole = std::trunc(value);
-  const int scale = static_cast<int>((value - whole + 1e-7) * 100000.0);
-  settings.printScale = static_cast<WORD>(scale == 0 ? 100 : scale);
-  int digits = static_cast<int>(whole);
-  int digit[6];
-  for (int& d : digit) {
-    d = digits % 10;
-    digits /= 10;
-  }
-  settings.placementMethod = DigitOr(digit[0], 1, 2, defaults.placementMethod);
-  settings.justification = DigitOr(digit[1], 1, 3, defaults.justification);
-  settings.orientation = DigitOr(digit[2], 1, 2, defaults.orientation);
-  drawing.PrintSize = DigitOr(digit[3], 0, 2, drawing.PrintSize);
-  drawing.m_PrintSizeCount = DigitOr(digit[4], 0, 4, drawing.m_PrintSizeCount);
-  settings.cuttingMarks = DigitOr(digit[5], 0, 1, defaults.cuttingMarks);
-}
-
-int UnpackMargin(double stored) {
-  return stored < 0.0 && stored > -static_cast<double>(INT_MAX) ? static_cast<int>(std::trunc(-stored)) : 0;
-}
-
 }  // namespace
 
 void CPlexarDoc::Serialize(CArchive& ar) {
@@ -110,17 +39,34 @@ void CPlexarDoc::Serialize(CArchive& ar) {
     CollectUsedFonts(fonts);
     // The reserved words stand where the native file has its signature.
     ar << CurrentVersion << 0 << 2 << 0 << 0 << drawing.GetPageCount();
-    IDocMapView* savedView = FindSavedView(*this);
+    IDocMapView* savedView = FindSavedView();
     CPageContext* context = savedView != nullptr ? savedView->GetPageContext() : nullptr;
+    // Page references are stored as positions, found through the context's
+    // drawing; without a view a context of the writer's own stands in, and
+    // the roots are left unbound after.
+    std::unique_ptr<CPageContext> standIn;
+    if (context == nullptr) {
+      standIn = std::make_unique<CPageContext>();
+      standIn->SetDrawing(&drawing);
+    }
     for (int i = 0; i < drawing.GetPageCount(); ++i) {
       CMapPage* page = drawing.GetPage(i);
       ar << page->GetPageValue() << page->GetName() << page->GetHighestObjectId();
+      std::unique_ptr<CGroupObject> empty;
       CMapObject* root = page->GetRootGroup();
-      root->SetPageContext(context);
-      if (!root->Serialize(ar, CurrentVersion)) AfxThrowArchiveException(CArchiveException::generic);
+      if (root == nullptr) root = (empty = std::make_unique<CGroupObject>()).get();
+      root->SetPageContext(context != nullptr ? context : standIn.get());
+      int written = 0;
+      try {
+        written = root->Serialize(ar, CurrentVersion);
+      } catch (...) {
+        if (standIn != nullptr) root->SetPageContext(nullptr);
+        throw;
+      }
+      if (standIn != nullptr) root->SetPageContext(nullptr);
+      if (!written) AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
     }
-    ar << drawing.GetMeasureUnit();
-    ar << PackPrintSettings(m_PrintSettings, drawing) << -static_cast<double>(m_PrintSettings.margin);
+    ar << drawing.GetMeasureUnit() << PackPrintSettings() << -static_cast<double>(m_PrintSettings.margin);
     CPendingViewState state;
     if (savedView != nullptr) savedView->GetViewState(state);
     for (double value : state.gridValues) ar << value;
@@ -142,11 +88,12 @@ void CPlexarDoc::Serialize(CArchive& ar) {
   if (pageCount < 0) AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
   ar.RequireBytes(static_cast<ULONGLONG>(pageCount) * MinPageBytes);
 
-  DestroyPages(drawing);
+  DestroyPages();
   try {
     for (int i = 0; i < pageCount; ++i) {
       auto* page = new CMapPage;
       drawing.AddPage(page);
+      page->SetDocument(this);
       auto* root = new CGroupObject;
       page->SetRootGroup(root);
       int number = 0;
@@ -159,20 +106,17 @@ void CPlexarDoc::Serialize(CArchive& ar) {
       if (!root->Serialize(ar, version)) throw CException();
     }
   } catch (...) {
-    DestroyPages(drawing);
+    DestroyPages();
     throw CException();
   }
 
   int unit = 0;
   ar >> unit;
-  if (unit >= 0 && unit < MeasureUnitCount) {
-    drawing.SetMeasureUnit(unit);
-    m_MeasureUnit = unit;
-  }
+  if (unit >= 0 && unit < MeasureUnitCount) drawing.SetMeasureUnit(unit);
   auto state = std::make_unique<CPendingViewState>();
   ar >> state->printSettings >> state->margin;
-  UnpackPrintSettings(state->printSettings, m_PrintSettings, drawing);
-  m_PrintSettings.margin = UnpackMargin(state->margin);
+  UnpackPrintSettings(state->printSettings);
+  UnpackPrintMargin(state->margin);
   for (double& value : state->gridValues) ar >> value;
   for (int& value : state->gridOptions) ar >> value;
   for (int& flag : state->flags) {

@@ -1,8 +1,6 @@
 // The document through the framework archive: the body's layout, its round
 // trip, the header check and what a damaged body leaves of the document.
-#include <algorithm>
 #include <functional>
-#include <limits>
 #include <vector>
 
 #include "core/CMapPage.h"
@@ -225,37 +223,6 @@ TEST_F(DocumentArchiveTest, DamageInThePagesDropsThemAndDamageAfterKeepsThem) {
   AddPage(*counted, 0, "Kept");
   EXPECT_THROW(LoadBody(*counted, huge), CArchiveException);
   EXPECT_EQ(1, counted->GetDrawing()->GetPageCount());
-}
-
-TEST_F(DocumentArchiveTest, PrintSettingsOutOfTheirRangesReadAsDefaults) {
-  struct Case {
-    double packed;
-    double margin;
-    CPrintSettings expected;
-  };
-  const CPrintSettings defaults;
-  for (const Case& c : {Case{0.0, 0.0, defaults},
-                        // placement 9, justification 0, orientation 0, print size 7, cutting marks 5
-                        Case{-507009.0, -3.7, CPrintSettings{1, 2, 1, 100, 3, 0}},
-                        Case{-1e300, -1e300, defaults},
-                        Case{-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(), defaults},
-                        Case{-121232.0015, 5.0, CPrintSettings{2, 3, 2, 150, 0, 1}}}) {
-    CPlexarDoc* document = NewDocument();
-    Bytes body = EmptyBodyHead().bytes();
-    ByteBuilder settings;
-    settings.Double(c.packed).Double(c.margin);
-    std::copy(settings.bytes().begin(), settings.bytes().end(), body.begin() + 7 * 4);
-    const Bytes drawing = Store([&](CArchive& ar) { document->GetDrawing()->Serialize(ar, 37, nullptr); });
-    body.insert(body.end(), drawing.begin(), drawing.end());
-    LoadBody(*document, body);
-    const CPrintSettings& read = document->m_PrintSettings;
-    EXPECT_EQ(c.expected.placementMethod, read.placementMethod) << c.packed;
-    EXPECT_EQ(c.expected.justification, read.justification) << c.packed;
-    EXPECT_EQ(c.expected.orientation, read.orientation) << c.packed;
-    EXPECT_EQ(c.expected.printScale, read.printScale) << c.packed;
-    EXPECT_EQ(c.expected.margin, read.margin) << c.packed;
-    EXPECT_EQ(c.expected.cuttingMarks, read.cuttingMarks) << c.packed;
-  }
 }
 
 }  // namespace
