@@ -40,8 +40,6 @@ std::vector<BYTE> ReadContents(CCompoundStorage& root) {
   return bytes;
 }
 
-}  // namespace
-
 void SerializeTemplateBlock(IDocumentApplication* application, CArchiveStream& ar) {
   CTemplateInfo scratch;
   CTemplateInfo* info = application != nullptr ? application->GetTemplateInfo() : nullptr;
@@ -61,6 +59,8 @@ void SerializeTemplateBlock(IDocumentApplication* application, CArchiveStream& a
     info->libraries.AddTail(name);
   }
 }
+
+}  // namespace
 
 BOOL SerializeTemplateInfo(IDocumentApplication* application, CArchiveStream& ar, CPlexarDoc& document) {
   if (!document.SerializeBody(ar)) return FALSE;

@@ -3,6 +3,7 @@
 // and read by independent programs.
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -184,53 +185,75 @@ TEST_F(DocumentStorageTest, OnlyRealCompoundFilesGoToStorage) {
   EXPECT_EQ("Mine", document->GetDrawing()->GetPage(0)->GetName());
 }
 
-TEST_F(DocumentStorageTest, TemplateBlockWithThreeLibrariesRoundTrips) {
-  InstallApplication();
+Bytes StoreNative(const std::function<void(CArchiveStream&)>& write) {
+  CMemFile file;
+  CArchiveStream ar(&file, CArchiveStream::store);
+  write(ar);
+  ar.Flush();
+  return bytes::FileBytes(file);
+}
+
+TEST_F(DocumentStorageTest, TemplateWithThreeLibrariesRoundTrips) {
+  CPlexarDoc* source = NewDocument();
+  AddPage(*source, "Template");
   m_Application.m_Template.pathOption = 1;
   m_Application.m_Template.folder = "C:\\Maps";
   for (const char* name : {"Basic.pxl", "Arrows.pxl", "Symbols.pxl"}) m_Application.m_Template.libraries.AddTail(name);
 
-  CMemFile file;
-  {
-    CArchiveStream ar(&file, CArchiveStream::store);
-    SerializeTemplateBlock(&m_Application, ar);
-    ar.Flush();
-  }
-  Bytes written = bytes::FileBytes(file);
-  const Bytes expected = ByteBuilder()
-                             .Int32(0)                 // reserved
-                             .Int8(0)                  // path option, always written clear
-                             .String("C:\\Maps")       // template folder
-                             .Int32(3)                 // library count
-                             .String("Basic.pxl")
-                             .String("Arrows.pxl")
-                             .String("Symbols.pxl")
-                             .bytes();
+  const Bytes body = StoreNative([&](CArchiveStream& ar) { ASSERT_TRUE(source->SerializeBody(ar)); });
+  Bytes written =
+      StoreNative([&](CArchiveStream& ar) { ASSERT_TRUE(SerializeTemplateInfo(&m_Application, ar, *source)); });
+  const Bytes block = ByteBuilder()
+                          .Int32(0)            // reserved
+                          .Int8(0)             // path option, always written clear
+                          .String("C:\\Maps")  // template folder
+                          .Int32(3)            // library count
+                          .String("Basic.pxl")
+                          .String("Arrows.pxl")
+                          .String("Symbols.pxl")
+                          .bytes();
+  Bytes expected = body;
+  expected.insert(expected.end(), block.begin(), block.end());
   EXPECT_EQ(expected, written);
 
   // Reading replaces the option and folder and appends to the list.
-  TemplateApplication reader;
-  reader.m_Template.pathOption = 1;
-  reader.m_Template.folder = "old";
-  reader.m_Template.libraries.AddTail("Kept.pxl");
-  CMemFile in(written.data(), static_cast<UINT>(written.size()));
-  CArchiveStream ar(&in, CArchiveStream::load);
-  SerializeTemplateBlock(&reader, ar);
-  EXPECT_EQ(0u, ar.BytesLeft());
-  EXPECT_EQ(0, reader.m_Template.pathOption);
-  EXPECT_EQ("C:\\Maps", reader.m_Template.folder);
-  EXPECT_EQ((std::vector<CString>{"Kept.pxl", "Basic.pxl", "Arrows.pxl", "Symbols.pxl"}),
-            Names(reader.m_Template.libraries));
-
-  // A count the data cannot hold ends the read before any name is kept.
-  Bytes huge = written;
-  const std::size_t countAt = 4 + 1 + 4 + 7;
-  huge[countAt + 3] = 0x10;
-  CMemFile damaged(huge.data(), static_cast<UINT>(huge.size()));
-  CArchiveStream hugeAr(&damaged, CArchiveStream::load);
-  TemplateApplication refused;
-  EXPECT_THROW(SerializeTemplateBlock(&refused, hugeAr), CArchiveException);
-  EXPECT_EQ(0, refused.m_Template.libraries.GetCount());
+  struct Case {
+    const char* name;
+    bool damagedBody;
+    bool hugeCount;
+  };
+  for (const Case& c : {Case{"whole", false, false}, Case{"bad signature", true, false},
+                        Case{"count past the end", false, true}}) {
+    SCOPED_TRACE(c.name);
+    Bytes data = written;
+    if (c.damagedBody) data[12] = 'W';  // the first signature word
+    if (c.hugeCount) data[body.size() + 4 + 1 + 4 + 7 + 3] = 0x10;
+    TemplateApplication reader;
+    reader.m_Template.pathOption = 1;
+    reader.m_Template.folder = "old";
+    reader.m_Template.libraries.AddTail("Kept.pxl");
+    CPlexarDoc* document = NewDocument();
+    CMemFile file(data.data(), static_cast<UINT>(data.size()));
+    CArchiveStream ar(&file, CArchiveStream::load);
+    if (c.hugeCount) {
+      EXPECT_THROW(SerializeTemplateInfo(&reader, ar, *document), CArchiveException);
+      EXPECT_EQ(1, reader.m_Template.libraries.GetCount());
+    } else if (c.damagedBody) {
+      // A body that fails ends the read before the block.
+      EXPECT_FALSE(SerializeTemplateInfo(&reader, ar, *document));
+      EXPECT_EQ("old", reader.m_Template.folder);
+      EXPECT_EQ(1, reader.m_Template.libraries.GetCount());
+    } else {
+      ASSERT_TRUE(SerializeTemplateInfo(&reader, ar, *document));
+      EXPECT_EQ(0u, ar.BytesLeft());
+      ASSERT_EQ(1, document->GetDrawing()->GetPageCount());
+      EXPECT_EQ("Template", document->GetDrawing()->GetPage(0)->GetName());
+      EXPECT_EQ(0, reader.m_Template.pathOption);
+      EXPECT_EQ("C:\\Maps", reader.m_Template.folder);
+      EXPECT_EQ((std::vector<CString>{"Kept.pxl", "Basic.pxl", "Arrows.pxl", "Symbols.pxl"}),
+                Names(reader.m_Template.libraries));
+    }
+  }
 }
 
 TEST_F(DocumentStorageTest, CompoundFileLoadsTheBodyThenTheFileListIntoAFreshRoot) {
