@@ -3,7 +3,42 @@
 
 #include <utility>
 
+#include "core/CDrawing.h"
+#include "core/CMapPage.h"
+#include "core/CPageContext.h"
+#include "core/CReferenceRegistry.h"
+#include "objects/mapobject/CMapObject.h"
+
 IMPLEMENT_DYNAMIC(CUndoAction, CObject)
+
+namespace {
+
+// The registry of the page whose root group holds group; null when no page
+// of the object's drawing does.
+CReferenceRegistry* RegistryOfPageHolding(CPageContext* context, CMapObject* group) {
+  CDrawing* drawing = context->GetDrawing();
+  if (drawing == nullptr || group == nullptr) return nullptr;
+  CMapObject* top = group;
+  while (top->GetOwningGroup() != nullptr) top = top->GetOwningGroup();
+  for (int i = 0; i < drawing->GetPageCount(); ++i) {
+    CMapPage* page = drawing->GetPage(i);
+    if (page != nullptr && page->GetRootGroup() == top) return page->GetRegistry();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void DestroyRemovedObject(CMapObject* object, CMapObject* formerGroup) {
+  if (object == nullptr) return;
+  CPageContext* context = object->GetPageContext();
+  if (CPageContext::IsLive(context)) {
+    CReferenceRegistry* registry = RegistryOfPageHolding(context, formerGroup);
+    if (registry == nullptr) registry = context->LiveRegistryOf(object);
+    if (registry != nullptr) registry->ForgetObject(object);
+  }
+  delete object;
+}
 
 CUndoAction::CUndoAction(int code, CMapObject* target) : m_Code(code), m_Target(target) {}
 
@@ -13,8 +48,31 @@ CUndoAction::CUndoAction(int code, CMapObject* target, int value)
 CUndoAction::CUndoAction(int code, CMapObject* target, std::unique_ptr<CUndoRecord> record)
     : m_Code(code), m_Target(target), m_Record(std::move(record)) {}
 
-CUndoAction::~CUndoAction() = default;
+CUndoAction::~CUndoAction() {
+  if (m_Captured) DetachAppliedData();
+  // The owned target goes first: the record names the group it came from.
+  DeleteOwnedTarget();
+  m_Record.reset();
+}
 
 void CUndoAction::SetRecord(std::unique_ptr<CUndoRecord> record) { m_Record = std::move(record); }
 
 std::unique_ptr<CUndoRecord> CUndoAction::TakeRecord() { return std::move(m_Record); }
+
+void CUndoAction::DeleteOwnedTarget() {
+  if (!OwnsTarget() || m_Target == nullptr) return;
+  CMapObject* target = m_Target;
+  m_Target = nullptr;
+  DestroyRemovedObject(target, m_Record != nullptr ? m_Record->GetFormerGroup() : nullptr);
+}
+
+void CUndoAction::DetachAppliedData() {
+  m_Target = nullptr;
+  if (m_Record != nullptr) m_Record->ReleaseAppliedObjects();
+}
+
+void CUndoAction::AdoptCapturedData() {
+  if (!m_Captured) return;
+  m_Captured = false;
+  if (m_Record != nullptr) m_Record->AdoptCapturedObjects();
+}

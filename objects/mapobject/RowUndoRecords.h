@@ -41,6 +41,7 @@ struct CControlPointUndo : CUndoRecord {
 template <class Row>
 struct CRowUndo : CUndoRecord {
   CRowUndo(std::unique_ptr<Row> removed, int rowIndex) : row(std::move(removed)), index(rowIndex) {}
+  void ReleaseAppliedObjects() override { (void)row.release(); }
   std::unique_ptr<Row> row;
   int index;
 };

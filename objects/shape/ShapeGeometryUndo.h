@@ -54,6 +54,12 @@ struct RowDeletionRecord : CUndoRecord {
   RowDeletionRecord(const RowDeletionRecord&) = delete;
   RowDeletionRecord& operator=(const RowDeletionRecord&) = delete;
   ~RowDeletionRecord() override;
+  void ReleaseAppliedObjects() override {
+    row = nullptr;
+    secondRow = nullptr;
+    ownsRows = false;
+  }
+  void AdoptCapturedObjects() override { ownsRows = true; }
 
   CGeometryRow* row = nullptr;
   CGeometryRow* secondRow = nullptr;
@@ -77,6 +83,12 @@ struct RowDeletionRecord : CUndoRecord {
 
 // 22: the row-deletion records of a trimmed end, owned.
 struct RowDeletionList : CUndoRecord {
+  void ReleaseAppliedObjects() override {
+    for (auto& record : records) record->ReleaseAppliedObjects();
+  }
+  void AdoptCapturedObjects() override {
+    for (auto& record : records) record->AdoptCapturedObjects();
+  }
   std::vector<std::unique_ptr<RowDeletionRecord>> records;
 };
 
@@ -87,6 +99,11 @@ struct SectionRecord : CUndoRecord {
   SectionRecord(const SectionRecord&) = delete;
   SectionRecord& operator=(const SectionRecord&) = delete;
   ~SectionRecord() override;
+  void ReleaseAppliedObjects() override {
+    section = nullptr;
+    ownsSection = false;
+  }
+  void AdoptCapturedObjects() override { ownsSection = true; }
 
   CGeometrySection* section = nullptr;
   int index = -1;
@@ -112,6 +129,7 @@ struct EndTrimRecord : CUndoRecord {
 struct VertexRowRecord : CUndoRecord {
   explicit VertexRowRecord(std::unique_ptr<CGeometryRow> removed);
   ~VertexRowRecord() override;
+  void ReleaseAppliedObjects() override { (void)row.release(); }
   std::unique_ptr<CGeometryRow> row;
 };
 

@@ -1,6 +1,8 @@
 // The data records of the text block's undo actions. Each is owned by its
 // CUndoAction and freed with it; a record that holds a removed run owns the
-// run until the action hands it back to the text block.
+// run until the action hands it back to the text block. A record's context
+// is the handle of the view whose editor made the change (the document's view
+// handle table), 0 for none.
 #pragma once
 
 #include <memory>
@@ -54,6 +56,7 @@ struct CPointAngleUndoRecord : CUndoRecord {
 // 84: a removed character run, where it stood and the end the run before
 // it had. The record owns the run until TakeRun.
 struct CCharRunUndoRecord : CUndoRecord {
+  void ReleaseAppliedObjects() override { (void)run.release(); }
   std::unique_ptr<CCharRun> run;
   int index = 0;
   int previousEnd = 0;
@@ -61,6 +64,7 @@ struct CCharRunUndoRecord : CUndoRecord {
 
 // 85: the same for a paragraph run.
 struct CParaRunUndoRecord : CUndoRecord {
+  void ReleaseAppliedObjects() override { (void)run.release(); }
   std::unique_ptr<CParaRun> run;
   int index = 0;
   int previousEnd = 0;
