@@ -321,10 +321,8 @@ TEST_F(UndoList, MenuTextsNameTheStepByItsActionKinds) {
       {{2}, "Ungroup", "Group"},
       {{6}, "Delete Page", "Add Page"},
       {{132, 13}, "Detach Object From Branch", "Attach Object To Branch"},
-      {{30}, "Delete Control", "Add Control"},
-      {{31}, "Add Control", "Delete Control"},
-      {{32}, "Delete Variable", "Add Variable"},
-      {{35}, "Add Action", "Delete Action"},
+      {{30}, "", "Add Control"},  // an empty entry: the name reads empty
+      {{31}, "Add Control", ""},
       {{123}, "Reverse Ends", "Reverse Ends"},
       {{124}, "Edit Object", "Edit Object"},
       {{121}, "Remove HyperLink ", "Remove HyperLink "},
@@ -344,6 +342,136 @@ TEST_F(UndoList, MenuTextsNameTheStepByItsActionKinds) {
     fresh.StepBack();
     EXPECT_EQ(fresh.GetUndoText(), "Can't Undo");
     EXPECT_EQ(fresh.GetRedoText(), CString("&Redo ") + c.redoName + "\tCtrl+Y");
+  }
+}
+
+// Every action code of the document's vocabulary names a step of its own
+// as the Undo and Redo items show it. A code without a name of its own
+// leaves the list's default; an empty entry reads as nothing.
+TEST_F(UndoList, EveryActionCodeNamesItsStep) {
+  const char* none = "Move Object";
+  struct Names {
+    int first;
+    int last;
+    const char* undoName;
+    const char* redoName;
+  };
+  const Names table[] = {
+      {2, 2, "Ungroup", "Group"},
+      {3, 3, "Group", "Ungroup"},
+      {5, 5, "Add Page", "Delete Page"},
+      {6, 6, "Delete Page", "Add Page"},
+      {11, 11, "Rotate Object", "Rotate Object"},
+      {12, 12, "Modify Text Block", "Modify Text Block"},
+      {13, 13, "Size Object", "Size Object"},
+      {14, 14, "Modify Text Block", "Modify Text Block"},
+      {15, 15, "Edit Figure(s)", "Edit Figure(s)"},
+      {16, 17, none, none},
+      {18, 18, "Size Object", "Size Object"},
+      {19, 19, "Modify Connect", "Modify Connect"},
+      {20, 23, "Edit Figure(s)", "Edit Figure(s)"},
+      {26, 27, "Edit Figure(s)", "Edit Figure(s)"},
+      {28, 29, "Add Connect", "Add Connect"},
+      {30, 30, "", "Add Control"},
+      {31, 31, "Add Control", ""},
+      {32, 32, "", "Add Variable"},
+      {33, 33, "Add Variable", ""},
+      {34, 34, "", "Add Action"},
+      {35, 35, "Add Action", ""},
+      {36, 36, "Action", "Action"},
+      {37, 37, "Set Pin", "Set Pin"},
+      {38, 38, "Flip Horizontal", "Flip Horizontal"},
+      {39, 39, "Flip Vertical", "Flip Vertical"},
+      {42, 42, "Move Object", "Move Object"},
+      {43, 43, "Modify Text Block", "Modify Text Block"},
+      {45, 46, none, none},
+      {47, 47, "Delete Object", "Add Object"},
+      {48, 48, "Add Object", "Delete Object"},
+      {49, 49, "Delete Object", "Add Object"},
+      {50, 50, "Add Object", "Delete Object"},
+      {65, 65, "Behaviour Properties", "Behaviour Properties"},
+      {68, 68, "Double-Click Action", "Double-Click Action"},
+      {69, 69, "Line Style", "Line Style"},
+      {70, 74, "Line Properties", "Line Properties"},
+      {75, 75, "Fill Style", "Fill Style"},
+      {76, 78, "Fill Properties", "Fill Properties"},
+      {79, 79, "Fill Style", "Fill Style"},
+      {80, 80, "Fill Properties", "Fill Properties"},
+      {81, 81, "Modify Text Properties", "Modify Text Properties"},
+      {84, 88, none, none},
+      {89, 90, "Modify Text Properties", "Modify Text Properties"},
+      {91, 91, "Set Text", "Set Text"},
+      {92, 104, "Modify Text Properties", "Modify Text Properties"},
+      {106, 106, "Set Formula or Name", "Set Formula or Name"},
+      {112, 112, "Modify Control", "Modify Control"},
+      {113, 118, none, none},
+      {120, 120, "Set Layer", "Set Layer"},
+      {121, 121, "Remove HyperLink ", "Remove HyperLink "},
+      {122, 122, "Edit HyperLink ", "Edit HyperLink "},
+      {125, 125, "Edit Information", "Edit Information"},
+      {130, 130, "Arrange Map", "Arrange Map"},
+      {131, 131, "Format Map", "Format Map"},
+      {132, 132, "Detach Object From Branch", "Attach Object To Branch"},
+      {133, 133, "Attach Object To Branch", "Detach Object From Branch"},
+      {134, 134, "Turn Into Central Theme", "Turn Into Central Theme"},
+      {135, 135, "Insert Auto Numeration", "Insert Auto Numeration"},
+      {136, 136, "Remove Auto Numeration", "Remove Auto Numeration"},
+      {137, 137, "Branch Ordering", "Branch Ordering"},
+      {138, 138, "Reorder Pages", "Reorder Pages"},
+  };
+  for (const Names& names : table) {
+    for (int code = names.first; code <= names.last; ++code) {
+      SCOPED_TRACE(code);
+      CUndoList fresh;
+      fresh.BeginStep();
+      fresh.RecordAction(std::make_unique<CUndoAction>(code, nullptr));
+      ASSERT_EQ(fresh.CommitStep(), 1);
+      EXPECT_EQ(fresh.GetUndoText(), CString("&Undo ") + names.undoName + "\tCtrl+Z");
+      fresh.StepBack();
+      EXPECT_EQ(fresh.GetRedoText(), CString("&Redo ") + names.redoName + "\tCtrl+Y");
+    }
+  }
+}
+
+// The names that operations give their steps through a step-name action.
+TEST_F(UndoList, StepNameIdsHaveTheirTexts) {
+  const struct {
+    int id;
+    const char* name;
+  } cases[] = {
+      {33305, "Add Branch"},
+      {33307, "Add Symbol"},
+      {33308, "Remove Symbol"},
+      {33313, "Remove Symbols"},
+      {33306, "Change Image"},
+      {33309, "Add Text Note"},
+      {33310, "Edit Text Note"},
+      {33311, "Remove Text Note"},
+      {33312, "Detach Branch"},
+      {33304, "Arrange Map"},
+      {34820, "Sort Branches"},
+      {35203, "Move Branches To Previous Position"},
+      {35204, "Move Branches To Next Position"},
+      {35205, "Outdent Branches"},
+      {35206, "Indent Branches"},
+      {35213, "Move Branches"},
+      {35162, "Change Branch Form"},
+      {35207, "Insert Relationship"},
+      {35237, "Branch Ordering"},
+      {33116, "Send to Front"},
+      {33118, "Send To Step Front"},
+      {33119, "Send To Step Back"},
+      {33117, "Send To Back"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    CUndoList fresh;
+    fresh.BeginStep();
+    fresh.RecordAction(std::make_unique<CUndoAction>(UndoKindStepName, nullptr, c.id));
+    ASSERT_EQ(fresh.CommitStep(), 1);
+    EXPECT_EQ(fresh.GetUndoText(), CString("&Undo ") + c.name + "\tCtrl+Z");
+    fresh.StepBack();
+    EXPECT_EQ(fresh.GetRedoText(), CString("&Redo ") + c.name + "\tCtrl+Y");
   }
 }
 

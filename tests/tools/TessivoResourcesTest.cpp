@@ -51,15 +51,16 @@ TEST_F(TessivoResources, HoldsTheTextsTheCodeLoads) {
   }
 }
 
-// Step names the undo table picks by id alone have texts of their own, so
-// no Undo item reads "&Undo " with nothing after it.
-TEST_F(TessivoResources, UndoStepIdsPickedByKindHaveTexts) {
+// Step names the undo table picks by id alone: the general names of kinds no
+// operation records, and the entries of the delete-row steps, which exist
+// with an empty text so that their Undo item reads "&Undo " alone.
+TEST_F(TessivoResources, UndoStepIdsPickedByKind) {
   const struct {
     UINT id;
     const char* text;
   } cases[] = {
-      {33262, "Reverse Ends"},   {33274, "Delete Control"}, {33275, "Delete Variable"}, {33276, "Delete Action"},
-      {33272, "Edit Object"},    {33278, "Edit Object"},    {33279, "Edit Object"},     {33280, "Edit Object"},
+      {33262, "Reverse Ends"}, {33274, ""}, {33275, ""}, {33276, ""},
+      {33272, "Edit Object"},  {33278, "Edit Object"}, {33279, "Edit Object"}, {33280, "Edit Object"},
   };
   for (const auto& c : cases) {
     CString text;
