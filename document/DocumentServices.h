@@ -8,6 +8,7 @@
 #include "platform/base/WinTypes.h"
 
 class CArchive;
+class CHandleTable;
 class CDocument;
 class CMapObject;
 class CMapPage;
@@ -176,3 +177,8 @@ IDocumentApplication* GetDocumentApplication();
 // is opened at a time.
 void SetLoadFailureReason(UINT id);
 UINT GetLoadFailureReason();
+
+// Handles that stand for views in undo records (the view whose in-place
+// editor made a text change): a view takes one when it opens and releases it
+// when it closes, so that a record naming a closed view names nothing.
+CHandleTable& ViewHandleTable();

@@ -43,9 +43,10 @@ struct CTextRangeEdit {
   CString text;  // the replacement; empty for a deletion
   int start = 0;
   int end = 0;  // exclusive
-  // The view that made the edit, so that undo can place its caret; never
-  // dereferenced here.
-  void* view = nullptr;
+  // The handle of the view that made the edit (the document's view handle
+  // table), so that undo can place its caret; 0 for none. A closed view's
+  // handle resolves to nothing.
+  int viewHandle = 0;
   // Kept by undo: the run ends the replaced text had once the runs it
   // removed were gone. Applying the record puts them back instead of
   // adjusting the runs, so that undo and redo are exact.

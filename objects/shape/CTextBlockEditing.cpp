@@ -148,7 +148,7 @@ int CTextBlock::ReplaceRange(const CTextRangeEdit* edit, BYTE recordUndo) {
     record->edit.text = old.Mid(a, b - a);
     record->edit.start = a;
     record->edit.end = a + edit->text.GetLength();
-    record->edit.view = edit->view;
+    record->edit.viewHandle = edit->viewHandle;
     record->edit.restoresRunEnds = true;
     record->edit.charEnds = m_EndsBeforeAdjustChar;
     record->edit.paraEnds = m_EndsBeforeAdjustPara;
