@@ -22,6 +22,7 @@ class CPodArray;
 class CMapObject;
 class CMapObjectArray;
 class CSortedIntMap;
+class CUndoAction;
 class IDocMapView;
 class IDocOutlineView;
 class IFontNameBox;
@@ -292,6 +293,15 @@ class CPlexarDoc : public COleServerDoc,
   void ApplyPendingNewStorage();
   void ShowSaveRefusal(LPCTSTR pathName, UINT reason);
   BOOL IsPathOpenElsewhere(LPCTSTR pathName) const;
+
+  // ---- Undo ----
+  // The action that takes action back once it has been applied, built from
+  // the model's present state; null for a code that no operation records.
+  // Changes nothing. Objects that applying will take out of the document
+  // (a page, rows, a section, a run, a link, a group's members) are only
+  // borrowed by the reverse (it is marked captured) until the caller adopts
+  // them after the action has been applied.
+  std::unique_ptr<CUndoAction> MakeReverseAction(CUndoAction* action);
 
  protected:
   // ---- Display toggles ----
