@@ -65,18 +65,6 @@ CString LoadText(UINT id) {
   return text;
 }
 
-// The fonts of the main window's font-name box, appended to the drawing's
-// list.
-void LoadFontListFromCombo(CDrawing& drawing) {
-  IDocumentApplication* application = GetDocumentApplication();
-  IFontNameBox* box = application != nullptr ? application->GetFontNameCombo() : nullptr;
-  if (box == nullptr) return;
-  for (int i = 0; i < box->GetCount(); ++i) {
-    const CString face = box->GetFace(i);
-    drawing.GetFontTable().Add(CFontEntry(static_cast<const char*>(face), static_cast<BYTE>(box->GetCharset(i)), 0));
-  }
-}
-
 CFrameWnd* MainActiveFrame() {
   auto* main = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
   return main != nullptr ? main->GetActiveFrame() : nullptr;
@@ -172,7 +160,8 @@ void CPlexarDoc::CreateDefaultPage() {
   PreparePages();
   if (IDocMapView* view = GetFirstMapView()) view->SetUpPage(0);
   m_Drawing.ResetPalette();
-  LoadFontListFromCombo(m_Drawing);
+  IDocumentApplication* application = GetDocumentApplication();
+  LoadFontListFromCombo(application != nullptr ? application->GetFontNameCombo() : nullptr);
   CIntCell& font = m_Drawing.m_DefaultCharRun.Font;
   if (!font.HasState(CellUserFormula)) {
     const CFontEntry& preferred = CFontEntry::Default();

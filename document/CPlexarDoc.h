@@ -294,6 +294,7 @@ class CPlexarDoc : public COleServerDoc,
   void ShowSaveRefusal(LPCTSTR pathName, UINT reason);
   BOOL IsPathOpenElsewhere(LPCTSTR pathName) const;
 
+ public:
   // ---- Undo ----
   // The action that takes action back once it has been applied, built from
   // the model's present state; null for a code that no operation records.

@@ -54,6 +54,8 @@ struct FakeFontBox : IFontNameBox {
     int charset;
     DWORD marks;
   };
+  FakeFontBox() = default;
+  explicit FakeFontBox(std::vector<Item> list) : items(std::move(list)) {}
   int GetCount() override { return static_cast<int>(items.size()); }
   CString GetFace(int index) override { return items[index].face; }
   int GetCharset(int index) override { return items[index].charset; }
@@ -63,6 +65,10 @@ struct FakeFontBox : IFontNameBox {
     for (size_t i = 0; i < items.size(); ++i)
       if (items[i].face == face && items[i].charset == charset) return static_cast<int>(i);
     return -1;
+  }
+  int AddFont(const CString& face, int charset, DWORD marks) override {
+    items.push_back({face, charset, marks});
+    return static_cast<int>(items.size()) - 1;
   }
   std::vector<Item> items;
 };

@@ -8,57 +8,16 @@
 #include "objects/group/CGroupObject.h"
 #include "objects/shape/CShapeObject.h"
 #include "objects/shape/CTextBlock.h"
+#include "tests/document/DocumentFakes.h"
 #include "tests/document/DocumentFixture.h"
 
 namespace {
 
-class FakeFontBox : public IFontNameBox {
- public:
-  struct Item {
-    std::string face;
-    int charset;
-    DWORD marks;
-  };
-
-  explicit FakeFontBox(std::vector<Item> items) : items(std::move(items)) {}
-
-  int GetCount() override { return static_cast<int>(items.size()); }
-  CString GetFace(int index) override { return items.at(static_cast<std::size_t>(index)).face.c_str(); }
-  int GetCharset(int index) override { return items.at(static_cast<std::size_t>(index)).charset; }
-  DWORD GetMarks(int index) override { return items.at(static_cast<std::size_t>(index)).marks; }
-  void SetMarks(int index, DWORD marks) override { items.at(static_cast<std::size_t>(index)).marks = marks; }
-  int Find(const CString& face, int charset) override {
-    for (std::size_t i = 0; i < items.size(); ++i)
-      if (items[i].face == face.c_str() && items[i].charset == charset) return static_cast<int>(i);
-    return -1;
-  }
-  int AddFont(const CString& face, int charset, DWORD marks) override {
-    items.push_back({face.c_str(), charset, marks});
-    return static_cast<int>(items.size()) - 1;
-  }
-
-  std::vector<Item> items;
-};
-
-class FakeApplication : public IDocumentApplication {
- public:
-  int GetOpeningState() override { return 0; }
-  void RegisterOpenDocument(CPlexarDoc*) override {}
-  void UnregisterDocument(CPlexarDoc*) override {}
-  int GetDocumentCount() override { return 0; }
-  CDocument* GetDocument(int) override { return nullptr; }
-  IFontNameBox* GetFontNameCombo() override { return box; }
-  const CPrinterMetrics& GetPrinterMetrics() override { return metrics; }
-  void SerializeFileList(CArchive&) override {}
-
-  IFontNameBox* box = nullptr;
-  CPrinterMetrics metrics;
-};
+using docfakes::FakeApplication;
+using docfakes::FakeFontBox;
 
 class DocumentFontsTest : public DocumentTest {
  protected:
-  void SetUp() override { m_Previous = SetDocumentApplication(&m_Application); }
-  void TearDown() override { SetDocumentApplication(m_Previous); }
 
   // A document of one page with one shape whose runs use the fonts.
   CPlexarDoc& DocumentWithRuns(std::initializer_list<int> fonts) {
@@ -93,14 +52,13 @@ class DocumentFontsTest : public DocumentTest {
   }
 
   FakeApplication m_Application;
-  IDocumentApplication* m_Previous = nullptr;
 };
 
 }  // namespace
 
 TEST_F(DocumentFontsTest, AFileFontFallsIntoPlaceBeforeTheBoxsFonts) {
   FakeFontBox box({{"Arial", 0, 0}, {"Times New Roman", 0, 0}});
-  m_Application.box = &box;
+  m_Application.fontBox = &box;
   CPlexarDoc& document = DocumentWithRuns({0});
   CFontMap fonts;
   fonts.Insert(0, CFontEntry("Arial", 0, 0));
@@ -115,7 +73,7 @@ TEST_F(DocumentFontsTest, AFileFontFallsIntoPlaceBeforeTheBoxsFonts) {
 
 TEST_F(DocumentFontsTest, AFaceTheSystemLacksIsAddedToTheBoxAndMarkedMissing) {
   FakeFontBox box({{"Arial", 0, 0}});
-  m_Application.box = &box;
+  m_Application.fontBox = &box;
   CPlexarDoc& document = DocumentWithRuns({0});
   CFontMap fonts;
   fonts.Insert(0, CFontEntry("No Such Face", 2, 0));
@@ -132,7 +90,7 @@ TEST_F(DocumentFontsTest, AFaceTheSystemLacksIsAddedToTheBoxAndMarkedMissing) {
 
 TEST_F(DocumentFontsTest, AFileFontThatCannotKeepItsIdIsAppendedAndRenumbered) {
   FakeFontBox box({{"Arial", 0, 0}, {"Courier New", 0, 0}});
-  m_Application.box = &box;
+  m_Application.fontBox = &box;
   CPlexarDoc& document = DocumentWithRuns({0, 5, 9});
   document.m_Drawing.m_DefaultCharRun.Font.SetValue(5);
   CFontMap fonts;
