@@ -431,6 +431,55 @@ TEST_F(UndoReverseGroups, OffsetsAndAnglesAreNegatedAndPlacementsCaptured) {
   }
 }
 
+// The pin and the points of rows come back as page points, not local ones:
+// they follow the object's origin, and a row at the pin's local point lies
+// where the pin does.
+TEST_F(UndoReverseGroups, PointCodesCapturePagePositions) {
+  CMapObject* box = boxes[6];
+  CShapeCellBlock& cells = *box->GetTransformCells();
+  cells.Width.SetDouble(20);
+  cells.Height.SetDouble(10);
+  cells.LocPinX.SetDouble(10);
+  cells.LocPinY.SetDouble(5);
+  auto* control = new CControlRow;
+  control->X.SetDouble(10);
+  control->Y.SetDouble(5);
+  box->AddControlRow(new CControlRow);
+  box->AddControlRow(control);
+  auto* point = new CConnectionPointRow;
+  point->X.SetDouble(10);
+  point->Y.SetDouble(5);
+  box->AddConnectionPoint(point);
+
+  auto pinAt = [&] {
+    auto pin = Reverse(UndoSetPin, box, std::make_unique<CPointUndoRecord>(0, 0, 0));
+    const auto* record = RecordOf<CPointUndoRecord>(pin);
+    return record != nullptr ? CDoublePoint(record->m_X, record->m_Y) : CDoublePoint(-1e9, -1e9);
+  };
+  cells.OriginX.SetDouble(30);
+  cells.OriginY.SetDouble(40);
+  const CDoublePoint before = pinAt();
+  cells.OriginX.SetDouble(37);
+  cells.OriginY.SetDouble(36);
+  const CDoublePoint pin = pinAt();
+  EXPECT_DOUBLE_EQ(pin.x - before.x, 7);
+  EXPECT_DOUBLE_EQ(pin.y - before.y, -4);
+
+  auto moved = Reverse(UndoMoveControlHandle, box, std::make_unique<CControlPointUndo>(CDoublePoint(), 1));
+  ASSERT_NE(RecordOf<CControlPointUndo>(moved), nullptr);
+  EXPECT_EQ(RecordOf<CControlPointUndo>(moved)->index, 1);
+  EXPECT_DOUBLE_EQ(RecordOf<CControlPointUndo>(moved)->point.x, pin.x);
+  EXPECT_DOUBLE_EQ(RecordOf<CControlPointUndo>(moved)->point.y, pin.y);
+  EXPECT_EQ(Reverse(UndoMoveControlHandle, box, std::make_unique<CControlPointUndo>(CDoublePoint(), 2)), nullptr);
+
+  auto connect = Reverse(UndoMoveConnectionPoint, box, std::make_unique<CPointUndoRecord>(0, 0, 0));
+  ASSERT_NE(RecordOf<CPointUndoRecord>(connect), nullptr);
+  EXPECT_EQ(RecordOf<CPointUndoRecord>(connect)->m_Index, 0);
+  EXPECT_DOUBLE_EQ(RecordOf<CPointUndoRecord>(connect)->m_X, pin.x);
+  EXPECT_DOUBLE_EQ(RecordOf<CPointUndoRecord>(connect)->m_Y, pin.y);
+  EXPECT_EQ(Reverse(UndoMoveConnectionPoint, box, std::make_unique<CPointUndoRecord>(0, 0, 1)), nullptr);
+}
+
 TEST_F(UndoReverseGroups, RowCodesPairUpAndBorrowTheRowsTheyWillTake) {
   CMapObject* box = boxes[0];
   box->AddControlRow(new CControlRow);
@@ -659,6 +708,22 @@ TEST_F(UndoReverseGeometry, SectionAndRowCodesPairUp) {
   EXPECT_EQ(deletion->rowIndex, 2);
   EXPECT_FALSE(deletion->ownsRows);
 
+  auto reinsert = std::make_unique<SectionRecord>();
+  reinsert->index = 1;
+  auto removeAgain = Reverse(UndoReinsertSection, shape, std::move(reinsert));
+  ASSERT_NE(removeAgain, nullptr);
+  EXPECT_EQ(removeAgain->GetCode(), UndoRemoveSection);
+  EXPECT_EQ(removeAgain->GetValue(), 1);
+
+  auto putBack = std::make_unique<RowDeletionRecord>();
+  putBack->row = shape->GetGeometryRow(1, 1);
+  putBack->rowIndex = 1;
+  auto deleteAgain = Reverse(UndoReinsertRow, shape, std::move(putBack));
+  ASSERT_NE(RecordOf<RowReference>(deleteAgain), nullptr);
+  EXPECT_EQ(deleteAgain->GetCode(), UndoDeleteVertex);
+  EXPECT_EQ(RecordOf<RowReference>(deleteAgain)->section, 1);
+  EXPECT_EQ(RecordOf<RowReference>(deleteAgain)->row, 1);
+
   auto type = Reverse(UndoRowType, shape, std::make_unique<RowTypeRecord>(0, 1, 0));
   ASSERT_NE(RecordOf<RowTypeRecord>(type), nullptr);
   EXPECT_EQ(RecordOf<RowTypeRecord>(type)->type, shape->GetGeometryRowType(0, 1));
@@ -681,6 +746,30 @@ TEST_F(UndoReverseGeometry, SectionAndRowCodesPairUp) {
   ASSERT_EQ(points->m_Points.size(), 2u);
   EXPECT_EQ(points->m_Points[1].row, 2);
   EXPECT_EQ(points->m_Closed, (std::vector<BYTE>{1, 0})) << "the sections' present closed flags";
+}
+
+// Trimming a section's end is reversed by the rows it will take out, in
+// section order, borrowed until the trim has been applied; and back.
+TEST_F(UndoReverseGeometry, TrimmedEndIsReversedByTheRowsItTakes) {
+  CShapeObject* shape = scene.shape;
+  auto trim = Reverse(UndoTruncateSection, shape, std::make_unique<EndTrimRecord>(1, 2, 1));
+  const auto* list = RecordOf<RowDeletionList>(trim);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(trim->GetCode(), UndoReinsertRows);
+  EXPECT_TRUE(trim->IsCaptured());
+  ASSERT_EQ(list->records.size(), 2u);
+  EXPECT_EQ(list->records[0]->row, shape->GetGeometryRow(1, 1));
+  EXPECT_EQ(list->records[1]->row, shape->GetGeometryRow(1, 2));
+
+  CUndoAction reinsert(UndoReinsertRows, shape, trim->TakeRecord());
+  reinsert.MarkCaptured();  // the rows are still the shape's in this test
+  auto again = document->MakeReverseAction(&reinsert);
+  const auto* cut = RecordOf<EndTrimRecord>(again);
+  ASSERT_NE(cut, nullptr);
+  EXPECT_EQ(again->GetCode(), UndoTruncateSection);
+  EXPECT_EQ(cut->section, 1);
+  EXPECT_EQ(cut->side, 2);
+  EXPECT_EQ(cut->count, 3);
 }
 
 }  // namespace
