@@ -51,15 +51,14 @@ class CPageOrderUndoRecord : public CUndoRecord {
   std::vector<int> m_Numbers;
 };
 
-// 131: a copy of a map style, owned. The style's type is complete only where
-// copies are made, so the copy travels with its own deleter.
+// 131: a copy of a map style, owned.
 class CMapStyleUndoRecord : public CUndoRecord {
  public:
-  using Deleter = void (*)(CMapStyle*);
-  CMapStyleUndoRecord(CMapStyle* copy, Deleter deleter) : m_Style(copy, deleter) {}
+  explicit CMapStyleUndoRecord(std::unique_ptr<CMapStyle> copy);
+  ~CMapStyleUndoRecord() override;
 
   CMapStyle* GetStyle() const { return m_Style.get(); }
 
  private:
-  std::unique_ptr<CMapStyle, Deleter> m_Style;
+  std::unique_ptr<CMapStyle> m_Style;
 };

@@ -8,6 +8,7 @@
 #include "core/CCell.h"
 #include "core/CCharRun.h"
 #include "core/CMapPage.h"
+#include "core/CMapStyle.h"
 #include "core/CParaRun.h"
 #include "core/CUndoAction.h"
 #include "core/PageUndoRecords.h"
@@ -223,9 +224,8 @@ std::unique_ptr<CUndoAction> CPlexarDoc::MakeReverseAction(CUndoAction* action) 
     case UndoKindStepName: return std::make_unique<CUndoAction>(code, nullptr, action->GetValue());
     case UndoArrangement: return std::make_unique<CUndoAction>(code, nullptr, drawing.GetArrangementMode());
     case UndoBranchOrdering: return std::make_unique<CUndoAction>(code, nullptr, drawing.GetMainTopicOrder());
-    // The drawing keeps no map style yet, so there is nothing to copy: the
-    // reverse carries no record and applying it changes nothing.
-    case UndoMapStyle: return std::make_unique<CUndoAction>(code, nullptr);
+    case UndoMapStyle:
+      return Make(code, nullptr, std::make_unique<CMapStyleUndoRecord>(std::make_unique<CMapStyle>(drawing.GetMapStyle())));
     case UndoInsertAutoNumbers: return std::make_unique<CUndoAction>(UndoRemoveAutoNumbers, nullptr);
     case UndoRemoveAutoNumbers: return std::make_unique<CUndoAction>(UndoInsertAutoNumbers, nullptr);
     case UndoRegroup: {

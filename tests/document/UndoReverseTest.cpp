@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/CMapPage.h"
+#include "core/CMapStyle.h"
 #include "core/CUndoAction.h"
 #include "core/PageUndoRecords.h"
 #include "objects/mapobject/CCellUndoRecord.h"
@@ -134,6 +135,20 @@ TEST_F(UndoReversePages, MapWideCodesCaptureTheDrawingsValues) {
     EXPECT_EQ(reverse->GetValue(), c.reverseValue);
     EXPECT_EQ(reverse->GetTarget(), nullptr);
   }
+}
+
+TEST_F(UndoReversePages, FormatMapCapturesACopyOfTheCurrentStyle) {
+  CMapStyle& current = document->GetDrawing()->GetMapStyle();
+  current.topic_line_width.Assign(7);
+  current.sub_font_name.Assign("Courier New");
+  auto reverse = Reverse(UndoMapStyle, nullptr, std::make_unique<CMapStyleUndoRecord>(std::make_unique<CMapStyle>()));
+  const auto* record = RecordOf<CMapStyleUndoRecord>(reverse);
+  ASSERT_NE(record, nullptr);
+  ASSERT_NE(record->GetStyle(), nullptr);
+  EXPECT_NE(record->GetStyle(), &current) << "a copy, not the drawing's own";
+  EXPECT_TRUE(record->GetStyle()->IsEqual(current));
+  current.topic_line_width.Assign(9);
+  EXPECT_EQ(record->GetStyle()->topic_line_width.Get(), 7);
 }
 
 TEST_F(UndoReverse, CodesOutsideTheTablesHaveNoReverse) {
