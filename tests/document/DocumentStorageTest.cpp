@@ -20,6 +20,8 @@
 #include "platform/base/Paths.h"
 #include "storage/CCompoundStorage.h"
 #include "storage/CMemoryStream.h"
+#include "resources/resource.h"
+#include "tests/document/DocumentFakes.h"
 #include "tests/document/DocumentFixture.h"
 #include "tests/support/ByteBuilder.h"
 #include "tests/support/ExternalTools.h"
@@ -326,6 +328,42 @@ TEST_F(DocumentStorageTest, SavedCompoundDocumentOpensThroughStorage) {
   CPlexarDoc* damaged = NewDocument();
   EXPECT_FALSE(damaged->OpenStorageFile(PathOf("damaged.pxd")));
   EXPECT_TRUE(damaged->GetRegisteredName().IsEmpty());
+}
+
+TEST_F(DocumentStorageTest, TheDocumentsOpenTakesCompoundFilesThroughStorageAndRefusesDamagedFlatOnes) {
+  docfakes::ScriptedPrompt prompt;
+  docfakes::FakeApplication application;
+  CPlexarDoc* source = NewDocument();
+  AddPage(*source, "Compound");
+  ASSERT_TRUE(source->CreateTemporaryRootStorage());
+  ASSERT_TRUE(source->COleDocument::OnSaveDocument(PathOf("compound.pxd")));
+
+  CPlexarDoc* document = NewDocument();
+  ASSERT_TRUE(document->OnOpenDocument(PathOf("compound.pxd")));
+  ASSERT_EQ(1, document->GetDrawing()->GetPageCount());
+  EXPECT_EQ("Compound", document->GetDrawing()->GetPage(0)->GetName());
+  EXPECT_EQ(PathOf("compound.pxd"), document->GetPathName());
+  EXPECT_EQ(std::vector<CPlexarDoc*>{document}, application.registered);
+  // The file's storage has made way for an empty temporary one.
+  std::unique_ptr<CStreamInterface> stream(document->GetRootStorage()->OpenStream(
+      COleDocument::kContentsStream, STG_SHARE_EXCLUSIVE | STG_READ | STG_NOCREATE, true));
+  EXPECT_NE(STG_OK, stream->GetError());
+
+  // A native file of version 31 with a wrong signature is damage: it is
+  // neither read as storage nor converted.
+  CPlexarDoc* native = NewDocument();
+  AddPage(*native, "Native");
+  Bytes body = StoreNative([&](CArchiveStream& ar) { ASSERT_TRUE(native->SerializeBody(ar)); });
+  body[0] = 31;
+  body[12] = 'W';
+  const std::string flat(body.begin(), body.end());
+  WriteFile("wrong-signature.pxd", flat);
+  CPlexarDoc* refused = NewDocument();
+  EXPECT_FALSE(refused->OnOpenDocument(PathOf("wrong-signature.pxd")));
+  EXPECT_EQ(static_cast<UINT>(IDS_DOCUMENT_DAMAGED), GetLoadFailureReason());
+  EXPECT_EQ(0, refused->GetDrawing()->GetPageCount());
+  EXPECT_EQ(flat, ReadAll(NativeOf("wrong-signature.pxd")));
+  SetLoadFailureReason(0);
 }
 
 TEST_F(DocumentStorageTest, IndependentProgramsReadTheCompoundDocument) {
