@@ -1,6 +1,7 @@
 // Fuzz target: the document's framework-archive body read from arbitrary
 // bytes, as a compound file's "Contents" stream or an embedded map holds
-// it. A body that reads must write, read and write again unchanged.
+// it. A body that reads must write and read back, and settle after one
+// pass into one that writes, reads and writes again unchanged.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -24,15 +25,18 @@ std::vector<BYTE> Store(CPlexarDoc& document) {
   return bytes;
 }
 
+// Reads the body and numbers the pages as the open does, so that the page
+// positions the records hold name pages again.
 bool Load(CPlexarDoc& document, std::vector<BYTE>& bytes) {
   CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
   CArchive ar(&file, CArchive::load);
   try {
     document.Serialize(ar);
-    return true;
   } catch (CException&) {
     return false;
   }
+  document.PreparePages();
+  return true;
 }
 
 }  // namespace
@@ -43,10 +47,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   document.m_bAutoDelete = FALSE;
   if (!Load(document, input)) return 0;
 
-  std::vector<BYTE> written = Store(document);
-  CPlexarDoc again;
-  again.m_bAutoDelete = FALSE;
-  if (!Load(again, written)) std::abort();
-  if (Store(again) != written) std::abort();
+  // What a body writes must read back. The first pass may still drop what
+  // the read kept in a form the writer never produces (the target text of a
+  // link whose kind has no slot); from then on the body is stable.
+  std::vector<BYTE> first = Store(document);
+  CPlexarDoc second;
+  second.m_bAutoDelete = FALSE;
+  if (!Load(second, first)) std::abort();
+  std::vector<BYTE> written = Store(second);
+  CPlexarDoc third;
+  third.m_bAutoDelete = FALSE;
+  if (!Load(third, written)) std::abort();
+  if (Store(third) != written) std::abort();
   return 0;
 }
