@@ -54,18 +54,14 @@ class DocumentFileTest : public ::testing::Test {
   DocumentFileTest() { SetLoadFailureReason(0); }
   ~DocumentFileTest() override { SetLoadFailureReason(0); }
 
-  // A document for flat files alone: the compound root storage is another
-  // road, taken when the storage operations are there.
   StandInDoc* NewFlatDocument() {
     m_Documents.push_back(std::make_unique<StandInDoc>());
-    m_Documents.back()->EnableCompoundFile(FALSE);
     return m_Documents.back().get();
   }
-  // The same with the document's own body and chunks.
+  // A document with its own body and chunks.
   CPlexarDoc* NewPlainDocument() {
     m_PlainDocuments.push_back(std::make_unique<CPlexarDoc>());
     m_PlainDocuments.back()->m_bAutoDelete = FALSE;
-    m_PlainDocuments.back()->EnableCompoundFile(FALSE);
     return m_PlainDocuments.back().get();
   }
   // The framework's message box texts, in order.
@@ -230,7 +226,6 @@ TEST_F(DocumentFileTest, AFailedReadKeepsWhatTheDocumentHeld) {
     SCOPED_TRACE(c.name);
     TemporaryFolder::Write(embedded, "object data");
     StandInDoc* document = NewFlatDocument();
-    document->EnableCompoundFile(TRUE);
     ASSERT_TRUE(document->CreateTemporaryRootStorage());
     CCompoundStorage* root = document->GetRootStorage();
     document->m_TemporaryFiles.push_back({nullptr, embedded.c_str()});
@@ -323,7 +318,6 @@ TEST_F(DocumentFileTest, AForeignFileIsRefusedBeforeItsChunksAndLeftAsItWas) {
   TemporaryFolder::Write(path, bytes);
   ChunkCountingDoc document;
   document.m_bAutoDelete = FALSE;
-  document.EnableCompoundFile(FALSE);
   RecordMessageBoxes(1);
 
   EXPECT_FALSE(document.OnOpenDocument(path.c_str()));
