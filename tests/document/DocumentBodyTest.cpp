@@ -668,6 +668,23 @@ TEST_F(DocumentBodyTest, WithoutAMapViewTheDefaultViewStateIsWritten) {
   EXPECT_EQ(nullptr, document->GetDrawing()->GetPage(0)->GetRootGroup()->GetPageContext());
 }
 
+// A document read into again gets new pages; its first view's page context
+// moves to the new first page rather than keep the destroyed one.
+TEST_F(DocumentBodyTest, ReadingIntoADocumentWithPagesMovesTheFirstViewToTheNewFirstPage) {
+  CPlexarDoc* source = NewDocument();
+  AddPage(*source, 7);
+  const Bytes data = Store(*source);
+
+  CPlexarDoc* document = NewDocument();
+  AddPage(*document, 0);
+  FakeMapView view(*document, document->GetDrawing()->GetPage(0)->GetRootGroup(), 0);
+  view.context.SetCurrentPage(document->GetDrawing()->GetPage(0));
+  ASSERT_TRUE(Load(*document, data).read);
+  ASSERT_EQ(1, document->GetDrawing()->GetPageCount());
+  EXPECT_EQ(7, document->GetDrawing()->GetPage(0)->GetPageValue());
+  EXPECT_EQ(document->GetDrawing()->GetPage(0), view.context.GetCurrentPage());
+}
+
 TEST_F(DocumentBodyTest, WritingClearsTheSameAsLoadFlagOnlyWhileItWrites) {
   CPlexarDoc* document = NewDocument();
   document->m_bSameAsLoad = TRUE;
