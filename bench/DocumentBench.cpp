@@ -1,9 +1,13 @@
-// Benchmark: saving and opening native maps of 1k and 10k topics, each a
-// topic group holding a text shape and its branch connector, through the
-// document's body and chunk stream over a memory file.
+// Benchmark: saving and opening maps of 1k and 10k topics, each a topic
+// group holding a text shape and its branch connector: the flat native
+// file through the document's body and chunk stream over a memory file, and
+// the compound file (the framework-archive body in its contents stream)
+// through the safe-save path to a file on disk.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/CArchiveStream.h"
@@ -119,5 +123,46 @@ void BM_OpenNativeMap(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
 }
 BENCHMARK(BM_OpenNativeMap)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A compound file of the map in the system's temporary folder.
+std::string CompoundPath(int topics) {
+  return (std::filesystem::temp_directory_path() / ("tessivo-bench-map-" + std::to_string(topics) + ".pxm")).string();
+}
+
+void BM_SaveCompoundMap(benchmark::State& state) {
+  const int topics = static_cast<int>(state.range(0));
+  const std::string path = CompoundPath(topics);
+  CPlexarDoc document;
+  document.m_bAutoDelete = FALSE;
+  BuildMap(document, topics);
+  for (auto _ : state) {
+    if (!document.COleDocument::OnSaveDocument(path.c_str())) state.SkipWithError("the map was not saved");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * std::filesystem::file_size(path)));
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_SaveCompoundMap)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_OpenCompoundMap(benchmark::State& state) {
+  const int topics = static_cast<int>(state.range(0));
+  const std::string path = CompoundPath(topics);
+  {
+    CPlexarDoc source;
+    source.m_bAutoDelete = FALSE;
+    BuildMap(source, topics);
+    if (!source.COleDocument::OnSaveDocument(path.c_str())) state.SkipWithError("the map was not saved");
+  }
+  for (auto _ : state) {
+    auto document = std::make_unique<CPlexarDoc>();
+    document->m_bAutoDelete = FALSE;
+    if (!document->COleDocument::OnOpenDocument(path.c_str())) state.SkipWithError("the map did not read back");
+    state.PauseTiming();
+    document.reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * std::filesystem::file_size(path)));
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_OpenCompoundMap)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
