@@ -25,6 +25,7 @@ constexpr StorageMode kCreateMode = STG_SHARE_EXCLUSIVE | STG_READWRITE;
 constexpr StorageMode kReadMode = STG_SHARE_EXCLUSIVE | STG_READ | STG_NOCREATE;
 // Streams and files are addressed with 32-bit sizes by the engine.
 constexpr DWORD kMaxImageSize = 0x7FFFFFFF;
+constexpr UINT kArchiveGrowBytes = 1u << 20;
 
 POSITION ToPosition(std::size_t index) { return reinterpret_cast<POSITION>(static_cast<std::uintptr_t>(index + 1)); }
 
@@ -182,7 +183,9 @@ void COleDocument::LoadFromStorage() {
 }
 
 void COleDocument::SaveToStorage(CMemoryStream& image, std::unique_ptr<CCompoundStorage>& root) {
-  CMemFile memory;
+  // Large steps: a map's archive runs to megabytes, and small ones would
+  // copy it over and over while it grows.
+  CMemFile memory(kArchiveGrowBytes);
   {
     CArchive ar(&memory, CArchive::store | CArchive::bNoFlushOnDelete);
     ar.m_pDocument = this;
