@@ -189,7 +189,9 @@ class CPlexarDoc : public COleServerDoc,
   // order lets them, the box's unused fonts fill the gaps, and any other
   // file font is appended and its runs renumbered. Without a box the
   // file's fonts are merged all the same.
-  void MergeLoadedFonts(CFontMap& fonts);
+  // Answers how many run font indexes named no font of the merged list and
+  // took the default font, so that a reader can count it as damage.
+  int MergeLoadedFonts(CFontMap& fonts);
   // Appends the box's fonts the drawing lacks and clears the missing flag
   // of those it has.
   void AddComboFontsToDrawing(IFontNameBox* box);

@@ -246,7 +246,7 @@ BOOL CPlexarDoc::LoadBody(CArchiveStream& ar) {
     return FALSE;
   }
 
-  MergeLoadedFonts(fonts);
+  if (MergeLoadedFonts(fonts) > 0) ar.MarkDamaged();
   m_LoadedFromFile[0] = TRUE;
   m_LoadedFromFile[1] = TRUE;
   SetLoadFailureReason(0);

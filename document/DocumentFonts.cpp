@@ -83,7 +83,7 @@ int CPlexarDoc::AddFontsToFontCombo(CFontMap& fonts) {
   return 1;
 }
 
-void CPlexarDoc::MergeLoadedFonts(CFontMap& fonts) {
+int CPlexarDoc::MergeLoadedFonts(CFontMap& fonts) {
   IFontNameBox* box = GetFontNameBox();
   if (box != nullptr) AddFontsToFontCombo(fonts);
 
@@ -105,6 +105,25 @@ void CPlexarDoc::MergeLoadedFonts(CFontMap& fonts) {
   for (const CFontMapEntry* entry; (entry = fonts.GetAt(next)) != nullptr; ++next)
     map.SetAt(entry->m_Id, list.Add(ListFont(entry->m_Font)));
   if (!map.IsEmpty()) RemapFontIds(map);
+
+  // A run whose id the file's table did not name and that lies outside the
+  // list would draw with whatever font the index happens to find later.
+  // An empty list (no fonts in the file and no box) has nothing to point
+  // into: every index then draws with the program's default font.
+  const int count = list.GetCount();
+  if (count == 0) return 0;
+  CIntCell& preferred = m_Drawing.m_DefaultCharRun.Font;
+  int clamped = 0;
+  if (!record_fields::IsGuarded(preferred) && (preferred.GetValue() < 0 || preferred.GetValue() >= count)) {
+    preferred.SetValue(0);
+    ++clamped;
+  }
+  const int fallback = preferred.GetValue() >= 0 && preferred.GetValue() < count ? preferred.GetValue() : 0;
+  for (int p = 0; p < m_Drawing.GetPageCount(); ++p) {
+    CMapObject* root = m_Drawing.GetPage(p)->GetRootGroup();
+    if (root != nullptr) clamped += root->ClampRunFonts(count, fallback);
+  }
+  return clamped;
 }
 
 void CPlexarDoc::AddComboFontsToDrawing(IFontNameBox* box) {

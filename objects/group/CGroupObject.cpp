@@ -797,6 +797,12 @@ void CGroupObject::CollectRunFonts(CFontMap& target, const CFontTable& source) {
   for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->CollectRunFonts(target, source);
 }
 
+int CGroupObject::ClampRunFonts(int fontCount, int fallback) {
+  int clamped = 0;
+  for (int i = 0; i < m_Members.GetSize(); ++i) clamped += m_Members[i]->ClampRunFonts(fontCount, fallback);
+  return clamped;
+}
+
 void CGroupObject::RemapFonts(const CSortedIntMap& map) {
   for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->RemapFonts(map);
 }

@@ -162,6 +162,7 @@ class CGroupObject : public CMapObject {
   IFormulaTextBlock* GetFormulaTextBlock() override;
   void CollectFonts(CFontMap& target, const CFontMap& source) override;
   void CollectRunFonts(CFontMap& target, const CFontTable& source) override;
+  int ClampRunFonts(int fontCount, int fallback) override;
   void RemapFonts(const CSortedIntMap& map) override;
   void RefreshTextFormula() override;
   void PrepareDrag(void* arg) override;

@@ -626,6 +626,9 @@ class CMapObject : public CArchivable {
   virtual void CollectFonts(CFontMap& target, const CFontMap& source) {}
   virtual void CollectRunFonts(CFontMap& target, const CFontTable& source) {}
   virtual void RemapFonts(const CSortedIntMap& map) {}
+  // Runs whose font index falls outside a list of fontCount fonts take
+  // fallback; answers how many did.
+  virtual int ClampRunFonts(int fontCount, int fallback) { return 0; }
   // A shape's ShowText cell; none for other kinds.
   virtual CCell* GetShowTextCell() { return nullptr; }
   virtual void RefreshTextFormula() {}

@@ -170,3 +170,5 @@ void CShapeObject::CollectRunFonts(CFontMap& target, const CFontTable& source) {
 }
 
 void CShapeObject::RemapFonts(const CSortedIntMap& map) { m_TextBlock->RemapFonts(map); }
+
+int CShapeObject::ClampRunFonts(int fontCount, int fallback) { return m_TextBlock->ClampRunFonts(fontCount, fallback); }

@@ -145,6 +145,7 @@ class CShapeObject : public CMapObject {
   void CollectFonts(CFontMap& target, const CFontMap& source) override;
   void CollectRunFonts(CFontMap& target, const CFontTable& source) override;
   void RemapFonts(const CSortedIntMap& map) override;
+  int ClampRunFonts(int fontCount, int fallback) override;
   CCell* GetShowTextCell() override;
   // Re-evaluates a computed text and lays it out again.
   void RefreshTextFormula() override;

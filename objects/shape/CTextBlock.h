@@ -275,6 +275,7 @@ class CTextBlock : public CArchivable, public IFormulaTextBlock {
   void CollectRunFonts(CFontMap& out, const CFontTable& source) const;
   void AddFontsTo(CFontMap& target, const CFontMap& source) const;
   void RemapFonts(const CSortedIntMap& map);
+  int ClampRunFonts(int fontCount, int fallback);
   void CollectRunColors(CDWordArray& colours) const;
 
   // ======== Layout ========

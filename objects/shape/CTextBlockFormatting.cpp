@@ -376,6 +376,19 @@ void CTextBlock::RemapFonts(const CSortedIntMap& map) {
   }
 }
 
+int CTextBlock::ClampRunFonts(int fontCount, int fallback) {
+  int clamped = 0;
+  for (int i = 0; i < m_Character.GetSize(); ++i) {
+    CCharRun* run = m_Character[i];
+    if (run == nullptr || IsGuarded(run->Font)) continue;
+    const int index = run->Font.GetValue();
+    if (index >= 0 && index < fontCount) continue;
+    run->Font.SetValue(fallback);
+    ++clamped;
+  }
+  return clamped;
+}
+
 void CTextBlock::CollectRunColors(CDWordArray& colours) const {
   const CDrawing* drawing = GetDrawing();
   if (drawing == nullptr) return;

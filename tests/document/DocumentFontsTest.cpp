@@ -96,12 +96,14 @@ TEST_F(DocumentFontsTest, AFileFontThatCannotKeepItsIdIsAppendedAndRenumbered) {
   CFontMap fonts;
   fonts.Insert(0, CFontEntry("Arial", 0, 0));
   fonts.Insert(5, CFontEntry("Symbol", 2, 0));
-  document.MergeLoadedFonts(fonts);
+  // Id 9, which the table does not name and the list does not hold, is
+  // counted as damage.
+  EXPECT_EQ(1, document.MergeLoadedFonts(fonts));
 
   // Arial keeps 0, Courier New fills 1, Symbol cannot be 5 and goes to 2;
-  // id 9, which the table does not name, is left alone.
+  // id 9 takes the default format's font, Symbol's new index.
   EXPECT_EQ((std::vector<std::string>{"Arial", "Courier New", "Symbol"}), ListFaces(document));
-  EXPECT_EQ((std::vector<int>{0, 2, 9}), RunFonts(document));
+  EXPECT_EQ((std::vector<int>{0, 2, 2}), RunFonts(document));
   EXPECT_EQ(2, document.m_Drawing.m_DefaultCharRun.Font.GetValue());
 }
 
@@ -114,7 +116,7 @@ TEST_F(DocumentFontsTest, FontsAreMergedWithoutABox) {
     CFontMap fonts;
     fonts.Insert(3, CFontEntry("Arial", 0, 0));
     fonts.Insert(7, CFontEntry("Times New Roman", 0, 0));
-    document.MergeLoadedFonts(fonts);
+    EXPECT_EQ(0, document.MergeLoadedFonts(fonts)) << application;
 
     EXPECT_EQ((std::vector<std::string>{"Arial", "Times New Roman"}), ListFaces(document)) << application;
     EXPECT_EQ((std::vector<int>{0, 1}), RunFonts(document)) << application;
