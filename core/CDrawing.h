@@ -253,6 +253,13 @@ class CDrawing {
   int m_Command33231 = 0;
 
  private:
+  // The page setup, scale, document properties and layers: the part of the
+  // settings record that both archive forms share.
+  template <class Archive>
+  void StorePageSetup(Archive& ar);
+  template <class Archive>
+  void LoadPageSetup(Archive& ar);
+
   COLORREF m_Palette[PaletteSize] = {};
   BYTE m_AutoNumbering = 0;
   int m_ArrangementMode = ArrangeRadial;

@@ -15,7 +15,10 @@ namespace {
 constexpr int LastLinePattern = 16;
 constexpr int DefaultLinePattern = 1;
 
-void SerializeDefaultFill(CArchiveStream& ar, CFillFormat& fill, CLineFormat& line, int version) {
+// The default fill and line. Only native files before version 20 hold the
+// fill colour as a bare value.
+template <class Archive>
+void SerializeDefaultFill(Archive& ar, CFillFormat& fill, CLineFormat& line, int version) {
   if (ar.IsStoring()) {
     ar << fill.m_FillPatColor;
     fill.FillForegnd.Serialize(ar);
@@ -32,7 +35,7 @@ void SerializeDefaultFill(CArchiveStream& ar, CFillFormat& fill, CLineFormat& li
   ar >> line.LinePattern >> line.LineWeight >> line.LineColor >> line.LineBegin >> line.LineEnd >> line.LineEndSize;
   if (line.LinePattern < 0 || line.LinePattern > LastLinePattern) {
     line.LinePattern = DefaultLinePattern;
-    ar.MarkDamaged();
+    NoteDamage(ar);
   }
 }
 
@@ -70,12 +73,13 @@ void SerializeDefaultTextBox(CArchiveStream& ar, CTextBlockCells& cells) {
 }
 
 // A value that is not a number keeps what the drawing held.
-void ReadFinite(CArchiveStream& ar, double& target) {
+template <class Archive>
+void ReadFinite(Archive& ar, double& target) {
   const double value = Read<double>(ar);
   if (std::isfinite(value))
     target = value;
   else
-    ar.MarkDamaged();
+    NoteDamage(ar);
 }
 
 // The number of rows of the paper table a page-size type selects; 0 for a
@@ -99,6 +103,56 @@ void ReadOldFontList(CArchiveStream& ar, CFontTable& fonts) {
 
 }  // namespace
 
+template <class Archive>
+void CDrawing::StorePageSetup(Archive& ar) {
+  ar << PageOrientation << ShadowOffsetY << ShadowOffsetX << m_RatioRight << m_RatioLeft << GetScale();
+  ar << SnapSettings << Author << m_PresetIndex << m_PageSizeIndex << Company << Desc << Subject << Title;
+  ar << PageSizeType << m_ScaleIsPreset << PageWidth << PageHeight << m_CurrentLayer;
+  for (CLayer& layer : m_Layers)
+    ar << layer.Visible << layer.Locked << layer.LayerName << layer.Colored << static_cast<int>(layer.Color);
+}
+
+// Values a file cannot mean keep what the drawing held (and mark a native
+// stream damaged).
+template <class Archive>
+void CDrawing::LoadPageSetup(Archive& ar) {
+  ar >> PageOrientation;
+  ReadFinite(ar, ShadowOffsetY);
+  ReadFinite(ar, ShadowOffsetX);
+  ar >> m_RatioRight >> m_RatioLeft;
+  const double scale = Read<double>(ar);
+  if (!std::isfinite(scale))
+    NoteDamage(ar);
+  else if (!IsGuarded(m_ScaleCell))
+    m_ScaleCell.SetDouble(scale);
+  ar >> SnapSettings >> Author;
+  const int preset = Read<int>(ar);
+  if (preset >= 0 && preset < ScalePresetCount)
+    m_PresetIndex = preset;
+  else
+    NoteDamage(ar);
+  const int paperIndex = Read<int>(ar);
+  ar >> Company >> Desc >> Subject >> Title >> PageSizeType >> m_ScaleIsPreset;
+  const int paperRows = PaperRowCount(PageSizeType);
+  if (paperRows == 0 || (paperIndex >= 0 && paperIndex < paperRows)) {
+    m_PageSizeIndex = paperIndex;
+  } else {
+    NoteDamage(ar);
+    if (m_PageSizeIndex < 0 || m_PageSizeIndex >= paperRows) m_PageSizeIndex = 1;
+  }
+  ReadFinite(ar, PageWidth);
+  ReadFinite(ar, PageHeight);
+  const int layer = Read<int>(ar);
+  if (layer >= 0 && layer < LayerCount)
+    m_CurrentLayer = layer;
+  else
+    NoteDamage(ar);
+  for (CLayer& entry : m_Layers) {
+    ar >> entry.Visible >> entry.Locked >> entry.LayerName >> entry.Colored;
+    entry.Color = static_cast<COLORREF>(Read<int>(ar));
+  }
+}
+
 void CDrawing::Serialize(CArchiveStream& ar, int version, CFontMap* fonts, int paletteForm) {
   if (ar.IsStoring()) {
     if (fonts != nullptr) {
@@ -107,11 +161,7 @@ void CDrawing::Serialize(CArchiveStream& ar, int version, CFontMap* fonts, int p
       CFontMap none;
       none.Serialize(ar);
     }
-    ar << PageOrientation << ShadowOffsetY << ShadowOffsetX << m_RatioRight << m_RatioLeft << GetScale();
-    ar << SnapSettings << Author << m_PresetIndex << m_PageSizeIndex << Company << Desc << Subject << Title;
-    ar << PageSizeType << m_ScaleIsPreset << PageWidth << PageHeight << m_CurrentLayer;
-    for (CLayer& layer : m_Layers)
-      ar << layer.Visible << layer.Locked << layer.LayerName << layer.Colored << static_cast<int>(layer.Color);
+    StorePageSetup(ar);
     for (COLORREF colour : m_Palette) ar << static_cast<int>(colour);
     SerializeDefaultFill(ar, m_DefaultFill, m_DefaultLine, version);
     SerializeDefaultCharFormat(ar, m_DefaultCharRun, version);
@@ -128,41 +178,7 @@ void CDrawing::Serialize(CArchiveStream& ar, int version, CFontMap* fonts, int p
   } else {
     ReadOldFontList(ar, m_FontTable);
   }
-  ar >> PageOrientation;
-  ReadFinite(ar, ShadowOffsetY);
-  ReadFinite(ar, ShadowOffsetX);
-  ar >> m_RatioRight >> m_RatioLeft;
-  const double scale = Read<double>(ar);
-  if (!std::isfinite(scale))
-    ar.MarkDamaged();
-  else if (!IsGuarded(m_ScaleCell))
-    m_ScaleCell.SetDouble(scale);
-  ar >> SnapSettings >> Author;
-  const int preset = Read<int>(ar);
-  if (preset >= 0 && preset < ScalePresetCount)
-    m_PresetIndex = preset;
-  else
-    ar.MarkDamaged();
-  const int paperIndex = Read<int>(ar);
-  ar >> Company >> Desc >> Subject >> Title >> PageSizeType >> m_ScaleIsPreset;
-  const int paperRows = PaperRowCount(PageSizeType);
-  if (paperRows == 0 || (paperIndex >= 0 && paperIndex < paperRows)) {
-    m_PageSizeIndex = paperIndex;
-  } else {
-    ar.MarkDamaged();
-    if (m_PageSizeIndex < 0 || m_PageSizeIndex >= paperRows) m_PageSizeIndex = 1;
-  }
-  ReadFinite(ar, PageWidth);
-  ReadFinite(ar, PageHeight);
-  const int layer = Read<int>(ar);
-  if (layer >= 0 && layer < LayerCount)
-    m_CurrentLayer = layer;
-  else
-    ar.MarkDamaged();
-  for (CLayer& entry : m_Layers) {
-    ar >> entry.Visible >> entry.Locked >> entry.LayerName >> entry.Colored;
-    entry.Color = static_cast<COLORREF>(Read<int>(ar));
-  }
+  LoadPageSetup(ar);
   for (COLORREF& colour : m_Palette) {
     if (paletteForm != 0 && version >= 3) {
       const int red = Read<int>(ar);
@@ -192,32 +208,6 @@ void CDrawing::Serialize(CArchiveStream& ar, int version, CFontMap* fonts, int p
   }
 }
 
-namespace {
-
-// The framework record's default fill and line: the native record's
-// current layout, with the fill colour's cell in the framework form.
-void SerializeDefaultFill(CArchive& ar, CFillFormat& fill, CLineFormat& line) {
-  if (ar.IsStoring()) {
-    ar << fill.m_FillPatColor;
-    fill.FillForegnd.Serialize(ar);
-    ar << fill.m_FillPattern << fill.m_ShadowPatColor << fill.m_ShadowColor << fill.m_ShadowPattern;
-    ar << line.LinePattern << line.LineWeight << line.LineColor << line.LineBegin << line.LineEnd << line.LineEndSize;
-    return;
-  }
-  ar >> fill.m_FillPatColor;
-  fill.FillForegnd.Serialize(ar);
-  ar >> fill.m_FillPattern >> fill.m_ShadowPatColor >> fill.m_ShadowColor >> fill.m_ShadowPattern;
-  ar >> line.LinePattern >> line.LineWeight >> line.LineColor >> line.LineBegin >> line.LineEnd >> line.LineEndSize;
-  if (line.LinePattern < 0 || line.LinePattern > LastLinePattern) line.LinePattern = DefaultLinePattern;
-}
-
-void ReadFinite(CArchive& ar, double& target) {
-  const double value = Read<double>(ar);
-  if (std::isfinite(value)) target = value;
-}
-
-}  // namespace
-
 void CDrawing::Serialize(CArchive& ar, int version, CFontMap* fonts) {
   // The same fields as the native record in its current layout, but for the
   // int32 switches and the missing default text formats. There are no
@@ -229,13 +219,9 @@ void CDrawing::Serialize(CArchive& ar, int version, CFontMap* fonts) {
       CFontMap none;
       none.Serialize(ar);
     }
-    ar << PageOrientation << ShadowOffsetY << ShadowOffsetX << m_RatioRight << m_RatioLeft << GetScale();
-    ar << SnapSettings << Author << m_PresetIndex << m_PageSizeIndex << Company << Desc << Subject << Title;
-    ar << PageSizeType << m_ScaleIsPreset << PageWidth << PageHeight << m_CurrentLayer;
-    for (CLayer& layer : m_Layers)
-      ar << layer.Visible << layer.Locked << layer.LayerName << layer.Colored << static_cast<int>(layer.Color);
+    StorePageSetup(ar);
     for (COLORREF colour : m_Palette) ar << static_cast<int>(colour);
-    SerializeDefaultFill(ar, m_DefaultFill, m_DefaultLine);
+    SerializeDefaultFill(ar, m_DefaultFill, m_DefaultLine, CArchiveStream::CurrentVersion);
     ar << m_ShowGuides << ((m_ShowConnectionPoints != 0 ? 1 : 0) | (m_Command33231 != 0 ? 2 : 0));
     if (version >= 34) ar << m_UndoList.GetUndoDepth();
     return;
@@ -243,32 +229,9 @@ void CDrawing::Serialize(CArchive& ar, int version, CFontMap* fonts) {
 
   CFontMap scratch;
   (fonts != nullptr ? fonts : &scratch)->Serialize(ar);
-  ar >> PageOrientation;
-  ReadFinite(ar, ShadowOffsetY);
-  ReadFinite(ar, ShadowOffsetX);
-  ar >> m_RatioRight >> m_RatioLeft;
-  const double scale = Read<double>(ar);
-  if (std::isfinite(scale) && !IsGuarded(m_ScaleCell)) m_ScaleCell.SetDouble(scale);
-  ar >> SnapSettings >> Author;
-  const int preset = Read<int>(ar);
-  if (preset >= 0 && preset < ScalePresetCount) m_PresetIndex = preset;
-  const int paperIndex = Read<int>(ar);
-  ar >> Company >> Desc >> Subject >> Title >> PageSizeType >> m_ScaleIsPreset;
-  const int paperRows = PaperRowCount(PageSizeType);
-  if (paperRows == 0 || (paperIndex >= 0 && paperIndex < paperRows))
-    m_PageSizeIndex = paperIndex;
-  else if (m_PageSizeIndex < 0 || m_PageSizeIndex >= paperRows)
-    m_PageSizeIndex = 1;
-  ReadFinite(ar, PageWidth);
-  ReadFinite(ar, PageHeight);
-  const int layer = Read<int>(ar);
-  if (layer >= 0 && layer < LayerCount) m_CurrentLayer = layer;
-  for (CLayer& entry : m_Layers) {
-    ar >> entry.Visible >> entry.Locked >> entry.LayerName >> entry.Colored;
-    entry.Color = static_cast<COLORREF>(Read<int>(ar));
-  }
+  LoadPageSetup(ar);
   for (COLORREF& colour : m_Palette) colour = static_cast<COLORREF>(Read<int>(ar));
-  SerializeDefaultFill(ar, m_DefaultFill, m_DefaultLine);
+  SerializeDefaultFill(ar, m_DefaultFill, m_DefaultLine, CArchiveStream::CurrentVersion);
   m_ShowGuides = Read<int>(ar);
   const int switches = Read<int>(ar);
   m_ShowConnectionPoints = switches & 1;
