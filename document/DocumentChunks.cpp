@@ -119,6 +119,9 @@ bool ReadPayload(CPlexarDoc& document, std::vector<BYTE>& payload, Reader read) 
 }
 
 void LoadChunks(CPlexarDoc& document, CArchiveStream& ar) {
+  // Chunks kept from an earlier read of the same document would otherwise be
+  // written back twice.
+  document.m_KeptChunks.clear();
   try {
     for (;;) {
       const ULONGLONG left = ar.BytesLeft();

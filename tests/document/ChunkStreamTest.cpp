@@ -204,8 +204,11 @@ TEST_F(DocumentTest, ChunksOfOtherTagsAreWrittenBackAfterTheMapSettingsInTheirOr
   EXPECT_EQ(kept, Bytes(stored.end() - static_cast<long>(kept.size()), stored.end()));
   EXPECT_EQ(0, std::memcmp(stored.data() + 4, "HYPL", 4));
   EXPECT_EQ(0, std::memcmp(stored.data() + 8 + 4096 + 4, "MIND", 4));
-  // Saving leaves the list as it was.
+  // Saving leaves the list as it was, and reading again does not add to it.
   EXPECT_EQ(3u, document.m_KeptChunks.size());
+  EXPECT_FALSE(LoadChunks(document, file));
+  EXPECT_EQ(3u, document.m_KeptChunks.size());
+  EXPECT_EQ(stored, StoreChunks(document));
 }
 
 TEST_F(DocumentTest, DamagedChunksAreReportedAndTheChunksBeforeThemKept) {
