@@ -100,18 +100,6 @@ int CharAttribute(const CCharRun& run, UINT narrowed) {
   }
 }
 
-const CCell* ParagraphAttribute(const CParaRun& run, int code) {
-  switch (code) {
-    case TextPropHAlign: return &run.HAlign;
-    case TextPropFirstInd: return &run.FirstInd;
-    case TextPropLeftInd: return &run.LeftInd;
-    case TextPropRightInd: return &run.RightInd;
-    case TextPropHeightValue1: return &run.HeightValue1;
-    case TextPropHeightValue2: return &run.HeightValue2;
-    case TextPropHeightValue3: return &run.HeightValue3;
-    default: return nullptr;
-  }
-}
 
 const CCell* BlockAttribute(const CTextBlock& block, int code) {
   switch (code) {
@@ -655,7 +643,7 @@ std::unique_ptr<CUndoAction> CPlexarDoc::MakeReverseAction(CUndoAction* action) 
     const CParaRun* run = ParaRunAt(block, first);
     if (run == nullptr) return std::make_unique<CUndoAction>(code, target);
     auto reverse = std::make_unique<CParaFormatUndoRecord>(*record);
-    reverse->oldValue = ParagraphAttribute(*run, code)->GetDouble();
+    reverse->oldValue = ParagraphCell(*run, code)->GetDouble();
     return Make(code, target, std::move(reverse));
   }
   if (code >= TextPropVerticalAlign && code <= TextPropBackground) {

@@ -74,6 +74,13 @@ constexpr int TextPropLeftMargin = 102;
 constexpr int TextPropRightMargin = 103;
 constexpr int TextPropBackground = 104;
 
+// The paragraph run's cell that a paragraph property code (92 to 98) sets;
+// null for other codes.
+CCell* ParagraphCell(CParaRun& run, int code);
+inline const CCell* ParagraphCell(const CParaRun& run, int code) {
+  return ParagraphCell(const_cast<CParaRun&>(run), code);
+}
+
 // Undo action codes the text block records.
 constexpr int UndoTextAngle = 12;
 constexpr int UndoTextBox = 14;

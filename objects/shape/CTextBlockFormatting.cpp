@@ -25,6 +25,9 @@ int EndOf(const Array& runs, int i) {
   return 0;
 }
 
+
+}  // namespace
+
 CCell* ParagraphCell(CParaRun& run, int code) {
   switch (code) {
     case TextPropHAlign: return &run.HAlign;
@@ -37,8 +40,6 @@ CCell* ParagraphCell(CParaRun& run, int code) {
     default: return nullptr;
   }
 }
-
-}  // namespace
 
 // ---- Character formats ----
 
