@@ -21,23 +21,9 @@
 #include "objects/shape/CShapeObject.h"
 #include "objects/shape/CTextBlock.h"
 #include "platform/base/CMemFile.h"
+#include "tests/support/SectionBuilders.h"
 
 namespace {
-
-void AddSection(CShapeObject& shape, int rows) {
-  auto* section = new CGeometrySection(&shape);
-  const int index = shape.m_Sections.GetSize();
-  section->m_Rows.Add(new CStartRow(&shape, 0, section, index));
-  for (int i = 1; i < rows; ++i) section->m_Rows.Add(new CSegmentRow(&shape, i, section, index, RowLineTo));
-  shape.m_Sections.Add(section);
-}
-
-template <class T>
-T* AddMember(CGroupObject& group, T* member) {
-  member->SetGroup(&group);
-  group.m_Members.Add(member);
-  return member;
-}
 
 // One page of topics: each a topic group (element type 2) with its text
 // shape (a rectangle, its text in one run) and its branch connector, whose

@@ -34,6 +34,7 @@
 #include "tests/document/DocumentFixture.h"
 #include "tests/document/MapViewAndPrinterFakes.h"
 #include "tests/support/ByteBuilder.h"
+#include "tests/support/SectionBuilders.h"
 
 using bytes::ByteBuilder;
 
@@ -369,22 +370,6 @@ TEST_F(DocumentBodyTest, RefusedHeadersLeaveTheDocumentAsItWas) {
 }
 
 // ---- The current layout, byte for byte ----
-
-// A section of the kind holding a start row and rows - 1 lines.
-void AddSection(CShapeObject& shape, int rows) {
-  auto* section = new CGeometrySection(&shape);
-  const int index = shape.m_Sections.GetSize();
-  section->m_Rows.Add(new CStartRow(&shape, 0, section, index));
-  for (int i = 1; i < rows; ++i) section->m_Rows.Add(new CSegmentRow(&shape, i, section, index, RowLineTo));
-  shape.m_Sections.Add(section);
-}
-
-template <class T>
-T* AddMember(CGroupObject& group, T* member) {
-  member->SetGroup(&group);
-  group.m_Members.Add(member);
-  return member;
-}
 
 // A 2 by 2 bitmap of four colours.
 HBITMAP MakeBitmap() {

@@ -18,6 +18,7 @@
 #include "platform/base/CMemFile.h"
 #include "platform/base/Exceptions.h"
 #include "tests/support/ByteBuilder.h"
+#include "tests/support/SectionBuilders.h"
 
 using bytes::ByteBuilder;
 
@@ -79,15 +80,6 @@ Bytes NativeCommonBlock(CMapObject& object) {
 }
 Bytes FrameworkCommonBlock(CMapObject& object) {
   return StoreFramework([&](CArchive& ar) { object.CMapObject::Serialize(ar, 37); });
-}
-
-// A section of the shape holding a start row and, when asked, a line.
-void AddSection(CShapeObject& shape, int rows) {
-  auto* section = new CGeometrySection(&shape);
-  const int index = shape.m_Sections.GetSize();
-  section->m_Rows.Add(new CStartRow(&shape, 0, section, index));
-  for (int i = 1; i < rows; ++i) section->m_Rows.Add(new CSegmentRow(&shape, i, section, index, RowLineTo));
-  shape.m_Sections.Add(section);
 }
 
 // A native shape record with one section of a single start row: the
