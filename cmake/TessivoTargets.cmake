@@ -57,6 +57,12 @@ function(tessivo_tests prefix)
   target_compile_definitions(${exe} PRIVATE
     TESSIVO_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/fixtures")
   tessivo_warnings(${exe})
+  # Every test file parses GoogleTest first; parsing it once per program
+  # instead of once per file is a good part of the tests' build.
+  target_precompile_headers(${exe} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${exe} PRIVATE -Xclang -fno-pch-timestamp)
+  endif()
   math(EXPR last "${TESSIVO_TEST_SHARDS} - 1")
   foreach(shard RANGE ${last})
     add_test(NAME ${exe}.${shard} COMMAND ${exe} --gtest_brief=1
