@@ -35,6 +35,7 @@
 #include "tests/document/MapViewAndPrinterFakes.h"
 #include "tests/support/ByteBuilder.h"
 #include "tests/support/SectionBuilders.h"
+#include "tests/support/PictureFixtures.h"
 
 using bytes::ByteBuilder;
 
@@ -374,24 +375,7 @@ TEST_F(DocumentBodyTest, RefusedHeadersLeaveTheDocumentAsItWas) {
 // A 2 by 2 bitmap of four colours.
 HBITMAP MakeBitmap() {
   const std::uint32_t pixels[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0x102030};
-  BITMAPINFOHEADER header{};
-  header.biSize = sizeof header;
-  header.biWidth = 2;
-  header.biHeight = -2;
-  header.biPlanes = 1;
-  header.biBitCount = 32;
-  HDC screen = ::GetDC(nullptr);
-  HBITMAP bitmap = ::CreateDIBitmap(screen, &header, CBM_INIT, pixels, reinterpret_cast<const BITMAPINFO*>(&header),
-                                    DIB_RGB_COLORS);
-  ::ReleaseDC(nullptr, screen);
-  return bitmap;
-}
-
-HENHMETAFILE MakeMetafile() {
-  const RECT frame{0, 0, 2540, 1270};
-  HDC dc = CreateEnhMetaFile(nullptr, nullptr, &frame, nullptr);
-  CDC::FromHandle(dc)->FillSolidRect(0, 0, 48, 24, RGB(255, 0, 0));
-  return CloseEnhMetaFile(dc);
+  return MakeTestBitmap(2, 2, pixels);
 }
 
 // One page "Ideas" whose root holds a topic group with a text shape of two
@@ -430,7 +414,7 @@ void BuildSample(CPlexarDoc& document) {
   AddMember(*root, new CRasterPictureObject)->SetBitmap(MakeBitmap(), nullptr, 0, 0, FALSE);
   auto* vector = AddMember(*root, new CVectorPictureObject);
   vector->m_Header = PlacementHeader{0x9AC6CDD7, 0, 0, 0, 300, 150, 1440, 0, 0x1234};
-  vector->AttachMetafile(MakeMetafile());
+  vector->AttachMetafile(MakeTestMetafile());
   AddMember(*root, new COleObject)->m_ItemNumber = 2;
   auto* guide = AddMember(*root, new CGuideObject);
   guide->m_Orientation = 1;

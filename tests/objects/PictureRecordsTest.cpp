@@ -15,6 +15,7 @@
 #include "platform/gdi/EnhMetaFile.h"
 #include "platform/gdi/GdiFunctions.h"
 #include "tests/objects/KindRecordSupport.h"
+#include "tests/support/PictureFixtures.h"
 
 using namespace kind_records;
 using bytes::ByteBuilder;
@@ -24,17 +25,7 @@ namespace {
 // A 32-bit bitmap of the screen, 3 by 2, each pixel a different colour.
 HBITMAP MakeBitmap() {
   const std::uint32_t pixels[6] = {0xFF0000, 0x00FF00, 0x0000FF, 0x102030, 0x405060, 0x708090};
-  BITMAPINFOHEADER header{};
-  header.biSize = sizeof header;
-  header.biWidth = 3;
-  header.biHeight = -2;
-  header.biPlanes = 1;
-  header.biBitCount = 32;
-  HDC screen = ::GetDC(nullptr);
-  HBITMAP bitmap = ::CreateDIBitmap(screen, &header, CBM_INIT, pixels, reinterpret_cast<const BITMAPINFO*>(&header),
-                                    DIB_RGB_COLORS);
-  ::ReleaseDC(nullptr, screen);
-  return bitmap;
+  return MakeTestBitmap(3, 2, pixels);
 }
 
 // The packed DIB the writers store for the bitmap.
@@ -45,13 +36,6 @@ Bytes DibBytes(HBITMAP bitmap) {
   GlobalUnlock(dib);
   GlobalFree(dib);
   return out;
-}
-
-HENHMETAFILE MakeMetafile() {
-  const RECT frame{0, 0, 2540, 1270};
-  HDC dc = CreateEnhMetaFile(nullptr, nullptr, &frame, nullptr);
-  CDC::FromHandle(dc)->FillSolidRect(0, 0, 48, 24, RGB(255, 0, 0));
-  return CloseEnhMetaFile(dc);
 }
 
 Bytes MetafileBits(HENHMETAFILE metafile) {
@@ -141,7 +125,7 @@ TEST(VectorPictureRecord, HeaderAndMetafileRoundTripInBothForms) {
     picture.m_Header = PlacementHeader{0x9AC6CDD7, 0, -1, 2, 300, 400, 1440, 0, 0x1234};
     Bytes bits;
     if (withMetafile) {
-      picture.AttachMetafile(MakeMetafile());
+      picture.AttachMetafile(MakeTestMetafile());
       bits = MetafileBits(picture.m_Metafile);
       ASSERT_FALSE(bits.empty());
     }
