@@ -72,6 +72,14 @@ void SerializeDefaultTextBox(CArchiveStream& ar, CTextBlockCells& cells) {
   cells.TextBkgnd.Serialize(ar);
 }
 
+// The font table that leads the record: without a table an empty one is
+// written and a read one dropped.
+template <class Archive>
+void SerializeFontTable(Archive& ar, CFontMap* fonts) {
+  CFontMap scratch;
+  (fonts != nullptr ? fonts : &scratch)->Serialize(ar);
+}
+
 // A value that is not a number keeps what the drawing held.
 template <class Archive>
 void ReadFinite(Archive& ar, double& target) {
@@ -155,12 +163,7 @@ void CDrawing::LoadPageSetup(Archive& ar) {
 
 void CDrawing::Serialize(CArchiveStream& ar, int version, CFontMap* fonts, int paletteForm) {
   if (ar.IsStoring()) {
-    if (fonts != nullptr) {
-      fonts->Serialize(ar);
-    } else {
-      CFontMap none;
-      none.Serialize(ar);
-    }
+    SerializeFontTable(ar, fonts);
     StorePageSetup(ar);
     for (COLORREF colour : m_Palette) ar << static_cast<int>(colour);
     SerializeDefaultFill(ar, m_DefaultFill, m_DefaultLine, version);
@@ -173,8 +176,7 @@ void CDrawing::Serialize(CArchiveStream& ar, int version, CFontMap* fonts, int p
   }
 
   if (version >= 17) {
-    CFontMap scratch;
-    (fonts != nullptr ? fonts : &scratch)->Serialize(ar);
+    SerializeFontTable(ar, fonts);
   } else {
     ReadOldFontList(ar, m_FontTable);
   }
@@ -213,12 +215,7 @@ void CDrawing::Serialize(CArchive& ar, int version, CFontMap* fonts) {
   // int32 switches and the missing default text formats. There are no
   // older layouts: only UndoDepth follows the version.
   if (ar.IsStoring()) {
-    if (fonts != nullptr) {
-      fonts->Serialize(ar);
-    } else {
-      CFontMap none;
-      none.Serialize(ar);
-    }
+    SerializeFontTable(ar, fonts);
     StorePageSetup(ar);
     for (COLORREF colour : m_Palette) ar << static_cast<int>(colour);
     SerializeDefaultFill(ar, m_DefaultFill, m_DefaultLine, CArchiveStream::CurrentVersion);
@@ -227,8 +224,7 @@ void CDrawing::Serialize(CArchive& ar, int version, CFontMap* fonts) {
     return;
   }
 
-  CFontMap scratch;
-  (fonts != nullptr ? fonts : &scratch)->Serialize(ar);
+  SerializeFontTable(ar, fonts);
   LoadPageSetup(ar);
   for (COLORREF& colour : m_Palette) colour = static_cast<COLORREF>(Read<int>(ar));
   SerializeDefaultFill(ar, m_DefaultFill, m_DefaultLine, CArchiveStream::CurrentVersion);
