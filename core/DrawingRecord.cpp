@@ -53,16 +53,6 @@ void SerializeDefaultCharFormat(CArchiveStream& ar, CCharRun& run, int version) 
   if (version >= 29) run.Size.Serialize(ar);
 }
 
-void SerializeDefaultParagraph(CArchiveStream& ar, CParaRun& run) {
-  run.LeftInd.Serialize(ar);
-  run.RightInd.Serialize(ar);
-  run.FirstInd.Serialize(ar);
-  run.HAlign.Serialize(ar);
-  run.HeightValue1.Serialize(ar);
-  run.HeightValue2.Serialize(ar);
-  run.HeightValue3.Serialize(ar);
-}
-
 void SerializeDefaultTextBox(CArchiveStream& ar, CTextBlockCells& cells) {
   cells.VAlign.Serialize(ar);
   cells.TopMargin.Serialize(ar);
@@ -170,7 +160,7 @@ void CDrawing::Serialize(CArchiveStream& ar, int version, CFontMap* fonts, int p
     SerializeDefaultCharFormat(ar, m_DefaultCharRun, version);
     ar << static_cast<BYTE>(m_ShowGuides) << static_cast<BYTE>(m_ShowConnectionPoints != 0 ? 1 : 0);
     ar << m_UndoList.GetUndoDepth();
-    SerializeDefaultParagraph(ar, m_DefaultParaRun);
+    SerializeParagraphCells(ar, m_DefaultParaRun);
     SerializeDefaultTextBox(ar, m_DefaultTextBlock);
     return;
   }
@@ -201,7 +191,7 @@ void CDrawing::Serialize(CArchiveStream& ar, int version, CFontMap* fonts, int p
   }
   if (version >= 34) m_UndoList.SetUndoDepth(Read<int>(ar));
   if (version >= 10) {
-    SerializeDefaultParagraph(ar, m_DefaultParaRun);
+    SerializeParagraphCells(ar, m_DefaultParaRun);
     SerializeDefaultTextBox(ar, m_DefaultTextBlock);
     if (version < 23) {
       ConvertOldAlignment(m_DefaultParaRun.HAlign);

@@ -6,6 +6,7 @@
 #include "core/CArchiveStream.h"
 #include "core/CCell.h"
 #include "core/CCharRun.h"
+#include "core/CParaRun.h"
 #include "platform/base/CArchive.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/WinTypes.h"
@@ -97,5 +98,17 @@ constexpr unsigned ByteCellBytes = 2;
 // A string is at least one length byte in the framework form.
 constexpr unsigned StringBytes = 1;
 constexpr unsigned StringCellBytes = StringBytes + 1;
+
+// A paragraph run's seven cells, in the order every record keeps them.
+template <class Archive>
+void SerializeParagraphCells(Archive& ar, CParaRun& run) {
+  run.LeftInd.Serialize(ar);
+  run.RightInd.Serialize(ar);
+  run.FirstInd.Serialize(ar);
+  run.HAlign.Serialize(ar);
+  run.HeightValue1.Serialize(ar);
+  run.HeightValue2.Serialize(ar);
+  run.HeightValue3.Serialize(ar);
+}
 
 }  // namespace record_fields

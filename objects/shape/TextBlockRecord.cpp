@@ -44,13 +44,7 @@ void SerializeParaRun(Archive& ar, CParaRun& run) {
     ar << run.m_EndPosition;
   else
     ar >> run.m_EndPosition;
-  run.LeftInd.Serialize(ar);
-  run.RightInd.Serialize(ar);
-  run.FirstInd.Serialize(ar);
-  run.HAlign.Serialize(ar);
-  run.HeightValue1.Serialize(ar);
-  run.HeightValue2.Serialize(ar);
-  run.HeightValue3.Serialize(ar);
+  SerializeParagraphCells(ar, run);
 }
 
 CCharRun* NewDefaultCharRun() {
