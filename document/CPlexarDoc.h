@@ -23,6 +23,7 @@ class CMapObject;
 class CMapObjectArray;
 class CSortedIntMap;
 class CUndoAction;
+class CUndoStep;
 class IDocMapView;
 class IDocOutlineView;
 class IFontNameBox;
@@ -305,6 +306,36 @@ class CPlexarDoc : public COleServerDoc,
   // borrowed by the reverse (it is marked captured) until the caller adopts
   // them after the action has been applied.
   std::unique_ptr<CUndoAction> MakeReverseAction(CUndoAction* action);
+  // Performs one action on the model: nonzero when it was carried out (also
+  // when there was nothing to do), 0 for a code outside the table, a value
+  // out of its range or an operation that refused. With notify set the
+  // views show what changed. Opens no batch edit and no undo step: the
+  // caller's batch recalculates what depends on the change. Virtual only so
+  // that tests can make an action fail or throw.
+  virtual int ApplyUndoAction(CUndoAction* action, BOOL notify);
+
+  // ---- Undo steps ----
+  // Commits a modified in-place text as a step of its own, then opens a
+  // step on the drawing's undo list and returns it.
+  CUndoStep* BeginUndoStep();
+  // Puts the action at the front of the open step, which owns it from then.
+  void AddUndoAction(std::unique_ptr<CUndoAction> action);
+  // Closes the open step; only when it was kept (it holds actions) are the
+  // menu texts refreshed and the document marked modified. TRUE when kept.
+  BOOL EndUndoStep();
+  // Discards the open step and its actions; recording ends.
+  void CancelUndoStep();
+  // The first map view whose in-place editor holds modified text commits it
+  // as its own step.
+  void CommitPendingTextEdits();
+  // Rewrites the main window's Undo and Redo menu items from the undo list.
+  void UpdateUndoMenuText();
+
+ private:
+  // The structural codes (pages, page order, grouping, objects entering and
+  // leaving groups) and every other code, each in its own source file.
+  int ApplyStructureAction(CUndoAction* action, BOOL notify);
+  int ApplyEditAction(CUndoAction* action, BOOL notify);
 
  protected:
   // ---- Display toggles ----

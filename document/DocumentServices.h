@@ -85,6 +85,11 @@ class IDocMapView {
   // Ends the editing, writing the text back when commit is set; TRUE when
   // the text changed.
   virtual BOOL EndTextEdit(BOOL commit, BOOL flag) { return FALSE; }
+  // Whether the in-place editor holds text not yet written to the model.
+  virtual BOOL IsTextModified() { return FALSE; }
+  // Writes the in-place text back as an undo step of its own and ends the
+  // editing.
+  virtual void CommitTextEdit() {}
   // Sends the accumulated dirty rectangle to the views of the same page.
   virtual void RefreshPageViews() {}
 };
