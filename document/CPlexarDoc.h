@@ -17,6 +17,7 @@ class CArchiveStream;
 class CCmdUI;
 class CFontMap;
 class CFrameWnd;
+struct CLinkCollection;
 class CPageContext;
 class CPodArray;
 class CMapObject;
@@ -336,6 +337,30 @@ class CPlexarDoc : public COleServerDoc,
   // leaving groups) and every other code, each in its own source file.
   int ApplyStructureAction(CUndoAction* action, BOOL notify);
   int ApplyEditAction(CUndoAction* action, BOOL notify);
+
+ public:
+  // ---- Services ----
+  // The main window's active map (outline) view when it belongs to this
+  // document, else null.
+  virtual IDocMapView* GetActiveMapView() const;
+  virtual IDocOutlineView* GetActiveOutlineView() const;
+  CPageContext* GetActivePageContext() const;
+  // The first central theme met walking the pages in order and each page's
+  // top-level objects from the last to the first; null when there is none.
+  CMapObject* FindCentralTheme() const;
+  // Every map view that shows a page puts newObject in oldObject's place in
+  // its selection, dropping the entry's selected points.
+  void ReplaceSelectedObject(CMapObject* oldObject, CMapObject* newObject);
+  // Walks the maps this one links to, reading each linked file once into
+  // the record without a window; targets outside the map's folder or on the
+  // network are read only when the user agrees.
+  void CollectLinkedDocuments(CLinkCollection& record);
+  // A document read from the file at path that no window shows: the body
+  // and, with withChunks, the chunk stream. Null when it cannot be read.
+  static std::unique_ptr<CPlexarDoc> ReadWithoutWindows(LPCTSTR path, BOOL withChunks);
+
+ private:
+  void CollectLinkedDocumentsAt(CLinkCollection& record, int depth);
 
  protected:
   // ---- Display toggles ----

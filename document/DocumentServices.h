@@ -65,6 +65,9 @@ class IDocMapView {
   // Every entry whose selected or focus object is old gets new, and the
   // first old one in the list kept beside the selection.
   virtual void ReplaceInSelection(CMapObject* oldObject, CMapObject* newObject) {}
+  // Puts newObject in oldObject's place in the selection; the entry's
+  // selected points are dropped and it has no active point.
+  virtual void ReplaceSelectedObject(CMapObject* oldObject, CMapObject* newObject) {}
   // Adds a point record to the object's entry and makes activePoint active.
   virtual void SelectObjectPoint(CMapObject* object, const CSelectedPoint& point, int activePoint) {}
   virtual void RecalcSelectionBounds() {}

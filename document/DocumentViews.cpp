@@ -238,6 +238,44 @@ BOOL CPlexarDoc::IsActiveView(CView* view) const {
   return frame != nullptr && frame->GetActiveView() == view;
 }
 
+IDocMapView* CPlexarDoc::GetActiveMapView() const {
+  auto* main = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+  CFrameWnd* frame = main != nullptr ? main->GetActiveFrame() : nullptr;
+  CView* view = frame != nullptr ? frame->GetActiveView() : nullptr;
+  return IsActiveView(view) ? AsMapView(view) : nullptr;
+}
+
+IDocOutlineView* CPlexarDoc::GetActiveOutlineView() const {
+  auto* main = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+  CFrameWnd* frame = main != nullptr ? main->GetActiveFrame() : nullptr;
+  CView* view = frame != nullptr ? frame->GetActiveView() : nullptr;
+  return IsActiveView(view) ? AsOutlineView(view) : nullptr;
+}
+
+CPageContext* CPlexarDoc::GetActivePageContext() const {
+  IDocMapView* view = GetActiveMapView();
+  return view != nullptr ? view->GetPageContext() : nullptr;
+}
+
+CMapObject* CPlexarDoc::FindCentralTheme() const {
+  for (int page = 0; page < m_Drawing.GetPageCount(); ++page) {
+    CMapObject* root = m_Drawing.GetPage(page)->GetRootGroup();
+    if (root == nullptr) continue;
+    for (int i = root->GetMemberCount() - 1; i >= 0; --i) {
+      CMapObject* member = root->GetMember(i);
+      if (member->GetElementType() == 1) return member;
+    }
+  }
+  return nullptr;
+}
+
+void CPlexarDoc::ReplaceSelectedObject(CMapObject* oldObject, CMapObject* newObject) {
+  for (CView* each : m_viewList) {
+    IDocMapView* view = AsMapView(each);
+    if (view != nullptr && view->GetShownObject() != nullptr) view->ReplaceSelectedObject(oldObject, newObject);
+  }
+}
+
 int CPlexarDoc::GetPageIndexOfObject(CMapObject* object) const {
   CMapObject* outermost = OutermostGroup(object);
   if (outermost == nullptr) return -1;

@@ -166,6 +166,15 @@ void SetLaunchConfirmation(LaunchConfirmation confirm) {
   g_confirm = std::move(confirm);
 }
 
+bool ConfirmLaunch(const std::string& target) {
+  LaunchConfirmation confirm;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    confirm = g_confirm;
+  }
+  return confirm && confirm(target);
+}
+
 LaunchKind ClassifyLaunchTarget(std::string_view target) {
   // A leading '-' would read as an option of the opener; control characters have no place in a link.
   if (target.empty() || target.front() == '-') return LaunchKind::Invalid;
@@ -189,15 +198,9 @@ int LaunchTarget(const std::string& target) {
       return kLaunchFailed;
     case LaunchKind::Missing:
       return kLaunchFileNotFound;
-    case LaunchKind::Program: {
-      LaunchConfirmation confirm;
-      {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        confirm = g_confirm;
-      }
-      if (!confirm || !confirm(target)) return kLaunchAccessDenied;
+    case LaunchKind::Program:
+      if (!ConfirmLaunch(target)) return kLaunchAccessDenied;
       break;
-    }
     case LaunchKind::Safe:
       break;
   }

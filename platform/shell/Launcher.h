@@ -23,6 +23,8 @@ void SetLauncher(ILauncher* launcher);
 // program; true lets it go ahead. Without a callback such targets are refused.
 using LaunchConfirmation = std::function<bool(const std::string& target)>;
 void SetLaunchConfirmation(LaunchConfirmation confirm);
+// Asks the callback about target; false without one.
+bool ConfirmLaunch(const std::string& target);
 
 enum class LaunchKind {
   Safe,     // a web or mail address, or an existing document or folder
