@@ -224,6 +224,16 @@ class CDrawing {
   CTextBlockCells m_DefaultTextBlock;
 
   // ---- Document properties ----
+  CString GetTitle() const { return Title; }
+  CString GetAuthor() const { return Author; }
+  CString GetCompany() const { return Company; }
+  CString GetDescription() const { return Desc; }
+  CString GetSubject() const { return Subject; }
+  void SetTitleProperty(const CString& text) { Title = text; }
+  void SetAuthor(const CString& text) { Author = text; }
+  void SetCompany(const CString& text) { Company = text; }
+  void SetDescription(const CString& text) { Desc = text; }
+  void SetSubject(const CString& text) { Subject = text; }
   CString Author;
   CString Company;
   CString Desc;

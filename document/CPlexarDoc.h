@@ -17,6 +17,7 @@ class CArchiveStream;
 class CCmdUI;
 class CFontMap;
 class CFrameWnd;
+struct CDocumentPropertyValues;
 struct CLinkCollection;
 class CPageContext;
 class CPodArray;
@@ -359,6 +360,17 @@ class CPlexarDoc : public COleServerDoc,
   // and, with withChunks, the chunk stream. Null when it cannot be read.
   static std::unique_ptr<CPlexarDoc> ReadWithoutWindows(LPCTSTR path, BOOL withChunks);
 
+  // ---- Commands and Document Properties ----
+  // Runs the Document Properties sheet; the page size is the one the
+  // calling view shows.
+  void EditProperties(double pageWidth, double pageHeight);
+  // Every page's root group recomputes its shadow rectangle and extent.
+  void RecomputeShadows();
+  void FillPropertyValues(CDocumentPropertyValues& values, double pageWidth, double pageHeight);
+  // Applies what the sheet gave back after OK (shown: what it was given);
+  // texts that hold no number keep the stored value.
+  void ApplyPropertyValues(CDocumentPropertyValues& values, const CDocumentPropertyValues& shown);
+
  private:
   void CollectLinkedDocumentsAt(CLinkCollection& record, int depth);
 
@@ -372,6 +384,12 @@ class CPlexarDoc : public COleServerDoc,
   void OnUpdateViewConnectionPoints(CCmdUI* cmdUI);
   void OnConnectionPointOption();
   void OnUpdateConnectionPointOption(CCmdUI* cmdUI);
+  void OnDeselectAll();
+  void OnUpdateDeselectAll(CCmdUI* cmdUI);
+  // File and window commands that an embedded document leaves to its
+  // container.
+  void OnUpdateUnlessEmbedded(CCmdUI* cmdUI);
+  void OnUpdateAlwaysEnabled(CCmdUI* cmdUI);
 
   DECLARE_MESSAGE_MAP()
 };

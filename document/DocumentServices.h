@@ -3,6 +3,8 @@
 // application. The document reaches them only through these interfaces;
 // the view, frame and application classes implement them, tests give fakes.
 #pragma once
+#include <memory>
+
 #include "platform/base/CList.h"
 #include "platform/base/CString.h"
 #include "platform/base/WinTypes.h"
@@ -62,6 +64,8 @@ class IDocMapView {
   virtual void RemoveFromSelection(CMapObject* object, BOOL redraw) {}
   // The object's selection entry, -1 when it is not selected.
   virtual int FindInSelection(CMapObject* object) { return -1; }
+  // How many objects the selection holds.
+  virtual int GetSelectionCount() { return 0; }
   // Every entry whose selected or focus object is old gets new, and the
   // first old one in the list kept beside the selection.
   virtual void ReplaceInSelection(CMapObject* oldObject, CMapObject* newObject) {}
@@ -154,6 +158,53 @@ struct CTemplateInfo {
   CStringList libraries;
 };
 
+// What the four pages of Document Properties show and give back.
+struct CDocumentPropertyValues {
+  // General
+  CString author;
+  CString company;
+  CString description;
+  CString subject;
+  CString title;
+  // Page: 1 portrait, 2 landscape; size kind 1 standard, 2 metric, 3 custom.
+  int orientation = 1;
+  int sizeKind = 2;
+  int paperIndex = 0;
+  CString widthText;
+  CString heightText;
+  // Settings
+  CString undoDepthText;
+  CString snapText;
+  int unit = 0;
+  CString shadowRightText;
+  CString shadowDownText;
+  COLORREF background = 0xFFFFFF;
+  // Printing
+  int placement = 1;
+  int justification = 2;
+  int printOrientation = 1;
+  int printSizeMode = 0;
+  int fitToIndex = 1;
+  int cuttingMarks = 0;
+  int margin = 0;
+  // The range the margin may take, in printer terms; shown only.
+  int smallestMargin = 0;
+  int largestMargin = 0;
+};
+
+// The Document Properties sheet of the dialogs.
+class IDocumentPropertiesSheet {
+ public:
+  virtual ~IDocumentPropertiesSheet() = default;
+  // FALSE when the pages could not be built.
+  virtual BOOL BuildPages() = 0;
+  // The sheet shows no Apply button.
+  virtual void HideApplyButton() = 0;
+  // Runs the sheet over values: IDOK or IDCANCEL. Its Page Setup button may
+  // change the document's print orientation meanwhile.
+  virtual INT_PTR DoModal(CDocumentPropertyValues& values) = 0;
+};
+
 // The application object's services to its documents.
 class IDocumentApplication {
  public:
@@ -172,6 +223,11 @@ class IDocumentApplication {
   virtual void SerializeFileList(CArchive& ar) = 0;
   // The template information block's values; null when there are none.
   virtual CTemplateInfo* GetTemplateInfo() { return nullptr; }
+  // The Document Properties sheet with its caption, over parent; null when
+  // the application has none.
+  virtual std::unique_ptr<IDocumentPropertiesSheet> CreatePropertiesSheet(const CString& caption, CWnd* parent) {
+    return nullptr;
+  }
 };
 
 // Installed by the application at start-up (tests install a fake); answers

@@ -173,6 +173,7 @@ class RecordingMapView : public CView, public IDocMapView {
     ++added;
   }
   void RemoveFromSelection(CMapObject* object, BOOL) override { std::erase(selection, object); }
+  int GetSelectionCount() override { return static_cast<int>(selection.size()); }
   int FindInSelection(CMapObject* object) override {
     for (size_t i = 0; i < selection.size(); ++i)
       if (selection[i] == object) return static_cast<int>(i);
