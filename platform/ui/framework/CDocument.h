@@ -75,6 +75,9 @@ class CDocument : public CCmdTarget {
   void OnFileClose();
   void OnFileSave();
   void OnFileSaveAs();
+  // File > Send: mails the document's file, or a copy saved into a
+  // temporary folder when it is modified or has no file yet.
+  void OnFileSendMail();
 
   BOOL m_bAutoDelete = TRUE;
   BOOL m_bEmbedded = FALSE;

@@ -1,0 +1,15 @@
+// Mail from the framework's documents: MAPISendMail run modally over the
+// application's windows, as the File > Send command runs it.
+#pragma once
+
+#include "platform/ui/shell/SimpleMapi.h"
+
+// Calls MAPISendMail with the main window's top-level owner as parent.
+// While it runs, the application's modeless windows and the owner are
+// disabled and the owner holds the mouse capture; all of that is undone
+// before it returns. Answers MAPISendMail's result.
+ULONG AfxSendMailModal(lpMapiMessage message, FLAGS flags);
+
+// Whether a MAPISendMail result is worth telling the user about: success,
+// a cancelled composer and a failed logon are not.
+bool AfxMailResultIsFailure(ULONG result);
