@@ -227,6 +227,28 @@ class CPlexarDoc : public COleServerDoc,
   // Every page measures its fit scale again.
   void RecomputeFitScales();
 
+  // ---- Print tiles ----
+  // One printed sheet: the part of a page it shows, in the page's object
+  // coordinates, and the page's 0-based index.
+  struct CPrintTile {
+    double left = 0.0;
+    double right = 0.0;
+    double top = 0.0;
+    double bottom = 0.0;
+    int pageIndex = 0;
+  };
+  // The most sheets one page is cut into; a larger page is not printed
+  // and the user is told so.
+  static constexpr int kMaxSheetsPerPage = 10000;
+  // Appends the sheets of page pageNumber (1-based) at zoom, in the order
+  // of the placement method; the list is never emptied here. A page that
+  // needs no sheet (no paper, no printable area, a zoom or scale that is
+  // not positive) or too many appends nothing.
+  void AddPrintTiles(int pageNumber, double zoom);
+  // The sheets of the pages being printed, in print order; the map view
+  // empties it.
+  std::vector<CPrintTile> m_PrintTiles;
+
   // ---- Framework archive ----
   void Serialize(CArchive& ar) override;
 

@@ -228,6 +228,9 @@ class IDocumentApplication {
   virtual std::unique_ptr<IDocumentPropertiesSheet> CreatePropertiesSheet(const CString& caption, CWnd* parent) {
     return nullptr;
   }
+  // ---- print tiles and saving variants ----
+  // The user's answer whether objects outside the printable area get sheets of their own.
+  virtual BOOL AddsSheetsForOutsideObjects() { return FALSE; }
 };
 
 // Installed by the application at start-up (tests install a fake); answers
