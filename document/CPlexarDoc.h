@@ -249,6 +249,24 @@ class CPlexarDoc : public COleServerDoc,
   // empties it.
   std::vector<CPrintTile> m_PrintTiles;
 
+  // ---- Saving variants: template, copy, mail, FTP ----
+  // Save As Template: the application writes the template; the document
+  // keeps its own path and title.
+  void OnSaveAsTemplate();
+  void OnSaveCopyAs();
+  // Asks for a name and writes the whole document there, leaving the
+  // document's path, title and modified flag as they are. A name whose
+  // extension is not "pxd" gets ".pxd" appended. TRUE only when the copy
+  // was written, with its path in path; FALSE leaves path as it was.
+  BOOL SaveCopyToFile(CString& path);
+  // Mails the document: an embedded one as a copy it writes first, any
+  // other after it is saved.
+  void OnSend();
+  void OnUpdateSend(CCmdUI* cmdUI);
+  // Uploads the document's file through the FTP dialog, saving it first
+  // when the user says so, and remembers where it went.
+  void OnSaveToFtp();
+
   // ---- Framework archive ----
   void Serialize(CArchive& ar) override;
 
@@ -278,11 +296,11 @@ class CPlexarDoc : public COleServerDoc,
     CMapObject* object = nullptr;
     CString path;
   };
-  // Where the last save to an FTP server went.
+  // Where the last save to an FTP server went. No password: the FTP
+  // dialog keeps passwords in the system's secret store.
   struct CFtpOrigin {
     CString server;
     CString login;
-    CString password;
     CString folder;
   };
   std::vector<CTemporaryFile> m_TemporaryFiles;
@@ -411,7 +429,6 @@ class CPlexarDoc : public COleServerDoc,
   // File and window commands that an embedded document leaves to its
   // container.
   void OnUpdateUnlessEmbedded(CCmdUI* cmdUI);
-  void OnUpdateAlwaysEnabled(CCmdUI* cmdUI);
 
   DECLARE_MESSAGE_MAP()
 };

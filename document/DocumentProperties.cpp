@@ -259,4 +259,3 @@ void CPlexarDoc::OnUpdateDeselectAll(CCmdUI* cmdUI) {
 
 void CPlexarDoc::OnUpdateUnlessEmbedded(CCmdUI* cmdUI) { cmdUI->Enable(IsEmbedded() ? FALSE : TRUE); }
 
-void CPlexarDoc::OnUpdateAlwaysEnabled(CCmdUI* cmdUI) { cmdUI->Enable(TRUE); }

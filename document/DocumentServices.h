@@ -205,6 +205,21 @@ class IDocumentPropertiesSheet {
   virtual INT_PTR DoModal(CDocumentPropertyValues& values) = 0;
 };
 
+// What the FTP dialog is opened with and what it ends with. There is no
+// password: the dialog keeps passwords in the system's secret store.
+struct CFtpDialogFields {
+  // 0 save to the server, 1 open from it.
+  int mode = 0;
+  CString localPath;
+  CString secondPath;
+  int option = 0;
+  // Filled before the dialog runs and read after it.
+  CString server;
+  CString login;
+  // The remote file's path.
+  CString path;
+};
+
 // The application object's services to its documents.
 class IDocumentApplication {
  public:
@@ -231,6 +246,12 @@ class IDocumentApplication {
   // ---- print tiles and saving variants ----
   // The user's answer whether objects outside the printable area get sheets of their own.
   virtual BOOL AddsSheetsForOutsideObjects() { return FALSE; }
+  // The initial folder of the file dialogs.
+  virtual CString GetDocumentFolder() { return CString(); }
+  // Asks for a template name (name in: proposed, out: chosen path) and writes document there.
+  virtual BOOL SaveTemplateFile(CPlexarDoc* document, CString& name, int flag) { return FALSE; }
+  // Runs the FTP dialog modally over fields; IDOK (1) when the user confirmed it.
+  virtual INT_PTR RunFtpDialog(CWnd* parent, CFtpDialogFields& fields) { return 2; }
 };
 
 // Installed by the application at start-up (tests install a fake); answers

@@ -37,7 +37,10 @@ struct ScriptedPrompt : IPrompt {
   ScriptedPrompt& operator=(const ScriptedPrompt&) = delete;
   int ShowMessage(const CString& text, const CString& caption, UINT) override {
     shown.push_back({static_cast<const char*>(text), static_cast<const char*>(caption)});
-    return 1;
+    if (answers.empty()) return 1;
+    const int answer = answers.front();
+    answers.erase(answers.begin());
+    return answer;
   }
   struct Shown {
     std::string text;
@@ -45,6 +48,8 @@ struct ScriptedPrompt : IPrompt {
   };
   IPrompt* previous;
   std::vector<Shown> shown;
+  // The buttons chosen, in order; OK (1) once they run out.
+  std::vector<int> answers;
 };
 
 // The fonts of the main window's font-name box.
