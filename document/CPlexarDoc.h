@@ -19,13 +19,19 @@ class CFontMap;
 class CFrameWnd;
 struct CDocumentPropertyValues;
 struct CLinkCollection;
+class CGroupObject;
 class CPageContext;
+class CPageIndexUndoRecord;
+class CPageOrderUndoRecord;
+class CPageUndoRecord;
 class CPodArray;
+class CReinsertObjectsUndoRecord;
 class CMapObject;
 class CMapObjectArray;
 class CSortedIntMap;
 class CUndoAction;
 class CUndoStep;
+class CUngroupUndoRecord;
 class IDocMapView;
 class IDocOutlineView;
 class IFontNameBox;
@@ -413,6 +419,29 @@ class CPlexarDoc : public COleServerDoc,
 
  private:
   void CollectLinkedDocumentsAt(CLinkCollection& record, int depth);
+
+  // ---- Structural undo ----
+  // Each answers 0, with nothing changed, when its record no longer fits
+  // the model (an index outside the list, a group or page that is gone, an
+  // object that is not where the record says): the action then keeps what
+  // it owns.
+  // 47: object back into group at index, with its cells, id and glue.
+  int InsertObjectAt(CMapObject* object, CMapObject* group, int index);
+  // 49: the pairs' objects back into group, each at its index in order.
+  int InsertObjectsAt(CMapObject* group, const CReinsertObjectsUndoRecord& pairs);
+  // 48: object out of group, not destroyed; views let go of it.
+  int RemoveObjectFromGroup(CMapObject* object, CMapObject* group);
+  // 50: the objects out of group, as 48 for each.
+  int RemoveObjectsFromGroup(CMapObject* group, const CMapObjectArray& objects);
+  // 2: group built again around the action's objects inside its parent.
+  int RegroupObjects(CUndoAction* action, CGroupObject* group);
+  // 3: the group at the record's index dissolved into its parent; the
+  // group object is not destroyed.
+  int UngroupAtIndex(const CUngroupUndoRecord& record);
+  // 6, 5 and 138: the page list, with the views and their page tabs.
+  int InsertPageAt(const CPageUndoRecord& record);
+  int RemovePageAt(const CPageIndexUndoRecord& record);
+  int RestorePageOrder(const CPageOrderUndoRecord& record);
 
  protected:
   // ---- Display toggles ----

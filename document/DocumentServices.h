@@ -99,6 +99,9 @@ class IDocMapView {
   virtual void CommitTextEdit() {}
   // Sends the accumulated dirty rectangle to the views of the same page.
   virtual void RefreshPageViews() {}
+  // Empties the object list the view keeps beside its selection, once
+  // objects have left the model or moved between groups.
+  virtual void ClearSecondObjectList() {}
 };
 
 // An outline view as the document sees it.

@@ -1,9 +1,526 @@
-// Undo actions that move pages and objects in and out of their lists.
+// Undo actions that move pages and objects in and out of their lists:
+// objects leaving and entering groups, groups dissolved and built again,
+// pages removed, inserted and put back in order, with the views following.
+// Every record is checked against the model before anything changes, so
+// that an action whose record no longer fits fails with its data still its
+// own, and an object is always in exactly one place.
+#include <algorithm>
+#include <vector>
+
+#include "core/CMapPage.h"
+#include "core/CPageContext.h"
 #include "core/CUndoAction.h"
+#include "core/PageUndoRecords.h"
 #include "document/CPlexarDoc.h"
+#include "document/DocumentServices.h"
+#include "objects/group/CGroupObject.h"
+#include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/StructureUndoRecords.h"
+
+namespace {
+
+// The Angle bounds of a child re-expressed in its group: above -pi and up
+// to pi, by the same constant the ungroup step wraps with.
+constexpr double kPi = 3.1415926535;
+constexpr double kTurn = 2 * kPi;
+
+double WrapAngle(double angle) {
+  if (angle > kPi) angle -= kTurn;
+  if (angle <= -kPi) angle += kTurn;
+  return angle;
+}
+
+int IndexOfMember(const CMapObject* group, const CMapObject* object) {
+  for (int i = 0; i < group->GetMemberCount(); ++i)
+    if (group->GetMember(i) == object) return i;
+  return -1;
+}
+
+// The page whose root group holds an object is the current page of a page
+// context while the switch lives; the page current before comes back at
+// the end, also when the change throws.
+class PageSwitch {
+ public:
+  PageSwitch(const CDrawing& drawing, CMapObject* object, CPageContext* context) : m_Context(context) {
+    for (int i = 0; object != nullptr && i < drawing.GetPageCount(); ++i) {
+      CMapPage* page = drawing.GetPage(i);
+      CMapObject* root = page != nullptr ? page->GetRootGroup() : nullptr;
+      if (root != nullptr && root->IsOrContains(object)) {
+        m_Page = page;
+        break;
+      }
+    }
+    if (m_Context == nullptr || m_Page == nullptr) return;
+    m_Previous = m_Context->GetCurrentPage();
+    if (m_Previous == m_Page) return;
+    m_Context->SetCurrentPage(m_Page);
+    m_Switched = true;
+  }
+  ~PageSwitch() {
+    if (m_Switched) m_Context->SetCurrentPage(m_Previous);
+  }
+  PageSwitch(const PageSwitch&) = delete;
+  PageSwitch& operator=(const PageSwitch&) = delete;
+
+  // Null when no page of the document holds the object.
+  CMapPage* GetPage() const { return m_Page; }
+  // The page's layout is to be redone when its pending updates apply.
+  void MarkLayoutPending(CMapObject* group) const {
+    if (m_Page != nullptr) m_Page->SetPendingLayout(group);
+  }
+
+ private:
+  CPageContext* m_Context;
+  CMapPage* m_Page = nullptr;
+  CMapPage* m_Previous = nullptr;
+  bool m_Switched = false;
+};
+
+// The guards of a box's transform cells go, so that the cells follow the
+// group they now belong to; the pin cells are handed to the batch again.
+void ReleaseTransformGuards(CMapObject& object) {
+  if (object.Is2D() == 0) return;
+  CShapeCellBlock& cells = *object.GetTransformCells();
+  for (CCell* cell : {static_cast<CCell*>(&cells.Width), static_cast<CCell*>(&cells.Height),
+                      static_cast<CCell*>(&cells.Angle), static_cast<CCell*>(&cells.OriginX),
+                      static_cast<CCell*>(&cells.OriginY), static_cast<CCell*>(&cells.FlipX),
+                      static_cast<CCell*>(&cells.FlipY), static_cast<CCell*>(&cells.LocPinX),
+                      static_cast<CCell*>(&cells.LocPinY)})
+    cell->ClearStateBits(CellUserFormula);
+  if (CPageContext* context = object.GetPageContext()) {
+    context->CellChanged(&cells.OriginX, &object);
+    context->CellChanged(&cells.OriginY, &object);
+  }
+}
+
+bool IsGuardedCell(const CCell& cell) { return cell.HasState(CellUserFormula); }
+
+void SetUnlessGuarded(CDoubleCell& cell, double value) {
+  if (!IsGuardedCell(cell)) cell.SetDouble(value);
+}
+
+void InvertUnlessGuarded(CBoolCell& cell) {
+  if (!IsGuardedCell(cell)) cell.SetValue(cell.IsTrue() ? 0 : 1);
+}
+
+// A page point pair of cells re-expressed in the group's local frame.
+void MapIntoGroup(const CMapObject& group, CDoubleCell& x, CDoubleCell& y) {
+  CDoublePoint local;
+  group.WorldToLocal(&local, CDoublePoint(x.GetValue(), y.GetValue()));
+  SetUnlessGuarded(x, local.x);
+  SetUnlessGuarded(y, local.y);
+}
+
+// A child taken from the parent into the group it is gathered in: the
+// group's flips become the group's again, and the child's page placement
+// becomes one in the group's frame. The inverse of the ungroup step's own
+// mapping, so that ungrouping and grouping again give the cells back.
+void ExpressInGroup(CMapObject& group, CMapObject& child) {
+  const CShapeCellBlock& g = *group.GetTransformCells();
+  CShapeCellBlock& cells = *child.GetTransformCells();
+  if (g.FlipX.IsTrue()) InvertUnlessGuarded(cells.FlipX);
+  if (g.FlipY.IsTrue()) InvertUnlessGuarded(cells.FlipY);
+  ReleaseTransformGuards(child);
+  CPageContext* context = child.GetPageContext();
+  if (child.Is2D() == 0) {
+    MapIntoGroup(group, child.BeginX, child.BeginY);
+    MapIntoGroup(group, child.EndX, child.EndY);
+    if (context != nullptr) {
+      for (CCell* cell : {static_cast<CCell*>(&child.BeginX), static_cast<CCell*>(&child.BeginY),
+                          static_cast<CCell*>(&child.EndX), static_cast<CCell*>(&child.EndY),
+                          static_cast<CCell*>(&cells.OriginX), static_cast<CCell*>(&cells.OriginY)})
+        context->CellChanged(cell, &child);
+    }
+    return;
+  }
+  MapIntoGroup(group, cells.OriginX, cells.OriginY);
+  if (IsGuardedCell(cells.Angle)) return;
+  // Ungrouping a group with exactly one flip mirrors the child's Angle
+  // about the group's; taking it back mirrors it the same way.
+  const bool oneFlip = g.FlipX.IsTrue() != g.FlipY.IsTrue();
+  const double angle = oneFlip ? g.Angle.GetValue() - cells.Angle.GetValue()
+                               : cells.Angle.GetValue() - g.Angle.GetValue();
+  cells.Angle.SetDouble(WrapAngle(angle));
+}
+
+// An object back in a group: the group's frame, cells relative to the
+// group's size again and compiled, and its formulas registered.
+void Rebind(CMapObject& object, CMapObject& group) {
+  object.SetGroup(&group);
+  object.SetPageContext(group.GetPageContext());
+  const CPointTransform frame = group.GetLocalFrame();
+  object.SetWorldTransform(&frame);
+}
+
+void ReexpressAndCompile(CMapObject& object) {
+  object.MakeSizeRelativeToGroup();
+  object.MakePositionRelativeToGroup();
+  object.RecompileCells();
+}
+
+void RefreshGroup(CMapObject& group) {
+  group.RefreshGeometry();
+  group.UpdateHandleState();
+}
+
+}  // namespace
 
 int CPlexarDoc::ApplyStructureAction(CUndoAction* action, BOOL notify) {
-  (void)action;
-  (void)notify;
-  return 0;
+  CMapObject* target = action->GetTarget();
+  switch (action->GetCode()) {
+    case UndoRegroup:
+      return RegroupObjects(action, dynamic_cast<CGroupObject*>(target));
+    case UndoUngroupAt: {
+      auto* record = dynamic_cast<CUngroupUndoRecord*>(action->GetRecord());
+      return record != nullptr ? UngroupAtIndex(*record) : 0;
+    }
+    case UndoRemovePage: {
+      auto* record = dynamic_cast<CPageIndexUndoRecord*>(action->GetRecord());
+      return record != nullptr ? RemovePageAt(*record) : 0;
+    }
+    case UndoInsertPage: {
+      auto* record = dynamic_cast<CPageUndoRecord*>(action->GetRecord());
+      return record != nullptr ? InsertPageAt(*record) : 0;
+    }
+    case UndoPageOrder: {
+      auto* record = dynamic_cast<CPageOrderUndoRecord*>(action->GetRecord());
+      return record != nullptr ? RestorePageOrder(*record) : 0;
+    }
+    case UndoReinsertObject: {
+      auto* record = dynamic_cast<CReinsertUndoRecord*>(action->GetRecord());
+      if (record == nullptr || InsertObjectAt(target, record->GetGroup(), record->m_Index) == 0) return 0;
+      if (notify) ShowChangedObject(target, nullptr);
+      return 1;
+    }
+    case UndoRemoveObject: {
+      auto* record = dynamic_cast<CGroupUndoRecord*>(action->GetRecord());
+      return record != nullptr ? RemoveObjectFromGroup(target, record->GetGroup()) : 0;
+    }
+    case UndoReinsertObjects: {
+      auto* record = dynamic_cast<CReinsertObjectsUndoRecord*>(action->GetRecord());
+      if (record == nullptr || InsertObjectsAt(record->GetFormerGroup(), *record) == 0) return 0;
+      if (notify)
+        for (const auto& pair : record->GetPairs()) ShowChangedObject(pair.object, nullptr);
+      return 1;
+    }
+    case UndoRemoveObjects: {
+      auto* record = dynamic_cast<CObjectSetUndoRecord*>(action->GetRecord());
+      if (record == nullptr || target == nullptr) return 0;
+      CMapObjectArray objects;
+      // An object that is gone cannot be taken out: the record no longer
+      // describes the model.
+      if (!record->m_Objects.Resolve(objects)) return 0;
+      return RemoveObjectsFromGroup(target, objects);
+    }
+    default:
+      return 0;
+  }
+}
+
+// ---- Objects entering and leaving groups ----
+
+int CPlexarDoc::InsertObjectAt(CMapObject* object, CMapObject* group, int index) {
+  if (object == nullptr || group == nullptr || index < 0 || index > group->GetMemberCount()) return 0;
+  PageSwitch page(m_Drawing, group, group->GetPageContext());
+  if (!group->InsertMember(index, object)) return 0;
+  Rebind(*object, *group);
+  ReexpressAndCompile(*object);
+  object->ReclaimObjectId();
+  page.MarkLayoutPending(group);
+  RefreshGroup(*group);
+  if (object->IsBranchTopic()) object->RestoreParentFromGlue();
+  return 1;
+}
+
+int CPlexarDoc::InsertObjectsAt(CMapObject* group, const CReinsertObjectsUndoRecord& pairs) {
+  if (group == nullptr) return 0;
+  // Each index must fit the list as the pairs before it have grown it.
+  int count = group->GetMemberCount();
+  for (const auto& pair : pairs.GetPairs()) {
+    if (pair.object == nullptr || pair.index < 0 || pair.index > count) return 0;
+    ++count;
+  }
+  PageSwitch page(m_Drawing, group, group->GetPageContext());
+  for (const auto& pair : pairs.GetPairs()) {
+    group->InsertMember(pair.index, pair.object);
+    Rebind(*pair.object, *group);
+    pair.object->ReclaimObjectId();
+  }
+  // Only with all of them in do references between them resolve.
+  for (const auto& pair : pairs.GetPairs()) {
+    ReexpressAndCompile(*pair.object);
+    if (pair.object->IsBranchTopic()) pair.object->RestoreParentFromGlue();
+  }
+  page.MarkLayoutPending(group);
+  RefreshGroup(*group);
+  return 1;
+}
+
+int CPlexarDoc::RemoveObjectFromGroup(CMapObject* object, CMapObject* group) {
+  if (object == nullptr || group == nullptr) return 0;
+  // An object that is not in the group stays where it is: its reverse would
+  // otherwise own an object the model still holds.
+  const int index = IndexOfMember(group, object);
+  if (index < 0) return 0;
+  CloseViewsOfObject(object);
+  CloseCollectedViews();
+  PageSwitch page(m_Drawing, group, group->GetPageContext());
+  object->ReleaseObjectId();
+  object->DetachFromPage(false);
+  page.MarkLayoutPending(group);
+  group->UpdateHandleState();
+  group->RemoveMember(index);
+  group->RefreshGeometry();
+  for (CView* each : m_viewList) {
+    IDocMapView* view = AsMapView(each);
+    if (view == nullptr || view->GetShownObject() == nullptr) continue;
+    view->ClearSecondObjectList();
+    view->RemoveFromSelection(object, TRUE);
+  }
+  return 1;
+}
+
+int CPlexarDoc::RemoveObjectsFromGroup(CMapObject* group, const CMapObjectArray& objects) {
+  for (int i = 0; i < objects.GetSize(); ++i)
+    if (IndexOfMember(group, objects[i]) < 0) return 0;
+  for (int i = 0; i < objects.GetSize(); ++i) CloseViewsOfObject(objects[i]);
+  CloseCollectedViews();
+  PageSwitch page(m_Drawing, group, group->GetPageContext());
+  for (int i = 0; i < objects.GetSize(); ++i) {
+    CMapObject* object = objects[i];
+    const int index = IndexOfMember(group, object);
+    // The same object named twice leaves once.
+    if (index < 0) continue;
+    object->ReleaseObjectId();
+    object->DetachFromPage(false);
+    group->RemoveMember(index);
+    for (CView* each : m_viewList) {
+      IDocMapView* view = AsMapView(each);
+      if (view == nullptr || view->GetShownObject() == nullptr) continue;
+      view->ClearSecondObjectList();
+      view->RemoveFromSelection(object, TRUE);
+    }
+  }
+  page.MarkLayoutPending(group);
+  RefreshGroup(*group);
+  return 1;
+}
+
+// ---- Groups dissolved and built again ----
+
+int CPlexarDoc::RegroupObjects(CUndoAction* action, CGroupObject* group) {
+  auto* record = dynamic_cast<CRegroupUndoRecord*>(action->GetRecord());
+  CMapObject* parent = record != nullptr ? record->GetParent() : nullptr;
+  // The group comes back empty; its members are still the parent's.
+  if (group == nullptr || parent == nullptr || group->GetMemberCount() != 0) return 0;
+  std::vector<CMapObject*> gathered;
+  for (int i = 0; i < record->m_Objects.GetSize(); ++i) {
+    CMapObject* object = record->m_Objects.GetAt(i);
+    if (object != nullptr && IndexOfMember(parent, object) >= 0 &&
+        std::find(gathered.begin(), gathered.end(), object) == gathered.end())
+      gathered.push_back(object);
+  }
+  if (record->m_Index < 0 || record->m_Index > parent->GetMemberCount() - static_cast<int>(gathered.size()))
+    return 0;
+  auto isGathered = [&gathered](CMapObject* object) {
+    return std::find(gathered.begin(), gathered.end(), object) != gathered.end();
+  };
+
+  group->SetPageContext(parent->GetPageContext());
+  group->m_LayerIndex = record->m_Layer;
+  PageSwitch page(m_Drawing, parent, parent->GetPageContext());
+
+  for (CView* each : m_viewList) {
+    IDocMapView* view = AsMapView(each);
+    if (view == nullptr || view->GetShownObject() == nullptr) continue;
+    view->ClearSecondObjectList();
+    CMapObject* container = view->GetShownObject();
+    bool groupSelected = false;
+    for (CMapObject* object : gathered) {
+      if (!container->IsOrContains(object) || view->FindInSelection(object) == -1) continue;
+      view->RemoveFromSelection(object, TRUE);
+      if (!groupSelected) view->AddToSelection(group);
+      groupSelected = true;
+    }
+  }
+
+  for (int i = 0; i < parent->GetMemberCount();) {
+    CMapObject* child = parent->GetMember(i);
+    child->UpdateHandleState();
+    if (!isGathered(child)) {
+      ++i;
+      continue;
+    }
+    parent->RemoveMember(i);
+    group->AddChild(child);
+    child->UpdateHandleState();
+  }
+
+  parent->InsertMember(record->m_Index, group);
+  if (page.GetPage() != nullptr) page.GetPage()->RemoveFreeId(group->GetObjectId());
+  group->SetGroup(parent);
+  const CPointTransform parentFrame = parent->GetLocalFrame();
+  group->SetWorldTransform(&parentFrame);
+  // Only the group's own cells: its members are placed in it below.
+  group->CMapObject::RecompileCells();
+
+  for (int i = 0; i < group->GetMemberCount(); ++i) ExpressInGroup(*group, *group->GetMember(i));
+  // The members take the group's frame for their new local placement.
+  group->SetWorldTransform(&parentFrame);
+  group->ComputeShadowRect();
+  for (int i = 0; i < group->GetMemberCount(); ++i) {
+    CMapObject* child = group->GetMember(i);
+    child->MakeSizeRelativeToGroup();
+    child->MakePositionRelativeToGroup();
+    child->SetStateFlags(PendingUpdate::EndsFixed);
+  }
+  group->UpdateHandleState();
+  return 1;
+}
+
+int CPlexarDoc::UngroupAtIndex(const CUngroupUndoRecord& record) {
+  if (record.m_Index == -1) return 1;
+  CMapObject* parent = record.GetParent();
+  auto* parentGroup = dynamic_cast<CGroupObject*>(parent);
+  if (parentGroup == nullptr || record.m_Index < 0 || record.m_Index >= parent->GetMemberCount()) return 0;
+  auto* group = dynamic_cast<CGroupObject*>(parent->GetMember(record.m_Index));
+  if (group == nullptr) return 0;
+  PageSwitch page(m_Drawing, parent, parent->GetPageContext());
+
+  for (CView* each : m_viewList) {
+    IDocMapView* view = AsMapView(each);
+    if (view == nullptr || view->GetShownObject() == nullptr) continue;
+    view->ClearSecondObjectList();
+    if (!view->GetShownObject()->IsOrContains(group)) continue;
+    view->RemoveFromSelection(group, TRUE);
+    for (int i = 0; i < group->GetMemberCount(); ++i) view->AddToSelection(group->GetMember(i));
+  }
+
+  group->UpdateHandlePoints();
+  group->UpdateHandleState();
+  parent->RemoveMember(record.m_Index);
+  for (int i = 0; i < group->GetMemberCount(); ++i) ReleaseTransformGuards(*group->GetMember(i));
+  CArray<int, int> positions;
+  for (int position : record.m_Positions) positions.Add(position);
+  group->MoveChildrenTo(parentGroup, &positions);
+  group->DetachFromPage(false);
+  if (page.GetPage() != nullptr) page.GetPage()->AddFreeId(group->GetObjectId());
+  CloseViewsOfObject(group);
+  CloseCollectedViews();
+  return 1;
+}
+
+// ---- Pages ----
+
+namespace {
+
+// The drawing's page list becomes exactly pages, in that order.
+void SetPageList(CDrawing& drawing, const std::vector<CMapPage*>& pages) {
+  while (drawing.GetPageCount() > 0) drawing.RemovePage(drawing.GetPage(drawing.GetPageCount() - 1));
+  for (CMapPage* page : pages) drawing.AddPage(page);
+}
+
+std::vector<CMapPage*> PageList(const CDrawing& drawing) {
+  std::vector<CMapPage*> pages;
+  for (int i = 0; i < drawing.GetPageCount(); ++i) pages.push_back(drawing.GetPage(i));
+  return pages;
+}
+
+void RenumberFrom(CDrawing& drawing, int index) {
+  for (int i = index; i < drawing.GetPageCount(); ++i) drawing.GetPage(i)->SetPageValue(i);
+}
+
+}  // namespace
+
+int CPlexarDoc::InsertPageAt(const CPageUndoRecord& record) {
+  CMapPage* page = record.m_pPage;
+  const int index = record.m_Index;
+  if (page == nullptr || index < 0 || index > m_Drawing.GetPageCount() || m_Drawing.IndexOfPage(page) >= 0) return 0;
+  page->RebuildObjectIds();
+  std::vector<CMapPage*> pages = PageList(m_Drawing);
+  pages.insert(pages.begin() + index, page);
+  SetPageList(m_Drawing, pages);
+  if (record.m_Renumber != 0) RenumberFrom(m_Drawing, index);
+
+  if (CMapObject* root = page->GetRootGroup()) {
+    if (CPageContext* context = root->GetPageContext()) context->SetCurrentPage(page);
+    root->LayoutText();
+    root->UpdateHandleState();
+    if (auto* group = dynamic_cast<CGroupObject*>(root)) group->UpdateChildrenGeometry();
+    page->SetPendingViewUpdate(1);
+  }
+
+  for (CView* each : m_viewList) {
+    IDocMapView* view = AsMapView(each);
+    if (view == nullptr) continue;
+    view->GoToPage(index);
+    ILayerBar* bar = GetLayerBar(view);
+    if (bar == nullptr) continue;
+    bar->AddTab(GetPageName(index), page, FALSE);
+    for (int i = 0; i < m_Drawing.GetPageCount(); ++i) bar->RenameTab(i, GetPageName(i));
+    bar->SelectTab(index);
+  }
+  return 1;
+}
+
+int CPlexarDoc::RemovePageAt(const CPageIndexUndoRecord& record) {
+  const int index = record.m_Index;
+  CMapPage* page = m_Drawing.GetPage(index);
+  if (page == nullptr) return 0;
+  if (CMapObject* root = page->GetRootGroup()) {
+    for (int i = 0; i < root->GetMemberCount(); ++i) CloseViewsOfObject(root->GetMember(i));
+    CloseCollectedViews();
+  }
+  m_Drawing.RemovePage(page);
+  if (record.m_Renumber != 0) RenumberFrom(m_Drawing, index);
+
+  for (CView* each : m_viewList) {
+    IDocMapView* view = AsMapView(each);
+    if (view == nullptr) continue;
+    int shown = view->GetPageIndex();
+    if (shown >= index && shown > 0) --shown;
+    view->GoToPage(shown);
+    ILayerBar* bar = GetLayerBar(view);
+    if (bar == nullptr) continue;
+    bar->RemoveTab(index);
+    bar->SelectTab(shown);
+    for (int i = 0; i < m_Drawing.GetPageCount(); ++i) bar->RenameTab(i, GetPageName(i));
+  }
+  return 1;
+}
+
+int CPlexarDoc::RestorePageOrder(const CPageOrderUndoRecord& record) {
+  // Only the document's own pages, each once, can be put in order: a page
+  // added or deleted since the record was made leaves everything as it is.
+  const int count = m_Drawing.GetPageCount();
+  if (static_cast<int>(record.m_Pages.size()) != count || static_cast<int>(record.m_Numbers.size()) != count)
+    return 0;
+  std::vector<CMapPage*> sorted = record.m_Pages;
+  std::vector<CMapPage*> current = PageList(m_Drawing);
+  std::sort(sorted.begin(), sorted.end());
+  std::sort(current.begin(), current.end());
+  if (sorted != current) return 0;
+
+  const std::vector<CMapPage*> previous = PageList(m_Drawing);
+  SetPageList(m_Drawing, record.m_Pages);
+  for (int i = count - 1; i >= 0; --i) {
+    const auto at = static_cast<size_t>(i);
+    record.m_Pages[at]->SetPageValue(record.m_Numbers[at]);
+  }
+
+  for (CView* each : m_viewList) {
+    IDocMapView* view = AsMapView(each);
+    ILayerBar* bar = view != nullptr ? GetLayerBar(view) : nullptr;
+    if (bar == nullptr) continue;
+    for (int i = count - 1; i >= 0; --i) bar->RenameTab(i, GetPageName(i));
+    const int shown = view->GetPageIndex();
+    if (shown < 0 || shown >= count) continue;
+    int now = count - 1;
+    while (now >= 0 && m_Drawing.GetPage(now) != previous[static_cast<size_t>(shown)]) --now;
+    if (now >= 0 && now != shown) {
+      view->GoToPage(now);
+      bar->SelectTab(now);
+    }
+  }
+  return 1;
 }
