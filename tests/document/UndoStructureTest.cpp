@@ -262,6 +262,15 @@ TEST(UndoStructure, EveryStructuralCodeRoundTripsThroughTheNativeBytes) {
          Applied(map, Regroup(map.MakeGroup(9, 200, 150), map.Root(), 1, {shapes[1], shapes[2]}));
          return Ungroup(map.Root(), 1, {1, 2});
        }},
+      {"3 dissolves a turned group flipped on one axis",
+       [](Map& map) {
+         auto shapes = FiveShapes(map);
+         shapes[2]->m_Cells.Angle.SetDouble(0.25);
+         CGroupObject* group = map.MakeGroup(9, 200, 150, 0.5);
+         group->m_Cells.FlipX.SetValue(1);
+         Applied(map, Regroup(group, map.Root(), 1, {shapes[1], shapes[2]}));
+         return Ungroup(map.Root(), 1, {1, 2});
+       }},
       {"5 removes a page",
        [](Map& map) {
          map.AddShape(map.Root(1), 1, 50, 50);
