@@ -310,6 +310,8 @@ int CPlexarDoc::RemoveObjectsFromGroup(CMapObject* group, const CMapObjectArray&
 
 int CPlexarDoc::RegroupObjects(CUndoAction* action, CGroupObject* group) {
   auto* record = dynamic_cast<CRegroupUndoRecord*>(action->GetRecord());
+  // The reverse of an ungroup that had nothing to do has nothing to do.
+  if (group == nullptr && record != nullptr && record->m_Index == -1) return 1;
   CMapObject* parent = record != nullptr ? record->GetParent() : nullptr;
   // The group comes back empty; its members are still the parent's.
   if (group == nullptr || parent == nullptr || group->GetMemberCount() != 0) return 0;

@@ -296,6 +296,14 @@ TEST(UndoStructure, EveryStructuralCodeRoundTripsThroughTheNativeBytes) {
   }
 }
 
+TEST(UndoStructure, AnUngroupWithNothingToDoAndItsReversesChangeNothing) {
+  Map map;
+  FiveShapes(map);
+  map.LayOut();
+  undotrip::ExpectRoundTrip(*map.document, Ungroup(map.Root(), -1, {}), false);
+  EXPECT_EQ(map.Root()->GetMemberCount(), 5);
+}
+
 // ---- Groups ----
 
 class UndoGroups : public ::testing::Test {
