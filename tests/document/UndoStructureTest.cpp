@@ -413,6 +413,22 @@ TEST(UndoStructure, ThreeDeletionsComeBackNewestFirstEachAtItsIndex) {
   EXPECT_TRUE(freeIds.empty());
 }
 
+TEST(UndoStructure, ObjectsLeaveAndComeBackThroughTheirOwnPageWhileAnotherIsCurrent) {
+  Map map(2);
+  auto shapes = FiveShapes(map);
+  map.context.SetCurrentPage(map.Page(1));
+  Action reinsert = Applied(map, Remove(shapes[3], map.Root()));
+  // The freed id is the id of page 0, where the object was.
+  EXPECT_EQ(map.Page(0)->GetFreeIds(), std::vector<int>{4});
+  EXPECT_TRUE(map.Page(1)->GetFreeIds().empty());
+  EXPECT_EQ(map.context.GetCurrentPage(), map.Page(1));
+
+  Applied(map, std::move(reinsert));
+  EXPECT_TRUE(map.Page(0)->GetFreeIds().empty());
+  EXPECT_EQ(map.Root()->GetMember(3), shapes[3]);
+  EXPECT_EQ(map.context.GetCurrentPage(), map.Page(1));
+}
+
 TEST(UndoStructure, ReinsertedSetIsSelectedOncePerObjectInTheViewsOfItsPage) {
   Map map;
   auto shapes = FiveShapes(map);
