@@ -87,6 +87,10 @@ CDrawing::CDrawing() {
 }
 
 CDrawing::~CDrawing() {
+  // Objects the undo steps own are forgotten by the pages they came from
+  // before they go, so the steps go while those pages still exist.
+  m_UndoList.DiscardStep();
+  m_UndoList.Clear();
   m_FontTable.RemoveAll();
   // Each page leaves the list before it goes: its objects, deleted with it,
   // may still look their page up here.

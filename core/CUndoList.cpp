@@ -192,6 +192,16 @@ int CUndoList::RemoveCurrentStep() {
   return 1;
 }
 
+int CUndoList::RemoveStep(CUndoStep* step) {
+  for (INT_PTR i = 0; i < GetSize(); ++i) {
+    if (m_Steps[static_cast<size_t>(i)].get() != step) continue;
+    m_Steps.erase(m_Steps.begin() + i);
+    if (m_Position >= i) --m_Position;
+    return 1;
+  }
+  return 0;
+}
+
 CString CUndoList::GetUndoText() const {
   CString text;
   if (m_Position < 0) {

@@ -37,6 +37,9 @@ class CUndoList {
 
   // Callers create and record actions only while this is set.
   BOOL IsRecording() const { return m_Recording; }
+  // Rolling back the open step applies its actions with recording off and
+  // switches it back afterwards.
+  void SetRecording(BOOL recording) { m_Recording = recording; }
   // While suspended, a commit leaves the open step open.
   BOOL IsCommitSuspended() const { return m_CommitSuspended; }
   void SetCommitSuspended(BOOL suspended) { m_CommitSuspended = suspended; }
@@ -67,6 +70,9 @@ class CUndoList {
   CUndoStep* GetCurrentStep() const;
   // Destroys the step at the position: 1 when there was one, else 0.
   int RemoveCurrentStep();
+  // Destroys the committed step, keeping the position on the same step
+  // before it: 1 when the step was in the list, else 0.
+  int RemoveStep(CUndoStep* step);
 
   CString GetUndoText() const;
   CString GetRedoText() const;

@@ -1,6 +1,7 @@
 // The undo actions one command produced, newest first, owned by the step.
 #include "core/CUndoStep.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/CUndoAction.h"
@@ -22,4 +23,8 @@ std::unique_ptr<CUndoAction> CUndoStep::ReplaceAt(INT_PTR index, std::unique_ptr
   if (index < 0 || index >= GetSize()) return action;
   std::swap(m_Actions[static_cast<size_t>(index)], action);
   return action;
+}
+
+void CUndoStep::RemoveEmptyEntries() {
+  m_Actions.erase(std::remove(m_Actions.begin(), m_Actions.end(), nullptr), m_Actions.end());
 }

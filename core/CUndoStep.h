@@ -27,6 +27,9 @@ class CUndoStep {
   // Undo and Redo can swap a step's actions for their reverses; nothing
   // happens (and action comes back) for an index outside the step.
   std::unique_ptr<CUndoAction> ReplaceAt(INT_PTR index, std::unique_ptr<CUndoAction> action);
+  // Closes up the entries left empty, keeping the order of the others: a
+  // replayed step keeps only the reverses of the changes that happened.
+  void RemoveEmptyEntries();
 
  private:
   // Recording puts every action at the front.

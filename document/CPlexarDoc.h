@@ -379,7 +379,28 @@ class CPlexarDoc : public COleServerDoc,
   // Rewrites the main window's Undo and Redo menu items from the undo list.
   void UpdateUndoMenuText();
 
+  // ---- Undo and Redo ----
+  // Takes back the step at the undo position, or performs again the step
+  // after it, inside one batch edit; nothing without such a step. The step
+  // then holds the reverses of the changes that happened: an action that
+  // fails is dropped with what it owns, the others still replay, and the
+  // user is told once. An exception stops the replay: the batch is closed,
+  // the step keeps the reverses of what was applied (a step left with none
+  // leaves the list) and the exception goes on to the caller.
+  void Undo();
+  void Redo();
+  // Applies the open step's actions newest first with recording off, for
+  // the Escape key, and switches recording back. The applied actions let go
+  // of what the model took back, so that discarding the step afterwards
+  // frees only what stayed out of the document.
+  void RollBackOpenStep();
+
  private:
+  void ReplayStep(CUndoStep* step, BOOL undoing);
+  // The page context the active map view of this document shows its
+  // object through, given to that object again after a replay.
+  void RebindActiveViewContext();
+
   // The structural codes (pages, page order, grouping, objects entering and
   // leaving groups) and every other code, each in its own source file.
   int ApplyStructureAction(CUndoAction* action, BOOL notify);

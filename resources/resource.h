@@ -123,7 +123,7 @@
 #define IDS_UNDO_SEND_TO_STEP_FRONT 33118
 #define IDS_UNDO_SEND_TO_STEP_BACK 33119
 
-// tiles: a page too large to print, and the refusals and questions of
+// A page too large to print, and the refusals and questions of
 // Save Copy As, Send and Save to FTP Server.
 #define IDS_PRINT_TOO_MANY_SHEETS 37290
 #define IDS_ACCESS_TO 37291
@@ -132,3 +132,6 @@
 #define IDS_SEND_CAPTION 37294
 #define IDS_SAVE_TO_FTP_CAPTION 37295
 #define IDS_ALREADY_EXISTS_REPLACE 37296
+// Undo and Redo (37230-37239)
+#define IDS_UNDO_PARTLY_FAILED 37230
+#define IDS_REDO_PARTLY_FAILED 37231
