@@ -538,4 +538,26 @@ TEST_F(UndoRedo, MenuTextsChangeOnlyUnderTheMainFrameClassWithAMenu) {
   }
 }
 
+TEST_F(UndoRedo, AfterAReplayOnlyTheActiveViewsObjectTakesItsViewsContextAgain) {
+  for (bool active : {true, false}) {
+    SCOPED_TRACE(active);
+    CWinApp application("Tessivo");
+    CMainFrame frame;
+    ASSERT_TRUE(frame.CreateEx(0, nullptr, "Main", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr));
+    ASSERT_TRUE(view.Create(nullptr, "", WS_CHILD, CRect(0, 0, 50, 50), &frame, 1));
+    if (active) frame.SetActiveView(&view, FALSE);
+    application.m_pMainWnd = &frame;
+    // A re-inserted object brought another context along.
+    CPageContext elsewhere;
+    root->SetPageContext(&elsewhere);
+    Arrange({1});
+    document->Undo();
+    EXPECT_EQ(root->GetPageContext(), active ? &context : &elsewhere);
+    root->SetPageContext(&context);
+    application.m_pMainWnd = nullptr;
+    view.DestroyWindow();
+    frame.DestroyWindow();
+  }
+}
+
 }  // namespace
