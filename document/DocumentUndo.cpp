@@ -183,10 +183,21 @@ void CPlexarDoc::RollBackOpenStep() {
     BOOL recording;
     ~RecordingBack() { list->SetRecording(recording); }
   } recordingBack{list, recording};
+  // Rolling back takes out of the model what the operation brought in (a
+  // new object, a page); the reverses capture it, and going out of scope
+  // they free it, as nothing else will.
+  std::vector<std::unique_ptr<CUndoAction>> reverses;
   for (INT_PTR i = 0; i < step->GetSize(); ++i) {
     CUndoAction* action = step->GetAt(i);
+    if (action == nullptr) continue;
+    std::unique_ptr<CUndoAction> reverse = MakeReverseAction(action);
+    if (ApplyUndoAction(action, FALSE) == 0) continue;
     // What the model took back is no longer the step's to free when the
     // caller discards it.
-    if (action != nullptr && ApplyUndoAction(action, FALSE) != 0) action->DetachAppliedData();
+    if (reverse != nullptr) {
+      reverse->AdoptCapturedData();
+      reverses.push_back(std::move(reverse));
+    }
+    action->DetachAppliedData();
   }
 }

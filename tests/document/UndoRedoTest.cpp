@@ -465,6 +465,20 @@ TEST_F(UndoRedo, AnObjectPutBackByARollBackStaysWithTheModelWhenTheStepIsDiscard
   EXPECT_EQ(g_Destroyed, 1);
 }
 
+TEST_F(UndoRedo, AnObjectAddedByARolledBackOperationIsFreedOnce) {
+  document->BeginUndoStep();
+  CountedMember* member = NewMember();
+  auto record = std::make_unique<CGroupUndoRecord>();
+  record->m_GroupHandle = root->GetHandle();
+  document->AddUndoAction(std::make_unique<CUndoAction>(RemoveCode, member, std::move(record)));
+  document->RollBackOpenStep();
+  document->CancelUndoStep();
+  EXPECT_FALSE(InRoot(member));
+  EXPECT_EQ(g_Destroyed, 1);
+  Close();
+  EXPECT_EQ(g_Destroyed, 1);
+}
+
 // ---- Menu texts ----
 
 // The main window the application makes, by its class name.
