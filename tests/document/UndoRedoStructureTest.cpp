@@ -1,0 +1,154 @@
+// Undo and Redo through the document's own structural actions: a step of
+// deletions and a Group step go back and forth, the native bytes after each
+// replay are those the map had, and the same objects come back.
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "core/CUndoAction.h"
+#include "core/CUndoList.h"
+#include "core/CUndoStep.h"
+#include "objects/group/CGroupObject.h"
+#include "objects/mapobject/StructureUndoRecords.h"
+#include "objects/shape/CShapeObject.h"
+#include "tests/document/DocumentFakes.h"
+#include "tests/document/UndoRoundTrip.h"
+#include "tests/support/ShapeScene.h"
+
+namespace {
+
+using Action = std::unique_ptr<CUndoAction>;
+
+// One page of five 40 x 20 shapes (ids 1..5) in a row, shown by a map view
+// through the page's context.
+class UndoRedoStructure : public ::testing::Test {
+ protected:
+  UndoRedoStructure() : document(std::make_unique<CPlexarDoc>()) {
+    document->m_bAutoDelete = FALSE;
+    CDrawing& drawing = document->m_Drawing;
+    while (drawing.GetPageCount() > 0) {
+      CMapPage* page = drawing.GetPage(0);
+      drawing.RemovePage(page);
+      delete page;
+    }
+    CMapPage* page = docfakes::AddPage(drawing, "P");
+    root = static_cast<CGroupObject*>(page->GetRootGroup());
+    context.SetDrawing(&drawing);
+    context.SetCurrentPage(page);
+    root->SetPageContext(&context);
+    for (int i = 0; i < 5; ++i) shapes.push_back(AddShape(i + 1, 100 + 60 * i, 100));
+    page->SetHighestObjectId(9);
+    root->LayoutText();
+    root->UpdateChildrenGeometry();
+    root->RefreshGeometry();
+    root->UpdateHandleState();
+    view.shown = root;
+    view.context = &context;
+    document->AddView(&view);
+  }
+  ~UndoRedoStructure() override { document->RemoveView(&view); }
+
+  CShapeObject* AddShape(int id, double x, double y) {
+    auto* shape = new CShapeObject;
+    shape_scene::AddSection(shape, shape_scene::Rectangle(0, 0, 40, 20), true);
+    shape_scene::SetPlain(shape->m_Cells.Width, 40);
+    shape_scene::SetPlain(shape->m_Cells.Height, 20);
+    shape_scene::SetPlain(shape->m_Cells.OriginX, x);
+    shape_scene::SetPlain(shape->m_Cells.OriginY, y);
+    shape->SetObjectId(id);
+    root->AddChild(shape);
+    shape->SetGroup(root);
+    shape->SetPageContext(&context);
+    const CPointTransform frame = root->GetLocalFrame();
+    shape->SetWorldTransform(&frame);
+    return shape;
+  }
+
+  // Performs the action as a command does and records its reverse in the
+  // open step.
+  void Perform(Action action) {
+    Action reverse = undotrip::ApplyWithReverse(*document, *action);
+    ASSERT_NE(reverse, nullptr) << "code " << action->GetCode();
+    document->AddUndoAction(std::move(reverse));
+  }
+
+  std::vector<CMapObject*> Members(const CMapObject* group) const {
+    std::vector<CMapObject*> members;
+    for (int i = 0; i < group->GetMemberCount(); ++i) members.push_back(group->GetMember(i));
+    return members;
+  }
+
+  // The program's texts, for the menu names.
+  docfakes::ScriptedPrompt prompt;
+  CPageContext context;
+  std::unique_ptr<CPlexarDoc> document;
+  docfakes::RecordingMapView view;
+  CGroupObject* root = nullptr;
+  std::vector<CShapeObject*> shapes;
+};
+
+Action Remove(CMapObject* object, CMapObject* group) {
+  auto record = std::make_unique<CGroupUndoRecord>();
+  record->m_GroupHandle = group->GetHandle();
+  return std::make_unique<CUndoAction>(UndoRemoveObject, object, std::move(record));
+}
+
+TEST_F(UndoRedoStructure, AStepOfDeletionsGoesBackAndForthToTheSameBytesAndObjects) {
+  const std::vector<CMapObject*> all = Members(root);
+  const undotrip::Bytes before = undotrip::Snapshot(*document);
+  // Delete D, then B, then E: each deletion's index depends on the earlier.
+  document->BeginUndoStep();
+  for (CShapeObject* shape : {shapes[3], shapes[1], shapes[4]}) Perform(Remove(shape, root));
+  ASSERT_TRUE(document->EndUndoStep());
+  const std::vector<CMapObject*> remaining = Members(root);
+  const undotrip::Bytes after = undotrip::Snapshot(*document);
+  ASSERT_EQ(remaining.size(), 2u);
+
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    document->Undo();
+    EXPECT_EQ(Members(root), all);
+    EXPECT_EQ(undotrip::Snapshot(*document), before);
+    EXPECT_EQ(document->m_Drawing.GetPage(0)->GetBatchDepth(), 0);
+    document->Redo();
+    EXPECT_EQ(Members(root), remaining);
+    EXPECT_EQ(undotrip::Snapshot(*document), after);
+  }
+  // Undone once more: the re-inserted objects are selected again.
+  view.selection.clear();
+  document->Undo();
+  EXPECT_EQ(view.selection.size(), 3u);
+}
+
+TEST_F(UndoRedoStructure, GroupUndoneAndRedoneIsTheSameGroupObjectWithItsId) {
+  auto* group = new CGroupObject;
+  shape_scene::SetPlain(group->m_Cells.Width, 200);
+  shape_scene::SetPlain(group->m_Cells.Height, 100);
+  shape_scene::SetPlain(group->m_Cells.OriginX, 200);
+  shape_scene::SetPlain(group->m_Cells.OriginY, 150);
+  shape_scene::SetPlain(group->m_Cells.LocPinX, 100);
+  shape_scene::SetPlain(group->m_Cells.LocPinY, 50);
+  group->ResetChildOffset();
+  group->SetObjectId(9);
+  auto record = std::make_unique<CRegroupUndoRecord>();
+  record->m_Objects.Add(shapes[1]);
+  record->m_Objects.Add(shapes[2]);
+  record->m_ParentHandle = root->GetHandle();
+  record->m_Index = 1;
+  document->BeginUndoStep();
+  Perform(std::make_unique<CUndoAction>(UndoRegroup, group, std::move(record)));
+  ASSERT_TRUE(document->EndUndoStep());
+  const undotrip::Bytes grouped = undotrip::Snapshot(*document);
+  EXPECT_STREQ(document->m_Drawing.GetUndoList()->GetUndoText(), "&Undo Group\tCtrl+Z");
+
+  document->Undo();
+  EXPECT_EQ(Members(root), (std::vector<CMapObject*>{shapes[0], shapes[1], shapes[2], shapes[3], shapes[4]}));
+  EXPECT_STREQ(document->m_Drawing.GetUndoList()->GetRedoText(), "&Redo Group\tCtrl+Y");
+  document->Redo();
+  ASSERT_EQ(root->GetMember(1), group);
+  EXPECT_EQ(group->GetObjectId(), 9);
+  EXPECT_EQ(Members(group), (std::vector<CMapObject*>{shapes[1], shapes[2]}));
+  EXPECT_EQ(undotrip::Snapshot(*document), grouped);
+}
+
+}  // namespace
