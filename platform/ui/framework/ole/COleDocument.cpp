@@ -8,6 +8,7 @@
 
 #include "platform/base/CArchive.h"
 #include "platform/base/CMemFile.h"
+#include "platform/ui/framework/CView.h"
 #include "platform/ui/framework/CWaitCursor.h"
 #include "platform/ui/framework/FrameworkIds.h"
 #include "platform/ui/framework/ole/COleClientItem.h"
@@ -90,6 +91,15 @@ COleServerItem* COleDocument::GetNextServerItem(POSITION& position) const {
 }
 
 COleClientItem* COleDocument::GetPrimarySelectedItem(CView*) { return nullptr; }
+
+COleClientItem* COleDocument::GetInPlaceActiveItem(CWnd* view) const {
+  POSITION position = GetStartPosition();
+  while (COleClientItem* item = GetNextClientItem(position))
+    if (item->IsInPlaceActive() && item->GetActiveView() != nullptr &&
+        static_cast<CWnd*>(item->GetActiveView()) == view)
+      return item;
+  return nullptr;
+}
 
 DWORD COleDocument::GetNewItemNumber() { return m_dwNextItemNumber++; }
 

@@ -40,6 +40,8 @@ class COleDocument : public CDocument {
   COleClientItem* GetNextClientItem(POSITION& position) const;
   COleServerItem* GetNextServerItem(POSITION& position) const;
   virtual COleClientItem* GetPrimarySelectedItem(CView* view);
+  // The client item active in place in the view; null when none is.
+  COleClientItem* GetInPlaceActiveItem(CWnd* view) const;
   // The next number for a client item's sub-storage name.
   DWORD GetNewItemNumber();
   // Keeps later numbers above one read from a file.

@@ -16,6 +16,21 @@ enum DVASPECT : DWORD {
   DVASPECT_DOCPRINT = 8,
 };
 
+// What a server tells a client item of its object.
+enum OLE_NOTIFICATION {
+  OLE_CHANGED = 0,
+  OLE_SAVED = 1,
+  OLE_CLOSED = 2,
+  OLE_RENAMED = 3,
+  OLE_CHANGED_STATE = 4,
+  OLE_CHANGED_ASPECT = 5,
+};
+
+// The verb that hides an active object, and the status bit of an object
+// that is active whenever it is shown.
+constexpr LONG OLEIVERB_HIDE = -3;
+constexpr DWORD OLEMISC_INSIDEOUT = 0x80;
+
 enum OLE_APPTYPE {
   OAT_INPLACE_SERVER = 0,
   OAT_SERVER = 1,
