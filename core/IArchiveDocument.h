@@ -6,6 +6,7 @@ class CArchiveStream;
 class CDocument;
 class CDrawing;
 class CMapObject;
+class IEmbeddedItem;
 
 class IArchiveDocument {
  public:
@@ -22,6 +23,9 @@ class IArchiveDocument {
   // Loading: ar stands on such a chunk's payload, applied to the subtree.
   // Documents that keep no hyperlink pages write and apply nothing.
   virtual int SerializeHyperlinkChunk(CArchiveStream& ar, CMapObject* object) { return 1; }
+  // A new, empty container item of the document for an embedded object
+  // that a record is about to read; null for documents that hold none.
+  virtual IEmbeddedItem* CreateEmbeddedItem() { return nullptr; }
 };
 
 // The archive document that a framework archive's document is, for model

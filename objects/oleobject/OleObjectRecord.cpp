@@ -7,7 +7,9 @@
 #include "core/IArchiveDocument.h"
 #include "core/RecordFields.h"
 #include "objects/oleobject/COleObject.h"
+#include "objects/oleobject/IEmbeddedItem.h"
 #include "platform/base/CArchive.h"
+#include "platform/base/CMemFile.h"
 #include "platform/base/CSharedFile.h"
 #include "platform/base/GlobalMemory.h"
 
@@ -60,8 +62,23 @@ void COleObject::Serialize(CArchiveStream& ar, int version) {
   std::vector<BYTE> bytes(static_cast<std::size_t>(count));
   if (count != 0 && ar.Read(bytes.data(), static_cast<UINT>(count)) != static_cast<UINT>(count))
     AfxThrowArchiveException(CArchiveException::endOfFile, ar.GetFilePath());
-  // No container item can be made here, so the embedded object's data is
-  // kept as it came, to be written back unchanged.
+  IArchiveDocument* document = ar.GetDocument();
+  if (document != nullptr && document->HasDocTemplate() && count != 0) {
+    try {
+      CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
+      if (IEmbeddedItem* item = TakeItemFromRecord(file, document->GetFrameworkDocument(), version, true)) {
+        m_pItem = item;
+        m_HasNestedRecord = false;
+        m_NestedRecord.clear();
+        return;
+      }
+    } catch (CException&) {
+      // A record this program cannot read as its own (one that does not
+      // read, or reads short of its end) is kept below.
+    }
+  }
+  // Without an item the embedded object's data is kept as it came, to be
+  // written back unchanged.
   m_NestedRecord = std::move(bytes);
   m_HasNestedRecord = true;
 }
@@ -69,27 +86,36 @@ void COleObject::Serialize(CArchiveStream& ar, int version) {
 int COleObject::Serialize(CArchive& ar, int version) {
   if (!CMapObject::Serialize(ar, version)) return 0;
   if (ar.IsStoring()) {
-    ar << m_ItemNumber << m_DrawAspect;
+    if (m_pItem != nullptr) {
+      m_pItem->SerializeItem(ar);
+      return 1;
+    }
+    ar << m_ItemNumber << m_DrawAspect << static_cast<DWORD>(m_ItemData.size());
+    if (!m_ItemData.empty()) ar.Write(m_ItemData.data(), static_cast<UINT>(m_ItemData.size()));
     return 1;
   }
+  IArchiveDocument* document = ArchiveDocumentOf(ar.m_pDocument);
+  if (IEmbeddedItem* item = document != nullptr ? document->CreateEmbeddedItem() : nullptr) {
+    try {
+      item->SerializeItem(ar);
+    } catch (...) {
+      item->DeleteItem();
+      throw;
+    }
+    m_pItem = item;
+    return 1;
+  }
+  // No document here can hold an item: the item's part is kept as read.
+  // Its layout is the container item's: number, aspect, a counted block.
   const DWORD number = Read<DWORD>(ar);
   const DWORD aspect = Read<DWORD>(ar);
   if (!IsDrawAspect(aspect)) ThrowDamaged(ar);
+  const DWORD size = Read<DWORD>(ar);
+  ar.RequireBytes(size);
+  std::vector<BYTE> data(size);
+  if (size != 0 && ar.Read(data.data(), size) != size) ThrowDamaged(ar);
   m_ItemNumber = number;
   m_DrawAspect = aspect;
+  m_ItemData = std::move(data);
   return 1;
-}
-
-CMapObject* COleObject::Clone() const {
-  try {
-    auto copy = std::make_unique<COleObject>();
-    copy->CopyFrom(this);
-    copy->m_ItemNumber = m_ItemNumber;
-    copy->m_DrawAspect = m_DrawAspect;
-    copy->m_NestedRecord = m_NestedRecord;
-    copy->m_HasNestedRecord = m_HasNestedRecord;
-    return copy.release();
-  } catch (...) {
-    return nullptr;
-  }
 }

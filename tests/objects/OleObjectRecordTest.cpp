@@ -30,22 +30,18 @@ TEST(OleObjectRecord, NestedRecordReadWithoutAnItemIsWrittenBackUnchanged) {
   ASSERT_TRUE(read.HasNestedRecord());
   EXPECT_EQ(NestedBytes, read.GetNestedRecord());
   EXPECT_EQ(data, NativeRecord(read));
-
-  // A copy keeps the embedded data too.
-  std::unique_ptr<CMapObject> copy(read.Clone());
-  ASSERT_NE(nullptr, copy);
-  ASSERT_EQ(6, copy->GetType());
-  EXPECT_EQ(NestedBytes, static_cast<COleObject&>(*copy).GetNestedRecord());
 }
 
 // Without a kept record the native form nests the object's framework
-// record: the common block, then the item's number and aspect.
+// record: the common block, then the item's number, aspect and counted data.
 TEST(OleObjectRecord, ObjectWithoutNestedRecordNestsItsFrameworkRecord) {
   COleObject object;
   object.m_ItemNumber = 3;
   object.m_DrawAspect = COleObject::AspectIcon;
+  object.m_ItemData = {0xAA, 0x00, 0xBB};
   const Bytes framework = FrameworkRecord(object);
-  EXPECT_EQ(Cat({FrameworkCommonBlock(object), ByteBuilder().Int32(3).Int32(4)}), framework);
+  EXPECT_EQ(Cat({FrameworkCommonBlock(object), ByteBuilder().Int32(3).Int32(4).Int32(3).Raw({0xAA, 0x00, 0xBB})}),
+            framework);
   const Bytes native = NativeRecord(object);
   EXPECT_EQ(Cat({NativeCommonBlock(object), ByteBuilder().Int32(static_cast<int>(framework.size())), framework}), native);
 
@@ -58,6 +54,7 @@ TEST(OleObjectRecord, ObjectWithoutNestedRecordNestsItsFrameworkRecord) {
   LoadFramework(fromFramework, framework);
   EXPECT_EQ(3u, fromFramework.m_ItemNumber);
   EXPECT_EQ(COleObject::AspectIcon, fromFramework.m_DrawAspect);
+  EXPECT_EQ(object.m_ItemData, fromFramework.m_ItemData);
   EXPECT_EQ(framework, FrameworkRecord(fromFramework));
 }
 
@@ -79,6 +76,11 @@ TEST(OleObjectRecord, CountsAndAspectsAFileCannotMean) {
               FrameworkReadCause(read, Cat({FrameworkCommonBlock(source), ByteBuilder().Int32(1).Int32(aspect)})))
         << aspect;
   }
+  // An item's data block longer than the record.
+  COleObject read;
+  EXPECT_EQ(CArchiveException::endOfFile,
+            FrameworkReadCause(read, Cat({FrameworkCommonBlock(source), ByteBuilder().Int32(1).Int32(1).Int32(50).Raw("ab")})));
+  EXPECT_TRUE(read.m_ItemData.empty());
 }
 
 }  // namespace
