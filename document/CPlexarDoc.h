@@ -28,6 +28,9 @@ class CPodArray;
 class CReinsertObjectsUndoRecord;
 class CMapObject;
 class CMapObjectArray;
+class COleObject;
+class CVexaCntrItem;
+class IEmbeddedItem;
 class CSortedIntMap;
 class CUndoAction;
 class CUndoStep;
@@ -481,4 +484,15 @@ class CPlexarDoc : public COleServerDoc,
   void OnUpdateUnlessEmbedded(CCmdUI* cmdUI);
 
   DECLARE_MESSAGE_MAP()
+
+ public:
+  // ---- Embedded objects ----
+  // A new container item of this document, for a record to read.
+  IEmbeddedItem* CreateEmbeddedItem() override;
+  // The first OLE object, page by page, whose item is the given one; null
+  // when none is.
+  COleObject* FindOleObjectOfItem(CVexaCntrItem* item);
+  // The container item of the view's first selected object when that is
+  // an OLE object; null otherwise.
+  COleClientItem* GetPrimarySelectedItem(CView* view) override;
 };

@@ -62,6 +62,8 @@ class IDocMapView {
   // Selects the object's top-level object and redraws its handles.
   virtual void AddToSelection(CMapObject* object) {}
   virtual void RemoveFromSelection(CMapObject* object, BOOL redraw) {}
+  // The object of the selection's first entry; null when none is selected.
+  virtual CMapObject* GetPrimarySelection() { return nullptr; }
   // The object's selection entry, -1 when it is not selected.
   virtual int FindInSelection(CMapObject* object) { return -1; }
   // How many objects the selection holds.

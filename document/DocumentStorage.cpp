@@ -130,14 +130,14 @@ BOOL CPlexarDoc::ResetRootStorage() { return CreateTemporaryRootStorage(); }
 void CPlexarDoc::SaveOleObjectImages() {
   for (int i = 0; i < m_Drawing.GetPageCount(); ++i) {
     if (CMapObject* root = m_Drawing.GetPage(i)->GetRootGroup())
-      root->SaveOleItemToMemory(static_cast<COleDocument*>(this));
+      root->SaveOleItemToMemory(static_cast<CDocument*>(this));
   }
 }
 
 void CPlexarDoc::RestoreOleObjectImages() {
   for (int i = 0; i < m_Drawing.GetPageCount(); ++i) {
     if (CMapObject* root = m_Drawing.GetPage(i)->GetRootGroup())
-      root->LoadOleItemFromMemory(static_cast<COleDocument*>(this));
+      root->LoadOleItemFromMemory(static_cast<CDocument*>(this));
   }
 }
 

@@ -179,6 +179,7 @@ class RecordingMapView : public CView, public IDocMapView {
   }
   void RemoveFromSelection(CMapObject* object, BOOL) override { std::erase(selection, object); }
   int GetSelectionCount() override { return static_cast<int>(selection.size()); }
+  CMapObject* GetPrimarySelection() override { return selection.empty() ? nullptr : selection.front(); }
   int FindInSelection(CMapObject* object) override {
     for (size_t i = 0; i < selection.size(); ++i)
       if (selection[i] == object) return static_cast<int>(i);
