@@ -70,6 +70,8 @@ class CWnd : public CCmdTarget {
   BOOL IsWindowVisible() const;
   BOOL IsIconic() const;
   BOOL IsZoomed() const;
+  BOOL GetWindowPlacement(WINDOWPLACEMENT* placement) const;
+  BOOL SetWindowPlacement(const WINDOWPLACEMENT* placement);
   BOOL EnableWindow(BOOL enable = TRUE);
   BOOL IsWindowEnabled() const;
   CWnd* SetFocus();

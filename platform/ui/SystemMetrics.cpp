@@ -18,10 +18,19 @@ QSize ScreenSize() {
   return screen ? screen->size() : QSize(1024, 768);
 }
 
+QRect VirtualScreen() {
+  const QScreen* screen = QGuiApplication::instance() ? QGuiApplication::primaryScreen() : nullptr;
+  return screen ? screen->virtualGeometry() : QRect(0, 0, 1024, 768);
+}
+
 }  // namespace
 
 int GetSystemMetrics(int index) {
   switch (index) {
+    case SM_XVIRTUALSCREEN: return VirtualScreen().x();
+    case SM_YVIRTUALSCREEN: return VirtualScreen().y();
+    case SM_CXVIRTUALSCREEN: return VirtualScreen().width();
+    case SM_CYVIRTUALSCREEN: return VirtualScreen().height();
     case SM_CXSCREEN: case SM_CXFULLSCREEN: return ScreenSize().width();
     case SM_CYSCREEN: return ScreenSize().height();
     case SM_CYFULLSCREEN: return ScreenSize().height() - Scaled(19);

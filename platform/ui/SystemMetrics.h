@@ -43,6 +43,11 @@ constexpr int SM_CYDRAG = 69;
 constexpr int SM_CXMENUCHECK = 71;
 constexpr int SM_CYMENUCHECK = 72;
 constexpr int SM_MOUSEWHEELPRESENT = 75;
+// The rectangle that holds every screen: its origin and size.
+constexpr int SM_XVIRTUALSCREEN = 76;
+constexpr int SM_YVIRTUALSCREEN = 77;
+constexpr int SM_CXVIRTUALSCREEN = 78;
+constexpr int SM_CYVIRTUALSCREEN = 79;
 
 // The classic metrics at 96 dpi, scaled to the screen's resolution; the
 // screen's size comes from the primary screen (1024 x 768 without one).

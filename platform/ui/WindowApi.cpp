@@ -450,6 +450,33 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) 
                       SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
 
+BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement) {
+  const ui::WndRecord* r = ui::Find(window);
+  if (!r || !placement) return FALSE;
+  placement->length = sizeof(WINDOWPLACEMENT);
+  placement->flags = 0;
+  placement->showCmd = (r->style & WS_MINIMIZE)   ? SW_SHOWMINIMIZED
+                       : (r->style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED
+                                                  : SW_SHOWNORMAL;
+  placement->ptMinPosition = POINT{-1, -1};
+  placement->ptMaxPosition = POINT{-1, -1};
+  placement->rcNormalPosition = r->rect;
+  return TRUE;
+}
+
+BOOL SetWindowPlacement(HWND window, const WINDOWPLACEMENT* placement) {
+  if (!ui::Find(window) || !placement || placement->length != sizeof(WINDOWPLACEMENT) ||
+      placement->showCmd > static_cast<UINT>(SW_SHOWDEFAULT)) {
+    return FALSE;
+  }
+  const RECT& normal = placement->rcNormalPosition;
+  if (!MoveWindow(window, normal.left, normal.top, normal.right - normal.left, normal.bottom - normal.top, TRUE)) {
+    return FALSE;
+  }
+  if (ui::Find(window)) ShowWindow(window, static_cast<int>(placement->showCmd));
+  return TRUE;
+}
+
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
   ui::WndRecord* r = ui::Find(window);
   if (!r) return FALSE;

@@ -68,6 +68,14 @@ int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count);
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 BOOL BringWindowToTop(HWND window);
+// The show command and the normal rectangle. Windows here are not moved
+// to icons or to a maximised place of their own, so the minimised and
+// maximised positions answer -1, -1. SetWindowPlacement refuses a length
+// other than sizeof(WINDOWPLACEMENT) and a show command above
+// SW_SHOWDEFAULT; it moves the window to the normal rectangle, then shows
+// it by the command.
+BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement);
+BOOL SetWindowPlacement(HWND window, const WINDOWPLACEMENT* placement);
 
 // Texts are bytes in the process ANSI code page.
 BOOL SetWindowText(HWND window, LPCSTR text);

@@ -51,6 +51,8 @@ class CControlBar : public CWnd {
   int m_nMRURow = -1;
   int m_nMRUPos = 0;
   CPoint m_ptMRUFloatPos{0, 0};
+  // The bar's window rectangle on the screen where it was last docked.
+  CRect m_rectMRUDockPos;
 
   CFrameWnd* m_pDockSite = nullptr;
   CDockBar* m_pDockBar = nullptr;

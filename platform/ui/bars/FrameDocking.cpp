@@ -83,6 +83,7 @@ void RememberDock(CControlBar* bar) {
   bar->m_nMRUDockID = static_cast<UINT>(bar->m_pDockBar->GetDlgCtrlID());
   bar->m_nMRURow = row;
   bar->m_nMRUPos = pos;
+  bar->GetWindowRect(&bar->m_rectMRUDockPos);
 }
 
 void DockAt(CFrameWnd* frame, CControlBar* bar, CDockBar* dock, int row, int pos, bool newRow) {
@@ -92,8 +93,8 @@ void DockAt(CFrameWnd* frame, CControlBar* bar, CDockBar* dock, int row, int pos
   const DWORD align = dock->GetBarStyle() & CBRS_ALIGN_ANY;
   bar->SetBarStyle((bar->GetBarStyle() & ~(CBRS_ALIGN_ANY | CBRS_FLOATING)) | align);
   dock->InsertBar(bar, row, pos, newRow);
-  RememberDock(bar);
   frame->RecalcLayout();
+  RememberDock(bar);
 }
 
 // Row and place along it of a screen point over a dock bar.

@@ -598,3 +598,8 @@ struct LVFINDINFO {
   UINT vkDirection;
 };
 using PFNLVCOMPARE = int (*)(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort);
+
+// Image lists by handle. Adds every image of the bitmap strip, cut at the
+// list's image width; with a masked list, pixels of the mask colour become
+// transparent. The index of the first image added, or -1.
+int ImageList_AddMasked(HIMAGELIST list, HBITMAP bitmap, COLORREF maskColor);
