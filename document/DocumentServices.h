@@ -17,6 +17,8 @@ class CMapPage;
 class CPageContext;
 class CPlexarDoc;
 class CWnd;
+class IWorkspaceLibraryBar;
+struct CWorkspaceState;
 struct CPendingViewState;
 struct CSelectedPoint;
 
@@ -257,6 +259,13 @@ class IDocumentApplication {
   virtual BOOL SaveTemplateFile(CPlexarDoc* document, CString& name, int flag) { return FALSE; }
   // Runs the FTP dialog modally over fields; IDOK (1) when the user confirmed it.
   virtual INT_PTR RunFtpDialog(CWnd* parent, CFtpDialogFields& fields) { return 2; }
+  // ---- workspace ----
+  // The workspace members that Save and Open Workspace use; null without them.
+  virtual CWorkspaceState* GetWorkspaceState() { return nullptr; }
+  // The main window, whose descendants give the frames' stacking order.
+  virtual CWnd* GetMainWindow() { return nullptr; }
+  // The library bar; null when there is none.
+  virtual IWorkspaceLibraryBar* GetLibraryBar() { return nullptr; }
 };
 
 // Installed by the application at start-up (tests install a fake); answers
