@@ -38,8 +38,10 @@ CDocument::~CDocument() {
 
 void CDocument::SetTitle(LPCTSTR title) {
   m_strTitle = title ? title : "";
-  // Frames number themselves "title:1", "title:2" when a document has more
-  // than one.
+  UpdateFrameCounts();
+}
+
+void CDocument::UpdateFrameCounts() {
   std::vector<CFrameWnd*> frames;
   for (CView* view : m_viewList) {
     CFrameWnd* frame = view->GetParentFrame();

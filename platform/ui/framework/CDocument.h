@@ -60,6 +60,9 @@ class CDocument : public CCmdTarget {
   virtual void ReleaseFile(CFile* file, BOOL abort);
 
   virtual BOOL CanCloseFrame(CFrameWnd* frame);
+  // Numbers the frames that show the document ("title:1", "title:2" when
+  // there are several) and refreshes their titles; SetTitle calls it.
+  virtual void UpdateFrameCounts();
   // Asks "Save changes to ...?" for a modified document: FALSE when the
   // user cancels or the save fails.
   virtual BOOL SaveModified();
