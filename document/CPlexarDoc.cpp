@@ -220,6 +220,7 @@ BOOL CPlexarDoc::OnOpenDocument(LPCTSTR pathName) {
   IDocumentApplication* application = GetDocumentApplication();
   if (pathName == nullptr) {
     m_OpenFromStorage = TRUE;
+    MarkEmbedded();
     try {
       LoadFromStorage();
     } catch (CException& e) {

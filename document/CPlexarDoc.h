@@ -31,6 +31,8 @@ class CMapObjectArray;
 class COleObject;
 class CVexaCntrItem;
 class IEmbeddedItem;
+class CMapPage;
+class COleServerItem;
 class CSortedIntMap;
 class CUndoAction;
 class CUndoStep;
@@ -466,6 +468,65 @@ class CPlexarDoc : public COleServerDoc,
   int InsertPageAt(const CPageUndoRecord& record);
   int RemovePageAt(const CPageIndexUndoRecord& record);
   int RestorePageOrder(const CPageOrderUndoRecord& record);
+
+ public:
+  // ---- Frames and windows ----
+  // The extent rectangle, in HIMETRIC, of the item that serves the
+  // document to a container; the server item implements it.
+  class IItemExtent {
+   public:
+    virtual ~IItemExtent() = default;
+    virtual CRect GetExtentRect() const = 0;
+    virtual void SetExtentRect(const CRect& extent) = 0;
+  };
+  // Whether the frame's runtime class has that name: "CChildFrame" (a map
+  // frame), "COutlineFrame", "CGridFrame" or "CEditFrame".
+  static BOOL IsFrameOfKind(const CFrameWnd* frame, const char* className);
+  // Only the last map frame of the document asks to save; outline and
+  // other frames close without asking.
+  BOOL CanCloseFrame(CFrameWnd* frame) override;
+  // The server items refresh their pictures, then the framework's prompt;
+  // unless it was cancelled, the outline frames close. FALSE on cancel.
+  BOOL SaveModified() override;
+  // Ends in-place text editing in the frame's active map view.
+  void PreCloseFrame(CFrameWnd* frame) override;
+  // Refreshes the titles of the frames and the Undo and Redo texts. Window
+  // numbers are given only when a group window opens.
+  void UpdateFrameCounts() override;
+  // The frames keep their own menus, also while the document is embedded.
+  HMENU GetDefaultMenu() override { return nullptr; }
+  // The embedded item's extent becomes {0, 0, width, height} of the new
+  // position, in HIMETRIC.
+  void OnSetItemRects(LPCRECT position, LPCRECT clip) override;
+  // Sends a close to every outline, grid and edit frame of the document.
+  void CloseOutlineFrames();
+  // One more map frame, showing group on the page at pageIndex, with a
+  // tab per page; the map frames are numbered again from 0. Null when no
+  // frame or no map view pane results (a frame made stays open).
+  IDocMapView* OpenGroupWindow(CMapObject* group, int pageIndex);
+  // Every map view but the closing one binds the group it shows to its own
+  // page context again.
+  void RebindViewContexts(IDocMapView* closingView);
+  // A tab for the new page on the strip of every map frame; TRUE when a
+  // strip added one.
+  BOOL AddPageTabToViews(const CString& name, CMapPage* page);
+  // The active map view goes to the first page named exactly so (letter
+  // case counts). FALSE for null, no such page or no active map view.
+  BOOL GoToPageByName(LPCTSTR name);
+  // A frame of its own for a document read outside the framework, shown at
+  // the named page. FALSE, after the framework's message, when no frame
+  // can be made; the document's auto-delete flag is as it was on every
+  // way out.
+  BOOL ShowInNewFrame(LPCTSTR pathName, LPCTSTR pageName);
+  // Unless the page is fixed, the page takes the item's extent (HIMETRIC)
+  // in tenths of a millimetre, and the first view sets the page up again.
+  void SetPageSizeFromItem(COleServerItem* item);
+  // Set by an open from a container's storage and by an embedding that the
+  // file did not fix the page of; never cleared.
+  void MarkEmbedded() { m_bEmbedded = TRUE; }
+  BOOL IsFixedPage() const { return m_LoadedFromFile[1]; }
+  // The item whose extent last sized the page.
+  COleServerItem* m_pSizingItem = nullptr;
 
  protected:
   // ---- Display toggles ----

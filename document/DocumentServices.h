@@ -30,6 +30,8 @@ class ILayerBar {
   virtual void RemoveTab(int index) = 0;
   virtual void RenameTab(int index, const CString& name) = 0;
   virtual void SelectTab(int index) = 0;
+  // How many tabs the strip holds.
+  virtual int GetTabCount() = 0;
 };
 
 // A map view as the document sees it while walking its view list.
@@ -106,6 +108,9 @@ class IDocMapView {
   // Empties the object list the view keeps beside its selection, once
   // objects have left the model or moved between groups.
   virtual void ClearSecondObjectList() {}
+  // ---- windows ----
+  // The view shows group (a page's root or a group opened in a window).
+  virtual void SetShownObject(CMapObject* group) {}
 };
 
 // An outline view as the document sees it.
@@ -266,6 +271,8 @@ class IDocumentApplication {
   virtual CWnd* GetMainWindow() { return nullptr; }
   // The library bar; null when there is none.
   virtual IWorkspaceLibraryBar* GetLibraryBar() { return nullptr; }
+  // Sets the text of a pane of the current main window's status bar.
+  virtual void SetStatusPaneText(int pane, const CString& text) {}
 };
 
 // Installed by the application at start-up (tests install a fake); answers

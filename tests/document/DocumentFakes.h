@@ -92,6 +92,9 @@ struct FakeApplication : IDocumentApplication {
   IFontNameBox* GetFontNameCombo() override { return fontBox; }
   const CPrinterMetrics& GetPrinterMetrics() override { return printer; }
   void SerializeFileList(CArchive&) override {}
+  void SetStatusPaneText(int pane, const CString& text) override {
+    statusPanes.push_back(std::to_string(pane) + "=" + static_cast<const char*>(text));
+  }
 
   IDocumentApplication* previous;
   int openingState = 0;
@@ -99,6 +102,8 @@ struct FakeApplication : IDocumentApplication {
   std::vector<CDocument*> documents;
   IFontNameBox* fontBox = nullptr;
   CPrinterMetrics printer;
+  // "pane=text" for each status-bar pane set.
+  std::vector<std::string> statusPanes;
 };
 
 // The progress windows the model opens, and what each was told.
@@ -134,8 +139,14 @@ struct RecordingProgress : IProgressWindows {
 
 // The page-tab bar of a map frame.
 struct FakeLayerBar : ILayerBar {
-  BOOL AddTab(const CString&, CMapPage*, BOOL) override { return TRUE; }
-  void RemoveTab(int) override {}
+  BOOL AddTab(const CString& name, CMapPage*, BOOL) override {
+    tabs.push_back(static_cast<const char*>(name));
+    return addAnswer;
+  }
+  void RemoveTab(int index) override {
+    if (index >= 0 && index < static_cast<int>(tabs.size())) tabs.erase(tabs.begin() + index);
+  }
+  int GetTabCount() override { return static_cast<int>(tabs.size()); }
   void RenameTab(int index, const CString& name) override {
     if (index >= static_cast<int>(names.size())) names.resize(index + 1);
     names[index] = static_cast<const char*>(name);
@@ -143,6 +154,9 @@ struct FakeLayerBar : ILayerBar {
   void SelectTab(int index) override { selected = index; }
   std::vector<std::string> names;
   int selected = -1;
+  // The tabs added and not removed, and what AddTab answers.
+  std::vector<std::string> tabs;
+  BOOL addAnswer = TRUE;
 };
 
 // A map view that records what the document asks of it. It shows `shown`

@@ -46,6 +46,7 @@ struct TabStrip : ILayerBar {
     if (index >= 0 && index < static_cast<int>(tabs.size())) tabs[static_cast<size_t>(index)] = name;
   }
   void SelectTab(int index) override { selected = index; }
+  int GetTabCount() override { return static_cast<int>(tabs.size()); }
   std::vector<std::string> tabs;
   int selected = -1;
 };
