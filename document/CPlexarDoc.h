@@ -33,6 +33,7 @@ class CVexaCntrItem;
 class IEmbeddedItem;
 class CMapPage;
 class COleServerItem;
+struct CWorkspaceView;
 class CSortedIntMap;
 class CUndoAction;
 class CUndoStep;
@@ -518,6 +519,14 @@ class CPlexarDoc : public COleServerDoc,
   // can be made; the document's auto-delete flag is as it was on every
   // way out.
   BOOL ShowInNewFrame(LPCTSTR pathName, LPCTSTR pageName);
+  // The windows of a workspace for this document: the first whole-page
+  // map view takes the first map record, each later map record opens a
+  // window, an outline record opens the outline of its central theme, and
+  // each frame takes its placement. FALSE at once, with no window made,
+  // without a whole-page map view or for a map record whose page (0 up to
+  // the page count) or root is missing; FALSE after the walk when another
+  // record's page or object is missing or its window did not open.
+  BOOL RestoreWorkspaceWindows(const std::vector<CWorkspaceView>& records);
   // Unless the page is fixed, the page takes the item's extent (HIMETRIC)
   // in tenths of a millimetre, and the first view sets the page up again.
   void SetPageSizeFromItem(COleServerItem* item);

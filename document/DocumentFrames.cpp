@@ -9,6 +9,7 @@
 #include "core/CPageContext.h"
 #include "document/CPlexarDoc.h"
 #include "document/DocumentServices.h"
+#include "document/Workspace.h"
 #include "objects/mapobject/CMapObject.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiFunctions.h"
@@ -145,6 +146,79 @@ void CPlexarDoc::RebindViewContexts(IDocMapView* closingView) {
     if (view == nullptr || view == closingView) continue;
     if (CMapObject* shown = view->GetShownObject()) shown->SetPageContext(view->GetPageContext());
   }
+}
+
+// ---- Workspace windows ----
+
+BOOL CPlexarDoc::RestoreWorkspaceWindows(const std::vector<CWorkspaceView>& records) {
+  constexpr int kMapViewKind = 1;
+  constexpr int kOutlineViewKind = 3;
+  CView* wholePageView = nullptr;
+  for (CView* each : m_viewList) {
+    IDocMapView* view = AsMapView(each);
+    CMapObject* shown = view != nullptr ? view->GetShownObject() : nullptr;
+    if (shown != nullptr && shown->GetObjectId() == 0) {
+      wholePageView = each;
+      break;
+    }
+  }
+  if (wholePageView == nullptr) return FALSE;
+  IDocMapView* wholePage = AsMapView(wholePageView);
+
+  IDocumentApplication* application = GetDocumentApplication();
+  // The frame takes the saved placement and joins the stacking order.
+  auto place = [application](CView* view, const CWorkspaceView& record) {
+    CFrameWnd* frame = view->GetParentFrame();
+    if (frame == nullptr) return;
+    if (record.hasPlacement) frame->SetWindowPlacement(&record.placement);
+    if (application != nullptr) application->AddRestoredFrame(frame, record.zOrder);
+  };
+
+  bool first = true;
+  BOOL ok = TRUE;
+  for (const CWorkspaceView& record : records) {
+    if (application != nullptr && record.hasPlacement)
+      application->SetNextFramePlacement(record.placement.rcNormalPosition, record.placement.flags);
+    // GetPage answers null for a negative index as for one past the end.
+    CMapPage* page = m_Drawing.GetPage(record.page);
+    CMapObject* root = page != nullptr ? page->GetRootGroup() : nullptr;
+
+    if (record.kind == kMapViewKind && record.objectId == 0) {
+      if (root == nullptr || root->FindObjectById(0) == nullptr) return FALSE;
+      IDocMapView* view = wholePage;
+      CView* pane = wholePageView;
+      if (!first) {
+        view = OpenGroupWindow(root, record.page);
+        pane = dynamic_cast<CView*>(view);
+        if (pane == nullptr) {
+          ok = FALSE;
+          continue;
+        }
+      }
+      first = false;
+      view->GoToPage(record.page);
+      if (ILayerBar* bar = GetLayerBar(view)) bar->SelectTab(record.page);
+      if (CPageContext* context = view->GetPageContext()) context->SetInteractionMode(record.tool);
+      place(pane, record);
+      continue;
+    }
+
+    CMapObject* object = root != nullptr ? root->FindObjectById(record.objectId) : nullptr;
+    if (object == nullptr) {
+      ok = FALSE;
+      continue;
+    }
+    if (record.kind != kOutlineViewKind) continue;
+    IDocOutlineView* outline = object->GetElementType() == 1 ? wholePage->OpenOutlineView(object) : nullptr;
+    auto* outlinePane = dynamic_cast<CView*>(outline);
+    if (outlinePane == nullptr) {
+      ok = FALSE;
+      continue;
+    }
+    place(outlinePane, record);
+  }
+  RedrawAllViews(FALSE, FALSE);
+  return ok;
 }
 
 // ---- Pages in every window ----

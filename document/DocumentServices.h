@@ -17,6 +17,7 @@ class CMapPage;
 class CPageContext;
 class CPlexarDoc;
 class CWnd;
+class IDocOutlineView;
 class IWorkspaceLibraryBar;
 struct CWorkspaceState;
 struct CPendingViewState;
@@ -111,6 +112,8 @@ class IDocMapView {
   // ---- windows ----
   // The view shows group (a page's root or a group opened in a window).
   virtual void SetShownObject(CMapObject* group) {}
+  // Activates or opens the outline view of a central theme; null when none opens.
+  virtual IDocOutlineView* OpenOutlineView(CMapObject* object) { return nullptr; }
 };
 
 // An outline view as the document sees it.
@@ -273,6 +276,10 @@ class IDocumentApplication {
   virtual IWorkspaceLibraryBar* GetLibraryBar() { return nullptr; }
   // Sets the text of a pane of the current main window's status bar.
   virtual void SetStatusPaneText(int pane, const CString& text) {}
+  // The normal rectangle and placement flags the next frame made takes.
+  virtual void SetNextFramePlacement(const RECT& normal, UINT flags) {}
+  // Keeps a frame restored from a workspace with its stacking index.
+  virtual void AddRestoredFrame(CWnd* frame, int stackingIndex) {}
 };
 
 // Installed by the application at start-up (tests install a fake); answers

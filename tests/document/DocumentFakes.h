@@ -95,6 +95,8 @@ struct FakeApplication : IDocumentApplication {
   void SetStatusPaneText(int pane, const CString& text) override {
     statusPanes.push_back(std::to_string(pane) + "=" + static_cast<const char*>(text));
   }
+  void SetNextFramePlacement(const RECT& normal, UINT) override { nextPlacements.push_back(normal); }
+  void AddRestoredFrame(CWnd* frame, int stackingIndex) override { restoredFrames.push_back({frame, stackingIndex}); }
 
   IDocumentApplication* previous;
   int openingState = 0;
@@ -104,6 +106,9 @@ struct FakeApplication : IDocumentApplication {
   CPrinterMetrics printer;
   // "pane=text" for each status-bar pane set.
   std::vector<std::string> statusPanes;
+  // What a workspace's windows handed over, in order.
+  std::vector<RECT> nextPlacements;
+  std::vector<std::pair<CWnd*, int>> restoredFrames;
 };
 
 // The progress windows the model opens, and what each was told.

@@ -15,11 +15,15 @@
 #include "platform/ui/framework/CWinApp.h"
 #include "platform/ui/framework/FrameworkIds.h"
 #include "platform/ui/framework/ole/COleServerItem.h"
+#include "document/Workspace.h"
 #include "tests/document/DocumentFakes.h"
 
 namespace {
 
 using namespace docfakes;
+
+// No resources: a frame's title is the document's alone.
+constexpr UINT kMapType = 9001;
 
 // ---- Frames under the class names the document tells apart ----
 
@@ -90,6 +94,8 @@ class CFrameMapView : public RecordingMapView {
     return frame != nullptr ? &frame->bar : nullptr;
   }
   void SetShownObject(CMapObject* group) override { shown = group; }
+  // An outline frame of its own on the object.
+  IDocOutlineView* OpenOutlineView(CMapObject* object) override;
   CPageContext ownContext;
 };
 IMPLEMENT_DYNCREATE(CFrameMapView, CView)
@@ -101,6 +107,18 @@ class CFrameOutlineView : public RecordingOutlineView {
   void PostNcDestroy() override { delete this; }
 };
 IMPLEMENT_DYNCREATE(CFrameOutlineView, CView)
+
+IDocOutlineView* CFrameMapView::OpenOutlineView(CMapObject* object) {
+  CCreateContext context;
+  context.m_pNewViewClass = RUNTIME_CLASS(CFrameOutlineView);
+  context.m_pCurrentDoc = GetDocument();
+  auto* frame = new COutlineFrame;
+  if (!frame->LoadFrame(kMapType, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &context)) return nullptr;
+  frame->InitialUpdateFrame(GetDocument(), TRUE);
+  auto* outline = dynamic_cast<CFrameOutlineView*>(frame->GetActiveView());
+  if (outline != nullptr) outline->current = object;
+  return outline;
+}
 
 // No main window picks an active view here: the first map view is it.
 class FirstViewActiveDoc : public CPlexarDoc {
@@ -117,9 +135,6 @@ class ExtentItem : public COleServerItem, public CPlexarDoc::IItemExtent {
   void SetExtentRect(const CRect& rect) override { extent = rect; }
   CRect extent;
 };
-
-// No resources: a frame's title is the document's alone.
-constexpr UINT kMapType = 9001;
 
 // The application with one map template whose frames are of frameClass.
 // Documents made through it belong to the framework, as in the program.
@@ -139,10 +154,25 @@ class DocumentFramesTest : public ::testing::Test {
 
   // A new map in one map frame.
   CPlexarDoc* NewMap() { return static_cast<CPlexarDoc*>(m_maps->OpenDocumentFile(nullptr)); }
+  // A map of two pages whose first, shown in its frame, holds a central
+  // theme (id 7) and a topic (id 8).
+  CPlexarDoc* NewTwoPageMap() {
+    CPlexarDoc* map = NewMap();
+    CMapObject* root = map->m_Drawing.GetPage(0)->GetRootGroup();
+    CGroupObject* theme = AddMember(root);
+    theme->SetObjectId(7);
+    theme->SetElementType(1);
+    AddMember(root)->SetObjectId(8);
+    AddPage(map->m_Drawing, "Second");
+    ViewOfFirstFrame(map)->shown = root;
+    return map;
+  }
   static CChildFrame* FirstFrame(CDocument* document) {
     POSITION position = document->GetFirstViewPosition();
     return dynamic_cast<CChildFrame*>(document->GetNextView(position)->GetParentFrame());
   }
+  static CFrameMapView* ViewOf(CFrameWnd* frame) { return dynamic_cast<CFrameMapView*>(frame->GetActiveView()); }
+  static CFrameMapView* ViewOfFirstFrame(CDocument* document) { return ViewOf(FirstFrame(document)); }
   // One more frame of the kind on the document, its view made and shown.
   template <class Frame>
   static Frame* AddFrame(CDocument* document, const CRuntimeClass* viewClass) {
@@ -154,7 +184,6 @@ class DocumentFramesTest : public ::testing::Test {
     frame->InitialUpdateFrame(document, TRUE);
     return frame;
   }
-  static CFrameMapView* ViewOf(CFrameWnd* frame) { return dynamic_cast<CFrameMapView*>(frame->GetActiveView()); }
   static void Close(HWND frame) { ::SendMessage(frame, WM_CLOSE, 0, 0); }
   // The next message box is answered with button; its text is kept.
   void Answer(int button) {
@@ -338,6 +367,82 @@ TEST(DocumentViewContexts, TheOtherMapViewsBindWhatTheyShowToTheirOwnContextsAga
   EXPECT_EQ(member->GetPageContext(), &staysContext);
   // The contexts go before the document.
   root->SetPageContext(nullptr);
+}
+
+// ---- Workspace windows ----
+
+// A record of a workspace window; kind 1 map, 3 outline.
+CWorkspaceView WindowRecord(int kind, int page, int objectId, int tool, RECT normal, int zOrder) {
+  CWorkspaceView record;
+  record.kind = kind;
+  record.page = page;
+  record.objectId = objectId;
+  record.tool = tool;
+  record.hasPlacement = TRUE;
+  record.placement.length = sizeof(WINDOWPLACEMENT);
+  record.placement.showCmd = SW_SHOWNORMAL;
+  record.placement.ptMinPosition = record.placement.ptMaxPosition = POINT{-1, -1};
+  record.placement.rcNormalPosition = normal;
+  record.zOrder = zOrder;
+  return record;
+}
+
+TEST_F(DocumentFramesTest, AWorkspaceRestoresEveryWindowItCanAndSaysWhenOneIsMissing) {
+  CPlexarDoc* map = NewTwoPageMap();
+  CChildFrame* first = FirstFrame(map);
+  const RECT places[] = {{10, 20, 310, 220}, {30, 40, 330, 240}, {50, 60, 350, 260}};
+  const std::vector<CWorkspaceView> records{
+      WindowRecord(1, 0, 0, 4, places[0], 2),
+      WindowRecord(3, 0, 99, 0, places[1], 0),  // its object is gone
+      WindowRecord(1, 1, 0, 5, places[1], 1),
+      WindowRecord(3, 0, 7, 0, places[2], 3),
+  };
+
+  EXPECT_FALSE(map->RestoreWorkspaceWindows(records));
+
+  CFrameMapView* firstView = ViewOf(first);
+  EXPECT_EQ(firstView->calls.back(), "GoToPage 0");
+  EXPECT_EQ(firstView->ownContext.GetInteractionMode(), 4);
+  ASSERT_EQ(CChildFrame::Live().size(), 2u);
+  CChildFrame* second = CChildFrame::Live()[1];
+  CFrameMapView* secondView = ViewOf(second);
+  EXPECT_EQ(secondView->shown, map->m_Drawing.GetPage(1)->GetRootGroup());
+  EXPECT_EQ(secondView->calls.back(), "GoToPage 1");
+  EXPECT_EQ(secondView->ownContext.GetInteractionMode(), 5);
+  EXPECT_EQ(second->bar.selected, 1);
+  ASSERT_EQ(m_application.restoredFrames.size(), 3u);
+  auto* outlineFrame = dynamic_cast<COutlineFrame*>(m_application.restoredFrames[2].first);
+  ASSERT_NE(outlineFrame, nullptr);
+  EXPECT_EQ(dynamic_cast<CFrameOutlineView*>(outlineFrame->GetActiveView())->current,
+            map->m_Drawing.GetPage(0)->GetRootGroup()->FindObjectById(7));
+  const std::vector<std::pair<CWnd*, int>> stacking{{first, 2}, {second, 1}, {outlineFrame, 3}};
+  EXPECT_EQ(m_application.restoredFrames, stacking);
+  CWnd* placed[] = {first, second, outlineFrame};
+  for (int i = 0; i < 3; ++i) {
+    CRect rect;
+    placed[i]->GetWindowRect(&rect);
+    EXPECT_EQ(rect, places[i]) << i;
+  }
+  EXPECT_EQ(m_application.nextPlacements.size(), records.size());
+}
+
+TEST_F(DocumentFramesTest, AWorkspaceWhoseMapRecordHasNoPageRestoresNothing) {
+  CPlexarDoc* map = NewTwoPageMap();
+  const RECT place{10, 20, 310, 220};
+  for (int page : {2, -1}) {
+    SCOPED_TRACE(page);
+    ViewOfFirstFrame(map)->calls.clear();
+    EXPECT_FALSE(map->RestoreWorkspaceWindows({WindowRecord(1, page, 0, 4, place, 0),
+                                               WindowRecord(1, 1, 0, 4, place, 1),
+                                               WindowRecord(3, 0, 7, 0, place, 2)}));
+    EXPECT_EQ(CChildFrame::Live().size(), 1u);
+    EXPECT_TRUE(m_application.restoredFrames.empty());
+    EXPECT_TRUE(ViewOfFirstFrame(map)->calls.empty());
+  }
+  // Without a map view on a whole page there is nothing to begin with.
+  ViewOfFirstFrame(map)->shown = map->m_Drawing.GetPage(0)->GetRootGroup()->FindObjectById(8);
+  EXPECT_FALSE(map->RestoreWorkspaceWindows({WindowRecord(1, 0, 0, 4, place, 0)}));
+  EXPECT_TRUE(m_application.restoredFrames.empty());
 }
 
 // ---- Pages in every window ----
