@@ -537,6 +537,21 @@ class CPlexarDoc : public COleServerDoc,
   // The item whose extent last sized the page.
   COleServerItem* m_pSizingItem = nullptr;
 
+ public:
+  // ---- Applying edits ----
+  // The document's map-operations controller (not owned); the structure
+  // subsystem installs it, tests a fake. Null leaves codes 135 and 136
+  // without effect.
+  void SetMapOperations(CMapOperations* operations);
+
+ private:
+  // The view a text record names by its handle, when it is still open and
+  // is the active view; null otherwise.
+  CView* ActiveViewOfHandle(int handle) const;
+  // After a text action changed the model, the in-place editor of the view
+  // its record names follows, so that the editor shows what the model holds.
+  void FollowTextEditor(CUndoAction& action);
+
  protected:
   // ---- Display toggles ----
   void OnViewGrid();

@@ -114,6 +114,26 @@ class IDocMapView {
   virtual void SetShownObject(CMapObject* group) {}
   // Activates or opens the outline view of a central theme; null when none opens.
   virtual IDocOutlineView* OpenOutlineView(CMapObject* object) { return nullptr; }
+  // ---- the in-place editor following undone and redone text changes ----
+  // Selects [start, end) and gives it the attribute the mask names (style
+  // bits, size, palette colour or font-table face).
+  virtual void EditorApplyCharFormat(int start, int end, UINT mask, int value) {}
+  // Selects [start, end) and replaces it by text.
+  virtual void EditorReplaceRange(int start, int end, const CString& text) {}
+  // Freezes the editor window and hides its selection.
+  virtual void EditorFreeze() {}
+  // Reformats the runs in [start, end) when reformat is set, unfreezes,
+  // clears the modified flag and selects [start, end) again.
+  virtual void EditorRestore(int start, int end, BOOL reformat) {}
+  // Lays the editor's paragraphs out again after a paragraph or block change.
+  virtual void EditorRelayout() {}
+  virtual void EditorSetVerticalAlign(int alignment) {}
+  // Sets the background and clears the modified flag.
+  virtual void EditorSetBackground(int colour) {}
+  // Makes the view the active view of its frame.
+  virtual void ActivateView() {}
+  // Starts in-place editing of the object's text with [start, end) selected.
+  virtual void BeginTextEdit(CMapObject* object, int start, int end) {}
 };
 
 // An outline view as the document sees it.
@@ -125,6 +145,13 @@ class IDocOutlineView {
   virtual BOOL ShowsObject(CMapObject* object) = 0;
   virtual void AppendRefreshItem(CMapObject* object) = 0;
   virtual void RefreshOutline(BOOL whole) = 0;
+  // ---- the in-place editor, as the map view's (IDocMapView) ----
+  virtual BOOL IsEditingText() { return FALSE; }
+  virtual void EditorApplyCharFormat(int start, int end, UINT mask, int value) {}
+  virtual void EditorReplaceRange(int start, int end, const CString& text) {}
+  virtual void EditorFreeze() {}
+  virtual void EditorRestore(int start, int end, BOOL reformat) {}
+  virtual void EditorRelayout() {}
 };
 
 // The font-name box of the main frame: face names with an item record
@@ -295,6 +322,7 @@ void SetLoadFailureReason(UINT id);
 UINT GetLoadFailureReason();
 
 // Handles that stand for views in undo records (the view whose in-place
-// editor made a text change): a view takes one when it opens and releases it
-// when it closes, so that a record naming a closed view names nothing.
+// editor made a text change): a view takes one for its CView when it opens
+// and releases it when it closes, so that a record naming a closed view
+// names nothing.
 CHandleTable& ViewHandleTable();

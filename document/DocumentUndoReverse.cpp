@@ -404,12 +404,22 @@ std::unique_ptr<CUndoAction> CPlexarDoc::MakeReverseAction(CUndoAction* action) 
       auto* record = RecordOf<RowReference>(*action);
       CGeometryRow* row = record != nullptr ? object.GetGeometryRow(record->section, record->row) : nullptr;
       if (row == nullptr) return nullptr;
+      if (shape != nullptr && shape->VertexDeletionTakesSection(row)) {
+        // The section goes whole: the reverse puts it back.
+        auto reverse = std::make_unique<SectionRecord>();
+        reverse->section = shape->GetSection(record->section);
+        reverse->index = record->section;
+        CapturePlacement(object, *reverse);
+        record->LinkReverse(reverse.get());
+        return Captured(Make(UndoReinsertSection, target, std::move(reverse)));
+      }
       auto reverse = std::make_unique<RowDeletionRecord>();
       reverse->row = row;
       reverse->rowIndex = record->row;
       CapturePlacement(object, *reverse);
       if (const CGeometrySection* section = shape != nullptr ? shape->GetSection(record->section) : nullptr)
         reverse->closed = section->m_Closed;
+      record->LinkReverse(reverse.get());
       return Captured(Make(UndoReinsertRow, target, std::move(reverse)));
     }
     case UndoReinsertRow: {

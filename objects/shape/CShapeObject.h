@@ -239,7 +239,13 @@ class CShapeObject : public CMapObject {
   // ---- Vertex deletion ----
   // 1 deleted (recording 21, or 26 when the whole section goes), 0 refused
   // with nothing changed. removed, when given, says which rows went.
-  int DeleteVertex(CGeometryRow* row, DeletedVertexRows* removed = nullptr);
+  // handOver, when given, receives that 21 or 26 record, owning what went,
+  // instead of the undo list.
+  int DeleteVertex(CGeometryRow* row, DeletedVertexRows* removed = nullptr,
+                   std::unique_ptr<CUndoRecord>* handOver = nullptr);
+  // Whether deleting the row's vertex takes its whole section (which the
+  // only section of a figure refuses).
+  bool VertexDeletionTakesSection(const CGeometryRow* row) const;
   // Side 1 keeps the last count rows, side 2 the first count rows. With
   // deleteRows 0 the rows taken out go to taken when it is given and are
   // deleted otherwise. Answers 1; 0 with nothing changed for a section or

@@ -79,9 +79,57 @@ using namespace shape_geometry_edits;
 // ---- Records ----
 
 RowDeletionRecord::~RowDeletionRecord() {
+  if (reversed != nullptr) reversed->reverse = nullptr;
   if (!ownsRows) return;
   delete row;
   delete secondRow;
+}
+
+void RowDeletionRecord::TakeFrom(RowDeletionRecord& other) {
+  if (ownsRows) {
+    delete row;
+    delete secondRow;
+  }
+  row = std::exchange(other.row, nullptr);
+  secondRow = std::exchange(other.secondRow, nullptr);
+  ownsRows = std::exchange(other.ownsRows, false);
+  width = other.width;
+  height = other.height;
+  pin = other.pin;
+  originOffset = other.originOffset;
+  originInParent = other.originInParent;
+  pointA = other.pointA;
+  pointB = other.pointB;
+  neighbourRow = other.neighbourRow;
+  proportionalRow = other.proportionalRow;
+  closingRow = other.closingRow;
+  controlRow = other.controlRow;
+  closed = other.closed;
+  filled = other.filled;
+  rowIndex = other.rowIndex;
+}
+
+RowReference::~RowReference() {
+  if (reverse != nullptr) reverse->reversed = nullptr;
+  if (sectionReverse != nullptr) sectionReverse->reversed = nullptr;
+}
+
+void RowReference::LinkReverse(RowDeletionRecord* record) {
+  if (reverse != nullptr) reverse->reversed = nullptr;
+  reverse = record;
+  if (record != nullptr) {
+    if (record->reversed != nullptr) record->reversed->reverse = nullptr;
+    record->reversed = this;
+  }
+}
+
+void RowReference::LinkReverse(SectionRecord* record) {
+  if (sectionReverse != nullptr) sectionReverse->reversed = nullptr;
+  sectionReverse = record;
+  if (record != nullptr) {
+    if (record->reversed != nullptr) record->reversed->sectionReverse = nullptr;
+    record->reversed = this;
+  }
 }
 
 void SectionDeleter::operator()(CGeometrySection* section) const {
@@ -91,6 +139,7 @@ void SectionDeleter::operator()(CGeometrySection* section) const {
 }
 
 SectionRecord::~SectionRecord() {
+  if (reversed != nullptr) reversed->sectionReverse = nullptr;
   if (!ownsSection || section == nullptr) return;
   section->DeleteRows();
   delete section;

@@ -51,7 +51,19 @@ void FillSize(RowDeletionRecord& record, const SavedSize& size) {
 
 }  // namespace
 
-int CShapeObject::DeleteVertex(CGeometryRow* row, DeletedVertexRows* removed) {
+bool CShapeObject::VertexDeletionTakesSection(const CGeometryRow* row) const {
+  const CGeometrySection* section = row != nullptr ? GetSection(row->GetSectionIndex()) : nullptr;
+  const int i = section != nullptr ? IndexOfRow(section, row) : -1;
+  if (i < 0) return false;
+  const int n = section->GetRowCount();
+  if (n < 3) return true;
+  // A spline's start goes with the knot after it.
+  if (IsSplineStart(row) && i + 1 < n) row = section->GetRow(i + 1);
+  return IsKnot(row) && n == 3;
+}
+
+int CShapeObject::DeleteVertex(CGeometryRow* row, DeletedVertexRows* removed,
+                               std::unique_ptr<CUndoRecord>* handOver) {
   if (removed != nullptr) *removed = DeletedVertexRows();
   InvalidateArea();
   if (row == nullptr) return 0;
@@ -63,17 +75,9 @@ int CShapeObject::DeleteVertex(CGeometryRow* row, DeletedVertexRows* removed) {
   const int n = section->GetRowCount();
   const bool onlySection = m_Sections.GetSize() == 1;
 
-  bool whole = false;
-  if (n < 3) {
-    if (onlySection) return 0;
-    whole = true;
-  } else {
-    if (IsSplineStart(row) && i + 1 < n) row = section->GetRow(++i);
-    if (IsKnot(row) && n == 3) {
-      if (onlySection) return 0;
-      whole = true;
-    }
-  }
+  const bool whole = VertexDeletionTakesSection(row);
+  if (whole && onlySection) return 0;
+  if (!whole && IsSplineStart(row) && i + 1 < n) row = section->GetRow(++i);
 
   CUndoList* list = RecordingUndoList(this);
   if (whole) {
@@ -86,7 +90,11 @@ int CShapeObject::DeleteVertex(CGeometryRow* row, DeletedVertexRows* removed) {
     record->originOffset = size.originOffset;
     record->originInParent = size.originInParent;
     OwnedSection out = TakeSectionOut(s);
-    if (list != nullptr) {
+    if (handOver != nullptr) {
+      record->section = out.release();
+      record->ownsSection = true;
+      *handOver = std::move(record);
+    } else if (list != nullptr) {
       record->section = out.release();
       record->ownsSection = true;
       list->RecordAction(std::make_unique<CUndoAction>(UndoReinsertSection, this, std::move(record)));
@@ -193,7 +201,10 @@ int CShapeObject::DeleteVertex(CGeometryRow* row, DeletedVertexRows* removed) {
 
   record->row = taken;
   record->secondRow = second;
-  if (list != nullptr) {
+  if (handOver != nullptr) {
+    record->ownsRows = true;
+    *handOver = std::move(record);
+  } else if (list != nullptr) {
     record->ownsRows = true;
     list->RecordAction(std::make_unique<CUndoAction>(UndoReinsertRow, this, std::move(record)));
   } else {

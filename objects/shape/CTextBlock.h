@@ -259,6 +259,11 @@ class CTextBlock : public CArchivable, public IFormulaTextBlock {
   // action; otherwise it is destroyed. Its cells leave the registry first.
   int RemoveCharRun(int index);
   int RemoveParagraphRun(int index);
+  // The removal without undo: the run leaves the block (its cells the
+  // registry) and goes to the caller, null outside the runs. previousEnd,
+  // when given, receives the end the run before it had.
+  std::unique_ptr<CCharRun> TakeCharRun(int index, int* previousEnd);
+  std::unique_ptr<CParaRun> TakeParagraphRun(int index, int* previousEnd);
   int SetCharRunEnd(int index, int end);
   void ReleaseCharRunCells(CCharRun* run);
   void ReleaseParagraphRunCells(CParaRun* run);

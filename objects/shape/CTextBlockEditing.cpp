@@ -242,44 +242,55 @@ int CTextBlock::InsertParagraphRun(std::unique_ptr<CParaRun> run, int index, int
 
 int CTextBlock::RemoveCharRun(int index) {
   if (index < 0 || index >= m_Character.GetSize()) return 0;
-  CCharRun* run = m_Character[index];
   int previousEnd = 0;
-  if (index >= 1 && m_Character[index - 1] != nullptr) {
-    previousEnd = m_Character[index - 1]->m_EndPosition;
-    if (run != nullptr) m_Character[index - 1]->m_EndPosition = run->m_EndPosition;
-  }
-  m_Character.RemoveAt(index);
+  std::unique_ptr<CCharRun> run = TakeCharRun(index, &previousEnd);
   if (run == nullptr) return 1;
-  ReleaseCharRunCells(run);
   if (CUndoList* undo = GetRecordingUndoList()) {
     auto record = std::make_unique<CCharRunUndoRecord>();
-    record->run.reset(run);
+    record->run = std::move(run);
     record->index = index;
     record->previousEnd = previousEnd;
     undo->RecordAction(std::make_unique<CUndoAction>(UndoTextRemoveCharRun, m_Owner, std::move(record)));
-  } else {
-    delete run;
   }
   return 1;
 }
 
+std::unique_ptr<CCharRun> CTextBlock::TakeCharRun(int index, int* previousEnd) {
+  if (previousEnd != nullptr) *previousEnd = 0;
+  if (index < 0 || index >= m_Character.GetSize()) return nullptr;
+  CCharRun* run = m_Character[index];
+  if (index >= 1 && m_Character[index - 1] != nullptr) {
+    if (previousEnd != nullptr) *previousEnd = m_Character[index - 1]->m_EndPosition;
+    if (run != nullptr) m_Character[index - 1]->m_EndPosition = run->m_EndPosition;
+  }
+  m_Character.RemoveAt(index);
+  ReleaseCharRunCells(run);
+  return std::unique_ptr<CCharRun>(run);
+}
+
 int CTextBlock::RemoveParagraphRun(int index) {
   if (index < 0 || index >= m_Paragraf.GetSize()) return 0;
-  CParaRun* run = m_Paragraf[index];
-  const int previousEnd = index >= 1 ? EndOf(m_Paragraf, index - 1) : 0;
-  m_Paragraf.RemoveAt(index);
+  int previousEnd = 0;
+  std::unique_ptr<CParaRun> run = TakeParagraphRun(index, &previousEnd);
   if (run == nullptr) return 1;
-  ReleaseParagraphRunCells(run);
   if (CUndoList* undo = GetRecordingUndoList()) {
     auto record = std::make_unique<CParaRunUndoRecord>();
-    record->run.reset(run);
+    record->run = std::move(run);
     record->index = index;
     record->previousEnd = previousEnd;
     undo->RecordAction(std::make_unique<CUndoAction>(UndoTextRemoveParaRun, m_Owner, std::move(record)));
-  } else {
-    delete run;
   }
   return 1;
+}
+
+std::unique_ptr<CParaRun> CTextBlock::TakeParagraphRun(int index, int* previousEnd) {
+  if (previousEnd != nullptr) *previousEnd = 0;
+  if (index < 0 || index >= m_Paragraf.GetSize()) return nullptr;
+  CParaRun* run = m_Paragraf[index];
+  if (previousEnd != nullptr && index >= 1) *previousEnd = EndOf(m_Paragraf, index - 1);
+  m_Paragraf.RemoveAt(index);
+  ReleaseParagraphRunCells(run);
+  return std::unique_ptr<CParaRun>(run);
 }
 
 int CTextBlock::SetCharRunEnd(int index, int end) {

@@ -46,6 +46,8 @@ struct RowControlRecord : CUndoRecord {
   double dy;
 };
 
+struct RowReference;
+
 // 21, and each entry of 22: a deleted vertex row and what its deletion
 // overwrote. While ownsRows is set the record deletes its rows with itself;
 // putting them back into a section hands them over.
@@ -54,6 +56,9 @@ struct RowDeletionRecord : CUndoRecord {
   RowDeletionRecord(const RowDeletionRecord&) = delete;
   RowDeletionRecord& operator=(const RowDeletionRecord&) = delete;
   ~RowDeletionRecord() override;
+  // Takes over what a deletion wrote into other (rows and ownership
+  // included); other keeps nothing.
+  void TakeFrom(RowDeletionRecord& other);
   void ReleaseAppliedObjects() override {
     row = nullptr;
     secondRow = nullptr;
@@ -79,6 +84,8 @@ struct RowDeletionRecord : CUndoRecord {
   int rowIndex = -1;
 
   bool ownsRows = false;
+  // The 20 whose reverse this record is, until one of them goes.
+  RowReference* reversed = nullptr;
 };
 
 // 22: the row-deletion records of a trimmed end, owned.
@@ -114,6 +121,8 @@ struct SectionRecord : CUndoRecord {
   CDoublePoint originInParent;
 
   bool ownsSection = false;
+  // The 20 whose reverse this record is, until one of them goes.
+  RowReference* reversed = nullptr;
 };
 
 // 23: side 1 keeps the last count rows of the section, side 2 its first
@@ -137,8 +146,19 @@ struct VertexRowRecord : CUndoRecord {
 // names nothing rather than freed memory.
 struct RowReference : CUndoRecord {
   RowReference(int s, int r) : section(s), row(r) {}
+  RowReference(const RowReference&) = delete;
+  RowReference& operator=(const RowReference&) = delete;
+  ~RowReference() override;
+  // Pairs the record with the reverse built for it: the rows' record,
+  // which the deletion then fills in with what it takes out and
+  // overwrites, or the section's, when the deletion takes the whole
+  // section. Each side forgets the other when it goes.
+  void LinkReverse(RowDeletionRecord* reverse);
+  void LinkReverse(SectionRecord* reverse);
   int section;
   int row;
+  RowDeletionRecord* reverse = nullptr;
+  SectionRecord* sectionReverse = nullptr;
 };
 
 // What a vertex deletion took out, for callers that delete several
