@@ -205,28 +205,36 @@ void CPlexarDoc::FollowTextEditor(CUndoAction& action) {
     case UndoTextCharFormat: {
       auto* r = RecordOf<CCharFormatUndoRecord>(action);
       if (!editing) return;
-      if (map != nullptr) map->EditorApplyCharFormat(r->start, r->end, r->mask, r->oldValue);
-      else outline->EditorApplyCharFormat(r->start, r->end, r->mask, r->oldValue);
+      if (map != nullptr)
+        map->EditorApplyCharFormat(r->start, r->end, r->mask, r->oldValue);
+      else
+        outline->EditorApplyCharFormat(r->start, r->end, r->mask, r->oldValue);
       return;
     }
     case UndoTextReplace: {
       const CTextRangeEdit& edit = RecordOf<CTextRangeUndoRecord>(action)->edit;
       if (!editing) return;
-      if (map != nullptr) map->EditorReplaceRange(edit.start, edit.end, edit.text);
-      else outline->EditorReplaceRange(edit.start, edit.end, edit.text);
+      if (map != nullptr)
+        map->EditorReplaceRange(edit.start, edit.end, edit.text);
+      else
+        outline->EditorReplaceRange(edit.start, edit.end, edit.text);
       return;
     }
     case UndoFreezeEditor:
       if (!editing) return;
-      if (map != nullptr) map->EditorFreeze();
-      else outline->EditorFreeze();
+      if (map != nullptr)
+        map->EditorFreeze();
+      else
+        outline->EditorFreeze();
       return;
     case UndoRestoreEditor: {
       auto* r = RecordOf<CEditorRangeUndoRecord>(action);
       const int end = r->m_Reformat != 0 ? std::abs(r->m_End) : r->m_End;
       if (editing) {
-        if (map != nullptr) map->EditorRestore(r->m_Start, end, r->m_Reformat != 0);
-        else outline->EditorRestore(r->m_Start, end, r->m_Reformat != 0);
+        if (map != nullptr)
+          map->EditorRestore(r->m_Start, end, r->m_Reformat != 0);
+        else
+          outline->EditorRestore(r->m_Start, end, r->m_Reformat != 0);
       } else if (map != nullptr && map->GetPageIndex() == r->m_PageIndex && action.GetTarget() != nullptr) {
         map->ActivateView();
         FlushPendingRecalc();
@@ -324,8 +332,10 @@ int CPlexarDoc::ApplyEditAction(CUndoAction* action, BOOL notify) {
     case UndoFlipVertical: {
       auto* record = RecordOf<CFlipUndoRecord>(*action);
       if (record == nullptr) return 0;
-      if (code == UndoFlipHorizontal) object.FlipHorizontal(record->m_Line);
-      else object.FlipVertical(record->m_Line);
+      if (code == UndoFlipHorizontal)
+        object.FlipHorizontal(record->m_Line);
+      else
+        object.FlipVertical(record->m_Line);
       show = true;
       break;
     }
@@ -389,8 +399,8 @@ int CPlexarDoc::ApplyEditAction(CUndoAction* action, BOOL notify) {
     }
     case UndoDeleteVertex: {
       auto* record = RecordOf<RowReference>(*action);
-      CGeometryRow* row = record != nullptr && shape != nullptr ? shape->GetGeometryRow(record->section, record->row)
-                                                                 : nullptr;
+      CGeometryRow* row =
+          record != nullptr && shape != nullptr ? shape->GetGeometryRow(record->section, record->row) : nullptr;
       if (row == nullptr) return 0;
       if (!notify) {
         if (shape->DeleteVertex(row) == 0) return 0;
@@ -523,8 +533,8 @@ int CPlexarDoc::ApplyEditAction(CUndoAction* action, BOOL notify) {
       const int oldArgument = object.m_DblClickArg;
       if (object.ApplyDblClickUndo(action) == 0) return 0;
       if (CUndoList* list = !notify ? RecordingList(object) : nullptr)
-        list->RecordAction(std::make_unique<CUndoAction>(
-            code, target, std::make_unique<CDblClickUndoRecord>(oldAction, oldArgument)));
+        list->RecordAction(
+            std::make_unique<CUndoAction>(code, target, std::make_unique<CDblClickUndoRecord>(oldAction, oldArgument)));
       break;
     }
     case UndoRemoveHyperlink:
@@ -661,8 +671,10 @@ int CPlexarDoc::ApplyEditAction(CUndoAction* action, BOOL notify) {
       if (index < 0 || index >= count) return 0;
       if (notify) {
         // The reverse built before holds the run.
-        if (code == UndoTextInsertCharRun) (void)block->TakeCharRun(index, nullptr).release();
-        else (void)block->TakeParagraphRun(index, nullptr).release();
+        if (code == UndoTextInsertCharRun)
+          (void)block->TakeCharRun(index, nullptr).release();
+        else
+          (void)block->TakeParagraphRun(index, nullptr).release();
         return 1;
       }
       return code == UndoTextInsertCharRun ? block->RemoveCharRun(index) : block->RemoveParagraphRun(index);

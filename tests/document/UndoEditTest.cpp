@@ -20,6 +20,7 @@
 #include "core/PageUndoRecords.h"
 #include "geometry/CGeometryRow.h"
 #include "geometry/CGeometrySection.h"
+#include "objects/connector/CConnectorObject.h"
 #include "objects/group/CGroupObject.h"
 #include "objects/mapobject/CCellUndoRecord.h"
 #include "objects/mapobject/EditUndoRecords.h"
@@ -47,9 +48,11 @@ namespace {
 using Action = std::unique_ptr<CUndoAction>;
 
 // One page whose root holds a 200 × 100 shape with a closed rectangle, an
-// open four-point figure and a two-point line, two runs of text in two paragraphs, a connection
-// point, a control row, a variable and an action row; a second shape; and
-// a view on the page whose context the objects are bound to.
+// open four-point figure and a two-point line, two runs of text in two
+// paragraphs, a connection point, a control row, a variable and an action
+// row; a second shape; a one-dimensional line; and a view on the page whose
+// context the objects are bound to. Each action is applied in a batch edit
+// of its own, as Undo and Redo replay a step.
 // Applies each action inside a batch edit of its own, as Undo and Redo
 // replay a step, so that what the page derives from the change (bounds,
 // placements) is current when the bytes are taken.
@@ -82,6 +85,15 @@ struct EditScene {
     shape_scene::AddSection(shape, shape_scene::Rectangle(0, 0, 200, 100), true)->m_Closed = 1;
     shape_scene::AddSection(shape, {{0, 0}, {50, 50}, {80, 10}, {120, 40}}, false);
     shape_scene::AddSection(shape, {{150, 0}, {190, 30}}, false);
+    line = docfakes::AddMember(root, new CShapeObject);
+    shape_scene::AddSection(line, {{0, 0}, {100, 0}}, false);
+    line->SetIs2D(0);
+    shape_scene::SetPlain(line->BeginX, 50);
+    shape_scene::SetPlain(line->BeginY, 400);
+    shape_scene::SetPlain(line->EndX, 150);
+    shape_scene::SetPlain(line->EndY, 400);
+    connector = docfakes::AddMember(root, new CConnectorObject);
+    shape_scene::AddSection(connector, {{0, 0}, {60, 0}}, false);
     shape_scene::SetPlain(other->m_Cells.Width, 40);
     shape_scene::SetPlain(other->m_Cells.Height, 40);
     shape_scene::AddSection(other, shape_scene::Rectangle(0, 0, 40, 40), true)->m_Closed = 1;
@@ -112,7 +124,7 @@ struct EditScene {
     shape->AddVariable(new CVariableRow);
     shape->AddAction(new CActionRow);
     root->SetPageContext(&view->context);
-    for (CShapeObject* each : {shape, other}) Settle(*each);
+    for (CShapeObject* each : {shape, other, line, static_cast<CShapeObject*>(connector)}) Settle(*each);
   }
   // As the program keeps a shape: its points and pins follow its size, and
   // what is derived from its cells (text placement, bounds) is current.
@@ -127,8 +139,7 @@ struct EditScene {
     follow(cells.LocPinX, cells.LocPinY);
     s.ResetChildOffset();
     for (int i = 0; i < s.GetGeometrySectionCount(); ++i)
-      for (int r = 0; r < s.GetGeometryRowCount(i); ++r)
-        follow(s.GetGeometryRow(i, r)->X, s.GetGeometryRow(i, r)->Y);
+      for (int r = 0; r < s.GetGeometryRowCount(i); ++r) follow(s.GetGeometryRow(i, r)->X, s.GetGeometryRow(i, r)->Y);
     for (int i = 0; i < s.GetConnectionPointCount(); ++i)
       follow(s.GetConnectionPoint(i)->X, s.GetConnectionPoint(i)->Y);
     for (int i = 0; i < s.GetControlRowCount(); ++i) follow(s.GetControlRow(i)->X, s.GetControlRow(i)->Y);
@@ -168,6 +179,8 @@ struct EditScene {
   CMapObject* root = nullptr;
   CShapeObject* shape = nullptr;
   CShapeObject* other = nullptr;
+  CShapeObject* line = nullptr;
+  CConnectorObject* connector = nullptr;
 };
 
 Action Make(int code, CMapObject* target, std::unique_ptr<CUndoRecord> record) {
@@ -247,14 +260,17 @@ std::vector<RoundTripCase> RoundTripCases() {
       {"16 row type",
        [](EditScene& s) { return Make(UndoRowType, s.shape, std::make_unique<RowTypeRecord>(1, 2, RowArcTo)); }},
       {"19 connection point",
-       [](EditScene& s) { return Make(UndoMoveConnectionPoint, s.shape, std::make_unique<CPointUndoRecord>(250, 190, 0)); }},
+       [](EditScene& s) {
+         return Make(UndoMoveConnectionPoint, s.shape, std::make_unique<CPointUndoRecord>(250, 190, 0));
+       }},
       {"20 delete vertex",
        [](EditScene& s) { return Make(UndoDeleteVertex, s.shape, std::make_unique<RowReference>(1, 2)); }},
       {"20 delete a closed figure's start",
        [](EditScene& s) { return Make(UndoDeleteVertex, s.shape, std::make_unique<RowReference>(0, 0)); }},
       {"20 a two-row section goes whole",
        [](EditScene& s) { return Make(UndoDeleteVertex, s.shape, std::make_unique<RowReference>(2, 1)); }},
-      {"23 trim the end", [](EditScene& s) { return Make(UndoTruncateSection, s.shape, std::make_unique<EndTrimRecord>(1, 2, 2)); }},
+      {"23 trim the end",
+       [](EditScene& s) { return Make(UndoTruncateSection, s.shape, std::make_unique<EndTrimRecord>(1, 2, 2)); }},
       {"23 trim the start",
        [](EditScene& s) { return Make(UndoTruncateSection, s.shape, std::make_unique<EndTrimRecord>(1, 1, 2)); }},
       {"27 remove section", [](EditScene& s) { return Value(UndoRemoveSection, s.shape, 1); }},
@@ -262,13 +278,17 @@ std::vector<RoundTripCase> RoundTripCases() {
       {"31 remove control row", [](EditScene& s) { return Value(UndoRemoveControlRow, s.shape, 0); }},
       {"33 remove variable", [](EditScene& s) { return Value(UndoRemoveVariableRow, s.shape, 0); }},
       {"35 remove action row", [](EditScene& s) { return Value(UndoRemoveActionRow, s.shape, 0); }},
-      {"37 pin", [](EditScene& s) { return Make(UndoSetPin, s.shape, std::make_unique<CPointUndoRecord>(260, 180, 0)); }},
-      {"38 flip horizontal", [](EditScene& s) { return Make(UndoFlipHorizontal, s.shape, std::make_unique<CFlipUndoRecord>(300)); }},
-      {"39 flip vertical", [](EditScene& s) { return Make(UndoFlipVertical, s.shape, std::make_unique<CFlipUndoRecord>(200)); }},
+      {"37 pin",
+       [](EditScene& s) { return Make(UndoSetPin, s.shape, std::make_unique<CPointUndoRecord>(260, 180, 0)); }},
+      {"38 flip horizontal",
+       [](EditScene& s) { return Make(UndoFlipHorizontal, s.shape, std::make_unique<CFlipUndoRecord>(300)); }},
+      {"39 flip vertical",
+       [](EditScene& s) { return Make(UndoFlipVertical, s.shape, std::make_unique<CFlipUndoRecord>(200)); }},
       {"65 two-dimensional flag", [](EditScene& s) { return Value(UndoSetIs2D, s.shape, 0); }},
       {"68 double-click action",
        [](EditScene& s) { return Make(UndoDblClickAction, s.shape, std::make_unique<CDblClickUndoRecord>(4, 2)); }},
-      {"81 italic over the first run", [](EditScene& s) {
+      {"81 italic over the first run",
+       [](EditScene& s) {
          auto r = std::make_unique<CCharFormatUndoRecord>();
          r->oldValue = 2;
          r->mask = TextMaskStyleBits;
@@ -286,8 +306,7 @@ std::vector<RoundTripCase> RoundTripCases() {
          return Make(UndoTextCharRunEnd, s.shape, std::move(r));
        }},
       {"89 freeze editor",
-       [](EditScene& s) { return Make(UndoFreezeEditor, s.shape, std::make_unique<CEditorRangeUndoRecord>()); },
-       false},
+       [](EditScene& s) { return Make(UndoFreezeEditor, s.shape, std::make_unique<CEditorRangeUndoRecord>()); }, false},
       {"90 restore editor",
        [](EditScene& s) { return Make(UndoRestoreEditor, s.shape, std::make_unique<CEditorRangeUndoRecord>()); },
        false},
@@ -324,6 +343,36 @@ std::vector<RoundTripCase> RoundTripCases() {
        [](EditScene& s) {
          return Make(UndoInformation, s.shape, std::make_unique<CInformationUndoRecord>("Name", "A note"));
        }},
+      {"18 line end",
+       [](EditScene& s) {
+         auto r = std::make_unique<CEndPointUndoRecord>();
+         r->m_ObjectHandle = s.line->GetHandle();
+         r->m_X = 80;
+         r->m_Y = 420;
+         r->m_End = 1;
+         return Make(UndoEndPoint, s.line, std::move(r));
+       }},
+      {"117 glue flag", [](EditScene& s) { return Value(UndoToggleConnectType, s.line, 1); }},
+      {"123 swap ends", [](EditScene& s) { return Value(UndoSwapEnds, s.line, 0); }},
+      {"108 control behaviour",
+       [](EditScene& s) {
+         return Make(UndoControlXBehaviour, s.shape, std::make_unique<CControlBehaviourUndo>(0, 2));
+       }},
+      {"121 remove hyperlink",
+       [](EditScene& s) {
+         s.shape->m_pHyperlink = new CHyperlink;
+         s.shape->m_pHyperlink->m_Target = "notes.pxd";
+         return Make(UndoRemoveHyperlink, s.shape, std::make_unique<CHyperlinkUndoRecord>(nullptr));
+       }},
+      {"133 detach from topic",
+       [](EditScene& s) {
+         s.other->SetElementType(2);
+         s.shape->SetAttachedTo(s.other, false);
+         return Value(UndoDetachFromTopic, s.shape, 0);
+       }},
+      // The fixed segments are kept by the connector's route, not the file.
+      {"46 route style", [](EditScene& s) { return Value(46, s.connector, 120); }, false},
+      {"36 action", [](EditScene& s) { return Value(UndoActionRun, s.shape, 0); }, false},
       {"129 step name", [](EditScene&) { return Value(UndoKindStepName, nullptr, 35206); }, false},
       {"130 arrangement", [](EditScene&) { return Value(UndoArrangement, nullptr, 2); }},
       {"137 branch ordering", [](EditScene&) { return Value(UndoBranchOrdering, nullptr, 1); }},
@@ -339,8 +388,8 @@ std::vector<RoundTripCase> RoundTripCases() {
   const struct {
     int code;
     int value;
-  } formats[] = {{69, 3}, {70, 12}, {71, 200}, {72, 5}, {73, 60}, {74, 4},
-                 {75, 54}, {76, 7}, {77, 8}, {78, 9}, {79, 50}, {80, 33}};
+  } formats[] = {{69, 3},  {70, 12}, {71, 200}, {72, 5}, {73, 60}, {74, 4},
+                 {75, 54}, {76, 7},  {77, 8},   {78, 9}, {79, 50}, {80, 33}};
   for (const auto& f : formats) {
     const int code = f.code;
     const int value = f.value;
@@ -392,32 +441,45 @@ TEST(UndoEditRefusals, OutOfRangeValuesAndStaleIndexesFailAndChangeNothing) {
       {"shadow pattern 40", [](EditScene& s) { return Value(UndoShadowPattern, s.shape, 40); }},
       {"fill pattern 55", [](EditScene& s) { return Value(UndoFillPattern, s.shape, 55); }},
       {"layer 9", [](EditScene& s) { return Value(120, s.shape, 9); }},
-      {"order beyond the group", [](EditScene& s) { return Value(UndoIndexInGroup, s.other, 2); }},
-      {"connection point 3", [](EditScene& s) { return Make(UndoMoveConnectionPoint, s.shape, std::make_unique<CPointUndoRecord>(1, 1, 3)); }},
-      {"control point 4", [](EditScene& s) { return Make(UndoMoveControlHandle, s.shape, std::make_unique<CControlPointUndo>(CDoublePoint(1, 1), 4)); }},
-      {"row type of section 5", [](EditScene& s) { return Make(UndoRowType, s.shape, std::make_unique<RowTypeRecord>(5, 0, RowArcTo)); }},
-      {"row control of row 10", [](EditScene& s) { return Make(UndoRowControl, s.shape, std::make_unique<RowControlRecord>(1, 10, 5, 5)); }},
-      {"figure point of row 9", [](EditScene& s) {
+      {"order beyond the group", [](EditScene& s) { return Value(UndoIndexInGroup, s.other, 9); }},
+      {"connection point 3",
+       [](EditScene& s) {
+         return Make(UndoMoveConnectionPoint, s.shape, std::make_unique<CPointUndoRecord>(1, 1, 3));
+       }},
+      {"control point 4",
+       [](EditScene& s) {
+         return Make(UndoMoveControlHandle, s.shape, std::make_unique<CControlPointUndo>(CDoublePoint(1, 1), 4));
+       }},
+      {"row type of section 5",
+       [](EditScene& s) { return Make(UndoRowType, s.shape, std::make_unique<RowTypeRecord>(5, 0, RowArcTo)); }},
+      {"row control of row 10",
+       [](EditScene& s) { return Make(UndoRowControl, s.shape, std::make_unique<RowControlRecord>(1, 10, 5, 5)); }},
+      {"figure point of row 9",
+       [](EditScene& s) {
          auto r = std::make_unique<CFigureEditUndoRecord>();
          r->m_Dx = 10;
          r->m_Points = {{1, 9, 0}};
          return Make(UndoEditFigure, s.shape, std::move(r));
        }},
-      {"vertex of row 9", [](EditScene& s) { return Make(UndoDeleteVertex, s.shape, std::make_unique<RowReference>(1, 9)); }},
-      {"trim to 9 rows", [](EditScene& s) { return Make(UndoTruncateSection, s.shape, std::make_unique<EndTrimRecord>(1, 2, 9)); }},
+      {"vertex of row 9",
+       [](EditScene& s) { return Make(UndoDeleteVertex, s.shape, std::make_unique<RowReference>(1, 9)); }},
+      {"trim to 9 rows",
+       [](EditScene& s) { return Make(UndoTruncateSection, s.shape, std::make_unique<EndTrimRecord>(1, 2, 9)); }},
       {"section 4", [](EditScene& s) { return Value(UndoRemoveSection, s.shape, 4); }},
       {"connection point row 3", [](EditScene& s) { return Value(UndoRemoveConnectionPoint, s.shape, 3); }},
       {"control row 1", [](EditScene& s) { return Value(UndoRemoveControlRow, s.shape, 1); }},
       {"variable -1", [](EditScene& s) { return Value(UndoRemoveVariableRow, s.shape, -1); }},
       {"char run 2", [](EditScene& s) { return Value(UndoTextInsertCharRun, s.shape, 2); }},
       {"paragraph run 5", [](EditScene& s) { return Value(UndoTextInsertParaRun, s.shape, 5); }},
-      {"char run put back at 7", [](EditScene& s) {
+      {"char run put back at 7",
+       [](EditScene& s) {
          auto r = std::make_unique<CCharRunUndoRecord>();
          r->run = std::make_unique<CCharRun>();
          r->index = 7;
          return Make(UndoTextRemoveCharRun, s.shape, std::move(r));
        }},
-      {"end of run 9", [](EditScene& s) {
+      {"end of run 9",
+       [](EditScene& s) {
          auto r = std::make_unique<CRunEndUndoRecord>();
          r->index = 9;
          r->end = 2;
@@ -587,8 +649,8 @@ class EditingMapView : public docfakes::RecordingMapView {
  public:
   BOOL IsEditingText() override { return editing; }
   void EditorApplyCharFormat(int start, int end, UINT mask, int value) override {
-    calls.push_back("format " + std::to_string(start) + "-" + std::to_string(end) + " mask " +
-                    std::to_string(mask) + " value " + std::to_string(value));
+    calls.push_back("format " + std::to_string(start) + "-" + std::to_string(end) + " mask " + std::to_string(mask) +
+                    " value " + std::to_string(value));
   }
   void EditorReplaceRange(int start, int end, const CString& text) override {
     calls.push_back("replace " + std::to_string(start) + "-" + std::to_string(end) + " " + static_cast<LPCTSTR>(text));
@@ -703,6 +765,23 @@ TEST_F(UndoEditEditor, AClosedOrInactiveViewsEditorIsLeftAlone) {
   ASSERT_GE(run, 0);
   EXPECT_EQ(scene.text().GetCharRun(run)->Style.GetValue() & TextMaskStyleBits, 1);
   handle = 0;
+}
+
+// The routing flag goes through the connector; other kinds have none.
+TEST(UndoEditConnector, RoutingFlagIsTheConnectorsOwn) {
+  EditScene scene;
+  ASSERT_EQ(scene.connector->m_Smart, 0);
+  CUndoAction smart(45, scene.connector, 1);
+  Action back = undotrip::ApplyWithReverse(*scene.document, smart);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(scene.connector->m_Smart, 1);
+  EXPECT_EQ(back->GetCode(), 45);
+  EXPECT_EQ(back->GetValue(), 0);
+  ASSERT_NE(undotrip::ApplyWithReverse(*scene.document, *back), nullptr);
+  EXPECT_EQ(scene.connector->m_Smart, 0);
+
+  CUndoAction onShape(45, scene.shape, 1);
+  EXPECT_EQ(scene.document->ApplyUndoAction(&onShape, TRUE), 0);
 }
 
 // ---- Map-wide codes ----
