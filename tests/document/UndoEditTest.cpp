@@ -17,6 +17,8 @@
 #include "core/CMapStyle.h"
 #include "core/CParaRun.h"
 #include "core/CUndoAction.h"
+#include "core/CUndoList.h"
+#include "core/CUndoStep.h"
 #include "core/PageUndoRecords.h"
 #include "geometry/CGeometryRow.h"
 #include "geometry/CGeometrySection.h"
@@ -510,6 +512,71 @@ TEST(UndoEditRefusals, AVertexDeletionTheFigureRefusesChangesNothing) {
   EXPECT_EQ(undotrip::Snapshot(*scene.document), before);
 }
 
+// ---- Transient actions and roll-back ----
+
+// A command applies a new value without notify while a step records: the
+// old value joins the step, so that the step takes the change back.
+TEST(UndoEditTransient, LinkInformationAndDoubleClickRecordWhatTheyReplace) {
+  EditScene scene;
+  CUndoList& list = *scene.document->GetDrawing()->GetUndoList();
+  scene.shape->m_DblClickText = "old name";
+  scene.shape->m_DblClickAction = 1;
+  CUndoStep* step = list.BeginStep();
+  auto link = std::make_unique<CHyperlink>();
+  link->m_Target = "http://example.org/";
+  Action actions[] = {
+      Make(UndoInformation, scene.shape, std::make_unique<CInformationUndoRecord>("new name", "note")),
+      Make(UndoEditHyperlink, scene.shape, std::make_unique<CHyperlinkUndoRecord>(std::move(link))),
+      Make(UndoDblClickAction, scene.shape, std::make_unique<CDblClickUndoRecord>(5, 3))};
+  for (Action& action : actions) ASSERT_EQ(scene.document->ApplyUndoAction(action.get(), FALSE), 1);
+  EXPECT_EQ(scene.shape->m_DblClickText, CString("new name"));
+  ASSERT_NE(scene.shape->m_pHyperlink, nullptr);
+  EXPECT_EQ(scene.shape->m_DblClickAction, 5);
+  ASSERT_EQ(step->GetSize(), 3);
+
+  // Newest first, as Undo applies them.
+  for (INT_PTR i = 0; i < step->GetSize(); ++i) {
+    ASSERT_NE(undotrip::ApplyWithReverse(*scene.document, *step->GetAt(i)), nullptr);
+  }
+  EXPECT_EQ(scene.shape->m_DblClickText, CString("old name"));
+  EXPECT_EQ(scene.shape->m_pHyperlink, nullptr);
+  EXPECT_EQ(scene.shape->m_DblClickAction, 1);
+  list.DiscardStep();
+}
+
+// Without notify (a roll-back of the open step, recording off) no reverse
+// takes what an action removes: it is freed, which the leak checker sees.
+TEST(UndoEditTransient, PartsRemovedWithoutNotifyAreFreed) {
+  EditScene scene;
+  CShapeObject& shape = *scene.shape;
+  const struct {
+    int code;
+    int value;
+  } removals[] = {{UndoTextInsertCharRun, 1},     {UndoTextInsertParaRun, 1}, {UndoRemoveConnectionPoint, 0},
+                  {UndoRemoveControlRow, 0},      {UndoRemoveVariableRow, 0}, {UndoRemoveActionRow, 0},
+                  {UndoRemoveSection, 2}};
+  for (const auto& r : removals) {
+    CUndoAction action(r.code, &shape, r.value);
+    EXPECT_EQ(scene.document->ApplyUndoAction(&action, FALSE), 1) << r.code;
+  }
+  CUndoAction trim(UndoTruncateSection, &shape, std::make_unique<EndTrimRecord>(1, 2, 2));
+  CUndoAction vertex(UndoDeleteVertex, &shape, std::make_unique<RowReference>(0, 2));
+  auto previous = std::make_unique<CHyperlink>();
+  shape.m_pHyperlink = previous.release();
+  CUndoAction unlink(UndoRemoveHyperlink, &shape, std::make_unique<CHyperlinkUndoRecord>(nullptr));
+  for (CUndoAction* action : {&trim, &vertex, &unlink}) EXPECT_EQ(scene.document->ApplyUndoAction(action, FALSE), 1);
+
+  EXPECT_EQ(scene.text().GetCharRunCount(), 1);
+  EXPECT_EQ(scene.text().GetParaRunCount(), 1);
+  EXPECT_EQ(shape.GetConnectionPointCount() + shape.GetControlRowCount() + shape.GetVariableCount() +
+                shape.GetActionCount(),
+            0);
+  EXPECT_EQ(shape.GetGeometrySectionCount(), 2);
+  EXPECT_EQ(shape.GetGeometryRowCount(1), 2);
+  EXPECT_EQ(shape.GetGeometryRowCount(0), 4);
+  EXPECT_EQ(shape.m_pHyperlink, nullptr);
+}
+
 // ---- Formulas, glue and text ----
 
 // A formula change recorded as 106 is taken back and redone with its
@@ -782,6 +849,41 @@ TEST(UndoEditConnector, RoutingFlagIsTheConnectorsOwn) {
 
   CUndoAction onShape(45, scene.shape, 1);
   EXPECT_EQ(scene.document->ApplyUndoAction(&onShape, TRUE), 0);
+}
+
+// An outline view editing in place re-lays its editor after a paragraph
+// change it made.
+class EditingOutlineView : public docfakes::RecordingOutlineView {
+ public:
+  BOOL IsEditingText() override { return TRUE; }
+  void EditorRelayout() override { ++relayouts; }
+  void EditorFreeze() override { ++freezes; }
+  int relayouts = 0;
+  int freezes = 0;
+};
+
+TEST_F(UndoEditEditor, AnActiveOutlineEditorFollowsToo) {
+  EditingOutlineView outline;
+  ASSERT_TRUE(outline.Create(nullptr, "", WS_CHILD, CRect(0, 0, 50, 50), &frame, 3));
+  frame.SetActiveView(&outline, FALSE);
+  scene.document->AddView(&outline);
+  const int outlineHandle = ViewHandleTable().Register(static_cast<CView*>(&outline));
+  auto paragraph = std::make_unique<CParaFormatUndoRecord>();
+  paragraph->oldValue = 2;
+  paragraph->end = 11;
+  paragraph->context = outlineHandle;
+  Action align = Make(TextPropHAlign, scene.shape, std::move(paragraph));
+  Action freeze = Range(UndoFreezeEditor, 4, 0);
+  ASSERT_EQ(scene.document->ApplyUndoAction(align.get(), TRUE), 1);
+  // The map view's record names a view that is not active now.
+  ASSERT_EQ(scene.document->ApplyUndoAction(freeze.get(), TRUE), 1);
+  EXPECT_EQ(outline.relayouts, 1);
+  EXPECT_EQ(outline.freezes, 0);
+  EXPECT_TRUE(view.calls.empty());
+  ViewHandleTable().Release(outlineHandle);
+  scene.document->RemoveView(&outline);
+  frame.SetActiveView(&view, FALSE);
+  outline.DestroyWindow();
 }
 
 // ---- Map-wide codes ----
