@@ -93,8 +93,10 @@ void DockAt(CFrameWnd* frame, CControlBar* bar, CDockBar* dock, int row, int pos
   const DWORD align = dock->GetBarStyle() & CBRS_ALIGN_ANY;
   bar->SetBarStyle((bar->GetBarStyle() & ~(CBRS_ALIGN_ANY | CBRS_FLOATING)) | align);
   dock->InsertBar(bar, row, pos, newRow);
-  frame->RecalcLayout();
   RememberDock(bar);
+  frame->RecalcLayout();
+  // Where the laid-out bar now sits.
+  bar->GetWindowRect(&bar->m_rectMRUDockPos);
 }
 
 // Row and place along it of a screen point over a dock bar.

@@ -117,8 +117,11 @@ TEST_F(BarsDocking, DraggingFloatsABarAndDocksItAgain) {
 TEST_F(BarsDocking, DoubleClickTakesAFloatingBarBackToItsLastDock) {
   AfxDockControlBar(m_frame, &m_second, AFX_IDW_DOCKBAR_RIGHT);
   const CRect docked = RectIn(m_second, *m_frame);
+  const CRect dockedOnScreen = ScreenRect(m_second);
   AfxFloatControlBar(m_frame, &m_second, CPoint(420, 320));
   EXPECT_EQ(m_second.m_nMRUDockID, AFX_IDW_DOCKBAR_RIGHT);
+  EXPECT_EQ(m_second.m_rectMRUDockPos, dockedOnScreen) << "the floating bar keeps where it was docked";
+  EXPECT_EQ(m_second.m_ptMRUFloatPos, CPoint(420, 320));
   m_driver.DoubleClick(m_second, CPoint(1, 10));
   m_driver.Pump();
   EXPECT_FALSE(m_second.IsFloating());
