@@ -4,6 +4,14 @@
 
 #include "platform/base/WinTypes.h"
 
+// The standard formats that data on this platform can take.
+constexpr UINT CF_TEXT = 1;
+constexpr UINT CF_BITMAP = 2;
+constexpr UINT CF_METAFILEPICT = 3;
+constexpr UINT CF_DIB = 8;
+constexpr UINT CF_UNICODETEXT = 13;
+constexpr UINT CF_ENHMETAFILE = 14;
+
 // The first number handed to a registered format; lower numbers are the
 // standard formats.
 constexpr UINT CF_REGISTERED_FIRST = 0xC000;
@@ -13,3 +21,8 @@ constexpr UINT CF_REGISTERED_FIRST = 0xC000;
 // for a null or empty name or when the numbers run out. Safe from any
 // thread.
 UINT RegisterClipboardFormat(LPCSTR name);
+
+// Copies the name of a registered format, cut to size - 1 bytes and
+// terminated, and answers its length; 0 for a standard or unknown number
+// or a buffer of no room.
+int GetClipboardFormatName(UINT format, LPSTR name, int size);

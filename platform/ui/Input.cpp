@@ -111,6 +111,13 @@ void NoteHoverMove(HWND physical) {
     StartHover();
   }
 }
+
+namespace {
+bool g_dragInputGrabbed = false;
+}  // namespace
+
+void SetDragInputGrab(bool grabbed) { g_dragInputGrabbed = grabbed; }
+bool IsDragInputGrabbed() { return g_dragInputGrabbed; }
 }  // namespace ui
 
 BOOL TrackMouseEvent(TRACKMOUSEEVENT* track) {
@@ -276,6 +283,7 @@ void DeliverMouse(HWND physical, UINT message, POINT client, UINT keyFlags, int 
     case WM_MBUTTONUP: SetKey(VK_MBUTTON, false); break;
     default: break;
   }
+  if (IsDragInputGrabbed()) return;
   if (s.tracked && s.tracked != physical) PointerLeft(s.tracked);
   s.hover = physical;
   if (message == WM_MOUSEMOVE) NoteHoverMove(physical);
@@ -328,6 +336,7 @@ void DeliverKey(HWND receiving, bool press, UINT virtualKey, bool autoRepeat, co
   if (!Find(target)) return;
   const bool wasDown = Down(virtualKey);
   SetKey(virtualKey, press);
+  if (IsDragInputGrabbed()) return;
   const bool alt = Down(VK_MENU) || virtualKey == VK_MENU;
   const bool system = (alt && !Down(VK_CONTROL)) || virtualKey == VK_F10;
   const UINT message = press ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);

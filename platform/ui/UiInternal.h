@@ -69,4 +69,8 @@ bool DeliverDueTimer();
 
 // The application object the widgets need.
 void EnsureUiApplication();
+// While a drag runs, mouse and key input update the input state (pointer,
+// buttons, keys) and reach no window.
+void SetDragInputGrab(bool grabbed);
+bool IsDragInputGrabbed();
 }  // namespace ui

@@ -28,6 +28,16 @@ std::map<UiTestDriver::Prompt, std::deque<UiTestDriver::Answer>>& Answers() {
   return answers;
 }
 
+std::deque<std::function<void()>>& DragSteps() {
+  static std::deque<std::function<void()>> steps;
+  return steps;
+}
+
+int& DriverCount() {
+  static int count = 0;
+  return count;
+}
+
 QWidget* WidgetOf(HWND window) {
   ui::WndRecord* r = ui::Find(window);
   return r ? r->widget : nullptr;
@@ -93,6 +103,7 @@ std::string KeyText(UINT vk, bool shift) {
 }  // namespace
 
 UiTestDriver::UiTestDriver() {
+  ++DriverCount();
   ui::EnsureUiApplication();
   m_previousClock = AfxSetClock(&m_clock);
 }
@@ -100,6 +111,8 @@ UiTestDriver::UiTestDriver() {
 UiTestDriver::~UiTestDriver() {
   AfxSetClock(m_previousClock);
   Answers().clear();
+  DragSteps().clear();
+  --DriverCount();
 }
 
 void UiTestDriver::MouseMove(HWND window, POINT point, UINT keyFlags) {
@@ -235,3 +248,15 @@ bool UiTestDriver::NextScriptedAnswer(Prompt prompt, Answer* answer) {
   queue.pop_front();
   return true;
 }
+
+void UiTestDriver::DuringDrag(std::function<void()> step) { DragSteps().push_back(std::move(step)); }
+
+bool UiTestDriver::NextDragStep(std::function<void()>* step) {
+  auto& steps = DragSteps();
+  if (steps.empty()) return false;
+  if (step) *step = std::move(steps.front());
+  steps.pop_front();
+  return true;
+}
+
+bool UiTestDriver::IsDriving() { return DriverCount() > 0; }

@@ -58,6 +58,15 @@ class UiTestDriver {
   void AnswerNext(Prompt prompt, Answer answer);
   static bool NextScriptedAnswer(Prompt prompt, Answer* answer);
 
+  // Steps the drag loop takes while a drag runs, one per turn: each
+  // usually moves the mouse, releases a button or presses a key. Once they
+  // run out, a drag that still runs is cancelled as by Escape.
+  void DuringDrag(std::function<void()> step);
+  // The next step; false when there is none.
+  static bool NextDragStep(std::function<void()>* step);
+  // Whether a driver lives, so that nothing waits for a user.
+  static bool IsDriving();
+
  private:
   void SendKey(HWND window, UINT virtualKey, bool press, const std::string& text);
   CTestClock m_clock;

@@ -19,7 +19,9 @@ QClipboard* Board() { return qobject_cast<QGuiApplication*>(QCoreApplication::in
 
 }  // namespace
 
-UINT RtfClipboardFormat() { return RegisterWindowMessage(CF_RTF); }
+// The clipboard's own registration, so that the control and the documents
+// that offer rich text agree on its number.
+UINT RtfClipboardFormat() { return RegisterClipboardFormat(CF_RTF); }
 
 bool PutClipboardText(const std::u16string& text, const std::string& rtf) {
   QClipboard* board = Board();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/base/RichEditTypes.h"
+#include "platform/shell/ClipboardFormats.h"
 #include "platform/shell/ResourceTypes.h"
 #include "platform/ui/UiTypes.h"
 #include "platform/ui/WinMessages.h"
@@ -37,10 +38,8 @@ constexpr UINT EM_GETTEXTLENGTHEX = WM_USER + 95;
 // Styles of the rich-edit control beside the edit control's ES_*.
 constexpr DWORD ES_SAVESEL = 0x00008000;
 
-// Clipboard formats the control reads and writes; "Rich Text Format" is the
-// registered name of the RTF format.
-constexpr UINT CF_TEXT = 1;
-constexpr UINT CF_UNICODETEXT = 13;
+// The control reads and writes CF_TEXT, CF_UNICODETEXT and RTF; "Rich Text
+// Format" is the registered name of the RTF format.
 constexpr const char* CF_RTF = "Rich Text Format";
 
 // EM_GETTEXTLENGTHEX flags

@@ -280,7 +280,9 @@ TEST_F(OleDocStorageTest, ItemsAreCountedAndUpdatedAndLeaveWithTheirDocument) {
   auto* second = new CDrawItem(&doc);
   new COleClientItem(&doc);
   EXPECT_EQ(doc.GetItemCount(), 3);
-  EXPECT_EQ(doc.GetEmbeddedItem(), first);
+  // Only an item the document makes for an embedding stands for all of it.
+  EXPECT_EQ(doc.GetEmbeddedItem(), nullptr);
+  EXPECT_TRUE(first->IsLinkedItem());
   doc.UpdateAllItems(first, 42);
   EXPECT_EQ(first->m_lastHint, 0);
   EXPECT_EQ(second->m_lastHint, 42);

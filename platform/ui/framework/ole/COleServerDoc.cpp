@@ -8,10 +8,12 @@
 IMPLEMENT_DYNAMIC(COleServerDoc, COleLinkingDoc)
 
 COleServerItem* COleServerDoc::GetEmbeddedItem() {
-  POSITION position = GetStartPosition();
-  while (COleServerItem* item = GetNextServerItem(position))
-    if (!item->IsLinkedItem()) return item;
-  return OnGetEmbeddedItem();
+  if (m_pEmbeddedItem == nullptr) m_pEmbeddedItem = OnGetEmbeddedItem();
+  return m_pEmbeddedItem;
+}
+
+void COleServerDoc::ItemGone(COleServerItem* item) {
+  if (m_pEmbeddedItem == item) m_pEmbeddedItem = nullptr;
 }
 
 COleServerItem* COleServerDoc::OnGetEmbeddedItem() { return nullptr; }

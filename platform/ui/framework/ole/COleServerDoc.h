@@ -16,8 +16,11 @@ class COleServerDoc : public COleLinkingDoc {
   BOOL IsEmbedded() const { return m_bEmbedded; }
   BOOL IsInPlaceActive() const { return FALSE; }
   // The item that stands for the whole document, made on first request by
-  // OnGetEmbeddedItem; null when the document has none.
+  // OnGetEmbeddedItem and kept until it is destroyed; null when the
+  // document has none.
   COleServerItem* GetEmbeddedItem();
+  // A server item of the document is being destroyed.
+  void ItemGone(COleServerItem* item);
   // Calls OnUpdate of every server item but sender.
   void UpdateAllItems(COleServerItem* sender, LPARAM hint = 0, CObject* hintObject = nullptr,
                       DVASPECT aspect = DVASPECT_CONTENT);
@@ -48,6 +51,7 @@ class COleServerDoc : public COleLinkingDoc {
   // embedded items may keep their storage; writers clear it while they
   // store and put it back after.
   BOOL m_bSameAsLoad = TRUE;
+  COleServerItem* m_pEmbeddedItem = nullptr;
 
  protected:
   virtual COleServerItem* OnGetEmbeddedItem();

@@ -1,0 +1,53 @@
+// Drop targets, registered per window.
+#include "platform/ui/framework/ole/COleDropTarget.h"
+
+#include <map>
+
+#include "platform/ui/CWnd.h"
+
+IMPLEMENT_DYNAMIC(COleDropTarget, CCmdTarget)
+
+namespace {
+
+std::map<HWND, COleDropTarget*>& Targets() {
+  static std::map<HWND, COleDropTarget*> targets;
+  return targets;
+}
+
+}  // namespace
+
+COleDropTarget::~COleDropTarget() { Revoke(); }
+
+BOOL COleDropTarget::Register(CWnd* window) {
+  if (window == nullptr || window->GetSafeHwnd() == nullptr || m_hWnd != nullptr) return FALSE;
+  if (!Targets().emplace(window->GetSafeHwnd(), this).second) return FALSE;
+  m_pWnd = window;
+  m_hWnd = window->GetSafeHwnd();
+  return TRUE;
+}
+
+void COleDropTarget::Revoke() {
+  if (m_hWnd == nullptr) return;
+  auto it = Targets().find(m_hWnd);
+  if (it != Targets().end() && it->second == this) Targets().erase(it);
+  m_hWnd = nullptr;
+  m_pWnd = nullptr;
+}
+
+COleDropTarget* COleDropTarget::FromHandle(HWND window) {
+  if (window == nullptr || !IsWindow(window)) return nullptr;
+  auto it = Targets().find(window);
+  return it != Targets().end() ? it->second : nullptr;
+}
+
+DROPEFFECT COleDropTarget::OnDragEnter(CWnd*, COleDataObject*, DWORD, CPoint) { return DROPEFFECT_NONE; }
+
+DROPEFFECT COleDropTarget::OnDragOver(CWnd*, COleDataObject*, DWORD, CPoint) { return DROPEFFECT_NONE; }
+
+void COleDropTarget::OnDragLeave(CWnd*) {}
+
+DROPEFFECT COleDropTarget::OnDropEx(CWnd*, COleDataObject*, DROPEFFECT, DROPEFFECT, CPoint) {
+  return static_cast<DROPEFFECT>(-1);
+}
+
+BOOL COleDropTarget::OnDrop(CWnd*, COleDataObject*, DROPEFFECT, CPoint) { return FALSE; }
