@@ -156,6 +156,10 @@ class CDrawing {
   const CString& GetRatioLeft() const { return m_RatioLeft; }
   const CString& GetRatioRight() const { return m_RatioRight; }
   void SetRatio(const CString& left, const CString& right);
+  // The two scale texts one at a time: the page scale is the one the record
+  // stores first (the right term of the ratio), the drawing scale the other.
+  void SetPageScaleText(const CString& text) { m_RatioRight = text; }
+  void SetDrawingScaleText(const CString& text) { m_RatioLeft = text; }
   bool IsScalePreset() const { return m_ScaleIsPreset != 0; }
   int GetPresetIndex() const { return m_PresetIndex; }
   // Choosing a preset makes the scale a preset one; false, and nothing

@@ -580,4 +580,10 @@ class CPlexarDoc : public COleServerDoc,
   // The container item of the view's first selected object when that is
   // an OLE object; null otherwise.
   COleClientItem* GetPrimarySelectedItem(CView* view) override;
+  // ---- Server item and data transfer ----
+  // Whether the group holds an embedded OLE object at any depth.
+  static BOOL ContainsEmbeddedObject(const CMapObject* group);
+  // The item that stands for the first page's root group; null without a
+  // page. Unless the page size is fixed, the document becomes embedded.
+  COleServerItem* OnGetEmbeddedItem() override;
 };

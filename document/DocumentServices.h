@@ -16,6 +16,7 @@ class CMapObject;
 class CMapPage;
 class CPageContext;
 class CPlexarDoc;
+class CView;
 class CWnd;
 class IDocOutlineView;
 class IWorkspaceLibraryBar;
@@ -262,6 +263,15 @@ struct CFtpDialogFields {
   CString path;
 };
 
+// The main window's record of a drag between map views: where the drag
+// started and what is under the pointer now (each null when not set).
+struct CMapDragState {
+  CView* startView = nullptr;
+  CMapPage* startPage = nullptr;
+  CView* hoverView = nullptr;
+  CMapPage* hoverPage = nullptr;
+};
+
 // The application object's services to its documents.
 class IDocumentApplication {
  public:
@@ -307,6 +317,8 @@ class IDocumentApplication {
   virtual void SetNextFramePlacement(const RECT& normal, UINT flags) {}
   // Keeps a frame restored from a workspace with its stacking index.
   virtual void AddRestoredFrame(CWnd* frame, int stackingIndex) {}
+  // The main window's drag record; null without a main window.
+  virtual CMapDragState* GetMapDragState() { return nullptr; }
 };
 
 // Installed by the application at start-up (tests install a fake); answers

@@ -97,6 +97,7 @@ struct FakeApplication : IDocumentApplication {
   }
   void SetNextFramePlacement(const RECT& normal, UINT) override { nextPlacements.push_back(normal); }
   void AddRestoredFrame(CWnd* frame, int stackingIndex) override { restoredFrames.push_back({frame, stackingIndex}); }
+  CMapDragState* GetMapDragState() override { return dragState; }
 
   IDocumentApplication* previous;
   int openingState = 0;
@@ -109,6 +110,7 @@ struct FakeApplication : IDocumentApplication {
   // What a workspace's windows handed over, in order.
   std::vector<RECT> nextPlacements;
   std::vector<std::pair<CWnd*, int>> restoredFrames;
+  CMapDragState* dragState = nullptr;
 };
 
 // The progress windows the model opens, and what each was told.
