@@ -34,6 +34,10 @@ const char* const ItemPageName = "Plexar Obejct";
 constexpr int Margin = 500;
 // A missing width or height of the extent, HIMETRIC.
 constexpr int MissingExtent = 10000;
+// The block grows in large steps: a copy of many objects grown 4 KB at a
+// time would be copied over and over as it grows. It is handed over at its
+// exact length all the same.
+constexpr UINT BlockGrowBytes = 1u << 20;
 
 int Truncated(double value) {
   if (!std::isfinite(value)) return 0;
@@ -287,7 +291,7 @@ COleDataSource* CVexaSrvrItem::OnGetClipboardData(BOOL includeLink, LPPOINT offs
 void CVexaSrvrItem::GetNativeData(COleDataSource* dataSource) {
   CPlexarDoc* document = GetDocument();
   if (dataSource == nullptr || document == nullptr) return;
-  CSharedFile file(GMEM_MOVEABLE | GMEM_SHARE, 4096);
+  CSharedFile file(GMEM_MOVEABLE | GMEM_SHARE, BlockGrowBytes);
   CArchive ar(&file, CArchive::store, 4096);
   ar.m_pDocument = document;
   int flags = 0;

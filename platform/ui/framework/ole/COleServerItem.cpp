@@ -22,6 +22,9 @@ namespace {
 // The object descriptor: size, class (none is registered here), aspect,
 // extent, offset, status, then the offsets of the two names that follow.
 constexpr DWORD kDescriptorSize = 52;
+// The item's data grows in large steps, so that a large item is not copied
+// over and over as it grows; it is handed over at its exact length.
+constexpr UINT kDataGrowBytes = 1u << 20;
 
 HGLOBAL BlockOf(const std::string& bytes) {
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_SHARE, bytes.size());
@@ -120,7 +123,7 @@ void COleServerItem::GetClipboardData(COleDataSource* dataSource, BOOL, LPPOINT 
   if (dataSource == nullptr) return;
   // The item's data, as a container would keep it.
   {
-    CSharedFile file;
+    CSharedFile file(GMEM_MOVEABLE | GMEM_SHARE, kDataGrowBytes);
     CArchive ar(&file, CArchive::store);
     ar.m_pDocument = GetDocument();
     Serialize(ar);
