@@ -209,6 +209,7 @@ BOOL CVexaSrvrItem::OnDraw(CDC* dc, CSize& size) {
     double y;
     ~Restore() {
       device->SetDC(nullptr);
+      context.m_DirtyRect = CDoubleRect();
       context.SetResolution(x, y);
       context.UpdateScale();
     }
@@ -230,6 +231,12 @@ BOOL CVexaSrvrItem::OnDraw(CDC* dc, CSize& size) {
                                        m_Extent.right * context.GetUnitsPerPixelX(),
                                        m_Extent.top * context.GetUnitsPerPixelY(),
                                        m_Extent.bottom * context.GetUnitsPerPixelY()));
+  // Everything inside the window is to be drawn.
+  CDoublePoint windowLow(0.0, 0.0);
+  CDoublePoint windowHigh(width + 1000.0, height + 1000.0);
+  context.DeviceToPagePoint(windowLow);
+  context.DeviceToPagePoint(windowHigh);
+  context.m_DirtyRect = CDoubleRect(windowLow.x, windowHigh.x, windowLow.y, windowHigh.y);
   context.SetCurrentPage(document->m_Drawing.FindPageOf(m_pServedGroup));
   ContextRebind bound(m_pServedGroup, &context);
   m_pServedGroup->IsVisibleInView();

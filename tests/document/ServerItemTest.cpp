@@ -28,6 +28,7 @@
 #include "tests/document/DocumentFakes.h"
 #include "tests/document/DocumentFixture.h"
 #include "tests/support/ByteBuilder.h"
+#include "tests/support/ShapeScene.h"
 
 namespace {
 
@@ -361,6 +362,35 @@ TEST_F(ServerItemTest, AFlatGroupGetsAnExtentWithoutBeingChanged) {
   EXPECT_EQ(extent.right, 21000);
   EXPECT_EQ(extent.bottom, 29700);
   EXPECT_EQ(flat->GetBoundsCorner2()->x, 80.0);
+}
+
+TEST_F(ServerItemTest, DrawingPutsTheObjectsInTheWindowWithAMargin) {
+  auto* group = new CGroupObject;
+  SetBounds(*group, 100, 300, 50, 150);
+  auto* shape = Add<CShapeObject>(*group);
+  shape_scene::SetPlain(shape->m_Cells.Width, 200);
+  shape_scene::SetPlain(shape->m_Cells.Height, 100);
+  shape_scene::SetPlain(shape->m_Cells.OriginX, 100);
+  shape_scene::SetPlain(shape->m_Cells.OriginY, 50);
+  shape->SetShowText(0);
+  shape->m_ShadowPattern = 0;
+  shape_scene::AddSection(shape, shape_scene::Rectangle(0, 0, 200, 100), true);
+  const CPointTransform identity;
+  group->SetWorldTransform(&identity);
+  shape->m_ExtentRect = CDoubleRect(100, 300, 50, 150);
+  std::unique_ptr<CVexaSrvrItem> item(CopyItem(group));
+  CDC dc;
+  dc.Attach(CreateRecordingDC(400, 400, 96));
+  CSize size;
+  ASSERT_TRUE(item->OnDraw(&dc, size));
+  EXPECT_EQ(size, CSize(3000, 2000));
+  const std::vector<std::string> calls = GetRecordedCalls(dc.m_hDC);
+  std::string drawn;
+  for (const std::string& call : calls)
+    if (call.rfind("Poly", 0) == 0 || call.rfind("LineTo", 0) == 0 || call.rfind("FillPath", 0) == 0) drawn += call + "\n";
+  // The rectangle's corners in the window: 500 in from its edges.
+  EXPECT_NE(drawn.find("500,500"), std::string::npos) << drawn;
+  EXPECT_NE(drawn.find("2500,1500"), std::string::npos) << drawn;
 }
 
 TEST_F(ServerItemTest, DrawingPutsTheScaleAndTheGroupsContextBackAlsoWhenItThrows) {
