@@ -1,4 +1,4 @@
-// Benchmark: copying a selection of 1k and 10k text shapes into the
+// Benchmark: copying a selection of 1k and 10k shapes into the
 // "Plexar Drawing" block, and rendering the same selection as an enhanced
 // metafile, as the clipboard asks the server item for them.
 #include <benchmark/benchmark.h>
@@ -13,15 +13,28 @@
 #include "platform/ui/framework/ole/COleDataObject.h"
 #include "platform/ui/framework/ole/COleDataSource.h"
 #include "tests/support/SectionBuilders.h"
+#include "tests/support/ShapeScene.h"
 
 namespace {
 
-// A copied selection: text shapes in rows, the group's bounds around them.
+// A copied selection: outlined, filled rectangles in rows of 100, each
+// carrying a line of text, the group's bounds around them.
 CGroupObject* BuildSelection(int shapes) {
+  constexpr double width = 200.0;
+  constexpr double height = 80.0;
   auto* group = new CGroupObject;
+  const CPointTransform identity;
   for (int i = 0; i < shapes; ++i) {
     auto* shape = AddMember(*group, new CShapeObject);
-    AddSection(*shape, 5);
+    const double x = (i % 100) * (width + 20.0);
+    const double y = (i / 100) * (height + 20.0);
+    shape_scene::SetPlain(shape->m_Cells.Width, width);
+    shape_scene::SetPlain(shape->m_Cells.Height, height);
+    shape_scene::SetPlain(shape->m_Cells.OriginX, x);
+    shape_scene::SetPlain(shape->m_Cells.OriginY, y);
+    shape->m_FillPattern = 1;
+    shape->SetShowText(0);
+    shape_scene::AddSection(shape, shape_scene::Rectangle(0, 0, width, height), true);
     CTextBlock& text = *shape->m_TextBlock;
     CString words;
     words.Format("Copied topic %d", i);
@@ -33,9 +46,11 @@ CGroupObject* BuildSelection(int shapes) {
     paragraph->m_EndPosition = words.GetLength();
     text.m_Paragraf.Add(paragraph);
     shape->SetObjectId(i + 1);
+    shape->m_ExtentRect = CDoubleRect(x, x + width, y, y + height);
   }
+  group->SetWorldTransform(&identity);
   *group->GetBoundsCorner1() = CDoublePoint(0.0, 0.0);
-  *group->GetBoundsCorner2() = CDoublePoint(2000.0, 1500.0);
+  *group->GetBoundsCorner2() = CDoublePoint(100 * (width + 20.0), ((shapes + 99) / 100) * (height + 20.0));
   return group;
 }
 
