@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -304,6 +305,31 @@ TEST(OleServerItem, ASourceOutlivingItsItemKeepsOnlyWhatItCached) {
   FORMATETC picture;
   picture.tymed = TYMED_MFPICT;
   EXPECT_FALSE(data.GetData(CF_METAFILEPICT, &medium, &picture));
+}
+
+TEST(OleServerItem, FlushingTheClipboardKeepsRenderedDataAfterTheItemGoes) {
+  UiTestDriver driver;
+  auto doc = std::make_unique<ServerDocument>();
+  bool destroyed = false;
+  auto* item = new SquareItem(doc.get(), &destroyed);
+  COleDataSource* source = item->OnGetClipboardData(FALSE, nullptr, nullptr);
+  source->SetClipboard();
+  source->InternalRelease();
+  COleDataSource::FlushClipboard();
+  doc.reset();
+  EXPECT_TRUE(destroyed);
+  COleDataObject data;
+  ASSERT_TRUE(data.AttachClipboard());
+  STGMEDIUM medium;
+  FORMATETC picture;
+  picture.tymed = TYMED_MFPICT;
+  ASSERT_TRUE(data.GetData(CF_METAFILEPICT, &medium, &picture));
+  const auto* pict = static_cast<const METAFILEPICT*>(GlobalLock(medium.hGlobal));
+  EXPECT_EQ(pict->xExt, 2000);
+  GlobalUnlock(medium.hGlobal);
+  ReleaseStgMedium(&medium);
+  data.Release();
+  COleDataSource::ClearClipboard();
 }
 
 // ---- The drag loop ----
