@@ -1,6 +1,6 @@
-// Undo and Redo through the document's own structural actions: a step of
-// deletions and a Group step go back and forth, the native bytes after each
-// replay are those the map had, and the same objects come back.
+// Undo and Redo through the document's own actions: a step of deletions, a
+// Group step and a line-weight step go back and forth, the native bytes
+// after each replay are those the map had, and the same objects come back.
 #include <memory>
 #include <utility>
 #include <vector>
@@ -8,6 +8,7 @@
 #include "core/CUndoAction.h"
 #include "core/CUndoList.h"
 #include "core/CUndoStep.h"
+#include "objects/mapobject/CMapObject.h"
 #include "objects/group/CGroupObject.h"
 #include "objects/mapobject/StructureUndoRecords.h"
 #include "objects/shape/CShapeObject.h"
@@ -149,6 +150,33 @@ TEST_F(UndoRedoStructure, GroupUndoneAndRedoneIsTheSameGroupObjectWithItsId) {
   EXPECT_EQ(group->GetObjectId(), 9);
   EXPECT_EQ(Members(group), (std::vector<CMapObject*>{shapes[1], shapes[2]}));
   EXPECT_EQ(undotrip::Snapshot(*document), grouped);
+}
+
+// A command that sets the line weight of every shape through transient
+// actions, as the Line dialog does: the shapes' setters record the old
+// weights. Answers whether a step was kept.
+BOOL SetLineWeight(CPlexarDoc& document, const std::vector<CShapeObject*>& shapes, int weight) {
+  document.BeginUndoStep();
+  for (CShapeObject* shape : shapes) {
+    CUndoAction change(UndoLineWeight, shape, weight);
+    document.ApplyUndoAction(&change, FALSE);
+  }
+  return document.EndUndoStep();
+}
+
+TEST_F(UndoRedoStructure, ALineWeightOutOfRangeRecordsNothingAndLeavesRedoAsItWas) {
+  for (size_t i = 0; i < shapes.size(); ++i) shapes[i]->m_LineWeight = static_cast<int>(i);
+  ASSERT_TRUE(SetLineWeight(*document, shapes, 7));
+  document->Undo();
+  for (size_t i = 0; i < shapes.size(); ++i) EXPECT_EQ(shapes[i]->m_LineWeight, static_cast<int>(i));
+
+  EXPECT_FALSE(SetLineWeight(*document, shapes, 501));
+  for (size_t i = 0; i < shapes.size(); ++i) EXPECT_EQ(shapes[i]->m_LineWeight, static_cast<int>(i));
+  EXPECT_STREQ(document->m_Drawing.GetUndoList()->GetRedoText(), "&Redo Line Properties\tCtrl+Y");
+  document->Redo();
+  for (CShapeObject* shape : shapes) EXPECT_EQ(shape->m_LineWeight, 7);
+  document->Undo();
+  EXPECT_EQ(shapes[4]->m_LineWeight, 4);
 }
 
 }  // namespace
