@@ -1,6 +1,7 @@
 // Benchmark: Undo and Redo of one step through the document, on a page of
 // shapes shown by a map view so that the step replays inside one batch
-// edit: a step that deleted 1k or 10k objects.
+// edit: a step that deleted 1k or 10k objects, and a step that set the
+// line weight of 10k objects.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -13,6 +14,7 @@
 #include "document/CPlexarDoc.h"
 #include "document/DocumentServices.h"
 #include "objects/group/CGroupObject.h"
+#include "objects/mapobject/CMapObject.h"
 #include "objects/mapobject/StructureUndoRecords.h"
 #include "objects/shape/CShapeObject.h"
 #include "platform/ui/framework/CView.h"
@@ -102,5 +104,24 @@ void BM_UndoRedoDeletionStep(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations() * 2), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_UndoRedoDeletionStep)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The step as the Line dialog records it: one transient action per object,
+// whose setter records the old weight.
+void BM_UndoRedoLineWeightStep(benchmark::State& state) {
+  Map map(static_cast<int>(state.range(0)));
+  map.document->BeginUndoStep();
+  for (int i = 0; i < map.root->GetMemberCount(); ++i) {
+    CUndoAction change(UndoLineWeight, map.root->GetMember(i), 7);
+    map.document->ApplyUndoAction(&change, FALSE);
+  }
+  map.document->EndUndoStep();
+  for (auto _ : state) {
+    map.document->Undo();
+    map.document->Redo();
+  }
+  state.counters["step_seconds"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * 2), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_UndoRedoLineWeightStep)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
