@@ -590,6 +590,8 @@ TEST(DocumentEmbedding, NewItemRectanglesBecomeTheItemsExtentInHimetric) {
   CPlexarDoc document;
   document.m_bAutoDelete = FALSE;
   ExtentItem item(&document);
+  // The item stands for the whole document, as one made for an embedding.
+  document.m_pEmbeddedItem = &item;
   item.extent = CRect(1, 2, 3, 4);
 
   // An empty position leaves the extent alone.
