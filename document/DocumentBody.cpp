@@ -10,6 +10,7 @@
 #include "core/CArchiveStream.h"
 #include "core/CFontMap.h"
 #include "core/CMapPage.h"
+#include "core/CUndoList.h"
 #include "core/CPageContext.h"
 #include "core/MeasureUnits.h"
 #include "document/CPendingViewState.h"
@@ -254,6 +255,9 @@ BOOL CPlexarDoc::LoadBody(CArchiveStream& ar) {
 }
 
 void CPlexarDoc::DestroyPages() {
+  // Undo steps name the objects of these pages; they go first, while the
+  // pages can still forget what the steps own.
+  m_Drawing.GetUndoList()->Clear();
   // Each page leaves the list before it goes: its objects, deleted with it,
   // may still look their page up in the drawing.
   while (m_Drawing.GetPageCount() > 0) {

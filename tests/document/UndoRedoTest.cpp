@@ -9,11 +9,13 @@
 #include <utility>
 #include <vector>
 
+#include "core/CArchiveStream.h"
 #include "core/CReferenceRegistry.h"
 #include "core/CUndoAction.h"
 #include "core/CUndoList.h"
 #include "core/CUndoStep.h"
 #include "objects/mapobject/StructureUndoRecords.h"
+#include "platform/base/CMemFile.h"
 #include "platform/base/Exceptions.h"
 #include "platform/ui/framework/CFrameWnd.h"
 #include "platform/ui/framework/CWinApp.h"
@@ -461,6 +463,29 @@ TEST_F(UndoRedo, AnObjectPutBackByARollBackStaysWithTheModelWhenTheStepIsDiscard
   document->CancelUndoStep();
   EXPECT_TRUE(InRoot(member));
   EXPECT_EQ(g_Destroyed, 0);
+  Close();
+  EXPECT_EQ(g_Destroyed, 1);
+}
+
+TEST_F(UndoRedo, ReadingAFileIntoTheDocumentDropsTheStepsOfItsFormerPages) {
+  CPlexarDoc source;
+  source.m_bAutoDelete = FALSE;
+  AddPage(source.m_Drawing, "Read");
+  CMemFile file;
+  {
+    CArchiveStream ar(&file, CArchiveStream::store);
+    ASSERT_TRUE(source.SerializeBody(ar));
+    ar.Flush();
+  }
+  DeleteNewMember();
+  ASSERT_EQ(List().GetSize(), 1);
+  file.SeekToBegin();
+  CArchiveStream ar(&file, CArchiveStream::load);
+  ASSERT_TRUE(document->SerializeBody(ar));
+  EXPECT_EQ(List().GetSize(), 0);
+  EXPECT_EQ(g_Destroyed, 1);
+  page = nullptr;
+  root = nullptr;
   Close();
   EXPECT_EQ(g_Destroyed, 1);
 }
