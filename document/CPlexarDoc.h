@@ -469,6 +469,13 @@ class CPlexarDoc : public COleServerDoc,
   int InsertPageAt(const CPageUndoRecord& record);
   int RemovePageAt(const CPageIndexUndoRecord& record);
   int RestorePageOrder(const CPageOrderUndoRecord& record);
+  // A group whose members changed recomputes its geometry, bounds and
+  // handles; while a step replays, a page's root group does so once, when
+  // the step is done, however many of its members came and went.
+  void RefreshChangedGroup(CMapObject* group);
+  void RefreshDeferredGroups();
+  bool m_DeferRootRefresh = false;
+  std::vector<CMapObject*> m_DeferredRefresh;
 
  public:
   // ---- Frames and windows ----

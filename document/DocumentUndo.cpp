@@ -2,6 +2,7 @@
 // steps, Undo and Redo, the roll-back of the open step and the menu texts.
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -113,6 +114,20 @@ void CPlexarDoc::ReplayStep(CUndoStep* step, BOOL undoing) {
       }
     } stepEnd{list, step, reverses};
     BeginUndoBatch();
+    // The page roots recompute once, after the last action, also when the
+    // replay stops early.
+    struct RootRefresh {
+      CPlexarDoc* document;
+      explicit RootRefresh(CPlexarDoc* d) : document(d) { document->m_DeferRootRefresh = true; }
+      ~RootRefresh() {
+        document->m_DeferRootRefresh = false;
+        try {
+          document->RefreshDeferredGroups();
+        } catch (...) {
+        }
+      }
+    };
+    std::optional<RootRefresh> rootRefresh(std::in_place, this);
     struct BatchEnd {
       CPlexarDoc* document;
       bool open = true;
@@ -140,6 +155,7 @@ void CPlexarDoc::ReplayStep(CUndoStep* step, BOOL undoing) {
       action->DetachAppliedData();
       reverses[static_cast<size_t>(i)] = std::move(reverse);
     }
+    rootRefresh.reset();
     batchEnd.open = false;
     FlushPendingRecalc();
   } catch (...) {

@@ -219,6 +219,23 @@ int CPlexarDoc::ApplyStructureAction(CUndoAction* action, BOOL notify) {
 
 // ---- Objects entering and leaving groups ----
 
+void CPlexarDoc::RefreshChangedGroup(CMapObject* group) {
+  // A root's members are placed on the page, not fitted to the root, so no
+  // later action of the step reads what the refresh would compute.
+  if (m_DeferRootRefresh && group->GetOwningGroup() == nullptr && group->GetObjectId() == 0) {
+    if (std::find(m_DeferredRefresh.begin(), m_DeferredRefresh.end(), group) == m_DeferredRefresh.end())
+      m_DeferredRefresh.push_back(group);
+    return;
+  }
+  RefreshGroup(*group);
+}
+
+void CPlexarDoc::RefreshDeferredGroups() {
+  std::vector<CMapObject*> groups;
+  groups.swap(m_DeferredRefresh);
+  for (CMapObject* group : groups) RefreshGroup(*group);
+}
+
 int CPlexarDoc::InsertObjectAt(CMapObject* object, CMapObject* group, int index) {
   if (object == nullptr || group == nullptr || index < 0 || index > group->GetMemberCount()) return 0;
   PageSwitch page(m_Drawing, group, group->GetPageContext());
@@ -227,7 +244,7 @@ int CPlexarDoc::InsertObjectAt(CMapObject* object, CMapObject* group, int index)
   ReexpressAndCompile(*object);
   object->ReclaimObjectId();
   page.MarkLayoutPending(group);
-  RefreshGroup(*group);
+  RefreshChangedGroup(group);
   if (object->IsBranchTopic()) object->RestoreParentFromGlue();
   return 1;
 }
@@ -252,7 +269,7 @@ int CPlexarDoc::InsertObjectsAt(CMapObject* group, const CReinsertObjectsUndoRec
     if (pair.object->IsBranchTopic()) pair.object->RestoreParentFromGlue();
   }
   page.MarkLayoutPending(group);
-  RefreshGroup(*group);
+  RefreshChangedGroup(group);
   return 1;
 }
 
@@ -268,9 +285,8 @@ int CPlexarDoc::RemoveObjectFromGroup(CMapObject* object, CMapObject* group) {
   object->ReleaseObjectId();
   object->DetachFromPage(false);
   page.MarkLayoutPending(group);
-  group->UpdateHandleState();
   group->RemoveMember(index);
-  group->RefreshGeometry();
+  RefreshChangedGroup(group);
   for (CView* each : m_viewList) {
     IDocMapView* view = AsMapView(each);
     if (view == nullptr || view->GetShownObject() == nullptr) continue;
@@ -302,7 +318,7 @@ int CPlexarDoc::RemoveObjectsFromGroup(CMapObject* group, const CMapObjectArray&
     }
   }
   page.MarkLayoutPending(group);
-  RefreshGroup(*group);
+  RefreshChangedGroup(group);
   return 1;
 }
 
