@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "core/PatternBrushes.h"
 #include "platform/gdi/CBitmap.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/CGdiObject.h"
@@ -377,4 +378,23 @@ void CGdiOutputDevice::DrawCheckBox(RECT rect, BOOL checked) {
   const int top = rect.top + 1 + std::max(0, (rect.bottom - rect.top - 13) / 2);
   m_pDC->BitBlt(rect.left + 1, top, 11, 13, &memory, checked ? 11 : 0, 0, SRCCOPY);
   memory.SelectObject(previous);
+}
+
+void CGdiOutputDevice::FillPatternPolygon(const POINT* points, int count, int pattern, COLORREF fore,
+                                          COLORREF back) {
+  CBrush brush;
+  if (!CreatePatternBrush(brush, pattern, fore)) return;
+  CPen pen;
+  if (!pen.CreatePen(PS_NULL, 0, fore)) return;
+  const COLORREF oldBack = SetBkColor(back);
+  const int oldMode = SetBkMode(OPAQUE);
+  CGdiObject* oldPen = SelectPen(&pen);
+  const COLORREF oldText = SetTextColor(fore);
+  CGdiObject* oldBrush = SelectObject(&brush);
+  Polygon(points, count);
+  SetTextColor(oldText);
+  SelectObject(oldBrush);
+  SetBkColor(oldBack);
+  if (oldPen != nullptr) SelectObject(oldPen);
+  SetBkMode(oldMode);
 }

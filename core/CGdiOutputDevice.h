@@ -86,6 +86,10 @@ class CGdiOutputDevice : public COutputDevice {
   // alone, so it serves where clipping to a path cannot (printers,
   // metafiles).
   void FillGradientRgn(CRgn* region, COLORREF first, COLORREF second, int direction);
+  // Fills the polygon with the fill pattern in fore over back, with no
+  // outline, as shadows are drawn; nothing when the brush cannot be made.
+  // The device's colours, mode, pen and brush are put back.
+  void FillPatternPolygon(const POINT* points, int count, int pattern, COLORREF fore, COLORREF back);
   // A push-button face, sunken when pressed.
   void DrawButtonFace(RECT rect, BOOL pressed);
   // The check-box image of IDB_CHECK_BOXES at the rectangle's left,

@@ -30,7 +30,6 @@ namespace {
 constexpr int kCurrentVersion = 37;
 constexpr int kOutputPrinter = 2;
 constexpr int kBackgroundTransparent = 1;
-constexpr int kBackgroundOpaque = 2;
 constexpr int kResizeHit = 6;
 constexpr double kHandleReach = 5.0;
 // An extent is outside input; one beyond 100 m (in HIMETRIC) is taken for
@@ -111,22 +110,8 @@ BOOL COleObject::DrawShadow() {
   LocalToDevice(&corners[1], CDoublePoint(w + sx, sy));
   LocalToDevice(&corners[2], CDoublePoint(w + sx, h + sy));
   LocalToDevice(&corners[3], CDoublePoint(sx, h + sy));
-  const COLORREF shadow = PaletteColour(drawing, m_ShadowColor);
-  CBrush brush;
-  if (!CreatePatternBrush(brush, m_ShadowPattern, shadow)) return TRUE;
-  CPen pen;
-  if (!pen.CreatePen(PS_NULL, 0, shadow)) return TRUE;
-  const COLORREF oldBack = device->SetBkColor(PaletteColour(drawing, m_ShadowPatColor));
-  const int oldMode = device->SetBkMode(kBackgroundOpaque);
-  CGdiObject* oldPen = gdi->SelectPen(&pen);
-  const COLORREF oldText = device->SetTextColor(shadow);
-  CGdiObject* oldBrush = device->SelectObject(&brush);
-  device->Polygon(corners, 4);
-  device->SetTextColor(oldText);
-  device->SelectObject(oldBrush);
-  device->SetBkColor(oldBack);
-  if (oldPen != nullptr) device->SelectObject(oldPen);
-  device->SetBkMode(oldMode);
+  gdi->FillPatternPolygon(corners, 4, m_ShadowPattern, PaletteColour(drawing, m_ShadowColor),
+                          PaletteColour(drawing, m_ShadowPatColor));
   return TRUE;
 }
 

@@ -302,24 +302,8 @@ BOOL CRasterPictureObject::IsVisibleInView() {
     const int dy = static_cast<int>(m_pPageContext->PageToPixelsY(&oy));
     POINT moved[4];
     for (int i = 0; i < 4; ++i) moved[i] = POINT{corners[i].x + dx, corners[i].y + dy};
-    CBrush brush;
-    const COLORREF fore = PaletteColour(drawing, m_ShadowColor);
-    if (CreatePatternBrush(brush, m_ShadowPattern, fore)) {
-      CPen pen;
-      if (pen.CreatePen(PS_NULL, 0, fore)) {
-        const COLORREF oldBack = device->SetBkColor(PaletteColour(drawing, m_ShadowPatColor));
-        const int oldMode = device->SetBkMode(2);
-        CGdiObject* oldPen = gdi->SelectPen(&pen);
-        const COLORREF oldText = device->SetTextColor(fore);
-        CGdiObject* oldBrush = device->SelectObject(&brush);
-        device->Polygon(moved, 4);
-        device->SetTextColor(oldText);
-        device->SelectObject(oldBrush);
-        device->SetBkColor(oldBack);
-        if (oldPen != nullptr) device->SelectObject(oldPen);
-        device->SetBkMode(oldMode);
-      }
-    }
+    gdi->FillPatternPolygon(moved, 4, m_ShadowPattern, PaletteColour(drawing, m_ShadowColor),
+                            PaletteColour(drawing, m_ShadowPatColor));
   }
 
   int left = corners[0].x, top = corners[0].y, right = corners[0].x, bottom = corners[0].y;
