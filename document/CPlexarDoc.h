@@ -62,6 +62,10 @@ struct CPrintSettings {
   BYTE cuttingMarks = 0;
 };
 
+// The codes that move pages and objects in and out of their lists (2, 3, 5,
+// 6, 47 to 50, 138): applying them never destroys what they take out.
+bool IsStructuralUndoCode(int code);
+
 class CPlexarDoc : public COleServerDoc,
                    public IArchiveDocument,
                    public IPageDocument,

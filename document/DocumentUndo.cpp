@@ -199,14 +199,17 @@ void CPlexarDoc::RollBackOpenStep() {
     BOOL recording;
     ~RecordingBack() { list->SetRecording(recording); }
   } recordingBack{list, recording};
-  // Rolling back takes out of the model what the operation brought in (a
-  // new object, a page); the reverses capture it, and going out of scope
-  // they free it, as nothing else will.
+  // Rolling back takes out of the model what the operation brought in. An
+  // in-place action applied without notify frees the rows, runs or links
+  // it takes out itself; a structural one never frees an object, group or
+  // page, so its reverse captures what leaves and, going out of scope,
+  // frees it, as nothing else will.
   std::vector<std::unique_ptr<CUndoAction>> reverses;
   for (INT_PTR i = 0; i < step->GetSize(); ++i) {
     CUndoAction* action = step->GetAt(i);
     if (action == nullptr) continue;
-    std::unique_ptr<CUndoAction> reverse = MakeReverseAction(action);
+    std::unique_ptr<CUndoAction> reverse =
+        IsStructuralUndoCode(action->GetCode()) ? MakeReverseAction(action) : nullptr;
     if (ApplyUndoAction(action, FALSE) == 0) continue;
     // What the model took back is no longer the step's to free when the
     // caller discards it.

@@ -4,9 +4,7 @@
 #include "core/CUndoAction.h"
 #include "document/CPlexarDoc.h"
 
-namespace {
-
-bool IsStructureCode(int code) {
+bool IsStructuralUndoCode(int code) {
   switch (code) {
     case 2:
     case 3:
@@ -23,12 +21,10 @@ bool IsStructureCode(int code) {
   }
 }
 
-}  // namespace
-
 int CPlexarDoc::ApplyUndoAction(CUndoAction* action, BOOL notify) {
   if (action == nullptr) return 0;
   const int code = action->GetCode();
   if (code < 2 || code > 138) return 0;
-  if (IsStructureCode(code)) return ApplyStructureAction(action, notify);
+  if (IsStructuralUndoCode(code)) return ApplyStructureAction(action, notify);
   return ApplyEditAction(action, notify);
 }
