@@ -41,13 +41,7 @@ void BuildMap(CPlexarDoc& document, int topics) {
     CTextBlock& text = *shape->m_TextBlock;
     CString words;
     words.Format("Topic %d of the map", i);
-    text.TheText.SetText(words);
-    auto* run = new CCharRun;
-    run->m_EndPosition = words.GetLength();
-    text.m_Character.Add(run);
-    auto* paragraph = new CParaRun;
-    paragraph->m_EndPosition = words.GetLength();
-    text.m_Paragraf.Add(paragraph);
+    SetPlainText(text, words);
     auto* branch = AddMember(*topic, new CConnectorObject);
     AddSection(*branch, 2);
     branch->BeginX.SetFormula("=PAR(PNT(ObjID.1!Connections.X1,ObjID.1!Connections.Y1))");

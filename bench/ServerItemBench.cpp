@@ -38,13 +38,7 @@ CGroupObject* BuildSelection(int shapes) {
     CTextBlock& text = *shape->m_TextBlock;
     CString words;
     words.Format("Copied topic %d", i);
-    text.TheText.SetText(words);
-    auto* run = new CCharRun;
-    run->m_EndPosition = words.GetLength();
-    text.m_Character.Add(run);
-    auto* paragraph = new CParaRun;
-    paragraph->m_EndPosition = words.GetLength();
-    text.m_Paragraf.Add(paragraph);
+    SetPlainText(text, words);
     shape->SetObjectId(i + 1);
     shape->m_ExtentRect = CDoubleRect(x, x + width, y, y + height);
   }

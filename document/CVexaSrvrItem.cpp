@@ -368,17 +368,12 @@ BOOL CVexaSrvrItem::OnRenderData(LPFORMATETC formatEtc, LPSTGMEDIUM medium) {
   return FALSE;
 }
 
-BOOL CVexaSrvrItem::RenderText(LPSTGMEDIUM medium) {
-  HGLOBAL block = TextBlock(m_Text);
-  if (block == nullptr) return FALSE;
-  medium->tymed = TYMED_HGLOBAL;
-  medium->hGlobal = block;
-  medium->pUnkForRelease = nullptr;
-  return TRUE;
-}
+BOOL CVexaSrvrItem::RenderText(LPSTGMEDIUM medium) { return RenderTextBlock(m_Text, medium); }
 
-BOOL CVexaSrvrItem::RenderRichText(LPSTGMEDIUM medium) {
-  HGLOBAL block = TextBlock(m_RichText);
+BOOL CVexaSrvrItem::RenderRichText(LPSTGMEDIUM medium) { return RenderTextBlock(m_RichText, medium); }
+
+BOOL CVexaSrvrItem::RenderTextBlock(const CString& text, LPSTGMEDIUM medium) {
+  HGLOBAL block = TextBlock(text);
   if (block == nullptr) return FALSE;
   medium->tymed = TYMED_HGLOBAL;
   medium->hGlobal = block;

@@ -83,6 +83,9 @@ class CVexaSrvrItem : public COleServerItem, public CPlexarDoc::IItemExtent {
   void WriteLibraryRecord(CArchive& ar);
   BOOL RenderText(LPSTGMEDIUM medium);
   BOOL RenderRichText(LPSTGMEDIUM medium);
+  // The text as a terminated block in the medium; FALSE when no block can
+  // be made.
+  BOOL RenderTextBlock(const CString& text, LPSTGMEDIUM medium);
   BOOL RenderEnhMetafile(LPFORMATETC formatEtc, LPSTGMEDIUM medium);
   // A device context for the target device, or for the display without
   // one; null when it cannot be made. The caller deletes it.

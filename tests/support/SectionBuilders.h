@@ -6,7 +6,10 @@
 #include "geometry/CSegmentRow.h"
 #include "geometry/CStartRow.h"
 #include "objects/group/CGroupObject.h"
+#include "core/CCharRun.h"
+#include "core/CParaRun.h"
 #include "objects/shape/CShapeObject.h"
+#include "objects/shape/CTextBlock.h"
 
 // Appends a section holding a start row and rows - 1 lines.
 inline void AddSection(CShapeObject& shape, int rows) {
@@ -23,4 +26,15 @@ T* AddMember(CGroupObject& group, T* member) {
   member->SetGroup(&group);
   group.m_Members.Add(member);
   return member;
+}
+
+// Gives the text block words in one character run and one paragraph run.
+inline void SetPlainText(CTextBlock& text, const CString& words) {
+  text.TheText.SetText(words);
+  auto* run = new CCharRun;
+  run->m_EndPosition = words.GetLength();
+  text.m_Character.Add(run);
+  auto* paragraph = new CParaRun;
+  paragraph->m_EndPosition = words.GetLength();
+  text.m_Paragraf.Add(paragraph);
 }
