@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/base/Paths.h"
 #include "platform/ui/CWnd.h"
@@ -66,7 +67,29 @@ struct MailFolder {
   std::string native;
 };
 
+// The composer may read the attachment after MAPISendMail has returned,
+// so the last mailed copy stays until the next send or the process's exit.
+class MailedCopy {
+ public:
+  ~MailedCopy() { Discard(); }
+  void Keep(std::unique_ptr<MailFolder> folder) {
+    Discard();
+    m_folder = std::move(folder);
+  }
+  void Discard() { m_folder.reset(); }
+
+ private:
+  std::unique_ptr<MailFolder> m_folder;
+};
+
+MailedCopy& LastMailedCopy() {
+  static MailedCopy copy;
+  return copy;
+}
+
 }  // namespace
+
+void AfxDiscardMailedCopy() { LastMailedCopy().Discard(); }
 
 void CDocument::OnFileSendMail() {
   CWaitCursor wait;
@@ -75,6 +98,7 @@ void CDocument::OnFileSendMail() {
     return;
   }
 
+  AfxDiscardMailedCopy();
   CString attachment = m_strPathName;
   std::unique_ptr<MailFolder> folder;
   if (IsModified() || attachment.IsEmpty()) {
@@ -117,6 +141,7 @@ void CDocument::OnFileSendMail() {
   MapiMessage message{};
   message.nFileCount = 1;
   message.lpFiles = &file;
-  if (AfxMailResultIsFailure(AfxSendMailModal(&message, MAPI_LOGON_UI | MAPI_DIALOG)))
-    AfxMessageBox(kMailSendFailedText);
+  const ULONG result = AfxSendMailModal(&message, MAPI_LOGON_UI | MAPI_DIALOG);
+  if (folder) LastMailedCopy().Keep(std::move(folder));
+  if (AfxMailResultIsFailure(result)) AfxMessageBox(kMailSendFailedText);
 }

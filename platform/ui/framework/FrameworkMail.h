@@ -13,3 +13,7 @@ ULONG AfxSendMailModal(lpMapiMessage message, FLAGS flags);
 // Whether a MAPISendMail result is worth telling the user about: success,
 // a cancelled composer and a failed logon are not.
 bool AfxMailResultIsFailure(ULONG result);
+
+// Removes the copy that the last File > Send of a modified or untitled
+// document mailed; the next send and the process's exit do it anyway.
+void AfxDiscardMailedCopy();

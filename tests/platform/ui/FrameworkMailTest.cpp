@@ -1,6 +1,11 @@
 // File > Send from a framework document: the saved file itself, or a copy
 // in a folder of its own for a modified or untitled document, with the
 // document and the main window as they were afterwards.
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+
 #include "platform/ui/WindowApi.h"
 #include "platform/ui/framework/FrameworkMail.h"
 #include "tests/platform/ui/FrameworkFixture.h"
@@ -29,6 +34,7 @@ class FrameworkMail : public FrameworkTest {
                                                 RUNTIME_CLASS(CNoteView)));
     m_spawner.installed = {"xdg-email"};
   }
+  ~FrameworkMail() override { AfxDiscardMailedCopy(); }
   CNoteDoc* NewNote() {
     m_app.OnFileNew();
     POSITION pos = m_app.GetFirstDocTemplatePosition();
@@ -52,10 +58,11 @@ TEST_F(FrameworkMail, ASavedDocumentIsMailedAsItsOwnFile) {
   EXPECT_TRUE(::IsWindowEnabled(m_app.m_pMainWnd->GetSafeHwnd()));
 }
 
-// The copy carries the title and the template's extension; it is gone
-// afterwards, and the document keeps its (missing) path, title and
-// modified flag.
-TEST_F(FrameworkMail, AModifiedUntitledDocumentIsMailedAsACopyThatIsThenRemoved) {
+// The copy carries the title and the template's extension, and the
+// document keeps its (missing) path, title and modified flag. The composer
+// may read the copy after the call returned, so it stays until the next
+// send, whatever that one mails.
+TEST_F(FrameworkMail, AModifiedUntitledDocumentIsMailedAsACopyKeptUntilTheNextSend) {
   CNoteDoc* doc = NewNote();
   ASSERT_NE(doc, nullptr);
   doc->m_text = "unsaved";
@@ -65,10 +72,48 @@ TEST_F(FrameworkMail, AModifiedUntitledDocumentIsMailedAsACopyThatIsThenRemoved)
   const std::string attached = m_spawner.runs[0][3];
   EXPECT_EQ("Note.tnt", std::filesystem::path(attached).filename().string());
   EXPECT_NE(std::string::npos, m_spawner.attached.find("unsaved"));
-  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(attached).parent_path()));
+  EXPECT_NE(std::string::npos, ReadWholeFile(attached).find("unsaved"));
   EXPECT_TRUE(doc->GetPathName().IsEmpty());
   EXPECT_STREQ("Note", doc->GetTitle());
   EXPECT_TRUE(doc->IsModified());
+
+  doc->m_text = "second";
+  doc->OnFileSendMail();
+  ASSERT_EQ(2u, m_spawner.runs.size());
+  const std::string second = m_spawner.runs[1][3];
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(attached).parent_path()));
+  EXPECT_NE(std::string::npos, ReadWholeFile(second).find("second"));
+
+  const std::string path = PathOf("a.tnt");
+  ASSERT_TRUE(doc->DoSave(path.c_str()));
+  doc->OnFileSendMail();
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(second).parent_path()));
+  EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+// A copy still kept when the process ends is removed by its exit; the
+// child mails from a spool folder of the test's own.
+TEST_F(FrameworkMail, TheProcessExitRemovesTheLastMailedCopy) {
+  const std::string spool = PathOf("spool");
+  ASSERT_TRUE(std::filesystem::create_directory(spool));
+  CNoteDoc* doc = NewNote();
+  ASSERT_NE(doc, nullptr);
+  doc->SetModifiedFlag(TRUE);
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_EXIT(
+      {
+        setenv("TMPDIR", spool.c_str(), 1);
+        doc->OnFileSendMail();
+        // Leaving early would mean no copy was made and prove nothing.
+        if (m_spawner.runs.size() != 1 || m_spawner.runs[0][3].rfind(spool + "/", 0) != 0 ||
+            !std::filesystem::exists(m_spawner.runs[0][3]))
+          std::_Exit(3);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
+  EXPECT_TRUE(std::filesystem::is_empty(spool));
 }
 
 TEST_F(FrameworkMail, OnlyRealFailuresAreReported) {
