@@ -11,6 +11,14 @@
 #include "tests/platform/ui/FrameworkFixture.h"
 #include "tests/platform/ui/ShellTestSupport.h"
 
+// A child forked from a process with the toolkit's threads running holds
+// allocations of those threads that look lost to the leak checker; the
+// child that the exit test forks skips that check.
+namespace {
+bool g_forkedChild = false;
+}  // namespace
+extern "C" int __lsan_is_turned_off() { return g_forkedChild ? 1 : 0; }
+
 namespace fw {
 namespace {
 
@@ -103,6 +111,7 @@ TEST_F(FrameworkMail, TheProcessExitRemovesTheLastMailedCopy) {
   GTEST_FLAG_SET(death_test_style, "fast");
   EXPECT_EXIT(
       {
+        g_forkedChild = true;
         setenv("TMPDIR", spool.c_str(), 1);
         doc->OnFileSendMail();
         // Leaving early would mean no copy was made and prove nothing.
