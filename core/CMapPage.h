@@ -78,6 +78,10 @@ class CMapPage {
   IPageDocument* GetDocument() const { return m_pDocument; }
   void ComputeFitScale();
   double GetFitScale() const { return m_FitScale; }
+  // False until the document laid the page out for its first use; later
+  // uses only bind the page again.
+  bool IsPrepared() const { return m_Prepared; }
+  void SetPrepared(bool prepared) { m_Prepared = prepared; }
 
   // ---- Attributes ----
   CString GetName() const { return m_Name; }
@@ -113,4 +117,5 @@ class CMapPage {
   int m_TopicLevelLimit = -1;
   int m_BatchDepth = 0;
   IPageDocument* m_pDocument = nullptr;
+  bool m_Prepared = false;
 };

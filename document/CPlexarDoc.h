@@ -12,6 +12,7 @@
 #include "platform/base/CGeometry.h"
 #include "platform/gdi/CBitmap.h"
 #include "platform/ui/framework/ole/COleServerDoc.h"
+#include "platform/ui/framework/ole/OleAutomation.h"
 
 class CArchiveStream;
 class CCmdUI;
@@ -20,6 +21,7 @@ class CFrameWnd;
 struct CDocumentPropertyValues;
 struct CLinkCollection;
 class CGroupObject;
+class CMapPage;
 class CPageContext;
 class CPageIndexUndoRecord;
 class CPageOrderUndoRecord;
@@ -437,6 +439,23 @@ class CPlexarDoc : public COleServerDoc,
   // and, with withChunks, the chunk stream. Null when it cannot be read.
   static std::unique_ptr<CPlexarDoc> ReadWithoutWindows(LPCTSTR path, BOOL withChunks);
 
+  // ---- Page preparation and automation ----
+  // Readies a page for context: the first time the page is bound, its
+  // objects sized to their texts and laid out; later only bound again.
+  // Answers context.
+  CPageContext* PreparePage(CMapPage* page, CPageContext* context);
+  // The dispatch interface that other programs reach the document through.
+  const CDispatchTable& GetAutomationTable();
+  // "ShowWindow": activates the first view's frame, then its parent frame.
+  void AutomationShowWindow();
+  // "CreateBox": a box of width x and height y at the origin of the group
+  // that the active view shows; its object id, or -1 when nothing was made.
+  LONG AutomationCreateBox(double x, double y);
+
+ private:
+  CDispatchTable m_AutomationTable;
+
+ public:
   // ---- Commands and Document Properties ----
   // Runs the Document Properties sheet; the page size is the one the
   // calling view shows.
