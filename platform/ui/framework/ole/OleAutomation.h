@@ -8,14 +8,11 @@
 
 #include "platform/base/CString.h"
 #include "platform/base/WinTypes.h"
+// The VT_ type codes are the property sets' ones.
+#include "storage/CPropertySectionReader.h"
 
 using DISPID = LONG;
 using VARTYPE = unsigned short;
-
-constexpr VARTYPE VT_EMPTY = 0;
-constexpr VARTYPE VT_I4 = 3;
-constexpr VARTYPE VT_R8 = 5;
-constexpr VARTYPE VT_BSTR = 8;
 
 constexpr DISPID DISPID_UNKNOWN = -1;
 
