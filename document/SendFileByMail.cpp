@@ -1,8 +1,6 @@
 // Sending one file by mail through Simple MAPI.
 #include "document/SendFileByMail.h"
 
-#include <string>
-
 #include "core/PathsAndLinks.h"
 #include "platform/ui/dialogs/MessageBox.h"
 #include "platform/ui/framework/CWaitCursor.h"
@@ -15,17 +13,5 @@ void SendFileByMail(const CString& path) {
     AfxMessageBox(kMailLoadFailedText);
     return;
   }
-  // The whole path goes to the mail system: cut to a fixed length it could
-  // name another file.
-  std::string pathName = path.Str();
-  std::string fileName = GetFileNamePart(path).Str();
-  MapiFileDesc file{};
-  file.nPosition = static_cast<ULONG>(-1);
-  file.lpszPathName = pathName.data();
-  file.lpszFileName = fileName.data();
-  MapiMessage message{};
-  message.nFileCount = 1;
-  message.lpFiles = &file;
-  if (AfxMailResultIsFailure(AfxSendMailModal(&message, MAPI_LOGON_UI | MAPI_DIALOG)))
-    AfxMessageBox(kMailSendFailedText);
+  if (AfxMailResultIsFailure(AfxSendFileModal(path, GetFileNamePart(path)))) AfxMessageBox(kMailSendFailedText);
 }

@@ -44,6 +44,19 @@ ULONG AfxSendMailModal(lpMapiMessage message, FLAGS flags) {
   return result;
 }
 
+ULONG AfxSendFileModal(const CString& path, const CString& fileName) {
+  std::string pathName = path.Str();
+  std::string name = fileName.Str();
+  MapiFileDesc file{};
+  file.nPosition = static_cast<ULONG>(-1);
+  file.lpszPathName = pathName.data();
+  file.lpszFileName = name.data();
+  MapiMessage message{};
+  message.nFileCount = 1;
+  message.lpFiles = &file;
+  return AfxSendMailModal(&message, MAPI_LOGON_UI | MAPI_DIALOG);
+}
+
 bool AfxMailResultIsFailure(ULONG result) {
   return result != SUCCESS_SUCCESS && result != MAPI_USER_ABORT && result != MAPI_E_LOGIN_FAILURE;
 }
@@ -132,16 +145,7 @@ void CDocument::OnFileSendMail() {
     if (!saved) return;
   }
 
-  std::string path = attachment.Str();
-  std::string fileName = PathFileName(attachment).Str();
-  MapiFileDesc file{};
-  file.nPosition = static_cast<ULONG>(-1);
-  file.lpszPathName = path.data();
-  file.lpszFileName = fileName.data();
-  MapiMessage message{};
-  message.nFileCount = 1;
-  message.lpFiles = &file;
-  const ULONG result = AfxSendMailModal(&message, MAPI_LOGON_UI | MAPI_DIALOG);
+  const ULONG result = AfxSendFileModal(attachment, PathFileName(attachment));
   if (folder) LastMailedCopy().Keep(std::move(folder));
   if (AfxMailResultIsFailure(result)) AfxMessageBox(kMailSendFailedText);
 }

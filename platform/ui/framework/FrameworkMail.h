@@ -2,6 +2,7 @@
 // application's windows, as the File > Send command runs it.
 #pragma once
 
+#include "platform/base/CString.h"
 #include "platform/ui/shell/SimpleMapi.h"
 
 // Calls MAPISendMail with the main window's top-level owner as parent.
@@ -9,6 +10,12 @@
 // disabled and the owner holds the mouse capture; all of that is undone
 // before it returns. Answers MAPISendMail's result.
 ULONG AfxSendMailModal(lpMapiMessage message, FLAGS flags);
+
+// Mails one file through AfxSendMailModal, asking the user for the
+// recipients (logon and composer dialogs). The whole path goes to the mail
+// system: cut to a fixed length it could name another file. fileName is the
+// name the attachment shows.
+ULONG AfxSendFileModal(const CString& path, const CString& fileName);
 
 // Whether a MAPISendMail result is worth telling the user about: success,
 // a cancelled composer and a failed logon are not.
