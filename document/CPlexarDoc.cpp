@@ -354,6 +354,38 @@ void CPlexarDoc::ApplyPendingNewStorage() {
   m_PendingNewStorage = FALSE;
 }
 
+BOOL CPlexarDoc::WriteNativeFile(CFile* file, LPCTSTR pathName) {
+  BOOL written = FALSE;
+  try {
+    {
+      CArchiveStream ar(file, CArchiveStream::store, kStreamBuffer);
+      ar.SetDocument(this);
+      CWaitCursor wait;
+      written = SerializeNativeFile(ar);
+      ar.Flush();
+    }
+    if (written) {
+      // Committing publishes the new file; it throws, leaving the old one,
+      // when the data cannot reach the disk.
+      CFile* done = file;
+      file = nullptr;
+      ReleaseFile(done, FALSE);
+      return TRUE;
+    }
+  } catch (CException& e) {
+    if (file != nullptr) ReleaseFile(file, TRUE);
+    ReportSaveLoadException(pathName, &e, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
+    return FALSE;
+  } catch (...) {
+    if (file != nullptr) ReleaseFile(file, TRUE);
+    ReportSaveLoadException(pathName, nullptr, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
+    return FALSE;
+  }
+  ReleaseFile(file, TRUE);
+  ReportSaveLoadException(pathName, nullptr, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
+  return FALSE;
+}
+
 BOOL CPlexarDoc::OnSaveDocument(LPCTSTR pathName) {
   CommitTextEdit(nullptr);
   // No container exists here to take the document's storage.
@@ -378,39 +410,8 @@ BOOL CPlexarDoc::OnSaveDocument(LPCTSTR pathName) {
   const CString oldTitleProperty = m_Drawing.Title;
   if (GetPathName().IsEmpty() && GetTitle() == m_Drawing.Title) m_Drawing.Title = PathFileTitle(pathName);
 
-  BOOL written = FALSE;
-  try {
-    {
-      CArchiveStream ar(file, CArchiveStream::store, kStreamBuffer);
-      ar.SetDocument(this);
-      CWaitCursor wait;
-      written = SerializeNativeFile(ar);
-      ar.Flush();
-    }
-    if (written) {
-      // Committing publishes the new file; it throws, leaving the old one,
-      // when the data cannot reach the disk.
-      CFile* done = file;
-      file = nullptr;
-      ReleaseFile(done, FALSE);
-    }
-  } catch (CException& e) {
-    if (file != nullptr) ReleaseFile(file, TRUE);
+  if (!WriteNativeFile(file, pathName)) {
     m_Drawing.Title = oldTitleProperty;
-    ReportSaveLoadException(pathName, &e, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
-    ApplyPendingNewStorage();
-    return FALSE;
-  } catch (...) {
-    if (file != nullptr) ReleaseFile(file, TRUE);
-    m_Drawing.Title = oldTitleProperty;
-    ReportSaveLoadException(pathName, nullptr, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
-    ApplyPendingNewStorage();
-    return FALSE;
-  }
-  if (!written) {
-    ReleaseFile(file, TRUE);
-    m_Drawing.Title = oldTitleProperty;
-    ReportSaveLoadException(pathName, nullptr, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
     ApplyPendingNewStorage();
     return FALSE;
   }

@@ -17,6 +17,7 @@
 class CArchiveStream;
 class CCmdUI;
 class CFontMap;
+class CFile;
 class CFrameWnd;
 struct CDocumentPropertyValues;
 struct CLinkCollection;
@@ -354,6 +355,10 @@ class CPlexarDoc : public COleServerDoc,
  private:
   void ReleaseTemporaryFiles();
   void ApplyPendingNewStorage();
+  // Writes the native file into file, opened through the safe-save path,
+  // and commits it. On any failure the file is abandoned, the old one left
+  // as it was, the user told, and FALSE answered.
+  BOOL WriteNativeFile(CFile* file, LPCTSTR pathName);
   void ShowSaveRefusal(LPCTSTR pathName, UINT reason);
   BOOL IsPathOpenElsewhere(LPCTSTR pathName) const;
 

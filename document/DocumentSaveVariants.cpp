@@ -2,7 +2,6 @@
 // as a copy, as a mail attachment and on an FTP server.
 #include <sys/stat.h>
 
-#include "core/CArchiveStream.h"
 #include "document/CPlexarDoc.h"
 #include "document/DocumentServices.h"
 #include "document/SendFileByMail.h"
@@ -13,7 +12,6 @@
 #include "platform/ui/dialogs/CFileDialog.h"
 #include "platform/ui/dialogs/DialogApi.h"
 #include "platform/ui/dialogs/MessageBox.h"
-#include "platform/ui/framework/CWaitCursor.h"
 #include "platform/ui/framework/CWinApp.h"
 #include "platform/ui/framework/FrameworkIds.h"
 #include "platform/ui/framework/FrameworkStrings.h"
@@ -21,7 +19,6 @@
 
 namespace {
 
-constexpr int kStreamBuffer = 4096;
 constexpr const char kNativeFilter[] = "Plexar Files (*.pxd)|*.pxd||";
 constexpr const char kNativeExtension[] = "pxd";
 
@@ -134,34 +131,7 @@ BOOL CPlexarDoc::SaveCopyToFile(CString& path) {
     return FALSE;
   }
 
-  BOOL written = FALSE;
-  try {
-    {
-      CWaitCursor wait;
-      CArchiveStream ar(file, CArchiveStream::store, kStreamBuffer);
-      ar.SetDocument(this);
-      written = SerializeNativeFile(ar);
-      ar.Flush();
-    }
-    if (written) {
-      CFile* done = file;
-      file = nullptr;
-      ReleaseFile(done, FALSE);
-    }
-  } catch (CException& e) {
-    if (file != nullptr) ReleaseFile(file, TRUE);
-    ReportSaveLoadException(name, &e, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
-    return FALSE;
-  } catch (...) {
-    if (file != nullptr) ReleaseFile(file, TRUE);
-    ReportSaveLoadException(name, nullptr, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
-    return FALSE;
-  }
-  if (!written) {
-    ReleaseFile(file, TRUE);
-    ReportSaveLoadException(name, nullptr, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
-    return FALSE;
-  }
+  if (!WriteNativeFile(file, name)) return FALSE;
   path = name;
   return TRUE;
 }
