@@ -34,7 +34,6 @@ class CMapObjectArray;
 class COleObject;
 class CVexaCntrItem;
 class IEmbeddedItem;
-class CMapPage;
 class COleServerItem;
 struct CWorkspaceView;
 class CSortedIntMap;
@@ -346,6 +345,10 @@ class CPlexarDoc : public COleServerDoc,
   CMapOperations* m_pMapOperations = nullptr;
   // Views whose subject left the model, closed by CloseCollectedViews.
   std::vector<CView*> m_CloseList;
+  // The context whose batch edit an Undo or Redo opened, and the pages it
+  // opened it on.
+  CPageContext* m_pUndoBatchContext = nullptr;
+  std::vector<CMapPage*> m_UndoBatchPages;
 
  protected:
   // The body and then the chunk stream of a native file, through one

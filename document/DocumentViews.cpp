@@ -172,30 +172,51 @@ void CPlexarDoc::ShowChangedObject(CMapObject* object, const CPodArray* points) 
 // ---- The batch edit of an Undo or Redo step ----
 
 void CPlexarDoc::BeginUndoBatch() {
+  m_pUndoBatchContext = nullptr;
+  m_UndoBatchPages.clear();
   for (CView* each : m_viewList) {
     IDocMapView* view = AsMapView(each);
     if (view == nullptr || view->GetShownObject() == nullptr) continue;
     if (CPageContext* context = view->GetPageContext()) {
       context->SetReplaying(true);
       context->BeginBatchEdit(nullptr);
+      m_pUndoBatchContext = context;
+      // Kept so that the batch can be closed on the pages themselves when a
+      // change closes the view, and its context with it, before the end.
+      for (int i = 0; i < m_Drawing.GetPageCount(); ++i) {
+        CMapPage* page = m_Drawing.GetPage(i);
+        if (page->GetBatchDepth() > 0) m_UndoBatchPages.push_back(page);
+      }
     }
     return;
   }
 }
 
 void CPlexarDoc::FlushPendingRecalc() {
-  for (CView* each : m_viewList) {
-    IDocMapView* view = AsMapView(each);
-    if (view == nullptr || view->GetShownObject() == nullptr) continue;
-    if (CPageContext* context = view->GetPageContext()) {
-      // The flag must not outlive the step, even when recalculation throws.
-      struct ReplayEnd {
-        CPageContext* context;
-        ~ReplayEnd() { context->SetReplaying(false); }
-      } end{context};
-      context->EndBatchEdit();
+  CPageContext* context = m_pUndoBatchContext;
+  std::vector<CMapPage*> pages;
+  pages.swap(m_UndoBatchPages);
+  m_pUndoBatchContext = nullptr;
+  if (context == nullptr) {
+    // A flush without a begin ends the batch of the first map view's page.
+    for (CView* each : m_viewList) {
+      IDocMapView* view = AsMapView(each);
+      if (view == nullptr || view->GetShownObject() == nullptr) continue;
+      context = view->GetPageContext();
+      break;
     }
-    break;
+  }
+  if (CPageContext::IsLive(context)) {
+    // The flag must not outlive the step, even when recalculation throws.
+    struct ReplayEnd {
+      CPageContext* context;
+      ~ReplayEnd() { context->SetReplaying(false); }
+    } end{context};
+    context->EndBatchEdit();
+  } else {
+    for (CMapPage* page : pages) {
+      if (CMapPage::IsLive(page) && page->GetBatchDepth() > 0) page->EndBatch();
+    }
   }
   for (int i = 0; i < m_Drawing.GetPageCount(); ++i) m_Drawing.GetPage(i)->ApplyPendingUpdates();
 }

@@ -490,6 +490,26 @@ TEST_F(UndoRedo, ReadingAFileIntoTheDocumentDropsTheStepsOfItsFormerPages) {
   EXPECT_EQ(g_Destroyed, 1);
 }
 
+// A replayed action may close the view whose context holds the step's
+// batch edit; the batch still ends on the pages it was opened on.
+TEST_F(UndoRedo, TheBatchOfAViewClosedDuringTheStepStillEndsOnItsPages) {
+  auto closingContext = std::make_unique<CPageContext>();
+  closingContext->SetDrawing(&document->m_Drawing);
+  closingContext->SetCurrentPage(page);
+  RecordingMapView closing;
+  closing.shown = root;
+  closing.context = closingContext.get();
+  document->RemoveView(&view);
+  document->AddView(&closing);
+  document->BeginUndoBatch();
+  EXPECT_GT(page->GetBatchDepth(), 0);
+  document->RemoveView(&closing);
+  closingContext.reset();
+  document->FlushPendingRecalc();
+  EXPECT_EQ(page->GetBatchDepth(), 0);
+  document->AddView(&view);
+}
+
 TEST_F(UndoRedo, AnObjectAddedByARolledBackOperationIsFreedOnce) {
   document->BeginUndoStep();
   CountedMember* member = NewMember();
