@@ -793,6 +793,9 @@ class CMapObject : public CArchivable {
   CDoublePoint* LocalToWorld(CDoublePoint* out, CDoublePoint local) const;
   CDoublePoint* WorldToLocal(CDoublePoint* out, CDoublePoint page) const;
   POINT* LocalToDevice(POINT* out, CDoublePoint local) const;
+  // The four device corners of the local box (0, 0)-(Width, Height),
+  // moved by (dx, dy) local units, in drawing order.
+  void LocalBoxToDevice(POINT corners[4], double dx = 0.0, double dy = 0.0) const;
   // The frame that maps this object's local frame to the page: what a
   // group passes on to its members.
   CPointTransform GetLocalFrame() const;

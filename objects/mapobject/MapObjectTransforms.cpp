@@ -97,6 +97,15 @@ POINT* CMapObject::LocalToDevice(POINT* out, CDoublePoint local) const {
   return out;
 }
 
+void CMapObject::LocalBoxToDevice(POINT corners[4], double dx, double dy) const {
+  const double w = m_Cells.Width.GetValue();
+  const double h = m_Cells.Height.GetValue();
+  LocalToDevice(&corners[0], CDoublePoint(dx, dy));
+  LocalToDevice(&corners[1], CDoublePoint(w + dx, dy));
+  LocalToDevice(&corners[2], CDoublePoint(w + dx, h + dy));
+  LocalToDevice(&corners[3], CDoublePoint(dx, h + dy));
+}
+
 CPointTransform CMapObject::GetLocalFrame() const {
   CPointTransform frame;
   GetTransform(&frame);

@@ -103,13 +103,8 @@ BOOL COleObject::DrawShadow() {
   const CDrawing* drawing = m_pPageContext->GetDrawing();
   const double sx = drawing != nullptr ? drawing->ShadowOffsetX : 0.0;
   const double sy = drawing != nullptr ? drawing->ShadowOffsetY : 0.0;
-  const double w = m_Cells.Width.GetValue();
-  const double h = m_Cells.Height.GetValue();
   POINT corners[4];
-  LocalToDevice(&corners[0], CDoublePoint(sx, sy));
-  LocalToDevice(&corners[1], CDoublePoint(w + sx, sy));
-  LocalToDevice(&corners[2], CDoublePoint(w + sx, h + sy));
-  LocalToDevice(&corners[3], CDoublePoint(sx, h + sy));
+  LocalBoxToDevice(corners, sx, sy);
   gdi->FillPatternPolygon(corners, 4, m_ShadowPattern, PaletteColour(drawing, m_ShadowColor),
                           PaletteColour(drawing, m_ShadowPatColor));
   return TRUE;
@@ -140,13 +135,8 @@ void COleObject::DrawFrame() {
     made = pen.CreatePen(PS_SOLID, static_cast<int>(width), colour);
   }
   if (made) {
-    const double w = m_Cells.Width.GetValue();
-    const double h = m_Cells.Height.GetValue();
     POINT corners[4];
-    LocalToDevice(&corners[0], CDoublePoint(0, 0));
-    LocalToDevice(&corners[1], CDoublePoint(w, 0));
-    LocalToDevice(&corners[2], CDoublePoint(w, h));
-    LocalToDevice(&corners[3], CDoublePoint(0, h));
+    LocalBoxToDevice(corners);
     CGdiObject* oldPen = gdi->SelectPen(&pen);
     device->MoveTo(corners[0].x, corners[0].y);
     for (int i : {1, 2, 3, 0}) device->LineTo(corners[i].x, corners[i].y);

@@ -290,10 +290,7 @@ BOOL CRasterPictureObject::IsVisibleInView() {
   const double w = m_Cells.Width.GetValue();
   const double h = m_Cells.Height.GetValue();
   POINT corners[4];
-  LocalToDevice(&corners[0], CDoublePoint(0, 0));
-  LocalToDevice(&corners[1], CDoublePoint(w, 0));
-  LocalToDevice(&corners[2], CDoublePoint(w, h));
-  LocalToDevice(&corners[3], CDoublePoint(0, h));
+  LocalBoxToDevice(corners);
 
   if (m_ShadowPattern != 0) {
     double ox = drawing != nullptr ? drawing->ShadowOffsetX : 0.0;
