@@ -13,6 +13,7 @@
 #include "core/PathsAndLinks.h"
 #include "document/CPendingViewState.h"
 #include "document/DocumentServices.h"
+#include "document/LoadText.h"
 #include "objects/group/CGroupObject.h"
 #include "platform/base/CSafeSaveFile.h"
 #include "platform/base/GlobalMemory.h"
@@ -72,12 +73,6 @@ constexpr int kConnectionPointMode = 13;
 constexpr int kDefaultMeasureIndex = 7;
 constexpr int kDefaultGridColor = 0xC0C0C0;
 const UINT kBitmapIds[3] = {136, 409, 478};
-
-CString LoadText(UINT id) {
-  CString text;
-  text.LoadString(id);
-  return text;
-}
 
 CFrameWnd* MainActiveFrame() {
   auto* main = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());

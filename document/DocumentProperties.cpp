@@ -14,6 +14,7 @@
 #include "core/MeasureUnits.h"
 #include "document/CPlexarDoc.h"
 #include "document/DocumentServices.h"
+#include "document/LoadText.h"
 #include "objects/mapobject/CMapObject.h"
 #include "platform/base/CrtCompat.h"
 #include "platform/base/Exceptions.h"
@@ -28,12 +29,6 @@ namespace {
 
 constexpr int kMinUndoDepth = 1;
 constexpr int kMaxUndoDepth = 1000;
-
-CString LoadText(UINT id) {
-  CString text;
-  text.LoadString(id);
-  return text;
-}
 
 void ShowOutOfMemory() { ShowPrompt(LoadText(IDS_OUT_OF_MEMORY), CString(), MB_OK | MB_ICONEXCLAMATION); }
 

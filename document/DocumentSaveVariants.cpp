@@ -4,6 +4,7 @@
 
 #include "document/CPlexarDoc.h"
 #include "document/DocumentServices.h"
+#include "document/LoadText.h"
 #include "document/SendFileByMail.h"
 #include "platform/base/CSafeSaveFile.h"
 #include "platform/base/IPrompt.h"
@@ -21,12 +22,6 @@ namespace {
 
 constexpr const char kNativeFilter[] = "Plexar Files (*.pxd)|*.pxd||";
 constexpr const char kNativeExtension[] = "pxd";
-
-CString LoadText(UINT id) {
-  CString text;
-  text.LoadString(id);
-  return text;
-}
 
 bool FileExists(const CString& path) {
   struct stat info;
