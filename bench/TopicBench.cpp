@@ -89,7 +89,7 @@ void BM_ArrangeAndNumber(benchmark::State& state) {
   Restore(page, topics);
   // The controller is only passed through to the topics' marks here.
   int token = 0;
-  auto* ops = reinterpret_cast<CMapOperations*>(&token);
+  auto* ops = reinterpret_cast<IMapOperations*>(&token);
   for (auto _ : state) {
     topics.front()->ApplyAutoNumbering(ops, 0, CString());
     benchmark::DoNotOptimize(topics.front()->m_Children.GetSize());

@@ -101,7 +101,7 @@ CDrawing::~CDrawing() {
   }
 }
 
-CMapOperations* CDrawing::GetMapOperations() const { return m_pOwner ? m_pOwner->GetMapOperations() : nullptr; }
+IMapOperations* CDrawing::GetMapOperations() const { return m_pOwner ? m_pOwner->GetMapOperations() : nullptr; }
 
 void CDrawing::ResetPalette() { LoadDefaultPalette(m_Palette); }
 

@@ -21,7 +21,7 @@ class CArchiveStream;
 class CFontMap;
 class CMapObject;
 class CMapObjectArray;
-class CMapOperations;
+class IMapOperations;
 class CMapPage;
 class IDrawingOwner;
 class IProgressStepper;
@@ -101,7 +101,7 @@ class CDrawing {
   IDrawingOwner* GetOwner() const { return m_pOwner; }
   void SetOwner(IDrawingOwner* owner) { m_pOwner = owner; }
   // Null without an owner.
-  CMapOperations* GetMapOperations() const;
+  IMapOperations* GetMapOperations() const;
 
   // ---- Palette ----
   void ResetPalette();

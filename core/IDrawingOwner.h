@@ -3,13 +3,13 @@
 
 #include "platform/base/CString.h"
 
-class CMapOperations;
+class IMapOperations;
 
 class IDrawingOwner {
  public:
   virtual ~IDrawingOwner() = default;
   // The document's controller of map structure commands.
-  virtual CMapOperations* GetMapOperations() = 0;
+  virtual IMapOperations* GetMapOperations() = 0;
   // The name shown for the document: the file name of a saved one.
   virtual CString GetTitle() const = 0;
   // The full path; empty while the document was never saved.

@@ -99,6 +99,7 @@ CPlexarDoc::CPlexarDoc() {
   if (g_drawingFormat == 0) g_drawingFormat = RegisterClipboardFormat("Plexar Drawing");
   if (g_richTextFormat == 0) g_richTextFormat = RegisterClipboardFormat("Rich Text Format");
   InitMembers();
+  MakeMapOperations();
 }
 
 CPlexarDoc::~CPlexarDoc() {

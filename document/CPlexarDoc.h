@@ -8,6 +8,7 @@
 #include "core/CDrawing.h"
 #include "core/IArchiveDocument.h"
 #include "core/IDrawingOwner.h"
+#include "core/IMapOperations.h"
 #include "core/IPageDocument.h"
 #include "platform/base/CGeometry.h"
 #include "platform/gdi/CBitmap.h"
@@ -83,12 +84,14 @@ class CPlexarDoc : public COleServerDoc,
   // ---- IArchiveDocument, IDrawingOwner ----
   CDocument* GetFrameworkDocument() override { return this; }
   bool HasDocTemplate() override { return GetDocTemplate() != nullptr; }
-  CMapOperations* GetMapOperations() override { return m_pMapOperations; }
+  IMapOperations* GetMapOperations() override { return m_pMapOperations; }
   CString GetTitle() const override { return m_strTitle; }
   CString GetPathName() const override { return m_strPathName; }
 
   // ---- Document object: members, new, open, save, load completion ----
   void InitMembers();
+  // Makes the document's controller through the registered factory.
+  void MakeMapOperations();
   void SetTitle(LPCTSTR title) override;
   void DeleteContents() override {}
   BOOL OnNewDocument() override;
@@ -341,8 +344,9 @@ class CPlexarDoc : public COleServerDoc,
   BOOL m_PendingNewStorage = FALSE;
   BOOL m_OpenFromStorage = FALSE;
   CPrintSettings m_PrintSettings;
-  // Null until the map-structure controller exists in the model.
-  CMapOperations* m_pMapOperations = nullptr;
+  // The controller in use: the document's own, or one a test installed.
+  IMapOperations* m_pMapOperations = nullptr;
+  std::unique_ptr<IMapOperations> m_OwnMapOperations;
   // Views whose subject left the model, closed by CloseCollectedViews.
   std::vector<CView*> m_CloseList;
   // The context whose batch edit an Undo or Redo opened, and the pages it
@@ -577,10 +581,16 @@ class CPlexarDoc : public COleServerDoc,
 
  public:
   // ---- Applying edits ----
-  // The document's map-operations controller (not owned); the structure
-  // subsystem installs it, tests a fake. Null leaves codes 135 and 136
-  // without effect.
-  void SetMapOperations(CMapOperations* operations);
+  // The document's map-operations controller. The structure layer, which
+  // lies above the document, registers how one is made; every document
+  // then makes its own at construction and deletes it with itself.
+  using MapOperationsFactory = std::unique_ptr<IMapOperations> (*)(CPlexarDoc& document);
+  // Answers the factory registered before, so that a test can put it back.
+  static MapOperationsFactory SetMapOperationsFactory(MapOperationsFactory factory);
+  // Puts a controller the caller keeps in place of the document's own (null:
+  // the document's own again, or none). Without a controller codes 135 and
+  // 136 have no effect.
+  void SetMapOperations(IMapOperations* operations);
 
  private:
   // The view a text record names by its handle, when it is still open and

@@ -12,7 +12,7 @@
 
 #include "core/CCharRun.h"
 #include "core/CHandleTable.h"
-#include "core/CMapOperations.h"
+#include "core/IMapOperations.h"
 #include "core/CMapPage.h"
 #include "core/CMapStyle.h"
 #include "core/CPageContext.h"
@@ -258,7 +258,24 @@ void CPlexarDoc::FollowTextEditor(CUndoAction& action) {
 
 // ---- The map-operations controller ----
 
-void CPlexarDoc::SetMapOperations(CMapOperations* operations) { m_pMapOperations = operations; }
+namespace {
+CPlexarDoc::MapOperationsFactory g_mapOperationsFactory = nullptr;
+}  // namespace
+
+CPlexarDoc::MapOperationsFactory CPlexarDoc::SetMapOperationsFactory(MapOperationsFactory factory) {
+  MapOperationsFactory previous = g_mapOperationsFactory;
+  g_mapOperationsFactory = factory;
+  return previous;
+}
+
+void CPlexarDoc::MakeMapOperations() {
+  if (g_mapOperationsFactory != nullptr) m_OwnMapOperations = g_mapOperationsFactory(*this);
+  m_pMapOperations = m_OwnMapOperations.get();
+}
+
+void CPlexarDoc::SetMapOperations(IMapOperations* operations) {
+  m_pMapOperations = operations != nullptr ? operations : m_OwnMapOperations.get();
+}
 
 // ---- Applying ----
 
@@ -281,7 +298,7 @@ int CPlexarDoc::ApplyEditAction(CUndoAction* action, BOOL notify) {
       if (m_pMapOperations != nullptr) m_pMapOperations->UpdateAutoNumbering(0);
       return 1;
     case UndoRemoveAutoNumbers:
-      if (m_pMapOperations != nullptr) m_pMapOperations->RenumberTopics(0);
+      if (m_pMapOperations != nullptr) m_pMapOperations->RemoveAutoNumbering(0);
       return 1;
     default: break;
   }

@@ -49,6 +49,7 @@ IDocMapView* CPlexarDoc::GetFirstMapView() const {
 // ---- Redraws ----
 
 void CPlexarDoc::RedrawAllViews(BOOL refit, BOOL renumber) {
+  if (renumber && m_Drawing.IsAutoNumbering() && m_pMapOperations != nullptr) m_pMapOperations->UpdateAutoNumbering(0);
   for (CView* each : m_viewList) {
     if (IDocMapView* view = AsMapView(each)) {
       if (view->GetShownObject() == nullptr) continue;

@@ -45,7 +45,7 @@ class Input {
 // A group that keeps the number label it is given.
 class NumberedGroup : public TestGroup {
  public:
-  int SetAutoNumberMark(CMapOperations*, const CString& text) override {
+  int SetAutoNumberMark(IMapOperations*, const CString& text) override {
     label = text;
     return 1;
   }
@@ -211,7 +211,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   for (CMapObject* object : scene.objects) object->RestoreParentFromGlue();
   int token = 0;
-  auto* ops = reinterpret_cast<CMapOperations*>(&token);
+  auto* ops = reinterpret_cast<IMapOperations*>(&token);
   CHtmlExportOptions options;
   options.PagePositions = {0, 1};
   for (CMapObject* object : scene.objects) {

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "objects/mapobject/CMapObject.h"
-#include "objects/mapobject/IMapOperations.h"
+#include "core/IMapOperations.h"
 
 class CGroupObject : public CMapObject {
  public:

@@ -26,7 +26,7 @@ class CFontMap;
 class CFontTable;
 class CGeometryRow;
 class CMapObject;
-class CMapOperations;
+class IMapOperations;
 class CPageContext;
 class CSortedIntMap;
 class CUndoAction;
@@ -692,7 +692,7 @@ class CMapObject : public CArchivable {
   virtual bool CollectSymbols(CMapObject** table, int count);
   virtual void OnControlsChanged() {}
   // The group writes its auto-number mark through the map operations.
-  virtual int SetAutoNumberMark(CMapOperations* ops, const CString& text) { return 0; }
+  virtual int SetAutoNumberMark(IMapOperations* ops, const CString& text) { return 0; }
   virtual bool RemoveAutoNumberMark() { return false; }
   virtual CMapObject* FindMemberByElementType(int type) { return nullptr; }
   // The six line-format values; a group answers its first member's.
@@ -982,8 +982,8 @@ class CMapObject : public CArchivable {
   // is asked for and there are two or more.
   CMapObjectArray& ArrangeChildren(bool reorder);
   // Labels the subtree "1", "1.2", ... in branch order; nothing without ops.
-  void ApplyAutoNumbering(CMapOperations* ops, int number, CString prefix);
-  void RemoveAutoNumbering(CMapOperations* ops);
+  void ApplyAutoNumbering(IMapOperations* ops, int number, CString prefix);
+  void RemoveAutoNumbering(IMapOperations* ops);
   // The object to select for arrow key 37..40; itself when none.
   CMapObject* FindObjectInDirection(int key);
 

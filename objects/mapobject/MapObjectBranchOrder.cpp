@@ -228,7 +228,7 @@ CMapObjectArray& CMapObject::ArrangeChildren(bool reorder) {
   return m_Children;
 }
 
-void CMapObject::ApplyAutoNumbering(CMapOperations* ops, int number, CString prefix) {
+void CMapObject::ApplyAutoNumbering(IMapOperations* ops, int number, CString prefix) {
   if (ops == nullptr) return;
   // The walk keeps its own stack and visits each object once, so neither a
   // deep map nor a damaged tree can exhaust it.
@@ -257,7 +257,7 @@ void CMapObject::ApplyAutoNumbering(CMapOperations* ops, int number, CString pre
   }
 }
 
-void CMapObject::RemoveAutoNumbering(CMapOperations* ops) {
+void CMapObject::RemoveAutoNumbering(IMapOperations* ops) {
   std::vector<CMapObject*> pending{this};
   std::unordered_set<const CMapObject*> seen;
   while (!pending.empty()) {

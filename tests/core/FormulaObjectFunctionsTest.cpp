@@ -323,7 +323,7 @@ TEST(TextMeasures, MeasureThroughTheTextBlock) {
 // ---- Document and page texts ----
 
 struct FakeDocument : IDrawingOwner {
-  CMapOperations* GetMapOperations() override { return nullptr; }
+  IMapOperations* GetMapOperations() override { return nullptr; }
   CString GetTitle() const override { return title; }
   CString GetPathName() const override { return path; }
   CString title;

@@ -12,7 +12,7 @@
 
 #include "core/CCharRun.h"
 #include "core/CHandleTable.h"
-#include "core/CMapOperations.h"
+#include "core/IMapOperations.h"
 #include "core/CMapPage.h"
 #include "core/CMapStyle.h"
 #include "core/CParaRun.h"
@@ -888,10 +888,11 @@ TEST_F(UndoEditEditor, AnActiveOutlineEditorFollowsToo) {
 
 // ---- Map-wide codes ----
 
-class RecordingMapOperations : public CMapOperations {
+class RecordingMapOperations : public IMapOperations {
  public:
   void UpdateAutoNumbering(int record) override { calls.push_back("number " + std::to_string(record)); }
-  void RenumberTopics(int record) override { calls.push_back("renumber " + std::to_string(record)); }
+  void RemoveAutoNumbering(int record) override { calls.push_back("remove " + std::to_string(record)); }
+  void DetachTopic(CMapObject*, int) override {}
   std::vector<std::string> calls;
 };
 
@@ -906,7 +907,7 @@ TEST(UndoEditMapWide, AutoNumberingRunsThroughTheControllerWithoutRecording) {
   scene.document->SetMapOperations(&operations);
   EXPECT_EQ(scene.document->ApplyUndoAction(&insert, TRUE), 1);
   EXPECT_EQ(scene.document->ApplyUndoAction(&remove, TRUE), 1);
-  EXPECT_EQ(operations.calls, (std::vector<std::string>{"number 0", "renumber 0"}));
+  EXPECT_EQ(operations.calls, (std::vector<std::string>{"number 0", "remove 0"}));
   scene.document->SetMapOperations(nullptr);
 }
 

@@ -17,7 +17,7 @@ using namespace topic_kinds;
 // through.
 class LabelledTopic : public TestGroup {
  public:
-  int SetAutoNumberMark(CMapOperations* ops, const CString& text) override {
+  int SetAutoNumberMark(IMapOperations* ops, const CString& text) override {
     label = text.c_str();
     controller = ops;
     return 1;
@@ -28,7 +28,7 @@ class LabelledTopic : public TestGroup {
     return true;
   }
   std::string label;
-  CMapOperations* controller = nullptr;
+  IMapOperations* controller = nullptr;
   int removed = 0;
 };
 
@@ -141,7 +141,7 @@ TEST(BranchOrderNumbering, LabelsInBranchOrderThroughTheController) {
 
   // The map operations object is only passed through to the topics here.
   int token = 0;
-  auto* ops = reinterpret_cast<CMapOperations*>(&token);
+  auto* ops = reinterpret_cast<IMapOperations*>(&token);
   theme->ApplyAutoNumbering(nullptr, 0, CString());
   EXPECT_EQ("", upper->label);
   theme->ApplyAutoNumbering(ops, 0, CString());

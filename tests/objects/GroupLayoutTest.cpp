@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "objects/group/CGroupObject.h"
-#include "objects/mapobject/IMapOperations.h"
+#include "core/IMapOperations.h"
 #include "objects/shape/CShapeObject.h"
 #include "objects/shape/CTextBlock.h"
 #include "platform/base/Exceptions.h"
@@ -324,6 +324,8 @@ struct Operations : IMapOperations {
       if (group->GetMember(i) == object) group->RemoveMember(i);
     delete object;
   }
+  void UpdateAutoNumbering(int) override {}
+  void RemoveAutoNumbering(int) override {}
   std::vector<int> keep;
 };
 

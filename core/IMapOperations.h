@@ -1,0 +1,19 @@
+// What the model and the document ask of the document's map-operations
+// controller; the structure layer above them implements it.
+#pragma once
+
+class CMapObject;
+
+class IMapOperations {
+ public:
+  virtual ~IMapOperations() = default;
+  // Takes object out of its parent's child list and tells the views; with
+  // keepForUndo 0 the object is destroyed or kept for undo as the open step
+  // decides. object must not be used afterwards.
+  virtual void DetachTopic(CMapObject* object, int keepForUndo) = 0;
+  // Numbers the topics under every central theme; with recordUndo 0
+  // nothing is recorded, otherwise the reverse (136) joins the open step.
+  virtual void UpdateAutoNumbering(int recordUndo) = 0;
+  // Takes the numbers off again; with recordUndo non-zero 135 is recorded.
+  virtual void RemoveAutoNumbering(int recordUndo) = 0;
+};

@@ -1,0 +1,64 @@
+// The document's controller of mind-map structure operations: adding,
+// placing, removing, moving, indenting and re-forming topics, the central
+// theme, symbols, sorting, numbering and arranging whole maps. Every
+// operation runs between BeginOperation and EndOperation, which bind it to
+// the page of its objects, open and close one undo step, show the wait
+// cursor and redraw the document's views.
+#pragma once
+
+#include "core/IMapOperations.h"
+
+class CMapObject;
+class CMapPage;
+class CPageContext;
+class CPlexarDoc;
+
+class CMapOperations final : public IMapOperations {
+ public:
+  explicit CMapOperations(CPlexarDoc* document);
+  ~CMapOperations() override;
+  CMapOperations(const CMapOperations&) = delete;
+  CMapOperations& operator=(const CMapOperations&) = delete;
+
+  // The controller of a document; null when it has none or a test put a
+  // controller of another kind in its place.
+  static CMapOperations* Of(CPlexarDoc* document);
+  // Makes every document create its controller from now on.
+  static void RegisterWithDocuments();
+
+  CPlexarDoc* GetDocument() const { return m_pDocument; }
+  CPageContext* GetPageContext() const { return m_pPageContext; }
+  // A caller that runs an operation which does not begin one itself names
+  // the page context it edits through.
+  void SetPageContext(CPageContext* context) { m_pPageContext = context; }
+
+  // ---- The operation bracket (MapOperations.cpp) ----
+  // False, and nothing else, when count is below 1. Otherwise shows the
+  // wait cursor, makes the page that holds the first object (its owning
+  // group's page when it has one) current in that object's page context
+  // and, with openUndoStep, opens an undo step. Operations nest: an inner
+  // begin keeps the outer page and step, and only the outermost end closes.
+  bool BeginOperation(CMapObject* const* objects, int count, bool openUndoStep);
+  // Closes the undo step (one without actions is dropped), puts the page
+  // that was current before back, redraws every view when redraw is set
+  // (refitting them and renumbering first as the flags say) and takes the
+  // wait cursor off.
+  void EndOperation(unsigned char redraw, int refitViews, int refreshNumbering);
+  // True between the outermost begin and its end.
+  bool IsInOperation() const { return m_Depth > 0; }
+
+  // ---- IMapOperations ----
+  void DetachTopic(CMapObject* object, int keepForUndo) override;
+  void UpdateAutoNumbering(int recordUndo) override;
+  void RemoveAutoNumbering(int recordUndo) override;
+
+ private:
+  CPlexarDoc* const m_pDocument;
+  // The page that was current in the operation's page context before the
+  // outermost begin; null outside an operation.
+  CMapPage* m_pSavedPage = nullptr;
+  // The page context the running operation edits through.
+  CPageContext* m_pPageContext = nullptr;
+  // Begins not yet ended.
+  int m_Depth = 0;
+};
