@@ -6,9 +6,15 @@
 // cursor and redraw the document's views.
 #pragma once
 
-#include "core/IMapOperations.h"
+#include <vector>
 
+#include "core/IMapOperations.h"
+#include "platform/base/WinTypes.h"
+
+struct CSortOptions;
 class CMapObject;
+class CMapObjectArray;
+class IProgressStepper;
 class CMapPage;
 class CPageContext;
 class CPlexarDoc;
@@ -46,6 +52,41 @@ class CMapOperations final : public IMapOperations {
   void EndOperation(unsigned char redraw, int refitViews, int refreshNumbering);
   // True between the outermost begin and its end.
   bool IsInOperation() const { return m_Depth > 0; }
+
+  // ---- Operations that other operations call ----
+  // Each is defined in its area's file, named in brackets.
+  // [MapCentralTheme.cpp] Makes object the central theme of a map and
+  // answers the object that now stands for it.
+  CMapObject* MakeCentralTheme(CMapObject* object);
+  // [MapApplyStyle.cpp] The drawing's current map style onto one topic:
+  // every entry with force, else only the changed ones; text formats only
+  // with withText.
+  void ApplyMapStyleToTopic(CMapObject* topic, BOOL force, BOOL withText);
+  // [MapPlacement.cpp] Puts a new topic beside its parent's other children.
+  void PlaceNewTopic(CMapObject* topic, CMapObject* parent, CMapObject* sibling);
+  // [MapOrdering.cpp] Sorts the children of topic (and below) by options;
+  // answers 1 + 2 x the topics below it, the progress range of a sort.
+  int SortChildTopics(CMapObject* topic, const CSortOptions& options, BYTE topLevel);
+  // [MapOrdering.cpp] The number of different priority codes in list (0 to
+  // 4); appends each topic's code to codes and counts each code, where given.
+  int CountPriorityGroups(const CMapObjectArray& list, std::vector<int>* codes, int* count3, int* count2,
+                          int* count1, int* count0);
+  // [MapOrdering.cpp] Deals a theme's children into two or three lists.
+  void SplitInTwoLists(const CMapObjectArray& list, const CSortOptions* options, CMapObjectArray& first,
+                       CMapObjectArray& second);
+  void SplitInThreeLists(const CMapObjectArray& list, const CSortOptions* options, CMapObjectArray& first,
+                         CMapObjectArray& second, CMapObjectArray& third);
+  // [MapArrangement.cpp] Lays out again, last to first, the children of each
+  // topic of objects, or the whole map of each central theme.
+  void RelayoutBranches(CMapObjectArray& objects);
+  // [MapArrangement.cpp] The drawing's arrangement mode on one theme.
+  void ArrangeByMode(CMapObject* theme);
+  // [MapBranchForm.cpp] Replaces topic by a clone of the master of
+  // elementType; answers the topic that now stands in the map.
+  CMapObject* ChangeBranchForm(CMapObject* topic, int elementType);
+  // [MapBranchForm.cpp] The form a topic needs under newParent; answers
+  // the topic that now stands in the map.
+  CMapObject* AdaptBranchFormToParent(CMapObject* topic, CMapObject* newParent);
 
   // ---- IMapOperations ----
   void DetachTopic(CMapObject* object, int keepForUndo) override;

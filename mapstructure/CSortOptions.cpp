@@ -1,0 +1,6 @@
+#include "mapstructure/CSortOptions.h"
+
+CSortOptions& GetSortOptions() {
+  static CSortOptions options;
+  return options;
+}

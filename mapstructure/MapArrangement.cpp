@@ -1,0 +1,5 @@
+#include "mapstructure/CMapOperations.h"
+
+// Still to come.
+void CMapOperations::RelayoutBranches(CMapObjectArray& objects) {}
+void CMapOperations::ArrangeByMode(CMapObject* theme) {}
