@@ -149,6 +149,8 @@ void AfxEndWaitCursor() {
 
 void AfxRestoreWaitCursor() { ui::ApplyCursor(); }
 
+int AfxGetWaitCursorCount() { return g_waitCount; }
+
 namespace ui {
 
 void ApplyCursor() {

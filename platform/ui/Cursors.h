@@ -40,3 +40,5 @@ bool GetCursorImage(HCURSOR cursor, CursorImage* image);
 void AfxBeginWaitCursor();
 void AfxEndWaitCursor();
 void AfxRestoreWaitCursor();
+// Begins not yet ended.
+int AfxGetWaitCursorCount();
