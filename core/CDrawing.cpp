@@ -278,6 +278,12 @@ int CDrawing::FindFont(const char* face, int charset) const {
   return -1;
 }
 
+int CDrawing::FindOrAddFont(const char* face, int charset) {
+  const int found = FindFont(face, charset);
+  if (found >= 0) return found;
+  return m_FontTable.Add(CFontEntry(face, charset, 0));
+}
+
 int CDrawing::RemapFonts(CMapObjectArray& objects, const CFontMap* incoming) {
   if (incoming == nullptr) return 0;
   CSortedIntMap map;

@@ -199,6 +199,10 @@ class CDrawing {
   const CFontEntry& GetUsableFont(int index) const;
   // The first index with the charset's low byte and exactly that face; -1.
   int FindFont(const char* face, int charset) const;
+  // FindFont, adding the face with its charset to the table first when the
+  // document does not use it yet, so that a style or a pasted format never
+  // leaves a run at index -1.
+  int FindOrAddFont(const char* face, int charset);
   // Renumbers the font indexes of the objects' texts from the ids of
   // incoming to the indexes of the table; 0 without a list, else 1. Fonts
   // the table lacks are added first, so no run is given index -1.

@@ -9,9 +9,14 @@
 #include <vector>
 
 #include "core/IMapOperations.h"
+#include "platform/base/CArray.h"
+#include "platform/base/CString.h"
+#include "platform/base/RichEditTypes.h"
 #include "platform/base/WinTypes.h"
 
 struct CSortOptions;
+class CCharRun;
+class CFontMap;
 class CMapObject;
 class CMapObjectArray;
 class IProgressStepper;
@@ -52,6 +57,32 @@ class CMapOperations final : public IMapOperations {
   void EndOperation(unsigned char redraw, int refitViews, int refreshNumbering);
   // True between the outermost begin and its end.
   bool IsInOperation() const { return m_Depth > 0; }
+
+  // ---- Adding topics (MapAddTopic.cpp) ----
+  // A new topic from the master the map style names: beside target (after
+  // it among its parent's children; a central theme or plain object takes
+  // it as its last child) or, with asChild, as target's last child. A plain
+  // object becomes the central theme first. Null when nothing was added.
+  CMapObject* AddTopic(CMapObject* target, BYTE asChild);
+  // Puts a cloned topic into group beneath parent, styles it, gives it the
+  // parent's formats, glues its branch start to the parent and places it
+  // after sibling (null: last). Begins no operation of its own: the page
+  // context must be set. A null parent leaves the topic alone, centred on
+  // the page.
+  void InsertTopic(CMapObject* topic, const CFontMap* libraryFonts, CMapObject* parent, CMapObject* group,
+                   CMapObject* sibling);
+
+  // ---- Topic text services (MapTextServices.cpp) ----
+  // A topic whose text is an Internet address gets an automatic hyperlink
+  // to it and opens it on double click; a topic whose text no longer is one
+  // loses the automatic link. A link the user set is never touched.
+  void SetTopicHyperlink(CMapObject* topic);
+  // A rich-edit format into a character run; guarded cells keep their
+  // values, and a face the document does not use yet joins its font table.
+  void ApplyCharFormatToRun(CCharRun* run, const CHARFORMAT& format);
+  // The topics as one RTF document, each indented by its tree level.
+  int WriteTopicsRtf(CString& out, const CMapObjectArray& topics);
+  void WriteTopicRtf(CMapObject* topic, CString& out, const CDWordArray& colours);
 
   // ---- Operations that other operations call ----
   // Each is defined in its area's file, named in brackets.
