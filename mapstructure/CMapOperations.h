@@ -119,6 +119,20 @@ class CMapOperations final : public IMapOperations {
   // the topic that now stands in the map.
   CMapObject* AdaptBranchFormToParent(CMapObject* topic, CMapObject* newParent);
 
+  // ---- Detaching (MapDetach.cpp) ----
+  // DetachTopic (below, with the interface) takes an object out of its group
+  // and page with its attachments freed. With keepForUndo and a step open
+  // the step keeps it (undo 47) and its id stays taken while the step holds
+  // it; otherwise it is destroyed and its id freed. An object that its
+  // owning group does not list is left alone.
+  // Frees every object attached to a branch topic from it, last first, or
+  // an attached object from its topic; nothing for other objects.
+  void DetachAttachments(CMapObject* object);
+  // Frees one attached object from its topic (undo 132 while a step is
+  // open) and clears the formulas that tied it there (undo 106); a line end
+  // glued to an object keeps its glue.
+  void DetachAttachment(CMapObject* object);
+
   // ---- IMapOperations ----
   void DetachTopic(CMapObject* object, int keepForUndo) override;
   void UpdateAutoNumbering(int recordUndo) override;
