@@ -83,7 +83,6 @@ struct Scene {
   }
   CShapeObject* Topic(const char* text, int level = 0) {
     auto* shape = new CShapeObject;
-    shape->m_TextBlock = new CTextBlock(shape, TRUE);
     SetPlainText(*shape->m_TextBlock, text);
     shape->m_TreeLevel = level;
     shapes.push_back(shape);
