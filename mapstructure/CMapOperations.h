@@ -132,6 +132,15 @@ class CMapOperations final : public IMapOperations {
   // open) and clears the formulas that tied it there (undo 106); a line end
   // glued to an object keeps its glue.
   void DetachAttachment(CMapObject* object);
+  // ---- Branch forms (MapBranchForm.cpp) ----
+  // Records the actions that put attached objects back after they moved by
+  // (dx, dy): a box or a line glued at neither or both ends moves back, a
+  // line glued at one end has its free end put back. False for an empty
+  // list.
+  bool RecordAttachmentMoves(double dx, double dy, const CMapObjectArray& objects);
+  // The branch form a branch-style command of the map view asks for
+  // (35147 to 35161), -1 for any other command.
+  static int BranchFormOfCommand(UINT command);
 
   // ---- IMapOperations ----
   void DetachTopic(CMapObject* object, int keepForUndo) override;

@@ -1,5 +1,511 @@
-#include "mapstructure/CMapOperations.h"
+// Changing a topic's branch form: a fresh copy of another master takes the
+// old topic's place, position, formats, text, symbols, attachments,
+// sub-topics and connectors, and the old topic stays in the undo step. Also
+// the form a topic needs when it changes level, and the undo records that
+// put attached objects back.
+#include <memory>
+#include <vector>
 
-// Still to come.
-CMapObject* CMapOperations::ChangeBranchForm(CMapObject* topic, int elementType) { return topic; }
+#include "core/CDrawing.h"
+#include "core/CMapStyle.h"
+#include "core/CPageContext.h"
+#include "core/CUndoList.h"
+#include "core/ElementTypes.h"
+#include "document/CPlexarDoc.h"
+#include "mapstructure/BuiltInLibraries.h"
+#include "mapstructure/CMapOperations.h"
+#include "objects/group/CGroupObject.h"
+#include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/GlueUndoRecords.h"
+#include "objects/mapobject/MapObjectRows.h"
+#include "objects/mapobject/StructureUndoRecords.h"
+#include "objects/mapobject/TopicFormulaSupport.h"
+#include "objects/mapobject/TransformUndoRecords.h"
+#include "objects/shape/CTextBlock.h"
+
+using namespace topic_formulas;
+
+namespace {
+
+constexpr int UndoUnglueBegin = 115;
+constexpr int UndoUnglueEnd = 116;
+constexpr UINT OriginFromLocalPin = 0x100;
+
+// The branch-style commands of the map view and the form each asks for.
+struct BranchFormCommand {
+  UINT command;
+  int elementType;
+};
+constexpr BranchFormCommand kBranchFormCommands[] = {
+    {35147, 2},  {35148, 3},  {35149, 5},  {35150, 6},  {35151, 7},  {35152, 8},  {35153, 9},  {35154, 10},
+    {35155, 11}, {35156, 12}, {35157, 13}, {35158, 14}, {35159, 15}, {35160, 16}, {35161, 17},
+};
+
+// The object that carries a topic's line and fill values: the topic itself,
+// or for a group its last member that is a shape.
+CMapObject* ShapePartOf(CMapObject* object) {
+  if (object->GetType() != 1) return object;
+  for (int i = object->GetMemberCount() - 1; i >= 0; --i)
+    if (CMapObject* member = object->GetMember(i); member != nullptr && member->GetType() == 2) return member;
+  return object;
+}
+
+CTextBlock* TextBlockOf(CMapObject* object) { return dynamic_cast<CTextBlock*>(object->GetTextBlock(0)); }
+
+int IndexInGroup(const CMapObject* group, const CMapObject* object) {
+  for (int i = 0; i < group->GetMemberCount(); ++i)
+    if (group->GetMember(i) == object) return i;
+  return -1;
+}
+
+CDoublePoint ControlPointOnPage(const CMapObject* topic, int row) {
+  const CControlRow* control = topic->GetControlRow(row);
+  return control != nullptr ? PageOf(topic, control->X.GetValue(), control->Y.GetValue()) : CDoublePoint();
+}
+
+// Suspends the undo list's recording for a stretch when it was recording.
+class RecordingPause {
+ public:
+  explicit RecordingPause(CUndoList* list) : m_List(list != nullptr && list->IsRecording() ? list : nullptr) {
+    if (m_List != nullptr) m_List->SetRecording(FALSE);
+  }
+  ~RecordingPause() {
+    if (m_List != nullptr) m_List->SetRecording(TRUE);
+  }
+  RecordingPause(const RecordingPause&) = delete;
+  RecordingPause& operator=(const RecordingPause&) = delete;
+
+ private:
+  CUndoList* m_List;
+};
+
+class BatchEdit {
+ public:
+  explicit BatchEdit(CPageContext* context) : m_Context(context) {
+    if (m_Context != nullptr) m_Context->BeginBatchEdit(nullptr);
+  }
+  ~BatchEdit() {
+    if (m_Context != nullptr) m_Context->EndBatchEdit();
+  }
+  BatchEdit(const BatchEdit&) = delete;
+  BatchEdit& operator=(const BatchEdit&) = delete;
+
+ private:
+  CPageContext* m_Context;
+};
+
+void Report(CPageContext* context, CCell& cell, CMapObject* object) {
+  if (context != nullptr) context->CellChanged(&cell, object);
+  object->MarkCellChanged(&cell);
+}
+
+// The drawing scale applied to a fresh copy of a master, in a batch of its
+// own.
+void SpreadByScale(CPageContext* context, CDrawing& drawing, CMapObject* object) {
+  if (drawing.GetScale() == 1.0) return;
+  BatchEdit edit(context);
+  object->ApplyDrawingScale();
+  if (context != nullptr) context->CellChanged(drawing.GetScaleCell(), object);
+}
+
+// One connector end that was glued to the old topic.
+struct GlueRecord {
+  CMapObject* connector;
+  bool begin;
+  int kind;
+  int point;
+};
+
+// The saved placement of the old topic.
+struct Placement {
+  double pinX, pinY, locPinX, locPinY, width, height, angle, flipX, flipY;
+};
+
+Placement SavePlacement(CMapObject& topic) {
+  const CShapeCellBlock& c = *topic.GetTransformCells();
+  return {c.OriginX.GetValue(), c.OriginY.GetValue(), c.LocPinX.GetValue(), c.LocPinY.GetValue(), c.Width.GetValue(),
+          c.Height.GetValue(),  c.Angle.GetValue(),   c.FlipX.GetDouble(),  c.FlipY.GetDouble()};
+}
+
+// One symbol of the old topic: its number and its Name.
+struct SavedSymbol {
+  int number;
+  CString name;
+};
+
+}  // namespace
+
+int CMapOperations::BranchFormOfCommand(UINT command) {
+  for (const BranchFormCommand& entry : kBranchFormCommands)
+    if (entry.command == command) return entry.elementType;
+  return -1;
+}
+
+CMapObject* CMapOperations::ChangeBranchForm(CMapObject* topic, int elementType) {
+  if (topic == nullptr) return nullptr;
+  CDrawing& drawing = m_pDocument->m_Drawing;
+  CUndoList* undo = drawing.GetUndoList();
+  const bool recording = undo->IsRecording() != FALSE;
+  if (topic->GetElementType() == elementType) return topic;
+  // A topic always lies in a group; one that does not has no place to give.
+  CMapObject* group = topic->GetOwningGroup();
+  if (group == nullptr) return topic;
+  const char* masterName = element_type::BranchMasterName(elementType);
+  CMapObject* master = masterName != nullptr ? FindBranchTemplate(masterName) : nullptr;
+  if (master == nullptr) return topic;
+  CMapObject* created = master->Clone();
+  if (created == nullptr) return topic;
+
+  CMapObject* old = topic;
+  CMapObject* fresh = created;
+  CPageContext* context = m_pPageContext != nullptr ? m_pPageContext : old->GetPageContext();
+  const double s = drawing.GetScale();
+
+  const Placement placement = SavePlacement(*old);
+  CMapObjectArray children;
+  children.Copy(old->m_Children);
+  const CString description = old->m_Description;
+  CMapObjectArray attached;
+  if (old->m_pAttachedObjects != nullptr) attached.Copy(*old->m_pAttachedObjects);
+
+  fresh->SetGroup(group);
+  fresh->SetPageContext(context);
+  fresh->SetLayer(old->m_LayerIndex, false, true);
+  fresh->SetWorldTransform(&old->m_WorldTransform);
+  fresh->SetElementType(elementType);
+  fresh->CopyHyperlinkFrom(*old);
+
+  // The double-click action, the Name and the protection come along with
+  // every form: they are the user's, not the master's.
+  {
+    CUndoAction action(UndoDblClickAction, fresh,
+                       std::make_unique<CDblClickUndoRecord>(old->GetDblClickAction(), old->m_DblClickArg));
+    m_pDocument->ApplyUndoAction(&action, TRUE);
+  }
+
+  {
+    RecordingPause pause(undo);
+    CMapObject* shape = ShapePartOf(old);
+    if (elementType == 17) {
+      fresh->SetFillForegnd(7);
+      fresh->SetFillPatColor(15);
+      fresh->SetFillPattern(52);
+    } else {
+      fresh->SetFillForegnd(static_cast<BYTE>(shape->FillForegnd.GetDouble()));
+      fresh->SetFillPatColor(shape->m_FillPatColor);
+      fresh->SetFillPattern(shape->m_FillPattern);
+    }
+    fresh->SetLineColor(shape->m_LineColor);
+    fresh->SetShadowColor(shape->m_ShadowColor);
+    fresh->SetShadowPatColor(shape->m_ShadowPatColor);
+    fresh->SetShadowPattern(shape->m_ShadowPattern);
+    fresh->SetLinePattern(shape->m_LinePattern);
+    fresh->SetLineWeight(shape->m_LineWeight);
+    fresh->SetLineBegin(shape->m_LineBegin);
+    fresh->SetLineEnd(shape->m_LineEnd);
+    fresh->SetLineEndSize(shape->m_LineEndSize);
+    CTextBlock* oldText = TextBlockOf(old);
+    CTextBlock* freshText = TextBlockOf(fresh);
+    if (oldText != nullptr && freshText != nullptr) freshText->CopyFrom(*oldText, 1);
+    fresh->m_TreeLevel = old->m_TreeLevel;
+    fresh->m_DblClickText = old->m_DblClickText;
+    fresh->m_Protection = old->m_Protection;
+  }
+
+  std::vector<SavedSymbol> symbols;
+  if (CMapObject* body = old->GetTopicBody()) {
+    for (int i = 0; i < body->GetMemberCount(); ++i) {
+      CMapObject* member = body->GetMember(i);
+      const int type = member != nullptr ? member->GetElementType() : 0;
+      if (type == 22 || type >= element_type::FirstSymbol) symbols.push_back({type, member->m_DblClickText});
+    }
+  }
+
+  std::vector<GlueRecord> glue;
+  if (context != nullptr) {
+    CMapObjectArray connectors;
+    context->GetConnectorsOf(old, connectors);
+    for (int i = 0; i < connectors.GetSize(); ++i) {
+      CMapObject* line = connectors[i];
+      if (line == nullptr) continue;
+      const bool begin = line->m_pGluedBegin == old;
+      if (!begin && line->m_pGluedEnd != old) continue;
+      const CLinkCell& x = begin ? line->ConnectBegin : line->ConnectEnd;
+      const CLinkCell& y = begin ? line->ConnectBeginY : line->ConnectEndY;
+      int point = -1;
+      if (x.GetLinkedCell() != nullptr && y.GetLinkedCell() != nullptr)
+        point = old->FindConnectionPoint(x.GetLinkedCell(), y.GetLinkedCell());
+      glue.push_back({line, begin, begin ? line->m_ConnectTypeBegin : line->m_ConnectTypeEnd, point});
+    }
+  }
+
+  CMapObject* parent = old->GetParent();
+  const CDoublePoint branchStart = ControlPointOnPage(old, 0);
+  const CDoublePoint branchEnd = ControlPointOnPage(old, 1);
+  // The sibling the new topic follows, so that it takes the old one's place
+  // among its parent's children rather than going last.
+  CMapObject* follows = nullptr;
+  if (parent != nullptr) {
+    follows = parent;
+    for (int i = 0; i < parent->m_Children.GetSize() && parent->m_Children[i] != old; ++i)
+      follows = parent->m_Children[i];
+  }
+
+  if (recording) {
+    for (int i = 0; i < children.GetSize(); ++i) {
+      // Undo glues the sub-topic to the old topic again, which ties its
+      // branch end from the values it then finds; the end's own formula and
+      // value come back after that, so that the branch keeps its length.
+      if (CControlRow* end = children[i]->GetControlRow(1)) {
+        children[i]->RecordCellUndo(&end->X);
+        children[i]->RecordCellUndo(&end->Y);
+      }
+      auto record = std::make_unique<CGlueUndoRecord>();
+      record->m_TargetHandle = old->GetHandle();
+      m_pDocument->AddUndoAction(std::make_unique<CUndoAction>(UndoGlueBegin, children[i], std::move(record)));
+    }
+  }
+
+  m_pDocument->ReplaceSelectedObject(old, fresh);
+  const int index = IndexInGroup(group, old);
+  if (parent != nullptr) {
+    // Handed over whether or not a step is open: without one the list only
+    // drops it.
+    auto record = std::make_unique<CGlueUndoRecord>();
+    record->m_TargetHandle = parent->GetHandle();
+    undo->RecordAction(std::make_unique<CUndoAction>(UndoGlueBegin, old, std::move(record)));
+  }
+  DetachTopic(old, 1);
+  old = nullptr;
+
+  if (index >= 0 && index <= group->GetMemberCount()) {
+    group->InsertMember(index, fresh);
+  } else if (auto* receiving = dynamic_cast<CGroupObject*>(group)) {
+    receiving->AddChild(fresh);
+  } else {
+    group->InsertMember(group->GetMemberCount(), fresh);
+  }
+  fresh->AssignObjectId();
+  if (recording) {
+    auto record = std::make_unique<CGroupUndoRecord>();
+    record->m_GroupHandle = group->GetHandle();
+    m_pDocument->AddUndoAction(std::make_unique<CUndoAction>(UndoRemoveObject, fresh, std::move(record)));
+  }
+
+  fresh->SetPageContext(context);
+  fresh->FitSizeToText(0);
+
+  {
+    BatchEdit edit(context);
+    CShapeCellBlock& cells = *fresh->GetTransformCells();
+    SetUnlessGuarded(cells.OriginX, placement.pinX);
+    SetUnlessGuarded(cells.OriginY, placement.pinY);
+    SetUnlessGuarded(cells.LocPinX, placement.locPinX);
+    SetUnlessGuarded(cells.LocPinY, placement.locPinY);
+    SetUnlessGuarded(cells.Width, placement.width);
+    SetUnlessGuarded(cells.Height, placement.height);
+    SetUnlessGuarded(cells.Angle, placement.angle);
+    SetUnlessGuarded(cells.FlipX, placement.flipX);
+    SetUnlessGuarded(cells.FlipY, placement.flipY);
+    fresh->SetChildOffset(-cells.LocPinX.GetValue(), -cells.LocPinY.GetValue());
+    for (CCell* cell : {static_cast<CCell*>(&cells.OriginX), static_cast<CCell*>(&cells.OriginY),
+                        static_cast<CCell*>(&cells.LocPinX), static_cast<CCell*>(&cells.LocPinY),
+                        static_cast<CCell*>(&cells.Width), static_cast<CCell*>(&cells.Height),
+                        static_cast<CCell*>(&cells.Angle), static_cast<CCell*>(&cells.FlipX),
+                        static_cast<CCell*>(&cells.FlipY)})
+      Report(context, *cell, fresh);
+    fresh->UpdateHandlePoints();
+    fresh->m_StateFlags |= PendingUpdate::UpdateSizeInGroup | PendingUpdate::UpdatePinInGroup;
+    if (IFormulaTextBlock* text = fresh->GetTextBlock(0)) {
+      CMapObject* owner = fresh->GetTextFigure() != nullptr ? fresh->GetTextFigure() : fresh;
+      if (CCell* theText = text->GetFormulaCell(TextBlockCell::TheText)) Report(context, *theText, owner);
+    }
+  }
+
+  SpreadByScale(context, drawing, fresh);
+
+  fresh->m_Description = description;
+  if (parent != nullptr) {
+    fresh->GlueToConnectionPoint(parent, true);
+    parent->AddChild(fresh, false, follows);
+  }
+
+  {
+    BatchEdit edit(context);
+    if (parent == nullptr) fresh->MoveControlPointTo(branchStart, 0, false);
+    fresh->MoveControlPointTo(branchEnd, 1, false);
+  }
+
+  // The sub-topics hang on the new topic, each keeping the horizontal
+  // length of its branch toward the side the new form runs to.
+  const int point = fresh->GetBranchConnectionPoint();
+  const int id = fresh->GetObjectId();
+  const CControlRow* freshStart = fresh->GetControlRow(0);
+  const CControlRow* freshEnd = fresh->GetControlRow(1);
+  const bool runsRight =
+      freshStart != nullptr && freshEnd != nullptr && freshEnd->X.GetValue() > freshStart->X.GetValue();
+  for (int i = 0; i < children.GetSize(); ++i) {
+    CMapObject* child = children[i];
+    if (recording) m_pDocument->AddUndoAction(std::make_unique<CUndoAction>(UndoUnglueBegin, child, 0));
+    CControlRow* start = child->GetControlRow(0);
+    CControlRow* end = child->GetControlRow(1);
+    if (start != nullptr && point >= 0) {
+      WriteGlueFormula(child, start->X, ConnectionGlueFormula(true, id, point + 1));
+      WriteGlueFormula(child, start->Y, ConnectionGlueFormula(false, id, point + 1));
+      if (IsPlain(start->X)) child->MakeControlFormulas(0, 1);
+      if (IsPlain(start->Y)) child->MakeControlFormulas(0, 0);
+    }
+    if (start != nullptr && end != nullptr) {
+      const double length =
+          runsRight ? end->X.GetValue() - start->X.GetValue() : start->X.GetValue() - end->X.GetValue();
+      WriteFormula(child, end->X, SideFollowingFormula(id, length));
+    }
+    fresh->AddChildNoUndo(child, false);
+    if (start != nullptr) {
+      BatchEdit edit(context);
+      start->X.ForceEvaluate();
+      start->Y.ForceEvaluate();
+      if (context != nullptr) {
+        context->CellChanged(&start->X, child);
+        context->CellChanged(&start->Y, child);
+      }
+    }
+  }
+
+  if (CMapObject* body = fresh->GetTopicBody()) {
+    for (const SavedSymbol& saved : symbols) {
+      CMapObject* symbolMaster = GetSymbolTemplate(saved.number);
+      CMapObject* symbol = symbolMaster != nullptr ? symbolMaster->Clone() : nullptr;
+      if (symbol == nullptr) continue;
+      symbol->SetElementType(saved.number);
+      symbol->m_DblClickText = saved.name;
+      if (!body->InsertMember(body->GetMemberCount(), symbol)) {
+        delete symbol;
+        continue;
+      }
+      symbol->SetGroup(body);
+      symbol->SetPageContext(context);
+      symbol->AssignObjectId();
+      symbol->SetLayer(drawing.GetCurrentLayer(), false, true);
+      CMapObjectArray one;
+      one.Add(symbol);
+      m_pDocument->MergeFonts(one, GetCodesLibraryFonts());
+      // The symbol's coordinates are the body's own.
+      const CPointTransform frame = body->GetLocalFrame();
+      symbol->SetWorldTransform(&frame);
+      symbol->FitSizeToText(0);
+      SpreadByScale(context, drawing, symbol);
+      CShapeCellBlock& cells = *symbol->GetTransformCells();
+      CShapeCellBlock& bodyCells = *body->GetTransformCells();
+      const double width = cells.Width.GetValue();
+      WriteFormula(symbol, cells.OriginX, FormatNumber("=", bodyCells.Width.GetValue() - 15 * s + width * 0.5));
+      cells.OriginX.ForceEvaluate();
+      cells.OriginY.SetFormula("Parent.Height");
+      cells.OriginY.AddKindMarks(CellAutoScaleMark);
+      cells.OriginY.CompileFormula(symbol);
+      cells.OriginY.ForceEvaluate();
+      WriteFormula(symbol, cells.Width, FormatNumber("=", width));
+      if (!IsGuarded(bodyCells.Width)) {
+        bodyCells.Width.ClearFormula();
+        bodyCells.Width.SetDouble(10 * s + bodyCells.Width.GetValue() + width);
+        BatchEdit edit(context);
+        Report(context, bodyCells.Width, body);
+      }
+    }
+  }
+
+  // Attached objects hang on the new topic in every case, so that none is
+  // left detached when no step is open.
+  for (int i = 0; i < attached.GetSize(); ++i) {
+    CMapObject* object = attached[i];
+    if (object == nullptr) continue;
+    object->SetAttachedTo(fresh, false);
+    if (recording) m_pDocument->AddUndoAction(std::make_unique<CUndoAction>(UndoDetachFromTopic, object));
+    object->FollowAttachTarget();
+  }
+
+  {
+    BatchEdit edit(context);
+    std::vector<CMapObject*> reglued;
+    for (const GlueRecord& record : glue) {
+      CMapObject* line = record.connector;
+      CMapObject*& target = record.begin ? line->m_pGluedBegin : line->m_pGluedEnd;
+      int& kind = record.begin ? line->m_ConnectTypeBegin : line->m_ConnectTypeEnd;
+      CLinkCell& linkX = record.begin ? line->ConnectBegin : line->ConnectEnd;
+      CLinkCell& linkY = record.begin ? line->ConnectBeginY : line->ConnectEndY;
+      CDoubleCell& x = record.begin ? line->BeginX : line->EndX;
+      CDoubleCell& y = record.begin ? line->BeginY : line->EndY;
+      if (record.kind == 0) {
+        CConnectionPointRow* row = record.point >= 0 ? fresh->GetConnectionPoint(record.point) : nullptr;
+        if (row == nullptr) {
+          // The new form has no such point: the end lets go where it is,
+          // rather than naming a target the page does not know it is
+          // glued to.
+          target = nullptr;
+          kind = 0;
+          linkX.SetLinkedCell(nullptr);
+          linkY.SetLinkedCell(nullptr);
+          line->ClearCellFormula(&x, 1);
+          line->ClearCellFormula(&y, 1);
+          continue;
+        }
+        if (recording) {
+          // Undo lets the end go from the new topic and glues it to the old
+          // one again; this puts it back where it was on the old one.
+          auto point = std::make_unique<CEndPointUndoRecord>();
+          point->m_ObjectHandle = line->GetHandle();
+          point->m_X = x.GetValue();
+          point->m_Y = y.GetValue();
+          point->m_End = record.begin ? 0 : 1;
+          m_pDocument->AddUndoAction(std::make_unique<CUndoAction>(UndoEndPoint, line, std::move(point)));
+        }
+        linkX.SetLinkedCell(&row->X);
+        linkY.SetLinkedCell(&row->Y);
+        CDoublePoint local = PageOf(fresh, row->X.GetValue(), row->Y.GetValue());
+        if (const CMapObject* lineGroup = line->GetOwningGroup()) lineGroup->WorldToLocal(&local, local);
+        SetUnlessGuarded(x, local.x);
+        SetUnlessGuarded(y, local.y);
+      }
+      target = fresh;
+      kind = record.kind;
+      if (context != nullptr) context->AddConnection(line, fresh);
+      if (recording)
+        m_pDocument->AddUndoAction(
+            std::make_unique<CUndoAction>(record.begin ? UndoUnglueBegin : UndoUnglueEnd, line, 0));
+      Report(context, x, line);
+      Report(context, y, line);
+      line->m_StateFlags &= ~(record.begin ? PendingUpdate::UpdateBeginGlue : PendingUpdate::UpdateEndGlue);
+      line->m_StateFlags |= OriginFromLocalPin;
+      reglued.push_back(line);
+    }
+    for (CMapObject* line : reglued) line->PlaceGluedEnds();
+  }
+  return fresh;
+}
+
+bool CMapOperations::RecordAttachmentMoves(double dx, double dy, const CMapObjectArray& objects) {
+  if (objects.GetSize() == 0) return false;
+  for (int i = 0; i < objects.GetSize(); ++i) {
+    CMapObject* object = objects[i];
+    if (object == nullptr) continue;
+    const bool glueBegin = object->m_pGluedBegin != nullptr;
+    const bool glueEnd = object->m_pGluedEnd != nullptr;
+    if (object->Is2D() != 0 || glueBegin == glueEnd) {
+      auto record = std::make_unique<CMoveUndoRecord>();
+      record->m_ObjectHandle = object->GetHandle();
+      record->m_Dx = -dx;
+      record->m_Dy = -dy;
+      m_pDocument->AddUndoAction(std::make_unique<CUndoAction>(UndoMoveBy, object, std::move(record)));
+      continue;
+    }
+    auto record = std::make_unique<CEndPointUndoRecord>();
+    record->m_ObjectHandle = object->GetHandle();
+    record->m_End = glueBegin ? 1 : 0;
+    record->m_X = (glueBegin ? object->EndX : object->BeginX).GetValue() - dx;
+    record->m_Y = (glueBegin ? object->EndY : object->BeginY).GetValue() - dy;
+    m_pDocument->AddUndoAction(std::make_unique<CUndoAction>(UndoEndPoint, object, std::move(record)));
+  }
+  return true;
+}
+
 CMapObject* CMapOperations::AdaptBranchFormToParent(CMapObject* topic, CMapObject* newParent) { return topic; }

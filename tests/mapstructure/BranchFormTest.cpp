@@ -1,0 +1,333 @@
+// Changing a topic's branch form: the new copy takes the old topic's place,
+// formats, text, symbols, attachments, sub-topics and connectors; undo
+// brings the old topic back with every glue; the branch-style commands'
+// forms and the records that put attached objects back.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "core/CUndoList.h"
+#include "core/CUndoStep.h"
+#include "objects/mapobject/GlueUndoRecords.h"
+#include "objects/mapobject/TransformUndoRecords.h"
+#include "tests/document/UndoRoundTrip.h"
+#include "tests/mapstructure/BranchFormScene.h"
+
+namespace {
+
+using formscene::FormMap;
+using formscene::SetPlain;
+
+CDoublePoint ControlOnPage(const CMapObject* topic, int row) {
+  CDoublePoint page;
+  topic->LocalToWorld(&page, CDoublePoint(topic->GetControlRow(row)->X.GetValue(), topic->GetControlRow(row)->Y.GetValue()));
+  return page;
+}
+
+int IndexIn(const CMapObject* group, const CMapObject* object) {
+  for (int i = 0; i < group->GetMemberCount(); ++i)
+    if (group->GetMember(i) == object) return i;
+  return -1;
+}
+
+// The form change inside an open step, as the command runs it; answers
+// how many actions it recorded.
+int ChangeInStep(FormMap& map, CMapObject* topic, int form, CMapObject** result) {
+  CMapObject* objects[] = {topic};
+  map.ops->BeginOperation(objects, 1, true);
+  *result = map.ops->ChangeBranchForm(topic, form);
+  const int recorded = static_cast<int>(map.Drawing().GetUndoList()->GetOpenStep()->GetSize());
+  map.ops->EndOperation(1, 0, 1);
+  return recorded;
+}
+
+TEST(BranchForm, TheSameFormOrAMissingMasterChangesNothing) {
+  struct Case {
+    const char* name;
+    int form;
+    bool removeMaster;
+  };
+  for (const Case& c : {Case{"the form it has", 3, false}, Case{"no master", 16, true}}) {
+    FormMap map;
+    CGroupObject* topic = map.AddTopic(3, 5, 100, 100);
+    if (c.removeMaster) map.libraries.branches.erase("MainBranchStar");
+    const undotrip::Bytes before = map.Snapshot();
+    CMapObject* result = nullptr;
+    EXPECT_EQ(ChangeInStep(map, topic, c.form, &result), 0) << c.name;
+    EXPECT_EQ(result, topic) << c.name;
+    EXPECT_EQ(map.Root()->GetMember(0), topic) << c.name;
+    EXPECT_EQ(map.Snapshot(), before) << c.name;
+  }
+}
+
+TEST(BranchForm, TheArrowSubBranchHasAFillOfItsOwn) {
+  struct Case {
+    int form;
+    int fill, patternColour, pattern;
+  };
+  for (const Case& c : {Case{17, 7, 15, 52}, Case{2, 4, 9, 3}}) {
+    FormMap map;
+    CGroupObject* topic = map.AddTopic(3, 5, 100, 100);
+    // The line and fill a topic shows are those of its last shape member;
+    // here that is the figure inside the body, so give the topic a shape of
+    // its own at the end.
+    CShapeObject* figure = formscene::MakeBox(100, 40);
+    formscene::AddMember(topic, figure);
+    figure->FillForegnd.SetDouble(4);
+    figure->m_FillPatColor = 9;
+    figure->m_FillPattern = 3;
+    figure->m_LineColor = 12;
+    figure->m_LineWeight = 6;
+    CMapObject* fresh = map.ChangeForm(topic, c.form);
+    ASSERT_NE(fresh, topic) << c.form;
+    CMapObject* text = fresh->GetTopicBody()->GetMember(0);
+    EXPECT_EQ(text->FillForegnd.GetDouble(), c.fill) << c.form;
+    EXPECT_EQ(text->m_FillPatColor, c.patternColour) << c.form;
+    EXPECT_EQ(text->m_FillPattern, c.pattern) << c.form;
+    EXPECT_EQ(text->m_LineColor, 12) << c.form;
+    EXPECT_EQ(text->m_LineWeight, 6) << c.form;
+    EXPECT_EQ(fresh->GetElementType(), c.form);
+  }
+}
+
+TEST(BranchForm, AFloatingTopicKeepsBothBranchPointsAndAHungOneIsHungAgain) {
+  FormMap map;
+  CGroupObject* theme = map.AddTopic(3, 1, 0, 0, "Theme");
+  theme->SetElementType(1);
+  CGroupObject* floating = map.AddTopic(3, 2, 400, 300);
+  CGroupObject* hung = map.AddTopic(3, 3, 200, 100);
+  map.Hang(hung, theme);
+  const CDoublePoint floatingStart = ControlOnPage(floating, 0);
+  const CDoublePoint floatingEnd = ControlOnPage(floating, 1);
+  const CDoublePoint hungEnd = ControlOnPage(hung, 1);
+
+  CMapObject* a = map.ChangeForm(floating, 9);
+  CMapObject* b = map.ChangeForm(hung, 9);
+  EXPECT_NEAR(ControlOnPage(a, 0).x, floatingStart.x, 1e-6);
+  EXPECT_NEAR(ControlOnPage(a, 0).y, floatingStart.y, 1e-6);
+  EXPECT_NEAR(ControlOnPage(a, 1).x, floatingEnd.x, 1e-6);
+  EXPECT_NEAR(ControlOnPage(a, 1).y, floatingEnd.y, 1e-6);
+  EXPECT_EQ(a->GetParent(), nullptr);
+
+  EXPECT_EQ(b->GetParent(), theme);
+  ASSERT_EQ(theme->m_Children.GetSize(), 1);
+  EXPECT_EQ(theme->m_Children[0], b);
+  EXPECT_NE(b->GetControlRow(0)->X.GetFormula().Find("ObjID1."), -1) << "glued to the theme by formula";
+  EXPECT_NEAR(ControlOnPage(b, 1).x, hungEnd.x, 1e-6);
+  EXPECT_NEAR(ControlOnPage(b, 1).y, hungEnd.y, 1e-6);
+}
+
+TEST(BranchForm, TheNewTopicTakesTheOldOnesPlaceAmongItsSiblings) {
+  FormMap map;
+  CGroupObject* theme = map.AddTopic(3, 1, 0, 0, "Theme");
+  theme->SetElementType(1);
+  CGroupObject* first = map.AddTopic(3, 2, 200, 0);
+  CGroupObject* middle = map.AddTopic(3, 3, 200, 100);
+  CGroupObject* last = map.AddTopic(3, 4, 200, 200);
+  for (CMapObject* topic : {first, middle, last}) map.Hang(topic, theme);
+  const int memberIndex = IndexIn(map.Root(), middle);
+
+  CMapObject* fresh = map.ChangeForm(middle, 14);
+  ASSERT_EQ(theme->m_Children.GetSize(), 3);
+  EXPECT_EQ(theme->m_Children[0], first);
+  EXPECT_EQ(theme->m_Children[1], fresh);
+  EXPECT_EQ(theme->m_Children[2], last);
+  EXPECT_EQ(IndexIn(map.Root(), fresh), memberIndex);
+  EXPECT_EQ(IndexIn(map.Root(), middle), -1) << "the old topic is kept by the step, not the page";
+}
+
+TEST(BranchForm, SubTopicsKeepTheirBranchLengthTowardTheTopicsSide) {
+  struct Case {
+    const char* name;
+    double endX;    // the old topic's branch end; its start is at 0
+    double childX;  // where the sub-topic's pin lies
+  };
+  for (const Case& c : {Case{"branch runs right", 100, 500}, Case{"branch runs left", -100, -300}}) {
+    FormMap map;
+    CGroupObject* topic = map.AddTopic(3, 2, 200, 100);
+    SetPlain(topic->GetControlRow(1)->X, c.endX);
+    CGroupObject* child = map.AddTopic(2, 3, c.childX, 100);
+    map.Hang(child, topic);
+    const double childEnd = ControlOnPage(child, 1).x;
+    const double length = std::fabs(child->GetControlRow(1)->X.GetValue() - child->GetControlRow(0)->X.GetValue());
+
+    CMapObject* fresh = map.ChangeForm(topic, 9);
+    ASSERT_EQ(child->GetParent(), fresh) << c.name;
+    CString expected;
+    expected.Format("_IF(ObjID%d.Controls.X2>=ObjID%d.Controls.X1;Controls.X1+%f;Controls.X1-%f)",
+                    fresh->GetObjectId(), fresh->GetObjectId(), length, length);
+    EXPECT_STREQ(child->GetControlRow(1)->X.GetFormula(), expected) << c.name;
+    EXPECT_NE(child->GetControlRow(0)->X.GetFormula().Find("_LOCALX(ObjID"), -1) << c.name;
+    EXPECT_TRUE(child->GetControlRow(0)->X.HasKind(CellGlueMark)) << c.name;
+    EXPECT_NEAR(ControlOnPage(child, 1).x, childEnd, 1e-6) << c.name;
+  }
+}
+
+TEST(BranchForm, SymbolsComeBackInOrderAndWidenTheBody) {
+  FormMap map;
+  for (int number : {31, 27}) {
+    auto* symbol = formscene::MakeBox(16, 16);
+    map.libraries.symbols[number].reset(symbol);
+  }
+  CGroupObject* topic = map.AddTopic(3, 2, 200, 100);
+  CMapObject* body = topic->GetTopicBody();
+  for (int number : {31, 44, 27}) {
+    CShapeObject* symbol = formscene::MakeBox(16, 16);
+    symbol->SetElementType(number);
+    symbol->m_DblClickText.Format("symbol %d", number);
+    formscene::AddMember(body, symbol);
+  }
+
+  CMapObject* fresh = map.ChangeForm(topic, 7);
+  CMapObject* freshBody = fresh->GetTopicBody();
+  // Number 44 has no template and is left out; the others keep their order.
+  ASSERT_EQ(freshBody->GetMemberCount(), 3);
+  EXPECT_EQ(freshBody->GetMember(1)->GetElementType(), 31);
+  EXPECT_STREQ(freshBody->GetMember(1)->m_DblClickText, "symbol 31");
+  EXPECT_EQ(freshBody->GetMember(2)->GetElementType(), 27);
+  EXPECT_DOUBLE_EQ(freshBody->GetTransformCells()->Width.GetValue(), 100 + 2 * (10 + 16));
+  // Each symbol sits 15 left of the right end the body had before it.
+  EXPECT_DOUBLE_EQ(freshBody->GetMember(1)->GetTransformCells()->OriginX.GetValue(), 100 - 15 + 8);
+  EXPECT_DOUBLE_EQ(freshBody->GetMember(2)->GetTransformCells()->OriginX.GetValue(), 126 - 15 + 8);
+  EXPECT_STREQ(freshBody->GetMember(2)->GetTransformCells()->Width.GetFormula(), "=16.000000");
+}
+
+TEST(BranchForm, TheUsersActionNameAndProtectionComeAlong) {
+  for (int action : {5, 2}) {
+    FormMap map;
+    CGroupObject* topic = map.AddTopic(3, 2, 200, 100);
+    topic->m_DblClickAction = action;
+    topic->m_DblClickArg = 7;
+    topic->m_DblClickText = "Budget";
+    topic->m_Description = "a note";
+    topic->m_Protection = LockDelete | LockRotate;
+    CMapObject* fresh = map.ChangeForm(topic, 11);
+    EXPECT_EQ(fresh->GetDblClickAction(), action);
+    EXPECT_EQ(fresh->m_DblClickArg, 7);
+    EXPECT_STREQ(fresh->m_DblClickText, "Budget");
+    EXPECT_STREQ(fresh->m_Description, "a note");
+    EXPECT_EQ(fresh->m_Protection, LockDelete | LockRotate);
+  }
+}
+
+TEST(BranchForm, AConnectorWhosePointTheNewFormLacksLetsGoCleanly) {
+  FormMap map;
+  CGroupObject* topic = map.AddTopic(3, 2, 200, 100);
+  // The topic has connection points 0 to 2; the new master only 0.
+  CShapeObject* kept = map.AddGluedLine(8, CDoublePoint(0, 0), topic, 0);
+  CShapeObject* lost = map.AddGluedLine(9, CDoublePoint(0, 50), topic, 2, true);
+  const CDoublePoint lostBegin(lost->BeginX.GetValue(), lost->BeginY.GetValue());
+
+  CMapObject* fresh = map.ChangeForm(topic, 8);
+  EXPECT_EQ(kept->m_pGluedEnd, fresh);
+  EXPECT_EQ(kept->ConnectEnd.GetLinkedCell(), &fresh->GetConnectionPoint(0)->X);
+  CMapObjectArray connectors;
+  map.context.GetConnectorsOf(fresh, connectors);
+  ASSERT_EQ(connectors.GetSize(), 1);
+  EXPECT_EQ(connectors[0], kept);
+
+  EXPECT_EQ(lost->m_pGluedBegin, nullptr) << "no target the page does not know of";
+  EXPECT_EQ(lost->ConnectBegin.GetLinkedCell(), nullptr);
+  EXPECT_EQ(lost->ConnectBeginY.GetLinkedCell(), nullptr);
+  EXPECT_DOUBLE_EQ(lost->BeginX.GetValue(), lostBegin.x);
+  EXPECT_DOUBLE_EQ(lost->BeginY.GetValue(), lostBegin.y);
+}
+
+TEST(BranchForm, UndoBringsBackTheOldTopicAndEveryGlue) {
+  FormMap map;
+  CGroupObject* theme = map.AddTopic(3, 1, 0, 0, "Theme");
+  theme->SetElementType(1);
+  CGroupObject* topic = map.AddTopic(3, 2, 200, 100, "Main");
+  map.Hang(topic, theme);
+  CGroupObject* child = map.AddTopic(2, 3, 400, 100, "Sub");
+  map.Hang(child, topic);
+  CShapeObject* line = map.AddGluedLine(8, CDoublePoint(0, 300), topic, 1);
+  CShapeObject* note = map.Place(formscene::MakeBox(30, 10), 9);
+  note->SetAttachedTo(topic, false);
+  note->FollowAttachTarget();
+  map.LayOut();
+  const undotrip::Bytes before = map.Snapshot();
+  const int highestId = map.Page()->GetHighestObjectId();
+
+  CMapObject* fresh = map.ChangeForm(topic, 13);
+  ASSERT_NE(fresh, topic);
+  EXPECT_EQ(child->GetParent(), fresh);
+  EXPECT_EQ(line->m_pGluedEnd, fresh);
+  EXPECT_EQ(note->m_pAttachedTo, fresh);
+  EXPECT_NE(map.Snapshot(), before);
+
+  map.document->Undo();
+  // The ids the new topic took stay handed out; everything else is back.
+  map.Page()->SetHighestObjectId(highestId);
+  map.LayOut();
+  EXPECT_EQ(map.Snapshot(), before);
+  EXPECT_EQ(IndexIn(map.Root(), topic), 1);
+  EXPECT_EQ(IndexIn(map.Root(), fresh), -1);
+  EXPECT_EQ(topic->GetParent(), theme);
+  EXPECT_EQ(child->GetParent(), topic);
+  EXPECT_EQ(line->m_pGluedEnd, topic);
+  EXPECT_EQ(note->m_pAttachedTo, topic);
+}
+
+TEST(BranchForm, WithoutAStepAttachmentsStayOnTheNewTopic) {
+  FormMap map;
+  CGroupObject* topic = map.AddTopic(3, 2, 200, 100);
+  CShapeObject* note = map.Place(formscene::MakeBox(30, 10), 9);
+  note->SetAttachedTo(topic, false);
+  map.ops->SetPageContext(&map.context);
+  // The old topic is destroyed at once: the sanitizer sees any later use.
+  CMapObject* fresh = map.ops->ChangeBranchForm(topic, 9);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(note->m_pAttachedTo, fresh);
+  EXPECT_EQ(note->GetElementType(), element_type::Attachment);
+  ASSERT_NE(fresh->m_pAttachedObjects, nullptr);
+  EXPECT_EQ(fresh->m_pAttachedObjects->GetSize(), 1);
+  EXPECT_EQ(IndexIn(map.Root(), fresh), 0);
+}
+
+TEST(BranchForm, EachBranchStyleCommandNamesItsForm) {
+  const int expected[] = {2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17};
+  for (UINT command = 35147; command <= 35161; ++command)
+    EXPECT_EQ(CMapOperations::BranchFormOfCommand(command), expected[command - 35147]) << command;
+  EXPECT_EQ(CMapOperations::BranchFormOfCommand(35146), -1);
+  EXPECT_EQ(CMapOperations::BranchFormOfCommand(35162), -1);
+}
+
+TEST(AttachmentMoves, EachObjectGetsTheRecordThatPutsItBack) {
+  FormMap map;
+  CGroupObject* topic = map.AddTopic(3, 2, 200, 100);
+  CShapeObject* box = map.Place(formscene::MakeBox(30, 10), 5);
+  CShapeObject* free = map.AddGluedLine(6, CDoublePoint(0, 0), topic, 0);
+  CShapeObject* byBegin = map.AddGluedLine(7, CDoublePoint(40, 50), topic, 1, true);
+  free->m_pGluedEnd = nullptr;
+  CMapObjectArray objects;
+  EXPECT_FALSE(map.ops->RecordAttachmentMoves(5, 5, objects));
+
+  objects.Add(box);
+  objects.Add(free);
+  objects.Add(byBegin);
+  map.document->BeginUndoStep();
+  EXPECT_TRUE(map.ops->RecordAttachmentMoves(10, -20, objects));
+  CUndoStep* step = map.Drawing().GetUndoList()->GetOpenStep();
+  ASSERT_NE(step, nullptr);
+  ASSERT_EQ(step->GetSize(), 3);
+  // Newest first: the line glued at its begin, the free line, the box.
+  CUndoAction* end = step->GetAt(0);
+  EXPECT_EQ(end->GetCode(), 18);
+  auto* point = dynamic_cast<CEndPointUndoRecord*>(end->GetRecord());
+  ASSERT_NE(point, nullptr);
+  EXPECT_EQ(point->m_End, 1);
+  EXPECT_DOUBLE_EQ(point->m_X, 40 - 10);
+  EXPECT_DOUBLE_EQ(point->m_Y, 50 + 20);
+  for (int i : {1, 2}) {
+    EXPECT_EQ(step->GetAt(i)->GetCode(), 42);
+    auto* move = dynamic_cast<CMoveUndoRecord*>(step->GetAt(i)->GetRecord());
+    ASSERT_NE(move, nullptr);
+    EXPECT_DOUBLE_EQ(move->m_Dx, -10);
+    EXPECT_DOUBLE_EQ(move->m_Dy, 20);
+  }
+  map.document->EndUndoStep();
+}
+
+}  // namespace
