@@ -133,6 +133,7 @@ class CMapOperations final : public IMapOperations {
   // glued to an object keeps its glue.
   void DetachAttachment(CMapObject* object);
   // ---- Branch forms (MapBranchForm.cpp) ----
+  // ---- Branch forms and symbols (MapBranchForm.cpp, MapSymbols.cpp) ----
   // Records the actions that put attached objects back after they moved by
   // (dx, dy): a box or a line glued at neither or both ends moves back, a
   // line glued at one end has its free end put back. False for an empty
@@ -141,6 +142,10 @@ class CMapOperations final : public IMapOperations {
   // The branch form a branch-style command of the map view asks for
   // (35147 to 35161), -1 for any other command.
   static int BranchFormOfCommand(UINT command);
+  // Puts symbol (not yet placed) at the right end of topic, which grows by
+  // the symbol's width; records the step "Add Symbol" with recordUndo. The
+  // caller has begun the operation.
+  void AddSymbol(CMapObject* symbol, CMapObject* topic, BYTE recordUndo);
 
   // ---- IMapOperations ----
   void DetachTopic(CMapObject* object, int keepForUndo) override;

@@ -1,0 +1,73 @@
+// Adding a symbol to a topic: the symbol joins the topic's members at its
+// right end, keeps its size by formulas, and the topic grows by its width.
+#include <memory>
+
+#include "core/CDrawing.h"
+#include "core/CPageContext.h"
+#include "core/CUndoList.h"
+#include "document/CPlexarDoc.h"
+#include "mapstructure/BuiltInLibraries.h"
+#include "mapstructure/CMapOperations.h"
+#include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/StructureUndoRecords.h"
+#include "objects/mapobject/TopicFormulaSupport.h"
+#include "resources/resource.h"
+
+using namespace topic_formulas;
+
+void CMapOperations::AddSymbol(CMapObject* symbol, CMapObject* topic, BYTE recordUndo) {
+  if (symbol == nullptr || topic == nullptr) return;
+  if (!topic->InsertMember(topic->GetMemberCount(), symbol)) return;
+  CDrawing& drawing = m_pDocument->m_Drawing;
+  CPageContext* context = m_pPageContext;
+  const double s = drawing.GetScale();
+
+  symbol->SetGroup(topic);
+  symbol->SetPageContext(context);
+  symbol->AssignObjectId();
+  symbol->SetLayer(drawing.GetCurrentLayer(), false, true);
+  CMapObjectArray one;
+  one.Add(symbol);
+  m_pDocument->MergeFonts(one, GetCodesLibraryFonts());
+  // The symbol's coordinates are the topic's local ones.
+  const CPointTransform frame = topic->GetLocalFrame();
+  symbol->SetWorldTransform(&frame);
+  symbol->FitSizeToText(0);
+  if (s != 1.0 && context != nullptr) {
+    context->BeginBatchEdit(nullptr);
+    symbol->ApplyDrawingScale();
+    context->CellChanged(drawing.GetScaleCell(), symbol);
+    context->EndBatchEdit();
+  }
+
+  CShapeCellBlock& cells = *symbol->GetTransformCells();
+  CDoubleCell& topicWidth = topic->GetTransformCells()->Width;
+  const double width = cells.Width.GetValue();
+  WriteFormula(symbol, cells.OriginX, FormatNumber("=", topicWidth.GetValue() - 15 * s + width * 0.5));
+  cells.OriginX.ForceEvaluate();
+  cells.OriginY.SetFormula("Parent.Height");
+  cells.OriginY.AddKindMarks(CellAutoScaleMark);
+  cells.OriginY.CompileFormula(symbol);
+  cells.OriginY.ForceEvaluate();
+  WriteFormula(symbol, cells.Width, FormatNumber("=", width));
+  WriteFormula(symbol, cells.Height, FormatNumber("=", cells.Height.GetValue()));
+
+  if (recordUndo != 0) topic->RecordCellUndo(&topicWidth);
+  if (context != nullptr) context->UnregisterReferencesOf(&topicWidth, topic);
+  topicWidth.ClearFormula();
+  topicWidth.SetDouble(10 * s + width + topicWidth.GetValue());
+  if (context != nullptr) {
+    context->BeginBatchEdit(nullptr);
+    context->CellChanged(&topicWidth, topic);
+    topic->MarkCellChanged(&topicWidth);
+    context->EndBatchEdit();
+  }
+
+  if (recordUndo == 0) return;
+  CUndoList* undo = drawing.GetUndoList();
+  if (!undo->IsRecording()) return;
+  auto record = std::make_unique<CGroupUndoRecord>();
+  record->m_GroupHandle = topic->GetHandle();
+  m_pDocument->AddUndoAction(std::make_unique<CUndoAction>(UndoRemoveObject, symbol, std::move(record)));
+  m_pDocument->AddUndoAction(std::make_unique<CUndoAction>(UndoKindStepName, nullptr, IDS_UNDO_ADD_SYMBOL));
+}
