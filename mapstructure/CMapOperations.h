@@ -132,7 +132,7 @@ class CMapOperations final : public IMapOperations {
   // open) and clears the formulas that tied it there (undo 106); a line end
   // glued to an object keeps its glue.
   void DetachAttachment(CMapObject* object);
-  // ---- Branch forms (MapBranchForm.cpp) ----
+
   // ---- Branch forms and symbols (MapBranchForm.cpp, MapSymbols.cpp) ----
   // Records the actions that put attached objects back after they moved by
   // (dx, dy): a box or a line glued at neither or both ends moves back, a
