@@ -198,6 +198,9 @@ bool SplitTextAtMapMarkers(CString& text, CStringArray& items, const CString& se
     }
     piece += static_cast<char>(c);
     if (c == '\r') {
+      // A marker ends with its line: ">>" alone on a line marks nothing, and
+      // the line after it is looked at afresh.
+      inMarker = false;
       lineStart = true;
       cut = static_cast<long>(piece.size()) - 1;
       continue;

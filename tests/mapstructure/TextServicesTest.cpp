@@ -45,6 +45,8 @@ TEST(SplitTextAtMapMarkers, MarkerLineTable) {
       // A marker opening the text starts the first map; it is not part of it.
       {">> New Map\nalpha\n>> New Map\nbeta", {"alpha", "beta"}},
       {">> New Map\n>> New Map\nonly", {"only"}},
+      // A marker ends with its line.
+      {"first\n>>\n>> New Map\nthird", {"first\r>>", "third"}},
       {"a\r\n\r\nb\n\rc", {"a\r\rb\r\rc"}},
       {"", {}},
       {">> New Map", {}},
