@@ -51,7 +51,19 @@ class CMapStyle {
   CMapStyle(const CMapStyle& other);
   CMapStyle& operator=(const CMapStyle&) = delete;
 
+  // Lowers every mark and empties the faces, then gives every entry its
+  // default and the name "Default": the style is then wholly set and
+  // unchanged, whatever it held before.
   void SetDefaults();
+  // The values and the name of built-in style index (0 to 22; any other
+  // index gives the defaults and the name "Default"). Every value goes
+  // through the entries' rule, so marks are kept and what differs from the
+  // previous contents becomes changed.
+  void SetBuiltIn(int index);
+  // The element types of the branch masters that new main branches and new
+  // sub-branches are made from, by topic_shape and sub_shape.
+  int GetTopicMaster() const;
+  int GetSubTopicMaster() const;
   // The name as plain text; every entry assigned the source's value (those
   // that differ become changed); then every entry changed in the source is
   // marked changed here too.
@@ -111,4 +123,7 @@ class CMapStyle {
   // declared order.
   template <class A, class B, class F>
   static void ForEachEntry(A& a, B& b, F f);
+  // The built-in defaults through the entries' rule, both character sets
+  // set to charset.
+  void AssignDefaultValues(BYTE charset);
 };

@@ -135,3 +135,6 @@
 // Undo and Redo (37230-37239)
 #define IDS_UNDO_PARTLY_FAILED 37230
 #define IDS_REDO_PARTLY_FAILED 37231
+
+// Map styles: the names of the 23 built-in styles, one a line.
+#define IDS_MAP_STYLE_NAMES 1422
