@@ -275,10 +275,11 @@ TEST_F(FormatMapTest, ValuesThatCannotBeReadLeaveTheDefaults) {
   // A face stored without its zero reads as the text.
   PutValue(FormatMapKey, "C third", "topic_font_name", REG_SZ, std::string("Tahoma"));
   PutValue(FormatMapKey, "C third", "sub_font_name", REG_SZ, std::string(255, 'y') + '\0');
+  PutValue(FormatMapKey, "D fourth", "sub_font_name", REG_SZ, std::string(256, 'z'));  // 256 bytes, no zero
 
   CFormatMap map;
   map.LoadFromRegistry();
-  ASSERT_EQ(3, map.GetCount());
+  ASSERT_EQ(4, map.GetCount());
   const CMapStyle& first = *map.FindByName("A first");
   EXPECT_EQ(99, first.topic_fill_back.Get());
   EXPECT_EQ(28, first.sub_line_width.Get());
@@ -298,6 +299,7 @@ TEST_F(FormatMapTest, ValuesThatCannotBeReadLeaveTheDefaults) {
   const CMapStyle& third = *map.FindByName("C third");
   EXPECT_EQ(CString("Tahoma"), third.topic_font_name.Get());
   EXPECT_EQ(CString(std::string(255, 'y').c_str()), third.sub_font_name.Get());
+  EXPECT_EQ(CString("Arial"), map.FindByName("D fourth")->sub_font_name.Get());
 }
 
 TEST_F(FormatMapTest, ASaveThatFailsPartWayLosesNoStyle) {
