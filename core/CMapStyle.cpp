@@ -43,6 +43,7 @@ struct BuiltInStyle {
 
 constexpr const char* Times = "Times New Roman";
 constexpr const char* SansSerif = "Microsoft Sans Serif";
+constexpr const char* Courier = "Courier New";
 
 constexpr BuiltInStyle BuiltInStyles[] = {
     {123, 4, 1, 123, 4, 1, 124, 15, 1, 1, 3, {"Arial", 14, 0, 0, 0, 0, 15, 1}, {"Arial", 12, 0, 0, 0, 0, 15, 1}},
@@ -59,7 +60,7 @@ constexpr BuiltInStyle BuiltInStyles[] = {
     {0, 1, 1, 0, 24, 7, 0, 15, 1, 0, 4, {"Arial Black", 18, 0, 0, 0, 200, 223, 0}, {"Arial", 9, 0, 0, 0, 0, 15, 1}},
     {141, 4, 1, 15, 8, 1, 143, 156, 52, 0, 8, {"Tahoma", 9, 1, 0, 0, 15, 15, 1}, {"Verdana", 10, 1, 0, 0, 0, 15, 1}},
     {129, 8, 1, 129, 4, 1, 133, 128, 53, 1, 6, {Times, 11, 1, 0, 0, 0, 0, 1}, {"Arial", 9, 1, 0, 0, 0, 15, 1}},
-    {1, 8, 1, 161, 8, 1, 1, 15, 1, 0, 2, {"Courier New", 11, 1, 0, 0, 1, 15, 1}, {"Courier New", 10, 1, 0, 0, 161, 15, 1}},
+    {1, 8, 1, 161, 8, 1, 1, 15, 1, 0, 2, {Courier, 11, 1, 0, 0, 1, 15, 1}, {Courier, 10, 1, 0, 0, 161, 15, 1}},
     {0, 4, 1, 0, 1, 1, 240, 255, 52, 0, 7, {"Arial", 14, 0, 0, 1, 15, 15, 1}, {"Arial", 10, 1, 0, 0, 0, 15, 1}},
     {6, 8, 1, 6, 8, 1, 112, 15, 52, 2, 8, {"Arial", 9, 1, 0, 0, 0, 15, 1}, {"Arial", 9, 1, 0, 0, 0, 15, 1}},
     {1, 16, 1, 1, 16, 1, 1, 15, 8, 1, 6, {"Impact", 14, 0, 0, 0, 0, 1, 0}, {"Impact", 12, 0, 0, 0, 0, 15, 1}},

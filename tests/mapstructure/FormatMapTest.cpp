@@ -20,10 +20,10 @@
 
 namespace {
 
-const char* const BuiltInNames[] = {"Default",   "Straight", "Arrow",  "Cloudy",     "Rectangular", "Round",
-                                    "Star",      "Ant",      "Ant2",   "Fire",       "Danger",      "Hatch",
-                                    "Green",     "Verdigris", "Cactus", "Monochrome", "Neon",        "RedAndFat",
-                                    "Sunray",    "Sunray2",  "Standard", "Tomato",   "Waterfall"};
+const char* const BuiltInNames[] = {"Default", "Straight",  "Arrow",    "Cloudy",     "Rectangular", "Round",
+                                    "Star",    "Ant",       "Ant2",     "Fire",       "Danger",      "Hatch",
+                                    "Green",   "Verdigris", "Cactus",   "Monochrome", "Neon",        "RedAndFat",
+                                    "Sunray",  "Sunray2",   "Standard", "Tomato",     "Waterfall"};
 
 // An in-memory registry and the string table, for one test.
 class FormatMapTest : public ::testing::Test {
@@ -57,8 +57,8 @@ class FormatMapTest : public ::testing::Test {
   // Writes raw values into a style sub-key of the key at parent.
   void PutValue(const char* parent, const char* style, const char* value, DWORD type, const std::string& data) {
     HKEY key = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyEx(HKEY_CURRENT_USER, (std::string(parent) + "\\" + style).c_str(), 0,
-                                            nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr));
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyEx(HKEY_CURRENT_USER, (std::string(parent) + "\\" + style).c_str(), 0, nullptr,
+                                            0, KEY_ALL_ACCESS, nullptr, &key, nullptr));
     ASSERT_EQ(ERROR_SUCCESS, RegSetValueEx(key, value, 0, type, reinterpret_cast<const BYTE*>(data.data()),
                                            static_cast<DWORD>(data.size())));
     RegCloseKey(key);
@@ -270,7 +270,7 @@ TEST_F(FormatMapTest, ValuesThatCannotBeReadLeaveTheDefaults) {
   PutValue(FormatMapKey, "B second", "topic_line_width", REG_DWORD, std::string("\x08\0\0", 3));  // short
   PutValue(FormatMapKey, "B second", "topic_shape", REG_DWORD, std::string("\x06\0\0\0\0", 5));   // long
   PutValue(FormatMapKey, "B second", "sub_font_name", REG_DWORD, std::string("Tah\0", 4));        // wrong type
-  PutValue(FormatMapKey, "B second", "topic_font_name", REG_SZ, std::string(300, 'x') + '\0');  // too long
+  PutValue(FormatMapKey, "B second", "topic_font_name", REG_SZ, std::string(300, 'x') + '\0');    // too long
   PutDword("B second", "sub_code_page", 0x1234);  // only its low byte counts
   // A face stored without its zero reads as the text.
   PutValue(FormatMapKey, "C third", "topic_font_name", REG_SZ, std::string("Tahoma"));
