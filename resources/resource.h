@@ -67,7 +67,7 @@
 #define IDS_UNDO_FORMAT_MAP 37045
 #define IDS_UNDO_DETACH_FROM_BRANCH 37046
 #define IDS_UNDO_ATTACH_TO_BRANCH 37047
-#define IDS_UNDO_TURN_INTO_CENTRAL_THEME 37048
+#define IDS_UNDO_TURN_INTO_CENTRAL_THEME 33419
 #define IDS_UNDO_INSERT_AUTO_NUMERATION 37049
 #define IDS_UNDO_REMOVE_AUTO_NUMERATION 37050
 #define IDS_UNDO_BRANCH_ORDERING 37051
@@ -138,3 +138,7 @@
 
 // Map styles: the names of the 23 built-in styles, one a line.
 #define IDS_MAP_STYLE_NAMES 1422
+// The central theme: the text of a wrapped object and the control row that
+// moves a theme's text.
+#define IDS_MAIN_IDEA 1246
+#define IDS_REPOSITION_TEXT 33328
