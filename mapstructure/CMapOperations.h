@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "core/CDoublePoint.h"
 #include "core/IMapOperations.h"
 #include "platform/base/CArray.h"
 #include "platform/base/CString.h"
@@ -146,6 +147,50 @@ class CMapOperations final : public IMapOperations {
   // the symbol's width; records the step "Add Symbol" with recordUndo. The
   // caller has begun the operation.
   void AddSymbol(CMapObject* symbol, CMapObject* topic, BYTE recordUndo);
+  // ---- Placement (MapPlacement.cpp) ----
+  // Positions are page points. A column is a list of sibling topics on one
+  // side of their parent in the parent's children order, running down (each
+  // next entry lower on the page) or up; moving an entry moves its branch
+  // end vertically with undo. Mode -1 stands for the drawing's arrangement
+  // mode. G is the page context's branch spacing, already scaled.
+  // Where the first child of parent goes.
+  CDoublePoint GetFirstTopicPosition(CMapObject* topic, CMapObject* parent);
+  // Where topic goes after reference among parent's children (after the
+  // last child when reference is null or not a child); may move siblings,
+  // and under a central theme moves one topic across to keep the sides
+  // balanced.
+  CDoublePoint GetTopicPositionAmongSiblings(CMapObject* topic, CMapObject* parent, CMapObject* reference);
+  // The column rule under a branch topic: makes room after entry index
+  // (-1: before the first) and sets position. False, changing nothing, for
+  // an empty column.
+  bool MakeRoomInSubBranches(CMapObject* topic, const CMapObjectArray& column, int index, CDoublePoint& position);
+  // Puts topic after entry index (-1: before the first) of a column that
+  // runs down or up, moving entries to make room and applying the pending
+  // vertical shift to all of them; sets position's y only. False, changing
+  // nothing, for an empty column.
+  bool InsertIntoColumnDown(CMapObject* topic, CMapObject* parent, const CMapObjectArray& column, int index,
+                            double shift, CDoublePoint& position, int mode);
+  bool InsertIntoColumnUp(CMapObject* topic, CMapObject* parent, const CMapObjectArray& column, int index,
+                          double shift, CDoublePoint& position, int mode);
+  // Start from the branch end of the column's last or first entry and
+  // insert after the last or before the first; an empty column gives the
+  // first position on the side that leftSide names.
+  void PlaceAfterLastDown(CMapObject* topic, CMapObject* parent, const CMapObjectArray& column, bool leftSide,
+                          double shift, CDoublePoint& position, int mode);
+  void PlaceBeforeFirstUp(CMapObject* topic, CMapObject* parent, const CMapObjectArray& column, bool leftSide,
+                          double shift, CDoublePoint& position, int mode);
+  void PlaceBeforeFirstDown(CMapObject* topic, CMapObject* parent, const CMapObjectArray& column, bool leftSide,
+                            double shift, CDoublePoint& position, int mode);
+  void PlaceAfterLastUp(CMapObject* topic, CMapObject* parent, const CMapObjectArray& column, bool leftSide,
+                        double shift, CDoublePoint& position, int mode);
+  // The first position left or right of a central theme, from the new
+  // topic's branch start.
+  void GetFirstLeftPosition(CMapObject* parent, const CDoublePoint& anchor, CDoublePoint& position, int mode);
+  void GetFirstRightPosition(CMapObject* parent, const CDoublePoint& anchor, CDoublePoint& position, int mode);
+  // Removes entry index from the column (the topic stays where it is) and
+  // answers the vertical shift the remaining entries need.
+  double TakeOutShiftUp(CMapObjectArray& column, int index, int mode);
+  double TakeOutShiftDown(CMapObjectArray& column, int index, int mode);
 
   // ---- IMapOperations ----
   void DetachTopic(CMapObject* object, int keepForUndo) override;
