@@ -3,6 +3,7 @@
 // edit the other.
 #include "core/CUndoAction.h"
 #include "document/CPlexarDoc.h"
+#include "objects/mapobject/StructureUndoRecords.h"
 
 bool IsStructuralUndoCode(int code) {
   switch (code) {
@@ -15,6 +16,7 @@ bool IsStructuralUndoCode(int code) {
     case 49:
     case 50:
     case 138:
+    case UndoChildOrder:
       return true;
     default:
       return false;
@@ -24,7 +26,7 @@ bool IsStructuralUndoCode(int code) {
 int CPlexarDoc::ApplyUndoAction(CUndoAction* action, BOOL notify) {
   if (action == nullptr) return 0;
   const int code = action->GetCode();
-  if (code < 2 || code > 138) return 0;
+  if (code < 2 || code > UndoChildOrder) return 0;
   if (IsStructuralUndoCode(code)) return ApplyStructureAction(action, notify);
   return ApplyEditAction(action, notify);
 }

@@ -291,6 +291,7 @@ std::unique_ptr<CUndoAction> CPlexarDoc::MakeReverseAction(CUndoAction* action) 
       return Captured(Make(UndoReinsertObjects, target, std::move(pairs)));
     }
     case UndoIndexInGroup: return std::make_unique<CUndoAction>(code, target, object.GetIndexInGroup());
+    case UndoChildOrder: return MakeChildOrderAction(target);
     default: break;
   }
 

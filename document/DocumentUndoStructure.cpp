@@ -1,6 +1,7 @@
 // Undo actions that move pages and objects in and out of their lists:
 // objects leaving and entering groups, groups dissolved and built again,
-// pages removed, inserted and put back in order, with the views following.
+// pages removed, inserted and put back in order, a topic's children put back
+// in order, with the views following.
 // Every record is checked against the model before anything changes, so
 // that an action whose record no longer fits fails with its data still its
 // own, and an object is always in exactly one place.
@@ -211,6 +212,14 @@ int CPlexarDoc::ApplyStructureAction(CUndoAction* action, BOOL notify) {
       // describes the model.
       if (!record->m_Objects.Resolve(objects)) return 0;
       return RemoveObjectsFromGroup(target, objects);
+    }
+    case UndoChildOrder: {
+      auto* record = dynamic_cast<CChildOrderUndoRecord*>(action->GetRecord());
+      if (record == nullptr || !RestoreChildOrder(target, *record)) return 0;
+      // The outline lists children in this order; the map view's places
+      // come back through the moves recorded beside it.
+      if (notify) ShowChangedObject(target, nullptr);
+      return 1;
     }
     default:
       return 0;

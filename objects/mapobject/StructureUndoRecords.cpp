@@ -1,7 +1,9 @@
-// The data of the undo actions that change which group holds an object.
+// The data of the undo actions that change which group holds an object, and
+// of the one that puts a topic's children back in order.
 #include "objects/mapobject/StructureUndoRecords.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "objects/mapobject/CMapObject.h"
 
@@ -49,4 +51,25 @@ CMapObject* CReinsertObjectsUndoRecord::GetFormerGroup() const { return CMapObje
 
 void CReinsertObjectsUndoRecord::ReleaseAppliedObjects() {
   std::vector<Pair>().swap(m_Pairs);
+}
+
+std::unique_ptr<CUndoAction> MakeChildOrderAction(CMapObject* parent) {
+  if (parent == nullptr) return nullptr;
+  auto record = std::make_unique<CChildOrderUndoRecord>();
+  for (int i = 0; i < parent->m_Children.GetSize(); ++i) record->m_Children.Add(parent->m_Children[i]);
+  return std::make_unique<CUndoAction>(UndoChildOrder, parent, std::move(record));
+}
+
+bool RestoreChildOrder(CMapObject* parent, const CChildOrderUndoRecord& record) {
+  if (parent == nullptr) return false;
+  CMapObjectArray& children = parent->m_Children;
+  CMapObjectArray order;
+  if (!record.m_Children.Resolve(order) || order.GetSize() != children.GetSize()) return false;
+  std::unordered_set<const CMapObject*> present;
+  for (int i = 0; i < children.GetSize(); ++i) present.insert(children[i]);
+  for (int i = 0; i < order.GetSize(); ++i)
+    if (present.erase(order[i]) == 0) return false;
+  children.RemoveAll();
+  children.Append(order);
+  return true;
 }

@@ -1,10 +1,12 @@
 // The data of the undo actions that change which group holds an object:
 // regrouping (2) and ungrouping (3), re-inserting (47, 49) and removing (48,
-// 50) objects, and attaching to a topic (132). Objects that stay in the
+// 50) objects, and attaching to a topic (132); and of the one that puts a
+// topic's children back in an earlier order (139). Objects that stay in the
 // document are kept as checked handles, so that a record which outlives one
 // names nothing; objects taken out of the document are owned.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "core/CUndoAction.h"
@@ -18,6 +20,11 @@ constexpr int UndoReinsertObjects = 49;
 constexpr int UndoRemoveObjects = 50;
 constexpr int UndoAttachToTopic = 132;
 constexpr int UndoDetachFromTopic = 133;
+// A code of our own: sorting and moving topics among their siblings change
+// the order of a parent's children, which their recorded moves alone do not
+// bring back, and a later layout that keeps the order would use the wrong
+// one.
+constexpr int UndoChildOrder = 139;
 
 // Objects by handle, in order.
 class CObjectHandleList {
@@ -119,3 +126,16 @@ class CTopicUndoRecord : public CUndoRecord {
 
   int m_TopicHandle = 0;
 };
+
+// 139: the target's children in the order they go back to.
+class CChildOrderUndoRecord : public CUndoRecord {
+ public:
+  CObjectHandleList m_Children;
+};
+
+// An action 139 that puts parent's children back in their present order;
+// null for no parent.
+std::unique_ptr<CUndoAction> MakeChildOrderAction(CMapObject* parent);
+// Puts parent's children in the record's order. False, and nothing
+// changed, unless the record names exactly the present children, each once.
+bool RestoreChildOrder(CMapObject* parent, const CChildOrderUndoRecord& record);
