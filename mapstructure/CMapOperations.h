@@ -120,6 +120,47 @@ class CMapOperations final : public IMapOperations {
   // the topic that now stands in the map.
   CMapObject* AdaptBranchFormToParent(CMapObject* topic, CMapObject* newParent);
 
+  // ---- Removing, moving and indenting topics (MapRemoveIndent.cpp) ----
+  // Each is one operation with its own step, acting only on the branch
+  // topics of objects; with nothing to do it leaves no step.
+  // Removes every topic with its subtree, each once (undo 47 keeps them).
+  void RemoveTopics(CMapObject** objects, int count);
+  // Swap topics with their previous (next) sibling: places and child order.
+  void MoveTopicUp(CMapObject** objects, int count);
+  void MoveTopicDown(CMapObject** objects, int count);
+  // Outdent hangs a topic right after its parent under its grandparent;
+  // Indent hangs it last under its previous sibling. Both write back into
+  // objects, at each moved topic's position, the object that now stands for
+  // it, and lay out the new parents' branches again.
+  void OutdentTopics(CMapObject** objects, int count);
+  void IndentTopics(CMapObject** objects, int count);
+
+  // ---- Moving topics between parents (MapMoving.cpp) ----
+  // Topics dropped onto or next to a target. topics is the caller's array,
+  // in outline order (ancestors before their descendants); MoveBranches
+  // writes back the object that stands for a topic whose form changed.
+  struct CMoveRequest {
+    CMapObject* target = nullptr;
+    // 1: the topics become the target's first children; 0: they follow a
+    // branch-topic target among its siblings (a central theme still takes
+    // them as its first children).
+    BYTE asChild = 1;
+    CMapObject** topics = nullptr;
+    int count = 0;
+  };
+  // Hangs topic, with its subtree, under newParent right after the sibling
+  // after (null: last; newParent itself: first), glued to newParent's
+  // branch point and given the form its new level needs. Answers the topic
+  // that now stands in the map: topic itself when newParent already is its
+  // parent or lies in its subtree (nothing changes then). The caller runs
+  // the operation and lays the map out afterwards.
+  CMapObject* MoveTopicToParent(CMapObject* topic, CMapObject* after, CMapObject* newParent);
+  // One "Move Branches" step. False, with nothing changed and no step, when
+  // the list is empty, the target is one of the topics or lies in a topic's
+  // subtree, siblings are asked of a target without a parent, or the
+  // operation cannot begin; true otherwise.
+  bool MoveBranches(CMoveRequest request);
+
   // ---- Detaching (MapDetach.cpp) ----
   // DetachTopic (below, with the interface) takes an object out of its group
   // and page with its attachments freed. With keepForUndo and a step open

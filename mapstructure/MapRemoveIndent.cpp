@@ -1,0 +1,179 @@
+// Removing topics with their subtrees, swapping topics with a neighbouring
+// sibling, and moving topics one level up or down the tree, each as one
+// undoable step.
+#include <memory>
+
+#include "core/CDrawing.h"
+#include "core/CPageContext.h"
+#include "core/CUndoAction.h"
+#include "core/CUndoList.h"
+#include "core/ElementTypes.h"
+#include "document/CPlexarDoc.h"
+#include "mapstructure/CMapOperations.h"
+#include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/RowUndoRecords.h"
+#include "resources/resource.h"
+
+namespace {
+
+bool IsTopic(const CMapObject* object) {
+  return object != nullptr && element_type::IsBranchTopic(object->GetElementType());
+}
+
+int IndexIn(const CMapObjectArray& list, const CMapObject* object) {
+  for (int i = 0; i < list.GetSize(); ++i)
+    if (list[i] == object) return i;
+  return -1;
+}
+
+bool Contains(const CMapObjectArray& list, const CMapObject* object) { return IndexIn(list, object) >= 0; }
+
+void AddOnce(CMapObjectArray& list, CMapObject* object) {
+  if (!Contains(list, object)) list.Add(object);
+}
+
+// The place of a topic: its second control point on the page.
+CDoublePoint PlaceOf(const CMapObject* topic) {
+  const CControlRow* row = topic->GetControlRow(1);
+  CDoublePoint page;
+  topic->LocalToWorld(&page, CDoublePoint(row->X.GetValue(), row->Y.GetValue()));
+  return page;
+}
+
+bool HasPlace(const CMapObject* topic) { return topic->GetControlRowCount() >= 2; }
+
+// Move Up (up) and Move Down: each topic takes its neighbour's place and the
+// neighbour takes the topic's, unless the neighbour stays where it is in
+// this call; a block of selected siblings thus moves as one.
+void SwapWithNeighbour(CMapOperations& operations, CMapObject** objects, int count, bool up) {
+  if (!operations.BeginOperation(objects, count, true)) return;
+  CPlexarDoc* document = operations.GetDocument();
+  CMapObjectArray fixed;
+  CMapObjectArray recorded;
+  bool movedAny = false;
+  for (int n = 0; n < count; ++n) {
+    CMapObject* topic = objects[up ? n : count - 1 - n];
+    CMapObject* parent = IsTopic(topic) ? topic->GetParent() : nullptr;
+    if (parent == nullptr || !HasPlace(topic)) {
+      if (topic != nullptr) fixed.Add(topic);
+      continue;
+    }
+    CMapObjectArray& children = parent->ArrangeChildren(false);
+    const int i = IndexIn(children, topic);
+    const int j = up ? i - 1 : i + 1;
+    if (i < 0 || j < 0 || j >= children.GetSize()) {
+      fixed.Add(topic);
+      continue;
+    }
+    CMapObject* neighbour = children[j];
+    if (neighbour == nullptr || Contains(fixed, neighbour) || !HasPlace(neighbour)) {
+      fixed.Add(topic);
+      continue;
+    }
+    const CDoublePoint p = PlaceOf(topic);
+    const CDoublePoint q = PlaceOf(neighbour);
+    // Only the first place of each topic in this call: Undo applies the
+    // newest first, so the oldest record wins.
+    for (CMapObject* each : {topic, neighbour}) {
+      if (Contains(recorded, each)) continue;
+      document->AddUndoAction(std::make_unique<CUndoAction>(UndoMoveControlHandle, each,
+                                                            std::make_unique<CControlPointUndo>(PlaceOf(each), 1)));
+      recorded.Add(each);
+    }
+    CPageContext* context =
+        operations.GetPageContext() != nullptr ? operations.GetPageContext() : topic->GetPageContext();
+    if (context != nullptr) context->BeginBatchEdit(nullptr);
+    topic->MoveControlPointTo(q, 1, false);
+    neighbour->MoveControlPointTo(p, 1, false);
+    children[j] = topic;
+    children[i] = neighbour;
+    if (context != nullptr) context->EndBatchEdit();
+    movedAny = true;
+  }
+  if (movedAny)
+    document->AddUndoAction(std::make_unique<CUndoAction>(
+        UndoKindStepName, nullptr, up ? IDS_UNDO_MOVE_BRANCHES_UP : IDS_UNDO_MOVE_BRANCHES_DOWN));
+  operations.EndOperation(1, 0, 1);
+}
+
+}  // namespace
+
+void CMapOperations::RemoveTopics(CMapObject** objects, int count) {
+  if (!BeginOperation(objects, count, true)) return;
+  // A selected topic below another selected one leaves with that one, so
+  // that every topic comes after its ancestors whatever the selection's
+  // order: Undo, which applies the newest first, then brings each parent
+  // back before its children, and they find it to hang on again.
+  CMapObjectArray removal;
+  for (int i = 0; i < count; ++i) {
+    CMapObject* object = objects[i];
+    if (!IsTopic(object) || Contains(removal, object)) continue;
+    bool belowSelected = false;
+    for (int j = 0; j < count && !belowSelected; ++j)
+      belowSelected = j != i && IsTopic(objects[j]) && objects[j]->IsAncestorOf(object);
+    if (belowSelected) continue;
+    removal.Add(object);
+    CMapObjectArray descendants;
+    object->CollectDescendants(descendants);
+    for (int k = 0; k < descendants.GetSize(); ++k) AddOnce(removal, descendants[k]);
+  }
+  for (int i = removal.GetSize() - 1; i >= 0; --i) DetachTopic(removal[i], 1);
+  EndOperation(1, 0, 1);
+}
+
+void CMapOperations::MoveTopicUp(CMapObject** objects, int count) { SwapWithNeighbour(*this, objects, count, true); }
+
+void CMapOperations::MoveTopicDown(CMapObject** objects, int count) { SwapWithNeighbour(*this, objects, count, false); }
+
+void CMapOperations::OutdentTopics(CMapObject** objects, int count) {
+  if (!BeginOperation(objects, count, true)) return;
+  CMapObjectArray visited;
+  CMapObjectArray relayout;
+  for (int k = 0; k < count; ++k) {
+    CMapObject* topic = objects[k];
+    if (topic == nullptr) continue;
+    visited.Add(topic);
+    CMapObject* parent = IsTopic(topic) ? topic->GetParent() : nullptr;
+    if (!IsTopic(parent) || Contains(visited, parent)) continue;
+    CMapObject* grandparent = parent->GetParent();
+    if (grandparent == nullptr) continue;
+    CMapObject* now = MoveTopicToParent(topic, parent, grandparent);
+    visited.Add(now);
+    objects[k] = now;
+    AddOnce(relayout, grandparent);
+  }
+  if (relayout.GetSize() > 0) {
+    RelayoutBranches(relayout);
+    m_pDocument->AddUndoAction(std::make_unique<CUndoAction>(UndoKindStepName, nullptr, IDS_UNDO_OUTDENT_BRANCHES));
+  }
+  EndOperation(1, 0, 1);
+}
+
+void CMapOperations::IndentTopics(CMapObject** objects, int count) {
+  if (!BeginOperation(objects, count, true)) return;
+  CMapObjectArray fixed;
+  CMapObjectArray relayout;
+  for (int k = 0; k < count; ++k) {
+    CMapObject* topic = objects[k];
+    CMapObject* parent = IsTopic(topic) ? topic->GetParent() : nullptr;
+    if (parent == nullptr) continue;
+    const CMapObjectArray& children = parent->ArrangeChildren(false);
+    const int i = IndexIn(children, topic);
+    if (i < 1) {
+      fixed.Add(topic);
+      continue;
+    }
+    CMapObject* previous = children[i - 1];
+    if (previous == nullptr || Contains(fixed, previous)) {
+      fixed.Add(topic);
+      continue;
+    }
+    objects[k] = MoveTopicToParent(topic, nullptr, previous);
+    AddOnce(relayout, previous);
+  }
+  if (relayout.GetSize() > 0) {
+    RelayoutBranches(relayout);
+    m_pDocument->AddUndoAction(std::make_unique<CUndoAction>(UndoKindStepName, nullptr, IDS_UNDO_INDENT_BRANCHES));
+  }
+  EndOperation(1, 0, 1);
+}
