@@ -161,6 +161,25 @@ class CMapOperations final : public IMapOperations {
   // operation cannot begin; true otherwise.
   bool MoveBranches(CMoveRequest request);
 
+  // ---- Pasting topics and enabling the structure commands (MapPasting.cpp) ----
+  // Hangs each parentless topic of objects last under target (its children
+  // put in order by their places first) and puts the object that stands for
+  // it in its entry. True when one was hung.
+  bool AdoptPastedTopics(CMapObject* target, CMapObjectArray& objects);
+  // Takes the topics out of group (read from the clipboard; other members
+  // stay), appends them to pasted, adds them with new ids to the target's
+  // group at the page centre and hangs the parentless ones under target, as
+  // one step that Undo takes back whole. 1 when topics were pasted; 0, with
+  // no operation, when group held none.
+  int PasteTopicsIntoTopic(CMapObject* group, CMapObject* target, CMapObjectArray& pasted);
+  // Whether Outdent, Indent, Move To Previous Position and Move To Next
+  // Position have a topic of selection to act on; a block of adjacent
+  // selected siblings counts as one.
+  bool CanOutdent(const CMapObjectArray& selection);
+  bool CanIndent(const CMapObjectArray& selection);
+  bool CanMoveUp(const CMapObjectArray& selection);
+  bool CanMoveDown(const CMapObjectArray& selection);
+
   // ---- Detaching (MapDetach.cpp) ----
   // DetachTopic (below, with the interface) takes an object out of its group
   // and page with its attachments freed. With keepForUndo and a step open
