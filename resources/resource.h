@@ -142,3 +142,6 @@
 // moves a theme's text.
 #define IDS_MAIN_IDEA 1246
 #define IDS_REPOSITION_TEXT 33328
+
+// The built-in shape libraries (masters).
+#define IDS_CANT_LOAD_LIBRARY 33201

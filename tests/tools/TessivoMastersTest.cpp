@@ -1,0 +1,93 @@
+// The tessivo-masters program: the same library bytes on every run, and the
+// place and cause of a description it cannot read.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TessivoMasters : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static std::atomic<int> counter{0};
+    m_dir = fs::temp_directory_path() /
+            ("tessivo-masters-run-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    fs::create_directories(m_dir);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(m_dir, ec);
+  }
+
+  fs::path Write(const std::string& name, const std::string& text) const {
+    std::ofstream(m_dir / name, std::ios::binary) << text;
+    return m_dir / name;
+  }
+
+  static std::string Read(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  // Builds the library of the description into output; the exit status.
+  int Build(const fs::path& description, const fs::path& output) const {
+    const std::string command = "'" TESSIVO_MASTERS_PATH "' '" + description.string() + "' '" + output.string() +
+                                "' 2>'" + (m_dir / "stderr").string() + "'";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::string Errors() const { return Read(m_dir / "stderr"); }
+
+  fs::path m_dir;
+};
+
+}  // namespace
+
+// Two runs over the shipped description give the file the build made, to
+// the byte: nothing of a run (memory, time, order) leaks into it.
+TEST_F(TessivoMasters, ShippedDescriptionGivesTheSameBytesOnEveryRun) {
+  const fs::path first = m_dir / "first" / "Branches.pxl";
+  const fs::path second = m_dir / "second.pxl";
+  ASSERT_EQ(0, Build(TESSIVO_MASTERS_DESCRIPTION, first)) << Errors();
+  ASSERT_EQ(0, Build(TESSIVO_MASTERS_DESCRIPTION, second)) << Errors();
+  const std::string bytes = Read(first);
+  EXPECT_GT(bytes.size(), 1000u);
+  EXPECT_EQ(bytes, Read(second));
+  EXPECT_EQ(bytes, Read(TESSIVO_MASTERS_BUILT));
+}
+
+TEST_F(TessivoMasters, UnreadableDescriptionsNameTheLineAndWriteNothing) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"master A 2 \"a\"\nshape\n  frobnicate 1\nend\n", ":3: unknown statement \"frobnicate\""},
+      {"master A 2 \"a\"\nshape\n  cell Width _NOSUCH(1\nend\n", ":3: formula does not compile"},
+      {"master A 2 \"a\"\nshape\n  cell Width $UNDEFINED\nend\n", ":3: undefined name $UNDEFINED"},
+      {"master A 2 \"a\"\nshape\n  cell Depth 4\nend\n", ":3: unknown cell Depth"},
+      {"master A 2 \"a\"\ngroup\n  lineto 1 2\nend\n", ":3: only a shape has geometry and text"},
+      {"master A 2 \"a\"\nshape\n  section open\n  lineto 1 2\nend\n", ":4: a section begins with start"},
+      {"master A 2 \"a\"\nshape\n", "master not closed by end"},
+      {"shape\nend\n", ":1: an object outside a master"},
+      {"font 0 0 \"Arial\"\nfont 0 0 \"Arial\"\n", ":2: font id given twice"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const fs::path output = m_dir / "out.pxl";
+    EXPECT_EQ(1, Build(Write("bad.masters", c.text), output));
+    EXPECT_NE(std::string::npos, Errors().find(c.message)) << Errors();
+    EXPECT_FALSE(fs::exists(output));
+  }
+}
