@@ -88,6 +88,10 @@ TEST(BranchMasters, EveryFormIsATopicOfTheTableWithItsTextOwner) {
     CMapObject* owner = clone->GetTextOwner();
     ASSERT_NE(owner, nullptr);
     EXPECT_EQ(owner, clone->GetMember(clone->GetMemberCount() - 1));
+    // A topic's line and fill values are read from its last shape: a
+    // sub-topic takes its line from there, so it must not be blank.
+    EXPECT_NE(0, owner->m_LinePattern);
+    EXPECT_GT(owner->m_LineWeight, 0);
     const std::string words = element_type::IsSubBranchTopic(type) ? "Subtopic" : "Main Topic";
     EXPECT_EQ(words, std::string(clone->GetText().c_str()));
     EXPECT_EQ(CString("=_TextWidth(TheText)"), TextOf(clone.get())->TextWidth.GetFormula());

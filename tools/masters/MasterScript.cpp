@@ -129,8 +129,8 @@ class Builder {
     } else if (verb == "section") {
       Need(w, 2);
       CShapeObject* shape = Shape();
-      auto* section = new CGeometrySection(shape);
       if (w[1] != "open" && w[1] != "filled" && w[1] != "hidden") Fail("a section is open, filled or hidden");
+      auto* section = new CGeometrySection(shape);
       section->Filled.SetValue(w[1] == "filled" ? 1 : 0);
       section->Visible.SetValue(w[1] == "hidden" ? 0 : 1);
       shape->m_Sections.Add(section);
