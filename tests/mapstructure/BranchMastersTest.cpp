@@ -92,6 +92,18 @@ TEST(BranchMasters, EveryFormIsATopicOfTheTableWithItsTextOwner) {
     // sub-topic takes its line from there, so it must not be blank.
     EXPECT_NE(0, owner->m_LinePattern);
     EXPECT_GT(owner->m_LineWeight, 0);
+    if (type >= 13 && type <= 16) {
+      // What the group's decoration layout expects: four members, the first
+      // a line-like group of at least three decorations between the start
+      // and the place.
+      EXPECT_GE(clone->GetMemberCount(), 4);
+      CMapObject* line = clone->GetMember(0);
+      EXPECT_EQ(1, line->GetType());
+      EXPECT_EQ(0, line->Is2D());
+      EXPECT_GE(line->GetMemberCount(), 3);
+      EXPECT_EQ(CString("=Parent.Controls.X1"), line->BeginX.GetFormula());
+      EXPECT_EQ(CString("=Parent.Controls.Y2"), line->EndY.GetFormula());
+    }
     const std::string words = element_type::IsSubBranchTopic(type) ? "Subtopic" : "Main Topic";
     EXPECT_EQ(words, std::string(clone->GetText().c_str()));
     EXPECT_EQ(CString("=_TextWidth(TheText)"), TextOf(clone.get())->TextWidth.GetFormula());
