@@ -269,3 +269,31 @@ TEST(BranchMasters, EveryMasterIsDrawnForAPersonToLookAt) {
     EXPECT_GT(scene.SavePng(std::string("masters/") + name + ".png", 800, 480), 10);
   }
 }
+
+// A sub-topic hung on a real main topic by the model's own glue starts at
+// the end of the parent's underline and stays there when the parent's text
+// grows.
+TEST(BranchMasters, ChildHungOnATopicFollowsTheEndOfItsText) {
+  BranchMasters masters;
+  Scene scene;
+  CMapObject* parent = scene.Place(CloneMaster("MainBranchCurved"), 500, 500);
+  CMapObject* child = scene.Place(CloneMaster("SubBranchCurved"), 1500, 900);
+  ASSERT_NE(parent, nullptr);
+  ASSERT_NE(child, nullptr);
+  child->GlueToConnectionPoint(parent, true);
+  scene.Settle(child);
+  EXPECT_EQ(parent, child->GetParent());
+  const CDoublePoint end = ConnectionOnPage(parent, parent->GetBranchConnectionPoint());
+  CDoublePoint start = ControlOnPage(child, 0);
+  EXPECT_NEAR(end.x, start.x, Near);
+  EXPECT_NEAR(end.y, start.y, Near);
+
+  TextOf(parent)->SetText("A considerably longer main topic", nullptr, nullptr);
+  scene.Settle(parent);
+  scene.Settle(child);
+  const CDoublePoint moved = ConnectionOnPage(parent, parent->GetBranchConnectionPoint());
+  EXPECT_GT(moved.x, end.x + 50);
+  start = ControlOnPage(child, 0);
+  EXPECT_NEAR(moved.x, start.x, Near);
+  EXPECT_NEAR(moved.y, start.y, Near);
+}
