@@ -13,6 +13,7 @@
 #include "core/CUndoStep.h"
 #include "mapstructure/CMapOperations.h"
 #include "objects/mapobject/RowUndoRecords.h"
+#include "tests/mapstructure/MoveScene.h"
 #include "tests/support/TopicMapKinds.h"
 
 namespace {
@@ -358,6 +359,37 @@ TEST(PlacementAmongSubTopics, RoomAboveBelowOrAroundTheBranchStart) {
        {{0, {400, -72.5}, false}, {1, {400, 137.5}, false}}},
   };
   RunSiblingCases(cases, 3, CDoubleRect(100, 200, -40, 0), CDoublePoint(200, 0));
+}
+
+// ---- Undo ----
+
+TEST(PlacementUndo, SiblingsComeBackWithTheTopicMovedAcross) {
+  // Two topics right of the theme and one left: adding after the first
+  // right one moves the last right one across and the left one aside.
+  move_scene::Scene s;
+  CMapObject* theme = s.AddTheme(2);
+  CGroupObject* first = s.AddTopic(3, {400, 0}, theme);
+  CGroupObject* second = s.AddTopic(4, {400, 100}, theme);
+  CGroupObject* left = s.AddTopic(5, {-300, 50}, theme);
+  CGroupObject* topic = s.AddTopic(6, {100, 50}, nullptr);
+  const std::vector<CGroupObject*> siblings = {first, second, left};
+  std::vector<CDoublePoint> before;
+  for (CGroupObject* sibling : siblings) before.push_back(move_scene::Place(sibling));
+
+  s.document->BeginUndoStep();
+  s.context.BeginBatchEdit(nullptr);
+  s.operations.SetPageContext(&s.context);
+  s.operations.PlaceNewTopic(topic, theme, first);
+  s.operations.SetPageContext(nullptr);
+  s.context.EndBatchEdit();
+  s.document->EndUndoStep();
+  ASSERT_LT(move_scene::Place(second).x, 100);
+  EXPECT_NE(before[2].y, move_scene::Place(left).y);
+
+  s.UndoStep();
+  for (std::size_t i = 0; i < siblings.size(); ++i) ExpectNear(before[i], move_scene::Place(siblings[i]), "sibling");
+  // The topic moved back follows the theme by formulas again.
+  EXPECT_NE(-1, second->GetControlRow(1)->X.GetFormula().Find("Controls.X1+"));
 }
 
 // ---- Column operations on their own ----
