@@ -80,6 +80,8 @@ int IndexIn(const CMapObjectArray& column, const CMapObject* topic) {
   return -1;
 }
 
+// An entry moved by nothing is left alone, so that a pending shift of 0
+// moves no topic and leaves no undo action.
 void MoveEntry(CMapObject* entry, double dy) {
   if (dy != 0.0) entry->MoveControlPoint(0.0, dy, 1);
 }
