@@ -201,6 +201,26 @@ TEST(CentralTheme, PictureIsWrappedWithAMainIdeaTextBox) {
   EXPECT_EQ(Scene::FirstDifference(scene.Snapshot(), snapshot), -1);
   ASSERT_EQ(root->GetMemberCount(), 3);
   EXPECT_EQ(root->GetMember(1), picture);
+
+  scene.document->Redo();
+  ASSERT_EQ(root->GetMemberCount(), 3);
+  CMapObject* redone = root->GetMember(1);
+  EXPECT_EQ(redone->GetElementType(), element_type::CentralTheme);
+  ASSERT_EQ(redone->GetMemberCount(), 2);
+  EXPECT_EQ(redone->GetMember(0), picture);
+  EXPECT_STREQ(redone->GetMember(1)->GetText(), "Main Idea");
+}
+
+TEST(CentralTheme, UndoGivesBackTheFormerElementType) {
+  Scene scene;
+  CShapeObject* shape = scene.AddTextShape(scene.Root(), 200, 150, 100, 40, "Note");
+  shape->SetElementType(element_type::Attachment);
+
+  MakeTheme(scene, shape);
+  ASSERT_EQ(shape->GetElementType(), element_type::CentralTheme);
+  scene.document->Undo();
+
+  EXPECT_EQ(shape->GetElementType(), element_type::Attachment);
 }
 
 TEST(CentralTheme, WithoutTheTextBoxMasterTheObjectItselfBecomesTheTheme) {
