@@ -4,10 +4,19 @@
 #include <utility>
 
 #include "core/CCell.h"
+#include "core/CFormulaToken.h"
 #include "objects/mapobject/CMapObject.h"
 
 namespace {
 constexpr BYTE kRecordedKindBits = 0x8F;
+
+// The cell a scaled reference multiplies, or null.
+CCell* ScaledReferenceBase(const CCell& cell) {
+  if (!cell.HasKind(CellScaledReference)) return nullptr;
+  const CFormulaTokenArray* tokens = cell.GetCompiledFormula();
+  const CFormulaToken* token = tokens != nullptr && tokens->GetSize() == 3 ? tokens->GetAt(1) : nullptr;
+  return token != nullptr && token->m_kind == TokenCellNumber ? token->m_cell : nullptr;
+}
 }  // namespace
 
 std::unique_ptr<CCellUndoRecord> CCellUndoRecord::Capture(CMapObject* object, CCell& cell) {
@@ -22,6 +31,7 @@ std::unique_ptr<CCellUndoRecord> CCellUndoRecord::Capture(CMapObject* object, CC
   // would re-base a Height-proportional cell on Width and move it.
   if (object != nullptr && object->GetProportionalBase(&cell) != &object->GetTransformCells()->Width)
     record->m_ProportionalBase = 1;
+  if (CCell* base = ScaledReferenceBase(cell)) record->m_BaseCellHandle = base->GetHandle();
   record->m_Glue = cell.HasKind(CellGlueMark) && cell.HasKind(CellFormula) ? 1 : 0;
   return record;
 }

@@ -30,6 +30,10 @@ class CCellUndoRecord : public CUndoRecord {
   // The formula flags masked with 143.
   BYTE m_Kind = 0;
   BYTE m_ProportionalBase = 0;
+  // The cell a proportional cell follows, by handle; it decides over the
+  // proportional base while it lives, as a text cell may follow the text's
+  // own size or a Height the base would take for Width. 0 for none.
+  int m_BaseCellHandle = 0;
   // 1 when the cell held a glue formula with formula text.
   BYTE m_Glue = 0;
 };

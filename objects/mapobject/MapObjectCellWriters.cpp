@@ -199,7 +199,9 @@ int CMapObject::ApplyCellUndo(CCellUndoRecord* record) {
   if (kind == CellScaledReference) {
     cell->ClearStateBits(CellUserFormula);
     cell->SetDouble(record->m_Value);
-    SetCellProportional(cell, record->m_ProportionalBase == 0 ? &m_Cells.Width : &m_Cells.Height);
+    CCell* base = CCell::FromHandle(record->m_BaseCellHandle);
+    if (base == nullptr) base = record->m_ProportionalBase == 0 ? &m_Cells.Width : &m_Cells.Height;
+    SetCellProportional(cell, base);
   } else if (kind == CellPlainValue) {
     if (IsGlueLossCell(cell)) {
       if (CMapObject* target = FindFormulaTarget(cell->GetFormula())) target->RemoveChild(this);

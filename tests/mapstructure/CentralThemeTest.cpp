@@ -78,6 +78,25 @@ TEST(CentralTheme, ShapeWithTextGetsSizeFormulasAndATextControlPoint) {
   EXPECT_EQ(shape->GetElementType(), 0);
 }
 
+// Undo hands the text cells back to the cells they followed: the text's
+// height to the shape's Height, its pin to the text's own height.
+TEST(CentralTheme, AfterUndoTheTextFollowsTheShapeAgain) {
+  Scene scene;
+  CShapeObject* shape = scene.AddTextShape(scene.Root(), 200, 150, 100, 40, "Idea");
+  scene.Settle();
+  MakeTheme(scene, shape);
+  scene.document->Undo();
+
+  scene.context.BeginBatchEdit(nullptr);
+  shape->m_Cells.Height.SetDouble(80);
+  scene.context.CellChanged(&shape->m_Cells.Height, shape);
+  shape->MarkCellChanged(&shape->m_Cells.Height);
+  scene.context.EndBatchEdit();
+
+  EXPECT_DOUBLE_EQ(shape->m_TextBlock->TextHeight.GetValue(), 80.0);
+  EXPECT_DOUBLE_EQ(shape->m_TextBlock->TextPinY.GetValue(), 40.0);
+}
+
 TEST(CentralTheme, TextControlPointOnlyForTheObjectsOwnProportionalPins) {
   struct Case {
     const char* name;
