@@ -90,7 +90,13 @@ void ApplyCharacterFormat(CMapObject* topic, uint32_t mask, int value) {
 int DocumentFontIndex(CDrawing& drawing, const CString& face, BYTE charset) {
   const int index = drawing.FindFont(face, charset);
   if (index >= 0) return index;
-  return drawing.GetFontTable().Add(CFontEntry(face, charset, 0));
+  // A face longer than the table keeps is stored cut; the cut entry added
+  // by an earlier application is found again rather than added twice.
+  const CFontEntry entry(face, charset, 0);
+  CFontTable& table = drawing.GetFontTable();
+  for (int i = 0; i < table.GetCount(); ++i)
+    if (table.GetAt(i)->IsSame(entry)) return i;
+  return table.Add(entry);
 }
 
 void ApplyTextFormats(CMapObject* topic, const CMapStyle& style, const KindEntries& kind, BOOL force,

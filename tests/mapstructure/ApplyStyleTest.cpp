@@ -158,6 +158,20 @@ TEST(ApplyMapStyle, ChangedOnlyWritesTheFlaggedEntries) {
   EXPECT_EQ(added->m_Charset, 204);
 }
 
+TEST(ApplyMapStyle, LongFaceIsAddedOnce) {
+  Scene scene;
+  CGroupObject* first = AddTopic(scene, 3);
+  CGroupObject* second = AddTopic(scene, 3);
+  scene.Drawing().GetMapStyle().topic_font_name.Assign("A face name longer than a font table keeps");
+
+  Apply(scene, first, TRUE, TRUE);
+  Apply(scene, second, TRUE, TRUE);
+
+  EXPECT_EQ(scene.Drawing().GetFontTable().GetCount(), 2);
+  EXPECT_EQ(Read(first).font, 1);
+  EXPECT_EQ(Read(second).font, 1);
+}
+
 TEST(ApplyMapStyle, TransparencySwitchDecidesTheBackground) {
   for (int transparent : {0, 1}) {
     SCOPED_TRACE(transparent);
