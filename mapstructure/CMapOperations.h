@@ -113,6 +113,10 @@ class CMapOperations final : public IMapOperations {
   void RelayoutBranches(CMapObjectArray& objects);
   // [MapArrangement.cpp] The drawing's arrangement mode on one theme.
   void ArrangeByMode(CMapObject* theme);
+  // [MapArrangement.cpp] Lays a theme that Sort Branches has just sorted
+  // out again in the drawing's arrangement mode, keeping the sorted order;
+  // steps progress, where given, once per topic placed.
+  void ArrangeSortedTheme(CMapObject* theme, IProgressStepper* progress, CSortOptions options);
   // [MapBranchForm.cpp] Replaces topic by a clone of the master of
   // elementType; answers the topic that now stands in the map.
   CMapObject* ChangeBranchForm(CMapObject* topic, int elementType);
