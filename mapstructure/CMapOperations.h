@@ -256,6 +256,13 @@ class CMapOperations final : public IMapOperations {
   double TakeOutShiftUp(CMapObjectArray& column, int index, int mode);
   double TakeOutShiftDown(CMapObjectArray& column, int index, int mode);
 
+  // ---- Sorting and numbering (MapNumbering.cpp) ----
+  // Sort Branches: asks for the options, sorts the branches of every
+  // central theme of the active view's page and lays each out again, as
+  // one undo step. 1 when branches were sorted; 0 when the dialog was
+  // cancelled or could not be made, or there is no central theme.
+  int SortBranches();
+
   // ---- IMapOperations ----
   void DetachTopic(CMapObject* object, int keepForUndo) override;
   void UpdateAutoNumbering(int recordUndo) override;
