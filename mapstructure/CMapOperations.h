@@ -262,6 +262,64 @@ class CMapOperations final : public IMapOperations {
   // one undo step. 1 when branches were sorted; 0 when the dialog was
   // cancelled or could not be made, or there is no central theme.
   int SortBranches();
+  // ---- Stacking (MapStacking.cpp) ----
+  // The smallest and largest page y a laid-out sub-tree covers.
+  struct CVerticalExtent {
+    double low = 0.0;
+    double high = 0.0;
+    double Height() const { return high - low; }
+  };
+  // Lays out the sub-tree below topic as a column centred on its middle
+  // (a lone child one branch spacing above it), each level first, children
+  // kept at least 200 x scale away horizontally; priority groups get one
+  // more spacing when options sort every level by priority. Steps progress
+  // once per topic placed. Answers the extent of the whole sub-tree. The
+  // walk keeps its own stack, so no depth of tree exhausts the thread's.
+  CVerticalExtent StackSubtopics(CMapObject* topic, IProgressStepper* progress, BYTE reorder,
+                                 const CSortOptions* options);
+
+  // ---- Arrangement (MapArrangement.cpp) ----
+  // The arrangement modes lay a central theme's main branches out: the
+  // mode decides the sides, the drawing's branch order the sequence. Each
+  // takes the common parameters: a progress window or null, resort (the
+  // children first put in order by their places), sort options or null
+  // (method 3 groups branches by priority) and depth (every level below
+  // the main branches laid out again, else the sub-trees move whole).
+  // Every move records undo 112 into the caller's step.
+  void ArrangeRadial(CMapObject* theme, IProgressStepper* progress, BYTE resort, const CSortOptions* options,
+                     BYTE depth);
+  void ArrangeLeft(CMapObject* theme, IProgressStepper* progress, BYTE resort, const CSortOptions* options,
+                   BYTE depth);
+  void ArrangeRight(CMapObject* theme, IProgressStepper* progress, BYTE resort, const CSortOptions* options,
+                    BYTE depth);
+  void ArrangeTop(CMapObject* theme, IProgressStepper* progress, BYTE resort, const CSortOptions* options,
+                  BYTE depth);
+  void ArrangeBottom(CMapObject* theme, IProgressStepper* progress, BYTE resort, const CSortOptions* options,
+                     BYTE depth);
+  // A theme Sort Branches has just ordered, laid out in the drawing's mode
+  // in that order, every level again.
+  void ArrangeSortedTheme(CMapObject* theme, IProgressStepper* progress, CSortOptions options);
+  // Re-stacks the children of one topic around its place, their sub-trees
+  // moving whole; nothing for fewer than two children.
+  void RelayoutChildren(CMapObject* topic);
+  // One list of main branches on one side of theme: centred on the branch
+  // start (StackSide), or stacked upward (StackAbove) or downward
+  // (StackBelow) from one spacing beyond the branch start or, against the
+  // box, from the theme's top or bottom edge.
+  void StackSide(CMapObject* theme, const CMapObjectArray& list, bool leftSide, IProgressStepper* progress,
+                 BYTE resort, const CSortOptions* options, BYTE depth);
+  void StackAbove(CMapObject* theme, const CMapObjectArray& list, bool leftSide, bool againstBox,
+                  IProgressStepper* progress, BYTE resort, const CSortOptions* options, BYTE depth);
+  void StackBelow(CMapObject* theme, const CMapObjectArray& list, bool leftSide, bool againstBox,
+                  IProgressStepper* progress, BYTE resort, const CSortOptions* options, BYTE depth);
+  // The x of a main branch's place on one side of theme: mirrored about
+  // its branch start when it points the other way, and at least the
+  // minimum gap (or its own overhang) beyond the theme's box.
+  double SideAnchorX(CMapObject* theme, CMapObject* topic, bool leftSide);
+  // Fills extents, one per branch of list (laid out first with depth), and
+  // answers their total height with one spacing between neighbours.
+  double SumBranchExtents(const CMapObjectArray& list, std::vector<CVerticalExtent>& extents,
+                          IProgressStepper* progress, BYTE resort, const CSortOptions* options, BYTE depth);
 
   // ---- IMapOperations ----
   void DetachTopic(CMapObject* object, int keepForUndo) override;

@@ -1,0 +1,164 @@
+// Stacking the sub-tree below one topic as a column: every level first,
+// then the children one above the other around the topic's middle.
+#include <algorithm>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include "core/CDrawing.h"
+#include "core/CPageContext.h"
+#include "mapstructure/CMapOperations.h"
+#include "mapstructure/CSortOptions.h"
+#include "objects/mapobject/CMapObject.h"
+#include "platform/base/IProgressStepper.h"
+
+namespace {
+
+using Extent = CMapOperations::CVerticalExtent;
+
+CPageContext* ContextOf(const CMapObject* object, CPageContext* fallback) {
+  CPageContext* context = object->GetPageContext();
+  return context != nullptr ? context : fallback;
+}
+
+double ScaleOf(CPageContext* context) {
+  CDrawing* drawing = context != nullptr ? context->GetDrawing() : nullptr;
+  CDoubleCell* scale = drawing != nullptr ? drawing->GetScaleCell() : nullptr;
+  return scale != nullptr ? scale->GetValue() : 1.0;
+}
+
+CDoublePoint ControlPointOnPage(const CMapObject* topic, int index) {
+  CDoublePoint page;
+  const CControlRow* row = topic->GetControlRow(index);
+  if (row != nullptr) topic->LocalToWorld(&page, CDoublePoint(row->X.GetValue(), row->Y.GetValue()));
+  return page;
+}
+
+bool IsBoxForm(const CMapObject* topic) {
+  const int type = topic->GetElementType();
+  return type >= 13 && type <= 16;
+}
+
+// The topic's box: its branch geometry, or for an object that is no
+// intact topic (a central theme) its page bounds.
+CDoubleRect BoxOf(CMapObject* topic) {
+  CDoubleRect box(topic->GetBoundsCorner1()->x, topic->GetBoundsCorner2()->x, topic->GetBoundsCorner1()->y,
+                  topic->GetBoundsCorner2()->y);
+  topic->GetBranchGeometry(box);
+  return box;
+}
+
+// One topic of the walk: its children in layout order and what the column
+// needs of them while they are laid out one by one.
+struct Frame {
+  CMapObject* topic = nullptr;
+  CDoubleRect box;
+  Extent own;
+  CMapObjectArray children;
+  std::vector<Extent> extents;
+  std::vector<int> codes;
+  bool grouping = false;
+  double total = 0.0;
+};
+
+}  // namespace
+
+CMapOperations::CVerticalExtent CMapOperations::StackSubtopics(CMapObject* topic, IProgressStepper* progress,
+                                                               BYTE reorder, const CSortOptions* options) {
+  if (topic == nullptr) return {};
+  CPageContext* context = ContextOf(topic, m_pPageContext);
+  const double b = context != nullptr ? context->GetBranchSpacing() : 0.0;
+  const double minimumGap = 200.0 * ScaleOf(context);
+  const bool byPriority = options != nullptr && options->method == 3 && options->allLevels != 0;
+
+  // A ring of parents in a damaged file must not loop: each topic is laid
+  // out once, a second visit answers its own box.
+  std::unordered_set<const CMapObject*> seen;
+  std::vector<std::unique_ptr<Frame>> stack;
+
+  auto open = [&](CMapObject* object) {
+    auto made = std::make_unique<Frame>();
+    Frame& frame = *made;
+    frame.topic = object;
+    frame.box = BoxOf(object);
+    frame.own = {frame.box.top, frame.box.bottom};
+    object->ExtendTopicBounds(nullptr, &frame.own.low, nullptr, &frame.own.high);
+    if (seen.insert(object).second) {
+      const CMapObjectArray& children = object->ArrangeChildren(reorder != 0);
+      for (int i = 0; i < children.GetSize(); ++i)
+        if (children[i] != nullptr) frame.children.Add(children[i]);
+    }
+    const int n = frame.children.GetSize();
+    if (n > 0) {
+      frame.total = b * (n - 1);
+      if (byPriority) {
+        const int groups = CountPriorityGroups(frame.children, &frame.codes, nullptr, nullptr, nullptr, nullptr);
+        frame.grouping = static_cast<int>(frame.codes.size()) == n;
+        if (frame.grouping && groups > 1) frame.total += b * (groups - 1);
+      }
+    }
+    stack.push_back(std::move(made));
+  };
+
+  // Places the children of a frame whose sub-trees are all laid out and
+  // answers the frame's extent.
+  auto close = [&](Frame& frame) -> Extent {
+    const int n = frame.children.GetSize();
+    if (n == 0) return frame.own;
+    double m = (frame.box.top + frame.box.bottom) / 2;
+    const double h = frame.total / 2;
+    if (n == 1) m -= b;
+    const bool box = IsBoxForm(frame.topic);
+    double offset = 0.0;
+    for (int k = 0; k < n; ++k) {
+      CMapObject* child = frame.children[k];
+      const Extent& extent = frame.extents[static_cast<size_t>(k)];
+      CDoublePoint a = ControlPointOnPage(child, 1);
+      const CDoublePoint start = ControlPointOnPage(child, 0);
+      if (frame.grouping && k > 0 && frame.codes[static_cast<size_t>(k)] != frame.codes[static_cast<size_t>(k - 1)])
+        offset += b;
+      const double y = a.y - extent.low + (m - h) + offset;
+      offset += extent.Height() + b;
+
+      double gap = minimumGap;
+      double left = a.x;
+      double right = a.x;
+      child->ExtendTopicBounds(&left, nullptr, &right, nullptr);
+      if (a.x > start.x) {
+        gap += std::max(0.0, a.x - left);
+        const double reference = box ? frame.box.right : start.x;
+        if (a.x < reference + gap) a.x = reference + gap;
+      } else {
+        gap += std::max(0.0, right - a.x);
+        const double reference = box ? frame.box.left : start.x;
+        if (a.x > reference - gap) a.x = reference - gap;
+      }
+      // The move records the old place (undo 112) and closes a batch edit
+      // of its own, so the sub-tree is where it went before the next
+      // level measures it.
+      child->MoveControlPointTo(CDoublePoint(a.x, y), 1, true);
+      if (progress != nullptr) progress->StepIt();
+    }
+    return {std::min(m - h, frame.own.low), std::max(m + h, frame.own.high)};
+  };
+
+  open(topic);
+  Extent result;
+  while (!stack.empty()) {
+    Frame& frame = *stack.back();
+    const size_t done = frame.extents.size();
+    if (done < static_cast<size_t>(frame.children.GetSize())) {
+      open(frame.children[static_cast<int>(done)]);
+      continue;
+    }
+    const Extent extent = close(frame);
+    stack.pop_back();
+    if (stack.empty()) {
+      result = extent;
+    } else {
+      stack.back()->extents.push_back(extent);
+      stack.back()->total += extent.Height();
+    }
+  }
+  return result;
+}

@@ -1,0 +1,245 @@
+// Arranging a map: the horizontal place of a main branch, the modes and
+// branch orders that put the main branches on the theme's sides, the
+// re-stacking of one topic's children, and undo of a whole arrangement.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "mapstructure/CScaledProgress.h"
+#include "mapstructure/CSortOptions.h"
+#include "tests/mapstructure/ArrangeScene.h"
+
+namespace {
+
+using arrange_scene::Scene;
+using arrange_scene::TestGroup;
+constexpr double kTolerance = 1e-6;
+constexpr double S = Scene::kSpacing;
+
+TEST(SideAnchorX, MirrorsAboutTheBranchStartAndKeepsTheGapFromTheTheme) {
+  struct Case {
+    const char* name;
+    bool leftSide;
+    double placeX;
+    double scale;
+    double expected;
+  };
+  // The theme's box runs from -100 to 100; branches start at its centre.
+  const Case cases[] = {
+      {"right side, far enough", false, 400, 1, 400},
+      {"right side, too near", false, 150, 1, 300},
+      {"right side, pointing left, mirrored", false, -400, 1, 400},
+      {"right side, mirrored but too near", false, -150, 1, 300},
+      {"right side, on the start", false, 0, 1, 300},
+      {"left side, pointing right, mirrored", true, 400, 1, -400},
+      {"left side, too near", true, -150, 1, -300},
+      {"left side, on the start", true, 0, 1, -300},
+      {"scale 2 doubles the gap", false, 150, 2, 500},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    Scene scene;
+    scene.Drawing().GetScaleCell()->SetDouble(test.scale);
+    CMapObject* theme = scene.Theme();
+    TestGroup* topic = scene.Topic(theme, {test.placeX, 40});
+    ASSERT_NEAR(Scene::Start(topic).x, 0, kTolerance);
+    EXPECT_NEAR(scene.ops.SideAnchorX(theme, topic, test.leftSide), test.expected, kTolerance);
+  }
+}
+
+// A theme with n main branches, each with two sub-topics, their places
+// scattered so that every layout has to move them.
+struct Themed {
+  explicit Themed(int n, int mode, int order) {
+    scene.Drawing().SetArrangementMode(mode);
+    scene.Drawing().SetMainTopicOrder(order);
+    theme = scene.Theme();
+    for (int i = 0; i < n; ++i) {
+      const double side = i % 2 == 0 ? 1 : -1;
+      TestGroup* branch = scene.Topic(theme, {side * (150 + 37 * i), 300.0 - 90 * i}, 3, 100, 30 + 10 * i);
+      branches.push_back(branch);
+      scene.Topic(branch, {side * 900, 500.0 * i}, 2, 80, 20);
+      scene.Topic(branch, {side * 900, -500.0 * i}, 2, 80, 20);
+    }
+  }
+  // Main branches on one side, top to bottom.
+  std::vector<int> Column(bool left) {
+    std::vector<int> column;
+    for (int i = 0; i < static_cast<int>(branches.size()); ++i)
+      if ((Scene::Place(branches[i]).x < 0) == left) column.push_back(i);
+    std::sort(column.begin(), column.end(),
+              [&](int a, int b) { return Scene::Place(branches[a]).y < Scene::Place(branches[b]).y; });
+    return column;
+  }
+  // Neighbouring extents of a column lie exactly one spacing apart, and
+  // every branch keeps the minimum gap from the theme's box.
+  void ExpectPacked(const std::vector<int>& column, bool left) {
+    for (size_t k = 0; k < column.size(); ++k) {
+      const CDoublePoint place = Scene::Place(branches[column[k]]);
+      if (left)
+        EXPECT_LE(place.x, -100 - 200 + kTolerance);
+      else
+        EXPECT_GE(place.x, 100 + 200 - kTolerance);
+      if (k == 0) continue;
+      EXPECT_NEAR(Scene::Extent(branches[column[k]]).low - Scene::Extent(branches[column[k - 1]]).high, S,
+                  kTolerance)
+          << "between branches " << column[k - 1] << " and " << column[k];
+    }
+  }
+  double ColumnMiddle(const std::vector<int>& column) {
+    return (Scene::Extent(branches[column.front()]).low + Scene::Extent(branches[column.back()]).high) / 2;
+  }
+
+  Scene scene;
+  CMapObject* theme = nullptr;
+  std::vector<TestGroup*> branches;
+};
+
+std::vector<int> Sequence(int n, bool reversed) {
+  std::vector<int> sequence;
+  for (int i = 0; i < n; ++i) sequence.push_back(reversed ? n - 1 - i : i);
+  return sequence;
+}
+
+TEST(ArrangeOneSide, ModeAndOrderDecideTheSideAndTheSequence) {
+  struct Case {
+    int mode;
+    int order;
+    bool left;
+    bool reversed;  // top to bottom, last child first
+  };
+  const Case cases[] = {
+      {1, 0, true, true},   {1, 1, true, true},   {1, 2, true, false},  {1, 4, true, false},
+      {1, 5, true, false},  {1, 9, true, true},   {2, 0, false, false}, {2, 2, false, true},
+      {2, 3, false, true},  {2, 4, false, false}, {2, 5, false, false}, {2, 9, false, true},
+  };
+  for (int n : {1, 2, 5, 7}) {
+    for (const Case& test : cases) {
+      SCOPED_TRACE("mode " + std::to_string(test.mode) + " order " + std::to_string(test.order) + ", " +
+                   std::to_string(n) + " branches");
+      Themed map(n, test.mode, test.order);
+      ASSERT_TRUE(map.scene.InStep(map.theme, [&] { map.scene.ops.ArrangeByMode(map.theme); }));
+      EXPECT_TRUE(map.Column(!test.left).empty());
+      const std::vector<int> column = map.Column(test.left);
+      EXPECT_EQ(column, Sequence(n, test.reversed));
+      map.ExpectPacked(column, test.left);
+      // The column is centred on the branch start's y.
+      EXPECT_NEAR(map.ColumnMiddle(column), 0, kTolerance);
+    }
+  }
+}
+
+TEST(ArrangeOneSide, DepthLaysOutEveryLevelAndStepsOncePerTopic) {
+  Themed map(3, 2, 0);
+  arrange_scene::Progress progress;
+  ASSERT_TRUE(map.scene.InStep(map.theme, [&] { map.scene.ops.ArrangeRight(map.theme, &progress, 0, nullptr, 1); }));
+  EXPECT_EQ(progress.steps, 9);
+  for (TestGroup* branch : map.branches) {
+    const CMapObjectArray& children = branch->ArrangeChildren(false);
+    ASSERT_EQ(children.GetSize(), 2);
+    EXPECT_NEAR(Scene::Extent(children[1]).low - Scene::Extent(children[0]).high, S, kTolerance);
+  }
+  map.ExpectPacked(map.Column(false), false);
+}
+
+TEST(ArrangeOneSide, ScaleTwoDoublesTheSpacingAndTheGap) {
+  Themed map(3, 2, 0);
+  map.scene.Drawing().GetScaleCell()->SetDouble(2.0);
+  ASSERT_TRUE(map.scene.InStep(map.theme, [&] { map.scene.ops.ArrangeByMode(map.theme); }));
+  const std::vector<int> column = map.Column(false);
+  ASSERT_EQ(column.size(), 3u);
+  for (size_t k = 0; k < column.size(); ++k) {
+    EXPECT_GE(Scene::Place(map.branches[column[k]]).x, 100 + 400 - kTolerance);
+    if (k > 0)
+      EXPECT_NEAR(Scene::Extent(map.branches[column[k]]).low - Scene::Extent(map.branches[column[k - 1]]).high,
+                  2 * S, kTolerance);
+  }
+}
+
+TEST(ArrangeOneSide, AllMovesUndoInOneStep) {
+  Themed map(5, 1, 0);
+  std::vector<CDoublePoint> before;
+  for (CMapObject* object : {map.branches[0], map.branches[3]}) {
+    before.push_back(Scene::Place(object));
+    const CMapObjectArray& children = object->ArrangeChildren(false);
+    for (int i = 0; i < children.GetSize(); ++i) before.push_back(Scene::Place(children[i]));
+  }
+  ASSERT_TRUE(map.scene.InStep(map.theme, [&] { map.scene.ops.ArrangeLeft(map.theme, nullptr, 0, nullptr, 1); }));
+  ASSERT_NE(Scene::Place(map.branches[0]).x, before[0].x);
+  EXPECT_EQ(map.scene.Drawing().GetUndoList()->GetSize(), 1);
+  map.scene.document->Undo();
+  size_t k = 0;
+  for (CMapObject* object : {map.branches[0], map.branches[3]}) {
+    EXPECT_NEAR(Scene::Place(object).x, before[k].x, kTolerance);
+    EXPECT_NEAR(Scene::Place(object).y, before[k].y, kTolerance);
+    ++k;
+    const CMapObjectArray& children = object->ArrangeChildren(false);
+    for (int i = 0; i < children.GetSize(); ++i, ++k) {
+      EXPECT_NEAR(Scene::Place(children[i]).x, before[k].x, kTolerance);
+      EXPECT_NEAR(Scene::Place(children[i]).y, before[k].y, kTolerance);
+    }
+  }
+}
+
+TEST(ArrangeOneSide, ReversingForTheLayoutKeepsTheChildOrder) {
+  Themed map(4, 1, 0);
+  ASSERT_TRUE(map.scene.InStep(map.theme, [&] { map.scene.ops.ArrangeByMode(map.theme); }));
+  const CMapObjectArray& children = map.theme->ArrangeChildren(false);
+  ASSERT_EQ(children.GetSize(), 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(children[i], map.branches[static_cast<size_t>(i)]);
+}
+
+TEST(RelayoutChildren, RestacksTheChildrenAroundThePlace) {
+  Scene scene;
+  CMapObject* theme = scene.Theme();
+  TestGroup* topic = scene.Topic(theme, {400, 30});
+  TestGroup* lone = scene.Topic(topic, {560, 700}, 2);
+  CMapObjectArray objects;
+  objects.Add(topic);
+  ASSERT_TRUE(scene.InStep(topic, [&] { scene.ops.RelayoutBranches(objects); }));
+  EXPECT_NEAR(Scene::Place(lone).x, 560, kTolerance);
+  EXPECT_NEAR(Scene::Place(lone).y, 700, kTolerance);
+
+  TestGroup* second = scene.Topic(topic, {900, -400}, 2, 80, 60);
+  TestGroup* third = scene.Topic(topic, {450, 100}, 2, 80, 20);
+  ASSERT_TRUE(scene.InStep(topic, [&] { scene.ops.RelayoutBranches(objects); }));
+  const double startX = Scene::Start(lone).x;
+  const double total = 40 + 60 + 20 + 2 * S;
+  EXPECT_NEAR(Scene::Extent(lone).low, 30 - total / 2, kTolerance);
+  EXPECT_NEAR(Scene::Extent(second).low - Scene::Extent(lone).high, S, kTolerance);
+  EXPECT_NEAR(Scene::Extent(third).low - Scene::Extent(second).high, S, kTolerance);
+  // Too near: pushed out to the gap; farther out: kept; hanging to the
+  // left: the gap on that side.
+  EXPECT_NEAR(Scene::Place(lone).x, startX + 200, kTolerance);
+  EXPECT_NEAR(Scene::Place(second).x, 900, kTolerance);
+  EXPECT_NEAR(Scene::Place(third).x, startX - 200, kTolerance);
+}
+
+// A bar told a range past 16 bits wraps; the scaled window keeps the range
+// within it and still ends full after the last step.
+TEST(ScaledProgress, RangeStaysWithinTheBarAndEndsFull) {
+  struct Window : IProgressStepper {
+    void SetRange(int lower, int upper) override { range = upper - lower; }
+    void StepIt() override { ++steps; }
+    int range = -1;
+    int steps = 0;
+  };
+  struct Case {
+    long long steps;
+    int range;
+  };
+  for (const Case test : {Case{0, 0}, Case{10, 10}, Case{65535, 65535}, Case{200001, 65535}}) {
+    SCOPED_TRACE(test.steps);
+    Window window;
+    CScaledProgress progress(&window, test.steps);
+    EXPECT_EQ(window.range, test.range);
+    for (long long i = 0; i < test.steps / 2; ++i) progress.StepIt();
+    EXPECT_NEAR(window.steps, test.range / 2, 1);
+    for (long long i = test.steps / 2; i < test.steps + 3; ++i) progress.StepIt();
+    EXPECT_EQ(window.steps, test.range);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+// Stacking the sub-tree below a topic: the column around the topic's
+// middle, the lone child above it, the horizontal push-out, every level
+// first, and trees too deep for a recursive walk.
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <vector>
+
+#include "tests/mapstructure/ArrangeScene.h"
+
+namespace {
+
+using arrange_scene::Scene;
+using arrange_scene::TestGroup;
+constexpr double kTolerance = 1e-6;
+constexpr double b = Scene::kSpacing;
+
+double Middle(const CDoubleRect& box) { return (box.top + box.bottom) / 2; }
+
+TEST(StackSubtopics, TopicWithoutChildrenAnswersItsOwnBoxAndMovesNothing) {
+  Scene scene;
+  CMapObject* theme = scene.Theme();
+  TestGroup* topic = scene.Topic(theme, {400, 30});
+  const auto extent = scene.ops.StackSubtopics(topic, nullptr, 0, nullptr);
+  EXPECT_NEAR(extent.low, 10, kTolerance);
+  EXPECT_NEAR(extent.high, 50, kTolerance);
+  EXPECT_NEAR(Scene::Place(topic).x, 400, kTolerance);
+  EXPECT_NEAR(Scene::Place(topic).y, 30, kTolerance);
+}
+
+TEST(StackSubtopics, LoneChildSitsOneSpacingAboveTheMiddle) {
+  Scene scene;
+  CMapObject* theme = scene.Theme();
+  TestGroup* topic = scene.Topic(theme, {400, 30});
+  TestGroup* child = scene.Topic(topic, {900, 300}, 2, 80, 40);
+  const double m = Middle(Scene::Box(topic));
+  const auto extent = scene.ops.StackSubtopics(topic, nullptr, 0, nullptr);
+  // Its extent starts at m - b - 20 and its place keeps its x, already
+  // farther out than the minimum gap.
+  EXPECT_NEAR(Scene::Extent(child).low, m - b - 20, kTolerance);
+  EXPECT_NEAR(Scene::Place(child).x, 900, kTolerance);
+  EXPECT_NEAR(extent.low, m - b - 20, kTolerance);
+  EXPECT_NEAR(extent.high, std::max(m - b + 20, Scene::Box(topic).bottom), kTolerance);
+}
+
+TEST(StackSubtopics, ChildrenFillTheColumnInOrderWithOneSpacingBetween) {
+  Scene scene;
+  CMapObject* theme = scene.Theme();
+  TestGroup* topic = scene.Topic(theme, {400, 30});
+  // Given in the opposite order of their places: the column follows the
+  // child order, not the places, without reordering.
+  TestGroup* first = scene.Topic(topic, {800, 500}, 2, 80, 40);
+  TestGroup* second = scene.Topic(topic, {800, -500}, 2, 80, 60);
+  const double m = Middle(Scene::Box(topic));
+  const double H = 40 + 60 + b;
+  const auto extent = scene.ops.StackSubtopics(topic, nullptr, 0, nullptr);
+  EXPECT_NEAR(Scene::Extent(first).low, m - H / 2, kTolerance);
+  EXPECT_NEAR(Scene::Extent(first).high, m - H / 2 + 40, kTolerance);
+  EXPECT_NEAR(Scene::Extent(second).low, m - H / 2 + 40 + b, kTolerance);
+  EXPECT_NEAR(Scene::Extent(second).high, m + H / 2, kTolerance);
+  EXPECT_NEAR(extent.low, m - H / 2, kTolerance);
+  EXPECT_NEAR(extent.high, m + H / 2, kTolerance);
+}
+
+TEST(StackSubtopics, ChildrenCloserThanTheMinimumGapArePushedOut) {
+  struct Case {
+    const char* name;
+    double parentX;  // the parent's place; left of the theme it points left
+    double childDx;  // the child's place from its branch start
+    double scale;
+    double expectedDx;
+  };
+  const Case cases[] = {
+      {"right, too close", 400, 50, 1, 200},
+      {"right, farther out", 400, 350, 1, 350},
+      {"left, too close", -400, -50, 1, -200},
+      {"left, farther out", -400, -350, 1, -350},
+      {"scale 2 doubles the gap", 400, 300, 2, 400},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    Scene scene;
+    scene.Drawing().GetScaleCell()->SetDouble(test.scale);
+    CMapObject* theme = scene.Theme();
+    TestGroup* topic = scene.Topic(theme, {test.parentX, 30});
+    TestGroup* first = scene.Topic(topic, {0, 0}, 2);
+    TestGroup* second = scene.Topic(topic, {0, 200}, 2);
+    const double startX = Scene::Start(first).x;
+    for (TestGroup* child : {first, second}) {
+      CDoublePoint place = Scene::Place(child);
+      place.x = startX + test.childDx;
+      child->MoveControlPointTo(place, 1, true);
+    }
+    scene.ops.StackSubtopics(topic, nullptr, 0, nullptr);
+    EXPECT_NEAR(Scene::Place(first).x - startX, test.expectedDx, kTolerance);
+    EXPECT_NEAR(Scene::Place(second).x - startX, test.expectedDx, kTolerance);
+  }
+}
+
+TEST(StackSubtopics, BoxFormsMeasureTheGapFromTheirBoxEdge) {
+  Scene scene;
+  CMapObject* theme = scene.Theme();
+  // A box form hangs its children from its place, inside its box.
+  TestGroup* topic = scene.Topic(theme, {400, 30}, 13, 120, 60);
+  TestGroup* child = scene.Topic(topic, {450, 30}, 2);
+  ASSERT_NEAR(Scene::Start(child).x, 400, kTolerance);
+  scene.ops.StackSubtopics(topic, nullptr, 0, nullptr);
+  EXPECT_NEAR(Scene::Place(child).x, 460 + 200, kTolerance);
+}
+
+TEST(StackSubtopics, EveryLevelIsLaidOutAndStepsTheProgressOncePerTopic) {
+  Scene scene;
+  CMapObject* theme = scene.Theme();
+  TestGroup* topic = scene.Topic(theme, {400, 30});
+  TestGroup* child = scene.Topic(topic, {800, 400}, 2, 80, 40);
+  TestGroup* grandchildA = scene.Topic(child, {1200, 900}, 2, 80, 40);
+  TestGroup* grandchildB = scene.Topic(child, {1200, -900}, 2, 80, 40);
+  arrange_scene::Progress progress;
+  const auto extent = scene.ops.StackSubtopics(topic, &progress, 0, nullptr);
+  EXPECT_EQ(progress.steps, 3);
+  // The grandchildren's column, b apart, centred on the child's middle;
+  // the child's own box lies inside it.
+  const double m = Middle(Scene::Box(child));
+  EXPECT_NEAR(Scene::Extent(grandchildA).low, m - (80 + b) / 2, kTolerance);
+  EXPECT_NEAR(Scene::Extent(grandchildB).low - Scene::Extent(grandchildA).high, b, kTolerance);
+  // The whole sub-tree of the lone child sits b above the topic's middle.
+  const double h = (80 + b) / 2;
+  EXPECT_NEAR(Scene::Extent(child).low, Middle(Scene::Box(topic)) - b - h, kTolerance);
+  EXPECT_NEAR(extent.low, Scene::Extent(child).low, kTolerance);
+}
+
+// Runs work on a thread with a small stack, where a walk that recursed once
+// per level would overflow long before the tree ends.
+template <class Work>
+void OnSmallStack(Work work) {
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, 128 * 1024);
+  pthread_t thread;
+  auto run = [](void* argument) -> void* {
+    (*static_cast<Work*>(argument))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attributes, run, &work), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+}
+
+TEST(StackSubtopics, DeepTreeDoesNotExhaustTheStack) {
+  Scene scene;
+  CMapObject* theme = scene.Theme();
+  TestGroup* topic = scene.Topic(theme, {400, 30});
+  // Linked without glue, so that each move stays local and the test is
+  // about the walk alone.
+  constexpr int kDepth = 600;
+  CMapObject* parent = topic;
+  for (int i = 0; i < kDepth; ++i) {
+    auto* next = scene.AddToRoot(new arrange_scene::TopicGroup);
+    next->SetElementType(2);
+    next->SetWorldTransform(nullptr);
+    next->AddControlRow(new CControlRow);
+    next->AddControlRow(new CControlRow);
+    next->Adopt(new arrange_scene::Figure(10, 10, false));
+    parent->AddChildNoUndo(next, false);
+    parent = next;
+  }
+  arrange_scene::Progress progress;
+  OnSmallStack([&] { scene.ops.StackSubtopics(topic, &progress, 0, nullptr); });
+  EXPECT_EQ(progress.steps, kDepth);
+}
+
+}  // namespace
