@@ -9,6 +9,7 @@
 
 #include "mapstructure/CScaledProgress.h"
 #include "mapstructure/CSortOptions.h"
+#include "tests/support/FakeSymbolTable.h"
 #include "tests/mapstructure/ArrangeScene.h"
 
 namespace {
@@ -215,6 +216,131 @@ TEST(RelayoutChildren, RestacksTheChildrenAroundThePlace) {
   EXPECT_NEAR(Scene::Place(lone).x, startX + 200, kTolerance);
   EXPECT_NEAR(Scene::Place(second).x, 900, kTolerance);
   EXPECT_NEAR(Scene::Place(third).x, startX - 200, kTolerance);
+}
+
+// Five main branches 0..4: two lists are {0, 1, 2} and {3, 4}; three lists
+// {0, 1}, {2, 3} and {4}.
+TEST(ArrangeModes, EveryModeAndOrderPutsTheBranchesWhereItsTableSays) {
+  // How a column lies: centred on the branch start, stacked against the
+  // theme's top or bottom edge, or stacked above and below the start.
+  enum Kind { Centred, OnTop, Underneath, Split };
+  struct Column {
+    std::vector<int> sequence;
+    Kind kind;
+  };
+  struct Case {
+    int mode;
+    int order;
+    Column right;
+    Column left;
+  };
+  const Case cases[] = {
+      {0, 0, {{0, 1, 2}, Centred}, {{4, 3}, Centred}},
+      {0, 1, {{4, 0, 1}, Split}, {{3, 2}, Centred}},
+      {0, 2, {{4, 3}, Centred}, {{0, 1, 2}, Centred}},
+      {0, 3, {{3, 2}, Centred}, {{4, 0, 1}, Split}},
+      {0, 4, {{0, 1, 2}, Centred}, {{3, 4}, Centred}},
+      {0, 5, {{3, 4}, Centred}, {{0, 1, 2}, Centred}},
+      {0, 9, {{0, 1, 2}, Centred}, {{4, 3}, Centred}},
+      {7, 0, {{0, 1, 2}, Centred}, {{4, 3}, Centred}},
+      {1, 3, {{}, Centred}, {{3, 4, 0, 1, 2}, Split}},
+      {2, 1, {{3, 4, 0, 1, 2}, Split}, {{}, Centred}},
+      {3, 0, {{0, 1, 2}, OnTop}, {{4, 3}, OnTop}},
+      {3, 1, {{3, 4}, OnTop}, {{2, 1, 0}, OnTop}},
+      {3, 2, {{4, 3}, OnTop}, {{0, 1, 2}, OnTop}},
+      {3, 3, {{2, 1, 0}, OnTop}, {{3, 4}, OnTop}},
+      {3, 4, {{0, 1, 2}, OnTop}, {{3, 4}, OnTop}},
+      {3, 5, {{3, 4}, OnTop}, {{0, 1, 2}, OnTop}},
+      {3, 9, {{0, 1, 2}, OnTop}, {{4, 3}, OnTop}},
+      {4, 0, {{0, 1, 2}, Underneath}, {{4, 3}, Underneath}},
+      {4, 1, {{0, 1, 2}, Underneath}, {{4, 3}, Underneath}},
+      {4, 2, {{4, 3}, Underneath}, {{0, 1, 2}, Underneath}},
+      {4, 3, {{4, 3}, Underneath}, {{0, 1, 2}, Underneath}},
+      {4, 4, {{0, 1, 2}, Underneath}, {{3, 4}, Underneath}},
+      {4, 5, {{3, 4}, Underneath}, {{0, 1, 2}, Underneath}},
+      {4, 9, {{0, 1, 2}, Underneath}, {{4, 3}, Underneath}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE("mode " + std::to_string(test.mode) + " order " + std::to_string(test.order));
+    Themed map(5, test.mode, test.order);
+    ASSERT_TRUE(map.scene.InStep(map.theme, [&] { map.scene.ops.ArrangeByMode(map.theme); }));
+    for (bool left : {false, true}) {
+      SCOPED_TRACE(left ? "left" : "right");
+      const Column& expected = left ? test.left : test.right;
+      const std::vector<int> column = map.Column(left);
+      EXPECT_EQ(column, expected.sequence);
+      if (column != expected.sequence || column.empty() || expected.kind == Split) continue;
+      map.ExpectPacked(column, left);
+      const double top = Scene::Extent(map.branches[static_cast<size_t>(column.front())]).low;
+      const double bottom = Scene::Extent(map.branches[static_cast<size_t>(column.back())]).high;
+      if (expected.kind == Centred) EXPECT_NEAR((top + bottom) / 2, 0, kTolerance);
+      if (expected.kind == OnTop) EXPECT_NEAR(bottom, -50 - S, kTolerance);
+      if (expected.kind == Underneath) EXPECT_NEAR(top, 50 + S, kTolerance);
+    }
+  }
+}
+
+// Stacked above and below the branch start: the two parts keep one
+// spacing from it on either side.
+TEST(ArrangeModes, SplitColumnsLeaveTheBranchStartFree) {
+  Themed map(5, 2, 1);
+  ASSERT_TRUE(map.scene.InStep(map.theme, [&] { map.scene.ops.ArrangeByMode(map.theme); }));
+  EXPECT_NEAR(Scene::Extent(map.branches[4]).high, -S, kTolerance);
+  EXPECT_NEAR(Scene::Extent(map.branches[0]).low, S, kTolerance);
+}
+
+TEST(ArrangeModes, OneChildInRadialEndsCentredRightOfTheTheme) {
+  Themed map(1, 0, 0);
+  ASSERT_TRUE(map.scene.InStep(map.theme, [&] { map.scene.ops.ArrangeByMode(map.theme); }));
+  const auto extent = Scene::Extent(map.branches[0]);
+  EXPECT_NEAR((extent.low + extent.high) / 2, Scene::Start(map.branches[0]).y, kTolerance);
+  EXPECT_GE(Scene::Place(map.branches[0]).x, 100 + 200 - kTolerance);
+}
+
+// One picture per mode, for a person to look at; the test itself checks
+// that the branches of one side never overlap.
+TEST(ArrangeModes, PicturePerMode) {
+  const char* names[] = {"radial", "left", "right", "top", "bottom"};
+  for (int mode = 0; mode < 5; ++mode) {
+    SCOPED_TRACE(names[mode]);
+    Themed map(8, mode, 0);
+    arrange_scene::Progress progress;
+    ASSERT_TRUE(map.scene.InStep(map.theme, [&] {
+      map.scene.ops.ArrangeSortedTheme(map.theme, &progress, CSortOptions{});
+    }));
+    EXPECT_EQ(progress.steps, 8 * 3);
+    for (bool left : {false, true}) {
+      const std::vector<int> column = map.Column(left);
+      for (size_t k = 1; k < column.size(); ++k)
+        EXPECT_GE(Scene::Extent(map.branches[static_cast<size_t>(column[k])]).low,
+                  Scene::Extent(map.branches[static_cast<size_t>(column[k - 1])]).high);
+    }
+    EXPECT_TRUE(map.scene.SavePicture(std::string("arrange-") + names[mode]));
+  }
+}
+TEST(PriorityGroups, OneMoreSpacingBetweenGroupsInEveryStacking) {
+  enum Kind { Side, Above, Below };
+  for (Kind kind : {Side, Above, Below}) {
+    SCOPED_TRACE(kind);
+    FakeSymbolTable symbols;
+    Themed map(3, 2, 0);
+    const int codes[] = {symbols.Enter(10, 1), symbols.Enter(9, 2), symbols.Enter(9, 2)};
+    CMapObjectArray list;
+    for (int i = 0; i < 3; ++i) {
+      static_cast<arrange_scene::Figure*>(map.branches[static_cast<size_t>(i)]->GetMember(0))->ShowSymbol(codes[i]);
+      list.Add(map.branches[static_cast<size_t>(i)]);
+    }
+    CSortOptions options;
+    options.method = 3;
+    ASSERT_TRUE(map.scene.InStep(map.theme, [&] {
+      if (kind == Side) map.scene.ops.StackSide(map.theme, list, false, nullptr, 0, &options, 0);
+      if (kind == Above) map.scene.ops.StackAbove(map.theme, list, false, true, nullptr, 0, &options, 0);
+      if (kind == Below) map.scene.ops.StackBelow(map.theme, list, false, true, nullptr, 0, &options, 0);
+    }));
+    EXPECT_NEAR(Scene::Extent(map.branches[1]).low - Scene::Extent(map.branches[0]).high, 2 * S, kTolerance);
+    EXPECT_NEAR(Scene::Extent(map.branches[2]).low - Scene::Extent(map.branches[1]).high, S, kTolerance);
+    if (kind == Side) EXPECT_NEAR(map.ColumnMiddle({0, 1, 2}), 0, kTolerance);
+  }
 }
 
 // A bar told a range past 16 bits wraps; the scaled window keeps the range

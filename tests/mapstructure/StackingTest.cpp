@@ -7,7 +7,9 @@
 
 #include <vector>
 
+#include "mapstructure/CSortOptions.h"
 #include "tests/mapstructure/ArrangeScene.h"
+#include "tests/support/FakeSymbolTable.h"
 
 namespace {
 
@@ -128,6 +130,32 @@ TEST(StackSubtopics, EveryLevelIsLaidOutAndStepsTheProgressOncePerTopic) {
   const double h = (80 + b) / 2;
   EXPECT_NEAR(Scene::Extent(child).low, Middle(Scene::Box(topic)) - b - h, kTolerance);
   EXPECT_NEAR(extent.low, Scene::Extent(child).low, kTolerance);
+}
+
+TEST(StackSubtopics, PriorityGroupsGetOneMoreSpacingBetweenThem) {
+  FakeSymbolTable symbols;
+  const int priority1 = symbols.Enter(10, 1);
+  const int priority2 = symbols.Enter(9, 2);
+  Scene scene;
+  CMapObject* theme = scene.Theme();
+  TestGroup* topic = scene.Topic(theme, {400, 30});
+  std::vector<TestGroup*> children;
+  for (int code : {priority1, priority1, priority2}) {
+    children.push_back(scene.Topic(topic, {800, 100.0 * children.size()}, 2, 80, 40));
+    static_cast<arrange_scene::Figure*>(children.back()->GetMember(0))->ShowSymbol(code);
+  }
+  ASSERT_EQ(children[2]->GetPrioritySymbol(), 2);
+  CSortOptions options;
+  options.method = 3;
+  options.allLevels = 1;
+  const auto extent = scene.ops.StackSubtopics(topic, nullptr, 0, &options);
+  EXPECT_NEAR(Scene::Extent(children[1]).low - Scene::Extent(children[0]).high, b, kTolerance);
+  EXPECT_NEAR(Scene::Extent(children[2]).low - Scene::Extent(children[1]).high, 2 * b, kTolerance);
+  EXPECT_NEAR(extent.high - extent.low, 3 * 40 + 3 * b, kTolerance);
+  // Sorting the main branches only leaves the levels below ungrouped.
+  options.allLevels = 0;
+  scene.ops.StackSubtopics(topic, nullptr, 0, &options);
+  EXPECT_NEAR(Scene::Extent(children[2]).low - Scene::Extent(children[1]).high, b, kTolerance);
 }
 
 // Runs work on a thread with a small stack, where a walk that recursed once
