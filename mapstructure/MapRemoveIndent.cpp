@@ -2,6 +2,7 @@
 // sibling, and moving topics one level up or down the tree, each as one
 // undoable step.
 #include <memory>
+#include <unordered_set>
 
 #include "core/CDrawing.h"
 #include "core/CPageContext.h"
@@ -100,22 +101,24 @@ void SwapWithNeighbour(CMapOperations& operations, CMapObject** objects, int cou
 
 void CMapOperations::RemoveTopics(CMapObject** objects, int count) {
   if (!BeginOperation(objects, count, true)) return;
-  // A selected topic below another selected one leaves with that one, so
-  // that every topic comes after its ancestors whatever the selection's
-  // order: Undo, which applies the newest first, then brings each parent
-  // back before its children, and they find it to hang on again.
-  CMapObjectArray removal;
+  std::unordered_set<CMapObject*> leaving;
   for (int i = 0; i < count; ++i) {
     CMapObject* object = objects[i];
-    if (!IsTopic(object) || Contains(removal, object)) continue;
-    bool belowSelected = false;
-    for (int j = 0; j < count && !belowSelected; ++j)
-      belowSelected = j != i && IsTopic(objects[j]) && objects[j]->IsAncestorOf(object);
-    if (belowSelected) continue;
-    removal.Add(object);
+    if (!IsTopic(object) || !leaving.insert(object).second) continue;
     CMapObjectArray descendants;
     object->CollectDescendants(descendants);
-    for (int k = 0; k < descendants.GetSize(); ++k) AddOnce(removal, descendants[k]);
+    for (int k = 0; k < descendants.GetSize(); ++k) leaving.insert(descendants[k]);
+  }
+  // Each topic after its ancestors, whatever the selection's order: Undo,
+  // which applies the newest first, then brings each parent back before its
+  // children, and they find it to hang on again.
+  CMapObjectArray removal;
+  std::unordered_set<CMapObject*> roots;
+  for (int i = 0; i < count; ++i) {
+    CMapObject* object = objects[i];
+    if (!IsTopic(object) || leaving.count(object->GetParent()) != 0 || !roots.insert(object).second) continue;
+    removal.Add(object);
+    object->CollectDescendants(removal);
   }
   for (int i = removal.GetSize() - 1; i >= 0; --i) DetachTopic(removal[i], 1);
   EndOperation(1, 0, 1);
