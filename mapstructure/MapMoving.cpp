@@ -11,6 +11,7 @@
 #include "mapstructure/CMapOperations.h"
 #include "objects/mapobject/CMapObject.h"
 #include "objects/mapobject/RowUndoRecords.h"
+#include "objects/mapobject/StructureUndoRecords.h"
 #include "resources/resource.h"
 
 namespace {
@@ -45,6 +46,12 @@ CMapObject* CMapOperations::MoveTopicToParent(CMapObject* topic, CMapObject* aft
     return topic;
   }
   CMapObject* oldParent = topic->GetParent();
+  if (recording) {
+    // Undo hangs the topic back as the last child of its old parent: both
+    // parents' orders, applied after everything else, come back whole.
+    if (oldParent != nullptr) m_pDocument->AddUndoAction(MakeChildOrderAction(oldParent));
+    m_pDocument->AddUndoAction(MakeChildOrderAction(newParent));
+  }
   CControlRow* start = topic->GetControlRow(0);
   CControlRow* end = topic->GetControlRow(1);
   topic->ClearCellFormula(&start->X, 1);

@@ -13,6 +13,7 @@
 #include "mapstructure/CMapOperations.h"
 #include "objects/mapobject/CMapObject.h"
 #include "objects/mapobject/RowUndoRecords.h"
+#include "objects/mapobject/StructureUndoRecords.h"
 #include "resources/resource.h"
 
 namespace {
@@ -51,6 +52,7 @@ void SwapWithNeighbour(CMapOperations& operations, CMapObject** objects, int cou
   CPlexarDoc* document = operations.GetDocument();
   CMapObjectArray fixed;
   CMapObjectArray recorded;
+  CMapObjectArray reordered;
   bool movedAny = false;
   for (int n = 0; n < count; ++n) {
     CMapObject* topic = objects[up ? n : count - 1 - n];
@@ -70,6 +72,11 @@ void SwapWithNeighbour(CMapOperations& operations, CMapObject** objects, int cou
     if (neighbour == nullptr || Contains(fixed, neighbour) || !HasPlace(neighbour)) {
       fixed.Add(topic);
       continue;
+    }
+    // The order first, so that Undo puts it back last, after the places.
+    if (!Contains(reordered, parent)) {
+      document->AddUndoAction(MakeChildOrderAction(parent));
+      reordered.Add(parent);
     }
     const CDoublePoint p = PlaceOf(topic);
     const CDoublePoint q = PlaceOf(neighbour);
@@ -119,6 +126,18 @@ void CMapOperations::RemoveTopics(CMapObject** objects, int count) {
     if (!IsTopic(object) || leaving.count(object->GetParent()) != 0 || !roots.insert(object).second) continue;
     removal.Add(object);
     object->CollectDescendants(removal);
+  }
+  // The topics that come back are appended to their parents' children:
+  // the parents' orders, recorded first, are put back after them.
+  CMapObjectArray parents;
+  for (int i = 0; i < removal.GetSize(); ++i) {
+    CMapObject* parent = removal[i]->GetParent();
+    if (parent != nullptr && leaving.count(parent) == 0 && !Contains(parents, parent)) parents.Add(parent);
+  }
+  if (removal.GetSize() > 0) {
+    CUndoList* undo = m_pDocument->m_Drawing.GetUndoList();
+    if (undo->IsRecording() && undo->GetOpenStep() != nullptr)
+      for (int i = 0; i < parents.GetSize(); ++i) m_pDocument->AddUndoAction(MakeChildOrderAction(parents[i]));
   }
   for (int i = removal.GetSize() - 1; i >= 0; --i) DetachTopic(removal[i], 1);
   EndOperation(1, 0, 1);

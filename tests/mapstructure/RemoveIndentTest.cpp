@@ -54,6 +54,7 @@ TEST(RemoveTopics, ATopicAndItsSubTopicLeaveOnceInEitherOrder) {
     EXPECT_EQ(s.Root()->GetMemberCount(), members);
     EXPECT_EQ(grandchild->GetParent(), child);
     EXPECT_EQ(child->GetParent(), s.branches[0]);
+    EXPECT_EQ(Children(s.theme), s.branches);
   }
 }
 
@@ -106,6 +107,7 @@ TEST(MoveTopicUpDown, SelectedSiblingsMoveAsABlockPastAMovableNeighbour) {
       EXPECT_NEAR(now.y, places[i].y, 1e-6) << i;
     }
     s.UndoStep();
+    EXPECT_EQ(Children(s.theme), s.branches);
     for (size_t i = 0; i < places.size(); ++i) {
       const CDoublePoint back = Place(s.branches[i]);
       EXPECT_NEAR(back.y, places[i].y, 1e-6) << i;
@@ -132,6 +134,10 @@ TEST(OutdentTopics, AMainBranchStaysAndASubTopicFollowsItsParentUnderTheTheme) {
   const INT_PTR steps = s.Undo().GetSize();
   s.operations.OutdentTopics(mainOnly.data(), 1);
   EXPECT_EQ(s.Undo().GetSize(), steps);
+
+  s.UndoStep();
+  EXPECT_EQ(Children(s.theme), s.branches);
+  EXPECT_EQ(Children(s.branches[1]), std::vector<CMapObject*>{child});
 }
 
 TEST(IndentTopics, AdjacentSiblingsGoLastUnderTheSameEarlierSiblingAndAFirstChildStays) {
@@ -152,6 +158,10 @@ TEST(IndentTopics, AdjacentSiblingsGoLastUnderTheSameEarlierSiblingAndAFirstChil
   s.operations.IndentTopics(first.data(), 2);
   EXPECT_EQ(Children(s.theme), s.Pick({0, 3, 4}));
   EXPECT_EQ(s.Undo().GetSize(), steps);
+
+  s.UndoStep();
+  EXPECT_EQ(Children(s.theme), s.branches);
+  EXPECT_EQ(Children(s.branches[0]), std::vector<CMapObject*>{child});
 }
 
 }  // namespace
