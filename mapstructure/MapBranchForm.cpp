@@ -99,12 +99,21 @@ void Report(CPageContext* context, CCell& cell, CMapObject* object) {
   object->MarkCellChanged(&cell);
 }
 
-// The drawing scale applied to a fresh copy of a master, in a batch of its
-// own.
-void SpreadByScale(CPageContext* context, CDrawing& drawing, CMapObject* object) {
+// A fresh copy from a library brought to the drawing's scale, in a batch of
+// its own: a symbol's plain sizes are multiplied by the scale; a new topic
+// only has its size handed to the batch again, since it has just taken the
+// old topic's size, which is already at the drawing's scale.
+enum class Sizes { Scale, Keep };
+void SpreadByScale(CPageContext* context, CDrawing& drawing, CMapObject* object, Sizes sizes) {
   if (drawing.GetScale() == 1.0) return;
   BatchEdit edit(context);
-  object->ApplyDrawingScale();
+  if (sizes == Sizes::Scale) {
+    object->ApplyDrawingScale();
+  } else {
+    CShapeCellBlock& cells = *object->GetTransformCells();
+    Report(context, cells.Width, object);
+    Report(context, cells.Height, object);
+  }
   if (context != nullptr) context->CellChanged(drawing.GetScaleCell(), object);
 }
 
@@ -322,7 +331,7 @@ CMapObject* CMapOperations::ChangeBranchForm(CMapObject* topic, int elementType)
     }
   }
 
-  SpreadByScale(context, drawing, fresh);
+  SpreadByScale(context, drawing, fresh, Sizes::Keep);
 
   fresh->m_Description = description;
   if (parent != nullptr) {
@@ -394,7 +403,7 @@ CMapObject* CMapOperations::ChangeBranchForm(CMapObject* topic, int elementType)
       const CPointTransform frame = body->GetLocalFrame();
       symbol->SetWorldTransform(&frame);
       symbol->FitSizeToText(0);
-      SpreadByScale(context, drawing, symbol);
+      SpreadByScale(context, drawing, symbol, Sizes::Scale);
       CShapeCellBlock& cells = *symbol->GetTransformCells();
       CShapeCellBlock& bodyCells = *body->GetTransformCells();
       const double width = cells.Width.GetValue();

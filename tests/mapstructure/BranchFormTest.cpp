@@ -165,32 +165,41 @@ TEST(BranchForm, SubTopicsKeepTheirBranchLengthTowardTheTopicsSide) {
 }
 
 TEST(BranchForm, SymbolsComeBackInOrderAndWidenTheBody) {
-  FormMap map;
-  for (int number : {31, 27}) {
-    auto* symbol = formscene::MakeBox(16, 16);
-    map.libraries.symbols[number].reset(symbol);
-  }
-  CGroupObject* topic = map.AddTopic(3, 2, 200, 100);
-  CMapObject* body = topic->GetTopicBody();
-  for (int number : {31, 44, 27}) {
-    CShapeObject* symbol = formscene::MakeBox(16, 16);
-    symbol->SetElementType(number);
-    symbol->m_DblClickText.Format("symbol %d", number);
-    formscene::AddMember(body, symbol);
-  }
+  for (double scale : {1.0, 2.0}) {
+    FormMap map;
+    map.Drawing().GetScaleCell()->SetDouble(scale);
+    for (int number : {31, 27}) map.libraries.symbols[number].reset(formscene::MakeBox(16, 16));
+    CGroupObject* topic = map.AddTopic(3, 2, 200, 100);
+    CMapObject* body = topic->GetTopicBody();
+    for (int number : {31, 44, 27}) {
+      CShapeObject* symbol = formscene::MakeBox(16, 16);
+      symbol->SetElementType(number);
+      symbol->m_DblClickText.Format("symbol %d", number);
+      formscene::AddMember(body, symbol);
+    }
 
-  CMapObject* fresh = map.ChangeForm(topic, 7);
-  CMapObject* freshBody = fresh->GetTopicBody();
-  // Number 44 has no template and is left out; the others keep their order.
-  ASSERT_EQ(freshBody->GetMemberCount(), 3);
-  EXPECT_EQ(freshBody->GetMember(1)->GetElementType(), 31);
-  EXPECT_STREQ(freshBody->GetMember(1)->m_DblClickText, "symbol 31");
-  EXPECT_EQ(freshBody->GetMember(2)->GetElementType(), 27);
-  EXPECT_DOUBLE_EQ(freshBody->GetTransformCells()->Width.GetValue(), 100 + 2 * (10 + 16));
-  // Each symbol sits 15 left of the right end the body had before it.
-  EXPECT_DOUBLE_EQ(freshBody->GetMember(1)->GetTransformCells()->OriginX.GetValue(), 100 - 15 + 8);
-  EXPECT_DOUBLE_EQ(freshBody->GetMember(2)->GetTransformCells()->OriginX.GetValue(), 126 - 15 + 8);
-  EXPECT_STREQ(freshBody->GetMember(2)->GetTransformCells()->Width.GetFormula(), "=16.000000");
+    CMapObject* fresh = map.ChangeForm(topic, 7);
+    // The new topic takes the old one's size, which is at the drawing's
+    // scale already; the symbols come from the library at scale 1.
+    EXPECT_DOUBLE_EQ(fresh->GetTransformCells()->Width.GetValue(), 100) << scale;
+    CMapObject* freshBody = fresh->GetTopicBody();
+    // Number 44 has no template and is left out; the others keep their order.
+    ASSERT_EQ(freshBody->GetMemberCount(), 3) << scale;
+    EXPECT_EQ(freshBody->GetMember(1)->GetElementType(), 31);
+    EXPECT_STREQ(freshBody->GetMember(1)->m_DblClickText, "symbol 31");
+    EXPECT_EQ(freshBody->GetMember(2)->GetElementType(), 27);
+    const double width = 16 * scale;
+    const double grow = 10 * scale + width;
+    EXPECT_DOUBLE_EQ(freshBody->GetTransformCells()->Width.GetValue(), 100 + 2 * grow) << scale;
+    // Each symbol sits 15 scaled units left of the right end the body had
+    // before it.
+    EXPECT_DOUBLE_EQ(freshBody->GetMember(1)->GetTransformCells()->OriginX.GetValue(), 100 - 15 * scale + width / 2);
+    EXPECT_DOUBLE_EQ(freshBody->GetMember(2)->GetTransformCells()->OriginX.GetValue(),
+                     100 + grow - 15 * scale + width / 2);
+    CString formula;
+    formula.Format("=%f", width);
+    EXPECT_STREQ(freshBody->GetMember(2)->GetTransformCells()->Width.GetFormula(), formula) << scale;
+  }
 }
 
 TEST(BranchForm, TheUsersActionNameAndProtectionComeAlong) {
