@@ -517,4 +517,57 @@ bool CMapOperations::RecordAttachmentMoves(double dx, double dy, const CMapObjec
   return true;
 }
 
-CMapObject* CMapOperations::AdaptBranchFormToParent(CMapObject* topic, CMapObject* newParent) { return topic; }
+namespace {
+// Where an attached object stands, to measure how far a form change moved
+// it: a box's pin; a line's free end when only its begin is glued, else
+// its begin.
+CDoublePoint AttachmentPlace(CMapObject* object) {
+  if (object->Is2D() != 0) {
+    const CShapeCellBlock& cells = *object->GetTransformCells();
+    return CDoublePoint(cells.OriginX.GetValue(), cells.OriginY.GetValue());
+  }
+  if (object->m_pGluedBegin != nullptr && object->m_pGluedEnd == nullptr)
+    return CDoublePoint(object->EndX.GetValue(), object->EndY.GetValue());
+  return CDoublePoint(object->BeginX.GetValue(), object->BeginY.GetValue());
+}
+}  // namespace
+
+CMapObject* CMapOperations::AdaptBranchFormToParent(CMapObject* topic, CMapObject* newParent) {
+  if (topic == nullptr) return topic;
+  const int type = topic->GetElementType();
+  const bool underBranch = newParent != nullptr && element_type::IsBranchTopic(newParent->GetElementType());
+  const CMapStyle& style = m_pDocument->m_Drawing.GetMapStyle();
+  int form = -1;
+  if (underBranch && element_type::IsMainBranchTopic(type))
+    form = style.GetSubTopicMaster();
+  else if (!underBranch && element_type::IsSubBranchTopic(type))
+    form = style.GetTopicMaster();
+  if (form < 0) return topic;
+
+  CMapObjectArray attached;
+  if (topic->m_pAttachedObjects != nullptr) {
+    for (int i = 0; i < topic->m_pAttachedObjects->GetSize(); ++i) {
+      CMapObject* object = (*topic->m_pAttachedObjects)[i];
+      // A line glued at both ends moves with what it is glued to.
+      if (object == nullptr || (object->Is2D() == 0 && object->m_pGluedBegin != nullptr && object->m_pGluedEnd != nullptr))
+        continue;
+      attached.Add(object);
+    }
+  }
+  const CDoublePoint before = attached.GetSize() > 0 ? AttachmentPlace(attached[0]) : CDoublePoint();
+
+  CMapObject* fresh = ChangeBranchForm(topic, form);
+  // Without a master nothing changed, and the style is not forced on the
+  // topic where undo could not take it back.
+  if (fresh == topic) return topic;
+  CUndoList* undo = m_pDocument->m_Drawing.GetUndoList();
+  {
+    RecordingPause pause(undo);
+    ApplyMapStyleToTopic(fresh, TRUE, FALSE);
+  }
+  if (attached.GetSize() > 0 && undo->IsRecording()) {
+    const CDoublePoint after = AttachmentPlace(attached[0]);
+    RecordAttachmentMoves(after.x - before.x, after.y - before.y, attached);
+  }
+  return fresh;
+}

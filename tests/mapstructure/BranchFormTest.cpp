@@ -295,6 +295,69 @@ TEST(BranchForm, WithoutAStepAttachmentsStayOnTheNewTopic) {
   EXPECT_EQ(IndexIn(map.Root(), fresh), 0);
 }
 
+TEST(BranchFormForParent, OnlyATopicThatChangesLevelTakesTheStylesForm) {
+  struct Case {
+    const char* name;
+    int topicType;
+    int parentType;  // -1: no new parent
+    int expected;    // -1: the same topic comes back
+  };
+  const Case cases[] = {
+      {"main branch onto a sub-topic", 3, 2, 5},
+      {"main branch onto a main branch", 9, 3, 5},
+      {"sub-branch onto the theme", 2, 1, 9},
+      {"sub-branch onto a plain object", 6, 0, 9},
+      {"sub-branch let loose", 17, -1, 9},
+      {"text box onto a topic", 4, 2, -1},
+      {"main branch onto the theme", 3, 1, -1},
+      {"sub-branch onto a topic", 2, 3, -1},
+  };
+  for (const Case& c : cases) {
+    FormMap map;
+    map.Drawing().GetMapStyle().sub_shape.Assign(1);    // SubBranchAngled
+    map.Drawing().GetMapStyle().topic_shape.Assign(3);  // MainBranchStraight
+    CGroupObject* parent = c.parentType >= 0 ? map.AddTopic(3, 1, 0, 0) : nullptr;
+    if (parent != nullptr) parent->SetElementType(c.parentType);
+    CGroupObject* topic = map.AddTopic(c.topicType, 2, 200, 100);
+    CMapObject* objects[] = {topic};
+    map.ops->BeginOperation(objects, 1, true);
+    CMapObject* result = map.ops->AdaptBranchFormToParent(topic, parent);
+    map.ops->EndOperation(1, 0, 1);
+    if (c.expected < 0) {
+      EXPECT_EQ(result, topic) << c.name;
+    } else {
+      EXPECT_NE(result, topic) << c.name;
+      EXPECT_EQ(result->GetElementType(), c.expected) << c.name;
+    }
+  }
+}
+
+TEST(BranchFormForParent, AttachedObjectsAreRecordedToMoveBack) {
+  FormMap map;
+  CGroupObject* parent = map.AddTopic(3, 1, 0, 0);
+  CGroupObject* topic = map.AddTopic(3, 2, 200, 100);
+  CShapeObject* note = map.Place(formscene::MakeBox(30, 10), 9);
+  note->SetAttachedTo(topic, false);
+  CMapObject* objects[] = {topic};
+  map.ops->BeginOperation(objects, 1, true);
+  map.context.BeginBatchEdit(nullptr);
+  note->FollowAttachTarget();
+  map.context.EndBatchEdit();
+  const double x = note->m_Cells.OriginX.GetValue();
+  CMapObject* fresh = map.ops->AdaptBranchFormToParent(topic, parent);
+  ASSERT_NE(fresh, topic);
+  EXPECT_EQ(note->m_pAttachedTo, fresh);
+  CUndoStep* step = map.Drawing().GetUndoList()->GetOpenStep();
+  ASSERT_NE(step, nullptr);
+  CUndoAction* newest = step->GetAt(0);
+  EXPECT_EQ(newest->GetCode(), 42);
+  EXPECT_EQ(newest->GetTarget(), note);
+  auto* move = dynamic_cast<CMoveUndoRecord*>(newest->GetRecord());
+  ASSERT_NE(move, nullptr);
+  EXPECT_DOUBLE_EQ(move->m_Dx, x - note->m_Cells.OriginX.GetValue());
+  map.ops->EndOperation(1, 0, 1);
+}
+
 TEST(BranchForm, EachBranchStyleCommandNamesItsForm) {
   const int expected[] = {2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17};
   for (UINT command = 35147; command <= 35161; ++command)
