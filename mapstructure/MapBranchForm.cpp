@@ -50,7 +50,18 @@ CMapObject* ShapePartOf(CMapObject* object) {
   return object;
 }
 
-CTextBlock* TextBlockOf(CMapObject* object) { return dynamic_cast<CTextBlock*>(object->GetTextBlock(0)); }
+// The text block of a topic's text. A group answers the block of its last
+// member that has one, which for a topic carrying symbols or a number is
+// theirs; those are passed over here.
+CTextBlock* TextBlockOf(CMapObject* object) {
+  const int type = object->GetElementType();
+  if (type == element_type::NumberMark || type == 22 || element_type::IsSymbol(type)) return nullptr;
+  if (object->GetType() != 1) return dynamic_cast<CTextBlock*>(object->GetTextBlock(0));
+  for (int i = object->GetMemberCount() - 1; i >= 0; --i)
+    if (CMapObject* member = object->GetMember(i))
+      if (CTextBlock* block = TextBlockOf(member)) return block;
+  return nullptr;
+}
 
 int IndexInGroup(const CMapObject* group, const CMapObject* object) {
   for (int i = 0; i < group->GetMemberCount(); ++i)

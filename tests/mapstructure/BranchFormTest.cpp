@@ -183,6 +183,7 @@ TEST(BranchForm, SymbolsComeBackInOrderAndWidenTheBody) {
     // scale already; the symbols come from the library at scale 1.
     EXPECT_DOUBLE_EQ(fresh->GetTransformCells()->Width.GetValue(), 100) << scale;
     CMapObject* freshBody = fresh->GetTopicBody();
+    EXPECT_STREQ(freshBody->GetMember(0)->GetText(), "Topic") << "the text is the topic's, not a symbol's";
     // Number 44 has no template and is left out; the others keep their order.
     ASSERT_EQ(freshBody->GetMemberCount(), 3) << scale;
     EXPECT_EQ(freshBody->GetMember(1)->GetElementType(), 31);
