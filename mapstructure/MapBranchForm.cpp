@@ -272,6 +272,9 @@ CMapObject* CMapOperations::ChangeBranchForm(CMapObject* topic, int elementType)
   }
 
   if (recording) {
+    // Undo hangs the old topic on its parent again after the others; this,
+    // applied last, gives it its place among them back.
+    if (parent != nullptr) m_pDocument->AddUndoAction(MakeChildOrderAction(parent));
     for (int i = 0; i < children.GetSize(); ++i) {
       // Undo glues the sub-topic to the old topic again, which ties its
       // branch end from the values it then finds; the end's own formula and

@@ -118,7 +118,7 @@ TEST(BranchForm, AFloatingTopicKeepsBothBranchPointsAndAHungOneIsHungAgain) {
   EXPECT_NEAR(ControlOnPage(b, 1).y, hungEnd.y, 1e-6);
 }
 
-TEST(BranchForm, TheNewTopicTakesTheOldOnesPlaceAmongItsSiblings) {
+TEST(BranchForm, TheNewTopicTakesTheOldOnesPlaceAmongItsSiblingsAndUndoGivesItBack) {
   FormMap map;
   CGroupObject* theme = map.AddTopic(3, 1, 0, 0, "Theme");
   theme->SetElementType(1);
@@ -135,6 +135,13 @@ TEST(BranchForm, TheNewTopicTakesTheOldOnesPlaceAmongItsSiblings) {
   EXPECT_EQ(theme->m_Children[2], last);
   EXPECT_EQ(IndexIn(map.Root(), fresh), memberIndex);
   EXPECT_EQ(IndexIn(map.Root(), middle), -1) << "the old topic is kept by the step, not the page";
+
+  map.document->Undo();
+  ASSERT_EQ(theme->m_Children.GetSize(), 3);
+  EXPECT_EQ(theme->m_Children[0], first);
+  EXPECT_EQ(theme->m_Children[1], middle);
+  EXPECT_EQ(theme->m_Children[2], last);
+  EXPECT_EQ(IndexIn(map.Root(), middle), memberIndex);
 }
 
 TEST(BranchForm, SubTopicsKeepTheirBranchLengthTowardTheTopicsSide) {
