@@ -563,8 +563,8 @@ CMapObject* CMapOperations::AdaptBranchFormToParent(CMapObject* topic, CMapObjec
     for (int i = 0; i < topic->m_pAttachedObjects->GetSize(); ++i) {
       CMapObject* object = (*topic->m_pAttachedObjects)[i];
       // A line glued at both ends moves with what it is glued to.
-      if (object == nullptr || (object->Is2D() == 0 && object->m_pGluedBegin != nullptr && object->m_pGluedEnd != nullptr))
-        continue;
+      if (object == nullptr) continue;
+      if (object->Is2D() == 0 && object->m_pGluedBegin != nullptr && object->m_pGluedEnd != nullptr) continue;
       attached.Add(object);
     }
   }

@@ -20,8 +20,9 @@ using formscene::FormMap;
 using formscene::SetPlain;
 
 CDoublePoint ControlOnPage(const CMapObject* topic, int row) {
+  const CControlRow* control = topic->GetControlRow(row);
   CDoublePoint page;
-  topic->LocalToWorld(&page, CDoublePoint(topic->GetControlRow(row)->X.GetValue(), topic->GetControlRow(row)->Y.GetValue()));
+  topic->LocalToWorld(&page, CDoublePoint(control->X.GetValue(), control->Y.GetValue()));
   return page;
 }
 
