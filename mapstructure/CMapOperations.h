@@ -296,9 +296,6 @@ class CMapOperations final : public IMapOperations {
                   BYTE depth);
   void ArrangeBottom(CMapObject* theme, IProgressStepper* progress, BYTE resort, const CSortOptions* options,
                      BYTE depth);
-  // A theme Sort Branches has just ordered, laid out in the drawing's mode
-  // in that order, every level again.
-  void ArrangeSortedTheme(CMapObject* theme, IProgressStepper* progress, CSortOptions options);
   // Re-stacks the children of one topic around its place, their sub-trees
   // moving whole; nothing for fewer than two children.
   void RelayoutChildren(CMapObject* topic);

@@ -1,10 +1,3 @@
-#include "mapstructure/CMapOperations.h"
-#include "mapstructure/CSortOptions.h"
-
-// Still to come.
-void CMapOperations::RelayoutBranches(CMapObjectArray& objects) {}
-void CMapOperations::ArrangeByMode(CMapObject* theme) {}
-void CMapOperations::ArrangeSortedTheme(CMapObject* theme, IProgressStepper* progress, CSortOptions options) {}
 // Arranging a map: the main branches of a central theme placed on its
 // sides in the drawing's arrangement mode and branch order, and the
 // children of one topic re-stacked after a structure edit.

@@ -188,7 +188,7 @@ int CMapOperations::SortBranches() {
     std::unique_ptr<IProgressStepper> window = OpenProgressWindow(nullptr);
     std::unique_ptr<CScaledProgress> progress;
     if (window != nullptr) {
-      progress = std::make_unique<CScaledProgress>(*window, steps);
+      progress = std::make_unique<CScaledProgress>(window.get(), steps);
       progress->SetText(progressText);
     }
     ArrangeSortedTheme(theme, progress.get(), programOptions);

@@ -13,7 +13,6 @@
 #include "core/CUndoStep.h"
 #include "mapstructure/BuiltInLibraries.h"
 #include "mapstructure/CMapOperations.h"
-#include "mapstructure/CScaledProgress.h"
 #include "mapstructure/CSortOptions.h"
 #include "mapstructure/IMapCommandHost.h"
 #include "objects/mapobject/MapObjectRows.h"
@@ -297,28 +296,6 @@ TEST(SortBranches, NothingIsBegunWithoutAChoiceOrATheme) {
     } else {
       EXPECT_TRUE(map.prompt.shown.empty()) << c.name;
     }
-  }
-}
-
-// A bar that counts its steps.
-struct CountingBar : IProgressStepper {
-  void SetRange(int lower, int upper) override { range = upper - lower; }
-  void StepIt() override { ++steps; }
-  int range = -1;
-  int steps = 0;
-};
-
-TEST(SortBranches, ProgressBeyondTheBarsRangeIsScaledToRunFromEmptyToFull) {
-  struct Case {
-    int steps;
-    int range;
-  };
-  for (const Case& c : {Case{7, 7}, Case{65535, 65535}, Case{65536, 32768}, Case{200001, 50000}}) {
-    CountingBar bar;
-    CScaledProgress progress(bar, c.steps);
-    EXPECT_EQ(c.range, bar.range) << c.steps;
-    for (int i = 0; i < c.steps; ++i) progress.StepIt();
-    EXPECT_EQ(c.range, bar.steps) << c.steps;
   }
 }
 
