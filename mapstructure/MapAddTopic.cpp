@@ -70,6 +70,14 @@ int IndexInGroup(CMapObject* group, CMapObject* object) {
   return -1;
 }
 
+// A clone's formulas still belong to no page: its members are readied
+// first, as a page readies what it reads, so that the topic's own formulas
+// find theirs compiled.
+void BindMembersFirst(CMapObject* object, CPageContext* context) {
+  for (int i = 0; i < object->GetMemberCount(); ++i) BindMembersFirst(object->GetMember(i), context);
+  object->BindToPage(context, nullptr);
+}
+
 CMapObject* CloneOrNull(const CMapObject* master) {
   try {
     return master->Clone();
@@ -195,6 +203,7 @@ void CMapOperations::InsertTopic(CMapObject* topic, const CFontMap* libraryFonts
   topic->SetLayer(drawing.GetCurrentLayer(), false, true);
   const CPointTransform frame = group->GetLocalFrame();
   topic->SetWorldTransform(&frame);
+  BindMembersFirst(topic, context);
   topic->SetTextSizeFormulas();
 
   if (drawing.GetScale() != 1.0) {

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/CUndoList.h"
+#include "core/ElementTypes.h"
+#include "mapstructure/CMapOperations.h"
+#include "objects/mapobject/RowUndoRecords.h"
+#include "objects/mapobject/StructureUndoRecords.h"
+#include "objects/mapobject/TopicFormulaSupport.h"
+#include "tests/mapstructure/BranchMasters.h"
+#include "tests/mapstructure/ThemeScene.h"
+
+namespace {
+
+using theme_scene::Scene;
+
+// A page with a plain text shape, the real Branches masters installed.
+struct AddScene : Scene {
+  AddScene() { shape = AddTextShape(Root(), 500, 400, 120, 50, "Theme"); }
+  CMapObject* Add(CMapObject* target, bool asChild) {
+    CMapObject* topic = ops->AddTopic(target, asChild ? 1 : 0);
+    EXPECT_NE(topic, nullptr);
+    return topic;
+  }
+  std::vector<CMapObject*> Children(CMapObject* parent) {
+    std::vector<CMapObject*> children;
+    for (int i = 0; i < parent->m_Children.GetSize(); ++i) children.push_back(parent->m_Children[i]);
+    return children;
+  }
+  branch_masters::BranchMasters masters;
+  CShapeObject* shape = nullptr;
+};
+
+TEST(AddTopic, BesideAndUnderTopicsAsTheTreeSays) {
+  AddScene scene;
+  ASSERT_TRUE(scene.masters.Loaded());
+  // A plain shape becomes the central theme and takes a main branch.
+  CMapObject* first = scene.Add(scene.shape, false);
+  EXPECT_EQ(scene.shape->GetElementType(), element_type::CentralTheme);
+  EXPECT_EQ(first->GetElementType(), scene.Drawing().GetMapStyle().GetTopicMaster());
+  EXPECT_EQ(first->GetParent(), scene.shape);
+  // Beside the theme: its last child; beside a main branch: right after it.
+  CMapObject* second = scene.Add(scene.shape, false);
+  CMapObject* between = scene.Add(first, false);
+  EXPECT_EQ(scene.Children(scene.shape), (std::vector<CMapObject*>{first, between, second}));
+  // Under a main branch: a sub-branch as its last child.
+  CMapObject* sub = scene.Add(first, true);
+  EXPECT_EQ(sub->GetParent(), first);
+  EXPECT_TRUE(element_type::IsSubBranchTopic(sub->GetElementType()));
+  EXPECT_EQ(sub->m_TreeLevel, 2);
+  // Each add is one step: the topic inserted, named "Add Branch"; the first
+  // child of a topic also gave the parent its branch connection point.
+  EXPECT_EQ(scene.StepCodes(), (std::vector<int>{UndoRemoveConnectionPoint, UndoRemoveObject, UndoKindStepName}));
+  EXPECT_EQ(scene.Drawing().GetUndoList()->GetUndoText().Find("Add Branch") >= 0, true);
+
+  // The branch start follows the parent's branch connection point.
+  for (CMapObject* topic : {first, sub}) {
+    CMapObject* parent = topic->GetParent();
+    const int point = parent->GetBranchConnectionPoint();
+    ASSERT_GE(point, 0);
+    const CControlRow* start = topic->GetControlRow(0);
+    EXPECT_EQ(start->X.GetFormula(), topic_formulas::ConnectionGlueFormula(true, parent->GetObjectId(), point + 1));
+    EXPECT_EQ(start->Y.GetFormula(), topic_formulas::ConnectionGlueFormula(false, parent->GetObjectId(), point + 1));
+    if (!parent->IsBranchTopic()) continue;
+    const CConnectionPointRow* row = parent->GetConnectionPoint(point);
+    CDoublePoint a;
+    parent->LocalToWorld(&a, CDoublePoint(row->X.GetValue(), row->Y.GetValue()));
+    CDoublePoint b;
+    topic->LocalToWorld(&b, CDoublePoint(start->X.GetValue(), start->Y.GetValue()));
+    EXPECT_NEAR(a.x, b.x, 1e-6) << topic->GetElementType();
+    EXPECT_NEAR(a.y, b.y, 1e-6) << topic->GetElementType();
+  }
+}
+
+TEST(AddTopic, UnderASubBranchTheLineFollowsTheParentButNotItsColour) {
+  AddScene scene;
+  CMapObject* main = scene.Add(scene.shape, false);
+  CMapObject* sub = scene.Add(main, true);
+  CMapObject* format = sub->GetMember(sub->GetMemberCount() - 1);
+  format->m_LinePattern = 7;
+  format->m_LineWeight = 9;
+  format->m_LineEnd = 3;
+  format->m_LineColor = 200;
+  CMapObject* subSub = scene.Add(sub, true);
+  CMapObject* taken = subSub->GetMember(subSub->GetMemberCount() - 1);
+  EXPECT_EQ(taken->m_LinePattern, 7);
+  EXPECT_EQ(taken->m_LineWeight, 9);
+  EXPECT_EQ(taken->m_LineEnd, 3);
+  EXPECT_NE(taken->m_LineColor, 200);
+}
+
+TEST(AddTopic, UndoTakesTheTopicAndTheThemeAwayAgainAndRedoBringsThemBack) {
+  AddScene scene;
+  const int members = scene.Root()->GetMemberCount();
+  const int controls = scene.shape->GetControlRowCount();
+  const int points = scene.shape->GetConnectionPointCount();
+  CMapObject* topic = scene.ops->AddTopic(scene.shape, 0);
+  ASSERT_NE(topic, nullptr);
+  EXPECT_EQ(scene.Root()->GetMemberCount(), members + 1);
+  scene.document->Undo();
+  EXPECT_EQ(scene.Root()->GetMemberCount(), members);
+  EXPECT_EQ(scene.shape->GetElementType(), 0);
+  EXPECT_EQ(scene.shape->m_Children.GetSize(), 0);
+  EXPECT_EQ(scene.shape->GetControlRowCount(), controls);
+  EXPECT_EQ(scene.shape->GetConnectionPointCount(), points);
+  scene.document->Redo();
+  EXPECT_EQ(scene.Root()->GetMemberCount(), members + 1);
+  EXPECT_EQ(scene.shape->GetElementType(), element_type::CentralTheme);
+  EXPECT_EQ(scene.shape->m_Children.GetSize(), 1);
+}
+
+TEST(AddTopic, WithoutAMasterNothingIsAddedAndNoStepKept) {
+  Scene scene;
+  CShapeObject* shape = scene.AddTextShape(scene.Root(), 500, 400, 120, 50, "Theme");
+  const int members = scene.Root()->GetMemberCount();
+  EXPECT_EQ(scene.ops->AddTopic(shape, 0), nullptr);
+  EXPECT_EQ(scene.Root()->GetMemberCount(), members);
+  EXPECT_EQ(shape->GetElementType(), 0);
+  EXPECT_EQ(scene.Drawing().GetUndoList()->GetSize(), 0);
+  EXPECT_FALSE(scene.document->IsModified());
+}
+
+}  // namespace
