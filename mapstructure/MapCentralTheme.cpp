@@ -232,7 +232,7 @@ CMapObject* WrapWithMainIdea(CPlexarDoc& document, CMapObject* object, CPageCont
   if (IFormulaTextBlock* block = textBox->GetTextBlock(0)) {
     if (context != nullptr) context->BeginBatchEdit(nullptr);
     CMapObject* owner = block->GetOwnerShape() != nullptr ? block->GetOwnerShape() : textBox;
-    ReportChanged(context, owner, block->GetFormulaCell(TextBlockCell::TheText));
+    if (CCell* theText = block->GetFormulaCell(TextBlockCell::TheText)) ReportChanged(context, owner, theText);
     BYTE charset = 0;
     GetLocaleCharset(LOCALE_USER_DEFAULT, charset);
     if (auto* text = dynamic_cast<CTextBlock*>(block)) text->SetText(LoadText(IDS_MAIN_IDEA), &charset, nullptr);
