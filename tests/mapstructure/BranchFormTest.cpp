@@ -12,6 +12,7 @@
 #include "objects/mapobject/GlueUndoRecords.h"
 #include "objects/mapobject/TransformUndoRecords.h"
 #include "tests/document/UndoRoundTrip.h"
+#include "tests/mapstructure/BranchMasters.h"
 #include "tests/mapstructure/BranchFormScene.h"
 
 namespace {
@@ -286,6 +287,35 @@ TEST(BranchForm, UndoBringsBackTheOldTopicAndEveryGlue) {
   EXPECT_EQ(child->GetParent(), topic);
   EXPECT_EQ(line->m_pGluedEnd, topic);
   EXPECT_EQ(note->m_pAttachedTo, topic);
+}
+
+TEST(BranchForm, RealMastersChangeAndComeBack) {
+  FormMap map;
+  branch_masters::BranchMasters masters;
+  ASSERT_TRUE(masters.Loaded());
+  CGroupObject* theme = map.AddTopic(3, 1, 0, 0, "Theme");
+  theme->SetElementType(1);
+  CMapObject* main = map.ops->AddTopic(theme, 1);
+  ASSERT_NE(main, nullptr);
+  CMapObject* sub = map.ops->AddTopic(main, 1);
+  ASSERT_NE(sub, nullptr);
+  const int index = IndexIn(map.Root(), main);
+
+  // From a curved branch to the cloud, whose sub-topics hang on its box.
+  CMapObject* fresh = map.ChangeForm(main, 13);
+  ASSERT_NE(fresh, main);
+  EXPECT_EQ(fresh->GetElementType(), 13);
+  EXPECT_EQ(IndexIn(map.Root(), fresh), index);
+  EXPECT_EQ(fresh->GetParent(), theme);
+  EXPECT_EQ(sub->GetParent(), fresh);
+  EXPECT_EQ(sub->FindFormulaTarget(sub->GetControlRow(0)->X.GetFormula()), fresh);
+
+  map.document->Undo();
+  EXPECT_EQ(IndexIn(map.Root(), main), index);
+  EXPECT_EQ(IndexIn(map.Root(), fresh), -1);
+  EXPECT_EQ(main->GetParent(), theme);
+  EXPECT_EQ(sub->GetParent(), main);
+  EXPECT_EQ(sub->FindFormulaTarget(sub->GetControlRow(0)->X.GetFormula()), main);
 }
 
 TEST(BranchForm, WithoutAStepAttachmentsStayOnTheNewTopic) {
