@@ -12,6 +12,7 @@
 #include "objects/guide/CGuideObject.h"
 #include "objects/mapobject/RowUndoRecords.h"
 #include "objects/mapobject/StructureUndoRecords.h"
+#include "tests/mapstructure/BranchMasters.h"
 #include "tests/mapstructure/ThemeScene.h"
 
 namespace {
@@ -240,6 +241,31 @@ TEST(CentralTheme, UndoGivesBackTheFormerElementType) {
   scene.document->Undo();
 
   EXPECT_EQ(shape->GetElementType(), element_type::Attachment);
+}
+
+TEST(CentralTheme, ShippedTextBoxMasterWrapsAPicture) {
+  branch_masters::BranchMasters masters;
+  ASSERT_TRUE(masters.Loaded());
+  Scene scene;
+  CRasterPictureObject* picture = scene.AddPicture(scene.Root(), 200, 150, 120, 80);
+  scene.Settle();
+  const int highestId = scene.Page()->GetHighestObjectId();
+  const undotrip::Bytes snapshot = scene.Snapshot();
+
+  CMapObject* theme = MakeTheme(scene, picture);
+
+  ASSERT_EQ(theme->GetMemberCount(), 2);
+  CMapObject* textBox = theme->GetMember(1);
+  EXPECT_EQ(textBox->GetElementType(), element_type::TextBox);
+  EXPECT_STREQ(theme->GetText(), "Main Idea");
+  EXPECT_EQ(FormulaOf(textBox->m_Cells.OriginX), "Parent.Controls.X1");
+  const int idsTaken = scene.Page()->GetHighestObjectId();
+
+  scene.document->Undo();
+  EXPECT_EQ(scene.Root()->GetMember(0), picture);
+  EXPECT_EQ(scene.Page()->GetHighestObjectId(), idsTaken);
+  scene.Page()->SetHighestObjectId(highestId);
+  EXPECT_EQ(Scene::FirstDifference(scene.Snapshot(), snapshot), -1);
 }
 
 TEST(CentralTheme, WithoutTheTextBoxMasterTheObjectItselfBecomesTheTheme) {
