@@ -1,0 +1,93 @@
+// Benchmark: arranging whole maps of 1k and 10k topics in three modes with
+// every level laid out again, in two shapes (eight main branches over
+// several levels; one theme with every topic a main branch), and
+// re-stacking one topic's children in the 10k map.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "tests/mapstructure/ArrangeScene.h"
+
+namespace {
+
+using arrange_scene::Scene;
+
+enum class Shape { Deep, Flat };
+
+// A theme at the page origin and count topics: Deep hangs them four to a
+// parent below eight main branches, Flat hangs every one on the theme.
+struct Map {
+  Map(int count, Shape shape) {
+    theme = scene.Theme();
+    std::vector<CMapObject*> topics;
+    for (int i = 0; i < count; ++i) {
+      const bool main = shape == Shape::Flat || i < 8;
+      CMapObject* parent = main ? theme : topics[static_cast<size_t>((i - 8) / 4)];
+      const double side = i % 2 == 0 ? 1 : -1;
+      topics.push_back(scene.Topic(parent, {side * (300 + 10 * (i % 13)), 40.0 * (i % 29)}, main ? 3 : 2));
+    }
+    crowded = topics.front();
+  }
+  Scene scene;
+  CMapObject* theme = nullptr;
+  CMapObject* crowded = nullptr;
+};
+
+template <class Arrange>
+void RunArrangement(benchmark::State& state, Shape shape, Arrange arrange) {
+  Map map(static_cast<int>(state.range(0)), shape);
+  for (auto _ : state) {
+    arrange(map.scene.ops, map.theme);
+    benchmark::DoNotOptimize(map.theme->m_Children.GetSize());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_ArrangeRadialDeep(benchmark::State& state) {
+  RunArrangement(state, Shape::Deep, [](CMapOperations& ops, CMapObject* theme) {
+    ops.ArrangeRadial(theme, nullptr, 1, nullptr, 1);
+  });
+}
+void BM_ArrangeRadialFlat(benchmark::State& state) {
+  RunArrangement(state, Shape::Flat, [](CMapOperations& ops, CMapObject* theme) {
+    ops.ArrangeRadial(theme, nullptr, 1, nullptr, 1);
+  });
+}
+void BM_ArrangeLeftDeep(benchmark::State& state) {
+  RunArrangement(state, Shape::Deep,
+                 [](CMapOperations& ops, CMapObject* theme) { ops.ArrangeLeft(theme, nullptr, 1, nullptr, 1); });
+}
+void BM_ArrangeLeftFlat(benchmark::State& state) {
+  RunArrangement(state, Shape::Flat,
+                 [](CMapOperations& ops, CMapObject* theme) { ops.ArrangeLeft(theme, nullptr, 1, nullptr, 1); });
+}
+void BM_ArrangeTopDeep(benchmark::State& state) {
+  RunArrangement(state, Shape::Deep,
+                 [](CMapOperations& ops, CMapObject* theme) { ops.ArrangeTop(theme, nullptr, 1, nullptr, 1); });
+}
+void BM_ArrangeTopFlat(benchmark::State& state) {
+  RunArrangement(state, Shape::Flat,
+                 [](CMapOperations& ops, CMapObject* theme) { ops.ArrangeTop(theme, nullptr, 1, nullptr, 1); });
+}
+BENCHMARK(BM_ArrangeRadialDeep)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArrangeRadialFlat)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArrangeLeftDeep)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArrangeLeftFlat)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArrangeTopDeep)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArrangeTopFlat)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// What an indent asks for: the children of the topic that took the
+// indented one re-stacked, their sub-trees moving whole.
+void BM_RelayoutBranchesOfOneTopic(benchmark::State& state) {
+  Map map(static_cast<int>(state.range(0)), Shape::Deep);
+  CMapObjectArray objects;
+  objects.Add(map.crowded);
+  for (auto _ : state) {
+    map.scene.ops.RelayoutBranches(objects);
+    benchmark::DoNotOptimize(map.crowded->m_Children.GetSize());
+  }
+}
+BENCHMARK(BM_RelayoutBranchesOfOneTopic)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
