@@ -218,8 +218,9 @@ TEST(RelayoutChildren, RestacksTheChildrenAroundThePlace) {
   EXPECT_NEAR(Scene::Place(third).x, startX - 200, kTolerance);
 }
 
-// Five main branches 0..4: two lists are {0, 1, 2} and {3, 4}; three lists
-// {0, 1}, {2, 3} and {4}.
+// Five main branches 0..4 unless a row says otherwise: two lists are
+// {0, 1, 2} and {3, 4}; three lists {0, 1}, {2, 3} and {4}. Of seven, three
+// lists are {0, 1}, {2, 3, 4, 5} and {6}; of two, two lists {0} and {1}.
 TEST(ArrangeModes, EveryModeAndOrderPutsTheBranchesWhereItsTableSays) {
   // How a column lies: centred on the branch start, stacked against the
   // theme's top or bottom edge, or stacked above and below the start.
@@ -233,8 +234,13 @@ TEST(ArrangeModes, EveryModeAndOrderPutsTheBranchesWhereItsTableSays) {
     int order;
     Column right;
     Column left;
+    int n = 5;
   };
   const Case cases[] = {
+      {0, 1, {{6, 0, 1}, Split}, {{5, 4, 3, 2}, Centred}, 7},
+      {3, 0, {{0, 1, 2, 3}, OnTop}, {{6, 5, 4}, OnTop}, 7},
+      {0, 0, {{0}, Centred}, {{1}, Centred}, 2},
+      {4, 5, {{1}, Underneath}, {{0}, Underneath}, 2},
       {0, 0, {{0, 1, 2}, Centred}, {{4, 3}, Centred}},
       {0, 1, {{4, 0, 1}, Split}, {{3, 2}, Centred}},
       {0, 2, {{4, 3}, Centred}, {{0, 1, 2}, Centred}},
@@ -261,8 +267,9 @@ TEST(ArrangeModes, EveryModeAndOrderPutsTheBranchesWhereItsTableSays) {
       {4, 9, {{0, 1, 2}, Underneath}, {{4, 3}, Underneath}},
   };
   for (const Case& test : cases) {
-    SCOPED_TRACE("mode " + std::to_string(test.mode) + " order " + std::to_string(test.order));
-    Themed map(5, test.mode, test.order);
+    SCOPED_TRACE("mode " + std::to_string(test.mode) + " order " + std::to_string(test.order) + ", " +
+                 std::to_string(test.n) + " branches");
+    Themed map(test.n, test.mode, test.order);
     ASSERT_TRUE(map.scene.InStep(map.theme, [&] { map.scene.ops.ArrangeByMode(map.theme); }));
     for (bool left : {false, true}) {
       SCOPED_TRACE(left ? "left" : "right");
