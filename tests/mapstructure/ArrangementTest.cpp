@@ -192,6 +192,24 @@ TEST(ArrangeOneSide, ReversingForTheLayoutKeepsTheChildOrder) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(children[i], map.branches[static_cast<size_t>(i)]);
 }
 
+// Last to first: a topic's children are re-stacked, a theme is arranged in
+// the drawing's mode without re-sorting.
+TEST(RelayoutBranches, TopicsRestackTheirChildrenAndThemesFollowTheMode) {
+  Themed map(3, 1, 2);
+  CMapObjectArray objects;
+  objects.Add(map.theme);
+  objects.Add(map.branches[1]);
+  ASSERT_TRUE(map.scene.InStep(map.theme, [&] { map.scene.ops.RelayoutBranches(objects); }));
+  EXPECT_TRUE(map.Column(false).empty());
+  EXPECT_EQ(map.Column(true), Sequence(3, false));
+  map.ExpectPacked(map.Column(true), true);
+  const CMapObjectArray& children = map.branches[1]->ArrangeChildren(false);
+  ASSERT_EQ(children.GetSize(), 2);
+  EXPECT_NEAR(Scene::Extent(children[1]).low - Scene::Extent(children[0]).high, S, kTolerance);
+  EXPECT_NEAR((Scene::Extent(children[0]).low + Scene::Extent(children[1]).high) / 2,
+              Scene::Place(map.branches[1]).y, kTolerance);
+}
+
 TEST(RelayoutChildren, RestacksTheChildrenAroundThePlace) {
   Scene scene;
   CMapObject* theme = scene.Theme();
