@@ -10,6 +10,7 @@
 #include "objects/mapobject/RowUndoRecords.h"
 #include "objects/mapobject/StructureUndoRecords.h"
 #include "resources/resource.h"
+#include "tests/mapstructure/BranchFormScene.h"
 #include "tests/mapstructure/MoveScene.h"
 
 namespace {
@@ -265,6 +266,36 @@ TEST(MoveBranches, RefusalsChangeNothingAndLeaveNoStep) {
     EXPECT_EQ(Children(s.a), std::vector<CMapObject*>{s.c});
     EXPECT_FALSE(s.operations.IsInOperation());
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A sub-branch moved under the central theme takes the style's main-branch
+// form: the caller's array then holds the new object, and Undo brings the
+// sub-branch back under its old parent.
+TEST(MoveBranches, ASubBranchMovedUnderTheThemeComesBackAsANewMainBranch) {
+  formscene::FormMap m;
+  CShapeObject* theme = m.Place(formscene::MakeBox(200, 100), 1);
+  theme->SetElementType(1);
+  CGroupObject* main = m.AddTopic(3, 2, 400, 0);
+  m.Hang(main, theme);
+  CGroupObject* sub = m.AddTopic(2, 3, 700, 0);
+  m.Hang(sub, main);
+  CMapObject* rows[] = {sub};
+  EXPECT_TRUE(m.ops->MoveBranches({theme, 0, rows, 1}));
+  ASSERT_NE(rows[0], sub);
+  EXPECT_TRUE(element_type::IsMainBranchTopic(rows[0]->GetElementType()));
+  EXPECT_EQ(rows[0]->GetParent(), theme);
+  EXPECT_EQ(rows[0]->GetOwningGroup(), m.Root());
+  EXPECT_EQ(sub->GetIndexInGroup(), -1);
+
+  m.document->Undo();
+  EXPECT_EQ(sub->GetParent(), main);
+  EXPECT_EQ(sub->GetOwningGroup(), m.Root());
+  EXPECT_GE(sub->GetIndexInGroup(), 0);
+  EXPECT_EQ(Children(theme), std::vector<CMapObject*>{main});
 }
 
 }  // namespace
