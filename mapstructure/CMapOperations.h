@@ -176,6 +176,12 @@ class CMapOperations final : public IMapOperations {
   // one step that Undo takes back whole. 1 when topics were pasted; 0, with
   // no operation, when group held none.
   int PasteTopicsIntoTopic(CMapObject* group, CMapObject* target, CMapObjectArray& pasted);
+  // One "Add Branch" step: a topic from the style's master for parent's
+  // level holding text in charset (-1: the user's locale's), a hyperlink
+  // topic when the text is an Internet address, appended to added. False,
+  // with nothing added, for an empty text or a master that is missing or
+  // cannot be copied.
+  bool AddTopicWithText(const CString& text, int charset, CMapObject* parent, CMapObjectArray& added);
   // Whether Outdent, Indent, Move To Previous Position and Move To Next
   // Position have a topic of selection to act on; a block of adjacent
   // selected siblings counts as one.

@@ -3,15 +3,21 @@
 #include <memory>
 
 #include "core/CDrawing.h"
+#include "core/CMapStyle.h"
+#include "core/ClipboardText.h"
+#include "core/PathsAndLinks.h"
 #include "core/CFontMap.h"
 #include "core/CPageContext.h"
 #include "core/CUndoAction.h"
 #include "core/ElementTypes.h"
 #include "document/CPlexarDoc.h"
+#include "mapstructure/BuiltInLibraries.h"
 #include "mapstructure/CMapOperations.h"
 #include "objects/group/CGroupObject.h"
 #include "objects/mapobject/CMapObject.h"
 #include "objects/mapobject/StructureUndoRecords.h"
+#include "objects/shape/CTextBlock.h"
+#include "platform/base/Locale.h"
 
 namespace {
 
@@ -158,4 +164,38 @@ int CMapOperations::PasteTopicsIntoTopic(CMapObject* group, CMapObject* target, 
   }
   EndOperation(1, 0, 1);
   return 1;
+}
+
+bool CMapOperations::AddTopicWithText(const CString& text, int charset, CMapObject* parent, CMapObjectArray& added) {
+  if (text.IsEmpty() || parent == nullptr) return false;
+  if (!BeginOperation(&parent, 1, true)) return false;
+  const CMapStyle& style = m_pDocument->m_Drawing.GetMapStyle();
+  const int type = IsTopic(parent) ? style.GetSubTopicMaster() : style.GetTopicMaster();
+  const char* name = element_type::BranchMasterName(type);
+  CMapObject* master = name != nullptr ? FindBranchTemplate(name) : nullptr;
+  CMapObject* topic = master != nullptr ? master->Clone() : nullptr;
+  if (topic == nullptr) {
+    EndOperation(0, 0, 1);
+    return false;
+  }
+  topic->SetElementType(type);
+  topic->SetPageContext(m_pPageContext);
+  BYTE set = 0;
+  if (charset >= 0)
+    set = static_cast<BYTE>(charset);
+  else
+    GetLocaleCharset(GetUserDefaultLCID(), set);
+  if (auto* block = dynamic_cast<CTextBlock*>(topic->GetTextBlock(0))) block->SetText(text, &set, nullptr);
+  CString linkText = text;
+  if (topic->GetHyperlink() == nullptr && IsHyperlinkText(linkText)) {
+    auto* link = new CHyperlink;
+    link->m_Kind = 3;
+    link->SetTarget(text);
+    topic->m_pHyperlink = link;
+    topic->m_DblClickAction = 5;
+  }
+  InsertTopic(topic, GetBranchesLibraryFonts(), parent, parent->GetOwningGroup(), nullptr);
+  added.Add(topic);
+  EndOperation(1, 0, 1);
+  return true;
 }

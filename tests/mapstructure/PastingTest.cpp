@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "objects/mapobject/StructureUndoRecords.h"
+#include "core/CMapStyle.h"
+#include "tests/mapstructure/BranchMasters.h"
 #include "tests/mapstructure/MoveScene.h"
+#include "tests/mapstructure/ThemeScene.h"
 
 namespace {
 
@@ -104,6 +107,43 @@ TEST(PasteTopicsIntoTopic, AGroupWithoutTopicsPastesNothing) {
   EXPECT_EQ(pasted.GetSize(), 0);
   EXPECT_EQ(clipboard.GetMemberCount(), 1);
   EXPECT_EQ(m.Undo().GetSize(), 0);
+}
+
+// Pasted text lines become topics from the real masters: main branches
+// under the theme, sub-branches under a topic, an Internet address a link.
+TEST(AddTopicWithText, EachLineATopicOfTheParentsLevel) {
+  theme_scene::Scene scene;
+  branch_masters::BranchMasters masters;
+  ASSERT_TRUE(masters.Loaded());
+  CShapeObject* shape = scene.AddTextShape(scene.Root(), 500, 400, 120, 50, "Theme");
+  CMapOperations& ops = *scene.ops;
+  const CMapStyle& style = scene.Drawing().GetMapStyle();
+  CMapObjectArray added;
+
+  ASSERT_TRUE(ops.AddTopicWithText("www.example.com", -1, shape, added));
+  ASSERT_EQ(added.GetSize(), 1);
+  CMapObject* link = added[0];
+  EXPECT_EQ(link->GetElementType(), style.GetTopicMaster());
+  EXPECT_EQ(link->GetParent(), shape);
+  ASSERT_NE(link->GetHyperlink(), nullptr);
+  EXPECT_EQ(link->GetHyperlink()->m_Kind, 3);
+  EXPECT_EQ(link->GetHyperlink()->m_Target, CString("www.example.com"));
+  EXPECT_EQ(link->GetDblClickAction(), 5);
+  EXPECT_EQ(link->GetText(), CString("www.example.com"));
+
+  ASSERT_TRUE(ops.AddTopicWithText("Plain words", 0, link, added));
+  ASSERT_EQ(added.GetSize(), 2);
+  EXPECT_EQ(added[1]->GetElementType(), style.GetSubTopicMaster());
+  EXPECT_EQ(added[1]->GetParent(), link);
+  EXPECT_EQ(added[1]->GetHyperlink(), nullptr);
+
+  const INT_PTR steps = scene.Drawing().GetUndoList()->GetSize();
+  EXPECT_FALSE(ops.AddTopicWithText("", -1, link, added));
+  EXPECT_EQ(added.GetSize(), 2);
+  EXPECT_EQ(scene.Drawing().GetUndoList()->GetSize(), steps);
+
+  scene.document->Undo();
+  EXPECT_TRUE(Children(link).empty());
 }
 
 }  // namespace
