@@ -1,0 +1,99 @@
+// Benchmark: adding a topic through the controller, as the Add Branch and
+// Add Subtopic commands do, in maps of 1k and 10k topics built from the
+// real Branches masters: a main branch beside the last one, and a sub-topic
+// under a branch at the deepest level. Each add is one whole operation
+// (clone, style, glue, placement and the batch's recalculation); its Undo
+// runs outside the timing so that the map keeps its size.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "core/CMapPage.h"
+#include "core/CPageContext.h"
+#include "document/CPlexarDoc.h"
+#include "mapstructure/CMapOperations.h"
+#include "objects/group/CGroupObject.h"
+#include "objects/shape/CShapeObject.h"
+#include "tests/document/DocumentFakes.h"
+#include "tests/mapstructure/BranchMasters.h"
+#include "tests/support/ShapeScene.h"
+
+namespace {
+
+constexpr int kMainBranches = 8;
+
+// A one-page document whose central theme carries count topics: eight main
+// branches, each level below them filled four to a parent.
+struct AddTopicMap {
+  explicit AddTopicMap(int count) : document(std::make_unique<CPlexarDoc>()), ops(document.get()) {
+    document->m_bAutoDelete = FALSE;
+    document->SetMapOperations(&ops);
+    CDrawing& drawing = document->m_Drawing;
+    while (drawing.GetPageCount() > 0) {
+      CMapPage* page = drawing.GetPage(0);
+      drawing.RemovePage(page);
+      delete page;
+    }
+    context.SetDrawing(&drawing);
+    CMapPage* page = docfakes::AddPage(drawing, "P0");
+    auto* root = static_cast<CGroupObject*>(page->GetRootGroup());
+    root->SetPageContext(&context);
+    context.SetCurrentPage(page);
+
+    auto* shape = docfakes::AddMember(root, new CShapeObject);
+    shape->SetPageContext(&context);
+    shape_scene::AddSection(shape, shape_scene::Rectangle(0, 0, 200, 100), true);
+    shape_scene::SetPlain(shape->m_Cells.Width, 200);
+    shape_scene::SetPlain(shape->m_Cells.Height, 100);
+    shape->SetObjectId(page->NewObjectId());
+    theme = shape;
+
+    std::vector<CMapObject*> level;
+    for (int i = 0; i < kMainBranches && Count() < count; ++i) level.push_back(Add(theme, true));
+    lastMain = level.back();
+    while (Count() < count) {
+      std::vector<CMapObject*> next;
+      for (CMapObject* parent : level)
+        for (int i = 0; i < 4 && Count() < count; ++i) next.push_back(Add(parent, true));
+      level = next;
+    }
+    deepest = level.front();
+    document->m_Drawing.GetUndoList()->Clear();
+  }
+  ~AddTopicMap() { document->SetMapOperations(nullptr); }
+
+  int Count() const { return added; }
+  CMapObject* Add(CMapObject* target, bool asChild) {
+    ++added;
+    return ops.AddTopic(target, asChild ? 1 : 0);
+  }
+
+  branch_masters::BranchMasters masters;
+  std::unique_ptr<CPlexarDoc> document;
+  CMapOperations ops;
+  CPageContext context;
+  CMapObject* theme = nullptr;
+  CMapObject* lastMain = nullptr;
+  CMapObject* deepest = nullptr;
+  int added = 0;
+};
+
+void Run(benchmark::State& state, bool subTopic) {
+  AddTopicMap map(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    CMapObject* topic = subTopic ? map.ops.AddTopic(map.deepest, 1) : map.ops.AddTopic(map.lastMain, 0);
+    benchmark::DoNotOptimize(topic);
+    state.PauseTiming();
+    map.document->Undo();
+    state.ResumeTiming();
+  }
+}
+
+void BM_AddMainBranchBesideTheLast(benchmark::State& state) { Run(state, false); }
+void BM_AddSubTopicUnderTheDeepest(benchmark::State& state) { Run(state, true); }
+
+BENCHMARK(BM_AddMainBranchBesideTheLast)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddSubTopicUnderTheDeepest)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
