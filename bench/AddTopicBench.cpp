@@ -29,17 +29,9 @@ struct AddTopicMap {
   explicit AddTopicMap(int count) : document(std::make_unique<CPlexarDoc>()), ops(document.get()) {
     document->m_bAutoDelete = FALSE;
     document->SetMapOperations(&ops);
-    CDrawing& drawing = document->m_Drawing;
-    while (drawing.GetPageCount() > 0) {
-      CMapPage* page = drawing.GetPage(0);
-      drawing.RemovePage(page);
-      delete page;
-    }
-    context.SetDrawing(&drawing);
-    CMapPage* page = docfakes::AddPage(drawing, "P0");
+    docfakes::ReplacePages(document->m_Drawing, context);
+    CMapPage* page = document->m_Drawing.GetPage(0);
     auto* root = static_cast<CGroupObject*>(page->GetRootGroup());
-    root->SetPageContext(&context);
-    context.SetCurrentPage(page);
 
     auto* shape = docfakes::AddMember(root, new CShapeObject);
     shape->SetPageContext(&context);

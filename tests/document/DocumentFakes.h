@@ -270,6 +270,23 @@ inline CMapPage* AddPage(CDrawing& drawing, const char* name) {
   return page;
 }
 
+// Gives the drawing count fresh pages, "P0" onwards with their page values
+// set, whose roots draw through context, the first one current.
+inline void ReplacePages(CDrawing& drawing, CPageContext& context, int count = 1) {
+  while (drawing.GetPageCount() > 0) {
+    CMapPage* page = drawing.GetPage(0);
+    drawing.RemovePage(page);
+    delete page;
+  }
+  context.SetDrawing(&drawing);
+  for (int i = 0; i < count; ++i) {
+    CMapPage* page = AddPage(drawing, ("P" + std::to_string(i)).c_str());
+    page->SetPageValue(i);
+    page->GetRootGroup()->SetPageContext(&context);
+  }
+  context.SetCurrentPage(drawing.GetPage(0));
+}
+
 // A new member appended to a group, the group set as its owner.
 template <class T = CGroupObject>
 T* AddMember(CMapObject* group, T* member = new T) {

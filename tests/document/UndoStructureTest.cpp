@@ -69,18 +69,7 @@ struct Map {
   explicit Map(int pageCount = 1) : document(std::make_unique<CPlexarDoc>()) {
     document->m_bAutoDelete = FALSE;
     CDrawing& drawing = document->m_Drawing;
-    while (drawing.GetPageCount() > 0) {
-      CMapPage* page = drawing.GetPage(0);
-      drawing.RemovePage(page);
-      delete page;
-    }
-    context.SetDrawing(&drawing);
-    for (int i = 0; i < pageCount; ++i) {
-      CMapPage* page = docfakes::AddPage(drawing, ("P" + std::to_string(i)).c_str());
-      page->SetPageValue(i);
-      page->GetRootGroup()->SetPageContext(&context);
-    }
-    context.SetCurrentPage(drawing.GetPage(0));
+    docfakes::ReplacePages(drawing, context, pageCount);
   }
   ~Map() {
     for (auto& view : views) document->RemoveView(view.get());

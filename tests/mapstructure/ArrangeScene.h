@@ -21,6 +21,7 @@
 #include "platform/gdi/GdiDevices.h"
 #include "platform/gdi/GdiFunctions.h"
 #include "tests/support/MapObjectKinds.h"
+#include "tests/document/DocumentFakes.h"
 
 namespace arrange_scene {
 
@@ -98,18 +99,7 @@ struct Scene {
   Scene() : document(std::make_unique<CPlexarDoc>()), ops(document.get()) {
     document->m_bAutoDelete = FALSE;
     CDrawing& drawing = document->m_Drawing;
-    while (drawing.GetPageCount() > 0) {
-      CMapPage* page = drawing.GetPage(0);
-      drawing.RemovePage(page);
-      delete page;
-    }
-    context.SetDrawing(&drawing);
-    auto* page = new CMapPage;
-    page->SetRootGroup(new CGroupObject);
-    drawing.AddPage(page);
-    page->SetPageValue(0);
-    root()->SetPageContext(&context);
-    context.SetCurrentPage(page);
+    docfakes::ReplacePages(drawing, context);
   }
 
   CDrawing& Drawing() { return document->m_Drawing; }

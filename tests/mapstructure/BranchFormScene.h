@@ -118,16 +118,7 @@ struct FormMap {
     document = std::make_unique<CPlexarDoc>();
     document->m_bAutoDelete = FALSE;
     CDrawing& drawing = document->m_Drawing;
-    while (drawing.GetPageCount() > 0) {
-      CMapPage* page = drawing.GetPage(0);
-      drawing.RemovePage(page);
-      delete page;
-    }
-    context.SetDrawing(&drawing);
-    CMapPage* page = docfakes::AddPage(drawing, "P0");
-    page->SetPageValue(0);
-    page->GetRootGroup()->SetPageContext(&context);
-    context.SetCurrentPage(page);
+    docfakes::ReplacePages(drawing, context);
     ops = CMapOperations::Of(document.get());
     for (int type = 2; type <= 17; ++type)
       libraries.branches[element_type::BranchMasterName(type)].reset(MakeMaster(type));

@@ -49,18 +49,7 @@ struct LoggingView : docfakes::RecordingMapView {
 struct Scene {
   Scene() : document(std::make_unique<CPlexarDoc>()), operations(document.get()) {
     document->m_bAutoDelete = FALSE;
-    CDrawing& drawing = document->m_Drawing;
-    while (drawing.GetPageCount() > 0) {
-      CMapPage* page = drawing.GetPage(0);
-      drawing.RemovePage(page);
-      delete page;
-    }
-    context.SetDrawing(&drawing);
-    for (int i = 0; i < 2; ++i) {
-      CMapPage* page = docfakes::AddPage(drawing, ("P" + std::to_string(i)).c_str());
-      page->GetRootGroup()->SetPageContext(&context);
-    }
-    context.SetCurrentPage(drawing.GetPage(0));
+    docfakes::ReplacePages(document->m_Drawing, context, 2);
   }
   ~Scene() {
     if (view) document->RemoveView(view.get());

@@ -43,16 +43,8 @@ struct Scene {
     document->m_bAutoDelete = FALSE;
     document->SetMapOperations(&operations);
     CDrawing& drawing = document->m_Drawing;
-    while (drawing.GetPageCount() > 0) {
-      CMapPage* page = drawing.GetPage(0);
-      drawing.RemovePage(page);
-      delete page;
-    }
-    context.SetDrawing(&drawing);
-    page = docfakes::AddPage(drawing, "P0");
-    page->SetPageValue(0);
-    Root()->SetPageContext(&context);
-    context.SetCurrentPage(page);
+    docfakes::ReplacePages(drawing, context);
+    page = drawing.GetPage(0);
     // Undo and Redo replay inside the batch edit of the view's context.
     view.shown = Root();
     view.context = &context;

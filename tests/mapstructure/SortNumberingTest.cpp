@@ -92,18 +92,7 @@ struct NumberedMap {
     document->m_bAutoDelete = FALSE;
     document->SetMapOperations(&ops);
     CDrawing& drawing = document->m_Drawing;
-    while (drawing.GetPageCount() > 0) {
-      CMapPage* page = drawing.GetPage(0);
-      drawing.RemovePage(page);
-      delete page;
-    }
-    context.SetDrawing(&drawing);
-    for (int i = 0; i < pageCount; ++i) {
-      CMapPage* page = docfakes::AddPage(drawing, ("P" + std::to_string(i)).c_str());
-      page->SetPageValue(i);
-      page->GetRootGroup()->SetPageContext(&context);
-    }
-    context.SetCurrentPage(drawing.GetPage(0));
+    docfakes::ReplacePages(drawing, context, pageCount);
     view.context = &context;
   }
   ~NumberedMap() { document->SetMapOperations(nullptr); }

@@ -96,18 +96,9 @@ struct Scene {
     ops = std::make_unique<CMapOperations>(document.get());
     document->SetMapOperations(ops.get());
     CDrawing& drawing = document->m_Drawing;
-    while (drawing.GetPageCount() > 0) {
-      CMapPage* page = drawing.GetPage(0);
-      drawing.RemovePage(page);
-      delete page;
-    }
+    docfakes::ReplacePages(drawing, context);
     drawing.GetFontTable().RemoveAll();
     drawing.GetFontTable().Add(CFontEntry("Arial", 0, 0));
-    context.SetDrawing(&drawing);
-    CMapPage* page = docfakes::AddPage(drawing, "P0");
-    page->SetPageValue(0);
-    Root()->SetPageContext(&context);
-    context.SetCurrentPage(page);
     // Saving binds each page to the context of a view that shows it; the
     // objects stay bound to the scene's context through every snapshot.
     view.shown = Root();
