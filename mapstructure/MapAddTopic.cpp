@@ -15,6 +15,7 @@
 #include "document/CPlexarDoc.h"
 #include "mapstructure/BuiltInLibraries.h"
 #include "mapstructure/CMapOperations.h"
+#include "mapstructure/StructureSupport.h"
 #include "objects/group/CGroupObject.h"
 #include "objects/mapobject/CMapObject.h"
 #include "objects/mapobject/StructureUndoRecords.h"
@@ -24,34 +25,6 @@
 #include "resources/resource.h"
 
 namespace {
-
-// Stops the undo list recording for a stretch, and only when it was.
-class SuspendedRecording {
- public:
-  explicit SuspendedRecording(CUndoList* undo) : m_Undo(undo->IsRecording() ? undo : nullptr) {
-    if (m_Undo != nullptr) m_Undo->SetRecording(FALSE);
-  }
-  ~SuspendedRecording() {
-    if (m_Undo != nullptr) m_Undo->SetRecording(TRUE);
-  }
-  SuspendedRecording(const SuspendedRecording&) = delete;
-  SuspendedRecording& operator=(const SuspendedRecording&) = delete;
-
- private:
-  CUndoList* m_Undo;
-};
-
-// One batch edit on the context's current page for the length of a scope.
-class BatchEdit {
- public:
-  explicit BatchEdit(CPageContext* context) : m_Context(context) { m_Context->BeginBatchEdit(nullptr); }
-  ~BatchEdit() noexcept(false) { m_Context->EndBatchEdit(); }
-  BatchEdit(const BatchEdit&) = delete;
-  BatchEdit& operator=(const BatchEdit&) = delete;
-
- private:
-  CPageContext* m_Context;
-};
 
 // The object that carries an object's formats: a shape itself, a group's
 // last member that has one.
@@ -235,14 +208,14 @@ void CMapOperations::InsertTopic(CMapObject* topic, const CFontMap* libraryFonts
   }
 
   {
-    SuspendedRecording suspended(undo);
+    RecordingPause suspended(undo);
     ApplyMapStyleToTopic(topic, TRUE, TRUE);
   }
 
   if (parent != nullptr) {
     if (parent->IsBranchTopic()) {
       BatchEdit edit(context);
-      SuspendedRecording suspended(undo);
+      RecordingPause suspended(undo);
       TakeParentFormats(topic, parent);
     }
 

@@ -7,6 +7,7 @@
 #include "core/CDrawing.h"
 #include "core/CPageContext.h"
 #include "mapstructure/CMapOperations.h"
+#include "mapstructure/StructureSupport.h"
 #include "mapstructure/CSortOptions.h"
 #include "objects/mapobject/CMapObject.h"
 #include "platform/base/IProgressStepper.h"
@@ -25,25 +26,7 @@ CDrawing* DrawingOf(const CMapObject* object, CPageContext* fallback) {
   return context != nullptr ? context->GetDrawing() : nullptr;
 }
 
-double ScaleOf(CPageContext* context) {
-  CDrawing* drawing = context != nullptr ? context->GetDrawing() : nullptr;
-  CDoubleCell* scale = drawing != nullptr ? drawing->GetScaleCell() : nullptr;
-  return scale != nullptr ? scale->GetValue() : 1.0;
-}
-
 double SpacingOf(CPageContext* context) { return context != nullptr ? context->GetBranchSpacing() : 0.0; }
-
-CDoublePoint ControlPointOnPage(const CMapObject* topic, int index) {
-  CDoublePoint page;
-  const CControlRow* row = topic->GetControlRow(index);
-  if (row != nullptr) topic->LocalToWorld(&page, CDoublePoint(row->X.GetValue(), row->Y.GetValue()));
-  return page;
-}
-
-bool IsBoxForm(const CMapObject* topic) {
-  const int type = topic->GetElementType();
-  return type >= 13 && type <= 16;
-}
 
 // A copy of a child list: reversing or splitting it must not reorder the
 // topic's own children, which the outline and the numbering follow.

@@ -14,6 +14,7 @@
 #include "document/CPlexarDoc.h"
 #include "mapstructure/BuiltInLibraries.h"
 #include "mapstructure/CMapOperations.h"
+#include "mapstructure/StructureSupport.h"
 #include "objects/group/CGroupObject.h"
 #include "objects/mapobject/CMapObject.h"
 #include "objects/mapobject/GlueUndoRecords.h"
@@ -68,42 +69,6 @@ int IndexInGroup(const CMapObject* group, const CMapObject* object) {
     if (group->GetMember(i) == object) return i;
   return -1;
 }
-
-CDoublePoint ControlPointOnPage(const CMapObject* topic, int row) {
-  const CControlRow* control = topic->GetControlRow(row);
-  return control != nullptr ? PageOf(topic, control->X.GetValue(), control->Y.GetValue()) : CDoublePoint();
-}
-
-// Suspends the undo list's recording for a stretch when it was recording.
-class RecordingPause {
- public:
-  explicit RecordingPause(CUndoList* list) : m_List(list != nullptr && list->IsRecording() ? list : nullptr) {
-    if (m_List != nullptr) m_List->SetRecording(FALSE);
-  }
-  ~RecordingPause() {
-    if (m_List != nullptr) m_List->SetRecording(TRUE);
-  }
-  RecordingPause(const RecordingPause&) = delete;
-  RecordingPause& operator=(const RecordingPause&) = delete;
-
- private:
-  CUndoList* m_List;
-};
-
-class BatchEdit {
- public:
-  explicit BatchEdit(CPageContext* context) : m_Context(context) {
-    if (m_Context != nullptr) m_Context->BeginBatchEdit(nullptr);
-  }
-  ~BatchEdit() {
-    if (m_Context != nullptr) m_Context->EndBatchEdit();
-  }
-  BatchEdit(const BatchEdit&) = delete;
-  BatchEdit& operator=(const BatchEdit&) = delete;
-
- private:
-  CPageContext* m_Context;
-};
 
 void Report(CPageContext* context, CCell& cell, CMapObject* object) {
   if (context != nullptr) context->CellChanged(&cell, object);

@@ -9,19 +9,13 @@
 #include "core/ElementTypes.h"
 #include "document/CPlexarDoc.h"
 #include "mapstructure/CMapOperations.h"
+#include "mapstructure/StructureSupport.h"
 #include "objects/mapobject/CMapObject.h"
 #include "objects/mapobject/RowUndoRecords.h"
 #include "objects/mapobject/StructureUndoRecords.h"
 #include "resources/resource.h"
 
 namespace {
-
-CDoublePoint ControlPointOnPage(const CMapObject* topic, int row) {
-  const CControlRow* control = topic->GetControlRow(row);
-  CDoublePoint page;
-  topic->LocalToWorld(&page, CDoublePoint(control->X.GetValue(), control->Y.GetValue()));
-  return page;
-}
 
 std::unique_ptr<CUndoAction> ControlPointAction(CMapObject* topic, int row) {
   return std::make_unique<CUndoAction>(UndoMoveControlHandle, topic,

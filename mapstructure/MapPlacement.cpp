@@ -8,6 +8,7 @@
 #include "core/CPageContext.h"
 #include "core/ElementTypes.h"
 #include "mapstructure/CMapOperations.h"
+#include "mapstructure/StructureSupport.h"
 #include "objects/mapobject/CMapObject.h"
 
 namespace {
@@ -39,12 +40,6 @@ Layout LayoutOf(CPageContext* context, const CMapObject* object) {
 
 int ResolveMode(int mode, const Layout& layout) { return mode == -1 ? layout.mode : mode; }
 
-CDoublePoint ControlPointOnPage(const CMapObject* topic, int row) {
-  const CControlRow* control = topic->GetControlRow(row);
-  CDoublePoint page;
-  topic->LocalToWorld(&page, CDoublePoint(control->X.GetValue(), control->Y.GetValue()));
-  return page;
-}
 CDoublePoint StartOf(const CMapObject* topic) { return ControlPointOnPage(topic, 0); }
 CDoublePoint EndOf(const CMapObject* topic) { return ControlPointOnPage(topic, 1); }
 

@@ -8,6 +8,7 @@
 #include "core/CDrawing.h"
 #include "core/CPageContext.h"
 #include "mapstructure/CMapOperations.h"
+#include "mapstructure/StructureSupport.h"
 #include "mapstructure/CSortOptions.h"
 #include "objects/mapobject/CMapObject.h"
 #include "platform/base/IProgressStepper.h"
@@ -19,24 +20,6 @@ using Extent = CMapOperations::CVerticalExtent;
 CPageContext* ContextOf(const CMapObject* object, CPageContext* fallback) {
   CPageContext* context = object->GetPageContext();
   return context != nullptr ? context : fallback;
-}
-
-double ScaleOf(CPageContext* context) {
-  CDrawing* drawing = context != nullptr ? context->GetDrawing() : nullptr;
-  CDoubleCell* scale = drawing != nullptr ? drawing->GetScaleCell() : nullptr;
-  return scale != nullptr ? scale->GetValue() : 1.0;
-}
-
-CDoublePoint ControlPointOnPage(const CMapObject* topic, int index) {
-  CDoublePoint page;
-  const CControlRow* row = topic->GetControlRow(index);
-  if (row != nullptr) topic->LocalToWorld(&page, CDoublePoint(row->X.GetValue(), row->Y.GetValue()));
-  return page;
-}
-
-bool IsBoxForm(const CMapObject* topic) {
-  const int type = topic->GetElementType();
-  return type >= 13 && type <= 16;
 }
 
 // The topic's box: its branch geometry, or for an object that is no
