@@ -298,6 +298,9 @@ class CMapOperations final : public IMapOperations {
                    BYTE depth);
   void ArrangeRight(CMapObject* theme, IProgressStepper* progress, BYTE resort, const CSortOptions* options,
                     BYTE depth);
+  // Left or right of the theme, the one body of ArrangeLeft and ArrangeRight.
+  void ArrangeOneSide(CMapObject* theme, bool left, IProgressStepper* progress, BYTE resort,
+                      const CSortOptions* options, BYTE depth);
   void ArrangeTop(CMapObject* theme, IProgressStepper* progress, BYTE resort, const CSortOptions* options,
                   BYTE depth);
   void ArrangeBottom(CMapObject* theme, IProgressStepper* progress, BYTE resort, const CSortOptions* options,

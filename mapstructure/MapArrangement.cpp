@@ -238,55 +238,36 @@ void CMapOperations::ArrangeRadial(CMapObject* theme, IProgressStepper* progress
 
 void CMapOperations::ArrangeLeft(CMapObject* theme, IProgressStepper* progress, BYTE resort,
                                  const CSortOptions* options, BYTE depth) {
-  if (theme == nullptr) return;
-  CMapObjectArray c;
-  ChildrenOf(theme, resort != 0, c);
-  if (c.GetSize() == 0) return;
-  CDrawing* drawing = DrawingOf(theme, m_pPageContext);
-  switch (drawing != nullptr ? drawing->GetMainTopicOrder() : 0) {
-    case 2:
-    case 4:
-    case 5:
-      StackSide(theme, c, true, progress, resort, options, depth);
-      break;
-    case 3: {
-      CMapObjectArray a;
-      CMapObjectArray b;
-      SplitInTwoLists(c, options, a, b);
-      StackBelow(theme, a, true, false, progress, resort, options, depth);
-      StackAbove(theme, b, true, false, progress, resort, options, depth);
-      break;
-    }
-    default:
-      StackSide(theme, Reversed(c), true, progress, resort, options, depth);
-      break;
-  }
+  ArrangeOneSide(theme, true, progress, resort, options, depth);
 }
 
 void CMapOperations::ArrangeRight(CMapObject* theme, IProgressStepper* progress, BYTE resort,
                                   const CSortOptions* options, BYTE depth) {
+  ArrangeOneSide(theme, false, progress, resort, options, depth);
+}
+
+// Left and Right mirror each other: the orders that run down the side in
+// the children's order (2 or 0, and the two "down both sides" orders), the
+// one that splits them into a lower and an upper half (3 or 1), and the
+// others that run up the side.
+void CMapOperations::ArrangeOneSide(CMapObject* theme, bool left, IProgressStepper* progress, BYTE resort,
+                                    const CSortOptions* options, BYTE depth) {
   if (theme == nullptr) return;
   CMapObjectArray c;
   ChildrenOf(theme, resort != 0, c);
   if (c.GetSize() == 0) return;
   CDrawing* drawing = DrawingOf(theme, m_pPageContext);
-  switch (drawing != nullptr ? drawing->GetMainTopicOrder() : 0) {
-    case 0:
-    case 4:
-    case 5:
-      StackSide(theme, c, false, progress, resort, options, depth);
-      break;
-    case 1: {
-      CMapObjectArray a;
-      CMapObjectArray b;
-      SplitInTwoLists(c, options, a, b);
-      StackBelow(theme, a, false, false, progress, resort, options, depth);
-      StackAbove(theme, b, false, false, progress, resort, options, depth);
-      break;
-    }
-    default:
-      StackSide(theme, Reversed(c), false, progress, resort, options, depth);
-      break;
+  const int order = drawing != nullptr ? drawing->GetMainTopicOrder() : 0;
+  if (order == (left ? 2 : 0) || order == 4 || order == 5) {
+    StackSide(theme, c, left, progress, resort, options, depth);
+  } else if (order == (left ? 3 : 1)) {
+    CMapObjectArray a;
+    CMapObjectArray b;
+    SplitInTwoLists(c, options, a, b);
+    StackBelow(theme, a, left, false, progress, resort, options, depth);
+    StackAbove(theme, b, left, false, progress, resort, options, depth);
+  } else {
+    StackSide(theme, Reversed(c), left, progress, resort, options, depth);
   }
 }
 
