@@ -1,12 +1,16 @@
 // Benchmark: arranging whole maps of 1k and 10k topics in three modes with
 // every level laid out again, in two shapes (eight main branches over
-// several levels; one theme with every topic a main branch), and
-// re-stacking one topic's children in the 10k map.
+// several levels; one theme with every topic a main branch), Sort Branches
+// on the same maps, and in the 10k map the re-layout that an indent asks
+// for and a whole Indent command.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
 
+#include "mapstructure/CSortOptions.h"
+#include "mapstructure/IMapCommandHost.h"
+#include "tests/document/DocumentFakes.h"
 #include "tests/mapstructure/ArrangeScene.h"
 
 namespace {
@@ -89,5 +93,54 @@ void BM_RelayoutBranchesOfOneTopic(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RelayoutBranchesOfOneTopic)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Sort Branches as the command runs it: the dialog accepted at once, every
+// level sorted by name and the theme laid out again. The themes come from
+// the root the host names, as for an outline view.
+struct AcceptingHost : IMapCommandHost {
+  explicit AcceptingHost(CMapObject* shown) : root(shown) {}
+  void EndActiveTextEdit(CPlexarDoc*) override {}
+  SortDialogResult RunSortBranchesDialog(CSortOptions& options) override {
+    options.method = 1;
+    options.allLevels = 1;
+    return SortDialogAccepted;
+  }
+  CMapObject* GetActiveOutlineRoot(CPlexarDoc*) override { return root; }
+  CMapObject* root;
+};
+
+void RunSort(benchmark::State& state, Shape shape) {
+  Map map(static_cast<int>(state.range(0)), shape);
+  AcceptingHost host(map.scene.root());
+  IMapCommandHost* previous = SetMapCommandHost(&host);
+  for (auto _ : state) benchmark::DoNotOptimize(map.scene.ops.SortBranches());
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  SetMapCommandHost(previous);
+}
+void BM_SortBranchesDeep(benchmark::State& state) { RunSort(state, Shape::Deep); }
+void BM_SortBranchesFlat(benchmark::State& state) { RunSort(state, Shape::Flat); }
+BENCHMARK(BM_SortBranchesDeep)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortBranchesFlat)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The whole Indent command on the second child of a crowded topic, which
+// re-lays the branches of its new parent; Undo, outside the timing, puts
+// the map back for the next round.
+void BM_IndentInTheLargeMap(benchmark::State& state) {
+  Map map(static_cast<int>(state.range(0)), Shape::Deep);
+  docfakes::RecordingMapView view;
+  view.shown = map.scene.root();
+  view.context = &map.scene.context;
+  map.scene.document->AddView(&view);
+  CMapObject* second = map.crowded->m_Children.GetSize() > 1 ? map.crowded->m_Children[1] : map.crowded;
+  for (auto _ : state) {
+    CMapObject* objects[] = {second};
+    map.scene.ops.IndentTopics(objects, 1);
+    state.PauseTiming();
+    map.scene.document->Undo();
+    state.ResumeTiming();
+  }
+  map.scene.document->RemoveView(&view);
+}
+BENCHMARK(BM_IndentInTheLargeMap)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
