@@ -123,3 +123,26 @@ TEST(AddTopic, WithoutAMasterNothingIsAddedAndNoStepKept) {
 }
 
 }  // namespace
+
+namespace {
+
+// The number mark a topic carries, found in its body, and its text.
+CString NumberOf(CMapObject* topic) {
+  CMapObject* mark = topic->FindMemberByElementType(element_type::NumberMark);
+  return mark != nullptr ? mark->GetText() : CString("(none)");
+}
+
+TEST(AutoNumbering, RealMastersCarryTheirNumbersAndLoseThemAgain) {
+  AddScene scene;
+  CMapObject* first = scene.Add(scene.shape, false);
+  CMapObject* second = scene.Add(scene.shape, false);
+  CMapObject* sub = scene.Add(second, true);
+  scene.ops->UpdateAutoNumbering(0);
+  EXPECT_EQ(NumberOf(first), CString("1"));
+  EXPECT_EQ(NumberOf(second), CString("2"));
+  EXPECT_EQ(NumberOf(sub), CString("2.1"));
+  scene.ops->RemoveAutoNumbering(0);
+  for (CMapObject* topic : {first, second, sub}) EXPECT_EQ(NumberOf(topic), CString("(none)"));
+}
+
+}  // namespace
