@@ -8,6 +8,7 @@
 #include "mapstructure/CMapOperations.h"
 #include "mapstructure/CSortOptions.h"
 #include "tests/mapstructure/OrderingScene.h"
+#include "tests/support/SmallStack.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ TEST(Ordering, SortChildTopicsCountsEveryLevelAndOnlyTheTopLevelCallSortsWithout
 
 TEST(Ordering, SortingADeepChainNeedsNoDeepCallStack) {
   OrderMap map;
-  constexpr int kDepth = 100000;
+  constexpr int kDepth = 3000;
   std::vector<TextTopic*> chain;
   for (int i = 0; i < kDepth; ++i) chain.push_back(map.AddTopic(nullptr, "t", 10));
   // Linked from the bottom up, so that each link's ring check stays short.
@@ -114,7 +115,9 @@ TEST(Ordering, SortingADeepChainNeedsNoDeepCallStack) {
     chain[static_cast<size_t>(i) - 1]->AddChild(chain[static_cast<size_t>(i)], false, nullptr);
   map.theme->AddChild(chain.front(), false, nullptr);
   CMapOperations ops(nullptr);
-  EXPECT_EQ(1 + 2 * kDepth, ops.SortChildTopics(map.theme, CSortOptions{1, 0, 1}, 1));
+  int result = 0;
+  small_stack::Run([&] { result = ops.SortChildTopics(map.theme, CSortOptions{1, 0, 1}, 1); });
+  EXPECT_EQ(1 + 2 * kDepth, result);
 }
 
 // ---- Priority groups and splitting ----

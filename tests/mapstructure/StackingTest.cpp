@@ -3,13 +3,13 @@
 // first, and trees too deep for a recursive walk.
 #include <gtest/gtest.h>
 
-#include <pthread.h>
 
 #include <vector>
 
 #include "mapstructure/CSortOptions.h"
 #include "tests/mapstructure/ArrangeScene.h"
 #include "tests/support/FakeSymbolTable.h"
+#include "tests/support/SmallStack.h"
 
 namespace {
 
@@ -158,23 +158,6 @@ TEST(StackSubtopics, PriorityGroupsGetOneMoreSpacingBetweenThem) {
   EXPECT_NEAR(Scene::Extent(children[2]).low - Scene::Extent(children[1]).high, b, kTolerance);
 }
 
-// Runs work on a thread with a small stack, where a walk that recursed once
-// per level would overflow long before the tree ends.
-template <class Work>
-void OnSmallStack(Work work) {
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  pthread_attr_setstacksize(&attributes, 128 * 1024);
-  pthread_t thread;
-  auto run = [](void* argument) -> void* {
-    (*static_cast<Work*>(argument))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attributes, run, &work), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attributes);
-}
-
 TEST(StackSubtopics, DeepTreeDoesNotExhaustTheStack) {
   Scene scene;
   CMapObject* theme = scene.Theme();
@@ -194,7 +177,7 @@ TEST(StackSubtopics, DeepTreeDoesNotExhaustTheStack) {
     parent = next;
   }
   arrange_scene::Progress progress;
-  OnSmallStack([&] { scene.ops.StackSubtopics(topic, &progress, 0, nullptr); });
+  small_stack::Run([&] { scene.ops.StackSubtopics(topic, &progress, 0, nullptr); });
   EXPECT_EQ(progress.steps, kDepth);
 }
 
