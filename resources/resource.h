@@ -145,3 +145,15 @@
 
 // The built-in shape libraries (masters).
 #define IDS_CANT_LOAD_LIBRARY 33201
+
+// The application's settings: the folders and files derived when none is
+// stored, the application title that names the profile key, and the warning
+// when the settings cannot be written.
+#define IDS_SAMPLES_FOLDER 33257
+#define IDS_LIBRARIES_FOLDER 33258
+#define IDS_HELP_FOLDER 33259
+#define IDS_BLANK_DRAWING 33260
+#define IDS_HELP_FILE 33263
+#define IDS_CENTRAL_THEMES_FOLDER 33319
+#define IDS_SETTINGS_NOT_SAVED 37470
+#define AFX_IDS_APP_TITLE 57344

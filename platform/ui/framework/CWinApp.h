@@ -94,6 +94,8 @@ class CWinApp : public CWinThread {
   void OnUpdateRecentFileMenu(CCmdUI* cmdUI);
 
   CString m_pszAppName;
+  // The program's help file, which the help commands open.
+  CString m_pszHelpFilePath;
   HINSTANCE m_hInstance = nullptr;
   int m_nCmdShow = SW_SHOWNORMAL;
   UINT m_nNumPreviewPages = 0;
