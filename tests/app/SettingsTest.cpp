@@ -136,6 +136,58 @@ TEST_F(Settings, LengthsAreWrittenAsFixedTextAndReadBack) {
   EXPECT_TRUE(m_prompt.texts.empty());
 }
 
+TEST_F(Settings, EveryStoredSettingLoadsBackUnderTheNameItWasSavedWith) {
+  CAppOptions& options = AfxGetAppOptions();
+  options.m_DrawingFolder = "D:\\Maps";
+  options.m_LibraryFolder = "D:\\Libs";
+  options.m_HelpFolder = "D:\\Help";
+  options.m_TemplateFolder = "D:\\Templates";
+  options.m_BrowserPath = "/opt/browser";
+  options.m_SearchAddress = "https://search.example/?q=";
+  options.m_StartTemplateFile = "D:\\Templates\\Mine.pxt";
+  options.m_NickName = "Ann";
+  int next = 3;
+  int* integers[] = {&options.m_MeasureIndex,   &options.m_PageSizeKind,     &options.m_PageSizeTableIndex,
+                     &options.m_ValueOrFormula, &options.m_ShowStartDialog,  &options.m_StartUsingTemplate,
+                     &options.m_LibDocking,     &options.m_AutoScrolling,    &options.m_AutoZoomWhenEdit,
+                     &options.m_ZoomMinCharSize, &options.m_SmartSelection};
+  for (int* value : integers) *value = next++;
+  options.m_GridColor = 0x102030;
+  options.m_AppColor = 0x405060;
+  BYTE* bytes[] = {&options.m_PageOrientation,  &options.m_PrintSizeMode,   &options.m_PrintSizeCount,
+                   &options.m_TextNoteToolTips, &options.m_SymbolToolTips,  &options.m_ShowSymbolsBar,
+                   &options.m_RollMainToolBar,  &options.m_RollHelpToolBar, &options.m_RollTextToolBar,
+                   &options.m_ShowStatusBar};
+  for (BYTE* value : bytes) *value = static_cast<BYTE>(next++ | 0x80);
+  GetQuickSymbolTexts()[25] = "idea";
+  const CAppOptions saved = options;
+  m_app.SaveSettings();
+  HKEY formatMapKey = nullptr;
+  ASSERT_EQ(RegOpenKey(HKEY_CURRENT_USER, FormatMapKey, &formatMapKey), ERROR_SUCCESS) << "the format map is saved too";
+  RegCloseKey(formatMapKey);
+
+  options = CAppOptions();
+  GetQuickSymbolTexts().clear();
+  while (GetFormatMap().GetCount() > 0) GetFormatMap().RemoveAt(0);
+  m_app.LoadSettings();
+  EXPECT_EQ(options.m_DrawingFolder, saved.m_DrawingFolder);
+  EXPECT_EQ(options.m_LibraryFolder, saved.m_LibraryFolder);
+  EXPECT_EQ(options.m_HelpFolder, saved.m_HelpFolder);
+  EXPECT_EQ(options.m_TemplateFolder, saved.m_TemplateFolder);
+  EXPECT_EQ(options.m_BrowserPath, saved.m_BrowserPath);
+  EXPECT_EQ(options.m_SearchAddress, saved.m_SearchAddress);
+  EXPECT_EQ(options.m_StartTemplateFile, saved.m_StartTemplateFile);
+  EXPECT_EQ(options.m_NickName, saved.m_NickName);
+  const char* names[] = {"MeasureIndex", "PageSizeIndex", "CasePageSize", "ValueOrFormula", "ShowStartDlg",
+                         "StartUsingTemplate", "LibDocking", "AutoScrolling", "AutoZoomWhenEdit",
+                         "ZoomMinCharSize", "SmartSelection", "GridColor", "AppColor", "PageOrientation",
+                         "PrintSize", "PrintSizeCount", "ViewTextNotesToolTips", "ViewSymbolsToolTips",
+                         "ViewSymbolsBar", "RollMainToolBar", "RollHelpToolBar", "RollTextToolBar", "ViewStatusBar"};
+  for (const char* name : names) EXPECT_EQ(options.GetInt(name, -1), saved.GetInt(name, -2)) << name;
+  EXPECT_EQ(GetQuickSymbolTexts()[25], "idea");
+  EXPECT_TRUE(m_prompt.texts.empty());
+}
+
 TEST_F(Settings, OnlyFiniteLengthsInRangeReplaceTheDefault) {
   struct Case {
     const char* entry;
