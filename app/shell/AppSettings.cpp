@@ -95,8 +95,14 @@ CString BrowserProgramOfOpenCommand(const CString& command) {
   }
   CString lower = text;
   lower.MakeLower();
-  const int exe = lower.Find(".exe");
-  return exe > 0 ? text.Left(exe + 4) : CString();
+  // ".exe" ends the program only where a name ends: "Tools.exec\" is a
+  // folder on the way.
+  for (int exe = lower.Find(".exe"); exe >= 0; exe = lower.Find(".exe", exe + 1)) {
+    const int end = exe + 4;
+    if (end == lower.GetLength() || lower[end] == ' ' || lower[end] == '\t')
+      return exe > 0 ? text.Left(end) : CString();
+  }
+  return CString();
 }
 
 CString FindRegisteredBrowser() {

@@ -38,7 +38,7 @@ class CPlexarApp : public CWinApp {
 
 // The browser program that a shell open command starts: the first token
 // when it is quoted, else the text up to and including the first ".exe"
-// (any case); empty when neither is there.
+// (any case) that ends a name; empty when neither is there.
 CString BrowserProgramOfOpenCommand(const CString& command);
 // The browser of web pages registered under the classes root (".htm", then
 // ".html"), when its open command names an executable file; else empty.

@@ -270,9 +270,11 @@ class RegisteredBrowser : public Settings {
                ("tessivo-browser-" + std::to_string(getpid()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(m_folder / "Web.Apps" / "Fire.fox 2.0");
+    std::filesystem::create_directories(m_folder / "Tools.exec");
     m_quoted = MakeFile("Web.Apps/Fire.fox 2.0/browser.exe", 0755);
     m_plain = MakeFile("Web.Apps/browser.EXE", 0755);
     m_notExecutable = MakeFile("Web.Apps/viewer.exe", 0644);
+    m_behindExec = MakeFile("Tools.exec/browser.exe", 0755);
   }
   void TearDown() override {
     std::filesystem::remove_all(m_folder);
@@ -294,6 +296,7 @@ class RegisteredBrowser : public Settings {
   std::string m_quoted;
   std::string m_plain;
   std::string m_notExecutable;
+  std::string m_behindExec;
 };
 
 TEST_F(RegisteredBrowser, OpenCommandsGiveTheirProgram) {
@@ -309,6 +312,7 @@ TEST_F(RegisteredBrowser, OpenCommandsGiveTheirProgram) {
       {"unquoted, up to .exe in any case", "webfile", "-", m_plain + " -nohome %1", m_plain},
       {"no .htm class", "-", "webfile", "\"" + m_quoted + "\" %1", m_quoted},
       {"empty .htm class", "", "webfile", "\"" + m_quoted + "\" %1", m_quoted},
+      {"unquoted, \".exe\" inside a folder name", "webfile", "-", m_behindExec + " %1", m_behindExec},
       {"not an executable file", "webfile", "-", m_notExecutable + " %1", ""},
       {"missing file", "webfile", "-", "\"" + (m_folder / "gone.exe").string() + "\" %1", ""},
       {"unquoted without .exe", "webfile", "-", m_folder.string() + "/Web.Apps/browser %1", ""},
