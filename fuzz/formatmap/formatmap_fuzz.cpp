@@ -7,17 +7,12 @@
 
 #include "core/CMapStyle.h"
 #include "mapstructure/CFormatMap.h"
+#include "fuzz/FuzzRegistry.h"
 #include "platform/shell/RegistryStore.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // A registry far beyond what the format map reads is refused whole.
-  RegistryLimits limits;
-  limits.keys = 4096;
-  limits.values = 16384;
-  limits.bytes = 16 * 1024 * 1024;
-  RegistryLoadBudget budget(limits);
   CRegistryStore store;
-  ParseRegistryText(std::string_view(reinterpret_cast<const char*>(data), size), store, &budget);
+  LoadFuzzRegistry(data, size, store);
   CRegistryStore* previous = AfxSetRegistryStore(&store);
 
   CFormatMap map;

@@ -10,6 +10,7 @@
 #include "app/shell/CPlexarApp.h"
 #include "libraries/QuickSymbols.h"
 #include "mapstructure/CFormatMap.h"
+#include "fuzz/FuzzRegistry.h"
 #include "platform/shell/RegistryStore.h"
 #include "platform/shell/Resources.h"
 
@@ -34,13 +35,8 @@ void Reset() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  RegistryLimits limits;
-  limits.keys = 4096;
-  limits.values = 16384;
-  limits.bytes = 16 * 1024 * 1024;
-  RegistryLoadBudget budget(limits);
   CRegistryStore store;
-  ParseRegistryText(std::string_view(reinterpret_cast<const char*>(data), size), store, &budget);
+  LoadFuzzRegistry(data, size, store);
   CRegistryStore* previous = AfxSetRegistryStore(&store);
 
   CPlexarApp& app = App();
