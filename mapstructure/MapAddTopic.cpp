@@ -182,7 +182,7 @@ void CMapOperations::InsertTopic(CMapObject* topic, const CFontMap* libraryFonts
   if (drawing.GetScale() != 1.0) {
     BatchEdit edit(context);
     topic->ApplyDrawingScale();
-    context->CellChanged(drawing.GetScaleCell(), nullptr);
+    context->CellChanged(drawing.GetScaleCell(), topic);
   }
 
   {

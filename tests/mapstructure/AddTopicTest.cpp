@@ -146,3 +146,24 @@ TEST(AutoNumbering, RealMastersCarryTheirNumbersAndLoseThemAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AddTopic, AtDrawingScaleTwoTheBranchStillStartsAtItsParent) {
+  AddScene scene;
+  scene.Drawing().GetScaleCell()->SetDouble(2.0);
+  CMapObject* main = scene.Add(scene.shape, false);
+  CMapObject* sub = scene.Add(main, true);
+  ASSERT_NE(sub, nullptr);
+  const int point = main->GetBranchConnectionPoint();
+  const CConnectionPointRow* row = main->GetConnectionPoint(point);
+  CDoublePoint a;
+  main->LocalToWorld(&a, CDoublePoint(row->X.GetValue(), row->Y.GetValue()));
+  const CControlRow* start = sub->GetControlRow(0);
+  CDoublePoint b;
+  sub->LocalToWorld(&b, CDoublePoint(start->X.GetValue(), start->Y.GetValue()));
+  EXPECT_NEAR(a.x, b.x, 1e-6);
+  EXPECT_NEAR(a.y, b.y, 1e-6);
+}
+
+}  // namespace
