@@ -26,17 +26,6 @@
 
 namespace {
 
-// The object that carries an object's formats: a shape itself, a group's
-// last member that has one.
-CMapObject* FormatShapeOf(CMapObject* object) {
-  if (object == nullptr) return nullptr;
-  const int count = object->GetMemberCount();
-  if (count == 0) return object->GetType() == 4 ? nullptr : object;
-  for (int i = count - 1; i >= 0; --i)
-    if (CMapObject* shape = FormatShapeOf(object->GetMember(i))) return shape;
-  return nullptr;
-}
-
 int IndexInGroup(CMapObject* group, CMapObject* object) {
   for (int i = 0; i < group->GetMemberCount(); ++i)
     if (group->GetMember(i) == object) return i;
@@ -62,7 +51,9 @@ CMapObject* CloneOrNull(const CMapObject* master) {
 // The fill and shadow of the parent's format shape; under a sub-branch
 // also its line (but not the line colour) and its text formats.
 void TakeParentFormats(CMapObject* topic, CMapObject* parent) {
-  CMapObject* format = FormatShapeOf(parent);
+  // The object that carries the parent's formats: a shape itself, a
+  // group's last member that has one.
+  CMapObject* format = parent->GetTextOwner();
   if (format == nullptr) return;
   topic->SetFillForegnd(static_cast<BYTE>(format->FillForegnd.GetValue()));
   topic->SetFillPatColor(format->m_FillPatColor);
@@ -177,7 +168,7 @@ void CMapOperations::InsertTopic(CMapObject* topic, const CFontMap* libraryFonts
   const CPointTransform frame = group->GetLocalFrame();
   topic->SetWorldTransform(&frame);
   BindMembersFirst(topic, context);
-  topic->SetTextSizeFormulas();
+  topic->FitSizeToText(1);
 
   if (drawing.GetScale() != 1.0) {
     BatchEdit edit(context);
