@@ -217,6 +217,9 @@ class CMapOperations final : public IMapOperations {
   // the symbol's width; records the step "Add Symbol" with recordUndo. The
   // caller has begun the operation.
   void AddSymbol(CMapObject* symbol, CMapObject* topic, BYTE recordUndo);
+  // Makes a symbol just put into group one of the page's objects: owner,
+  // the page context, id, layer, the Codes fonts, the group's frame, its size.
+  void AdoptSymbol(CMapObject* symbol, CMapObject* group, CPageContext* context);
   // ---- Placement (MapPlacement.cpp) ----
   // Positions are page points. A column is a list of sibling topics on one
   // side of their parent in the parent's children order, running down (each

@@ -371,17 +371,7 @@ CMapObject* CMapOperations::ChangeBranchForm(CMapObject* topic, int elementType)
         delete symbol;
         continue;
       }
-      symbol->SetGroup(body);
-      symbol->SetPageContext(context);
-      symbol->AssignObjectId();
-      symbol->SetLayer(drawing.GetCurrentLayer(), false, true);
-      CMapObjectArray one;
-      one.Add(symbol);
-      m_pDocument->MergeFonts(one, GetCodesLibraryFonts());
-      // The symbol's coordinates are the body's own.
-      const CPointTransform frame = body->GetLocalFrame();
-      symbol->SetWorldTransform(&frame);
-      symbol->FitSizeToText(0);
+      AdoptSymbol(symbol, body, context);
       SpreadByScale(context, drawing, symbol, Sizes::Scale);
       CShapeCellBlock& cells = *symbol->GetTransformCells();
       CShapeCellBlock& bodyCells = *body->GetTransformCells();

@@ -15,6 +15,21 @@
 
 using namespace topic_formulas;
 
+void CMapOperations::AdoptSymbol(CMapObject* symbol, CMapObject* group, CPageContext* context) {
+  CDrawing& drawing = m_pDocument->m_Drawing;
+  symbol->SetGroup(group);
+  symbol->SetPageContext(context);
+  symbol->AssignObjectId();
+  symbol->SetLayer(drawing.GetCurrentLayer(), false, true);
+  CMapObjectArray one;
+  one.Add(symbol);
+  m_pDocument->MergeFonts(one, GetCodesLibraryFonts());
+  // The symbol's coordinates are the group's local ones.
+  const CPointTransform frame = group->GetLocalFrame();
+  symbol->SetWorldTransform(&frame);
+  symbol->FitSizeToText(0);
+}
+
 void CMapOperations::AddSymbol(CMapObject* symbol, CMapObject* topic, BYTE recordUndo) {
   if (symbol == nullptr || topic == nullptr) return;
   if (!topic->InsertMember(topic->GetMemberCount(), symbol)) return;
@@ -22,17 +37,7 @@ void CMapOperations::AddSymbol(CMapObject* symbol, CMapObject* topic, BYTE recor
   CPageContext* context = m_pPageContext;
   const double s = drawing.GetScale();
 
-  symbol->SetGroup(topic);
-  symbol->SetPageContext(context);
-  symbol->AssignObjectId();
-  symbol->SetLayer(drawing.GetCurrentLayer(), false, true);
-  CMapObjectArray one;
-  one.Add(symbol);
-  m_pDocument->MergeFonts(one, GetCodesLibraryFonts());
-  // The symbol's coordinates are the topic's local ones.
-  const CPointTransform frame = topic->GetLocalFrame();
-  symbol->SetWorldTransform(&frame);
-  symbol->FitSizeToText(0);
+  AdoptSymbol(symbol, topic, context);
   if (s != 1.0 && context != nullptr) {
     context->BeginBatchEdit(nullptr);
     symbol->ApplyDrawingScale();
