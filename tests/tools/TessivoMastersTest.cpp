@@ -2,55 +2,24 @@
 // place and cause of a description it cannot read.
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include "tests/tools/ToolRunFixture.h"
+
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class TessivoMasters : public ::testing::Test {
+class TessivoMasters : public ToolRunTest {
  protected:
-  void SetUp() override {
-    static std::atomic<int> counter{0};
-    m_dir = fs::temp_directory_path() /
-            ("tessivo-masters-run-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::create_directories(m_dir);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(m_dir, ec);
-  }
-
-  fs::path Write(const std::string& name, const std::string& text) const {
-    std::ofstream(m_dir / name, std::ios::binary) << text;
-    return m_dir / name;
-  }
-
-  static std::string Read(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  TessivoMasters() : ToolRunTest("tessivo-masters") {}
 
   // Builds the library of the description into output; the exit status.
   int Build(const fs::path& description, const fs::path& output) const {
-    const std::string command = "'" TESSIVO_MASTERS_PATH "' '" + description.string() + "' '" + output.string() +
-                                "' 2>'" + (m_dir / "stderr").string() + "'";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return RunTool("'" TESSIVO_MASTERS_PATH "' '" + description.string() + "' '" + output.string() + "'");
   }
-
-  std::string Errors() const { return Read(m_dir / "stderr"); }
-
-  fs::path m_dir;
 };
 
 }  // namespace

@@ -1,60 +1,29 @@
 // The tessivo-rc program: its output file, its exit status and its messages.
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include "tests/tools/ToolRunFixture.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class TessivoRc : public ::testing::Test {
+class TessivoRc : public ToolRunTest {
  protected:
-  void SetUp() override {
-    static std::atomic<int> counter{0};
-    m_dir = fs::temp_directory_path() /
-            ("tessivo-rc-run-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::create_directories(m_dir);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(m_dir, ec);
-  }
-
-  fs::path Write(const std::string& name, const std::string& text) const {
-    std::ofstream(m_dir / name, std::ios::binary) << text;
-    return m_dir / name;
-  }
-
-  static std::string Read(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  TessivoRc() : ToolRunTest("tessivo-rc") {}
 
   // Runs the tool with arguments (already quoted); returns its exit status.
-  int Run(const std::string& arguments) const {
-    const std::string command = "'" TESSIVO_RC_PATH "' " + arguments + " 2>'" + (m_dir / "stderr").string() + "'";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  int Run(const std::string& arguments) const { return RunTool("'" TESSIVO_RC_PATH "' " + arguments); }
 
   int Compile(const fs::path& script) const {
     return Run("-o '" + Output().string() + "' '" + script.string() + "'");
   }
 
   fs::path Output() const { return m_dir / "out.cpp"; }
-  std::string Errors() const { return Read(m_dir / "stderr"); }
-
-  fs::path m_dir;
 };
 
 }  // namespace
