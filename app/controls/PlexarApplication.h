@@ -1,0 +1,62 @@
+// What the frames, views and dialogs below the application object need of
+// it. The application implements this and registers itself at construction;
+// tests register a double. Without one, the callers behave as if no file
+// could be opened and no help or browser were available.
+#pragma once
+
+#include "platform/base/CString.h"
+#include "platform/base/WinTypes.h"
+
+class CDocument;
+class CFrameWnd;
+
+// The program-wide state the application keeps for the windows below it.
+struct CApplicationFlags {
+  // 1 while the in-place text editors insert, 0 while they overwrite.
+  int insertMode = 1;
+  // Cleared by the in-place editors while they load text into their edit
+  // control.
+  int textEditFlag = 1;
+  // Set while a map or outline view shows its print preview.
+  BYTE printPreview = 0;
+  // 1 while a workspace reopens its documents: the next frame takes the
+  // pending placement instead of its default one.
+  int workspaceLoading = 0;
+  UINT pendingPlacementFlags = 0;
+  RECT pendingPlacement{0, 0, 0, 0};
+  // 1 while a template file is opened as a new document, else 0; -1 until
+  // the first document is opened or created.
+  int templateOpening = -1;
+};
+
+class IPlexarApplication {
+ public:
+  virtual ~IPlexarApplication() = default;
+
+  // ---- files, help and the web ----
+  // Opens path by its kind (a null path gives a new untitled document) and
+  // shows the page named pageName when it names one; asks before a modified
+  // open document is read again when askBeforeReload is set. Null when no
+  // document came of it.
+  virtual CDocument* OpenFileByType(LPCTSTR path, LPCTSTR pageName, BOOL askBeforeReload) = 0;
+  // Whether a usable browser program is configured, after asking the user
+  // to choose one when it is not.
+  virtual BOOL CheckBrowser() = 0;
+  // Opens the help at a page address inside the help file; "" is its start
+  // page.
+  virtual void OpenHelpFile(const CString& topic) = 0;
+
+  // ---- frames ----
+  // The map and outline frames, in the order they were made: each adds
+  // itself when constructed and removes itself when destroyed.
+  virtual void AddFrame(CFrameWnd* frame) = 0;
+  virtual void RemoveFrame(CFrameWnd* frame) = 0;
+
+  // ---- state ----
+  virtual CApplicationFlags& GetApplicationFlags() = 0;
+};
+
+// Answers the one registered before; null unregisters.
+IPlexarApplication* SetPlexarApplication(IPlexarApplication* application);
+// Null when none is registered.
+IPlexarApplication* GetPlexarApplication();
