@@ -1,9 +1,15 @@
-// The application object's construction.
+// The application object's construction and its lists of documents and
+// frames.
 #include "app/shell/CPlexarApp.h"
 
+#include <algorithm>
+
 #include "app/shell/CAppOptions.h"
+#include "core/PathsAndLinks.h"
 #include "platform/base/AppInfo.h"
 #include "platform/base/Paths.h"
+#include "platform/ui/framework/CDocTemplate.h"
+#include "platform/ui/framework/CFrameWnd.h"
 
 CPlexarApp::CPlexarApp() {
   m_ProgramFolder = PathFromNative(AfxGetModuleFolder().c_str());
@@ -13,8 +19,75 @@ CPlexarApp::CPlexarApp() {
     m_ProgramFolder = m_ProgramFolder.Left(m_ProgramFolder.GetLength() - 1);
   }
   SetAppOptions(&AfxGetAppOptions());
+  m_PreviousDocumentApplication = SetDocumentApplication(this);
+  m_PreviousApplication = SetPlexarApplication(this);
+  SetDocumentOpener(&m_LinkOpener);
 }
 
 CPlexarApp::~CPlexarApp() {
+  SetDocumentOpener(nullptr);
+  if (GetPlexarApplication() == this) SetPlexarApplication(m_PreviousApplication);
+  if (GetDocumentApplication() == this) SetDocumentApplication(m_PreviousDocumentApplication);
   if (GetAppOptions() == &AfxGetAppOptions()) SetAppOptions(nullptr);
+}
+
+void CPlexarApp::RegisterOpenDocument(CPlexarDoc* document) {
+  // The untouched blank document made at start-up gives way only to a
+  // document read from a file.
+  const bool replacesBlank = !document->GetPathName().IsEmpty() && !m_OpenDocuments.empty() &&
+                             !m_OpenDocuments.front()->IsModified() &&
+                             m_OpenDocuments.front()->GetPathName().IsEmpty();
+  if (!replacesBlank) m_StartupDocumentMark = FALSE;
+  if (std::find(m_OpenDocuments.begin(), m_OpenDocuments.end(), document) == m_OpenDocuments.end())
+    m_OpenDocuments.push_back(document);
+}
+
+void CPlexarApp::UnregisterDocument(CPlexarDoc* document) {
+  m_StartupDocumentMark = FALSE;
+  auto found = std::find(m_OpenDocuments.begin(), m_OpenDocuments.end(), document);
+  if (found != m_OpenDocuments.end()) m_OpenDocuments.erase(found);
+}
+
+CDocument* CPlexarApp::GetDocument(int index) {
+  if (index < 0 || index >= static_cast<int>(m_OpenDocuments.size())) return nullptr;
+  return m_OpenDocuments[static_cast<size_t>(index)];
+}
+
+void CPlexarApp::AddFrame(CFrameWnd* frame) {
+  if (std::find(m_Frames.begin(), m_Frames.end(), frame) == m_Frames.end()) m_Frames.push_back(frame);
+}
+
+void CPlexarApp::RemoveFrame(CFrameWnd* frame) {
+  auto found = std::find(m_Frames.begin(), m_Frames.end(), frame);
+  if (found != m_Frames.end()) m_Frames.erase(found);
+  m_WindowOrder.erase(std::remove_if(m_WindowOrder.begin(), m_WindowOrder.end(),
+                                     [frame](const std::pair<CWnd*, int>& entry) {
+                                       return entry.first == static_cast<CWnd*>(frame);
+                                     }),
+                      m_WindowOrder.end());
+}
+
+int CPlexarApp::CloseFirstDocument() {
+  if (!SaveAllModified()) return 0;
+  POSITION position = GetFirstDocTemplatePosition();
+  CDocTemplate* firstTemplate = position != nullptr ? GetNextDocTemplate(position) : nullptr;
+  if (firstTemplate != nullptr) {
+    POSITION documents = firstTemplate->GetFirstDocPosition();
+    if (CDocument* document = documents != nullptr ? firstTemplate->GetNextDoc(documents) : nullptr)
+      document->OnCloseDocument();
+  }
+  return 1;
+}
+
+CWnd* CPlexarApp::GetMainWindow() { return GetMainWnd(); }
+
+void CPlexarApp::SetNextFramePlacement(const RECT& normal, UINT flags) {
+  m_Flags.pendingPlacement = normal;
+  m_Flags.pendingPlacementFlags = flags;
+}
+
+void CPlexarApp::AddRestoredFrame(CWnd* frame, int stackingIndex) { m_WindowOrder.emplace_back(frame, stackingIndex); }
+
+bool CPlexarApp::CLinkOpener::OpenFileByType(const CString& path, int /*openMode*/, int flags) {
+  return m_App.OpenFileByType(path, nullptr, flags) != nullptr;
 }

@@ -1,17 +1,33 @@
-// The application object: the program-wide folders and settings so far;
-// start-up, shut-down and the commands come with the program itself.
+// The application object: the program-wide folders, settings and state,
+// the lists of open documents and frames, and what the documents and the
+// windows below it ask of the application. Start-up, shut-down and the
+// window commands come with the program itself.
 #pragma once
 
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "app/controls/PlexarApplication.h"
+#include "core/PathsAndLinks.h"
+#include "document/CPlexarDoc.h"
+#include "document/DocumentServices.h"
+#include "document/Workspace.h"
 #include "platform/base/CString.h"
 #include "platform/ui/framework/CWinApp.h"
 
-class CPlexarApp : public CWinApp {
+class CDialog;
+class CFrameWnd;
+
+class CPlexarApp : public CWinApp, public IDocumentApplication, public IPlexarApplication {
  public:
   // Takes the program folder from the executable's folder and registers
-  // the settings object as the one the model reads.
+  // itself as the application of the documents and of the windows below,
+  // and the settings object as the one the model reads.
   CPlexarApp();
   ~CPlexarApp() override;
 
+  // ---- settings ----
   // Reads "Default values" over the settings object and works out the
   // folders that have no stored value. A stored length that is not a
   // finite number in its range leaves the length as it was.
@@ -20,6 +36,62 @@ class CPlexarApp : public CWinApp {
   // When something cannot be written the user is warned, once per run.
   void SaveSettings();
 
+  // ---- documents and frames ----
+  // Asks to save the modified documents; on Cancel answers 0, otherwise
+  // closes the first document of the first template and answers 1.
+  virtual int CloseFirstDocument();
+  // The open documents, in the order they were created or opened.
+  const std::vector<CPlexarDoc*>& GetOpenDocuments() const { return m_OpenDocuments; }
+  const std::vector<CFrameWnd*>& GetFrames() const { return m_Frames; }
+  // Set while the blank document made at start-up may give way to the next
+  // document the user opens.
+  BOOL m_StartupDocumentMark = FALSE;
+
+  // ---- IDocumentApplication ----
+  int GetOpeningState() override { return m_Flags.templateOpening; }
+  void RegisterOpenDocument(CPlexarDoc* document) override;
+  void UnregisterDocument(CPlexarDoc* document) override;
+  int GetDocumentCount() override { return static_cast<int>(m_OpenDocuments.size()); }
+  CDocument* GetDocument(int index) override;
+  IFontNameBox* GetFontNameCombo() override { return nullptr; }
+  const CPrinterMetrics& GetPrinterMetrics() override { return m_PrinterMetrics; }
+  void SerializeFileList(CArchive& ar) override;
+  CTemplateInfo* GetTemplateInfo() override { return &m_TemplateInfo; }
+  CString GetDocumentFolder() override { return m_DrawingFolder; }
+  BOOL SaveTemplateFile(CPlexarDoc* document, CString& name, int flag) override;
+  CWorkspaceState* GetWorkspaceState() override { return &m_WorkspaceState; }
+  CWnd* GetMainWindow() override;
+  void SetNextFramePlacement(const RECT& normal, UINT flags) override;
+  void AddRestoredFrame(CWnd* frame, int stackingIndex) override;
+
+  // ---- IPlexarApplication ----
+  CDocument* OpenFileByType(LPCTSTR path, LPCTSTR pageName, BOOL askBeforeReload) override;
+  BOOL CheckBrowser() override;
+  void OpenHelpFile(const CString& topic) override;
+  void AddFrame(CFrameWnd* frame) override;
+  void RemoveFrame(CFrameWnd* frame) override;
+  CApplicationFlags& GetApplicationFlags() override { return m_Flags; }
+
+  // ---- members ----
+  // Tenths of a millimetre; portrait at 100 % after construction.
+  CPrinterMetrics m_PrinterMetrics;
+  CApplicationFlags m_Flags;
+  // The template information block while a template is read or written.
+  CTemplateInfo m_TemplateInfo;
+  // What a workspace file gives while it is reopened, and what a save
+  // writes.
+  CWorkspaceState m_WorkspaceState;
+  // The frames a workspace restores, with their stacking index.
+  std::vector<std::pair<CWnd*, int>> m_WindowOrder;
+  // Set around a File New that the start dialog asked for.
+  int m_BrainstormOnNew = 0;
+  int m_AssistantOnNew = 0;
+  // Set while File New runs brainstorming on the new document.
+  int m_BrainstormingRunning = 0;
+  BYTE m_OutlookAvailable = 0;
+  // The FTP location of the file being opened; copied into the documents
+  // made from it.
+  std::unique_ptr<CPlexarDoc::CFtpOrigin> m_pFtpOrigin;
   // Without a trailing backslash.
   CString m_ProgramFolder;
   // The working folders, which the file dialogs change while the program
@@ -31,8 +103,27 @@ class CPlexarApp : public CWinApp {
   // Read from the settings, never written back.
   CString m_CentralThemesFolder;
   CString m_ImagesFolder;
+  // The file title of the last workspace opened or saved.
+  CString m_WorkspaceName = "WorkSpace1";
+  // The Find and Replace dialog while it runs.
+  CDialog* m_pFindReplaceDialog = nullptr;
 
  private:
+  // Opens documents for the links of the model.
+  class CLinkOpener : public IDocumentOpener {
+   public:
+    explicit CLinkOpener(CPlexarApp& app) : m_App(app) {}
+    bool OpenFileByType(const CString& path, int openMode, int flags) override;
+
+   private:
+    CPlexarApp& m_App;
+  };
+
+  std::vector<CPlexarDoc*> m_OpenDocuments;
+  std::vector<CFrameWnd*> m_Frames;
+  CLinkOpener m_LinkOpener{*this};
+  IDocumentApplication* m_PreviousDocumentApplication = nullptr;
+  IPlexarApplication* m_PreviousApplication = nullptr;
   bool m_SettingsWriteWarned = false;
 };
 
