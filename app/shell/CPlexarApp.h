@@ -47,6 +47,28 @@ class CPlexarApp : public CWinApp, public IDocumentApplication, public IPlexarAp
   // document the user opens.
   BOOL m_StartupDocumentMark = FALSE;
 
+  // ---- opening, creating and importing ----
+  // A new document from the start template when the settings ask for one,
+  // else a blank one; null when none could be made.
+  CDocument* NewFromStartTemplate();
+  // A new untitled document made from the template file at path.
+  CDocument* OpenTemplateAsNew(LPCTSTR path);
+  // Reopens the documents, windows and libraries a workspace file names.
+  void OpenWorkspace(LPCTSTR path);
+  // Finds the library a workspace or template names (storedPath) near
+  // folder; TRUE with its path in result when an existing, readable library
+  // was found.
+  BOOL ResolveLibraryPath(CString& result, const CString& storedPath, const CString& folder);
+  // One new document per map section of an outline text file.
+  void ImportOutlineFile(LPCTSTR path, BOOL numbered);
+  void ImportPresentationFile(LPCTSTR path);
+  // Runs the Preferences sheet on page (0 Default, 1 File Paths, 2 Internet,
+  // 3 Miscellaneous) and applies what the user confirmed.
+  void ShowPreferences(int page);
+  // TRUE, after telling the user, when the system has too few resources
+  // left for the command to go on.
+  BOOL CheckSystemResources();
+
   // ---- IDocumentApplication ----
   int GetOpeningState() override { return m_Flags.templateOpening; }
   void RegisterOpenDocument(CPlexarDoc* document) override;
