@@ -177,3 +177,8 @@
 #define IDB_DROPDOWN_SHAPES 132
 #define IDB_DROPDOWN_CONNECTOR 122
 #define IDB_DROPDOWN_TEXT 140
+
+// The main frame's resources (title string, menu without a document and
+// the program-wide keys) and the map window's menu and keys.
+#define IDR_MAINFRAME 110
+#define IDR_MAPTYPE 111
