@@ -182,3 +182,20 @@
 // the program-wide keys) and the map window's menu and keys.
 #define IDR_MAINFRAME 110
 #define IDR_MAPTYPE 111
+// Workspaces: the Save Workspace command, the questions before a save, the
+// file dialogs' filters, what a reopening says of a file it cannot find or
+// restore, and the question before a file outside the trusted folders is
+// opened.
+#define ID_FILE_SAVE_WORKSPACE 33030
+#define IDS_SAVE_CHANGES_OF 33120
+#define IDS_PLEXAR_FILES 33125
+#define IDS_WORKSPACE_FILES 33127
+#define IDS_ALL_FILES 33128
+#define IDS_LIBRARY_FILES 33136
+#define IDS_IS_MODIFIED 33138
+#define IDS_OPEN_WORKSPACE 33139
+#define IDS_CANNOT_OPEN_FILE 33140
+#define IDS_OPEN_TEMPLATE 33144
+#define IDS_SAVE_AS_WORKSPACE 33145
+#define IDS_FIND_IT_YOURSELF 33239
+#define IDS_OPEN_OUTSIDE_FOLDERS 37520

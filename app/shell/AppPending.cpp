@@ -16,14 +16,6 @@ CDocument* CPlexarApp::OpenTemplateAsNew(LPCTSTR /*path*/) { return nullptr; }
 
 BOOL CPlexarApp::SaveTemplateFile(CPlexarDoc* /*document*/, CString& /*name*/, int /*flag*/) { return FALSE; }
 
-void CPlexarApp::OpenWorkspace(LPCTSTR /*path*/) {}
-
-BOOL CPlexarApp::ResolveLibraryPath(CString& /*result*/, const CString& /*storedPath*/, const CString& /*folder*/) {
-  return FALSE;
-}
-
-void CPlexarApp::SerializeFileList(CArchive& /*ar*/) {}
-
 void CPlexarApp::ImportOutlineFile(LPCTSTR /*path*/, BOOL /*numbered*/) {}
 
 void CPlexarApp::ImportPresentationFile(LPCTSTR /*path*/) {}

@@ -10,6 +10,13 @@
 #include "platform/base/Paths.h"
 #include "platform/ui/framework/CDocTemplate.h"
 #include "platform/ui/framework/CFrameWnd.h"
+#include "resources/resource.h"
+
+// The application's own commands, grouped by what they do.
+BEGIN_MESSAGE_MAP(CPlexarApp, CWinApp)
+  // Workspaces
+  ON_COMMAND(ID_FILE_SAVE_WORKSPACE, OnSaveWorkspace)
+END_MESSAGE_MAP()
 
 CPlexarApp::CPlexarApp() {
   m_ProgramFolder = PathFromNative(AfxGetModuleFolder().c_str());

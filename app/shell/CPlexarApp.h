@@ -13,6 +13,7 @@
 #include "document/CPlexarDoc.h"
 #include "document/DocumentServices.h"
 #include "document/Workspace.h"
+#include "libraries/CLibraryBar.h"
 #include "platform/base/CString.h"
 #include "platform/ui/framework/CWinApp.h"
 
@@ -53,12 +54,27 @@ class CPlexarApp : public CWinApp, public IDocumentApplication, public IPlexarAp
   CDocument* NewFromStartTemplate();
   // A new untitled document made from the template file at path.
   CDocument* OpenTemplateAsNew(LPCTSTR path);
+  // ---- workspaces ----
+  // Save Workspace: SaveWorkspace, asking for the file.
+  void OnSaveWorkspace();
+  // Writes the open documents with their windows and the library bar's
+  // libraries and place to path, or to a ".pxw" file the user chooses when
+  // path is null. Documents not saved yet are offered for saving first; an
+  // untitled one the user does not save is left out. TRUE when the file was
+  // written; a write that fails keeps the old file and is reported.
+  BOOL SaveWorkspace(LPCTSTR path);
   // Reopens the documents, windows and libraries a workspace file names.
+  // Only native documents are opened from it, and a file outside the
+  // workspace's folder and the library folders only after the user agrees.
+  // The documents carry no FTP origin of the workspace.
   void OpenWorkspace(LPCTSTR path);
   // Finds the library a workspace or template names (storedPath) near
-  // folder; TRUE with its path in result when an existing, readable library
-  // was found.
+  // folder; TRUE with its path in result when an existing, readable ".pxl"
+  // file was found (outside folder and the library folders, only when the
+  // user agreed to open it).
   BOOL ResolveLibraryPath(CString& result, const CString& storedPath, const CString& folder);
+  // The main frame's library bar; null while there is none.
+  CLibraryBar* GetLibraryBar() override;
   // One new document per map section of an outline text file.
   void ImportOutlineFile(LPCTSTR path, BOOL numbered);
   void ImportPresentationFile(LPCTSTR path);
@@ -141,12 +157,17 @@ class CPlexarApp : public CWinApp, public IDocumentApplication, public IPlexarAp
     CPlexarApp& m_App;
   };
 
+  // Puts the library bar where a workspace found it.
+  void PlaceLibraryBar(CLibraryBar* bar, const CLibraryBarRecord& record);
+
   std::vector<CPlexarDoc*> m_OpenDocuments;
   std::vector<CFrameWnd*> m_Frames;
   CLinkOpener m_LinkOpener{*this};
   IDocumentApplication* m_PreviousDocumentApplication = nullptr;
   IPlexarApplication* m_PreviousApplication = nullptr;
   bool m_SettingsWriteWarned = false;
+
+  DECLARE_MESSAGE_MAP()
 };
 
 // The browser program that a shell open command starts: the first token
