@@ -25,6 +25,7 @@
 #include "platform/ui/dialogs/DialogApi.h"
 #include "platform/ui/framework/CDocTemplate.h"
 #include "platform/ui/framework/CFrameWnd.h"
+#include "resources/resource.h"
 #include "tests/document/DocumentFakes.h"
 #include "tests/platform/shell/ScopedRegistryStore.h"
 
@@ -269,6 +270,33 @@ TEST_F(Workspace, TheChosenNameEndsInPxwInAnyLetterCase) {
   }
 }
 
+// Save Workspace asks for the file; a read-only one is refused and the
+// dialog comes again.
+TEST_F(Workspace, TheCommandAsksForTheFileAndAgainForAReadOnlyOne) {
+  SavedMap(m_folder.File("Plan.pxd"));
+  const std::string locked = m_folder.File("locked.pxw");
+  TemporaryFolder::Write(locked, "kept");
+  fs::permissions(locked, fs::perms::owner_read);
+  const std::string other = m_folder.File("other.pxw");
+  std::vector<std::string> titles;
+  for (const std::string* chosen : {&locked, &other})
+    m_driver.AnswerNext(UiTestDriver::Prompt::FileDialog, [&titles, chosen](HWND dialog, const CString& title) -> INT_PTR {
+      titles.emplace_back(title);
+      SetDlgItemText(dialog, kFileDialogNameField, chosen->c_str());
+      return IDOK;
+    });
+
+  EXPECT_TRUE(m_app.OnCmdMsg(ID_FILE_SAVE_WORKSPACE, CN_COMMAND, nullptr, nullptr));
+
+  EXPECT_EQ(titles, (std::vector<std::string>{"Save As", "Save As"}));
+  ASSERT_EQ(m_prompt.shown.size(), 1u);
+  EXPECT_EQ(m_prompt.shown[0].text, "The File " + locked + " is read only.");
+  EXPECT_EQ(m_prompt.shown[0].caption, "Save As Workspace");
+  EXPECT_EQ(TemporaryFolder::Read(locked), "kept");
+  EXPECT_TRUE(fs::exists(other));
+  EXPECT_STREQ(m_app.m_WorkspaceName, "other");
+}
+
 TEST_F(Workspace, AFailedWriteKeepsTheOldFileAndSaysSo) {
   FailingLibraryBar bar;
   DockLibraryBar(bar);
@@ -405,6 +433,29 @@ TEST_F(Workspace, ADocumentFromElsewhereOpensOnlyWhenTheUserAgrees) {
     if (c.questions > 1)
       EXPECT_EQ(m_prompt.shown[1].text, "Cannot open the file Far.pxd\nDo you want to find it yourself?");
   }
+}
+
+// A document found nowhere may be looked for by the user, who may pick one
+// from anywhere.
+TEST_F(Workspace, AMissingDocumentIsOpenedFromWhereTheUserFindsIt) {
+  const std::string found = Folder("found") + "/Found.pxd";
+  SavedMap(found);
+  m_app.CloseAllDocuments(FALSE);
+  const std::string file = Folder("workspace") + "/work.pxw";
+  WriteWorkspaceFile(file, m_folder.File("workspace"), {{"C:\\Gone\\Lost.pxd"}});
+  m_prompt.answers = {IDYES};
+  std::string offered;
+  m_driver.AnswerNext(UiTestDriver::Prompt::FileDialog, [&](HWND dialog, const CString&) -> INT_PTR {
+    offered = static_cast<const char*>(AfxGetWindowText(GetDlgItem(dialog, kFileDialogNameField)));
+    SetDlgItemText(dialog, kFileDialogNameField, found.c_str());
+    return IDOK;
+  });
+
+  m_app.OpenWorkspace(file.c_str());
+
+  EXPECT_EQ(PromptTexts(), (std::vector<std::string>{"Cannot open the file Lost.pxd\nDo you want to find it yourself?"}));
+  EXPECT_EQ(offered, "Lost.pxd");
+  EXPECT_EQ(OpenPaths(), std::vector<std::string>{found});
 }
 
 TEST_F(Workspace, OnlyNativeDocumentsAreOpenedFromAWorkspace) {
