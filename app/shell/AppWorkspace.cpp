@@ -172,9 +172,11 @@ static bool MayOpenFrom(const CPlexarApp& app, const CString& path, const CStrin
 
 BOOL CPlexarApp::ResolveLibraryPath(CString& result, const CString& storedPath, const CString& folder) {
   if (storedPath.IsEmpty()) return FALSE;
-  const bool forTemplate = m_Flags.templateOpening == 1;
-  const UINT caption = forTemplate ? IDS_OPEN_TEMPLATE : IDS_OPEN_WORKSPACE;
-  const CString baseFolder = forTemplate ? m_TemplateInfo.folder : m_WorkspaceState.folder;
+  // A template's opener has cleared the template-opening flag by the time
+  // it looks for the libraries, so a workspace is told by its own flag.
+  const bool forWorkspace = m_Flags.workspaceLoading == 1 && m_Flags.templateOpening != 1;
+  const UINT caption = forWorkspace ? IDS_OPEN_WORKSPACE : IDS_OPEN_TEMPLATE;
+  const CString baseFolder = forWorkspace ? m_WorkspaceState.folder : m_TemplateInfo.folder;
   const CString name = StoredFileName(storedPath);
   const CString& libraryFolder = AfxGetAppOptions().m_LibraryFolder;
 

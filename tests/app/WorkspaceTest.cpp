@@ -490,12 +490,16 @@ TEST_F(Workspace, AnUnreadableWorkspaceOpensNothingAndSaysNothing) {
 // ---- Libraries ----
 
 TEST_F(Workspace, ALibraryIsLookedForNearTheWorkspaceThenInTheLibraryTree) {
+  // As while a workspace written in C:\Old\Work opens.
+  m_app.m_Flags.workspaceLoading = 1;
+  m_app.m_WorkspaceState.folder = "C:\\Old\\Work";
   const std::string library = Folder("library");
   AfxGetAppOptions().m_LibraryFolder = library.c_str();
   Touch(Folder("library/sub/deep") + "/Tree.pxl");
   const std::string near = Folder("near");
   Touch(near + "/Near.pxl");
   Touch(near + "/Notes.txt");
+  Touch(Folder("near/libs") + "/Moved.pxl");
   const std::string far = Folder("far") + "/Far.pxl";
   Touch(far);
   struct Case {
@@ -508,6 +512,8 @@ TEST_F(Workspace, ALibraryIsLookedForNearTheWorkspaceThenInTheLibraryTree) {
   const Case cases[] = {
       {"C:\\Old\\Near.pxl", {}, TRUE, near + "/Near.pxl", 0},
       {"C:\\Old\\Tree.pxl", {}, TRUE, library + "/sub/deep/Tree.pxl", 0},
+      // Moved with the workspace, below its folder.
+      {"C:\\Old\\Work\\libs\\Moved.pxl", {}, TRUE, near + "/libs/Moved.pxl", 0},
       {far, {IDYES}, TRUE, far, 1},
       {far, {IDNO, IDNO}, FALSE, "", 2},
       // Not a library, though it is there.
@@ -523,6 +529,15 @@ TEST_F(Workspace, ALibraryIsLookedForNearTheWorkspaceThenInTheLibraryTree) {
     EXPECT_EQ(m_prompt.shown.size(), c.questions);
     for (const ScriptedPrompt::Shown& shown : m_prompt.shown) EXPECT_EQ(shown.caption, "Open Workspace");
   }
+
+  // For a template the question names the template's opening.
+  m_app.m_Flags.workspaceLoading = 0;
+  m_prompt.shown.clear();
+  CString result;
+  EXPECT_FALSE(m_app.ResolveLibraryPath(result, "Missing.pxl", near.c_str()));
+  ASSERT_EQ(m_prompt.shown.size(), 1u);
+  EXPECT_EQ(m_prompt.shown[0].text, "Cannot open the file Missing.pxl\nDo you want to find it yourself?");
+  EXPECT_EQ(m_prompt.shown[0].caption, "Open Template");
 }
 
 TEST_F(Workspace, TheLibraryBarComesBackWithItsLibrariesWhereItWas) {
