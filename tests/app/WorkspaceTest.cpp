@@ -100,6 +100,7 @@ struct WorkspaceEntry {
   std::string path;
   int zOrder = 0;
   RECT normal{40, 40, 440, 340};
+  int page = 0;
 };
 
 void WriteWorkspaceFile(const std::string& file, const std::string& folder, const std::vector<WorkspaceEntry>& entries,
@@ -110,7 +111,7 @@ void WriteWorkspaceFile(const std::string& file, const std::string& folder, cons
   ar << 1 << static_cast<BYTE>(0) << CString(folder.c_str()) << static_cast<int>(entries.size());
   for (const WorkspaceEntry& entry : entries) {
     ar << CString(entry.path.c_str()) << 1;
-    ar << 1 << 0 << 0 << 0 << static_cast<BYTE>(1);
+    ar << 1 << entry.page << 0 << 0 << static_cast<BYTE>(1);
     WINDOWPLACEMENT placement{};
     placement.length = sizeof(WINDOWPLACEMENT);
     placement.showCmd = SW_SHOWNORMAL;
@@ -386,6 +387,22 @@ TEST_F(Workspace, FramesAreStackedWithTheSmallestNumberOnTop) {
   CRect placed;
   FrameOf(m_app.GetDocument(2))->GetWindowRect(&placed);
   EXPECT_EQ(placed, entries[2].normal);
+}
+
+TEST_F(Workspace, ADocumentWhoseWindowsCannotBeRestoredStaysOpenAndIsReported) {
+  const std::string path = m_folder.File("Short.pxd");
+  SavedMap(path);
+  m_app.CloseAllDocuments(FALSE);
+  const std::string file = m_folder.File("work.pxw");
+  // A window on a page the map no longer has.
+  WriteWorkspaceFile(file, m_folder.path, {{path, 0, RECT{40, 40, 440, 340}, 3}});
+
+  m_app.OpenWorkspace(file.c_str());
+
+  EXPECT_EQ(OpenPaths(), std::vector<std::string>{path});
+  ASSERT_EQ(m_prompt.shown.size(), 1u);
+  EXPECT_EQ(m_prompt.shown[0].text, "The File Short.pxd Is Modified");
+  EXPECT_EQ(m_prompt.shown[0].caption, "Open Workspace");
 }
 
 TEST_F(Workspace, DocumentsOfADownloadedWorkspaceCarryNoFtpOrigin) {
