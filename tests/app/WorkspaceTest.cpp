@@ -281,11 +281,12 @@ TEST_F(Workspace, TheCommandAsksForTheFileAndAgainForAReadOnlyOne) {
   const std::string other = m_folder.File("other.pxw");
   std::vector<std::string> titles;
   for (const std::string* chosen : {&locked, &other})
-    m_driver.AnswerNext(UiTestDriver::Prompt::FileDialog, [&titles, chosen](HWND dialog, const CString& title) -> INT_PTR {
-      titles.emplace_back(title);
-      SetDlgItemText(dialog, kFileDialogNameField, chosen->c_str());
-      return IDOK;
-    });
+    m_driver.AnswerNext(UiTestDriver::Prompt::FileDialog,
+                        [&titles, chosen](HWND dialog, const CString& title) -> INT_PTR {
+                          titles.emplace_back(title);
+                          SetDlgItemText(dialog, kFileDialogNameField, chosen->c_str());
+                          return IDOK;
+                        });
 
   EXPECT_TRUE(m_app.OnCmdMsg(ID_FILE_SAVE_WORKSPACE, CN_COMMAND, nullptr, nullptr));
 
@@ -470,7 +471,8 @@ TEST_F(Workspace, AMissingDocumentIsOpenedFromWhereTheUserFindsIt) {
 
   m_app.OpenWorkspace(file.c_str());
 
-  EXPECT_EQ(PromptTexts(), (std::vector<std::string>{"Cannot open the file Lost.pxd\nDo you want to find it yourself?"}));
+  EXPECT_EQ(PromptTexts(),
+            (std::vector<std::string>{"Cannot open the file Lost.pxd\nDo you want to find it yourself?"}));
   EXPECT_EQ(offered, "Lost.pxd");
   EXPECT_EQ(OpenPaths(), std::vector<std::string>{found});
 }
@@ -629,10 +631,10 @@ TEST(WorkspaceFileList, StoresAndAppendsTheNames) {
 // A count or a name the data cannot hold fails before anything is taken.
 TEST(WorkspaceFileList, ACountOrNameBeyondTheDataFailsWithoutAllocating) {
   const std::string inputs[] = {
-      std::string("\xff\xff\xff\x7f\x01\x61", 6),          // two billion names in two bytes
-      std::string("\xff\xff\xff\xff", 4),                  // a negative count
+      std::string("\xff\xff\xff\x7f\x01\x61", 6),                       // two billion names in two bytes
+      std::string("\xff\xff\xff\xff", 4),                               // a negative count
       std::string("\x01\x00\x00\x00\xff\xff\xff\xff\xff\xff\x7f", 11),  // one name of 2 GB
-      std::string("\x02\x00\x00\x00\x01\x61", 6),          // the second name missing
+      std::string("\x02\x00\x00\x00\x01\x61", 6),                       // the second name missing
   };
   for (const std::string& input : inputs) {
     CPlexarApp app;
