@@ -250,6 +250,34 @@ TEST_F(Workspace, OnlyTheSavedDocumentIsWrittenAndBothStayOpen) {
   EXPECT_STREQ(m_app.m_WorkspaceName, "work");
 }
 
+// Yes saves the document, asking for its name; while it stays unsaved the
+// question comes again, and Cancel ends the save with nothing written.
+TEST_F(Workspace, AnUntitledDocumentSavedOnYesIsWrittenAndCancelStops) {
+  NewMap();
+  const std::string named = m_folder.File("Named.pxd");
+  const std::string file = m_folder.File("work.pxw");
+  m_driver.AnswerNext(UiTestDriver::Prompt::FileDialog, [](HWND, const CString&) -> INT_PTR { return IDCANCEL; });
+  m_prompt.answers = {IDYES, IDCANCEL};
+
+  EXPECT_FALSE(m_app.SaveWorkspace(file.c_str()));
+  EXPECT_EQ(m_prompt.shown.size(), 2u);
+  EXPECT_FALSE(fs::exists(file));
+
+  m_prompt.shown.clear();
+  m_driver.AnswerNext(UiTestDriver::Prompt::FileDialog, [&](HWND dialog, const CString&) -> INT_PTR {
+    SetDlgItemText(dialog, kFileDialogNameField, named.c_str());
+    return IDOK;
+  });
+  m_prompt.answers = {IDYES};
+
+  ASSERT_TRUE(m_app.SaveWorkspace(file.c_str()));
+  EXPECT_EQ(m_prompt.shown.size(), 1u);
+  CWorkspaceState written;
+  ReadWorkspaceFile(file, written);
+  ASSERT_EQ(written.documents.size(), 1u);
+  EXPECT_STREQ(written.documents[0].path, named.c_str());
+}
+
 // The dialog's name gains ".pxw" unless it already ends in it, in any case.
 TEST_F(Workspace, TheChosenNameEndsInPxwInAnyLetterCase) {
   SavedMap(m_folder.File("Plan.pxd"));
