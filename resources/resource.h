@@ -182,6 +182,7 @@
 // the program-wide keys) and the map window's menu and keys.
 #define IDR_MAINFRAME 110
 #define IDR_MAPTYPE 111
+
 // Workspaces: the Save Workspace command, the questions before a save, the
 // file dialogs' filters, what a reopening says of a file it cannot find or
 // restore, and the question before a file outside the trusted folders is
