@@ -2,8 +2,11 @@
 // that take stored paths apart.
 #include "platform/base/Paths.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
@@ -16,6 +19,7 @@ namespace {
 std::mutex g_rootsMutex;
 std::array<std::string, 26> g_driveRoots;  // empty means "/"
 std::string g_uncRoot;                      // empty means "/"
+std::string g_currentFolder;                // native; empty: the working directory
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -212,7 +216,11 @@ std::string PathToNative(std::string_view storedPath, std::string_view storedBas
   // Convert before taking the path apart: a trail byte of a double-byte
   // page can be 0x5C, which is not a separator there.
   const std::string path = PathBytesToUtf8(storedPath);
-  const std::string baseDir = PathBytesToUtf8(storedBaseDir);
+  std::string baseDir = PathBytesToUtf8(storedBaseDir);
+  if (baseDir.empty()) {
+    std::lock_guard lock(g_rootsMutex);
+    baseDir = g_currentFolder;
+  }
   if (Classify(path) != Form::Relative || baseDir.empty()) return Resolve(Parse(path));
   Parsed parsed = Parse(baseDir);
   Parsed relative = Parse(path);
@@ -288,4 +296,56 @@ bool PathEqualNoCase(const char* a, const char* b) {
     if (cx != cy) return false;
   }
   return true;
+}
+
+DWORD GetCurrentDirectory(DWORD size, LPSTR buffer) {
+  std::string native;
+  {
+    std::lock_guard lock(g_rootsMutex);
+    native = g_currentFolder;
+  }
+  if (native.empty()) {
+    std::error_code error;
+    native = std::filesystem::current_path(error).string();
+    if (error) return 0;
+  }
+  const CString folder = PathFromNative(native);
+  const auto length = static_cast<DWORD>(folder.GetLength());
+  if (buffer == nullptr || size <= length) return length + 1;
+  std::memcpy(buffer, folder.c_str(), length + 1);
+  return length;
+}
+
+BOOL SetCurrentDirectory(LPCSTR path) {
+  if (path == nullptr || *path == '\0') return FALSE;
+  const std::string native = PathToNative(path);
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(native, error);
+  if (error || !std::filesystem::is_directory(absolute, error)) return FALSE;
+  std::string folder = absolute.lexically_normal().string();
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  std::lock_guard lock(g_rootsMutex);
+  g_currentFolder = std::move(folder);
+  return TRUE;
+}
+
+void ResetCurrentDirectoryForTesting() {
+  std::lock_guard lock(g_rootsMutex);
+  g_currentFolder.clear();
+}
+
+bool PathsNameSameFile(const char* a, const char* b) {
+  if (a == nullptr || b == nullptr || *a == '\0' || *b == '\0') return false;
+  if (std::strcmp(a, b) == 0) return true;
+  const std::string first = PathToNative(a);
+  const std::string second = PathToNative(b);
+  struct stat firstInfo;
+  struct stat secondInfo;
+  if (::stat(first.c_str(), &firstInfo) == 0 && ::stat(second.c_str(), &secondInfo) == 0)
+    return firstInfo.st_dev == secondInfo.st_dev && firstInfo.st_ino == secondInfo.st_ino;
+  std::error_code error;
+  const std::filesystem::path x = std::filesystem::weakly_canonical(std::filesystem::absolute(first, error), error);
+  if (error) return false;
+  const std::filesystem::path y = std::filesystem::weakly_canonical(std::filesystem::absolute(second, error), error);
+  return !error && x == y;
 }

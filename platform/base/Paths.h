@@ -25,12 +25,13 @@
 // names. The first component that does not exist and everything after it are
 // kept as written, so a file about to be created maps to where it will be.
 //
-// A relative path resolves against the process's current directory and
-// stays relative.
+// A relative path resolves against the current folder set with
+// SetCurrentDirectory; before one is set, against the process's working
+// directory, and it then stays relative.
 std::string PathToNative(std::string_view path);
 
 // As above, but a relative path resolves against baseDir, which may itself
-// be a stored or native path. An empty baseDir means the current directory.
+// be a stored or native path. An empty baseDir means the current folder.
 std::string PathToNative(std::string_view path, std::string_view baseDir);
 
 // A file-system (UTF-8) path as the program keeps it: text in the process
@@ -69,3 +70,26 @@ CString PathCombine(const char* dir, const char* name);
 bool PathIsAbsolute(const char* path);
 // Equal when '\' and '/' are taken as the same and ASCII case is ignored.
 bool PathEqualNoCase(const char* a, const char* b);
+
+// The program's current folder, which relative names resolve against. It
+// lives in the process only: setting it never changes the process's
+// working directory, which other code of the process may rely on.
+//
+// Copies the folder (a stored path, no trailing separator except for a
+// root) and its terminating zero into buffer and answers its length
+// without the zero. When size is too small, nothing is copied and the
+// answer is the size needed, zero included. Until a folder is set, the
+// process's working directory is the current folder.
+DWORD GetCurrentDirectory(DWORD size, LPSTR buffer);
+// Makes an existing folder current; a relative one is taken from the
+// current folder. FALSE, changing nothing, for a path that names no
+// folder.
+BOOL SetCurrentDirectory(LPCSTR path);
+// Forgets the folder set, so that relative names resolve against the
+// process's working directory again and stay relative.
+void ResetCurrentDirectoryForTesting();
+
+// Whether two stored paths name one file: the same device and inode when
+// both exist, otherwise the same absolute path once "." and "..", letter
+// case of existing names and the symbolic links among them are resolved.
+bool PathsNameSameFile(const char* a, const char* b);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "platform/base/CSafeSaveFile.h"
 #include "platform/base/Paths.h"
@@ -59,9 +60,9 @@ void CDocument::SetPathName(LPCTSTR pathName, BOOL addToMru) {
   // A relative name is kept as the full path it stands for now, so that a
   // later change of folder cannot make it name another file.
   if (!m_strPathName.IsEmpty() && !PathIsAbsolute(m_strPathName)) {
-    std::error_code error;
-    const std::filesystem::path current = std::filesystem::current_path(error);
-    if (!error) m_strPathName = PathCombine(PathFromNative(current.string()), m_strPathName);
+    std::vector<char> folder(GetCurrentDirectory(0, nullptr) + 1, '\0');
+    const DWORD length = GetCurrentDirectory(static_cast<DWORD>(folder.size()), folder.data());
+    if (length > 0 && length < folder.size()) m_strPathName = PathCombine(folder.data(), m_strPathName);
   }
   SetTitle(PathFileName(m_strPathName));
   if (addToMru && !m_strPathName.IsEmpty()) {

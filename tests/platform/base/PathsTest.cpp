@@ -221,3 +221,73 @@ TEST(PathHelpers, DoubleByteTrailBytesAreNeitherSeparatorsNorLetters) {
   EXPECT_TRUE(PathEqualNoCase("A\\\x95\x41.pxd", "a/\x95\x41.PXD"));
   SetProcessAnsiCodePage(previous);
 }
+
+namespace {
+
+// The program's current folder over a scratch tree; the process's working
+// directory must never move.
+class CurrentFolderTest : public PathToNativeTest {
+ protected:
+  void TearDown() override {
+    ResetCurrentDirectoryForTesting();
+    PathToNativeTest::TearDown();
+  }
+  static std::string Current() {
+    char buffer[4096];
+    const DWORD length = GetCurrentDirectory(sizeof buffer, buffer);
+    return length > 0 && length < sizeof buffer ? std::string(buffer, length) : std::string();
+  }
+};
+
+TEST_F(CurrentFolderTest, RelativeNamesResolveAgainstItWithoutMovingTheProcess) {
+  const fs::path working = fs::current_path();
+  ASSERT_TRUE(SetCurrentDirectory((root + "/MAPS").c_str()));
+  EXPECT_EQ(Current(), root + "/Maps");
+  EXPECT_EQ(PathToNative("plan.pxd"), root + "/Maps/Plan.pxd");
+  EXPECT_EQ(PathToNative("..\\Dup\\Notes.txt"), root + "/Dup/Notes.txt");
+  // A relative folder is taken from the current one.
+  ASSERT_TRUE(SetCurrentDirectory("pics"));
+  EXPECT_EQ(Current(), root + "/Maps/pics");
+  EXPECT_EQ(fs::current_path(), working);
+
+  // Neither a file nor a missing folder becomes current.
+  EXPECT_FALSE(SetCurrentDirectory((root + "/Maps/Plan.pxd").c_str()));
+  EXPECT_FALSE(SetCurrentDirectory((root + "/nowhere").c_str()));
+  EXPECT_FALSE(SetCurrentDirectory(""));
+  EXPECT_EQ(Current(), root + "/Maps/pics");
+}
+
+TEST_F(CurrentFolderTest, ASmallBufferIsToldTheSizeNeededAndLeftAlone) {
+  ASSERT_TRUE(SetCurrentDirectory(root.c_str()));
+  char small[4] = {'k', 'e', 'e', 'p'};
+  EXPECT_EQ(GetCurrentDirectory(sizeof small, small), root.size() + 1);
+  EXPECT_EQ(std::string(small, 4), "keep");
+  std::string exact(root.size() + 1, '?');
+  EXPECT_EQ(GetCurrentDirectory(static_cast<DWORD>(exact.size()), exact.data()), root.size());
+  EXPECT_EQ(exact, root + '\0');
+}
+
+TEST_F(CurrentFolderTest, OneFileUnderEverySpellingIsTheSameFile) {
+  fs::create_symlink(root + "/Maps", root + "/Linked");
+  ASSERT_TRUE(SetCurrentDirectory((root + "/Dup").c_str()));
+  const std::string plan = root + "/Maps/Plan.pxd";
+  struct Case {
+    std::string other;
+    bool same;
+  };
+  const Case cases[] = {
+      {plan, true},
+      {root + "/Maps/./Plan.pxd", true},
+      {root + "/Linked/Plan.pxd", true},
+      {"../Maps/Plan.pxd", true},
+      {"C:\\MAPS\\plan.PXD", true},
+      {root + "/Dup/Notes.txt", false},
+      {root + "/Maps/Missing.pxd", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PathsNameSameFile(plan.c_str(), c.other.c_str()), c.same) << c.other;
+  // Files still to be made are compared by where they would be.
+  EXPECT_TRUE(PathsNameSameFile((root + "/Linked/New.pxd").c_str(), (root + "/Maps/x/../New.pxd").c_str()));
+  EXPECT_FALSE(PathsNameSameFile("", ""));
+}
+
+}  // namespace
