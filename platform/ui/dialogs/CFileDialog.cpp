@@ -113,9 +113,13 @@ std::vector<CString> CFileDialog::ToPaths(const CString& text) const {
   CString extension = m_ofn.lpstrDefExt ? CString(m_ofn.lpstrDefExt) : CString();
   extension.TrimLeft("*.");
   std::vector<CString> paths;
-  for (CString name : names) {
-    if (!extension.IsEmpty() && PathExtension(name).IsEmpty() && !HasWildcard(name)) name += "." + extension;
-    paths.push_back(PathIsAbsolute(name) ? name : PathCombine(StartFolder(), name));
+  for (const CString& name : names) {
+    CString path = PathIsAbsolute(name) ? name : PathCombine(StartFolder(), name);
+    // A file to open that exists under the name as typed is that file.
+    const bool existing = m_bOpenFileDialog && Exists(path);
+    if (!extension.IsEmpty() && PathExtension(name).IsEmpty() && !HasWildcard(name) && !existing)
+      path += "." + extension;
+    paths.push_back(path);
   }
   return paths;
 }
@@ -257,7 +261,8 @@ INT_PTR CFileDialog::RunToolkitDialog() {
     extension.TrimLeft("*.");
     for (const QString& file : dialog.selectedFiles()) {
       CString path = PathFromNative(file.toStdString());
-      if (!extension.IsEmpty() && PathExtension(path).IsEmpty()) path += "." + extension;
+      if (!extension.IsEmpty() && PathExtension(path).IsEmpty() && !(m_bOpenFileDialog && Exists(path)))
+        path += "." + extension;
       paths.push_back(path);
     }
     const auto index = static_cast<DWORD>(nameFilters.indexOf(dialog.selectedNameFilter()) + 1);

@@ -78,6 +78,19 @@ TEST_F(CommonDialogTest, OpenTakesANameInTheStartFolderWithTheDefaultExtensionAn
   EXPECT_EQ(dialog.m_ofn.nFileOffset, static_cast<WORD>(PathDirectory(dialog.GetPathName()).GetLength()));
 }
 
+// A file without an extension that exists is opened as named; only a
+// name that is not there takes the default extension.
+TEST_F(CommonDialogTest, OpenKeepsAnExistingNameWithoutExtension) {
+  std::ofstream(m_native + "/notes") << "n";
+  CFileDialog dialog(TRUE, "txt", nullptr, OFN_FILEMUSTEXIST | OFN_ALLOWMULTISELECT);
+  dialog.m_ofn.lpstrInitialDir = m_folder;
+  Choose("\"notes\" \"a\"");
+  ASSERT_EQ(dialog.DoModal(), IDOK);
+  std::vector<CString> names;
+  for (POSITION p = dialog.GetStartPosition(); p;) names.push_back(PathFileName(dialog.GetNextPathName(p)));
+  EXPECT_EQ(names, (std::vector<CString>{"notes", "a.txt"}));
+}
+
 TEST_F(CommonDialogTest, MissingFileIsReportedAndTheDialogStaysOpen) {
   CFileDialog dialog(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST);
   dialog.m_ofn.lpstrInitialDir = m_folder;
