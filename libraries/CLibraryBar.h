@@ -26,8 +26,8 @@ class CLibraryBar : public CControlBar, public IWorkspaceLibraryBar {
   // Nothing here changes a library, so there is nothing to save first.
   virtual BOOL SaveModifiedLibrary(int index);
   // The file of library index; "" past the end.
-  CString GetLibraryFileName(int index) const;
-  int GetLibraryCount() const { return static_cast<int>(m_Libraries.size()); }
+  virtual CString GetLibraryFileName(int index) const;
+  virtual int GetLibraryCount() const { return static_cast<int>(m_Libraries.size()); }
   // -1 when the bar holds no library.
   int GetCurrentLibrary() const { return m_CurrentLibrary; }
 

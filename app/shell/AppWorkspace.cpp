@@ -202,7 +202,7 @@ BOOL CPlexarApp::ResolveLibraryPath(CString& result, const CString& storedPath, 
   }
 
   if (!AsksToFindFile(name, caption)) return FALSE;
-  const CString chosen = AskForFile(IDS_LIBRARY_FILES, "*.pxl", "pxl", name, m_LibraryFolder);
+  const CString chosen = AskForFile(IDS_FILTER_LIBRARIES, "*.pxl", "pxl", name, m_LibraryFolder);
   if (chosen.IsEmpty() || !IsReadableLibrary(chosen)) return FALSE;
   result = chosen;
   return TRUE;
@@ -260,7 +260,7 @@ void CPlexarApp::OpenWorkspace(LPCTSTR path) {
       if (document != nullptr) break;
     }
     if (document == nullptr && AsksToFindFile(name, IDS_OPEN_WORKSPACE)) {
-      const CString chosen = AskForFile(IDS_PLEXAR_FILES, "*.pxd", "pxd", name, m_DrawingFolder);
+      const CString chosen = AskForFile(IDS_FILTER_DOCUMENTS, "*.pxd", "pxd", name, m_DrawingFolder);
       if (!chosen.IsEmpty() && IsNativeDocumentPath(chosen)) document = OpenDocumentFile(chosen);
     }
     // A workspace fetched from a server gives its documents none of its FTP
@@ -383,7 +383,7 @@ BOOL CPlexarApp::SaveWorkspace(LPCTSTR path) {
   CString target = path != nullptr ? CString(path) : CString();
   if (path == nullptr) {
     CString name = m_WorkspaceName;
-    const CString filter = LoadText(IDS_WORKSPACE_FILES) + "|*.pxw|" + LoadText(IDS_ALL_FILES) + "|*.*||";
+    const CString filter = LoadText(IDS_FILTER_WORKSPACES) + "|*.pxw|" + LoadText(IDS_FILTER_ALL_FILES) + "|*.*||";
     const CString title = AfxFrameworkString(AFX_IDS_SAVEFILE);
     for (;;) {
       CFileDialog dialog(FALSE, "pxw", name, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST, filter,

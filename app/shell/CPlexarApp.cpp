@@ -10,10 +10,16 @@
 #include "platform/base/Paths.h"
 #include "platform/ui/framework/CDocTemplate.h"
 #include "platform/ui/framework/CFrameWnd.h"
+#include "platform/ui/framework/FrameworkIds.h"
 #include "resources/resource.h"
 
 // The application's own commands, grouped by what they do.
 BEGIN_MESSAGE_MAP(CPlexarApp, CWinApp)
+  // Opening and creating documents
+  ON_COMMAND(ID_FILE_OPEN, OnFileOpen)
+  ON_COMMAND(ID_FILE_NEW, OnFileNew)
+  ON_COMMAND(ID_BROWSE_TEMPLATES, OnBrowseTemplates)
+  ON_COMMAND(ID_IMPORT_GRAPHIC_FILE, OnImportGraphicFile)
   // Workspaces
   ON_COMMAND(ID_FILE_SAVE_WORKSPACE, OnSaveWorkspace)
 END_MESSAGE_MAP()

@@ -49,10 +49,25 @@ class CPlexarApp : public CWinApp, public IDocumentApplication, public IPlexarAp
   BOOL m_StartupDocumentMark = FALSE;
 
   // ---- opening, creating and importing ----
+  // File Open: every chosen file goes where its extension says, one after
+  // another; a file of a kind the program does not know is reported and
+  // the next one still opens.
+  void OnFileOpen();
+  // File New: a document from the start template, with brainstorming or
+  // the new-map assistant when the start dialog asked for them.
+  CDocument* OnFileNew();
+  // Browse Templates: a new untitled document from a chosen template file.
+  CDocument* OnBrowseTemplates();
+  // Import Graphic File: one new document per chosen picture.
+  void OnImportGraphicFile();
+  // Opens path by its kind; a null path gives a new untitled document.
+  CDocument* OpenDocumentFile(LPCTSTR path) override;
   // A new document from the start template when the settings ask for one,
   // else a blank one; null when none could be made.
   CDocument* NewFromStartTemplate();
-  // A new untitled document made from the template file at path.
+  // A new untitled document made from the template file at path, with the
+  // libraries the template names. A file that cannot be read as a template
+  // is reported and leaves no document.
   CDocument* OpenTemplateAsNew(LPCTSTR path);
   // ---- workspaces ----
   // Save Workspace: SaveWorkspace, asking for the file.
@@ -67,20 +82,23 @@ class CPlexarApp : public CWinApp, public IDocumentApplication, public IPlexarAp
   // Only native documents are opened from it, and a file outside the
   // workspace's folder and the library folders only after the user agrees.
   // The documents carry no FTP origin of the workspace.
-  void OpenWorkspace(LPCTSTR path);
+  virtual void OpenWorkspace(LPCTSTR path);
   // Finds the library a workspace or template names (storedPath) near
   // folder; TRUE with its path in result when an existing, readable ".pxl"
   // file was found (outside folder and the library folders, only when the
   // user agreed to open it).
-  BOOL ResolveLibraryPath(CString& result, const CString& storedPath, const CString& folder);
+  virtual BOOL ResolveLibraryPath(CString& result, const CString& storedPath, const CString& folder);
   // The main frame's library bar; null while there is none.
   CLibraryBar* GetLibraryBar() override;
   // One new document per map section of an outline text file.
-  void ImportOutlineFile(LPCTSTR path, BOOL numbered);
-  void ImportPresentationFile(LPCTSTR path);
+  virtual void ImportOutlineFile(LPCTSTR path, BOOL numbered);
+  virtual void ImportPresentationFile(LPCTSTR path);
+  // A new document from the program's XML document at path; the importer
+  // reports its own failures.
+  virtual void ImportXmlFile(LPCTSTR path);
   // Runs the Preferences sheet on page (0 Default, 1 File Paths, 2 Internet,
   // 3 Miscellaneous) and applies what the user confirmed.
-  void ShowPreferences(int page);
+  virtual void ShowPreferences(int page);
   // TRUE, after telling the user, when the system has too few resources
   // left for the command to go on.
   BOOL CheckSystemResources();
@@ -166,6 +184,26 @@ class CPlexarApp : public CWinApp, public IDocumentApplication, public IPlexarAp
   IDocumentApplication* m_PreviousDocumentApplication = nullptr;
   IPlexarApplication* m_PreviousApplication = nullptr;
   bool m_SettingsWriteWarned = false;
+
+  // ---- opening ----
+  // Opens a native document, or finds the one already open on that file.
+  CDocument* OpenNativeDocument(LPCTSTR path, LPCTSTR pageName, BOOL askBeforeReload);
+  // The open document of that file, whatever the path's spelling; null
+  // when none.
+  CPlexarDoc* FindOpenDocument(LPCTSTR path) const;
+  // The library bar opens the file and is shown once it holds a library.
+  void OpenLibraryFile(LPCTSTR path);
+  void ShowLibraryBar(CLibraryBar& bar);
+  // Reads the template file into the new, still hidden document; FALSE
+  // after telling the user when it could not be read.
+  BOOL ReadTemplateFile(CPlexarDoc& document, LPCTSTR path);
+  // Opens the libraries the template just read names, near its folder.
+  void OpenTemplateLibraries(const CString& templateFolder);
+  // The configured start template's full path; FALSE when it cannot be
+  // opened for reading.
+  BOOL FindStartTemplate(CString& path);
+  // Gives a new document the picture file of kind.
+  void NewDocumentWithPicture(LPCTSTR path, int kind);
 
   DECLARE_MESSAGE_MAP()
 };

@@ -1,0 +1,32 @@
+// What the application's openers share: the current folder as text, the
+// picture kinds by extension and the texts of the string table.
+#pragma once
+
+#include "platform/base/CString.h"
+#include "platform/base/WinTypes.h"
+
+class CDocTemplate;
+class CPlexarDoc;
+class CWinApp;
+class IMapViewCommands;
+
+namespace opener {
+
+// The whole current folder, however long.
+CString CurrentFolder();
+// A text of the string table; empty when the id names none.
+CString Text(UINT id);
+// The picture kind of an extension without its full stop, in capitals
+// ("BMP" 1 ... "TGA" 10); 0 for a kind the picture import does not take.
+// "VSD" (6) counts only where withVsd is set.
+int PictureKind(const CString& extension, bool withVsd);
+// The extension of the path's file name after its last full stop, in
+// capitals; empty when the name has none.
+CString UpperExtension(LPCTSTR path);
+// The first document template of the application (the map template).
+CDocTemplate* FirstTemplate(CWinApp& app);
+// The map view of the document the new-map commands act on: the active
+// one when it shows the document, else its first; null without one.
+IMapViewCommands* MapViewOf(CPlexarDoc* document);
+
+}  // namespace opener
