@@ -107,6 +107,24 @@ BOOL CImageList::Replace(int index, CBitmap* bitmap, CBitmap* mask) {
   return TRUE;
 }
 
+BOOL CImageList::ReplaceWithImage(int index, const CImageList& source, int sourceIndex) {
+  if (index < 0 || index >= GetImageCount() || sourceIndex < 0 || sourceIndex >= source.GetImageCount()) return FALSE;
+  const Image& from = *source.m_images[static_cast<std::size_t>(sourceIndex)];
+  auto image = std::make_shared<Image>();
+  image->pixels = GdiSurface(m_cx, m_cy, false);
+  image->opaque = GdiSurface(m_cx, m_cy, true, 0);
+  const int width = std::min(m_cx, source.m_cx);
+  const int height = std::min(m_cy, source.m_cy);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      image->pixels.Row(y)[x] = from.pixels.Row(y)[x];
+      image->opaque.Row(y)[x] = from.opaque.Row(y)[x];
+    }
+  }
+  m_images[static_cast<std::size_t>(index)] = std::move(image);
+  return TRUE;
+}
+
 COLORREF CImageList::SetBkColor(COLORREF color) {
   const COLORREF old = m_bkColor;
   m_bkColor = color;

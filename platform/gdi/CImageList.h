@@ -30,6 +30,10 @@ class CImageList : public CObject {
   int Add(CBitmap* bitmap, CBitmap* mask);
   BOOL Remove(int index);
   BOOL Replace(int index, CBitmap* bitmap, CBitmap* mask);
+  // Image index becomes a copy of image sourceIndex of source, from its top
+  // left corner: cut to this list's size, and transparent where the source
+  // image is smaller.
+  BOOL ReplaceWithImage(int index, const CImageList& source, int sourceIndex);
   COLORREF SetBkColor(COLORREF color);
   COLORREF GetBkColor() const { return m_bkColor; }
 

@@ -57,6 +57,14 @@ constexpr DWORD TBSTYLE_EX_DRAWDDARROWS = 0x00000001;
 constexpr DWORD TBSTYLE_FLAT = 0x0800;
 constexpr DWORD TBSTYLE_TRANSPARENT = 0x8000;
 
+// Tool bar messages: the images the buttons draw from (an image list the
+// bar does not own; null goes back to the bar's own strip) and the
+// extended style. Each answers the previous value.
+constexpr UINT TB_SETIMAGELIST = 0x0400 + 48;
+constexpr UINT TB_GETIMAGELIST = 0x0400 + 49;
+constexpr UINT TB_SETEXTENDEDSTYLE = 0x0400 + 84;
+constexpr UINT TB_GETEXTENDEDSTYLE = 0x0400 + 85;
+
 // Tool bar notifications
 constexpr UINT TBN_FIRST = 0U - 700;
 constexpr UINT TBN_DROPDOWN = TBN_FIRST - 10;

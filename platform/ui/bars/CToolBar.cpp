@@ -151,7 +151,7 @@ void CToolBar::SetButtonStyle(int index, UINT style) {
   if (index < 0 || index >= GetCount()) return;
   Button& button = m_buttons[static_cast<size_t>(index)];
   if (button.style == style) return;
-  const bool relayout = ((button.style ^ style) & (TBBS_SEPARATOR | TBBS_HIDDEN | TBBS_DROPDOWN)) != 0;
+  const bool relayout = ((button.style ^ style) & (TBBS_SEPARATOR | TBBS_HIDDEN | TBBS_DROPDOWN | TBBS_WRAPPED)) != 0;
   button.style = style;
   if (relayout) {
     RefreshTools();
@@ -205,15 +205,169 @@ int CToolBar::ButtonExtent(const Button& button, bool horz) const {
   return extent;
 }
 
+CSize CToolBar::LayoutItemSize(int index) const {
+  if (index < 0 || index >= GetCount()) return CSize(0, 0);
+  const Button& button = m_buttons[static_cast<size_t>(index)];
+  if (button.style & TBBS_HIDDEN) return CSize(0, 0);
+  return CSize(ButtonExtent(button, true), m_sizeButton.cy);
+}
+
 CRect CToolBar::ItemRect(int index) const {
   if (index < 0 || index >= GetCount()) return CRect(0, 0, 0, 0);
   const bool horz = IsHorizontalLayout();
+  if (horz) return RowRects(StoredWraps())[static_cast<size_t>(index)];
   const int grip = GripperSize();
-  int at = horz ? m_cxLeftBorder + grip : m_cyTopBorder + grip;
-  for (int i = 0; i < index; ++i) at += ButtonExtent(m_buttons[static_cast<size_t>(i)], horz);
-  const int extent = ButtonExtent(m_buttons[static_cast<size_t>(index)], horz);
-  if (horz) return CRect(at, m_cyTopBorder, at + extent, m_cyTopBorder + m_sizeButton.cy);
+  int at = m_cyTopBorder + grip;
+  for (int i = 0; i < index; ++i) at += ButtonExtent(m_buttons[static_cast<size_t>(i)], false);
+  const int extent = ButtonExtent(m_buttons[static_cast<size_t>(index)], false);
   return CRect(m_cxLeftBorder, at, m_cxLeftBorder + m_sizeButton.cx, at + extent);
+}
+
+CToolBar::Wraps CToolBar::StoredWraps() const {
+  Wraps wraps(m_buttons.size(), false);
+  for (size_t i = 0; i < m_buttons.size(); ++i) wraps[i] = (m_buttons[i].style & TBBS_WRAPPED) != 0;
+  return wraps;
+}
+
+int CToolBar::ContentWidth(int barWidth) const {
+  return std::max(0, barWidth - m_cxLeftBorder - m_cxRightBorder - GripperSize());
+}
+
+std::vector<CRect> CToolBar::RowRects(const Wraps& wraps) const {
+  const int count = GetCount();
+  std::vector<CRect> rects(static_cast<size_t>(count));
+  const int left = m_cxLeftBorder + GripperSize();
+  int top = m_cyTopBorder;
+  int first = 0;
+  while (first < count) {
+    int last = first;
+    while (last < count - 1 && !wraps[static_cast<size_t>(last)]) ++last;
+    int height = m_sizeButton.cy;
+    for (int i = first; i <= last; ++i) height = std::max(height, static_cast<int>(LayoutItemSize(i).cy));
+    int x = left;
+    for (int i = first; i <= last; ++i) {
+      const bool wrappedSeparator = i == last && i < count - 1 && (m_buttons[static_cast<size_t>(i)].style & TBBS_SEPARATOR);
+      // A separator that ends a row takes no room in it.
+      const int extent = wrappedSeparator ? 0 : static_cast<int>(LayoutItemSize(i).cx);
+      rects[static_cast<size_t>(i)] = CRect(x, top, x + extent, top + height);
+      x += extent;
+    }
+    top += height;
+    first = last + 1;
+  }
+  return rects;
+}
+
+CSize CToolBar::MeasureRows(const Wraps& wraps) const {
+  const std::vector<CRect> rects = RowRects(wraps);
+  int right = m_cxLeftBorder + GripperSize();
+  int bottom = m_cyTopBorder + m_sizeButton.cy;
+  for (const CRect& rect : rects) {
+    right = std::max(right, static_cast<int>(rect.right));
+    bottom = std::max(bottom, static_cast<int>(rect.bottom));
+  }
+  return CSize(right + m_cxRightBorder, bottom + m_cyBottomBorder);
+}
+
+int CToolBar::RowCount(const Wraps& wraps) const {
+  int rows = 1;
+  for (int i = 0; i + 1 < GetCount(); ++i) rows += wraps[static_cast<size_t>(i)] ? 1 : 0;
+  return rows;
+}
+
+// Fills rows from the left. An item that would pass the width starts a new
+// row; the row ends at the last separator before it where there is one (a
+// group of buttons stays together), else at the nearest item before it
+// where a row may end. With no such item the row goes on past the width.
+CToolBar::Wraps CToolBar::WrapAt(int contentWidth) const {
+  const int count = GetCount();
+  Wraps wraps(static_cast<size_t>(count), false);
+  auto isSeparator = [this](int i) { return (m_buttons[static_cast<size_t>(i)].style & TBBS_SEPARATOR) != 0; };
+  auto isHidden = [this](int i) { return (m_buttons[static_cast<size_t>(i)].style & TBBS_HIDDEN) != 0; };
+  int x = 0;
+  int rowStart = 0;
+  for (int i = 0; i < count; ++i) {
+    if (isHidden(i)) continue;
+    const int extent = static_cast<int>(LayoutItemSize(i).cx);
+    if (x == 0 || x + extent <= contentWidth) {
+      x += extent;
+      continue;
+    }
+    if (isSeparator(i) && IsWrapPoint(i) && i < count - 1) {
+      wraps[static_cast<size_t>(i)] = true;
+      x = 0;
+      rowStart = i + 1;
+      continue;
+    }
+    int end = -1;
+    for (int k = i - 1; k >= rowStart && end < 0; --k) {
+      if (!isHidden(k) && isSeparator(k) && IsWrapPoint(k)) end = k;
+    }
+    for (int k = i - 1; k >= rowStart && end < 0; --k) {
+      if (!isHidden(k) && IsWrapPoint(k)) end = k;
+    }
+    if (end < 0) {
+      x += extent;
+      continue;
+    }
+    wraps[static_cast<size_t>(end)] = true;
+    rowStart = end + 1;
+    x = 0;
+    for (int k = rowStart; k <= i; ++k) x += static_cast<int>(LayoutItemSize(k).cx);
+  }
+  return wraps;
+}
+
+// Rows only grow as the width shrinks, so halving the range of widths finds
+// the narrowest one that keeps the rows the requested width gives.
+CToolBar::Wraps CToolBar::FitWidth(int length) const {
+  const int width = ContentWidth(length);
+  const int rows = RowCount(WrapAt(width));
+  int low = 0;
+  int high = width;
+  while (low < high) {
+    const int middle = low + (high - low) / 2;
+    if (RowCount(WrapAt(middle)) <= rows) {
+      high = middle;
+    } else {
+      low = middle + 1;
+    }
+  }
+  return WrapAt(low);
+}
+
+// The narrowest rows no higher than the length; one row when even that is
+// higher.
+CToolBar::Wraps CToolBar::FitHeight(int length) const {
+  const Wraps oneRow(m_buttons.size(), false);
+  int low = 0;
+  int high = ContentWidth(MeasureRows(oneRow).cx);
+  if (MeasureRows(oneRow).cy > length) return oneRow;
+  while (low < high) {
+    const int middle = low + (high - low) / 2;
+    if (MeasureRows(WrapAt(middle)).cy <= length) {
+      high = middle;
+    } else {
+      low = middle + 1;
+    }
+  }
+  return WrapAt(low);
+}
+
+void CToolBar::ApplyWraps(const Wraps& wraps) {
+  if (wraps == StoredWraps()) return;
+  std::vector<CRect> before(m_buttons.size());
+  for (int i = 0; i < GetCount(); ++i) before[static_cast<size_t>(i)] = ItemRect(i);
+  for (size_t i = 0; i < m_buttons.size(); ++i) {
+    if (wraps[i]) {
+      m_buttons[i].style |= TBBS_WRAPPED;
+    } else {
+      m_buttons[i].style &= ~TBBS_WRAPPED;
+    }
+  }
+  RefreshTools();
+  if (m_hWnd) Invalidate();
+  OnItemsMoved(before);
 }
 
 int CToolBar::HitTest(CPoint point) const {
@@ -226,26 +380,48 @@ int CToolBar::HitTest(CPoint point) const {
 }
 
 CSize CToolBar::CalcFixedLayout(BOOL stretch, BOOL horz) {
-  int length = 0;
-  for (const Button& button : m_buttons) length += ButtonExtent(button, horz != FALSE);
   const int grip = GripperSize();
   CSize size;
   if (horz) {
-    size = CSize(m_cxLeftBorder + grip + length + m_cxRightBorder, m_cyTopBorder + m_sizeButton.cy + m_cyBottomBorder);
+    const Wraps oneRow(m_buttons.size(), false);
+    ApplyWraps(oneRow);
+    size = MeasureRows(oneRow);
     if (stretch) size.cx = 32767;
   } else {
+    int length = 0;
+    for (const Button& button : m_buttons) length += ButtonExtent(button, false);
     size = CSize(m_cxLeftBorder + m_sizeButton.cx + m_cxRightBorder, m_cyTopBorder + grip + length + m_cyBottomBorder);
     if (stretch) size.cy = 32767;
   }
   return size;
 }
 
-CSize CToolBar::CalcDynamicLayout(int, DWORD mode) {
-  // Docked tool bars keep their natural length rather than the frame's.
-  const BOOL horz = (mode & LM_VERTDOCK) ? FALSE : TRUE;
-  return CalcFixedLayout((mode & LM_STRETCH) && (m_dwStyle & CBRS_SIZE_FIXED) == 0 && !(mode & (LM_HORZDOCK | LM_VERTDOCK)),
-                         horz);
+CSize CToolBar::CalcDynamicLayout(int length, DWORD mode) {
+  if (length == -1 && !(mode & (LM_MRUWIDTH | LM_COMMIT)) && (mode & (LM_HORZDOCK | LM_VERTDOCK))) {
+    // Docked tool bars keep their natural length rather than the frame's.
+    return CalcFixedLayout(FALSE, (mode & LM_VERTDOCK) ? FALSE : TRUE);
+  }
+  return CalcLayout(mode, length);
 }
+
+CSize CToolBar::CalcLayout(DWORD mode, int length) {
+  Wraps wraps;
+  if (mode & LM_MRUWIDTH) {
+    wraps = WrapAt(ContentWidth(m_nMRUWidth));
+  } else if (length != -1) {
+    wraps = (mode & LM_LENGTHY) ? FitHeight(length) : FitWidth(length);
+  } else if (mode & (LM_HORZ | LM_HORZDOCK)) {
+    wraps.assign(m_buttons.size(), false);
+  } else {
+    wraps = WrapAt(0);
+  }
+  const CSize size = MeasureRows(wraps);
+  if (mode & (LM_COMMIT | LM_MRUWIDTH)) ApplyWraps(wraps);
+  if (mode & LM_COMMIT) m_nMRUWidth = size.cx;
+  return size;
+}
+
+CImageList* CToolBar::DrawnImages() { return m_pImageList ? m_pImageList : &m_images; }
 
 void CToolBar::OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) {
   CToolCmdUI state(this);
@@ -261,6 +437,21 @@ void CToolBar::OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) {
 }
 
 LRESULT CToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case TB_SETIMAGELIST: {
+      CImageList* old = m_pImageList;
+      m_pImageList = reinterpret_cast<CImageList*>(lParam);
+      if (m_hWnd) Invalidate();
+      return reinterpret_cast<LRESULT>(old);
+    }
+    case TB_GETIMAGELIST: return reinterpret_cast<LRESULT>(m_pImageList);
+    case TB_SETEXTENDEDSTYLE: return static_cast<LRESULT>(SetExtendedStyle(static_cast<DWORD>(lParam)));
+    case TB_GETEXTENDEDSTYLE: return static_cast<LRESULT>(m_dwExStyle);
+    // Kept for the controls a bar carries; the buttons show no text.
+    case WM_SETFONT: m_hFont = reinterpret_cast<HFONT>(wParam); return 0;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(m_hFont);
+    default: break;
+  }
   if (m_toolTip.GetSafeHwnd() && message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) {
     MSG msg{};
     msg.hwnd = m_hWnd;
@@ -414,15 +605,20 @@ void CToolBar::DrawButton(CDC* dc, const Button& button, const CRect& rect) {
     const COLORREF arrow = disabled ? shadow : ::GetSysColor(COLOR_BTNTEXT);
     for (int row = 0; row < 3; ++row) dc->FillSolidRect(ax + row, ay + row, 5 - 2 * row, 1, arrow);
   }
-  if (button.image < 0 || button.image >= m_images.GetImageCount()) return;
+  CImageList* images = DrawnImages();
+  if (button.image < 0 || button.image >= images->GetImageCount()) return;
+  int imageWidth = m_sizeImage.cx;
+  int imageHeight = m_sizeImage.cy;
+  images->GetIconSize(&imageWidth, &imageHeight);
+  const CSize image(imageWidth, imageHeight);
   const int shift = down ? 1 : 0;
-  const int x = imageArea.left + (imageArea.Width() - m_sizeImage.cx) / 2 + shift;
-  const int y = imageArea.top + (imageArea.Height() - m_sizeImage.cy) / 2 + shift;
-  m_images.Draw(dc, button.image, CPoint(x, y), ILD_TRANSPARENT);
+  const int x = imageArea.left + (imageArea.Width() - image.cx) / 2 + shift;
+  const int y = imageArea.top + (imageArea.Height() - image.cy) / 2 + shift;
+  images->Draw(dc, button.image, CPoint(x, y), ILD_TRANSPARENT);
   if (disabled) {
     // A disabled image shows through a fine checker of the face colour.
-    for (int py = 0; py < m_sizeImage.cy; ++py) {
-      for (int px = (py & 1); px < m_sizeImage.cx; px += 2) dc->SetPixelV(x + px, y + py, face);
+    for (int py = 0; py < image.cy; ++py) {
+      for (int px = (py & 1); px < image.cx; px += 2) dc->SetPixelV(x + px, y + py, face);
     }
   }
 }
@@ -434,6 +630,7 @@ void CToolBar::DoPaint(CDC* dc) {
     if (button.style & TBBS_HIDDEN) continue;
     const CRect rect = ItemRect(i);
     if (button.style & TBBS_SEPARATOR) {
+      if (rect.IsRectEmpty()) continue;
       if (horz) {
         const int mid = rect.left + rect.Width() / 2 - 1;
         dc->Draw3dRect(mid, rect.top + 1, 2, rect.Height() - 2, ::GetSysColor(COLOR_BTNSHADOW),

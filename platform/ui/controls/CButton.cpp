@@ -3,6 +3,8 @@
 
 #include "platform/ui/controls/ControlWindow.h"
 
+IMPLEMENT_DYNAMIC(CButton, CWnd)
+
 BOOL CButton::Create(LPCTSTR caption, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   AfxRegisterControlClasses();
   return CWnd::Create("Button", caption, style, rect, parent, id);

@@ -5,6 +5,8 @@
 #include "platform/ui/controls/ControlTypes.h"
 
 class CButton : public CWnd {
+  DECLARE_DYNAMIC(CButton)
+
  public:
   BOOL Create(LPCTSTR caption, DWORD style, const RECT& rect, CWnd* parent, UINT id);
 

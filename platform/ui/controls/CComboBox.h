@@ -5,6 +5,8 @@
 #include "platform/ui/controls/ControlTypes.h"
 
 class CComboBox : public CWnd {
+  DECLARE_DYNAMIC(CComboBox)
+
  public:
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
 

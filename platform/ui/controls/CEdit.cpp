@@ -6,6 +6,8 @@
 
 #include "platform/ui/controls/ControlWindow.h"
 
+IMPLEMENT_DYNAMIC(CEdit, CWnd)
+
 BOOL CEdit::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   AfxRegisterControlClasses();
   return CWnd::Create("Edit", nullptr, style, rect, parent, id);

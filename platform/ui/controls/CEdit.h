@@ -5,6 +5,8 @@
 #include "platform/ui/controls/ControlTypes.h"
 
 class CEdit : public CWnd {
+  DECLARE_DYNAMIC(CEdit)
+
  public:
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
 

@@ -3,6 +3,8 @@
 
 #include "platform/ui/controls/ControlWindow.h"
 
+IMPLEMENT_DYNAMIC(CStatic, CWnd)
+
 BOOL CStatic::Create(LPCTSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   AfxRegisterControlClasses();
   return CWnd::Create("Static", text, style, rect, parent, id);

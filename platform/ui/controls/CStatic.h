@@ -6,6 +6,8 @@
 #include "platform/ui/controls/ControlTypes.h"
 
 class CStatic : public CWnd {
+  DECLARE_DYNAMIC(CStatic)
+
  public:
   BOOL Create(LPCTSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id = 0xFFFF);
 

@@ -220,5 +220,61 @@ TEST_F(BarsToolBar, ASeparatorCarriesAControlAtItsRectangle) {
   EXPECT_TRUE(rect.IsRectEmpty()) << "an index past the end has no rectangle";
 }
 
+TEST_F(BarsToolBar, AFloatingLayoutWrapsAtSeparatorsIntoTheNarrowestRows) {
+  CToolBar bar;
+  MakeToolBar(bar, AFX_IDW_TOOLBAR);
+  const int separator = bar.CommandToIndex(ID_SEPARATOR);
+  // New | Bold Locked Orphan: at 77 pixels inside the borders the fourth
+  // button does not fit and the row ends at the separator; 69 pixels, the
+  // second row's width, still give two rows.
+  const CSize twoRows(2 + 69 + 2, 2 + 2 * 22 + 2);
+  EXPECT_EQ(bar.CalcDynamicLayout(2 + 77 + 2, LM_HORZ | LM_COMMIT), twoRows);
+  EXPECT_NE(bar.GetButtonStyle(separator) & TBBS_WRAPPED, 0u);
+  CRect rect;
+  bar.GetItemRect(bar.CommandToIndex(kCmdBold), &rect);
+  EXPECT_EQ(rect, CRect(2, 24, 25, 46));
+  bar.GetItemRect(bar.CommandToIndex(kCmdOrphan), &rect);
+  EXPECT_EQ(rect.right, 2 + 69);
+  EXPECT_EQ(bar.CalcDynamicLayout(-1, LM_HORZ | LM_MRUWIDTH), twoRows) << "the committed width is kept";
+
+  // One pixel less gives a third row: Orphan goes below Locked.
+  EXPECT_EQ(bar.CalcDynamicLayout(2 + 68 + 2, LM_HORZ | LM_COMMIT).cy, 2 + 3 * 22 + 2);
+  EXPECT_NE(bar.GetButtonStyle(bar.CommandToIndex(kCmdLocked)) & TBBS_WRAPPED, 0u);
+
+  // A height: the narrowest rows that fit it, or one row when none do.
+  EXPECT_EQ(bar.CalcDynamicLayout(48, LM_LENGTHY | LM_COMMIT), twoRows);
+  const CSize oneRow(2 + 23 + 8 + 3 * 23 + 2, 2 + 22 + 2);
+  EXPECT_EQ(bar.CalcDynamicLayout(30, LM_LENGTHY | LM_COMMIT), oneRow);
+  EXPECT_EQ(bar.CalcDynamicLayout(10, LM_LENGTHY | LM_COMMIT), oneRow);
+
+  // Docked, the bar is one row again whatever it was floating.
+  bar.CalcDynamicLayout(2 + 68 + 2, LM_HORZ | LM_COMMIT);
+  EXPECT_EQ(bar.CalcDynamicLayout(-1, LM_HORZ | LM_HORZDOCK), oneRow);
+  for (int i = 0; i < bar.GetCount(); ++i) EXPECT_EQ(bar.GetButtonStyle(i) & TBBS_WRAPPED, 0u) << i;
+  bar.GetItemRect(bar.CommandToIndex(kCmdOrphan), &rect);
+  EXPECT_EQ(rect.top, 2);
+}
+
+TEST_F(BarsToolBar, ButtonsDrawFromAnImageListGivenByMessage) {
+  CToolBar bar;
+  MakeToolBar(bar, AFX_IDW_TOOLBAR);
+  CImageList other;
+  ASSERT_TRUE(other.Create(16, 15, ILC_MASK, 0, 4));
+  CBitmap strip;
+  ASSERT_TRUE(strip.LoadBitmap(kStripId));
+  ASSERT_EQ(other.Add(&strip, RGB(192, 192, 192)), 0);
+  // The strip's last image in the first place.
+  ASSERT_TRUE(other.ReplaceWithImage(0, other, 3));
+  EXPECT_EQ(bar.SendMessage(TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&other)), 0);
+  EXPECT_EQ(bar.SendMessage(TB_GETIMAGELIST), reinterpret_cast<LRESULT>(&other));
+  CRect rect;
+  bar.GetItemRect(bar.CommandToIndex(kCmdNew), &rect);
+  EXPECT_EQ(m_driver.Pixel(bar, Center(rect).x, Center(rect).y), kImageColours[3]);
+  bar.SendMessage(TB_SETIMAGELIST, 0, 0);
+  EXPECT_EQ(m_driver.Pixel(bar, Center(rect).x, Center(rect).y), kImageColours[0]) << "back to the bar's own strip";
+  EXPECT_EQ(bar.SendMessage(TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_DRAWDDARROWS), 0);
+  EXPECT_EQ(bar.GetExtendedStyle(), TBSTYLE_EX_DRAWDDARROWS);
+}
+
 }  // namespace
 }  // namespace bars
