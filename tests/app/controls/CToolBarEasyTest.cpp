@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/controls/CToolBarEasy.h"
+#include "platform/base/CodePage.h"
 #include "platform/shell/Resources.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/UiTestDriver.h"
@@ -436,6 +437,15 @@ TEST_F(ToolBarEasyEdit, BackspaceDeletesTheCharacterBeforeTheCaretAndNothingAtTh
     m_driver.PressKey(*m_edit, VK_BACK);
     EXPECT_STREQ(Text(), c.text) << c.start << "-" << c.end;
   }
+  // A double-byte character before the caret goes whole.
+  const UINT codePage = GetACP();
+  SetProcessAnsiCodePage(932);
+  m_edit->SetWindowText("a\x82\xA0");
+  m_edit->SetSel(3, 3);
+  m_driver.PressKey(*m_edit, VK_BACK);
+  EXPECT_STREQ(Text(), "a");
+  SetProcessAnsiCodePage(codePage);
+
   m_edit->SetWindowText("abc");
   m_edit->SetSel(3, 3);
   m_driver.PressKey(*m_edit, VK_LEFT);
