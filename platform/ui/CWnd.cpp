@@ -380,6 +380,8 @@ LRESULT CWnd::Default() {
   return DefWindowProc(msg.message, msg.wParam, msg.lParam);
 }
 
+const MSG* CWnd::GetCurrentMessage() { return &t_current; }
+
 BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   if (message == WM_COMMAND) {
     if (!OnCommand(wParam, lParam)) return FALSE;

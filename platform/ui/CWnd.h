@@ -15,6 +15,7 @@
 class CDC;
 class CMenu;
 class CRgn;
+class CScrollBar;
 struct CCreateContext;
 
 class CWnd : public CCmdTarget {
@@ -137,8 +138,13 @@ class CWnd : public CCmdTarget {
   HANDLE GetProp(LPCTSTR name) const;
   HANDLE RemoveProp(LPCTSTR name);
 
+  // The scroll-bar control that stands in for the window's own horizontal
+  // (SB_HORZ) or vertical (SB_VERT) bar, or null when the window uses its
+  // own; a view whose frame carries its scroll bars answers them here.
+  virtual CScrollBar* GetScrollBarCtrl(int bar) const;
   // The window's standard scroll bars (SB_HORZ, SB_VERT) or, for a scroll
-  // bar control, SB_CTL.
+  // bar control, SB_CTL; a bar GetScrollBarCtrl answers goes to that
+  // control instead.
   int SetScrollInfo(int bar, LPSCROLLINFO info, BOOL redraw = TRUE);
   BOOL GetScrollInfo(int bar, LPSCROLLINFO info, UINT mask = SIF_ALL);
   int SetScrollPos(int bar, int pos, BOOL redraw = TRUE);
@@ -190,6 +196,9 @@ class CWnd : public CCmdTarget {
   virtual void PostNcDestroy();
   // The default handling of the message being handled now.
   LRESULT Default();
+  // The message being handled now, as the window it was sent to got it: a
+  // command's handler finds its whole wParam here.
+  static const MSG* GetCurrentMessage();
 
  protected:
   void OnMouseMove(UINT flags, CPoint point);

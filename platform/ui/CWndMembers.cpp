@@ -2,6 +2,7 @@
 #include "platform/ui/CWnd.h"
 
 #include "platform/ui/WindowTable.h"
+#include "platform/ui/controls/CScrollBar.h"
 #include "platform/ui/controls/ControlWindow.h"
 #include "platform/ui/controls/ScrollBars.h"
 #include "platform/ui/dialogs/DialogApi.h"
@@ -35,36 +36,76 @@ HMENU MenuHolding(HMENU menu, UINT id, int depth = 0) {
 
 }  // namespace
 
+CScrollBar* CWnd::GetScrollBarCtrl(int) const { return nullptr; }
+
+namespace {
+
+// Where a window's scroll bar lives: a control GetScrollBarCtrl names, or
+// the window's own bar.
+struct ScrollTarget {
+  HWND window;
+  int bar;
+};
+
+ScrollTarget TargetOf(const CWnd* window, int bar) {
+  if (bar == SB_HORZ || bar == SB_VERT) {
+    if (CScrollBar* control = window->GetScrollBarCtrl(bar)) {
+      return ScrollTarget{control->GetSafeHwnd(), SB_CTL};
+    }
+  }
+  return ScrollTarget{window->GetSafeHwnd(), bar};
+}
+
+}  // namespace
+
 int CWnd::SetScrollInfo(int bar, LPSCROLLINFO info, BOOL redraw) {
   if (info) info->cbSize = sizeof(SCROLLINFO);
-  return ::SetScrollInfo(m_hWnd, bar, info, redraw);
+  const ScrollTarget target = TargetOf(this, bar);
+  return ::SetScrollInfo(target.window, target.bar, info, redraw);
 }
 
 BOOL CWnd::GetScrollInfo(int bar, LPSCROLLINFO info, UINT mask) {
   if (!info) return FALSE;
   info->cbSize = sizeof(SCROLLINFO);
   info->fMask = mask;
-  return ::GetScrollInfo(m_hWnd, bar, info);
+  const ScrollTarget target = TargetOf(this, bar);
+  return ::GetScrollInfo(target.window, target.bar, info);
 }
 
-int CWnd::SetScrollPos(int bar, int pos, BOOL redraw) { return ::SetScrollPos(m_hWnd, bar, pos, redraw); }
-int CWnd::GetScrollPos(int bar) const { return ::GetScrollPos(m_hWnd, bar); }
+int CWnd::SetScrollPos(int bar, int pos, BOOL redraw) {
+  const ScrollTarget target = TargetOf(this, bar);
+  return ::SetScrollPos(target.window, target.bar, pos, redraw);
+}
+
+int CWnd::GetScrollPos(int bar) const {
+  const ScrollTarget target = TargetOf(this, bar);
+  return ::GetScrollPos(target.window, target.bar);
+}
 
 void CWnd::SetScrollRange(int bar, int minPos, int maxPos, BOOL redraw) {
-  ::SetScrollRange(m_hWnd, bar, minPos, maxPos, redraw);
+  const ScrollTarget target = TargetOf(this, bar);
+  ::SetScrollRange(target.window, target.bar, minPos, maxPos, redraw);
 }
 
 void CWnd::GetScrollRange(int bar, int* minPos, int* maxPos) const {
-  ::GetScrollRange(m_hWnd, bar, minPos, maxPos);
+  const ScrollTarget target = TargetOf(this, bar);
+  ::GetScrollRange(target.window, target.bar, minPos, maxPos);
 }
 
-void CWnd::ShowScrollBar(UINT bar, BOOL show) { ::ShowScrollBar(m_hWnd, static_cast<int>(bar), show); }
+void CWnd::ShowScrollBar(UINT bar, BOOL show) {
+  const ScrollTarget target = TargetOf(this, static_cast<int>(bar));
+  ::ShowScrollBar(target.window, target.bar, show);
+}
 
-BOOL CWnd::EnableScrollBar(int bar, UINT arrows) { return ::EnableScrollBar(m_hWnd, static_cast<UINT>(bar), arrows); }
+BOOL CWnd::EnableScrollBar(int bar, UINT arrows) {
+  const ScrollTarget target = TargetOf(this, bar);
+  return ::EnableScrollBar(target.window, static_cast<UINT>(target.bar), arrows);
+}
 
 int CWnd::GetScrollLimit(int bar) {
   SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
-  if (!::GetScrollInfo(m_hWnd, bar, &info)) return 0;
+  const ScrollTarget target = TargetOf(this, bar);
+  if (!::GetScrollInfo(target.window, target.bar, &info)) return 0;
   ScrollModel model;
   model.min = info.nMin;
   model.max = info.nMax;

@@ -100,6 +100,12 @@ HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name) {
   return reinterpret_cast<HCURSOR>(key);
 }
 
+HCURSOR AfxLoadCursor(UINT id) {
+  // Any instance but null names the program's own resources.
+  static int programModule = 0;
+  return LoadCursor(static_cast<HINSTANCE>(&programModule), MAKEINTRESOURCE(id));
+}
+
 BOOL DestroyCursor(HCURSOR cursor) { return Entry(cursor) ? TRUE : FALSE; }
 
 HCURSOR SetCursor(HCURSOR cursor) {

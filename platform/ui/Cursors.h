@@ -11,6 +11,9 @@
 // A standard cursor with a null instance and an IDC_* name; a resource
 // cursor otherwise, through the loader. Null when there is no such cursor.
 HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name);
+// The program's own cursor resource id, as the application's LoadCursor
+// finds it; null when there is none.
+HCURSOR AfxLoadCursor(UINT id);
 // Shared cursors stay; destroying one succeeds and changes nothing.
 BOOL DestroyCursor(HCURSOR cursor);
 // Sets the pointer's shape over the window under it; returns the previous.

@@ -98,6 +98,9 @@ struct AFX_CMDHANDLERINFO {
 #define ON_NOTIFY_EX(code, theId, memberFxn)                                                                  \
   {WM_NOTIFY, static_cast<UINT>(code), static_cast<UINT>(theId), static_cast<UINT>(theId), nullptr, TESSIVO_MSG_THUNK( \
        auto* n = static_cast<AFX_NOTIFY*>(call.extra); return self->memberFxn(call.id, n->pNMHDR, n->pResult) ? TRUE : FALSE;)},
+#define ON_NOTIFY_EX_RANGE(code, theId, theLastId, memberFxn)                                                        \
+  {WM_NOTIFY, static_cast<UINT>(code), static_cast<UINT>(theId), static_cast<UINT>(theLastId), nullptr, TESSIVO_MSG_THUNK( \
+       auto* n = static_cast<AFX_NOTIFY*>(call.extra); return self->memberFxn(call.id, n->pNMHDR, n->pResult) ? TRUE : FALSE;)},
 
 // Any message: LRESULT memberFxn(WPARAM, LPARAM)
 #define ON_MESSAGE(message, memberFxn) \

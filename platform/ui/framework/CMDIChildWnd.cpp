@@ -25,10 +25,17 @@ BOOL CMDIChildWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreate
     m_hAccelShared = context->m_pNewDocTemplate->m_hAccelTable;
   }
   const CRect rect = m_pMDIFrame->NextChildRect();
-  const DWORD windowStyle = (style & ~(FWS_ADDTOTITLE | FWS_PREFIXTITLE | WS_POPUP | WS_VISIBLE)) | WS_CHILD |
-                            WS_CLIPSIBLINGS;
-  if (!CreateEx(WS_EX_MDICHILD, nullptr, "", windowStyle, rect.left, rect.top, rect.Width(), rect.Height(),
-                m_pMDIFrame->m_hWndMDIClient, nullptr, context)) {
+  const DWORD windowStyle = style & ~(FWS_ADDTOTITLE | FWS_PREFIXTITLE | WS_POPUP | WS_VISIBLE);
+  return Create(nullptr, "", windowStyle, rect, m_pMDIFrame, context);
+}
+
+BOOL CMDIChildWnd::Create(LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect, CMDIFrameWnd* parent,
+                          CCreateContext* context) {
+  if (parent != nullptr) m_pMDIFrame = parent;
+  if (!m_pMDIFrame) m_pMDIFrame = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
+  if (!m_pMDIFrame || !m_pMDIFrame->m_hWndMDIClient) return FALSE;
+  if (!CreateEx(WS_EX_MDICHILD, className, windowName, style | WS_CHILD | WS_CLIPSIBLINGS, rect.left, rect.top,
+                rect.right - rect.left, rect.bottom - rect.top, m_pMDIFrame->m_hWndMDIClient, nullptr, context)) {
     return FALSE;
   }
   m_pMDIFrame->AddChild(this);
@@ -57,11 +64,20 @@ void CMDIChildWnd::ActivateFrame(int cmdShow) {
 void CMDIChildWnd::OnMDIActivate(BOOL activate, CWnd* activateWnd, CWnd*) {
   CView* view = GetActiveView();
   if (activate) {
-    if (m_pMDIFrame) m_pMDIFrame->OnUpdateFrameMenu(m_hMenuShared);
+    OnUpdateFrameMenu(TRUE, activateWnd, nullptr);
     if (view) view->OnActivateView(TRUE, view, view);
   } else {
     if (view) view->OnActivateView(FALSE, view, view);
-    if (m_pMDIFrame && !activateWnd) m_pMDIFrame->OnUpdateFrameMenu(nullptr);
+    OnUpdateFrameMenu(FALSE, activateWnd, nullptr);
+  }
+}
+
+void CMDIChildWnd::OnUpdateFrameMenu(BOOL activate, CWnd* activateWnd, HMENU alternate) {
+  if (!m_pMDIFrame) return;
+  if (activate) {
+    m_pMDIFrame->OnUpdateFrameMenu(alternate ? alternate : m_hMenuShared);
+  } else if (!activateWnd) {
+    m_pMDIFrame->OnUpdateFrameMenu(nullptr);
   }
 }
 

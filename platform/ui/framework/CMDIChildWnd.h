@@ -18,6 +18,13 @@ class CMDIChildWnd : public CFrameWnd {
   BOOL LoadFrame(UINT resourceId, DWORD style = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, CWnd* parent = nullptr,
                  CCreateContext* context = nullptr) override;
 
+  // Creates the window in the main frame's client area (parent, or the
+  // application's main window) after PreCreateWindow has adjusted the
+  // style; LoadFrame calls it with the next cascaded rectangle.
+  virtual BOOL Create(LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect,
+                      CMDIFrameWnd* parent = nullptr, CCreateContext* context = nullptr);
+  using CWnd::Create;
+
   CMDIFrameWnd* GetMDIFrame() const { return m_pMDIFrame; }
   void MDIActivate();
   void MDIMaximize();
@@ -28,6 +35,10 @@ class CMDIChildWnd : public CFrameWnd {
   // Called as the child becomes active or stops being active.
   virtual void OnMDIActivate(BOOL activate, CWnd* activateWnd, CWnd* deactivateWnd);
   void OnUpdateFrameTitle(BOOL addToTitle) override;
+  // Puts the menu of the child's document type (alternate when given) on
+  // the main frame as the child becomes active, and the main frame's own
+  // when the last child goes.
+  virtual void OnUpdateFrameMenu(BOOL activate, CWnd* activateWnd, HMENU alternate);
   BOOL OnCmdMsg(UINT nID, int nCode, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
   BOOL PreTranslateMessage(MSG* msg) override;
   void PostNcDestroy() override;
