@@ -133,7 +133,7 @@ IDocMapView* CPlexarDoc::OpenGroupWindow(CMapObject* group, int pageIndex) {
   frame->SetActiveView(pane);
   if (ILayerBar* bar = GetLayerBar(view)) {
     for (int i = bar->GetTabCount() - 1; i >= 0; --i) bar->RemoveTab(i);
-    for (int i = 0; i < m_Drawing.GetPageCount(); ++i) bar->AddTab(GetPageName(i), m_Drawing.GetPage(i), FALSE);
+    for (int i = 0; i < m_Drawing.GetPageCount(); ++i) bar->AddTab(GetPageName(i), i, FALSE);
     bar->SelectTab(pageIndex);
   }
   SetTitle(GetTitle());
@@ -231,7 +231,7 @@ BOOL CPlexarDoc::AddPageTabToViews(const CString& name, CMapPage* page) {
     ILayerBar* bar = GetLayerBar(AsMapView(each));
     if (bar == nullptr || std::find(done.begin(), done.end(), bar) != done.end()) continue;
     done.push_back(bar);
-    if (bar->AddTab(name, page, FALSE)) added = TRUE;
+    if (bar->AddTab(name, m_Drawing.IndexOfPage(page), FALSE)) added = TRUE;
   }
   return added;
 }

@@ -24,14 +24,16 @@ struct CWorkspaceState;
 struct CPendingViewState;
 struct CSelectedPoint;
 
-// The page-tab strip of a map child frame: one tab per page.
+// The page-tab strip of a map child frame: one tab per page, each standing
+// for a page index; the document keeps a tab's page equal to its position.
 class ILayerBar {
  public:
   virtual ~ILayerBar() = default;
-  virtual BOOL AddTab(const CString& name, CMapPage* page, BOOL makeCurrent) = 0;
-  virtual void RemoveTab(int index) = 0;
-  virtual void RenameTab(int index, const CString& name) = 0;
-  virtual void SelectTab(int index) = 0;
+  virtual BOOL AddTab(const CString& name, int page, BOOL makeCurrent) = 0;
+  // Each acts on the tab of a page.
+  virtual void RemoveTab(int page) = 0;
+  virtual void RenameTab(int page, const CString& name) = 0;
+  virtual void SelectTab(int page) = 0;
   // How many tabs the strip holds.
   virtual int GetTabCount() = 0;
 };

@@ -483,7 +483,7 @@ int CPlexarDoc::InsertPageAt(const CPageUndoRecord& record) {
     view->GoToPage(index);
     ILayerBar* bar = GetLayerBar(view);
     if (bar == nullptr) continue;
-    bar->AddTab(GetPageName(index), page, FALSE);
+    bar->AddTab(GetPageName(index), index, FALSE);
     for (int i = 0; i < m_Drawing.GetPageCount(); ++i) bar->RenameTab(i, GetPageName(i));
     bar->SelectTab(index);
   }

@@ -146,7 +146,7 @@ struct RecordingProgress : IProgressWindows {
 
 // The page-tab bar of a map frame.
 struct FakeLayerBar : ILayerBar {
-  BOOL AddTab(const CString& name, CMapPage*, BOOL) override {
+  BOOL AddTab(const CString& name, int, BOOL) override {
     tabs.push_back(static_cast<const char*>(name));
     return addAnswer;
   }

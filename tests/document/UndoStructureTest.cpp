@@ -35,7 +35,7 @@ constexpr double kPi = 3.1415926535;
 // A page-tab strip that keeps its tabs in order.
 struct TabStrip : ILayerBar {
   explicit TabStrip(std::vector<std::string> names) : tabs(std::move(names)) {}
-  BOOL AddTab(const CString& name, CMapPage*, BOOL) override {
+  BOOL AddTab(const CString& name, int, BOOL) override {
     tabs.emplace_back(static_cast<const char*>(name));
     return TRUE;
   }
