@@ -227,3 +227,13 @@
 // Commands of the application: Browse Templates and Import Graphic File.
 #define ID_BROWSE_TEMPLATES 33167
 #define ID_IMPORT_GRAPHIC_FILE 33064
+// The map child frame and its page-tab bar: the status-line texts of the
+// tabs and the Rulers command's prompt; the page context menu and the ruler
+// cursors.
+#define IDS_READY 33141
+#define IDS_GO_TO 33253
+#define ID_VIEW_RULERS 32921
+#define IDR_PAGE_TAB_MENU 267
+#define IDC_RULER_PLAIN 253
+#define IDC_RULER_HORZ_GUIDE 260
+#define IDC_RULER_VERT_GUIDE 261

@@ -54,6 +54,15 @@ class IPlexarApplication {
 
   // ---- state ----
   virtual CApplicationFlags& GetApplicationFlags() = 0;
+
+  // ---- the main frame's library and symbols bars ----
+  // Whether the library bar shows a tool tip for item; FALSE while the bar
+  // is hidden or has no such item.
+  virtual BOOL IsLibraryToolTipItem(int item) { return FALSE; }
+  // The tool-tip texts of a library-bar item and of a symbol of the
+  // symbols bar; FALSE when there is none.
+  virtual BOOL GetLibraryItemToolTip(int item, CString& text) { return FALSE; }
+  virtual BOOL GetSymbolToolTip(int symbol, CString& text) { return FALSE; }
 };
 
 // Answers the one registered before; null unregisters.
