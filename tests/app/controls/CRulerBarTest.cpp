@@ -116,6 +116,27 @@ TEST_F(Ruler, EightSubdivisionsDrawNineElevenNineThirteen) {
   EXPECT_EQ(TickTop(325), 0);
 }
 
+TEST_F(Ruler, TheVerticalRulerDrawsItsTicksFromTheRightEdge) {
+  CRulerBar vertical;
+  ASSERT_TRUE(vertical.Create(&m_frame, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_LEFT | CBRS_BORDER_RIGHT,
+                              CRulerBar::kGuideRuler));
+  m_frame.RecalcLayout();
+  m_view->centring = CDoublePoint(5.0, 5.0);
+  m_view->drawing.SetMeasureUnit(UnitMillimeters);
+  vertical.RedrawWindow();
+  // The leftmost column of the tick painted at y, counted from the right.
+  auto tickEnd = [&](int y) {
+    int x = CRulerBar::kThickness - 2;
+    while (x >= 0 && m_driver.Pixel(vertical.GetSafeHwnd(), x, y) == RGB(0, 0, 0)) --x;
+    return x + 1;
+  };
+  EXPECT_EQ(tickEnd(85), 10) << "9 pixels";
+  EXPECT_EQ(tickEnd(125), 10);
+  EXPECT_EQ(tickEnd(55), 6) << "13 pixels";
+  EXPECT_EQ(tickEnd(105), 0) << "a major tick reaches the left edge";
+  EXPECT_EQ(tickEnd(110), CRulerBar::kThickness - 1) << "no tick between";
+}
+
 TEST_F(Ruler, TheMouseMarkIsDrawnAndErasedByXor) {
   Paint(UnitMillimeters);
   const COLORREF area = m_driver.Pixel(m_ruler.GetSafeHwnd(), 40, 8);
