@@ -42,6 +42,8 @@ int GetSystemMetrics(int index) {
     case SM_CXDLGFRAME: case SM_CYDLGFRAME: return Scaled(3);
     case SM_CXICON: case SM_CYICON: case SM_CXCURSOR: case SM_CYCURSOR: return Scaled(32);
     case SM_CXSMICON: case SM_CYSMICON: return Scaled(16);
+    case SM_CYSMCAPTION: return Scaled(15) + 1;
+    case SM_CXSMSIZE: case SM_CYSMSIZE: return Scaled(15);
     case SM_CXMIN: return Scaled(112);
     case SM_CYMIN: return Scaled(27);
     case SM_CXSIZE: case SM_CYSIZE: return Scaled(18);
