@@ -237,3 +237,5 @@
 #define IDC_RULER_PLAIN 253
 #define IDC_RULER_HORZ_GUIDE 260
 #define IDC_RULER_VERT_GUIDE 261
+// The text-note window: its place could not be written to the registry.
+#define IDS_TEXT_NOTE_PLACE_NOT_SAVED 37600
