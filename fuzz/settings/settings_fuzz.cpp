@@ -1,11 +1,13 @@
 // Fuzzes loading the application's settings from a registry file: any
 // registry must load without harm, the lengths that load are finite and in
-// their ranges, and what loads saves and loads back the same.
+// their ranges, and what loads saves and loads back the same. The
+// text-note window's place is read the same way.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
+#include "app/controls/TextNotePlacement.h"
 #include "app/shell/CAppOptions.h"
 #include "app/shell/CPlexarApp.h"
 #include "libraries/QuickSymbols.h"
@@ -31,6 +33,29 @@ void Reset() {
   CFormatMap& formatMap = GetFormatMap();
   while (formatMap.GetCount() > 0) formatMap.RemoveAt(0);
   GetQuickSymbolTexts().clear();
+}
+// The text-note window's place as a bar reads it: sizes in range, a floating
+// corner that keeps the window on a screen it fits, and a record that saves
+// and reads back the same.
+void CheckTextNotePlacement() {
+  const CTextNotePlacement placement = CTextNotePlacement::Load();
+  if (placement.width < CTextNotePlacement::kMinWidth || placement.width > CTextNotePlacement::kMaxExtent ||
+      placement.height < CTextNotePlacement::kMinHeight || placement.height > CTextNotePlacement::kMaxExtent)
+    std::abort();
+  const RECT screen{-1920, 0, 1920, 1080};
+  const CPoint corner = placement.FloatingCorner(screen, CSize(placement.width, placement.height));
+  // On the screen along each axis it fits; at the screen's edge otherwise.
+  auto placed = [](LONG at, LONG extent, LONG low, LONG high) {
+    return extent <= high - low ? at >= low && at + extent <= high : at == low;
+  };
+  if (!placed(corner.x, placement.width, screen.left, screen.right) ||
+      !placed(corner.y, placement.height, screen.top, screen.bottom))
+    std::abort();
+  if (!placement.Save()) return;
+  const CTextNotePlacement back = CTextNotePlacement::Load();
+  if (back.shown != placement.shown || back.docked != placement.docked || back.side != placement.side ||
+      back.x != placement.x || back.y != placement.y || back.width != placement.width || back.height != placement.height)
+    std::abort();
 }
 }  // namespace
 
@@ -59,6 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       reloaded.m_GridColor != loaded.m_GridColor || reloaded.m_StartUsingTemplate != loaded.m_StartUsingTemplate ||
       reloaded.m_ShowStatusBar != loaded.m_ShowStatusBar)
     std::abort();
+
+  CheckTextNotePlacement();
 
   Reset();
   AfxSetRegistryStore(previous);
