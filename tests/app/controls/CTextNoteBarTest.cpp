@@ -235,6 +235,18 @@ TEST_F(TextNote, ACommitOnFocusLossIsOneStepThatUndoTakesBack) {
   }
 }
 
+TEST_F(TextNote, MovingAShownBarCommitsItsNote) {
+  ShowNote(m_topic, "");
+  m_driver.TypeText(Edit(), "moved");
+  // The frame grows: the docked bar is laid out again while the edit keeps
+  // the focus.
+  m_frame->SetWindowPos(nullptr, 0, 0, 700, 520, SWP_NOMOVE | SWP_NOZORDER);
+  m_driver.Pump();
+  EXPECT_EQ(CWnd::GetFocus(), m_bar.GetEdit());
+  EXPECT_EQ(Undo().GetSize(), 1);
+  EXPECT_EQ(Str(m_topic->m_Description), "moved");
+}
+
 TEST_F(TextNote, AnUnchangedNoteMakesNoStepEvenWithBareLineFeeds) {
   // Read from a file with bare line feeds, shown with pairs.
   m_topic->m_Description = "first\nsecond";
