@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "app/controls/CDlgControl.h"
 #include "app/controls/TextNoteOwners.h"
@@ -112,7 +113,8 @@ CTextNoteBar::~CTextNoteBar() {
 }
 
 BOOL CTextNoteBar::Create(LPCTSTR title, CWnd* parentFrame, UINT id, DWORD style) {
-  const LPCSTR className = AfxRegisterWndClass(CS_DBLCLKS, LoadCursor(nullptr, IDC_ARROW), GetSysColorBrush(COLOR_BTNFACE));
+  const LPCSTR className =
+      AfxRegisterWndClass(CS_DBLCLKS, LoadCursor(nullptr, IDC_ARROW), GetSysColorBrush(COLOR_BTNFACE));
   if (!CreateBar(className, style & (WS_CHILD | WS_VISIBLE), style, parentFrame, id)) return FALSE;
   m_Title = title ? title : "";
   m_bCreated = TRUE;
@@ -275,8 +277,8 @@ bool CTextNoteBar::CommitInto(ITextNoteOwner& owner) {
   }
   const bool hadNote = !object->m_Description.IsEmpty();
   document->BeginUndoStep();
-  document->AddUndoAction(std::make_unique<CUndoAction>(
-      UndoInformation, object, std::make_unique<CInformationUndoRecord>(object->m_DblClickText, object->m_Description)));
+  auto information = std::make_unique<CInformationUndoRecord>(object->m_DblClickText, object->m_Description);
+  document->AddUndoAction(std::make_unique<CUndoAction>(UndoInformation, object, std::move(information)));
   document->AddUndoAction(
       std::make_unique<CUndoAction>(UndoKindStepName, nullptr, hadNote ? IDS_EDIT_TEXT_NOTE : IDS_ADD_TEXT_NOTE));
   document->EndUndoStep();
@@ -470,7 +472,8 @@ LRESULT CTextNoteBar::OnNcPaint(WPARAM, LPARAM) {
   CRect client;
   GetWindowRect(&window);
   GetClientRect(&client);
-  if ((window.Width() == client.Width() && window.Height() == client.Height()) || !(m_bDockedLayout || !IsFloating())) return 0;
+  const bool framed = window.Width() != client.Width() || window.Height() != client.Height();
+  if (!framed || !(m_bDockedLayout || !IsFloating())) return 0;
   if (CDC* dc = GetWindowDC()) {
     PaintCaption(*dc, m_bClosePushed);
     ReleaseDC(dc);
@@ -583,7 +586,9 @@ bool CTextNoteBar::HandleKey(UINT key, bool shift, bool control) {
   auto caretTo = [&edit](int at) { edit.SetSel(at, at); };
   switch (key) {
     case VK_BACK:
-      if (start == end && start > 0) edit.SetSel(LineBreakAt(text, start - 2) ? start - 2 : CharStartBefore(text, start), start);
+      if (start == end && start > 0) {
+        edit.SetSel(LineBreakAt(text, start - 2) ? start - 2 : CharStartBefore(text, start), start);
+      }
       deleteSelection();
       return true;
     case VK_RETURN:
@@ -630,7 +635,9 @@ bool CTextNoteBar::HandleKey(UINT key, bool shift, bool control) {
         edit.Cut();
         return true;
       }
-      if (start == end && start < length) edit.SetSel(start, LineBreakAt(text, start) ? start + 2 : CharEndAfter(text, start));
+      if (start == end && start < length) {
+        edit.SetSel(start, LineBreakAt(text, start) ? start + 2 : CharEndAfter(text, start));
+      }
       deleteSelection();
       return true;
     case 'C':

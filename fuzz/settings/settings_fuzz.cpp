@@ -54,7 +54,8 @@ void CheckTextNotePlacement() {
   if (!placement.Save()) return;
   const CTextNotePlacement back = CTextNotePlacement::Load();
   if (back.shown != placement.shown || back.docked != placement.docked || back.side != placement.side ||
-      back.x != placement.x || back.y != placement.y || back.width != placement.width || back.height != placement.height)
+      back.x != placement.x || back.y != placement.y || back.width != placement.width ||
+      back.height != placement.height)
     std::abort();
 }
 }  // namespace

@@ -224,7 +224,8 @@ TEST_F(TextNote, ACommitOnFocusLossIsOneStepThatUndoTakesBack) {
     EXPECT_EQ(Str(m_topic->m_Description), std::string(c.before) + "new");
     EXPECT_EQ(m_view.nudgesEnded, 1);
     EXPECT_EQ(m_view.invalidated, 1);
-    const char* undoText = c.stepName == IDS_ADD_TEXT_NOTE ? "&Undo Add Text Note\tCtrl+Z" : "&Undo Edit Text Note\tCtrl+Z";
+    const char* undoText =
+        c.stepName == IDS_ADD_TEXT_NOTE ? "&Undo Add Text Note\tCtrl+Z" : "&Undo Edit Text Note\tCtrl+Z";
     EXPECT_EQ(Str(Undo().GetUndoText()), undoText);
 
     m_document.Undo();
