@@ -14,7 +14,7 @@ PACKAGES=(
   # libraries the system links
   zlib1g-dev libpng-dev libtiff-dev libjpeg-dev libxml2-dev libcurl4-openssl-dev
   # fonts metric-compatible with the classic faces
-  fonts-liberation2 fonts-dejavu-core fontconfig
+  fonts-liberation2 fonts-dejavu-core fontconfig libfontconfig-dev
   # the desktop's file types, by which the launcher judges a linked file
   shared-mime-info
   # a comma-decimal locale, so tests can prove number text ignores the C locale

@@ -363,6 +363,7 @@ int CDC::EnumFontFamiliesEx(LOGFONT* filter, FONTENUMPROC proc, LPARAM data, DWO
   FontDevice device;
   device.dpiX = a->Backend().DeviceCaps(LOGPIXELSX);
   device.dpiY = a->Backend().DeviceCaps(LOGPIXELSY);
+  device.printer = a->Backend().DeviceCaps(TECHNOLOGY) == DT_RASPRINTER;
   return EnumerateFontFamilies(*filter, proc, data, device);
 }
 

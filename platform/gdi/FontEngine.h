@@ -20,6 +20,7 @@ struct FontDevice {
   int dpiY = 96;
   double scaleX = 1.0;
   double scaleY = 1.0;
+  bool printer = false;  // the device is a printer (enumeration lists its device fonts)
 };
 
 class CRealizedFontData;
@@ -127,8 +128,38 @@ CString ResolveFontFamily(const char* faceName);
 
 // Calls proc for each font family (an empty filter face name) or for each
 // style of the filter's family, in charset filter.lfCharSet
-// (DEFAULT_CHARSET: every charset each face covers). The installed families
-// are listed together with the Windows faces that substitute to them.
-// Answers the last value proc returned, or 1 when it was never called.
+// (DEFAULT_CHARSET: once per charset the face covers, with the charset's
+// script name in ENUMLOGFONTEX::elfScript). The families are fontconfig's,
+// each under every family name a font carries, together with the Windows
+// faces that substitute to installed ones. A name that does not fit a
+// LOGFONT face (more than LF_FACESIZE - 1 bytes) or has no form in the ANSI
+// code page is left out: cut or mapped it would name a different face.
+// Outline fonts report TRUETYPE_FONTTYPE, bitmap fonts RASTER_FONTTYPE and
+// other scalable ones 0. Answers the last value proc returned, or 1 when it
+// was never called.
 int EnumerateFontFamilies(const LOGFONT& filter, FONTENUMPROC proc, LPARAM data,
                           const FontDevice& device = FontDevice());
+
+// The charset's script name as enumeration reports it ("Western",
+// "Cyrillic", ...); empty for a charset without one.
+CString FontScriptName(BYTE charset);
+
+// A face that tests place into the enumeration. DEVICE_FONTTYPE faces are
+// listed only to printer devices, as the fonts built into a printer are.
+struct InjectedFontFace {
+  CString face;
+  BYTE charset = ANSI_CHARSET;
+  DWORD fontType = TRUETYPE_FONTTYPE;
+  CString script;  // empty: the charset's own script name
+};
+
+// For its lifetime the enumeration lists these faces, beside the installed
+// ones or in their place; they come first, in the order given.
+class CFontEnumerationOverride {
+ public:
+  enum class Installed { Keep, Hide };
+  CFontEnumerationOverride(std::vector<InjectedFontFace> faces, Installed installed);
+  ~CFontEnumerationOverride();
+  CFontEnumerationOverride(const CFontEnumerationOverride&) = delete;
+  CFontEnumerationOverride& operator=(const CFontEnumerationOverride&) = delete;
+};

@@ -1,10 +1,16 @@
-// Listing the font families and styles a device can use (EnumFontFamiliesEx).
+// Listing the font families and styles a device can use (EnumFontFamiliesEx),
+// from fontconfig's list of installed fonts.
+#include <fontconfig/fontconfig.h>
+
 #include <QFontDatabase>
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <memory>
 
 #include "platform/gdi/CRealizedFontData.h"
 #include "platform/gdi/FontEngine.h"
+#include "platform/gdi/FontFace.h"
 
 namespace {
 
@@ -21,7 +27,224 @@ constexpr ListedFace kWindowsFaces[] = {
     {"Symbol", "DejaVu Sans", true},           {"Wingdings", "DejaVu Sans", true},
 };
 
-const char* ScriptName(BYTE charset) {
+// The charsets a face may be listed in, in the order of the code-page bits
+// of a font's OS/2 table, with the characters that show the face covers
+// one. A single-byte charset is covered when every letter its code page
+// puts at 0xC0..0xFF is; the double-byte ones by a few common characters.
+struct CharsetProbe {
+  BYTE charset;
+  std::u16string_view probe;  // empty: the code page's upper letters
+};
+constexpr CharsetProbe kCharsetProbes[] = {
+    {ANSI_CHARSET, {}},
+    {EASTEUROPE_CHARSET, {}},
+    {RUSSIAN_CHARSET, {}},
+    {GREEK_CHARSET, {}},
+    {TURKISH_CHARSET, {}},
+    {HEBREW_CHARSET, u"\u05D0\u05D1\u05D2\u05E9\u05EA"},
+    {ARABIC_CHARSET, u"\u0627\u0628\u062A\u0645\u064A"},
+    {BALTIC_CHARSET, {}},
+    {VIETNAMESE_CHARSET, u"\u0102\u0103\u01A0\u01A1\u01AF\u01B0\u20AB"},
+    {THAI_CHARSET, u"\u0E01\u0E02\u0E04\u0E2D\u0E3F"},
+    {SHIFTJIS_CHARSET, u"\u3042\u30A2\u65E5\u672C"},
+    {GB2312_CHARSET, u"\u4E2D\u6587\u7B80\u4F53"},
+    {HANGEUL_CHARSET, u"\uAC00\uD55C\uAE00"},
+    {CHINESEBIG5_CHARSET, u"\u4E2D\u6587\u7E41\u9AD4"},
+};
+
+std::u16string UpperLetters(BYTE charset) {
+  std::string bytes;
+  for (int b = 0xC0; b <= 0xFF; ++b) bytes.push_back(static_cast<char>(b));
+  std::u16string letters;
+  for (char16_t c : CodePageToUtf16(bytes, CharsetToCodePage(charset))) {
+    if (c >= 0xC0 && c != 0xFFFD && c != 0xD7 && c != 0xF7) letters.push_back(c);
+  }
+  return letters;
+}
+
+std::vector<BYTE> CharsetsCovered(FcCharSet* coverage) {
+  std::vector<BYTE> charsets;
+  if (!coverage) return charsets;
+  for (const CharsetProbe& probe : kCharsetProbes) {
+    const std::u16string letters = probe.probe.empty() ? UpperLetters(probe.charset) : std::u16string(probe.probe);
+    if (letters.empty()) continue;
+    bool all = true;
+    for (char16_t c : letters) all = all && FcCharSetHasChar(coverage, c);
+    if (all) charsets.push_back(probe.charset);
+  }
+  return charsets;
+}
+
+void CopyName(BYTE* target, size_t capacity, const CString& name) {
+  const size_t n = std::min(capacity - 1, static_cast<size_t>(name.GetLength()));
+  std::memcpy(target, name.c_str(), n);
+  target[n] = 0;
+}
+
+// One face as enumeration reports it.
+struct FaceEntry {
+  CString name;
+  QString family;  // what realizes it
+  std::vector<BYTE> charsets;
+  DWORD fontType = 0;
+  CString script;  // an injected face's own script name
+  bool injected = false;
+};
+
+// A more capable kind of file of the same family decides its type.
+int TypeRank(DWORD type) {
+  if (type & TRUETYPE_FONTTYPE) return 3;
+  if (type & DEVICE_FONTTYPE) return 2;
+  return type & RASTER_FONTTYPE ? 0 : 1;
+}
+
+DWORD FontTypeOf(FcPattern* font) {
+  FcBool outline = FcTrue;
+  FcPatternGetBool(font, FC_OUTLINE, 0, &outline);
+  if (!outline) return RASTER_FONTTYPE;
+  FcChar8* format = nullptr;
+  if (FcPatternGetString(font, FC_FONTFORMAT, 0, &format) == FcResultMatch && format) {
+    const char* f = reinterpret_cast<const char*>(format);
+    if (std::strcmp(f, "TrueType") == 0 || std::strcmp(f, "CFF") == 0) return TRUETYPE_FONTTYPE;
+  }
+  return 0;
+}
+
+// The installed families, read from fontconfig once: the system's fonts do
+// not change under a running program.
+const std::vector<FaceEntry>& InstalledFaces() {
+  static const std::vector<FaceEntry> faces = [] {
+    std::map<CString, FaceEntry> byUpperName;
+    if (FcInit()) {
+      FcPattern* all = FcPatternCreate();
+      FcObjectSet* fields = FcObjectSetBuild(FC_FAMILY, FC_OUTLINE, FC_FONTFORMAT, FC_CHARSET, FC_SYMBOL, nullptr);
+      FcFontSet* set = all && fields ? FcFontList(nullptr, all, fields) : nullptr;
+      for (int i = 0; set && i < set->nfont; ++i) {
+        FcPattern* font = set->fonts[i];
+        FcCharSet* coverage = nullptr;
+        FcPatternGetCharSet(font, FC_CHARSET, 0, &coverage);
+        FcBool symbol = FcFalse;
+        FcPatternGetBool(font, FC_SYMBOL, 0, &symbol);
+        std::vector<BYTE> charsets;
+        if (symbol) charsets.push_back(SYMBOL_CHARSET);
+        else charsets = CharsetsCovered(coverage);
+        if (charsets.empty()) charsets.push_back(ANSI_CHARSET);
+        const DWORD type = FontTypeOf(font);
+        FcChar8* family = nullptr;
+        for (int n = 0; FcPatternGetString(font, FC_FAMILY, n, &family) == FcResultMatch; ++n) {
+          bool lossy = false;
+          const std::string bytes = Utf8ToCodePage(reinterpret_cast<const char*>(family), CP_ACP, &lossy);
+          if (lossy || bytes.empty() || bytes.size() > static_cast<size_t>(LF_FACESIZE - 1)) continue;
+          CString name{std::string_view(bytes)};
+          CString key = name;
+          key.MakeUpper();
+          FaceEntry& entry = byUpperName[key];
+          if (entry.name.IsEmpty()) {
+            entry.name = name;
+            entry.family = QString::fromUtf8(reinterpret_cast<const char*>(family));
+            entry.fontType = type;
+          } else if (TypeRank(type) > TypeRank(entry.fontType)) {
+            entry.fontType = type;
+          }
+          for (BYTE charset : charsets) {
+            if (std::find(entry.charsets.begin(), entry.charsets.end(), charset) == entry.charsets.end()) {
+              entry.charsets.push_back(charset);
+            }
+          }
+        }
+      }
+      if (set) FcFontSetDestroy(set);
+      if (fields) FcObjectSetDestroy(fields);
+      if (all) FcPatternDestroy(all);
+    }
+    // A family seen in several kinds of file lists its charsets in one order.
+    for (auto& [key, entry] : byUpperName) {
+      std::vector<BYTE> ordered;
+      for (const CharsetProbe& probe : kCharsetProbes) {
+        if (std::find(entry.charsets.begin(), entry.charsets.end(), probe.charset) != entry.charsets.end()) {
+          ordered.push_back(probe.charset);
+        }
+      }
+      if (std::find(entry.charsets.begin(), entry.charsets.end(), SYMBOL_CHARSET) != entry.charsets.end()) {
+        ordered.push_back(SYMBOL_CHARSET);
+      }
+      entry.charsets = ordered.empty() ? entry.charsets : ordered;
+    }
+    for (const ListedFace& face : kWindowsFaces) {
+      CString key(face.name);
+      key.MakeUpper();
+      if (byUpperName.count(key)) continue;
+      CString substitute(face.family);
+      substitute.MakeUpper();
+      auto it = byUpperName.find(substitute);
+      if (it == byUpperName.end()) continue;
+      FaceEntry entry = it->second;
+      entry.name = CString(face.name);
+      if (face.symbol) entry.charsets = {SYMBOL_CHARSET};
+      byUpperName.emplace(key, entry);
+    }
+    std::vector<FaceEntry> list;
+    for (auto& [key, entry] : byUpperName) list.push_back(entry);
+    return list;
+  }();
+  return faces;
+}
+
+struct Override {
+  std::vector<FaceEntry> faces;
+  bool hideInstalled = false;
+};
+std::unique_ptr<Override>& TheOverride() {
+  static std::unique_ptr<Override> current;
+  return current;
+}
+
+struct Style {
+  LONG weight;
+  bool italic;
+  CString name;
+};
+
+std::vector<Style> StylesOf(const QString& family, bool allStyles) {
+  std::vector<Style> styles;
+  if (allStyles) {
+    QString installed = CFontFace::FindInstalledFamily(family);
+    if (installed.isEmpty()) installed = family;
+    for (const QString& style : QFontDatabase::styles(installed)) {
+      const int weight = QFontDatabase::weight(installed, style);
+      styles.push_back(Style{weight > 0 ? weight : FW_NORMAL, QFontDatabase::italic(installed, style),
+                             CString(std::string_view(style.toStdString()))});
+    }
+  }
+  if (styles.empty()) styles.push_back(Style{FW_NORMAL, false, CString("Regular")});
+  return styles;
+}
+
+int ReportInjected(const FaceEntry& entry, BYTE charset, FONTENUMPROC proc, LPARAM data) {
+  ENUMLOGFONTEX elf{};
+  CopyName(reinterpret_cast<BYTE*>(elf.elfLogFont.lfFaceName), LF_FACESIZE, entry.name);
+  elf.elfLogFont.lfHeight = 16;
+  elf.elfLogFont.lfWeight = FW_NORMAL;
+  elf.elfLogFont.lfCharSet = charset;
+  elf.elfLogFont.lfPitchAndFamily = VARIABLE_PITCH;
+  CopyName(elf.elfFullName, LF_FULLFACESIZE, entry.name);
+  CopyName(elf.elfStyle, LF_FACESIZE, CString("Regular"));
+  CopyName(elf.elfScript, LF_FACESIZE, entry.script.IsEmpty() ? FontScriptName(charset) : entry.script);
+  NEWTEXTMETRICEX ntm{};
+  ntm.ntmTm.tmHeight = 16;
+  ntm.ntmTm.tmAscent = 13;
+  ntm.ntmTm.tmDescent = 3;
+  ntm.ntmTm.tmAveCharWidth = 7;
+  ntm.ntmTm.tmMaxCharWidth = 14;
+  ntm.ntmTm.tmWeight = FW_NORMAL;
+  ntm.ntmTm.tmCharSet = charset;
+  ntm.ntmTm.ntmFlags = NTM_REGULAR;
+  return proc(&elf.elfLogFont, &ntm.ntmTm, entry.fontType, data);
+}
+
+}  // namespace
+
+CString FontScriptName(BYTE charset) {
   switch (charset) {
     case ANSI_CHARSET: return "Western";
     case SYMBOL_CHARSET: return "Symbol";
@@ -45,76 +268,50 @@ const char* ScriptName(BYTE charset) {
   }
 }
 
-void CopyName(BYTE* target, size_t capacity, const CString& name) {
-  const size_t n = std::min(capacity - 1, static_cast<size_t>(name.GetLength()));
-  std::memcpy(target, name.c_str(), n);
-  target[n] = 0;
-}
-
-// The charsets a face covers, from its code-page bits.
-std::vector<BYTE> CharsetsOf(const FontFaceMetrics& m) {
-  std::vector<BYTE> charsets;
-  for (int bit = 0; bit < 32; ++bit) {
-    if (!(m.codePageRange[0] & (1u << bit))) continue;
-    DWORD signature[2] = {1u << bit, 0};
-    CHARSETINFO info{};
-    if (TranslateCharsetInfo(reinterpret_cast<DWORD_PTR>(signature), &info, TCI_SRCFONTSIG)) {
-      const BYTE charset = static_cast<BYTE>(info.ciCharset);
-      if (std::find(charsets.begin(), charsets.end(), charset) == charsets.end()) charsets.push_back(charset);
-    }
+CFontEnumerationOverride::CFontEnumerationOverride(std::vector<InjectedFontFace> faces, Installed installed) {
+  auto o = std::make_unique<Override>();
+  o->hideInstalled = installed == Installed::Hide;
+  for (const InjectedFontFace& face : faces) {
+    FaceEntry entry;
+    entry.name = face.face.Left(LF_FACESIZE - 1);
+    entry.charsets = {face.charset};
+    entry.fontType = face.fontType;
+    entry.script = face.script;
+    entry.injected = true;
+    o->faces.push_back(entry);
   }
-  if (charsets.empty()) charsets.push_back(ANSI_CHARSET);
-  return charsets;
+  TheOverride() = std::move(o);
 }
 
-struct Style {
-  LONG weight;
-  bool italic;
-  CString name;
-};
-
-std::vector<Style> StylesOf(const QString& family, bool allStyles) {
-  std::vector<Style> styles;
-  if (allStyles) {
-    for (const QString& style : QFontDatabase::styles(family)) {
-      const int weight = QFontDatabase::weight(family, style);
-      styles.push_back(Style{weight > 0 ? weight : FW_NORMAL, QFontDatabase::italic(family, style),
-                             CString(std::string_view(style.toStdString()))});
-    }
-  }
-  if (styles.empty()) styles.push_back(Style{FW_NORMAL, false, CString("Regular")});
-  return styles;
-}
-
-}  // namespace
+CFontEnumerationOverride::~CFontEnumerationOverride() { TheOverride().reset(); }
 
 int EnumerateFontFamilies(const LOGFONT& filter, FONTENUMPROC proc, LPARAM data, const FontDevice& device) {
   if (!proc) return 0;
-  struct Entry {
-    CString name;
-    QString family;
-    bool symbol;
-  };
-  std::vector<Entry> entries;
-  const std::vector<QString> installed = CFontFace::InstalledFamilies();
-  for (const QString& family : installed) {
-    entries.push_back(Entry{CString(std::string_view(family.toStdString())), family, false});
+  std::vector<const FaceEntry*> entries;
+  const Override* o = TheOverride().get();
+  if (o) {
+    for (const FaceEntry& entry : o->faces) entries.push_back(&entry);
   }
-  for (const ListedFace& face : kWindowsFaces) {
-    const QString family = CFontFace::FindInstalledFamily(QString::fromLatin1(face.family));
-    if (family.isEmpty() || !CFontFace::FindInstalledFamily(QString::fromLatin1(face.name)).isEmpty()) continue;
-    entries.push_back(Entry{CString(face.name), family, face.symbol});
+  if (!o || !o->hideInstalled) {
+    for (const FaceEntry& entry : InstalledFaces()) entries.push_back(&entry);
   }
-  std::sort(entries.begin(), entries.end(),
-            [](const Entry& a, const Entry& b) { return a.name.CompareNoCase(b.name) < 0; });
 
   const CString wanted(std::string_view(filter.lfFaceName, strnlen(filter.lfFaceName, LF_FACESIZE)));
   int result = 1;
-  for (const Entry& entry : entries) {
-    if (!wanted.IsEmpty() && entry.name.CompareNoCase(wanted) != 0) continue;
-    for (const Style& style : StylesOf(entry.family, !wanted.IsEmpty())) {
+  for (const FaceEntry* entry : entries) {
+    if (!wanted.IsEmpty() && entry->name.CompareNoCase(wanted) != 0) continue;
+    if ((entry->fontType & DEVICE_FONTTYPE) && !device.printer) continue;
+    if (entry->injected) {
+      for (BYTE charset : entry->charsets) {
+        if (filter.lfCharSet != DEFAULT_CHARSET && filter.lfCharSet != charset) continue;
+        result = ReportInjected(*entry, charset, proc, data);
+        if (result == 0) return 0;
+      }
+      continue;
+    }
+    for (const Style& style : StylesOf(entry->family, !wanted.IsEmpty())) {
       LOGFONT lf{};
-      CopyName(reinterpret_cast<BYTE*>(lf.lfFaceName), LF_FACESIZE, entry.name);
+      CopyName(reinterpret_cast<BYTE*>(lf.lfFaceName), LF_FACESIZE, entry->name);
       lf.lfWeight = style.weight;
       lf.lfItalic = style.italic ? 1 : 0;
       const CRealizedFont font(lf, device);
@@ -123,8 +320,7 @@ int EnumerateFontFamilies(const LOGFONT& filter, FONTENUMPROC proc, LPARAM data,
       const FontFaceMetrics& m = d.face->Metrics();
       TEXTMETRIC tm{};
       font.GetTextMetrics(&tm);
-      const std::vector<BYTE> charsets = entry.symbol ? std::vector<BYTE>{SYMBOL_CHARSET} : CharsetsOf(m);
-      for (BYTE charset : charsets) {
+      for (BYTE charset : entry->charsets) {
         if (filter.lfCharSet != DEFAULT_CHARSET && filter.lfCharSet != charset) continue;
         ENUMLOGFONTEX elf{};
         elf.elfLogFont = lf;
@@ -137,10 +333,11 @@ int EnumerateFontFamilies(const LOGFONT& filter, FONTENUMPROC proc, LPARAM data,
         elf.elfLogFont.lfQuality = DRAFT_QUALITY;
         elf.elfLogFont.lfPitchAndFamily =
             static_cast<BYTE>((m.fixedPitch ? FIXED_PITCH : VARIABLE_PITCH) | (tm.tmPitchAndFamily & 0xF0));
-        const CString full = style.name.CompareNoCase("Regular") == 0 ? entry.name : entry.name + " " + style.name;
+        const CString full =
+            style.name.CompareNoCase("Regular") == 0 ? entry->name : entry->name + " " + style.name;
         CopyName(elf.elfFullName, LF_FULLFACESIZE, full);
         CopyName(elf.elfStyle, LF_FACESIZE, style.name);
-        CopyName(elf.elfScript, LF_FACESIZE, CString(ScriptName(charset)));
+        CopyName(elf.elfScript, LF_FACESIZE, FontScriptName(charset));
 
         NEWTEXTMETRICEX ntm{};
         static_cast<TEXTMETRIC&>(ntm.ntmTm) = tm;
@@ -154,7 +351,7 @@ int EnumerateFontFamilies(const LOGFONT& filter, FONTENUMPROC proc, LPARAM data,
         std::copy_n(m.unicodeRange, 4, ntm.ntmFontSig.fsUsb);
         std::copy_n(m.codePageRange, 2, ntm.ntmFontSig.fsCsb);
 
-        result = proc(&elf.elfLogFont, &ntm.ntmTm, TRUETYPE_FONTTYPE, data);
+        result = proc(&elf.elfLogFont, &ntm.ntmTm, entry->fontType, data);
         if (result == 0) return 0;
       }
     }

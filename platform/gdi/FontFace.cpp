@@ -210,6 +210,13 @@ QString CFontFace::FindInstalledFamily(const QString& name) {
   static const std::map<QString, QString> byLowerName = [] {
     std::map<QString, QString> map;
     for (const QString& family : InstalledFamilies()) map.emplace(family.toLower(), family);
+    // The toolkit tells same-named families of several foundries apart as
+    // "Name [foundry]"; the plain name, which fontconfig and documents use,
+    // matches them as one.
+    for (const QString& family : InstalledFamilies()) {
+      const qsizetype bracket = family.lastIndexOf(QStringLiteral(" ["));
+      if (bracket > 0 && family.endsWith(QLatin1Char(']'))) map.emplace(family.left(bracket).toLower(), family.left(bracket));
+    }
     return map;
   }();
   auto it = byLowerName.find(name.toLower());
