@@ -2,6 +2,7 @@
 // mouse and key input as messages.
 #include "platform/ui/Input.h"
 
+#include <QCoreApplication>
 #include <array>
 #include <cstdlib>
 
@@ -166,6 +167,21 @@ BOOL GetKeyboardState(BYTE* state) {
   if (!state) return FALSE;
   for (size_t i = 0; i < 256; ++i) state[i] = Keys()[i];
   return TRUE;
+}
+
+void keybd_event(BYTE virtualKey, BYTE, DWORD flags, ULONG_PTR) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app || virtualKey == 0) return;
+  const bool press = !(flags & KEYEVENTF_KEYUP);
+  // Real input arrives after the handler that made it has returned.
+  QMetaObject::invokeMethod(
+      app,
+      [virtualKey, press] {
+        // With no window to receive it the key still changes the key state.
+        if (!ui::Find(GetFocus()) && !ui::Find(GetActiveWindow())) SetKey(virtualKey, press);
+        else ui::DeliverKey(nullptr, press, virtualKey, false, std::string());
+      },
+      Qt::QueuedConnection);
 }
 
 BOOL CreateCaret(HWND window, HBITMAP, int width, int height) {

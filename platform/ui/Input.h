@@ -21,6 +21,14 @@ SHORT GetKeyState(int virtualKey);
 SHORT GetAsyncKeyState(int virtualKey);
 BOOL GetKeyboardState(BYTE* state);  // 256 bytes
 
+// Synthesised key input: queued like a key the user pressed and delivered
+// to the focus window when the queue is next served, updating the key
+// state then (a Caps Lock press toggles it). The scan code is taken from
+// the key.
+constexpr DWORD KEYEVENTF_EXTENDEDKEY = 0x0001;
+constexpr DWORD KEYEVENTF_KEYUP = 0x0002;
+void keybd_event(BYTE virtualKey, BYTE scanCode, DWORD flags, ULONG_PTR extraInfo);
+
 // One caret for the thread, drawn inverted over the window's pixels while
 // shown. Each HideCaret needs a ShowCaret.
 BOOL CreateCaret(HWND window, HBITMAP bitmap, int width, int height);
