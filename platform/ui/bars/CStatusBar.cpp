@@ -150,10 +150,11 @@ void CStatusBar::SetPaneStyle(int index, UINT style) {
 BOOL CStatusBar::SetPaneText(int index, LPCTSTR text, BOOL update) {
   if (index < 0 || index >= GetCount()) return FALSE;
   Pane& pane = m_panes[static_cast<size_t>(index)];
+  const CString next = text ? text : "";
   if (pane.style & SBPS_OWNERDRAW) {
     pane.data = reinterpret_cast<ULONG_PTR>(text);
+    pane.text = next;
   } else {
-    const CString next = text ? text : "";
     if (next == pane.text) return TRUE;
     pane.text = next;
   }

@@ -29,8 +29,9 @@ class CStatusBar : public CControlBar {
   void SetPaneInfo(int index, UINT id, UINT style, int width);
   UINT GetPaneStyle(int index) const;
   void SetPaneStyle(int index, UINT style);
-  // For an SBPS_OWNERDRAW pane the text pointer is kept as the pane's item
-  // data and handed to DrawItem, not copied.
+  // For an SBPS_OWNERDRAW pane the text pointer is also kept as the pane's
+  // item data and handed to DrawItem as it is; GetPaneText answers a copy
+  // of the text, which the painter may use instead.
   BOOL SetPaneText(int index, LPCTSTR text, BOOL update = TRUE);
   CString GetPaneText(int index) const;
   void GetPaneText(int index, CString& text) const { text = GetPaneText(index); }

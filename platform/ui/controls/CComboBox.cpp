@@ -3,6 +3,8 @@
 
 #include "platform/ui/controls/ControlWindow.h"
 
+IMPLEMENT_DYNAMIC(CComboBox, CWnd)
+
 namespace {
 WPARAM W(int value) { return static_cast<WPARAM>(value); }
 LPARAM Text(LPCTSTR text) { return reinterpret_cast<LPARAM>(text); }
@@ -56,6 +58,9 @@ int CComboBox::SetTopIndex(int index) { return static_cast<int>(SendMessage(CB_S
 BOOL CComboBox::GetDroppedState() const { return static_cast<BOOL>(SendMessage(CB_GETDROPPEDSTATE)); }
 void CComboBox::GetDroppedControlRect(LPRECT rect) const {
   SendMessage(CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(rect));
+}
+BOOL CComboBox::GetComboBoxInfo(PCOMBOBOXINFO info) const {
+  return static_cast<BOOL>(SendMessage(CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(info)));
 }
 void CComboBox::ShowDropDown(BOOL show) { SendMessage(CB_SHOWDROPDOWN, static_cast<WPARAM>(show)); }
 int CComboBox::AddString(LPCTSTR item) { return static_cast<int>(SendMessage(CB_ADDSTRING, 0, Text(item))); }

@@ -29,6 +29,7 @@ class CComboBox : public CWnd {
   int SetTopIndex(int index);
   BOOL GetDroppedState() const;
   void GetDroppedControlRect(LPRECT rect) const;
+  BOOL GetComboBoxInfo(PCOMBOBOXINFO info) const;
   void ShowDropDown(BOOL show = TRUE);
   int AddString(LPCTSTR item);
   int DeleteString(UINT index);

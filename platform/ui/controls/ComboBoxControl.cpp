@@ -290,6 +290,18 @@ LRESULT CComboBoxControl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       *reinterpret_cast<RECT*>(lParam) = r;
       return TRUE;
     }
+    case CB_GETCOMBOBOXINFO: {
+      auto* info = reinterpret_cast<COMBOBOXINFO*>(lParam);
+      if (!info || info->cbSize != sizeof(COMBOBOXINFO)) return FALSE;
+      const int button = Kind() == CBS_SIMPLE ? 0 : ButtonWidth();
+      info->rcItem = RECT{1, 1, m_width - button - 1, m_fieldHeight - 1};
+      info->rcButton = RECT{m_width - button, 0, m_width, m_fieldHeight};
+      info->stateButton = 0;
+      info->hwndCombo = m_hwnd;
+      info->hwndItem = m_edit;
+      info->hwndList = m_list;
+      return TRUE;
+    }
     case CB_LIMITTEXT:
       if (m_edit) SendMessage(m_edit, EM_LIMITTEXT, wParam, 0);
       return TRUE;
@@ -351,6 +363,10 @@ LRESULT CComboBoxControl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       if (m_dropped) return SendMessage(m_list, WM_KEYDOWN, wParam, lParam);
+      const bool moves = wParam == VK_UP || wParam == VK_DOWN || wParam == VK_HOME || wParam == VK_END ||
+                         wParam == VK_PRIOR || wParam == VK_NEXT;
+      // Editing keys reach the edit field even when the list is empty.
+      if (!moves) return m_edit ? SendMessage(m_edit, WM_KEYDOWN, wParam, lParam) : 0;
       const int count = static_cast<int>(SendMessage(m_list, LB_GETCOUNT, 0, 0));
       if (count == 0) return 0;
       const int selected = Selected();

@@ -165,6 +165,19 @@ constexpr UINT CB_GETDROPPEDSTATE = 0x0157;
 constexpr UINT CB_FINDSTRINGEXACT = 0x0158;
 constexpr UINT CB_GETTOPINDEX = 0x015B;
 constexpr UINT CB_SETTOPINDEX = 0x015C;
+constexpr UINT CB_GETCOMBOBOXINFO = 0x0164;
+// The parts of a combo box: the selection field and the button in client
+// coordinates, its edit (if any) and its list window.
+struct COMBOBOXINFO {
+  DWORD cbSize;
+  RECT rcItem;
+  RECT rcButton;
+  DWORD stateButton;
+  HWND hwndCombo;
+  HWND hwndItem;
+  HWND hwndList;
+};
+using PCOMBOBOXINFO = COMBOBOXINFO*;
 constexpr int CB_OKAY = 0;
 constexpr int CB_ERR = -1;
 constexpr int CB_ERRSPACE = -2;
