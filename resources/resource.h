@@ -239,3 +239,22 @@
 #define IDC_RULER_VERT_GUIDE 261
 // The text-note window: its place could not be written to the registry.
 #define IDS_TEXT_NOTE_PLACE_NOT_SAVED 37600
+// The font-name combo: its glyph strip (printer or device font, TrueType,
+// not installed) and the sample window's text for a missing font.
+#define IDB_FONT_GLYPHS 141
+#define IDS_FONT_NOT_INSTALLED 1086
+
+// The Toolbars dialog: one check box per tool bar of the main frame.
+#define IDD_CUSTOMIZE_TOOLBARS 432
+#define IDC_TOOLBARS_LABEL 1321
+#define IDC_TOOLBAR_MAIN 1323
+#define IDC_TOOLBAR_DRAWING_TOOLS 1324
+#define IDC_TOOLBAR_ADDITIONAL_TOOLS 1325
+#define IDC_TOOLBAR_ZOOM 1326
+#define IDC_TOOLBAR_LINE_AND_FILL 1327
+#define IDC_TOOLBAR_TEXT 1329
+#define IDC_TOOLBAR_LIBRARY 1330
+#define IDC_TOOLBAR_PAGE 1331
+#define IDC_TOOLBAR_MAP_MANAGEMENT 1332
+#define IDC_TOOLBAR_BRANCH_MANAGEMENT 35229
+#define IDC_TOOLBAR_TIMER 35230
