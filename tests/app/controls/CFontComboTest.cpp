@@ -374,11 +374,11 @@ TEST_F(FontCombo, TheSampleFollowsTheHighlightedEntryEveryHalfSecondAndHidesWith
   EXPECT_FALSE(sample.IsWindowVisible());
 }
 
-// Every family name fontconfig reports, split at the commas between a
-// font's several names.
+// Every family name fontconfig reports for its outline fonts (the screen
+// lists no raster fonts), split at the commas between a font's names.
 std::set<std::string> FcListFamilies() {
   std::set<std::string> families;
-  FILE* pipe = popen("fc-list : family 2>/dev/null", "r");
+  FILE* pipe = popen("fc-list :outline=true family 2>/dev/null", "r");
   if (!pipe) return families;
   char line[4096];
   while (fgets(line, sizeof line, pipe)) {
