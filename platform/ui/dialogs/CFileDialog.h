@@ -32,6 +32,11 @@ constexpr DWORD OFN_ENABLESIZING = 0x00800000;
 // them in: the name (or several quoted names) and the 1-based filter index.
 constexpr int kFileDialogNameField = 0x0480;
 constexpr int kFileDialogTypeField = 0x0470;
+// The labels of those two, and the mark a child template puts where the
+// standard controls go.
+constexpr int kFileDialogNameLabel = 0x0442;
+constexpr int kFileDialogTypeLabel = 0x0441;
+constexpr int kFileDialogStandardMark = 0x045F;
 
 struct OPENFILENAME {
   DWORD lStructSize;
@@ -55,6 +60,8 @@ struct OPENFILENAME {
   void* lpfnHook;
   LPCSTR lpTemplateName;
 };
+
+class CFileDialogHost;
 
 class CFileDialog : public CCommonDialog {
   DECLARE_DYNAMIC(CFileDialog)
@@ -80,24 +87,54 @@ class CFileDialog : public CCommonDialog {
   BOOL GetReadOnlyPref() const { return (m_ofn.Flags & OFN_READONLY) ? TRUE : FALSE; }
   POSITION GetStartPosition() const;
   CString GetNextPathName(POSITION& position) const;
+  // The folder being browsed (while the dialog runs) or browsed last; it
+  // starts at m_ofn.lpstrInitialDir, and relative names resolve against it.
+  CString GetFolderPath() const { return m_browsedFolder; }
+
+  // Adds the controls of a dialog template (DS_CONTROL) to the dialog; this
+  // object becomes that child dialog, with OnInitDialog and data exchange,
+  // and its parent holds the standard controls. Where the template has a
+  // control kFileDialogStandardMark the standard controls take its place:
+  // template controls starting right of the mark move right, and those
+  // starting below it move down, by as much as the standard controls
+  // outgrow it. Without the mark they all go below the standard controls.
+  // The old-style template is not used; it is kept for the callers' sake.
+  void SetTemplate(UINT explorerId, UINT oldStyleId);
 
  protected:
   // TRUE rejects the names just chosen and keeps the dialog open.
   virtual BOOL OnFileNameOK();
+  // The dialog and its child template are made, before the user sees them.
   virtual void OnInitDone();
-  // While the toolkit dialog runs: another file highlighted, another folder
-  // entered, another filter picked.
+  // While the dialog runs: another file highlighted (GetPathName answers
+  // it), another folder entered (GetPathName answers the folder with a
+  // separator at its end), another filter picked.
   virtual void OnFileNameChange();
   virtual void OnFolderChange();
   virtual void OnTypeChange();
-  void AddScriptFields() override;
+
+  // From OnInitDone: the dialog chooses a folder instead of files. The
+  // name and type fields and their labels go, the OK button reads okText
+  // and the caption title; OK (or Enter) ends the dialog with IDOK and the
+  // folder being browsed as its path name, without checking any name.
+  void ChooseFolder(const CString& okText, const CString& title);
 
  private:
+  friend class CFileDialogHost;
+  enum class Change { FileName, Folder, Type };
+  // Records what the user changed and tells the notification handler.
+  void Notify(Change change, const CString& path);
+  // Makes this object the child of the host: from the template when one is
+  // set, else an empty child; false when it cannot be made.
+  bool CreateChild(CFileDialogHost& host, SIZE standard, RECT* standardPlace);
+  void KeepChosenFolder();
   // Checks the names (asking the user where the flags say so) and stores
   // them; false keeps the dialog open, unless m_fileFailed is set.
   bool Accept(const std::vector<CString>& paths, DWORD filterIndex);
   std::vector<CString> ToPaths(const CString& names) const;
   CString StartFolder() const;
+  CString Title() const;
+  bool RunScripted(const UiTestDriver::Answer& answer, INT_PTR* result);
   INT_PTR RunToolkitDialog();
 
   std::vector<char> m_filter;
@@ -107,7 +144,21 @@ class CFileDialog : public CCommonDialog {
   bool m_fileFailed = false;  // the names did not fit m_ofn.lpstrFile
   bool m_running = false;
   CString m_current;
+  CString m_browsedFolder;
+  UINT m_templateId = 0;
+  bool m_chooseFolder = false;
+  CString m_folderOkText;
+  CString m_folderTitle;
 };
+
+// Steps a test script takes on a running file dialog, given the window its
+// answer gets (the parent of the dialog object, holding the standard
+// controls). Each changes what the dialog shows and runs its handler.
+// Highlighting a file puts its name in the name field and browses its folder.
+void FileDialogHighlight(HWND dialog, LPCSTR path);
+void FileDialogOpenFolder(HWND dialog, LPCSTR folder);
+// The 1-based filter index.
+void FileDialogSelectType(HWND dialog, int index);
 
 // Lets the user pick a folder; TRUE with the folder in *folder. Scripted
 // through the file-dialog answer, with the folder in the name field.
