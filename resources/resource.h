@@ -258,3 +258,13 @@
 #define IDC_TOOLBAR_MAP_MANAGEMENT 1332
 #define IDC_TOOLBAR_BRANCH_MANAGEMENT 35229
 #define IDC_TOOLBAR_TIMER 35230
+// The picture file dialog's child template with its preview pane and check
+// box, the pane's text for a file it cannot show, and the folder dialog's
+// button and caption.
+#define IDD_FILE_PREVIEW 306
+#define IDC_FILE_PREVIEW_PLACE 1119
+#define IDC_FILE_PREVIEW 1111
+#define IDC_SHOW_PREVIEW 1211
+#define IDS_PREVIEW_NOT_AVAILABLE 1111
+#define IDS_FOLDER_SELECT 3021
+#define IDS_CHOOSE_FOLDER 3022
