@@ -46,7 +46,7 @@ class PictureFileDialog : public ::testing::Test {
 };
 
 TEST_F(PictureFileDialog, ThePaneFollowsTheHighlightedFileWithinTheMask) {
-  m_scratch.WriteFile("photo.BMP", "BM");
+  std::filesystem::copy_file(std::string(TESSIVO_TEST_DATA) + "/pictures/im-24bit.bmp", m_scratch.Path("photo.BMP"));
   CFileDialogWithPreview dialog(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
                                 "Pictures|*.bmp;*.tif;*.gif||");
   dialog.SetTemplate(CFileDialogWithPreview::kTemplateId, CFileDialogWithPreview::kTemplateId);
@@ -73,6 +73,13 @@ TEST_F(PictureFileDialog, ThePaneFollowsTheHighlightedFileWithinTheMask) {
     EXPECT_EQ(dialog.m_preview.m_path, In("photo.BMP"));
     EXPECT_EQ(dialog.m_preview.m_kind, CFilePreviewStatic::kKindBmp);
     EXPECT_EQ(dialog.m_folder, m_folder + "/");
+    // The pane paints itself (once the scripted dialog is shown, as only a
+    // shown window paints): its picture's top-left pixel, red, centred.
+    ShowWindow(host, SW_SHOWNOACTIVATE);
+    RECT client{};
+    GetClientRect(dialog.m_preview.m_hWnd, &client);
+    EXPECT_EQ(m_driver.Pixel(dialog.m_preview.m_hWnd, (client.right - 4) / 2, (client.bottom - 2) / 2),
+              RGB(255, 0, 0));
 
     FileDialogHighlight(host, In("scan.TIFF"));
     EXPECT_EQ(dialog.m_preview.m_kind, CFilePreviewStatic::kKindNone) << "the TIFF bit is not in the mask";
