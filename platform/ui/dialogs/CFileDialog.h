@@ -1,6 +1,7 @@
 // The file open and save dialog: filters, default extension, several
-// files at once, and the checks on the chosen names. Paths are Windows
-// paths in the process ANSI code page.
+// files at once, the checks on the chosen names, a child template of the
+// caller's controls, notifications while it runs, and a folder-choosing
+// mode. Paths are Windows paths in the process ANSI code page.
 #pragma once
 
 #include <vector>
