@@ -10,8 +10,6 @@ WPARAM W(int value) { return static_cast<WPARAM>(value); }
 LPARAM Text(LPCTSTR text) { return reinterpret_cast<LPARAM>(text); }
 }  // namespace
 
-IMPLEMENT_DYNAMIC(CComboBox, CWnd)
-
 BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   AfxRegisterControlClasses();
   return CWnd::Create("ComboBox", nullptr, style, rect, parent, id);
