@@ -168,6 +168,19 @@ static_assert(sizeof(WINDOWPLACEMENT) == 44);
 constexpr UINT WPF_SETMINPOSITION = 0x0001;
 constexpr UINT WPF_RESTORETOMAXIMIZED = 0x0002;
 
+// What a help request (WM_HELP, by its lParam) asks help for. cbSize is
+// this record's size; it has no fixed one, as it holds a handle.
+struct HELPINFO {
+  UINT cbSize;
+  int iContextType;  // HELPINFO_WINDOW or HELPINFO_MENUITEM
+  int iCtrlId;
+  HANDLE hItemHandle;
+  DWORD_PTR dwContextId;
+  POINT MousePos;
+};
+constexpr int HELPINFO_WINDOW = 0x0001;
+constexpr int HELPINFO_MENUITEM = 0x0002;
+
 // SetWindowPos flags and z-order places
 constexpr UINT SWP_NOSIZE = 0x0001;
 constexpr UINT SWP_NOMOVE = 0x0002;

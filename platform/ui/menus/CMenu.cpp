@@ -151,13 +151,19 @@ void AfxUpdateMenuPopup(CCmdTarget* target, HMENU popup, BOOL disableIfNoHandler
   state.m_pMenu = menu;
   const int count = ::GetMenuItemCount(popup);
   state.m_nIndexMax = static_cast<UINT>(count);
-  for (int i = 0; i < count && i < ::GetMenuItemCount(popup); ++i) {
+  for (int i = 0; i < ::GetMenuItemCount(popup); ++i) {
     const UINT id = ::GetMenuItemID(popup, i);
     // Separators and popups have no command of their own.
     if (id == 0 || id == static_cast<UINT>(-1)) continue;
     state.m_nIndex = static_cast<UINT>(i);
     state.m_nID = id;
     state.m_pSubMenu = nullptr;
+    const int before = ::GetMenuItemCount(popup);
     state.DoUpdate(target, disableIfNoHandler);
+    // A handler that took its item out of the menu leaves the next item in
+    // its place, which must still be updated.
+    const int after = ::GetMenuItemCount(popup);
+    if (after < before) i -= before - after;
+    if (i < -1) i = -1;
   }
 }
