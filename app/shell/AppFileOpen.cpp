@@ -256,6 +256,3 @@ void CPlexarApp::ShowLibraryBar(CLibraryBar& bar) {
   if (frame != nullptr) frame->ShowControlBar(window, TRUE, TRUE);
 }
 
-void CPlexarApp::ImportXmlFile(LPCTSTR /*path*/) {
-  // The XML reader is not built yet: nothing can be imported.
-}

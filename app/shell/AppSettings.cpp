@@ -77,13 +77,13 @@ CString ReadClassesRootText(const CString& subKey) {
   return text;
 }
 
+}  // namespace
+
 bool IsExecutableFile(const CString& path) {
   const std::string native = PathToNative(static_cast<const char*>(path));
   struct stat info {};
   return stat(native.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(native.c_str(), X_OK) == 0;
 }
-
-}  // namespace
 
 CString BrowserProgramOfOpenCommand(const CString& command) {
   CString text = command;

@@ -27,7 +27,9 @@ class CAppOptions : public IAppOptions {
   CString m_LibraryFolder;
   CString m_HelpFolder;
   CString m_TemplateFolder;
+  // The browser program; empty: the desktop's own browser.
   CString m_BrowserPath;
+  void SetBrowserPath(const CString& path);
   CString m_SearchAddress;
   int m_MeasureIndex = 7;
   // Lengths in tenths of a millimetre.

@@ -22,6 +22,24 @@ BEGIN_MESSAGE_MAP(CPlexarApp, CWinApp)
   ON_COMMAND(ID_IMPORT_GRAPHIC_FILE, OnImportGraphicFile)
   // Workspaces
   ON_COMMAND(ID_FILE_SAVE_WORKSPACE, OnSaveWorkspace)
+  // New maps from the assistants, the imports, Preferences, help and the
+  // program's web pages, and the dialogs of later layers.
+  ON_COMMAND(ID_FILE_NEW_BRAINSTORMING, OnBrainstorming)
+  ON_COMMAND(ID_FILE_NEW_ASSISTANT, OnAssistant)
+  ON_COMMAND(ID_SOLUTION_ASSISTANT, OnSolutionAssistant)
+  ON_COMMAND(ID_FILE_OPEN_FROM_FTP, OnOpenFromFtp)
+  ON_COMMAND(ID_EDIT_FIND_REPLACE, OnFindReplace)
+  ON_COMMAND(ID_EDIT_PREFERENCES, OnPreferences)
+  ON_COMMAND(ID_TOOLS_QUICK_SYMBOLS, OnQuickSymbols)
+  ON_COMMAND(ID_HELP_WHATS_NEW, OnWhatsNew)
+  ON_COMMAND(ID_HELP_CHECK_FOR_UPDATE, OnCheckForUpdate)
+  ON_UPDATE_COMMAND_UI(ID_HELP_CHECK_FOR_UPDATE, OnUpdateCheckForUpdate)
+  ON_COMMAND(ID_HELP_TECHNICAL_SUPPORT, OnTechnicalSupport)
+  ON_COMMAND(ID_HELP_CONTEXT_PAGE, OnContextHelp)
+  ON_COMMAND(ID_IMPORT_INDENTED_OUTLINE, OnImportIndentedOutline)
+  ON_COMMAND(ID_IMPORT_NUMBERED_OUTLINE, OnImportNumberedOutline)
+  ON_COMMAND(ID_IMPORT_PRESENTATION, OnImportPresentation)
+  ON_COMMAND(ID_IMPORT_XML, OnImportXml)
 END_MESSAGE_MAP()
 
 CPlexarApp::CPlexarApp() {

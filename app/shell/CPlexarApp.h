@@ -4,6 +4,7 @@
 // window commands come with the program itself.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "platform/base/CString.h"
 #include "platform/ui/framework/CWinApp.h"
 
+class CCmdUI;
 class CDialog;
 class CFrameWnd;
 
@@ -102,6 +104,38 @@ class CPlexarApp : public CWinApp, public IDocumentApplication, public IPlexarAp
   // TRUE, after telling the user, when the system has too few resources
   // left for the command to go on.
   BOOL CheckSystemResources();
+  // The free share, in percent, of the system's resources of one kind (0
+  // system, 1 graphics, 2 window manager). Nothing here can tell, so
+  // without a meter every kind answers 99.
+  std::function<int(int kind)> m_FreeResourcesMeter;
+
+  // ---- help and the web ----
+  // Opens the address held in string stringId: with the configured browser
+  // as its one argument, or with the desktop's browser when none is
+  // configured. A failed start is reported and Preferences opens on its
+  // Internet page.
+  void OpenWebPage(UINT stringId);
+
+  // ---- commands that need no open map ----
+  void OnBrainstorming();
+  void OnAssistant();
+  void OnSolutionAssistant();
+  void OnOpenFromFtp();
+  void OnImportIndentedOutline();
+  void OnImportNumberedOutline();
+  void OnImportPresentation();
+  void OnImportXml();
+  void OnFindReplace();
+  void OnPreferences();
+  void OnQuickSymbols();
+  void OnWhatsNew();
+  void OnCheckForUpdate();
+  // The Update item goes from the menu of a map or outline window; the main
+  // frame answers first, and keeps it, while no document window is active.
+  void OnUpdateCheckForUpdate(CCmdUI* cmdUI);
+  void OnTechnicalSupport();
+  // Asks the main window for the help page of the program's own context.
+  void OnContextHelp();
 
   // ---- IDocumentApplication ----
   int GetOpeningState() override { return m_Flags.templateOpening; }
@@ -204,6 +238,8 @@ class CPlexarApp : public CWinApp, public IDocumentApplication, public IPlexarAp
   BOOL FindStartTemplate(CString& path);
   // Gives a new document the picture file of kind.
   void NewDocumentWithPicture(LPCTSTR path, int kind);
+  // Runs the outline import's file dialog and imports each file chosen.
+  void ImportOutlines(BOOL numbered);
 
   DECLARE_MESSAGE_MAP()
 };
@@ -212,6 +248,8 @@ class CPlexarApp : public CWinApp, public IDocumentApplication, public IPlexarAp
 // when it is quoted, else the text up to and including the first ".exe"
 // (any case) that ends a name; empty when neither is there.
 CString BrowserProgramOfOpenCommand(const CString& command);
+// A regular file the user may run.
+bool IsExecutableFile(const CString& path);
 // The browser of web pages registered under the classes root (".htm", then
 // ".html"), when its open command names an executable file; else empty.
 CString FindRegisteredBrowser();

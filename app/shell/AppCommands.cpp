@@ -1,0 +1,341 @@
+// The application's commands that need no open map: Preferences, help, the
+// browser and the program's web pages, the resource guard, the new-map
+// assistants, Find/Replace, Quick Symbols and Open from FTP.
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <new>
+
+#include "app/controls/MapBuilderView.h"
+#include "app/shell/CAppOptions.h"
+#include "app/shell/CDefaultSheet.h"
+#include "app/shell/CPlexarApp.h"
+#include "app/shell/CommandStandIns.h"
+#include "core/MeasureText.h"
+#include "core/MeasureUnits.h"
+#include "platform/base/IPrompt.h"
+#include "platform/ui/dialogs/MessageBox.h"
+#include "platform/base/Paths.h"
+#include "platform/shell/Launcher.h"
+#include "platform/shell/ProgramStarter.h"
+#include "platform/ui/CCmdUI.h"
+#include "platform/ui/framework/CFrameWnd.h"
+#include "platform/ui/menus/CMenu.h"
+#include "platform/ui/propsheet/PropSheetTypes.h"
+#include "platform/ui/shell/HelpViewer.h"
+#include "resources/resource.h"
+
+namespace {
+
+CString LoadText(UINT id) {
+  CString text;
+  text.LoadString(id);
+  return text;
+}
+
+// The paper sizes of the two standard page-size kinds, portrait, in the
+// table's own unit.
+struct PaperSize {
+  double width;
+  double height;
+};
+constexpr PaperSize kInchPapers[] = {{8.5, 11.0}, {8.5, 13.0}, {8.5, 14.0}, {11.0, 17.0}};
+constexpr PaperSize kMetricPapers[] = {{148.0, 210.0}, {210.0, 297.0}, {297.0, 420.0},
+                                       {420.0, 594.0}, {594.0, 841.0}, {841.0, 1189.0}};
+
+// The paper of kind (1 inches, 2 millimetres) and index in tenths of a
+// millimetre; false for a custom kind or an index past the kind's table.
+bool StandardPaper(int kind, int index, double& width, double& height) {
+  const PaperSize* table = nullptr;
+  int count = 0;
+  double factor = 0.0;
+  if (kind == 1) {
+    table = kInchPapers;
+    count = static_cast<int>(std::size(kInchPapers));
+    factor = 254.0;
+  } else if (kind == 2) {
+    table = kMetricPapers;
+    count = static_cast<int>(std::size(kMetricPapers));
+    factor = 10.0;
+  }
+  if (table == nullptr || index < 0 || index >= count) return false;
+  width = table[index].width * factor;
+  height = table[index].height * factor;
+  return true;
+}
+
+bool HasDigit(const CString& text) {
+  for (int i = 0; i < text.GetLength(); ++i)
+    if (text[i] >= '0' && text[i] <= '9') return true;
+  return false;
+}
+
+enum class LengthRange { Positive, NotNegative };
+
+// A length typed in unit replaces member only when it is one: a text
+// without a number reads as 0, and a page or spacing of 0 (or one that is
+// negative or infinite) wrecks every new page and layout.
+void TakeTypedLength(CString text, int unit, LengthRange range, double& member) {
+  if (!HasDigit(text)) return;
+  const double value = ParseMeasure(text, unit);
+  if (!std::isfinite(value)) return;
+  if (range == LengthRange::Positive ? !(value > 0.0) : !(value >= 0.0)) return;
+  member = value;
+}
+
+CString HelpFilePath(const CString& helpFolder) { return helpFolder + "\\" + LoadText(IDS_HELP_FILE); }
+
+}  // namespace
+
+// ---- Preferences ----
+
+void CPlexarApp::ShowPreferences(int page) {
+  CAppOptions& options = AfxGetAppOptions();
+  std::unique_ptr<CDefaultSheet> sheet(new (std::nothrow)
+                                           CDefaultSheet(LoadText(IDS_PREFERENCES_CAPTION), GetMainWnd(), page));
+  if (sheet == nullptr || sheet->PagesMissing()) {
+    ShowPrompt(LoadText(IDS_OUT_OF_MEMORY), LoadText(AFX_IDS_APP_TITLE), MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  sheet->m_Flags |= PSH_NOAPPLYNOW;
+
+  CFilePage& paths = sheet->m_FilePage;
+  paths.m_DrawingFolder = options.m_DrawingFolder;
+  paths.m_LibraryFolder = options.m_LibraryFolder;
+  paths.m_HelpFolder = options.m_HelpFolder;
+  paths.m_TemplateFolder = options.m_TemplateFolder;
+  sheet->m_BrowsePage.m_BrowserPath = options.m_BrowserPath;
+  sheet->m_BrowsePage.m_SearchAddress = options.m_SearchAddress;
+  CMeasurePage& measures = sheet->m_MeasurePage;
+  const int shownUnit = BaseMeasureUnit(options.m_MeasureIndex);
+  measures.m_PageWidth = FormatMeasure(options.m_PageWidth, shownUnit, true);
+  measures.m_PageHeight = FormatMeasure(options.m_PageHeight, shownUnit, true);
+  measures.m_PageSizeKind = options.m_PageSizeKind;
+  measures.m_MeasureIndex = options.m_MeasureIndex;
+  measures.m_PaperIndex = options.m_PageSizeTableIndex;
+  measures.m_SnapSensitivity.Format("%d", static_cast<int>(options.m_SnapSensitivity));
+  measures.m_ShowStartDialog = options.m_ShowStartDialog;
+  measures.m_StartUsingTemplate = options.m_StartUsingTemplate;
+  measures.m_TemplateFile = options.m_StartTemplateFile;
+  measures.m_TemplateFolder = options.m_TemplateFolder;
+  CMiscellaneousPage& misc = sheet->m_MiscellaneousPage;
+  misc.m_SymbolToolTips = options.m_SymbolToolTips;
+  misc.m_BranchDistance = FormatMeasure(options.m_DistanceBetweenBranches, shownUnit, true);
+  misc.m_TextNoteToolTips = options.m_TextNoteToolTips;
+  misc.m_NickName = options.m_NickName;
+
+  if (sheet->DoModal() != IDOK) return;
+
+  const struct {
+    const CString& typed;
+    CString& setting;
+    CString& working;
+  } folders[] = {
+      {paths.m_DrawingFolder, options.m_DrawingFolder, m_DrawingFolder},
+      {paths.m_LibraryFolder, options.m_LibraryFolder, m_LibraryFolder},
+      {paths.m_HelpFolder, options.m_HelpFolder, m_HelpFolder},
+      {paths.m_TemplateFolder, options.m_TemplateFolder, m_TemplateFolder},
+  };
+  for (const auto& folder : folders) {
+    if (folder.typed == folder.setting) continue;
+    folder.setting = folder.typed;
+    folder.working = folder.typed;
+  }
+  options.SetBrowserPath(sheet->m_BrowsePage.m_BrowserPath);
+  options.m_SearchAddress = sheet->m_BrowsePage.m_SearchAddress;
+
+  options.m_PageSizeTableIndex = measures.m_PaperIndex;
+  options.m_PageSizeKind = measures.m_PageSizeKind;
+  if (IsMeasureUnit(measures.m_MeasureIndex)) options.m_MeasureIndex = measures.m_MeasureIndex;
+  const int typedUnit = BaseMeasureUnit(options.m_MeasureIndex);
+  double width = options.m_PageWidth;
+  double height = options.m_PageHeight;
+  TakeTypedLength(measures.m_PageWidth, typedUnit, LengthRange::Positive, width);
+  TakeTypedLength(measures.m_PageHeight, typedUnit, LengthRange::Positive, height);
+  // The standard kinds take the paper's size whatever was typed; a paper
+  // index past its table leaves the typed size.
+  StandardPaper(options.m_PageSizeKind, options.m_PageSizeTableIndex, width, height);
+  options.m_PageWidth = width;
+  options.m_PageHeight = height;
+  if (HasDigit(measures.m_SnapSensitivity)) {
+    const int snap = std::atoi(measures.m_SnapSensitivity);
+    if (snap >= 0) options.m_SnapSensitivity = snap;
+  }
+  options.m_ShowStartDialog = measures.m_ShowStartDialog;
+  options.m_StartUsingTemplate = measures.m_StartUsingTemplate;
+  options.m_StartTemplateFile = measures.m_TemplateFile;
+
+  options.m_SymbolToolTips = misc.m_SymbolToolTips;
+  TakeTypedLength(misc.m_BranchDistance, typedUnit, LengthRange::NotNegative, options.m_DistanceBetweenBranches);
+  options.m_TextNoteToolTips = misc.m_TextNoteToolTips;
+  options.m_NickName = misc.m_NickName;
+
+  SaveSettings();
+  m_DrawingFolder = options.m_DrawingFolder;
+  m_LibraryFolder = options.m_LibraryFolder;
+  m_TemplateFolder = options.m_TemplateFolder;
+  m_pszHelpFilePath = HelpFilePath(options.m_HelpFolder);
+
+  if (CWnd* main = GetMainWnd()) main->Invalidate();
+  for (CPlexarDoc* document : std::vector<CPlexarDoc*>(m_OpenDocuments)) document->RedrawAllViews(FALSE, FALSE);
+}
+
+void CPlexarApp::OnPreferences() { ShowPreferences(0); }
+
+// ---- help, the browser and web pages ----
+
+void CPlexarApp::OpenHelpFile(const CString& topic) {
+  // The help opens in the help viewer of the layer, at the page of the
+  // topic; no program is ever started from the help folder.
+  if (OpenHelpTopic(m_pszHelpFilePath, topic) > 32) return;
+  ShowPrompt(LoadText(IDS_HELP_NOT_OPENED) + "\n" + m_pszHelpFilePath, LoadText(AFX_IDS_APP_TITLE),
+             MB_OK | MB_ICONEXCLAMATION);
+}
+
+BOOL CPlexarApp::CheckBrowser() {
+  // Without a configured browser the desktop's own opens web pages.
+  auto usable = [] {
+    const CString& browser = AfxGetAppOptions().m_BrowserPath;
+    return browser.IsEmpty() || IsExecutableFile(browser);
+  };
+  if (usable()) return TRUE;
+  ShowPrompt(LoadText(IDS_CHOOSE_BROWSER), LoadText(IDS_BROWSER_SETUP), MB_OK | MB_ICONERROR);
+  ShowPreferences(2);
+  return usable() ? TRUE : FALSE;
+}
+
+void CPlexarApp::OpenWebPage(UINT stringId) {
+  if (!CheckBrowser()) return;
+  const CString address = LoadText(stringId);
+  const CString& browser = AfxGetAppOptions().m_BrowserPath;
+  CString failure;
+  if (browser.IsEmpty()) {
+    const int code = LaunchTarget(address.Str());
+    if (code <= 32) failure = std::strerror(code == kLaunchAccessDenied ? EACCES : ENOENT);
+  } else {
+    // The address is the program's one argument, never a shell's words.
+    const int error = GetProgramStarter().Start(PathToNative(browser.Str()), {address.Str()});
+    if (error != 0) failure = std::strerror(error);
+  }
+  if (failure.IsEmpty()) return;
+  ShowPrompt(failure, LoadText(IDS_WARNING), MB_OK | MB_ICONERROR);
+  ShowPrompt(LoadText(IDS_CHECK_DEFAULT_BROWSER), LoadText(IDS_HYPERLINK), MB_OK | MB_ICONINFORMATION);
+  ShowPreferences(2);
+}
+
+void CAppOptions::SetBrowserPath(const CString& path) { m_BrowserPath = path; }
+
+void CPlexarApp::OnWhatsNew() { OpenHelpFile(LoadText(IDS_WHATS_NEW_TOPIC)); }
+
+void CPlexarApp::OnCheckForUpdate() { OpenWebPage(IDS_UPDATE_PAGE_ADDRESS); }
+
+void CPlexarApp::OnUpdateCheckForUpdate(CCmdUI* cmdUI) {
+  if (cmdUI->m_pMenu != nullptr) cmdUI->m_pMenu->DeleteMenu(cmdUI->m_nID, MF_BYCOMMAND);
+}
+
+void CPlexarApp::OnTechnicalSupport() { OpenWebPage(IDS_PRODUCT_PAGE_ADDRESS); }
+
+void CPlexarApp::OnContextHelp() {
+  CWnd* main = GetMainWnd();
+  if (main == nullptr) return;
+  HELPINFO info{};
+  info.cbSize = sizeof info;
+  info.iContextType = 0;
+  info.iCtrlId = 0;
+  info.hItemHandle = nullptr;
+  info.dwContextId = IDH_PROGRAM_CONTEXT;
+  info.MousePos = POINT{0, 0};
+  main->SendMessage(WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+// ---- the resource guard ----
+
+BOOL CPlexarApp::CheckSystemResources() {
+  for (int kind = 0; kind < 3; ++kind) {
+    const int freePercent = m_FreeResourcesMeter ? m_FreeResourcesMeter(kind) : 99;
+    if (freePercent < 10) {
+      ShowPrompt(LoadText(IDS_OUT_OF_MEMORY), LoadText(AFX_IDS_APP_TITLE), MB_OK | MB_ICONEXCLAMATION);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+// ---- new maps from the assistants ----
+
+namespace {
+
+// Raises a request flag for the length of one call.
+class CRequestScope {
+ public:
+  explicit CRequestScope(int& flag) : m_Flag(flag) { m_Flag = 1; }
+  ~CRequestScope() { m_Flag = 0; }
+  CRequestScope(const CRequestScope&) = delete;
+  CRequestScope& operator=(const CRequestScope&) = delete;
+
+ private:
+  int& m_Flag;
+};
+
+}  // namespace
+
+void CPlexarApp::OnBrainstorming() {
+  CRequestScope request(m_BrainstormOnNew);
+  OnFileNew();
+}
+
+void CPlexarApp::OnAssistant() {
+  CRequestScope request(m_AssistantOnNew);
+  OnFileNew();
+}
+
+void CPlexarApp::OnSolutionAssistant() {
+  CDocument* document = NewFromStartTemplate();
+  if (document == nullptr) return;
+  CSolutionAssistantSheet sheet;
+  CSolutionAssistantSheet::s_pTargetDocument = document;
+  const INT_PTR result = sheet.DoModal();
+  CSolutionAssistantSheet::s_pTargetDocument = nullptr;
+  if (result != kWizardFinish) {
+    document->OnCloseDocument();
+    return;
+  }
+  if (IMapBuilderView* view = GetMapBuilderView(document)) {
+    view->ClearPage();
+    std::unique_ptr<CTopicTree> tree(sheet.BuildTopicTree());
+    view->BuildFromSolutionTree(tree.get());
+  }
+}
+
+// ---- dialogs of later layers ----
+
+void CPlexarApp::OnOpenFromFtp() {
+  CFTPClientDlg dialog(GetMainWnd(), 1, nullptr, nullptr, 0);
+  dialog.DoModal();
+}
+
+void CPlexarApp::OnFindReplace() {
+  // Only a map window's document is searched; an outline window's is not.
+  CDocument* document = nullptr;
+  if (auto* main = dynamic_cast<CFrameWnd*>(GetMainWnd())) {
+    CFrameWnd* active = main->GetActiveFrame();
+    if (active != nullptr && active != main &&
+        std::strcmp(active->GetRuntimeClass()->m_lpszClassName, "CChildFrame") == 0)
+      document = active->GetActiveDocument();
+  }
+  CMapFindReplaceDialog dialog(document, nullptr);
+  struct Running {
+    CDialog*& member;
+    ~Running() { member = nullptr; }
+  } running{m_pFindReplaceDialog};
+  m_pFindReplaceDialog = &dialog;
+  dialog.DoModal();
+}
+
+void CPlexarApp::OnQuickSymbols() {
+  CQuickSymbolsDialog dialog(GetMainWnd());
+  dialog.DoModal();
+}

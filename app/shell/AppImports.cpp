@@ -1,0 +1,172 @@
+// The imports of the File menu: outline texts, presentations and XML
+// documents, one new document per file chosen, each made from the start
+// template.
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "app/controls/MapBuilderView.h"
+#include "app/shell/CAppOptions.h"
+#include "app/shell/CPlexarApp.h"
+#include "app/shell/CommandStandIns.h"
+#include "core/PathsAndLinks.h"
+#include "libraries/COpenFileDialog.h"
+#include "mapstructure/TopicText.h"
+#include "platform/base/CFile.h"
+#include "platform/base/IPrompt.h"
+#include "platform/ui/framework/FrameworkIds.h"
+#include "platform/ui/framework/FrameworkStrings.h"
+#include "resources/resource.h"
+
+namespace {
+
+// Room for the folder and the names of several files chosen at once.
+constexpr size_t kMultiSelectChars = 3000;
+
+CString LoadText(UINT id) {
+  CString text;
+  text.LoadString(id);
+  return text;
+}
+
+// Tells the user that one file of an import did not come in, and why.
+void ReportImportFailure(LPCTSTR path, const CString& reason) {
+  CString text = LoadText(IDS_IMPORT_FAILED) + "\n" + path;
+  if (!reason.IsEmpty()) text += "\n\n" + reason;
+  ShowPrompt(text, LoadText(AFX_IDS_APP_TITLE), MB_OK | MB_ICONEXCLAMATION);
+}
+
+// The files the user chooses in the program's open dialog, in the order it
+// gives them; none after a cancel.
+std::vector<CString> ChooseFiles(CWnd* parent, LPCTSTR extension, UINT filterId) {
+  const CString filter = LoadText(filterId) + "|*" + extension + "||";
+  COpenFileDialog dialog(TRUE, extension, nullptr,
+                         OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY, filter,
+                         parent);
+  const CString title = AfxFrameworkString(AFX_IDS_OPENFILE);
+  dialog.m_ofn.lpstrTitle = title;
+  std::vector<char> names(kMultiSelectChars, '\0');
+  dialog.m_ofn.lpstrFile = names.data();
+  dialog.m_ofn.nMaxFile = static_cast<DWORD>(names.size());
+  std::vector<CString> paths;
+  if (dialog.DoModal() != IDOK) return paths;
+  POSITION position = dialog.GetStartPosition();
+  while (position != nullptr) paths.push_back(dialog.GetNextPathName(position));
+  return paths;
+}
+
+void CopyFtpOrigin(const std::unique_ptr<CPlexarDoc::CFtpOrigin>& origin, CPlexarDoc* document) {
+  if (origin != nullptr) document->m_pFtpOrigin = std::make_unique<CPlexarDoc::CFtpOrigin>(*origin);
+}
+
+}  // namespace
+
+// ---- outlines ----
+
+void CPlexarApp::OnImportIndentedOutline() { ImportOutlines(FALSE); }
+
+void CPlexarApp::OnImportNumberedOutline() { ImportOutlines(TRUE); }
+
+void CPlexarApp::ImportOutlines(BOOL numbered) {
+  if (CheckSystemResources()) return;
+  for (const CString& path : ChooseFiles(GetMainWnd(), ".txt", IDS_FILTER_TXT))
+    ImportOutlineFile(path, numbered);
+}
+
+void CPlexarApp::ImportOutlineFile(LPCTSTR path, BOOL numbered) {
+  CFile file;
+  CFileException error;
+  if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite, &error)) {
+    ReportImportFailure(path, error.GetErrorMessageText());
+    return;
+  }
+  CString text;
+  try {
+    const DWORD length = file.GetLength();
+    std::vector<char> bytes(length);
+    // A file that ends before its length was read through is reported as
+    // any other failure: the user would otherwise never learn of it.
+    if (file.Read(bytes.data(), length) != length) {
+      ReportImportFailure(path, LoadText(IDS_FILE_READ_SHORT));
+      return;
+    }
+    text = CString(bytes.data(), static_cast<int>(length));
+    file.Close();
+  } catch (const CFileException& e) {
+    ReportImportFailure(path, e.GetErrorMessageText());
+    return;
+  } catch (const std::bad_alloc&) {
+    ReportImportFailure(path, LoadText(IDS_OUT_OF_MEMORY));
+    return;
+  }
+
+  CStringArray pieces;
+  if (!SplitTextAtMapMarkers(text, pieces, LoadText(IDS_NEW_MAP_MARKER))) return;
+  auto* document = dynamic_cast<CPlexarDoc*>(NewFromStartTemplate());
+  if (document == nullptr) return;
+  document->SetTitle(GetFileTitlePart(path));
+  document->m_Drawing.SetAutoNumbering(numbered != FALSE);
+  IMapBuilderView* view = GetMapBuilderView(document);
+  if (view == nullptr) return;
+  for (int i = 0; i < pieces.GetSize(); ++i) {
+    if (document->m_Drawing.GetPageCount() < i + 1)
+      view->AddPage(nullptr);
+    else
+      view->GoToPage(i);
+    if (!numbered || !view->BuildFromNumberedOutline(pieces[i])) view->BuildFromIndentedOutline(pieces[i]);
+  }
+  view->OnFirstPage();
+  CopyFtpOrigin(m_pFtpOrigin, document);
+}
+
+// ---- presentations ----
+
+void CPlexarApp::OnImportPresentation() {
+  if (!LoadPresentationShapeLibrary()) return;
+  if (CheckSystemResources()) return;
+  for (const CString& path : ChooseFiles(GetMainWnd(), ".ppt", IDS_FILTER_PPT)) {
+    try {
+      ImportPresentationFile(path);
+    } catch (const CException& e) {
+      ReportImportFailure(path, e.GetErrorMessageText());
+    }
+  }
+}
+
+void CPlexarApp::ImportPresentationFile(LPCTSTR path) {
+  if (!LoadPresentationShapeLibrary()) return;
+  CString extension = CString(path).Right(3);
+  extension.MakeUpper();
+  if (extension != "PPT") return;
+  auto* document = dynamic_cast<CPlexarDoc*>(NewFromStartTemplate());
+  if (document == nullptr) return;
+  if (IMapBuilderView* view = GetMapBuilderView(document)) view->ClearPage();
+  CPowerPointImporter importer(document, path);
+  importer.Run();
+  document->SetTitle(GetFileTitlePart(path));
+  document->OnDocumentLoaded(FALSE);
+  document->SetModifiedFlag(TRUE);
+  CopyFtpOrigin(m_pFtpOrigin, document);
+}
+
+// ---- XML documents ----
+
+void CPlexarApp::ImportXmlFile(LPCTSTR path) {
+  CXMLArch scope(1);
+  ImportXmlDocument(scope, *this, path);
+}
+
+void CPlexarApp::OnImportXml() {
+  if (CheckSystemResources()) return;
+  for (const CString& path : ChooseFiles(GetMainWnd(), ".pxx", IDS_FILTER_XML)) {
+    // One file's failure ends that file's import only, and the user hears
+    // of it.
+    try {
+      ImportXmlFile(path);
+    } catch (const CException& e) {
+      ReportImportFailure(path, e.GetErrorMessageText());
+    } catch (const std::exception&) {
+      ReportImportFailure(path, CString());
+    }
+  }
+}

@@ -1,0 +1,108 @@
+// The dialogs and importers of later layers that the application's commands
+// run, standing in with the fields and calls the commands use until their
+// own layers bring them: dialogs answer Cancel and importers report that
+// they are not available, unless a test scripts them.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "app/shell/StandInDialog.h"
+#include "mapstructure/CTopicTree.h"
+#include "platform/base/CString.h"
+#include "platform/base/WinTypes.h"
+#include "platform/ui/dialogs/CDialog.h"
+
+class CDocument;
+class CPlexarApp;
+class CPlexarDoc;
+class CWnd;
+
+// The assistant sheets end with Finish.
+constexpr INT_PTR kWizardFinish = 12325;
+
+// The solution-finding assistant.
+class CSolutionAssistantSheet : public CStandInDialog<CSolutionAssistantSheet> {
+ public:
+  // The document the sheet works for while it runs.
+  static CDocument* s_pTargetDocument;
+  // The topic tree of the answers, owned by the caller; null without one.
+  CTopicTree* BuildTopicTree() { return m_Answers.release(); }
+  // What the stand-in answers with; tests fill it.
+  std::unique_ptr<CTopicTree> m_Answers;
+};
+
+// Find and Replace over one document, or over none. A dialog, as the
+// progress dialog finds it as one while it runs.
+class CMapFindReplaceDialog : public CDialog, public CStandInDialog<CMapFindReplaceDialog> {
+ public:
+  CMapFindReplaceDialog(CDocument* document, CWnd* parent) : m_pDocument(document), m_pParent(parent) {}
+  INT_PTR DoModal() override { return CStandInDialog::DoModal(); }
+  CDocument* m_pDocument;
+  CWnd* m_pParent;
+};
+
+// The quick-symbols dialog.
+class CQuickSymbolsDialog : public CStandInDialog<CQuickSymbolsDialog> {
+ public:
+  explicit CQuickSymbolsDialog(CWnd* parent) : m_pParent(parent) {}
+  CWnd* m_pParent;
+};
+
+// The FTP transfer dialog: direction 1 opens from a server, 0 saves to one;
+// option 1 means several local files.
+class CFTPClientDlg : public CStandInDialog<CFTPClientDlg> {
+ public:
+  CFTPClientDlg(CWnd* parent, int direction, LPCTSTR localPath, LPCTSTR secondPath, int option)
+      : m_pParent(parent),
+        m_Direction(direction),
+        m_LocalPath(localPath),
+        m_SecondPath(secondPath),
+        m_Option(option) {}
+  CWnd* m_pParent;
+  int m_Direction;
+  CString m_LocalPath;
+  CString m_SecondPath;
+  int m_Option;
+  CString m_Server;
+  CString m_Login;
+  CString m_Password;
+  CString m_Path;
+};
+
+// ---- presentation import ----
+// TRUE when the shape library of the presentation import is loaded; it
+// reports its own failure.
+BOOL LoadPresentationShapeLibrary();
+
+class CPowerPointImporter {
+ public:
+  CPowerPointImporter(CPlexarDoc* document, LPCTSTR path) : m_pDocument(document), m_Path(path) {}
+  // Builds the document's map from the presentation; reports its own
+  // failures.
+  void Run();
+
+  CPlexarDoc* m_pDocument;
+  CString m_Path;
+};
+
+// ---- XML import ----
+// The scope of one XML import.
+class CXMLArch {
+ public:
+  explicit CXMLArch(int readFlag) : m_ReadFlag(readFlag) {}
+  int m_ReadFlag;
+};
+
+// Builds a new document from an XML file, copying the application's pending
+// FTP origin into it; reports its own failures and may throw.
+void ImportXmlDocument(CXMLArch& scope, CPlexarApp& app, LPCTSTR path);
+
+// What the stand-in importers do, for tests. Without one the library does
+// not load, and the importers tell the user they are not available.
+struct CImportStandIns {
+  std::function<BOOL()> loadPresentationLibrary;
+  std::function<void(CPowerPointImporter& importer)> runPresentation;
+  std::function<void(CPlexarApp& app, LPCTSTR path)> importXml;
+};
+CImportStandIns& GetImportStandIns();

@@ -1,0 +1,201 @@
+// The application's commands through its message map: the Update item's
+// update handler, the context help request, Find/Replace, the assistants'
+// new maps and Open from FTP.
+#include <cstring>
+
+#include "platform/ui/CCmdUI.h"
+#include "platform/ui/menus/CMenu.h"
+#include "resources/resource.h"
+#include "tests/app/CommandsFixture.h"
+
+namespace commandtests {
+namespace {
+
+constexpr UINT kNobodysCommand = 40001;
+
+// The main frame while no document window is active: it keeps the Update
+// item and enables it itself.
+class CUpdatingFrame : public CFrameWnd {
+ public:
+  void OnUpdateCheckForUpdate(CCmdUI* cmdUI) { cmdUI->Enable(TRUE); }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CUpdatingFrame, CFrameWnd)
+  ON_UPDATE_COMMAND_UI(ID_HELP_CHECK_FOR_UPDATE, OnUpdateCheckForUpdate)
+END_MESSAGE_MAP()
+
+// A Help menu: What's New, Update, then a command no one handles.
+CMenu* MakeHelpMenu(CMenu& menu) {
+  menu.CreatePopupMenu();
+  menu.AppendMenu(MF_STRING, ID_HELP_WHATS_NEW, "What's &New");
+  menu.AppendMenu(MF_STRING, ID_HELP_CHECK_FOR_UPDATE, "Update Plexar TESSIVO");
+  menu.AppendMenu(MF_STRING, kNobodysCommand, "Nobody's");
+  return &menu;
+}
+
+TEST_F(CommandsTest, UpdateLeavesTheMenusOfDocumentWindowsOnly) {
+  CMenu documentMenu;
+  CFrameWnd documentWindow;  // routes what it does not handle to the application
+  AfxUpdateMenuPopup(&documentWindow, MakeHelpMenu(documentMenu)->m_hMenu);
+  ASSERT_EQ(documentMenu.GetMenuItemCount(), 2u);
+  EXPECT_EQ(documentMenu.GetMenuState(ID_HELP_CHECK_FOR_UPDATE, MF_BYCOMMAND), static_cast<UINT>(-1));
+  EXPECT_EQ(documentMenu.GetMenuState(ID_HELP_WHATS_NEW, MF_BYCOMMAND), static_cast<UINT>(MF_ENABLED));
+  EXPECT_EQ(documentMenu.GetMenuState(kNobodysCommand, MF_BYCOMMAND), static_cast<UINT>(MF_GRAYED))
+      << "the item after the removed one is still updated";
+
+  CMenu mainMenu;
+  CUpdatingFrame mainWindow;
+  AfxUpdateMenuPopup(&mainWindow, MakeHelpMenu(mainMenu)->m_hMenu);
+  EXPECT_EQ(mainMenu.GetMenuItemCount(), 3u);
+  EXPECT_EQ(mainMenu.GetMenuState(ID_HELP_CHECK_FOR_UPDATE, MF_BYCOMMAND), static_cast<UINT>(MF_ENABLED));
+}
+
+// The main window as the context help request reaches it.
+class CHelpWindow : public CFrameWnd {
+ public:
+  LRESULT OnHelp(WPARAM, LPARAM lParam) {
+    ++requests;
+    std::memcpy(&info, reinterpret_cast<const HELPINFO*>(lParam), sizeof info);
+    return TRUE;
+  }
+  HELPINFO info{};
+  int requests = 0;
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CHelpWindow, CFrameWnd)
+  ON_MESSAGE(WM_HELP, OnHelp)
+END_MESSAGE_MAP()
+
+TEST_F(CommandsTest, ContextHelpAsksTheMainWindowForTheProgramsPage) {
+  auto* main = new CHelpWindow;  // a frame window deletes itself when destroyed
+  ASSERT_TRUE(main->CreateEx(0, nullptr, "Main", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr));
+  m_app.m_pMainWnd = main;
+  EXPECT_TRUE(m_app.OnCmdMsg(ID_HELP_CONTEXT_PAGE, CN_COMMAND, nullptr, nullptr));
+  const HELPINFO info = main->info;
+  EXPECT_EQ(main->requests, 1);
+  m_app.m_pMainWnd = nullptr;
+  main->DestroyWindow();
+  EXPECT_EQ(info.cbSize, sizeof(HELPINFO));
+  EXPECT_EQ(info.iContextType, 0);
+  EXPECT_EQ(info.iCtrlId, 0);
+  EXPECT_EQ(info.hItemHandle, nullptr);
+  EXPECT_EQ(info.dwContextId, 34746u);
+  EXPECT_EQ(info.MousePos.x, 0);
+  EXPECT_EQ(info.MousePos.y, 0);
+}
+
+// Frames under the class names Find/Replace tells apart.
+class CChildFrame : public CFrameWnd {
+  DECLARE_DYNAMIC(CChildFrame)
+
+ public:
+  CDocument* GetActiveDocument() override { return document; }
+  CDocument* document = nullptr;
+};
+IMPLEMENT_DYNAMIC(CChildFrame, CFrameWnd)
+
+class COutlineFrame : public CChildFrame {
+  DECLARE_DYNAMIC(COutlineFrame)
+};
+IMPLEMENT_DYNAMIC(COutlineFrame, CChildFrame)
+
+class CActiveFrameMain : public CFrameWnd {
+ public:
+  CFrameWnd* GetActiveFrame() override { return active != nullptr ? active : this; }
+  CFrameWnd* active = nullptr;
+};
+
+TEST_F(CommandsTest, FindReplaceSearchesTheActiveMapWindowsDocument) {
+  CPlexarDoc mapDocument;
+  CChildFrame mapFrame;
+  mapFrame.document = &mapDocument;
+  COutlineFrame outlineFrame;
+  outlineFrame.document = &mapDocument;
+  CActiveFrameMain main;
+  m_app.m_pMainWnd = &main;
+  struct Case {
+    CFrameWnd* active;
+    CDocument* searched;
+  };
+  const Case cases[] = {{&mapFrame, &mapDocument}, {&outlineFrame, nullptr}, {nullptr, nullptr}};
+  for (const Case& c : cases) {
+    main.active = c.active;
+    CDocument* searched = nullptr;
+    CDialog* running = nullptr;
+    CMapFindReplaceDialog::SetModalScript([&](CMapFindReplaceDialog& dialog) -> INT_PTR {
+      searched = dialog.m_pDocument;
+      running = m_app.m_pFindReplaceDialog;
+      EXPECT_EQ(running, static_cast<CDialog*>(&dialog));
+      return IDCANCEL;
+    });
+    m_app.OnFindReplace();
+    ASSERT_NE(running, nullptr) << "the dialog ran";
+    EXPECT_EQ(searched, c.searched);
+    EXPECT_EQ(m_app.m_pFindReplaceDialog, nullptr);
+  }
+  CMapFindReplaceDialog::SetModalScript(nullptr);
+  m_app.m_pMainWnd = nullptr;
+}
+
+// The assistant's map is built only when it ends with Finish; anything else
+// closes the document it was to fill.
+TEST_F(CommandsTest, SolutionAssistantBuildsOnFinishAndClosesOtherwise) {
+  static char rootText[] = "Problem";
+  CDocument* target = nullptr;
+  CSolutionAssistantSheet::SetModalScript([&](CSolutionAssistantSheet& sheet) -> INT_PTR {
+    target = CSolutionAssistantSheet::s_pTargetDocument;
+    sheet.m_Answers = std::make_unique<CTopicTree>(rootText);
+    return kWizardFinish;
+  });
+  m_app.OnCmdMsg(ID_SOLUTION_ASSISTANT, CN_COMMAND, nullptr, nullptr);
+  ASSERT_EQ(m_app.GetDocumentCount(), 1);
+  EXPECT_EQ(target, m_app.GetDocument(0));
+  EXPECT_EQ(CSolutionAssistantSheet::s_pTargetDocument, nullptr);
+  EXPECT_EQ(BuilderLog(), (std::vector<std::string>{"ClearPage", "Solution Problem"}));
+
+  BuilderLog().clear();
+  CSolutionAssistantSheet::SetModalScript([](CSolutionAssistantSheet&) -> INT_PTR { return IDCANCEL; });
+  m_app.OnSolutionAssistant();
+  EXPECT_EQ(m_app.GetDocumentCount(), 1) << "the cancelled assistant's document is closed";
+  EXPECT_TRUE(BuilderLog().empty());
+  CSolutionAssistantSheet::SetModalScript(nullptr);
+}
+
+// Brainstorming and the assistant raise their request for the one New they
+// run, never longer.
+TEST_F(CommandsTest, NewMapRequestsLastOneNew) {
+  struct Case {
+    UINT command;
+    const char* seen;
+  };
+  const Case cases[] = {{ID_FILE_NEW_BRAINSTORMING, "brainstorm 1 assistant 0"},
+                        {ID_FILE_NEW_ASSISTANT, "brainstorm 0 assistant 1"}};
+  for (const Case& c : cases) {
+    g_RequestsAtNewView.clear();
+    m_app.OnCmdMsg(c.command, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(g_RequestsAtNewView, c.seen) << c.command;
+    EXPECT_EQ(m_app.m_BrainstormOnNew, 0) << c.command;
+    EXPECT_EQ(m_app.m_AssistantOnNew, 0) << c.command;
+  }
+}
+
+TEST_F(CommandsTest, OpenFromFtpOpensTheDialogForDownloading) {
+  CFrameWnd main;
+  m_app.m_pMainWnd = &main;
+  int runs = 0;
+  CFTPClientDlg::SetModalScript([&](CFTPClientDlg& dialog) -> INT_PTR {
+    ++runs;
+    EXPECT_EQ(dialog.m_pParent, &main);
+    EXPECT_EQ(dialog.m_Direction, 1);
+    EXPECT_EQ(dialog.m_Option, 0);
+    EXPECT_TRUE(dialog.m_LocalPath.IsEmpty());
+    return IDCANCEL;
+  });
+  m_app.OnCmdMsg(ID_FILE_OPEN_FROM_FTP, CN_COMMAND, nullptr, nullptr);
+  EXPECT_EQ(runs, 1);
+  CFTPClientDlg::SetModalScript(nullptr);
+  m_app.m_pMainWnd = nullptr;
+}
+
+}  // namespace
+}  // namespace commandtests
