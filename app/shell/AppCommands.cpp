@@ -1,6 +1,7 @@
 // The application's commands that need no open map: Preferences, help, the
 // browser and the program's web pages, the resource guard, the new-map
 // assistants, Find/Replace, Quick Symbols and Open from FTP.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -116,7 +117,8 @@ void CPlexarApp::ShowPreferences(int page) {
   measures.m_PageSizeKind = options.m_PageSizeKind;
   measures.m_MeasureIndex = options.m_MeasureIndex;
   measures.m_PaperIndex = options.m_PageSizeTableIndex;
-  measures.m_SnapSensitivity.Format("%d", static_cast<int>(options.m_SnapSensitivity));
+  // Cut towards zero; a stored value past the integers shows as the largest.
+  measures.m_SnapSensitivity.Format("%d", static_cast<int>(std::min(options.m_SnapSensitivity, 2147483647.0)));
   measures.m_ShowStartDialog = options.m_ShowStartDialog;
   measures.m_StartUsingTemplate = options.m_StartUsingTemplate;
   measures.m_TemplateFile = options.m_StartTemplateFile;
