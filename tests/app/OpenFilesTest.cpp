@@ -153,7 +153,9 @@ class OpenFilesTest : public ::testing::Test {
   void CancelFileDialog(const std::string& visit = {}) { Answer(false, {}, visit); }
   void Answer(bool choose, std::string names, std::string visit) {
     m_driver.AnswerNext(UiTestDriver::Prompt::FileDialog, [this, choose, names, visit](HWND dialog, const CString&) -> INT_PTR {
-      auto* open = dynamic_cast<COpenFileDialog*>(CWnd::FromHandle(dialog));
+      // The dialog object is the child the host window holds its own
+      // controls beside.
+      auto* open = dynamic_cast<COpenFileDialog*>(CWnd::FromHandle(::GetDlgItem(dialog, 0)));
       if (open != nullptr) {
         // The list as the dialog holds it: pairs ended by '\0', then one more.
         std::string filter;
