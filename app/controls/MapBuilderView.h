@@ -1,12 +1,14 @@
-// What the application's imports and assistants ask of a document's map
-// view: its pages and the builders that make a map from outside data. The
-// map view implements it; tests give a double.
+// What the application's new-map commands, imports and assistants ask of a
+// document's map view: its pages, the central theme, and the builders that
+// make a map from a picture, a topic tree or outside data. The map view
+// implements it; tests give a double.
 #pragma once
 
 #include "platform/base/CString.h"
 #include "platform/base/WinTypes.h"
 
 class CDocument;
+class CMapObject;
 class CTopicTree;
 
 class IMapBuilderView {
@@ -24,6 +26,15 @@ class IMapBuilderView {
   virtual void ClearPage() = 0;
 
   // ---- builders, each on the current page ----
+  // Imports the picture file onto the page, centred, and shows the whole
+  // map. kind: 1 BMP, 2 WMF, 3 EMF, 4 JPEG or GIF, 5 PICT, 6 VSD, 8 TIFF,
+  // 9 PNG, 10 TGA. FALSE when nothing was placed.
+  virtual BOOL PlacePictureFile(const CString& path, int kind) = 0;
+  // The central theme among the selection, else the first one on the page;
+  // a new one when there is none and create is set; null otherwise.
+  virtual CMapObject* FindOrCreateCentralTheme(BOOL create) = 0;
+  // Builds the map of the tree, lays it out and shows it whole.
+  virtual void GenerateMap(CTopicTree* tree, int flag) = 0;
   virtual void BuildFromIndentedOutline(const CString& text) = 0;
   // FALSE, having built nothing, when the text is not a numbered outline.
   virtual BOOL BuildFromNumberedOutline(const CString& text) = 0;

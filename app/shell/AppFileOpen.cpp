@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/controls/MapViewCommands.h"
+#include "app/controls/MapBuilderView.h"
 #include "app/shell/CAppOptions.h"
 #include "app/shell/CPlexarApp.h"
 #include "app/shell/OpenerSupport.h"

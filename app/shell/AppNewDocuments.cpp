@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/controls/MapViewCommands.h"
+#include "app/controls/MapBuilderView.h"
 #include "app/shell/CAppOptions.h"
 #include "app/shell/CMindWizard.h"
 #include "app/shell/CPlexarApp.h"
@@ -26,7 +26,7 @@ CDocument* CPlexarApp::OnFileNew() {
   if (document == nullptr || (!m_BrainstormOnNew && !m_AssistantOnNew)) return document;
 
   auto* map = dynamic_cast<CPlexarDoc*>(document);
-  IMapViewCommands* view = opener::MapViewOf(map);
+  IMapBuilderView* view = opener::MapViewOf(map);
   std::unique_ptr<CTopicTree> tree;
   if (m_BrainstormOnNew) {
     m_BrainstormingRunning = 1;
@@ -108,7 +108,7 @@ CDocument* CPlexarApp::OnBrowseTemplates() {
 
 void CPlexarApp::NewDocumentWithPicture(LPCTSTR path, int kind) {
   auto* document = dynamic_cast<CPlexarDoc*>(NewFromStartTemplate());
-  if (IMapViewCommands* view = opener::MapViewOf(document)) view->PlacePictureFile(path, kind);
+  if (IMapBuilderView* view = opener::MapViewOf(document)) view->PlacePictureFile(path, kind);
 }
 
 void CPlexarApp::OnImportGraphicFile() {

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "app/controls/MapViewCommands.h"
+#include "app/controls/MapBuilderView.h"
 #include "document/CPlexarDoc.h"
 #include "document/DocumentServices.h"
 #include "platform/base/Paths.h"
@@ -49,11 +49,11 @@ CDocTemplate* FirstTemplate(CWinApp& app) {
   return position != nullptr ? app.GetNextDocTemplate(position) : nullptr;
 }
 
-IMapViewCommands* MapViewOf(CPlexarDoc* document) {
+IMapBuilderView* MapViewOf(CPlexarDoc* document) {
   if (document == nullptr) return nullptr;
   IDocMapView* view = document->GetActiveMapView();
   if (view == nullptr) view = document->GetFirstMapView();
-  return dynamic_cast<IMapViewCommands*>(view);
+  return dynamic_cast<IMapBuilderView*>(view);
 }
 
 }  // namespace opener

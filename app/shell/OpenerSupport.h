@@ -8,7 +8,7 @@
 class CDocTemplate;
 class CPlexarDoc;
 class CWinApp;
-class IMapViewCommands;
+class IMapBuilderView;
 
 namespace opener {
 
@@ -27,6 +27,6 @@ CString UpperExtension(LPCTSTR path);
 CDocTemplate* FirstTemplate(CWinApp& app);
 // The map view of the document the new-map commands act on: the active
 // one when it shows the document, else its first; null without one.
-IMapViewCommands* MapViewOf(CPlexarDoc* document);
+IMapBuilderView* MapViewOf(CPlexarDoc* document);
 
 }  // namespace opener

@@ -52,6 +52,9 @@ class CBuilderView : public CView, public IMapBuilderView {
   void BuildFromIndentedOutline(const CString& text) override;
   BOOL BuildFromNumberedOutline(const CString& text) override;
   void BuildFromSolutionTree(CTopicTree* tree) override;
+  BOOL PlacePictureFile(const CString&, int) override { return FALSE; }
+  CMapObject* FindOrCreateCentralTheme(BOOL) override { return nullptr; }
+  void GenerateMap(CTopicTree*, int) override {}
 };
 
 class CBuilderFrame : public CFrameWnd {

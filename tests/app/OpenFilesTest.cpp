@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/controls/MapViewCommands.h"
+#include "app/controls/MapBuilderView.h"
 #include "app/shell/CAppOptions.h"
 #include "app/shell/CPlexarApp.h"
 #include "libraries/COpenFileDialog.h"
@@ -44,7 +44,7 @@ class COpenTestFrame : public CFrameWnd {
 IMPLEMENT_DYNCREATE(COpenTestFrame, CFrameWnd)
 
 // The map view of the template's frames, recording the new-map commands.
-class COpenTestView : public RecordingMapView, public IMapViewCommands {
+class COpenTestView : public RecordingMapView, public IMapBuilderView {
   DECLARE_DYNCREATE(COpenTestView)
 
  public:
@@ -60,6 +60,12 @@ class COpenTestView : public RecordingMapView, public IMapViewCommands {
   }
   void ClearPage() override { ViewCalls().push_back("clear page"); }
   void GenerateMap(CTopicTree*, int) override { ViewCalls().push_back("generate map"); }
+  void AddPage(LPCTSTR) override {}
+  void GoToPage(int index) override { RecordingMapView::GoToPage(index); }
+  void OnFirstPage() override {}
+  void BuildFromIndentedOutline(const CString&) override {}
+  BOOL BuildFromNumberedOutline(const CString&) override { return FALSE; }
+  void BuildFromSolutionTree(CTopicTree*) override {}
   IDocOutlineView* OpenOutlineView(CMapObject* object) override {
     ViewCalls().push_back(object == &theme ? "outline of theme" : "outline");
     return nullptr;
