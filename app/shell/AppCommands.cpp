@@ -232,6 +232,10 @@ void CAppOptions::SetBrowserPath(const CString& path) { m_BrowserPath = path; }
 
 void CPlexarApp::OnWhatsNew() { OpenHelpFile(LoadText(IDS_WHATS_NEW_TOPIC)); }
 
+void CPlexarApp::OnHelp() { OpenHelpFile(CString()); }
+
+void CPlexarApp::OnWebSite() { OpenWebPage(IDS_WEB_SITE_ADDRESS); }
+
 void CPlexarApp::OnCheckForUpdate() { OpenWebPage(IDS_UPDATE_PAGE_ADDRESS); }
 
 void CPlexarApp::OnUpdateCheckForUpdate(CCmdUI* cmdUI) {

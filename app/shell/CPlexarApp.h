@@ -129,6 +129,9 @@ class CPlexarApp : public CWinApp, public IDocumentApplication, public IPlexarAp
   void OnPreferences();
   void OnQuickSymbols();
   void OnWhatsNew();
+  // Help opens the help at its start page; Web Site the product's site.
+  void OnHelp();
+  void OnWebSite();
   void OnCheckForUpdate();
   // The Update item goes from the menu of a map or outline window; the main
   // frame answers first, and keeps it, while no document window is active.

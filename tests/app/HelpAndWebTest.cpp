@@ -72,6 +72,19 @@ TEST_F(HelpAndWeb, WebPagesOpenInTheConfiguredBrowserOrTheDesktops) {
   EXPECT_TRUE(m_prompt.shown.empty());
 }
 
+// The Help and Web Site commands of the application's menu.
+TEST_F(HelpAndWeb, HelpAndWebSiteCommandsReachTheirPages) {
+  WriteFile("help/TessivoHelp.chm", "ITSF");
+  UseHelpFolder(Scratch("help"));
+  AfxGetAppOptions().SetBrowserPath("");
+  EXPECT_TRUE(m_app.OnCmdMsg(ID_HELP_WEB_SITE, CN_COMMAND, nullptr, nullptr));
+  EXPECT_EQ(m_launcher.targets, std::vector<std::string>{"https://www.brightfold.example/"});
+  EXPECT_TRUE(m_app.OnCmdMsg(ID_HELP, CN_COMMAND, nullptr, nullptr));
+  ASSERT_EQ(m_launcher.targets.size(), 2u);
+  EXPECT_NE(m_launcher.targets[1].find(Scratch("help")), std::string::npos) << m_launcher.targets[1];
+  EXPECT_TRUE(m_prompt.shown.empty());
+}
+
 // A browser that is not a program sends the user to Preferences' Internet
 // page once; what was chosen there decides.
 TEST_F(HelpAndWeb, ABrowserThatCannotRunAsksForAnother) {

@@ -27,6 +27,7 @@ constexpr UINT ID_WINDOW_TILE_HORZ = 0xE133;
 constexpr UINT ID_WINDOW_TILE_VERT = 0xE134;
 constexpr UINT ID_APP_ABOUT = 0xE140;
 constexpr UINT ID_APP_EXIT = 0xE141;
+constexpr UINT ID_HELP = 0xE146;
 constexpr UINT ID_NEXT_PANE = 0xE150;
 constexpr UINT ID_PREV_PANE = 0xE151;
 
