@@ -40,15 +40,7 @@ CString FileOpenFilter() {
   filter += Text(IDS_FILTER_XML) + "|*.pxx|";
   filter += Text(IDS_FILTER_ALL_SUPPORTED) + "|*.pxd; *.pxt; *.pxw; *.pxl" + ";*.bmp;*.jpg;*.gif;*.wmf;*.emf;*.pct;*.png" +
             ";*.pxx" + ";*.tif;*.tiff;*.tga;*.ppt" + ";*.txt" + "|";
-  filter += Text(IDS_FILTER_BMP) + "|*.bmp|";
-  filter += Text(IDS_FILTER_JPG) + "|*.jpg|";
-  filter += Text(IDS_FILTER_GIF) + "|*.gif|";
-  filter += Text(IDS_FILTER_WMF) + "|*.wmf|";
-  filter += Text(IDS_FILTER_EMF) + "|*.emf|";
-  filter += Text(IDS_FILTER_PCT) + "|*.pct|";
-  filter += Text(IDS_FILTER_PNG) + "|*.png|";
-  filter += Text(IDS_FILTER_TIF) + "|*.tif; *tiff|";
-  filter += Text(IDS_FILTER_TGA) + "|*.tga|";
+  filter += opener::PictureFilterPairs();
   filter += Text(IDS_FILTER_PPT) + "|*.ppt|";
   filter += Text(IDS_FILTER_TXT) + "|*.txt|";
   filter += Text(IDS_FILTER_ALL_FILES) + "|*.*|" + "|";

@@ -114,15 +114,7 @@ void CPlexarApp::NewDocumentWithPicture(LPCTSTR path, int kind) {
 void CPlexarApp::OnImportGraphicFile() {
   if (CheckSystemResources()) return;
   CString filter = Text(IDS_FILTER_ALL_SUPPORTED) + "|*.bmp;*.jpg;*.gif;*.wmf;*.emf;*.pct;*.png" + ";*.tif;*.tiff;*.tga" + "|";
-  filter += Text(IDS_FILTER_BMP) + "|*.bmp|";
-  filter += Text(IDS_FILTER_JPG) + "|*.jpg|";
-  filter += Text(IDS_FILTER_GIF) + "|*.gif|";
-  filter += Text(IDS_FILTER_WMF) + "|*.wmf|";
-  filter += Text(IDS_FILTER_EMF) + "|*.emf|";
-  filter += Text(IDS_FILTER_PCT) + "|*.pct|";
-  filter += Text(IDS_FILTER_PNG) + "|*.png|";
-  filter += Text(IDS_FILTER_TIF) + "|*.tif; *tiff|";
-  filter += Text(IDS_FILTER_TGA) + "|*.tga|" + "|";
+  filter += opener::PictureFilterPairs() + "|";
   // The picture dialog with its preview pane takes this dialog's place
   // once it is built; it remembers its folder the same way.
   COpenFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT | OFN_PATHMUSTEXIST, filter,

@@ -9,6 +9,7 @@
 #include "platform/base/Paths.h"
 #include "platform/ui/framework/CDocTemplate.h"
 #include "platform/ui/framework/CWinApp.h"
+#include "resources/resource.h"
 
 namespace opener {
 
@@ -54,6 +55,20 @@ IMapBuilderView* MapViewOf(CPlexarDoc* document) {
   IDocMapView* view = document->GetActiveMapView();
   if (view == nullptr) view = document->GetFirstMapView();
   return dynamic_cast<IMapBuilderView*>(view);
+}
+
+CString PictureFilterPairs() {
+  CString pairs;
+  pairs += Text(IDS_FILTER_BMP) + "|*.bmp|";
+  pairs += Text(IDS_FILTER_JPG) + "|*.jpg|";
+  pairs += Text(IDS_FILTER_GIF) + "|*.gif|";
+  pairs += Text(IDS_FILTER_WMF) + "|*.wmf|";
+  pairs += Text(IDS_FILTER_EMF) + "|*.emf|";
+  pairs += Text(IDS_FILTER_PCT) + "|*.pct|";
+  pairs += Text(IDS_FILTER_PNG) + "|*.png|";
+  pairs += Text(IDS_FILTER_TIF) + "|*.tif; *tiff|";
+  pairs += Text(IDS_FILTER_TGA) + "|*.tga|";
+  return pairs;
 }
 
 }  // namespace opener

@@ -16,6 +16,9 @@ namespace opener {
 CString CurrentFolder();
 // A text of the string table; empty when the id names none.
 CString Text(UINT id);
+// The picture kinds' filter pairs, "Windows Bitmap (*.bmp)|*.bmp|" to the
+// TARGA pair, in the order both file dialogs list them.
+CString PictureFilterPairs();
 // The picture kind of an extension without its full stop, in capitals
 // ("BMP" 1 ... "TGA" 10); 0 for a kind the picture import does not take.
 // "VSD" (6) counts only where withVsd is set.
