@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/controls/CFileDialogWithPreview.h"
 #include "app/controls/MapBuilderView.h"
 #include "app/shell/CAppOptions.h"
 #include "app/shell/CMindWizard.h"
@@ -115,14 +116,15 @@ void CPlexarApp::OnImportGraphicFile() {
   if (CheckSystemResources()) return;
   CString filter = Text(IDS_FILTER_ALL_SUPPORTED) + "|*.bmp;*.jpg;*.gif;*.wmf;*.emf;*.pct;*.png" + ";*.tif;*.tiff;*.tga" + "|";
   filter += opener::PictureFilterPairs() + "|";
-  // The picture dialog with its preview pane takes this dialog's place
-  // once it is built; it remembers its folder the same way.
-  COpenFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT | OFN_PATHMUSTEXIST, filter,
-                         GetMainWnd());
+  CFileDialogWithPreview dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT | OFN_PATHMUSTEXIST,
+                                filter, GetMainWnd());
+  // Every kind the pane can show, not only the dialog's usual six.
+  dialog.m_mask |= 0x20 | 0x40 | 0x80;
+  dialog.SetTemplate(CFileDialogWithPreview::kTemplateId, CFileDialogWithPreview::kTemplateId);
   const CString title = AfxFrameworkString(AFX_IDS_OPENFILE);
   dialog.m_ofn.lpstrTitle = title;
   dialog.m_ofn.lpstrInitialDir = m_ImagesFolder;
-  dialog.m_LastFolder = m_ImagesFolder;
+  dialog.m_folder = m_ImagesFolder;
   SetCurrentDirectory(m_ProgramFolder);
   if (dialog.DoModal() == IDOK) {
     std::vector<CString> paths;
@@ -133,8 +135,8 @@ void CPlexarApp::OnImportGraphicFile() {
         NewDocumentWithPicture(path, kind);
     }
   }
-  if (!dialog.m_LastFolder.IsEmpty()) {
-    SetCurrentDirectory(dialog.m_LastFolder);
-    m_ImagesFolder = dialog.m_LastFolder;
+  if (!dialog.m_folder.IsEmpty()) {
+    SetCurrentDirectory(dialog.m_folder);
+    m_ImagesFolder = dialog.m_folder;
   }
 }

@@ -14,6 +14,7 @@
 #include "app/controls/MapBuilderView.h"
 #include "app/shell/CAppOptions.h"
 #include "app/shell/CPlexarApp.h"
+#include "app/controls/CFileDialogWithPreview.h"
 #include "libraries/COpenFileDialog.h"
 #include "platform/base/CFile.h"
 #include "platform/base/Paths.h"
@@ -161,14 +162,17 @@ class OpenFilesTest : public ::testing::Test {
     m_driver.AnswerNext(UiTestDriver::Prompt::FileDialog, [this, choose, names, visit](HWND dialog, const CString&) -> INT_PTR {
       // The dialog object is the child the host window holds its own
       // controls beside.
-      auto* open = dynamic_cast<COpenFileDialog*>(CWnd::FromHandle(::GetDlgItem(dialog, 0)));
-      if (open != nullptr) {
+      auto* shown = dynamic_cast<CFileDialog*>(CWnd::FromHandle(::GetDlgItem(dialog, 0)));
+      if (shown != nullptr) {
         // The list as the dialog holds it: pairs ended by '\0', then one more.
         std::string filter;
-        for (const char* at = open->m_ofn.lpstrFilter; at != nullptr && *at != '\0'; at += std::strlen(at) + 1)
+        for (const char* at = shown->m_ofn.lpstrFilter; at != nullptr && *at != '\0'; at += std::strlen(at) + 1)
           filter.append(at, std::strlen(at) + 1);
         m_filters.push_back(filter + '\0');
-        if (!visit.empty()) open->m_LastFolder = visit.c_str();
+        if (!visit.empty()) {
+          if (auto* open = dynamic_cast<COpenFileDialog*>(shown)) open->m_LastFolder = visit.c_str();
+          if (auto* picture = dynamic_cast<CFileDialogWithPreview*>(shown)) picture->m_folder = visit.c_str();
+        }
       }
       if (!choose) return IDCANCEL;
       ::SetDlgItemText(dialog, kFileDialogNameField, names.c_str());
@@ -539,7 +543,8 @@ TEST_F(OpenFilesTest, ImportGraphicFilePlacesEachKnownPictureAndRemembersTheFold
   for (const char* name : {"scan.tiff", "photo.jpeg", "drawing.VSD", "logo.png"})
     TemporaryFolder::Write(File(name), "picture");
   m_app.m_ImagesFolder = m_folder.path.c_str();
-  ChooseFiles("\"scan.tiff\" \"photo.jpeg\" \"drawing.VSD\" \"logo.png\"");
+  // The dialog reports the folder it shows as the user moves through it.
+  ChooseFiles("\"scan.tiff\" \"photo.jpeg\" \"drawing.VSD\" \"logo.png\"", m_folder.path + "/");
 
   m_app.OnImportGraphicFile();
 
