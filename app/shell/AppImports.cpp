@@ -9,11 +9,13 @@
 #include "app/shell/CAppOptions.h"
 #include "app/shell/CPlexarApp.h"
 #include "app/shell/CommandStandIns.h"
+#include "app/shell/OpenerSupport.h"
 #include "core/PathsAndLinks.h"
 #include "libraries/COpenFileDialog.h"
 #include "mapstructure/TopicText.h"
 #include "platform/base/CFile.h"
 #include "platform/base/IPrompt.h"
+#include "platform/base/Paths.h"
 #include "platform/ui/framework/FrameworkIds.h"
 #include "platform/ui/framework/FrameworkStrings.h"
 #include "resources/resource.h"
@@ -49,7 +51,11 @@ std::vector<CString> ChooseFiles(CWnd* parent, LPCTSTR extension, UINT filterId)
   dialog.m_ofn.lpstrFile = names.data();
   dialog.m_ofn.nMaxFile = static_cast<DWORD>(names.size());
   std::vector<CString> paths;
-  if (dialog.DoModal() != IDOK) return paths;
+  if (dialog.DoModal() != IDOK) {
+    // Back to the folder the user last looked at in the dialog.
+    if (!dialog.m_LastFolder.IsEmpty()) SetCurrentDirectory(dialog.m_LastFolder);
+    return paths;
+  }
   POSITION position = dialog.GetStartPosition();
   while (position != nullptr) paths.push_back(dialog.GetNextPathName(position));
   return paths;
@@ -117,12 +123,17 @@ void CPlexarApp::ImportOutlineFile(LPCTSTR path, BOOL numbered) {
   }
   view->OnFirstPage();
   CopyFtpOrigin(m_pFtpOrigin, document);
+  SetCurrentDirectory(PathDirectory(path));
 }
 
 // ---- presentations ----
 
 void CPlexarApp::OnImportPresentation() {
-  if (!LoadPresentationShapeLibrary()) return;
+  // Loading the library may move the current folder; the user's stays.
+  const CString remembered = opener::CurrentFolder();
+  const bool loaded = LoadPresentationShapeLibrary();
+  SetCurrentDirectory(remembered);
+  if (!loaded) return;
   if (CheckSystemResources()) return;
   for (const CString& path : ChooseFiles(GetMainWnd(), ".ppt", IDS_FILTER_PPT)) {
     try {
