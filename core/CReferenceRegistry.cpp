@@ -2,6 +2,7 @@
 #include "core/CReferenceRegistry.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <new>
 
@@ -24,6 +25,8 @@ bool RefersToPoint(const CLinkCell& glue, const CConnectionPointRow* point) {
 CReferenceRegistry::~CReferenceRegistry() {
   for (auto& [cell, node] : m_Nodes) delete node;
   m_Nodes.clear();
+  m_Sources.clear();
+  m_IdleNodes.clear();
   for (CConnectionEntry* entry : m_Entries) delete entry;
   m_Entries.clear();
   m_Queue.clear();
@@ -36,7 +39,7 @@ void CReferenceRegistry::RegisterReference(CCell* source, CMapObject* sourceObje
   if (source == nullptr || dependent == nullptr) return;
   CReferenceNode* node = FindNode(source);
   if (node == nullptr) node = CreateNode(source, sourceObject);
-  node->m_Dependents.emplace(dependent, dependentObject);
+  AddReader(node, false, dependent, dependentObject);
 }
 
 void CReferenceRegistry::RegisterPassiveReference(CCell* source, CMapObject* sourceObject, CCell* dependent,
@@ -44,12 +47,20 @@ void CReferenceRegistry::RegisterPassiveReference(CCell* source, CMapObject* sou
   if (source == nullptr || dependent == nullptr) return;
   CReferenceNode* node = FindNode(source);
   if (node == nullptr) node = CreateNode(source, sourceObject);
-  node->m_PassiveReaders.emplace(dependent, dependentObject);
+  AddReader(node, true, dependent, dependentObject);
 }
 
 CReferenceNode* CReferenceRegistry::CreateNode(CCell* cell, CMapObject* owner) {
   auto node = std::make_unique<CReferenceNode>(cell, owner);
-  m_Nodes.emplace(cell, node.get());
+  auto [at, added] = m_Nodes.emplace(cell, node.get());
+  // A second node for one cell would be lost to the graph.
+  if (!added) return at->second;
+  try {
+    m_IdleNodes.insert(node.get());
+  } catch (...) {
+    m_Nodes.erase(at);
+    throw;
+  }
   cell->AddKindMarks(CellReferenced);
   return node.release();
 }
@@ -59,25 +70,69 @@ CReferenceNode* CReferenceRegistry::FindNode(CCell* cell) const {
   return found != m_Nodes.end() ? found->second : nullptr;
 }
 
-void CReferenceRegistry::RemoveFromDependents(CReferenceNode* node, const std::unordered_set<CCell*>& cells) {
-  for (CCell* cell : cells) {
-    node->m_Dependents.erase(cell);
-    node->m_PassiveReaders.erase(cell);
+std::vector<CReferenceNode*> CReferenceRegistry::GetSourcesOf(CCell* dependent) const {
+  auto found = m_Sources.find(dependent);
+  return found != m_Sources.end() ? found->second : std::vector<CReferenceNode*>();
+}
+
+void CReferenceRegistry::AddReader(CReferenceNode* node, bool passive, CCell* cell, CMapObject* object) {
+  std::map<CCell*, CMapObject*>& readers = passive ? node->m_PassiveReaders : node->m_Dependents;
+  if (readers.count(cell) != 0) return;
+  const std::map<CCell*, CMapObject*>& others = passive ? node->m_Dependents : node->m_PassiveReaders;
+  const bool listed = others.count(cell) != 0;
+  if (!listed) m_Sources[cell].push_back(node);
+  try {
+    readers.emplace(cell, object);
+  } catch (...) {
+    if (!listed) DropFromSources(node, cell);
+    throw;
   }
+  m_IdleNodes.erase(node);
+}
+
+void CReferenceRegistry::DropFromSources(CReferenceNode* node, CCell* cell) {
+  auto found = m_Sources.find(cell);
+  if (found == m_Sources.end()) return;
+  std::vector<CReferenceNode*>& sources = found->second;
+  auto at = std::find(sources.begin(), sources.end(), node);
+  if (at != sources.end()) {
+    *at = sources.back();
+    sources.pop_back();
+  }
+  if (sources.empty()) m_Sources.erase(found);
+}
+
+void CReferenceRegistry::ForgetReader(CReferenceNode* node, CCell* cell) {
+  if (node->m_Dependents.count(cell) == 0 && node->m_PassiveReaders.count(cell) == 0) DropFromSources(node, cell);
 }
 
 void CReferenceRegistry::UnregisterReferences(const std::unordered_set<CCell*>& cells) {
-  for (auto it = m_Nodes.begin(); it != m_Nodes.end();) {
-    CReferenceNode* node = it->second;
-    RemoveFromDependents(node, cells);
-    if (node->m_Dependents.empty() && node->m_PassiveReaders.empty()) {
-      it = m_Nodes.erase(it);
-      Unqueue(node);
-      ReleaseNodeCell(node->m_pCell, node->m_pOwner);
-      delete node;
-    } else {
-      ++it;
+  // Everything that can fail comes first, so that a failure changes nothing.
+  std::vector<CReferenceNode*> touched(m_IdleNodes.begin(), m_IdleNodes.end());
+  std::vector<std::unordered_map<CCell*, std::vector<CReferenceNode*>>::iterator> entries;
+  for (CCell* cell : cells) {
+    auto found = m_Sources.find(cell);
+    if (found == m_Sources.end()) continue;
+    entries.push_back(found);
+    touched.insert(touched.end(), found->second.begin(), found->second.end());
+  }
+  for (auto entry : entries) {
+    for (CReferenceNode* node : entry->second) {
+      node->m_Dependents.erase(entry->first);
+      node->m_PassiveReaders.erase(entry->first);
     }
+    m_Sources.erase(entry);
+  }
+  // Nodes go in the order of their cells, as a walk of the whole graph
+  // would take them.
+  std::sort(touched.begin(), touched.end(),
+            [](const CReferenceNode* a, const CReferenceNode* b) { return std::less<CCell*>()(a->m_pCell, b->m_pCell); });
+  touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+  for (CReferenceNode* node : touched) {
+    if (!node->m_Dependents.empty() || !node->m_PassiveReaders.empty()) continue;
+    EraseNode(node);
+    ReleaseNodeCell(node->m_pCell, node->m_pOwner);
+    delete node;
   }
 }
 
@@ -106,6 +161,9 @@ void CReferenceRegistry::InvalidateReaders(CReferenceNode* node) {
 void CReferenceRegistry::EraseNode(CReferenceNode* node) {
   m_Nodes.erase(node->m_pCell);
   Unqueue(node);
+  m_IdleNodes.erase(node);
+  for (const auto& [reader, object] : node->m_Dependents) DropFromSources(node, reader);
+  for (const auto& [reader, object] : node->m_PassiveReaders) DropFromSources(node, reader);
 }
 
 void CReferenceRegistry::UnregisterCell(CCell* cell, bool invalidate) {
@@ -130,7 +188,7 @@ void CReferenceRegistry::CopyDependents(CMapObject* owner, const std::vector<CCe
     if (cell == nullptr || cell == source) continue;
     CReferenceNode* to = FindNode(cell);
     if (to == nullptr) to = CreateNode(cell, owner);
-    for (const auto& dependent : from->m_Dependents) to->m_Dependents.insert(dependent);
+    for (const auto& [dependent, object] : from->m_Dependents) AddReader(to, false, dependent, object);
   }
 }
 
@@ -141,11 +199,16 @@ bool CReferenceRegistry::IsDependentOf(CCell* source, CCell* dependent) const {
 
 void CReferenceRegistry::AddDependentOfSameOwner(CCell* source, CCell* dependent) {
   CReferenceNode* node = FindNode(source);
-  if (node != nullptr && dependent != nullptr) node->m_Dependents.emplace(dependent, node->m_pOwner);
+  if (node != nullptr && dependent != nullptr) AddReader(node, false, dependent, node->m_pOwner);
 }
 
 void CReferenceRegistry::RemoveDependent(CCell* source, CCell* dependent) {
-  if (CReferenceNode* node = FindNode(source)) node->m_Dependents.erase(dependent);
+  CReferenceNode* node = FindNode(source);
+  if (node == nullptr || node->m_Dependents.count(dependent) == 0) return;
+  // Listed first: the erasing cannot fail.
+  if (node->m_Dependents.size() == 1 && node->m_PassiveReaders.empty()) m_IdleNodes.insert(node);
+  node->m_Dependents.erase(dependent);
+  ForgetReader(node, dependent);
 }
 
 void CReferenceRegistry::RemoveCellClearingDependents(CCell* cell) {
@@ -333,17 +396,24 @@ void CReferenceRegistry::ForgetObject(CMapObject* object) {
 
   for (auto it = m_Nodes.begin(); it != m_Nodes.end();) {
     CReferenceNode* node = it->second;
-    std::erase_if(node->m_Dependents, [object](const auto& entry) { return entry.second == object; });
-    std::erase_if(node->m_PassiveReaders, [object](const auto& entry) { return entry.second == object; });
+    ++it;
+    for (std::map<CCell*, CMapObject*>* readers : {&node->m_Dependents, &node->m_PassiveReaders}) {
+      for (auto entry = readers->begin(); entry != readers->end();) {
+        if (entry->second != object) {
+          ++entry;
+          continue;
+        }
+        CCell* reader = entry->first;
+        entry = readers->erase(entry);
+        ForgetReader(node, reader);
+      }
+    }
     const bool ownCell = node->m_pOwner == object;
     if (ownCell || (node->m_Dependents.empty() && node->m_PassiveReaders.empty())) {
-      it = m_Nodes.erase(it);
-      Unqueue(node);
+      EraseNode(node);
       // The cell of a node the object owned goes with the object.
       if (!ownCell) ReleaseNodeCell(node->m_pCell, node->m_pOwner);
       delete node;
-    } else {
-      ++it;
     }
   }
 

@@ -91,6 +91,9 @@ class CReferenceRegistry {
   void RemoveCellClearingDependents(CCell* cell);
   void ReleaseNodeCell(CCell* cell, CMapObject* owner);
   int GetNodeCount() const { return static_cast<int>(m_Nodes.size()); }
+  // The nodes whose dependents or passive readers hold the cell, in no
+  // particular order.
+  std::vector<CReferenceNode*> GetSourcesOf(CCell* dependent) const;
 
   // ---- Batch and recalculation ----
   // Empties the batch lists; ignored while a drain runs, which owns them.
@@ -148,7 +151,9 @@ class CReferenceRegistry {
  private:
   void Unqueue(CReferenceNode* node);
   void EraseNode(CReferenceNode* node);
-  void RemoveFromDependents(CReferenceNode* node, const std::unordered_set<CCell*>& cells);
+  void AddReader(CReferenceNode* node, bool passive, CCell* cell, CMapObject* object);
+  void DropFromSources(CReferenceNode* node, CCell* cell);
+  void ForgetReader(CReferenceNode* node, CCell* cell);
   void UnregisterReferences(const std::unordered_set<CCell*>& cells);
   void InvalidateReaders(CReferenceNode* node);
   void DeleteEntryAt(int index);
@@ -156,6 +161,11 @@ class CReferenceRegistry {
   void ClearBatchLists();
 
   std::map<CCell*, CReferenceNode*> m_Nodes;
+  // Each dependent or passive reader to the nodes that hold it, so that
+  // dropping a formula visits only the cells it read.
+  std::unordered_map<CCell*, std::vector<CReferenceNode*>> m_Sources;
+  // Nodes left without readers, which the next unregistering removes.
+  std::unordered_set<CReferenceNode*> m_IdleNodes;
   std::vector<CConnectionEntry*> m_Entries;
   std::list<CReferenceNode*> m_Queue;
   std::vector<CMapObject*> m_ChangedObjects;

@@ -2,9 +2,11 @@
 // re-entrant drains, the reroute limit, glue entries and forgotten objects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -385,6 +387,106 @@ TEST_F(ReferenceRegistryTest, ForgottenObjectsLeaveNothingBehind) {
   // Between batches nothing refers to the objects of the last one.
   EXPECT_TRUE(Registry().GetChangedObjects().empty());
   for (int i = 0; i < MaxReroutesPerBatch; ++i) EXPECT_TRUE(Registry().ShouldReroute(connector)) << i;
+}
+
+// Every operation that adds or drops a reader keeps the index from each
+// reader to its sources equal to what a walk of the whole graph finds; a
+// forgotten object, deleted afterwards, leaves no node behind in it.
+TEST_F(ReferenceRegistryTest, SourcesOfEachReaderMatchAWalkOfTheGraph) {
+  enum Op { Reg, Passive, Copy, AddSame, Remove, Unreg, UnregPair, DropCell, DropInvalidating, Clear, CreateEmpty };
+  struct Step {
+    Op op;
+    int a;
+    int b;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    bool forgetOther;
+  };
+  // Cells 0-7 are the shape's, 8-11 the other object's.
+  const Case cases[] = {
+      {"register and unregister", {{Reg, 0, 1}, {Reg, 2, 1}, {Reg, 0, 3}, {Unreg, 1, 0}}, false},
+      {"both lists for one reader", {{Reg, 0, 1}, {Passive, 0, 1}, {Remove, 0, 1}, {Passive, 2, 1}}, false},
+      {"passive only, then unregistered", {{Passive, 0, 1}, {Passive, 2, 1}, {Unreg, 1, 0}, {Reg, 4, 5}}, false},
+      {"register twice keeps one", {{Reg, 0, 1}, {Reg, 0, 1}, {AddSame, 0, 1}, {Remove, 0, 1}}, false},
+      {"copy dependents", {{Reg, 0, 1}, {Reg, 0, 2}, {Passive, 0, 3}, {Copy, 4, 0}, {Copy, 5, 0}, {Unreg, 2, 0}},
+       false},
+      {"copy onto a cell with readers", {{Reg, 0, 1}, {Reg, 4, 3}, {Copy, 4, 0}, {UnregPair, 1, 3}}, false},
+      {"remove leaves an empty node", {{Reg, 0, 1}, {Reg, 2, 3}, {Remove, 0, 1}, {Unreg, 3, 0}}, false},
+      {"empty nodes go with any unregistering", {{CreateEmpty, 6, 0}, {Reg, 0, 1}, {Unreg, 7, 0}}, false},
+      {"drop a source cell", {{Reg, 0, 1}, {Reg, 0, 2}, {Reg, 3, 1}, {DropCell, 0, 0}, {Unreg, 1, 0}}, false},
+      {"drop a source, invalidating", {{Reg, 0, 1}, {Passive, 0, 2}, {Reg, 3, 1}, {DropInvalidating, 0, 0}}, false},
+      {"clear a source's readers", {{Reg, 0, 1}, {Passive, 0, 2}, {Reg, 1, 0}, {Clear, 0, 0}}, false},
+      {"a reader that is a source too", {{Reg, 0, 1}, {Reg, 1, 2}, {Reg, 2, 0}, {Unreg, 1, 0}, {Unreg, 0, 0}},
+       false},
+      {"forget an object that reads", {{Reg, 0, 8}, {Passive, 0, 9}, {Reg, 0, 1}, {Reg, 2, 10}}, true},
+      {"forget an object that is read", {{Reg, 8, 0}, {Passive, 9, 1}, {Reg, 10, 11}, {Reg, 8, 2}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KindsPage page;
+    auto* own = page.root.Add<CountingShape>(4);
+    auto* other = page.root.Add<CountingShape>(2);
+    std::vector<CCell*> cells;
+    std::vector<CMapObject*> owners;
+    for (CountingShape* s : {own, other})
+      for (auto& row : s->rows)
+        for (CountingCell& cell : row) {
+          cells.push_back(&cell);
+          owners.push_back(s);
+        }
+    CReferenceRegistry& registry = *page.page.GetRegistry();
+    auto at = [&](int i) { return cells[static_cast<std::size_t>(i)]; };
+    auto of = [&](int i) { return owners[static_cast<std::size_t>(i)]; };
+    for (const Step& step : c.steps) {
+      switch (step.op) {
+        case Reg: registry.RegisterReference(at(step.a), of(step.a), at(step.b), of(step.b)); break;
+        case Passive: registry.RegisterPassiveReference(at(step.a), of(step.a), at(step.b), of(step.b)); break;
+        case Copy: registry.CopyDependents(of(step.a), {at(step.a)}, at(step.b)); break;
+        case AddSame: registry.AddDependentOfSameOwner(at(step.a), at(step.b)); break;
+        case Remove: registry.RemoveDependent(at(step.a), at(step.b)); break;
+        case Unreg: registry.UnregisterReferencesOf(at(step.a)); break;
+        case UnregPair: registry.UnregisterReferencesOfCells({at(step.a), at(step.b)}); break;
+        case DropCell: registry.UnregisterCell(at(step.a), false); break;
+        case DropInvalidating: registry.UnregisterCell(at(step.a), true); break;
+        case Clear: registry.RemoveCellClearingDependents(at(step.a)); break;
+        case CreateEmpty: registry.CreateNode(at(step.a), of(step.a)); break;
+      }
+    }
+    if (c.forgetOther) {
+      registry.ForgetObject(other);
+      for (int i = 0; i < page.root.GetMemberCount(); ++i)
+        if (page.root.GetMember(i) == other) page.root.RemoveMember(i);
+      delete other;
+      cells.resize(8);
+      // Touches whatever nodes the index still names for the shape's cells.
+      registry.UnregisterReferencesOf(at(1));
+    }
+
+    std::size_t pairs = 0;
+    for (CCell* source : cells) {
+      const CReferenceNode* node = registry.FindNode(source);
+      if (node == nullptr) continue;
+      for (const auto* readers : {&node->GetDependents(), &node->GetPassiveReaders()})
+        for (const auto& [reader, object] : *readers) {
+          const std::vector<CReferenceNode*> sources = registry.GetSourcesOf(reader);
+          EXPECT_EQ(1, std::count(sources.begin(), sources.end(), node));
+        }
+      std::set<CCell*> readers;
+      for (const auto& entry : node->GetDependents()) readers.insert(entry.first);
+      for (const auto& entry : node->GetPassiveReaders()) readers.insert(entry.first);
+      pairs += readers.size();
+    }
+    std::size_t indexed = 0;
+    for (CCell* reader : cells)
+      for (CReferenceNode* node : registry.GetSourcesOf(reader)) {
+        ++indexed;
+        ASSERT_EQ(node, registry.FindNode(node->GetCell())) << "a node no longer in the graph";
+        EXPECT_TRUE(node->HasDependent(reader) || node->GetPassiveReaders().count(reader) != 0);
+      }
+    EXPECT_EQ(pairs, indexed);
+  }
 }
 
 // Connectors glued to a target at connection points or as a whole.
