@@ -180,6 +180,7 @@ void CPlexarApp::ShowPreferences(int page) {
   m_LibraryFolder = options.m_LibraryFolder;
   m_TemplateFolder = options.m_TemplateFolder;
   m_pszHelpFilePath = HelpFilePath(options.m_HelpFolder);
+  if (CLibraryBar* bar = GetLibraryBar()) bar->EnableDocking(options.m_LibDocking != 0 ? CBRS_ALIGN_ANY : 0);
 
   if (CWnd* main = GetMainWnd()) main->Invalidate();
   for (CPlexarDoc* document : std::vector<CPlexarDoc*>(m_OpenDocuments)) document->RedrawAllViews(FALSE, FALSE);

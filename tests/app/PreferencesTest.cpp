@@ -152,5 +152,19 @@ TEST_F(Preferences, CancelChangesAndWritesNothing) {
   EXPECT_TRUE(m_app.GetProfileString(kSection, "PathHelp").IsEmpty());
 }
 
+// The library bar may dock to every side, or to none, as "LibDocking" says.
+TEST_F(Preferences, TheLibraryBarDocksAsTheSettingSays) {
+  struct BarApp : CPlexarApp {
+    CLibraryBar* GetLibraryBar() override { return &bar; }
+    CLibraryBar bar;
+  } app;
+  CDefaultSheet::SetModalScript([](CDefaultSheet&) -> INT_PTR { return IDOK; });
+  for (const int docking : {0, 1}) {
+    AfxGetAppOptions().m_LibDocking = docking;
+    app.ShowPreferences(0);
+    EXPECT_EQ(app.bar.GetDockStyle(), docking != 0 ? CBRS_ALIGN_ANY : 0u) << docking;
+  }
+}
+
 }  // namespace
 }  // namespace commandtests
