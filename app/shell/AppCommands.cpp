@@ -14,6 +14,7 @@
 #include "app/shell/CAppOptions.h"
 #include "app/shell/CDefaultSheet.h"
 #include "app/shell/CPlexarApp.h"
+#include "document/LoadText.h"
 #include "app/shell/CommandStandIns.h"
 #include "core/MeasureText.h"
 #include "core/MeasureUnits.h"
@@ -30,12 +31,6 @@
 #include "resources/resource.h"
 
 namespace {
-
-CString LoadText(UINT id) {
-  CString text;
-  text.LoadString(id);
-  return text;
-}
 
 // The paper sizes of the two standard page-size kinds, portrait, in the
 // table's own unit.

@@ -10,6 +10,7 @@
 #include "app/shell/CPlexarApp.h"
 #include "app/shell/OpenerSupport.h"
 #include "document/DocumentStorage.h"
+#include "document/LoadText.h"
 #include "libraries/COpenFileDialog.h"
 #include "platform/base/CFile.h"
 #include "platform/base/IPrompt.h"
@@ -23,8 +24,6 @@
 #include "platform/ui/framework/CView.h"
 #include "resources/resource.h"
 
-using opener::Text;
-
 namespace {
 
 // The most names File Open takes at once, folder and terminators included.
@@ -32,23 +31,23 @@ constexpr size_t kOpenNamesLength = 3000;
 
 CString FileOpenFilter() {
   CString filter;
-  filter += Text(IDS_FILTER_ALL_PLEXAR) + "|*.pxd; *.pxt; *.pxw; *.pxl" + ";*.pxx" + "|";
-  filter += Text(IDS_FILTER_DOCUMENTS) + "|*.pxd|";
-  filter += Text(IDS_FILTER_TEMPLATES) + "|*.pxt|";
-  filter += Text(IDS_FILTER_LIBRARIES) + "|*.pxl|";
-  filter += Text(IDS_FILTER_WORKSPACES) + "|*.pxw|";
-  filter += Text(IDS_FILTER_XML) + "|*.pxx|";
-  filter += Text(IDS_FILTER_ALL_SUPPORTED) + "|*.pxd; *.pxt; *.pxw; *.pxl" + ";*.bmp;*.jpg;*.gif;*.wmf;*.emf;*.pct;*.png" +
+  filter += LoadText(IDS_FILTER_ALL_PLEXAR) + "|*.pxd; *.pxt; *.pxw; *.pxl" + ";*.pxx" + "|";
+  filter += LoadText(IDS_FILTER_DOCUMENTS) + "|*.pxd|";
+  filter += LoadText(IDS_FILTER_TEMPLATES) + "|*.pxt|";
+  filter += LoadText(IDS_FILTER_LIBRARIES) + "|*.pxl|";
+  filter += LoadText(IDS_FILTER_WORKSPACES) + "|*.pxw|";
+  filter += LoadText(IDS_FILTER_XML) + "|*.pxx|";
+  filter += LoadText(IDS_FILTER_ALL_SUPPORTED) + "|*.pxd; *.pxt; *.pxw; *.pxl" + ";*.bmp;*.jpg;*.gif;*.wmf;*.emf;*.pct;*.png" +
             ";*.pxx" + ";*.tif;*.tiff;*.tga;*.ppt" + ";*.txt" + "|";
   filter += opener::PictureFilterPairs();
-  filter += Text(IDS_FILTER_PPT) + "|*.ppt|";
-  filter += Text(IDS_FILTER_TXT) + "|*.txt|";
-  filter += Text(IDS_FILTER_ALL_FILES) + "|*.*|" + "|";
+  filter += LoadText(IDS_FILTER_PPT) + "|*.ppt|";
+  filter += LoadText(IDS_FILTER_TXT) + "|*.txt|";
+  filter += LoadText(IDS_FILTER_ALL_FILES) + "|*.*|" + "|";
   return filter;
 }
 
 void ShowNotAPlexarFile() {
-  ShowPrompt(Text(IDS_NOT_A_PLEXAR_FILE), Text(IDS_OPEN_CAPTION), MB_OK | MB_ICONEXCLAMATION);
+  ShowPrompt(LoadText(IDS_NOT_A_PLEXAR_FILE), LoadText(IDS_OPEN_CAPTION), MB_OK | MB_ICONEXCLAMATION);
 }
 
 // Whether the file may be opened now. A file another holder keeps from us
@@ -61,7 +60,7 @@ bool WaitUntilFileIsFree(LPCTSTR path) {
   if (error.m_cause != CFileException::sharingViolation) return false;
   const CString text = error.GetErrorMessageText();
   UINT icon = MB_ICONSTOP;
-  while (ShowPrompt(text, Text(IDS_OPEN_CAPTION), MB_RETRYCANCEL | icon) == IDRETRY) {
+  while (ShowPrompt(text, LoadText(IDS_OPEN_CAPTION), MB_RETRYCANCEL | icon) == IDRETRY) {
     if (probe.Open(path, CFile::modeRead | CFile::shareExclusive, &error)) return true;
     if (error.m_cause != CFileException::sharingViolation) return false;
     icon = MB_ICONINFORMATION;
@@ -191,7 +190,7 @@ CPlexarDoc* CPlexarApp::FindOpenDocument(LPCTSTR path) const {
 CDocument* CPlexarApp::OpenNativeDocument(LPCTSTR path, LPCTSTR pageName, BOOL askBeforeReload) {
   if (CPlexarDoc* open = FindOpenDocument(path)) {
     const bool reload = open->IsModified() && askBeforeReload &&
-                        ShowPrompt(Text(IDS_RELOAD_MODIFIED), Text(IDS_OPEN_CAPTION),
+                        ShowPrompt(LoadText(IDS_RELOAD_MODIFIED), LoadText(IDS_OPEN_CAPTION),
                                    MB_OKCANCEL | MB_ICONEXCLAMATION) == IDOK;
     if (!reload) {
       if (!m_Flags.workspaceLoading) {
@@ -218,10 +217,10 @@ CDocument* CPlexarApp::OpenNativeDocument(LPCTSTR path, LPCTSTR pageName, BOOL a
   if (document == nullptr) {
     const UINT reason = GetLoadFailureReason();
     SetLoadFailureReason(0);
-    const CString why = reason != 0 ? Text(reason) : CString();
-    CString text = Text(IDS_CANNOT_OPEN_FILE) + " " + path;
+    const CString why = reason != 0 ? LoadText(reason) : CString();
+    CString text = LoadText(IDS_CANNOT_OPEN_FILE) + " " + path;
     text += why.IsEmpty() ? CString(".") : " " + why;
-    ShowPrompt(text, Text(IDS_OPEN_CAPTION), MB_OK | MB_ICONEXCLAMATION);
+    ShowPrompt(text, LoadText(IDS_OPEN_CAPTION), MB_OK | MB_ICONEXCLAMATION);
     // The blank start-up document stays: the user would otherwise be left
     // with nothing.
     return nullptr;

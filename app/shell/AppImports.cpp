@@ -8,6 +8,7 @@
 #include "app/controls/MapBuilderView.h"
 #include "app/shell/CAppOptions.h"
 #include "app/shell/CPlexarApp.h"
+#include "document/LoadText.h"
 #include "app/shell/CommandStandIns.h"
 #include "app/shell/OpenerSupport.h"
 #include "core/PathsAndLinks.h"
@@ -24,12 +25,6 @@ namespace {
 
 // Room for the folder and the names of several files chosen at once.
 constexpr size_t kMultiSelectChars = 3000;
-
-CString LoadText(UINT id) {
-  CString text;
-  text.LoadString(id);
-  return text;
-}
 
 // Tells the user that one file of an import did not come in, and why.
 void ReportImportFailure(LPCTSTR path, const CString& reason) {

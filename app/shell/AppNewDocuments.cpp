@@ -9,6 +9,7 @@
 #include "app/shell/CMindWizard.h"
 #include "app/shell/CPlexarApp.h"
 #include "app/shell/OpenerSupport.h"
+#include "document/LoadText.h"
 #include "libraries/COpenFileDialog.h"
 #include "mapstructure/CTopicTree.h"
 #include "platform/base/CFile.h"
@@ -18,8 +19,6 @@
 #include "platform/ui/framework/FrameworkIds.h"
 #include "platform/ui/framework/FrameworkStrings.h"
 #include "resources/resource.h"
-
-using opener::Text;
 
 CDocument* CPlexarApp::OnFileNew() {
   if (CheckSystemResources()) return nullptr;
@@ -68,7 +67,7 @@ CDocument* CPlexarApp::NewFromStartTemplate() {
   CString path;
   BOOL found = FindStartTemplate(path);
   if (!found) {
-    ShowPrompt(Text(IDS_SET_TEMPLATE_PATH), Text(IDS_OPEN_TEMPLATE), MB_OK | MB_ICONEXCLAMATION);
+    ShowPrompt(LoadText(IDS_SET_TEMPLATE_PATH), LoadText(IDS_OPEN_TEMPLATE), MB_OK | MB_ICONEXCLAMATION);
     ShowPreferences(0);
     found = FindStartTemplate(path);
   }
@@ -87,7 +86,7 @@ CDocument* CPlexarApp::NewFromStartTemplate() {
 CDocument* CPlexarApp::OnBrowseTemplates() {
   if (CheckSystemResources()) return nullptr;
   m_Flags.templateOpening = 0;
-  const CString filter = Text(IDS_FILTER_TEMPLATES) + "|*.pxt||";
+  const CString filter = LoadText(IDS_FILTER_TEMPLATES) + "|*.pxt||";
   COpenFileDialog dialog(TRUE, "pxt", "*.pxt", OFN_HIDEREADONLY, filter, GetMainWnd());
   SetCurrentDirectory(m_ProgramFolder);
   dialog.m_ofn.lpstrInitialDir = m_TemplateFolder;
@@ -95,7 +94,7 @@ CDocument* CPlexarApp::OnBrowseTemplates() {
   if (dialog.DoModal() == IDOK) {
     const CString path = dialog.GetPathName();
     if (opener::UpperExtension(path) != "PXT") {
-      ShowPrompt(Text(IDS_NOT_A_TEMPLATE), Text(IDS_OPEN_TEMPLATE), MB_OK | MB_ICONEXCLAMATION);
+      ShowPrompt(LoadText(IDS_NOT_A_TEMPLATE), LoadText(IDS_OPEN_TEMPLATE), MB_OK | MB_ICONEXCLAMATION);
     } else {
       m_Flags.templateOpening = 1;
       document = OpenTemplateAsNew(path);
@@ -114,7 +113,7 @@ void CPlexarApp::NewDocumentWithPicture(LPCTSTR path, int kind) {
 
 void CPlexarApp::OnImportGraphicFile() {
   if (CheckSystemResources()) return;
-  CString filter = Text(IDS_FILTER_ALL_SUPPORTED) + "|*.bmp;*.jpg;*.gif;*.wmf;*.emf;*.pct;*.png" + ";*.tif;*.tiff;*.tga" + "|";
+  CString filter = LoadText(IDS_FILTER_ALL_SUPPORTED) + "|*.bmp;*.jpg;*.gif;*.wmf;*.emf;*.pct;*.png" + ";*.tif;*.tiff;*.tga" + "|";
   filter += opener::PictureFilterPairs() + "|";
   CFileDialogWithPreview dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT | OFN_PATHMUSTEXIST,
                                 filter, GetMainWnd());

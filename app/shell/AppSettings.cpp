@@ -8,6 +8,7 @@
 
 #include "app/shell/CAppOptions.h"
 #include "app/shell/CPlexarApp.h"
+#include "document/LoadText.h"
 #include "core/CMapStyle.h"
 #include "libraries/QuickSymbols.h"
 #include "mapstructure/CFormatMap.h"
@@ -21,12 +22,6 @@
 namespace {
 
 constexpr const char* kSection = "Default values";
-
-CString LoadText(UINT id) {
-  CString text;
-  text.LoadString(id);
-  return text;
-}
 
 CString InFolder(const CString& folder, UINT nameId) { return folder + "\\" + LoadText(nameId); }
 

@@ -4,6 +4,7 @@
 
 #include "app/shell/CPlexarApp.h"
 #include "app/shell/OpenerSupport.h"
+#include "document/LoadText.h"
 #include "core/CArchiveStream.h"
 #include "core/PathsAndLinks.h"
 #include "document/DocumentStorage.h"
@@ -18,8 +19,6 @@
 #include "platform/ui/framework/FrameworkIds.h"
 #include "platform/ui/framework/FrameworkStrings.h"
 #include "resources/resource.h"
-
-using opener::Text;
 
 namespace {
 
@@ -105,7 +104,7 @@ BOOL CPlexarApp::ReadTemplateFile(CPlexarDoc& document, LPCTSTR path) {
   }
   // The body reader's own reason is not part of this message.
   SetLoadFailureReason(0);
-  ShowPrompt(Text(IDS_CANNOT_OPEN_FILE) + " " + path + ".", Text(IDS_OPEN_TEMPLATE), MB_OK | MB_ICONEXCLAMATION);
+  ShowPrompt(LoadText(IDS_CANNOT_OPEN_FILE) + " " + path + ".", LoadText(IDS_OPEN_TEMPLATE), MB_OK | MB_ICONEXCLAMATION);
   return FALSE;
 }
 
@@ -125,7 +124,7 @@ BOOL CPlexarApp::SaveTemplateFile(CPlexarDoc* document, CString& name, int flag)
   if (document == nullptr) return FALSE;
   const CString remembered = opener::CurrentFolder();
   if (flag) {
-    const CString filter = Text(IDS_FILTER_TEMPLATES) + "|*.pxt||";
+    const CString filter = LoadText(IDS_FILTER_TEMPLATES) + "|*.pxt||";
     const CString title = AfxFrameworkString(AFX_IDS_SAVEFILE);
     for (;;) {
       CFileDialog dialog(FALSE, "pxt", name, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST, filter,
@@ -142,7 +141,7 @@ BOOL CPlexarApp::SaveTemplateFile(CPlexarDoc* document, CString& name, int flag)
       ending.MakeUpper();
       if (ending != "PXT") name += ".pxt";
       if (!CSafeSaveFile::IsReadOnly(name)) break;
-      ShowPrompt(Text(IDS_THE_FILE) + " " + name + " " + Text(IDS_IS_READ_ONLY), Text(IDS_SAVE_AS_TEMPLATE),
+      ShowPrompt(LoadText(IDS_THE_FILE) + " " + name + " " + LoadText(IDS_IS_READ_ONLY), LoadText(IDS_SAVE_AS_TEMPLATE),
                  MB_OK | MB_ICONEXCLAMATION);
     }
   }

@@ -9,6 +9,7 @@
 #include "platform/base/Paths.h"
 #include "platform/ui/framework/CDocTemplate.h"
 #include "platform/ui/framework/CWinApp.h"
+#include "document/LoadText.h"
 #include "resources/resource.h"
 
 namespace opener {
@@ -17,12 +18,6 @@ CString CurrentFolder() {
   std::vector<char> buffer(GetCurrentDirectory(0, nullptr) + 1, '\0');
   const DWORD length = GetCurrentDirectory(static_cast<DWORD>(buffer.size()), buffer.data());
   return length > 0 && length < buffer.size() ? CString(buffer.data()) : CString();
-}
-
-CString Text(UINT id) {
-  CString text;
-  text.LoadString(id);
-  return text;
 }
 
 int PictureKind(const CString& extension, bool withVsd) {
@@ -59,15 +54,15 @@ IMapBuilderView* MapViewOf(CPlexarDoc* document) {
 
 CString PictureFilterPairs() {
   CString pairs;
-  pairs += Text(IDS_FILTER_BMP) + "|*.bmp|";
-  pairs += Text(IDS_FILTER_JPG) + "|*.jpg|";
-  pairs += Text(IDS_FILTER_GIF) + "|*.gif|";
-  pairs += Text(IDS_FILTER_WMF) + "|*.wmf|";
-  pairs += Text(IDS_FILTER_EMF) + "|*.emf|";
-  pairs += Text(IDS_FILTER_PCT) + "|*.pct|";
-  pairs += Text(IDS_FILTER_PNG) + "|*.png|";
-  pairs += Text(IDS_FILTER_TIF) + "|*.tif; *tiff|";
-  pairs += Text(IDS_FILTER_TGA) + "|*.tga|";
+  pairs += LoadText(IDS_FILTER_BMP) + "|*.bmp|";
+  pairs += LoadText(IDS_FILTER_JPG) + "|*.jpg|";
+  pairs += LoadText(IDS_FILTER_GIF) + "|*.gif|";
+  pairs += LoadText(IDS_FILTER_WMF) + "|*.wmf|";
+  pairs += LoadText(IDS_FILTER_EMF) + "|*.emf|";
+  pairs += LoadText(IDS_FILTER_PCT) + "|*.pct|";
+  pairs += LoadText(IDS_FILTER_PNG) + "|*.png|";
+  pairs += LoadText(IDS_FILTER_TIF) + "|*.tif; *tiff|";
+  pairs += LoadText(IDS_FILTER_TGA) + "|*.tga|";
   return pairs;
 }
 

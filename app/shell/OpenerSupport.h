@@ -15,7 +15,6 @@ namespace opener {
 // The whole current folder, however long.
 CString CurrentFolder();
 // A text of the string table; empty when the id names none.
-CString Text(UINT id);
 // The picture kinds' filter pairs, "Windows Bitmap (*.bmp)|*.bmp|" to the
 // TARGA pair, in the order both file dialogs list them.
 CString PictureFilterPairs();
