@@ -32,7 +32,7 @@ class ShowingView : public CView, public IDocMapView {
   int GetPageIndex() override { return 0; }
   ILayerBar* GetLayerBar() override { return nullptr; }
   void InvalidateView() override {}
-  void RepaintDirtyRect() override {}
+  int RepaintDirtyRect() override { return 0; }
   void UpdateScrollBars() override {}
   void TakeViewState(CPendingViewState*) override {}
   void SetUpPage(int) override {}

@@ -132,9 +132,10 @@ void CPageContext::InitResolution() {
   m_BaseResolutionX = m_ResolutionX;
   m_BaseResolutionY = m_ResolutionY;
   m_Zoom = 1.0;
-  m_DrawnArea = CDoubleRect();
-  m_DragList.RemoveAll();
-  std::fill(std::begin(m_ViewWords), std::end(m_ViewWords), 0);
+  m_ViewObjects.RemoveAll();
+  m_DragMode = 0;
+  m_DragRect = CDoubleRect();
+  m_ModeValue = 0;
   m_DirtyRect = CDoubleRect();
   m_PageOrigin = CDoublePoint();
   m_ScalePerZoom = 1.0 / m_Zoom;

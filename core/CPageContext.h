@@ -87,8 +87,10 @@ class CPageContext {
   // Derives the mapping factors from the resolution, the zoom and the
   // drawing scale; owners call it after changing any of them.
   void UpdateScale();
-  void SetOutputTargets(CDoubleRect area) { m_DrawnArea = area; }
-  const CDoubleRect& GetDrawnArea() const { return m_DrawnArea; }
+  // The page area being drawn: a view sets it before a paint and empties it
+  // afterwards; between paints it is the dirty rectangle edits widen.
+  void SetOutputTargets(CDoubleRect area) { m_DirtyRect = area; }
+  const CDoubleRect& GetDrawnArea() const { return m_DirtyRect; }
   COutputDevice* GetOutputDevice() const { return m_pOutputDevice.get(); }
   // The context owns the device it is given.
   void SetOutputDevice(std::unique_ptr<COutputDevice> device) { m_pOutputDevice = std::move(device); }
@@ -210,11 +212,12 @@ class CPageContext {
   static void SetCurrent(CPageContext* context);
 
   // ---- Held for the views ----
-  // The page area the next repaint covers; all zero is empty.
+  // The page area the next repaint covers (all zero is empty); during a
+  // paint, the area being drawn (GetDrawnArea).
   CDoubleRect m_DirtyRect;
-  // The device rectangle of the view's window that the context draws
-  // into; lines that span the whole view (guides) run across it.
-  RECT m_VisibleDeviceRect{};
+  // The view's client rectangle in device pixels; lines that span the whole
+  // view (guides) run across it.
+  RECT m_ClientRect{};
   // Widens the dirty rectangle by rect: an empty one takes rect as it is.
   void AddDirtyRect(const CDoubleRect& rect) { m_DirtyRect.Union(m_DirtyRect, rect); }
   // While set (left differs from right and top from bottom), the bounds
@@ -229,25 +232,62 @@ class CPageContext {
   int m_GlueOn = 1;
   int m_GuidesOn = 1;
   int m_CurrentTool = 0;
-  // The focus members: the objects that the current selection picked inside
-  // groups, in the order picked. The map view fills the list when a drag
-  // starts and empties it when the drag ends or leaves the view; glue
-  // searches walk it after the owning group's members.
-  int GetFocusMemberCount() const { return m_DragList.GetSize(); }
-  CMapObject* GetFocusMember(int index) const {
-    return index >= 0 && index < m_DragList.GetSize() ? static_cast<CMapObject*>(m_DragList[index]) : nullptr;
+  // What a mouse drag in the view is doing; 0 while none runs. Kept apart
+  // from the tool: a drag's code tests both.
+  int GetDragMode() const { return m_DragMode; }
+  void SetDragMode(int mode) { m_DragMode = mode; }
+  // The rectangle of the last drag, in page units.
+  const CDoubleRect& GetDragRect() const { return m_DragRect; }
+  void SetDragRect(const CDoubleRect& rect) { m_DragRect = rect; }
+  // 0, 1 or 2: what the choice of a drag's carried object reads.
+  int GetModeValue() const { return m_ModeValue; }
+  void SetModeValue(int value) { m_ModeValue = value; }
+  // Printer pixels per screen pixel while printing; 1 otherwise.
+  int GetPrinterRatio() const { return m_PrinterRatio; }
+  void SetPrinterRatio(int ratio) { m_PrinterRatio = ratio; }
+  // The screen's mapping kept while printing or previewing replaces it.
+  struct CSavedMapping {
+    CDoublePoint pageOrigin;
+    CDoublePoint windowOrigin;
+    double resolutionX = 0.0;
+    double resolutionY = 0.0;
+    double zoom = 1.0;
+  };
+  void SaveMapping() { m_SavedMapping = {m_PageOrigin, m_WindowOrigin, m_ResolutionX, m_ResolutionY, m_Zoom}; }
+  const CSavedMapping& GetSavedMapping() const { return m_SavedMapping; }
+  // The six page-context settings a document saves with its view, in the
+  // order the file stores them.
+  static constexpr int kViewSettingCount = 6;
+  int GetViewSetting(int index) const {
+    return index >= 0 && index < kViewSettingCount ? m_ViewSettings[index] : 0;
   }
-  void AddFocusMember(CMapObject* object) { m_DragList.Add(object); }
-  void ClearFocusMembers() { m_DragList.RemoveAll(); }
+  void SetViewSetting(int index, int value) {
+    if (index >= 0 && index < kViewSettingCount) m_ViewSettings[index] = value;
+  }
+  // The objects that the current selection picked inside groups, in the
+  // order picked. The map view fills the list when a drag starts and
+  // empties it when the drag ends or leaves the view; glue searches walk it
+  // after the owning group's members.
+  int GetFocusMemberCount() const { return m_ViewObjects.GetSize(); }
+  CMapObject* GetFocusMember(int index) const {
+    return index >= 0 && index < m_ViewObjects.GetSize() ? static_cast<CMapObject*>(m_ViewObjects[index]) : nullptr;
+  }
+  void AddFocusMember(CMapObject* object) { m_ViewObjects.Add(object); }
+  void ClearFocusMembers() { m_ViewObjects.RemoveAll(); }
   // An object being deleted leaves the list wherever it stands in it.
   void RemoveFocusMember(const CMapObject* object) {
-    for (int i = m_DragList.GetSize() - 1; i >= 0; --i)
-      if (m_DragList[i] == object) m_DragList.RemoveAt(i);
+    for (int i = m_ViewObjects.GetSize() - 1; i >= 0; --i)
+      if (m_ViewObjects[i] == object) m_ViewObjects.RemoveAt(i);
   }
-  int m_ViewWords[11] = {};
 
  protected:
-  CPtrArray m_DragList;
+  CPtrArray m_ViewObjects;
+  int m_DragMode = 0;
+  CDoubleRect m_DragRect;
+  int m_ModeValue = 0;
+  int m_PrinterRatio = 1;
+  CSavedMapping m_SavedMapping;
+  int m_ViewSettings[kViewSettingCount] = {1, 0, 1, 0, 0, 1};
   // ox and oy: the window and page origins together.
   double OriginX() const { return m_WindowOrigin.x + m_PageOrigin.x; }
   double OriginY() const { return m_WindowOrigin.y + m_PageOrigin.y; }
@@ -258,7 +298,6 @@ class CPageContext {
   // Records the old value of a drawing-wide setting in the open undo step.
   void RecordDrawingSetting(int kind, int oldValue);
 
-  CDoubleRect m_DrawnArea;
   std::unique_ptr<CObjectIdCopyTable> m_pCopyTable;
   CMapPage* m_pCurrentPage = nullptr;
   CMapPage* m_pPreviousPage = nullptr;

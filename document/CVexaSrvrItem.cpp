@@ -226,7 +226,7 @@ BOOL CVexaSrvrItem::OnDraw(CDC* dc, CSize& size) {
 
   m_pDevice->SetDC(dc);
   context.SetOutputMode(3);
-  context.m_VisibleDeviceRect = RECT{0, 0, width + 1000, height + 1000};
+  context.m_ClientRect = RECT{0, 0, width + 1000, height + 1000};
   context.SetOutputTargets(CDoubleRect(m_Extent.left * context.GetUnitsPerPixelX(),
                                        m_Extent.right * context.GetUnitsPerPixelX(),
                                        m_Extent.top * context.GetUnitsPerPixelY(),

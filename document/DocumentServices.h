@@ -51,7 +51,7 @@ class IDocMapView {
   virtual ILayerBar* GetLayerBar() = 0;
   // ---- view updates ----
   virtual void InvalidateView() = 0;
-  virtual void RepaintDirtyRect() = 0;
+  virtual int RepaintDirtyRect() = 0;
   virtual void UpdateScrollBars() = 0;
   // ---- loading ----
   // Takes over the document's pending view state (the document then lets

@@ -551,10 +551,8 @@ void UpdateEllipseCreation(CSegmentRow& row) {
 void UpdateEllipseCells(CSegmentRow& row) {
   const double k = std::fabs(row.C.GetValue());
   CMapObject* owner = row.GetOwner();
-  // The page context's current tool holds the view's drag mode while the
-  // user draws a new ellipse.
   const CPageContext* context = owner == nullptr ? nullptr : owner->GetPageContext();
-  if (context != nullptr && context->m_CurrentTool == EllipseCreationDragMode) {
+  if (context != nullptr && context->GetDragMode() == EllipseCreationDragMode) {
     UpdateEllipseCreation(row);
     return;
   }

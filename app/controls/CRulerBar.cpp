@@ -173,7 +173,7 @@ CString CRulerBar::FormatTickNumber(double value, int room) {
 }
 
 void CRulerBar::DrawTicks(CDC* dc, IMapFrameView* view, const CRect& area) {
-  view->UpdateRulerMetrics();
+  view->UpdateGridSpacing();
   const int oldMapMode = dc->SetMapMode(MM_TEXT);
   const int oldBkMode = dc->SetBkMode(TRANSPARENT);
   CPageContext* context = view->GetPageContext();
@@ -185,7 +185,7 @@ void CRulerBar::DrawTicks(CDC* dc, IMapFrameView* view, const CRect& area) {
   const CDoublePoint scroll = view->GetScrollOffset();
   const int origin = horizontal ? static_cast<int>(centring.x + scroll.x) + area.left
                                 : static_cast<int>(centring.y + scroll.y) + area.top;
-  double step = view->RulerUnitsPerTick(MeasureUnits[unit].factor, zoom) * view->RulerStep();
+  double step = view->RulerUnitsPerStep(MeasureUnits[unit].factor, zoom) * view->RulerStep();
   double spacing = horizontal ? view->GetHorzTickSpacing() : view->GetVertTickSpacing();
   if (step >= 10000.0 && spacing <= 40.0) {
     spacing *= 2.0;

@@ -42,12 +42,12 @@ class IMapFrameView {
   // ---- rulers ----
   // Recomputes the pixel distance between two major ruler ticks for each
   // axis; the spacings are read right after.
-  virtual void UpdateRulerMetrics() = 0;
+  virtual void UpdateGridSpacing() = 0;
   virtual double GetHorzTickSpacing() = 0;
   virtual double GetVertTickSpacing() = 0;
   // How many display units one major tick stands for, from the unit's
   // length and the zoom.
-  virtual double RulerUnitsPerTick(double unitLength, double zoom) = 0;
+  virtual double RulerUnitsPerStep(double unitLength, double zoom) = 0;
   // The drawing scale rounded to 1, 2, 5 or 10 times its power of ten.
   virtual double RulerStep() = 0;
   // Starts dragging a new guide at a point of the view's client area: a
@@ -60,8 +60,9 @@ class IMapFrameView {
   // ---- editing ----
   // Whether the in-place text editor is open.
   virtual BOOL HasTextEditor() = 0;
-  // Ends in-place text editing, committing a changed text as one step.
-  virtual void EndTextEdit(BOOL commit, BOOL flag) = 0;
+  // Ends in-place text editing, committing a changed text as one step;
+  // TRUE when the text changed.
+  virtual BOOL EndTextEdit(BOOL commit, BOOL flag) = 0;
   // Repaints the dirty area collected so far in every view of the page.
   virtual void RefreshPageViews() = 0;
   // Finishes a pending keyboard nudge with its undo actions.

@@ -95,7 +95,7 @@ bool CGuideObject::DevicePin(POINT* out) const {
 void CGuideObject::DrawLine(POINT pin) {
   COutputDevice* device = m_pPageContext->GetOutputDevice();
   if (device == nullptr) return;
-  const RECT& view = m_pPageContext->m_VisibleDeviceRect;
+  const RECT& view = m_pPageContext->m_ClientRect;
   if (m_Orientation != 0) {
     device->MoveTo(view.left, pin.y);
     device->LineTo(view.right, pin.y);
@@ -143,7 +143,7 @@ void CGuideObject::DrawSelectionHandles(const CPodArray* /*selectedPoints*/, int
     // Anchored at the device position of page coordinate 0.
     const CDoublePoint window = m_pPageContext->GetWindowOrigin();
     const CDoublePoint scroll = m_pPageContext->GetPageOrigin();
-    const RECT& view = m_pPageContext->m_VisibleDeviceRect;
+    const RECT& view = m_pPageContext->m_ClientRect;
     if (m_Orientation != 0)
       DrawDashPair(*device, true, pin.y, CrtDoubleToInt(window.x + scroll.x), view.left, view.right);
     else

@@ -397,7 +397,7 @@ void CShapeObject::FinishAddedSegment() {
     const CGeometryRow* other = section->GetRow(added->GetRowIndex() == 0 ? count - 1 : 0);
     if (Meet(other, added, CloseTolerance(*this))) {
       TakePoint(added, other);
-      const int dragMode = m_pPageContext != nullptr ? m_pPageContext->m_CurrentTool : 0;
+      const int dragMode = m_pPageContext != nullptr ? m_pPageContext->GetDragMode() : 0;
       if (dragMode != 3 && dragMode != 6) added->UpdateDependentCells();
       MarkClosed(*this, m_CurrentSection);
     }

@@ -178,7 +178,7 @@ class RecordingMapView : public CView, public IDocMapView {
   int GetPageIndex() override { return pageIndex; }
   ILayerBar* GetLayerBar() override { return layerBar; }
   void InvalidateView() override { ++invalidated; }
-  void RepaintDirtyRect() override {}
+  int RepaintDirtyRect() override { return 0; }
   void UpdateScrollBars() override { ++scrollBarUpdates; }
   void TakeViewState(CPendingViewState* state) override {
     tookState = state != nullptr;

@@ -24,7 +24,7 @@ class FakeMapView : public CView, public IDocMapView {
   int GetPageIndex() override { return page; }
   ILayerBar* GetLayerBar() override { return nullptr; }
   void InvalidateView() override {}
-  void RepaintDirtyRect() override {}
+  int RepaintDirtyRect() override { return 0; }
   void UpdateScrollBars() override {}
   void TakeViewState(CPendingViewState*) override {}
   void SetUpPage(int) override {}

@@ -337,7 +337,7 @@ TEST(EllipticalArc, CreationDragMakesHalfAnEllipse) {
     GeometryWorld world;
     CSegmentRow* row = AddArc(world, {{0, 0}, c.dragged, {0, 0}, 0, 0});
     // The view's drag mode in the page context selects the creation case.
-    world.context.m_CurrentTool = EllipseCreationDragMode;
+    world.context.SetDragMode(EllipseCreationDragMode);
     UpdateEllipseCells(*row);
     ExpectPoint(CDoublePoint(row->X.GetValue(), row->Y.GetValue()), 2 * c.dragged.x, 0, c.what);
     ExpectPoint(row->m_Centre, c.dragged.x, 0, c.what);

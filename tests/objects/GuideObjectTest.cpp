@@ -36,7 +36,7 @@ struct GuideScene {
     auto owned = std::make_unique<CGdiOutputDevice>(&dc);
     device = owned.get();
     page.context.SetOutputDevice(std::move(owned));
-    page.context.m_VisibleDeviceRect = RECT{0, 0, 800, 600};
+    page.context.m_ClientRect = RECT{0, 0, 800, 600};
   }
   ~GuideScene() { page.context.SetOutputDevice(nullptr); }
   GuideScene(const GuideScene&) = delete;
@@ -262,7 +262,7 @@ std::vector<std::pair<int, int>> DashesAbove(const std::vector<std::string>& cal
 
 TEST(GuideObject, SelectionDashesStayOnThePageWhenTheViewScrolls) {
   GuideScene scene;
-  scene.page.context.m_VisibleDeviceRect = RECT{0, 0, 100, 600};
+  scene.page.context.m_ClientRect = RECT{0, 0, 100, 600};
   CGuideObject* guide = scene.AddGuide(scene.page.root, true, 70);
   // The marks take the colour of the pen selected before them.
   CPen red(PS_SOLID, 3, RGB(255, 0, 0));

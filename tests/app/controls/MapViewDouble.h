@@ -33,17 +33,18 @@ class CMapViewDouble : public CView, public IMapFrameView {
   CDoublePoint GetCentringOffset() override { return centring; }
   int GetCurrentTool() override { return tool; }
   CMapObject* GetContainerGroup() override { return container; }
-  void UpdateRulerMetrics() override { ++metricsUpdates; }
+  void UpdateGridSpacing() override { ++metricsUpdates; }
   double GetHorzTickSpacing() override { return spacing; }
   double GetVertTickSpacing() override { return spacing; }
-  double RulerUnitsPerTick(double, double) override { return unitsPerTick; }
+  double RulerUnitsPerStep(double, double) override { return unitsPerTick; }
   double RulerStep() override { return 1.0; }
   void BeginGuideDrag(int x, int y, BOOL horizontal) override { guides.push_back({x, y, horizontal}); }
   void SetKeyFlags(UINT flags) override { keyFlags = flags; }
   BOOL HasTextEditor() override { return editing; }
-  void EndTextEdit(BOOL, BOOL) override {
+  BOOL EndTextEdit(BOOL, BOOL) override {
     editing = FALSE;
     ++textEditsEnded;
+    return FALSE;
   }
   void RefreshPageViews() override {}
   void EndKeyboardNudge() override {}

@@ -1,0 +1,58 @@
+#include "tests/view/MapViewFixture.h"
+
+#include "platform/shell/Resources.h"
+#include "resources/resource.h"
+
+namespace {
+
+constexpr UINT kMapTypeId = 111;
+
+}  // namespace
+
+void MapViewFixture::SetUp() {
+  AfxSetResourceTables(&TessivoResourceTables());
+  m_template = new CMultiDocTemplate(kMapTypeId, RUNTIME_CLASS(CPlexarDoc), RUNTIME_CLASS(CChildFrame),
+                                     RUNTIME_CLASS(CPlexarView));
+  m_app.AddDocTemplate(m_template);
+  m_main = new CMDIFrameWnd;
+  ASSERT_TRUE(m_main->LoadFrame(kMapTypeId - 1));
+  m_app.m_pMainWnd = m_main;
+  m_main->MoveWindow(0, 0, 1200, 900);
+  m_main->ShowWindow(SW_SHOW);
+}
+
+void MapViewFixture::TearDown() {
+  m_app.CloseAllDocuments(FALSE);
+  m_main->DestroyWindow();
+  m_app.m_pMainWnd = nullptr;
+  AfxSetResourceTables(nullptr);
+}
+
+CPlexarDoc* MapViewFixture::OpenMap() { return static_cast<CPlexarDoc*>(m_template->OpenDocumentFile(nullptr)); }
+
+CPlexarView* MapViewFixture::ViewOf(CDocument* document, int index) {
+  POSITION position = document->GetFirstViewPosition();
+  CView* view = nullptr;
+  for (int i = 0; i <= index && position != nullptr; ++i) view = document->GetNextView(position);
+  return dynamic_cast<CPlexarView*>(view);
+}
+
+CChildFrame* MapViewFixture::FrameOf(CView* view) { return dynamic_cast<CChildFrame*>(view->GetParentFrame()); }
+
+void MapViewFixture::SetClientSize(CPlexarView* view, int cx, int cy) {
+  CChildFrame* frame = FrameOf(view);
+  ASSERT_NE(frame, nullptr);
+  frame->ShowWindow(SW_SHOWNORMAL);
+  // The frame's bars and borders take what the view does not; two rounds
+  // settle a size whose bars depend on the size itself.
+  for (int round = 0; round < 3; ++round) {
+    CRect client;
+    view->GetClientRect(&client);
+    CRect outer;
+    frame->GetWindowRect(&outer);
+    const int width = outer.Width() + cx - client.Width();
+    const int height = outer.Height() + cy - client.Height();
+    frame->SetWindowPos(nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    frame->RecalcLayout();
+  }
+}

@@ -1,0 +1,32 @@
+// A real map window for the view's tests: an MDI main frame, the map
+// document template with the map child frame and CPlexarView, and one new
+// document opened through it, with the view's client area at a fixed size.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "app/controls/CChildFrame.h"
+#include "document/CPlexarDoc.h"
+#include "platform/ui/UiTestDriver.h"
+#include "platform/ui/framework/CDocTemplate.h"
+#include "platform/ui/framework/CMDIFrameWnd.h"
+#include "platform/ui/framework/CWinApp.h"
+#include "view/mapview/CPlexarView.h"
+
+class MapViewFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Opens a new map document in a window of its own.
+  CPlexarDoc* OpenMap();
+  static CPlexarView* ViewOf(CDocument* document, int index = 0);
+  static CChildFrame* FrameOf(CView* view);
+  // Sizes view's frame so that the view's client area is cx by cy pixels.
+  void SetClientSize(CPlexarView* view, int cx, int cy);
+
+  UiTestDriver m_driver;
+  CWinApp m_app;
+  CMultiDocTemplate* m_template = nullptr;
+  CMDIFrameWnd* m_main = nullptr;
+};

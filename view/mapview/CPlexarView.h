@@ -1,0 +1,273 @@
+// CPlexarView: the window that shows one page of a map document. It binds
+// the page to a page context of its own, paints it through a back buffer
+// and repaints only what changed, keeps the selection, scrolls, zooms and
+// switches pages. The members are declared once here; each area of the
+// view lives in a source file of its own (view/mapview/), and the mouse
+// interaction and the map commands add theirs (view/interaction/,
+// view/commands/).
+#pragma once
+
+#include "app/controls/CTipWnd.h"
+#include "app/controls/MapFrameView.h"
+#include "app/controls/TextNoteOwners.h"
+#include "core/CDoublePoint.h"
+#include "core/CDoubleRect.h"
+#include "document/DocumentServices.h"
+#include "objects/mapobject/CMapObject.h"
+#include "platform/base/CArray.h"
+#include "platform/base/CGeometry.h"
+#include "platform/gdi/CBitmap.h"
+#include "platform/gdi/CDC.h"
+#include "platform/ui/framework/CView.h"
+#include "platform/ui/framework/ole/COleDropTarget.h"
+#include "platform/ui/richedit/CRichEditCtrl.h"
+#include "view/mapview/CSelectionList.h"
+
+class CGroupObject;
+class CMapOperations;
+class CPageContext;
+class CPlexarDoc;
+class CRichEditEx;
+class CScrollBar;
+class CShapeObject;
+
+// What the view remembers of a page it has left, to show it again as it
+// was. Keyed by the page's id: a page that leaves the document takes its
+// record with it, and a new page never inherits a freed page's state.
+struct CPageViewState {
+  int pageId = -1;
+  // The page context's effective zoom; 0 means nothing to restore.
+  double contextZoom = 0.0;
+  double prevZoom = 0.0;
+  double zoom = 0.0;
+  double prevContextZoom = 0.0;
+  // The frame's scroll-bar positions (0 without the bar).
+  int vertPos = 0;
+  int horzPos = 0;
+  double drawingScale = 0.0;
+  // The page context's page origin, in device pixels.
+  double pageOffsetX = 0.0;
+  double pageOffsetY = 0.0;
+};
+
+// One point a drag, duplicate or centring moves: the selection entry or
+// object index, the point's index and where it goes.
+struct CPointMove {
+  int entry = 0;
+  int point = 0;
+  double x = 0.0;
+  double y = 0.0;
+};
+class CPointMoveArray : public CArray<CPointMove, const CPointMove&> {};
+
+class CPlexarView : public CView, public IDocMapView, public IMapFrameView, public ITextNoteView {
+  DECLARE_DYNCREATE(CPlexarView)
+
+ public:
+  CPlexarView();
+  ~CPlexarView() override;
+
+  CPlexarDoc* GetDocument() const;
+  CSelectionList* GetSelection() { return &m_selection; }
+  virtual double GetPageWidth();
+  virtual double GetPageHeight();
+
+  // ---- the window (CPlexarView.cpp) ----
+  BOOL Create(LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
+              CCreateContext* context = nullptr) override;
+  BOOL PreTranslateMessage(MSG* msg) override;
+  void OnInitialUpdate() override;
+  CPoint GetClientCenter();
+  // The process-wide text-edit flag: in-place editing saves, clears and
+  // restores it; the outline's Format Text reads it.
+  static int GetTextEditFlag();
+  static void SetTextEditFlag(int value);
+  // Registered once when the program starts.
+  static UINT GetImageExportPreviewMessage();
+  static UINT GetPopupToolbarMessage();
+  static UINT GetObjectDescriptorFormat();
+
+  // ---- page binding (PageBinding.cpp) ----
+  void SetUpPage(int index) override;
+  void GoToPage(int index) override;
+
+  // ---- zoom (Zoom.cpp) ----
+
+  // ---- ruler and grid spacing (RulerSpacing.cpp) ----
+  double RulerStep() override;
+  double RulerUnitsPerStep(double unitLength, double zoom) override;
+  void UpdateGridSpacing() override;
+
+  // ---- grid and page breaks (GridAndPageBreaks.cpp) ----
+
+  // ---- painting (Painting.cpp) ----
+  void OnDraw(CDC* dc) override;
+  int RepaintDirtyRect() override;
+  void InvalidateView() override;
+  void RefreshPageViews() override;
+
+  // ---- scrolling (Scrolling.cpp) ----
+  void UpdateScrollBars() override;
+
+  // ---- selection (Selection.cpp) ----
+
+  // ---- the document's view of the view (ViewServices.cpp) ----
+  CMapObject* GetShownObject() override;
+  CPageContext* GetPageContext() override { return m_pPageContext; }
+  int GetPageIndex() override { return m_nCurPage; }
+  ILayerBar* GetLayerBar() override;
+  void TakeViewState(CPendingViewState* state) override;
+  void GetViewState(CPendingViewState& state) override;
+
+  // ---- what the frame, rulers and page tabs ask (ViewServices.cpp) ----
+  CDoublePoint GetScrollOffset() override;
+  CDoublePoint GetCentringOffset() override;
+  int GetCurrentTool() override;
+  CMapObject* GetContainerGroup() override;
+  double GetHorzTickSpacing() override { return m_gridSpacing[2]; }
+  double GetVertTickSpacing() override { return m_gridSpacing[3]; }
+  void SetKeyFlags(UINT flags) override { m_nDragFlags = static_cast<int>(flags); }
+  BOOL HasTextEditor() override { return m_pEditedShape != nullptr; }
+
+  // ---- the text-note window's owner (ViewServices.cpp) ----
+  CWnd* GetNoteWindow() override;
+  CPlexarDoc* GetNoteDocument() override { return GetDocument(); }
+
+  // ---- interaction layer (view/interaction/) ----
+  void BeginGuideDrag(int x, int y, BOOL horizontal) override;
+  BOOL EndTextEdit(BOOL commit, BOOL flag) override;
+
+  // ---- map commands (view/commands/) ----
+  void EndKeyboardNudge() override;
+
+  // ---- members, in declaration order ----
+  CRichEditEx* m_pTextEditor = nullptr;
+  CHARFORMAT m_cfInsertion{};
+  CRect m_rcAutoScroll;
+  int m_nMapMode = 1;
+  CSize m_sizeTotal{0, 0};
+  CSize m_sizePage{0, 0};
+  CSize m_sizeLine{0, 0};
+  CDoublePoint m_ptLastOrigin;
+  CDoublePoint* m_pPolyPoints = nullptr;
+  int m_nPolyPoints = 0;
+  int m_nDragCount = 0;
+  int m_nZoomMode = 9;
+  int m_nSavedTool = 0;
+  int m_nCurPage = 0;
+  int m_nDragFlags = 0;
+  CGroupObject* m_pRootGroup = nullptr;
+  HCURSOR m_hCursor = nullptr;
+  // Page width (x) and height (y) in device pixels at the current zoom.
+  CDoublePoint m_sizePageDev;
+  double m_dPrevDrawingScale = 1.0;
+  CDoublePoint m_ptRotationCentre;
+  double m_dRotationSaved = 0.0;
+  double m_dRotation = 0.0;
+  CDoublePoint m_ptDragA;
+  CDoublePoint m_ptDragB;
+  CDoublePoint m_ptDragC;
+  CDoublePoint m_ptDragD;
+  CMapObjectArray m_nudgeObjects;
+  CDoubleRect m_rcDragBounds;
+  BYTE m_bPointEdit = 0;
+  // Fixed grid spacing in x and y (drawing units), then the grid origin.
+  double m_rulerValues[4] = {0.0, 0.0, 0.0, 0.0};
+  // Grid spacing in x and y in pixels (negative: a tenth or a fifth of the
+  // ruler step), then the ruler step in x and y in pixels.
+  double m_gridSpacing[4] = {0.0, 0.0, 0.0, 0.0};
+  // Grid density in x and y (0 fine, 1 normal, 2 coarse), automatic
+  // spacing, fixed spacing.
+  int m_gridSwitches[4] = {1, 1, 1, 0};
+  // Snap on, to ruler subdivisions, grid, figure geometry, guides, figure
+  // handles, figure vertices, connection points.
+  int m_snapOptions[8] = {1, 0, 1, 0, 1, 0, 0, 1};
+  // Present and previous pointer position in device pixels.
+  CPoint m_devPoints[2];
+  CDoublePoint m_ptSavedPrev;
+  CDoublePoint m_ptSavedStart;
+  CDoublePoint m_ptPointer;
+  CDoublePoint m_ptDragStart;
+  CDoublePoint m_ptDragCur;
+  CDoublePoint m_ptDragPrev;
+  CDoublePoint m_ptNudgeOffset;
+  int m_nAutoScrollX = 0;
+  int m_nAutoScrollY = 0;
+  COleDropTarget m_dropTarget;
+  CSize m_sizeDropObject{0, 0};
+  CSize m_sizeDropOffset{0, 0};
+  int m_nDropState = 0;
+  int m_nDropFlags = 0;
+  int m_bInDragOver = 0;
+  CWnd* m_pParentWnd = nullptr;
+  int m_bTrackMouseLeave = 0;
+  int m_bNoRefitOnSize = 0;
+  BYTE m_nDragSubMode = 0;
+  CMapObject* m_pDragTarget = nullptr;
+  UINT_PTR m_nHoverTimer = 0;
+  UINT_PTR m_nAutoScrollTimer = 0;
+  BYTE m_bGrowScrollRange = 1;
+  BYTE m_bSnapZoom = 1;
+  int m_bHoverFlag1 = 0;
+  int m_bHoverFlag2 = 0;
+  int m_bInPlaceFrame = 1;
+  CMapObject* m_pDragObjectB = nullptr;
+  CMapObject* m_pHitObject = nullptr;
+  CMapObject* m_pMarkedObject = nullptr;
+  CShapeObject* m_pEditedShape = nullptr;
+  CMapObject* m_pDragObject = nullptr;
+  int m_bOwnDragObject = 0;
+  int m_nHitPart1 = -1;
+  int m_nHitPart2 = -1;
+  int m_nHitPart3 = -1;
+  CSelectionList m_selection;
+  CPtrArray m_connectorSnapshots;
+  CMapObjectArray m_dropObjects;
+  CArray<CPageViewState*, CPageViewState*> m_pageStates;
+  void* m_pDragHook = nullptr;
+  CMapObjectArray m_tempObjects;
+  CPointMoveArray m_pointMoves;
+  CArray<POINT, const POINT&> m_dragPointsA;
+  CArray<POINT, const POINT&> m_dragPointsB;
+  CDC m_dcBack;
+  CBitmap m_bmpBack;
+  HGDIOBJ m_hOldBackBitmap = nullptr;
+  // 0 idle, 1 object nudge, 2 keyboard rotation, 3 point nudge.
+  BYTE m_nNudgeState = 0;
+  // 0 left, 1 up, 2 right, 3 down.
+  BYTE m_nNudgeDirection = 0;
+  BYTE m_bLeftShiftDown = 0;
+  CRect m_rcTargetFrame;
+  CRect m_rcPrevTargetFrame;
+  CDoublePoint m_ptEditor;
+  CBitmap* m_pDragPicture = nullptr;
+  int m_nDragPictureW = 0;
+  int m_nDragPictureH = 0;
+  int m_nDragPictureX = 0;
+  int m_nDragPictureY = 0;
+  int m_bPreviewAllowed = 1;
+  CPageContext* m_pPageContext = nullptr;
+  double m_dPrevZoom = 1.0;
+  double m_dZoom = 1.0;
+  double m_dPrevContextZoom = 1.0;
+  BYTE m_nEditorState = 0;
+  INT_PTR m_savedEditView[4] = {0, 0, 0, 0};
+  CTipWnd m_tipWnd;
+  int m_bPaintPending = 0;
+  int m_bFullRepaint = 0;
+  int m_bToolbarEdit = 0;
+  CMapOperations* m_pMapOperations = nullptr;
+
+ protected:
+  int OnCreate(LPCREATESTRUCT createStruct);
+  void OnSize(UINT type, int cx, int cy);
+  BOOL OnEraseBkgnd(CDC* dc);
+  void OnSetFocus(CWnd* oldWnd);
+  void OnDestroy();
+  void OnChar(UINT key, UINT repeat, UINT flags);
+  DECLARE_MESSAGE_MAP()
+};
+
+// True while the Alt key is held: snapping and the Zoom Box tool invert
+// their action then.
+bool IsAltKeyDown();

@@ -1,0 +1,4 @@
+// Scrolling by the frame's scroll bars, by code and by the mouse wheel.
+#include "view/mapview/CPlexarView.h"
+
+void CPlexarView::UpdateScrollBars() {}
