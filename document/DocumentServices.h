@@ -66,7 +66,7 @@ class IDocMapView {
   // page set-up or text editing of its own.
   // ---- selection ----
   // Code -1 all, 0..8 a layer, -2 guide lines, -3 only segment markers.
-  virtual void ClearSelection(int code) {}
+  virtual int ClearSelection(int code) { return 0; }
   // Selects the object's top-level object and redraws its handles.
   virtual void AddToSelection(CMapObject* object) {}
   virtual void RemoveFromSelection(CMapObject* object, BOOL redraw) {}

@@ -190,9 +190,10 @@ class RecordingMapView : public CView, public IDocMapView {
     if (drawing != nullptr) progressWhileLaidOut = drawing->m_pLoadProgress != nullptr;
   }
   void GetViewState(CPendingViewState&) override {}
-  void ClearSelection(int code) override {
+  int ClearSelection(int code) override {
     clearCodes.push_back(code);
     if (code == -1) selection.clear();
+    return 0;
   }
   void AddToSelection(CMapObject* object) override {
     selection.push_back(object);

@@ -3,3 +3,9 @@
 #include "view/mapview/CPlexarView.h"
 
 void CPlexarView::EndKeyboardNudge() {}
+
+void CPlexarView::ScrollIntoView(CMapObject* object) {}
+
+void CPlexarView::UpdateTextNoteBar(CMapObject* object, int force) {}
+
+void CPlexarView::CenterObjectsOnPage() {}

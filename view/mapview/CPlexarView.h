@@ -23,7 +23,12 @@
 #include "platform/ui/richedit/CRichEditCtrl.h"
 #include "view/mapview/CSelectionList.h"
 
+class CCmdUI;
 class CGroupObject;
+class CMapPage;
+class COutputDevice;
+class CPrintInfo;
+class CRgn;
 class CMapOperations;
 class CPageContext;
 class CPlexarDoc;
@@ -90,8 +95,33 @@ class CPlexarView : public CView, public IDocMapView, public IMapFrameView, publ
   // ---- page binding (PageBinding.cpp) ----
   void SetUpPage(int index) override;
   void GoToPage(int index) override;
+  void SavePageViewState(CMapPage* page);
+  void RestorePageViewState();
+  CPageViewState* FindPageState(CMapPage* page);
+  void UpdateScrollExtent();
+  void RefreshExtentAndRulers();
+  void RelayoutAllPages();
+  void OnViewPreviousPage();
+  void OnViewNextPage();
+  void OnUpdateViewPageSwitch(CCmdUI* cmdUI);
 
   // ---- zoom (Zoom.cpp) ----
+  int SetZoom(double zoom);
+  BOOL ClampZoom(double* zoom);
+  double EffectiveZoom(double zoom);
+  double GetZoomStep(int zoomIn);
+  BOOL ApplyZoomAndScale(double zoom, double drawingScale);
+  void ZoomAboutPoint(const CDoublePoint* point, int mode);
+  void RecentreAndSync(int force);
+  void SyncZoomMode(int force);
+  void UpdateZoomCombo();
+  int RestoreViewPosition(const INT_PTR* position);
+  void ZoomByClick();
+  void ZoomToRect(const CDoubleRect& rect, int fit);
+  void RefitAfterScaleChange();
+  void OnViewWholeMap();
+  void OnViewWholePage();
+  void OnViewPageWidth();
 
   // ---- ruler and grid spacing (RulerSpacing.cpp) ----
   double RulerStep() override;
@@ -99,17 +129,59 @@ class CPlexarView : public CView, public IDocMapView, public IMapFrameView, publ
   void UpdateGridSpacing() override;
 
   // ---- grid and page breaks (GridAndPageBreaks.cpp) ----
+  void DrawGrid(COutputDevice* device, const CRect* rect);
+  void DrawPageBreaks(COutputDevice* device);
 
   // ---- painting (Painting.cpp) ----
   void OnDraw(CDC* dc) override;
   int RepaintDirtyRect() override;
   void InvalidateView() override;
   void RefreshPageViews() override;
+  void PaintPage(CDC* screen, CDC* buffer, const CRect& rect, CRgn* clip);
+  void DrawPageObjects();
+  void RecordHandleArea();
+  void UpdateFromBackBuffer(int mode, CDC* device);
+  void UpdatePageExtent();
 
   // ---- scrolling (Scrolling.cpp) ----
   void UpdateScrollBars() override;
+  void ApplyScrollRanges();
+  void ResetScrollExtent(int mappingMode, int extentX, int extentY);
+  int ScrollByCode(UINT codes, int trackPos);
+  int SetScrollPosition(int dx, int dy);
+  void ScrollTo(int x, int y, const void* followEditor);
+  int ResolveScrollTarget(CPoint& delta);
+  int CalcScrollToShow(CPoint& point, const CRect* rect);
+  void OnPrepareDC(CDC* dc, CPrintInfo* info = nullptr) override;
+  bool HasScrollBarCtrl();
+  void AutoScrollStep();
+  void AutoScrollBy(int dx, int dy);
+
+  // ---- handles, drag feedback and the status read-out (SelectionHandles.cpp,
+  // DragFeedback.cpp, StatusReadout.cpp) ----
+  void DrawSelection(CDC* dc);
+  void DrawTargetFrame(CDC* dc);
+  void UpdateStatusBar();
+
+  // ---- tool changes and selection services (SelectionServices.cpp) ----
+  void BeginToolChange();
+  void EndToolChange();
+  CDoublePoint GetZoomCentre();
 
   // ---- selection (Selection.cpp) ----
+  void AddToSelection(CMapObject* object, int rememberOrder, int topLevel);
+  void RemoveFromSelection(CMapObject* object, int alsoFromOrder) override;
+  int FindInSelection(CMapObject* object) override;
+  CMapObject* GetSelectionFocus(CMapObject* object);
+  int SetSelectionFocus(CMapObject* group, CMapObject* member);
+  int HitTestFocus(CMapObject* object, const CDoublePoint& point);
+  int ClearSelection(int code) override;
+  int CountSelectedNonGuides(int* firstIndex);
+  void ReplaceInSelection(CMapObject* oldObject, CMapObject* newObject) override;
+  void ReplaceSelectionEntry(CMapObject* oldObject, CMapObject* newObject);
+  void RemoveFromSelectionOrder(CMapObject* object);
+  void SmartSelect(CMapObject* object);
+  void MakePrimarySelection(CMapObject* object);
 
   // ---- the document's view of the view (ViewServices.cpp) ----
   CMapObject* GetShownObject() override;
@@ -136,9 +208,21 @@ class CPlexarView : public CView, public IDocMapView, public IMapFrameView, publ
   // ---- interaction layer (view/interaction/) ----
   void BeginGuideDrag(int x, int y, BOOL horizontal) override;
   BOOL EndTextEdit(BOOL commit, BOOL flag) override;
+  BOOL BeginTextEdit(CShapeObject* shape, const CPoint* position, int selectAll, int focus);
+  void CommitTextEdit() override;
+  void PlaceTextEditor();
+  void OnTimer(UINT_PTR id);
+  void StartAutoScrollTimer();
+  void StopAutoScrollTimer();
+  void OnActivateView(BOOL activate, CView* activateView, CView* deactiveView) override;
+  void OnContextMenu(CWnd* window, CPoint point);
+  void StartAutoScroll(CPoint point);
 
   // ---- map commands (view/commands/) ----
   void EndKeyboardNudge() override;
+  void ScrollIntoView(CMapObject* object);
+  void UpdateTextNoteBar(CMapObject* object, int force);
+  void CenterObjectsOnPage();
 
   // ---- members, in declaration order ----
   CRichEditEx* m_pTextEditor = nullptr;

@@ -5,3 +5,21 @@
 void CPlexarView::SetUpPage(int index) {}
 
 void CPlexarView::GoToPage(int index) {}
+
+void CPlexarView::SavePageViewState(CMapPage* page) {}
+
+void CPlexarView::RestorePageViewState() {}
+
+CPageViewState* CPlexarView::FindPageState(CMapPage* page) { return nullptr; }
+
+void CPlexarView::UpdateScrollExtent() {}
+
+void CPlexarView::RefreshExtentAndRulers() {}
+
+void CPlexarView::RelayoutAllPages() {}
+
+void CPlexarView::OnViewPreviousPage() {}
+
+void CPlexarView::OnViewNextPage() {}
+
+void CPlexarView::OnUpdateViewPageSwitch(CCmdUI* cmdUI) {}

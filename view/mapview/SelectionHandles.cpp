@@ -1,0 +1,4 @@
+// The selection's handles, point marks and markers, drawn on the screen.
+#include "view/mapview/CPlexarView.h"
+
+void CPlexarView::DrawSelection(CDC* dc) {}
