@@ -95,6 +95,10 @@ class CPlexarView : public CView, public IDocMapView, public IMapFrameView, publ
   // ---- page binding (PageBinding.cpp) ----
   void SetUpPage(int index) override;
   void GoToPage(int index) override;
+  // Centres the page (sets the page context's page origin when centre is
+  // set) and answers the scroll extent, the page's beyond-the-page objects
+  // included; what page binding and resizing share.
+  CSize ComputeScrollExtent(BOOL centre);
   void SavePageViewState(CMapPage* page);
   void RestorePageViewState();
   CPageViewState* FindPageState(CMapPage* page);

@@ -23,3 +23,5 @@ void CPlexarView::OnViewPreviousPage() {}
 void CPlexarView::OnViewNextPage() {}
 
 void CPlexarView::OnUpdateViewPageSwitch(CCmdUI* cmdUI) {}
+
+CSize CPlexarView::ComputeScrollExtent(BOOL centre) { return m_sizeTotal; }
