@@ -75,12 +75,43 @@ bool NameAt(const char* base, std::size_t size, WORD offset, CString* out) {
 
 }  // namespace
 
+namespace {
+
+std::vector<CVirtualPrinter>& VirtualPrinters() {
+  static std::vector<CVirtualPrinter> printers;
+  return printers;
+}
+
+}  // namespace
+
+void AddVirtualPrinter(const CVirtualPrinter& printer) {
+  RemoveVirtualPrinter(printer.name);
+  VirtualPrinters().push_back(printer);
+}
+
+void RemoveVirtualPrinter(const CString& name) {
+  auto& printers = VirtualPrinters();
+  printers.erase(std::remove_if(printers.begin(), printers.end(),
+                                [&](const CVirtualPrinter& each) { return each.name.CompareNoCase(name) == 0; }),
+                 printers.end());
+}
+
+bool FindVirtualPrinter(const CString& name, CVirtualPrinter* printer) {
+  for (const CVirtualPrinter& each : VirtualPrinters()) {
+    if (each.name.CompareNoCase(name) != 0) continue;
+    if (printer) *printer = each;
+    return true;
+  }
+  return false;
+}
+
 std::vector<CString> GetPrinterNames() {
   EnsureGuiApplication();
   std::vector<CString> names;
   for (const QString& name : QPrinterInfo::availablePrinterNames()) {
     names.emplace_back(name.toLocal8Bit().constData());
   }
+  for (const CVirtualPrinter& each : VirtualPrinters()) names.push_back(each.name);
   names.emplace_back(kPdfPrinterName);
   return names;
 }
@@ -173,7 +204,12 @@ bool GetPrinterDefaults(const CString& device, DEVMODE* devMode) {
   QPageSize size(QPageSize::A4);
   int dpi = kPdfPrinterDpi;
   const QString name = QString::fromLocal8Bit(static_cast<const char*>(device));
-  if (name.compare(QString::fromLatin1(kPdfPrinterName), Qt::CaseInsensitive) != 0) {
+  CVirtualPrinter virtualPrinter;
+  if (FindVirtualPrinter(device, &virtualPrinter)) {
+    const double dpiF = std::max(virtualPrinter.dpi, 1);
+    size = QPageSize(QSizeF(virtualPrinter.paper.cx / dpiF, virtualPrinter.paper.cy / dpiF), QPageSize::Inch);
+    dpi = virtualPrinter.dpi;
+  } else if (name.compare(QString::fromLatin1(kPdfPrinterName), Qt::CaseInsensitive) != 0) {
     const QPrinterInfo info = QPrinterInfo::printerInfo(name);
     if (info.isNull()) return false;
     size = info.defaultPageSize().isValid() ? info.defaultPageSize() : size;

@@ -17,7 +17,28 @@ constexpr const char* kPdfPrinterName = "PDF File";
 constexpr const char* kPdfPrinterDriver = "PDF";
 constexpr int kPdfPrinterDpi = 600;
 
-// The printers the machine offers (CUPS), then the PDF-file printer.
+// A printer that writes PDF files like the PDF-file printer but has the
+// resolution, paper and unprintable margins it is given, all in device
+// pixels of portrait paper (margins in whole points, 25 pixels at 300 dpi
+// or 600, stay exact, as PDF pages are measured in points); its device
+// mode sets only the orientation, and landscape turns the sheet a quarter
+// to the left, its top margin coming to the left.
+// Print layout needs a printer with margins to be tried on, which the
+// PDF-file printer, having none, cannot be.
+struct CVirtualPrinter {
+  CString name;
+  int dpi = 600;
+  SIZE paper{4961, 7016};
+  RECT margins{0, 0, 0, 0};
+};
+// Adds the printer, or replaces the one of the same name.
+void AddVirtualPrinter(const CVirtualPrinter& printer);
+void RemoveVirtualPrinter(const CString& name);
+// The virtual printer of that name (case ignored); false when none.
+bool FindVirtualPrinter(const CString& name, CVirtualPrinter* printer);
+
+// The printers the machine offers (CUPS), then the virtual printers, then
+// the PDF-file printer.
 std::vector<CString> GetPrinterNames();
 // The default printer's name: the system's default, else the first
 // printer, else the PDF-file printer.

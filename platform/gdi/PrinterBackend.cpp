@@ -2,6 +2,8 @@
 // toolkit's printer so that the output stays vector and text stays text.
 #include "platform/gdi/PrinterBackend.h"
 
+#include "platform/gdi/Printer.h"
+
 #include <QColor>
 #include <QImage>
 #include <QPageLayout>
@@ -178,7 +180,21 @@ std::unique_ptr<PrinterBackend> PrinterBackend::Create(const std::string& device
   EnsureGuiApplication();
   std::unique_ptr<PrinterBackend> backend(new PrinterBackend);
   backend->m_infoOnly = infoOnly;
-  if (SameDevice(device, kPdfPrinterName)) {
+  CVirtualPrinter virtualPrinter;
+  if (FindVirtualPrinter(CString(device.c_str()), &virtualPrinter)) {
+    const double dpi = std::max(virtualPrinter.dpi, 1);
+    backend->m_pdf = true;
+    backend->m_fixedGeometry = true;
+    backend->m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    backend->m_printer->setOutputFormat(QPrinter::PdfFormat);
+    backend->m_printer->setResolution(virtualPrinter.dpi);
+    backend->m_printer->setPageSize(
+        QPageSize(QSizeF(virtualPrinter.paper.cx / dpi, virtualPrinter.paper.cy / dpi), QPageSize::Inch));
+    backend->m_printer->setPageOrientation(QPageLayout::Portrait);
+    backend->m_margins = virtualPrinter.margins;
+    backend->m_marginDpi = dpi;
+    backend->SetFixedMargins(false);
+  } else if (SameDevice(device, kPdfPrinterName)) {
     backend->m_pdf = true;
     backend->m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     backend->m_printer->setOutputFormat(QPrinter::PdfFormat);
@@ -205,6 +221,14 @@ PrinterBackend::~PrinterBackend() {
 void PrinterBackend::ApplySettings(const DEVMODE* dm) {
   if (!dm) return;
   QPrinter& printer = *m_printer;
+  if (m_fixedGeometry) {
+    if (dm->dmFields & DM_ORIENTATION) {
+      const bool landscape = dm->dmOrientation == DMORIENT_LANDSCAPE;
+      printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+      SetFixedMargins(landscape);
+    }
+    return;
+  }
   if (dm->dmFields & (DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH)) {
     const QPageSize size = PageSizeFor(*dm);
     if (size.isValid()) printer.setPageSize(size);
@@ -222,6 +246,17 @@ void PrinterBackend::ApplySettings(const DEVMODE* dm) {
   if ((dm->dmFields & DM_PRINTQUALITY) && dm->dmPrintQuality > 0) {
     printer.setResolution(std::clamp<int>(dm->dmPrintQuality, 72, 2400));
   }
+}
+
+void PrinterBackend::SetFixedMargins(bool landscape) {
+  // The unprintable edges belong to the sheet: turned a quarter to the
+  // left, its top edge comes to the left.
+  const RECT& m = m_margins;
+  const RECT turned = landscape ? RECT{m.top, m.right, m.bottom, m.left} : m;
+  const double toPoints = 72.0 / m_marginDpi;
+  m_printer->setPageMargins(
+      QMarginsF(turned.left * toPoints, turned.top * toPoints, turned.right * toPoints, turned.bottom * toPoints),
+      QPageLayout::Point);
 }
 
 void PrinterBackend::ComputeGeometry() {

@@ -48,6 +48,7 @@ class PrinterBackend : public GdiBackend {
   PrinterBackend() = default;
   void ApplySettings(const DEVMODE* devMode);
   void ComputeGeometry();
+  void SetFixedMargins(bool landscape);
   // The painter of the open page with the clip set, or null.
   QPainter* Page(const CRegionData* clip);
   void Discard();
@@ -55,6 +56,10 @@ class PrinterBackend : public GdiBackend {
   std::unique_ptr<QPrinter> m_printer;
   std::unique_ptr<QPainter> m_painter;
   bool m_pdf = false;
+  // A virtual printer: paper, resolution and margins are its own.
+  bool m_fixedGeometry = false;
+  RECT m_margins{0, 0, 0, 0};
+  double m_marginDpi = 600.0;
   bool m_infoOnly = false;
   bool m_jobOpen = false;
   bool m_pageOpen = false;

@@ -520,3 +520,38 @@ TEST(PrinterTest, WorldTransformTurnsWidePensAndTextOnPaper) {
   ASSERT_GE(right, left);
   EXPECT_GT(bottom - top, 2 * (right - left));
 }
+
+TEST(PrinterTest, VirtualPrinterHasTheMarginsAndResolutionItIsGiven) {
+  CVirtualPrinter printer;
+  printer.name = "Margins 600";
+  printer.dpi = 600;
+  printer.paper = {5100, 6600};
+  printer.margins = {100, 150, 125, 75};
+  AddVirtualPrinter(printer);
+  bool listed = false;
+  for (const CString& name : GetPrinterNames()) listed = listed || name == "Margins 600";
+  EXPECT_TRUE(listed);
+  DEVMODE dm{};
+  ASSERT_TRUE(GetPrinterDefaults("margins 600", &dm));
+  EXPECT_EQ(dm.dmPrintQuality, 600);
+  for (SHORT orientation : {DMORIENT_PORTRAIT, DMORIENT_LANDSCAPE}) {
+    SCOPED_TRACE(orientation);
+    dm.dmOrientation = orientation;
+    HDC dc = CreateDC(kPdfPrinterDriver, "Margins 600", nullptr, &dm);
+    ASSERT_NE(dc, nullptr);
+    const bool portrait = orientation == DMORIENT_PORTRAIT;
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 600);
+    POINT size{}, offset{};
+    EXPECT_GT(Escape(dc, GETPHYSPAGESIZE, 0, nullptr, &size), 0);
+    EXPECT_GT(Escape(dc, GETPRINTINGOFFSET, 0, nullptr, &offset), 0);
+    EXPECT_NEAR(size.x, portrait ? 5100 : 6600, 1);
+    EXPECT_NEAR(size.y, portrait ? 6600 : 5100, 1);
+    EXPECT_NEAR(offset.x, portrait ? 100 : 150, 1);
+    EXPECT_NEAR(offset.y, portrait ? 150 : 125, 1);
+    EXPECT_NEAR(GetDeviceCaps(dc, HORZRES), portrait ? 5100 - 225 : 6600 - 225, 1);
+    EXPECT_NEAR(GetDeviceCaps(dc, VERTRES), portrait ? 6600 - 225 : 5100 - 225, 1);
+    DeleteDC(dc);
+  }
+  RemoveVirtualPrinter("MARGINS 600");
+  EXPECT_EQ(CreateDC(kPdfPrinterDriver, "Margins 600", nullptr, nullptr), nullptr);
+}
