@@ -140,6 +140,16 @@ class CPlexarApp : public CWinApp, public IDocumentApplication, public IPlexarAp
   // Asks the main window for the help page of the program's own context.
   void OnContextHelp();
 
+  // ---- the printer ----
+  // Recomputes the printer metrics from the application's printer (the
+  // default printer's settings when none is chosen yet, or always when
+  // reset is set) and gives the active document its orientation and scale.
+  void UpdatePrinterMetrics(BOOL reset);
+  // Sets the printer's orientation and, when it prints scaled, its scale
+  // (100 for 0 or less); nothing when both are as stored.
+  void SetPrinterOrientation(int orientation, int scale);
+  void OnPageSetup();
+
   // ---- IDocumentApplication ----
   int GetOpeningState() override { return m_Flags.templateOpening; }
   void RegisterOpenDocument(CPlexarDoc* document) override;
@@ -164,6 +174,9 @@ class CPlexarApp : public CWinApp, public IDocumentApplication, public IPlexarAp
   void AddFrame(CFrameWnd* frame) override;
   void RemoveFrame(CFrameWnd* frame) override;
   CApplicationFlags& GetApplicationFlags() override { return m_Flags; }
+
+  // Makes the default printer the application's; FALSE without one.
+  BOOL FetchPrinterDefaults();
 
   // ---- members ----
   // Tenths of a millimetre; portrait at 100 % after construction.
