@@ -11,9 +11,11 @@
 #include <new>
 
 #include "app/controls/MapBuilderView.h"
+#include "app/shell/CAboutDialog.h"
 #include "app/shell/CAppOptions.h"
 #include "app/shell/CDefaultSheet.h"
 #include "app/shell/CPlexarApp.h"
+#include "app/shell/CSplashWindow.h"
 #include "document/LoadText.h"
 #include "app/shell/CommandStandIns.h"
 #include "core/MeasureText.h"
@@ -205,7 +207,7 @@ BOOL CPlexarApp::CheckBrowser() {
   return usable() ? TRUE : FALSE;
 }
 
-void CPlexarApp::OpenWebPage(UINT stringId) {
+void CPlexarApp::OpenWebPage(UINT stringId, BOOL offerPreferences) {
   if (!CheckBrowser()) return;
   const CString address = LoadText(stringId);
   const CString& browser = AfxGetAppOptions().m_BrowserPath;
@@ -221,10 +223,20 @@ void CPlexarApp::OpenWebPage(UINT stringId) {
   if (failure.IsEmpty()) return;
   ShowPrompt(failure, LoadText(IDS_WARNING), MB_OK | MB_ICONERROR);
   ShowPrompt(LoadText(IDS_CHECK_DEFAULT_BROWSER), LoadText(IDS_HYPERLINK), MB_OK | MB_ICONINFORMATION);
-  ShowPreferences(2);
+  if (offerPreferences) ShowPreferences(2);
 }
 
 void CAppOptions::SetBrowserPath(const CString& path) { m_BrowserPath = path; }
+
+BOOL CPlexarApp::PreTranslateMessage(MSG* msg) {
+  if (CSplashWindow::PreTranslateAppMessage(msg)) return TRUE;
+  return CWinApp::PreTranslateMessage(msg);
+}
+
+void CPlexarApp::OnAppAbout() {
+  CAboutDialog about;
+  about.DoModal();
+}
 
 void CPlexarApp::OnWhatsNew() { OpenHelpFile(LoadText(IDS_WHATS_NEW_TOPIC)); }
 

@@ -113,10 +113,13 @@ class CPlexarApp : public CWinApp, public IDocumentApplication, public IPlexarAp
   // Opens the address held in string stringId: with the configured browser
   // as its one argument, or with the desktop's browser when none is
   // configured. A failed start is reported and Preferences opens on its
-  // Internet page.
-  void OpenWebPage(UINT stringId);
+  // Internet page unless offerPreferences is clear.
+  void OpenWebPage(UINT stringId, BOOL offerPreferences = TRUE);
 
   // ---- commands that need no open map ----
+  // The splash takes the first key or mouse press while it shows.
+  BOOL PreTranslateMessage(MSG* msg) override;
+  void OnAppAbout();
   void OnBrainstorming();
   void OnAssistant();
   void OnSolutionAssistant();
