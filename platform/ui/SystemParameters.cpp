@@ -11,6 +11,7 @@
 namespace {
 
 std::atomic<bool> g_gradientCaptions{true};
+std::atomic<UINT> g_wheelScrollLines{3};
 
 LOGFONT UiFont(int points, LONG weight) {
   LOGFONT font{};
@@ -50,6 +51,13 @@ BOOL SystemParametersInfo(UINT action, UINT uiParam, PVOID pvParam, UINT) {
       return TRUE;
     case SPI_SETGRADIENTCAPTIONS:
       g_gradientCaptions.store(pvParam != nullptr);
+      return TRUE;
+    case SPI_GETWHEELSCROLLLINES:
+      if (!pvParam) return FALSE;
+      *static_cast<UINT*>(pvParam) = g_wheelScrollLines.load();
+      return TRUE;
+    case SPI_SETWHEELSCROLLLINES:
+      g_wheelScrollLines.store(uiParam);
       return TRUE;
     default: return FALSE;
   }

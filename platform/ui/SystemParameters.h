@@ -1,6 +1,7 @@
 // System-wide user-interface settings asked for by SystemParametersInfo:
-// the non-client metrics (caption, menu and message fonts and sizes) and
-// whether captions are drawn with a gradient.
+// the non-client metrics (caption, menu and message fonts and sizes),
+// whether captions are drawn with a gradient, and the lines the mouse
+// wheel scrolls per notch.
 #pragma once
 
 #include "platform/base/WinTypes.h"
@@ -11,6 +12,12 @@ constexpr UINT SPI_GETNONCLIENTMETRICS = 0x0029;
 constexpr UINT SPI_GETGRADIENTCAPTIONS = 0x1008;
 // pvParam itself is the new BOOL value, as the system takes it.
 constexpr UINT SPI_SETGRADIENTCAPTIONS = 0x1009;
+// pvParam is a UINT* that receives the lines per wheel notch (3 at start);
+// WHEEL_PAGESCROLL means a page per notch.
+constexpr UINT SPI_GETWHEELSCROLLLINES = 0x0068;
+// uiParam is the new number of lines, or WHEEL_PAGESCROLL.
+constexpr UINT SPI_SETWHEELSCROLLLINES = 0x0069;
+constexpr UINT WHEEL_PAGESCROLL = 0xFFFFFFFFu;
 
 struct NONCLIENTMETRICS {
   UINT cbSize;

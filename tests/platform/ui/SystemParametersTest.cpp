@@ -38,6 +38,17 @@ TEST(SystemParameters, GradientCaptionsAreOnUntilSwitchedOff) {
   EXPECT_FALSE(SystemParametersInfo(SPI_GETGRADIENTCAPTIONS, 0, nullptr, 0));
 }
 
+TEST(SystemParameters, WheelScrollLinesStartAtThreeAndKeepWhatIsSet) {
+  UINT lines = 0;
+  ASSERT_TRUE(SystemParametersInfo(SPI_GETWHEELSCROLLLINES, 0, &lines, 0));
+  EXPECT_EQ(lines, 3u);
+  SystemParametersInfo(SPI_SETWHEELSCROLLLINES, WHEEL_PAGESCROLL, nullptr, 0);
+  SystemParametersInfo(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+  EXPECT_EQ(lines, WHEEL_PAGESCROLL);
+  SystemParametersInfo(SPI_SETWHEELSCROLLLINES, 3, nullptr, 0);
+  EXPECT_FALSE(SystemParametersInfo(SPI_GETWHEELSCROLLLINES, 0, nullptr, 0));
+}
+
 TEST(FrameControls, TheCloseButtonIsRaisedOrPushedWithItsCross) {
   CDC dc;
   dc.CreateCompatibleDC(nullptr);
