@@ -160,6 +160,16 @@ class CPlexarView : public CView, public IDocMapView, public IMapFrameView, publ
   bool HasScrollBarCtrl();
   void AutoScrollStep();
   void AutoScrollBy(int dx, int dy);
+  BOOL ScrollByWheel(UINT flags, short delta);
+  // Scroll messages count only from the frame's own control of their
+  // direction; the thumb's position is read from it in 32 bits.
+  void OnHScroll(UINT code, UINT position, CScrollBar* scrollBar);
+  void OnVScroll(UINT code, UINT position, CScrollBar* scrollBar);
+  BOOL OnMouseWheel(UINT flags, short delta, CPoint screenPoint);
+  void OnMButtonDown(UINT flags, CPoint point);
+  // The frame's scroll-bar control of a direction (SB_HORZ, SB_VERT) when
+  // it is a window; null in the in-place frame, which has none.
+  CScrollBar* GetFrameScrollBar(int bar) const;
 
   // ---- handles, drag feedback and the status read-out (SelectionHandles.cpp,
   // DragFeedback.cpp, StatusReadout.cpp) ----
@@ -359,3 +369,6 @@ class CPlexarView : public CView, public IDocMapView, public IMapFrameView, publ
 // True while the Alt key is held: snapping and the Zoom Box tool invert
 // their action then.
 bool IsAltKeyDown();
+// Lines the view scrolls per wheel notch: the wheel setting clamped to
+// 1..100, or -1 for a page per notch. Read once and kept unless forceFresh.
+int GetWheelScrollLines(bool forceFresh);
