@@ -11,6 +11,7 @@
 #include "platform/shell/ClipboardFormats.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/MessageLoop.h"
+#include "platform/ui/controls/CScrollBar.h"
 #include "view/interaction/CRichEditEx.h"
 
 IMPLEMENT_DYNCREATE(CPlexarView, CView)
@@ -22,6 +23,10 @@ ON_WM_ERASEBKGND()
 ON_WM_SETFOCUS()
 ON_WM_DESTROY()
 ON_WM_CHAR()
+ON_WM_HSCROLL()
+ON_WM_VSCROLL()
+ON_WM_MOUSEWHEEL()
+ON_WM_MBUTTONDOWN()
 END_MESSAGE_MAP()
 
 namespace {
