@@ -443,6 +443,8 @@ class CPlexarDoc : public COleServerDoc,
   // Every map view that shows a page puts newObject in oldObject's place in
   // its selection, dropping the entry's selected points.
   void ReplaceSelectedObject(CMapObject* oldObject, CMapObject* newObject);
+  // Tells every map view that the page has left the document.
+  void ForgetPageInViews(CMapPage* page);
   // Walks the maps this one links to, reading each linked file once into
   // the record without a window; targets outside the map's folder or on the
   // network are read only when the user agrees.

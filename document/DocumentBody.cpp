@@ -262,6 +262,7 @@ void CPlexarDoc::DestroyPages() {
   // may still look their page up in the drawing.
   while (m_Drawing.GetPageCount() > 0) {
     CMapPage* page = m_Drawing.GetPage(m_Drawing.GetPageCount() - 1);
+    ForgetPageInViews(page);
     m_Drawing.RemovePage(page);
     delete page;
   }

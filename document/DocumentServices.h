@@ -62,6 +62,8 @@ class IDocMapView {
   // The saved state: four grid doubles, four grid integers, eight flags of
   // the view and six of its page context.
   virtual void GetViewState(CPendingViewState& state) = 0;
+  // The page has left the document: whatever the view keeps for it goes.
+  virtual void ForgetPage(CMapPage* page) {}
   // The operations below do nothing for a view that has no selection,
   // page set-up or text editing of its own.
   // ---- selection ----

@@ -498,6 +498,7 @@ int CPlexarDoc::RemovePageAt(const CPageIndexUndoRecord& record) {
     for (int i = 0; i < root->GetMemberCount(); ++i) CloseViewsOfObject(root->GetMember(i));
     CloseCollectedViews();
   }
+  ForgetPageInViews(page);
   m_Drawing.RemovePage(page);
   if (record.m_Renumber != 0) RenumberFrom(m_Drawing, index);
 

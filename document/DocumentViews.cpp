@@ -306,3 +306,9 @@ int CPlexarDoc::GetPageIndexOfObject(CMapObject* object) const {
   }
   return -1;
 }
+
+void CPlexarDoc::ForgetPageInViews(CMapPage* page) {
+  for (CView* each : m_viewList) {
+    if (IDocMapView* view = AsMapView(each)) view->ForgetPage(page);
+  }
+}

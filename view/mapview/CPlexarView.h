@@ -93,6 +93,8 @@ class CPlexarView : public CView, public IDocMapView, public IMapFrameView, publ
   static UINT GetObjectDescriptorFormat();
 
   // ---- page binding (PageBinding.cpp) ----
+  static constexpr UINT ID_VIEW_PREVIOUS_PAGE = 32816;
+  static constexpr UINT ID_VIEW_NEXT_PAGE = 32817;
   void SetUpPage(int index) override;
   void GoToPage(int index) override;
   // Centres the page (sets the page context's page origin when centre is
@@ -105,6 +107,14 @@ class CPlexarView : public CView, public IDocMapView, public IMapFrameView, publ
   void UpdateScrollExtent();
   void RefreshExtentAndRulers();
   void RelayoutAllPages();
+  // The first layout of a page in the view (wait cursor on request); FALSE
+  // when the topic tree could not be finished, the page then shown as laid
+  // out so far.
+  BOOL LayOutPage(CMapPage* page, BOOL waitCursor);
+  // The page leaves the document: the state kept for it goes.
+  void ForgetPage(CMapPage* page) override;
+  // "Set Active Page" from the frame's page tabs.
+  void OnSetActivePage();
   void OnViewPreviousPage();
   void OnViewNextPage();
   void OnUpdateViewPageSwitch(CCmdUI* cmdUI);
