@@ -7,6 +7,7 @@
 #include "platform/base/CString.h"
 #include "platform/base/WinTypes.h"
 
+class CComboEx;
 class CDocument;
 class CFrameWnd;
 
@@ -63,6 +64,11 @@ class IPlexarApplication {
   // symbols bar; FALSE when there is none.
   virtual BOOL GetLibraryItemToolTip(int item, CString& text) { return FALSE; }
   virtual BOOL GetSymbolToolTip(int symbol, CString& text) { return FALSE; }
+
+  // ---- the tool bars' combo boxes ----
+  // The zoom combo box (control 1171) of the main frame, or of the in-place
+  // frame while a map is edited in place; null when there is none.
+  virtual CComboEx* GetZoomCombo() { return nullptr; }
 };
 
 // Answers the one registered before; null unregisters.
