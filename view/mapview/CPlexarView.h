@@ -136,6 +136,42 @@ class CPlexarView : public CView, public IDocMapView, public IMapFrameView, publ
   void OnViewWholeMap();
   void OnViewWholePage();
   void OnViewPageWidth();
+  void OnViewActualSize();
+  void OnViewZoom100();
+  void OnViewZoom125();
+  void OnViewZoom150();
+  void OnViewZoom200();
+  void OnViewZoom400();
+  void OnViewZoom75();
+  void OnViewZoom50();
+  void OnViewZoomCustom();
+  void OnViewZoomIn();
+  void OnViewZoomOut();
+  void OnViewLastZoom();
+  void OnViewZoomBox();
+  void OnUpdateViewZoom100(CCmdUI* cmdUI);
+  void OnUpdateViewZoom125(CCmdUI* cmdUI);
+  void OnUpdateViewZoom150(CCmdUI* cmdUI);
+  void OnUpdateViewZoom200(CCmdUI* cmdUI);
+  void OnUpdateViewZoom400(CCmdUI* cmdUI);
+  void OnUpdateViewZoom75(CCmdUI* cmdUI);
+  void OnUpdateViewZoom50(CCmdUI* cmdUI);
+  void OnUpdateViewZoomIn(CCmdUI* cmdUI);
+  void OnUpdateViewZoomOut(CCmdUI* cmdUI);
+  void OnUpdateViewLastZoom(CCmdUI* cmdUI);
+  void OnUpdateViewPageWidth(CCmdUI* cmdUI);
+  void OnUpdateViewWholePage(CCmdUI* cmdUI);
+  void OnUpdateViewWholeMap(CCmdUI* cmdUI);
+  void OnUpdateViewZoomBox(CCmdUI* cmdUI);
+  void OnZoomComboDropDown();
+  void OnZoomComboCloseUp();
+  void OnZoomComboKillFocus();
+  // The highest zoom at which the page plus 200 units still fits in the
+  // device coordinate range, floored to hundredths and at least 0.01.
+  double ZoomLimit();
+  // What ZoomAboutPoint hands RestoreViewPosition: the page offsets x and y
+  // (whole pixels) and the horizontal and vertical scroll positions.
+  void ComputeZoomPosition(const CDoublePoint* point, int mode, INT_PTR position[4]);
 
   // ---- ruler and grid spacing (RulerSpacing.cpp) ----
   double RulerStep() override;
