@@ -12,6 +12,7 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/controls/CScrollBar.h"
+#include "platform/ui/controls/ControlTypes.h"
 #include "view/interaction/CRichEditEx.h"
 
 IMPLEMENT_DYNCREATE(CPlexarView, CView)
@@ -32,6 +33,41 @@ ON_COMMAND(ID_VIEW_PREVIOUS_PAGE, OnViewPreviousPage)
 ON_COMMAND(ID_VIEW_NEXT_PAGE, OnViewNextPage)
 ON_UPDATE_COMMAND_UI(ID_VIEW_PREVIOUS_PAGE, OnUpdateViewPageSwitch)
 ON_UPDATE_COMMAND_UI(ID_VIEW_NEXT_PAGE, OnUpdateViewPageSwitch)
+// Zoom
+ON_COMMAND(32799, OnViewZoomIn)
+ON_UPDATE_COMMAND_UI(32799, OnUpdateViewZoomIn)
+ON_COMMAND(32813, OnViewZoomOut)
+ON_UPDATE_COMMAND_UI(32813, OnUpdateViewZoomOut)
+ON_COMMAND(32815, OnViewZoomBox)
+ON_UPDATE_COMMAND_UI(32815, OnUpdateViewZoomBox)
+ON_COMMAND(32802, OnViewLastZoom)
+ON_UPDATE_COMMAND_UI(32802, OnUpdateViewLastZoom)
+ON_COMMAND(32803, OnViewActualSize)
+ON_UPDATE_COMMAND_UI(32803, OnUpdateViewZoom100)
+ON_COMMAND(32804, OnViewPageWidth)
+ON_UPDATE_COMMAND_UI(32804, OnUpdateViewPageWidth)
+ON_COMMAND(32805, OnViewWholePage)
+ON_UPDATE_COMMAND_UI(32805, OnUpdateViewWholePage)
+ON_COMMAND(33292, OnViewWholeMap)
+ON_UPDATE_COMMAND_UI(33292, OnUpdateViewWholeMap)
+ON_COMMAND(32809, OnViewZoom100)
+ON_UPDATE_COMMAND_UI(32809, OnUpdateViewZoom100)
+ON_COMMAND(33226, OnViewZoom125)
+ON_UPDATE_COMMAND_UI(33226, OnUpdateViewZoom125)
+ON_COMMAND(32808, OnViewZoom150)
+ON_UPDATE_COMMAND_UI(32808, OnUpdateViewZoom150)
+ON_COMMAND(32807, OnViewZoom200)
+ON_UPDATE_COMMAND_UI(32807, OnUpdateViewZoom200)
+ON_COMMAND(32806, OnViewZoom400)
+ON_UPDATE_COMMAND_UI(32806, OnUpdateViewZoom400)
+ON_COMMAND(32811, OnViewZoom50)
+ON_UPDATE_COMMAND_UI(32811, OnUpdateViewZoom50)
+ON_COMMAND(32810, OnViewZoom75)
+ON_UPDATE_COMMAND_UI(32810, OnUpdateViewZoom75)
+ON_COMMAND(32812, OnViewZoomCustom)
+ON_CONTROL(CBN_DROPDOWN, 1171, OnZoomComboDropDown)
+ON_CONTROL(CBN_CLOSEUP, 1171, OnZoomComboCloseUp)
+ON_CONTROL(CBN_KILLFOCUS, 1171, OnZoomComboKillFocus)
 END_MESSAGE_MAP()
 
 namespace {
