@@ -11,10 +11,12 @@
 #include "core/CPageContext.h"
 #include "core/MeasureUnits.h"
 #include "objects/group/CGroupObject.h"
+#include "objects/shape/CShapeObject.h"
 #include "platform/ui/CCmdUI.h"
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/controls/ControlTypes.h"
 #include "tests/view/MapViewFixture.h"
+#include "view/interaction/CRichEditEx.h"
 
 namespace {
 
@@ -221,6 +223,26 @@ TEST_F(Zoom, SetZoomKeepsThePreviousFactorsAndTheContextFollows) {
   EXPECT_FALSE(m_view->SetZoom(1.3));
   EXPECT_DOUBLE_EQ(m_view->m_dPrevZoom, 1.3);
   EXPECT_DOUBLE_EQ(m_view->m_dPrevContextZoom, 1.25);
+}
+
+TEST_F(Zoom, AZoomHidesTheInPlaceEditorUntilTheNextPaint) {
+  CShapeObject shape;
+  CRichEditEx* editor = m_view->m_pTextEditor;
+  if (editor->GetSafeHwnd() == nullptr)
+    ASSERT_TRUE(editor->Create(WS_CHILD | ES_MULTILINE, CRect(10, 10, 200, 60), m_view, 1172));
+  editor->ShowWindow(SW_SHOW);
+  m_view->m_pEditedShape = &shape;
+  m_view->m_bSnapZoom = 0;
+  ASSERT_TRUE(m_view->SetZoom(2.0));
+  EXPECT_FALSE(editor->IsWindowVisible());
+  EXPECT_EQ(editor->m_wState & 4, 4);
+  // No change of zoom leaves the editor alone.
+  editor->ShowWindow(SW_SHOW);
+  editor->m_wState = 0;
+  EXPECT_FALSE(m_view->SetZoom(2.0));
+  EXPECT_TRUE(editor->IsWindowVisible());
+  EXPECT_EQ(editor->m_wState, 0);
+  m_view->m_pEditedShape = nullptr;
 }
 
 TEST_F(Zoom, HundredPercentTwiceLeavesNoLastZoom) {
