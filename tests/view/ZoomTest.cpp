@@ -245,6 +245,23 @@ TEST_F(Zoom, AZoomHidesTheInPlaceEditorUntilTheNextPaint) {
   m_view->m_pEditedShape = nullptr;
 }
 
+TEST_F(Zoom, AScaleChangeRefitsToHundredPercentOrTheLimitBelowIt) {
+  struct Case {
+    double width, zoom;
+    int mode;
+  };
+  // 32767 / (100200 x 0.4) = 0.8175...: the page no longer fits at 100 %.
+  const Case cases[] = {{2100, 1.0, 0}, {100000, 0.81, 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    m_drawing->PageWidth = c.width;
+    m_view->OnViewZoom50();
+    m_view->RefitAfterScaleChange();
+    EXPECT_DOUBLE_EQ(m_view->m_dZoom, c.zoom);
+    EXPECT_EQ(m_view->m_nZoomMode, c.mode);
+  }
+}
+
 TEST_F(Zoom, HundredPercentTwiceLeavesNoLastZoom) {
   m_view->OnViewZoom50();
   EXPECT_EQ(m_view->m_nZoomMode, 6);
