@@ -426,6 +426,22 @@ TEST_F(Zoom, ZoomBoxClicksStepAboutThePointAndLinesDoNothing) {
   EXPECT_DOUBLE_EQ(m_view->m_dZoom, 0.75);
 }
 
+TEST_F(Zoom, TheZoomBoxToolChangeBindsThePageAndLeavesNoDirtyArea) {
+  ShowObjects({CDoubleRect(100, 300, 100, 200)});
+  CMapObject* box = m_root->GetMember(0);
+  ASSERT_NE(box, nullptr);
+  CSelectionEntry entry(box);
+  m_view->GetSelection()->Add(&entry);
+  m_context->m_CurrentTool = 1;
+  m_view->OnViewZoomBox();
+  EXPECT_EQ(m_root->GetPageContext(), m_context);
+  EXPECT_EQ(box->GetPageContext(), m_context);
+  EXPECT_EQ(m_view->m_nSavedTool, 1);
+  EXPECT_EQ(m_context->m_CurrentTool, 11);
+  EXPECT_TRUE(m_context->GetDrawnArea().IsNull());
+  m_view->GetSelection()->RemoveAll();
+}
+
 TEST_F(Zoom, ZoomBoxRectanglesFitOrZoomOut) {
   m_view->m_bSnapZoom = 0;
   // The window shows 2000 by 1500 units at 100 %.
