@@ -197,7 +197,6 @@ TEST_F(Zoom, SnappingPutsARulerStepOnWholeMultiplesOfItsBase) {
 
 TEST_F(Zoom, SnappingAMetricThirtyThreePercentGivesTenPixelSteps) {
   // Millimetres at 33 %: 50 mm a ruler step, 66 pixels, snapped to 70.
-  if (m_view->RulerUnitsPerStep(10.0, 0.33) != 50.0) GTEST_SKIP() << "ruler spacing not built in this tree";
   m_drawing->SetMeasureUnit(UnitMillimeters);
   EXPECT_NEAR(m_view->EffectiveZoom(0.33), 0.35, 1e-12);
 }
