@@ -329,6 +329,8 @@ class CPlexarDoc : public COleServerDoc,
   COLORREF m_GridColor = 0;
   COLORREF m_BackgroundColor = 0xFFFFFF;
   BOOL m_DefaultBackground = TRUE;
+  // Declared before the drawing so that it outlives the objects bound to it.
+  std::unique_ptr<CPageContext> m_pOwnPageContext;
   CDrawing m_Drawing;
   CBitmap m_Bitmaps[3];
   int m_PageCounter = 0;
@@ -552,6 +554,9 @@ class CPlexarDoc : public COleServerDoc,
   // Every map view but the closing one binds the group it shows to its own
   // page context again.
   void RebindViewContexts(IDocMapView* closingView);
+  // The page context the pages are bound to while no map view is left to
+  // hold them; made on first use, over the document's drawing.
+  CPageContext* GetOwnPageContext();
   // A tab for the new page on the strip of every map frame; TRUE when a
   // strip added one.
   BOOL AddPageTabToViews(const CString& name, CMapPage* page);

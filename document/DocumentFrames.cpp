@@ -148,6 +148,14 @@ void CPlexarDoc::RebindViewContexts(IDocMapView* closingView) {
   }
 }
 
+CPageContext* CPlexarDoc::GetOwnPageContext() {
+  if (m_pOwnPageContext == nullptr) {
+    m_pOwnPageContext = std::make_unique<CPageContext>();
+    m_pOwnPageContext->SetDrawing(&m_Drawing);
+  }
+  return m_pOwnPageContext.get();
+}
+
 // ---- Workspace windows ----
 
 BOOL CPlexarDoc::RestoreWorkspaceWindows(const std::vector<CWorkspaceView>& records) {

@@ -10,6 +10,7 @@
 class CComboEx;
 class CDocument;
 class CFrameWnd;
+class CTextNoteBar;
 
 // The program-wide state the application keeps for the windows below it.
 struct CApplicationFlags {
@@ -52,6 +53,8 @@ class IPlexarApplication {
   // itself when constructed and removes itself when destroyed.
   virtual void AddFrame(CFrameWnd* frame) = 0;
   virtual void RemoveFrame(CFrameWnd* frame) = 0;
+  // The main frame's text-note bar; null without a main frame.
+  virtual CTextNoteBar* GetTextNoteBar() { return nullptr; }
 
   // ---- state ----
   virtual CApplicationFlags& GetApplicationFlags() = 0;
