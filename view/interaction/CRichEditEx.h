@@ -6,9 +6,14 @@
 
 class CRichEditEx : public CRichEditCtrl {
  public:
-  // Bit 4: hidden by a zoom, to be shown again by the next paint.
+  // The state-word bit set while a zoom change hides the editor: the next
+  // paint shows it again, and scrolling leaves it where it is meanwhile.
+  static constexpr WORD kHiddenByZoom = 4;
+
+  // Positions in the editor are UTF-16 units, as the control counts them.
   WORD m_wState = 0;
-  // The edited text block's top and bottom in device pixels.
+  // The edited text block's top and bottom in device pixels; a vertical
+  // scroll shifts both.
   int m_nBlockTop = 0;
   int m_nBlockBottom = 0;
 };

@@ -1,28 +1,108 @@
 // The interaction layer's operations that the view's own areas call, doing
 // the least those callers need until the mouse and text-editing code takes
 // them over.
+#include <algorithm>
+
+#include "app/controls/CChildFrame.h"
+#include "core/CPageContext.h"
+#include "core/IAppOptions.h"
+#include "objects/shape/CShapeObject.h"
+#include "platform/ui/WindowApi.h"
+#include "view/interaction/CRichEditEx.h"
 #include "view/mapview/CPlexarView.h"
+
+namespace {
+
+constexpr UINT_PTR kAutoScrollTimer = 2;
+
+bool HasEditorWindow(const CRichEditEx* editor) { return editor != nullptr && ::IsWindow(editor->GetSafeHwnd()); }
+
+}  // namespace
 
 void CPlexarView::BeginGuideDrag(int x, int y, BOOL horizontal) {}
 
-BOOL CPlexarView::EndTextEdit(BOOL commit, BOOL flag) { return FALSE; }
+BOOL CPlexarView::EndTextEdit(BOOL commit, BOOL flag) {
+  if (m_pEditedShape == nullptr) return FALSE;
+  // Nothing is written back yet: the text goes back to its shape with the
+  // editing code, so no change is reported.
+  m_pEditedShape = nullptr;
+  if (HasEditorWindow(m_pTextEditor)) {
+    m_pTextEditor->ShowWindow(SW_HIDE);
+    m_pTextEditor->SetModify(FALSE);
+  }
+  m_pTextEditor->m_wState = 0;
+  return FALSE;
+}
 
-BOOL CPlexarView::BeginTextEdit(CShapeObject* shape, const CPoint* position, int selectAll, int focus) { return FALSE; }
+BOOL CPlexarView::BeginTextEdit(CShapeObject* shape, const CPoint* position, int selectAll, int focus) {
+  if (m_pEditedShape != nullptr || !HasEditorWindow(m_pTextEditor)) return FALSE;
+  if (shape == nullptr) {
+    if (CSelectionEntry* entry = m_selection.GetEntry(0))
+      shape = dynamic_cast<CShapeObject*>(entry->m_pFocus != nullptr ? entry->m_pFocus : entry->m_pObject);
+  }
+  if (shape == nullptr) return FALSE;
+  m_pEditedShape = shape;
+  // Loading the text must not count as the user's edit.
+  const int editFlag = GetTextEditFlag();
+  SetTextEditFlag(0);
+  m_pTextEditor->SetWindowText(shape->GetText());
+  SetTextEditFlag(editFlag);
+  m_pTextEditor->SetModify(FALSE);
+  PlaceTextEditor();
+  if (position != nullptr)
+    m_pTextEditor->SetSel(position->x, position->y);
+  else if (selectAll != 0)
+    m_pTextEditor->SetSel(0, -1);
+  m_pTextEditor->ShowWindow(SW_SHOW);
+  if (focus != 0) m_pTextEditor->SetFocus();
+  return TRUE;
+}
 
 void CPlexarView::CommitTextEdit() {}
 
-void CPlexarView::PlaceTextEditor() {}
+void CPlexarView::PlaceTextEditor() {
+  if (m_pEditedShape == nullptr || !HasEditorWindow(m_pTextEditor)) return;
+  const CDoublePoint* a = m_pEditedShape->GetBoundsCorner1();
+  const CDoublePoint* b = m_pEditedShape->GetBoundsCorner2();
+  const RECT box = m_pPageContext->PageToDeviceRect(std::min(a->x, b->x), std::max(a->x, b->x),
+                                                    std::min(a->y, b->y), std::max(a->y, b->y));
+  CRect rect(std::min(box.left, box.right), std::min(box.top, box.bottom), std::max(box.left, box.right),
+             std::max(box.top, box.bottom));
+  m_pTextEditor->m_nBlockTop = rect.top;
+  m_pTextEditor->m_nBlockBottom = rect.bottom;
+  m_pTextEditor->MoveWindow(rect.left, rect.top, std::max(rect.Width(), 1), std::max(rect.Height(), 1));
+}
 
-void CPlexarView::OnTimer(UINT_PTR id) {}
+void CPlexarView::OnTimer(UINT_PTR id) {
+  if (id == kAutoScrollTimer) AutoScrollStep();
+}
 
-void CPlexarView::StartAutoScrollTimer() {}
+void CPlexarView::StartAutoScrollTimer() {
+  const IAppOptions* options = GetAppOptions();
+  if (options == nullptr || options->GetInt("AutoScrolling", 0) == 0) return;
+  if (m_nHoverTimer != 0) {
+    KillTimer(m_nHoverTimer);
+    m_nHoverTimer = 0;
+  }
+  if (m_nAutoScrollTimer != 0) KillTimer(m_nAutoScrollTimer);
+  m_nAutoScrollTimer = SetTimer(kAutoScrollTimer, 150);
+}
 
-void CPlexarView::StopAutoScrollTimer() {}
+void CPlexarView::StopAutoScrollTimer() {
+  if (m_nAutoScrollTimer == 0) return;
+  KillTimer(m_nAutoScrollTimer);
+  m_nAutoScrollTimer = 0;
+  if (auto* frame = dynamic_cast<CChildFrame*>(GetParentFrame())) {
+    for (CWnd* ruler : {static_cast<CWnd*>(frame->GetHorzRuler()), static_cast<CWnd*>(frame->GetVertRuler())}) {
+      if (::IsWindow(ruler->GetSafeHwnd())) ruler->Invalidate(FALSE);
+    }
+  }
+}
 
 void CPlexarView::OnActivateView(BOOL activate, CView* activateView, CView* deactiveView) {
   CView::OnActivateView(activate, activateView, deactiveView);
 }
 
-void CPlexarView::OnContextMenu(CWnd* window, CPoint point) {}
+void CPlexarView::OnContextMenu(CWnd* window, CPoint point) { m_ptContextMenu = point; }
 
 void CPlexarView::StartAutoScroll(CPoint point) {}

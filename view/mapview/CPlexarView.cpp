@@ -4,15 +4,26 @@
 #include "view/mapview/CPlexarView.h"
 
 #include <cstdlib>
+#include <cstring>
 
+#include "app/controls/CTextNoteBar.h"
+#include "app/controls/PlexarApplication.h"
+#include "core/CDrawing.h"
+#include "core/CMapPage.h"
 #include "core/CPageContext.h"
 #include "document/CPlexarDoc.h"
 #include "objects/group/CGroupObject.h"
+#include "platform/base/ResourceException.h"
+#include "platform/base/RichEditTypes.h"
+#include "platform/gdi/GdiTypes.h"
 #include "platform/shell/ClipboardFormats.h"
+#include "platform/shell/ResourceTypes.h"
+#include "platform/ui/controls/CScrollBar.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/MessageLoop.h"
-#include "platform/ui/controls/CScrollBar.h"
 #include "platform/ui/controls/ControlTypes.h"
+#include "platform/ui/WindowApi.h"
+#include "platform/ui/framework/CFrameWnd.h"
 #include "view/interaction/CRichEditEx.h"
 
 IMPLEMENT_DYNCREATE(CPlexarView, CView)
@@ -68,15 +79,62 @@ ON_COMMAND(32812, OnViewZoomCustom)
 ON_CONTROL(CBN_DROPDOWN, 1171, OnZoomComboDropDown)
 ON_CONTROL(CBN_CLOSEUP, 1171, OnZoomComboCloseUp)
 ON_CONTROL(CBN_KILLFOCUS, 1171, OnZoomComboKillFocus)
+ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 namespace {
 
+constexpr char kViewClassName[] = "PlexarView";
+constexpr UINT kEditorId = 1172;
+constexpr int kMapModeText = 1;
+// The zoom modes a resize fits again.
+constexpr int kZoomPageWidth = 7;
+constexpr int kZoomWholePage = 8;
+constexpr int kZoomWholeMap = 9;
+// The Return accelerator and the text tool bar's commands.
+constexpr UINT kEnterAddTopic = 33422;
+constexpr UINT kTextBold = 1176;
+constexpr UINT kTextUnderline = 1178;
+constexpr UINT kAlignLeft = 1179;
+constexpr UINT kAlignCenter = 1180;
+constexpr UINT kAlignRight = 1181;
+
 int g_textEditFlag = 0;
+
+void RegisterViewClass() {
+  static bool registered = false;
+  if (registered) return;
+  WNDCLASS existing{};
+  if (!::GetClassInfo(nullptr, kViewClassName, &existing)) {
+    WNDCLASS windowClass{};
+    windowClass.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
+    windowClass.lpfnWndProc = &::DefWindowProc;
+    // No class cursor: the pointer handling sets the cursor itself.
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
+    windowClass.lpszClassName = kViewClassName;
+    if (!::RegisterClass(&windowClass)) AfxThrowResourceException();
+  }
+  registered = true;
+}
+
+bool IsKeyHeld(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
+
+bool IsInPlaceFrame(const CWnd* frame) {
+  for (const CRuntimeClass* c = frame != nullptr ? frame->GetRuntimeClass() : nullptr; c != nullptr;
+       c = c->m_pBaseClass) {
+    if (std::strcmp(c->m_lpszClassName, "CInPlaceFrame") == 0) return true;
+  }
+  return false;
+}
+
+bool IsLiveWindow(const CWnd* window) { return window != nullptr && ::IsWindow(window->GetSafeHwnd()); }
 
 }  // namespace
 
 CPlexarView::CPlexarView() {
+  // Registered before anything is allocated, so that a failure leaves
+  // nothing behind.
+  RegisterViewClass();
   m_pPageContext = new CPageContext;
   m_pPolyPoints = new CDoublePoint[100]();
   m_rcTargetFrame.SetRectEmpty();
@@ -85,14 +143,54 @@ CPlexarView::CPlexarView() {
 }
 
 CPlexarView::~CPlexarView() {
+  RebindPagesBeforeClose();
   if (m_hOldBackBitmap != nullptr) m_dcBack.SelectObject(m_hOldBackBitmap);
+  m_hOldBackBitmap = nullptr;
   delete m_pTextEditor;
+  m_pTextEditor = nullptr;
+  m_pEditedShape = nullptr;
   delete[] m_pPolyPoints;
+  m_pPolyPoints = nullptr;
   for (int i = 0; i < m_selection.GetSize(); ++i) delete m_selection[i];
   m_selection.RemoveAll();
+  // The snapshot records belong to the drag code, which frees them when a
+  // drag ends; none is left between drags.
+  m_connectorSnapshots.RemoveAll();
+  for (int i = 0; i < m_dropObjects.GetSize(); ++i) delete m_dropObjects[i];
+  m_dropObjects.RemoveAll();
   for (int i = 0; i < m_pageStates.GetSize(); ++i) delete m_pageStates[i];
   m_pageStates.RemoveAll();
+  m_nudgeObjects.RemoveAll();
+  m_tempObjects.RemoveAll();
+  m_pointMoves.RemoveAll();
+  m_dragPointsA.RemoveAll();
+  m_dragPointsB.RemoveAll();
   delete m_pPageContext;
+  m_pPageContext = nullptr;
+  IPlexarApplication* application = GetPlexarApplication();
+  CTextNoteBar* bar = application != nullptr ? application->GetTextNoteBar() : nullptr;
+  if (bar != nullptr && bar->IsCreated() && bar->IsShown() && bar->GetOwnerView() == static_cast<ITextNoteView*>(this))
+    bar->ClearNote();
+}
+
+void CPlexarView::RebindPagesBeforeClose() {
+  CPlexarDoc* document = GetDocument();
+  if (document == nullptr) return;
+  CPageContext* survivor = nullptr;
+  POSITION position = document->GetFirstViewPosition();
+  while (position != nullptr && survivor == nullptr) {
+    CView* view = document->GetNextView(position);
+    if (view == this) continue;
+    if (IDocMapView* map = CPlexarDoc::AsMapView(view)) survivor = map->GetPageContext();
+  }
+  if (survivor == nullptr) survivor = document->GetOwnPageContext();
+  // Pages no other view shows still hold this view's context from their
+  // first layout or from a page switch; none may keep it.
+  CDrawing* drawing = document->GetDrawing();
+  for (int i = 0; i < drawing->GetPageCount(); ++i) {
+    if (CMapObject* root = drawing->GetPage(i)->GetRootGroup()) root->SetPageContext(survivor);
+  }
+  document->RebindViewContexts(this);
 }
 
 CPlexarDoc* CPlexarView::GetDocument() const { return static_cast<CPlexarDoc*>(m_pDocument); }
@@ -124,15 +222,59 @@ UINT CPlexarView::GetObjectDescriptorFormat() {
   return format;
 }
 
-BOOL CPlexarView::Create(LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
-                         UINT id, CCreateContext* context) {
+BOOL CPlexarView::Create(LPCTSTR, LPCTSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
+                         CCreateContext* context) {
   m_pParentWnd = parent;
-  return CView::Create(className, windowName, style, rect, parent, id, context);
+  return CView::Create(kViewClassName, windowName, style | WS_CHILD, rect, parent, id, context);
 }
 
-BOOL CPlexarView::PreTranslateMessage(MSG* msg) { return CView::PreTranslateMessage(msg); }
+BOOL CPlexarView::PreTranslateMessage(MSG* msg) {
+  const UINT message = msg->message;
+  const bool keyDown = message == WM_KEYDOWN;
+  if (keyDown || message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN) m_tipWnd.Hide();
+
+  const bool f10 = (keyDown || message == WM_SYSKEYDOWN) && msg->wParam == VK_F10;
+  if ((f10 && IsKeyHeld(VK_SHIFT)) || message == WM_CONTEXTMENU) {
+    CRect client;
+    GetClientRect(&client);
+    CPoint point(client.left + 5, client.top + 5);
+    ClientToScreen(&point);
+    OnContextMenu(this, point);
+    return TRUE;
+  }
+
+  if (keyDown && m_pEditedShape != nullptr) {
+    const bool control = IsKeyHeld(VK_CONTROL);
+    if (msg->wParam == VK_RETURN && (control || IsKeyHeld(VK_SHIFT))) {
+      SendMessage(WM_COMMAND, kEnterAddTopic, 0);
+      return TRUE;
+    }
+    if (control) {
+      UINT command = 0;
+      switch (msg->wParam) {
+        case 'B': command = kTextBold; break;
+        case 'E': command = kAlignCenter; break;
+        case 'L': command = kAlignLeft; break;
+        case 'R': command = kAlignRight; break;
+        case 'U': command = kTextUnderline; break;
+        case 'F':
+          // The font-name box of the main frame takes the focus; until the
+          // frame offers it the key is still kept from the accelerators,
+          // where Ctrl+F would leave the edit for Find.
+          return TRUE;
+        default: break;
+      }
+      if (command != 0) {
+        SendMessage(WM_COMMAND, command, 0);
+        return TRUE;
+      }
+    }
+  }
+  return CView::PreTranslateMessage(msg);
+}
 
 void CPlexarView::OnInitialUpdate() {
+  m_bInPlaceFrame = IsInPlaceFrame(GetParentFrame()) ? 1 : 0;
   SetUpPage(0);
   CView::OnInitialUpdate();
 }
@@ -148,29 +290,90 @@ int CPlexarView::OnCreate(LPCREATESTRUCT createStruct) {
   m_bmpBack.CreateCompatibleBitmap(screen, width, height);
   ReleaseDC(screen);
   m_hOldBackBitmap = m_dcBack.SelectObject(static_cast<HGDIOBJ>(m_bmpBack.GetSafeHandle()));
-  return 0;
+
+  const CRect none(0, 0, 0, 0);
+  if (m_pTextEditor->Create(WS_CHILD | ES_MULTILINE | ES_NOHIDESEL | ES_WANTRETURN, none, this, kEditorId))
+    m_pTextEditor->SetEventMask(ENM_CHANGE | ENM_SELCHANGE | ENM_REQUESTRESIZE | ENM_PROTECTED);
+  m_tipWnd.Create(this);
+  return m_dropTarget.Register(this) ? 0 : -1;
 }
 
-void CPlexarView::OnSize(UINT type, int cx, int cy) {
-  CView::OnSize(type, cx, cy);
-  CRect client;
-  GetClientRect(&client);
-  m_pPageContext->m_ClientRect = client;
+BOOL CPlexarView::RefitsOnSize(int cx, int cy) {
+  if (cx <= 0 || cy <= 0 || m_bNoRefitOnSize != 0 || m_pParentWnd == nullptr) return FALSE;
+  return IsLiveWindow(m_pParentWnd->GetScrollBarCtrl(SB_HORZ)) && IsLiveWindow(m_pParentWnd->GetScrollBarCtrl(SB_VERT))
+             ? TRUE
+             : FALSE;
+}
+
+void CPlexarView::RecreateBackBuffer(int width, int height) {
   if (m_hOldBackBitmap != nullptr) m_dcBack.SelectObject(m_hOldBackBitmap);
   m_bmpBack.DeleteObject();
   CDC* screen = GetDC();
-  m_bmpBack.CreateCompatibleBitmap(screen, client.Width() > 10 ? client.Width() : 10,
-                                   client.Height() > 10 ? client.Height() : 10);
+  m_bmpBack.CreateCompatibleBitmap(screen, width, height);
   ReleaseDC(screen);
   m_hOldBackBitmap = m_dcBack.SelectObject(static_cast<HGDIOBJ>(m_bmpBack.GetSafeHandle()));
 }
 
+void CPlexarView::OnSize(UINT type, int cx, int cy) {
+  CRect client;
+  GetClientRect(&client);
+  m_pPageContext->m_ClientRect = client;
+  CPlexarDoc* document = GetDocument();
+  if (document != nullptr) m_pPageContext->SetDrawing(document->GetDrawing());
+
+  if (m_bInPlaceFrame != 0) {
+    // The in-place frame shows the page from its corner, and its container
+    // owns the scrolling.
+    m_pPageContext->SetPageOrigin(0.0, 0.0);
+  } else {
+    const CSize extent = ComputeScrollExtent(TRUE);
+    ResetScrollExtent(kMapModeText, extent.cx, extent.cy);
+    const CDoublePoint origin = m_pPageContext->GetWindowOrigin();
+    m_bGrowScrollRange = 0;
+    ScrollTo(static_cast<int>(-origin.x), static_cast<int>(-origin.y), nullptr);
+    m_bGrowScrollRange = 1;
+  }
+  if (m_pEditedShape != nullptr) PlaceTextEditor();
+  CView::OnSize(type, cx, cy);
+
+  if (RefitsOnSize(cx, cy)) {
+    switch (m_nZoomMode) {
+      case kZoomWholePage: OnViewWholePage(); break;
+      case kZoomPageWidth: OnViewPageWidth(); break;
+      case kZoomWholeMap: OnViewWholeMap(); break;
+      default: break;
+    }
+  }
+  RecreateBackBuffer(client.Width() > 10 ? client.Width() : 10, client.Height() > 10 ? client.Height() : 10);
+}
+
 BOOL CPlexarView::OnEraseBkgnd(CDC*) { return TRUE; }
 
-void CPlexarView::OnSetFocus(CWnd* oldWnd) { CView::OnSetFocus(oldWnd); }
+void CPlexarView::OnSetFocus(CWnd* oldWnd) {
+  CView::OnSetFocus(oldWnd);
+  UpdateZoomCombo();
+  if (m_pEditedShape != nullptr && IsLiveWindow(m_pTextEditor)) m_pTextEditor->SetFocus();
+}
 
-void CPlexarView::OnDestroy() { CView::OnDestroy(); }
+void CPlexarView::OnDestroy() {
+  if (IsLiveWindow(m_pTextEditor)) m_pTextEditor->DestroyWindow();
+  if (IsLiveWindow(&m_tipWnd)) m_tipWnd.DestroyWindow();
+  CView::OnDestroy();
+}
 
-void CPlexarView::OnChar(UINT key, UINT repeat, UINT flags) { CView::OnChar(key, repeat, flags); }
+void CPlexarView::OnChar(UINT key, UINT repeat, UINT flags) {
+  const bool startsEditing = m_pPageContext->GetDragMode() == 0 && m_selection.GetSize() > 0 &&
+                             m_pEditedShape == nullptr && key != 8 && key != 13 && key != 27 && key != 32;
+  if (!startsEditing) {
+    CView::OnChar(key, repeat, flags);
+    return;
+  }
+  if (!BeginTextEdit(nullptr, nullptr, 1, 1)) return;
+  // The typed character becomes the first of the new text.
+  if (const MSG* current = GetCurrentMessage(); current != nullptr && current->message == WM_CHAR)
+    m_pTextEditor->SendMessage(current->message, current->wParam, current->lParam);
+  else
+    m_pTextEditor->SendMessage(WM_CHAR, key, MAKELPARAM(repeat, flags));
+}
 
-bool IsAltKeyDown() { return (::GetKeyState(VK_MENU) & 0x8000) != 0; }
+bool IsAltKeyDown() { return IsKeyHeld(VK_MENU); }

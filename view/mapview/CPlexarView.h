@@ -91,6 +91,17 @@ class CPlexarView : public CView, public IDocMapView, public IMapFrameView, publ
   static UINT GetImageExportPreviewMessage();
   static UINT GetPopupToolbarMessage();
   static UINT GetObjectDescriptorFormat();
+  // Whether a resize to cx by cy refits the page-width, whole-page and
+  // whole-map zoom modes: only to a real size, inside a frame whose two
+  // scroll bars are live, and not while activation holds the zoom.
+  BOOL RefitsOnSize(int cx, int cy);
+  // Before the view's page context goes: every page's root is bound to a
+  // surviving map view's context (the document's own when none is left),
+  // then each other map view binds what it shows to its own context.
+  void RebindPagesBeforeClose();
+  // A new back-buffer bitmap of that size selected into the buffer DC,
+  // the previous one put back and deleted first.
+  void RecreateBackBuffer(int width, int height);
 
   // ---- page binding (PageBinding.cpp) ----
   static constexpr UINT ID_VIEW_PREVIOUS_PAGE = 32816;
@@ -250,6 +261,9 @@ class CPlexarView : public CView, public IDocMapView, public IMapFrameView, publ
   ILayerBar* GetLayerBar() override;
   void TakeViewState(CPendingViewState* state) override;
   void GetViewState(CPendingViewState& state) override;
+  BOOL IsEditingText() override { return m_pEditedShape != nullptr; }
+  BOOL IsTextModified() override;
+  void ActivateView() override;
 
   // ---- what the frame, rulers and page tabs ask (ViewServices.cpp) ----
   CDoublePoint GetScrollOffset() override;
@@ -277,6 +291,9 @@ class CPlexarView : public CView, public IDocMapView, public IMapFrameView, publ
   void OnActivateView(BOOL activate, CView* activateView, CView* deactiveView) override;
   void OnContextMenu(CWnd* window, CPoint point);
   void StartAutoScroll(CPoint point);
+  // Where the context menu was last asked for, in screen coordinates; the
+  // menu itself comes with the context-menu commands.
+  CPoint m_ptContextMenu{-1, -1};
 
   // ---- map commands (view/commands/) ----
   void EndKeyboardNudge() override;

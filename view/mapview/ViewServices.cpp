@@ -6,14 +6,53 @@
 #include "core/CPageContext.h"
 #include "document/CPendingViewState.h"
 #include "objects/group/CGroupObject.h"
+#include "platform/ui/framework/CFrameWnd.h"
+#include "view/interaction/CRichEditEx.h"
+
+namespace {
+
+// The view's eight snap switches come first in the saved flags, then the
+// page context's settings.
+constexpr int kSnapFlagCount = 8;
+
+}  // namespace
 
 CMapObject* CPlexarView::GetShownObject() { return m_pRootGroup; }
 
-ILayerBar* CPlexarView::GetLayerBar() { return nullptr; }
+ILayerBar* CPlexarView::GetLayerBar() {
+  auto* frame = dynamic_cast<CChildFrame*>(GetParentFrame());
+  return frame != nullptr ? frame->GetLayerBar() : nullptr;
+}
 
-void CPlexarView::TakeViewState(CPendingViewState* state) { delete state; }
+void CPlexarView::TakeViewState(CPendingViewState* state) {
+  if (state == nullptr) return;
+  for (int i = 0; i < 4; ++i) {
+    m_rulerValues[i] = state->gridValues[i];
+    m_gridSwitches[i] = state->gridOptions[i];
+  }
+  for (int i = 0; i < kSnapFlagCount; ++i) m_snapOptions[i] = state->flags[i];
+  for (int i = 0; i < CPageContext::kViewSettingCount; ++i)
+    m_pPageContext->SetViewSetting(i, state->flags[kSnapFlagCount + i]);
+  delete state;
+}
 
-void CPlexarView::GetViewState(CPendingViewState& state) {}
+void CPlexarView::GetViewState(CPendingViewState& state) {
+  for (int i = 0; i < 4; ++i) {
+    state.gridValues[i] = m_rulerValues[i];
+    state.gridOptions[i] = m_gridSwitches[i];
+  }
+  for (int i = 0; i < kSnapFlagCount; ++i) state.flags[i] = m_snapOptions[i];
+  for (int i = 0; i < CPageContext::kViewSettingCount; ++i)
+    state.flags[kSnapFlagCount + i] = m_pPageContext->GetViewSetting(i);
+}
+
+BOOL CPlexarView::IsTextModified() {
+  return m_pEditedShape != nullptr && m_pTextEditor->GetSafeHwnd() != nullptr && m_pTextEditor->GetModify();
+}
+
+void CPlexarView::ActivateView() {
+  if (CFrameWnd* frame = GetParentFrame()) frame->SetActiveView(this);
+}
 
 CDoublePoint CPlexarView::GetScrollOffset() { return m_pPageContext->GetWindowOrigin(); }
 
