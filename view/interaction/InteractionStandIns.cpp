@@ -100,7 +100,11 @@ void CPlexarView::StopAutoScrollTimer() {
 }
 
 void CPlexarView::OnActivateView(BOOL activate, CView* activateView, CView* deactiveView) {
+  // Activation may resize the frame; the zoom the user chose stays.
+  m_bNoRefitOnSize = 1;
   CView::OnActivateView(activate, activateView, deactiveView);
+  m_bNoRefitOnSize = 0;
+  if (activate) m_bPaintPending = 1;
 }
 
 void CPlexarView::OnContextMenu(CWnd* window, CPoint point) { m_ptContextMenu = point; }
