@@ -61,9 +61,7 @@ bool SameFace(const CString& a, const CString& b) {
 
 CFontCombo::CFontCombo() { m_glyphs.LoadBitmap(IDB_FONT_GLYPHS); }
 
-CFontCombo::~CFontCombo() {
-  if (m_hWnd) ClearItems();
-}
+CFontCombo::~CFontCombo() { ClearItems(); }
 
 int CFontCombo::OnCreate(LPCREATESTRUCT cs) {
   if (CComboEx::OnCreate(cs) == -1) return -1;
@@ -111,6 +109,7 @@ int CFontCombo::AddFont(const CString& face, CFontItem* item) {
     return -1;
   }
   SetItemDataPtr(index, item);
+  m_items.emplace_back(item);
   return index;
 }
 
@@ -149,12 +148,8 @@ int CFontCombo::GetCurFont(CString& face, BYTE& charSet) const {
 }
 
 void CFontCombo::ClearItems() {
-  if (!m_hWnd) return;
-  for (int i = 0; i < CComboEx::GetCount(); ++i) {
-    delete ItemAt(i);
-    SetItemDataPtr(i, nullptr);
-  }
-  ResetContent();
+  if (m_hWnd) ResetContent();
+  m_items.clear();
 }
 
 const CFontItem* CFontCombo::GetFontItem(int index) const { return ItemAt(index); }

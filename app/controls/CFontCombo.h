@@ -4,6 +4,9 @@
 // in it and adds those that are not installed.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "app/controls/CComboEx.h"
 #include "app/controls/CFontSampleWnd.h"
 #include "document/DocumentServices.h"
@@ -90,4 +93,7 @@ class CFontCombo : public CComboEx, public IFontNameBox {
 
   CBitmap m_glyphs;
   CFontSampleWnd m_sampleWnd;
+  // The item records the list's entries point to, owned here: a combo
+  // destroyed with its window tree loses its list before it hears of it.
+  std::vector<std::unique_ptr<CFontItem>> m_items;
 };
