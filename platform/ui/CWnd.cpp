@@ -151,7 +151,10 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD 
   }
   if (!ui::Find(hwnd)) return FALSE;
   ui::Find(hwnd)->created = true;
-  ::SendMessage(hwnd, WM_SIZE, SIZE_RESTORED,
+  // The first size message says the state the window was made in.
+  const UINT sizeType =
+      (style & WS_MINIMIZE) ? SIZE_MINIMIZED : (style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED;
+  ::SendMessage(hwnd, WM_SIZE, sizeType,
                 MAKELPARAM(static_cast<WORD>(r.ClientWidth()), static_cast<WORD>(r.ClientHeight())));
   if (!ui::Find(hwnd)) return FALSE;
   ::SendMessage(hwnd, WM_MOVE, 0,
