@@ -76,6 +76,9 @@ class CFrameWnd : public CWnd {
   int m_nWindow = 0;  // the window's number on its document, 0 when alone
   BOOL m_bAutoMenuEnable = TRUE;
   UINT m_nIDHelp = 0;
+  // Installed by a print preview while it shows in this frame: asked first
+  // when the frame is to close, FALSE keeps it open.
+  BOOL (*m_lpfnCloseProc)(CFrameWnd* frame) = nullptr;
 
  protected:
   int OnCreate(LPCREATESTRUCT cs);

@@ -2,7 +2,9 @@
 // and the document commands.
 #include "platform/ui/framework/CWinApp.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "platform/gdi/Printer.h"
 #include "platform/shell/Profile.h"
@@ -21,6 +23,7 @@
 #include "platform/ui/framework/FrameworkIds.h"
 #include "platform/ui/framework/FrameworkStrings.h"
 #include "platform/ui/menus/CMenu.h"
+#include "platform/ui/shell/DdeCommand.h"
 
 IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
 
@@ -174,6 +177,44 @@ int CWinApp::GetOpenDocumentCount() const {
     for (POSITION pos = docTemplate->GetFirstDocPosition(); pos; docTemplate->GetNextDoc(pos)) ++count;
   }
   return count;
+}
+
+BOOL CWinApp::OnDDECommand(LPCTSTR command) {
+  if (command == nullptr) return FALSE;
+  const std::optional<DdeCommand> parsed = ParseDdeCommand(command);
+  if (!parsed) return FALSE;
+  if (parsed->verb == DdeVerb::Open) {
+    OpenDocumentFile(parsed->file);
+    return TRUE;
+  }
+  // The printer of printto serves this one print only.
+  HGLOBAL savedNames = m_hDevNames;
+  HGLOBAL savedMode = m_hDevMode;
+  const bool otherPrinter = parsed->verb == DdeVerb::PrintTo;
+  if (otherPrinter) {
+    m_hDevNames = nullptr;
+    m_hDevMode = nullptr;
+    SelectPrinter(CreateDevNamesHandle(parsed->driver, parsed->printer, parsed->port, false), nullptr, FALSE);
+  }
+  // A document the user already had open stays open after its print: closing
+  // it would drop unsaved changes without a question.
+  std::vector<CDocument*> openBefore;
+  for (const auto& docTemplate : m_templates) {
+    for (POSITION pos = docTemplate->GetFirstDocPosition(); pos;) openBefore.push_back(docTemplate->GetNextDoc(pos));
+  }
+  if (CDocument* document = OpenDocumentFile(parsed->file)) {
+    POSITION position = document->GetFirstViewPosition();
+    CView* view = position != nullptr ? document->GetNextView(position) : nullptr;
+    CFrameWnd* frame = view != nullptr ? view->GetParentFrame() : nullptr;
+    if (frame != nullptr) {
+      frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
+    } else if (m_pMainWnd != nullptr) {
+      m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
+    }
+    if (std::find(openBefore.begin(), openBefore.end(), document) == openBefore.end()) document->OnCloseDocument();
+  }
+  if (otherPrinter) SelectPrinter(savedNames, savedMode, TRUE);
+  return TRUE;
 }
 
 CDocument* CWinApp::OpenDocumentFile(LPCTSTR pathName) {

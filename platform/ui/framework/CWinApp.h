@@ -30,6 +30,12 @@ class CWinApp : public CWinThread {
   // Carries out what the command line asks; FALSE when the program should
   // end instead of running its loop.
   virtual BOOL ProcessShellCommand(CCommandLineInfo& info);
+  // A shell command handed over by a second start or the desktop:
+  // [open("file")] opens the file, [print("file")] opens, prints and closes
+  // it, [printto("file","printer","driver","port")] does the same on that
+  // printer and then returns to the application's own. FALSE for a text
+  // that is none of these.
+  virtual BOOL OnDDECommand(LPCTSTR command);
 
   // Settings under HKEY_CURRENT_USER\Software\<company>\<application>.
   void SetRegistryKey(LPCTSTR company);

@@ -6,6 +6,13 @@
 
 #include "platform/base/CString.h"
 
+// The window messages of the shell's conversation with a running program:
+// a client asks who serves a topic, hands over a command text, and hears
+// whether it was taken.
+constexpr unsigned WM_DDE_INITIATE = 0x03E0;
+constexpr unsigned WM_DDE_ACK = 0x03E4;
+constexpr unsigned WM_DDE_EXECUTE = 0x03E8;
+
 enum class DdeVerb { Open, Print, PrintTo };
 
 struct DdeCommand {
