@@ -322,3 +322,27 @@
 #define IDB_ABOUT_BACKGROUND 230
 #define IDC_LINK_HAND 254
 #define IDS_MAKER_SITE_ADDRESS 33284
+
+// The main frame: its tool bars' titles, the library bar's title, the text-
+// note window's title, the zoom combo's named sizes, the branch-levels
+// menu's one item and the prompt of Close while print preview shows.
+#define IDS_TOOLBAR_BRANCH 105
+#define IDS_TOOLBAR_TIMER 106
+#define IDS_TEXT_NOTE_WINDOW 1244
+#define IDS_LIBRARY_BAR_TITLE 33190
+#define IDS_TOOLBAR_MAP 34000
+#define IDS_TOOLBAR_MAIN 34727
+#define IDS_TOOLBAR_DRAWING 34728
+#define IDS_TOOLBAR_ZOOM 34729
+#define IDS_TOOLBAR_LINE_FILL 34730
+#define IDS_TOOLBAR_ADDITIONAL 34731
+#define IDS_TOOLBAR_TEXT 34733
+#define IDS_TOOLBAR_LIBRARY 34734
+#define IDS_TOOLBAR_PAGE 34735
+#define IDS_VIEW_ALL_BRANCHES 34930
+#define IDS_CLOSE_PREVIEW_PROMPT 61445
+#define IDS_IDLE_PROMPT 57345
+#define IDS_INDICATOR_MOUSE 33045
+#define IDS_INDICATOR_CAPS_TEXT 59137
+#define IDS_INDICATOR_NUM_TEXT 59138
+#define IDS_INDICATOR_OVR_TEXT 59140

@@ -9,8 +9,11 @@
 
 class CComboEx;
 class CDocument;
+class CFontCombo;
 class CFrameWnd;
 class CTextNoteBar;
+class CMainStatusBar;
+class CToolBarEasy;
 
 // The program-wide state the application keeps for the windows below it.
 struct CApplicationFlags {
@@ -68,10 +71,24 @@ class IPlexarApplication {
   virtual BOOL GetLibraryItemToolTip(int item, CString& text) { return FALSE; }
   virtual BOOL GetSymbolToolTip(int symbol, CString& text) { return FALSE; }
 
-  // ---- the tool bars' combo boxes ----
-  // The zoom combo box (control 1171) of the main frame, or of the in-place
-  // frame while a map is edited in place; null when there is none.
+  // ---- the bars of the main window ----
+  // The only way to the bars: each answers from the frame that is the main
+  // window now, or null when that frame has no such bar (or there is no
+  // main window yet). Valid while the frame lives; never owned.
+  virtual CMainStatusBar* GetStatusBar() { return nullptr; }
+  virtual CToolBarEasy* GetMainToolBar() { return nullptr; }
+  virtual CToolBarEasy* GetDrawingToolBar() { return nullptr; }
+  virtual CToolBarEasy* GetAdditionalToolBar() { return nullptr; }
+  virtual CToolBarEasy* GetZoomToolBar() { return nullptr; }
+  virtual CToolBarEasy* GetLineFillToolBar() { return nullptr; }
+  virtual CToolBarEasy* GetTextToolBar() { return nullptr; }
+  virtual CToolBarEasy* GetMapToolBar() { return nullptr; }
+  virtual CToolBarEasy* GetLibraryToolBar() { return nullptr; }
+  virtual CToolBarEasy* GetPageToolBar() { return nullptr; }
   virtual CComboEx* GetZoomCombo() { return nullptr; }
+  virtual CComboEx* GetLayerCombo() { return nullptr; }
+  virtual CFontCombo* GetFontNameCombo() { return nullptr; }
+  virtual CComboEx* GetFontSizeCombo() { return nullptr; }
 };
 
 // Answers the one registered before; null unregisters.

@@ -343,11 +343,6 @@ void CPlexarApp::PlaceLibraryBar(CLibraryBar* bar, const CLibraryBarRecord& reco
   }
 }
 
-CLibraryBar* CPlexarApp::GetLibraryBar() {
-  // The main frame holds the bar; until it does, there is none.
-  return nullptr;
-}
-
 // ---- Saving ----
 
 void CPlexarApp::OnSaveWorkspace() { SaveWorkspace(nullptr); }

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/controls/CFontCombo.h"
 #include "app/controls/PlexarApplication.h"
 #include "core/PathsAndLinks.h"
 #include "document/CPlexarDoc.h"
@@ -21,6 +22,7 @@
 class CCmdUI;
 class CDialog;
 class CFrameWnd;
+class CMainFrame;
 
 class CPlexarApp : public CWinApp, public IDocumentApplication, public IPlexarApplication {
  public:
@@ -159,7 +161,6 @@ class CPlexarApp : public CWinApp, public IDocumentApplication, public IPlexarAp
   void UnregisterDocument(CPlexarDoc* document) override;
   int GetDocumentCount() override { return static_cast<int>(m_OpenDocuments.size()); }
   CDocument* GetDocument(int index) override;
-  IFontNameBox* GetFontNameCombo() override { return nullptr; }
   const CPrinterMetrics& GetPrinterMetrics() override { return m_PrinterMetrics; }
   void SerializeFileList(CArchive& ar) override;
   CTemplateInfo* GetTemplateInfo() override { return &m_TemplateInfo; }
@@ -167,6 +168,8 @@ class CPlexarApp : public CWinApp, public IDocumentApplication, public IPlexarAp
   BOOL SaveTemplateFile(CPlexarDoc* document, CString& name, int flag) override;
   CWorkspaceState* GetWorkspaceState() override { return &m_WorkspaceState; }
   CWnd* GetMainWindow() override;
+  void SetStatusPaneText(int pane, const CString& text) override;
+  CMapDragState* GetMapDragState() override;
   void SetNextFramePlacement(const RECT& normal, UINT flags) override;
   void AddRestoredFrame(CWnd* frame, int stackingIndex) override;
 
@@ -177,6 +180,31 @@ class CPlexarApp : public CWinApp, public IDocumentApplication, public IPlexarAp
   void AddFrame(CFrameWnd* frame) override;
   void RemoveFrame(CFrameWnd* frame) override;
   CApplicationFlags& GetApplicationFlags() override { return m_Flags; }
+  BOOL IsLibraryToolTipItem(int item) override;
+  BOOL GetLibraryItemToolTip(int item, CString& text) override;
+  BOOL GetSymbolToolTip(int symbol, CString& text) override;
+
+  // ---- the bars of the main window ----
+  // From the main frame while it is the main window (told by its run-time
+  // class name); null otherwise, and before it exists. The main frame has
+  // no layer combo.
+  CMainStatusBar* GetStatusBar() override;
+  CToolBarEasy* GetMainToolBar() override;
+  CToolBarEasy* GetDrawingToolBar() override;
+  CToolBarEasy* GetAdditionalToolBar() override;
+  CToolBarEasy* GetZoomToolBar() override;
+  CToolBarEasy* GetLineFillToolBar() override;
+  CToolBarEasy* GetTextToolBar() override;
+  CToolBarEasy* GetMapToolBar() override;
+  CToolBarEasy* GetLibraryToolBar() override;
+  CToolBarEasy* GetPageToolBar() override;
+  CComboEx* GetZoomCombo() override;
+  CComboEx* GetLayerCombo() override { return nullptr; }
+  // Also the document's font-name box.
+  CFontCombo* GetFontNameCombo() override;
+  CComboEx* GetFontSizeCombo() override;
+  // The main window when it is the main frame; null otherwise.
+  CMainFrame* GetMainFrame() const;
 
   // Makes the default printer the application's; FALSE without one.
   BOOL FetchPrinterDefaults();

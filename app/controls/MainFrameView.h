@@ -1,0 +1,26 @@
+// What the main frame needs of the map view that is active in it: the
+// prompt of a shape action for the status bar and the branch levels of its
+// page for the View menu. The map view implements it; tests give a double.
+#pragma once
+
+#include "platform/base/CString.h"
+#include "platform/base/WinTypes.h"
+
+class CMenu;
+
+// The ten shape-action commands, whose prompts the selected shape names.
+constexpr UINT ID_SHAPE_ACTION_FIRST = 33049;
+constexpr UINT ID_SHAPE_ACTION_LAST = 33058;
+// "All" of the branch-levels menus, followed by one command per level.
+constexpr UINT ID_VIEW_ALL_BRANCHES = 34930;
+
+class IMainFrameMapView {
+ public:
+  virtual ~IMainFrameMapView() = default;
+  // The text of shape action id (ID_SHAPE_ACTION_FIRST..LAST) of the
+  // selected shape; empty when it has none.
+  virtual CString GetShapeActionText(UINT id) = 0;
+  // Refills the menu, whose first item is ID_VIEW_ALL_BRANCHES, with the
+  // branch levels of the view's page.
+  virtual void FillBranchLevelsMenu(CMenu* menu) = 0;
+};
