@@ -1,20 +1,26 @@
 // Fuzzes loading the application's settings from a registry file: any
 // registry must load without harm, the lengths that load are finite and in
 // their ranges, and what loads saves and loads back the same. The
-// text-note window's place is read the same way.
+// text-note window's place is read the same way, and the saved docking
+// layout is restored into a main frame, which keeps every bar whatever the
+// layout says.
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <cstdlib>
 #include <string_view>
 
 #include "app/controls/TextNotePlacement.h"
 #include "app/shell/CAppOptions.h"
+#include "app/shell/CMainFrame.h"
 #include "app/shell/CPlexarApp.h"
 #include "libraries/QuickSymbols.h"
 #include "mapstructure/CFormatMap.h"
 #include "fuzz/FuzzRegistry.h"
 #include "platform/shell/RegistryStore.h"
 #include "platform/shell/Resources.h"
+#include "platform/ui/WindowApi.h"
+#include "resources/resource.h"
 
 namespace {
 CPlexarApp& App() {
@@ -58,6 +64,41 @@ void CheckTextNotePlacement() {
       back.height != placement.height)
     std::abort();
 }
+
+// One main frame for every input, as creating it is the costly part; it
+// goes with its windows when the program ends.
+CMainFrame& Frame() {
+  struct Holder {
+    Holder() {
+      setenv("QT_QPA_PLATFORM", "offscreen", 0);
+      frame = new CMainFrame;
+      if (!frame->LoadFrame(IDR_MAINFRAME)) std::abort();
+    }
+    ~Holder() { frame->DestroyWindow(); }
+    CMainFrame* frame = nullptr;
+  };
+  static Holder holder;
+  return *holder.frame;
+}
+
+// The stored layout applied over the frame's bars: a damaged one is
+// ignored, and no bar is lost or left without its window.
+void CheckDockingStateRestored() {
+  CMainFrame& frame = Frame();
+  frame.LoadBarState(CMainFrame::kDockStateSection);
+  frame.RecalcLayout();
+  for (CControlBar* bar : std::initializer_list<CControlBar*>{
+           &frame.m_wndMainBar, &frame.m_wndDrawingBar, &frame.m_wndAdditionalBar, &frame.m_wndZoomBar,
+           &frame.m_wndLineFillBar, &frame.m_wndTextBar, &frame.m_wndMapBar, &frame.m_wndBranchBar,
+           &frame.m_wndTimerBar, &frame.m_wndLibraryToolBar, &frame.m_wndPageBar, &frame.m_wndStatusBar,
+           &frame.m_wndLibraryBar, &frame.m_wndSymbolsBar, &frame.m_wndTextNoteBar}) {
+    if (!::IsWindow(bar->m_hWnd) || frame.GetControlBar(static_cast<UINT>(bar->GetDlgCtrlID())) != bar) std::abort();
+  }
+  // What was restored saves and restores again without harm.
+  frame.SaveDockingState();
+  frame.LoadBarState(CMainFrame::kDockStateSection);
+  frame.RecalcLayout();
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -87,6 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
 
   CheckTextNotePlacement();
+  CheckDockingStateRestored();
 
   Reset();
   AfxSetRegistryStore(previous);
