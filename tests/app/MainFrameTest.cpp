@@ -12,6 +12,7 @@
 #include "platform/base/GlobalMemory.h"
 #include "platform/gdi/GdiFunctions.h"
 #include "platform/shell/Profile.h"
+#include "platform/ui/VirtualKeys.h"
 #include "platform/ui/WinMessages.h"
 #include "platform/ui/commctrl/CommCtrl.h"
 #include "platform/ui/framework/CMDIChildWnd.h"
@@ -365,6 +366,19 @@ TEST_F(MainFrameTest, PromptsInTheMessagePane) {
   toggle.idFrom = 1144;
   m_frame->SendMessage(WM_NOTIFY, 1144, reinterpret_cast<LPARAM>(&toggle));
   EXPECT_EQ(m_app.GetApplicationFlags().insertMode, insertMode);
+}
+
+TEST_F(MainFrameTest, HelpRequestsOpenTheHelpUnlessAModifierIsHeld) {
+  CreateFrame();
+  HELPINFO info{sizeof(HELPINFO), HELPINFO_WINDOW, 0, nullptr, 0, {0, 0}};
+  // No help file here: an attempt to open it is reported.
+  m_driver.KeyDown(m_frame->m_hWnd, VK_SHIFT);
+  m_frame->SendMessage(WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+  m_driver.KeyUp(m_frame->m_hWnd, VK_SHIFT);
+  EXPECT_TRUE(m_prompt.shown.empty());
+  EXPECT_EQ(m_frame->SendMessage(WM_HELP, 0, reinterpret_cast<LPARAM>(&info)), TRUE);
+  ASSERT_EQ(m_prompt.shown.size(), 1u);
+  EXPECT_NE(m_prompt.shown[0].text.find("The help could not be opened"), std::string::npos);
 }
 
 // A DDE execute message carrying text, as a client sends it.
