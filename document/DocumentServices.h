@@ -67,23 +67,27 @@ class IDocMapView {
   // The operations below do nothing for a view that has no selection,
   // page set-up or text editing of its own.
   // ---- selection ----
-  // Code -1 all, 0..8 a layer, -2 guide lines, -3 only segment markers.
+  // Code -1 all, -2 guide lines, -3 none (only the active handles are
+  // reset), -4 the objects the page's shown branch depth hides.
   virtual int ClearSelection(int code) { return 0; }
-  // Selects the object's top-level object and redraws its handles.
-  virtual void AddToSelection(CMapObject* object) {}
-  virtual void RemoveFromSelection(CMapObject* object, BOOL redraw) {}
+  // Selects the object, or with topLevel its group right under the shown
+  // root, and redraws its handles; rememberOrder lets a multiple selection
+  // be remembered.
+  virtual void AddToSelection(CMapObject* object, int rememberOrder, int topLevel) {}
+  // alsoFromOrder: the remembered selection order forgets it too.
+  virtual void RemoveFromSelection(CMapObject* object, int alsoFromOrder) {}
   // The object of the selection's first entry; null when none is selected.
   virtual CMapObject* GetPrimarySelection() { return nullptr; }
-  // The object's selection entry, -1 when it is not selected.
+  // The entry whose object or picked member is the object, -1 when none.
   virtual int FindInSelection(CMapObject* object) { return -1; }
   // How many objects the selection holds.
   virtual int GetSelectionCount() { return 0; }
   // Every entry whose selected or focus object is old gets new, and the
   // first old one in the list kept beside the selection.
   virtual void ReplaceInSelection(CMapObject* oldObject, CMapObject* newObject) {}
-  // Puts newObject in oldObject's place in the selection; the entry's
-  // selected points are dropped and it has no active point.
-  virtual void ReplaceSelectedObject(CMapObject* oldObject, CMapObject* newObject) {}
+  // Puts newObject in oldObject's place in the selection, as its object and
+  // its focus; the entry's selected points are dropped.
+  virtual void ReplaceSelectionEntry(CMapObject* oldObject, CMapObject* newObject) {}
   // Adds a point record to the object's entry and makes activePoint active.
   virtual void SelectObjectPoint(CMapObject* object, const CSelectedPoint& point, int activePoint) {}
   virtual void RecalcSelectionBounds() {}

@@ -300,7 +300,7 @@ int CPlexarDoc::RemoveObjectFromGroup(CMapObject* object, CMapObject* group) {
     IDocMapView* view = AsMapView(each);
     if (view == nullptr || view->GetShownObject() == nullptr) continue;
     view->ClearSecondObjectList();
-    view->RemoveFromSelection(object, TRUE);
+    view->RemoveFromSelection(object, 1);
   }
   return 1;
 }
@@ -323,7 +323,7 @@ int CPlexarDoc::RemoveObjectsFromGroup(CMapObject* group, const CMapObjectArray&
       IDocMapView* view = AsMapView(each);
       if (view == nullptr || view->GetShownObject() == nullptr) continue;
       view->ClearSecondObjectList();
-      view->RemoveFromSelection(object, TRUE);
+      view->RemoveFromSelection(object, 1);
     }
   }
   page.MarkLayoutPending(group);
@@ -365,8 +365,8 @@ int CPlexarDoc::RegroupObjects(CUndoAction* action, CGroupObject* group) {
     bool groupSelected = false;
     for (CMapObject* object : gathered) {
       if (!container->IsOrContains(object) || view->FindInSelection(object) == -1) continue;
-      view->RemoveFromSelection(object, TRUE);
-      if (!groupSelected) view->AddToSelection(group);
+      view->RemoveFromSelection(object, 1);
+      if (!groupSelected) view->AddToSelection(group, 1, 0);
       groupSelected = true;
     }
   }
@@ -419,8 +419,8 @@ int CPlexarDoc::UngroupAtIndex(const CUngroupUndoRecord& record) {
     if (view == nullptr || view->GetShownObject() == nullptr) continue;
     view->ClearSecondObjectList();
     if (!view->GetShownObject()->IsOrContains(group)) continue;
-    view->RemoveFromSelection(group, TRUE);
-    for (int i = 0; i < group->GetMemberCount(); ++i) view->AddToSelection(group->GetMember(i));
+    view->RemoveFromSelection(group, 1);
+    for (int i = 0; i < group->GetMemberCount(); ++i) view->AddToSelection(group->GetMember(i), 1, 0);
   }
 
   group->UpdateHandlePoints();

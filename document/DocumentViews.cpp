@@ -144,7 +144,7 @@ void CPlexarDoc::DeselectInViews(int code) {
 
 void CPlexarDoc::RemoveFromSelections(CMapObject* object) {
   for (CView* each : m_viewList) {
-    if (IDocMapView* view = AsMapView(each)) view->RemoveFromSelection(object, TRUE);
+    if (IDocMapView* view = AsMapView(each)) view->RemoveFromSelection(object, 1);
   }
 }
 
@@ -160,7 +160,7 @@ void CPlexarDoc::ShowChangedObject(CMapObject* object, const CPodArray* points) 
     if (IDocMapView* view = AsMapView(each)) {
       CMapObject* container = view->GetShownObject();
       if (container == nullptr) continue;
-      if (view->FindInSelection(object) == -1 && container->IsOrContains(object)) view->AddToSelection(object);
+      if (view->FindInSelection(object) == -1 && container->IsOrContains(object)) view->AddToSelection(object, 1, 1);
       if (points != nullptr && object->GetOwningGroup() == container) {
         for (int i = 0; i < points->GetSize(); ++i) view->SelectObjectPoint(object, points->GetAt(i), 0);
       }
@@ -294,7 +294,7 @@ CMapObject* CPlexarDoc::FindCentralTheme() const {
 void CPlexarDoc::ReplaceSelectedObject(CMapObject* oldObject, CMapObject* newObject) {
   for (CView* each : m_viewList) {
     IDocMapView* view = AsMapView(each);
-    if (view != nullptr && view->GetShownObject() != nullptr) view->ReplaceSelectedObject(oldObject, newObject);
+    if (view != nullptr && view->GetShownObject() != nullptr) view->ReplaceSelectionEntry(oldObject, newObject);
   }
 }
 

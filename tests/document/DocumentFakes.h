@@ -195,11 +195,11 @@ class RecordingMapView : public CView, public IDocMapView {
     if (code == -1) selection.clear();
     return 0;
   }
-  void AddToSelection(CMapObject* object) override {
+  void AddToSelection(CMapObject* object, int, int) override {
     selection.push_back(object);
     ++added;
   }
-  void RemoveFromSelection(CMapObject* object, BOOL) override { std::erase(selection, object); }
+  void RemoveFromSelection(CMapObject* object, int) override { std::erase(selection, object); }
   int GetSelectionCount() override { return static_cast<int>(selection.size()); }
   CMapObject* GetPrimarySelection() override { return selection.empty() ? nullptr : selection.front(); }
   int FindInSelection(CMapObject* object) override {

@@ -240,7 +240,7 @@ class CPlexarView : public CView, public IDocMapView, public IMapFrameView, publ
   CDoublePoint GetZoomCentre();
 
   // ---- selection (Selection.cpp) ----
-  void AddToSelection(CMapObject* object, int rememberOrder, int topLevel);
+  void AddToSelection(CMapObject* object, int rememberOrder, int topLevel) override;
   void RemoveFromSelection(CMapObject* object, int alsoFromOrder) override;
   int FindInSelection(CMapObject* object) override;
   CMapObject* GetSelectionFocus(CMapObject* object);
@@ -249,10 +249,17 @@ class CPlexarView : public CView, public IDocMapView, public IMapFrameView, publ
   int ClearSelection(int code) override;
   int CountSelectedNonGuides(int* firstIndex);
   void ReplaceInSelection(CMapObject* oldObject, CMapObject* newObject) override;
-  void ReplaceSelectionEntry(CMapObject* oldObject, CMapObject* newObject);
+  void ReplaceSelectionEntry(CMapObject* oldObject, CMapObject* newObject) override;
   void RemoveFromSelectionOrder(CMapObject* object);
   void SmartSelect(CMapObject* object);
   void MakePrimarySelection(CMapObject* object);
+  CMapObject* GetPrimarySelection() override;
+  int GetSelectionCount() override { return m_selection.GetSize(); }
+  void RecalcSelectionBounds() override { RecordHandleArea(); }
+  void ClearSecondObjectList() override { m_tempObjects.RemoveAll(); }
+  // Marks the object's old and new extent and the handles it shows under
+  // the current tool for repainting.
+  void InvalidateHandles(CMapObject* object);
 
   // ---- the document's view of the view (ViewServices.cpp) ----
   CMapObject* GetShownObject() override;

@@ -1,28 +1,257 @@
 // The selection list: adding, finding, removing and clearing entries.
+#include "app/controls/CTextNoteBar.h"
+#include "core/CDrawing.h"
+#include "core/CMapPage.h"
+#include "core/CPageContext.h"
+#include "core/IAppOptions.h"
+#include "objects/group/CGroupObject.h"
+#include "platform/ui/framework/CFrameWnd.h"
+#include "platform/ui/framework/CWinApp.h"
 #include "view/mapview/CPlexarView.h"
 
-void CPlexarView::AddToSelection(CMapObject* object, int rememberOrder, int topLevel) {}
+namespace {
 
-void CPlexarView::RemoveFromSelection(CMapObject* object, int alsoFromOrder) {}
+// Beyond this many entries the handle drawing changes style, so crossing
+// it repaints every selected object's handles.
+constexpr int kHandleThreshold = 25;
 
-int CPlexarView::FindInSelection(CMapObject* object) { return -1; }
+constexpr int kGuideType = 4;
 
-CMapObject* CPlexarView::GetSelectionFocus(CMapObject* object) { return nullptr; }
+// The central theme (1) and the branch topics (2 to 17) are always
+// selected whole.
+bool IsMindMapTopic(const CMapObject* object) {
+  const int type = object->GetElementType();
+  return type >= 1 && type <= 17;
+}
 
-int CPlexarView::SetSelectionFocus(CMapObject* group, CMapObject* member) { return 0; }
+// Every kind may be selected but guide lines, which may only while boxes
+// glue to guides.
+bool CanSelect(const CMapObject* object) {
+  if (object->GetType() != kGuideType) return true;
+  const CPageContext* context = object->m_pPageContext;
+  const CDrawing* drawing = context != nullptr ? context->GetDrawing() : nullptr;
+  return drawing != nullptr && drawing->m_GuideGlue != 0;
+}
 
-int CPlexarView::HitTestFocus(CMapObject* object, const CDoublePoint& point) { return 0; }
+bool SmartSelectionOn() {
+  const IAppOptions* options = GetAppOptions();
+  return options != nullptr && options->GetInt("SmartSelection", 0) != 0;
+}
 
-int CPlexarView::ClearSelection(int code) { return 0; }
+int IndexIn(const CMapObjectArray& list, const CMapObject* object) {
+  for (int i = 0; i < list.GetSize(); ++i)
+    if (list[i] == object) return i;
+  return -1;
+}
 
-int CPlexarView::CountSelectedNonGuides(int* firstIndex) { return 0; }
+void MoveToFront(CMapObjectArray& list, int index) {
+  CMapObject* object = list[index];
+  list.RemoveAt(index);
+  list.InsertAt(0, object);
+}
 
-void CPlexarView::ReplaceInSelection(CMapObject* oldObject, CMapObject* newObject) {}
+// The main frame's note bar while it is created and shown; null otherwise.
+CTextNoteBar* ShownTextNoteBar() {
+  auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+  if (frame == nullptr || frame->GetSafeHwnd() == nullptr) return nullptr;
+  auto* bar = dynamic_cast<CTextNoteBar*>(frame->GetControlBar(CTextNoteBar::kBarId));
+  return bar != nullptr && bar->IsCreated() && bar->IsShown() ? bar : nullptr;
+}
 
-void CPlexarView::ReplaceSelectionEntry(CMapObject* oldObject, CMapObject* newObject) {}
+bool DeeperThan(const CMapObject* object, int depth) { return object != nullptr && object->m_TreeLevel > depth; }
 
-void CPlexarView::RemoveFromSelectionOrder(CMapObject* object) {}
+// Whether the page's shown branch depth hides the object: a branch topic
+// below it, an object attached to one, or a relationship to one.
+bool HiddenByDepth(const CMapObject* object, int depth) {
+  const int type = object->GetElementType();
+  if (type >= 2 && type <= 17) return object->m_TreeLevel > depth;
+  if (type == 24) return DeeperThan(object->m_pAttachedTo, depth);
+  if (type == 21) return DeeperThan(object->m_pGluedBegin, depth) || DeeperThan(object->m_pGluedEnd, depth);
+  return false;
+}
 
-void CPlexarView::SmartSelect(CMapObject* object) {}
+}  // namespace
 
-void CPlexarView::MakePrimarySelection(CMapObject* object) {}
+void CPlexarView::InvalidateHandles(CMapObject* object) {
+  object->InvalidateArea();
+  object->AddToolHandleArea(m_pPageContext->m_DirtyRect, m_pPageContext->m_CurrentTool);
+}
+
+void CPlexarView::AddToSelection(CMapObject* object, int rememberOrder, int topLevel) {
+  if (object == nullptr || !CanSelect(object)) return;
+  CMapObject* target = object;
+  if (topLevel != 0) {
+    while (target->GetOwningGroup() != m_pRootGroup) {
+      target = target->GetOwningGroup();
+      if (target == nullptr) {
+        target = object;
+        break;
+      }
+    }
+  }
+  // A topic under the shown branch depth is not selectable even without a
+  // layer of its own.
+  if (FindInSelection(target) == -1 && target->IsHidden(3) == 0) {
+    if (m_selection.GetSize() == kHandleThreshold && m_bPointEdit == 0) {
+      for (int i = 0; i < m_selection.GetSize(); ++i) InvalidateHandles(m_selection[i]->m_pFocus);
+    }
+    InvalidateHandles(target);
+    auto* entry = new CSelectionEntry(target);
+    entry->m_pFocus = IsMindMapTopic(target) ? target : object;
+    m_selection.Add(entry);
+    if (m_selection.GetSize() > 1 && rememberOrder != 0 && SmartSelectionOn()) {
+      m_tempObjects.RemoveAll();
+      for (int i = 0; i < m_selection.GetSize(); ++i) m_tempObjects.Add(m_selection[i]->m_pObject);
+    }
+  }
+  if (CTextNoteBar* bar = ShownTextNoteBar()) {
+    bar->CommitNote();
+    if (IsMindMapTopic(target))
+      UpdateTextNoteBar(target, 0);
+    else
+      bar->ClearNote();
+  }
+}
+
+void CPlexarView::RemoveFromSelection(CMapObject* object, int alsoFromOrder) {
+  if (object == nullptr) return;
+  if (alsoFromOrder != 0) RemoveFromSelectionOrder(object);
+  const int index = FindInSelection(object);
+  object->m_HitIndex = -1;
+  if (index < 0) return;
+  InvalidateHandles(object);
+  delete m_selection[index];
+  m_selection.RemoveAt(index);
+  if (m_selection.GetSize() == kHandleThreshold && m_bPointEdit == 0) {
+    for (int i = 0; i < m_selection.GetSize(); ++i) InvalidateHandles(m_selection[i]->m_pFocus);
+  }
+}
+
+int CPlexarView::FindInSelection(CMapObject* object) {
+  for (int i = 0; i < m_selection.GetSize(); ++i) {
+    const CSelectionEntry* entry = m_selection[i];
+    if (entry->m_pObject == object || entry->m_pFocus == object) return i;
+  }
+  return -1;
+}
+
+CMapObject* CPlexarView::GetSelectionFocus(CMapObject* object) {
+  const int index = FindInSelection(object);
+  return index < 0 ? nullptr : m_selection[index]->m_pFocus;
+}
+
+int CPlexarView::SetSelectionFocus(CMapObject* group, CMapObject* member) {
+  const int index = FindInSelection(group);
+  if (index < 0 || group->GetType() != 1) return 0;
+  m_selection[index]->m_pFocus = IsMindMapTopic(group) ? group : member;
+  member->InvalidateArea();
+  return 1;
+}
+
+int CPlexarView::HitTestFocus(CMapObject* object, const CDoublePoint& point) {
+  const int index = FindInSelection(object);
+  if (index >= 0 && m_selection[index]->m_pFocus != object) return 0;
+  return object->IsOnFrameEdge(point);
+}
+
+int CPlexarView::ClearSelection(int code) {
+  if (m_pEditedShape != nullptr) EndTextEdit(1, 1);
+  if (m_selection.GetSize() == 0) return 0;
+  const CMapPage* page = m_pPageContext->GetCurrentPage();
+  const int depth = page != nullptr ? page->GetTopicLevelLimit() : -1;
+  for (int i = m_selection.GetSize() - 1; i >= 0; --i) {
+    // A removal through a focus match may take an entry other than i.
+    if (i >= m_selection.GetSize()) continue;
+    CMapObject* object = m_selection[i]->m_pObject;
+    if (code == -1 || (code == -2 && object->GetType() == kGuideType))
+      RemoveFromSelection(object, 0);
+    else if (code == -3)
+      object->m_HitIndex = -1;
+    else if (code == -4 && depth != -1 && HiddenByDepth(object, depth))
+      RemoveFromSelection(object, 0);
+  }
+  m_bPointEdit = 0;
+  return 0;
+}
+
+int CPlexarView::CountSelectedNonGuides(int* firstIndex) {
+  int first = -1;
+  int count = 0;
+  for (int i = 0; i < m_selection.GetSize(); ++i) {
+    if (m_selection[i]->m_pObject->GetType() == kGuideType) continue;
+    if (first < 0) first = i;
+    ++count;
+  }
+  if (firstIndex != nullptr) *firstIndex = first;
+  return count;
+}
+
+void CPlexarView::ReplaceInSelection(CMapObject* oldObject, CMapObject* newObject) {
+  for (int i = 0; i < m_selection.GetSize(); ++i) {
+    CSelectionEntry* entry = m_selection[i];
+    if (entry->m_pObject == oldObject) entry->m_pObject = newObject;
+    if (entry->m_pFocus == oldObject) entry->m_pFocus = newObject;
+  }
+  const int index = IndexIn(m_tempObjects, oldObject);
+  if (index >= 0) m_tempObjects[index] = newObject;
+}
+
+void CPlexarView::ReplaceSelectionEntry(CMapObject* oldObject, CMapObject* newObject) {
+  const int index = FindInSelection(oldObject);
+  if (index < 0) return;
+  CSelectionEntry* entry = m_selection[index];
+  entry->m_pObject = newObject;
+  entry->m_pFocus = newObject;
+  entry->m_points.RemoveAll();
+  entry->m_nPointKind = -1;
+}
+
+void CPlexarView::RemoveFromSelectionOrder(CMapObject* object) {
+  const int index = IndexIn(m_tempObjects, object);
+  if (index >= 0) m_tempObjects.RemoveAt(index);
+}
+
+void CPlexarView::SmartSelect(CMapObject* object) {
+  if (SmartSelectionOn() && m_selection.GetSize() == 0 && IndexIn(m_tempObjects, object) >= 0) {
+    // The adds below may let the note bar write a note, which may change
+    // the remembered order under us.
+    CMapObjectArray remembered;
+    remembered.Copy(m_tempObjects);
+    AddToSelection(object, 1, 1);
+    for (int i = 0; i < remembered.GetSize(); ++i)
+      if (remembered[i] != object) AddToSelection(remembered[i], 0, 1);
+    return;
+  }
+  AddToSelection(object, 1, 1);
+}
+
+void CPlexarView::MakePrimarySelection(CMapObject* object) {
+  const int index = FindInSelection(object);
+  if (index < 0) return;
+  if (index > 0) {
+    CSelectionEntry* entry = m_selection[index];
+    entry->m_pFocus = entry->m_pObject;
+    m_selection.RemoveAt(index);
+    m_selection.InsertAt(0, entry);
+    const int position = IndexIn(m_tempObjects, object);
+    if (position > 0) MoveToFront(m_tempObjects, position);
+    return;
+  }
+  const int position = IndexIn(m_tempObjects, object);
+  if (position > 0) MoveToFront(m_tempObjects, position);
+  if (m_tempObjects.GetSize() == 0 || m_tempObjects[0] != object) return;
+  // Clicking the primary object again toggles between it alone and its
+  // remembered group.
+  CMapObjectArray others;
+  for (int i = 1; i < m_tempObjects.GetSize(); ++i)
+    if (m_tempObjects[i] != object) others.Add(m_tempObjects[i]);
+  if (m_selection.GetSize() > 1) {
+    for (int i = 0; i < others.GetSize(); ++i) RemoveFromSelection(others[i], 0);
+  } else {
+    for (int i = 0; i < others.GetSize(); ++i) AddToSelection(others[i], 0, 1);
+  }
+}
+
+CMapObject* CPlexarView::GetPrimarySelection() {
+  return m_selection.GetSize() > 0 ? m_selection[0]->m_pObject : nullptr;
+}
