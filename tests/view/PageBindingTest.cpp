@@ -202,8 +202,9 @@ TEST_F(PageBinding, LeavingAndReturningRestoresZoomOffsetsAndScrollPositions) {
   CScrollBar* vertical = FrameOf(m_view)->GetScrollBarCtrl(SB_VERT);
   ASSERT_NE(horizontal, nullptr);
   ASSERT_NE(vertical, nullptr);
-  horizontal->SetScrollRange(0, 1000, FALSE);
-  vertical->SetScrollRange(0, 1000, FALSE);
+  // Ranges well beyond any page size the view gave the bars.
+  horizontal->SetScrollRange(0, 100000, FALSE);
+  vertical->SetScrollRange(0, 100000, FALSE);
   horizontal->EnableWindow(TRUE);
   vertical->EnableWindow(TRUE);
 
@@ -447,7 +448,7 @@ TEST_F(MapViewSeams, TheDocumentAndThePageTabsDriveTheMapView) {
 
   // The page tabs: the document keeps them in step through the view, and a
   // click on one switches the view.
-  if (m_view->GetLayerBar() == nullptr) GTEST_SKIP() << "the view does not answer its frame's page tabs";
+  ASSERT_NE(m_view->GetLayerBar(), nullptr);
   CLayerBar* tabs = FrameOf(m_view)->GetLayerBar();
   ASSERT_EQ(tabs->GetTabCount(), 3);
   EXPECT_EQ(tabs->GetCurrentTab(), 1);
