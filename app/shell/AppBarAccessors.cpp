@@ -87,6 +87,11 @@ CFontCombo* CPlexarApp::GetFontNameCombo() {
   return frame != nullptr ? frame->m_pFontNameCombo : nullptr;
 }
 
+CTextNoteBar* CPlexarApp::GetTextNoteBar() {
+  CMainFrame* frame = GetMainFrame();
+  return frame != nullptr ? Live(frame->m_wndTextNoteBar) : nullptr;
+}
+
 CComboEx* CPlexarApp::GetFontSizeCombo() {
   CMainFrame* frame = GetMainFrame();
   return frame != nullptr ? frame->m_pFontSizeCombo : nullptr;

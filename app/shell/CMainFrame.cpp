@@ -2,6 +2,8 @@
 // tips, prompts, help, the wheel and the shell's commands.
 #include "app/shell/CMainFrame.h"
 
+#include "app/shell/CSplashWindow.h"
+
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
@@ -273,6 +275,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
   } else {
     m_wndTextNoteBar.HideBar();
   }
+  CSplashWindow::ShowSplashScreen(this);
   return 0;
 }
 

@@ -203,6 +203,7 @@ class CPlexarApp : public CWinApp, public IDocumentApplication, public IPlexarAp
   // Also the document's font-name box.
   CFontCombo* GetFontNameCombo() override;
   CComboEx* GetFontSizeCombo() override;
+  CTextNoteBar* GetTextNoteBar() override;
   // The main window when it is the main frame; null otherwise.
   CMainFrame* GetMainFrame() const;
 

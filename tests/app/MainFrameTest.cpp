@@ -452,6 +452,7 @@ TEST_F(MainFrameTest, Accessors) {
       {"layer combo", application.GetLayerCombo(), nullptr},
       {"font name", application.GetFontNameCombo(), m_frame->m_pFontNameCombo},
       {"font size", application.GetFontSizeCombo(), m_frame->m_pFontSizeCombo},
+      {"text note", application.GetTextNoteBar(), &m_frame->m_wndTextNoteBar},
       {"drag state", m_app.GetMapDragState(), &m_frame->m_DragState},
   };
   for (const Row& row : rows) {

@@ -552,7 +552,9 @@ TEST_F(ZoomCombo, WordsRunTheirCommandAndTheBoxShowsThePercentage) {
     EXPECT_STREQ(text, words[i - 7]);
   }
   EXPECT_EQ(m_combo.GetCount(), 11);
-  EXPECT_NE(m_combo.GetItemData(9), 0u);  // a choice, not a separator
+  // Like the frame's own entries, the words carry no item data, so the
+  // combo's separator rule never moves a choice elsewhere.
+  EXPECT_EQ(m_combo.GetItemData(9), 0u);
   m_combo.GetWindowText(text);
   EXPECT_STREQ(text, "63%");
 }

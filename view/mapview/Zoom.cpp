@@ -57,12 +57,9 @@ CComboEx* ZoomComboOfApplication() {
   return application != nullptr ? application->GetZoomCombo() : nullptr;
 }
 
-// The combo takes entries without item data for separators, which a
-// selection skips; the zoom entries are choices.
-void InsertZoomEntry(CComboEx* combo, int index, const CString& text) {
-  const int inserted = combo->InsertString(index, text);
-  if (inserted >= 0) combo->SetItemData(inserted, 1);
-}
+// Every entry of the zoom combo is a choice without item data, as the main
+// frame fills it: the combo's separator rule then never moves a selection.
+void InsertZoomEntry(CComboEx* combo, int index, const CString& text) { combo->InsertString(index, text); }
 
 // Restores a flag of the view when the zoom command that cleared it ends.
 class CFlagRestore {
