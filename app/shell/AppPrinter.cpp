@@ -3,8 +3,10 @@
 // orientation and the print scale.
 #include <algorithm>
 
+#include "app/shell/CMainFrame.h"
 #include "app/shell/CPlexarApp.h"
 #include "app/shell/PrinterMetrics.h"
+#include "core/CFontMap.h"
 #include "document/CPlexarDoc.h"
 #include "platform/base/GlobalMemory.h"
 #include "platform/gdi/CDC.h"
@@ -121,4 +123,17 @@ void CPlexarApp::OnPageSetup() {
   OnFilePrintSetup();
   UpdatePrinterMetrics(FALSE);
   InvalidateMainWindowChildren(AfxGetMainWnd());
+}
+
+void CPlexarApp::RefreshFontList() {
+  CMainFrame* frame = GetMainFrame();
+  if (frame == nullptr || GetFontNameCombo() == nullptr) return;
+  frame->FillFontCombo();
+  // The documents mark their fonts in the new list again, and add those it
+  // lacks.
+  for (CPlexarDoc* document : m_OpenDocuments) {
+    CFontMap used;
+    document->CollectUsedFonts(used);
+    document->AddFontsToFontCombo(used);
+  }
 }

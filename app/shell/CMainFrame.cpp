@@ -724,26 +724,18 @@ void CMainFrame::OnToggleOverwrite(NMHDR*, LRESULT* result) {
 }
 
 LRESULT CMainFrame::OnDevModeChange(WPARAM, LPARAM) {
+  if (auto* app = dynamic_cast<CPlexarApp*>(AfxGetApp())) app->UpdatePrinterMetrics(TRUE);
   Default();
   EnumChildWindows(m_hWnd, InvalidateChildProc, 0);
   return 0;
 }
 
 LRESULT CMainFrame::OnWinIniChange(WPARAM, LPARAM lParam) {
+  auto* app = dynamic_cast<CPlexarApp*>(AfxGetApp());
+  if (app != nullptr) app->UpdatePrinterMetrics(TRUE);
   Default();
   const auto* section = reinterpret_cast<LPCTSTR>(lParam);
-  if (section == nullptr || std::strcmp(section, "fonts") == 0) {
-    FillFontCombo();
-    // The documents mark their fonts in the new list again, and add those
-    // it lacks.
-    if (auto* app = dynamic_cast<CPlexarApp*>(AfxGetApp())) {
-      for (CPlexarDoc* document : app->GetOpenDocuments()) {
-        CFontMap used;
-        document->CollectUsedFonts(used);
-        document->AddFontsToFontCombo(used);
-      }
-    }
-  }
+  if (app != nullptr && (section == nullptr || std::strcmp(section, "fonts") == 0)) app->RefreshFontList();
   EnumChildWindows(m_hWnd, InvalidateChildProc, 0);
   return 0;
 }

@@ -143,6 +143,10 @@ class CMainFrame : public CMDIFrameWnd {
   CComboEx* m_pZoomCombo = nullptr;
   CLibraryBar m_wndLibraryBar;
 
+  // The font-name combo filled from the application's printer, or from the
+  // screen when there is none.
+  void FillFontCombo();
+
  protected:
   int OnCreate(LPCREATESTRUCT cs);
   void OnClose();
@@ -177,9 +181,6 @@ class CMainFrame : public CMDIFrameWnd {
   void SetUpDrawingBarDropDowns();
   void SetUpLineFillPopups();
   void CreateSlotControls(double scale);
-  // The font-name combo filled from the application's printer, or from the
-  // screen when there is none.
-  void FillFontCombo();
   // Shows the id's prompt or the text in the message pane.
   void ShowMessagePaneText(const CString& text);
   void RunPendingShellCommands();

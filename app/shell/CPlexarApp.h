@@ -154,6 +154,9 @@ class CPlexarApp : public CWinApp, public IDocumentApplication, public IPlexarAp
   // (100 for 0 or less); nothing when both are as stored.
   void SetPrinterOrientation(int orientation, int scale);
   void OnPageSetup();
+  // Refills the font-name box from the printer's fonts and lets every open
+  // document mark its own faces in it.
+  void RefreshFontList();
 
   // ---- IDocumentApplication ----
   int GetOpeningState() override { return m_Flags.templateOpening; }

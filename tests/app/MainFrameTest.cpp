@@ -8,6 +8,7 @@
 
 #include "app/controls/MainFrameView.h"
 #include "app/shell/CMainFrame.h"
+#include "platform/gdi/Printer.h"
 #include "libraries/QuickSymbols.h"
 #include "platform/base/GlobalMemory.h"
 #include "platform/gdi/GdiFunctions.h"
@@ -474,6 +475,25 @@ TEST_F(MainFrameTest, Accessors) {
   EXPECT_EQ(m_app.GetLibraryBar(), nullptr);
   m_app.m_pMainWnd = m_frame;
   other->DestroyWindow();
+}
+
+TEST_F(MainFrameTest, APrinterChangeMakesTheApplicationReadTheDefaultPrinterAgain) {
+  CreateFrame();
+  CVirtualPrinter printer;
+  printer.name = "Frame Margins";
+  printer.margins = {100, 100, 100, 100};
+  AddVirtualPrinter(printer);
+  DEVMODE mode{};
+  GetPrinterDefaults("Frame Margins", &mode);
+  m_app.SelectPrinter(CreateDevNamesHandle(kPdfPrinterDriver, "Frame Margins", "FILE:", false),
+                      CreateDevModeHandle(mode));
+  m_app.UpdatePrinterMetrics(FALSE);
+  EXPECT_EQ(m_app.GetPrinterMetrics().marginLeft, 42);
+  m_frame->SendMessage(WM_DEVMODECHANGE, 0, 0);
+  // The default printer writes files and has no unprintable edge.
+  EXPECT_EQ(m_app.GetPrinterMetrics().marginLeft, 0);
+  EXPECT_GT(m_app.GetPrinterMetrics().paperWidth, 0);
+  RemoveVirtualPrinter("Frame Margins");
 }
 
 }  // namespace
