@@ -5,6 +5,7 @@
 #pragma once
 #include <memory>
 #include <vector>
+#include "core/CDoubleRect.h"
 #include "core/CDrawing.h"
 #include "core/IArchiveDocument.h"
 #include "core/IDrawingOwner.h"
@@ -128,7 +129,10 @@ class CPlexarDoc : public COleServerDoc,
   void RecalcSelectionBounds();
   void RefreshSelectedPoints(CMapObject* object);
   void RefreshViewsAfterProperties(BOOL zoom);
-  void RepaintContextInViews(CPageContext* context, double left, double right, double top, double bottom);
+  // Every outline view whose object lies in root is refreshed; every map
+  // view whose shown group is root or holds it takes dirty as its page
+  // context's dirty rectangle and repaints it at once.
+  void RepaintPageViews(CMapObject* root, CDoubleRect dirty);
   void ReplaceOutlineTarget(CMapObject* oldObject, CMapObject* newObject);
   void UpdateAllScrollBars() override;
   void UpdateViewSelections(CMapObject* object) override;
@@ -339,6 +343,9 @@ class CPlexarDoc : public COleServerDoc,
   std::unique_ptr<CFtpOrigin> m_pFtpOrigin;
   BOOL m_GridShown = TRUE;
   BOOL m_PageBreaksShown = TRUE;
+  // Set while a map view of the document paints, so that no other view of
+  // it paints in between.
+  int m_Painting = 0;
   // Memory images of the embedded objects while the root storage is
   // replaced; each is freed with the document.
   std::vector<HGLOBAL> m_ObjectImages;

@@ -90,18 +90,23 @@ void CPlexarDoc::RefreshViewsAfterProperties(BOOL zoom) {
   }
 }
 
-void CPlexarDoc::RepaintContextInViews(CPageContext* context, double left, double right, double top, double bottom) {
-  CMapPage* page = context != nullptr ? context->GetCurrentPage() : nullptr;
-  CMapObject* root = page != nullptr ? page->GetRootGroup() : nullptr;
+void CPlexarDoc::RepaintPageViews(CMapObject* root, CDoubleRect dirty) {
+  if (root == nullptr) return;
   for (CView* each : m_viewList) {
     if (IDocOutlineView* outline = AsOutlineView(each)) {
-      if (root != nullptr && outline->ShowsObject(root)) outline->RefreshOutline(FALSE);
+      CMapObject* shown = outline->GetCurrentObject();
+      if (shown != nullptr && root->IsOrContains(shown)) outline->RefreshOutline(FALSE);
       continue;
     }
     IDocMapView* view = AsMapView(each);
     if (view == nullptr) continue;
-    if (view->GetPageContext() != context && (root == nullptr || view->GetShownObject() != root)) continue;
-    if (CPageContext* own = view->GetPageContext()) own->SetOutputTargets(CDoubleRect(left, right, top, bottom));
+    // Compared by address rather than by object id: ids are counted per
+    // page, so an id could name an object of another page.
+    CMapObject* shown = view->GetShownObject();
+    if (shown == nullptr || !shown->IsOrContains(root)) continue;
+    CPageContext* context = view->GetPageContext();
+    if (context == nullptr) continue;
+    context->SetOutputTargets(dirty);
     view->RepaintDirtyRect();
   }
 }
