@@ -203,6 +203,12 @@ class CPlexarView : public CView, public IDocMapView, public IMapFrameView, publ
   void RecordHandleArea();
   void UpdateFromBackBuffer(int mode, CDC* device);
   void UpdatePageExtent();
+  // The page area the selection's handles covered before the current edit:
+  // filled by RecordHandleArea, consumed by the next RepaintDirtyRect.
+  CDoubleRect m_rcHandleArea;
+  // Set when a paint was skipped because another view of the document was
+  // painting; that view asks for this one's paint again when it ends.
+  int m_bPaintSkipped = 0;
 
   // ---- scrolling (Scrolling.cpp) ----
   void UpdateScrollBars() override;

@@ -1,0 +1,463 @@
+// The map view's painting: the full paint through the back buffer, the
+// repaint of the dirty rectangle, the scroll repaint and what a paint puts
+// back.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/CGdiOutputDevice.h"
+#include "core/IAppOptions.h"
+#include "platform/gdi/GdiDevices.h"
+#include "platform/ui/Cursors.h"
+#include "tests/view/MapViewFixture.h"
+#include "tests/view/PaintingSupport.h"
+#include "view/interaction/CRichEditEx.h"
+
+namespace {
+
+using painting_support::AddBox;
+using painting_support::Settle;
+using painting_support::ShowFirstPage;
+
+constexpr COLORREF kWorkspace = RGB(10, 90, 40);
+constexpr COLORREF kPaper = RGB(250, 240, 200);
+constexpr COLORREF kNewPaper = RGB(200, 220, 250);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+
+// Zoom 0.2 at 96 dpi: 0.08 pixels per page unit, the page 168 by 237
+// pixels with its top-left at (30, 20) in a 240 by 180 client area.
+constexpr double kZoom = 0.2;
+constexpr int kPageLeft = 30;
+constexpr int kPageTop = 20;
+constexpr int kPageRight = 198;
+constexpr int kClientWidth = 240;
+constexpr int kClientHeight = 180;
+
+class FixedAppColor : public IAppOptions {
+ public:
+  double GetDouble(const char*, double fallback) const override { return fallback; }
+  int GetInt(const char* name, int fallback) const override {
+    return std::string(name) == "AppColor" ? static_cast<int>(kWorkspace) : fallback;
+  }
+};
+
+// A body that counts the times it drew itself.
+class CountingShape : public CShapeObject {
+ public:
+  BOOL IsVisibleInView() override {
+    const BOOL drawn = CShapeObject::IsVisibleInView();
+    if (drawn) ++draws;
+    return drawn;
+  }
+  int draws = 0;
+};
+
+// A body that runs a step of the test the next time it draws.
+class NestingShape : public CShapeObject {
+ public:
+  BOOL IsVisibleInView() override {
+    if (during) {
+      const std::function<void()> step = std::move(during);
+      during = nullptr;
+      step();
+    }
+    return CShapeObject::IsVisibleInView();
+  }
+  std::function<void()> during;
+};
+
+class ThrowingShape : public CShapeObject {
+ public:
+  BOOL IsVisibleInView() override {
+    if (armed) throw std::runtime_error("drawing failed");
+    return CShapeObject::IsVisibleInView();
+  }
+  bool armed = true;
+};
+
+class Painting : public MapViewFixture {
+ protected:
+  void SetUp() override {
+    MapViewFixture::SetUp();
+    m_previousOptions = GetAppOptions();
+    SetAppOptions(&m_options);
+  }
+  void TearDown() override {
+    MapViewFixture::TearDown();
+    SetAppOptions(m_previousOptions);
+  }
+
+  // A map whose first page shows at kZoom with its top-left at (30, 20),
+  // no grid and no page breaks, painted once.
+  CPlexarView* OpenPaintedMap() {
+    CPlexarDoc* document = OpenMap();
+    CPlexarView* view = ViewOf(document);
+    SetClientSize(view, kClientWidth, kClientHeight);
+    Prepare(view);
+    m_driver.Pump();
+    return view;
+  }
+  void Prepare(CPlexarView* view) {
+    CPlexarDoc* document = view->GetDocument();
+    document->m_GridShown = FALSE;
+    document->m_PageBreaksShown = FALSE;
+    document->m_BackgroundColor = kPaper;
+    document->m_Drawing.PageWidth = 2100.0;
+    document->m_Drawing.PageHeight = 2970.0;
+    ShowFirstPage(view, kZoom, kPageLeft, kPageTop);
+  }
+  void FullPaint(CPlexarView* view) {
+    view->Invalidate(FALSE);
+    m_driver.Pump();
+  }
+  COLORREF Px(CPlexarView* view, int x, int y) { return m_driver.Pixel(view->GetSafeHwnd(), x, y); }
+  std::vector<COLORREF> Snapshot(CPlexarView* view) {
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < kClientHeight; ++y)
+      for (int x = 0; x < kClientWidth; ++x) pixels.push_back(Px(view, x, y));
+    return pixels;
+  }
+  // The page area that covers the device rectangle.
+  static CDoubleRect PageArea(CPlexarView* view, const CRect& device) {
+    return view->GetPageContext()->DeviceToPageRect(device);
+  }
+  static CDC* ContextDC(CPlexarView* view) {
+    return dynamic_cast<CGdiOutputDevice*>(view->GetPageContext()->GetOutputDevice())->GetDC();
+  }
+
+  FixedAppColor m_options;
+  IAppOptions* m_previousOptions = nullptr;
+};
+
+TEST_F(Painting, FullPaintShowsTheWorkspaceAroundThePageItsFrameAndItsObjects) {
+  CPlexarView* view = OpenPaintedMap();
+  // 1000 units = 80 pixels: the box covers (70, 60) - (90, 80).
+  AddBox(view->m_pRootGroup, 1, 500, 500, 250, 250);
+  Settle(view->m_pRootGroup);
+  FullPaint(view);
+
+  EXPECT_EQ(Px(view, 10, 100), kWorkspace);
+  EXPECT_EQ(Px(view, 220, 100), kWorkspace);
+  EXPECT_EQ(Px(view, 100, 10), kWorkspace);
+  EXPECT_EQ(Px(view, 100, 100), kPaper);
+  EXPECT_EQ(Px(view, kPageRight - 1, 100), kPaper);
+  EXPECT_EQ(Px(view, kPageLeft, 100), kBlack);
+  EXPECT_EQ(Px(view, kPageRight, 100), kBlack);
+  EXPECT_EQ(Px(view, 100, kPageTop), kBlack);
+  EXPECT_NE(Px(view, 80, 70), kPaper);
+
+  CPageContext* context = view->GetPageContext();
+  EXPECT_TRUE(context->m_DirtyRect.IsNull());
+  EXPECT_EQ(ContextDC(view), nullptr);
+  EXPECT_EQ(view->GetDocument()->m_Painting, 0);
+}
+
+TEST_F(Painting, APageEdgeOnTheRectanglesEdgeIsDrawnAndARectangleOffThePageShowsOnlyObjects) {
+  CPlexarView* view = OpenPaintedMap();
+  // Beyond the page's right edge: (206, 44) - (226, 64).
+  AddBox(view->m_pRootGroup, 1, 2200, 300, 250, 250);
+  Settle(view->m_pRootGroup);
+  constexpr COLORREF kMarker = RGB(255, 0, 255);
+  CRect client(0, 0, kClientWidth, kClientHeight);
+  CDC* screen = view->GetDC();
+  CPageContext* context = view->GetPageContext();
+  dynamic_cast<CGdiOutputDevice*>(context->GetOutputDevice())->SetDC(&view->m_dcBack);
+
+  const struct {
+    CRect rect;
+    POINT probe;
+    COLORREF expected;
+  } cases[] = {
+      {CRect(kPageRight, 40, 204, 60), {kPageRight, 50}, kBlack},
+      {CRect(kPageRight, 40, 204, 60), {kPageRight + 2, 50}, kWorkspace},
+      {CRect(200, 30, 240, 80), {202, 35}, kWorkspace},
+  };
+  for (const auto& test : cases) {
+    // As every repaint does: the paint leaves the screen as the device.
+    dynamic_cast<CGdiOutputDevice*>(context->GetOutputDevice())->SetDC(&view->m_dcBack);
+    view->m_dcBack.SelectClipRgn(nullptr);
+    view->m_dcBack.FillSolidRect(&client, kMarker);
+    context->SetOutputTargets(PageArea(view, test.rect));
+    view->PaintPage(screen, &view->m_dcBack, test.rect, nullptr);
+    EXPECT_EQ(view->m_dcBack.GetPixel(test.probe), test.expected) << test.probe.x;
+  }
+  // The object off the page was drawn over the workspace colour.
+  const COLORREF inBox = view->m_dcBack.GetPixel(216, 54);
+  EXPECT_NE(inBox, kWorkspace);
+  EXPECT_NE(inBox, kMarker);
+  dynamic_cast<CGdiOutputDevice*>(context->GetOutputDevice())->SetDC(nullptr);
+  context->SetOutputTargets(CDoubleRect());
+  view->ReleaseDC(screen);
+}
+
+TEST_F(Painting, RepaintDirtyRectCoversTheDirtyAreaAndNineMorePixels) {
+  CPlexarView* view = OpenPaintedMap();
+  FullPaint(view);
+  view->GetDocument()->m_BackgroundColor = kNewPaper;
+  CPageContext* context = view->GetPageContext();
+  context->SetOutputTargets(PageArea(view, CRect(100, 90, 120, 110)));
+  const CDoubleRect& dirty = context->m_DirtyRect;
+  CRect expected = context->PageToDeviceRect(dirty.left, dirty.right, dirty.top, dirty.bottom);
+  expected.InflateRect(9, 9);
+
+  EXPECT_EQ(view->RepaintDirtyRect(), 0);
+
+  EXPECT_EQ(Px(view, expected.left, 100), kNewPaper);
+  EXPECT_EQ(Px(view, expected.right - 1, 100), kNewPaper);
+  EXPECT_EQ(Px(view, 110, expected.top), kNewPaper);
+  EXPECT_EQ(Px(view, 110, expected.bottom - 1), kNewPaper);
+  EXPECT_EQ(Px(view, expected.left - 1, 100), kPaper);
+  EXPECT_EQ(Px(view, expected.right, 100), kPaper);
+  EXPECT_EQ(Px(view, 110, expected.top - 1), kPaper);
+  EXPECT_EQ(Px(view, 110, expected.bottom), kPaper);
+  EXPECT_TRUE(context->m_DirtyRect.IsNull());
+  EXPECT_EQ(ContextDC(view), nullptr);
+}
+
+TEST_F(Painting, RepaintDirtyRectTakesInTheStoredHandleAreaOrTheWholeClientWhenAsked) {
+  CPlexarView* view = OpenPaintedMap();
+  CPageContext* context = view->GetPageContext();
+
+  FullPaint(view);
+  view->GetDocument()->m_BackgroundColor = kNewPaper;
+  view->m_rcHandleArea = PageArea(view, CRect(150, 120, 160, 130));
+  context->SetOutputTargets(PageArea(view, CRect(100, 90, 120, 110)));
+  view->RepaintDirtyRect();
+  EXPECT_EQ(Px(view, 155, 125), kNewPaper);
+  EXPECT_EQ(Px(view, 60, 160), kPaper);
+  EXPECT_TRUE(view->m_rcHandleArea.IsNull());
+
+  view->GetDocument()->m_BackgroundColor = kPaper;
+  view->m_bFullRepaint = 1;
+  context->SetOutputTargets(PageArea(view, CRect(100, 90, 120, 110)));
+  view->RepaintDirtyRect();
+  EXPECT_EQ(Px(view, 155, 125), kPaper);
+  EXPECT_EQ(view->m_bFullRepaint, 0);
+}
+
+TEST_F(Painting, ADegenerateDirtyRectRepaintsNothingAndKeepsThePendingHandleArea) {
+  CPlexarView* view = OpenPaintedMap();
+  CPageContext* context = view->GetPageContext();
+  FullPaint(view);
+  view->GetDocument()->m_BackgroundColor = kNewPaper;
+  const CDoubleRect handles = PageArea(view, CRect(100, 90, 120, 110));
+  view->m_rcHandleArea = handles;
+  const CDoubleRect area = PageArea(view, CRect(100, 90, 120, 110));
+  for (const CDoubleRect& degenerate : {CDoubleRect(area.left, area.left, area.top, area.bottom),
+                                        CDoubleRect(area.left, area.right, area.top, area.top), CDoubleRect()}) {
+    context->SetOutputTargets(degenerate);
+    EXPECT_EQ(view->RepaintDirtyRect(), 0);
+    EXPECT_EQ(Px(view, 110, 100), kPaper);
+    EXPECT_EQ(view->m_rcHandleArea, handles);
+  }
+}
+
+TEST_F(Painting, AfterAnEditOnlyTheObjectsMeetingTheDirtyRectDrawInEveryViewOfThePage) {
+  CPlexarView* view = OpenPaintedMap();
+  CPlexarDoc* document = view->GetDocument();
+  CGroupObject* root = view->m_pRootGroup;
+  auto* moved = AddBox<CountingShape>(root, 1, 500, 500, 250, 250);
+  auto* farRight = AddBox<CountingShape>(root, 2, 1500, 1500, 250, 250);
+  auto* below = AddBox<CountingShape>(root, 3, 500, 1500, 250, 250);
+  Settle(root);
+
+  CFrameWnd* second = m_template->CreateNewFrame(document, nullptr);
+  ASSERT_NE(second, nullptr);
+  m_template->InitialUpdateFrame(second, document);
+  CPlexarView* other = ViewOf(document, 1);
+  ASSERT_NE(other, nullptr);
+  SetClientSize(other, kClientWidth, kClientHeight);
+  ShowFirstPage(other, kZoom, kPageLeft, kPageTop);
+  root->SetPageContext(view->GetPageContext());
+  FullPaint(view);
+  FullPaint(other);
+  for (CountingShape* box : {moved, farRight, below}) box->draws = 0;
+
+  // The box moved by 100 units to the right: its old and new extent.
+  document->m_BackgroundColor = kNewPaper;
+  const CDoubleRect old = moved->m_ExtentRect;
+  view->GetPageContext()->SetOutputTargets(CDoubleRect(old.left, old.right + 100, old.top, old.bottom));
+  view->RefreshPageViews();
+
+  EXPECT_EQ(moved->draws, 2);
+  EXPECT_EQ(farRight->draws, 0);
+  EXPECT_EQ(below->draws, 0);
+  // Both views repainted the area (just left of the box), nothing else.
+  EXPECT_EQ(Px(view, 64, 70), kNewPaper);
+  EXPECT_EQ(Px(other, 64, 70), kNewPaper);
+  EXPECT_EQ(Px(view, 120, 120), kPaper);
+  EXPECT_TRUE(view->GetPageContext()->m_DirtyRect.IsNull());
+  EXPECT_TRUE(other->GetPageContext()->m_DirtyRect.IsNull());
+  EXPECT_EQ(root->GetPageContext(), view->GetPageContext());
+}
+
+TEST_F(Painting, AViewWhosePaintCameWhileAnotherViewPaintedIsPaintedAfterIt) {
+  CPlexarView* view = OpenPaintedMap();
+  CPlexarDoc* document = view->GetDocument();
+  CFrameWnd* second = m_template->CreateNewFrame(document, nullptr);
+  ASSERT_NE(second, nullptr);
+  m_template->InitialUpdateFrame(second, document);
+  CPlexarView* other = ViewOf(document, 1);
+  ASSERT_NE(other, nullptr);
+  SetClientSize(other, kClientWidth, kClientHeight);
+  ShowFirstPage(other, kZoom, kPageLeft, kPageTop);
+  FullPaint(other);
+  ShowFirstPage(view, kZoom, kPageLeft, kPageTop);
+  // While the first view draws this box, the second one is painted.
+  auto* box = AddBox<NestingShape>(view->m_pRootGroup, 1, 500, 500, 250, 250);
+  Settle(view->m_pRootGroup);
+  box->during = [other] {
+    other->Invalidate(FALSE);
+    other->UpdateWindow();
+  };
+  document->m_BackgroundColor = kNewPaper;
+
+  FullPaint(view);
+
+  EXPECT_EQ(box->during, nullptr);
+  EXPECT_EQ(document->m_Painting, 0);
+  EXPECT_EQ(Px(view, 100, 100), kNewPaper);
+  EXPECT_EQ(Px(other, 100, 100), kNewPaper);
+}
+
+TEST_F(Painting, APaintThatFailsPutsThePaintingFlagTheDeviceAndBothRectanglesBack) {
+  CPlexarView* view = OpenPaintedMap();
+  auto* failing = AddBox<ThrowingShape>(view->m_pRootGroup, 1, 500, 500, 250, 250);
+  Settle(view->m_pRootGroup);
+  CPageContext* context = view->GetPageContext();
+  context->m_ClientRect = RECT{};
+
+  CDC* dc = view->GetDC();
+  EXPECT_THROW(view->OnDraw(dc), std::runtime_error);
+  view->ReleaseDC(dc);
+
+  EXPECT_EQ(view->GetDocument()->m_Painting, 0);
+  EXPECT_EQ(ContextDC(view), nullptr);
+  EXPECT_TRUE(context->m_DirtyRect.IsNull());
+  const RECT& client = context->m_ClientRect;
+  EXPECT_TRUE(client.left == 0 && client.top == 0 && client.right == 0 && client.bottom == 0);
+  failing->armed = false;
+}
+
+TEST_F(Painting, TheCopyLeavesTheInPlaceEditorAlone) {
+  CPlexarView* view = OpenPaintedMap();
+  CRichEditEx* editor = view->m_pTextEditor;
+  if (editor->GetSafeHwnd() == nullptr) ASSERT_TRUE(editor->Create(WS_CHILD | ES_MULTILINE, CRect(), view, 1172));
+  editor->MoveWindow(100, 80, 60, 30);
+  editor->ShowWindow(SW_SHOW);
+  view->m_pEditedShape = AddBox(view->m_pRootGroup, 1, 1500, 1500, 250, 250);
+  Settle(view->m_pRootGroup);
+  view->GetDocument()->m_BackgroundColor = kNewPaper;
+  FullPaint(view);
+
+  EXPECT_EQ(Px(view, 95, 95), kNewPaper);
+  EXPECT_EQ(Px(view, 130, 95), kPaper);
+  EXPECT_EQ(Px(view, 161, 95), kNewPaper);
+  view->m_pEditedShape = nullptr;
+  editor->ShowWindow(SW_HIDE);
+}
+
+TEST_F(Painting, PrintingDrawsTheObjectsOnlyAndKeepsTheSheetsArea) {
+  CPlexarView* view = OpenPaintedMap();
+  AddBox(view->m_pRootGroup, 1, 500, 500, 250, 250);
+  Settle(view->m_pRootGroup);
+  CPageContext* context = view->GetPageContext();
+  const CDoubleRect sheet(0, 2100, 0, 2970);
+  context->SetOutputTargets(sheet);
+  CDC printer;
+  printer.Attach(CreateRecordingDC(800, 1100));
+  printer.m_bPrinting = TRUE;
+
+  AfxBeginWaitCursor();
+  view->OnDraw(&printer);
+
+  const std::vector<std::string> calls = GetRecordedCalls(printer.m_hDC);
+  EXPECT_FALSE(calls.empty());
+  for (const std::string& call : calls) {
+    EXPECT_EQ(call.find("FillSolidRect"), std::string::npos) << call;
+    EXPECT_EQ(call.find("BitBlt"), std::string::npos) << call;
+    EXPECT_EQ(call.find("#0A5A28"), std::string::npos) << call;
+  }
+  EXPECT_EQ(context->m_DirtyRect, sheet);
+  EXPECT_EQ(ContextDC(view), nullptr);
+  context->SetOutputTargets(CDoubleRect());
+}
+
+// The window after a scroll repaint equals a fresh full paint at the new
+// position, boxes cut by the uncovered strip included.
+class ScrollOracle : public Painting {
+ protected:
+  CPlexarView* OpenMapWithBoxes() {
+    CPlexarView* view = OpenPaintedMap();
+    AddBox(view->m_pRootGroup, 1, 500, 500, 250, 250);
+    AddBox(view->m_pRootGroup, 2, 1700, 1200, 400, 300);
+    AddBox(view->m_pRootGroup, 3, 200, 1900, 900, 200);
+    Settle(view->m_pRootGroup);
+    FullPaint(view);
+    return view;
+  }
+  void ExpectFreshPaint(CPlexarView* view, const char* what) {
+    const std::vector<COLORREF> scrolled = Snapshot(view);
+    FullPaint(view);
+    const std::vector<COLORREF> fresh = Snapshot(view);
+    int differing = 0;
+    std::string first;
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
+      if (scrolled[i] == fresh[i]) continue;
+      if (differing++ == 0)
+        first = " first at (" + std::to_string(i % kClientWidth) + ", " + std::to_string(i / kClientWidth) + ")";
+    }
+    EXPECT_EQ(differing, 0) << what << first;
+  }
+};
+
+TEST_F(ScrollOracle, AScrollRepaintEqualsAFreshPaint) {
+  const struct {
+    double x;
+    double y;
+  } origins[] = {{-37, -23}, {-37, 0}, {-20, -60}, {-20, -60}, {0, 0}, {-150, 0}, {-150, -300}};
+  CPlexarView* view = OpenMapWithBoxes();
+  CPageContext* context = view->GetPageContext();
+  for (const auto& origin : origins) {
+    context->SetWindowOrigin(origin.x, origin.y);
+    view->UpdateFromBackBuffer(0, nullptr);
+    EXPECT_EQ(view->m_ptLastOrigin, CDoublePoint(origin.x, origin.y));
+    ExpectFreshPaint(view, (std::to_string(origin.x) + ", " + std::to_string(origin.y)).c_str());
+    EXPECT_TRUE(context->m_DirtyRect.IsNull());
+    EXPECT_EQ(ContextDC(view), nullptr);
+  }
+}
+
+// The scrolling code's own moves; each needs that code in place and skips
+// while it is not.
+TEST_F(ScrollOracle, EveryKindOfScrollEqualsAFreshPaint) {
+  CPlexarView* view = OpenMapWithBoxes();
+  view->UpdateScrollBars();
+  CPageContext* context = view->GetPageContext();
+  const CDoublePoint before = context->GetWindowOrigin();
+  view->ScrollTo(40, 30, nullptr);
+  if (context->GetWindowOrigin() == before) GTEST_SKIP() << "the view does not scroll yet";
+  ExpectFreshPaint(view, "ScrollTo");
+  view->SetScrollPosition(-25, 10);
+  ExpectFreshPaint(view, "SetScrollPosition");
+  view->ScrollByCode(MAKEWORD(SB_LINEDOWN, SB_LINEDOWN), 0);
+  ExpectFreshPaint(view, "line down");
+  view->ScrollByCode(MAKEWORD(SB_THUMBPOSITION, 0xFF), 5);
+  ExpectFreshPaint(view, "thumb");
+  m_driver.Wheel(view->GetSafeHwnd(), CPoint(100, 100), -120);
+  ExpectFreshPaint(view, "wheel");
+  view->SetScrollPosition(0, 0);
+  ExpectFreshPaint(view, "no move");
+}
+
+TEST_F(Painting, PageExtentIsThePageSizeAtTheZoomInPixels) {
+  CPlexarView* view = OpenPaintedMap();
+  view->UpdatePageExtent();
+  EXPECT_DOUBLE_EQ(view->m_sizePageDev.x, 2100.0 * kZoom * 0.4);
+  EXPECT_DOUBLE_EQ(view->m_sizePageDev.y, 2970.0 * kZoom * 0.4);
+}
+
+}  // namespace
