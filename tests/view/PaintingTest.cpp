@@ -431,17 +431,20 @@ TEST_F(ScrollOracle, AScrollRepaintEqualsAFreshPaint) {
   }
 }
 
-// The scrolling code's own moves; each needs that code in place and skips
-// while it is not.
+// The scrolling code's own moves.
 TEST_F(ScrollOracle, EveryKindOfScrollEqualsAFreshPaint) {
   CPlexarView* view = OpenMapWithBoxes();
   view->UpdateScrollBars();
   CPageContext* context = view->GetPageContext();
   const CDoublePoint before = context->GetWindowOrigin();
+  // ScrollTo leaves the repaint to its caller, which repaints the view.
   view->ScrollTo(40, 30, nullptr);
-  if (context->GetWindowOrigin() == before) GTEST_SKIP() << "the view does not scroll yet";
-  ExpectFreshPaint(view, "ScrollTo");
+  ASSERT_NE(context->GetWindowOrigin(), before);
+  FullPaint(view);
+  // A move by a delta is shown by the scroll repaint, which shifts what the
+  // last move left on the screen.
   view->SetScrollPosition(-25, 10);
+  view->UpdateFromBackBuffer(0, nullptr);
   ExpectFreshPaint(view, "SetScrollPosition");
   view->ScrollByCode(MAKEWORD(SB_LINEDOWN, SB_LINEDOWN), 0);
   ExpectFreshPaint(view, "line down");
@@ -450,6 +453,7 @@ TEST_F(ScrollOracle, EveryKindOfScrollEqualsAFreshPaint) {
   m_driver.Wheel(view->GetSafeHwnd(), CPoint(100, 100), -120);
   ExpectFreshPaint(view, "wheel");
   view->SetScrollPosition(0, 0);
+  view->UpdateFromBackBuffer(0, nullptr);
   ExpectFreshPaint(view, "no move");
 }
 

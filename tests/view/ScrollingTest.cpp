@@ -417,6 +417,8 @@ TEST_F(ScrollingTest, AutoScrollStepsTowardsTheEdgeOnlyWhileTheDragHoldsOn) {
   EXPECT_EQ(Info(SB_VERT).nPos, 0);
 
   // Moving objects scrolls even without capture; a line towards each edge.
+  // (The stop above refreshed the views, which used up the dirty area.)
+  m_context->SetOutputTargets(dirty);
   m_context->SetDragMode(34);
   m_view->AutoScrollStep();
   EXPECT_EQ(Info(SB_HORZ).nPos, -m_view->m_sizeLine.cx);

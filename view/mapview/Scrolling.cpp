@@ -549,7 +549,12 @@ void CPlexarView::AutoScrollStep() {
   const UINT codeX = code(m_nAutoScrollX, client.Width());
   const UINT codeY = code(m_nAutoScrollY, client.Height());
   if (codeX == kNoScrollCode && codeY == kNoScrollCode) return;
-  if (!ScrollByCode(MAKEWORD(static_cast<BYTE>(codeX), static_cast<BYTE>(codeY)), 0)) return;
+  // The scroll repaints through the dirty rectangle; the drag's own area
+  // comes back afterwards on every path.
+  if (!ScrollByCode(MAKEWORD(static_cast<BYTE>(codeX), static_cast<BYTE>(codeY)), 0)) {
+    m_pPageContext->SetOutputTargets(dirty);
+    return;
+  }
 
   // The scroll repainted the view from the model, which took the drag's
   // feedback with it: draw it again.
