@@ -30,6 +30,13 @@ void MapViewFixture::TearDown() {
 
 CPlexarDoc* MapViewFixture::OpenMap() { return static_cast<CPlexarDoc*>(m_template->OpenDocumentFile(nullptr)); }
 
+void MapViewFixture::OpenMapView() {
+  m_document = OpenMap();
+  ASSERT_NE(m_document, nullptr);
+  m_view = ViewOf(m_document);
+  ASSERT_NE(m_view, nullptr);
+}
+
 CPlexarView* MapViewFixture::ViewOf(CDocument* document, int index) {
   POSITION position = document->GetFirstViewPosition();
   CView* view = nullptr;

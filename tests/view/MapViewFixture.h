@@ -20,6 +20,9 @@ class MapViewFixture : public ::testing::Test {
 
   // Opens a new map document in a window of its own.
   CPlexarDoc* OpenMap();
+  // Opens one into m_document and m_view (call through
+  // ASSERT_NO_FATAL_FAILURE).
+  void OpenMapView();
   static CPlexarView* ViewOf(CDocument* document, int index = 0);
   static CChildFrame* FrameOf(CView* view);
   // Sizes view's frame so that the view's client area is cx by cy pixels.
@@ -29,4 +32,6 @@ class MapViewFixture : public ::testing::Test {
   CWinApp m_app;
   CMultiDocTemplate* m_template = nullptr;
   CMDIFrameWnd* m_main = nullptr;
+  CPlexarDoc* m_document = nullptr;
+  CPlexarView* m_view = nullptr;
 };

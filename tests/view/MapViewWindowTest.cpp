@@ -117,10 +117,7 @@ class MapViewTyping : public MapViewFixture {
  protected:
   void SetUp() override {
     MapViewFixture::SetUp();
-    m_document = OpenMap();
-    ASSERT_NE(m_document, nullptr);
-    m_view = ViewOf(m_document);
-    ASSERT_NE(m_view, nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenMapView());
     SetClientSize(m_view, 400, 300);
     m_topic = AddShape(m_document->GetDrawing()->GetPage(0)->GetRootGroup());
     m_view->GetSelection()->Add(new CSelectionEntry(m_topic));
@@ -132,8 +129,6 @@ class MapViewTyping : public MapViewFixture {
     return text;
   }
 
-  CPlexarDoc* m_document = nullptr;
-  CPlexarView* m_view = nullptr;
   CShapeObject* m_topic = nullptr;
 };
 

@@ -63,10 +63,7 @@ class PageBinding : public MapViewFixture {
  protected:
   void SetUp() override {
     MapViewFixture::SetUp();
-    m_document = OpenMap();
-    ASSERT_NE(m_document, nullptr);
-    m_view = ViewOf(m_document);
-    ASSERT_NE(m_view, nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenMapView());
     m_drawing = m_document->GetDrawing();
     m_context = m_view->GetPageContext();
   }
@@ -98,8 +95,6 @@ class PageBinding : public MapViewFixture {
     m_context->UpdateScale();
   }
 
-  CPlexarDoc* m_document = nullptr;
-  CPlexarView* m_view = nullptr;
   CDrawing* m_drawing = nullptr;
   CPageContext* m_context = nullptr;
 };

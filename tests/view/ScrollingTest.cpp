@@ -25,10 +25,7 @@ class ScrollingTest : public MapViewFixture {
  protected:
   void SetUp() override {
     MapViewFixture::SetUp();
-    m_document = OpenMap();
-    ASSERT_NE(m_document, nullptr);
-    m_view = ViewOf(m_document);
-    ASSERT_NE(m_view, nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenMapView());
     SetClientSize(m_view, 800, 600);
     CDrawing* drawing = m_document->GetDrawing();
     drawing->PageWidth = 1000.0;
@@ -102,8 +99,6 @@ class ScrollingTest : public MapViewFixture {
     return rect;
   }
 
-  CPlexarDoc* m_document = nullptr;
-  CPlexarView* m_view = nullptr;
   CPageContext* m_context = nullptr;
   CShapeObject m_shape;
 };

@@ -67,10 +67,7 @@ class Selection : public MapViewFixture {
  protected:
   void SetUp() override {
     MapViewFixture::SetUp();
-    m_document = OpenMap();
-    ASSERT_NE(m_document, nullptr);
-    m_view = ViewOf(m_document);
-    ASSERT_NE(m_view, nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenMapView());
     CMapPage* page = m_document->m_Drawing.GetPage(0);
     ASSERT_NE(page, nullptr);
     m_context = m_view->GetPageContext();
@@ -143,8 +140,6 @@ class Selection : public MapViewFixture {
   }
 
   branch_masters::BranchMasters m_masters;
-  CPlexarDoc* m_document = nullptr;
-  CPlexarView* m_view = nullptr;
   CPageContext* m_context = nullptr;
   CGroupObject* m_root = nullptr;
   CMapOperations* m_ops = nullptr;

@@ -63,10 +63,7 @@ class Zoom : public MapViewFixture {
   void SetUp() override {
     MapViewFixture::SetUp();
     m_previous = SetPlexarApplication(&m_application);
-    m_document = OpenMap();
-    ASSERT_NE(m_document, nullptr);
-    m_view = ViewOf(m_document);
-    ASSERT_NE(m_view, nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenMapView());
     SetClientSize(m_view, 800, 600);
     m_context = m_view->GetPageContext();
     m_drawing = m_document->GetDrawing();
@@ -95,8 +92,6 @@ class Zoom : public MapViewFixture {
 
   ZoomComboApplication m_application;
   IPlexarApplication* m_previous = nullptr;
-  CPlexarDoc* m_document = nullptr;
-  CPlexarView* m_view = nullptr;
   CPageContext* m_context = nullptr;
   CDrawing* m_drawing = nullptr;
   std::unique_ptr<CGroupObject> m_root;
