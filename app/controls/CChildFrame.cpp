@@ -8,6 +8,7 @@
 
 #include "app/controls/MapFrameView.h"
 #include "app/controls/PlexarApplication.h"
+#include "app/controls/ToolTipText.h"
 #include "core/CDrawing.h"
 #include "core/CMapPage.h"
 #include "core/CPageContext.h"
@@ -36,22 +37,6 @@ namespace {
 
 // The placement flags that ask for a minimised or maximised window.
 constexpr UINT kPlacementNotNormal = 0x0001 | 0x0002;
-
-// The bytes of the first characters of text, at most maxChars of them in at
-// most maxBytes bytes: a double-byte character that would not fit whole is
-// left out.
-int BytesOfChars(const CString& text, int maxChars, int maxBytes = 0x7FFFFFFF) {
-  const UINT codePage = GetACP();
-  const char* begin = text;
-  const char* end = begin + text.GetLength();
-  const char* p = begin;
-  for (int taken = 0; p < end && taken < maxChars; ++taken) {
-    const int length = CodePageCharLength(codePage, p, end);
-    if (length <= 0 || p - begin + length > maxBytes) break;
-    p += length;
-  }
-  return static_cast<int>(p - begin);
-}
 
 int CharCount(const CString& text) {
   const UINT codePage = GetACP();
@@ -249,31 +234,10 @@ BOOL CChildFrame::OnToolTipText(UINT, NMHDR* header, LRESULT* result) {
     if (application == nullptr || !application->GetSymbolToolTip(static_cast<int>(id - kSymbolToolBase), text)) {
       return FALSE;
     }
-  } else {
-    // A command's tip is the part of its prompt after the line break.
-    if (id == 0) return FALSE;
-    CString prompt;
-    if (!prompt.LoadString(static_cast<UINT>(id))) return FALSE;
-    const int newline = prompt.Find('\n');
-    if (newline < 0) return FALSE;
-    text = prompt.Mid(newline + 1);
+  } else if (!CommandToolTipText(static_cast<UINT>(id), text)) {
+    return FALSE;
   }
-  // The text is cut by characters to what the buffer holds with its
-  // terminator.
-  if (header->code == TTN_NEEDTEXTA) {
-    auto* info = reinterpret_cast<NMTTDISPINFOA*>(header);
-    const int taken = BytesOfChars(text, kToolTipChars - 1, kToolTipChars - 1);
-    std::memcpy(info->szText, static_cast<const char*>(text), static_cast<std::size_t>(taken));
-    info->szText[taken] = '\0';
-  } else {
-    auto* info = reinterpret_cast<NMTTDISPINFOW*>(header);
-    const std::u16string wide = CodePageToUtf16(std::string_view(text, static_cast<std::size_t>(text.GetLength())), CP_ACP);
-    std::size_t taken = std::min<std::size_t>(wide.size(), kToolTipChars - 1);
-    // A surrogate pair stays whole.
-    if (taken > 0 && taken < wide.size() && wide[taken - 1] >= 0xD800 && wide[taken - 1] <= 0xDBFF) --taken;
-    for (std::size_t i = 0; i < taken; ++i) info->szText[i] = static_cast<WCHAR>(wide[i]);
-    info->szText[taken] = 0;
-  }
+  FillToolTipText(header, text, kToolTipChars);
   *result = 0;
   ::SetWindowPos(header->hwndFrom, HWND_TOP, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOSIZE | SWP_NOMOVE);
   return TRUE;

@@ -10,6 +10,7 @@
 
 #include "app/controls/MainFrameView.h"
 #include "app/controls/PlexarApplication.h"
+#include "app/controls/ToolTipText.h"
 #include "app/shell/CAppOptions.h"
 #include "app/shell/CPlexarApp.h"
 #include "core/CFontMap.h"
@@ -100,40 +101,6 @@ CString FirstLine(UINT id) {
   CString text = LoadText(id);
   const int newline = text.Find('\n');
   return newline < 0 ? text : text.Left(newline);
-}
-
-// The bytes of the first characters of text that fit maxBytes, never
-// splitting a double-byte character.
-int BytesOfWholeChars(const CString& text, int maxBytes) {
-  const UINT codePage = GetACP();
-  const char* begin = text;
-  const char* end = begin + text.GetLength();
-  const char* p = begin;
-  while (p < end) {
-    const int length = CodePageCharLength(codePage, p, end);
-    if (length <= 0 || p - begin + length > maxBytes) break;
-    p += length;
-  }
-  return static_cast<int>(p - begin);
-}
-
-// Copies an answered tool-tip text into the notification, cut by
-// characters to what the buffer holds with its terminator.
-void FillToolTip(NMHDR* header, const CString& text) {
-  if (header->code == TTN_NEEDTEXTA) {
-    auto* info = reinterpret_cast<NMTTDISPINFOA*>(header);
-    const int taken = BytesOfWholeChars(text, kToolTipChars - 1);
-    std::memcpy(info->szText, static_cast<const char*>(text), static_cast<size_t>(taken));
-    info->szText[taken] = '\0';
-  } else {
-    auto* info = reinterpret_cast<NMTTDISPINFOW*>(header);
-    const std::u16string wide =
-        CodePageToUtf16(std::string_view(text, static_cast<size_t>(text.GetLength())), CP_ACP);
-    size_t taken = std::min<size_t>(wide.size(), kToolTipChars - 1);
-    if (taken > 0 && taken < wide.size() && wide[taken - 1] >= 0xD800 && wide[taken - 1] <= 0xDBFF) --taken;
-    for (size_t i = 0; i < taken; ++i) info->szText[i] = static_cast<WCHAR>(wide[i]);
-    info->szText[taken] = 0;
-  }
 }
 
 // Whether a window's class is, or derives from, the class of that name.
@@ -588,16 +555,10 @@ BOOL CMainFrame::OnToolTipText(UINT, NMHDR* header, LRESULT* result) {
   } else if (id >= kSymbolToolBase) {
     if (!m_wndSymbolsBar.IsVisible()) return FALSE;
     if (!m_wndSymbolsBar.GetItemToolTip(static_cast<int>(id - kSymbolToolBase), text)) return FALSE;
-  } else {
-    // A command's tip is the part of its prompt after the line break.
-    if (id == 0) return FALSE;
-    CString prompt;
-    if (!prompt.LoadString(static_cast<UINT>(id))) return FALSE;
-    const int newline = prompt.Find('\n');
-    if (newline < 0) return FALSE;
-    text = prompt.Mid(newline + 1);
+  } else if (!CommandToolTipText(static_cast<UINT>(id), text)) {
+    return FALSE;
   }
-  FillToolTip(header, text);
+  FillToolTipText(header, text, kToolTipChars);
   if (result != nullptr) *result = 0;
   ::SetWindowPos(header->hwndFrom, HWND_TOP, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOSIZE | SWP_NOMOVE);
   return TRUE;
