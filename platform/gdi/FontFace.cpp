@@ -224,6 +224,7 @@ QString CFontFace::FindInstalledFamily(const QString& name) {
 }
 
 CFontFace::CFontFace(const QRawFont& designFont) : m_design(designFont) {
+  for (std::atomic<quint32>& glyph : m_latinGlyphs) glyph.store(kNoGlyphYet, std::memory_order_relaxed);
   ReadTables();
   m_metrics.averageCharWidth = WeightedAverageWidth();
   if (m_metrics.averageCharWidth <= 0) m_metrics.averageCharWidth = m_metrics.xAvgCharWidth;
@@ -339,9 +340,15 @@ void CFontFace::ReadTables() {
 }
 
 quint32 CFontFace::GlyphForChar(char32_t ch) const {
+  if (ch < m_latinGlyphs.size()) {
+    const quint32 known = m_latinGlyphs[ch].load(std::memory_order_relaxed);
+    if (known != kNoGlyphYet) return known;
+  }
   const QString text = QString::fromUcs4(&ch, 1);
   const QList<quint32> glyphs = m_design.glyphIndexesForString(text);
-  return glyphs.isEmpty() ? 0 : glyphs.front();
+  const quint32 glyph = glyphs.isEmpty() ? 0 : glyphs.front();
+  if (ch < m_latinGlyphs.size()) m_latinGlyphs[ch].store(glyph, std::memory_order_relaxed);
+  return glyph;
 }
 
 int CFontFace::DesignAdvance(quint32 glyph) const {

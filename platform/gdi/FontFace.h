@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QRawFont>
 #include <QString>
+#include <array>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,4 +82,9 @@ class CFontFace {
   CString m_family, m_style, m_full;
   mutable bool m_fileSearched = false;
   mutable QString m_file;
+  // The glyphs of the first 256 characters, looked up once: text is drawn
+  // and measured character by character on every paint. kNoGlyphYet marks
+  // an entry not looked up; atomics because faces are shared.
+  static constexpr quint32 kNoGlyphYet = 0xFFFFFFFFu;
+  mutable std::array<std::atomic<quint32>, 256> m_latinGlyphs;
 };
