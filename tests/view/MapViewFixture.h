@@ -6,12 +6,36 @@
 #include <gtest/gtest.h>
 
 #include "app/controls/CChildFrame.h"
+#include "app/controls/PlexarApplication.h"
 #include "document/CPlexarDoc.h"
 #include "platform/ui/UiTestDriver.h"
 #include "platform/ui/framework/CDocTemplate.h"
 #include "platform/ui/framework/CMDIFrameWnd.h"
 #include "platform/ui/framework/CWinApp.h"
 #include "view/mapview/CPlexarView.h"
+
+// The application as the view sees it: it hands out the zoom combo and the
+// text-note bar the test gives it; installed while it lives.
+class ViewApplication : public IPlexarApplication {
+ public:
+  ViewApplication() : m_previous(SetPlexarApplication(this)) {}
+  ~ViewApplication() override { SetPlexarApplication(m_previous); }
+  CDocument* OpenFileByType(LPCTSTR, LPCTSTR, BOOL) override { return nullptr; }
+  BOOL CheckBrowser() override { return FALSE; }
+  void OpenHelpFile(const CString&) override {}
+  void AddFrame(CFrameWnd*) override {}
+  void RemoveFrame(CFrameWnd*) override {}
+  CApplicationFlags& GetApplicationFlags() override { return m_flags; }
+  CComboEx* GetZoomCombo() override { return m_combo; }
+  CTextNoteBar* GetTextNoteBar() override { return m_noteBar; }
+
+  CApplicationFlags m_flags;
+  CComboEx* m_combo = nullptr;
+  CTextNoteBar* m_noteBar = nullptr;
+
+ private:
+  IPlexarApplication* m_previous;
+};
 
 class MapViewFixture : public ::testing::Test {
  protected:

@@ -43,26 +43,10 @@ class RecordingCmdUI : public CCmdUI {
   int checked = -1;
 };
 
-// The application as the view sees it: it only hands out the zoom combo.
-class ZoomComboApplication : public IPlexarApplication {
- public:
-  CDocument* OpenFileByType(LPCTSTR, LPCTSTR, BOOL) override { return nullptr; }
-  BOOL CheckBrowser() override { return FALSE; }
-  void OpenHelpFile(const CString&) override {}
-  void AddFrame(CFrameWnd*) override {}
-  void RemoveFrame(CFrameWnd*) override {}
-  CApplicationFlags& GetApplicationFlags() override { return m_flags; }
-  CComboEx* GetZoomCombo() override { return m_combo; }
-
-  CApplicationFlags m_flags;
-  CComboEx* m_combo = nullptr;
-};
-
 class Zoom : public MapViewFixture {
  protected:
   void SetUp() override {
     MapViewFixture::SetUp();
-    m_previous = SetPlexarApplication(&m_application);
     ASSERT_NO_FATAL_FAILURE(OpenMapView());
     SetClientSize(m_view, 800, 600);
     m_context = m_view->GetPageContext();
@@ -74,7 +58,6 @@ class Zoom : public MapViewFixture {
     if (m_view != nullptr) m_view->m_pRootGroup = nullptr;
     m_root.reset();
     MapViewFixture::TearDown();
-    SetPlexarApplication(m_previous);
   }
 
   // Where UpdatePageExtent puts the page's device size at the present zoom.
@@ -90,8 +73,7 @@ class Zoom : public MapViewFixture {
     m_view->m_pRootGroup = m_root.get();
   }
 
-  ZoomComboApplication m_application;
-  IPlexarApplication* m_previous = nullptr;
+  ViewApplication m_application;
   CPageContext* m_context = nullptr;
   CDrawing* m_drawing = nullptr;
   std::unique_ptr<CGroupObject> m_root;

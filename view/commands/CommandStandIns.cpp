@@ -28,14 +28,7 @@ void CPlexarView::UpdateTextNoteBar(CMapObject* object, int force) {
   CTextNoteBar* bar = application != nullptr ? application->GetTextNoteBar() : nullptr;
   if (bar == nullptr || !bar->IsCreated()) return;
   if (force != 0) bar->ShowBar();
-  for (int i = 0; i < m_selection.GetSize(); ++i) {
-    CMapObject* topic = m_selection[i]->m_pObject;
-    const int type = topic != nullptr ? topic->GetElementType() : 0;
-    if (type >= 1 && type <= 17) {
-      bar->SetNote(this, topic, topic->m_Description, FALSE);
-      return;
-    }
-  }
+  if (CMapObject* topic = GetFirstSelectedTopic()) bar->SetNote(this, topic, topic->m_Description, FALSE);
 }
 
 void CPlexarView::CenterObjectsOnPage() {}

@@ -167,10 +167,8 @@ CPlexarView::~CPlexarView() {
   m_dragPointsB.RemoveAll();
   delete m_pPageContext;
   m_pPageContext = nullptr;
-  IPlexarApplication* application = GetPlexarApplication();
-  CTextNoteBar* bar = application != nullptr ? application->GetTextNoteBar() : nullptr;
-  if (bar != nullptr && bar->IsCreated() && bar->IsShown() && bar->GetOwnerView() == static_cast<ITextNoteView*>(this))
-    bar->ClearNote();
+  CTextNoteBar* bar = GetShownTextNoteBar();
+  if (bar != nullptr && bar->GetOwnerView() == static_cast<ITextNoteView*>(this)) bar->ClearNote();
 }
 
 void CPlexarView::RebindPagesBeforeClose() {

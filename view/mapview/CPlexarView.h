@@ -35,6 +35,7 @@ class CPlexarDoc;
 class CRichEditEx;
 class CScrollBar;
 class CShapeObject;
+class CTextNoteBar;
 
 // What the view remembers of a page it has left, to show it again as it
 // was. Keyed by the page's id: a page that leaves the document takes its
@@ -289,6 +290,11 @@ class CPlexarView : public CView, public IDocMapView, public IMapFrameView, publ
   BOOL HasTextEditor() override { return m_pEditedShape != nullptr; }
 
   // ---- the text-note window's owner (ViewServices.cpp) ----
+  // The main frame's text-note bar while it is created and shown; null
+  // otherwise.
+  static CTextNoteBar* GetShownTextNoteBar();
+  // The first selected mind-map topic (element type 1 to 17); null when none.
+  CMapObject* GetFirstSelectedTopic();
   CWnd* GetNoteWindow() override;
   CPlexarDoc* GetNoteDocument() override { return GetDocument(); }
 

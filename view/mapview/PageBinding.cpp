@@ -197,16 +197,8 @@ void CPlexarView::GoToPage(int index) {
   if (m_nZoomMode == 9) OnViewWholeMap();
   RestorePageViewState();
 
-  CWnd* main = AfxGetMainWnd();
-  auto* noteBar = main != nullptr ? dynamic_cast<CTextNoteBar*>(main->GetDlgItem(CTextNoteBar::kBarId)) : nullptr;
-  if (noteBar != nullptr && noteBar->IsCreated() && noteBar->IsShown()) {
-    CMapObject* topic = nullptr;
-    for (int i = 0; i < m_selection.GetSize() && topic == nullptr; ++i) {
-      CMapObject* object = m_selection[i]->m_pObject;
-      const int type = object != nullptr ? object->GetElementType() : 0;
-      if (type >= 1 && type <= 17) topic = object;
-    }
-    if (topic != nullptr)
+  if (CTextNoteBar* noteBar = GetShownTextNoteBar()) {
+    if (CMapObject* topic = GetFirstSelectedTopic())
       UpdateTextNoteBar(topic, 0);
     else
       noteBar->ClearNote();

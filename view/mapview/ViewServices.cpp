@@ -2,6 +2,10 @@
 // the map view.
 #include "view/mapview/CPlexarView.h"
 
+#include "app/controls/PlexarApplication.h"
+
+#include "app/controls/CTextNoteBar.h"
+
 #include "app/controls/CChildFrame.h"
 #include "core/CPageContext.h"
 #include "document/CPendingViewState.h"
@@ -62,3 +66,18 @@ int CPlexarView::GetCurrentTool() { return m_pPageContext->m_CurrentTool; }
 
 CMapObject* CPlexarView::GetContainerGroup() { return m_pRootGroup; }
 CWnd* CPlexarView::GetNoteWindow() { return this; }
+
+CTextNoteBar* CPlexarView::GetShownTextNoteBar() {
+  IPlexarApplication* application = GetPlexarApplication();
+  CTextNoteBar* bar = application != nullptr ? application->GetTextNoteBar() : nullptr;
+  return bar != nullptr && bar->IsCreated() && bar->IsShown() ? bar : nullptr;
+}
+
+CMapObject* CPlexarView::GetFirstSelectedTopic() {
+  for (int i = 0; i < m_selection.GetSize(); ++i) {
+    CMapObject* object = m_selection[i]->m_pObject;
+    const int type = object != nullptr ? object->GetElementType() : 0;
+    if (type >= 1 && type <= 17) return object;
+  }
+  return nullptr;
+}
