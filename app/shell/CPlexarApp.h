@@ -121,6 +121,21 @@ class CPlexarApp : public CWinApp, public IDocumentApplication, public IPlexarAp
   // ---- commands that need no open map ----
   // The splash takes the first key or mouse press while it shows.
   BOOL PreTranslateMessage(MSG* msg) override;
+
+  // ---- start-up, shut-down and the window commands (AppStartup.cpp) ----
+  BOOL InitInstance() override;
+  int ExitInstance() override;
+  void OnCloseWindow();
+  void OnNextWindow();
+
+  // ---- shell registration, DDE, the command line and the server hooks
+  // (AppShellIntegration.cpp) ----
+  void RegisterShellFileTypes();
+  BOOL ProcessShellCommand(CCommandLineInfo& info) override;
+  BOOL OnDDECommand(LPCTSTR command) override;
+  void SetExeNameFromModule();
+  BOOL OpenCommandLineFile(LPCTSTR path);
+
   void OnAppAbout();
   void OnBrainstorming();
   void OnAssistant();

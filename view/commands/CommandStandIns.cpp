@@ -9,7 +9,11 @@
 #include "view/interaction/CRichEditEx.h"
 #include "view/mapview/CPlexarView.h"
 
-void CPlexarView::EndKeyboardNudge() {}
+void CPlexarView::NavigateTopics(UINT) {}
+
+void CPlexarView::UnscaleFromDrawing(CMapObject*) {}
+
+void RemoveNestedObjects(CMapObjectArray&) {}
 
 void CPlexarView::ScrollIntoView(CMapObject* object) {
   if (object == nullptr) return;

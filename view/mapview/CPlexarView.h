@@ -235,16 +235,64 @@ class CPlexarView : public CView, public IDocMapView, public IMapFrameView, publ
   // it is a window; null in the in-place frame, which has none.
   CScrollBar* GetFrameScrollBar(int bar) const;
 
-  // ---- handles, drag feedback and the status read-out (SelectionHandles.cpp,
-  // DragFeedback.cpp, StatusReadout.cpp) ----
+  // ---- handles and markers (SelectionHandles.cpp) ----
   void DrawSelection(CDC* dc);
+  void DrawConnectionPoints();
+  void DrawNoteMarkers();
+  void DrawHyperlinkMarkers();
+
+  // ---- selected points (SelectedPoints.cpp) ----
+  int IsPointSelected(int a, int b, int c, CMapObject* object, int kind);
+  void SelectPoint(int a, int b, int c, CMapObject* object, int kind);
+  void ClickPoint(int a, int b, int c, CMapObject* object, int kind);
+  void SelectPointOnDrag(int a, int b, int c, CMapObject* object, int kind);
+  int DeselectPoint(int a, int b, int c, CMapObject* object, int kind);
+  void ClearPointSelection();
+  int ClearSelectedPointsOf(CMapObject* object);
+  void ValidatePointSelection(CMapObject* object);
+  void EndPointEditCheck();
+
+  // ---- drag feedback (DragFeedback.cpp) ----
   void DrawTargetFrame(CDC* dc);
+
+  // ---- the status read-out (StatusReadout.cpp) ----
   void UpdateStatusBar();
 
   // ---- tool changes and selection services (SelectionServices.cpp) ----
   void BeginToolChange();
   void EndToolChange();
   CDoublePoint GetZoomCentre();
+  CDoublePoint GetSelectionPinCentre(CSelectionList& list);
+  CDoublePoint GetRotationCentre(CSelectionList& list);
+  int GetListBounds(CMapObjectArray& objects, CDoublePoint& centre);
+  CGroupObject* CopySelectionToGroup(int first, int useFocus, int second);
+  BYTE PlaceTopicTree(const CDoublePoint& point, CMapObjectArray& topics);
+  void OnWindowNew();
+  void ApplyLoadedViewSettings();
+
+  // ---- rotation of the selection (SelectionRotation.cpp) ----
+  int RotateSelection(double angle, CDoublePoint centre, CMapObjectArray* objects);
+  int RecordRotateUndo(double angle, CDoublePoint centre, CMapObjectArray* objects);
+
+  // ---- undo records of drags (UndoRecords.cpp) ----
+  int RecordMoveUndo();
+  int RecordTextMoveUndo();
+  int RecordPointDragUndo();
+  int RecordRowAddUndo();
+
+  // ---- the object nudge step (NudgeStep.cpp) ----
+  void NudgeObjectsStep(int direction, int align);
+  CDoublePoint GetNudgeReference(int direction);
+
+  // ---- keyboard nudge and rotation (KeyboardNudge.cpp) ----
+  void OnKeyDown(UINT key, UINT repeat, UINT flags);
+  void OnKeyUp(UINT key, UINT repeat, UINT flags);
+  void NudgeSelection(UINT key, UINT repeat, UINT flags);
+  void EndKeyboardNudge() override;
+
+  // ---- keyboard nudge of points (PointNudge.cpp) ----
+  void NudgeSelectedPoints(int direction, int first);
+  void RecordPointNudgeUndo();
 
   // ---- selection (Selection.cpp) ----
   void AddToSelection(CMapObject* object, int rememberOrder, int topLevel) override;
@@ -315,7 +363,8 @@ class CPlexarView : public CView, public IDocMapView, public IMapFrameView, publ
   CPoint m_ptContextMenu{-1, -1};
 
   // ---- map commands (view/commands/) ----
-  void EndKeyboardNudge() override;
+  void NavigateTopics(UINT key);
+  void UnscaleFromDrawing(CMapObject* object);
   void ScrollIntoView(CMapObject* object);
   void UpdateTextNoteBar(CMapObject* object, int force);
   void CenterObjectsOnPage();
@@ -451,6 +500,9 @@ class CPlexarView : public CView, public IDocMapView, public IMapFrameView, publ
 // True while the Alt key is held: snapping and the Zoom Box tool invert
 // their action then.
 bool IsAltKeyDown();
+// Drops every object whose chain of parent topics reaches another object of
+// the list: it moves with that object.
+void RemoveNestedObjects(CMapObjectArray& objects);
 // Lines the view scrolls per wheel notch: the wheel setting clamped to
 // 1..100, or -1 for a page per notch. Read once and kept unless forceFresh.
 int GetWheelScrollLines(bool forceFresh);

@@ -2,3 +2,9 @@
 #include "view/mapview/CPlexarView.h"
 
 void CPlexarView::DrawSelection(CDC* dc) {}
+
+void CPlexarView::DrawConnectionPoints() {}
+
+void CPlexarView::DrawNoteMarkers() {}
+
+void CPlexarView::DrawHyperlinkMarkers() {}

@@ -103,3 +103,17 @@ CDoublePoint CPlexarView::GetZoomCentre() {
                       toPage((client.top + client.bottom) / 2, pageOrigin.y, scrollOrigin.y,
                              m_pPageContext->GetResolutionY(), unitOffset.y));
 }
+
+CDoublePoint CPlexarView::GetSelectionPinCentre(CSelectionList&) { return CDoublePoint(); }
+
+CDoublePoint CPlexarView::GetRotationCentre(CSelectionList&) { return CDoublePoint(); }
+
+int CPlexarView::GetListBounds(CMapObjectArray&, CDoublePoint&) { return 0; }
+
+CGroupObject* CPlexarView::CopySelectionToGroup(int, int, int) { return nullptr; }
+
+BYTE CPlexarView::PlaceTopicTree(const CDoublePoint&, CMapObjectArray&) { return 0; }
+
+void CPlexarView::OnWindowNew() {}
+
+void CPlexarView::ApplyLoadedViewSettings() {}
