@@ -23,6 +23,7 @@
 #include "core/PageUndoRecords.h"
 #include "document/CPlexarDoc.h"
 #include "document/DocumentServices.h"
+#include "document/SelectionUndoRecords.h"
 #include "geometry/CGeometryRow.h"
 #include "geometry/CGeometrySection.h"
 #include "objects/connector/CConnectorObject.h"
@@ -312,6 +313,14 @@ int CPlexarDoc::ApplyEditAction(CUndoAction* action, BOOL notify) {
   CPodArray figurePoints;
   int result = 1;
   bool show = false;
+
+  // The view's nudges and turns of the selection share codes with the
+  // objects' own edits but carry a record of their own.
+  if (RecordOf<CSelectionEditUndoRecord>(*action) != nullptr) {
+    if (ApplySelectionEditUndo(*action) == 0) return 0;
+    if (notify) ShowChangedObject(target, nullptr);
+    return 1;
+  }
 
   switch (code) {
     // ---- Placement and size ----

@@ -13,6 +13,7 @@
 #include "core/CUndoAction.h"
 #include "core/PageUndoRecords.h"
 #include "document/CPlexarDoc.h"
+#include "document/SelectionUndoRecords.h"
 #include "geometry/CGeometrySection.h"
 #include "objects/connector/CConnectorObject.h"
 #include "objects/mapobject/CCellUndoRecord.h"
@@ -185,6 +186,7 @@ std::unique_ptr<CUndoAction> CPlexarDoc::MakeReverseAction(CUndoAction* action) 
   const int code = action->GetCode();
   CMapObject* target = action->GetTarget();
   CDrawing& drawing = m_Drawing;
+  if (RecordOf<CSelectionEditUndoRecord>(*action) != nullptr) return MakeSelectionEditReverse(*action);
 
   // ---- Document-wide codes ----
   switch (code) {
