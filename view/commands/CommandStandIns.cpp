@@ -1,19 +1,72 @@
 // The map commands' operations that the view's own areas call, doing the
 // least those callers need until the command code takes them over.
 #include <algorithm>
+#include <unordered_set>
 
 #include "app/controls/CTextNoteBar.h"
 #include "app/controls/PlexarApplication.h"
 #include "core/CPageContext.h"
+#include "objects/group/CGroupObject.h"
 #include "objects/mapobject/CMapObject.h"
+#include "platform/ui/VirtualKeys.h"
 #include "view/interaction/CRichEditEx.h"
 #include "view/mapview/CPlexarView.h"
 
-void CPlexarView::NavigateTopics(UINT) {}
+void CPlexarView::OnSelectNeighbourTopic(UINT id) {
+  // While a text is edited in place the arrows belong to the editor.
+  if (m_pEditedShape != nullptr) return;
+  NavigateTopics(VK_LEFT + (id - ID_SELECT_LEFT_TOPIC));
+}
+
+void CPlexarView::NavigateTopics(UINT key) {
+  if (m_pPageContext->GetDragMode() != 0 || m_pRootGroup == nullptr || m_pRootGroup->GetMemberCount() == 0) return;
+  const bool backwards = key == VK_LEFT || key == VK_UP;
+  const int count = m_pRootGroup->GetMemberCount();
+  CMapObject* chosen = nullptr;
+  if (m_selection.GetSize() == 0) {
+    // The central theme first; else the first or last object that can be
+    // selected.
+    for (int n = 0; n < count && chosen == nullptr; ++n) {
+      CMapObject* member = m_pRootGroup->GetMember(backwards ? count - 1 - n : n);
+      if (member != nullptr && member->GetElementType() == 1) chosen = member;
+    }
+    for (int n = 0; n < count && chosen == nullptr; ++n) {
+      CMapObject* member = m_pRootGroup->GetMember(backwards ? n : count - 1 - n);
+      if (member != nullptr && member->IsHidden(3) == 0) chosen = member;
+    }
+    if (chosen == nullptr) return;
+    AddToSelection(chosen, 1, 1);
+  } else {
+    CSelectionEntry* entry = m_selection[0];
+    CMapObject* from = entry->m_pFocus != nullptr ? entry->m_pFocus : entry->m_pObject;
+    chosen = from->FindObjectInDirection(static_cast<int>(key));
+    if (chosen == nullptr || chosen == from) return;
+    if (from != entry->m_pObject && chosen->GetOwningGroup() == from->GetOwningGroup()) {
+      SetSelectionFocus(entry->m_pObject, chosen);
+    } else {
+      ClearSelection(-1);
+      AddToSelection(chosen, 1, 1);
+    }
+  }
+  ScrollIntoView(chosen);
+  InvalidateView();
+}
 
 void CPlexarView::UnscaleFromDrawing(CMapObject*) {}
 
-void RemoveNestedObjects(CMapObjectArray&) {}
+void RemoveNestedObjects(CMapObjectArray& objects) {
+  for (int i = objects.GetSize() - 1; i >= 0; --i) {
+    CMapObject* object = objects[i];
+    if (object == nullptr) continue;
+    bool nested = false;
+    // A damaged tree may close a ring; each parent is visited once.
+    std::unordered_set<const CMapObject*> seen{object};
+    for (CMapObject* p = object->GetParent(); p != nullptr && !nested && seen.insert(p).second; p = p->GetParent()) {
+      for (int j = 0; j < objects.GetSize() && !nested; ++j) nested = j != i && objects[j] == p;
+    }
+    if (nested) objects.RemoveAt(i);
+  }
+}
 
 void CPlexarView::ScrollIntoView(CMapObject* object) {
   if (object == nullptr) return;

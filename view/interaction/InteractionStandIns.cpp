@@ -100,6 +100,9 @@ void CPlexarView::StopAutoScrollTimer() {
 }
 
 void CPlexarView::OnActivateView(BOOL activate, CView* activateView, CView* deactiveView) {
+  // A nudge still running is finished with its undo step either way, so
+  // that nothing it moved is left without one.
+  EndKeyboardNudge();
   // Activation may resize the frame; the zoom the user chose stays.
   m_bNoRefitOnSize = 1;
   CView::OnActivateView(activate, activateView, deactiveView);

@@ -283,6 +283,12 @@ class CPlexarView : public CView, public IDocMapView, public IMapFrameView, publ
   // ---- the object nudge step (NudgeStep.cpp) ----
   void NudgeObjectsStep(int direction, int align);
   CDoublePoint GetNudgeReference(int direction);
+  // One screen pixel in page units on each axis: the keyboard step.
+  CDoublePoint GetNudgeStep();
+  // The first step of a nudge: the displacement that brings value to the
+  // next line of the grid of steps in the arrow's direction (forward for
+  // Right and Down), at least half a page unit away.
+  static double FirstNudgeDisplacement(double value, double step, bool forward);
 
   // ---- keyboard nudge and rotation (KeyboardNudge.cpp) ----
   void OnKeyDown(UINT key, UINT repeat, UINT flags);
@@ -363,6 +369,10 @@ class CPlexarView : public CView, public IDocMapView, public IMapFrameView, publ
   CPoint m_ptContextMenu{-1, -1};
 
   // ---- map commands (view/commands/) ----
+  // The plain arrow keys: select the neighbouring topic.
+  static constexpr UINT ID_SELECT_LEFT_TOPIC = 1275;
+  static constexpr UINT ID_SELECT_LOWER_TOPIC = 1278;
+  void OnSelectNeighbourTopic(UINT id);
   void NavigateTopics(UINT key);
   void UnscaleFromDrawing(CMapObject* object);
   void ScrollIntoView(CMapObject* object);

@@ -104,9 +104,48 @@ CDoublePoint CPlexarView::GetZoomCentre() {
                              m_pPageContext->GetResolutionY(), unitOffset.y));
 }
 
-CDoublePoint CPlexarView::GetSelectionPinCentre(CSelectionList&) { return CDoublePoint(); }
+namespace {
 
-CDoublePoint CPlexarView::GetRotationCentre(CSelectionList&) { return CDoublePoint(); }
+// The pin of the entry's object, or of its focus member mapped to the page
+// through the object.
+CDoublePoint EntryPin(const CSelectionEntry& entry) {
+  CMapObject* object = entry.m_pObject;
+  CMapObject* focus = entry.m_pFocus != nullptr ? entry.m_pFocus : object;
+  const CShapeCellBlock& cells = *focus->GetTransformCells();
+  const CDoublePoint pin(cells.OriginX.GetValue(), cells.OriginY.GetValue());
+  if (focus == object) return pin;
+  CDoublePoint page;
+  object->LocalToWorld(&page, pin);
+  return page;
+}
+
+enum class CentreRule { Pins, Rotation };
+
+CDoublePoint AveragePin(const CSelectionList& list, CentreRule rule) {
+  CMapObjectArray objects;
+  for (int i = 0; i < list.GetSize(); ++i) objects.Add(list[i]->m_pObject);
+  double sumX = 0.0;
+  double sumY = 0.0;
+  int counted = 0;
+  for (int i = 0; i < list.GetSize(); ++i) {
+    const CSelectionEntry& entry = *list[i];
+    CMapObject* object = entry.m_pObject;
+    if (object == nullptr || object->IsHidden(3) != 0 || object->GetType() == kGuideLine) continue;
+    if (rule == CentreRule::Pins && object->IsMovedIndependently(objects) == 0) continue;
+    if (rule == CentreRule::Rotation && object->IsLocked(1) != 0) continue;
+    const CDoublePoint pin = EntryPin(entry);
+    sumX += pin.x;
+    sumY += pin.y;
+    ++counted;
+  }
+  return counted > 0 ? CDoublePoint(sumX / counted, sumY / counted) : CDoublePoint();
+}
+
+}  // namespace
+
+CDoublePoint CPlexarView::GetSelectionPinCentre(CSelectionList& list) { return AveragePin(list, CentreRule::Pins); }
+
+CDoublePoint CPlexarView::GetRotationCentre(CSelectionList& list) { return AveragePin(list, CentreRule::Rotation); }
 
 int CPlexarView::GetListBounds(CMapObjectArray&, CDoublePoint&) { return 0; }
 
