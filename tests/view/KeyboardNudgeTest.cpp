@@ -392,6 +392,19 @@ TEST_F(KeyboardNudgeTopics, NudgedTopicsKeepTheirBranchBesideTheirParentByFormul
             "Controls.Y1+-7.000000");
 }
 
+TEST_F(KeyboardNudgeTopics, ThePlainArrowCommandsSelectTheThemeFirstAndNotWhileTextIsEdited) {
+  m_view->ClearSelection(-1);
+  m_view->SendMessage(WM_COMMAND, CPlexarView::ID_SELECT_LEFT_TOPIC + 2, 0);
+  ASSERT_EQ(m_view->GetSelectionCount(), 1);
+  EXPECT_EQ(m_view->GetPrimarySelection(), m_theme);
+
+  m_view->ClearSelection(-1);
+  m_view->m_pEditedShape = static_cast<CShapeObject*>(m_theme);
+  m_view->SendMessage(WM_COMMAND, CPlexarView::ID_SELECT_LEFT_TOPIC + 2, 0);
+  m_view->m_pEditedShape = nullptr;
+  EXPECT_EQ(m_view->GetSelectionCount(), 0);
+}
+
 // ---- Ctrl+arrow ----
 
 TEST_F(KeyboardNudge, TheFirstTurnReachesTheNeighbouringWholeDegreeAndRepeatsTurnOneDegree) {
