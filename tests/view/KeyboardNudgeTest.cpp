@@ -209,6 +209,7 @@ TEST_F(KeyboardNudge, ADifferentKeyEndsTheNudgeWithoutMovingAndItsRepeatStartsAN
   Select({box});
   const INT_PTR steps = Undo()->GetSize();
   KeyDown(VK_SHIFT);
+  EXPECT_EQ(m_view->m_bLeftShiftDown, 1) << "the left Shift key, by its scan code";
   Hold(VK_RIGHT, 3);
   const CDoublePoint moved = Pin(box);
   KeyDown(VK_UP);
@@ -221,6 +222,7 @@ TEST_F(KeyboardNudge, ADifferentKeyEndsTheNudgeWithoutMovingAndItsRepeatStartsAN
   EXPECT_LT(Pin(box).y, moved.y);
   KeyUp(VK_UP);
   KeyUp(VK_SHIFT);
+  EXPECT_EQ(m_view->m_bLeftShiftDown, 0);
   EXPECT_EQ(Undo()->GetSize(), steps + 2);
 }
 
