@@ -443,8 +443,11 @@ std::unique_ptr<CUndoAction> CPlexarDoc::MakeReverseAction(CUndoAction* action) 
     case UndoTruncateSection: {
       auto* record = RecordOf<EndTrimRecord>(*action);
       if (record == nullptr || shape == nullptr) return nullptr;
+      // The cut keeps the beginning for every side but 1; a view's row-add
+      // record names the new row's index as its side.
+      const EndTrimRecord cut(record->section, record->side == 1 ? 1 : 2, record->count);
       CPtrArray out;
-      shape->RecordRowRemovals(&out, record);
+      shape->RecordRowRemovals(&out, &cut);
       auto list = std::make_unique<RowDeletionList>();
       for (INT_PTR i = 0; i < out.GetSize(); ++i) list->records.emplace_back(static_cast<RowDeletionRecord*>(out[i]));
       return Captured(Make(UndoReinsertRows, target, std::move(list)));
