@@ -34,7 +34,7 @@ class ShowingView : public CView, public IDocMapView {
   void InvalidateView() override {}
   int RepaintDirtyRect() override { return 0; }
   void UpdateScrollBars() override {}
-  void TakeViewState(CPendingViewState*) override {}
+  void ApplyLoadedViewSettings() override {}
   void SetUpPage(int) override {}
   void GoToPage(int) override {}
   void GetViewState(CPendingViewState&) override {}

@@ -441,11 +441,7 @@ void CPlexarDoc::OnDocumentLoaded(BOOL opened) {
   CView* firstView = m_viewList.empty() ? nullptr : m_viewList.front();
   IDocMapView* view = AsMapView(firstView);
   if (view != nullptr) {
-    if (m_pPendingViewState != nullptr) {
-      CPendingViewState* state = m_pPendingViewState;
-      m_pPendingViewState = nullptr;
-      view->TakeViewState(state);
-    }
+    view->ApplyLoadedViewSettings();
     view->SetUpPage(0);
     CMapPage* page0 = m_Drawing.GetPage(0);
     int count = 0;

@@ -54,9 +54,10 @@ class IDocMapView {
   virtual int RepaintDirtyRect() = 0;
   virtual void UpdateScrollBars() = 0;
   // ---- loading ----
-  // Takes over the document's pending view state (the document then lets
-  // go of it), binds the view to page index and shows that page.
-  virtual void TakeViewState(CPendingViewState* state) = 0;
+  // Takes over the view settings the file reader left in the document (the
+  // document then holds none) and rebuilds the frame's page tabs.
+  virtual void ApplyLoadedViewSettings() = 0;
+  // Binds the view to page index and shows that page.
   virtual void SetUpPage(int index) = 0;
   virtual void GoToPage(int index) = 0;
   // The saved state: four grid doubles, four grid integers, eight flags of

@@ -96,6 +96,10 @@ class CMapOperations final : public IMapOperations {
   void ApplyMapStyleToTopic(CMapObject* topic, BOOL force, BOOL withText);
   // [MapPlacement.cpp] Puts a new topic beside its parent's other children.
   void PlaceNewTopic(CMapObject* topic, CMapObject* parent, CMapObject* sibling);
+  // [MapPlacement.cpp] Places topics that a map view collected (moved by a
+  // drag, dropped) at a page point, through the controller's page context;
+  // answers 1 when something moved. Nothing for an empty list.
+  BYTE PlaceTopics(const CDoublePoint& point, CMapObjectArray& topics);
   // [MapOrdering.cpp] Sorts the children of topic (and below) by options;
   // answers 1 + 2 x the topics below it, the progress range of a sort.
   int SortChildTopics(CMapObject* topic, const CSortOptions& options, BYTE topLevel);

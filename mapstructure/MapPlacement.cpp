@@ -643,3 +643,9 @@ double CMapOperations::TakeOutShiftDown(CMapObjectArray& column, int index, int 
     default: return (layout.G + H) / 2;
   }
 }
+
+BYTE CMapOperations::PlaceTopics(const CDoublePoint&, CMapObjectArray&) {
+  // How collected topics are re-placed comes with the commands that drop
+  // them; until then they stay where the view left them.
+  return 0;
+}

@@ -180,9 +180,11 @@ class RecordingMapView : public CView, public IDocMapView {
   void InvalidateView() override { ++invalidated; }
   int RepaintDirtyRect() override { return 0; }
   void UpdateScrollBars() override { ++scrollBarUpdates; }
-  void TakeViewState(CPendingViewState* state) override {
-    tookState = state != nullptr;
-    delete state;
+  void ApplyLoadedViewSettings() override {
+    auto* document = static_cast<CPlexarDoc*>(GetDocument());
+    tookState = document->m_pPendingViewState != nullptr;
+    delete document->m_pPendingViewState;
+    document->m_pPendingViewState = nullptr;
   }
   void SetUpPage(int index) override { calls.push_back("SetUpPage " + std::to_string(index)); }
   void GoToPage(int index) override {

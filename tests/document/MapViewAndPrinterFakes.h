@@ -26,7 +26,7 @@ class FakeMapView : public CView, public IDocMapView {
   void InvalidateView() override {}
   int RepaintDirtyRect() override { return 0; }
   void UpdateScrollBars() override {}
-  void TakeViewState(CPendingViewState*) override {}
+  void ApplyLoadedViewSettings() override {}
   void SetUpPage(int) override {}
   void GoToPage(int) override {}
   void GetViewState(CPendingViewState& out) override { out = state; }

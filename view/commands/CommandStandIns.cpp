@@ -2,9 +2,12 @@
 // least those callers need until the command code takes them over.
 #include <algorithm>
 #include <unordered_set>
+#include <cmath>
 
 #include "app/controls/CTextNoteBar.h"
 #include "app/controls/PlexarApplication.h"
+#include "core/CCell.h"
+#include "core/CDrawing.h"
 #include "core/CPageContext.h"
 #include "objects/group/CGroupObject.h"
 #include "objects/mapobject/CMapObject.h"
@@ -52,7 +55,22 @@ void CPlexarView::NavigateTopics(UINT key) {
   InvalidateView();
 }
 
-void CPlexarView::UnscaleFromDrawing(CMapObject*) {}
+void CPlexarView::UnscaleFromDrawing(CMapObject* object) {
+  CDrawing* drawing = m_pPageContext->GetDrawing();
+  const double scale =
+      drawing != nullptr && drawing->GetScaleCell() != nullptr ? drawing->GetScaleCell()->GetValue() : 1.0;
+  if (object == nullptr || scale == 1.0 || !(scale > 0.0) || !std::isfinite(scale)) return;
+  // Sizes and places held as plain values, of the object and of its
+  // members, in units of scale 1; what formulas compute follows them.
+  auto unscale = [scale](CMapObject& each) {
+    for (CCell* cell : {static_cast<CCell*>(&each.m_Cells.Width), static_cast<CCell*>(&each.m_Cells.Height),
+                        static_cast<CCell*>(&each.m_Cells.OriginX), static_cast<CCell*>(&each.m_Cells.OriginY)})
+      if (cell->GetFormula().IsEmpty()) cell->SetDouble(cell->GetDouble() / scale);
+  };
+  unscale(*object);
+  for (int i = 0; i < object->GetMemberCount(); ++i)
+    if (CMapObject* member = object->GetMember(i)) unscale(*member);
+}
 
 void RemoveNestedObjects(CMapObjectArray& objects) {
   for (int i = objects.GetSize() - 1; i >= 0; --i) {

@@ -259,16 +259,28 @@ class CPlexarView : public CView, public IDocMapView, public IMapFrameView, publ
   void UpdateStatusBar();
 
   // ---- tool changes and selection services (SelectionServices.cpp) ----
+  // Bracket a change of the page context's tool: the handle areas of the
+  // old tool are marked dirty before it, those of the new one after it,
+  // and the handles are drawn at once (or, when the change ended in-place
+  // editing, the page's views are refreshed).
   void BeginToolChange();
   void EndToolChange();
   CDoublePoint GetZoomCentre();
   CDoublePoint GetSelectionPinCentre(CSelectionList& list);
   CDoublePoint GetRotationCentre(CSelectionList& list);
+  // The average box centre of the objects that are neither hidden nor
+  // locked by their layer nor guide lines; 0, centre untouched, when none.
   int GetListBounds(CMapObjectArray& objects, CDoublePoint& centre);
-  CGroupObject* CopySelectionToGroup(int first, int useFocus, int second);
+  // A new group, owned by the caller, of copies of the selected objects
+  // other than guide lines, fitted to them (the frame's former pin to pinOut
+  // when given) and at drawing scale 1; null when nothing is selected or a
+  // copy fails.
+  CGroupObject* CopySelectionToGroup(CDoublePoint* pinOut, int useFocus);
   BYTE PlaceTopicTree(const CDoublePoint& point, CMapObjectArray& topics);
+  // New Window (57648): another map window on the view's page.
   void OnWindowNew();
-  void ApplyLoadedViewSettings();
+  // A value of the record outside its meaning leaves the view's own.
+  void ApplyLoadedViewSettings() override;
 
   // ---- rotation of the selection (SelectionRotation.cpp) ----
   int RotateSelection(double angle, CDoublePoint centre, CMapObjectArray* objects);
@@ -327,7 +339,6 @@ class CPlexarView : public CView, public IDocMapView, public IMapFrameView, publ
   CPageContext* GetPageContext() override { return m_pPageContext; }
   int GetPageIndex() override { return m_nCurPage; }
   ILayerBar* GetLayerBar() override;
-  void TakeViewState(CPendingViewState* state) override;
   void GetViewState(CPendingViewState& state) override;
   BOOL IsEditingText() override { return m_pEditedShape != nullptr; }
   BOOL IsTextModified() override;

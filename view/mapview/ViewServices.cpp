@@ -28,18 +28,6 @@ ILayerBar* CPlexarView::GetLayerBar() {
   return frame != nullptr ? frame->GetLayerBar() : nullptr;
 }
 
-void CPlexarView::TakeViewState(CPendingViewState* state) {
-  if (state == nullptr) return;
-  for (int i = 0; i < 4; ++i) {
-    m_rulerValues[i] = state->gridValues[i];
-    m_gridSwitches[i] = state->gridOptions[i];
-  }
-  for (int i = 0; i < kSnapFlagCount; ++i) m_snapOptions[i] = state->flags[i];
-  for (int i = 0; i < CPageContext::kViewSettingCount; ++i)
-    m_pPageContext->SetViewSetting(i, state->flags[kSnapFlagCount + i]);
-  delete state;
-}
-
 void CPlexarView::GetViewState(CPendingViewState& state) {
   for (int i = 0; i < 4; ++i) {
     state.gridValues[i] = m_rulerValues[i];
