@@ -182,6 +182,14 @@ TEST_F(SelectionServices, ASelectedMemberIsCopiedAloneOnlyWithUseFocus) {
   EXPECT_EQ(whole->GetMember(0)->GetType(), 1);
   EXPECT_EQ(whole->GetMember(0)->GetMemberCount(), 2);
 
+  // At drawing scale 2 the copy leaves in units of scale 1.
+  m_document->m_Drawing.GetScaleCell()->SetDouble(2.0);
+  std::unique_ptr<CGroupObject> unscaled(m_view->CopySelectionToGroup(nullptr, 1));
+  m_document->m_Drawing.GetScaleCell()->SetDouble(1.0);
+  ASSERT_NE(unscaled, nullptr);
+  EXPECT_DOUBLE_EQ(unscaled->GetMember(0)->m_Cells.Width.GetValue(), 75);
+  EXPECT_DOUBLE_EQ(unscaled->m_Cells.Width.GetValue(), 75);
+
   // Nothing but a guide selected: no group.
   m_view->ClearSelection(-1);
   m_document->m_Drawing.m_GuideGlue = 1;
