@@ -1,8 +1,8 @@
 // The map commands' operations that the view's own areas call, doing the
 // least those callers need until the command code takes them over.
 #include <algorithm>
-#include <unordered_set>
 #include <cmath>
+#include <unordered_set>
 
 #include "app/controls/CTextNoteBar.h"
 #include "app/controls/PlexarApplication.h"
