@@ -287,6 +287,13 @@ TEST_F(MainFrameTest, LibraryAndSymbolToolTipsOnlyWhileTheirBarShows) {
   EXPECT_EQ(ToolTip(100006), "-");
   EXPECT_EQ(ToolTip(90003), "Idea");
   EXPECT_EQ(ToolTip(90004), "-");
+  // A bar's own tool tip asks the bar, which hands the request to the frame.
+  NMTTDISPINFOA fromBar{};
+  fromBar.lpszText = fromBar.szText;
+  fromBar.hdr.idFrom = 100001;
+  fromBar.hdr.code = TTN_NEEDTEXTA;
+  m_frame->m_wndLibraryBar.SendMessage(WM_NOTIFY, 100001, reinterpret_cast<LPARAM>(&fromBar));
+  EXPECT_STREQ(fromBar.szText, "b");
   m_frame->ShowControlBar(&m_frame->m_wndSymbolsBar, FALSE, FALSE);
   EXPECT_EQ(ToolTip(90003), "-");
   GetQuickSymbolTexts().clear();

@@ -2,6 +2,9 @@
 // the bar between the frame's sides and a floating window.
 #include "platform/ui/bars/CControlBar.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiFunctions.h"
 #include "platform/ui/CPaintDC.h"
@@ -9,6 +12,7 @@
 #include "platform/ui/bars/CDockContext.h"
 #include "platform/ui/bars/CMiniDockFrameWnd.h"
 #include "platform/ui/bars/FrameDocking.h"
+#include "platform/ui/commctrl/CommCtrl.h"
 #include "platform/ui/framework/CFrameWnd.h"
 
 IMPLEMENT_DYNAMIC(CControlBar, CWnd)
@@ -27,7 +31,41 @@ END_MESSAGE_MAP()
 
 namespace {
 constexpr int kGripper = 8;
+
+bool IsToolTipTextRequest(const NMHDR* header) {
+  return header != nullptr && (header->code == TTN_NEEDTEXTA || header->code == TTN_NEEDTEXTW);
+}
+
+// The tip part of a command's prompt: the text after its line break.
+void FillPromptTip(NMTTDISPINFOA* info) {
+  const UINT id = static_cast<UINT>(info->hdr.idFrom);
+  CString prompt;
+  if (id == 0 || !prompt.LoadString(id)) return;
+  const int newline = prompt.Find('\n');
+  if (newline < 0) return;
+  const CString tip = prompt.Mid(newline + 1);
+  const std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(tip.GetLength()), sizeof info->szText - 1);
+  std::memcpy(info->szText, static_cast<const char*>(tip), length);
+  info->szText[length] = '\0';
+  info->lpszText = info->szText;
+}
 }  // namespace
+
+BOOL CControlBar::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (CWnd::OnNotify(wParam, lParam, result)) return TRUE;
+  auto* header = reinterpret_cast<NMHDR*>(lParam);
+  if (!IsToolTipTextRequest(header)) return FALSE;
+  if (CWnd* owner = GetOwner(); owner != nullptr && owner != this) {
+    *result = owner->SendMessage(WM_NOTIFY, wParam, lParam);
+  }
+  if (header->code == TTN_NEEDTEXTA) {
+    auto* info = reinterpret_cast<NMTTDISPINFOA*>(header);
+    // The owner answers by pointing elsewhere or by writing into szText.
+    const bool answered = info->lpszText != info->szText || info->szText[0] != '\0';
+    if (!answered) FillPromptTip(info);
+  }
+  return TRUE;
+}
 
 CControlBar::~CControlBar() {
   // The window goes while this is still a control bar, so that its dock

@@ -77,6 +77,10 @@ class CControlBar : public CWnd {
   void OnCaptureChanged(CWnd* window);
   void OnDestroy();
   BOOL IsDragging() const;
+  // A tool tip's text request for one of the bar's tools goes to the owner
+  // frame, which answers for every bar; when it gives no text, the tip part
+  // of the command's prompt (after the line break) is the answer.
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
   DWORD m_dwStyle = 0;
   DWORD m_dwDockStyle = 0;

@@ -470,10 +470,9 @@ void CToolBar::RefreshTools() {
   for (int i = 0; i < GetCount(); ++i) {
     const Button& button = m_buttons[static_cast<size_t>(i)];
     if (button.style & (TBBS_SEPARATOR | TBBS_HIDDEN)) continue;
-    const CString tip = TipOf(button.id);
-    if (tip.IsEmpty()) continue;
+    // The text is asked for when the tip shows, so the owner frame answers.
     const CRect rect = ItemRect(i);
-    if (m_toolTip.AddTool(this, tip, &rect, button.id)) m_toolIds.push_back(button.id);
+    if (m_toolTip.AddTool(this, LPSTR_TEXTCALLBACK, &rect, button.id)) m_toolIds.push_back(button.id);
   }
 }
 

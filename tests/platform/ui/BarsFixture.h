@@ -105,6 +105,10 @@ class CBarFrame : public CFrameWnd {
   std::vector<WPARAM> m_prompts;
   BOOL m_boldChecked = TRUE;
   CString m_mode = "Ready";
+  // The ids of the tool-tip text requests the frame saw, and its answer to
+  // them ("" leaves them unanswered).
+  std::vector<UINT> m_tipRequests;
+  CString m_tipAnswer;
 
  protected:
   void OnNew() { ++m_newCount; }
@@ -122,6 +126,13 @@ class CBarFrame : public CFrameWnd {
   void OnDropDown(NMHDR* header, LRESULT* result) {
     m_dropDowns.push_back(static_cast<UINT>(reinterpret_cast<NMTOOLBAR*>(header)->iItem));
     *result = TBDDRET_DEFAULT;
+  }
+  BOOL OnToolTipText(UINT, NMHDR* header, LRESULT*) {
+    m_tipRequests.push_back(static_cast<UINT>(header->idFrom));
+    if (m_tipAnswer.IsEmpty()) return FALSE;
+    auto* info = reinterpret_cast<NMTTDISPINFOA*>(header);
+    std::strncpy(info->szText, m_tipAnswer, sizeof info->szText - 1);
+    return TRUE;
   }
 
   DECLARE_MESSAGE_MAP()

@@ -1,5 +1,7 @@
 // Tool bars: the frame's layout with two bars and a status bar, update
 // handlers, clicks, drop-downs, tips, drawing and controls over separators.
+#include <string>
+
 #include "platform/gdi/GdiFunctions.h"
 #include "platform/ui/controls/CComboBox.h"
 #include "tests/platform/ui/BarsFixture.h"
@@ -127,15 +129,23 @@ TEST_F(BarsToolBar, DropDownButtonsNotifyTheFrameInsteadOfCommanding) {
   EXPECT_EQ(m_frame->m_dropDowns.size(), 1u);
 }
 
-TEST_F(BarsToolBar, TipsComeFromTheTextAfterTheNewline) {
+TEST_F(BarsToolBar, TipsAskTheOwnerFrameAndElseShowTheTextAfterTheNewline) {
   CToolBar bar;
   MakeToolBar(bar, AFX_IDW_TOOLBAR);
   ASSERT_NE(bar.GetToolTips(), nullptr);
-  CString tip;
-  bar.GetToolTips()->GetText(tip, &bar, kCmdNew);
-  EXPECT_STREQ(tip, "New");
-  bar.GetToolTips()->GetText(tip, &bar, kCmdBold);
-  EXPECT_STREQ(tip, "Bold");
+  const HWND tips = bar.GetToolTips()->GetSafeHwnd();
+  auto hover = [&](UINT id) {
+    CRect rect;
+    bar.GetItemRect(bar.CommandToIndex(id), &rect);
+    m_driver.MouseMove(bar, Center(rect));
+    m_driver.Advance(600);
+    return std::string(m_driver.WindowText(tips).Str());
+  };
+  EXPECT_EQ(hover(kCmdNew), "New") << "the frame gave no text";
+  EXPECT_EQ(m_frame->m_tipRequests, std::vector<UINT>{kCmdNew});
+  m_frame->m_tipAnswer = "From the frame";
+  EXPECT_EQ(hover(kCmdBold), "From the frame");
+  EXPECT_EQ(m_frame->m_tipRequests.back(), kCmdBold);
   EXPECT_STREQ(bar.GetButtonTipText(bar.CommandToIndex(kCmdOrphan)), "") << "a string without a tip part";
 
   CToolBar plain;
