@@ -379,3 +379,6 @@
 #define IDB_START_OPEN_LAST_PRESSED 3098
 #define IDB_START_OPEN_LAST_FOCUSED 3099
 
+// The countdown timer's alarm sound (tools/art/alarm.py).
+#define IDR_ALARM_WAVE 301
+

@@ -190,6 +190,13 @@ struct ResourceImage {
   int hotY;
 };
 
+// A sound: a RIFF wave file as it stands.
+struct ResourceWave {
+  UINT id;
+  const BYTE* bytes;
+  size_t size;
+};
+
 struct ResourceAccelerators {
   UINT id;
   const ACCEL* entries;

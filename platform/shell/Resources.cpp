@@ -81,6 +81,11 @@ const ResourceImage* AfxFindResourceIcon(UINT id) {
   return tables ? FindById(tables->icons, tables->iconCount, id) : nullptr;
 }
 
+const ResourceWave* AfxFindResourceWave(UINT id) {
+  const ResourceTables* tables = g_tables.load();
+  return tables ? FindById(tables->waves, tables->waveCount, id) : nullptr;
+}
+
 bool AfxLoadAcceleratorResource(UINT id, const ACCEL** entries, size_t* count) {
   const ResourceAccelerators* table = AfxFindResourceAccelerators(id);
   if (!table || !entries || !count) return false;

@@ -30,6 +30,8 @@ struct ResourceTables {
   size_t cursorCount = 0;
   const ResourceImage* icons = nullptr;
   size_t iconCount = 0;
+  const ResourceWave* waves = nullptr;
+  size_t waveCount = 0;
 };
 
 // The program's own tables, defined by the source generated from the resource
@@ -57,6 +59,7 @@ const ResourceMenu* AfxFindResourceMenu(UINT id);
 const ResourceDialog* AfxFindResourceDialog(UINT id);
 const ResourceImage* AfxFindResourceCursor(UINT id);
 const ResourceImage* AfxFindResourceIcon(UINT id);
+const ResourceWave* AfxFindResourceWave(UINT id);
 
 // The accelerator lookup in the form of a loader hook, for the window layer.
 bool AfxLoadAcceleratorResource(UINT id, const ACCEL** entries, size_t* count);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/rc/BuiltInNames.h"
@@ -373,6 +374,68 @@ TEST_F(ResourceKinds, RejectsMistakesAtTheirLine) {
       EXPECT_EQ(e.File(), "test.rc");
       EXPECT_EQ(e.Line(), c.line) << e.what();
       EXPECT_NE(e.Message().find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
+// A RIFF wave of the given chunks; riffSize 0 gives the true one.
+std::string Riff(const std::vector<std::pair<std::string, std::string>>& chunks, std::uint32_t riffSize = 0) {
+  auto le32 = [](std::uint32_t v) {
+    std::string out;
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return out;
+  };
+  std::string body = "WAVE";
+  for (const auto& [id, data] : chunks) {
+    body += id + le32(static_cast<std::uint32_t>(data.size())) + data;
+    if (data.size() % 2 == 1) body += '\0';
+  }
+  return "RIFF" + le32(riffSize != 0 ? riffSize : static_cast<std::uint32_t>(body.size())) + body;
+}
+
+TEST_F(ResourceKinds, WaveKeepsAWaveFileByteForByteAndRefusesWhatIsNotOne) {
+  const std::string format(16, '\x01');
+  const std::string good = Riff({{"fmt ", format}, {"LIST", "abc"}, {"data", "12345678"}});
+  const auto write = [this](const std::string& name, const std::string& bytes) {
+    WriteBytes(name, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  };
+  write("good.wav", good);
+  const ResourceScript script = Parse("301 WAVE \"good.wav\"\n7 WAVE DISCARDABLE \"good.wav\"\n");
+  ASSERT_EQ(script.waves.size(), 2u);
+  EXPECT_EQ(script.waves[0].id, 7u);
+  EXPECT_EQ(script.waves[1].id, 301u);
+  EXPECT_EQ(std::string(script.waves[1].bytes.begin(), script.waves[1].bytes.end()), good);
+
+  const struct {
+    std::string bytes;
+    const char* message;
+  } faults[] = {
+      {"RIFX" + good.substr(4), "no RIFF WAVE header"},
+      {good.substr(0, 10), "no RIFF WAVE header"},
+      {Riff({{"fmt ", format}, {"data", "12"}}, 999), "its RIFF size is not the file's"},
+      {good + "xx", "its RIFF size is not the file's"},
+      {Riff({{"fmt ", format}}), "no data chunk"},
+      {Riff({{"data", "12"}}), "its data come before its format"},
+      {Riff({{"fmt ", "short"}, {"data", "12"}}), "its format chunk is too short"},
+      {Riff({{"fmt ", format}, {"data", "12"}}).substr(0, 40) + "\x7f\x7f\x7f\x7f", "a chunk runs past the end"},
+  };
+  int n = 0;
+  for (const auto& fault : faults) {
+    SCOPED_TRACE(fault.message);
+    std::string bytes = fault.bytes;
+    // Keep the RIFF size true unless the case is about it.
+    if (std::string(fault.message).find("RIFF") == std::string::npos && bytes.size() >= 8) {
+      const auto size = static_cast<std::uint32_t>(bytes.size() - 8);
+      for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+    }
+    const std::string name = "bad" + std::to_string(n++) + ".wav";
+    write(name, bytes);
+    try {
+      Parse("\n301 WAVE \"" + name + "\"");
+      ADD_FAILURE() << "no error";
+    } catch (const RcError& e) {
+      EXPECT_EQ(e.Line(), 2);
+      EXPECT_NE(e.Message().find(fault.message), std::string::npos) << e.what();
     }
   }
 }

@@ -23,6 +23,12 @@ struct ImageResource {
   int hotY = 0;
 };
 
+// A sound: the RIFF wave file's bytes as they stand, checked at build time.
+struct WaveResource {
+  std::uint32_t id = 0;
+  std::vector<std::uint8_t> bytes;
+};
+
 struct AcceleratorEntry {
   std::uint8_t flags = 0;  // FVIRTKEY, FNOINVERT, FSHIFT, FCONTROL, FALT
   std::uint16_t key = 0;
@@ -85,5 +91,6 @@ struct ResourceScript {
   std::vector<DialogResource> dialogs;
   std::vector<ImageResource> cursors;
   std::vector<ImageResource> icons;
+  std::vector<WaveResource> waves;
   std::vector<std::string> inputs;  // every file read: the script, its includes, its pictures
 };

@@ -172,6 +172,7 @@ class Parser {
     SortById(m_script.dialogs);
     SortById(m_script.cursors);
     SortById(m_script.icons);
+    SortById(m_script.waves);
     return std::move(m_script);
   }
 
@@ -351,6 +352,7 @@ class Parser {
       if (IsKeyword(type, "BITMAP")) return Picture(first, PictureKind::Bitmap);
       if (IsKeyword(type, "CURSOR")) return Picture(first, PictureKind::Cursor);
       if (IsKeyword(type, "ICON")) return Picture(first, PictureKind::Icon);
+      if (IsKeyword(type, "WAVE")) return Wave(first);
       if (IsKeyword(type, "ACCELERATORS")) return Accelerators(first, type);
       if (IsKeyword(type, "MENU")) return Menu(first, type);
       if (IsKeyword(type, "DIALOG")) return Dialog(first, type, false);
@@ -630,6 +632,56 @@ class Parser {
         m_script.icons.push_back(std::move(image));
         break;
     }
+  }
+
+  // ---- WAVE ------------------------------------------------------------------------
+
+  // id WAVE "file.wav": the file is kept byte for byte, once it is a RIFF
+  // wave whose sizes agree with the file and which has its format and data.
+  void Wave(const Token& idToken) {
+    const std::uint32_t id = ResourceId(idToken, "WAVE");
+    SkipMemoryOptions();
+    const Token name = TakeString("the file name of WAVE " + std::to_string(id));
+    const fs::path file = FindResourceFile(name);
+    const std::string bytes = ReadWholeFile(file, file.string());
+    if (const char* fault = WaveFault(bytes)) Fail(name, "\"" + Text(name) + "\" is not a wave file: " + fault);
+    WaveResource wave;
+    wave.id = id;
+    wave.bytes.assign(bytes.begin(), bytes.end());
+    Claim(m_waveIds, id, idToken, "WAVE");
+    m_script.waves.push_back(std::move(wave));
+  }
+
+  static std::uint32_t Le32(const std::string& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+      value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+    return value;
+  }
+
+  // What is wrong with a RIFF wave image, or nullptr when nothing is.
+  static const char* WaveFault(const std::string& bytes) {
+    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
+      return "no RIFF WAVE header";
+    if (static_cast<std::uint64_t>(Le32(bytes, 4)) + 8 != bytes.size()) return "its RIFF size is not the file's";
+    bool format = false;
+    bool data = false;
+    for (std::size_t at = 12; at < bytes.size();) {
+      if (bytes.size() - at < 8) return "a chunk header is cut short";
+      const std::uint64_t size = Le32(bytes, at + 4);
+      if (size > bytes.size() - at - 8) return "a chunk runs past the end";
+      if (bytes.compare(at, 4, "fmt ") == 0) {
+        if (size < 16) return "its format chunk is too short";
+        format = true;
+      } else if (bytes.compare(at, 4, "data") == 0) {
+        if (!format) return "its data come before its format";
+        data = true;
+      }
+      at += 8 + static_cast<std::size_t>(size) + (size & 1);
+    }
+    if (!format) return "no format chunk";
+    if (!data) return "no data chunk";
+    return nullptr;
   }
 
   // ---- ACCELERATORS ------------------------------------------------------------
@@ -957,7 +1009,8 @@ class Parser {
   std::map<std::string, std::uint32_t> m_defines;
   std::set<fs::path> m_onceFiles;
   std::map<std::uint32_t, StringResource> m_strings;
-  std::map<std::uint32_t, Where> m_bitmapIds, m_cursorIds, m_iconIds, m_acceleratorIds, m_menuIds, m_dialogIds;
+  std::map<std::uint32_t, Where> m_bitmapIds, m_cursorIds, m_iconIds, m_acceleratorIds, m_menuIds, m_dialogIds,
+      m_waveIds;
   ResourceScript m_script;
   ScriptCodePage m_codePage = ScriptCodePage::Utf8;
 };

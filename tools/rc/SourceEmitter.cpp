@@ -184,6 +184,16 @@ std::string EmitResourceSource(const ResourceScript& script, const std::string& 
     out += Images(script.icons, "kIcon", "ResourceImage", true);
     field("icon", "kIcons", script.icons.size());
   }
+  if (!script.waves.empty()) {
+    for (const WaveResource& wave : script.waves) out += Bytes("kWave" + std::to_string(wave.id), wave.bytes);
+    out += "const ResourceWave kWaves[] = {\n";
+    for (const WaveResource& wave : script.waves) {
+      const std::string name = "kWave" + std::to_string(wave.id);
+      out += "    {" + std::to_string(wave.id) + ", " + name + ", sizeof " + name + "},\n";
+    }
+    out += "};\n\n";
+    field("wave", "kWaves", script.waves.size());
+  }
   out += "const ResourceTables kTables = {\n" + fields + "};\n";
   out += "\n}  // namespace\n\nconst ResourceTables& TessivoResourceTables() { return kTables; }\n";
   return out;

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/base/Paths.h"
+#include "platform/shell/Resources.h"
 
 #ifdef TESSIVO_HAVE_QT_MULTIMEDIA
 #include <QAudioDevice>
@@ -29,8 +30,20 @@
 
 namespace {
 
-constexpr UINT kResourceFlag = 0x00040000;
 constexpr std::uint32_t kMaxWaveBytes = 16u * 1024u * 1024u;
+
+SoundSink& Sink() {
+  static SoundSink sink;
+  return sink;
+}
+
+// The bytes of the file the player would read.
+std::string FileBytes(const std::string& path) {
+  QFile file(QString::fromUtf8(path.c_str()));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray bytes = file.read(kMaxWaveBytes);
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
 
 void Beep() {
   if (QCoreApplication::instance() && qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();
@@ -154,6 +167,14 @@ BOOL PlayOnUiThread(const std::string& nativePath, std::unique_ptr<QTemporaryFil
   if ((flags & SND_NOSTOP) && IsPlaying()) return FALSE;
   bool async = (flags & SND_ASYNC) != 0;
   bool loop = async && (flags & SND_LOOP);
+  if (Sink() && !nativePath.empty()) {
+    const std::string bytes = FileBytes(nativePath);
+    if (WaveDurationMs(nativePath) >= 0) {
+      StopSound();
+      Sink()(bytes, flags);
+      return TRUE;
+    }
+  }
   if (!nativePath.empty() && StartSound(nativePath, std::move(memoryCopy), loop, !async)) return TRUE;
   StopSound();
   if (flags & SND_NODEFAULT) return FALSE;
@@ -166,7 +187,6 @@ BOOL PlayOnUiThread(const std::string& nativePath, std::unique_ptr<QTemporaryFil
 // no such sound.
 std::string ResolveSound(LPCSTR sound, UINT flags, std::unique_ptr<QTemporaryFile>& memoryCopy) {
   if (flags & SND_MEMORY) {
-    if ((flags & kResourceFlag) == kResourceFlag) return {};
     const auto* image = reinterpret_cast<const unsigned char*>(sound);
     std::uint32_t size = WaveImageSize(image);
     if (size == 0) return {};
@@ -201,19 +221,38 @@ BOOL Play(LPCSTR sound, UINT flags) {
   return PlayOnUiThread(path, std::move(memoryCopy), flags);
 }
 
+// The WAVE resource an integer id or "#id" names; nullptr when none does.
+const ResourceWave* FindWave(LPCSTR name) {
+  const auto value = reinterpret_cast<std::uintptr_t>(name);
+  if (value <= 0xFFFF) return AfxFindResourceWave(static_cast<UINT>(value));
+  if (name[0] != '#' || name[1] == '\0') return nullptr;
+  UINT id = 0;
+  for (const char* p = name + 1; *p; ++p) {
+    if (*p < '0' || *p > '9' || id > 0xFFFF) return nullptr;
+    id = id * 10 + static_cast<UINT>(*p - '0');
+  }
+  return id <= 0xFFFF ? AfxFindResourceWave(id) : nullptr;
+}
+
 }  // namespace
 
+void SetSoundSink(SoundSink sink) { Sink() = std::move(sink); }
+
 BOOL sndPlaySound(LPCSTR sound, UINT flags) {
+  // A resource sound is the compiled-in wave image, which stays in memory
+  // for the life of the program.
+  if (sound && (flags & SND_RESOURCE) == SND_RESOURCE && !(flags & SND_PURGE)) {
+    const ResourceWave* wave = FindWave(sound);
+    if (!wave && (flags & SND_NODEFAULT)) return FALSE;
+    // A missing one goes on as a missing file, to the default beep.
+    sound = wave ? reinterpret_cast<LPCSTR>(wave->bytes) : "";
+    flags = (flags & ~SND_RESOURCE) | (wave ? SND_MEMORY : 0);
+  }
   QCoreApplication* app = QCoreApplication::instance();
   if (!app || QThread::currentThread() == app->thread()) return Play(sound, flags);
   // The player lives on the user-interface thread; a memory image may be
   // gone once we return, so copy it now.
   std::string name;
-  if (sound && (flags & kResourceFlag) == kResourceFlag) {
-    if (flags & SND_NODEFAULT) return FALSE;
-    QMetaObject::invokeMethod(app, [] { Beep(); }, Qt::QueuedConnection);
-    return TRUE;
-  }
   if (sound && (flags & SND_MEMORY)) {
     const auto* image = reinterpret_cast<const unsigned char*>(sound);
     std::uint32_t size = WaveImageSize(image);

@@ -6,7 +6,9 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "platform/shell/Resources.h"
 #include "platform/ui/UiTestDriver.h"
 #include "platform/ui/shell/Sound.h"
 #include "tests/platform/ui/ShellTestSupport.h"
@@ -77,10 +79,31 @@ TEST_F(ShellSound, MissingSoundsFallBackToTheBeepUnlessTold) {
   EXPECT_FALSE(sndPlaySound(notWave.data(), SND_ASYNC | SND_MEMORY | SND_NODEFAULT));
   std::string hugeWave = "RIFF\xff\xff\xff\x7fWAVE";
   EXPECT_FALSE(sndPlaySound(hugeWave.data(), SND_ASYNC | SND_MEMORY | SND_NODEFAULT));
-  // A resource id is never read as memory.
-  constexpr UINT kResource = 0x00040004;
-  EXPECT_FALSE(PlaySound(reinterpret_cast<LPCSTR>(301), nullptr, kResource | SND_ASYNC | SND_NODEFAULT));
+  // A resource id is never read as memory: without resources it is missing.
+  EXPECT_FALSE(PlaySound(reinterpret_cast<LPCSTR>(301), nullptr, SND_RESOURCE | SND_ASYNC | SND_NODEFAULT));
   EXPECT_TRUE(PlaySound("SystemAsterisk", nullptr, SND_ALIAS | SND_ASYNC));
+}
+
+TEST_F(ShellSound, ResourceSoundsPlayTheirWaveFromTheTablesIntoTheSink) {
+  const std::string image = SilentWave();
+  const ResourceWave waves[] = {{301, reinterpret_cast<const BYTE*>(image.data()), image.size()}};
+  ResourceTables tables;
+  tables.waves = waves;
+  tables.waveCount = 1;
+  AfxSetResourceTables(&tables);
+  std::vector<std::string> played;
+  SetSoundSink([&](const std::string& wave, UINT) { played.push_back(wave); });
+
+  EXPECT_TRUE(PlaySound(reinterpret_cast<LPCSTR>(301), nullptr, SND_RESOURCE | SND_ASYNC | SND_NODEFAULT));
+  EXPECT_TRUE(PlaySound("#301", nullptr, SND_RESOURCE | SND_SYNC | SND_NODEFAULT));
+  EXPECT_TRUE(sndPlaySound(m_wave.c_str(), SND_ASYNC | SND_NODEFAULT));
+  for (const char* missing : {"#302", "#", "#30x1", "#99999999999"})
+    EXPECT_FALSE(PlaySound(missing, nullptr, SND_RESOURCE | SND_ASYNC | SND_NODEFAULT)) << missing;
+  EXPECT_FALSE(PlaySound(reinterpret_cast<LPCSTR>(302), nullptr, SND_RESOURCE | SND_ASYNC | SND_NODEFAULT));
+  EXPECT_EQ(played, (std::vector<std::string>{image, image, image}));
+
+  SetSoundSink(nullptr);
+  AfxSetResourceTables(nullptr);
 }
 
 TEST_F(ShellSound, CallsFromOtherThreadsPlayOnTheUserInterfaceThread) {
@@ -88,7 +111,7 @@ TEST_F(ShellSound, CallsFromOtherThreadsPlayOnTheUserInterfaceThread) {
   std::thread worker([&] {
     sndPlaySound(m_wave.c_str(), SND_ASYNC);
     EXPECT_TRUE(sndPlaySound(image.data(), SND_ASYNC | SND_MEMORY | SND_NODEFAULT));
-    PlaySound(reinterpret_cast<LPCSTR>(301), nullptr, 0x00040004 | SND_ASYNC);
+    PlaySound(reinterpret_cast<LPCSTR>(301), nullptr, SND_RESOURCE | SND_ASYNC);
   });
   worker.join();
   // The image may be gone before the user-interface thread plays it.
