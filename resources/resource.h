@@ -382,3 +382,24 @@
 // The countdown timer's alarm sound (tools/art/alarm.py).
 #define IDR_ALARM_WAVE 301
 
+// The file types' icons, by the index the shell registration names them by
+// (tools/art/filetypes.py).
+#define IDI_DOCUMENT_FILE 1
+#define IDI_LIBRARY_FILE 2
+#define IDI_WORKSPACE_FILE 5
+#define IDI_TEMPLATE_FILE 6
+#define IDI_XML_FILE 7
+
+// Start-up and the shell registration: OLE could not start, and the file
+// classes and descriptions of the registered file types.
+#define IDS_OLE_INIT_FAILED 33046
+#define IDS_CLASS_DOCUMENT 117
+#define IDS_CLASS_LIBRARY 119
+#define IDS_CLASS_WORKSPACE 121
+#define IDS_CLASS_TEMPLATE 123
+#define IDS_DESCRIPTION_LIBRARY 124
+#define IDS_DESCRIPTION_DOCUMENT 126
+#define IDS_DESCRIPTION_WORKSPACE 127
+#define IDS_DESCRIPTION_TEMPLATE 129
+#define IDS_CLASS_XML 34744
+#define IDS_DESCRIPTION_XML 34745

@@ -49,25 +49,27 @@ constexpr UINT AFX_IDW_PANE_FIRST = 0xE900;
 constexpr UINT AFX_IDW_PANE_LAST = 0xE9FF;
 constexpr UINT AFX_IDW_MDICLIENT = 0xE900 + 0xFF;
 
-// Strings
-constexpr UINT AFX_IDS_UNTITLED = 0xF000;
+// Strings and prompts. Their texts are the program's string table's. Where
+// the program's texts name a framework id, that id is kept; the others are
+// ids of the program's own (38100 up).
+constexpr UINT AFX_IDS_OPENFILE = 0xF000;
 constexpr UINT AFX_IDS_SAVEFILE = 0xF001;
-constexpr UINT AFX_IDS_SAVEFILECOPY = 0xF002;
-constexpr UINT AFX_IDS_OPENFILE = 0xF003;
-constexpr UINT AFX_IDS_ALLFILTER = 0xF004;
+constexpr UINT AFX_IDS_UNTITLED = 38100;
+constexpr UINT AFX_IDS_SAVEFILECOPY = 38101;
+constexpr UINT AFX_IDS_ALLFILTER = 38102;
 
-// Prompts
 constexpr UINT AFX_IDP_INVALID_FILENAME = 0xF100;
 constexpr UINT AFX_IDP_FAILED_TO_OPEN_DOC = 0xF101;
 constexpr UINT AFX_IDP_FAILED_TO_SAVE_DOC = 0xF102;
-constexpr UINT AFX_IDP_ASK_TO_SAVE = 0xF103;
-constexpr UINT AFX_IDP_FAILED_TO_CREATE_DOC = 0xF104;
-constexpr UINT AFX_IDP_FILE_TOO_LARGE = 0xF105;
 constexpr UINT AFX_IDP_FAILED_TO_START_PRINT = 0xF106;
-constexpr UINT AFX_IDP_INTERNAL_FAILURE = 0xF108;
 constexpr UINT AFX_IDP_COMMAND_FAILURE = 0xF109;
-constexpr UINT AFX_IDP_FAILED_MEMORY_ALLOC = 0xF10A;
-constexpr UINT AFX_IDP_FAILED_INVALID_FORMAT = 0xF10B;
+// The shell's unregistration removed everything, or not all of it.
+constexpr UINT AFX_IDP_UNREG_DONE = 0xF10B;
+constexpr UINT AFX_IDP_UNREG_FAILURE = 0xF10C;
+constexpr UINT AFX_IDP_ASK_TO_SAVE = 38103;
+constexpr UINT AFX_IDP_FAILED_TO_CREATE_DOC = 38104;
+constexpr UINT AFX_IDP_FAILED_MEMORY_ALLOC = 38105;
+constexpr UINT AFX_IDP_FAILED_INVALID_FORMAT = 38106;
 
 // The frame's LoadFrame default style, with the title showing the document.
 constexpr DWORD FWS_ADDTOTITLE = 0x00008000;

@@ -1,5 +1,5 @@
-// The framework's own texts: the string table's when the program's
-// resources carry the id, else the framework's built-in text.
+// The framework's own texts (ids in FrameworkIds.h), which the program's
+// string table carries like its other texts; "" for an id it lacks.
 #pragma once
 
 #include "platform/base/CString.h"

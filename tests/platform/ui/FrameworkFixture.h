@@ -144,6 +144,21 @@ inline const ResourceTables& TestResources() {
       {kMainFrameId, "Test App"},
       {kNoteTypeId, "Notes\nNote\nNote\nNote Files (*.tnt)\n.tnt\nTest.Note\nTest Note"},
       {kSketchTypeId, "\nSketch\nSketch\nSketch Files (*.tsk)\n.tsk\nTest.Sketch\nTest Sketch"},
+      // The framework's texts, which a program's string table carries.
+      {AFX_IDS_UNTITLED, "Untitled"},
+      {AFX_IDS_SAVEFILECOPY, "Save Copy As"},
+      {AFX_IDS_ALLFILTER, "All Files (*.*)"},
+      {AFX_IDP_ASK_TO_SAVE, "Save changes to %1?"},
+      {AFX_IDP_FAILED_TO_CREATE_DOC, "Failed to create empty document."},
+      {AFX_IDP_FAILED_MEMORY_ALLOC, "Insufficient memory to perform operation."},
+      {AFX_IDP_FAILED_INVALID_FORMAT, "Unexpected file format."},
+      {AFX_IDS_OPENFILE, "Open"},
+      {AFX_IDS_SAVEFILE, "Save As"},
+      {AFX_IDP_INVALID_FILENAME, "Invalid filename."},
+      {AFX_IDP_FAILED_TO_OPEN_DOC, "Failed to open document."},
+      {AFX_IDP_FAILED_TO_SAVE_DOC, "Failed to save document."},
+      {AFX_IDP_FAILED_TO_START_PRINT, "Could not start print job."},
+      {AFX_IDP_COMMAND_FAILURE, "Command failed."},
   };
   static const ResourceMenuItem mainFile[] = {{MF_STRING, ID_FILE_NEW, "&New", nullptr, 0},
                                               {MF_STRING, ID_APP_EXIT, "E&xit", nullptr, 0}};
@@ -172,7 +187,7 @@ inline const ResourceTables& TestResources() {
     t.accelerators = accelerators;
     t.acceleratorCount = 1;
     t.strings = strings;
-    t.stringCount = 3;
+    t.stringCount = sizeof strings / sizeof strings[0];
     t.menus = menus;
     t.menuCount = 3;
     return t;

@@ -20,6 +20,7 @@
 #include "platform/ui/framework/ole/COleServerItem.h"
 #include "platform/ui/framework/ole/COleTemplateServer.h"
 #include "storage/CCompoundStorage.h"
+#include "tests/platform/ui/FrameworkTexts.h"
 #include "tests/support/ExternalTools.h"
 
 namespace {
@@ -98,8 +99,12 @@ class OleDocStorageTest : public ::testing::Test {
     char pattern[] = "/tmp/tessivo-oledoc-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     m_native = pattern;
+    AfxSetResourceTables(&FrameworkTextTables());
   }
-  void TearDown() override { std::filesystem::remove_all(m_native); }
+  void TearDown() override {
+    AfxSetResourceTables(nullptr);
+    std::filesystem::remove_all(m_native);
+  }
 
   CString PathOf(const char* name) { return PathFromNative(m_native + "/" + name); }
   std::string NativeOf(const char* name) { return m_native + "/" + name; }
