@@ -89,12 +89,13 @@ class IDocMapView {
   // Puts newObject in oldObject's place in the selection, as its object and
   // its focus; the entry's selected points are dropped.
   virtual void ReplaceSelectionEntry(CMapObject* oldObject, CMapObject* newObject) {}
-  // Adds a point record to the object's entry and makes activePoint active.
-  virtual void SelectObjectPoint(CMapObject* object, const CSelectedPoint& point, int activePoint) {}
+  // Appends the point record (a, b, c) of the kind to the object's entry,
+  // as undo and redo restore selected points.
+  virtual void SelectPoint(int a, int b, int c, CMapObject* object, int kind) {}
   virtual void RecalcSelectionBounds() {}
   // The selected control points of the object (all selected objects for
   // null) are checked against what the object still has.
-  virtual void RefreshSelectedPoints(CMapObject* object) {}
+  virtual void ValidatePointSelection(CMapObject* object) {}
   // ---- page set-up ----
   virtual void UpdateZoomLimits() {}
   // Binds every page to the view's page context, laying out the pages not

@@ -72,7 +72,7 @@ void CPlexarDoc::RecalcSelectionBounds() {
 
 void CPlexarDoc::RefreshSelectedPoints(CMapObject* object) {
   for (CView* each : m_viewList) {
-    if (IDocMapView* view = AsMapView(each)) view->RefreshSelectedPoints(object);
+    if (IDocMapView* view = AsMapView(each)) view->ValidatePointSelection(object);
   }
 }
 
@@ -167,7 +167,10 @@ void CPlexarDoc::ShowChangedObject(CMapObject* object, const CPodArray* points) 
       if (container == nullptr) continue;
       if (view->FindInSelection(object) == -1 && container->IsOrContains(object)) view->AddToSelection(object, 1, 1);
       if (points != nullptr && object->GetOwningGroup() == container) {
-        for (int i = 0; i < points->GetSize(); ++i) view->SelectObjectPoint(object, points->GetAt(i), 0);
+        for (int i = 0; i < points->GetSize(); ++i) {
+          const CSelectedPoint& point = points->GetAt(i);
+          view->SelectPoint(point.Section, point.Row, point.Index, object, 0);
+        }
       }
     } else if (IDocOutlineView* outline = AsOutlineView(each)) {
       outline->AppendRefreshItem(TopLevelObject(object));

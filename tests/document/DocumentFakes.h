@@ -213,11 +213,11 @@ class RecordingMapView : public CView, public IDocMapView {
     for (CMapObject*& each : selection)
       if (each == oldObject) each = newObject;
   }
-  void SelectObjectPoint(CMapObject* object, const CSelectedPoint& point, int activePoint) override {
-    points.push_back({object, point, activePoint});
+  void SelectPoint(int a, int b, int c, CMapObject* object, int kind) override {
+    points.push_back({object, CSelectedPoint{a, b, c}, kind});
   }
   void RecalcSelectionBounds() override {}
-  void RefreshSelectedPoints(CMapObject*) override {}
+  void ValidatePointSelection(CMapObject*) override {}
   void UpdateZoomLimits() override {}
   void PrepareAllPages() override {}
   void RefitOutput() override {}
@@ -229,7 +229,7 @@ class RecordingMapView : public CView, public IDocMapView {
   struct Point {
     CMapObject* object;
     CSelectedPoint point;
-    int active;
+    int kind;
   };
   CMapObject* shown = nullptr;
   CPageContext* context = nullptr;

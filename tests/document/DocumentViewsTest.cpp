@@ -232,7 +232,7 @@ TEST_F(DocumentTest, AChangedObjectIsSelectedOnceInEachMapViewThatShowsIt) {
   document->ShowChangedObject(model.inner, &points);
   ASSERT_EQ(inTopic.points.size(), 1u);
   EXPECT_EQ(inTopic.points[0].point, (CSelectedPoint{1, 2, 3}));
-  EXPECT_EQ(inTopic.points[0].active, 0);
+  EXPECT_EQ(inTopic.points[0].kind, 0);
   EXPECT_EQ(unselected.added, 1);
 }
 

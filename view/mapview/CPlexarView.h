@@ -243,13 +243,13 @@ class CPlexarView : public CView, public IDocMapView, public IMapFrameView, publ
 
   // ---- selected points (SelectedPoints.cpp) ----
   int IsPointSelected(int a, int b, int c, CMapObject* object, int kind);
-  void SelectPoint(int a, int b, int c, CMapObject* object, int kind);
+  void SelectPoint(int a, int b, int c, CMapObject* object, int kind) override;
   void ClickPoint(int a, int b, int c, CMapObject* object, int kind);
   void SelectPointOnDrag(int a, int b, int c, CMapObject* object, int kind);
   int DeselectPoint(int a, int b, int c, CMapObject* object, int kind);
   void ClearPointSelection();
   int ClearSelectedPointsOf(CMapObject* object);
-  void ValidatePointSelection(CMapObject* object);
+  void ValidatePointSelection(CMapObject* object) override;
   void EndPointEditCheck();
 
   // ---- drag feedback (DragFeedback.cpp) ----
