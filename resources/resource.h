@@ -82,8 +82,8 @@
 
 // Bitmaps
 #define IDB_HANDLE_STRIP 37100
-#define IDB_LINK_ICON 37110
-#define IDB_NOTE_ICON 37111
+#define IDB_LINK_ICON 478
+#define IDB_NOTE_ICON 409
 #define IDB_CHECK_BOXES 30996
 
 // Why a native document could not be read, for the file opener's message:

@@ -1,15 +1,14 @@
 #!/usr/bin/env python3
-"""Draws resources/bitmaps/linkicon.png and noteicon.png, the icons shown
-beside a topic's text.
+"""Draws resources/bitmaps/linkicon.png and noteicon.png, the markers shown
+beside a topic's text (bitmap resources 478 and 409).
 
 linkicon.png is 20 x 20: the cell at x 0..9 is the mask (black where the
-icon is, white elsewhere), the cell at x 10..19 the icon in colour on
+marker is, white elsewhere), the cell at x 10..19 the marker in colour on
 black, so that the painter's AND of the mask and OR of the picture leave
-the page untouched around it. Rows 0..9 hold the plain link (two chain
-links), rows 10..19 the Internet link (a globe).
+the page untouched around it. Rows 0..9 hold a folder (links to files and
+pages), rows 10..19 a globe (Internet links).
 
-noteicon.png is 10 x 10 and copied as it is: a yellow note with ruled
-lines and a folded corner.
+noteicon.png is 10 x 10 and copied as it is: a green letter T on white.
 
 Run: python3 tools/art/icons.py [output folder]
 """
@@ -24,16 +23,17 @@ BLACK = (0, 0, 0)
 WHITE = (255, 255, 255)
 
 
-def chain(x, y):
-    """Two slanted links; answers the colour of the pixel or None."""
-    # Each link is a ring around a 2-pixel slot along the diagonal.
-    for cx, cy in ((3, 6), (6, 3)):
-        dx, dy = x - cx, y - cy
-        u, v = dx + dy, dx - dy  # along and across the diagonal
-        if abs(u) <= 3 and abs(v) <= 2:
-            if abs(u) <= 1 and abs(v) <= 0:
-                return None
-            return (0, 60, 200) if abs(u) == 3 or abs(v) == 2 else (90, 150, 255)
+def folder(x, y):
+    """A closed folder with its tab at the top left; the pixel's colour or None."""
+    edge, body, tab = (150, 100, 10), (250, 200, 60), (230, 170, 40)
+    if y == 1 and 1 <= x <= 3:
+        return edge
+    if y == 2 and x in (0, 4):
+        return edge
+    if y == 2 and 1 <= x <= 3:
+        return tab
+    if 3 <= y <= 8 and 0 <= x <= 9:
+        return edge if x in (0, 9) or y in (3, 8) else body
     return None
 
 
@@ -49,7 +49,7 @@ def globe(x, y):
 
 def draw_link():
     image = Image.new("RGB", (2 * SIZE, 2 * SIZE), BLACK)
-    for top, shape in ((0, chain), (SIZE, globe)):
+    for top, shape in ((0, folder), (SIZE, globe)):
         for y in range(SIZE):
             for x in range(SIZE):
                 colour = shape(x, y)
@@ -59,20 +59,14 @@ def draw_link():
 
 
 def draw_note():
-    paper, edge, rule = (255, 240, 120), (120, 100, 20), (150, 130, 60)
+    green = (0, 150, 0)
     image = Image.new("RGB", (SIZE, SIZE), WHITE)
     for y in range(SIZE):
         for x in range(SIZE):
-            folded = x + (SIZE - 1 - y) >= SIZE + 5
-            if folded:
-                colour = WHITE if x + (SIZE - 1 - y) > SIZE + 5 else edge
-            elif x in (0, SIZE - 1) or y in (0, SIZE - 1):
-                colour = edge
-            elif y in (3, 5, 7) and 2 <= x <= 7:
-                colour = rule
-            else:
-                colour = paper
-            image.putpixel((x, y), colour)
+            bar = y in (1, 2) and 1 <= x <= 8
+            stem = 3 <= y <= 8 and x in (4, 5)
+            if bar or stem:
+                image.putpixel((x, y), green)
     return image
 
 

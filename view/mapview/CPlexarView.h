@@ -236,7 +236,10 @@ class CPlexarView : public CView, public IDocMapView, public IMapFrameView, publ
   CScrollBar* GetFrameScrollBar(int bar) const;
 
   // ---- handles and markers (SelectionHandles.cpp) ----
-  void DrawSelection(CDC* dc);
+  // Handles, connection points and markers onto dc (never into the back
+  // buffer); with erase the dirty rectangle is first copied back from the
+  // buffer. Leaves the page context's dirty rectangle empty.
+  void DrawSelection(CDC* dc, int erase);
   void DrawConnectionPoints();
   void DrawNoteMarkers();
   void DrawHyperlinkMarkers();

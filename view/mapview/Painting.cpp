@@ -231,7 +231,7 @@ void CPlexarView::PaintPage(CDC* screen, CDC* buffer, const CRect& rect, CRgn* c
   screen->BitBlt(rect.left, rect.top, rect.Width(), rect.Height(), buffer, rect.left, rect.top, SRCCOPY);
 
   SetContextDC(m_pPageContext, screen);
-  DrawSelection(screen);
+  DrawSelection(screen, 0);
 
   if (reopen) {
     long start = 0;
@@ -404,7 +404,7 @@ void CPlexarView::UpdateFromBackBuffer(int mode, CDC* device) {
 
   screen->BitBlt(update.left, update.top, update.Width(), update.Height(), &m_dcBack, update.left, update.top, SRCCOPY);
   SetContextDC(m_pPageContext, screen);
-  DrawSelection(screen);
+  DrawSelection(screen, 0);
   m_ptLastOrigin = origin;
 }
 

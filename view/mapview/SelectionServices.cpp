@@ -84,7 +84,7 @@ void CPlexarView::EndToolChange() {
   if (endedEditing)
     RefreshPageViews();
   else
-    DrawSelection(dc);
+    DrawSelection(dc, 1);
 }
 
 CDoublePoint CPlexarView::GetZoomCentre() {
