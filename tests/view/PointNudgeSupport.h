@@ -1,0 +1,100 @@
+// A map window whose view shows page 0 bound by hand, with helpers that put
+// plain-valued objects on it, for the status read-out and point nudge tests.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/controls/CMainStatusBar.h"
+#include "core/CDrawing.h"
+#include "core/CMapPage.h"
+#include "core/CPageContext.h"
+#include "core/CUndoList.h"
+#include "objects/group/CGroupObject.h"
+#include "objects/shape/CShapeObject.h"
+#include "platform/ui/bars/BarTypes.h"
+#include "tests/support/ShapeScene.h"
+#include "tests/view/MapViewFixture.h"
+
+namespace point_nudge {
+
+// The application double with a real status bar of three panes on the
+// main frame, so that the read-out's texts can be read back.
+class StatusApplication : public ViewApplication {
+ public:
+  CMainStatusBar* GetStatusBar() override { return m_bar; }
+  CMainStatusBar* m_bar = nullptr;
+};
+
+class PageFixture : public MapViewFixture {
+ protected:
+  void SetUp() override {
+    MapViewFixture::SetUp();
+    ASSERT_NO_FATAL_FAILURE(OpenMapView());
+    CMapPage* page = m_document->m_Drawing.GetPage(0);
+    ASSERT_NE(page, nullptr);
+    m_context = m_view->GetPageContext();
+    m_context->InitResolution();
+    m_context->SetDrawing(&m_document->m_Drawing);
+    m_context->UpdateScale();
+    m_context->SetCurrentPage(page);
+    m_root = static_cast<CGroupObject*>(page->GetRootGroup());
+    m_root->SetPageContext(m_context);
+    m_view->m_pRootGroup = m_root;
+  }
+  void TearDown() override {
+    m_view->ClearSelection(-1);
+    m_application.m_bar = nullptr;
+    if (m_bar != nullptr) m_bar->DestroyWindow();
+    MapViewFixture::TearDown();
+  }
+
+  CMapPage* Page() { return m_document->m_Drawing.GetPage(0); }
+
+  // A member of group with the page's context and frame, its pin in the
+  // middle and at (x, y).
+  template <class T>
+  T* Add(CGroupObject* group, T* object, double x, double y, double w, double h) {
+    group->AddChild(object);
+    object->SetGroup(group);
+    object->SetPageContext(m_context);
+    object->SetObjectId(Page()->NewObjectId());
+    shape_scene::SetPlain(object->m_Cells.Width, w);
+    shape_scene::SetPlain(object->m_Cells.Height, h);
+    shape_scene::SetPlain(object->m_Cells.OriginX, x);
+    shape_scene::SetPlain(object->m_Cells.OriginY, y);
+    shape_scene::SetPlain(object->m_Cells.LocPinX, w / 2);
+    shape_scene::SetPlain(object->m_Cells.LocPinY, h / 2);
+    object->ResetChildOffset();
+    const CPointTransform frame = group->GetLocalFrame();
+    object->SetWorldTransform(&frame);
+    return object;
+  }
+  // A closed rectangle shape of w by h with its pin at (x, y).
+  CShapeObject* AddBox(double x, double y, double w, double h) {
+    CShapeObject* shape = Add(m_root, new CShapeObject, x, y, w, h);
+    shape_scene::AddSection(shape, shape_scene::Rectangle(0, 0, w, h), true);
+    // The rows' derived cells, as a shape built by the editor has them.
+    shape->UpdateRowSegments();
+    shape->UpdateHandlePoints();
+    return shape;
+  }
+
+  // Creates a three-pane status bar on the main frame for the read-out.
+  void ShowStatusBar() {
+    m_bar = std::make_unique<CMainStatusBar>();
+    ASSERT_TRUE(m_bar->Create(m_main));
+    const UINT panes[] = {ID_SEPARATOR, ID_SEPARATOR, ID_SEPARATOR};
+    ASSERT_TRUE(m_bar->SetIndicators(panes, 3));
+    m_application.m_bar = m_bar.get();
+  }
+
+  StatusApplication m_application;
+  std::unique_ptr<CMainStatusBar> m_bar;
+  CPageContext* m_context = nullptr;
+  CGroupObject* m_root = nullptr;
+};
+
+}  // namespace point_nudge
