@@ -11,6 +11,7 @@
 
 #include "core/CUndoList.h"
 #include "geometry/CGeometrySection.h"
+#include "objects/connector/CConnectorObject.h"
 #include "objects/shape/CTextBlock.h"
 #include "tests/view/PointNudgeSupport.h"
 
@@ -48,24 +49,13 @@ class PointNudge : public PageFixture {
     return entry;
   }
 
-  // What the nudge of each kind may change: the object's cells, its
-  // geometry and its text block.
+  // What the nudge of each kind may change: every cell of the object, its
+  // geometry rows and its text block.
   static std::vector<double> Snapshot(CMapObject* object) {
-    std::vector<double> values;
     std::vector<CCell*> cells;
     object->CollectCells(cells);
+    std::vector<double> values;
     for (CCell* cell : cells) values.push_back(cell->GetDouble());
-    if (auto* shape = dynamic_cast<CShapeObject*>(object)) {
-      for (int s = 0; s < shape->GetGeometrySectionCount(); ++s)
-        for (int r = 0; r < shape->GetGeometryRowCount(s); ++r)
-          for (int c = 0; c < 2; ++c)
-            if (CCell* cell = shape->GetGeometryRowCell(s, r, c)) values.push_back(cell->GetDouble());
-      if (CTextBlock* block = shape->m_TextBlock) {
-        for (CDoubleCell* cell : {&block->TextWidth, &block->TextHeight, &block->TextAngle, &block->TextOriginX,
-                                  &block->TextOriginY})
-          values.push_back(cell->GetValue());
-      }
-    }
     return values;
   }
 
@@ -244,11 +234,6 @@ TEST_F(PointNudge, EachKindTwoStepsAndUndoPutTheModelBack) {
     SCOPED_TRACE(c.name);
     m_view->ClearSelection(-1);
     CMapObject* object = c.arrange();
-    // Cells whose formulas nothing has evaluated yet take their values
-    // first, so that the start is what the model really holds.
-    std::vector<CCell*> cells;
-    object->CollectCells(cells);
-    for (CCell* cell : cells) cell->ForceEvaluate();
     const std::vector<double> start = Snapshot(object);
     BeginNudge();
     Step(c.direction, true);
@@ -302,6 +287,34 @@ TEST_F(PointNudge, LineEndKeepsItsConnectionWithGlueOffDuringTheStep) {
   EXPECT_EQ(line->m_ConnectTypeEnd, 0);
   EXPECT_NEAR(line->EndX.GetValue(), 1355.0, 1e-6);
   EXPECT_EQ(m_context->m_GlueOn, 1);
+}
+
+// A connector that counts the re-routes it is asked for.
+class CountingConnector : public CConnectorObject {
+ public:
+  void RouteConnector() override { ++routes; }
+  int routes = 0;
+};
+
+TEST_F(PointNudge, SmartConnectorReroutesAfterEachStepOfAnEnd) {
+  auto* connector = Add(m_root, new CountingConnector, 1150, 1000, 300, 0);
+  connector->m_Is2D = 0;
+  SetPlain(connector->BeginX, 1001);
+  SetPlain(connector->BeginY, 1001);
+  SetPlain(connector->EndX, 1301);
+  SetPlain(connector->EndY, 1001);
+  connector->SetSmart(1);
+  SelectPoints(connector, 3, {{0, 0, 0}});
+  BeginNudge();
+  Step(kDown, true);
+  const int afterFirst = connector->routes;
+  EXPECT_GT(afterFirst, 0);
+  Step(kDown, false);
+  EXPECT_GT(connector->routes, afterFirst);
+  EXPECT_NEAR(connector->BeginY.GetValue(), 1005.0, 1e-6);
+  EndNudge();
+  m_document->Undo();
+  EXPECT_NEAR(connector->BeginY.GetValue(), 1001.0, 1e-6);
 }
 
 // A shape that fails while a step moves it.
