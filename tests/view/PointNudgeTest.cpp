@@ -289,6 +289,30 @@ TEST_F(PointNudge, LineEndKeepsItsConnectionWithGlueOffDuringTheStep) {
   EXPECT_EQ(m_context->m_GlueOn, 1);
 }
 
+// A point the keys move out of the window scrolls the view so that it lies
+// 10 pixels inside the edge it passed.
+TEST_F(PointNudge, AMovedPointLeavingTheWindowScrollsItTenPixelsInside) {
+  SetClientSize(m_view, 800, 600);
+  m_context->SetPageOrigin(0.0, 0.0);
+  m_context->SetWindowOrigin(0.0, 0.0);
+  *m_root->GetBoundsCorner1() = CDoublePoint(-100000, -100000);
+  *m_root->GetBoundsCorner2() = CDoublePoint(100000, 100000);
+  m_view->UpdateScrollBars();
+  CRect client;
+  m_view->GetClientRect(&client);
+  // The pin 2500 page units right: 1000 pixels, beyond the right edge.
+  CShapeObject* box = AddBox(2500, 500, 100, 100);
+  SelectPoints(box, 4, {{0, 0, 0}});
+  BeginNudge();
+  Step(kRight, true);
+  CDoublePoint pin;
+  box->LocalToWorld(&pin, CDoublePoint(box->GetLocPinX(), box->GetLocPinY()));
+  const POINT device = m_context->PageToDevicePoint(pin);
+  EXPECT_EQ(device.x, client.right - 10);
+  EXPECT_EQ(device.y, 200);
+  EndNudge();
+}
+
 // A connector that counts the re-routes it is asked for.
 class CountingConnector : public CConnectorObject {
  public:
