@@ -218,7 +218,8 @@ TEST_F(PointNudge, EachKindTwoStepsAndUndoPutTheModelBack) {
          block->UpdateHandlePoints();
          return box;
        },
-       kRight, [](CMapObject* o) { EXPECT_GT(static_cast<CShapeObject*>(o)->m_TextBlock->TextWidth.GetValue(), 400.0); }},
+       kRight,
+       [](CMapObject* o) { EXPECT_GT(static_cast<CShapeObject*>(o)->m_TextBlock->TextWidth.GetValue(), 400.0); }},
       {"text rotation",
        [this] {
          CMapObject* box = Box(6, {{0, 0, 0}});

@@ -88,7 +88,8 @@ CDoubleCell& EndX(CMapObject* object, int end) { return end == 0 ? object->Begin
 CDoubleCell& EndY(CMapObject* object, int end) { return end == 0 ? object->BeginY : object->EndY; }
 
 CDoublePoint EndOnPage(CMapObject* object, int end) {
-  return object->m_WorldTransform.MapToEnclosing(CDoublePoint(EndX(object, end).GetValue(), EndY(object, end).GetValue()));
+  const CDoublePoint inGroup(EndX(object, end).GetValue(), EndY(object, end).GetValue());
+  return object->m_WorldTransform.MapToEnclosing(inGroup);
 }
 
 CTextBlock* TextBlockOf(CMapObject* object) { return dynamic_cast<CTextBlock*>(object->GetTextBlock(0)); }
@@ -270,7 +271,8 @@ void CPlexarView::NudgeSelectedPoints(int direction, int first) {
             const CConnectionPointRow* row = object->GetConnectionPoint(index);
             if (row == nullptr) continue;
             const CDoublePoint page = LocalToPage(object, row->X.GetValue(), row->Y.GetValue());
-            Record(document, UndoMoveConnectionPoint, object, std::make_unique<CPointUndoRecord>(page.x, page.y, index));
+            Record(document, UndoMoveConnectionPoint, object,
+                   std::make_unique<CPointUndoRecord>(page.x, page.y, index));
           }
           break;
         case KindControlPoint:
