@@ -410,3 +410,12 @@
 #define IDS_DESCRIPTION_TEMPLATE 129
 #define IDS_CLASS_XML 34744
 #define IDS_DESCRIPTION_XML 34745
+// Start-up and the window commands of the application.
+#define ID_WINDOW_CLOSE_CHILD 33062
+#define ID_WINDOW_NEXT_CHILD 33063
+#define IDS_CONFIRM_LAUNCH 37980
+// The map type's menus inside another program: in-place container, and
+// embedded whole and in place.
+#define IDR_MAPTYPE_SRVR_IP 235
+#define IDR_MAPTYPE_SRVR_EMB 236
+#define IDR_MAPTYPE_CNTR_IP 242

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/shell/CAppOptions.h"
+#include "app/shell/StartupServices.h"
 #include "core/PathsAndLinks.h"
 #include "platform/base/AppInfo.h"
 #include "platform/base/Paths.h"
@@ -44,6 +45,9 @@ BEGIN_MESSAGE_MAP(CPlexarApp, CWinApp)
   ON_COMMAND(ID_IMPORT_NUMBERED_OUTLINE, OnImportNumberedOutline)
   ON_COMMAND(ID_IMPORT_PRESENTATION, OnImportPresentation)
   ON_COMMAND(ID_IMPORT_XML, OnImportXml)
+  // The windows
+  ON_COMMAND(ID_WINDOW_CLOSE_CHILD, OnCloseWindow)
+  ON_COMMAND(ID_WINDOW_NEXT_CHILD, OnNextWindow)
 END_MESSAGE_MAP()
 
 CPlexarApp::CPlexarApp() {
@@ -60,6 +64,7 @@ CPlexarApp::CPlexarApp() {
 }
 
 CPlexarApp::~CPlexarApp() {
+  RemoveStartupServices();
   SetDocumentOpener(nullptr);
   if (GetPlexarApplication() == this) SetPlexarApplication(m_PreviousApplication);
   if (GetDocumentApplication() == this) SetDocumentApplication(m_PreviousDocumentApplication);

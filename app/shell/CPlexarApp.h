@@ -17,12 +17,14 @@
 #include "document/Workspace.h"
 #include "libraries/CLibraryBar.h"
 #include "platform/base/CString.h"
+#include "platform/base/OsVersion.h"
 #include "platform/ui/framework/CWinApp.h"
 
 class CCmdUI;
 class CDialog;
 class CFrameWnd;
 class CMainFrame;
+class CMultiDocTemplate;
 
 class CPlexarApp : public CWinApp, public IDocumentApplication, public IPlexarApplication {
  public:
@@ -123,10 +125,35 @@ class CPlexarApp : public CWinApp, public IDocumentApplication, public IPlexarAp
   BOOL PreTranslateMessage(MSG* msg) override;
 
   // ---- start-up, shut-down and the window commands (AppStartup.cpp) ----
+  // Installs what the layers below wait for (code page, resources, storage,
+  // the registry file, prompts, progress windows, the built-in libraries),
+  // then starts the program; FALSE ends it. An embedded or automation start
+  // answers TRUE with no main window shown and no document.
   BOOL InitInstance() override;
+  // Releases the built-in libraries and what start-up loaded, in that
+  // order, and writes the settings file out.
   int ExitInstance() override;
+  // Close Window: the active child frame gets WM_CLOSE; never the main one.
   void OnCloseWindow();
+  // Next Window: the frame after the active one in creation order comes to
+  // the top, the first after the last.
   void OnNextWindow();
+  // The operating system's version record, read at start.
+  OSVERSIONINFO m_VersionInfo{};
+  // The map template once start-up made it (owned by the framework).
+  CMultiDocTemplate* m_pMapTemplate = nullptr;
+
+ protected:
+  // OLE and COM start; a test answers FALSE to see the start end.
+  virtual BOOL InitializeOle() { return TRUE; }
+
+ private:
+  struct CStartupServices;
+  void InstallStartupServices();
+  void RemoveStartupServices();
+  std::unique_ptr<CStartupServices> m_pStartupServices;
+
+ public:
 
   // ---- shell registration, DDE, the command line and the server hooks
   // (AppShellIntegration.cpp) ----

@@ -60,12 +60,32 @@ class CDocTemplate : public CCmdTarget {
   HMENU m_hMenuShared = nullptr;
   HACCEL m_hAccelTable = nullptr;
 
+  // The resources of a document edited inside another program's window
+  // (container), and of one embedded in another program, whole or in
+  // place, with the frame class used in place. Nothing embeds documents
+  // here: they are kept for what reads them, and a null frame class is
+  // allowed while the program has none.
+  void SetContainerInfo(UINT containerResourceId) { m_nIDContainerResource = containerResourceId; }
+  void SetServerInfo(UINT embeddedResourceId, UINT inPlaceResourceId, const CRuntimeClass* inPlaceFrameClass) {
+    m_nIDServerResource = embeddedResourceId;
+    m_nIDInPlaceServerResource = inPlaceResourceId;
+    m_pInPlaceFrameClass = inPlaceFrameClass;
+  }
+  UINT GetContainerResourceId() const { return m_nIDContainerResource; }
+  UINT GetServerResourceId() const { return m_nIDServerResource; }
+  UINT GetInPlaceServerResourceId() const { return m_nIDInPlaceServerResource; }
+  const CRuntimeClass* GetInPlaceFrameClass() const { return m_pInPlaceFrameClass; }
+
  protected:
   UINT m_nIDResource;
   const CRuntimeClass* m_pDocClass;
   const CRuntimeClass* m_pFrameClass;
   const CRuntimeClass* m_pViewClass;
   CString m_strDocStrings;
+  UINT m_nIDContainerResource = 0;
+  UINT m_nIDServerResource = 0;
+  UINT m_nIDInPlaceServerResource = 0;
+  const CRuntimeClass* m_pInPlaceFrameClass = nullptr;
 };
 
 // One document at a time: opening another reuses the document and frame.

@@ -1,0 +1,24 @@
+// What the application installs for the layers below it when it starts,
+// with what was installed before, so that it can all be put back.
+#pragma once
+
+#include <memory>
+
+#include "app/controls/CProgressDialog.h"
+#include "app/shell/CPlexarApp.h"
+#include "libraries/CBuiltInLibraries.h"
+#include "platform/shell/RegistryStore.h"
+#include "platform/ui/dialogs/CWindowPrompt.h"
+
+struct CPlexarApp::CStartupServices {
+  std::unique_ptr<CFileRegistryStore> registry;
+  CRegistryStore* previousRegistry = nullptr;
+  CWindowPrompt prompt;
+  IPrompt* previousPrompt = nullptr;
+  CProgressWindows progress;
+  IProgressWindows* previousProgress = nullptr;
+  std::unique_ptr<CBuiltInLibraries> libraries;
+  IBuiltInLibraries* previousLibraries = nullptr;
+  CPlexarDoc::MapOperationsFactory previousOperationsFactory = nullptr;
+  UINT previousCodePage = 1252;
+};
