@@ -23,6 +23,8 @@ PACKAGES=(
   python3-olefile libgsf-bin imagemagick python3-pil poppler-utils unrtf libxml2-utils
   # EPS and PDF checkers
   ghostscript qpdf
+  # the program under a real X server: the server, window listing and screenshots
+  xvfb x11-utils
 )
 
 missing=()
