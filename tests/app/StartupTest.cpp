@@ -1,0 +1,247 @@
+// Start-up and shut-down of the application with its real layers, a private
+// profile and the build's program folder: what ends a start, what a start
+// that waits for an embedding client leaves out, how the main window and
+// its bars come up, and the window commands.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/shell/CMainFrame.h"
+#include "app/shell/CSplashWindow.h"
+#include "document/LoadText.h"
+#include "mapstructure/BuiltInLibraries.h"
+#include "platform/base/CodePage.h"
+#include "platform/base/Paths.h"
+#include "platform/shell/RegistryStore.h"
+#include "platform/ui/UiTestDriver.h"
+#include "platform/ui/dialogs/DialogApi.h"
+#include "platform/ui/WindowApi.h"
+#include "platform/ui/framework/CDocTemplate.h"
+#include "platform/ui/framework/CMDIChildWnd.h"
+#include "resources/resource.h"
+#include "tests/app/ProgramSupport.h"
+
+namespace {
+
+using program::PrivateSession;
+
+class StartupApp : public CPlexarApp {
+ public:
+  BOOL m_OleFails = FALSE;
+
+ protected:
+  BOOL InitializeOle() override { return !m_OleFails; }
+};
+
+// One run of start-up in a session of its own, taken down again at the end:
+// the main window destroyed and ExitInstance run.
+class StartupTest : public ::testing::Test {
+ protected:
+  StartupTest() : m_session(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
+  ~StartupTest() override { EndRun(); }
+
+  // Starts a new application with the arguments after the program's name;
+  // InitInstance's answer.
+  BOOL Start(const std::vector<std::string>& arguments = {}, BOOL oleFails = FALSE) {
+    EndRun();
+    m_app = std::make_unique<StartupApp>();
+    m_app->m_OleFails = oleFails;
+    std::vector<const char*> argv{"tessivo"};
+    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+    m_app->SetCommandLine(static_cast<int>(argv.size()), argv.data());
+    const BOOL started = m_app->InitInstance();
+    m_driver.Pump();
+    return started;
+  }
+  void EndRun() {
+    if (m_app == nullptr) return;
+    if (m_app->m_pMainWnd != nullptr && ::IsWindow(m_app->m_pMainWnd->GetSafeHwnd()))
+      m_app->m_pMainWnd->DestroyWindow();
+    m_app->ExitInstance();
+    m_app.reset();
+    m_driver.Pump();
+    while (UiTestDriver::NextScriptedAnswer(UiTestDriver::Prompt::MessageBox, nullptr)) {
+    }
+  }
+  // The next message box is answered OK and its text kept.
+  void KeepNextMessage() {
+    m_driver.AnswerNext(UiTestDriver::Prompt::MessageBox, [this](HWND, const CString& text) -> INT_PTR {
+      m_messages.push_back(text.Str());
+      return IDOK;
+    });
+  }
+  CMainFrame* Frame() const { return m_app != nullptr ? m_app->GetMainFrame() : nullptr; }
+
+  UiTestDriver m_driver;
+  PrivateSession m_session;
+  std::unique_ptr<StartupApp> m_app;
+  std::vector<std::string> m_messages;
+};
+
+TEST_F(StartupTest, AMissingBranchesLibraryEndsTheStartAfterTheLoadersMessage) {
+  const std::filesystem::path empty = m_session.Files() / "program";
+  std::filesystem::create_directories(empty);
+  AfxSetModuleFolderForTesting(empty.c_str());
+  KeepNextMessage();
+  EXPECT_FALSE(Start());
+  EXPECT_EQ(m_messages, std::vector<std::string>{"Can't load library Branches.pxl"});
+  EXPECT_EQ(m_app->m_pMainWnd, nullptr);
+  EXPECT_TRUE(m_app->GetOpenDocuments().empty());
+}
+
+TEST_F(StartupTest, FailedOleShowsItsMessageAndEndsTheStart) {
+  KeepNextMessage();
+  EXPECT_FALSE(Start({}, TRUE));
+  EXPECT_EQ(m_messages, std::vector<std::string>{"OLE Initialization Failed.  Make Sure That The OLE Libraries Are "
+                                                 "The Correct Version."});
+  EXPECT_EQ(m_app->m_pMainWnd, nullptr);
+}
+
+TEST_F(StartupTest, EmbeddedAndAutomatedStartsShowNoWindowMakeNoDocumentAndNoSplash) {
+  for (const char* flag : {"/Embedding", "-Automation"}) {
+    ASSERT_TRUE(Start({flag})) << flag;
+    ASSERT_NE(Frame(), nullptr) << flag;
+    EXPECT_FALSE(Frame()->IsWindowVisible()) << flag;
+    EXPECT_TRUE(m_app->GetOpenDocuments().empty()) << flag;
+    EXPECT_EQ(CSplashWindow::GetShown(), nullptr) << flag;
+  }
+}
+
+TEST_F(StartupTest, APlainStartShowsTheMaximisedFrameTheSplashAndANewUntitledMap) {
+  struct Case {
+    int viewSymbolsBar;
+  };
+  for (const Case c : {Case{0}, Case{1}}) {
+    m_session.StoreSettings({"\"ShowStartDlg\"=dword:00000000",
+                             "\"ViewSymbolsBar\"=dword:0000000" + std::to_string(c.viewSymbolsBar)});
+    ASSERT_TRUE(Start()) << c.viewSymbolsBar;
+    ASSERT_NE(Frame(), nullptr);
+    EXPECT_TRUE(Frame()->IsWindowVisible());
+    EXPECT_TRUE(Frame()->IsZoomed());
+    EXPECT_NE(CSplashWindow::GetShown(), nullptr);
+    EXPECT_EQ(Frame()->m_wndSymbolsBar.IsVisible() != FALSE, c.viewSymbolsBar != 0) << c.viewSymbolsBar;
+    EXPECT_FALSE(Frame()->m_wndLibraryBar.IsVisible());
+    ASSERT_EQ(m_app->GetOpenDocuments().size(), 1u);
+    CPlexarDoc* document = m_app->GetOpenDocuments().front();
+    EXPECT_TRUE(document->GetPathName().IsEmpty());
+    EXPECT_FALSE(document->IsModified());
+    EXPECT_GE(document->m_Drawing.GetPageCount(), 1);
+    // Only the map template; the outline template comes with the outline.
+    POSITION position = m_app->GetFirstDocTemplatePosition();
+    EXPECT_EQ(m_app->GetNextDocTemplate(position), m_app->m_pMapTemplate);
+    EXPECT_EQ(position, nullptr);
+    EXPECT_EQ(m_app->m_pMapTemplate->GetContainerResourceId(), 242u);
+    EXPECT_EQ(m_app->m_pMapTemplate->GetServerResourceId(), 236u);
+    EXPECT_EQ(m_app->m_pMapTemplate->GetInPlaceServerResourceId(), 235u);
+    EXPECT_EQ(m_app->m_VersionInfo.dwPlatformId, VER_PLATFORM_WIN32_NT);
+  }
+}
+
+TEST_F(StartupTest, TheLibraryBarIsHiddenWhateverTheSavedLayoutSays) {
+  m_session.StoreSettings({"\"ShowStartDlg\"=dword:00000000"});
+  ASSERT_TRUE(Start());
+  Frame()->ShowControlBar(&Frame()->m_wndLibraryBar, TRUE, FALSE);
+  ASSERT_TRUE(Frame()->m_wndLibraryBar.IsVisible());
+  Frame()->SaveDockingState();
+  ASSERT_TRUE(Start());
+  EXPECT_FALSE(Frame()->m_wndLibraryBar.IsVisible());
+}
+
+TEST_F(StartupTest, ShutDownReleasesTheLibrariesAndStartUpsServicesGoBackWithTheApplication) {
+  m_session.StoreSettings({"\"ShowStartDlg\"=dword:00000000"});
+  IBuiltInLibraries* before = GetBuiltInLibraries();
+  CRegistryStore* storeBefore = &AfxGetRegistryStore();
+  ASSERT_TRUE(Start());
+  ASSERT_NE(GetBranchesLibrary(), nullptr);
+  EXPECT_NE(&AfxGetRegistryStore(), storeBefore);
+  m_app->m_pMainWnd->DestroyWindow();
+  m_app->ExitInstance();
+  EXPECT_EQ(GetBranchesLibrary(), nullptr);
+  m_app.reset();
+  EXPECT_EQ(GetBuiltInLibraries(), before);
+  EXPECT_EQ(&AfxGetRegistryStore(), storeBefore);
+}
+
+TEST_F(StartupTest, TheAnsiCodePageFollowsTheUsersLocaleAndAFileNamedInItOpens) {
+  const char* saved = std::getenv("LC_ALL");
+  const std::string savedValue = saved != nullptr ? saved : "";
+  m_session.StoreSettings({"\"ShowStartDlg\"=dword:00000000"});
+  setenv("LC_ALL", "C", 1);
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(GetACP(), 1252u);
+
+  setenv("LC_ALL", "ja_JP.UTF-8", 1);
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(GetACP(), 932u);
+  // A map saved under a Japanese name; the program names it in page 932.
+  const std::filesystem::path native = m_session.Files() / "\xE5\x9C\xB0\xE5\x9B\xB3.pxd";
+  std::filesystem::copy_file(TESSIVO_TEST_DATA "/maps/three-topics.pxd", native);
+  const CString inPage = PathFromNative(native.string());
+  ASSERT_EQ(inPage.Find('?'), -1);
+  ASSERT_NE(inPage.Str(), native.string());
+  CDocument* opened = m_app->OpenFileByType(inPage, nullptr, FALSE);
+  ASSERT_NE(opened, nullptr);
+  EXPECT_TRUE(std::filesystem::equivalent(PathToNative(static_cast<const char*>(opened->GetPathName())), native));
+  EndRun();
+  EXPECT_EQ(GetACP(), 1252u);
+  if (saved != nullptr) {
+    setenv("LC_ALL", savedValue.c_str(), 1);
+  } else {
+    unsetenv("LC_ALL");
+  }
+}
+
+// The window commands over three map windows made in order.
+class WindowCommandsTest : public StartupTest {
+ protected:
+  void SetUp() override {
+    m_session.StoreSettings({"\"ShowStartDlg\"=dword:00000000"});
+    ASSERT_TRUE(Start());
+  }
+  // The index of the active frame in the frame list; -1 when not in it.
+  int ActiveIndex() const {
+    const std::vector<CFrameWnd*>& frames = m_app->GetFrames();
+    CFrameWnd* active = Frame()->GetActiveFrame();
+    for (size_t i = 0; i < frames.size(); ++i) {
+      if (frames[i] == active) return static_cast<int>(i);
+    }
+    return -1;
+  }
+};
+
+TEST_F(WindowCommandsTest, NextWindowCyclesInCreationOrder) {
+  ASSERT_EQ(m_app->GetFrames().size(), 1u);
+  m_app->OnNextWindow();
+  EXPECT_EQ(ActiveIndex(), 0);
+  m_app->m_pMapTemplate->OpenDocumentFile(nullptr);
+  m_app->m_pMapTemplate->OpenDocumentFile(nullptr);
+  ASSERT_EQ(m_app->GetFrames().size(), 3u);
+  Frame()->MDIActivate(m_app->GetFrames()[0]);
+  std::vector<int> visited;
+  for (int i = 0; i < 4; ++i) {
+    Frame()->SendMessage(WM_COMMAND, ID_WINDOW_NEXT_CHILD);
+    m_driver.Pump();
+    visited.push_back(ActiveIndex());
+  }
+  EXPECT_EQ(visited, (std::vector<int>{1, 2, 0, 1}));
+}
+
+TEST_F(WindowCommandsTest, CloseWindowClosesTheActiveMapWindowButNeverTheMainFrame) {
+  m_app->m_pMapTemplate->OpenDocumentFile(nullptr);
+  ASSERT_EQ(m_app->GetFrames().size(), 2u);
+  Frame()->SendMessage(WM_COMMAND, ID_WINDOW_CLOSE_CHILD);
+  m_driver.Pump();
+  EXPECT_EQ(m_app->GetFrames().size(), 1u);
+  Frame()->SendMessage(WM_COMMAND, ID_WINDOW_CLOSE_CHILD);
+  m_driver.Pump();
+  EXPECT_TRUE(m_app->GetFrames().empty());
+  Frame()->SendMessage(WM_COMMAND, ID_WINDOW_CLOSE_CHILD);
+  m_driver.Pump();
+  ASSERT_NE(Frame(), nullptr);
+  EXPECT_TRUE(::IsWindow(Frame()->GetSafeHwnd()));
+}
+
+}  // namespace
