@@ -315,6 +315,13 @@ BOOL AfxQuitRequested(int* exitCode) {
   return loop.quit ? TRUE : FALSE;
 }
 
+void AfxClearQuitRequest() {
+  Loop& loop = TheLoop();
+  std::lock_guard lock(loop.mutex);
+  loop.quit = false;
+  loop.exitCode = 0;
+}
+
 UINT RegisterWindowMessage(LPCSTR name) {
   if (!name || !*name) return 0;
   std::string key(name);

@@ -47,6 +47,9 @@ DWORD GetMessagePos();
 int PumpMessages();
 // TRUE once PostQuitMessage ran, with its exit code.
 BOOL AfxQuitRequested(int* exitCode = nullptr);
+// The message loop that ended on the request has taken it: later loops
+// (and message boxes after the loop) run again.
+void AfxClearQuitRequest();
 
 // The application layer's hooks. The filter sees every input, posted and
 // timer message before dispatch (the default walks the window's parents'

@@ -20,6 +20,7 @@ int CWinThread::Run() {
   }
   AfxSetIdleHandler(nullptr);
   AfxSetMessageFilter(nullptr);
+  AfxClearQuitRequest();
   m_bRunning = FALSE;
   m_nExitCode = exitCode;
   return ExitInstance();
