@@ -1,0 +1,199 @@
+// The built program as a user starts it: printing a map from the command
+// line with no display, and showing its main window under a real X server
+// (when Xvfb is installed), with a screenshot kept for a person to look at.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/app/ProgramSupport.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using program::PrivateSession;
+
+bool HaveTool(const char* name) {
+  const std::string command = std::string("command -v ") + name + " >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+// The output of a shell command line (for the independent tools only).
+std::string Capture(const std::string& command) {
+  std::string output;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (size_t read; (read = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, read);
+    pclose(pipe);
+  }
+  return output;
+}
+
+// A child process with the environment given over this one's.
+class Child {
+ public:
+  Child(const std::vector<std::string>& argv, const std::map<std::string, std::string>& environment) {
+    std::map<std::string, std::string> merged;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      const std::string text = *entry;
+      const size_t equals = text.find('=');
+      if (equals != std::string::npos) merged[text.substr(0, equals)] = text.substr(equals + 1);
+    }
+    for (const auto& [name, value] : environment) merged[name] = value;
+    std::vector<std::string> envText;
+    for (const auto& [name, value] : merged) envText.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& text : envText) envp.push_back(text.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> args = argv;
+    std::vector<char*> argp;
+    for (std::string& arg : args) argp.push_back(arg.data());
+    argp.push_back(nullptr);
+    if (posix_spawn(&m_pid, argp[0], nullptr, nullptr, argp.data(), envp.data()) != 0) m_pid = -1;
+  }
+  ~Child() { Stop(); }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  bool Started() const { return m_pid > 0; }
+  // The exit code, or -1 when it did not end in time (it is then killed)
+  // or ended by a signal.
+  int Wait(std::chrono::seconds limit) {
+    if (m_pid <= 0) return -1;
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      int status = 0;
+      const pid_t done = waitpid(m_pid, &status, WNOHANG);
+      if (done == m_pid) {
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    Stop();
+    return -1;
+  }
+  void Stop() {
+    if (m_pid <= 0) return;
+    kill(m_pid, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+      if (waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
+        m_pid = -1;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
+    m_pid = -1;
+  }
+
+ private:
+  pid_t m_pid = -1;
+};
+
+std::map<std::string, std::string> ProgramEnvironment(PrivateSession& session, const std::string& platform) {
+  return {{"XDG_CONFIG_HOME", std::getenv("XDG_CONFIG_HOME")},
+          {"XDG_RUNTIME_DIR", std::getenv("XDG_RUNTIME_DIR")},
+          {"QT_QPA_PLATFORM", platform}};
+}
+
+// Disabled until the command line's /p prints to a file with no printer
+// but the PDF-file one: the framework's print has no file to write then,
+// and its failure message would wait for a person.
+TEST(Executable, DISABLED_PrintingFromTheCommandLineLeavesAPdfOfTheMapAndEnds) {
+  if (!HaveTool("pdfinfo") || !HaveTool("pdftotext")) GTEST_SKIP() << "poppler-utils is not installed";
+  PrivateSession session("print");
+  session.StoreSettings({"\"ShowStartDlg\"=dword:00000000"});
+  const fs::path map = session.Files() / "map.pxd";
+  fs::copy_file(TESSIVO_TEST_DATA "/maps/three-topics.pxd", map);
+  Child tessivo({TESSIVO_PROGRAM, "/p", map.string()}, ProgramEnvironment(session, "offscreen"));
+  ASSERT_TRUE(tessivo.Started());
+  EXPECT_EQ(tessivo.Wait(std::chrono::seconds(120)), 0);
+
+  std::vector<fs::path> pdfs;
+  for (const auto& entry : fs::recursive_directory_iterator(session.Files()))
+    if (entry.path().extension() == ".pdf") pdfs.push_back(entry.path());
+  ASSERT_EQ(pdfs.size(), 1u);
+  const std::string info = Capture("pdfinfo '" + pdfs[0].string() + "'");
+  EXPECT_NE(info.find("Pages:          1\n"), std::string::npos) << info;
+  const std::string text = Capture("pdftotext '" + pdfs[0].string() + "' -");
+  for (const char* topic : {"Project", "Research", "Design", "Release"})
+    EXPECT_NE(text.find(topic), std::string::npos) << topic << "\n" << text;
+}
+
+// Disabled until a maximised main window takes the whole screen on an X
+// server without a window manager: there it keeps its first 640 by 480.
+TEST(Executable, DISABLED_UnderARealXServerTheMainWindowShowsTheMap) {
+  if (!HaveTool("Xvfb") || !HaveTool("xwininfo") || !HaveTool("import") || !HaveTool("convert"))
+    GTEST_SKIP() << "Xvfb, xwininfo or ImageMagick is not installed";
+  PrivateSession session("xserver");
+  session.StoreSettings({"\"ShowStartDlg\"=dword:00000000"});
+  const fs::path map = session.Files() / "map.pxd";
+  fs::copy_file(TESSIVO_TEST_DATA "/maps/three-topics.pxd", map);
+
+  // A display nobody uses.
+  int display = 57;
+  while (display < 200 && (fs::exists("/tmp/.X11-unix/X" + std::to_string(display)) ||
+                           fs::exists("/tmp/.X" + std::to_string(display) + "-lock")))
+    ++display;
+  const std::string name = ":" + std::to_string(display);
+  Child server({"/usr/bin/Xvfb", name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {});
+  ASSERT_TRUE(server.Started());
+  for (int i = 0; i < 100 && !fs::exists("/tmp/.X11-unix/X" + std::to_string(display)); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+  std::map<std::string, std::string> environment = ProgramEnvironment(session, "xcb");
+  environment["DISPLAY"] = name;
+  Child tessivo({TESSIVO_PROGRAM, map.string()}, environment);
+  ASSERT_TRUE(tessivo.Started());
+
+  // The program's top-level window, mapped, with its title.
+  const std::regex titled("\"(Tessivo[^\"]*)\".*\\s(\\d+)x(\\d+)\\+");
+  std::smatch found;
+  std::string tree;
+  bool shown = false;
+  for (int i = 0; i < 600 && !shown; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    tree = Capture("DISPLAY=" + name + " xwininfo -root -children 2>/dev/null");
+    std::istringstream lines(tree);
+    for (std::string line; std::getline(lines, line);) {
+      if (!std::regex_search(line, found, titled)) continue;
+      const int width = std::stoi(found[2]);
+      const int height = std::stoi(found[3]);
+      if (width * height < 1280 * 1024 / 2) continue;
+      const std::string state = Capture("DISPLAY=" + name + " xwininfo -name '" + found[1].str() + "' 2>/dev/null");
+      shown = state.find("Map State: IsViewable") != std::string::npos;
+      if (shown) break;
+    }
+  }
+  EXPECT_TRUE(shown) << tree;
+  // Time for the first paints, then the screen as a person would see it.
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const fs::path artefacts = fs::path(TESSIVO_PROGRAM_FOLDER).parent_path() / "artefacts";
+  fs::create_directories(artefacts);
+  const fs::path shot = artefacts / "xserver-main-window.png";
+  fs::remove(shot);
+  Capture("DISPLAY=" + name + " import -window root '" + shot.string() + "' 2>/dev/null");
+  ASSERT_TRUE(fs::exists(shot));
+  const std::string colours = Capture("convert '" + shot.string() + "' -format %k info: 2>/dev/null");
+  EXPECT_GT(std::atoi(colours.c_str()), 1) << "the screen is of one colour";
+  tessivo.Stop();
+  server.Stop();
+}
+
+}  // namespace
