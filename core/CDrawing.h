@@ -103,6 +103,12 @@ class CDrawing {
   // Null without an owner.
   IMapOperations* GetMapOperations() const;
 
+  // ---- File name ----
+  // The drawing's own copy of its document's file name, which the opening,
+  // saving and template paths keep in step.
+  const CString& GetFileName() const { return m_FileName; }
+  void SetFileName(const char* fileName) { m_FileName = fileName != nullptr ? fileName : ""; }
+
   // ---- Palette ----
   void ResetPalette();
   int GetNearestColorIndex(COLORREF colour) const { return NearestColorIndex(colour, m_Palette, PaletteSize); }
@@ -279,6 +285,7 @@ class CDrawing {
   void LoadPageSetup(Archive& ar);
 
   COLORREF m_Palette[PaletteSize] = {};
+  CString m_FileName;
   BYTE m_AutoNumbering = 0;
   int m_ArrangementMode = ArrangeRadial;
   int m_MainTopicOrder = 0;

@@ -410,6 +410,7 @@
 #define IDS_DESCRIPTION_TEMPLATE 129
 #define IDS_CLASS_XML 34744
 #define IDS_DESCRIPTION_XML 34745
+
 // Start-up and the window commands of the application.
 #define ID_WINDOW_CLOSE_CHILD 33062
 #define ID_WINDOW_NEXT_CHILD 33063

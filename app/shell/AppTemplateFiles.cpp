@@ -49,6 +49,7 @@ CDocument* CPlexarApp::OpenTemplateAsNew(LPCTSTR path) {
   m_Flags.templateOpening = 0;
   document->PreparePages();
   document->OnDocumentLoaded(TRUE);
+  document->GetDrawing()->SetFileName(document->GetTitle());
   POSITION position = document->GetFirstViewPosition();
   CView* view = position != nullptr ? document->GetNextView(position) : nullptr;
   if (CFrameWnd* frame = view != nullptr ? view->GetParentFrame() : nullptr)

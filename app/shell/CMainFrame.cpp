@@ -722,24 +722,28 @@ LRESULT CMainFrame::OnDDEInitiate(WPARAM, LPARAM) {
 LRESULT CMainFrame::OnDDEExecute(WPARAM wParam, LPARAM lParam) {
   auto command = reinterpret_cast<HGLOBAL>(lParam);
   CString text;
+  bool fits = false;
   if (const auto* bytes = static_cast<const char*>(GlobalLock(command))) {
     const SIZE_T size = GlobalSize(command);
     size_t length = 0;
-    while (length < size && length < static_cast<size_t>(kMaxDdeCommandBytes) && bytes[length] != '\0') ++length;
-    text = CString(bytes, static_cast<int>(length));
+    while (length < size && length <= static_cast<size_t>(kMaxDdeCommandBytes) && bytes[length] != '\0') ++length;
+    fits = length <= static_cast<size_t>(kMaxDdeCommandBytes);
+    if (fits) text = CString(bytes, static_cast<int>(length));
     GlobalUnlock(command);
   }
+  if (!fits || !ExecuteShellCommand(text)) return FALSE;
   // Acknowledged at once, whether it runs now or later.
   if (wParam != 0) {
     ::PostMessage(reinterpret_cast<HWND>(wParam), WM_DDE_ACK, reinterpret_cast<WPARAM>(m_hWnd), lParam);
   }
-  ExecuteShellCommand(text);
-  return 0;
+  return TRUE;
 }
 
-void CMainFrame::ExecuteShellCommand(const CString& command) {
+BOOL CMainFrame::ExecuteShellCommand(const CString& command) {
+  if (command.GetLength() > kMaxDdeCommandBytes) return FALSE;
   m_PendingDdeCommands.push_back(command);
   RunPendingShellCommands();
+  return TRUE;
 }
 
 void CMainFrame::RunPendingShellCommands() {

@@ -68,7 +68,8 @@ class CMainFrame : public CMDIFrameWnd {
   static constexpr UINT kSymbolToolBase = 90000;
   // The registry section of the docking layout.
   static constexpr const char* kDockStateSection = "Settings\\DockToolbarsPRO";
-  // The longest command text a shell conversation hands over.
+  // The longest command text a shell conversation hands over; a longer
+  // one is refused, as a cut path could name another file.
   static constexpr int kMaxDdeCommandBytes = 520;
 
   CMainFrame();
@@ -96,8 +97,9 @@ class CMainFrame : public CMDIFrameWnd {
 
   // A shell command handed over by the conversation: carried out now
   // while the frame is enabled, else kept until it is enabled again, in
-  // the order they came. Either way it counts as taken.
-  void ExecuteShellCommand(const CString& command);
+  // the order they came. Either way it counts as taken, unless it is longer
+  // than kMaxDdeCommandBytes: then it is refused (FALSE) and nothing runs.
+  BOOL ExecuteShellCommand(const CString& command);
   size_t GetPendingShellCommandCount() const { return m_PendingDdeCommands.size(); }
 
   // The popups that see every message first; the frame owns none of them.

@@ -9,6 +9,7 @@
 #include "core/PathsAndLinks.h"
 #include "platform/base/AppInfo.h"
 #include "platform/base/Paths.h"
+#include "platform/ui/MessageLoop.h"
 #include "platform/ui/framework/CDocTemplate.h"
 #include "platform/ui/framework/CFrameWnd.h"
 #include "platform/ui/framework/FrameworkIds.h"
@@ -61,10 +62,12 @@ CPlexarApp::CPlexarApp() {
   m_PreviousDocumentApplication = SetDocumentApplication(this);
   m_PreviousApplication = SetPlexarApplication(this);
   SetDocumentOpener(&m_LinkOpener);
+  AfxSetThreadMessageHandler([this](MSG* msg) { return OnThreadMessage(msg); });
 }
 
 CPlexarApp::~CPlexarApp() {
   RemoveStartupServices();
+  AfxSetThreadMessageHandler(nullptr);
   SetDocumentOpener(nullptr);
   if (GetPlexarApplication() == this) SetPlexarApplication(m_PreviousApplication);
   if (GetDocumentApplication() == this) SetDocumentApplication(m_PreviousDocumentApplication);

@@ -4,6 +4,7 @@
 // window commands come with the program itself.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -11,6 +12,7 @@
 
 #include "app/controls/CFontCombo.h"
 #include "app/controls/PlexarApplication.h"
+#include "app/shell/CPlexarTemplateServer.h"
 #include "core/PathsAndLinks.h"
 #include "document/CPlexarDoc.h"
 #include "document/DocumentServices.h"
@@ -18,7 +20,9 @@
 #include "libraries/CLibraryBar.h"
 #include "platform/base/CString.h"
 #include "platform/base/OsVersion.h"
+#include "platform/ui/dialogs/DialogApi.h"
 #include "platform/ui/framework/CWinApp.h"
+#include "platform/ui/shell/CInstanceChannel.h"
 
 class CCmdUI;
 class CDialog;
@@ -156,12 +160,45 @@ class CPlexarApp : public CWinApp, public IDocumentApplication, public IPlexarAp
  public:
 
   // ---- shell registration, DDE, the command line and the server hooks
-  // (AppShellIntegration.cpp) ----
+  // (AppShellIntegration.cpp, AppInstanceChannel.cpp, AppFtp.cpp) ----
+  // The file-type rows under HKEY_CLASSES_ROOT, written at every start.
   void RegisterShellFileTypes();
+  // What the command line asks for first; FALSE when the program is to
+  // end once InitInstance returns.
   BOOL ProcessShellCommand(CCommandLineInfo& info) override;
+  // [open("f")], [print("f")] and [printto("f","printer","driver","port")].
+  // A print-to runs only on a printer the machine has, and its driver and
+  // port are not used. FALSE for any other text.
   BOOL OnDDECommand(LPCTSTR command) override;
+  // The executable's file title ("tessivo"), the name the shell's commands
+  // and the single-instance channel go by.
   void SetExeNameFromModule();
+  // Opens a file named on the command line by its kind; TRUE whatever
+  // became of it, so that the start goes on.
   BOOL OpenCommandLineFile(LPCTSTR path);
+  // InitInstance calls this where it sets up the shell's DDE open (after
+  // SetExeNameFromModule): serves the shell commands of later starts on the
+  // single-instance channel, or hands this start's open, print or print-to
+  // to the program already running. FALSE when that program took it: this
+  // start then ends, with exit code 0.
+  BOOL StartInstanceChannel();
+  // How the start dialog ended (IDOK or IDCANCEL), the choice it reported
+  // (2 to 7 after IDOK) and its show-at-start flag.
+  struct CStartDialogOutcome {
+    INT_PTR end = IDCANCEL;
+    int result = 0;
+    int showAtStart = 1;
+  };
+  // Runs the start dialog over parent in place of the dialog itself, for
+  // tests; empty runs the dialog.
+  std::function<CStartDialogOutcome(CWnd* parent)> m_RunStartDialog;
+  // The FTP worker's two thread messages; each frees its record.
+  void OnFtpFileDownloaded(WPARAM wParam, LPARAM lParam);
+  void OnFtpShowDialog(WPARAM wParam, LPARAM lParam);
+  // The application's thread messages; FALSE for one it does not know.
+  BOOL OnThreadMessage(MSG* msg);
+  // Connected to the map template by InitInstance.
+  CPlexarTemplateServer m_server;
 
   void OnAppAbout();
   void OnBrainstorming();
@@ -334,6 +371,13 @@ class CPlexarApp : public CWinApp, public IDocumentApplication, public IPlexarAp
   // Runs the outline import's file dialog and imports each file chosen.
   void ImportOutlines(BOOL numbered);
 
+  // ---- the shell's commands ----
+  // A command of a later start, for the main frame; kept while there is
+  // none yet.
+  void HandOverShellCommand(const CString& command);
+  std::unique_ptr<CInstanceChannel> m_pInstanceChannel;
+  std::deque<CString> m_EarlyShellCommands;
+
   DECLARE_MESSAGE_MAP()
 };
 
@@ -343,6 +387,19 @@ class CPlexarApp : public CWinApp, public IDocumentApplication, public IPlexarAp
 CString BrowserProgramOfOpenCommand(const CString& command);
 // A regular file the user may run.
 bool IsExecutableFile(const CString& path);
+// The executable name of the program file at modulePath: its file title.
+CString ExeNameOfModule(const CString& modulePath);
+// The multimedia-timer callbacks of drag auto-scrolling: the map view's
+// periodic (150 ms) and delayed (250 ms) steps of the main frame's drag
+// target view, and the library bar's. They ignore their arguments but the
+// timer id, and stop their timer once the target is gone.
+void OnViewDragScrollTick(UINT timerId, UINT message, DWORD_PTR user, DWORD_PTR reserved1, DWORD_PTR reserved2);
+void OnViewDragScrollDelay(UINT timerId, UINT message, DWORD_PTR user, DWORD_PTR reserved1, DWORD_PTR reserved2);
+void OnLibraryDragScrollDelay(UINT timerId, UINT message, DWORD_PTR user, DWORD_PTR reserved1, DWORD_PTR reserved2);
+void OnLibraryDragScrollTick(UINT timerId, UINT message, DWORD_PTR user, DWORD_PTR reserved1, DWORD_PTR reserved2);
+// Runs the start dialog modally over parent and reports how it ended. Until
+// the dialog is built, a stand-in that shows nothing and ends with Cancel.
+CPlexarApp::CStartDialogOutcome RunStartDialog(CWnd* parent);
 // The browser of web pages registered under the classes root (".htm", then
 // ".html"), when its open command names an executable file; else empty.
 CString FindRegisteredBrowser();

@@ -100,10 +100,14 @@ class CWinApp : public CWinThread {
   void OnUpdateRecentFileMenu(CCmdUI* cmdUI);
 
   CString m_pszAppName;
+  // The executable's name, under which the shell reaches the program.
+  CString m_pszExeName;
   // The program's help file, which the help commands open.
   CString m_pszHelpFilePath;
   HINSTANCE m_hInstance = nullptr;
   int m_nCmdShow = SW_SHOWNORMAL;
+  // The command line being carried out while a print from it runs.
+  CCommandLineInfo* m_pCmdInfo = nullptr;
   UINT m_nNumPreviewPages = 0;
 
  protected:

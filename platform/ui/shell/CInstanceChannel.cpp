@@ -134,6 +134,7 @@ struct CInstanceChannel::Impl {
   // one serves, so that of two starts at once only one goes on to listen.
   int lockFd = -1;
   int openConnections = 0;
+  std::size_t maxCommandBytes = kMaxCommandBytes;
   CommandHandler handler;
   EnabledGate gate;
 
@@ -181,13 +182,13 @@ struct CInstanceChannel::Impl {
       qint64 wanted = 4 - buffer.size();
       if (buffer.size() >= 4) {
         std::uint32_t length = DeclaredLength(buffer);
-        if (length == 0 || length > kMaxCommandBytes) return Finish(socket, done, kRefused);
+        if (length == 0 || length > maxCommandBytes) return Finish(socket, done, kRefused);
         wanted = static_cast<qint64>(length) + 4 - buffer.size();
       }
       buffer.append(socket->read(wanted));
       if (buffer.size() >= 4) {
         std::uint32_t length = DeclaredLength(buffer);
-        if (length == 0 || length > kMaxCommandBytes) return Finish(socket, done, kRefused);
+        if (length == 0 || length > maxCommandBytes) return Finish(socket, done, kRefused);
         if (static_cast<std::uint32_t>(buffer.size() - 4) == length) {
           if (socket->bytesAvailable() > 0) return Finish(socket, done, kRefused);
           return Deliver(socket, done, buffer);
@@ -319,6 +320,10 @@ void CInstanceChannel::Close() {
 bool CInstanceChannel::IsListening() const { return m_impl->server && m_impl->server->isListening(); }
 
 void CInstanceChannel::SetCommandHandler(CommandHandler handler) { m_impl->handler = std::move(handler); }
+
+void CInstanceChannel::SetMaxCommandBytes(std::size_t bytes) {
+  m_impl->maxCommandBytes = bytes < kMaxCommandBytes ? bytes : kMaxCommandBytes;
+}
 
 void CInstanceChannel::SetEnabledGate(EnabledGate gate) { m_impl->gate = std::move(gate); }
 

@@ -46,6 +46,9 @@ class CInstanceChannel {
   bool IsListening() const;
 
   void SetCommandHandler(CommandHandler handler);
+  // Commands longer than bytes (at most kMaxCommandBytes) are refused
+  // whole rather than handed on cut.
+  void SetMaxCommandBytes(std::size_t bytes);
   void SetEnabledGate(EnabledGate gate);
 
   // Hands a command to the running instance and waits up to timeoutMs for
