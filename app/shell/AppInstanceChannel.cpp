@@ -57,14 +57,21 @@ BOOL CPlexarApp::StartInstanceChannel() {
   CCommandLineInfo info;
   ParseCommandLine(info);
   DdeCommand command;
-  if (ShellCommandOf(info, command) &&
-      CInstanceChannel::Send(name, FormatDdeCommand(command)) == CInstanceChannel::SendResult::Acknowledged)
-    return FALSE;
+  const bool handsOver = ShellCommandOf(info, command);
+  auto handedOver = [&] {
+    return handsOver &&
+           CInstanceChannel::Send(name, FormatDdeCommand(command)) == CInstanceChannel::SendResult::Acknowledged;
+  };
+  if (handedOver()) return FALSE;
 
   auto channel = std::make_unique<CInstanceChannel>(name);
-  // Another start that runs already keeps the channel; this one then runs
-  // on its own, as it would have without the channel.
-  if (channel->Listen() != CInstanceChannel::ListenResult::Listening) return TRUE;
+  const CInstanceChannel::ListenResult listening = channel->Listen();
+  // Two starts at once (two files opened together): the one that got the
+  // channel first serves it, and is answering by now.
+  if (listening == CInstanceChannel::ListenResult::AlreadyRunning && handedOver()) return FALSE;
+  // Otherwise a start that cannot serve runs on its own, as it would have
+  // without the channel.
+  if (listening != CInstanceChannel::ListenResult::Listening) return TRUE;
   channel->SetMaxCommandBytes(CMainFrame::kMaxDdeCommandBytes);
   channel->SetCommandHandler([this](const CString& text, const DdeCommand&) { HandOverShellCommand(text); });
   m_pInstanceChannel = std::move(channel);

@@ -160,7 +160,8 @@ class CPlexarApp : public CWinApp, public IDocumentApplication, public IPlexarAp
  public:
 
   // ---- shell registration, DDE, the command line and the server hooks
-  // (AppShellIntegration.cpp, AppInstanceChannel.cpp, AppFtp.cpp) ----
+  // (AppShellIntegration.cpp, AppInstanceChannel.cpp, AppFtp.cpp,
+  // AppDragScroll.cpp, CPlexarTemplateServer.cpp) ----
   // The file-type rows under HKEY_CLASSES_ROOT, written at every start.
   void RegisterShellFileTypes();
   // What the command line asks for first; FALSE when the program is to
@@ -197,7 +198,8 @@ class CPlexarApp : public CWinApp, public IDocumentApplication, public IPlexarAp
   void OnFtpShowDialog(WPARAM wParam, LPARAM lParam);
   // The application's thread messages; FALSE for one it does not know.
   BOOL OnThreadMessage(MSG* msg);
-  // Connected to the map template by InitInstance.
+  // InitInstance connects it to the map template under kPlexarClassId and
+  // has it UpdateRegistry(OAT_INPLACE_SERVER) at the server-registration step.
   CPlexarTemplateServer m_server;
 
   void OnAppAbout();
