@@ -138,9 +138,13 @@ BOOL CPlexarApp::InitInstance() {
   m_pMapTemplate->SetServerInfo(IDR_MAPTYPE_SRVR_EMB, IDR_MAPTYPE_SRVR_IP, CRuntimeClass::FromName("CInPlaceFrame"));
   AddDocTemplate(m_pMapTemplate);
 
-  // 9. The name the shell and other starts know the program by, and the
-  // file types.
+  // 8.
+  m_server.ConnectTemplate(kPlexarClassId, m_pMapTemplate, FALSE);
+
+  // 9. The name the shell and other starts know the program by; a start
+  // that handed its command to the program already running ends here.
   SetExeNameFromModule();
+  if (!StartInstanceChannel()) return FALSE;
   RegisterShellFileTypes();
 
   // 10.
@@ -156,6 +160,9 @@ BOOL CPlexarApp::InitInstance() {
   CCommandLineInfo commandLine;
   ParseCommandLine(commandLine);
   if (commandLine.m_bRunEmbedded || commandLine.m_bRunAutomated) return TRUE;
+
+  // 12.
+  m_server.UpdateRegistry(OAT_INPLACE_SERVER);
 
   // 13. The layer's current folder; the process's own never changes.
   SetCurrentDirectory(m_DrawingFolder);
