@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <numbers>
+#include <string>
+#include <unordered_map>
 
 #include "platform/base/CodePage.h"
 #include "platform/gdi/CRealizedFontData.h"
@@ -232,8 +235,41 @@ double FixedToDouble(FIXED value) { return value.value + value.fract / 65536.0; 
 
 CRealizedFont::CRealizedFont() : CRealizedFont(LOGFONT{}) {}
 
+namespace {
+
+// A device context realizes its font again for every text call, and a
+// realization resolves the face and maps all 256 byte codes; the data is
+// immutable, so one realization per font, device and ANSI code page (which
+// DEFAULT_CHARSET follows) serves them all.
+std::shared_ptr<const CRealizedFontData> SharedRealization(const LOGFONT& logFont, const FontDevice& device) {
+  static std::mutex lock;
+  static std::unordered_map<std::string, std::shared_ptr<const CRealizedFontData>> realized;
+  // Fonts a program uses are few; a full cache is simply started afresh.
+  constexpr std::size_t kMostKept = 256;
+
+  std::string key(reinterpret_cast<const char*>(&logFont), sizeof(LOGFONT));
+  const auto append = [&key](const auto& value) {
+    key.append(reinterpret_cast<const char*>(&value), sizeof(value));
+  };
+  append(device.dpiX);
+  append(device.dpiY);
+  append(device.scaleX);
+  append(device.scaleY);
+  append(device.printer);
+  append(GetACP());
+
+  std::lock_guard<std::mutex> guard(lock);
+  if (auto it = realized.find(key); it != realized.end()) return it->second;
+  auto data = std::make_shared<const CRealizedFontData>(logFont, device);
+  if (realized.size() >= kMostKept) realized.clear();
+  realized.emplace(std::move(key), data);
+  return data;
+}
+
+}  // namespace
+
 CRealizedFont::CRealizedFont(const LOGFONT& logFont, const FontDevice& device)
-    : m_data(std::make_shared<CRealizedFontData>(logFont, device)) {}
+    : m_data(SharedRealization(logFont, device)) {}
 
 const LOGFONT& CRealizedFont::GetLogFont() const { return m_data->logFont; }
 const FontDevice& CRealizedFont::GetDevice() const { return m_data->device; }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/CodePage.h"
+
 namespace {
 
 LOGFONT MakeLogFont(const char* face, LONG height, LONG weight = FW_NORMAL, BYTE charset = ANSI_CHARSET) {
@@ -175,6 +177,23 @@ TEST(FontEngine, CodePageOfTheCharsetConvertsText) {
   TEXTMETRIC tm{};
   cyrillic.GetTextMetrics(&tm);
   EXPECT_EQ(tm.tmCharSet, RUSSIAN_CHARSET);
+}
+
+// Realizations are shared between calls; one made under another ANSI code
+// page must not answer for a font that follows the process page.
+TEST(FontEngine, DefaultCharsetFollowsTheProcessCodePageAfterRealizing) {
+  const UINT previous = GetACP();
+  const LOGFONT lf = MakeLogFont("Arial", -16, FW_NORMAL, DEFAULT_CHARSET);
+  SetProcessAnsiCodePage(1252);
+  const std::u16string western = CRealizedFont(lf).ToUnicode("\xC0");
+  SetProcessAnsiCodePage(1251);
+  const std::u16string cyrillic = CRealizedFont(lf).ToUnicode("\xC0");
+  SetProcessAnsiCodePage(1252);
+  const std::u16string westernAgain = CRealizedFont(lf).ToUnicode("\xC0");
+  SetProcessAnsiCodePage(previous);
+  EXPECT_EQ(western, u"\u00C0");
+  EXPECT_EQ(cyrillic, u"\u0410");
+  EXPECT_EQ(westernAgain, u"\u00C0");
 }
 
 TEST(FontEngine, ExtentExPointFitsWholeCharacters) {
