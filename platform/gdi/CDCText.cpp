@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "platform/gdi/CDCInternal.h"
+#include "platform/gdi/CRealizedFontData.h"
 #include "platform/gdi/FontEngine.h"
 #include "platform/gdi/FontEngineQt.h"
 #include "platform/gdi/GdiRaster.h"
@@ -79,6 +81,71 @@ CRegionData TurnedRegion(const GdiPathData& box) {
   const INT count = static_cast<INT>(points.size());
   auto region = CRegionData::FromPolyPolygon(points.data(), &count, 1, ALTERNATE);
   return region ? *region : CRegionData();
+}
+
+// Where an unturned run at origin (its baseline start, device pixels) can
+// put ink: every pen position the advances pass, widened by the face's box
+// of all glyphs (head table) and by the underline and strike-out lines. A
+// slant the toolkit may add and rounding get margins of their own. None
+// when the face gives no usable box.
+std::optional<RECT> LevelInkBox(const CRealizedFont& font, double originX, double originY,
+                                 const std::vector<int>& advances) {
+  const CRealizedFontData& data = font.Data();
+  if (!data.face) return std::nullopt;
+  const FontFaceMetrics& metrics = data.face->Metrics();
+  if (metrics.xMax <= metrics.xMin || metrics.yMax <= metrics.yMin) return std::nullopt;
+  long long pen = 0;
+  long long leftmost = 0;
+  long long rightmost = 0;
+  for (int advance : advances) {
+    pen += advance;
+    leftmost = std::min(leftmost, pen);
+    rightmost = std::max(rightmost, pen);
+  }
+  const double sx = data.ScaleX();
+  const double sy = data.ScaleY();
+  double above = metrics.yMax * sy;
+  double below = -metrics.yMin * sy;
+  auto coverLine = [&](int position, int thickness) {
+    const double height = std::max(1.0, std::round(thickness * sy));
+    const double lineTop = std::round(-position * sy - height / 2);
+    above = std::max(above, -lineTop);
+    below = std::max(below, lineTop + height);
+  };
+  if (data.logFont.lfUnderline) coverLine(metrics.underlinePosition, metrics.underlineThickness);
+  if (data.logFont.lfStrikeOut) coverLine(metrics.strikeoutPosition, metrics.strikeoutSize);
+  const double slant = above + below;
+  constexpr double kRounding = 3;
+  const double x0 = originX + static_cast<double>(leftmost) + std::min(0.0, metrics.xMin * sx) - slant - kRounding;
+  const double x1 = originX + static_cast<double>(rightmost) + std::max(0.0, metrics.xMax * sx) + slant + kRounding;
+  const double y0 = originY - above - kRounding;
+  const double y1 = originY + below + kRounding;
+  if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1)) return std::nullopt;
+  return RECT{ClampDeviceInt(std::floor(x0)), ClampDeviceInt(std::floor(y0)), ClampDeviceInt(std::ceil(x1)),
+              ClampDeviceInt(std::ceil(y1))};
+}
+
+// The smallest box holding every pixel of the mask with some coverage;
+// empty when there is none.
+QRect CoveredBox(const QImage& mask) {
+  int left = mask.width();
+  int right = -1;
+  int top = -1;
+  int bottom = -1;
+  for (int y = 0; y < mask.height(); ++y) {
+    const uchar* line = mask.constScanLine(y);
+    int first = 0;
+    while (first < mask.width() && line[first] == 0) ++first;
+    if (first == mask.width()) continue;
+    int last = mask.width() - 1;
+    while (line[last] == 0) --last;
+    if (top < 0) top = y;
+    bottom = y;
+    left = std::min(left, first);
+    right = std::max(right, last);
+  }
+  if (top < 0) return QRect();
+  return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 RECT DeviceRect(const GdiDc& d, const RECT& logical) {
@@ -194,8 +261,18 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, const RECT* rect, LPCTSTR text,
     const double stretch =
         std::max({1.0, std::fabs(turn.m11) + std::fabs(turn.m21), std::fabs(turn.m12) + std::fabs(turn.m22)});
     const double reach = stretch * (static_cast<double>(width) + ascent + descent + 4 * (tm.tmMaxCharWidth * sx + 2));
-    const int left = ClampDeviceInt(deviceX - reach), top = ClampDeviceInt(deviceY - reach);
+    int left = ClampDeviceInt(deviceX - reach), top = ClampDeviceInt(deviceY - reach);
     int right = ClampDeviceInt(deviceX + reach), bottom = ClampDeviceInt(deviceY + reach);
+    if (!turned && angle == 0) {
+      // Level text reaches no further than its glyphs' common box allows,
+      // which spares making and reading a mask around every run.
+      if (const std::optional<RECT> ink = LevelInkBox(font, originX, originY, advances)) {
+        left = std::max(left, static_cast<int>(ink->left));
+        top = std::max(top, static_cast<int>(ink->top));
+        right = std::min(right, static_cast<int>(ink->right));
+        bottom = std::min(bottom, static_cast<int>(ink->bottom));
+      }
+    }
     const GdiSurface* surface = d->Backend().Surface();
     const int boxLeft = std::max(left, 0), boxTop = std::max(top, 0);
     right = std::min(right, surface ? surface->width : 0);
@@ -217,13 +294,18 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, const RECT* rect, LPCTSTR text,
                       dx ? advances.data() : nullptr, extra);
         }
       }
-      std::vector<BYTE> alpha(static_cast<std::size_t>(mask.width()) * static_cast<std::size_t>(mask.height()));
-      for (int row = 0; row < mask.height(); ++row) {
-        std::memcpy(alpha.data() + static_cast<std::size_t>(row) * mask.width(), mask.constScanLine(row),
-                    static_cast<std::size_t>(mask.width()));
+      // Uncovered pixels change nothing: only the part the glyphs reached
+      // goes to the device.
+      const QRect ink = CoveredBox(mask);
+      if (!ink.isEmpty()) {
+        std::vector<BYTE> alpha(static_cast<std::size_t>(ink.width()) * static_cast<std::size_t>(ink.height()));
+        for (int row = 0; row < ink.height(); ++row) {
+          std::memcpy(alpha.data() + static_cast<std::size_t>(row) * ink.width(),
+                      mask.constScanLine(ink.top() + row) + ink.left(), static_cast<std::size_t>(ink.width()));
+        }
+        d->Backend().Coverage(alpha, ink.width(), ink.height(), boxLeft + ink.left(), boxTop + ink.top(),
+                              d->Resolve(d->s.textColor), clip ? &*clip : nullptr);
       }
-      d->Backend().Coverage(alpha, mask.width(), mask.height(), boxLeft, boxTop, d->Resolve(d->s.textColor),
-                            clip ? &*clip : nullptr);
     }
   }
   if (updateCp) {

@@ -1,9 +1,12 @@
 // Text drawn and measured through device contexts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <unistd.h>
+#include <vector>
 
 #include "GdiTestSupport.h"
 
@@ -56,6 +59,59 @@ TEST(TextOutput, GlyphsLandInsideTheMeasuredCell) {
   right.dc.SetTextAlign(TA_RIGHT | TA_TOP);
   right.dc.TextOut(10 + extent.cx, 5, text);
   EXPECT_EQ(InkBox(right, 120, RGB(0, 0, 0)), ink);
+}
+
+// Level text is drawn through a mask cut to where its glyphs can reach; a
+// run moved by a world translation goes through the roomy mask any turn
+// needs. Both must put down the same pixels, for glyphs that hang past
+// their advance, lines under and through the text, large sizes and
+// spacing that runs backwards.
+TEST(TextOutput, LevelTextDrawsWhatATranslatedRunDraws) {
+  struct Case {
+    const char* face;
+    int height;
+    BYTE italic;
+    BYTE underline;
+    BYTE strikeOut;
+    const char* text;
+    bool backwards;
+  };
+  const Case cases[] = {
+      {"Times New Roman", -40, 1, 0, 0, "fjord", false},
+      {"Arial", -18, 0, 1, 1, "Lines", false},
+      {"Arial", -150, 0, 0, 0, "Wg", false},
+      {"Courier New", -24, 1, 1, 0, "\xC5j\xE7", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto draw = [&](bool translated) {
+      auto canvas = std::make_unique<RasterCanvas>(320, 220);
+      CFont font;
+      EXPECT_TRUE(font.CreateFont(c.height, 0, 0, 0, FW_NORMAL, c.italic, c.underline, c.strikeOut, ANSI_CHARSET, 0,
+                                  0, NONANTIALIASED_QUALITY, 0, c.face));
+      canvas->dc.SelectObject(&font);
+      canvas->dc.SetBkMode(TRANSPARENT);
+      canvas->dc.SetTextColor(RGB(0, 0, 0));
+      int x = 40;
+      if (translated) {
+        canvas->dc.SetGraphicsMode(GM_ADVANCED);
+        const XFORM shift{1, 0, 0, 1, 7, 5};
+        EXPECT_TRUE(canvas->dc.SetWorldTransform(&shift));
+        x -= 7;
+      }
+      const int length = static_cast<int>(std::strlen(c.text));
+      std::vector<int> dx(static_cast<std::size_t>(length), c.backwards ? -12 : 0);
+      const int y = translated ? 30 - 5 : 30;
+      canvas->dc.ExtTextOut(c.backwards ? x + 120 : x, y, 0, nullptr, c.text, static_cast<UINT>(length),
+                            c.backwards ? dx.data() : nullptr);
+      canvas->dc.SelectStockObject(SYSTEM_FONT);
+      if (translated) EXPECT_TRUE(canvas->dc.ModifyWorldTransform(nullptr, MWT_IDENTITY));
+      return canvas->Pixels();
+    };
+    const std::vector<COLORREF> level = draw(false);
+    EXPECT_NE(std::count(level.begin(), level.end(), RGB(0, 0, 0)), 0);
+    EXPECT_EQ(level, draw(true));
+  }
 }
 
 TEST(TextOutput, OpaqueBackgroundAndOpaqueRectangle) {
