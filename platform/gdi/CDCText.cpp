@@ -128,16 +128,18 @@ std::optional<RECT> LevelInkBox(const CRealizedFont& font, double originX, doubl
 // The smallest box holding every pixel of the mask with some coverage;
 // empty when there is none.
 QRect CoveredBox(const QImage& mask) {
-  int left = mask.width();
+  const int width = mask.width();
+  const int height = mask.height();
+  int left = width;
   int right = -1;
   int top = -1;
   int bottom = -1;
-  for (int y = 0; y < mask.height(); ++y) {
+  for (int y = 0; y < height; ++y) {
     const uchar* line = mask.constScanLine(y);
     int first = 0;
-    while (first < mask.width() && line[first] == 0) ++first;
-    if (first == mask.width()) continue;
-    int last = mask.width() - 1;
+    while (first < width && line[first] == 0) ++first;
+    if (first == width) continue;
+    int last = width - 1;
     while (line[last] == 0) --last;
     if (top < 0) top = y;
     bottom = y;
