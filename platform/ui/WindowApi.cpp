@@ -9,6 +9,7 @@
 #include "platform/base/CodePage.h"
 #include "platform/ui/CWnd.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/SystemMetrics.h"
 #include "platform/ui/UiInternal.h"
 #include "platform/ui/WindowTable.h"
 #include "platform/ui/WndWidget.h"
@@ -278,8 +279,24 @@ BOOL ShowWindow(HWND window, int command) {
     r->style = (r->style | WS_MINIMIZE) & ~WS_MAXIMIZE;
   }
   if (command == SW_RESTORE || command == SW_SHOWNORMAL) r->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
-  if ((styleBefore ^ r->style) & WS_MAXIMIZE) {
-    SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // A maximised top-level window covers the screen whether or not a window
+  // manager takes part (it may have been made with the maximised style);
+  // restoring brings its own place back.
+  const bool maximise = !r->parent && show && (r->style & WS_MAXIMIZE) && IsRectEmpty(&r->normalRect);
+  if (((styleBefore ^ r->style) & WS_MAXIMIZE) || maximise) {
+    if (maximise) {
+      r->normalRect = r->rect;
+      SetWindowPos(window, nullptr, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                   SWP_FRAMECHANGED | SWP_NOZORDER | SWP_NOACTIVATE);
+    } else if (!r->parent && !IsRectEmpty(&r->normalRect)) {
+      const RECT normal = r->normalRect;
+      r->normalRect = RECT{0, 0, 0, 0};
+      SetWindowPos(window, nullptr, normal.left, normal.top, normal.right - normal.left, normal.bottom - normal.top,
+                   SWP_FRAMECHANGED | SWP_NOZORDER | SWP_NOACTIVATE);
+    } else {
+      SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                   SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     if (!(r = ui::Find(window))) return wasVisible;
   }
   if (show != static_cast<bool>(wasVisible)) {
@@ -460,7 +477,7 @@ BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement) {
                                                   : SW_SHOWNORMAL;
   placement->ptMinPosition = POINT{-1, -1};
   placement->ptMaxPosition = POINT{-1, -1};
-  placement->rcNormalPosition = r->rect;
+  placement->rcNormalPosition = (r->style & WS_MAXIMIZE) && !IsRectEmpty(&r->normalRect) ? r->normalRect : r->rect;
   return TRUE;
 }
 

@@ -41,6 +41,8 @@ struct WndRecord {
   CString text;
   RECT rect{0, 0, 0, 0};  // in the parent's client area, or the screen for top-level windows
   RECT client{0, 0, 0, 0};  // the client area within the window (window coordinates)
+  // Where a maximised top-level window goes back to when it is restored.
+  RECT normalRect{0, 0, 0, 0};
   WndClass windowClass;
   std::shared_ptr<GdiSurface> surface;  // the client area
   std::shared_ptr<GdiSurface> frame;    // the whole window, when it has a non-client area

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/CWnd.h"
+#include "platform/ui/SystemMetrics.h"
 #include "platform/ui/UiTestDriver.h"
 #include "platform/ui/WindowApi.h"
 
@@ -60,3 +61,29 @@ TEST_F(WindowPlacement, GivingOneMovesAndShowsTheWindowOrRefusesABadRecord) {
 }
 
 }  // namespace
+
+TEST(TopLevelWindowPlacement, AMaximisedWindowCoversTheScreenAndRestoringBringsItsPlaceBack) {
+  UiTestDriver driver;
+  const CRect screen(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  const CRect normal(50, 40, 450, 340);
+  // Made with the maximised style, as a main frame asks for it, or
+  // maximised later: either way no window manager is needed.
+  for (const DWORD style : {DWORD{WS_OVERLAPPEDWINDOW | WS_MAXIMIZE}, DWORD{WS_OVERLAPPEDWINDOW}}) {
+    CWnd frame;
+    ASSERT_TRUE(frame.CreateEx(0, nullptr, "frame", style, normal.left, normal.top, normal.Width(),
+                               normal.Height(), nullptr, nullptr));
+    frame.ShowWindow(SW_SHOWMAXIMIZED);
+    CRect rect;
+    frame.GetWindowRect(&rect);
+    EXPECT_EQ(rect, screen) << style;
+    WINDOWPLACEMENT placement{};
+    ASSERT_TRUE(frame.GetWindowPlacement(&placement));
+    EXPECT_EQ(CRect(placement.rcNormalPosition), normal) << "the place it keeps for restoring";
+
+    frame.ShowWindow(SW_RESTORE);
+    frame.GetWindowRect(&rect);
+    EXPECT_EQ(rect, normal) << style;
+    EXPECT_FALSE(frame.IsZoomed());
+    frame.DestroyWindow();
+  }
+}
