@@ -7,6 +7,7 @@
 
 #include "app/shell/CMainFrame.h"
 #include "app/shell/CPlexarApp.h"
+#include "platform/base/Paths.h"
 #include "platform/ui/shell/CInstanceChannel.h"
 #include "platform/ui/shell/DdeCommand.h"
 
@@ -14,17 +15,6 @@ namespace {
 
 // The program's own name when it has none yet.
 constexpr const char* kDefaultChannelName = "tessivo";
-
-// The file as the running program must see it: it has a current folder of
-// its own.
-CString AbsoluteFile(const CString& file) {
-  if (file.IsEmpty() || file[0] == '/') return file;
-  std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(std::string(file.View()), error);
-  if (error) return file;
-  const std::string text = absolute.lexically_normal().string();
-  return CString(text.c_str(), static_cast<int>(text.size()));
-}
 
 // The shell command a start with this command line hands over; false for a
 // start that has nothing to hand over.
@@ -46,11 +36,24 @@ bool ShellCommandOf(const CCommandLineInfo& info, DdeCommand& command) {
     default:
       return false;
   }
-  command.file = AbsoluteFile(info.m_strFileName);
+  command.file = AbsoluteCommandLineFile(info.m_strFileName);
   return true;
 }
 
 }  // namespace
+
+CString AbsoluteCommandLineFile(const CString& file) {
+  if (file.IsEmpty() || file[0] == '/') return file;
+  std::error_code error;
+  const std::filesystem::path directory = std::filesystem::current_path(error);
+  if (error) return file;
+  // The working directory is a native (UTF-8) path, the file a stored one;
+  // the layer resolves "." and ".." when the file is opened.
+  CString absolute = PathFromNative(directory.string());
+  if (absolute.IsEmpty() || absolute[absolute.GetLength() - 1] != '/') absolute += "/";
+  absolute += file;
+  return absolute;
+}
 
 BOOL CPlexarApp::StartInstanceChannel() {
   const std::string name = m_pszExeName.IsEmpty() ? kDefaultChannelName : m_pszExeName.Str();

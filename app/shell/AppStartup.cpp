@@ -160,6 +160,7 @@ BOOL CPlexarApp::InitInstance() {
   CCommandLineInfo commandLine;
   ParseCommandLine(commandLine);
   if (commandLine.m_bRunEmbedded || commandLine.m_bRunAutomated) return TRUE;
+  commandLine.m_strFileName = AbsoluteCommandLineFile(commandLine.m_strFileName);
 
   // 12.
   m_server.UpdateRegistry(OAT_INPLACE_SERVER);

@@ -387,6 +387,10 @@ class CPlexarApp : public CWinApp, public IDocumentApplication, public IPlexarAp
 // when it is quoted, else the text up to and including the first ".exe"
 // (any case) that ends a name; empty when neither is there.
 CString BrowserProgramOfOpenCommand(const CString& command);
+// A file named on the command line as the process's working directory
+// makes it: the program's own current folder (and the running program's,
+// for a file handed over) is another.
+CString AbsoluteCommandLineFile(const CString& file);
 // A regular file the user may run.
 bool IsExecutableFile(const CString& path);
 // The executable name of the program file at modulePath: its file title.

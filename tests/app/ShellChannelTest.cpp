@@ -403,3 +403,13 @@ TEST_F(ShellChannelTest, DragScrollTimersStepTheirTargetUntilItIsGone) {
 
 }  // namespace
 }  // namespace shelltests
+
+// The program changes its own current folder before it opens the command
+// line's file, so a relative name is taken from the working directory first.
+TEST(CommandLineFile, ARelativeNameIsTakenFromTheWorkingDirectory) {
+  const std::string directory = std::filesystem::current_path().string();
+  EXPECT_EQ(AbsoluteCommandLineFile(CString()), CString());
+  EXPECT_EQ(AbsoluteCommandLineFile("/maps/a.pxd"), CString("/maps/a.pxd"));
+  EXPECT_EQ(AbsoluteCommandLineFile("maps/a.pxd"), CString((directory + "/maps/a.pxd").c_str()));
+  EXPECT_EQ(AbsoluteCommandLineFile("../a.pxd"), CString((directory + "/../a.pxd").c_str()));
+}
