@@ -112,9 +112,9 @@ std::map<std::string, std::string> ProgramEnvironment(PrivateSession& session, c
           {"QT_QPA_PLATFORM", platform}};
 }
 
-// Disabled until the command line's /p prints to a file with no printer
-// but the PDF-file one: the framework's print has no file to write then,
-// and its failure message would wait for a person.
+// Disabled until the map view prints (its print loop, with printing to a
+// file): with no printer but the PDF-file one the framework's print has no
+// file to write, and its failure message would wait for a person.
 TEST(Executable, DISABLED_PrintingFromTheCommandLineLeavesAPdfOfTheMapAndEnds) {
   if (!HaveTool("pdfinfo") || !HaveTool("pdftotext")) GTEST_SKIP() << "poppler-utils is not installed";
   PrivateSession session("print");
@@ -136,9 +136,7 @@ TEST(Executable, DISABLED_PrintingFromTheCommandLineLeavesAPdfOfTheMapAndEnds) {
     EXPECT_NE(text.find(topic), std::string::npos) << topic << "\n" << text;
 }
 
-// Disabled until a maximised main window takes the whole screen on an X
-// server without a window manager: there it keeps its first 640 by 480.
-TEST(Executable, DISABLED_UnderARealXServerTheMainWindowShowsTheMap) {
+TEST(Executable, UnderARealXServerTheMainWindowShowsTheMap) {
   if (!HaveTool("Xvfb") || !HaveTool("xwininfo") || !HaveTool("import") || !HaveTool("convert"))
     GTEST_SKIP() << "Xvfb, xwininfo or ImageMagick is not installed";
   PrivateSession session("xserver");
