@@ -120,18 +120,28 @@ void CPlexarView::RemoveFromSelection(CMapObject* object, int alsoFromOrder) {
   object->m_HitIndex = -1;
   if (index < 0) return;
   InvalidateHandles(object);
-  delete m_selection[index];
+  CSelectionEntry* entry = m_selection[index];
   m_selection.RemoveAt(index);
+  delete entry;
   if (m_selection.GetSize() == kHandleThreshold && m_bPointEdit == 0) {
     for (int i = 0; i < m_selection.GetSize(); ++i) InvalidateHandles(m_selection[i]->m_pFocus);
   }
 }
 
 int CPlexarView::FindInSelection(CMapObject* object) {
-  for (int i = 0; i < m_selection.GetSize(); ++i) {
-    const CSelectionEntry* entry = m_selection[i];
-    if (entry->m_pObject == object || entry->m_pFocus == object) return i;
+  const int naming = m_selection.CountNaming(object);
+  if (naming == 0) return -1;
+  auto names = [object](const CSelectionEntry* entry) {
+    return entry->m_pObject == object || entry->m_pFocus == object;
+  };
+  // A single entry may be looked for from the end, where clearing the
+  // selection removes them; with more, the first one counts.
+  if (naming == 1) {
+    for (int i = m_selection.GetSize() - 1; i >= 0; --i)
+      if (names(m_selection[i])) return i;
   }
+  for (int i = 0; i < m_selection.GetSize(); ++i)
+    if (names(m_selection[i])) return i;
   return -1;
 }
 
@@ -143,7 +153,8 @@ CMapObject* CPlexarView::GetSelectionFocus(CMapObject* object) {
 int CPlexarView::SetSelectionFocus(CMapObject* group, CMapObject* member) {
   const int index = FindInSelection(group);
   if (index < 0 || group->GetType() != 1) return 0;
-  m_selection[index]->m_pFocus = IsMindMapTopic(group) ? group : member;
+  CSelectionEntry* entry = m_selection[index];
+  m_selection.SetObjects(entry, entry->m_pObject, IsMindMapTopic(group) ? group : member);
   member->InvalidateArea();
   return 1;
 }
@@ -189,8 +200,10 @@ int CPlexarView::CountSelectedNonGuides(int* firstIndex) {
 void CPlexarView::ReplaceInSelection(CMapObject* oldObject, CMapObject* newObject) {
   for (int i = 0; i < m_selection.GetSize(); ++i) {
     CSelectionEntry* entry = m_selection[i];
-    if (entry->m_pObject == oldObject) entry->m_pObject = newObject;
-    if (entry->m_pFocus == oldObject) entry->m_pFocus = newObject;
+    if (entry->m_pObject == oldObject || entry->m_pFocus == oldObject) {
+      m_selection.SetObjects(entry, entry->m_pObject == oldObject ? newObject : entry->m_pObject,
+                             entry->m_pFocus == oldObject ? newObject : entry->m_pFocus);
+    }
   }
   const int index = IndexIn(m_tempObjects, oldObject);
   if (index >= 0) m_tempObjects[index] = newObject;
@@ -200,8 +213,7 @@ void CPlexarView::ReplaceSelectionEntry(CMapObject* oldObject, CMapObject* newOb
   const int index = FindInSelection(oldObject);
   if (index < 0) return;
   CSelectionEntry* entry = m_selection[index];
-  entry->m_pObject = newObject;
-  entry->m_pFocus = newObject;
+  m_selection.SetObjects(entry, newObject, newObject);
   entry->m_points.RemoveAll();
   entry->m_nPointKind = -1;
 }
@@ -230,8 +242,8 @@ void CPlexarView::MakePrimarySelection(CMapObject* object) {
   if (index < 0) return;
   if (index > 0) {
     CSelectionEntry* entry = m_selection[index];
-    entry->m_pFocus = entry->m_pObject;
     m_selection.RemoveAt(index);
+    entry->m_pFocus = entry->m_pObject;
     m_selection.InsertAt(0, entry);
     const int position = IndexIn(m_tempObjects, object);
     if (position > 0) MoveToFront(m_tempObjects, position);
