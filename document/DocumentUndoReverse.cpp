@@ -311,14 +311,7 @@ std::unique_ptr<CUndoAction> CPlexarDoc::MakeReverseAction(CUndoAction* action) 
     }
     case UndoTransformValues: {
       if (action->GetRecord() == nullptr) return std::make_unique<CUndoAction>(code, target);
-      auto reverse = std::make_unique<CResizeUndoRecord>();
-      reverse->m_ObjectHandle = object.GetHandle();
-      reverse->m_OriginX = cells.OriginX.GetValue();
-      reverse->m_OriginY = cells.OriginY.GetValue();
-      reverse->m_Width = cells.Width.GetValue();
-      reverse->m_Height = cells.Height.GetValue();
-      reverse->m_LocalOffset = object.m_LocalOffset;
-      return Make(code, target, std::move(reverse));
+      return Make(code, target, CaptureResize(&object));
     }
     case UndoMoveBy: {
       auto* record = RecordOf<CMoveUndoRecord>(*action);

@@ -28,6 +28,8 @@ void SetUnlessGuarded(CCell& cell, double value) {
   if (!IsGuarded(cell)) cell.SetDouble(value);
 }
 
+}  // namespace
+
 std::unique_ptr<CResizeUndoRecord> CaptureResize(CMapObject* object) {
   auto record = std::make_unique<CResizeUndoRecord>();
   const CShapeCellBlock& cells = *object->GetTransformCells();
@@ -39,7 +41,6 @@ std::unique_ptr<CResizeUndoRecord> CaptureResize(CMapObject* object) {
   record->m_LocalOffset = object->m_LocalOffset;
   return record;
 }
-}  // namespace
 
 CMapObject* CTransformUndoRecord::GetObject() const { return CMapObject::FromHandle(m_ObjectHandle); }
 

@@ -3,6 +3,8 @@
 // path that applies them.
 #pragma once
 
+#include <memory>
+
 #include "core/CDoublePoint.h"
 #include "core/CUndoAction.h"
 
@@ -25,6 +27,9 @@ class CResizeUndoRecord : public CTransformUndoRecord {
   double m_Height = 0.0;
   CDoublePoint m_LocalOffset;
 };
+
+// The object's size, pin and local offset as they are now.
+std::unique_ptr<CResizeUndoRecord> CaptureResize(CMapObject* object);
 
 // Action 11: the pin's place and the turn that undoes the edit.
 class CRotateUndoRecord : public CTransformUndoRecord {

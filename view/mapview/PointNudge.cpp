@@ -215,15 +215,7 @@ void CPlexarView::NudgeSelectedPoints(int direction, int first) {
         haveReference = ReferencePoint(object, entry, reference);
       switch (kind) {
         case KindResizeHandle: {
-          const CShapeCellBlock& cells = *object->GetTransformCells();
-          auto record = std::make_unique<CResizeUndoRecord>();
-          record->m_ObjectHandle = object->GetHandle();
-          record->m_OriginX = cells.OriginX.GetValue();
-          record->m_OriginY = cells.OriginY.GetValue();
-          record->m_Width = cells.Width.GetValue();
-          record->m_Height = cells.Height.GetValue();
-          record->m_LocalOffset = object->m_LocalOffset;
-          Record(document, UndoTransformValues, object, std::move(record));
+          Record(document, UndoTransformValues, object, CaptureResize(object));
           break;
         }
         case KindRotationHandle:

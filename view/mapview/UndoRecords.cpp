@@ -30,15 +30,7 @@ int CPlexarView::RecordMoveUndo() {
     const CSelectionEntry* entry = m_selection.GetEntry(m_pointMoves[i].entry);
     if (entry == nullptr || entry->m_pObject == nullptr) continue;
     CMapObject* object = entry->m_pObject;
-    const CShapeCellBlock& cells = *object->GetTransformCells();
-    auto record = std::make_unique<CResizeUndoRecord>();
-    record->m_ObjectHandle = object->GetHandle();
-    record->m_OriginX = cells.OriginX.GetValue();
-    record->m_OriginY = cells.OriginY.GetValue();
-    record->m_Width = cells.Width.GetValue();
-    record->m_Height = cells.Height.GetValue();
-    record->m_LocalOffset = object->m_LocalOffset;
-    Record(GetDocument(), UndoTransformValues, object, std::move(record));
+    Record(GetDocument(), UndoTransformValues, object, CaptureResize(object));
   }
   return 1;
 }
