@@ -13,8 +13,10 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/UiInternal.h"
 #include "platform/ui/VirtualKeys.h"
+#include "platform/ui/WindowApi.h"
 #include "platform/ui/WindowTable.h"
 #include "platform/ui/WndWidget.h"
+#include "platform/ui/menus/MenuBar.h"
 
 IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
 
@@ -564,7 +566,14 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SYSKEYUP:
       if (wParam == VK_APPS || (wParam == VK_F10 && (GetKeyState(VK_SHIFT) & 0x8000))) {
         ::SendMessage(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window), static_cast<LPARAM>(-1));
+      } else if (message == WM_SYSKEYUP && ((wParam == VK_F10 && !(GetKeyState(VK_CONTROL) & 0x8000)) ||
+                                            (wParam == VK_MENU && ui::LoneAltReleased()))) {
+        ui::SelectMenuBar(GetAncestorTopLevel(window));
       }
+      return 0;
+    case WM_SYSCHAR:
+      // Alt with a key opens the bar item it is the mnemonic of.
+      if (lParam & (1 << 29)) ui::OpenMenuBarMnemonic(GetAncestorTopLevel(window), static_cast<char>(wParam));
       return 0;
     default: return 0;
   }

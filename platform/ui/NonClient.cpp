@@ -1,4 +1,5 @@
-// The non-client area: client rectangles, borders and window scroll bars, hit testing and non-client mouse input.
+// The non-client area: client rectangles, borders, the menu bar and window scroll bars, hit testing and non-client
+// mouse input.
 #include <QWidget>
 #include <algorithm>
 
@@ -14,6 +15,8 @@
 #include "platform/ui/WindowApi.h"
 #include "platform/ui/WindowTable.h"
 #include "platform/ui/controls/ScrollBars.h"
+#include "platform/ui/menus/MenuApi.h"
+#include "platform/ui/menus/MenuBar.h"
 
 namespace ui {
 namespace {
@@ -63,10 +66,17 @@ RECT InsideFrame(const WndRecord& r) {
   return inside;
 }
 
+// Top-level windows only have menu bars.
+int MenuBarHeight(const WndRecord& r) {
+  if ((r.style & WS_CHILD) || OwnFrame(r) || !GetMenu(r.hwnd)) return 0;
+  return GetSystemMetrics(SM_CYMENU);
+}
+
 // A standard scroll bar's rectangle in window coordinates; empty without one.
 RECT BarRect(const WndRecord& r, int bar) {
   if (!HasBar(r, bar)) return RECT{0, 0, 0, 0};
-  const RECT in = InsideFrame(r);
+  RECT in = InsideFrame(r);
+  in.top = std::min(in.bottom, in.top + MenuBarHeight(r));
   const int cx = GetSystemMetrics(SM_CXVSCROLL);
   const int cy = GetSystemMetrics(SM_CYHSCROLL);
   RECT box;
@@ -285,6 +295,7 @@ void PaintNonClient(WndRecord& r) {
   CDC* dc = CDC::FromHandle(hdc);
   if (!OwnFrame(r)) {
     DrawFrame(*dc, r);
+    PaintMenuBar(*dc, r);
     DrawBar(*dc, r, SB_VERT);
     DrawBar(*dc, r, SB_HORZ);
     if (HasBar(r, SB_VERT) && HasBar(r, SB_HORZ)) {
@@ -301,6 +312,8 @@ int HitTest(const WndRecord& r, POINT at) {
   const RECT window{0, 0, r.Width(), r.Height()};
   if (!PtInRect(&window, at)) return HTNOWHERE;
   if (PtInRect(&r.client, at)) return HTCLIENT;
+  const RECT menu = MenuBarRect(r);
+  if (PtInRect(&menu, at)) return HTMENU;
   const RECT v = BarRect(r, SB_VERT);
   if (PtInRect(&v, at)) return HTVSCROLL;
   const RECT h = BarRect(r, SB_HORZ);
@@ -310,6 +323,13 @@ int HitTest(const WndRecord& r, POINT at) {
 }
 
 }  // namespace
+
+RECT MenuBarRect(const WndRecord& record) {
+  const int height = MenuBarHeight(record);
+  if (height == 0) return RECT{0, 0, 0, 0};
+  const RECT in = InsideFrame(record);
+  return RECT{in.left, in.top, in.right, std::min<LONG>(in.bottom, in.top + height)};
+}
 
 bool RecalcClient(WndRecord& record) {
   const HWND window = record.hwnd;
@@ -367,6 +387,7 @@ bool DefaultNonClientMessage(WndRecord& r, UINT message, WPARAM wParam, LPARAM l
       if (rect) {
         const int frame = FrameWidth(r);
         InflateRect(rect, -frame, -frame);
+        rect->top = std::min(rect->bottom, rect->top + MenuBarHeight(r));
         if (HasBar(r, SB_VERT)) rect->right -= GetSystemMetrics(SM_CXVSCROLL);
         if (HasBar(r, SB_HORZ)) rect->bottom -= GetSystemMetrics(SM_CYHSCROLL);
         rect->right = std::max(rect->right, rect->left);
@@ -380,6 +401,12 @@ bool DefaultNonClientMessage(WndRecord& r, UINT message, WPARAM wParam, LPARAM l
     case WM_NCLBUTTONDOWN:
     case WM_NCLBUTTONDBLCLK: {
       const POINT at = ToWindow(r, lParam);
+      if (wParam == HTMENU && message == WM_NCLBUTTONDOWN) {
+        const HWND window = r.hwnd;
+        if (const int item = MenuBarItemAt(r, at); item >= 0) TrackMenuBar(window, item);
+        *result = 0;
+        return true;
+      }
       if (wParam == HTVSCROLL || wParam == HTHSCROLL) {
         PressBar(r, wParam == HTVSCROLL ? SB_VERT : SB_HORZ, at);
         InvalidateNonClient(r.hwnd);
@@ -427,6 +454,7 @@ void RouteMouse(HWND physical, UINT message, POINT local, UINT keyFlags) {
   }
   StopRepeat();
   g_track = Track{};
+  if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN) EndMenuBarSelection();
   const POINT client{local.x - r->client.left, local.y - r->client.top};
   const bool wheel = message == WM_MOUSEWHEEL || message == WM_MOUSEHWHEEL;
   if (GetCapture() || wheel) {

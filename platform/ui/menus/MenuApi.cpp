@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/shell/Resources.h"
+#include "platform/ui/UiInternal.h"
 #include "platform/ui/WindowApi.h"
 #include "platform/ui/menus/MenuTable.h"
 
@@ -216,10 +217,17 @@ ULONG_PTR GetMenuItemData(HMENU menu, UINT item, UINT flags) {
 BOOL SetMenu(HWND window, HMENU menu) {
   if (!IsWindow(window) || (menu && !IsMenu(menu))) return FALSE;
   if (GetWindowLongPtr(window, GWL_STYLE) & WS_CHILD) return FALSE;
+  const bool had = GetMenu(window) != nullptr;
   if (menu) {
     ::SetProp(window, kMenuProp, reinterpret_cast<HANDLE>(menu));
   } else {
     ::RemoveProp(window, kMenuProp);
+  }
+  // A bar that comes or goes changes the client area (WM_NCCALCSIZE, WM_SIZE).
+  if (had != (menu != nullptr)) {
+    SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  } else {
+    ui::InvalidateNonClient(window);
   }
   return TRUE;
 }
@@ -229,4 +237,8 @@ HMENU GetMenu(HWND window) {
   return IsMenu(menu) ? menu : nullptr;
 }
 
-BOOL DrawMenuBar(HWND window) { return IsWindow(window) && GetMenu(window) ? TRUE : FALSE; }
+BOOL DrawMenuBar(HWND window) {
+  if (!IsWindow(window) || !GetMenu(window)) return FALSE;
+  ui::InvalidateNonClient(window);
+  return TRUE;
+}

@@ -2,7 +2,10 @@
 // drawn through it, then the choice (scripted in tests, a toolkit menu
 // otherwise).
 #include <QAction>
+#include <QActionGroup>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPixmap>
@@ -22,6 +25,7 @@
 #include "platform/ui/WindowTable.h"
 #include "platform/ui/dialogs/PromptSupport.h"
 #include "platform/ui/menus/CMenu.h"
+#include "platform/ui/menus/MenuBar.h"
 #include "platform/ui/menus/MenuTable.h"
 
 namespace {
@@ -93,10 +97,65 @@ CString ItemTexts(HMENU menu) {
   return text;
 }
 
+// Tells the owner which item is highlighted, so that a status bar can show
+// the command's prompt.
+void SelectItem(HWND owner, HMENU menu, size_t index) {
+  const ui::menu::Menu* m = ui::menu::Find(menu);
+  if (!m || index >= m->items.size() || !IsWindow(owner)) return;
+  const ui::menu::Item& item = m->items[index];
+  const UINT flags = (item.flags & 0xFFFF) | MF_HILITE;
+  const UINT key = item.popup ? static_cast<UINT>(index) : item.id;
+  ::SendMessage(owner, WM_MENUSELECT, MAKEWPARAM(static_cast<WORD>(key), static_cast<WORD>(flags)),
+                reinterpret_cast<LPARAM>(menu));
+}
+
+// Hands a popup opened from a menu bar over to a neighbour on the bar: the
+// pointer moving onto another item, or Left and Right at the popup's top level.
+class BarHandOver : public QObject {
+ public:
+  BarHandOver(QMenu* menu, ui::menu::BarSwitch* bar) : m_menu(menu), m_bar(bar) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != m_menu || m_bar->items.empty()) return false;
+    const int count = static_cast<int>(m_bar->items.size());
+    if (event->type() == QEvent::MouseMove) {
+      const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+      for (int i = 0; i < count; ++i) {
+        const RECT& r = m_bar->items[static_cast<size_t>(i)];
+        if (i != m_bar->current && at.x() >= r.left && at.x() < r.right && at.y() >= r.top && at.y() < r.bottom) {
+          return SwitchTo(i);
+        }
+      }
+    } else if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Left) return SwitchTo((m_bar->current + count - 1) % count);
+      // Right opens a highlighted submenu; elsewhere it moves along the bar.
+      const QAction* active = m_menu->activeAction();
+      if (key == Qt::Key_Right && !(active && active->menu())) return SwitchTo((m_bar->current + 1) % count);
+    }
+    return false;
+  }
+
+ private:
+  bool SwitchTo(int item) {
+    m_bar->switchTo = item;
+    m_menu->close();
+    return true;
+  }
+  QMenu* m_menu;
+  ui::menu::BarSwitch* m_bar;
+};
+
 void FillToolkitMenu(QMenu* target, HMENU menu, HWND owner, const std::map<std::pair<HMENU, size_t>, QImage>& images,
                      int depth) {
   const ui::menu::Menu* m = ui::menu::Find(menu);
   if (!m || depth > 32) return;
+  // Each item makes one action, so an action's place is its item's position.
+  QObject::connect(target, &QMenu::hovered, target, [target, menu, owner](QAction* action) {
+    const qsizetype index = target->actions().indexOf(action);
+    if (index >= 0) SelectItem(owner, menu, static_cast<size_t>(index));
+  });
+  QActionGroup* radios = nullptr;
   for (size_t i = 0; i < m->items.size(); ++i) {
     const ui::menu::Item& item = m->items[i];
     const bool enabled = !(item.flags & (MF_GRAYED | MF_DISABLED));
@@ -119,20 +178,29 @@ void FillToolkitMenu(QMenu* target, HMENU menu, HWND owner, const std::map<std::
       QAction* action = target->addAction(ui::ToQt(item.text));
       action->setData(item.id);
       action->setEnabled(enabled);
-      if (item.flags & MF_CHECKED) {
+      if (item.flags & MFT_RADIOCHECK) {
+        // Radio items show a round mark, as members of an exclusive group.
+        if (!radios) radios = new QActionGroup(target);
+        action->setActionGroup(radios);
+        action->setCheckable(true);
+        action->setChecked((item.flags & MF_CHECKED) != 0);
+      } else if (item.flags & MF_CHECKED) {
         action->setCheckable(true);
         action->setChecked(true);
       }
     }
+    if (!(item.flags & MFT_RADIOCHECK)) radios = nullptr;
   }
 }
 
 UINT RunToolkitMenu(HMENU menu, UINT flags, HWND owner, int x, int y,
-                    const std::map<std::pair<HMENU, size_t>, QImage>& images) {
+                    const std::map<std::pair<HMENU, size_t>, QImage>& images, ui::menu::BarSwitch* bar) {
   QWidget* parent = nullptr;
   if (ui::WndRecord* r = ui::Find(owner)) parent = r->widget;
   QMenu popup(parent);
   FillToolkitMenu(&popup, menu, owner, images, 0);
+  BarHandOver handOver(&popup, bar);
+  if (bar) popup.installEventFilter(&handOver);
   // The point is a corner, an edge's middle or the centre, as flags say.
   const QSize size = popup.sizeHint();
   if (flags & TPM_RIGHTALIGN) {
@@ -158,11 +226,11 @@ bool IsChoosable(HMENU menu, UINT id) {
 
 }  // namespace
 
-BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) {
-  if (!ui::menu::Find(menu) || !IsWindow(owner)) return FALSE;
-  const bool notify = !(flags & TPM_NONOTIFY);
-  if (notify) ::SendMessage(owner, WM_ENTERMENULOOP, TRUE, 0);
-  ::SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(0, FALSE));
+namespace ui::menu {
+
+UINT RunPopup(HMENU menu, UINT flags, int x, int y, HWND owner, UINT index, BarSwitch* bar) {
+  if (!Find(menu) || !IsWindow(owner)) return 0;
+  ::SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(static_cast<WORD>(index), FALSE));
   UiTestDriver::Answer answer;
   const bool scripted = UiTestDriver::NextScriptedAnswer(UiTestDriver::Prompt::PopupMenu, &answer);
   // Popups open on the way to a choice; a script sees them all opened.
@@ -175,14 +243,29 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
   std::map<std::pair<HMENU, size_t>, QImage> images;
   if (IsWindow(owner)) DrawOwnerItems(menu, owner, 0, &images);
   UINT chosen = 0;
-  if (!ui::menu::Find(menu) || !IsWindow(owner)) {
+  if (!Find(menu) || !IsWindow(owner)) {
     chosen = 0;
   } else if (scripted) {
     chosen = answer ? static_cast<UINT>(answer(owner, ItemTexts(menu))) : 0;
-  } else if (!ui::PromptsUnattended()) {
-    chosen = RunToolkitMenu(menu, flags, owner, x, y, images);
+    // A scripted choice is highlighted on its way, as the pointer would.
+    Menu* holder = nullptr;
+    size_t at = 0;
+    HMENU holderMenu = nullptr;
+    if (chosen && Locate(menu, chosen, MF_BYCOMMAND, &holder, &at, &holderMenu)) SelectItem(owner, holderMenu, at);
+  } else if (!PromptsUnattended()) {
+    chosen = RunToolkitMenu(menu, flags, owner, x, y, images, bar);
   }
-  if (!IsChoosable(menu, chosen)) chosen = 0;
+  return IsChoosable(menu, chosen) ? chosen : 0;
+}
+
+}  // namespace ui::menu
+
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) {
+  if (!ui::menu::Find(menu) || !IsWindow(owner)) return FALSE;
+  const bool notify = !(flags & TPM_NONOTIFY);
+  if (notify) ::SendMessage(owner, WM_ENTERMENULOOP, TRUE, 0);
+  const UINT chosen = ui::menu::RunPopup(menu, flags, x, y, owner, 0, nullptr);
+  if (notify && IsWindow(owner)) ::SendMessage(owner, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
   if (notify && IsWindow(owner)) ::SendMessage(owner, WM_EXITMENULOOP, TRUE, 0);
   if (flags & TPM_RETURNCMD) return static_cast<BOOL>(chosen);
   if (chosen && notify && IsWindow(owner)) ::PostMessage(owner, WM_COMMAND, chosen, 0);

@@ -1,6 +1,6 @@
 // Menus: item operations by command and position, menus from templates,
-// stale handles, menu bars, and popup menus with update handlers and
-// owner-drawn items.
+// stale handles, menu bars (layout, mouse and keyboard), and popup menus
+// with update handlers and owner-drawn items.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,8 +9,15 @@
 #include "platform/shell/Resources.h"
 #include "platform/ui/CWnd.h"
 #include "platform/ui/MessageLoop.h"
+#include "platform/gdi/GdiFunctions.h"
+#include "platform/gdi/GdiRaster.h"
+#include "platform/ui/SystemMetrics.h"
 #include "platform/ui/UiTestDriver.h"
+#include "platform/ui/VirtualKeys.h"
+#include "platform/ui/WindowApi.h"
+#include "platform/ui/WindowTable.h"
 #include "platform/ui/menus/CMenu.h"
+#include "platform/ui/menus/MenuBar.h"
 
 namespace {
 
@@ -210,10 +217,12 @@ class CMenuOwner : public CWnd {
   std::vector<UINT> commands;
   std::vector<MEASUREITEMSTRUCT> measured;
   std::vector<DRAWITEMSTRUCT> drawn;
+  std::vector<std::pair<HMENU, UINT>> initialised;  // popup, its index
   bool drawOwnerItems = true;
 
  protected:
-  LRESULT OnInitMenuPopup(WPARAM wParam, LPARAM) {
+  LRESULT OnInitMenuPopup(WPARAM wParam, LPARAM lParam) {
+    initialised.emplace_back(reinterpret_cast<HMENU>(wParam), LOWORD(lParam));
     AfxUpdateMenuPopup(this, reinterpret_cast<HMENU>(wParam), TRUE);
     return 0;
   }
@@ -344,6 +353,218 @@ TEST_F(PopupMenuTest, OwnerDrawnItemsAreMeasuredAndDrawnThroughTheOwnerOrTheMenu
   m_driver.AnswerNext(Prompt::PopupMenu, [](HWND, const CString&) -> INT_PTR { return 0; });
   swatches.TrackPopupMenu(TPM_RETURNCMD, 0, 0, &m_owner);
   EXPECT_EQ(swatches.drawnData, (std::vector<ULONG_PTR>{7, 8}));
+}
+
+// A frame whose bar is File (the menu above) and Edit (Undo), recording
+// its client sizes, highlighted items and keys.
+class CBarOwner : public CMenuOwner {
+ public:
+  std::vector<std::pair<WPARAM, LPARAM>> selects;
+  std::vector<UINT> keys;
+  int clientHeight = -1;
+
+ protected:
+  LRESULT OnMenuSelect(WPARAM wParam, LPARAM lParam) {
+    selects.emplace_back(wParam, lParam);
+    return 0;
+  }
+  void OnKeyDown(UINT key, UINT, UINT) { keys.push_back(key); }
+  void OnSize(UINT, int, int height) { clientHeight = height; }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CBarOwner, CMenuOwner)
+  ON_MESSAGE(WM_MENUSELECT, OnMenuSelect)
+  ON_WM_KEYDOWN()
+  ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+constexpr UINT kUndo = 300;
+const CString kFileTexts("&New\n&Open...\tCtrl+O\n-\n&Align\n&Save");
+const CString kEditTexts("&Undo\tCtrl+Z");
+
+class MenuBarTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_frame.CreateEx(0, nullptr, "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
+                                 nullptr));
+    m_frame.SetFocus();
+    m_bar = CreateMenu();
+    m_file = MakeFileMenu();
+    m_edit = CreatePopupMenu();
+    AppendMenu(m_edit, MF_STRING, kUndo, "&Undo\tCtrl+Z");
+    AppendMenu(m_bar, MF_POPUP, reinterpret_cast<UINT_PTR>(m_file), "&File");
+    AppendMenu(m_bar, MF_POPUP, reinterpret_cast<UINT_PTR>(m_edit), "&Edit");
+  }
+  void TearDown() override {
+    if (IsWindow(m_frame.m_hWnd)) SetMenu(m_frame.m_hWnd, nullptr);
+    DestroyMenu(m_bar);
+  }
+  // The middle of a bar item, in client coordinates (the bar is above them).
+  POINT ItemPoint(int item) {
+    const ui::WndRecord* r = ui::Find(m_frame.m_hWnd);
+    const std::vector<RECT> items = ui::MenuBarItemRects(*r);
+    EXPECT_GT(items.size(), static_cast<size_t>(item));
+    const RECT& box = items.at(static_cast<size_t>(item));
+    return POINT{(box.left + box.right) / 2 - r->client.left, (box.top + box.bottom) / 2 - r->client.top};
+  }
+  // The item texts of the next popup that opens, or "none".
+  void ExpectNextPopup(CString* seen, INT_PTR choice = 0) {
+    *seen = "none";
+    m_driver.AnswerNext(Prompt::PopupMenu, [seen, choice](HWND, const CString& texts) -> INT_PTR {
+      *seen = texts;
+      return choice;
+    });
+  }
+  UiTestDriver m_driver;
+  CBarOwner m_frame;
+  HMENU m_bar = nullptr;
+  HMENU m_file = nullptr;
+  HMENU m_edit = nullptr;
+};
+
+TEST_F(MenuBarTest, TheBarTakesItsHeightFromTheClientArea) {
+  const HWND frame = m_frame.m_hWnd;
+  const int bar = GetSystemMetrics(SM_CYMENU);
+  RECT client;
+  RECT window;
+  GetWindowRect(frame, &window);
+  ASSERT_TRUE(SetMenu(frame, m_bar));
+  GetClientRect(frame, &client);
+  EXPECT_EQ(client.bottom, 200 - bar);
+  EXPECT_EQ(client.right, 300);
+  EXPECT_EQ(m_frame.clientHeight, 200 - bar) << "the frame lays out its bars again";
+  POINT origin{0, 0};
+  ClientToScreen(frame, &origin);
+  EXPECT_EQ(origin.y, window.top + bar);
+  const POINT onBar{window.left + 5, window.top + bar / 2};
+  EXPECT_EQ(m_frame.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(onBar.x, onBar.y)), HTMENU);
+
+  // Another menu keeps the bar; none removes it.
+  HMENU other = CreateMenu();
+  AppendMenu(other, MF_STRING, kUndo, "&Undo");
+  ASSERT_TRUE(SetMenu(frame, other));
+  EXPECT_TRUE(DrawMenuBar(frame));
+  GetClientRect(frame, &client);
+  EXPECT_EQ(client.bottom, 200 - bar);
+  ASSERT_TRUE(SetMenu(frame, nullptr));
+  GetClientRect(frame, &client);
+  EXPECT_EQ(client.bottom, 200);
+  EXPECT_EQ(m_frame.clientHeight, 200);
+  EXPECT_FALSE(DrawMenuBar(frame));
+  DestroyMenu(other);
+}
+
+TEST_F(MenuBarTest, TheBarIsPaintedAboveTheClientArea) {
+  ASSERT_TRUE(SetMenu(m_frame.m_hWnd, m_bar));
+  m_driver.Pump();
+  const ui::WndRecord* r = ui::Find(m_frame.m_hWnd);
+  ASSERT_TRUE(r && r->frame);
+  const std::vector<RECT> items = ui::MenuBarItemRects(*r);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_LT(items[0].right, items[1].right);
+  auto pixel = [&](int x, int y) { return gdi::ToColorRef(r->frame->Row(y)[x]); };
+  const COLORREF menu = GetSysColor(COLOR_MENU);
+  EXPECT_EQ(pixel(items[1].right + 20, items[1].top + 2), menu) << "past the items, the bar is empty";
+  bool text = false;
+  for (int y = items[0].top; y < items[0].bottom; ++y) {
+    for (int x = items[0].left; x < items[0].right; ++x) text = text || pixel(x, y) != menu;
+  }
+  EXPECT_TRUE(text) << "File is written on the bar";
+}
+
+TEST_F(MenuBarTest, AClickOnAnItemOpensItsPopupAfterTheUpdateHandlers) {
+  ASSERT_TRUE(SetMenu(m_frame.m_hWnd, m_bar));
+  UINT newState = 0;
+  UINT saveState = 0;
+  CString texts;
+  m_driver.AnswerNext(Prompt::PopupMenu, [&](HWND, const CString& items) -> INT_PTR {
+    texts = items;
+    newState = GetMenuState(m_file, kNew, MF_BYCOMMAND);
+    saveState = GetMenuState(m_file, kSave, MF_BYCOMMAND);
+    return kOpen;
+  });
+  m_driver.Click(m_frame.m_hWnd, ItemPoint(0));
+  EXPECT_EQ(texts, kFileTexts);
+  EXPECT_EQ(newState, MF_CHECKED);
+  EXPECT_EQ(saveState, MF_GRAYED);
+  ASSERT_FALSE(m_frame.initialised.empty());
+  EXPECT_EQ(m_frame.initialised[0], std::make_pair(m_file, 0u));
+  m_driver.Pump();
+  EXPECT_EQ(m_frame.commands, std::vector<UINT>{kOpen});
+
+  // The second item opens its own popup; a gray one opens nothing.
+  ExpectNextPopup(&texts);
+  m_driver.Click(m_frame.m_hWnd, ItemPoint(1));
+  EXPECT_EQ(texts, kEditTexts);
+  EXPECT_EQ(m_frame.initialised.back(), std::make_pair(m_edit, 1u));
+  EnableMenuItem(m_bar, 1, MF_BYPOSITION | MF_GRAYED);
+  const size_t opened = m_frame.initialised.size();
+  m_driver.Click(m_frame.m_hWnd, ItemPoint(1));
+  EXPECT_EQ(m_frame.initialised.size(), opened);
+}
+
+TEST_F(MenuBarTest, HighlightedItemsReachTheOwner) {
+  ASSERT_TRUE(SetMenu(m_frame.m_hWnd, m_bar));
+  m_driver.AnswerNext(Prompt::PopupMenu, [](HWND, const CString&) -> INT_PTR { return kLeft; });
+  m_driver.Click(m_frame.m_hWnd, ItemPoint(0));
+  const HMENU align = GetSubMenu(m_file, 3);
+  const std::vector<std::pair<WPARAM, LPARAM>> expected{
+      {MAKEWPARAM(0, MF_POPUP | MF_HILITE), reinterpret_cast<LPARAM>(m_bar)},
+      {MAKEWPARAM(kLeft, MF_HILITE), reinterpret_cast<LPARAM>(align)},
+      {MAKEWPARAM(0, 0xFFFF), 0},
+  };
+  EXPECT_EQ(m_frame.selects, expected);
+}
+
+TEST_F(MenuBarTest, AltWithAMnemonicOpensItsPopup) {
+  ASSERT_TRUE(SetMenu(m_frame.m_hWnd, m_bar));
+  const struct {
+    UINT key;
+    CString texts;
+  } cases[] = {{'F', kFileTexts}, {'E', kEditTexts}, {'X', "none"}};
+  for (const auto& c : cases) {
+    CString texts;
+    ExpectNextPopup(&texts);
+    m_driver.KeyDown(m_frame.m_hWnd, VK_MENU);
+    m_driver.PressKey(m_frame.m_hWnd, c.key);
+    m_driver.KeyUp(m_frame.m_hWnd, VK_MENU);
+    m_driver.Pump();
+    EXPECT_EQ(texts, c.texts) << static_cast<char>(c.key);
+    if (texts == "none") UiTestDriver::NextScriptedAnswer(Prompt::PopupMenu, nullptr);
+  }
+  m_driver.PressKey(m_frame.m_hWnd, 'A');
+  EXPECT_EQ(m_frame.keys, std::vector<UINT>{'A'}) << "Alt with a key selects no bar";
+}
+
+TEST_F(MenuBarTest, F10OrALoneAltSelectsTheBarForTheKeyboard) {
+  ASSERT_TRUE(SetMenu(m_frame.m_hWnd, m_bar));
+  CString texts;
+  ExpectNextPopup(&texts);
+  m_driver.PressKey(m_frame.m_hWnd, VK_F10);
+  m_driver.PressKey(m_frame.m_hWnd, VK_RIGHT);
+  EXPECT_TRUE(m_frame.keys.empty()) << "the selected bar takes the keys";
+  m_driver.PressKey(m_frame.m_hWnd, VK_RETURN);
+  EXPECT_EQ(texts, kEditTexts);
+
+  ExpectNextPopup(&texts);
+  m_driver.PressKey(m_frame.m_hWnd, VK_MENU);
+  m_driver.PressKey(m_frame.m_hWnd, VK_DOWN);
+  EXPECT_EQ(texts, kFileTexts);
+
+  // Escape leaves the bar; keys go to the window again.
+  m_driver.PressKey(m_frame.m_hWnd, VK_F10);
+  m_driver.PressKey(m_frame.m_hWnd, VK_ESCAPE);
+  m_driver.PressKey(m_frame.m_hWnd, 'A');
+  EXPECT_EQ(m_frame.keys, std::vector<UINT>{'A'});
+
+  // A letter while the bar is selected opens the item it is the mnemonic of.
+  ExpectNextPopup(&texts);
+  m_driver.PressKey(m_frame.m_hWnd, VK_F10);
+  m_driver.PressKey(m_frame.m_hWnd, 'E');
+  EXPECT_EQ(texts, kEditTexts);
+  m_driver.PressKey(m_frame.m_hWnd, 'B');
+  EXPECT_EQ(m_frame.keys, (std::vector<UINT>{'A', 'B'}));
 }
 
 }  // namespace
