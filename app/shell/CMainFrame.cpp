@@ -566,7 +566,9 @@ BOOL CMainFrame::OnToolTipText(UINT, NMHDR* header, LRESULT* result) {
 
 // ---- Menus and popups ----
 
-LRESULT CMainFrame::OnMenuSelect(WPARAM, LPARAM lParam) {
+LRESULT CMainFrame::OnMenuSelect(WPARAM wParam, LPARAM lParam) {
+  // The status bar shows the highlighted command's prompt, as in every frame.
+  CMDIFrameWnd::OnMenuSelect(wParam, lParam);
   IPlexarApplication* application = GetPlexarApplication();
   if (application != nullptr && application->GetApplicationFlags().printPreview != 0) return 0;
   CMenu* menuBar = GetMenu();

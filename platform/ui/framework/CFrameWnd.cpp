@@ -23,6 +23,7 @@ BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
   ON_WM_DESTROY()
   ON_WM_ACTIVATE()
   ON_MESSAGE(WM_INITMENUPOPUP, OnInitMenuPopup)
+  ON_MESSAGE(WM_MENUSELECT, OnMenuSelect)
   ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
 END_MESSAGE_MAP()
 
@@ -272,6 +273,14 @@ void CFrameWnd::PostNcDestroy() {
 
 void CFrameWnd::OnActivate(UINT state, CWnd*, BOOL) {
   if (CView* view = GetActiveView()) view->OnActivateFrame(state, this);
+}
+
+LRESULT CFrameWnd::OnMenuSelect(WPARAM wParam, LPARAM) {
+  const UINT id = LOWORD(wParam);
+  const UINT flags = HIWORD(wParam);
+  const bool command = flags != 0xFFFF && id != 0 && !(flags & (MF_POPUP | MF_SEPARATOR));
+  SendMessage(WM_SETMESSAGESTRING, command ? id : AFX_IDS_IDLEMESSAGE);
+  return 0;
 }
 
 LRESULT CFrameWnd::OnInitMenuPopup(WPARAM wParam, LPARAM lParam) {

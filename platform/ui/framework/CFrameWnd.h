@@ -87,6 +87,10 @@ class CFrameWnd : public CWnd {
   void OnDestroy();
   void OnActivate(UINT state, CWnd* other, BOOL minimized);
   LRESULT OnInitMenuPopup(WPARAM wParam, LPARAM lParam);
+  // A highlighted menu command's prompt goes to the status bar through
+  // WM_SETMESSAGESTRING; popups, separators and the menu's closing bring
+  // back the idle message.
+  LRESULT OnMenuSelect(WPARAM wParam, LPARAM lParam);
   LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
 
   CView* m_pViewActive = nullptr;

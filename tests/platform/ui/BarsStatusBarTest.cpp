@@ -1,7 +1,10 @@
 // Status bars: indicator panes from the string table, pane styles, texts
-// from update handlers, the keyboard indicators and owner-drawn panes.
+// from update handlers, the keyboard indicators, owner-drawn panes and
+// menu prompts.
 #include "platform/gdi/CDC.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/SystemMetrics.h"
+#include "platform/ui/menus/MenuApi.h"
 #include "tests/platform/ui/BarsFixture.h"
 
 namespace bars {
@@ -109,6 +112,34 @@ TEST_F(BarsStatusBar, OwnerDrawnPanesPaintThroughDrawItem) {
   ASSERT_FALSE(bar.m_items.empty());
   EXPECT_EQ(bar.m_items.back(), 1u);
   EXPECT_EQ(bar.m_data, reinterpret_cast<ULONG_PTR>(kTag));
+}
+
+TEST_F(BarsStatusBar, AMenuBarKeepsTheBarsInTheClientAreaAndItsCommandsPrompt) {
+  CToolBar tools;
+  MakeToolBar(tools, AFX_IDW_TOOLBAR);
+  CStatusBar status;
+  MakeStatusBar(status);
+  const LONG toolTop = RectIn(tools, *m_frame).top;
+  HMENU popup = CreatePopupMenu();
+  AppendMenu(popup, MF_STRING, kCmdNew, "&New");
+  HMENU bar = CreateMenu();
+  AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), "&File");
+  ASSERT_TRUE(::SetMenu(m_frameHandle(), bar));
+  const int barHeight = GetSystemMetrics(SM_CYMENU);
+  CRect client;
+  m_frame->GetClientRect(&client);
+  EXPECT_EQ(client.Height(), 420 - barHeight);
+  EXPECT_EQ(RectIn(tools, *m_frame).top, toolTop);
+  EXPECT_EQ(RectIn(status, *m_frame).bottom, client.bottom) << "the layout follows the smaller client area";
+
+  m_frame->m_prompts.clear();
+  m_driver.AnswerNext(UiTestDriver::Prompt::PopupMenu, [](HWND, const CString&) -> INT_PTR { return kCmdNew; });
+  m_driver.Click(m_frameHandle(), POINT{5, -barHeight / 2});
+  EXPECT_EQ(m_frame->m_prompts, (std::vector<WPARAM>{AFX_IDS_IDLEMESSAGE, kCmdNew, AFX_IDS_IDLEMESSAGE}));
+  m_driver.Pump();
+  EXPECT_EQ(m_frame->m_newCount, 1);
+  ::SetMenu(m_frameHandle(), nullptr);
+  DestroyMenu(bar);
 }
 
 }  // namespace
