@@ -354,7 +354,7 @@ void DeliverKey(HWND receiving, bool press, UINT virtualKey, bool autoRepeat, co
   const bool wasDown = Down(virtualKey);
   SetKey(virtualKey, press);
   if (IsDragInputGrabbed()) return;
-  if (MenuBarTakesKey(press, virtualKey, ansiChars)) return;
+  if (MenuBarTakesKey(target, press, virtualKey, ansiChars)) return;
   const bool alt = Down(VK_MENU) || virtualKey == VK_MENU;
   const bool system = (alt && !Down(VK_CONTROL)) || virtualKey == VK_F10;
   const UINT message = press ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);

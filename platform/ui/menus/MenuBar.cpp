@@ -198,8 +198,10 @@ void EndMenuBarSelection() {
 
 bool LoneAltReleased() { return g_loneAltReleased; }
 
-bool MenuBarTakesKey(bool press, UINT virtualKey, const std::string& ansiChars) {
+bool MenuBarTakesKey(HWND target, bool press, UINT virtualKey, const std::string& ansiChars) {
   g_loneAltReleased = false;
+  // Keys meant for another top-level window (a dialog that opened) end the selection.
+  if (g_bar.keyboard && GetAncestorTopLevel(target) != g_bar.window) EndMenuBarSelection();
   if (!(g_bar.keyboard && g_bar.window)) {
     if (virtualKey == VK_MENU) {
       if (!press) g_loneAltReleased = g_altAlone;

@@ -32,9 +32,9 @@ void TrackMenuBar(HWND window, int item);
 bool OpenMenuBarMnemonic(HWND window, char mnemonic);
 // F10 or a lone Alt: the bar is selected for the keyboard.
 void SelectMenuBar(HWND window);
-// While the bar is selected it takes every key; true when it took this one.
-// It also notes a lone Alt press and release (LoneAltReleased).
-bool MenuBarTakesKey(bool press, UINT virtualKey, const std::string& ansiChars);
+// While the bar is selected it takes every key of its window; true when it
+// took this one. It also notes a lone Alt press and release (LoneAltReleased).
+bool MenuBarTakesKey(HWND target, bool press, UINT virtualKey, const std::string& ansiChars);
 bool LoneAltReleased();
 // A click anywhere ends a keyboard selection of the bar.
 void EndMenuBarSelection();

@@ -165,6 +165,16 @@ void FillToolkitMenu(QMenu* target, HMENU menu, HWND owner, const std::map<std::
       QMenu* sub = target->addMenu(ui::ToQt(item.text));
       sub->setEnabled(enabled);
       FillToolkitMenu(sub, item.popup, owner, images, depth + 1);
+      // The owner updates (or refills) a submenu as it opens, so it is built again then.
+      const HMENU popup = item.popup;
+      const auto index = static_cast<WORD>(i);
+      QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, popup, owner, index, &images, depth]() {
+        if (!IsWindow(owner) || !ui::menu::Find(popup)) return;
+        ::SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), MAKELPARAM(index, FALSE));
+        QObject::disconnect(sub, &QMenu::hovered, nullptr, nullptr);
+        sub->clear();
+        FillToolkitMenu(sub, popup, owner, images, depth + 1);
+      });
     } else if (item.flags & MF_OWNERDRAW) {
       auto* action = new QWidgetAction(target);
       auto* label = new QLabel;
