@@ -17,9 +17,11 @@ struct TableStore {
   std::map<std::uintptr_t, std::vector<ACCEL>> tables;
   std::uintptr_t next = 0x60000;  // never reused, so stale handles fail
 };
+// Kept to the end of the process: the application object, made before it,
+// frees its templates' tables when it is destroyed after it.
 TableStore& Store() {
-  static TableStore store;
-  return store;
+  static TableStore* store = new TableStore;
+  return *store;
 }
 // The program's compiled-in tables, unless a test installs its own.
 AcceleratorResourceLoader g_loader = &AfxLoadAcceleratorResource;

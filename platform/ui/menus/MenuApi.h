@@ -19,7 +19,6 @@ constexpr UINT MF_DEFAULT = 0x1000;
 constexpr UINT MF_RIGHTJUSTIFY = 0x4000;
 // WM_MENUSELECT flags
 constexpr UINT MF_HILITE = 0x0080;
-constexpr UINT MF_MOUSESELECT = 0x8000;
 
 // TrackPopupMenu flags
 constexpr UINT TPM_LEFTBUTTON = 0x0000;

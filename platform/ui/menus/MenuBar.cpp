@@ -32,16 +32,17 @@ BarState g_bar;
 bool g_altAlone = false;
 bool g_loneAltReleased = false;
 
+// Made once and kept to the end: no object table may be gone before it.
 CFont& MenuFont() {
-  static CFont font;
-  if (!font.GetSafeHandle()) {
+  static CFont* font = new CFont;
+  if (!font->GetSafeHandle()) {
     NONCLIENTMETRICS metrics{};
     metrics.cbSize = sizeof metrics;
     if (SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
-      font.CreateFontIndirect(&metrics.lfMenuFont);
+      font->CreateFontIndirect(&metrics.lfMenuFont);
     }
   }
-  return font;
+  return *font;
 }
 
 // Room either side of an item's text.

@@ -19,14 +19,16 @@ constexpr std::uint32_t kIndexMask = (1u << kIndexBits) - 1;
 // Nested popups deeper than this are not searched (and cannot loop).
 constexpr int kMaxDepth = 32;
 
+// The table lasts to the end of the process: the application object, made
+// before it, destroys its templates' menus when it is destroyed after it.
 std::vector<Slot>& Slots() {
-  static std::vector<Slot> slots;
-  return slots;
+  static auto* slots = new std::vector<Slot>;
+  return *slots;
 }
 
 std::vector<std::uint32_t>& FreeSlots() {
-  static std::vector<std::uint32_t> free;
-  return free;
+  static auto* free = new std::vector<std::uint32_t>;
+  return *free;
 }
 
 HMENU MakeHandle(std::uint32_t index, std::uint32_t generation) {
