@@ -71,7 +71,9 @@ int GetMenuString(HMENU menu, UINT item, LPSTR buffer, int bufferMax, UINT flags
 HMENU GetSubMenu(HMENU menu, int position);
 ULONG_PTR GetMenuItemData(HMENU menu, UINT item, UINT flags);
 
-// The menu bar of a top-level window.
+// The menu bar of a top-level window, shown above its client area: a bar
+// that comes or goes resizes the client area (WM_NCCALCSIZE, WM_SIZE);
+// DrawMenuBar shows the bar's items again after they changed.
 BOOL SetMenu(HWND window, HMENU menu);
 HMENU GetMenu(HWND window);
 BOOL DrawMenuBar(HWND window);

@@ -565,6 +565,16 @@ TEST_F(MenuBarTest, F10OrALoneAltSelectsTheBarForTheKeyboard) {
   EXPECT_EQ(texts, kEditTexts);
   m_driver.PressKey(m_frame.m_hWnd, 'B');
   EXPECT_EQ(m_frame.keys, (std::vector<UINT>{'A', 'B'}));
+
+  // Keys for another window (a dialog that opened) let go of the bar.
+  m_driver.PressKey(m_frame.m_hWnd, VK_F10);
+  CWnd other;
+  ASSERT_TRUE(other.CreateEx(0, nullptr, "Other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr));
+  other.SetFocus();
+  m_driver.PressKey(other.m_hWnd, 'C');
+  m_frame.SetFocus();
+  m_driver.PressKey(m_frame.m_hWnd, 'D');
+  EXPECT_EQ(m_frame.keys, (std::vector<UINT>{'A', 'B', 'D'}));
 }
 
 }  // namespace
