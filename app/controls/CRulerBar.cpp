@@ -387,7 +387,7 @@ void CRulerBar::OnMouseMove(UINT flags, CPoint point) {
   if (group == nullptr || group->GetObjectId() != 0) return;
   if (tool == kScrollHandTool || spaceHeld) return;
   view->SetKeyFlags(flags);
-  view->BeginGuideDrag(inView.x, inView.y, IsHorizontal());
+  view->CreateGuideFromRuler(inView.x, inView.y, IsHorizontal());
 }
 
 // ---- the edge scroll bar ----

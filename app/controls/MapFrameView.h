@@ -8,6 +8,7 @@
 #include "core/CDoublePoint.h"
 #include "platform/base/WinTypes.h"
 
+class CGuideObject;
 class CMapObject;
 class CPageContext;
 
@@ -50,10 +51,10 @@ class IMapFrameView {
   virtual double RulerUnitsPerStep(double unitLength, double zoom) = 0;
   // The drawing scale rounded to 1, 2, 5 or 10 times its power of ten.
   virtual double RulerStep() = 0;
-  // Starts dragging a new guide at a point of the view's client area: a
-  // horizontal one when horizontal is set. The view refuses while its
-  // document shows no guides.
-  virtual void BeginGuideDrag(int x, int y, BOOL horizontal) = 0;
+  // Creates a guide at a point of the view's client area and starts
+  // dragging it: a horizontal one when orientation is non-zero. Null while
+  // the document shows no guides.
+  virtual CGuideObject* CreateGuideFromRuler(int x, int y, int orientation) = 0;
   // The mouse key flags of the event that starts a guide drag.
   virtual void SetKeyFlags(UINT flags) = 0;
 

@@ -19,7 +19,11 @@ bool HasEditorWindow(const CRichEditEx* editor) { return editor != nullptr && ::
 
 }  // namespace
 
-void CPlexarView::BeginGuideDrag(int x, int y, BOOL horizontal) {}
+void CPlexarView::StartHoverTimer() {}
+
+void CPlexarView::StopHoverTimer() {}
+
+void CPlexarView::FitObjectToDragRect(CMapObject*) {}
 
 BOOL CPlexarView::EndTextEdit(BOOL commit, BOOL flag) {
   if (m_pEditedShape == nullptr) return FALSE;

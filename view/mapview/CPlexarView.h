@@ -25,6 +25,8 @@
 
 class CCmdUI;
 class CGroupObject;
+class CGuideObject;
+struct CTextBlockCells;
 class CMapPage;
 class COutputDevice;
 class CPrintInfo;
@@ -255,8 +257,55 @@ class CPlexarView : public CView, public IDocMapView, public IMapFrameView, publ
   void ValidatePointSelection(CMapObject* object) override;
   void EndPointEditCheck();
 
-  // ---- drag feedback (DragFeedback.cpp) ----
+  // ---- the drag object and the selection's kind (DragObject.cpp) ----
+  int GetSingleSelectionKind(int useDragObject);
+  int MakeDragObject();
+
+  // ---- drag and hover feedback (DragFeedback.cpp) ----
+  void DrawToolFeedback();
+  void DrawRubberBand();
   void DrawTargetFrame(CDC* dc);
+  void DrawDropTargetFrame(CDC* dc);
+  void DrawHoverFeedback(int draw);
+  int BuildDragPicture();
+
+  // ---- point snapping (PointSnapping.cpp) ----
+  BYTE SnapPoint(CDoublePoint& point);
+  void SnapCurrentDragPoint();
+
+  // ---- snapping of dragged objects (DragSnapping.cpp) ----
+  CDoublePoint SnapMovedObjects();
+  CDoublePoint SnapMovedTextBlock();
+  CDoublePoint SnapDraggedBounds();
+  void GetMovedSelectionBounds(CDoublePoint& lowest, CDoublePoint& highest);
+
+  // ---- the drag step and its Shift constraints (DragStep.cpp) ----
+  CDoublePoint TrackDragStep();
+  CDoublePoint ConstrainDrag();
+
+  // ---- drag tracking (DragTracking.cpp) ----
+  void RecordPointOffsets(int kind);
+  double SnapRotationAngle(const CDoublePoint& centre, const CDoublePoint& pointer, const CDoublePoint& start);
+  double GetRotationSnapOffset(CMapObject* object, const CDoublePoint& centre, const CDoublePoint& pointer);
+  void PanStep();
+  void PaintUncoveredStrip(const CRect& rect);
+
+  // ---- drag-end workers (DragEndWorkers.cpp) ----
+  int InsertVertexOnClick();
+  void MoveConnectorPoints(CPointMoveArray& moves, CMapObjectArray& objects);
+  CGuideObject* CreateGuideFromRuler(int x, int y, int orientation) override;
+
+  // ---- drawn shapes (DrawnShapes.cpp) ----
+  CShapeObject* CreateRectangle(double x1, double y1, double x2, double y2);
+  CShapeObject* CreateEllipse(double x1, double y1, double x2, double y2);
+  CShapeObject* CreateTextFrame(double x1, double y1, double x2, double y2);
+  CShapeObject* CreateRectangleFromDrag();
+  CShapeObject* CreateEllipseFromDrag();
+  CShapeObject* CreateTextFrameFromDrag();
+  CShapeObject* CreateTextBoxForText(const CDoublePoint& centre, const CString& text, const CHARFORMAT& format,
+                                     int charset, const CTextBlockCells* cells);
+  CShapeObject* CreatePastedTextBox(const CDoublePoint& centre, const CString& text, const CHARFORMAT& format,
+                                    int charset);
 
   // ---- the status read-out (StatusReadout.cpp) ----
   void UpdateStatusBar();
@@ -367,7 +416,6 @@ class CPlexarView : public CView, public IDocMapView, public IMapFrameView, publ
   CPlexarDoc* GetNoteDocument() override { return GetDocument(); }
 
   // ---- interaction layer (view/interaction/) ----
-  void BeginGuideDrag(int x, int y, BOOL horizontal) override;
   BOOL EndTextEdit(BOOL commit, BOOL flag) override;
   BOOL BeginTextEdit(CShapeObject* shape, const CPoint* position, int selectAll, int focus);
   void CommitTextEdit() override;
@@ -378,6 +426,9 @@ class CPlexarView : public CView, public IDocMapView, public IMapFrameView, publ
   void OnActivateView(BOOL activate, CView* activateView, CView* deactiveView) override;
   void OnContextMenu(CWnd* window, CPoint point);
   void StartAutoScroll(CPoint point);
+  void StartHoverTimer();
+  void StopHoverTimer();
+  void FitObjectToDragRect(CMapObject* object);
   // Where the context menu was last asked for, in screen coordinates; the
   // menu itself comes with the context-menu commands.
   CPoint m_ptContextMenu{-1, -1};

@@ -190,7 +190,7 @@ TEST_F(Ruler, AGuideIsDraggedOutOnlyWhenTheToolAndKeysAllowIt) {
     if (c.guides == 1) {
       EXPECT_EQ(m_view->guides[0].x, 40);
       EXPECT_EQ(m_view->guides[0].y, 50 - CRulerBar::kThickness);
-      EXPECT_TRUE(m_view->guides[0].horizontal);
+      EXPECT_TRUE(m_view->guides[0].orientation);
     }
   }
 }

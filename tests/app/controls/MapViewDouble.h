@@ -18,7 +18,7 @@ class CMapViewDouble : public CView, public IMapFrameView {
   struct GuideDrag {
     int x;
     int y;
-    BOOL horizontal;
+    int orientation;
   };
 
   CMapViewDouble();
@@ -38,7 +38,10 @@ class CMapViewDouble : public CView, public IMapFrameView {
   double GetVertTickSpacing() override { return spacing; }
   double RulerUnitsPerStep(double, double) override { return unitsPerTick; }
   double RulerStep() override { return 1.0; }
-  void BeginGuideDrag(int x, int y, BOOL horizontal) override { guides.push_back({x, y, horizontal}); }
+  CGuideObject* CreateGuideFromRuler(int x, int y, int orientation) override {
+    guides.push_back({x, y, orientation});
+    return nullptr;
+  }
   void SetKeyFlags(UINT flags) override { keyFlags = flags; }
   BOOL HasTextEditor() override { return editing; }
   BOOL EndTextEdit(BOOL, BOOL) override {
