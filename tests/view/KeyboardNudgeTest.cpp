@@ -55,16 +55,8 @@ class KeyboardNudge : public MapViewFixture {
     MapViewFixture::SetUp();
     ASSERT_NO_FATAL_FAILURE(OpenMapView());
     SetClientSize(m_view, 400, 300);
-    CMapPage* page = m_document->m_Drawing.GetPage(0);
-    ASSERT_NE(page, nullptr);
-    m_context = m_view->GetPageContext();
-    m_context->InitResolution();
-    m_context->SetDrawing(&m_document->m_Drawing);
-    m_context->UpdateScale();
-    m_context->SetCurrentPage(page);
-    m_root = static_cast<CGroupObject*>(page->GetRootGroup());
-    m_root->SetPageContext(m_context);
-    m_view->m_pRootGroup = m_root;
+    m_root = BindFirstPage(m_context);
+    ASSERT_NE(m_root, nullptr);
     m_ops = new CMapOperations(m_document);
     m_document->SetMapOperations(m_ops);
     m_view->SetFocus();

@@ -1,5 +1,8 @@
 #include "tests/view/MapViewFixture.h"
 
+#include "core/CMapPage.h"
+#include "core/CPageContext.h"
+#include "objects/group/CGroupObject.h"
 #include "platform/shell/Resources.h"
 #include "resources/resource.h"
 
@@ -62,4 +65,18 @@ void MapViewFixture::SetClientSize(CPlexarView* view, int cx, int cy) {
     frame->SetWindowPos(nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     frame->RecalcLayout();
   }
+}
+
+CGroupObject* MapViewFixture::BindFirstPage(CPageContext*& context) {
+  CMapPage* page = m_document->m_Drawing.GetPage(0);
+  if (page == nullptr) return nullptr;
+  context = m_view->GetPageContext();
+  context->InitResolution();
+  context->SetDrawing(&m_document->m_Drawing);
+  context->UpdateScale();
+  context->SetCurrentPage(page);
+  auto* root = static_cast<CGroupObject*>(page->GetRootGroup());
+  root->SetPageContext(context);
+  m_view->m_pRootGroup = root;
+  return root;
 }

@@ -51,6 +51,10 @@ class MapViewFixture : public ::testing::Test {
   static CChildFrame* FrameOf(CView* view);
   // Sizes view's frame so that the view's client area is cx by cy pixels.
   void SetClientSize(CPlexarView* view, int cx, int cy);
+  // Binds page 0 of m_document by hand to m_view's page context (set into
+  // context) and makes its root the view's; answers the root, null when the
+  // document has no page.
+  CGroupObject* BindFirstPage(CPageContext*& context);
 
   UiTestDriver m_driver;
   CWinApp m_app;

@@ -33,16 +33,8 @@ class PageFixture : public MapViewFixture {
   void SetUp() override {
     MapViewFixture::SetUp();
     ASSERT_NO_FATAL_FAILURE(OpenMapView());
-    CMapPage* page = m_document->m_Drawing.GetPage(0);
-    ASSERT_NE(page, nullptr);
-    m_context = m_view->GetPageContext();
-    m_context->InitResolution();
-    m_context->SetDrawing(&m_document->m_Drawing);
-    m_context->UpdateScale();
-    m_context->SetCurrentPage(page);
-    m_root = static_cast<CGroupObject*>(page->GetRootGroup());
-    m_root->SetPageContext(m_context);
-    m_view->m_pRootGroup = m_root;
+    m_root = BindFirstPage(m_context);
+    ASSERT_NE(m_root, nullptr);
   }
   void TearDown() override {
     m_view->ClearSelection(-1);
