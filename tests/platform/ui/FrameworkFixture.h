@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "platform/ui/framework/FrameworkIds.h"
 #include "platform/ui/menus/MenuApi.h"
 #include "tests/platform/shell/ScopedRegistryStore.h"
+#include "tests/platform/ui/FrameworkTexts.h"
 
 namespace fw {
 
@@ -140,26 +142,17 @@ class CTestApp : public CWinApp {
 // Resources: titles and document strings of the main frame and the two
 // document types, and a menu for each.
 inline const ResourceTables& TestResources() {
-  static const ResourceString strings[] = {
-      {kMainFrameId, "Test App"},
-      {kNoteTypeId, "Notes\nNote\nNote\nNote Files (*.tnt)\n.tnt\nTest.Note\nTest Note"},
-      {kSketchTypeId, "\nSketch\nSketch\nSketch Files (*.tsk)\n.tsk\nTest.Sketch\nTest Sketch"},
-      // The framework's texts, which a program's string table carries.
-      {AFX_IDS_UNTITLED, "Untitled"},
-      {AFX_IDS_SAVEFILECOPY, "Save Copy As"},
-      {AFX_IDS_ALLFILTER, "All Files (*.*)"},
-      {AFX_IDP_ASK_TO_SAVE, "Save changes to %1?"},
-      {AFX_IDP_FAILED_TO_CREATE_DOC, "Failed to create empty document."},
-      {AFX_IDP_FAILED_MEMORY_ALLOC, "Insufficient memory to perform operation."},
-      {AFX_IDP_FAILED_INVALID_FORMAT, "Unexpected file format."},
-      {AFX_IDS_OPENFILE, "Open"},
-      {AFX_IDS_SAVEFILE, "Save As"},
-      {AFX_IDP_INVALID_FILENAME, "Invalid filename."},
-      {AFX_IDP_FAILED_TO_OPEN_DOC, "Failed to open document."},
-      {AFX_IDP_FAILED_TO_SAVE_DOC, "Failed to save document."},
-      {AFX_IDP_FAILED_TO_START_PRINT, "Could not start print job."},
-      {AFX_IDP_COMMAND_FAILURE, "Command failed."},
-  };
+  // The frame's and the types' strings, then the framework's texts, which a
+  // program's string table carries.
+  static const std::vector<ResourceString> strings = [] {
+    std::vector<ResourceString> all = {
+        {kMainFrameId, "Test App"},
+        {kNoteTypeId, "Notes\nNote\nNote\nNote Files (*.tnt)\n.tnt\nTest.Note\nTest Note"},
+        {kSketchTypeId, "\nSketch\nSketch\nSketch Files (*.tsk)\n.tsk\nTest.Sketch\nTest Sketch"},
+    };
+    all.insert(all.end(), std::begin(kFrameworkTexts), std::end(kFrameworkTexts));
+    return all;
+  }();
   static const ResourceMenuItem mainFile[] = {{MF_STRING, ID_FILE_NEW, "&New", nullptr, 0},
                                               {MF_STRING, ID_APP_EXIT, "E&xit", nullptr, 0}};
   static const ResourceMenuItem noteFile[] = {{MF_STRING, ID_FILE_SAVE, "&Save", nullptr, 0},
@@ -186,8 +179,8 @@ inline const ResourceTables& TestResources() {
     ResourceTables t;
     t.accelerators = accelerators;
     t.acceleratorCount = 1;
-    t.strings = strings;
-    t.stringCount = sizeof strings / sizeof strings[0];
+    t.strings = strings.data();
+    t.stringCount = strings.size();
     t.menus = menus;
     t.menuCount = 3;
     return t;
