@@ -74,16 +74,7 @@ class KeyboardNudge : public MapViewFixture {
 
   template <class T>
   T* Add(T* object, double x, double y, double w = 40, double h = 20) {
-    m_root->AddChild(object);
-    object->SetGroup(m_root);
-    object->SetPageContext(m_context);
-    object->SetObjectId(Page()->NewObjectId());
-    SetPlain(object->m_Cells.Width, w);
-    SetPlain(object->m_Cells.Height, h);
-    SetPlain(object->m_Cells.OriginX, x);
-    SetPlain(object->m_Cells.OriginY, y);
-    SetPlain(object->m_Cells.LocPinX, w / 2);
-    SetPlain(object->m_Cells.LocPinY, h / 2);
+    PlaceMember(m_root, object, x, y, w, h);
     const CPointTransform frame = m_root->GetLocalFrame();
     object->SetWorldTransform(&frame);
     object->RefreshGeometry();

@@ -8,10 +8,12 @@
 #include "app/controls/CChildFrame.h"
 #include "app/controls/PlexarApplication.h"
 #include "document/CPlexarDoc.h"
+#include "objects/group/CGroupObject.h"
 #include "platform/ui/UiTestDriver.h"
 #include "platform/ui/framework/CDocTemplate.h"
 #include "platform/ui/framework/CMDIFrameWnd.h"
 #include "platform/ui/framework/CWinApp.h"
+#include "tests/support/ShapeScene.h"
 #include "view/mapview/CPlexarView.h"
 
 // The application as the view sees it: it hands out the zoom combo and the
@@ -55,6 +57,23 @@ class MapViewFixture : public ::testing::Test {
   // context) and makes its root the view's; answers the root, null when the
   // document has no page.
   CGroupObject* BindFirstPage(CPageContext*& context);
+  // Puts object into group on page 0 with the view's page context and a new
+  // id, w by h with its pin in the middle at (x, y); the caller gives it its
+  // frame.
+  template <class T>
+  T* PlaceMember(CGroupObject* group, T* object, double x, double y, double w, double h) {
+    group->AddChild(object);
+    object->SetGroup(group);
+    object->SetPageContext(m_view->GetPageContext());
+    object->SetObjectId(m_document->m_Drawing.GetPage(0)->NewObjectId());
+    shape_scene::SetPlain(object->m_Cells.Width, w);
+    shape_scene::SetPlain(object->m_Cells.Height, h);
+    shape_scene::SetPlain(object->m_Cells.OriginX, x);
+    shape_scene::SetPlain(object->m_Cells.OriginY, y);
+    shape_scene::SetPlain(object->m_Cells.LocPinX, w / 2);
+    shape_scene::SetPlain(object->m_Cells.LocPinY, h / 2);
+    return object;
+  }
 
   UiTestDriver m_driver;
   CWinApp m_app;

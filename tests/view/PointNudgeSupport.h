@@ -49,16 +49,7 @@ class PageFixture : public MapViewFixture {
   // middle and at (x, y).
   template <class T>
   T* Add(CGroupObject* group, T* object, double x, double y, double w, double h) {
-    group->AddChild(object);
-    object->SetGroup(group);
-    object->SetPageContext(m_context);
-    object->SetObjectId(Page()->NewObjectId());
-    shape_scene::SetPlain(object->m_Cells.Width, w);
-    shape_scene::SetPlain(object->m_Cells.Height, h);
-    shape_scene::SetPlain(object->m_Cells.OriginX, x);
-    shape_scene::SetPlain(object->m_Cells.OriginY, y);
-    shape_scene::SetPlain(object->m_Cells.LocPinX, w / 2);
-    shape_scene::SetPlain(object->m_Cells.LocPinY, h / 2);
+    PlaceMember(group, object, x, y, w, h);
     object->ResetChildOffset();
     const CPointTransform frame = group->GetLocalFrame();
     object->SetWorldTransform(&frame);

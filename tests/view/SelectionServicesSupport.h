@@ -68,16 +68,7 @@ class ServicesFixture : public MapViewFixture {
   // centre (x, y), and its bounds settled.
   template <class T>
   T* Add(CGroupObject* group, T* object, double x, double y, double w = 200, double h = 100) {
-    group->AddChild(object);
-    object->SetGroup(group);
-    object->SetPageContext(m_context);
-    object->SetObjectId(m_document->m_Drawing.GetPage(0)->NewObjectId());
-    shape_scene::SetPlain(object->m_Cells.Width, w);
-    shape_scene::SetPlain(object->m_Cells.Height, h);
-    shape_scene::SetPlain(object->m_Cells.OriginX, x);
-    shape_scene::SetPlain(object->m_Cells.OriginY, y);
-    shape_scene::SetPlain(object->m_Cells.LocPinX, w / 2);
-    shape_scene::SetPlain(object->m_Cells.LocPinY, h / 2);
+    PlaceMember(group, object, x, y, w, h);
     object->m_LocalOffset = CDoublePoint(-w / 2, -h / 2);
     const CPointTransform frame = group->GetLocalFrame();
     object->SetWorldTransform(&frame);

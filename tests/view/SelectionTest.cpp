@@ -85,16 +85,7 @@ class Selection : public MapViewFixture {
   // A member of group with the page's context and frame, its pin at (x, y).
   template <class T>
   T* Add(CGroupObject* group, T* object, double x = 0, double y = 0, double w = 40, double h = 20) {
-    group->AddChild(object);
-    object->SetGroup(group);
-    object->SetPageContext(m_context);
-    object->SetObjectId(Page()->NewObjectId());
-    SetPlain(object->m_Cells.Width, w);
-    SetPlain(object->m_Cells.Height, h);
-    SetPlain(object->m_Cells.OriginX, x);
-    SetPlain(object->m_Cells.OriginY, y);
-    SetPlain(object->m_Cells.LocPinX, w / 2);
-    SetPlain(object->m_Cells.LocPinY, h / 2);
+    PlaceMember(group, object, x, y, w, h);
     const CPointTransform frame = group->GetLocalFrame();
     object->SetWorldTransform(&frame);
     return object;
