@@ -182,7 +182,6 @@ BOOL CPlexarApp::InitInstance() {
 int CPlexarApp::ExitInstance() {
   ::FreeBuiltInLibraries();
   const int code = CWinApp::ExitInstance();
-  m_pMapTemplate = nullptr;
   if (m_pStartupServices != nullptr && m_pStartupServices->registry != nullptr) m_pStartupServices->registry->Flush();
   return code;
 }

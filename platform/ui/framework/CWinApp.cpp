@@ -332,10 +332,6 @@ void CWinApp::EnableModeless(BOOL enable) {
 
 int CWinApp::ExitInstance() {
   SaveStdProfileSettings();
-  // The templates hold menus and accelerator tables of the window layer;
-  // they go while that layer is still there, not with a static application
-  // object after it.
-  m_templates.clear();
   return CWinThread::ExitInstance();
 }
 
