@@ -3,7 +3,7 @@
 // unless a test scripts the user's answer.
 #pragma once
 
-#include "app/shell/StandInDialog.h"
+#include "dialogs/StandInDialog.h"
 #include "platform/base/CString.h"
 #include "platform/base/WinTypes.h"
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/shell/StandInDialog.h"
+#include "dialogs/StandInDialog.h"
 #include "mapstructure/CTopicTree.h"
 #include "platform/base/CString.h"
 #include "platform/base/WinTypes.h"

@@ -84,6 +84,14 @@ ON_CONTROL(CBN_CLOSEUP, 1171, OnZoomComboCloseUp)
 ON_CONTROL(CBN_KILLFOCUS, 1171, OnZoomComboKillFocus)
 ON_WM_TIMER()
 ON_COMMAND(57648, OnWindowNew)
+// Deleting
+// Pages
+// Line, fill, snap, palette, document properties
+// Format Text
+// Hyperlinks and Internet search
+// Shape actions
+// Context menu and small commands
+// Printing and print preview
 END_MESSAGE_MAP()
 
 namespace {

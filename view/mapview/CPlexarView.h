@@ -307,6 +307,24 @@ class CPlexarView : public CView, public IDocMapView, public IMapFrameView, publ
   CShapeObject* CreatePastedTextBox(const CDoublePoint& centre, const CString& text, const CHARFORMAT& format,
                                     int charset);
 
+  // ---- deleting (Deleting.cpp) ----
+
+  // ---- page commands (PageCommands.cpp) ----
+
+  // ---- line, fill, snap, palette and document properties (LineFillCommands.cpp) ----
+
+  // ---- Format Text (FormatText.cpp) ----
+
+  // ---- hyperlinks and Internet search (Hyperlinks.cpp) ----
+
+  // ---- shape actions (ShapeActions.cpp) ----
+
+  // ---- context menu and small commands (ContextMenu.cpp) ----
+
+  // ---- printing and print preview (Printing.cpp) ----
+
+  // ---- the auto-scroll window (AutoScroll.cpp, CAutoScrollWnd.h) ----
+
   // ---- the status read-out (StatusReadout.cpp) ----
   void UpdateStatusBar();
 

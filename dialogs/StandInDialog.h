@@ -1,0 +1,47 @@
+// The modal run of a dialog that stands in for one still to be built: it
+// shows nothing and answers Cancel, unless a test scripts the user. Tests
+// can also make its creation fail, as running out of memory would.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <new>
+#include <utility>
+
+#include "platform/base/WinTypes.h"
+#include "platform/ui/dialogs/DialogApi.h"
+
+template <class Dialog>
+class CStandInDialog {
+ public:
+  using ModalScript = std::function<INT_PTR(Dialog& dialog)>;
+  // For tests; an empty script restores Cancel.
+  static void SetModalScript(ModalScript script) { Script() = std::move(script); }
+  // For tests: every creation through CreateDialogOnHeap fails while set.
+  static void SetCreationFails(bool fails) { Fails() = fails; }
+  static bool CreationFails() { return Fails(); }
+
+  INT_PTR DoModal() { return Script() ? Script()(static_cast<Dialog&>(*this)) : IDCANCEL; }
+
+ private:
+  static ModalScript& Script() {
+    static ModalScript script;
+    return script;
+  }
+  static bool& Fails() {
+    static bool fails = false;
+    return fails;
+  }
+};
+
+// The one way the commands create their dialogs: on the heap, null when the
+// creation fails (the caller reports the lack of memory, string 33197).
+template <class Dialog, class... Args>
+std::unique_ptr<Dialog> CreateDialogOnHeap(Args&&... args) {
+  if (Dialog::CreationFails()) return nullptr;
+  try {
+    return std::make_unique<Dialog>(std::forward<Args>(args)...);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}

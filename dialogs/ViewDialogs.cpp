@@ -1,0 +1,3 @@
+#include "dialogs/ViewDialogs.h"
+
+CHyperlinkDialog::CHyperlinkDialog(CWnd* parent) : m_pParent(parent) {}
