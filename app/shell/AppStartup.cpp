@@ -169,6 +169,7 @@ BOOL CPlexarApp::InitInstance() {
   SetCurrentDirectory(m_DrawingFolder);
 
   // 14.
+  mainFrame->DragAcceptFiles();
   mainFrame->LoadBarState(CMainFrame::kDockStateSection);
   mainFrame->ShowControlBar(&mainFrame->m_wndLibraryBar, FALSE, FALSE);
   mainFrame->ShowWindow(SW_SHOWMAXIMIZED);

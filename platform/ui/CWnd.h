@@ -6,6 +6,7 @@
 
 #include "platform/base/CString.h"
 #include "platform/ui/CCmdTarget.h"
+#include "platform/ui/DropFiles.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/Timers.h"
@@ -55,6 +56,8 @@ class CWnd : public CCmdTarget {
   DWORD GetExStyle() const;
   BOOL ModifyStyle(DWORD remove, DWORD add, UINT swpFlags = 0);
   BOOL ModifyStyleEx(DWORD remove, DWORD add, UINT swpFlags = 0);
+  // Whether files dropped from outside the program arrive here (WM_DROPFILES).
+  void DragAcceptFiles(BOOL accept = TRUE);
 
   CWnd* GetParent() const;
   CWnd* GetOwner() const;
@@ -222,6 +225,7 @@ class CWnd : public CCmdTarget {
   void OnMove(int x, int y);
   void OnTimer(UINT_PTR id);
   void OnContextMenu(CWnd* window, CPoint screenPoint);
+  void OnDropFiles(HDROP drop);
   void OnSetFocus(CWnd* oldWindow);
   void OnKillFocus(CWnd* newWindow);
   BOOL OnSetCursor(CWnd* window, UINT hitTest, UINT message);

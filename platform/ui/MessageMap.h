@@ -149,6 +149,8 @@ struct AFX_CMDHANDLERINFO {
   {WM_CONTEXTMENU, 0, 0, 0, nullptr, TESSIVO_MSG_THUNK(                                      \
        self->OnContextMenu(CWnd::FromHandle(reinterpret_cast<HWND>(call.wParam)),            \
                            CPoint(static_cast<DWORD>(call.lParam))); return TRUE;)},
+#define ON_WM_DROPFILES() \
+  {WM_DROPFILES, 0, 0, 0, nullptr, TESSIVO_MSG_THUNK(self->OnDropFiles(reinterpret_cast<HDROP>(call.wParam)); return TRUE;)},
 #define ON_WM_SETFOCUS() \
   {WM_SETFOCUS, 0, 0, 0, nullptr, TESSIVO_MSG_THUNK(self->OnSetFocus(CWnd::FromHandle(reinterpret_cast<HWND>(call.wParam))); return TRUE;)},
 #define ON_WM_KILLFOCUS() \

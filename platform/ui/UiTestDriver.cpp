@@ -3,8 +3,11 @@
 #include "platform/ui/UiTestDriver.h"
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QUrl>
 #include <QWheelEvent>
 #include <QWidget>
 #include <deque>
@@ -148,6 +151,23 @@ void UiTestDriver::Wheel(HWND window, POINT point, int delta, UINT keyFlags) {
   QWheelEvent event(local, w->mapToGlobal(local), QPoint(), QPoint(0, delta), HeldButtons(keyFlags),
                     QtModifiers(keyFlags | m_modifiers), Qt::NoScrollPhase, false);
   QApplication::sendEvent(w, &event);
+}
+
+bool UiTestDriver::DropFiles(HWND window, POINT point, const std::vector<std::string>& nativePaths) {
+  QWidget* w = WidgetOf(window);
+  if (!w) return false;
+  QMimeData data;
+  QList<QUrl> urls;
+  for (const std::string& path : nativePaths) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
+  data.setUrls(urls);
+  const QPoint local = WidgetPoint(window, point).toPoint();
+  QDragEnterEvent enter(local, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &enter);
+  if (!enter.isAccepted()) return false;
+  QDropEvent drop(QPointF(local), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &drop);
+  PumpMessages();
+  return drop.isAccepted();
 }
 
 void UiTestDriver::MouseLeave(HWND window) {

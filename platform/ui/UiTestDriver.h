@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/base/CString.h"
 #include "platform/base/TestClock.h"
@@ -31,6 +32,10 @@ class UiTestDriver {
   void Wheel(HWND window, POINT point, int delta, UINT keyFlags = 0);
   // The pointer leaves the window for no other.
   void MouseLeave(HWND window);
+  // Another program drags local files (file-system paths) over the window
+  // and drops them at a point of its client area; true when the drop was
+  // taken.
+  bool DropFiles(HWND window, POINT point, const std::vector<std::string>& nativePaths);
 
   // Keys go to the focus window (or window when nothing has focus).
   // Modifiers held with KeyDown stay held until their KeyUp.

@@ -236,7 +236,10 @@ LONG_PTR SetWindowLongPtr(HWND window, int index, LONG_PTR value) {
       }
       break;
     }
-    case GWL_EXSTYLE: r->exStyle = static_cast<DWORD>(value); break;
+    case GWL_EXSTYLE:
+      r->exStyle = static_cast<DWORD>(value);
+      if (r->widget) r->widget->setAcceptDrops((r->exStyle & WS_EX_ACCEPTFILES) != 0);
+      break;
     case GWLP_ID: r->id = static_cast<UINT>(value); break;
     case GWLP_USERDATA: r->userData = value; break;
     default: return 0;

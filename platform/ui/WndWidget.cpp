@@ -2,16 +2,21 @@
 #include "platform/ui/WndWidget.h"
 
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QUrl>
 #include <QWheelEvent>
 #include <cctype>
 #include <map>
 #include <string>
 
 #include "platform/base/CodePage.h"
+#include "platform/base/Paths.h"
+#include "platform/ui/DropFiles.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/UiInternal.h"
 #include "platform/ui/WindowApi.h"
@@ -65,6 +70,7 @@ QWidget* CreateWidgetFor(WndRecord& record, QWidget* parent, Qt::WindowFlags fla
   auto it = Factories().find(Upper(record.windowClass.name));
   if (it != Factories().end() && it->second) widget = it->second(record.hwnd, parent, flags);
   if (!widget) widget = new WndWidget(record.hwnd, parent, flags);
+  widget->setAcceptDrops((record.exStyle & WS_EX_ACCEPTFILES) != 0);
   widget->setProperty(kHwndProperty, QVariant::fromValue(static_cast<qulonglong>(reinterpret_cast<quintptr>(record.hwnd))));
   return widget;
 }
@@ -201,6 +207,46 @@ void WndWidget::moveEvent(QMoveEvent*) {
   const QPoint client = geometry().topLeft();
   if (!r || !isWindow() || (r->rect.left == client.x() && r->rect.top == client.y())) return;
   SetWindowPos(window, nullptr, client.x(), client.y(), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+namespace {
+
+// The local files a drag carries, as the program's paths; other data is
+// for the drop targets of the data-exchange layer.
+std::vector<CString> DraggedLocalFiles(const QMimeData* data) {
+  std::vector<CString> paths;
+  if (data == nullptr || !data->hasUrls()) return paths;
+  for (const QUrl& url : data->urls()) {
+    if (url.isLocalFile()) paths.push_back(PathFromNative(url.toLocalFile().toStdString()));
+  }
+  return paths;
+}
+
+}  // namespace
+
+void WndWidget::dragEnterEvent(QDragEnterEvent* event) {
+  if (ui::DropFilesTarget(ui::WidgetWindow(this)) && !DraggedLocalFiles(event->mimeData()).empty())
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+void WndWidget::dragMoveEvent(QDragMoveEvent* event) {
+  if (ui::DropFilesTarget(ui::WidgetWindow(this)) && !DraggedLocalFiles(event->mimeData()).empty())
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+void WndWidget::dropEvent(QDropEvent* event) {
+  const HWND window = ui::WidgetWindow(this);
+  const ui::WndRecord* r = ui::Find(window);
+  if (r == nullptr) return event->ignore();
+  const QPoint at = event->position().toPoint() - QPoint(r->client.left, r->client.top);
+  if (ui::DeliverDroppedFiles(window, POINT{at.x(), at.y()}, DraggedLocalFiles(event->mimeData())))
+    event->acceptProposedAction();
+  else
+    event->ignore();
 }
 
 void WndWidget::closeEvent(QCloseEvent* event) {

@@ -165,6 +165,19 @@ TEST_F(StartupTest, ShutDownReleasesTheLibrariesAndStartUpsServicesGoBackWithThe
   EXPECT_EQ(&AfxGetRegistryStore(), storeBefore);
 }
 
+TEST_F(StartupTest, AMapDroppedOnTheMainWindowOpensInAMapWindow) {
+  m_session.StoreSettings({"\"ShowStartDlg\"=dword:00000000"});
+  ASSERT_TRUE(Start());
+  const std::filesystem::path map = m_session.Files() / "dropped.pxd";
+  std::filesystem::copy_file(TESSIVO_TEST_DATA "/maps/three-topics.pxd", map);
+  ASSERT_TRUE(m_driver.DropFiles(Frame()->GetSafeHwnd(), POINT{200, 200}, {map.string()}));
+  // The untouched blank map of the start gives way to it.
+  ASSERT_EQ(m_app->GetOpenDocuments().size(), 1u);
+  CPlexarDoc* opened = m_app->GetOpenDocuments().front();
+  EXPECT_TRUE(std::filesystem::equivalent(PathToNative(static_cast<const char*>(opened->GetPathName())), map));
+  EXPECT_GE(opened->m_Drawing.GetPageCount(), 1);
+}
+
 TEST_F(StartupTest, TheAnsiCodePageFollowsTheUsersLocaleAndAFileNamedInItOpens) {
   const char* saved = std::getenv("LC_ALL");
   const std::string savedValue = saved != nullptr ? saved : "";

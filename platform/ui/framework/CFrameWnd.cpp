@@ -22,6 +22,7 @@ BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
   ON_WM_SIZE()
   ON_WM_DESTROY()
   ON_WM_ACTIVATE()
+  ON_WM_DROPFILES()
   ON_MESSAGE(WM_INITMENUPOPUP, OnInitMenuPopup)
   ON_MESSAGE(WM_MENUSELECT, OnMenuSelect)
   ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
@@ -224,6 +225,25 @@ BOOL CFrameWnd::RestoreWindowPlacement(LPCTSTR section, LPCTSTR entry) {
   MoveWindow(left, top, right - left, bottom - top);
   if (show == SW_SHOWMAXIMIZED) ShowWindow(SW_SHOWMAXIMIZED);
   return TRUE;
+}
+
+void CFrameWnd::OnDropFiles(HDROP drop) {
+  SetActiveWindow();
+  std::vector<CString> paths;
+  const UINT count = ::DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    CString path;
+    const UINT length = ::DragQueryFile(drop, i, nullptr, 0);
+    ::DragQueryFile(drop, i, path.GetBuffer(static_cast<int>(length) + 1), length + 1);
+    path.ReleaseBuffer();
+    paths.push_back(path);
+  }
+  ::DragFinish(drop);
+  // Opening may run dialogs and messages of its own; the handle is gone by then.
+  CWinApp* app = AfxGetApp();
+  for (const CString& path : paths) {
+    if (app != nullptr) app->OpenDocumentFile(path);
+  }
 }
 
 void CFrameWnd::OnClose() {

@@ -86,6 +86,9 @@ class CFrameWnd : public CWnd {
   void OnSize(UINT type, int cx, int cy);
   void OnDestroy();
   void OnActivate(UINT state, CWnd* other, BOOL minimized);
+  // Files dropped on the frame open as documents, one after another, the
+  // frame coming to the front first.
+  void OnDropFiles(HDROP drop);
   LRESULT OnInitMenuPopup(WPARAM wParam, LPARAM lParam);
   // A highlighted menu command's prompt goes to the status bar through
   // WM_SETMESSAGESTRING; popups, separators and the menu's closing bring

@@ -66,6 +66,27 @@ TEST_F(FrameworkMdi, ActivationSwitchesTheDocumentTypesMenu) {
   EXPECT_EQ(GetMenu(m_main->GetSafeHwnd()), m_main->GetDefaultMenu());
 }
 
+TEST_F(FrameworkMdi, FilesDroppedOnTheFrameOpenAsDocuments) {
+  std::vector<std::string> paths;
+  for (const char* name : {"one.tnt", "two.tnt"}) {
+    auto* doc = static_cast<CNoteDoc*>(m_note->OpenDocumentFile(nullptr));
+    ASSERT_NE(doc, nullptr);
+    doc->m_text = name;
+    paths.push_back(PathOf(name));
+    ASSERT_TRUE(doc->DoSave(paths.back().c_str()));
+  }
+  m_app.CloseAllDocuments(FALSE);
+  m_main->DragAcceptFiles();
+  ASSERT_TRUE(m_driver.DropFiles(m_main->GetMDIClient()->GetSafeHwnd(), POINT{10, 10}, paths));
+  CMDIChildWnd* active = m_main->MDIGetActive();
+  ASSERT_NE(active, nullptr);
+  auto* last = static_cast<CNoteDoc*>(active->GetActiveDocument());
+  ASSERT_NE(last, nullptr);
+  EXPECT_STREQ(last->GetPathName(), paths[1].c_str()) << "opened in order, the last one in front";
+  EXPECT_STREQ(last->m_text, "two.tnt");
+  EXPECT_EQ(LiveDocuments(), 2);
+}
+
 TEST_F(FrameworkMdi, WindowMenuListsTheChildrenAndActivates) {
   CDocument* first = m_note->OpenDocumentFile(nullptr);
   CDocument* second = m_note->OpenDocumentFile(nullptr);
