@@ -268,6 +268,9 @@ class CPlexarView : public CView, public IDocMapView, public IMapFrameView, publ
   void DrawDropTargetFrame(CDC* dc);
   void DrawHoverFeedback(int draw);
   int BuildDragPicture();
+  // The page point the drag picture was built from; the picture shows at
+  // this point less the drag offset.
+  CDoublePoint m_ptDragPictureRef;
 
   // ---- point snapping (PointSnapping.cpp) ----
   BYTE SnapPoint(CDoublePoint& point);
@@ -530,6 +533,8 @@ class CPlexarView : public CView, public IDocMapView, public IMapFrameView, publ
   UINT_PTR m_nAutoScrollTimer = 0;
   BYTE m_bGrowScrollRange = 1;
   BYTE m_bSnapZoom = 1;
+  // A resting preview is shown; the drag code is busy (the next rest tick
+  // shows nothing).
   int m_bHoverFlag1 = 0;
   int m_bHoverFlag2 = 0;
   int m_bInPlaceFrame = 1;

@@ -12,6 +12,8 @@
 #include "document/DocumentServices.h"
 #include "document/Workspace.h"
 #include "objects/group/CGroupObject.h"
+#include "objects/mapobject/CConnectorSnapshot.h"
+#include "objects/shape/CShapeObject.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/SystemParameters.h"
 #include "platform/ui/controls/CScrollBar.h"
@@ -27,6 +29,18 @@ constexpr UINT kZoomInCommand = 32799;
 constexpr UINT kZoomOutCommand = 32813;
 // The drag mode of moving objects: its auto-scroll runs without capture.
 constexpr int kDragMoveSelection = 34;
+// Above this many moved objects the drag shows its rectangle only.
+constexpr int kMaxOutlinedObjects = 12;
+
+// The object's outline where the drag has taken it (with the selected
+// points when given), in the caller's pen.
+void DrawDragOutline(CMapObject* object, const CPodArray* points) {
+  if (object == nullptr) return;
+  if (auto* shape = dynamic_cast<CShapeObject*>(object))
+    shape->DrawDragFeedback(points);
+  else
+    object->DrawDragFeedback(5);
+}
 // The pointer within this many pixels of an edge scrolls a drag.
 constexpr int kAutoScrollEdge = 10;
 // The editor window is never moved beyond this many device pixels.
@@ -583,13 +597,31 @@ void CPlexarView::AutoScrollStep() {
   };
   CRect band(start, current);
   band.NormalizeRect();
+  const auto movedOutlines = [&] {
+    if (m_nDragCount > kMaxOutlinedObjects) {
+      DrawRubberBand();
+    } else {
+      for (int i = 0; i < m_connectorSnapshots.GetSize(); ++i) {
+        const auto* snapshot = static_cast<const CConnectorSnapshot*>(m_connectorSnapshots[i]);
+        CMapObject* object = snapshot != nullptr ? CMapObject::FromHandle(snapshot->object) : nullptr;
+        if (object != nullptr && object->IsHidden(3) == 0) DrawDragOutline(object, nullptr);
+      }
+    }
+    m_rcTargetFrame.SetRectEmpty();
+  };
+  const auto pointMoveObject = [&](int i) {
+    const CSelectionEntry* entry = m_selection.GetEntry(m_pointMoves[i].entry);
+    return entry != nullptr ? entry->m_pObject : nullptr;
+  };
   switch (m_pPageContext->GetDragMode()) {
+    case 43:
+      if (GetSingleSelectionKind(1) == 1) break;
+      [[fallthrough]];
     case 3:
-    case 4:
-    case 43: frameLines(); break;
+    case 4: frameLines(); break;
     case 6: {
       CGdiObject* oldBrush = dc->SelectStockObject(NULL_BRUSH);
-      dc->Ellipse(CRect(start, current));
+      dc->Ellipse(band);
       dc->SelectObject(oldBrush);
       break;
     }
@@ -597,10 +629,31 @@ void CPlexarView::AutoScrollStep() {
       CGdiObject* oldBrush = dc->SelectStockObject(NULL_BRUSH);
       dc->Rectangle(&band);
       dc->SelectObject(oldBrush);
-      m_rcTargetFrame.SetRectEmpty();
+      movedOutlines();
       break;
     }
-    case kDragMoveSelection: m_rcTargetFrame.SetRectEmpty(); break;
+    case kDragMoveSelection: movedOutlines(); break;
+    case 20:
+    case 22:
+      for (int i = 0; i < m_pointMoves.GetSize(); ++i) {
+        const POINT from = m_pPageContext->PageToDevicePoint(CDoublePoint(m_pointMoves[i].x, m_pointMoves[i].y));
+        dc->MoveTo(from.x, from.y);
+        dc->LineTo(current.x, current.y);
+        DrawDragOutline(pointMoveObject(i), nullptr);
+      }
+      break;
+    case 23:
+      for (int i = 0; i < m_selection.GetSize(); ++i)
+        if (m_selection[i]->m_points.GetSize() > 0) DrawDragOutline(m_selection[i]->m_pObject, &m_selection[i]->m_points);
+      break;
+    case 24:
+    case 25:
+      for (int i = 0; i < m_pointMoves.GetSize(); ++i) DrawDragOutline(pointMoveObject(i), nullptr);
+      break;
+    case 26:
+    case 27:
+    case 30:
+    case 37: DrawDragOutline(m_pDragObjectB, nullptr); break;
     default: break;
   }
   dc->SetROP2(oldRop);
