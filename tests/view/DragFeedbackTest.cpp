@@ -100,10 +100,14 @@ class DragFeedback : public MapViewFixture {
     m_view->ReleaseDC(dc);
   }
 
+  // The window's pixels once pending paints are done, read in one go.
   std::vector<COLORREF> Snapshot() {
+    m_driver.Pump();
     std::vector<COLORREF> pixels;
+    CDC* dc = m_view->GetDC();
     for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) pixels.push_back(m_driver.Pixel(m_view->GetSafeHwnd(), x, y));
+      for (int x = 0; x < kWidth; ++x) pixels.push_back(dc->GetPixel(x, y));
+    m_view->ReleaseDC(dc);
     return pixels;
   }
   static COLORREF At(const std::vector<COLORREF>& pixels, int x, int y) { return pixels[y * kWidth + x]; }
@@ -662,9 +666,9 @@ TEST_F(DragFeedback, TheAutoScrollTickRedrawsTheFeedbackOnceOverTheScrolledPictu
       dc->SetROP2(oldRop);
       dc->SelectObject(oldPen);
     };
-    CDC* screen = m_view->GetDC();
-    drawFigure(screen);
-    m_view->ReleaseDC(screen);
+    CDC* window = m_view->GetDC();
+    drawFigure(window);
+    m_view->ReleaseDC(window);
     m_view->SetCapture();
     m_view->AutoScrollStep();
     ::ReleaseCapture();
@@ -680,11 +684,12 @@ TEST_F(DragFeedback, TheAutoScrollTickRedrawsTheFeedbackOnceOverTheScrolledPictu
     drawFigure(&copy);
     int wrong = 0;
     int figure = 0;
+    const std::vector<COLORREF> screen = Snapshot();
     for (int y = 0; y < kHeight; ++y) {
       for (int x = 0; x < kWidth; ++x) {
         const COLORREF expected = copy.GetPixel(x, y);
         if (expected != m_view->m_dcBack.GetPixel(x, y)) ++figure;
-        if (m_driver.Pixel(m_view->GetSafeHwnd(), x, y) != expected && wrong++ == 0)
+        if (At(screen, x, y) != expected && wrong++ == 0)
           ADD_FAILURE() << c.name << ": first wrong pixel at " << x << ", " << y;
       }
     }
