@@ -422,6 +422,14 @@ TEST_F(DragFeedback, PlacingATwoDimensionalObjectPreviewsItInTheDragRectangle) {
   m_view->DrawHoverFeedback(0);
   EXPECT_EQ(Snapshot(), framed);
 
+  // A drag rectangle thinner than a unit still gives a unit on each side,
+  // centred on it.
+  m_context->SetDragRect(CDoubleRect(30, 30, 40, 40.5));
+  m_view->FitObjectToDragRect(placed);
+  EXPECT_DOUBLE_EQ(placed->m_Cells.Width.GetValue(), 1);
+  EXPECT_DOUBLE_EQ(placed->m_Cells.Height.GetValue(), 1);
+  EXPECT_DOUBLE_EQ(placed->m_Cells.OriginY.GetValue(), 40.25);
+
   // A line-like object gets no preview for the rest of the drag.
   placed->m_Is2D = 0;
   const std::vector<COLORREF> before = Snapshot();
