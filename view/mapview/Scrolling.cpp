@@ -643,8 +643,10 @@ void CPlexarView::AutoScrollStep() {
       }
       break;
     case 23:
-      for (int i = 0; i < m_selection.GetSize(); ++i)
-        if (m_selection[i]->m_points.GetSize() > 0) DrawDragOutline(m_selection[i]->m_pObject, &m_selection[i]->m_points);
+      for (int i = 0; i < m_selection.GetSize(); ++i) {
+        const CSelectionEntry* entry = m_selection[i];
+        if (entry->m_points.GetSize() > 0) DrawDragOutline(entry->m_pObject, &entry->m_points);
+      }
       break;
     case 24:
     case 25:
