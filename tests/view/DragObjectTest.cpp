@@ -49,12 +49,11 @@ class DragObject : public MapViewFixture {
     return guide;
   }
   void Select(CMapObject* object) { m_view->AddToSelection(object, 0, 1); }
-  // A temporary drag group lists objects it does not own.
+  // As the drag code ends a drag: the temporary group goes, the objects it
+  // listed stay.
   void ReleaseDragGroup() {
     if (m_view != nullptr && m_view->m_bOwnDragObject != 0) {
-      auto* group = static_cast<CGroupObject*>(m_view->m_pDragObject);
-      group->m_Members.RemoveAll();
-      delete group;
+      delete m_view->m_pDragObject;
       m_view->m_pDragObject = nullptr;
       m_view->m_bOwnDragObject = 0;
     }
@@ -133,6 +132,9 @@ TEST_F(DragObject, OneObjectIsCarriedItselfAndSeveralInATemporaryGroupInPageOrde
   EXPECT_EQ(group->GetMember(2), third);
   for (CShapeObject* member : {first, second, third}) EXPECT_EQ(member->GetOwningGroup(), m_root);
   ReleaseDragGroup();
+  ASSERT_EQ(m_root->GetMemberCount(), 4);
+  EXPECT_EQ(m_root->GetMember(2), third) << "the page keeps what the drag carried";
+  EXPECT_EQ(third->GetOwningGroup(), m_root);
 
   // Guides alone carry nothing and leave the previous drag object.
   m_view->ClearSelection(-1);

@@ -20,6 +20,13 @@ bool IsLineGluedTo(const CMapObject* line, const CMapObject* object) {
   return line->m_pGluedBegin == object || line->m_pGluedEnd == object;
 }
 
+// The group a move of several objects carries: it lists the page's objects
+// without owning them, so deleting it at the end of the drag leaves them be.
+class CDragGroup : public CGroupObject {
+ public:
+  ~CDragGroup() override { m_Members.RemoveAll(); }
+};
+
 }  // namespace
 
 int CPlexarView::GetSingleSelectionKind(int useDragObject) {
@@ -55,12 +62,12 @@ int CPlexarView::MakeDragObject() {
     m_bOwnDragObject = 0;
     return m_pDragObject != nullptr ? 1 : 0;
   }
-  auto* group = new (std::nothrow) CGroupObject;
+  CGroupObject* group = new (std::nothrow) CDragGroup;
   m_bOwnDragObject = group != nullptr ? 1 : 0;
   m_pDragObject = group;
   if (group == nullptr) return 0;
   // The members keep their owners: the group only lists them, in the
-  // page's order. Whoever deletes it must empty the list first.
+  // page's order.
   if (m_pRootGroup != nullptr) {
     for (int i = 0; i < m_pRootGroup->GetMemberCount(); ++i) {
       CMapObject* object = m_pRootGroup->GetMember(i);
