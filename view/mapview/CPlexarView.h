@@ -23,6 +23,7 @@
 #include "platform/ui/richedit/CRichEditCtrl.h"
 #include "view/mapview/CSelectionList.h"
 
+class CCharRun;
 class CCmdUI;
 class CGroupObject;
 class CGuideObject;
@@ -305,9 +306,11 @@ class CPlexarView : public CView, public IDocMapView, public IMapFrameView, publ
   CShapeObject* CreateRectangleFromDrag();
   CShapeObject* CreateEllipseFromDrag();
   CShapeObject* CreateTextFrameFromDrag();
-  CShapeObject* CreateTextBoxForText(const CDoublePoint& centre, const CString& text, const CHARFORMAT& format,
+  // format: the character run the text takes (null: the default one);
+  // charset: the character set its font is looked up in.
+  CShapeObject* CreateTextBoxForText(const CDoublePoint& centre, const CString& text, const CCharRun* format,
                                      int charset, const CTextBlockCells* cells);
-  CShapeObject* CreatePastedTextBox(const CDoublePoint& centre, const CString& text, const CHARFORMAT& format,
+  CShapeObject* CreatePastedTextBox(const CDoublePoint& centre, const CString& text, const CCharRun* format,
                                     int charset);
 
   // ---- deleting (Deleting.cpp) ----
