@@ -22,13 +22,14 @@ constexpr int kConnectorType = 5;
 constexpr int kShiftFlag = 4;
 constexpr int kDragGuideFromRuler = 27;
 constexpr int kCreationPart = 8;
+constexpr int kEllipseTool = 10;
 
 bool IsControlHeld() { return (::GetKeyState(VK_CONTROL) & 0x8000) != 0; }
 
 // The line-drawing tools that insert a vertex on a Ctrl+click.
 bool IsLineFigureTool(int tool) {
   return tool == ToolSectorSegment || tool == ToolLineSegment || tool == ToolArcSegment ||
-         tool == ToolSplineSegment || tool == 10;
+         tool == ToolSplineSegment || tool == kEllipseTool;
 }
 
 }  // namespace
@@ -54,6 +55,8 @@ int CPlexarView::InsertVertexOnClick() {
   for (int s = 0; s < shape->GetGeometrySectionCount(); ++s) {
     CGeometrySection* section = shape->GetSection(s);
     for (int r = 0; r < section->GetRowCount(); ++r) {
+      // Without a list to fill, a row answers whether its segment passes
+      // under the point.
       if (section->GetRow(r)->CollectDevicePoints(nullptr, &m_ptPointer) == 0) continue;
       hitSection = s;
       hitRow = r;

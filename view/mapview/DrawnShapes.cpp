@@ -162,6 +162,8 @@ CShapeObject* CPlexarView::CreateRectangle(double x1, double y1, double x2, doub
   return shape;
 }
 
+// Called at the end of an ellipse drag: under its drag mode each arc row
+// becomes the half of the ellipse whose top or bottom it is given.
 CShapeObject* CPlexarView::CreateEllipse(double x1, double y1, double x2, double y2) {
   CShapeObject* shape = NewFigure(m_pRootGroup, m_pPageContext, CDoublePoint(x1, (y1 + y2) / 2));
   const double middle = (x1 + x2) / 2;
