@@ -350,6 +350,11 @@ int GetSelectedLibraryItemKind() {
   return info->twoDimensional ? 2 : 1;
 }
 
+std::optional<LibraryTemplateInfo> GetSelectedLibraryTemplate() {
+  if (g_librarySelection == nullptr) return std::nullopt;
+  return g_librarySelection->SelectedTemplate();
+}
+
 bool IsSelectedLibraryItemFlagged() {
   if (g_librarySelection == nullptr) return false;
   std::optional<LibraryTemplateInfo> info = g_librarySelection->SelectedTemplate();

@@ -73,6 +73,9 @@ CString GetProductVersion();
 struct LibraryTemplateInfo {
   bool twoDimensional = false;
   unsigned protection = 0;
+  // |Width| and |Height| of the template shape.
+  double width = 0.0;
+  double height = 0.0;
 };
 class ILibrarySelection {
  public:
@@ -87,3 +90,6 @@ void SetLibrarySelection(const ILibrarySelection* selection);
 // 2 for a two-dimensional template shape, 1 for another, 0 without one.
 int GetSelectedLibraryItemKind();
 bool IsSelectedLibraryItemFlagged();
+// The selected item's template shape as the library bar reports it; none
+// without a bar or a selected item.
+std::optional<LibraryTemplateInfo> GetSelectedLibraryTemplate();

@@ -1,0 +1,93 @@
+// A map window whose view shows page 0 bound by hand, with helpers that set
+// the view's drag members as the drag state machine sets them, for the
+// drag-step, constraint and drag-tracking tests.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "core/CPageContext.h"
+#include "core/PathsAndLinks.h"
+#include "tests/view/PointNudgeSupport.h"
+
+namespace drag_step {
+
+// The view's drag points, in page units.
+struct DragPoints {
+  CDoublePoint start{0, 0};
+  CDoublePoint current{0, 0};
+  CDoublePoint previous{0, 0};
+  CDoublePoint pointer{50, 5};
+  CDoublePoint savedStart{7, 8};
+  CDoublePoint savedPrev{9, 10};
+  CDoublePoint nudge{-4, -6};
+};
+
+// The library bar's selected item while it lives.
+class LibraryItem : public ILibrarySelection {
+ public:
+  explicit LibraryItem(LibraryTemplateInfo info) : m_info(info) { SetLibrarySelection(this); }
+  ~LibraryItem() override { SetLibrarySelection(nullptr); }
+  std::optional<LibraryTemplateInfo> SelectedTemplate() const override { return m_info; }
+
+ private:
+  LibraryTemplateInfo m_info;
+};
+
+class DragFixture : public point_nudge::PageFixture {
+ protected:
+  // Zoom 1 at 0.4 pixels per tenth of a millimetre: 0.4 pixels per unit.
+  void SetUp() override {
+    PageFixture::SetUp();
+    m_context->SetZoom(1.0);
+    m_context->SetResolution(0.4, 0.4);
+    m_context->UpdateScale();
+  }
+  void TearDown() override {
+    m_view->m_pHitObject = nullptr;
+    m_context->SetDragMode(0);
+    PageFixture::TearDown();
+  }
+
+  // A drag in mode with tool and key flags; snapping off unless a test
+  // turns it on.
+  void SetDrag(int mode, int tool, int flags, const DragPoints& points) {
+    m_context->SetDragMode(mode);
+    m_context->m_CurrentTool = tool;
+    m_view->m_nDragFlags = flags;
+    m_view->m_snapOptions[0] = 0;
+    m_view->m_ptDragStart = points.start;
+    m_view->m_ptDragCur = points.current;
+    m_view->m_ptDragPrev = points.previous;
+    m_view->m_ptPointer = points.pointer;
+    m_view->m_ptSavedStart = points.savedStart;
+    m_view->m_ptSavedPrev = points.savedPrev;
+    m_view->m_ptNudgeOffset = points.nudge;
+  }
+
+  void ExpectDragPoints(const DragPoints& expected, const char* name) {
+    EXPECT_EQ(m_view->m_ptDragStart, expected.start) << name;
+    EXPECT_EQ(m_view->m_ptDragCur, expected.current) << name;
+    EXPECT_EQ(m_view->m_ptDragPrev, expected.previous) << name;
+    EXPECT_EQ(m_view->m_ptPointer, expected.pointer) << name;
+    EXPECT_EQ(m_view->m_ptNudgeOffset, expected.nudge) << name;
+  }
+
+  // The object selected with points of kind selected in it.
+  CSelectionEntry* SelectPoints(CMapObject* object, int kind, std::vector<CSelectedPoint> points) {
+    m_view->AddToSelection(object, 1, 1);
+    CSelectionEntry* entry = m_view->GetSelection()->GetEntry(m_view->FindInSelection(object));
+    entry->m_nPointKind = kind;
+    for (const CSelectedPoint& point : points) entry->m_points.Add(point);
+    m_view->m_bPointEdit = 1;
+    return entry;
+  }
+
+  static CDoublePoint OnPage(const CMapObject* object, double x, double y) {
+    CDoublePoint page;
+    object->LocalToWorld(&page, CDoublePoint(x, y));
+    return page;
+  }
+};
+
+}  // namespace drag_step
