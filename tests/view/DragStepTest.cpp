@@ -99,6 +99,15 @@ TEST_F(ConstrainDragTest, OneSelectedVertexConstrainsFromItsPreviousVertexTwoDoN
   SetDrag(23, 0, kShift, points);
   m_view->ConstrainDrag();
   EXPECT_EQ(m_view->m_ptDragCur, CDoublePoint(anchor.x + 60, anchor.y));
+  // Without the left Shift key the neighbour on the right, (200, 0).
+  m_view->m_bLeftShiftDown = 0;
+  const CDoublePoint right = OnPage(shape, 200, 0);
+  DragPoints fromRight = Points({0, 0});
+  fromRight.pointer = CDoublePoint(right.x + 5, right.y + 70);
+  SetDrag(23, 0, kShift, fromRight);
+  m_view->ConstrainDrag();
+  EXPECT_EQ(m_view->m_ptDragCur, CDoublePoint(right.x, right.y + 70));
+  m_view->m_bLeftShiftDown = 1;
 
   entry->m_points.Add(CSelectedPoint{0, 3, 0});
   SetDrag(23, 0, kShift, points);
