@@ -11,6 +11,12 @@
 #include "objects/picture/CVectorPictureObject.h"
 #include "objects/shape/CShapeObject.h"
 #include "platform/base/CArchive.h"
+#include "platform/base/CFile.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/IPrompt.h"
+#include "platform/base/Paths.h"
+#include "platform/ui/Cursors.h"
+#include "resources/resource.h"
 #include "platform/ui/commctrl/CommCtrl.h"
 
 namespace {
@@ -122,6 +128,49 @@ CShapeLibrary::CShapeLibrary() : m_Title("Unnamed") {
 
 CShapeLibrary::~CShapeLibrary() {
   for (int i = 0; i < m_Items.GetSize(); ++i) delete m_Items[i];
+}
+
+void CShapeLibrary::Init() {
+  for (int i = 0; i < m_Items.GetSize(); ++i) delete m_Items[i];
+  m_Items.RemoveAll();
+  m_Title = "Unnamed";
+  m_Author.Empty();
+  m_Company.Empty();
+  m_Description.Empty();
+  m_Subject.Empty();
+  m_FontTable.RemoveAll();
+  m_ItemImages.DeleteImageList();
+  m_ItemImages.Create(IconSize, IconSize, ILC_COLOR8, 0, 200);
+  m_Strip.DeleteObject();
+}
+
+int CShapeLibrary::LoadFromFile(const CString& path) {
+  Init();
+  // The reader's own buffer size for library files.
+  constexpr int readBufferSize = 4096;
+  bool read = false;
+  CFile file;
+  if (file.Open(path, CFile::modeRead | CFile::shareDenyWrite)) {
+    AfxBeginWaitCursor();
+    try {
+      CArchiveStream ar(&file, CArchiveStream::load, readBufferSize);
+      if (file.GetLength() != 0) SerializeLibrary(*this, ar);
+      read = true;
+    } catch (CException& e) {
+      e.Delete();
+    } catch (...) {
+    }
+    AfxEndWaitCursor();
+  }
+  if (read) return 1;
+  // Items read before the failure are not the file's library.
+  Init();
+  CString text;
+  text.LoadString(IDS_CANT_LOAD_LIBRARY);
+  text += " ";
+  text += PathFileName(path);
+  ShowPrompt(text, CString(), MB_ICONEXCLAMATION);
+  return 0;
 }
 
 CLibraryItem* CShapeLibrary::GetItem(int index) const {

@@ -35,6 +35,15 @@ class CShapeLibrary final {
   // damage exception; items read before a failure stay.
   virtual void Serialize(CArchive& ar);
 
+  // Empties the library in place: no items, no fonts, no icons, the texts
+  // as a new library has them.
+  void Init();
+  // Reads the library file at path (a stored path) in place of what the
+  // library held. Non-zero on success; a file that cannot be opened or read
+  // whole leaves the library empty, shows "Can't load library" with the
+  // file's name and answers 0.
+  int LoadFromFile(const CString& path);
+
   int GetItemCount() const { return m_Items.GetSize(); }
   // 0..count-1; null outside.
   CLibraryItem* GetItem(int index) const;

@@ -9,6 +9,9 @@
 #include "core/CCell.h"
 #include "core/CDrawing.h"
 #include "core/CPageContext.h"
+#include "core/CUndoAction.h"
+#include "document/CPlexarDoc.h"
+#include "objects/mapobject/EditUndoRecords.h"
 #include "objects/group/CGroupObject.h"
 #include "objects/mapobject/CMapObject.h"
 #include "platform/ui/VirtualKeys.h"
@@ -107,3 +110,93 @@ void CPlexarView::UpdateTextNoteBar(CMapObject* object, int force) {
 }
 
 void CPlexarView::CenterObjectsOnPage() {}
+
+// ---- used by deleting and the page commands ----
+
+// Delete and Backspace while text is edited take a character (or the
+// selected text) out of the editor, forward and backward.
+void CPlexarView::OnEditDelete() {
+  if (m_pEditedShape != nullptr) {
+    long start = 0;
+    long end = 0;
+    m_pTextEditor->GetSel(start, end);
+    if (start == end) m_pTextEditor->SetSel(start, start + 1);
+    m_pTextEditor->Clear();
+    return;
+  }
+  if (DeleteSelection(1, 0) != 0) GetDocument()->RedrawAllViews(0, 1);
+}
+
+void CPlexarView::OnEditBackspace() {
+  if (m_pEditedShape != nullptr) {
+    long start = 0;
+    long end = 0;
+    m_pTextEditor->GetSel(start, end);
+    if (start == end && start > 0) m_pTextEditor->SetSel(start - 1, start);
+    m_pTextEditor->Clear();
+    return;
+  }
+  if (DeleteSelection(1, 0) != 0) GetDocument()->RedrawAllViews(0, 1);
+}
+
+// Copying the selection to the clipboard first is the command code's; Cut
+// here deletes the selected objects and never their selected points.
+void CPlexarView::OnEditCut() {
+  if (m_pEditedShape != nullptr) {
+    long start = 0;
+    long end = 0;
+    m_pTextEditor->GetSel(start, end);
+    if (start != end) {
+      m_pTextEditor->Cut();
+      return;
+    }
+  }
+  if (DeleteSelection(1, 1) != 0) GetDocument()->RedrawAllViews(0, 1);
+}
+
+// The main frame offers no page combo box yet: there is nothing to refill.
+void CPlexarView::UpdatePageCombo() {}
+
+namespace {
+
+constexpr int kLinkToPage = 4;
+constexpr int kFollowHyperlink = 5;
+constexpr int kGoToPage = 9;
+
+// Records action 68 and puts the object's double-click action back to its
+// kind's default.
+void ResetDoubleClickAction(CPlexarDoc& document, CMapObject& object) {
+  const int action = object.m_DblClickAction;
+  object.InitDblClickAction();
+  const int reset = object.m_DblClickAction;
+  object.m_DblClickAction = action;
+  CUndoAction change(UndoDblClickAction, &object, std::make_unique<CDblClickUndoRecord>(reset, -1));
+  document.ApplyUndoAction(&change, FALSE);
+}
+
+}  // namespace
+
+void CPlexarView::ClearLinksToPage(int pageId, CMapObjectArray& objects) {
+  CPlexarDoc& document = *GetDocument();
+  for (int i = 0; i < objects.GetSize(); ++i) {
+    CMapObject* object = objects[i];
+    if (object == nullptr) continue;
+    const CHyperlink* link = object->m_pHyperlink;
+    if (link != nullptr && link->m_Kind == kLinkToPage && link->m_PageId == pageId) {
+      CMapObject* owner = object->GetOwningGroup();
+      if (owner != nullptr && owner->IsBranchTopic() && owner->m_DblClickAction == kFollowHyperlink)
+        ResetDoubleClickAction(document, *owner);
+      // The text stays; only what it led to goes.
+      auto cleared = std::make_unique<CHyperlink>();
+      cleared->m_Kind = -1;
+      cleared->SetTarget(link->m_Target);
+      cleared->m_LinkFlag = link->m_LinkFlag;
+      cleared->m_PageId = -1;
+      CUndoAction replace(UndoEditHyperlink, object, std::make_unique<CHyperlinkUndoRecord>(std::move(cleared)));
+      document.ApplyUndoAction(&replace, FALSE);
+      if (object->m_DblClickAction == kFollowHyperlink) ResetDoubleClickAction(document, *object);
+    }
+    if (object->m_DblClickAction == kGoToPage && object->GetActionTarget() == pageId)
+      ResetDoubleClickAction(document, *object);
+  }
+}

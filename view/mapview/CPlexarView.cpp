@@ -85,7 +85,21 @@ ON_CONTROL(CBN_KILLFOCUS, 1171, OnZoomComboKillFocus)
 ON_WM_TIMER()
 ON_COMMAND(57648, OnWindowNew)
 // Deleting
+ON_COMMAND(32775, OnEditDelete)
+ON_COMMAND(32773, OnEditBackspace)
+ON_COMMAND(57635, OnEditCut)
 // Pages
+ON_COMMAND(CPlexarView::ID_PAGE_ADD, OnPageAdd)
+ON_UPDATE_COMMAND_UI(CPlexarView::ID_PAGE_ADD, OnUpdatePageAdd)
+ON_COMMAND(CPlexarView::ID_PAGE_DELETE, OnPageDelete)
+ON_UPDATE_COMMAND_UI(CPlexarView::ID_PAGE_DELETE, OnUpdatePageDelete)
+ON_UPDATE_COMMAND_UI(CPlexarView::ID_PAGE_DELETE_CURRENT, OnUpdatePageDelete)
+ON_COMMAND(CPlexarView::ID_PAGE_REORDER, OnPageReorder)
+ON_UPDATE_COMMAND_UI(CPlexarView::ID_PAGE_REORDER, OnUpdatePageReorder)
+ON_COMMAND(CPlexarView::ID_PAGE_PROPERTIES, OnPageProperties)
+ON_UPDATE_COMMAND_UI(CPlexarView::ID_PAGE_PROPERTIES, OnUpdatePageProperties)
+ON_COMMAND(CPlexarView::ID_PAGE_GO_TO, OnPageGoTo)
+ON_UPDATE_COMMAND_UI(CPlexarView::ID_PAGE_GO_TO, OnUpdatePageGoTo)
 // Line, fill, snap, palette, document properties
 // Format Text
 // Hyperlinks and Internet search

@@ -314,8 +314,54 @@ class CPlexarView : public CView, public IDocMapView, public IMapFrameView, publ
                                     int charset);
 
   // ---- deleting (Deleting.cpp) ----
+  // Deletes the selected points, or when none went the selected objects, as
+  // one undo step (with withUndo); objectsOnly leaves points alone. 0 when
+  // nothing was selected, else 1.
+  int DeleteSelection(int withUndo, int objectsOnly);
+  // 0 deleted (or left alone while a handle operation runs on it), 2 the
+  // only member of a group, 4 locked against deleting. Without undo the
+  // object is destroyed, and undo steps that name it are dropped with it.
+  int DeleteObject(CMapObject* object, int withUndo);
+  // Code 2, 4 or both (6): the warnings, each once.
+  void ShowDeleteMessage(int code);
+  // The interaction layer's hit test and cursor at a page point.
+  void SetCursorForHit(int hitOptions, const CDoublePoint& point, int flags);
+  // Delete (32775), Backspace (32773) and Cut (57635); the command layer's.
+  void OnEditDelete();
+  void OnEditBackspace();
+  void OnEditCut();
 
   // ---- page commands (PageCommands.cpp) ----
+  static constexpr UINT ID_PAGE_ADD = 32846;
+  static constexpr UINT ID_PAGE_DELETE = 32842;
+  static constexpr UINT ID_PAGE_DELETE_CURRENT = 33213;
+  static constexpr UINT ID_PAGE_REORDER = 32844;
+  static constexpr UINT ID_PAGE_PROPERTIES = 32840;
+  static constexpr UINT ID_PAGE_GO_TO = 104;
+  void OnPageAdd();
+  void OnPageDelete();
+  void OnPageReorder();
+  void OnPageProperties();
+  void OnPageGoTo();
+  void OnUpdatePageAdd(CCmdUI* cmdUI);
+  // Also Delete current page's (33213).
+  void OnUpdatePageDelete(CCmdUI* cmdUI);
+  void OnUpdatePageReorder(CCmdUI* cmdUI);
+  void OnUpdatePageProperties(CCmdUI* cmdUI);
+  void OnUpdatePageGoTo(CCmdUI* cmdUI);
+  // The work of Delete and Reorder once the dialog has answered: the page
+  // at index leaves (its links cleared, one undo step); the pages take the
+  // order (for each new position the old index), which must be an
+  // arrangement of all of them.
+  void DeletePage(int index, int renamePages);
+  void ReorderPages(const CArray<int, int>& order, int renamePages);
+  // Renames every tab of the view's page-tab bar after its page, selects
+  // the current page's and sets the document's title again.
+  void RefreshPageTabs();
+  // The command layer's: the main frame's page combo box refilled, and the
+  // links of the listed objects to the page with that id cleared with undo.
+  void UpdatePageCombo();
+  void ClearLinksToPage(int pageId, CMapObjectArray& objects);
 
   // ---- line, fill, snap, palette and document properties (LineFillCommands.cpp) ----
 
