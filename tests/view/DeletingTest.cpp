@@ -13,6 +13,7 @@
 #include "platform/ui/dialogs/DialogApi.h"
 #include "platform/ui/dialogs/MessageBox.h"
 #include "tests/view/SelectionServicesSupport.h"
+#include "view/interaction/CRichEditEx.h"
 
 namespace {
 
@@ -257,6 +258,21 @@ TEST_F(Deleting, DestroyingWithoutUndoDropsTheStepsThatNameTheObject) {
   EXPECT_EQ(kept->m_LineWeight, 1);
   m_document->Redo();
   EXPECT_EQ(kept->m_LineWeight, 7);
+}
+
+TEST_F(Deleting, WhileTextIsEditedDeleteAndBackspaceTakeCharactersNotObjects) {
+  CShapeObject* shape = AddBox(m_root, 400, 400);
+  m_view->AddToSelection(shape, 1, 1);
+  ASSERT_TRUE(m_view->BeginTextEdit(shape, nullptr, 0, 0));
+  m_view->m_pTextEditor->SetWindowText("abcd");
+  m_view->m_pTextEditor->SetSel(1, 1);
+  m_view->SendMessage(WM_COMMAND, 32775, 0);
+  m_view->SendMessage(WM_COMMAND, 32773, 0);
+  CString text;
+  m_view->m_pTextEditor->GetWindowText(text);
+  EXPECT_EQ(std::string(text), "cd");
+  EXPECT_TRUE(OnPage(shape));
+  m_view->EndTextEdit(FALSE, FALSE);
 }
 
 }  // namespace

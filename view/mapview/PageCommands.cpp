@@ -231,8 +231,12 @@ void CPlexarView::DeletePage(int index, int renamePages) {
     record = made.get();
     document->AddUndoAction(std::make_unique<CUndoAction>(UndoInsertPage, nullptr, std::move(made)));
   } catch (...) {
-    // The links cleared so far come back before the step goes.
-    document->RollBackOpenStep();
+    // The links cleared so far come back before the step goes; should
+    // that fail too, the step still goes.
+    try {
+      document->RollBackOpenStep();
+    } catch (...) {
+    }
     document->CancelUndoStep();
     InvalidateView();
     ShowOutOfMemory();
