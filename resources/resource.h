@@ -247,6 +247,37 @@
 #define IDC_RULER_PLAIN 253
 #define IDC_RULER_HORZ_GUIDE 260
 #define IDC_RULER_VERT_GUIDE 261
+// The middle-button auto-scroll window: its three arrow images, and its
+// cursors by direction of movement and at rest (horizontal only, vertical
+// only, both).
+#define IDB_AUTOSCROLL 387
+#define IDC_AUTOSCROLL_RIGHT 388
+#define IDC_AUTOSCROLL_LEFT 389
+#define IDC_AUTOSCROLL_UP 390
+#define IDC_AUTOSCROLL_DOWN 391
+#define IDC_AUTOSCROLL_UP_LEFT 392
+#define IDC_AUTOSCROLL_DOWN_LEFT 393
+#define IDC_AUTOSCROLL_DOWN_RIGHT 394
+#define IDC_AUTOSCROLL_UP_RIGHT 395
+#define IDC_AUTOSCROLL_REST_HORZ 396
+#define IDC_AUTOSCROLL_REST_VERT 397
+#define IDC_AUTOSCROLL_REST_BOTH 398
+// Printing the map: the question about objects outside the printed sheets,
+// the dialog shown while a job prints with its fields, the print preview's
+// tool bar, and the texts of the print-to-file question and of the dialog.
+#define IDS_PRINT_OUTSIDE_AREA 33268
+#define IDD_PRINTING 30722
+#define IDD_PREVIEW_TOOLBAR 30723
+#define IDC_PRINTING_DOCUMENT 38620
+#define IDC_PRINTING_PRINTER 38621
+#define IDC_PRINTING_PORT 38622
+#define IDC_PRINTING_PAGE 38623
+#define IDS_PRINT_TO_FILE 38624
+#define IDS_PRINT_FILE_FILTER 38625
+#define IDS_PRINT_FILE_DEFAULT 38626
+#define IDS_PRINTING_PAGE 38627
+#define IDS_PRINTING_ON_PORT 38628
+#define IDS_PRINTING_TO_FILE 38629
 // The text-note window: its place could not be written to the registry.
 #define IDS_TEXT_NOTE_PLACE_NOT_SAVED 37600
 // The font-name combo: its glyph strip (printer or device font, TrueType,

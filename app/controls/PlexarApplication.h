@@ -24,6 +24,9 @@ struct CApplicationFlags {
   int textEditFlag = 1;
   // Set while a map or outline view shows its print preview.
   BYTE printPreview = 0;
+  // The user's answer whether objects outside the printed sheets get
+  // sheets of their own; kept for the application's life.
+  BYTE addOutsideSheets = 0;
   // 1 while a workspace reopens its documents: the next frame takes the
   // pending placement instead of its default one.
   int workspaceLoading = 0;
@@ -61,6 +64,16 @@ class IPlexarApplication {
 
   // ---- state ----
   virtual CApplicationFlags& GetApplicationFlags() = 0;
+
+  // ---- the printer and the print preview ----
+  // Gives the application's printer the orientation and scale (100 for 0 or
+  // less); nothing when both are as they were.
+  virtual void SetPrinterOrientation(int orientation, int scale) {}
+  // Reads the printer's metrics again and passes its orientation and scale
+  // on to the active document.
+  virtual void UpdatePrinterMetrics(BOOL reset) {}
+  // Shows or hides the main frame's symbols bar; nothing without one.
+  virtual void ShowSymbolsBar(BOOL show) {}
 
   // ---- the main frame's library and symbols bars ----
   // Whether the library bar shows a tool tip for item; FALSE while the bar

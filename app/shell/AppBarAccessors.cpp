@@ -121,3 +121,9 @@ BOOL CPlexarApp::GetSymbolToolTip(int symbol, CString& text) {
   return frame != nullptr && frame->m_wndSymbolsBar.m_hWnd != nullptr &&
          frame->m_wndSymbolsBar.GetItemToolTip(symbol, text);
 }
+
+void CPlexarApp::ShowSymbolsBar(BOOL show) {
+  CMainFrame* frame = GetMainFrame();
+  if (frame == nullptr || frame->m_wndSymbolsBar.m_hWnd == nullptr) return;
+  frame->ShowControlBar(&frame->m_wndSymbolsBar, show, FALSE);
+}

@@ -230,10 +230,11 @@ class CPlexarApp : public CWinApp, public IDocumentApplication, public IPlexarAp
   // Recomputes the printer metrics from the application's printer (the
   // default printer's settings when none is chosen yet, or always when
   // reset is set) and gives the active document its orientation and scale.
-  void UpdatePrinterMetrics(BOOL reset);
+  void UpdatePrinterMetrics(BOOL reset) override;
   // Sets the printer's orientation and, when it prints scaled, its scale
   // (100 for 0 or less); nothing when both are as stored.
-  void SetPrinterOrientation(int orientation, int scale);
+  void SetPrinterOrientation(int orientation, int scale) override;
+  void ShowSymbolsBar(BOOL show) override;
   void OnPageSetup();
   // Refills the font-name box from the printer's fonts and lets every open
   // document mark its own faces in it.
@@ -245,6 +246,7 @@ class CPlexarApp : public CWinApp, public IDocumentApplication, public IPlexarAp
   void UnregisterDocument(CPlexarDoc* document) override;
   int GetDocumentCount() override { return static_cast<int>(m_OpenDocuments.size()); }
   CDocument* GetDocument(int index) override;
+  BOOL AddsSheetsForOutsideObjects() override { return m_Flags.addOutsideSheets != 0 ? TRUE : FALSE; }
   const CPrinterMetrics& GetPrinterMetrics() override { return m_PrinterMetrics; }
   void SerializeFileList(CArchive& ar) override;
   CTemplateInfo* GetTemplateInfo() override { return &m_TemplateInfo; }

@@ -113,6 +113,8 @@ class CWnd : public CCmdTarget {
   BOOL RedrawWindow(LPCRECT rect = nullptr, CRgn* region = nullptr,
                     UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
   int ScrollWindow(int dx, int dy, LPCRECT rect = nullptr, LPCRECT clip = nullptr);
+  int SetWindowRgn(HRGN region, BOOL redraw) { return ::SetWindowRgn(m_hWnd, region, redraw); }
+  int GetWindowRgn(HRGN region) const { return ::GetWindowRgn(m_hWnd, region); }
   // The DC objects of GetDC and BeginPaint belong to the caller until
   // ReleaseDC and EndPaint.
   CDC* GetDC();

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/base/CodePage.h"
+#include "platform/gdi/GdiFunctions.h"
 #include "platform/ui/CWnd.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/SystemMetrics.h"
@@ -269,6 +270,21 @@ HANDLE RemoveProp(HWND window, LPCSTR name) {
   HANDLE data = it->second;
   r->props.erase(it);
   return data;
+}
+
+int SetWindowRgn(HWND window, HRGN region, BOOL redraw) {
+  ui::WndRecord* r = ui::Find(window);
+  if (!r) return 0;
+  if (r->shape != nullptr && r->shape != region) DeleteObject(r->shape);
+  r->shape = region;
+  if (redraw) InvalidateRect(window, nullptr, TRUE);
+  return 1;
+}
+
+int GetWindowRgn(HWND window, HRGN region) {
+  const ui::WndRecord* r = ui::Find(window);
+  if (!r || r->shape == nullptr || region == nullptr) return ERROR;
+  return CombineRgn(region, r->shape, nullptr, RGN_COPY);
 }
 
 BOOL ShowWindow(HWND window, int command) {

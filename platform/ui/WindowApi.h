@@ -44,6 +44,13 @@ HANDLE GetProp(HWND window, LPCSTR name);
 HANDLE RemoveProp(HWND window, LPCSTR name);
 
 BOOL ShowWindow(HWND window, int command);
+// The window's shape in window coordinates: the window owns region from
+// then on and frees the one it had (null gives back the whole rectangle).
+// 0 for a bad window, which leaves region to the caller.
+int SetWindowRgn(HWND window, HRGN region, BOOL redraw);
+// Copies the window's shape into region: its kind, or ERROR when the window
+// has none.
+int GetWindowRgn(HWND window, HRGN region);
 BOOL IsWindowVisible(HWND window);  // the window and all its parents are shown
 BOOL IsIconic(HWND window);
 BOOL IsZoomed(HWND window);

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "platform/base/CGeometry.h"
+#include "platform/gdi/GdiFunctions.h"
 #include "platform/ui/Cursors.h"
 #include "platform/ui/WindowApi.h"
 
@@ -55,7 +56,13 @@ WndRecord& Insert(std::unique_ptr<WndRecord> record) {
   return *(t.records[value] = std::move(record));
 }
 
-void Remove(HWND window) { TheTable().records.erase(reinterpret_cast<std::uintptr_t>(window)); }
+void Remove(HWND window) {
+  Table& t = TheTable();
+  const auto found = t.records.find(reinterpret_cast<std::uintptr_t>(window));
+  if (found == t.records.end()) return;
+  if (found->second->shape != nullptr) DeleteObject(found->second->shape);
+  t.records.erase(found);
+}
 
 std::vector<HWND>& TopLevels() { return TheTable().topLevels; }
 

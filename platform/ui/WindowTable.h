@@ -54,6 +54,8 @@ struct WndRecord {
   QWidget* widget = nullptr;
   bool destroying = false;
   bool created = false;  // WM_CREATE answered
+  // The window's shape, owned by the window once set; null: its whole rectangle.
+  HRGN shape = nullptr;
 
   int Width() const { return rect.right - rect.left; }
   int Height() const { return rect.bottom - rect.top; }

@@ -166,8 +166,6 @@ void CPlexarView::OnActivateView(BOOL activate, CView* activateView, CView* deac
 
 void CPlexarView::OnContextMenu(CWnd* window, CPoint point) { m_ptContextMenu = point; }
 
-void CPlexarView::StartAutoScroll(CPoint point) {}
-
 // ---- used by deleting ----
 
 // The hit test is the pointing code's; until it comes, the pointer keeps

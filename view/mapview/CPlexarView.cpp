@@ -106,6 +106,9 @@ ON_UPDATE_COMMAND_UI(CPlexarView::ID_PAGE_GO_TO, OnUpdatePageGoTo)
 // Shape actions
 // Context menu and small commands
 // Printing and print preview
+ON_COMMAND(57607, OnFilePrint)
+ON_COMMAND(57608, OnFilePrintDirect)
+ON_COMMAND(57609, OnFilePrintPreview)
 END_MESSAGE_MAP()
 
 namespace {

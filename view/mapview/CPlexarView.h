@@ -30,6 +30,7 @@ class CGuideObject;
 struct CTextBlockCells;
 class CMapPage;
 class COutputDevice;
+class CPreviewView;
 class CPrintInfo;
 class CRgn;
 class CMapOperations;
@@ -374,8 +375,62 @@ class CPlexarView : public CView, public IDocMapView, public IMapFrameView, publ
   // ---- context menu and small commands (ContextMenu.cpp) ----
 
   // ---- printing and print preview (Printing.cpp) ----
+  // Print (57607) asks with the print dialog; the direct print (57608) goes
+  // to the application's printer as it is.
+  void OnFilePrint();
+  void OnFilePrintDirect();
+  void OnFilePrintPreview();
+  // The print loop of both: the print dialog unless direct, the file of a
+  // printer that writes one, the printing dialog and the sheets of the range.
+  void PrintSheets(BOOL direct);
+  BOOL OnPreparePrinting(CPrintInfo* info) override;
+  void OnBeginPrinting(CDC* dc, CPrintInfo* info) override;
+  // Prints sheet info->m_nCurPage of the document's sheet list; the page
+  // context and the document's drawing flag are as they were afterwards on
+  // every path, also when drawing throws.
+  void OnPrint(CDC* dc, CPrintInfo* info) override;
+  void OnEndPrinting(CDC* dc, CPrintInfo* info) override;
+  void OnEndPrintPreview(CDC* dc, CPrintInfo* info, POINT point, CPreviewView* preview) override;
+  // Asks, for "Actual Size", whether objects outside the printed sheets get
+  // sheets of their own; always 1.
+  int ComputePrintTiles();
+  // What the page offsets of a printed sheet depend on. Lengths on paper
+  // in tenths of a millimetre, the sheet in page units.
+  struct CSheetPlacement {
+    int sheetsOfPage = 1;
+    BOOL fitTo = FALSE;
+    // 2 centre, 3 right and bottom, other values left and top.
+    int justification = 1;
+    CDoubleRect sheet;
+    double pageWidth = 0.0;  // tenths of a millimetre
+    double pageHeight = 0.0;
+    double zoom = 1.0;
+    CRect margins;  // unprintable
+    CSize paper;
+    CSize printable;
+    int largestMargin = 0;
+    int tilesAcross = 1;
+    int tilesDown = 1;
+    // The page's objects widened by twice the drawing scale, in page units
+    // (used by "Fit to").
+    CDoubleRect content;
+    // Printer pixels per page unit at the print zoom, per tenth of a
+    // millimetre.
+    double pixelsPerUnitX = 1.0;
+    double pixelsPerUnitY = 1.0;
+    double pixelsPerTenthX = 1.0;
+    double pixelsPerTenthY = 1.0;
+  };
+  // The page offsets, in printer pixels from the printable area's origin.
+  static CDoublePoint PlaceSheet(const CSheetPlacement& placement);
+  // The sheets chosen in the print dialog, 1-based; -1 none.
+  int m_nFirstSheet = -1;
+  int m_nLastSheet = -1;
 
   // ---- the auto-scroll window (AutoScroll.cpp, CAutoScrollWnd.h) ----
+  // The middle button's start: the window opens for the directions whose
+  // scroll-bar control is enabled.
+  void StartAutoScroll(CPoint point);
 
   // ---- the status read-out (StatusReadout.cpp) ----
   void UpdateStatusBar();
@@ -495,7 +550,6 @@ class CPlexarView : public CView, public IDocMapView, public IMapFrameView, publ
   void StopAutoScrollTimer();
   void OnActivateView(BOOL activate, CView* activateView, CView* deactiveView) override;
   void OnContextMenu(CWnd* window, CPoint point);
-  void StartAutoScroll(CPoint point);
   void StartHoverTimer();
   void StopHoverTimer();
   void FitObjectToDragRect(CMapObject* object);

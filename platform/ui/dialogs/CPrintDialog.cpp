@@ -310,6 +310,7 @@ BOOL AfxRunPrintDialog(CView* view, CPrintInfo* info) {
       info->SetFromPage(dialog.m_pd.nFromPage);
       info->SetToPage(dialog.m_pd.nToPage);
     }
+    info->m_bPrintToFile = dialog.PrintToFile();
     const CString port = dialog.GetPortName();
     if (IsPdfDevice(dialog.GetDeviceName()) && IsOutputFile(port)) info->m_strOutputFile = port;
   }

@@ -37,7 +37,7 @@ constexpr COLORREF kPaper = RGB(255, 255, 255);
 constexpr COLORREF kPaperEdge = RGB(0, 0, 0);
 }  // namespace
 
-BOOL AfxDoPrintPreview(CView* view, const CRuntimeClass* previewClass) {
+BOOL AfxDoPrintPreview(CView* view, const CRuntimeClass* previewClass, UINT toolBarId) {
   CFrameWnd* frame = view ? view->GetParentFrame() : nullptr;
   if (!frame || !previewClass) return FALSE;
   auto info = std::make_unique<CPrintInfo>();
@@ -65,6 +65,7 @@ BOOL AfxDoPrintPreview(CView* view, const CRuntimeClass* previewClass) {
     view->ShowWindow(SW_SHOW);
     return FALSE;
   }
+  if (toolBarId != 0) preview->CreateToolBar(frame, toolBarId);
   preview->BeginPreview(view, std::move(info));
   frame->SetActiveView(preview);
   frame->RecalcLayout();
@@ -72,6 +73,13 @@ BOOL AfxDoPrintPreview(CView* view, const CRuntimeClass* previewClass) {
 }
 
 CPreviewView::~CPreviewView() = default;
+
+BOOL CPreviewView::CreateToolBar(CFrameWnd* frame, UINT templateId) {
+  auto bar = std::make_unique<CDialogBar>();
+  if (!bar->Create(frame, templateId, CBRS_TOP, AFX_IDW_DIALOGBAR)) return FALSE;
+  m_pToolBar = std::move(bar);
+  return TRUE;
+}
 
 BOOL CPreviewView::BeginPreview(CView* printView, std::unique_ptr<CPrintInfo> info) {
   if (!printView || !info || !info->m_hPrinterDC) return FALSE;
@@ -83,7 +91,9 @@ BOOL CPreviewView::BeginPreview(CView* printView, std::unique_ptr<CPrintInfo> in
   dc.m_bPrinting = TRUE;
   m_pPrintView->OnBeginPrinting(&dc, m_pPreviewInfo.get());
   dc.Detach();
-  m_nCurrentPage = m_pPreviewInfo->GetFromPage();
+  const UINT wanted = m_pPreviewInfo->m_nCurPage;
+  const bool inRange = wanted >= m_pPreviewInfo->GetFromPage() && wanted <= m_pPreviewInfo->GetToPage();
+  m_nCurrentPage = inRange ? wanted : m_pPreviewInfo->GetFromPage();
   const CWinApp* app = AfxGetApp();
   m_nPages = app && app->m_nNumPreviewPages == 2 ? 2 : 1;
   UpdateScrollSizes();
@@ -212,6 +222,10 @@ void CPreviewView::ClosePreview() {
     dc.Detach();
   }
   CFrameWnd* frame = GetParentFrame();
+  if (m_pToolBar) {
+    m_pToolBar->DestroyWindow();
+    m_pToolBar.reset();
+  }
   SetDlgCtrlID(0);
   if (printView) {
     printView->SetDlgCtrlID(static_cast<int>(m_nSavedViewId));

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "platform/ui/bars/CDialogBar.h"
+
 #include "platform/ui/framework/CScrollView.h"
 
 class CPreviewView : public CScrollView {
@@ -36,7 +38,12 @@ class CPreviewView : public CScrollView {
   void OnDraw(CDC* dc) override;
 
   // Used by AfxDoPrintPreview: takes over the info prepared by printView.
+  // The preview opens on the info's current page when it lies in the
+  // range to print, else on the range's first page.
   BOOL BeginPreview(CView* printView, std::unique_ptr<CPrintInfo> info);
+  // The tool bar the preview shows, created and destroyed with it.
+  CDialogBar* GetToolBar() const { return m_pToolBar.get(); }
+  BOOL CreateToolBar(CFrameWnd* frame, UINT templateId);
 
  protected:
   BOOL OnEraseBkgnd(CDC* dc);
@@ -62,10 +69,13 @@ class CPreviewView : public CScrollView {
   UINT m_nPages = 1;
   UINT m_nZoomState = ZOOM_OUT;
   BOOL m_bClosing = FALSE;
+  std::unique_ptr<CDialogBar> m_pToolBar;
 
   DECLARE_MESSAGE_MAP()
 };
 
 // Puts a preview view of previewClass in place of view inside its frame;
 // FALSE when the view does not prepare printing or there is no printer.
-BOOL AfxDoPrintPreview(CView* view, const CRuntimeClass* previewClass);
+// With a tool bar template, the preview shows that dialog bar along the
+// frame's top while it lasts.
+BOOL AfxDoPrintPreview(CView* view, const CRuntimeClass* previewClass, UINT toolBarId = 0);

@@ -37,6 +37,9 @@ class CPrintInfo {
   // needs one).
   HDC m_hPrinterDC = nullptr;
   CString m_strOutputFile;
+  // The print dialog's "Print to file" was checked: the view asks for the
+  // file before the job starts.
+  BOOL m_bPrintToFile = FALSE;
 
  private:
   UINT m_nMinPage = 1;

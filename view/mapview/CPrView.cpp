@@ -1,0 +1,47 @@
+// The map's print preview.
+#include "view/mapview/CPrView.h"
+
+#include "core/IAppOptions.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/GdiFunctions.h"
+#include "platform/ui/controls/CScrollBar.h"
+#include "view/mapview/CAutoScrollWnd.h"
+
+IMPLEMENT_DYNCREATE(CPrView, CPreviewView)
+
+BEGIN_MESSAGE_MAP(CPrView, CPreviewView)
+ON_WM_MBUTTONDOWN()
+ON_WM_MOUSEWHEEL()
+ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
+void CPrView::OnMButtonDown(UINT flags, CPoint point) {
+  if ((flags & MK_CONTROL) != 0 || (flags & ~static_cast<UINT>(MK_MBUTTON)) != 0) {
+    Default();
+    return;
+  }
+  const DWORD style = GetStyle();
+  const auto usable = [this, style](int bar, DWORD barStyle) {
+    const CScrollBar* control = GetScrollBarCtrl(bar);
+    return (control != nullptr && control->IsWindowEnabled()) || (style & barStyle) != 0 ? TRUE : FALSE;
+  };
+  const BOOL vertical = usable(SB_VERT, WS_VSCROLL);
+  const BOOL horizontal = usable(SB_HORZ, WS_HSCROLL);
+  if (vertical || horizontal) StartAutoScroll(this, vertical, horizontal);
+}
+
+BOOL CPrView::OnMouseWheel(UINT flags, short delta, CPoint point) {
+  if ((flags & (MK_SHIFT | MK_CONTROL)) != 0) return FALSE;
+  return CPreviewView::OnMouseWheel(flags, delta, point);
+}
+
+BOOL CPrView::OnEraseBkgnd(CDC* dc) {
+  const COLORREF workspace = GetSysColor(COLOR_APPWORKSPACE);
+  const IAppOptions* options = GetAppOptions();
+  const COLORREF colour =
+      options != nullptr ? static_cast<COLORREF>(options->GetInt("AppColor", static_cast<int>(workspace))) : workspace;
+  CRect area;
+  dc->GetClipBox(&area);
+  dc->FillSolidRect(&area, colour);
+  return TRUE;
+}

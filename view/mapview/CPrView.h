@@ -1,0 +1,20 @@
+// The map's print preview: the framework's preview, with middle-button
+// auto-scrolling, no scrolling for the wheel with Shift or Ctrl, and the
+// application's colour around the pages.
+#pragma once
+
+#include "platform/ui/framework/CPreviewView.h"
+
+class CPrView : public CPreviewView {
+  DECLARE_DYNCREATE(CPrView)
+
+ public:
+  CPrView() = default;
+
+ protected:
+  void OnMButtonDown(UINT flags, CPoint point);
+  BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+  BOOL OnEraseBkgnd(CDC* dc);
+
+  DECLARE_MESSAGE_MAP()
+};
