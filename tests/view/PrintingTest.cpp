@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -464,6 +465,31 @@ TEST_F(PrintingTest, ThePreviewOfTheSecondPageStartsAtItsFirstSheet) {
   EXPECT_EQ(m_application.GetApplicationFlags().printPreview, 0);
   EXPECT_EQ(m_application.symbolsBar, (std::vector<bool>{false, true}));
   EXPECT_TRUE(m_document->m_PrintTiles.empty());
+}
+
+// "Fit to" 4 pages on portrait paper lays the page over two sheets across
+// and two down.
+TEST_F(PrintingTest, FitToFourPagesOnPortraitGivesTwoByTwoSheets) {
+  UsePdfPrinter("");
+  m_document->m_Drawing.PrintSize = 1;
+  m_document->m_Drawing.m_PrintSizeCount = 2;
+  *m_root->GetBoundsCorner1() = CDoublePoint(100, 100);
+  *m_root->GetBoundsCorner2() = CDoublePoint(1900, 2700);
+  CPrintInfo info;
+  info.m_bPreview = TRUE;
+  ASSERT_TRUE(m_view->OnPreparePrinting(&info));
+  std::set<double> lefts;
+  std::set<double> tops;
+  for (const CPlexarDoc::CPrintTile& sheet : m_document->m_PrintTiles) {
+    EXPECT_EQ(sheet.pageIndex, 0);
+    lefts.insert(sheet.left);
+    tops.insert(sheet.top);
+  }
+  EXPECT_EQ(m_document->m_PrintTiles.size(), 4u);
+  EXPECT_EQ(lefts.size(), 2u);
+  EXPECT_EQ(tops.size(), 2u);
+  EXPECT_EQ(info.GetMaxPage(), 4u);
+  m_view->OnEndPrinting(nullptr, &info);
 }
 
 // A printer that cannot start the job: the message, and the printing state

@@ -220,9 +220,10 @@ void CPlexarView::PrintSheets(BOOL direct) {
       const int slash = std::max(path.ReverseFind('/'), path.ReverseFind('\\'));
       info.m_strOutputFile = (dot > slash ? path.Left(dot) : path) + ".pdf";
     } else {
-      CFileDialog dialog(FALSE, nullptr, LoadText(IDS_PRINT_FILE_DEFAULT), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                         LoadText(IDS_PRINT_FILE_FILTER), this);
+      const CString name = LoadText(IDS_PRINT_FILE_DEFAULT);
+      const CString filter = LoadText(IDS_PRINT_FILE_FILTER);
       const CString caption = LoadText(IDS_PRINT_TO_FILE);
+      CFileDialog dialog(FALSE, nullptr, name, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter, this);
       dialog.m_ofn.lpstrTitle = caption;
       if (dialog.DoModal() != IDOK) {
         OnEndPrinting(nullptr, &info);
