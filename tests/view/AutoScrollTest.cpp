@@ -13,6 +13,9 @@
 #include "platform/gdi/CRgn.h"
 #include "platform/shell/Resources.h"
 #include "resources/resource.h"
+#include "core/CPageContext.h"
+#include "platform/ui/controls/CScrollBar.h"
+#include "tests/view/MapViewFixture.h"
 #include "view/mapview/CAutoScrollWnd.h"
 
 namespace {
@@ -162,6 +165,19 @@ TEST_F(AutoScrollTest, AnOwnerOfRowsMovesOneRowPerTick) {
   window->DestroyWindow();
 }
 
+// An owner that goes while the window is open: the next tick closes the
+// window without reaching the owner.
+TEST_F(AutoScrollTest, AnOwnerThatGoesClosesTheWindowAtTheNextTick) {
+  auto* owner = new RowsOwner;
+  ASSERT_TRUE(owner->CreateEx(0, nullptr, "owner", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300, nullptr, nullptr));
+  CAutoScrollWnd* window = Open(owner, TRUE, FALSE);
+  ASSERT_NE(window, nullptr);
+  const HWND handle = window->GetSafeHwnd();
+  delete owner;
+  m_driver.Advance(CAutoScrollWnd::kTimerPeriod);
+  EXPECT_FALSE(::IsWindow(handle));
+}
+
 // A print preview scrolls within its scroll limits; at both limits nothing
 // is scrolled or repainted.
 TEST_F(AutoScrollTest, APreviewStopsAtItsLimits) {
@@ -190,6 +206,55 @@ TEST_F(AutoScrollTest, APreviewStopsAtItsLimits) {
   EXPECT_FALSE(preview->GetUpdateRect(&update, FALSE));
   window->DestroyWindow();
   preview->DestroyWindow();
+}
+
+// The map view's middle button: the window opens for the view when its
+// frame's bars can scroll, not with Ctrl held; each tick scrolls the view
+// through its own scroll code.
+class MapViewAutoScrollTest : public MapViewFixture {
+ protected:
+  void SetUp() override {
+    MapViewFixture::SetUp();
+    ASSERT_NO_FATAL_FAILURE(OpenMapView());
+    SetClientSize(m_view, 800, 600);
+    CDrawing* drawing = m_document->GetDrawing();
+    drawing->PageWidth = 4000.0;
+    drawing->PageHeight = 4000.0;
+    CPageContext* context = m_view->GetPageContext();
+    context->SetDrawing(drawing);
+    context->SetCurrentPage(drawing->GetPage(0));
+    context->SetZoom(1.0);
+    context->UpdateScale();
+    m_view->m_pRootGroup = static_cast<CGroupObject*>(drawing->GetPage(0)->GetRootGroup());
+    m_view->ResetScrollExtent(1, 2000, 2000);
+  }
+};
+
+TEST_F(MapViewAutoScrollTest, TheMiddleButtonScrollsTheView) {
+  CScrollBar* horizontal = m_view->GetFrameScrollBar(SB_HORZ);
+  CScrollBar* vertical = m_view->GetFrameScrollBar(SB_VERT);
+  ASSERT_NE(horizontal, nullptr);
+  ASSERT_NE(vertical, nullptr);
+  ASSERT_TRUE(horizontal->IsWindowEnabled() && vertical->IsWindowEnabled());
+
+  m_view->OnMButtonDown(MK_MBUTTON | MK_CONTROL, CPoint(400, 300));
+  EXPECT_EQ(::GetCapture(), static_cast<HWND>(nullptr));
+
+  CPoint press(400, 300);
+  m_view->ClientToScreen(&press);
+  ::SetCursorPos(press.x, press.y);
+  m_view->OnMButtonDown(MK_MBUTTON, CPoint(400, 300));
+  auto* window = dynamic_cast<CAutoScrollWnd*>(CWnd::FromHandle(::GetCapture()));
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->m_pOwner, m_view);
+  EXPECT_EQ(window->m_nImageX, 0);
+  const int before = horizontal->GetScrollPos();
+  CPoint anchor = window->m_ptAnchor;
+  m_view->ClientToScreen(&anchor);
+  ::SetCursorPos(anchor.x + 80, anchor.y);
+  m_driver.Advance(CAutoScrollWnd::kTimerPeriod);
+  EXPECT_EQ(horizontal->GetScrollPos(), before + 10);
+  window->DestroyWindow();
 }
 
 }  // namespace

@@ -36,9 +36,10 @@ constexpr int kSpeedDivisor = 8;
 
 BOOL CAutoScrollWnd::Create(CWnd* owner, BOOL vertical, BOOL horizontal) {
   m_pOwner = owner;
+  m_hOwner = owner != nullptr ? owner->GetSafeHwnd() : nullptr;
   if (vertical) m_bNoVertical = FALSE;
   if (horizontal) m_bNoHorizontal = FALSE;
-  if ((m_bNoVertical && m_bNoHorizontal) || owner == nullptr || !::IsWindow(owner->GetSafeHwnd())) {
+  if ((m_bNoVertical && m_bNoHorizontal) || !OwnerAlive()) {
     delete this;
     return FALSE;
   }
@@ -110,7 +111,7 @@ void CAutoScrollWnd::OnTimer(UINT_PTR id) {
     Default();
     return;
   }
-  if (m_pOwner == nullptr || !::IsWindow(m_pOwner->GetSafeHwnd())) {
+  if (!OwnerAlive()) {
     DestroyWindow();
     return;
   }
@@ -155,7 +156,7 @@ void CAutoScrollWnd::OnDestroy() {
   ::GetCursorPos(&pointer);
   ::SetCursorPos(pointer.x + kPointerShift, pointer.y + kPointerShift);
   CWnd::OnDestroy();
-  if (m_pOwner != nullptr && ::IsWindow(m_pOwner->GetSafeHwnd())) {
+  if (OwnerAlive()) {
     if (auto* view = dynamic_cast<CPlexarView*>(m_pOwner)) view->UpdateScrollBars();
     m_pOwner->Invalidate(TRUE);
   }

@@ -66,6 +66,10 @@ class CAutoScrollWnd : public CWnd {
 
  private:
   void ScrollOwner(int sx, int sy);
+  // Whether the owner's window still lives: the owner object is reached
+  // only while it does.
+  bool OwnerAlive() const { return m_hOwner != nullptr && ::IsWindow(m_hOwner); }
+  HWND m_hOwner = nullptr;
 };
 
 // Opens the auto-scroll window over owner; 1 when it runs.
