@@ -20,6 +20,8 @@
 #include "platform/gdi/GdiDevices.h"
 #include "platform/gdi/GdiFunctions.h"
 #include "platform/gdi/Printer.h"
+#include "platform/ui/MessageLoop.h"
+#include "platform/ui/WindowApi.h"
 #include "platform/ui/dialogs/CPrintDialog.h"
 #include "platform/ui/framework/FrameworkIds.h"
 #include "resources/resource.h"
@@ -508,6 +510,36 @@ TEST_F(PrintingTest, AJobThatCannotStartSaysSo) {
   EXPECT_EQ(m_context->GetPrinterRatio(), 1);
   EXPECT_EQ(m_application.orientationCalls, 1);
   EXPECT_TRUE(m_main->IsWindowEnabled());
+}
+
+// A shape that, as it prints, presses Cancel in the printing dialog.
+class CancellingShape : public CShapeObject {
+ public:
+  BOOL IsVisibleInView() override {
+    if (const HWND printing = ::FindWindow(nullptr, "Printing"))
+      ::PostMessage(printing, WM_COMMAND, IDCANCEL, 0);
+    return CShapeObject::IsVisibleInView();
+  }
+};
+
+// Cancel in the printing dialog aborts the job after the sheet being
+// printed: no file is left, and the view and the main window are as before.
+TEST_F(PrintingTest, CancelInThePrintingDialogAbortsTheJob) {
+  AddBox(300, 300, 100, 100, new CancellingShape);
+  m_document->m_Drawing.PageWidth = 6000;
+  *m_root->GetBoundsCorner1() = CDoublePoint(250, 250);
+  *m_root->GetBoundsCorner2() = CDoublePoint(5550, 350);
+  const std::string pdf =
+      (std::filesystem::temp_directory_path() / ("tessivo-abort-" + std::to_string(getpid()) + ".pdf")).string();
+  UsePdfPrinter(pdf);
+  const CDoublePoint origin = m_context->GetPageOrigin();
+  m_view->OnFilePrintDirect();
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+  EXPECT_TRUE(m_main->IsWindowEnabled());
+  EXPECT_TRUE(m_document->m_PrintTiles.empty());
+  EXPECT_EQ(m_context->GetPageOrigin(), origin);
+  EXPECT_EQ(::FindWindow(nullptr, "Printing"), static_cast<HWND>(nullptr));
+  std::filesystem::remove(pdf);
 }
 
 bool HaveTool(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null").c_str()) == 0; }
