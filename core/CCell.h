@@ -191,6 +191,11 @@ class CByteCell : public CCell {
   bool CanHold(double value) const override;
   BYTE GetValue() const { return m_Value; }
   void SetValue(BYTE value) { m_Value = value; }
+  // The value of a default format: a cell the user guarded with a formula
+  // of their own keeps what its formula gives.
+  void SetDefaultValue(BYTE value) {
+    if (!HasState(CellUserFormula)) m_Value = value;
+  }
 
  protected:
   void SerializeValue(CArchive& ar) override;

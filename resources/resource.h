@@ -458,3 +458,5 @@
 #define IDS_DELETE_LOCKED 38442
 #define IDS_DELETE_CENTRAL_THEMES 38443
 #define IDS_PAGE_LINKS_CLEARED 33265
+// Format Text: the caption of the text format sheet.
+#define IDS_TEXT_PROPERTIES 1200

@@ -10,6 +10,15 @@ class CRichEditEx : public CRichEditCtrl {
   // paint shows it again, and scrolling leaves it where it is meanwhile.
   static constexpr WORD kHiddenByZoom = 4;
 
+  // The selection's format, without the change notifications that would
+  // count it as the user's edit.
+  BOOL SetSelCharFormatQuiet(CHARFORMAT& format) {
+    const DWORD events = SetEventMask(0);
+    const BOOL done = SetSelectionCharFormat(format);
+    SetEventMask(events);
+    return done;
+  }
+
   // Positions in the editor are UTF-16 units, as the control counts them.
   WORD m_wState = 0;
   // The edited text block's top and bottom in device pixels; a vertical

@@ -101,7 +101,19 @@ ON_UPDATE_COMMAND_UI(CPlexarView::ID_PAGE_PROPERTIES, OnUpdatePageProperties)
 ON_COMMAND(CPlexarView::ID_PAGE_GO_TO, OnPageGoTo)
 ON_UPDATE_COMMAND_UI(CPlexarView::ID_PAGE_GO_TO, OnUpdatePageGoTo)
 // Line, fill, snap, palette, document properties
+ON_COMMAND(32850, OnFormatLine)
+ON_COMMAND(32944, OnLineMoreStyles)
+ON_COMMAND(32937, OnLineMoreWidth)
+ON_COMMAND(32955, OnLineMoreArrows)
+ON_COMMAND(33155, OnFormatFillShadow)
+ON_COMMAND(32964, OnFillMorePattern)
+ON_COMMAND(32976, OnFillMoreStyles)
+ON_COMMAND(32853, OnSnapGlue)
+ON_COMMAND(32919, OnColorPalette)
+ON_UPDATE_COMMAND_UI(32919, OnUpdateColorPalette)
+ON_COMMAND(32965, OnDocumentProperties)
 // Format Text
+ON_COMMAND(32926, OnFormatText)
 // Hyperlinks and Internet search
 // Shape actions
 // Context menu and small commands

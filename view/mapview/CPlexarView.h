@@ -60,6 +60,13 @@ struct CPageViewState {
   double pageOffsetY = 0.0;
 };
 
+// What Format Text fills and reads.
+class CCharRun;
+class CParaRun;
+class CFontPage;
+class CParagraphPage;
+class CTextBlockPage;
+
 // One point a drag, duplicate or centring moves: the selection entry or
 // object index, the point's index and where it goes.
 struct CPointMove {
@@ -365,8 +372,53 @@ class CPlexarView : public CView, public IDocMapView, public IMapFrameView, publ
   void ClearLinksToPage(int pageId, CMapObjectArray& objects);
 
   // ---- line, fill, snap, palette and document properties (LineFillCommands.cpp) ----
+  void OnFormatLine();
+  void OnLineMoreStyles();
+  void OnLineMoreWidth();
+  void OnLineMoreArrows();
+  void OnFormatFillShadow();
+  void OnFillMorePattern();
+  void OnFillMoreStyles();
+  void OnSnapGlue();
+  void OnColorPalette();
+  void OnUpdateColorPalette(CCmdUI* cmdUI);
+  void OnDocumentProperties();
+  // The open-list code goes to the dialog unchanged: 0 none, 1 line styles,
+  // 2 line widths, 4 begin arrows.
+  void EditLineProperties(int openList);
+  // 0 none, 1 fill patterns, 2 shadow patterns.
+  void EditFillProperties(int openList);
+  // What the format commands read and apply for an object: a mind-map
+  // topic's shape that carries its line and text (its members from the last
+  // to the first, nested groups alike); any other object itself.
+  static CMapObject* GetFormatCarrier(CMapObject* object);
 
   // ---- Format Text (FormatText.cpp) ----
+  void OnFormatText();
+  void ReadCharRunToPage(CFontPage* page, const CCharRun* run);
+  void ReadEditorCharFormat(CFontPage* page, const CHARFORMAT& format);
+  void ReadParaRunToPage(CParagraphPage* page, const CParaRun* run);
+  void ReadTextBlockToPage(CTextBlockPage* page, const CTextBlockCells* cells);
+  // The rich-edit mask of the Font page's changes; the effects of the
+  // changed styles that are on go to effects.
+  DWORD MakeCharFormatMask(const CFontPage* page, DWORD* effects);
+  // Positions are the text's byte positions; start equal to end sets the
+  // in-place editor's insertion format instead and records nothing.
+  void ApplyCharPage(CMapObject* object, const CFontPage* page, int start, int end, DWORD mask, DWORD effects);
+  void ApplyParagraphPage(CMapObject* object, const CParagraphPage* page, int start, int end);
+  void ApplyTextBlockPage(CMapObject* object, const CTextBlockPage* page);
+  void StoreDefaultCharFormat(CCharRun* run, const CFontPage* page);
+  void StoreDefaultParaFormat(CParaRun* run, const CParagraphPage* page);
+  void StoreDefaultTextBlock(CTextBlockCells* cells, const CTextBlockPage* page);
+  // Character heights between the editor's twips and points at the page
+  // context's screen resolution and zoom.
+  int TwipsToPoints(LONG twips);
+  LONG PointsToTwips(int points);
+  // The editor's format step around a change of the edited text, from
+  // editor positions: a batch edit and an undo step bracketed by the
+  // editor's range (actions 90 and 89); the interaction layer's.
+  void BeginEditorFormatChange(int start, int end);
+  void EndEditorFormatChange(int start, int end);
 
   // ---- hyperlinks and Internet search (Hyperlinks.cpp) ----
 
