@@ -71,21 +71,6 @@ CUndoList* RecordingList(CMapObject& object) {
   return list != nullptr && list->IsRecording() ? list : nullptr;
 }
 
-// A line and fill value the property accepts (codes 69 to 80).
-bool IsFormatValueInRange(int code, int value) {
-  auto patternRange = [](int v) { return (v >= 0 && v <= 38) || (v >= 50 && v <= 54); };
-  switch (code) {
-    case UndoLinePattern: return value >= 0 && value <= 16;
-    case UndoLineWeight: return value >= 0 && value <= 500;
-    case UndoLineBegin:
-    case UndoLineEnd: return value >= 0 && value <= 60;
-    case UndoLineEndSize: return value >= 0 && value <= 4;
-    case UndoShadowPattern:
-    case UndoFillPattern: return patternRange(value);
-    default: return value >= 0 && value <= 255;
-  }
-}
-
 // The rows of codes 28 to 35, by kind.
 int RowCount(CMapObject& object, int code) {
   switch (code) {

@@ -223,6 +223,20 @@ void CMapObject::ApplyFillColor(int colour) {
   InvalidateArea();
 }
 
+bool IsFormatValueInRange(int code, int value) {
+  auto pattern = [](int v) { return (v >= 0 && v <= 38) || (v >= 50 && v <= 54); };
+  switch (code) {
+    case UndoLinePattern: return value >= 0 && value <= 16;
+    case UndoLineWeight: return value >= 0 && value <= 500;
+    case UndoLineBegin:
+    case UndoLineEnd: return value >= 0 && value <= 60;
+    case UndoLineEndSize: return value >= 0 && value <= 4;
+    case UndoShadowPattern:
+    case UndoFillPattern: return pattern(value);
+    default: return value >= 0 && value <= 255;
+  }
+}
+
 bool ApplyFormatUndoAction(CUndoAction& action) {
   CMapObject* object = action.GetTarget();
   if (object == nullptr) return false;

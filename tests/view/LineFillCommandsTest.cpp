@@ -344,6 +344,13 @@ TEST_F(LineFillCommands, APaletteChangeMarksTheDocumentModifiedAndUndoLeavesIt) 
   EXPECT_EQ(m_document->m_Drawing.GetPaletteColor(5), RGB(1, 2, 3));
 }
 
+TEST_F(LineFillCommands, DocumentPropertiesEndsTheInPlaceEditFirst) {
+  CShapeObject* box = AddBox(m_root, 400, 600);
+  ASSERT_TRUE(m_view->BeginTextEdit(box, nullptr, 1, 1));
+  Command(32965);
+  EXPECT_EQ(m_view->m_pEditedShape, nullptr);
+}
+
 TEST_F(LineFillCommands, AFailedDialogCreationShowsTheMemoryMessageAndChangesNothing) {
   CShapeObject* box = AddBox(m_root, 400, 600);
   m_view->AddToSelection(box, 1, 1);

@@ -12,6 +12,7 @@
 #include "document/CPlexarDoc.h"
 #include "objects/group/CGroupObject.h"
 #include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/FormatUndo.h"
 #include "objects/shape/CShapeObject.h"
 #include "platform/ui/CCmdUI.h"
 #include "platform/ui/dialogs/MessageBox.h"
@@ -34,22 +35,6 @@ constexpr int kFillCodes[6] = {UndoFillForegnd, UndoFillPatColor,   UndoFillPatt
 // The order in which the fill values are applied.
 constexpr FillValue kFillApplyOrder[6] = {ShadowPattern, ShadowColor, ShadowPatternColor,
                                           FillPattern,   FillColor,   FillPatternColor};
-
-// The range the document accepts for a line or fill value; the defaults
-// take no value an object would refuse, or every new shape would inherit it.
-bool IsAcceptedValue(int code, int value) {
-  auto pattern = [](int v) { return (v >= 0 && v <= 38) || (v >= 50 && v <= 54); };
-  switch (code) {
-    case UndoLinePattern: return value >= 0 && value <= 16;
-    case UndoLineWeight: return value >= 0 && value <= 500;
-    case UndoLineBegin:
-    case UndoLineEnd: return value >= 0 && value <= 60;
-    case UndoLineEndSize: return value >= 0 && value <= 4;
-    case UndoShadowPattern:
-    case UndoFillPattern: return pattern(value);
-    default: return value >= 0 && value <= 255;
-  }
-}
 
 void ShowOutOfMemory() { AfxMessageBox(IDS_OUT_OF_MEMORY, MB_OK | MB_ICONEXCLAMATION); }
 
@@ -124,7 +109,7 @@ void CPlexarView::EditLineProperties(int openList) {
     CLineFormat& defaults = drawing.m_DefaultLine;
     for (int i = 0; i < 6; ++i) {
       const int value = dialog->m_Values[i];
-      if (dialog->m_Changed[i] == 0 || !IsAcceptedValue(kLineCodes[i], value)) continue;
+      if (dialog->m_Changed[i] == 0 || !IsFormatValueInRange(kLineCodes[i], value)) continue;
       switch (kLineCodes[i]) {
         case UndoLinePattern: defaults.LinePattern = value; break;
         case UndoLineWeight: defaults.LineWeight = value; break;
@@ -187,7 +172,7 @@ void CPlexarView::EditFillProperties(int openList) {
     CFillFormat& defaults = drawing.m_DefaultFill;
     for (FillValue which : kFillApplyOrder) {
       const int value = dialog->m_Values[which];
-      if (dialog->m_Changed[which] == 0 || !IsAcceptedValue(kFillCodes[which], value)) continue;
+      if (dialog->m_Changed[which] == 0 || !IsFormatValueInRange(kFillCodes[which], value)) continue;
       switch (which) {
         case FillColor: defaults.FillForegnd.SetDefaultValue(static_cast<BYTE>(value)); break;
         case FillPatternColor: defaults.m_FillPatColor = static_cast<BYTE>(value); break;
