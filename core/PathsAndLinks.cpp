@@ -249,14 +249,14 @@ int OpenDocumentLink(const char* folder, const char* path, int openMode) {
   return g_documentOpener->OpenFileByType(target, openMode, 1) ? 1 : 0;
 }
 
-int ShellOpen(const char* folder, const char* path, const char* /*parameters*/) {
+int ShellOpen(const char* folder, const char* path, const char* parameters) {
   CString link = path;
   if (HasPrefixNoCase(link, "www.")) return LaunchTarget("http://" + link.Str());
   for (const char* prefix : kHyperlinkPrefixes)
     if (HasPrefixNoCase(link, prefix)) return LaunchTarget(link.Str());
   CString target = ResolveRelativePath(folder, path);
   if (target.IsEmpty()) return kLaunchFileNotFound;
-  return LaunchTarget(PathToNative(target.Str()));
+  return LaunchTargetWithArguments(PathToNative(target.Str()), SplitArguments(parameters != nullptr ? parameters : ""));
 }
 
 bool IsHyperlinkText(CString& text) {

@@ -49,7 +49,8 @@ void SetDocumentOpener(IDocumentOpener* opener);
 int OpenDocumentLink(const char* folder, const char* path, int openMode);
 // Hands a link to the desktop: web and mail addresses go as they are, any
 // other link resolves as a file near `folder`. Returns a code above 32 when
-// started. Parameters are not passed on: the opener takes only the target.
+// started. Parameters reach only a program that the file is, as its
+// arguments, once the user agreed; a document opens without them.
 int ShellOpen(const char* folder, const char* path, const char* parameters);
 // When `text` holds an Internet address, replaces text by it and returns true.
 bool IsHyperlinkText(CString& text);

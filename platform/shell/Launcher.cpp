@@ -1,6 +1,8 @@
 // Classification of launch targets and the xdg-open launcher.
 #include "platform/shell/Launcher.h"
 
+#include "platform/shell/ProgramStarter.h"
+
 #include <QMimeDatabase>
 #include <QMimeType>
 #include <QString>
@@ -205,4 +207,78 @@ int LaunchTarget(const std::string& target) {
       break;
   }
   return GetLauncher().Launch(target) ? kLaunchStarted : kLaunchFailed;
+}
+
+namespace {
+
+// A regular file (a link by the file it names) that may be run.
+bool IsExecutableFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
+}
+
+bool HasControlCharacter(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return true;
+  return false;
+}
+
+}  // namespace
+
+std::string DescribeCommand(const std::string& program, const std::vector<std::string>& arguments) {
+  std::string command = "\"" + program + "\"";
+  for (const std::string& argument : arguments) command += " \"" + argument + "\"";
+  return command;
+}
+
+int LaunchProgram(const std::string& program, const std::vector<std::string>& arguments) {
+  if (program.empty() || HasControlCharacter(program)) return EINVAL;
+  for (const std::string& argument : arguments)
+    if (HasControlCharacter(argument)) return EINVAL;
+  if (!ConfirmLaunch(DescribeCommand(program, arguments))) return EACCES;
+  return GetProgramStarter().Start(program, arguments);
+}
+
+std::vector<std::string> SplitArguments(std::string_view parameters) {
+  std::vector<std::string> arguments;
+  std::string current;
+  bool inArgument = false;
+  bool quoted = false;
+  for (char c : parameters) {
+    if (c == '"') {
+      quoted = !quoted;
+      inArgument = true;
+    } else if (!quoted && (c == ' ' || c == '\t')) {
+      if (inArgument) arguments.push_back(std::move(current));
+      current.clear();
+      inArgument = false;
+    } else {
+      current += c;
+      inArgument = true;
+    }
+  }
+  if (inArgument) arguments.push_back(std::move(current));
+  return arguments;
+}
+
+std::string WebAddressForBrowser(std::string_view address) {
+  if (address.empty() || address.front() == '-' || HasControlCharacter(address)) return {};
+  std::string text(address);
+  const std::string lower = Lower(text);
+  if (StartsWith(lower, "www.")) return "http://" + text;
+  const std::string scheme = SchemeOf(lower);
+  if (scheme == "http" || scheme == "https" || scheme == "ftp")
+    return StartsWith(lower, scheme + "://") ? text : std::string();
+  return scheme == "mailto" ? text : std::string();
+}
+
+int LaunchTargetWithArguments(const std::string& target, const std::vector<std::string>& arguments) {
+  const LaunchKind kind = ClassifyLaunchTarget(target);
+  if (kind != LaunchKind::Program || target.front() != '/' || !IsExecutableFile(target)) return LaunchTarget(target);
+  switch (LaunchProgram(target, arguments)) {
+    case 0: return kLaunchStarted;
+    case EACCES: return kLaunchAccessDenied;
+    case ENOENT: return kLaunchFileNotFound;
+    default: return kLaunchFailed;
+  }
 }

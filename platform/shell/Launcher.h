@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Starts the desktop opener on one target. The target is always passed as a
 // single argument, never through a shell.
@@ -50,3 +51,33 @@ inline constexpr int kLaunchFailed = 0;
 
 // Opens the target as ClassifyLaunchTarget judges it and returns a code above.
 int LaunchTarget(const std::string& target);
+
+// Starts program (a native absolute path, never looked up on the PATH) with
+// arguments after its name, never through a shell, and only after the
+// confirmation callback has been shown the whole command (the program and
+// each argument quoted) and agreed; without a callback nothing starts.
+// Returns 0 when it started, EACCES when it was not allowed, EINVAL for an
+// empty program or an argument holding a control character, else the errno
+// value that kept it from starting. The program starter of
+// ProgramStarter.h starts it, so a test can record the start.
+int LaunchProgram(const std::string& program, const std::vector<std::string>& arguments);
+// The command LaunchProgram asks about: "program" "argument" ...
+std::string DescribeCommand(const std::string& program, const std::vector<std::string>& arguments);
+
+// Parameters as one text broken into arguments: blanks and tabs separate
+// them, a double quote starts or ends a run in which blanks are kept, and
+// the quotes themselves are dropped ("a b" c -> [a b], [c]). An unclosed
+// quote runs to the end. No other character is special.
+std::vector<std::string> SplitArguments(std::string_view parameters);
+
+// An Internet address as a browser is given it: http, https, ftp and
+// mailto addresses as they are, one starting with "www." as http; empty
+// (refused) for any other scheme, a text starting with '-' or holding a
+// control character.
+std::string WebAddressForBrowser(std::string_view address);
+
+// Opens target (a URL or a native absolute path) with arguments: an
+// executable file starts with them through LaunchProgram; anything else
+// (a document, a folder, an address) goes to LaunchTarget, which opens it
+// without them. Returns a code as LaunchTarget does.
+int LaunchTargetWithArguments(const std::string& target, const std::vector<std::string>& arguments);

@@ -1,9 +1,12 @@
 // Tests of how launch targets are judged and when confirmation is asked.
 #include "platform/shell/Launcher.h"
 
+#include "platform/shell/ProgramStarter.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -155,6 +158,104 @@ TEST_F(LauncherTest, SafeTargetsOpenWithoutAskingAndBadOnesNever) {
   EXPECT_EQ(LaunchTarget("-x"), kLaunchFailed);
   EXPECT_FALSE(asked);
   EXPECT_EQ(m_launcher.launched.size(), 2u);
+}
+
+// ---- Programs with arguments ----
+
+class RecordingStarter : public IProgramStarter {
+ public:
+  std::vector<std::vector<std::string>> started;
+  int Start(const std::string& program, const std::vector<std::string>& arguments) override {
+    std::vector<std::string> call{program};
+    call.insert(call.end(), arguments.begin(), arguments.end());
+    started.push_back(call);
+    return 0;
+  }
+};
+
+class ProgramLaunch : public LauncherTest {
+ protected:
+  void SetUp() override {
+    LauncherTest::SetUp();
+    SetProgramStarter(&m_starter);
+    SetLaunchConfirmation([this](const std::string& command) {
+      m_asked.push_back(command);
+      return m_agree;
+    });
+  }
+  void TearDown() override {
+    SetProgramStarter(nullptr);
+    LauncherTest::TearDown();
+  }
+  RecordingStarter m_starter;
+  std::vector<std::string> m_asked;
+  bool m_agree = true;
+};
+
+TEST_F(ProgramLaunch, AProgramStartsWithItsArgumentsOnlyAfterTheUserSawTheWholeCommand) {
+  const std::string program = Touch("tool", true);
+  EXPECT_EQ(LaunchProgram(program, {"-x", "two words"}), 0);
+  EXPECT_EQ(m_asked, std::vector<std::string>{"\"" + program + "\" \"-x\" \"two words\""});
+  EXPECT_EQ(m_starter.started, (std::vector<std::vector<std::string>>{{program, "-x", "two words"}}));
+
+  m_agree = false;
+  EXPECT_EQ(LaunchProgram(program, {"a"}), EACCES);
+  // A control character never reaches the question or the program.
+  EXPECT_EQ(LaunchProgram(program, {"a\nb"}), EINVAL);
+  EXPECT_EQ(m_asked.size(), 2u);
+  SetLaunchConfirmation(nullptr);
+  m_agree = true;
+  EXPECT_EQ(LaunchProgram(program, {}), EACCES) << "no one to ask: refused";
+  EXPECT_EQ(m_starter.started.size(), 1u);
+}
+
+TEST_F(ProgramLaunch, WithArgumentsAnExecutableStartsAndADocumentOpensWithoutThem) {
+  const std::string program = Touch("tool", true);
+  const std::string document = Write("notes.txt", "plain words\n");
+  EXPECT_EQ(LaunchTargetWithArguments(program, {"file.txt"}), kLaunchStarted);
+  EXPECT_EQ(LaunchTargetWithArguments(document, {"--evil"}), kLaunchStarted);
+  EXPECT_EQ(LaunchTargetWithArguments((m_root / "missing").string(), {"a"}), kLaunchFileNotFound);
+  EXPECT_EQ(m_starter.started, (std::vector<std::vector<std::string>>{{program, "file.txt"}}));
+  EXPECT_EQ(m_launcher.launched, std::vector<std::string>{document});
+  m_agree = false;
+  EXPECT_EQ(LaunchTargetWithArguments(program, {"file.txt"}), kLaunchAccessDenied);
+}
+
+TEST(LaunchArguments, ParametersSplitAtBlanksOutsideQuotes) {
+  struct Case {
+    const char* parameters;
+    std::vector<std::string> arguments;
+  } cases[] = {
+      {"", {}},
+      {"  a  b\tc ", {"a", "b", "c"}},
+      {"\"two words\" x", {"two words", "x"}},
+      {"pre\"fix mid\"post", {"prefix midpost"}},
+      {"\"\"", {""}},
+      {"\"unclosed rest", {"unclosed rest"}},
+      {"C:\\dir\\f.txt", {"C:\\dir\\f.txt"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SplitArguments(c.parameters), c.arguments) << c.parameters;
+}
+
+TEST(LaunchArguments, OnlyWebAndMailAddressesReachABrowser) {
+  struct Case {
+    const char* address;
+    const char* passed;
+  } cases[] = {
+      {"http://example.org/", "http://example.org/"},
+      {"HTTPS://example.org/a b", "HTTPS://example.org/a b"},
+      {"ftp://files.example.org/", "ftp://files.example.org/"},
+      {"mailto:a@example.org?attach=/etc/passwd", "mailto:a@example.org?attach=/etc/passwd"},
+      {"www.example.org", "http://www.example.org"},
+      {"http:example.org", ""},
+      {"javascript:alert(1)", ""},
+      {"file:///etc/passwd", ""},
+      {"/usr/bin/xterm", ""},
+      {"-new-window", ""},
+      {"http://example.org/\tx", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WebAddressForBrowser(c.address), c.passed) << c.address;
 }
 
 }  // namespace
