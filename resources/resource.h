@@ -460,3 +460,24 @@
 #define IDS_PAGE_LINKS_CLEARED 33265
 // Format Text: the caption of the text format sheet.
 #define IDS_TEXT_PROPERTIES 1200
+// The map view's hyperlinks, shape actions and right-button menu: the
+// hyperlink messages, the menu (220) with the branch forms of main (511)
+// and sub-branches (512), and the texts of the items the menu adds.
+#define IDS_HYPERLINK_MISSING 33107
+#define IDS_HYPERLINK_REMOVED 33109
+#define IDS_PAGE_NOT_OPENED 33111
+#define IDS_LINKED_FILE_NOT_OPENED 33115
+#define ID_SEARCH_INTERNET 32847
+#define IDR_MAP_CONTEXT_MENU 220
+#define IDR_MAIN_BRANCH_FORMS 511
+#define IDR_SUB_BRANCH_FORMS 512
+#define IDS_ADD_BRANCH_COMMAND 1237
+#define IDS_CHANGE_THEME_IMAGE_COMMAND 1241
+#define IDS_EDIT_TEXT_NOTE_COMMAND 1243
+#define IDS_DELETE_TEXT_NOTE 1248
+#define IDS_DETACH_COMMAND 1261
+#define IDS_REMOVE_SYMBOLS_COMMAND 1262
+#define IDS_SEND_TO_NEW_PAGE_COMMAND 1263
+#define IDS_REFRESH_LEGEND 34802
+#define IDS_CHANGE_BRANCH_FORM 35176
+#define IDS_DETACH_FROM_BRANCH 35177

@@ -53,6 +53,8 @@ class IPlexarApplication {
   // Opens the help at a page address inside the help file; "" is its start
   // page.
   virtual void OpenHelpFile(const CString& topic) = 0;
+  // Shows the Preferences sheet on that page (2 is the Internet page).
+  virtual void ShowPreferences(int page) {}
 
   // ---- frames ----
   // The map and outline frames, in the order they were made: each adds

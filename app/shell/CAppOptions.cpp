@@ -21,6 +21,13 @@ double CAppOptions::GetDouble(const char* name, double fallback) const {
   return fallback;
 }
 
+CString CAppOptions::GetText(const char* name) const {
+  if (!name) return CString();
+  if (std::strcmp(name, "PathBrowser") == 0) return m_BrowserPath;
+  if (std::strcmp(name, "InetSearcher") == 0) return m_SearchAddress;
+  return CString();
+}
+
 int CAppOptions::GetInt(const char* name, int fallback) const {
   if (!name) return fallback;
   const struct {

@@ -16,6 +16,7 @@ class CAppOptions : public IAppOptions {
   // The stored settings by their registry value names, for the model.
   double GetDouble(const char* name, double fallback) const override;
   int GetInt(const char* name, int fallback) const override;
+  CString GetText(const char* name) const override;
 
   // Sort Branches remembers its choice in the program-wide record, which
   // the structure operations read too.

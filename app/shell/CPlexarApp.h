@@ -108,7 +108,7 @@ class CPlexarApp : public CWinApp, public IDocumentApplication, public IPlexarAp
   virtual void ImportXmlFile(LPCTSTR path);
   // Runs the Preferences sheet on page (0 Default, 1 File Paths, 2 Internet,
   // 3 Miscellaneous) and applies what the user confirmed.
-  virtual void ShowPreferences(int page);
+  void ShowPreferences(int page) override;
   // TRUE, after telling the user, when the system has too few resources
   // left for the command to go on.
   BOOL CheckSystemResources();

@@ -1211,6 +1211,9 @@ class CMapObject : public CArchivable {
   CArray<CControlRow*, CControlRow*> m_ControlRows;
   CArray<CVariableRow*, CVariableRow*> m_Variables;
   CArray<CActionRow*, CActionRow*> m_Actions;
+  // The action row a double click with action 10 tries first; kept between
+  // double clicks, never saved.
+  int m_NextAction = 0;
   int m_HitIndex = -1;
   CShapeCellBlock m_Cells;
   // The fill format record.

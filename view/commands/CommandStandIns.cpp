@@ -2,18 +2,21 @@
 // least those callers need until the command code takes them over.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <unordered_set>
 
 #include "app/controls/CTextNoteBar.h"
 #include "app/controls/PlexarApplication.h"
 #include "core/CCell.h"
 #include "core/CDrawing.h"
+#include "core/CMapStyle.h"
 #include "core/CPageContext.h"
 #include "core/CUndoAction.h"
+#include "core/PageUndoRecords.h"
 #include "document/CPlexarDoc.h"
-#include "objects/mapobject/EditUndoRecords.h"
 #include "objects/group/CGroupObject.h"
 #include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/EditUndoRecords.h"
 #include "platform/ui/VirtualKeys.h"
 #include "view/interaction/CRichEditEx.h"
 #include "view/mapview/CPlexarView.h"
@@ -200,3 +203,22 @@ void CPlexarView::ClearLinksToPage(int pageId, CMapObjectArray& objects) {
       ResetDoubleClickAction(document, *object);
   }
 }
+// ---- Stood in for the context menu's commands ----
+
+void CPlexarView::ApplyMapStyle(CMapStyle* style, int selectionOnly, int allPages) {
+  if (style == nullptr) return;
+  // Only the document's current style changes, as one undo step; the
+  // topics take it with the map-style commands.
+  CPlexarDoc* document = GetDocument();
+  CDrawing& drawing = document->m_Drawing;
+  document->BeginUndoStep();
+  document->AddUndoAction(std::make_unique<CUndoAction>(
+      UndoMapStyle, nullptr, std::make_unique<CMapStyleUndoRecord>(std::make_unique<CMapStyle>(drawing.GetMapStyle()))));
+  drawing.GetMapStyle().CopyFrom(*style);
+  document->EndUndoStep();
+  document->RedrawAllViews(FALSE, FALSE);
+}
+
+IDocOutlineView* CPlexarView::OpenOutlineView(CMapObject* theme) { return nullptr; }
+
+void CPlexarView::OnEnterAddTopic() { EndTextEdit(TRUE, TRUE); }

@@ -7,16 +7,20 @@
 #include <utility>
 
 #include "app/controls/CChildFrame.h"
+#include "core/CDrawing.h"
 #include "core/CGdiOutputDevice.h"
 #include "core/CPageContext.h"
 #include "core/CUndoAction.h"
 #include "core/CUndoList.h"
 #include "core/IAppOptions.h"
 #include "document/CPlexarDoc.h"
+#include "document/LoadText.h"
 #include "objects/mapobject/EditUndoRecords.h"
 #include "objects/shape/CShapeObject.h"
 #include "objects/shape/CTextBlock.h"
+#include "platform/base/IPrompt.h"
 #include "platform/ui/WindowApi.h"
+#include "resources/resource.h"
 #include "view/interaction/CRichEditEx.h"
 #include "view/mapview/CPlexarView.h"
 
@@ -169,13 +173,12 @@ void CPlexarView::OnActivateView(BOOL activate, CView* activateView, CView* deac
   if (activate) m_bPaintPending = 1;
 }
 
-void CPlexarView::OnContextMenu(CWnd* window, CPoint point) { m_ptContextMenu = point; }
-
 // ---- used by deleting ----
 
 // The hit test is the pointing code's; until it comes, the pointer keeps
 // the cursor it has.
 void CPlexarView::SetCursorForHit(int, const CDoublePoint&, int) {}
+
 // ---- The editor's format step (Format Text) ----
 // The editor's range is recorded for the step, but with no view handle: a
 // step taken back or replayed changes the text and leaves the editor alone.
@@ -210,4 +213,25 @@ void CPlexarView::EndEditorFormatChange(int start, int end) {
   m_pPageContext->EndBatchEdit();
   PlaceTextEditor();
   RefreshPageViews();
+// ---- Stood in for the hyperlink commands: the page a link names ----
+
+void CPlexarView::GoToLinkedPage(CMapObject* object, int selector) {
+  if (object == nullptr) return;
+  CDrawing* drawing = m_pPageContext->GetDrawing();
+  if (drawing == nullptr) return;
+  int index = m_nCurPage;
+  if (selector == 1) {
+    index = drawing->FindPageIndex(object->GetActionTarget());
+  } else if (const CHyperlink* link = object->GetHyperlink()) {
+    index = drawing->FindPageIndex(link->m_PageId);
+  }
+  if (index < 0) {
+    ShowPrompt(LoadText(IDS_PAGE_NOT_OPENED), LoadText(IDS_WARNING), MB_OK | MB_ICONHAND);
+    return;
+  }
+  if (index == m_nCurPage) return;
+  ClearSelection(-1);
+  GoToPage(index);
+  if (ILayerBar* bar = GetLayerBar()) bar->SelectTab(index);
+  InvalidateView();
 }

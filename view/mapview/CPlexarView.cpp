@@ -18,6 +18,7 @@
 #include "platform/gdi/GdiTypes.h"
 #include "platform/shell/ClipboardFormats.h"
 #include "platform/shell/ResourceTypes.h"
+#include "platform/ui/commctrl/CommCtrl.h"
 #include "platform/ui/controls/CScrollBar.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/MessageLoop.h"
@@ -115,8 +116,55 @@ ON_COMMAND(32965, OnDocumentProperties)
 // Format Text
 ON_COMMAND(32926, OnFormatText)
 // Hyperlinks and Internet search
+ON_COMMAND(32924, OnInsertHyperlink)
+ON_UPDATE_COMMAND_UI(32924, OnUpdateInsertHyperlink)
+ON_COMMAND(32927, OnOpenHyperlink)
+ON_UPDATE_COMMAND_UI(32927, OnUpdateOpenHyperlink)
+ON_COMMAND(33029, OnRemoveHyperlink)
+ON_UPDATE_COMMAND_UI(33029, OnUpdateRemoveHyperlink)
+ON_COMMAND(32847, OnSearchInternet)
+ON_UPDATE_COMMAND_UI(32847, OnUpdateSearchInternet)
 // Shape actions
 // Context menu and small commands
+ON_WM_CONTEXTMENU()
+ON_COMMAND(32984, OnEndInPlaceActivation)
+ON_COMMAND(32985, OnCopySelectionAsOle)
+ON_COMMAND(1243, OnEditTextNote)
+ON_COMMAND(35194, OnOutline)
+ON_COMMAND(33422, OnEnterAddTopic)
+ON_COMMAND(34806, OnChangeMapStyle)
+ON_COMMAND_RANGE(34830, 34929, OnMapStyle)
+ON_UPDATE_COMMAND_UI_RANGE(34830, 34929, OnUpdateMapStyle)
+ON_COMMAND_RANGE(34930, 35130, OnBranchLevel)
+ON_UPDATE_COMMAND_UI_RANGE(34930, 35130, OnUpdateBranchLevel)
+ON_COMMAND(33384, OnFindText)
+ON_UPDATE_COMMAND_UI(33384, OnUpdateAlwaysEnabled)
+ON_COMMAND(1175, OnPaletteButton)
+ON_COMMAND(1249, OnPaletteButton)
+ON_COMMAND(1423, OnPaletteButton)
+ON_COMMAND(1424, OnPaletteButton)
+ON_COMMAND(1425, OnPaletteButton)
+ON_COMMAND(1426, OnPaletteButton)
+ON_COMMAND(1427, OnPaletteButton)
+ON_COMMAND(1428, OnPaletteButton)
+ON_COMMAND(32786, OnPaletteButton)
+ON_COMMAND(32854, OnPaletteButton)
+ON_COMMAND(32896, OnPaletteButton)
+ON_COMMAND(32899, OnPaletteButton)
+ON_COMMAND(32900, OnPaletteButton)
+ON_COMMAND(32901, OnPaletteButton)
+ON_COMMAND(32902, OnPaletteButton)
+ON_UPDATE_COMMAND_UI(1175, OnUpdateAlwaysEnabled)
+ON_UPDATE_COMMAND_UI(1249, OnUpdateAlwaysEnabled)
+ON_UPDATE_COMMAND_UI(32786, OnUpdateAlwaysEnabled)
+ON_UPDATE_COMMAND_UI(32854, OnUpdateAlwaysEnabled)
+ON_UPDATE_COMMAND_UI(32896, OnUpdateAlwaysEnabled)
+ON_UPDATE_COMMAND_UI_RANGE(32899, 32902, OnUpdateAlwaysEnabled)
+ON_NOTIFY(NM_RETURN, 33802, OnBarReturn)
+ON_NOTIFY(NM_RETURN, 33806, OnBarReturn)
+ON_NOTIFY(NM_RETURN, 59392, OnBarReturn)
+ON_NOTIFY(NM_RETURN, 59394, OnBarReturn)
+ON_NOTIFY(NM_RETURN, 1172, OnEditorReturn)
 // Printing and print preview
 ON_COMMAND(57607, OnFilePrint)
 ON_COMMAND(57608, OnFilePrintDirect)

@@ -29,6 +29,8 @@ class CGroupObject;
 class CGuideObject;
 struct CTextBlockCells;
 class CMapPage;
+class CMapStyle;
+class CMenu;
 class COutputDevice;
 class CPreviewView;
 class CPrintInfo;
@@ -421,10 +423,73 @@ class CPlexarView : public CView, public IDocMapView, public IMapFrameView, publ
   void EndEditorFormatChange(int start, int end);
 
   // ---- hyperlinks and Internet search (Hyperlinks.cpp) ----
+  // Each takes the object, or null for the selection's: Edit and Open the
+  // first non-guide entry's focus object, Remove the first entry's. A topic
+  // keeps its link on its text figure, with a copy on its body.
+  void EditHyperlink(CMapObject* object);
+  void OpenHyperlink(CMapObject* object);
+  void RemoveHyperlink(CMapObject* object);
+  void OnSearchInternet();
+  void OnInsertHyperlink();
+  void OnOpenHyperlink();
+  void OnRemoveHyperlink();
+  void OnUpdateInsertHyperlink(CCmdUI* cmdUI);
+  void OnUpdateOpenHyperlink(CCmdUI* cmdUI);
+  void OnUpdateRemoveHyperlink(CCmdUI* cmdUI);
+  void OnUpdateSearchInternet(CCmdUI* cmdUI);
+  // The first selected non-guide entry's focus object; null when none.
+  CMapObject* GetFirstLinkCandidate();
+  // Into the open undo step: a link of kind -1 stops a double click that
+  // followed the link; any other kind makes the double click follow it.
+  void RecordLinkFollowing(CMapObject* object, int kind);
+  // Shows the page the object's link (selector 2) or page-link action
+  // (selector 1) names; "Cannot Open This Page." when it is gone. Stand-in
+  // of the interaction layer (view/interaction/InteractionStandIns.cpp).
+  void GoToLinkedPage(CMapObject* object, int selector);
 
   // ---- shape actions (ShapeActions.cpp) ----
+  // Runs the n-th countable action row of the first entry's focus object
+  // as one undo step; nothing when there is no such row.
+  void RunShapeAction(int n);
+  // Runs the object's next runnable row, cycling; nothing and no undo step
+  // when it has none.
+  void RunNextAction(CMapObject* object);
+  // 1 and the prompt of the action row of command id (Action1..Action10);
+  // 0 and text unchanged when there is no such row or no selection.
+  int GetActionPrompt(UINT id, CString& text);
+  CMapObject* GetActionTarget();
+  // The index of the object's n-th countable row (n from 1); -1 when the
+  // section has fewer.
+  static int FindCountableAction(CMapObject* object, int n);
+  // Runs one row inside the undo step the caller opened, and closes it.
+  void RunActionRow(CMapObject* object, int index);
 
   // ---- context menu and small commands (ContextMenu.cpp) ----
+  // Loads menu 220 into menu and edits its first popup for the selection;
+  // answers that popup, null when the resource cannot be loaded.
+  CMenu* BuildContextMenu(CMenu& menu);
+  void CopySelectionAsOle(int useFocus);
+  void OnEndInPlaceActivation();
+  void OnCopySelectionAsOle();
+  void OnEditTextNote();
+  void OnOutline();
+  void OnChangeMapStyle();
+  void OnMapStyle(UINT id);
+  void OnUpdateMapStyle(CCmdUI* cmdUI);
+  void OnBranchLevel(UINT id);
+  void OnUpdateBranchLevel(CCmdUI* cmdUI);
+  void OnFindText();
+  void OnPaletteButton();
+  void OnUpdateAlwaysEnabled(CCmdUI* cmdUI);
+  // Return in a tool bar's box gives the focus back; in the in-place
+  // editor it ends the edit, keeping the text.
+  void OnBarReturn(NMHDR* header, LRESULT* result);
+  void OnEditorReturn(NMHDR* header, LRESULT* result);
+  // The command layer's, stood in for until it comes
+  // (view/commands/CommandStandIns.cpp).
+  void ApplyMapStyle(CMapStyle* style, int selectionOnly, int allPages);
+  IDocOutlineView* OpenOutlineView(CMapObject* theme) override;
+  void OnEnterAddTopic();
 
   // ---- printing and print preview (Printing.cpp) ----
   // Print (57607) asks with the print dialog; the direct print (57608) goes

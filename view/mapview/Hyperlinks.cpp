@@ -1,0 +1,288 @@
+// The map view's hyperlink workers (edit, open, remove) and Search the
+// Internet. Nothing stored in a document starts a program before the user
+// has seen the command and agreed: the launcher asks.
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "app/controls/PlexarApplication.h"
+#include "core/CDrawing.h"
+#include "core/CUndoAction.h"
+#include "core/IAppOptions.h"
+#include "core/PathsAndLinks.h"
+#include "dialogs/ViewDialogs.h"
+#include "document/CPlexarDoc.h"
+#include "document/LoadText.h"
+#include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/EditUndoRecords.h"
+#include "platform/base/IPrompt.h"
+#include "platform/base/Paths.h"
+#include "platform/shell/Launcher.h"
+#include "resources/resource.h"
+#include "view/mapview/CPlexarView.h"
+#include "view/mapview/LinkTargets.h"
+
+namespace {
+
+constexpr int kFollowHyperlink = 5;
+constexpr int kNoLink = -1;
+
+CString SettingText(const char* name) {
+  const IAppOptions* options = GetAppOptions();
+  return options != nullptr ? options->GetText(name) : CString();
+}
+
+CString DocumentFolder(CPlexarDoc* document) {
+  const CString path = document != nullptr ? document->GetPathName() : CString();
+  return path.IsEmpty() ? CString() : GetDirectoryPart(path);
+}
+
+void ShowSystemError(int error) {
+  ShowPrompt(std::strerror(error), LoadText(IDS_WARNING), MB_OK | MB_ICONHAND);
+}
+
+void ShowOutOfMemory() { ShowPrompt(LoadText(IDS_OUT_OF_MEMORY), LoadText(AFX_IDS_APP_TITLE), MB_OK | MB_ICONEXCLAMATION); }
+
+// What a browser that could not start is reported with: the reason, the
+// hint to check the browser, and the Preferences on their Internet page.
+void ReportBrowserFailure(int error) {
+  ShowSystemError(error);
+  ShowPrompt(LoadText(IDS_CHECK_DEFAULT_BROWSER), LoadText(IDS_HYPERLINK), MB_OK | MB_ICONASTERISK);
+  if (IPlexarApplication* application = GetPlexarApplication()) application->ShowPreferences(2);
+}
+
+// Hands an Internet address to the configured browser, or to the desktop's
+// opener when none is configured; 0 or the errno value of the failure.
+int StartBrowser(const CString& address) {
+  const CString browser = SettingText("PathBrowser");
+  if (browser.IsEmpty()) {
+    const int code = LaunchTarget(address.Str());
+    if (code > 32) return 0;
+    return code == kLaunchAccessDenied ? EACCES : code == kLaunchFileNotFound ? ENOENT : EINVAL;
+  }
+  return LaunchProgram(PathToNative(browser.Str()), {address.Str()});
+}
+
+// The open-link choice of the path rule as an upper-case extension.
+CString UpperExtension(const CString& path) {
+  CString extension = path.Right(3);
+  extension.MakeUpper();
+  return extension;
+}
+
+}  // namespace
+
+CMapObject* CPlexarView::GetFirstLinkCandidate() {
+  int first = -1;
+  if (CountSelectedNonGuides(&first) == 0 || first < 0) return nullptr;
+  CSelectionEntry* entry = m_selection[first];
+  return entry->m_pFocus != nullptr ? entry->m_pFocus : entry->m_pObject;
+}
+
+void CPlexarView::RecordLinkFollowing(CMapObject* object, int kind) {
+  CPlexarDoc* document = GetDocument();
+  const int oldAction = object->m_DblClickAction;
+  const int oldArgument = object->m_DblClickArg;
+  if (kind == kNoLink && oldAction == kFollowHyperlink) {
+    document->AddUndoAction(std::make_unique<CUndoAction>(UndoDblClickAction, object,
+                                                          std::make_unique<CDblClickUndoRecord>(oldAction, oldArgument)));
+    object->InitDblClickAction();
+  } else if (kind != kNoLink && oldAction != kFollowHyperlink) {
+    document->AddUndoAction(std::make_unique<CUndoAction>(UndoDblClickAction, object,
+                                                          std::make_unique<CDblClickUndoRecord>(oldAction, oldArgument)));
+    CUndoAction follow(UndoDblClickAction, object, std::make_unique<CDblClickUndoRecord>(kFollowHyperlink, oldArgument));
+    document->ApplyUndoAction(&follow, TRUE);
+  }
+}
+
+void CPlexarView::EditHyperlink(CMapObject* object) {
+  CMapObject* target = object != nullptr ? object : GetFirstLinkCandidate();
+  if (target == nullptr) return;
+  CMapObject* topic = nullptr;
+  if (target->IsBranchTopic()) {
+    topic = target;
+    if (CMapObject* figure = topic->GetTextFigure()) target = figure;
+  }
+  CPlexarDoc* document = GetDocument();
+  CDrawing* drawing = &document->m_Drawing;
+  std::unique_ptr<CHyperlinkDialog> dialog = CreateDialogOnHeap<CHyperlinkDialog>(this);
+  if (dialog == nullptr) {
+    ShowOutOfMemory();
+    return;
+  }
+  dialog->m_nKind = kNoLink;
+  dialog->m_DocumentFolder = DocumentFolder(document);
+  dialog->m_BrowserPath = SettingText("PathBrowser");
+  dialog->m_SearchAddress = SettingText("InetSearcher");
+  dialog->m_nPageCount = drawing->GetPageCount();
+  dialog->m_nCurrentPage = m_nCurPage;
+  for (int i = 0; i < drawing->GetPageCount(); ++i) dialog->m_PageNames.Add(document->GetPageName(i));
+  if (const CHyperlink* link = target->m_pHyperlink) {
+    dialog->m_nKind = link->m_Kind;
+    dialog->m_Target = link->m_Target;
+    if (link->m_PageId != -1) dialog->m_nPage = drawing->FindPageIndex(link->m_PageId);
+    dialog->m_bOpenPage = link->m_OpenAtPage;
+    dialog->m_PageName = link->m_PageName;
+    dialog->m_bUrlAutoParse = link->m_LinkFlag;
+  }
+  if (dialog->DoModal() == IDOK) {
+    std::unique_ptr<CHyperlink> link;
+    try {
+      link = std::make_unique<CHyperlink>();
+    } catch (const std::bad_alloc&) {
+      ShowOutOfMemory();
+      dialog.reset();
+      document->RedrawAllViews(FALSE, FALSE);
+      return;
+    }
+    link->m_Kind = dialog->m_nKind;
+    // A new target never keeps the data of the old one.
+    link->SetTarget(dialog->m_Target);
+    link->m_LinkFlag = dialog->m_bUrlAutoParse;
+    link->m_PageId = dialog->m_nPage >= 0 ? drawing->GetPageId(dialog->m_nPage) : -1;
+    link->m_OpenAtPage = dialog->m_bOpenPage;
+    link->m_PageName = dialog->m_PageName;
+    const int kind = link->m_Kind;
+
+    // The previous link now belongs to the undo record.
+    std::unique_ptr<CHyperlink> previous(target->m_pHyperlink);
+    target->m_pHyperlink = link.release();
+    document->BeginUndoStep();
+    document->AddUndoAction(std::make_unique<CUndoAction>(
+        UndoEditHyperlink, target, std::make_unique<CHyperlinkUndoRecord>(std::move(previous))));
+    RecordLinkFollowing(target, kind);
+    if (topic != nullptr) {
+      CMapObject* body = topic->GetTopicBody();
+      if (body != nullptr && body != target) {
+        auto copy = std::make_unique<CHyperlink>();
+        copy->Copy(*target->m_pHyperlink);
+        std::unique_ptr<CHyperlink> bodyPrevious(body->m_pHyperlink);
+        body->m_pHyperlink = copy.release();
+        document->AddUndoAction(std::make_unique<CUndoAction>(
+            UndoEditHyperlink, body, std::make_unique<CHyperlinkUndoRecord>(std::move(bodyPrevious))));
+      }
+      if (topic != target) RecordLinkFollowing(topic, kind);
+    }
+    document->EndUndoStep();
+    if (dialog->m_bGoTo != 0) OpenHyperlink(target);
+  }
+  dialog.reset();
+  document->RedrawAllViews(FALSE, FALSE);
+}
+
+void CPlexarView::OpenHyperlink(CMapObject* object) {
+  CMapObject* target = object != nullptr ? object : GetFirstLinkCandidate();
+  if (target == nullptr) return;
+  const CHyperlink* link = target->GetHyperlink();
+  if (link == nullptr || link->m_Kind == kNoLink) {
+    EditHyperlink(target);
+    return;
+  }
+  const CString folder = DocumentFolder(GetDocument());
+  // Everything below works on this copy: opening never changes the link.
+  const CString text = link->m_Target;
+  switch (link->m_Kind) {
+    case 1: {
+      const CString path = ResolveLinkTarget(folder, text);
+      const CString pageName = link->m_OpenAtPage != 0 ? link->m_PageName : CString();
+      IPlexarApplication* application = GetPlexarApplication();
+      if (application != nullptr && application->OpenFileByType(path, pageName, TRUE) != nullptr) return;
+      if (UpperExtension(path) != "PXD") return;
+      if (OpenDocumentLink(folder, path, 0) != 0) return;
+      ShowPrompt(LoadText(IDS_LINKED_FILE_NOT_OPENED), LoadText(IDS_WARNING), MB_OK | MB_ICONASTERISK);
+      return;
+    }
+    case 2: {
+      if (const int error = OpenProgramLink(folder, text); error != 0) ShowSystemError(error);
+      return;
+    }
+    case 3: {
+      IPlexarApplication* application = GetPlexarApplication();
+      if (application == nullptr || !application->CheckBrowser()) return;
+      const std::string address = WebAddressForBrowser(text.Str());
+      // Only web and mail addresses reach a browser, as one argument.
+      if (address.empty()) {
+        ShowSystemError(EINVAL);
+        return;
+      }
+      if (const int error = StartBrowser(address.c_str()); error != 0) ReportBrowserFailure(error);
+      return;
+    }
+    case 4:
+      GoToLinkedPage(target, 2);
+      return;
+    default:
+      return;
+  }
+}
+
+void CPlexarView::RemoveHyperlink(CMapObject* object) {
+  CMapObject* target = object;
+  if (target == nullptr) {
+    CSelectionEntry* entry = m_selection.GetEntry(0);
+    if (entry == nullptr) return;
+    target = entry->m_pFocus != nullptr ? entry->m_pFocus : entry->m_pObject;
+  }
+  // A topic keeps its link on its text figure, with a copy on its body, as
+  // Edit and Open find it.
+  CMapObject* topic = nullptr;
+  if (target->IsBranchTopic()) {
+    topic = target;
+    CMapObject* figure = topic->GetTextFigure();
+    if (figure != nullptr && topic->m_pHyperlink == nullptr) target = figure;
+  }
+  if (target->m_pHyperlink == nullptr) {
+    ShowPrompt(LoadText(IDS_HYPERLINK_MISSING), LoadText(IDS_WARNING), MB_OK | MB_ICONHAND);
+  } else {
+    CPlexarDoc* document = GetDocument();
+    document->BeginUndoStep();
+    auto remove = [document, this](CMapObject* owner) {
+      std::unique_ptr<CHyperlink> old(owner->m_pHyperlink);
+      owner->m_pHyperlink = nullptr;
+      document->AddUndoAction(
+          std::make_unique<CUndoAction>(UndoRemoveHyperlink, owner, std::make_unique<CHyperlinkUndoRecord>(std::move(old))));
+      RecordLinkFollowing(owner, kNoLink);
+    };
+    remove(target);
+    if (topic != nullptr) {
+      CMapObject* body = topic->GetTopicBody();
+      if (body != nullptr && body != target && body->m_pHyperlink != nullptr) remove(body);
+      if (topic != target) RecordLinkFollowing(topic, kNoLink);
+    }
+    document->EndUndoStep();
+    ShowPrompt(LoadText(IDS_HYPERLINK_REMOVED), LoadText(IDS_HYPERLINK), MB_OK | MB_ICONASTERISK);
+  }
+  RefreshPageViews();
+}
+
+void CPlexarView::OnSearchInternet() {
+  IPlexarApplication* application = GetPlexarApplication();
+  if (application == nullptr || !application->CheckBrowser()) return;
+  const std::string address = WebAddressForBrowser(SettingText("InetSearcher").Str());
+  if (address.empty()) {
+    ShowSystemError(EINVAL);
+    return;
+  }
+  if (const int error = StartBrowser(address.c_str()); error != 0) ReportBrowserFailure(error);
+}
+
+void CPlexarView::OnInsertHyperlink() { EditHyperlink(nullptr); }
+
+void CPlexarView::OnOpenHyperlink() { OpenHyperlink(nullptr); }
+
+void CPlexarView::OnRemoveHyperlink() { RemoveHyperlink(nullptr); }
+
+void CPlexarView::OnUpdateInsertHyperlink(CCmdUI* cmdUI) {
+  cmdUI->Enable(m_pEditedShape == nullptr && CountSelectedNonGuides(nullptr) > 0);
+}
+
+void CPlexarView::OnUpdateOpenHyperlink(CCmdUI* cmdUI) { cmdUI->Enable(CountSelectedNonGuides(nullptr) > 0); }
+
+void CPlexarView::OnUpdateRemoveHyperlink(CCmdUI* cmdUI) {
+  CMapObject* object = GetFirstLinkCandidate();
+  cmdUI->Enable(object != nullptr && object->GetHyperlink() != nullptr);
+}
+
+void CPlexarView::OnUpdateSearchInternet(CCmdUI* cmdUI) { cmdUI->Enable(TRUE); }
