@@ -15,7 +15,10 @@
 #include "platform/ui/CCmdUI.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/menus/CMenu.h"
-#include "tests/view/SelectionServicesSupport.h"
+#include "document/LoadText.h"
+#include "platform/ui/framework/ole/COleDataSource.h"
+#include "resources/resource.h"
+#include "tests/view/HyperlinkSupport.h"
 
 namespace {
 
@@ -46,7 +49,7 @@ std::vector<std::string> Items(CMenu* menu) {
 }
 
 
-class ContextMenu : public services_support::ServicesFixture {
+class ContextMenu : public link_support::LinkFixture {
  protected:
   std::vector<std::string> MenuFor(CMapObject* object) {
     m_view->ClearSelection(-1);
@@ -234,6 +237,20 @@ TEST_F(ContextMenu, BranchLevelsTickTheirRadioItemAndTheStyleTickLeavesTheFormat
   styles.RemoveAt(styles.IndexOf("Test style two"));
   styles.RemoveAt(styles.IndexOf("Test style one"));
   EXPECT_EQ(styles.GetCount(), count);
+}
+
+TEST_F(ContextMenu, CopyAsOleObjectPutsTheSelectionOnTheClipboardAndReportsNothingToCopyAsLackOfMemory) {
+  COleDataSource::ClearClipboard();
+  m_view->OnCopySelectionAsOle();
+  EXPECT_EQ(m_prompt.Texts(), std::vector<std::string>{LoadText(IDS_OUT_OF_MEMORY).Str()});
+  EXPECT_EQ(COleDataSource::GetClipboardOwner(), nullptr);
+
+  m_prompt.shown.clear();
+  m_view->AddToSelection(AddBox(m_root, 500, 500), 1, 1);
+  m_view->OnCopySelectionAsOle();
+  EXPECT_TRUE(m_prompt.shown.empty());
+  EXPECT_NE(COleDataSource::GetClipboardOwner(), nullptr);
+  COleDataSource::ClearClipboard();
 }
 
 }  // namespace
