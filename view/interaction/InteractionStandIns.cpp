@@ -213,6 +213,8 @@ void CPlexarView::EndEditorFormatChange(int start, int end) {
   m_pPageContext->EndBatchEdit();
   PlaceTextEditor();
   RefreshPageViews();
+}
+
 // ---- Stood in for the hyperlink commands: the page a link names ----
 
 void CPlexarView::GoToLinkedPage(CMapObject* object, int selector) {
