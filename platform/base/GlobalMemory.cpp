@@ -25,9 +25,19 @@ struct Block {
   bool live = false;
 };
 
-std::mutex g_mutex;
-std::vector<Block> g_blocks;
-std::vector<std::size_t> g_freeSlots;
+struct Table {
+  std::mutex mutex;
+  std::vector<Block> blocks;
+  std::vector<std::size_t> freeSlots;
+};
+
+// Never destroyed: objects with static storage (the application object
+// among them) free their blocks when they go, which may be after this
+// file's own statics would have been destroyed.
+Table& Blocks() {
+  static Table* table = new Table;
+  return *table;
+}
 
 // Never a null pointer, so that a zero-size block can still be locked.
 void* Allocate(SIZE_T bytes, bool zeroed) {
@@ -39,12 +49,12 @@ HGLOBAL MakeHandle(std::size_t index, std::uintptr_t generation) {
   return reinterpret_cast<HGLOBAL>((generation << kIndexBits) | (index + 1));
 }
 
-// The live block a handle names, or nullptr. Call with g_mutex held.
+// The live block a handle names, or nullptr. Call with Blocks().mutex held.
 Block* Find(HGLOBAL handle) {
   const auto value = reinterpret_cast<std::uintptr_t>(handle);
   const std::uintptr_t slot = value & kIndexMask;
-  if (slot == 0 || slot > g_blocks.size()) return nullptr;
-  Block& block = g_blocks[slot - 1];
+  if (slot == 0 || slot > Blocks().blocks.size()) return nullptr;
+  Block& block = Blocks().blocks[slot - 1];
   if (!block.live || (block.generation & kGenerationMask) != value >> kIndexBits) return nullptr;
   return &block;
 }
@@ -55,19 +65,19 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
   if (bytes > kGlobalMemoryMaxSize) return nullptr;
   void* data = Allocate(bytes, (flags & GMEM_ZEROINIT) != 0);
   if (!data) return nullptr;
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(Blocks().mutex);
   std::size_t index;
-  if (!g_freeSlots.empty()) {
-    index = g_freeSlots.back();
-    g_freeSlots.pop_back();
-  } else if (g_blocks.size() < kIndexMask) {
-    index = g_blocks.size();
-    g_blocks.emplace_back();
+  if (!Blocks().freeSlots.empty()) {
+    index = Blocks().freeSlots.back();
+    Blocks().freeSlots.pop_back();
+  } else if (Blocks().blocks.size() < kIndexMask) {
+    index = Blocks().blocks.size();
+    Blocks().blocks.emplace_back();
   } else {
     std::free(data);
     return nullptr;
   }
-  Block& block = g_blocks[index];
+  Block& block = Blocks().blocks[index];
   block.data = data;
   block.size = bytes;
   block.lockCount = 0;
@@ -77,7 +87,7 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
 }
 
 HGLOBAL GlobalReAlloc(HGLOBAL handle, SIZE_T bytes, UINT flags) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(Blocks().mutex);
   Block* block = Find(handle);
   if (!block) return nullptr;
   if (flags & GMEM_MODIFY) {
@@ -95,7 +105,7 @@ HGLOBAL GlobalReAlloc(HGLOBAL handle, SIZE_T bytes, UINT flags) {
 }
 
 LPVOID GlobalLock(HGLOBAL handle) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(Blocks().mutex);
   Block* block = Find(handle);
   if (!block) return nullptr;
   if (block->moveable) ++block->lockCount;
@@ -103,7 +113,7 @@ LPVOID GlobalLock(HGLOBAL handle) {
 }
 
 BOOL GlobalUnlock(HGLOBAL handle) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(Blocks().mutex);
   Block* block = Find(handle);
   if (!block || block->lockCount == 0) return FALSE;
   --block->lockCount;
@@ -111,23 +121,23 @@ BOOL GlobalUnlock(HGLOBAL handle) {
 }
 
 SIZE_T GlobalSize(HGLOBAL handle) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(Blocks().mutex);
   const Block* block = Find(handle);
   return block ? block->size : 0;
 }
 
 HGLOBAL GlobalFree(HGLOBAL handle) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(Blocks().mutex);
   Block* block = Find(handle);
   if (!block) return handle;
   std::free(block->data);
   *block = Block{.generation = block->generation + 1};
-  g_freeSlots.push_back(static_cast<std::size_t>(block - g_blocks.data()));
+  Blocks().freeSlots.push_back(static_cast<std::size_t>(block - Blocks().blocks.data()));
   return nullptr;
 }
 
 UINT GlobalFlags(HGLOBAL handle) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(Blocks().mutex);
   const Block* block = Find(handle);
   if (!block) return GMEM_INVALID_HANDLE;
   return block->lockCount < GMEM_LOCKCOUNT ? block->lockCount : GMEM_LOCKCOUNT;

@@ -112,10 +112,8 @@ std::map<std::string, std::string> ProgramEnvironment(PrivateSession& session, c
           {"QT_QPA_PLATFORM", platform}};
 }
 
-// Disabled until the map view prints (its print loop, with printing to a
-// file): with no printer but the PDF-file one the framework's print has no
-// file to write, and its failure message would wait for a person.
-TEST(Executable, DISABLED_PrintingFromTheCommandLineLeavesAPdfOfTheMapAndEnds) {
+// The only printer is the PDF one: the direct print writes the map's PDF beside it.
+TEST(Executable, PrintingFromTheCommandLineLeavesAPdfOfTheMapAndEnds) {
   if (!HaveTool("pdfinfo") || !HaveTool("pdftotext")) GTEST_SKIP() << "poppler-utils is not installed";
   PrivateSession session("print");
   session.StoreSettings({"\"ShowStartDlg\"=dword:00000000"});
@@ -130,7 +128,7 @@ TEST(Executable, DISABLED_PrintingFromTheCommandLineLeavesAPdfOfTheMapAndEnds) {
     if (entry.path().extension() == ".pdf") pdfs.push_back(entry.path());
   ASSERT_EQ(pdfs.size(), 1u);
   const std::string info = Capture("pdfinfo '" + pdfs[0].string() + "'");
-  EXPECT_NE(info.find("Pages:          1\n"), std::string::npos) << info;
+  EXPECT_TRUE(std::regex_search(info, std::regex("\nPages:\\s+1\n"))) << info;
   const std::string text = Capture("pdftotext '" + pdfs[0].string() + "' -");
   for (const char* topic : {"Project", "Research", "Design", "Release"})
     EXPECT_NE(text.find(topic), std::string::npos) << topic << "\n" << text;
