@@ -15,6 +15,9 @@ namespace {
 class SplashAndAbout : public CommandsTest {
  protected:
   SplashAndAbout() {
+    // The switch is the process's: an application started by an earlier
+    // test may have left it on.
+    CSplashWindow::EnableSplashScreen(FALSE);
     m_owner.CreateEx(0, nullptr, "Owner", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr);
     m_app.m_pMainWnd = &m_owner;
   }
