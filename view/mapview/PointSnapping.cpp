@@ -260,14 +260,11 @@ BYTE CPlexarView::SnapPoint(CDoublePoint& point) {
       if (object->NearestGeometryPoint(p, at) != 0) best.OfferObjectPoint(p, at);
     };
     auto offerFrame = [&](CMapObject* object) {
-      CDoublePoint at;
-      for (int i = 0; i < 8; ++i)
-        if (FramePoint(object, i, at)) best.OfferObjectPoint(p, at);
-      CDoublePoint corner0;
-      CDoublePoint corner2;
-      CDoublePoint corner6;
-      if (FramePoint(object, 0, corner0) && FramePoint(object, 2, corner2) && FramePoint(object, 6, corner6))
-        best.OfferObjectPoint(p, CDoublePoint((corner0.x + corner6.x) / 2.0, (corner0.y + corner2.y) / 2.0));
+      CDoublePoint frame[8];
+      int count = 0;
+      while (count < 8 && FramePoint(object, count, frame[count])) best.OfferObjectPoint(p, frame[count++]);
+      if (count > 6)
+        best.OfferObjectPoint(p, CDoublePoint((frame[0].x + frame[6].x) / 2.0, (frame[0].y + frame[2].y) / 2.0));
     };
     auto offerConnectionPoints = [&](CMapObject* object) {
       for (int i = 0; i < object->GetConnectionPointCount(); ++i) {
