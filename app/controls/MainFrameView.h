@@ -17,10 +17,10 @@ constexpr UINT ID_VIEW_ALL_BRANCHES = 34930;
 class IMainFrameMapView {
  public:
   virtual ~IMainFrameMapView() = default;
-  // The text of shape action id (ID_SHAPE_ACTION_FIRST..LAST) of the
-  // selected shape; empty when it has none.
-  virtual CString GetShapeActionText(UINT id) = 0;
+  // The prompt of shape action id (ID_SHAPE_ACTION_FIRST..LAST) of the
+  // selected shape in text; 0 when it has no such action.
+  virtual int GetActionPrompt(UINT id, CString& text) = 0;
   // Refills the menu, whose first item is ID_VIEW_ALL_BRANCHES, with the
   // branch levels of the view's page.
-  virtual void FillBranchLevelsMenu(CMenu* menu) = 0;
+  virtual void BuildLevelMenu(CMenu* menu) = 0;
 };

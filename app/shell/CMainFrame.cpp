@@ -534,7 +534,9 @@ LRESULT CMainFrame::OnSetMessageString(WPARAM wParam, LPARAM lParam) {
 void CMainFrame::GetMessageString(UINT id, CString& message) {
   if (id >= ID_SHAPE_ACTION_FIRST && id <= ID_SHAPE_ACTION_LAST) {
     if (IMainFrameMapView* view = GetActiveMapView()) {
-      message = view->GetShapeActionText(id);
+      CString prompt;
+      view->GetActionPrompt(id, prompt);
+      message = prompt;
       return;
     }
   }
@@ -584,7 +586,7 @@ LRESULT CMainFrame::OnMenuSelect(WPARAM wParam, LPARAM lParam) {
     CMenu* submenu = fourth->GetSubMenu(item);
     if (submenu == nullptr || submenu->GetMenuItemCount() == 0) continue;
     if (submenu->GetMenuItemID(0) != ID_VIEW_ALL_BRANCHES) continue;
-    if (IMainFrameMapView* view = GetActiveMapView()) view->FillBranchLevelsMenu(submenu);
+    if (IMainFrameMapView* view = GetActiveMapView()) view->BuildLevelMenu(submenu);
     break;
   }
   return 0;

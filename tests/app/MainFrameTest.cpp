@@ -32,12 +32,11 @@ class CLevelsView : public CView, public IMainFrameMapView {
  public:
   void OnDraw(CDC*) override {}
   void PostNcDestroy() override { delete this; }
-  CString GetShapeActionText(UINT id) override {
-    CString text;
+  int GetActionPrompt(UINT id, CString& text) override {
     text.Format("Action %u", id);
-    return text;
+    return 1;
   }
-  void FillBranchLevelsMenu(CMenu* menu) override {
+  void BuildLevelMenu(CMenu* menu) override {
     ++Refills();
     ASSERT_EQ(menu->GetMenuItemID(0), ID_VIEW_ALL_BRANCHES);
   }

@@ -203,6 +203,7 @@ void CPlexarView::ClearLinksToPage(int pageId, CMapObjectArray& objects) {
       ResetDoubleClickAction(document, *object);
   }
 }
+
 // ---- Stood in for the context menu's commands ----
 
 void CPlexarView::ApplyMapStyle(CMapStyle* style, int selectionOnly, int allPages) {
@@ -222,3 +223,7 @@ void CPlexarView::ApplyMapStyle(CMapStyle* style, int selectionOnly, int allPage
 IDocOutlineView* CPlexarView::OpenOutlineView(CMapObject* theme) { return nullptr; }
 
 void CPlexarView::OnEnterAddTopic() { EndTextEdit(TRUE, TRUE); }
+
+// The branch levels come with the level commands; until then the menu keeps
+// the items it was loaded with.
+void CPlexarView::BuildLevelMenu(CMenu*) {}

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "app/controls/CTipWnd.h"
+#include "app/controls/MainFrameView.h"
 #include "app/controls/MapFrameView.h"
 #include "app/controls/TextNoteOwners.h"
 #include "core/CDoublePoint.h"
@@ -79,7 +80,11 @@ struct CPointMove {
 };
 class CPointMoveArray : public CArray<CPointMove, const CPointMove&> {};
 
-class CPlexarView : public CView, public IDocMapView, public IMapFrameView, public ITextNoteView {
+class CPlexarView : public CView,
+                    public IDocMapView,
+                    public IMapFrameView,
+                    public IMainFrameMapView,
+                    public ITextNoteView {
   DECLARE_DYNCREATE(CPlexarView)
 
  public:
@@ -456,7 +461,7 @@ class CPlexarView : public CView, public IDocMapView, public IMapFrameView, publ
   void RunNextAction(CMapObject* object);
   // 1 and the prompt of the action row of command id (Action1..Action10);
   // 0 and text unchanged when there is no such row or no selection.
-  int GetActionPrompt(UINT id, CString& text);
+  int GetActionPrompt(UINT id, CString& text) override;
   CMapObject* GetActionTarget();
   // The index of the object's n-th countable row (n from 1); -1 when the
   // section has fewer.
@@ -684,6 +689,7 @@ class CPlexarView : public CView, public IDocMapView, public IMapFrameView, publ
   void ScrollIntoView(CMapObject* object);
   void UpdateTextNoteBar(CMapObject* object, int force);
   void CenterObjectsOnPage();
+  void BuildLevelMenu(CMenu* menu) override;
 
   // ---- members, in declaration order ----
   CRichEditEx* m_pTextEditor = nullptr;
