@@ -181,7 +181,7 @@ TEST_F(ConstrainDragTest, LineEndConstrainsFromTheOtherEnd) {
 
 TEST_F(ConstrainDragTest, LockedTwoDimensionalItemKeepsItsAspectWithoutShift) {
   drag_step::LibraryItem item({true, 0x80, 200.0, 100.0});
-  if (m_view->GetSingleSelectionKind(1) != 2) GTEST_SKIP() << "the drag object's kind is not classified yet";
+  ASSERT_EQ(m_view->GetSingleSelectionKind(1), 2) << "a locked two-dimensional library item";
   const struct {
     int flags;
     CDoublePoint current;
@@ -279,8 +279,10 @@ TEST_F(TrackDragStepTest, MovementAndDragPointsByMode) {
 
 TEST_F(TrackDragStepTest, PendingTextMoveStartsItsNudgeOffsetAfresh) {
   SetDrag(5, 0, 0, Points({30, -10}));
-  m_view->TrackDragStep();
-  EXPECT_EQ(m_view->m_ptNudgeOffset, CDoublePoint(0, 0));
+  m_view->m_ptNudgeOffset = CDoublePoint(1000, -1000);  // left by an earlier drag
+  const CDoublePoint movement = m_view->TrackDragStep();
+  EXPECT_EQ(movement, m_view->m_ptPointer - m_view->m_ptDragStart) << "the stale offset plays no part";
+  EXPECT_EQ(m_view->m_ptNudgeOffset, m_view->m_ptDragStart - m_view->m_ptDragCur);
 }
 
 TEST_F(TrackDragStepTest, VertexUnderThePointerStartsFromTheHitRow) {
