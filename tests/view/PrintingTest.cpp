@@ -458,6 +458,7 @@ TEST_F(PrintingTest, ThePreviewOfTheSecondPageStartsAtItsFirstSheet) {
   EXPECT_EQ(sheets[first - 1].pageIndex, 1);
   EXPECT_EQ(sheets[first - 2].pageIndex, 0);
   ASSERT_NE(preview->GetToolBar(), nullptr);
+  EXPECT_TRUE(preview->GetToolBar()->IsWindowVisible());
   EXPECT_NE(preview->GetToolBar()->GetDlgItem(AFX_ID_PREVIEW_NEXT), nullptr);
   EXPECT_EQ(m_application.GetApplicationFlags().printPreview, 1);
   EXPECT_EQ(m_application.symbolsBar, std::vector<bool>{false});

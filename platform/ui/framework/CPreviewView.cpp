@@ -76,7 +76,7 @@ CPreviewView::~CPreviewView() = default;
 
 BOOL CPreviewView::CreateToolBar(CFrameWnd* frame, UINT templateId) {
   auto bar = std::make_unique<CDialogBar>();
-  if (!bar->Create(frame, templateId, CBRS_TOP, AFX_IDW_DIALOGBAR)) return FALSE;
+  if (!bar->Create(frame, templateId, WS_VISIBLE | CBRS_TOP, AFX_IDW_DIALOGBAR)) return FALSE;
   m_pToolBar = std::move(bar);
   return TRUE;
 }
@@ -145,8 +145,15 @@ CSize CPreviewView::PaperSize() const {
 
 CRect CPreviewView::GetPageRect(int index) const {
   const CSize paper = PaperSize();
-  const int left = kMargin + index * static_cast<int>(paper.cx + kMargin);
-  return CRect(left, kMargin, left + paper.cx, kMargin + paper.cy);
+  // Pages that leave room over are centred in the window.
+  CRect client;
+  GetClientRect(&client);
+  const int pages = static_cast<int>(m_nPages);
+  const int spareX = std::max(0, client.Width() - (pages * static_cast<int>(paper.cx + kMargin) + kMargin));
+  const int spareY = std::max(0, client.Height() - static_cast<int>(paper.cy + 2 * kMargin));
+  const int left = spareX / 2 + kMargin + index * static_cast<int>(paper.cx + kMargin);
+  const int top = spareY / 2 + kMargin;
+  return CRect(left, top, left + paper.cx, top + paper.cy);
 }
 
 void CPreviewView::UpdateScrollSizes() {

@@ -112,6 +112,9 @@ TEST_F(FrameworkPrint, PreviewDrawsThePagesInPlaceOfTheView) {
 
   const HWND window = preview->GetSafeHwnd();
   const CRect page = preview->GetPageRect(0);
+  CRect client;
+  preview->GetClientRect(&client);
+  EXPECT_NEAR(page.CenterPoint().x, client.CenterPoint().x, 1) << "a page with room over is centred";
   const CPoint left(page.left + page.Width() / 4, page.top + page.Height() / 2);
   const CPoint right(page.right - page.Width() / 4, page.top + page.Height() / 2);
   EXPECT_EQ(m_driver.Pixel(window, left.x, left.y), RGB(255, 0, 0));
