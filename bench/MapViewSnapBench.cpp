@@ -3,7 +3,7 @@
 // snap switch on, connection points of all objects shown, two guides and
 // the drag mode of a connector being drawn (so that every object also offers
 // its edge middles and centre), at the map's centre; and one step of a move
-// of twelve topics (SnapMovedObjects: up to nine SnapPoint calls per
+// of twelve topics (a drag step in the move mode: up to nine SnapPoint calls per
 // object). Both run on every pointer move of a drag: reported in µs per
 // call and per step.
 #include <benchmark/benchmark.h>
@@ -89,7 +89,7 @@ void BM_MapViewMoveStepOfTwelveTopics(benchmark::State& state) {
     // Each step starts from where the move began, as the first one does.
     map.view->m_ptNudgeOffset = CDoublePoint();
     map.view->m_ptPointer = CDoublePoint(map.centre.x + 33.3, map.centre.y + 47.1);
-    benchmark::DoNotOptimize(map.view->SnapMovedObjects());
+    benchmark::DoNotOptimize(map.view->TrackDragStep());
   }
   state.counters["moved"] = static_cast<double>(map.movedTopics.size());
   map.view->GetPageContext()->SetDragMode(0);
