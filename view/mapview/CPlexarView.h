@@ -213,6 +213,8 @@ class CPlexarView : public CView,
   void DrawPageBreaks(COutputDevice* device);
 
   // ---- painting (Painting.cpp) ----
+  // The colour around the page (the "AppColor" setting, the workspace colour without one).
+  static COLORREF GetAppColor();
   void OnDraw(CDC* dc) override;
   int RepaintDirtyRect() override;
   void InvalidateView() override;

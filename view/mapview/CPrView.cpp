@@ -1,11 +1,11 @@
 // The map's print preview.
 #include "view/mapview/CPrView.h"
 
-#include "core/IAppOptions.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiFunctions.h"
 #include "platform/ui/controls/CScrollBar.h"
 #include "view/mapview/CAutoScrollWnd.h"
+#include "view/mapview/CPlexarView.h"
 
 IMPLEMENT_DYNCREATE(CPrView, CPreviewView)
 
@@ -36,10 +36,7 @@ BOOL CPrView::OnMouseWheel(UINT flags, short delta, CPoint point) {
 }
 
 BOOL CPrView::OnEraseBkgnd(CDC* dc) {
-  const COLORREF workspace = GetSysColor(COLOR_APPWORKSPACE);
-  const IAppOptions* options = GetAppOptions();
-  const COLORREF colour =
-      options != nullptr ? static_cast<COLORREF>(options->GetInt("AppColor", static_cast<int>(workspace))) : workspace;
+  const COLORREF colour = CPlexarView::GetAppColor();
   CRect area;
   dc->GetClipBox(&area);
   dc->FillSolidRect(&area, colour);

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "core/CPageContext.h"
-#include "core/IAppOptions.h"
 #include "core/IFormulaTextBlock.h"
 #include "document/CPlexarDoc.h"
 #include "objects/mapobject/MapObjectRows.h"
@@ -80,13 +79,6 @@ double NearestMultiple(double angle, double step) {
   const double lower = k * step;
   const double upper = (k + (angle < 0.0 ? -1.0 : 1.0)) * step;
   return std::fabs(angle - upper) < std::fabs(angle - lower) ? upper : lower;
-}
-
-COLORREF AppColor() {
-  const COLORREF workspace = GetSysColor(COLOR_APPWORKSPACE);
-  const IAppOptions* options = GetAppOptions();
-  return options != nullptr ? static_cast<COLORREF>(options->GetInt("AppColor", static_cast<int>(workspace)))
-                            : workspace;
 }
 
 // A page-context origin difference as a whole number of pixels, or 0 when
@@ -230,7 +222,7 @@ void CPlexarView::PaintUncoveredStrip(const CRect& rect) {
   const CDoublePoint origin = context->GetWindowOrigin();
   page.OffsetRect(static_cast<int>(origin.x), static_cast<int>(origin.y));
 
-  const COLORREF outside = AppColor();
+  const COLORREF outside = GetAppColor();
   // Touching edges count as meeting.
   if (rect.bottom < page.top || page.bottom < rect.top || rect.right < page.left || page.right < rect.left) {
     m_dcBack.FillSolidRect(&rect, outside);

@@ -20,13 +20,6 @@ namespace {
 // paint.
 constexpr WORD kEditorHiddenByZoom = 4;
 
-COLORREF AppColor() {
-  const COLORREF workspace = GetSysColor(COLOR_APPWORKSPACE);
-  const IAppOptions* options = GetAppOptions();
-  return options != nullptr ? static_cast<COLORREF>(options->GetInt("AppColor", static_cast<int>(workspace)))
-                            : workspace;
-}
-
 CGdiOutputDevice* ContextDevice(CPageContext* context) {
   return dynamic_cast<CGdiOutputDevice*>(context->GetOutputDevice());
 }
@@ -59,7 +52,7 @@ bool Meets(const CRect& rect, const CRect& page) {
 // it, over rect; answers whether rect meets the page, and then the part of
 // rect on the page in onPage.
 bool PaintBackground(CDC* buffer, const CRect& rect, const CRect& page, COLORREF background, CRect* onPage) {
-  const COLORREF outside = AppColor();
+  const COLORREF outside = CPlexarView::GetAppColor();
   if (!Meets(rect, page)) {
     buffer->FillSolidRect(&rect, outside);
     return false;
@@ -411,4 +404,11 @@ void CPlexarView::UpdateFromBackBuffer(int mode, CDC* device) {
 void CPlexarView::UpdatePageExtent() {
   m_sizePageDev = CDoublePoint(GetPageWidth() * m_pPageContext->GetZoom() * m_pPageContext->GetResolutionX(),
                                GetPageHeight() * m_pPageContext->GetZoom() * m_pPageContext->GetResolutionY());
+}
+
+COLORREF CPlexarView::GetAppColor() {
+  const COLORREF workspace = GetSysColor(COLOR_APPWORKSPACE);
+  const IAppOptions* options = GetAppOptions();
+  return options != nullptr ? static_cast<COLORREF>(options->GetInt("AppColor", static_cast<int>(workspace)))
+                            : workspace;
 }
