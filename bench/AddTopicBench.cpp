@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchTheme.h"
 #include "core/CMapPage.h"
 #include "core/CPageContext.h"
 #include "document/CPlexarDoc.h"
@@ -33,13 +34,7 @@ struct AddTopicMap {
     CMapPage* page = document->m_Drawing.GetPage(0);
     auto* root = static_cast<CGroupObject*>(page->GetRootGroup());
 
-    auto* shape = docfakes::AddMember(root, new CShapeObject);
-    shape->SetPageContext(&context);
-    shape_scene::AddSection(shape, shape_scene::Rectangle(0, 0, 200, 100), true);
-    shape_scene::SetPlain(shape->m_Cells.Width, 200);
-    shape_scene::SetPlain(shape->m_Cells.Height, 100);
-    shape->SetObjectId(page->NewObjectId());
-    theme = shape;
+    theme = AddBenchTheme(root, &context, page);
 
     std::vector<CMapObject*> level;
     for (int i = 0; i < kMainBranches && Count() < count; ++i) level.push_back(Add(theme, true));

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchTheme.h"
 #include "core/CMapPage.h"
 #include "core/CPageContext.h"
 #include "document/CPlexarDoc.h"
@@ -44,13 +45,7 @@ struct BenchMapView {
     root = static_cast<CGroupObject*>(page->GetRootGroup());
     view->m_pRootGroup = root;
 
-    auto* shape = docfakes::AddMember(root, new CShapeObject);
-    shape->SetPageContext(context);
-    shape_scene::AddSection(shape, shape_scene::Rectangle(0, 0, 200, 100), true);
-    shape_scene::SetPlain(shape->m_Cells.Width, 200);
-    shape_scene::SetPlain(shape->m_Cells.Height, 100);
-    shape->SetObjectId(page->NewObjectId());
-    theme = shape;
+    theme = AddBenchTheme(root, context, page);
 
     std::vector<CMapObject*> level;
     for (int i = 0; i < kMainBranches && added < count; ++i) level.push_back(Add(theme));
