@@ -224,12 +224,8 @@ std::vector<CString> DraggedLocalFiles(const QMimeData* data) {
 
 }  // namespace
 
-void WndWidget::dragEnterEvent(QDragEnterEvent* event) {
-  if (ui::DropFilesTarget(ui::WidgetWindow(this)) && !DraggedLocalFiles(event->mimeData()).empty())
-    event->acceptProposedAction();
-  else
-    event->ignore();
-}
+// Entering is moving for the first time.
+void WndWidget::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 
 void WndWidget::dragMoveEvent(QDragMoveEvent* event) {
   if (ui::DropFilesTarget(ui::WidgetWindow(this)) && !DraggedLocalFiles(event->mimeData()).empty())
