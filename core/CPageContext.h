@@ -231,7 +231,11 @@ class CPageContext {
   // picture is imported); both on by default.
   int m_GlueOn = 1;
   int m_GuidesOn = 1;
-  int m_CurrentTool = 0;
+  // The tool code in force (ToolSelect ..., core/ToolsAndDragModes.h).
+  int m_Tool = 0;
+  // The focus members picked inside selected groups, filled at the start
+  // of every drag and emptied at its end.
+  CArray<CMapObject*, CMapObject*> m_DragList;
   // What a mouse drag in the view is doing; 0 while none runs. Kept apart
   // from the tool: a drag's code tests both.
   int GetDragMode() const { return m_DragMode; }

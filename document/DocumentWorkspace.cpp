@@ -50,7 +50,7 @@ bool DescribeView(CView* view, CPlexarDoc* document, const std::vector<HWND>& wi
     record.kind = MapViewKind;
     object = map->GetShownObject();
     CPageContext* context = map->GetPageContext();
-    record.tool = context != nullptr ? context->m_CurrentTool : 0;
+    record.tool = context != nullptr ? context->m_Tool : 0;
   } else if (IDocOutlineView* outline = CPlexarDoc::AsOutlineView(view)) {
     record.kind = OutlineViewKind;
     object = outline->GetCurrentObject();

@@ -26,7 +26,7 @@ double AngleOf(CDoublePoint from, CDoublePoint to) { return std::atan2(to.y - fr
 
 bool IsPointEditingTool(const CMapObject* owner) {
   const CPageContext* context = owner == nullptr ? nullptr : owner->GetPageContext();
-  return context != nullptr && (context->m_CurrentTool == 5 || context->m_CurrentTool == 7);
+  return context != nullptr && (context->m_Tool == 5 || context->m_Tool == 7);
 }
 
 bool IsVertexLocked(const CMapObject* owner) { return owner != nullptr && (owner->m_Protection & LockVertex) != 0; }

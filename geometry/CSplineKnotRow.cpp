@@ -100,7 +100,7 @@ int SampleBezierSpan(CGeometryRowPoints* out, const CDoublePoint control[4]) {
 bool IsSplineHandleTool(const CMapObject* owner) {
   const CPageContext* context = owner == nullptr ? nullptr : owner->GetPageContext();
   if (context == nullptr) return false;
-  const int tool = context->m_CurrentTool;
+  const int tool = context->m_Tool;
   return tool == 5 || tool == 6 || tool == 7 || tool == 9 || tool == 14;
 }
 

@@ -692,7 +692,7 @@ void DrawEllipsePath(const CSegmentRow& row, const CGeometryRowPoints& points, c
   const CDoublePoint e = EndPoint(row);
   const bool axisShown = owner != nullptr && owner->GetGeometryEditMode() == EllipseEditAxisHandle &&
                          !EndsCoincide(s, e, CoincidentEnds) &&
-                         (context->m_CurrentTool == SectorToolCode || context->m_CurrentTool == ArcToolCode) &&
+                         (context->m_Tool == SectorToolCode || context->m_Tool == ArcToolCode) &&
                          row.m_Sweep != 0.0;
   if (!axisShown) return;
   double length = EllipseHandleLength(row);

@@ -1,6 +1,7 @@
 // What the main frame needs of the map view that is active in it: the
-// prompt of a shape action for the status bar and the branch levels of its
-// page for the View menu. The map view implements it; tests give a double.
+// prompt of a shape action for the status bar, the branch levels of its
+// page for the View menu, and the end of a running drag when the countdown
+// runs out. The map view implements it; tests give a double.
 #pragma once
 
 #include "platform/base/CString.h"
@@ -23,4 +24,7 @@ class IMainFrameMapView {
   // Refills the menu, whose first item is ID_VIEW_ALL_BRANCHES, with the
   // branch levels of the view's page.
   virtual void BuildLevelMenu(CMenu* menu) = 0;
+  // Ends a running mouse drag as if the button were released where the
+  // drag stands; nothing when none runs.
+  virtual void ForceEndDrag() = 0;
 };

@@ -71,11 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CDoublePoint nearest;
     shape->FindNearestOutlinePoint(point, nearest);
     for (int tool : {0, 3, 6, 14}) {
-      scene.page.context.m_CurrentTool = tool;
+      scene.page.context.m_Tool = tool;
       CHitInfo info;
       shape->HitTest(&point, &info, nullptr, TRUE);
     }
-    scene.page.context.m_CurrentTool = 0;
+    scene.page.context.m_Tool = 0;
   }
   CString html;
   CHtmlExportOptions options;

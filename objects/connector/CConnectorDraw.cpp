@@ -25,7 +25,7 @@ constexpr int kBottomSideHandle = 3;
 // Pens wider than the device's coordinate range draw nothing more.
 constexpr double kMaxPenWidth = 32000.0;
 
-int CurrentTool(const CPageContext* context) { return context != nullptr ? context->m_CurrentTool : 0; }
+int CurrentTool(const CPageContext* context) { return context != nullptr ? context->m_Tool : 0; }
 
 double HitTolerance(const CPageContext* context) {
   return 10.0 * (context != nullptr ? context->GetScalePerZoom() : 1.0);

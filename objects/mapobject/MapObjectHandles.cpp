@@ -44,7 +44,7 @@ int ShownHandleCount(CShapePointArray& points) {
 BOOL CMapObject::HitTest(const CDoublePoint* point, CHitInfo* info, void* extra, BOOL remember) {
   if (remember) m_HitIndex = -1;
   if (point == nullptr || info == nullptr || m_pPageContext == nullptr) return FALSE;
-  const int tool = m_pPageContext->m_CurrentTool;
+  const int tool = m_pPageContext->m_Tool;
   const double t = 10.0 * m_pPageContext->GetScalePerZoom();
   const UINT display = GetDisplayFlags();
   auto hit = [&](int code, int index, int rawIndex) {
@@ -167,7 +167,7 @@ BOOL CMapObject::HitTest(const CDoublePoint* point, CHitInfo* info, void* extra,
 void CMapObject::DrawSelectionHandles(const CPodArray* selectedPoints, int state, int pointKind) {
   if (m_pPageContext == nullptr || IsHidden(1) != 0 || m_DragPart != -1) return;
   CPageContext* context = m_pPageContext;
-  const int tool = context->m_CurrentTool;
+  const int tool = context->m_Tool;
   const UINT display = GetDisplayFlags();
   if ((display & ShowAlignBox) != 0) DrawDragFeedback(state);
 

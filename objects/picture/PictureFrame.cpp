@@ -114,7 +114,7 @@ int HitTestResizeHandle(CMapObject& picture, double x, double y, int* result, in
   const double px = std::trunc(local.x);
   const double py = std::trunc(local.y);
   CPageContext* context = picture.GetPageContext();
-  const int tool = context != nullptr ? context->m_CurrentTool : kSelectTool;
+  const int tool = context != nullptr ? context->m_Tool : kSelectTool;
   if (tool != kSelectTool && tool != kResizeTool) return 0;
   const bool lockWidth = picture.IsLocked(5) != 0;
   const bool lockHeight = picture.IsLocked(6) != 0;

@@ -21,7 +21,7 @@ constexpr int kRelationship = 21;
 
 bool IsVertexTool(int tool) { return tool == 5 || tool == 6 || tool == 7 || tool == 9 || tool == kToolInsertVertex; }
 
-int CurrentTool(const CPageContext* context) { return context != nullptr ? context->m_CurrentTool : 0; }
+int CurrentTool(const CPageContext* context) { return context != nullptr ? context->m_Tool : 0; }
 
 // Half-side of the square in which a point hits a vertex or handle.
 double HitTolerance(const CPageContext* context) {

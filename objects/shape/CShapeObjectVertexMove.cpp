@@ -189,7 +189,7 @@ void CShapeObject::DragTo(const CDoublePoint& point, int toggle) {
     CGeometryRow* placed = PlacedRow(*this);
     if (placed == nullptr) return;
     // A sector segment that already bows keeps its bow while its end moves.
-    if (toggle != 0 && m_pPageContext != nullptr && m_pPageContext->m_CurrentTool == kSectorTool &&
+    if (toggle != 0 && m_pPageContext != nullptr && m_pPageContext->m_Tool == kSectorTool &&
         placed->GetSweepAngle() != 0.0)
       SetGeometryEditMode(kDragVertex);
     placed->MoveVertexTo(point);

@@ -120,7 +120,7 @@ TEST_F(WorkspaceFile, MapAndOutlineViewsWriteTheirRecordsAndReadBack) {
   TestFrame frame;
   ASSERT_TRUE(frame.CreateEx(0, nullptr, "frame", WS_CHILD | WS_VISIBLE, CRect(10, 20, 210, 120), &main, 1));
   CPageContext context;
-  context.m_CurrentTool = 5;
+  context.m_Tool = 5;
   docfakes::RecordingMapView map;
   map.shown = topic;  // a group opened in the view: the page's root is stored
   map.context = &context;

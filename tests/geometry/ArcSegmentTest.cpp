@@ -432,7 +432,7 @@ TEST(ArcRow, DevicePointsAndControlHandle) {
 
   CHitResult hit;
   EXPECT_EQ(row->HitTestHandles(CDoublePoint(55, 45), &hit, 0), 0);
-  world.context.m_CurrentTool = 7;
+  world.context.m_Tool = 7;
   ASSERT_EQ(row->HitTestHandles(CDoublePoint(55, 45), &hit, 0), 1);
   EXPECT_EQ(hit.part, 1);
   EXPECT_EQ(hit.kind, 11);

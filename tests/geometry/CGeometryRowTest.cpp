@@ -232,7 +232,7 @@ TEST(GeometryRow, LineControlHandleIsHitOnlyWithPointTools) {
   };
   for (const Case& c : {Case{5, 0.5, 5.0, 1}, Case{7, 0.5, 5.5, 0}, Case{7, 2.0, 20.0, 1}, Case{0, 1.0, 0.0, 0}}) {
     GeometryWorld world;
-    world.context.m_CurrentTool = c.tool;
+    world.context.m_Tool = c.tool;
     world.context.SetScalePerZoom(c.scalePerZoom);
     CGeometrySection* section = world.AddPolyline({{0, 0}, {100, 0}});
     CHitResult hit;

@@ -226,7 +226,7 @@ TEST(SplineHandles, HitOrderAndEditingTools) {
   };
   for (const Case& c : cases) {
     GeometryWorld world;
-    world.context.m_CurrentTool = c.tool;
+    world.context.m_Tool = c.tool;
     world.context.SetScalePerZoom(c.zoomScale);
     world.shape.m_Protection = c.protection;
     std::vector<KnotCells> knots{{0, 0, c.zoomScale < 1 ? 20.0 : 5.0, 0, -30, 0}};

@@ -38,7 +38,7 @@ TEST(SplineStart, FollowsThePreviousRowAndCarriesItsHandle) {
 
 TEST(SplineStart, OnlyItsControlPointIsAHandle) {
   GeometryWorld world;
-  world.context.m_CurrentTool = 5;
+  world.context.m_Tool = 5;
   CGeometrySection* section = AddSpline(world, {0, 0}, {40, 0}, {{100, 0, 60, 0, 140, 0}});
   SplineEditState().SetActiveHandle(&world.shape, 0);
   CHitResult hit;

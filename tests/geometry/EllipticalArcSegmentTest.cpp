@@ -434,7 +434,7 @@ TEST(EllipticalArc, HandleHitsReportTheAxisEnds) {
   };
   for (const Case& c : cases) {
     GeometryWorld world;
-    world.context.m_CurrentTool = ArcToolCode;
+    world.context.m_Tool = ArcToolCode;
     world.context.SetScalePerZoom(0.1);
     CSegmentRow* row = AddArc(world, {{0, 0}, {10, 0}, {5, -2.5}, c.aspect, 0});
     row->m_Sweep = c.zeroSweep ? 0.0 : 1.0;
@@ -551,7 +551,7 @@ TEST(EllipticalArc, AxisHandleLineIsDrawnGreyAndLimited) {
     GeometryWorld world;
     const POINT end = world.context.PageToDevicePoint(CDoublePoint(5 + c.halfLength, -2.5));
     const std::string firstEnd = "MoveTo(" + std::to_string(end.x) + "," + std::to_string(end.y) + ")";
-    world.context.m_CurrentTool = SectorToolCode;
+    world.context.m_Tool = SectorToolCode;
     world.shape.SetGeometryEditMode(EllipseEditAxisHandle);
     CSegmentRow* row = AddArc(world, {{0, 0}, {10, 0}, {5, -2.5}, 2, 0});
     row->UpdateDependentCells();

@@ -84,7 +84,7 @@ TEST(RowHandleMarks, RowsDrawStripMarksByModeStateAndLock) {
         segment->B.SetDouble(kControl.y);
       }
     }
-    world.context.m_CurrentTool = test.tool;
+    world.context.m_Tool = test.tool;
     world.shape.m_Protection = test.lockVertex ? LockVertex : 0;
     world.TakeCalls();
     row->DrawHandles(test.mode, test.state);

@@ -158,7 +158,7 @@ TEST(ConnectorDraw, HitTestPrecedenceByToolAndHeight) {
     c->m_Cells.LocPinY.ForceEvaluate();
     c->SetChildOffset(-c->m_Cells.LocPinX.GetValue(), -c->m_Cells.LocPinY.GetValue());
     c->m_TypeWord |= ShowShapeHandles;
-    scene.page.context.m_CurrentTool = k.tool;
+    scene.page.context.m_Tool = k.tool;
     const CDoublePoint page = Scene::PageOf(c, k.local);
     CHitInfo info;
     const BOOL hit = c->HitTest(&page, &info, nullptr, TRUE);
@@ -178,7 +178,7 @@ TEST(ConnectorDraw, InactiveControlPointIsNeitherDrawnNorHit) {
   Scene scene;
   CConnectorObject* c = AddThreeSegmentRoute(scene);
   c->m_TypeWord |= ShowControlHandles;
-  scene.page.context.m_CurrentTool = 1;
+  scene.page.context.m_Tool = 1;
   // Control 2 lies on the first segment but is inactive there.
   Scene::SetControl(c, 1, 1, 0, 0);
   c->GetControlRow(1)->X.SetDouble(50);

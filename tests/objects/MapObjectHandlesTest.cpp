@@ -150,7 +150,7 @@ TEST_F(HandleHitTests, BoxHandlesByToolAndLocks) {
       {"text tool", 2, 0, 200, 150, {FALSE, -99, -99}},
   };
   for (const Case& c : cases) {
-    page.context.m_CurrentTool = c.tool;
+    page.context.m_Tool = c.tool;
     box->m_Protection = c.protection;
     const Hit hit = HitAt(*box, c.x, c.y);
     EXPECT_EQ(hit.hit, c.expected.hit) << c.what;
@@ -160,7 +160,7 @@ TEST_F(HandleHitTests, BoxHandlesByToolAndLocks) {
   }
   // A point not shown ends its own sequence: the sides go on past a
   // hidden corner, the corners stop there.
-  page.context.m_CurrentTool = 0;
+  page.context.m_Tool = 0;
   box->m_Protection = 0;
   box->m_ShapePoints.ElementAt(2).InUse = 0;
   EXPECT_EQ(HitAt(*box, 300, 250).index, 3);
@@ -259,9 +259,9 @@ TEST_F(HandleHitTests, LineMiddlesBeforeEndsOnlyWhileThin) {
 TEST_F(HandleHitTests, RotateToolOffersLockedLineEnds) {
   TestLine* line = page.AddLine(100, 300, 100, 1);
   line->m_Protection = LockBegin;
-  page.context.m_CurrentTool = 0;
+  page.context.m_Tool = 0;
   EXPECT_FALSE(HitAt(*line, 100, 100).hit);
-  page.context.m_CurrentTool = 1;
+  page.context.m_Tool = 1;
   const Hit hit = HitAt(*line, 100, 100);
   EXPECT_EQ(hit.code, HIT_ROTATE_HANDLE);
   EXPECT_EQ(hit.index, 0);
@@ -327,7 +327,7 @@ TEST_F(HandleHitTests, EveryDrawnHandleIsHitWhereItIsDrawn) {
   for (CMapObject* object : std::vector<CMapObject*>{box, thick}) {
     for (Setup s : {Setup{0, 0}, Setup{1, 0}, Setup{12, 0}, Setup{0, LockWidth}, Setup{1, LockHeight},
                     Setup{0, LockBegin}}) {
-      page.context.m_CurrentTool = s.tool;
+      page.context.m_Tool = s.tool;
       object->m_Protection = s.protection;
       object->DrawSelectionHandles(nullptr, 1, -1);
       const std::vector<HandlePage::Mark> marks = page.TakeMarks();
@@ -424,7 +424,7 @@ TEST_F(SelectionHandleMarks, LineEndsShowTheirGlueAndSelection) {
   EXPECT_EQ(marks[1], (M{32, 3, 300, 100}));
 
   // Under the Rotate tool: rotation marks at the ends, the pin in state 3.
-  page.context.m_CurrentTool = 1;
+  page.context.m_Tool = 1;
   line->m_Cells.Height.SetDouble(10);
   line->m_Cells.LocPinY.SetDouble(5);
   line->ResetChildOffset();

@@ -475,7 +475,7 @@ TEST(RasterPictureShared, ResizeHandleTableWithLocksAndTools) {
   };
   for (const Case& c : cases) {
     picture->m_Protection = c.protection;
-    scene.page.context.m_CurrentTool = c.tool;
+    scene.page.context.m_Tool = c.tool;
     int result[2] = {-1, -1};
     const int hit = picture->HitTestResizeHandle(c.x, c.y, result, 0, 1);
     EXPECT_EQ(hit, c.expected >= 0 ? 1 : 0) << c.what;
@@ -486,7 +486,7 @@ TEST(RasterPictureShared, ResizeHandleTableWithLocksAndTools) {
     }
   }
   picture->m_Protection = 0;
-  scene.page.context.m_CurrentTool = 0;
+  scene.page.context.m_Tool = 0;
   // A hidden handle 0 hides every handle after it.
   picture->m_ShapePoints.ElementAt(0).InUse = 0;
   int result[2] = {-1, -1};

@@ -173,7 +173,7 @@ TEST(ShapeHits, EndVertexCodesByToolAndSelection) {
     Scene scene;
     AddSection(scene.shape, Rectangle(500, 500, 600, 600), false);
     CGeometrySection* open = AddSection(scene.shape, {{0, 0}, {100, 0}, {100, 100}}, false);
-    scene.page.context.m_CurrentTool = c.tool;
+    scene.page.context.m_Tool = c.tool;
     CPodArray selected;
     if (c.selected) selected.Add(CSelectedPoint{1, 0, 0});
     CHitInfo info;
@@ -187,7 +187,7 @@ TEST(ShapeHits, EndVertexCodesByToolAndSelection) {
   }
   Scene scene;
   AddSection(scene.shape, {{0, 0}, {100, 0}}, false);
-  scene.page.context.m_CurrentTool = 6;
+  scene.page.context.m_Tool = 6;
   scene.shape->m_Protection |= LockVertex;
   CHitInfo info;
   const CDoublePoint point(0, 0);

@@ -531,7 +531,7 @@ TEST(VectorPictureBox, ResizeHandlesFollowToolsAndLocks) {
   };
   for (const auto& c : cases) {
     LoadedPicture scene;
-    scene.page.context.m_CurrentTool = c.tool;
+    scene.page.context.m_Tool = c.tool;
     scene.picture->m_Protection |= c.locks;
     int result[2] = {-1, -1};
     const int found = scene.picture->HitTestResizeHandle(c.x, c.y, result, 0, 1);

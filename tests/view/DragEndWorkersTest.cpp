@@ -101,7 +101,7 @@ TEST_F(DragEndWorkers, AVertexGoesInWithTheInsertVertexToolOrCtrlWithALineTool) 
     m_view->ClearSelection(-1);
     CShapeObject* box = AddBox(m_root, 400, 300);
     m_view->AddToSelection(box, 1, 1);
-    m_context->m_CurrentTool = c.tool;
+    m_context->m_Tool = c.tool;
     if (c.control) KeyDown(VK_CONTROL);
     ClickAt(PageOf(box, 100, 0));
     const std::vector<std::string> before = GeometryOf(box);
@@ -128,7 +128,7 @@ TEST_F(DragEndWorkers, AVertexGoesInWithTheInsertVertexToolOrCtrlWithALineTool) 
 TEST_F(DragEndWorkers, AClickOffEverySegmentOrWithoutSelectionIsNoVertexOperation) {
   // 80 pixels square on the screen.
   CShapeObject* box = AddBox(m_root, 800, 800, 1000, 1000);
-  m_context->m_CurrentTool = kInsertVertexTool;
+  m_context->m_Tool = kInsertVertexTool;
   ClickAt(PageOf(box, 500, 0));
   EXPECT_EQ(m_view->InsertVertexOnClick(), 0) << "nothing selected";
   m_view->AddToSelection(box, 1, 1);
@@ -143,7 +143,7 @@ TEST_F(DragEndWorkers, WhereTwoRowsLieUnderTheClickTheLaterOneTakesTheVertex) {
   CShapeObject* shape = Add(m_root, new CShapeObject, 400, 300);
   shape_scene::AddSection(shape, {{0, 50}, {200, 50}, {0, 50}}, false);
   m_view->AddToSelection(shape, 1, 1);
-  m_context->m_CurrentTool = kInsertVertexTool;
+  m_context->m_Tool = kInsertVertexTool;
   ClickAt(PageOf(shape, 100, 50));
 
   m_document->BeginUndoStep();
@@ -164,7 +164,7 @@ TEST_F(DragEndWorkers, WhereTwoRowsLieUnderTheClickTheLaterOneTakesTheVertex) {
 TEST_F(DragEndWorkers, AnInsertedVertexIsUndoneAndRedoneExactly) {
   CShapeObject* box = AddBox(m_root, 400, 300);
   m_view->AddToSelection(box, 1, 1);
-  m_context->m_CurrentTool = kInsertVertexTool;
+  m_context->m_Tool = kInsertVertexTool;
   ClickAt(PageOf(box, 200, 30));
   const std::vector<std::string> before = GeometryOf(box);
 
@@ -273,7 +273,7 @@ TEST_F(DragEndWorkers, AGuideOutOfARulerStartsItsDragWithAnOpenStepAndTheCapture
     ExpectNearPoint(m_view->m_ptSavedPrev, expected);
     EXPECT_EQ(m_root->GetMember(m_root->GetMemberCount() - 1), guide);
     EXPECT_EQ(m_view->m_pHitObject, guide);
-    EXPECT_EQ(m_view->m_pDragTarget, guide);
+    EXPECT_EQ(m_view->m_pDragObjectB, guide);
     EXPECT_EQ(m_context->GetDragMode(), 27);
     EXPECT_EQ(guide->m_DragPart, DRAG_MOVE);
     EXPECT_EQ(CWnd::GetCapture(), m_view);

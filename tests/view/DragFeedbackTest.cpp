@@ -249,7 +249,7 @@ TEST_F(DragFeedback, TheFeedbackRectangleIsAFrameOrASingleLineBelowHalfAPixel) {
 }
 
 TEST_F(DragFeedback, TargetFramesAreRectanglesBelowElevenPixelsAndRoundedFromThere) {
-  m_context->m_CurrentTool = 12;
+  m_context->m_Tool = 12;
   const std::vector<COLORREF> clean = Snapshot();
   auto drawTarget = [&](const CRect& target) {
     m_view->m_rcTargetFrame = target;
@@ -305,7 +305,7 @@ TEST_F(DragFeedback, OnlyGluingToolsAndDragsShowTheTargetFrame) {
     m_view->ClearSelection(-1);
     if (c.selected != nullptr) m_view->AddToSelection(c.selected, 0, 1);
     m_view->m_pDragObject = c.dragObject;
-    m_context->m_CurrentTool = c.tool;
+    m_context->m_Tool = c.tool;
     m_context->SetDragMode(c.mode);
     m_view->m_rcPrevTargetFrame.SetRectEmpty();
     m_view->m_rcTargetFrame = target;
@@ -318,7 +318,7 @@ TEST_F(DragFeedback, OnlyGluingToolsAndDragsShowTheTargetFrame) {
       OnScreen([&] { m_view->DrawTargetFrame(Device()->GetDC()); });
     }
   }
-  m_context->m_CurrentTool = 0;
+  m_context->m_Tool = 0;
 }
 
 TEST_F(DragFeedback, RotationAndResizePreviewsSettleTheObjectsAndDrawTheirPaths) {

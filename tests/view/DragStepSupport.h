@@ -53,7 +53,7 @@ class DragFixture : public point_nudge::PageFixture {
   // turns it on.
   void SetDrag(int mode, int tool, int flags, const DragPoints& points) {
     m_context->SetDragMode(mode);
-    m_context->m_CurrentTool = tool;
+    m_context->m_Tool = tool;
     m_view->m_nDragFlags = flags;
     m_view->m_snapOptions[0] = 0;
     m_view->m_ptDragStart = points.start;

@@ -250,7 +250,7 @@ TEST_F(KeyboardNudge, InTheTextBoxToolOnlyTheTextBlockMovesAndTurns) {
   CTextBlock* text = box->m_TextBlock;
   ASSERT_NE(text, nullptr);
   Select({box});
-  m_context->m_CurrentTool = 3;
+  m_context->m_Tool = 3;
   const double textX = text->TextOriginX.GetValue();
   KeyDown(VK_SHIFT);
   Hold(VK_RIGHT, 2);
@@ -271,7 +271,7 @@ TEST_F(KeyboardNudge, InTheTextBoxToolOnlyTheTextBlockMovesAndTurns) {
   EXPECT_EQ(box->m_Cells.Angle.GetValue(), 0.0);
   m_document->Undo();
   EXPECT_NEAR(text->TextAngle.GetValue(), 0.0, 1e-9);
-  m_context->m_CurrentTool = 0;
+  m_context->m_Tool = 0;
 }
 
 TEST_F(KeyboardNudge, ActivatingTheViewDuringANudgeRecordsItsUndoStep) {

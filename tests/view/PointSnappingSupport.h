@@ -69,7 +69,7 @@ class SnapFixture : public MapViewFixture {
     for (int i = 0; i < 4; ++i) m_view->m_gridSpacing[i] = spacing[i];
     for (double& value : m_view->m_rulerValues) value = 0.0;
     m_context->SetDragMode(0);
-    m_context->m_CurrentTool = 0;
+    m_context->m_Tool = 0;
   }
 
   // A filled rectangle of w by h with its top-left corner at (left, top)

@@ -67,7 +67,7 @@ TEST_F(SelectionServices, ChoosingTheRotateToolRedrawsTheHandlesOfThreeObjectsAt
   m_view->BeginToolChange();
   for (TrackedBox* box : boxes) EXPECT_EQ(box->tools, std::vector<int>{0}) << "the old tool's handle area";
   EXPECT_FALSE(m_context->m_DirtyRect.IsNull());
-  m_context->m_CurrentTool = ToolRotate;
+  m_context->m_Tool = ToolRotate;
   m_view->EndToolChange();
 
   for (TrackedBox* box : boxes) {
@@ -90,7 +90,7 @@ TEST_F(SelectionServices, ChangingToolsWhileATopicsTextIsEditedEndsTheEditingAnd
   ASSERT_TRUE(m_view->BeginTextEdit(boxes[1], nullptr, 1, 0));
 
   m_view->BeginToolChange();
-  m_context->m_CurrentTool = ToolTextBox;
+  m_context->m_Tool = ToolTextBox;
   m_view->EndToolChange();
 
   EXPECT_EQ(m_view->m_pEditedShape, nullptr);

@@ -230,7 +230,7 @@ TEST_F(Selection, HiddenLockedAndBranchDepthBlockedObjectsAndGuidesStayUnselecte
 }
 
 TEST_F(Selection, CrossingTwentyFiveRepaintsEveryHandleUnlessPointsAreEdited) {
-  m_context->m_CurrentTool = 7;
+  m_context->m_Tool = 7;
   std::vector<CountingBox*> boxes;
   for (int i = 0; i < 27; ++i) boxes.push_back(Add(m_root, new CountingBox, 50.0 * i, 10));
   auto resetCounts = [&] {

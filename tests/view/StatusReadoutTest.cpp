@@ -175,9 +175,9 @@ TEST_F(StatusReadout, TheTextBoxToolDescribesTheTextBlock) {
   SetPlain(block->TextHeight, 150);
   SetPlain(block->TextAngle, Radians(30));
   m_view->AddToSelection(box, 1, 1);
-  m_context->m_CurrentTool = ToolTextBox;
+  m_context->m_Tool = ToolTextBox;
   EXPECT_EQ(Read(), "Width: 30,Height: 15,Angle: 30.0" + kDeg + " ");
-  m_context->m_CurrentTool = 0;
+  m_context->m_Tool = 0;
   EXPECT_EQ(Read(), "Width: 40,Height: 20,Angle: 0.0" + kDeg + " ");
 }
 

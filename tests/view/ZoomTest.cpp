@@ -380,7 +380,7 @@ TEST_F(Zoom, PageWidthAndWholePageFitThePage) {
 
 TEST_F(Zoom, ZoomBoxClicksStepAboutThePointAndLinesDoNothing) {
   m_view->OnViewZoomBox();
-  EXPECT_EQ(m_context->m_CurrentTool, 11);
+  EXPECT_EQ(m_context->m_Tool, 11);
   EXPECT_EQ(m_view->m_nSavedTool, 0);
   RecordingCmdUI tick;
   m_view->OnUpdateViewZoomBox(&tick);
@@ -408,12 +408,12 @@ TEST_F(Zoom, TheZoomBoxToolChangeBindsThePageAndLeavesNoDirtyArea) {
   ASSERT_NE(box, nullptr);
   CSelectionEntry entry(box);
   m_view->GetSelection()->Add(&entry);
-  m_context->m_CurrentTool = 1;
+  m_context->m_Tool = 1;
   m_view->OnViewZoomBox();
   EXPECT_EQ(m_root->GetPageContext(), m_context);
   EXPECT_EQ(box->GetPageContext(), m_context);
   EXPECT_EQ(m_view->m_nSavedTool, 1);
-  EXPECT_EQ(m_context->m_CurrentTool, 11);
+  EXPECT_EQ(m_context->m_Tool, 11);
   EXPECT_TRUE(m_context->GetDrawnArea().IsNull());
   m_view->GetSelection()->RemoveAll();
 }

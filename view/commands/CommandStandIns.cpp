@@ -15,6 +15,7 @@
 #include "core/PageUndoRecords.h"
 #include "document/CPlexarDoc.h"
 #include "objects/group/CGroupObject.h"
+#include "objects/mapobject/CConnectorSnapshot.h"
 #include "objects/mapobject/CMapObject.h"
 #include "objects/mapobject/EditUndoRecords.h"
 #include "platform/ui/VirtualKeys.h"
@@ -227,3 +228,13 @@ void CPlexarView::OnEnterAddTopic() { EndTextEdit(TRUE, TRUE); }
 // The branch levels come with the level commands; until then the menu keeps
 // the items it was loaded with.
 void CPlexarView::BuildLevelMenu(CMenu*) {}
+
+void CPlexarView::FreeConnectorSnapshots() {
+  for (INT_PTR i = 0; i < m_connectorSnapshots.GetSize(); ++i)
+    delete static_cast<CConnectorSnapshot*>(m_connectorSnapshots[i]);
+  m_connectorSnapshots.RemoveAll();
+}
+
+void CPlexarView::SwitchSelectRotateTool() {}
+
+void CPlexarView::DropOntoTopic(CMapObjectArray&) {}

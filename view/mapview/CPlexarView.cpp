@@ -169,6 +169,11 @@ ON_NOTIFY(NM_RETURN, 1172, OnEditorReturn)
 ON_COMMAND(57607, OnFilePrint)
 ON_COMMAND(57608, OnFilePrintDirect)
 ON_COMMAND(57609, OnFilePrintPreview)
+// Mouse input (view/interaction/MouseInput.cpp)
+// Hit testing and cursors (view/interaction/HitCursors.cpp)
+// Tool commands (view/commands/ToolCommands.cpp)
+// Timers and activation (view/commands/DragServices.cpp)
+// Dropping onto topics and page utilities (view/commands/TopicDrops.cpp)
 END_MESSAGE_MAP()
 
 namespace {

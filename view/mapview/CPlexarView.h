@@ -664,6 +664,76 @@ class CPlexarView : public CView,
   CWnd* GetNoteWindow() override;
   CPlexarDoc* GetNoteDocument() override { return GetDocument(); }
 
+  // ---- drag state of the mouse interaction ----
+  // Besides the members below, a drag keeps: the button-down point before
+  // snapping in m_ptSavedStart (moves closer than 3 pixels to it are
+  // ignored) and the previous raw point in m_ptSavedPrev; the anchor (start
+  // point) in m_ptDragStart, the current point after snapping and
+  // constraint in m_ptDragCur, the previous one in m_ptDragPrev, the raw
+  // pointer in m_ptPointer; the device points in m_devPoints (now, before);
+  // the key flags in m_nDragFlags; the hit object in m_pHitObject, the
+  // object the drag works on in m_pDragObjectB, the glue target in
+  // m_pDragTarget; the hit section, row and index in m_nHitPart1..3; the
+  // rotation centre in m_ptRotationCentre; the leave tracking in
+  // m_bTrackMouseLeave; the auto-scroll point in m_nAutoScrollX/Y; the
+  // snapshots in m_connectorSnapshots; the frame count in m_nDragCount;
+  // the drop kind in m_nDragSubMode; the selection order in m_tempObjects.
+  // Snapping is on while m_snapOptions[0] is set.
+  int m_PreviousTool = 0;
+  // The pointer really moved since the drag started.
+  int m_Moved = 0;
+  // The next left button-down is swallowed.
+  int m_IgnoreNextClick = 0;
+  // Set when a drag starts: the next feedback update has nothing to erase.
+  int m_FeedbackUndrawn = 0;
+  // The topic the moved objects would be dropped onto, or null.
+  CMapObject* m_DropTarget = nullptr;
+  // The keyboard state taken at the end of a drag.
+  BYTE m_KeyState[256] = {};
+
+  // ---- mouse input and drag dispatch (view/interaction/MouseInput.cpp) ----
+  // Ends a running drag at its anchor, as a release there would.
+  void ForceEndDrag() override;
+
+  // ---- pickers at button-down (view/interaction/DragPickers.cpp) ----
+
+  // ---- end of a drag, clicks and selection (view/interaction/DragEnd.cpp) ----
+
+  // ---- drag tracking and move feedback (view/interaction/TrackDrag.cpp) ----
+  // One pointer movement of a running drag; the caller has copied the
+  // current point to the previous one and bound a window DC to the page
+  // context's output device. tracking: the view holds the capture, or a
+  // move drag runs.
+  void TrackDrag(UINT flags, const CDoublePoint& devicePoint, BOOL tracking);
+
+  // ---- end of move, copy, line-end and relationship drags (view/interaction/MoveDragEnd.cpp) ----
+  // The end dispatcher's branches for DragMove (a copy when Ctrl is held at
+  // the release; step is the constrained drag step), DragLineEnd and
+  // DragRelationship. Each answers nonzero when the page changed and sets
+  // *redraw when every view must be redrawn.
+  BOOL FinishMoveDrag(const CDoublePoint& step, int* redraw);
+  BOOL FinishLineEndDrag();
+  BOOL FinishRelationshipDrag();
+  // The offset a move drag has actually applied to the moved objects (the
+  // sum of its steps): what puts them back exactly.
+  CDoublePoint m_ptMoveApplied;
+
+  // ---- hit testing and cursors (view/interaction/HitCursors.cpp) ----
+
+  // ---- tool commands (view/commands/ToolCommands.cpp) ----
+
+  // ---- view services for drags and drops (view/commands/DragServices.cpp) ----
+  void FreeConnectorSnapshots();
+  // A one-shot drawing tool, its object just selected, returns to the
+  // previous tool.
+  void SwitchSelectRotateTool();
+
+  // ---- dropping onto topics and page utilities (view/commands/TopicDrops.cpp) ----
+  // Attaches objects just moved or dropped onto the page to the topic under
+  // the pointer; the list may change (re-parented topics replaced, objects
+  // that cannot attach removed).
+  void DropOntoTopic(CMapObjectArray& objects);
+
   // ---- interaction layer (view/interaction/) ----
   BOOL EndTextEdit(BOOL commit, BOOL flag) override;
   BOOL BeginTextEdit(CShapeObject* shape, const CPoint* position, int selectAll, int focus);
@@ -755,7 +825,11 @@ class CPlexarView : public CView,
   CWnd* m_pParentWnd = nullptr;
   int m_bTrackMouseLeave = 0;
   int m_bNoRefitOnSize = 0;
+  // The move drag's drop kind: 0 no drop-target search, 1 only with Ctrl
+  // (attached objects), 2 always (topics or plain objects).
   BYTE m_nDragSubMode = 0;
+  // The glue target: the object under the pointer that a line end would
+  // glue to, kept by the cursor hit test.
   CMapObject* m_pDragTarget = nullptr;
   UINT_PTR m_nHoverTimer = 0;
   UINT_PTR m_nAutoScrollTimer = 0;
@@ -766,6 +840,9 @@ class CPlexarView : public CView,
   int m_bHoverFlag1 = 0;
   int m_bHoverFlag2 = 0;
   int m_bInPlaceFrame = 1;
+  // The object the drag creates, reshapes or starts from: a handle's
+  // owner, a new shape or guide, a line's start object, a relationship's
+  // start topic.
   CMapObject* m_pDragObjectB = nullptr;
   CMapObject* m_pHitObject = nullptr;
   CMapObject* m_pMarkedObject = nullptr;

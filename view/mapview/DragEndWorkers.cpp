@@ -35,7 +35,7 @@ bool IsLineFigureTool(int tool) {
 }  // namespace
 
 int CPlexarView::InsertVertexOnClick() {
-  const int tool = m_pPageContext->m_CurrentTool;
+  const int tool = m_pPageContext->m_Tool;
   const bool control = IsControlHeld();
   if (tool != ToolInsertVertex && !(control && IsLineFigureTool(tool))) return 0;
   if (m_selection.GetSize() == 0) return 0;
@@ -139,7 +139,7 @@ CGuideObject* CPlexarView::CreateGuideFromRuler(int x, int y, int orientation) {
   guide->InvalidateArea();
 
   SetCapture();
-  m_pDragTarget = guide;
+  m_pDragObjectB = guide;
   if (FindInSelection(guide) == -1) {
     if ((m_nDragFlags & kShiftFlag) == 0) ClearSelection(-1);
     AddToSelection(guide, 1, 1);

@@ -217,7 +217,7 @@ void CPlexarView::DrawRubberBand() {
 }
 
 void CPlexarView::DrawTargetFrame(CDC* dc) {
-  const int tool = m_pPageContext->m_CurrentTool;
+  const int tool = m_pPageContext->m_Tool;
   const int mode = m_pPageContext->GetDragMode();
   const bool glues = tool == 12 || tool == 18 || tool == 20 || mode == 32 || mode == 34 || mode == 36 ||
                      mode == 45 || (tool == 19 && GetSingleSelectionKind(0) == 1) ||

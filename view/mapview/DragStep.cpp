@@ -32,7 +32,7 @@ class DragRules {
   explicit DragRules(CPlexarView& view)
       : m_view(view),
         m_mode(view.m_pPageContext != nullptr ? view.m_pPageContext->GetDragMode() : 0),
-        m_tool(view.m_pPageContext != nullptr ? view.m_pPageContext->m_CurrentTool : 0),
+        m_tool(view.m_pPageContext != nullptr ? view.m_pPageContext->m_Tool : 0),
         m_shift((view.m_nDragFlags & kShiftFlag) != 0) {}
 
   int Mode() const { return m_mode; }

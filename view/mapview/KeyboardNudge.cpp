@@ -71,7 +71,7 @@ void StartRotation(CPlexarView& view, UINT key) {
   view.m_nNudgeDirection = static_cast<BYTE>(key - VK_LEFT);
   view.GetDocument()->BeginUndoStep();
 
-  const int tool = view.m_pPageContext->m_CurrentTool;
+  const int tool = view.m_pPageContext->m_Tool;
   CTextBlock* block = tool == kToolEditText || tool == kToolTextBox ? TextBlockOf(object) : nullptr;
   double reference;
   if (block != nullptr) {
@@ -129,7 +129,7 @@ void StartNudge(CPlexarView& view, UINT key) {
   // tools make a text target here.
   view.m_pHitObject = nullptr;
   view.m_nudgeObjects.RemoveAll();
-  const int tool = view.m_pPageContext->m_CurrentTool;
+  const int tool = view.m_pPageContext->m_Tool;
   if (tool == kToolEditText || tool == kToolTextBox) {
     CMapObject* object = view.m_selection[0]->m_pObject;
     if (TextBlockOf(object) != nullptr) view.m_pHitObject = object;

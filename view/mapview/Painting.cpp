@@ -255,7 +255,7 @@ int CPlexarView::RepaintDirtyRect() {
   for (int i = 0; i < m_selection.GetSize(); ++i) {
     CSelectionEntry* entry = m_selection[i];
     CMapObject* focus = entry->m_pFocus != nullptr ? entry->m_pFocus : entry->m_pObject;
-    if (focus != nullptr) focus->AddToolHandleArea(dirty, m_pPageContext->m_CurrentTool);
+    if (focus != nullptr) focus->AddToolHandleArea(dirty, m_pPageContext->m_Tool);
   }
   m_pPageContext->SetOutputTargets(dirty);
 
@@ -314,7 +314,7 @@ void CPlexarView::RecordHandleArea() {
   for (int i = 0; i < m_selection.GetSize(); ++i) {
     CSelectionEntry* entry = m_selection[i];
     CMapObject* focus = entry->m_pFocus != nullptr ? entry->m_pFocus : entry->m_pObject;
-    if (focus != nullptr) focus->AddToolHandleArea(m_rcHandleArea, m_pPageContext->m_CurrentTool);
+    if (focus != nullptr) focus->AddToolHandleArea(m_rcHandleArea, m_pPageContext->m_Tool);
   }
 }
 

@@ -243,7 +243,7 @@ BYTE CPlexarView::SnapPoint(CDoublePoint& point) {
   const bool connections = m_snapOptions[7] != 0;
   if (outlines || handles || vertices || connections) {
     const int mode = context->GetDragMode();
-    const int tool = context->m_CurrentTool;
+    const int tool = context->m_Tool;
     bool placingLine = mode == kModeConnectorDrawn || mode == kModeLineEndMoved ||
                        (mode == kModeCreationPending && (tool == kToolConnector || tool == kToolDirectConnector));
     if (!placingLine && connections && (mode == kModeLibraryItemPicked || mode == kModeLibraryItemPlaced))

@@ -74,7 +74,7 @@ bool HiddenByDepth(const CMapObject* object, int depth) {
 
 void CPlexarView::InvalidateHandles(CMapObject* object) {
   object->InvalidateArea();
-  object->AddToolHandleArea(m_pPageContext->m_DirtyRect, m_pPageContext->m_CurrentTool);
+  object->AddToolHandleArea(m_pPageContext->m_DirtyRect, m_pPageContext->m_Tool);
 }
 
 void CPlexarView::AddToSelection(CMapObject* object, int rememberOrder, int topLevel) {

@@ -24,7 +24,7 @@ void InvalidateSelectionHandles(CSelectionList& selection, CPageContext* context
     if (entry == nullptr || entry->m_pObject == nullptr) continue;
     entry->m_pObject->InvalidateArea();
     CMapObject* focus = entry->m_pFocus != nullptr ? entry->m_pFocus : entry->m_pObject;
-    focus->AddToolHandleArea(context->m_DirtyRect, context->m_CurrentTool);
+    focus->AddToolHandleArea(context->m_DirtyRect, context->m_Tool);
   }
 }
 

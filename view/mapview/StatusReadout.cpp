@@ -114,7 +114,7 @@ void CPlexarView::UpdateStatusBar() {
     CMapObject* focus = first->m_pFocus != nullptr ? first->m_pFocus : first->m_pObject;
     const int kind = focus->GetType();
     CTextBlock* block = TextBlockOf(focus);
-    const bool textTool = m_pPageContext->m_CurrentTool == ToolTextBox;
+    const bool textTool = m_pPageContext->m_Tool == ToolTextBox;
     if ((kind == 2 || kind == 5) && textTool && block != nullptr) {
       selectionText = Text(IDS_STATUS_WIDTH) + length(block->GetTextWidth()) + "," + Text(IDS_STATUS_HEIGHT) +
                       length(block->GetTextHeight()) + "," + Text(IDS_STATUS_ANGLE) +

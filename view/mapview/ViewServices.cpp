@@ -50,7 +50,7 @@ CDoublePoint CPlexarView::GetScrollOffset() { return m_pPageContext->GetWindowOr
 
 CDoublePoint CPlexarView::GetCentringOffset() { return m_pPageContext->GetPageOrigin(); }
 
-int CPlexarView::GetCurrentTool() { return m_pPageContext->m_CurrentTool; }
+int CPlexarView::GetCurrentTool() { return m_pPageContext->m_Tool; }
 
 CMapObject* CPlexarView::GetContainerGroup() { return m_pRootGroup; }
 CWnd* CPlexarView::GetNoteWindow() { return this; }

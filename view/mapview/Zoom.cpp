@@ -433,8 +433,8 @@ void CPlexarView::OnViewWholeMap() {
 
 void CPlexarView::OnViewZoomBox() {
   BeginToolChange();
-  m_nSavedTool = m_pPageContext->m_CurrentTool;
-  m_pPageContext->m_CurrentTool = kToolZoomBox;
+  m_nSavedTool = m_pPageContext->m_Tool;
+  m_pPageContext->m_Tool = kToolZoomBox;
   EndToolChange();
 }
 
@@ -462,7 +462,7 @@ void CPlexarView::OnUpdateViewZoomOut(CCmdUI* cmdUI) {
 void CPlexarView::OnUpdateViewLastZoom(CCmdUI* cmdUI) { cmdUI->Enable(m_dPrevZoom != m_pPageContext->GetZoom()); }
 
 void CPlexarView::OnUpdateViewZoomBox(CCmdUI* cmdUI) {
-  cmdUI->SetCheck(m_pPageContext->m_CurrentTool == kToolZoomBox);
+  cmdUI->SetCheck(m_pPageContext->m_Tool == kToolZoomBox);
 }
 
 // ---- the zoom combo box ----
