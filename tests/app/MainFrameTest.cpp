@@ -40,6 +40,7 @@ class CLevelsView : public CView, public IMainFrameMapView {
     ++Refills();
     ASSERT_EQ(menu->GetMenuItemID(0), ID_VIEW_ALL_BRANCHES);
   }
+  void ForceEndDrag() override {}
   static int& Refills() {
     static int refills = 0;
     return refills;
