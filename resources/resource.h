@@ -481,3 +481,5 @@
 #define IDS_REFRESH_LEGEND 34802
 #define IDS_CHANGE_BRANCH_FORM 35176
 #define IDS_DETACH_FROM_BRANCH 35177
+// The Choose Color dialog of the palette grid.
+#define IDD_CHOOSE_COLOR 130
