@@ -8,6 +8,8 @@
 
 #include "app/controls/CPopupMenuWnd.h"
 #include "app/controls/CPopupWnd.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/CGdiObject.h"
 #include "platform/gdi/GdiFunctions.h"
 #include "platform/shell/Resources.h"
 #include "platform/ui/UiTestDriver.h"
@@ -155,6 +157,31 @@ TEST_F(PopupTest, TheLineColourListLaysOutNamesSeparatorsAndTheSwatchGrid) {
   EXPECT_GT(textPixels(first), 0);
   EXPECT_GT(textPixels(last), 0);
   EXPECT_EQ(textPixels(CRect(0, last.bottom, client.right, client.bottom)), 0);
+}
+
+// Whatever rectangle an item is given, nothing is drawn outside it.
+TEST_F(PopupTest, AnItemDrawsOnlyInsideItsRectangle) {
+  CPopupWnd* popup = OpenLineColorPopup();
+  CDC dc;
+  ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+  CBitmap bitmap;
+  ASSERT_TRUE(bitmap.CreateBitmap(120, 120, 1, 32, nullptr));
+  CBitmap* old = dc.SelectObject(&bitmap);
+  constexpr COLORREF kGround = RGB(1, 2, 3);
+  const CRect rects[] = {CRect(40, 40, 40, 40), CRect(60, 60, 30, 30), CRect(50, 50, 53, 52), CRect(50, 50, 60, 54),
+                         CRect(20, 30, 100, 40)};
+  for (const UINT item : {UINT{0}, UINT{32966}, kSelectColor}) {
+    for (const CRect& rect : rects) {
+      dc.FillSolidRect(0, 0, 120, 120, kGround);
+      popup->DrawItem(rect, item, &dc, CPopupMenuWnd::kItemHot);
+      int outside = 0;
+      for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 120; ++x) outside += !rect.PtInRect(CPoint(x, y)) && dc.GetPixel(x, y) != kGround;
+      EXPECT_EQ(outside, 0) << item << " in " << rect.left << "," << rect.top << "," << rect.right << "," << rect.bottom;
+    }
+  }
+  dc.SelectObject(old);
+  m_driver.PressKey(m_owner, VK_ESCAPE);
 }
 
 TEST_F(PopupTest, ASwatchClickPostsTheSwatchCommandWithItsIndexAndCloses) {
