@@ -8,6 +8,7 @@
 #include "app/controls/CChooseColorDialog.h"
 #include "app/controls/CColorGrid.h"
 #include "platform/gdi/GdiFunctions.h"
+#include "platform/ui/dialogs/CColorDialog.h"
 #include "platform/shell/Resources.h"
 #include "platform/ui/UiTestDriver.h"
 #include "platform/ui/VirtualKeys.h"
@@ -124,6 +125,29 @@ TEST_F(ColorGrid, NoSelectionFramesOnlyTheHotCell) {
     framed += Pixel(swatch.left, swatch.top) != m_grid.m_Colors[index];
   }
   EXPECT_EQ(framed, 1);
+}
+
+// The system's colour dialog opens black for the parent, and only OK
+// changes the hot swatch.
+TEST_F(ColorGrid, EditingTheHotColourKeepsTheChoiceOnlyOnOk) {
+  MakeGrid(17);
+  m_grid.TrackMouse(Centre(41).x, Centre(41).y);
+  for (const INT_PTR answer : {INT_PTR{IDCANCEL}, INT_PTR{IDOK}}) {
+    HWND owner = nullptr;
+    COLORREF initial = CLR_INVALID;
+    m_driver.AnswerNext(UiTestDriver::Prompt::ModalDialog, [&](HWND window, const CString&) -> INT_PTR {
+      auto* dialog = static_cast<CColorDialog*>(CWnd::FromHandle(window));
+      owner = ::GetWindow(window, GW_OWNER);
+      initial = dialog->GetColor();
+      dialog->SetCurrentColor(RGB(5, 6, 7));
+      return answer;
+    });
+    m_grid.EditHotColor();
+    EXPECT_EQ(owner, m_parent.m_hWnd);
+    EXPECT_EQ(initial, RGB(0, 0, 0));
+    EXPECT_EQ(m_grid.m_Colors[41], answer == IDOK ? RGB(5, 6, 7) : RGB(10, 200, 230)) << answer;
+    EXPECT_EQ(m_grid.m_Colors[40], RGB(0, 0, 0));
+  }
 }
 
 class ChooseColor : public ::testing::Test {
