@@ -11,6 +11,18 @@
 
 IMPLEMENT_DYNAMIC(COwnerDrawMenu, CMenu)
 
+class COwnerDrawMenu::CSubMenuLink : public CMenu {
+ public:
+  explicit CSubMenuLink(COwnerDrawMenu* menu) : m_pMenu(menu) {}
+  // The submenu belongs to the menu above it, which destroys it.
+  ~CSubMenuLink() override { Detach(); }
+  void DrawItem(LPDRAWITEMSTRUCT drawItem) override { m_pMenu->DrawItem(drawItem); }
+  void MeasureItem(LPMEASUREITEMSTRUCT measureItem) override { m_pMenu->MeasureItem(measureItem); }
+
+ private:
+  COwnerDrawMenu* m_pMenu;
+};
+
 COwnerDrawMenu::COwnerDrawMenu() {
   NONCLIENTMETRICS metrics{};
   metrics.cbSize = sizeof(metrics);
@@ -20,7 +32,9 @@ COwnerDrawMenu::COwnerDrawMenu() {
 }
 
 COwnerDrawMenu::~COwnerDrawMenu() {
-  // The menu goes first, so that no item is left naming a record.
+  // The link lets go of the submenu before the menu goes with it, and the
+  // menu goes before the records, so that no item is left naming one.
+  m_pSubMenuLink.reset();
   DestroyMenu();
   m_Items.clear();
   m_Texts.clear();
@@ -37,6 +51,8 @@ BOOL COwnerDrawMenu::LoadMenu(LPCTSTR name) {
 void COwnerDrawMenu::ConvertItems() {
   HMENU popup = ::GetSubMenu(m_hMenu, 0);
   if (popup == nullptr) return;
+  auto link = std::make_unique<CSubMenuLink>(this);
+  if (link->Attach(popup)) m_pSubMenuLink = std::move(link);
   const int count = ::GetMenuItemCount(popup);
   for (int position = 0; position < count; ++position) {
     const UINT commandId = ::GetMenuItemID(popup, position);

@@ -26,7 +26,9 @@ struct COwnerDrawItem {
 // The owner of a popup reaches the menu through the item data of each
 // converted item, which is the handle of the menu the object is attached to
 // (so that an item outliving its menu finds nothing rather than a freed
-// object); the object finds its records by the item's command.
+// object); the object finds its records by the item's command. An owner
+// that leaves owner-drawn items to their menu reaches it as well: the
+// submenu shown carries a link to this object.
 class COwnerDrawMenu : public CMenu {
   DECLARE_DYNAMIC(COwnerDrawMenu)
 
@@ -60,6 +62,9 @@ class COwnerDrawMenu : public CMenu {
   // The text record of the item drawn; null when it is not one of ours.
   COwnerDrawText* TextOf(const DRAWITEMSTRUCT* drawItem) const;
 
+  // Attached to the first submenu, passing its owner-draw calls here.
+  class CSubMenuLink;
+  std::unique_ptr<CSubMenuLink> m_pSubMenuLink;
   std::vector<std::unique_ptr<COwnerDrawText>> m_Texts;
   std::vector<std::unique_ptr<COwnerDrawItem>> m_Items;
   int m_ItemHeight = 0;

@@ -44,8 +44,15 @@ QImage DrawOwnerItem(HMENU menu, const ui::menu::Item& item, HWND owner) {
   if (width <= 0 || height <= 0) return {};
   CDC dc;
   CBitmap bitmap;
-  if (!dc.CreateCompatibleDC(nullptr) || !bitmap.CreateCompatibleBitmap(&dc, width, height)) return {};
+  // A colour surface: one compatible with the new memory DC would be its
+  // monochrome 1 x 1 default, and colour items would come out black and white.
+  if (!dc.CreateCompatibleDC(nullptr) || !bitmap.CreateBitmap(width, height, 1, 32, nullptr)) return {};
   CBitmap* old = dc.SelectObject(&bitmap);
+  // The item lies on the menu's background, as in a menu window: owners
+  // that draw only their picture leave the menu colour around it.
+  const RECT whole{0, 0, width, height};
+  CBrush background(::GetSysColor(COLOR_MENU));
+  dc.FillRect(&whole, &background);
   const UINT state = (item.flags & MF_GRAYED ? ODS_GRAYED : 0) | (item.flags & MF_DISABLED ? ODS_DISABLED : 0) |
                      (item.flags & MF_CHECKED ? ODS_CHECKED : 0);
   DRAWITEMSTRUCT draw{ODT_MENU, 0, item.id, ODA_DRAWENTIRE, state, reinterpret_cast<HWND>(menu),

@@ -18,7 +18,10 @@
 #include "platform/gdi/GdiDevices.h"
 #include "platform/gdi/GdiFunctions.h"
 #include "platform/shell/Resources.h"
+#include "platform/ui/CWnd.h"
 #include "platform/ui/SystemMetrics.h"
+#include "platform/ui/UiTestDriver.h"
+#include "platform/ui/WindowApi.h"
 #include "resources/resource.h"
 
 namespace {
@@ -302,4 +305,38 @@ TEST_F(OwnerDrawMenus, ItemsOfAnySizeDrawOnlyInsideThemselves) {
                             << rect.bottom;
     }
   }
+}
+
+namespace {
+
+// Remembers which items it was asked to draw, and at what size.
+class CountingStyleMenu : public CLineStyleMenu {
+ public:
+  void DrawItem(LPDRAWITEMSTRUCT drawItem) override {
+    drawn.push_back(drawItem->itemID);
+    heights.push_back(drawItem->rcItem.bottom - drawItem->rcItem.top);
+    CLineStyleMenu::DrawItem(drawItem);
+  }
+  std::vector<UINT> drawn;
+  std::vector<LONG> heights;
+};
+
+}  // namespace
+
+TEST_F(OwnerDrawMenus, ShownSubmenuIsDrawnByItsMenuForAnyOwner) {
+  UiTestDriver driver;
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
+  HMENU popup = nullptr;
+  {
+    CountingStyleMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(IDR_LINE_STYLE_MENU));
+    popup = menu.GetSubMenu(0)->m_hMenu;
+    driver.AnswerNext(UiTestDriver::Prompt::PopupMenu, [](HWND, const CString&) -> INT_PTR { return ID_LINE_STYLE_2; });
+    EXPECT_EQ(menu.GetSubMenu(0)->TrackPopupMenu(TPM_RETURNCMD, 10, 10, &owner), static_cast<BOOL>(ID_LINE_STYLE_2));
+    EXPECT_EQ(menu.drawn, (std::vector<UINT>{32931, 32939, 32940, 32941, 32942, 32943, 32944}));
+    EXPECT_EQ(menu.heights, std::vector<LONG>(7, menu.GetItemHeight()));
+  }
+  EXPECT_FALSE(::IsMenu(popup));
+  owner.DestroyWindow();
 }

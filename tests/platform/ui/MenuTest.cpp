@@ -9,6 +9,7 @@
 #include "platform/shell/Resources.h"
 #include "platform/ui/CWnd.h"
 #include "platform/ui/MessageLoop.h"
+#include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiFunctions.h"
 #include "platform/gdi/GdiRaster.h"
 #include "platform/ui/SystemMetrics.h"
@@ -315,12 +316,14 @@ TEST_F(PopupMenuTest, ReturnCommandAndRefusedChoices) {
 class CSwatches : public CMenu {
  public:
   std::vector<ULONG_PTR> drawnData;
+  std::vector<COLORREF> backgrounds;
   void MeasureItem(LPMEASUREITEMSTRUCT item) override {
     item->itemWidth = 100;
     item->itemHeight = 20;
   }
   void DrawItem(LPDRAWITEMSTRUCT item) override {
     drawnData.push_back(item->itemData);
+    backgrounds.push_back(CDC::FromHandle(item->hDC)->GetPixel(50, 10));
     EXPECT_EQ(item->rcItem.right, 100);
     EXPECT_EQ(item->rcItem.bottom, 20);
     EXPECT_NE(item->hDC, nullptr);
@@ -353,6 +356,8 @@ TEST_F(PopupMenuTest, OwnerDrawnItemsAreMeasuredAndDrawnThroughTheOwnerOrTheMenu
   m_driver.AnswerNext(Prompt::PopupMenu, [](HWND, const CString&) -> INT_PTR { return 0; });
   swatches.TrackPopupMenu(TPM_RETURNCMD, 0, 0, &m_owner);
   EXPECT_EQ(swatches.drawnData, (std::vector<ULONG_PTR>{7, 8}));
+  // Each item is drawn in colour on the menu's background.
+  EXPECT_EQ(swatches.backgrounds, (std::vector<COLORREF>(2, ::GetSysColor(COLOR_MENU))));
 }
 
 // A frame whose bar is File (the menu above) and Edit (Undo), recording
