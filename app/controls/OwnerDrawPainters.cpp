@@ -3,6 +3,7 @@
 #include "app/controls/OwnerDrawPainters.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/CGdiOutputDevice.h"
 #include "platform/base/CGeometry.h"
@@ -259,6 +260,8 @@ void DrawLineEndItem(CGdiOutputDevice* device, const RECT& rect, int style) {
 int ArrowHeadPoints(double tipX, double tipY, int style, int end, POINT* points) {
   const LineEndStyle* row = GetLineEndStyle(style);
   if (row == nullptr || row->kind == 0 || points == nullptr) return 0;
+  // A tip beyond device coordinates (or not a number) has no device point.
+  if (!(std::fabs(tipX) <= kMaxCoordinate) || !(std::fabs(tipY) <= kMaxCoordinate)) return 0;
   const int d = end == 0 ? 1 : -1;
   for (int i = 0; i < row->count; ++i) {
     points[i].x = static_cast<LONG>(tipX + d * TableToPixels(row->points[i].x));

@@ -67,8 +67,8 @@ void DrawLineEndItem(CGdiOutputDevice* device, const RECT& rect, int style);
 
 // The device points of a line-end figure with its tip at (tipX, tipY):
 // end 0 extends it to the right of the tip (a line's begin), 1 to the left.
-// Fills points (20 at most) and answers how many; 0 for style 0 or a style
-// outside the table.
+// Fills points (20 at most) and answers how many; 0 for style 0, a style
+// outside the table, or a tip beyond device coordinates.
 int ArrowHeadPoints(double tipX, double tipY, int style, int end, POINT* points);
 // The line-end figure at the tip, in black. Returns 1.
 int DrawArrowHead(CGdiOutputDevice* device, double tipX, double tipY, int style, int end);

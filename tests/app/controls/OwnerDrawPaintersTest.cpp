@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <functional>
@@ -306,6 +307,8 @@ TEST(LineEndTable, FiguresFollowThePublishedTableAtScreenScale) {
   EXPECT_EQ(GetLineEndStyle(kLineEndStyleCount), nullptr);
   POINT unused[20];
   EXPECT_EQ(ArrowHeadPoints(0, 0, 61, 0, unused), 0);
+  EXPECT_EQ(ArrowHeadPoints(1e300, 0, 2, 0, unused), 0);
+  EXPECT_EQ(ArrowHeadPoints(0, std::nan(""), 2, 0, unused), 0);
 }
 
 TEST_F(Painters, ArrowHeadsDrawTheirKindInBlack) {
