@@ -461,9 +461,14 @@ TEST_F(Painters, ItemsOfAnySizeDrawOnlyInsideThemselves) {
       {"huge width", [](CGdiOutputDevice* d, const RECT& r) { DrawLineWidthItem(d, r, 0x7FFFFFFF); }},
       {"begin", [](CGdiOutputDevice* d, const RECT& r) { DrawLineBeginItem(d, r, 42); }},
       {"end", [](CGdiOutputDevice* d, const RECT& r) { DrawLineEndItem(d, r, 48); }},
-      {"pattern", [&](CGdiOutputDevice* d, const RECT& r) { DrawFillPatternItem(d, r, 3, kBlack, kWhite, ten.data(), 10); }},
-      {"gradient", [&](CGdiOutputDevice* d, const RECT& r) { DrawFillPatternItem(d, r, 12, kBlack, kWhite, ten.data(), 10); }},
-      {"far index", [&](CGdiOutputDevice* d, const RECT& r) { DrawFillPatternItem(d, r, 0x7FFFFFFF, kBlack, kWhite, ten.data(), -0x7FFFFFFF); }},
+      {"pattern",
+       [&](CGdiOutputDevice* d, const RECT& r) { DrawFillPatternItem(d, r, 3, kBlack, kWhite, ten.data(), 10); }},
+      {"gradient",
+       [&](CGdiOutputDevice* d, const RECT& r) { DrawFillPatternItem(d, r, 12, kBlack, kWhite, ten.data(), 10); }},
+      {"far index",
+       [&](CGdiOutputDevice* d, const RECT& r) {
+         DrawFillPatternItem(d, r, 0x7FFFFFFF, kBlack, kWhite, ten.data(), -0x7FFFFFFF);
+       }},
       {"colour", [](CGdiOutputDevice* d, const RECT& r) {
          DRAWITEMSTRUCT item{ODT_BUTTON, 1, 0, ODA_DRAWENTIRE, ODS_SELECTED, nullptr, d->GetDC()->GetSafeHdc(), r, 0};
          DrawColorItem(&item, RGB(0, 0, 0));
@@ -505,7 +510,9 @@ namespace {
 // Every painter on one sheet, a column each, for a person to look at.
 void DrawContactSheet(CGdiOutputDevice* device, CDC* dc) {
   constexpr int kRow = 18;
-  auto item = [](int column, int row) { return RECT{column * 150 + 4, row * kRow + 4, column * 150 + 144, (row + 1) * kRow + 4}; };
+  auto item = [](int column, int row) {
+    return RECT{column * 150 + 4, row * kRow + 4, column * 150 + 144, (row + 1) * kRow + 4};
+  };
   for (int style = 0; style < 17; ++style) DrawLineStyleItem(device, item(0, style), style);
   for (int step = 0; step < 17; ++step) DrawLineWidthItem(device, item(1, step), step);
   for (int style = 0; style < kLineEndStyleCount; ++style) {
