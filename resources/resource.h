@@ -514,3 +514,23 @@
 #define IDS_MORE_ARROWS 32916
 #define IDS_NO_PATTERN 620
 #define IDS_MORE_PATTERN 621
+// The in-place frame's self-drawn tool bars: their button strips, the
+// drop-down choices, the drop-down arrow and the grippers, and the texts
+// of their label slots and layer items. The Connector choices and the
+// Text bar's buttons have strips of their own, apart from the main
+// window's strips of the same buttons.
+#define IDB_INPLACE_STANDARD 125
+#define IDB_INPLACE_FORMAT 133
+#define IDB_TOOLBAR_ARROW 137
+#define IDB_INPLACE_EDIT_TEXT 199
+#define IDB_ALIGN_CHOICES 210
+#define IDB_DISTRIBUTE_CHOICES 212
+#define IDB_GRIPPER_ROLLED 226
+#define IDB_GRIPPER 228
+#define IDB_MAKE_SAME_CHOICES 243
+#define IDB_INPLACE_CONNECTOR 38780
+#define IDB_INPLACE_TEXT 38781
+#define IDS_LINE_LABEL 33187
+#define IDS_FILL_LABEL 33188
+#define IDS_TEXT_LABEL 33189
+#define IDS_LAYER_ITEM 33194
