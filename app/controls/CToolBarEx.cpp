@@ -23,6 +23,7 @@ ON_WM_LBUTTONDOWN()
 ON_WM_MOUSEMOVE()
 ON_WM_LBUTTONUP()
 ON_MESSAGE(WM_CANCELMODE, OnCancelMode)
+ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
@@ -383,6 +384,16 @@ void CToolBarEx::OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) {
     const bool pushButton = control->IsKindOf(RUNTIME_CLASS(CButton));
     controlState.DoUpdate(target, disableIfNoHandler && pushButton);
   }
+}
+
+LRESULT CToolBarEx::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM) {
+  if (!IsVisible()) return 0;
+  // The owner answers for the buttons: the bar may sit in a frame that
+  // knows none of its commands.
+  auto* frame = dynamic_cast<CFrameWnd*>(GetBarOwner());
+  if (!frame) frame = GetDockingFrame();
+  if (frame) OnUpdateCmdUI(frame, static_cast<BOOL>(wParam));
+  return 0;
 }
 
 void CToolBarEx::UpdateButtonCmdUI(int index) {

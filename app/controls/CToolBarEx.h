@@ -140,6 +140,8 @@ class CToolBarEx : public CControlBar {
   void OnMouseMove(UINT flags, CPoint point);
   void OnLButtonUp(UINT flags, CPoint point);
   LRESULT OnCancelMode(WPARAM wParam, LPARAM lParam);
+  // Idle updates ask the owner frame, else the frame the bar docks in.
+  LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
   void OnDestroy();
 
   DECLARE_MESSAGE_MAP()

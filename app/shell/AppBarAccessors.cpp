@@ -2,6 +2,7 @@
 // which frame is the main window now and answers that frame's bar.
 #include <cstring>
 
+#include "app/shell/CInPlaceFrame.h"
 #include "app/shell/CMainFrame.h"
 #include "app/shell/CPlexarApp.h"
 
@@ -14,6 +15,13 @@ CMainFrame* CPlexarApp::GetMainFrame() const {
   return static_cast<CMainFrame*>(main);
 }
 
+CInPlaceFrame* CPlexarApp::GetInPlaceFrame() const {
+  CWnd* main = m_pMainWnd;
+  if (main == nullptr || main->m_hWnd == nullptr || GetMainFrame() != nullptr) return nullptr;
+  // Any other main window is taken for the in-place frame only when it is one.
+  return dynamic_cast<CInPlaceFrame*>(main);
+}
+
 namespace {
 // A bar of the frame, while its window exists.
 template <typename Bar>
@@ -23,6 +31,7 @@ Bar* Live(Bar& bar) {
 }  // namespace
 
 CMainStatusBar* CPlexarApp::GetStatusBar() {
+  if (CInPlaceFrame* inPlace = GetInPlaceFrame()) return Live(inPlace->m_wndStatusBar);
   CMainFrame* frame = GetMainFrame();
   return frame != nullptr ? Live(frame->m_wndStatusBar) : nullptr;
 }
@@ -73,16 +82,24 @@ CToolBarEasy* CPlexarApp::GetPageToolBar() {
 }
 
 CLibraryBar* CPlexarApp::GetLibraryBar() {
+  if (CInPlaceFrame* inPlace = GetInPlaceFrame()) return Live(inPlace->m_wndLibraryBar);
   CMainFrame* frame = GetMainFrame();
   return frame != nullptr ? Live(frame->m_wndLibraryBar) : nullptr;
 }
 
 CComboEx* CPlexarApp::GetZoomCombo() {
+  if (CInPlaceFrame* inPlace = GetInPlaceFrame()) return inPlace->m_pZoomCombo;
   CMainFrame* frame = GetMainFrame();
   return frame != nullptr ? frame->m_pZoomCombo : nullptr;
 }
 
+CComboEx* CPlexarApp::GetLayerCombo() {
+  CInPlaceFrame* inPlace = GetInPlaceFrame();
+  return inPlace != nullptr ? inPlace->m_pLayerCombo : nullptr;
+}
+
 CFontCombo* CPlexarApp::GetFontNameCombo() {
+  if (CInPlaceFrame* inPlace = GetInPlaceFrame()) return inPlace->m_pFontNameCombo;
   CMainFrame* frame = GetMainFrame();
   return frame != nullptr ? frame->m_pFontNameCombo : nullptr;
 }
@@ -93,6 +110,7 @@ CTextNoteBar* CPlexarApp::GetTextNoteBar() {
 }
 
 CComboEx* CPlexarApp::GetFontSizeCombo() {
+  if (CInPlaceFrame* inPlace = GetInPlaceFrame()) return inPlace->m_pFontSizeCombo;
   CMainFrame* frame = GetMainFrame();
   return frame != nullptr ? frame->m_pFontSizeCombo : nullptr;
 }

@@ -27,6 +27,7 @@
 class CCmdUI;
 class CDialog;
 class CFrameWnd;
+class CInPlaceFrame;
 class CMainFrame;
 class CMultiDocTemplate;
 
@@ -272,8 +273,10 @@ class CPlexarApp : public CWinApp, public IDocumentApplication, public IPlexarAp
 
   // ---- the bars of the main window ----
   // From the main frame while it is the main window (told by its run-time
-  // class name); null otherwise, and before it exists. The main frame has
-  // no layer combo.
+  // class name), from the in-place frame while that is; null before either
+  // exists. The main frame has no layer combo; the in-place frame has only
+  // the status bar (without a window, so null), the library bar and the
+  // combos.
   CMainStatusBar* GetStatusBar() override;
   CToolBarEasy* GetMainToolBar() override;
   CToolBarEasy* GetDrawingToolBar() override;
@@ -285,13 +288,15 @@ class CPlexarApp : public CWinApp, public IDocumentApplication, public IPlexarAp
   CToolBarEasy* GetLibraryToolBar() override;
   CToolBarEasy* GetPageToolBar() override;
   CComboEx* GetZoomCombo() override;
-  CComboEx* GetLayerCombo() override { return nullptr; }
+  CComboEx* GetLayerCombo() override;
   // Also the document's font-name box.
   CFontCombo* GetFontNameCombo() override;
   CComboEx* GetFontSizeCombo() override;
   CTextNoteBar* GetTextNoteBar() override;
   // The main window when it is the main frame; null otherwise.
   CMainFrame* GetMainFrame() const;
+  // The main window when it is the in-place frame; null otherwise.
+  CInPlaceFrame* GetInPlaceFrame() const;
 
   // Makes the default printer the application's; FALSE without one.
   BOOL FetchPrinterDefaults();

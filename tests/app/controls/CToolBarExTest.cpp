@@ -189,11 +189,16 @@ TEST_F(ToolBarEx, TheGripperRollsTheBarUpAndDownAndNothingElseAnswersWhileRolled
 }
 
 TEST_F(ToolBarEx, ADoubleClickNeitherFloatsNorDocks) {
+  // Docked where a double click would float a framework bar.
   m_frame->EnableDocking(CBRS_ALIGN_ANY);
   m_bar.EnableDocking(CBRS_ALIGN_ANY);
-  m_driver.DoubleClick(m_bar, Item(1).CenterPoint());
+  m_frame->DockControlBar(&m_bar, AFX_IDW_DOCKBAR_TOP);
+  CWnd* dock = m_bar.GetParent();
+  ASSERT_NE(dock, m_frame);
+  // Beside the buttons, where a press starts dragging the bar.
+  m_driver.DoubleClick(m_bar, CPoint(Item(5).right + 40, 10));
   EXPECT_FALSE(m_bar.IsFloating());
-  EXPECT_EQ(m_bar.GetParent(), m_frame);
+  EXPECT_EQ(m_bar.GetParent(), dock);
   EXPECT_EQ(m_bar.GetDockingFrame(), m_frame);
 }
 
