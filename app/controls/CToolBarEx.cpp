@@ -115,6 +115,7 @@ BOOL CToolBarEx::LoadImages(UINT bitmapId) {
 BOOL CToolBarEx::SetButtons(const UINT* ids, int count) {
   if (count < 0) return FALSE;
   m_buttons.assign(static_cast<size_t>(count), CToolExButton{});
+  m_toolsStale = true;
   m_iPressed = -1;
   m_iHot = -1;
   if (!ids) return TRUE;
@@ -155,6 +156,7 @@ void CToolBarEx::SetButtonInfo(int index, UINT command, UINT style, int image) {
   button.nID = command;
   button.nStyle = style;
   button.iImage = image;
+  m_toolsStale = true;
   InvalidateButton(index);
 }
 
@@ -172,6 +174,7 @@ void CToolBarEx::AddDropDown(int button, UINT bitmapId, int imageWidth) {
   CToolExButton& record = m_buttons[static_cast<size_t>(button)];
   if (record.nFlags & kFlagDropDown) return;
   record.nFlags |= kFlagDropDown;
+  m_toolsStale = true;
   CDropDownInfo info;
   info.button = button;
   info.images = std::make_unique<CImageList>();
@@ -281,6 +284,7 @@ void CToolBarEx::SetRolled(BOOL rolled) {
   rolled = rolled ? TRUE : FALSE;
   if (rolled == m_bRolled) return;
   m_bRolled = rolled;
+  m_toolsStale = true;
   m_nGripperWidth = rolled ? m_nGripperWidth * 3 : m_nGripperWidth / 3;
   for (const auto& control : m_controls) {
     if (control->GetSafeHwnd()) control->ShowWindow(rolled ? SW_HIDE : SW_SHOWNA);
@@ -434,6 +438,39 @@ void CToolBarEx::SetHot(int index) {
   if (index >= 0 && !(GetButtonStyle(index) & kStyleDisabled)) {
     m_iHot = index;
     SetButtonStyle(index, GetButtonStyle(index) | kStyleHot);
+  }
+}
+
+LRESULT CToolBarEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if ((m_dwStyle & CBRS_TOOLTIPS) && message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) {
+    if (!m_toolTip.GetSafeHwnd() && m_toolTip.Create(this)) m_toolsStale = true;
+    if (m_toolTip.GetSafeHwnd()) {
+      if (m_toolsStale) RefreshTools();
+      MSG msg{};
+      msg.hwnd = m_hWnd;
+      msg.message = message;
+      msg.wParam = wParam;
+      msg.lParam = lParam;
+      m_toolTip.RelayEvent(&msg);
+    }
+  }
+  return CControlBar::WindowProc(message, wParam, lParam);
+}
+
+void CToolBarEx::RefreshTools() {
+  m_toolsStale = false;
+  for (UINT id : m_toolIds) m_toolTip.DelTool(this, id);
+  m_toolIds.clear();
+  // Rolled up, the bar shows no buttons to explain.
+  if (m_bRolled) return;
+  for (int i = 0; i < GetCount(); ++i) {
+    TOOLINFO info{};
+    CRect rect;
+    GetItemRect(i, &rect);
+    if (OnToolHitTest(rect.TopLeft(), &info) < 0 || (info.uFlags & TTF_IDISHWND)) continue;
+    if (m_toolTip.AddTool(this, LPSTR_TEXTCALLBACK, &info.rect, info.uId)) {
+      m_toolIds.push_back(static_cast<UINT>(info.uId));
+    }
   }
 }
 
@@ -614,6 +651,7 @@ void CToolBarEx::OnMouseMove(UINT flags, CPoint point) {
     if (choice == -1 || !info || choice >= static_cast<int>(info->commands.size())) return;
     const UINT command = info->commands[static_cast<size_t>(choice)];
     m_buttons[static_cast<size_t>(m_iPressed)].nID = command;
+    m_toolsStale = true;
     InvalidateButton(m_iPressed);
     if (command != 0) SendToOwner(WM_SETMESSAGESTRING, command, 0);
     return;
@@ -657,6 +695,7 @@ void CToolBarEx::OnLButtonUp(UINT flags, CPoint point) {
     const CDropDownInfo* info = FindDropDown(index);
     if (info && choice < static_cast<int>(info->commands.size())) {
       button.nID = info->commands[static_cast<size_t>(choice)];
+      m_toolsStale = true;
       m_images.ReplaceWithImage(button.iImage, *info->images, choice);
     }
     InvalidateButton(index);

@@ -15,6 +15,7 @@
 #include "platform/ui/CCmdUI.h"
 #include "platform/ui/MessageMap.h"
 #include "platform/ui/bars/CControlBar.h"
+#include "platform/ui/commctrl/CToolTipCtrl.h"
 #include "platform/ui/commctrl/CommCtrl.h"
 
 // One element of the bar: a button, a separator or a control slot.
@@ -127,6 +128,11 @@ class CToolBarEx : public CControlBar {
   const CDropDownInfo* FindDropDown(int button) const;
   CFont& GetControlFont() { return m_controlFont; }
   const std::vector<std::unique_ptr<CWnd>>& GetControls() const { return m_controls; }
+  // Null until the bar has CBRS_TOOLTIPS and the mouse first comes by.
+  CToolTipCtrl* GetToolTips() { return m_toolTip.GetSafeHwnd() ? &m_toolTip : nullptr; }
+
+  // Mouse messages also go to the tool tips, while the bar has CBRS_TOOLTIPS.
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  protected:
   void DoPaint(CDC* dc) override;
@@ -153,6 +159,9 @@ class CToolBarEx : public CControlBar {
   void SendToOwner(UINT message, WPARAM wParam, LPARAM lParam);
   void SendPopupToolbar(int index);
   void SetHot(int index);
+  // One tool a button, its command the id and its rectangle the area; the
+  // owner gives the texts.
+  void RefreshTools();
 
   CWnd* m_pOwner = nullptr;
   std::vector<CToolExButton> m_buttons;
@@ -178,4 +187,8 @@ class CToolBarEx : public CControlBar {
   BOOL m_bPopupToolBarOpen = FALSE;
   std::vector<std::unique_ptr<CWnd>> m_controls;
   BOOL m_bLeaveTracking = FALSE;
+  CToolTipCtrl m_toolTip;
+  std::vector<UINT> m_toolIds;
+  // The buttons moved or changed their commands since the tools were made.
+  bool m_toolsStale = true;
 };

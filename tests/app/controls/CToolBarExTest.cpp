@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "app/controls/CToolBarEx.h"
@@ -56,6 +58,7 @@ class CRecordingFrame : public CFrameWnd {
   std::vector<UINT> commands;
   std::vector<WPARAM> prompts;
   std::vector<UINT> popups;
+  std::vector<UINT> tipRequests;
   CRect popupRect;
   bool handles = true;
 
@@ -77,6 +80,12 @@ class CRecordingFrame : public CFrameWnd {
       popups.push_back(static_cast<UINT>(wParam));
       popupRect = *reinterpret_cast<const RECT*>(lParam);
       return 0;
+    }
+    if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == TTN_NEEDTEXTA) {
+      auto* info = reinterpret_cast<NMTTDISPINFOA*>(lParam);
+      tipRequests.push_back(static_cast<UINT>(info->hdr.idFrom));
+      std::snprintf(info->szText, sizeof info->szText, "Tip %u", static_cast<unsigned>(info->hdr.idFrom));
+      return 1;
     }
     return CFrameWnd::WindowProc(message, wParam, lParam);
   }
@@ -362,6 +371,26 @@ TEST_F(ToolBarEx, ControlsSitInTheirSlotsAndAreToolsOfTheirOwn) {
   EXPECT_EQ(info.uId, kCmdOther);
   EXPECT_EQ(info.lpszText, LPSTR_TEXTCALLBACK);
   EXPECT_EQ(m_bar.OnToolHitTest(Item(2).CenterPoint(), &info), -1);
+}
+
+TEST_F(ToolBarEx, TipsNameTheCommandUnderThePointerOnceTheBarAsksForThem) {
+  m_driver.MouseMove(m_bar, Item(1).CenterPoint());
+  EXPECT_EQ(m_bar.GetToolTips(), nullptr) << "no tips without CBRS_TOOLTIPS";
+  m_bar.SetBarStyle(m_bar.GetBarStyle() | CBRS_TOOLTIPS);
+  auto hover = [&](int index) {
+    m_driver.MouseMove(m_bar, CPoint(Item(index).left + 2, 5));
+    m_driver.MouseMove(m_bar, Item(index).CenterPoint());
+    m_driver.Advance(600);
+    return m_bar.GetToolTips() ? std::string(m_driver.WindowText(m_bar.GetToolTips()->GetSafeHwnd()).Str()) : "";
+  };
+  EXPECT_EQ(hover(5), "Tip 32845");
+  EXPECT_EQ(m_frame->tipRequests.back(), kCmdOther);
+
+  // A choice made on the drop-down button is what its tip names.
+  m_driver.MouseDown(m_bar, CPoint(Item(0).right - 4, 10));
+  m_driver.MouseMove(m_bar, OverChoice(1), MK_LBUTTON);
+  m_driver.MouseUp(m_bar, OverChoice(1));
+  EXPECT_EQ(hover(0), "Tip " + std::to_string(kChoices[1]));
 }
 
 TEST_F(ToolBarEx, TheUpdateObjectWritesDisabledAndCheckedBits) {
