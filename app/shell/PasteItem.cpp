@@ -124,6 +124,9 @@ HBITMAP DrawPasteItemIcon(CMapObject& object, bool wholeGroup) {
   object.SetPageContext(&context);
   object.RebindToPage(&context);
   object.UpdateGeometry();
+  if (auto* group = dynamic_cast<CGroupObject*>(&object)) group->ComputeChildrenBounds();
+  // The stored corner points, which the icon is fitted to.
+  object.ComputeShadowRect();
   object.UpdateHandleState();
   if (wholeGroup) {
     for (int i = 0; i < object.GetMemberCount(); ++i) {
