@@ -529,3 +529,37 @@
 #define IDS_FILL_LABEL 33188
 #define IDS_TEXT_LABEL 33189
 #define IDS_LAYER_ITEM 33194
+
+// The Choose Color dialog of the palette grid.
+#define IDD_CHOOSE_COLOR 130
+
+// The owner-drawn pickers of the tool bars' drop-downs: line width (113),
+// line style (114), line end (116) and hatch pattern (120) menus, their
+// commands, and the texts drawn in place of their "N" and "M" items.
+#define IDR_LINE_WIDTH_MENU 113
+#define IDR_LINE_STYLE_MENU 114
+#define IDR_LINE_END_MENU 116
+#define IDR_PATTERN_MENU 120
+#define ID_LINE_STYLE_NONE 32931
+#define ID_LINE_STYLE_1 32939
+#define ID_LINE_STYLE_2 32940
+#define ID_LINE_STYLE_3 32941
+#define ID_LINE_STYLE_4 32942
+#define ID_LINE_STYLE_5 32943
+#define ID_LINE_STYLE_MORE 32944
+#define ID_LINE_WIDTH_NONE 32938
+#define ID_LINE_WIDTH_MORE 32937
+#define ID_LINE_END_NONE 32945
+#define ID_LINE_END_1 32946
+#define ID_LINE_END_MORE 32955
+#define ID_LINE_END_10 33031
+#define ID_PATTERN_NONE 32956
+#define ID_PATTERN_MORE 32964
+#define IDS_FILL_PATTERN_NONE 1214
+#define IDS_NO_LINE 32908
+#define IDS_MORE_LINE_WIDTH 32910
+#define IDS_MORE_LINE_STYLE 32912
+#define IDS_NO_ARROWS 32914
+#define IDS_MORE_ARROWS 32916
+#define IDS_NO_PATTERN 620
+#define IDS_MORE_PATTERN 621

@@ -678,13 +678,6 @@ void CMainFrame::AddOpenPopup(CWnd* popup) {
     m_OpenPopups.push_back(popup);
 }
 
-LRESULT CMainFrame::OnPopupToolbar(WPARAM, LPARAM) {
-  // No popup of the frame's own opens here yet: the pressed button is
-  // released at once.
-  OnExitMenuLoop(0, 0);
-  return -1;
-}
-
 LRESULT CMainFrame::OnClosePopup(WPARAM, LPARAM lParam) {
   auto* popup = reinterpret_cast<CWnd*>(lParam);
   m_OpenPopups.erase(std::remove(m_OpenPopups.begin(), m_OpenPopups.end(), popup), m_OpenPopups.end());

@@ -233,6 +233,9 @@ class CMainFrame : public CMDIFrameWnd {
   void RunPendingShellCommands();
   // The tool bar of a command 33800..33811, or null.
   CControlBar* ToolBarOfCommand(UINT id);
+  // The menu or popup of a tool-bar button at its screen rectangle: 0 when
+  // one opened, -1 otherwise.
+  LRESULT OpenToolBarPopup(UINT command, const RECT& button);
   // One half-second step of the countdown, and its end at 00:00:00.
   void CountdownTick();
   void CountdownTimeOut();

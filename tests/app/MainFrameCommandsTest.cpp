@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/controls/CPopupWnd.h"
 #include "app/shell/CAppOptions.h"
 #include "app/shell/CMainFrame.h"
 #include "app/shell/LibraryBarOperations.h"
@@ -15,6 +16,7 @@
 #include "mapstructure/CFormatMap.h"
 #include "platform/base/Paths.h"
 #include "platform/ui/CCmdUI.h"
+#include "platform/ui/SystemMetrics.h"
 #include "platform/ui/WinMessages.h"
 #include "platform/ui/bars/BarTypes.h"
 #include "platform/ui/framework/CMDIChildWnd.h"
@@ -338,6 +340,66 @@ TEST_F(MainFrameCommandsTest, TheMapStyleMenuListsAtMost99Styles) {
   EXPECT_EQ(lines[98], before > 98 ? lines[98] : "Style 098");
   EXPECT_EQ(lines[99], "-");
   EXPECT_EQ(lines[100], "Customize...");
+}
+
+TEST_F(MainFrameCommandsTest, ColourPopupsOpenBesideTheirButtonAndStayOnTheScreen) {
+  const int width = GetSystemMetrics(SM_CXSCREEN);
+  const int height = GetSystemMetrics(SM_CYSCREEN);
+  struct Case {
+    const char* where;
+    RECT button;
+    bool above;
+    bool rightAligned;
+  };
+  const Case cases[] = {
+      {"top left", {100, 100, 124, 122}, false, false},
+      {"bottom", {100, height - 30, 124, height - 8}, true, false},
+      {"right", {width - 30, 100, width - 6, 122}, false, true},
+      {"bottom right", {width - 30, height - 30, width - 6, height - 8}, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    RECT button = c.button;
+    ASSERT_EQ(m_frame->SendMessage(PopupToolbarMessage(), 32899, reinterpret_cast<LPARAM>(&button)), 0);
+    ASSERT_EQ(m_frame->GetOpenPopups().size(), 1u);
+    auto* popup = dynamic_cast<CPopupWnd*>(m_frame->GetOpenPopups()[0]);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->GetItemCount(), 5);
+    CRect placed;
+    popup->GetWindowRect(&placed);
+    if (c.above) {
+      EXPECT_EQ(placed.bottom, c.button.top);
+    } else {
+      EXPECT_EQ(placed.top, c.button.bottom);
+    }
+    if (c.rightAligned) {
+      EXPECT_EQ(placed.right, c.button.right);
+    } else {
+      EXPECT_EQ(placed.left, c.button.left);
+    }
+    // Closing it takes it off the frame's list.
+    popup->DestroyWindow();
+    m_driver.Pump();
+    EXPECT_TRUE(m_frame->GetOpenPopups().empty());
+  }
+}
+
+TEST_F(MainFrameCommandsTest, OwnerDrawnMenusOpenFromTheirButtonsAndOtherIdsAreNotHandled) {
+  RECT button{100, 100, 124, 122};
+  for (UINT id : {32900u, 32901u, 32896u, 32902u}) {
+    SCOPED_TRACE(id);
+    bool shown = false;
+    m_driver.AnswerNext(UiTestDriver::Prompt::PopupMenu, [&shown](HWND, const CString&) -> INT_PTR {
+      shown = true;
+      return 0;
+    });
+    EXPECT_EQ(m_frame->SendMessage(PopupToolbarMessage(), id, reinterpret_cast<LPARAM>(&button)), 0);
+    EXPECT_TRUE(shown);
+  }
+  EXPECT_EQ(m_frame->SendMessage(PopupToolbarMessage(), 32774, reinterpret_cast<LPARAM>(&button)), -1);
+  // Branch levels need an active map view.
+  EXPECT_EQ(m_frame->SendMessage(PopupToolbarMessage(), 35145, reinterpret_cast<LPARAM>(&button)), -1);
+  EXPECT_TRUE(m_frame->GetOpenPopups().empty());
 }
 
 }  // namespace
