@@ -11,6 +11,7 @@
 #include "document/CPlexarDoc.h"
 #include "platform/shell/Resources.h"
 #include "platform/ui/CCmdUI.h"
+#include "platform/ui/VirtualKeys.h"
 #include "platform/ui/WinMessages.h"
 #include "platform/ui/framework/CMDIChildWnd.h"
 #include "platform/ui/shell/Sound.h"
@@ -36,6 +37,31 @@ class CDragView : public CView, public IMainFrameMapView {
   }
 };
 IMPLEMENT_DYNCREATE(CDragView, CView)
+
+// An outline view whose grid is the view itself: it counts the Escape
+// keys the countdown sends it.
+class COutlineGridView : public CView, public IMainFrameOutlineView {
+  DECLARE_DYNCREATE(COutlineGridView)
+
+ public:
+  void OnDraw(CDC*) override {}
+  void PostNcDestroy() override { delete this; }
+  CWnd* GetGridWindow() override { return this; }
+  void OnKeyDown(UINT key, UINT, UINT) {
+    if (key == VK_ESCAPE) ++Escapes();
+  }
+  static int& Escapes() {
+    static int escapes = 0;
+    return escapes;
+  }
+
+ protected:
+  DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(COutlineGridView, CView)
+BEGIN_MESSAGE_MAP(COutlineGridView, CView)
+ON_WM_KEYDOWN()
+END_MESSAGE_MAP()
 
 constexpr UINT kNextFieldMessage = WM_USER + 256;
 
@@ -221,19 +247,23 @@ TEST_F(CountdownTest, TheNextFieldMessageMovesTheFocusAndTheSecondsFieldStartsAn
   EXPECT_FALSE(m_frame->m_bTimerRunning);
 }
 
-TEST_F(CountdownTest, TheTimeOutEndsTheActiveMapViewsDrag) {
-  auto* maps = new CMultiDocTemplate(IDR_MAPTYPE, RUNTIME_CLASS(CPlexarDoc), RUNTIME_CLASS(CMDIChildWnd),
-                                     RUNTIME_CLASS(CDragView));
-  m_app.AddDocTemplate(maps);
-  ASSERT_NE(maps->OpenDocumentFile(nullptr), nullptr);
-  m_driver.Pump();
-  KeepMessageBoxes(1);
+TEST_F(CountdownTest, TheTimeOutEndsTheMapViewsDragOrSendsEscapeToTheOutlineGrid) {
   CDragView::EndedDrags() = 0;
-  SetFields("00", "00", "00");
-  Command(ID_TIMER_ON_OFF);
-  m_driver.Advance(1000);
+  COutlineGridView::Escapes() = 0;
+  for (const CRuntimeClass* view : {RUNTIME_CLASS(CDragView), RUNTIME_CLASS(COutlineGridView)}) {
+    auto* views = new CMultiDocTemplate(IDR_MAPTYPE, RUNTIME_CLASS(CPlexarDoc), RUNTIME_CLASS(CMDIChildWnd), view);
+    m_app.AddDocTemplate(views);
+    ASSERT_NE(views->OpenDocumentFile(nullptr), nullptr);
+    m_driver.Pump();
+    KeepMessageBoxes(1);
+    SetFields("00", "00", "00");
+    m_frame->m_nTimerTicks = 0;
+    Command(ID_TIMER_ON_OFF);
+    m_driver.Advance(1000);
+  }
   EXPECT_EQ(CDragView::EndedDrags(), 1);
-  EXPECT_EQ(m_boxes.size(), 1u);
+  EXPECT_EQ(COutlineGridView::Escapes(), 1);
+  EXPECT_EQ(m_boxes.size(), 2u);
 }
 
 }  // namespace
