@@ -270,6 +270,16 @@ TEST_F(MainFrameCommandsTest, SymbolsAndStatusBarCommandsKeepTheirSettings) {
   }
 }
 
+TEST_F(MainFrameCommandsTest, CustomizeRunsTheToolbarsDialog) {
+  CString shown;
+  m_driver.AnswerNext(UiTestDriver::Prompt::ModalDialog, [&shown](HWND dialog, const CString&) -> INT_PTR {
+    CWnd::FromHandle(dialog)->GetWindowText(shown);
+    return IDCANCEL;
+  });
+  Command(ID_VIEW_CUSTOMIZE_TOOLBARS);
+  EXPECT_FALSE(shown.IsEmpty());
+}
+
 TEST_F(MainFrameCommandsTest, TextNoteWindowCommandShowsAnEmptyNoteAndHidesIt) {
   CTextNoteBar& note = m_frame->m_wndTextNoteBar;
   ASSERT_FALSE(note.IsShown());
