@@ -8,6 +8,7 @@
 #include "platform/base/WinTypes.h"
 
 class CMenu;
+class CWnd;
 
 // The ten shape-action commands, whose prompts the selected shape names.
 constexpr UINT ID_SHAPE_ACTION_FIRST = 33049;
@@ -27,4 +28,13 @@ class IMainFrameMapView {
   // Ends a running mouse drag as if the button were released where the
   // drag stands; nothing when none runs.
   virtual void ForceEndDrag() = 0;
+};
+
+// What the main frame needs of the outline view active in it: the grid
+// window that a countdown's end sends Escape to. The outline view
+// implements it.
+class IMainFrameOutlineView {
+ public:
+  virtual ~IMainFrameOutlineView() = default;
+  virtual CWnd* GetGridWindow() = 0;
 };

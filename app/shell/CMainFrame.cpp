@@ -149,6 +149,59 @@ ON_UPDATE_COMMAND_UI(CMainFrame::kZoomComboId, OnUpdateFrameCombos)
 ON_UPDATE_COMMAND_UI(CMainFrame::kPageComboId, OnUpdateFrameCombos)
 ON_UPDATE_COMMAND_UI(CMainFrame::kFontNameComboId, OnUpdateFrameCombos)
 ON_UPDATE_COMMAND_UI(CMainFrame::kFontSizeComboId, OnUpdateFrameCombos)
+// The library commands and their update handlers.
+ON_COMMAND(ID_LIBRARY_OPEN, OnOpenLibrary)
+ON_COMMAND(ID_LIBRARY_NEW, OnNewLibrary)
+ON_UPDATE_COMMAND_UI(ID_LIBRARY_NEW, OnUpdateNewLibrary)
+ON_COMMAND(ID_LIBRARY_SAVE, OnSaveLibrary)
+ON_UPDATE_COMMAND_UI(ID_LIBRARY_SAVE, OnUpdateCurrentLibrary)
+ON_COMMAND(ID_LIBRARY_SAVE_AS, OnSaveLibraryAs)
+ON_UPDATE_COMMAND_UI(ID_LIBRARY_SAVE_AS, OnUpdateCurrentLibrary)
+ON_COMMAND(ID_LIBRARY_CLOSE, OnCloseLibrary)
+ON_UPDATE_COMMAND_UI(ID_LIBRARY_CLOSE, OnUpdateCurrentLibrary)
+ON_COMMAND(ID_LIBRARY_CLOSE_ALL, OnCloseAllLibraries)
+ON_UPDATE_COMMAND_UI(ID_LIBRARY_CLOSE_ALL, OnUpdateCurrentLibrary)
+ON_COMMAND(ID_LIBRARY_PROPERTIES, OnLibraryProperties)
+ON_UPDATE_COMMAND_UI(ID_LIBRARY_PROPERTIES, OnUpdateCurrentLibrary)
+ON_COMMAND(ID_LIBRARY_VIEW_AS_ICON, OnViewAsIcon)
+ON_UPDATE_COMMAND_UI(ID_LIBRARY_VIEW_AS_ICON, OnUpdateCurrentLibrary)
+ON_COMMAND(ID_LIBRARY_VIEW_AS_TEXT, OnViewAsText)
+ON_UPDATE_COMMAND_UI(ID_LIBRARY_VIEW_AS_TEXT, OnUpdateCurrentLibrary)
+ON_COMMAND(ID_LIBRARY_ITEM_PROPERTIES, OnItemProperties)
+ON_UPDATE_COMMAND_UI(ID_LIBRARY_ITEM_PROPERTIES, OnUpdateSelectedItem)
+ON_COMMAND(ID_LIBRARY_CHANGE_ICON, OnChangeItemIcon)
+ON_UPDATE_COMMAND_UI(ID_LIBRARY_CHANGE_ICON, OnUpdateSelectedItem)
+ON_COMMAND(ID_LIBRARY_REMOVE_ITEM, OnRemoveItem)
+ON_UPDATE_COMMAND_UI(ID_LIBRARY_REMOVE_ITEM, OnUpdateSelectedItem)
+ON_COMMAND(ID_LIBRARY_COPY_ITEM, OnCopyItem)
+ON_UPDATE_COMMAND_UI(ID_LIBRARY_COPY_ITEM, OnUpdateCopyItem)
+ON_COMMAND(ID_LIBRARY_CUT_ITEM, OnCutItem)
+ON_UPDATE_COMMAND_UI(ID_LIBRARY_CUT_ITEM, OnUpdateCopyItem)
+ON_COMMAND(ID_LIBRARY_PASTE_ITEM, OnPasteItem)
+ON_UPDATE_COMMAND_UI(ID_LIBRARY_PASTE_ITEM, OnUpdatePasteItem)
+ON_COMMAND(ID_VIEW_LIBRARIES, OnViewLibraries)
+ON_UPDATE_COMMAND_UI(ID_VIEW_LIBRARIES, OnUpdateViewLibraries)
+ON_COMMAND(ID_LIBRARY_BAR_OPEN, OnLibraryBarOpen)
+// The bars and the windows.
+ON_COMMAND_EX_RANGE(ID_VIEW_TOOLBAR_FIRST, ID_VIEW_TOOLBAR_LAST, OnToggleToolBar)
+ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_TOOLBAR_FIRST, ID_VIEW_TOOLBAR_LAST, OnUpdateToolBar)
+ON_COMMAND(ID_VIEW_CUSTOMIZE_TOOLBARS, OnCustomizeToolBars)
+ON_COMMAND(ID_VIEW_TEXT_NOTE_WINDOW, OnTextNoteWindow)
+ON_UPDATE_COMMAND_UI(ID_VIEW_TEXT_NOTE_WINDOW, OnUpdateTextNoteWindow)
+ON_COMMAND(ID_VIEW_SYMBOLS_BAR, OnSymbolsBar)
+ON_UPDATE_COMMAND_UI(ID_VIEW_SYMBOLS_BAR, OnUpdateSymbolsBar)
+ON_COMMAND(ID_VIEW_STATUS_BAR_TOGGLE, OnStatusBar)
+ON_UPDATE_COMMAND_UI(ID_VIEW_STATUS_BAR_TOGGLE, OnUpdateStatusBar)
+ON_COMMAND(ID_WINDOW_CLOSE_ALL_DOCUMENTS, OnCloseAllDocuments)
+ON_COMMAND(ID_WINDOW_CLOSE_ACTIVE, OnCloseActiveWindow)
+ON_WM_CONTEXTMENU()
+ON_NOTIFY(TBN_DROPDOWN, CMainFrame::kMapBarId, OnMapBarDropDown)
+// The countdown.
+ON_COMMAND(ID_TIMER_ON_OFF, OnTimerOnOff)
+ON_UPDATE_COMMAND_UI(ID_TIMER_ON_OFF, OnUpdateTimerOnOff)
+ON_COMMAND_RANGE(ID_TIMER_PRESET_5, ID_TIMER_PRESET_30, OnTimerPreset)
+ON_WM_TIMER()
+ON_MESSAGE(WM_USER + 256, OnNextTimerField)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() = default;
@@ -623,13 +676,6 @@ void CMainFrame::OnMeasureItem(int controlId, MEASUREITEMSTRUCT* item) {
 void CMainFrame::AddOpenPopup(CWnd* popup) {
   if (popup != nullptr && std::find(m_OpenPopups.begin(), m_OpenPopups.end(), popup) == m_OpenPopups.end())
     m_OpenPopups.push_back(popup);
-}
-
-LRESULT CMainFrame::OnPopupToolbar(WPARAM, LPARAM) {
-  // No popup of the frame's own opens here yet: the pressed button is
-  // released at once.
-  OnExitMenuLoop(0, 0);
-  return -1;
 }
 
 LRESULT CMainFrame::OnClosePopup(WPARAM, LPARAM lParam) {

@@ -170,6 +170,51 @@ class CMainFrame : public CMDIFrameWnd {
   LRESULT OnClosePopup(WPARAM wParam, LPARAM lParam);
   void OnUpdateFrameCombos(CCmdUI* cmdUI);
 
+  // ---- The frame's own commands (MainFrameCommands.cpp) ----
+  void OnOpenLibrary();
+  void OnNewLibrary();
+  void OnSaveLibrary();
+  void OnSaveLibraryAs();
+  void OnCloseLibrary();
+  void OnCloseAllLibraries();
+  void OnLibraryProperties();
+  void OnViewAsIcon();
+  void OnViewAsText();
+  void OnItemProperties();
+  void OnChangeItemIcon();
+  void OnRemoveItem();
+  void OnCopyItem();
+  void OnCutItem();
+  void OnPasteItem();
+  void OnViewLibraries();
+  void OnLibraryBarOpen();
+  void OnUpdateNewLibrary(CCmdUI* cmdUI);
+  void OnUpdateCurrentLibrary(CCmdUI* cmdUI);
+  void OnUpdateSelectedItem(CCmdUI* cmdUI);
+  void OnUpdateCopyItem(CCmdUI* cmdUI);
+  void OnUpdatePasteItem(CCmdUI* cmdUI);
+  void OnUpdateViewLibraries(CCmdUI* cmdUI);
+  BOOL OnToggleToolBar(UINT id);
+  void OnUpdateToolBar(CCmdUI* cmdUI);
+  void OnCustomizeToolBars();
+  void OnTextNoteWindow();
+  void OnUpdateTextNoteWindow(CCmdUI* cmdUI);
+  void OnSymbolsBar();
+  void OnUpdateSymbolsBar(CCmdUI* cmdUI);
+  void OnStatusBar();
+  void OnUpdateStatusBar(CCmdUI* cmdUI);
+  void OnCloseAllDocuments();
+  void OnCloseActiveWindow();
+  void OnContextMenu(CWnd* window, CPoint screenPoint);
+  void OnMapBarDropDown(NMHDR* header, LRESULT* result);
+
+  // ---- The countdown (Countdown.cpp) ----
+  void OnTimerOnOff();
+  void OnUpdateTimerOnOff(CCmdUI* cmdUI);
+  void OnTimerPreset(UINT id);
+  void OnTimer(UINT_PTR id);
+  LRESULT OnNextTimerField(WPARAM wParam, LPARAM lParam);
+
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -186,6 +231,14 @@ class CMainFrame : public CMDIFrameWnd {
   // Shows the id's prompt or the text in the message pane.
   void ShowMessagePaneText(const CString& text);
   void RunPendingShellCommands();
+  // The tool bar of a command 33800..33811, or null.
+  CControlBar* ToolBarOfCommand(UINT id);
+  // The menu or popup of a tool-bar button at its screen rectangle: 0 when
+  // one opened, -1 otherwise.
+  LRESULT OpenToolBarPopup(UINT command, const RECT& button);
+  // One half-second step of the countdown, and its end at 00:00:00.
+  void CountdownTick();
+  void CountdownTimeOut();
 
   CMenu m_BranchLevelsMenu;
   std::vector<CWnd*> m_OpenPopups;

@@ -1,0 +1,217 @@
+// Paste Item: a drawing or library item from the clipboard becomes a new
+// item of the current library, with its own icon or one drawn from it.
+#include "app/shell/PasteItem.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "app/shell/CMainFrame.h"
+#include "app/shell/LibraryBarOperations.h"
+#include "core/CDrawing.h"
+#include "core/CGdiOutputDevice.h"
+#include "export/page/CExportPageContext.h"
+#include "export/raster/DibUtils.h"
+#include "objects/group/CGroupObject.h"
+#include "objects/mapobject/CMapObject.h"
+#include "platform/base/CArchive.h"
+#include "platform/base/CMemFile.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/GlobalMemory.h"
+#include "platform/gdi/CBitmap.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/Dib.h"
+#include "platform/gdi/GdiFunctions.h"
+#include "platform/shell/ClipboardFormats.h"
+#include "platform/ui/dialogs/MessageBox.h"
+#include "platform/ui/framework/ole/COleDataObject.h"
+#include "resources/resource.h"
+
+namespace {
+
+// The archive version the clipboard's group is read with.
+constexpr int kPasteArchiveVersion = 37;
+constexpr int kArchiveBufferBytes = 4096;
+// The icon: a 29 x 29 canvas, a 20-pixel drawing box, margins of 4 and up
+// to 10 more on the short side, inside a 30 x 30 device area.
+constexpr int kIconBox = 20;
+constexpr int kIconMargin = 4;
+constexpr int kIconCentring = 10;
+constexpr int kIconArea = 30;
+
+// The data as a packed DIB in a global block, made into a bitmap; null when
+// it is not one.
+HBITMAP BitmapOfDib(const std::vector<BYTE>& dib) {
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, dib.size());
+  if (block == nullptr) return nullptr;
+  if (void* bytes = GlobalLock(block)) {
+    std::memcpy(bytes, dib.data(), dib.size());
+    GlobalUnlock(block);
+  }
+  HBITMAP bitmap = DibToBitmap(block);
+  GlobalFree(block);
+  return bitmap;
+}
+
+// The clipboard's block of the format as bytes; empty when there is none.
+std::vector<BYTE> ClipboardBytes(COleDataObject& clipboard, CLIPFORMAT format) {
+  std::vector<BYTE> bytes;
+  HGLOBAL block = clipboard.GetGlobalData(format);
+  if (block == nullptr) return bytes;
+  const SIZE_T size = GlobalSize(block);
+  if (const auto* data = static_cast<const BYTE*>(GlobalLock(block))) {
+    bytes.assign(data, data + size);
+    GlobalUnlock(block);
+  }
+  GlobalFree(block);
+  return bytes;
+}
+
+}  // namespace
+
+PasteItemRead ReadPasteItemData(const void* bytes, std::size_t size, CPasteItemData& data) {
+  if (bytes == nullptr || size == 0 || size > UINT_MAX) return PasteItemRead::Nothing;
+  // The memory file reads from a buffer of its own.
+  std::vector<BYTE> copy(static_cast<const BYTE*>(bytes), static_cast<const BYTE*>(bytes) + size);
+  CMemFile file(copy.data(), static_cast<UINT>(copy.size()));
+  CPasteItemData read;
+  try {
+    CArchive ar(&file, CArchive::load, kArchiveBufferBytes);
+    int flags = 0;
+    ar >> flags;
+    if ((flags & 1) != 0) return PasteItemRead::EmbeddedObject;
+    auto group = std::make_unique<CGroupObject>();
+    if (!group->Serialize(ar, kPasteArchiveVersion)) return PasteItemRead::Nothing;
+    const CMapObject* source = group->GetMemberCount() == 1 ? group->GetMember(0) : group.get();
+    if (source == nullptr) return PasteItemRead::Nothing;
+    read.wholeGroup = source == group.get();
+    read.object.reset(source->Clone());
+    if (read.object == nullptr) return PasteItemRead::Nothing;
+    read.fonts = std::make_unique<CFontMap>();
+    read.fonts->Serialize(ar);
+    int hasRecord = 0;
+    ar >> hasRecord;
+    if (hasRecord != 0) {
+      read.hasRecord = true;
+      ar >> read.name >> read.secondText;
+      int dibBytes = 0;
+      ar >> dibBytes;
+      if (dibBytes < 0) return PasteItemRead::Nothing;
+      ar.RequireBytes(static_cast<ULONGLONG>(dibBytes));
+      read.iconDib.resize(static_cast<std::size_t>(dibBytes));
+      if (dibBytes > 0 && ar.Read(read.iconDib.data(), static_cast<UINT>(dibBytes)) != static_cast<UINT>(dibBytes))
+        return PasteItemRead::Nothing;
+      if (!read.iconDib.empty() && !ParsePackedDib(read.iconDib.data(), read.iconDib.size()))
+        return PasteItemRead::Nothing;
+    }
+    ar.Abort();
+  } catch (CException&) {
+    return PasteItemRead::Nothing;
+  }
+  data = std::move(read);
+  return PasteItemRead::Read;
+}
+
+HBITMAP DrawPasteItemIcon(CMapObject& object, bool wholeGroup) {
+  CDrawing drawing;
+  drawing.ResetPalette();
+  CExportPageContext context;
+  context.SetDrawing(&drawing);
+
+  // On its own: no owning group, its geometry and handles current.
+  object.SetGroup(nullptr);
+  object.SetPageContext(&context);
+  object.RebindToPage(&context);
+  object.UpdateGeometry();
+  if (auto* group = dynamic_cast<CGroupObject*>(&object)) group->ComputeChildrenBounds();
+  // The stored corner points, which the icon is fitted to.
+  object.ComputeShadowRect();
+  object.UpdateHandleState();
+  if (wholeGroup) {
+    for (int i = 0; i < object.GetMemberCount(); ++i) {
+      if (CMapObject* member = object.GetMember(i)) member->MakeScaleFormulas();
+    }
+  }
+  struct Unbind {
+    CMapObject& object;
+    ~Unbind() { object.SetPageContext(nullptr); }
+  } unbind{object};
+
+  const CDoublePoint corner1 = *object.GetBoundsCorner1();
+  const CDoublePoint corner2 = *object.GetBoundsCorner2();
+  const double w = corner2.x - corner1.x;
+  const double h = corner2.y - corner1.y;
+  // The short side in proportion; an object without extent or with a
+  // nonsensical one draws nothing on the canvas.
+  int boxW = kIconBox;
+  int boxH = kIconBox;
+  int marginX = kIconMargin;
+  int marginY = kIconMargin;
+  const bool drawable = std::isfinite(w) && std::isfinite(h) && w > 0.0 && h > 0.0;
+  if (drawable) {
+    if (h < w) {
+      const double r = h / w;
+      marginY = kIconMargin + static_cast<int>((1.0 - r) * kIconCentring);
+      boxH = static_cast<int>(r * kIconBox);
+    } else {
+      const double r = w / h;
+      marginX = kIconMargin + static_cast<int>((1.0 - r) * kIconCentring);
+      boxW = static_cast<int>(r * kIconBox);
+    }
+  }
+
+  CBitmap canvas;
+  if (!canvas.LoadBitmap(IDB_LIBRARY_ITEM_CANVAS)) return nullptr;
+  // A memory device context compatible with the screen.
+  CDC memory;
+  if (!memory.CreateCompatibleDC(nullptr)) return nullptr;
+  CBitmap* previous = memory.SelectObject(&canvas);
+  if (drawable && boxW > 0 && boxH > 0) {
+    // Zoom 1, the resolution chosen so that the corner rectangle fills the
+    // box, and the device origin so that the box stands at the margins.
+    context.SetZoom(1.0);
+    context.UpdateScale();
+    const double scale = context.GetScalePerZoom();
+    context.SetResolution(boxW * scale / w, boxH * scale / h);
+    context.UpdateScale();
+    context.SetDeviceOrigin(CDoublePoint(corner1.x - marginX * context.GetUnitsPerPixelX(),
+                                         corner1.y - marginY * context.GetUnitsPerPixelY()));
+    context.m_ClientRect = RECT{0, 0, kIconArea, kIconArea};
+    context.SetOutputTargets(context.DeviceToPageRect(RECT{0, 0, kIconArea, kIconArea}));
+    context.SetOutputDevice(std::make_unique<CGdiOutputDevice>(&memory));
+    object.IsVisibleInView();
+    context.SetOutputDevice(nullptr);
+  }
+  memory.SelectObject(previous);
+  return static_cast<HBITMAP>(canvas.Detach());
+}
+
+void CMainFrame::OnPasteItem() {
+  const auto drawingFormat = static_cast<CLIPFORMAT>(RegisterClipboardFormat("Plexar Drawing"));
+  const auto libraryFormat = static_cast<CLIPFORMAT>(RegisterClipboardFormat("Plexar Library Object"));
+  COleDataObject clipboard;
+  if (!clipboard.AttachClipboard()) AfxThrowOleException(E_FAIL);
+  const bool hasDrawing = clipboard.IsDataAvailable(drawingFormat) != FALSE;
+  if (!hasDrawing && !clipboard.IsDataAvailable(libraryFormat)) return;
+  const std::vector<BYTE> bytes = ClipboardBytes(clipboard, hasDrawing ? drawingFormat : libraryFormat);
+  clipboard.Release();
+  if (bytes.empty()) return;
+
+  CPasteItemData data;
+  switch (ReadPasteItemData(bytes.data(), bytes.size(), data)) {
+    case PasteItemRead::Nothing: return;
+    case PasteItemRead::EmbeddedObject: AfxMessageBox(IDS_CANT_PUT_OLE_OBJECT, MB_OK); return;
+    case PasteItemRead::Read: break;
+  }
+  HBITMAP icon = !data.iconDib.empty() ? BitmapOfDib(data.iconDib) : DrawPasteItemIcon(*data.object, data.wholeGroup);
+  if (icon == nullptr) return;
+  ILibraryBarOperations& library = GetLibraryBarOperations();
+  const int item = library.AddItemFromSelection(m_wndLibraryBar, data.object, icon, *data.fonts);
+  if (item < 0) {
+    // The bar took nothing: the icon is still ours.
+    ::DeleteObject(icon);
+    return;
+  }
+  if (data.hasRecord) library.SetItemTexts(m_wndLibraryBar, item, data.name, data.secondText);
+}

@@ -1,0 +1,47 @@
+// Paste Item's reading of clipboard data ("Plexar Drawing" or "Plexar
+// Library Object") into what becomes a new library item, and the icon it
+// is shown by. Any program can put these formats on the clipboard, so the
+// data is read as hostile: every count and length is checked against the
+// bytes there, and a failure yields nothing.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "core/CFontMap.h"
+#include "platform/base/CString.h"
+#include "platform/gdi/GdiTypes.h"
+
+class CMapObject;
+
+struct CPasteItemData {
+  // A copy of the pasted group's only child, or of the whole group.
+  std::unique_ptr<CMapObject> object;
+  // Whether the object is a copy of the whole group.
+  bool wholeGroup = false;
+  std::unique_ptr<CFontMap> fonts;
+  // The library item record that followed the drawing, when there was one.
+  bool hasRecord = false;
+  CString name;
+  CString secondText;
+  // The record's icon as a packed DIB; empty for none.
+  std::vector<BYTE> iconDib;
+};
+
+enum class PasteItemRead {
+  // Damaged, truncated or empty data: nothing is pasted.
+  Nothing,
+  // The data holds an embedded object, which a library cannot keep.
+  EmbeddedObject,
+  Read,
+};
+
+// Reads the block; data is filled only when the answer is Read.
+PasteItemRead ReadPasteItemData(const void* bytes, std::size_t size, CPasteItemData& data);
+
+// The 29 x 29 icon of the object drawn on the canvas bitmap: the object's
+// corner rectangle fills a 20-pixel box, the short side in proportion,
+// centred by the margins. The object is bound to a temporary page and
+// drawing for it. Null when it cannot be made; the caller owns the bitmap.
+HBITMAP DrawPasteItemIcon(CMapObject& object, bool wholeGroup);
