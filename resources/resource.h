@@ -525,10 +525,6 @@
 #define ID_TIMER_PRESET_20 35220
 #define ID_TIMER_PRESET_30 35221
 #define IDS_TIME_IS_UP 1254
-#define IDS_LINE_LABEL 33187
-#define IDS_FILL_LABEL 33188
-#define IDS_TEXT_LABEL 33189
-#define IDS_LAYER_ITEM 33194
 
 // The Choose Color dialog of the palette grid.
 #define IDD_CHOOSE_COLOR 130
