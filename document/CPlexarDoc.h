@@ -333,6 +333,10 @@ class CPlexarDoc : public COleServerDoc,
   COLORREF m_GridColor = 0;
   COLORREF m_BackgroundColor = 0xFFFFFF;
   BOOL m_DefaultBackground = TRUE;
+  // The 4 x 4 custom grid of the tool bars' colour popups; the frames copy
+  // it into each popup before it opens.
+  COLORREF m_CustomColors[16] = {0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF,
+                                 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF};
   // Declared before the drawing so that it outlives the objects bound to it.
   std::unique_ptr<CPageContext> m_pOwnPageContext;
   CDrawing m_Drawing;

@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 
+#include "app/controls/COwnerDrawMenu.h"
+#include "app/controls/CPopupWnd.h"
 #include "app/shell/CMainFrame.h"
 #include "app/shell/CPlexarApp.h"
+#include "app/shell/ToolBarPopups.h"
 #include "document/LoadText.h"
 #include "platform/base/Paths.h"
 #include "platform/gdi/CDC.h"
@@ -252,8 +256,23 @@ LRESULT CInPlaceFrame::OnExitMenuLoop(WPARAM, LPARAM) {
   return 0;
 }
 
-LRESULT CInPlaceFrame::OnPopupToolbar(WPARAM, LPARAM) {
-  // No popup opens here yet: the pressed button is released at once.
+LRESULT CInPlaceFrame::OnPopupToolbar(WPARAM wParam, LPARAM lParam) {
+  const UINT command = static_cast<UINT>(wParam);
+  const auto* button = reinterpret_cast<const RECT*>(lParam);
+  // In place the popups hang from the button's bottom edge as they are,
+  // not fitted to the screen: the container owns the screen around us.
+  if (button != nullptr) {
+    if (std::unique_ptr<COwnerDrawMenu> menu = LoadButtonMenu(command)) {
+      menu->GetSubMenu(0)->TrackPopupMenu(0, button->left, button->bottom, this);
+      return 0;
+    }
+    if (CPopupWnd* popup = OpenColorPopup(command, this, button->left, button->bottom, GetActiveDocument())) {
+      popup->SetCapture();
+      AddOpenPopup(popup);
+      return 0;
+    }
+  }
+  // Nothing opened: the pressed button is released at once.
   m_wndFormatBar.ResetPopupButton();
   m_wndTextBar.ResetPopupButton();
   return -1;
