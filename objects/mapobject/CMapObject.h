@@ -12,6 +12,7 @@
 #include "core/CDoubleRect.h"
 #include "core/CPointTransform.h"
 #include "core/FormatRecords.h"
+#include "core/ToolsAndDragModes.h"
 #include "core/CUndoAction.h"
 #include "objects/mapobject/CArchivable.h"
 #include "objects/mapobject/MapObjectRows.h"
@@ -253,15 +254,6 @@ class CDblClickUndoRecord : public CUndoRecord {
 constexpr int DRAG_MOVE = 3;
 constexpr int DRAG_NEW_LINE = 9;
 
-// Tools of the page context whose handles AddToolHandleArea adds.
-constexpr int ToolRotate = 1;
-constexpr int ToolEditText = 2;
-constexpr int ToolTextBox = 3;
-constexpr int ToolSectorSegment = 5;
-constexpr int ToolLineSegment = 6;
-constexpr int ToolArcSegment = 7;
-constexpr int ToolSplineSegment = 9;
-constexpr int ToolInsertVertex = 14;
 
 // Which of a geometry section's own cells.
 enum class GeometrySectionCell { Visible, Filled };

@@ -121,10 +121,10 @@ void CMapObject::AddToolHandleArea(CDoubleRect& rect, int tool) {
         }
       }
       break;
-    case ToolSectorSegment:
-    case ToolLineSegment:
-    case ToolArcSegment:
-    case ToolSplineSegment:
+    case ToolSector:
+    case ToolLine:
+    case ToolArc:
+    case ToolSpline:
     case ToolInsertVertex:
       AddVertexHandleArea(rect, tool);
       break;

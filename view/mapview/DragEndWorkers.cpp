@@ -20,17 +20,12 @@ namespace {
 constexpr int kShapeType = 2;
 constexpr int kConnectorType = 5;
 constexpr int kShiftFlag = 4;
-constexpr int kDragGuideFromRuler = 27;
 constexpr int kCreationPart = 8;
-constexpr int kEllipseTool = 10;
 
 bool IsControlHeld() { return (::GetKeyState(VK_CONTROL) & 0x8000) != 0; }
 
 // The line-drawing tools that insert a vertex on a Ctrl+click.
-bool IsLineFigureTool(int tool) {
-  return tool == ToolSectorSegment || tool == ToolLineSegment || tool == ToolArcSegment ||
-         tool == ToolSplineSegment || tool == kEllipseTool;
-}
+bool IsLineFigureTool(int tool) { return IsSegmentTool(tool) || tool == ToolEllipse; }
 
 }  // namespace
 
@@ -145,7 +140,7 @@ CGuideObject* CPlexarView::CreateGuideFromRuler(int x, int y, int orientation) {
     AddToSelection(guide, 1, 1);
   }
 
-  m_pPageContext->SetDragMode(kDragGuideFromRuler);
+  m_pPageContext->SetDragMode(DragNewGuide);
   StartHoverTimer();
   guide->SetDragPart(DRAG_MOVE);
   guide->PrepareDrag(nullptr);
