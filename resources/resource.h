@@ -579,3 +579,7 @@
 #define IDS_FILL_LABEL 33188
 #define IDS_TEXT_LABEL 33189
 #define IDS_LAYER_ITEM 33194
+
+// The Branch Levels submenu's items below "All".
+#define IDS_NO_LEVELS 1361
+#define IDS_LEVEL_N 1362

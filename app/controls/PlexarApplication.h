@@ -24,6 +24,9 @@ struct CApplicationFlags {
   int textEditFlag = 1;
   // Set while a map or outline view shows its print preview.
   BYTE printPreview = 0;
+  // Set while a map view that loses the activation keeps its drag running
+  // instead of ending it.
+  BYTE keepDragOnDeactivate = 0;
   // The user's answer whether objects outside the printed sheets get
   // sheets of their own; kept for the application's life.
   BYTE addOutsideSheets = 0;

@@ -584,8 +584,8 @@ TEST_F(DragFeedback, TheRestTimerShowsThePreviewOnceAndItsStopErasesIt) {
   m_view->ReleaseDC(kept);
   EXPECT_EQ(m_view->m_nHoverTimer, 0u);
   EXPECT_EQ(Snapshot(), clean);
-  m_view->m_bHoverFlag2 = 1;
   m_view->StartHoverTimer();
+  m_view->m_bHoverFlag2 = 1;
   m_driver.Advance(500);
   EXPECT_EQ(Snapshot(), clean);
   EXPECT_EQ(m_view->m_bHoverFlag2, 0);
@@ -596,9 +596,10 @@ TEST_F(DragFeedback, TheRestTimerShowsThePreviewOnceAndItsStopErasesIt) {
   m_view->StartHoverTimer();
   EXPECT_EQ(m_view->m_nHoverTimer, 0u);
   m_context->SetDragMode(37);
-  m_view->m_pDragObject = box;
+  m_view->m_pDragObjectB = box;
   m_view->StartHoverTimer();
   EXPECT_EQ(m_view->m_nHoverTimer, 0u) << "a shape without text";
+  m_view->m_pDragObjectB = nullptr;
 }
 
 // After an auto-scroll tick the screen is the back buffer with the running

@@ -62,49 +62,6 @@ void CPlexarView::NavigateTopics(UINT key) {
   InvalidateView();
 }
 
-void CPlexarView::UnscaleFromDrawing(CMapObject* object) {
-  CDrawing* drawing = m_pPageContext->GetDrawing();
-  const double scale =
-      drawing != nullptr && drawing->GetScaleCell() != nullptr ? drawing->GetScaleCell()->GetValue() : 1.0;
-  if (object == nullptr || scale == 1.0 || !(scale > 0.0) || !std::isfinite(scale)) return;
-  // Sizes and places held as plain values, of the object and of its
-  // members, in units of scale 1; what formulas compute follows them.
-  auto unscale = [scale](CMapObject& each) {
-    for (CCell* cell : {static_cast<CCell*>(&each.m_Cells.Width), static_cast<CCell*>(&each.m_Cells.Height),
-                        static_cast<CCell*>(&each.m_Cells.OriginX), static_cast<CCell*>(&each.m_Cells.OriginY)})
-      if (cell->GetFormula().IsEmpty()) cell->SetDouble(cell->GetDouble() / scale);
-  };
-  unscale(*object);
-  for (int i = 0; i < object->GetMemberCount(); ++i)
-    if (CMapObject* member = object->GetMember(i)) unscale(*member);
-}
-
-void RemoveNestedObjects(CMapObjectArray& objects) {
-  for (int i = objects.GetSize() - 1; i >= 0; --i) {
-    CMapObject* object = objects[i];
-    if (object == nullptr) continue;
-    bool nested = false;
-    // A damaged tree may close a ring; each parent is visited once.
-    std::unordered_set<const CMapObject*> seen{object};
-    for (CMapObject* p = object->GetParent(); p != nullptr && !nested && seen.insert(p).second; p = p->GetParent()) {
-      for (int j = 0; j < objects.GetSize() && !nested; ++j) nested = j != i && objects[j] == p;
-    }
-    if (nested) objects.RemoveAt(i);
-  }
-}
-
-void CPlexarView::ScrollIntoView(CMapObject* object) {
-  if (object == nullptr) return;
-  const CDoublePoint* a = object->GetBoundsCorner1();
-  const CDoublePoint* b = object->GetBoundsCorner2();
-  const RECT box = m_pPageContext->PageToDeviceRect(std::min(a->x, b->x), std::max(a->x, b->x),
-                                                    std::min(a->y, b->y), std::max(a->y, b->y));
-  CRect rect(std::min(box.left, box.right), std::min(box.top, box.bottom), std::max(box.left, box.right),
-             std::max(box.top, box.bottom));
-  CPoint point = rect.CenterPoint();
-  if (CalcScrollToShow(point, &rect)) ScrollTo(point.x, point.y, m_pTextEditor);
-}
-
 void CPlexarView::UpdateTextNoteBar(CMapObject* object, int force) {
   IPlexarApplication* application = GetPlexarApplication();
   CTextNoteBar* bar = application != nullptr ? application->GetTextNoteBar() : nullptr;
@@ -224,17 +181,3 @@ void CPlexarView::ApplyMapStyle(CMapStyle* style, int selectionOnly, int allPage
 IDocOutlineView* CPlexarView::OpenOutlineView(CMapObject* theme) { return nullptr; }
 
 void CPlexarView::OnEnterAddTopic() { EndTextEdit(TRUE, TRUE); }
-
-// The branch levels come with the level commands; until then the menu keeps
-// the items it was loaded with.
-void CPlexarView::BuildLevelMenu(CMenu*) {}
-
-void CPlexarView::FreeConnectorSnapshots() {
-  for (INT_PTR i = 0; i < m_connectorSnapshots.GetSize(); ++i)
-    delete static_cast<CConnectorSnapshot*>(m_connectorSnapshots[i]);
-  m_connectorSnapshots.RemoveAll();
-}
-
-void CPlexarView::SwitchSelectRotateTool() {}
-
-void CPlexarView::DropOntoTopic(CMapObjectArray&) {}

@@ -26,56 +26,9 @@
 
 namespace {
 
-constexpr UINT_PTR kHoverTimer = 1;
-constexpr UINT_PTR kAutoScrollTimer = 2;
-
 bool HasEditorWindow(const CRichEditEx* editor) { return editor != nullptr && ::IsWindow(editor->GetSafeHwnd()); }
 
 }  // namespace
-
-void CPlexarView::StartHoverTimer() {
-  const int mode = m_pPageContext->GetDragMode();
-  bool rests = mode == 20 || mode == 24 || mode == 34;
-  if (mode == 37) {
-    const IFormulaTextBlock* block = m_pDragObject != nullptr ? m_pDragObject->GetTextBlock(0) : nullptr;
-    const auto* text = dynamic_cast<const CTextBlock*>(block);
-    rests = text != nullptr && !text->GetText().IsEmpty();
-  }
-  if (mode == 43) rests = GetSingleSelectionKind(1) == 2;
-  if (!rests) return;
-  if (m_nHoverTimer != 0) KillTimer(m_nHoverTimer);
-  m_nHoverTimer = SetTimer(kHoverTimer, 500);
-}
-
-void CPlexarView::StopHoverTimer() {
-  if (m_nHoverTimer != 0) {
-    KillTimer(m_nHoverTimer);
-    m_nHoverTimer = 0;
-  }
-  if (m_bHoverFlag1 == 0) return;
-  m_bHoverFlag1 = 0;
-  // The caller goes on drawing its feedback through the device's DC.
-  auto* device = dynamic_cast<CGdiOutputDevice*>(m_pPageContext->GetOutputDevice());
-  CDC* kept = device != nullptr ? device->GetDC() : nullptr;
-  DrawHoverFeedback(0);
-  if (device != nullptr) device->SetDC(kept);
-}
-
-void CPlexarView::FitObjectToDragRect(CMapObject* object) {
-  if (object == nullptr) return;
-  const CDoubleRect& rect = m_pPageContext->GetDragRect();
-  const double width = std::max(std::fabs(rect.right - rect.left), 1.0);
-  const double height = std::max(std::fabs(rect.bottom - rect.top), 1.0);
-  CShapeCellBlock& cells = *object->GetTransformCells();
-  m_pPageContext->BeginBatchEdit(nullptr);
-  const std::pair<CCell*, double> values[] = {{&cells.Width, width},
-                                              {&cells.Height, height},
-                                              {&cells.OriginX, (rect.left + rect.right) / 2},
-                                              {&cells.OriginY, (rect.top + rect.bottom) / 2}};
-  for (const auto& [cell, value] : values)
-    if (object->ClearCellFormulaSetValue(cell, value) != 0) m_pPageContext->CellChanged(cell, object);
-  m_pPageContext->EndBatchEdit();
-}
 
 BOOL CPlexarView::EndTextEdit(BOOL commit, BOOL flag) {
   if (m_pEditedShape == nullptr) return FALSE;
@@ -127,50 +80,6 @@ void CPlexarView::PlaceTextEditor() {
   m_pTextEditor->m_nBlockTop = rect.top;
   m_pTextEditor->m_nBlockBottom = rect.bottom;
   m_pTextEditor->MoveWindow(rect.left, rect.top, std::max(rect.Width(), 1), std::max(rect.Height(), 1));
-}
-
-void CPlexarView::OnTimer(UINT_PTR id) {
-  if (id == kAutoScrollTimer) AutoScrollStep();
-  if (id == kHoverTimer) {
-    if (m_bHoverFlag1 == 0 && m_bHoverFlag2 == 0) {
-      DrawHoverFeedback(1);
-      m_bHoverFlag1 = m_bPreviewAllowed;
-    }
-    m_bHoverFlag2 = 0;
-  }
-}
-
-void CPlexarView::StartAutoScrollTimer() {
-  const IAppOptions* options = GetAppOptions();
-  if (options == nullptr || options->GetInt("AutoScrolling", 0) == 0) return;
-  if (m_nHoverTimer != 0) {
-    KillTimer(m_nHoverTimer);
-    m_nHoverTimer = 0;
-  }
-  if (m_nAutoScrollTimer != 0) KillTimer(m_nAutoScrollTimer);
-  m_nAutoScrollTimer = SetTimer(kAutoScrollTimer, 150);
-}
-
-void CPlexarView::StopAutoScrollTimer() {
-  if (m_nAutoScrollTimer == 0) return;
-  KillTimer(m_nAutoScrollTimer);
-  m_nAutoScrollTimer = 0;
-  if (auto* frame = dynamic_cast<CChildFrame*>(GetParentFrame())) {
-    for (CWnd* ruler : {static_cast<CWnd*>(frame->GetHorzRuler()), static_cast<CWnd*>(frame->GetVertRuler())}) {
-      if (::IsWindow(ruler->GetSafeHwnd())) ruler->Invalidate(FALSE);
-    }
-  }
-}
-
-void CPlexarView::OnActivateView(BOOL activate, CView* activateView, CView* deactiveView) {
-  // A nudge still running is finished with its undo step either way, so
-  // that nothing it moved is left without one.
-  EndKeyboardNudge();
-  // Activation may resize the frame; the zoom the user chose stays.
-  m_bNoRefitOnSize = 1;
-  CView::OnActivateView(activate, activateView, deactiveView);
-  m_bNoRefitOnSize = 0;
-  if (activate) m_bPaintPending = 1;
 }
 
 // ---- used by deleting ----

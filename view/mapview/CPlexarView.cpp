@@ -245,15 +245,10 @@ CPlexarView::~CPlexarView() {
   m_pEditedShape = nullptr;
   delete[] m_pPolyPoints;
   m_pPolyPoints = nullptr;
-  for (int i = 0; i < m_selection.GetSize(); ++i) delete m_selection[i];
-  m_selection.RemoveAll();
-  // The snapshot records belong to the drag code, which frees them when a
-  // drag ends; none is left between drags.
-  m_connectorSnapshots.RemoveAll();
-  for (int i = 0; i < m_dropObjects.GetSize(); ++i) delete m_dropObjects[i];
-  m_dropObjects.RemoveAll();
-  for (int i = 0; i < m_pageStates.GetSize(); ++i) delete m_pageStates[i];
-  m_pageStates.RemoveAll();
+  FreeSelectionEntries();
+  FreeConnectorSnapshots();
+  FreeDropObjects();
+  FreePageViewStates();
   m_nudgeObjects.RemoveAll();
   m_tempObjects.RemoveAll();
   m_pointMoves.RemoveAll();

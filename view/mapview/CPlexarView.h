@@ -723,16 +723,38 @@ class CPlexarView : public CView,
   // ---- tool commands (view/commands/ToolCommands.cpp) ----
 
   // ---- view services for drags and drops (view/commands/DragServices.cpp) ----
+  // Each deletes every record of its list and empties it; the destructor
+  // calls all four.
+  void FreeSelectionEntries();
   void FreeConnectorSnapshots();
-  // A one-shot drawing tool, its object just selected, returns to the
-  // previous tool.
+  void FreeDropObjects();
+  void FreePageViewStates();
+  // New objects entering the document, held as members of a temporary
+  // group at scale 1, are brought to the drawing scale about the group's
+  // pin; nothing at drawing scale 1.
+  void ScaleToDrawing(CMapObject* group);
+  // After a click on a selected object: select becomes rotate and back; a
+  // one-shot drawing tool returns to select.
   void SwitchSelectRotateTool();
+  // The steps of a tool command: the handles redrawn for the new tool,
+  // m_PreviousTool the tool replaced, the point selection cleared (but for
+  // the Scroll Hand).
+  void ChooseTool(int tool);
+  // Set while the view is deactivated.
+  int m_bViewInactive = 0;
 
   // ---- dropping onto topics and page utilities (view/commands/TopicDrops.cpp) ----
   // Attaches objects just moved or dropped onto the page to the topic under
   // the pointer; the list may change (re-parented topics replaced, objects
   // that cannot attach removed).
   void DropOntoTopic(CMapObjectArray& objects);
+  // Deletes the current page's top-level objects unrecorded, last to first
+  // (objects locked against deletion stay); the undo history, which could
+  // name what went, is emptied when something was deleted.
+  void ClearPage();
+  // The greatest tree level among the current page's top-level objects; 0
+  // for an empty page or none.
+  int GetDeepestLevel();
 
   // ---- interaction layer (view/interaction/) ----
   BOOL EndTextEdit(BOOL commit, BOOL flag) override;
@@ -740,7 +762,8 @@ class CPlexarView : public CView,
   void CommitTextEdit() override;
   void PlaceTextEditor();
   void OnTimer(UINT_PTR id);
-  void StartAutoScrollTimer();
+  // The timer's id, 0 when the "AutoScrolling" setting keeps it off.
+  UINT_PTR StartAutoScrollTimer();
   void StopAutoScrollTimer();
   void OnActivateView(BOOL activate, CView* activateView, CView* deactiveView) override;
   void OnContextMenu(CWnd* window, CPoint point);

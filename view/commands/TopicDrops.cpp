@@ -1,0 +1,172 @@
+// Objects dropped or moved onto a topic, the thinning of a list of objects
+// about to move, emptying a page before a new map is built on it, and the
+// Branch Levels submenu.
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <unordered_set>
+
+#include "core/CMapPage.h"
+#include "core/CPageContext.h"
+#include "core/CUndoAction.h"
+#include "core/CUndoList.h"
+#include "document/CPlexarDoc.h"
+#include "document/LoadText.h"
+#include "mapstructure/CMapOperations.h"
+#include "objects/group/CGroupObject.h"
+#include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/StructureUndoRecords.h"
+#include "platform/ui/menus/CMenu.h"
+#include "resources/resource.h"
+#include "view/mapview/CPlexarView.h"
+
+namespace {
+
+constexpr int kGuideLine = 4;
+constexpr int kCentralTheme = 1;
+constexpr int kAttachedObject = 24;
+
+}  // namespace
+
+void RemoveNestedObjects(CMapObjectArray& objects) {
+  std::unordered_set<const CMapObject*> listed;
+  for (int i = 0; i < objects.GetSize(); ++i) listed.insert(objects[i]);
+  std::unordered_set<const CMapObject*> nested;
+  for (int i = 0; i < objects.GetSize(); ++i) {
+    const CMapObject* object = objects[i];
+    if (object == nullptr) continue;
+    // An attached object goes with its topic; anything else with its
+    // parent topics. A ring from a damaged file is walked once.
+    std::unordered_set<const CMapObject*> seen{object};
+    for (const CMapObject* up = object->GetElementType() == kAttachedObject ? object->m_pAttachedTo : object->GetParent();
+         up != nullptr && seen.insert(up).second; up = up->GetParent()) {
+      if (listed.count(up) != 0) {
+        nested.insert(object);
+        break;
+      }
+    }
+  }
+  if (nested.empty()) return;
+  for (int i = objects.GetSize() - 1; i >= 0; --i)
+    if (nested.count(objects[i]) != 0) objects.RemoveAt(i);
+}
+
+void CPlexarView::DropOntoTopic(CMapObjectArray& objects) {
+  CMapObject* target = m_DropTarget;
+  if (target == nullptr || m_pMapOperations == nullptr) return;
+  CPlexarDoc* document = GetDocument();
+  m_pMapOperations->SetPageContext(m_pPageContext);
+
+  bool topicsMoved = false;
+  if (target->IsBranchTopic() || target->GetElementType() == kCentralTheme) {
+    target->ArrangeChildren(true);
+    for (int i = objects.GetSize() - 1; i >= 0; --i) {
+      CMapObject* topic = objects[i];
+      // A topic never goes under itself or its own subtree.
+      if (topic == nullptr || topic == target || !topic->IsBranchTopic() || topic->IsAncestorOf(target) ||
+          topic->GetParent() == target)
+        continue;
+      CMapObject* moved = m_pMapOperations->MoveTopicToParent(topic, nullptr, target);
+      if (moved == nullptr) continue;
+      objects[i] = moved;
+      if (moved->GetParent() == target) topicsMoved = true;
+    }
+  }
+
+  CMapObjectArray attached;
+  if (target->IsBranchTopic()) {
+    double highX = -std::numeric_limits<double>::max();
+    double highY = -std::numeric_limits<double>::max();
+    double lowX = std::numeric_limits<double>::max();
+    for (int i = objects.GetSize() - 1; i >= 0; --i) {
+      CMapObject* object = objects[i];
+      if (object == nullptr || object == target || object->GetType() == kGuideLine || object->GetElementType() != 0) {
+        objects.RemoveAt(i);
+        continue;
+      }
+      object->SetAttachedTo(target, true);
+      document->AddUndoAction(std::make_unique<CUndoAction>(UndoDetachFromTopic, object));
+      const CDoublePoint* a = object->GetBoundsCorner1();
+      const CDoublePoint* b = object->GetBoundsCorner2();
+      highX = std::max({highX, a->x, b->x});
+      highY = std::max({highY, a->y, b->y});
+      lowX = std::min({lowX, a->x, b->x});
+      attached.Add(object);
+    }
+    if (attached.GetSize() > 0) {
+      CDoubleRect box;
+      target->GetBranchGeometry(box);
+      // Beside the topic's box on the side away from its parent, tops
+      // aligned.
+      const CControlRow* first = target->GetControlRow(0);
+      const CControlRow* second = target->GetControlRow(1);
+      const bool runsLeft = first != nullptr && second != nullptr && first->X.GetValue() > second->X.GetValue();
+      const CDoublePoint offset(runsLeft ? box.left - highX : box.right - lowX, box.top - highY);
+      m_pPageContext->BeginBatchEdit(nullptr);
+      for (int i = 0; i < objects.GetSize(); ++i) objects[i]->MoveBy(offset.x, offset.y);
+      m_pPageContext->EndBatchEdit();
+      PlaceTopicTree(offset, objects);
+      // Glued where they now stand, so that they keep their place beside
+      // the topic as it moves.
+      m_pPageContext->BeginBatchEdit(nullptr);
+      for (int i = 0; i < attached.GetSize(); ++i) attached[i]->FollowAttachTarget();
+      m_pPageContext->EndBatchEdit();
+    }
+  }
+
+  if (topicsMoved) {
+    objects.RemoveAll();
+    objects.Add(target);
+    m_pMapOperations->RelayoutBranches(objects);
+  }
+  InvalidateHandles(target);
+  m_pMapOperations->SetPageContext(nullptr);
+}
+
+void CPlexarView::ClearPage() {
+  if (m_pRootGroup == nullptr) return;
+  CPlexarDoc* document = GetDocument();
+  CMapObjectArray members;
+  for (int i = 0; i < m_pRootGroup->GetMemberCount(); ++i)
+    if (CMapObject* member = m_pRootGroup->GetMember(i)) members.Add(member);
+  bool deleted = false;
+  for (int i = members.GetSize() - 1; i >= 0; --i) {
+    CMapObject* object = members[i];
+    // Deleting one object may take others with it.
+    bool present = false;
+    for (int j = 0; j < m_pRootGroup->GetMemberCount() && !present; ++j) present = m_pRootGroup->GetMember(j) == object;
+    if (present && DeleteObject(object, 0) == 0) deleted = true;
+  }
+  if (!deleted) return;
+  // Older steps may act on what went through objects they do not name
+  // (parents, glue, attachments); none of them can be taken back safely.
+  document->m_Drawing.GetUndoList()->Clear();
+  document->UpdateUndoMenuText();
+  InvalidateView();
+}
+
+int CPlexarView::GetDeepestLevel() {
+  if (m_pRootGroup == nullptr) return 0;
+  int deepest = 0;
+  for (int i = 0; i < m_pRootGroup->GetMemberCount(); ++i)
+    if (const CMapObject* member = m_pRootGroup->GetMember(i)) deepest = std::max(deepest, member->m_TreeLevel);
+  return deepest;
+}
+
+void CPlexarView::BuildLevelMenu(CMenu* menu) {
+  if (menu == nullptr) return;
+  const int deepest = GetDeepestLevel();
+  const int count = static_cast<int>(menu->GetMenuItemCount());
+  if (count != deepest + 1 || count <= 1) {
+    while (menu->GetMenuItemCount() > 1) menu->RemoveMenu(menu->GetMenuItemCount() - 1, MF_BYPOSITION);
+    menu->AppendMenu(MF_STRING, ID_VIEW_ALL_BRANCHES + 1, LoadText(IDS_NO_LEVELS));
+    const CString format = LoadText(IDS_LEVEL_N);
+    for (int level = 1; level < deepest; ++level) {
+      CString text;
+      text.Format(format, level);
+      menu->AppendMenu(MF_STRING, ID_VIEW_ALL_BRANCHES + 1 + level, text);
+    }
+  }
+  CMapPage* page = m_pPageContext != nullptr ? m_pPageContext->GetCurrentPage() : nullptr;
+  if (page != nullptr && page->GetTopicLevelLimit() > deepest) page->SetTopicLevelLimit(-1);
+}
