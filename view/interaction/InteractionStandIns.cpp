@@ -149,11 +149,3 @@ void CPlexarView::GoToLinkedPage(CMapObject* object, int selector) {
 
 // Until mouse input comes there is no drag to end.
 void CPlexarView::ForceEndDrag() {}
-
-// Until drag tracking comes a movement changes nothing.
-void CPlexarView::TrackDrag(UINT, const CDoublePoint&, BOOL) {}
-
-// Until the move and connection ends come these drags end without change.
-BOOL CPlexarView::FinishMoveDrag(const CDoublePoint&, int*) { return FALSE; }
-BOOL CPlexarView::FinishLineEndDrag() { return FALSE; }
-BOOL CPlexarView::FinishRelationshipDrag() { return FALSE; }

@@ -705,6 +705,17 @@ class CPlexarView : public CView,
   // context's output device. tracking: the view holds the capture, or a
   // move drag runs.
   void TrackDrag(UINT flags, const CDoublePoint& devicePoint, BOOL tracking);
+  // The first movement of a move drag: the selection completed by the hit
+  // object, one snapshot per object that moves on its own, the common frame
+  // above 12 objects, the objects readied and the drop kind found.
+  void BeginMoveDrag();
+  // Steps the moved objects (their outlines or the common frame XORed
+  // off and on) and looks for the drop target under the pointer.
+  void MoveDragStep(const CDoublePoint& step, bool first);
+  void FindDropTarget();
+  // Steps the single dragged object of a text-block or guide drag; a guide
+  // hidden by the shown branch level neither moves nor shows.
+  void StepDraggedObject(const CDoublePoint& step, bool hideByLevel);
 
   // ---- end of move, copy, line-end and relationship drags (view/interaction/MoveDragEnd.cpp) ----
   // The end dispatcher's branches for DragMove (a copy when Ctrl is held at
@@ -715,8 +726,24 @@ class CPlexarView : public CView,
   BOOL FinishLineEndDrag();
   BOOL FinishRelationshipDrag();
   // The offset a move drag has actually applied to the moved objects (the
-  // sum of its steps): what puts them back exactly.
+  // sum of its steps): what puts them back exactly. The move and the copy
+  // end by it rather than by the step the release computes, so that the
+  // objects, their glue and the placed topics agree however the drag ended.
   CDoublePoint m_ptMoveApplied;
+  // The moved objects' outlines (or the common frame) are on the screen.
+  bool m_bMoveFeedbackShown = false;
+  // The plain move's end: the moved objects keep their place, their glue
+  // is rewritten and moved topics are placed; moved collects them.
+  void PlaceMovedObjects(CMapObjectArray& moved);
+  // The copy's end: the sources go back by exactly the applied offset,
+  // outside undo, and their copies (new ids, selected, collected in
+  // copies) take their place in a step of their own.
+  void CopyMovedObjects(CMapObjectArray& copies);
+  void EraseMoveOutline(CMapObject* object);
+  // A relationship that did not reach a second topic leaves no trace.
+  void DiscardRelationship(CMapObject* line);
+  // Empties the target rectangles, taking the frame off the screen.
+  void ClearTargetFrame();
 
   // ---- hit testing and cursors (view/interaction/HitCursors.cpp) ----
 

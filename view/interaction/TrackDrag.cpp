@@ -1,0 +1,290 @@
+// One pointer movement of a running drag: the step every drag shares, and
+// the drags that carry whole objects (the move of the selection with its
+// drop-target search, the text-block move, the guide drag, the hand pan).
+// Feedback is XORed onto the window and taken off by drawing it again.
+#include <algorithm>
+#include <memory>
+
+#include "core/CGdiOutputDevice.h"
+#include "core/CMapPage.h"
+#include "core/CPageContext.h"
+#include "objects/group/CGroupObject.h"
+#include "objects/mapobject/CConnectorSnapshot.h"
+#include "objects/mapobject/CMapObject.h"
+#include "platform/ui/Input.h"
+#include "view/interaction/XorFeedbackPen.h"
+#include "view/mapview/CPlexarView.h"
+
+namespace {
+
+// Drag modes of the page context this file reads and sets.
+constexpr int kDragMovePending = 1;
+constexpr int kDragTextBlockPending = 5;
+constexpr int kDragNewGuide = 27;
+constexpr int kDragMove = 34;
+constexpr int kDragTextBlock = 37;
+constexpr int kDragPan = 40;
+// The text block's own feedback mode.
+constexpr int kTextBlockPart = 4;
+
+constexpr UINT kShiftFlag = 4;
+constexpr UINT kCtrlFlag = 8;
+constexpr int kGuideType = 4;
+// Above this many moved objects one common frame replaces the outlines.
+constexpr int kMostOutlines = 12;
+// Drop kinds of the move drag.
+constexpr BYTE kDropWithCtrl = 1;
+constexpr BYTE kDropAlways = 2;
+
+bool IsTopic(const CMapObject* object) { return object != nullptr && object->IsBranchTopic(); }
+bool IsGuide(const CMapObject* object) { return object->GetType() == kGuideType; }
+
+CMapObject* ObjectOf(void* record) {
+  const auto* snapshot = static_cast<const CConnectorSnapshot*>(record);
+  return snapshot != nullptr ? CMapObject::FromHandle(snapshot->object) : nullptr;
+}
+
+bool Holds(const CMapObjectArray& list, const CMapObject* object) {
+  for (int i = 0; i < list.GetSize(); ++i)
+    if (list[i] == object) return true;
+  return false;
+}
+
+// The world box the common move frame takes for an object: the corners of
+// the frame of a plain object, the cached bounds of topics and smart
+// connectors, whose outline is not their frame.
+void ObjectBox(CMapObject* object, CDoublePoint& lowest, CDoublePoint& highest) {
+  const bool framed = !object->IsSmartConnector() && !IsTopic(object) && object->m_ShapePoints.GetSize() >= 8;
+  bool first = true;
+  auto take = [&](const CDoublePoint& p) {
+    if (first) {
+      lowest = highest = p;
+      first = false;
+      return;
+    }
+    lowest = CDoublePoint(std::min(lowest.x, p.x), std::min(lowest.y, p.y));
+    highest = CDoublePoint(std::max(highest.x, p.x), std::max(highest.y, p.y));
+  };
+  if (framed) {
+    for (int i = 0; i < 8; i += 2) {
+      const CShapePoint& point = object->m_ShapePoints.ElementAt(i);
+      CDoublePoint world;
+      object->LocalToWorld(&world, CDoublePoint(point.X, point.Y));
+      take(world);
+    }
+    return;
+  }
+  take(*object->GetBoundsCorner1());
+  take(*object->GetBoundsCorner2());
+}
+
+// Whether a dragged object may be dropped onto the candidate: a topic onto
+// a topic or the central theme (without Ctrl, never onto its own subtree
+// or its present parent), a plain object onto a topic, and with Ctrl an
+// attached object onto a topic.
+bool Qualifies(const CMapObject* dragged, const CMapObject* candidate, bool ctrl) {
+  const int type = dragged->GetElementType();
+  if (IsTopic(dragged)) {
+    if (!IsTopic(candidate) && candidate->GetElementType() != 1) return false;
+    return ctrl || (!dragged->IsAncestorOf(candidate) && dragged->GetParent() != candidate);
+  }
+  if (type == 0) return IsTopic(candidate);
+  return ctrl && dragged->IsAttached() && IsTopic(candidate);
+}
+
+}  // namespace
+
+void CPlexarView::TrackDrag(UINT flags, const CDoublePoint& devicePoint, BOOL tracking) {
+  CPageContext* context = m_pPageContext;
+  if (context == nullptr) return;
+  CDoublePoint page = devicePoint;
+  context->DeviceToPagePoint(page);
+  m_ptDragCur = page;
+  m_ptPointer = page;
+  if (m_pRootGroup != nullptr) m_pRootGroup->SetPageContext(context);
+  m_nDragFlags = static_cast<int>(flags);
+  if (!tracking) {
+    UpdateStatusBar();
+    return;
+  }
+  // The page's layout and view updates wait until the drag ends.
+  if (CMapPage* current = context->GetCurrentPage()) current->SetSuspended(1);
+  if (IsAltKeyDown() != (m_snapOptions[0] != 0)) SnapPoint(m_ptDragCur);
+  UpdateStatusBar();
+  const CDoublePoint step = TrackDragStep();
+  if (step.x == 0.0 && step.y == 0.0) return;
+
+  m_Moved = 1;
+  if (m_bHoverFlag1 != 0) {
+    // The preview lets go of the device's DC; the caller draws on with it.
+    auto* device = dynamic_cast<CGdiOutputDevice*>(context->GetOutputDevice());
+    CDC* kept = device != nullptr ? device->GetDC() : nullptr;
+    DrawHoverFeedback(0);
+    if (device != nullptr) device->SetDC(kept);
+    m_bHoverFlag1 = 0;
+  }
+
+  switch (context->GetDragMode()) {
+    case kDragMovePending:
+      BeginMoveDrag();
+      MoveDragStep(step, true);
+      break;
+    case kDragMove:
+      MoveDragStep(step, false);
+      break;
+    case kDragTextBlockPending:
+      context->SetDragMode(kDragTextBlock);
+      StartHoverTimer();
+      if (m_pDragObjectB != nullptr) {
+        m_pDragObjectB->SetDragPart(kTextBlockPart);
+        m_pDragObjectB->PrepareDrag(nullptr);
+      }
+      StepDraggedObject(step, false);
+      break;
+    case kDragTextBlock:
+      if (m_nHoverTimer == 0) StartHoverTimer();
+      StepDraggedObject(step, false);
+      break;
+    case kDragNewGuide:
+      StepDraggedObject(step, true);
+      break;
+    case kDragPan:
+      PanStep();
+      break;
+    default:
+      // Creation and handle drags follow the pointer with their own
+      // tracking; until it exists they wait for the release.
+      break;
+  }
+}
+
+void CPlexarView::BeginMoveDrag() {
+  FreeConnectorSnapshots();
+  if (m_pHitObject != nullptr && FindInSelection(m_pHitObject) == -1) {
+    if ((static_cast<UINT>(m_nDragFlags) & kShiftFlag) == 0) ClearSelection(-1);
+    AddToSelection(m_pHitObject, 1, 1);
+  }
+  if (CountSelectedNonGuides(nullptr) > 0) {
+    // Leaving the window now hands the objects to a drag out of it.
+    ::ReleaseCapture();
+    m_bTrackMouseLeave = 0;
+  }
+  CMapObjectArray list;
+  for (int i = 0; i < m_selection.GetSize(); ++i)
+    if (m_selection[i]->m_pObject != nullptr) list.Add(m_selection[i]->m_pObject);
+  m_nDragSubMode = 0;
+  m_DropTarget = nullptr;
+  m_rcTargetFrame.SetRectEmpty();
+  m_rcPrevTargetFrame.SetRectEmpty();
+  RemoveNestedObjects(list);
+  m_nDragCount = 0;
+  m_ptMoveApplied = CDoublePoint();
+  m_bMoveFeedbackShown = false;
+
+  const bool framed = list.GetSize() > kMostOutlines;
+  const int count = m_pRootGroup != nullptr ? m_pRootGroup->GetMemberCount() : 0;
+  for (int i = 0; i < count; ++i) {
+    CMapObject* object = m_pRootGroup->GetMember(i);
+    if (object == nullptr || !Holds(list, object) || object->IsMovedIndependently(list) == 0) continue;
+    m_connectorSnapshots.Add(object->TakeConnectorSnapshot().release());
+    if (!framed || IsGuide(object)) continue;
+    CDoublePoint lowest;
+    CDoublePoint highest;
+    ObjectBox(object, lowest, highest);
+    CDoubleRect& band = m_rcDragBounds;
+    if (m_nDragCount == 0) {
+      band.left = lowest.x;
+      band.top = lowest.y;
+      band.right = highest.x;
+      band.bottom = highest.y;
+    } else {
+      band.left = std::min(band.left, lowest.x);
+      band.top = std::min(band.top, lowest.y);
+      band.right = std::max(band.right, highest.x);
+      band.bottom = std::max(band.bottom, highest.y);
+    }
+    ++m_nDragCount;
+  }
+
+  m_pPageContext->SetDragMode(kDragMove);
+  StartHoverTimer();
+  for (int i = 0; i < m_connectorSnapshots.GetSize(); ++i) {
+    CMapObject* object = ObjectOf(m_connectorSnapshots[i]);
+    if (object == nullptr) continue;
+    object->SetDragPart(DRAG_MOVE);
+    object->PrepareDrag(&list);
+    if (m_nDragSubMode == kDropAlways || IsGuide(object)) continue;
+    const int type = object->GetElementType();
+    if (IsTopic(object) || type == 0)
+      m_nDragSubMode = kDropAlways;
+    else if (object->IsAttached())
+      m_nDragSubMode = kDropWithCtrl;
+  }
+}
+
+void CPlexarView::MoveDragStep(const CDoublePoint& step, bool first) {
+  if (m_nHoverTimer == 0) StartHoverTimer();
+  const bool framed = m_nDragCount > kMostOutlines;
+  // Nothing is on the screen yet on the first movement, nor while the
+  // objects stood at the start; nothing is drawn where they stand there.
+  const bool erase = !first && !(m_ptDragPrev == m_ptDragStart);
+  const bool draw = !(m_ptDragCur == m_ptDragStart);
+  {
+    CXorFeedbackPen pen(m_pPageContext);
+    for (int i = 0; i < m_connectorSnapshots.GetSize(); ++i) {
+      CMapObject* object = ObjectOf(m_connectorSnapshots[i]);
+      if (object == nullptr || object->IsHidden(3) != 0) continue;
+      if (!framed && erase) object->DrawDragPartFeedback();
+      object->DragTo(step, 0);
+      if (!framed && draw) object->DrawDragPartFeedback();
+    }
+    if (framed) {
+      if (erase) DrawRubberBand();
+      m_rcDragBounds.left += step.x;
+      m_rcDragBounds.right += step.x;
+      m_rcDragBounds.top += step.y;
+      m_rcDragBounds.bottom += step.y;
+      if (draw) DrawRubberBand();
+    }
+  }
+  m_bMoveFeedbackShown = draw;
+  m_ptMoveApplied = m_ptMoveApplied + step;
+  FindDropTarget();
+}
+
+void CPlexarView::FindDropTarget() {
+  const bool ctrl = (static_cast<UINT>(m_nDragFlags) & kCtrlFlag) != 0;
+  if (!((ctrl && m_nDragSubMode == kDropWithCtrl) || m_nDragSubMode == kDropAlways)) return;
+  m_DropTarget = nullptr;
+  CMapObject* candidate = nullptr;
+  for (int i = (m_pRootGroup != nullptr ? m_pRootGroup->GetMemberCount() : 0) - 1; i >= 0; --i) {
+    CMapObject* object = m_pRootGroup->GetMember(i);
+    if (object == nullptr || object->m_DragPart != -1) continue;
+    if (object->HitTestBounds(&m_ptPointer, 3) != nullptr) {
+      candidate = object;
+      break;
+    }
+  }
+  if (candidate != nullptr) {
+    for (int i = 0; i < m_connectorSnapshots.GetSize() && m_DropTarget == nullptr; ++i) {
+      const CMapObject* dragged = ObjectOf(m_connectorSnapshots[i]);
+      if (dragged != nullptr && !IsGuide(dragged) && Qualifies(dragged, candidate, ctrl)) m_DropTarget = candidate;
+    }
+  }
+  if (m_DropTarget != nullptr) {
+    RECT bounds;
+    m_DropTarget->GetDeviceBounds(&bounds);
+    m_rcTargetFrame = CRect(bounds.left, bounds.top, bounds.right, bounds.bottom);
+  } else {
+    m_rcTargetFrame.SetRectEmpty();
+  }
+}
+
+void CPlexarView::StepDraggedObject(const CDoublePoint& step, bool hideByLevel) {
+  CMapObject* object = m_pDragObjectB;
+  if (object == nullptr || (hideByLevel && object->IsHidden(3) != 0)) return;
+  CXorFeedbackPen pen(m_pPageContext);
+  if (!(m_ptDragPrev == m_ptDragStart)) object->DrawDragPartFeedback();
+  object->DragTo(step, 0);
+  if (!hideByLevel || !(m_ptDragCur == m_ptDragStart)) object->DrawDragPartFeedback();
+}
