@@ -15,9 +15,11 @@
 #include "core/CMapPage.h"
 #include "core/CUndoList.h"
 #include "core/CUndoStep.h"
+#include "objects/guide/CGuideObject.h"
 #include "objects/mapobject/CConnectorSnapshot.h"
 #include "objects/mapobject/GlueUndoRecords.h"
 #include "platform/gdi/GdiDevices.h"
+#include "platform/ui/Input.h"
 #include "resources/resource.h"
 #include "tests/view/SelectionServicesSupport.h"
 
@@ -324,6 +326,23 @@ TEST_F(MoveDrag, TheDropTargetFollowsTheAncestorAndParentRules) {
     m_view->m_rcTargetFrame.SetRectEmpty();
     m_view->m_rcPrevTargetFrame.SetRectEmpty();
   }
+}
+
+TEST_F(MoveDrag, AGuideFromTheRulerFollowsThePointerAndLeavesNoOutlineBackAtItsStart) {
+  CGuideObject* guide = m_view->CreateGuideFromRuler(0, 100, 0);
+  ASSERT_NE(guide, nullptr);
+  ClearRecordedCalls(m_recording.m_hDC);
+  const CDoublePoint start = m_view->m_ptDragStart;
+  const CDoublePoint pin(guide->m_Cells.OriginX.GetValue(), guide->m_Cells.OriginY.GetValue());
+  Move(CDoublePoint(start.x + 40, start.y + 30));
+  EXPECT_TRUE(guide->m_Cells.OriginX.GetValue() != pin.x || guide->m_Cells.OriginY.GetValue() != pin.y);
+  Move(start);
+  EXPECT_DOUBLE_EQ(guide->m_Cells.OriginX.GetValue(), pin.x);
+  EXPECT_DOUBLE_EQ(guide->m_Cells.OriginY.GetValue(), pin.y);
+  ExpectFeedbackGone();
+  guide->FinishDrag(nullptr);
+  m_document->CancelUndoStep();
+  if (CWnd::GetCapture() == m_view) ::ReleaseCapture();
 }
 
 // A file may hold topics whose parents form a ring: the walks of the drag
