@@ -270,6 +270,19 @@ TEST_F(MoveDrag, TheFrameOfThirteenObjectsIsErasedAtTheRelease) {
   ExpectFeedbackGone();
 }
 
+TEST_F(MoveDrag, AMovementWithoutTrackingOnlyFollowsThePointer) {
+  CShapeObject* a = Box(100, 100);
+  Press(a, CDoublePoint(100, 100));
+  m_view->TrackDrag(0, CDoublePoint(150, 140), FALSE);
+  EXPECT_EQ(m_context->GetDragMode(), kDragMovePending);
+  EXPECT_EQ(m_view->m_Moved, 0);
+  EXPECT_DOUBLE_EQ(m_view->m_ptPointer.x, 150);
+  EXPECT_DOUBLE_EQ(a->m_Cells.OriginX.GetValue(), 100);
+  EXPECT_EQ(CountXorCalls(), 0);
+  m_document->CancelUndoStep();
+  m_context->SetDragMode(0);
+}
+
 TEST_F(MoveDrag, AStepOfNothingDrawsNothing) {
   CShapeObject* a = Box(100, 100);
   Press(a, CDoublePoint(100, 100));
