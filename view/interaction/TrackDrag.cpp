@@ -8,6 +8,7 @@
 #include "core/CGdiOutputDevice.h"
 #include "core/CMapPage.h"
 #include "core/CPageContext.h"
+#include "core/ToolsAndDragModes.h"
 #include "objects/group/CGroupObject.h"
 #include "objects/mapobject/CConnectorSnapshot.h"
 #include "objects/mapobject/CMapObject.h"
@@ -17,13 +18,6 @@
 
 namespace {
 
-// Drag modes of the page context this file reads and sets.
-constexpr int kDragMovePending = 1;
-constexpr int kDragTextBlockPending = 5;
-constexpr int kDragNewGuide = 27;
-constexpr int kDragMove = 34;
-constexpr int kDragTextBlock = 37;
-constexpr int kDragPan = 40;
 // The text block's own feedback mode.
 constexpr int kTextBlockPart = 4;
 
@@ -125,15 +119,15 @@ void CPlexarView::TrackDrag(UINT flags, const CDoublePoint& devicePoint, BOOL tr
   }
 
   switch (context->GetDragMode()) {
-    case kDragMovePending:
+    case DragMovePending:
       BeginMoveDrag();
       MoveDragStep(step, true);
       break;
-    case kDragMove:
+    case DragMove:
       MoveDragStep(step, false);
       break;
-    case kDragTextBlockPending:
-      context->SetDragMode(kDragTextBlock);
+    case DragTextBlockPending:
+      context->SetDragMode(DragTextBlock);
       StartHoverTimer();
       if (m_pDragObjectB != nullptr) {
         m_pDragObjectB->SetDragPart(kTextBlockPart);
@@ -141,14 +135,14 @@ void CPlexarView::TrackDrag(UINT flags, const CDoublePoint& devicePoint, BOOL tr
       }
       StepDraggedObject(step, false);
       break;
-    case kDragTextBlock:
+    case DragTextBlock:
       if (m_nHoverTimer == 0) StartHoverTimer();
       StepDraggedObject(step, false);
       break;
-    case kDragNewGuide:
+    case DragNewGuide:
       StepDraggedObject(step, true);
       break;
-    case kDragPan:
+    case DragPan:
       PanStep();
       break;
     default:
@@ -206,7 +200,7 @@ void CPlexarView::BeginMoveDrag() {
     ++m_nDragCount;
   }
 
-  m_pPageContext->SetDragMode(kDragMove);
+  m_pPageContext->SetDragMode(DragMove);
   StartHoverTimer();
   for (int i = 0; i < m_connectorSnapshots.GetSize(); ++i) {
     CMapObject* object = ObjectOf(m_connectorSnapshots[i]);
