@@ -134,7 +134,11 @@ UINT GetStandardCursorId(HCURSOR cursor) {
   return e ? e->standardId : 0;
 }
 
-void SetCursorResourceLoader(CursorResourceLoader loader) { g_loader = loader; }
+CursorResourceLoader SetCursorResourceLoader(CursorResourceLoader loader) {
+  const CursorResourceLoader previous = g_loader;
+  g_loader = loader;
+  return previous;
+}
 
 bool GetCursorImage(HCURSOR cursor, CursorImage* image) {
   const CursorEntry* e = Entry(cursor);

@@ -34,8 +34,9 @@ struct CursorImage {
   std::vector<std::uint32_t> pixels;
 };
 // The resource layer's cursors: fills image for id and returns true.
+// Cursors already loaded stay as they are. Answers the loader it replaces.
 using CursorResourceLoader = bool (*)(UINT id, CursorImage* image);
-void SetCursorResourceLoader(CursorResourceLoader loader);
+CursorResourceLoader SetCursorResourceLoader(CursorResourceLoader loader);
 // The picture of a resource cursor (false for standard ones).
 bool GetCursorImage(HCURSOR cursor, CursorImage* image);
 

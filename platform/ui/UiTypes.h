@@ -229,6 +229,9 @@ constexpr int GWL_STYLE = -16;
 constexpr int GWL_EXSTYLE = -20;
 constexpr int GWLP_USERDATA = -21;
 
+// GetClassLongPtr indexes
+constexpr int GCLP_HCURSOR = -12;
+
 // Mouse-key flags of mouse messages
 constexpr UINT MK_LBUTTON = 0x0001;
 constexpr UINT MK_RBUTTON = 0x0002;

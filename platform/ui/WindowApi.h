@@ -13,6 +13,12 @@ BOOL RegisterClass(const WNDCLASS* windowClass);
 BOOL GetClassInfo(HINSTANCE instance, LPCSTR className, WNDCLASS* windowClass);
 LPCSTR AfxRegisterWndClass(UINT classStyle, HCURSOR cursor = nullptr, HBRUSH background = nullptr,
                            HICON icon = nullptr);
+// A value of the window's class, shared by every window of that class, live
+// or made later: GCLP_HCURSOR, the cursor shown over their client areas at
+// the next WM_SETCURSOR. Set answers the previous value; both answer 0 for a
+// bad window or an index they do not keep.
+LONG_PTR GetClassLongPtr(HWND window, int index);
+LONG_PTR SetClassLongPtr(HWND window, int index, LONG_PTR value);
 
 // Top-level windows by class name and title (either may be null, meaning any).
 HWND FindWindow(LPCSTR className, LPCSTR windowName);

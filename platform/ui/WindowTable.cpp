@@ -40,6 +40,22 @@ std::deque<WndClass>& Classes() {
   return classes;
 }
 
+WndClass& MutableDefaultClass() {
+  static WndClass standard{"AfxWnd", CS_DBLCLKS, LoadCursor(nullptr, IDC_ARROW),
+                           reinterpret_cast<HBRUSH>(static_cast<LONG_PTR>(COLOR_WINDOW + 1)), nullptr};
+  return standard;
+}
+
+WndClass* FindMutableClass(const char* name) {
+  if (!name || !*name) return &MutableDefaultClass();
+  const std::string key = Upper(name);
+  if (key == Upper(MutableDefaultClass().name.c_str())) return &MutableDefaultClass();
+  for (WndClass& c : Classes()) {
+    if (Upper(c.name.c_str()) == key) return &c;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 WndRecord* Find(HWND window) {
@@ -76,21 +92,10 @@ ThreadState& State() {
   return state;
 }
 
-const WndClass* FindClass(const char* name) {
-  if (!name || !*name) return &DefaultClass();
-  const std::string key = Upper(name);
-  if (key == Upper(DefaultClass().name.c_str())) return &DefaultClass();
-  for (const WndClass& c : Classes()) {
-    if (Upper(c.name.c_str()) == key) return &c;
-  }
-  return nullptr;
-}
+const WndClass* FindClass(const char* name) { return FindMutableClass(name); }
 
-const WndClass& DefaultClass() {
-  static const WndClass standard{"AfxWnd", CS_DBLCLKS, LoadCursor(nullptr, IDC_ARROW),
-                                 reinterpret_cast<HBRUSH>(static_cast<LONG_PTR>(COLOR_WINDOW + 1)), nullptr};
-  return standard;
-}
+const WndClass& DefaultClass() { return MutableDefaultClass(); }
+
 
 POINT WindowScreenOrigin(const WndRecord& record) {
   POINT p{record.rect.left, record.rect.top};
@@ -165,4 +170,26 @@ LPCSTR AfxRegisterWndClass(UINT classStyle, HCURSOR cursor, HBRUSH background, H
   WNDCLASS wc{classStyle, nullptr, 0, 0, nullptr, icon, cursor, background, nullptr, name.c_str()};
   RegisterClass(&wc);
   return ui::Classes().back().name.c_str();
+}
+
+LONG_PTR GetClassLongPtr(HWND window, int index) {
+  const ui::WndRecord* r = ui::Find(window);
+  if (!r || index != GCLP_HCURSOR) return 0;
+  return reinterpret_cast<LONG_PTR>(r->windowClass.cursor);
+}
+
+LONG_PTR SetClassLongPtr(HWND window, int index, LONG_PTR value) {
+  const ui::WndRecord* r = ui::Find(window);
+  if (!r || index != GCLP_HCURSOR) return 0;
+  const LONG_PTR previous = reinterpret_cast<LONG_PTR>(r->windowClass.cursor);
+  const std::string name = r->windowClass.name;
+  const auto cursor = reinterpret_cast<HCURSOR>(value);
+  // Windows keep a copy of their class; the registered class and every
+  // copy of it change together, so that all its windows share the value.
+  if (ui::WndClass* registered = ui::FindMutableClass(name.c_str())) registered->cursor = cursor;
+  const std::string key = ui::Upper(name.c_str());
+  for (auto& [handle, record] : ui::TheTable().records) {
+    if (record && ui::Upper(record->windowClass.name.c_str()) == key) record->windowClass.cursor = cursor;
+  }
+  return previous;
 }
