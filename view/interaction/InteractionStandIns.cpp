@@ -82,11 +82,6 @@ void CPlexarView::PlaceTextEditor() {
   m_pTextEditor->MoveWindow(rect.left, rect.top, std::max(rect.Width(), 1), std::max(rect.Height(), 1));
 }
 
-// ---- used by deleting ----
-
-// The hit test is the pointing code's; until it comes, the pointer keeps
-// the cursor it has.
-void CPlexarView::SetCursorForHit(int, const CDoublePoint&, int) {}
 
 // ---- The editor's format step (Format Text) ----
 // The editor's range is recorded for the step, but with no view handle: a

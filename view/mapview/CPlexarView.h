@@ -746,8 +746,25 @@ class CPlexarView : public CView,
   void ClearTargetFrame();
 
   // ---- hit testing and cursors (view/interaction/HitCursors.cpp) ----
+  // The connection point or glue point under point, 2-D objects before 1-D
+  // ones and the topmost first, then the selection's focus members, then
+  // (when the drawing asks for it) inside groups. On a hit the glue target
+  // (m_pDragTarget) and the target rectangle (m_rcTargetFrame) are set,
+  // *cursor becomes hitCursor and the answer is TRUE; otherwise both and
+  // *cursor are left as they were.
+  BOOL SearchGlueTarget(const CDoublePoint& point, UINT hitCursor, UINT* cursor);
+  // The resource id of the cursor applied last; m_hCursor holds its handle
+  // (null when it could not be loaded). 0 makes the next one apply whatever
+  // it is.
+  UINT m_nCursorId = 0;
 
   // ---- tool commands (view/commands/ToolCommands.cpp) ----
+  void OnToolCommand(UINT id);
+  void OnUpdateToolCommand(CCmdUI* cmdUI);
+  // The commands without a tool: nothing happens, and they are never checked.
+  void OnUpdateUncheckedTool(CCmdUI* cmdUI);
+  // The tool a tool command chooses; -1 for other commands.
+  static int ToolOfCommand(UINT id);
 
   // ---- view services for drags and drops (view/commands/DragServices.cpp) ----
   // Each deletes every record of its list and empties it; the destructor
