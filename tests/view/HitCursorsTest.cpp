@@ -371,6 +371,30 @@ TEST_F(HitCursors, ARelationshipDragFramesTheObjectUnderThePointerButNotItsOwnSt
   relationship.m_pGluedBegin = nullptr;
 }
 
+TEST_F(HitCursors, ConnectionPointAndRelationshipToolsNameTheObjectTheyWouldWorkOn) {
+  TestBox* box = AddObject(m_root, 100, 100, 200, 120);
+  AddConnectionPoint(box, 20, 30);
+  CDoublePoint onPoint;
+  box->LocalToWorld(&onPoint, CDoublePoint(20, 30));
+  const CDoublePoint onBody = Centre(box);
+
+  m_context->m_Tool = ToolConnectionPoint;
+  EXPECT_EQ(CursorAt(onPoint.x, onPoint.y), static_cast<UINT>(IDC_MAP_MOVE_FREE));
+  EXPECT_EQ(m_view->m_pDragTarget, box);
+  EXPECT_EQ(CursorAt(onBody.x, onBody.y), static_cast<UINT>(IDC_MAP_ADD_CONNECTION_POINT));
+  EXPECT_EQ(m_view->m_pDragTarget, box);
+  EXPECT_EQ(CursorAt(50, 600), static_cast<UINT>(IDC_RULER_PLAIN));
+  EXPECT_EQ(m_view->m_pDragTarget, nullptr);
+  Hold(VK_CONTROL);
+  EXPECT_EQ(CursorAt(onBody.x, onBody.y), static_cast<UINT>(IDC_MAP_COPY));
+  Release(VK_CONTROL);
+
+  m_context->m_Tool = ToolRelationship;
+  EXPECT_EQ(CursorAt(onBody.x, onBody.y), static_cast<UINT>(IDC_MAP_RELATIONSHIP_TARGET));
+  EXPECT_EQ(m_view->m_pDragTarget, box);
+  EXPECT_FALSE(m_view->m_rcTargetFrame.IsRectEmpty());
+}
+
 // ---- the glue-target search ----
 
 class GlueTargets : public HitCursors {
