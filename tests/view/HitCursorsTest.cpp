@@ -114,6 +114,26 @@ class HitCursors : public HandlesScene {
   std::vector<UINT> m_held;
 };
 
+// The program's cursors are kept once loaded, so this runs first among
+// these tests and only while no test before it has loaded the cursor of the
+// connection-point tool.
+TEST_F(HitCursors, ACursorWithoutAPictureLeavesThePointerAsItWas) {
+  const HCURSOR arrow = AfxLoadCursor(IDC_RULER_PLAIN);
+  const CursorResourceLoader program = SetCursorResourceLoader([](UINT, CursorImage*) { return false; });
+  const bool cached = AfxLoadCursor(IDC_MAP_ADD_CONNECTION_POINT) != nullptr;
+  if (!cached) {
+    TestBox* box = AddObject(m_root, 100, 100, 200, 120);
+    m_view->AddToSelection(box, 1, 1);
+    m_context->m_Tool = ToolConnectionPoint;
+    ::SetClassLongPtr(m_view->GetSafeHwnd(), GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(arrow));
+    EXPECT_EQ(CursorAt(50, 600), static_cast<UINT>(IDC_MAP_ADD_CONNECTION_POINT));
+    EXPECT_EQ(m_view->m_hCursor, nullptr);
+    EXPECT_EQ(ClassCursor(), arrow);
+  }
+  SetCursorResourceLoader(program);
+  if (cached) GTEST_SKIP() << "the cursor was loaded by an earlier test";
+}
+
 TEST_F(HitCursors, FrameHandlesShowTheDoubleArrowOfTheirDirectionAlsoWhenTheObjectIsTurned) {
   TestBox* box = AddObject(m_root, 100, 100, 200, 120);
   m_view->AddToSelection(box, 1, 1);
@@ -485,25 +505,6 @@ TEST_F(GlueTargets, InsideGroupsOnlyWhenTheDrawingAsksForIt) {
   drawing.m_Command33231 = 1;
   EXPECT_EQ(TargetAt(at), member);
   drawing.m_Command33231 = 0;
-}
-
-// Runs only where no test before it has loaded the cursor of the
-// connection-point tool: the program's cursors are kept once loaded.
-TEST_F(HitCursors, ACursorWithoutAPictureLeavesThePointerAsItWas) {
-  const HCURSOR arrow = AfxLoadCursor(IDC_RULER_PLAIN);
-  const CursorResourceLoader program = SetCursorResourceLoader([](UINT, CursorImage*) { return false; });
-  const bool cached = AfxLoadCursor(IDC_MAP_ADD_CONNECTION_POINT) != nullptr;
-  if (!cached) {
-    TestBox* box = AddObject(m_root, 100, 100, 200, 120);
-    m_view->AddToSelection(box, 1, 1);
-    m_context->m_Tool = ToolConnectionPoint;
-    ::SetClassLongPtr(m_view->GetSafeHwnd(), GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(arrow));
-    EXPECT_EQ(CursorAt(50, 600), static_cast<UINT>(IDC_MAP_ADD_CONNECTION_POINT));
-    EXPECT_EQ(m_view->m_hCursor, nullptr);
-    EXPECT_EQ(ClassCursor(), arrow);
-  }
-  SetCursorResourceLoader(program);
-  if (cached) GTEST_SKIP() << "the cursor was loaded by an earlier test";
 }
 
 }  // namespace
