@@ -620,3 +620,6 @@
 #define IDC_MAP_MOVE 379
 #define IDC_MAP_HAND_OPEN 1195
 #define IDC_MAP_HAND_CLOSED 1196
+
+// The in-place text editor's right-button menu (109).
+#define IDR_RICHEDIT_MENU 109
