@@ -30,57 +30,9 @@ bool HasEditorWindow(const CRichEditEx* editor) { return editor != nullptr && ::
 
 }  // namespace
 
-BOOL CPlexarView::EndTextEdit(BOOL commit, BOOL flag) {
-  if (m_pEditedShape == nullptr) return FALSE;
-  // Nothing is written back yet: the text goes back to its shape with the
-  // editing code, so no change is reported.
-  m_pEditedShape = nullptr;
-  if (HasEditorWindow(m_pTextEditor)) {
-    m_pTextEditor->ShowWindow(SW_HIDE);
-    m_pTextEditor->SetModify(FALSE);
-  }
-  m_pTextEditor->m_wState = 0;
-  return FALSE;
-}
-
-BOOL CPlexarView::BeginTextEdit(CShapeObject* shape, const CPoint* position, int selectAll, int focus) {
-  if (m_pEditedShape != nullptr || !HasEditorWindow(m_pTextEditor)) return FALSE;
-  if (shape == nullptr) {
-    if (CSelectionEntry* entry = m_selection.GetEntry(0))
-      shape = dynamic_cast<CShapeObject*>(entry->m_pFocus != nullptr ? entry->m_pFocus : entry->m_pObject);
-  }
-  if (shape == nullptr) return FALSE;
-  m_pEditedShape = shape;
-  // Loading the text must not count as the user's edit.
-  const int editFlag = GetTextEditFlag();
-  SetTextEditFlag(0);
-  m_pTextEditor->SetWindowText(shape->GetText());
-  SetTextEditFlag(editFlag);
-  m_pTextEditor->SetModify(FALSE);
-  PlaceTextEditor();
-  if (position != nullptr)
-    m_pTextEditor->SetSel(position->x, position->y);
-  else if (selectAll != 0)
-    m_pTextEditor->SetSel(0, -1);
-  m_pTextEditor->ShowWindow(SW_SHOW);
-  if (focus != 0) m_pTextEditor->SetFocus();
-  return TRUE;
 }
 
 void CPlexarView::CommitTextEdit() {}
-
-void CPlexarView::PlaceTextEditor() {
-  if (m_pEditedShape == nullptr || !HasEditorWindow(m_pTextEditor)) return;
-  const CDoublePoint* a = m_pEditedShape->GetBoundsCorner1();
-  const CDoublePoint* b = m_pEditedShape->GetBoundsCorner2();
-  const RECT box = m_pPageContext->PageToDeviceRect(std::min(a->x, b->x), std::max(a->x, b->x),
-                                                    std::min(a->y, b->y), std::max(a->y, b->y));
-  CRect rect(std::min(box.left, box.right), std::min(box.top, box.bottom), std::max(box.left, box.right),
-             std::max(box.top, box.bottom));
-  m_pTextEditor->m_nBlockTop = rect.top;
-  m_pTextEditor->m_nBlockBottom = rect.bottom;
-  m_pTextEditor->MoveWindow(rect.left, rect.top, std::max(rect.Width(), 1), std::max(rect.Height(), 1));
-}
 
 
 // ---- The editor's format step (Format Text) ----

@@ -800,9 +800,38 @@ class CPlexarView : public CView,
   // for an empty page or none.
   int GetDeepestLevel();
 
+  // ---- in-place text editing (view/interaction/TextEditing.cpp) ----
+  // Twips of a page length at the current zoom (indents, tab stops).
+  int LengthToTwips(double length);
+  // The editor's character height (twips) of a size in points at the
+  // current zoom; below 2 points counts as 1.
+  LONG CharSizeToEditorHeight(double points);
+  // The editor's formats of a run; mask 0 takes every attribute a run has.
+  void CharRunToCharFormat(CHARFORMAT& format, const CCharRun* run, DWORD mask);
+  void ParaRunToParaFormat(PARAFORMAT& format, const CParaRun* run);
+  // The zoom, in steps of 0.25 from zoom and never past maximum, at which
+  // text of minCharSize points shows at least minimum points; 0 when no
+  // raise is needed or none can help (a size of 0 or less).
+  static double ZoomForEditing(double minCharSize, double zoom, int minimum, double maximum);
+  // Raises the zoom for small text ("AutoZoomWhenEdit", "ZoomMinCharSize")
+  // and keeps the view position to return to.
+  void ZoomTextForEditing(CShapeObject* shape);
+  // TextWidth and TextHeight when an edit that keeps its size began.
+  double m_textSizeAtStart[2] = {0.0, 0.0};
+  // Page origin x, y and scroll positions before zoom for editing.
+  INT_PTR m_savedViewPosition[4] = {0, 0, 0, 0};
+  // 0 none; 1 resized on the editor's request since the last commit; 2 a
+  // request came while the text grows with typing.
+  BYTE m_nResizePending = 0;
+
   // ---- interaction layer (view/interaction/) ----
-  BOOL EndTextEdit(BOOL commit, BOOL flag) override;
-  BOOL BeginTextEdit(CShapeObject* shape, const CPoint* position, int selectAll, int focus);
+  // The second flag restores the zoom the edit raised.
+  BOOL EndTextEdit(BOOL commit, BOOL restoreZoom) override;
+  // Opens editing of shape (null: the first selected object) with the
+  // editor range position selected (null: everything); keepSize keeps the
+  // text box from shrinking below its size now; allowZoom permits zoom for
+  // editing.
+  BOOL BeginTextEdit(CShapeObject* shape, const CPoint* position, int keepSize, int allowZoom);
   void CommitTextEdit() override;
   void PlaceTextEditor();
   void OnTimer(UINT_PTR id);

@@ -1,0 +1,193 @@
+// Opening the in-place editor: the text's runs loaded with their formats,
+// the editor over the text box, zoom for editing and its restoring.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "core/CCharRun.h"
+#include "core/CDrawing.h"
+#include "core/CFontEntry.h"
+#include "core/CParaRun.h"
+#include "objects/shape/CTextBlock.h"
+#include "platform/ui/controls/CScrollBar.h"
+#include "tests/view/SelectionServicesSupport.h"
+#include "view/interaction/CRichEditEx.h"
+
+namespace {
+
+class TextEditing : public services_support::ServicesFixture {
+ protected:
+  void SetUp() override {
+    ServicesFixture::SetUp();
+    CFontTable& fonts = m_document->m_Drawing.GetFontTable();
+    fonts.RemoveAll();
+    fonts.Add(CFontEntry("Arial", 0, 0));
+    fonts.Add(CFontEntry("MS Gothic", SHIFTJIS_CHARSET, 0));
+    m_editor = m_view->m_pTextEditor;
+  }
+  void TearDown() override {
+    m_view->EndTextEdit(FALSE, FALSE);
+    ServicesFixture::TearDown();
+  }
+
+  static CTextBlock* Block(CMapObject* shape) { return dynamic_cast<CTextBlock*>(shape->GetTextBlock(0)); }
+
+  struct Run {
+    int end;
+    int font;
+    int size;
+    int style;
+  };
+  // A box with text in the given character runs and paragraph runs (end,
+  // alignment).
+  CShapeObject* AddText(const std::string& text, const std::vector<Run>& runs,
+                        const std::vector<std::pair<int, int>>& paragraphs) {
+    CShapeObject* shape = AddBox(m_root, 800, 800);
+    CTextBlock* block = Block(shape);
+    block->TheText.SetText(CString(text.c_str()));
+    for (const Run& r : runs) {
+      auto* run = new CCharRun;
+      run->m_EndPosition = r.end;
+      run->Font.SetValue(r.font);
+      run->Size.SetValue(r.size);
+      run->Style.SetValue(static_cast<BYTE>(r.style));
+      block->m_Character.Add(run);
+    }
+    for (const auto& [end, align] : paragraphs) {
+      auto* paragraph = new CParaRun;
+      paragraph->m_EndPosition = end;
+      paragraph->HAlign.SetValue(static_cast<BYTE>(align));
+      block->m_Paragraf.Add(paragraph);
+    }
+    shape->SetShowText(1);
+    return shape;
+  }
+
+  CHARFORMAT FormatAt(long start, long end) {
+    m_editor->SetSel(start, end);
+    CHARFORMAT format{};
+    format.cbSize = sizeof format;
+    m_editor->GetSelectionCharFormat(format);
+    return format;
+  }
+
+  CPoint ScrollPosition() {
+    const CScrollBar* h = m_view->GetFrameScrollBar(SB_HORZ);
+    const CScrollBar* v = m_view->GetFrameScrollBar(SB_VERT);
+    return h != nullptr && v != nullptr ? CPoint(h->GetScrollPos(), v->GetScrollPos()) : CPoint(-1, -1);
+  }
+
+  CRichEditEx* m_editor = nullptr;
+};
+
+TEST_F(TextEditing, TheZoomForEditingRisesInQuarterStepsAndStops) {
+  struct Case {
+    double size;
+    double zoom;
+    int minimum;
+    double maximum;
+    double expected;
+  };
+  const Case cases[] = {
+      {5, 1.0, 7, 25, 1.5},   // 5 x 1.25 rounds to 6, 5 x 1.5 to 8
+      {10, 1.0, 7, 25, 0.0},  // large enough already
+      {0, 1.0, 7, 25, 0.0},   // no size ever reaches the minimum
+      {-2, 1.0, 7, 25, 0.0},  //
+      {1, 1.0, 7, 2.0, 2.0},  // stops at the view's maximum
+      {1, 2.0, 7, 2.0, 0.0},  // already there
+      {6, 0.5, 7, 25, 1.25},
+  };
+  for (const Case& c : cases) {
+    EXPECT_DOUBLE_EQ(CPlexarView::ZoomForEditing(c.size, c.zoom, c.minimum, c.maximum), c.expected)
+        << c.size << " at " << c.zoom;
+  }
+}
+
+TEST_F(TextEditing, SmallTextRaisesTheZoomAndEndingRestoresZoomAndPosition) {
+  m_view->SetZoom(1.0);
+  m_view->ZoomAboutPoint(nullptr, 1);
+  m_view->ScrollTo(40, 30, nullptr);
+  const CPoint scrolled = ScrollPosition();
+  const CDoublePoint origin = m_context->GetPageOrigin();
+  CShapeObject* shape = AddText("tiny", {{4, 0, 5, 0}}, {{4, 0}});
+  ASSERT_TRUE(m_view->BeginTextEdit(shape, nullptr, 0, 1));
+  EXPECT_DOUBLE_EQ(m_view->m_dZoom, 1.5);
+  EXPECT_FLOAT_EQ(m_editor->m_fSavedZoom, 1.0f);
+  ASSERT_TRUE(m_view->EndTextEdit(TRUE, TRUE));
+  EXPECT_DOUBLE_EQ(m_view->m_dZoom, 1.0);
+  EXPECT_EQ(ScrollPosition(), scrolled);
+  EXPECT_DOUBLE_EQ(m_context->GetPageOrigin().x, origin.x);
+  EXPECT_DOUBLE_EQ(m_context->GetPageOrigin().y, origin.y);
+  EXPECT_EQ(m_editor->m_wState & CRichEditEx::kZoomRestorePending, 0);
+}
+
+TEST_F(TextEditing, AnEndWithoutRestoringLeavesTheRestorePending) {
+  m_view->SetZoom(1.0);
+  CShapeObject* shape = AddText("tiny", {{4, 0, 5, 0}}, {{4, 0}});
+  ASSERT_TRUE(m_view->BeginTextEdit(shape, nullptr, 0, 1));
+  ASSERT_TRUE(m_view->EndTextEdit(TRUE, FALSE));
+  EXPECT_DOUBLE_EQ(m_view->m_dZoom, 1.5);
+  EXPECT_NE(m_editor->m_wState & CRichEditEx::kZoomRestorePending, 0);
+}
+
+TEST_F(TextEditing, SizeZeroOrNoRunsOpensTheEditAtTheSameZoom) {
+  m_view->SetZoom(1.0);
+  CShapeObject* zero = AddText("abc", {{3, 0, 0, 0}}, {});
+  ASSERT_TRUE(m_view->BeginTextEdit(zero, nullptr, 0, 1));
+  EXPECT_DOUBLE_EQ(m_view->m_dZoom, 1.0);
+  m_view->EndTextEdit(TRUE, TRUE);
+  CShapeObject* bare = AddText("", {}, {});
+  ASSERT_TRUE(m_view->BeginTextEdit(bare, nullptr, 0, 1));
+  EXPECT_DOUBLE_EQ(m_view->m_dZoom, 1.0);
+}
+
+TEST_F(TextEditing, RunsOfEveryCharsetLoadOnTheirCharacters) {
+  // "ab" bold Arial, two Shift-JIS characters, "cd" Arial; a second
+  // paragraph "ef" centred.
+  CShapeObject* shape = AddText("ab\x82\xa0\x82\xa2" "cd\nef",
+                                {{2, 0, 12, 1}, {6, 1, 12, 0}, {11, 0, 12, 0}}, {{9, 0}, {11, 1}});
+  ASSERT_TRUE(m_view->BeginTextEdit(shape, nullptr, 0, 0));
+  EXPECT_EQ(m_editor->GetTextByCharset(), CString("ab\x82\xa0\x82\xa2" "cd\nef"));
+  EXPECT_NE(FormatAt(0, 2).dwEffects & CFE_BOLD, 0u);
+  const CHARFORMAT japanese = FormatAt(2, 4);
+  EXPECT_EQ(japanese.bCharSet, SHIFTJIS_CHARSET);
+  EXPECT_EQ(japanese.dwEffects & CFE_BOLD, 0u);
+  EXPECT_EQ(FormatAt(4, 6).bCharSet, ANSI_CHARSET);
+  // Every character is protected, so each change asks the view first.
+  EXPECT_NE(FormatAt(0, 9).dwEffects & CFE_PROTECTED, 0u);
+  PARAFORMAT paragraph{};
+  paragraph.cbSize = sizeof paragraph;
+  m_editor->SetSel(1, 1);
+  m_editor->GetParaFormat(paragraph);
+  EXPECT_EQ(paragraph.wAlignment, PFA_LEFT);
+  m_editor->SetSel(8, 8);
+  m_editor->GetParaFormat(paragraph);
+  EXPECT_EQ(paragraph.wAlignment, PFA_CENTER);
+  // Opening selects all, up to the last character.
+  EXPECT_FALSE(m_editor->GetModify());
+}
+
+TEST_F(TextEditing, CharacterHeightsRoundTripThroughPoints) {
+  for (const double zoom : {0.5, 1.0, 1.5, 3.0}) {
+    m_view->SetZoom(zoom);
+    for (const int points : {2, 5, 7, 10, 12, 36, 72, 400}) {
+      EXPECT_EQ(m_view->TwipsToPoints(m_view->CharSizeToEditorHeight(points)), points) << zoom;
+    }
+    // Sizes below 2 points are shown as 1 point.
+    EXPECT_EQ(m_view->CharSizeToEditorHeight(0), m_view->CharSizeToEditorHeight(1));
+    EXPECT_EQ(m_view->CharSizeToEditorHeight(1.5), m_view->CharSizeToEditorHeight(1));
+  }
+}
+
+TEST_F(TextEditing, BranchTopicsEndTheEditWithEnter) {
+  CShapeObject* shape = AddText("ab", {{2, 0, 12, 0}}, {{2, 0}});
+  ASSERT_TRUE(m_view->BeginTextEdit(shape, nullptr, 0, 0));
+  EXPECT_EQ(m_editor->m_bEnterEndsEdit, 0);
+  m_view->EndTextEdit(FALSE, FALSE);
+  shape->SetElementType(5);
+  ASSERT_TRUE(m_view->BeginTextEdit(shape, nullptr, 0, 0));
+  EXPECT_EQ(m_editor->m_bEnterEndsEdit, 1);
+}
+
+}  // namespace
