@@ -168,6 +168,13 @@ TEST_F(TextEditing, RunsOfEveryCharsetLoadOnTheirCharacters) {
   EXPECT_FALSE(m_editor->GetModify());
 }
 
+TEST_F(TextEditing, TextPastTheLastRunIsKeptInItsFormat) {
+  CShapeObject* shape = AddText("abcdef", {{3, 0, 12, 1}}, {});
+  ASSERT_TRUE(m_view->BeginTextEdit(shape, nullptr, 0, 0));
+  EXPECT_EQ(m_editor->GetTextByCharset(), CString("abcdef"));
+  EXPECT_NE(FormatAt(3, 6).dwEffects & CFE_BOLD, 0u);
+}
+
 TEST_F(TextEditing, CharacterHeightsRoundTripThroughPoints) {
   for (const double zoom : {0.5, 1.0, 1.5, 3.0}) {
     m_view->SetZoom(zoom);
@@ -188,6 +195,53 @@ TEST_F(TextEditing, BranchTopicsEndTheEditWithEnter) {
   shape->SetElementType(5);
   ASSERT_TRUE(m_view->BeginTextEdit(shape, nullptr, 0, 0));
   EXPECT_EQ(m_editor->m_bEnterEndsEdit, 1);
+}
+
+TEST_F(TextEditing, TheEditorTakesTheTextBackgroundAndInvertsTextOfThatColour) {
+  CDrawing& drawing = m_document->m_Drawing;
+  drawing.SetPaletteColor(2, RGB(10, 200, 30));
+  drawing.SetPaletteColor(4, RGB(250, 250, 0));
+  drawing.SetPaletteColor(15, RGB(255, 255, 255));
+  struct Case {
+    int background;  // the block's value: palette index + 1, 0 none
+    int textColour;
+    COLORREF expected;
+  };
+  const Case cases[] = {
+      {0, 4, RGB(255, 255, 255)},
+      {3, 4, RGB(10, 200, 30)},
+      {3, 2, RGB(245, 55, 225)},
+  };
+  for (const Case& c : cases) {
+    CShapeObject* shape = AddText("ab", {{2, 0, 12, 0}}, {{2, 0}});
+    Block(shape)->TextBkgnd.SetValue(static_cast<BYTE>(c.background));
+    Block(shape)->GetCharRun(0)->Color.SetValue(static_cast<BYTE>(c.textColour));
+    ASSERT_TRUE(m_view->BeginTextEdit(shape, nullptr, 0, 0));
+    EXPECT_EQ(m_editor->SetBackgroundColor(FALSE, 0), c.expected) << c.background << " " << c.textColour;
+    m_view->EndTextEdit(FALSE, FALSE);
+  }
+}
+
+TEST_F(TextEditing, TheFormattingRectangleLeavesTheMarginsOut) {
+  m_view->SetZoom(1.0);
+  CShapeObject* shape = AddText("ab", {{2, 0, 12, 0}}, {{2, 0}});
+  CTextBlock* block = Block(shape);
+  block->LeftMargin.SetDouble(20.0);
+  block->TopMargin.SetDouble(0.0);
+  block->RightMargin.SetDouble(10.0);
+  block->BottomMargin.SetDouble(-5.0);
+  ASSERT_TRUE(m_view->BeginTextEdit(shape, nullptr, 0, 0));
+  CRect client;
+  m_editor->GetClientRect(&client);
+  CRect format;
+  m_editor->GetRect(&format);
+  const double pixels = m_context->GetResolutionX() * m_context->GetZoom();
+  EXPECT_EQ(format.left - client.left, static_cast<int>(20.0 * pixels));
+  EXPECT_EQ(client.right - format.right, static_cast<int>(10.0 * pixels));
+  EXPECT_GT(format.left - client.left, client.right - format.right);
+  // Margins of 0 or less leave their side where it is.
+  EXPECT_EQ(format.top, client.top);
+  EXPECT_EQ(format.bottom, client.bottom);
 }
 
 }  // namespace

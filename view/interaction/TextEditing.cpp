@@ -74,7 +74,11 @@ void CPlexarView::CharRunToCharFormat(CHARFORMAT& format, const CCharRun* run, D
   format.dwMask = mask != 0 ? mask
                             : CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_PROTECTED | CFM_SIZE |
                                   CFM_COLOR | CFM_FACE | CFM_OFFSET | CFM_CHARSET;
-  if (run == nullptr) return;
+  // Text without runs keeps the editor's own format.
+  if (run == nullptr) {
+    format.dwMask = 0;
+    return;
+  }
   // Every character is protected, so that each change asks the view first.
   format.dwEffects = TextStyleToCharEffects(run->Style.GetValue()) | CFE_PROTECTED;
   format.yHeight = CharSizeToEditorHeight(run->Size.GetValue());
@@ -184,20 +188,25 @@ BOOL CPlexarView::BeginTextEdit(CShapeObject* shape, const CPoint* position, int
   CHARFORMAT format{};
   PARAFORMAT paragraph{};
   int byteStart = 0;
+  long loadedEnd = 0;
   for (int i = 0; i < std::max(block->m_Character.GetSize(), 1); ++i) {
     const CCharRun* run = block->GetCharRun(i);
     CharRunToCharFormat(format, run, 0);
     if (i == 0) m_pTextEditor->SetDefaultCharFormat(format);
     const int byteEnd = run != nullptr ? std::clamp(run->m_EndPosition, byteStart, text.GetLength()) : text.GetLength();
     const CString piece = text.Mid(byteStart, byteEnd - byteStart);
-    m_pTextEditor->SetSel(-1, -1);
-    m_pTextEditor->SetSel(0, -1);
-    long end = 0;
-    long ignored = 0;
-    m_pTextEditor->GetSel(ignored, end);
-    m_pTextEditor->SetSel(end, end);
+    // Each run goes in after the last, taking exactly the positions its
+    // characters make.
+    m_pTextEditor->SetSel(loadedEnd, loadedEnd);
     m_pTextEditor->ReplaceSelByCharset(piece, format);
+    long ignored = 0;
+    m_pTextEditor->GetSel(ignored, loadedEnd);
     byteStart = byteEnd;
+  }
+  // Text past the last run's end is kept, in the last run's format.
+  if (byteStart < text.GetLength()) {
+    m_pTextEditor->SetSel(loadedEnd, loadedEnd);
+    m_pTextEditor->ReplaceSelByCharset(text.Mid(byteStart), format);
   }
   // The paragraph runs count bytes; the editor counts characters.
   if (block->m_Paragraf.GetSize() > 0) {
@@ -222,9 +231,11 @@ BOOL CPlexarView::BeginTextEdit(CShapeObject* shape, const CPoint* position, int
   } else {
     m_pTextEditor->SetSel(0, -1);
   }
+  SetEditorBackground(block->TextBkgnd.GetValue() > 0 ? 1 : 0);
   m_pTextEditor->HideSelection(FALSE);
   m_pTextEditor->m_bNotifySuppressed = suppressed;
   m_pTextEditor->ShowWindow(SW_SHOW);
+  UpdateEditorMargins();
   m_pTextEditor->SetFocus();
   m_pTextEditor->RequestResize();
   SetTextEditFlag(growFlag);
@@ -265,6 +276,43 @@ BOOL CPlexarView::EndTextEdit(BOOL, BOOL restoreZoom) {
   InvalidateView();
   SetTextEditFlag(growFlag);
   return TRUE;
+}
+
+void CPlexarView::UpdateEditorMargins() {
+  CTextBlock* block = TextBlockOf(m_pEditedShape);
+  if (block == nullptr || !HasEditorWindow(m_pTextEditor)) return;
+  CRect rect;
+  m_pTextEditor->GetClientRect(&rect);
+  const double zoom = m_pPageContext->GetZoom();
+  const double x = m_pPageContext->GetResolutionX() * zoom;
+  const double y = m_pPageContext->GetResolutionY() * zoom;
+  if (block->TopMargin.GetValue() > 0) rect.top += static_cast<int>(block->TopMargin.GetValue() * y);
+  if (block->LeftMargin.GetValue() > 0) rect.left += static_cast<int>(block->LeftMargin.GetValue() * x);
+  if (block->BottomMargin.GetValue() > 0) rect.bottom -= static_cast<int>(block->BottomMargin.GetValue() * y);
+  if (block->RightMargin.GetValue() > 0) rect.right -= static_cast<int>(block->RightMargin.GetValue() * x);
+  CRect current;
+  m_pTextEditor->GetRect(&current);
+  if (current.EqualRect(&rect)) return;
+  m_pTextEditor->SetRect(&rect);
+  // The caret is drawn again where the new rectangle puts it.
+  CHARRANGE selection{};
+  m_pTextEditor->GetSel(selection);
+  m_pTextEditor->SetSel(selection);
+}
+
+void CPlexarView::SetEditorBackground(int useTextBackground) {
+  CTextBlock* block = TextBlockOf(m_pEditedShape);
+  CDrawing* drawing = m_pPageContext->GetDrawing();
+  if (block == nullptr || drawing == nullptr || !HasEditorWindow(m_pTextEditor)) return;
+  const int index = useTextBackground != 0 ? block->TextBkgnd.GetValue() - 1 : 15;
+  const CCharRun* first = block->GetCharRun(0);
+  COLORREF colour = 0;
+  if (first != nullptr && first->Color.GetValue() == index) {
+    colour = ~drawing->GetPaletteColor(static_cast<BYTE>(index)) & 0xFFFFFF;
+  } else {
+    colour = drawing->GetPaletteColor(static_cast<BYTE>(std::clamp(index, 0, 255)));
+  }
+  m_pTextEditor->SetBackgroundColor(FALSE, colour);
 }
 
 void CPlexarView::PlaceTextEditor() {

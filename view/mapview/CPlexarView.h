@@ -816,6 +816,13 @@ class CPlexarView : public CView,
   // Raises the zoom for small text ("AutoZoomWhenEdit", "ZoomMinCharSize")
   // and keeps the view position to return to.
   void ZoomTextForEditing(CShapeObject* shape);
+  // The editor's formatting rectangle: its client area less the edited
+  // text's margins at the current zoom.
+  void UpdateEditorMargins();
+  // The editor's background: the text's own background colour when it has
+  // one and useTextBackground is set, else the window colour of the
+  // palette; text of that very colour gets the inverse so it stays legible.
+  void SetEditorBackground(int useTextBackground);
   // TextWidth and TextHeight when an edit that keeps its size began.
   double m_textSizeAtStart[2] = {0.0, 0.0};
   // Page origin x, y and scroll positions before zoom for editing.
