@@ -30,8 +30,6 @@ bool HasEditorWindow(const CRichEditEx* editor) { return editor != nullptr && ::
 
 }  // namespace
 
-}
-
 void CPlexarView::CommitTextEdit() {}
 
 
