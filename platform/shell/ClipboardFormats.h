@@ -11,6 +11,9 @@ constexpr UINT CF_METAFILEPICT = 3;
 constexpr UINT CF_DIB = 8;
 constexpr UINT CF_UNICODETEXT = 13;
 constexpr UINT CF_ENHMETAFILE = 14;
+// The locale of the CF_TEXT beside it: a global block whose first 16-bit
+// word is the locale id.
+constexpr UINT CF_LOCALE = 16;
 
 // The first number handed to a registered format; lower numbers are the
 // standard formats.

@@ -100,21 +100,6 @@ void CPlexarView::OnEditBackspace() {
   if (DeleteSelection(1, 0) != 0) GetDocument()->RedrawAllViews(0, 1);
 }
 
-// Copying the selection to the clipboard first is the command code's; Cut
-// here deletes the selected objects and never their selected points.
-void CPlexarView::OnEditCut() {
-  if (m_pEditedShape != nullptr) {
-    long start = 0;
-    long end = 0;
-    m_pTextEditor->GetSel(start, end);
-    if (start != end) {
-      m_pTextEditor->Cut();
-      return;
-    }
-  }
-  if (DeleteSelection(1, 1) != 0) GetDocument()->RedrawAllViews(0, 1);
-}
-
 // The main frame offers no page combo box yet: there is nothing to refill.
 void CPlexarView::UpdatePageCombo() {}
 

@@ -39,6 +39,7 @@ class CRgn;
 class CMapOperations;
 class CPageContext;
 class CPlexarDoc;
+class COleDataObject;
 class CRichEditEx;
 class CScrollBar;
 class CShapeObject;
@@ -830,6 +831,31 @@ class CPlexarView : public CView,
   // 0 none; 1 resized on the editor's request since the last commit; 2 a
   // request came while the text grows with typing.
   BYTE m_nResizePending = 0;
+
+  // ---- clipboard commands (view/interaction/Clipboard.cpp) ----
+  void OnEditCopy();
+  void OnEditPaste();
+  void OnEditPasteInPlace();
+  void OnPasteAtPointer();
+  void OnEditDuplicate();
+  void OnUpdateEditCopy(CCmdUI* cmdUI);
+  void OnUpdateEditCut(CCmdUI* cmdUI);
+  void OnUpdateEditPaste(CCmdUI* cmdUI);
+  void OnUpdateEditDuplicate(CCmdUI* cmdUI);
+  // The workers answer nonzero (the new object) when they pasted; point is
+  // in page units, x and y in device pixels.
+  int PasteNative(COleDataObject* data, const CDoublePoint& point);
+  int PasteOleObject(COleDataObject* data, int x, int y);
+  CMapObject* PasteBitmap(COleDataObject* data, int x, int y);
+  CMapObject* PasteMetafile(COleDataObject* data, int x, int y);
+  int PasteText(COleDataObject* data, const CDoublePoint& point);
+  int PasteTextIntoEditor(const CDoublePoint& point);
+  // Copy (1) and Cut (0): the editor's selected text while text is
+  // edited, else the selected objects.
+  void CopyToClipboard(int copy);
+  // The shared part of the two Paste commands at a page point and device
+  // point; pointer picks the context menu's order of the foreign formats.
+  void PasteAt(const CDoublePoint& point, CPoint device, bool pointer);
 
   // ---- interaction layer (view/interaction/) ----
   // The second flag restores the zoom the edit raised.

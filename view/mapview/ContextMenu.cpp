@@ -2,6 +2,7 @@
 // the selected object; copying the selection as an OLE object; and the small
 // commands of the view: map styles, branch levels, the text note, the
 // outline, and the buttons and Return keys that only give the focus back.
+#include <cmath>
 #include <exception>
 #include <new>
 #include <vector>
@@ -206,8 +207,9 @@ void CPlexarView::OnContextMenu(CWnd* window, CPoint point) {
 
 void CPlexarView::CopySelectionAsOle(int useFocus) {
   CGroupObject* group = nullptr;
+  CDoublePoint pin;
   try {
-    group = CopySelectionToGroup(nullptr, useFocus);
+    group = CopySelectionToGroup(&pin, useFocus);
   } catch (const std::bad_alloc&) {
     group = nullptr;
   } catch (const CMemoryException&) {
@@ -234,7 +236,12 @@ void CPlexarView::CopySelectionAsOle(int useFocus) {
     item = new CVexaSrvrItem(GetDocument(), group, TRUE, CString(), CString());
     const CDoublePoint* a = group->GetBoundsCorner1();
     const CDoublePoint* b = group->GetBoundsCorner2();
-    RECT bounds{static_cast<LONG>(a->x), static_cast<LONG>(a->y), static_cast<LONG>(b->x), static_cast<LONG>(b->y)};
+    // The copies' size around the place they were taken from (at drawing
+    // scale 1), which Paste in Place puts them back to.
+    const double halfWidth = std::fabs(b->x - a->x) / 2;
+    const double halfHeight = std::fabs(b->y - a->y) / 2;
+    RECT bounds{static_cast<LONG>(std::lround(pin.x - halfWidth)), static_cast<LONG>(std::lround(pin.y - halfHeight)),
+                static_cast<LONG>(std::lround(pin.x + halfWidth)), static_cast<LONG>(std::lround(pin.y + halfHeight))};
     item->SetSourceRect(bounds);
     COleDataSource* source = item->OnGetClipboardData(TRUE, nullptr, nullptr);
     source->SetClipboard();

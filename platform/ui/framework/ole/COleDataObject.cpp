@@ -1,6 +1,9 @@
 // Reading data from a source of this process or from the clipboard.
 #include "platform/ui/framework/ole/COleDataObject.h"
 
+#include <memory>
+
+#include "platform/base/CSharedFile.h"
 #include "platform/ui/framework/ole/COleDataSource.h"
 #include "platform/ui/framework/ole/OleClipboard.h"
 
@@ -75,4 +78,23 @@ HGLOBAL COleDataObject::GetGlobalData(CLIPFORMAT format, LPFORMATETC formatEtc) 
     return nullptr;
   }
   return medium.hGlobal;
+}
+
+CFile* COleDataObject::GetFileData(CLIPFORMAT format, LPFORMATETC formatEtc) {
+  HGLOBAL block = GetGlobalData(format, formatEtc);
+  if (block == nullptr) return nullptr;
+  auto file = std::make_unique<CSharedFile>();
+  try {
+    file->SetHandle(block, FALSE);
+  } catch (...) {
+    GlobalFree(block);
+    throw;
+  }
+  return file.release();
+}
+
+BOOL IsClipboardFormatAvailable(UINT format) {
+  COleDataObject data;
+  if (!data.AttachClipboard()) return FALSE;
+  return data.IsDataAvailable(static_cast<CLIPFORMAT>(format));
 }

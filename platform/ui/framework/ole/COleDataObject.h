@@ -4,6 +4,7 @@
 
 #include "platform/ui/framework/ole/OleDataTypes.h"
 
+class CFile;
 class COleDataSource;
 
 class COleDataObject {
@@ -29,9 +30,15 @@ class COleDataObject {
   BOOL GetData(CLIPFORMAT format, LPSTGMEDIUM medium, LPFORMATETC formatEtc = nullptr);
   // A global block the caller frees; null when not offered as one.
   HGLOBAL GetGlobalData(CLIPFORMAT format, LPFORMATETC formatEtc = nullptr);
+  // The data as a file to read, owned by the caller and holding its own
+  // copy of the block; null when not offered as one.
+  CFile* GetFileData(CLIPFORMAT format, LPFORMATETC formatEtc = nullptr);
 
  private:
   COleDataSource* m_pSource = nullptr;
   BOOL m_bAutoRelease = FALSE;
   BOOL m_bForeignClipboard = FALSE;
 };
+
+// Whether the clipboard offers the format, from this process or another.
+BOOL IsClipboardFormatAvailable(UINT format);

@@ -1,0 +1,604 @@
+// The map view's clipboard commands: Copy, Cut, the Paste commands and
+// Duplicate, and the workers that turn clipboard data into map objects.
+// Clipboard data can come from any program: a paste reads the whole native
+// stream before it changes anything, and a stream that cannot be read
+// leaves the document and the selection as they were.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "core/CDrawing.h"
+#include "core/CFontMap.h"
+#include "core/CPageContext.h"
+#include "core/CUndoAction.h"
+#include "core/ClipboardText.h"
+#include "core/ElementTypes.h"
+#include "core/RecordFields.h"
+#include "document/CPlexarDoc.h"
+#include "document/LoadText.h"
+#include "mapstructure/CMapOperations.h"
+#include "objects/group/CGroupObject.h"
+#include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/StructureUndoRecords.h"
+#include "objects/shape/CShapeObject.h"
+#include "platform/base/CArchive.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/CFile.h"
+#include "platform/base/IPrompt.h"
+#include "platform/base/Locale.h"
+#include "platform/ui/CCmdUI.h"
+#include "platform/ui/Cursors.h"
+#include "platform/ui/framework/ole/COleClientItem.h"
+#include "platform/ui/framework/ole/COleDataObject.h"
+#include "resources/resource.h"
+#include "view/interaction/CRichEditEx.h"
+#include "view/mapview/CPlexarView.h"
+
+namespace {
+
+constexpr int kGuideType = 4;
+constexpr int kUnglueBegin = 115;
+constexpr int kUnglueEnd = 116;
+constexpr UINT kCommandFailed = 61705;
+constexpr int kCarrierSchema = 37;
+constexpr UINT kPastedStateBits = PendingUpdate::EndsFixed | PendingUpdate::UpdateSizeInGroup |
+                                  PendingUpdate::UpdatePinInGroup;
+
+CLIPFORMAT DrawingFormat() { return static_cast<CLIPFORMAT>(CPlexarDoc::GetDrawingClipboardFormat()); }
+
+CLIPFORMAT LibraryFormat() {
+  static const CLIPFORMAT format = static_cast<CLIPFORMAT>(RegisterClipboardFormat("Plexar Library Object"));
+  return format;
+}
+
+bool HasNativeData(COleDataObject& data) {
+  return data.IsDataAvailable(DrawingFormat()) || data.IsDataAvailable(LibraryFormat());
+}
+
+bool EditorHasSelection(CRichEditEx* editor) {
+  return editor != nullptr && (editor->GetSelectionType() & (SEL_TEXT | SEL_MULTICHAR)) != 0;
+}
+
+// What a native stream holds; the carrier owns the pasted objects until
+// they are handed to the page.
+struct NativeStream {
+  std::unique_ptr<CGroupObject> carrier;
+  std::unique_ptr<CFontMap> fonts;
+  bool hasPosition = false;
+  CDoublePoint position;
+};
+
+// Reads the whole stream; archive, file and memory exceptions pass on, and
+// nothing read so far outlives them.
+void ReadNativeStream(CFile* file, CPlexarDoc* document, bool withPosition, NativeStream& stream) {
+  CArchive ar(file, CArchive::load, 4096);
+  ar.m_pDocument = document;
+  int header = 0;
+  ar >> header;
+  stream.carrier = std::make_unique<CGroupObject>();
+  if (!stream.carrier->Serialize(ar, kCarrierSchema))
+    AfxThrowArchiveException(CArchiveException::badSchema);
+  stream.fonts = std::make_unique<CFontMap>();
+  stream.fonts->Serialize(ar);
+  if (!withPosition) return;
+  int noPosition = 1;
+  ar >> noPosition;
+  if ((header & 2) == 0 || noPosition == 1) return;
+  // The copied objects' bounding rectangle at drawing scale 1; they were
+  // centred on its middle.
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  ar >> left >> top >> right >> bottom;
+  stream.hasPosition = true;
+  stream.position = CDoublePoint((static_cast<double>(left) + right) / 2, (static_cast<double>(top) + bottom) / 2);
+}
+
+void ReportFailure(const CString& text) {
+  ShowPrompt(text.IsEmpty() ? LoadText(kCommandFailed) : text, LoadText(AFX_IDS_APP_TITLE),
+             MB_OK | MB_ICONEXCLAMATION);
+}
+
+void ReportOutOfMemory() {
+  ShowPrompt(LoadText(IDS_OUT_OF_MEMORY), LoadText(AFX_IDS_APP_TITLE), MB_OK | MB_ICONEXCLAMATION);
+}
+
+// Reads the stream, reporting a failure; false then, with nothing kept.
+bool ReadReported(CFile* file, CPlexarDoc* document, bool withPosition, NativeStream& stream) {
+  try {
+    ReadNativeStream(file, document, withPosition, stream);
+    return true;
+  } catch (const std::bad_alloc&) {
+    ReportOutOfMemory();
+  } catch (const CMemoryException&) {
+    ReportOutOfMemory();
+  } catch (const CException& error) {
+    ReportFailure(error.GetErrorMessageText());
+  }
+  stream = NativeStream();
+  return false;
+}
+
+double DrawingScale(CPageContext* context) {
+  CDrawing* drawing = context != nullptr ? context->GetDrawing() : nullptr;
+  const double scale = drawing != nullptr && drawing->GetScaleCell() != nullptr ? drawing->GetScaleCell()->GetValue()
+                                                                                 : 1.0;
+  return scale > 0.0 && std::isfinite(scale) ? scale : 1.0;
+}
+
+// Brings a carrier copied at drawing scale 1 to the drawing's scale: plain
+// sizes and places of the carrier and its members; formulas follow them.
+void ScaleCarrier(CMapObject* carrier, double scale) {
+  if (carrier == nullptr || scale == 1.0) return;
+  auto apply = [scale](CMapObject& each) {
+    for (CCell* cell : {static_cast<CCell*>(&each.m_Cells.Width), static_cast<CCell*>(&each.m_Cells.Height),
+                        static_cast<CCell*>(&each.m_Cells.OriginX), static_cast<CCell*>(&each.m_Cells.OriginY)})
+      if (cell->GetFormula().IsEmpty()) cell->SetDouble(cell->GetDouble() * scale);
+  };
+  apply(*carrier);
+  for (int i = 0; i < carrier->GetMemberCount(); ++i)
+    if (CMapObject* member = carrier->GetMember(i)) apply(*member);
+}
+
+void MoveUnprotected(CMapObject* object, const CDoublePoint& offset, const CMapObjectArray& moved) {
+  const int protection = object->m_Protection;
+  object->m_Protection = 0;
+  object->MoveWithSet(offset, &moved);
+  object->m_Protection = protection;
+}
+
+void RecordGlueActions(CPlexarDoc* document, CMapObject* object) {
+  if (object->Is2D()) return;
+  if (object->m_pGluedBegin != nullptr) document->AddUndoAction(std::make_unique<CUndoAction>(kUnglueBegin, object));
+  if (object->m_pGluedEnd != nullptr) document->AddUndoAction(std::make_unique<CUndoAction>(kUnglueEnd, object));
+}
+
+void RecordAdded(CPlexarDoc* document, CMapObject* root, const CMapObjectArray& objects) {
+  auto record = std::make_unique<CObjectSetUndoRecord>();
+  for (int i = 0; i < objects.GetSize(); ++i) record->m_Objects.Add(objects[i]);
+  document->AddUndoAction(std::make_unique<CUndoAction>(UndoRemoveObjects, root, std::move(record)));
+}
+
+}  // namespace
+
+// ---- Copy and Cut ----
+
+void CPlexarView::CopyToClipboard(int copy) {
+  if (m_pEditedShape != nullptr) {
+    if (!EditorHasSelection(m_pTextEditor)) return;
+    m_pTextEditor->Copy();
+    if (copy == 0) m_pTextEditor->Clear();
+    return;
+  }
+  CopySelectionAsOle(copy);
+}
+
+void CPlexarView::OnEditCopy() { CopyToClipboard(1); }
+
+void CPlexarView::OnEditCut() {
+  if (m_pEditedShape != nullptr) {
+    CopyToClipboard(0);
+    return;
+  }
+  CopyToClipboard(0);
+  if (DeleteSelection(1, 1) != 0) GetDocument()->RedrawAllViews(0, 1);
+}
+
+void CPlexarView::OnUpdateEditCopy(CCmdUI* cmdUI) {
+  if (m_pEditedShape != nullptr)
+    cmdUI->Enable(EditorHasSelection(m_pTextEditor));
+  else
+    cmdUI->Enable(CountSelectedNonGuides(nullptr) > 0);
+}
+
+void CPlexarView::OnUpdateEditCut(CCmdUI* cmdUI) {
+  if (m_pEditedShape != nullptr) {
+    cmdUI->Enable(EditorHasSelection(m_pTextEditor));
+    return;
+  }
+  BOOL enable = FALSE;
+  for (int i = 0; i < m_selection.GetSize() && !enable; ++i) {
+    const CSelectionEntry* entry = m_selection[i];
+    enable = entry->m_pObject->GetType() != kGuideType &&
+             (entry->m_pFocus == nullptr || entry->m_pFocus == entry->m_pObject);
+  }
+  cmdUI->Enable(enable);
+}
+
+// ---- Paste ----
+
+void CPlexarView::OnUpdateEditPaste(CCmdUI* cmdUI) {
+  if (m_pEditedShape != nullptr) {
+    cmdUI->Enable(IsClipboardFormatAvailable(CF_TEXT));
+    return;
+  }
+  COleDataObject data;
+  BOOL enable = FALSE;
+  if (data.AttachClipboard())
+    enable = data.IsDataAvailable(DrawingFormat()) || COleClientItem::CanCreateFromData(&data) ||
+             data.IsDataAvailable(CF_TEXT) || data.IsDataAvailable(LibraryFormat());
+  cmdUI->Enable(enable);
+}
+
+void CPlexarView::OnEditPaste() {
+  CRect client;
+  GetClientRect(&client);
+  CDoublePoint point(client.Width() * 0.5, client.Height() * 0.5);
+  const CPoint device(static_cast<int>(point.x), static_cast<int>(point.y));
+  m_pPageContext->DeviceToPagePoint(point);
+  PasteAt(point, device, false);
+}
+
+void CPlexarView::OnPasteAtPointer() {
+  // The pointer where the context menu was asked for.
+  CPoint device = m_ptContextMenu;
+  ScreenToClient(&device);
+  CDoublePoint point(device.x, device.y);
+  m_pPageContext->DeviceToPagePoint(point);
+  PasteAt(point, device, true);
+}
+
+void CPlexarView::PasteAt(const CDoublePoint& point, CPoint device, bool pointer) {
+  AfxBeginWaitCursor();
+  if (m_pEditedShape != nullptr && IsClipboardFormatAvailable(CF_TEXT)) {
+    PasteTextIntoEditor(point);
+    AfxEndWaitCursor();
+    return;
+  }
+  if (m_pEditedShape != nullptr) EndTextEdit(TRUE, TRUE);
+  COleDataObject data;
+  if (!data.AttachClipboard()) {
+    AfxEndWaitCursor();
+    return;
+  }
+  if (HasNativeData(data)) {
+    PasteNative(&data, point);
+  } else if (!pointer) {
+    if (PasteOleObject(&data, device.x, device.y) == 0 &&
+        !(data.IsDataAvailable(CF_BITMAP) && PasteBitmap(&data, device.x, device.y) != nullptr) &&
+        !((data.IsDataAvailable(CF_METAFILEPICT) || data.IsDataAvailable(CF_ENHMETAFILE)) &&
+          PasteMetafile(&data, device.x, device.y) != nullptr))
+      PasteText(&data, point);
+  } else if (data.IsDataAvailable(CF_BITMAP)) {
+    if (PasteBitmap(&data, device.x, device.y) == nullptr) PasteOleObject(&data, device.x, device.y);
+  } else if (data.IsDataAvailable(CF_METAFILEPICT) || data.IsDataAvailable(CF_ENHMETAFILE)) {
+    if (PasteMetafile(&data, device.x, device.y) == nullptr) PasteOleObject(&data, device.x, device.y);
+  } else if (PasteOleObject(&data, device.x, device.y) == 0) {
+    PasteText(&data, point);
+  }
+  AfxEndWaitCursor();
+}
+
+int CPlexarView::PasteNative(COleDataObject* data, const CDoublePoint& point) {
+  if (data == nullptr || m_pPageContext == nullptr || m_pRootGroup == nullptr) return 0;
+  const bool drawing = data->IsDataAvailable(DrawingFormat()) != FALSE;
+  std::unique_ptr<CFile> file(data->GetFileData(drawing ? DrawingFormat() : LibraryFormat()));
+  if (file == nullptr) return 0;
+  CPlexarDoc* document = GetDocument();
+  NativeStream stream;
+  const bool read = ReadReported(file.get(), document, false, stream);
+  file->Close();
+  file.reset();
+  if (!read) return 0;
+
+  CMapObject* target = nullptr;
+  for (int i = 0; i < m_selection.GetSize() && target == nullptr; ++i) {
+    CMapObject* object = m_selection[i]->m_pObject;
+    const int type = object->GetElementType();
+    if (type >= 1 && type <= 17) target = object;
+  }
+  if (target == nullptr) target = m_pRootGroup->FindCentralTopic();
+  ClearSelection(-1);
+
+  CGroupObject* carrier = stream.carrier.get();
+  carrier->SetPageContext(m_pPageContext);
+  CPageContext* context = m_pPageContext;
+  context->BeginBatchEdit(nullptr);
+  context->BeginCopyTable();
+  const int layer = document->m_Drawing.GetCurrentLayer();
+  const CPointTransform frame = m_pRootGroup->GetLocalFrame();
+  CMapObjectArray pasted;
+  while (carrier->GetMemberCount() > 0) {
+    CMapObject* object = carrier->GetMember(0);
+    carrier->RemoveMember(0);
+    object->SetPageContext(context);
+    object->AssignObjectId();
+    object->SetLayer(layer, false, true);
+    object->SetGroup(m_pRootGroup);
+    object->SetWorldTransform(&frame);
+    pasted.Add(object);
+    m_pRootGroup->AddChild(object);
+  }
+  for (int i = 0; i < pasted.GetSize(); ++i) {
+    pasted[i]->BindToPage(context, &pasted);
+    pasted[i]->RestoreParentFromGlue();
+  }
+  if (drawing) {
+    ScaleCarrier(carrier, DrawingScale(context));
+  } else if (pasted.GetSize() > 0) {
+    CMapObject* first = pasted[0];
+    const double pinX = first->m_Cells.OriginX.GetValue() + first->m_Cells.LocPinX.GetValue();
+    const double pinY = first->m_Cells.OriginY.GetValue() + first->m_Cells.LocPinY.GetValue();
+    if (!record_fields::IsGuarded(carrier->m_Cells.Width)) carrier->m_Cells.Width.SetDouble(2 * pinX);
+    if (!record_fields::IsGuarded(carrier->m_Cells.Height)) carrier->m_Cells.Height.SetDouble(2 * pinY);
+  }
+  context->EndCopyTable();
+  document->MergeFonts(pasted, stream.fonts.get());
+
+  CDoublePoint local;
+  m_pRootGroup->WorldToLocal(&local, point);
+  const CDoublePoint offset(local.x - carrier->m_Cells.Width.GetDouble() / 2,
+                            local.y - carrier->m_Cells.Height.GetDouble() / 2);
+  for (int i = 0; i < pasted.GetSize(); ++i) {
+    MoveUnprotected(pasted[i], offset, pasted);
+    pasted[i]->SetStateFlags(kPastedStateBits);
+  }
+  context->EndBatchEdit();
+
+  bool attached = false;
+  if (target != nullptr && m_pMapOperations != nullptr) {
+    m_pMapOperations->SetPageContext(context);
+    attached = m_pMapOperations->AdoptPastedTopics(target, pasted);
+  }
+  document->BeginUndoStep();
+  RecordAdded(document, m_pRootGroup, pasted);
+  for (int i = 0; i < pasted.GetSize(); ++i) {
+    AddToSelection(pasted[i], 1, 1);
+    RecordGlueActions(document, pasted[i]);
+  }
+  if (attached) {
+    CMapObjectArray relayout;
+    relayout.Add(target);
+    m_pMapOperations->RelayoutBranches(relayout);
+  }
+  document->EndUndoStep();
+  document->UpdateAllScrollBars();
+  document->RedrawAllViews(0, 1);
+  return 1;
+}
+
+void CPlexarView::OnEditPasteInPlace() {
+  COleDataObject data;
+  if (!data.AttachClipboard() || !data.IsDataAvailable(DrawingFormat())) {
+    OnEditPaste();
+    return;
+  }
+  std::unique_ptr<CFile> file(data.GetFileData(DrawingFormat()));
+  if (file == nullptr) return;
+  CPlexarDoc* document = GetDocument();
+  NativeStream stream;
+  AfxBeginWaitCursor();
+  const bool read = ReadReported(file.get(), document, true, stream);
+  file->Close();
+  file.reset();
+  if (!read) {
+    AfxEndWaitCursor();
+    return;
+  }
+  ClearSelection(-1);
+  CGroupObject* carrier = stream.carrier.get();
+  carrier->SetPageContext(m_pPageContext);
+  CPageContext* context = m_pPageContext;
+  document->BeginUndoStep();
+  context->BeginBatchEdit(nullptr);
+  context->BeginCopyTable();
+  const int layer = document->m_Drawing.GetCurrentLayer();
+  const CPointTransform frame = m_pRootGroup->GetLocalFrame();
+  CMapObjectArray pasted;
+  while (carrier->GetMemberCount() > 0) {
+    CMapObject* object = carrier->GetMember(0);
+    carrier->RemoveMember(0);
+    object->SetPageContext(context);
+    object->AssignObjectId();
+    object->SetLayer(layer, false, true);
+    object->SetGroup(m_pRootGroup);
+    object->SetWorldTransform(&frame);
+    pasted.Add(object);
+    m_pRootGroup->AddChild(object);
+  }
+  for (int i = 0; i < pasted.GetSize(); ++i) pasted[i]->BindToPage(context, &pasted);
+  context->EndCopyTable();
+  const double scale = DrawingScale(context);
+  ScaleCarrier(carrier, scale);
+
+  CDoublePoint position;
+  if (stream.hasPosition) {
+    position = CDoublePoint(stream.position.x * scale, stream.position.y * scale);
+  } else {
+    CRect client;
+    GetClientRect(&client);
+    position = CDoublePoint(client.Width() * 0.5, client.Height() * 0.5);
+    context->DeviceToPagePoint(position);
+  }
+  document->MergeFonts(pasted, stream.fonts.get());
+  RecordAdded(document, m_pRootGroup, pasted);
+  CDoublePoint local;
+  m_pRootGroup->WorldToLocal(&local, position);
+  const CDoublePoint offset(local.x - carrier->m_Cells.Width.GetDouble() / 2,
+                            local.y - carrier->m_Cells.Height.GetDouble() / 2);
+  for (int i = 0; i < pasted.GetSize(); ++i) {
+    MoveUnprotected(pasted[i], offset, pasted);
+    AddToSelection(pasted[i], 1, 1);
+    RecordGlueActions(document, pasted[i]);
+    pasted[i]->SetStateFlags(kPastedStateBits);
+    pasted[i]->RestoreParentFromGlue();
+  }
+  context->EndBatchEdit();
+  document->EndUndoStep();
+  document->UpdateAllScrollBars();
+  if (stream.hasPosition && pasted.GetSize() > 0) ScrollIntoView(pasted[0]);
+  document->RedrawAllViews(0, 1);
+  AfxEndWaitCursor();
+}
+
+// Making embedded objects is not available on this platform: the data
+// never yields an item, and the caller tries the next format.
+int CPlexarView::PasteOleObject(COleDataObject* data, int, int) {
+  if (data == nullptr || !COleClientItem::CanCreateFromData(data)) return 0;
+  return 0;
+}
+
+// The clipboard of this platform hands pictures over as data blocks only,
+// never as a GDI bitmap or a metafile handle: the workers find no medium
+// they take and leave the paste to the next format.
+CMapObject* CPlexarView::PasteBitmap(COleDataObject* data, int, int) {
+  if (data == nullptr) return nullptr;
+  FORMATETC request;
+  request.cfFormat = CF_BITMAP;
+  request.tymed = TYMED_GDI;
+  STGMEDIUM medium;
+  if (!data->GetData(CF_BITMAP, &medium, &request)) return nullptr;
+  ReleaseStgMedium(&medium);
+  return nullptr;
+}
+
+CMapObject* CPlexarView::PasteMetafile(COleDataObject* data, int, int) {
+  if (data == nullptr) return nullptr;
+  FORMATETC request;
+  request.cfFormat = CF_ENHMETAFILE;
+  request.tymed = TYMED_ENHMF;
+  STGMEDIUM medium;
+  if (!data->GetData(CF_ENHMETAFILE, &medium, &request)) return nullptr;
+  ReleaseStgMedium(&medium);
+  return nullptr;
+}
+
+namespace {
+
+// The text of a CF_TEXT block, up to its terminator or the end of the
+// block, whichever comes first; false when there is none.
+bool ReadTextBlock(COleDataObject& data, CString& text, BYTE& charset) {
+  HGLOBAL block = data.GetGlobalData(CF_TEXT);
+  if (block == nullptr) return false;
+  const SIZE_T size = GlobalSize(block);
+  const char* bytes = static_cast<const char*>(GlobalLock(block));
+  if (bytes != nullptr) {
+    text = CString(bytes, static_cast<int>(strnlen(bytes, size)));
+    GlobalUnlock(block);
+  }
+  GlobalFree(block);
+  LCID locale = GetUserDefaultLCID();
+  if (HGLOBAL localeBlock = data.GetGlobalData(CF_LOCALE)) {
+    if (GlobalSize(localeBlock) >= sizeof(WORD)) {
+      WORD word = 0;
+      std::memcpy(&word, GlobalLock(localeBlock), sizeof word);
+      GlobalUnlock(localeBlock);
+      locale = word;
+    }
+    GlobalFree(localeBlock);
+  }
+  charset = 0;
+  GetLocaleCharset(locale, charset);
+  return bytes != nullptr;
+}
+
+}  // namespace
+
+int CPlexarView::PasteText(COleDataObject* data, const CDoublePoint& point) {
+  if (data == nullptr || !data->IsDataAvailable(CF_TEXT)) return 0;
+  CString text;
+  BYTE charset = 0;
+  if (!ReadTextBlock(*data, text, charset) || text.IsEmpty()) return 0;
+  if (m_pEditedShape != nullptr) {
+    m_pTextEditor->ReplaceSel(text, TRUE);
+    return 1;
+  }
+  CShapeObject* box = CreatePastedTextBox(point, text, nullptr, charset);
+  if (box == nullptr) return 0;
+  CPlexarDoc* document = GetDocument();
+  box->AssignObjectId();
+  box->SetLayer(document->m_Drawing.GetCurrentLayer(), false, true);
+  m_pRootGroup->AddChild(box);
+  document->BeginUndoStep();
+  auto record = std::make_unique<CGroupUndoRecord>();
+  record->m_GroupHandle = m_pRootGroup->GetHandle();
+  document->AddUndoAction(std::make_unique<CUndoAction>(UndoRemoveObject, box, std::move(record)));
+  ClearSelection(-1);
+  AddToSelection(box, 1, 1);
+  document->EndUndoStep();
+  document->UpdateAllScrollBars();
+  document->RedrawAllViews(0, 0);
+  return 1;
+}
+
+int CPlexarView::PasteTextIntoEditor(const CDoublePoint& point) {
+  COleDataObject data;
+  if (!data.AttachClipboard()) return 0;
+  return PasteText(&data, point);
+}
+
+// ---- Duplicate ----
+
+void CPlexarView::OnUpdateEditDuplicate(CCmdUI* cmdUI) {
+  cmdUI->Enable(m_pEditedShape == nullptr && m_selection.GetSize() > 0);
+}
+
+void CPlexarView::OnEditDuplicate() {
+  if (m_pEditedShape != nullptr || m_selection.GetSize() == 0 || m_pRootGroup == nullptr) return;
+  AfxBeginWaitCursor();
+  CPlexarDoc* document = GetDocument();
+  CPageContext* context = m_pPageContext;
+  const double step = 33 * DrawingScale(context);
+  const int layer = document->m_Drawing.GetCurrentLayer();
+
+  struct Clone {
+    CMapObject* clone;
+    CMapObject* source;
+    int order;
+  };
+  std::vector<Clone> clones;
+  context->BeginCopyTable();
+  CMapObjectArray cloneList;
+  const int count = m_pRootGroup->GetMemberCount();
+  for (int i = 0; i < count; ++i) {
+    CMapObject* source = m_pRootGroup->GetMember(i);
+    int order = -1;
+    for (int s = 0; s < m_selection.GetSize() && order < 0; ++s)
+      if (m_selection[s]->m_pObject == source) order = s;
+    if (order < 0) continue;
+    CMapObject* clone = source->Clone();
+    if (clone == nullptr) continue;
+    clone->SetPageContext(context);
+    clone->AssignObjectId();
+    clone->SetLayer(layer, false, true);
+    cloneList.Add(clone);
+    m_pRootGroup->AddChild(clone);
+    clone->SetGroup(m_pRootGroup);
+    clones.push_back({clone, source, order});
+  }
+  ClearSelection(-1);
+  document->BeginUndoStep();
+  context->BeginBatchEdit(nullptr);
+  for (int i = 0; i < cloneList.GetSize(); ++i) cloneList[i]->BindToPage(context, &cloneList);
+  context->EndCopyTable();
+  RecordAdded(document, m_pRootGroup, cloneList);
+  for (const Clone& each : clones) {
+    CMapObject* clone = each.clone;
+    clone->RestoreParentFromGlue();
+    MoveUnprotected(clone, CDoublePoint(step, step), cloneList);
+    RecordGlueActions(document, clone);
+    if (!clone->Is2D()) clone->SetStateFlags(PendingUpdate::UpdateSizeInGroup | PendingUpdate::UpdatePinInGroup);
+  }
+  std::vector<Clone> ordered = clones;
+  std::stable_sort(ordered.begin(), ordered.end(), [](const Clone& a, const Clone& b) { return a.order < b.order; });
+  for (const Clone& each : ordered) AddToSelection(each.clone, 1, 1);
+  context->EndBatchEdit();
+  for (const Clone& each : clones) {
+    CMapObject* parent = each.source->GetParent();
+    if (element_type::IsBranchTopic(each.clone->GetElementType()) && each.clone->GetParent() == nullptr &&
+        parent != nullptr && m_pMapOperations != nullptr) {
+      CMapObjectArray one;
+      one.Add(each.clone);
+      m_pMapOperations->SetPageContext(context);
+      m_pMapOperations->AdoptPastedTopics(parent, one);
+    }
+  }
+  document->EndUndoStep();
+  document->UpdateAllScrollBars();
+  document->RedrawAllViews(0, 1);
+  AfxEndWaitCursor();
+}
