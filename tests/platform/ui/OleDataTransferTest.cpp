@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/CFile.h"
 #include "platform/base/CodePage.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/WinMetaFile.h"
@@ -157,6 +158,30 @@ TEST_F(OleClipboard, RegisteredFormatsAndTextReachAnotherCopyOfTheProgram) {
   EXPECT_EQ(TakeBytes(other.GetGlobalData(drawing)), payload);
   EXPECT_EQ(TakeBytes(other.GetGlobalData(CF_TEXT)), std::string("caf\xe9", 4) + '\0');
   EXPECT_EQ(other.GetGlobalData(Registered("Never Offered")), nullptr);
+}
+
+TEST_F(OleClipboard, FileDataReadsItsOwnCopyAndFormatQueriesFollowTheClipboard) {
+  const CLIPFORMAT drawing = Registered("Test File Data");
+  EXPECT_FALSE(IsClipboardFormatAvailable(drawing));
+  auto* source = new COleDataSource;
+  source->CacheGlobalData(drawing, Block(std::string("\x02\x00\x00\x00tail", 8)));
+  source->SetClipboard();
+  source->InternalRelease();
+  EXPECT_TRUE(IsClipboardFormatAvailable(drawing));
+  EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));
+
+  COleDataObject data;
+  ASSERT_TRUE(data.AttachClipboard());
+  EXPECT_EQ(data.GetFileData(CF_TEXT), nullptr);
+  std::unique_ptr<CFile> file(data.GetFileData(drawing));
+  ASSERT_NE(file, nullptr);
+  COleDataSource::ClearClipboard();  // the file keeps its own copy
+  EXPECT_EQ(file->GetLength(), 8u);
+  char bytes[16] = {};
+  EXPECT_EQ(file->Read(bytes, sizeof bytes), 8u);
+  EXPECT_EQ(std::string(bytes, 8), std::string("\x02\x00\x00\x00tail", 8));
+  file->Close();
+  EXPECT_FALSE(IsClipboardFormatAvailable(drawing));
 }
 
 // ---- Target devices ----
