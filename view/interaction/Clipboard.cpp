@@ -35,6 +35,7 @@
 #include "platform/ui/framework/ole/COleDataObject.h"
 #include "resources/resource.h"
 #include "view/interaction/CRichEditEx.h"
+#include "view/interaction/NativePasteStream.h"
 #include "view/mapview/CPlexarView.h"
 
 namespace {
@@ -43,7 +44,6 @@ constexpr int kGuideType = 4;
 constexpr int kUnglueBegin = 115;
 constexpr int kUnglueEnd = 116;
 constexpr UINT kCommandFailed = 61705;
-constexpr int kCarrierSchema = 37;
 constexpr UINT kPastedStateBits = PendingUpdate::EndsFixed | PendingUpdate::UpdateSizeInGroup |
                                   PendingUpdate::UpdatePinInGroup;
 
@@ -62,42 +62,6 @@ bool EditorHasSelection(CRichEditEx* editor) {
   return editor != nullptr && (editor->GetSelectionType() & (SEL_TEXT | SEL_MULTICHAR)) != 0;
 }
 
-// What a native stream holds; the carrier owns the pasted objects until
-// they are handed to the page.
-struct NativeStream {
-  std::unique_ptr<CGroupObject> carrier;
-  std::unique_ptr<CFontMap> fonts;
-  bool hasPosition = false;
-  CDoublePoint position;
-};
-
-// Reads the whole stream; archive, file and memory exceptions pass on, and
-// nothing read so far outlives them.
-void ReadNativeStream(CFile* file, CPlexarDoc* document, bool withPosition, NativeStream& stream) {
-  CArchive ar(file, CArchive::load, 4096);
-  ar.m_pDocument = document;
-  int header = 0;
-  ar >> header;
-  stream.carrier = std::make_unique<CGroupObject>();
-  if (!stream.carrier->Serialize(ar, kCarrierSchema))
-    AfxThrowArchiveException(CArchiveException::badSchema);
-  stream.fonts = std::make_unique<CFontMap>();
-  stream.fonts->Serialize(ar);
-  if (!withPosition) return;
-  int noPosition = 1;
-  ar >> noPosition;
-  if ((header & 2) == 0 || noPosition == 1) return;
-  // The copied objects' bounding rectangle at drawing scale 1; they were
-  // centred on its middle.
-  int left = 0;
-  int top = 0;
-  int right = 0;
-  int bottom = 0;
-  ar >> left >> top >> right >> bottom;
-  stream.hasPosition = true;
-  stream.position = CDoublePoint((static_cast<double>(left) + right) / 2, (static_cast<double>(top) + bottom) / 2);
-}
-
 void ReportFailure(const CString& text) {
   ShowPrompt(text.IsEmpty() ? LoadText(kCommandFailed) : text, LoadText(AFX_IDS_APP_TITLE),
              MB_OK | MB_ICONEXCLAMATION);
@@ -108,9 +72,9 @@ void ReportOutOfMemory() {
 }
 
 // Reads the stream, reporting a failure; false then, with nothing kept.
-bool ReadReported(CFile* file, CPlexarDoc* document, bool withPosition, NativeStream& stream) {
+bool ReadReported(CFile* file, CPlexarDoc* document, bool withPosition, NativePasteStream& stream) {
   try {
-    ReadNativeStream(file, document, withPosition, stream);
+    ReadNativePasteStream(file, document, withPosition, stream);
     return true;
   } catch (const std::bad_alloc&) {
     ReportOutOfMemory();
@@ -119,7 +83,7 @@ bool ReadReported(CFile* file, CPlexarDoc* document, bool withPosition, NativeSt
   } catch (const CException& error) {
     ReportFailure(error.GetErrorMessageText());
   }
-  stream = NativeStream();
+  stream = NativePasteStream();
   return false;
 }
 
@@ -279,7 +243,7 @@ int CPlexarView::PasteNative(COleDataObject* data, const CDoublePoint& point) {
   std::unique_ptr<CFile> file(data->GetFileData(drawing ? DrawingFormat() : LibraryFormat()));
   if (file == nullptr) return 0;
   CPlexarDoc* document = GetDocument();
-  NativeStream stream;
+  NativePasteStream stream;
   const bool read = ReadReported(file.get(), document, false, stream);
   file->Close();
   file.reset();
@@ -370,7 +334,7 @@ void CPlexarView::OnEditPasteInPlace() {
   std::unique_ptr<CFile> file(data.GetFileData(DrawingFormat()));
   if (file == nullptr) return;
   CPlexarDoc* document = GetDocument();
-  NativeStream stream;
+  NativePasteStream stream;
   AfxBeginWaitCursor();
   const bool read = ReadReported(file.get(), document, true, stream);
   file->Close();
