@@ -1,0 +1,58 @@
+// Benchmark: pasting native clipboard data of 1k and 10k objects into a map
+// view: reading the stream, new ids, formulas bound to the page, the move
+// to the paste point and the selection. Plain boxes stand in for topics,
+// whose line-end binding would make setting up 10k of them take minutes.
+#include <benchmark/benchmark.h>
+
+#include "bench/BenchMapView.h"
+#include "platform/ui/framework/ole/COleDataSource.h"
+
+namespace {
+
+void BM_PasteNative(benchmark::State& state) {
+  bench_map::BenchMapView map(1);
+  CPlexarView* view = map.view;
+  CPageContext* context = view->GetPageContext();
+  const int count = static_cast<int>(state.range(0));
+  view->ClearSelection(-1);
+  for (int i = 0; i < count; ++i) {
+    auto* box = new CShapeObject;
+    const double w = 40;
+    const double h = 20;
+    map.root->AddChild(box);
+    box->SetGroup(map.root);
+    box->SetPageContext(context);
+    box->AssignObjectId();
+    shape_scene::SetPlain(box->m_Cells.Width, w);
+    shape_scene::SetPlain(box->m_Cells.Height, h);
+    shape_scene::SetPlain(box->m_Cells.OriginX, 100 + 60.0 * (i % 100));
+    shape_scene::SetPlain(box->m_Cells.OriginY, 100 + 40.0 * (i / 100));
+    shape_scene::SetPlain(box->m_Cells.LocPinX, w / 2);
+    shape_scene::SetPlain(box->m_Cells.LocPinY, h / 2);
+    shape_scene::AddSection(box, shape_scene::Rectangle(0, 0, w, h), true);
+    view->AddToSelection(box, 1, 1);
+  }
+  view->CopySelectionAsOle(1);
+  if (COleDataSource::GetClipboardOwner() == nullptr) {
+    state.SkipWithError("nothing was copied");
+    return;
+  }
+  view->ClearSelection(-1);
+  const int members = map.root->GetMemberCount();
+  for (auto _ : state) {
+    view->OnEditPaste();
+    state.PauseTiming();
+    if (map.root->GetMemberCount() != members + count) {
+      state.SkipWithError("the paste did not add every object");
+      break;
+    }
+    map.document->Undo();
+    view->ClearSelection(-1);
+    state.ResumeTiming();
+  }
+  COleDataSource::ClearClipboard();
+  state.counters["objects"] = count;
+}
+BENCHMARK(BM_PasteNative)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
