@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "app/controls/CPopupWnd.h"
 #include "app/shell/CInPlaceFrame.h"
 #include "app/shell/CMainFrame.h"
 #include "platform/base/Paths.h"
+#include "platform/ui/SystemMetrics.h"
 #include "platform/ui/controls/CStatic.h"
 #include "resources/resource.h"
 #include "tests/app/CommandsFixture.h"
@@ -254,6 +256,39 @@ TEST_F(InPlaceFrameTest, TheBarsWithOneIdRollAndReleaseEachByItsOwnObject) {
   EXPECT_EQ(text.GetButtonStyle(text.CommandToIndex(1175)) & CToolBarEx::kStylePressed, 0u);
   EXPECT_TRUE(standard.IsPopupToolBarOpen()) << "the Standard bar is not the Format bar";
   EXPECT_NE(standard.GetButtonStyle(standard.CommandToIndex(32852)) & CToolBarEx::kStylePressed, 0u);
+}
+
+TEST_F(InPlaceFrameTest, PopupsHangFromTheButtonsBottomEdgeUnfitted) {
+  // A colour popup rises from the button's bottom edge over the button,
+  // even where that leaves the screen.
+  const int height = GetSystemMetrics(SM_CYSCREEN);
+  for (const RECT& button : {RECT{100, 100, 124, 122}, RECT{100, height - 30, 124, height - 8}}) {
+    RECT sent = button;
+    ASSERT_EQ(m_frame->SendMessage(PopupToolbarMessage(), 1175, reinterpret_cast<LPARAM>(&sent)), 0);
+    ASSERT_EQ(m_frame->GetOpenPopups().size(), 1u);
+    auto* popup = dynamic_cast<CPopupWnd*>(m_frame->GetOpenPopups()[0]);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->GetItemCount(), 3);
+    CRect placed;
+    popup->GetWindowRect(&placed);
+    EXPECT_EQ(placed.left, button.left);
+    EXPECT_EQ(placed.bottom, button.bottom);
+    popup->DestroyWindow();
+    m_driver.Pump();
+    EXPECT_TRUE(m_frame->GetOpenPopups().empty());
+  }
+
+  RECT button{100, 100, 124, 122};
+  bool shown = false;
+  m_driver.AnswerNext(UiTestDriver::Prompt::PopupMenu, [&shown](HWND, const CString&) -> INT_PTR {
+    shown = true;
+    return 0;
+  });
+  EXPECT_EQ(m_frame->SendMessage(PopupToolbarMessage(), 32900, reinterpret_cast<LPARAM>(&button)), 0);
+  EXPECT_TRUE(shown) << "the line-width menu was not shown";
+  // No branch levels or map styles in place.
+  EXPECT_EQ(m_frame->SendMessage(PopupToolbarMessage(), 35145, reinterpret_cast<LPARAM>(&button)), -1);
+  EXPECT_EQ(m_frame->SendMessage(PopupToolbarMessage(), 32774, reinterpret_cast<LPARAM>(&button)), -1);
 }
 
 TEST_F(InPlaceFrameTest, OpenLibraryOpensInTheInPlaceBarAndLeavesTheProgramFolderCurrent) {

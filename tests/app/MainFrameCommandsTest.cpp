@@ -394,6 +394,20 @@ TEST_F(MainFrameCommandsTest, ColourPopupsOpenBesideTheirButtonAndStayOnTheScree
   }
 }
 
+TEST_F(MainFrameCommandsTest, ColourPopupsShowTheActiveMapsCustomColours) {
+  auto* map = dynamic_cast<CPlexarDoc*>(OpenMap());
+  ASSERT_NE(map, nullptr);
+  for (int i = 0; i < 16; ++i) map->m_CustomColors[i] = RGB(i, 2 * i, 3 * i);
+  RECT button{100, 100, 124, 122};
+  ASSERT_EQ(m_frame->SendMessage(PopupToolbarMessage(), 32786, reinterpret_cast<LPARAM>(&button)), 0);
+  ASSERT_EQ(m_frame->GetOpenPopups().size(), 1u);
+  auto* popup = dynamic_cast<CPopupWnd*>(m_frame->GetOpenPopups()[0]);
+  ASSERT_NE(popup, nullptr);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(popup->m_SwatchColors[i], RGB(i, 2 * i, 3 * i)) << i;
+  popup->DestroyWindow();
+  m_driver.Pump();
+}
+
 TEST_F(MainFrameCommandsTest, OwnerDrawnMenusOpenFromTheirButtonsAndOtherIdsAreNotHandled) {
   RECT button{100, 100, 124, 122};
   for (UINT id : {32900u, 32901u, 32896u, 32902u}) {
