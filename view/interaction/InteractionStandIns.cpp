@@ -91,6 +91,3 @@ void CPlexarView::GoToLinkedPage(CMapObject* object, int selector) {
   if (ILayerBar* bar = GetLayerBar()) bar->SelectTab(index);
   InvalidateView();
 }
-
-// Until mouse input comes there is no drag to end.
-void CPlexarView::ForceEndDrag() {}

@@ -693,12 +693,41 @@ class CPlexarView : public CView,
   BYTE m_KeyState[256] = {};
 
   // ---- mouse input and drag dispatch (view/interaction/MouseInput.cpp) ----
+  // Each handler binds the window's DC to the page context's output device
+  // for its length and unbinds it before it returns.
+  void OnLButtonDown(UINT flags, CPoint point);
+  void OnLButtonUp(UINT flags, CPoint point);
+  void OnLButtonDblClk(UINT flags, CPoint point);
+  void OnMouseMove(UINT flags, CPoint point);
+  LRESULT OnMouseLeave();
+  void OnRButtonDown(UINT flags, CPoint point);
+  // Resets the drag state at a device point and lets the pickers choose the
+  // pending mode, inside the undo step it opens.
+  void BeginDrag(UINT flags, const CDoublePoint& devicePoint);
+  // The connection tools' picker; TRUE when it chose a mode.
+  BOOL PickConnectionDrag();
+  // TRUE when a page object under the current point decided the mode.
+  BOOL PickDragModeOnHit();
+  void PickDragModeOnEmpty();
+  void SelectOnRightClick(UINT flags, const CDoublePoint& devicePoint);
   // Ends a running drag at its anchor, as a release there would.
   void ForceEndDrag() override;
+  // A move drag leaving the view: until the selection can be dragged out
+  // to other windows, the move ends where the pointer left.
+  void DragSelectionOut();
 
   // ---- pickers at button-down (view/interaction/DragPickers.cpp) ----
+  // Each answers 1 when it chose a pending drag mode, else 0.
+  int CheckSpacePan();
+  int PickHandleDrag();
+  int PickSelectedObjectDrag();
 
   // ---- end of a drag, clicks and selection (view/interaction/DragEnd.cpp) ----
+  // The end dispatcher of every mouse drag; nonzero when the page changed,
+  // *redraw set when every view is to be redrawn in full.
+  BOOL FinishDrag(UINT flags, const CDoublePoint& devicePoint, int* redraw);
+  // Whether the clicked object becomes the click's subject; Shift toggles.
+  BOOL ClickSelect(CMapObject* object);
 
   // ---- drag tracking and move feedback (view/interaction/TrackDrag.cpp) ----
   // One pointer movement of a running drag; the caller has copied the
