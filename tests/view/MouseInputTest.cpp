@@ -12,6 +12,7 @@
 #include "core/ToolsAndDragModes.h"
 #include "objects/mapobject/MapObjectRows.h"
 #include "platform/base/IProgressStepper.h"
+#include "platform/base/IPrompt.h"
 #include "platform/ui/Input.h"
 #include "tests/view/DragStepSupport.h"
 #include "view/interaction/PointerInput.h"
@@ -455,6 +456,56 @@ TEST_F(MouseInput, TheEditTextToolEditsASelectedObjectUnlessShiftIsHeld) {
   ClickAt(Inside(box));
   EXPECT_EQ(m_view->m_pEditedShape, box);
   m_view->EndTextEdit(FALSE, FALSE);
+}
+
+// The prompts shown while it lives.
+class RecordingPrompt : public IPrompt {
+ public:
+  RecordingPrompt() : m_previous(SetPrompt(this)) {}
+  ~RecordingPrompt() override { SetPrompt(m_previous); }
+  int ShowMessage(const CString& text, const CString&, UINT) override {
+    texts.push_back(text.Str());
+    return 1;
+  }
+  std::vector<std::string> texts;
+
+ private:
+  IPrompt* m_previous;
+};
+
+TEST_F(MouseInput, AClickOnALinkMarkerFollowsTheLinkAndElsewhereDoesNot) {
+  CShapeObject* theme = Box(400, 300, 200, 100);
+  // A central theme shows its link marker beside its text.
+  theme->m_TypeWord = (1u << 16) | (theme->m_TypeWord & 0xFFFF);
+  theme->m_pHyperlink = new CHyperlink;
+  theme->m_pHyperlink->m_Kind = 4;
+  theme->m_pHyperlink->m_PageId = 999;  // a page the document does not have
+  theme->RefreshGeometry();
+  CDoublePoint marker;
+  bool found = false;
+  for (double y = 200; y <= 400 && !found; y += 1) {
+    for (double x = 250; x <= 550 && !found; x += 1) {
+      CDoublePoint probe(x, y);
+      if (theme->HitTestLinkIcon(probe, true) != nullptr) {
+        marker = probe;
+        found = true;
+      }
+    }
+  }
+  ASSERT_TRUE(found) << "the theme shows a link marker";
+  RecordingPrompt prompt;
+  ClickAt(Device(marker));
+  EXPECT_TRUE(Selected(theme));
+  ASSERT_EQ(prompt.texts.size(), 1u) << "the page link was followed and its page is gone";
+  EXPECT_EQ(prompt.texts[0], "Cannot Open This Page.");
+
+  // Elsewhere on the theme the click only selects.
+  prompt.texts.clear();
+  CDoublePoint away = marker;
+  away.x += marker.x < 400 ? 60 : -60;
+  ClickAt(Device(away));
+  EXPECT_TRUE(Selected(theme));
+  EXPECT_TRUE(prompt.texts.empty());
 }
 
 }  // namespace
