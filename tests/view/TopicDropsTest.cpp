@@ -138,6 +138,11 @@ TEST_F(TopicDrops, AParentRingFromADamagedFileEndsTheWalk) {
   list.Add(c);
   RemoveNestedObjects(list);
   EXPECT_EQ(Items(list), (std::vector<CMapObject*>{a, c}));
+  // Both members of the ring moved together: neither carries the other,
+  // so both stay rather than none.
+  list.Add(b);
+  RemoveNestedObjects(list);
+  EXPECT_EQ(Items(list), (std::vector<CMapObject*>{a, c, b}));
   a->m_pParent = nullptr;
   b->m_pParent = nullptr;
 }

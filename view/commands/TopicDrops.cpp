@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 #include <unordered_set>
+#include <vector>
 
 #include "core/CMapPage.h"
 #include "core/CPageContext.h"
@@ -36,10 +37,22 @@ void RemoveNestedObjects(CMapObjectArray& objects) {
     const CMapObject* object = objects[i];
     if (object == nullptr) continue;
     // An attached object goes with its topic; anything else with its
-    // parent topics. A ring from a damaged file is walked once.
+    // parent topics. A ring from a damaged file is walked once, and its
+    // members do not carry one another: a ring has no top, and dropping
+    // all of them would leave nothing to move.
+    std::vector<const CMapObject*> chain;
     std::unordered_set<const CMapObject*> seen{object};
+    bool ring = false;
     for (const CMapObject* up = object->GetElementType() == kAttachedObject ? object->m_pAttachedTo : object->GetParent();
-         up != nullptr && seen.insert(up).second; up = up->GetParent()) {
+         up != nullptr; up = up->GetParent()) {
+      if (!seen.insert(up).second) {
+        ring = up == object;
+        break;
+      }
+      chain.push_back(up);
+    }
+    for (const CMapObject* up : chain) {
+      if (ring) break;
       if (listed.count(up) != 0) {
         nested.insert(object);
         break;

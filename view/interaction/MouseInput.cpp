@@ -413,7 +413,7 @@ void CPlexarView::OnLButtonUp(UINT flags, CPoint point) {
     m_rcTargetFrame.SetRectEmpty();
     m_rcPrevTargetFrame.SetRectEmpty();
     binding.Unbind();
-    if (!changed && binding.GetDC() != nullptr) DrawSelection(binding.GetDC(), 0);
+    if (!changed && binding.GetDC() != nullptr) DrawSelection(binding.GetDC(), 1);
   }
   if (changed) GetDocument()->RedrawAllViews(redraw, FALSE);
 }
@@ -486,7 +486,7 @@ void CPlexarView::SelectOnRightClick(UINT flags, const CDoublePoint& devicePoint
     ClearSelection(-1);
   }
   CGdiOutputDevice* device = dynamic_cast<CGdiOutputDevice*>(m_pPageContext->GetOutputDevice());
-  if (device != nullptr && device->GetDC() != nullptr) DrawSelection(device->GetDC(), 0);
+  if (device != nullptr && device->GetDC() != nullptr) DrawSelection(device->GetDC(), 1);
   m_ptDragPrev = m_ptDragCur;
   m_rcTargetFrame.SetRectEmpty();
   m_rcPrevTargetFrame.SetRectEmpty();
