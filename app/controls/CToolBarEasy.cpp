@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/controls/ToolBarSlotControl.h"
 #include "platform/base/CodePage.h"
 #include "platform/gdi/CBitmap.h"
 #include "platform/ui/Input.h"
@@ -132,35 +133,8 @@ CWnd* CToolBarEasy::InsertControl(const CRuntimeClass* runtimeClass, LPCTSTR tit
   const int placingHeight = std::min(static_cast<int>(rect.bottom - rect.top), kMaxPlacingHeight);
   SetButtonInfo(button, id, TBBS_SEPARATOR, rect.right - rect.left);
 
-  const char* name = runtimeClass ? runtimeClass->m_lpszClassName : "";
-  std::unique_ptr<CWnd> control;
-  BOOL created = FALSE;
-  if (std::strcmp(name, "CComboBox") == 0) {
-    auto combo = std::make_unique<CComboBox>();
-    created = combo->Create(style, rect, this, id);
-    control = std::move(combo);
-  } else if (std::strcmp(name, "CEdit") == 0) {
-    auto edit = std::make_unique<CEdit>();
-    created = edit->Create(style, rect, this, id);
-    control = std::move(edit);
-  } else if (std::strcmp(name, "CButton") == 0) {
-    auto pushButton = std::make_unique<CButton>();
-    created = pushButton->Create(title, style, rect, this, id);
-    control = std::move(pushButton);
-  } else if (std::strcmp(name, "CStatic") == 0) {
-    auto text = std::make_unique<CStatic>();
-    created = text->Create(title, style, rect, this, id);
-    control = std::move(text);
-  } else if (runtimeClass) {
-    CObject* object = runtimeClass->CreateObject();
-    if (auto* window = dynamic_cast<CWnd*>(object)) {
-      control.reset(window);
-      created = control->Create(nullptr, nullptr, style, rect, this, id);
-    } else {
-      delete object;
-    }
-  }
-  if (!control || !created) return nullptr;
+  std::unique_ptr<CWnd> control = CreateSlotControl(runtimeClass, title, style, rect, this, id);
+  if (!control) return nullptr;
 
   CRect slot;
   GetItemRect(button, &slot);

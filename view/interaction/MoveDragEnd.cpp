@@ -7,6 +7,7 @@
 
 #include "core/CDrawing.h"
 #include "core/CMapPage.h"
+#include "core/BatchEditScope.h"
 #include "core/CPageContext.h"
 #include "core/CUndoAction.h"
 #include "core/CUndoList.h"
@@ -35,30 +36,6 @@ CMapObject* ObjectOf(void* record) {
   const auto* snapshot = static_cast<const CConnectorSnapshot*>(record);
   return snapshot != nullptr ? CMapObject::FromHandle(snapshot->object) : nullptr;
 }
-
-// A batch edit closed on every way out.
-class BatchEdit {
- public:
-  explicit BatchEdit(CPageContext* context) : m_context(context) { m_context->BeginBatchEdit(nullptr); }
-  BatchEdit(const BatchEdit&) = delete;
-  BatchEdit& operator=(const BatchEdit&) = delete;
-  ~BatchEdit() {
-    if (!m_open) return;
-    try {
-      m_context->EndBatchEdit();
-    } catch (...) {
-      // Already leaving through another exception.
-    }
-  }
-  void End() {
-    m_open = false;
-    m_context->EndBatchEdit();
-  }
-
- private:
-  CPageContext* m_context;
-  bool m_open = true;
-};
 
 // Switches the undo list's recording off for the scope and puts the former
 // state back on every way out, exceptions included.
@@ -145,7 +122,7 @@ void CPlexarView::EraseMoveOutline(CMapObject* object) {
 void CPlexarView::PlaceMovedObjects(CMapObjectArray& moved) {
   CPlexarDoc* document = GetDocument();
   const bool recording = document->m_Drawing.GetUndoList()->IsRecording() != FALSE;
-  BatchEdit batch(m_pPageContext);
+  CBatchEditScope batch(m_pPageContext);
   for (int i = 0; i < m_connectorSnapshots.GetSize(); ++i) {
     const auto* snapshot = static_cast<const CConnectorSnapshot*>(m_connectorSnapshots[i]);
     CMapObject* object = ObjectOf(m_connectorSnapshots[i]);
@@ -168,7 +145,7 @@ void CPlexarView::CopyMovedObjects(CMapObjectArray& copies) {
   // The move is taken back outside undo: the step only ever held the move.
   document->CancelUndoStep();
   {
-    BatchEdit batch(context);
+    CBatchEditScope batch(context);
     const CDoublePoint back(-m_ptMoveApplied.x, -m_ptMoveApplied.y);
     for (int i = 0; i < m_connectorSnapshots.GetSize(); ++i) {
       const auto* snapshot = static_cast<const CConnectorSnapshot*>(m_connectorSnapshots[i]);
@@ -194,7 +171,7 @@ void CPlexarView::CopyMovedObjects(CMapObjectArray& copies) {
   ClearSelection(-1);
   CMapObjectArray origins;
   {
-    BatchEdit batch(context);
+    CBatchEditScope batch(context);
     context->BeginCopyTable();
     const CPointTransform frame = m_pRootGroup->GetLocalFrame();
     const int layer = context->GetDrawing() != nullptr ? context->GetDrawing()->GetCurrentLayer() : 0;
@@ -248,7 +225,7 @@ BOOL CPlexarView::FinishLineEndDrag() {
   context->SetPendingLayout(m_pRootGroup);
   CMapObjectArray lines;
   {
-    BatchEdit batch(context);
+    CBatchEditScope batch(context);
     for (int i = 0; i < m_pointMoves.GetSize(); ++i) {
       const CPointMove& move = m_pointMoves[i];
       const CSelectionEntry* entry = m_selection.GetEntry(move.entry);
@@ -293,7 +270,7 @@ BOOL CPlexarView::FinishRelationshipDrag() {
   if (CMapPage* page = context->GetCurrentPage()) page->SetSuspended(0);
   if (line != nullptr) {
     {
-      BatchEdit batch(context);
+      CBatchEditScope batch(context);
       line->m_HitIndex = 1;
       line->DragTo(m_ptDragCur, 0);
       line->FinishDrag(nullptr);

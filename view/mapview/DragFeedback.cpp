@@ -8,6 +8,7 @@
 #include <new>
 
 #include "core/CGdiOutputDevice.h"
+#include "core/BatchEditScope.h"
 #include "core/CPageContext.h"
 #include "export/page/CExportPageContext.h"
 #include "objects/mapobject/CConnectorSnapshot.h"
@@ -72,33 +73,6 @@ void DrawPaths(CMapObject* object) {
   for (int i = 0; i < object->GetMemberCount(); ++i) DrawPaths(object->GetMember(i));
 }
 
-// A batch edit that is closed on every way out; a recalculation that throws
-// has closed it already.
-class BatchEditScope {
- public:
-  explicit BatchEditScope(CPageContext* context) : m_context(context) { m_context->BeginBatchEdit(nullptr); }
-  BatchEditScope(const BatchEditScope&) = delete;
-  BatchEditScope& operator=(const BatchEditScope&) = delete;
-  ~BatchEditScope() {
-    if (m_open) {
-      m_open = false;
-      try {
-        m_context->EndBatchEdit();
-      } catch (...) {
-        // Already leaving through another exception.
-      }
-    }
-  }
-  void End() {
-    m_open = false;
-    m_context->EndBatchEdit();
-  }
-
- private:
-  CPageContext* m_context;
-  bool m_open = true;
-};
-
 // Puts an object's edit mode back however the scope is left.
 class EditModeScope {
  public:
@@ -116,7 +90,7 @@ class EditModeScope {
 // handle drag, with the preview's state bits, its edit mode kept.
 void SettleForPreview(CPageContext* context, CMapObject* object) {
   EditModeScope mode(object);
-  BatchEditScope batch(context);
+  CBatchEditScope batch(context);
   object->FinishDrag(nullptr);
   object->ClearStateFlags(kPreviewClearedBit);
   object->SetStateFlags(kPreviewSetBit);
@@ -309,7 +283,7 @@ void CPlexarView::DrawHoverFeedback(int draw) {
       }
       if (draw != 0) {
         {
-          BatchEditScope batch(m_pPageContext);
+          CBatchEditScope batch(m_pPageContext);
           for (int i = 0; i < moved.GetSize(); ++i) {
             EditModeScope editMode(moved[i]);
             moved[i]->FinishDrag(nullptr);
