@@ -30,8 +30,6 @@ bool HasEditorWindow(const CRichEditEx* editor) { return editor != nullptr && ::
 
 }  // namespace
 
-void CPlexarView::CommitTextEdit() {}
-
 
 // ---- The editor's format step (Format Text) ----
 // The editor's range is recorded for the step, but with no view handle: a

@@ -3,23 +3,33 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "core/CCharRun.h"
 #include "core/CDrawing.h"
 #include "core/CFontEntry.h"
 #include "core/CPageContext.h"
+#include "core/CUndoAction.h"
+#include "core/CUndoList.h"
+#include "core/CUndoStep.h"
 #include "core/CParaRun.h"
 #include "core/FormatRecords.h"
 #include "core/GeometryHelpers.h"
 #include "core/IAppOptions.h"
+#include "core/TextFormatChanges.h"
+#include "document/CPlexarDoc.h"
+#include "mapstructure/CMapOperations.h"
+#include "objects/mapobject/EditUndoRecords.h"
 #include "objects/mapobject/CMapObject.h"
 #include "objects/shape/CShapeObject.h"
 #include "objects/shape/CTextBlock.h"
 #include "platform/base/CRtfDocument.h"
 #include "platform/base/RtfStream.h"
+#include "platform/ui/VirtualKeys.h"
 #include "platform/ui/WindowApi.h"
 #include "platform/ui/controls/CScrollBar.h"
+#include "platform/ui/richedit/RichEditMessages.h"
 #include "view/interaction/CRichEditEx.h"
 #include "view/mapview/CPlexarView.h"
 
@@ -232,25 +242,32 @@ BOOL CPlexarView::BeginTextEdit(CShapeObject* shape, const CPoint* position, int
     m_pTextEditor->SetSel(0, -1);
   }
   SetEditorBackground(block->TextBkgnd.GetValue() > 0 ? 1 : 0);
+  CHARRANGE selection{};
+  m_pTextEditor->GetSel(selection);
+  TakeCaretFormat(selection);
   m_pTextEditor->HideSelection(FALSE);
   m_pTextEditor->m_bNotifySuppressed = suppressed;
   m_pTextEditor->ShowWindow(SW_SHOW);
   UpdateEditorMargins();
   m_pTextEditor->SetFocus();
   m_pTextEditor->RequestResize();
+  // Fitting the editor to the loaded text is no change of the text: the
+  // first typed character must not commit on its own.
+  m_nResizePending = 0;
   SetTextEditFlag(growFlag);
   const int kind = owner->GetElementType();
   if (kind >= 2 && kind <= 17) m_pTextEditor->m_bEnterEndsEdit = 1;
   return TRUE;
 }
 
-BOOL CPlexarView::EndTextEdit(BOOL, BOOL restoreZoom) {
+BOOL CPlexarView::EndTextEdit(BOOL commit, BOOL restoreZoom) {
   if (m_pEditedShape == nullptr || !HasEditorWindow(m_pTextEditor)) return FALSE;
   m_nResizePending = 0;
   const int growFlag = GetTextEditFlag();
   SetTextEditFlag(0);
   m_pTextEditor->m_bNotifySuppressed = 1;
   m_pTextEditor->ShowWindow(SW_HIDE);
+  if (commit != 0 && m_pTextEditor->GetModify()) CommitTextEdit(1, 1);
   const bool restorePending = (m_pTextEditor->m_wState & CRichEditEx::kZoomRestorePending) != 0;
   m_pTextEditor->m_wState = 0;
   m_pEditedShape = nullptr;
@@ -338,4 +355,328 @@ void CPlexarView::PlaceTextEditor() {
   m_pTextEditor->m_bNotifySuppressed = 1;
   m_pTextEditor->MoveWindow(rect.left, rect.top, rect.Width(), rect.Height());
   m_pTextEditor->m_bNotifySuppressed = suppressed;
+}
+
+// ---- writing the edited text back ----
+
+namespace {
+
+constexpr int kKindNone = 1;
+constexpr int kKindTyping = 2;
+constexpr int kKindDeleting = 3;
+constexpr int kKindPasting = 6;
+
+// Notifications stay quiet for the scope; the previous state comes back.
+class QuietEditor {
+ public:
+  explicit QuietEditor(CRichEditEx* editor) : m_editor(editor), m_saved(editor->m_bNotifySuppressed) {
+    editor->m_bNotifySuppressed = 1;
+  }
+  ~QuietEditor() { m_editor->m_bNotifySuppressed = m_saved; }
+  QuietEditor(const QuietEditor&) = delete;
+  QuietEditor& operator=(const QuietEditor&) = delete;
+
+ private:
+  CRichEditEx* m_editor;
+  int m_saved;
+};
+
+CString WithoutCarriageReturns(const CString& text) {
+  std::string bytes(text.Str());
+  bytes.erase(std::remove(bytes.begin(), bytes.end(), '\r'), bytes.end());
+  return CString(bytes.c_str());
+}
+
+}  // namespace
+
+void CPlexarView::RecordEditorRange(int code, int start, int end, int reformat) {
+  if (m_pEditedShape == nullptr) return;
+  auto record = std::make_unique<CEditorRangeUndoRecord>();
+  record->m_Start = start;
+  record->m_End = end;
+  record->m_Reformat = static_cast<short>(reformat);
+  record->m_PageIndex = static_cast<short>(m_nCurPage);
+  GetDocument()->AddUndoAction(std::make_unique<CUndoAction>(code, m_pEditedShape, std::move(record)));
+}
+
+void CPlexarView::TakeCaretFormat(const CHARRANGE& selection) {
+  if (!HasEditorWindow(m_pTextEditor)) return;
+  QuietEditor quiet(m_pTextEditor);
+  // A caret takes the format of the character before it.
+  if (selection.cpMin == selection.cpMax && selection.cpMin > 0)
+    m_pTextEditor->SetSel(selection.cpMin - 1, selection.cpMin);
+  CHARFORMAT format{};
+  format.cbSize = sizeof format;
+  m_pTextEditor->GetSelectionCharFormat(format);
+  m_pTextEditor->SetSel(selection.cpMin, selection.cpMax);
+  m_cfInsertion = format;
+  m_cfInsertion.dwMask |= CFM_PROTECTED;
+  m_cfInsertion.dwEffects |= CFE_PROTECTED;
+}
+
+void CPlexarView::CommitTextEdit() { CommitTextEdit(0, 1); }
+
+void CPlexarView::CommitTextEdit(int linkTopic, int ownStep) {
+  if (m_pEditedShape == nullptr || !HasEditorWindow(m_pTextEditor)) return;
+  CPlexarDoc* document = GetDocument();
+  CUndoList* undo = document->m_Drawing.GetUndoList();
+  // A group that only marks where typing began changed nothing.
+  if (CUndoStep* current = undo->GetCurrentStep(); current != nullptr && current->GetSize() == 1) {
+    const CUndoAction* only = current->GetAt(0);
+    if (only != nullptr && only->GetCode() == UndoTextReplace && only->GetRecord() == nullptr) undo->RemoveCurrentStep();
+  }
+  document->RecalcSelectionBounds();
+  // The document's own step opening commits pending text first: the step
+  // is opened on the list itself so that it does not come back here.
+  if (undo->GetOpenStep() != nullptr) {
+    ownStep = 0;
+  } else if (ownStep != 0) {
+    undo->BeginStep();
+  }
+  const int start = m_pTextEditor->m_nPendingStart;
+  m_pPageContext->BeginBatchEdit(nullptr);
+  CommitTextRange(start, start + m_pTextEditor->m_nReplacedLength, m_pTextEditor->m_nPendingEnd, ownStep);
+  if (linkTopic != 0 && m_pMapOperations != nullptr) m_pMapOperations->SetTopicHyperlink(m_pEditedShape);
+  m_pPageContext->EndBatchEdit();
+  if (ownStep != 0) document->EndUndoStep();
+}
+
+int CPlexarView::CommitTextRange(int start, int oldEnd, int newEnd, int recordAfter) {
+  CTextBlock* block = TextBlockOf(m_pEditedShape);
+  if (block == nullptr || !HasEditorWindow(m_pTextEditor)) return 0;
+  RecordEditorRange(UndoRestoreEditor, start, oldEnd, 1);
+  CHARRANGE kept{};
+  CHARFORMAT pending{};
+  const bool formatPending = (m_pTextEditor->m_wState & CRichEditEx::kFormatPending) != 0;
+  {
+    QuietEditor quiet(m_pTextEditor);
+    m_pTextEditor->GetSel(kept);
+    if (formatPending) {
+      pending.cbSize = sizeof pending;
+      m_pTextEditor->GetSelectionCharFormat(pending);
+    }
+    m_pTextEditor->HideSelection(TRUE);
+    // The editor counts characters, the text block bytes; what follows the
+    // change is the same in both, so the old end is counted from the back.
+    const CRtfDocument edited = EditorDocument(*m_pTextEditor);
+    const int blockLength = block->GetText().GetLength();
+    const int byteStart = std::min(edited.BytePosition(start), blockLength);
+    const int tail = edited.GetBytes().GetLength() - edited.BytePosition(newEnd);
+    m_pTextEditor->SetSel(start, newEnd);
+    const CString text = WithoutCarriageReturns(m_pTextEditor->GetSelTextByCharset());
+    CTextRangeEdit edit;
+    edit.text = text;
+    edit.start = byteStart;
+    edit.end = std::clamp(blockLength - tail, byteStart, blockLength);
+    block->ReplaceRange(&edit, 1);
+    if (start < newEnd) ApplyEditorFormatsToRuns(start, newEnd, text);
+    if (recordAfter != 0) RecordEditorRange(UndoFreezeEditor, start, -newEnd, 1);
+    m_pTextEditor->SetSel(kept);
+    if (formatPending) m_pTextEditor->SetSelectionCharFormat(pending);
+    m_pTextEditor->HideSelection(FALSE);
+  }
+  m_pTextEditor->SetModify(FALSE);
+  GetDocument()->SetModifiedFlag(TRUE);
+  return 1;
+}
+
+int CPlexarView::ApplyEditorFormatsToRuns(int start, int end, const CString& text) {
+  CTextBlock* block = TextBlockOf(m_pEditedShape);
+  if (block == nullptr || !HasEditorWindow(m_pTextEditor)) return 0;
+  const CRtfDocument edited = EditorDocument(*m_pTextEditor);
+  const int byteStart = edited.BytePosition(start);
+  // Each new paragraph takes the format of the one it was split from.
+  for (int i = 0; i < text.GetLength(); ++i) {
+    if (text[i] != '\n') continue;
+    int last = 0;
+    const int index = block->FindParagraphRange(byteStart, byteStart, &last);
+    const CParaRun* holder = index >= 0 ? block->GetParagraphRun(index) : nullptr;
+    if (holder == nullptr) break;
+    block->InsertParagraphRun(std::make_unique<CParaRun>(*holder), index + 1, byteStart + i + 1, 1);
+  }
+  int last = 0;
+  const int first = block->FindCharRunRange(byteStart, byteStart, &last);
+  const CCharRun* holder = first >= 0 ? block->GetCharRun(first) : nullptr;
+  if (holder == nullptr) return 0;
+  CCharRun wanted(*holder);
+  const bool sizeIsFormula = wanted.Size.HasKind(CellFormula);
+  if (!sizeIsFormula) {
+    if (wanted.Size.GetValue() == 0) wanted.Size.SetValue(10);
+    if (wanted.Size.GetValue() < 1) wanted.Size.SetValue(1);
+  }
+  const double dpi = std::max(m_pPageContext->GetScreenDpiY(), 1);
+  const double zoom = m_pPageContext->GetZoom();
+  const double perTenthMm = m_pPageContext->GetResolutionY();
+  for (int at = start; at < end;) {
+    CHARFORMAT format{};
+    format.cbSize = sizeof format;
+    const int pieceEnd = std::max(m_pTextEditor->FindFormatRunEnd(format, at, end), at + 1);
+    if (m_pMapOperations != nullptr) m_pMapOperations->ApplyCharFormatToRun(&wanted, format);
+    if (!sizeIsFormula && zoom > 0.0 && perTenthMm > 0.0)
+      wanted.Size.SetValue(
+          RoundToInt(format.yHeight * 0.28346456692913385 * dpi / kTwipsPerInch / zoom / perTenthMm));
+    CTextFormatChange change;
+    change.start = edited.BytePosition(at);
+    change.end = edited.BytePosition(std::min(pieceEnd, end));
+    int ignored = 0;
+    const int index = block->FindCharRunRange(change.start, change.start, &ignored);
+    if (const CCharRun* current = index >= 0 ? block->GetCharRun(index) : nullptr) {
+      const CCharRun before(*current);
+      block->ApplyCharFormatChanges(before, wanted, change);
+    }
+    at = pieceEnd;
+  }
+  return 1;
+}
+
+void CPlexarView::RecordTextEditStart() {
+  if (m_pEditedShape == nullptr) return;
+  CPlexarDoc* document = GetDocument();
+  document->BeginUndoStep();
+  document->AddUndoAction(std::make_unique<CUndoAction>(UndoTextReplace, m_pEditedShape));
+  document->EndUndoStep();
+}
+
+// ---- the editor's notifications ----
+
+void CPlexarView::OnEditorProtected(NMHDR* header, LRESULT* result) {
+  *result = 0;
+  if (m_pEditedShape == nullptr || !HasEditorWindow(m_pTextEditor) || m_pTextEditor->m_bNotifySuppressed != 0) return;
+  auto* request = reinterpret_cast<ENPROTECTED*>(header);
+  CRichEditEx* editor = m_pTextEditor;
+  int kind = kKindNone;
+  switch (request->msg) {
+    case WM_CUT:
+      *result = 1;
+      return;
+    case WM_PASTE: kind = kKindPasting; break;
+    case WM_CLEAR: kind = kKindDeleting; break;
+    case WM_CHAR: kind = kKindTyping; break;
+    case EM_REPLACESEL:
+    case WM_SETTEXT: {
+      const auto* text = reinterpret_cast<const char*>(request->lParam);
+      kind = text == nullptr || *text == '\0' ? kKindDeleting : kKindTyping;
+      break;
+    }
+    case WM_KEYDOWN:
+      kind = request->wParam == VK_BACK || request->wParam == VK_DELETE ? kKindDeleting : kKindNone;
+      break;
+    case 0: kind = editor->m_nLastChangeKind; break;
+    default: break;
+  }
+  if (kind == kKindNone) {
+    editor->m_nLastChangeKind = kKindNone;
+    return;
+  }
+  CHARRANGE range = request->chrg;
+  if ((editor->m_wState & CRichEditEx::kFormulaText) != 0 || (kind == kKindDeleting && range.cpMin == range.cpMax)) {
+    *result = 1;
+    return;
+  }
+  // In overwrite mode the typed character takes the place of the one at
+  // the caret, which the control counts as one position (two for a
+  // character outside the basic plane); a paragraph mark is not replaced.
+  if (request->msg == WM_CHAR && editor->m_bInsertMode == 0 && range.cpMin == range.cpMax &&
+      request->wParam != '\n' && request->wParam != '\r') {
+    const std::u16string text = EditorDocument(*editor).GetText();
+    const auto at = static_cast<std::size_t>(range.cpMin);
+    if (at < text.size() && text[at] != u'\r') {
+      const bool pair = text[at] >= 0xD800 && text[at] < 0xDC00 && at + 1 < text.size();
+      range.cpMax = range.cpMin + (pair ? 2 : 1);
+    }
+  }
+  bool continues = false;
+  if (editor->GetModify() && kind == editor->m_nLastChangeKind) {
+    if (kind == kKindDeleting && range.cpMax == editor->m_nLastChangeStart) {
+      // Backspace run: the group's range reaches to where it began.
+      range.cpMax = editor->m_nLastChangeEnd;
+      continues = true;
+    } else if (kind == kKindDeleting && range.cpMin == editor->m_nLastChangeStart) {
+      // Delete run: the group's range grows by what went before.
+      range.cpMax += editor->m_nLastChangeEnd - editor->m_nLastChangeStart;
+      continues = true;
+    } else if (kind == kKindTyping && range.cpMin == range.cpMax && range.cpMin == editor->m_nPendingEnd) {
+      range.cpMin = editor->m_nLastChangeStart;
+      continues = true;
+    }
+  }
+  if (!continues) {
+    if (editor->GetModify()) {
+      CommitTextEdit(0, 1);
+      RecordTextEditStart();
+    } else {
+      RecordTextEditStart();
+    }
+  }
+  editor->m_nLastChangeStart = range.cpMin;
+  editor->m_nLastChangeEnd = range.cpMax;
+  if (!(continues && kind == kKindTyping)) editor->m_nReplacedLength = range.cpMax - range.cpMin;
+  editor->m_nLastChangeKind = kind;
+  // New text takes the format at the caret.
+  editor->SetSelCharFormatQuiet(m_cfInsertion);
+}
+
+void CPlexarView::OnEditorChange() {
+  if (m_pEditedShape == nullptr || !HasEditorWindow(m_pTextEditor) || m_pTextEditor->m_bNotifySuppressed != 0) return;
+  CRichEditEx* editor = m_pTextEditor;
+  CHARRANGE selection{};
+  editor->GetSel(selection);
+  editor->m_nPendingStart = editor->m_nLastChangeStart;
+  editor->m_nPendingEnd = selection.cpMax;
+  if (editor->m_nLastChangeKind == kKindNone) editor->SetModify(FALSE);
+  if (m_nResizePending != 0 && GetTextEditFlag() == 0) {
+    if (editor->GetModify()) {
+      CommitTextEdit(1, 1);
+      RefreshPageViews();
+    }
+    m_nResizePending &= static_cast<BYTE>(~1);
+  }
+  TakeCaretFormat(selection);
+}
+
+void CPlexarView::OnEditorSelChange(NMHDR* header, LRESULT* result) {
+  *result = 0;
+  if (m_pEditedShape == nullptr || !HasEditorWindow(m_pTextEditor) || m_pTextEditor->m_bNotifySuppressed != 0) return;
+  CRichEditEx* editor = m_pTextEditor;
+  CHARRANGE selection = reinterpret_cast<SELCHANGE*>(header)->chrg;
+  if ((editor->m_wState & CRichEditEx::kFormulaText) != 0) {
+    // A formula's text is only ever whole, or a caret at either end.
+    const int length = EditorDocument(*editor).GetTextLength();
+    CHARRANGE wanted = selection;
+    if (selection.cpMin == selection.cpMax) {
+      wanted.cpMin = wanted.cpMax = selection.cpMin != 0 && selection.cpMin != length ? length : selection.cpMin;
+    } else {
+      wanted = CHARRANGE{0, length};
+    }
+    if (wanted.cpMin != selection.cpMin || wanted.cpMax != selection.cpMax) {
+      QuietEditor quiet(editor);
+      editor->SetSel(wanted);
+      selection = wanted;
+    }
+  }
+  TakeCaretFormat(selection);
+  editor->m_wState &= static_cast<WORD>(~CRichEditEx::kFormatPending);
+}
+
+void CPlexarView::OnEditorRequestResize(NMHDR* header, LRESULT* result) {
+  *result = 0;
+  if (m_pEditedShape == nullptr || !HasEditorWindow(m_pTextEditor) || m_pTextEditor->m_bNotifySuppressed != 0 ||
+      !m_pTextEditor->IsWindowVisible())
+    return;
+  const RECT requested = reinterpret_cast<REQRESIZE*>(header)->rc;
+  CRect window;
+  m_pTextEditor->GetWindowRect(&window);
+  const int height = requested.bottom - requested.top;
+  if (height == window.Height()) return;
+  if (GetTextEditFlag() != 0 && (m_pTextEditor->m_wState & CRichEditEx::kHiddenByZoom) == 0) {
+    m_nResizePending = 2;
+    return;
+  }
+  m_nResizePending = 1;
+  ScreenToClient(&window);
+  const int clamped = std::clamp(height, 1, kMaxEditorExtent);
+  const int top = m_pTextEditor->GetAlignedTop(clamped);
+  QuietEditor quiet(m_pTextEditor);
+  m_pTextEditor->MoveWindow(window.left, top, window.Width(), clamped);
+  UpdateEditorMargins();
 }

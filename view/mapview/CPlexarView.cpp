@@ -221,6 +221,11 @@ ON_COMMAND(33166, OnPasteAtPointer)
 ON_UPDATE_COMMAND_UI(33166, OnUpdateEditPaste)
 ON_COMMAND(32820, OnEditDuplicate)
 ON_UPDATE_COMMAND_UI(32820, OnUpdateEditDuplicate)
+// In-place editing (view/interaction/TextEditing.cpp)
+ON_CONTROL(EN_CHANGE, 1172, OnEditorChange)
+ON_NOTIFY(EN_SELCHANGE, 1172, OnEditorSelChange)
+ON_NOTIFY(EN_PROTECTED, 1172, OnEditorProtected)
+ON_NOTIFY(EN_REQUESTRESIZE, 1172, OnEditorRequestResize)
 END_MESSAGE_MAP()
 
 namespace {

@@ -860,6 +860,28 @@ class CPlexarView : public CView,
   // 0 none; 1 resized on the editor's request since the last commit; 2 a
   // request came while the text grows with typing.
   BYTE m_nResizePending = 0;
+  // Writes the editor's pending change into the text block; linkTopic lets
+  // a topic whose text is a link become a linked topic, ownStep brackets
+  // the commit in an undo step of its own when none is open.
+  void CommitTextEdit(int linkTopic, int ownStep);
+  // Editor range (start, oldEnd) of the text block becomes the editor's
+  // (start, newEnd), bracketed by the editor's range actions (90, and 89
+  // with recordAfter).
+  int CommitTextRange(int start, int oldEnd, int newEnd, int recordAfter);
+  // The editor's formats over editor range (start, end), whose byte text
+  // is text, into the text block's runs; 0 without a run there.
+  int ApplyEditorFormatsToRuns(int start, int end, const CString& text);
+  // A step of its own that only marks the start of a typing group (91).
+  void RecordTextEditStart();
+  // Action code with the editor range record of this view's page.
+  void RecordEditorRange(int code, int start, int end, int reformat);
+  // The view's character format becomes the selection's, for a caret the
+  // format of the character before it.
+  void TakeCaretFormat(const CHARRANGE& selection);
+  void OnEditorChange();
+  void OnEditorSelChange(NMHDR* header, LRESULT* result);
+  void OnEditorProtected(NMHDR* header, LRESULT* result);
+  void OnEditorRequestResize(NMHDR* header, LRESULT* result);
 
   // ---- clipboard commands (view/interaction/Clipboard.cpp) ----
   void OnEditCopy();
