@@ -118,6 +118,7 @@ TEST_F(TextCommit, ChangesInDoubleByteAndCyrillicRunsLandOnTheirBytes) {
     const char* replacement;  // null: one Backspace
     std::string expected;
     int font = 0;  // of the typed text
+    bool overwrite = false;
   };
   const Case cases[] = {
       {"typed inside a Shift-JIS run", japanese, {{2, 0}, {6, 1}, {8, 0}}, 3, "x", "ab\x82\xa0x\x82\xa2" "cd", 1},
@@ -125,12 +126,17 @@ TEST_F(TextCommit, ChangesInDoubleByteAndCyrillicRunsLandOnTheirBytes) {
       {"Backspace over a double-byte character", japanese, {{2, 0}, {6, 1}, {8, 0}}, 4, nullptr,
        "ab\x82\xa0" "cd"},
       {"a Cyrillic letter into a 1251 run", cyrillic, {{2, 0}, {4, 2}, {6, 0}}, 3, "\xe8", "ab\xe6\xe8\xe7" "cd", 2},
+      {"overwriting a double-byte character", japanese, {{2, 0}, {6, 1}, {8, 0}}, 2, "x", "abx\x82\xa2" "cd", 1, true},
       {"Backspace over a Cyrillic letter", cyrillic, {{2, 0}, {4, 2}, {6, 0}}, 4, nullptr, "ab\xe6" "cd"},
   };
   for (const Case& c : cases) {
     CShapeObject* shape = AddText(c.text, c.runs);
     ASSERT_TRUE(EditAt(shape, c.caret)) << c.name;
-    if (c.replacement != nullptr) {
+    m_editor->SetOverwrite(c.overwrite ? 0 : 1);
+    m_driver.Pump();
+    if (c.overwrite) {
+      m_driver.TypeText(Editor(), c.replacement);
+    } else if (c.replacement != nullptr) {
       m_editor->ReplaceSel(c.replacement, TRUE);
     } else {
       m_driver.PressKey(Editor(), VK_BACK);
