@@ -94,6 +94,9 @@ BOOL CPlexarView::FinishDrag(UINT flags, const CDoublePoint& devicePoint, int* r
   }
   StopHoverTimer();
   StopAutoScrollTimer();
+  // Where the feedback was last drawn: a forced end or a release away from
+  // the last move ends elsewhere, and the band must come off where it is.
+  const CDoublePoint shownCorner = m_ptDragCur;
   m_ptPointer = devicePoint;
   m_pPageContext->DeviceToPagePoint(m_ptPointer);
   m_ptDragCur = m_ptPointer;
@@ -162,13 +165,15 @@ BOOL CPlexarView::FinishDrag(UINT flags, const CDoublePoint& devicePoint, int* r
             SetSelectionFocus(hit, member);
             newFocus = member;
           } else {
-            for (CMapObject* group = focus->GetOwningGroup(); group != nullptr && group != hit;
-                 group = group->GetOwningGroup()) {
-              if (MemberAt(group, m_ptPointer) != nullptr) {
-                SetSelectionFocus(hit, group);
-                newFocus = group;
+            // The walk ends with the hit object itself: a click on a sibling
+            // of the focus is found by their common group.
+            for (CMapObject* group = focus->GetOwningGroup(); group != nullptr; group = group->GetOwningGroup()) {
+              if (CMapObject* found = MemberAt(group, m_ptPointer)) {
+                SetSelectionFocus(hit, found);
+                newFocus = found;
                 break;
               }
+              if (group == hit) break;
             }
           }
           if (newFocus != nullptr) {
@@ -197,7 +202,7 @@ BOOL CPlexarView::FinishDrag(UINT flags, const CDoublePoint& devicePoint, int* r
     }
   } else if (mode == DragRubberBand) {
     const POINT a = m_pPageContext->PageToDevicePoint(m_ptDragStart);
-    const POINT b = m_pPageContext->PageToDevicePoint(m_ptDragCur);
+    const POINT b = m_pPageContext->PageToDevicePoint(shownCorner);
     const CDoubleRect band(std::min(m_ptDragStart.x, m_ptDragCur.x), std::max(m_ptDragStart.x, m_ptDragCur.x),
                            std::min(m_ptDragStart.y, m_ptDragCur.y), std::max(m_ptDragStart.y, m_ptDragCur.y));
     CMapObject* first = m_selection.GetSize() > 0 ? m_selection[0]->m_pObject : nullptr;
