@@ -64,6 +64,14 @@ class WindowDcBinding {
   bool m_bound = true;
 };
 
+// Takes the drop-target frame a drag left on the window off it: drawing
+// it again with XOR leaves the window as it was before the drag.
+void TakeTargetFrameOff(CPlexarView& view, CDC* dc) {
+  view.m_rcTargetFrame.SetRectEmpty();
+  view.DrawDropTargetFrame(dc);
+  view.m_rcPrevTargetFrame.SetRectEmpty();
+}
+
 bool IsKeyDown(int key) { return ::GetKeyState(key) < 0; }
 
 bool HasSelectedNonGuide(CPlexarView& view) {
@@ -391,6 +399,7 @@ void CPlexarView::DragSelectionOut() {
   {
     WindowDcBinding binding(*this);
     changed = FinishDrag(0, CDoublePoint(last.x, last.y), &redraw);
+    TakeTargetFrameOff(*this, binding.GetDC());
     m_rcTargetFrame.SetRectEmpty();
     m_rcPrevTargetFrame.SetRectEmpty();
   }
@@ -409,6 +418,7 @@ void CPlexarView::OnLButtonUp(UINT flags, CPoint point) {
     if (m_Moved == 0 && IsWithinClickDistance(anchor, point)) release = CDoublePoint(anchor.x, anchor.y);
     if (GetCapture() == this) ::ReleaseCapture();
     changed = FinishDrag(flags, release, &redraw);
+    TakeTargetFrameOff(*this, binding.GetDC());
     SetCursorForHit(0, ToPage(m_pPageContext, release), 0);
     m_rcTargetFrame.SetRectEmpty();
     m_rcPrevTargetFrame.SetRectEmpty();
@@ -430,6 +440,7 @@ void CPlexarView::ForceEndDrag() {
   {
     WindowDcBinding binding(*this);
     changed = FinishDrag(0, CDoublePoint(anchor.x, anchor.y), &redraw);
+    TakeTargetFrameOff(*this, binding.GetDC());
   }
   m_rcTargetFrame.SetRectEmpty();
   m_rcPrevTargetFrame.SetRectEmpty();
