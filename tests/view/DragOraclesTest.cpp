@@ -155,16 +155,22 @@ enum class Ending { Release, RightClickThenRelease, ForcedEnd };
 TEST_F(DragOracles, EveryXorFigureOfADragIsTakenOffHoweverTheDragEnds) {
   std::vector<CShapeObject*> boxes;
   for (int i = 0; i < 13; ++i) boxes.push_back(Box(300 + 250 * (i % 5), 300 + 150 * (i / 5)));
+  // A topic: a plain shape dropped onto it is attached to it.
+  CShapeObject* topic = Box(1600, 850);
+  topic->SetElementType(2);
   const CPoint emptyArea = Device(2000, 1200);
   struct Case {
     const char* name;
     int selected;  // boxes selected before the press on the first one; -1: a band on empty area
     Ending ending;
+    bool ontoTopic = false;  // the drag stops over the topic, a drop target
   };
   const Case cases[] = {
       {"move of one, released", 0, Ending::Release},
       {"move of one, right click on the way", 0, Ending::RightClickThenRelease},
       {"move of one, forced end", 0, Ending::ForcedEnd},
+      {"move of one onto a topic, released", 0, Ending::Release, true},
+      {"move of one onto a topic, forced end", 0, Ending::ForcedEnd, true},
       {"move of thirteen, released", 13, Ending::Release},
       {"move of thirteen, right click on the way", 13, Ending::RightClickThenRelease},
       {"move of thirteen, forced end", 13, Ending::ForcedEnd},
@@ -181,9 +187,10 @@ TEST_F(DragOracles, EveryXorFigureOfADragIsTakenOffHoweverTheDragEnds) {
     ForgetRecordedCalls();
     Press(from);
     const CPoint path[] = {CPoint(from.x + 10, from.y + 4), CPoint(from.x + 25, from.y - 6),
-                           CPoint(from.x - 30, from.y - 40)};
+                           c.ontoTopic ? Inside(topic) : CPoint(from.x - 30, from.y - 40)};
     for (const CPoint& to : path) MoveTo(to);
     ASSERT_EQ(m_context->GetDragMode(), c.selected >= 0 ? DragMove : DragRubberBand);
+    if (c.ontoTopic) EXPECT_EQ(m_view->m_DropTarget, topic);
     if (c.ending == Ending::RightClickThenRelease) {
       RightClickAt(path[2]);
       EXPECT_EQ(m_context->GetDragMode(), c.selected >= 0 ? DragMove : DragRubberBand) << "the drag goes on";
