@@ -141,7 +141,9 @@ class DragOracles : public DragFixture {
       out << std::string(depth * 2, ' ') << object->GetObjectId() << " type " << object->GetElementType() << " at "
           << object->m_Cells.OriginX.GetValue() << "," << object->m_Cells.OriginY.GetValue() << " size "
           << object->m_Cells.Width.GetValue() << "x" << object->m_Cells.Height.GetValue() << " angle "
-          << object->m_Cells.Angle.GetValue() << "\n";
+          << object->m_Cells.Angle.GetValue() << " parent "
+          << (object->GetParent() != nullptr ? object->GetParent()->GetObjectId() : 0) << " level "
+          << object->m_TreeLevel << "\n";
       if (auto* members = dynamic_cast<CGroupObject*>(object)) DumpGroup(out, members, depth + 1);
     }
   }
