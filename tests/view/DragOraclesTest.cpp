@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "core/CUndoList.h"
+#include "mapstructure/CMapOperations.h"
+#include "tests/mapstructure/BranchMasters.h"
 #include "core/ToolsAndDragModes.h"
 #include "objects/mapobject/LinkAddressRules.h"
 #include "platform/gdi/GdiBackend.h"
@@ -290,6 +292,55 @@ TEST_F(DragOracles, AClickOnAnotherMemberOfASelectedGroupMovesOnlyTheFocus) {
   EXPECT_TRUE(Selected(other));
   EXPECT_EQ(m_view->GetSelectionFocus(group), right);
   EXPECT_EQ(Undo()->GetSize(), 0);
+}
+
+TEST_F(DragOracles, ATopicDroppedOntoAnotherIsOneStepThatUndoAndRedoReplay) {
+  branch_masters::BranchMasters masters;
+  ASSERT_TRUE(masters.Loaded());
+  auto* ops = new CMapOperations(m_document);
+  m_document->SetMapOperations(ops);
+  m_view->m_pMapOperations = ops;
+  CShapeObject* theme = Box(1000, 800);
+  CMapObject* first = ops->AddTopic(theme, 1);
+  CMapObject* second = ops->AddTopic(theme, 1);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  CMapObject* sub = ops->AddTopic(first, 1);
+  ASSERT_NE(sub, nullptr);
+  m_view->ClearSelection(-1);
+  // The middle of a topic's frame, its topmost member.
+  auto onTopic = [this](CMapObject* topic) {
+    auto* group = dynamic_cast<CGroupObject*>(topic);
+    CMapObject* frame = group->GetMember(group->GetMemberCount() - 1);
+    const CDoublePoint* a = frame->GetBoundsCorner1();
+    const CDoublePoint* b = frame->GetBoundsCorner2();
+    return Device((a->x + b->x) / 2, (a->y + b->y) / 2);
+  };
+  const std::string before = Dump();
+  const int steps = Undo()->GetSize();
+
+  const CPoint from = onTopic(sub);
+  const CPoint onto = onTopic(second);
+  Press(from);
+  MoveTo(CPoint(from.x + 8, from.y + 8));
+  MoveTo(onto);
+  EXPECT_EQ(m_view->m_DropTarget, second);
+  Up(onto);
+  EXPECT_EQ(sub->GetParent(), second);
+  const std::string after = Dump();
+  EXPECT_EQ(Undo()->GetSize(), steps + 1);
+  m_document->Undo();
+  EXPECT_EQ(sub->GetParent(), first);
+  EXPECT_EQ(Dump(), before);
+  m_document->Redo();
+  EXPECT_EQ(sub->GetParent(), second);
+  EXPECT_EQ(Dump(), after);
+
+  m_view->ClearSelection(-1);
+  m_view->m_DropTarget = nullptr;
+  m_view->m_pMapOperations = nullptr;
+  m_document->SetMapOperations(nullptr);
+  delete ops;
 }
 
 class BandOverALink : public DragOracles {
