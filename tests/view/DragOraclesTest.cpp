@@ -13,9 +13,8 @@
 #include <vector>
 
 #include "core/CUndoList.h"
-#include "mapstructure/CMapOperations.h"
-#include "tests/mapstructure/BranchMasters.h"
 #include "core/ToolsAndDragModes.h"
+#include "mapstructure/CMapOperations.h"
 #include "objects/mapobject/LinkAddressRules.h"
 #include "platform/gdi/GdiBackend.h"
 #include "platform/gdi/GdiDc.h"
@@ -24,6 +23,7 @@
 #include "platform/gdi/GdiObjects.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/UiInternal.h"
+#include "tests/mapstructure/BranchMasters.h"
 #include "tests/view/DragStepSupport.h"
 #include "tests/view/HyperlinkSupport.h"
 
