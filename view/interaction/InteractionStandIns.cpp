@@ -66,26 +66,3 @@ void CPlexarView::EndEditorFormatChange(int start, int end) {
   PlaceTextEditor();
   RefreshPageViews();
 }
-
-// ---- Stood in for the hyperlink commands: the page a link names ----
-
-void CPlexarView::GoToLinkedPage(CMapObject* object, int selector) {
-  if (object == nullptr) return;
-  CDrawing* drawing = m_pPageContext->GetDrawing();
-  if (drawing == nullptr) return;
-  int index = m_nCurPage;
-  if (selector == 1) {
-    index = drawing->FindPageIndex(object->GetActionTarget());
-  } else if (const CHyperlink* link = object->GetHyperlink()) {
-    index = drawing->FindPageIndex(link->m_PageId);
-  }
-  if (index < 0) {
-    ShowPrompt(LoadText(IDS_PAGE_NOT_OPENED), LoadText(IDS_WARNING), MB_OK | MB_ICONHAND);
-    return;
-  }
-  if (index == m_nCurPage) return;
-  ClearSelection(-1);
-  GoToPage(index);
-  if (ILayerBar* bar = GetLayerBar()) bar->SelectTab(index);
-  InvalidateView();
-}

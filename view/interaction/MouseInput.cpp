@@ -503,8 +503,10 @@ void CPlexarView::SelectOnRightClick(UINT flags, const CDoublePoint& devicePoint
   m_rcPrevTargetFrame.SetRectEmpty();
 }
 
-void CPlexarView::OnLButtonDblClk(UINT, CPoint) {
+void CPlexarView::OnLButtonDblClk(UINT, CPoint point) {
   if (IsDocumentLoading(GetDocument())) return;
-  // The object's double-click action comes with the double-click commands.
   Default();
+  WindowDcBinding binding(*this);
+  m_ptDragCur = ToPage(m_pPageContext, CDoublePoint(point.x, point.y));
+  RunDoubleClickAction();
 }

@@ -450,10 +450,6 @@ class CPlexarView : public CView,
   // Into the open undo step: a link of kind -1 stops a double click that
   // followed the link; any other kind makes the double click follow it.
   void RecordLinkFollowing(CMapObject* object, int kind);
-  // Shows the page the object's link (selector 2) or page-link action
-  // (selector 1) names; "Cannot Open This Page." when it is gone. Stand-in
-  // of the interaction layer (view/interaction/InteractionStandIns.cpp).
-  void GoToLinkedPage(CMapObject* object, int selector);
 
   // ---- shape actions (ShapeActions.cpp) ----
   // Runs the n-th countable action row of the first entry's focus object
@@ -907,6 +903,17 @@ class CPlexarView : public CView,
   // The shared part of the two Paste commands at a page point and device
   // point; pointer picks the context menu's order of the foreign formats.
   void PasteAt(const CDoublePoint& point, CPoint device, bool pointer);
+
+  // ---- double-click actions (view/interaction/DoubleClick.cpp) ----
+  // The double-click action of the topmost object under m_ptDragCur that
+  // takes it (objects with none pass it to those underneath).
+  void RunDoubleClickAction();
+  // Shows the page the object's link (selector 2; the view's own page
+  // without a link) or page-link action (selector 1) names, in this view or
+  // the first of the document that shows a whole page; the page already
+  // shown gets its central theme selected. "Cannot Open This Page." when
+  // no page has that id.
+  void GoToLinkedPage(CMapObject* object, int selector);
 
   // ---- interaction layer (view/interaction/) ----
   // The second flag restores the zoom the edit raised.
