@@ -55,6 +55,11 @@ class DoubleClick : public LinkFixture {
     return drawing->GetPageCount() - 1;
   }
   bool Selected(CMapObject* object) { return m_view->FindInSelection(object) >= 0; }
+  CPoint ScrollPosition() {
+    const CScrollBar* h = m_view->GetFrameScrollBar(SB_HORZ);
+    const CScrollBar* v = m_view->GetFrameScrollBar(SB_VERT);
+    return h != nullptr && v != nullptr ? CPoint(h->GetScrollPos(), v->GetScrollPos()) : CPoint(-1, -1);
+  }
 };
 
 TEST_F(DoubleClick, EachActionActsOrPassesTheClickToTheObjectUnderneath) {
@@ -135,14 +140,22 @@ TEST_F(DoubleClick, AGroupsLinkIsFollowedFromItsMemberOnlyAfterTheUserAgreed) {
 TEST_F(DoubleClick, APageLinkShowsItsPageOrSelectsTheShownPagesCentralTheme) {
   const int second = AddPage();
   CDrawing* drawing = &m_document->m_Drawing;
-  CShapeObject* theme = AddBox(m_root, 1500, 2000);
-  theme->SetElementType(1);
   CShapeObject* box = AddBox(m_root, 500, 500);
   m_view->AddToSelection(box, 1, 1);
-
-  // The shown page: its central theme becomes the selection.
   box->m_DblClickAction = 9;
   box->SetActionTarget(drawing->GetPageId(0));
+
+  // The shown page without a central theme: back to its start, the
+  // selection kept.
+  m_view->ScrollTo(40, 60, nullptr);
+  ASSERT_EQ(ScrollPosition(), CPoint(40, 60));
+  DoubleClickAt(CDoublePoint(500, 500));
+  EXPECT_EQ(ScrollPosition(), CPoint(0, 0));
+  EXPECT_TRUE(Selected(box));
+
+  // With one, the central theme becomes the selection.
+  CShapeObject* theme = AddBox(m_root, 1500, 2000);
+  theme->SetElementType(1);
   DoubleClickAt(CDoublePoint(500, 500));
   EXPECT_TRUE(Selected(theme));
   EXPECT_FALSE(Selected(box));

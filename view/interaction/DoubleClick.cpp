@@ -77,7 +77,9 @@ void CPlexarView::RunDoubleClickAction() {
     switch (object->GetDblClickAction()) {
       case ActionEditText:
         if (!selected) break;
-        BeginTextEdit(TextShapeOf(focus == nullptr || focus == object ? object : focus->m_pGroup), nullptr, 1, 1);
+        // Null would open the first selected object's text instead.
+        if (CShapeObject* shape = TextShapeOf(focus == nullptr || focus == object ? object : focus->m_pGroup))
+          BeginTextEdit(shape, nullptr, 1, 1);
         return;
       case ActionFollowHyperlink:
         OpenHyperlink(object);
