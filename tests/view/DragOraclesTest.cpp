@@ -29,7 +29,7 @@
 
 namespace {
 
-using drag_step::DragFixture;
+using drag_step::PointerFixture;
 
 // Every DC the view asks for is a recorder; the DCs are kept alive past
 // their release so that the calls of a whole drag can be read afterwards.
@@ -49,12 +49,11 @@ HDC ProvideRecordingDc(HWND window) {
   return dc;
 }
 
-class DragOracles : public DragFixture {
+class DragOracles : public PointerFixture {
  protected:
   void SetUp() override {
-    DragFixture::SetUp();
+    PointerFixture::SetUp();
     if (HasFatalFailure()) return;
-    m_view->m_snapOptions[0] = 0;
     g_recordedWindow = m_view->GetSafeHwnd();
     g_recordedDcs.clear();
     SetWindowDcProvider(&ProvideRecordingDc);
@@ -63,12 +62,9 @@ class DragOracles : public DragFixture {
     ui::InstallWindowDcProvider();
     g_recordedWindow = nullptr;
     g_recordedDcs.clear();
-    if (::GetCapture() == Window()) ::ReleaseCapture();
-    for (UINT key : m_heldKeys) m_driver.KeyUp(Window(), key);
-    DragFixture::TearDown();
+    PointerFixture::TearDown();
   }
 
-  HWND Window() { return m_view->GetSafeHwnd(); }
   CPoint Device(double x, double y) { return CPoint(m_context->PageToDevicePoint(CDoublePoint(x, y))); }
   CPoint Inside(CMapObject* object, double dx = 30, double dy = 20) {
     return Device(object->m_Cells.OriginX.GetValue() + dx, object->m_Cells.OriginY.GetValue() + dy);
@@ -83,30 +79,6 @@ class DragOracles : public DragFixture {
     shape_scene::AddSection(shape, shape_scene::Rectangle(0, 0, w, h), true);
     shape->RefreshGeometry();
     return shape;
-  }
-  void Hold(UINT key) {
-    m_driver.KeyDown(Window(), key);
-    m_heldKeys.push_back(key);
-  }
-  void Let(UINT key) {
-    m_driver.KeyUp(Window(), key);
-    std::erase(m_heldKeys, key);
-  }
-  void Press(CPoint point, UINT keys = 0) {
-    m_driver.MouseDown(Window(), point, UiTestDriver::Button::Left, keys);
-    m_driver.Pump();
-  }
-  void MoveTo(CPoint point, UINT keys = 0) {
-    m_driver.MouseMove(Window(), point, MK_LBUTTON | keys);
-    m_driver.Pump();
-  }
-  void Up(CPoint point, UINT keys = 0) {
-    m_driver.MouseUp(Window(), point, UiTestDriver::Button::Left, keys);
-    m_driver.Pump();
-  }
-  void ClickAt(CPoint point, UINT keys = 0) {
-    Press(point, keys);
-    Up(point, keys);
   }
   void RightClickAt(CPoint point) {
     m_driver.MouseDown(Window(), point, UiTestDriver::Button::Right, MK_LBUTTON);
@@ -150,7 +122,6 @@ class DragOracles : public DragFixture {
     }
   }
 
-  std::vector<UINT> m_heldKeys;
 };
 
 // How a drag is brought to its end.

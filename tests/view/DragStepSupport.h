@@ -8,6 +8,7 @@
 
 #include "core/CPageContext.h"
 #include "core/PathsAndLinks.h"
+#include "platform/ui/Input.h"
 #include "tests/view/PointNudgeSupport.h"
 
 namespace drag_step {
@@ -88,6 +89,50 @@ class DragFixture : public point_nudge::PageFixture {
     object->LocalToWorld(&page, CDoublePoint(x, y));
     return page;
   }
+};
+
+// A drag fixture driven by real pointer and key messages to the view's
+// window, snapping off; keys still held and the capture are given back
+// at the end.
+class PointerFixture : public DragFixture {
+ protected:
+  void SetUp() override {
+    DragFixture::SetUp();
+    m_view->m_snapOptions[0] = 0;
+  }
+  void TearDown() override {
+    if (::GetCapture() == Window()) ::ReleaseCapture();
+    for (UINT key : m_heldKeys) m_driver.KeyUp(Window(), key);
+    DragFixture::TearDown();
+  }
+
+  HWND Window() { return m_view->GetSafeHwnd(); }
+  void Hold(UINT key) {
+    m_driver.KeyDown(Window(), key);
+    m_heldKeys.push_back(key);
+  }
+  void Let(UINT key) {
+    m_driver.KeyUp(Window(), key);
+    std::erase(m_heldKeys, key);
+  }
+  void Press(CPoint point, UINT keys = 0) {
+    m_driver.MouseDown(Window(), point, UiTestDriver::Button::Left, keys);
+    m_driver.Pump();
+  }
+  void MoveTo(CPoint point, UINT keys = 0) {
+    m_driver.MouseMove(Window(), point, MK_LBUTTON | keys);
+    m_driver.Pump();
+  }
+  void Up(CPoint point, UINT keys = 0) {
+    m_driver.MouseUp(Window(), point, UiTestDriver::Button::Left, keys);
+    m_driver.Pump();
+  }
+  void ClickAt(CPoint point, UINT keys = 0) {
+    Press(point, keys);
+    Up(point, keys);
+  }
+
+  std::vector<UINT> m_heldKeys;
 };
 
 }  // namespace drag_step

@@ -19,25 +19,17 @@
 
 namespace {
 
-using drag_step::DragFixture;
+using drag_step::PointerFixture;
 
 bool Same(POINT a, POINT b) { return a.x == b.x && a.y == b.y; }
 
-class MouseInput : public DragFixture {
+class MouseInput : public PointerFixture {
  protected:
-  void SetUp() override {
-    DragFixture::SetUp();
-    // A fixed page origin, so that page and device points map one way.
-    m_view->m_snapOptions[0] = 0;
-  }
   void TearDown() override {
-    if (::GetCapture() == m_view->GetSafeHwnd()) ::ReleaseCapture();
-    for (UINT key : m_heldKeys) m_driver.KeyUp(Window(), key);
     m_view->m_pDragTarget = nullptr;
-    DragFixture::TearDown();
+    PointerFixture::TearDown();
   }
 
-  HWND Window() { return m_view->GetSafeHwnd(); }
   CPoint Device(const CDoublePoint& page) { return CPoint(m_context->PageToDevicePoint(page)); }
   CPoint Device(double x, double y) { return Device(CDoublePoint(x, y)); }
   // A page point inside the object, clear of its edges and handles.
@@ -50,35 +42,10 @@ class MouseInput : public DragFixture {
     box->RefreshGeometry();
     return box;
   }
-  void Hold(UINT key) {
-    m_driver.KeyDown(Window(), key);
-    m_heldKeys.push_back(key);
-  }
-  void Release(UINT key) {
-    m_driver.KeyUp(Window(), key);
-    std::erase(m_heldKeys, key);
-  }
-  void Press(CPoint point, UINT keys = 0) {
-    m_driver.MouseDown(Window(), point, UiTestDriver::Button::Left, keys);
-    m_driver.Pump();
-  }
-  void MoveTo(CPoint point, UINT keys = 0) {
-    m_driver.MouseMove(Window(), point, MK_LBUTTON | keys);
-    m_driver.Pump();
-  }
-  void Up(CPoint point, UINT keys = 0) {
-    m_driver.MouseUp(Window(), point, UiTestDriver::Button::Left, keys);
-    m_driver.Pump();
-  }
-  void ClickAt(CPoint point, UINT keys = 0) {
-    Press(point, keys);
-    Up(point, keys);
-  }
   int Mode() { return m_context->GetDragMode(); }
   bool Selected(CMapObject* object) { return m_view->FindInSelection(object) >= 0; }
   CUndoList* Undo() { return m_document->m_Drawing.GetUndoList(); }
 
-  std::vector<UINT> m_heldKeys;
 };
 
 TEST(PointerDistance, SquaresAreTakenInSixtyFourBits) {
@@ -147,7 +114,7 @@ TEST_F(MouseInput, PressPicksThePendingModeByToolAndTarget) {
     EXPECT_EQ(::GetCapture(), Window()) << c.name;
     if (c.mode == DragRelationshipPending) EXPECT_EQ(m_view->m_pDragObjectB, plain) << c.name;
     m_view->ForceEndDrag();
-    if (c.key != 0) Release(c.key);
+    if (c.key != 0) Let(c.key);
     EXPECT_EQ(Mode(), DragNone) << c.name;
     EXPECT_EQ(Undo()->GetOpenStep(), nullptr) << c.name << ": the press's step is closed";
   }
@@ -268,7 +235,7 @@ TEST_F(MouseInput, ClicksSelectByTheShiftRules) {
   EXPECT_TRUE(Selected(a));
   ClickAt(empty, MK_SHIFT);
   EXPECT_TRUE(Selected(a)) << "shift keeps the selection on empty area";
-  Release(VK_SHIFT);
+  Let(VK_SHIFT);
 
   ClickAt(empty);
   EXPECT_EQ(m_view->GetSelectionCount(), 0) << "a click on empty area clears the selection";
@@ -301,7 +268,7 @@ TEST_F(MouseInput, RubberBandsInBothDirectionsSelectTheSameObjects) {
   Press(Device(300, 200), MK_SHIFT);
   MoveTo(Device(700, 500), MK_SHIFT);
   Up(Device(700, 500), MK_SHIFT);
-  Release(VK_SHIFT);
+  Let(VK_SHIFT);
   EXPECT_FALSE(Selected(a));
   EXPECT_TRUE(Selected(b));
 }
@@ -314,7 +281,7 @@ TEST_F(MouseInput, AZoomBoxClickZoomsOneStepInAndWithAltOut) {
   EXPECT_GT(in, start);
   Hold(VK_MENU);
   ClickAt(Device(500, 400));
-  Release(VK_MENU);
+  Let(VK_MENU);
   EXPECT_LT(m_context->GetZoom(), in);
 }
 
@@ -368,7 +335,7 @@ TEST_F(MouseInput, AConnectionPointAddedAtThePressIsOneUndoStep) {
   EXPECT_EQ(Mode(), DragNone);
   MoveTo(CPoint(Inside(box).x + 40, Inside(box).y), MK_CONTROL);
   Up(CPoint(Inside(box).x + 40, Inside(box).y), MK_CONTROL);
-  Release(VK_CONTROL);
+  Let(VK_CONTROL);
   EXPECT_EQ(box->m_ConnectionPoints.GetSize(), before);
   EXPECT_EQ(box->m_Cells.OriginX.GetValue(), 400.0);
 }
@@ -450,7 +417,7 @@ TEST_F(MouseInput, TheEditTextToolEditsASelectedObjectUnlessShiftIsHeld) {
   m_context->m_Tool = ToolEditText;
   Hold(VK_SHIFT);
   ClickAt(Inside(box), MK_SHIFT);
-  Release(VK_SHIFT);
+  Let(VK_SHIFT);
   EXPECT_EQ(m_view->m_pEditedShape, nullptr) << "with Shift the click only selects";
   m_view->AddToSelection(box, 1, 1);
   ClickAt(Inside(box));
