@@ -10,6 +10,7 @@
 #include "core/CUndoList.h"
 #include "objects/mapobject/MapObjectRows.h"
 #include "platform/base/IPrompt.h"
+#include "platform/ui/CCmdUI.h"
 #include "platform/ui/dialogs/DialogApi.h"
 #include "platform/ui/dialogs/MessageBox.h"
 #include "tests/view/SelectionServicesSupport.h"
@@ -235,6 +236,37 @@ TEST_F(Deleting, TheLastObjectOfAPageGoesAndUndoPutsObjectsBackWhereTheyWere) {
   EXPECT_EQ(m_root->GetMember(0), a);
   EXPECT_EQ(m_root->GetMember(1), b);
   EXPECT_EQ(m_root->GetMember(2), c);
+}
+
+// The view's Undo and Redo commands replay the document's steps and are
+// enabled only while there is a step to replay.
+TEST_F(Deleting, UndoAndRedoCommandsReplayTheDeletionWhileThereIsAStep) {
+  auto enabled = [this](UINT id) {
+    CCmdUI ui;
+    ui.m_nID = id;
+    ui.DoUpdate(m_view, TRUE);
+    return ui.IsEnabled() != FALSE;
+  };
+  CShapeObject* box = AddBox(m_root, 400, 400);
+  Undo()->Clear();
+  EXPECT_FALSE(enabled(57643));
+  EXPECT_FALSE(enabled(57644));
+
+  m_view->AddToSelection(box, 1, 1);
+  m_view->DeleteSelection(1, 0);
+  ASSERT_FALSE(OnPage(box));
+  EXPECT_TRUE(enabled(57643));
+  EXPECT_FALSE(enabled(57644));
+
+  m_view->SendMessage(WM_COMMAND, 57643, 0);
+  EXPECT_TRUE(OnPage(box));
+  EXPECT_FALSE(enabled(57643));
+  EXPECT_TRUE(enabled(57644));
+
+  m_view->SendMessage(WM_COMMAND, 57644, 0);
+  EXPECT_FALSE(OnPage(box));
+  EXPECT_TRUE(enabled(57643));
+  EXPECT_FALSE(enabled(57644));
 }
 
 TEST_F(Deleting, DestroyingWithoutUndoDropsTheStepsThatNameTheObject) {

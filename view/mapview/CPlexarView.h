@@ -784,6 +784,12 @@ class CPlexarView : public CView,
   // it is.
   UINT m_nCursorId = 0;
 
+  // ---- Undo and Redo (view/commands/UndoCommands.cpp) ----
+  void OnEditUndo();
+  void OnEditRedo();
+  void OnUpdateEditUndo(CCmdUI* cmdUI);
+  void OnUpdateEditRedo(CCmdUI* cmdUI);
+
   // ---- tool commands (view/commands/ToolCommands.cpp) ----
   void OnToolCommand(UINT id);
   void OnUpdateToolCommand(CCmdUI* cmdUI);
