@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "app/controls/PopupMessages.h"
 #include "platform/base/ResourceException.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiFunctions.h"
@@ -42,11 +43,6 @@ ON_WM_DESTROY()
 ON_MESSAGE(WM_NCCALCSIZE, OnNcCalcSize)
 ON_MESSAGE(WM_NCPAINT, OnNcPaint)
 END_MESSAGE_MAP()
-
-UINT CPopupMenuWnd::ClosePopupMessage() {
-  static const UINT message = RegisterWindowMessage("Close popup");
-  return message;
-}
 
 CPopupMenuWnd::CPopupMenuWnd() {
   RegisterPopupClass();

@@ -62,10 +62,6 @@ class CPopupMenuWnd : public CWnd {
   // The text after the first line break of the command's string, or the
   // whole string when it has none.
   static CString ShortName(UINT commandId);
-  // The registered message a closing popup sends its owner: wParam 0,
-  // lParam the popup object.
-  static UINT ClosePopupMessage();
-
  protected:
   void OnPaint();
   void OnMouseMove(UINT flags, CPoint point);

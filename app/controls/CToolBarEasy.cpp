@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/controls/PopupMessages.h"
 #include "app/controls/ToolBarSlotControl.h"
 #include "platform/base/CodePage.h"
 #include "platform/gdi/CBitmap.h"
@@ -35,11 +36,6 @@ constexpr int kDropDownImageHeight = 15;
 constexpr int kMaxPlacingHeight = 18;
 // Edit fields are at least as high as a separator is wide.
 constexpr int kSeparatorWidth = 8;
-
-UINT PopupToolbarMessage() {
-  static const UINT message = RegisterWindowMessage("Popup toolbar");
-  return message;
-}
 
 // The start of the character before position in an edit's text, stepping
 // over a double-byte character whole.

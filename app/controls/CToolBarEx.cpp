@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/controls/PopupMessages.h"
 #include "app/controls/ToolBarSlotControl.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiFunctions.h"
@@ -38,11 +39,6 @@ constexpr int kMaxPlacingHeight = 18;
 constexpr int kLineSeparatorWidth = 8;
 constexpr int kArrowCellWidth = 9;
 constexpr int kArrowCellHeight = 15;
-
-UINT PopupToolbarMessage() {
-  static const UINT message = RegisterWindowMessage("Popup toolbar");
-  return message;
-}
 
 }  // namespace
 

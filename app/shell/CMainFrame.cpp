@@ -41,14 +41,6 @@ UINT ImageExportPreviewNotifyMessage() {
   static const UINT message = RegisterWindowMessage("ImageExport Preview Notify");
   return message;
 }
-UINT PopupToolbarMessage() {
-  static const UINT message = RegisterWindowMessage("Popup toolbar");
-  return message;
-}
-UINT ClosePopupMessage() {
-  static const UINT message = RegisterWindowMessage("Close popup");
-  return message;
-}
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "app/controls/CComboEx.h"
 #include "app/controls/CFontCombo.h"
 #include "app/controls/CMainStatusBar.h"
+#include "app/controls/PopupMessages.h"
 #include "app/controls/CTextNoteBar.h"
 #include "app/controls/CToolBarEasy.h"
 #include "document/DocumentServices.h"
@@ -24,11 +25,8 @@
 
 class IMainFrameMapView;
 
-// The registered messages the frame and its popups exchange; every source
-// that sends or handles them keeps these numbers.
+// Registered, as the popup messages (app/controls/PopupMessages.h) are.
 UINT ImageExportPreviewNotifyMessage();
-UINT PopupToolbarMessage();
-UINT ClosePopupMessage();
 
 // Child-window enumeration callbacks: the first appends each window to the
 // std::vector<HWND> its value points to, the second invalidates each one

@@ -8,6 +8,7 @@
 
 #include "app/controls/CPopupMenuWnd.h"
 #include "app/controls/CPopupWnd.h"
+#include "app/controls/PopupMessages.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/CGdiObject.h"
 #include "platform/gdi/GdiFunctions.h"
@@ -33,7 +34,7 @@ class PopupOwner : public CWnd {
     return handled;
   }
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == CPopupMenuWnd::ClosePopupMessage()) {
+    if (message == ClosePopupMessage()) {
       auto* popup = reinterpret_cast<CWnd*>(lParam);
       EXPECT_EQ(wParam, 0u);
       closed.push_back(popup);
