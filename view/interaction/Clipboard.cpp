@@ -127,6 +127,24 @@ void RecordAdded(CPlexarDoc* document, CMapObject* root, const CMapObjectArray& 
   document->AddUndoAction(std::make_unique<CUndoAction>(UndoRemoveObjects, root, std::move(record)));
 }
 
+// Moves the carrier's members onto the page's root group, in their order,
+// with new ids on the given layer; they are listed in pasted.
+void MoveCarriedToPage(CGroupObject* carrier, CGroupObject* root, CPageContext* context, int layer,
+                       CMapObjectArray& pasted) {
+  const CPointTransform frame = root->GetLocalFrame();
+  while (carrier->GetMemberCount() > 0) {
+    CMapObject* object = carrier->GetMember(0);
+    carrier->RemoveMember(0);
+    object->SetPageContext(context);
+    object->AssignObjectId();
+    object->SetLayer(layer, false, true);
+    object->SetGroup(root);
+    object->SetWorldTransform(&frame);
+    pasted.Add(object);
+    root->AddChild(object);
+  }
+}
+
 }  // namespace
 
 // ---- Copy and Cut ----
@@ -263,20 +281,8 @@ int CPlexarView::PasteNative(COleDataObject* data, const CDoublePoint& point) {
   CPageContext* context = m_pPageContext;
   context->BeginBatchEdit(nullptr);
   context->BeginCopyTable();
-  const int layer = document->m_Drawing.GetCurrentLayer();
-  const CPointTransform frame = m_pRootGroup->GetLocalFrame();
   CMapObjectArray pasted;
-  while (carrier->GetMemberCount() > 0) {
-    CMapObject* object = carrier->GetMember(0);
-    carrier->RemoveMember(0);
-    object->SetPageContext(context);
-    object->AssignObjectId();
-    object->SetLayer(layer, false, true);
-    object->SetGroup(m_pRootGroup);
-    object->SetWorldTransform(&frame);
-    pasted.Add(object);
-    m_pRootGroup->AddChild(object);
-  }
+  MoveCarriedToPage(carrier, m_pRootGroup, context, document->m_Drawing.GetCurrentLayer(), pasted);
   for (int i = 0; i < pasted.GetSize(); ++i) {
     pasted[i]->BindToPage(context, &pasted);
     pasted[i]->RestoreParentFromGlue();
@@ -350,20 +356,8 @@ void CPlexarView::OnEditPasteInPlace() {
   document->BeginUndoStep();
   context->BeginBatchEdit(nullptr);
   context->BeginCopyTable();
-  const int layer = document->m_Drawing.GetCurrentLayer();
-  const CPointTransform frame = m_pRootGroup->GetLocalFrame();
   CMapObjectArray pasted;
-  while (carrier->GetMemberCount() > 0) {
-    CMapObject* object = carrier->GetMember(0);
-    carrier->RemoveMember(0);
-    object->SetPageContext(context);
-    object->AssignObjectId();
-    object->SetLayer(layer, false, true);
-    object->SetGroup(m_pRootGroup);
-    object->SetWorldTransform(&frame);
-    pasted.Add(object);
-    m_pRootGroup->AddChild(object);
-  }
+  MoveCarriedToPage(carrier, m_pRootGroup, context, document->m_Drawing.GetCurrentLayer(), pasted);
   for (int i = 0; i < pasted.GetSize(); ++i) pasted[i]->BindToPage(context, &pasted);
   context->EndCopyTable();
   const double scale = DrawingScale(context);
