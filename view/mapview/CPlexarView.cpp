@@ -231,6 +231,12 @@ ON_CONTROL(EN_CHANGE, 1172, OnEditorChange)
 ON_NOTIFY(EN_SELCHANGE, 1172, OnEditorSelChange)
 ON_NOTIFY(EN_PROTECTED, 1172, OnEditorProtected)
 ON_NOTIFY(EN_REQUESTRESIZE, 1172, OnEditorRequestResize)
+// Text format commands (view/interaction/TextFormatCommands.cpp)
+// Creation and handle drags (view/interaction/CreationDrags.cpp, HandleDrags.cpp)
+// Topic commands and connecting (view/commands/TopicCommands.cpp, ConnectCommands.cpp)
+// Object arrangement and stacking (view/commands/ObjectArrangement.cpp)
+// Map arrangement, styles, sorting, numbering (view/commands/MapArrangement.cpp, MapStyles.cpp)
+// Pages, page navigation and pictures (view/commands/PageNavigation.cpp, Pictures.cpp)
 END_MESSAGE_MAP()
 
 namespace {

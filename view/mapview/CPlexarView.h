@@ -921,6 +921,10 @@ class CPlexarView : public CView,
   // no page has that id.
   void GoToLinkedPage(CMapObject* object, int selector);
 
+  // ---- text format commands (view/interaction/TextFormatCommands.cpp) ----
+
+  // ---- creation and handle drags (view/interaction/CreationDrags.cpp, HandleDrags.cpp) ----
+
   // ---- interaction layer (view/interaction/) ----
   // The second flag restores the zoom the edit raised.
   BOOL EndTextEdit(BOOL commit, BOOL restoreZoom) override;
@@ -943,6 +947,14 @@ class CPlexarView : public CView,
   // Where the context menu was last asked for, in screen coordinates; the
   // menu itself comes with the context-menu commands.
   CPoint m_ptContextMenu{-1, -1};
+
+  // ---- topic commands and connecting (view/commands/TopicCommands.cpp, ConnectCommands.cpp) ----
+
+  // ---- object arrangement and stacking (view/commands/ObjectArrangement.cpp) ----
+
+  // ---- map arrangement, styles, sorting, numbering (view/commands/MapArrangement.cpp, MapStyles.cpp) ----
+
+  // ---- pages, page navigation and pictures (view/commands/PageNavigation.cpp, Pictures.cpp) ----
 
   // ---- map commands (view/commands/) ----
   // The plain arrow keys: select the neighbouring topic.
