@@ -32,14 +32,6 @@ int IndexInGroup(CMapObject* group, CMapObject* object) {
   return -1;
 }
 
-// A clone's formulas still belong to no page: its members are readied
-// first, as a page readies what it reads, so that the topic's own formulas
-// find theirs compiled.
-void BindMembersFirst(CMapObject* object, CPageContext* context) {
-  for (int i = 0; i < object->GetMemberCount(); ++i) BindMembersFirst(object->GetMember(i), context);
-  object->BindToPage(context, nullptr);
-}
-
 CMapObject* CloneOrNull(const CMapObject* master) {
   try {
     return master->Clone();
@@ -167,7 +159,8 @@ void CMapOperations::InsertTopic(CMapObject* topic, const CFontMap* libraryFonts
   topic->SetLayer(drawing.GetCurrentLayer(), false, true);
   const CPointTransform frame = group->GetLocalFrame();
   topic->SetWorldTransform(&frame);
-  BindMembersFirst(topic, context);
+  // A group readies its members before itself.
+  topic->BindToPage(context, nullptr);
   topic->FitSizeToText(1);
 
   if (drawing.GetScale() != 1.0) {

@@ -644,8 +644,9 @@ double CMapOperations::TakeOutShiftDown(CMapObjectArray& column, int index, int 
   }
 }
 
-BYTE CMapOperations::PlaceTopics(const CDoublePoint&, CMapObjectArray&) {
-  // How collected topics are re-placed comes with the commands that drop
-  // them; until then they stay where the view left them.
-  return 0;
+BYTE CMapOperations::PlaceTopics(const CDoublePoint&, CMapObjectArray& topics) {
+  // Moved topics stay where the view put them: their sub-trees moved with
+  // them, and each branch start follows its parent through its glue
+  // formulas, so nothing is left to re-place.
+  return topics.GetSize() > 0 ? 1 : 0;
 }

@@ -496,6 +496,18 @@ CMapObject* CGroupObject::SetPageContext(CPageContext* context) {
   return this;
 }
 
+void CGroupObject::BindToPage(CPageContext* context, CMapObjectArray* placed) {
+  CMapObject::SetPageContext(context);
+  for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->BindToPage(context, placed);
+  if (GetObjectId() != 0) CMapObject::BindToPage(context, placed);
+}
+
+void CGroupObject::RebindToPage(CPageContext* context) {
+  CMapObject::SetPageContext(context);
+  for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->RebindToPage(context);
+  CMapObject::RebindToPage(context);
+}
+
 void CGroupObject::SetGroup(CMapObject* group) {
   CMapObject::SetGroup(group);
   for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->SetGroup(this);

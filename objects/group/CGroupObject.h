@@ -124,6 +124,10 @@ class CGroupObject : public CMapObject {
   void DrawConnectionPointsExcept(int state, const CMapObject* excluded) override;
   void UpdateHandleState() override;
   CMapObject* SetPageContext(CPageContext* context) override;
+  // The members first, in member order, so that the group's own formulas
+  // find theirs compiled; the page's root group (id 0) binds only them.
+  void BindToPage(CPageContext* context, CMapObjectArray* placed) override;
+  void RebindToPage(CPageContext* context) override;
   void SetDragPart(int part) override;
   int ComputeShadowRect() override;
   void UnionBounds(CDoublePoint& minimum, CDoublePoint& maximum, bool& first) override;

@@ -124,6 +124,12 @@ void WriteTextSizeFormulas(CMapObject& object, bool compile) {
   if (compile) width->CompileFormula(owner);
   height->SetFormula("=_TextHeight(TheText;TextWidth)");
   if (compile) height->CompileFormula(owner);
+  // The values read from a file may predate the text; nothing else asks
+  // the freshly compiled formulas before the page is laid out.
+  if (compile) {
+    width->ForceEvaluate();
+    height->ForceEvaluate();
+  }
 }
 
 // A central theme's text box always follows its text.

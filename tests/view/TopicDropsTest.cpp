@@ -15,6 +15,10 @@
 #include "tests/mapstructure/BranchMasters.h"
 #include "tests/support/ShapeScene.h"
 #include "tests/view/MapViewFixture.h"
+#include "document/CPlexarDoc.h"
+#include "core/IFormulaTextBlock.h"
+#include "core/ToolsAndDragModes.h"
+#include "view/mapview/CPlexarView.h"
 
 namespace {
 
@@ -289,3 +293,73 @@ TEST_F(TopicDrops, ClearingThePageKeepsLockedObjectsAndLeavesNoHistoryToUndo) {
 }
 
 }  // namespace
+
+// A map read from a file: every member's formulas are compiled when its
+// page is laid out, so a moved topic's branch still starts at its parent
+// and the central theme's size follows its text.
+TEST_F(MapViewFixture, AMovedTopicOfAMapReadFromAFileKeepsItsBranchAtItsParent) {
+  auto* document = static_cast<CPlexarDoc*>(m_template->OpenDocumentFile(TESSIVO_TEST_DATA "/maps/three-topics.pxd"));
+  ASSERT_NE(document, nullptr);
+  CPlexarView* view = ViewOf(document);
+  ASSERT_NE(view, nullptr);
+  CPageContext* context = view->GetPageContext();
+  CGroupObject* root = view->m_pRootGroup;
+  ASSERT_NE(root, nullptr);
+  CMapObject* topic = nullptr;
+  for (int i = 0; i < root->GetMemberCount() && topic == nullptr; ++i)
+    if (root->GetMember(i)->IsBranchTopic()) topic = root->GetMember(i);
+  ASSERT_NE(topic, nullptr);
+  CMapObject* theme = topic->GetParent();
+  ASSERT_NE(theme, nullptr);
+
+  IFormulaTextBlock* text = theme->GetTextBlock(0);
+  ASSERT_NE(text, nullptr);
+  CCell* width = text->GetFormulaCell(TextBlockCell::TextWidth);
+  const double laidOut = width->GetDouble();
+  width->ForceEvaluate();
+  EXPECT_DOUBLE_EQ(width->GetDouble(), laidOut) << "the theme's width already follows its text";
+
+  const auto branchStart = [&] {
+    const CControlRow* start = topic->GetControlRow(0);
+    CDoublePoint world;
+    topic->LocalToWorld(&world, CDoublePoint(start->X.GetValue(), start->Y.GetValue()));
+    return world;
+  };
+  const auto parentPoint = [&] {
+    const CConnectionPointRow* point = theme->GetConnectionPoint(theme->GetBranchConnectionPoint());
+    CDoublePoint world;
+    theme->LocalToWorld(&world, CDoublePoint(point->X.GetValue(), point->Y.GetValue()));
+    return world;
+  };
+  // A move drag of the topic alone, far away from its parent.
+  view->m_snapOptions[0] = 0;
+  CDoublePoint low;
+  CDoublePoint high;
+  topic->GetBounds(low, high);
+  const CDoublePoint at((low.x + high.x) / 2, (low.y + high.y) / 2);
+  view->AddToSelection(topic, 1, 1);
+  view->m_pHitObject = topic;
+  view->m_ptDragStart = view->m_ptSavedStart = view->m_ptDragCur = view->m_ptDragPrev = at;
+  view->m_ptPointer = view->m_ptSavedPrev = at;
+  view->m_Moved = 0;
+  view->m_FeedbackUndrawn = 1;
+  context->SetDragMode(DragMovePending);
+  document->BeginUndoStep();
+  for (int i = 1; i <= 3; ++i) {
+    view->m_ptDragPrev = view->m_ptDragCur;
+    view->m_ptSavedPrev = view->m_ptPointer;
+    view->TrackDrag(0, CDoublePoint(at.x + 200 * i, at.y - 300 * i), TRUE);
+  }
+  int redraw = 0;
+  view->m_nDragFlags = 0;
+  EXPECT_TRUE(view->FinishMoveDrag(view->m_ptMoveApplied, &redraw));
+  document->EndUndoStep();
+  context->SetDragMode(DragNone);
+  view->m_pHitObject = nullptr;
+
+  topic->GetBounds(low, high);
+  EXPECT_GT((low.x + high.x) / 2 - at.x, 500.0) << "the topic moved";
+  EXPECT_EQ(topic->GetParent(), theme);
+  EXPECT_NEAR(branchStart().x, parentPoint().x, 1e-6);
+  EXPECT_NEAR(branchStart().y, parentPoint().y, 1e-6);
+}
