@@ -458,6 +458,10 @@
 #define IDS_DELETE_LOCKED 38442
 #define IDS_DELETE_CENTRAL_THEMES 38443
 #define IDS_PAGE_LINKS_CLEARED 33265
+// Ungrouping: the question before central themes are dissolved and its
+// caption.
+#define IDS_UNGROUP_CENTRAL_THEMES 39380
+#define IDS_UNGROUP_CAPTION 39381
 // Format Text: the caption of the text format sheet.
 #define IDS_TEXT_PROPERTIES 1200
 // The map view's hyperlinks, shape actions and right-button menu: the

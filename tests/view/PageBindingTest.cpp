@@ -363,7 +363,8 @@ TEST_F(PageBinding, RelayingOutBindsEveryPageAndReturnsToThePageShown) {
 
   m_view->RelayoutAllPages();
   for (int i = 0; i < m_drawing->GetPageCount(); ++i) EXPECT_TRUE(m_drawing->GetPage(i)->IsPrepared()) << i;
-  EXPECT_EQ(marker->completions, 1);
+  // Laid out once, then glued to guides again where centring put it.
+  EXPECT_EQ(marker->completions, 2);
   EXPECT_EQ(marker->GetPageContext(), m_context);
   EXPECT_EQ(m_view->GetPageIndex(), 1);
   EXPECT_EQ(m_context->GetCurrentPage(), m_drawing->GetPage(1));

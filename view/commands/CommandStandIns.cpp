@@ -70,35 +70,8 @@ void CPlexarView::UpdateTextNoteBar(CMapObject* object, int force) {
   if (CMapObject* topic = GetFirstSelectedTopic()) bar->SetNote(this, topic, topic->m_Description, FALSE);
 }
 
-void CPlexarView::CenterObjectsOnPage() {}
-
-// ---- used by deleting and the page commands ----
-
-// Delete and Backspace while text is edited take a character (or the
-// selected text) out of the editor, forward and backward.
-void CPlexarView::OnEditDelete() {
-  if (m_pEditedShape != nullptr) {
-    long start = 0;
-    long end = 0;
-    m_pTextEditor->GetSel(start, end);
-    if (start == end) m_pTextEditor->SetSel(start, start + 1);
-    m_pTextEditor->Clear();
-    return;
-  }
-  if (DeleteSelection(1, 0) != 0) GetDocument()->RedrawAllViews(0, 1);
-}
-
-void CPlexarView::OnEditBackspace() {
-  if (m_pEditedShape != nullptr) {
-    long start = 0;
-    long end = 0;
-    m_pTextEditor->GetSel(start, end);
-    if (start == end && start > 0) m_pTextEditor->SetSel(start - 1, start);
-    m_pTextEditor->Clear();
-    return;
-  }
-  if (DeleteSelection(1, 0) != 0) GetDocument()->RedrawAllViews(0, 1);
-}
+// Until pictures can be taken apart, a metafile picture stays whole.
+CGroupObject* CPlexarView::ConvertMetafileToObjects(CMapObject*) { return nullptr; }
 
 // The main frame offers no page combo box yet: there is nothing to refill.
 void CPlexarView::UpdatePageCombo() {}

@@ -344,9 +344,7 @@ class CPlexarView : public CView,
   void ShowDeleteMessage(int code);
   // The interaction layer's hit test and cursor at a page point.
   void SetCursorForHit(int hitOptions, const CDoublePoint& point, int flags);
-  // Delete (32775), Backspace (32773) and Cut (57635); the command layer's.
-  void OnEditDelete();
-  void OnEditBackspace();
+  // Cut (57635); the command layer's.
   void OnEditCut();
 
   // ---- page commands (PageCommands.cpp) ----
@@ -951,6 +949,75 @@ class CPlexarView : public CView,
   // ---- topic commands and connecting (view/commands/TopicCommands.cpp, ConnectCommands.cpp) ----
 
   // ---- object arrangement and stacking (view/commands/ObjectArrangement.cpp) ----
+  // The selected plain figures (their entries' own focus, no guides, no
+  // mind-map role) become one new group appended to the page root group,
+  // which is selected; with recordUndo as one step. 1 when a group was made,
+  // 0 when fewer than two figures could be grouped.
+  int GroupSelection(BOOL recordUndo);
+  // Dissolves the selected groups and metafile pictures (never topics or
+  // legends) into the page root group, their members selected, as one step;
+  // selected central themes only when the user agrees. 0 for an empty
+  // selection, else 1.
+  int UngroupSelection();
+  // Offers every object of the page to the selection, in stacking order.
+  void SelectAllObjects();
+  void OnGroup();
+  void OnGroupItems();
+  void OnUngroup();
+  void OnUngroupItems();
+  void OnUpdateGroup(CCmdUI* cmdUI);
+  void OnUpdateUngroup(CCmdUI* cmdUI);
+  // Delete (32775) and Backspace (32773): the character after or before
+  // the caret (or the selected text) while text is edited, else the
+  // selection; Ctrl+Delete (33206) and Ctrl+Backspace (33207) only the
+  // former.
+  void OnEditDelete();
+  void OnEditBackspace();
+  void OnEditorDelete();
+  void OnEditorBackspace();
+  void OnUpdateEditDelete(CCmdUI* cmdUI);
+  void OnEditSelectAll();
+  void OnUpdateEditSelectAll(CCmdUI* cmdUI);
+  void OnShowGridLines();
+  void OnSendToBack();
+  void OnBringToFront();
+  void OnSendToStepBack();
+  void OnBringToStepFront();
+  void OnUpdateStacking(CCmdUI* cmdUI);
+
+  // ---- flips, quarter turns, centring, grid, snap and glue (view/commands/ObjectPlacement.cpp) ----
+  // Mirrors the selected objects about the vertical (horizontal set) or the
+  // horizontal line through the average pin of the selection, as one step;
+  // lines glued at both ends to flipped objects follow them.
+  void FlipSelection(BOOL horizontal);
+  // Turns the selection by angle (radians) about its average pin, within
+  // an undo step of its own when ownStep is set. (The three-argument
+  // RotateSelection turns a given list about a given centre.)
+  void RotateSelection(double angle, BOOL ownStep);
+  // Rotate Right's angle: a quarter turn clockwise on the screen, which is
+  // the other way round on a page whose root group is mirrored once.
+  double GetQuarterTurn();
+  // Moves the objects so that the centre of their bounds lies on the page
+  // centre; lines glued at both ends to an object of the list follow it
+  // instead of moving. The caller holds the undo step.
+  void CentreObjectsOnPage(CMapObjectArray& objects);
+  void OnFlipHorizontal();
+  void OnFlipVertical();
+  void OnUpdateFlipHorizontal(CCmdUI* cmdUI);
+  void OnUpdateFlipVertical(CCmdUI* cmdUI);
+  void OnRotateLeft();
+  void OnRotateRight();
+  void OnUpdateRotate(CCmdUI* cmdUI);
+  void OnCentrePage();
+  // Also the rule of Centre Horizontally and Centre Vertically.
+  void OnUpdateCentrePage(CCmdUI* cmdUI);
+  void OnGridProperties();
+  // Snap On / Off toggles m_snapOptions[0]; Glue On / Off the page
+  // context's m_GlueOn.
+  void OnSnapOnOff();
+  void OnUpdateSnapOnOff(CCmdUI* cmdUI);
+  void OnGlueOnOff();
+  void OnUpdateGlueOnOff(CCmdUI* cmdUI);
 
   // ---- map arrangement, styles, sorting, numbering (view/commands/MapArrangement.cpp, MapStyles.cpp) ----
 
@@ -965,7 +1032,9 @@ class CPlexarView : public CView,
   void UnscaleFromDrawing(CMapObject* object);
   void ScrollIntoView(CMapObject* object);
   void UpdateTextNoteBar(CMapObject* object, int force);
-  void CenterObjectsOnPage();
+  // The group of editable objects that takes a metafile picture's place in
+  // the page root group; null when the picture could not be converted.
+  CGroupObject* ConvertMetafileToObjects(CMapObject* picture);
   void BuildLevelMenu(CMenu* menu) override;
 
   // ---- members, in declaration order ----

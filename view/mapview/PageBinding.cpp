@@ -264,7 +264,9 @@ void CPlexarView::RelayoutAllPages() {
       m_pRootGroup->SetPageContext(context);
     else
       LayOutPage(page, FALSE);
-    CenterObjectsOnPage();
+    CMapObjectArray objects;
+    for (int member = 0; member < m_pRootGroup->GetMemberCount(); ++member) objects.Add(m_pRootGroup->GetMember(member));
+    CentreObjectsOnPage(objects);
     CMapObject* theme = nullptr;
     for (int member = m_pRootGroup->GetMemberCount() - 1; member >= 0 && theme == nullptr; --member) {
       if (m_pRootGroup->GetMember(member)->GetElementType() == 1) theme = m_pRootGroup->GetMember(member);
