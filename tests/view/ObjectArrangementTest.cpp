@@ -481,6 +481,13 @@ TEST_F(ObjectArrangement, UndoWhileEditingEndsTheEditFirst) {
   EXPECT_FALSE(m_view->IsEditingText());
   EXPECT_EQ(m_root->GetMemberCount(), 2);
 
+  // Redo while editing ends the edit too, then deletes again.
+  ASSERT_TRUE(m_view->BeginTextEdit(box, nullptr, 0, 0));
+  ASSERT_TRUE(Enabled(kRedo));
+  Command(kRedo);
+  EXPECT_FALSE(m_view->IsEditingText());
+  EXPECT_EQ(m_root->GetMemberCount(), 1);
+
   // With nothing to undo, changed text still enables Undo.
   Undo()->Clear();
   ASSERT_TRUE(m_view->BeginTextEdit(box, nullptr, 0, 0));

@@ -183,7 +183,11 @@ void CPlexarView::CentreObjectsOnPage(CMapObjectArray& objects) {
       CDoubleCell* ends[] = {&object->BeginX, &object->BeginY, &object->EndX, &object->EndY};
       for (CDoubleCell* cell : ends) object->RecordCellUndo(cell);
       object->InvalidateArea();
+      // Both ends move, whatever end a hit test last marked.
+      const int hit = object->m_HitIndex;
+      object->m_HitIndex = -1;
       object->MoveByOffset(offset.x, offset.y);
+      object->m_HitIndex = hit;
       for (CDoubleCell* cell : ends) {
         object->MarkCellChanged(cell);
         m_pPageContext->CellChanged(cell, object);
