@@ -627,3 +627,7 @@
 
 // The in-place text editor's right-button menu (109).
 #define IDR_RICHEDIT_MENU 109
+
+// The map view's text format commands: what the font-size box refuses.
+#define IDS_FONT_SIZE_NOT_VALID 39240
+#define IDS_FONT_SIZE_NOT_POSITIVE 39241

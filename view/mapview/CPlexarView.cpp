@@ -229,6 +229,36 @@ ON_NOTIFY(EN_SELCHANGE, 1172, OnEditorSelChange)
 ON_NOTIFY(EN_PROTECTED, 1172, OnEditorProtected)
 ON_NOTIFY(EN_REQUESTRESIZE, 1172, OnEditorRequestResize)
 // Text format commands (view/interaction/TextFormatCommands.cpp)
+ON_COMMAND(1189, OnEditTextTool)
+ON_UPDATE_COMMAND_UI(1189, OnUpdateEditTextTool)
+ON_COMMAND(1190, OnTextBoxTool)
+ON_UPDATE_COMMAND_UI(1190, OnUpdateTextBoxTool)
+ON_COMMAND(32851, OnEditText)
+ON_UPDATE_COMMAND_UI(32851, OnUpdateEditText)
+ON_COMMAND_RANGE(1176, 1178, OnCharStyle)
+ON_UPDATE_COMMAND_UI_RANGE(1176, 1178, OnUpdateCharStyle)
+ON_COMMAND(1199, OnSelectTextColor)
+ON_COMMAND(1250, OnSelectTextBackground)
+ON_COMMAND(32992, OnMoreTextColors)
+ON_COMMAND(32993, OnMoreTextBackgroundColors)
+ON_COMMAND(1251, OnTransparentTextBackground)
+ON_UPDATE_COMMAND_UI(1199, OnUpdateAlwaysEnabled)
+ON_UPDATE_COMMAND_UI(1250, OnUpdateAlwaysEnabled)
+ON_UPDATE_COMMAND_UI(32992, OnUpdateAlwaysEnabled)
+ON_UPDATE_COMMAND_UI(32993, OnUpdateAlwaysEnabled)
+ON_UPDATE_COMMAND_UI(1251, OnUpdateAlwaysEnabled)
+ON_CONTROL(CBN_SELENDOK, 1187, OnFontComboSelEndOk)
+ON_CONTROL(CBN_KILLFOCUS, 1187, OnFontNameKillFocus)
+ON_CONTROL(CBN_SELENDOK, 1188, OnFontComboSelEndOk)
+ON_CONTROL(CBN_KILLFOCUS, 1188, OnFontSizeKillFocus)
+ON_COMMAND(1173, OnIncreaseFontSize)
+ON_COMMAND(1174, OnDecreaseFontSize)
+ON_UPDATE_COMMAND_UI(1173, OnUpdateAlwaysEnabled)
+ON_UPDATE_COMMAND_UI(1174, OnUpdateAlwaysEnabled)
+ON_COMMAND_RANGE(1179, 1181, OnParaAlignCommand)
+ON_UPDATE_COMMAND_UI_RANGE(1179, 1181, OnUpdateParaAlignCommand)
+ON_COMMAND_RANGE(1183, 1185, OnVerticalAlignCommand)
+ON_UPDATE_COMMAND_UI_RANGE(1183, 1185, OnUpdateVerticalAlignCommand)
 // Creation and handle drags (view/interaction/CreationDrags.cpp, HandleDrags.cpp)
 // Topic commands and connecting (view/commands/TopicCommands.cpp, ConnectCommands.cpp)
 // Object arrangement and stacking (view/commands/ObjectArrangement.cpp)
@@ -443,9 +473,9 @@ BOOL CPlexarView::PreTranslateMessage(MSG* msg) {
         case 'R': command = kAlignRight; break;
         case 'U': command = kTextUnderline; break;
         case 'F':
-          // The font-name box of the main frame takes the focus; until the
-          // frame offers it the key is still kept from the accelerators,
-          // where Ctrl+F would leave the edit for Find.
+          // Kept from the accelerators, where Ctrl+F would leave the edit
+          // for Find.
+          FocusFontNameCombo();
           return TRUE;
         default: break;
       }

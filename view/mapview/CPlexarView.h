@@ -26,6 +26,7 @@
 
 class CCharRun;
 class CCmdUI;
+struct CParaFormatChange;
 class CGroupObject;
 class CGuideObject;
 struct CTextBlockCells;
@@ -415,6 +416,14 @@ class CPlexarView : public CView,
   void ApplyCharPage(CMapObject* object, const CFontPage* page, int start, int end, DWORD mask, DWORD effects);
   void ApplyParagraphPage(CMapObject* object, const CParagraphPage* page, int start, int end);
   void ApplyTextBlockPage(CMapObject* object, const CTextBlockPage* page);
+  // One undoable change of an object's text through the document, which has
+  // the text block record the value it replaces in the open step: a
+  // character attribute (81; mask as the rich-edit character mask) or a
+  // paragraph attribute (92 to 98) over the byte range [start, end) (0 and
+  // -1 for the whole text), or a block property (99 to 104).
+  void ApplyCharFormatAction(CMapObject* object, int value, DWORD mask, int start, int end);
+  void ApplyParaFormatAction(CMapObject* object, int code, double value, int start, int end);
+  void ApplyBlockPropertyAction(CMapObject* object, int code, double value);
   void StoreDefaultCharFormat(CCharRun* run, const CFontPage* page);
   void StoreDefaultParaFormat(CParaRun* run, const CParagraphPage* page);
   void StoreDefaultTextBlock(CTextBlockCells* cells, const CTextBlockPage* page);
@@ -920,6 +929,77 @@ class CPlexarView : public CView,
   void GoToLinkedPage(CMapObject* object, int selector);
 
   // ---- text format commands (view/interaction/TextFormatCommands.cpp) ----
+  // Each character format lands in one of three places: a caret in the
+  // editor (the format of the next typed text; nothing recorded), the
+  // edited range (one undo step), or with no edit open the whole text of
+  // every selected object (one undo step, action 81 per object). The new
+  // value also becomes the drawing's default where that cell is plain.
+  void OnEditTextTool();
+  void OnTextBoxTool();
+  void OnUpdateEditTextTool(CCmdUI* cmdUI);
+  void OnUpdateTextBoxTool(CCmdUI* cmdUI);
+  // F2: opens editing of the first selected object, or ends the edit.
+  void OnEditText();
+  void OnUpdateEditText(CCmdUI* cmdUI);
+  // Bold, Italic and Underline (1176 to 1178): style bits 1, 2 and 4.
+  void OnCharStyle(UINT id);
+  void OnUpdateCharStyle(CCmdUI* cmdUI);
+  // The bit is set on everything when it is mixed or clear at the first
+  // text, cleared when it is set there.
+  void ToggleCharStyle(DWORD mask, DWORD effect);
+  void UpdateCharStyle(CCmdUI* cmdUI, DWORD mask, DWORD effect);
+  // The font-name and font-size boxes show the format at the selection,
+  // unless the user is typing in them.
+  void UpdateFontCombos();
+  void ShowFontInCombo(const CString& face, BYTE charset, DWORD mask);
+  void ShowSizeInCombo(int points, DWORD mask);
+  // The colour commands carry the palette index in the command's high word.
+  void OnSelectTextColor();
+  void OnSelectTextBackground();
+  // An index outside the palette is taken as 0 (text) or 15 (background).
+  void ApplyTextColor(int index);
+  void ApplyTextBackground(int index);
+  void OnMoreTextColors();
+  void OnMoreTextBackgroundColors();
+  void OnTransparentTextBackground();
+  // CBN_SELENDOK of either box gives the view the focus, whose loss the
+  // box then reports.
+  void OnFontComboSelEndOk();
+  void OnFontNameKillFocus();
+  // "12", "12 pt" or "1 cm": a number, optionally followed by a unit of
+  // the units table, rounded to whole points and kept to 1638 at most; 0,
+  // unreadable text or a negative size is refused with a message, and the
+  // click that took the focus away is then swallowed.
+  void OnFontSizeKillFocus();
+  // The combo's text as whole points, before the limits: 0 when it is no
+  // number.
+  static int ParseFontSize(const CString& text);
+  // Ctrl+F while editing: the font-name box takes the focus, opened.
+  void FocusFontNameCombo();
+  // Ctrl+. and Ctrl+, (1173, 1174): along the built-in font-size list.
+  void OnIncreaseFontSize();
+  void OnDecreaseFontSize();
+  void StepFontSize(int up);
+  // The editor's character height (twips) of a size in points, kept to
+  // what the control takes (20 to 32760).
+  LONG PointsToEditorHeight(int points);
+  // Left, Centre and Right (1179 to 1181) carry the rich-edit alignments
+  // 1, 3 and 2; Top, Middle and Bottom (1183 to 1185) 0, 1 and 2.
+  void OnParaAlignCommand(UINT id);
+  void OnUpdateParaAlignCommand(CCmdUI* cmdUI);
+  void OnVerticalAlignCommand(UINT id);
+  void OnUpdateVerticalAlignCommand(CCmdUI* cmdUI);
+  void UpdateParaAlignment(CCmdUI* cmdUI, int richEditAlignment);
+  // 0 left, 1 centre, 2 right.
+  void SetParaAlignment(int alignment);
+  // 0 top, 1 middle, 2 bottom; a vertical alignment held by a formula is
+  // left alone while editing.
+  void SetVerticalAlignment(int alignment);
+  // While an edit is open: a paragraph change of the text block (codes 92
+  // to 95, byte positions of the text) shown in the editor.
+  void ApplyParaChangeToEditor(int code, const CParaFormatChange& change);
+  // While an edit is open: a block property (99 to 104) shown in the editor.
+  void UpdateEditorBlockProperty(int id, double value);
 
   // ---- creation and handle drags (view/interaction/CreationDrags.cpp, HandleDrags.cpp) ----
 

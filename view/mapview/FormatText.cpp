@@ -302,17 +302,7 @@ void CPlexarView::ApplyCharPage(CMapObject* object, const CFontPage* page, int s
     if (m_pTextEditor != nullptr) m_pTextEditor->SetSelCharFormatQuiet(m_cfInsertion);
     return;
   }
-  // This command ends in-place editing before it builds an action, so no
-  // action of its own names an editing view.
-  auto apply = [&](int value, DWORD actionMask) {
-    auto record = std::make_unique<CCharFormatUndoRecord>();
-    record->oldValue = value;
-    record->mask = actionMask;
-    record->start = start;
-    record->end = end;
-    CUndoAction action(UndoTextCharFormat, object, std::move(record));
-    document->ApplyUndoAction(&action, FALSE);
-  };
+  auto apply = [&](int value, DWORD actionMask) { ApplyCharFormatAction(object, value, actionMask, start, end); };
   if ((mask & kEffectBits) != 0) apply(static_cast<int>(effects & kEffectBits), mask & kEffectBits);
   if ((changed & CFontPage::ChangedFace) != 0) {
     // A face the document does not use yet joins its font table, so that
@@ -325,15 +315,7 @@ void CPlexarView::ApplyCharPage(CMapObject* object, const CFontPage* page, int s
 }
 
 void CPlexarView::ApplyParagraphPage(CMapObject* object, const CParagraphPage* page, int start, int end) {
-  CPlexarDoc* document = GetDocument();
-  auto apply = [&](int code, double value) {
-    auto record = std::make_unique<CParaFormatUndoRecord>();
-    record->oldValue = value;
-    record->start = start;
-    record->end = end;
-    CUndoAction action(code, object, std::move(record));
-    document->ApplyUndoAction(&action, FALSE);
-  };
+  auto apply = [&](int code, double value) { ApplyParaFormatAction(object, code, value, start, end); };
   const DWORD changed = page->m_dwChanged;
   if ((changed & CParagraphPage::ChangedAlignment) != 0) apply(TextPropHAlign, AlignmentOf(page->m_nAlignment));
   if ((changed & CParagraphPage::ChangedLeftIndent) != 0) apply(TextPropLeftInd, page->m_dLeftIndent);
@@ -345,13 +327,7 @@ void CPlexarView::ApplyParagraphPage(CMapObject* object, const CParagraphPage* p
 }
 
 void CPlexarView::ApplyTextBlockPage(CMapObject* object, const CTextBlockPage* page) {
-  CPlexarDoc* document = GetDocument();
-  auto apply = [&](int code, double value) {
-    auto record = std::make_unique<CBlockPropertyUndoRecord>();
-    record->oldValue = value;
-    CUndoAction action(code, object, std::move(record));
-    document->ApplyUndoAction(&action, FALSE);
-  };
+  auto apply = [&](int code, double value) { ApplyBlockPropertyAction(object, code, value); };
   const DWORD changed = page->m_dwChanged;
   if ((changed & CTextBlockPage::ChangedVerticalAlign) != 0)
     apply(TextPropVerticalAlign, AlignmentOf(page->m_nVerticalAlign));
@@ -361,6 +337,37 @@ void CPlexarView::ApplyTextBlockPage(CMapObject* object, const CTextBlockPage* p
   if ((changed & CTextBlockPage::ChangedRightMargin) != 0) apply(TextPropRightMargin, page->m_dRightMargin);
   if ((changed & (CTextBlockPage::ChangedBackColor | CTextBlockPage::ChangedTransparent)) != 0)
     apply(TextPropBackground, page->m_bTransparent != 0 ? 0 : page->m_nBackColor + 1);
+}
+
+// ---- The actions ----
+// The format commands end in-place editing, or work on the text block
+// themselves while it runs, before they build an action: no action of
+// theirs names an editing view.
+
+void CPlexarView::ApplyCharFormatAction(CMapObject* object, int value, DWORD mask, int start, int end) {
+  auto record = std::make_unique<CCharFormatUndoRecord>();
+  record->oldValue = value;
+  record->mask = mask;
+  record->start = start;
+  record->end = end;
+  CUndoAction action(UndoTextCharFormat, object, std::move(record));
+  GetDocument()->ApplyUndoAction(&action, FALSE);
+}
+
+void CPlexarView::ApplyParaFormatAction(CMapObject* object, int code, double value, int start, int end) {
+  auto record = std::make_unique<CParaFormatUndoRecord>();
+  record->oldValue = value;
+  record->start = start;
+  record->end = end;
+  CUndoAction action(code, object, std::move(record));
+  GetDocument()->ApplyUndoAction(&action, FALSE);
+}
+
+void CPlexarView::ApplyBlockPropertyAction(CMapObject* object, int code, double value) {
+  auto record = std::make_unique<CBlockPropertyUndoRecord>();
+  record->oldValue = value;
+  CUndoAction action(code, object, std::move(record));
+  GetDocument()->ApplyUndoAction(&action, FALSE);
 }
 
 // ---- The drawing's defaults ----
