@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/controls/CColorGrid.h"
 #include "app/controls/CComboEx.h"
 #include "app/controls/CFontCombo.h"
 #include "core/CDrawing.h"
@@ -161,6 +162,20 @@ class TextFormatCommands : public ServicesFixture {
   void TypeSize(const char* text) {
     m_sizes.SetCurSel(-1);
     m_sizes.SetWindowText(text);
+  }
+  // Answers the next palette dialog with a click on the swatch of index,
+  // keeping the index it showed preselected.
+  void ChooseSwatch(int index, int* preselected) {
+    m_driver.AnswerNext(UiTestDriver::Prompt::ModalDialog, [this, index, preselected](HWND window, const CString&) {
+      m_driver.Pump();
+      auto* grid = dynamic_cast<CColorGrid*>(CWnd::FromHandle(window)->GetDlgItem(0xFFFF));
+      if (grid == nullptr) return INT_PTR{0};
+      *preselected = grid->GetSelection();
+      const CPoint centre = CColorGrid::GetSwatchRect(index).CenterPoint();
+      m_driver.MouseMove(grid->GetSafeHwnd(), centre);
+      m_driver.Click(grid->GetSafeHwnd(), centre);
+      return INT_PTR{0};
+    });
   }
   CString ShownSize() {
     CString text;
@@ -380,6 +395,41 @@ TEST_F(TextFormatCommands, ColourIndexesOutsideThePaletteFallBack) {
     EXPECT_EQ(Block(shape)->TextBkgnd.GetValue(), c.background) << c.value;
     EXPECT_EQ(drawing.m_DefaultTextBlock.TextBkgnd.GetValue(), c.background) << c.value;
   }
+}
+
+TEST_F(TextFormatCommands, ThePaletteDialogsPreselectTheFirstTextsColours) {
+  const UINT moreTextColors = 32992;
+  const UINT moreBackgrounds = 32993;
+  int preselected = -2;
+  ChooseSwatch(20, &preselected);
+  Command(moreTextColors);
+  EXPECT_EQ(preselected, 0) << "nothing selected: the default";
+  EXPECT_EQ(m_document->m_Drawing.m_DefaultCharRun.Color.GetValue(), 20);
+
+  CShapeObject* shape = AddText(400, "abc", 10);
+  RunAt(shape, 0)->Color.SetValue(7);
+  Select(shape);
+  ChooseSwatch(12, &preselected);
+  Command(moreTextColors);
+  EXPECT_EQ(preselected, 7);
+  EXPECT_EQ(RunAt(shape, 0)->Color.GetValue(), 12);
+
+  // No background shows as white (15); a background shows its index.
+  ChooseSwatch(3, &preselected);
+  Command(moreBackgrounds);
+  EXPECT_EQ(preselected, 15);
+  EXPECT_EQ(Block(shape)->TextBkgnd.GetValue(), 4);
+  ChooseSwatch(5, &preselected);
+  Command(moreBackgrounds);
+  EXPECT_EQ(preselected, 3);
+  EXPECT_EQ(Block(shape)->TextBkgnd.GetValue(), 6);
+
+  // While editing nothing is preselected.
+  ASSERT_TRUE(Edit(shape, 0, 3));
+  ChooseSwatch(9, &preselected);
+  Command(moreTextColors);
+  EXPECT_EQ(preselected, -1);
+  EXPECT_EQ(RunAt(shape, 1)->Color.GetValue(), 9);
 }
 
 TEST_F(TextFormatCommands, AnAlignmentAtACaretChangesItsParagraphAsOneStep) {
