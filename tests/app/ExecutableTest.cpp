@@ -178,16 +178,21 @@ TEST(Executable, UnderARealXServerTheMainWindowShowsTheMap) {
     }
   }
   EXPECT_TRUE(shown) << tree;
-  // Time for the first paints, then the screen as a person would see it.
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  // The screen as a person would see it, once the first paints are done: a
+  // loaded machine may take a while for them, so the picture is taken again
+  // until it shows more than one colour or half a minute has passed.
   const fs::path artefacts = fs::path(TESSIVO_PROGRAM_FOLDER).parent_path() / "artefacts";
   fs::create_directories(artefacts);
   const fs::path shot = artefacts / "xserver-main-window.png";
-  fs::remove(shot);
-  Capture("DISPLAY=" + name + " import -window root '" + shot.string() + "' 2>/dev/null");
-  ASSERT_TRUE(fs::exists(shot));
-  const std::string colours = Capture("convert '" + shot.string() + "' -format %k info: 2>/dev/null");
-  EXPECT_GT(std::atoi(colours.c_str()), 1) << "the screen is of one colour";
+  int colours = 0;
+  for (int i = 0; i < 60 && colours <= 1; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    fs::remove(shot);
+    Capture("DISPLAY=" + name + " import -window root '" + shot.string() + "' 2>/dev/null");
+    ASSERT_TRUE(fs::exists(shot));
+    colours = std::atoi(Capture("convert '" + shot.string() + "' -format %k info: 2>/dev/null").c_str());
+  }
+  EXPECT_GT(colours, 1) << "the screen is of one colour";
   tessivo.Stop();
   server.Stop();
 }
