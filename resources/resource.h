@@ -631,3 +631,5 @@
 // The map view's text format commands: what the font-size box refuses.
 #define IDS_FONT_SIZE_NOT_VALID 39240
 #define IDS_FONT_SIZE_NOT_POSITIVE 39241
+// Drawing with the mouse (39300-39339).
+#define IDS_RELATIONSHIP_MASTER_MISSING 39300

@@ -282,7 +282,7 @@ BOOL CPlexarView::FinishDrag(UINT flags, const CDoublePoint& devicePoint, int* r
   } else if (mode == DragRelationship) {
     changed = FinishRelationshipDrag();
   } else if (IsCreationOrReshapeMode(mode)) {
-    // The creation and reshaping ends come with the drawing code.
+    changed = FinishCreationOrHandleDrag(mode, shownCorner, &redrawAll);
   }
 
   if (m_pDragObjectB != nullptr) m_pDragObjectB->SetDragPart(-1);

@@ -225,6 +225,15 @@ BOOL CPlexarView::FinishLineEndDrag() {
   context->SetPendingLayout(m_pRootGroup);
   CMapObjectArray lines;
   {
+    // The dragged ends' lines as the tracking showed them last.
+    CXorFeedbackPen pen(context);
+    for (int i = 0; i < m_pointMoves.GetSize(); ++i) {
+      const CSelectionEntry* entry = m_selection.GetEntry(m_pointMoves[i].entry);
+      if (entry != nullptr && entry->m_pObject != nullptr && entry->m_pObject->m_DragPart == HIT_END_POINT)
+        entry->m_pObject->DrawDragPartFeedback();
+    }
+  }
+  {
     CBatchEditScope batch(context);
     for (int i = 0; i < m_pointMoves.GetSize(); ++i) {
       const CPointMove& move = m_pointMoves[i];
@@ -244,6 +253,8 @@ BOOL CPlexarView::FinishLineEndDrag() {
       line->SetDragPart(HIT_END_POINT);
       line->m_HitIndex = move.point == 0 ? 0 : 1;
       line->FinishDrag(nullptr);
+      // The end drag's edit mode would keep the line's handles hidden.
+      line->SetGeometryEditMode(-1);
       lines.Add(line);
     }
     batch.End();
@@ -269,11 +280,17 @@ BOOL CPlexarView::FinishRelationshipDrag() {
   m_pDragObjectB = nullptr;
   if (CMapPage* page = context->GetCurrentPage()) page->SetSuspended(0);
   if (line != nullptr) {
+    if (line->m_DragPart == DRAG_NEW_LINE) {
+      // The line as the tracking showed it last.
+      CXorFeedbackPen pen(context);
+      line->DrawDragPartFeedback();
+    }
     {
       CBatchEditScope batch(context);
       line->m_HitIndex = 1;
       line->DragTo(m_ptDragCur, 0);
       line->FinishDrag(nullptr);
+      line->SetGeometryEditMode(-1);
       line->m_GlueIndexEnd = -1;
       batch.End();
     }

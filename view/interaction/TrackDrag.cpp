@@ -131,6 +131,8 @@ void CPlexarView::TrackDrag(UINT flags, const CDoublePoint& devicePoint, BOOL tr
       StartHoverTimer();
       if (m_pDragObjectB != nullptr) {
         m_pDragObjectB->SetDragPart(kTextBlockPart);
+        // A shape moves its text block by its edit mode.
+        m_pDragObjectB->SetGeometryEditMode(kTextBlockPart);
         m_pDragObjectB->PrepareDrag(nullptr);
       }
       StepDraggedObject(step, false);
@@ -146,8 +148,7 @@ void CPlexarView::TrackDrag(UINT flags, const CDoublePoint& devicePoint, BOOL tr
       PanStep();
       break;
     default:
-      // Creation and handle drags follow the pointer with their own
-      // tracking; until it exists they wait for the release.
+      TrackCreationOrHandleDrag(step);
       break;
   }
 }

@@ -1002,6 +1002,59 @@ class CPlexarView : public CView,
   void UpdateEditorBlockProperty(int id, double value);
 
   // ---- creation and handle drags (view/interaction/CreationDrags.cpp, HandleDrags.cpp) ----
+  // One movement of a drag that draws a new object or reshapes one by a
+  // handle: the first movement of a pending mode decides and prepares the
+  // drag and makes it active, then every movement steps the objects and
+  // XORs their outlines off and on. step is the movement the drag step
+  // computed for this pointer move.
+  void TrackCreationOrHandleDrag(const CDoublePoint& step);
+  // The end of such a drag (mode as it was at the release): the last
+  // feedback comes off, the change is made final and recorded in the open
+  // undo step. shownCorner is where a frame's feedback was last drawn.
+  // Nonzero when the page changed; *redraw set when every view of the
+  // document is to be redrawn in full.
+  BOOL FinishCreationOrHandleDrag(int mode, const CDoublePoint& shownCorner, int* redraw);
+  // Creation: the first movement by tool, the drag of a new path's or an
+  // appended section's last point (with the freehand simplification of
+  // the Spline Segment tool), and the drag of a new line's end.
+  void BeginCreationDrag();
+  void BeginPathDrag(bool appendSection);
+  void BeginVertexContinuation();
+  void BeginLineDrag();
+  // False when the Branches library has no "Relationship" master: the
+  // drag has then ended and the user was told.
+  bool BeginRelationshipDrag();
+  void StepPathDrag();
+  void StepLineDrag();
+  // Appends the tool's rows for one segment from anchor; second is where
+  // a spline's knot goes and a sector's bow points.
+  void AppendToolSegment(CShapeObject* shape, const CDoublePoint& anchor, const CDoublePoint& second);
+  // Creation ends.
+  CMapObject* FinishFrameDrag(int mode, const CDoublePoint& shownCorner);
+  void FinishLineDrag();
+  void FinishPathDrag();
+  void FinishGuideDrag(const CDoublePoint& shownCorner);
+  // Undo 48 for an object that came onto the page during the drag.
+  void RecordObjectCreated(CMapObject* object);
+  // Handles: the first movement of each pending handle mode, one step of
+  // the active mode, and the ends.
+  void BeginHandleDrag(int pending);
+  void StepHandleDrag(const CDoublePoint& step);
+  BOOL FinishHandleDrag(int mode, const CDoublePoint& shownCorner, int* redraw);
+  void FinishRotateDrag(bool text, const CDoublePoint& shownCorner);
+  void FinishRotateSelectionDrag(const CDoublePoint& shownCorner);
+  void FinishControlDrag(const CDoublePoint& shownCorner);
+  // The rotated selection frame and the radius line from the rotation
+  // centre to point, drawn with the XOR pen.
+  void DrawRotatedFrame(const CDoublePoint& point);
+  void DrawRadiusLine(const CDoublePoint& centre, const CDoublePoint& point);
+  // The control handle's rubber line from its anchor to where it would go
+  // for the pointer at point.
+  void DrawControlLine(const CPointMove& move, const CDoublePoint& point);
+  // Frames the glue target of a topic's first control handle at a page
+  // point: a 10 by 10 pixel square about another object's connection
+  // point, a topic's or the central theme's whole device frame, or nothing.
+  void FindControlTarget(CMapObject* topic, const CDoublePoint& point);
 
   // ---- interaction layer (view/interaction/) ----
   // The second flag restores the zoom the edit raised.
@@ -1213,8 +1266,10 @@ class CPlexarView : public CView,
   void* m_pDragHook = nullptr;
   CMapObjectArray m_tempObjects;
   CPointMoveArray m_pointMoves;
-  CArray<POINT, const POINT&> m_dragPointsA;
-  CArray<POINT, const POINT&> m_dragPointsB;
+  // A rotation drag's angles, one per point move: where each object's
+  // angle started and the turn applied to it so far.
+  CArray<double, double> m_dragPointsA;
+  CArray<double, double> m_dragPointsB;
   CDC m_dcBack;
   CBitmap m_bmpBack;
   HGDIOBJ m_hOldBackBitmap = nullptr;

@@ -1,0 +1,245 @@
+// Reshaping selected objects by their handles through real presses, moves
+// and releases: rotations of one object, of its text and of the whole
+// selection, resizing, control handles with their Ctrl fan-out and glue
+// target, and the pin; each drag one undo step, its feedback taken off.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/CUndoAction.h"
+#include "mapstructure/CMapOperations.h"
+#include "objects/mapobject/EditUndoRecords.h"
+#include "objects/mapobject/MapObjectRows.h"
+#include "objects/mapobject/RowUndoRecords.h"
+#include "objects/mapobject/TransformUndoRecords.h"
+#include "objects/shape/CTextBlock.h"
+#include "objects/shape/TextBlockUndo.h"
+#include "tests/mapstructure/BranchMasters.h"
+#include "tests/view/DrawingDragSupport.h"
+
+namespace {
+
+using drawing_drag::DrawingDragFixture;
+
+class HandleDrags : public DrawingDragFixture {
+ protected:
+  CDoublePoint Corner(CMapObject* object, double x, double y) {
+    CDoublePoint page;
+    object->LocalToWorld(&page, CDoublePoint(x, y));
+    return page;
+  }
+  // The first handle of kind found near one of the box's corners or its
+  // middle, with the tools that show it.
+  bool FindOnBox(CMapObject* box, int kind, CPoint* at, int* index = nullptr) {
+    const double w = box->m_Cells.Width.GetValue();
+    const double h = box->m_Cells.Height.GetValue();
+    const CDoublePoint spots[] = {Corner(box, w, h), Corner(box, 0, 0), Corner(box, w, 0), Corner(box, 0, h),
+                                  Corner(box, w / 2, h / 2)};
+    for (const int tool : {ToolSelect, ToolRotate, ToolTextBox}) {
+      m_context->m_Tool = tool;
+      for (const CDoublePoint& spot : spots)
+        if (FindHandle(box, kind, spot, 40, at, index)) return true;
+    }
+    return false;
+  }
+};
+
+TEST_F(HandleDrags, TurningThreeObjectsTogetherWithCtrlIsOneStepThatTurnsThemBack) {
+  CShapeObject* boxes[3] = {Box(500, 400), Box(900, 400), Box(700, 800)};
+  for (CShapeObject* box : boxes) m_view->AddToSelection(box, 1, 1);
+  CPoint handle;
+  ASSERT_TRUE(FindOnBox(boxes[0], HitRotationHandle, &handle));
+  const std::string before = Dump();
+  const int steps = Undo()->GetPosition();
+  Hold(VK_CONTROL);
+  ForgetRecordedCalls();
+  Press(handle, MK_CONTROL);
+  ASSERT_EQ(m_context->GetDragMode(), DragRotateSelectionPending);
+  MoveTo(CPoint(handle.x + 10, handle.y - 40), MK_CONTROL);
+  EXPECT_EQ(m_context->GetDragMode(), DragRotateSelection);
+  EXPECT_EQ(Dump(), before) << "the objects turn only at the release";
+  MoveTo(CPoint(handle.x + 60, handle.y - 120), MK_CONTROL);
+  Up(CPoint(handle.x + 60, handle.y - 120), MK_CONTROL);
+  Let(VK_CONTROL);
+  ExpectCleanEnd();
+  ASSERT_EQ(Undo()->GetPosition(), steps + 1);
+  for (CShapeObject* box : boxes) EXPECT_NE(box->m_Cells.Angle.GetValue(), 0.0);
+  m_document->Undo();
+  EXPECT_EQ(Dump(), before);
+}
+
+TEST_F(HandleDrags, TurningOneObjectLandsOnAWholeStepAndRecordsTheTurn) {
+  CShapeObject* box = Box(600, 500);
+  m_view->AddToSelection(box, 1, 1);
+  CPoint handle;
+  ASSERT_TRUE(FindOnBox(box, HitRotationHandle, &handle));
+  const std::string before = Dump();
+  ForgetRecordedCalls();
+  Press(handle);
+  ASSERT_EQ(m_context->GetDragMode(), DragRotatePending);
+  MoveTo(CPoint(handle.x - 15, handle.y + 25));
+  EXPECT_EQ(m_context->GetDragMode(), DragRotate);
+  MoveTo(CPoint(handle.x - 30, handle.y + 45));
+  Up(CPoint(handle.x - 30, handle.y + 45));
+  ExpectCleanEnd();
+  const double degrees = box->m_Cells.Angle.GetValue() * 180.0 / 3.1415926535;
+  EXPECT_NE(degrees, 0.0);
+  EXPECT_NEAR(degrees, std::round(degrees), 1e-6) << "a whole step at that radius";
+  EXPECT_EQ(LastStepCodes({UndoRotateBy, UndoTextAngle}), std::vector<int>{UndoRotateBy});
+  m_document->Undo();
+  EXPECT_EQ(Dump(), before);
+}
+
+TEST_F(HandleDrags, TurningAShapesTextRecordsATextTurnAndUndoes) {
+  CShapeObject* box = Box(600, 500);
+  m_view->AddToSelection(box, 1, 1);
+  CPoint handle;
+  ASSERT_TRUE(FindOnBox(box, HitTextRotationHandle, &handle));
+  auto* block = dynamic_cast<CTextBlock*>(box->GetTextBlock(0));
+  ASSERT_NE(block, nullptr);
+  const double angle = block->TextAngle.GetValue();
+  ForgetRecordedCalls();
+  Press(handle);
+  ASSERT_EQ(m_context->GetDragMode(), DragTextRotatePending);
+  MoveTo(CPoint(handle.x - 20, handle.y + 30));
+  MoveTo(CPoint(handle.x - 40, handle.y + 60));
+  Up(CPoint(handle.x - 40, handle.y + 60));
+  ExpectCleanEnd();
+  EXPECT_NE(block->TextAngle.GetValue(), angle);
+  EXPECT_EQ(box->m_Cells.Angle.GetValue(), 0.0);
+  EXPECT_EQ(LastStepCodes({UndoRotateBy, UndoTextAngle}), std::vector<int>{UndoTextAngle});
+  m_document->Undo();
+  EXPECT_DOUBLE_EQ(block->TextAngle.GetValue(), angle);
+}
+
+TEST_F(HandleDrags, ResizingAMindMapObjectAsksForEveryViewToBeRedrawn) {
+  for (const int type : {0, 2}) {
+    SCOPED_TRACE(type);
+    CShapeObject* box = Box(600, 500, 200, 100, type);
+    m_view->ClearSelection(-1);
+    m_view->AddToSelection(box, 1, 1);
+    CPoint handle;
+    ASSERT_TRUE(FindOnBox(box, HitFrameHandle, &handle));
+    const double width = box->m_Cells.Width.GetValue();
+    Press(handle);
+    ASSERT_EQ(m_context->GetDragMode(), DragResizePending);
+    MoveTo(CPoint(handle.x + 20, handle.y + 12));
+    ASSERT_EQ(m_context->GetDragMode(), DragResize);
+    ::ReleaseCapture();
+    int redraw = -1;
+    EXPECT_TRUE(m_view->FinishDrag(0, CDoublePoint(handle.x + 20, handle.y + 12), &redraw));
+    EXPECT_EQ(redraw, type == 0 ? 0 : 1);
+    EXPECT_NE(box->m_Cells.Width.GetValue(), width);
+    EXPECT_EQ(LastStepCodes({UndoTransformValues}), std::vector<int>{UndoTransformValues});
+    m_document->Undo();
+    EXPECT_DOUBLE_EQ(box->m_Cells.Width.GetValue(), width);
+  }
+}
+
+TEST_F(HandleDrags, DraggingThePinMovesOnlyThePinAsOneStep) {
+  CShapeObject* box = Box(600, 500);
+  m_view->AddToSelection(box, 1, 1);
+  CPoint handle;
+  ASSERT_TRUE(FindOnBox(box, HitPin, &handle));
+  const std::string before = Dump();
+  const CDoublePoint frame = Corner(box, 0, 0);
+  ForgetRecordedCalls();
+  Press(handle);
+  ASSERT_EQ(m_context->GetDragMode(), DragPinPending);
+  MoveTo(CPoint(handle.x + 20, handle.y + 10));
+  MoveTo(CPoint(handle.x + 30, handle.y + 15));
+  Up(CPoint(handle.x + 30, handle.y + 15));
+  EXPECT_EQ(m_context->GetDragMode(), DragNone);
+  EXPECT_EQ(Undo()->GetOpenStep(), nullptr);
+  EXPECT_NE(Dump(), before);
+  const CDoublePoint moved = Corner(box, 0, 0);
+  EXPECT_NEAR(moved.x, frame.x, 1e-6) << "the object stays where it was";
+  EXPECT_NEAR(moved.y, frame.y, 1e-6);
+  EXPECT_EQ(LastStepCodes({UndoSetPin}), std::vector<int>{UndoSetPin});
+  m_document->Undo();
+  EXPECT_EQ(Dump(), before);
+}
+
+TEST_F(HandleDrags, AControlHandleNearAnotherObjectsConnectionPointFramesItsTarget) {
+  CShapeObject* topic = Box(400, 400, 200, 100, 2);
+  CShapeObject* plain = Box(1000, 400);
+  CShapeObject* other = Box(1000, 900, 200, 100, 2);
+  for (CShapeObject* target : {plain, other}) {
+    auto* row = new CConnectionPointRow;
+    row->X.SetDouble(100);
+    row->Y.SetDouble(0);
+    target->AddConnectionPoint(row);
+  }
+  const CDoublePoint plainPoint = Corner(plain, 100, 0);
+  const CDoublePoint otherPoint = Corner(other, 100, 0);
+  const double unit = m_context->GetUnitsPerPixelX();
+  struct Case {
+    const char* name;
+    CDoublePoint at;
+    int kind;  // 0 none, 1 the square, 2 the whole topic
+  };
+  const Case cases[] = {
+      {"9 pixels off a plain object's point", {plainPoint.x + 9 * unit, plainPoint.y - 9 * unit}, 1},
+      {"11 pixels off it", {plainPoint.x + 11 * unit, plainPoint.y}, 0},
+      {"near a topic's point", {otherPoint.x - 4 * unit, otherPoint.y + 4 * unit}, 2},
+      {"far from everything", {1600, 200}, 0},
+  };
+  for (const Case& c : cases) {
+    m_view->FindControlTarget(topic, c.at);
+    const CRect& frame = m_view->m_rcTargetFrame;
+    if (c.kind == 0) {
+      EXPECT_TRUE(frame.IsRectEmpty()) << c.name;
+    } else if (c.kind == 1) {
+      const CPoint centre = Device(plainPoint);
+      EXPECT_EQ(frame, CRect(centre.x - 5, centre.y - 5, centre.x + 5, centre.y + 5)) << c.name;
+    } else {
+      RECT bounds;
+      other->GetDeviceBounds(&bounds);
+      EXPECT_EQ(frame, CRect(bounds.left, bounds.top, bounds.right, bounds.bottom)) << c.name;
+    }
+  }
+  m_view->m_rcTargetFrame.SetRectEmpty();
+}
+
+TEST_F(HandleDrags, CtrlOnAFirstControlHandleTakesTheSelectedSiblingsFirstHandlesAlong) {
+  branch_masters::BranchMasters masters;
+  ASSERT_TRUE(masters.Loaded());
+  auto* ops = new CMapOperations(m_document);
+  m_document->SetMapOperations(ops);
+  m_view->m_pMapOperations = ops;
+  CShapeObject* theme = Box(1000, 800);
+  CMapObject* children[3] = {ops->AddTopic(theme, 1), ops->AddTopic(theme, 1), ops->AddTopic(theme, 1)};
+  CMapObject* lone = ops->AddTopic(theme, 1);
+  for (CMapObject* child : children) ASSERT_NE(child, nullptr);
+  m_view->ClearSelection(-1);
+  for (CMapObject* child : children) m_view->AddToSelection(child, 1, 1);
+  const CControlRow* row = children[0]->GetControlRow(0);
+  ASSERT_NE(row, nullptr);
+  CPoint handle;
+  int index = -1;
+  m_context->m_Tool = ToolSelect;
+  ASSERT_TRUE(FindHandle(children[0], HitControlHandle, Corner(children[0], row->X.GetValue(), row->Y.GetValue()), 30,
+                         &handle, &index));
+  ASSERT_EQ(index, 0);
+  Hold(VK_CONTROL);
+  Press(handle, MK_CONTROL);
+  ASSERT_EQ(m_context->GetDragMode(), DragControlPending);
+  MoveTo(CPoint(handle.x + 6, handle.y + 30), MK_CONTROL);
+  EXPECT_EQ(m_context->GetDragMode(), DragControl);
+  ASSERT_EQ(m_view->m_pointMoves.GetSize(), 3);
+  for (int i = 0; i < 3; ++i) {
+    const CPointMove& move = m_view->m_pointMoves[i];
+    EXPECT_EQ(move.point, 0);
+    EXPECT_NE(m_view->GetSelection()->GetEntry(move.entry)->m_pObject, lone);
+  }
+  Up(CPoint(handle.x + 6, handle.y + 30), MK_CONTROL);
+  Let(VK_CONTROL);
+  EXPECT_EQ(m_context->GetDragMode(), DragNone);
+  EXPECT_EQ(Undo()->GetOpenStep(), nullptr);
+  m_view->ClearSelection(-1);
+  m_view->m_pMapOperations = nullptr;
+  m_document->SetMapOperations(nullptr);
+  delete ops;
+}
+
+}  // namespace
