@@ -206,7 +206,9 @@ TEST_F(CreationDrags, AFrameWithoutExtentMakesNothingAndAReversedFrameTheSameSha
       EXPECT_EQ(LastStepCodes({UndoRemoveObject}), std::vector<int>{UndoRemoveObject});
       std::ostringstream out;
       DrawingDragFixture::DumpGroup(out, m_root, 0);
-      shapes[reversed] = out.str().substr(out.str().rfind(" type "));
+      // Its place and size; its outline starts at the corner pressed.
+      const std::string line = out.str().substr(out.str().rfind(" type "));
+      shapes[reversed] = line.substr(0, line.find(" s0:"));
       m_document->Undo();
       EXPECT_EQ(Members(), members);
     }
@@ -247,6 +249,35 @@ TEST_F(CreationDrags, ShiftKeepsTheSelectionAndAddsTheNewObjectToIt) {
       EXPECT_EQ(m_view->GetSelectionCount(), shift ? 2 : 1);
     }
   }
+}
+
+TEST_F(CreationDrags, APathContinuedFromItsEndVertexGrowsByASegmentThatUndoTakesOff) {
+  m_context->m_Tool = ToolLine;
+  Drag({Device(400, 400), Device(500, 420), Device(800, 400)});
+  ASSERT_EQ(m_context->GetDragMode(), DragNone);
+  CMapObject* path = Last();
+  ASSERT_EQ(path->GetGeometryRowCount(0), 2);
+  ASSERT_EQ(m_view->FindInSelection(path), 0);
+  CPoint onEnd;
+  ASSERT_TRUE(FindHandle(path, HitVertex, CDoublePoint(800, 400), 20, &onEnd));
+  const std::string before = Dump();
+  const int members = Members();
+  ForgetRecordedCalls();
+  Press(onEnd);
+  ASSERT_EQ(m_context->GetDragMode(), DragVertexPending);
+  MoveTo(Device(900, 500));
+  EXPECT_EQ(m_context->GetDragMode(), DragAppendSegment);
+  MoveTo(Device(1000, 700));
+  Up(Device(1000, 700));
+  ExpectCleanEnd();
+  EXPECT_EQ(Members(), members);
+  EXPECT_EQ(path->GetGeometryRowCount(0), 3);
+  const CDoublePoint added = RowOnPage(path, 0, 2);
+  EXPECT_NEAR(added.x, Page(Device(1000, 700)).x, 1e-6);
+  EXPECT_NEAR(added.y, Page(Device(1000, 700)).y, 1e-6);
+  EXPECT_EQ(LastStepCodes({UndoTruncateSection, UndoRemoveObject}), std::vector<int>{UndoTruncateSection});
+  m_document->Undo();
+  EXPECT_EQ(Dump(), before);
 }
 
 // ---- Relationships between topics ----

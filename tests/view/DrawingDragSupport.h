@@ -136,7 +136,14 @@ class DrawingDragFixture : public drag_step::PointerFixture {
       if (object->Is2D() == 0)
         out << " ends " << object->BeginX.GetValue() << "," << object->BeginY.GetValue() << " "
             << object->EndX.GetValue() << "," << object->EndY.GetValue();
-      for (int s = 0; s < object->GetGeometrySectionCount(); ++s) out << " s" << s << ":" << object->GetGeometryRowCount(s);
+      for (int s = 0; s < object->GetGeometrySectionCount(); ++s) {
+        out << " s" << s << ":";
+        for (int r = 0; r < object->GetGeometryRowCount(s); ++r) {
+          const CCell* x = object->GetGeometryRowCell(s, r, 0);
+          const CCell* y = object->GetGeometryRowCell(s, r, 1);
+          if (x != nullptr && y != nullptr) out << " (" << x->GetDouble() << "," << y->GetDouble() << ")";
+        }
+      }
       out << "\n";
       DumpGroup(out, object, depth + 1);
     }

@@ -160,6 +160,78 @@ TEST_F(HandleDrags, DraggingThePinMovesOnlyThePinAsOneStep) {
   EXPECT_EQ(Dump(), before);
 }
 
+// Drags of one handle that end in one step: each moves what its handle
+// moves, records the action that takes it back, and takes its feedback off.
+TEST_F(HandleDrags, AHandleDragIsOneStepThatUndoTakesBack) {
+  struct Case {
+    const char* name;
+    int tool;
+    int hit;  // the handle pressed; -1 a connection point
+    int pending;
+    int code;
+    bool drawn;  // the drag shows feedback while it moves
+  };
+  const Case cases[] = {
+      {"a vertex", ToolInsertVertex, HitSelectedVertex, DragPointsPending, UndoEditFigure, true},
+      {"a connection point", ToolConnectionPoint, -1, DragConnectionPointPending, UndoMoveConnectionPoint, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CShapeObject* box = Box(600, 500);
+    auto* point = new CConnectionPointRow;
+    point->X.SetDouble(200);
+    point->Y.SetDouble(50);
+    box->AddConnectionPoint(point);
+    box->RefreshGeometry();
+    m_view->ClearSelection(-1);
+    m_view->AddToSelection(box, 1, 1);
+    CPoint handle;
+    if (c.hit >= 0) {
+      int found = -1;
+      for (const CDoublePoint spot : {Corner(box, 200, 100), Corner(box, 0, 0), Corner(box, 200, 0), Corner(box, 0, 100)}) {
+        m_context->m_Tool = c.tool;
+        if (FindHandle(box, c.hit, spot, 30, &handle, &found)) break;
+        found = -2;
+      }
+      ASSERT_NE(found, -2) << "no such handle";
+    } else {
+      m_context->m_Tool = c.tool;
+      handle = Device(Corner(box, 200, 50));
+      MoveTo(handle);
+    }
+    const std::string before = Dump();
+    const double textWidth = dynamic_cast<CTextBlock*>(box->GetTextBlock(0))->TextWidth.GetValue();
+    const CDoublePoint pointBefore = Corner(box, point->X.GetValue(), point->Y.GetValue());
+    const int steps = Undo()->GetPosition();
+    ForgetRecordedCalls();
+    Press(handle);
+    ASSERT_EQ(m_context->GetDragMode(), c.pending);
+    MoveTo(CPoint(handle.x + 12, handle.y + 8));
+    EXPECT_EQ(m_context->GetDragMode(), ActiveDragMode(c.pending));
+    MoveTo(CPoint(handle.x + 24, handle.y + 16));
+    Up(CPoint(handle.x + 24, handle.y + 16));
+    if (c.drawn) {
+      ExpectCleanEnd();
+    } else {
+      EXPECT_EQ(m_context->GetDragMode(), DragNone);
+      EXPECT_EQ(Undo()->GetOpenStep(), nullptr);
+    }
+    EXPECT_EQ(Undo()->GetPosition(), steps + 1);
+    EXPECT_EQ(LastStepCodes({c.code}), std::vector<int>{c.code});
+    if (c.pending == DragConnectionPointPending)
+      EXPECT_NE(Corner(box, point->X.GetValue(), point->Y.GetValue()).x, pointBefore.x);
+    else
+      EXPECT_NE(Dump(), before);
+    m_document->Undo();
+    EXPECT_EQ(Dump(), before);
+    EXPECT_DOUBLE_EQ(dynamic_cast<CTextBlock*>(box->GetTextBlock(0))->TextWidth.GetValue(), textWidth);
+    const CDoublePoint pointAfter = Corner(box, point->X.GetValue(), point->Y.GetValue());
+    EXPECT_NEAR(pointAfter.x, pointBefore.x, 1e-6);
+    EXPECT_NEAR(pointAfter.y, pointBefore.y, 1e-6);
+    m_view->ClearSelection(-1);
+  }
+}
+
 TEST_F(HandleDrags, AControlHandleNearAnotherObjectsConnectionPointFramesItsTarget) {
   CShapeObject* topic = Box(400, 400, 200, 100, 2);
   CShapeObject* plain = Box(1000, 400);
