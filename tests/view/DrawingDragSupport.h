@@ -13,6 +13,7 @@
 #include "core/CUndoList.h"
 #include "core/CUndoStep.h"
 #include "core/ToolsAndDragModes.h"
+#include "objects/shape/CTextBlock.h"
 #include "platform/gdi/GdiBackend.h"
 #include "platform/gdi/GdiDc.h"
 #include "platform/gdi/GdiDevices.h"
@@ -132,7 +133,13 @@ class DrawingDragFixture : public drag_step::PointerFixture {
       out << std::string(depth * 2, ' ') << object->GetObjectId() << " type " << object->GetElementType() << " at "
           << cells.OriginX.GetValue() << "," << cells.OriginY.GetValue() << " size " << cells.Width.GetValue() << "x"
           << cells.Height.GetValue() << " angle " << cells.Angle.GetValue() << " pin " << cells.LocPinX.GetValue()
-          << "," << cells.LocPinY.GetValue();
+          << "," << cells.LocPinY.GetValue() << " points " << object->GetConnectionPointCount();
+      // A box's text block; a line's is laid out along it only when shown.
+      const auto* text = dynamic_cast<const CTextBlock*>(object->GetTextBlock(0));
+      if (text != nullptr && object->GetMemberCount() == 0 && object->Is2D() != 0)
+        out << " text " << text->TextOriginX.GetValue() << "," << text->TextOriginY.GetValue() << " "
+            << text->TextWidth.GetValue() << "x" << text->TextHeight.GetValue() << " turned "
+            << text->TextAngle.GetValue();
       if (object->Is2D() == 0)
         out << " ends " << object->BeginX.GetValue() << "," << object->BeginY.GetValue() << " "
             << object->EndX.GetValue() << "," << object->EndY.GetValue();

@@ -70,6 +70,9 @@ TEST_F(HandleDrags, TurningThreeObjectsTogetherWithCtrlIsOneStepThatTurnsThemBac
 
 TEST_F(HandleDrags, TurningOneObjectLandsOnAWholeStepAndRecordsTheTurn) {
   CShapeObject* box = Box(600, 500);
+  // Off the steps to begin with: the turn takes it onto one.
+  box->m_Cells.Angle.SetDouble(7.0 * 3.1415926535 / 180.0);
+  box->RefreshGeometry();
   m_view->AddToSelection(box, 1, 1);
   CPoint handle;
   ASSERT_TRUE(FindOnBox(box, HitRotationHandle, &handle));
@@ -166,7 +169,7 @@ TEST_F(HandleDrags, AHandleDragIsOneStepThatUndoTakesBack) {
   struct Case {
     const char* name;
     int tool;
-    int hit;  // the handle pressed; -1 a connection point
+    int hit;  // the handle pressed; -1 the connection point, -2 where none is, -3 the text
     int pending;
     int code;
     bool drawn;  // the drag shows feedback while it moves
@@ -174,6 +177,9 @@ TEST_F(HandleDrags, AHandleDragIsOneStepThatUndoTakesBack) {
   const Case cases[] = {
       {"a vertex", ToolInsertVertex, HitSelectedVertex, DragPointsPending, UndoEditFigure, true},
       {"a connection point", ToolConnectionPoint, -1, DragConnectionPointPending, UndoMoveConnectionPoint, false},
+      {"a connection point added at the press", ToolConnectionPoint, -2, DragNewConnectionPointPending,
+       UndoMoveConnectionPoint, false},
+      {"the text block", ToolTextBox, -3, DragTextBlockPending, UndoTextOrigin, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -182,6 +188,12 @@ TEST_F(HandleDrags, AHandleDragIsOneStepThatUndoTakesBack) {
     point->X.SetDouble(200);
     point->Y.SetDouble(50);
     box->AddConnectionPoint(point);
+    if (c.hit == -3) {
+      // A text block is picked up by its text.
+      BYTE charset = 0;
+      box->m_TextBlock->SetDefaultFormat();
+      box->m_TextBlock->SetText(CString("A text to move about"), &charset, nullptr);
+    }
     box->RefreshGeometry();
     m_view->ClearSelection(-1);
     m_view->AddToSelection(box, 1, 1);
@@ -196,11 +208,12 @@ TEST_F(HandleDrags, AHandleDragIsOneStepThatUndoTakesBack) {
       ASSERT_NE(found, -2) << "no such handle";
     } else {
       m_context->m_Tool = c.tool;
-      handle = Device(Corner(box, 200, 50));
+      // The text box is taken by its frame's edge.
+      handle = Device(c.hit == -3 ? Corner(box, 0, 30) : Corner(box, c.hit == -1 ? 200 : 60, 50));
+      // The connection point tool works on the object the pointer rests on.
       MoveTo(handle);
     }
     const std::string before = Dump();
-    const double textWidth = dynamic_cast<CTextBlock*>(box->GetTextBlock(0))->TextWidth.GetValue();
     const CDoublePoint pointBefore = Corner(box, point->X.GetValue(), point->Y.GetValue());
     const int steps = Undo()->GetPosition();
     ForgetRecordedCalls();
@@ -224,7 +237,6 @@ TEST_F(HandleDrags, AHandleDragIsOneStepThatUndoTakesBack) {
       EXPECT_NE(Dump(), before);
     m_document->Undo();
     EXPECT_EQ(Dump(), before);
-    EXPECT_DOUBLE_EQ(dynamic_cast<CTextBlock*>(box->GetTextBlock(0))->TextWidth.GetValue(), textWidth);
     const CDoublePoint pointAfter = Corner(box, point->X.GetValue(), point->Y.GetValue());
     EXPECT_NEAR(pointAfter.x, pointBefore.x, 1e-6);
     EXPECT_NEAR(pointAfter.y, pointBefore.y, 1e-6);
