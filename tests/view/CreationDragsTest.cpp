@@ -11,6 +11,7 @@
 #include "geometry/CGeometryRow.h"
 #include "mapstructure/BuiltInLibraries.h"
 #include "objects/connector/CConnectorObject.h"
+#include "objects/guide/CGuideObject.h"
 #include "objects/mapobject/GlueUndoRecords.h"
 #include "objects/mapobject/StructureUndoRecords.h"
 #include "objects/shape/ShapeGeometryUndo.h"
@@ -277,6 +278,28 @@ TEST_F(CreationDrags, APathContinuedFromItsEndVertexGrowsByASegmentThatUndoTakes
   EXPECT_NEAR(added.y, Page(Device(1000, 700)).y, 1e-6);
   EXPECT_EQ(LastStepCodes({UndoTruncateSection, UndoRemoveObject}), std::vector<int>{UndoTruncateSection});
   m_document->Undo();
+  EXPECT_EQ(Dump(), before);
+}
+
+TEST_F(CreationDrags, AGuideDraggedOutOfARulerIsOneStepThatUndoRemoves) {
+  m_document->m_Drawing.m_ShowGuides = 1;
+  const std::string before = Dump();
+  const int members = Members();
+  const int steps = Undo()->GetPosition();
+  ForgetRecordedCalls();
+  const CPoint from = Device(600, 20);
+  CGuideObject* guide = m_view->CreateGuideFromRuler(from.x, from.y, 1);
+  ASSERT_NE(guide, nullptr);
+  ASSERT_EQ(m_context->GetDragMode(), DragNewGuide);
+  MoveTo(Device(600, 200));
+  MoveTo(Device(600, 400));
+  Up(Device(600, 400));
+  ExpectCleanEnd();
+  ASSERT_EQ(Members(), members + 1);
+  EXPECT_EQ(Undo()->GetPosition(), steps + 1);
+  EXPECT_EQ(LastStepCodes({UndoRemoveObject}), std::vector<int>{UndoRemoveObject});
+  m_document->Undo();
+  EXPECT_EQ(Members(), members);
   EXPECT_EQ(Dump(), before);
 }
 

@@ -186,7 +186,8 @@ void CPlexarView::AppendToolSegment(CShapeObject* shape, const CDoublePoint& anc
       shape->AddRowAtPoint(&anchor, RowLineTo, nullptr);
       break;
     case ToolSector:
-      shape->AddRowAtPoint(&anchor, RowArcTo, &second);
+      // The sector's bow points at the pointer.
+      shape->AddRowAtPoint(&anchor, RowArcTo, &m_ptDragCur);
       break;
     case ToolArc:
       shape->AddRowAtPoint(&anchor, RowEllipseTo, nullptr);

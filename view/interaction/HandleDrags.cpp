@@ -353,10 +353,6 @@ void CPlexarView::DrawRotatedFrame(const CDoublePoint& point) {
   device->m_LineStyle = oldStyle;
 }
 
-void CPlexarView::DrawRadiusLine(const CDoublePoint& centre, const CDoublePoint& point) {
-  DrawPageLine(m_pPageContext, centre, point);
-}
-
 void CPlexarView::DrawControlLine(const CPointMove& move, const CDoublePoint& point) {
   const CSelectionEntry* entry = m_selection.GetEntry(move.entry);
   CMapObject* object = entry != nullptr ? entry->m_pObject : nullptr;

@@ -1027,7 +1027,7 @@ class CPlexarView : public CView,
   void StepPathDrag();
   void StepLineDrag();
   // Appends the tool's rows for one segment from anchor; second is where
-  // a spline's knot goes and a sector's bow points.
+  // a spline's knot goes.
   void AppendToolSegment(CShapeObject* shape, const CDoublePoint& anchor, const CDoublePoint& second);
   // Creation ends.
   CMapObject* FinishFrameDrag(int mode, const CDoublePoint& shownCorner);
@@ -1045,9 +1045,8 @@ class CPlexarView : public CView,
   void FinishRotateSelectionDrag(const CDoublePoint& shownCorner);
   void FinishControlDrag(const CDoublePoint& shownCorner);
   // The rotated selection frame and the radius line from the rotation
-  // centre to point, drawn with the XOR pen.
+  // centre to point, drawn with the caller's XOR pen.
   void DrawRotatedFrame(const CDoublePoint& point);
-  void DrawRadiusLine(const CDoublePoint& centre, const CDoublePoint& point);
   // The control handle's rubber line from its anchor to where it would go
   // for the pointer at point.
   void DrawControlLine(const CPointMove& move, const CDoublePoint& point);
