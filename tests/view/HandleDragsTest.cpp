@@ -200,7 +200,9 @@ TEST_F(HandleDrags, AHandleDragIsOneStepThatUndoTakesBack) {
     CPoint handle;
     if (c.hit >= 0) {
       int found = -1;
-      for (const CDoublePoint spot : {Corner(box, 200, 100), Corner(box, 0, 0), Corner(box, 200, 0), Corner(box, 0, 100)}) {
+      const CDoublePoint corners[] = {Corner(box, 200, 100), Corner(box, 0, 0), Corner(box, 200, 0),
+                                      Corner(box, 0, 100)};
+      for (const CDoublePoint& spot : corners) {
         m_context->m_Tool = c.tool;
         if (FindHandle(box, c.hit, spot, 30, &handle, &found)) break;
         found = -2;

@@ -529,8 +529,8 @@ BOOL CPlexarView::FinishHandleDrag(int mode, const CDoublePoint& shownCorner, in
         if (object == nullptr) continue;
         CDoublePoint former;
         object->LocalToWorld(&former, CDoublePoint(object->GetLocPinX(), object->GetLocPinY()));
-        document->AddUndoAction(
-            std::make_unique<CUndoAction>(UndoSetPin, object, std::make_unique<CPointUndoRecord>(former.x, former.y, -1)));
+        auto record = std::make_unique<CPointUndoRecord>(former.x, former.y, -1);
+        document->AddUndoAction(std::make_unique<CUndoAction>(UndoSetPin, object, std::move(record)));
         object->MovePinTo(CDoublePoint(m_ptDragCur.x + move.x, m_ptDragCur.y + move.y));
       }
       batch.End();
