@@ -633,3 +633,5 @@
 #define IDS_FONT_SIZE_NOT_POSITIVE 39241
 // Drawing with the mouse (39300-39339).
 #define IDS_RELATIONSHIP_MASTER_MISSING 39300
+// The topic commands: a branch shape the Branches library lacks.
+#define IDS_BRANCH_MASTER_MISSING 39340

@@ -137,5 +137,3 @@ void CPlexarView::ApplyMapStyle(CMapStyle* style, int selectionOnly, int allPage
 }
 
 IDocOutlineView* CPlexarView::OpenOutlineView(CMapObject* theme) { return nullptr; }
-
-void CPlexarView::OnEnterAddTopic() { EndTextEdit(TRUE, TRUE); }

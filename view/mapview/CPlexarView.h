@@ -27,6 +27,7 @@
 class CCharRun;
 class CCmdUI;
 struct CParaFormatChange;
+class CFontMap;
 class CGroupObject;
 class CGuideObject;
 struct CTextBlockCells;
@@ -500,7 +501,6 @@ class CPlexarView : public CView,
   // (view/commands/CommandStandIns.cpp).
   void ApplyMapStyle(CMapStyle* style, int selectionOnly, int allPages);
   IDocOutlineView* OpenOutlineView(CMapObject* theme) override;
-  void OnEnterAddTopic();
 
   // ---- printing and print preview (Printing.cpp) ----
   // Print (57607) asks with the print dialog; the direct print (57608) goes
@@ -1079,6 +1079,51 @@ class CPlexarView : public CView,
   CPoint m_ptContextMenu{-1, -1};
 
   // ---- topic commands and connecting (view/commands/TopicCommands.cpp, ConnectCommands.cpp) ----
+  // Add Branch (1237) and Add Topic (35195) add beside the selected topic,
+  // Add Subtopic (35196) under it; none of them changes the selection.
+  void OnAddBranch();
+  void OnAddSubtopic();
+  // Enter and Shift+Enter (33422): as Add Branch, or Add Subtopic while
+  // Shift is held, and the new topic becomes the selection.
+  void OnEnterAddTopic();
+  void OnRemoveTopic();
+  void OnOutdentTopics();
+  void OnIndentTopics();
+  void OnMoveTopicUp();
+  void OnMoveTopicDown();
+  void OnUpdateAddTopic(CCmdUI* cmdUI);
+  void OnUpdateRemoveTopic(CCmdUI* cmdUI);
+  void OnUpdateOutdentTopics(CCmdUI* cmdUI);
+  void OnUpdateIndentTopics(CCmdUI* cmdUI);
+  void OnUpdateMoveTopicUp(CCmdUI* cmdUI);
+  void OnUpdateMoveTopicDown(CCmdUI* cmdUI);
+  // The worker of the add commands: the parent is the first selected
+  // object that can have topics, else the page's central theme; a page
+  // without either gets a free-standing topic. With select the new topic
+  // becomes the only selected object. It is scrolled into view and its
+  // text opened for editing. Answers the new topic, null when none was
+  // added (a branch shape missing from the library is reported by name).
+  CMapObject* AddTopicFromSelection(int subTopic, int select);
+  // Hands a topic the caller made (not yet on a page) to the document's
+  // structure controller, which hangs it under parent (null: alone on the
+  // page) in the view's page root. FALSE, and the topic still the
+  // caller's, without a controller or a page.
+  BOOL InsertTopicAtPage(CMapObject* topic, const CFontMap* libraryFonts, CMapObject* parent);
+  // Fills topics with the selected branch topics in tree order (a parent
+  // before its descendants, siblings in the order the layout shows them),
+  // whatever order they were picked in; answers their number.
+  int CollectSelectedTopics(CMapObjectArray& topics);
+  // Smart Connect (32841) and Direct Connect (33215) join the first
+  // selected object to each other one that is neither a guide, a smart
+  // connector nor a branch topic, as one undo step.
+  void OnSmartConnect();
+  void OnDirectConnect();
+  void OnUpdateConnect(CCmdUI* cmdUI);
+  // Joins the first object of objects to each later one that is neither a
+  // smart connector, a guide nor a branch topic: a routed connector, or a
+  // straight line when direct, both ends glued. With recordUndo the lines
+  // are recorded into the step the caller holds open.
+  void ConnectObjects(const CMapObjectArray& objects, BOOL direct, BOOL recordUndo);
 
   // ---- object arrangement and stacking (view/commands/ObjectArrangement.cpp) ----
   // The selected plain figures (their entries' own focus, no guides, no
