@@ -255,7 +255,10 @@ BOOL CPlexarView::BeginTextEdit(CShapeObject* shape, const CPoint* position, int
   // first typed character must not commit on its own.
   m_nResizePending = 0;
   SetTextEditFlag(growFlag);
-  const int kind = owner->GetElementType();
+  // A topic's text is carried by a member of the topic: the topic decides.
+  int kind = owner->GetElementType();
+  for (CMapObject* up = owner->GetOwningGroup(); (kind < 2 || kind > 17) && up != nullptr; up = up->GetOwningGroup())
+    kind = up->GetElementType();
   if (kind >= 2 && kind <= 17) m_pTextEditor->m_bEnterEndsEdit = 1;
   return TRUE;
 }
@@ -672,7 +675,9 @@ void CPlexarView::OnEditorRequestResize(NMHDR* header, LRESULT* result) {
     m_nResizePending = 2;
     return;
   }
-  m_nResizePending = 1;
+  // The editor fitting itself to the text it was given is no change of
+  // the text; only a resize that typing caused commits what was typed.
+  if (m_pTextEditor->GetModify()) m_nResizePending = 1;
   ScreenToClient(&window);
   const int clamped = std::clamp(height, 1, kMaxEditorExtent);
   const int top = m_pTextEditor->GetAlignedTop(clamped);

@@ -1,0 +1,230 @@
+// A new user's first minutes with the program, in its real main window with
+// a new map: Enter adds a topic open for typing, the typed text is kept with
+// Enter, a mouse drag moves the topic, and Ctrl+Z and Ctrl+Y take the
+// steps back and bring them again. After every step the map, the
+// selection, the Undo and Redo menu items and the painted topic agree.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include "core/CUndoList.h"
+#include "core/CUndoStep.h"
+#include "core/CUndoAction.h"
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/shell/CMainFrame.h"
+#include "app/shell/CPlexarApp.h"
+#include "core/CMapPage.h"
+#include "core/CPageContext.h"
+#include "document/CPlexarDoc.h"
+#include "objects/mapobject/CMapObject.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/UiTestDriver.h"
+#include "platform/ui/WindowApi.h"
+#include "platform/ui/menus/CMenu.h"
+#include "tests/app/ProgramSupport.h"
+#include "view/interaction/CRichEditEx.h"
+#include "view/mapview/CPlexarView.h"
+
+namespace {
+
+using program::PrivateSession;
+
+constexpr UINT kUndo = 57643;
+constexpr UINT kRedo = 57644;
+
+class NewUserPath : public ::testing::Test {
+ protected:
+  NewUserPath() : m_session("new-user-path") {}
+  ~NewUserPath() override {
+    if (m_app == nullptr) return;
+    if (m_app->m_pMainWnd != nullptr && ::IsWindow(m_app->m_pMainWnd->GetSafeHwnd()))
+      m_app->m_pMainWnd->DestroyWindow();
+    m_app->ExitInstance();
+    m_app.reset();
+    m_driver.Pump();
+    while (UiTestDriver::NextScriptedAnswer(UiTestDriver::Prompt::MessageBox, nullptr)) {
+    }
+  }
+
+  void Start() {
+    m_session.StoreSettings({"\"ShowStartDlg\"=dword:00000000"});
+    m_app = std::make_unique<CPlexarApp>();
+    const char* argv[] = {"tessivo"};
+    m_app->SetCommandLine(1, argv);
+    ASSERT_TRUE(m_app->InitInstance());
+    m_driver.Pump();
+    ASSERT_EQ(m_app->GetOpenDocuments().size(), 1u);
+    m_document = m_app->GetOpenDocuments().front();
+    m_view = dynamic_cast<CPlexarView*>(program::FirstView(m_document));
+    ASSERT_NE(m_view, nullptr);
+    m_frame = m_app->GetMainFrame();
+    ASSERT_NE(m_frame, nullptr);
+  }
+
+  HWND Window() { return m_view->GetSafeHwnd(); }
+  // Keys go where the user's keys go: to the window with the focus.
+  void Press(UINT key, UINT modifier = 0) {
+    if (modifier != 0) m_driver.KeyDown(Window(), modifier);
+    m_driver.PressKey(Window(), key);
+    if (modifier != 0) m_driver.KeyUp(Window(), modifier);
+    m_driver.Pump();
+  }
+
+  std::vector<CMapObject*> Topics() {
+    std::vector<CMapObject*> topics;
+    CMapObject* root = m_document->m_Drawing.GetPage(0)->GetRootGroup();
+    for (int i = 0; i < root->GetMemberCount(); ++i)
+      if (root->GetMember(i)->IsBranchTopic()) topics.push_back(root->GetMember(i));
+    return topics;
+  }
+  std::vector<CMapObject*> Selected() {
+    std::vector<CMapObject*> objects;
+    for (int i = 0; i < m_view->GetSelection()->GetSize(); ++i) objects.push_back((*m_view->GetSelection())[i]->m_pObject);
+    return objects;
+  }
+  std::string MenuText(UINT id) {
+    CMenu* menu = m_frame->GetMenu();
+    if (menu == nullptr) return "<no menu>";
+    CString text;
+    menu->GetMenuString(id, text, MF_BYCOMMAND);
+    return text.Str();
+  }
+  // The topic's box on the screen.
+  CRect DeviceBox(CMapObject* topic) {
+    CDoubleRect box;
+    topic->GetBranchGeometry(box);
+    const RECT device = m_view->GetPageContext()->PageToDeviceRect(box.left, box.right, box.top, box.bottom);
+    return CRect(std::min(device.left, device.right), std::min(device.top, device.bottom),
+                 std::max(device.left, device.right), std::max(device.top, device.bottom));
+  }
+  // What the window shows inside rect, once every paint is done.
+  std::vector<COLORREF> Painted(const CRect& rect) {
+    m_view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    std::vector<COLORREF> pixels;
+    for (int y = rect.top; y < rect.bottom; ++y)
+      for (int x = rect.left; x < rect.right; ++x) pixels.push_back(m_driver.Pixel(Window(), x, y));
+    return pixels;
+  }
+  // The outline and letters of a topic, never the light grid or page.
+  static int DarkPixels(const std::vector<COLORREF>& pixels) {
+    return static_cast<int>(std::count_if(pixels.begin(), pixels.end(), [](COLORREF colour) {
+      return colour != CLR_INVALID && GetRValue(colour) + GetGValue(colour) + GetBValue(colour) < 240;
+    }));
+  }
+
+  UiTestDriver m_driver;
+  PrivateSession m_session;
+  std::unique_ptr<CPlexarApp> m_app;
+  CPlexarDoc* m_document = nullptr;
+  CPlexarView* m_view = nullptr;
+  CMainFrame* m_frame = nullptr;
+};
+
+TEST_F(NewUserPath, EnterTypeEnterDragThenUndoAndRedoEachStep) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  m_view->SetFocus();
+  m_driver.Pump();
+  ASSERT_TRUE(Topics().empty());
+  const std::string cantUndo = MenuText(kUndo);
+  const std::string cantRedo = MenuText(kRedo);
+
+  // Enter: a topic, selected alone, its text open and all selected.
+  Press(VK_RETURN);
+  ASSERT_EQ(Topics().size(), 1u);
+  CMapObject* topic = Topics()[0];
+  EXPECT_EQ(Selected(), std::vector<CMapObject*>{topic});
+  ASSERT_NE(m_view->m_pEditedShape, nullptr);
+  const CString original = topic->GetText();
+  EXPECT_FALSE(original.IsEmpty());
+  EXPECT_EQ(m_view->m_pTextEditor->GetTextByCharset(), original);
+  const std::string addTopic = MenuText(kUndo);
+  const int afterAdd = m_document->m_Drawing.GetUndoList()->GetPosition();
+  EXPECT_NE(addTopic, cantUndo);
+  EXPECT_EQ(MenuText(kRedo), cantRedo);
+
+  // Typing replaces the selected text; Enter keeps it.
+  m_driver.TypeText(::GetFocus(), "Budget");
+  m_driver.Pump();
+  EXPECT_EQ(m_view->m_pTextEditor->GetTextByCharset(), CString("Budget"));
+  Press(VK_RETURN);
+  EXPECT_EQ(m_view->m_pEditedShape, nullptr);
+  ASSERT_EQ(Topics(), std::vector<CMapObject*>{topic});
+  EXPECT_EQ(topic->GetText(), CString("Budget"));
+  EXPECT_EQ(Selected(), std::vector<CMapObject*>{topic});
+  const std::string typeText = MenuText(kUndo);
+  EXPECT_NE(typeText, addTopic);
+  // The typing is one step, or more where the editor was resized on the
+  // way and committed what had been typed so far.
+  const int textSteps = m_document->m_Drawing.GetUndoList()->GetPosition() - afterAdd;
+  ASSERT_GE(textSteps, 1);
+  const CRect typedBox = DeviceBox(topic);
+  const std::vector<COLORREF> typedShot = Painted(typedBox);
+  EXPECT_GT(DarkPixels(typedShot), 0);
+
+  // A drag of 40 pixels to the right, snapping aside.
+  m_view->m_snapOptions[0] = 0;
+  const CPoint from = typedBox.CenterPoint();
+  m_driver.MouseDown(Window(), from);
+  m_driver.Pump();
+  for (int step = 10; step <= 40; step += 10) {
+    m_driver.MouseMove(Window(), CPoint(from.x + step, from.y), MK_LBUTTON);
+    m_driver.Pump();
+  }
+  m_driver.MouseUp(Window(), CPoint(from.x + 40, from.y));
+  m_driver.Pump();
+  ASSERT_EQ(Topics(), std::vector<CMapObject*>{topic});
+  const CRect movedBox = DeviceBox(topic);
+  EXPECT_EQ(movedBox.left - typedBox.left, 40);
+  EXPECT_EQ(movedBox.top, typedBox.top);
+  EXPECT_EQ(movedBox.Size(), typedBox.Size());
+  EXPECT_EQ(Selected(), std::vector<CMapObject*>{topic});
+  // The same topic, drawn 40 pixels further on.
+  const std::vector<COLORREF> movedShot = Painted(movedBox);
+  EXPECT_GT(DarkPixels(movedShot), 0);
+  const std::string moveTopic = MenuText(kUndo);
+  EXPECT_NE(moveTopic, typeText);
+
+  // Ctrl+Z: the move, the text, the topic.
+  Press('Z', VK_CONTROL);
+  EXPECT_EQ(DeviceBox(topic), typedBox);
+  EXPECT_EQ(topic->GetText(), CString("Budget"));
+  EXPECT_EQ(Painted(typedBox), typedShot);
+  EXPECT_EQ(MenuText(kUndo), typeText);
+  EXPECT_EQ(MenuText(kRedo).find("Redo"), 1u);
+  for (int i = 0; i < textSteps; ++i) Press('Z', VK_CONTROL);
+  ASSERT_EQ(Topics(), std::vector<CMapObject*>{topic});
+  EXPECT_EQ(topic->GetText(), original);
+  const CRect originalBox = DeviceBox(topic);
+  const std::vector<COLORREF> originalShot = Painted(originalBox);
+  EXPECT_TRUE(!originalBox.EqualRect(&typedBox) || originalShot != typedShot);
+  EXPECT_EQ(MenuText(kUndo), addTopic);
+  Press('Z', VK_CONTROL);
+  EXPECT_TRUE(Topics().empty());
+  EXPECT_TRUE(Selected().empty());
+  EXPECT_LT(DarkPixels(Painted(originalBox)), DarkPixels(originalShot));
+  EXPECT_EQ(MenuText(kUndo), cantUndo);
+  EXPECT_NE(MenuText(kRedo), cantRedo);
+
+  // Ctrl+Y brings them back in turn.
+  Press('Y', VK_CONTROL);
+  ASSERT_EQ(Topics().size(), 1u);
+  topic = Topics()[0];
+  EXPECT_EQ(topic->GetText(), original);
+  EXPECT_EQ(DeviceBox(topic), originalBox);
+  EXPECT_EQ(Painted(originalBox), originalShot);
+  EXPECT_EQ(MenuText(kUndo), addTopic);
+  for (int i = 0; i < textSteps; ++i) Press('Y', VK_CONTROL);
+  EXPECT_EQ(topic->GetText(), CString("Budget"));
+  EXPECT_EQ(DeviceBox(topic), typedBox);
+  EXPECT_EQ(Painted(typedBox), typedShot);
+  EXPECT_EQ(MenuText(kUndo), typeText);
+  Press('Y', VK_CONTROL);
+  EXPECT_EQ(DeviceBox(topic), movedBox);
+  EXPECT_EQ(Painted(movedBox), movedShot);
+  EXPECT_EQ(MenuText(kUndo), moveTopic);
+  EXPECT_EQ(MenuText(kRedo), cantRedo);
+}
+
+}  // namespace
