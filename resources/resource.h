@@ -635,3 +635,14 @@
 #define IDS_RELATIONSHIP_MASTER_MISSING 39300
 // The topic commands: a branch shape the Branches library lacks.
 #define IDS_BRANCH_MASTER_MISSING 39340
+// Arranging, formatting, sorting and numbering the map: the progress text
+// of Format Map, and the Sort Branches dialog with its four method buttons,
+// the check box for the main branches only and its help context.
+#define IDS_FORMAT_MAP_PROGRESS 33303
+#define IDD_SORT_BRANCHES 298
+#define IDC_SORT_BY_NUMBER 34821
+#define IDC_SORT_BY_PRIORITY 34822
+#define IDC_SORT_A_TO_Z 34823
+#define IDC_SORT_Z_TO_A 34824
+#define IDC_SORT_MAIN_ONLY 34827
+#define IDH_SORT_BRANCHES 43

@@ -75,6 +75,7 @@ void CPlexarApp::InstallStartupServices() {
   // Every document gets its controller of the structure operations.
   services->previousOperationsFactory = CPlexarDoc::SetMapOperationsFactory(nullptr);
   CMapOperations::RegisterWithDocuments();
+  services->previousCommandHost = SetMapCommandHost(&services->commandHost);
   services->previousPrompt = SetPrompt(&services->prompt);
   services->previousProgress = SetProgressWindows(&services->progress);
   // Only the Branches library exists yet; the Codes and Special libraries
@@ -98,6 +99,7 @@ void CPlexarApp::RemoveStartupServices() {
     AfxSetRegistryStore(services.previousRegistry);
   }
   services.registry.reset();
+  if (GetMapCommandHost() == &services.commandHost) SetMapCommandHost(services.previousCommandHost);
   CPlexarDoc::SetMapOperationsFactory(services.previousOperationsFactory);
   SetProcessAnsiCodePage(services.previousCodePage);
   m_pStartupServices.reset();

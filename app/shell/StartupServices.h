@@ -9,6 +9,7 @@
 #include "libraries/CBuiltInLibraries.h"
 #include "platform/shell/RegistryStore.h"
 #include "platform/ui/dialogs/CWindowPrompt.h"
+#include "view/commands/CMapCommandHost.h"
 
 struct CPlexarApp::CStartupServices {
   std::unique_ptr<CFileRegistryStore> registry;
@@ -20,5 +21,7 @@ struct CPlexarApp::CStartupServices {
   std::unique_ptr<CBuiltInLibraries> libraries;
   IBuiltInLibraries* previousLibraries = nullptr;
   CPlexarDoc::MapOperationsFactory previousOperationsFactory = nullptr;
+  CMapCommandHost commandHost;
+  IMapCommandHost* previousCommandHost = nullptr;
   UINT previousCodePage = 1252;
 };

@@ -9,7 +9,6 @@
 #include "app/controls/PlexarApplication.h"
 #include "core/CCell.h"
 #include "core/CDrawing.h"
-#include "core/CMapStyle.h"
 #include "core/CPageContext.h"
 #include "core/CUndoAction.h"
 #include "core/PageUndoRecords.h"
@@ -18,49 +17,8 @@
 #include "objects/mapobject/CConnectorSnapshot.h"
 #include "objects/mapobject/CMapObject.h"
 #include "objects/mapobject/EditUndoRecords.h"
-#include "platform/ui/VirtualKeys.h"
 #include "view/interaction/CRichEditEx.h"
 #include "view/mapview/CPlexarView.h"
-
-void CPlexarView::OnSelectNeighbourTopic(UINT id) {
-  // While a text is edited in place the arrows belong to the editor.
-  if (m_pEditedShape != nullptr) return;
-  NavigateTopics(VK_LEFT + (id - ID_SELECT_LEFT_TOPIC));
-}
-
-void CPlexarView::NavigateTopics(UINT key) {
-  if (m_pPageContext->GetDragMode() != 0 || m_pRootGroup == nullptr || m_pRootGroup->GetMemberCount() == 0) return;
-  const bool backwards = key == VK_LEFT || key == VK_UP;
-  const int count = m_pRootGroup->GetMemberCount();
-  CMapObject* chosen = nullptr;
-  if (m_selection.GetSize() == 0) {
-    // The central theme first; else the first or last object that can be
-    // selected.
-    for (int n = 0; n < count && chosen == nullptr; ++n) {
-      CMapObject* member = m_pRootGroup->GetMember(backwards ? count - 1 - n : n);
-      if (member != nullptr && member->GetElementType() == 1) chosen = member;
-    }
-    for (int n = 0; n < count && chosen == nullptr; ++n) {
-      CMapObject* member = m_pRootGroup->GetMember(backwards ? n : count - 1 - n);
-      if (member != nullptr && member->IsHidden(3) == 0) chosen = member;
-    }
-    if (chosen == nullptr) return;
-    AddToSelection(chosen, 1, 1);
-  } else {
-    CSelectionEntry* entry = m_selection[0];
-    CMapObject* from = entry->m_pFocus != nullptr ? entry->m_pFocus : entry->m_pObject;
-    chosen = from->FindObjectInDirection(static_cast<int>(key));
-    if (chosen == nullptr || chosen == from) return;
-    if (from != entry->m_pObject && chosen->GetOwningGroup() == from->GetOwningGroup()) {
-      SetSelectionFocus(entry->m_pObject, chosen);
-    } else {
-      ClearSelection(-1);
-      AddToSelection(chosen, 1, 1);
-    }
-  }
-  ScrollIntoView(chosen);
-  InvalidateView();
-}
 
 void CPlexarView::UpdateTextNoteBar(CMapObject* object, int force) {
   IPlexarApplication* application = GetPlexarApplication();
@@ -121,19 +79,5 @@ void CPlexarView::ClearLinksToPage(int pageId, CMapObjectArray& objects) {
 }
 
 // ---- Stood in for the context menu's commands ----
-
-void CPlexarView::ApplyMapStyle(CMapStyle* style, int selectionOnly, int allPages) {
-  if (style == nullptr) return;
-  // Only the document's current style changes, as one undo step; the
-  // topics take it with the map-style commands.
-  CPlexarDoc* document = GetDocument();
-  CDrawing& drawing = document->m_Drawing;
-  document->BeginUndoStep();
-  document->AddUndoAction(std::make_unique<CUndoAction>(
-      UndoMapStyle, nullptr, std::make_unique<CMapStyleUndoRecord>(std::make_unique<CMapStyle>(drawing.GetMapStyle()))));
-  drawing.GetMapStyle().CopyFrom(*style);
-  document->EndUndoStep();
-  document->RedrawAllViews(FALSE, FALSE);
-}
 
 IDocOutlineView* CPlexarView::OpenOutlineView(CMapObject* theme) { return nullptr; }

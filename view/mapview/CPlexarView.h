@@ -46,6 +46,8 @@ class CRichEditEx;
 class CScrollBar;
 class CShapeObject;
 class CTextNoteBar;
+class CTopicTree;
+class IProgressStepper;
 
 // What the view remembers of a page it has left, to show it again as it
 // was. Keyed by the page's id: a page that leaves the document takes its
@@ -499,7 +501,6 @@ class CPlexarView : public CView,
   void OnEditorReturn(NMHDR* header, LRESULT* result);
   // The command layer's, stood in for until it comes
   // (view/commands/CommandStandIns.cpp).
-  void ApplyMapStyle(CMapStyle* style, int selectionOnly, int allPages);
   IDocOutlineView* OpenOutlineView(CMapObject* theme) override;
 
   // ---- printing and print preview (Printing.cpp) ----
@@ -1197,11 +1198,68 @@ class CPlexarView : public CView,
   void OnUpdateGlueOnOff(CCmdUI* cmdUI);
 
   // ---- map arrangement, styles, sorting, numbering (view/commands/MapArrangement.cpp, MapStyles.cpp) ----
+  // Stores the arrangement mode (0 radial, 1 left, 2 right, 3 top, 4
+  // bottom) and lays out again the selected central themes, else every
+  // theme of the page, as one step named "Arrange Map"; then shows the
+  // whole map. Choosing the current mode lays the map out again.
+  void ArrangeMap(int mode);
+  // Stores the branch order (0 to 5) as one step; when the page has a
+  // central theme the step is named "Branch Ordering", the page's pending
+  // layout and the numbering follow the new order and the whole map shows.
+  void SetBranchOrdering(int order);
+  // A new tree, owned by the caller, of the whole map object belongs to:
+  // from its root, children in display order. Null without an object.
+  CTopicTree* BuildTopicTreeOf(CMapObject* object);
+  // Lays out the map of the tree's root in the drawing's arrangement mode,
+  // every level again; steps counts the progress steps taken. Nothing when
+  // the root has no children.
+  void ArrangeTopicTree(CTopicTree* tree, int& steps, IProgressStepper* progress, BYTE reorder);
+  // The menu commands and the drop-down lists of both, with their checks
+  // and the button images; a stored value out of range reads as 0.
+  void OnArrangeMap(UINT id);
+  void OnBranchOrdering(UINT id);
+  void OnUpdateArrangeMap(CCmdUI* cmdUI);
+  void OnUpdateBranchOrdering(CCmdUI* cmdUI);
+  void OnUpdateArrangeButton(CCmdUI* cmdUI);
+  void OnUpdateOrderingButton(CCmdUI* cmdUI);
+  // The arrangement mode and branch order of the document as the checks
+  // and images read them: 0 for a stored value out of range.
+  int GetShownArrangeMode();
+  int GetShownBranchOrder();
+
+  // Format Map opens the Format Map dialog (when one is registered); its
+  // Apply and the map-style commands call ApplyMapStyle, which makes style
+  // the document's current style and formats the branch topics of the
+  // selection, of the page or of all pages again, as one step.
+  void OnFormatMap();
+  void ApplyMapStyle(CMapStyle* style, int selectionOnly, int allPages);
+  // The fifteen branch-form commands: the selected branch topics of the
+  // first one's class (main or sub-branch) take the form of elementType,
+  // as one step named "Change Branch Form"; nothing unless the first
+  // selected object is a branch topic.
+  void OnBranchForm(UINT id);
+  void SetBranchForm(int elementType);
+  // The controller's operations on one topic, through the view's page
+  // context. ChangeBranchForm answers the topic that now stands in the map.
+  void ApplyStyleToTopic(CMapObject* topic, int forceAll);
+  CMapObject* ChangeBranchForm(CMapObject* topic, int elementType);
+
+  // Sort Branches (the controller asks for the options and sorts) and Auto
+  // Numeration (numbers on or off as one step).
+  void OnSortBranches();
+  void OnAutoNumeration();
+  void OnUpdateAutoNumeration(CCmdUI* cmdUI);
+  // The document's controller of structure operations; null when it has
+  // none.
+  CMapOperations* GetMapOperations();
 
   // ---- pages, page navigation and pictures (view/commands/PageNavigation.cpp, Pictures.cpp) ----
 
   // ---- map commands (view/commands/) ----
-  // The plain arrow keys: select the neighbouring topic.
+  // The plain arrow keys (view/commands/SortAndNumbering.cpp): while a text
+  // is edited they move its caret; otherwise NavigateTopics (key 37 left,
+  // 38 up, 39 right, 40 down) selects the neighbouring topic, or with
+  // nothing selected a central theme; nothing during a drag.
   static constexpr UINT ID_SELECT_LEFT_TOPIC = 1275;
   static constexpr UINT ID_SELECT_LOWER_TOPIC = 1278;
   void OnSelectNeighbourTopic(UINT id);
