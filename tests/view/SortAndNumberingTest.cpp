@@ -148,6 +148,26 @@ TEST_F(SortAndNumbering, NavigationPicksThemesWithNothingSelectedAndWaitsForADra
   m_context->SetDragMode(DragNone);
 }
 
+TEST_F(SortAndNumbering, ThePlainArrowKeysNavigateButSelectedPointsStillMove) {
+  CMapObject* theme = GrowTheme(500, 400, 1, 0);
+  m_view->SetFocus();
+  Select({theme});
+  m_driver.PressKey(m_view->GetSafeHwnd(), VK_RIGHT);
+  EXPECT_EQ(Selected(), m_mains[0]);
+
+  CShapeObject* box = AddBox(200, 200);
+  m_view->ClearSelection(-1);
+  m_view->AddToSelection(box, 1, 1);
+  CSelectionEntry* entry = m_view->m_selection[0];
+  entry->m_nPointKind = 0;
+  entry->m_points.Add(CSelectedPoint{0, 0, 0});
+  m_view->m_bPointEdit = 1;
+  const double before = box->GetRowHandlePoint(0, 0, 0).x;
+  m_driver.PressKey(m_view->GetSafeHwnd(), VK_RIGHT);
+  EXPECT_GT(box->GetRowHandlePoint(0, 0, 0).x, before);
+  EXPECT_EQ(Selected(), box);
+}
+
 TEST_F(SortAndNumbering, WithoutAThemeTheArrowsWrapRoundThePagesObjects) {
   CMapObject* first = AddBox(100, 100);
   AddBox(300, 100);

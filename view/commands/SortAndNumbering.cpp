@@ -92,6 +92,14 @@ void CPlexarView::OnSelectNeighbourTopic(UINT id) {
     if (m_pTextEditor != nullptr) m_pTextEditor->SendMessage(WM_KEYDOWN, key, kArrowKeyData);
     return;
   }
+  // The keys are taken before the keyboard handler sees them: selected
+  // points, and a nudge under way, keep moving there.
+  bool pointsSelected = false;
+  for (int i = 0; i < m_selection.GetSize() && !pointsSelected; ++i) pointsSelected = m_selection[i]->m_nPointKind != -1;
+  if (pointsSelected || m_nNudgeState != 0) {
+    NudgeSelection(key, 1, 0);
+    return;
+  }
   NavigateTopics(key);
 }
 
