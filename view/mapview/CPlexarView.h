@@ -1245,7 +1245,7 @@ class CPlexarView : public CView,
   CMapObject* ChangeBranchForm(CMapObject* topic, int elementType);
 
   // Sort Branches (the controller asks for the options and sorts) and Auto
-  // Numeration (numbers on or off as one step).
+  // Numeration (numbers on or off as one step); SortAndNumbering.cpp.
   void OnSortBranches();
   void OnAutoNumeration();
   void OnUpdateAutoNumeration(CCmdUI* cmdUI);
@@ -1257,9 +1257,10 @@ class CPlexarView : public CView,
 
   // ---- map commands (view/commands/) ----
   // The plain arrow keys (view/commands/SortAndNumbering.cpp): while a text
-  // is edited they move its caret; otherwise NavigateTopics (key 37 left,
-  // 38 up, 39 right, 40 down) selects the neighbouring topic, or with
-  // nothing selected a central theme; nothing during a drag.
+  // is edited they move its caret, while points are selected they nudge
+  // them; otherwise NavigateTopics (key 37 left, 38 up, 39 right, 40 down)
+  // selects the neighbouring topic, or with nothing selected a central
+  // theme; nothing during a drag.
   static constexpr UINT ID_SELECT_LEFT_TOPIC = 1275;
   static constexpr UINT ID_SELECT_LOWER_TOPIC = 1278;
   void OnSelectNeighbourTopic(UINT id);
