@@ -453,6 +453,9 @@ class CPlexarDoc : public COleServerDoc,
   // The first central theme met walking the pages in order and each page's
   // top-level objects from the last to the first; null when there is none.
   CMapObject* FindCentralTheme() const;
+  // An opened or imported picture file placed at the centre of the page of
+  // the first map view; nothing without one.
+  void PlacePictureFile(const CString& path, int format);
   // Every map view that shows a page puts newObject in oldObject's place in
   // its selection, dropping the entry's selected points.
   void ReplaceSelectedObject(CMapObject* oldObject, CMapObject* newObject);

@@ -10,6 +10,7 @@
 #include "platform/base/WinTypes.h"
 
 class CArchive;
+struct CDoublePoint;
 class CHandleTable;
 class CDocument;
 class CMapObject;
@@ -145,6 +146,9 @@ class IDocMapView {
   virtual void ActivateView() {}
   // Starts in-place editing of the object's text with [start, end) selected.
   virtual void BeginTextEdit(CMapObject* object, int start, int end) {}
+  // Puts the picture file (a picture format code) on the shown page at the
+  // page point; a file that cannot be read is reported and adds nothing.
+  virtual void InsertPictureFile(CString path, int format, const CDoublePoint* position) {}
 };
 
 // An outline view as the document sees it.

@@ -320,3 +320,12 @@ void CPlexarDoc::ForgetPageInViews(CMapPage* page) {
     if (IDocMapView* view = AsMapView(each)) view->ForgetPage(page);
   }
 }
+
+void CPlexarDoc::PlacePictureFile(const CString& path, int format) {
+  IDocMapView* view = GetFirstMapView();
+  CPageContext* context = view != nullptr ? view->GetPageContext() : nullptr;
+  if (context == nullptr) return;
+  CDoublePoint centre;
+  context->GetPageCentre(&centre);
+  view->InsertPictureFile(path, format, &centre);
+}

@@ -646,3 +646,10 @@
 #define IDC_SORT_Z_TO_A 34824
 #define IDC_SORT_MAIN_ONLY 34827
 #define IDH_SORT_BRANCHES 43
+// The map view's page and picture commands: the outline view's missing
+// theme, the failed picture, Insert Picture's caption, and the metafile
+// writer's folder and replace questions.
+#define IDS_NO_THEME_FOR_OUTLINE 39460
+#define IDS_PICTURE_CORRUPTED 39461
+#define IDS_INSERT_PICTURE 39462
+#define IDS_REPLACE_METAFILE 39463

@@ -105,6 +105,8 @@ class IPlexarApplication {
   virtual CToolBarEasy* GetPageToolBar() { return nullptr; }
   virtual CComboEx* GetZoomCombo() { return nullptr; }
   virtual CComboEx* GetLayerCombo() { return nullptr; }
+  // The main frame's page combo box; the in-place frame has none.
+  virtual CComboEx* GetPageCombo() { return nullptr; }
   virtual CFontCombo* GetFontNameCombo() { return nullptr; }
   virtual CComboEx* GetFontSizeCombo() { return nullptr; }
 };

@@ -93,6 +93,12 @@ CComboEx* CPlexarApp::GetZoomCombo() {
   return frame != nullptr ? frame->m_pZoomCombo : nullptr;
 }
 
+CComboEx* CPlexarApp::GetPageCombo() {
+  if (GetInPlaceFrame() != nullptr) return nullptr;
+  CMainFrame* frame = GetMainFrame();
+  return frame != nullptr ? frame->m_pPageCombo : nullptr;
+}
+
 CComboEx* CPlexarApp::GetLayerCombo() {
   CInPlaceFrame* inPlace = GetInPlaceFrame();
   return inPlace != nullptr ? inPlace->m_pLayerCombo : nullptr;

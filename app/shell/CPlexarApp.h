@@ -289,6 +289,7 @@ class CPlexarApp : public CWinApp, public IDocumentApplication, public IPlexarAp
   CToolBarEasy* GetPageToolBar() override;
   CComboEx* GetZoomCombo() override;
   CComboEx* GetLayerCombo() override;
+  CComboEx* GetPageCombo() override;
   // Also the document's font-name box.
   CFontCombo* GetFontNameCombo() override;
   CComboEx* GetFontSizeCombo() override;

@@ -14,6 +14,7 @@
 #include "objects/group/CGroupObject.h"
 #include "objects/mapobject/CMapObject.h"
 #include "objects/mapobject/StructureUndoRecords.h"
+#include "objects/picture/CVectorPictureObject.h"
 #include "platform/base/IPrompt.h"
 #include "platform/ui/CCmdUI.h"
 #include "platform/ui/Cursors.h"
@@ -169,12 +170,11 @@ int CPlexarView::UngroupSelection() {
   for (CMapObject* object : collected) {
     if (object->GetElementType() == kCentralTheme && !dissolveThemes) continue;
     object->InvalidateArea();
-    CMapObject* picture = nullptr;
     auto* group = dynamic_cast<CGroupObject*>(object);
     if (object->GetType() == kMetafilePictureKind) {
-      // The picture's objects take its place and are dissolved in turn.
-      picture = object;
-      group = ConvertMetafileToObjects(picture);
+      // The picture's objects take its place (the picture leaves the page
+      // in the step) and are dissolved in turn.
+      group = ConvertMetafileToObjects(dynamic_cast<CVectorPictureObject*>(object));
     }
     if (group == nullptr) continue;
 
@@ -198,14 +198,10 @@ int CPlexarView::UngroupSelection() {
     group->MoveChildrenTo(m_pRootGroup, nullptr);
     group->DetachFromPage(false);
 
-    // The group (and a converted picture) leaves the page before the undo
-    // action takes it over.
-    for (CMapObject* leaving : {static_cast<CMapObject*>(group), picture}) {
-      if (leaving == nullptr) continue;
-      document->RemoveFromSelections(leaving);
-      leaving->ReleaseObjectId();
-      m_pRootGroup->RemoveMember(IndexOfMember(m_pRootGroup, leaving));
-    }
+    // The group leaves the page before the undo action takes it over.
+    document->RemoveFromSelections(group);
+    group->ReleaseObjectId();
+    m_pRootGroup->RemoveMember(IndexOfMember(m_pRootGroup, group));
     document->AddUndoAction(std::move(action));
   }
   m_pPageContext->EndBatchEdit();

@@ -48,6 +48,9 @@ class CShapeObject;
 class CTextNoteBar;
 class CTopicTree;
 class IProgressStepper;
+class CPointTransform;
+class CVectorImporter;
+class CVectorPictureObject;
 
 // What the view remembers of a page it has left, to show it again as it
 // was. Keyed by the page's id: a page that leaves the document takes its
@@ -1254,6 +1257,94 @@ class CPlexarView : public CView,
   CMapOperations* GetMapOperations();
 
   // ---- pages, page navigation and pictures (view/commands/PageNavigation.cpp, Pictures.cpp) ----
+  // Delete current page (33213): the shown page goes, the pages are
+  // renumbered.
+  void OnDeleteCurrentPage();
+  // Tab and Shift+Tab: the next or previous selectable object of the page,
+  // or member of the group whose member is picked.
+  void OnSelectNextObject();
+  void OnSelectPrevObject();
+  void StepSelection(bool forward);
+  // Page changes by command; fromCombo: the combo already shows the page
+  // and gives the view the focus instead of being refilled.
+  void ChangePage(int target, bool fromCombo);
+  void OnFirstPage();
+  void OnPrevPage();
+  void OnNextPage();
+  void OnLastPage();
+  void OnUpdateFirstPage(CCmdUI* cmdUI);
+  void OnUpdateLastPage(CCmdUI* cmdUI);
+  void OnPageComboDropDown();
+  void OnPageComboCloseUp();
+  // Called after focus changes, page switches and the initial update; a
+  // place for what a page's showing needs, nothing yet.
+  void OnPageShown();
+  // Ctrl+Home, Ctrl+End, PageUp, PageDown.
+  void OnScrollHome();
+  void OnScrollEnd();
+  void OnScrollPageUp();
+  void OnScrollPageDown();
+  // Scrolls the frame's bars to x, y keeping an open edit's editor over
+  // its text.
+  void ScrollToCorner(int x, int y);
+  void OnCentreHorizontally();
+  void OnCentreVertically();
+  void OnUpdateCentreAlong(CCmdUI* cmdUI);
+  // Moves the selection so that its centre meets the page centre along one
+  // axis, as one undo step; glued lines follow their objects.
+  void CentreSelectionAlong(bool horizontal);
+  // Puts a new object on the page, selected (with undo: one step of its
+  // own), and lets a topic under it take it.
+  void AddObjectToPage(CMapObject* object, BOOL recordUndo);
+  // The page flagged for layout, its updates applied, the scroll ranges of
+  // every map view recomputed and every view redrawn.
+  void RefreshAfterPageChange();
+  // The selected central theme, else the page's topmost one on a usable
+  // layer; with create a "Main Idea" box at the page centre becomes one,
+  // as an undo step of its own; null otherwise.
+  CMapObject* FindOrMakeCentralTheme(BOOL create);
+  // The outline command is there while an outline opener is registered.
+  void OnUpdateOutline(CCmdUI* cmdUI);
+  // Insert Picture (33060, every supported format) and the raster-only
+  // Insert Picture (32794); enabled while no text is edited.
+  void OnInsertPicture();
+  void OnInsertRasterPicture();
+  void OnUpdateInsertPicture(CCmdUI* cmdUI);
+  void RunPictureDialog(const CString& filter, bool vectors);
+  // The picture format code of a file extension, in any case: 1 BMP, 2 WMF,
+  // 3 EMF, 4 JPG and GIF, 5 PCT, 8 TIF and TIFF, 9 PNG, 10 TGA; 0 for any
+  // other.
+  static int PictureFormatOfExtension(const CString& extension);
+  // The folder the picture dialogs open in; the process's, never saved.
+  static CString& RememberedPictureFolder();
+  // The view's client centre in the root group's coordinates.
+  CDoublePoint GetInsertionPoint();
+  // Reads the picture file and puts it on the page at position (null: the
+  // view's centre), selected, as one undo step; a file that cannot be read
+  // is reported and leaves the page, the selection and the undo list as
+  // they were.
+  void InsertPictureFile(CString path, int format, const CDoublePoint* position) override;
+  // A new object enters the page: id, current layer, selected alone, and
+  // an undo step that takes it back out.
+  void PutNewObjectOnPage(CMapObject* object);
+  // The importer's shapes in a new group whose pin is at position, not yet
+  // on the page; throws when the importer cannot make its shapes.
+  CGroupObject* PlaceImportedGroup(CVectorImporter* importer, CPointTransform* transform, CDoublePoint position);
+  // Insert metafile (33043): a Windows metafile at the view's centre.
+  void OnInsertMetafile();
+  // The metafile picture on the page becomes a group of its shapes at its
+  // place, selected; the picture leaves the page, held by the undo step
+  // (nested in the caller's when one is open). Null, and nothing changed,
+  // when the metafile gives no shapes or the picture may not be deleted.
+  CGroupObject* ConvertMetafileToObjects(CVectorPictureObject* picture);
+  // Convert selected object to metafile (33044): each selected object that
+  // is not a picture or embedded object goes to "<title>_<id>.emf" in a
+  // folder the user chooses (the document's at first, then the last one
+  // chosen), asking before a file is replaced.
+  void OnConvertToMetafile();
+  static CString& MetafileFolder();
+  // The files of the command in folder; answers how many were written.
+  int WriteSelectionMetafiles(const CString& folder);
 
   // ---- map commands (view/commands/) ----
   // The plain arrow keys (view/commands/SortAndNumbering.cpp): while a text
@@ -1268,9 +1359,6 @@ class CPlexarView : public CView,
   void UnscaleFromDrawing(CMapObject* object);
   void ScrollIntoView(CMapObject* object);
   void UpdateTextNoteBar(CMapObject* object, int force);
-  // The group of editable objects that takes a metafile picture's place in
-  // the page root group; null when the picture could not be converted.
-  CGroupObject* ConvertMetafileToObjects(CMapObject* picture);
   void BuildLevelMenu(CMenu* menu) override;
 
   // ---- members, in declaration order ----

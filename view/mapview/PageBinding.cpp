@@ -361,13 +361,6 @@ void CPlexarView::ForgetPage(CMapPage* page) {
 
 // ---- Commands ----
 
-void CPlexarView::OnSetActivePage() {
-  const int index = ActivePageOfCommand(GetCurrentMessage()->wParam);
-  EndTextEdit(TRUE, TRUE);
-  GoToPage(index);
-  InvalidateView();
-}
-
 void CPlexarView::OnViewPreviousPage() {}
 
 void CPlexarView::OnViewNextPage() {}
