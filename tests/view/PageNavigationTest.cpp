@@ -14,6 +14,7 @@
 #include "core/CPageContext.h"
 #include "core/CUndoList.h"
 #include "dialogs/ViewDialogs.h"
+#include "mapstructure/CMapOperations.h"
 #include "document/DocumentServices.h"
 #include "objects/mapobject/CMapObject.h"
 #include "objects/shape/CShapeObject.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/commctrl/CommCtrl.h"
 #include "platform/ui/controls/CScrollBar.h"
 #include "platform/ui/controls/ControlTypes.h"
+#include "tests/mapstructure/BranchMasters.h"
 #include "tests/view/SelectionServicesSupport.h"
 #include "view/commands/OutlineViewOpener.h"
 #include "view/interaction/CRichEditEx.h"
@@ -407,6 +409,78 @@ TEST_F(PageNavigation, AMadeCentralThemeIsOneUndoStep) {
   EXPECT_EQ(m_view->FindOrMakeCentralTheme(TRUE), theme) << "found, not made again";
   m_document->Undo();
   EXPECT_EQ(m_root->GetMemberCount(), 0);
+}
+
+// New objects entering the page beside a theme grown from the real
+// Branches masters.
+class AddingToPage : public MapViewFixture {
+ protected:
+  void SetUp() override {
+    MapViewFixture::SetUp();
+    ASSERT_NO_FATAL_FAILURE(OpenMapView());
+    m_root = BindFirstPage(m_context);
+    ASSERT_NE(m_root, nullptr);
+    m_ops = new CMapOperations(m_document);
+    m_document->SetMapOperations(m_ops);
+    m_view->m_pMapOperations = m_ops;
+  }
+  void TearDown() override {
+    m_view->ClearSelection(-1);
+    m_view->m_pMapOperations = nullptr;
+    m_document->SetMapOperations(nullptr);
+    delete m_ops;
+    MapViewFixture::TearDown();
+  }
+  // A box not yet on the page, its pin at (x, y).
+  CShapeObject* NewBox(double x, double y) {
+    auto* box = new CShapeObject;
+    box->SetGroup(m_root);
+    box->SetPageContext(m_context);
+    box->SetObjectId(m_document->m_Drawing.GetPage(0)->NewObjectId());
+    for (auto [cell, value] : {std::pair{&box->m_Cells.Width, 40.0}, std::pair{&box->m_Cells.Height, 20.0},
+                               std::pair{&box->m_Cells.OriginX, x}, std::pair{&box->m_Cells.OriginY, y},
+                               std::pair{&box->m_Cells.LocPinX, 20.0}, std::pair{&box->m_Cells.LocPinY, 10.0}})
+      shape_scene::SetPlain(*cell, value);
+    shape_scene::AddSection(box, shape_scene::Rectangle(0, 0, 40, 20), true);
+    const CPointTransform frame = m_root->GetLocalFrame();
+    box->SetWorldTransform(&frame);
+    box->UpdateGeometry();
+    box->ComputeShadowRect();
+    return box;
+  }
+
+  branch_masters::BranchMasters m_masters;
+  CMapOperations* m_ops = nullptr;
+  CPageContext* m_context = nullptr;
+  CGroupObject* m_root = nullptr;
+};
+
+TEST_F(AddingToPage, ANewObjectIsSelectedAsOneStepAndATopicUnderItTakesIt) {
+  ASSERT_TRUE(m_masters.Loaded());
+  CShapeObject* theme = NewBox(500, 400);
+  m_root->AddChild(theme);
+  CMapObject* topic = m_ops->AddTopic(theme, 1);
+  ASSERT_NE(topic, nullptr);
+  m_view->ClearSelection(-1);
+  CUndoList* undo = m_document->m_Drawing.GetUndoList();
+
+  CShapeObject* apart = NewBox(2500, 2500);
+  m_view->AddObjectToPage(apart, TRUE);
+  EXPECT_EQ(m_root->GetMember(m_root->GetMemberCount() - 1), apart);
+  ASSERT_EQ(m_view->GetSelection()->GetSize(), 1);
+  EXPECT_EQ(m_view->GetSelection()->GetAt(0)->m_pObject, apart);
+  EXPECT_EQ(apart->m_pAttachedTo, nullptr);
+  EXPECT_EQ(std::string(undo->GetUndoText()), "&Undo Add Object\tCtrl+Z");
+
+  const CDoublePoint* a = topic->GetBoundsCorner1();
+  const CDoublePoint* b = topic->GetBoundsCorner2();
+  CShapeObject* over = NewBox((a->x + b->x) / 2, (a->y + b->y) / 2);
+  const int members = m_root->GetMemberCount();
+  m_view->AddObjectToPage(over, TRUE);
+  EXPECT_EQ(over->m_pAttachedTo, topic);
+  EXPECT_EQ(over->GetElementType(), 24);
+  m_document->Undo();
+  EXPECT_EQ(m_root->GetMemberCount(), members) << "one step takes it away, attachment and all";
 }
 
 }  // namespace

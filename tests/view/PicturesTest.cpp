@@ -285,13 +285,23 @@ TEST_F(Pictures, InsertPictureRefusesOtherExtensionsAndRemembersOnlyItsFolder) {
   ASSERT_EQ(m_prompt.texts.size(), 1u);
   EXPECT_EQ(m_prompt.texts[0], "Cannot open the file " + jpeg + ".|Insert Picture");
   EXPECT_EQ(m_root->GetMemberCount(), 0);
+  EXPECT_TRUE(CPlexarView::RememberedPictureFolder().IsEmpty()) << "a refused file leaves the folder";
+  // The raster-only command knows no metafiles, and keeps the folder all
+  // the same.
+  const std::string wmf = Write(2);
+  ChooseFile(wmf, m_folder.string());
+  m_view->SendMessage(WM_COMMAND, 32794, 0);
+  ASSERT_EQ(m_prompt.texts.size(), 2u);
+  EXPECT_EQ(m_prompt.texts[1], "Cannot open the file " + wmf + ".|Insert Picture");
+  EXPECT_EQ(std::string(CPlexarView::RememberedPictureFolder()), m_folder.string());
+  CPlexarView::RememberedPictureFolder().Empty();
 
   const std::string tiff = Write(8);
   const std::string upper = In("P2.TIFF");
   fs::copy_file(tiff, upper);
   ChooseFile(upper, m_folder.string());
   m_view->SendMessage(WM_COMMAND, 33060, 0);
-  ASSERT_EQ(m_root->GetMemberCount(), 1) << (m_prompt.texts.size() > 1 ? m_prompt.texts[1] : "");
+  ASSERT_EQ(m_root->GetMemberCount(), 1);
   EXPECT_EQ(m_root->GetMember(0)->GetType(), 3);
   EXPECT_EQ(std::string(CPlexarView::RememberedPictureFolder()), m_folder.string());
   char after[1024] = {};

@@ -337,17 +337,33 @@ void CPlexarView::AddObjectToPage(CMapObject* object, BOOL recordUndo) {
   CPlexarDoc* document = GetDocument();
   ClearSelection(-1);
   m_pRootGroup->AddChild(object);
+  // The new object, and a topic taking it, are one step; without undo of
+  // its own the caller's step holds them.
   if (recordUndo) {
     document->BeginUndoStep();
     auto record = std::make_unique<CGroupUndoRecord>();
     record->m_GroupHandle = m_pRootGroup->GetHandle();
     document->AddUndoAction(std::make_unique<CUndoAction>(UndoRemoveObject, object, std::move(record)));
-    document->EndUndoStep();
   }
   AddToSelection(object, 1, 1);
-  CMapObjectArray dropped;
-  dropped.Add(object);
-  DropOntoTopic(dropped);
+
+  // The topmost topic under the object's pin takes it.
+  const CDoublePoint pin(object->m_Cells.OriginX.GetValue(), object->m_Cells.OriginY.GetValue());
+  CMapObject* topic = nullptr;
+  for (int i = m_pRootGroup->GetMemberCount() - 1; i >= 0 && topic == nullptr; --i) {
+    CMapObject* member = m_pRootGroup->GetMember(i);
+    if (member == object || !(member->IsBranchTopic() || member->GetElementType() == kCentralTheme)) continue;
+    if (member->HitTestBounds(&pin, 3) != nullptr) topic = member;
+  }
+  if (topic != nullptr) {
+    CMapObjectArray dropped;
+    dropped.Add(object);
+    CMapObject* const saved = m_DropTarget;
+    m_DropTarget = topic;
+    DropOntoTopic(dropped);
+    m_DropTarget = saved;
+  }
+  if (recordUndo) document->EndUndoStep();
   RefreshAfterPageChange();
 }
 

@@ -221,9 +221,12 @@ void CPlexarView::RunPictureDialog(const CString& filter, bool vectors) {
     if (format == 0 || (!vectors && (format == 2 || format == 3))) {
       ShowPrompt(LoadText(IDS_CANNOT_OPEN_FILE) + " " + path + ".", LoadText(IDS_INSERT_PICTURE),
                  MB_ICONWARNING | MB_OK);
-      return;
+      // Insert Picture keeps its folder for a file it refused; the raster
+      // command remembers the folder whatever came of the file.
+      if (vectors) return;
+    } else {
+      InsertPictureFile(path, format, nullptr);
     }
-    InsertPictureFile(path, format, nullptr);
   }
   // Only the folder the dialogs open in is remembered; the process's
   // current folder stays as it was.
