@@ -1,8 +1,11 @@
 // The test driver: toolkit events sent to the windows' widgets.
 #include "platform/base/Clock.h"
 #include "platform/ui/UiTestDriver.h"
+// Before the toolkit's headers, whose keywords clash with names it uses.
+#include "platform/ui/framework/ole/OleClipboard.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -113,10 +116,20 @@ UiTestDriver::UiTestDriver() {
 
 UiTestDriver::~UiTestDriver() {
   AfxSetClock(m_previousClock);
+  ole::HoldClipboardElsewhere(false);
   Answers().clear();
   DragSteps().clear();
   --DriverCount();
 }
+
+void UiTestDriver::OfferForeignClipboard(const std::vector<std::pair<std::string, std::string>>& forms) {
+  auto* data = new QMimeData;
+  for (const auto& [mime, bytes] : forms)
+    data->setData(QString::fromStdString(mime), QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  QGuiApplication::clipboard()->setMimeData(data);
+}
+
+void UiTestDriver::HoldClipboard(bool held) { ole::HoldClipboardElsewhere(held); }
 
 void UiTestDriver::MouseMove(HWND window, POINT point, UINT keyFlags) {
   SendMouse(window, QEvent::MouseMove, point, Qt::NoButton, HeldButtons(keyFlags), keyFlags | m_modifiers);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/CString.h"
@@ -69,6 +70,13 @@ class UiTestDriver {
   void DuringDrag(std::function<void()> step);
   // The next step; false when there is none.
   static bool NextDragStep(std::function<void()>* step);
+  // Another program's data replaces what the clipboard holds: each form's
+  // bytes under its MIME type.
+  void OfferForeignClipboard(const std::vector<std::pair<std::string, std::string>>& forms);
+  // While held, another program keeps the clipboard open and opening it
+  // fails; the hold ends with the driver at the latest.
+  void HoldClipboard(bool held);
+
   // Whether a driver lives, so that nothing waits for a user.
   static bool IsDriving();
 

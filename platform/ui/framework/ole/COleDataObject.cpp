@@ -12,7 +12,7 @@ namespace {
 FORMATETC Request(CLIPFORMAT format, const FORMATETC* given) {
   FORMATETC request;
   if (given != nullptr) request = *given;
-  else request.tymed = TYMED_HGLOBAL | TYMED_ENHMF | TYMED_MFPICT;
+  else request.tymed = TYMED_HGLOBAL | TYMED_GDI | TYMED_ENHMF | TYMED_MFPICT;
   request.cfFormat = format;
   return request;
 }
@@ -30,11 +30,10 @@ void COleDataObject::Attach(COleDataSource* source, BOOL autoRelease) {
 
 BOOL COleDataObject::AttachClipboard() {
   Release();
-  if (COleDataSource* own = ole::ClipboardSource()) {
-    Attach(own, TRUE);
-    return TRUE;
-  }
-  m_bForeignClipboard = TRUE;
+  COleDataSource* clipboard = nullptr;
+  if (FAILED(OleGetClipboard(&clipboard))) return FALSE;
+  Attach(clipboard, TRUE);
+  clipboard->InternalRelease();
   return TRUE;
 }
 
@@ -42,11 +41,9 @@ void COleDataObject::Release() {
   if (m_pSource != nullptr && m_bAutoRelease) m_pSource->InternalRelease();
   m_pSource = nullptr;
   m_bAutoRelease = FALSE;
-  m_bForeignClipboard = FALSE;
 }
 
 BOOL COleDataObject::IsDataAvailable(CLIPFORMAT format, LPFORMATETC formatEtc) {
-  if (m_bForeignClipboard) return ole::ForeignClipboardHas(format) ? TRUE : FALSE;
   if (m_pSource == nullptr) return FALSE;
   const FORMATETC request = Request(format, formatEtc);
   return m_pSource->QueryGetData(&request) == S_OK;
@@ -55,14 +52,6 @@ BOOL COleDataObject::IsDataAvailable(CLIPFORMAT format, LPFORMATETC formatEtc) {
 BOOL COleDataObject::GetData(CLIPFORMAT format, LPSTGMEDIUM medium, LPFORMATETC formatEtc) {
   if (medium == nullptr) return FALSE;
   *medium = STGMEDIUM{};
-  if (m_bForeignClipboard) {
-    if (formatEtc != nullptr && (formatEtc->tymed & TYMED_HGLOBAL) == 0) return FALSE;
-    HGLOBAL block = ole::ForeignClipboardData(format);
-    if (block == nullptr) return FALSE;
-    medium->tymed = TYMED_HGLOBAL;
-    medium->hGlobal = block;
-    return TRUE;
-  }
   if (m_pSource == nullptr) return FALSE;
   const FORMATETC request = Request(format, formatEtc);
   return SUCCEEDED(m_pSource->GetData(&request, medium)) ? TRUE : FALSE;
@@ -92,6 +81,8 @@ CFile* COleDataObject::GetFileData(CLIPFORMAT format, LPFORMATETC formatEtc) {
   }
   return file.release();
 }
+
+HRESULT OleGetClipboard(COleDataSource** dataObject) { return ole::OpenClipboardData(dataObject); }
 
 BOOL IsClipboardFormatAvailable(UINT format) {
   COleDataObject data;

@@ -17,16 +17,16 @@ class COleDataObject {
   // Reads the source; with autoRelease the object holds a reference of
   // its own until Release.
   void Attach(COleDataSource* source, BOOL autoRelease = TRUE);
-  // Reads the system clipboard: this process's source when it put one
-  // there, else what another program offers (registered formats under
-  // their names, text as CF_TEXT in the system code page, rich text).
-  // FALSE when there is no clipboard.
+  // Reads the system clipboard as OleGetClipboard gives it; FALSE when it
+  // cannot be opened.
   BOOL AttachClipboard();
   void Release();
 
+  // Without a request, any medium of a global block, a bitmap or a
+  // metafile will do.
   BOOL IsDataAvailable(CLIPFORMAT format, LPFORMATETC formatEtc = nullptr);
   // The data in a medium the caller releases; FALSE when not offered or
-  // not rendered.
+  // not rendered. Without a request, as IsDataAvailable.
   BOOL GetData(CLIPFORMAT format, LPSTGMEDIUM medium, LPFORMATETC formatEtc = nullptr);
   // A global block the caller frees; null when not offered as one.
   HGLOBAL GetGlobalData(CLIPFORMAT format, LPFORMATETC formatEtc = nullptr);
@@ -37,8 +37,19 @@ class COleDataObject {
  private:
   COleDataSource* m_pSource = nullptr;
   BOOL m_bAutoRelease = FALSE;
-  BOOL m_bForeignClipboard = FALSE;
 };
 
-// Whether the clipboard offers the format, from this process or another.
+// The data object of the system clipboard, holding one reference for the
+// caller, who attaches it and lets go of that reference
+// (InternalRelease). It reads this process's source while that is on the
+// clipboard, else what another program offers: registered formats under
+// their names, text, rich text, and pictures as CF_BITMAP (TYMED_GDI),
+// CF_ENHMETAFILE (TYMED_ENHMF) and CF_METAFILEPICT (TYMED_MFPICT). As the
+// system does, it also answers CF_ENHMETAFILE for a CF_METAFILEPICT, and
+// CF_TEXT and CF_UNICODETEXT for each other (CF_TEXT in the system code
+// page). CLIPBRD_E_CANT_OPEN, and null, when the clipboard cannot be opened.
+HRESULT OleGetClipboard(COleDataSource** dataObject);
+
+// Whether the clipboard offers the format, derived forms included; FALSE
+// when it cannot be opened.
 BOOL IsClipboardFormatAvailable(UINT format);

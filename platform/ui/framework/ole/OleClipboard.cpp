@@ -1,18 +1,23 @@
 // The system clipboard through the toolkit. Registered formats travel under
 // their names in the toolkit's form for named clipboard formats, rich text
 // as text/rtf and CF_TEXT as text; a format offered with delayed rendering
-// is rendered only when a reader asks for it.
+// is rendered only when a reader asks for it. Another program's pictures
+// are read as a bitmap, an enhanced metafile or a Windows metafile.
 #include "platform/ui/framework/ole/OleClipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMimeData>
 #include <QStringList>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/base/CodePage.h"
+#include "platform/gdi/GdiFunctions.h"
+#include "platform/gdi/WinMetaFile.h"
 #include "platform/ui/framework/ole/COleDataSource.h"
 
 namespace ole {
@@ -22,6 +27,10 @@ namespace {
 const char* const kRtfMime = "text/rtf";
 const char* const kTextMime = "text/plain";
 const char* const kNamedPrefix = "application/x-qt-windows-mime;value=\"";
+const char* const kEmfMime = "image/x-emf";
+const char* const kWmfMime = "image/x-wmf";
+
+bool g_heldElsewhere = false;
 
 QClipboard* Board() {
   return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr ? QGuiApplication::clipboard()
@@ -34,7 +43,7 @@ CLIPFORMAT RtfFormat() { return static_cast<CLIPFORMAT>(RegisterClipboardFormat(
 // mean something only inside this process (pictures by handle, object
 // descriptors).
 QString MimeOf(CLIPFORMAT format) {
-  if (format == CF_TEXT) return kTextMime;
+  if (format == CF_TEXT || format == CF_UNICODETEXT) return kTextMime;
   if (format == RtfFormat()) return kRtfMime;
   if (format < CF_REGISTERED_FIRST) return QString();
   char name[256];
@@ -97,9 +106,12 @@ class SourceMimeData : public QMimeData {
 
  protected:
   QVariant retrieveData(const QString& mime, QMetaType type) const override {
-    const CLIPFORMAT format = FormatOf(mime);
+    CLIPFORMAT format = FormatOf(mime);
     if (format == 0) return QVariant();
     FORMATETC request;
+    // Text offered in UTF-16 goes over whole; CF_TEXT only in its code page.
+    request.cfFormat = CF_UNICODETEXT;
+    if (format == CF_TEXT && m_source->QueryGetData(&request) == S_OK) format = CF_UNICODETEXT;
     request.cfFormat = format;
     STGMEDIUM medium;
     HRESULT result = E_FAIL;
@@ -111,9 +123,18 @@ class SourceMimeData : public QMimeData {
     if (FAILED(result)) return QVariant();
     std::string bytes = BlockBytes(medium.hGlobal);
     ReleaseStgMedium(&medium);
-    if (format == CF_TEXT) {
-      bytes.resize(strnlen(bytes.data(), bytes.size()));
-      const std::string utf8 = CodePageToUtf8(bytes, CP_ACP);
+    if (format == CF_TEXT || format == CF_UNICODETEXT) {
+      std::string utf8;
+      if (format == CF_UNICODETEXT) {
+        std::u16string wide(bytes.size() / 2, u'\0');
+        if (!wide.empty()) std::memcpy(wide.data(), bytes.data(), wide.size() * 2);
+        wide.resize(wide.find(u'\0') == std::u16string::npos ? wide.size() : wide.find(u'\0'));
+        const QString text = QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
+        utf8 = text.toStdString();
+      } else {
+        bytes.resize(strnlen(bytes.data(), bytes.size()));
+        utf8 = CodePageToUtf8(bytes, CP_ACP);
+      }
       if (type.id() == QMetaType::QString) return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
       return QByteArray(utf8.data(), static_cast<qsizetype>(utf8.size()));
     }
@@ -123,6 +144,245 @@ class SourceMimeData : public QMimeData {
 
  private:
   COleDataSource* m_source;
+};
+
+// The terminated bytes of a block, up to the terminator or the block's end.
+std::string TextOf(HGLOBAL block) {
+  std::string bytes = BlockBytes(block);
+  bytes.resize(strnlen(bytes.data(), bytes.size()));
+  return bytes;
+}
+
+std::u16string WideTextOf(HGLOBAL block) {
+  const std::string bytes = BlockBytes(block);
+  std::u16string wide(bytes.size() / sizeof(char16_t), u'\0');
+  if (!wide.empty()) std::memcpy(wide.data(), bytes.data(), wide.size() * sizeof(char16_t));
+  const size_t end = wide.find(u'\0');
+  if (end != std::u16string::npos) wide.resize(end);
+  return wide;
+}
+
+HGLOBAL WideBlock(std::u16string text) {
+  text.push_back(u'\0');
+  return NewBlock(std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t)));
+}
+
+// The picture another program offers as an image: the toolkit's own, else
+// the first of the common file forms it can decode.
+QImage ImageOf(const QMimeData& data) {
+  if (data.hasImage()) return qvariant_cast<QImage>(data.imageData());
+  for (const char* mime : {"image/png", "image/bmp"}) {
+    if (!data.hasFormat(mime)) continue;
+    QImage image;
+    if (image.loadFromData(data.data(mime))) return image;
+  }
+  return QImage();
+}
+
+bool OffersImage(const QMimeData& data) {
+  return data.hasImage() || data.hasFormat("image/png") || data.hasFormat("image/bmp");
+}
+
+// A 32-bit bitmap of the image; null for an empty one.
+HBITMAP BitmapOf(const QImage& image) {
+  if (image.isNull()) return nullptr;
+  const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+  const int width = rgb.width();
+  const int height = rgb.height();
+  std::vector<BYTE> bits(static_cast<size_t>(width) * 4 * static_cast<size_t>(height));
+  for (int y = 0; y < height; ++y)
+    std::memcpy(bits.data() + static_cast<size_t>(y) * width * 4, rgb.constScanLine(y), static_cast<size_t>(width) * 4);
+  return CreateBitmap(width, height, 1, 32, bits.data());
+}
+
+// A METAFILEPICT block for Windows metafile bytes, with or without the
+// placeable header whose bounds then give the picture's size.
+HGLOBAL MetafilePictOf(const std::string& bytes) {
+  const auto* data = reinterpret_cast<const BYTE*>(bytes.data());
+  size_t size = bytes.size();
+  METAFILEPICT picture{MM_TEXT, 0, 0, nullptr};
+  WmfPlaceableHeader header;
+  if (ReadPlaceableHeader(data, size, &header)) {
+    data += kPlaceableHeaderSize;
+    size -= kPlaceableHeaderSize;
+    picture.mm = MM_ANISOTROPIC;
+    picture.xExt = (header.right - header.left) * 2540L / header.inch;
+    picture.yExt = (header.bottom - header.top) * 2540L / header.inch;
+  }
+  if (size > UINT32_MAX) return nullptr;
+  picture.hMF = SetMetaFileBitsEx(static_cast<UINT>(size), data);
+  if (picture.hMF == nullptr) return nullptr;
+  HGLOBAL block = NewBlock(std::string(reinterpret_cast<const char*>(&picture), sizeof picture));
+  if (block == nullptr) DeleteMetaFile(picture.hMF);
+  return block;
+}
+
+// What a reader of the clipboard sees: the formats of this process's source
+// or of another program's data, each rendered when asked, and the forms the
+// system derives from them.
+class ClipboardReader : public COleDataSource {
+ public:
+  // own: this process's source on the clipboard (a reference is kept), or
+  // null to read another program's data.
+  explicit ClipboardReader(COleDataSource* own) : m_own(own) {
+    if (m_own != nullptr) {
+      m_own->InternalAddRef();
+      for (int i = 0; i < m_own->GetFormatCount(); ++i) {
+        FORMATETC format = *m_own->GetFormat(i);
+        DelayRenderData(format.cfFormat, &format);
+      }
+    } else {
+      OfferForeign();
+    }
+    Derive(CF_ENHMETAFILE, TYMED_ENHMF, CF_METAFILEPICT);
+    Derive(CF_UNICODETEXT, TYMED_HGLOBAL, CF_TEXT);
+    Derive(CF_TEXT, TYMED_HGLOBAL, CF_UNICODETEXT);
+  }
+  ~ClipboardReader() override {
+    if (m_own != nullptr) m_own->InternalRelease();
+  }
+  ClipboardReader(const ClipboardReader&) = delete;
+  ClipboardReader& operator=(const ClipboardReader&) = delete;
+
+ protected:
+  BOOL OnRenderData(LPFORMATETC formatEtc, LPSTGMEDIUM medium) override {
+    if (IsDerived(formatEtc->cfFormat)) return RenderDerived(*formatEtc, medium);
+    if (m_own != nullptr) return SUCCEEDED(m_own->GetData(formatEtc, medium)) ? TRUE : FALSE;
+    return RenderForeign(*formatEtc, medium);
+  }
+
+ private:
+  bool Offers(CLIPFORMAT format) const {
+    for (int i = 0; i < GetFormatCount(); ++i)
+      if (GetFormat(i)->cfFormat == format) return true;
+    return false;
+  }
+  bool IsDerived(CLIPFORMAT format) const {
+    for (CLIPFORMAT derived : m_derived)
+      if (derived == format) return true;
+    return false;
+  }
+  void Offer(CLIPFORMAT format, DWORD tymed) {
+    FORMATETC slot;
+    slot.cfFormat = format;
+    slot.tymed = tymed;
+    DelayRenderData(format, &slot);
+  }
+  void Derive(CLIPFORMAT format, DWORD tymed, CLIPFORMAT from) {
+    if (Offers(format) || !Offers(from)) return;
+    Offer(format, tymed);
+    m_derived.push_back(format);
+  }
+  void OfferForeign() {
+    QClipboard* board = Board();
+    const QMimeData* data = board != nullptr ? board->mimeData() : nullptr;
+    if (data == nullptr) return;
+    for (const QString& mime : data->formats()) {
+      if (mime == kEmfMime) {
+        Offer(CF_ENHMETAFILE, TYMED_ENHMF);
+      } else if (mime == kWmfMime) {
+        Offer(CF_METAFILEPICT, TYMED_MFPICT);
+      } else if (mime == kTextMime) {
+        Offer(CF_TEXT, TYMED_HGLOBAL);
+        Offer(CF_UNICODETEXT, TYMED_HGLOBAL);
+      } else if (const CLIPFORMAT format = FormatOf(mime)) {
+        Offer(format, TYMED_HGLOBAL);
+      }
+    }
+    if (OffersImage(*data)) Offer(CF_BITMAP, TYMED_GDI);
+  }
+
+  BOOL RenderDerived(const FORMATETC& request, STGMEDIUM* medium) {
+    FORMATETC from;
+    STGMEDIUM source;
+    if (request.cfFormat == CF_ENHMETAFILE) {
+      from.cfFormat = CF_METAFILEPICT;
+      from.tymed = TYMED_MFPICT;
+      if (FAILED(GetData(&from, &source))) return FALSE;
+      HENHMETAFILE metafile = nullptr;
+      if (const auto* picture = static_cast<const METAFILEPICT*>(GlobalLock(source.hGlobal))) {
+        if (GlobalSize(source.hGlobal) >= sizeof(METAFILEPICT)) {
+          std::vector<BYTE> bits(GetMetaFileBitsEx(picture->hMF, 0, nullptr));
+          if (!bits.empty() && GetMetaFileBitsEx(picture->hMF, static_cast<UINT>(bits.size()), bits.data()) != 0)
+            metafile = SetWinMetaFileBits(static_cast<UINT>(bits.size()), bits.data(), nullptr, picture);
+        }
+        GlobalUnlock(source.hGlobal);
+      }
+      ReleaseStgMedium(&source);
+      if (metafile == nullptr) return FALSE;
+      medium->tymed = TYMED_ENHMF;
+      medium->hEnhMetaFile = metafile;
+      return TRUE;
+    }
+    from.cfFormat = request.cfFormat == CF_TEXT ? CF_UNICODETEXT : CF_TEXT;
+    if (FAILED(GetData(&from, &source))) return FALSE;
+    HGLOBAL block = nullptr;
+    if (request.cfFormat == CF_TEXT) {
+      std::string bytes = Utf16ToCodePage(WideTextOf(source.hGlobal), CP_ACP);
+      bytes.push_back('\0');
+      block = NewBlock(bytes);
+    } else {
+      block = WideBlock(CodePageToUtf16(TextOf(source.hGlobal), CP_ACP));
+    }
+    ReleaseStgMedium(&source);
+    if (block == nullptr) return FALSE;
+    medium->tymed = TYMED_HGLOBAL;
+    medium->hGlobal = block;
+    return TRUE;
+  }
+
+  static BOOL RenderForeign(const FORMATETC& request, STGMEDIUM* medium) {
+    QClipboard* board = Board();
+    const QMimeData* data = board != nullptr ? board->mimeData() : nullptr;
+    if (data == nullptr) return FALSE;
+    const CLIPFORMAT format = request.cfFormat;
+    if (format == CF_BITMAP) {
+      medium->hBitmap = BitmapOf(ImageOf(*data));
+      medium->tymed = TYMED_GDI;
+      return medium->hBitmap != nullptr ? TRUE : FALSE;
+    }
+    if (format == CF_ENHMETAFILE || format == CF_METAFILEPICT) {
+      const QByteArray raw = data->data(format == CF_ENHMETAFILE ? kEmfMime : kWmfMime);
+      if (raw.isEmpty() || static_cast<size_t>(raw.size()) > kMaxEnhMetaFileBytes) return FALSE;
+      if (format == CF_ENHMETAFILE) {
+        medium->hEnhMetaFile =
+            SetEnhMetaFileBits(static_cast<UINT>(raw.size()), reinterpret_cast<const BYTE*>(raw.constData()));
+        medium->tymed = TYMED_ENHMF;
+        return medium->hEnhMetaFile != nullptr ? TRUE : FALSE;
+      }
+      medium->hGlobal = MetafilePictOf(std::string(raw.constData(), static_cast<size_t>(raw.size())));
+      medium->tymed = TYMED_MFPICT;
+      return medium->hGlobal != nullptr ? TRUE : FALSE;
+    }
+    const QString mime = MimeOf(format);
+    if (mime.isEmpty() || !data->hasFormat(mime)) return FALSE;
+    HGLOBAL block = nullptr;
+    if (format == CF_TEXT || format == CF_UNICODETEXT) {
+      const QString text = data->text();
+      if (format == CF_UNICODETEXT) {
+        block = WideBlock(std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
+                                         static_cast<size_t>(text.size())));
+      } else {
+        const QByteArray utf8 = text.toUtf8();
+        std::string bytes =
+            Utf8ToCodePage(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), CP_ACP);
+        bytes.push_back('\0');
+        block = NewBlock(bytes);
+      }
+    } else {
+      const QByteArray raw = data->data(mime);
+      std::string bytes(raw.constData(), static_cast<size_t>(raw.size()));
+      if (format == RtfFormat()) bytes.push_back('\0');
+      block = NewBlock(bytes);
+    }
+    if (block == nullptr) return FALSE;
+    medium->tymed = TYMED_HGLOBAL;
+    medium->hGlobal = block;
+    return TRUE;
+  }
+
+  COleDataSource* m_own;
+  std::vector<CLIPFORMAT> m_derived;
 };
 
 }  // namespace
@@ -156,29 +416,14 @@ bool HandOverClipboard() {
   return true;
 }
 
-bool ForeignClipboardHas(CLIPFORMAT format) {
-  QClipboard* board = Board();
-  const QMimeData* data = board != nullptr ? board->mimeData() : nullptr;
-  if (data == nullptr) return false;
-  const QString mime = MimeOf(format);
-  return !mime.isEmpty() && data->hasFormat(mime);
+HRESULT OpenClipboardData(COleDataSource** data) {
+  if (data == nullptr) return E_INVALIDARG;
+  *data = nullptr;
+  if (g_heldElsewhere || Board() == nullptr) return CLIPBRD_E_CANT_OPEN;
+  *data = new ClipboardReader(ClipboardSource());
+  return S_OK;
 }
 
-HGLOBAL ForeignClipboardData(CLIPFORMAT format) {
-  QClipboard* board = Board();
-  const QMimeData* data = board != nullptr ? board->mimeData() : nullptr;
-  const QString mime = MimeOf(format);
-  if (data == nullptr || mime.isEmpty() || !data->hasFormat(mime)) return nullptr;
-  if (format == CF_TEXT) {
-    const QByteArray utf8 = data->text().toUtf8();
-    std::string bytes = Utf8ToCodePage(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), CP_ACP);
-    bytes.push_back('\0');
-    return NewBlock(bytes);
-  }
-  const QByteArray raw = data->data(mime);
-  std::string bytes(raw.constData(), static_cast<size_t>(raw.size()));
-  if (format == RtfFormat()) bytes.push_back('\0');
-  return NewBlock(bytes);
-}
+void HoldClipboardElsewhere(bool held) { g_heldElsewhere = held; }
 
 }  // namespace ole

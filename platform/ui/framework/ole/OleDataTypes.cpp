@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/base/CodePage.h"
+#include "platform/gdi/GdiFunctions.h"
 #include "platform/gdi/WinMetaFile.h"
 
 namespace {
@@ -162,11 +163,32 @@ BOOL ReadTargetDevice(const DVTARGETDEVICE* target, DWORD available, CString* dr
   return TRUE;
 }
 
+namespace {
+
+// A bitmap of the same size and depth holding the same bits.
+HBITMAP CopyBitmap(HBITMAP source) {
+  BITMAP shape{};
+  if (source == nullptr || GetObject(source, sizeof shape, &shape) != sizeof shape) return nullptr;
+  const LONG count = GetBitmapBits(source, 0, nullptr);
+  if (count <= 0) return nullptr;
+  std::vector<BYTE> bits(static_cast<size_t>(count));
+  if (GetBitmapBits(source, count, bits.data()) != count) return nullptr;
+  HBITMAP copy = CreateBitmap(shape.bmWidth, shape.bmHeight, shape.bmPlanes, shape.bmBitsPixel, nullptr);
+  if (copy != nullptr && SetBitmapBits(copy, static_cast<DWORD>(count), bits.data()) != count) {
+    DeleteObject(copy);
+    copy = nullptr;
+  }
+  return copy;
+}
+
+}  // namespace
+
 void ReleaseStgMedium(STGMEDIUM* medium) {
   if (medium == nullptr) return;
   if (medium->pUnkForRelease == nullptr) {
     if (medium->tymed == TYMED_HGLOBAL && medium->hGlobal != nullptr) GlobalFree(medium->hGlobal);
     if (medium->tymed == TYMED_ENHMF && medium->hEnhMetaFile != nullptr) DeleteEnhMetaFile(medium->hEnhMetaFile);
+    if (medium->tymed == TYMED_GDI && medium->hBitmap != nullptr) DeleteObject(medium->hBitmap);
     if (medium->tymed == TYMED_MFPICT && medium->hGlobal != nullptr) {
       if (const auto* picture = static_cast<const METAFILEPICT*>(GlobalLock(medium->hGlobal))) {
         if (GlobalSize(medium->hGlobal) >= sizeof(METAFILEPICT)) DeleteMetaFile(picture->hMF);
@@ -215,6 +237,9 @@ BOOL CopyStgMedium(const STGMEDIUM& source, STGMEDIUM* target) {
   } else if (source.tymed == TYMED_ENHMF) {
     copy.hEnhMetaFile = CopyEnhMetaFile(source.hEnhMetaFile, nullptr);
     if (copy.hEnhMetaFile == nullptr) return FALSE;
+  } else if (source.tymed == TYMED_GDI) {
+    copy.hBitmap = CopyBitmap(source.hBitmap);
+    if (copy.hBitmap == nullptr) return FALSE;
   } else {
     return FALSE;
   }

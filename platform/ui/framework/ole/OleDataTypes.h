@@ -8,6 +8,7 @@
 #include "platform/base/CString.h"
 #include "platform/base/GlobalMemory.h"
 #include "platform/gdi/EnhMetaFile.h"
+#include "platform/gdi/GdiTypes.h"
 #include "platform/gdi/PrinterTypes.h"
 #include "platform/shell/ClipboardFormats.h"
 #include "platform/ui/framework/ole/OleTypes.h"
@@ -96,13 +97,15 @@ struct FORMATETC {
 };
 using LPFORMATETC = FORMATETC*;
 
-// The data handed over. hGlobal is a block of GlobalAlloc and hEnhMetaFile
-// an enhanced metafile, by tymed. Whoever receives a medium releases it
+// The data handed over. hGlobal is a block of GlobalAlloc (for TYMED_MFPICT
+// one holding a METAFILEPICT), hBitmap a bitmap and hEnhMetaFile an
+// enhanced metafile, by tymed. Whoever receives a medium releases it
 // with ReleaseStgMedium, which frees the handle unless pUnkForRelease is
 // set (the data then still belongs to its source).
 struct STGMEDIUM {
   DWORD tymed = TYMED_NULL;
   HGLOBAL hGlobal = nullptr;
+  HBITMAP hBitmap = nullptr;
   HENHMETAFILE hEnhMetaFile = nullptr;
   void* pUnkForRelease = nullptr;
 };
@@ -118,6 +121,9 @@ constexpr HRESULT DV_E_LINDEX = static_cast<HRESULT>(0x80040068u);
 constexpr HRESULT DV_E_TYMED = static_cast<HRESULT>(0x80040069u);
 constexpr HRESULT DV_E_DVASPECT = static_cast<HRESULT>(0x8004006Bu);
 constexpr HRESULT STG_E_MEDIUMFULL = static_cast<HRESULT>(0x80030070u);
+// The clipboard cannot be opened: there is none, or another program keeps
+// it open.
+constexpr HRESULT CLIPBRD_E_CANT_OPEN = static_cast<HRESULT>(0x800401D0u);
 
 // Drop effects. The program's own targets answer further bits of their own
 // (16 and up), which the drag loop passes through unchanged.
