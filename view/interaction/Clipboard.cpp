@@ -17,12 +17,18 @@
 #include "core/ClipboardText.h"
 #include "core/ElementTypes.h"
 #include "core/RecordFields.h"
+#include "core/CMapPage.h"
 #include "document/CPlexarDoc.h"
+#include "document/CVexaCntrItem.h"
+#include "document/DocumentServices.h"
 #include "document/LoadText.h"
 #include "mapstructure/CMapOperations.h"
 #include "objects/group/CGroupObject.h"
 #include "objects/mapobject/CMapObject.h"
 #include "objects/mapobject/StructureUndoRecords.h"
+#include "objects/oleobject/COleObject.h"
+#include "objects/picture/CRasterPictureObject.h"
+#include "objects/picture/CVectorPictureObject.h"
 #include "objects/shape/CShapeObject.h"
 #include "platform/base/CArchive.h"
 #include "platform/base/Exceptions.h"
@@ -31,8 +37,10 @@
 #include "platform/base/Locale.h"
 #include "platform/ui/CCmdUI.h"
 #include "platform/ui/Cursors.h"
+#include "platform/ui/framework/CWaitCursor.h"
 #include "platform/ui/framework/ole/COleClientItem.h"
 #include "platform/ui/framework/ole/COleDataObject.h"
+#include "platform/ui/framework/ole/COleDataSource.h"
 #include "resources/resource.h"
 #include "view/interaction/CRichEditEx.h"
 #include "view/interaction/NativePasteStream.h"
@@ -127,6 +135,24 @@ void RecordAdded(CPlexarDoc* document, CMapObject* root, const CMapObjectArray& 
   document->AddUndoAction(std::make_unique<CUndoAction>(UndoRemoveObjects, root, std::move(record)));
 }
 
+// A drag from a view of the same document keeps the undo step open that
+// covers both the drop and the removal of the moved objects.
+bool DragSourceHoldsStep(const CPlexarDoc* document) {
+  IDocumentApplication* application = GetDocumentApplication();
+  const CMapDragState* drag = application != nullptr ? application->GetMapDragState() : nullptr;
+  return drag != nullptr && drag->startView != nullptr && drag->startView->GetDocument() == document;
+}
+
+// The clipboard's data object attached to data; a clipboard that cannot be
+// opened throws the OLE exception with its status.
+void AttachClipboardOrThrow(COleDataObject& data) {
+  COleDataSource* clipboard = nullptr;
+  const HRESULT result = OleGetClipboard(&clipboard);
+  if (FAILED(result)) AfxThrowOleException(result);
+  data.Attach(clipboard, TRUE);
+  clipboard->InternalRelease();
+}
+
 // Moves the carrier's members onto the page's root group, in their order,
 // with new ids on the given layer; they are listed in pasted.
 void MoveCarriedToPage(CGroupObject* carrier, CGroupObject* root, CPageContext* context, int layer,
@@ -212,7 +238,12 @@ void CPlexarView::OnEditPaste() {
   CDoublePoint point(client.Width() * 0.5, client.Height() * 0.5);
   const CPoint device(static_cast<int>(point.x), static_cast<int>(point.y));
   m_pPageContext->DeviceToPagePoint(point);
-  PasteAt(point, device, false);
+  // The commands report what a paste throws, as nothing above them would.
+  try {
+    PasteAt(point, device, false);
+  } catch (const CException& error) {
+    ReportFailure(error.GetErrorMessageText());
+  }
 }
 
 void CPlexarView::OnPasteAtPointer() {
@@ -221,22 +252,22 @@ void CPlexarView::OnPasteAtPointer() {
   ScreenToClient(&device);
   CDoublePoint point(device.x, device.y);
   m_pPageContext->DeviceToPagePoint(point);
-  PasteAt(point, device, true);
+  try {
+    PasteAt(point, device, true);
+  } catch (const CException& error) {
+    ReportFailure(error.GetErrorMessageText());
+  }
 }
 
 void CPlexarView::PasteAt(const CDoublePoint& point, CPoint device, bool pointer) {
-  AfxBeginWaitCursor();
+  CWaitCursor wait;
   if (m_pEditedShape != nullptr && IsClipboardFormatAvailable(CF_TEXT)) {
     PasteTextIntoEditor(point);
-    AfxEndWaitCursor();
     return;
   }
   if (m_pEditedShape != nullptr) EndTextEdit(TRUE, TRUE);
   COleDataObject data;
-  if (!data.AttachClipboard()) {
-    AfxEndWaitCursor();
-    return;
-  }
+  AttachClipboardOrThrow(data);
   if (HasNativeData(data)) {
     PasteNative(&data, point);
   } else if (!pointer) {
@@ -252,7 +283,6 @@ void CPlexarView::PasteAt(const CDoublePoint& point, CPoint device, bool pointer
   } else if (PasteOleObject(&data, device.x, device.y) == 0) {
     PasteText(&data, point);
   }
-  AfxEndWaitCursor();
 }
 
 int CPlexarView::PasteNative(COleDataObject* data, const CDoublePoint& point) {
@@ -314,7 +344,8 @@ int CPlexarView::PasteNative(COleDataObject* data, const CDoublePoint& point) {
     m_pMapOperations->SetPageContext(context);
     attached = m_pMapOperations->AdoptPastedTopics(target, pasted);
   }
-  document->BeginUndoStep();
+  const bool ownStep = !DragSourceHoldsStep(document);
+  if (ownStep) document->BeginUndoStep();
   RecordAdded(document, m_pRootGroup, pasted);
   for (int i = 0; i < pasted.GetSize(); ++i) {
     AddToSelection(pasted[i], 1, 1);
@@ -325,7 +356,7 @@ int CPlexarView::PasteNative(COleDataObject* data, const CDoublePoint& point) {
     relayout.Add(target);
     m_pMapOperations->RelayoutBranches(relayout);
   }
-  document->EndUndoStep();
+  if (ownStep) document->EndUndoStep();
   document->UpdateAllScrollBars();
   document->RedrawAllViews(0, 1);
   return 1;
@@ -393,36 +424,141 @@ void CPlexarView::OnEditPasteInPlace() {
   AfxEndWaitCursor();
 }
 
-// Making embedded objects is not available on this platform: the data
-// never yields an item, and the caller tries the next format.
-int CPlexarView::PasteOleObject(COleDataObject* data, int, int) {
-  if (data == nullptr || !COleClientItem::CanCreateFromData(data)) return 0;
-  return 0;
+// The last steps of a picture or embedded object paste: the object joins
+// the page's root group on the current layer and becomes the selection in
+// one undo step of its own.
+void CPlexarView::AddPastedPicture(CMapObject* object, bool layout) {
+  CPlexarDoc* document = GetDocument();
+  object->SetLayer(document->m_Drawing.GetCurrentLayer(), false, true);
+  m_pRootGroup->AddChild(object);
+  object->MakePositionRelativeToGroup();
+  object->MakeSizeRelativeToGroup();
+  document->BeginUndoStep();
+  auto record = std::make_unique<CGroupUndoRecord>();
+  record->m_GroupHandle = m_pRootGroup->GetHandle();
+  document->AddUndoAction(std::make_unique<CUndoAction>(UndoRemoveObject, object, std::move(record)));
+  ClearSelection(-1);
+  AddToSelection(object, 1, 1);
+  object->ComputeShadowRect();
+  object->UpdateHandleState();
+  document->EndUndoStep();
+  if (CMapPage* page = m_pPageContext->GetCurrentPage()) {
+    if (layout)
+      page->SetPendingLayout(m_pRootGroup);
+    else
+      page->SetPendingViewUpdate(1);
+    page->ApplyPendingUpdates();
+  }
+  document->UpdateAllScrollBars();
+  document->RedrawAllViews(0, 0);
 }
 
-// The clipboard of this platform hands pictures over as data blocks only,
-// never as a GDI bitmap or a metafile handle: the workers find no medium
-// they take and leave the paste to the next format.
-CMapObject* CPlexarView::PasteBitmap(COleDataObject* data, int, int) {
-  if (data == nullptr) return nullptr;
+CDoublePoint CPlexarView::PastePointInRoot(int x, int y) {
+  CDoublePoint page(x, y);
+  m_pPageContext->DeviceToPagePoint(page);
+  CDoublePoint local;
+  m_pRootGroup->WorldToLocal(&local, page);
+  return local;
+}
+
+namespace {
+
+// A new picture object bound to the page, owned by the root group with a
+// new id and no parent transform.
+template <class Picture>
+Picture* NewPagePicture(CPageContext* context, CGroupObject* root) {
+  auto* picture = new Picture;
+  picture->SetPageContext(context);
+  picture->SetGroup(root);
+  picture->AssignObjectId();
+  const CPointTransform frame = root->GetLocalFrame();
+  picture->SetWorldTransform(&frame);
+  return picture;
+}
+
+}  // namespace
+
+int CPlexarView::PasteOleObject(COleDataObject* data, int x, int y) {
+  if (data == nullptr || m_pPageContext == nullptr || m_pRootGroup == nullptr) return 0;
+  CPlexarDoc* document = GetDocument();
+  auto* item = new CVexaCntrItem(document);
+  // No server runs on this platform, so creation fails and the caller
+  // tries the next format; the rest places an item that could be made.
+  if (!item->CreateFromData(data)) {
+    item->Delete(TRUE);
+    return 0;
+  }
+  const CDoublePoint at = PastePointInRoot(x, y);
+  auto* object = new COleObject;
+  object->SetPageContext(m_pPageContext);
+  object->SetGroup(m_pRootGroup);
+  object->AssignObjectId();
+  object->m_Cells.OriginX.SetDouble(at.x);
+  object->m_Cells.OriginY.SetDouble(at.y);
+  object->SetItem(item);
+  object->m_Protection |= LockRotate | LockFlipX | LockFlipY;
+  object->FitFrameToContent();
+  object->InitDblClickAction();
+  object->ApplyLinePattern(0);
+  object->ApplyShadow(0);
+  AddPastedPicture(object, true);
+  return 1;
+}
+
+CMapObject* CPlexarView::PasteBitmap(COleDataObject* data, int x, int y) {
+  if (data == nullptr || m_pPageContext == nullptr || m_pRootGroup == nullptr) return nullptr;
   FORMATETC request;
   request.cfFormat = CF_BITMAP;
   request.tymed = TYMED_GDI;
   STGMEDIUM medium;
   if (!data->GetData(CF_BITMAP, &medium, &request)) return nullptr;
+  if (medium.tymed != TYMED_GDI || medium.hBitmap == nullptr) {
+    ReleaseStgMedium(&medium);
+    return nullptr;
+  }
+  // This platform's bitmaps hold their colours: no palette goes with them.
+  const CDoublePoint at = PastePointInRoot(x, y);
+  CRasterPictureObject* picture = nullptr;
+  try {
+    picture = NewPagePicture<CRasterPictureObject>(m_pPageContext, m_pRootGroup);
+    picture->SetBitmap(medium.hBitmap, nullptr, at.x, at.y, TRUE);
+    medium.hBitmap = nullptr;  // the picture owns it now
+  } catch (...) {
+    delete picture;
+    ReleaseStgMedium(&medium);
+    return nullptr;
+  }
   ReleaseStgMedium(&medium);
-  return nullptr;
+  AddPastedPicture(picture, false);
+  return picture;
 }
 
-CMapObject* CPlexarView::PasteMetafile(COleDataObject* data, int, int) {
-  if (data == nullptr) return nullptr;
+CMapObject* CPlexarView::PasteMetafile(COleDataObject* data, int x, int y) {
+  if (data == nullptr || m_pPageContext == nullptr || m_pRootGroup == nullptr) return nullptr;
   FORMATETC request;
   request.cfFormat = CF_ENHMETAFILE;
   request.tymed = TYMED_ENHMF;
   STGMEDIUM medium;
   if (!data->GetData(CF_ENHMETAFILE, &medium, &request)) return nullptr;
-  ReleaseStgMedium(&medium);
-  return nullptr;
+  if (medium.tymed != TYMED_ENHMF || medium.hEnhMetaFile == nullptr) {
+    ReleaseStgMedium(&medium);
+    return nullptr;
+  }
+  const CDoublePoint at = PastePointInRoot(x, y);
+  CVectorPictureObject* picture = nullptr;
+  try {
+    picture = NewPagePicture<CVectorPictureObject>(m_pPageContext, m_pRootGroup);
+    HENHMETAFILE metafile = medium.hEnhMetaFile;
+    medium.hEnhMetaFile = nullptr;  // the picture takes it over
+    if (picture->SetMetafile(metafile) == 0) throw 0;
+    picture->SetPosition(at.x, at.y);
+  } catch (...) {
+    delete picture;
+    ReleaseStgMedium(&medium);
+    return nullptr;
+  }
+  AddPastedPicture(picture, true);
+  return picture;
 }
 
 namespace {

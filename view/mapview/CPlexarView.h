@@ -919,7 +919,13 @@ class CPlexarView : public CView,
   void CopyToClipboard(int copy);
   // The shared part of the two Paste commands at a page point and device
   // point; pointer picks the context menu's order of the foreign formats.
+  // A clipboard that cannot be opened throws the OLE exception.
   void PasteAt(const CDoublePoint& point, CPoint device, bool pointer);
+  // A device point in the local coordinates of the page's root group.
+  CDoublePoint PastePointInRoot(int x, int y);
+  // Adds a new picture or embedded object to the page as one undo step and
+  // selects it; layout marks the page for layout, else only for a redraw.
+  void AddPastedPicture(CMapObject* object, bool layout);
 
   // ---- double-click actions (view/interaction/DoubleClick.cpp) ----
   // The double-click action of the topmost object under m_ptDragCur that
