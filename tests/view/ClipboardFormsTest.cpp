@@ -359,4 +359,23 @@ TEST_F(ClipboardForms, TextCopiedInTheEditorPastesAsATextBoxAndIntoAnotherEditor
   EXPECT_STREQ(TextOf(other), "athisb");
 }
 
+TEST_F(ClipboardForms, TextPastedIntoTheEditorIsReadInItsLocalesCodePage) {
+  CShapeObject* topic = AddTopicText("ab", 900);
+  ASSERT_TRUE(m_view->BeginTextEdit(topic, nullptr, 0, 0));
+  m_view->m_pTextEditor->SetSel(1, 1);
+  // Three Cyrillic letters in code page 1251, offered with a Russian locale.
+  Offer({[](COleDataSource& source) {
+           source.CacheGlobalData(CF_TEXT, Block("\xc6\xf3\xea"));
+           source.CacheGlobalData(CF_LOCALE, Block(std::string("\x19\x04\0\0", 4)));
+         }});
+  m_view->OnEditPaste();
+  EXPECT_STREQ(m_view->m_pTextEditor->GetTextByCharset(), "a\xc6\xf3\xea" "b");
+  // Letters of code page 1251, not the 1252 ones of the same bytes.
+  m_view->m_pTextEditor->SetSel(1, 4);
+  CHARFORMAT format{};
+  format.cbSize = sizeof format;
+  m_view->m_pTextEditor->GetSelectionCharFormat(format);
+  EXPECT_EQ(format.bCharSet, RUSSIAN_CHARSET);
+}
+
 }  // namespace

@@ -598,7 +598,13 @@ int CPlexarView::PasteText(COleDataObject* data, const CDoublePoint& point) {
   BYTE charset = 0;
   if (!ReadTextBlock(*data, text, charset) || text.IsEmpty()) return 0;
   if (m_pEditedShape != nullptr) {
-    m_pTextEditor->ReplaceSel(text, TRUE);
+    // The text keeps the caret's format in the charset it came in.
+    CHARFORMAT format{};
+    format.cbSize = sizeof format;
+    m_pTextEditor->GetSelectionCharFormat(format);
+    format.dwMask |= CFM_CHARSET;
+    format.bCharSet = charset;
+    m_pTextEditor->ReplaceSelByCharset(text, format);
     return 1;
   }
   CShapeObject* box = CreatePastedTextBox(point, text, nullptr, charset);
