@@ -15,7 +15,6 @@
 #include "export/raster/DibUtils.h"
 #include "objects/group/CGroupObject.h"
 #include "objects/mapobject/CMapObject.h"
-#include "platform/base/CArchive.h"
 #include "platform/base/CMemFile.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/GlobalMemory.h"
@@ -27,12 +26,10 @@
 #include "platform/ui/dialogs/MessageBox.h"
 #include "platform/ui/framework/ole/COleDataObject.h"
 #include "resources/resource.h"
+#include "view/interaction/NativePasteStream.h"
 
 namespace {
 
-// The archive version the clipboard's group is read with.
-constexpr int kPasteArchiveVersion = 37;
-constexpr int kArchiveBufferBytes = 4096;
 // The icon: a 29 x 29 canvas, a 20-pixel drawing box, margins of 4 and up
 // to 10 more on the short side, inside a 30 x 30 device area.
 constexpr int kIconBox = 20;
@@ -72,43 +69,33 @@ std::vector<BYTE> ClipboardBytes(COleDataObject& clipboard, CLIPFORMAT format) {
 
 PasteItemRead ReadPasteItemData(const void* bytes, std::size_t size, CPasteItemData& data) {
   if (bytes == nullptr || size == 0 || size > UINT_MAX) return PasteItemRead::Nothing;
+  // A library cannot keep an embedded object: refused before anything else
+  // is read.
+  int header = 0;
+  if (size < sizeof header) return PasteItemRead::Nothing;
+  std::memcpy(&header, bytes, sizeof header);
+  if ((header & 1) != 0) return PasteItemRead::EmbeddedObject;
   // The memory file reads from a buffer of its own.
   std::vector<BYTE> copy(static_cast<const BYTE*>(bytes), static_cast<const BYTE*>(bytes) + size);
   CMemFile file(copy.data(), static_cast<UINT>(copy.size()));
-  CPasteItemData read;
+  NativePasteStream stream;
   try {
-    CArchive ar(&file, CArchive::load, kArchiveBufferBytes);
-    int flags = 0;
-    ar >> flags;
-    if ((flags & 1) != 0) return PasteItemRead::EmbeddedObject;
-    auto group = std::make_unique<CGroupObject>();
-    if (!group->Serialize(ar, kPasteArchiveVersion)) return PasteItemRead::Nothing;
-    const CMapObject* source = group->GetMemberCount() == 1 ? group->GetMember(0) : group.get();
-    if (source == nullptr) return PasteItemRead::Nothing;
-    read.wholeGroup = source == group.get();
-    read.object.reset(source->Clone());
-    if (read.object == nullptr) return PasteItemRead::Nothing;
-    read.fonts = std::make_unique<CFontMap>();
-    read.fonts->Serialize(ar);
-    int hasRecord = 0;
-    ar >> hasRecord;
-    if (hasRecord != 0) {
-      read.hasRecord = true;
-      ar >> read.name >> read.secondText;
-      int dibBytes = 0;
-      ar >> dibBytes;
-      if (dibBytes < 0) return PasteItemRead::Nothing;
-      ar.RequireBytes(static_cast<ULONGLONG>(dibBytes));
-      read.iconDib.resize(static_cast<std::size_t>(dibBytes));
-      if (dibBytes > 0 && ar.Read(read.iconDib.data(), static_cast<UINT>(dibBytes)) != static_cast<UINT>(dibBytes))
-        return PasteItemRead::Nothing;
-      if (!read.iconDib.empty() && !ParsePackedDib(read.iconDib.data(), read.iconDib.size()))
-        return PasteItemRead::Nothing;
-    }
-    ar.Abort();
-  } catch (CException&) {
+    ReadNativePasteStream(&file, nullptr, NativePasteTail::LibraryRecord, stream);
+  } catch (const CException&) {
     return PasteItemRead::Nothing;
   }
+  CGroupObject* group = stream.carrier.get();
+  const CMapObject* source = group->GetMemberCount() == 1 ? group->GetMember(0) : group;
+  if (source == nullptr) return PasteItemRead::Nothing;
+  CPasteItemData read;
+  read.wholeGroup = source == group;
+  read.object.reset(source->Clone());
+  if (read.object == nullptr) return PasteItemRead::Nothing;
+  read.fonts = std::move(stream.fonts);
+  read.hasRecord = stream.hasRecord;
+  read.name = stream.name;
+  read.secondText = stream.secondText;
+  read.iconDib = std::move(stream.iconDib);
   data = std::move(read);
   return PasteItemRead::Read;
 }

@@ -16,12 +16,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1 || size > (1u << 16)) return 0;
-  const bool inPlace = (data[0] & 1) != 0;
+  // The first byte picks the reader: Paste, Paste in Place or Paste Item.
+  const NativePasteTail tail = static_cast<NativePasteTail>(data[0] % 3);
   CPlexarDoc document;
   CMemFile file(const_cast<BYTE*>(reinterpret_cast<const BYTE*>(data + 1)), static_cast<UINT>(size - 1));
   NativePasteStream stream;
   try {
-    ReadNativePasteStream(&file, &document, inPlace, stream);
+    ReadNativePasteStream(&file, &document, tail, stream);
   } catch (const CException&) {
     return 0;
   } catch (const std::bad_alloc&) {

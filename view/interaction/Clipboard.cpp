@@ -80,9 +80,9 @@ void ReportOutOfMemory() {
 }
 
 // Reads the stream, reporting a failure; false then, with nothing kept.
-bool ReadReported(CFile* file, CPlexarDoc* document, bool withPosition, NativePasteStream& stream) {
+bool ReadReported(CFile* file, CPlexarDoc* document, NativePasteTail tail, NativePasteStream& stream) {
   try {
-    ReadNativePasteStream(file, document, withPosition, stream);
+    ReadNativePasteStream(file, document, tail, stream);
     return true;
   } catch (const std::bad_alloc&) {
     ReportOutOfMemory();
@@ -292,7 +292,7 @@ int CPlexarView::PasteNative(COleDataObject* data, const CDoublePoint& point) {
   if (file == nullptr) return 0;
   CPlexarDoc* document = GetDocument();
   NativePasteStream stream;
-  const bool read = ReadReported(file.get(), document, false, stream);
+  const bool read = ReadReported(file.get(), document, NativePasteTail::None, stream);
   file->Close();
   file.reset();
   if (!read) return 0;
@@ -373,7 +373,7 @@ void CPlexarView::OnEditPasteInPlace() {
   CPlexarDoc* document = GetDocument();
   NativePasteStream stream;
   AfxBeginWaitCursor();
-  const bool read = ReadReported(file.get(), document, true, stream);
+  const bool read = ReadReported(file.get(), document, NativePasteTail::Position, stream);
   file->Close();
   file.reset();
   if (!read) {
@@ -627,7 +627,7 @@ int CPlexarView::PasteText(COleDataObject* data, const CDoublePoint& point) {
 
 int CPlexarView::PasteTextIntoEditor(const CDoublePoint& point) {
   COleDataObject data;
-  if (!data.AttachClipboard()) return 0;
+  AttachClipboardOrThrow(data);
   return PasteText(&data, point);
 }
 

@@ -3,28 +3,47 @@
 
 #include "platform/base/CArchive.h"
 #include "platform/base/Exceptions.h"
+#include "platform/gdi/Dib.h"
 
 namespace {
 
 // The record form the carrier group is read with.
 constexpr int kCarrierSchema = 37;
 
+void ReadLibraryRecord(CArchive& ar, NativePasteStream& stream) {
+  ar >> stream.name >> stream.secondText;
+  int dibBytes = 0;
+  ar >> dibBytes;
+  if (dibBytes < 0) AfxThrowArchiveException(CArchiveException::badIndex);
+  ar.RequireBytes(static_cast<ULONGLONG>(dibBytes));
+  stream.iconDib.resize(static_cast<size_t>(dibBytes));
+  if (dibBytes > 0 && ar.Read(stream.iconDib.data(), static_cast<UINT>(dibBytes)) != static_cast<UINT>(dibBytes))
+    AfxThrowArchiveException(CArchiveException::endOfFile);
+  if (!stream.iconDib.empty() && !ParsePackedDib(stream.iconDib.data(), stream.iconDib.size()))
+    AfxThrowArchiveException(CArchiveException::generic);
+  stream.hasRecord = true;
+}
+
 }  // namespace
 
-void ReadNativePasteStream(CFile* file, CDocument* document, bool withPosition, NativePasteStream& stream) {
+void ReadNativePasteStream(CFile* file, CDocument* document, NativePasteTail tail, NativePasteStream& stream) {
   CArchive ar(file, CArchive::load, 4096);
   ar.m_pDocument = document;
-  int header = 0;
-  ar >> header;
+  ar >> stream.header;
   stream.carrier = std::make_unique<CGroupObject>();
   if (!stream.carrier->Serialize(ar, kCarrierSchema)) AfxThrowArchiveException(CArchiveException::badSchema);
   stream.fonts = std::make_unique<CFontMap>();
   stream.fonts->Serialize(ar);
-  if (!withPosition) return;
-  // 1 says that no position follows (a library item's record does instead).
-  int noPosition = 1;
-  ar >> noPosition;
-  if ((header & 2) == 0 || noPosition == 1) return;
+  if (tail == NativePasteTail::None) return;
+  // 0 for nothing; a library item's record otherwise, in place of a
+  // position (1 says that no position follows).
+  int recordWord = 0;
+  ar >> recordWord;
+  if (tail == NativePasteTail::LibraryRecord) {
+    if (recordWord != 0) ReadLibraryRecord(ar, stream);
+    return;
+  }
+  if ((stream.header & 2) == 0 || recordWord == 1) return;
   // The copied objects' bounding rectangle at drawing scale 1; they were
   // centred on its middle.
   int left = 0;
