@@ -12,12 +12,12 @@
 
 #include "core/CDrawing.h"
 #include "core/CFontMap.h"
+#include "core/CMapPage.h"
 #include "core/CPageContext.h"
 #include "core/CUndoAction.h"
 #include "core/ClipboardText.h"
 #include "core/ElementTypes.h"
 #include "core/RecordFields.h"
-#include "core/CMapPage.h"
 #include "document/CPlexarDoc.h"
 #include "document/CVexaCntrItem.h"
 #include "document/DocumentServices.h"
