@@ -178,7 +178,12 @@ void CMainFrame::OnPasteItem() {
   const auto drawingFormat = static_cast<CLIPFORMAT>(RegisterClipboardFormat("Plexar Drawing"));
   const auto libraryFormat = static_cast<CLIPFORMAT>(RegisterClipboardFormat("Plexar Library Object"));
   COleDataObject clipboard;
-  if (!clipboard.AttachClipboard()) AfxThrowOleException(E_FAIL);
+  if (!clipboard.AttachClipboard()) {
+    // Nothing above a command catches what it throws: a clipboard another
+    // program holds is reported here, and nothing changes.
+    AfxMessageBox(COleException(E_FAIL).GetErrorMessageText(), MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
   const bool hasDrawing = clipboard.IsDataAvailable(drawingFormat) != FALSE;
   if (!hasDrawing && !clipboard.IsDataAvailable(libraryFormat)) return;
   const std::vector<BYTE> bytes = ClipboardBytes(clipboard, hasDrawing ? drawingFormat : libraryFormat);
