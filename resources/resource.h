@@ -653,3 +653,9 @@
 #define IDS_PICTURE_CORRUPTED 39461
 #define IDS_INSERT_PICTURE 39462
 #define IDS_REPLACE_METAFILE 39463
+
+// Paste Special and Insert Object: the name of the native entries, the
+// plain-text entry and the failure of making an object.
+#define IDS_PLEXAR_OBJECT_FORMAT 115
+#define IDS_UNFORMATTED_TEXT 61591
+#define IDS_FAILED_TO_CREATE_OBJECT 33047

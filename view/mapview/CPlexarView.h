@@ -1065,6 +1065,13 @@ class CPlexarView : public CView,
   // point, a topic's or the central theme's whole device frame, or nothing.
   void FindControlTarget(CMapObject* topic, const CDoublePoint& point);
 
+  // ---- Paste Special and Insert Object (view/interaction/PasteSpecial.cpp) ----
+  void OnEditPasteSpecial();
+  void OnUpdateEditPasteSpecial(CCmdUI* cmdUI);
+  void OnInsertObject();
+  // Copy Object: with no text edited, some entry selected as itself.
+  void OnUpdateCopyObject(CCmdUI* cmdUI);
+
   // ---- interaction layer (view/interaction/) ----
   // The second flag restores the zoom the edit raised.
   BOOL EndTextEdit(BOOL commit, BOOL restoreZoom) override;
