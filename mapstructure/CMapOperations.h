@@ -43,6 +43,10 @@ class CMapOperations final : public IMapOperations {
   // A caller that runs an operation which does not begin one itself names
   // the page context it edits through.
   void SetPageContext(CPageContext* context) { m_pPageContext = context; }
+  // The charset of the format at an in-place editor's caret, which the
+  // editors keep up to date (255 when it is not uniform).
+  BYTE GetCaretCharset() const { return m_CaretCharset; }
+  void SetCaretCharset(BYTE charset) { m_CaretCharset = charset; }
 
   // ---- The operation bracket (MapOperations.cpp) ----
   // False, and nothing else, when count is below 1. Otherwise shows the
@@ -348,4 +352,5 @@ class CMapOperations final : public IMapOperations {
   CPageContext* m_pPageContext = nullptr;
   // Begins not yet ended.
   int m_Depth = 0;
+  BYTE m_CaretCharset = 0;
 };

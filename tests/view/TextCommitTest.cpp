@@ -13,6 +13,7 @@
 #include "platform/ui/UiTestDriver.h"
 #include "platform/ui/VirtualKeys.h"
 #include "tests/view/SelectionServicesSupport.h"
+#include "tests/view/TextEditSupport.h"
 #include "view/interaction/CRichEditEx.h"
 
 namespace {
@@ -39,6 +40,7 @@ class TextCommit : public services_support::ServicesFixture {
   CShapeObject* AddText(const std::string& text, const std::vector<std::pair<int, int>>& runs) {
     CShapeObject* shape = AddBox(m_root, 800, 800);
     CTextBlock* block = Block(shape);
+    text_edit_support::SizeTextBox(block, 200, 100);
     block->TheText.SetText(CString(text.c_str()));
     for (const auto& [end, font] : runs) {
       auto* run = new CCharRun;

@@ -19,6 +19,11 @@
 #include "core/IAppOptions.h"
 #include "core/TextFormatChanges.h"
 #include "document/CPlexarDoc.h"
+#include "document/DocumentServices.h"
+#include "core/CHandleTable.h"
+#include "objects/group/CGroupObject.h"
+#include "objects/mapobject/StructureUndoRecords.h"
+#include "view/mapview/CSelectionList.h"
 #include "mapstructure/CMapOperations.h"
 #include "objects/mapobject/EditUndoRecords.h"
 #include "objects/mapobject/CMapObject.h"
@@ -61,6 +66,32 @@ CRtfDocument EditorDocument(CRichEditCtrl& editor) {
   CRtfDocument document;
   RtfStreamIn(bytes, SF_RTF, document);
   return document;
+}
+
+constexpr int kKindNone = 1;
+constexpr int kKindTyping = 2;
+constexpr int kKindDeleting = 3;
+constexpr int kKindPasting = 6;
+
+// Notifications stay quiet for the scope; the previous state comes back.
+class QuietEditor {
+ public:
+  explicit QuietEditor(CRichEditEx* editor) : m_editor(editor), m_saved(editor->m_bNotifySuppressed) {
+    editor->m_bNotifySuppressed = 1;
+  }
+  ~QuietEditor() { m_editor->m_bNotifySuppressed = m_saved; }
+  QuietEditor(const QuietEditor&) = delete;
+  QuietEditor& operator=(const QuietEditor&) = delete;
+
+ private:
+  CRichEditEx* m_editor;
+  int m_saved;
+};
+
+CString WithoutCarriageReturns(const CString& text) {
+  std::string bytes(text.Str());
+  bytes.erase(std::remove(bytes.begin(), bytes.end(), '\r'), bytes.end());
+  return CString(bytes.c_str());
 }
 
 }  // namespace
@@ -188,7 +219,7 @@ BOOL CPlexarView::BeginTextEdit(CShapeObject* shape, const CPoint* position, int
   m_pTextEditor->m_nVertAlign = block->VerticalAlign.GetValue();
   m_pEditedShape = owner;
   m_pTextEditor->HideSelection(TRUE);
-  PlaceTextEditor();
+  if (PlaceTextEditor(block, nullptr, 0) != 0) InvalidateView();
 
   // Loading the text is not the user's edit.
   const int suppressed = m_pTextEditor->m_bNotifySuppressed;
@@ -245,6 +276,7 @@ BOOL CPlexarView::BeginTextEdit(CShapeObject* shape, const CPoint* position, int
   CHARRANGE selection{};
   m_pTextEditor->GetSel(selection);
   TakeCaretFormat(selection);
+  PublishCaretCharset();
   m_pTextEditor->HideSelection(FALSE);
   m_pTextEditor->m_bNotifySuppressed = suppressed;
   m_pTextEditor->ShowWindow(SW_SHOW);
@@ -335,62 +367,82 @@ void CPlexarView::SetEditorBackground(int useTextBackground) {
   m_pTextEditor->SetBackgroundColor(FALSE, colour);
 }
 
-void CPlexarView::PlaceTextEditor() {
-  CTextBlock* block = TextBlockOf(m_pEditedShape);
-  if (block == nullptr || !HasEditorWindow(m_pTextEditor)) return;
-  const double w = block->GetTextWidth();
-  const double h = block->GetTextHeight();
-  // The editor is never rotated: only the box's centre follows the text's
-  // transform.
-  CDoublePoint centre;
-  block->TextToLocal(&centre, w / 2, h / 2);
-  const RECT box = m_pPageContext->PageToDeviceRect(centre.x - w / 2, centre.x + w / 2, centre.y - h / 2, centre.y + h / 2);
-  CRect rect(std::min(box.left, box.right), std::min(box.top, box.bottom), std::max(box.left, box.right),
-             std::max(box.top, box.bottom));
-  m_pTextEditor->m_nBlockTop = rect.top;
-  m_pTextEditor->m_nBlockBottom = rect.bottom;
-  const int width = std::clamp(rect.Width(), 10, kMaxEditorExtent);
-  const int height = std::clamp(rect.Height(), 1, kMaxEditorExtent);
-  const int top = m_pTextEditor->GetAlignedTop(height);
-  rect = CRect(rect.left, top, rect.left + width, top + height);
-  rect.InflateRect(1, 1);
-  const int suppressed = m_pTextEditor->m_bNotifySuppressed;
-  m_pTextEditor->m_bNotifySuppressed = 1;
-  m_pTextEditor->MoveWindow(rect.left, rect.top, rect.Width(), rect.Height());
-  m_pTextEditor->m_bNotifySuppressed = suppressed;
+int CPlexarView::PlaceTextEditor(CTextBlock* textBlock, const RECT* given, UINT swpFlags) {
+  CTextBlock* block = textBlock != nullptr ? textBlock : TextBlockOf(m_pEditedShape);
+  if (block == nullptr || !HasEditorWindow(m_pTextEditor)) return 0;
+  CRect rect;
+  CPoint keep;
+  if (given == nullptr) {
+    const double w = block->GetTextWidth();
+    const double h = block->GetTextHeight();
+    // The editor is never rotated: only the box's centre follows the
+    // text's transform.
+    CDoublePoint centre;
+    block->TextToLocal(&centre, w / 2, h / 2);
+    const POINT corner = m_pPageContext->PageToDevicePoint(CDoublePoint(centre.x - w / 2, centre.y - h / 2));
+    const POINT opposite = m_pPageContext->PageToDevicePoint(CDoublePoint(centre.x + w / 2, centre.y + h / 2));
+    m_pTextEditor->m_nBlockTop = std::min(corner.y, opposite.y);
+    m_pTextEditor->m_nBlockBottom = std::max(corner.y, opposite.y);
+    CDoublePoint laid;
+    block->GetLayoutSize(&laid, 1);
+    if (laid.y <= 0) laid.y = h;
+    if (laid.x < w) laid.x = w;
+    m_pPageContext->PageToDeviceSize(laid);
+    const int left = std::min(corner.x, opposite.x);
+    // A drawn overhang (0 or less) moves the right edge out by its size.
+    const int overhang = std::min(block->m_RectShift, 0);
+    int width = static_cast<int>(std::min(std::fabs(laid.x), 1e9)) - overhang;
+    width = std::min(width, kMaxEditorExtent);
+    if (width <= 0) width = 10;
+    const int height = std::clamp(static_cast<int>(std::min(std::fabs(laid.y), 1e9)), 1, kMaxEditorExtent);
+    const int top = m_pTextEditor->GetAlignedTop(height);
+    rect = CRect(left, top, left + width, top + height);
+    rect.InflateRect(1, 1);
+    rect.right += m_pPageContext->GetAverageCharWidth(block->GetCharRun(0));
+    keep = rect.CenterPoint();
+  } else {
+    rect = *given;
+    rect.right = rect.left + std::min<int>(rect.Width(), kMaxEditorExtent);
+    rect.bottom = rect.top + std::min<int>(rect.Height(), kMaxEditorExtent);
+    long start = 0;
+    long end = 0;
+    m_pTextEditor->GetSel(start, end);
+    keep = m_pTextEditor->GetCharPos(end);
+    keep.Offset(rect.left, rect.top);
+  }
+  int scrolled = 0;
+  CPoint target = keep;
+  if (CalcScrollToShow(target, &rect) != 0) {
+    const CDoublePoint before = m_pPageContext->GetWindowOrigin();
+    const double pageBefore = m_pPageContext->GetPageOrigin().y;
+    ScrollTo(target.x, target.y, nullptr);
+    const CDoublePoint after = m_pPageContext->GetWindowOrigin();
+    rect.OffsetRect(RoundToInt(after.x - before.x), RoundToInt(after.y - before.y));
+    const int shift = RoundToInt(m_pPageContext->GetPageOrigin().y + after.y - pageBefore - before.y);
+    m_pTextEditor->m_nBlockTop += shift;
+    m_pTextEditor->m_nBlockBottom += shift;
+    scrolled = 1;
+  }
+  RECT clamped = rect;
+  ClampRectToDeviceRange(clamped);
+  QuietEditor quiet(m_pTextEditor);
+  m_pTextEditor->SetWindowPos(&CWnd::wndTop, clamped.left, clamped.top, clamped.right - clamped.left,
+                              clamped.bottom - clamped.top, swpFlags);
+  return scrolled;
+}
+
+void CPlexarView::RealignTextEditor() {
+  if (m_pEditedShape == nullptr || !HasEditorWindow(m_pTextEditor)) return;
+  CRect rect;
+  m_pTextEditor->GetWindowRect(&rect);
+  ScreenToClient(&rect);
+  const int height = rect.Height();
+  rect.top = m_pTextEditor->GetAlignedTop(height);
+  rect.bottom = rect.top + height;
+  if (PlaceTextEditor(nullptr, &rect, 0) != 0) InvalidateView();
 }
 
 // ---- writing the edited text back ----
-
-namespace {
-
-constexpr int kKindNone = 1;
-constexpr int kKindTyping = 2;
-constexpr int kKindDeleting = 3;
-constexpr int kKindPasting = 6;
-
-// Notifications stay quiet for the scope; the previous state comes back.
-class QuietEditor {
- public:
-  explicit QuietEditor(CRichEditEx* editor) : m_editor(editor), m_saved(editor->m_bNotifySuppressed) {
-    editor->m_bNotifySuppressed = 1;
-  }
-  ~QuietEditor() { m_editor->m_bNotifySuppressed = m_saved; }
-  QuietEditor(const QuietEditor&) = delete;
-  QuietEditor& operator=(const QuietEditor&) = delete;
-
- private:
-  CRichEditEx* m_editor;
-  int m_saved;
-};
-
-CString WithoutCarriageReturns(const CString& text) {
-  std::string bytes(text.Str());
-  bytes.erase(std::remove(bytes.begin(), bytes.end(), '\r'), bytes.end());
-  return CString(bytes.c_str());
-}
-
-}  // namespace
 
 void CPlexarView::RecordEditorRange(int code, int start, int end, int reformat) {
   if (m_pEditedShape == nullptr) return;
@@ -399,6 +451,7 @@ void CPlexarView::RecordEditorRange(int code, int start, int end, int reformat) 
   record->m_End = end;
   record->m_Reformat = static_cast<short>(reformat);
   record->m_PageIndex = static_cast<short>(m_nCurPage);
+  record->m_ViewHandle = GetEditorViewHandle();
   GetDocument()->AddUndoAction(std::make_unique<CUndoAction>(code, m_pEditedShape, std::move(record)));
 }
 
@@ -431,9 +484,11 @@ void CPlexarView::CommitTextEdit(int linkTopic, int ownStep) {
   document->RecalcSelectionBounds();
   // The document's own step opening commits pending text first: the step
   // is opened on the list itself so that it does not come back here.
+  // Without an open step the commit opens one; the caller that asked for
+  // no step of its own closes it.
   if (undo->GetOpenStep() != nullptr) {
     ownStep = 0;
-  } else if (ownStep != 0) {
+  } else {
     undo->BeginStep();
   }
   const int start = m_pTextEditor->m_nPendingStart;
@@ -471,6 +526,7 @@ int CPlexarView::CommitTextRange(int start, int oldEnd, int newEnd, int recordAf
     edit.text = text;
     edit.start = byteStart;
     edit.end = std::clamp(blockLength - tail, byteStart, blockLength);
+    edit.viewHandle = GetEditorViewHandle();
     block->ReplaceRange(&edit, 1);
     if (start < newEnd) ApplyEditorFormatsToRuns(start, newEnd, text);
     if (recordAfter != 0) RecordEditorRange(UndoFreezeEditor, start, -newEnd, 1);
@@ -627,8 +683,12 @@ void CPlexarView::OnEditorChange() {
   editor->m_nPendingStart = editor->m_nLastChangeStart;
   editor->m_nPendingEnd = selection.cpMax;
   if (editor->m_nLastChangeKind == kKindNone) editor->SetModify(FALSE);
-  if (m_nResizePending != 0 && GetTextEditFlag() == 0) {
+  if (GetTextEditFlag() != 0) {
+    GrowTextToFit();
+    m_nResizePending = 0;
+  } else if (m_nResizePending != 0) {
     if (editor->GetModify()) {
+      m_pEditedShape->InvalidateArea();
       CommitTextEdit(1, 1);
       RefreshPageViews();
     }
@@ -659,6 +719,8 @@ void CPlexarView::OnEditorSelChange(NMHDR* header, LRESULT* result) {
   }
   TakeCaretFormat(selection);
   editor->m_wState &= static_cast<WORD>(~CRichEditEx::kFormatPending);
+  PublishCaretCharset();
+  KeepCaretInSight(selection.cpMax);
 }
 
 void CPlexarView::OnEditorRequestResize(NMHDR* header, LRESULT* result) {
@@ -684,4 +746,323 @@ void CPlexarView::OnEditorRequestResize(NMHDR* header, LRESULT* result) {
   QuietEditor quiet(m_pTextEditor);
   m_pTextEditor->MoveWindow(window.left, top, window.Width(), clamped);
   UpdateEditorMargins();
+}
+
+void CPlexarView::PublishCaretCharset() {
+  if (m_pMapOperations == nullptr) return;
+  const bool uniform = (m_cfInsertion.dwMask & CFM_CHARSET) != 0;
+  m_pMapOperations->SetCaretCharset(uniform ? m_cfInsertion.bCharSet : static_cast<BYTE>(255));
+}
+
+void CPlexarView::KeepCaretInSight(long position) {
+  if (!HasEditorWindow(m_pTextEditor) || !m_pTextEditor->IsWindowVisible()) return;
+  CRect rect;
+  m_pTextEditor->GetWindowRect(&rect);
+  ScreenToClient(&rect);
+  CPoint caret = m_pTextEditor->GetCharPos(position);
+  caret.Offset(rect.left, rect.top);
+  CPoint target = caret;
+  int needed = CalcScrollToShow(target, &rect);
+  if (needed == 0) {
+    // The line under the caret must show too.
+    const int dpi = std::max(m_pPageContext->GetScreenDpiY(), 1);
+    target = CPoint(caret.x, caret.y + RoundToInt(m_cfInsertion.yHeight * static_cast<double>(dpi) / kTwipsPerInch));
+    needed = CalcScrollToShow(target, &rect);
+  }
+  if (needed == 0) return;
+  ScrollTo(target.x, target.y, m_pTextEditor);
+  InvalidateView();
+}
+
+// ---- growing the text box with its text ----
+
+int CPlexarView::GrowTextToFit() {
+  CShapeObject* shape = m_pEditedShape;
+  CTextBlock* block = TextBlockOf(shape);
+  if (block == nullptr || !HasEditorWindow(m_pTextEditor)) return 0;
+  CPlexarDoc* document = GetDocument();
+  CUndoList* undo = document->m_Drawing.GetUndoList();
+  const bool stepWasOpen = undo->GetOpenStep() != nullptr;
+  CHARRANGE selection{};
+  m_pTextEditor->GetSel(selection);
+  const double widthBefore = block->GetTextWidth();
+  if (m_pTextEditor->GetModify()) CommitTextEdit(1, 0);
+
+  // A box whose width is a value of its own grows with its longest line;
+  // one whose width follows a formula wraps at it.
+  const bool plainWidth = !block->TextWidth.HasKind(CellFormula);
+  const bool plainHeight = !block->TextHeight.HasKind(CellFormula);
+  CDoublePoint laid;
+  block->GetLayoutSize(&laid, plainWidth ? 0 : 1);
+  laid.x = std::max(laid.x, m_textSizeAtStart[0]);
+  laid.y = std::max(laid.y, m_textSizeAtStart[1]);
+  const double dw = plainWidth ? laid.x - block->GetTextWidth() : 0.0;
+  const double dh = plainHeight ? laid.y - block->GetTextHeight() : 0.0;
+  const bool grows = dw != 0.0 || dh != 0.0;
+  int changed = 0;
+  if (grows || block->GetTextWidth() != widthBefore) {
+    // The box's cells change under the edit: the editor is not told.
+    m_pEditedShape = nullptr;
+    if (grows) {
+      shape->InvalidateArea();
+      // The side the text starts from stays where it is.
+      const CRtfDocument edited = EditorDocument(*m_pTextEditor);
+      const int at = edited.BytePosition(selection.cpMin);
+      const CParaRun* paragraph = block->GetParagraphRun(block->FindParagraphRange(at, at, nullptr));
+      const int align = paragraph != nullptr ? paragraph->HAlign.GetValue() : 0;
+      const int vertical = block->VerticalAlign.GetValue();
+      const int anchorX = align == 0 ? 1 : align == 2 ? -1 : 0;
+      const int anchorY = vertical == 0 ? 1 : vertical == 2 ? -1 : 0;
+      m_pPageContext->BeginBatchEdit(nullptr);
+      if (undo->GetOpenStep() == nullptr) undo->BeginStep();
+      changed = block->ResizeBy(dw, dh, anchorX, anchorY) != 0 ? 1 : 0;
+      m_pPageContext->EndBatchEdit();
+    }
+    // The editor over the new box.
+    const double w = block->GetTextWidth();
+    const double h = block->GetTextHeight();
+    CDoublePoint centre;
+    block->TextToLocal(&centre, w / 2, h / 2);
+    const POINT corner = m_pPageContext->PageToDevicePoint(CDoublePoint(centre.x - w / 2, centre.y - h / 2));
+    const POINT opposite = m_pPageContext->PageToDevicePoint(CDoublePoint(centre.x + w / 2, centre.y + h / 2));
+    const int widthPixels = std::min<int>(std::abs(opposite.x - corner.x), kMaxEditorExtent);
+    const int heightPixels = std::clamp<int>(std::abs(opposite.y - corner.y), 1, kMaxEditorExtent);
+    m_pTextEditor->m_nBlockTop = std::min(corner.y, opposite.y);
+    m_pTextEditor->m_nBlockBottom = m_pTextEditor->m_nBlockTop + heightPixels;
+    const int top = m_pTextEditor->GetAlignedTop(heightPixels);
+    const int left = std::min(corner.x, opposite.x);
+    CRect rect(left, top, left + std::max(widthPixels, 10), top + heightPixels);
+    const int overhang = block->m_RectShift - 1;
+    if (overhang <= -4) {
+      rect.right -= static_cast<int>(overhang * 1.25 - 0.5);
+    } else if (overhang <= -1) {
+      rect.right -= 2 * overhang;
+    }
+    rect.InflateRect(1, 1);
+    rect.right += m_pPageContext->GetAverageCharWidth(block->GetCharRun(0));
+    {
+      QuietEditor quiet(m_pTextEditor);
+      m_pTextEditor->SetSel(0, 0);
+    }
+    const int scrolled = PlaceTextEditor(block, &rect, 0);
+    m_pEditedShape = shape;
+    if (m_dZoom < 0.99 || m_dZoom > 1.01) {
+      // Away from 100% the control measures its text itself once more.
+      const int growFlag = GetTextEditFlag();
+      SetTextEditFlag(0);
+      m_pTextEditor->RequestResize();
+      SetTextEditFlag(growFlag);
+    }
+    UpdateEditorMargins();
+    if (scrolled != 0) {
+      InvalidateView();
+    } else {
+      RefreshPageViews();
+    }
+    QuietEditor quiet(m_pTextEditor);
+    m_pTextEditor->SetSel(selection);
+  }
+  if (!stepWasOpen && undo->GetOpenStep() != nullptr) {
+    RecordEditorRange(UndoFreezeEditor, selection.cpMin, selection.cpMax, 1);
+    document->EndUndoStep();
+  }
+  return changed;
+}
+
+// ---- pasted text ----
+
+int CPlexarView::InsertPastedText(const CString& text, int charset, const CDoublePoint& point) {
+  if (!HasEditorWindow(m_pTextEditor) || m_pRootGroup == nullptr) return 0;
+  const CString pasted = WithoutCarriageReturns(text);
+  // Without an edit the text replaces the whole text of the first
+  // selected object that has one.
+  if (m_pEditedShape == nullptr) {
+    CSelectionEntry* entry = m_selection.GetEntry(0);
+    CMapObject* first = entry == nullptr ? nullptr : entry->m_pFocus != nullptr ? entry->m_pFocus : entry->m_pObject;
+    if (TextBlockOf(first) != nullptr) BeginTextEdit(nullptr, nullptr, 0, 1);
+  }
+  if (m_pEditedShape != nullptr) {
+    // The editor's notifications record it as an ordinary change.
+    m_pTextEditor->ReplaceSel(pasted, TRUE);
+    return 1;
+  }
+
+  // Otherwise a text box of the text's size at the point.
+  CShapeObject* box = CreateTextBoxForText(point, pasted, nullptr, charset, nullptr);
+  if (box == nullptr) return 0;
+  CPlexarDoc* document = GetDocument();
+  box->AssignObjectId();
+  m_pRootGroup->AddChild(box);
+  document->BeginUndoStep();
+  auto record = std::make_unique<CGroupUndoRecord>();
+  record->m_GroupHandle = m_pRootGroup->GetHandle();
+  document->AddUndoAction(std::make_unique<CUndoAction>(UndoRemoveObject, box, std::move(record)));
+  ClearSelection(-1);
+  AddToSelection(box, 1, 1);
+  if (m_pMapOperations != nullptr) m_pMapOperations->SetTopicHyperlink(box);
+  document->EndUndoStep();
+  document->UpdateAllScrollBars();
+  document->RedrawAllViews(0, 0);
+  BeginTextEdit(box, nullptr, 0, 1);
+  return 1;
+}
+
+// ---- the editor following undo and redo ----
+
+CPlexarView::CEditorViewHandle::~CEditorViewHandle() {
+  if (value != 0) ViewHandleTable().Release(value);
+}
+
+int CPlexarView::GetEditorViewHandle() {
+  if (m_editorViewHandle.value == 0) m_editorViewHandle.value = ViewHandleTable().Register(static_cast<CView*>(this));
+  return m_editorViewHandle.value;
+}
+
+void CPlexarView::LockTextEditor() {
+  if (m_pEditedShape == nullptr || !HasEditorWindow(m_pTextEditor)) return;
+  m_pTextEditor->m_bNotifySuppressed = 1;
+  ::LockWindowUpdate(m_pTextEditor->GetSafeHwnd());
+  m_pTextEditor->HideSelection(TRUE);
+}
+
+void CPlexarView::RestoreTextEditAfterUndo(CMapObject* object, int start, int end, int reloadFormats,
+                                           int pageIndex) {
+  const bool caret = reloadFormats != 0 && end < 0;
+  if (caret) end = -end;
+  if (m_pEditedShape == nullptr) {
+    ActivateView();
+    auto* shape = dynamic_cast<CShapeObject*>(object);
+    if (pageIndex != m_nCurPage || shape == nullptr) return;
+    GetDocument()->FlushPendingRecalc();
+    const CPoint range(caret ? end : start, end);
+    BeginTextEdit(shape, &range, 0, 1);
+    return;
+  }
+  if (!HasEditorWindow(m_pTextEditor)) return;
+  CTextBlock* block = TextBlockOf(m_pEditedShape);
+  if (reloadFormats != 0 && block != nullptr && start < end) {
+    // The runs count bytes, the editor characters.
+    const CRtfDocument edited = EditorDocument(*m_pTextEditor);
+    int previous = 0;
+    CHARFORMAT format{};
+    for (int i = 0; i < block->m_Character.GetSize(); ++i) {
+      const CCharRun* run = block->GetCharRun(i);
+      if (run == nullptr) continue;
+      const int runEnd = edited.CharPosition(run->m_EndPosition);
+      const int from = std::max(previous, start);
+      const int to = std::min(runEnd, end);
+      previous = runEnd;
+      if (from >= to) continue;
+      CharRunToCharFormat(format, run, 0);
+      m_pTextEditor->SetSel(from, to);
+      m_pTextEditor->SetSelectionCharFormat(format);
+    }
+  }
+  m_pTextEditor->m_bNotifySuppressed = 0;
+  ::LockWindowUpdate(nullptr);
+  m_pTextEditor->SetModify(FALSE);
+  m_pTextEditor->SetSel(caret ? end : start, end);
+  m_pTextEditor->HideSelection(FALSE);
+}
+
+void CPlexarView::ReplaceEditorRange(const CString& text, int start, int end) {
+  CTextBlock* block = TextBlockOf(m_pEditedShape);
+  if (block == nullptr || !HasEditorWindow(m_pTextEditor)) return;
+  // The editor still shows the text the range was taken from.
+  const CRtfDocument edited = EditorDocument(*m_pTextEditor);
+  QuietEditor quiet(m_pTextEditor);
+  m_pTextEditor->SetSel(edited.CharPosition(start), edited.CharPosition(end));
+  // The text comes in the code page of the run that now holds it.
+  CHARFORMAT format{};
+  const int index = block->FindCharRunRange(start, start, nullptr);
+  CharRunToCharFormat(format, index >= 0 ? block->GetCharRun(index) : nullptr, 0);
+  if (format.dwMask == 0) {
+    format.cbSize = sizeof format;
+    m_pTextEditor->GetSelectionCharFormat(format);
+  }
+  m_pTextEditor->ReplaceSelByCharset(WithoutCarriageReturns(text), format);
+}
+
+void CPlexarView::EditorFreeze() { LockTextEditor(); }
+
+void CPlexarView::EditorRestore(int start, int end, BOOL reformat) {
+  RestoreTextEditAfterUndo(m_pEditedShape, start, end, reformat, m_nCurPage);
+}
+
+void CPlexarView::EditorReplaceRange(int start, int end, const CString& text) { ReplaceEditorRange(text, start, end); }
+
+void CPlexarView::EditorApplyCharFormat(int start, int end, UINT mask, int value) {
+  CTextFormatChange change;
+  change.value = value;
+  change.mask = mask;
+  change.start = start;
+  change.end = end;
+  ApplyCharFormatToEditor(change);
+}
+
+void CPlexarView::EditorSetVerticalAlign(int alignment) {
+  if (m_pEditedShape == nullptr || !HasEditorWindow(m_pTextEditor)) return;
+  m_pTextEditor->m_nVertAlign = static_cast<BYTE>(alignment);
+  RealignTextEditor();
+}
+
+void CPlexarView::EditorSetBackground(int colour) {
+  if (m_pEditedShape == nullptr || !HasEditorWindow(m_pTextEditor)) return;
+  SetEditorBackground(colour != 0 ? 1 : 0);
+  m_pTextEditor->SetModify(FALSE);
+}
+
+void CPlexarView::BeginTextEdit(CMapObject* object, int start, int end) {
+  RestoreTextEditAfterUndo(object, start, end, 0, m_nCurPage);
+}
+
+// ---- services for the format commands ----
+
+void CPlexarView::BeginEditorFormatChange(int start, int end) {
+  m_pPageContext->BeginBatchEdit(nullptr);
+  GetDocument()->BeginUndoStep();
+  RecordEditorRange(UndoRestoreEditor, start, end, 0);
+}
+
+void CPlexarView::EndEditorFormatChange(int start, int end) {
+  CPlexarDoc* document = GetDocument();
+  if (document->m_Drawing.GetUndoList()->GetOpenStep() == nullptr) return;
+  RecordEditorRange(UndoFreezeEditor, start, end, 0);
+  if (HasEditorWindow(m_pTextEditor)) m_pTextEditor->SetModify(FALSE);
+  document->EndUndoStep();
+  m_pPageContext->EndBatchEdit();
+  PlaceTextEditor(nullptr, nullptr, 0);
+  RefreshPageViews();
+}
+
+void CPlexarView::ApplyCharFormatToEditor(const CTextFormatChange& change) {
+  CDrawing* drawing = m_pPageContext->GetDrawing();
+  if (m_pEditedShape == nullptr || !HasEditorWindow(m_pTextEditor) || drawing == nullptr) return;
+  CHARFORMAT format{};
+  format.cbSize = sizeof format;
+  constexpr DWORD kStyleBits = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT;
+  if ((change.mask & (kStyleBits | CharFormatAllStyles)) != 0) {
+    format.dwMask = (change.mask & CharFormatAllStyles) != 0 ? kStyleBits : change.mask & kStyleBits;
+    format.dwEffects = TextStyleToCharEffects(change.value);
+  } else if ((change.mask & CharFormatSize) != 0) {
+    format.dwMask = CFM_SIZE;
+    format.yHeight = CharSizeToEditorHeight(change.value);
+  } else if ((change.mask & CharFormatColor) != 0) {
+    format.dwMask = CFM_COLOR;
+    format.crTextColor = drawing->GetPaletteColor(static_cast<BYTE>(std::clamp(change.value, 0, 255)));
+  } else if ((change.mask & CharFormatFace) != 0) {
+    format.dwMask = CFM_FACE | CFM_CHARSET;
+    const CFontEntry& font = drawing->GetFont(change.value);
+    std::memcpy(format.szFaceName, font.m_FaceName,
+                std::min<std::size_t>(static_cast<std::size_t>(font.GetFaceNameLength()), sizeof format.szFaceName - 1));
+    format.bCharSet = font.m_Charset;
+  } else {
+    return;
+  }
+  // The change counts the text block's bytes, the editor characters.
+  const CRtfDocument edited = EditorDocument(*m_pTextEditor);
+  const long start = edited.CharPosition(std::max(change.start, 0));
+  const long end = change.end < 0 ? -1 : edited.CharPosition(change.end);
+  m_pTextEditor->SetSel(start, end);
+  m_pTextEditor->SetSelectionCharFormat(format);
 }

@@ -51,6 +51,8 @@ class IProgressStepper;
 class CPointTransform;
 class CVectorImporter;
 class CVectorPictureObject;
+class CTextBlock;
+struct CTextFormatChange;
 
 // What the view remembers of a page it has left, to show it again as it
 // was. Keyed by the page's id: a page that leaves the document takes its
@@ -439,7 +441,8 @@ class CPlexarView : public CView,
   LONG PointsToTwips(int points);
   // The editor's format step around a change of the edited text, from
   // editor positions: a batch edit and an undo step bracketed by the
-  // editor's range (actions 90 and 89); the interaction layer's.
+  // editor's range (actions 90 and 89); the end re-places the editor
+  // (view/interaction/TextEditing.cpp).
   void BeginEditorFormatChange(int start, int end);
   void EndEditorFormatChange(int start, int end);
 
@@ -891,10 +894,65 @@ class CPlexarView : public CView,
   // The view's character format becomes the selection's, for a caret the
   // format of the character before it.
   void TakeCaretFormat(const CHARRANGE& selection);
+  // The charset of the format at the caret goes to the map-operations
+  // controller (255 when the selection mixes charsets).
+  void PublishCaretCharset();
+  // Scrolls the view, editor and all, so that the caret at position and
+  // the line below it are in sight.
+  void KeepCaretInSight(long position);
   void OnEditorChange();
   void OnEditorSelChange(NMHDR* header, LRESULT* result);
   void OnEditorProtected(NMHDR* header, LRESULT* result);
   void OnEditorRequestResize(NMHDR* header, LRESULT* result);
+  // Moves the editor over textBlock (null: the edited one): without rect
+  // over its text box, unrotated, as wide as the laid-out text; with rect
+  // (view client coordinates) there. Scrolls to keep the box's centre, or
+  // with rect the caret, in sight; 1 when it scrolled.
+  int PlaceTextEditor(CTextBlock* textBlock = nullptr, const RECT* rect = nullptr, UINT swpFlags = 0);
+  // The editor moved vertically to its place by the vertical alignment.
+  void RealignTextEditor();
+  // Grows the edited text box to its text, keeping the side its alignment
+  // starts from; 1 when the box changed.
+  int GrowTextToFit();
+  // Pasted text: replaces the editor's selection, else the whole text of
+  // the first selected object, else goes into a new text box at point
+  // (page units), left in editing. charset is the text's.
+  int InsertPastedText(const CString& text, int charset, const CDoublePoint& point);
+  // ---- the editor following undo and redo ----
+  // The editor stops painting and notifying while undo changes its text.
+  void LockTextEditor();
+  // After undo: with an edit open, reloads the formats of editor range
+  // (start, end) when reloadFormats and selects it; without one, opens
+  // editing of object with that range when pageIndex is this view's page.
+  // A negative end with reloadFormats is a caret at its absolute value.
+  void RestoreTextEditAfterUndo(CMapObject* object, int start, int end, int reloadFormats, int pageIndex);
+  // Replaces text block range (start, end), in byte positions, by text in
+  // the open editor.
+  void ReplaceEditorRange(const CString& text, int start, int end);
+  void EditorFreeze() override;
+  void EditorRestore(int start, int end, BOOL reformat) override;
+  void EditorReplaceRange(int start, int end, const CString& text) override;
+  void EditorApplyCharFormat(int start, int end, UINT mask, int value) override;
+  void EditorSetVerticalAlign(int alignment) override;
+  void EditorSetBackground(int colour) override;
+  void BeginTextEdit(CMapObject* object, int start, int end) override;
+  // Shows a format change of the edited text in the editor. The change is
+  // the one CTextBlock::SetCharFormat takes: mask and value, its range in
+  // the text block's byte positions (end -1: to the end of the text).
+  // Nothing without an edit.
+  void ApplyCharFormatToEditor(const CTextFormatChange& change);
+  // The view's handle in the document's view handle table, which the
+  // editor's undo records name; taken on first use, given back with the
+  // view.
+  int GetEditorViewHandle();
+  struct CEditorViewHandle {
+    CEditorViewHandle() = default;
+    CEditorViewHandle(const CEditorViewHandle&) = delete;
+    CEditorViewHandle& operator=(const CEditorViewHandle&) = delete;
+    ~CEditorViewHandle();
+    int value = 0;
+  };
+  CEditorViewHandle m_editorViewHandle;
 
   // ---- clipboard commands (view/interaction/Clipboard.cpp) ----
   void OnEditCopy();
@@ -1081,7 +1139,6 @@ class CPlexarView : public CView,
   // editing.
   BOOL BeginTextEdit(CShapeObject* shape, const CPoint* position, int keepSize, int allowZoom);
   void CommitTextEdit() override;
-  void PlaceTextEditor();
   void OnTimer(UINT_PTR id);
   // The timer's id, 0 when the "AutoScrolling" setting keeps it off.
   UINT_PTR StartAutoScrollTimer();
