@@ -330,7 +330,22 @@ TEST_F(InPlaceEditing, AFormatChangeShowsOnTheEditorsCharactersOfItsBytes) {
   size.end = 2;
   m_view->ApplyCharFormatToEditor(size);
   EXPECT_EQ(FormatAt(0, 2).yHeight, m_view->CharSizeToEditorHeight(20));
-  EXPECT_EQ(FormatAt(2, 4).yHeight, m_view->CharSizeToEditorHeight(12));
+  EXPECT_EQ(m_view->TwipsToPoints(FormatAt(2, 4).yHeight), 12);
+}
+
+TEST_F(InPlaceEditing, EveryRunsSizeReadsBackFromTheEditorAtSmallAndLargeZoom) {
+  // One character per run, sizes 7 to 16 points.
+  for (const double zoom : {0.2, 0.35, 1.0, 3.0}) {
+    m_view->SetZoom(zoom);
+    std::vector<std::pair<int, int>> runs;
+    for (int i = 1; i <= 10; ++i) runs.push_back({i, 0});
+    CShapeObject* shape = AddText("abcdefghij", runs);
+    for (int i = 0; i < 10; ++i) Block(shape)->GetCharRun(i)->Size.SetValue(7 + i);
+    ASSERT_TRUE(m_view->BeginTextEdit(shape, nullptr, 0, 0)) << zoom;
+    for (int i = 0; i < 10; ++i)
+      EXPECT_EQ(m_view->TwipsToPoints(FormatAt(i, i + 1).yHeight), 7 + i) << "run " << i << " at " << zoom;
+    m_view->EndTextEdit(FALSE, FALSE);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/CCharRun.h"
 #include "core/CDrawing.h"
@@ -194,6 +195,70 @@ void CPlexarView::ZoomTextForEditing(CShapeObject* shape) {
   InvalidateView();
 }
 
+CRtfDocument CPlexarView::EditorDocumentOf(CTextBlock* block, CHARFORMAT& lastFormat) {
+  CHARFORMAT defaults{};
+  defaults.cbSize = sizeof defaults;
+  m_pTextEditor->GetDefaultCharFormat(defaults);
+  CRtfDocument document;
+  const CString text = block->GetText();
+  RichCharFormat rich;
+  int byteStart = 0;
+  const auto append = [&](int byteEnd) {
+    const std::u16string wide = CodePageToUtf16(std::string_view(text.Str().data() + byteStart, static_cast<std::size_t>(byteEnd - byteStart)),
+                                                RichCharsetCodePage(rich.charset, CP_ACP));
+    document.AppendText(wide, rich);
+    byteStart = byteEnd;
+  };
+  for (int i = 0; i < std::max(block->m_Character.GetSize(), 1); ++i) {
+    const CCharRun* run = block->GetCharRun(i);
+    CharRunToCharFormat(lastFormat, run, 0);
+    // The first run's format is also what the editor gives new text.
+    if (i == 0) {
+      if (lastFormat.dwMask != 0) m_pTextEditor->SetDefaultCharFormat(lastFormat);
+      defaults.cbSize = sizeof defaults;
+      m_pTextEditor->GetDefaultCharFormat(defaults);
+    }
+    rich = RichCharFormat();
+    rich.Apply(defaults);
+    rich.Apply(lastFormat);
+    append(run != nullptr ? std::clamp(run->m_EndPosition, byteStart, text.GetLength()) : text.GetLength());
+  }
+  // Text past the last run's end is kept, in the last run's format.
+  if (byteStart < text.GetLength()) append(text.GetLength());
+  // The paragraph runs count bytes, the editor characters.
+  PARAFORMAT paragraph{};
+  int previous = 0;
+  for (int i = 0; i < block->m_Paragraf.GetSize(); ++i) {
+    const CParaRun* run = block->GetParagraphRun(i);
+    if (run == nullptr) continue;
+    ParaRunToParaFormat(paragraph, run);
+    const int end = document.CharPosition(run->m_EndPosition);
+    document.SetParaFormat(previous, std::max(previous, end), paragraph);
+    previous = end;
+  }
+  return document;
+}
+
+void CPlexarView::RestoreExactHeights(const CRtfDocument& exact) {
+  const CRtfDocument shown = EditorDocument(*m_pTextEditor);
+  int position = 0;
+  for (const RichTextParagraph& paragraph : exact.Paragraphs()) {
+    for (const RichTextRun& run : paragraph.runs) {
+      const int length = static_cast<int>(run.text.size());
+      if (length > 0 && TwipsToPoints(shown.CharFormatAt(position).height) != TwipsToPoints(run.format.height)) {
+        CHARFORMAT format{};
+        format.cbSize = sizeof format;
+        format.dwMask = CFM_SIZE;
+        format.yHeight = run.format.height;
+        m_pTextEditor->SetSel(position, position + length);
+        m_pTextEditor->SetSelectionCharFormat(format);
+      }
+      position += length;
+    }
+    ++position;  // the paragraph mark
+  }
+}
+
 BOOL CPlexarView::BeginTextEdit(CShapeObject* shape, const CPoint* position, int keepSize, int allowZoom) {
   if (!HasEditorWindow(m_pTextEditor)) return FALSE;
   CMapObject* object = shape;
@@ -224,45 +289,17 @@ BOOL CPlexarView::BeginTextEdit(CShapeObject* shape, const CPoint* position, int
   // Loading the text is not the user's edit.
   const int suppressed = m_pTextEditor->m_bNotifySuppressed;
   m_pTextEditor->m_bNotifySuppressed = 1;
-  m_pTextEditor->SetWindowText("");
-  const CString text = block->GetText();
+  // The whole text goes in as one stream: a control that took run after
+  // run would go over all it holds for each.
   CHARFORMAT format{};
-  PARAFORMAT paragraph{};
-  int byteStart = 0;
-  long loadedEnd = 0;
-  for (int i = 0; i < std::max(block->m_Character.GetSize(), 1); ++i) {
-    const CCharRun* run = block->GetCharRun(i);
-    CharRunToCharFormat(format, run, 0);
-    if (i == 0) m_pTextEditor->SetDefaultCharFormat(format);
-    const int byteEnd = run != nullptr ? std::clamp(run->m_EndPosition, byteStart, text.GetLength()) : text.GetLength();
-    const CString piece = text.Mid(byteStart, byteEnd - byteStart);
-    // Each run goes in after the last, taking exactly the positions its
-    // characters make.
-    m_pTextEditor->SetSel(loadedEnd, loadedEnd);
-    m_pTextEditor->ReplaceSelByCharset(piece, format);
-    long ignored = 0;
-    m_pTextEditor->GetSel(ignored, loadedEnd);
-    byteStart = byteEnd;
-  }
-  // Text past the last run's end is kept, in the last run's format.
-  if (byteStart < text.GetLength()) {
-    m_pTextEditor->SetSel(loadedEnd, loadedEnd);
-    m_pTextEditor->ReplaceSelByCharset(text.Mid(byteStart), format);
-  }
-  // The paragraph runs count bytes; the editor counts characters.
-  if (block->m_Paragraf.GetSize() > 0) {
-    const CRtfDocument loaded = EditorDocument(*m_pTextEditor);
-    int previous = 0;
-    for (int i = 0; i < block->m_Paragraf.GetSize(); ++i) {
-      const CParaRun* run = block->GetParagraphRun(i);
-      if (run == nullptr) continue;
-      ParaRunToParaFormat(paragraph, run);
-      const int end = loaded.CharPosition(run->m_EndPosition);
-      m_pTextEditor->SetSel(previous, std::max(previous, end));
-      m_pTextEditor->SetParaFormat(paragraph);
-      previous = end;
-    }
-  }
+  const CRtfDocument loaded = EditorDocumentOf(block, format);
+  std::string rtf = RtfStreamOut(loaded, SF_RTF);
+  CRichEditEx::StreamState state;
+  state.direction = 1;
+  state.buffer.swap(rtf);
+  EDITSTREAM stream{reinterpret_cast<DWORD_PTR>(&state), 0, &CRichEditEx::StreamOutCallback};
+  m_pTextEditor->StreamIn(SF_RTF, stream);
+  RestoreExactHeights(loaded);
   m_pTextEditor->ResetUndo();
   m_cfInsertion = format;
   if (block->TheText.HasKind(CellFormula)) m_pTextEditor->m_wState |= CRichEditEx::kFormulaText;

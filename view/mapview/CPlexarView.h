@@ -52,6 +52,7 @@ class CPointTransform;
 class CVectorImporter;
 class CVectorPictureObject;
 class CTextBlock;
+class CRtfDocument;
 struct CTextFormatChange;
 
 // What the view remembers of a page it has left, to show it again as it
@@ -855,6 +856,13 @@ class CPlexarView : public CView,
   // The editor's formats of a run; mask 0 takes every attribute a run has.
   void CharRunToCharFormat(CHARFORMAT& format, const CCharRun* run, DWORD mask);
   void ParaRunToParaFormat(PARAFORMAT& format, const CParaRun* run);
+  // The block's text with the formats of its runs, as the editor takes it
+  // in; lastFormat is left with the last character run's format.
+  CRtfDocument EditorDocumentOf(CTextBlock* block, CHARFORMAT& lastFormat);
+  // Rich text keeps sizes in half points: where the editor's rounded
+  // height would read back as another size than exact's, the editor takes
+  // exact's height.
+  void RestoreExactHeights(const CRtfDocument& exact);
   // The zoom, in steps of 0.25 from zoom and never past maximum, at which
   // text of minCharSize points shows at least minimum points; 0 when no
   // raise is needed or none can help (a size of 0 or less).
