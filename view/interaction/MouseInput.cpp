@@ -345,6 +345,7 @@ void CPlexarView::OnMouseMove(UINT flags, CPoint point) {
     m_pPageContext->m_ClientRect = client;
     TrackDrag(flags, CDoublePoint(point.x, point.y), tracked ? TRUE : FALSE);
     SetCursorForHit(0, m_ptDragCur, 0);
+    if (!tracked) ShowHoverTip(m_ptDragCur);
     DrawToolFeedback();
     DrawTargetFrame(binding.GetDC());
   }

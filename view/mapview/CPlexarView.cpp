@@ -373,6 +373,8 @@ ON_COMMAND(33044, OnConvertToMetafile)
 ON_COMMAND(57639, OnEditPasteSpecial)
 ON_UPDATE_COMMAND_UI(57639, OnUpdateEditPasteSpecial)
 ON_COMMAND(32925, OnInsertObject)
+// Hover tips and export preview (view/interaction/HoverTips.cpp, PreviewNotify.cpp)
+ON_REGISTERED_MESSAGE(s_nPreviewNotifyMessage, OnPreviewNotify)
 END_MESSAGE_MAP()
 
 namespace {

@@ -1138,6 +1138,17 @@ class CPlexarView : public CView,
   // Copy Object: with no text edited, some entry selected as itself.
   void OnUpdateCopyObject(CCmdUI* cmdUI);
 
+  // ---- hover tips and export preview (view/interaction/HoverTips.cpp, PreviewNotify.cpp) ----
+  // Schedules the tip for the pointer at a page point, or hides the tip
+  // when nothing under it has one.
+  void ShowHoverTip(const CDoublePoint& point);
+  // The picture of a picture export request alive in this process, reduced
+  // to its colour depth (1, 4, 8, 16, 24 or 32), as a new bitmap object the
+  // sender owns; 0 for any other lParam or depth.
+  LRESULT OnPreviewNotify(WPARAM wParam, LPARAM lParam);
+  // The number of "ImageExport Preview Notify" in this process.
+  static const UINT s_nPreviewNotifyMessage;
+
   // ---- interaction layer (view/interaction/) ----
   // The second flag restores the zoom the edit raised.
   BOOL EndTextEdit(BOOL commit, BOOL restoreZoom) override;
