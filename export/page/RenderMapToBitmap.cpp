@@ -59,6 +59,19 @@ class ContextLoan {
   CPageContext* m_own;
 };
 
+// Drawing makes the export context the current one; the one before comes
+// back when the pass ends.
+class CurrentContextScope {
+ public:
+  CurrentContextScope() : m_previous(CPageContext::GetCurrent()) {}
+  CurrentContextScope(const CurrentContextScope&) = delete;
+  CurrentContextScope& operator=(const CurrentContextScope&) = delete;
+  ~CurrentContextScope() { CPageContext::SetCurrent(m_previous); }
+
+ private:
+  CPageContext* m_previous;
+};
+
 }  // namespace
 
 CPictureExportRequest::CPictureExportRequest() { LiveRequests().insert(this); }
@@ -80,6 +93,7 @@ CBitmap* RenderMapToBitmap(CDrawing* drawing, CPictureExportRequest* request, CM
   CMapObject* root = page->GetRootGroup();
   const std::vector<CMapObject*> drawn = DrawnObjects(root, mode, selected, count);
 
+  const CurrentContextScope keepCurrent;
   CExportPageContext context;
   context.SetCurrentPage(page);
   context.SetDrawing(drawing);

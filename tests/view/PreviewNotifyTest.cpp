@@ -3,9 +3,11 @@
 // request that is not a live one of this process.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 
+#include "core/CPageContext.h"
 #include "export/page/RenderMapToBitmap.h"
 #include "platform/gdi/CDC.h"
 #include "platform/ui/WindowApi.h"
@@ -74,6 +76,23 @@ TEST_F(PreviewNotify, TheDepthOfTheRequestDecidesTheColours) {
   EXPECT_EQ(reducedInfo.bmWidth, fullInfo.bmWidth);
   EXPECT_EQ(reducedInfo.bmHeight, fullInfo.bmHeight);
   EXPECT_NE(Corner(*reduced), kBackground) << "the background went through an 8-bit colour table";
+}
+
+TEST_F(PreviewNotify, AFittedPictureStretchesTheExtentToTheRequestedSize) {
+  CPageContext* current = CPageContext::GetCurrent();
+  m_request.m_OriginalSize = 0;
+  m_request.m_Width = 300;
+  m_request.m_Height = 50;
+  std::unique_ptr<CBitmap> fitted = Ask(m_request);
+  ASSERT_NE(fitted, nullptr);
+  BITMAP info{};
+  ASSERT_NE(fitted->GetBitmap(&info), 0);
+  EXPECT_EQ(info.bmWidth, 300);
+  EXPECT_EQ(info.bmHeight, 50);
+  // The box is 200 by 100 page units.
+  EXPECT_NEAR(m_request.m_ScaleX, 1.5, 0.01);
+  EXPECT_NEAR(m_request.m_ScaleY, 0.5, 0.01);
+  EXPECT_EQ(CPageContext::GetCurrent(), current) << "the pass leaves the current context as it found it";
 }
 
 TEST_F(PreviewNotify, OnlyALiveRequestWithAPictureDepthIsAnswered) {
