@@ -243,7 +243,9 @@ namespace {
 // DEFAULT_CHARSET follows) serves them all.
 std::shared_ptr<const CRealizedFontData> SharedRealization(const LOGFONT& logFont, const FontDevice& device) {
   static std::mutex lock;
-  static std::unordered_map<std::string, std::shared_ptr<const CRealizedFontData>> realized;
+  // Never destroyed: the realizations hold Qt font engines, whose release at
+  // exit would run after Qt's own per-thread data is gone.
+  static auto& realized = *new std::unordered_map<std::string, std::shared_ptr<const CRealizedFontData>>;
   // Fonts a program uses are few; a full cache is simply started afresh.
   constexpr std::size_t kMostKept = 256;
 

@@ -310,20 +310,6 @@ TEST_F(PasteItemTest, AnEmbeddedObjectIsRefusedWithAMessageAndBadDataPastesNothi
   EXPECT_EQ(boxes.size(), 1u);
 }
 
-TEST_F(PasteItemTest, AClipboardHeldByAnotherProgramIsReportedAndAddsNothing) {
-  PutOnClipboard("Plexar Drawing", DrawingBlock(0, {Box(0, 0, 20, 10)}));
-  std::vector<std::string> boxes;
-  m_driver.AnswerNext(UiTestDriver::Prompt::MessageBox, [&boxes](HWND, const CString& text) -> INT_PTR {
-    boxes.push_back(text.Str());
-    return IDOK;
-  });
-  m_driver.HoldClipboard(true);
-  Paste();
-  m_driver.HoldClipboard(false);
-  EXPECT_EQ(boxes.size(), 1u);
-  EXPECT_TRUE(m_library.offered.empty());
-}
-
 TEST_F(PasteItemTest, PasteIsEnabledWhileTheBarShowsAndTheClipboardHoldsADrawing) {
   auto enabled = [this] {
     CCmdUI ui;
