@@ -8,6 +8,7 @@
 #include "document/LoadText.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/IPrompt.h"
+#include "platform/ui/HelpRequest.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/UiTypes.h"
 #include "platform/ui/VirtualKeys.h"
@@ -101,16 +102,7 @@ void CSortBranchesDialog::OnOK() {
 }
 
 void CSortBranchesDialog::OnHelp() {
-  CWnd* main = AfxGetMainWnd();
-  if (main == nullptr) return;
-  HELPINFO info{};
-  info.cbSize = sizeof info;
-  info.iContextType = 0;
-  info.iCtrlId = 0;
-  info.hItemHandle = nullptr;
-  info.dwContextId = kHelpContext;
-  info.MousePos = POINT{0, 0};
-  main->SendMessage(WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+  SendHelpRequest(AfxGetMainWnd(), kHelpContext);
 }
 
 BOOL CSortBranchesDialog::PreTranslateMessage(MSG* msg) {

@@ -21,6 +21,7 @@
 #include "core/MeasureText.h"
 #include "core/MeasureUnits.h"
 #include "platform/base/IPrompt.h"
+#include "platform/ui/HelpRequest.h"
 #include "platform/ui/dialogs/MessageBox.h"
 #include "platform/base/Paths.h"
 #include "platform/shell/Launcher.h"
@@ -253,16 +254,7 @@ void CPlexarApp::OnUpdateCheckForUpdate(CCmdUI* cmdUI) {
 void CPlexarApp::OnTechnicalSupport() { OpenWebPage(IDS_PRODUCT_PAGE_ADDRESS); }
 
 void CPlexarApp::OnContextHelp() {
-  CWnd* main = GetMainWnd();
-  if (main == nullptr) return;
-  HELPINFO info{};
-  info.cbSize = sizeof info;
-  info.iContextType = 0;
-  info.iCtrlId = 0;
-  info.hItemHandle = nullptr;
-  info.dwContextId = IDH_PROGRAM_CONTEXT;
-  info.MousePos = POINT{0, 0};
-  main->SendMessage(WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+  SendHelpRequest(GetMainWnd(), IDH_PROGRAM_CONTEXT);
 }
 
 // ---- the resource guard ----
