@@ -155,10 +155,10 @@ TEST_F(NewUserPath, EnterTypeEnterDragThenUndoAndRedoEachStep) {
   EXPECT_EQ(Selected(), std::vector<CMapObject*>{topic});
   const std::string typeText = MenuText(kUndo);
   EXPECT_NE(typeText, addTopic);
-  // The typing is one step, or more where the editor was resized on the
-  // way and committed what had been typed so far.
+  // The typing is one step: three Ctrl+Z take back the move, the text and
+  // the topic.
   const int textSteps = m_document->m_Drawing.GetUndoList()->GetPosition() - afterAdd;
-  ASSERT_GE(textSteps, 1);
+  ASSERT_EQ(textSteps, 1);
   const CRect typedBox = DeviceBox(topic);
   const std::vector<COLORREF> typedShot = Painted(typedBox);
   EXPECT_GT(DarkPixels(typedShot), 0);
