@@ -75,6 +75,29 @@ void MoveChild(CPlexarDoc& document, CMapObject& group, int index, int other, UI
   document.AddUndoAction(std::make_unique<CUndoAction>(UndoIndexInGroup, child, index));
 }
 
+// The one-place steps of the selection: a selected group member moves one
+// place (step -1 back, +1 front) inside its group at once; selected
+// top-level objects are collected for the caller's pass over the page.
+// False when one of those is not on the page's root.
+bool StepMembers(CPlexarDoc& document, CSelectionList& selection, CMapObject& root, int step, UINT name,
+                 std::vector<CMapObject*>& topLevel) {
+  for (int i = 0; i < selection.GetSize(); ++i) {
+    const CSelectionEntry* entry = selection[i];
+    if (IsGuide(entry->m_pObject)) continue;
+    CMapObject* focus = entry->m_pFocus;
+    if (focus == entry->m_pObject) {
+      if (IndexOfMember(&root, focus) < 0) return false;
+      topLevel.push_back(focus);
+      continue;
+    }
+    CMapObject* group = focus->GetOwningGroup();
+    const int index = group != nullptr ? IndexOfMember(group, focus) : -1;
+    const int other = index + step;
+    if (index >= 0 && other >= 0 && other < group->GetMemberCount()) MoveChild(document, *group, index, other, name);
+  }
+  return true;
+}
+
 }  // namespace
 
 // ---- Group and Ungroup ----
@@ -364,21 +387,9 @@ void CPlexarView::OnSendToStepBack() {
   if (m_selection.GetSize() == 0 || document == nullptr || m_pRootGroup == nullptr) return;
   document->BeginUndoStep();
   std::vector<CMapObject*> topLevel;
-  for (int i = 0; i < m_selection.GetSize(); ++i) {
-    const CSelectionEntry* entry = m_selection[i];
-    if (IsGuide(entry->m_pObject)) continue;
-    CMapObject* focus = entry->m_pFocus;
-    if (focus == entry->m_pObject) {
-      if (IndexOfMember(m_pRootGroup, focus) < 0) {
-        document->EndUndoStep();
-        return;
-      }
-      topLevel.push_back(focus);
-      continue;
-    }
-    CMapObject* group = focus->GetOwningGroup();
-    const int index = group != nullptr ? IndexOfMember(group, focus) : -1;
-    if (index > 0) MoveChild(*document, *group, index, index - 1, IDS_UNDO_SEND_TO_STEP_BACK);
+  if (!StepMembers(*document, m_selection, *m_pRootGroup, -1, IDS_UNDO_SEND_TO_STEP_BACK, topLevel)) {
+    document->EndUndoStep();
+    return;
   }
   // One pass upwards: a selected object just above another selected one
   // still exchanges with it, so the two backmost swap places.
@@ -399,22 +410,9 @@ void CPlexarView::OnBringToStepFront() {
   if (m_selection.GetSize() == 0 || document == nullptr || m_pRootGroup == nullptr) return;
   document->BeginUndoStep();
   std::vector<CMapObject*> topLevel;
-  for (int i = 0; i < m_selection.GetSize(); ++i) {
-    const CSelectionEntry* entry = m_selection[i];
-    if (IsGuide(entry->m_pObject)) continue;
-    CMapObject* focus = entry->m_pFocus;
-    if (focus == entry->m_pObject) {
-      if (IndexOfMember(m_pRootGroup, focus) < 0) {
-        document->EndUndoStep();
-        return;
-      }
-      topLevel.push_back(focus);
-      continue;
-    }
-    CMapObject* group = focus->GetOwningGroup();
-    const int index = group != nullptr ? IndexOfMember(group, focus) : -1;
-    if (index >= 0 && index < group->GetMemberCount() - 1)
-      MoveChild(*document, *group, index, index + 1, IDS_UNDO_SEND_TO_STEP_FRONT);
+  if (!StepMembers(*document, m_selection, *m_pRootGroup, 1, IDS_UNDO_SEND_TO_STEP_FRONT, topLevel)) {
+    document->EndUndoStep();
+    return;
   }
   // One pass downwards; a guide above an object keeps it where it is.
   for (int i = m_pRootGroup->GetMemberCount() - 2; i >= 0; --i) {
