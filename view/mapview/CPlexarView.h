@@ -9,6 +9,7 @@
 
 #include "app/controls/CTipWnd.h"
 #include "app/controls/MainFrameView.h"
+#include "app/controls/MapBuilderView.h"
 #include "app/controls/MapFrameView.h"
 #include "app/controls/TextNoteOwners.h"
 #include "core/CDoublePoint.h"
@@ -95,7 +96,8 @@ class CPlexarView : public CView,
                     public IDocMapView,
                     public IMapFrameView,
                     public IMainFrameMapView,
-                    public ITextNoteView {
+                    public ITextNoteView,
+                    public IMapBuilderView {
   DECLARE_DYNCREATE(CPlexarView)
 
  public:
@@ -842,7 +844,7 @@ class CPlexarView : public CView,
   // Deletes the current page's top-level objects unrecorded, last to first
   // (objects locked against deletion stay); the undo history, which could
   // name what went, is emptied when something was deleted.
-  void ClearPage();
+  void ClearPage() override;
   // The greatest tree level among the current page's top-level objects; 0
   // for an empty page or none.
   int GetDeepestLevel();
@@ -1149,6 +1151,12 @@ class CPlexarView : public CView,
   // The number of "ImageExport Preview Notify" in this process.
   static const UINT s_nPreviewNotifyMessage;
 
+  // ---- Escape (view/interaction/Escape.cpp) ----
+
+  // ---- dropping onto the view (view/interaction/DropTarget.cpp) ----
+
+  // ---- dragging the selection out of the view (view/interaction/DragOut.cpp) ----
+
   // ---- interaction layer (view/interaction/) ----
   // The second flag restores the zoom the edit raised.
   BOOL EndTextEdit(BOOL commit, BOOL restoreZoom) override;
@@ -1357,7 +1365,7 @@ class CPlexarView : public CView,
   // Page changes by command; fromCombo: the combo already shows the page
   // and gives the view the focus instead of being refilled.
   void ChangePage(int target, bool fromCombo);
-  void OnFirstPage();
+  void OnFirstPage() override;
   void OnPrevPage();
   void OnNextPage();
   void OnLastPage();
@@ -1434,6 +1442,25 @@ class CPlexarView : public CView,
   static CString& MetafileFolder();
   // The files of the command in folder; answers how many were written.
   int WriteSelectionMetafiles(const CString& folder);
+
+  // ---- central themes (view/commands/CentralThemes.cpp) ----
+
+  // ---- generated maps (view/commands/MapGeneration.cpp) ----
+  // The map builder's services (IMapBuilderView) that the generation
+  // commands own; until then they do nothing (view/commands/CommandStandIns.cpp).
+  void AddPage(LPCTSTR name) override;
+  BOOL PlacePictureFile(const CString& path, int kind) override;
+  CMapObject* FindOrCreateCentralTheme(BOOL create) override;
+  void GenerateMap(CTopicTree* tree, int flag) override;
+  void BuildFromSolutionTree(CTopicTree* tree) override;
+
+  // ---- outlines, text notes and legends (view/commands/Outlines.cpp, TextNotes.cpp, Legends.cpp) ----
+  void BuildFromIndentedOutline(const CString& text) override;
+  BOOL BuildFromNumberedOutline(const CString& text) override;
+
+  // ---- symbols and branch commands (view/commands/Symbols.cpp, BranchCommands.cpp) ----
+
+  // ---- presets and library objects (view/commands/Presets.cpp, LibraryObjects.cpp) ----
 
   // ---- map commands (view/commands/) ----
   // The plain arrow keys (view/commands/SortAndNumbering.cpp): while a text
