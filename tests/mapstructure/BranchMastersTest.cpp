@@ -78,6 +78,10 @@ TEST(BranchMasters, EveryFormIsATopicOfTheTableWithItsTextOwner) {
     EXPECT_EQ(type, clone->GetElementType());
     EXPECT_GE(clone->GetControlRowCount(), 2);
     EXPECT_TRUE(clone->IsIntactTopic());
+    // Layout moves a topic's parts away from the frame it was made in, so
+    // the frame offers no resize handles; the branch outline and the
+    // control handles show the selection.
+    EXPECT_EQ(ShowControlHandles | ShowAlignBox, clone->GetDisplayFlags());
     // The body is a group that takes the number mark and the symbols; it
     // holds a text block, or binding takes the topic role away.
     ASSERT_NE(clone->GetTopicBody(), nullptr);

@@ -123,6 +123,11 @@ class Builder {
       Current()->m_FillPattern = Int(w[1]);
       Current()->FillForegnd.SetValue(static_cast<BYTE>(Int(w[2])));
       Current()->m_FillPatColor = static_cast<BYTE>(Int(w[3]));
+    } else if (verb == "display") {
+      Need(w, 2);
+      const int flags = Int(w[1]);
+      if (flags < 0 || flags > 15) Fail("display flags run from 0 to 15");
+      Current()->m_TypeWord = (Current()->m_TypeWord & ~0xFFu) | static_cast<UINT>(flags);
     } else if (verb == "shadow") {
       Need(w, 2);
       Current()->m_ShadowPattern = Int(w[1]);
