@@ -544,6 +544,10 @@ class CMapObject : public CArchivable {
   // Makes the text box follow its text: as wide as the text, as high as the
   // text wrapped at that width. Nothing without a text block.
   virtual void SetTextSizeFormulas();
+  // Evaluates the text's origins and pins again from its size, for a text
+  // whose size formulas were just rewritten; its owner then redraws it
+  // there. Nothing without a text block or before its cells are compiled.
+  void RefreshTextPlacement();
   // The document hands undo actions 7, 8 and 40 here; the base takes none.
   virtual int ApplyObjectUndo(CUndoAction* action) { return 0; }
   // Exchanges the values and glue of a line's begin and end; formulas

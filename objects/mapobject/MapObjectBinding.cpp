@@ -129,6 +129,7 @@ void WriteTextSizeFormulas(CMapObject& object, bool compile) {
   if (compile) {
     width->ForceEvaluate();
     height->ForceEvaluate();
+    object.RefreshTextPlacement();
   }
 }
 
@@ -410,6 +411,15 @@ void CMapObject::BindToPage(CPageContext* context, CMapObjectArray* placed) {
 }
 
 void CMapObject::SetTextSizeFormulas() { WriteTextSizeFormulas(*this, true); }
+
+void CMapObject::RefreshTextPlacement() {
+  IFormulaTextBlock* block = GetTextBlock(0);
+  if (block == nullptr) return;
+  for (TextBlockCell which : {TextBlockCell::TextOriginX, TextBlockCell::TextOriginY, TextBlockCell::TextPinX,
+                              TextBlockCell::TextPinY})
+    if (CCell* cell = block->GetFormulaCell(which)) cell->ForceEvaluate();
+  if (CMapObject* owner = block->GetOwnerShape()) owner->RefreshLocalPin();
+}
 
 void CMapObject::RebindToPage(CPageContext* context) {
   BindFrames(*this, context);

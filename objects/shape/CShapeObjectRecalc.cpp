@@ -3,6 +3,7 @@
 // binding to a page with compile-or-clear.
 #include "objects/shape/CShapeObject.h"
 
+#include "core/ElementTypes.h"
 #include "core/CPageContext.h"
 #include "objects/shape/CTextBlock.h"
 
@@ -177,6 +178,9 @@ void CShapeObject::BindToPage(CPageContext* context, CMapObjectArray* placed) {
   CompileOrClear(m_ShowText, this);
   m_TextBlock->CompileAll();
   m_TextBlock->RefreshComputedText();
+  // A central theme's text size was derived again from its text above,
+  // before its text's pins were compiled: they follow it now.
+  if (element_type::IsCentralTheme(GetElementType())) RefreshTextPlacement();
 }
 
 void CShapeObject::RebindToPage(CPageContext* context) {

@@ -318,6 +318,10 @@ TEST_F(MapViewFixture, AMovedTopicOfAMapReadFromAFileKeepsItsBranchAtItsParent) 
   const double laidOut = width->GetDouble();
   width->ForceEvaluate();
   EXPECT_DOUBLE_EQ(width->GetDouble(), laidOut) << "the theme's width already follows its text";
+  // The text sits in the middle of its box, its pin following the new
+  // width rather than the one the file stored.
+  EXPECT_DOUBLE_EQ(width->GetDouble() / 2, text->GetFormulaCell(TextBlockCell::TextPinX)->GetDouble());
+  EXPECT_DOUBLE_EQ(theme->m_Cells.Width.GetValue() / 2, text->GetFormulaCell(TextBlockCell::TextOriginX)->GetDouble());
 
   const auto branchStart = [&] {
     const CControlRow* start = topic->GetControlRow(0);
