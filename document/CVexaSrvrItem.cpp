@@ -286,7 +286,14 @@ void CVexaSrvrItem::OnShowItem() {
 COleDataSource* CVexaSrvrItem::OnGetClipboardData(BOOL includeLink, LPPOINT offset, LPSIZE size) {
   auto* source = new COleDataSource;
   try {
-    GetNativeData(source);
+    if (m_NativeDelayed) {
+      FORMATETC format;
+      format.cfFormat = m_ClipboardFormat;
+      format.tymed = TYMED_HGLOBAL;
+      source->DelayRenderData(m_ClipboardFormat, &format);
+    } else {
+      GetNativeData(source);
+    }
     GetClipboardData(source, includeLink, offset, size);
   } catch (...) {
     source->InternalRelease();
@@ -296,8 +303,13 @@ COleDataSource* CVexaSrvrItem::OnGetClipboardData(BOOL includeLink, LPPOINT offs
 }
 
 void CVexaSrvrItem::GetNativeData(COleDataSource* dataSource) {
+  if (dataSource == nullptr || GetDocument() == nullptr) return;
+  dataSource->CacheGlobalData(m_ClipboardFormat, BuildNativeBlock());
+}
+
+HGLOBAL CVexaSrvrItem::BuildNativeBlock() {
   CPlexarDoc* document = GetDocument();
-  if (dataSource == nullptr || document == nullptr) return;
+  if (document == nullptr) AfxThrowArchiveException(CArchiveException::generic);
   CSharedFile file(GMEM_MOVEABLE | GMEM_SHARE, BlockGrowBytes);
   CArchive ar(&file, CArchive::store, 4096);
   ar.m_pDocument = document;
@@ -332,7 +344,7 @@ void CVexaSrvrItem::GetNativeData(COleDataSource* dataSource) {
     ar << -1;
   }
   ar.Close();
-  dataSource->CacheGlobalData(m_ClipboardFormat, file.Detach());
+  return file.Detach();
 }
 
 void CVexaSrvrItem::WriteLibraryRecord(CArchive& ar) {
@@ -351,6 +363,13 @@ BOOL CVexaSrvrItem::OnRenderData(LPFORMATETC formatEtc, LPSTGMEDIUM medium) {
   // One part of a multi-part presentation is not something the item has.
   if (formatEtc->lindex != -1) return FALSE;
   const CLIPFORMAT format = formatEtc->cfFormat;
+  if (format == m_ClipboardFormat) {
+    if (!m_NativeDelayed || (formatEtc->tymed & TYMED_HGLOBAL) == 0 || !HasNoHandle(medium)) return FALSE;
+    medium->hGlobal = BuildNativeBlock();
+    medium->tymed = TYMED_HGLOBAL;
+    medium->pUnkForRelease = nullptr;
+    return TRUE;
+  }
   if (format == CF_METAFILEPICT) return COleServerItem::OnRenderData(formatEtc, medium);
   if (format == CF_ENHMETAFILE) {
     if ((formatEtc->tymed & TYMED_ENHMF) == 0 || !HasNoHandle(medium)) return FALSE;

@@ -79,6 +79,12 @@ class CVexaSrvrItem : public COleServerItem, public CPlexarDoc::IItemExtent {
   // ---- Clipboard and drag data ----
   // Builds the "Plexar Drawing" block and caches it in the source.
   void GetNativeData(COleDataSource* dataSource);
+  // From now on the data sources offer "Plexar Drawing" first without its
+  // block, which is built at each request: a drag that is never dropped
+  // builds none.
+  void DelayNativeData() { m_NativeDelayed = TRUE; }
+  // The "Plexar Drawing" block; an exception when it cannot be written.
+  HGLOBAL BuildNativeBlock();
   // The library flag and, when the item carries a library item, its record.
   void WriteLibraryRecord(CArchive& ar);
   BOOL RenderText(LPSTGMEDIUM medium);
@@ -107,6 +113,7 @@ class CVexaSrvrItem : public COleServerItem, public CPlexarDoc::IItemExtent {
   BOOL m_OwnsContents = FALSE;
   std::unique_ptr<CFontMap> m_pFontTable;
   CLIPFORMAT m_ClipboardFormat = 0;
+  BOOL m_NativeDelayed = FALSE;
   CMapObject* m_pServedGroup = nullptr;
   CString m_Text;
   CString m_RichText;

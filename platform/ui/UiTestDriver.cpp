@@ -284,6 +284,28 @@ bool UiTestDriver::NextScriptedAnswer(Prompt prompt, Answer* answer) {
 
 void UiTestDriver::DuringDrag(std::function<void()> step) { DragSteps().push_back(std::move(step)); }
 
+void UiTestDriver::DragThrough(HWND window, const std::vector<POINT>& path, UINT keyFlags) {
+  for (const POINT& point : path)
+    DuringDrag([this, window, point, keyFlags] { MouseMove(window, point, MK_LBUTTON | keyFlags); });
+}
+
+void UiTestDriver::DragKey(HWND window, UINT virtualKey, bool down) {
+  DuringDrag([this, window, virtualKey, down] {
+    if (down)
+      KeyDown(window, virtualKey);
+    else
+      KeyUp(window, virtualKey);
+  });
+}
+
+void UiTestDriver::DragWait(std::uint64_t milliseconds) {
+  DuringDrag([this, milliseconds] { Advance(milliseconds); });
+}
+
+void UiTestDriver::DragRelease(HWND window, POINT point, UINT keyFlags) {
+  DuringDrag([this, window, point, keyFlags] { MouseUp(window, point, Button::Left, keyFlags); });
+}
+
 bool UiTestDriver::NextDragStep(std::function<void()>* step) {
   auto& steps = DragSteps();
   if (steps.empty()) return false;

@@ -70,6 +70,19 @@ class UiTestDriver {
   void DuringDrag(std::function<void()> step);
   // The next step; false when there is none.
   static bool NextDragStep(std::function<void()>* step);
+  // Steps of the usual kinds, for a drag between windows of any views or
+  // documents. Points are in the client coordinates of the window they
+  // name; keyFlags are the modifiers held with them (MK_SHIFT, MK_CONTROL).
+  // The pointer goes through the path, one step per point, the left
+  // button held.
+  void DragThrough(HWND window, const std::vector<POINT>& path, UINT keyFlags = 0);
+  // One step in which a key goes down or up.
+  void DragKey(HWND window, UINT virtualKey, bool down);
+  // One step in which the clock moves on, each timer falling due on the
+  // way delivered at its time, as Advance does.
+  void DragWait(std::uint64_t milliseconds);
+  // One step that releases the left button at the point: the drop.
+  void DragRelease(HWND window, POINT point, UINT keyFlags = 0);
   // Another program's data replaces what the clipboard holds: each form's
   // bytes under its MIME type.
   void OfferForeignClipboard(const std::vector<std::pair<std::string, std::string>>& forms);

@@ -381,34 +381,25 @@ TEST_F(MouseInput, TheNextClickCanBeSwallowed) {
 }
 
 TEST_F(MouseInput, AMoveEndedWithoutAReleaseEndsWhereItWasLastTracked) {
-  // Deactivation and the main frame's countdown end a move as the pointer
-  // leaving the view does: at the last tracked point, not back at the press.
+  // Deactivation and the main frame's countdown end a move at the last
+  // tracked point, not back at the press. (The pointer leaving the view
+  // hands the move to a drag out of it instead.)
   CShapeObject* box = Box(400, 300, 200, 100);
   m_view->AddToSelection(box, 1, 1);
-  for (bool byLeaving : {false, true}) {
-    const CPoint press = Inside(box);
-    const CPoint last(press.x + 40, press.y + 25);
-    // The hover move asks for the leave notification.
-    m_driver.MouseMove(Window(), press);
-    m_driver.Pump();
-    Press(press);
-    MoveTo(last);
-    ASSERT_TRUE(Same(m_view->m_devPoints[0], last));
-    // What the move's tracking sets at its first real movement.
-    m_context->SetDragMode(DragMove);
-    if (byLeaving) {
-      m_driver.MouseLeave(Window());
-      m_driver.Pump();
-    } else {
-      m_view->ForceEndDrag();
-    }
-    CDoublePoint expected(last.x, last.y);
-    m_context->DeviceToPagePoint(expected);
-    EXPECT_EQ(m_view->m_ptPointer, expected) << byLeaving;
-    EXPECT_EQ(Mode(), DragNone) << byLeaving;
-    EXPECT_EQ(::GetCapture(), nullptr) << byLeaving;
-    EXPECT_EQ(Undo()->GetOpenStep(), nullptr) << byLeaving;
-  }
+  const CPoint press = Inside(box);
+  const CPoint last(press.x + 40, press.y + 25);
+  Press(press);
+  MoveTo(last);
+  ASSERT_TRUE(Same(m_view->m_devPoints[0], last));
+  // What the move's tracking sets at its first real movement.
+  m_context->SetDragMode(DragMove);
+  m_view->ForceEndDrag();
+  CDoublePoint expected(last.x, last.y);
+  m_context->DeviceToPagePoint(expected);
+  EXPECT_EQ(m_view->m_ptPointer, expected);
+  EXPECT_EQ(Mode(), DragNone);
+  EXPECT_EQ(::GetCapture(), nullptr);
+  EXPECT_EQ(Undo()->GetOpenStep(), nullptr);
 }
 
 TEST_F(MouseInput, TheEditTextToolEditsASelectedObjectUnlessShiftIsHeld) {

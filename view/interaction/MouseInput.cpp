@@ -389,24 +389,6 @@ LRESULT CPlexarView::OnMouseLeave() {
   return 1;
 }
 
-void CPlexarView::DragSelectionOut() {
-  // No drag to other windows yet: the move ends at the last point it was
-  // tracked to, with everything it moved, so that no move is left open.
-  if (m_pPageContext->GetDragMode() != DragMove) return;
-  const POINT last = m_devPoints[0];
-  if (GetCapture() == this) ::ReleaseCapture();
-  int redraw = 0;
-  BOOL changed = FALSE;
-  {
-    WindowDcBinding binding(*this);
-    changed = FinishDrag(0, CDoublePoint(last.x, last.y), &redraw);
-    TakeTargetFrameOff(*this, binding.GetDC());
-    m_rcTargetFrame.SetRectEmpty();
-    m_rcPrevTargetFrame.SetRectEmpty();
-  }
-  if (changed) GetDocument()->RedrawAllViews(redraw, FALSE);
-}
-
 void CPlexarView::OnLButtonUp(UINT flags, CPoint point) {
   if (IsDocumentLoading(GetDocument())) return;
   if (GetCapture() != this && m_pPageContext->GetDragMode() != DragMove) return;

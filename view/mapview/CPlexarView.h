@@ -725,9 +725,6 @@ class CPlexarView : public CView,
   void SelectOnRightClick(UINT flags, const CDoublePoint& devicePoint);
   // Ends a running drag at its anchor, as a release there would.
   void ForceEndDrag() override;
-  // A move drag leaving the view: until the selection can be dragged out
-  // to other windows, the move ends where the pointer left.
-  void DragSelectionOut();
 
   // ---- pickers at button-down (view/interaction/DragPickers.cpp) ----
   // Each answers 1 when it chose a pending drag mode, else 0.
@@ -1156,6 +1153,17 @@ class CPlexarView : public CView,
   // ---- dropping onto the view (view/interaction/DropTarget.cpp) ----
 
   // ---- dragging the selection out of the view (view/interaction/DragOut.cpp) ----
+  // A move drag whose pointer left the view: the move is taken back, and a
+  // copy of the selection is dragged to other views, documents and
+  // programs as "Plexar Drawing". A drop that moves deletes the sources
+  // (never the central theme nor guides) in one undo step with the drop;
+  // a drag cancelled over this view's page resumes the move from its
+  // start.
+  void DragSelectionOut();
+  // Puts the objects of a running move drag back by exactly the offset
+  // its steps applied, their formulas and glue as they were, the
+  // feedback off the window; ends the snapshots.
+  void PutMovedObjectsBack();
 
   // ---- interaction layer (view/interaction/) ----
   // The second flag restores the zoom the edit raised.
