@@ -223,7 +223,7 @@ void CPlexarView::DragSelectionOut() {
     }
     document->EndUndoStep();
     if (!dragged) ReportOutOfMemory();
-    if (effect == DROPEFFECT_NONE && record.EndedOverItsStart()) {
+    if (dragged && effect == DROPEFFECT_NONE && record.EndedOverItsStart()) {
       // Cancelled over its own page: the move goes on from its start.
       resumed = true;
       context->SetDragMode(DragMovePending);
