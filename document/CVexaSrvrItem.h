@@ -54,6 +54,9 @@ class CVexaSrvrItem : public COleServerItem, public CPlexarDoc::IItemExtent {
   void SetLibraryItem(std::unique_ptr<CServedLibraryItem> item) { m_pLibraryItem = std::move(item); }
   void SetSourceRect(const RECT& rect) { m_pSourceRect = std::make_unique<RECT>(rect); }
   void SetFontTable(std::unique_ptr<CFontMap> fonts);
+  // The format the native data is offered under: "Plexar Drawing" unless
+  // a library item is copied.
+  void SetClipboardFormat(CLIPFORMAT format) { m_ClipboardFormat = format; }
   const CServedLibraryItem* GetLibraryItem() const { return m_pLibraryItem.get(); }
   const CFontMap* GetFontTable() const { return m_pFontTable.get(); }
 

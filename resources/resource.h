@@ -654,6 +654,13 @@
 #define IDS_INSERT_PICTURE 39462
 #define IDS_REPLACE_METAFILE 39463
 
+// The map view's library commands: an embedded object refused, and the
+// answer of Replace Library Object under its caption.
+#define IDS_OLE_NOT_IN_LIBRARY 39690
+#define IDS_CHANGE_LIBRARY_ITEM 39691
+#define IDS_LIBRARY_ITEM_CHANGED 39692
+#define IDS_LIBRARY_ITEM_NOT_CHANGED 39693
+
 // Paste Special and Insert Object: the name of the native entries, the
 // plain-text entry and the failure of making an object.
 #define IDS_PLEXAR_OBJECT_FORMAT 115

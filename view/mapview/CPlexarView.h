@@ -1469,6 +1469,56 @@ class CPlexarView : public CView,
   // ---- symbols and branch commands (view/commands/Symbols.cpp, BranchCommands.cpp) ----
 
   // ---- presets and library objects (view/commands/Presets.cpp, LibraryObjects.cpp) ----
+  // The width, style, arrow and pattern items of the preset popups.
+  void OnPresetCommand(UINT id);
+  // Each makes the value the drawing's default and, with a selection,
+  // applies it to every entry's focus object (else the object) as one undo
+  // step. A colour index outside the palette changes nothing.
+  void ApplyLineWidthPreset(int weight);
+  void ApplyLineStylePreset(int pattern);
+  void ApplyArrowPreset(int begin, int end);
+  // Between a solid and a pattern fill the two fill colours change places,
+  // so that the colour shown stays.
+  void ApplyFillPatternPreset(int pattern);
+  void ApplyFillColorPreset(int index);
+  // showFirst: the line is shown before the colour is set (Select Color),
+  // else after it (More Colors).
+  void ApplyLineColorPreset(int index, bool showFirst);
+  void ApplyShadowColorPreset(int index);
+  // The colour popups' commands; the Select ones take the palette index
+  // from the high word of the command's first parameter.
+  void OnSelectLineColor();
+  void OnSelectFillColor();
+  void OnSelectShadowColor();
+  void OnMoreLineColors();
+  void OnMoreFillColors();
+  void OnNoShadow();
+  void OnPageBreaks();
+  void OnUpdatePageBreaks(CCmdUI* cmdUI);
+  // Action1 to Action10: enabled when the target has the n-th countable
+  // action row (n from 1) and that row is not disabled.
+  BOOL IsShapeActionEnabled(int n);
+  void OnShapeActionCommand(UINT id);
+  void OnUpdateShapeActionCommand(CCmdUI* cmdUI);
+  // A free-standing template of the selection for a library (one object,
+  // or a new group of copies of several in stacking order): pin at the
+  // origin, sizes at drawing scale 1, place and size as plain values.
+  // Without allSelected a group member picked on its own leaves its group
+  // out. Null when nothing but guides is selected or no copy could be made.
+  CMapObject* CopySelectionForLibrary(BOOL allSelected);
+  // Places a copy of the library bar's selected item with its centre on the
+  // page point, selected, and with a connector tool joins the first plain
+  // object selected before to it. 1, or 0 when there is no item or no copy
+  // could be made. The caller holds the undo step.
+  int InsertLibraryItemAt(const CDoublePoint& point);
+  void OnGetObjectFromLibrary();
+  void OnPutIntoLibrary();
+  void OnReplaceLibraryObject();
+  void OnCopyLibraryItem();
+  void OnUpdateGetObjectFromLibrary(CCmdUI* cmdUI);
+  void OnUpdatePutIntoLibrary(CCmdUI* cmdUI);
+  void OnUpdateReplaceLibraryObject(CCmdUI* cmdUI);
+  void OnUpdateCopyLibraryItem(CCmdUI* cmdUI);
 
   // ---- map commands (view/commands/) ----
   // The plain arrow keys (view/commands/SortAndNumbering.cpp): while a text
