@@ -15,7 +15,10 @@
 #include "core/ToolsAndDragModes.h"
 #include "libraries/CLibraryItem.h"
 #include "objects/oleobject/COleObject.h"
+#include "platform/shell/ClipboardFormats.h"
 #include "platform/ui/CCmdUI.h"
+#include "platform/ui/framework/ole/COleDataObject.h"
+#include "platform/ui/framework/ole/COleDataSource.h"
 #include "platform/ui/dialogs/DialogApi.h"
 #include "tests/view/SelectionServicesSupport.h"
 #include "view/commands/LibraryItemSource.h"
@@ -163,6 +166,39 @@ TEST_F(LibraryObjects, SeveralObjectsBecomeOneGroupTemplateInStackingOrder) {
   EXPECT_GT(templ->GetMember(0)->m_Cells.OriginX.GetValue(), templ->GetMember(1)->m_Cells.OriginX.GetValue());
 }
 
+TEST_F(LibraryObjects, ALineGluedToTwoSelectedBoxesKeepsItsEndsBesideThemInTheTemplate) {
+  CShapeObject* a = AddBox(m_root, 400, 600, 200, 100);
+  CShapeObject* b = AddBox(m_root, 1200, 900, 200, 100);
+  CMapObjectArray pair;
+  pair.Add(a);
+  pair.Add(b);
+  m_view->ConnectObjects(pair, TRUE, FALSE);
+  ASSERT_EQ(m_root->GetMemberCount(), 3);
+  CMapObject* line = m_root->GetMember(2);
+  ASSERT_EQ(line->Is2D(), 0);
+  // Where the ends lie from the boxes' pins.
+  const double beginX = line->BeginX.GetValue() - a->m_Cells.OriginX.GetValue();
+  const double beginY = line->BeginY.GetValue() - a->m_Cells.OriginY.GetValue();
+  const double endX = line->EndX.GetValue() - b->m_Cells.OriginX.GetValue();
+  const double endY = line->EndY.GetValue() - b->m_Cells.OriginY.GetValue();
+  for (CMapObject* object : {static_cast<CMapObject*>(a), static_cast<CMapObject*>(b), line})
+    m_view->AddToSelection(object, 1, 1);
+
+  std::unique_ptr<CMapObject> templ(m_view->CopySelectionForLibrary(TRUE));
+  ASSERT_NE(templ, nullptr);
+  ASSERT_EQ(templ->GetMemberCount(), 3);
+  CMapObject* copyA = templ->GetMember(0);
+  CMapObject* copyB = templ->GetMember(1);
+  CMapObject* copyLine = templ->GetMember(2);
+  EXPECT_NEAR(copyLine->BeginX.GetValue() - copyA->m_Cells.OriginX.GetValue(), beginX, 1e-6);
+  EXPECT_NEAR(copyLine->BeginY.GetValue() - copyA->m_Cells.OriginY.GetValue(), beginY, 1e-6);
+  EXPECT_NEAR(copyLine->EndX.GetValue() - copyB->m_Cells.OriginX.GetValue(), endX, 1e-6);
+  EXPECT_NEAR(copyLine->EndY.GetValue() - copyB->m_Cells.OriginY.GetValue(), endY, 1e-6);
+  // Inside the group's own frame, which starts at its corner.
+  EXPECT_GE(copyA->m_Cells.OriginX.GetValue(), 0.0);
+  EXPECT_LE(copyB->m_Cells.OriginX.GetValue(), templ->m_Cells.Width.GetValue());
+}
+
 TEST_F(LibraryObjects, EmbeddedObjectsNeverEnterALibrary) {
   auto* ole = Add(m_root, new COleObject, 500, 500);
   auto* group = Add(m_root, new CGroupObject, 1200, 500, 400, 200);
@@ -227,6 +263,26 @@ TEST_F(LibraryObjects, GetWithTheConnectorToolJoinsTheSelectedBoxToTheItem) {
 
   m_document->Undo();
   EXPECT_EQ(m_root->GetMemberCount(), members) << "the item and its connector are one step";
+}
+
+TEST_F(LibraryObjects, CopyLibraryItemOffersTheItemAsALibraryObjectThatPastes) {
+  CShapeObject* box = AddBox(m_root, 500, 500, 200, 100);
+  SelectOnly(box);
+  Command(kPutIntoLibrary);
+  Command(kCopyItem);
+  {
+    COleDataObject data;
+    ASSERT_TRUE(data.AttachClipboard());
+    EXPECT_TRUE(data.IsDataAvailable(static_cast<CLIPFORMAT>(RegisterClipboardFormat("Plexar Library Object"))));
+    EXPECT_FALSE(data.IsDataAvailable(static_cast<CLIPFORMAT>(CPlexarDoc::GetDrawingClipboardFormat())));
+    EXPECT_TRUE(data.IsDataAvailable(CF_METAFILEPICT));
+  }
+  const int members = m_root->GetMemberCount();
+  m_view->OnEditPaste();
+  ASSERT_EQ(m_root->GetMemberCount(), members + 1);
+  EXPECT_NEAR(LastMember()->m_Cells.Width.GetValue(), 200, 1e-6);
+  EXPECT_NEAR(LastMember()->m_Cells.Height.GetValue(), 100, 1e-6);
+  COleDataSource::ClearClipboard();
 }
 
 TEST_F(LibraryObjects, CommandsNeedingALibraryOrAnItemAreDisabledWithout) {
