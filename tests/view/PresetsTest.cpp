@@ -44,7 +44,8 @@ class Presets : public services_support::ServicesFixture {
   std::vector<int> LastStepCodes() {
     std::vector<int> codes;
     const CUndoStep* step = Undo()->GetAt(Undo()->GetSize() - 1);
-    for (INT_PTR i = step != nullptr ? step->GetSize() - 1 : -1; i >= 0; --i) codes.push_back(step->GetAt(i)->GetCode());
+    for (INT_PTR i = step != nullptr ? step->GetSize() - 1 : -1; i >= 0; --i)
+      codes.push_back(step->GetAt(i)->GetCode());
     return codes;
   }
   // Answers the next colour dialog with the swatch index (IDOK) or with
@@ -148,10 +149,12 @@ TEST_F(Presets, WithNothingSelectedOnlyTheDefaultsChange) {
       {"style 3", kStyle3, 0, [](const CDrawing& d) { return d.m_DefaultLine.LinePattern; }, 5},
       {"arrow 7", kArrow7, 0, [](const CDrawing& d) { return d.m_DefaultLine.LineBegin; }, 20},
       {"pattern 2", kPattern2, 0, [](const CDrawing& d) { return d.m_DefaultFill.m_FillPattern; }, 2},
-      {"fill colour on a pattern", kSelectFillColor, 9, [](const CDrawing& d) { return int{d.m_DefaultFill.m_FillPatColor}; }, 9},
+      {"fill colour on a pattern", kSelectFillColor, 9,
+       [](const CDrawing& d) { return int{d.m_DefaultFill.m_FillPatColor}; }, 9},
       {"line colour", kSelectLineColor, 33, [](const CDrawing& d) { return int{d.m_DefaultLine.LineColor}; }, 33},
       {"shadow colour", kSelectShadowColor, 4, [](const CDrawing& d) { return int{d.m_DefaultFill.m_ShadowColor}; }, 4},
-      {"shadow on with its colour", kSelectShadowColor, 4, [](const CDrawing& d) { return d.m_DefaultFill.m_ShadowPattern; }, 1},
+      {"shadow on with its colour", kSelectShadowColor, 4,
+       [](const CDrawing& d) { return d.m_DefaultFill.m_ShadowPattern; }, 1},
       {"no shadow", kNoShadow, 0, [](const CDrawing& d) { return d.m_DefaultFill.m_ShadowPattern; }, 0},
       {"width N", kWidthNone, 0, [](const CDrawing& d) { return d.m_DefaultLine.LinePattern; }, 0},
   };

@@ -103,6 +103,11 @@ void RefreshTemplateGeometry(CMapObject& object) {
   object.UpdateHandleState();
 }
 
+// The selected item of the bar's current library, or null.
+CLibraryItem* SelectedItemOf(ILibraryItemSource* library) {
+  return library != nullptr && library->HasCurrentLibrary(TRUE) ? library->GetSelectedItem() : nullptr;
+}
+
 void CopyFontMap(const CFontMap& source, CFontMap& target) {
   for (int i = 0; i < source.GetCount(); ++i)
     if (const CFontMapEntry* entry = source.GetAt(i)) target.Insert(entry->m_Id, entry->m_Font);
@@ -206,7 +211,7 @@ CMapObject* CPlexarView::CopySelectionForLibrary(BOOL allSelected) {
 
 int CPlexarView::InsertLibraryItemAt(const CDoublePoint& point) {
   ILibraryItemSource* library = GetLibraryItemSource();
-  CLibraryItem* item = library != nullptr && library->HasCurrentLibrary(TRUE) ? library->GetSelectedItem() : nullptr;
+  CLibraryItem* item = SelectedItemOf(library);
   const CMapObject* templ = item != nullptr ? item->GetObject() : nullptr;
   if (templ == nullptr || m_pRootGroup == nullptr) return 0;
   const CFontMap* fonts = library->GetCurrentLibraryFontMap();
@@ -274,7 +279,8 @@ int CPlexarView::InsertLibraryItemAt(const CDoublePoint& point) {
   record->m_GroupHandle = m_pRootGroup->GetHandle();
   document->AddUndoAction(std::make_unique<CUndoAction>(UndoRemoveObject, clone, std::move(record)));
   if (clone->Is2D() == 0) {
-    if (clone->m_pGluedBegin != nullptr) document->AddUndoAction(std::make_unique<CUndoAction>(kGlueBeginAction, clone));
+    if (clone->m_pGluedBegin != nullptr)
+      document->AddUndoAction(std::make_unique<CUndoAction>(kGlueBeginAction, clone));
     if (clone->m_pGluedEnd != nullptr) document->AddUndoAction(std::make_unique<CUndoAction>(kGlueEndAction, clone));
   }
   if (connectFrom != nullptr) {
@@ -293,7 +299,7 @@ int CPlexarView::InsertLibraryItemAt(const CDoublePoint& point) {
 
 void CPlexarView::OnGetObjectFromLibrary() {
   ILibraryItemSource* library = GetLibraryItemSource();
-  if (library == nullptr || !library->HasCurrentLibrary(TRUE) || library->GetSelectedItem() == nullptr) return;
+  if (SelectedItemOf(library) == nullptr) return;
   CWaitCursor wait;
   CRect client;
   GetClientRect(&client);
@@ -309,7 +315,7 @@ void CPlexarView::OnGetObjectFromLibrary() {
 
 void CPlexarView::OnUpdateGetObjectFromLibrary(CCmdUI* cmdUI) {
   ILibraryItemSource* library = GetLibraryItemSource();
-  cmdUI->Enable(library != nullptr && library->HasCurrentLibrary(TRUE) && library->GetSelectedItem() != nullptr);
+  cmdUI->Enable(SelectedItemOf(library) != nullptr);
 }
 
 namespace {
@@ -367,7 +373,7 @@ void CPlexarView::OnUpdateReplaceLibraryObject(CCmdUI* cmdUI) {
 
 void CPlexarView::OnCopyLibraryItem() {
   ILibraryItemSource* library = GetLibraryItemSource();
-  CLibraryItem* selected = library != nullptr && library->HasCurrentLibrary(TRUE) ? library->GetSelectedItem() : nullptr;
+  CLibraryItem* selected = SelectedItemOf(library);
   const CMapObject* templ = selected != nullptr ? selected->GetObject() : nullptr;
   if (templ == nullptr) return;
   // What is served is a new group holding a copy of the template.
@@ -406,5 +412,5 @@ void CPlexarView::OnCopyLibraryItem() {
 
 void CPlexarView::OnUpdateCopyLibraryItem(CCmdUI* cmdUI) {
   ILibraryItemSource* library = GetLibraryItemSource();
-  cmdUI->Enable(library != nullptr && library->HasCurrentLibrary(TRUE) && library->GetSelectedItem() != nullptr);
+  cmdUI->Enable(SelectedItemOf(library) != nullptr);
 }
