@@ -1,11 +1,15 @@
 // Benchmark: the freehand simplification of the Spline Segment tool over a
 // long wavy stroke of 10,000 collected pointer points, reported in points
-// per second with the knots it fixed.
+// per second with the knots it fixed; Escape during a move of 1k and 10k
+// topics, which puts every moved object back from its snapshot.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <vector>
 
+#include "bench/BenchMapView.h"
+#include "core/CGdiOutputDevice.h"
+#include "core/ToolsAndDragModes.h"
 #include "view/interaction/FreehandPath.h"
 
 namespace {
@@ -38,5 +42,49 @@ void FreehandSimplification(benchmark::State& state) {
   state.counters["knots"] = knots;
 }
 BENCHMARK(FreehandSimplification);
+
+// Each iteration starts a move of the selected topics outside the timing
+// (the press's undo step, the first movement that takes the snapshots and
+// one more step) and times the Escape that takes it back.
+void EscapeOfAMove(benchmark::State& state) {
+  const int selected = static_cast<int>(state.range(0));
+  bench_map::BenchMapView map(selected);
+  CPlexarView* view = map.view;
+  view->ClearSelection(-1);
+  // Leaves of the topic tree, so that no moved topic holds another.
+  for (int i = map.root->GetMemberCount() - 1, taken = 0; i >= 0 && taken < selected; --i) {
+    CMapObject* member = map.root->GetMember(i);
+    if (member == nullptr || !member->IsBranchTopic() || member->m_Children.GetSize() != 0) continue;
+    view->AddToSelection(member, 1, 1);
+    ++taken;
+  }
+  view->m_snapOptions[0] = 0;
+  CPageContext* context = view->GetPageContext();
+  int moved = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    CDoublePoint page(400, 300);
+    context->DeviceToPagePoint(page);
+    view->m_ptDragStart = view->m_ptSavedStart = view->m_ptDragCur = view->m_ptDragPrev = view->m_ptPointer = page;
+    map.document->BeginUndoStep();
+    context->SetDragMode(DragMovePending);
+    CDC* dc = view->GetDC();
+    auto* device = dynamic_cast<CGdiOutputDevice*>(context->GetOutputDevice());
+    if (device != nullptr) device->SetDC(dc);
+    view->TrackDrag(0, CDoublePoint(410, 310), TRUE);
+    view->m_ptDragPrev = view->m_ptDragCur;
+    view->m_ptSavedPrev = view->m_ptPointer;
+    view->TrackDrag(0, CDoublePoint(450, 330), TRUE);
+    moved = view->m_connectorSnapshots.GetSize();
+    if (device != nullptr) device->SetDC(nullptr);
+    view->ReleaseDC(dc);
+    state.ResumeTiming();
+    view->OnEscape();
+  }
+  state.counters["selected"] = view->GetSelectionCount();
+  state.counters["moved"] = moved;
+  view->ClearSelection(-1);
+}
+BENCHMARK(EscapeOfAMove)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1149,6 +1149,16 @@ class CPlexarView : public CView,
   static const UINT s_nPreviewNotifyMessage;
 
   // ---- Escape (view/interaction/Escape.cpp) ----
+  // Cancels the drag in progress: its feedback comes off the window, what
+  // it changed goes back, what it made goes away, its undo step is
+  // discarded and the view is idle again. Nothing without a drag.
+  void OnEscape();
+  // Escape's part that depends on the drag mode; the window's DC is bound
+  // to the page context's output device.
+  void CancelDragChanges(int mode);
+  // Takes an object the drag made out of the selection and off the page,
+  // and deletes it.
+  void DeleteDragCreation(CMapObject* object);
 
   // ---- dropping onto the view (view/interaction/DropTarget.cpp) ----
 
