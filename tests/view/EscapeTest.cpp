@@ -84,6 +84,9 @@ struct Row {
   int mode;
   // The drag has drawn feedback by then.
   bool drawn;
+  // How long the pointer rests before Escape, in milliseconds: the hover
+  // preview shows after a whole rest period.
+  int rest = 0;
 };
 
 class EscapeDuring : public EscapeFixture, public ::testing::WithParamInterface<Row> {
@@ -301,6 +304,10 @@ TEST_P(EscapeDuring, PutsThePageBackAsItWasBeforeThePressWithNothingLeftOnTheWin
   }
   for (const CPoint& to : gesture.moves) MoveTo(to, gesture.keys);
   ASSERT_EQ(m_context->GetDragMode(), row.mode);
+  if (row.rest > 0) {
+    m_driver.Advance(row.rest);
+    ASSERT_EQ(m_view->m_bHoverFlag1, 1) << "the preview shows";
+  }
   // The Escape key is a command only on its own.
   for (UINT key : std::vector<UINT>(m_heldKeys)) Let(key);
 
@@ -341,6 +348,7 @@ const Row kRows[] = {
     {"points", DragPoints, true},
     {"resize pending", DragResizePending, false},
     {"resize", DragResize, true},
+    {"resize at rest with its preview shown", DragResize, true, 1000},
     {"text resize", DragTextResize, true},
     {"rotation pending", DragRotatePending, false},
     {"rotation", DragRotate, true},
