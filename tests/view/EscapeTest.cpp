@@ -458,6 +458,33 @@ TEST_F(EscapeFixture, AMoveOfTwentyObjectsGoesBackExactlyWithItsConnectorsStillG
   EXPECT_EQ(Dump(), before);
 }
 
+TEST_F(EscapeFixture, ALineEndPulledOffItsObjectIsGluedThereAgain) {
+  CShapeObject* from = Box(400, 400);
+  CShapeObject* to = Box(1200, 400);
+  m_context->m_Tool = ToolConnector;
+  Drag({Device(400, 400), Device(700, 420), Device(1200, 400)});
+  CMapObject* line = m_root->GetMember(m_root->GetMemberCount() - 1);
+  ASSERT_EQ(line->m_pGluedBegin, from);
+  ASSERT_EQ(line->m_pGluedEnd, to);
+  m_context->m_Tool = ToolSelect;
+  m_view->ClearSelection(-1);
+  m_view->AddToSelection(line, 1, 1);
+  CPoint at;
+  ASSERT_TRUE(FindHandle(line, HitLineEnd, CDoublePoint(line->EndX.GetValue(), line->EndY.GetValue()), 30, &at));
+  const std::string before = Dump();
+  const INT_PTR steps = Undo()->GetSize();
+  Press(at);
+  MoveTo(CPoint(at.x + 40, at.y + 120));
+  MoveTo(CPoint(at.x + 60, at.y + 200));
+  ASSERT_EQ(m_context->GetDragMode(), DragLineEnd);
+  ASSERT_EQ(line->m_pGluedEnd, nullptr) << "the drag let go of the end";
+  PressEscape();
+  EXPECT_EQ(line->m_pGluedBegin, from);
+  EXPECT_EQ(line->m_pGluedEnd, to);
+  EXPECT_EQ(Dump(), before);
+  EXPECT_EQ(Undo()->GetSize(), steps);
+}
+
 TEST_F(EscapeFixture, WithoutADragNothingChangesAndTheCaptureStays) {
   CShapeObject* box = SelectedBox(600, 500);
   const std::string before = Dump();
