@@ -87,6 +87,9 @@ struct Row {
   // How long the pointer rests before Escape, in milliseconds: the hover
   // preview shows after a whole rest period.
   int rest = 0;
+  // The mode is reached its other way: an appended segment continues a
+  // path from its end vertex rather than starting a section with Ctrl.
+  bool otherWay = false;
 };
 
 class EscapeDuring : public EscapeFixture, public ::testing::WithParamInterface<Row> {
@@ -101,7 +104,7 @@ class EscapeDuring : public EscapeFixture, public ::testing::WithParamInterface<
     // The press is no pointer press: a guide pulled out of the ruler.
     bool fromRuler = false;
   };
-  Gesture Scene(int mode) {
+  Gesture Scene(int mode, bool otherWay) {
     auto away = [](CPoint p, int n) {
       std::vector<CPoint> moves;
       for (int i = 1; i <= n; ++i) moves.emplace_back(p.x + 14 * i, p.y + 9 * i);
@@ -155,6 +158,10 @@ class EscapeDuring : public EscapeFixture, public ::testing::WithParamInterface<
         m_document->m_Drawing.m_ShowGuides = 1;
         return {Device(600, 20), {Device(600, 200), Device(600, 400)}, 0, true};
       case DragAppendSegment: {
+        if (otherWay) {
+          const Gesture vertex = Scene(DragVertexPending, false);
+          return {vertex.press, {Device(900, 500), Device(1000, 700)}};
+        }
         // A section appended to the selected shape with Ctrl held.
         SelectedBox(300, 300);
         m_context->m_Tool = ToolLine;
@@ -292,7 +299,7 @@ class EscapeDuring : public EscapeFixture, public ::testing::WithParamInterface<
 
 TEST_P(EscapeDuring, PutsThePageBackAsItWasBeforeThePressWithNothingLeftOnTheWindow) {
   const Row& row = GetParam();
-  const Gesture gesture = Scene(row.mode);
+  const Gesture gesture = Scene(row.mode, row.otherWay);
   ASSERT_FALSE(HasFailure());
   const std::string before = Dump();
   const INT_PTR steps = Undo()->GetSize();
@@ -343,6 +350,7 @@ const Row kRows[] = {
     {"freehand path", DragCreatePath, true},
     {"guide out of the ruler", DragNewGuide, true},
     {"section appended with Ctrl", DragAppendSegment, true},
+    {"path continued from its end vertex", DragAppendSegment, true, 0, true},
     {"vertex pending", DragVertexPending, false},
     {"points pending", DragPointsPending, false},
     {"points", DragPoints, true},
