@@ -280,8 +280,8 @@ class EscapeDuring : public EscapeFixture, public ::testing::WithParamInterface<
         Box(1200, 400, 200, 100, 2);
         m_context->m_Tool = ToolRelationship;
         m_view->m_PreviousTool = ToolSelect;
-        return {Device(400, 400),
-                mode == DragRelationship ? std::vector<CPoint>{Device(600, 450), Device(1200, 400)} : std::vector<CPoint>{}};
+        if (mode == DragRelationshipPending) return {Device(400, 400), {}};
+        return {Device(400, 400), {Device(600, 450), Device(1200, 400)}};
       }
       default:
         ADD_FAILURE() << "no scene for mode " << mode;
@@ -423,7 +423,8 @@ TEST_F(EscapeFixture, AMoveOfTwentyObjectsGoesBackExactlyWithItsConnectorsStillG
   for (int i = 0; i < topic->GetControlRowCount(); ++i)
     controls.emplace_back(topic->GetControlRow(i)->X.GetValue(), topic->GetControlRow(i)->Y.GetValue());
   std::vector<CDoublePoint> origins;
-  for (CShapeObject* box : boxes) origins.emplace_back(box->m_Cells.OriginX.GetValue(), box->m_Cells.OriginY.GetValue());
+  for (CShapeObject* box : boxes)
+    origins.emplace_back(box->m_Cells.OriginX.GetValue(), box->m_Cells.OriginY.GetValue());
   const std::string before = Dump();
   const INT_PTR steps = Undo()->GetSize();
 
