@@ -1,15 +1,22 @@
 // Benchmark: the freehand simplification of the Spline Segment tool over a
 // long wavy stroke of 10,000 collected pointer points, reported in points
 // per second with the knots it fixed; Escape during a move of 1k and 10k
-// topics, which puts every moved object back from its snapshot.
+// topics, which puts every moved object back from its snapshot; one
+// drag-over step of native data of 1k objects dragged over a map view (the
+// band moving, the objects shifted, the drop target searched and the
+// timers armed again).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "bench/BenchMapView.h"
 #include "core/CGdiOutputDevice.h"
 #include "core/ToolsAndDragModes.h"
+#include "platform/ui/framework/ole/COleDataObject.h"
+#include "platform/ui/framework/ole/COleDataSource.h"
 #include "view/interaction/FreehandPath.h"
 
 namespace {
@@ -86,5 +93,71 @@ void EscapeOfAMove(benchmark::State& state) {
   view->ClearSelection(-1);
 }
 BENCHMARK(EscapeOfAMove)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The native bytes of count plain boxes copied from the view, which then
+// holds none of them selected.
+std::string CopiedBoxes(bench_map::BenchMapView& map, int count) {
+  CPlexarView* view = map.view;
+  CPageContext* context = view->GetPageContext();
+  view->ClearSelection(-1);
+  for (int i = 0; i < count; ++i) {
+    auto* box = new CShapeObject;
+    const double w = 40;
+    const double h = 20;
+    map.root->AddChild(box);
+    box->SetGroup(map.root);
+    box->SetPageContext(context);
+    box->AssignObjectId();
+    shape_scene::SetPlain(box->m_Cells.Width, w);
+    shape_scene::SetPlain(box->m_Cells.Height, h);
+    shape_scene::SetPlain(box->m_Cells.OriginX, 100 + 60.0 * (i % 100));
+    shape_scene::SetPlain(box->m_Cells.OriginY, 100 + 40.0 * (i / 100));
+    shape_scene::SetPlain(box->m_Cells.LocPinX, w / 2);
+    shape_scene::SetPlain(box->m_Cells.LocPinY, h / 2);
+    shape_scene::AddSection(box, shape_scene::Rectangle(0, 0, w, h), true);
+    view->AddToSelection(box, 1, 1);
+  }
+  view->OnEditCopy();
+  view->ClearSelection(-1);
+  COleDataObject clipboard;
+  if (!clipboard.AttachClipboard()) return std::string();
+  HGLOBAL block = clipboard.GetGlobalData(static_cast<CLIPFORMAT>(CPlexarDoc::GetDrawingClipboardFormat()));
+  if (block == nullptr) return std::string();
+  std::string bytes(static_cast<const char*>(GlobalLock(block)), GlobalSize(block));
+  GlobalUnlock(block);
+  GlobalFree(block);
+  COleDataSource::ClearClipboard();
+  return bytes;
+}
+
+void BM_DropDragOverStep(benchmark::State& state) {
+  bench_map::BenchMapView map(1);
+  const int count = static_cast<int>(state.range(0));
+  const std::string bytes = CopiedBoxes(map, count);
+  if (bytes.empty()) {
+    state.SkipWithError("nothing was copied");
+    return;
+  }
+  auto* source = new COleDataSource;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+  std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
+  GlobalUnlock(block);
+  source->CacheGlobalData(static_cast<CLIPFORMAT>(CPlexarDoc::GetDrawingClipboardFormat()), block);
+  COleDataObject data;
+  data.Attach(source, TRUE);
+  CPlexarView* view = map.view;
+  view->OnDragEnter(&data, 0, CPoint(400, 300));
+  if (view->m_dropObjects.GetSize() != count) state.SkipWithError("the drop objects were not built");
+  int step = 0;
+  for (auto _ : state) {
+    ++step;
+    view->OnDragOver(&data, 0, CPoint(400 + (step % 2) * 7, 300 + (step % 3) * 5));
+  }
+  view->OnDragLeave();
+  data.Release();
+  source->InternalRelease();
+  state.counters["objects"] = count;
+}
+BENCHMARK(BM_DropDragOverStep)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

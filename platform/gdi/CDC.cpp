@@ -524,6 +524,12 @@ void CDC::HIMETRICtoLP(LPSIZE size) const {
   size->cy = std::abs(size->cy);
 }
 
+void CDC::HIMETRICtoDP(LPSIZE size) const {
+  if (!size) return;
+  size->cx = MulDiv(size->cx, GetDeviceCaps(LOGPIXELSX), 2540);
+  size->cy = MulDiv(size->cy, GetDeviceCaps(LOGPIXELSY), 2540);
+}
+
 void CDC::LPtoHIMETRIC(LPSIZE size) const {
   if (!size) return;
   LPtoDP(size);

@@ -160,6 +160,8 @@ class CDC : public CObject {
   BOOL GetWorldTransform(XFORM* xform) const;
   // HIMETRIC (0.01 mm) sizes to and from logical units
   void HIMETRICtoLP(LPSIZE size) const;
+  // HIMETRIC sizes to device pixels at the device's resolution, signs kept.
+  void HIMETRICtoDP(LPSIZE size) const;
   void LPtoHIMETRIC(LPSIZE size) const;
 
   // Lines and figures

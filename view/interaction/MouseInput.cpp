@@ -16,7 +16,6 @@
 #include "objects/mapobject/MapObjectRows.h"
 #include "platform/ui/Cursors.h"
 #include "platform/ui/Input.h"
-#include "platform/ui/framework/ole/COleClientItem.h"
 #include "view/interaction/CRichEditEx.h"
 #include "view/interaction/PointerInput.h"
 #include "view/mapview/CPlexarView.h"
@@ -109,11 +108,8 @@ void CPlexarView::OnLButtonDown(UINT flags, CPoint point) {
   }
   CPlexarDoc* document = GetDocument();
   if (IsDocumentLoading(document)) return;
-  if (COleClientItem* item = document->GetInPlaceActiveItem(this)) {
-    // The click only deactivates the item.
-    item->Close();
-    return;
-  }
+  // The click only deactivates an item active in place.
+  if (CloseInPlaceItem() != 0) return;
   if (m_pEditedShape != nullptr) {
     EndTextEdit(TRUE, FALSE);
     RefreshPageViews();

@@ -1161,6 +1161,66 @@ class CPlexarView : public CView,
   void DeleteDragCreation(CMapObject* object);
 
   // ---- dropping onto the view (view/interaction/DropTarget.cpp) ----
+  // The view as the target of a drag of data from this or another window.
+  // Besides the members below the drop keeps: the drop data kind (0 none,
+  // 1 "Plexar Drawing", 2 text, 3 bitmap, 4 embedded object, 5 "Plexar
+  // Library Object", 6 metafile) in m_nDropState, the last effect chosen in
+  // m_nDropFlags, the busy flag of its steps in m_bInDragOver, the dragged
+  // size and pick offset of the data's "Object Descriptor" in
+  // m_sizeDropObject and m_sizeDropOffset (device pixels), the rendered
+  // picture in m_pDragPicture (its size and place in m_nDragPicture*), the
+  // picture shown in m_bHoverFlag1, pictures allowed in m_bPreviewAllowed,
+  // the objects in m_dropObjects (the view owns them until the drop) and the
+  // scroll point in m_nAutoScrollX/Y. Data from other programs is outside
+  // input: what cannot be read gives the effect 0 and changes nothing, and
+  // nothing is made or run for data merely hovering.
+  DROPEFFECT OnDragEnter(COleDataObject* data, DWORD keyState, CPoint point) override;
+  DROPEFFECT OnDragOver(COleDataObject* data, DWORD keyState, CPoint point) override;
+  void OnDragLeave() override;
+  // Nonzero when the objects were placed.
+  BOOL OnDrop(COleDataObject* data, DROPEFFECT effect, CPoint point) override;
+  // Turns the data into drop objects placed at the device point and answers
+  // the kind found (0 when nothing could be made of it).
+  int BuildDropObjects(COleDataObject* data, CPoint point);
+  // Each builder answers its kind, or 0 with nothing kept.
+  int BuildNativeDropObjects(COleDataObject* data, CPoint point, bool library);
+  int BuildTextDropObject(COleDataObject* data, CPoint point);
+  int BuildBitmapDropObject(COleDataObject* data, CPoint point);
+  int BuildMetafileDropObject(COleDataObject* data, CPoint point);
+  // No object server runs here, so an embedded object can never be made
+  // from dragged data: always 0, and nothing is created or run.
+  int BuildOleDropObject(COleDataObject* data, CPoint point);
+  // The effect a drop would have with the kind found and the keys held.
+  DROPEFFECT ChooseDropEffect(DWORD keyState);
+  // The two drop timers' steps; both run on the user-interface thread and
+  // skip while a drag step of the view is under way.
+  void OnDropScrollTimer();
+  void ShowDropPreview(int show);
+  // Renders the drop objects into m_pDragPicture; 0 when the picture would
+  // be empty or 2,000,000 pixels or more.
+  int RenderDropPreview();
+  // Puts the drop objects on the page at the device point in one undo step
+  // (none of its own while a drag from this document holds one).
+  BOOL PlaceDropObjects(CPoint point);
+  // A new group holding a clone of a library item's template at scale 1,
+  // its pin at the origin, bound to no page; null when no clone can be made.
+  CGroupObject* InstantiateLibraryItem(CMapObject* templateObject);
+  // Closes the item active in place in this view: 1, or 0 when none is.
+  int CloseInPlaceItem();
+  // Kills both drop timers.
+  void KillDropTimers();
+  // Takes the drop objects' outlines (or their band) and the target frame
+  // off the screen when they are on it.
+  void EraseDropOutlines(bool withTargetFrame);
+  // Reads "Object Descriptor" into m_sizeDropObject and m_sizeDropOffset.
+  void ReadObjectDescriptor(COleDataObject* data);
+  // The drop objects' outlines or band are on the screen.
+  int m_bDropOutlinesDrawn = 0;
+  // The periodic scroll timer and the one-shot picture timer (0 when off).
+  UINT m_nDropScrollTimer = 0;
+  UINT m_nDropPreviewTimer = 0;
+  // Page distance from the drop objects' top-left corner to the pointer.
+  CDoublePoint m_ptDropPreviewOffset;
 
   // ---- dragging the selection out of the view (view/interaction/DragOut.cpp) ----
   // A move drag whose pointer left the view: the move is taken back, and a

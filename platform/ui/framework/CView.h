@@ -6,6 +6,7 @@
 #include "platform/ui/framework/CPrintInfo.h"
 
 class CDC;
+class COleDataObject;
 class CDocument;
 class CFrameWnd;
 
@@ -41,6 +42,13 @@ class CView : public CWnd {
   virtual void OnPrint(CDC* dc, CPrintInfo* info);
   virtual void OnEndPrinting(CDC*, CPrintInfo*) {}
   virtual void OnEndPrintPreview(CDC* dc, CPrintInfo* info, POINT point, class CPreviewView* preview);
+  // A drop target registered for the view's window hands the drag on to
+  // these (points in client coordinates; the answers are drop effects,
+  // DROPEFFECT). The defaults accept nothing.
+  virtual DWORD OnDragEnter(COleDataObject*, DWORD, CPoint) { return 0; }
+  virtual DWORD OnDragOver(COleDataObject*, DWORD, CPoint) { return 0; }
+  virtual void OnDragLeave() {}
+  virtual BOOL OnDrop(COleDataObject*, DWORD, CPoint) { return FALSE; }
   // Makes the printer DC of info from the application's printer (asking
   // through the print-dialog hook unless info is direct). FALSE when there
   // is no printer or the user cancels.

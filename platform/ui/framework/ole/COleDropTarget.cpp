@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/ui/CWnd.h"
+#include "platform/ui/framework/CView.h"
 
 IMPLEMENT_DYNAMIC(COleDropTarget, CCmdTarget)
 
@@ -40,14 +41,31 @@ COleDropTarget* COleDropTarget::FromHandle(HWND window) {
   return it != Targets().end() ? it->second : nullptr;
 }
 
-DROPEFFECT COleDropTarget::OnDragEnter(CWnd*, COleDataObject*, DWORD, CPoint) { return DROPEFFECT_NONE; }
+namespace {
 
-DROPEFFECT COleDropTarget::OnDragOver(CWnd*, COleDataObject*, DWORD, CPoint) { return DROPEFFECT_NONE; }
+CView* ViewOf(CWnd* window) { return dynamic_cast<CView*>(window); }
 
-void COleDropTarget::OnDragLeave(CWnd*) {}
+}  // namespace
+
+DROPEFFECT COleDropTarget::OnDragEnter(CWnd* window, COleDataObject* data, DWORD keyState, CPoint point) {
+  CView* view = ViewOf(window);
+  return view != nullptr ? view->OnDragEnter(data, keyState, point) : DROPEFFECT_NONE;
+}
+
+DROPEFFECT COleDropTarget::OnDragOver(CWnd* window, COleDataObject* data, DWORD keyState, CPoint point) {
+  CView* view = ViewOf(window);
+  return view != nullptr ? view->OnDragOver(data, keyState, point) : DROPEFFECT_NONE;
+}
+
+void COleDropTarget::OnDragLeave(CWnd* window) {
+  if (CView* view = ViewOf(window)) view->OnDragLeave();
+}
 
 DROPEFFECT COleDropTarget::OnDropEx(CWnd*, COleDataObject*, DROPEFFECT, DROPEFFECT, CPoint) {
   return static_cast<DROPEFFECT>(-1);
 }
 
-BOOL COleDropTarget::OnDrop(CWnd*, COleDataObject*, DROPEFFECT, CPoint) { return FALSE; }
+BOOL COleDropTarget::OnDrop(CWnd* window, COleDataObject* data, DROPEFFECT dropEffect, CPoint point) {
+  CView* view = ViewOf(window);
+  return view != nullptr ? view->OnDrop(data, dropEffect, point) : FALSE;
+}

@@ -29,7 +29,9 @@ class COleDropTarget : public CCmdTarget {
   static COleDropTarget* FromHandle(HWND window);
 
   // Points are in the window's client coordinates; the answers are the
-  // effect a drop there would have. The defaults accept nothing.
+  // effect a drop there would have. The defaults hand a view's drag to the
+  // view's own members (CView::OnDragEnter …) and accept nothing for other
+  // windows.
   virtual DROPEFFECT OnDragEnter(CWnd* window, COleDataObject* data, DWORD keyState, CPoint point);
   virtual DROPEFFECT OnDragOver(CWnd* window, COleDataObject* data, DWORD keyState, CPoint point);
   virtual void OnDragLeave(CWnd* window);
