@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "core/CMapPage.h"
 #include "core/CPageContext.h"
 #include "core/CUndoList.h"
 #include "document/CPlexarDoc.h"
