@@ -19,6 +19,7 @@
 #include "platform/base/GlobalMemory.h"
 #include "platform/gdi/CMetaFileDC.h"
 #include "platform/ui/controls/CScrollBar.h"
+#include "platform/ui/framework/ole/COleDropSource.h"
 #include "platform/ui/framework/ole/COleDataObject.h"
 #include "platform/ui/framework/ole/COleDataSource.h"
 #include "tests/mapstructure/BranchMasters.h"
@@ -173,6 +174,10 @@ class DropTarget : public drawing_drag::DrawingDragFixture {
     return count;
   }
   CMapDragState& DragRecord() { return m_application.drag; }
+  static CString TextOf(CMapObject* shape) {
+    auto* block = dynamic_cast<CTextBlock*>(shape->GetTextBlock(0));
+    return block != nullptr ? block->GetText() : CString("<no text>");
+  }
 
   DragRecordApplication m_application;
   IDocumentApplication* m_previousApplication = nullptr;
@@ -226,6 +231,36 @@ TEST_F(DropTarget, EachKindOfDataUnderEachKeysAnswersItsEffectAndHoveringChanges
     EXPECT_EQ(Dump(), before);
     EXPECT_EQ(Undo()->GetSize(), steps);
   }
+}
+
+TEST_F(DropTarget, TextDraggedThroughTheDragLoopBecomesATextShapeAtTheDropPoint) {
+  auto* source = new COleDataSource;
+  AddText(*source);
+  COleDropSource dropSource;
+  const int members = m_root->GetMemberCount();
+  const CPoint drop = Centre() + CPoint(20, 10);
+  // The button goes down inside the loop, where input reaches no window.
+  m_driver.DuringDrag([&] {
+    m_driver.MouseDown(Window(), Centre());
+    m_driver.MouseMove(Window(), Centre(), MK_LBUTTON);
+  });
+  m_driver.DuringDrag([&] { m_driver.MouseMove(Window(), drop, MK_LBUTTON); });
+  m_driver.DuringDrag([&] { m_driver.MouseUp(Window(), drop); });
+  DWORD effect = 99;
+  EXPECT_EQ(DoDragDrop(source, &dropSource, DROPEFFECT_COPY | DROPEFFECT_MOVE, &effect), DRAGDROP_S_DROP);
+  source->InternalRelease();
+  EXPECT_EQ(effect, DROPEFFECT_COPY);
+  ASSERT_EQ(m_root->GetMemberCount(), members + 1);
+  CMapObject* shape = m_root->GetMember(members);
+  EXPECT_EQ(TextOf(shape), CString("dropped"));
+  CDoublePoint low;
+  CDoublePoint high;
+  shape->GetBounds(low, high);
+  const CDoublePoint at = Page(drop);
+  EXPECT_NEAR((low.x + high.x) / 2, at.x, 1.0);
+  EXPECT_NEAR((low.y + high.y) / 2, at.y, 1.0);
+  EXPECT_NE(shape->GetObjectId(), 0);
+  for (const auto& [call, times] : XorCalls()) EXPECT_EQ(times % 2, 0) << call;
 }
 
 TEST_F(DropTarget, TheSelectionDraggedOverTheViewItCameFromIsLeftToTheMouseDrag) {
