@@ -16,6 +16,8 @@
 #include "core/CUndoStep.h"
 #include "document/DocumentServices.h"
 #include "mapstructure/CMapOperations.h"
+#include "objects/picture/CRasterPictureObject.h"
+#include "objects/picture/CVectorPictureObject.h"
 #include "platform/base/GlobalMemory.h"
 #include "platform/gdi/CMetaFileDC.h"
 #include "platform/ui/controls/CScrollBar.h"
@@ -261,6 +263,37 @@ TEST_F(DropTarget, TextDraggedThroughTheDragLoopBecomesATextShapeAtTheDropPoint)
   EXPECT_NEAR((low.y + high.y) / 2, at.y, 1.0);
   EXPECT_NE(shape->GetObjectId(), 0);
   for (const auto& [call, times] : XorCalls()) EXPECT_EQ(times % 2, 0) << call;
+}
+
+TEST_F(DropTarget, ForeignDataLandsAsItsKindOfObjectWithANewIdInAStepOfItsOwn) {
+  struct Case {
+    const char* name;
+    void (*add)(COleDataSource&);
+    std::function<bool(CMapObject*)> isKind;
+  };
+  const Case cases[] = {
+      {"text", AddText, [](CMapObject* o) { return dynamic_cast<CShapeObject*>(o) != nullptr; }},
+      {"bitmap", AddBitmap, [](CMapObject* o) { return dynamic_cast<CRasterPictureObject*>(o) != nullptr; }},
+      {"metafile", AddEnhMetafile, [](CMapObject* o) { return dynamic_cast<CVectorPictureObject*>(o) != nullptr; }},
+  };
+  const std::string before = Dump();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DragData data;
+    c.add(data.Source());
+    m_view->OnDragEnter(data.Object(), 0, Centre());
+    m_view->OnDragOver(data.Object(), 0, Centre() + CPoint(10, 10));
+    EXPECT_TRUE(m_view->OnDrop(data.Object(), DROPEFFECT_COPY, Centre() + CPoint(10, 10)));
+    ASSERT_EQ(m_root->GetMemberCount(), 1);
+    CMapObject* object = m_root->GetMember(0);
+    EXPECT_TRUE(c.isKind(object));
+    EXPECT_NE(object->GetObjectId(), 0);
+    EXPECT_EQ(m_view->GetPrimarySelection(), object);
+    EXPECT_EQ(Undo()->GetOpenStep(), nullptr);
+    EXPECT_EQ(LastStepCodes(), std::vector<int>{50});
+    m_document->Undo();
+    EXPECT_EQ(Dump(), before);
+  }
 }
 
 TEST_F(DropTarget, TheSelectionDraggedOverTheViewItCameFromIsLeftToTheMouseDrag) {
