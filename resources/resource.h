@@ -666,3 +666,8 @@
 #define IDS_PLEXAR_OBJECT_FORMAT 115
 #define IDS_UNFORMATTED_TEXT 61591
 #define IDS_FAILED_TO_CREATE_OBJECT 33047
+
+// Generated maps: the progress text of map generation, and the solution
+// map's master missing from the Branches library.
+#define IDS_GENERATE_MAP 33302
+#define IDS_SOLUTION_MASTER_MISSING 39630

@@ -4,6 +4,7 @@
 // implements it; tests give a double.
 #pragma once
 
+#include "platform/base/CArray.h"
 #include "platform/base/CString.h"
 #include "platform/base/WinTypes.h"
 
@@ -38,8 +39,11 @@ class IMapBuilderView {
   virtual void BuildFromIndentedOutline(const CString& text) = 0;
   // FALSE, having built nothing, when the text is not a numbered outline.
   virtual BOOL BuildFromNumberedOutline(const CString& text) = 0;
-  // The map of the solution-finding assistant's answers.
-  virtual void BuildFromSolutionTree(CTopicTree* tree) = 0;
+  // The map of the solution-finding assistant's answers: the factor tree
+  // (its objects, and goal, become the page's; the tree stays the caller's),
+  // the barriers listed in one box and one arrow per solution.
+  virtual void BuildSolutionMap(CTopicTree* tree, CMapObject* goal, const CStringArray& barriers,
+                                const CStringArray& solutions) = 0;
 };
 
 // The first of the document's views that builds maps; null without one.

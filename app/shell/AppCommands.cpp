@@ -312,7 +312,7 @@ void CPlexarApp::OnSolutionAssistant() {
   if (IMapBuilderView* view = GetMapBuilderView(document)) {
     view->ClearPage();
     std::unique_ptr<CTopicTree> tree(sheet.BuildTopicTree());
-    view->BuildFromSolutionTree(tree.get());
+    view->BuildSolutionMap(tree.get(), sheet.TakeGoal(), sheet.m_Barriers, sheet.m_Solutions);
   }
 }
 

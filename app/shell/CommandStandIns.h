@@ -9,6 +9,8 @@
 
 #include "dialogs/StandInDialog.h"
 #include "mapstructure/CTopicTree.h"
+#include "objects/mapobject/CMapObject.h"
+#include "platform/base/CArray.h"
 #include "platform/base/CString.h"
 #include "platform/base/WinTypes.h"
 #include "platform/ui/dialogs/CDialog.h"
@@ -28,8 +30,14 @@ class CSolutionAssistantSheet : public CStandInDialog<CSolutionAssistantSheet> {
   static CDocument* s_pTargetDocument;
   // The topic tree of the answers, owned by the caller; null without one.
   CTopicTree* BuildTopicTree() { return m_Answers.release(); }
-  // What the stand-in answers with; tests fill it.
+  // The goal object (its text and picture), owned by the caller; null
+  // without one.
+  CMapObject* TakeGoal() { return m_pGoal.release(); }
+  // What the stand-in answers with; tests fill them.
   std::unique_ptr<CTopicTree> m_Answers;
+  std::unique_ptr<CMapObject> m_pGoal;
+  CStringArray m_Barriers;
+  CStringArray m_Solutions;
 };
 
 // Find and Replace over one document, or over none. A dialog, as the

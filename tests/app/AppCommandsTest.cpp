@@ -3,6 +3,7 @@
 // new maps and Open from FTP.
 #include <cstring>
 
+#include "objects/shape/CShapeObject.h"
 #include "platform/ui/CCmdUI.h"
 #include "platform/ui/menus/CMenu.h"
 #include "resources/resource.h"
@@ -145,13 +146,17 @@ TEST_F(CommandsTest, SolutionAssistantBuildsOnFinishAndClosesOtherwise) {
   CSolutionAssistantSheet::SetModalScript([&](CSolutionAssistantSheet& sheet) -> INT_PTR {
     target = CSolutionAssistantSheet::s_pTargetDocument;
     sheet.m_Answers = std::make_unique<CTopicTree>(rootText);
+    sheet.m_pGoal = std::make_unique<CShapeObject>();
+    sheet.m_Barriers.Add("Time");
+    sheet.m_Solutions.Add("Plan");
+    sheet.m_Solutions.Add("Delegate");
     return kWizardFinish;
   });
   m_app.OnCmdMsg(ID_SOLUTION_ASSISTANT, CN_COMMAND, nullptr, nullptr);
   ASSERT_EQ(m_app.GetDocumentCount(), 1);
   EXPECT_EQ(target, m_app.GetDocument(0));
   EXPECT_EQ(CSolutionAssistantSheet::s_pTargetDocument, nullptr);
-  EXPECT_EQ(BuilderLog(), (std::vector<std::string>{"ClearPage", "Solution Problem"}));
+  EXPECT_EQ(BuilderLog(), (std::vector<std::string>{"ClearPage", "Solution Problem goal barriers 1 solutions 2"}));
 
   BuilderLog().clear();
   CSolutionAssistantSheet::SetModalScript([](CSolutionAssistantSheet&) -> INT_PTR { return IDCANCEL; });

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "mapstructure/CTopicTree.h"
+#include "objects/mapobject/CMapObject.h"
 #include "platform/ui/WindowApi.h"
 #include "platform/ui/dialogs/CFileDialog.h"
 
@@ -46,9 +47,14 @@ BOOL CBuilderView::BuildFromNumberedOutline(const CString& text) {
   return g_NumberedBuilds ? TRUE : FALSE;
 }
 
-void CBuilderView::BuildFromSolutionTree(CTopicTree* tree) {
-  BuilderLog().push_back(tree != nullptr ? "Solution " + std::string(static_cast<const char*>(tree->GetRoot()->GetPayload()))
-                                         : "Solution none");
+void CBuilderView::BuildSolutionMap(CTopicTree* tree, CMapObject* goal, const CStringArray& barriers,
+                                    const CStringArray& solutions) {
+  BuilderLog().push_back(
+      (tree != nullptr ? "Solution " + std::string(static_cast<const char*>(tree->GetRoot()->GetPayload()))
+                       : std::string("Solution none")) +
+      (goal != nullptr ? " goal" : "") + " barriers " + std::to_string(barriers.GetSize()) + " solutions " +
+      std::to_string(solutions.GetSize()));
+  delete goal;
 }
 
 CommandsTest::CommandsTest() {

@@ -51,7 +51,8 @@ class CBuilderView : public CView, public IMapBuilderView {
   void ClearPage() override { BuilderLog().push_back("ClearPage"); }
   void BuildFromIndentedOutline(const CString& text) override;
   BOOL BuildFromNumberedOutline(const CString& text) override;
-  void BuildFromSolutionTree(CTopicTree* tree) override;
+  void BuildSolutionMap(CTopicTree* tree, CMapObject* goal, const CStringArray& barriers,
+                        const CStringArray& solutions) override;
   BOOL PlacePictureFile(const CString&, int) override { return FALSE; }
   CMapObject* FindOrCreateCentralTheme(BOOL) override { return nullptr; }
   void GenerateMap(CTopicTree*, int) override {}

@@ -66,7 +66,7 @@ class COpenTestView : public RecordingMapView, public IMapBuilderView {
   void OnFirstPage() override {}
   void BuildFromIndentedOutline(const CString&) override {}
   BOOL BuildFromNumberedOutline(const CString&) override { return FALSE; }
-  void BuildFromSolutionTree(CTopicTree*) override {}
+  void BuildSolutionMap(CTopicTree*, CMapObject*, const CStringArray&, const CStringArray&) override {}
   IDocOutlineView* OpenOutlineView(CMapObject* object) override {
     ViewCalls().push_back(object == &theme ? "outline of theme" : "outline");
     return nullptr;

@@ -33,9 +33,6 @@ void CPlexarView::UpdateTextNoteBar(CMapObject* object, int force) {
 // The map builder's services: nothing is built until the generation and
 // outline commands define them.
 void CPlexarView::AddPage(LPCTSTR) {}
-BOOL CPlexarView::PlacePictureFile(const CString&, int) { return FALSE; }
 CMapObject* CPlexarView::FindOrCreateCentralTheme(BOOL) { return nullptr; }
-void CPlexarView::GenerateMap(CTopicTree*, int) {}
-void CPlexarView::BuildFromSolutionTree(CTopicTree*) {}
 void CPlexarView::BuildFromIndentedOutline(const CString&) {}
 BOOL CPlexarView::BuildFromNumberedOutline(const CString&) { return FALSE; }

@@ -48,6 +48,7 @@ class CScrollBar;
 class CShapeObject;
 class CTextNoteBar;
 class CTopicTree;
+class CTopicTreeNode;
 class IProgressStepper;
 class CPointTransform;
 class CVectorImporter;
@@ -1530,7 +1531,34 @@ class CPlexarView : public CView,
   BOOL PlacePictureFile(const CString& path, int kind) override;
   CMapObject* FindOrCreateCentralTheme(BOOL create) override;
   void GenerateMap(CTopicTree* tree, int flag) override;
-  void BuildFromSolutionTree(CTopicTree* tree) override;
+  // The solution-finding assistant's map, on a page the caller cleared. A
+  // master missing from the Branches library is reported, and nothing is
+  // put on the page; the objects handed over are freed then.
+  void BuildSolutionMap(CTopicTree* tree, CMapObject* goal, const CStringArray& barriers,
+                        const CStringArray& solutions) override;
+  // Branch Wizard (1239): the wizard registered by the dialogs runs on the
+  // topic tree of the first selected map object (an empty tree without
+  // one); a second command while a wizard is open does nothing.
+  void OnBranchWizard();
+  // Deletes topic with its subtree, deepest first (children last to first,
+  // then the topic), each with undo; the caller opens and closes the step.
+  // Walks with its own stack, so no depth of tree exhausts the thread's.
+  void DeleteTopicSubtree(CMapObject* topic);
+  // The first level of tree on the current page: the root's object as the
+  // central theme (put on the page unless it is there already), the first
+  // level's objects as main branches glued to it, every level below by
+  // BuildMapLevel, then laid out by the drawing's arrangement mode. Objects
+  // are placed by transform and moved to anchor; steps counts the progress
+  // steps taken. Opens no undo step; the caller decides what it records.
+  void BuildMapRoot(CTopicTree* tree, const CPointTransform& transform, CDoublePoint anchor, int& steps,
+                    IProgressStepper* progress, int style);
+  // Every level below node (whose object is on the page): each child's
+  // object, with its attached objects, put on the page beneath the
+  // existing branch topics, glued to its parent's branch connection point
+  // and made its child. With style the current map style and the user's
+  // locale charset are applied. Iterative: no depth recurses.
+  void BuildMapLevel(CTopicTreeNode* node, const CPointTransform& transform, CDoublePoint centre, int& steps,
+                     IProgressStepper* progress, int style);
 
   // ---- outlines, text notes and legends (view/commands/Outlines.cpp, TextNotes.cpp, Legends.cpp) ----
   void BuildFromIndentedOutline(const CString& text) override;

@@ -1,0 +1,264 @@
+// Maps generated from topic trees: where the objects enter the page, how
+// they hang and are glued together, the progress window, the one undo step
+// that takes the whole map back, the Branch Wizard command and deleting a
+// topic's subtree.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/CMapStyle.h"
+#include "core/ElementTypes.h"
+#include "mapstructure/CTopicTree.h"
+#include "mapstructure/StructureSupport.h"
+#include "objects/mapobject/CMapObject.h"
+#include "objects/shape/CTextBlock.h"
+#include "tests/view/MapCommandsSupport.h"
+#include "tests/view/MapGenerationSupport.h"
+#include "view/commands/BranchWizard.h"
+
+namespace {
+
+using map_commands::MapCommandsFixture;
+using map_generation::NewObject;
+using map_generation::TextOf;
+
+constexpr UINT kBranchWizard = 1239;
+
+// Where connection point index of parent lies on the page.
+CDoublePoint ConnectionOnPage(const CMapObject* parent, int index) {
+  const CConnectionPointRow* row = parent->GetConnectionPoint(index);
+  CDoublePoint page;
+  if (row != nullptr) parent->LocalToWorld(&page, CDoublePoint(row->X.GetValue(), row->Y.GetValue()));
+  return page;
+}
+
+class MapGenerationTest : public MapCommandsFixture {
+ protected:
+  // The page as text: each top-level object in drawing order with its
+  // element type, text, parent's text and the place of its pin.
+  std::string Dump() {
+    std::ostringstream out;
+    for (int i = 0; i < m_root->GetMemberCount(); ++i) {
+      CMapObject* object = m_root->GetMember(i);
+      CDoublePoint pin;
+      object->LocalToWorld(&pin, CDoublePoint(object->GetLocPinX(), object->GetLocPinY()));
+      out << object->GetElementType() << " '" << TextOf(object) << "' under '"
+          << (object->GetParent() != nullptr ? TextOf(object->GetParent()) : "-") << "' at "
+          << std::lround(pin.x) << "," << std::lround(pin.y) << "\n";
+    }
+    return out.str();
+  }
+
+  int IndexOf(const CMapObject* object) {
+    for (int i = 0; i < m_root->GetMemberCount(); ++i)
+      if (m_root->GetMember(i) == object) return i;
+    return -1;
+  }
+
+  const CMapStyle& Style() { return m_document->m_Drawing.GetMapStyle(); }
+};
+
+// A root, three main topics and two sub-topics under the first.
+struct SmallTree {
+  SmallTree() {
+    theme = NewObject("TextBox", "Theme");
+    tree = std::make_unique<CTopicTree>(theme);
+    for (const char* text : {"A", "B", "C"}) {
+      mains.push_back(NewObject("MainBranchCurved", text));
+      tree->GetRoot()->AddChild(mains.back());
+    }
+    for (const char* text : {"A1", "A2"}) {
+      subs.push_back(NewObject("SubBranchCurved", text));
+      tree->GetRoot()->GetChild(0)->AddChild(subs.back());
+    }
+  }
+  CMapObject* theme;
+  std::unique_ptr<CTopicTree> tree;
+  std::vector<CMapObject*> mains;
+  std::vector<CMapObject*> subs;
+};
+
+TEST_F(MapGenerationTest, TreeBecomesAMapHungAndGluedLevelByLevel) {
+  // A plain object already on the page stays on top of the new map.
+  CMapObject* box = AddBox(0, 0);
+  SmallTree t;
+  m_view->GenerateMap(t.tree.get(), 1);
+
+  // Each level goes in beneath the branch topics already there, each topic
+  // beneath the one inserted before it.
+  const std::vector<CMapObject*> order = {t.subs[1], t.subs[0], t.mains[2], t.mains[1], t.mains[0], t.theme, box};
+  ASSERT_EQ(m_root->GetMemberCount(), static_cast<int>(order.size()));
+  for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(m_root->GetMember(static_cast<int>(i)), order[i]) << i;
+
+  EXPECT_EQ(t.theme->GetElementType(), element_type::CentralTheme);
+  ASSERT_EQ(t.theme->m_Children.GetSize(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(t.theme->m_Children[i], t.mains[static_cast<size_t>(i)]);
+    EXPECT_EQ(t.mains[static_cast<size_t>(i)]->GetElementType(), Style().GetTopicMaster());
+    EXPECT_EQ(t.mains[static_cast<size_t>(i)]->m_TreeLevel, 1);
+  }
+  for (CMapObject* sub : t.subs) {
+    EXPECT_EQ(sub->GetParent(), t.mains[0]);
+    EXPECT_EQ(sub->GetElementType(), Style().GetSubTopicMaster());
+    EXPECT_EQ(sub->m_TreeLevel, 2);
+  }
+  EXPECT_EQ(TextOf(t.subs[1]), "A2");
+
+  // Every branch start follows its parent's branch connection point through
+  // formulas that name the parent; moving the parent moves the starts.
+  struct Hang {
+    CMapObject* child;
+    CMapObject* parent;
+  };
+  std::vector<Hang> hangs;
+  for (CMapObject* main : t.mains) hangs.push_back({main, t.theme});
+  for (CMapObject* sub : t.subs) hangs.push_back({sub, t.mains[0]});
+  for (const Hang& hang : hangs) {
+    const int point = hang.parent->GetBranchConnectionPoint();
+    ASSERT_GE(point, 0);
+    const CControlRow* start = hang.child->GetControlRow(0);
+    ASSERT_NE(start, nullptr);
+    const std::string ref = "ObjID" + std::to_string(hang.parent->GetObjectId()) + ".Connect.X" + std::to_string(point + 1);
+    EXPECT_NE(std::string(static_cast<const char*>(start->X.GetFormula())).find(ref), std::string::npos)
+        << TextOf(hang.child);
+    EXPECT_NE(std::string(static_cast<const char*>(start->Y.GetFormula())).find(ref), std::string::npos);
+    const CDoublePoint a = ConnectionOnPage(hang.parent, point);
+    const CDoublePoint b = ControlPointOnPage(hang.child, 0);
+    EXPECT_NEAR(a.x, b.x, 0.01) << TextOf(hang.child);
+    EXPECT_NEAR(a.y, b.y, 0.01) << TextOf(hang.child);
+  }
+  CPageContext* context = m_view->GetPageContext();
+  const CDoublePoint before = ControlPointOnPage(t.mains[1], 0);
+  context->BeginBatchEdit(nullptr);
+  t.theme->MoveByUndoable(100, 50);
+  context->EndBatchEdit();
+  const CDoublePoint after = ControlPointOnPage(t.mains[1], 0);
+  EXPECT_NEAR(after.x - before.x, 100, 0.01);
+  EXPECT_NEAR(after.y - before.y, 50, 0.01);
+
+  // One window of 3n - 2 steps, all of them taken.
+  ASSERT_EQ(m_progress.windows.size(), 1u);
+  EXPECT_EQ(m_progress.windows[0].text, "Generate Map...");
+  EXPECT_EQ(m_progress.windows[0].upper, 3 * 6 - 2);
+  EXPECT_EQ(m_progress.windows[0].steps, 3 * 6 - 2);
+}
+
+TEST_F(MapGenerationTest, WholeMapIsOneUndoStepThatLeavesOlderStepsWhole) {
+  CMapObject* box = AddBox(0, 0);
+  // An older step that names the box.
+  m_document->BeginUndoStep();
+  box->MoveByUndoable(30, 0);
+  m_document->EndUndoStep();
+  const std::string plain = Dump();
+  const int steps = Undo()->GetSize();
+
+  SmallTree t;
+  m_view->GenerateMap(t.tree.get(), 1);
+  const std::string generated = Dump();
+  EXPECT_EQ(Undo()->GetSize(), steps + 1);
+
+  m_document->Undo();
+  EXPECT_EQ(Dump(), plain);
+  m_document->Redo();
+  EXPECT_EQ(Dump(), generated);
+  EXPECT_EQ(t.subs[0]->GetParent(), t.mains[0]);
+  m_document->Undo();
+  // The older step still finds its object.
+  m_document->Undo();
+  EXPECT_EQ(m_root->GetMemberCount(), 1);
+  EXPECT_EQ(IndexOf(box), 0);
+}
+
+TEST_F(MapGenerationTest, RootAloneIsPutOnThePageAndShownWhole) {
+  CMapObject* theme = NewObject("TextBox", "Alone");
+  CTopicTree tree(theme);
+  m_view->GenerateMap(&tree, 0);
+  ASSERT_EQ(m_root->GetMemberCount(), 1);
+  EXPECT_EQ(m_root->GetMember(0), theme);
+  EXPECT_EQ(theme->GetElementType(), element_type::CentralTheme);
+  EXPECT_EQ(TextOf(theme), "Alone");
+  ASSERT_EQ(m_progress.windows.size(), 1u);
+  EXPECT_EQ(m_progress.windows[0].upper, 1);
+  EXPECT_EQ(m_view->m_nZoomMode, 9);
+}
+
+TEST_F(MapGenerationTest, ThemeAlreadyOnThePageIsNotPutThereTwice) {
+  CMapObject* theme = AddBox(0, 0);
+  CTopicTree tree(theme);
+  tree.GetRoot()->AddChild(NewObject("MainBranchCurved", "A"));
+  m_view->GenerateMap(&tree, 1);
+  ASSERT_EQ(m_root->GetMemberCount(), 2);
+  EXPECT_EQ(IndexOf(theme), 1);
+  ASSERT_EQ(theme->m_Children.GetSize(), 1);
+  // Undo takes back the topic and leaves the theme.
+  m_document->Undo();
+  ASSERT_EQ(m_root->GetMemberCount(), 1);
+  EXPECT_EQ(m_root->GetMember(0), theme);
+  EXPECT_EQ(theme->m_Children.GetSize(), 0);
+}
+
+// ---- the Branch Wizard ----
+
+// Records what the wizard was given, and runs the command again while it
+// is open.
+class FakeWizard : public IBranchWizard {
+ public:
+  FakeWizard() : m_previous(SetBranchWizard(this)) {}
+  ~FakeWizard() override { SetBranchWizard(m_previous); }
+  void RunModal(CPlexarView* view, CTopicTree* tree, CMapObject* object) override {
+    CBranchWizardPresence presence;
+    ++runs;
+    nodes = tree->GetRoot()->CountNodes();
+    rootPayload = tree->GetRoot()->GetPayload();
+    chosen = object;
+    view->SendMessage(WM_COMMAND, kBranchWizard, 0);
+  }
+  int runs = 0;
+  int nodes = 0;
+  void* rootPayload = nullptr;
+  CMapObject* chosen = nullptr;
+
+ private:
+  IBranchWizard* m_previous;
+};
+
+TEST_F(MapGenerationTest, BranchWizardRunsOnceOnTheTreeOfTheSelectedMap) {
+  CMapObject* theme = GrowTheme(0, 0, 2, 2);
+  FakeWizard wizard;
+  Select({m_subs[1]});
+  Command(kBranchWizard);
+  EXPECT_EQ(wizard.runs, 1) << "the command while the wizard is open does nothing";
+  EXPECT_EQ(wizard.nodes, 5);
+  EXPECT_EQ(wizard.rootPayload, theme);
+  EXPECT_EQ(wizard.chosen, m_subs[1]);
+  EXPECT_FALSE(CBranchWizardPresence::Exists());
+
+  // Nothing usable selected: an empty tree.
+  m_view->ClearSelection(-1);
+  Command(kBranchWizard);
+  EXPECT_EQ(wizard.runs, 2);
+  EXPECT_EQ(wizard.nodes, 1);
+  EXPECT_EQ(wizard.rootPayload, nullptr);
+  EXPECT_EQ(wizard.chosen, nullptr);
+}
+
+TEST_F(MapGenerationTest, DeleteTopicSubtreeTakesTheBranchAsOneUndoableStep) {
+  GrowTheme(0, 0, 2, 2);
+  const int before = m_root->GetMemberCount();
+  m_document->BeginUndoStep();
+  m_view->DeleteTopicSubtree(m_mains[0]);
+  m_document->EndUndoStep();
+  EXPECT_EQ(m_root->GetMemberCount(), before - 3);
+  EXPECT_EQ(IndexOf(m_mains[1]) >= 0, true);
+  m_document->Undo();
+  EXPECT_EQ(m_root->GetMemberCount(), before);
+  EXPECT_EQ(m_subs[0]->GetParent(), m_mains[0]);
+  EXPECT_EQ(m_mains[0]->GetParent(), m_mains[1]->GetParent());
+}
+
+}  // namespace
