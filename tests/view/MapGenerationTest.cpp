@@ -3,15 +3,18 @@
 // that takes the whole map back, the Branch Wizard command and deleting a
 // topic's subtree.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cmath>
-#include <map>
+#include <cstdint>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/CMapStyle.h"
+#include "core/CPointTransform.h"
 #include "core/ElementTypes.h"
 #include "mapstructure/CTopicTree.h"
 #include "mapstructure/StructureSupport.h"
@@ -200,6 +203,67 @@ TEST_F(MapGenerationTest, ThemeAlreadyOnThePageIsNotPutThereTwice) {
   ASSERT_EQ(m_root->GetMemberCount(), 1);
   EXPECT_EQ(m_root->GetMember(0), theme);
   EXPECT_EQ(theme->m_Children.GetSize(), 0);
+}
+
+// The main thread's stack may grow only a little (the headroom) beyond what
+// it uses when a scope begins: a build that recursed once per level of a
+// tree a thousand levels deep would overflow it, while a walk with its own
+// stack never comes near.
+class TightStack {
+ public:
+  explicit TightStack(size_t headroom) {
+    getrlimit(RLIMIT_STACK, &m_saved);
+    rlimit tight = m_saved;
+    tight.rlim_cur = UsedStack() + headroom;
+    setrlimit(RLIMIT_STACK, &tight);
+  }
+  ~TightStack() { setrlimit(RLIMIT_STACK, &m_saved); }
+  TightStack(const TightStack&) = delete;
+  TightStack& operator=(const TightStack&) = delete;
+
+ private:
+  // From the top of the main thread's stack down to this frame.
+  static size_t UsedStack() {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    const auto here = reinterpret_cast<uintptr_t>(&line);
+    while (std::getline(maps, line)) {
+      if (line.find("[stack]") == std::string::npos) continue;
+      const uintptr_t top = std::stoull(line.substr(line.find('-') + 1), nullptr, 16);
+      return top - here;
+    }
+    return 0;
+  }
+  rlimit m_saved{};
+};
+
+// Every level below a topic comes from one walk with its own stack (laying
+// the map out afterwards is the arrangement's own work, left out here).
+TEST_F(MapGenerationTest, DeepTreeBuildsLevelsWithoutRecursingPerLevel) {
+  constexpr int kDepth = 1000;
+  CMapObject* theme = GrowTheme(0, 0, 1, 0);
+  CTopicTree tree(theme);
+  tree.GetRoot()->AddChild(m_mains[0]);
+  CTopicTreeNode* node = tree.GetRoot()->GetChild(0);
+  std::vector<CMapObject*> chain{m_mains[0]};
+  for (int i = 0; i < kDepth; ++i) {
+    chain.push_back(NewObject("SubBranchCurved", "T"));
+    node->AddChild(chain.back());
+    node = node->GetChild(0);
+  }
+  const int before = m_root->GetMemberCount();
+  int steps = 0;
+  CDoublePoint centre;
+  m_view->GetPageContext()->GetPageCentre(&centre);
+  {
+    TightStack stack(128 * 1024);
+    m_view->BuildMapLevel(tree.GetRoot()->GetChild(0), CPointTransform(), centre, steps, nullptr, 0);
+  }
+  EXPECT_EQ(m_root->GetMemberCount(), before + kDepth);
+  EXPECT_EQ(steps, 2 * kDepth);
+  theme->UpdateLevels();
+  EXPECT_EQ(chain.back()->m_TreeLevel, kDepth + 1);
+  EXPECT_EQ(chain.back()->GetParent(), chain[chain.size() - 2]);
 }
 
 // ---- the Branch Wizard ----
