@@ -37,7 +37,8 @@ std::unique_ptr<CTopicTree> MakeTree(int count) {
 }
 
 void BM_GenerateMap(benchmark::State& state) {
-  BenchMapView map(0);
+  // The smallest map the bench view makes; the first run clears it.
+  BenchMapView map(1);
   const int count = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();

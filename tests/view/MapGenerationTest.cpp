@@ -318,7 +318,7 @@ TEST_F(MapGenerationTest, DeleteTopicSubtreeTakesTheBranchAsOneUndoableStep) {
   m_view->DeleteTopicSubtree(m_mains[0]);
   m_document->EndUndoStep();
   EXPECT_EQ(m_root->GetMemberCount(), before - 3);
-  EXPECT_EQ(IndexOf(m_mains[1]) >= 0, true);
+  EXPECT_GE(IndexOf(m_mains[1]), 0);
   m_document->Undo();
   EXPECT_EQ(m_root->GetMemberCount(), before);
   EXPECT_EQ(m_subs[0]->GetParent(), m_mains[0]);
