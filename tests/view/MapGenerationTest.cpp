@@ -4,9 +4,11 @@
 // topic's subtree.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -16,10 +18,14 @@
 #include "core/CMapStyle.h"
 #include "core/CPointTransform.h"
 #include "core/ElementTypes.h"
+#include "export/raster/DibAccessors.h"
+#include "export/raster/PngFile.h"
 #include "mapstructure/CTopicTree.h"
 #include "mapstructure/StructureSupport.h"
 #include "objects/mapobject/CMapObject.h"
 #include "objects/shape/CTextBlock.h"
+#include "platform/base/IPrompt.h"
+#include "tests/view/HyperlinkSupport.h"
 #include "tests/view/MapCommandsSupport.h"
 #include "tests/view/MapGenerationSupport.h"
 #include "view/commands/BranchWizard.h"
@@ -323,6 +329,41 @@ TEST_F(MapGenerationTest, DeleteTopicSubtreeTakesTheBranchAsOneUndoableStep) {
   EXPECT_EQ(m_root->GetMemberCount(), before);
   EXPECT_EQ(m_subs[0]->GetParent(), m_mains[0]);
   EXPECT_EQ(m_mains[0]->GetParent(), m_mains[1]->GetParent());
+}
+
+// ---- a picture file placed by the application ----
+
+TEST_F(MapGenerationTest, PictureFileIsPlacedAtThePageCentreAndShownWhole) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("tessivo-place-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string png = (folder / "p.png").string();
+  HGLOBAL dib = CreateDib(4, 4, 24);
+  ASSERT_TRUE(WritePngFile(dib, png.c_str()));
+  GlobalFree(dib);
+  struct PromptScope {
+    link_support::RecordingPrompt prompt;
+    IPrompt* previous = SetPrompt(&prompt);
+    ~PromptScope() { SetPrompt(previous); }
+  } messages;
+
+  m_view->m_nZoomMode = 0;
+  EXPECT_TRUE(m_view->PlacePictureFile(png.c_str(), 9));
+  ASSERT_EQ(m_root->GetMemberCount(), 1);
+  CDoublePoint centre;
+  m_view->GetPageContext()->GetPageCentre(&centre);
+  CMapObject* picture = m_root->GetMember(0);
+  EXPECT_NEAR(picture->GetTransformCells()->OriginX.GetValue(), centre.x, 1e-6);
+  EXPECT_NEAR(picture->GetTransformCells()->OriginY.GetValue(), centre.y, 1e-6);
+  EXPECT_EQ(m_view->m_nZoomMode, 9);
+
+  // A file that cannot be read is reported by the picture worker and
+  // places nothing.
+  EXPECT_FALSE(m_view->PlacePictureFile((folder / "missing.png").string().c_str(), 9));
+  EXPECT_EQ(m_root->GetMemberCount(), 1);
+  EXPECT_EQ(messages.prompt.shown.size(), 1u);
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
 }
 
 }  // namespace
