@@ -671,3 +671,10 @@
 // map's master missing from the Branches library.
 #define IDS_GENERATE_MAP 33302
 #define IDS_SOLUTION_MASTER_MISSING 39630
+// Outlines, text notes and legends (39650-39669 for texts of our own).
+#define IDS_NO_CENTRAL_IMAGE 33353
+#define IDS_OUTLINE_NOTE_MARKER 33300
+#define IDS_OUTLINE_LINK_MARKER 33301
+#define IDS_INSERT_LEGEND 34800
+#define IDS_OUTLINE_MASTER_MISSING 39650
+#define IDS_LEGEND_MASTER_MISSING 39651

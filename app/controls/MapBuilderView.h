@@ -36,9 +36,9 @@ class IMapBuilderView {
   virtual CMapObject* FindOrCreateCentralTheme(BOOL create) = 0;
   // Builds the map of the tree, lays it out and shows it whole.
   virtual void GenerateMap(CTopicTree* tree, int flag) = 0;
-  virtual void BuildFromIndentedOutline(const CString& text) = 0;
+  virtual void BuildMapFromIndentedText(const CString& text) = 0;
   // FALSE, having built nothing, when the text is not a numbered outline.
-  virtual BOOL BuildFromNumberedOutline(const CString& text) = 0;
+  virtual BOOL BuildMapFromNumberedText(const CString& text) = 0;
   // The map of the solution-finding assistant's answers: the factor tree
   // (its objects, and goal, become the page's; the tree stays the caller's),
   // the barriers listed in one box and one arrow per solution.

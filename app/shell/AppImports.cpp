@@ -114,7 +114,7 @@ void CPlexarApp::ImportOutlineFile(LPCTSTR path, BOOL numbered) {
       view->AddPage(nullptr);
     else
       view->GoToPage(i);
-    if (!numbered || !view->BuildFromNumberedOutline(pieces[i])) view->BuildFromIndentedOutline(pieces[i]);
+    if (!numbered || !view->BuildMapFromNumberedText(pieces[i])) view->BuildMapFromIndentedText(pieces[i]);
   }
   view->OnFirstPage();
   CopyFtpOrigin(m_pFtpOrigin, document);

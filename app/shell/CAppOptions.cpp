@@ -25,6 +25,7 @@ CString CAppOptions::GetText(const char* name) const {
   if (!name) return CString();
   if (std::strcmp(name, "PathBrowser") == 0) return m_BrowserPath;
   if (std::strcmp(name, "InetSearcher") == 0) return m_SearchAddress;
+  if (std::strcmp(name, "NickName") == 0) return m_NickName;
   return CString();
 }
 

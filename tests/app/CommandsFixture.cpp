@@ -40,9 +40,9 @@ void CBuilderView::AddPage(LPCTSTR name) {
 
 void CBuilderView::GoToPage(int index) { BuilderLog().push_back("GoToPage " + std::to_string(index)); }
 
-void CBuilderView::BuildFromIndentedOutline(const CString& text) { BuilderLog().push_back("Indented " + text.Str()); }
+void CBuilderView::BuildMapFromIndentedText(const CString& text) { BuilderLog().push_back("Indented " + text.Str()); }
 
-BOOL CBuilderView::BuildFromNumberedOutline(const CString& text) {
+BOOL CBuilderView::BuildMapFromNumberedText(const CString& text) {
   BuilderLog().push_back("Numbered " + text.Str());
   return g_NumberedBuilds ? TRUE : FALSE;
 }

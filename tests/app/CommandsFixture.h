@@ -32,7 +32,7 @@ namespace commandtests {
 // "Numbered <text>", "Indented <text>", "OnFirstPage", "ClearPage",
 // "Solution <root payload>".
 std::vector<std::string>& BuilderLog();
-// What BuildFromNumberedOutline answers.
+// What BuildMapFromNumberedText answers.
 extern bool g_NumberedBuilds;
 // The application's new-map requests as the last new view saw them:
 // "brainstorm 1 assistant 0".
@@ -49,8 +49,8 @@ class CBuilderView : public CView, public IMapBuilderView {
   void GoToPage(int index) override;
   void OnFirstPage() override { BuilderLog().push_back("OnFirstPage"); }
   void ClearPage() override { BuilderLog().push_back("ClearPage"); }
-  void BuildFromIndentedOutline(const CString& text) override;
-  BOOL BuildFromNumberedOutline(const CString& text) override;
+  void BuildMapFromIndentedText(const CString& text) override;
+  BOOL BuildMapFromNumberedText(const CString& text) override;
   void BuildSolutionMap(CTopicTree* tree, CMapObject* goal, const CStringArray& barriers,
                         const CStringArray& solutions) override;
   BOOL PlacePictureFile(const CString&, int) override { return FALSE; }

@@ -64,8 +64,8 @@ class COpenTestView : public RecordingMapView, public IMapBuilderView {
   void AddPage(LPCTSTR) override {}
   void GoToPage(int index) override { RecordingMapView::GoToPage(index); }
   void OnFirstPage() override {}
-  void BuildFromIndentedOutline(const CString&) override {}
-  BOOL BuildFromNumberedOutline(const CString&) override { return FALSE; }
+  void BuildMapFromIndentedText(const CString&) override {}
+  BOOL BuildMapFromNumberedText(const CString&) override { return FALSE; }
   void BuildSolutionMap(CTopicTree*, CMapObject*, const CStringArray&, const CStringArray&) override {}
   IDocOutlineView* OpenOutlineView(CMapObject* object) override {
     ViewCalls().push_back(object == &theme ? "outline of theme" : "outline");

@@ -20,19 +20,7 @@
 #include "view/interaction/CRichEditEx.h"
 #include "view/mapview/CPlexarView.h"
 
-void CPlexarView::UpdateTextNoteBar(CMapObject* object, int force) {
-  IPlexarApplication* application = GetPlexarApplication();
-  CTextNoteBar* bar = application != nullptr ? application->GetTextNoteBar() : nullptr;
-  if (bar == nullptr || !bar->IsCreated()) return;
-  if (force != 0) bar->ShowBar();
-  if (CMapObject* topic = GetFirstSelectedTopic()) bar->SetNote(this, topic, topic->m_Description, FALSE);
-}
-
-
-
 // The map builder's services: nothing is built until the generation and
 // outline commands define them.
 void CPlexarView::AddPage(LPCTSTR) {}
 CMapObject* CPlexarView::FindOrCreateCentralTheme(BOOL) { return nullptr; }
-void CPlexarView::BuildFromIndentedOutline(const CString&) {}
-BOOL CPlexarView::BuildFromNumberedOutline(const CString&) { return FALSE; }

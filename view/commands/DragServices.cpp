@@ -220,7 +220,7 @@ void CPlexarView::OnActivateView(BOOL activate, CView* activateView, CView* deac
     const bool owner = bar->GetOwnerView() == static_cast<ITextNoteView*>(this);
     if (activate && !owner) {
       if (GetFirstSelectedTopic() != nullptr)
-        UpdateTextNoteBar(nullptr, 0);
+        UpdateTextNoteBar(0);
       else
         bar->ClearNote();
     } else if (!activate && owner) {

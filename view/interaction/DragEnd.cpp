@@ -186,7 +186,7 @@ BOOL CPlexarView::FinishDrag(UINT flags, const CDoublePoint& devicePoint, int* r
         CDoublePoint marker = m_ptPointer;
         if (hit->HitTestNoteIcon(marker, false) != nullptr) {
           MakePrimarySelection(hit);
-          UpdateTextNoteBar(hit, 1);
+          UpdateTextNoteBar(1);
         }
         marker = m_ptPointer;
         if (hit->HitTestLinkIcon(marker, false) != nullptr) {

@@ -7,6 +7,9 @@
 // view/commands/).
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "app/controls/CTipWnd.h"
 #include "app/controls/MainFrameView.h"
 #include "app/controls/MapBuilderView.h"
@@ -49,6 +52,7 @@ class CShapeObject;
 class CTextNoteBar;
 class CTopicTree;
 class CTopicTreeNode;
+struct COutlineEntry;
 class IProgressStepper;
 class CPointTransform;
 class CVectorImporter;
@@ -1561,8 +1565,49 @@ class CPlexarView : public CView,
                      IProgressStepper* progress, int style);
 
   // ---- outlines, text notes and legends (view/commands/Outlines.cpp, TextNotes.cpp, Legends.cpp) ----
-  void BuildFromIndentedOutline(const CString& text) override;
-  BOOL BuildFromNumberedOutline(const CString& text) override;
+  // Export to Outline (1252): the outline of the page's central theme, or
+  // message 33353 when the page has none.
+  static constexpr UINT ID_EXPORT_OUTLINE = 1252;
+  void OnExportOutline();
+  void OnUpdateExportOutline(CCmdUI* cmdUI);
+  // Maps from outline texts (lines separated by "\r") on the current page,
+  // which is cleared first; nothing is built, and the page is left alone,
+  // when the text holds no topic or a master is missing (the user is told).
+  void BuildMapFromIndentedText(const CString& text) override;
+  // FALSE, having built nothing, when the text does not start with a number.
+  BOOL BuildMapFromNumberedText(const CString& text) override;
+  // The map objects of the outline's topics, each made from its master with
+  // its text, note and hyperlink, in a tree that GenerateMap takes; the
+  // caller owns the objects until they are on the page (DeleteTreeObjects).
+  // Null, with nothing left over, when a master is missing or a copy fails.
+  std::unique_ptr<CTopicTree> MakeOutlineTree(const std::vector<COutlineEntry>& entries);
+  static void DeleteTreeObjects(CTopicTree* tree);
+  // Text Note Window (1244), Add/Edit Text Note (1243), Delete Text Note
+  // (1248).
+  static constexpr UINT ID_TEXT_NOTE_WINDOW = 1244;
+  static constexpr UINT ID_EDIT_TEXT_NOTE = 1243;
+  static constexpr UINT ID_DELETE_TEXT_NOTE = 1248;
+  void OnTextNoteWindow();
+  void OnUpdateTextNoteWindow(CCmdUI* cmdUI);
+  void OnUpdateEditTextNote(CCmdUI* cmdUI);
+  void OnDeleteTextNote();
+  void OnUpdateDeleteTextNote(CCmdUI* cmdUI);
+  // Shows the main frame's text-note window (made on first use) with the
+  // note of the first selected topic or central theme, a new note starting
+  // with the nick name and ": "; with focus the caret goes to its end.
+  // Zero when the window could not be made.
+  BOOL UpdateTextNoteBar(int focus);
+  // Legend (34800) and Refresh Legend (34802).
+  static constexpr UINT ID_INSERT_LEGEND = 34800;
+  static constexpr UINT ID_REFRESH_LEGEND = 34802;
+  void OnInsertLegend();
+  void OnUpdateInsertLegend(CCmdUI* cmdUI);
+  void OnRefreshLegend();
+  // A legend of the page's symbols in place of oldLegend (null: a new one
+  // at the corner of the drawing), added to the page and selected; records
+  // its addition in the caller's undo step. Nothing without the Codes
+  // library or without symbols on the page.
+  void BuildLegend(CMapObject* oldLegend);
 
   // ---- symbols and branch commands (view/commands/Symbols.cpp, BranchCommands.cpp) ----
 
@@ -1630,7 +1675,6 @@ class CPlexarView : public CView,
   void NavigateTopics(UINT key);
   void UnscaleFromDrawing(CMapObject* object);
   void ScrollIntoView(CMapObject* object);
-  void UpdateTextNoteBar(CMapObject* object, int force);
   void BuildLevelMenu(CMenu* menu) override;
 
   // ---- members, in declaration order ----

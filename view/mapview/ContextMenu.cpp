@@ -261,7 +261,7 @@ void CPlexarView::OnEndInPlaceActivation() { GetDocument()->OnDeactivateUI(FALSE
 
 void CPlexarView::OnCopySelectionAsOle() { CopySelectionAsOle(1); }
 
-void CPlexarView::OnEditTextNote() { UpdateTextNoteBar(nullptr, 1); }
+void CPlexarView::OnEditTextNote() { UpdateTextNoteBar(1); }
 
 void CPlexarView::OnOutline() { OpenOutlineView(nullptr); }
 

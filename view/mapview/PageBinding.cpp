@@ -198,8 +198,8 @@ void CPlexarView::GoToPage(int index) {
   RestorePageViewState();
 
   if (CTextNoteBar* noteBar = GetShownTextNoteBar()) {
-    if (CMapObject* topic = GetFirstSelectedTopic())
-      UpdateTextNoteBar(topic, 0);
+    if (GetFirstSelectedTopic() != nullptr)
+      UpdateTextNoteBar(0);
     else
       noteBar->ClearNote();
   }

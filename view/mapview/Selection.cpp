@@ -107,7 +107,7 @@ void CPlexarView::AddToSelection(CMapObject* object, int rememberOrder, int topL
   if (CTextNoteBar* bar = ShownTextNoteBar()) {
     bar->CommitNote();
     if (IsMindMapTopic(target))
-      UpdateTextNoteBar(target, 0);
+      UpdateTextNoteBar(0);
     else
       bar->ClearNote();
   }

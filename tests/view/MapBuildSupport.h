@@ -1,0 +1,111 @@
+// What the outline, text-note and legend tests share: a map window with the
+// real Branches masters, the structure controller, a recording prompt and a
+// central theme with two main topics grown by the controller.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/CPageContext.h"
+#include "core/ElementTypes.h"
+#include "mapstructure/CMapOperations.h"
+#include "objects/group/CGroupObject.h"
+#include "objects/shape/CShapeObject.h"
+#include "objects/shape/CTextBlock.h"
+#include "platform/base/IPrompt.h"
+#include "platform/ui/CCmdUI.h"
+#include "tests/mapstructure/BranchMasters.h"
+#include "tests/support/ShapeScene.h"
+#include "tests/view/MapViewFixture.h"
+
+namespace map_build {
+
+class RecordingPrompt : public IPrompt {
+ public:
+  RecordingPrompt() : m_previous(SetPrompt(this)) {}
+  ~RecordingPrompt() override { SetPrompt(m_previous); }
+  int ShowMessage(const CString& text, const CString&, UINT) override {
+    texts.push_back(text.Str());
+    return 1;
+  }
+  std::vector<std::string> texts;
+
+ private:
+  IPrompt* m_previous;
+};
+
+inline std::string TextOf(CMapObject* object) {
+  auto* block = dynamic_cast<CTextBlock*>(object->GetTextBlock(0));
+  return block != nullptr ? block->GetText().Str() : std::string("<no text block>");
+}
+
+class MapBuildFixture : public MapViewFixture {
+ protected:
+  void SetUp() override {
+    MapViewFixture::SetUp();
+    ASSERT_TRUE(m_masters.Loaded());
+    ASSERT_NO_FATAL_FAILURE(OpenMapView());
+    m_root = BindFirstPage(m_context);
+    ASSERT_NE(m_root, nullptr);
+    m_ops = new CMapOperations(m_document);
+    m_document->SetMapOperations(m_ops);
+    m_view->m_pMapOperations = m_ops;
+  }
+  void TearDown() override {
+    m_view->ClearSelection(-1);
+    m_view->m_pMapOperations = nullptr;
+    m_document->SetMapOperations(nullptr);
+    delete m_ops;
+    MapViewFixture::TearDown();
+  }
+
+  CShapeObject* AddBox(double x, double y, double w = 40, double h = 20) {
+    CShapeObject* box = PlaceMember(m_root, new CShapeObject, x, y, w, h);
+    shape_scene::AddSection(box, shape_scene::Rectangle(0, 0, w, h), true);
+    const CPointTransform frame = m_root->GetLocalFrame();
+    box->SetWorldTransform(&frame);
+    box->UpdateGeometry();
+    box->UpdateHandlePoints();
+    box->ComputeShadowRect();
+    return box;
+  }
+
+  // A central theme (a box turned into one) with two main topics.
+  void GrowTopics() {
+    CShapeObject* box = AddBox(500, 400);
+    m_first = m_ops->AddTopic(box, 1);
+    ASSERT_NE(m_first, nullptr);
+    m_second = m_ops->AddTopic(box, 1);
+    ASSERT_NE(m_second, nullptr);
+    m_theme = m_first->GetParent();
+    ASSERT_NE(m_theme, nullptr);
+    ASSERT_EQ(m_theme->GetElementType(), element_type::CentralTheme);
+  }
+
+  void Select(std::initializer_list<CMapObject*> objects) {
+    m_view->ClearSelection(-1);
+    for (CMapObject* object : objects) m_view->AddToSelection(object, 1, 1);
+  }
+
+  // The state the view's update handler gives command id.
+  CCmdUI UpdateOf(UINT id) {
+    CCmdUI ui;
+    ui.m_nID = id;
+    ui.DoUpdate(m_view, FALSE);
+    return ui;
+  }
+
+  void Command(UINT id) { m_view->SendMessage(WM_COMMAND, id, 0); }
+
+  branch_masters::BranchMasters m_masters;
+  CPageContext* m_context = nullptr;
+  CGroupObject* m_root = nullptr;
+  CMapOperations* m_ops = nullptr;
+  CMapObject* m_theme = nullptr;
+  CMapObject* m_first = nullptr;
+  CMapObject* m_second = nullptr;
+};
+
+}  // namespace map_build

@@ -1,0 +1,158 @@
+// Export to Outline and the maps made from outline texts: the topics made
+// from the masters with their texts, notes and links, and the paths that
+// build nothing.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/CDrawing.h"
+#include "core/CMapStyle.h"
+#include "document/CPlexarDoc.h"
+#include "mapstructure/CTopicTree.h"
+#include "objects/mapobject/LinkAddressRules.h"
+#include "view/commands/OutlineExporter.h"
+#include "view/commands/OutlineParser.h"
+#include "tests/view/MapBuildSupport.h"
+
+namespace {
+
+using map_build::TextOf;
+
+const COutlineMarkers kMarkers{">>Note: ", ">>Link: "};
+
+struct RecordingExporter : IOutlineExporter {
+  RecordingExporter() : previous(SetOutlineExporter(this)) {}
+  ~RecordingExporter() override { SetOutlineExporter(previous); }
+  void ExportOutline(CMapOperations& operations, CMapObject* theme) override {
+    themes.push_back(theme);
+    context = operations.GetPageContext();
+  }
+  std::vector<CMapObject*> themes;
+  CPageContext* context = nullptr;
+  IOutlineExporter* previous;
+};
+
+// The Branches library without one master.
+struct LibrariesWithout : IBuiltInLibraries {
+  explicit LibrariesWithout(std::string name) : missing(std::move(name)), previous(SetBuiltInLibraries(this)) {}
+  ~LibrariesWithout() override { SetBuiltInLibraries(previous); }
+  CMapObject* FindBranchTemplate(const char* name) override {
+    return missing == name ? nullptr : previous->FindBranchTemplate(name);
+  }
+  CShapeLibrary* GetBranchesLibrary() override { return previous->GetBranchesLibrary(); }
+  const CFontMap* GetBranchesLibraryFonts() override { return previous->GetBranchesLibraryFonts(); }
+  CShapeLibrary* GetCodesLibrary() override { return nullptr; }
+  const CFontMap* GetCodesLibraryFonts() override { return nullptr; }
+  CMapObject* GetSymbolTemplate(int) override { return nullptr; }
+  int LoadBuiltInLibraries() override { return 1; }
+  void FreeBuiltInLibraries() override {}
+  std::string missing;
+  IBuiltInLibraries* previous;
+};
+
+class Outlines : public map_build::MapBuildFixture {
+ protected:
+  std::vector<COutlineEntry> Indented(const char* text) { return ParseIndentedOutline(CString(text), kMarkers); }
+  // The page's top-level objects.
+  std::vector<CMapObject*> PageObjects() {
+    std::vector<CMapObject*> objects;
+    for (int i = 0; i < m_root->GetMemberCount(); ++i) objects.push_back(m_root->GetMember(i));
+    return objects;
+  }
+};
+
+TEST_F(Outlines, TopicsAreMadeFromTheirLevelsMastersWithTextNoteAndLink) {
+  ASSERT_NO_FATAL_FAILURE(GrowTopics());
+  m_theme->SetHyperlinkFromText("http://old.example", kLinkKindNone);
+  m_theme->m_Description = "old note";
+  const auto pageBefore = PageObjects();
+
+  std::unique_ptr<CTopicTree> tree =
+      m_view->MakeOutlineTree(Indented("Theme\r\tA\rsecond line\r>>Note: n\r>>Link: calc.exe\r\t\tA1\r\tB"));
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(PageObjects(), pageBefore) << "nothing goes on the page before the map is generated";
+
+  CTopicTreeNode* root = tree->GetRoot();
+  auto* theme = static_cast<CMapObject*>(root->GetPayload());
+  EXPECT_NE(theme, m_theme) << "the document's theme is copied, not taken";
+  EXPECT_EQ(theme->GetElementType(), element_type::CentralTheme);
+  EXPECT_EQ(TextOf(theme), "Theme");
+  EXPECT_EQ(theme->m_Description, "") << "the old theme's note stays behind";
+  EXPECT_EQ(theme->GetHyperlink(), nullptr) << "and so does its link";
+
+  const CMapStyle& style = m_document->m_Drawing.GetMapStyle();
+  ASSERT_EQ(root->GetSize(), 2);
+  auto* a = static_cast<CMapObject*>(root->GetChild(0)->GetPayload());
+  auto* b = static_cast<CMapObject*>(root->GetChild(1)->GetPayload());
+  ASSERT_EQ(root->GetChild(0)->GetSize(), 1);
+  auto* a1 = static_cast<CMapObject*>(root->GetChild(0)->GetChild(0)->GetPayload());
+  EXPECT_EQ(TextOf(a), "A\nsecond line");
+  EXPECT_EQ(a->m_Description, "n");
+  ASSERT_NE(a->GetHyperlink(), nullptr);
+  EXPECT_EQ(a->GetHyperlink()->m_Target, "calc.exe");
+  // Following it goes through the program-link rules, which ask first.
+  EXPECT_EQ(a->GetHyperlink()->m_Kind, kLinkKindProgram);
+  EXPECT_EQ(a->GetElementType(), style.GetTopicMaster());
+  EXPECT_EQ(TextOf(b), "B");
+  EXPECT_EQ(b->GetElementType(), style.GetTopicMaster());
+  EXPECT_EQ(TextOf(a1), "A1");
+  EXPECT_EQ(a1->GetElementType(), style.GetSubTopicMaster());
+  CPlexarView::DeleteTreeObjects(tree.get());
+}
+
+TEST_F(Outlines, AMissingMasterBuildsNothingAndSaysWhich) {
+  ASSERT_NO_FATAL_FAILURE(GrowTopics());
+  const char* sub = element_type::BranchMasterName(m_document->m_Drawing.GetMapStyle().GetSubTopicMaster());
+  ASSERT_NE(sub, nullptr);
+  LibrariesWithout libraries(sub);
+  map_build::RecordingPrompt prompt;
+  const auto pageBefore = PageObjects();
+
+  m_view->BuildMapFromIndentedText("T\r\tA\r\t\tA1");
+  EXPECT_EQ(PageObjects(), pageBefore);
+  ASSERT_EQ(prompt.texts.size(), 1u);
+  EXPECT_NE(prompt.texts[0].find(std::string("\"") + sub + "\""), std::string::npos) << prompt.texts[0];
+
+  prompt.texts.clear();
+  EXPECT_TRUE(m_view->BuildMapFromNumberedText("1 T\r1.1 A\r1.1.1 A1"));
+  EXPECT_EQ(PageObjects(), pageBefore);
+  EXPECT_EQ(prompt.texts.size(), 1u);
+  EXPECT_FALSE(m_document->m_Drawing.IsAutoNumbering());
+}
+
+TEST_F(Outlines, TheNumberedBuilderDeclinesTextWithoutANumber) {
+  ASSERT_NO_FATAL_FAILURE(GrowTopics());
+  const auto pageBefore = PageObjects();
+  EXPECT_FALSE(m_view->BuildMapFromNumberedText("Theme\r1 A"));
+  EXPECT_EQ(PageObjects(), pageBefore);
+  EXPECT_FALSE(m_document->m_Drawing.IsAutoNumbering());
+}
+
+TEST_F(Outlines, ExportFindsThePagesThemeOrSaysThereIsNone) {
+  RecordingExporter exporter;
+  map_build::RecordingPrompt prompt;
+  AddBox(100, 100);
+  Command(CPlexarView::ID_EXPORT_OUTLINE);
+  EXPECT_TRUE(exporter.themes.empty());
+  ASSERT_EQ(prompt.texts.size(), 1u);
+  EXPECT_EQ(prompt.texts[0], "There is no Central Image in this document.");
+
+  // A theme that is not the page's first object.
+  ASSERT_NO_FATAL_FAILURE(GrowTopics());
+  ASSERT_NE(m_root->GetMember(0), m_theme);
+  Command(CPlexarView::ID_EXPORT_OUTLINE);
+  ASSERT_EQ(exporter.themes.size(), 1u);
+  EXPECT_EQ(exporter.themes[0], m_theme);
+  EXPECT_EQ(exporter.context, m_view->GetPageContext());
+  EXPECT_EQ(prompt.texts.size(), 1u);
+}
+
+TEST_F(Outlines, ExportIsDisabledWithoutAnOutlineWriter) {
+  EXPECT_FALSE(UpdateOf(CPlexarView::ID_EXPORT_OUTLINE).IsEnabled());
+  RecordingExporter exporter;
+  EXPECT_TRUE(UpdateOf(CPlexarView::ID_EXPORT_OUTLINE).IsEnabled());
+}
+
+}  // namespace
