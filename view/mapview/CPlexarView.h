@@ -1530,7 +1530,7 @@ class CPlexarView : public CView,
 
   // ---- generated maps (view/commands/MapGeneration.cpp) ----
   // The map builder's services (IMapBuilderView) that the generation
-  // commands own; until then they do nothing (view/commands/CommandStandIns.cpp).
+  // commands own (view/commands/MapGeneration.cpp, SolutionMap.cpp).
   void AddPage(LPCTSTR name) override;
   BOOL PlacePictureFile(const CString& path, int kind) override;
   CMapObject* FindOrCreateCentralTheme(BOOL create) override;
