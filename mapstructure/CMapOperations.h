@@ -92,8 +92,17 @@ class CMapOperations final : public IMapOperations {
   // ---- Operations that other operations call ----
   // Each is defined in its area's file, named in brackets.
   // [MapCentralTheme.cpp] Makes object the central theme of a map and
-  // answers the object that now stands for it.
-  CMapObject* MakeCentralTheme(CMapObject* object);
+  // answers the object that now stands for it. The object's text follows
+  // the way given (null: the way of themes that topics are added to).
+  struct ThemeTextRules {
+    // The text-size formulas.
+    const char* width;
+    const char* height;
+    // Whether a text that belongs to a member of the object also gets the
+    // angle that follows flips.
+    bool memberTextAngle;
+  };
+  CMapObject* MakeCentralTheme(CMapObject* object, const ThemeTextRules* textRules = nullptr);
   // [MapApplyStyle.cpp] The drawing's current map style onto one topic:
   // every entry with force, else only the changed ones; text formats only
   // with withText.

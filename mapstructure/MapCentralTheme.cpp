@@ -91,7 +91,7 @@ CMapObject* WrapWithMainIdea(CPlexarDoc& document, CMapObject* object, CPageCont
 
 }  // namespace
 
-CMapObject* CMapOperations::MakeCentralTheme(CMapObject* object) {
+CMapObject* CMapOperations::MakeCentralTheme(CMapObject* object, const ThemeTextRules* textRules) {
   if (object == nullptr || element_type::IsCentralTheme(object->GetElementType())) return object;
   CPageContext* context = m_pPageContext != nullptr ? m_pPageContext : object->GetPageContext();
   CUndoList* undo = m_pDocument->m_Drawing.GetUndoList();
@@ -109,8 +109,10 @@ CMapObject* CMapOperations::MakeCentralTheme(CMapObject* object) {
       owner->RecordCellUndo(cell);
       owner->ClearCellFormula(cell, 0);
     }
-    WriteFormula(owner, *textWidth, CString("=_textwidth(thetext)"));
-    WriteFormula(owner, *textHeight, CString("=_textheight(thetext;Width)"));
+    static constexpr ThemeTextRules kTopicThemeText{"=_textwidth(thetext)", "=_textheight(thetext;Width)", true};
+    if (textRules == nullptr) textRules = &kTopicThemeText;
+    WriteFormula(owner, *textWidth, CString(textRules->width));
+    WriteFormula(owner, *textHeight, CString(textRules->height));
     if (context != nullptr) context->BeginBatchEdit(nullptr);
     ReportChanged(context, owner, textWidth);
     ReportChanged(context, owner, textHeight);
@@ -133,7 +135,7 @@ CMapObject* CMapOperations::MakeCentralTheme(CMapObject* object) {
     }
 
     CCell* angle = block->GetFormulaCell(TextBlockCell::TextAngle);
-    if (angle != nullptr && angle->HasKind(CellPlainValue)) {
+    if (angle != nullptr && angle->HasKind(CellPlainValue) && (owner == object || textRules->memberTextAngle)) {
       owner->RecordCellUndo(angle);
       WriteFormula(owner, *angle, CString("=_if(_xor(FlipX;FlipY);Angle;-Angle)"));
       angle->ForceEvaluate();

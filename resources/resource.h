@@ -678,3 +678,5 @@
 #define IDS_INSERT_LEGEND 34800
 #define IDS_OUTLINE_MASTER_MISSING 39650
 #define IDS_LEGEND_MASTER_MISSING 39651
+// Central themes: the missing text box of Change Central Theme Image.
+#define IDS_THEME_TEXTBOX_MISSING 39610

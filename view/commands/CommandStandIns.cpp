@@ -23,4 +23,3 @@
 // The map builder's services: nothing is built until the generation and
 // outline commands define them.
 void CPlexarView::AddPage(LPCTSTR) {}
-CMapObject* CPlexarView::FindOrCreateCentralTheme(BOOL) { return nullptr; }

@@ -1527,13 +1527,36 @@ class CPlexarView : public CView,
   int WriteSelectionMetafiles(const CString& folder);
 
   // ---- central themes (view/commands/CentralThemes.cpp) ----
+  // Turn Into Central Theme (33419): every selected plain object that is not
+  // a guide line becomes a central theme, all in one undo step. Enabled
+  // while one of them can be turned (one without text needs the Branches
+  // library's "TextBox").
+  void OnTurnIntoCentralTheme();
+  void OnUpdateTurnIntoCentralTheme(CCmdUI* cmdUI);
+  // The object that is the central theme afterwards: object itself, or the
+  // new group that wraps an object without text with a "Main Idea" box.
+  // Null, and nothing changed, when such an object cannot be wrapped.
+  CMapObject* TurnIntoCentralTheme(CMapObject* object);
+  // Change Central Theme Image (1241): the first selected central theme is
+  // replaced by the object the central-theme chooser builds, which takes
+  // over its text, text handle, link, place, topics and connectors, as one
+  // undo step named "Change Image". Enabled while a chooser is registered
+  // and the first selected object is a central theme.
+  void OnChangeCentralThemeImage();
+  void OnUpdateChangeCentralThemeImage(CCmdUI* cmdUI);
+  // The exchange itself. The view takes image over: it goes onto the page,
+  // or is freed when the exchange cannot be made. Answers the new theme, or
+  // null with the page as it was.
+  CMapObject* ReplaceCentralTheme(CMapObject* theme, CMapObject* image);
+  // The map builder's central theme: the one FindOrMakeCentralTheme finds
+  // or makes.
+  CMapObject* FindOrCreateCentralTheme(BOOL create) override;
 
   // ---- generated maps (view/commands/MapGeneration.cpp) ----
   // The map builder's services (IMapBuilderView) that the generation
   // commands own (view/commands/MapGeneration.cpp, SolutionMap.cpp).
   void AddPage(LPCTSTR name) override;
   BOOL PlacePictureFile(const CString& path, int kind) override;
-  CMapObject* FindOrCreateCentralTheme(BOOL create) override;
   void GenerateMap(CTopicTree* tree, int flag) override;
   // The solution-finding assistant's map, on a page the caller cleared. A
   // master missing from the Branches library is reported, and nothing is
