@@ -306,6 +306,7 @@ TEST_F(CentralThemes, ChangeImageCarriesTextTopicsAndConnectorsAndUndoes) {
   m_mains = {m_ops->AddTopic(theme, 1), m_ops->AddTopic(theme, 1)};
   ASSERT_EQ(theme->m_Children.GetSize(), 2);
   theme->m_Description = "about";
+  theme->SetHyperlinkFromText(CString("http://example.org/"), -1);
   CShapeObject* other = AddBox(420, 420);
   CMapObjectArray ends;
   ends.Add(theme);
@@ -340,6 +341,9 @@ TEST_F(CentralThemes, ChangeImageCarriesTextTopicsAndConnectorsAndUndoes) {
   ASSERT_EQ(picture->GetOwningGroup(), image);
   EXPECT_EQ(TextOf(image), "Old Theme");
   EXPECT_STREQ(image->m_Description, "about");
+  ASSERT_NE(image->m_pHyperlink, nullptr);
+  EXPECT_STREQ(image->m_pHyperlink->m_Target, "http://example.org/");
+  EXPECT_EQ(image->m_DblClickAction, 5) << "a double click follows the link";
   const int handle = TextHandleOf(image);
   ASSERT_GE(handle, 0);
   CString follows;
