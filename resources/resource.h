@@ -680,3 +680,7 @@
 #define IDS_LEGEND_MASTER_MISSING 39651
 // Central themes: the missing text box of Change Central Theme Image.
 #define IDS_THEME_TEXTBOX_MISSING 39610
+
+// Send to new page: the branch shape its copies need is not in the Branches
+// library.
+#define IDS_SEND_TO_PAGE_MASTER_MISSING 39670

@@ -18,7 +18,7 @@ class IMapBuilderView {
 
   // ---- pages ----
   // Appends a page and makes it current; a null name gives a generated one.
-  virtual void AddPage(LPCTSTR name) = 0;
+  virtual void AddNamedPage(LPCTSTR name) = 0;
   // The page must exist.
   virtual void GoToPage(int index) = 0;
   virtual void OnFirstPage() = 0;

@@ -111,7 +111,7 @@ void CPlexarApp::ImportOutlineFile(LPCTSTR path, BOOL numbered) {
   if (view == nullptr) return;
   for (int i = 0; i < pieces.GetSize(); ++i) {
     if (document->m_Drawing.GetPageCount() < i + 1)
-      view->AddPage(nullptr);
+      view->AddNamedPage(nullptr);
     else
       view->GoToPage(i);
     if (!numbered || !view->BuildMapFromNumberedText(pieces[i])) view->BuildMapFromIndentedText(pieces[i]);

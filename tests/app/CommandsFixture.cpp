@@ -34,8 +34,8 @@ void CBuilderView::OnInitialUpdate() {
                         std::to_string(app->m_AssistantOnNew);
 }
 
-void CBuilderView::AddPage(LPCTSTR name) {
-  BuilderLog().push_back(name != nullptr ? std::string("AddPage ") + name : std::string("AddPage"));
+void CBuilderView::AddNamedPage(LPCTSTR name) {
+  BuilderLog().push_back(name != nullptr ? std::string("AddNamedPage ") + name : std::string("AddNamedPage"));
 }
 
 void CBuilderView::GoToPage(int index) { BuilderLog().push_back("GoToPage " + std::to_string(index)); }

@@ -28,7 +28,7 @@
 
 namespace commandtests {
 
-// Every call a map view's builders get, in order: "AddPage", "GoToPage 1",
+// Every call a map view's builders get, in order: "AddNamedPage", "GoToPage 1",
 // "Numbered <text>", "Indented <text>", "OnFirstPage", "ClearPage",
 // "Solution <root payload>".
 std::vector<std::string>& BuilderLog();
@@ -45,7 +45,7 @@ class CBuilderView : public CView, public IMapBuilderView {
   void OnDraw(CDC*) override {}
   void OnInitialUpdate() override;
   void PostNcDestroy() override { delete this; }
-  void AddPage(LPCTSTR name) override;
+  void AddNamedPage(LPCTSTR name) override;
   void GoToPage(int index) override;
   void OnFirstPage() override { BuilderLog().push_back("OnFirstPage"); }
   void ClearPage() override { BuilderLog().push_back("ClearPage"); }

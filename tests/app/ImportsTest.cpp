@@ -31,7 +31,7 @@ TEST_F(CommandsTest, EachOutlineSectionIsBuiltOnAPageOfItsOwn) {
   // A new document has one page: the first section goes there, the second
   // onto a page added for it.
   EXPECT_EQ(FirstLines(),
-            (std::vector<std::string>{"GoToPage 0", "Indented Alpha", "AddPage", "Indented Gamma", "OnFirstPage"}));
+            (std::vector<std::string>{"GoToPage 0", "Indented Alpha", "AddNamedPage", "Indented Gamma", "OnFirstPage"}));
   EXPECT_NE(BuilderLog()[1].find("\tBeta"), std::string::npos);
   for (const std::string& call : BuilderLog()) EXPECT_EQ(call.find("New Map"), std::string::npos) << call;
   EXPECT_TRUE(m_prompt.shown.empty());

@@ -61,7 +61,7 @@ class COpenTestView : public RecordingMapView, public IMapBuilderView {
   }
   void ClearPage() override { ViewCalls().push_back("clear page"); }
   void GenerateMap(CTopicTree*, int) override { ViewCalls().push_back("generate map"); }
-  void AddPage(LPCTSTR) override {}
+  void AddNamedPage(LPCTSTR) override {}
   void GoToPage(int index) override { RecordingMapView::GoToPage(index); }
   void OnFirstPage() override {}
   void BuildMapFromIndentedText(const CString&) override {}

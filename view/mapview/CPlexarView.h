@@ -1555,7 +1555,6 @@ class CPlexarView : public CView,
   // ---- generated maps (view/commands/MapGeneration.cpp) ----
   // The map builder's services (IMapBuilderView) that the generation
   // commands own (view/commands/MapGeneration.cpp, SolutionMap.cpp).
-  void AddPage(LPCTSTR name) override;
   BOOL PlacePictureFile(const CString& path, int kind) override;
   void GenerateMap(CTopicTree* tree, int flag) override;
   // The solution-finding assistant's map, on a page the caller cleared. A
@@ -1633,6 +1632,46 @@ class CPlexarView : public CView,
   void BuildLegend(CMapObject* oldLegend);
 
   // ---- symbols and branch commands (view/commands/Symbols.cpp, BranchCommands.cpp) ----
+  // What the symbols bar asks of the active map view. A symbol of number s
+  // is added to every selected branch topic that does not carry one yet,
+  // as one step; removing it closes the row of symbols by its width plus
+  // 10 x the drawing scale, as one step named "Remove Symbol" (none when no
+  // selected topic carries it). Counting fills one counter per Codes item
+  // (symbol class) with the selected topics carrying such a symbol.
+  void AddSymbolToSelection(int number);
+  void RemoveSymbolFromSelection(int number);
+  void CountSelectedSymbols(BOOL& noTopic, int& topicCount, std::vector<int>& counters);
+  // Detach Branch (1261): the first selected topic leaves its parent, its
+  // two control points moved 33 x the drawing scale right and down.
+  void OnDetachBranch();
+  void OnUpdateDetachBranch(CCmdUI* cmdUI);
+  // Remove Symbols (1262): every symbol of the selected groups goes, each
+  // group narrowed by the symbols' widths and their gaps.
+  void OnRemoveSymbols();
+  void OnUpdateRemoveSymbols(CCmdUI* cmdUI);
+  // Send to new page (1263): the branches under the first selected topic
+  // move to a new page under a new central theme, and the topic and the
+  // page link to each other; one step that Undo takes back whole.
+  void OnSendToNewPage();
+  void OnUpdateSendToNewPage(CCmdUI* cmdUI);
+  // Detach Object From Branch (34798).
+  void OnDetachObjectFromBranch();
+  void OnUpdateDetachObjectFromBranch(CCmdUI* cmdUI);
+  // An attached object leaves its topic; for a branch topic every object
+  // attached to it does, the last first. Called before an object is deleted.
+  void DetachAttachedObjects(CMapObject* object);
+  // A new topic of elementType carrying topic's formats, text, note and
+  // copies of its attached objects, on no page yet; a plain clone when the
+  // type is the topic's own. Null when the master is missing or the copy
+  // cannot be made.
+  CMapObject* CopyTopicAsForm(CMapObject* topic, int elementType);
+  // Appends an empty page named so ("Page-<n>" for an empty or null name)
+  // and shows it.
+  void AddNamedPage(LPCTSTR name) override;
+  // The two halves of AddNamedPage: making the page, which may fail (null,
+  // nothing changed), and appending and showing it, which does not.
+  CMapPage* MakeNamedPage(LPCTSTR name);
+  void AppendAndShowPage(CMapPage* page);
 
   // ---- presets and library objects (view/commands/Presets.cpp, LibraryObjects.cpp) ----
   // The width, style, arrow and pattern items of the preset popups.

@@ -189,7 +189,7 @@ int CPlexarView::DeleteObject(CMapObject* object, int withUndo) {
   object->InvalidateArea();
   document->RemoveFromSelections(object);
   object->DetachFromPage(false);
-  if (m_pMapOperations != nullptr) m_pMapOperations->DetachAttachments(object);
+  DetachAttachedObjects(object);
 
   if (withUndo != 0) {
     auto record = std::make_unique<CReinsertUndoRecord>();
