@@ -3,6 +3,8 @@
 // another branch form.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +13,8 @@
 #include "core/CMapStyle.h"
 #include "core/CUndoList.h"
 #include "objects/mapobject/LinkAddressRules.h"
+#include "platform/base/AppInfo.h"
+#include "platform/base/IPrompt.h"
 #include "objects/mapobject/MapObjectRows.h"
 #include "objects/shape/CTextBlock.h"
 #include "platform/ui/dialogs/DialogApi.h"
@@ -37,6 +41,38 @@ struct NoMasters : IBuiltInLibraries {
   int LoadBuiltInLibraries() override { return 1; }
   void FreeBuiltInLibraries() override {}
   IBuiltInLibraries* previous;
+};
+
+// An empty program folder: no themes library beside the program.
+struct EmptyProgramFolder {
+  EmptyProgramFolder() {
+    path = std::filesystem::temp_directory_path() /
+           ("tessivo-branches-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    std::filesystem::create_directories(path);
+    AfxSetModuleFolderForTesting(path.c_str());
+  }
+  ~EmptyProgramFolder() {
+    AfxSetModuleFolderForTesting(nullptr);
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  std::filesystem::path path;
+};
+
+class RecordingPrompt : public IPrompt {
+ public:
+  RecordingPrompt() : m_previous(SetPrompt(this)) {}
+  ~RecordingPrompt() override { SetPrompt(m_previous); }
+  RecordingPrompt(const RecordingPrompt&) = delete;
+  RecordingPrompt& operator=(const RecordingPrompt&) = delete;
+  int ShowMessage(const CString& text, const CString&, UINT) override {
+    texts.emplace_back(text.c_str());
+    return IDOK;
+  }
+  std::vector<std::string> texts;
+
+ private:
+  IPrompt* m_previous;
 };
 
 class BranchCommands : public symbol_commands::SymbolCommandsFixture {
@@ -284,6 +320,29 @@ TEST_F(SendToNewPage, MissingMastersChangeNothingAndSaySo) {
   EXPECT_EQ(Undo()->GetSize(), steps);
   EXPECT_EQ(Dump(), before);
   m_note->SetAttachedTo(nullptr, false);
+}
+
+TEST_F(SendToNewPage, WithoutAnyThemeAnUnreadableThemesLibraryChangesNothing) {
+  // A topic standing alone on the page, with two branches of its own.
+  CMapObject* topic = m_view->AddTopicFromSelection(0, 0);
+  ASSERT_NE(topic, nullptr);
+  m_view->EndTextEdit(FALSE, FALSE);
+  m_ops->SetPageContext(m_context);
+  ASSERT_NE(m_ops->AddTopic(topic, 1), nullptr);
+  ASSERT_NE(m_ops->AddTopic(topic, 1), nullptr);
+  ASSERT_EQ(m_document->FindCentralTheme(), nullptr);
+  Select({topic});
+  const std::string before = Dump();
+  const INT_PTR steps = Undo()->GetSize();
+  EmptyProgramFolder folder;
+  RecordingPrompt prompt;
+
+  Run(kSendToNewPage);
+
+  EXPECT_EQ(prompt.texts, (std::vector<std::string>{"Can't load library 0.pxl"}));
+  EXPECT_EQ(PageCount(), 1);
+  EXPECT_EQ(Undo()->GetSize(), steps);
+  EXPECT_EQ(Dump(), before);
 }
 
 TEST_F(SendToNewPage, IsOnlyForABranchTopic) {
