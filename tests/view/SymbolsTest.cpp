@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "core/CDrawing.h"
 #include "core/CUndoList.h"
 #include "tests/view/SymbolCommandsSupport.h"
 
@@ -45,17 +46,21 @@ TEST_F(Symbols, RemovingClosesTheRowByTheWidthAndOneGap) {
   struct Case {
     const char* name;
     int removed;
+    double scale;
     // The pin shift of each remaining symbol, in member order.
     std::vector<double> shifts;
     double narrowing;
   };
   const Case cases[] = {
-      {"the first of three", 0, {-50, -50}, 50},
-      {"the middle one", 1, {0, -70}, 70},
-      {"the last one", 2, {0, 0}, 40},
+      {"the first of three", 0, 1.0, {-50, -50}, 50},
+      {"the middle one", 1, 1.0, {0, -70}, 70},
+      {"the last one", 2, 1.0, {0, 0}, 40},
+      // Symbols and gaps both grow with the drawing.
+      {"the first of three at scale 2", 0, 2.0, {-100, -100}, 100},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    m_document->m_Drawing.GetScaleCell()->SetDouble(c.scale);
     GrowTheme(500, 400, 1, 0);
     CMapObject* topic = m_mains[0];
     AddSymbols(topic, {0, 1, 2});

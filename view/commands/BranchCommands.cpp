@@ -161,13 +161,29 @@ struct BranchMove {
   BranchMove() = default;
   BranchMove(const BranchMove&) = delete;
   BranchMove& operator=(const BranchMove&) = delete;
-  ~BranchMove() {
-    std::vector<CMapObject*> copies;
-    copies.push_back(theme);
-    for (CMapObject* copy : topicCopies) copies.push_back(copy);
+  ~BranchMove() { Settle(); }
+
+  // The copies on a page are the page's from now on; the others are freed.
+  // Called before anything could free the page they went to.
+  void Settle() {
     tree.reset();
-    for (CMapObject* copy : copies) {
-      if (copy == nullptr || IsPlaced(copy)) continue;
+    Settle(theme);
+    for (CMapObject*& copy : topicCopies) Settle(copy);
+  }
+
+  CMapObject* theme = nullptr;
+  std::unique_ptr<CTopicTree> tree;
+  // Parallel lists: each copy and the topic it was made from, in tree order.
+  std::vector<CMapObject*> topicCopies;
+  std::vector<CMapObject*> sources;
+  // The first-level copies and the symbols each is to carry.
+  std::vector<std::pair<CMapObject*, std::vector<CarriedSymbol>>> firstLevel;
+  bool failed = false;
+
+ private:
+  static void Settle(CMapObject*& copy) {
+    if (copy == nullptr) return;
+    if (!IsPlaced(copy)) {
       // The attached copies go first: each takes itself out of the list.
       while (copy->m_pAttachedObjects != nullptr && copy->m_pAttachedObjects->GetSize() > 0) {
         CMapObject* attached = (*copy->m_pAttachedObjects)[copy->m_pAttachedObjects->GetSize() - 1];
@@ -180,15 +196,8 @@ struct BranchMove {
       }
       delete copy;
     }
+    copy = nullptr;
   }
-
-  CMapObject* theme = nullptr;
-  std::unique_ptr<CTopicTree> tree;
-  // Parallel lists: each copy and the topic it was made from, in tree order.
-  std::vector<CMapObject*> topicCopies;
-  std::vector<CMapObject*> sources;
-  // The first-level copies and the symbols each is to carry.
-  std::vector<std::pair<CMapObject*, std::vector<CarriedSymbol>>> firstLevel;
 };
 
 }  // namespace
@@ -585,66 +594,86 @@ void CPlexarView::OnSendToNewPage() {
 
   BeginWaitCursor();
   document->BeginUndoStep();
-  // The deepest first: Undo brings each parent back before its children,
-  // whose branch formulas find it there.
-  for (auto at = move.sources.rbegin(); at != move.sources.rend(); ++at) {
-    CMapObject* source = *at;
-    if (source->m_pAttachedObjects != nullptr) {
-      for (int i = source->m_pAttachedObjects->GetSize() - 1; i >= 0; --i) {
-        if (i >= source->m_pAttachedObjects->GetSize()) continue;
-        DeleteObject((*source->m_pAttachedObjects)[i], 1);
+  auto moveBranches = [&]() {
+    // The deepest first: Undo brings each parent back before its children,
+    // whose branch formulas find it there.
+    for (auto at = move.sources.rbegin(); at != move.sources.rend(); ++at) {
+      CMapObject* source = *at;
+      if (source->m_pAttachedObjects != nullptr) {
+        for (int i = source->m_pAttachedObjects->GetSize() - 1; i >= 0; --i) {
+          if (i >= source->m_pAttachedObjects->GetSize()) continue;
+          DeleteObject((*source->m_pAttachedObjects)[i], 1);
+        }
       }
+      DeleteObject(source, 1);
     }
-    DeleteObject(source, 1);
-  }
 
-  document->AddUndoAction(
-      std::make_unique<CUndoAction>(UndoRemovePage, nullptr, std::make_unique<CPageIndexUndoRecord>(pageCount, 0)));
-  if (topic->GetDblClickAction() != kFollowHyperlink) {
-    document->AddUndoAction(std::make_unique<CUndoAction>(
-        UndoDblClickAction, topic, std::make_unique<CDblClickUndoRecord>(topic->m_DblClickAction, topic->m_DblClickArg)));
-    CUndoAction follow(UndoDblClickAction, topic,
-                       std::make_unique<CDblClickUndoRecord>(kFollowHyperlink, topic->m_DblClickArg));
-    document->ApplyUndoAction(&follow, TRUE);
-  }
-  // The topic and the object that holds its text each link to the new
-  // page; the step keeps the links they had.
-  std::vector<CMapObject*> linked{topic};
-  if (CMapObject* figure = topic->GetTextFigure(); figure != nullptr && figure != topic) linked.push_back(figure);
-  for (CMapObject* object : linked) {
-    std::unique_ptr<CHyperlink> previous(object->m_pHyperlink);
-    object->m_pHyperlink = PageLink(pageId).release();
     document->AddUndoAction(
-        std::make_unique<CUndoAction>(UndoEditHyperlink, object, std::make_unique<CHyperlinkUndoRecord>(std::move(previous))));
-  }
-
-  AppendAndShowPage(page.release());
-
-  // The main branches take these values of the style, their copies'
-  // other formats staying as they were.
-  for (CStyleValue* value : {&style.sub_line_color, &style.sub_line_width, &style.sub_line_style,
-                             &style.topic_line_color, &style.topic_line_width, &style.topic_line_style,
-                             &style.topic_fill_fore, &style.topic_fill_back, &style.topic_fill_pattern})
-    value->MarkChanged();
-  GenerateMap(move.tree.get(), 0);
-
-  if (m_pMapOperations != nullptr) m_pMapOperations->SetPageContext(m_pPageContext);
-  for (auto& [copy, symbols] : move.firstLevel) {
-    CMapObject* body = IsPlaced(copy) ? copy->GetTopicBody() : nullptr;
-    if (body == nullptr || m_pMapOperations == nullptr) continue;
-    for (const CarriedSymbol& carried : symbols) {
-      CMapObject* symbolTemplate = GetSymbolTemplate(carried.number);
-      if (symbolTemplate == nullptr) continue;
-      CMapObject* symbol = CloneOrNull(symbolTemplate);
-      if (symbol == nullptr) {
-        ShowOutOfMemory();
-        break;
-      }
-      symbol->SetElementType(carried.number);
-      symbol->m_DblClickText = carried.name;
-      m_pMapOperations->AddSymbol(symbol, body, 0);
-      if (!IsMemberOf(body, symbol)) delete symbol;
+        std::make_unique<CUndoAction>(UndoRemovePage, nullptr, std::make_unique<CPageIndexUndoRecord>(pageCount, 0)));
+    if (topic->GetDblClickAction() != kFollowHyperlink) {
+      document->AddUndoAction(std::make_unique<CUndoAction>(
+          UndoDblClickAction, topic, std::make_unique<CDblClickUndoRecord>(topic->m_DblClickAction, topic->m_DblClickArg)));
+      CUndoAction follow(UndoDblClickAction, topic,
+                         std::make_unique<CDblClickUndoRecord>(kFollowHyperlink, topic->m_DblClickArg));
+      document->ApplyUndoAction(&follow, TRUE);
     }
+    // The topic and the object that holds its text each link to the new
+    // page; the step keeps the links they had.
+    std::vector<CMapObject*> linked{topic};
+    if (CMapObject* figure = topic->GetTextFigure(); figure != nullptr && figure != topic) linked.push_back(figure);
+    for (CMapObject* object : linked) {
+      std::unique_ptr<CHyperlink> previous(object->m_pHyperlink);
+      object->m_pHyperlink = PageLink(pageId).release();
+      document->AddUndoAction(
+          std::make_unique<CUndoAction>(UndoEditHyperlink, object, std::make_unique<CHyperlinkUndoRecord>(std::move(previous))));
+    }
+
+    AppendAndShowPage(page.release());
+
+    // The main branches take these values of the style, their copies'
+    // other formats staying as they were.
+    for (CStyleValue* value : {&style.sub_line_color, &style.sub_line_width, &style.sub_line_style,
+                               &style.topic_line_color, &style.topic_line_width, &style.topic_line_style,
+                               &style.topic_fill_fore, &style.topic_fill_back, &style.topic_fill_pattern})
+      value->MarkChanged();
+    GenerateMap(move.tree.get(), 0);
+
+    if (m_pMapOperations != nullptr) m_pMapOperations->SetPageContext(m_pPageContext);
+    for (auto& [copy, symbols] : move.firstLevel) {
+      CMapObject* body = IsPlaced(copy) ? copy->GetTopicBody() : nullptr;
+      if (body == nullptr || m_pMapOperations == nullptr) continue;
+      for (const CarriedSymbol& carried : symbols) {
+        CMapObject* symbolTemplate = GetSymbolTemplate(carried.number);
+        if (symbolTemplate == nullptr) continue;
+        CMapObject* symbol = CloneOrNull(symbolTemplate);
+        if (symbol == nullptr) {
+          ShowOutOfMemory();
+          break;
+        }
+        symbol->SetElementType(carried.number);
+        symbol->m_DblClickText = carried.name;
+        m_pMapOperations->AddSymbol(symbol, body, 0);
+        if (!IsMemberOf(body, symbol)) delete symbol;
+      }
+    }
+  };
+  try {
+    moveBranches();
+  } catch (CException& e) {
+    e.Delete();
+    move.failed = true;
+  } catch (const std::bad_alloc&) {
+    move.failed = true;
+  }
+  if (move.failed) {
+    // Whatever went, comes back: the branches, the links and the page.
+    move.Settle();
+    document->RollBackOpenStep();
+    document->CancelUndoStep();
+    EndWaitCursor();
+    ShowOutOfMemory();
+    document->RedrawAllViews(FALSE, TRUE);
+    return;
   }
   document->EndUndoStep();
   EndWaitCursor();
