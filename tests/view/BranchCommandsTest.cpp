@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "core/CDrawing.h"
+#include "core/CMapPage.h"
 #include "core/CMapStyle.h"
+#include "core/CPageContext.h"
 #include "core/CUndoList.h"
 #include "objects/mapobject/LinkAddressRules.h"
 #include "platform/base/AppInfo.h"
@@ -158,6 +160,17 @@ TEST_F(BranchCommands, DetachBranchMovesBothControlPointsAndFreesTheTopic) {
   EXPECT_EQ(Dump(), before);
 }
 
+TEST_F(BranchCommands, DetachBranchMovesByThirtyThreeDrawingUnits) {
+  m_document->m_Drawing.GetScaleCell()->SetDouble(2.0);
+  GrowTheme(500, 400, 1, 0);
+  CMapObject* topic = m_mains[0];
+  const CDoublePoint start = ControlPoint(topic, 0);
+  Select({topic});
+  Run(kDetachBranch);
+  EXPECT_NEAR(ControlPoint(topic, 0).x, start.x + 66, 1e-6);
+  EXPECT_NEAR(ControlPoint(topic, 0).y, start.y + 66, 1e-6);
+}
+
 TEST_F(BranchCommands, RemoveSymbolsNarrowsTheTopicByTheirWidthsAndGaps) {
   GrowTheme(500, 400, 2, 0);
   CMapObject* topic = m_mains[0];
@@ -233,6 +246,21 @@ TEST_F(BranchCommands, CopyTopicAsFormCarriesTextNoteFormatsAndAttachments) {
   // Making the copies recorded nothing.
   EXPECT_EQ(Undo()->GetOpenStep(), nullptr);
   note->SetAttachedTo(nullptr, false);
+}
+
+TEST_F(BranchCommands, AddNamedPageAppendsAndShowsANamedOrNumberedPage) {
+  CDrawing& drawing = m_document->m_Drawing;
+  m_view->AddNamedPage("Plan");
+  m_view->AddNamedPage(nullptr);
+  m_view->AddNamedPage("");
+  ASSERT_EQ(PageCount(), 4);
+  EXPECT_EQ(std::string(drawing.GetPageName(1).Str()), "Plan");
+  EXPECT_EQ(std::string(drawing.GetPageName(2).Str()), "Page-3");
+  EXPECT_EQ(std::string(drawing.GetPageName(3).Str()), "Page-4");
+  EXPECT_EQ(m_view->m_nCurPage, 3);
+  EXPECT_EQ(m_view->GetPageContext()->GetCurrentPage(), drawing.GetPage(3));
+  for (int i = 1; i < 4; ++i) EXPECT_NE(drawing.GetPage(i)->GetPageId(), drawing.GetPage(i - 1)->GetPageId());
+  m_view->GoToPage(0);
 }
 
 // A theme with main topic T, whose branches reach three levels: T's two
