@@ -14,6 +14,8 @@
 #include "core/CMapStyle.h"
 #include "core/CPageContext.h"
 #include "core/CUndoList.h"
+#include "core/ElementTypes.h"
+#include "objects/group/CGroupObject.h"
 #include "objects/mapobject/LinkAddressRules.h"
 #include "platform/base/AppInfo.h"
 #include "platform/base/IPrompt.h"
@@ -330,6 +332,49 @@ TEST_F(SendToNewPage, MovesTheBranchesOutAndLinksTopicAndPageBothWays) {
     m_view->ClearPage();
     Undo()->Clear();
   }
+}
+
+TEST_F(SendToNewPage, BuildsTheBranchesOnTheNewPageByLevelWithFirstLevelSymbols) {
+  ASSERT_NO_FATAL_FAILURE(GrowBranches());
+  for (CMapObject* source : {m_subs[0], m_subs[1], m_m_deep}) ASSERT_NO_FATAL_FAILURE(SetTopicText(source, "Item"));
+  ASSERT_NO_FATAL_FAILURE(SetTopicText(m_topic, "Plan"));
+  AddSymbols(m_subs[0], {0, 1});
+  const CMapStyle& style = m_document->m_Drawing.GetMapStyle();
+  const int oldPageId = m_document->m_Drawing.GetPage(0)->GetPageId();
+  const std::string before = Dump();
+  Select({m_topic});
+
+  Run(kSendToNewPage);
+
+  ASSERT_EQ(PageCount(), 2);
+  CGroupObject* page = m_view->m_pRootGroup;
+  ASSERT_NE(page, m_root);
+  CMapObject* theme = page->FindCentralTopic();
+  ASSERT_NE(theme, nullptr);
+  ASSERT_EQ(theme->GetElementType(), element_type::CentralTheme);
+  EXPECT_EQ(std::string(theme->GetText().Str()), "Plan");
+  ASSERT_NE(theme->GetHyperlink(), nullptr);
+  EXPECT_EQ(theme->GetHyperlink()->m_Kind, kLinkKindPage);
+  EXPECT_EQ(theme->GetHyperlink()->m_PageId, oldPageId);
+  EXPECT_EQ(theme->GetDblClickAction(), 5);
+
+  CMapObjectArray& mains = theme->ArrangeChildren(true);
+  ASSERT_EQ(mains.GetSize(), 2);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(mains[i]->GetElementType(), style.GetTopicMaster());
+  CMapObject* withSymbols = mains[0];
+  CMapObject* without = mains[1];
+  EXPECT_EQ(NumbersOf(withSymbols), (std::vector<int>{Symbol(0), Symbol(1)}));
+  EXPECT_TRUE(NumbersOf(without).empty());
+  // Same text, same form: the symbols and their gaps make the difference.
+  EXPECT_NEAR(Width(Body(withSymbols)) - Width(Body(without)), 40 + 10 + 60 + 10, 1e-6);
+  CMapObjectArray& deeper = withSymbols->ArrangeChildren(true);
+  ASSERT_EQ(deeper.GetSize(), 1);
+  EXPECT_EQ(deeper[0]->GetElementType(), style.GetSubTopicMaster());
+
+  m_document->Undo();
+  EXPECT_EQ(PageCount(), 1);
+  m_view->GoToPage(0);
+  EXPECT_EQ(Dump(), before);
 }
 
 TEST_F(SendToNewPage, MissingMastersChangeNothingAndSaySo) {
