@@ -65,6 +65,42 @@ struct BenchMapView {
     AfxSetResourceTables(nullptr);
   }
 
+  // Selects up to count leaves of the topic tree, the last added first, so
+  // that no selected topic holds another.
+  void SelectLeafTopics(int count) {
+    view->ClearSelection(-1);
+    for (int i = root->GetMemberCount() - 1, taken = 0; i >= 0 && taken < count; --i) {
+      CMapObject* member = root->GetMember(i);
+      if (member == nullptr || !member->IsBranchTopic() || member->m_Children.GetSize() != 0) continue;
+      view->AddToSelection(member, 1, 1);
+      ++taken;
+    }
+  }
+
+  // Adds count plain 40 x 20 boxes in rows of 100 and makes them the
+  // selection.
+  void AddSelectedBoxes(int count) {
+    CPageContext* context = view->GetPageContext();
+    view->ClearSelection(-1);
+    for (int i = 0; i < count; ++i) {
+      auto* box = new CShapeObject;
+      const double w = 40;
+      const double h = 20;
+      root->AddChild(box);
+      box->SetGroup(root);
+      box->SetPageContext(context);
+      box->AssignObjectId();
+      shape_scene::SetPlain(box->m_Cells.Width, w);
+      shape_scene::SetPlain(box->m_Cells.Height, h);
+      shape_scene::SetPlain(box->m_Cells.OriginX, 100 + 60.0 * (i % 100));
+      shape_scene::SetPlain(box->m_Cells.OriginY, 100 + 40.0 * (i / 100));
+      shape_scene::SetPlain(box->m_Cells.LocPinX, w / 2);
+      shape_scene::SetPlain(box->m_Cells.LocPinY, h / 2);
+      shape_scene::AddSection(box, shape_scene::Rectangle(0, 0, w, h), true);
+      view->AddToSelection(box, 1, 1);
+    }
+  }
+
   CMapObject* Add(CMapObject* target) {
     ++added;
     return ops.AddTopic(target, 1);

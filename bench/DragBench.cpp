@@ -57,14 +57,7 @@ void EscapeOfAMove(benchmark::State& state) {
   const int selected = static_cast<int>(state.range(0));
   bench_map::BenchMapView map(selected);
   CPlexarView* view = map.view;
-  view->ClearSelection(-1);
-  // Leaves of the topic tree, so that no moved topic holds another.
-  for (int i = map.root->GetMemberCount() - 1, taken = 0; i >= 0 && taken < selected; --i) {
-    CMapObject* member = map.root->GetMember(i);
-    if (member == nullptr || !member->IsBranchTopic() || member->m_Children.GetSize() != 0) continue;
-    view->AddToSelection(member, 1, 1);
-    ++taken;
-  }
+  map.SelectLeafTopics(selected);
   view->m_snapOptions[0] = 0;
   CPageContext* context = view->GetPageContext();
   int moved = 0;
@@ -98,25 +91,7 @@ BENCHMARK(EscapeOfAMove)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 // holds none of them selected.
 std::string CopiedBoxes(bench_map::BenchMapView& map, int count) {
   CPlexarView* view = map.view;
-  CPageContext* context = view->GetPageContext();
-  view->ClearSelection(-1);
-  for (int i = 0; i < count; ++i) {
-    auto* box = new CShapeObject;
-    const double w = 40;
-    const double h = 20;
-    map.root->AddChild(box);
-    box->SetGroup(map.root);
-    box->SetPageContext(context);
-    box->AssignObjectId();
-    shape_scene::SetPlain(box->m_Cells.Width, w);
-    shape_scene::SetPlain(box->m_Cells.Height, h);
-    shape_scene::SetPlain(box->m_Cells.OriginX, 100 + 60.0 * (i % 100));
-    shape_scene::SetPlain(box->m_Cells.OriginY, 100 + 40.0 * (i / 100));
-    shape_scene::SetPlain(box->m_Cells.LocPinX, w / 2);
-    shape_scene::SetPlain(box->m_Cells.LocPinY, h / 2);
-    shape_scene::AddSection(box, shape_scene::Rectangle(0, 0, w, h), true);
-    view->AddToSelection(box, 1, 1);
-  }
+  map.AddSelectedBoxes(count);
   view->OnEditCopy();
   view->ClearSelection(-1);
   COleDataObject clipboard;

@@ -21,15 +21,7 @@ void BM_MapViewTrackMoveDrag(benchmark::State& state) {
   const int selected = static_cast<int>(state.range(0));
   bench_map::BenchMapView map(std::max(selected, 1000));
   CPlexarView* view = map.view;
-  view->ClearSelection(-1);
-  // Leaves of the topic tree, so that no moved topic holds another; with
-  // 10k selected the tree's inner topics stay behind.
-  for (int i = map.root->GetMemberCount() - 1, taken = 0; i >= 0 && taken < selected; --i) {
-    CMapObject* member = map.root->GetMember(i);
-    if (member == nullptr || !member->IsBranchTopic() || member->m_Children.GetSize() != 0) continue;
-    view->AddToSelection(member, 1, 1);
-    ++taken;
-  }
+  map.SelectLeafTopics(selected);
   view->m_snapOptions[0] = 0;
 
   CPageContext* context = view->GetPageContext();

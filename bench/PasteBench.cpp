@@ -12,26 +12,8 @@ namespace {
 void BM_PasteNative(benchmark::State& state) {
   bench_map::BenchMapView map(1);
   CPlexarView* view = map.view;
-  CPageContext* context = view->GetPageContext();
   const int count = static_cast<int>(state.range(0));
-  view->ClearSelection(-1);
-  for (int i = 0; i < count; ++i) {
-    auto* box = new CShapeObject;
-    const double w = 40;
-    const double h = 20;
-    map.root->AddChild(box);
-    box->SetGroup(map.root);
-    box->SetPageContext(context);
-    box->AssignObjectId();
-    shape_scene::SetPlain(box->m_Cells.Width, w);
-    shape_scene::SetPlain(box->m_Cells.Height, h);
-    shape_scene::SetPlain(box->m_Cells.OriginX, 100 + 60.0 * (i % 100));
-    shape_scene::SetPlain(box->m_Cells.OriginY, 100 + 40.0 * (i / 100));
-    shape_scene::SetPlain(box->m_Cells.LocPinX, w / 2);
-    shape_scene::SetPlain(box->m_Cells.LocPinY, h / 2);
-    shape_scene::AddSection(box, shape_scene::Rectangle(0, 0, w, h), true);
-    view->AddToSelection(box, 1, 1);
-  }
+  map.AddSelectedBoxes(count);
   view->CopySelectionAsOle(1);
   if (COleDataSource::GetClipboardOwner() == nullptr) {
     state.SkipWithError("nothing was copied");
