@@ -33,7 +33,7 @@ class IMapBuilderView {
   virtual BOOL PlacePictureFile(const CString& path, int kind) = 0;
   // The central theme among the selection, else the first one on the page;
   // a new one when there is none and create is set; null otherwise.
-  virtual CMapObject* FindOrCreateCentralTheme(BOOL create) = 0;
+  virtual CMapObject* FindOrMakeCentralTheme(BOOL create) = 0;
   // Builds the map of the tree, lays it out and shows it whole.
   virtual void GenerateMap(CTopicTree* tree, int flag) = 0;
   virtual void BuildMapFromIndentedText(const CString& text) = 0;

@@ -31,7 +31,7 @@ CDocument* CPlexarApp::OnFileNew() {
   if (m_BrainstormOnNew) {
     m_BrainstormingRunning = 1;
     if (view != nullptr) {
-      if (CMapObject* theme = view->FindOrCreateCentralTheme(TRUE)) {
+      if (CMapObject* theme = view->FindOrMakeCentralTheme(TRUE)) {
         if (auto* pageView = dynamic_cast<IDocMapView*>(view)) pageView->OpenOutlineView(theme);
       }
     }

@@ -54,7 +54,7 @@ class CBuilderView : public CView, public IMapBuilderView {
   void BuildSolutionMap(CTopicTree* tree, CMapObject* goal, const CStringArray& barriers,
                         const CStringArray& solutions) override;
   BOOL PlacePictureFile(const CString&, int) override { return FALSE; }
-  CMapObject* FindOrCreateCentralTheme(BOOL) override { return nullptr; }
+  CMapObject* FindOrMakeCentralTheme(BOOL) override { return nullptr; }
   void GenerateMap(CTopicTree*, int) override {}
 };
 

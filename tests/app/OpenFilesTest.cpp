@@ -55,7 +55,7 @@ class COpenTestView : public RecordingMapView, public IMapBuilderView {
     ViewCalls().push_back("picture " + std::to_string(kind) + " " + PathFileName(path).Str());
     return TRUE;
   }
-  CMapObject* FindOrCreateCentralTheme(BOOL create) override {
+  CMapObject* FindOrMakeCentralTheme(BOOL create) override {
     ViewCalls().push_back(create ? "theme created" : "theme found");
     return &theme;
   }

@@ -217,8 +217,6 @@ CMapObject* CPlexarView::TurnIntoCentralTheme(CMapObject* object) {
   return m_pMapOperations->MakeCentralTheme(object, &kThemeText);
 }
 
-CMapObject* CPlexarView::FindOrCreateCentralTheme(BOOL create) { return FindOrMakeCentralTheme(create); }
-
 // ---- Change Central Theme Image ----
 
 void CPlexarView::OnUpdateChangeCentralThemeImage(CCmdUI* cmdUI) {

@@ -1482,7 +1482,7 @@ class CPlexarView : public CView,
   // The selected central theme, else the page's topmost one on a usable
   // layer; with create a "Main Idea" box at the page centre becomes one,
   // as an undo step of its own; null otherwise.
-  CMapObject* FindOrMakeCentralTheme(BOOL create);
+  CMapObject* FindOrMakeCentralTheme(BOOL create) override;
   // The outline command is there while an outline opener is registered.
   void OnUpdateOutline(CCmdUI* cmdUI);
   // Insert Picture (33060, every supported format) and the raster-only
@@ -1548,9 +1548,6 @@ class CPlexarView : public CView,
   // or is freed when the exchange cannot be made. Answers the new theme, or
   // null with the page as it was.
   CMapObject* ReplaceCentralTheme(CMapObject* theme, CMapObject* image);
-  // The map builder's central theme: the one FindOrMakeCentralTheme finds
-  // or makes.
-  CMapObject* FindOrCreateCentralTheme(BOOL create) override;
 
   // ---- generated maps (view/commands/MapGeneration.cpp) ----
   // The map builder's services (IMapBuilderView) that the generation
