@@ -3,6 +3,8 @@
 // build nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -100,6 +102,56 @@ TEST_F(Outlines, TopicsAreMadeFromTheirLevelsMastersWithTextNoteAndLink) {
   EXPECT_EQ(TextOf(a1), "A1");
   EXPECT_EQ(a1->GetElementType(), style.GetSubTopicMaster());
   CPlexarView::DeleteTreeObjects(tree.get());
+}
+
+// Both builders end in the generated map: the old map goes, the new theme
+// holds the first level, each topic hangs on the one above it with its
+// branch starting on its parent, and only the numbered text numbers them.
+TEST_F(Outlines, EitherTextBuildsItsMapOnTheClearedPage) {
+  struct Case {
+    const char* name;
+    const char* text;
+    bool numbered;
+  };
+  for (const Case& c : {Case{"indented", "Theme\r\tA\r\t\tA1\r\tB", false},
+                        Case{"numbered", "1 Theme\r1 A\r1.1 A1\r2 B", true}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(GrowTopics());
+    const auto old = PageObjects();
+    if (c.numbered)
+      ASSERT_TRUE(m_view->BuildMapFromNumberedText(c.text));
+    else
+      m_view->BuildMapFromIndentedText(c.text);
+
+    std::map<std::string, CMapObject*> byText;
+    for (CMapObject* object : PageObjects()) {
+      EXPECT_EQ(std::find(old.begin(), old.end(), object), old.end()) << "the old map is gone";
+      byText[TextOf(object)] = object;
+    }
+    ASSERT_EQ(byText.size(), 4u);
+    CMapObject* theme = byText["Theme"];
+    ASSERT_NE(theme, nullptr);
+    EXPECT_EQ(theme->GetElementType(), element_type::CentralTheme);
+    const std::pair<const char*, const char*> hangs[] = {{"A", "Theme"}, {"B", "Theme"}, {"A1", "A"}};
+    for (const auto& [child, parent] : hangs) {
+      SCOPED_TRACE(child);
+      CMapObject* topic = byText[child];
+      ASSERT_NE(topic, nullptr);
+      EXPECT_EQ(topic->GetParent(), byText[parent]);
+      const CControlRow* start = topic->GetControlRow(0);
+      CDoublePoint startOnPage;
+      topic->LocalToWorld(&startOnPage, CDoublePoint(start->X.GetValue(), start->Y.GetValue()));
+      CMapObject* above = byText[parent];
+      const CConnectionPointRow* point = above->GetConnectionPoint(above->GetBranchConnectionPoint());
+      ASSERT_NE(point, nullptr);
+      CDoublePoint pointOnPage;
+      above->LocalToWorld(&pointOnPage, CDoublePoint(point->X.GetValue(), point->Y.GetValue()));
+      EXPECT_NEAR(startOnPage.x, pointOnPage.x, 1e-6);
+      EXPECT_NEAR(startOnPage.y, pointOnPage.y, 1e-6);
+    }
+    EXPECT_EQ(m_document->m_Drawing.IsAutoNumbering(), c.numbered);
+    m_document->m_Drawing.SetAutoNumbering(false);
+  }
 }
 
 TEST_F(Outlines, AMissingMasterBuildsNothingAndSaysWhich) {
