@@ -45,6 +45,7 @@
 #include "view/interaction/NativePasteStream.h"
 #include "view/interaction/XorFeedbackPen.h"
 #include "view/mapview/CPlexarView.h"
+#include "view/mapview/DragPictureCanvas.h"
 
 namespace {
 
@@ -70,8 +71,6 @@ constexpr int kDropAlways = 2;
 constexpr int kGuideLine = 4;
 constexpr int kAttachedObject = 24;
 constexpr int kMoveFeedback = 3;
-constexpr double kMaxPicturePixels = 2000000.0;
-constexpr COLORREF kWhite = RGB(255, 255, 255);
 // Destination XNOR source: the same picture copied twice restores the
 // screen.
 constexpr DWORD kPictureRop = 0x990066;
@@ -804,35 +803,9 @@ int CPlexarView::RenderDropPreview() {
   if (first) return 0;
   m_ptDropPreviewOffset = CDoublePoint(m_ptDragCur.x - lowest.x, m_ptDragCur.y - lowest.y);
 
-  CExportPageContext context;
-  context.SetDrawing(m_pPageContext->GetDrawing());
-  context.SetCurrentPage(m_pPageContext->GetCurrentPage());
-  context.SetDeviceOrigin(lowest);
-  context.SetZoom(m_pPageContext->GetZoom());
-  context.UpdateScale();
-  CDoublePoint extent(highest.x - lowest.x, highest.y - lowest.y);
-  context.PageToDeviceSize(extent);
-  if (!std::isfinite(extent.x) || !std::isfinite(extent.y) || extent.x < 0.0 || extent.y < 0.0) return 0;
-  const double width = std::round(extent.x) + 1.0;
-  const double height = std::round(extent.y) + 1.0;
-  // Each side is bounded before the product, which is taken in 64 bits.
-  if (width >= kMaxPicturePixels || height >= kMaxPicturePixels) return 0;
-  const auto w = static_cast<std::int64_t>(width);
-  const auto h = static_cast<std::int64_t>(height);
-  if (w * h >= static_cast<std::int64_t>(kMaxPicturePixels)) return 0;
-
-  CDC* screen = GetDC();
-  if (screen == nullptr) return 0;
-  auto picture = std::unique_ptr<CBitmap>(new (std::nothrow) CBitmap);
-  CDC memory;
-  const bool made = picture != nullptr && memory.CreateCompatibleDC(screen) &&
-                    picture->CreateCompatibleBitmap(screen, static_cast<int>(w), static_cast<int>(h));
-  ReleaseDC(screen);
-  if (!made) return 0;
-  CBitmap* oldBitmap = memory.SelectObject(picture.get());
-  memory.FillSolidRect(0, 0, static_cast<int>(w), static_cast<int>(h), kWhite);
-  context.SetOutputTargets(context.DeviceToPageRect(RECT{0, 0, static_cast<LONG>(w), static_cast<LONG>(h)}));
-  context.SetOutputDevice(std::make_unique<CGdiOutputDevice>(&memory));
+  CDragPictureCanvas canvas;
+  if (!canvas.Open(*this, *m_pPageContext, lowest, highest, true)) return 0;
+  CExportPageContext& context = canvas.Context();
   for (int i = 0; i < m_dropObjects.GetSize(); ++i) {
     CMapObject* object = m_dropObjects[i];
     const int mode = object->m_DragPart;
@@ -842,11 +815,8 @@ int CPlexarView::RenderDropPreview() {
     object->SetPageContext(m_pPageContext);
     object->SetDragPart(mode == -1 ? -1 : kMoveFeedback);
   }
-  memory.SelectObject(oldBitmap);
   delete m_pDragPicture;
-  m_pDragPicture = picture.release();
-  m_nDragPictureW = static_cast<int>(w);
-  m_nDragPictureH = static_cast<int>(h);
+  m_pDragPicture = canvas.Close(&m_nDragPictureW, &m_nDragPictureH);
   return 1;
 }
 

@@ -16,6 +16,7 @@
 #include "objects/shape/CTextBlock.h"
 #include "platform/gdi/CGdiObject.h"
 #include "view/mapview/CPlexarView.h"
+#include "view/mapview/DragPictureCanvas.h"
 
 namespace {
 
@@ -26,7 +27,6 @@ constexpr COLORREF kTargetColour = RGB(25, 7, 68);
 // screen.
 constexpr DWORD kPictureRop = 0x990066;
 constexpr int kMaxOutlinedObjects = 12;
-constexpr double kMaxPicturePixels = 2000000.0;
 // The state bits the previews change before their batch edit ends.
 constexpr UINT kPreviewClearedBit = 0x400;
 constexpr UINT kPreviewSetBit = 0x200;
@@ -367,47 +367,18 @@ int CPlexarView::BuildDragPicture() {
   const CDoublePoint offset = m_ptNudgeOffset;
   const CDoublePoint reference(lowest.x + offset.x, lowest.y + offset.y);
 
-  CExportPageContext context;
-  context.SetDrawing(m_pPageContext->GetDrawing());
-  context.SetCurrentPage(m_pPageContext->GetCurrentPage());
   // The text is drawn where it lies, so the device origin is the reference
   // point taken back by the drag offset: the picture is the same as the
   // offset text drawn from the reference point.
-  context.SetDeviceOrigin(lowest);
-  context.SetZoom(m_pPageContext->GetZoom());
-  context.UpdateScale();
-  CDoublePoint extent(highest.x - lowest.x, highest.y - lowest.y);
-  context.PageToDeviceSize(extent);
-  if (!std::isfinite(extent.x) || !std::isfinite(extent.y) || extent.x < 0.0 || extent.y < 0.0) return 0;
-  const double width = std::trunc(extent.x) + 1.0;
-  const double height = std::trunc(extent.y) + 1.0;
-  // Each side is bounded before the product, which is taken in 64 bits.
-  if (width >= kMaxPicturePixels || height >= kMaxPicturePixels) return 0;
-  const auto w = static_cast<std::int64_t>(width);
-  const auto h = static_cast<std::int64_t>(height);
-  if (w * h >= static_cast<std::int64_t>(kMaxPicturePixels)) return 0;
-
-  CDC* screen = GetDC();
-  if (screen == nullptr) return 0;
-  auto picture = std::unique_ptr<CBitmap>(new (std::nothrow) CBitmap);
-  CDC memory;
-  const bool made = picture != nullptr && memory.CreateCompatibleDC(screen) &&
-                    picture->CreateCompatibleBitmap(screen, static_cast<int>(w), static_cast<int>(h));
-  ReleaseDC(screen);
-  if (!made) return 0;
-  CBitmap* oldBitmap = memory.SelectObject(picture.get());
-  memory.FillSolidRect(0, 0, static_cast<int>(w), static_cast<int>(h), kWhite);
-  context.SetOutputTargets(context.DeviceToPageRect(RECT{0, 0, static_cast<LONG>(w), static_cast<LONG>(h)}));
-  context.SetOutputDevice(std::make_unique<CGdiOutputDevice>(&memory));
+  CDragPictureCanvas canvas;
+  if (!canvas.Open(*this, *m_pPageContext, lowest, highest, false)) return 0;
+  CExportPageContext& context = canvas.Context();
   {
     BindingScope binding(m_pDragObject, &context, m_pPageContext);
     block->Draw(1, RGB(0, 0, 0));
   }
-  memory.SelectObject(oldBitmap);
   delete m_pDragPicture;
-  m_pDragPicture = picture.release();
-  m_nDragPictureW = static_cast<int>(w);
-  m_nDragPictureH = static_cast<int>(h);
+  m_pDragPicture = canvas.Close(&m_nDragPictureW, &m_nDragPictureH);
   m_ptDragPictureRef = reference;
   return 1;
 }
