@@ -38,14 +38,7 @@ class NewUserPath : public ::testing::Test {
  protected:
   NewUserPath() : m_session("new-user-path") {}
   ~NewUserPath() override {
-    if (m_app == nullptr) return;
-    if (m_app->m_pMainWnd != nullptr && ::IsWindow(m_app->m_pMainWnd->GetSafeHwnd()))
-      m_app->m_pMainWnd->DestroyWindow();
-    m_app->ExitInstance();
-    m_app.reset();
-    m_driver.Pump();
-    while (UiTestDriver::NextScriptedAnswer(UiTestDriver::Prompt::MessageBox, nullptr)) {
-    }
+    program::EndProgram(m_app, m_driver);
   }
 
   void Start() {

@@ -11,12 +11,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/shell/CPlexarApp.h"
 #include "platform/base/AppInfo.h"
+#include "platform/ui/UiTestDriver.h"
 #include "platform/ui/WinMessages.h"
 #include "platform/ui/WindowApi.h"
 #include "platform/ui/framework/CView.h"
@@ -108,6 +110,20 @@ inline CView* FirstView(CDocument* document) {
   if (document == nullptr) return nullptr;
   POSITION position = document->GetFirstViewPosition();
   return position != nullptr ? document->GetNextView(position) : nullptr;
+}
+
+// Ends a program a test started: its main window closed, the instance
+// exited and gone, what it posted delivered and the message boxes it still
+// had scripted answers for let go.
+template <class App>
+void EndProgram(std::unique_ptr<App>& app, UiTestDriver& driver) {
+  if (app == nullptr) return;
+  if (app->m_pMainWnd != nullptr && ::IsWindow(app->m_pMainWnd->GetSafeHwnd())) app->m_pMainWnd->DestroyWindow();
+  app->ExitInstance();
+  app.reset();
+  driver.Pump();
+  while (UiTestDriver::NextScriptedAnswer(UiTestDriver::Prompt::MessageBox, nullptr)) {
+  }
 }
 
 }  // namespace program

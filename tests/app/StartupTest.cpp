@@ -57,14 +57,7 @@ class StartupTest : public ::testing::Test {
     return started;
   }
   void EndRun() {
-    if (m_app == nullptr) return;
-    if (m_app->m_pMainWnd != nullptr && ::IsWindow(m_app->m_pMainWnd->GetSafeHwnd()))
-      m_app->m_pMainWnd->DestroyWindow();
-    m_app->ExitInstance();
-    m_app.reset();
-    m_driver.Pump();
-    while (UiTestDriver::NextScriptedAnswer(UiTestDriver::Prompt::MessageBox, nullptr)) {
-    }
+    program::EndProgram(m_app, m_driver);
   }
   // The next message box is answered OK and its text kept.
   void KeepNextMessage() {
