@@ -165,7 +165,7 @@ int CDC::SaveDC() {
   int result = 0;
   if (attrib) result = attrib->SaveDC();
   if (out) {
-    cdc::Trace(*out, "SaveDC()");
+    cdc::Trace(*out, [&] { return "SaveDC()"; });
     result = out->SaveDC();
   }
   return result;
@@ -177,7 +177,7 @@ BOOL CDC::RestoreDC(int saved) {
   BOOL ok = TRUE;
   if (attrib) ok = attrib->RestoreDC(saved) ? ok : FALSE;
   if (out) {
-    cdc::Trace(*out, cdc::Format("RestoreDC(%d)", saved));
+    cdc::Trace(*out, [&] { return cdc::Format("RestoreDC(%d)", saved); });
     ok = out->RestoreDC(saved) ? ok : FALSE;
   }
   return (attrib || out) ? ok : FALSE;
@@ -212,7 +212,7 @@ HGDIOBJ CDC::SelectObject(HGDIOBJ object) {
       auto& b = static_cast<GdiBitmap&>(*obj);
       what = cdc::Format("bitmap(%dx%d)", b.surface->width, b.surface->height);
     }
-    cdc::Trace(*out, "SelectObject(" + what + ")");
+    cdc::Trace(*out, [&] { return "SelectObject(" + what + ")"; });
   }
   return OnBoth(*this, [&](GdiDc& d) { return d.Select(object); });
 }
@@ -264,18 +264,18 @@ CPalette* CDC::GetCurrentPalette() const {
   return CPalette::FromHandle(static_cast<HPALETTE>(::GetCurrentObject(m_hDC, OBJ_PAL)));
 }
 
-#define TESSIVO_DC_SETTER(Name, Type, field, invalid, traceFormat)            \
-  Type CDC::Set##Name(Type value) {                                           \
-    if (auto out = cdc::Dc(m_hDC)) cdc::Trace(*out, cdc::Format(traceFormat, value)); \
-    return OnBoth(*this, [&](GdiDc& d) {                                      \
-      Type old = d.s.field;                                                   \
-      d.s.field = value;                                                      \
-      return old;                                                             \
-    });                                                                       \
-  }                                                                           \
-  Type CDC::Get##Name() const {                                               \
-    auto d = Attrib(*this);                                                   \
-    return d ? d->s.field : (invalid);                                        \
+#define TESSIVO_DC_SETTER(Name, Type, field, invalid, traceFormat)                                    \
+  Type CDC::Set##Name(Type value) {                                                                   \
+    if (auto out = cdc::Dc(m_hDC)) cdc::Trace(*out, [&] { return cdc::Format(traceFormat, value); }); \
+    return OnBoth(*this, [&](GdiDc& d) {                                                              \
+      Type old = d.s.field;                                                                           \
+      d.s.field = value;                                                                              \
+      return old;                                                                                     \
+    });                                                                                               \
+  }                                                                                                   \
+  Type CDC::Get##Name() const {                                                                       \
+    auto d = Attrib(*this);                                                                           \
+    return d ? d->s.field : (invalid);                                                                \
   }
 
 TESSIVO_DC_SETTER(BkColor, COLORREF, bkColor, CLR_INVALID, "SetBkColor(#%06X)")
@@ -290,7 +290,7 @@ template <class F>
 int SetMode(CDC& dc, const char* name, int value, int lo, int hi, F field, const char* label = nullptr) {
   if (value < lo || value > hi) return 0;
   if (auto out = cdc::Dc(dc.m_hDC)) {
-    cdc::Trace(*out, label ? cdc::Format("%s(%s)", name, label) : cdc::Format("%s(%d)", name, value));
+    cdc::Trace(*out, [&] { return label ? cdc::Format("%s(%s)", name, label) : cdc::Format("%s(%d)", name, value); });
   }
   return OnBoth(dc, [&](GdiDc& d) {
     int& f = field(d);
@@ -348,7 +348,7 @@ int CDC::GetArcDirection() const {
 }
 
 CPoint CDC::SetBrushOrg(int x, int y) {
-  if (auto out = cdc::Dc(m_hDC)) cdc::Trace(*out, cdc::Format("SetBrushOrg(%d,%d)", x, y));
+  if (auto out = cdc::Dc(m_hDC)) cdc::Trace(*out, [&] { return cdc::Format("SetBrushOrg(%d,%d)", x, y); });
   return OnBoth(*this, [&](GdiDc& d) {
     const CPoint old(d.s.brushOrg);
     d.s.brushOrg = {x, y};
@@ -367,7 +367,7 @@ COLORREF CDC::GetNearestColor(COLORREF color) const {
 
 int CDC::SetMapMode(int mode) {
   if (mode < MM_TEXT || mode > MM_ANISOTROPIC) return 0;
-  if (auto out = cdc::Dc(m_hDC)) cdc::Trace(*out, cdc::Format("SetMapMode(%d)", mode));
+  if (auto out = cdc::Dc(m_hDC)) cdc::Trace(*out, [&] { return cdc::Format("SetMapMode(%d)", mode); });
   return OnBoth(*this, [&](GdiDc& d) {
     const int old = d.s.mapMode;
     d.s.mapMode = mode;
@@ -403,7 +403,7 @@ int CDC::GetMapMode() const {
 }
 
 CPoint CDC::SetWindowOrg(int x, int y) {
-  if (auto out = cdc::Dc(m_hDC)) cdc::Trace(*out, cdc::Format("SetWindowOrg(%d,%d)", x, y));
+  if (auto out = cdc::Dc(m_hDC)) cdc::Trace(*out, [&] { return cdc::Format("SetWindowOrg(%d,%d)", x, y); });
   return OnBoth(*this, [&](GdiDc& d) {
     const CPoint old(d.s.windowOrg);
     d.s.windowOrg = {x, y};
@@ -421,7 +421,7 @@ CPoint CDC::OffsetWindowOrg(int dx, int dy) {
 }
 
 CPoint CDC::SetViewportOrg(int x, int y) {
-  if (auto out = cdc::Dc(m_hDC)) cdc::Trace(*out, cdc::Format("SetViewportOrg(%d,%d)", x, y));
+  if (auto out = cdc::Dc(m_hDC)) cdc::Trace(*out, [&] { return cdc::Format("SetViewportOrg(%d,%d)", x, y); });
   return OnBoth(*this, [&](GdiDc& d) {
     const CPoint old(d.s.viewportOrg);
     d.s.viewportOrg = {x, y};
@@ -440,7 +440,7 @@ CPoint CDC::OffsetViewportOrg(int dx, int dy) {
 
 // Extents change only in the scalable modes and are never zero.
 CSize CDC::SetWindowExt(int cx, int cy) {
-  if (auto out = cdc::Dc(m_hDC)) cdc::Trace(*out, cdc::Format("SetWindowExt(%d,%d)", cx, cy));
+  if (auto out = cdc::Dc(m_hDC)) cdc::Trace(*out, [&] { return cdc::Format("SetWindowExt(%d,%d)", cx, cy); });
   return OnBoth(*this, [&](GdiDc& d) {
     const CSize old(d.s.windowExt);
     if ((d.s.mapMode == MM_ISOTROPIC || d.s.mapMode == MM_ANISOTROPIC) && cx != 0 && cy != 0) {
@@ -461,7 +461,7 @@ CSize CDC::ScaleWindowExt(int xNum, int xDenom, int yNum, int yDenom) {
 }
 
 CSize CDC::SetViewportExt(int cx, int cy) {
-  if (auto out = cdc::Dc(m_hDC)) cdc::Trace(*out, cdc::Format("SetViewportExt(%d,%d)", cx, cy));
+  if (auto out = cdc::Dc(m_hDC)) cdc::Trace(*out, [&] { return cdc::Format("SetViewportExt(%d,%d)", cx, cy); });
   return OnBoth(*this, [&](GdiDc& d) {
     const CSize old(d.s.viewportExt);
     if ((d.s.mapMode == MM_ISOTROPIC || d.s.mapMode == MM_ANISOTROPIC) && cx != 0 && cy != 0) {

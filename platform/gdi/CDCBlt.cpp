@@ -140,7 +140,7 @@ BOOL Transfer(CDC& dc, const char* name, int x, int y, int width, int height, co
     } else {
       text += transparent ? "," + cdc::Color(*transparent) + ")" : "," + RopName(rop) + ")";
     }
-    cdc::Trace(*d, text);
+    cdc::Trace(*d, [&] { return text; });
   }
   GdiBlt blt;
   blt.rop = rop;
@@ -232,7 +232,9 @@ BOOL CDC::PlgBlt(const POINT* points, CDC* source, int xSrc, int ySrc, int width
   auto d = cdc::Dc(m_hDC);
   auto s = source ? cdc::Dc(source->m_hDC) : nullptr;
   if (!d || !s || !points) return FALSE;
-  cdc::Trace(*d, "PlgBlt(" + cdc::Points(points, 3) + cdc::Format(",src,%d,%d,%d,%d)", xSrc, ySrc, width, height));
+  cdc::Trace(*d, [&] {
+    return "PlgBlt(" + cdc::Points(points, 3) + cdc::Format(",src,%d,%d,%d,%d)", xSrc, ySrc, width, height);
+  });
   if (cdc::Recording(*d)) return TRUE;
   const GdiSurface* surface = s->Backend().Surface();
   if (!surface) return FALSE;

@@ -146,6 +146,8 @@ void ContinueFromCurrentPosition(GdiDc& d, const POINT* points, int count, BYTE 
   if (d.pathOpen) {
     PathContinue(d);
   } else {
+    figure.points.reserve(static_cast<std::size_t>(count) + 1);
+    figure.types.reserve(static_cast<std::size_t>(count) + 1);
     const Pt start = Dev(d, d.s.currentPos.x, d.s.currentPos.y);
     figure.MoveTo(start.x, start.y);
   }
@@ -268,7 +270,7 @@ int CombineClip(GdiDc& d, const CRegionData* region, int mode) {
 CPoint CDC::MoveTo(int x, int y) {
   auto d = cdc::Dc(m_hDC);
   if (!d) return CPoint();
-  cdc::Trace(*d, cdc::Format("MoveTo(%d,%d)", x, y));
+  cdc::Trace(*d, [&] { return cdc::Format("MoveTo(%d,%d)", x, y); });
   const CPoint old(d->s.currentPos);
   d->s.currentPos = {x, y};
   if (d->pathOpen) {
@@ -295,7 +297,7 @@ BOOL CDC::PolylineTo(const POINT* points, int count) {
   if (cdc::Recording(*d)) {
     const std::string name = count == 1 ? cdc::Format("LineTo(%d,%d)", points[0].x, points[0].y)
                                         : "PolylineTo(" + cdc::Points(points, count) + ")";
-    cdc::Trace(*d, name + " " + cdc::PenText(*d) + cdc::ModeText(*d));
+    cdc::Trace(*d, [&] { return name + " " + cdc::PenText(*d) + cdc::ModeText(*d); });
   }
   if (count == 0) return TRUE;
   ContinueFromCurrentPosition(*d, points, count, PT_LINETO);
@@ -306,7 +308,8 @@ BOOL CDC::PolylineTo(const POINT* points, int count) {
 BOOL CDC::Polyline(const POINT* points, int count) {
   auto d = cdc::Dc(m_hDC);
   if (!d || !points || count < 2) return FALSE;
-  cdc::Trace(*d, "Polyline(" + cdc::Points(points, count) + ") " + cdc::PenText(*d) + cdc::ModeText(*d));
+  cdc::Trace(*d,
+             [&] { return "Polyline(" + cdc::Points(points, count) + ") " + cdc::PenText(*d) + cdc::ModeText(*d); });
   GdiPathData outline;
   for (int i = 0; i < count; ++i) {
     const Pt p = Dev(*d, points[i].x, points[i].y);
@@ -345,8 +348,10 @@ BOOL CDC::PolyPolygon(const POINT* points, const INT* counts, int polygonCount) 
   if (cdc::Recording(*d)) {
     std::string text = polygonCount == 1 ? "Polygon(" + cdc::Points(points, counts[0]) + ")"
                                          : "PolyPolygon(" + cdc::Points(points, total) + ")";
-    cdc::Trace(*d, text + " " + cdc::PenText(*d) + " " + cdc::BrushText(*d, d->s.brush.get()) +
-                       (d->s.polyFillMode == WINDING ? " winding" : "") + cdc::ModeText(*d));
+    cdc::Trace(*d, [&] {
+      return text + " " + cdc::PenText(*d) + " " + cdc::BrushText(*d, d->s.brush.get()) +
+             (d->s.polyFillMode == WINDING ? " winding" : "") + cdc::ModeText(*d);
+    });
   }
   GdiPathData path;
   int k = 0;
@@ -364,7 +369,8 @@ BOOL CDC::PolyPolygon(const POINT* points, const INT* counts, int polygonCount) 
 BOOL CDC::PolyBezier(const POINT* points, int count) {
   auto d = cdc::Dc(m_hDC);
   if (!d || !points || count < 1 || (count - 1) % 3 != 0) return FALSE;
-  cdc::Trace(*d, "PolyBezier(" + cdc::Points(points, count) + ") " + cdc::PenText(*d) + cdc::ModeText(*d));
+  cdc::Trace(*d,
+             [&] { return "PolyBezier(" + cdc::Points(points, count) + ") " + cdc::PenText(*d) + cdc::ModeText(*d); });
   GdiPathData outline;
   for (int i = 0; i < count; ++i) {
     const Pt p = Dev(*d, points[i].x, points[i].y);
@@ -377,7 +383,8 @@ BOOL CDC::PolyBezier(const POINT* points, int count) {
 BOOL CDC::PolyBezierTo(const POINT* points, int count) {
   auto d = cdc::Dc(m_hDC);
   if (!d || !points || count < 3 || count % 3 != 0) return FALSE;
-  cdc::Trace(*d, "PolyBezierTo(" + cdc::Points(points, count) + ") " + cdc::PenText(*d) + cdc::ModeText(*d));
+  cdc::Trace(
+      *d, [&] { return "PolyBezierTo(" + cdc::Points(points, count) + ") " + cdc::PenText(*d) + cdc::ModeText(*d); });
   ContinueFromCurrentPosition(*d, points, count, PT_BEZIERTO);
   KeepAttributePosition(m_hDC, m_hAttribDC, points[count - 1]);
   return TRUE;
@@ -399,7 +406,8 @@ BOOL CDC::PolyDraw(const POINT* points, const BYTE* types, int count) {
       return FALSE;
     }
   }
-  cdc::Trace(*d, "PolyDraw(" + cdc::Points(points, count) + ") " + cdc::PenText(*d) + cdc::ModeText(*d));
+  cdc::Trace(*d,
+             [&] { return "PolyDraw(" + cdc::Points(points, count) + ") " + cdc::PenText(*d) + cdc::ModeText(*d); });
   GdiPathData figure;
   auto add = [&](const POINT& p, BYTE type) {
     const Pt at = Dev(*d, p.x, p.y);
@@ -437,8 +445,10 @@ BOOL CDC::PolyDraw(const POINT* points, const BYTE* types, int count) {
 BOOL CDC::Rectangle(int left, int top, int right, int bottom) {
   auto d = cdc::Dc(m_hDC);
   if (!d) return FALSE;
-  cdc::Trace(*d, cdc::Format("Rectangle(%d,%d,%d,%d) ", left, top, right, bottom) + cdc::PenText(*d) + " " +
-                     cdc::BrushText(*d, d->s.brush.get()) + cdc::ModeText(*d));
+  cdc::Trace(*d, [&] {
+    return cdc::Format("Rectangle(%d,%d,%d,%d) ", left, top, right, bottom) + cdc::PenText(*d) + " " +
+           cdc::BrushText(*d, d->s.brush.get()) + cdc::ModeText(*d);
+  });
   // Right and bottom edges are excluded: the figure covers left .. right - 1.
   DevRect r = InsideFrame(*d, DevBox(*d, left, top, right, bottom));
   if (r.r - r.l < 1 || r.b - r.t < 1) return TRUE;
@@ -451,8 +461,10 @@ BOOL CDC::Rectangle(int left, int top, int right, int bottom) {
 BOOL CDC::RoundRect(int left, int top, int right, int bottom, int width, int height) {
   auto d = cdc::Dc(m_hDC);
   if (!d) return FALSE;
-  cdc::Trace(*d, cdc::Format("RoundRect(%d,%d,%d,%d,%d,%d) ", left, top, right, bottom, width, height) +
-                     cdc::PenText(*d) + " " + cdc::BrushText(*d, d->s.brush.get()) + cdc::ModeText(*d));
+  cdc::Trace(*d, [&] {
+    return cdc::Format("RoundRect(%d,%d,%d,%d,%d,%d) ", left, top, right, bottom, width, height) + cdc::PenText(*d) +
+           " " + cdc::BrushText(*d, d->s.brush.get()) + cdc::ModeText(*d);
+  });
   DevRect r = InsideFrame(*d, DevBox(*d, left, top, right, bottom));
   if (r.r - r.l < 1 || r.b - r.t < 1) return TRUE;
   const GdiPathData path = RoundRectPath(r.l, r.t, r.r - ExcludedEdge(*d), r.b - ExcludedEdge(*d),
@@ -464,8 +476,10 @@ BOOL CDC::RoundRect(int left, int top, int right, int bottom, int width, int hei
 BOOL CDC::Ellipse(int left, int top, int right, int bottom) {
   auto d = cdc::Dc(m_hDC);
   if (!d) return FALSE;
-  cdc::Trace(*d, cdc::Format("Ellipse(%d,%d,%d,%d) ", left, top, right, bottom) + cdc::PenText(*d) + " " +
-                     cdc::BrushText(*d, d->s.brush.get()) + cdc::ModeText(*d));
+  cdc::Trace(*d, [&] {
+    return cdc::Format("Ellipse(%d,%d,%d,%d) ", left, top, right, bottom) + cdc::PenText(*d) + " " +
+           cdc::BrushText(*d, d->s.brush.get()) + cdc::ModeText(*d);
+  });
   DevRect r = InsideFrame(*d, DevBox(*d, left, top, right, bottom));
   if (r.r - r.l < 1 || r.b - r.t < 1) return TRUE;
   GdiPathData path;
@@ -484,10 +498,11 @@ BOOL ArcFigure(CDC& dc, ArcKind kind, int left, int top, int right, int bottom, 
   if (!d) return FALSE;
   static const char* const kNames[] = {"Arc", "ArcTo", "Chord", "Pie"};
   const bool filled = kind == ArcKind::Chord || kind == ArcKind::Pie;
-  cdc::Trace(*d, cdc::Format("%s(%d,%d,%d,%d,%d,%d,%d,%d) ", kNames[static_cast<int>(kind)], left, top, right,
-                             bottom, x3, y3, x4, y4) +
-                     cdc::PenText(*d) + (filled ? " " + cdc::BrushText(*d, d->s.brush.get()) : "") +
-                     cdc::ModeText(*d));
+  cdc::Trace(*d, [&] {
+    return cdc::Format("%s(%d,%d,%d,%d,%d,%d,%d,%d) ", kNames[static_cast<int>(kind)], left, top, right, bottom, x3, y3,
+                       x4, y4) +
+           cdc::PenText(*d) + (filled ? " " + cdc::BrushText(*d, d->s.brush.get()) : "") + cdc::ModeText(*d);
+  });
   DevRect r = InsideFrame(*d, DevBox(*d, left, top, right, bottom));
   if (r.r - r.l < 1 || r.b - r.t < 1) return TRUE;
   r.r -= ExcludedEdge(*d);
@@ -538,8 +553,10 @@ void CDC::FillRect(const RECT* rect, CBrush* brush) {
   auto d = cdc::Dc(m_hDC);
   if (!d || !rect) return;
   auto b = gdi::FindAs<GdiBrush>(brush ? brush->m_hObject : nullptr, OBJ_BRUSH);
-  cdc::Trace(*d, cdc::Format("FillRect(%d,%d,%d,%d) ", rect->left, rect->top, rect->right, rect->bottom) +
-                     cdc::BrushText(*d, b.get()));
+  cdc::Trace(*d, [&] {
+    return cdc::Format("FillRect(%d,%d,%d,%d) ", rect->left, rect->top, rect->right, rect->bottom) +
+           cdc::BrushText(*d, b.get());
+  });
   if (!b || b->style == BS_NULL) return;
   const DevRect r = DevBox(*d, rect->left, rect->top, rect->right, rect->bottom);
   GdiBlt blt;
@@ -552,8 +569,10 @@ void CDC::FillRect(const RECT* rect, CBrush* brush) {
 void CDC::FillSolidRect(const RECT* rect, COLORREF color) {
   auto d = cdc::Dc(m_hDC);
   if (!d || !rect) return;
-  cdc::Trace(*d, cdc::Format("FillSolidRect(%d,%d,%d,%d,", rect->left, rect->top, rect->right, rect->bottom) +
-                     cdc::Color(color) + ")");
+  cdc::Trace(*d, [&] {
+    return cdc::Format("FillSolidRect(%d,%d,%d,%d,", rect->left, rect->top, rect->right, rect->bottom) +
+           cdc::Color(color) + ")";
+  });
   // The framework fills through the background colour and leaves it set.
   d->s.bkColor = color;
   const DevRect r = DevBox(*d, rect->left, rect->top, rect->right, rect->bottom);
@@ -575,8 +594,10 @@ void CDC::FrameRect(const RECT* rect, CBrush* brush) {
   auto d = cdc::Dc(m_hDC);
   if (!d || !rect) return;
   auto b = gdi::FindAs<GdiBrush>(brush ? brush->m_hObject : nullptr, OBJ_BRUSH);
-  cdc::Trace(*d, cdc::Format("FrameRect(%d,%d,%d,%d) ", rect->left, rect->top, rect->right, rect->bottom) +
-                     cdc::BrushText(*d, b.get()));
+  cdc::Trace(*d, [&] {
+    return cdc::Format("FrameRect(%d,%d,%d,%d) ", rect->left, rect->top, rect->right, rect->bottom) +
+           cdc::BrushText(*d, b.get());
+  });
   if (!b || b->style == BS_NULL) return;
   const DevRect r = DevBox(*d, rect->left, rect->top, rect->right, rect->bottom);
   if (r.r <= r.l || r.b <= r.t) return;
@@ -592,7 +613,8 @@ void CDC::FrameRect(const RECT* rect, CBrush* brush) {
 void CDC::InvertRect(const RECT* rect) {
   auto d = cdc::Dc(m_hDC);
   if (!d || !rect) return;
-  cdc::Trace(*d, cdc::Format("InvertRect(%d,%d,%d,%d)", rect->left, rect->top, rect->right, rect->bottom));
+  cdc::Trace(*d,
+             [&] { return cdc::Format("InvertRect(%d,%d,%d,%d)", rect->left, rect->top, rect->right, rect->bottom); });
   const DevRect r = DevBox(*d, rect->left, rect->top, rect->right, rect->bottom);
   GdiBlt blt;
   blt.dst = {static_cast<LONG>(r.l), static_cast<LONG>(r.t), static_cast<LONG>(r.r), static_cast<LONG>(r.b)};
@@ -617,7 +639,8 @@ void CDC::Draw3dRect(int x, int y, int cx, int cy, COLORREF topLeft, COLORREF bo
 void CDC::DrawFocusRect(const RECT* rect) {
   auto d = cdc::Dc(m_hDC);
   if (!d || !rect) return;
-  cdc::Trace(*d, cdc::Format("DrawFocusRect(%d,%d,%d,%d)", rect->left, rect->top, rect->right, rect->bottom));
+  cdc::Trace(
+      *d, [&] { return cdc::Format("DrawFocusRect(%d,%d,%d,%d)", rect->left, rect->top, rect->right, rect->bottom); });
   const DevRect r = DevBox(*d, rect->left, rect->top, rect->right, rect->bottom);
   const int l = static_cast<int>(r.l), t = static_cast<int>(r.t), rr = static_cast<int>(r.r) - 1,
             b = static_cast<int>(r.b) - 1;
@@ -647,8 +670,9 @@ BOOL CDC::FillRgn(CRgn* region, CBrush* brush) {
   if (!d || !r || !b) return FALSE;
   RECT box{};
   r->region.GetRgnBox(&box);
-  cdc::Trace(*d, cdc::Format("FillRgn(%d,%d,%d,%d) ", box.left, box.top, box.right, box.bottom) +
-                     cdc::BrushText(*d, b.get()));
+  cdc::Trace(*d, [&] {
+    return cdc::Format("FillRgn(%d,%d,%d,%d) ", box.left, box.top, box.right, box.bottom) + cdc::BrushText(*d, b.get());
+  });
   if (b->style != BS_NULL) PaintRegion(*d, RegionToDevice(*d, r->region), d->BrushPaint(*b), PATCOPY);
   return TRUE;
 }
@@ -659,8 +683,10 @@ BOOL CDC::PaintRgn(CRgn* region) {
   if (!d || !r) return FALSE;
   RECT box{};
   r->region.GetRgnBox(&box);
-  cdc::Trace(*d, cdc::Format("PaintRgn(%d,%d,%d,%d) ", box.left, box.top, box.right, box.bottom) +
-                     cdc::BrushText(*d, d->s.brush.get()) + cdc::ModeText(*d));
+  cdc::Trace(*d, [&] {
+    return cdc::Format("PaintRgn(%d,%d,%d,%d) ", box.left, box.top, box.right, box.bottom) +
+           cdc::BrushText(*d, d->s.brush.get()) + cdc::ModeText(*d);
+  });
   if (d->s.brush && d->s.brush->style != BS_NULL) {
     PaintRegion(*d, RegionToDevice(*d, r->region), d->BrushPaint(*d->s.brush), RopForRop2(d->s.rop2));
   }
@@ -672,7 +698,7 @@ BOOL CDC::FrameRgn(CRgn* region, CBrush* brush, int width, int height) {
   auto r = gdi::FindAs<GdiRegion>(region ? region->m_hObject : nullptr, OBJ_REGION);
   auto b = gdi::FindAs<GdiBrush>(brush ? brush->m_hObject : nullptr, OBJ_BRUSH);
   if (!d || !r || !b || width < 0 || height < 0) return FALSE;
-  cdc::Trace(*d, cdc::Format("FrameRgn(%d,%d) ", width, height) + cdc::BrushText(*d, b.get()));
+  cdc::Trace(*d, [&] { return cdc::Format("FrameRgn(%d,%d) ", width, height) + cdc::BrushText(*d, b.get()); });
   const CRegionData device = RegionToDevice(*d, r->region);
   const int w = std::max(1, static_cast<int>(std::lround(width * std::fabs(d->ScaleX()))));
   const int h = std::max(1, static_cast<int>(std::lround(height * std::fabs(d->ScaleY()))));
@@ -693,7 +719,7 @@ BOOL CDC::InvertRgn(CRgn* region) {
   auto d = cdc::Dc(m_hDC);
   auto r = gdi::FindAs<GdiRegion>(region ? region->m_hObject : nullptr, OBJ_REGION);
   if (!d || !r) return FALSE;
-  cdc::Trace(*d, "InvertRgn()");
+  cdc::Trace(*d, [&] { return "InvertRgn()"; });
   PaintRegion(*d, RegionToDevice(*d, r->region), GdiPaint(), DSTINVERT);
   return TRUE;
 }
@@ -701,7 +727,7 @@ BOOL CDC::InvertRgn(CRgn* region) {
 COLORREF CDC::SetPixel(int x, int y, COLORREF color) {
   auto d = cdc::Dc(m_hDC);
   if (!d) return CLR_INVALID;
-  cdc::Trace(*d, cdc::Format("SetPixel(%d,%d,", x, y) + cdc::Color(color) + ")");
+  cdc::Trace(*d, [&] { return cdc::Format("SetPixel(%d,%d,", x, y) + cdc::Color(color) + ")"; });
   const POINT p = d->ToDevice({x, y});
   if (cdc::Recording(*d)) return d->Resolve(color);
   return d->Backend().SetPixel(p.x, p.y, d->Resolve(color), d->Clip());
@@ -718,8 +744,10 @@ COLORREF CDC::GetPixel(int x, int y) const {
 BOOL CDC::ExtFloodFill(int x, int y, COLORREF color, UINT fillType) {
   auto d = cdc::Dc(m_hDC);
   if (!d || (fillType != FLOODFILLBORDER && fillType != FLOODFILLSURFACE)) return FALSE;
-  cdc::Trace(*d, cdc::Format("ExtFloodFill(%d,%d,%s,%u) ", x, y, cdc::Color(color).c_str(), fillType) +
-                     cdc::BrushText(*d, d->s.brush.get()));
+  cdc::Trace(*d, [&] {
+    return cdc::Format("ExtFloodFill(%d,%d,%s,%u) ", x, y, cdc::Color(color).c_str(), fillType) +
+           cdc::BrushText(*d, d->s.brush.get());
+  });
   const GdiSurface* surface = d->Backend().Surface();
   if (!surface || !d->s.brush || d->s.brush->style == BS_NULL) return FALSE;
   const POINT seed = d->ToDevice({x, y});
@@ -766,7 +794,7 @@ BOOL CDC::ExtFloodFill(int x, int y, COLORREF color, UINT fillType) {
 BOOL CDC::BeginPath() {
   auto d = cdc::Dc(m_hDC);
   if (!d) return FALSE;
-  cdc::Trace(*d, "BeginPath()");
+  cdc::Trace(*d, [&] { return "BeginPath()"; });
   d->path = GdiPathData();
   d->pathOpen = true;
   d->pathReady = false;
@@ -776,7 +804,7 @@ BOOL CDC::BeginPath() {
 BOOL CDC::EndPath() {
   auto d = cdc::Dc(m_hDC);
   if (!d || !d->pathOpen) return FALSE;
-  cdc::Trace(*d, "EndPath()");
+  cdc::Trace(*d, [&] { return "EndPath()"; });
   d->pathOpen = false;
   d->pathReady = true;
   return TRUE;
@@ -785,7 +813,7 @@ BOOL CDC::EndPath() {
 BOOL CDC::AbortPath() {
   auto d = cdc::Dc(m_hDC);
   if (!d) return FALSE;
-  cdc::Trace(*d, "AbortPath()");
+  cdc::Trace(*d, [&] { return "AbortPath()"; });
   d->path = GdiPathData();
   d->pathOpen = d->pathReady = false;
   return TRUE;
@@ -794,7 +822,7 @@ BOOL CDC::AbortPath() {
 BOOL CDC::CloseFigure() {
   auto d = cdc::Dc(m_hDC);
   if (!d || !d->pathOpen || d->path.Empty()) return FALSE;
-  cdc::Trace(*d, "CloseFigure()");
+  cdc::Trace(*d, [&] { return "CloseFigure()"; });
   d->path.Close();
   return TRUE;
 }
@@ -805,8 +833,10 @@ namespace {
 BOOL UsePath(CDC& dc, const char* name, bool fill, bool stroke) {
   auto d = cdc::Dc(dc.m_hDC);
   if (!d || !d->pathReady) return FALSE;
-  cdc::Trace(*d, std::string(name) + "() " + (stroke ? cdc::PenText(*d) : "") + (fill && stroke ? " " : "") +
-                     (fill ? cdc::BrushText(*d, d->s.brush.get()) : "") + cdc::ModeText(*d));
+  cdc::Trace(*d, [&] {
+    return std::string(name) + "() " + (stroke ? cdc::PenText(*d) : "") + (fill && stroke ? " " : "") +
+           (fill ? cdc::BrushText(*d, d->s.brush.get()) : "") + cdc::ModeText(*d);
+  });
   GdiPathData path = std::move(d->path);
   d->path = GdiPathData();
   d->pathReady = false;
@@ -869,7 +899,7 @@ int CDC::GetPath(LPPOINT points, LPBYTE types, int count) const {
 BOOL CDC::SelectClipPath(int mode) {
   auto d = cdc::Dc(m_hDC);
   if (!d || !d->pathReady || mode < RGN_AND || mode > RGN_COPY) return FALSE;
-  cdc::Trace(*d, cdc::Format("SelectClipPath(%d)", mode));
+  cdc::Trace(*d, [&] { return cdc::Format("SelectClipPath(%d)", mode); });
   GdiPathData path = std::move(d->path);
   d->path = GdiPathData();
   d->pathReady = false;
@@ -904,9 +934,11 @@ int CDC::SelectClipRgn(CRgn* region, int mode) {
     if (r) {
       RECT box{};
       r->region.GetRgnBox(&box);
-      cdc::Trace(*out, cdc::Format("SelectClipRgn(%d,%d,%d,%d,%d)", box.left, box.top, box.right, box.bottom, mode));
+      cdc::Trace(*out, [&] {
+        return cdc::Format("SelectClipRgn(%d,%d,%d,%d,%d)", box.left, box.top, box.right, box.bottom, mode);
+      });
     } else {
-      cdc::Trace(*out, cdc::Format("SelectClipRgn(null,%d)", mode));
+      cdc::Trace(*out, [&] { return cdc::Format("SelectClipRgn(null,%d)", mode); });
     }
   }
   return OnBothClip(r ? &r->region : nullptr, mode);
@@ -924,7 +956,7 @@ int CDC::OnBothClip(const CRegionData* region, int mode) {
 int CDC::IntersectClipRect(int left, int top, int right, int bottom) {
   auto d = cdc::Dc(m_hDC);
   if (!d) return ERROR;
-  cdc::Trace(*d, cdc::Format("IntersectClipRect(%d,%d,%d,%d)", left, top, right, bottom));
+  cdc::Trace(*d, [&] { return cdc::Format("IntersectClipRect(%d,%d,%d,%d)", left, top, right, bottom); });
   const DevRect r = DevBox(*d, left, top, right, bottom);
   const CRegionData rect = d->HasWorld()
                                ? RegionToDevice(*d, CRegionData::FromRect(std::min(left, right), std::min(top, bottom),
@@ -937,7 +969,7 @@ int CDC::IntersectClipRect(int left, int top, int right, int bottom) {
 int CDC::ExcludeClipRect(int left, int top, int right, int bottom) {
   auto d = cdc::Dc(m_hDC);
   if (!d) return ERROR;
-  cdc::Trace(*d, cdc::Format("ExcludeClipRect(%d,%d,%d,%d)", left, top, right, bottom));
+  cdc::Trace(*d, [&] { return cdc::Format("ExcludeClipRect(%d,%d,%d,%d)", left, top, right, bottom); });
   const DevRect r = DevBox(*d, left, top, right, bottom);
   const CRegionData rect = d->HasWorld()
                                ? RegionToDevice(*d, CRegionData::FromRect(std::min(left, right), std::min(top, bottom),
@@ -1007,7 +1039,7 @@ BOOL CDC::ScrollDC(int dx, int dy, const RECT* scrollRect, const RECT* clipRect,
                    LPRECT updateRect) {
   auto d = cdc::Dc(m_hDC);
   if (!d) return FALSE;
-  cdc::Trace(*d, cdc::Format("ScrollDC(%d,%d)", dx, dy));
+  cdc::Trace(*d, [&] { return cdc::Format("ScrollDC(%d,%d)", dx, dy); });
   auto deviceRect = [&](const RECT* r) {
     if (!r) return DeviceBounds(*d);
     const DevRect b = DevBox(*d, r->left, r->top, r->right, r->bottom);

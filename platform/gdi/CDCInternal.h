@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiDc.h"
@@ -16,6 +17,13 @@ std::shared_ptr<GdiDc> Dc(HDC handle);
 // #000000) brush(solid,#FFFFFF)", colours as #RRGGBB, coordinates logical.
 bool Recording(const GdiDc& dc);
 void Trace(GdiDc& dc, const std::string& line);
+// The line is made only when the device records: drawing on a real
+// surface spends nothing on it.
+template <class MakeLine>
+  requires std::is_invocable_v<MakeLine>
+void Trace(GdiDc& dc, MakeLine&& make) {
+  if (Recording(dc)) Trace(dc, std::string(make()));
+}
 std::string Color(COLORREF color);
 std::string PenText(const GdiDc& dc);
 std::string BrushText(const GdiDc& dc, const GdiBrush* brush);

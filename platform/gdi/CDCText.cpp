@@ -14,6 +14,7 @@
 #include "platform/gdi/FontEngineQt.h"
 #include "platform/gdi/GdiRaster.h"
 #include "platform/gdi/QtApp.h"
+#include "platform/gdi/ScratchMask.h"
 #include "platform/gdi/TextLayout.h"
 
 namespace {
@@ -127,29 +128,6 @@ std::optional<RECT> LevelInkBox(const CRealizedFont& font, double originX, doubl
 
 // The smallest box holding every pixel of the mask with some coverage;
 // empty when there is none.
-QRect CoveredBox(const QImage& mask) {
-  const int width = mask.width();
-  const int height = mask.height();
-  int left = width;
-  int right = -1;
-  int top = -1;
-  int bottom = -1;
-  for (int y = 0; y < height; ++y) {
-    const uchar* line = mask.constScanLine(y);
-    int first = 0;
-    while (first < width && line[first] == 0) ++first;
-    if (first == width) continue;
-    int last = width - 1;
-    while (line[last] == 0) --last;
-    if (top < 0) top = y;
-    bottom = y;
-    left = std::min(left, first);
-    right = std::max(right, last);
-  }
-  if (top < 0) return QRect();
-  return QRect(QPoint(left, top), QPoint(right, bottom));
-}
-
 RECT DeviceRect(const GdiDc& d, const RECT& logical) {
   const POINT a = d.ToDevice({logical.left, logical.top});
   const POINT b = d.ToDevice({logical.right, logical.bottom});
@@ -169,7 +147,7 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, const RECT* rect, LPCTSTR text,
     line += rect ? cdc::Format("%d,%d,%d,%d,", rect->left, rect->top, rect->right, rect->bottom) : "null,";
     line += Quoted(text, static_cast<int>(count)) + ") " + FontText(*d) + " " + cdc::Color(d->s.textColor);
     if (d->s.bkMode == OPAQUE) line += " opaque " + cdc::Color(d->s.bkColor);
-    cdc::Trace(*d, line);
+    cdc::Trace(*d, [&] { return line; });
   }
   const CRealizedFont font = Realize(*d);
   const bool updateCp = (d->s.textAlign & TA_UPDATECP) != 0;
@@ -280,10 +258,9 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, const RECT* rect, LPCTSTR text,
     right = std::min(right, surface ? surface->width : 0);
     bottom = std::min(bottom, surface ? surface->height : 0);
     if (!drawn && right > boxLeft && bottom > boxTop) {
-      QImage mask(right - boxLeft, bottom - boxTop, QImage::Format_Alpha8);
-      mask.fill(0);
+      MaskArea mask(MaskArea::kText, right - boxLeft, bottom - boxTop);
       {
-        QPainter painter(&mask);
+        QPainter& painter = mask.Painter();
         painter.setRenderHint(QPainter::TextAntialiasing, d->Backend().Antialiased());
         painter.setRenderHint(QPainter::Antialiasing, d->Backend().Antialiased());
         painter.setPen(QColor(0, 0, 0, 255));
@@ -300,12 +277,8 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, const RECT* rect, LPCTSTR text,
       // goes to the device.
       const QRect ink = CoveredBox(mask);
       if (!ink.isEmpty()) {
-        std::vector<BYTE> alpha(static_cast<std::size_t>(ink.width()) * static_cast<std::size_t>(ink.height()));
-        for (int row = 0; row < ink.height(); ++row) {
-          std::memcpy(alpha.data() + static_cast<std::size_t>(row) * ink.width(),
-                      mask.constScanLine(ink.top() + row) + ink.left(), static_cast<std::size_t>(ink.width()));
-        }
-        d->Backend().Coverage(alpha, ink.width(), ink.height(), boxLeft + ink.left(), boxTop + ink.top(),
+        d->Backend().Coverage(mask.Row(ink.top()) + ink.left(), mask.Stride(), ink.width(),
+                              ink.height(), boxLeft + ink.left(), boxTop + ink.top(),
                               d->Resolve(d->s.textColor), clip ? &*clip : nullptr);
       }
     }
@@ -323,9 +296,11 @@ int CDC::DrawText(LPCTSTR text, int count, LPRECT rect, UINT format) {
   if (!d || !a || !rect || (count != 0 && !text)) return 0;
   if (count < 0) count = static_cast<int>(std::strlen(text));
   const std::string_view bytes(text ? text : "", static_cast<std::size_t>(count));
-  cdc::Trace(*d, std::string("DrawText(") + Quoted(text, count) +
-                     cdc::Format(",%d,%d,%d,%d,0x%X) ", rect->left, rect->top, rect->right, rect->bottom, format) +
-                     FontText(*d) + " " + cdc::Color(d->s.textColor));
+  cdc::Trace(*d, [&] {
+    return std::string("DrawText(") + Quoted(text, count) +
+           cdc::Format(",%d,%d,%d,%d,0x%X) ", rect->left, rect->top, rect->right, rect->bottom, format) + FontText(*d) +
+           " " + cdc::Color(d->s.textColor);
+  });
   const CRealizedFont font = Realize(*a);
   TEXTMETRIC tm{};
   font.GetTextMetrics(&tm);

@@ -21,7 +21,7 @@ int CDC::SetGraphicsMode(int mode) {
   auto d = cdc::Dc(m_hDC);
   if (!d || (mode != GM_COMPATIBLE && mode != GM_ADVANCED)) return 0;
   if (mode == GM_COMPATIBLE && d->HasWorld()) return 0;
-  cdc::Trace(*d, cdc::Format("SetGraphicsMode(%d)", mode));
+  cdc::Trace(*d, [&] { return cdc::Format("SetGraphicsMode(%d)", mode); });
   const int old = d->s.graphicsMode;
   d->s.graphicsMode = mode;
   return old;
@@ -56,10 +56,12 @@ BOOL CDC::ModifyWorldTransform(const XFORM* xform, DWORD mode) {
   }
   if (!Usable(next)) return FALSE;
   if (cdc::Recording(*d)) {
-    cdc::Trace(*d, mode == MWT_SET        ? "SetWorldTransform(" + XformText(*xform) + ")"
-                   : mode == MWT_IDENTITY ? std::string("ModifyWorldTransform(identity)")
-                                          : cdc::Format("ModifyWorldTransform(%s,%lu)", XformText(*xform).c_str(),
-                                                        static_cast<unsigned long>(mode)));
+    cdc::Trace(*d, [&] {
+      return mode == MWT_SET        ? "SetWorldTransform(" + XformText(*xform) + ")"
+             : mode == MWT_IDENTITY ? std::string("ModifyWorldTransform(identity)")
+                                    : cdc::Format("ModifyWorldTransform(%s,%lu)", XformText(*xform).c_str(),
+                                                  static_cast<unsigned long>(mode));
+    });
   }
   // Kept at the precision XFORM stores, so that reading it back and setting
   // it again changes nothing.

@@ -135,7 +135,7 @@ BOOL CImageList::Draw(CDC* dc, int image, POINT point, UINT style) {
   if (!dc || image < 0 || image >= GetImageCount()) return FALSE;
   auto d = cdc::Dc(dc->m_hDC);
   if (!d) return FALSE;
-  cdc::Trace(*d, cdc::Format("ImageList_Draw(%d,%d,%d,%u)", image, point.x, point.y, style));
+  cdc::Trace(*d, [&] { return cdc::Format("ImageList_Draw(%d,%d,%d,%u)", image, point.x, point.y, style); });
   if (cdc::Recording(*d)) return TRUE;
   const Image& img = *m_images[static_cast<std::size_t>(image)];
   const POINT a = d->ToDevice(point);

@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -50,8 +52,14 @@ class CRealizedFontData {
   quint32 GlyphFor(char32_t ch) const;
   int DeviceAdvance(quint32 glyph) const;
   int DeviceAdvanceForChar(char32_t ch) const;
+  // The face at the given pixel size. Made once: sizing a raw font starts a
+  // new toolkit font engine with an empty glyph cache, so sizing it for
+  // every run of text would render each glyph afresh each time.
+  QRawFont SizedFont(double pixelSize) const;
 
  private:
+  mutable std::mutex m_sizedLock;
+  mutable std::optional<QRawFont> m_sized;
   std::array<int, 256> m_byteAdvance{};
   std::array<char32_t, 256> m_byteChar{};
 };

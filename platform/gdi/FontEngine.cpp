@@ -219,6 +219,17 @@ int CRealizedFontData::DeviceAdvance(quint32 glyph) const {
 
 int CRealizedFontData::DeviceAdvanceForChar(char32_t ch) const { return DeviceAdvance(GlyphFor(ch)); }
 
+QRawFont CRealizedFontData::SizedFont(double pixelSize) const {
+  if (!face) return QRawFont();
+  std::lock_guard<std::mutex> guard(m_sizedLock);
+  if (!m_sized || m_sized->pixelSize() != pixelSize) {
+    QRawFont raw = face->DesignFont();
+    raw.setPixelSize(pixelSize);
+    m_sized = raw;
+  }
+  return *m_sized;
+}
+
 // ---------------------------------------------------------------------------
 
 FIXED DoubleToFixed(double value) {
@@ -249,6 +260,29 @@ std::shared_ptr<const CRealizedFontData> SharedRealization(const LOGFONT& logFon
   // Fonts a program uses are few; a full cache is simply started afresh.
   constexpr std::size_t kMostKept = 256;
 
+  // Text is drawn and measured run after run in one font: the last one
+  // asked for is kept aside (never released, as the cache below).
+  struct Last {
+    LOGFONT logFont{};
+    FontDevice device;
+    UINT codePage = 0;
+    std::shared_ptr<const CRealizedFontData> data;
+  };
+  thread_local Last& last = *new Last;
+  const UINT codePage = GetACP();
+  if (last.data && last.codePage == codePage && std::memcmp(&last.logFont, &logFont, sizeof(LOGFONT)) == 0 &&
+      last.device.dpiX == device.dpiX && last.device.dpiY == device.dpiY && last.device.scaleX == device.scaleX &&
+      last.device.scaleY == device.scaleY && last.device.printer == device.printer) {
+    return last.data;
+  }
+  auto remember = [&](std::shared_ptr<const CRealizedFontData> data) {
+    last.logFont = logFont;
+    last.device = device;
+    last.codePage = codePage;
+    last.data = data;
+    return data;
+  };
+
   std::string key(reinterpret_cast<const char*>(&logFont), sizeof(LOGFONT));
   const auto append = [&key](const auto& value) {
     key.append(reinterpret_cast<const char*>(&value), sizeof(value));
@@ -258,14 +292,14 @@ std::shared_ptr<const CRealizedFontData> SharedRealization(const LOGFONT& logFon
   append(device.scaleX);
   append(device.scaleY);
   append(device.printer);
-  append(GetACP());
+  append(codePage);
 
   std::lock_guard<std::mutex> guard(lock);
-  if (auto it = realized.find(key); it != realized.end()) return it->second;
+  if (auto it = realized.find(key); it != realized.end()) return remember(it->second);
   auto data = std::make_shared<const CRealizedFontData>(logFont, device);
   if (realized.size() >= kMostKept) realized.clear();
   realized.emplace(std::move(key), data);
-  return data;
+  return remember(data);
 }
 
 }  // namespace

@@ -18,9 +18,7 @@ constexpr double kMaxRasterPpem = 2048;
 QRawFont ToQRawFont(const CRealizedFont& font) {
   const CRealizedFontData& d = font.Data();
   if (!d.face) return QRawFont();
-  QRawFont raw = d.face->DesignFont();
-  raw.setPixelSize(std::min(d.ppem, kMaxRasterPpem));
-  return raw;
+  return d.SizedFont(std::min(d.ppem, kMaxRasterPpem));
 }
 
 QFont ToQFont(const CRealizedFont& font) {
@@ -79,11 +77,12 @@ void DrawTextRun(QPainter& painter, const CRealizedFont& font, QPointF origin, s
   run.setGlyphIndexes(glyphs);
   run.setPositions(positions);
 
-  painter.save();
-  painter.translate(origin);
-  painter.rotate(-EscapementDegrees(font));
+  const QTransform outer = painter.transform();
+  QTransform place = QTransform::fromTranslate(origin.x(), origin.y());
+  if (const double degrees = EscapementDegrees(font); degrees != 0) place.rotate(-degrees);
+  painter.setTransform(place * outer);
   // Lines from the face's own underline and strike-out metrics, across the
-  // whole advance as the original drew them.
+  // whole advance of the run.
   const FontFaceMetrics& m = d.face->Metrics();
   auto line = [&](int position, int thickness) {
     const double height = std::max(1.0, std::round(thickness * d.ScaleY()));
@@ -92,7 +91,7 @@ void DrawTextRun(QPainter& painter, const CRealizedFont& font, QPointF origin, s
   };
   if (d.logFont.lfUnderline) line(m.underlinePosition, m.underlineThickness);
   if (d.logFont.lfStrikeOut) line(m.strikeoutPosition, m.strikeoutSize);
-  painter.scale(xScale, shrink);
+  painter.setTransform(QTransform::fromScale(xScale, shrink) * place * outer);
   painter.drawGlyphRun(QPointF(0, 0), run);
-  painter.restore();
+  painter.setTransform(outer);
 }

@@ -2,6 +2,7 @@
 // the call recorder, the measuring screen, and later printers and metafiles.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -109,9 +110,9 @@ class GdiBackend {
   virtual COLORREF GetPixel(int x, int y) const { return CLR_INVALID; }
   virtual COLORREF SetPixel(int x, int y, COLORREF color, const CRegionData* clip) { return CLR_INVALID; }
   // Paints prepared glyph coverage (one byte per pixel, 0 or 255 unless
-  // antialiased) at the device position.
-  virtual void Coverage(const std::vector<BYTE>& alpha, int width, int height, int x, int y, COLORREF color,
-                        const CRegionData* clip) {}
+  // antialiased; rows stride bytes apart) at the device position.
+  virtual void Coverage(const BYTE* alpha, std::ptrdiff_t stride, int width, int height, int x, int y,
+                        COLORREF color, const CRegionData* clip) {}
   // Text for devices that keep it as text (printers, metafiles): the run's
   // baseline starts at (x, y) in device units; deviceAdvances is null for
   // the font's own. The run is turned about (x, y) by the linear map turn

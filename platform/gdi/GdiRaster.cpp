@@ -10,8 +10,10 @@
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/gdi/GdiQtPath.h"
+#include "platform/gdi/ScratchMask.h"
 
 namespace gdi {
 
@@ -123,11 +125,12 @@ int Round(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 // A coverage mask over a device rectangle, one byte per pixel.
 struct Mask {
   QRect box;
-  QImage image;  // Format_Alpha8
+  MaskArea area;
 
-  explicit Mask(QRect b) : box(b), image(b.width(), b.height(), QImage::Format_Alpha8) { image.fill(0); }
-  uchar* Row(int y) { return image.scanLine(y - box.top()); }
-  uchar At(int x, int y) const { return image.constScanLine(y - box.top())[x - box.left()]; }
+  Mask(MaskArea::Slot slot, QRect b) : box(b), area(slot, b.width(), b.height()) {}
+  Mask(QRect b, const uchar* bits, qsizetype stride) : box(b), area(bits, stride, b.width(), b.height()) {}
+  uchar* Row(int y) { return area.Row(y - box.top()); }
+  const uchar* Row(int y) const { return area.Row(y - box.top()); }
   void Set(int x, int y) {
     if (box.contains(x, y)) Row(y)[x - box.left()] = 255;
   }
@@ -209,7 +212,7 @@ class RasterBackend : public GdiBackend {
     m_surface->Row(y)[x] = ToPixel(color);
     return color;
   }
-  void Coverage(const std::vector<BYTE>& alpha, int w, int h, int x, int y, COLORREF color,
+  void Coverage(const BYTE* alpha, std::ptrdiff_t stride, int w, int h, int x, int y, COLORREF color,
                 const CRegionData* clip) override;
   void Scroll(const RECT& area, int dx, int dy, const CRegionData* clip) override;
 
@@ -224,9 +227,12 @@ class RasterBackend : public GdiBackend {
   static void CosmeticPixels(const QRect& box, const GdiPathData& path, const GdiStroke& pen,
                              std::vector<QPoint>& pixels);
   void ApplyPixels(const std::vector<QPoint>& pixels, const GdiPaint& paint, const CRegionData* clip);
+  bool StrokeLoneSegment(const GdiPathData& outline, const GdiStroke& pen, const GdiPaint& paint,
+                         const CRegionData* clip);
 
   std::shared_ptr<GdiSurface> m_surface;
   bool m_antialiased = false;
+  std::vector<QPoint> m_pixels;  // kept between figures: most are a line of a few pixels
 };
 
 std::vector<QRect> RasterBackend::Spans(const QRect& box, const CRegionData* clip) const {
@@ -249,11 +255,21 @@ void RasterBackend::Apply(const Mask& mask, const GdiPaint& paint, const Mask* e
   for (const QRect& span : Spans(mask.box, clip)) {
     for (int y = span.top(); y <= span.bottom(); ++y) {
       std::uint32_t* row = m_surface->Row(y);
-      const uchar* cover = mask.image.constScanLine(y - mask.box.top()) - mask.box.left();
+      const uchar* cover = mask.Row(y) - mask.box.left();
       const uchar* skip = except && except->box.contains(except->box.left(), y)
-                              ? except->image.constScanLine(y - except->box.top()) - except->box.left()
+                              ? except->Row(y) - except->box.left()
                               : nullptr;
-      for (int x = span.left(); x <= span.right(); ++x) {
+      const int end = span.right() + 1;
+      for (int x = span.left(); x < end; ++x) {
+        // Masks are mostly empty: eight uncovered pixels are passed at once.
+        if (x + 8 <= end) {
+          std::uint64_t eight;
+          std::memcpy(&eight, cover + x, sizeof eight);
+          if (eight == 0) {
+            x += 7;
+            continue;
+          }
+        }
         const uchar a = cover[x];
         if (a == 0) continue;
         if (skip && x >= except->box.left() && x <= except->box.right() && skip[x] != 0) continue;
@@ -282,7 +298,7 @@ void RasterBackend::Apply(const Mask& mask, const GdiPaint& paint, const Mask* e
 void RasterBackend::RenderFill(Mask& mask, const GdiPathData& path, int fillMode) {
   QPainterPath q = ToQPath(FlattenToPath(path));
   q.setFillRule(fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
-  QPainter painter(&mask.image);
+  QPainter& painter = mask.area.Painter();
   painter.setRenderHint(QPainter::Antialiasing, m_antialiased);
   // Pixel centres lie on integer coordinates, as they do for the outline,
   // so a slanted edge meets the pixels its outline covers; the shift stops
@@ -378,7 +394,7 @@ void RasterBackend::RenderStroke(Mask& mask, const GdiPathData& path, const GdiS
     if (pattern.size() % 2) pattern.push_back(pattern.back());
     stroker.setDashPattern(pattern);
   }
-  QPainter painter(&mask.image);
+  QPainter& painter = mask.area.Painter();
   painter.setRenderHint(QPainter::Antialiasing, m_antialiased);
   painter.translate(-mask.box.left(), -mask.box.top());
   // A pen under a world transform is laid out before the transform and
@@ -442,11 +458,123 @@ QRect PathBox(const GdiPathData& path, double margin) {
                QPoint(static_cast<int>(std::ceil(x1 + margin)), static_cast<int>(std::ceil(y1 + margin))));
 }
 
+namespace {
+
+// A figure of one straight line, as each LineTo makes: its ends.
+bool IsLoneSegment(const GdiPathData& outline) {
+  return outline.points.size() == 2 && outline.types[0] == PT_MOVETO && outline.types[1] == PT_LINETO;
+}
+
+// Device coordinates beyond this are left to the general path, which
+// bounds its work by the surface.
+constexpr double kMostSegmentCoordinate = 1.0e7;
+
+bool IsSmall(const GdiPathData::Point& p) {
+  return std::fabs(p.x) < kMostSegmentCoordinate && std::fabs(p.y) < kMostSegmentCoordinate;
+}
+
+// Narrows [*lo, *hi] to the x for which min <= slope * x + offset <= max.
+void NarrowLinear(double slope, double offset, double min, double max, double* lo, double* hi) {
+  if (std::fabs(slope) < 1e-12) {
+    if (offset < min || offset > max) {
+      *lo = 1.0;
+      *hi = 0.0;
+    }
+    return;
+  }
+  double a = (min - offset) / slope;
+  double b = (max - offset) / slope;
+  if (a > b) std::swap(a, b);
+  *lo = std::max(*lo, a);
+  *hi = std::min(*hi, b);
+}
+
+}  // namespace
+
+// The sweep of a solid wide pen along one line, row by row, without a mask:
+// a pixel is covered when its centre lies in the sweep (a band of the pen's
+// width along the line, with half discs for round ends or half a width more
+// for square ones). Centres are taken a hair above and left of where they
+// are, so that an edge on whole coordinates keeps the pixels below and right
+// of it, as the general outline filler does, and a line of even width
+// covers as many rows as its width.
+bool RasterBackend::StrokeLoneSegment(const GdiPathData& outline, const GdiStroke& pen, const GdiPaint& paint,
+                                      const CRegionData* clip) {
+  const DWORD cap = pen.style & PS_ENDCAP_MASK;
+  if (pen.cosmetic || m_antialiased || !pen.dashes.empty() || !pen.shape.IsIdentity() || !IsLoneSegment(outline) ||
+      (cap != PS_ENDCAP_ROUND && cap != PS_ENDCAP_FLAT && cap != PS_ENDCAP_SQUARE)) {
+    return false;
+  }
+  const GdiPathData::Point a = outline.points[0];
+  const GdiPathData::Point b = outline.points[1];
+  const double length = std::hypot(b.x - a.x, b.y - a.y);
+  const double r = pen.width / 2;
+  if (!IsSmall(a) || !IsSmall(b) || !(length > 0.0) || !(r > 0.0) || !(r < kMostSegmentCoordinate)) return false;
+  const double ux = (b.x - a.x) / length;
+  const double uy = (b.y - a.y) / length;
+  const double from = cap == PS_ENDCAP_SQUARE ? -r : 0.0;
+  const double to = cap == PS_ENDCAP_SQUARE ? length + r : length;
+  const QRect reach = QRect(QPoint(static_cast<int>(std::floor(std::min(a.x, b.x) - r - 1)),
+                                   static_cast<int>(std::floor(std::min(a.y, b.y) - r - 1))),
+                            QPoint(static_cast<int>(std::ceil(std::max(a.x, b.x) + r + 1)),
+                                   static_cast<int>(std::ceil(std::max(a.y, b.y) + r + 1))));
+  constexpr double kHair = 1.0 / 128;
+  // A centre as far from a round end as the pen's half width stays out, as
+  // the curves that draw the ends elsewhere pass just inside it.
+  const double disc = std::max(r - 2 * kHair, 0.0);
+  const bool copySolid =
+      paint.kind == GdiPaint::Kind::Solid && paint.rop2 == R2_COPYPEN && !m_surface->monochrome;
+  const std::uint32_t solidPixel = ToPixel(paint.color);
+  for (const QRect& span : Spans(reach, clip)) {
+    for (int y = span.top(); y <= span.bottom(); ++y) {
+      const double row = y - kHair;
+      double lo = -1e300;
+      double hi = 1e300;
+      // Along the line from `from` to `to`, across it within r.
+      NarrowLinear(ux, (row - a.y) * uy - a.x * ux, from, to, &lo, &hi);
+      NarrowLinear(-uy, (row - a.y) * ux + a.x * uy, -r, r, &lo, &hi);
+      if (cap == PS_ENDCAP_ROUND) {
+        for (const GdiPathData::Point& end : {a, b}) {
+          const double dy = row - end.y;
+          if (std::fabs(dy) > disc) continue;
+          const double half = std::sqrt(disc * disc - dy * dy);
+          if (lo > hi) {
+            lo = end.x - half;
+            hi = end.x + half;
+          } else {
+            lo = std::min(lo, end.x - half);
+            hi = std::max(hi, end.x + half);
+          }
+        }
+      }
+      if (lo > hi) continue;
+      const int first = std::max(span.left(), static_cast<int>(std::ceil(lo + kHair)));
+      const int last = std::min(span.right(), static_cast<int>(std::floor(hi + kHair)));
+      std::uint32_t* line = m_surface->Row(y);
+      if (copySolid) {
+        if (last >= first) std::fill_n(line + first, last - first + 1, solidPixel);
+        continue;
+      }
+      for (int x = first; x <= last; ++x) {
+        std::uint32_t color;
+        if (!PaintPixel(paint, x, y, &color)) continue;
+        std::uint32_t result = Rop2(paint.rop2, color, line[x] & 0xFFFFFF);
+        if (m_surface->monochrome) result = result ? 0xFFFFFF : 0;
+        line[x] = result;
+      }
+    }
+  }
+  return true;
+}
+
 void RasterBackend::Shape(const GdiPathData& fill, int fillMode, const GdiPaint* brush, const GdiPathData& outline,
                           const GdiStroke* pen, const GdiPaint* penPaint, const CRegionData* clip) {
   const QRect surfaceBox(0, 0, m_surface->width, m_surface->height);
+  const bool filled = brush && !fill.Empty();
+  if (!filled && pen && penPaint && penPaint->rop2 != R2_NOP && StrokeLoneSegment(outline, *pen, *penPaint, clip)) return;
   std::optional<Mask> strokeMask;
-  std::vector<QPoint> strokePixels;
+  std::vector<QPoint>& strokePixels = m_pixels;
+  strokePixels.clear();
   bool pixelStroke = false;
   if (pen && penPaint && !outline.Empty()) {
     const QRect box = PathBox(outline, pen->width + 2) & surfaceBox;
@@ -455,13 +583,20 @@ void RasterBackend::Shape(const GdiPathData& fill, int fillMode, const GdiPaint*
         // One-pixel outlines go pixel by pixel; a mask is made only to keep
         // the fill off them.
         pixelStroke = true;
-        CosmeticPixels(box, outline, *pen, strokePixels);
+        if (IsLoneSegment(outline) && pen->dashes.empty() && IsSmall(outline.points[0]) && IsSmall(outline.points[1])) {
+          // A single line passes no pixel twice: nothing to sort or merge.
+          long long phase = 0;
+          CosmeticSegment(box, strokePixels, Round(outline.points[0].x), Round(outline.points[0].y),
+                          Round(outline.points[1].x), Round(outline.points[1].y), {}, 0, &phase);
+        } else {
+          CosmeticPixels(box, outline, *pen, strokePixels);
+        }
         if (brush && !fill.Empty()) {
-          strokeMask.emplace(box);
+          strokeMask.emplace(MaskArea::kOutline, box);
           for (const QPoint& p : strokePixels) strokeMask->Set(p.x(), p.y());
         }
       } else {
-        strokeMask.emplace(box);
+        strokeMask.emplace(MaskArea::kOutline, box);
         RenderStroke(*strokeMask, outline, *pen);
       }
     }
@@ -469,7 +604,7 @@ void RasterBackend::Shape(const GdiPathData& fill, int fillMode, const GdiPaint*
   if (brush && !fill.Empty()) {
     const QRect box = PathBox(fill, 1) & surfaceBox;
     if (!box.isEmpty()) {
-      Mask fillMask(box);
+      Mask fillMask(MaskArea::kFill, box);
       RenderFill(fillMask, fill, fillMode);
       Apply(fillMask, *brush, strokeMask ? &*strokeMask : nullptr, clip);
     }
@@ -481,13 +616,10 @@ void RasterBackend::Shape(const GdiPathData& fill, int fillMode, const GdiPaint*
   }
 }
 
-void RasterBackend::Coverage(const std::vector<BYTE>& alpha, int w, int h, int x, int y, COLORREF color,
+void RasterBackend::Coverage(const BYTE* alpha, std::ptrdiff_t stride, int w, int h, int x, int y, COLORREF color,
                              const CRegionData* clip) {
-  if (w <= 0 || h <= 0 || alpha.size() < static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) return;
-  Mask mask(QRect(x, y, w, h));
-  for (int row = 0; row < h; ++row) {
-    std::copy_n(alpha.data() + static_cast<std::size_t>(row) * w, w, mask.image.scanLine(row));
-  }
+  if (alpha == nullptr || w <= 0 || h <= 0 || stride < w) return;
+  const Mask mask(QRect(x, y, w, h), alpha, stride);
   GdiPaint paint;
   paint.color = color;
   Apply(mask, paint, nullptr, clip);
@@ -593,6 +725,34 @@ bool RasterBackend::Blt(const GdiBlt& blt, const CRegionData* clip) {
         for (int y = span.top(); y <= span.bottom(); ++y) {
           const std::uint32_t* in = source->Row(y - blt.dst.top + blt.src.top) + (span.left() - blt.dst.left + blt.src.left);
           std::copy_n(in, span.width(), m_surface->Row(y) + span.left());
+        }
+      }
+      return true;
+    }
+    const bool sourceOnly = blt.rop == SRCAND || blt.rop == SRCPAINT || blt.rop == SRCINVERT;
+    if (sourceOnly && source && blt.src.right - blt.src.left == dw && blt.src.bottom - blt.src.top == dh) {
+      // Masked images (an AND then an OR of small cells) come this way.
+      const std::uint32_t text = ToPixel(blt.textColor);
+      const std::uint32_t back = ToPixel(blt.bkColor);
+      const std::uint32_t sourceBack = ToPixel(blt.sourceBkColor);
+      const QRect readable = QRect(0, 0, source->width, source->height).translated(blt.dst.left - blt.src.left,
+                                                                                     blt.dst.top - blt.src.top);
+      for (const QRect& span : Spans(box & readable, clip)) {
+        for (int y = span.top(); y <= span.bottom(); ++y) {
+          const std::uint32_t* in = source->Row(y - blt.dst.top + blt.src.top) + (span.left() - blt.dst.left + blt.src.left);
+          std::uint32_t* out = m_surface->Row(y) + span.left();
+          for (int i = 0; i < span.width(); ++i) {
+            std::uint32_t s = in[i] & 0xFFFFFF;
+            if (source->monochrome && !m_surface->monochrome) {
+              s = s ? back : text;
+            } else if (!source->monochrome && m_surface->monochrome) {
+              s = s == sourceBack ? 0xFFFFFF : 0;
+            }
+            const std::uint32_t d = out[i] & 0xFFFFFF;
+            std::uint32_t r = blt.rop == SRCAND ? (s & d) : blt.rop == SRCPAINT ? (s | d) : (s ^ d);
+            if (m_surface->monochrome) r = r ? 0xFFFFFF : 0;
+            out[i] = r;
+          }
         }
       }
       return true;

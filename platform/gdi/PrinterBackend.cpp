@@ -371,15 +371,15 @@ COLORREF PrinterBackend::SetPixel(int x, int y, COLORREF color, const CRegionDat
   return color & 0xFFFFFF;
 }
 
-void PrinterBackend::Coverage(const std::vector<BYTE>& alpha, int w, int h, int x, int y, COLORREF color,
+void PrinterBackend::Coverage(const BYTE* alpha, std::ptrdiff_t stride, int w, int h, int x, int y, COLORREF color,
                               const CRegionData* clip) {
   QPainter* painter = Page(clip);
-  if (!painter || w <= 0 || h <= 0 || alpha.size() < static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) return;
+  if (!painter || alpha == nullptr || w <= 0 || h <= 0 || stride < w) return;
   QImage image(w, h, QImage::Format_ARGB32);
   const std::uint32_t rgb = gdi::ToPixel(color);
   for (int row = 0; row < h; ++row) {
     auto* out = reinterpret_cast<std::uint32_t*>(image.scanLine(row));
-    const BYTE* in = alpha.data() + static_cast<std::size_t>(row) * w;
+    const BYTE* in = alpha + row * stride;
     for (int col = 0; col < w; ++col) out[col] = (static_cast<std::uint32_t>(in[col]) << 24) | rgb;
   }
   painter->drawImage(QPoint(x, y), image);

@@ -25,7 +25,7 @@ class PrinterBackend : public GdiBackend {
              const GdiStroke* pen, const GdiPaint* penPaint, const CRegionData* clip) override;
   bool Blt(const GdiBlt& blt, const CRegionData* clip) override;
   COLORREF SetPixel(int x, int y, COLORREF color, const CRegionData* clip) override;
-  void Coverage(const std::vector<BYTE>& alpha, int width, int height, int x, int y, COLORREF color,
+  void Coverage(const BYTE* alpha, std::ptrdiff_t stride, int width, int height, int x, int y, COLORREF color,
                 const CRegionData* clip) override;
   bool Glyphs(const CRealizedFont& font, double x, double y, std::string_view text, const int* deviceAdvances,
               int charExtra, COLORREF color, const CRegionData* clip, const GdiAffine& turn) override;
