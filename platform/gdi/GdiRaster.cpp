@@ -629,16 +629,27 @@ void RasterBackend::Scroll(const RECT& area, int dx, int dy, const CRegionData* 
   const QRect box = QRect(QPoint(area.left, area.top), QPoint(area.right - 1, area.bottom - 1)) &
                     QRect(0, 0, m_surface->width, m_surface->height);
   if (box.isEmpty()) return;
-  const GdiSurface copy = *m_surface;
-  for (const QRect& span : Spans(box, clip)) {
-    for (int y = span.top(); y <= span.bottom(); ++y) {
-      const int sy = y - dy;
-      if (sy < box.top() || sy > box.bottom()) continue;
-      for (int x = span.left(); x <= span.right(); ++x) {
-        const int sx = x - dx;
-        if (sx < box.left() || sx > box.right()) continue;
-        m_surface->Row(y)[x] = copy.Row(sy)[sx];
+  const std::vector<QRect> spans = Spans(box, clip);
+  // Rows are taken in the order that reads every source row before it is
+  // written; each source row is copied aside first, since spans of one row
+  // may read what another span of it has just written.
+  std::vector<std::uint32_t> source(static_cast<std::size_t>(box.width()));
+  for (int step = 0; step < box.height(); ++step) {
+    const int y = dy > 0 ? box.bottom() - step : box.top() + step;
+    const int sy = y - dy;
+    if (sy < box.top() || sy > box.bottom()) continue;
+    bool copied = false;
+    for (const QRect& span : spans) {
+      if (y < span.top() || y > span.bottom()) continue;
+      // The part of the span whose source lies inside the box.
+      const int from = std::max(span.left(), box.left() + dx);
+      const int to = std::min(span.right(), box.right() + dx);
+      if (from > to) continue;
+      if (!copied) {
+        std::copy_n(m_surface->Row(sy) + box.left(), box.width(), source.data());
+        copied = true;
       }
+      std::copy_n(source.data() + (from - dx - box.left()), to - from + 1, m_surface->Row(y) + from);
     }
   }
 }

@@ -148,3 +148,35 @@ TEST(Blt, ScrollDCMovesPixelsAndReportsTheUncoveredStrip) {
   EXPECT_TRUE(update.PtInRegion(3, 0));
   EXPECT_FALSE(update.PtInRegion(2, 1));
 }
+
+// Every pixel of the scrolled area, in every direction and under a clip
+// of several pieces in one row, takes the pixel it had at (x - dx, y - dy)
+// before the scroll; pixels outside the clip or with no source keep theirs.
+TEST(Blt, ScrollDCTakesEachPixelFromBeforeTheScroll) {
+  const int w = 12, h = 9;
+  auto colour = [](int x, int y) { return RGB(x * 20, y * 25, (x * 7 + y * 11) & 0xFF); };
+  for (const POINT by : {POINT{3, 2}, POINT{-2, -3}, POINT{4, 0}, POINT{-3, 0}, POINT{0, 2}, POINT{-1, 1}}) {
+    RasterCanvas canvas(w, h);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) canvas.dc.SetPixel(x, y, colour(x, y));
+    }
+    CRgn left, right;
+    left.CreateRectRgn(0, 1, 5, 8);
+    right.CreateRectRgn(7, 0, 12, 9);
+    left.CombineRgn(&left, &right, RGN_OR);
+    canvas.dc.SelectClipRgn(&left);
+    const RECT area{1, 1, 11, 8};
+    ASSERT_TRUE(canvas.dc.ScrollDC(by.x, by.y, &area, nullptr, nullptr, nullptr));
+    canvas.dc.SelectClipRgn(nullptr);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const bool inClip = (x < 5 && y >= 1 && y < 8) || x >= 7;
+        const bool inArea = x >= 1 && x < 11 && y >= 1 && y < 8;
+        const int sx = x - by.x, sy = y - by.y;
+        const bool sourced = sx >= 1 && sx < 11 && sy >= 1 && sy < 8;
+        const COLORREF expected = inClip && inArea && sourced ? colour(sx, sy) : colour(x, y);
+        ASSERT_EQ(canvas.dc.GetPixel(x, y), expected) << "by " << by.x << "," << by.y << " at " << x << "," << y;
+      }
+    }
+  }
+}
