@@ -339,6 +339,10 @@ void CGroupObject::DrawConnectionPointsExcept(int state, const CMapObject* exclu
   if (excluded != this) CMapObject::DrawConnectionPointsExcept(state, excluded);
 }
 
+void CGroupObject::TraceOutline() {
+  for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->TraceOutline();
+}
+
 // ---- Picking ----
 
 CMapObject* CGroupObject::HitTestBounds(const CDoublePoint* point, int mode) {

@@ -122,6 +122,8 @@ class CGroupObject : public CMapObject {
   int SerializeHyperlinkChunks(CArchive& ar);
   void InitDblClickAction() override;
   void DrawConnectionPointsExcept(int state, const CMapObject* excluded) override;
+  // A group has no geometry of its own: its paths are its members'.
+  void TraceOutline() override;
   void UpdateHandleState() override;
   CMapObject* SetPageContext(CPageContext* context) override;
   // The members first, in member order, so that the group's own formulas

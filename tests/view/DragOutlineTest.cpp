@@ -1,0 +1,127 @@
+// What the window shows while topics grown from the real Branches masters
+// are dragged with the pointer tool: the moving outline, the preview that
+// replaces it while the pointer rests, and a screen left as it was when the
+// drag is given up.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "core/CPageContext.h"
+#include "core/ToolsAndDragModes.h"
+#include "platform/ui/Input.h"
+#include "tests/view/MapBuildSupport.h"
+#include "tests/view/PaintingSupport.h"
+
+namespace {
+
+constexpr int kWidth = 560;
+constexpr int kHeight = 320;
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+// The rest that shows the preview.
+constexpr int kRestMilliseconds = 500;
+
+class DragOutline : public map_build::MapBuildFixture {
+ protected:
+  void SetUp() override {
+    MapBuildFixture::SetUp();
+    if (HasFatalFailure()) return;
+    SetClientSize(m_view, kWidth, kHeight);
+    m_document->m_GridShown = FALSE;
+    m_document->m_PageBreaksShown = FALSE;
+    m_document->m_BackgroundColor = kWhite;
+    // Half a pixel per page unit, the page's top-left at the client's.
+    m_root = painting_support::ShowFirstPage(m_view, 1.25, 0, 0);
+    m_view->m_snapOptions[0] = 0;
+  }
+  void TearDown() override {
+    if (::GetCapture() == Window()) ::ReleaseCapture();
+    MapBuildFixture::TearDown();
+  }
+
+  HWND Window() { return m_view->GetSafeHwnd(); }
+
+  // The window's pixels once pending paints are done.
+  std::vector<COLORREF> Snapshot() {
+    m_driver.Pump();
+    std::vector<COLORREF> pixels;
+    CDC* dc = m_view->GetDC();
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) pixels.push_back(dc->GetPixel(x, y));
+    m_view->ReleaseDC(dc);
+    return pixels;
+  }
+  // The window painted afresh from the document.
+  std::vector<COLORREF> Repainted() {
+    m_view->Invalidate(FALSE);
+    return Snapshot();
+  }
+  // How many pixels differ inside rect.
+  static int ChangedWithin(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b, const CRect& rect) {
+    int changed = 0;
+    for (int y = std::max(0, static_cast<int>(rect.top)); y < std::min(kHeight, static_cast<int>(rect.bottom)); ++y)
+      for (int x = std::max(0, static_cast<int>(rect.left)); x < std::min(kWidth, static_cast<int>(rect.right)); ++x)
+        if (a[y * kWidth + x] != b[y * kWidth + x]) ++changed;
+    return changed;
+  }
+
+  CRect DeviceBounds(CMapObject* object) {
+    RECT bounds;
+    object->GetDeviceBounds(&bounds);
+    return CRect(bounds.left, bounds.top, bounds.right, bounds.bottom);
+  }
+
+  void Press(CPoint point) {
+    m_driver.MouseDown(Window(), point, UiTestDriver::Button::Left, 0);
+    m_driver.Pump();
+  }
+  void MoveTo(CPoint point) {
+    m_driver.MouseMove(Window(), point, MK_LBUTTON);
+    m_driver.Pump();
+  }
+};
+
+// A topic with a sub-topic taken up and to the right: while the pointer
+// moves and while it rests, the window shows where the branch goes.
+TEST_F(DragOutline, ADraggedTopicShowsItsBranchWhileMovingAndWhileResting) {
+  ASSERT_NO_FATAL_FAILURE(GrowTopics());
+  ASSERT_NE(m_ops->AddTopic(m_first, 1), nullptr);
+  m_view->ClearSelection(-1);
+  const std::vector<COLORREF> clean = Repainted();
+
+  const CRect topic = DeviceBounds(m_first);
+  ASSERT_FALSE(topic.IsRectEmpty());
+  const CPoint start = topic.CenterPoint();
+  const CSize offset(-60, -80);
+  CRect target = topic;
+  target.OffsetRect(offset);
+  target.InflateRect(4, 4);
+  ASSERT_GE(target.top, 0);
+  ASSERT_GE(target.left, 0);
+
+  Press(start);
+  for (int step = 1; step <= 3; ++step) MoveTo(start + CSize(offset.cx * step / 3, offset.cy * step / 3));
+  ASSERT_EQ(m_view->GetPageContext()->GetDragMode(), DragMove);
+  const std::vector<COLORREF> moving = Snapshot();
+  EXPECT_GT(ChangedWithin(clean, moving, target), 0) << "the outline where the topic goes";
+
+  m_driver.Advance(kRestMilliseconds);
+  ASSERT_EQ(m_view->m_bHoverFlag1, 1) << "the rest showed the preview";
+  const std::vector<COLORREF> resting = Snapshot();
+  EXPECT_GT(ChangedWithin(clean, resting, target), 0) << "the preview where the topic goes";
+
+  // The next movement takes the preview away and the outline follows:
+  // back at the same point, the window is as it was before the rest.
+  MoveTo(start + offset + CSize(10, 0));
+  EXPECT_EQ(m_view->m_bHoverFlag1, 0);
+  MoveTo(start + offset);
+  EXPECT_EQ(ChangedWithin(moving, Snapshot(), CRect(0, 0, kWidth, kHeight)), 0);
+
+  // Escape leaves the topic where it was.
+  m_driver.PressKey(Window(), VK_ESCAPE);
+  m_driver.MouseUp(Window(), start + offset, UiTestDriver::Button::Left, 0);
+  m_driver.Pump();
+  EXPECT_EQ(DeviceBounds(m_first), topic);
+}
+
+}  // namespace
