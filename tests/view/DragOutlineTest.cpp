@@ -9,6 +9,7 @@
 
 #include "core/CPageContext.h"
 #include "core/ToolsAndDragModes.h"
+#include "platform/gdi/CBitmap.h"
 #include "platform/ui/Input.h"
 #include "tests/view/MapBuildSupport.h"
 #include "tests/view/PaintingSupport.h"
@@ -122,6 +123,30 @@ TEST_F(DragOutline, ADraggedTopicShowsItsBranchWhileMovingAndWhileResting) {
   m_driver.MouseUp(Window(), start + offset, UiTestDriver::Button::Left, 0);
   m_driver.Pump();
   EXPECT_EQ(DeviceBounds(m_first), topic);
+}
+
+// A picture that says when it goes.
+class WatchedBitmap : public CBitmap {
+ public:
+  explicit WatchedBitmap(bool& deleted) : m_deleted(deleted) {}
+  ~WatchedBitmap() override { m_deleted = true; }
+
+ private:
+  bool& m_deleted;
+};
+
+// A window closed while a drag still holds its rendered picture frees it.
+TEST_F(DragOutline, ClosingTheWindowFreesTheDragPicture) {
+  CPlexarDoc* document = OpenMap();
+  ASSERT_NE(document, nullptr);
+  CPlexarView* view = ViewOf(document);
+  ASSERT_NE(view, nullptr);
+  bool deleted = false;
+  view->m_pDragPicture = new WatchedBitmap(deleted);
+  ASSERT_TRUE(view->m_pDragPicture->CreateBitmap(8, 8, 1, 32, nullptr));
+  FrameOf(view)->DestroyWindow();
+  m_driver.Pump();
+  EXPECT_TRUE(deleted);
 }
 
 }  // namespace

@@ -506,6 +506,10 @@ CPlexarView::~CPlexarView() {
   m_pEditedShape = nullptr;
   delete[] m_pPolyPoints;
   m_pPolyPoints = nullptr;
+  // A window closed in the middle of a text-block move or a drop still
+  // holds the picture that drag rendered.
+  delete m_pDragPicture;
+  m_pDragPicture = nullptr;
   FreeSelectionEntries();
   FreeConnectorSnapshots();
   FreeDropObjects();
