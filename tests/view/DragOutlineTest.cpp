@@ -11,6 +11,7 @@
 #include "core/ToolsAndDragModes.h"
 #include "platform/gdi/CBitmap.h"
 #include "platform/ui/Input.h"
+#include "tests/view/DrawingDragSupport.h"
 #include "tests/view/MapBuildSupport.h"
 #include "tests/view/PaintingSupport.h"
 
@@ -82,6 +83,8 @@ class DragOutline : public map_build::MapBuildFixture {
   }
 };
 
+class TextBlockOutline : public drawing_drag::DrawingDragFixture {};
+
 // A topic with a sub-topic taken up and to the right: while the pointer
 // moves and while it rests, the window shows where the branch goes.
 TEST_F(DragOutline, ADraggedTopicShowsItsBranchWhileMovingAndWhileResting) {
@@ -123,6 +126,55 @@ TEST_F(DragOutline, ADraggedTopicShowsItsBranchWhileMovingAndWhileResting) {
   m_driver.MouseUp(Window(), start + offset, UiTestDriver::Button::Left, 0);
   m_driver.Pump();
   EXPECT_EQ(DeviceBounds(m_first), topic);
+}
+
+// A text block moved by its frame's edge with the Text Box tool, through
+// paths that come back onto the press point: whatever the path, the drag
+// takes off every outline it drew, at the release and at Escape.
+TEST_F(TextBlockOutline, APointerBackOnTheStartLeavesNoOutline) {
+  struct Case {
+    const char* name;
+    std::vector<CSize> path;  // from the press point
+    bool escape;              // Escape before the release
+  };
+  const Case cases[] = {
+      {"released on the start", {{12, 8}, {0, 0}}, false},
+      {"moved on from the start", {{12, 8}, {0, 0}, {24, 16}}, false},
+      {"given up on the start", {{12, 8}, {0, 0}}, true},
+  };
+  SetClientSize(m_view, 800, 400);
+  // One box a case, all of them laid out before the first drag.
+  std::vector<CShapeObject*> boxes;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    CShapeObject* box = Box(400 + 300.0 * static_cast<double>(i), 500);
+    BYTE charset = 0;
+    box->m_TextBlock->SetDefaultFormat();
+    box->m_TextBlock->SetText(CString("A text to move about"), &charset, nullptr);
+    box->RefreshGeometry();
+    boxes.push_back(box);
+  }
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    CShapeObject* box = boxes[i];
+    SCOPED_TRACE(c.name);
+    m_view->ClearSelection(-1);
+    m_view->AddToSelection(box, 1, 1);
+    m_context->m_Tool = ToolTextBox;
+    CDoublePoint edge;
+    box->LocalToWorld(&edge, CDoublePoint(0, 30));
+    const CPoint press = Device(edge);
+    // The tool finds its text block under the resting pointer.
+    MoveTo(press);
+    ForgetRecordedCalls();
+    Press(press);
+    ASSERT_EQ(m_context->GetDragMode(), DragTextBlockPending);
+    for (const CSize& offset : c.path) MoveTo(press + offset);
+    EXPECT_EQ(m_context->GetDragMode(), DragTextBlock);
+    if (c.escape) m_driver.PressKey(Window(), VK_ESCAPE);
+    Up(press + c.path.back());
+    ExpectCleanEnd();
+    m_view->ClearSelection(-1);
+  }
 }
 
 // A picture that says when it goes.

@@ -507,9 +507,10 @@ BOOL CPlexarView::FinishHandleDrag(int mode, const CDoublePoint& shownCorner, in
       context->SetPendingLayout(m_pRootGroup);
       if (object == nullptr) return TRUE;
       {
-        // The outline as the tracking drew it last.
+        // The outline as the tracking drew it last: every movement leaves
+        // it shown, back on the start point too.
         CXorFeedbackPen pen(context);
-        if (!(shownCorner == m_ptDragStart)) object->DrawDragPartFeedback();
+        object->DrawDragPartFeedback();
       }
       // The move back is the whole offset the tracking applied.
       auto record = std::make_unique<CPointAngleUndoRecord>();

@@ -135,14 +135,14 @@ void CPlexarView::TrackDrag(UINT flags, const CDoublePoint& devicePoint, BOOL tr
         m_pDragObjectB->SetGeometryEditMode(kTextBlockPart);
         m_pDragObjectB->PrepareDrag(nullptr);
       }
-      StepDraggedObject(step, false);
+      StepDraggedObject(step, false, true);
       break;
     case DragTextBlock:
       if (m_nHoverTimer == 0) StartHoverTimer();
-      StepDraggedObject(step, false);
+      StepDraggedObject(step, false, false);
       break;
     case DragNewGuide:
-      StepDraggedObject(step, true);
+      StepDraggedObject(step, true, false);
       break;
     case DragPan:
       PanStep();
@@ -275,11 +275,14 @@ void CPlexarView::FindDropTarget() {
   }
 }
 
-void CPlexarView::StepDraggedObject(const CDoublePoint& step, bool hideByLevel) {
+void CPlexarView::StepDraggedObject(const CDoublePoint& step, bool hideByLevel, bool first) {
   CMapObject* object = m_pDragObjectB;
   if (object == nullptr || (hideByLevel && object->IsHidden(3) != 0)) return;
   CXorFeedbackPen pen(m_pPageContext);
-  if (!(m_ptDragPrev == m_ptDragStart)) object->DrawDragPartFeedback();
+  // A guide shows nothing at its start point; a text block shows its
+  // outline there too, and a pointer back on the start has it to take off.
+  const bool shown = hideByLevel ? !(m_ptDragPrev == m_ptDragStart) : !first;
+  if (shown) object->DrawDragPartFeedback();
   object->DragTo(step, 0);
   if (!hideByLevel || !(m_ptDragCur == m_ptDragStart)) object->DrawDragPartFeedback();
 }

@@ -759,8 +759,10 @@ class CPlexarView : public CView,
   void MoveDragStep(const CDoublePoint& step, bool first);
   void FindDropTarget();
   // Steps the single dragged object of a text-block or guide drag; a guide
-  // hidden by the shown branch level neither moves nor shows.
-  void StepDraggedObject(const CDoublePoint& step, bool hideByLevel);
+  // hidden by the shown branch level neither moves nor shows. A text block
+  // shows its outline after every movement, the start point included, so
+  // only the first movement has none to take off.
+  void StepDraggedObject(const CDoublePoint& step, bool hideByLevel, bool first);
 
   // ---- end of move, copy, line-end and relationship drags (view/interaction/MoveDragEnd.cpp) ----
   // The end dispatcher's branches for DragMove (a copy when Ctrl is held at
