@@ -1,7 +1,7 @@
-// What the window shows while topics grown from the real Branches masters
-// are dragged with the pointer tool: the moving outline, the preview that
-// replaces it while the pointer rests, and a screen left as it was when the
-// drag is given up.
+// The outlines drags leave on the window: a topic grown from the real
+// Branches masters shows where it goes while the pointer moves and while it
+// rests, a text-block move takes off every outline it drew wherever the
+// pointer ends, and a closing window frees the picture a drag rendered.
 #include <gtest/gtest.h>
 
 #include <algorithm>
