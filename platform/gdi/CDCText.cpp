@@ -260,10 +260,9 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, const RECT* rect, LPCTSTR text,
     if (!drawn && right > boxLeft && bottom > boxTop) {
       MaskArea mask(MaskArea::kText, right - boxLeft, bottom - boxTop);
       {
+        // The area's painter starts with a black pen and no hints.
         QPainter& painter = mask.Painter();
-        painter.setRenderHint(QPainter::TextAntialiasing, d->Backend().Antialiased());
-        painter.setRenderHint(QPainter::Antialiasing, d->Backend().Antialiased());
-        painter.setPen(QColor(0, 0, 0, 255));
+        if (d->Backend().Antialiased()) painter.setRenderHints(QPainter::TextAntialiasing | QPainter::Antialiasing);
         if (turned) {
           painter.translate(deviceX - boxLeft, deviceY - boxTop);
           painter.setTransform(QTransform(turn.m11, turn.m12, turn.m21, turn.m22, 0, 0), true);

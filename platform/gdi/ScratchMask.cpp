@@ -61,28 +61,30 @@ MaskArea::~MaskArea() {
 }
 
 QPainter& MaskArea::Painter() {
+  QPainter* painter = nullptr;
   if (m_kept == nullptr) {
     if (!m_ownPainter) m_ownPainter.emplace(&*m_own);
-    return *m_ownPainter;
+    painter = &*m_ownPainter;
+  } else {
+    painter = &m_kept->painter;
+    if (!painter->isActive()) painter->begin(&m_kept->image);
   }
-  QPainter& painter = m_kept->painter;
-  if (!painter.isActive()) painter.begin(&m_kept->image);
   if (!m_reset) {
     // What the drawing code may change, set back by hand where it was
     // changed: saving and restoring the whole state costs more than the
     // drawing of a glyph.
-    if (!painter.transform().isIdentity()) painter.resetTransform();
-    if (painter.hasClipping()) painter.setClipping(false);
-    if (painter.renderHints() != QPainter::RenderHints()) painter.setRenderHints(painter.renderHints(), false);
-    if (painter.pen() != QPen(Qt::black)) painter.setPen(Qt::black);
-    if (painter.brush().style() != Qt::NoBrush) painter.setBrush(Qt::NoBrush);
-    if (painter.opacity() != 1.0) painter.setOpacity(1.0);
-    if (painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
-      painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (!painter->transform().isIdentity()) painter->resetTransform();
+    if (painter->hasClipping()) painter->setClipping(false);
+    if (painter->renderHints() != QPainter::RenderHints()) painter->setRenderHints(painter->renderHints(), false);
+    if (painter->pen() != QPen(Qt::black)) painter->setPen(Qt::black);
+    if (painter->brush().style() != Qt::NoBrush) painter->setBrush(Qt::NoBrush);
+    if (painter->opacity() != 1.0) painter->setOpacity(1.0);
+    if (painter->compositionMode() != QPainter::CompositionMode_SourceOver) {
+      painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
     m_reset = true;
   }
-  return painter;
+  return *painter;
 }
 
 QRect CoveredBox(const MaskArea& area) {
