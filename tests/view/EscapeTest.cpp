@@ -315,9 +315,7 @@ TEST_P(EscapeDuring, PutsThePageBackAsItWasBeforeThePressWithNothingLeftOnTheWin
     m_driver.Advance(row.rest);
     ASSERT_EQ(m_view->m_bHoverFlag1, 1) << "the preview shows";
   }
-  // The Escape key is a command only on its own.
-  for (UINT key : std::vector<UINT>(m_heldKeys)) Let(key);
-
+  // Keys the drag holds down stay down over Escape.
   PressEscape();
   EXPECT_EQ(m_context->GetDragMode(), DragNone);
   EXPECT_EQ(Undo()->GetOpenStep(), nullptr);
@@ -380,6 +378,49 @@ INSTANTIATE_TEST_SUITE_P(EveryDragMode, EscapeDuring, ::testing::ValuesIn(kRows)
                              if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
                            return name;
                          });
+
+// ---- modifiers held ----
+
+// A drag holds Ctrl to copy, Shift to keep to one axis, Alt to leave the
+// grid: Escape cancels it with any of them still down.
+TEST_F(EscapeFixture, EscapeCancelsAMoveWhateverModifiersAreHeld) {
+  struct Held {
+    const char* name;
+    std::vector<UINT> keys;
+    UINT flags;
+  };
+  const Held rows[] = {
+      {"Ctrl", {VK_CONTROL}, MK_CONTROL},
+      {"Shift", {VK_SHIFT}, MK_SHIFT},
+      {"Alt", {VK_MENU}, 0},
+      {"Ctrl+Shift", {VK_CONTROL, VK_SHIFT}, MK_CONTROL | MK_SHIFT},
+      {"Ctrl+Alt", {VK_CONTROL, VK_MENU}, MK_CONTROL},
+      {"Ctrl+Shift+Alt", {VK_CONTROL, VK_SHIFT, VK_MENU}, MK_CONTROL | MK_SHIFT},
+  };
+  CShapeObject* box = SelectedBox(600, 500);
+  for (const Held& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string before = Dump();
+    const INT_PTR steps = Undo()->GetSize();
+    const CPoint from = Device(Corner(box, 60, 40));
+    for (UINT key : row.keys) Hold(key);
+    Press(from, row.flags);
+    for (int i = 1; i <= 3; ++i) MoveTo(CPoint(from.x + 14 * i, from.y + 9 * i), row.flags);
+    ASSERT_EQ(m_context->GetDragMode(), DragMove);
+
+    PressEscape();
+    EXPECT_EQ(m_context->GetDragMode(), DragNone);
+    EXPECT_EQ(Undo()->GetOpenStep(), nullptr);
+    EXPECT_EQ(Dump(), before);
+    // Letting go finds no drag: nothing is copied or moved.
+    Up(CPoint(from.x + 42, from.y + 27), row.flags);
+    for (UINT key : row.keys) Let(key);
+    EXPECT_EQ(Dump(), before);
+    EXPECT_EQ(Undo()->GetSize(), steps);
+    m_view->ClearSelection(-1);
+    m_view->AddToSelection(box, 1, 1);
+  }
+}
 
 // ---- moves ----
 
