@@ -353,6 +353,15 @@ TEST_F(MainFrameTest, BranchLevelsRefreshOnlyFromTheFourthPopup) {
   EXPECT_EQ(CLevelsView::Refills(), 1);
 }
 
+// Add Text Note's item is renamed Edit Text Note only while the note has
+// text; its prompt speaks of adding, as the item does when it first shows.
+TEST_F(MainFrameTest, TheAddTextNotePromptSaysAdd) {
+  AfxGetAppOptions().m_ShowStatusBar = 1;
+  CreateFrame();
+  m_frame->SendMessage(WM_SETMESSAGESTRING, IDS_EDIT_TEXT_NOTE_COMMAND);
+  EXPECT_EQ(m_frame->m_wndStatusBar.GetPaneText(0), CString("Add Text Note"));
+}
+
 TEST_F(MainFrameTest, PromptsInTheMessagePane) {
   AfxGetAppOptions().m_ShowStatusBar = 1;
   CreateFrame();

@@ -99,7 +99,7 @@ void CPlexarView::OnUpdateEditTextNote(CCmdUI* cmdUI) {
     return;
   }
   cmdUI->Enable(TRUE);
-  cmdUI->SetText(first->m_Description.IsEmpty() ? TipPart(IDS_EDIT_TEXT_NOTE_COMMAND)
+  cmdUI->SetText(first->m_Description.IsEmpty() ? FirstLine(IDS_EDIT_TEXT_NOTE_COMMAND)
                                                 : FirstLine(IDS_TEXT_NOTE_WINDOW));
 }
 
