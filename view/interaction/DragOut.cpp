@@ -23,10 +23,13 @@
 #include "platform/base/IPrompt.h"
 #include "platform/ui/Input.h"
 #include "resources/resource.h"
+#include "view/interaction/DragDrawing.h"
 #include "view/interaction/XorFeedbackPen.h"
 #include "view/mapview/CPlexarView.h"
 
 namespace {
+
+using drag_drawing::WindowDcBinding;
 
 constexpr int kGuideType = 4;
 constexpr int kCentralTheme = 1;
@@ -44,34 +47,6 @@ CMapObject* ObjectOf(void* record) {
 void ReportOutOfMemory() {
   ShowPrompt(LoadText(IDS_OUT_OF_MEMORY), LoadText(AFX_IDS_APP_TITLE), MB_OK | MB_ICONEXCLAMATION);
 }
-
-// The window's DC on the page context's output device while it lives.
-class WindowDcOnDevice {
- public:
-  explicit WindowDcOnDevice(CPlexarView& view)
-      : m_view(view),
-        m_device(dynamic_cast<CGdiOutputDevice*>(view.GetPageContext()->GetOutputDevice())),
-        m_dc(view.GetSafeHwnd() != nullptr ? view.GetDC() : nullptr) {
-    if (m_dc != nullptr) view.OnPrepareDC(m_dc);
-    if (m_device != nullptr) {
-      m_previous = m_device->GetDC();
-      if (m_dc != nullptr) m_device->SetDC(m_dc);
-    }
-  }
-  ~WindowDcOnDevice() {
-    if (m_device != nullptr) m_device->SetDC(m_previous);
-    if (m_dc != nullptr) m_view.ReleaseDC(m_dc);
-  }
-  WindowDcOnDevice(const WindowDcOnDevice&) = delete;
-  WindowDcOnDevice& operator=(const WindowDcOnDevice&) = delete;
-  CDC* GetDC() const { return m_dc; }
-
- private:
-  CPlexarView& m_view;
-  CGdiOutputDevice* m_device;
-  CDC* m_dc;
-  CDC* m_previous = nullptr;
-};
 
 // The main window's record of the drag, kept for its length: this view
 // and page as its source, no target yet. All four go on every way out.
@@ -106,7 +81,7 @@ void CPlexarView::PutMovedObjectsBack() {
   CPageContext* context = m_pPageContext;
   if (CMapPage* page = context->GetCurrentPage()) page->SetSuspended(0);
   {
-    WindowDcOnDevice bound(*this);
+    WindowDcBinding bound(*this);
     {
       CXorFeedbackPen pen(context);
       if (m_nDragCount > kMostOutlines && m_bMoveFeedbackShown) DrawRubberBand();

@@ -20,86 +20,23 @@
 #include "objects/shape/CShapeObject.h"
 #include "platform/gdi/CGdiObject.h"
 #include "platform/ui/Input.h"
+#include "view/interaction/DragDrawing.h"
 #include "view/interaction/XorFeedbackPen.h"
 #include "view/mapview/CPlexarView.h"
 
 namespace {
 
-// Feedback modes of the objects a drag works on.
-constexpr int kResize = 6;
-constexpr int kLineEnd = 14;
+using drag_drawing::DeviceDC;
+using drag_drawing::DeviceOf;
+using drag_drawing::DrawPageLine;
+using drag_drawing::SetFeedbackMode;
+using drag_drawing::WindowDcBinding;
+
 // Above this many moved objects one common frame stands for their outlines.
 constexpr int kMostOutlines = 12;
 
-CGdiOutputDevice* DeviceOf(CPageContext* context) {
-  return dynamic_cast<CGdiOutputDevice*>(context->GetOutputDevice());
-}
 
-CDC* DeviceDC(CPageContext* context) {
-  CGdiOutputDevice* device = DeviceOf(context);
-  return device != nullptr ? device->GetDC() : nullptr;
-}
 
-// The window's DC bound to the page context's output device for Escape's
-// length; the device's former DC comes back and the DC is released on
-// every way out.
-class WindowDcScope {
- public:
-  explicit WindowDcScope(CPlexarView& view)
-      : m_view(view),
-        m_device(DeviceOf(view.GetPageContext())),
-        m_dc(view.GetSafeHwnd() != nullptr ? view.GetDC() : nullptr) {
-    if (m_dc != nullptr) view.OnPrepareDC(m_dc);
-    if (m_device != nullptr) {
-      m_previous = m_device->GetDC();
-      if (m_dc != nullptr) m_device->SetDC(m_dc);
-    }
-  }
-  WindowDcScope(const WindowDcScope&) = delete;
-  WindowDcScope& operator=(const WindowDcScope&) = delete;
-  ~WindowDcScope() {
-    if (m_device != nullptr) m_device->SetDC(m_previous);
-    if (m_dc != nullptr) m_view.ReleaseDC(m_dc);
-  }
-
- private:
-  CPlexarView& m_view;
-  CGdiOutputDevice* m_device;
-  CDC* m_dc;
-  CDC* m_previous = nullptr;
-};
-
-// The object's drag part and edit mode together: the creation and handle
-// drags set both, and an object left with either keeps drawing and
-// stepping as if dragged.
-void SetFeedbackMode(CMapObject* object, int mode) {
-  object->SetDragPart(mode);
-  object->SetGeometryEditMode(mode);
-}
-
-// The outline exactly as the drag's steps drew it: a shape shows what its
-// edit mode names (the points, the segment being drawn), other objects and
-// resized frames and lines their drag part.
-void DrawOutline(CMapObject* object, const CPodArray* points) {
-  auto* shape = dynamic_cast<CShapeObject*>(object);
-  const int mode = object->m_DragPart;
-  if (shape != nullptr && mode != kResize && mode != kLineEnd && mode != DRAG_NEW_LINE)
-    shape->DrawDragFeedback(points);
-  else
-    object->DrawDragPartFeedback();
-}
-
-void DrawPageLine(CPageContext* context, const CDoublePoint& a, const CDoublePoint& b) {
-  CGdiOutputDevice* device = DeviceOf(context);
-  if (device == nullptr || device->GetDC() == nullptr) return;
-  const int oldStyle = device->m_LineStyle;
-  device->m_LineStyle = 1;
-  const POINT from = context->PageToDevicePoint(a);
-  const POINT to = context->PageToDevicePoint(b);
-  device->MoveTo(from.x, from.y);
-  device->LineTo(to.x, to.y);
-  device->m_LineStyle = oldStyle;
-}
 
 // The figure the creation and band drags XOR onto the window between the
 // start point and the current one: a closed frame, the ellipse it spans or
@@ -163,7 +100,7 @@ void CPlexarView::OnEscape() {
   if (m_pRootGroup != nullptr) m_pRootGroup->SetPageContext(context);
 
   {
-    WindowDcScope binding(*this);
+    WindowDcBinding binding(*this);
     CancelDragChanges(mode);
     GetDocument()->CancelUndoStep();
 
@@ -244,7 +181,7 @@ void CPlexarView::CancelDragChanges(int mode) {
         CXorFeedbackPen pen(context);
         const bool shown = mode == DragNewGuide ? dragged->IsHidden(3) == 0 && !(m_ptDragCur == m_ptDragStart)
                                                 : m_FeedbackUndrawn == 0;
-        if (shown) DrawOutline(dragged, nullptr);
+        if (shown) drag_drawing::DrawHandleOutline(dragged, nullptr);
       }
       rollBack();
       if (dragged != nullptr) {
@@ -258,7 +195,7 @@ void CPlexarView::CancelDragChanges(int mode) {
       if (dragged != nullptr) {
         if (m_FeedbackUndrawn == 0) {
           CXorFeedbackPen pen(context);
-          DrawOutline(dragged, nullptr);
+          drag_drawing::DrawHandleOutline(dragged, nullptr);
         }
         SetFeedbackMode(dragged, -1);
       }
@@ -274,7 +211,7 @@ void CPlexarView::CancelDragChanges(int mode) {
         CMapObject* object = objectOf(move);
         if (object == nullptr) continue;
         DrawPageLine(context, CDoublePoint(move.x, move.y), m_ptDragCur);
-        DrawOutline(object, nullptr);
+        drag_drawing::DrawHandleOutline(object, nullptr);
         // The turn the steps applied, taken back in one.
         object->DragTo(CDoublePoint(m_dragPointsA[i] - m_dragPointsB[i], 0.0), 0);
         object->FinishDrag(nullptr);
@@ -310,7 +247,7 @@ void CPlexarView::CancelDragChanges(int mode) {
           CSelectionEntry* entry = m_selection[i];
           CMapObject* object = entry->m_pObject;
           if (object == nullptr || entry->m_points.GetSize() == 0) continue;
-          if (m_FeedbackUndrawn == 0) DrawOutline(object, &entry->m_points);
+          if (m_FeedbackUndrawn == 0) drag_drawing::DrawHandleOutline(object, &entry->m_points);
           object->DragTo(back, 0);
           SetFeedbackMode(object, -1);
         }
@@ -329,7 +266,7 @@ void CPlexarView::CancelDragChanges(int mode) {
           const CPointMove& move = m_pointMoves[i];
           CMapObject* object = objectOf(move);
           if (object == nullptr) continue;
-          if (m_FeedbackUndrawn == 0) DrawOutline(object, nullptr);
+          if (m_FeedbackUndrawn == 0) drag_drawing::DrawHandleOutline(object, nullptr);
           if (mode == DragLineEnd) object->DragTo(CDoublePoint(m_ptDragStart.x + move.x, m_ptDragStart.y + move.y), 0);
           object->m_HitIndex = -1;
           SetFeedbackMode(object, -1);

@@ -26,10 +26,15 @@
 #include "objects/shape/CTextBlock.h"
 #include "objects/shape/TextBlockUndo.h"
 #include "platform/ui/Input.h"
+#include "view/interaction/DragDrawing.h"
 #include "view/interaction/XorFeedbackPen.h"
 #include "view/mapview/CPlexarView.h"
 
 namespace {
+
+using drag_drawing::DeviceOf;
+using drag_drawing::DrawPageLine;
+using drag_drawing::SetFeedbackMode;
 
 // Feedback modes of the handle drags.
 constexpr int kTurn = 0;
@@ -54,44 +59,12 @@ constexpr int kCentralTheme = 1;
 
 bool IsKeyDown(int key) { return ::GetKeyState(key) < 0; }
 
-void SetFeedbackMode(CMapObject* object, int mode) {
-  object->SetDragPart(mode);
-  object->SetGeometryEditMode(mode);
-}
-
-// The object's XOR outline in its feedback mode: a shape shows the points,
-// text block or segment its edit mode names; lines their dragged end.
-void DrawOutline(CMapObject* object, const CPodArray* points) {
-  auto* shape = dynamic_cast<CShapeObject*>(object);
-  const int mode = object->m_DragPart;
-  if (shape != nullptr && mode != kResize && mode != kLineEnd && mode != DRAG_NEW_LINE)
-    shape->DrawDragFeedback(points);
-  else
-    object->DrawDragPartFeedback();
-}
 
 bool IsPendingHandleMode(int mode) {
   return PointKindOfPendingMode(mode) >= 0 || mode == DragRotateSelectionPending ||
          mode == DragNewConnectionPointPending;
 }
 
-CGdiOutputDevice* DeviceOf(CPageContext* context) {
-  return dynamic_cast<CGdiOutputDevice*>(context->GetOutputDevice());
-}
-
-// A straight line between two page points, solid whatever line style the
-// device keeps.
-void DrawPageLine(CPageContext* context, const CDoublePoint& a, const CDoublePoint& b) {
-  CGdiOutputDevice* device = DeviceOf(context);
-  if (device == nullptr || device->GetDC() == nullptr) return;
-  const int oldStyle = device->m_LineStyle;
-  device->m_LineStyle = 1;
-  const POINT from = context->PageToDevicePoint(a);
-  const POINT to = context->PageToDevicePoint(b);
-  device->MoveTo(from.x, from.y);
-  device->LineTo(to.x, to.y);
-  device->m_LineStyle = oldStyle;
-}
 
 CDoublePoint ControlAnchor(CMapObject* object, const CControlRow* row) {
   CDoublePoint anchor;
@@ -262,9 +235,9 @@ void CPlexarView::StepHandleDrag(const CDoublePoint& step) {
         CSelectionEntry* entry = m_selection[i];
         CMapObject* object = entry->m_pObject;
         if (object == nullptr || entry->m_points.GetSize() == 0) continue;
-        if (erase) DrawOutline(object, &entry->m_points);
+        if (erase) drag_drawing::DrawHandleOutline(object, &entry->m_points);
         object->DragTo(step, 0);
-        DrawOutline(object, &entry->m_points);
+        drag_drawing::DrawHandleOutline(object, &entry->m_points);
       }
       m_FeedbackUndrawn = 0;
       break;
@@ -277,9 +250,9 @@ void CPlexarView::StepHandleDrag(const CDoublePoint& step) {
         const CPointMove& move = m_pointMoves[i];
         CMapObject* object = objectOf(move);
         if (object == nullptr) continue;
-        if (erase) DrawOutline(object, nullptr);
+        if (erase) drag_drawing::DrawHandleOutline(object, nullptr);
         object->DragTo(CDoublePoint(m_ptDragCur.x + move.x, m_ptDragCur.y + move.y), shift);
-        DrawOutline(object, nullptr);
+        drag_drawing::DrawHandleOutline(object, nullptr);
       }
       m_FeedbackUndrawn = 0;
       break;
@@ -293,14 +266,14 @@ void CPlexarView::StepHandleDrag(const CDoublePoint& step) {
         if (object == nullptr) continue;
         const CDoublePoint centre(move.x, move.y);
         if (moved) {
-          DrawOutline(object, nullptr);
+          drag_drawing::DrawHandleOutline(object, nullptr);
           DrawPageLine(context, centre, m_ptDragPrev);
         }
         const double angle = SnapRotationAngle(centre, m_ptDragCur, m_ptDragStart);
         object->DragTo(CDoublePoint(angle - m_dragPointsB[i], 0.0), 0);
         m_dragPointsB[i] = angle;
         DrawPageLine(context, centre, m_ptDragCur);
-        DrawOutline(object, nullptr);
+        drag_drawing::DrawHandleOutline(object, nullptr);
       }
       break;
     case DragRotateSelection:
@@ -418,7 +391,7 @@ BOOL CPlexarView::FinishHandleDrag(int mode, const CDoublePoint& shownCorner, in
         for (int i = 0; i < m_selection.GetSize(); ++i) {
           CSelectionEntry* entry = m_selection[i];
           if (entry->m_pObject != nullptr && entry->m_points.GetSize() > 0 && m_FeedbackUndrawn == 0)
-            DrawOutline(entry->m_pObject, &entry->m_points);
+            drag_drawing::DrawHandleOutline(entry->m_pObject, &entry->m_points);
         }
       }
       // The points stand where the last movement put them: the record
@@ -452,7 +425,7 @@ BOOL CPlexarView::FinishHandleDrag(int mode, const CDoublePoint& shownCorner, in
           const CPointMove& move = m_pointMoves[i];
           CMapObject* object = objectOf(move);
           if (object == nullptr) continue;
-          if (m_FeedbackUndrawn == 0) DrawOutline(object, nullptr);
+          if (m_FeedbackUndrawn == 0) drag_drawing::DrawHandleOutline(object, nullptr);
           object->DragTo(CDoublePoint(m_ptDragCur.x + move.x, m_ptDragCur.y + move.y), shift);
           object->FinishDrag(nullptr);
           SetFeedbackMode(object, -1);
@@ -557,7 +530,7 @@ void CPlexarView::FinishRotateDrag(bool text, const CDoublePoint& shownCorner) {
       if (object == nullptr) continue;
       // Every movement left the radius line and the outline on the screen.
       DrawPageLine(context, CDoublePoint(move.x, move.y), shownCorner);
-      DrawOutline(object, nullptr);
+      drag_drawing::DrawHandleOutline(object, nullptr);
       object->FinishDrag(nullptr);
       object->SetGeometryEditMode(-1);
     }

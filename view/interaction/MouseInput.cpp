@@ -17,6 +17,7 @@
 #include "platform/ui/Cursors.h"
 #include "platform/ui/Input.h"
 #include "view/interaction/CRichEditEx.h"
+#include "view/interaction/DragDrawing.h"
 #include "view/interaction/PointerInput.h"
 #include "view/mapview/CPlexarView.h"
 
@@ -28,40 +29,7 @@ constexpr std::int64_t kClickDistanceSquared = 9;
 // The band along the client edges that starts the drag auto-scroll.
 constexpr int kAutoScrollMargin = 10;
 
-// The window's DC bound to the page context's output device for the life
-// of a handler; the device's former DC comes back at the end.
-class WindowDcBinding {
- public:
-  explicit WindowDcBinding(CPlexarView& view)
-      : m_view(view),
-        m_device(dynamic_cast<CGdiOutputDevice*>(view.GetPageContext()->GetOutputDevice())),
-        m_dc(view.GetSafeHwnd() != nullptr ? view.GetDC() : nullptr) {
-    if (m_dc != nullptr) view.OnPrepareDC(m_dc);
-    if (m_device != nullptr) {
-      m_previous = m_device->GetDC();
-      if (m_dc != nullptr) m_device->SetDC(m_dc);
-    }
-  }
-  ~WindowDcBinding() {
-    Unbind();
-    if (m_dc != nullptr) m_view.ReleaseDC(m_dc);
-  }
-  WindowDcBinding(const WindowDcBinding&) = delete;
-  WindowDcBinding& operator=(const WindowDcBinding&) = delete;
-
-  CDC* GetDC() const { return m_dc; }
-  void Unbind() {
-    if (m_device != nullptr && m_bound) m_device->SetDC(m_previous);
-    m_bound = false;
-  }
-
- private:
-  CPlexarView& m_view;
-  CGdiOutputDevice* m_device;
-  CDC* m_dc;
-  CDC* m_previous = nullptr;
-  bool m_bound = true;
-};
+using drag_drawing::WindowDcBinding;
 
 // Takes the drop-target frame a drag left on the window off it: drawing
 // it again with XOR leaves the window as it was before the drag.

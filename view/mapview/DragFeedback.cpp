@@ -15,6 +15,7 @@
 #include "objects/shape/CShapeObject.h"
 #include "objects/shape/CTextBlock.h"
 #include "platform/gdi/CGdiObject.h"
+#include "view/interaction/DragDrawing.h"
 #include "view/mapview/CPlexarView.h"
 #include "view/mapview/DragPictureCanvas.h"
 
@@ -32,14 +33,8 @@ constexpr UINT kPreviewClearedBit = 0x400;
 constexpr UINT kPreviewSetBit = 0x200;
 constexpr int kMoveEditMode = 3;
 
-CGdiOutputDevice* DeviceOf(CPageContext* context) {
-  return context != nullptr ? dynamic_cast<CGdiOutputDevice*>(context->GetOutputDevice()) : nullptr;
-}
-
-CDC* DeviceDC(CPageContext* context) {
-  CGdiOutputDevice* device = DeviceOf(context);
-  return device != nullptr ? device->GetDC() : nullptr;
-}
+using drag_drawing::DeviceDC;
+using drag_drawing::DeviceOf;
 
 // The creation frame from a to b as one closed polyline, so that each of
 // its pixels is touched once.
