@@ -198,6 +198,8 @@ TEST_F(ClipboardForms, EachCommandReachesTheWorkerItsOrderOfFormatsChooses) {
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.name);
+    // Text pasted with a shape selected would go into that shape's text.
+    m_view->ClearSelection(-1);
     CShapeObject* edited = nullptr;
     if (each.command == PasteWhileEditing) {
       edited = AddBox(m_root, 900, 900);
@@ -219,6 +221,12 @@ TEST_F(ClipboardForms, EachCommandReachesTheWorkerItsOrderOfFormatsChooses) {
       EXPECT_STREQ(text, "pasted");
       m_view->EndTextEdit(FALSE, FALSE);
       continue;
+    }
+    if (each.made == Made::TextBox) {
+      // The text box made for the text is left open for editing.
+      ASSERT_EQ(m_root->GetMemberCount(), members + 1);
+      EXPECT_EQ(static_cast<CMapObject*>(m_view->m_pEditedShape), m_root->GetMember(members));
+      m_view->EndTextEdit(TRUE, FALSE);
     }
     EXPECT_EQ(m_view->IsEditingText(), FALSE);
     if (each.made == Made::None) {

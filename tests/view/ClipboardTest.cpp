@@ -143,6 +143,44 @@ TEST_F(Clipboard, PasteInPlacePutsTheCopyWhereTheSourceWas) {
   EXPECT_EQ(Selected(0), pasted);
 }
 
+// What leaves a drawing is at scale 1; a drawing of scale 2 takes it in at
+// twice the size, centred where the paste puts it.
+TEST_F(Clipboard, PastedObjectsTakeTheDrawingScale) {
+  CShapeObject* box = AddBox(m_root, 700, 400);
+  const double width = box->m_Cells.Width.GetValue();
+  const double height = box->m_Cells.Height.GetValue();
+  SelectOnly(box);
+  m_view->OnEditCopy();
+  CDoubleCell* scale = m_document->GetDrawing()->GetScaleCell();
+  scale->SetDouble(2.0);
+
+  CRect client;
+  m_view->GetClientRect(&client);
+  CDoublePoint middle(client.Width() * 0.5, client.Height() * 0.5);
+  m_view->GetPageContext()->DeviceToPagePoint(middle);
+  struct Case {
+    const char* name;
+    void (CPlexarView::*paste)();
+    CDoublePoint centre;
+  };
+  const Case cases[] = {
+      {"Paste", &CPlexarView::OnEditPaste, middle},
+      {"Paste in Place", &CPlexarView::OnEditPasteInPlace, CDoublePoint(1400, 800)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int members = m_root->GetMemberCount();
+    (m_view->*c.paste)();
+    ASSERT_EQ(m_root->GetMemberCount(), members + 1);
+    CMapObject* pasted = m_root->GetMember(members);
+    EXPECT_DOUBLE_EQ(pasted->m_Cells.Width.GetValue(), 2 * width);
+    EXPECT_DOUBLE_EQ(pasted->m_Cells.Height.GetValue(), 2 * height);
+    EXPECT_NEAR(pasted->m_Cells.OriginX.GetValue(), c.centre.x, 1.0);
+    EXPECT_NEAR(pasted->m_Cells.OriginY.GetValue(), c.centre.y, 1.0);
+  }
+  scale->SetDouble(1.0);
+}
+
 TEST_F(Clipboard, TextWithoutTerminatorIsReadToTheEndOfItsBlock) {
   Offer(CF_TEXT, "abc");
   const int members = m_root->GetMemberCount();

@@ -45,7 +45,7 @@ CString FirstLine(UINT id) {
   return newline >= 0 ? text.Left(newline) : text;
 }
 
-// The tip half of a command's prompt: what the item says when it adds.
+// The tip half of a command's prompt.
 CString TipPart(UINT id) {
   CString text = LoadText(id);
   const int newline = text.Find('\n');

@@ -44,6 +44,7 @@
 #include "resources/resource.h"
 #include "view/interaction/CRichEditEx.h"
 #include "view/interaction/NativePasteStream.h"
+#include "view/interaction/PastedObjects.h"
 #include "view/mapview/CPlexarView.h"
 
 namespace {
@@ -52,18 +53,9 @@ constexpr int kGuideType = 4;
 constexpr int kUnglueBegin = 115;
 constexpr int kUnglueEnd = 116;
 constexpr UINT kCommandFailed = 61705;
-constexpr UINT kPastedStateBits = PendingUpdate::EndsFixed | PendingUpdate::UpdateSizeInGroup |
-                                  PendingUpdate::UpdatePinInGroup;
-
-CLIPFORMAT DrawingFormat() { return static_cast<CLIPFORMAT>(CPlexarDoc::GetDrawingClipboardFormat()); }
-
-CLIPFORMAT LibraryFormat() {
-  static const CLIPFORMAT format = static_cast<CLIPFORMAT>(RegisterClipboardFormat("Plexar Library Object"));
-  return format;
-}
 
 bool HasNativeData(COleDataObject& data) {
-  return data.IsDataAvailable(DrawingFormat()) || data.IsDataAvailable(LibraryFormat());
+  return data.IsDataAvailable(NativeDrawingFormat()) || data.IsDataAvailable(NativeLibraryFormat());
 }
 
 bool EditorHasSelection(CRichEditEx* editor) {
@@ -102,20 +94,6 @@ double DrawingScale(CPageContext* context) {
   return scale > 0.0 && std::isfinite(scale) ? scale : 1.0;
 }
 
-// Brings a carrier copied at drawing scale 1 to the drawing's scale: plain
-// sizes and places of the carrier and its members; formulas follow them.
-void ScaleCarrier(CMapObject* carrier, double scale) {
-  if (carrier == nullptr || scale == 1.0) return;
-  auto apply = [scale](CMapObject& each) {
-    for (CCell* cell : {static_cast<CCell*>(&each.m_Cells.Width), static_cast<CCell*>(&each.m_Cells.Height),
-                        static_cast<CCell*>(&each.m_Cells.OriginX), static_cast<CCell*>(&each.m_Cells.OriginY)})
-      if (cell->GetFormula().IsEmpty()) cell->SetDouble(cell->GetDouble() * scale);
-  };
-  apply(*carrier);
-  for (int i = 0; i < carrier->GetMemberCount(); ++i)
-    if (CMapObject* member = carrier->GetMember(i)) apply(*member);
-}
-
 void MoveUnprotected(CMapObject* object, const CDoublePoint& offset, const CMapObjectArray& moved) {
   const int protection = object->m_Protection;
   object->m_Protection = 0;
@@ -129,20 +107,6 @@ void RecordGlueActions(CPlexarDoc* document, CMapObject* object) {
   if (object->m_pGluedEnd != nullptr) document->AddUndoAction(std::make_unique<CUndoAction>(kUnglueEnd, object));
 }
 
-void RecordAdded(CPlexarDoc* document, CMapObject* root, const CMapObjectArray& objects) {
-  auto record = std::make_unique<CObjectSetUndoRecord>();
-  for (int i = 0; i < objects.GetSize(); ++i) record->m_Objects.Add(objects[i]);
-  document->AddUndoAction(std::make_unique<CUndoAction>(UndoRemoveObjects, root, std::move(record)));
-}
-
-// A drag from a view of the same document keeps the undo step open that
-// covers both the drop and the removal of the moved objects.
-bool DragSourceHoldsStep(const CPlexarDoc* document) {
-  IDocumentApplication* application = GetDocumentApplication();
-  const CMapDragState* drag = application != nullptr ? application->GetMapDragState() : nullptr;
-  return drag != nullptr && drag->startView != nullptr && drag->startView->GetDocument() == document;
-}
-
 // The clipboard's data object attached to data; a clipboard that cannot be
 // opened throws the OLE exception with its status.
 void AttachClipboardOrThrow(COleDataObject& data) {
@@ -153,22 +117,14 @@ void AttachClipboardOrThrow(COleDataObject& data) {
   clipboard->InternalRelease();
 }
 
-// Moves the carrier's members onto the page's root group, in their order,
-// with new ids on the given layer; they are listed in pasted.
-void MoveCarriedToPage(CGroupObject* carrier, CGroupObject* root, CPageContext* context, int layer,
-                       CMapObjectArray& pasted) {
-  const CPointTransform frame = root->GetLocalFrame();
-  while (carrier->GetMemberCount() > 0) {
-    CMapObject* object = carrier->GetMember(0);
-    carrier->RemoveMember(0);
-    object->SetPageContext(context);
-    object->AssignObjectId();
-    object->SetLayer(layer, false, true);
-    object->SetGroup(root);
-    object->SetWorldTransform(&frame);
-    pasted.Add(object);
-    root->AddChild(object);
-  }
+// Takes the native carrier's objects, brought to the drawing, onto the
+// page's root group, in their order, with new ids on the current layer;
+// they are listed in pasted.
+void MoveCarriedToPage(CPlexarView& view, CGroupObject& carrier, bool library, CMapObjectArray& pasted) {
+  FitCarrierToDrawing(view, carrier, library);
+  CGroupObject* root = view.m_pRootGroup;
+  TakeCarriedObjects(carrier, *root, view.GetPageContext(), view.GetDocument()->m_Drawing.GetCurrentLayer(), pasted);
+  for (int i = 0; i < pasted.GetSize(); ++i) root->AddChild(pasted[i]);
 }
 
 }  // namespace
@@ -227,8 +183,8 @@ void CPlexarView::OnUpdateEditPaste(CCmdUI* cmdUI) {
   COleDataObject data;
   BOOL enable = FALSE;
   if (data.AttachClipboard())
-    enable = data.IsDataAvailable(DrawingFormat()) || COleClientItem::CanCreateFromData(&data) ||
-             data.IsDataAvailable(CF_TEXT) || data.IsDataAvailable(LibraryFormat());
+    enable = data.IsDataAvailable(NativeDrawingFormat()) || COleClientItem::CanCreateFromData(&data) ||
+             data.IsDataAvailable(CF_TEXT) || data.IsDataAvailable(NativeLibraryFormat());
   cmdUI->Enable(enable);
 }
 
@@ -287,8 +243,8 @@ void CPlexarView::PasteAt(const CDoublePoint& point, CPoint device, bool pointer
 
 int CPlexarView::PasteNative(COleDataObject* data, const CDoublePoint& point) {
   if (data == nullptr || m_pPageContext == nullptr || m_pRootGroup == nullptr) return 0;
-  const bool drawing = data->IsDataAvailable(DrawingFormat()) != FALSE;
-  std::unique_ptr<CFile> file(data->GetFileData(drawing ? DrawingFormat() : LibraryFormat()));
+  const bool drawing = data->IsDataAvailable(NativeDrawingFormat()) != FALSE;
+  std::unique_ptr<CFile> file(data->GetFileData(drawing ? NativeDrawingFormat() : NativeLibraryFormat()));
   if (file == nullptr) return 0;
   CPlexarDoc* document = GetDocument();
   NativePasteStream stream;
@@ -312,19 +268,10 @@ int CPlexarView::PasteNative(COleDataObject* data, const CDoublePoint& point) {
   context->BeginBatchEdit(nullptr);
   context->BeginCopyTable();
   CMapObjectArray pasted;
-  MoveCarriedToPage(carrier, m_pRootGroup, context, document->m_Drawing.GetCurrentLayer(), pasted);
+  MoveCarriedToPage(*this, *carrier, !drawing, pasted);
   for (int i = 0; i < pasted.GetSize(); ++i) {
     pasted[i]->BindToPage(context, &pasted);
     pasted[i]->RestoreParentFromGlue();
-  }
-  if (drawing) {
-    ScaleCarrier(carrier, DrawingScale(context));
-  } else if (pasted.GetSize() > 0) {
-    CMapObject* first = pasted[0];
-    const double pinX = first->m_Cells.OriginX.GetValue() + first->m_Cells.LocPinX.GetValue();
-    const double pinY = first->m_Cells.OriginY.GetValue() + first->m_Cells.LocPinY.GetValue();
-    if (!record_fields::IsGuarded(carrier->m_Cells.Width)) carrier->m_Cells.Width.SetDouble(2 * pinX);
-    if (!record_fields::IsGuarded(carrier->m_Cells.Height)) carrier->m_Cells.Height.SetDouble(2 * pinY);
   }
   context->EndCopyTable();
   document->MergeFonts(pasted, stream.fonts.get());
@@ -346,7 +293,7 @@ int CPlexarView::PasteNative(COleDataObject* data, const CDoublePoint& point) {
   }
   const bool ownStep = !DragSourceHoldsStep(document);
   if (ownStep) document->BeginUndoStep();
-  RecordAdded(document, m_pRootGroup, pasted);
+  RecordAddedObjects(document, m_pRootGroup, pasted);
   for (int i = 0; i < pasted.GetSize(); ++i) {
     AddToSelection(pasted[i], 1, 1);
     RecordGlueActions(document, pasted[i]);
@@ -364,11 +311,11 @@ int CPlexarView::PasteNative(COleDataObject* data, const CDoublePoint& point) {
 
 void CPlexarView::OnEditPasteInPlace() {
   COleDataObject data;
-  if (!data.AttachClipboard() || !data.IsDataAvailable(DrawingFormat())) {
+  if (!data.AttachClipboard() || !data.IsDataAvailable(NativeDrawingFormat())) {
     OnEditPaste();
     return;
   }
-  std::unique_ptr<CFile> file(data.GetFileData(DrawingFormat()));
+  std::unique_ptr<CFile> file(data.GetFileData(NativeDrawingFormat()));
   if (file == nullptr) return;
   CPlexarDoc* document = GetDocument();
   NativePasteStream stream;
@@ -388,11 +335,10 @@ void CPlexarView::OnEditPasteInPlace() {
   context->BeginBatchEdit(nullptr);
   context->BeginCopyTable();
   CMapObjectArray pasted;
-  MoveCarriedToPage(carrier, m_pRootGroup, context, document->m_Drawing.GetCurrentLayer(), pasted);
+  MoveCarriedToPage(*this, *carrier, false, pasted);
   for (int i = 0; i < pasted.GetSize(); ++i) pasted[i]->BindToPage(context, &pasted);
   context->EndCopyTable();
   const double scale = DrawingScale(context);
-  ScaleCarrier(carrier, scale);
 
   CDoublePoint position;
   if (stream.hasPosition) {
@@ -404,7 +350,7 @@ void CPlexarView::OnEditPasteInPlace() {
     context->DeviceToPagePoint(position);
   }
   document->MergeFonts(pasted, stream.fonts.get());
-  RecordAdded(document, m_pRootGroup, pasted);
+  RecordAddedObjects(document, m_pRootGroup, pasted);
   CDoublePoint local;
   m_pRootGroup->WorldToLocal(&local, position);
   const CDoublePoint offset(local.x - carrier->m_Cells.Width.GetDouble() / 2,
@@ -461,23 +407,6 @@ CDoublePoint CPlexarView::PastePointInRoot(int x, int y) {
   return local;
 }
 
-namespace {
-
-// A new picture object bound to the page, owned by the root group with a
-// new id and no parent transform.
-template <class Picture>
-Picture* NewPagePicture(CPageContext* context, CGroupObject* root) {
-  auto* picture = new Picture;
-  picture->SetPageContext(context);
-  picture->SetGroup(root);
-  picture->AssignObjectId();
-  const CPointTransform frame = root->GetLocalFrame();
-  picture->SetWorldTransform(&frame);
-  return picture;
-}
-
-}  // namespace
-
 int CPlexarView::PasteOleObject(COleDataObject* data, int x, int y) {
   if (data == nullptr || m_pPageContext == nullptr || m_pRootGroup == nullptr) return 0;
   CPlexarDoc* document = GetDocument();
@@ -507,96 +436,51 @@ int CPlexarView::PasteOleObject(COleDataObject* data, int x, int y) {
 
 CMapObject* CPlexarView::PasteBitmap(COleDataObject* data, int x, int y) {
   if (data == nullptr || m_pPageContext == nullptr || m_pRootGroup == nullptr) return nullptr;
-  FORMATETC request;
-  request.cfFormat = CF_BITMAP;
-  request.tymed = TYMED_GDI;
   STGMEDIUM medium;
-  if (!data->GetData(CF_BITMAP, &medium, &request)) return nullptr;
-  if (medium.tymed != TYMED_GDI || medium.hBitmap == nullptr) {
-    ReleaseStgMedium(&medium);
-    return nullptr;
-  }
+  if (!GetBitmapMedium(*data, medium)) return nullptr;
   // This platform's bitmaps hold their colours: no palette goes with them.
   const CDoublePoint at = PastePointInRoot(x, y);
-  CRasterPictureObject* picture = nullptr;
+  auto picture = NewPagePicture<CRasterPictureObject>(m_pPageContext, m_pRootGroup);
   try {
-    picture = NewPagePicture<CRasterPictureObject>(m_pPageContext, m_pRootGroup);
+    if (picture == nullptr) throw 0;
+    picture->AssignObjectId();
     picture->SetBitmap(medium.hBitmap, nullptr, at.x, at.y, TRUE);
     medium.hBitmap = nullptr;  // the picture owns it now
   } catch (...) {
-    delete picture;
     ReleaseStgMedium(&medium);
     return nullptr;
   }
   ReleaseStgMedium(&medium);
-  AddPastedPicture(picture, false);
-  return picture;
+  AddPastedPicture(picture.get(), false);
+  return picture.release();
 }
 
 CMapObject* CPlexarView::PasteMetafile(COleDataObject* data, int x, int y) {
   if (data == nullptr || m_pPageContext == nullptr || m_pRootGroup == nullptr) return nullptr;
-  FORMATETC request;
-  request.cfFormat = CF_ENHMETAFILE;
-  request.tymed = TYMED_ENHMF;
   STGMEDIUM medium;
-  if (!data->GetData(CF_ENHMETAFILE, &medium, &request)) return nullptr;
-  if (medium.tymed != TYMED_ENHMF || medium.hEnhMetaFile == nullptr) {
-    ReleaseStgMedium(&medium);
-    return nullptr;
-  }
+  if (!GetMetafileMedium(*data, medium)) return nullptr;
   const CDoublePoint at = PastePointInRoot(x, y);
-  CVectorPictureObject* picture = nullptr;
+  auto picture = NewPagePicture<CVectorPictureObject>(m_pPageContext, m_pRootGroup);
   try {
-    picture = NewPagePicture<CVectorPictureObject>(m_pPageContext, m_pRootGroup);
+    if (picture == nullptr) throw 0;
+    picture->AssignObjectId();
     HENHMETAFILE metafile = medium.hEnhMetaFile;
     medium.hEnhMetaFile = nullptr;  // the picture takes it over
     if (picture->SetMetafile(metafile) == 0) throw 0;
     picture->SetPosition(at.x, at.y);
   } catch (...) {
-    delete picture;
     ReleaseStgMedium(&medium);
     return nullptr;
   }
-  AddPastedPicture(picture, true);
-  return picture;
+  AddPastedPicture(picture.get(), true);
+  return picture.release();
 }
-
-namespace {
-
-// The text of a CF_TEXT block, up to its terminator or the end of the
-// block, whichever comes first; false when there is none.
-bool ReadTextBlock(COleDataObject& data, CString& text, BYTE& charset) {
-  HGLOBAL block = data.GetGlobalData(CF_TEXT);
-  if (block == nullptr) return false;
-  const SIZE_T size = GlobalSize(block);
-  const char* bytes = static_cast<const char*>(GlobalLock(block));
-  if (bytes != nullptr) {
-    text = CString(bytes, static_cast<int>(strnlen(bytes, size)));
-    GlobalUnlock(block);
-  }
-  GlobalFree(block);
-  LCID locale = GetUserDefaultLCID();
-  if (HGLOBAL localeBlock = data.GetGlobalData(CF_LOCALE)) {
-    if (GlobalSize(localeBlock) >= sizeof(WORD)) {
-      WORD word = 0;
-      std::memcpy(&word, GlobalLock(localeBlock), sizeof word);
-      GlobalUnlock(localeBlock);
-      locale = word;
-    }
-    GlobalFree(localeBlock);
-  }
-  charset = 0;
-  GetLocaleCharset(locale, charset);
-  return bytes != nullptr;
-}
-
-}  // namespace
 
 int CPlexarView::PasteText(COleDataObject* data, const CDoublePoint& point) {
   if (data == nullptr || !data->IsDataAvailable(CF_TEXT)) return 0;
   CString text;
   BYTE charset = 0;
-  if (!ReadTextBlock(*data, text, charset) || text.IsEmpty()) return 0;
+  if (!ReadClipboardText(*data, text, charset) || text.IsEmpty()) return 0;
   if (m_pEditedShape != nullptr) {
     // The text keeps the caret's format in the charset it came in.
     CHARFORMAT format{};
@@ -607,22 +491,7 @@ int CPlexarView::PasteText(COleDataObject* data, const CDoublePoint& point) {
     m_pTextEditor->ReplaceSelByCharset(text, format);
     return 1;
   }
-  CShapeObject* box = CreatePastedTextBox(point, text, nullptr, charset);
-  if (box == nullptr) return 0;
-  CPlexarDoc* document = GetDocument();
-  box->AssignObjectId();
-  box->SetLayer(document->m_Drawing.GetCurrentLayer(), false, true);
-  m_pRootGroup->AddChild(box);
-  document->BeginUndoStep();
-  auto record = std::make_unique<CGroupUndoRecord>();
-  record->m_GroupHandle = m_pRootGroup->GetHandle();
-  document->AddUndoAction(std::make_unique<CUndoAction>(UndoRemoveObject, box, std::move(record)));
-  ClearSelection(-1);
-  AddToSelection(box, 1, 1);
-  document->EndUndoStep();
-  document->UpdateAllScrollBars();
-  document->RedrawAllViews(0, 0);
-  return 1;
+  return InsertPastedText(text, charset, point);
 }
 
 int CPlexarView::PasteTextIntoEditor(const CDoublePoint& point) {
@@ -675,7 +544,7 @@ void CPlexarView::OnEditDuplicate() {
   context->BeginBatchEdit(nullptr);
   for (int i = 0; i < cloneList.GetSize(); ++i) cloneList[i]->BindToPage(context, &cloneList);
   context->EndCopyTable();
-  RecordAdded(document, m_pRootGroup, cloneList);
+  RecordAddedObjects(document, m_pRootGroup, cloneList);
   for (const Clone& each : clones) {
     CMapObject* clone = each.clone;
     clone->RestoreParentFromGlue();

@@ -42,12 +42,16 @@
 #include "platform/ui/framework/ole/COleDataObject.h"
 #include "platform/ui/framework/ole/COleDataSource.h"
 #include "resources/resource.h"
+#include "view/interaction/DragDrawing.h"
 #include "view/interaction/NativePasteStream.h"
+#include "view/interaction/PastedObjects.h"
 #include "view/interaction/XorFeedbackPen.h"
 #include "view/mapview/CPlexarView.h"
 #include "view/mapview/DragPictureCanvas.h"
 
 namespace {
+
+using drag_drawing::WindowDcBinding;
 
 constexpr int kKindNone = 0;
 constexpr int kKindDrawing = 1;
@@ -80,15 +84,6 @@ constexpr LONG kMostDescriptorPixels = 32767;
 // The fixed part of "Object Descriptor": its size, class, aspect, sizel,
 // pointl, status and the two name offsets.
 constexpr SIZE_T kDescriptorSize = 52;
-constexpr UINT kPastedStateBits =
-    PendingUpdate::EndsFixed | PendingUpdate::UpdateSizeInGroup | PendingUpdate::UpdatePinInGroup;
-
-CLIPFORMAT DrawingFormat() { return static_cast<CLIPFORMAT>(CPlexarDoc::GetDrawingClipboardFormat()); }
-
-CLIPFORMAT LibraryFormat() {
-  static const CLIPFORMAT format = static_cast<CLIPFORMAT>(RegisterClipboardFormat("Plexar Library Object"));
-  return format;
-}
 
 CMapDragState* DragState() {
   IDocumentApplication* application = GetDocumentApplication();
@@ -131,37 +126,6 @@ class DrawingGuard {
  private:
   CPlexarDoc* m_document;
   bool m_taken = false;
-};
-
-// A window DC bound to the page context's output device for a scope; the
-// device's former DC comes back at the end.
-class DropDcBinding {
- public:
-  explicit DropDcBinding(CPlexarView& view)
-      : m_view(view),
-        m_device(view.GetPageContext() != nullptr
-                     ? dynamic_cast<CGdiOutputDevice*>(view.GetPageContext()->GetOutputDevice())
-                     : nullptr),
-        m_dc(view.GetSafeHwnd() != nullptr ? view.GetDC() : nullptr) {
-    if (m_dc != nullptr) view.OnPrepareDC(m_dc);
-    if (m_device != nullptr) {
-      m_previous = m_device->GetDC();
-      if (m_dc != nullptr) m_device->SetDC(m_dc);
-    }
-  }
-  DropDcBinding(const DropDcBinding&) = delete;
-  DropDcBinding& operator=(const DropDcBinding&) = delete;
-  ~DropDcBinding() {
-    if (m_device != nullptr) m_device->SetDC(m_previous);
-    if (m_dc != nullptr) m_view.ReleaseDC(m_dc);
-  }
-  CDC* GetDC() const { return m_dc; }
-
- private:
-  CPlexarView& m_view;
-  CGdiOutputDevice* m_device;
-  CDC* m_dc;
-  CDC* m_previous = nullptr;
 };
 
 // Moves a drop object by a page step whatever its protection says.
@@ -308,9 +272,9 @@ int CPlexarView::BuildDropObjects(COleDataObject* data, CPoint point) {
   int kind = kKindNone;
   m_nDragCount = 0;
   try {
-    if (data->IsDataAvailable(DrawingFormat())) {
+    if (data->IsDataAvailable(NativeDrawingFormat())) {
       kind = BuildNativeDropObjects(data, point, false);
-    } else if (data->IsDataAvailable(LibraryFormat())) {
+    } else if (data->IsDataAvailable(NativeLibraryFormat())) {
       kind = BuildNativeDropObjects(data, point, true);
     } else if (data->IsDataAvailable(CF_BITMAP)) {
       kind = BuildBitmapDropObject(data, point);
@@ -349,7 +313,7 @@ int CPlexarView::BuildDropObjects(COleDataObject* data, CPoint point) {
 
 int CPlexarView::BuildNativeDropObjects(COleDataObject* data, CPoint point, bool library) {
   if (m_pRootGroup == nullptr) return kKindNone;
-  std::unique_ptr<CFile> file(data->GetFileData(library ? LibraryFormat() : DrawingFormat()));
+  std::unique_ptr<CFile> file(data->GetFileData(library ? NativeLibraryFormat() : NativeDrawingFormat()));
   if (file == nullptr) return kKindNone;
   CPlexarDoc* document = GetDocument();
   NativePasteStream stream;
@@ -366,30 +330,11 @@ int CPlexarView::BuildNativeDropObjects(COleDataObject* data, CPoint point, bool
 
   CPageContext* context = m_pPageContext;
   carrier->SetPageContext(context);
-  if (!library) {
-    ScaleToDrawing(carrier);
-  } else {
-    CMapObject* first = carrier->GetMember(0);
-    const double pinX = first->m_Cells.OriginX.GetValue() + first->m_Cells.LocPinX.GetValue();
-    const double pinY = first->m_Cells.OriginY.GetValue() + first->m_Cells.LocPinY.GetValue();
-    if (!record_fields::IsGuarded(carrier->m_Cells.Width)) carrier->m_Cells.Width.SetDouble(2 * pinX);
-    if (!record_fields::IsGuarded(carrier->m_Cells.Height)) carrier->m_Cells.Height.SetDouble(2 * pinY);
-  }
+  FitCarrierToDrawing(*this, *carrier, library);
 
-  const int layer = document->m_Drawing.GetCurrentLayer();
-  const CPointTransform frame = m_pRootGroup->GetLocalFrame();
   context->BeginCopyTable();
-  while (carrier->GetMemberCount() > 0) {
-    CMapObject* object = carrier->GetMember(0);
-    carrier->RemoveMember(0);
-    object->SetPageContext(context);
-    object->AssignObjectId();
-    object->SetLayer(layer, false, true);
-    object->SetGroup(m_pRootGroup);
-    object->SetWorldTransform(&frame);
-    object->SetTextSizeFormulas();
-    m_dropObjects.Add(object);
-  }
+  TakeCarriedObjects(*carrier, *m_pRootGroup, context, document->m_Drawing.GetCurrentLayer(), m_dropObjects);
+  for (int i = 0; i < m_dropObjects.GetSize(); ++i) m_dropObjects[i]->SetTextSizeFormulas();
   for (int i = 0; i < m_dropObjects.GetSize(); ++i) m_dropObjects[i]->BindToPage(context, &m_dropObjects);
   context->EndCopyTable();
   document->MergeFonts(m_dropObjects, stream.fonts.get());
@@ -441,80 +386,18 @@ int CPlexarView::BuildNativeDropObjects(COleDataObject* data, CPoint point, bool
   return library ? kKindLibrary : kKindDrawing;
 }
 
-namespace {
-
-// A picture made for a drop: bound to the page and owned by its root
-// group, with no id until the drop.
-template <class Picture>
-std::unique_ptr<Picture> NewDropPicture(CPageContext* context, CGroupObject* root) {
-  std::unique_ptr<Picture> picture(new (std::nothrow) Picture);
-  if (picture == nullptr) return picture;
-  picture->SetPageContext(context);
-  picture->SetGroup(root);
-  const CPointTransform frame = root->GetLocalFrame();
-  picture->SetWorldTransform(&frame);
-  return picture;
-}
-
-// The device point in the root group's frame.
-CDoublePoint RootPoint(CPageContext* context, CGroupObject* root, CPoint point) {
-  CDoublePoint page(point.x, point.y);
-  context->DeviceToPagePoint(page);
-  CDoublePoint local;
-  root->WorldToLocal(&local, page);
-  return local;
-}
-
-// The text of a CF_TEXT block up to its terminator or the block's end, in
-// the charset of CF_LOCALE or the user's locale; false without text.
-bool ReadDroppedText(COleDataObject& data, CString& text, BYTE& charset) {
-  HGLOBAL block = data.GetGlobalData(CF_TEXT);
-  if (block == nullptr) return false;
-  const SIZE_T size = GlobalSize(block);
-  const char* bytes = static_cast<const char*>(GlobalLock(block));
-  if (bytes != nullptr) {
-    text = CString(bytes, static_cast<int>(strnlen(bytes, std::min<SIZE_T>(size, 0x7FFFFFFF))));
-    GlobalUnlock(block);
-  }
-  GlobalFree(block);
-  LCID locale = GetUserDefaultLCID();
-  if (HGLOBAL localeBlock = data.GetGlobalData(CF_LOCALE)) {
-    if (GlobalSize(localeBlock) >= sizeof(WORD)) {
-      WORD word = 0;
-      if (const void* at = GlobalLock(localeBlock)) {
-        std::memcpy(&word, at, sizeof word);
-        GlobalUnlock(localeBlock);
-        locale = word;
-      }
-    }
-    GlobalFree(localeBlock);
-  }
-  charset = 0;
-  GetLocaleCharset(locale, charset);
-  return bytes != nullptr;
-}
-
-}  // namespace
-
 int CPlexarView::BuildBitmapDropObject(COleDataObject* data, CPoint point) {
   if (m_pRootGroup == nullptr) return kKindNone;
-  FORMATETC request;
-  request.cfFormat = CF_BITMAP;
-  request.tymed = TYMED_GDI;
   STGMEDIUM medium;
-  if (!data->GetData(CF_BITMAP, &medium, &request)) return kKindNone;
-  if (medium.tymed != TYMED_GDI || medium.hBitmap == nullptr) {
-    ReleaseStgMedium(&medium);
-    return kKindNone;
-  }
+  if (!GetBitmapMedium(*data, medium)) return kKindNone;
   BITMAP header{};
   if (::GetObject(medium.hBitmap, sizeof header, &header) != sizeof header || header.bmWidth <= 0 ||
       header.bmHeight <= 0) {
     ReleaseStgMedium(&medium);
     return kKindNone;
   }
-  const CDoublePoint at = RootPoint(m_pPageContext, m_pRootGroup, point);
-  auto picture = NewDropPicture<CRasterPictureObject>(m_pPageContext, m_pRootGroup);
+  const CDoublePoint at = PastePointInRoot(point.x, point.y);
+  auto picture = NewPagePicture<CRasterPictureObject>(m_pPageContext, m_pRootGroup);
   if (picture == nullptr) {
     ReleaseStgMedium(&medium);
     return kKindNone;
@@ -533,17 +416,10 @@ int CPlexarView::BuildBitmapDropObject(COleDataObject* data, CPoint point) {
 
 int CPlexarView::BuildMetafileDropObject(COleDataObject* data, CPoint point) {
   if (m_pRootGroup == nullptr) return kKindNone;
-  FORMATETC request;
-  request.cfFormat = CF_ENHMETAFILE;
-  request.tymed = TYMED_ENHMF;
   STGMEDIUM medium;
-  if (!data->GetData(CF_ENHMETAFILE, &medium, &request)) return kKindNone;
-  if (medium.tymed != TYMED_ENHMF || medium.hEnhMetaFile == nullptr) {
-    ReleaseStgMedium(&medium);
-    return kKindNone;
-  }
-  const CDoublePoint at = RootPoint(m_pPageContext, m_pRootGroup, point);
-  auto picture = NewDropPicture<CVectorPictureObject>(m_pPageContext, m_pRootGroup);
+  if (!GetMetafileMedium(*data, medium)) return kKindNone;
+  const CDoublePoint at = PastePointInRoot(point.x, point.y);
+  auto picture = NewPagePicture<CVectorPictureObject>(m_pPageContext, m_pRootGroup);
   if (picture == nullptr) {
     ReleaseStgMedium(&medium);
     return kKindNone;
@@ -566,7 +442,7 @@ int CPlexarView::BuildTextDropObject(COleDataObject* data, CPoint point) {
   if (m_pRootGroup == nullptr || !data->IsDataAvailable(CF_TEXT)) return kKindNone;
   CString text;
   BYTE charset = 0;
-  if (!ReadDroppedText(*data, text, charset) || text.IsEmpty()) return kKindNone;
+  if (!ReadClipboardText(*data, text, charset) || text.IsEmpty()) return kKindNone;
   CDoublePoint page(point.x, point.y);
   m_pPageContext->DeviceToPagePoint(page);
   CShapeObject* box = CreatePastedTextBox(page, text, nullptr, charset);
@@ -629,7 +505,7 @@ DROPEFFECT CPlexarView::OnDragOver(COleDataObject*, DWORD keyState, CPoint point
     const CDoublePoint step = SnapDraggedBounds();
     DrawingGuard guard(GetDocument());
     if ((step.x != 0.0 || step.y != 0.0 || m_Moved == 0) && guard.Taken()) {
-      DropDcBinding binding(*this);
+      WindowDcBinding binding(*this);
       const bool framed = m_nDragCount > kMostOutlines;
       {
         CXorFeedbackPen pen(m_pPageContext);
@@ -690,7 +566,7 @@ void CPlexarView::EraseDropOutlines(bool withTargetFrame) {
   if (m_bDropOutlinesDrawn == 0) return;
   DrawingGuard guard(GetDocument());
   if (!guard.Taken()) return;
-  DropDcBinding binding(*this);
+  WindowDcBinding binding(*this);
   {
     CXorFeedbackPen pen(m_pPageContext);
     if (m_nDragCount > kMostOutlines) {
@@ -740,7 +616,7 @@ void CPlexarView::ShowDropPreview(int show) {
   }
   DrawingGuard guard(GetDocument());
   if (!guard.Taken()) return;
-  DropDcBinding binding(*this);
+  WindowDcBinding binding(*this);
   CDC* dc = binding.GetDC();
   if (dc == nullptr) return;
 
@@ -887,8 +763,8 @@ BOOL CPlexarView::PlaceDropObjects(CPoint point) {
   const bool framed = m_nDragCount > kMostOutlines;
   {
     DrawingGuard guard(document);
-    std::unique_ptr<DropDcBinding> binding;
-    if (guard.Taken()) binding = std::make_unique<DropDcBinding>(*this);
+    std::unique_ptr<WindowDcBinding> binding;
+    if (guard.Taken()) binding = std::make_unique<WindowDcBinding>(*this);
     CXorFeedbackPen pen(context);
     for (int i = 0; i < m_dropObjects.GetSize(); ++i) {
       CMapObject* object = m_dropObjects[i];
@@ -905,16 +781,9 @@ BOOL CPlexarView::PlaceDropObjects(CPoint point) {
     m_bDropOutlinesDrawn = 0;
   }
 
-  // A drag from a view of this document holds the step that covers both
-  // the drop and the removal of the moved objects.
-  const CMapDragState* drag = DragState();
-  const bool ownStep = !(drag != nullptr && drag->startView != nullptr && drag->startView->GetDocument() == document);
+  const bool ownStep = !DragSourceHoldsStep(document);
   if (ownStep) document->BeginUndoStep();
-  {
-    auto record = std::make_unique<CObjectSetUndoRecord>();
-    for (int i = 0; i < m_dropObjects.GetSize(); ++i) record->m_Objects.Add(m_dropObjects[i]);
-    document->AddUndoAction(std::make_unique<CUndoAction>(UndoRemoveObjects, m_pRootGroup, std::move(record)));
-  }
+  RecordAddedObjects(document, m_pRootGroup, m_dropObjects);
 
   const bool native = IsNativeKind(m_nDropState);
   const int layer = document->m_Drawing.GetCurrentLayer();
