@@ -42,28 +42,6 @@ constexpr BranchFormCommand kBranchFormCommands[] = {
     {35155, 11}, {35156, 12}, {35157, 13}, {35158, 14}, {35159, 15}, {35160, 16}, {35161, 17},
 };
 
-// The object that carries a topic's line and fill values: the topic itself,
-// or for a group its last member that is a shape.
-CMapObject* ShapePartOf(CMapObject* object) {
-  if (object->GetType() != 1) return object;
-  for (int i = object->GetMemberCount() - 1; i >= 0; --i)
-    if (CMapObject* member = object->GetMember(i); member != nullptr && member->GetType() == 2) return member;
-  return object;
-}
-
-// The text block of a topic's text. A group answers the block of its last
-// member that has one, which for a topic carrying symbols or a number is
-// theirs; those are passed over here.
-CTextBlock* TextBlockOf(CMapObject* object) {
-  const int type = object->GetElementType();
-  if (type == element_type::NumberMark || type == 22 || element_type::IsSymbol(type)) return nullptr;
-  if (object->GetType() != 1) return dynamic_cast<CTextBlock*>(object->GetTextBlock(0));
-  for (int i = object->GetMemberCount() - 1; i >= 0; --i)
-    if (CMapObject* member = object->GetMember(i))
-      if (CTextBlock* block = TextBlockOf(member)) return block;
-  return nullptr;
-}
-
 int IndexInGroup(const CMapObject* group, const CMapObject* object) {
   for (int i = 0; i < group->GetMemberCount(); ++i)
     if (group->GetMember(i) == object) return i;
@@ -170,28 +148,7 @@ CMapObject* CMapOperations::ChangeBranchForm(CMapObject* topic, int elementType)
 
   {
     RecordingPause pause(undo);
-    CMapObject* shape = ShapePartOf(old);
-    if (elementType == 17) {
-      fresh->SetFillForegnd(7);
-      fresh->SetFillPatColor(15);
-      fresh->SetFillPattern(52);
-    } else {
-      fresh->SetFillForegnd(static_cast<BYTE>(shape->FillForegnd.GetDouble()));
-      fresh->SetFillPatColor(shape->m_FillPatColor);
-      fresh->SetFillPattern(shape->m_FillPattern);
-    }
-    fresh->SetLineColor(shape->m_LineColor);
-    fresh->SetShadowColor(shape->m_ShadowColor);
-    fresh->SetShadowPatColor(shape->m_ShadowPatColor);
-    fresh->SetShadowPattern(shape->m_ShadowPattern);
-    fresh->SetLinePattern(shape->m_LinePattern);
-    fresh->SetLineWeight(shape->m_LineWeight);
-    fresh->SetLineBegin(shape->m_LineBegin);
-    fresh->SetLineEnd(shape->m_LineEnd);
-    fresh->SetLineEndSize(shape->m_LineEndSize);
-    CTextBlock* oldText = TextBlockOf(old);
-    CTextBlock* freshText = TextBlockOf(fresh);
-    if (oldText != nullptr && freshText != nullptr) freshText->CopyFrom(*oldText, 1);
+    CopyTopicLook(old, fresh, elementType);
     fresh->m_TreeLevel = old->m_TreeLevel;
     fresh->m_DblClickText = old->m_DblClickText;
     fresh->m_Protection = old->m_Protection;

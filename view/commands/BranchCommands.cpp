@@ -89,26 +89,6 @@ CMapObject* SymbolGroupOf(CMapObject* object) {
   return object->GetType() == 1 ? object : nullptr;
 }
 
-// The object that carries a topic's line and fill values: the object
-// itself, or for a group its last member that is a shape.
-CMapObject* ShapePartOf(CMapObject* object) {
-  if (object->GetType() != 1) return object;
-  for (int i = object->GetMemberCount() - 1; i >= 0; --i)
-    if (CMapObject* member = object->GetMember(i); member != nullptr && member->GetType() == 2) return member;
-  return object;
-}
-
-// The text block of an object's text: symbols and number marks, which
-// have blocks of their own, are passed over.
-CTextBlock* TextBlockOf(CMapObject* object) {
-  if (IsCarriedMark(object->GetElementType())) return nullptr;
-  if (object->GetType() != 1) return dynamic_cast<CTextBlock*>(object->GetTextBlock(0));
-  for (int i = object->GetMemberCount() - 1; i >= 0; --i)
-    if (CMapObject* member = object->GetMember(i))
-      if (CTextBlock* block = TextBlockOf(member)) return block;
-  return nullptr;
-}
-
 CString ThemeLibraryPath() {
   CString folder = PathFromNative(AfxGetModuleFolder().c_str());
   while (folder.GetLength() > 1 && (folder.Right(1) == "/" || folder.Right(1) == "\\"))
@@ -357,29 +337,8 @@ CMapObject* CPlexarView::CopyTopicAsForm(CMapObject* topic, int elementType) {
     {
       // The copy is on no page: none of this belongs in an undo step.
       RecordingPause pause(GetDocument()->m_Drawing.GetUndoList());
-      CMapObject* shape = ShapePartOf(topic);
-      if (elementType == 17) {
-        copy->SetFillForegnd(7);
-        copy->SetFillPatColor(15);
-        copy->SetFillPattern(52);
-      } else {
-        copy->SetFillForegnd(static_cast<BYTE>(shape->FillForegnd.GetDouble()));
-        copy->SetFillPatColor(shape->m_FillPatColor);
-        copy->SetFillPattern(shape->m_FillPattern);
-      }
-      copy->SetShadowColor(shape->m_ShadowColor);
-      copy->SetShadowPatColor(shape->m_ShadowPatColor);
-      copy->SetLineColor(shape->m_LineColor);
-      copy->SetShadowPattern(shape->m_ShadowPattern);
-      copy->SetLinePattern(shape->m_LinePattern);
-      copy->SetLineWeight(shape->m_LineWeight);
-      copy->SetLineBegin(shape->m_LineBegin);
-      copy->SetLineEnd(shape->m_LineEnd);
-      copy->SetLineEndSize(shape->m_LineEndSize);
+      CopyTopicLook(topic, copy, elementType);
     }
-    CTextBlock* text = TextBlockOf(topic);
-    CTextBlock* copyText = TextBlockOf(copy);
-    if (text != nullptr && copyText != nullptr) copyText->CopyFrom(*text, 1);
     copy->m_Description = topic->m_Description;
   }
   if (topic->m_pAttachedObjects != nullptr) {
