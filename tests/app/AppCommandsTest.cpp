@@ -1,13 +1,12 @@
 // The application's commands through its message map: the Update item's
 // update handler, the context help request, Find/Replace, the assistants'
 // new maps and Open from FTP.
-#include <cstring>
-
 #include "objects/shape/CShapeObject.h"
 #include "platform/ui/CCmdUI.h"
 #include "platform/ui/menus/CMenu.h"
 #include "resources/resource.h"
 #include "tests/app/CommandsFixture.h"
+#include "tests/support/HelpWindow.h"
 
 namespace commandtests {
 namespace {
@@ -51,25 +50,9 @@ TEST_F(CommandsTest, UpdateLeavesTheMenusOfDocumentWindowsOnly) {
   EXPECT_EQ(mainMenu.GetMenuState(ID_HELP_CHECK_FOR_UPDATE, MF_BYCOMMAND), static_cast<UINT>(MF_ENABLED));
 }
 
-// The main window as the context help request reaches it.
-class CHelpWindow : public CFrameWnd {
- public:
-  LRESULT OnHelp(WPARAM, LPARAM lParam) {
-    ++requests;
-    std::memcpy(&info, reinterpret_cast<const HELPINFO*>(lParam), sizeof info);
-    return TRUE;
-  }
-  HELPINFO info{};
-  int requests = 0;
-  DECLARE_MESSAGE_MAP()
-};
-BEGIN_MESSAGE_MAP(CHelpWindow, CFrameWnd)
-  ON_MESSAGE(WM_HELP, OnHelp)
-END_MESSAGE_MAP()
-
 TEST_F(CommandsTest, ContextHelpAsksTheMainWindowForTheProgramsPage) {
-  auto* main = new CHelpWindow;  // a frame window deletes itself when destroyed
-  ASSERT_TRUE(main->CreateEx(0, nullptr, "Main", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr));
+  CHelpWindow* main = CHelpWindow::Create();
+  ASSERT_NE(main, nullptr);
   m_app.m_pMainWnd = main;
   EXPECT_TRUE(m_app.OnCmdMsg(ID_HELP_CONTEXT_PAGE, CN_COMMAND, nullptr, nullptr));
   const HELPINFO info = main->info;

@@ -3,7 +3,6 @@
 // and the help request that its Help button and F1 send the main window.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 
 #include "dialogs/CSortBranchesDialog.h"
@@ -17,24 +16,9 @@
 #include "platform/ui/framework/CFrameWnd.h"
 #include "platform/ui/framework/CWinApp.h"
 #include "resources/resource.h"
+#include "tests/support/HelpWindow.h"
 
 namespace {
-
-// The main window as help requests reach it.
-class CHelpWindow : public CFrameWnd {
- public:
-  LRESULT OnHelp(WPARAM, LPARAM lParam) {
-    ++requests;
-    std::memcpy(&info, reinterpret_cast<const HELPINFO*>(lParam), sizeof info);
-    return TRUE;
-  }
-  HELPINFO info{};
-  int requests = 0;
-  DECLARE_MESSAGE_MAP()
-};
-BEGIN_MESSAGE_MAP(CHelpWindow, CFrameWnd)
-ON_MESSAGE(WM_HELP, OnHelp)
-END_MESSAGE_MAP()
 
 bool Checked(HWND dialog, int id) { return ::SendMessage(::GetDlgItem(dialog, id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
@@ -44,8 +28,8 @@ class SortBranchesDialog : public ::testing::Test {
  protected:
   SortBranchesDialog() {
     AfxSetResourceTables(&TessivoResourceTables());
-    m_main = new CHelpWindow;  // a frame window deletes itself when destroyed
-    EXPECT_TRUE(m_main->CreateEx(0, nullptr, "Main", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr));
+    m_main = CHelpWindow::Create();
+    EXPECT_NE(m_main, nullptr);
     m_app.m_pMainWnd = m_main;
   }
   ~SortBranchesDialog() override {
