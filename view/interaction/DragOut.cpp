@@ -24,6 +24,7 @@
 #include "platform/ui/Input.h"
 #include "resources/resource.h"
 #include "view/interaction/DragDrawing.h"
+#include "view/interaction/MoveTakeBack.h"
 #include "view/interaction/XorFeedbackPen.h"
 #include "view/mapview/CPlexarView.h"
 
@@ -38,11 +39,6 @@ constexpr int kMostOutlines = 12;
 constexpr DROPEFFECT kObjectsCopied = 16;
 constexpr DROPEFFECT kObjectsMoved = 32;
 constexpr DROPEFFECT kDragOutEffects = DROPEFFECT_COPY | DROPEFFECT_MOVE | kObjectsCopied | kObjectsMoved;
-
-CMapObject* ObjectOf(void* record) {
-  const auto* snapshot = static_cast<const CConnectorSnapshot*>(record);
-  return snapshot != nullptr ? CMapObject::FromHandle(snapshot->object) : nullptr;
-}
 
 void ReportOutOfMemory() {
   ShowPrompt(LoadText(IDS_OUT_OF_MEMORY), LoadText(AFX_IDS_APP_TITLE), MB_OK | MB_ICONEXCLAMATION);
@@ -85,22 +81,7 @@ void CPlexarView::PutMovedObjectsBack() {
     {
       CXorFeedbackPen pen(context);
       if (m_nDragCount > kMostOutlines && m_bMoveFeedbackShown) DrawRubberBand();
-      CBatchEditScope batch(context);
-      // Exactly the offset the steps applied: a total computed afresh
-      // would snap anew and miss where Alt or Shift changed meanwhile.
-      const CDoublePoint back(-m_ptMoveApplied.x, -m_ptMoveApplied.y);
-      for (int i = 0; i < m_connectorSnapshots.GetSize(); ++i) {
-        const auto* snapshot = static_cast<const CConnectorSnapshot*>(m_connectorSnapshots[i]);
-        CMapObject* object = ObjectOf(m_connectorSnapshots[i]);
-        if (object == nullptr) continue;
-        object->SetPageContext(context);
-        EraseMoveOutline(object);
-        if (object->m_DragPart == DRAG_MOVE && object->IsHidden(3) == 0) object->DragTo(back, 0);
-        object->FinishDrag(nullptr);
-        object->RestoreConnectorSnapshot(*snapshot);
-        if (object->m_Is2D == 0) object->PlaceGluedEnds();
-      }
-      batch.End();
+      TakeMoveBack(*this);
     }
     // The frame of the topic the objects would have dropped onto.
     m_rcTargetFrame.SetRectEmpty();

@@ -21,6 +21,7 @@
 #include "platform/gdi/CGdiObject.h"
 #include "platform/ui/Input.h"
 #include "view/interaction/DragDrawing.h"
+#include "view/interaction/MoveTakeBack.h"
 #include "view/interaction/XorFeedbackPen.h"
 #include "view/mapview/CPlexarView.h"
 
@@ -65,11 +66,6 @@ void EraseSpannedFigure(CPageContext* context, int mode, const CDoublePoint& sta
   }
   dc->SetROP2(oldRop);
   dc->SelectObject(oldPen);
-}
-
-CMapObject* SnapshotObject(void* record) {
-  const auto* snapshot = static_cast<const CConnectorSnapshot*>(record);
-  return snapshot != nullptr ? CMapObject::FromHandle(snapshot->object) : nullptr;
 }
 
 }  // namespace
@@ -293,22 +289,7 @@ void CPlexarView::CancelDragChanges(int mode) {
       {
         CXorFeedbackPen pen(context);
         if (m_nDragCount > kMostOutlines && m_bMoveFeedbackShown) DrawRubberBand();
-        CBatchEditScope batch(context);
-        const CDoublePoint back(-m_ptMoveApplied.x, -m_ptMoveApplied.y);
-        for (int i = 0; i < m_connectorSnapshots.GetSize(); ++i) {
-          const auto* snapshot = static_cast<const CConnectorSnapshot*>(m_connectorSnapshots[i]);
-          CMapObject* object = SnapshotObject(m_connectorSnapshots[i]);
-          if (object == nullptr) continue;
-          EraseMoveOutline(object);
-          // Exactly what the steps applied, to the objects they moved; the
-          // snapshot then gives back the plain values and formulas the
-          // positions had.
-          if (object->m_DragPart == DRAG_MOVE && object->IsHidden(3) == 0) object->DragTo(back, 0);
-          object->FinishDrag(nullptr);
-          object->RestoreConnectorSnapshot(*snapshot);
-          if (object->m_Is2D == 0) object->PlaceGluedEnds();
-        }
-        batch.End();
+        TakeMoveBack(*this);
       }
       m_bMoveFeedbackShown = false;
       ClearTargetFrame();

@@ -20,6 +20,7 @@
 #include "objects/mapobject/TransformUndoRecords.h"
 #include "platform/base/Exceptions.h"
 #include "resources/resource.h"
+#include "view/interaction/MoveTakeBack.h"
 #include "view/interaction/XorFeedbackPen.h"
 #include "view/mapview/CPlexarView.h"
 
@@ -31,11 +32,6 @@ constexpr int kMostOutlines = 12;
 constexpr int kUndoBeginGlued = 115;
 constexpr int kUndoEndGlued = 116;
 constexpr int kAttachedType = 24;
-
-CMapObject* ObjectOf(void* record) {
-  const auto* snapshot = static_cast<const CConnectorSnapshot*>(record);
-  return snapshot != nullptr ? CMapObject::FromHandle(snapshot->object) : nullptr;
-}
 
 // Switches the undo list's recording off for the scope and puts the former
 // state back on every way out, exceptions included.
@@ -125,7 +121,7 @@ void CPlexarView::PlaceMovedObjects(CMapObjectArray& moved) {
   CBatchEditScope batch(m_pPageContext);
   for (int i = 0; i < m_connectorSnapshots.GetSize(); ++i) {
     const auto* snapshot = static_cast<const CConnectorSnapshot*>(m_connectorSnapshots[i]);
-    CMapObject* object = ObjectOf(m_connectorSnapshots[i]);
+    CMapObject* object = SnapshotObject(m_connectorSnapshots[i]);
     if (object == nullptr) continue;
     if (object->m_DragPart == DRAG_MOVE) {
       moved.Add(object);
@@ -144,22 +140,7 @@ void CPlexarView::CopyMovedObjects(CMapObjectArray& copies) {
   CPageContext* context = m_pPageContext;
   // The move is taken back outside undo: the step only ever held the move.
   document->CancelUndoStep();
-  {
-    CBatchEditScope batch(context);
-    const CDoublePoint back(-m_ptMoveApplied.x, -m_ptMoveApplied.y);
-    for (int i = 0; i < m_connectorSnapshots.GetSize(); ++i) {
-      const auto* snapshot = static_cast<const CConnectorSnapshot*>(m_connectorSnapshots[i]);
-      CMapObject* object = ObjectOf(m_connectorSnapshots[i]);
-      if (object == nullptr) continue;
-      EraseMoveOutline(object);
-      // Exactly the offset the steps applied, for the objects they moved.
-      if (object->m_DragPart == DRAG_MOVE && object->IsHidden(3) == 0) object->DragTo(back, 0);
-      object->FinishDrag(nullptr);
-      object->RestoreConnectorSnapshot(*snapshot);
-      if (object->m_Is2D == 0) object->PlaceGluedEnds();
-    }
-    batch.End();
-  }
+  TakeMoveBack(*this);
   if (m_pRootGroup == nullptr) return;
 
   CMapObjectArray sources;

@@ -13,6 +13,7 @@
 #include "objects/mapobject/CConnectorSnapshot.h"
 #include "objects/mapobject/CMapObject.h"
 #include "platform/ui/Input.h"
+#include "view/interaction/MoveTakeBack.h"
 #include "view/interaction/XorFeedbackPen.h"
 #include "view/mapview/CPlexarView.h"
 
@@ -32,11 +33,6 @@ constexpr BYTE kDropAlways = 2;
 
 bool IsTopic(const CMapObject* object) { return object != nullptr && object->IsBranchTopic(); }
 bool IsGuide(const CMapObject* object) { return object->GetType() == kGuideType; }
-
-CMapObject* ObjectOf(void* record) {
-  const auto* snapshot = static_cast<const CConnectorSnapshot*>(record);
-  return snapshot != nullptr ? CMapObject::FromHandle(snapshot->object) : nullptr;
-}
 
 bool Holds(const CMapObjectArray& list, const CMapObject* object) {
   for (int i = 0; i < list.GetSize(); ++i)
@@ -204,7 +200,7 @@ void CPlexarView::BeginMoveDrag() {
   m_pPageContext->SetDragMode(DragMove);
   StartHoverTimer();
   for (int i = 0; i < m_connectorSnapshots.GetSize(); ++i) {
-    CMapObject* object = ObjectOf(m_connectorSnapshots[i]);
+    CMapObject* object = SnapshotObject(m_connectorSnapshots[i]);
     if (object == nullptr) continue;
     object->SetDragPart(DRAG_MOVE);
     object->PrepareDrag(&list);
@@ -227,7 +223,7 @@ void CPlexarView::MoveDragStep(const CDoublePoint& step, bool first) {
   {
     CXorFeedbackPen pen(m_pPageContext);
     for (int i = 0; i < m_connectorSnapshots.GetSize(); ++i) {
-      CMapObject* object = ObjectOf(m_connectorSnapshots[i]);
+      CMapObject* object = SnapshotObject(m_connectorSnapshots[i]);
       if (object == nullptr || object->IsHidden(3) != 0) continue;
       if (!framed && erase) object->DrawDragPartFeedback();
       object->DragTo(step, 0);
@@ -262,7 +258,7 @@ void CPlexarView::FindDropTarget() {
   }
   if (candidate != nullptr) {
     for (int i = 0; i < m_connectorSnapshots.GetSize() && m_DropTarget == nullptr; ++i) {
-      const CMapObject* dragged = ObjectOf(m_connectorSnapshots[i]);
+      const CMapObject* dragged = SnapshotObject(m_connectorSnapshots[i]);
       if (dragged != nullptr && !IsGuide(dragged) && Qualifies(dragged, candidate, ctrl)) m_DropTarget = candidate;
     }
   }
