@@ -33,7 +33,6 @@
 #include "platform/base/CFile.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/GlobalMemory.h"
-#include "platform/base/Locale.h"
 #include "platform/ui/Cursors.h"
 #include "platform/ui/Timers.h"
 #include "platform/ui/WindowApi.h"
