@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <unordered_map>
 
 #include "platform/gdi/CDCInternal.h"
 #include "platform/gdi/CRealizedFontData.h"
@@ -138,6 +140,74 @@ RECT DeviceRect(const GdiDc& d, const RECT& logical) {
 
 BOOL CDC::TextOut(int x, int y, LPCTSTR text, int count) { return ExtTextOut(x, y, 0, nullptr, text, count, nullptr); }
 
+namespace {
+
+// The coverage of level runs at whole-pixel origins, kept by font, bytes
+// and spacing: such a run's pixels do not depend on where it is drawn, and
+// maps show the same words over and over. Entries hold their font, so a
+// realization the font cache lets go cannot come back under their key.
+struct LevelRun {
+  CRealizedFont font;
+  QRect ink;  // relative to the run's origin; empty when nothing shows
+  std::vector<BYTE> alpha;
+};
+
+// Runs larger than this are drawn each time rather than kept.
+constexpr long long kMostKeptRunPixels = 64 * 1024;
+constexpr std::size_t kMostKeptRuns = 4096;
+
+std::string LevelRunKey(const CRealizedFont& font, std::string_view bytes, const int* deviceDx,
+                        const std::vector<int>& advances, int extra, bool antialiased) {
+  std::string key;
+  const CRealizedFontData* data = &font.Data();
+  key.append(reinterpret_cast<const char*>(&data), sizeof data);
+  key.push_back(antialiased ? 'a' : 'm');
+  key.push_back(deviceDx != nullptr ? 'd' : 'f');
+  if (deviceDx != nullptr) {
+    key.append(reinterpret_cast<const char*>(advances.data()), advances.size() * sizeof(int));
+  } else {
+    key.append(reinterpret_cast<const char*>(&extra), sizeof extra);
+  }
+  key.push_back('|');
+  key.append(bytes);
+  return key;
+}
+
+// The kept coverage of a level run drawn at an origin of (0, 0) inside the
+// box (relative to that origin), made on first use; null when the box is
+// too large to keep.
+const LevelRun* KeptLevelRun(const CRealizedFont& font, std::string_view bytes, const int* deviceDx,
+                             const std::vector<int>& advances, int extra, bool antialiased, const QRect& box) {
+  if (box.isEmpty() || static_cast<long long>(box.width()) * box.height() > kMostKeptRunPixels) return nullptr;
+  // Never destroyed, as the realized fonts they hold.
+  thread_local auto& kept = *new std::unordered_map<std::string, LevelRun>;
+  std::string key = LevelRunKey(font, bytes, deviceDx, advances, extra, antialiased);
+  if (auto it = kept.find(key); it != kept.end()) return &it->second;
+  if (kept.size() >= kMostKeptRuns) kept.clear();
+  LevelRun run{font, QRect(), {}};
+  {
+    MaskArea mask(MaskArea::kText, box.width(), box.height());
+    {
+      // The area's painter starts with a black pen and no hints.
+      QPainter& painter = mask.Painter();
+      if (antialiased) painter.setRenderHints(QPainter::TextAntialiasing | QPainter::Antialiasing);
+      DrawTextRun(painter, font, QPointF(-box.left(), -box.top()), bytes, deviceDx, extra);
+    }
+    const QRect ink = CoveredBox(mask);
+    if (!ink.isEmpty()) {
+      run.ink = ink.translated(box.topLeft());
+      run.alpha.resize(static_cast<std::size_t>(ink.width()) * static_cast<std::size_t>(ink.height()));
+      for (int row = 0; row < ink.height(); ++row) {
+        std::memcpy(run.alpha.data() + static_cast<std::size_t>(row) * ink.width(), mask.Row(ink.top() + row) + ink.left(),
+                    static_cast<std::size_t>(ink.width()));
+      }
+    }
+  }
+  return &kept.emplace(std::move(key), std::move(run)).first->second;
+}
+
+}  // namespace
+
 BOOL CDC::ExtTextOut(int x, int y, UINT options, const RECT* rect, LPCTSTR text, UINT count, const int* dx) {
   auto d = cdc::Dc(m_hDC);
   if (!d || count > (1u << 20) || (count > 0 && !text)) return FALSE;
@@ -254,10 +324,26 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, const RECT* rect, LPCTSTR text,
       }
     }
     const GdiSurface* surface = d->Backend().Surface();
+    const bool antialiased = d->Backend().Antialiased();
+    const LevelRun* kept = nullptr;
+    if (!drawn && !turned && angle == 0 && originX == std::floor(originX) && originY == std::floor(originY) &&
+        std::fabs(originX) < 1e9 && std::fabs(originY) < 1e9) {
+      if (const std::optional<RECT> ink = LevelInkBox(font, 0, 0, advances)) {
+        kept = KeptLevelRun(font, bytes, dx ? advances.data() : nullptr, advances, extra, antialiased,
+                            QRect(QPoint(ink->left, ink->top), QPoint(ink->right - 1, ink->bottom - 1)));
+      }
+    }
+    if (kept != nullptr) {
+      if (!kept->ink.isEmpty()) {
+        d->Backend().Coverage(kept->alpha.data(), kept->ink.width(), kept->ink.width(), kept->ink.height(),
+                              static_cast<int>(originX) + kept->ink.left(), static_cast<int>(originY) + kept->ink.top(),
+                              d->Resolve(d->s.textColor), clip ? &*clip : nullptr);
+      }
+    }
     const int boxLeft = std::max(left, 0), boxTop = std::max(top, 0);
     right = std::min(right, surface ? surface->width : 0);
     bottom = std::min(bottom, surface ? surface->height : 0);
-    if (!drawn && right > boxLeft && bottom > boxTop) {
+    if (!drawn && kept == nullptr && right > boxLeft && bottom > boxTop) {
       MaskArea mask(MaskArea::kText, right - boxLeft, bottom - boxTop);
       {
         // The area's painter starts with a black pen and no hints.

@@ -168,3 +168,43 @@ TEST(CoverageAreas, ADrawingAfterALargerOneDrawsWhatItDrawsAlone) {
   }
   EXPECT_GT(Ink(expected), 0);
 }
+
+// Level text at whole-pixel origins is drawn from coverage kept per font
+// and text. A run drawn again elsewhere, in another colour, after its first
+// drawing was cut by the surface's edge, shows what the same run drawn
+// through a translating world transform (which draws afresh) shows.
+TEST(CoverageAreas, KeptTextMatchesTextDrawnAfresh) {
+  auto draw = [](CDC& dc, int x, int y, COLORREF colour, bool afresh) {
+    CFont font;
+    ASSERT_TRUE(font.CreateFont(-17, 0, 0, 0, FW_NORMAL, TRUE, 0, 0, ANSI_CHARSET, 0, 0, NONANTIALIASED_QUALITY, 0,
+                                "Times New Roman"));
+    CFont* old = dc.SelectObject(&font);
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(colour);
+    if (afresh) {
+      dc.SetGraphicsMode(GM_ADVANCED);
+      const XFORM shift{1, 0, 0, 1, 3, 2};
+      ASSERT_TRUE(dc.SetWorldTransform(&shift));
+      dc.TextOut(x - 3, y - 2, "Qj&W", 4);
+      ASSERT_TRUE(dc.ModifyWorldTransform(nullptr, MWT_IDENTITY));
+    } else {
+      dc.TextOut(x, y, "Qj&W", 4);
+    }
+    dc.SelectObject(old);
+  };
+  struct Place {
+    int x, y;
+    COLORREF colour;
+  };
+  // The first run leaves the surface on the left and the top.
+  const Place places[] = {{-6, -5, RGB(0, 0, 0)}, {20, 30, RGB(200, 0, 0)}, {4, 55, RGB(0, 90, 0)}};
+  for (const Place& p : places) {
+    RasterCanvas kept(90, 80);
+    draw(kept.dc, p.x, p.y, p.colour, false);
+    RasterCanvas afresh(90, 80);
+    draw(afresh.dc, p.x, p.y, p.colour, true);
+    const auto expected = afresh.Pixels();
+    EXPECT_GT(std::count(expected.begin(), expected.end(), p.colour), 20) << "run at " << p.x << "," << p.y;
+    EXPECT_EQ(kept.Pixels(), expected) << "run at " << p.x << "," << p.y;
+  }
+}
