@@ -252,6 +252,41 @@ std::vector<QRect> RasterBackend::Spans(const QRect& box, const CRegionData* cli
 
 void RasterBackend::Apply(const Mask& mask, const GdiPaint& paint, const Mask* except, const CRegionData* clip) {
   if (paint.rop2 == R2_NOP) return;
+  if (except == nullptr && paint.kind == GdiPaint::Kind::Solid && paint.rop2 == R2_COPYPEN && !m_surface->monochrome) {
+    // Text and most fills: one colour put down where covered, blended where
+    // partly covered.
+    const std::uint32_t p = ToPixel(paint.color);
+    for (const QRect& span : Spans(mask.box, clip)) {
+      for (int y = span.top(); y <= span.bottom(); ++y) {
+        std::uint32_t* row = m_surface->Row(y);
+        const uchar* cover = mask.Row(y) - mask.box.left();
+        const int end = span.right() + 1;
+        for (int x = span.left(); x < end; ++x) {
+          if (x + 8 <= end) {
+            std::uint64_t eight;
+            std::memcpy(&eight, cover + x, sizeof eight);
+            if (eight == 0) {
+              x += 7;
+              continue;
+            }
+          }
+          const uchar a = cover[x];
+          if (a == 255) {
+            row[x] = p;
+          } else if (a != 0) {
+            const std::uint32_t d = row[x];
+            auto mix = [a](std::uint32_t s, std::uint32_t t, int shift) {
+              const int sv = (s >> shift) & 0xFF;
+              const int tv = (t >> shift) & 0xFF;
+              return static_cast<std::uint32_t>((sv * a + tv * (255 - a) + 127) / 255) << shift;
+            };
+            row[x] = mix(p, d, 16) | mix(p, d, 8) | mix(p, d, 0);
+          }
+        }
+      }
+    }
+    return;
+  }
   for (const QRect& span : Spans(mask.box, clip)) {
     for (int y = span.top(); y <= span.bottom(); ++y) {
       std::uint32_t* row = m_surface->Row(y);
