@@ -142,12 +142,14 @@ void PathContinue(GdiDc& d) {
 // Continues from the current position through points, as lines or as
 // Bezier control points: into the open path, or drawn as one open figure.
 void ContinueFromCurrentPosition(GdiDc& d, const POINT* points, int count, BYTE kind) {
-  GdiPathData figure;
+  // Kept between calls: a line after a line after a line is what most
+  // drawing is, and each would otherwise allocate its two points.
+  thread_local GdiPathData& figure = *new GdiPathData;
+  figure.points.clear();
+  figure.types.clear();
   if (d.pathOpen) {
     PathContinue(d);
   } else {
-    figure.points.reserve(static_cast<std::size_t>(count) + 1);
-    figure.types.reserve(static_cast<std::size_t>(count) + 1);
     const Pt start = Dev(d, d.s.currentPos.x, d.s.currentPos.y);
     figure.MoveTo(start.x, start.y);
   }
@@ -160,6 +162,8 @@ void ContinueFromCurrentPosition(GdiDc& d, const POINT* points, int count, BYTE 
     }
   }
   if (!d.pathOpen) d.Figure(GdiPathData(), figure, false);
+  // A long polyline's room is not kept.
+  if (figure.points.capacity() > 4096) figure = GdiPathData();
   d.s.currentPos = points[count - 1];
 }
 
