@@ -3,12 +3,15 @@
 // real Branches masters: a main branch beside the last one, and a sub-topic
 // under a branch at the deepest level. Each add is one whole operation
 // (clone, style, glue, placement and the batch's recalculation); its Undo
-// runs outside the timing so that the map keeps its size.
+// runs outside the timing so that the map keeps its size. Also building the
+// benchmarks' map view of 1k, 2k, 4k and 10k topics from nothing, one
+// AddTopic after another.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
 
+#include "bench/BenchMapView.h"
 #include "bench/BenchTheme.h"
 #include "core/CMapPage.h"
 #include "core/CPageContext.h"
@@ -82,5 +85,16 @@ void BM_AddSubTopicUnderTheDeepest(benchmark::State& state) { Run(state, true); 
 
 BENCHMARK(BM_AddMainBranchBesideTheLast)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddSubTopicUnderTheDeepest)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The whole map view the paint benchmarks use, built topic by topic; its
+// cost per topic should stay flat as the map grows.
+void BM_MapBuildBenchMapView(benchmark::State& state) {
+  for (auto _ : state) {
+    bench_map::BenchMapView map(static_cast<int>(state.range(0)));
+    benchmark::DoNotOptimize(map.moved);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_MapBuildBenchMapView)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

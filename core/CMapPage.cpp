@@ -6,6 +6,7 @@
 #include <climits>
 #include <unordered_set>
 
+#include "core/CHandleTable.h"
 #include "core/CReferenceRegistry.h"
 #include "core/IPageDocument.h"
 #include "objects/mapobject/CMapObject.h"
@@ -66,6 +67,7 @@ void CMapPage::CopyFrom(const CMapPage& other) {
     m_pRootObject = other.m_pRootObject->Clone();
     if (m_pRootObject != nullptr) m_pRootObject->SetPageContext(other.m_pRootObject->GetPageContext());
   }
+  ForgetObjectIds();
   m_Name = other.m_Name;
   m_HighestObjectId = other.m_HighestObjectId;
   m_FreeIds = other.m_FreeIds;
@@ -75,11 +77,13 @@ void CMapPage::SetRootGroup(CMapObject* root) {
   if (root == m_pRootObject) return;
   delete m_pRootObject;
   m_pRootObject = root;
+  ForgetObjectIds();
 }
 
 CMapObject* CMapPage::DetachRootGroup() {
   CMapObject* root = m_pRootObject;
   m_pRootObject = nullptr;
+  ForgetObjectIds();
   return root;
 }
 
@@ -144,6 +148,182 @@ int CMapPage::AddFreeId(int id) {
 void CMapPage::RemoveFreeId(int id) {
   auto found = std::find(m_FreeIds.begin(), m_FreeIds.end(), id);
   if (found != m_FreeIds.end()) m_FreeIds.erase(found);
+}
+
+// ---- Finding objects by id ----
+
+namespace {
+// Whether member is in group's member list, looking first where it was
+// last seen and then ever farther from there: an insertion or removal
+// before it shifts it by a little. hint becomes where it was found.
+bool HoldsMember(const CMapObject* group, const CMapObject* member, int& hint) {
+  const int count = group->GetMemberCount();
+  if (count <= 0) return false;
+  if (hint < 0 || hint >= count) hint = 0;
+  if (group->GetMember(hint) == member) return true;
+  for (int distance = 1; distance < count; ++distance) {
+    const int after = hint + distance;
+    const int before = hint - distance;
+    if (after >= count && before < 0) break;
+    if (after < count && group->GetMember(after) == member) {
+      hint = after;
+      return true;
+    }
+    if (before >= 0 && group->GetMember(before) == member) {
+      hint = before;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Every object below object in the order the depth-first search by id
+// visits them: each member, then what it holds.
+template <class Visit>
+void VisitBelow(CMapObject* object, int rootIndex, Visit& visit) {
+  for (int i = 0; i < object->GetMemberCount(); ++i) {
+    CMapObject* member = object->GetMember(i);
+    if (member == nullptr) continue;
+    const int at = rootIndex < 0 ? i : rootIndex;
+    visit(member, at);
+    VisitBelow(member, at, visit);
+  }
+}
+}  // namespace
+
+bool CMapPage::IsBelowRoot(const CMapObject* object, int& rootIndex) const {
+  const CMapObject* member = object;
+  // Damaged files can make an owning-group chain loop; it ends somewhere.
+  for (int depth = 0; depth < 100000; ++depth) {
+    const CMapObject* group = member->GetOwningGroup();
+    if (group == nullptr) return false;
+    if (group == m_pRootObject) return HoldsMember(group, member, rootIndex);
+    int inner = 0;
+    if (!HoldsMember(group, member, inner)) return false;
+    member = group;
+  }
+  return false;
+}
+
+void CMapPage::ForgetObjectIds() {
+  m_IdIndex.clear();
+  m_SharedIds.clear();
+  m_SecondCarriers.clear();
+  m_WalksSinceIndexed = 0;
+}
+
+void CMapPage::IndexObjectIds() {
+  ForgetObjectIds();
+  if (m_pRootObject == nullptr) return;
+  auto visit = [this](CMapObject* object, int rootIndex) {
+    const int id = object->GetObjectId();
+    if (m_SharedIds.count(id) != 0) return;
+    const int handle = object->GetHandle();
+    if (handle == 0) {
+      // One the handle table could not take: the walk answers for its id.
+      m_IdIndex.erase(id);
+      m_SharedIds.insert(id);
+      return;
+    }
+    const auto [entry, added] = m_IdIndex.try_emplace(id, IndexedObject{handle, rootIndex});
+    if (!added) m_SecondCarriers[id].push_back(handle);
+  };
+  VisitBelow(m_pRootObject, -1, visit);
+}
+
+CMapObject* CMapPage::FindObjectById(int id) {
+  CMapObject* root = m_pRootObject;
+  if (root == nullptr) return nullptr;
+  if (id == root->GetObjectId() || m_SharedIds.count(id) != 0 || HasSecondCarrier(id))
+    return root->FindObjectById(id);
+  if (CMapObject* object = IndexedObjectWithId(id)) return object;
+  // A cold index (a page just read, say) is built whole at once; an object
+  // the index missed later is found by walking, which costs no more than
+  // before, and a rebuild comes only after many such walks, so that asking
+  // for ids no object carries does not rebuild each time.
+  if (m_IdIndex.empty() || m_WalksSinceIndexed >= WalksBeforeReindexing) {
+    IndexObjectIds();
+    if (m_SharedIds.count(id) != 0 || HasSecondCarrier(id)) return root->FindObjectById(id);
+    return IndexedObjectWithId(id);
+  }
+  ++m_WalksSinceIndexed;
+  CMapObject* object = root->FindObjectById(id);
+  if (object != nullptr)
+    NoteObjectId(id, object);
+  else
+    m_IdIndex.erase(id);
+  return object;
+}
+
+CMapObject* CMapPage::IndexedObjectWithId(int id) {
+  auto found = m_IdIndex.find(id);
+  if (found == m_IdIndex.end()) return nullptr;
+  return CarrierOnPage(found->second.handle, id, found->second.rootIndex);
+}
+
+CMapObject* CMapPage::CarrierOnPage(int handle, int id, int& rootIndex) const {
+  auto* object = static_cast<CMapObject*>(ObjectHandleTable().Resolve(handle));
+  if (object != nullptr && object->GetObjectId() == id && IsBelowRoot(object, rootIndex)) return object;
+  return nullptr;
+}
+
+bool CMapPage::HasSecondCarrier(int id) {
+  auto found = m_SecondCarriers.find(id);
+  if (found == m_SecondCarriers.end()) return false;
+  std::vector<int>& handles = found->second;
+  handles.erase(std::remove_if(handles.begin(), handles.end(),
+                               [this, id](int handle) {
+                                 int rootIndex = -1;
+                                 return CarrierOnPage(handle, id, rootIndex) == nullptr;
+                               }),
+                handles.end());
+  if (!handles.empty()) return true;
+  m_SecondCarriers.erase(found);
+  return false;
+}
+
+void CMapPage::NoteSecondCarrier(int id, CMapObject* object) {
+  const int handle = object->GetHandle();
+  HasSecondCarrier(id);
+  std::vector<int>& handles = m_SecondCarriers[id];
+  if (handle == 0) {
+    // Untraceable: the walk answers for this id until the next indexing.
+    m_SharedIds.insert(id);
+    return;
+  }
+  if (std::find(handles.begin(), handles.end(), handle) == handles.end()) handles.push_back(handle);
+}
+
+void CMapPage::NoteObjectId(int id, CMapObject* object) {
+  if (object == nullptr || m_SharedIds.count(id) != 0) return;
+  if (CMapObject* other = IndexedObjectWithId(id); other != nullptr && other != object) {
+    // Two objects on the page with one id: which one the walk meets first
+    // depends on where each stands, so the walk answers while both do.
+    NoteSecondCarrier(id, object);
+    return;
+  }
+  const int handle = object->GetHandle();
+  if (handle == 0) {
+    m_IdIndex.erase(id);
+    return;
+  }
+  m_IdIndex[id] = IndexedObject{handle, m_ArrivalIndex};
+}
+
+void CMapPage::NoteArrivingObject(CMapObject* object, const CMapObject* group, int index) {
+  if (object == nullptr) return;
+  // Ids taken next most likely go to what just came, and there the search
+  // for an entry's place among the root's members starts.
+  if (group != nullptr && group == m_pRootObject) m_ArrivalIndex = index;
+  if (m_IdIndex.empty()) return;
+  auto check = [this](CMapObject* each, int) {
+    const int id = each->GetObjectId();
+    if (m_SharedIds.count(id) != 0) return;
+    CMapObject* indexed = IndexedObjectWithId(id);
+    if (indexed != nullptr && indexed != each) NoteSecondCarrier(id, each);
+  };
+  check(object, -1);
+  VisitBelow(object, -1, check);
 }
 
 // ---- Batches ----

@@ -2,6 +2,8 @@
 // its objects and what a batch edit leaves to do when it closes.
 #pragma once
 
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/base/CString.h"
@@ -50,6 +52,22 @@ class CMapPage {
   int AddFreeId(int id);
   void RemoveFreeId(int id);
   const std::vector<int>& GetFreeIds() const { return m_FreeIds; }
+  // The object with that id below the root (or the root for its own id),
+  // as the root's depth-first FindObjectById answers, without walking the
+  // page each time: formulas name objects by id, and a large map compiles
+  // many of them. The page keeps an index from ids to objects that is only
+  // a hint: an entry counts when its object is still alive, still carries
+  // the id and is still a member of each group up to the root; otherwise
+  // the page is walked. While two objects on the page carry one id, the
+  // walk answers for it, as which one comes first depends on where each
+  // stands.
+  CMapObject* FindObjectById(int id);
+  // Tells the index that object has just taken id on this page.
+  void NoteObjectId(int id, CMapObject* object);
+  // Tells the index that object (and what it holds) has just come into
+  // group at index, on this page, carrying the ids it had, which may be ids
+  // that other objects of the page carry too.
+  void NoteArrivingObject(CMapObject* object, const CMapObject* group, int index);
 
   // ---- Batches ----
   int CellChanged(CCell* cell, CMapObject* object);
@@ -102,6 +120,20 @@ class CMapPage {
 
  private:
   int LowestUnusedId() const;
+  struct IndexedObject {
+    int handle;
+    // Where the object's topmost group (or the object) stood among the
+    // root's members when last seen.
+    int rootIndex;
+  };
+  static constexpr int WalksBeforeReindexing = 16;
+  bool IsBelowRoot(const CMapObject* object, int& rootIndex) const;
+  CMapObject* IndexedObjectWithId(int id);
+  CMapObject* CarrierOnPage(int handle, int id, int& rootIndex) const;
+  bool HasSecondCarrier(int id);
+  void NoteSecondCarrier(int id, CMapObject* object);
+  void IndexObjectIds();
+  void ForgetObjectIds();
 
   int m_PageValue = 0;
   CString m_Name;
@@ -118,4 +150,13 @@ class CMapPage {
   int m_BatchDepth = 0;
   IPageDocument* m_pDocument = nullptr;
   bool m_Prepared = false;
+  std::unordered_map<int, IndexedObject> m_IdIndex;
+  // Ids whose carriers the index cannot follow (the handle table was full).
+  std::unordered_set<int> m_SharedIds;
+  // Objects that took or brought in an id the index already gave another
+  // object; while one of them still carries it on the page, the walk
+  // answers for that id.
+  std::unordered_map<int, std::vector<int>> m_SecondCarriers;
+  int m_WalksSinceIndexed = 0;
+  int m_ArrivalIndex = -1;
 };

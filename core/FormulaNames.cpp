@@ -98,8 +98,7 @@ CCell* ScaleCellOf(const CMapObject* object) {
 CMapObject* FindObjectOnPage(const CMapObject* object, int id) {
   CMapPage* page = CurrentPageOf(object);
   if (page == nullptr || id < 1 || id > page->GetHighestObjectId()) return nullptr;
-  CMapObject* root = page->GetRootGroup();
-  return root ? root->FindObjectById(id) : nullptr;
+  return page->FindObjectById(id);
 }
 
 bool IdOnPageInRange(const CMapObject* object, int id) {

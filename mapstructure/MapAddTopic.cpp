@@ -159,8 +159,12 @@ void CMapOperations::InsertTopic(CMapObject* topic, const CFontMap* libraryFonts
   topic->SetLayer(drawing.GetCurrentLayer(), false, true);
   const CPointTransform frame = group->GetLocalFrame();
   topic->SetWorldTransform(&frame);
-  // A group readies its members before itself.
-  topic->BindToPage(context, nullptr);
+  // A group readies its members before itself. The topic's parts come onto
+  // the page together: its branch line's ends are looked for among them,
+  // not all over the page.
+  CMapObjectArray parts;
+  parts.Add(topic);
+  topic->BindToPage(context, &parts);
   topic->FitSizeToText(1);
 
   if (drawing.GetScale() != 1.0) {

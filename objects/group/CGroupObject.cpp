@@ -8,6 +8,7 @@
 
 #include "core/CDrawing.h"
 #include "core/CGdiOutputDevice.h"
+#include "core/CMapPage.h"
 #include "core/CPageContext.h"
 #include "core/CUndoList.h"
 #include "objects/shape/CTextBlock.h"
@@ -115,15 +116,27 @@ CGroupObject::~CGroupObject() { CGroupObject::Clear(); }
 
 // ---- The child list ----
 
+namespace {
+// An object that comes into a group may carry ids that others on the page
+// carry too; the page's id index must know.
+void NoteArrival(const CMapObject& group, CMapObject* member, int index) {
+  CPageContext* context = group.GetPageContext();
+  CMapPage* page = context != nullptr ? context->GetCurrentPage() : nullptr;
+  if (page != nullptr) page->NoteArrivingObject(member, &group, index);
+}
+}  // namespace
+
 int CGroupObject::AddChild(CMapObject* child) {
   const int count = m_Members.GetSize();
   if (count == 0 || IsGuide(child)) {
     m_Members.Add(child);
+    NoteArrival(*this, child, count);
     return count;
   }
   int at = count - 1;
   while (at >= 0 && IsGuide(m_Members[at])) --at;
   m_Members.InsertAt(at + 1, child);
+  NoteArrival(*this, child, at + 1);
   return at + 1;
 }
 
@@ -134,6 +147,7 @@ CMapObject* CGroupObject::GetMember(int index) const {
 bool CGroupObject::InsertMember(int index, CMapObject* member) {
   if (index < 0 || index > m_Members.GetSize()) return false;
   m_Members.InsertAt(index, member);
+  NoteArrival(*this, member, index);
   return true;
 }
 

@@ -498,7 +498,8 @@ class CMapObject : public CArchivable {
   // origin, so that it can be kept as a library item; formulas stay.
   virtual void DetachAsTemplate();
   virtual void UpdateGeometry() {}
-  virtual void SetObjectId(int id) { m_ObjectId = id; }
+  // The page's id index hears of the new id.
+  virtual void SetObjectId(int id);
   virtual void ClearStateFlags(UINT bits) { m_StateFlags &= ~bits; }
   virtual void SetStateFlags(UINT bits) { m_StateFlags |= bits; }
   virtual CDoublePoint* GetBoundsCorner1() { return &m_BoundsCorner1; }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/CDrawing.h"
+#include "core/CMapPage.h"
 #include "core/CPageContext.h"
 #include "core/CUndoList.h"
 #include "core/IFormulaTextBlock.h"
@@ -98,6 +99,9 @@ CMapObject* CMapObject::FindFormulaTarget(const CString& formula) const {
   const CMapObject* top = this;
   // Damaged files can make an owning-group chain loop; it ends somewhere.
   for (int depth = 0; top->m_pGroup != nullptr && depth < 100000; ++depth) top = top->m_pGroup;
+  // On a page its id index answers as the root would.
+  CMapPage* page = m_pPageContext != nullptr ? m_pPageContext->GetCurrentPage() : nullptr;
+  if (page != nullptr && page->GetRootGroup() == top) return page->FindObjectById(id);
   return const_cast<CMapObject*>(top)->FindObjectById(id);
 }
 

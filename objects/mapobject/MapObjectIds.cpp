@@ -18,6 +18,13 @@ void CMapObject::AssignObjectId() {
   if (CObjectIdCopyTable* table = m_pPageContext != nullptr ? m_pPageContext->GetCopyTableForWriting() : nullptr)
     table->emplace_back(m_ObjectId, id);
   m_ObjectId = id;
+  if (page != nullptr && id != 0) page->NoteObjectId(id, this);
+}
+
+void CMapObject::SetObjectId(int id) {
+  m_ObjectId = id;
+  CMapPage* page = m_pPageContext != nullptr ? m_pPageContext->GetCurrentPage() : nullptr;
+  if (page != nullptr) page->NoteObjectId(id, this);
 }
 
 void CMapObject::DetachAsTemplate() {

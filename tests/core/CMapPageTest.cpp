@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <memory>
 #include <vector>
 
 #include "core/CMapPage.h"
+#include "core/CPageContext.h"
 #include "core/CReferenceRegistry.h"
 #include "core/IPageDocument.h"
 #include "platform/base/Exceptions.h"
@@ -109,6 +111,73 @@ TEST(MapPageIds, GroupsAndTheirMembersCarryIds) {
   page.SetRootGroup(root);
   EXPECT_EQ(4, page.RebuildObjectIds());
   EXPECT_EQ((std::vector<int>{0, 1, 3}), page.GetFreeIds());
+}
+
+// Formulas find objects through the page's id index; whatever happened to
+// the page since the last question, it answers as the walk from the root
+// does (the first carrier in depth-first order).
+TEST(MapPageIds, FindByIdAnswersAsTheWalkAfterEveryChange) {
+  CMapPage page;
+  CPageContext context;
+  context.SetCurrentPage(&page);
+  auto* root = new TestGroup;
+  root->SetPageContext(&context);
+  page.SetRootGroup(root);
+  std::vector<CMapObject*> shapes;
+  for (int id = 1; id <= 6; ++id) shapes.push_back(root->Add<TestShape>(id));
+  auto* inner = root->Add<TestGroup>(7);
+  CMapObject* deep = inner->Add<TestShape>(8);
+  inner->Add<TestShape>(9);
+  auto expectAsTheWalk = [&](const char* step) {
+    CMapObject* const top = page.GetRootGroup();
+    for (int id = -1; id <= 60; ++id)
+      EXPECT_EQ(page.FindObjectById(id), top->FindObjectById(id)) << step << ", id " << id;
+  };
+  expectAsTheWalk("first asked");
+  EXPECT_EQ(page.FindObjectById(8), deep);
+
+  // Taken out but alive (as undo keeps it), still naming the root as its
+  // group and still carrying its id.
+  std::unique_ptr<CMapObject> removed(shapes[2]);
+  root->RemoveMember(2);
+  expectAsTheWalk("removed");
+  EXPECT_EQ(page.FindObjectById(3), nullptr);
+
+  // A newcomer takes the freed id, at the front of the root.
+  auto* newcomer = new TestShape;
+  newcomer->SetGroup(root);
+  newcomer->SetPageContext(&context);
+  newcomer->SetObjectId(3);
+  root->InsertMember(0, newcomer);
+  expectAsTheWalk("id taken again");
+
+  shapes[4]->SetObjectId(50);
+  expectAsTheWalk("renumbered");
+  EXPECT_EQ(page.FindObjectById(5), nullptr);
+
+  // Moved out of the inner group to the root's front.
+  inner->RemoveMember(0);
+  root->InsertMember(0, deep);
+  deep->SetGroup(root);
+  expectAsTheWalk("moved between groups");
+  // The inner group leaves with what it still holds.
+  ASSERT_EQ(root->GetMember(root->GetMemberCount() - 1), inner);
+  std::unique_ptr<CMapObject> leaving(inner);
+  root->RemoveMember(root->GetMemberCount() - 1);
+  expectAsTheWalk("group taken out");
+  EXPECT_EQ(page.FindObjectById(9), nullptr);
+
+  // A second carrier of id 2 that stands before the first: the walk meets
+  // it first; once it carries another id, the first answers again.
+  newcomer->SetObjectId(2);
+  expectAsTheWalk("two carriers");
+  EXPECT_EQ(page.FindObjectById(2), newcomer);
+  newcomer->SetObjectId(30);
+  expectAsTheWalk("one carrier again");
+  EXPECT_EQ(page.FindObjectById(2), shapes[1]);
+
+  page.SetRootGroup(RootWithIds({5, 6}, &context));
+  expectAsTheWalk("a new root");
 }
 
 TEST(MapPageIds, DamagedHighestIdsStayWithinBounds) {

@@ -111,6 +111,60 @@ TEST(AddTopic, UndoTakesTheTopicAndTheThemeAwayAgainAndRedoBringsThemBack) {
   EXPECT_EQ(scene.shape->m_Children.GetSize(), 1);
 }
 
+// Each topic's branch start names its parent by id; the page's id index
+// must find that parent, not an object that carried the id before.
+void ExpectStartsFindTheirParents(const std::vector<CMapObject*>& topics, const char* step) {
+  for (CMapObject* topic : topics) {
+    const CControlRow* start = topic->GetControlRow(0);
+    ASSERT_NE(start, nullptr) << step;
+    EXPECT_EQ(topic->FindFormulaTarget(start->X.GetFormula()), topic->GetParent()) << step;
+    EXPECT_EQ(topic->FindFormulaTarget(start->Y.GetFormula()), topic->GetParent()) << step;
+  }
+}
+
+TEST(AddTopic, BranchStartsFindTheirParentsAfterUndoRedoIdsTakenAgainAndMoves) {
+  AddScene scene;
+  CMapObject* main = scene.Add(scene.shape, false);
+  CMapObject* other = scene.Add(scene.shape, false);
+  CMapObject* sub = scene.Add(main, true);
+  CMapPage* page = scene.Page();
+  const int subId = sub->GetObjectId();
+  EXPECT_EQ(page->FindObjectById(subId), sub);
+
+  // Undone, the topic lives on in the redo list with its id and group.
+  scene.document->Undo();
+  EXPECT_EQ(page->FindObjectById(subId), nullptr);
+  scene.document->Redo();
+  EXPECT_EQ(page->FindObjectById(subId), scene.Root()->FindObjectById(subId));
+  EXPECT_NE(page->FindObjectById(subId), nullptr);
+  scene.document->Undo();
+
+  // New topics take the freed ids; one added under them names its parent.
+  CMapObject* again = scene.Add(other, true);
+  CMapObject* below = scene.Add(again, true);
+  ASSERT_NE(scene.Root()->FindObjectById(subId), nullptr) << "the freed id is carried again";
+  EXPECT_EQ(page->FindObjectById(subId), scene.Root()->FindObjectById(subId));
+  ExpectStartsFindTheirParents({main, other, again, below}, "id taken again");
+
+  // Moved under another parent, with its sub-topic.
+  CMapObject* rows[] = {again};
+  ASSERT_TRUE(scene.ops->MoveBranches({main, 1, rows, 1}));
+  CMapObject* moved = rows[0];
+  EXPECT_EQ(moved->GetParent(), main);
+  std::vector<CMapObject*> underMain = scene.Children(main);
+  std::vector<CMapObject*> all = {main, other};
+  all.insert(all.end(), underMain.begin(), underMain.end());
+  for (CMapObject* each : underMain) {
+    std::vector<CMapObject*> grand = scene.Children(each);
+    all.insert(all.end(), grand.begin(), grand.end());
+  }
+  ExpectStartsFindTheirParents(all, "moved");
+  scene.document->Undo();
+  ExpectStartsFindTheirParents({main, other}, "move undone");
+  for (int id = 0; id <= page->GetHighestObjectId() + 1; ++id)
+    EXPECT_EQ(page->FindObjectById(id), scene.Root()->FindObjectById(id)) << "id " << id;
+}
+
 TEST(AddTopic, WithoutAMasterNothingIsAddedAndNoStepKept) {
   Scene scene;
   CShapeObject* shape = scene.AddTextShape(scene.Root(), 500, 400, 120, 50, "Theme");
