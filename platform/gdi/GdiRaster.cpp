@@ -250,43 +250,37 @@ std::vector<QRect> RasterBackend::Spans(const QRect& box, const CRegionData* cli
   return spans;
 }
 
+namespace {
+
+// The first covered byte of cover at or after x, or end. Masks are mostly
+// empty, so eight bytes are passed at once where they can be.
+int NextCovered(const uchar* cover, int x, int end) {
+  for (std::uint64_t eight = 0; x + 8 <= end; x += 8) {
+    std::memcpy(&eight, cover + x, sizeof eight);
+    if (eight != 0) break;
+  }
+  while (x < end && cover[x] == 0) ++x;
+  return x;
+}
+
+// Paint p over d by a coverage of a / 255, channel by channel.
+std::uint32_t BlendPixel(std::uint32_t p, std::uint32_t d, int a) {
+  auto mix = [a](std::uint32_t s, std::uint32_t t, int shift) {
+    const int sv = (s >> shift) & 0xFF;
+    const int tv = (t >> shift) & 0xFF;
+    return static_cast<std::uint32_t>((sv * a + tv * (255 - a) + 127) / 255) << shift;
+  };
+  return mix(p, d, 16) | mix(p, d, 8) | mix(p, d, 0);
+}
+
+}  // namespace
+
 void RasterBackend::Apply(const Mask& mask, const GdiPaint& paint, const Mask* except, const CRegionData* clip) {
   if (paint.rop2 == R2_NOP) return;
-  if (except == nullptr && paint.kind == GdiPaint::Kind::Solid && paint.rop2 == R2_COPYPEN && !m_surface->monochrome) {
-    // Text and most fills: one colour put down where covered, blended where
-    // partly covered.
-    const std::uint32_t p = ToPixel(paint.color);
-    for (const QRect& span : Spans(mask.box, clip)) {
-      for (int y = span.top(); y <= span.bottom(); ++y) {
-        std::uint32_t* row = m_surface->Row(y);
-        const uchar* cover = mask.Row(y) - mask.box.left();
-        const int end = span.right() + 1;
-        for (int x = span.left(); x < end; ++x) {
-          if (x + 8 <= end) {
-            std::uint64_t eight;
-            std::memcpy(&eight, cover + x, sizeof eight);
-            if (eight == 0) {
-              x += 7;
-              continue;
-            }
-          }
-          const uchar a = cover[x];
-          if (a == 255) {
-            row[x] = p;
-          } else if (a != 0) {
-            const std::uint32_t d = row[x];
-            auto mix = [a](std::uint32_t s, std::uint32_t t, int shift) {
-              const int sv = (s >> shift) & 0xFF;
-              const int tv = (t >> shift) & 0xFF;
-              return static_cast<std::uint32_t>((sv * a + tv * (255 - a) + 127) / 255) << shift;
-            };
-            row[x] = mix(p, d, 16) | mix(p, d, 8) | mix(p, d, 0);
-          }
-        }
-      }
-    }
-    return;
-  }
+  // Text and most fills put down one colour, blended where partly covered.
+  const bool copySolid =
+      except == nullptr && paint.kind == GdiPaint::Kind::Solid && paint.rop2 == R2_COPYPEN && !m_surface->monochrome;
+  const std::uint32_t solid = ToPixel(paint.color);
   for (const QRect& span : Spans(mask.box, clip)) {
     for (int y = span.top(); y <= span.bottom(); ++y) {
       std::uint32_t* row = m_surface->Row(y);
@@ -295,18 +289,12 @@ void RasterBackend::Apply(const Mask& mask, const GdiPaint& paint, const Mask* e
                               ? except->Row(y) - except->box.left()
                               : nullptr;
       const int end = span.right() + 1;
-      for (int x = span.left(); x < end; ++x) {
-        // Masks are mostly empty: eight uncovered pixels are passed at once.
-        if (x + 8 <= end) {
-          std::uint64_t eight;
-          std::memcpy(&eight, cover + x, sizeof eight);
-          if (eight == 0) {
-            x += 7;
-            continue;
-          }
-        }
+      for (int x = NextCovered(cover, span.left(), end); x < end; x = NextCovered(cover, x + 1, end)) {
         const uchar a = cover[x];
-        if (a == 0) continue;
+        if (copySolid) {
+          row[x] = a == 255 ? solid : BlendPixel(solid, row[x], a);
+          continue;
+        }
         if (skip && x >= except->box.left() && x <= except->box.right() && skip[x] != 0) continue;
         std::uint32_t p;
         if (!PaintPixel(paint, x, y, &p)) continue;
@@ -316,12 +304,7 @@ void RasterBackend::Apply(const Mask& mask, const GdiPaint& paint, const Mask* e
           if (a < 128) continue;
           r = Rop2(paint.rop2, p, d);
         } else {
-          auto mix = [a](std::uint32_t s, std::uint32_t t, int shift) {
-            const int sv = (s >> shift) & 0xFF;
-            const int tv = (t >> shift) & 0xFF;
-            return static_cast<std::uint32_t>((sv * a + tv * (255 - a) + 127) / 255) << shift;
-          };
-          r = mix(p, d, 16) | mix(p, d, 8) | mix(p, d, 0);
+          r = BlendPixel(p, d, a);
         }
         if (m_surface->monochrome) r = (r & 0xFFFFFF) ? 0xFFFFFF : 0;
         row[x] = r;

@@ -101,15 +101,7 @@ class DragFeedback : public MapViewFixture {
   }
 
   // The window's pixels once pending paints are done, read in one go.
-  std::vector<COLORREF> Snapshot() {
-    m_driver.Pump();
-    std::vector<COLORREF> pixels;
-    CDC* dc = m_view->GetDC();
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) pixels.push_back(dc->GetPixel(x, y));
-    m_view->ReleaseDC(dc);
-    return pixels;
-  }
+  std::vector<COLORREF> Snapshot() { return painting_support::WindowPixels(m_driver, m_view, kWidth, kHeight); }
   static COLORREF At(const std::vector<COLORREF>& pixels, int x, int y) { return pixels[y * kWidth + x]; }
 
   // Exactly the figure's pixels differ from before, each XORed once with

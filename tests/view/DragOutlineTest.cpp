@@ -44,15 +44,7 @@ class DragOutline : public map_build::MapBuildFixture {
   HWND Window() { return m_view->GetSafeHwnd(); }
 
   // The window's pixels once pending paints are done.
-  std::vector<COLORREF> Snapshot() {
-    m_driver.Pump();
-    std::vector<COLORREF> pixels;
-    CDC* dc = m_view->GetDC();
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) pixels.push_back(dc->GetPixel(x, y));
-    m_view->ReleaseDC(dc);
-    return pixels;
-  }
+  std::vector<COLORREF> Snapshot() { return painting_support::WindowPixels(m_driver, m_view, kWidth, kHeight); }
   // The window painted afresh from the document.
   std::vector<COLORREF> Repainted() {
     m_view->Invalidate(FALSE);

@@ -3,16 +3,30 @@
 // group, each one group holding one rectangle shape, with bounds settled.
 #pragma once
 
+#include <vector>
+
 #include "core/CMapPage.h"
 #include "core/CPageContext.h"
 #include "core/CPointTransform.h"
 #include "document/CPlexarDoc.h"
 #include "objects/group/CGroupObject.h"
 #include "objects/shape/CShapeObject.h"
+#include "platform/ui/UiTestDriver.h"
 #include "tests/support/ShapeScene.h"
 #include "view/mapview/CPlexarView.h"
 
 namespace painting_support {
+
+// The view window's pixels, row by row, once pending paints are done.
+inline std::vector<COLORREF> WindowPixels(UiTestDriver& driver, CWnd* view, int width, int height) {
+  driver.Pump();
+  std::vector<COLORREF> pixels;
+  CDC* dc = view->GetDC();
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) pixels.push_back(dc->GetPixel(x, y));
+  view->ReleaseDC(dc);
+  return pixels;
+}
 
 // Shows page 0 of the view's document at zoom with the page's top-left at
 // (originX, originY) and nothing scrolled, as the page binding leaves it.
