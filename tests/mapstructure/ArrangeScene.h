@@ -5,6 +5,8 @@
 // place and centred on it vertically; its far side is where children hang.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -210,8 +212,8 @@ struct Scene {
   }
 
   // Draws every topic's figure and branch and the theme on a raster
-  // surface and keeps it as name.png in the test's folder, for a person to
-  // look at; false when it could not be written.
+  // surface and keeps it as name.png in the tests' temporary folder, for a
+  // person to look at; false when it could not be written.
   bool SavePicture(const std::string& name) {
     double left = 0, top = 0, right = 0, bottom = 0;
     bool first = true;
@@ -276,7 +278,7 @@ struct Scene {
     DeleteObject(branchPen);
     DeleteObject(themeBrush);
     DeleteObject(topicBrush);
-    const bool saved = SaveSurfaceAsPng(dc, name + ".png");
+    const bool saved = SaveSurfaceAsPng(dc, ::testing::TempDir() + name + ".png");
     DeleteDC(dc);
     return saved;
   }
