@@ -3,6 +3,7 @@
 
 #include "core/CGdiOutputDevice.h"
 #include "core/CPageContext.h"
+#include "platform/gdi/CRgn.h"
 
 namespace {
 
@@ -28,8 +29,18 @@ void DrawHandleCell(int x, int y, CPageContext* context, int row, int state) {
   if (device == nullptr) return;
   CGdiOutputDevice* strip = context->GetHandleStrip();
   if (strip == nullptr) return;
-  device->TransparentBlt(x - g_cellWidth / 2, y - g_cellHeight / 2, g_cellWidth, g_cellHeight, strip,
-                         kStripCell * state, row, strip, 0, row);
+  const int left = x - g_cellWidth / 2;
+  const int top = y - g_cellHeight / 2;
+  // A cell wholly outside the clip draws nothing, and when a small part of
+  // a large page is repainted nearly every cell is.
+  RECT clip{};
+  const int kind = device->GetClipBox(&clip);
+  if (kind == NULLREGION) return;
+  if ((kind == SIMPLEREGION || kind == COMPLEXREGION) &&
+      (left + g_cellWidth <= clip.left || left >= clip.right || top + g_cellHeight <= clip.top || top >= clip.bottom)) {
+    return;
+  }
+  device->TransparentBlt(left, top, g_cellWidth, g_cellHeight, strip, kStripCell * state, row, strip, 0, row);
 }
 
 void DrawHandleMark0(int x, int y, CPageContext* context, int state) { DrawHandleCell(x, y, context, 0, state); }
