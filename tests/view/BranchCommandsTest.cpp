@@ -22,6 +22,7 @@
 #include "objects/mapobject/MapObjectRows.h"
 #include "objects/shape/CTextBlock.h"
 #include "platform/ui/dialogs/DialogApi.h"
+#include "tests/view/MapBuildSupport.h"
 #include "tests/view/SymbolCommandsSupport.h"
 
 namespace {
@@ -30,22 +31,6 @@ constexpr UINT kDetachBranch = 1261;
 constexpr UINT kRemoveSymbols = 1262;
 constexpr UINT kSendToNewPage = 1263;
 constexpr UINT kDetachObject = 34798;
-
-// Built-in libraries without a single master, as when the Branches file
-// lost them; installed while it lives.
-struct NoMasters : IBuiltInLibraries {
-  NoMasters() : previous(SetBuiltInLibraries(this)) {}
-  ~NoMasters() override { SetBuiltInLibraries(previous); }
-  CMapObject* FindBranchTemplate(const char*) override { return nullptr; }
-  CShapeLibrary* GetBranchesLibrary() override { return nullptr; }
-  const CFontMap* GetBranchesLibraryFonts() override { return nullptr; }
-  CShapeLibrary* GetCodesLibrary() override { return nullptr; }
-  const CFontMap* GetCodesLibraryFonts() override { return nullptr; }
-  CMapObject* GetSymbolTemplate(int) override { return nullptr; }
-  int LoadBuiltInLibraries() override { return 1; }
-  void FreeBuiltInLibraries() override {}
-  IBuiltInLibraries* previous;
-};
 
 // An empty program folder: no themes library beside the program.
 struct EmptyProgramFolder {
@@ -384,7 +369,7 @@ TEST_F(SendToNewPage, MissingMastersChangeNothingAndSaySo) {
   const INT_PTR steps = Undo()->GetSize();
   CollectMessages();
   {
-    NoMasters none;
+    map_build::NoBuiltInLibraries none;
     Run(kSendToNewPage);
   }
   ASSERT_EQ(m_messages->size(), 1u);

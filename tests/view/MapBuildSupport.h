@@ -10,6 +10,7 @@
 
 #include "core/CPageContext.h"
 #include "core/ElementTypes.h"
+#include "mapstructure/BuiltInLibraries.h"
 #include "mapstructure/CMapOperations.h"
 #include "objects/group/CGroupObject.h"
 #include "objects/shape/CShapeObject.h"
@@ -21,6 +22,22 @@
 #include "tests/view/MapViewFixture.h"
 
 namespace map_build {
+
+// Built-in libraries without a single master, as when the Branches file
+// lost them; installed while it lives.
+struct NoBuiltInLibraries : IBuiltInLibraries {
+  NoBuiltInLibraries() : previous(SetBuiltInLibraries(this)) {}
+  ~NoBuiltInLibraries() override { SetBuiltInLibraries(previous); }
+  CMapObject* FindBranchTemplate(const char*) override { return nullptr; }
+  CShapeLibrary* GetBranchesLibrary() override { return nullptr; }
+  const CFontMap* GetBranchesLibraryFonts() override { return nullptr; }
+  CShapeLibrary* GetCodesLibrary() override { return nullptr; }
+  const CFontMap* GetCodesLibraryFonts() override { return nullptr; }
+  CMapObject* GetSymbolTemplate(int) override { return nullptr; }
+  int LoadBuiltInLibraries() override { return 1; }
+  void FreeBuiltInLibraries() override {}
+  IBuiltInLibraries* previous;
+};
 
 class RecordingPrompt : public IPrompt {
  public:

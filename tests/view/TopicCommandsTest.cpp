@@ -24,7 +24,7 @@
 #include "platform/ui/dialogs/DialogApi.h"
 #include "tests/mapstructure/BranchMasters.h"
 #include "tests/support/ShapeScene.h"
-#include "tests/view/MapViewFixture.h"
+#include "tests/view/MapBuildSupport.h"
 
 namespace {
 
@@ -40,75 +40,23 @@ constexpr UINT kMoveDown = 35201;
 constexpr UINT kSmartConnect = 32841;
 constexpr UINT kDirectConnect = 33215;
 
-// Built-in libraries that have nothing at all, as when the Branches file
-// lost its masters; installed while it lives.
-struct NoLibraries : IBuiltInLibraries {
-  NoLibraries() : previous(SetBuiltInLibraries(this)) {}
-  ~NoLibraries() override { SetBuiltInLibraries(previous); }
-  CMapObject* FindBranchTemplate(const char*) override { return nullptr; }
-  CShapeLibrary* GetBranchesLibrary() override { return nullptr; }
-  const CFontMap* GetBranchesLibraryFonts() override { return nullptr; }
-  CShapeLibrary* GetCodesLibrary() override { return nullptr; }
-  const CFontMap* GetCodesLibraryFonts() override { return nullptr; }
-  CMapObject* GetSymbolTemplate(int) override { return nullptr; }
-  int LoadBuiltInLibraries() override { return 1; }
-  void FreeBuiltInLibraries() override {}
-  IBuiltInLibraries* previous;
-};
-
-class TopicCommands : public MapViewFixture {
+class TopicCommands : public map_build::MapBuildFixture {
  protected:
-  void SetUp() override {
-    MapViewFixture::SetUp();
-    ASSERT_TRUE(m_masters.Loaded());
-    ASSERT_NO_FATAL_FAILURE(OpenMapView());
-    m_root = BindFirstPage(m_context);
-    ASSERT_NE(m_root, nullptr);
-    m_ops = new CMapOperations(m_document);
-    m_document->SetMapOperations(m_ops);
-    m_view->m_pMapOperations = m_ops;
-  }
   void TearDown() override {
     if (m_view->m_pEditedShape != nullptr) m_view->EndTextEdit(FALSE, FALSE);
-    m_view->ClearSelection(-1);
-    m_view->m_pMapOperations = nullptr;
-    m_document->SetMapOperations(nullptr);
-    delete m_ops;
-    MapViewFixture::TearDown();
+    MapBuildFixture::TearDown();
   }
 
   CUndoList* Undo() { return m_document->m_Drawing.GetUndoList(); }
   const CMapStyle& Style() { return m_document->m_Drawing.GetMapStyle(); }
 
-  CShapeObject* AddBox(double x, double y, double w = 40, double h = 20) {
-    CShapeObject* box = PlaceMember(m_root, new CShapeObject, x, y, w, h);
-    shape_scene::AddSection(box, shape_scene::Rectangle(0, 0, w, h), true);
-    const CPointTransform frame = m_root->GetLocalFrame();
-    box->SetWorldTransform(&frame);
-    box->UpdateGeometry();
-    box->UpdateHandlePoints();
-    box->ComputeShadowRect();
-    return box;
-  }
-
   // A central theme with two main topics, the first with one sub-topic.
   void GrowTopics() {
-    CShapeObject* box = AddBox(500, 400);
-    m_first = m_ops->AddTopic(box, 1);
-    ASSERT_NE(m_first, nullptr);
-    m_second = m_ops->AddTopic(box, 1);
-    ASSERT_NE(m_second, nullptr);
+    ASSERT_NO_FATAL_FAILURE(MapBuildFixture::GrowTopics());
     m_sub = m_ops->AddTopic(m_first, 1);
     ASSERT_NE(m_sub, nullptr);
-    m_theme = m_first->GetParent();
-    ASSERT_NE(m_theme, nullptr);
-    ASSERT_EQ(m_theme->GetElementType(), element_type::CentralTheme);
   }
 
-  void Select(std::initializer_list<CMapObject*> objects) {
-    m_view->ClearSelection(-1);
-    for (CMapObject* object : objects) m_view->AddToSelection(object, 1, 1);
-  }
   std::vector<CMapObject*> Selected() {
     std::vector<CMapObject*> objects;
     for (int i = 0; i < m_view->GetSelection()->GetSize(); ++i) objects.push_back((*m_view->GetSelection())[i]->m_pObject);
@@ -146,13 +94,6 @@ class TopicCommands : public MapViewFixture {
     return ui.IsEnabled() != FALSE;
   }
 
-  branch_masters::BranchMasters m_masters;
-  CPageContext* m_context = nullptr;
-  CGroupObject* m_root = nullptr;
-  CMapOperations* m_ops = nullptr;
-  CMapObject* m_theme = nullptr;
-  CMapObject* m_first = nullptr;
-  CMapObject* m_second = nullptr;
   CMapObject* m_sub = nullptr;
 };
 
@@ -280,7 +221,7 @@ TEST_F(TopicCommands, AMissingBranchShapeIsNamedAndNothingIsAdded) {
       return IDOK;
     });
     {
-      NoLibraries none;
+      map_build::NoBuiltInLibraries none;
       Command(kEnterAddTopic);
     }
     ASSERT_EQ(messages.size(), 1u);
