@@ -307,13 +307,27 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, const RECT* rect, LPCTSTR text,
     }
     const bool drawn = d->Backend().Glyphs(font, deviceX, deviceY, bytes, dx ? advances.data() : nullptr, extra,
                                            d->Resolve(d->s.textColor), clip ? &*clip : nullptr, turn);
+    const bool antialiased = d->Backend().Antialiased();
+    const LevelRun* kept = nullptr;
+    if (!drawn && !turned && angle == 0 && originX == std::floor(originX) && originY == std::floor(originY) &&
+        std::fabs(originX) < 1e9 && std::fabs(originY) < 1e9) {
+      if (const std::optional<RECT> ink = LevelInkBox(font, 0, 0, advances)) {
+        kept = KeptLevelRun(font, bytes, dx ? advances.data() : nullptr, advances, extra, antialiased,
+                            QRect(QPoint(ink->left, ink->top), QPoint(ink->right - 1, ink->bottom - 1)));
+      }
+    }
+    if (kept != nullptr && !kept->ink.isEmpty()) {
+      d->Backend().Coverage(kept->alpha.data(), kept->ink.width(), kept->ink.width(), kept->ink.height(),
+                            static_cast<int>(originX) + kept->ink.left(), static_cast<int>(originY) + kept->ink.top(),
+                            d->Resolve(d->s.textColor), clip ? &*clip : nullptr);
+    }
     // Otherwise glyphs are drawn as coverage over a box that holds the turned cell.
     const double stretch =
         std::max({1.0, std::fabs(turn.m11) + std::fabs(turn.m21), std::fabs(turn.m12) + std::fabs(turn.m22)});
     const double reach = stretch * (static_cast<double>(width) + ascent + descent + 4 * (tm.tmMaxCharWidth * sx + 2));
     int left = ClampDeviceInt(deviceX - reach), top = ClampDeviceInt(deviceY - reach);
     int right = ClampDeviceInt(deviceX + reach), bottom = ClampDeviceInt(deviceY + reach);
-    if (!turned && angle == 0) {
+    if (kept == nullptr && !turned && angle == 0) {
       // Level text reaches no further than its glyphs' common box allows,
       // which spares making and reading a mask around every run.
       if (const std::optional<RECT> ink = LevelInkBox(font, originX, originY, advances)) {
@@ -324,22 +338,6 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, const RECT* rect, LPCTSTR text,
       }
     }
     const GdiSurface* surface = d->Backend().Surface();
-    const bool antialiased = d->Backend().Antialiased();
-    const LevelRun* kept = nullptr;
-    if (!drawn && !turned && angle == 0 && originX == std::floor(originX) && originY == std::floor(originY) &&
-        std::fabs(originX) < 1e9 && std::fabs(originY) < 1e9) {
-      if (const std::optional<RECT> ink = LevelInkBox(font, 0, 0, advances)) {
-        kept = KeptLevelRun(font, bytes, dx ? advances.data() : nullptr, advances, extra, antialiased,
-                            QRect(QPoint(ink->left, ink->top), QPoint(ink->right - 1, ink->bottom - 1)));
-      }
-    }
-    if (kept != nullptr) {
-      if (!kept->ink.isEmpty()) {
-        d->Backend().Coverage(kept->alpha.data(), kept->ink.width(), kept->ink.width(), kept->ink.height(),
-                              static_cast<int>(originX) + kept->ink.left(), static_cast<int>(originY) + kept->ink.top(),
-                              d->Resolve(d->s.textColor), clip ? &*clip : nullptr);
-      }
-    }
     const int boxLeft = std::max(left, 0), boxTop = std::max(top, 0);
     right = std::min(right, surface ? surface->width : 0);
     bottom = std::min(bottom, surface ? surface->height : 0);
