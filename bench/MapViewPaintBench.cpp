@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "bench/BenchMapView.h"
 
@@ -46,11 +47,27 @@ struct PaintMap : bench_map::BenchMapView {
     view->UpdateWindow();
   }
 
+  int count = 0;
 };
+
+// Building 10k topics takes minutes and Google Benchmark calls a case's
+// function more than once, so the last map built serves the next call of
+// any case with as many topics. It goes at exit before the toolkit does,
+// since the hook is set after the first map started the toolkit.
+PaintMap& MapOf(int count) {
+  static PaintMap* kept = nullptr;
+  if (kept != nullptr && kept->count == count) return *kept;
+  delete kept;
+  kept = new PaintMap(count);
+  kept->count = count;
+  static const int atExit = std::atexit([] { delete kept; });
+  (void)atExit;
+  return *kept;
+}
 
 
 void BM_MapViewFullRepaint(benchmark::State& state) {
-  PaintMap map(static_cast<int>(state.range(0)));
+  PaintMap& map = MapOf(static_cast<int>(state.range(0)));
   map.ShowAt(state.range(1) == 0);
   for (auto _ : state) map.FullRepaint();
   state.SetLabel(state.range(1) == 0 ? "whole map" : "100 %");
@@ -65,7 +82,7 @@ BENCHMARK(BM_MapViewFullRepaint)
 // One topic's old and new place (moved 50 units right) made dirty as an
 // edit leaves them, then repainted in every view of the page.
 void BM_MapViewPartialRepaint(benchmark::State& state) {
-  PaintMap map(static_cast<int>(state.range(0)));
+  PaintMap& map = MapOf(static_cast<int>(state.range(0)));
   map.ShowAt(true);
   CPageContext* context = map.view->GetPageContext();
   const CDoubleRect extent = map.moved->m_ExtentRect;
@@ -79,7 +96,7 @@ BENCHMARK(BM_MapViewPartialRepaint)->Arg(1000)->Arg(10000)->Unit(benchmark::kMil
 // A line step is a tenth of the client height; down and up in turn so that
 // the picture stays where it was.
 void BM_MapViewScrollOneLine(benchmark::State& state) {
-  PaintMap map(static_cast<int>(state.range(0)));
+  PaintMap& map = MapOf(static_cast<int>(state.range(0)));
   map.ShowAt(false);
   CPageContext* context = map.view->GetPageContext();
   int step = -kHeight / 10;
