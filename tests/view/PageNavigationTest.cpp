@@ -399,16 +399,22 @@ TEST_F(PageNavigation, TheOutlineOpensOnTheCentralThemeOnlyWithAnOpener) {
   EXPECT_EQ(m_view->FindOrMakeCentralTheme(FALSE), nullptr);
 }
 
-TEST_F(PageNavigation, AMadeCentralThemeIsOneUndoStep) {
-  const INT_PTR steps = m_drawing->GetUndoList()->GetSize();
+// The theme made for an outline of a new map is where the user starts, not
+// a step of theirs: the first Undo must not take it away.
+TEST_F(PageNavigation, AMadeCentralThemeIsNoUndoStep) {
+  CUndoList* undo = m_drawing->GetUndoList();
+  ASSERT_EQ(undo->GetSize(), 0);
+  const CString undoText = undo->GetUndoText();
   CMapObject* theme = m_view->FindOrMakeCentralTheme(TRUE);
   ASSERT_NE(theme, nullptr);
   EXPECT_EQ(theme->GetElementType(), 1);
   EXPECT_EQ(m_root->GetMember(m_root->GetMemberCount() - 1), theme);
-  EXPECT_EQ(m_drawing->GetUndoList()->GetSize(), steps + 1);
+  EXPECT_EQ(undo->GetSize(), 0);
+  EXPECT_EQ(undo->GetUndoText(), undoText);
   EXPECT_EQ(m_view->FindOrMakeCentralTheme(TRUE), theme) << "found, not made again";
   m_document->Undo();
-  EXPECT_EQ(m_root->GetMemberCount(), 0);
+  ASSERT_EQ(m_root->GetMemberCount(), 1);
+  EXPECT_EQ(m_root->GetMember(0), theme);
 }
 
 // New objects entering the page beside a theme grown from the real

@@ -397,7 +397,9 @@ CMapObject* CPlexarView::FindOrMakeCentralTheme(BOOL create) {
   box->SetLayer(drawing.GetCurrentLayer(), false, true);
   m_pRootGroup->AddChild(box);
   {
-    // Its look belongs to its making: one step takes the whole box back.
+    // The theme is the page's starting point, not an edit of the user's:
+    // nothing of its making goes into the undo list, even while a step is
+    // open, so that no Undo takes it from under the outline shown on it.
     CUndoList* list = drawing.GetUndoList();
     const BOOL recording = list->IsRecording();
     list->SetRecording(FALSE);
@@ -415,11 +417,6 @@ CMapObject* CPlexarView::FindOrMakeCentralTheme(BOOL create) {
     box->SetElementType(kCentralTheme);
     list->SetRecording(recording);
   }
-  document->BeginUndoStep();
-  auto record = std::make_unique<CGroupUndoRecord>();
-  record->m_GroupHandle = m_pRootGroup->GetHandle();
-  document->AddUndoAction(std::make_unique<CUndoAction>(UndoRemoveObject, box, std::move(record)));
-  document->EndUndoStep();
   return box;
 }
 
