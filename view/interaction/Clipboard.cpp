@@ -271,6 +271,7 @@ int CPlexarView::PasteNative(COleDataObject* data, const CDoublePoint& point) {
     pasted[i]->BindToPage(context, &pasted);
     pasted[i]->RestoreParentFromGlue();
   }
+  if (!drawing && pasted.GetSize() > 0) ScaleLibraryItemToDrawing(context, pasted[0]);
   context->EndCopyTable();
   document->MergeFonts(pasted, stream.fonts.get());
 

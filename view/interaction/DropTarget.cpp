@@ -335,6 +335,7 @@ int CPlexarView::BuildNativeDropObjects(COleDataObject* data, CPoint point, bool
   TakeCarriedObjects(*carrier, *m_pRootGroup, context, document->m_Drawing.GetCurrentLayer(), m_dropObjects);
   for (int i = 0; i < m_dropObjects.GetSize(); ++i) m_dropObjects[i]->SetTextSizeFormulas();
   for (int i = 0; i < m_dropObjects.GetSize(); ++i) m_dropObjects[i]->BindToPage(context, &m_dropObjects);
+  if (library) ScaleLibraryItemToDrawing(context, m_dropObjects[0]);
   context->EndCopyTable();
   document->MergeFonts(m_dropObjects, stream.fonts.get());
 

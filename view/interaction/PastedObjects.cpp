@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/BatchEditScope.h"
+#include "core/CDrawing.h"
 #include "core/CUndoAction.h"
 #include "core/ClipboardText.h"
 #include "core/RecordFields.h"
@@ -83,6 +85,16 @@ void FitCarrierToDrawing(CPlexarView& view, CGroupObject& carrier, bool library)
   const double pinY = first->m_Cells.OriginY.GetValue() + first->m_Cells.LocPinY.GetValue();
   if (!record_fields::IsGuarded(carrier.m_Cells.Width)) carrier.m_Cells.Width.SetDouble(2 * pinX);
   if (!record_fields::IsGuarded(carrier.m_Cells.Height)) carrier.m_Cells.Height.SetDouble(2 * pinY);
+}
+
+void ScaleLibraryItemToDrawing(CPageContext* context, CMapObject* first) {
+  CDrawing* drawing = context != nullptr ? context->GetDrawing() : nullptr;
+  CDoubleCell* scale = drawing != nullptr ? drawing->GetScaleCell() : nullptr;
+  if (first == nullptr || scale == nullptr || scale->GetValue() == 1.0) return;
+  CBatchEditScope batch(context);
+  first->ApplyDrawingScale();
+  context->CellChanged(scale, first);
+  batch.End();
 }
 
 void TakeCarriedObjects(CGroupObject& carrier, CGroupObject& root, CPageContext* context, int layer,

@@ -54,6 +54,12 @@ std::unique_ptr<Picture> NewPagePicture(CPageContext* context, CGroupObject* roo
 // its middle is that pin.
 void FitCarrierToDrawing(CPlexarView& view, CGroupObject& carrier, bool library);
 
+// A library item is kept at scale 1; on a drawing of another scale its
+// first object, already bound to the page, takes the drawing's scale (its
+// plain size and a line's span) and whatever reads the scale is
+// recalculated, in a batch edit of its own. Nothing at scale 1.
+void ScaleLibraryItemToDrawing(CPageContext* context, CMapObject* first);
+
 // Takes the carrier's members out of it, in their order, into root's frame:
 // bound to the context, owned by root (not yet among its children), with
 // new ids on layer. They are appended to objects.
