@@ -120,6 +120,7 @@ namespace {
 // An object that comes into a group may carry ids that others on the page
 // carry too; the page's id index must know.
 void NoteArrival(const CMapObject& group, CMapObject* member, int index) {
+  CMapObject::NoteBindingChange();
   CPageContext* context = group.GetPageContext();
   CMapPage* page = context != nullptr ? context->GetCurrentPage() : nullptr;
   if (page != nullptr) page->NoteArrivingObject(member, &group, index);
@@ -210,6 +211,7 @@ int CGroupObject::MoveChildrenTo(CGroupObject* target, const CArray<int, int>* i
       int at = i < indexes->GetSize() ? (*indexes)[i] : count;
       if (at < 0 || at > count) at = count;
       target->m_Members.InsertAt(at, child);
+      NoteBindingChange();
     }
   }
   m_Members.RemoveAll();

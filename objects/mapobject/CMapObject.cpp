@@ -2,6 +2,8 @@
 // ids and handles, and the one-line base bodies of the virtual operations.
 #include "objects/mapobject/CMapObject.h"
 
+#include <atomic>
+
 #include "core/CDrawing.h"
 #include "core/CFontMap.h"
 #include "core/CHandleTable.h"
@@ -49,7 +51,7 @@ CMapObject::CMapObject() { Reset(); }
 
 CMapObject::CMapObject(CMapObject* group, const CDoublePoint& pos) {
   if (!FillForegnd.HasState(CellUserFormula)) FillForegnd.SetValue(15);
-  m_pPageContext = group != nullptr ? group->GetPageContext() : nullptr;
+  AssignPageContext(group != nullptr ? group->GetPageContext() : nullptr);
   CMapPage* page = m_pPageContext != nullptr ? m_pPageContext->GetCurrentPage() : nullptr;
   m_ObjectId = page != nullptr ? page->NewObjectId() : 0;
   m_pGroup = group;
@@ -176,8 +178,22 @@ HPEN CMapObject::GetSelectionPen() {
   return pen.pen;
 }
 
-CMapObject* CMapObject::SetPageContext(CPageContext* context) {
+namespace {
+std::atomic<std::uint64_t> g_bindingEpoch{0};
+}  // namespace
+
+std::uint64_t CMapObject::PageBindingEpoch() { return g_bindingEpoch.load(std::memory_order_relaxed); }
+
+void CMapObject::NoteBindingChange() { g_bindingEpoch.fetch_add(1, std::memory_order_relaxed); }
+
+void CMapObject::AssignPageContext(CPageContext* context) {
+  if (m_pPageContext == context) return;
   m_pPageContext = context;
+  NoteBindingChange();
+}
+
+CMapObject* CMapObject::SetPageContext(CPageContext* context) {
+  AssignPageContext(context);
   return this;
 }
 

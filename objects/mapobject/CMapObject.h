@@ -751,6 +751,12 @@ class CMapObject : public CArchivable {
   // ---- Kind, ids and the page ----
   CMapObject* GetOwningGroup() const { return m_pGroup; }
   CPageContext* GetPageContext() const { return m_pPageContext; }
+  // Moves on whenever an object changes the page context it draws through
+  // or a group gains a member: a view that bound its page's objects to its
+  // own context binds them again only after it moved.
+  static std::uint64_t PageBindingEpoch();
+  static void NoteBindingChange();
+  void AssignPageContext(CPageContext* context);
   // A handle that stands for the object in 32-bit fields (item references,
   // hidden formula operands); ended by the destructor.
   int GetHandle();

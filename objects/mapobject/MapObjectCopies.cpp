@@ -85,7 +85,7 @@ void ForgetRowCells(CMapObject* object) {
 
 CMapObject* CMapObject::CopyFrom(const CMapObject* source) {
   if (source == nullptr || source == this) return this;
-  m_pPageContext = source->m_pPageContext;
+  AssignPageContext(source->m_pPageContext);
   m_LayerIndex = source->m_LayerIndex;
   m_pGroup = source->m_pGroup;
   m_LocalOffset = source->m_LocalOffset;
@@ -168,7 +168,7 @@ CMapObject* CMapObject::CopyFrom(const CMapObject* source) {
 
 void CMapObject::CopyAttributesFrom(const CMapObject* other) {
   if (other == nullptr || other == this) return;
-  m_pPageContext = other->m_pPageContext;
+  AssignPageContext(other->m_pPageContext);
   m_LayerIndex = other->m_LayerIndex;
   m_pGroup = other->m_pGroup;
   m_LocalOffset = other->m_LocalOffset;

@@ -244,7 +244,9 @@ void CMapObject::SetConnectionPointAt(const CDoublePoint& page, int index) {
 
 void CMapObject::DrawConnectionPoints(int state, const CPodArray* selectedPoints) {
   CDrawing* drawing = DrawingOf(m_pPageContext);
-  if (m_DragPart != -1 || drawing == nullptr || drawing->m_ShowConnectionPoints == 0 || IsHidden(1) != 0) return;
+  if (m_ConnectionPoints.GetSize() == 0 || m_DragPart != -1 || drawing == nullptr ||
+      drawing->m_ShowConnectionPoints == 0 || IsHidden(1) != 0)
+    return;
   // The selection may change while marks are drawn; keep the points asked for.
   const CPodArray selected = selectedPoints != nullptr ? *selectedPoints : CPodArray();
   for (int i = 0; i < m_ConnectionPoints.GetSize(); ++i) {

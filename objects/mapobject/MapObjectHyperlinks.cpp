@@ -133,10 +133,12 @@ CString CMapObject::GetHyperlinkAddress() {
 }
 
 void CMapObject::DrawLinkIcon() {
-  if (m_pPageContext == nullptr || IsHidden(1) != 0 || !ShowsTextLineIcons(*this)) return;
+  // Every object of the page is asked on every repaint; few carry a link.
+  if (m_pPageContext == nullptr || !ShowsTextLineIcons(*this)) return;
   const CHyperlink* link = GetHyperlink();
+  if (link == nullptr || link->m_Kind == kLinkKindNone || IsHidden(1) != 0) return;
   IFormulaTextBlock* block = GetTextBlock(0);
-  if (link == nullptr || link->m_Kind == kLinkKindNone || block == nullptr) return;
+  if (block == nullptr) return;
   auto* device = dynamic_cast<CGdiOutputDevice*>(m_pPageContext->GetOutputDevice());
   CGdiOutputDevice* icon = m_pPageContext->GetLinkIcon();
   if (device == nullptr || icon == nullptr) return;

@@ -43,7 +43,7 @@ void CMapObject::DetachAsTemplate() {
     SetUnlessGuarded(EndY, EndY.GetValue() - my);
   }
   m_pGroup = nullptr;
-  m_pPageContext = nullptr;
+  AssignPageContext(nullptr);
   SetWorldTransform(nullptr);
   SetDragPart(-1);
   SetUnlessGuarded(m_Cells.OriginX, 0.0);

@@ -101,7 +101,7 @@ bool CMapObject::HasNote() const {
 }
 
 void CMapObject::DrawNoteIcon() {
-  if (m_pPageContext == nullptr || IsHidden(1) != 0 || !HasNote()) return;
+  if (m_pPageContext == nullptr || !HasNote() || IsHidden(1) != 0) return;
   IFormulaTextBlock* block = GetTextBlock(0);
   if (block == nullptr) return;
   auto* device = dynamic_cast<CGdiOutputDevice*>(m_pPageContext->GetOutputDevice());

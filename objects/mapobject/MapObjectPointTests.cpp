@@ -171,15 +171,20 @@ BOOL CMapObject::HitTestSegment(const CDoublePoint* point, const CDoublePoint* a
 }
 
 BOOL CMapObject::IsVisibleInView() {
-  if (m_pPageContext == nullptr || IsHidden(1) != 0) return FALSE;
-  const auto* device = dynamic_cast<const CGdiOutputDevice*>(m_pPageContext->GetOutputDevice());
-  const bool printing = (device != nullptr && device->IsPrinting()) || m_pPageContext->GetOutputMode() != 0;
-  if (printing && (m_TypeWord & NonPrinting) != 0) return FALSE;
+  if (m_pPageContext == nullptr) return FALSE;
+  // The rectangles first: every object of the page is asked on every
+  // repaint, and most lie outside a small repainted area.
   const CDoubleRect& dirty = m_pPageContext->m_DirtyRect;
   if (dirty.left == dirty.right || dirty.top == dirty.bottom) return FALSE;
   if (m_ExtentRect.IsNull() || dirty.IsNull()) return FALSE;
   const CDoubleRect& extent = m_ExtentRect;
   if (extent.left > dirty.right || dirty.left > extent.right || extent.top > dirty.bottom || dirty.top > extent.bottom)
     return FALSE;
+  if (IsHidden(1) != 0) return FALSE;
+  if ((m_TypeWord & NonPrinting) != 0) {
+    const auto* device = dynamic_cast<const CGdiOutputDevice*>(m_pPageContext->GetOutputDevice());
+    const bool printing = (device != nullptr && device->IsPrinting()) || m_pPageContext->GetOutputMode() != 0;
+    if (printing) return FALSE;
+  }
   return TRUE;
 }

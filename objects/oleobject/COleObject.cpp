@@ -316,7 +316,7 @@ CMapObject* COleObject::Clone() const {
     }
     file.SeekToBegin();
     copy = std::make_unique<COleObject>();
-    copy->m_pPageContext = m_pPageContext;
+    copy->AssignPageContext(m_pPageContext);
     copy->m_pGroup = m_pGroup;
     CArchive ar(&file, CArchive::load | CArchive::bNoFlushOnDelete);
     ar.m_pDocument = document;

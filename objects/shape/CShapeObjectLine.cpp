@@ -18,7 +18,7 @@ using topic_formulas::WriteFormula;
 CShapeObject::CShapeObject(CMapObject* parent, CDoublePoint begin, CDoublePoint end) {
   InstallShapeEditState();
   m_ShowText.SetValue(0);
-  m_pPageContext = parent != nullptr ? parent->GetPageContext() : nullptr;
+  AssignPageContext(parent != nullptr ? parent->GetPageContext() : nullptr);
   if (CMapPage* page = m_pPageContext != nullptr ? m_pPageContext->GetCurrentPage() : nullptr)
     m_ObjectId = page->NewObjectId();
   m_pGroup = parent;

@@ -14,6 +14,7 @@
 #include "platform/ui/Cursors.h"
 #include "tests/view/MapViewFixture.h"
 #include "tests/view/PaintingSupport.h"
+#include "tests/view/SelectionHandlesSupport.h"
 #include "view/interaction/CRichEditEx.h"
 
 namespace {
@@ -455,6 +456,61 @@ TEST_F(ScrollOracle, EveryKindOfScrollEqualsAFreshPaint) {
   view->SetScrollPosition(0, 0);
   view->UpdateFromBackBuffer(0, nullptr);
   ExpectFreshPaint(view, "no move");
+}
+
+TEST_F(Painting, ObjectsBoundElsewhereOrArrivingSinceTheLastPaintDrawThroughTheViewAgain) {
+  CPlexarView* view = OpenPaintedMap();
+  CGroupObject* root = view->m_pRootGroup;
+  auto* kept = AddBox<CountingShape>(root, 1, 500, 500, 250, 250);
+  // A box made for another context before the paint, joining the page
+  // after it: its binding changed before the paint, its membership after.
+  CPageContext elsewhere;
+  CGroupObject holder;
+  holder.SetPageContext(&elsewhere);
+  auto* late = AddBox<CountingShape>(&holder, 2, 1500, 500, 250, 250);
+  CMapObject* lateBox = holder.GetMember(0);
+  Settle(root);
+  FullPaint(view);
+  ASSERT_GT(kept->draws, 0);
+
+  holder.m_Members.RemoveAll();
+  lateBox->SetGroup(root);
+  root->AddChild(lateBox);
+  Settle(root);
+  FullPaint(view);
+  EXPECT_EQ(late->GetPageContext(), view->GetPageContext());
+  EXPECT_GT(late->draws, 0);
+
+  // A member bound to another context, as an export binds the page.
+  kept->SetPageContext(&elsewhere);
+  kept->draws = 0;
+  FullPaint(view);
+  EXPECT_EQ(kept->GetPageContext(), view->GetPageContext());
+  EXPECT_GT(kept->draws, 0);
+}
+
+// Marks of objects outside a repainted area are on the screen already; a
+// repaint goes over nothing outside its area, not even with them.
+TEST_F(Painting, ARepaintKeepsToItsAreaWithTheMarksItDraws) {
+  CPlexarView* view = OpenPaintedMap();
+  CGroupObject* root = view->m_pRootGroup;
+  AddBox(root, 1, 1500, 1500, 250, 250);
+  Settle(root);
+  // A connection point of the box's group at its centre: (160, 150) on the
+  // window.
+  handles_support::AddConnectionPoint(root->GetMember(0), 1625, 1625);
+  view->GetDocument()->m_Drawing.m_ShowConnectionPoints = 1;
+  FullPaint(view);
+  const CRect cell(150, 140, 170, 160);
+  CDC* dc = view->GetDC();
+  dc->FillSolidRect(&cell, kNewPaper);
+  view->ReleaseDC(dc);
+
+  view->GetPageContext()->SetOutputTargets(PageArea(view, CRect(40, 30, 60, 50)));
+  view->RepaintDirtyRect();
+
+  for (int y = cell.top; y < cell.bottom; ++y)
+    for (int x = cell.left; x < cell.right; ++x) ASSERT_EQ(Px(view, x, y), kNewPaper) << x << ", " << y;
 }
 
 TEST_F(Painting, PageExtentIsThePageSizeAtTheZoomInPixels) {

@@ -7,6 +7,7 @@
 // view/commands/).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -248,6 +249,11 @@ class CPlexarView : public CView,
   // Set when a paint was skipped because another view of the document was
   // painting; that view asks for this one's paint again when it ends.
   int m_bPaintSkipped = 0;
+  // The root group DrawPageObjects last bound to this view's page context,
+  // and the objects' binding epoch just after: while neither changed, every
+  // object of the page still draws through this view.
+  CMapObject* m_pBoundRoot = nullptr;
+  std::uint64_t m_nBoundEpoch = 0;
 
   // ---- scrolling (Scrolling.cpp) ----
   void UpdateScrollBars() override;

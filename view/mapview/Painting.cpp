@@ -220,6 +220,11 @@ void CPlexarView::PaintPage(CDC* screen, CDC* buffer, const CRect& rect, CRgn* c
     screenClip.CreateRectRgn(0, 0, 0, 0);
     screenClip.CombineRgn(clip, &editorRegion, RGN_DIFF);
     screen->SelectClipRgn(&screenClip);
+  } else {
+    // The marks drawn over the copy stay inside the repainted area: those
+    // outside it are on the screen already, and going over every one of
+    // them would cost a blit per object of the page.
+    screen->SelectClipRgn(clip);
   }
   screen->BitBlt(rect.left, rect.top, rect.Width(), rect.Height(), buffer, rect.left, rect.top, SRCCOPY);
 
@@ -240,7 +245,14 @@ void CPlexarView::PaintPage(CDC* screen, CDC* buffer, const CRect& rect, CRgn* c
 
 void CPlexarView::DrawPageObjects() {
   if (m_pPageContext == nullptr || m_pRootGroup == nullptr) return;
-  m_pRootGroup->SetPageContext(m_pPageContext);
+  // Binding walks every object of the page; another view, an export or a
+  // new member is what can have changed any of them since the last walk.
+  if (m_pBoundRoot != m_pRootGroup || m_pRootGroup->GetPageContext() != m_pPageContext ||
+      m_nBoundEpoch != CMapObject::PageBindingEpoch()) {
+    m_pRootGroup->SetPageContext(m_pPageContext);
+    m_pBoundRoot = m_pRootGroup;
+    m_nBoundEpoch = CMapObject::PageBindingEpoch();
+  }
   for (int i = 0; i < m_pRootGroup->m_Members.GetSize(); ++i) m_pRootGroup->m_Members[i]->IsVisibleInView();
 }
 
@@ -395,6 +407,8 @@ void CPlexarView::UpdateFromBackBuffer(int mode, CDC* device) {
   if (document != nullptr && document->m_PageBreaksShown) DrawPageBreaks(&bufferDevice);
   m_dcBack.SelectClipRgn(nullptr);
 
+  // The scroll moved the marks with the picture; only the strip needs them.
+  screen->SelectClipRgn(&updateRegion);
   screen->BitBlt(update.left, update.top, update.Width(), update.Height(), &m_dcBack, update.left, update.top, SRCCOPY);
   SetContextDC(m_pPageContext, screen);
   DrawSelection(screen, 0);
