@@ -278,10 +278,6 @@ CLineFormat CMapObject::GetLineFormat() const {
   return format;
 }
 
-void CMapObject::InvalidateConnectors() {
-  if (m_pPageContext != nullptr) m_pPageContext->InvalidateConnectors(this);
-}
-
 void CMapObject::UnionBounds(CDoublePoint& minimum, CDoublePoint& maximum, bool& first) {
   if (first) {
     minimum = m_BoundsCorner1;

@@ -1,6 +1,7 @@
 // Keeping glued line ends on their targets: placing them, following a
-// target within a batch, letting go of a target with undo and putting the
-// glue back, and moving an object as one of a moved set.
+// target within a batch and when it moves, letting go of a target with
+// undo and putting the glue back, and moving an object as one of a moved
+// set.
 #include <memory>
 #include <tuple>
 #include <utility>
@@ -103,6 +104,45 @@ void FollowConnectionPoint(CMapObject* line, const GluedEnd& end, double toleran
     if (context->CellChanged(cell, line) == 0) context->MarkObjectChanged(line);
   }
 }
+
+// An end glued to target that holds plain values: no formula reads the
+// target for it, so a move of the target leaves it behind unless it is
+// placed again.
+bool HeldByValue(const GluedEnd& end, const CMapObject* target) {
+  return end.target == target && end.x.GetFormula().IsEmpty() && end.y.GetFormula().IsEmpty();
+}
+
+// Puts the ends of line that target holds by value where target now has
+// their connection points or its sides; only ends that really moved are
+// announced, and the glue is not decided again because of them.
+void FollowMovedTarget(CMapObject* line, const CMapObject* target) {
+  CDoubleCell* cells[] = {&line->BeginX, &line->BeginY, &line->EndX, &line->EndY};
+  double before[4];
+  for (int i = 0; i < 4; ++i) before[i] = cells[i]->GetValue();
+  const GluedEnd ends[] = {BeginOf(line), EndOf(line)};
+  bool whole = false;
+  for (const GluedEnd& end : ends) {
+    if (!HeldByValue(end, target)) continue;
+    CDoublePoint point;
+    if (end.type == 1)
+      whole = true;
+    else if (end.type == 0 && ConnectionPointOf(line, end, point)) {
+      SetUnlessGuarded(end.x, point.x);
+      SetUnlessGuarded(end.y, point.y);
+    }
+  }
+  if (whole) line->FitEndsToShapes();
+  const double tolerance = 0.0001 * DrawingScaleOf(*line);
+  constexpr UINT kGlueBits = PendingUpdate::UpdateBeginGlue | PendingUpdate::UpdateEndGlue;
+  const UINT pendingGlue = line->GetStateFlags() & kGlueBits;
+  bool moved = false;
+  for (int i = 0; i < 4; ++i) {
+    if (CompareWithTolerance(cells[i]->GetValue(), before[i], tolerance) == 0) continue;
+    Announce(line, *cells[i]);
+    moved = true;
+  }
+  if (moved) line->ClearStateFlags(kGlueBits & ~pendingGlue);
+}
 }  // namespace
 
 // ---- Undo records ----
@@ -173,6 +213,17 @@ void CMapObject::UpdateGluedEndsInBatch() {
   }
   m_StateFlags &= ~(PendingUpdate::UpdateBeginGlue | PendingUpdate::UpdateEndGlue);
   m_StateFlags |= PendingUpdate::UpdatePinInGroup;
+}
+
+void CMapObject::InvalidateConnectors() {
+  if (m_pPageContext == nullptr) return;
+  m_pPageContext->InvalidateConnectors(this);
+  CMapObjectArray lines;
+  m_pPageContext->GetConnectorsOf(this, lines);
+  for (int i = 0; i < lines.GetSize(); ++i) {
+    CMapObject* line = lines[i];
+    if (line != nullptr && line != this && line->m_Is2D == 0) FollowMovedTarget(line, this);
+  }
 }
 
 // ---- Letting go and restoring ----
