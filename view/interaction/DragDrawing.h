@@ -3,6 +3,9 @@
 // the outlines and lines the handle drags XOR and Escape takes off again.
 #pragma once
 
+#include <algorithm>
+
+#include "core/CDoubleRect.h"
 #include "core/CGdiOutputDevice.h"
 #include "core/CPageContext.h"
 #include "objects/mapobject/CMapObject.h"
@@ -10,6 +13,19 @@
 #include "view/mapview/CPlexarView.h"
 
 namespace drag_drawing {
+
+// Widens box (page units) to take in the box low..high; the first box
+// taken sets it instead.
+inline void WidenBox(CDoubleRect& box, bool first, const CDoublePoint& low, const CDoublePoint& high) {
+  if (first) {
+    box = CDoubleRect(low.x, high.x, low.y, high.y);
+    return;
+  }
+  box.left = std::min(box.left, low.x);
+  box.top = std::min(box.top, low.y);
+  box.right = std::max(box.right, high.x);
+  box.bottom = std::max(box.bottom, high.y);
+}
 
 inline CGdiOutputDevice* DeviceOf(CPageContext* context) {
   return context != nullptr ? dynamic_cast<CGdiOutputDevice*>(context->GetOutputDevice()) : nullptr;

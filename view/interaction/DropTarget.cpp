@@ -355,18 +355,7 @@ int CPlexarView::BuildNativeDropObjects(COleDataObject* data, CPoint point, bool
     CDoublePoint lowest;
     CDoublePoint highest;
     PageBox(object, lowest, highest);
-    CDoubleRect& band = m_rcDragBounds;
-    if (i == 0) {
-      band.left = lowest.x;
-      band.top = lowest.y;
-      band.right = highest.x;
-      band.bottom = highest.y;
-    } else {
-      band.left = std::min(band.left, lowest.x);
-      band.top = std::min(band.top, lowest.y);
-      band.right = std::max(band.right, highest.x);
-      band.bottom = std::max(band.bottom, highest.y);
-    }
+    drag_drawing::WidenBox(m_rcDragBounds, i == 0, lowest, highest);
   }
   for (int i = 0; i < m_dropObjects.GetSize(); ++i) {
     CMapObject* object = m_dropObjects[i];
@@ -658,8 +647,7 @@ void CPlexarView::ShowDropPreview(int show) {
 
 int CPlexarView::RenderDropPreview() {
   bool first = true;
-  CDoublePoint lowest;
-  CDoublePoint highest;
+  CDoubleRect box;
   for (int i = 0; i < m_dropObjects.GetSize(); ++i) {
     CMapObject* object = m_dropObjects[i];
     RefreshObject(object);
@@ -667,16 +655,12 @@ int CPlexarView::RenderDropPreview() {
     CDoublePoint low;
     CDoublePoint high;
     PageBox(object, low, high);
-    if (first) {
-      lowest = low;
-      highest = high;
-      first = false;
-    } else {
-      lowest = CDoublePoint(std::min(lowest.x, low.x), std::min(lowest.y, low.y));
-      highest = CDoublePoint(std::max(highest.x, high.x), std::max(highest.y, high.y));
-    }
+    drag_drawing::WidenBox(box, first, low, high);
+    first = false;
   }
   if (first) return 0;
+  const CDoublePoint lowest(box.left, box.top);
+  const CDoublePoint highest(box.right, box.bottom);
   m_ptDropPreviewOffset = CDoublePoint(m_ptDragCur.x - lowest.x, m_ptDragCur.y - lowest.y);
 
   CDragPictureCanvas canvas;

@@ -2,8 +2,6 @@
 // the drags that carry whole objects (the move of the selection with its
 // drop-target search, the text-block move, the guide drag, the hand pan).
 // Feedback is XORed onto the window and taken off by drawing it again.
-#include <algorithm>
-#include <memory>
 
 #include "core/CGdiOutputDevice.h"
 #include "core/CMapPage.h"
@@ -13,6 +11,7 @@
 #include "objects/mapobject/CConnectorSnapshot.h"
 #include "objects/mapobject/CMapObject.h"
 #include "platform/ui/Input.h"
+#include "view/interaction/DragDrawing.h"
 #include "view/interaction/MoveTakeBack.h"
 #include "view/interaction/XorFeedbackPen.h"
 #include "view/mapview/CPlexarView.h"
@@ -43,29 +42,23 @@ bool Holds(const CMapObjectArray& list, const CMapObject* object) {
 // The world box the common move frame takes for an object: the corners of
 // the frame of a plain object, the cached bounds of topics and smart
 // connectors, whose outline is not their frame.
-void ObjectBox(CMapObject* object, CDoublePoint& lowest, CDoublePoint& highest) {
+CDoubleRect ObjectBox(CMapObject* object) {
   const bool framed = !object->IsSmartConnector() && !IsTopic(object) && object->m_ShapePoints.GetSize() >= 8;
-  bool first = true;
-  auto take = [&](const CDoublePoint& p) {
-    if (first) {
-      lowest = highest = p;
-      first = false;
-      return;
-    }
-    lowest = CDoublePoint(std::min(lowest.x, p.x), std::min(lowest.y, p.y));
-    highest = CDoublePoint(std::max(highest.x, p.x), std::max(highest.y, p.y));
-  };
+  CDoubleRect box;
   if (framed) {
     for (int i = 0; i < 8; i += 2) {
       const CShapePoint& point = object->m_ShapePoints.ElementAt(i);
       CDoublePoint world;
       object->LocalToWorld(&world, CDoublePoint(point.X, point.Y));
-      take(world);
+      drag_drawing::WidenBox(box, i == 0, world, world);
     }
-    return;
+    return box;
   }
-  take(*object->GetBoundsCorner1());
-  take(*object->GetBoundsCorner2());
+  const CDoublePoint& a = *object->GetBoundsCorner1();
+  const CDoublePoint& b = *object->GetBoundsCorner2();
+  drag_drawing::WidenBox(box, true, a, a);
+  drag_drawing::WidenBox(box, false, b, b);
+  return box;
 }
 
 // Whether a dragged object may be dropped onto the candidate: a topic onto
@@ -179,21 +172,9 @@ void CPlexarView::BeginMoveDrag() {
     if (object == nullptr || !Holds(list, object) || object->IsMovedIndependently(list) == 0) continue;
     m_connectorSnapshots.Add(object->TakeConnectorSnapshot().release());
     if (!framed || IsGuide(object)) continue;
-    CDoublePoint lowest;
-    CDoublePoint highest;
-    ObjectBox(object, lowest, highest);
-    CDoubleRect& band = m_rcDragBounds;
-    if (m_nDragCount == 0) {
-      band.left = lowest.x;
-      band.top = lowest.y;
-      band.right = highest.x;
-      band.bottom = highest.y;
-    } else {
-      band.left = std::min(band.left, lowest.x);
-      band.top = std::min(band.top, lowest.y);
-      band.right = std::max(band.right, highest.x);
-      band.bottom = std::max(band.bottom, highest.y);
-    }
+    const CDoubleRect box = ObjectBox(object);
+    drag_drawing::WidenBox(m_rcDragBounds, m_nDragCount == 0, CDoublePoint(box.left, box.top),
+                           CDoublePoint(box.right, box.bottom));
     ++m_nDragCount;
   }
 
