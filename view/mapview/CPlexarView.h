@@ -249,9 +249,11 @@ class CPlexarView : public CView,
   // Set when a paint was skipped because another view of the document was
   // painting; that view asks for this one's paint again when it ends.
   int m_bPaintSkipped = 0;
-  // The root group DrawPageObjects last bound to this view's page context,
-  // and the objects' binding epoch just after: while neither changed, every
-  // object of the page still draws through this view.
+  // Binds the root group and every object under it to this view's page
+  // context. The root last bound and the objects' binding epoch just after
+  // tell when nothing changed since, so every object of the page still
+  // draws through this view.
+  void BindPageObjects();
   CMapObject* m_pBoundRoot = nullptr;
   std::uint64_t m_nBoundEpoch = 0;
 

@@ -245,15 +245,19 @@ void CPlexarView::PaintPage(CDC* screen, CDC* buffer, const CRect& rect, CRgn* c
 
 void CPlexarView::DrawPageObjects() {
   if (m_pPageContext == nullptr || m_pRootGroup == nullptr) return;
+  BindPageObjects();
+  for (int i = 0; i < m_pRootGroup->m_Members.GetSize(); ++i) m_pRootGroup->m_Members[i]->IsVisibleInView();
+}
+
+void CPlexarView::BindPageObjects() {
   // Binding walks every object of the page; another view, an export or a
   // new member is what can have changed any of them since the last walk.
-  if (m_pBoundRoot != m_pRootGroup || m_pRootGroup->GetPageContext() != m_pPageContext ||
-      m_nBoundEpoch != CMapObject::PageBindingEpoch()) {
-    m_pRootGroup->SetPageContext(m_pPageContext);
-    m_pBoundRoot = m_pRootGroup;
-    m_nBoundEpoch = CMapObject::PageBindingEpoch();
-  }
-  for (int i = 0; i < m_pRootGroup->m_Members.GetSize(); ++i) m_pRootGroup->m_Members[i]->IsVisibleInView();
+  if (m_pBoundRoot == m_pRootGroup && m_pRootGroup->GetPageContext() == m_pPageContext &&
+      m_nBoundEpoch == CMapObject::PageBindingEpoch())
+    return;
+  m_pRootGroup->SetPageContext(m_pPageContext);
+  m_pBoundRoot = m_pRootGroup;
+  m_nBoundEpoch = CMapObject::PageBindingEpoch();
 }
 
 int CPlexarView::RepaintDirtyRect() {
@@ -315,7 +319,7 @@ void CPlexarView::RefreshPageViews() {
     document->RepaintPageViews(root, m_pPageContext->m_DirtyRect);
   else
     RepaintDirtyRect();
-  if (m_pRootGroup != nullptr) m_pRootGroup->SetPageContext(m_pPageContext);
+  if (m_pRootGroup != nullptr) BindPageObjects();
   UpdateStatusBar();
   if (m_pEditedShape != nullptr && m_pTextEditor != nullptr && m_pTextEditor->GetSafeHwnd() != nullptr)
     m_pTextEditor->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_FRAME);
