@@ -72,8 +72,7 @@ struct TopicPage {
     CDoublePoint min;
     CDoublePoint max;
     body->GetBoundingBox(&body->m_WorldTransform, &min, &max, 0);
-    body->m_BoundsCorner1 = min;
-    body->m_BoundsCorner2 = max;
+    body->SetBoundsCorners(min, max);
     body->m_ExtentRect = CDoubleRect(min.x, max.x, min.y, max.y);
   }
 

@@ -43,8 +43,8 @@ CGroupObject* BuildSelection(int shapes) {
     shape->m_ExtentRect = CDoubleRect(x, x + width, y, y + height);
   }
   group->SetWorldTransform(&identity);
-  *group->GetBoundsCorner1() = CDoublePoint(0.0, 0.0);
-  *group->GetBoundsCorner2() = CDoublePoint(100 * (width + 20.0), ((shapes + 99) / 100) * (height + 20.0));
+  group->SetBoundsCorners(CDoublePoint(0.0, 0.0),
+                          CDoublePoint(100 * (width + 20.0), ((shapes + 99) / 100) * (height + 20.0)));
   return group;
 }
 

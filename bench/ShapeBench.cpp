@@ -33,8 +33,7 @@ struct Page {
       shape->LayoutText();
       CDoublePoint min, max;
       shape->GetBoundingBox(&shape->m_WorldTransform, &min, &max, 0);
-      shape->m_BoundsCorner1 = min;
-      shape->m_BoundsCorner2 = max;
+      shape->SetBoundsCorners(min, max);
       shape->m_ExtentRect = CDoubleRect(min.x, max.x, min.y, max.y);
       shapes.push_back(shape);
     }

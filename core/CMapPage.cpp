@@ -364,7 +364,8 @@ void CMapPage::ApplyPendingUpdates() {
       CDoublePoint minimum;
       CDoublePoint maximum;
       bool first = true;
-      m_pRootObject->UnionBounds(minimum, maximum, first);
+      // Only the groups below which something changed gather again.
+      m_pRootObject->UnionChangedBounds(minimum, maximum, first);
     }
     ComputeFitScale();
     if (m_pDocument != nullptr) m_pDocument->UpdateAllScrollBars();

@@ -57,12 +57,13 @@ CPageContext* CPlexarDoc::PreparePage(CMapPage* page, CPageContext* context) {
   if (auto* group = dynamic_cast<CGroupObject*>(root)) group->UpdateChildrenGeometry();
   root->ComputeShadowRect();
   root->UpdateHandleState();
-  CDoublePoint* low = root->GetBoundsCorner1();
-  CDoublePoint* high = root->GetBoundsCorner2();
-  low->x += 2.0;
-  low->y += 2.0;
-  high->x -= 2.0;
-  high->y -= 2.0;
+  CDoublePoint low = *root->GetBoundsCorner1();
+  CDoublePoint high = *root->GetBoundsCorner2();
+  low.x += 2.0;
+  low.y += 2.0;
+  high.x -= 2.0;
+  high.y -= 2.0;
+  root->SetBoundsCorners(low, high);
 
   // Each topic finds its parent again from its glue, then the members
   // left without one are levelled as roots.

@@ -63,8 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   CDoublePoint min, max;
   shape->GetBoundingBox(&shape->m_WorldTransform, &min, &max, 0);
-  shape->m_BoundsCorner1 = min;
-  shape->m_BoundsCorner2 = max;
+  shape->SetBoundsCorners(min, max);
   for (const CDoublePoint point : {CDoublePoint(0, 0), CDoublePoint(50, 25), min, max}) {
     shape->HitTestBounds(&point, 3);
     shape->HitTestGeometry(point);

@@ -90,37 +90,22 @@ CMapObject* CloneOrNull(const CMapObject* source) {
 
 int CGroupObject::ComputeShadowRect() {
   bool any = false;
+  CDoublePoint low;
+  CDoublePoint high;
   for (int i = m_Members.GetSize() - 1; i >= 0; --i) {
     CMapObject* child = m_Members[i];
     if (IsGuide(child) || child->ComputeShadowRect() == 0) continue;
     if (!any) {
-      m_BoundsCorner1 = *child->GetBoundsCorner1();
-      m_BoundsCorner2 = *child->GetBoundsCorner2();
+      low = *child->GetBoundsCorner1();
+      high = *child->GetBoundsCorner2();
       any = true;
     } else {
-      Merge(m_BoundsCorner1, m_BoundsCorner2, *child->GetBoundsCorner1(), *child->GetBoundsCorner2());
+      Merge(low, high, *child->GetBoundsCorner1(), *child->GetBoundsCorner2());
     }
   }
-  if (any) return 1;
-  GetCornerBounds(&m_WorldTransform, &m_BoundsCorner1, &m_BoundsCorner2);
-  return 0;
-}
-
-void CGroupObject::UnionBounds(CDoublePoint& minimum, CDoublePoint& maximum, bool& first) {
-  bool none = true;
-  for (int i = m_Members.GetSize() - 1; i >= 0; --i)
-    if (!IsGuide(m_Members[i])) m_Members[i]->UnionBounds(m_BoundsCorner1, m_BoundsCorner2, none);
-  if (none) {
-    GetCornerBounds(&m_WorldTransform, &m_BoundsCorner1, &m_BoundsCorner2);
-    return;
-  }
-  if (first) {
-    minimum = m_BoundsCorner1;
-    maximum = m_BoundsCorner2;
-    first = false;
-  } else {
-    Merge(minimum, maximum, m_BoundsCorner1, m_BoundsCorner2);
-  }
+  if (!any) GetCornerBounds(&m_WorldTransform, &low, &high);
+  SetBoundsCorners(low, high);
+  return any ? 1 : 0;
 }
 
 int CGroupObject::GetBounds(CDoublePoint& corner1, CDoublePoint& corner2) {
@@ -181,17 +166,19 @@ void CGroupObject::ComputeChildrenBounds() {
   // The first child starts the bounds and is then taken again with the rest.
   if (!order.empty()) order.insert(order.begin(), order.front());
   bool first = true;
+  CDoublePoint minimum = m_BoundsCorner1;
+  CDoublePoint maximum = m_BoundsCorner2;
   for (CMapObject* child : order) {
     child->UpdateGeometry();
     child->ComputeShadowRect();
     const CDoublePoint low = *child->GetBoundsCorner1();
     const CDoublePoint high = *child->GetBoundsCorner2();
     if (first) {
-      m_BoundsCorner1 = low;
-      m_BoundsCorner2 = high;
+      minimum = low;
+      maximum = high;
       first = false;
     } else {
-      Merge(m_BoundsCorner1, m_BoundsCorner2, low, high);
+      Merge(minimum, maximum, low, high);
     }
     CDoubleRect area(RoundToInt(low.x), RoundToInt(high.x), RoundToInt(low.y), RoundToInt(high.y));
     if (area.left > area.right) std::swap(area.left, area.right);
@@ -201,6 +188,7 @@ void CGroupObject::ComputeChildrenBounds() {
     child->MakeSizeRelativeToGroup();
     child->m_StateFlags = 0;
   }
+  SetBoundsCorners(minimum, maximum);
   UpdateHandleState();
 }
 

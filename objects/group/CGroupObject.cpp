@@ -131,14 +131,21 @@ int CGroupObject::AddChild(CMapObject* child) {
   const int count = m_Members.GetSize();
   if (count == 0 || IsGuide(child)) {
     m_Members.Add(child);
+    AdoptMember(child);
     NoteArrival(*this, child, count);
     return count;
   }
   int at = count - 1;
   while (at >= 0 && IsGuide(m_Members[at])) --at;
   m_Members.InsertAt(at + 1, child);
+  AdoptMember(child);
   NoteArrival(*this, child, at + 1);
   return at + 1;
+}
+
+void CGroupObject::AddMemberAtEnd(CMapObject* child) {
+  m_Members.Add(child);
+  AdoptMember(child);
 }
 
 CMapObject* CGroupObject::GetMember(int index) const {
@@ -148,20 +155,25 @@ CMapObject* CGroupObject::GetMember(int index) const {
 bool CGroupObject::InsertMember(int index, CMapObject* member) {
   if (index < 0 || index > m_Members.GetSize()) return false;
   m_Members.InsertAt(index, member);
+  AdoptMember(member);
   NoteArrival(*this, member, index);
   return true;
 }
 
 bool CGroupObject::RemoveMember(int index) {
   if (index < 0 || index >= m_Members.GetSize()) return false;
+  CMapObject* member = m_Members[index];
   m_Members.RemoveAt(index);
+  NoteMemberLeaving(member);
   return true;
 }
 
 void CGroupObject::Clear() {
   // Each child leaves the page's registry, lists and glue as it goes.
+  GatherAllNextTime();
   for (int i = 0; i < m_Members.GetSize(); ++i) {
     CMapObject* child = m_Members[i];
+    if (child->GetBoundsOwner() == this) child->SetBoundsOwner(nullptr);
     child->Clear();
     delete child;
   }
@@ -194,6 +206,7 @@ CMapObject* CGroupObject::Clone() const {
 
 int CGroupObject::MoveChildrenTo(CGroupObject* target, const CArray<int, int>* indexes) {
   if (target == nullptr) return 0;
+  GatherAllNextTime();
   for (int i = 0; i < m_Members.GetSize(); ++i) {
     CMapObject* child = m_Members[i];
     CShapeCellBlock& cells = *child->GetTransformCells();
@@ -212,8 +225,11 @@ int CGroupObject::MoveChildrenTo(CGroupObject* target, const CArray<int, int>* i
       if (at < 0 || at > count) at = count;
       target->m_Members.InsertAt(at, child);
       NoteBindingChange();
+      target->AdoptMember(child);
     }
   }
+  for (int i = 0; i < m_Members.GetSize(); ++i)
+    if (m_Members[i]->GetBoundsOwner() == this) m_Members[i]->SetBoundsOwner(nullptr);
   m_Members.RemoveAll();
   return 1;
 }

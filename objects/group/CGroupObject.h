@@ -4,6 +4,8 @@
 // and keep guide lines after every other child.
 #pragma once
 
+#include <vector>
+
 #include "objects/mapobject/CMapObject.h"
 #include "core/IMapOperations.h"
 
@@ -18,6 +20,9 @@ class CGroupObject : public CMapObject {
   // Inserts child keeping guide lines last and answers where it went. The
   // caller sets the child's owning group; only the list changes.
   virtual int AddChild(CMapObject* child);
+  // Appends child where a reader finds it, guide lines included; only the
+  // list changes.
+  void AddMemberAtEnd(CMapObject* child);
   // The ungroup step: every child, with the group's flips applied to it,
   // goes into target (at indexes[i] when given and usable, else at the
   // end; by AddChild without indexes); the list is left empty. Answers 1;
@@ -132,7 +137,20 @@ class CGroupObject : public CMapObject {
   void RebindToPage(CPageContext* context) override;
   void SetDragPart(int part) override;
   int ComputeShadowRect() override;
+  // Gathers every member again (nested groups with UnionBounds too).
   void UnionBounds(CDoublePoint& minimum, CDoublePoint& maximum, bool& first) override;
+  // Gathers again only the members whose bounds changed since the group
+  // last gathered, when what they added before did not reach the group's
+  // edges; otherwise, or when the order of the members could matter
+  // (corners out of order, not numbers, zeros of two signs), every member,
+  // nested groups with UnionChangedBounds. Either way the bounds are those
+  // UnionBounds gives.
+  void UnionChangedBounds(CDoublePoint& minimum, CDoublePoint& maximum, bool& first) override;
+  bool AddsToUnion() const override { return m_BoundsFromMembers; }
+  bool HasUngatheredBounds() const override { return !m_BoundsGathered || !m_BoundsChanges.empty(); }
+  bool NoteMemberBoundsChange(CMapObject* member, const CDoublePoint& corner1, const CDoublePoint& corner2,
+                              bool adds) override;
+  void NoteMemberLeaving(CMapObject* member) override;
   void SetWorldTransform(const CPointTransform* transform) override;
   void SetGroup(CMapObject* group) override;
   void ResetChildOffset() override;
@@ -195,9 +213,50 @@ class CGroupObject : public CMapObject {
   bool InsertMember(int index, CMapObject* member) override;
   bool RemoveMember(int index) override;
 
+ protected:
+  void ForgetGatheredBounds() override;
+
  private:
   // The selectable walk from index in steps of +1 or -1, wrapping.
   CMapObject* FindSelectableFrom(int index, int step);
+
+  // ---- Gathering the members' bounds ----
+  // A member whose bounds changed since the group last gathered, with
+  // what it added to the union then.
+  struct CBoundsChange {
+    CMapObject* member;
+    CDoublePoint corner1;
+    CDoublePoint corner2;
+    bool adds;
+  };
+  // Takes member into the list's bookkeeping, as a newcomer to the union.
+  void AdoptMember(CMapObject* member);
+  // Every member is gathered the next time; the notes go.
+  void GatherAllNextTime();
+  void DropBoundsChanges();
+  // Walks the members as UnionBounds does; nested groups gather with
+  // UnionChangedBounds when changedOnly.
+  void GatherAllMembers(bool changedOnly);
+  // Applies the notes; false when every member must be gathered.
+  bool GatherNotedMembers();
+  // Stores the gathered bounds, telling the owner first when they changed,
+  // and keeps the group noted at its owner while changes wait here.
+  void StoreGatheredBounds(const CDoublePoint& low, const CDoublePoint& high, bool fromMembers, bool ordered);
+  // Notes a member that must be gathered again next time.
+  void NoteAgain(CMapObject* member);
+  void AddToUnion(CDoublePoint& minimum, CDoublePoint& maximum, bool& first) const;
+
+  std::vector<CBoundsChange> m_BoundsChanges;
+  // The stored bounds are the union of the members as last gathered, with
+  // the changes noted since still to apply.
+  bool m_BoundsGathered = false;
+  // The last gathering found members other than guides.
+  bool m_BoundsFromMembers = false;
+  // Every member added its corners in order (and as numbers) when last
+  // gathered, so that the order of the walk cannot matter.
+  bool m_BoundsOrdered = false;
+  // While the group gathers, its members' reports wait for it.
+  bool m_Gathering = false;
 
  public:
   // The children in drawing order: index 0 first, the last on top. The

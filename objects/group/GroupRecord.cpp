@@ -55,7 +55,7 @@ bool IsShapeKind(int type) { return type == 2 || type == 5; }
 
 void Append(CGroupObject& group, std::unique_ptr<CMapObject> child) {
   child->SetGroup(&group);
-  group.m_Members.Add(child.release());
+  group.AddMemberAtEnd(child.release());
   CMapObject::NoteBindingChange();
 }
 

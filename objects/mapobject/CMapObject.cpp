@@ -3,6 +3,7 @@
 #include "objects/mapobject/CMapObject.h"
 
 #include <atomic>
+#include <cstring>
 
 #include "core/CDrawing.h"
 #include "core/CFontMap.h"
@@ -108,6 +109,7 @@ void CMapObject::ForgetEverywhere() {
       if (list[i] == this) list.RemoveAt(i);
   }
   m_pAttachedTo = nullptr;
+  if (m_pBoundsOwner != nullptr) m_pBoundsOwner->NoteMemberLeaving(this);
   DetachFromTree();
   // Objects may outlive the context or page they were bound to; only a
   // registry still there is told.
@@ -276,6 +278,24 @@ CLineFormat CMapObject::GetLineFormat() const {
   format.LineEnd = m_LineEnd;
   format.LineEndSize = m_LineEndSize;
   return format;
+}
+
+namespace {
+bool SameBits(const CDoublePoint& a, const CDoublePoint& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+}  // namespace
+
+void CMapObject::SetBoundsCorners(const CDoublePoint& corner1, const CDoublePoint& corner2) {
+  if (SameBits(corner1, m_BoundsCorner1) && SameBits(corner2, m_BoundsCorner2)) return;
+  ReportBoundsChange();
+  m_BoundsCorner1 = corner1;
+  m_BoundsCorner2 = corner2;
+  ForgetGatheredBounds();
+}
+
+void CMapObject::ReportBoundsChange() {
+  if (m_BoundsChangeNoted || m_pBoundsOwner == nullptr) return;
+  if (m_pBoundsOwner->NoteMemberBoundsChange(this, m_BoundsCorner1, m_BoundsCorner2, AddsToUnion()))
+    m_BoundsChangeNoted = true;
 }
 
 void CMapObject::UnionBounds(CDoublePoint& minimum, CDoublePoint& maximum, bool& first) {

@@ -481,6 +481,40 @@ class CMapObject : public CArchivable {
   virtual int ComputeShadowRect();
   // Grows the box by the bounding corners; first takes them as they are.
   virtual void UnionBounds(CDoublePoint& minimum, CDoublePoint& maximum, bool& first);
+  // As UnionBounds, with the same result; a group gathers again only what
+  // changed below it since it last gathered (see SetBoundsCorners).
+  virtual void UnionChangedBounds(CDoublePoint& minimum, CDoublePoint& maximum, bool& first) {
+    UnionBounds(minimum, maximum, first);
+  }
+  // Whether UnionBounds adds to the box: not for a group with no members
+  // other than guides.
+  virtual bool AddsToUnion() const { return true; }
+  // Whether a group holds changes of its members' bounds not gathered yet.
+  virtual bool HasUngatheredBounds() const { return false; }
+  // The one way to change the cached page bounds (m_BoundsCorner1 and 2):
+  // the group whose member list holds the object hears of the change, and
+  // its own owner of it, so that a page's union gathers only the groups
+  // below which something changed. Writing the same corners changes
+  // nothing.
+  void SetBoundsCorners(const CDoublePoint& corner1, const CDoublePoint& corner2);
+  // Called by a group on the members it takes in and gives up.
+  void SetBoundsOwner(CMapObject* group) { m_pBoundsOwner = group; }
+  CMapObject* GetBoundsOwner() const { return m_pBoundsOwner; }
+  // Whether the owner lists the object among its changed members.
+  bool IsBoundsChangeNoted() const { return m_BoundsChangeNoted; }
+  void SetBoundsChangeNoted(bool noted) { m_BoundsChangeNoted = noted; }
+  // Tells the owner, once until it gathers, that the bounds are about to
+  // change from what they are now.
+  void ReportBoundsChange();
+  // A group hears that member's bounds (what it added to the union when
+  // the group last gathered: corner1 and corner2, or nothing without
+  // adds) are about to change; false when the group takes no notes.
+  virtual bool NoteMemberBoundsChange(CMapObject* member, const CDoublePoint& corner1, const CDoublePoint& corner2,
+                                      bool adds) {
+    return false;
+  }
+  // A group hears that member leaves its member list (or is destroyed).
+  virtual void NoteMemberLeaving(CMapObject* member) {}
   // Stores the frame that maps the owning group's local frame to the page
   // (null: the identity). Groups and shapes pass it on.
   virtual void SetWorldTransform(const CPointTransform* transform);
@@ -502,8 +536,9 @@ class CMapObject : public CArchivable {
   virtual void SetObjectId(int id);
   virtual void ClearStateFlags(UINT bits) { m_StateFlags &= ~bits; }
   virtual void SetStateFlags(UINT bits) { m_StateFlags |= bits; }
-  virtual CDoublePoint* GetBoundsCorner1() { return &m_BoundsCorner1; }
-  virtual CDoublePoint* GetBoundsCorner2() { return &m_BoundsCorner2; }
+  // Read only: SetBoundsCorners writes them.
+  virtual const CDoublePoint* GetBoundsCorner1() { return &m_BoundsCorner1; }
+  virtual const CDoublePoint* GetBoundsCorner2() { return &m_BoundsCorner2; }
   // As UnionBounds, but 0 and the box untouched for an object hidden for
   // drawing or NonPrinting.
   virtual int UnionPrintableBounds(CDoublePoint& minimum, CDoublePoint& maximum, bool& first);
@@ -1227,6 +1262,8 @@ class CMapObject : public CArchivable {
   int m_FillPattern = 1;
   int m_ShadowPattern = 0;
   int m_DragPart = -1;
+  // Written only through SetBoundsCorners (a group's own gathering
+  // aside), so that the owning groups hear of every change.
   CDoublePoint m_BoundsCorner1;
   CDoublePoint m_BoundsCorner2;
   CFontMap* m_pFontMap = nullptr;
@@ -1263,8 +1300,13 @@ class CMapObject : public CArchivable {
   // The owning group's frame → page for members: group frame composed
   // with the group's own world transform.
   static CPointTransform FrameOfGroup(const CMapObject* group);
+  // A group whose stored bounds were written from outside its gathering
+  // gathers all its members the next time.
+  virtual void ForgetGatheredBounds() {}
 
  private:
+  CMapObject* m_pBoundsOwner = nullptr;
+  bool m_BoundsChangeNoted = false;
   // The local pin moves to a page point; MovePinTo's second half.
   void MoveLocalPinTo(CDoublePoint pagePoint);
   // Leaves the page, the tree, attachments and glue partners so that no

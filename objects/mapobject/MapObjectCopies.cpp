@@ -208,7 +208,10 @@ void CMapObject::CopyAttributesFrom(const CMapObject* other) {
 // ---- Shadow and corner bounds ----
 
 int CMapObject::ComputeShadowRect() {
-  OffsetByShadow(&m_WorldTransform, &m_BoundsCorner1, &m_BoundsCorner2, 0);
+  CDoublePoint low = m_BoundsCorner1;
+  CDoublePoint high = m_BoundsCorner2;
+  OffsetByShadow(&m_WorldTransform, &low, &high, 0);
+  SetBoundsCorners(low, high);
   return 1;
 }
 

@@ -42,8 +42,7 @@ CShapeObject* Box(double x, double y, double w, double h) {
   shape->m_ShadowPattern = 0;
   shape->m_FillPattern = 1;
   shape_scene::AddSection(shape, shape_scene::Rectangle(0, 0, w, h), true);
-  *shape->GetBoundsCorner1() = CDoublePoint(x, y);
-  *shape->GetBoundsCorner2() = CDoublePoint(x + w, y + h);
+  shape->SetBoundsCorners(CDoublePoint(x, y), CDoublePoint(x + w, y + h));
   return shape;
 }
 

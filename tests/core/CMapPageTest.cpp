@@ -314,8 +314,7 @@ TEST(MapPageFitScale, ContentAgainstTheSheets) {
     setup.document.minimumMargin = 5;
     setup.document.printSize = c.printSize;
     setup.document.tilesAcross = c.across;
-    setup.page.GetRootGroup()->m_BoundsCorner1 = c.corner1;
-    setup.page.GetRootGroup()->m_BoundsCorner2 = c.corner2;
+    setup.page.GetRootGroup()->SetBoundsCorners(c.corner1, c.corner2);
     setup.page.ComputeFitScale();
     EXPECT_NEAR(c.expected, setup.page.GetFitScale(), 1e-9) << c.name;
   }
@@ -325,7 +324,7 @@ TEST(MapPageFitScale, NoPrintableAreaLeavesTheScaleAtOne) {
   PageSetup setup;
   setup.document.metrics = {200, 100, 10, 10, 10, 10, 0};
   setup.document.minimumMargin = 150;
-  setup.page.GetRootGroup()->m_BoundsCorner2 = {400, 400};
+  setup.page.GetRootGroup()->SetBoundsCorners(setup.page.GetRootGroup()->m_BoundsCorner1, {400, 400});
   setup.page.ComputeFitScale();
   EXPECT_EQ(1.0, setup.page.GetFitScale());
 

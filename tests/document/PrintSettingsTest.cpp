@@ -192,8 +192,7 @@ TEST_F(PrintSettingsTest, RecomputeFitScalesMeasuresEveryPageAgainstTheDocuments
     auto* root = new CGroupObject;
     root->SetPageContext(&context);
     // Content 4196 wide and 2966 high, 4200 by 2970 with the 2-unit rim.
-    root->m_BoundsCorner1 = CDoublePoint(2, 2);
-    root->m_BoundsCorner2 = CDoublePoint(4198, 2968);
+    root->SetBoundsCorners(CDoublePoint(2, 2), CDoublePoint(4198, 2968));
     page->SetRootGroup(root);
     page->SetDocument(document);
     document->GetDrawing()->AddPage(page);

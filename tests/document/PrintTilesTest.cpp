@@ -40,8 +40,7 @@ class PrintTilesTest : public DocumentTest {
     SetObjects(50, 50, 3900, 4900);
   }
   void SetObjects(double left, double top, double right, double bottom) {
-    *page->GetRootGroup()->GetBoundsCorner1() = CDoublePoint(left, top);
-    *page->GetRootGroup()->GetBoundsCorner2() = CDoublePoint(right, bottom);
+    page->GetRootGroup()->SetBoundsCorners(CDoublePoint(left, top), CDoublePoint(right, bottom));
   }
   static void ExpectTiles(const std::vector<Tile>& actual, const std::vector<Tile>& expected) {
     ASSERT_EQ(expected.size(), actual.size());
@@ -108,8 +107,7 @@ TEST_F(PrintTilesTest, EachPageAppendsItsOwnTiles) {
   drawing->PageHeight = 2800;
   SetObjects(10, 10, 1900, 2700);
   CMapPage* second = docfakes::AddPage(*drawing, "Second");
-  *second->GetRootGroup()->GetBoundsCorner1() = CDoublePoint(10, 10);
-  *second->GetRootGroup()->GetBoundsCorner2() = CDoublePoint(100, 100);
+  second->GetRootGroup()->SetBoundsCorners(CDoublePoint(10, 10), CDoublePoint(100, 100));
   document->AddPrintTiles(1, 1.0);
   document->AddPrintTiles(2, 1.0);
   document->AddPrintTiles(3, 1.0);

@@ -51,8 +51,7 @@ T* Add(CGroupObject& group, T* object = new T) {
 }
 
 void SetBounds(CMapObject& object, double x0, double x1, double y0, double y1) {
-  *object.GetBoundsCorner1() = CDoublePoint(x0, y0);
-  *object.GetBoundsCorner2() = CDoublePoint(x1, y1);
+  object.SetBoundsCorners(CDoublePoint(x0, y0), CDoublePoint(x1, y1));
 }
 
 Bytes BlockOf(COleDataSource* source, CLIPFORMAT format) {

@@ -37,11 +37,11 @@ class Figure : public TestBox {
  public:
   Figure(double width, double height, bool centred) : m_Width(width), m_Height(height), m_Centred(centred) {}
   CMapObject* Clone() const override { return new Figure(m_Width, m_Height, m_Centred); }
-  CDoublePoint* GetBoundsCorner1() override {
+  const CDoublePoint* GetBoundsCorner1() override {
     Follow();
     return &m_BoundsCorner1;
   }
-  CDoublePoint* GetBoundsCorner2() override {
+  const CDoublePoint* GetBoundsCorner2() override {
     Follow();
     return &m_BoundsCorner2;
   }
@@ -63,8 +63,7 @@ class Figure : public TestBox {
     topic->LocalToWorld(&a, CDoublePoint(place->X.GetValue(), place->Y.GetValue()));
     const bool right = place->X.GetValue() >= start->X.GetValue();
     const double near = m_Centred ? a.x - m_Width / 2 : (right ? a.x : a.x - m_Width);
-    m_BoundsCorner1 = CDoublePoint(near, a.y - m_Height / 2);
-    m_BoundsCorner2 = CDoublePoint(near + m_Width, a.y + m_Height / 2);
+    SetBoundsCorners(CDoublePoint(near, a.y - m_Height / 2), CDoublePoint(near + m_Width, a.y + m_Height / 2));
   }
 
   double m_Width;

@@ -232,8 +232,7 @@ TEST_F(BranchOrderTree, DamagedTopicsAreNeverReadPastTheirRows) {
   auto* damaged = page.root.Add<LabelledTopic>(11);
   damaged->SetElementType(3);
   damaged->AddControlRow(new CControlRow);
-  damaged->m_BoundsCorner1 = CDoublePoint(1000, 1000);
-  damaged->m_BoundsCorner2 = CDoublePoint(1010, 1010);
+  damaged->SetBoundsCorners(CDoublePoint(1000, 1000), CDoublePoint(1010, 1010));
   right2->AddChildNoUndo(damaged, false);
   EXPECT_EQ(child2, right2->FindObjectInDirection(39));
   // The nearest box to its left: child 1's lower right corner.

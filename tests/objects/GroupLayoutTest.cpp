@@ -73,13 +73,11 @@ TEST(GroupLayout, GuideLinesTakeNoPartInAGroupsBounds) {
     group->m_Cells.Height.SetDouble(20);
     for (int id : {2, 3}) {
       TestGuide* guide = p.Add(*group, new TestGuide, id);
-      *guide->GetBoundsCorner1() = CDoublePoint(-1000, -1000);
-      *guide->GetBoundsCorner2() = CDoublePoint(1000, 1000);
+      guide->SetBoundsCorners(CDoublePoint(-1000, -1000), CDoublePoint(1000, 1000));
     }
     if (c.withBox) {
       TestBox* box = p.AddBox(*group, 4, 0, 0, 1, 1);
-      *box->GetBoundsCorner1() = CDoublePoint(5, 6);
-      *box->GetBoundsCorner2() = CDoublePoint(15, 26);
+      box->SetBoundsCorners(CDoublePoint(5, 6), CDoublePoint(15, 26));
     }
     const CDoublePoint low = c.withBox ? CDoublePoint(5, 6) : CDoublePoint(100, 50);
     const CDoublePoint high = c.withBox ? CDoublePoint(15, 26) : CDoublePoint(110, 70);
@@ -158,8 +156,7 @@ TEST(GroupLayout, ChildrenBoundsAreRefreshedFromTheChildrensFrames) {
   TestBox* b = p.AddBox(*group, 3, -3.5, 0, 2, 2);
   for (TestBox* box : {a, b}) {
     // Stale bounds and pending updates from before.
-    *box->GetBoundsCorner1() = CDoublePoint(-500, -500);
-    *box->GetBoundsCorner2() = CDoublePoint(500, 500);
+    box->SetBoundsCorners(CDoublePoint(-500, -500), CDoublePoint(500, 500));
     box->m_StateFlags = 0xFF;
   }
   group->ComputeChildrenBounds();
@@ -280,8 +277,7 @@ TEST(GroupLayout, BranchDecorationsStandAlongThePartOutsideTheParent) {
     for (int k = 0; k < c.decorations; ++k) decorations.push_back(p.AddBox(*branch, 10 + k, -1, 0, 4, 4));
     for (int id : {3, 4, 5}) p.AddBox(*topic, id, 0, 0, 10, 10);
     TestBox parent;
-    *parent.GetBoundsCorner1() = CDoublePoint(-50, -50);
-    *parent.GetBoundsCorner2() = CDoublePoint(40, 50);
+    parent.SetBoundsCorners(CDoublePoint(-50, -50), CDoublePoint(40, 50));
     if (c.withParent) topic->m_pParent = &parent;
 
     topic->PlaceBranchDecorations();

@@ -76,8 +76,7 @@ struct GroupPage : mapobject_kinds::KindsPageOf<CGroupObject> {
     return group;
   }
   static void SetBounds(CMapObject* object, double left, double top, double right, double bottom) {
-    *object->GetBoundsCorner1() = CDoublePoint(left, top);
-    *object->GetBoundsCorner2() = CDoublePoint(right, bottom);
+    object->SetBoundsCorners(CDoublePoint(left, top), CDoublePoint(right, bottom));
   }
 
 };

@@ -33,11 +33,9 @@ struct SnapScene {
 TEST(MapObjectSnapBounds, FirstContributorSetsTheBoxAndPrintingSkipsHiddenObjects) {
   KindsPage page;
   auto* wide = page.root.Add<TestBox>(1);
-  wide->m_BoundsCorner1 = CDoublePoint(-500, -500);
-  wide->m_BoundsCorner2 = CDoublePoint(500, 500);
+  wide->SetBoundsCorners(CDoublePoint(-500, -500), CDoublePoint(500, 500));
   auto* small = page.root.Add<TestBox>(2);
-  small->m_BoundsCorner1 = CDoublePoint(10, 20);
-  small->m_BoundsCorner2 = CDoublePoint(600, 30);
+  small->SetBoundsCorners(CDoublePoint(10, 20), CDoublePoint(600, 30));
   CDoublePoint low(0, 0);
   CDoublePoint high(0, 0);
   bool first = true;

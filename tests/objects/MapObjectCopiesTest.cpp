@@ -44,7 +44,7 @@ struct CopyFixture {
     source->m_pHyperlink = new CHyperlink;
     source->m_pHyperlink->m_Target = "http://example.org/";
     source->m_LineWeight = 4;
-    source->m_BoundsCorner2 = CDoublePoint(500, 500);
+    source->SetBoundsCorners(source->m_BoundsCorner1, CDoublePoint(500, 500));
     source->m_StateFlags = PendingUpdate::UpdateArea;
     parent->AddChild(source, false, nullptr);
 
@@ -161,8 +161,7 @@ TEST(MapObjectCopies, TakingOverAnotherObjectTakesItsIdAndDropsPointsAndControls
 TEST(MapObjectCopies, ShadowWidensTheBoundsTowardItsOffset) {
   KindsPage page;
   auto* box = page.root.Add<TestBox>(1);
-  box->m_BoundsCorner1 = CDoublePoint(0, 0);
-  box->m_BoundsCorner2 = CDoublePoint(100, 50);
+  box->SetBoundsCorners(CDoublePoint(0, 0), CDoublePoint(100, 50));
   page.drawing.ShadowOffsetX = 20;
   page.drawing.ShadowOffsetY = -10;
   box->ComputeShadowRect();

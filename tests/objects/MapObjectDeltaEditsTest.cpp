@@ -247,8 +247,7 @@ TEST_F(DeltaEdits, SizeLockKindsCombine) {
 }
 
 TEST_F(DeltaEdits, ExtendsBeyondUnlessInsideOrNotPrinted) {
-  box->m_BoundsCorner1 = CDoublePoint(10, 20);
-  box->m_BoundsCorner2 = CDoublePoint(110, 70);
+  box->SetBoundsCorners(CDoublePoint(10, 20), CDoublePoint(110, 70));
   struct Case {
     CDoubleRect area;
     bool beyond;

@@ -43,7 +43,7 @@ TEST(FlagSetters, EachChangesOnlyItsBitAndRepaints) {
     SCOPED_TRACE(setter.name);
     KindsPage page;
     auto* box = page.root.Add<TestBox>(1);
-    box->m_BoundsCorner2 = CDoublePoint(10, 10);
+    box->SetBoundsCorners(box->m_BoundsCorner1, CDoublePoint(10, 10));
     box->SetElementType(14);
     // Every other bit starts set, so that a setter touching a neighbour shows.
     const int protection = 0x7FFF & ~(setter.inTypeWord ? 0 : static_cast<int>(setter.bit));

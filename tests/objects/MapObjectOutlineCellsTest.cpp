@@ -109,8 +109,7 @@ SymbolProbe* AddSymbol(TestGroup& body, int elementType, double left, double wid
   symbol->SetElementType(elementType);
   symbol->m_Cells.Width.SetDouble(width);
   symbol->m_Cells.Height.SetDouble(height);
-  symbol->m_BoundsCorner1 = CDoublePoint(left, 0);
-  symbol->m_BoundsCorner2 = CDoublePoint(left + width, height);
+  symbol->SetBoundsCorners(CDoublePoint(left, 0), CDoublePoint(left + width, height));
   return symbol;
 }
 

@@ -79,8 +79,7 @@ TEST(RepaintHandleState, ExtentIsTheBoundsWithTheFrameWhenHandlesShow) {
   box->m_Cells.OriginY.SetDouble(50);
   box->m_Cells.Angle.SetDouble(std::numbers::pi / 2);
   // Geometry smaller than the frame, its corners in reverse order.
-  box->m_BoundsCorner1 = CDoublePoint(40, 70);
-  box->m_BoundsCorner2 = CDoublePoint(20, 60);
+  box->SetBoundsCorners(CDoublePoint(40, 70), CDoublePoint(20, 60));
   box->UpdateHandleState();
   ExpectRect(CDoubleRect(18, 42, 58, 72), box->m_ExtentRect);
   for (UINT flag : {ShowShapeHandles, ShowAlignBox}) {
@@ -99,7 +98,7 @@ struct RepaintTopic : ::testing::Test {
     page.context.UpdateScale();
     t.text.GetFormulaCell(TextBlockCell::TextWidth)->SetDouble(200);
     t.topic->m_TypeWord &= ~(ShowShapeHandles | ShowAlignBox);
-    t.topic->m_BoundsCorner2 = CDoublePoint(10, 10);
+    t.topic->SetBoundsCorners(t.topic->m_BoundsCorner1, CDoublePoint(10, 10));
   }
   KindsPage page;
   LinkedTopic t{page.root, 3, 1};
@@ -107,11 +106,11 @@ struct RepaintTopic : ::testing::Test {
 
 TEST_F(RepaintTopic, NothingWithoutBoundsOrContext) {
   t.topic->AddConnectionPoint(new CConnectionPointRow);
-  t.topic->m_BoundsCorner2 = CDoublePoint();
+  t.topic->SetBoundsCorners(t.topic->m_BoundsCorner1, CDoublePoint());
   t.topic->InvalidateArea();
   EXPECT_TRUE(page.context.m_DirtyRect.IsNull());
   TestBox loose;
-  loose.m_BoundsCorner2 = CDoublePoint(5, 5);
+  loose.SetBoundsCorners(loose.m_BoundsCorner1, CDoublePoint(5, 5));
   loose.InvalidateArea();
   EXPECT_TRUE(loose.m_ExtentRect.IsNull());
 }
@@ -160,8 +159,7 @@ TEST(RepaintAttached, AnAttachedObjectRepaintsItsTopicBox) {
   TestGroup* topic = topic_kinds::PlaceTopic(page.root, 3, 1, CDoubleRect(100, 200, 50, 90), {80, 70});
   auto* picture = page.root.Add<TestBox>(2);
   picture->m_TypeWord &= ~(ShowShapeHandles | ShowAlignBox);
-  picture->m_BoundsCorner1 = CDoublePoint(300, 300);
-  picture->m_BoundsCorner2 = CDoublePoint(310, 310);
+  picture->SetBoundsCorners(CDoublePoint(300, 300), CDoublePoint(310, 310));
   picture->InvalidateArea();
   ExpectRect(CDoubleRect(298, 312, 298, 312), page.context.m_DirtyRect);
   picture->SetElementType(24);

@@ -146,15 +146,14 @@ TEST(ShapeHits, FilledSectionsHitByTheirXorRegion) {
   for (const Case& c : cases) {
     Scene scene;
     scene.shape->m_LinePattern = 0;
-    scene.shape->m_BoundsCorner1 = CDoublePoint(0, 0);
-    scene.shape->m_BoundsCorner2 = CDoublePoint(200, 100);
+    scene.shape->SetBoundsCorners(CDoublePoint(0, 0), CDoublePoint(200, 100));
     AddSection(scene.shape, Rectangle(0, 0, 200, 100), true);
     if (c.nested) AddSection(scene.shape, Rectangle(50, 25, 150, 75), true);
     EXPECT_EQ(scene.shape->HitTestBounds(&c.point, 3) != nullptr, c.hit) << c.point.x << (c.nested ? " nested" : "");
   }
   Scene scene;
   scene.shape->m_LinePattern = 0;
-  scene.shape->m_BoundsCorner2 = CDoublePoint(200, 100);
+  scene.shape->SetBoundsCorners(scene.shape->m_BoundsCorner1, CDoublePoint(200, 100));
   AddSection(scene.shape, {{0, 0}, {200, 100}}, true);
   const CDoublePoint middle(100, 50);
   EXPECT_EQ(scene.shape->HitTestBounds(&middle, 3), nullptr) << "two device points make no region";
@@ -196,7 +195,7 @@ TEST(ShapeHits, EndVertexCodesByToolAndSelection) {
 
 TEST(ShapeHits, NearestOutlinePointNeedsASegment) {
   Scene scene;
-  scene.shape->m_BoundsCorner2 = CDoublePoint(200, 100);
+  scene.shape->SetBoundsCorners(scene.shape->m_BoundsCorner1, CDoublePoint(200, 100));
   AddSection(scene.shape, {{0, 0}}, false);
   CDoublePoint out(-1, -1);
   const CDoublePoint point(50, 5);

@@ -311,15 +311,14 @@ TEST(ShapeObjectPlacement, NormaliseKeepsAMinimumSizeAndRespectsLockCalcWH) {
 TEST(ShapeObjectPlacement, ExtendsBeyondOnlyWhenACornerLeavesTheArea) {
   CShapeObject shape;
   AddRectangle(shape, 0, 0, 10, 10);
-  shape.m_BoundsCorner1 = CDoublePoint(0, 0);
-  shape.m_BoundsCorner2 = CDoublePoint(100, 50);
+  shape.SetBoundsCorners(CDoublePoint(0, 0), CDoublePoint(100, 50));
   CDoubleRect area;
   area.left = 0;
   area.right = 100;
   area.top = 0;
   area.bottom = 50;
   EXPECT_FALSE(shape.ExtendsBeyond(area));
-  shape.m_BoundsCorner2 = CDoublePoint(100.5, 50);
+  shape.SetBoundsCorners(shape.m_BoundsCorner1, CDoublePoint(100.5, 50));
   EXPECT_TRUE(shape.ExtendsBeyond(area));
   // A shape that shows nothing never does.
   shape.m_Sections[0]->Visible.SetValue(0);

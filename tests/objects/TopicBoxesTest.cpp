@@ -72,8 +72,7 @@ TEST(TopicBoxesGeometry, BodyWithSymbolsIsUnitedAndTextFigureFoundInIt) {
   topic->GetControlRow(1)->X.SetDouble(150);
   topic->GetControlRow(1)->Y.SetDouble(70);
   // The body's own bounds: what a group keeps of its members.
-  body->m_BoundsCorner1 = CDoublePoint(60, 40);
-  body->m_BoundsCorner2 = CDoublePoint(200, 90);
+  body->SetBoundsCorners(CDoublePoint(60, 40), CDoublePoint(200, 90));
   CDoubleRect box;
   topic->GetBranchGeometry(box);
   ExpectBox(CDoubleRect(60, 200, 40, 90), box);

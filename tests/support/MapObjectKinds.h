@@ -257,18 +257,21 @@ class TestBox : public CMapObject {
     const double w = m_Cells.Width.GetValue();
     const double h = m_Cells.Height.GetValue();
     bool first = true;
+    CDoublePoint low;
+    CDoublePoint high;
     for (CDoublePoint local : {CDoublePoint(0, 0), CDoublePoint(w, 0), CDoublePoint(0, h), CDoublePoint(w, h)}) {
       CDoublePoint page;
       LocalToWorld(&page, local);
       if (first) {
-        m_BoundsCorner1 = m_BoundsCorner2 = page;
+        low = high = page;
         first = false;
       }
-      m_BoundsCorner1.x = std::min(m_BoundsCorner1.x, page.x);
-      m_BoundsCorner1.y = std::min(m_BoundsCorner1.y, page.y);
-      m_BoundsCorner2.x = std::max(m_BoundsCorner2.x, page.x);
-      m_BoundsCorner2.y = std::max(m_BoundsCorner2.y, page.y);
+      low.x = std::min(low.x, page.x);
+      low.y = std::min(low.y, page.y);
+      high.x = std::max(high.x, page.x);
+      high.y = std::max(high.y, page.y);
     }
+    SetBoundsCorners(low, high);
   }
 
   // One section through the local points: a Start row, then LineTo rows.

@@ -115,11 +115,9 @@ TEST_F(DoubleClick, AGroupsLinkIsFollowedFromItsMemberOnlyAfterTheUserAgreed) {
   // frame, bounds on the page.
   auto* outer = Add(m_root, new CGroupObject, 800, 800, 400, 200);
   auto* group = Add(outer, new CGroupObject, 200, 100, 200, 100);
-  group->m_BoundsCorner1 = CDoublePoint(700, 750);
-  group->m_BoundsCorner2 = CDoublePoint(900, 850);
+  group->SetBoundsCorners(CDoublePoint(700, 750), CDoublePoint(900, 850));
   CShapeObject* member = AddBox(group, 100, 50, 100, 80);
-  member->m_BoundsCorner1 = CDoublePoint(750, 760);
-  member->m_BoundsCorner2 = CDoublePoint(850, 840);
+  member->SetBoundsCorners(CDoublePoint(750, 760), CDoublePoint(850, 840));
   outer->m_DblClickAction = 1;
   member->m_DblClickAction = 2;
   group->m_DblClickAction = 5;

@@ -214,8 +214,7 @@ TEST_F(DragSnapping, MovedSelectionBoundsCoverObjectsMovedOnTheirOwn) {
   CShapeObject* right = AddBox(m_root, 900, 200, 100, 400);
   // A line glued to both moves with them; its own box reaches far out.
   CShapeObject* line = AddLine(CDoublePoint(-5000, -5000), CDoublePoint(5000, 5000));
-  line->m_BoundsCorner1 = CDoublePoint(-5000, -5000);
-  line->m_BoundsCorner2 = CDoublePoint(5000, 5000);
+  line->SetBoundsCorners(CDoublePoint(-5000, -5000), CDoublePoint(5000, 5000));
   line->m_pGluedBegin = left;
   line->m_pGluedEnd = right;
   for (CMapObject* object : {static_cast<CMapObject*>(line), static_cast<CMapObject*>(left),

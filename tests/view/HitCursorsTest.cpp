@@ -99,8 +99,7 @@ class HitCursors : public HandlesScene {
   // A group of w by h at (x, y) whose bounds cover its frame.
   CGroupObject* AddGroup(double x, double y, double w, double h) {
     auto* group = AddObject<CGroupObject>(m_root, x, y, w, h);
-    group->m_BoundsCorner1 = CDoublePoint(x, y);
-    group->m_BoundsCorner2 = CDoublePoint(x + w, y + h);
+    group->SetBoundsCorners(CDoublePoint(x, y), CDoublePoint(x + w, y + h));
     return group;
   }
   static void Link(CMapObject* object, const char* target) {

@@ -24,8 +24,7 @@ namespace {
 class Marker : public CMapObject {
  public:
   Marker(double left, double top, double right, double bottom) {
-    *GetBoundsCorner1() = CDoublePoint(left, top);
-    *GetBoundsCorner2() = CDoublePoint(right, bottom);
+    SetBoundsCorners(CDoublePoint(left, top), CDoublePoint(right, bottom));
   }
   int GetType() const override { return 2; }
   CMapObject* Clone() const override { return new Marker(0, 0, 0, 0); }

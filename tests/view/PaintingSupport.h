@@ -71,8 +71,7 @@ Shape* AddBox(CGroupObject* root, int id, double x, double y, double w, double h
   // The repaint extent: the box and a unit around it for its outline.
   const CDoubleRect extent(x - 1, x + w + 1, y - 1, y + h + 1);
   for (CMapObject* object : {static_cast<CMapObject*>(box), static_cast<CMapObject*>(body)}) {
-    object->m_BoundsCorner1 = CDoublePoint(x, y);
-    object->m_BoundsCorner2 = CDoublePoint(x + w, y + h);
+    object->SetBoundsCorners(CDoublePoint(x, y), CDoublePoint(x + w, y + h));
     object->m_ExtentRect = extent;
   }
   return body;

@@ -296,8 +296,7 @@ TEST_F(PointNudge, AMovedPointLeavingTheWindowScrollsItTenPixelsInside) {
   SetClientSize(m_view, 800, 600);
   m_context->SetPageOrigin(0.0, 0.0);
   m_context->SetWindowOrigin(0.0, 0.0);
-  *m_root->GetBoundsCorner1() = CDoublePoint(-100000, -100000);
-  *m_root->GetBoundsCorner2() = CDoublePoint(100000, 100000);
+  m_root->SetBoundsCorners(CDoublePoint(-100000, -100000), CDoublePoint(100000, 100000));
   m_view->UpdateScrollBars();
   CRect client;
   m_view->GetClientRect(&client);

@@ -151,8 +151,7 @@ class SnapFixture : public MapViewFixture {
     CDoublePoint high;
     object->LocalToWorld(&low, CDoublePoint(0, 0));
     object->LocalToWorld(&high, CDoublePoint(w, h));
-    object->m_BoundsCorner1 = low;
-    object->m_BoundsCorner2 = high;
+    object->SetBoundsCorners(low, high);
   }
 };
 

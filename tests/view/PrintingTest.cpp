@@ -138,8 +138,7 @@ class PrintingTest : public MapViewFixture {
   }
   CShapeObject* AddBox(double x, double y, double w, double h, CShapeObject* shape = new CShapeObject) {
     PlaceMember(m_root, shape, x, y, w, h);
-    *shape->GetBoundsCorner1() = CDoublePoint(x - w / 2, y - h / 2);
-    *shape->GetBoundsCorner2() = CDoublePoint(x + w / 2, y + h / 2);
+    shape->SetBoundsCorners(CDoublePoint(x - w / 2, y - h / 2), CDoublePoint(x + w / 2, y + h / 2));
     return shape;
   }
   // Prints sheet of the document's sheet list on a recording printer of
@@ -381,8 +380,7 @@ TEST_F(PrintingTest, ThePrintDialogsRangeLimitsTheSheetsUnlessThePaperChanged) {
   m_document->m_Drawing.PageWidth = 6000;
   AddBox(300, 300, 100, 100);
   AddBox(5500, 300, 100, 100);
-  *m_root->GetBoundsCorner1() = CDoublePoint(250, 250);
-  *m_root->GetBoundsCorner2() = CDoublePoint(5550, 350);
+  m_root->SetBoundsCorners(CDoublePoint(250, 250), CDoublePoint(5550, 350));
   for (bool paperChanges : {false, true}) {
     m_application.newPaper = paperChanges ? CSize(2970, 4200) : CSize(0, 0);
     m_printer.metrics.paperWidth = 2100;
@@ -442,10 +440,8 @@ TEST_F(PrintingTest, ThePreviewOfTheSecondPageStartsAtItsFirstSheet) {
   second->SetRootGroup(new CGroupObject);
   m_document->m_Drawing.AddPage(second);
   m_document->m_Drawing.PageWidth = 4000;
-  *m_root->GetBoundsCorner1() = CDoublePoint(100, 100);
-  *m_root->GetBoundsCorner2() = CDoublePoint(3900, 2700);
-  *second->GetRootGroup()->GetBoundsCorner1() = CDoublePoint(100, 100);
-  *second->GetRootGroup()->GetBoundsCorner2() = CDoublePoint(3900, 2700);
+  m_root->SetBoundsCorners(CDoublePoint(100, 100), CDoublePoint(3900, 2700));
+  second->GetRootGroup()->SetBoundsCorners(CDoublePoint(100, 100), CDoublePoint(3900, 2700));
   m_view->m_nCurPage = 1;
 
   m_view->OnFilePrintPreview();
@@ -476,8 +472,7 @@ TEST_F(PrintingTest, FitToFourPagesOnPortraitGivesTwoByTwoSheets) {
   UsePdfPrinter("");
   m_document->m_Drawing.PrintSize = 1;
   m_document->m_Drawing.m_PrintSizeCount = 2;
-  *m_root->GetBoundsCorner1() = CDoublePoint(100, 100);
-  *m_root->GetBoundsCorner2() = CDoublePoint(1900, 2700);
+  m_root->SetBoundsCorners(CDoublePoint(100, 100), CDoublePoint(1900, 2700));
   CPrintInfo info;
   info.m_bPreview = TRUE;
   ASSERT_TRUE(m_view->OnPreparePrinting(&info));
@@ -528,8 +523,7 @@ class CancellingShape : public CShapeObject {
 TEST_F(PrintingTest, CancelInThePrintingDialogAbortsTheJob) {
   AddBox(300, 300, 100, 100, new CancellingShape);
   m_document->m_Drawing.PageWidth = 6000;
-  *m_root->GetBoundsCorner1() = CDoublePoint(250, 250);
-  *m_root->GetBoundsCorner2() = CDoublePoint(5550, 350);
+  m_root->SetBoundsCorners(CDoublePoint(250, 250), CDoublePoint(5550, 350));
   const std::string pdf =
       (std::filesystem::temp_directory_path() / ("tessivo-abort-" + std::to_string(getpid()) + ".pdf")).string();
   UsePdfPrinter(pdf);

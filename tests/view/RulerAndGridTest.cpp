@@ -428,8 +428,7 @@ TEST_F(PageBreaks, FitModeOnAnEmptyPageFollowsThePage) {
 // Fitted to two sheets across, the sheets lie over the map's bounds (2
 // units and the gap around them), not over the page.
 TEST_F(PageBreaks, FitModeTilesTheSheetsOverTheMapsBounds) {
-  *view->m_pRootGroup->GetBoundsCorner1() = CDoublePoint(2000, 1000);
-  *view->m_pRootGroup->GetBoundsCorner2() = CDoublePoint(0, 0);
+  view->m_pRootGroup->SetBoundsCorners(CDoublePoint(2000, 1000), CDoublePoint(0, 0));
   drawing->PrintSize = 1;
   drawing->m_PrintSizeCount = 1;
   const struct {

@@ -51,8 +51,7 @@ class ScrollingTest : public MapViewFixture {
 
   // The root group's bounds in page units.
   void SetContent(double left, double top, double right, double bottom) {
-    *m_view->m_pRootGroup->GetBoundsCorner1() = CDoublePoint(left, top);
-    *m_view->m_pRootGroup->GetBoundsCorner2() = CDoublePoint(right, bottom);
+    m_view->m_pRootGroup->SetBoundsCorners(CDoublePoint(left, top), CDoublePoint(right, bottom));
   }
 
   CScrollBar* Bar(int bar) { return m_view->GetFrameScrollBar(bar); }

@@ -72,8 +72,7 @@ class ServicesFixture : public MapViewFixture {
     object->m_LocalOffset = CDoublePoint(-w / 2, -h / 2);
     const CPointTransform frame = group->GetLocalFrame();
     object->SetWorldTransform(&frame);
-    object->m_BoundsCorner1 = CDoublePoint(x - w / 2, y - h / 2);
-    object->m_BoundsCorner2 = CDoublePoint(x + w / 2, y + h / 2);
+    object->SetBoundsCorners(CDoublePoint(x - w / 2, y - h / 2), CDoublePoint(x + w / 2, y + h / 2));
     object->m_ExtentRect = CDoubleRect(x - w / 2 - 1, x + w / 2 + 1, y - h / 2 - 1, y + h / 2 + 1);
     return object;
   }

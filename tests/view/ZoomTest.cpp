@@ -24,8 +24,7 @@ namespace {
 class BoxObject : public CMapObject {
  public:
   BoxObject(double x1, double y1, double x2, double y2, int type = 2) : m_type(type) {
-    *GetBoundsCorner1() = CDoublePoint(x1, y1);
-    *GetBoundsCorner2() = CDoublePoint(x2, y2);
+    SetBoundsCorners(CDoublePoint(x1, y1), CDoublePoint(x2, y2));
   }
   int GetType() const override { return m_type; }
   CMapObject* Clone() const override { return nullptr; }

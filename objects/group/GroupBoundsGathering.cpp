@@ -1,0 +1,221 @@
+// A group's bounds as the union of its members', gathered again only where
+// something changed: a page's layout takes the union of its root after
+// every batch, and a map of many topics must not walk them all each time.
+#include <cstring>
+#include <vector>
+
+#include "objects/group/CGroupObject.h"
+
+namespace {
+
+bool IsGuide(const CMapObject* object) { return object != nullptr && object->GetType() == 4; }
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+bool SameBits(const CDoublePoint& a, const CDoublePoint& b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y); }
+
+// Corners in order, and numbers: a member's corners then add to the union
+// the same way wherever the member stands in the walk.
+bool Ordered(const CDoublePoint& low, const CDoublePoint& high) { return low.x <= high.x && low.y <= high.y; }
+
+// One edge of the union when one member's part in it changes from old (if
+// it added) to now (if it adds). Lower edges keep the smaller value. False
+// when only a walk of every member can tell the edge: the member held the
+// edge and went inward, or a tie between zeros of two signs, where the
+// walk keeps whichever comes first.
+bool UpdateEdge(double& edge, bool hadOld, double old, bool hasNow, double now, bool lower) {
+  const auto beyond = [lower](double value, double than) { return lower ? value < than : value > than; };
+  if (hadOld && old == edge) {
+    if (!hasNow || beyond(old, now)) return false;
+    if (now == edge) return SameBits(now, edge);
+    edge = now;
+    return true;
+  }
+  if (!hasNow) return true;
+  if (beyond(now, edge))
+    edge = now;
+  else if (now == edge && !SameBits(now, edge))
+    return false;
+  return true;
+}
+
+}  // namespace
+
+void CGroupObject::UnionBounds(CDoublePoint& minimum, CDoublePoint& maximum, bool& first) {
+  GatherAllMembers(false);
+  AddToUnion(minimum, maximum, first);
+}
+
+void CGroupObject::UnionChangedBounds(CDoublePoint& minimum, CDoublePoint& maximum, bool& first) {
+  if (!m_BoundsGathered || !GatherNotedMembers()) GatherAllMembers(true);
+  AddToUnion(minimum, maximum, first);
+}
+
+void CGroupObject::AddToUnion(CDoublePoint& minimum, CDoublePoint& maximum, bool& first) const {
+  if (!m_BoundsFromMembers) return;
+  if (first) {
+    minimum = m_BoundsCorner1;
+    maximum = m_BoundsCorner2;
+    first = false;
+    return;
+  }
+  if (m_BoundsCorner1.x < minimum.x) minimum.x = m_BoundsCorner1.x;
+  if (m_BoundsCorner1.y < minimum.y) minimum.y = m_BoundsCorner1.y;
+  if (m_BoundsCorner2.x > maximum.x) maximum.x = m_BoundsCorner2.x;
+  if (m_BoundsCorner2.y > maximum.y) maximum.y = m_BoundsCorner2.y;
+}
+
+void CGroupObject::GatherAllMembers(bool changedOnly) {
+  DropBoundsChanges();
+  m_Gathering = true;
+  CDoublePoint low;
+  CDoublePoint high;
+  bool none = true;
+  bool ordered = true;
+  std::vector<CMapObject*> again;
+  try {
+    for (int i = m_Members.GetSize() - 1; i >= 0; --i) {
+      CMapObject* member = m_Members[i];
+      if (IsGuide(member)) continue;
+      if (changedOnly)
+        member->UnionChangedBounds(low, high, none);
+      else
+        member->UnionBounds(low, high, none);
+      if (member->AddsToUnion() && !Ordered(member->m_BoundsCorner1, member->m_BoundsCorner2)) ordered = false;
+      if (member->HasUngatheredBounds()) again.push_back(member);
+    }
+  } catch (...) {
+    m_Gathering = false;
+    throw;
+  }
+  m_Gathering = false;
+  if (none) GetCornerBounds(&m_WorldTransform, &low, &high);
+  for (CMapObject* member : again) NoteAgain(member);
+  StoreGatheredBounds(low, high, !none, ordered);
+}
+
+bool CGroupObject::GatherNotedMembers() {
+  if (m_BoundsChanges.empty()) return true;
+  std::vector<CBoundsChange> changes;
+  changes.swap(m_BoundsChanges);
+  m_Gathering = true;
+  CDoublePoint low = m_BoundsCorner1;
+  CDoublePoint high = m_BoundsCorner2;
+  bool exact = m_BoundsOrdered;
+  std::vector<CMapObject*> again;
+  try {
+    for (const CBoundsChange& change : changes) {
+      CMapObject* member = change.member;
+      member->SetBoundsChangeNoted(false);
+      if (!exact) continue;
+      // A note left by a member that went without telling.
+      if (member->GetBoundsOwner() != this) {
+        exact = false;
+        continue;
+      }
+      if (IsGuide(member)) continue;
+      CDoublePoint a;
+      CDoublePoint b;
+      bool none = true;
+      member->UnionChangedBounds(a, b, none);
+      if (member->HasUngatheredBounds()) again.push_back(member);
+      const bool hadOld = change.adds;
+      const bool hasNow = !none;
+      if ((hadOld && !Ordered(change.corner1, change.corner2)) || (hasNow && !Ordered(a, b))) {
+        exact = false;
+        continue;
+      }
+      exact = UpdateEdge(low.x, hadOld, change.corner1.x, hasNow, a.x, true) &&
+              UpdateEdge(low.y, hadOld, change.corner1.y, hasNow, a.y, true) &&
+              UpdateEdge(high.x, hadOld, change.corner2.x, hasNow, b.x, false) &&
+              UpdateEdge(high.y, hadOld, change.corner2.y, hasNow, b.y, false);
+    }
+  } catch (...) {
+    m_Gathering = false;
+    GatherAllNextTime();
+    throw;
+  }
+  m_Gathering = false;
+  if (!exact) return false;
+  for (CMapObject* member : again) NoteAgain(member);
+  StoreGatheredBounds(low, high, true, true);
+  return true;
+}
+
+void CGroupObject::StoreGatheredBounds(const CDoublePoint& low, const CDoublePoint& high, bool fromMembers,
+                                       bool ordered) {
+  if (!SameBits(low, m_BoundsCorner1) || !SameBits(high, m_BoundsCorner2) || fromMembers != m_BoundsFromMembers)
+    ReportBoundsChange();
+  m_BoundsCorner1 = low;
+  m_BoundsCorner2 = high;
+  m_BoundsFromMembers = fromMembers;
+  m_BoundsOrdered = ordered;
+  // Without members the corners are the frame's, which moves with the
+  // group without telling: such a group gathers again every time.
+  m_BoundsGathered = fromMembers;
+  if (HasUngatheredBounds()) ReportBoundsChange();
+}
+
+void CGroupObject::NoteAgain(CMapObject* member) {
+  if (member->IsBoundsChangeNoted()) return;
+  m_BoundsChanges.push_back({member, member->m_BoundsCorner1, member->m_BoundsCorner2, member->AddsToUnion()});
+  member->SetBoundsChangeNoted(true);
+}
+
+bool CGroupObject::NoteMemberBoundsChange(CMapObject* member, const CDoublePoint& corner1,
+                                          const CDoublePoint& corner2, bool adds) {
+  // While gathering, the group reads its members' new bounds itself.
+  if (m_Gathering) return false;
+  // A group that gathers every member next time keeps no notes.
+  if (m_BoundsGathered) m_BoundsChanges.push_back({member, corner1, corner2, adds});
+  ReportBoundsChange();
+  return m_BoundsGathered;
+}
+
+void CGroupObject::NoteMemberLeaving(CMapObject* member) {
+  if (member == nullptr || member->GetBoundsOwner() != this) return;
+  member->SetBoundsOwner(nullptr);
+  if (!m_BoundsGathered) return;
+  if (member->IsBoundsChangeNoted()) {
+    // Its note names what it added; looking for it is no cheaper than
+    // gathering again.
+    member->SetBoundsChangeNoted(false);
+    GatherAllNextTime();
+    return;
+  }
+  if (IsGuide(member) || !member->AddsToUnion()) return;
+  const CDoublePoint& low = member->m_BoundsCorner1;
+  const CDoublePoint& high = member->m_BoundsCorner2;
+  const bool touches = low.x == m_BoundsCorner1.x || low.y == m_BoundsCorner1.y || high.x == m_BoundsCorner2.x ||
+                       high.y == m_BoundsCorner2.y;
+  if (!m_BoundsOrdered || !Ordered(low, high) || touches) GatherAllNextTime();
+}
+
+void CGroupObject::AdoptMember(CMapObject* member) {
+  if (member == nullptr) return;
+  // A member that moves over without leaving its last group first.
+  if (CMapObject* previous = member->GetBoundsOwner(); previous != nullptr && previous != this)
+    previous->NoteMemberLeaving(member);
+  member->SetBoundsOwner(this);
+  if (!m_BoundsGathered || member->IsBoundsChangeNoted()) {
+    GatherAllNextTime();
+    return;
+  }
+  // A newcomer added nothing when the group last gathered.
+  m_BoundsChanges.push_back({member, member->m_BoundsCorner1, member->m_BoundsCorner2, false});
+  member->SetBoundsChangeNoted(true);
+  ReportBoundsChange();
+}
+
+void CGroupObject::GatherAllNextTime() {
+  DropBoundsChanges();
+  m_BoundsGathered = false;
+  ReportBoundsChange();
+}
+
+void CGroupObject::DropBoundsChanges() {
+  for (const CBoundsChange& change : m_BoundsChanges) change.member->SetBoundsChangeNoted(false);
+  m_BoundsChanges.clear();
+}
+
+void CGroupObject::ForgetGatheredBounds() { GatherAllNextTime(); }
