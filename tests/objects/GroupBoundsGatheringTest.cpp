@@ -1,0 +1,168 @@
+// A page's layout gathers again only the groups below which bounds changed;
+// after any edit every group must store what a walk of all members gives.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "objects/group/CGroupObject.h"
+#include "tests/support/BoundsWalk.h"
+#include "tests/support/MapObjectKinds.h"
+
+namespace {
+
+using mapobject_kinds::TestBox;
+using mapobject_kinds::TestGuide;
+
+struct GatherPage : mapobject_kinds::KindsPageOf<CGroupObject> {
+  template <class T>
+  T* Add(CGroupObject& group, T* child) {
+    child->SetObjectId(++ids);
+    child->SetGroup(&group);
+    child->SetPageContext(&context);
+    group.InsertMember(group.GetMemberCount(), child);
+    return child;
+  }
+  TestBox* AddBox(CGroupObject& group, double left, double top, double right, double bottom) {
+    TestBox* box = Add(group, new TestBox);
+    box->SetBoundsCorners(CDoublePoint(left, top), CDoublePoint(right, bottom));
+    return box;
+  }
+  static void Remove(CGroupObject& group, CMapObject* member) {
+    for (int i = 0; i < group.GetMemberCount(); ++i)
+      if (group.GetMember(i) == member) group.RemoveMember(i);
+  }
+  // The layout a batch leaves pending, then what the walk says of it.
+  std::string Layout() {
+    page.SetPendingLayout(&root);
+    page.ApplyPendingUpdates();
+    return bounds_walk::Mismatches(&root);
+  }
+  int ids = 0;
+};
+
+TEST(GroupBoundsGathering, EachEditLeavesWhatTheWalkOfAllMembersGives) {
+  GatherPage p;
+  TestBox* a = p.AddBox(p.root, 0, 0, 10, 10);
+  TestBox* b = p.AddBox(p.root, 50, 50, 60, 60);
+  auto* g1 = p.Add(p.root, new CGroupObject);
+  TestBox* c = p.AddBox(*g1, 20, 20, 30, 30);
+  TestBox* d = p.AddBox(*g1, 25, -5, 35, 5);
+  auto* guide = p.Add(p.root, new TestGuide);
+  guide->SetBoundsCorners(CDoublePoint(-1000, -1000), CDoublePoint(1000, 1000));
+  auto* empty = p.Add(p.root, new CGroupObject);
+  empty->m_Cells.Width.SetDouble(5);
+  empty->m_Cells.Height.SetDouble(5);
+  ASSERT_EQ("", p.Layout());
+  EXPECT_EQ(CDoublePoint(0, -5), p.root.m_BoundsCorner1);
+  EXPECT_EQ(CDoublePoint(60, 60), p.root.m_BoundsCorner2);
+
+  TestBox* f = nullptr;
+  CGroupObject* g3 = nullptr;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    const char* name;
+    std::function<void()> edit;
+  } steps[] = {
+      {"a member moves inside the box", [&] { c->SetBoundsCorners({21, 21}, {29, 29}); }},
+      {"the member at an edge grows", [&] { b->SetBoundsCorners({50, 50}, {70, 70}); }},
+      {"the member at an edge shrinks", [&] { b->SetBoundsCorners({50, 50}, {55, 55}); }},
+      {"a nested member leaves the box", [&] { d->SetBoundsCorners({25, -20}, {35, 5}); }},
+      {"the nested member comes back", [&] { d->SetBoundsCorners({25, 0}, {35, 5}); }},
+      {"the member at an edge goes",
+       [&] {
+         GatherPage::Remove(p.root, a);
+         delete a;
+       }},
+      {"a member comes", [&] { f = p.AddBox(p.root, -100, 0, -90, 10); }},
+      {"two members are grouped",
+       [&] {
+         g3 = new CGroupObject;
+         GatherPage::Remove(p.root, b);
+         GatherPage::Remove(*g1, c);
+         p.Add(p.root, g3);
+         for (TestBox* member : {b, c}) {
+           member->SetGroup(g3);
+           g3->InsertMember(g3->GetMemberCount(), member);
+         }
+       }},
+      {"a group member moves out", [&] { c->SetBoundsCorners({200, 20}, {210, 30}); }},
+      {"the group is ungrouped",
+       [&] {
+         g3->MoveChildrenTo(&p.root, nullptr);
+         GatherPage::Remove(p.root, g3);
+         delete g3;
+       }},
+      {"a group's bounds are written from outside", [&] { g1->SetBoundsCorners({-7, -7}, {7, 7}); }},
+      {"a member takes the left edge at zero", [&] { f->SetBoundsCorners({0.0, 0}, {10, 10}); }},
+      // The walk keeps the first of two equal values, here the newcomer's.
+      {"a member comes with the left edge at minus zero", [&] { p.AddBox(p.root, -0.0, 1, 5, 5); }},
+      {"a member's corners out of order", [&] { f->SetBoundsCorners({300, 300}, {-300, -300}); }},
+      {"the corners back in order", [&] { f->SetBoundsCorners({-3, -3}, {3, 3}); }},
+      {"a member that is not a number", [&] { d->SetBoundsCorners({nan, 0}, {35, nan}); }},
+      {"a number again", [&] { d->SetBoundsCorners({25, 0}, {35, 5}); }},
+      {"a group with no members is resized", [&] { empty->m_Cells.Width.SetDouble(9); }},
+  };
+  for (const auto& step : steps) {
+    step.edit();
+    EXPECT_EQ("", p.Layout()) << step.name;
+  }
+}
+
+// Many edits of every kind between layouts and across them, in an order a
+// fixed generator draws.
+TEST(GroupBoundsGathering, DrawnEditsKeepEveryGroupAsTheWalkGivesIt) {
+  GatherPage p;
+  std::vector<CGroupObject*> groups{&p.root};
+  std::vector<TestBox*> boxes;
+  unsigned state = 12345;
+  const auto draw = [&state](int n) {
+    state = state * 1103515245u + 12345u;
+    return static_cast<int>((state >> 8) % static_cast<unsigned>(n));
+  };
+  const auto place = [&](TestBox* box) {
+    const double x = draw(400) - 200;
+    const double y = draw(400) - 200;
+    box->SetBoundsCorners(CDoublePoint(x, y), CDoublePoint(x + draw(50), y + draw(50)));
+  };
+  for (int i = 0; i < 4; ++i) groups.push_back(p.Add(*groups[static_cast<size_t>(draw(static_cast<int>(groups.size())))], new CGroupObject));
+  for (int i = 0; i < 30; ++i) {
+    boxes.push_back(p.Add(*groups[static_cast<size_t>(draw(static_cast<int>(groups.size())))], new TestBox));
+    place(boxes.back());
+  }
+  ASSERT_EQ("", p.Layout());
+  for (int round = 0; round < 300; ++round) {
+    const int edits = 1 + draw(4);
+    for (int e = 0; e < edits; ++e) {
+      TestBox* box = boxes[static_cast<size_t>(draw(static_cast<int>(boxes.size())))];
+      switch (draw(3)) {
+        case 0: place(box); break;
+        case 1: {
+          // Moved to another group, as a topic changes parents.
+          auto* from = static_cast<CGroupObject*>(box->GetOwningGroup());
+          CGroupObject* to = groups[static_cast<size_t>(draw(static_cast<int>(groups.size())))];
+          if (to == from) break;
+          GatherPage::Remove(*from, box);
+          box->SetGroup(to);
+          to->InsertMember(draw(to->GetMemberCount() + 1), box);
+          break;
+        }
+        default: {
+          // The same box grows or shrinks on one side.
+          CDoublePoint low = box->m_BoundsCorner1;
+          CDoublePoint high = box->m_BoundsCorner2;
+          (draw(2) == 0 ? high.x : high.y) += draw(30) - 10;
+          if (high.x < low.x) high.x = low.x;
+          if (high.y < low.y) high.y = low.y;
+          box->SetBoundsCorners(low, high);
+        }
+      }
+    }
+    ASSERT_EQ("", p.Layout()) << "round " << round;
+  }
+}
+
+}  // namespace
