@@ -25,6 +25,8 @@ bool RefersToPoint(const CLinkCell& glue, const CConnectionPointRow* point) {
 CReferenceRegistry::~CReferenceRegistry() {
   for (auto& [cell, node] : m_Nodes) delete node;
   m_Nodes.clear();
+  m_NodesOf.clear();
+  m_ReaderCellsOf.clear();
   m_Sources.clear();
   m_IdleNodes.clear();
   for (CConnectionEntry* entry : m_Entries) delete entry;
@@ -57,7 +59,9 @@ CReferenceNode* CReferenceRegistry::CreateNode(CCell* cell, CMapObject* owner) {
   if (!added) return at->second;
   try {
     m_IdleNodes.insert(node.get());
+    if (owner != nullptr) m_NodesOf[owner].push_back(node.get());
   } catch (...) {
+    m_IdleNodes.erase(node.get());
     m_Nodes.erase(at);
     throw;
   }
@@ -82,12 +86,48 @@ void CReferenceRegistry::AddReader(CReferenceNode* node, bool passive, CCell* ce
   const bool listed = others.count(cell) != 0;
   if (!listed) m_Sources[cell].push_back(node);
   try {
-    readers.emplace(cell, object);
+    auto added = readers.emplace(cell, object).first;
+    try {
+      NoteReader(object, cell);
+    } catch (...) {
+      readers.erase(added);
+      throw;
+    }
   } catch (...) {
     if (!listed) DropFromSources(node, cell);
     throw;
   }
   m_IdleNodes.erase(node);
+}
+
+void CReferenceRegistry::NoteReader(CMapObject* object, CCell* cell) {
+  if (object != nullptr) m_ReaderCellsOf[object].push_back(cell);
+}
+
+void CReferenceRegistry::DropReaderNote(CMapObject* object, CCell* cell) {
+  if (object == nullptr) return;
+  auto found = m_ReaderCellsOf.find(object);
+  if (found == m_ReaderCellsOf.end()) return;
+  std::vector<CCell*>& cells = found->second;
+  auto at = std::find(cells.begin(), cells.end(), cell);
+  if (at != cells.end()) {
+    *at = cells.back();
+    cells.pop_back();
+  }
+  if (cells.empty()) m_ReaderCellsOf.erase(found);
+}
+
+void CReferenceRegistry::DropOwnerNote(CReferenceNode* node) {
+  if (node->m_pOwner == nullptr) return;
+  auto found = m_NodesOf.find(node->m_pOwner);
+  if (found == m_NodesOf.end()) return;
+  std::vector<CReferenceNode*>& nodes = found->second;
+  auto at = std::find(nodes.begin(), nodes.end(), node);
+  if (at != nodes.end()) {
+    *at = nodes.back();
+    nodes.pop_back();
+  }
+  if (nodes.empty()) m_NodesOf.erase(found);
 }
 
 void CReferenceRegistry::DropFromSources(CReferenceNode* node, CCell* cell) {
@@ -118,8 +158,12 @@ void CReferenceRegistry::UnregisterReferences(const std::unordered_set<CCell*>& 
   }
   for (auto entry : entries) {
     for (CReferenceNode* node : entry->second) {
-      node->m_Dependents.erase(entry->first);
-      node->m_PassiveReaders.erase(entry->first);
+      for (std::map<CCell*, CMapObject*>* readers : {&node->m_Dependents, &node->m_PassiveReaders}) {
+        auto reader = readers->find(entry->first);
+        if (reader == readers->end()) continue;
+        DropReaderNote(reader->second, reader->first);
+        readers->erase(reader);
+      }
     }
     m_Sources.erase(entry);
   }
@@ -162,8 +206,15 @@ void CReferenceRegistry::EraseNode(CReferenceNode* node) {
   m_Nodes.erase(node->m_pCell);
   Unqueue(node);
   m_IdleNodes.erase(node);
-  for (const auto& [reader, object] : node->m_Dependents) DropFromSources(node, reader);
-  for (const auto& [reader, object] : node->m_PassiveReaders) DropFromSources(node, reader);
+  DropOwnerNote(node);
+  for (const auto& [reader, object] : node->m_Dependents) {
+    DropFromSources(node, reader);
+    DropReaderNote(object, reader);
+  }
+  for (const auto& [reader, object] : node->m_PassiveReaders) {
+    DropFromSources(node, reader);
+    DropReaderNote(object, reader);
+  }
 }
 
 void CReferenceRegistry::UnregisterCell(CCell* cell, bool invalidate) {
@@ -207,7 +258,9 @@ void CReferenceRegistry::RemoveDependent(CCell* source, CCell* dependent) {
   if (node == nullptr || node->m_Dependents.count(dependent) == 0) return;
   // Listed first: the erasing cannot fail.
   if (node->m_Dependents.size() == 1 && node->m_PassiveReaders.empty()) m_IdleNodes.insert(node);
-  node->m_Dependents.erase(dependent);
+  auto reader = node->m_Dependents.find(dependent);
+  DropReaderNote(reader->second, dependent);
+  node->m_Dependents.erase(reader);
   ForgetReader(node, dependent);
 }
 
@@ -394,20 +447,37 @@ void CReferenceRegistry::ForgetObject(CMapObject* object) {
   m_PassAgain.erase(object);
   if (m_DrainDepth > 0) m_ForgottenDuringDrain.insert(object);
 
-  for (auto it = m_Nodes.begin(); it != m_Nodes.end();) {
-    CReferenceNode* node = it->second;
-    ++it;
-    for (std::map<CCell*, CMapObject*>* readers : {&node->m_Dependents, &node->m_PassiveReaders}) {
-      for (auto entry = readers->begin(); entry != readers->end();) {
-        if (entry->second != object) {
-          ++entry;
-          continue;
+  // The nodes that can go: those of the object's own cells, those it
+  // reads, and those already left without readers.
+  std::vector<CReferenceNode*> touched(m_IdleNodes.begin(), m_IdleNodes.end());
+  if (auto own = m_NodesOf.find(object); own != m_NodesOf.end())
+    touched.insert(touched.end(), own->second.begin(), own->second.end());
+  if (auto reads = m_ReaderCellsOf.find(object); reads != m_ReaderCellsOf.end()) {
+    const std::vector<CCell*> cells = reads->second;
+    for (CCell* cell : cells) {
+      auto sources = m_Sources.find(cell);
+      if (sources == m_Sources.end()) continue;
+      const std::vector<CReferenceNode*> nodes = sources->second;
+      for (CReferenceNode* node : nodes) {
+        bool dropped = false;
+        for (std::map<CCell*, CMapObject*>* readers : {&node->m_Dependents, &node->m_PassiveReaders}) {
+          auto entry = readers->find(cell);
+          if (entry == readers->end() || entry->second != object) continue;
+          DropReaderNote(object, cell);
+          readers->erase(entry);
+          dropped = true;
         }
-        CCell* reader = entry->first;
-        entry = readers->erase(entry);
-        ForgetReader(node, reader);
+        if (!dropped) continue;
+        ForgetReader(node, cell);
+        touched.push_back(node);
       }
     }
+  }
+  // In the order of their cells, as a walk of the whole graph takes them.
+  std::sort(touched.begin(), touched.end(),
+            [](const CReferenceNode* a, const CReferenceNode* b) { return std::less<CCell*>()(a->m_pCell, b->m_pCell); });
+  touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+  for (CReferenceNode* node : touched) {
     const bool ownCell = node->m_pOwner == object;
     if (ownCell || (node->m_Dependents.empty() && node->m_PassiveReaders.empty())) {
       EraseNode(node);

@@ -159,8 +159,17 @@ class CReferenceRegistry {
   void DeleteEntryAt(int index);
   void CollectConnectedTo(CMapObject* object, CMapObjectArray& result) const;
   void ClearBatchLists();
+  // Keep the two indexes below in step with the nodes and their readers.
+  void NoteReader(CMapObject* object, CCell* cell);
+  void DropReaderNote(CMapObject* object, CCell* cell);
+  void DropOwnerNote(CReferenceNode* node);
 
   std::map<CCell*, CReferenceNode*> m_Nodes;
+  // The nodes of each object's cells, and the cells through which each
+  // object reads nodes (a cell once for each node it reads), so that an
+  // object leaving the page is forgotten without a walk of every node.
+  std::unordered_map<CMapObject*, std::vector<CReferenceNode*>> m_NodesOf;
+  std::unordered_map<CMapObject*, std::vector<CCell*>> m_ReaderCellsOf;
   // Each dependent or passive reader to the nodes that hold it, so that
   // dropping a formula visits only the cells it read.
   std::unordered_map<CCell*, std::vector<CReferenceNode*>> m_Sources;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -631,6 +632,85 @@ TEST(ReferenceRegistryScale, LongChainsQueueWithoutDeepRecursion) {
   EXPECT_EQ(length - 1, registry.GetQueueLength());
   registry.Drain();
   EXPECT_DOUBLE_EQ(3.5, cells.back().GetDouble());
+}
+
+// Forgetting an object drops every pair in which it reads a cell, the nodes
+// of its own cells and every node left without readers, whatever the graph;
+// the graphs are drawn, and what is left is held against that rule worked
+// out from the graph before.
+TEST(ReferenceRegistryForget, LeavesTheGraphWithoutTheObjectAndWithoutReaderlessNodes) {
+  struct Node {
+    CMapObject* owner;
+    std::set<std::pair<CCell*, CMapObject*>> dependents;
+    std::set<std::pair<CCell*, CMapObject*>> passive;
+    bool operator==(const Node&) const = default;
+  };
+  using Graph = std::map<CCell*, Node>;
+  std::vector<std::unique_ptr<TestBox>> objects;
+  for (int i = 0; i < 6; ++i) objects.push_back(std::make_unique<TestBox>());
+  std::array<CDoubleCell, 40> cells;
+  const auto ownerOf = [&](std::size_t cell) -> CMapObject* {
+    return cell % 7 == 6 ? nullptr : objects[cell % 7 % objects.size()].get();
+  };
+  const auto snapshot = [&](const CReferenceRegistry& registry) {
+    Graph graph;
+    for (CDoubleCell& cell : cells) {
+      const CReferenceNode* node = registry.FindNode(&cell);
+      if (node == nullptr) continue;
+      Node& taken = graph[&cell];
+      taken.owner = node->GetOwner();
+      taken.dependents.insert(node->GetDependents().begin(), node->GetDependents().end());
+      taken.passive.insert(node->GetPassiveReaders().begin(), node->GetPassiveReaders().end());
+    }
+    return graph;
+  };
+  for (unsigned seed = 1; seed <= 20; ++seed) {
+    CReferenceRegistry registry;
+    unsigned state = seed;
+    const auto draw = [&state](std::size_t n) {
+      state = state * 1103515245u + 12345u;
+      return static_cast<std::size_t>((state >> 8) % n);
+    };
+    const auto grow = [&] {
+      for (int i = 0; i < 120; ++i) {
+        const std::size_t source = draw(cells.size());
+        const std::size_t reader = draw(cells.size());
+        if (source == reader) continue;
+        switch (draw(5)) {
+          case 0:
+            registry.RegisterPassiveReference(&cells[source], ownerOf(source), &cells[reader], ownerOf(reader));
+            break;
+          case 1: registry.RemoveDependent(&cells[source], &cells[reader]); break;
+          case 2: registry.CreateNode(&cells[source], ownerOf(source)); break;
+          default: registry.RegisterReference(&cells[source], ownerOf(source), &cells[reader], ownerOf(reader));
+        }
+      }
+    };
+    grow();
+    for (int round = 0; round < 4; ++round) {
+      CMapObject* gone = objects[draw(objects.size())].get();
+      Graph expected;
+      for (auto [cell, node] : snapshot(registry)) {
+        if (node.owner == gone) continue;
+        std::erase_if(node.dependents, [gone](const auto& pair) { return pair.second == gone; });
+        std::erase_if(node.passive, [gone](const auto& pair) { return pair.second == gone; });
+        if (!node.dependents.empty() || !node.passive.empty()) expected[cell] = node;
+      }
+      registry.ForgetObject(gone);
+      ASSERT_TRUE(snapshot(registry) == expected) << "seed " << seed << " round " << round;
+      // Each reader still finds exactly the nodes that list it.
+      for (CDoubleCell& cell : cells) {
+        std::set<CReferenceNode*> listing;
+        for (CDoubleCell& source : cells)
+          if (CReferenceNode* node = registry.FindNode(&source);
+              node != nullptr && (node->GetDependents().count(&cell) != 0 || node->GetPassiveReaders().count(&cell) != 0))
+            listing.insert(node);
+        const std::vector<CReferenceNode*> sources = registry.GetSourcesOf(&cell);
+        EXPECT_EQ(listing, std::set<CReferenceNode*>(sources.begin(), sources.end())) << "seed " << seed;
+      }
+      grow();
+    }
+  }
 }
 
 }  // namespace
