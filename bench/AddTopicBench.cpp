@@ -5,7 +5,8 @@
 // (clone, style, glue, placement and the batch's recalculation); its Undo
 // runs outside the timing so that the map keeps its size. Also building the
 // benchmarks' map view of 1k, 2k, 4k and 10k topics from nothing, one
-// AddTopic after another.
+// AddTopic after another, and the Undo and Redo of one step that added
+// 1k or 10k topics.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -30,7 +31,9 @@ constexpr int kMainBranches = 8;
 // A one-page document whose central theme carries count topics: eight main
 // branches, each level below them filled four to a parent.
 struct AddTopicMap {
-  explicit AddTopicMap(int count) : document(std::make_unique<CPlexarDoc>()), ops(document.get()) {
+  // With oneStep, every add joins one undo step, which is kept.
+  explicit AddTopicMap(int count, bool oneStep = false)
+      : document(std::make_unique<CPlexarDoc>()), ops(document.get()) {
     document->m_bAutoDelete = FALSE;
     document->SetMapOperations(&ops);
     docfakes::ReplacePages(document->m_Drawing, context);
@@ -39,6 +42,7 @@ struct AddTopicMap {
 
     theme = AddBenchTheme(root, &context, page);
 
+    if (oneStep) document->BeginUndoStep();
     std::vector<CMapObject*> level;
     for (int i = 0; i < kMainBranches && Count() < count; ++i) level.push_back(Add(theme, true));
     lastMain = level.back();
@@ -49,7 +53,10 @@ struct AddTopicMap {
       level = next;
     }
     deepest = level.front();
-    document->m_Drawing.GetUndoList()->Clear();
+    if (oneStep)
+      document->EndUndoStep();
+    else
+      document->m_Drawing.GetUndoList()->Clear();
   }
   ~AddTopicMap() { document->SetMapOperations(nullptr); }
 
@@ -95,6 +102,19 @@ void BM_MapBuildBenchMapView(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+// Undo takes every topic of the step off the page again and Redo puts them
+// back: two replays per iteration.
+void BM_UndoRedoAddedTopics(benchmark::State& state) {
+  AddTopicMap map(static_cast<int>(state.range(0)), true);
+  for (auto _ : state) {
+    map.document->Undo();
+    map.document->Redo();
+  }
+  state.counters["step_seconds"] = benchmark::Counter(static_cast<double>(state.iterations() * 2),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_UndoRedoAddedTopics)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_MapBuildBenchMapView)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
