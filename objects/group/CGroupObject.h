@@ -4,6 +4,8 @@
 // and keep guide lines after every other child.
 #pragma once
 
+#include <memory>
+#include <set>
 #include <vector>
 
 #include "objects/mapobject/CMapObject.h"
@@ -147,7 +149,9 @@ class CGroupObject : public CMapObject {
   // UnionBounds gives.
   void UnionChangedBounds(CDoublePoint& minimum, CDoublePoint& maximum, bool& first) override;
   bool AddsToUnion() const override { return m_BoundsFromMembers; }
-  bool HasUngatheredBounds() const override { return !m_BoundsGathered || !m_BoundsChanges.empty(); }
+  bool HasUngatheredBounds() const override {
+    return !m_BoundsGathered || !m_BoundsChanges.empty() || m_EdgeMemberLeft;
+  }
   bool NoteMemberBoundsChange(CMapObject* member, const CDoublePoint& corner1, const CDoublePoint& corner2,
                               bool adds) override;
   void NoteMemberLeaving(CMapObject* member) override;
@@ -246,7 +250,21 @@ class CGroupObject : public CMapObject {
   void NoteAgain(CMapObject* member);
   void AddToUnion(CDoublePoint& minimum, CDoublePoint& maximum, bool& first) const;
 
+  // The members' corners, ordered, in a group of many members: an edge
+  // member that moves inward then costs no walk of all members.
+  struct CBoundsEdges {
+    std::multiset<double> lowX;
+    std::multiset<double> lowY;
+    std::multiset<double> highX;
+    std::multiset<double> highY;
+  };
+  static constexpr int EdgeSetMembers = 64;
+  bool UpdateEdgeSets(const CBoundsChange& change, bool hasNow, const CDoublePoint& low, const CDoublePoint& high);
+
   std::vector<CBoundsChange> m_BoundsChanges;
+  std::unique_ptr<CBoundsEdges> m_pEdges;
+  // A member left the edge sets since the group last gathered.
+  bool m_EdgeMemberLeft = false;
   // The stored bounds are the union of the members as last gathered, with
   // the changes noted since still to apply.
   bool m_BoundsGathered = false;

@@ -2,6 +2,8 @@
 // something changed: a page's layout takes the union of its root after
 // every batch, and a map of many topics must not walk them all each time.
 #include <cstring>
+#include <memory>
+#include <set>
 #include <vector>
 
 #include "objects/group/CGroupObject.h"
@@ -73,6 +75,9 @@ void CGroupObject::GatherAllMembers(bool changedOnly) {
   bool none = true;
   bool ordered = true;
   std::vector<CMapObject*> again;
+  m_pEdges.reset();
+  m_EdgeMemberLeft = false;
+  auto edges = m_Members.GetSize() >= EdgeSetMembers ? std::make_unique<CBoundsEdges>() : nullptr;
   try {
     for (int i = m_Members.GetSize() - 1; i >= 0; --i) {
       CMapObject* member = m_Members[i];
@@ -81,7 +86,19 @@ void CGroupObject::GatherAllMembers(bool changedOnly) {
         member->UnionChangedBounds(low, high, none);
       else
         member->UnionBounds(low, high, none);
-      if (member->AddsToUnion() && !Ordered(member->m_BoundsCorner1, member->m_BoundsCorner2)) ordered = false;
+      if (member->AddsToUnion()) {
+        const CDoublePoint& a = member->m_BoundsCorner1;
+        const CDoublePoint& b = member->m_BoundsCorner2;
+        if (!Ordered(a, b)) {
+          ordered = false;
+          edges.reset();
+        } else if (edges != nullptr) {
+          edges->lowX.insert(a.x);
+          edges->lowY.insert(a.y);
+          edges->highX.insert(b.x);
+          edges->highY.insert(b.y);
+        }
+      }
       if (member->HasUngatheredBounds()) again.push_back(member);
     }
   } catch (...) {
@@ -90,12 +107,13 @@ void CGroupObject::GatherAllMembers(bool changedOnly) {
   }
   m_Gathering = false;
   if (none) GetCornerBounds(&m_WorldTransform, &low, &high);
+  if (!none && ordered) m_pEdges = std::move(edges);
   for (CMapObject* member : again) NoteAgain(member);
   StoreGatheredBounds(low, high, !none, ordered);
 }
 
 bool CGroupObject::GatherNotedMembers() {
-  if (m_BoundsChanges.empty()) return true;
+  if (m_BoundsChanges.empty() && !m_EdgeMemberLeft) return true;
   std::vector<CBoundsChange> changes;
   changes.swap(m_BoundsChanges);
   m_Gathering = true;
@@ -125,6 +143,10 @@ bool CGroupObject::GatherNotedMembers() {
         exact = false;
         continue;
       }
+      if (m_pEdges != nullptr) {
+        exact = UpdateEdgeSets(change, hasNow, a, b);
+        continue;
+      }
       exact = UpdateEdge(low.x, hadOld, change.corner1.x, hasNow, a.x, true) &&
               UpdateEdge(low.y, hadOld, change.corner1.y, hasNow, a.y, true) &&
               UpdateEdge(high.x, hadOld, change.corner2.x, hasNow, b.x, false) &&
@@ -136,9 +158,38 @@ bool CGroupObject::GatherNotedMembers() {
     throw;
   }
   m_Gathering = false;
+  if (exact && m_pEdges != nullptr) {
+    m_EdgeMemberLeft = false;
+    if (m_pEdges->lowX.empty()) return false;
+    low = CDoublePoint(*m_pEdges->lowX.begin(), *m_pEdges->lowY.begin());
+    high = CDoublePoint(*m_pEdges->highX.rbegin(), *m_pEdges->highY.rbegin());
+    // Zeros of two signs are equal in the sets; the walk keeps the first.
+    exact = low.x != 0.0 && low.y != 0.0 && high.x != 0.0 && high.y != 0.0;
+  }
   if (!exact) return false;
   for (CMapObject* member : again) NoteAgain(member);
   StoreGatheredBounds(low, high, true, true);
+  return true;
+}
+
+bool CGroupObject::UpdateEdgeSets(const CBoundsChange& change, bool hasNow, const CDoublePoint& low,
+                                  const CDoublePoint& high) {
+  CBoundsEdges& edges = *m_pEdges;
+  if (change.adds) {
+    const double old[] = {change.corner1.x, change.corner1.y, change.corner2.x, change.corner2.y};
+    std::multiset<double>* sets[] = {&edges.lowX, &edges.lowY, &edges.highX, &edges.highY};
+    for (int i = 0; i < 4; ++i) {
+      auto at = sets[i]->find(old[i]);
+      if (at == sets[i]->end()) return false;
+      sets[i]->erase(at);
+    }
+  }
+  if (hasNow) {
+    edges.lowX.insert(low.x);
+    edges.lowY.insert(low.y);
+    edges.highX.insert(high.x);
+    edges.highY.insert(high.y);
+  }
   return true;
 }
 
@@ -186,6 +237,16 @@ void CGroupObject::NoteMemberLeaving(CMapObject* member) {
   if (IsGuide(member) || !member->AddsToUnion()) return;
   const CDoublePoint& low = member->m_BoundsCorner1;
   const CDoublePoint& high = member->m_BoundsCorner2;
+  if (m_pEdges != nullptr) {
+    // Its corners leave the sets; the edges are read from them next time.
+    if (!UpdateEdgeSets({member, low, high, true}, false, low, high)) {
+      GatherAllNextTime();
+      return;
+    }
+    m_EdgeMemberLeft = true;
+    ReportBoundsChange();
+    return;
+  }
   const bool touches = low.x == m_BoundsCorner1.x || low.y == m_BoundsCorner1.y || high.x == m_BoundsCorner2.x ||
                        high.y == m_BoundsCorner2.y;
   if (!m_BoundsOrdered || !Ordered(low, high) || touches) GatherAllNextTime();
@@ -209,6 +270,8 @@ void CGroupObject::AdoptMember(CMapObject* member) {
 
 void CGroupObject::GatherAllNextTime() {
   DropBoundsChanges();
+  m_pEdges.reset();
+  m_EdgeMemberLeft = false;
   m_BoundsGathered = false;
   ReportBoundsChange();
 }

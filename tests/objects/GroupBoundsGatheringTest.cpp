@@ -129,8 +129,10 @@ TEST(GroupBoundsGathering, DrawnEditsKeepEveryGroupAsTheWalkGivesIt) {
     box->SetBoundsCorners(CDoublePoint(x, y), CDoublePoint(x + draw(50), y + draw(50)));
   };
   for (int i = 0; i < 4; ++i) groups.push_back(p.Add(*groups[static_cast<size_t>(draw(static_cast<int>(groups.size())))], new CGroupObject));
-  for (int i = 0; i < 30; ++i) {
-    boxes.push_back(p.Add(*groups[static_cast<size_t>(draw(static_cast<int>(groups.size())))], new TestBox));
+  // The root holds enough members to keep its corners in ordered sets.
+  for (int i = 0; i < 110; ++i) {
+    CGroupObject* group = i < 80 ? &p.root : groups[static_cast<size_t>(draw(static_cast<int>(groups.size())))];
+    boxes.push_back(p.Add(*group, new TestBox));
     place(boxes.back());
   }
   ASSERT_EQ("", p.Layout());
@@ -143,7 +145,8 @@ TEST(GroupBoundsGathering, DrawnEditsKeepEveryGroupAsTheWalkGivesIt) {
         case 1: {
           // Moved to another group, as a topic changes parents.
           auto* from = static_cast<CGroupObject*>(box->GetOwningGroup());
-          CGroupObject* to = groups[static_cast<size_t>(draw(static_cast<int>(groups.size())))];
+          CGroupObject* to =
+              draw(2) == 0 ? &p.root : groups[static_cast<size_t>(draw(static_cast<int>(groups.size())))];
           if (to == from) break;
           GatherPage::Remove(*from, box);
           box->SetGroup(to);
