@@ -324,8 +324,7 @@ class TopicLinks : public Hyperlinks {
   void SetUp() override {
     Hyperlinks::SetUp();
     ASSERT_TRUE(m_masters.Loaded());
-    m_ops = new CMapOperations(m_document);
-    m_document->SetMapOperations(m_ops);
+    m_ops = InstallMapOperations();
     m_theme = AddBox(m_root, 500, 400);
     m_theme->SetElementType(1);
     m_topic = m_ops->AddTopic(m_theme, 1);
@@ -333,8 +332,7 @@ class TopicLinks : public Hyperlinks {
   }
   void TearDown() override {
     m_view->ClearSelection(-1);
-    m_document->SetMapOperations(nullptr);
-    delete m_ops;
+    RemoveMapOperations(m_ops);
     Hyperlinks::TearDown();
   }
   branch_masters::BranchMasters m_masters;

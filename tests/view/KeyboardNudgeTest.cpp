@@ -57,15 +57,13 @@ class KeyboardNudge : public MapViewFixture {
     SetClientSize(m_view, 400, 300);
     m_root = BindFirstPage(m_context);
     ASSERT_NE(m_root, nullptr);
-    m_ops = new CMapOperations(m_document);
-    m_document->SetMapOperations(m_ops);
+    m_ops = InstallMapOperations();
     m_view->SetFocus();
   }
   void TearDown() override {
     m_view->EndKeyboardNudge();
     m_view->ClearSelection(-1);
-    m_document->SetMapOperations(nullptr);
-    delete m_ops;
+    RemoveMapOperations(m_ops);
     MapViewFixture::TearDown();
   }
 

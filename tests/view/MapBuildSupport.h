@@ -1,10 +1,12 @@
-// What the outline, text-note and legend tests share: a map window with the
-// real Branches masters, the structure controller, a recording prompt and a
-// central theme with two main topics grown by the controller.
+// Map windows whose page grows topics from the real Branches masters
+// through the structure controller: the window itself, for the selection,
+// map command and topic tests, and boxes and a central theme with two main
+// topics on it, for the outline, text-note and legend tests.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -58,7 +60,10 @@ inline std::string TextOf(CMapObject* object) {
   return block != nullptr ? block->GetText().Str() : std::string("<no text block>");
 }
 
-class MapBuildFixture : public MapViewFixture {
+// A map window whose view shows page 0 bound by hand, with map operations
+// on the document and the view and the real Branches masters to grow
+// topics from.
+class MapOperationsFixture : public MapViewFixture {
  protected:
   void SetUp() override {
     MapViewFixture::SetUp();
@@ -66,18 +71,30 @@ class MapBuildFixture : public MapViewFixture {
     ASSERT_NO_FATAL_FAILURE(OpenMapView());
     m_root = BindFirstPage(m_context);
     ASSERT_NE(m_root, nullptr);
-    m_ops = new CMapOperations(m_document);
-    m_document->SetMapOperations(m_ops);
-    m_view->m_pMapOperations = m_ops;
+    m_ops = InstallMapOperations();
   }
   void TearDown() override {
     m_view->ClearSelection(-1);
-    m_view->m_pMapOperations = nullptr;
-    m_document->SetMapOperations(nullptr);
-    delete m_ops;
+    RemoveMapOperations(m_ops);
     MapViewFixture::TearDown();
   }
 
+  void Select(std::initializer_list<CMapObject*> objects) {
+    m_view->ClearSelection(-1);
+    for (CMapObject* object : objects) m_view->AddToSelection(object, 1, 1);
+  }
+  void Command(UINT id) { m_view->SendMessage(WM_COMMAND, id, 0); }
+
+  branch_masters::BranchMasters m_masters;
+  CPageContext* m_context = nullptr;
+  CGroupObject* m_root = nullptr;
+  CMapOperations* m_ops = nullptr;
+};
+
+// Boxes on that page, and a central theme with two main topics grown by
+// the operations.
+class MapBuildFixture : public MapOperationsFixture {
+ protected:
   CShapeObject* AddBox(double x, double y, double w = 40, double h = 20) {
     CShapeObject* box = PlaceMember(m_root, new CShapeObject, x, y, w, h);
     shape_scene::AddSection(box, shape_scene::Rectangle(0, 0, w, h), true);
@@ -101,11 +118,6 @@ class MapBuildFixture : public MapViewFixture {
     ASSERT_EQ(m_theme->GetElementType(), element_type::CentralTheme);
   }
 
-  void Select(std::initializer_list<CMapObject*> objects) {
-    m_view->ClearSelection(-1);
-    for (CMapObject* object : objects) m_view->AddToSelection(object, 1, 1);
-  }
-
   // The state the view's update handler gives command id.
   CCmdUI UpdateOf(UINT id) {
     CCmdUI ui;
@@ -114,12 +126,6 @@ class MapBuildFixture : public MapViewFixture {
     return ui;
   }
 
-  void Command(UINT id) { m_view->SendMessage(WM_COMMAND, id, 0); }
-
-  branch_masters::BranchMasters m_masters;
-  CPageContext* m_context = nullptr;
-  CGroupObject* m_root = nullptr;
-  CMapOperations* m_ops = nullptr;
   CMapObject* m_theme = nullptr;
   CMapObject* m_first = nullptr;
   CMapObject* m_second = nullptr;

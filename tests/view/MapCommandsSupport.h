@@ -19,9 +19,8 @@
 #include "objects/shape/CShapeObject.h"
 #include "platform/base/IProgressStepper.h"
 #include "platform/ui/WinMessages.h"
-#include "tests/mapstructure/BranchMasters.h"
 #include "tests/support/ShapeScene.h"
-#include "tests/view/MapViewFixture.h"
+#include "tests/view/MapBuildSupport.h"
 
 namespace map_commands {
 
@@ -74,29 +73,10 @@ inline std::string NumberOf(CMapObject* topic) {
   return mark != nullptr ? std::string(static_cast<const char*>(mark->GetText())) : "-";
 }
 
-class MapCommandsFixture : public MapViewFixture {
+class MapCommandsFixture : public map_build::MapOperationsFixture {
  protected:
-  void SetUp() override {
-    MapViewFixture::SetUp();
-    ASSERT_NO_FATAL_FAILURE(OpenMapView());
-    m_root = BindFirstPage(m_context);
-    ASSERT_NE(m_root, nullptr);
-    m_ops = new CMapOperations(m_document);
-    m_document->SetMapOperations(m_ops);
-    m_view->m_pMapOperations = m_ops;
-    ASSERT_TRUE(m_masters.Loaded());
-  }
-  void TearDown() override {
-    m_view->ClearSelection(-1);
-    m_view->m_pMapOperations = nullptr;
-    m_document->SetMapOperations(nullptr);
-    delete m_ops;
-    MapViewFixture::TearDown();
-  }
-
   CUndoList* Undo() { return m_document->m_Drawing.GetUndoList(); }
   std::string UndoText() { return static_cast<const char*>(Undo()->GetUndoText()); }
-  void Command(UINT id) { m_view->SendMessage(WM_COMMAND, id, 0); }
 
   // A plain box in root (null: page 0's).
   CShapeObject* AddBox(double x, double y, CGroupObject* root = nullptr, double w = 40, double h = 20) {
@@ -127,16 +107,7 @@ class MapCommandsFixture : public MapViewFixture {
     return theme;
   }
 
-  void Select(std::initializer_list<CMapObject*> objects) {
-    m_view->ClearSelection(-1);
-    for (CMapObject* object : objects) m_view->AddToSelection(object, 1, 1);
-  }
-
-  branch_masters::BranchMasters m_masters;
   RecordedProgress m_progress;
-  CPageContext* m_context = nullptr;
-  CGroupObject* m_root = nullptr;
-  CMapOperations* m_ops = nullptr;
   std::vector<CMapObject*> m_mains;
   std::vector<CMapObject*> m_subs;
 };

@@ -80,3 +80,16 @@ CGroupObject* MapViewFixture::BindFirstPage(CPageContext*& context) {
   m_view->m_pRootGroup = root;
   return root;
 }
+
+CMapOperations* MapViewFixture::InstallMapOperations() {
+  auto* operations = new CMapOperations(m_document);
+  m_document->SetMapOperations(operations);
+  m_view->m_pMapOperations = operations;
+  return operations;
+}
+
+void MapViewFixture::RemoveMapOperations(CMapOperations* operations) {
+  m_view->m_pMapOperations = nullptr;
+  m_document->SetMapOperations(nullptr);
+  delete operations;
+}

@@ -8,6 +8,7 @@
 #include "app/controls/CChildFrame.h"
 #include "app/controls/PlexarApplication.h"
 #include "document/CPlexarDoc.h"
+#include "mapstructure/CMapOperations.h"
 #include "objects/group/CGroupObject.h"
 #include "platform/ui/UiTestDriver.h"
 #include "platform/ui/framework/CDocTemplate.h"
@@ -57,6 +58,11 @@ class MapViewFixture : public ::testing::Test {
   // context) and makes its root the view's; answers the root, null when the
   // document has no page.
   CGroupObject* BindFirstPage(CPageContext*& context);
+  // Gives m_document map operations of their own and m_view the same, as
+  // binding a page gives them in the program; the caller hands them to
+  // RemoveMapOperations before the window closes.
+  CMapOperations* InstallMapOperations();
+  void RemoveMapOperations(CMapOperations* operations);
   // Puts object into group on page 0 with the view's page context and a new
   // id, w by h with its pin in the middle at (x, y); the caller gives it its
   // frame.

@@ -25,7 +25,7 @@
 #include "platform/ui/commctrl/CommCtrl.h"
 #include "platform/ui/controls/CScrollBar.h"
 #include "platform/ui/controls/ControlTypes.h"
-#include "tests/mapstructure/BranchMasters.h"
+#include "tests/view/MapBuildSupport.h"
 #include "tests/view/SelectionServicesSupport.h"
 #include "view/commands/OutlineViewOpener.h"
 #include "view/interaction/CRichEditEx.h"
@@ -419,24 +419,8 @@ TEST_F(PageNavigation, AMadeCentralThemeIsNoUndoStep) {
 
 // New objects entering the page beside a theme grown from the real
 // Branches masters.
-class AddingToPage : public MapViewFixture {
+class AddingToPage : public map_build::MapOperationsFixture {
  protected:
-  void SetUp() override {
-    MapViewFixture::SetUp();
-    ASSERT_NO_FATAL_FAILURE(OpenMapView());
-    m_root = BindFirstPage(m_context);
-    ASSERT_NE(m_root, nullptr);
-    m_ops = new CMapOperations(m_document);
-    m_document->SetMapOperations(m_ops);
-    m_view->m_pMapOperations = m_ops;
-  }
-  void TearDown() override {
-    m_view->ClearSelection(-1);
-    m_view->m_pMapOperations = nullptr;
-    m_document->SetMapOperations(nullptr);
-    delete m_ops;
-    MapViewFixture::TearDown();
-  }
   // A box not yet on the page, its pin at (x, y).
   CShapeObject* NewBox(double x, double y) {
     auto* box = new CShapeObject;
@@ -454,11 +438,6 @@ class AddingToPage : public MapViewFixture {
     box->ComputeShadowRect();
     return box;
   }
-
-  branch_masters::BranchMasters m_masters;
-  CMapOperations* m_ops = nullptr;
-  CPageContext* m_context = nullptr;
-  CGroupObject* m_root = nullptr;
 };
 
 TEST_F(AddingToPage, ANewObjectIsSelectedAsOneStepAndATopicUnderItTakesIt) {

@@ -240,13 +240,11 @@ class SelectionMarkers : public SelectionHandles {
  protected:
   void SetUp() override {
     SelectionHandles::SetUp();
-    m_ops = new CMapOperations(m_document);
-    m_document->SetMapOperations(m_ops);
+    m_ops = InstallMapOperations();
   }
   void TearDown() override {
     m_view->ClearSelection(-1);
-    m_document->SetMapOperations(nullptr);
-    delete m_ops;
+    RemoveMapOperations(m_ops);
     SelectionHandles::TearDown();
   }
   struct Blit {

@@ -14,9 +14,8 @@
 #include "objects/group/CGroupObject.h"
 #include "objects/guide/CGuideObject.h"
 #include "objects/shape/CShapeObject.h"
-#include "tests/mapstructure/BranchMasters.h"
 #include "tests/support/ShapeScene.h"
-#include "tests/view/MapViewFixture.h"
+#include "tests/view/MapBuildSupport.h"
 
 namespace {
 
@@ -63,23 +62,8 @@ class CountingNoteBar : public CTextNoteBar {
 
 // A map window whose view shows page 0, bound by hand to the view's page
 // context, with topics grown from the real Branches masters.
-class Selection : public MapViewFixture {
+class Selection : public map_build::MapOperationsFixture {
  protected:
-  void SetUp() override {
-    MapViewFixture::SetUp();
-    ASSERT_NO_FATAL_FAILURE(OpenMapView());
-    m_root = BindFirstPage(m_context);
-    ASSERT_NE(m_root, nullptr);
-    m_ops = new CMapOperations(m_document);
-    m_document->SetMapOperations(m_ops);
-  }
-  void TearDown() override {
-    m_view->ClearSelection(-1);
-    m_document->SetMapOperations(nullptr);
-    delete m_ops;
-    MapViewFixture::TearDown();
-  }
-
   CMapPage* Page() { return m_document->m_Drawing.GetPage(0); }
 
   // A member of group with the page's context and frame, its pin at (x, y).
@@ -122,10 +106,6 @@ class Selection : public MapViewFixture {
     return objects;
   }
 
-  branch_masters::BranchMasters m_masters;
-  CPageContext* m_context = nullptr;
-  CGroupObject* m_root = nullptr;
-  CMapOperations* m_ops = nullptr;
   CShapeObject* m_theme = nullptr;
   CMapObject* m_mainTopic = nullptr;
   CMapObject* m_subTopic = nullptr;
