@@ -18,10 +18,10 @@
 #include "objects/group/CGroupObject.h"
 #include "objects/mapobject/LinkAddressRules.h"
 #include "platform/base/AppInfo.h"
-#include "platform/base/IPrompt.h"
 #include "objects/mapobject/MapObjectRows.h"
 #include "objects/shape/CTextBlock.h"
 #include "platform/ui/dialogs/DialogApi.h"
+#include "tests/support/ScriptedPrompt.h"
 #include "tests/view/MapBuildSupport.h"
 #include "tests/view/SymbolCommandsSupport.h"
 
@@ -46,22 +46,6 @@ struct EmptyProgramFolder {
     std::filesystem::remove_all(path, ignored);
   }
   std::filesystem::path path;
-};
-
-class RecordingPrompt : public IPrompt {
- public:
-  RecordingPrompt() : m_previous(SetPrompt(this)) {}
-  ~RecordingPrompt() override { SetPrompt(m_previous); }
-  RecordingPrompt(const RecordingPrompt&) = delete;
-  RecordingPrompt& operator=(const RecordingPrompt&) = delete;
-  int ShowMessage(const CString& text, const CString&, UINT) override {
-    texts.emplace_back(text.c_str());
-    return IDOK;
-  }
-  std::vector<std::string> texts;
-
- private:
-  IPrompt* m_previous;
 };
 
 class BranchCommands : public symbol_commands::SymbolCommandsFixture {
@@ -393,7 +377,7 @@ TEST_F(SendToNewPage, WithoutAnyThemeAnUnreadableThemesLibraryChangesNothing) {
   const std::string before = Dump();
   const INT_PTR steps = Undo()->GetSize();
   EmptyProgramFolder folder;
-  RecordingPrompt prompt;
+  prompt_support::ScriptedPrompt prompt{IDOK};
 
   Run(kSendToNewPage);
 

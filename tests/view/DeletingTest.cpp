@@ -9,37 +9,14 @@
 #include "core/CUndoAction.h"
 #include "core/CUndoList.h"
 #include "objects/mapobject/MapObjectRows.h"
-#include "platform/base/IPrompt.h"
 #include "platform/ui/CCmdUI.h"
 #include "platform/ui/dialogs/DialogApi.h"
 #include "platform/ui/dialogs/MessageBox.h"
+#include "tests/support/ScriptedPrompt.h"
 #include "tests/view/SelectionServicesSupport.h"
 #include "view/interaction/CRichEditEx.h"
 
 namespace {
-
-// Records each message and answers from a script (Yes when it runs out).
-class ScriptedPrompt : public IPrompt {
- public:
-  ScriptedPrompt() : m_previous(SetPrompt(this)) {}
-  ~ScriptedPrompt() override { SetPrompt(m_previous); }
-  int ShowMessage(const CString& text, const CString& caption, UINT type) override {
-    texts.emplace_back(text.c_str());
-    captions.emplace_back(caption.c_str());
-    types.push_back(type);
-    if (answers.empty()) return IDYES;
-    const int answer = answers.front();
-    answers.erase(answers.begin());
-    return answer;
-  }
-  std::vector<std::string> texts;
-  std::vector<std::string> captions;
-  std::vector<UINT> types;
-  std::vector<int> answers;
-
- private:
-  IPrompt* m_previous;
-};
 
 // A shape that will not give up the points asked of it.
 class StubbornShape : public CShapeObject {
@@ -85,7 +62,7 @@ class Deleting : public services_support::ServicesFixture {
     return other;
   }
 
-  ScriptedPrompt m_prompt;
+  prompt_support::ScriptedPrompt m_prompt;
 };
 
 TEST_F(Deleting, RefusalsKeepTheirObjectsAndWarnOnceEachAfterTheWholeDeletion) {

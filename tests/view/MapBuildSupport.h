@@ -17,7 +17,6 @@
 #include "objects/group/CGroupObject.h"
 #include "objects/shape/CShapeObject.h"
 #include "objects/shape/CTextBlock.h"
-#include "platform/base/IPrompt.h"
 #include "platform/ui/CCmdUI.h"
 #include "tests/mapstructure/BranchMasters.h"
 #include "tests/support/ShapeScene.h"
@@ -39,20 +38,6 @@ struct NoBuiltInLibraries : IBuiltInLibraries {
   int LoadBuiltInLibraries() override { return 1; }
   void FreeBuiltInLibraries() override {}
   IBuiltInLibraries* previous;
-};
-
-class RecordingPrompt : public IPrompt {
- public:
-  RecordingPrompt() : m_previous(SetPrompt(this)) {}
-  ~RecordingPrompt() override { SetPrompt(m_previous); }
-  int ShowMessage(const CString& text, const CString&, UINT) override {
-    texts.push_back(text.Str());
-    return 1;
-  }
-  std::vector<std::string> texts;
-
- private:
-  IPrompt* m_previous;
 };
 
 inline std::string TextOf(CMapObject* object) {

@@ -12,8 +12,8 @@
 #include "core/ToolsAndDragModes.h"
 #include "objects/mapobject/MapObjectRows.h"
 #include "platform/base/IProgressStepper.h"
-#include "platform/base/IPrompt.h"
 #include "platform/ui/Input.h"
+#include "tests/support/ScriptedPrompt.h"
 #include "tests/view/DragStepSupport.h"
 #include "view/interaction/PointerInput.h"
 
@@ -416,21 +416,6 @@ TEST_F(MouseInput, TheEditTextToolEditsASelectedObjectUnlessShiftIsHeld) {
   m_view->EndTextEdit(FALSE, FALSE);
 }
 
-// The prompts shown while it lives.
-class RecordingPrompt : public IPrompt {
- public:
-  RecordingPrompt() : m_previous(SetPrompt(this)) {}
-  ~RecordingPrompt() override { SetPrompt(m_previous); }
-  int ShowMessage(const CString& text, const CString&, UINT) override {
-    texts.push_back(text.Str());
-    return 1;
-  }
-  std::vector<std::string> texts;
-
- private:
-  IPrompt* m_previous;
-};
-
 TEST_F(MouseInput, AClickOnALinkMarkerFollowsTheLinkAndElsewhereDoesNot) {
   CShapeObject* theme = Box(400, 300, 200, 100);
   // A central theme shows its link marker beside its text.
@@ -451,7 +436,7 @@ TEST_F(MouseInput, AClickOnALinkMarkerFollowsTheLinkAndElsewhereDoesNot) {
     }
   }
   ASSERT_TRUE(found) << "the theme shows a link marker";
-  RecordingPrompt prompt;
+  prompt_support::ScriptedPrompt prompt{IDOK};
   ClickAt(Device(marker));
   EXPECT_TRUE(Selected(theme));
   ASSERT_EQ(prompt.texts.size(), 1u) << "the page link was followed and its page is gone";

@@ -12,10 +12,10 @@
 #include "core/CUndoList.h"
 #include "core/MeasureUnits.h"
 #include "objects/guide/CGuideObject.h"
-#include "platform/base/IPrompt.h"
 #include "platform/ui/CCmdUI.h"
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/dialogs/DialogApi.h"
+#include "tests/support/ScriptedPrompt.h"
 #include "tests/view/SelectionServicesSupport.h"
 #include "view/commands/GridPropertiesDialog.h"
 #include "view/interaction/CRichEditEx.h"
@@ -40,27 +40,6 @@ constexpr UINT kGrid = 32821;
 constexpr UINT kSnap = 32843;
 constexpr UINT kGlue = 33159;
 constexpr UINT kEditorDelete = 33206;
-
-// Records each question and answers from a script (Yes when it runs out).
-class ScriptedPrompt : public IPrompt {
- public:
-  ScriptedPrompt() : m_previous(SetPrompt(this)) {}
-  ~ScriptedPrompt() override { SetPrompt(m_previous); }
-  int ShowMessage(const CString& text, const CString& caption, UINT) override {
-    texts.emplace_back(text.c_str());
-    captions.emplace_back(caption.c_str());
-    if (answers.empty()) return IDYES;
-    const int answer = answers.front();
-    answers.erase(answers.begin());
-    return answer;
-  }
-  std::vector<std::string> texts;
-  std::vector<std::string> captions;
-  std::vector<int> answers;
-
- private:
-  IPrompt* m_previous;
-};
 
 class ObjectArrangement : public services_support::ServicesFixture {
  protected:
@@ -132,7 +111,7 @@ class ObjectArrangement : public services_support::ServicesFixture {
   CUndoList* Undo() { return m_document->m_Drawing.GetUndoList(); }
   std::string UndoText() { return std::string(Undo()->GetUndoText()); }
 
-  ScriptedPrompt m_prompt;
+  prompt_support::ScriptedPrompt m_prompt;
 };
 
 void ExpectNear(const CDoublePoint& expected, const CDoublePoint& actual, const char* what) {

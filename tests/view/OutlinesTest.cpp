@@ -14,6 +14,7 @@
 #include "document/CPlexarDoc.h"
 #include "mapstructure/CTopicTree.h"
 #include "objects/mapobject/LinkAddressRules.h"
+#include "tests/support/ScriptedPrompt.h"
 #include "view/commands/OutlineExporter.h"
 #include "view/commands/OutlineParser.h"
 #include "tests/view/MapBuildSupport.h"
@@ -159,7 +160,7 @@ TEST_F(Outlines, AMissingMasterBuildsNothingAndSaysWhich) {
   const char* sub = element_type::BranchMasterName(m_document->m_Drawing.GetMapStyle().GetSubTopicMaster());
   ASSERT_NE(sub, nullptr);
   LibrariesWithout libraries(sub);
-  map_build::RecordingPrompt prompt;
+  prompt_support::ScriptedPrompt prompt{IDOK};
   const auto pageBefore = PageObjects();
 
   m_view->BuildMapFromIndentedText("T\r\tA\r\t\tA1");
@@ -184,7 +185,7 @@ TEST_F(Outlines, TheNumberedBuilderDeclinesTextWithoutANumber) {
 
 TEST_F(Outlines, ExportFindsThePagesThemeOrSaysThereIsNone) {
   RecordingExporter exporter;
-  map_build::RecordingPrompt prompt;
+  prompt_support::ScriptedPrompt prompt{IDOK};
   AddBox(100, 100);
   Command(CPlexarView::ID_EXPORT_OUTLINE);
   EXPECT_TRUE(exporter.themes.empty());

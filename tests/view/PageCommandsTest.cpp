@@ -20,29 +20,14 @@
 #include "objects/mapobject/CMapObject.h"
 #include "objects/shape/CShapeObject.h"
 #include "platform/base/AppInfo.h"
-#include "platform/base/IPrompt.h"
 #include "platform/ui/CCmdUI.h"
 #include "platform/ui/dialogs/DialogApi.h"
+#include "tests/support/ScriptedPrompt.h"
 #include "tests/view/MapViewFixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-class RecordingPrompt : public IPrompt {
- public:
-  RecordingPrompt() : m_previous(SetPrompt(this)) {}
-  ~RecordingPrompt() override { SetPrompt(m_previous); }
-  int ShowMessage(const CString& text, const CString&, UINT) override {
-    texts.emplace_back(text.c_str());
-    return answer;
-  }
-  std::vector<std::string> texts;
-  int answer = IDYES;
-
- private:
-  IPrompt* m_previous;
-};
 
 // A document whose recording of one action code throws, as running out of
 // memory in the middle of a command would.
@@ -148,7 +133,7 @@ class PageCommands : public MapViewFixture {
   CMapObject* RootOf(int pageIndex) { return m_drawing->GetPage(pageIndex)->GetRootGroup(); }
 
   CDrawing* m_drawing = nullptr;
-  RecordingPrompt m_prompt;
+  prompt_support::ScriptedPrompt m_prompt;
 };
 
 TEST_F(PageCommands, NewPagesAreNumberedPastEveryPageLeftAndAcceptedNamesStayDefaults) {

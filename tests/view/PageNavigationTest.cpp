@@ -18,34 +18,19 @@
 #include "document/DocumentServices.h"
 #include "objects/mapobject/CMapObject.h"
 #include "objects/shape/CShapeObject.h"
-#include "platform/base/IPrompt.h"
 #include "platform/ui/CCmdUI.h"
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/WinMessages.h"
 #include "platform/ui/commctrl/CommCtrl.h"
 #include "platform/ui/controls/CScrollBar.h"
 #include "platform/ui/controls/ControlTypes.h"
+#include "tests/support/ScriptedPrompt.h"
 #include "tests/view/MapBuildSupport.h"
 #include "tests/view/SelectionServicesSupport.h"
 #include "view/commands/OutlineViewOpener.h"
 #include "view/interaction/CRichEditEx.h"
 
 namespace {
-
-class ScriptedPrompt : public IPrompt {
- public:
-  ScriptedPrompt() : m_previous(SetPrompt(this)) {}
-  ~ScriptedPrompt() override { SetPrompt(m_previous); }
-  int ShowMessage(const CString& text, const CString&, UINT) override {
-    texts.emplace_back(text.c_str());
-    return answer;
-  }
-  std::vector<std::string> texts;
-  int answer = IDYES;
-
- private:
-  IPrompt* m_previous;
-};
 
 // The application double that hands out a page combo box.
 class ComboApplication : public ViewApplication {
@@ -140,7 +125,7 @@ class PageNavigation : public services_support::ServicesFixture {
   CDrawing* m_drawing = nullptr;
   ComboApplication m_application;
   CComboEx m_combo;
-  ScriptedPrompt m_prompt;
+  prompt_support::ScriptedPrompt m_prompt;
 };
 
 TEST_F(PageNavigation, DeletingTheShownFirstPageKeepsAnotherViewOnItsPageAndUndoBringsItBack) {

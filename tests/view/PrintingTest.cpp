@@ -16,7 +16,6 @@
 #include "core/CPageContext.h"
 #include "objects/shape/CShapeObject.h"
 #include "core/IAppOptions.h"
-#include "platform/base/IPrompt.h"
 #include "platform/gdi/GdiDevices.h"
 #include "platform/gdi/GdiFunctions.h"
 #include "platform/gdi/Printer.h"
@@ -25,6 +24,7 @@
 #include "platform/ui/dialogs/CPrintDialog.h"
 #include "platform/ui/framework/FrameworkIds.h"
 #include "resources/resource.h"
+#include "tests/support/ScriptedPrompt.h"
 #include "tests/view/MapViewFixture.h"
 #include "view/mapview/CPrView.h"
 
@@ -62,16 +62,6 @@ class PrintingApplication : public ViewApplication {
   CSize newPaper{0, 0};
   int orientationCalls = 0;
   std::vector<bool> symbolsBar;
-};
-
-class RecordingPrompt : public IPrompt {
- public:
-  int ShowMessage(const CString& text, const CString&, UINT) override {
-    texts.push_back(static_cast<const char*>(text));
-    return answer;
-  }
-  std::vector<std::string> texts;
-  int answer = IDYES;
 };
 
 // A shape whose drawing fails, as a damaged picture's might.
@@ -123,7 +113,6 @@ class PrintingTest : public MapViewFixture {
     m.printableHeight = 2870;
     m_application.printer = &m_printer;
     m_previousApplication = SetDocumentApplication(&m_printer);
-    m_previousPrompt = SetPrompt(&m_prompt);
     ASSERT_NO_FATAL_FAILURE(OpenMapView());
     m_root = BindFirstPage(m_context);
     ASSERT_NE(m_root, nullptr);
@@ -133,7 +122,6 @@ class PrintingTest : public MapViewFixture {
   }
   void TearDown() override {
     MapViewFixture::TearDown();
-    SetPrompt(m_previousPrompt);
     SetDocumentApplication(m_previousApplication);
   }
   CShapeObject* AddBox(double x, double y, double w, double h, CShapeObject* shape = new CShapeObject) {
@@ -162,9 +150,8 @@ class PrintingTest : public MapViewFixture {
 
   PrinterMetricsApplication m_printer;
   PrintingApplication m_application;
-  RecordingPrompt m_prompt;
+  prompt_support::ScriptedPrompt m_prompt;
   IDocumentApplication* m_previousApplication = nullptr;
-  IPrompt* m_previousPrompt = nullptr;
   CPageContext* m_context = nullptr;
   CGroupObject* m_root = nullptr;
 };
