@@ -17,11 +17,13 @@
 #include "objects/shape/CTextBlock.h"
 #include "objects/shape/TextBlockUndo.h"
 #include "tests/view/SelectionServicesSupport.h"
+#include "tests/view/TextEditSupport.h"
 #include "view/interaction/CRichEditEx.h"
 
 namespace {
 
 using services_support::ServicesFixture;
+using text_edit_support::Block;
 
 constexpr UINT kFormatText = 32926;
 constexpr BYTE ShiftJis = 128;
@@ -63,7 +65,6 @@ class FormatText : public ServicesFixture {
     shape->SetShowText(1);
     return shape;
   }
-  static CTextBlock* Block(CMapObject* shape) { return dynamic_cast<CTextBlock*>(shape->GetTextBlock(0)); }
 
   // The character run that holds byte position.
   static const CCharRun* RunAt(CTextBlock* block, int position) {
@@ -381,16 +382,7 @@ TEST_F(FormatText, AnEditedRangeInDoubleByteTextLandsOnItsBytes) {
   ASSERT_TRUE(Edit(shape, 0, -1));
   CRichEditEx* editor = m_view->m_pTextEditor;
   std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset128 MS Gothic;}}\\f0 ab\\'82\\'a0\\'82\\'a2cd}";
-  EDITSTREAM stream{};
-  stream.dwCookie = reinterpret_cast<DWORD_PTR>(&rtf);
-  stream.pfnCallback = [](DWORD_PTR cookie, LPBYTE buffer, LONG count, LONG* given) -> DWORD {
-    auto* left = reinterpret_cast<std::string*>(cookie);
-    *given = static_cast<LONG>(std::min<std::size_t>(left->size(), static_cast<std::size_t>(count)));
-    std::memcpy(buffer, left->data(), static_cast<std::size_t>(*given));
-    left->erase(0, static_cast<std::size_t>(*given));
-    return 0;
-  };
-  editor->StreamIn(SF_RTF, stream);
+  text_edit_support::LoadRtf(editor, rtf);
   // The two Japanese characters: two positions, four bytes.
   editor->SetSel(2, 4);
   ASSERT_EQ(editor->GetSelText(), CString("\x82\xa0\x82\xa2"));

@@ -21,23 +21,10 @@
 
 namespace {
 
-class InPlaceEditing : public services_support::ServicesFixture {
+using text_edit_support::Block;
+
+class InPlaceEditing : public text_edit_support::TextEditFixture {
  protected:
-  void SetUp() override {
-    ServicesFixture::SetUp();
-    CFontTable& fonts = m_document->m_Drawing.GetFontTable();
-    fonts.RemoveAll();
-    fonts.Add(CFontEntry("Arial", 0, 0));
-    fonts.Add(CFontEntry("MS Gothic", SHIFTJIS_CHARSET, 0));
-    m_editor = m_view->m_pTextEditor;
-  }
-  void TearDown() override {
-    m_view->EndTextEdit(FALSE, FALSE);
-    ServicesFixture::TearDown();
-  }
-
-  static CTextBlock* Block(CMapObject* shape) { return dynamic_cast<CTextBlock*>(shape->GetTextBlock(0)); }
-
   // A 200 by 100 box at (800, 800) whose text box is the box, with text in
   // character runs of (end, font) and one paragraph of that alignment.
   CShapeObject* AddText(const std::string& text, const std::vector<std::pair<int, int>>& runs, int align = 0,
@@ -70,13 +57,6 @@ class InPlaceEditing : public services_support::ServicesFixture {
     m_editor->GetSel(range);
     return range;
   }
-  CHARFORMAT FormatAt(long start, long end) {
-    m_editor->SetSel(start, end);
-    CHARFORMAT format{};
-    format.cbSize = sizeof format;
-    m_editor->GetSelectionCharFormat(format);
-    return format;
-  }
   // Steps that Undo would take back.
   INT_PTR UndoSteps() { return m_document->m_Drawing.GetUndoList()->GetPosition() + 1; }
   HWND Editor() { return m_editor->GetSafeHwnd(); }
@@ -88,7 +68,6 @@ class InPlaceEditing : public services_support::ServicesFixture {
     return rect;
   }
 
-  CRichEditEx* m_editor = nullptr;
   UiTestDriver m_driver;
 };
 

@@ -9,6 +9,7 @@
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/commctrl/CommCtrl.h"
 #include "tests/view/SelectionServicesSupport.h"
+#include "tests/view/TextEditSupport.h"
 #include "view/interaction/CRichEditEx.h"
 
 namespace {
@@ -25,18 +26,7 @@ class RichEditEx : public services_support::ServicesFixture {
     m_editor->ResetUndo();
   }
 
-  void LoadRtf(std::string rtf) {
-    EDITSTREAM stream{};
-    stream.dwCookie = reinterpret_cast<DWORD_PTR>(&rtf);
-    stream.pfnCallback = [](DWORD_PTR cookie, LPBYTE buffer, LONG count, LONG* given) -> DWORD {
-      auto* left = reinterpret_cast<std::string*>(cookie);
-      *given = static_cast<LONG>(std::min<std::size_t>(left->size(), static_cast<std::size_t>(count)));
-      std::memcpy(buffer, left->data(), static_cast<std::size_t>(*given));
-      left->erase(0, static_cast<std::size_t>(*given));
-      return 0;
-    };
-    m_editor->StreamIn(SF_RTF, stream);
-  }
+  void LoadRtf(const std::string& rtf) { text_edit_support::LoadRtf(m_editor, rtf); }
 
   static CHARFORMAT Charset(BYTE charset, DWORD effects = 0) {
     CHARFORMAT format{};
@@ -47,13 +37,7 @@ class RichEditEx : public services_support::ServicesFixture {
     return format;
   }
 
-  CHARFORMAT FormatAt(long start, long end) {
-    m_editor->SetSel(start, end);
-    CHARFORMAT format{};
-    format.cbSize = sizeof format;
-    m_editor->GetSelectionCharFormat(format);
-    return format;
-  }
+  CHARFORMAT FormatAt(long start, long end) { return text_edit_support::FormatAt(m_editor, start, end); }
 
   CString Text() {
     CString text;

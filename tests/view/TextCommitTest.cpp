@@ -18,23 +18,15 @@
 
 namespace {
 
-class TextCommit : public services_support::ServicesFixture {
- protected:
-  void SetUp() override {
-    ServicesFixture::SetUp();
-    CFontTable& fonts = m_document->m_Drawing.GetFontTable();
-    fonts.RemoveAll();
-    fonts.Add(CFontEntry("Arial", 0, 0));
-    fonts.Add(CFontEntry("MS Gothic", SHIFTJIS_CHARSET, 0));
-    fonts.Add(CFontEntry("Arial Cyr", RUSSIAN_CHARSET, 0));
-    m_editor = m_view->m_pTextEditor;
-  }
-  void TearDown() override {
-    m_view->EndTextEdit(FALSE, FALSE);
-    ServicesFixture::TearDown();
-  }
+using text_edit_support::Block;
 
-  static CTextBlock* Block(CMapObject* shape) { return dynamic_cast<CTextBlock*>(shape->GetTextBlock(0)); }
+class TextCommit : public text_edit_support::TextEditFixture {
+ protected:
+  // A third font, Cyrillic (2).
+  void SetUp() override {
+    TextEditFixture::SetUp();
+    m_document->m_Drawing.GetFontTable().Add(CFontEntry("Arial Cyr", RUSSIAN_CHARSET, 0));
+  }
 
   // A box with text in character runs of (end, font).
   CShapeObject* AddText(const std::string& text, const std::vector<std::pair<int, int>>& runs) {
@@ -61,7 +53,6 @@ class TextCommit : public services_support::ServicesFixture {
   INT_PTR UndoSteps() { return m_document->m_Drawing.GetUndoList()->GetSize(); }
   HWND Editor() { return m_editor->GetSafeHwnd(); }
 
-  CRichEditEx* m_editor = nullptr;
   UiTestDriver m_driver;
 };
 

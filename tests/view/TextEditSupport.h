@@ -1,9 +1,21 @@
-// Shapes whose text the in-place editing tests edit: a text box that has
-// the size of its shape and its pin at the box's centre, as a drawn shape's
-// text has.
+// What the in-place editing tests share: shapes whose text box has the size
+// of the shape, as a drawn shape's text has; rich text fed to the editor
+// control and its formats read back; and a painted map window whose
+// drawing knows a Western and a Japanese font, its editor ended after each
+// test.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "core/CDrawing.h"
+#include "core/CFontEntry.h"
 #include "objects/shape/CTextBlock.h"
+#include "tests/view/SelectionServicesSupport.h"
+#include "view/interaction/CRichEditEx.h"
 
 namespace text_edit_support {
 
@@ -19,5 +31,52 @@ inline void SizeTextBox(CTextBlock* block, double w, double h, double angle = 0.
   block->TextAngle.SetDouble(angle);
   block->EvaluateTransform();
 }
+
+inline CTextBlock* Block(CMapObject* shape) { return dynamic_cast<CTextBlock*>(shape->GetTextBlock(0)); }
+
+// Streams rtf into editor as the text it holds.
+inline void LoadRtf(CRichEditEx* editor, std::string rtf) {
+  EDITSTREAM stream{};
+  stream.dwCookie = reinterpret_cast<DWORD_PTR>(&rtf);
+  stream.pfnCallback = [](DWORD_PTR cookie, LPBYTE buffer, LONG count, LONG* given) -> DWORD {
+    auto* left = reinterpret_cast<std::string*>(cookie);
+    *given = static_cast<LONG>(std::min<std::size_t>(left->size(), static_cast<std::size_t>(count)));
+    std::memcpy(buffer, left->data(), static_cast<std::size_t>(*given));
+    left->erase(0, static_cast<std::size_t>(*given));
+    return 0;
+  };
+  editor->StreamIn(SF_RTF, stream);
+}
+
+// The character format editor reports for the range start..end, which it
+// leaves selected.
+inline CHARFORMAT FormatAt(CRichEditEx* editor, long start, long end) {
+  editor->SetSel(start, end);
+  CHARFORMAT format{};
+  format.cbSize = sizeof format;
+  editor->GetSelectionCharFormat(format);
+  return format;
+}
+
+// The drawing's fonts are Arial (0) and MS Gothic in Shift-JIS (1).
+class TextEditFixture : public services_support::ServicesFixture {
+ protected:
+  void SetUp() override {
+    ServicesFixture::SetUp();
+    CFontTable& fonts = m_document->m_Drawing.GetFontTable();
+    fonts.RemoveAll();
+    fonts.Add(CFontEntry("Arial", 0, 0));
+    fonts.Add(CFontEntry("MS Gothic", SHIFTJIS_CHARSET, 0));
+    m_editor = m_view->m_pTextEditor;
+  }
+  void TearDown() override {
+    m_view->EndTextEdit(FALSE, FALSE);
+    ServicesFixture::TearDown();
+  }
+
+  CHARFORMAT FormatAt(long start, long end) { return text_edit_support::FormatAt(m_editor, start, end); }
+
+  CRichEditEx* m_editor = nullptr;
+};
 
 }  // namespace text_edit_support

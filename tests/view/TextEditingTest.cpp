@@ -12,27 +12,15 @@
 #include "objects/shape/CTextBlock.h"
 #include "platform/ui/controls/CScrollBar.h"
 #include "tests/view/SelectionServicesSupport.h"
+#include "tests/view/TextEditSupport.h"
 #include "view/interaction/CRichEditEx.h"
 
 namespace {
 
-class TextEditing : public services_support::ServicesFixture {
+using text_edit_support::Block;
+
+class TextEditing : public text_edit_support::TextEditFixture {
  protected:
-  void SetUp() override {
-    ServicesFixture::SetUp();
-    CFontTable& fonts = m_document->m_Drawing.GetFontTable();
-    fonts.RemoveAll();
-    fonts.Add(CFontEntry("Arial", 0, 0));
-    fonts.Add(CFontEntry("MS Gothic", SHIFTJIS_CHARSET, 0));
-    m_editor = m_view->m_pTextEditor;
-  }
-  void TearDown() override {
-    m_view->EndTextEdit(FALSE, FALSE);
-    ServicesFixture::TearDown();
-  }
-
-  static CTextBlock* Block(CMapObject* shape) { return dynamic_cast<CTextBlock*>(shape->GetTextBlock(0)); }
-
   struct Run {
     int end;
     int font;
@@ -64,13 +52,6 @@ class TextEditing : public services_support::ServicesFixture {
     return shape;
   }
 
-  CHARFORMAT FormatAt(long start, long end) {
-    m_editor->SetSel(start, end);
-    CHARFORMAT format{};
-    format.cbSize = sizeof format;
-    m_editor->GetSelectionCharFormat(format);
-    return format;
-  }
 
   CPoint ScrollPosition() {
     const CScrollBar* h = m_view->GetFrameScrollBar(SB_HORZ);
@@ -78,7 +59,6 @@ class TextEditing : public services_support::ServicesFixture {
     return h != nullptr && v != nullptr ? CPoint(h->GetScrollPos(), v->GetScrollPos()) : CPoint(-1, -1);
   }
 
-  CRichEditEx* m_editor = nullptr;
 };
 
 TEST_F(TextEditing, TheZoomForEditingRisesInQuarterStepsAndStops) {

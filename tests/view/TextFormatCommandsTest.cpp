@@ -22,11 +22,13 @@
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/dialogs/DialogApi.h"
 #include "tests/view/SelectionServicesSupport.h"
+#include "tests/view/TextEditSupport.h"
 #include "view/interaction/CRichEditEx.h"
 
 namespace {
 
 using services_support::ServicesFixture;
+using text_edit_support::Block;
 
 constexpr UINT kBold = 1176;
 constexpr UINT kItalic = 1177;
@@ -114,7 +116,6 @@ class TextFormatCommands : public ServicesFixture {
     *text = AddText(topic, 300, "topic", {{5, 10, style}});
     return topic;
   }
-  static CTextBlock* Block(CMapObject* shape) { return dynamic_cast<CTextBlock*>(shape->GetTextBlock(0)); }
   static CCharRun* RunAt(CMapObject* shape, int position) {
     CTextBlock* block = Block(shape);
     for (int i = 0; i < block->GetCharRunCount(); ++i)
