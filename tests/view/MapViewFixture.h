@@ -10,6 +10,7 @@
 #include "document/CPlexarDoc.h"
 #include "mapstructure/CMapOperations.h"
 #include "objects/group/CGroupObject.h"
+#include "platform/ui/CCmdUI.h"
 #include "platform/ui/UiTestDriver.h"
 #include "platform/ui/framework/CDocTemplate.h"
 #include "platform/ui/framework/CMDIFrameWnd.h"
@@ -38,6 +39,17 @@ class ViewApplication : public IPlexarApplication {
 
  private:
   IPlexarApplication* m_previous;
+};
+
+// The enabled state the update handlers give a command, FALSE while none
+// has answered.
+class EnableRecorder : public CCmdUI {
+ public:
+  void Enable(BOOL on = TRUE) override {
+    enabled = on;
+    m_bEnableChanged = TRUE;
+  }
+  BOOL enabled = FALSE;
 };
 
 class MapViewFixture : public ::testing::Test {

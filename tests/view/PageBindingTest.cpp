@@ -384,15 +384,6 @@ TEST_F(PageBinding, RefreshingTheExtentRedrawsBothRulersAtOnceAndTheViewLater) {
   EXPECT_TRUE(m_view->GetUpdateRect(nullptr, FALSE));
 }
 
-class EnableRecorder : public CCmdUI {
- public:
-  void Enable(BOOL on = TRUE) override {
-    enabled = on;
-    m_bEnableChanged = TRUE;
-  }
-  BOOL enabled = FALSE;
-};
-
 TEST_F(PageBinding, PreviousAndNextPageAreEnabledAndChangeNothing) {
   AddPage("Second");
   m_view->GoToPage(1);

@@ -44,15 +44,6 @@ class ThrowingDoc : public CPlexarDoc {
 int ThrowingDoc::throwOn = -1;
 IMPLEMENT_DYNCREATE(ThrowingDoc, CPlexarDoc)
 
-class EnableRecorder : public CCmdUI {
- public:
-  void Enable(BOOL on = TRUE) override {
-    enabled = on;
-    m_bEnableChanged = TRUE;
-  }
-  BOOL enabled = FALSE;
-};
-
 // A module folder of its own, with "ZuduDaze/0.pxl" holding the bytes
 // given (none: no file).
 struct ProgramFolder {

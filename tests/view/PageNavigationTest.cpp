@@ -39,15 +39,6 @@ class ComboApplication : public ViewApplication {
   CComboEx* m_pageCombo = nullptr;
 };
 
-class EnableProbe : public CCmdUI {
- public:
-  void Enable(BOOL on = TRUE) override {
-    enabled = on;
-    m_bEnableChanged = TRUE;
-  }
-  BOOL enabled = FALSE;
-};
-
 class PageNavigation : public services_support::ServicesFixture {
  protected:
   void SetUp() override {
@@ -65,10 +56,10 @@ class PageNavigation : public services_support::ServicesFixture {
 
   void Command(CWnd* view, UINT id, UINT high = 0) { view->SendMessage(WM_COMMAND, MAKEWPARAM(id, high), 0); }
   BOOL Enabled(UINT id) {
-    EnableProbe probe;
-    probe.m_nID = id;
-    probe.DoUpdate(m_view, FALSE);
-    return probe.enabled;
+    EnableRecorder update;
+    update.m_nID = id;
+    update.DoUpdate(m_view, FALSE);
+    return update.enabled;
   }
   void AddPages(int count) {
     CPagePropDialog::SetModalScript([](CPagePropDialog&) -> INT_PTR { return IDOK; });
