@@ -16,6 +16,7 @@
 #include "core/CPageContext.h"
 #include "platform/ui/controls/CScrollBar.h"
 #include "tests/view/MapViewFixture.h"
+#include "tests/view/OwnerWindowSupport.h"
 #include "view/mapview/CAutoScrollWnd.h"
 
 namespace {
@@ -65,16 +66,8 @@ class LargePreview : public CPreviewView {
   void OnDraw(CDC*) override {}
 };
 
-class AutoScrollTest : public ::testing::Test {
+class AutoScrollTest : public owner_window::OwnerWindowFixture<RowsOwner> {
  protected:
-  void SetUp() override {
-    AfxSetResourceTables(&TessivoResourceTables());
-    ASSERT_TRUE(m_owner.CreateEx(0, nullptr, "owner", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300, nullptr, nullptr));
-  }
-  void TearDown() override {
-    if (::IsWindow(m_owner.GetSafeHwnd())) m_owner.DestroyWindow();
-    AfxSetResourceTables(nullptr);
-  }
   // Opens the window with the pointer at (x, y) of the screen.
   CAutoScrollWnd* Open(CWnd* owner, BOOL vertical, BOOL horizontal, int x = 300, int y = 250) {
     ::SetCursorPos(x, y);
@@ -88,10 +81,6 @@ class AutoScrollTest : public ::testing::Test {
     ::SetCursorPos(anchor.x + dx, anchor.y + dy);
     m_driver.Advance(CAutoScrollWnd::kTimerPeriod);
   }
-
-  UiTestDriver m_driver;
-  CWinApp m_app;
-  RowsOwner m_owner;
 };
 
 // Opening centres the 30-pixel round window on the press, moves the pointer

@@ -12,6 +12,7 @@
 #include "platform/ui/UiTestDriver.h"
 #include "platform/ui/WindowApi.h"
 #include "platform/ui/framework/CWinApp.h"
+#include "tests/view/OwnerWindowSupport.h"
 #include "view/mapview/CAutoScrollWnd.h"
 #include "view/mapview/CPrView.h"
 
@@ -38,16 +39,8 @@ class BlankPreview : public CPrView {
   void OnDraw(CDC*) override {}
 };
 
-class PrintPreviewView : public ::testing::Test {
+class PrintPreviewView : public owner_window::OwnerWindowFixture<> {
  protected:
-  void SetUp() override {
-    AfxSetResourceTables(&TessivoResourceTables());
-    ASSERT_TRUE(m_owner.CreateEx(0, nullptr, "owner", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300, nullptr, nullptr));
-  }
-  void TearDown() override {
-    if (::IsWindow(m_owner.GetSafeHwnd())) m_owner.DestroyWindow();
-    AfxSetResourceTables(nullptr);
-  }
   // A 200 x 150 preview whose pages take extent.
   BlankPreview* MakePreview(CSize extent) {
     auto* preview = new BlankPreview;
@@ -65,10 +58,6 @@ class PrintPreviewView : public ::testing::Test {
     window->DestroyWindow();
     return true;
   }
-
-  UiTestDriver m_driver;
-  CWinApp m_app;
-  CWnd m_owner;
 };
 
 TEST_F(PrintPreviewView, TheMiddleButtonScrollsOnlyAloneAndWhenThereIsSomewhereToGo) {
