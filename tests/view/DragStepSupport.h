@@ -37,12 +37,9 @@ class LibraryItem : public ILibrarySelection {
 
 class DragFixture : public point_nudge::PageFixture {
  protected:
-  // Zoom 1 at 0.4 pixels per tenth of a millimetre: 0.4 pixels per unit.
   void SetUp() override {
     PageFixture::SetUp();
-    m_context->SetZoom(1.0);
-    m_context->SetResolution(0.4, 0.4);
-    m_context->UpdateScale();
+    ShowAtZoomOne();
   }
   void TearDown() override {
     m_view->m_pHitObject = nullptr;

@@ -45,6 +45,13 @@ class PageFixture : public MapViewFixture {
 
   CMapPage* Page() { return m_document->m_Drawing.GetPage(0); }
 
+  // Zoom 1 at 0.4 pixels per tenth of a millimetre: 0.4 pixels per unit.
+  void ShowAtZoomOne() {
+    m_context->SetZoom(1.0);
+    m_context->SetResolution(0.4, 0.4);
+    m_context->UpdateScale();
+  }
+
   // A member of group with the page's context and frame, its pin in the
   // middle and at (x, y).
   template <class T>

@@ -34,9 +34,7 @@ class PointNudge : public PageFixture {
  protected:
   void SetUp() override {
     PageFixture::SetUp();
-    m_context->SetZoom(1.0);
-    m_context->SetResolution(0.4, 0.4);
-    m_context->UpdateScale();
+    ShowAtZoomOne();
   }
 
   // The shape selected with points of kind selected in it.
