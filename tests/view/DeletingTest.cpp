@@ -52,10 +52,7 @@ class Deleting : public services_support::ServicesFixture {
   }
   CUndoList* Undo() { return m_document->m_Drawing.GetUndoList(); }
   CPlexarView* SecondViewOnThePage() {
-    CFrameWnd* frame = m_template->CreateNewFrame(m_document, nullptr);
-    if (frame == nullptr) return nullptr;
-    m_template->InitialUpdateFrame(frame, m_document);
-    CPlexarView* other = ViewOf(m_document, 1);
+    CPlexarView* other = SecondView();
     if (other == nullptr) return nullptr;
     painting_support::ShowFirstPage(other, 0.2, 30, 20);
     m_root->SetPageContext(m_context);

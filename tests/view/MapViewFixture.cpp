@@ -47,6 +47,13 @@ CPlexarView* MapViewFixture::ViewOf(CDocument* document, int index) {
   return dynamic_cast<CPlexarView*>(view);
 }
 
+CPlexarView* MapViewFixture::SecondView() {
+  CFrameWnd* frame = m_template->CreateNewFrame(m_document, nullptr);
+  if (frame == nullptr) return nullptr;
+  m_template->InitialUpdateFrame(frame, m_document);
+  return ViewOf(m_document, 1);
+}
+
 CChildFrame* MapViewFixture::FrameOf(CView* view) { return dynamic_cast<CChildFrame*>(view->GetParentFrame()); }
 
 void MapViewFixture::SetClientSize(CPlexarView* view, int cx, int cy) {

@@ -63,6 +63,9 @@ class MapViewFixture : public ::testing::Test {
   // ASSERT_NO_FATAL_FAILURE).
   void OpenMapView();
   static CPlexarView* ViewOf(CDocument* document, int index = 0);
+  // Opens a second window on m_document; answers its view, null when none
+  // opened.
+  CPlexarView* SecondView();
   static CChildFrame* FrameOf(CView* view);
   // Sizes view's frame so that the view's client area is cx by cy pixels.
   void SetClientSize(CPlexarView* view, int cx, int cy);

@@ -101,12 +101,6 @@ class PageCommands : public MapViewFixture {
     view->SendMessage(WM_COMMAND, CPlexarView::ID_PAGE_DELETE, 0);
     CDeletePageDialog::SetModalScript(nullptr);
   }
-  CPlexarView* SecondView() {
-    CFrameWnd* frame = m_template->CreateNewFrame(m_document, nullptr);
-    if (frame == nullptr) return nullptr;
-    m_template->InitialUpdateFrame(frame, m_document);
-    return ViewOf(m_document, 1);
-  }
   std::vector<std::string> TabNames(CPlexarView* view) {
     std::vector<std::string> names;
     CLayerBar* bar = FrameOf(view)->GetLayerBar();

@@ -68,12 +68,6 @@ class PageNavigation : public services_support::ServicesFixture {
     // Without the theme library a new page says so; that is not ours.
     m_prompt.texts.clear();
   }
-  CPlexarView* SecondView() {
-    CFrameWnd* frame = m_template->CreateNewFrame(m_document, nullptr);
-    if (frame == nullptr) return nullptr;
-    m_template->InitialUpdateFrame(frame, m_document);
-    return ViewOf(m_document, 1);
-  }
   CGroupObject* RootOf(int index) { return static_cast<CGroupObject*>(m_drawing->GetPage(index)->GetRootGroup()); }
   std::vector<std::string> ComboItems() {
     std::vector<std::string> items;

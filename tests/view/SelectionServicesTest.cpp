@@ -45,10 +45,7 @@ class SelectionServices : public services_support::ServicesFixture {
   }
 
   CPlexarView* SecondViewOnThePage() {
-    CFrameWnd* frame = m_template->CreateNewFrame(m_document, nullptr);
-    if (frame == nullptr) return nullptr;
-    m_template->InitialUpdateFrame(frame, m_document);
-    CPlexarView* other = ViewOf(m_document, 1);
+    CPlexarView* other = SecondView();
     if (other == nullptr) return nullptr;
     SetClientSize(other, kClientWidth, kClientHeight);
     painting_support::ShowFirstPage(other, 0.2, 30, 20);
