@@ -71,16 +71,6 @@ class DragFixture : public point_nudge::PageFixture {
     EXPECT_EQ(m_view->m_ptNudgeOffset, expected.nudge) << name;
   }
 
-  // The object selected with points of kind selected in it.
-  CSelectionEntry* SelectPoints(CMapObject* object, int kind, std::vector<CSelectedPoint> points) {
-    m_view->AddToSelection(object, 1, 1);
-    CSelectionEntry* entry = m_view->GetSelection()->GetEntry(m_view->FindInSelection(object));
-    entry->m_nPointKind = kind;
-    for (const CSelectedPoint& point : points) entry->m_points.Add(point);
-    m_view->m_bPointEdit = 1;
-    return entry;
-  }
-
   static CDoublePoint OnPage(const CMapObject* object, double x, double y) {
     CDoublePoint page;
     object->LocalToWorld(&page, CDoublePoint(x, y));

@@ -1,11 +1,13 @@
 // A map window whose view shows page 0 bound by hand, with helpers that put
-// plain-valued objects on it, for the status read-out and point nudge tests.
+// plain-valued objects on it and select their points, for the status
+// read-out, point nudge and drag step tests.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/controls/CMainStatusBar.h"
 #include "core/CDrawing.h"
@@ -70,6 +72,17 @@ class PageFixture : public MapViewFixture {
     shape->UpdateRowSegments();
     shape->UpdateHandlePoints();
     return shape;
+  }
+
+  // The object selected with points of kind selected in it, the view
+  // editing points.
+  CSelectionEntry* SelectPoints(CMapObject* object, int kind, std::vector<CSelectedPoint> points) {
+    m_view->AddToSelection(object, 1, 1);
+    CSelectionEntry* entry = m_view->GetSelection()->GetEntry(m_view->FindInSelection(object));
+    entry->m_nPointKind = kind;
+    for (const CSelectedPoint& point : points) entry->m_points.Add(point);
+    m_view->m_bPointEdit = 1;
+    return entry;
   }
 
   // Creates a three-pane status bar on the main frame for the read-out.

@@ -37,16 +37,6 @@ class PointNudge : public PageFixture {
     ShowAtZoomOne();
   }
 
-  // The shape selected with points of kind selected in it.
-  CSelectionEntry* SelectPoints(CMapObject* object, int kind, std::vector<CSelectedPoint> points) {
-    m_view->AddToSelection(object, 1, 1);
-    CSelectionEntry* entry = m_view->GetSelection()->GetEntry(m_view->FindInSelection(object));
-    entry->m_nPointKind = kind;
-    for (const CSelectedPoint& point : points) entry->m_points.Add(point);
-    m_view->m_bPointEdit = 1;
-    return entry;
-  }
-
   // What the nudge of each kind may change: every cell of the object, its
   // geometry rows and its text block.
   static std::vector<double> Snapshot(CMapObject* object) {
