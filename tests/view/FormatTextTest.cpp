@@ -32,11 +32,9 @@ class FormatText : public ServicesFixture {
  protected:
   void SetUp() override {
     ServicesFixture::SetUp();
-    CFontTable& fonts = m_document->m_Drawing.GetFontTable();
-    fonts.RemoveAll();
-    fonts.Add(CFontEntry("Arial", 0, 0));
-    fonts.Add(CFontEntry("Times New Roman", 0, 0));
-    fonts.Add(CFontEntry("MS Gothic", ShiftJis, 0));
+    text_edit_support::SetFontTable(
+        m_document->m_Drawing,
+        {CFontEntry("Arial", 0, 0), CFontEntry("Times New Roman", 0, 0), CFontEntry("MS Gothic", ShiftJis, 0)});
   }
   void TearDown() override {
     CTextSheet::SetModalScript(nullptr);

@@ -48,10 +48,6 @@ class InPlaceEditing : public text_edit_support::TextEditFixture {
     return shape;
   }
 
-  bool EditAt(CShapeObject* shape, long caret) {
-    const CPoint range(caret, caret);
-    return m_view->BeginTextEdit(shape, &range, 0, 0) != 0;
-  }
   CHARRANGE Selection() {
     CHARRANGE range{};
     m_editor->GetSel(range);
@@ -59,7 +55,6 @@ class InPlaceEditing : public text_edit_support::TextEditFixture {
   }
   // Steps that Undo would take back.
   INT_PTR UndoSteps() { return m_document->m_Drawing.GetUndoList()->GetPosition() + 1; }
-  HWND Editor() { return m_editor->GetSafeHwnd(); }
   // The editor's window in the view's client coordinates.
   CRect EditorRect() {
     CRect rect;

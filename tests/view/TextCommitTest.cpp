@@ -45,13 +45,7 @@ class TextCommit : public text_edit_support::TextEditFixture {
     return shape;
   }
 
-  bool EditAt(CShapeObject* shape, long caret) {
-    const CPoint range(caret, caret);
-    return m_view->BeginTextEdit(shape, &range, 0, 0) != 0;
-  }
-
   INT_PTR UndoSteps() { return m_document->m_Drawing.GetUndoList()->GetSize(); }
-  HWND Editor() { return m_editor->GetSafeHwnd(); }
 
   UiTestDriver m_driver;
 };

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "core/CDrawing.h"
@@ -30,6 +31,13 @@ inline void SizeTextBox(CTextBlock* block, double w, double h, double angle = 0.
   block->TextOriginY.SetDouble(h / 2);
   block->TextAngle.SetDouble(angle);
   block->EvaluateTransform();
+}
+
+// Makes fonts, in their order, the whole font table of drawing.
+inline void SetFontTable(CDrawing& drawing, std::initializer_list<CFontEntry> fonts) {
+  CFontTable& table = drawing.GetFontTable();
+  table.RemoveAll();
+  for (const CFontEntry& font : fonts) table.Add(font);
 }
 
 inline CTextBlock* Block(CMapObject* shape) { return dynamic_cast<CTextBlock*>(shape->GetTextBlock(0)); }
@@ -63,10 +71,7 @@ class TextEditFixture : public services_support::ServicesFixture {
  protected:
   void SetUp() override {
     ServicesFixture::SetUp();
-    CFontTable& fonts = m_document->m_Drawing.GetFontTable();
-    fonts.RemoveAll();
-    fonts.Add(CFontEntry("Arial", 0, 0));
-    fonts.Add(CFontEntry("MS Gothic", SHIFTJIS_CHARSET, 0));
+    SetFontTable(m_document->m_Drawing, {CFontEntry("Arial", 0, 0), CFontEntry("MS Gothic", SHIFTJIS_CHARSET, 0)});
     m_editor = m_view->m_pTextEditor;
   }
   void TearDown() override {
@@ -74,7 +79,13 @@ class TextEditFixture : public services_support::ServicesFixture {
     ServicesFixture::TearDown();
   }
 
+  // Starts editing shape's text with the caret at caret.
+  bool EditAt(CShapeObject* shape, long caret) {
+    const CPoint range(caret, caret);
+    return m_view->BeginTextEdit(shape, &range, 0, 0) != 0;
+  }
   CHARFORMAT FormatAt(long start, long end) { return text_edit_support::FormatAt(m_editor, start, end); }
+  HWND Editor() { return m_editor->GetSafeHwnd(); }
 
   CRichEditEx* m_editor = nullptr;
 };

@@ -60,10 +60,7 @@ class TextFormatCommands : public ServicesFixture {
     CMapOperations::RegisterWithDocuments();
     ServicesFixture::SetUp();
     m_view->m_pMapOperations = CMapOperations::Of(m_document);
-    CFontTable& fonts = m_document->m_Drawing.GetFontTable();
-    fonts.RemoveAll();
-    fonts.Add(CFontEntry("Arial", 0, 0));
-    fonts.Add(CFontEntry("Times New Roman", 0, 0));
+    text_edit_support::SetFontTable(m_document->m_Drawing, {CFontEntry("Arial", 0, 0), CFontEntry("Times New Roman", 0, 0)});
     m_editor = m_view->m_pTextEditor;
   }
   void TearDown() override {
