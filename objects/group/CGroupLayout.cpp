@@ -183,7 +183,7 @@ void CGroupObject::ComputeChildrenBounds() {
     CDoubleRect area(RoundToInt(low.x), RoundToInt(high.x), RoundToInt(low.y), RoundToInt(high.y));
     if (area.left > area.right) std::swap(area.left, area.right);
     if (area.top > area.bottom) std::swap(area.top, area.bottom);
-    child->m_ExtentRect = CDoubleRect(area.left - 2, area.right + 2, area.top - 2, area.bottom + 2);
+    child->SetExtentRect(CDoubleRect(area.left - 2, area.right + 2, area.top - 2, area.bottom + 2));
     child->MakePositionRelativeToGroup();
     child->MakeSizeRelativeToGroup();
     child->m_StateFlags = 0;

@@ -2,6 +2,8 @@
 // operations it passes on to its children.
 #include "objects/group/CGroupObject.h"
 
+#include <cmath>
+
 #include <algorithm>
 #include <memory>
 #include <new>
@@ -110,9 +112,15 @@ void InvertFlip(CMapObject& object, CBoolCell& flip) {
 
 }  // namespace
 
-CGroupObject::CGroupObject() { InitDblClickAction(); }
+CGroupObject::CGroupObject() {
+  InitDblClickAction();
+  NoteGroupLives(this, true);
+}
 
-CGroupObject::~CGroupObject() { CGroupObject::Clear(); }
+CGroupObject::~CGroupObject() {
+  NoteGroupLives(this, false);
+  CGroupObject::Clear();
+}
 
 // ---- The child list ----
 
@@ -120,7 +128,6 @@ namespace {
 // An object that comes into a group may carry ids that others on the page
 // carry too; the page's id index must know.
 void NoteArrival(const CMapObject& group, CMapObject* member, int index) {
-  CMapObject::NoteBindingChange();
   CPageContext* context = group.GetPageContext();
   CMapPage* page = context != nullptr ? context->GetCurrentPage() : nullptr;
   if (page != nullptr) page->NoteArrivingObject(member, &group, index);
@@ -165,6 +172,7 @@ bool CGroupObject::RemoveMember(int index) {
   CMapObject* member = m_Members[index];
   m_Members.RemoveAt(index);
   NoteMemberLeaving(member);
+  ForgetMembersExtent();
   return true;
 }
 
@@ -178,6 +186,7 @@ void CGroupObject::Clear() {
     delete child;
   }
   m_Members.RemoveAll();
+  ForgetMembersExtent();
   CMapObject::Clear();
 }
 
@@ -224,13 +233,13 @@ int CGroupObject::MoveChildrenTo(CGroupObject* target, const CArray<int, int>* i
       int at = i < indexes->GetSize() ? (*indexes)[i] : count;
       if (at < 0 || at > count) at = count;
       target->m_Members.InsertAt(at, child);
-      NoteBindingChange();
       target->AdoptMember(child);
     }
   }
   for (int i = 0; i < m_Members.GetSize(); ++i)
     if (m_Members[i]->GetBoundsOwner() == this) m_Members[i]->SetBoundsOwner(nullptr);
   m_Members.RemoveAll();
+  ForgetMembersExtent();
   return 1;
 }
 
@@ -354,8 +363,49 @@ BOOL CGroupObject::IsVisibleInView() {
   return DrawVisible();
 }
 
+const CDoubleRect* CGroupObject::KnownMembersExtent() {
+  if (m_MembersExtentKnown) return &m_MembersExtent;
+  CDoubleRect total;
+  bool any = false;
+  for (int i = 0; i < m_Members.GetSize(); ++i) {
+    CMapObject* child = m_Members[i];
+    if (IsGuide(child)) continue;
+    if (child->GetOwningGroup() != this) return nullptr;
+    const CDoubleRect* extent = &child->m_ExtentRect;
+    if (auto* group = dynamic_cast<CGroupObject*>(child)) {
+      extent = group->KnownMembersExtent();
+      if (extent == nullptr) return nullptr;
+    }
+    // An object without an extent is never drawn; one that is not finite
+    // meets every area.
+    if (extent->IsNull()) continue;
+    if (!std::isfinite(extent->left) || !std::isfinite(extent->right) || !std::isfinite(extent->top) ||
+        !std::isfinite(extent->bottom))
+      return nullptr;
+    if (any) {
+      total.Union(total, *extent);
+    } else {
+      total = *extent;
+      any = true;
+    }
+  }
+  m_MembersExtent = total;
+  m_MembersExtentKnown = true;
+  return &m_MembersExtent;
+}
+
 BOOL CGroupObject::DrawVisible() {
   if ((m_TypeWord & NonPrinting) != 0 && IsOutputForPrint(m_pPageContext)) return FALSE;
+  // Every member draws only where its extent meets the repainted area, so
+  // a group whose members' union lies apart from it has nothing to draw;
+  // most of a large page lies outside a small repaint.
+  if (m_pPageContext != nullptr) {
+    const CDoubleRect& dirty = m_pPageContext->m_DirtyRect;
+    const CDoubleRect* extent = KnownMembersExtent();
+    if (extent != nullptr && (extent->IsNull() || extent->left > dirty.right || dirty.left > extent->right ||
+                              extent->top > dirty.bottom || dirty.top > extent->bottom))
+      return FALSE;
+  }
   BOOL drawn = FALSE;
   for (int i = 0; i < m_Members.GetSize(); ++i) {
     CMapObject* child = m_Members[i];

@@ -107,6 +107,11 @@ class CGroupObject : public CMapObject {
   void RecompileCells() override;
   void CollectPageReferences(int pageId, CMapObjectArray& list) override;
   BOOL DrawVisible() override;
+  // The union of the extents of the members a repaint may draw (guides
+  // aside; for a member group, its own union), kept until a member's
+  // extent or the members change. Null when it cannot be kept: a member
+  // that names another group would not tell this one of its changes.
+  const CDoubleRect* KnownMembersExtent();
   void SaveOleItemToMemory(void* document) override;
   void LoadOleItemFromMemory(void* document) override;
   CMapObject* FindOleObject(const void* key) override;

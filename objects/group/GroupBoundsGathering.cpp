@@ -254,6 +254,9 @@ void CGroupObject::NoteMemberLeaving(CMapObject* member) {
 
 void CGroupObject::AdoptMember(CMapObject* member) {
   if (member == nullptr) return;
+  // A newcomer may draw through another page context, and adds its extent.
+  NoteBindingChange();
+  ForgetMembersExtent();
   // A member that moves over without leaving its last group first.
   if (CMapObject* previous = member->GetBoundsOwner(); previous != nullptr && previous != this)
     previous->NoteMemberLeaving(member);

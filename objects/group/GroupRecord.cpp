@@ -56,7 +56,6 @@ bool IsShapeKind(int type) { return type == 2 || type == 5; }
 void Append(CGroupObject& group, std::unique_ptr<CMapObject> child) {
   child->SetGroup(&group);
   group.AddMemberAtEnd(child.release());
-  CMapObject::NoteBindingChange();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <unordered_set>
 
 #include "core/CDrawing.h"
 #include "core/CFontMap.h"
@@ -126,7 +127,7 @@ void CMapObject::ForgetEverywhere() {
 void CMapObject::Reset() {
   m_pFontMap = nullptr;
   m_DeviceRect = RECT{};
-  m_ExtentRect = CDoubleRect();
+  SetExtentRect(CDoubleRect());
   m_LayerIndex = -1;
   m_HitIndex = -1;
   m_TypeWord = 7;
@@ -192,6 +193,42 @@ void CMapObject::AssignPageContext(CPageContext* context) {
   if (m_pPageContext == context) return;
   m_pPageContext = context;
   NoteBindingChange();
+}
+
+namespace {
+// Objects that left their group (into undo steps, carriers, the clipboard)
+// keep naming it after it may be gone, so the walk up only steps onto
+// groups that still exist.
+std::unordered_set<const CMapObject*>& LiveGroups() {
+  static std::unordered_set<const CMapObject*> groups;
+  return groups;
+}
+
+void ForgetUpFrom(CMapObject* group) {
+  // A bound on the steps, should the chain ever loop.
+  for (int steps = 0; group != nullptr && steps < 256 && LiveGroups().count(group) != 0; ++steps) {
+    group->m_MembersExtentKnown = false;
+    group = group->GetOwningGroup();
+  }
+}
+}  // namespace
+
+void CMapObject::NoteGroupLives(const CMapObject* group, bool lives) {
+  if (lives)
+    LiveGroups().insert(group);
+  else
+    LiveGroups().erase(group);
+}
+
+void CMapObject::SetExtentRect(const CDoubleRect& rect) {
+  if (m_ExtentRect == rect) return;
+  m_ExtentRect = rect;
+  ForgetUpFrom(m_pGroup);
+}
+
+void CMapObject::ForgetMembersExtent() {
+  m_MembersExtentKnown = false;
+  ForgetUpFrom(m_pGroup);
 }
 
 CMapObject* CMapObject::SetPageContext(CPageContext* context) {

@@ -792,6 +792,14 @@ class CMapObject : public CArchivable {
   static std::uint64_t PageBindingEpoch();
   static void NoteBindingChange();
   void AssignPageContext(CPageContext* context);
+  // Writes the extent rectangle; a change reaches every group above, whose
+  // union of their members' extents no longer holds.
+  void SetExtentRect(const CDoubleRect& rect);
+  // This group's members changed: its union, and every one above, is
+  // worked out again when next asked.
+  void ForgetMembersExtent();
+  // Groups enter and leave the set the walks up from a member may step on.
+  static void NoteGroupLives(const CMapObject* group, bool lives);
   // A handle that stands for the object in 32-bit fields (item references,
   // hidden formula operands); ended by the destructor.
   int GetHandle();
@@ -1222,6 +1230,11 @@ class CMapObject : public CArchivable {
   CMapObjectArray* m_pAttachedObjects = nullptr;
   RECT m_DeviceRect{};
   CDoubleRect m_ExtentRect;
+  // A group's union of its drawable members' extents and whether it still
+  // holds (kept by CGroupObject; here so that a member's change can reach
+  // the groups above it without asking their kind).
+  CDoubleRect m_MembersExtent;
+  bool m_MembersExtentKnown = false;
   int m_LinePattern = 1;
   int m_LineWeight = 1;
   BYTE m_LineColor = 0;

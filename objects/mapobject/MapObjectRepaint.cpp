@@ -65,7 +65,7 @@ void CMapObject::UpdateHandleState() {
       extent.bottom = std::max(extent.bottom, page.y);
     }
   }
-  m_ExtentRect = CDoubleRect(extent.left - 2, extent.right + 2, extent.top - 2, extent.bottom + 2);
+  SetExtentRect(CDoubleRect(extent.left - 2, extent.right + 2, extent.top - 2, extent.bottom + 2));
 }
 
 void CMapObject::InvalidateArea() {

@@ -409,7 +409,10 @@ TEST_F(ServerItemTest, DrawingPutsTheScaleAndTheGroupsContextBackAlsoWhenItThrow
   EXPECT_EQ(scale.GetValue(), 2.5);
   EXPECT_EQ(group->GetPageContext(), &viewContext);
 
-  Add<FailingObject>(*group)->SetPageContext(&viewContext);
+  auto* failing = Add<FailingObject>(*group);
+  failing->SetPageContext(&viewContext);
+  // Where the drawing reaches, so that the group asks it to draw.
+  failing->SetExtentRect(CDoubleRect(0, 100, 0, 100));
   EXPECT_THROW(item->OnDraw(&dc, size), std::runtime_error);
   EXPECT_EQ(scale.GetValue(), 2.5);
   EXPECT_EQ(group->GetPageContext(), &viewContext);

@@ -29,8 +29,12 @@ using mapobject_kinds::TestGuide;
 class Probe : public CMapObject {
  public:
   enum class CloneMode { Copy, Refuse, Throw };
+  // With an extent, as every drawable kind has: a group asks only the
+  // members whose extents meet the area it draws.
   explicit Probe(std::vector<const Probe*>* drawn = nullptr, CloneMode mode = CloneMode::Copy)
-      : m_Drawn(drawn), m_Mode(mode) {}
+      : m_Drawn(drawn), m_Mode(mode) {
+    m_ExtentRect = CDoubleRect(0, 10, 0, 10);
+  }
   int GetType() const override { return 2; }
   BOOL IsVisibleInView() override {
     if (m_Drawn != nullptr) m_Drawn->push_back(this);

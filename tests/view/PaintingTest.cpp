@@ -489,6 +489,30 @@ TEST_F(Painting, ObjectsBoundElsewhereOrArrivingSinceTheLastPaintDrawThroughTheV
   EXPECT_GT(kept->draws, 0);
 }
 
+// A group passes over its members where their extents lie apart from the
+// repainted area; an extent that changes since must reach it.
+TEST_F(Painting, AMemberMovedSinceTheLastPaintIsDrawnAtItsNewPlace) {
+  CPlexarView* view = OpenPaintedMap();
+  CGroupObject* root = view->m_pRootGroup;
+  auto* box = AddBox<CountingShape>(root, 1, 500, 500, 250, 250);
+  Settle(root);
+  FullPaint(view);
+  CPageContext* context = view->GetPageContext();
+  // Asked for an area away from the box, the group does not draw it.
+  box->draws = 0;
+  context->SetOutputTargets(PageArea(view, CRect(150, 120, 160, 130)));
+  view->RepaintDirtyRect();
+  EXPECT_EQ(box->draws, 0);
+
+  // The box's body moves to where that area is, as an edit leaves it.
+  const CDoubleRect area = PageArea(view, CRect(150, 120, 160, 130));
+  box->SetBoundsCorners(CDoublePoint(area.left, area.top), CDoublePoint(area.right, area.bottom));
+  box->UpdateHandleState();
+  context->SetOutputTargets(area);
+  view->RepaintDirtyRect();
+  EXPECT_GT(box->draws, 0);
+}
+
 // Marks of objects outside a repainted area are on the screen already; a
 // repaint goes over nothing outside its area, not even with them.
 TEST_F(Painting, ARepaintKeepsToItsAreaWithTheMarksItDraws) {
