@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "bench/BenchMapView.h"
 
@@ -79,14 +80,25 @@ BENCHMARK(BM_MapViewFullRepaint)
     ->Args({10000, 1})
     ->Unit(benchmark::kMillisecond);
 
-// One topic's old and new place (moved 50 units right) made dirty as an
-// edit leaves them, then repainted in every view of the page.
+// One topic moved 50 units right and back in turn: its parts' extents
+// change as an edit leaves them, its old and new place are made dirty, and
+// every view of the page repaints them.
 void BM_MapViewPartialRepaint(benchmark::State& state) {
   PaintMap& map = MapOf(static_cast<int>(state.range(0)));
   map.ShowAt(true);
   CPageContext* context = map.view->GetPageContext();
   const CDoubleRect extent = map.moved->m_ExtentRect;
+  std::vector<CMapObject*> parts;
+  for (int i = 0; i < map.moved->GetMemberCount(); ++i) parts.push_back(map.moved->GetMember(i));
+  double step = 50;
   for (auto _ : state) {
+    for (CMapObject* part : parts) {
+      CDoubleRect moved = part->m_ExtentRect;
+      moved.left += step;
+      moved.right += step;
+      part->SetExtentRect(moved);
+    }
+    step = -step;
     context->SetOutputTargets(CDoubleRect(extent.left, extent.right + 50, extent.top, extent.bottom));
     map.view->RefreshPageViews();
   }
