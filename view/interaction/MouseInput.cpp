@@ -131,11 +131,13 @@ BOOL CPlexarView::PickConnectionDrag() {
       m_pPageContext->SetDragMode(DragCreatePending);
       return TRUE;
     };
+    // The same hit boxes as the glue-target search that framed the point
+    // before the press, so that the object framed is the one started from.
     auto tryObject = [&](CMapObject* object) {
-      const int index = object->FindConnectionPointAt(m_ptDragCur);
+      const int index = object->HitConnectionPoint(m_ptDragCur);
       if (index >= 0) return startAt(object, index);
       CDoublePoint glue = m_ptDragCur;
-      if (object->FindGluePosition(glue) != -1) return startAt(object, -1);
+      if (object->FindGlueTarget(glue, 0) != -1) return startAt(object, -1);
       return FALSE;
     };
     for (int i = count - 1; i >= 0; --i) {
@@ -153,8 +155,9 @@ BOOL CPlexarView::PickConnectionDrag() {
         if (object == nullptr || object->IsHidden(1) != 0) continue;
         for (int filter : {1, 0}) {
           CMapObject* member = nullptr;
-          const int index = pass == 0 ? object->FindConnectionPointAtDeep(m_ptDragCur, member, filter)
-                                      : object->FindGluePositionDeep(m_ptDragCur, member, filter);
+          CDoublePoint at = m_ptDragCur;
+          const int index = pass == 0 ? object->HitConnectionPointDeep(at, member, filter)
+                                      : object->FindGlueTargetDeep(at, member, 0, filter);
           if (index != -1 && member != nullptr) return startAt(member, pass == 0 ? index : -1);
         }
       }
@@ -165,7 +168,9 @@ BOOL CPlexarView::PickConnectionDrag() {
     CMapObject* target = m_pDragTarget;
     // Without an object under the pointer the other pickers take the press.
     if (target == nullptr) return FALSE;
-    const int index = target->FindConnectionPointAt(m_ptDragCur);
+    // The hover chose the move cursor with this hit box: a press there
+    // moves that point rather than adding one beside it.
+    const int index = target->HitConnectionPoint(m_ptDragCur);
     // With Ctrl and no point to move there is nothing to add either: the
     // press ends with no drag rather than starting anything else.
     if (index < 0 && (m_nDragFlags & MK_CONTROL) != 0) return TRUE;

@@ -1,0 +1,147 @@
+// Presses of the connection tools on topics grown from the real Branches
+// masters and on plain boxes: the object a line starts from is found with
+// the same hit boxes that framed it under the pointer, and the Connection
+// Point tool moves the point it showed the move cursor for.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "core/CPageContext.h"
+#include "core/ToolsAndDragModes.h"
+#include "objects/mapobject/MapObjectRows.h"
+#include "platform/ui/Input.h"
+#include "tests/view/MapBuildSupport.h"
+#include "tests/view/PaintingSupport.h"
+
+namespace {
+
+class TopicGlue : public map_build::MapBuildFixture {
+ protected:
+  void SetUp() override {
+    MapBuildFixture::SetUp();
+    if (HasFatalFailure()) return;
+    SetClientSize(m_view, 900, 700);
+    // Half a pixel per page unit: a connection point's hit box reaches 4
+    // pixels to each side.
+    m_root = painting_support::ShowFirstPage(m_view, 1.25, 0, 0);
+    m_view->m_snapOptions[0] = 0;
+  }
+  void TearDown() override {
+    if (::GetCapture() == Window()) ::ReleaseCapture();
+    m_context->m_Tool = ToolSelect;
+    MapBuildFixture::TearDown();
+  }
+
+  HWND Window() { return m_view->GetSafeHwnd(); }
+  void Hover(CPoint point) {
+    m_driver.MouseMove(Window(), point, 0);
+    m_driver.Pump();
+  }
+  void Press(CPoint point) {
+    m_driver.MouseDown(Window(), point, UiTestDriver::Button::Left, 0);
+    m_driver.Pump();
+  }
+  void MoveTo(CPoint point) {
+    m_driver.MouseMove(Window(), point, MK_LBUTTON);
+    m_driver.Pump();
+  }
+  void Up(CPoint point) {
+    m_driver.MouseUp(Window(), point, UiTestDriver::Button::Left, 0);
+    m_driver.Pump();
+  }
+
+  CPoint Device(const CDoublePoint& page) { return CPoint(m_context->PageToDevicePoint(page)); }
+  // Connection point index of object, on the page.
+  static CDoublePoint PointOnPage(CMapObject* object, int index) {
+    const CConnectionPointRow* row = object->GetConnectionPoint(index);
+    CDoublePoint page;
+    object->LocalToWorld(&page, CDoublePoint(row->X.GetValue(), row->Y.GetValue()));
+    return page;
+  }
+  CPoint CentreOf(CMapObject* object) {
+    RECT bounds;
+    object->GetDeviceBounds(&bounds);
+    return CRect(bounds).CenterPoint();
+  }
+};
+
+// Presses a few pixels off a point, as a hand gives them.
+const CSize kBeside(2, -1);
+
+TEST_F(TopicGlue, ALineToolPressFindsItsStartObjectInsideTheHitBoxesOfItsPointsButNotOnATopicsBody) {
+  ASSERT_NO_FATAL_FAILURE(GrowTopics());
+  // A sub-topic gives the first topic the point its branches start from.
+  ASSERT_NE(m_ops->AddTopic(m_first, 1), nullptr);
+  ASSERT_GT(m_first->GetConnectionPointCount(), 0);
+  CShapeObject* box = AddBox(1000, 900, 80, 40);
+  m_view->ClearSelection(-1);
+
+  struct Case {
+    const char* name;
+    CPoint press;
+    CMapObject* start;
+  };
+  const Case cases[] = {
+      {"beside a topic's connection point", Device(PointOnPage(m_first, 0)) + kBeside, m_first},
+      {"beside a box's centre", Device(box->GetCentre(false)) + kBeside, box},
+      // Topics hang on their parents by branches: their boxes are no glue
+      // points, only their connection points are.
+      {"on a leaf topic's body", CentreOf(m_second->GetTopicBody()), nullptr},
+  };
+  for (const int tool : {ToolConnector, ToolDirectConnector}) {
+    m_context->m_Tool = tool;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (tool == ToolConnector ? ", Connector" : ", Direct Connector"));
+      Press(c.press);
+      EXPECT_EQ(m_context->GetDragMode(), DragCreatePending);
+      EXPECT_EQ(m_view->m_pDragObjectB, c.start);
+      Up(c.press);
+      EXPECT_EQ(m_context->GetDragMode(), DragNone);
+    }
+  }
+
+  // A connector drawn from the topic's point to the central theme is glued
+  // to both.
+  m_context->m_Tool = ToolConnector;
+  const int members = m_root->GetMemberCount();
+  const CPoint from = Device(PointOnPage(m_first, 0)) + kBeside;
+  const CPoint to = CentreOf(m_theme);
+  Press(from);
+  MoveTo(from + CSize(20, 20));
+  MoveTo(to);
+  Up(to);
+  ASSERT_EQ(m_root->GetMemberCount(), members + 1);
+  CMapObject* line = m_root->GetMember(members);
+  EXPECT_EQ(line->m_pGluedBegin, m_first);
+  EXPECT_EQ(line->m_pGluedEnd, m_theme);
+}
+
+TEST_F(TopicGlue, AConnectionPointToolPressBesideAPointMovesThatPointInsteadOfAddingOne) {
+  ASSERT_NO_FATAL_FAILURE(GrowTopics());
+  CShapeObject* box = AddBox(1000, 900, 80, 40);
+  CDoublePoint corner;
+  box->LocalToWorld(&corner, CDoublePoint(60, 30));
+  ASSERT_EQ(box->AddConnectionPointAt(corner), 0);
+  m_view->ClearSelection(-1);
+  m_context->m_Tool = ToolConnectionPoint;
+
+  const CPoint at = Device(corner) + kBeside;
+  Hover(at);
+  ASSERT_EQ(m_view->m_pDragTarget, box) << "the hover offered the point for moving";
+  Press(at);
+  EXPECT_EQ(m_context->GetDragMode(), DragConnectionPointPending);
+  EXPECT_EQ(m_view->m_pDragObjectB, box);
+  EXPECT_EQ(box->GetConnectionPointCount(), 1) << "no second point beside the first";
+
+  const CPoint to = at + CSize(-30, -20);
+  MoveTo(at + CSize(-10, -10));
+  MoveTo(to);
+  Up(to);
+  ASSERT_EQ(box->GetConnectionPointCount(), 1);
+  const CPoint moved = Device(PointOnPage(box, 0));
+  EXPECT_LE(std::abs(moved.x - to.x), 1);
+  EXPECT_LE(std::abs(moved.y - to.y), 1);
+}
+
+}  // namespace
