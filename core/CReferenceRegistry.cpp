@@ -404,7 +404,9 @@ void CReferenceRegistry::Drain() {
       // pending updates once. What they change is recalculated in another
       // round, and an object whose cells that recalculates runs them again;
       // as every cell is recalculated once per pass, this ends.
-      for (std::size_t i = 0; i < m_ChangedObjects.size(); ++i) {
+      // An object's updates read its cells: once one of them announced
+      // cells, the rest wait until those are recalculated.
+      for (std::size_t i = 0; i < m_ChangedObjects.size() && m_Queue.empty(); ++i) {
         CMapObject* object = m_ChangedObjects[i];
         if (object == nullptr) continue;
         if (m_Passed.insert(object).second || m_PassAgain.erase(object) != 0) object->ApplyPendingUpdates();

@@ -1,14 +1,17 @@
-// Presses of the connection tools on topics grown from the real Branches
-// masters and on plain boxes: the object a line starts from is found with
-// the same hit boxes that framed it under the pointer, and the Connection
-// Point tool moves the point it showed the move cursor for.
+// Connection tools and glue on maps grown from the real Branches masters
+// and on plain boxes: the object a line starts from is found with the same
+// hit boxes that framed it under the pointer, the Connection Point tool
+// moves the point it showed the move cursor for, and a routed line glued
+// to a moved central theme is drawn between its ends.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "core/CPageContext.h"
+#include "core/ElementTypes.h"
 #include "core/ToolsAndDragModes.h"
+#include "geometry/CGeometryRow.h"
 #include "objects/mapobject/MapObjectRows.h"
 #include "platform/ui/Input.h"
 #include "tests/view/MapBuildSupport.h"
@@ -142,6 +145,108 @@ TEST_F(TopicGlue, AConnectionPointToolPressBesideAPointMovesThatPointInsteadOfAd
   const CPoint moved = Device(PointOnPage(box, 0));
   EXPECT_LE(std::abs(moved.x - to.x), 1);
   EXPECT_LE(std::abs(moved.y - to.y), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The map the program's own tests open: a central theme with three main
+// topics, read from its file.
+class ThreeTopicsMap : public MapViewFixture {
+ protected:
+  void SetUp() override {
+    MapViewFixture::SetUp();
+    m_map = static_cast<CPlexarDoc*>(m_template->OpenDocumentFile(TESSIVO_TEST_DATA "/maps/three-topics.pxd"));
+    ASSERT_NE(m_map, nullptr);
+    m_mapView = ViewOf(m_map);
+    ASSERT_NE(m_mapView, nullptr);
+    SetClientSize(m_mapView, 1000, 700);
+    m_driver.Pump();
+    m_mapView->m_snapOptions[0] = 0;
+    m_root = m_mapView->m_pRootGroup;
+    ASSERT_NE(m_root, nullptr);
+    for (int i = 0; i < m_root->GetMemberCount(); ++i) {
+      CMapObject* member = m_root->GetMember(i);
+      if (member->GetElementType() == element_type::CentralTheme) m_theme = member;
+      if (map_build::TextOf(member) == "Release") m_release = member;
+    }
+    ASSERT_NE(m_theme, nullptr);
+    ASSERT_NE(m_release, nullptr);
+  }
+  void TearDown() override {
+    if (m_map != nullptr) m_map->OnCloseDocument();
+    MapViewFixture::TearDown();
+  }
+
+  static CRect DeviceBounds(CMapObject* object) {
+    RECT bounds;
+    object->GetDeviceBounds(&bounds);
+    return CRect(bounds);
+  }
+  void Drag(CPoint from, CPoint to) {
+    HWND window = m_mapView->GetSafeHwnd();
+    m_driver.MouseDown(window, from, UiTestDriver::Button::Left, 0);
+    m_driver.Pump();
+    m_driver.MouseMove(window, from + CSize(5, -5), MK_LBUTTON);
+    m_driver.Pump();
+    m_driver.MouseMove(window, to, MK_LBUTTON);
+    m_driver.Pump();
+    m_driver.MouseUp(window, to, UiTestDriver::Button::Left, 0);
+    m_driver.Pump();
+  }
+
+  CPlexarDoc* m_map = nullptr;
+  CPlexarView* m_mapView = nullptr;
+  CGroupObject* m_root = nullptr;
+  CMapObject* m_theme = nullptr;
+  CMapObject* m_release = nullptr;
+};
+
+// A routed connector from a topic to the central theme, glued to the
+// theme: moving the theme carries the glued end along, and the route drawn
+// still runs from the line's begin to its end rather than staying in the
+// frame the line had before the end moved.
+TEST_F(ThreeTopicsMap, AConnectorGluedToAMovedThemeIsRoutedBetweenItsEnds) {
+  const int members = m_root->GetMemberCount();
+  m_mapView->GetPageContext()->m_Tool = ToolConnector;
+  Drag(DeviceBounds(m_release->GetTopicBody()).CenterPoint(), DeviceBounds(m_theme).CenterPoint());
+  ASSERT_EQ(m_root->GetMemberCount(), members + 1);
+  CMapObject* line = m_root->GetMember(members);
+  ASSERT_EQ(line->m_pGluedBegin, nullptr) << "a topic's body is no glue point";
+  ASSERT_EQ(line->m_pGluedEnd, m_theme);
+
+  m_mapView->GetPageContext()->m_Tool = ToolSelect;
+  m_mapView->ClearSelection(-1);
+  // The theme's top edge, clear of the line through its middle.
+  const CRect theme = DeviceBounds(m_theme);
+  const CPoint press(theme.left + theme.Width() / 4, theme.top + 1);
+  const CDoublePoint centreBefore = m_theme->GetCentre(false);
+  Drag(press, press + CSize(15, -100));
+  const CDoublePoint centre = m_theme->GetCentre(false);
+  ASSERT_GT(std::abs(centre.y - centreBefore.y), 100.0) << "the theme moved";
+
+  EXPECT_EQ(line->m_pGluedEnd, m_theme);
+  EXPECT_NEAR(line->EndX.GetValue(), centre.x, 1e-6);
+  EXPECT_NEAR(line->EndY.GetValue(), centre.y, 1e-6);
+  const int rows = line->GetGeometryRowCount(0);
+  ASSERT_GE(rows, 2);
+  auto rowOnPage = [line](int index) {
+    const CGeometryRow* row = line->GetGeometryRow(0, index);
+    CDoublePoint page;
+    line->LocalToWorld(&page, CDoublePoint(row->X.GetValue(), row->Y.GetValue()));
+    return page;
+  };
+  const struct {
+    const char* name;
+    CDoublePoint route;
+    CDoublePoint end;
+  } ends[] = {{"begin", rowOnPage(0), {line->BeginX.GetValue(), line->BeginY.GetValue()}},
+              {"end", rowOnPage(rows - 1), {line->EndX.GetValue(), line->EndY.GetValue()}}};
+  for (const auto& e : ends) {
+    EXPECT_NEAR(e.route.x, e.end.x, 1e-6) << e.name;
+    EXPECT_NEAR(e.route.y, e.end.y, 1e-6) << e.name;
+  }
 }
 
 }  // namespace
