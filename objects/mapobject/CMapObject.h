@@ -97,10 +97,13 @@ class CLinkTargetHandle {
 
 class CHyperlink {
  public:
-  CHyperlink() = default;
-  virtual ~CHyperlink() = default;
+  CHyperlink();
+  virtual ~CHyperlink();
   CHyperlink(const CHyperlink&) = delete;
   CHyperlink& operator=(const CHyperlink&) = delete;
+  // How many links exist anywhere: while none does, no object needs asking
+  // for one.
+  static int LiveCount();
 
   // Everything but the target data; answers 1.
   int Copy(const CHyperlink& other);

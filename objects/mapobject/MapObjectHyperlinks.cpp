@@ -1,6 +1,7 @@
 // Object hyperlinks: where a topic keeps its link, links made from text,
 // copied between objects, shown as a tip and an icon, and turned into the
 // address that the HTML outline writes.
+#include <atomic>
 #include <memory>
 
 #include "core/CDrawing.h"
@@ -32,6 +33,14 @@ int DetectLinkKind(const CString& text) {
 }
 
 }  // namespace
+
+namespace {
+std::atomic<int> g_liveLinks{0};
+}  // namespace
+
+CHyperlink::CHyperlink() { g_liveLinks.fetch_add(1, std::memory_order_relaxed); }
+CHyperlink::~CHyperlink() { g_liveLinks.fetch_sub(1, std::memory_order_relaxed); }
+int CHyperlink::LiveCount() { return g_liveLinks.load(std::memory_order_relaxed); }
 
 CMapObject* CMapObject::GetTextFigure() {
   if (!IsBranchTopic()) return nullptr;

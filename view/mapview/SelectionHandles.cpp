@@ -154,7 +154,9 @@ void CPlexarView::DrawNoteMarkers() {
 }
 
 void CPlexarView::DrawHyperlinkMarkers() {
-  if (m_pRootGroup == nullptr) return;
+  // Finding an object's link walks its members; a page without any link
+  // need not be walked at all.
+  if (m_pRootGroup == nullptr || CHyperlink::LiveCount() == 0) return;
   const CMapObjectArray& objects = m_pRootGroup->m_Members;
   for (int i = 0; i < objects.GetSize(); ++i) objects[i]->DrawLinkIcon();
 }
