@@ -25,6 +25,7 @@
 #include "platform/ui/framework/ole/COleDataObject.h"
 #include "platform/ui/framework/ole/COleDataSource.h"
 #include "tests/mapstructure/BranchMasters.h"
+#include "tests/view/ClipboardBlocks.h"
 #include "tests/view/DrawingDragSupport.h"
 
 namespace {
@@ -33,17 +34,9 @@ constexpr DROPEFFECT kCopyObjects = 16;
 constexpr DROPEFFECT kMoveObjects = 32;
 constexpr DROPEFFECT kLibraryItem = 64;
 
-HGLOBAL Block(const std::string& bytes) {
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
-  if (!bytes.empty()) {
-    std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
-    GlobalUnlock(block);
-  }
-  return block;
-}
-
-CLIPFORMAT DrawingFormat() { return static_cast<CLIPFORMAT>(CPlexarDoc::GetDrawingClipboardFormat()); }
-CLIPFORMAT LibraryFormat() { return static_cast<CLIPFORMAT>(RegisterClipboardFormat("Plexar Library Object")); }
+using clipboard_blocks::Block;
+using clipboard_blocks::DrawingFormat;
+using clipboard_blocks::LibraryFormat;
 
 void AddBitmap(COleDataSource& source) {
   std::vector<std::uint32_t> pixels(30 * 20, 0x336699);
@@ -146,15 +139,7 @@ class DropTarget : public drawing_drag::DrawingDragFixture {
   std::string NativeBytes(int count, double w = 40, double h = 20) {
     m_view->ClearSelection(-1);
     for (int i = 0; i < count; ++i) m_view->AddToSelection(Box(100 + 60 * (i % 5), 100 + 40 * (i / 5), w, h), 1, 1);
-    m_view->OnEditCopy();
-    COleDataObject data;
-    data.AttachClipboard();
-    HGLOBAL block = data.GetGlobalData(DrawingFormat());
-    std::string bytes(static_cast<const char*>(GlobalLock(block)), GlobalSize(block));
-    GlobalUnlock(block);
-    GlobalFree(block);
-    m_view->ClearSelection(-1);
-    return bytes;
+    return clipboard_blocks::CopiedDrawingBytes(m_view);
   }
   CPoint Centre() {
     CRect client;

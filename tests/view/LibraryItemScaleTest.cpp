@@ -10,21 +10,16 @@
 #include "platform/base/GlobalMemory.h"
 #include "platform/ui/framework/ole/COleDataObject.h"
 #include "platform/ui/framework/ole/COleDataSource.h"
+#include "tests/view/ClipboardBlocks.h"
 #include "tests/view/DrawingDragSupport.h"
 
 namespace {
 
 constexpr DROPEFFECT kLibraryItem = 64;
 
-HGLOBAL Block(const std::string& bytes) {
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
-  std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
-  GlobalUnlock(block);
-  return block;
-}
-
-CLIPFORMAT DrawingFormat() { return static_cast<CLIPFORMAT>(CPlexarDoc::GetDrawingClipboardFormat()); }
-CLIPFORMAT LibraryFormat() { return static_cast<CLIPFORMAT>(RegisterClipboardFormat("Plexar Library Object")); }
+using clipboard_blocks::Block;
+using clipboard_blocks::DrawingFormat;
+using clipboard_blocks::LibraryFormat;
 
 class LibraryItemScale : public drawing_drag::DrawingDragFixture {
  protected:
@@ -41,15 +36,7 @@ class LibraryItemScale : public drawing_drag::DrawingDragFixture {
     CShapeObject* box = Box(300, 300, w, h);
     m_view->ClearSelection(-1);
     m_view->AddToSelection(box, 1, 1);
-    m_view->OnEditCopy();
-    COleDataObject data;
-    data.AttachClipboard();
-    HGLOBAL block = data.GetGlobalData(DrawingFormat());
-    std::string bytes(static_cast<const char*>(GlobalLock(block)), GlobalSize(block));
-    GlobalUnlock(block);
-    GlobalFree(block);
-    m_view->ClearSelection(-1);
-    return bytes;
+    return clipboard_blocks::CopiedDrawingBytes(m_view);
   }
 
   CPoint Centre() {
