@@ -346,6 +346,9 @@ BOOL CPlexarView::EndTextEdit(BOOL commit, BOOL restoreZoom) {
   m_pTextEditor->SetWindowText("");
   m_pTextEditor->SetModify(FALSE);
   m_pTextEditor->m_bNotifySuppressed = 0;
+  // The hidden editor must not keep the keys: Enter, the arrows and the
+  // other accelerators belong to the view again.
+  SetFocus();
   if (m_pTextEditor->m_fSavedZoom > 0.0f) {
     bool restored = false;
     if (restoreZoom != 0 && SetZoom(m_pTextEditor->m_fSavedZoom)) {
