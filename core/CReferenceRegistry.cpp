@@ -20,6 +20,21 @@ bool RefersToPoint(const CLinkCell& glue, const CConnectionPointRow* point) {
   const CCell* linked = glue.GetLinkedCell();
   return linked != nullptr && (linked == &point->X || linked == &point->Y);
 }
+// Takes value out of the list kept under key (order is not kept), and the
+// list itself once it is empty.
+template <typename Map, typename Value>
+void DropFromList(Map& lists, const typename Map::key_type& key, Value value) {
+  auto found = lists.find(key);
+  if (found == lists.end()) return;
+  auto& list = found->second;
+  auto at = std::find(list.begin(), list.end(), value);
+  if (at != list.end()) {
+    *at = list.back();
+    list.pop_back();
+  }
+  if (list.empty()) lists.erase(found);
+}
+
 }  // namespace
 
 CReferenceRegistry::~CReferenceRegistry() {
@@ -105,42 +120,14 @@ void CReferenceRegistry::NoteReader(CMapObject* object, CCell* cell) {
 }
 
 void CReferenceRegistry::DropReaderNote(CMapObject* object, CCell* cell) {
-  if (object == nullptr) return;
-  auto found = m_ReaderCellsOf.find(object);
-  if (found == m_ReaderCellsOf.end()) return;
-  std::vector<CCell*>& cells = found->second;
-  auto at = std::find(cells.begin(), cells.end(), cell);
-  if (at != cells.end()) {
-    *at = cells.back();
-    cells.pop_back();
-  }
-  if (cells.empty()) m_ReaderCellsOf.erase(found);
+  if (object != nullptr) DropFromList(m_ReaderCellsOf, object, cell);
 }
 
 void CReferenceRegistry::DropOwnerNote(CReferenceNode* node) {
-  if (node->m_pOwner == nullptr) return;
-  auto found = m_NodesOf.find(node->m_pOwner);
-  if (found == m_NodesOf.end()) return;
-  std::vector<CReferenceNode*>& nodes = found->second;
-  auto at = std::find(nodes.begin(), nodes.end(), node);
-  if (at != nodes.end()) {
-    *at = nodes.back();
-    nodes.pop_back();
-  }
-  if (nodes.empty()) m_NodesOf.erase(found);
+  if (node->m_pOwner != nullptr) DropFromList(m_NodesOf, node->m_pOwner, node);
 }
 
-void CReferenceRegistry::DropFromSources(CReferenceNode* node, CCell* cell) {
-  auto found = m_Sources.find(cell);
-  if (found == m_Sources.end()) return;
-  std::vector<CReferenceNode*>& sources = found->second;
-  auto at = std::find(sources.begin(), sources.end(), node);
-  if (at != sources.end()) {
-    *at = sources.back();
-    sources.pop_back();
-  }
-  if (sources.empty()) m_Sources.erase(found);
-}
+void CReferenceRegistry::DropFromSources(CReferenceNode* node, CCell* cell) { DropFromList(m_Sources, cell, node); }
 
 void CReferenceRegistry::ForgetReader(CReferenceNode* node, CCell* cell) {
   if (node->m_Dependents.count(cell) == 0 && node->m_PassiveReaders.count(cell) == 0) DropFromSources(node, cell);
