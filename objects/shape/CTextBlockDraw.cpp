@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <typeinfo>
 #include <vector>
 
 #include "core/CDrawing.h"
@@ -35,6 +37,27 @@ void FoldShift(int& shift, double& difference) {
     shift = static_cast<int>(std::max(difference - 0.5, -1e9));
   }
   difference = 0.0;
+}
+
+// The extent of s up to and with each of its characters, measured at
+// once, where that gives each character's own extent exactly: one byte per
+// character and one pixel per logical unit across, so that no rounding of
+// a sum differs from the sum of rounded widths. Empty elsewhere.
+std::vector<int> RunningExtents(COutputDevice* device, const CString& s) {
+  if (typeid(*device) != typeid(CGdiOutputDevice)) return {};
+  CDC* dc = static_cast<CGdiOutputDevice*>(device)->GetDC();
+  if (dc == nullptr || s.IsEmpty()) return {};
+  const CSize window = dc->GetWindowExt();
+  const CSize viewport = dc->GetViewportExt();
+  if (window.cx != 0 && std::abs(window.cx) != std::abs(viewport.cx)) return {};
+  for (int i = 0; i < s.GetLength(); ++i) {
+    if (static_cast<unsigned char>(s[i]) >= 0x80) return {};
+  }
+  std::vector<int> running(static_cast<std::size_t>(s.GetLength()));
+  int fit = 0;
+  SIZE size{};
+  if (!dc->GetTextExtentExPoint(s.c_str(), s.GetLength(), 0, &fit, running.data(), &size)) return {};
+  return running;
 }
 
 int DeviceKind(COutputDevice* device) {
@@ -175,10 +198,13 @@ int CTextBlock::Draw(int useRunColours, COLORREF colour) {
       const int stop = std::clamp(m_Lines[end]->position, last, length);
       const CString s = text.Mid(last, stop - last);
       double extra = 0.0;
+      std::vector<int> running;
       if (stretch) {
+        running = RunningExtents(device, s);
         double wantedPixels = wanted;
         wantedPixels = context->PageToPixelsX(&wantedPixels);
-        extra = wantedPixels - (ExtentOf(device, s, 0, s.GetLength()).cx - overhang);
+        const int whole = running.empty() ? ExtentOf(device, s, 0, s.GetLength()).cx : running.back();
+        extra = wantedPixels - (whole - overhang);
       } else if (anisotropicMetafile) {
         extra = -1.0;
       }
@@ -193,7 +219,10 @@ int CTextBlock::Draw(int useRunColours, COLORREF colour) {
         for (int p = 0; p < s.GetLength();) {
           const int bytes = std::max(1, CharBytes(codePage, s, p, s.GetLength()));
           const CString character = s.Mid(p, bytes);
-          double pixels = ExtentOf(device, character, 0, character.GetLength()).cx - overhang;
+          double pixels = (running.empty() ? ExtentOf(device, character, 0, character.GetLength()).cx
+                                           : running[static_cast<std::size_t>(p)] -
+                                                 (p > 0 ? running[static_cast<std::size_t>(p - 1)] : 0)) -
+                          overhang;
           const double w = context->DeviceToPageX(&pixels);
           const POINT at = toDevice(x, y - piece->ascent);
           device->TextOut(at.x, at.y, character);

@@ -117,6 +117,50 @@ TEST(TextDrawPieces, ZoomedViewsStretchEachCharacterToTheLaidOutWidth) {
   EXPECT_EQ(Texts(TextCalls(scene.Calls())), (std::vector<std::string>{"\x93\xFA", "\x96\x7B", "\x8C\xEA"}));
 }
 
+// Measures as its base does, but is not the plain device, so nothing is
+// measured at once for it.
+class EachAloneDevice : public CGdiOutputDevice {
+ public:
+  using CGdiOutputDevice::CGdiOutputDevice;
+};
+
+// Each character of zoomed text goes where measuring it alone puts it, for
+// zooms that shrink and grow, spacing between characters, and text that is
+// not ASCII (measured alone as before).
+TEST(TextDrawPieces, ZoomedCharactersGoWhereMeasuringEachAlonePutsThem) {
+  struct Case {
+    double zoom;
+    const char* text;
+    int characterExtra;
+  };
+  const Case cases[] = {{1.3, "Wavy fill, ij mm", 0},  {0.37, "Wavy fill, ij mm", 0}, {2.6, "a-b cd", 0},
+                        {0.7, "Wavy fill, ij mm", 2}, {1.5, "caf\xE9 na\xEFve", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.zoom));
+    std::vector<std::string> drawn[2];
+    for (int afresh = 0; afresh < 2; ++afresh) {
+      Scene scene;
+      scene.SetText(c.text);
+      scene.block->TextWidth.SetDouble(500.0);
+      scene.page.context.SetZoom(c.zoom);
+      scene.page.context.UpdateScale();
+      scene.dc.SetTextCharacterExtra(c.characterExtra);
+      if (afresh == 1) {
+        // The page draws through the device it holds: swap in the one that
+        // measures every character alone.
+        scene.page.context.SetOutputDevice(std::make_unique<EachAloneDevice>(&scene.dc));
+      }
+      scene.Calls();
+      ASSERT_EQ(scene.block->Draw(1, 0), 1);
+      for (const std::string& call : scene.Calls()) {
+        if (call.rfind("ExtTextOut(", 0) == 0) drawn[afresh].push_back(call);
+      }
+    }
+    EXPECT_EQ(drawn[0], drawn[1]);
+    EXPECT_GT(drawn[0].size(), 5u);
+  }
+}
+
 TEST(TextDrawPieces, MetafilesMergePiecesAndPrintersBreakAsTheScreen) {
   Scene scene;
   scene.SetText("aaa bbb ccc ddd");
