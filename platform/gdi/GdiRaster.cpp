@@ -139,8 +139,9 @@ struct Mask {
 // Steps a one-pixel line from (x0, y0) towards (x1, y1), leaving out the end
 // point as GDI does, only over the part inside the mask; dashes continue
 // from *phase.
-void CosmeticSegment(const QRect& box, std::vector<QPoint>& out, int x0, int y0, int x1, int y1,
-                     const std::vector<int>& dashes, int period, long long* phase) {
+template <class Plot>
+void StepCosmeticSegment(const QRect& box, Plot&& plot, int x0, int y0, int x1, int y1, const std::vector<int>& dashes,
+                     int period, long long* phase) {
   const long long dx = static_cast<long long>(x1) - x0;
   const long long dy = static_cast<long long>(y1) - y0;
   const long long steps = std::max(std::llabs(dx), std::llabs(dy));
@@ -179,10 +180,16 @@ void CosmeticSegment(const QRect& box, std::vector<QPoint>& out, int x0, int y0,
     const long long x = xMajor ? major : x0 + minor;
     const long long y = xMajor ? y0 + minor : major;
     if (x >= box.left() && x <= box.right() && y >= box.top() && y <= box.bottom()) {
-      out.emplace_back(static_cast<int>(x), static_cast<int>(y));
+      plot(static_cast<int>(x), static_cast<int>(y));
     }
   }
   *phase += steps;
+}
+
+void CosmeticSegment(const QRect& box, std::vector<QPoint>& out, int x0, int y0, int x1, int y1,
+                     const std::vector<int>& dashes, int period, long long* phase) {
+  StepCosmeticSegment(
+      box, [&out](int x, int y) { out.emplace_back(x, y); }, x0, y0, x1, y1, dashes, period, phase);
 }
 
 class RasterBackend : public GdiBackend {
@@ -219,7 +226,21 @@ class RasterBackend : public GdiBackend {
  private:
   bool Blend(const GdiBlt& blt, const GdiSurface& source, const RECT& dst, const CRegionData* clip);
   // The device rectangles a figure may touch: clip rectangles, or the
-  // whole surface, cut to box.
+  // whole surface, cut to box; each goes to visit in turn, which spares a
+  // list for every line and run of text.
+  template <class Visit>
+  void ForEachSpan(const QRect& box, const CRegionData* clip, Visit&& visit) const {
+    const QRect bounds = box & QRect(0, 0, m_surface->width, m_surface->height);
+    if (bounds.isEmpty()) return;
+    if (!clip) {
+      visit(bounds);
+      return;
+    }
+    for (const RECT& r : clip->Rects()) {
+      const QRect q = QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)) & bounds;
+      if (!q.isEmpty()) visit(q);
+    }
+  }
   std::vector<QRect> Spans(const QRect& box, const CRegionData* clip) const;
   void Apply(const Mask& mask, const GdiPaint& paint, const Mask* except, const CRegionData* clip);
   void RenderFill(Mask& mask, const GdiPathData& path, int fillMode);
@@ -229,6 +250,8 @@ class RasterBackend : public GdiBackend {
   void ApplyPixels(const std::vector<QPoint>& pixels, const GdiPaint& paint, const CRegionData* clip);
   bool StrokeLoneSegment(const GdiPathData& outline, const GdiStroke& pen, const GdiPaint& paint,
                          const CRegionData* clip);
+  bool StrokeCosmeticSegment(const GdiPathData& outline, const GdiStroke& pen, const GdiPaint& paint,
+                             const CRegionData* clip);
 
   std::shared_ptr<GdiSurface> m_surface;
   bool m_antialiased = false;
@@ -237,16 +260,7 @@ class RasterBackend : public GdiBackend {
 
 std::vector<QRect> RasterBackend::Spans(const QRect& box, const CRegionData* clip) const {
   std::vector<QRect> spans;
-  const QRect bounds = box & QRect(0, 0, m_surface->width, m_surface->height);
-  if (bounds.isEmpty()) return spans;
-  if (!clip) {
-    spans.push_back(bounds);
-    return spans;
-  }
-  for (const RECT& r : clip->Rects()) {
-    const QRect q = QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)) & bounds;
-    if (!q.isEmpty()) spans.push_back(q);
-  }
+  ForEachSpan(box, clip, [&spans](const QRect& span) { spans.push_back(span); });
   return spans;
 }
 
@@ -264,11 +278,13 @@ int NextCovered(const uchar* cover, int x, int end) {
 }
 
 // Paint p over d by a coverage of a / 255, channel by channel.
-std::uint32_t BlendPixel(std::uint32_t p, std::uint32_t d, int a) {
-  auto mix = [a](std::uint32_t s, std::uint32_t t, int shift) {
-    const int sv = (s >> shift) & 0xFF;
-    const int tv = (t >> shift) & 0xFF;
-    return static_cast<std::uint32_t>((sv * a + tv * (255 - a) + 127) / 255) << shift;
+// Unsigned throughout: every term is positive, and a division by 255 of an
+// unsigned value is a multiply and a shift.
+std::uint32_t BlendPixel(std::uint32_t p, std::uint32_t d, unsigned a) {
+  auto mix = [a](std::uint32_t s, std::uint32_t t, unsigned shift) {
+    const std::uint32_t sv = (s >> shift) & 0xFF;
+    const std::uint32_t tv = (t >> shift) & 0xFF;
+    return ((sv * a + tv * (255 - a) + 127) / 255) << shift;
   };
   return mix(p, d, 16) | mix(p, d, 8) | mix(p, d, 0);
 }
@@ -281,7 +297,7 @@ void RasterBackend::Apply(const Mask& mask, const GdiPaint& paint, const Mask* e
   const bool copySolid =
       except == nullptr && paint.kind == GdiPaint::Kind::Solid && paint.rop2 == R2_COPYPEN && !m_surface->monochrome;
   const std::uint32_t solid = ToPixel(paint.color);
-  for (const QRect& span : Spans(mask.box, clip)) {
+  ForEachSpan(mask.box, clip, [&](const QRect& span) {
     for (int y = span.top(); y <= span.bottom(); ++y) {
       std::uint32_t* row = m_surface->Row(y);
       const uchar* cover = mask.Row(y) - mask.box.left();
@@ -310,7 +326,7 @@ void RasterBackend::Apply(const Mask& mask, const GdiPaint& paint, const Mask* e
         row[x] = r;
       }
     }
-  }
+  });
 }
 
 void RasterBackend::RenderFill(Mask& mask, const GdiPathData& path, int fillMode) {
@@ -543,7 +559,7 @@ bool RasterBackend::StrokeLoneSegment(const GdiPathData& outline, const GdiStrok
   const bool copySolid =
       paint.kind == GdiPaint::Kind::Solid && paint.rop2 == R2_COPYPEN && !m_surface->monochrome;
   const std::uint32_t solidPixel = ToPixel(paint.color);
-  for (const QRect& span : Spans(reach, clip)) {
+  ForEachSpan(reach, clip, [&](const QRect& span) {
     for (int y = span.top(); y <= span.bottom(); ++y) {
       const double row = y - kHair;
       double lo = -1e300;
@@ -581,7 +597,50 @@ bool RasterBackend::StrokeLoneSegment(const GdiPathData& outline, const GdiStrok
         line[x] = result;
       }
     }
+  });
+  return true;
+}
+
+// One solid one-pixel line, as each LineTo makes, straight onto the surface:
+// the pixels the general outline code would list and then paint one by one,
+// stepped over only the part of the surface (and of a one-rectangle clip)
+// the line may reach.
+bool RasterBackend::StrokeCosmeticSegment(const GdiPathData& outline, const GdiStroke& pen, const GdiPaint& paint,
+                                          const CRegionData* clip) {
+  if (!pen.cosmetic || m_antialiased || !pen.dashes.empty() || !IsLoneSegment(outline) ||
+      !IsSmall(outline.points[0]) || !IsSmall(outline.points[1])) {
+    return false;
   }
+  QRect box = PathBox(outline, pen.width + 2) & QRect(0, 0, m_surface->width, m_surface->height);
+  const CRegionData* pointClip = clip;
+  if (clip && clip->Rects().size() <= 1) {
+    if (clip->Rects().empty()) return true;
+    const RECT& r = clip->Rects().front();
+    box &= QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+    pointClip = nullptr;
+  }
+  if (box.isEmpty()) return true;
+  const bool copySolid =
+      paint.kind == GdiPaint::Kind::Solid && paint.rop2 == R2_COPYPEN && !m_surface->monochrome;
+  const std::uint32_t solidPixel = ToPixel(paint.color);
+  GdiSurface& surface = *m_surface;
+  // A single line passes no pixel twice, so each is painted as it is reached.
+  auto plot = [&](int x, int y) {
+    if (pointClip && !pointClip->PtInRegion(x, y)) return;
+    std::uint32_t& d = surface.Row(y)[x];
+    if (copySolid) {
+      d = solidPixel;
+      return;
+    }
+    std::uint32_t color;
+    if (!PaintPixel(paint, x, y, &color)) return;
+    std::uint32_t r = Rop2(paint.rop2, color, d & 0xFFFFFF);
+    if (surface.monochrome) r = r ? 0xFFFFFF : 0;
+    d = r;
+  };
+  long long phase = 0;
+  StepCosmeticSegment(box, plot, Round(outline.points[0].x), Round(outline.points[0].y), Round(outline.points[1].x),
+                      Round(outline.points[1].y), {}, 0, &phase);
   return true;
 }
 
@@ -589,7 +648,10 @@ void RasterBackend::Shape(const GdiPathData& fill, int fillMode, const GdiPaint*
                           const GdiStroke* pen, const GdiPaint* penPaint, const CRegionData* clip) {
   const QRect surfaceBox(0, 0, m_surface->width, m_surface->height);
   const bool filled = brush && !fill.Empty();
-  if (!filled && pen && penPaint && penPaint->rop2 != R2_NOP && StrokeLoneSegment(outline, *pen, *penPaint, clip)) return;
+  if (!filled && pen && penPaint && penPaint->rop2 != R2_NOP &&
+      (StrokeLoneSegment(outline, *pen, *penPaint, clip) || StrokeCosmeticSegment(outline, *pen, *penPaint, clip))) {
+    return;
+  }
   std::optional<Mask> strokeMask;
   std::vector<QPoint>& strokePixels = m_pixels;
   strokePixels.clear();
@@ -750,12 +812,12 @@ bool RasterBackend::Blt(const GdiBlt& blt, const CRegionData* clip) {
         blt.src.right - blt.src.left == dw && blt.src.bottom - blt.src.top == dh) {
       const QRect readable = QRect(0, 0, source->width, source->height).translated(blt.dst.left - blt.src.left,
                                                                                      blt.dst.top - blt.src.top);
-      for (const QRect& span : Spans(box & readable, clip)) {
+      ForEachSpan(box & readable, clip, [&](const QRect& span) {
         for (int y = span.top(); y <= span.bottom(); ++y) {
           const std::uint32_t* in = source->Row(y - blt.dst.top + blt.src.top) + (span.left() - blt.dst.left + blt.src.left);
           std::copy_n(in, span.width(), m_surface->Row(y) + span.left());
         }
-      }
+      });
       return true;
     }
     const bool sourceOnly = blt.rop == SRCAND || blt.rop == SRCPAINT || blt.rop == SRCINVERT;
@@ -766,7 +828,7 @@ bool RasterBackend::Blt(const GdiBlt& blt, const CRegionData* clip) {
       const std::uint32_t sourceBack = ToPixel(blt.sourceBkColor);
       const QRect readable = QRect(0, 0, source->width, source->height).translated(blt.dst.left - blt.src.left,
                                                                                      blt.dst.top - blt.src.top);
-      for (const QRect& span : Spans(box & readable, clip)) {
+      ForEachSpan(box & readable, clip, [&](const QRect& span) {
         for (int y = span.top(); y <= span.bottom(); ++y) {
           const std::uint32_t* in = source->Row(y - blt.dst.top + blt.src.top) + (span.left() - blt.dst.left + blt.src.left);
           std::uint32_t* out = m_surface->Row(y) + span.left();
@@ -783,22 +845,22 @@ bool RasterBackend::Blt(const GdiBlt& blt, const CRegionData* clip) {
             out[i] = r;
           }
         }
-      }
+      });
       return true;
     }
     if (blt.rop == PATCOPY && blt.pattern && blt.pattern->kind == GdiPaint::Kind::Solid) {
       std::uint32_t p = ToPixel(blt.pattern->color);
       if (m_surface->monochrome) p = p ? 0xFFFFFF : 0;
-      for (const QRect& span : Spans(box, clip)) {
+      ForEachSpan(box, clip, [&](const QRect& span) {
         for (int y = span.top(); y <= span.bottom(); ++y) std::fill_n(m_surface->Row(y) + span.left(), span.width(), p);
-      }
+      });
       return true;
     }
   }
   const std::uint32_t textPixel = ToPixel(blt.textColor);
   const std::uint32_t bkPixel = ToPixel(blt.bkColor);
   const std::uint32_t sourceBk = ToPixel(blt.sourceBkColor);
-  for (const QRect& span : Spans(box, clip)) {
+  ForEachSpan(box, clip, [&](const QRect& span) {
     for (int y = span.top(); y <= span.bottom(); ++y) {
       std::uint32_t* row = m_surface->Row(y);
       for (int x = span.left(); x <= span.right(); ++x) {
@@ -836,7 +898,7 @@ bool RasterBackend::Blt(const GdiBlt& blt, const CRegionData* clip) {
         row[x] = r;
       }
     }
-  }
+  });
   return true;
 }
 
@@ -848,7 +910,7 @@ bool RasterBackend::Blend(const GdiBlt& blt, const GdiSurface& source, const REC
   const int sw = blt.src.right - blt.src.left, sh = blt.src.bottom - blt.src.top;
   if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return false;
   const std::uint32_t constant = *blt.constantAlpha;
-  for (const QRect& span : Spans(QRect(dst.left, dst.top, dw, dh), clip)) {
+  ForEachSpan(QRect(dst.left, dst.top, dw, dh), clip, [&](const QRect& span) {
     for (int y = span.top(); y <= span.bottom(); ++y) {
       const int sy = blt.src.top + static_cast<int>(static_cast<long long>(y - dst.top) * sh / dh);
       if (sy < 0 || sy >= source.height) continue;
@@ -868,7 +930,7 @@ bool RasterBackend::Blend(const GdiBlt& blt, const GdiSurface& source, const REC
         row[x] = m_surface->monochrome ? (r ? 0xFFFFFF : 0) : r;
       }
     }
-  }
+  });
   return true;
 }
 
