@@ -202,10 +202,32 @@ std::shared_ptr<GdiObject> Find(HGDIOBJ handle, DWORD type) {
 }
 
 std::shared_ptr<GdiDc> FindDc(HDC handle) {
+  // Drawing asks for one DC call after call, and the table's lock and
+  // search cost more than many a call's own work: each thread keeps the
+  // last DC it found (never destroyed, as the DCs may outlive the thread's
+  // own data). A handle names one DC for good (slots renew their
+  // generation), and a DC taken out of the table says so, so the kept one
+  // is the answer while it is still in the table.
+  struct Last {
+    HDC handle = nullptr;
+    std::weak_ptr<GdiDc> dc;
+  };
+  thread_local Last& last = *new Last;
+  if (handle != nullptr && handle == last.handle) {
+    if (std::shared_ptr<GdiDc> dc = last.dc.lock(); dc && !dc->Removed()) return dc;
+  }
   Table& table = TheTable();
-  std::lock_guard lock(table.mutex);
-  Slot* slot = Lookup(table, handle);
-  return slot ? slot->dc : nullptr;
+  std::shared_ptr<GdiDc> found;
+  {
+    std::lock_guard lock(table.mutex);
+    Slot* slot = Lookup(table, handle);
+    if (slot) found = slot->dc;
+  }
+  if (found) {
+    last.handle = handle;
+    last.dc = found;
+  }
+  return found;
 }
 
 bool Remove(HGDIOBJ handle) {
@@ -219,6 +241,7 @@ bool Remove(HGDIOBJ handle) {
     if (slot->object && slot->object->stock) return true;
     object = std::move(slot->object);
     dc = std::move(slot->dc);
+    if (dc) dc->MarkRemoved();
     slot->type = 0;
     ++slot->generation;
     if (slot->generation == 0) slot->generation = 1;

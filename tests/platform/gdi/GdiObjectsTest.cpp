@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiDc.h"
+#include "platform/gdi/GdiObjects.h"
 
 TEST(GdiHandles, DeletedHandleIsRefusedEvenAfterItsSlotIsReused) {
   HPEN first = CreatePen(PS_SOLID, 1, RGB(1, 2, 3));
@@ -20,6 +22,33 @@ TEST(GdiHandles, DeletedHandleIsRefusedEvenAfterItsSlotIsReused) {
   EXPECT_EQ(SelectObject(dc, first), nullptr);
   DeleteDC(dc);
   DeleteObject(second);
+}
+
+// The last DC found is kept for the next call; a deleted DC's handle must
+// stop naming it even while something still holds the DC, and a DC that
+// takes its slot must not answer to it.
+TEST(GdiHandles, DeletedDcHandleIsRefusedRightAfterItWasUsed) {
+  // A wrapper that neither owns nor deletes the handle.
+  auto pixel = [](HDC dc, int x, int y) {
+    CDC view;
+    view.m_hDC = view.m_hAttribDC = dc;
+    const COLORREF colour = view.GetPixel(x, y);
+    view.m_hDC = view.m_hAttribDC = nullptr;
+    return colour;
+  };
+  HDC first = CreateRasterDC(4, 4, RGB(10, 20, 30));
+  ASSERT_EQ(pixel(first, 1, 1), RGB(10, 20, 30));
+  const std::shared_ptr<GdiDc> held = gdi::FindDc(first);
+  ASSERT_NE(held, nullptr);
+  ASSERT_TRUE(DeleteDC(first));
+  EXPECT_EQ(gdi::FindDc(first), nullptr);
+  EXPECT_EQ(pixel(first, 1, 1), CLR_INVALID);
+
+  HDC second = CreateRasterDC(4, 4, RGB(40, 50, 60));  // likely takes the freed slot
+  EXPECT_EQ(pixel(second, 1, 1), RGB(40, 50, 60));
+  EXPECT_EQ(pixel(first, 1, 1), CLR_INVALID);
+  EXPECT_EQ(pixel(second, 2, 2), RGB(40, 50, 60));
+  DeleteDC(second);
 }
 
 TEST(GdiHandles, GarbageAndMistypedHandlesFailCleanly) {
