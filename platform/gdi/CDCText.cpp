@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/gdi/CDCInternal.h"
@@ -156,9 +158,10 @@ struct LevelRun {
 constexpr long long kMostKeptRunPixels = 64 * 1024;
 constexpr std::size_t kMostKeptRuns = 4096;
 
-std::string LevelRunKey(const CRealizedFont& font, std::string_view bytes, const int* deviceDx,
-                        const std::vector<int>& advances, int extra, bool antialiased) {
-  std::string key;
+// Writes the key into key, whose room is kept from call to call.
+void LevelRunKey(std::string& key, const CRealizedFont& font, std::string_view bytes, const int* deviceDx,
+                 const std::vector<int>& advances, int extra, bool antialiased) {
+  key.clear();
   const CRealizedFontData* data = &font.Data();
   key.append(reinterpret_cast<const char*>(&data), sizeof data);
   key.push_back(antialiased ? 'a' : 'm');
@@ -170,8 +173,14 @@ std::string LevelRunKey(const CRealizedFont& font, std::string_view bytes, const
   }
   key.push_back('|');
   key.append(bytes);
-  return key;
 }
+
+// Looks the kept runs up by a key in the kept buffer, without a string of
+// its own.
+struct KeyHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
+};
 
 // The kept coverage of a level run drawn at an origin of (0, 0) inside the
 // box (relative to that origin), made on first use; null when the box is
@@ -180,9 +189,10 @@ const LevelRun* KeptLevelRun(const CRealizedFont& font, std::string_view bytes, 
                              const std::vector<int>& advances, int extra, bool antialiased, const QRect& box) {
   if (box.isEmpty() || static_cast<long long>(box.width()) * box.height() > kMostKeptRunPixels) return nullptr;
   // Never destroyed, as the realized fonts they hold.
-  thread_local auto& kept = *new std::unordered_map<std::string, LevelRun>;
-  std::string key = LevelRunKey(font, bytes, deviceDx, advances, extra, antialiased);
-  if (auto it = kept.find(key); it != kept.end()) return &it->second;
+  thread_local auto& kept = *new std::unordered_map<std::string, LevelRun, KeyHash, std::equal_to<>>;
+  thread_local std::string& key = *new std::string;
+  LevelRunKey(key, font, bytes, deviceDx, advances, extra, antialiased);
+  if (auto it = kept.find(std::string_view(key)); it != kept.end()) return &it->second;
   if (kept.size() >= kMostKeptRuns) kept.clear();
   LevelRun run{font, QRect(), {}};
   {
@@ -203,7 +213,7 @@ const LevelRun* KeptLevelRun(const CRealizedFont& font, std::string_view bytes, 
       }
     }
   }
-  return &kept.emplace(std::move(key), std::move(run)).first->second;
+  return &kept.emplace(key, std::move(run)).first->second;
 }
 
 }  // namespace
@@ -273,7 +283,10 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, const RECT* rect, LPCTSTR text,
   const double deviceX = turned ? world.X(originX, originY) : originX;
   const double deviceY = turned ? world.Y(originX, originY) : originY;
 
-  std::optional<CRegionData> clip = d->s.clip;
+  // The DC's own clip is used where it is; only a clipping rectangle makes
+  // a region of its own.
+  const CRegionData* clip = d->Clip();
+  std::optional<CRegionData> clippedToRect;
   if (rect) {
     const RECT r = DeviceRect(*d, *rect);
     const GdiPathData turnedRect = turned ? TurnedBox(*d, r.left, r.top, r.right, r.bottom) : GdiPathData();
@@ -287,10 +300,12 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, const RECT* rect, LPCTSTR text,
     if (options & ETO_CLIPPED) {
       CRegionData box = turned ? TurnedRegion(turnedRect) : CRegionData::FromRect(r);
       if (clip) {
-        clip->Combine(*clip, box, RGN_AND);
+        clippedToRect = *clip;
+        clippedToRect->Combine(*clippedToRect, box, RGN_AND);
       } else {
-        clip = box;
+        clippedToRect = std::move(box);
       }
+      clip = &*clippedToRect;
     }
   }
   if (!cdc::Recording(*d) && count > 0) {
@@ -300,13 +315,13 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, const RECT* rect, LPCTSTR text,
                       static_cast<LONG>(std::lround(originY)) + descent};
       if (turned) {
         FillTurned(*d, TurnedBox(*d, cell.left, cell.top, cell.right, cell.bottom), d->s.bkColor,
-                   clip ? &*clip : nullptr);
+                   clip);
       } else {
-        FillDevice(*d, cell, d->s.bkColor, clip ? &*clip : nullptr);
+        FillDevice(*d, cell, d->s.bkColor, clip);
       }
     }
     const bool drawn = d->Backend().Glyphs(font, deviceX, deviceY, bytes, dx ? advances.data() : nullptr, extra,
-                                           d->Resolve(d->s.textColor), clip ? &*clip : nullptr, turn);
+                                           d->Resolve(d->s.textColor), clip, turn);
     const bool antialiased = d->Backend().Antialiased();
     const LevelRun* kept = nullptr;
     if (!drawn && !turned && angle == 0 && originX == std::floor(originX) && originY == std::floor(originY) &&
@@ -319,7 +334,7 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, const RECT* rect, LPCTSTR text,
     if (kept != nullptr && !kept->ink.isEmpty()) {
       d->Backend().Coverage(kept->alpha.data(), kept->ink.width(), kept->ink.width(), kept->ink.height(),
                             static_cast<int>(originX) + kept->ink.left(), static_cast<int>(originY) + kept->ink.top(),
-                            d->Resolve(d->s.textColor), clip ? &*clip : nullptr);
+                            d->Resolve(d->s.textColor), clip);
     }
     // Otherwise glyphs are drawn as coverage over a box that holds the turned cell.
     const double stretch =
@@ -362,7 +377,7 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, const RECT* rect, LPCTSTR text,
       if (!ink.isEmpty()) {
         d->Backend().Coverage(mask.Row(ink.top()) + ink.left(), mask.Stride(), ink.width(),
                               ink.height(), boxLeft + ink.left(), boxTop + ink.top(),
-                              d->Resolve(d->s.textColor), clip ? &*clip : nullptr);
+                              d->Resolve(d->s.textColor), clip);
       }
     }
   }

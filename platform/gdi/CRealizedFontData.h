@@ -49,6 +49,17 @@ class CRealizedFontData {
     int bytes;
   };
   std::vector<Char> Split(std::string_view text) const;
+  // Calls visit(ch, bytes, deviceAdvance) for each character of text, as
+  // Split and DeviceAdvanceForChar would give them; single-byte text is
+  // read from the tables made with the realization, with no list.
+  template <class Visit>
+  void EachChar(std::string_view text, Visit&& visit) const {
+    if (!doubleByte) {
+      for (char c : text) visit(m_byteChar[static_cast<BYTE>(c)], 1, m_byteAdvance[static_cast<BYTE>(c)]);
+      return;
+    }
+    for (const Char& c : Split(text)) visit(c.ch, c.bytes, DeviceAdvanceForChar(c.ch));
+  }
   quint32 GlyphFor(char32_t ch) const;
   int DeviceAdvance(quint32 glyph) const;
   int DeviceAdvanceForChar(char32_t ch) const;
@@ -56,10 +67,15 @@ class CRealizedFontData {
   // new toolkit font engine with an empty glyph cache, so sizing it for
   // every run of text would render each glyph afresh each time.
   QRawFont SizedFont(double pixelSize) const;
+  // The text metrics, worked out once: text output asks for them with
+  // every run, and they follow from the realization alone.
+  const TEXTMETRIC& TextMetrics() const;
 
  private:
   mutable std::mutex m_sizedLock;
   mutable std::optional<QRawFont> m_sized;
+  mutable std::once_flag m_metricsOnce;
+  mutable TEXTMETRIC m_metrics{};
   std::array<int, 256> m_byteAdvance{};
   std::array<char32_t, 256> m_byteChar{};
 };

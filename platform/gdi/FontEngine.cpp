@@ -333,11 +333,7 @@ BYTE FamilyOf(const FontFaceMetrics& m, const CString& family) {
   return FF_SWISS;
 }
 
-}  // namespace
-
-void CRealizedFont::GetTextMetrics(TEXTMETRIC* tm) const {
-  if (!tm) return;
-  const CRealizedFontData& d = *m_data;
+void MeasureText(const CRealizedFontData& d, TEXTMETRIC* tm) {
   std::memset(tm, 0, sizeof(*tm));
   const FontFaceMetrics m = d.face ? d.face->Metrics() : FontFaceMetrics();
   tm->tmHeight = d.LogicalY(d.ascent + d.descent);
@@ -367,6 +363,17 @@ void CRealizedFont::GetTextMetrics(TEXTMETRIC* tm) const {
   tm->tmPitchAndFamily = static_cast<BYTE>((m.fixedPitch ? 0 : TMPF_FIXED_PITCH) | TMPF_VECTOR | TMPF_TRUETYPE |
                                            FamilyOf(m, d.realFamily));
   tm->tmCharSet = d.charset;
+}
+
+}  // namespace
+
+const TEXTMETRIC& CRealizedFontData::TextMetrics() const {
+  std::call_once(m_metricsOnce, [this] { MeasureText(*this, &m_metrics); });
+  return m_metrics;
+}
+
+void CRealizedFont::GetTextMetrics(TEXTMETRIC* tm) const {
+  if (tm) *tm = m_data->TextMetrics();
 }
 
 UINT CRealizedFont::GetOutlineTextMetrics(UINT size, OUTLINETEXTMETRIC* otm) const {
@@ -423,10 +430,10 @@ UINT CRealizedFont::GetOutlineTextMetrics(UINT size, OUTLINETEXTMETRIC* otm) con
 std::vector<int> CRealizedFont::GetDeviceAdvances(std::string_view text, int deviceCharExtra) const {
   std::vector<int> advances(text.size(), 0);
   size_t at = 0;
-  for (const CRealizedFontData::Char& c : m_data->Split(text)) {
-    advances[at] = m_data->DeviceAdvanceForChar(c.ch) + deviceCharExtra;
-    at += static_cast<size_t>(c.bytes);
-  }
+  m_data->EachChar(text, [&](char32_t, int bytes, int advance) {
+    advances[at] = advance + deviceCharExtra;
+    at += static_cast<size_t>(bytes);
+  });
   return advances;
 }
 
@@ -445,17 +452,17 @@ BOOL CRealizedFont::GetTextExtentExPoint(std::string_view text, int maxExtent, i
   bool fitting = true;
   size_t at = 0;
   int logical = 0;
-  for (const CRealizedFontData::Char& c : d.Split(text)) {
-    device += d.DeviceAdvanceForChar(c.ch);
+  d.EachChar(text, [&](char32_t, int bytes, int advance) {
+    device += advance;
     extra += charExtra;
     logical = static_cast<int>(std::clamp<long long>(d.LogicalX(static_cast<double>(device)) + extra, INT32_MIN, INT32_MAX));
-    if (fitting && logical <= maxExtent) fitted += c.bytes;
+    if (fitting && logical <= maxExtent) fitted += bytes;
     else fitting = false;
     if (dx) {
-      for (int i = 0; i < c.bytes; ++i) dx[at + static_cast<size_t>(i)] = logical;
+      for (int i = 0; i < bytes; ++i) dx[at + static_cast<size_t>(i)] = logical;
     }
-    at += static_cast<size_t>(c.bytes);
-  }
+    at += static_cast<size_t>(bytes);
+  });
   if (fit) *fit = fitted;
   if (size) {
     size->cx = logical;
