@@ -272,7 +272,9 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, const RECT* rect, LPCTSTR text,
     oy = -descent;
   }
   const double angle = EscapementDegrees(font) * kPi / 180;
-  const double c = std::cos(angle), s = std::sin(angle);
+  // Level text, the rule, needs no trigonometry: sin(±0) is that zero.
+  const double c = angle == 0 ? 1.0 : std::cos(angle);
+  const double s = angle == 0 ? angle : std::sin(angle);
   const double originX = ref.x + ox * c + oy * s;
   const double originY = ref.y - ox * s + oy * c;
   // Under a world transform the run is laid out as without one, then

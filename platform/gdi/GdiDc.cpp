@@ -5,13 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-double ClampDevice(double v) {
-  if (std::isnan(v)) return 0;
-  return std::clamp(v, -kDeviceLimit, kDeviceLimit);
-}
-
-int ClampDeviceInt(double v) { return static_cast<int>(std::floor(ClampDevice(v) + 0.5)); }
-
 int GdiBackend::DeviceCaps(int index) const {
   switch (index) {
     case DRIVERVERSION: return 0x4000;

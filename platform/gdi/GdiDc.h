@@ -2,7 +2,9 @@
 // modes, the coordinate mapping, clip region, path and saved states.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -111,5 +113,16 @@ class GdiDc {
 
 // Device coordinates never leave this range.
 constexpr double kDeviceLimit = 134217727.0;
-double ClampDevice(double v);
-int ClampDeviceInt(double v);
+// Inline, as every coordinate of every call passes through them.
+inline double ClampDevice(double v) {
+  if (std::isnan(v)) return 0;
+  return std::clamp(v, -kDeviceLimit, kDeviceLimit);
+}
+// The nearest whole device unit, halves rounding up. Within the device
+// range a truncation stepped down where it went up is the floor exactly,
+// without a call into the maths library.
+inline int ClampDeviceInt(double v) {
+  const double up = ClampDevice(v) + 0.5;
+  const int whole = static_cast<int>(up);
+  return whole > up ? whole - 1 : whole;
+}

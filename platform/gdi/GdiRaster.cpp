@@ -293,10 +293,27 @@ std::uint32_t BlendPixel(std::uint32_t p, std::uint32_t d, unsigned a) {
 
 void RasterBackend::Apply(const Mask& mask, const GdiPaint& paint, const Mask* except, const CRegionData* clip) {
   if (paint.rop2 == R2_NOP) return;
-  // Text and most fills put down one colour, blended where partly covered.
+  // Text and most fills put down one colour, blended where partly covered:
+  // each row goes from one run of covered pixels to the next.
   const bool copySolid =
       except == nullptr && paint.kind == GdiPaint::Kind::Solid && paint.rop2 == R2_COPYPEN && !m_surface->monochrome;
   const std::uint32_t solid = ToPixel(paint.color);
+  if (copySolid) {
+    ForEachSpan(mask.box, clip, [&](const QRect& span) {
+      const int end = span.right() + 1;
+      for (int y = span.top(); y <= span.bottom(); ++y) {
+        std::uint32_t* row = m_surface->Row(y);
+        const uchar* cover = mask.Row(y) - mask.box.left();
+        for (int x = NextCovered(cover, span.left(), end); x < end; x = NextCovered(cover, x, end)) {
+          for (; x < end && cover[x] != 0; ++x) {
+            const uchar a = cover[x];
+            row[x] = a == 255 ? solid : BlendPixel(solid, row[x], a);
+          }
+        }
+      }
+    });
+    return;
+  }
   ForEachSpan(mask.box, clip, [&](const QRect& span) {
     for (int y = span.top(); y <= span.bottom(); ++y) {
       std::uint32_t* row = m_surface->Row(y);
@@ -307,10 +324,6 @@ void RasterBackend::Apply(const Mask& mask, const GdiPaint& paint, const Mask* e
       const int end = span.right() + 1;
       for (int x = NextCovered(cover, span.left(), end); x < end; x = NextCovered(cover, x + 1, end)) {
         const uchar a = cover[x];
-        if (copySolid) {
-          row[x] = a == 255 ? solid : BlendPixel(solid, row[x], a);
-          continue;
-        }
         if (skip && x >= except->box.left() && x <= except->box.right() && skip[x] != 0) continue;
         std::uint32_t p;
         if (!PaintPixel(paint, x, y, &p)) continue;

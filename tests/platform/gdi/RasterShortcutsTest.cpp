@@ -3,11 +3,15 @@
 // paint exactly what the general code paints.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "GdiTestSupport.h"
+#include "platform/gdi/GdiDc.h"
 
 namespace {
 
@@ -340,4 +344,22 @@ TEST(RasterShortcuts, ScenesKeepThePixelsTheGeneralCodeDrew) {
     EXPECT_NE(surface.Hash(), before) << scene.name << " draws nothing";
     EXPECT_EQ(surface.Hash(), scene.hash) << scene.name << std::hex << " 0x" << surface.Hash();
   }
+}
+
+// Device coordinates round to the nearest whole unit, halves up, by a
+// truncation rather than the maths library's floor: the same numbers over
+// halves, near-halves, both signs and the ends of the device range.
+TEST(RasterShortcuts, DeviceRoundingIsTheFloorOfTheValuePlusAHalf) {
+  auto reference = [](double v) {
+    const double clamped = std::isnan(v) ? 0.0 : std::clamp(v, -kDeviceLimit, kDeviceLimit);
+    return static_cast<int>(std::floor(clamped + 0.5));
+  };
+  std::vector<double> values = {0.0, -0.0, 0.5, -0.5, 1.5, -1.5, -2.5, 2.5, 0.49999999999999994,
+                                -0.49999999999999994, std::nextafter(2.5, 0.0), std::nextafter(-2.5, 0.0),
+                                std::nextafter(-2.5, -3.0), 1e-300, -1e-300, kDeviceLimit - 0.5, kDeviceLimit,
+                                -kDeviceLimit, -kDeviceLimit + 0.5, 1e20, -1e20,
+                                std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                                std::numeric_limits<double>::quiet_NaN()};
+  for (int k = -4000; k <= 4000; ++k) values.push_back(k / 8.0 + (k % 3) * 1e-9);
+  for (double v : values) EXPECT_EQ(ClampDeviceInt(v), reference(v)) << v;
 }
