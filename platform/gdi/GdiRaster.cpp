@@ -277,17 +277,6 @@ int NextCovered(const uchar* cover, int x, int end) {
   return x;
 }
 
-// Paint p over d by a coverage of a / 255, channel by channel.
-// Unsigned throughout: every term is positive, and a division by 255 of an
-// unsigned value is a multiply and a shift.
-std::uint32_t BlendPixel(std::uint32_t p, std::uint32_t d, unsigned a) {
-  auto mix = [a](std::uint32_t s, std::uint32_t t, unsigned shift) {
-    const std::uint32_t sv = (s >> shift) & 0xFF;
-    const std::uint32_t tv = (t >> shift) & 0xFF;
-    return ((sv * a + tv * (255 - a) + 127) / 255) << shift;
-  };
-  return mix(p, d, 16) | mix(p, d, 8) | mix(p, d, 0);
-}
 
 }  // namespace
 

@@ -48,6 +48,23 @@ constexpr bool RopUsesPattern(DWORD rop) {
   return ((t >> 4) & 0x0F) != (t & 0x0F);
 }
 
+// Paint p over d by a coverage of a / 255 (0..255), channel by channel:
+// each channel is (p * a + d * (255 - a) + 127) / 255, rounded down. The
+// three channels go side by side in 16-bit lanes of one 64-bit word, none
+// of which can carry into the next (a lane stays below 65280, where
+// (t + 1 + (t >> 8)) >> 8 is t / 255 exactly).
+inline std::uint32_t BlendPixel(std::uint32_t p, std::uint32_t d, unsigned a) {
+  auto spread = [](std::uint32_t c) {
+    return static_cast<std::uint64_t>(c & 0xFF) | (static_cast<std::uint64_t>((c >> 8) & 0xFF) << 16) |
+           (static_cast<std::uint64_t>((c >> 16) & 0xFF) << 32);
+  };
+  constexpr std::uint64_t kLow = 0x0000'00FF'00FF'00FFULL;
+  constexpr std::uint64_t kOnes = 0x0000'0001'0001'0001ULL;
+  const std::uint64_t t = spread(p) * a + spread(d) * (255 - a) + 127 * kOnes;
+  const std::uint64_t q = ((t + kOnes + ((t >> 8) & kLow)) >> 8) & kLow;
+  return static_cast<std::uint32_t>((q & 0xFF) | ((q >> 8) & 0xFF00) | ((q >> 16) & 0xFF0000));
+}
+
 // The colour a paint gives pixel (x, y), or false where a transparent
 // hatch leaves it alone.
 bool PaintPixel(const GdiPaint& paint, int x, int y, std::uint32_t* pixel);

@@ -12,6 +12,7 @@
 
 #include "GdiTestSupport.h"
 #include "platform/gdi/GdiDc.h"
+#include "platform/gdi/GdiRaster.h"
 
 namespace {
 
@@ -362,4 +363,26 @@ TEST(RasterShortcuts, DeviceRoundingIsTheFloorOfTheValuePlusAHalf) {
                                 std::numeric_limits<double>::quiet_NaN()};
   for (int k = -4000; k <= 4000; ++k) values.push_back(k / 8.0 + (k % 3) * 1e-9);
   for (double v : values) EXPECT_EQ(ClampDeviceInt(v), reference(v)) << v;
+}
+
+// Partly covered pixels blend all three channels in one word: the same
+// as blending each channel alone, for every coverage and every pair of
+// channel values (each channel of a pixel given a different pair).
+TEST(RasterShortcuts, BlendingInOneWordMatchesBlendingEachChannel) {
+  auto channel = [](unsigned p, unsigned d, unsigned a) { return (p * a + d * (255 - a) + 127) / 255; };
+  int wrong = 0;
+  for (unsigned a = 0; a <= 255; ++a) {
+    for (unsigned p = 0; p <= 255; ++p) {
+      for (unsigned d = 0; d <= 255; ++d) {
+        const unsigned p2 = 255 - d, d2 = p ^ 0x5A, p3 = (p + d) & 0xFF, d3 = 255 - p;
+        const std::uint32_t blended =
+            gdi::BlendPixel(p | (p2 << 8) | (p3 << 16) | 0xAB000000u, d | (d2 << 8) | (d3 << 16) | 0x12000000u, a);
+        const std::uint32_t expected = channel(p, d, a) | (channel(p2, d2, a) << 8) | (channel(p3, d3, a) << 16);
+        if (blended != expected && ++wrong <= 5) {
+          ADD_FAILURE() << "a " << a << " p " << p << " d " << d << ": " << blended << " not " << expected;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
 }
