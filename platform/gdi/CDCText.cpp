@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QTransform>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -182,18 +183,45 @@ struct KeyHash {
   std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
 };
 
-// The kept coverage of a level run drawn at an origin of (0, 0) inside the
-// box (relative to that origin), made on first use; null when the box is
-// too large to keep.
+// The kept coverage of a level run drawn at an origin of (0, 0), made on
+// first use; null when the face gives no ink box or the box is too large
+// to keep. The box follows from the font and the advances, which the key
+// holds, so a run found needs no box.
+//
+// Text set character by character looks up runs of one byte: those are
+// found first in a small table by byte, whose entries name every input of
+// the key and point into the kept runs, and which is emptied with them.
 const LevelRun* KeptLevelRun(const CRealizedFont& font, std::string_view bytes, const int* deviceDx,
-                             const std::vector<int>& advances, int extra, bool antialiased, const QRect& box) {
-  if (box.isEmpty() || static_cast<long long>(box.width()) * box.height() > kMostKeptRunPixels) return nullptr;
+                             const std::vector<int>& advances, int extra, bool antialiased) {
+  struct Recent {
+    const CRealizedFontData* data = nullptr;
+    int extra = 0;
+    bool antialiased = false;
+    const LevelRun* run = nullptr;
+  };
   // Never destroyed, as the realized fonts they hold.
   thread_local auto& kept = *new std::unordered_map<std::string, LevelRun, KeyHash, std::equal_to<>>;
+  thread_local auto& recent = *new std::array<Recent, 256>;
   thread_local std::string& key = *new std::string;
+  const bool oneByte = bytes.size() == 1 && deviceDx == nullptr;
+  Recent* slot = oneByte ? &recent[static_cast<BYTE>(bytes[0])] : nullptr;
+  if (slot && slot->run && slot->data == &font.Data() && slot->extra == extra && slot->antialiased == antialiased) {
+    return slot->run;
+  }
+  auto remember = [&](const LevelRun* run) {
+    if (slot) *slot = Recent{&font.Data(), extra, antialiased, run};
+    return run;
+  };
   LevelRunKey(key, font, bytes, deviceDx, advances, extra, antialiased);
-  if (auto it = kept.find(std::string_view(key)); it != kept.end()) return &it->second;
-  if (kept.size() >= kMostKeptRuns) kept.clear();
+  if (auto it = kept.find(std::string_view(key)); it != kept.end()) return remember(&it->second);
+  const std::optional<RECT> inkBox = LevelInkBox(font, 0, 0, advances);
+  if (!inkBox) return nullptr;
+  const QRect box(QPoint(inkBox->left, inkBox->top), QPoint(inkBox->right - 1, inkBox->bottom - 1));
+  if (box.isEmpty() || static_cast<long long>(box.width()) * box.height() > kMostKeptRunPixels) return nullptr;
+  if (kept.size() >= kMostKeptRuns) {
+    kept.clear();
+    recent.fill(Recent{});
+  }
   LevelRun run{font, QRect(), {}};
   {
     MaskArea mask(MaskArea::kText, box.width(), box.height());
@@ -213,7 +241,7 @@ const LevelRun* KeptLevelRun(const CRealizedFont& font, std::string_view bytes, 
       }
     }
   }
-  return &kept.emplace(key, std::move(run)).first->second;
+  return remember(&kept.emplace(key, std::move(run)).first->second);
 }
 
 }  // namespace
@@ -328,10 +356,7 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, const RECT* rect, LPCTSTR text,
     const LevelRun* kept = nullptr;
     if (!drawn && !turned && angle == 0 && originX == std::floor(originX) && originY == std::floor(originY) &&
         std::fabs(originX) < 1e9 && std::fabs(originY) < 1e9) {
-      if (const std::optional<RECT> ink = LevelInkBox(font, 0, 0, advances)) {
-        kept = KeptLevelRun(font, bytes, dx ? advances.data() : nullptr, advances, extra, antialiased,
-                            QRect(QPoint(ink->left, ink->top), QPoint(ink->right - 1, ink->bottom - 1)));
-      }
+      kept = KeptLevelRun(font, bytes, dx ? advances.data() : nullptr, advances, extra, antialiased);
     }
     if (kept != nullptr && !kept->ink.isEmpty()) {
       d->Backend().Coverage(kept->alpha.data(), kept->ink.width(), kept->ink.width(), kept->ink.height(),

@@ -386,3 +386,54 @@ TEST(RasterShortcuts, BlendingInOneWordMatchesBlendingEachChannel) {
   }
   EXPECT_EQ(wrong, 0);
 }
+
+// Characters drawn one by one come from kept coverage found by byte; a
+// change of font or of character, and the kept runs being let go when
+// there are too many, must each be seen. Each drawing matches
+// the same character drawn afresh (a translating world transform draws
+// without kept coverage).
+TEST(RasterShortcuts, KeptCharactersFollowFontAndCharacter) {
+  CFont serif, sans;
+  ASSERT_TRUE(serif.CreateFont(-19, 0, 0, 0, FW_NORMAL, FALSE, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Times New Roman"));
+  ASSERT_TRUE(sans.CreateFont(-19, 0, 0, 0, FW_BOLD, FALSE, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial"));
+  auto draw = [](CDC& dc, CFont& font, const char* text, bool afresh) {
+    CFont* old = dc.SelectObject(&font);
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(RGB(30, 30, 160));
+    const int length = static_cast<int>(std::string(text).size());
+    if (afresh) {
+      dc.SetGraphicsMode(GM_ADVANCED);
+      const XFORM shift{1, 0, 0, 1, 2, 1};
+      dc.SetWorldTransform(&shift);
+      dc.TextOut(3 - 2, 4 - 1, text, length);
+      dc.ModifyWorldTransform(nullptr, MWT_IDENTITY);
+      dc.SetGraphicsMode(GM_COMPATIBLE);
+    } else {
+      dc.TextOut(3, 4, text, length);
+    }
+    dc.SelectObject(old);
+  };
+  auto check = [&](CFont& font, const char* text, const char* what) {
+    Surface kept(false, 30, 30), afresh(false, 30, 30);
+    draw(kept.dc, font, text, false);
+    draw(afresh.dc, font, text, true);
+    EXPECT_EQ(kept.Pixels(), afresh.Pixels()) << what;
+  };
+  check(serif, "A", "first character");
+  check(sans, "A", "same character in another font");
+  check(serif, "g", "another character");
+  check(serif, "A", "the first again");
+  // More runs than are kept: they are let go, and with them what was
+  // found by byte.
+  {
+    Surface scratch(false, 30, 30);
+    CFont* old = scratch.dc.SelectObject(&serif);
+    for (int i = 0; i < 4200; ++i) {
+      const std::string run = std::to_string(i);
+      scratch.dc.TextOut(1, 1, run.c_str(), static_cast<int>(run.size()));
+    }
+    scratch.dc.SelectObject(old);
+  }
+  check(serif, "A", "after the kept runs were let go");
+  check(sans, "A", "the other font after the kept runs were let go");
+}
