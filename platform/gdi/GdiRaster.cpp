@@ -120,7 +120,7 @@ GdiPathData FlattenToPath(const GdiPathData& path) {
 
 namespace {
 
-int Round(double v) { return static_cast<int>(std::floor(v + 0.5)); }
+int Round(double v) { return FloorToInt(v + 0.5); }
 
 // A coverage mask over a device rectangle, one byte per pixel.
 struct Mask {
@@ -490,8 +490,8 @@ QRect PathBox(const GdiPathData& path, double margin) {
     y0 = std::min(y0, p.y);
     y1 = std::max(y1, p.y);
   }
-  return QRect(QPoint(static_cast<int>(std::floor(x0 - margin)), static_cast<int>(std::floor(y0 - margin))),
-               QPoint(static_cast<int>(std::ceil(x1 + margin)), static_cast<int>(std::ceil(y1 + margin))));
+  return QRect(QPoint(FloorToInt(x0 - margin), FloorToInt(y0 - margin)),
+               QPoint(CeilToInt(x1 + margin), CeilToInt(y1 + margin)));
 }
 
 namespace {
@@ -550,10 +550,8 @@ bool RasterBackend::StrokeLoneSegment(const GdiPathData& outline, const GdiStrok
   const double uy = (b.y - a.y) / length;
   const double from = cap == PS_ENDCAP_SQUARE ? -r : 0.0;
   const double to = cap == PS_ENDCAP_SQUARE ? length + r : length;
-  const QRect reach = QRect(QPoint(static_cast<int>(std::floor(std::min(a.x, b.x) - r - 1)),
-                                   static_cast<int>(std::floor(std::min(a.y, b.y) - r - 1))),
-                            QPoint(static_cast<int>(std::ceil(std::max(a.x, b.x) + r + 1)),
-                                   static_cast<int>(std::ceil(std::max(a.y, b.y) + r + 1))));
+  const QRect reach = QRect(QPoint(FloorToInt(std::min(a.x, b.x) - r - 1), FloorToInt(std::min(a.y, b.y) - r - 1)),
+                            QPoint(CeilToInt(std::max(a.x, b.x) + r + 1), CeilToInt(std::max(a.y, b.y) + r + 1)));
   constexpr double kHair = 1.0 / 128;
   // A centre as far from a round end as the pen's half width stays out, as
   // the curves that draw the ends elsewhere pass just inside it.
@@ -584,8 +582,8 @@ bool RasterBackend::StrokeLoneSegment(const GdiPathData& outline, const GdiStrok
         }
       }
       if (lo > hi) continue;
-      const int first = std::max(span.left(), static_cast<int>(std::ceil(lo + kHair)));
-      const int last = std::min(span.right(), static_cast<int>(std::floor(hi + kHair)));
+      const int first = std::max(span.left(), CeilToInt(lo + kHair));
+      const int last = std::min(span.right(), FloorToInt(hi + kHair));
       std::uint32_t* line = m_surface->Row(y);
       if (copySolid) {
         if (last >= first) std::fill_n(line + first, last - first + 1, solidPixel);

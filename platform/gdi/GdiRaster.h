@@ -2,6 +2,7 @@
 // forms, binary and ternary raster operations, path flattening.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -46,6 +47,22 @@ constexpr bool RopUsesSource(DWORD rop) {
 constexpr bool RopUsesPattern(DWORD rop) {
   const unsigned t = (rop >> 16) & 0xFF;
   return ((t >> 4) & 0x0F) != (t & 0x0F);
+}
+
+// static_cast<int>(std::floor(v)) and the same of std::ceil. Within int's
+// range a truncation stepped the way it fell short gives them without the
+// maths library, whose floor and ceil are calls on processors without
+// SSE4.1; every line and every row of a wide line goes through these.
+// Other values (NaN, the far out) take the library's way.
+inline int FloorToInt(double v) {
+  if (!(v > -2.0e9 && v < 2.0e9)) return static_cast<int>(std::floor(v));
+  const int t = static_cast<int>(v);
+  return t > v ? t - 1 : t;
+}
+inline int CeilToInt(double v) {
+  if (!(v > -2.0e9 && v < 2.0e9)) return static_cast<int>(std::ceil(v));
+  const int t = static_cast<int>(v);
+  return t < v ? t + 1 : t;
 }
 
 // Paint p over d by a coverage of a / 255 (0..255), channel by channel:

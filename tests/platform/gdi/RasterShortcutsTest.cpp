@@ -347,10 +347,11 @@ TEST(RasterShortcuts, ScenesKeepThePixelsTheGeneralCodeDrew) {
   }
 }
 
-// Device coordinates round to the nearest whole unit, halves up, by a
-// truncation rather than the maths library's floor: the same numbers over
-// halves, near-halves, both signs and the ends of the device range.
-TEST(RasterShortcuts, DeviceRoundingIsTheFloorOfTheValuePlusAHalf) {
+// Device coordinates round to the nearest whole unit, halves up, and the
+// raster code takes floors and ceilings, by truncations rather than the
+// maths library: the same numbers over halves, near-halves, both signs and
+// the ends of the device range.
+TEST(RasterShortcuts, WholeNumberRoundingMatchesTheMathsLibrary) {
   auto reference = [](double v) {
     const double clamped = std::isnan(v) ? 0.0 : std::clamp(v, -kDeviceLimit, kDeviceLimit);
     return static_cast<int>(std::floor(clamped + 0.5));
@@ -363,6 +364,14 @@ TEST(RasterShortcuts, DeviceRoundingIsTheFloorOfTheValuePlusAHalf) {
                                 std::numeric_limits<double>::quiet_NaN()};
   for (int k = -4000; k <= 4000; ++k) values.push_back(k / 8.0 + (k % 3) * 1e-9);
   for (double v : values) EXPECT_EQ(ClampDeviceInt(v), reference(v)) << v;
+  // The whole-number floor and ceil the raster code steps lines and rows by.
+  values.insert(values.end(), {1.9999999999999998e9, -1.9999999999999998e9, 2147483647.0, -2147483648.0,
+                               std::nextafter(-1.0, 0.0), std::nextafter(1.0, 2.0), 1e-12, -1e-12});
+  for (double v : values) {
+    if (std::isnan(v) || std::fabs(v) > 2147483647.0) continue;  // no int to compare
+    EXPECT_EQ(gdi::FloorToInt(v), static_cast<int>(std::floor(v))) << v;
+    EXPECT_EQ(gdi::CeilToInt(v), static_cast<int>(std::ceil(v))) << v;
+  }
 }
 
 // Partly covered pixels blend all three channels in one word: the same
