@@ -174,8 +174,11 @@ void StepCosmeticSegment(const QRect& box, Plot&& plot, int x0, int y0, int x1, 
       }
       if (!on) continue;
     }
+    // Level and upright lines, most of what is drawn, stay on their row or
+    // column (num is then steps, a half step) and need no division.
     const long long num = 2 * i * minorDelta + steps;
-    const long long minor = (num >= 0 ? num / (2 * steps) : -((-num + 2 * steps - 1) / (2 * steps)));
+    const long long minor =
+        minorDelta == 0 ? 0 : (num >= 0 ? num / (2 * steps) : -((-num + 2 * steps - 1) / (2 * steps)));
     const long long major = major0 + sign * i;
     const long long x = xMajor ? major : x0 + minor;
     const long long y = xMajor ? y0 + minor : major;
