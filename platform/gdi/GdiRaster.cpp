@@ -141,7 +141,7 @@ struct Mask {
 // from *phase.
 template <class Plot>
 void StepCosmeticSegment(const QRect& box, Plot&& plot, int x0, int y0, int x1, int y1, const std::vector<int>& dashes,
-                     int period, long long* phase) {
+                         int period, long long* phase) {
   const long long dx = static_cast<long long>(x1) - x0;
   const long long dy = static_cast<long long>(y1) - y0;
   const long long steps = std::max(std::llabs(dx), std::llabs(dy));
@@ -191,8 +191,7 @@ void StepCosmeticSegment(const QRect& box, Plot&& plot, int x0, int y0, int x1, 
 
 void CosmeticSegment(const QRect& box, std::vector<QPoint>& out, int x0, int y0, int x1, int y1,
                      const std::vector<int>& dashes, int period, long long* phase) {
-  StepCosmeticSegment(
-      box, [&out](int x, int y) { out.emplace_back(x, y); }, x0, y0, x1, y1, dashes, period, phase);
+  StepCosmeticSegment(box, [&out](int x, int y) { out.emplace_back(x, y); }, x0, y0, x1, y1, dashes, period, phase);
 }
 
 class RasterBackend : public GdiBackend {
@@ -279,7 +278,6 @@ int NextCovered(const uchar* cover, int x, int end) {
   while (x < end && cover[x] == 0) ++x;
   return x;
 }
-
 
 }  // namespace
 
