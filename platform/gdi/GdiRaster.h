@@ -70,7 +70,8 @@ inline int CeilToInt(double v) {
 // three channels go side by side in 16-bit lanes of one 64-bit word, none
 // of which can carry into the next (a lane stays below 65280, where
 // (t + 1 + (t >> 8)) >> 8 is t / 255 exactly).
-inline std::uint32_t BlendPixel(std::uint32_t p, std::uint32_t d, unsigned a) {
+// Inlined everywhere: text blends it for every partly covered pixel.
+[[gnu::always_inline]] inline std::uint32_t BlendPixel(std::uint32_t p, std::uint32_t d, unsigned a) {
   auto spread = [](std::uint32_t c) {
     return static_cast<std::uint64_t>(c & 0xFF) | (static_cast<std::uint64_t>((c >> 8) & 0xFF) << 16) |
            (static_cast<std::uint64_t>((c >> 16) & 0xFF) << 32);
