@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 int GdiBackend::DeviceCaps(int index) const {
   switch (index) {
@@ -274,7 +275,7 @@ std::optional<GdiStroke> GdiDc::PenStroke() const {
   } else if (!units.empty() && !stroke.cosmetic && !pen.IsGeometric()) {
     units.clear();  // wide cosmetic-style pens are drawn solid
   }
-  stroke.dashes = units;
+  stroke.dashes = std::move(units);
   return stroke;
 }
 
