@@ -10,6 +10,8 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPixmap>
+#include <QScreen>
 #include <QUrl>
 #include <QWheelEvent>
 #include <QWidget>
@@ -270,6 +272,26 @@ COLORREF UiTestDriver::Pixel(HWND window, int x, int y) {
   ui::WndRecord* r = ui::Find(window);
   if (!r || !r->surface || x < 0 || y < 0 || x >= r->surface->width || y >= r->surface->height) return CLR_INVALID;
   return gdi::ToColorRef(r->surface->Row(y)[x]);
+}
+
+std::vector<COLORREF> UiTestDriver::ShownPixels(HWND window) {
+  Pump();
+  ui::WndRecord* r = ui::Find(window);
+  if (!r || !r->widget || !r->widget->isVisible()) return {};
+  QWidget* top = r->widget->window();
+  const QPoint origin = r->widget->mapTo(top, QPoint(r->client.left, r->client.top));
+  QScreen* screen = top->screen();
+  if (screen == nullptr) return {};
+  const QImage image = screen->grabWindow(top->winId(), origin.x(), origin.y(), r->ClientWidth(), r->ClientHeight())
+                           .toImage()
+                           .convertToFormat(QImage::Format_RGB32);
+  std::vector<COLORREF> pixels;
+  pixels.reserve(static_cast<size_t>(image.width()) * static_cast<size_t>(image.height()));
+  for (int y = 0; y < image.height(); ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) pixels.push_back(RGB(qRed(row[x]), qGreen(row[x]), qBlue(row[x])));
+  }
+  return pixels;
 }
 
 void UiTestDriver::AnswerNext(Prompt prompt, Answer answer) { Answers()[prompt].push_back(std::move(answer)); }

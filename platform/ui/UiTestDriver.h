@@ -56,6 +56,10 @@ class UiTestDriver {
   // A pixel of the window's surface as painted (after pending paints);
   // CLR_INVALID outside it.
   COLORREF Pixel(HWND window, int x, int y);
+  // The window's client area as the screen shows it, row by row: what the
+  // toolkit put together there from this window and the windows over and
+  // under it (after pending paints). Empty when the window is not shown.
+  std::vector<COLORREF> ShownPixels(HWND window);
 
   // Answers for what would wait for the user. The controls and dialogs
   // layer consults them through NextScriptedAnswer.
