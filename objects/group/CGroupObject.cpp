@@ -359,8 +359,21 @@ CMapObject* CGroupObject::FindSymbolAt(const CDoublePoint& page) {
 // ---- Drawing ----
 
 BOOL CGroupObject::IsVisibleInView() {
+  // The bounds test first: on a large page nearly every group lies apart
+  // from a small repaint, and it reads only the fields beside the extent.
+  if (LiesApartFromRepaint()) return FALSE;
   if (IsHidden(1) != 0) return FALSE;
   return DrawVisible();
+}
+
+bool CGroupObject::LiesApartFromRepaint() {
+  // Every member draws only where its extent meets the repainted area, so
+  // a group whose members' union lies apart from it has nothing to draw.
+  if (m_pPageContext == nullptr) return false;
+  const CDoubleRect& dirty = m_pPageContext->m_DirtyRect;
+  const CDoubleRect* extent = KnownMembersExtent();
+  return extent != nullptr && (extent->IsNull() || extent->left > dirty.right || dirty.left > extent->right ||
+                               extent->top > dirty.bottom || dirty.top > extent->bottom);
 }
 
 const CDoubleRect* CGroupObject::KnownMembersExtent() {
@@ -395,17 +408,9 @@ const CDoubleRect* CGroupObject::KnownMembersExtent() {
 }
 
 BOOL CGroupObject::DrawVisible() {
+  // Most of a large page lies outside a small repaint.
+  if (LiesApartFromRepaint()) return FALSE;
   if ((m_TypeWord & NonPrinting) != 0 && IsOutputForPrint(m_pPageContext)) return FALSE;
-  // Every member draws only where its extent meets the repainted area, so
-  // a group whose members' union lies apart from it has nothing to draw;
-  // most of a large page lies outside a small repaint.
-  if (m_pPageContext != nullptr) {
-    const CDoubleRect& dirty = m_pPageContext->m_DirtyRect;
-    const CDoubleRect* extent = KnownMembersExtent();
-    if (extent != nullptr && (extent->IsNull() || extent->left > dirty.right || dirty.left > extent->right ||
-                              extent->top > dirty.bottom || dirty.top > extent->bottom))
-      return FALSE;
-  }
   BOOL drawn = FALSE;
   for (int i = 0; i < m_Members.GetSize(); ++i) {
     CMapObject* child = m_Members[i];

@@ -112,6 +112,9 @@ class CGroupObject : public CMapObject {
   // extent or the members change. Null when it cannot be kept: a member
   // that names another group would not tell this one of its changes.
   const CDoubleRect* KnownMembersExtent();
+  // Whether the known union of the members lies wholly apart from the page
+  // context's repainted area, so that no member can draw.
+  bool LiesApartFromRepaint();
   void SaveOleItemToMemory(void* document) override;
   void LoadOleItemFromMemory(void* document) override;
   CMapObject* FindOleObject(const void* key) override;
