@@ -13,6 +13,21 @@ constexpr int kStripCell = 16;
 int g_cellWidth = 16;
 int g_cellHeight = 16;
 
+const HandleClipScope::Memo* g_clipMemo = nullptr;
+
+// The device and its clip as the innermost scope for this context, device
+// and device context took them; false when none did.
+bool RememberedClip(CPageContext* context, CGdiOutputDevice*& device, int& kind, RECT& clip) {
+  const HandleClipScope::Memo* memo = g_clipMemo;
+  if (memo == nullptr || memo->context != context || context->GetOutputDevice() != memo->output ||
+      memo->device->GetDC() != memo->dc)
+    return false;
+  device = memo->device;
+  kind = memo->kind;
+  clip = memo->box;
+  return true;
+}
+
 }  // namespace
 
 void SetHandleCellSize(int width, int height) {
@@ -23,9 +38,29 @@ void SetHandleCellSize(int width, int height) {
 int GetHandleCellWidth() { return g_cellWidth; }
 int GetHandleCellHeight() { return g_cellHeight; }
 
+HandleClipScope::HandleClipScope(CPageContext* context) : m_previous(g_clipMemo) {
+  auto* device = context != nullptr ? dynamic_cast<CGdiOutputDevice*>(context->GetOutputDevice()) : nullptr;
+  if (device == nullptr) return;
+  m_memo.context = context;
+  m_memo.output = context->GetOutputDevice();
+  m_memo.device = device;
+  m_memo.dc = device->GetDC();
+  m_memo.kind = device->GetClipBox(&m_memo.box);
+  g_clipMemo = &m_memo;
+  m_installed = true;
+}
+
+HandleClipScope::~HandleClipScope() {
+  if (m_installed) g_clipMemo = m_previous;
+}
+
 void DrawHandleCell(int x, int y, CPageContext* context, int row, int state) {
   if (context == nullptr) return;
-  auto* device = dynamic_cast<CGdiOutputDevice*>(context->GetOutputDevice());
+  CGdiOutputDevice* device = nullptr;
+  RECT clip{};
+  int kind = ERROR;
+  const bool remembered = RememberedClip(context, device, kind, clip);
+  if (!remembered) device = dynamic_cast<CGdiOutputDevice*>(context->GetOutputDevice());
   if (device == nullptr) return;
   CGdiOutputDevice* strip = context->GetHandleStrip();
   if (strip == nullptr) return;
@@ -33,8 +68,7 @@ void DrawHandleCell(int x, int y, CPageContext* context, int row, int state) {
   const int top = y - g_cellHeight / 2;
   // A cell wholly outside the clip draws nothing, and when a small part of
   // a large page is repainted nearly every cell is.
-  RECT clip{};
-  const int kind = device->GetClipBox(&clip);
+  if (!remembered) kind = device->GetClipBox(&clip);
   if (kind == NULLREGION) return;
   if ((kind == SIMPLEREGION || kind == COMPLEXREGION) &&
       (left + g_cellWidth <= clip.left || left >= clip.right || top + g_cellHeight <= clip.top || top >= clip.bottom)) {

@@ -2,8 +2,12 @@
 // strip onto its output device, centred on a device point.
 #pragma once
 
+#include "platform/base/WinTypes.h"
 #include "resources/resource.h"
 
+class CDC;
+class CGdiOutputDevice;
+class COutputDevice;
 class CPageContext;
 
 // The program-wide size of a handle cell in device pixels; 16 x 16 from the
@@ -16,6 +20,34 @@ int GetHandleCellHeight();
 // through the row's mask in cell 0; nothing without a page context, an
 // output device or a strip.
 void DrawHandleCell(int x, int y, CPageContext* context, int row, int state);
+
+// While one lives, the painters take the clip box of the context's output
+// device as it stood when the scope began, instead of asking the device for
+// every cell: for a pass that draws many marks and changes neither the
+// device's clip nor its device context meanwhile. Another context, another
+// output device or another device context than at the start asks the device
+// again.
+class HandleClipScope {
+ public:
+  explicit HandleClipScope(CPageContext* context);
+  ~HandleClipScope();
+  HandleClipScope(const HandleClipScope&) = delete;
+  HandleClipScope& operator=(const HandleClipScope&) = delete;
+
+  struct Memo {
+    CPageContext* context = nullptr;
+    COutputDevice* output = nullptr;
+    CGdiOutputDevice* device = nullptr;
+    CDC* dc = nullptr;
+    int kind = 0;
+    RECT box{};
+  };
+
+ private:
+  Memo m_memo;
+  const Memo* m_previous;
+  bool m_installed = false;
+};
 
 // Resize handles and the middle handles of lines.
 void DrawHandleMark0(int x, int y, CPageContext* context, int state);

@@ -10,6 +10,7 @@
 #include "core/CPageContext.h"
 #include "objects/mapobject/HandleMarks.h"
 #include "platform/gdi/CDC.h"
+#include "platform/gdi/CRgn.h"
 #include "platform/gdi/GdiDevices.h"
 #include "platform/gdi/GdiFunctions.h"
 #include "platform/shell/Resources.h"
@@ -90,6 +91,66 @@ TEST(HandleMarks, CellSizeCentresTheCopy) {
                                     "BitBlt(42,32,16,16,src,0,128,SRCAND)",
                                     "BitBlt(42,32,16,16,src,16,128,SRCPAINT)",
                                 }));
+}
+
+// The copies a call list holds, without the questions asked of the device.
+std::vector<std::string> CopiesIn(const std::vector<std::string>& calls) {
+  std::vector<std::string> copies;
+  for (const std::string& call : calls)
+    if (call.rfind("BitBlt(", 0) == 0) copies.push_back(call);
+  return copies;
+}
+
+// A pass of marks takes the device's clip once: it skips and draws the
+// cells that asking the device for each would, and asks again when the
+// device context or the page context is another than at its start.
+TEST(HandleMarks, AClipScopeDrawsWhatTheDeviceClipAllowsAndAsksAgainForAnotherDevice) {
+  TestHandleStrip strip;
+  Canvas canvas(CreateRecordingDC(100, 100));
+  CRgn clip;
+  clip.CreateRectRgn(20, 20, 60, 60);
+  canvas.dc.SelectClipRgn(&clip);
+  // Inside; astride each edge by one pixel; clear of each edge by none.
+  const POINT points[] = {{40, 40}, {13, 40}, {67, 40}, {40, 13}, {40, 67},
+                          {12, 40}, {68, 40}, {40, 12}, {40, 68}};
+  const auto drawAll = [&](CPageContext* context) {
+    for (const POINT& p : points) DrawHandleMark224(p.x, p.y, context, 1);
+  };
+  drawAll(&canvas.context);
+  const std::vector<std::string> asked = CopiesIn(canvas.TakeCalls());
+  ASSERT_EQ(asked.size(), 10u) << "five masked cells meet the clip";
+  {
+    HandleClipScope scope(&canvas.context);
+    drawAll(&canvas.context);
+    EXPECT_EQ(CopiesIn(canvas.TakeCalls()), asked);
+
+    // The device draws into another device context with a clip of its own.
+    CDC second;
+    second.Attach(CreateRecordingDC(100, 100));
+    CRgn farClip;
+    farClip.CreateRectRgn(60, 60, 100, 100);
+    second.SelectClipRgn(&farClip);
+    auto* device = static_cast<CGdiOutputDevice*>(canvas.context.GetOutputDevice());
+    device->SetDC(&second);
+    DrawHandleMark224(80, 80, &canvas.context, 1);
+    DrawHandleMark224(40, 40, &canvas.context, 1);
+    EXPECT_EQ(CopiesIn(GetRecordedCalls(second.m_hDC)),
+              (std::vector<std::string>{"BitBlt(72,72,16,16,src,0,224,SRCAND)",
+                                        "BitBlt(72,72,16,16,src,16,224,SRCPAINT)"}));
+    device->SetDC(&canvas.dc);
+
+    // Another page context's device keeps to its own clip.
+    Canvas other(CreateRecordingDC(100, 100));
+    other.dc.SelectClipRgn(&farClip);
+    DrawHandleMark224(80, 80, &other.context, 2);
+    DrawHandleMark224(40, 40, &other.context, 2);
+    EXPECT_EQ(CopiesIn(other.TakeCalls()).size(), 2u);
+    EXPECT_TRUE(CopiesIn(canvas.TakeCalls()).empty());
+  }
+  // After the scope the device is asked again.
+  canvas.dc.SelectClipRgn(nullptr);
+  drawAll(&canvas.context);
+  EXPECT_EQ(CopiesIn(canvas.TakeCalls()).size(), 18u);
 }
 
 TEST(HandleMarks, NothingIsDrawnUntilTheStripCanBeLoaded) {

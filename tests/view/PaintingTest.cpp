@@ -537,6 +537,56 @@ TEST_F(Painting, ARepaintKeepsToItsAreaWithTheMarksItDraws) {
     for (int x = cell.left; x < cell.right; ++x) ASSERT_EQ(Px(view, x, y), kNewPaper) << x << ", " << y;
 }
 
+// A repaint of a small area shows in it exactly what a full paint shows
+// there, and nothing elsewhere: the marks of objects it passes over
+// included, wherever their points lie against the objects' own extents.
+TEST_F(Painting, ARepaintShowsInItsAreaWhatAFullPaintShowsThereMarksIncluded) {
+  CPlexarView* view = OpenPaintedMap();
+  CGroupObject* root = view->m_pRootGroup;
+  CPlexarDoc* document = view->GetDocument();
+  // 1 page unit = 0.08 pixels from (30, 20). Repainted: (100, 80) - (120,
+  // 100), nine pixels more on each side.
+  AddBox(root, 1, 900, 800, 250, 250);     // in the area, point at its centre
+  AddBox(root, 2, 100, 1500, 250, 250);    // apart from it, point inside it
+  AddBox(root, 3, 1500, 1500, 250, 250);   // apart, one point far, one astride
+  AddBox(root, 4, 1000, 700, 250, 250);    // in it on a hidden layer
+  Settle(root);
+  handles_support::AddConnectionPoint(root->GetMember(0), 1025, 925);      // (112, 94)
+  handles_support::AddConnectionPoint(root->GetMember(1), 812.5, 875);     // (95, 90)
+  handles_support::AddConnectionPoint(root->GetMember(2), 1625, 1625);     // (160, 150)
+  handles_support::AddConnectionPoint(root->GetMember(2), 1000, 1187.5);   // (110, 115)
+  handles_support::AddConnectionPoint(root->GetMember(3), 1100, 800);      // (118, 84)
+  document->m_Drawing.SetLayerVisible(2, 0);
+  root->GetMember(3)->m_LayerIndex = 2;
+  document->m_Drawing.m_ShowConnectionPoints = 1;
+  FullPaint(view);
+  const std::vector<COLORREF> full = Snapshot(view);
+  // The point of the box apart from the area shows in it.
+  bool markInArea = false;
+  for (int y = 82; y <= 98; ++y)
+    for (int x = 91; x <= 100; ++x) markInArea = markInArea || full[y * kClientWidth + x] != kPaper;
+  ASSERT_TRUE(markInArea);
+
+  CDC* dc = view->GetDC();
+  dc->FillSolidRect(CRect(0, 0, kClientWidth, kClientHeight), kNewPaper);
+  view->ReleaseDC(dc);
+  view->GetPageContext()->SetOutputTargets(PageArea(view, CRect(100, 80, 120, 100)));
+  view->RepaintDirtyRect();
+
+  const CRect repainted(91, 71, 129, 109);
+  const std::vector<COLORREF> partial = Snapshot(view);
+  int differing = 0;
+  std::string first;
+  for (int y = 0; y < kClientHeight; ++y) {
+    for (int x = 0; x < kClientWidth; ++x) {
+      const COLORREF expected = repainted.PtInRect(CPoint(x, y)) ? full[y * kClientWidth + x] : kNewPaper;
+      if (partial[y * kClientWidth + x] == expected) continue;
+      if (differing++ == 0) first = std::to_string(x) + ", " + std::to_string(y);
+    }
+  }
+  EXPECT_EQ(differing, 0) << "first at " << first;
+}
+
 TEST_F(Painting, PageExtentIsThePageSizeAtTheZoomInPixels) {
   CPlexarView* view = OpenPaintedMap();
   view->UpdatePageExtent();

@@ -127,6 +127,8 @@ void CPlexarView::DrawConnectionPoints() {
   const CDrawing* drawing = m_pPageContext->GetDrawing();
   if (drawing == nullptr || drawing->m_ShowConnectionPoints == 0) return;
   const CMapObjectArray& objects = m_pRootGroup->m_Members;
+  // The marks only copy cells onto the device; its clip stays as it is.
+  HandleClipScope clip(m_pPageContext);
   if (drawing->m_Command33231 != 0) {
     // Every object's members, each object skipping its own points.
     for (int i = 0; i < objects.GetSize(); ++i) objects[i]->DrawConnectionPointsExcept(kMemberState, objects[i]);
@@ -138,11 +140,19 @@ void CPlexarView::DrawConnectionPoints() {
     }
   }
   const CMapObject* first = m_selection.GetSize() > 0 ? m_selection[0]->m_pObject : nullptr;
+  // Only an entry with selected connection points passes points along; the
+  // selection is looked up for each object only when one has them.
+  bool pointsSelected = false;
+  for (int i = 0; i < m_selection.GetSize() && !pointsSelected; ++i)
+    pointsSelected = m_selection[i]->m_nPointKind == 8;
   for (int i = 0; i < objects.GetSize(); ++i) {
     CMapObject* object = objects[i];
-    const int index = FindInSelection(object);
-    const CSelectionEntry* entry = index >= 0 ? m_selection[index] : nullptr;
-    const CPodArray* points = entry != nullptr && entry->m_nPointKind == 8 ? &entry->m_points : nullptr;
+    const CPodArray* points = nullptr;
+    if (pointsSelected) {
+      const int index = FindInSelection(object);
+      const CSelectionEntry* entry = index >= 0 ? m_selection[index] : nullptr;
+      if (entry != nullptr && entry->m_nPointKind == 8) points = &entry->m_points;
+    }
     object->DrawConnectionPoints(object == first ? kFirstObjectPointState : kOtherObjectPointState, points);
   }
 }
