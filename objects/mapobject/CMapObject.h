@@ -1229,15 +1229,31 @@ class CMapObject : public CArchivable {
 
  public:
   // Members keep the names that the file formats and the other kinds use.
-  CMapObject* m_pAttachedTo = nullptr;
-  CMapObjectArray* m_pAttachedObjects = nullptr;
-  RECT m_DeviceRect{};
-  CDoubleRect m_ExtentRect;
+  //
+  // Every repaint asks every object of the page whether it draws, whether
+  // it has connection points and whether it has a note, and on a large page
+  // nearly every answer is no. The fields those questions read come first,
+  // next to the object's table pointer, so that an object the repaint passes
+  // over costs the one or two cache lines its bounds test reads anyway.
+  CPageContext* m_pPageContext = nullptr;
   // A group's union of its drawable members' extents and whether it still
   // holds (kept by CGroupObject; here so that a member's change can reach
   // the groups above it without asking their kind).
   CDoubleRect m_MembersExtent;
   bool m_MembersExtentKnown = false;
+  UINT m_TypeWord = 7;
+  int m_LayerIndex = -1;
+  int m_DragPart = -1;
+  CArray<CConnectionPointRow*, CConnectionPointRow*> m_ConnectionPoints;
+  CString m_Description;
+  CDoubleRect m_ExtentRect;
+  int m_ObjectId = 0;
+  int m_TreeLevel = 0;
+  CHyperlink* m_pHyperlink = nullptr;
+  // The rest in no order that matters to speed.
+  CMapObject* m_pAttachedTo = nullptr;
+  CMapObjectArray* m_pAttachedObjects = nullptr;
+  RECT m_DeviceRect{};
   int m_LinePattern = 1;
   int m_LineWeight = 1;
   BYTE m_LineColor = 0;
@@ -1245,23 +1261,17 @@ class CMapObject : public CArchivable {
   int m_LineEnd = 0;
   int m_LineEndSize = 2;
   int m_Protection = 0;
-  UINT m_TypeWord = 7;
   int m_ResizeBehaviour = 2;
   int m_DblClickAction = 1;
   int m_DblClickArg = -1;
   CString m_DblClickText;
-  CString m_Description;
-  CHyperlink* m_pHyperlink = nullptr;
-  int m_LayerIndex = -1;
   CDoublePoint m_LocalOffset;
   double m_DragFrameWidth = 0.0;
   double m_DragFrameHeight = 0.0;
   CDoublePoint m_DragFrameOrigin;
   CPointTransform m_WorldTransform;
   CMapObject* m_pGroup = nullptr;
-  CPageContext* m_pPageContext = nullptr;
   CShapePointArray m_ShapePoints;
-  CArray<CConnectionPointRow*, CConnectionPointRow*> m_ConnectionPoints;
   CArray<CControlRow*, CControlRow*> m_ControlRows;
   CArray<CVariableRow*, CVariableRow*> m_Variables;
   CArray<CActionRow*, CActionRow*> m_Actions;
@@ -1277,17 +1287,14 @@ class CMapObject : public CArchivable {
   BYTE m_ShadowPatColor = 15;
   int m_FillPattern = 1;
   int m_ShadowPattern = 0;
-  int m_DragPart = -1;
   // Written only through SetBoundsCorners (a group's own gathering
   // aside), so that the owning groups hear of every change.
   CDoublePoint m_BoundsCorner1;
   CDoublePoint m_BoundsCorner2;
   CFontMap* m_pFontMap = nullptr;
-  int m_ObjectId = 0;
   UINT m_StateFlags = 0;
   int m_ArchiveWord1 = -1;
   int m_ArchiveWord2 = 0;
-  int m_TreeLevel = 0;
   CMapObjectArray m_Children;
   CMapObject* m_pParent = nullptr;
   CDoubleCell BeginX;
