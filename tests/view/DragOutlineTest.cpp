@@ -64,15 +64,6 @@ class DragOutline : public map_build::MapBuildFixture {
     object->GetDeviceBounds(&bounds);
     return CRect(bounds.left, bounds.top, bounds.right, bounds.bottom);
   }
-
-  void Press(CPoint point) {
-    m_driver.MouseDown(Window(), point, UiTestDriver::Button::Left, 0);
-    m_driver.Pump();
-  }
-  void MoveTo(CPoint point) {
-    m_driver.MouseMove(Window(), point, MK_LBUTTON);
-    m_driver.Pump();
-  }
 };
 
 class TextBlockOutline : public drawing_drag::DrawingDragFixture {};

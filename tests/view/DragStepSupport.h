@@ -102,18 +102,6 @@ class PointerFixture : public DragFixture {
     m_driver.KeyUp(Window(), key);
     std::erase(m_heldKeys, key);
   }
-  void Press(CPoint point, UINT keys = 0) {
-    m_driver.MouseDown(Window(), point, UiTestDriver::Button::Left, keys);
-    m_driver.Pump();
-  }
-  void MoveTo(CPoint point, UINT keys = 0) {
-    m_driver.MouseMove(Window(), point, MK_LBUTTON | keys);
-    m_driver.Pump();
-  }
-  void Up(CPoint point, UINT keys = 0) {
-    m_driver.MouseUp(Window(), point, UiTestDriver::Button::Left, keys);
-    m_driver.Pump();
-  }
   void ClickAt(CPoint point, UINT keys = 0) {
     Press(point, keys);
     Up(point, keys);

@@ -11,6 +11,7 @@
 #include "mapstructure/CMapOperations.h"
 #include "objects/group/CGroupObject.h"
 #include "platform/ui/CCmdUI.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/UiTestDriver.h"
 #include "platform/ui/framework/CDocTemplate.h"
 #include "platform/ui/framework/CMDIFrameWnd.h"
@@ -95,6 +96,26 @@ class MapViewFixture : public ::testing::Test {
     shape_scene::SetPlain(object->m_Cells.LocPinY, h / 2);
     return object;
   }
+
+  // Pointer messages to view's window (m_view's when none is named), each
+  // delivered before the call returns; all but Hover with the left button.
+  void Hover(CPoint point, UINT keys = 0, CPlexarView* view = nullptr) {
+    m_driver.MouseMove(PointerWindow(view), point, keys);
+    m_driver.Pump();
+  }
+  void Press(CPoint point, UINT keys = 0, CPlexarView* view = nullptr) {
+    m_driver.MouseDown(PointerWindow(view), point, UiTestDriver::Button::Left, keys);
+    m_driver.Pump();
+  }
+  void MoveTo(CPoint point, UINT keys = 0, CPlexarView* view = nullptr) {
+    m_driver.MouseMove(PointerWindow(view), point, MK_LBUTTON | keys);
+    m_driver.Pump();
+  }
+  void Up(CPoint point, UINT keys = 0, CPlexarView* view = nullptr) {
+    m_driver.MouseUp(PointerWindow(view), point, UiTestDriver::Button::Left, keys);
+    m_driver.Pump();
+  }
+  HWND PointerWindow(CPlexarView* view) const { return (view != nullptr ? view : m_view)->GetSafeHwnd(); }
 
   UiTestDriver m_driver;
   CWinApp m_app;

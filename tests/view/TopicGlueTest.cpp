@@ -37,23 +37,6 @@ class TopicGlue : public map_build::MapBuildFixture {
   }
 
   HWND Window() { return m_view->GetSafeHwnd(); }
-  void Hover(CPoint point) {
-    m_driver.MouseMove(Window(), point, 0);
-    m_driver.Pump();
-  }
-  void Press(CPoint point) {
-    m_driver.MouseDown(Window(), point, UiTestDriver::Button::Left, 0);
-    m_driver.Pump();
-  }
-  void MoveTo(CPoint point) {
-    m_driver.MouseMove(Window(), point, MK_LBUTTON);
-    m_driver.Pump();
-  }
-  void Up(CPoint point) {
-    m_driver.MouseUp(Window(), point, UiTestDriver::Button::Left, 0);
-    m_driver.Pump();
-  }
-
   CPoint Device(const CDoublePoint& page) { return CPoint(m_context->PageToDevicePoint(page)); }
   // Connection point index of object, on the page.
   static CDoublePoint PointOnPage(CMapObject* object, int index) {
@@ -185,16 +168,12 @@ class ThreeTopicsMap : public MapViewFixture {
     return CRect(bounds);
   }
   void Drag(CPoint from, CPoint to) {
-    HWND window = m_mapView->GetSafeHwnd();
-    m_driver.MouseDown(window, from, UiTestDriver::Button::Left, 0);
-    m_driver.Pump();
-    m_driver.MouseMove(window, from + CSize(5, -5), MK_LBUTTON);
-    m_driver.Pump();
-    m_driver.MouseMove(window, to, MK_LBUTTON);
-    m_driver.Pump();
-    m_driver.MouseUp(window, to, UiTestDriver::Button::Left, 0);
-    m_driver.Pump();
+    Press(from, 0, m_mapView);
+    MoveTo(from + CSize(5, -5), 0, m_mapView);
+    MoveTo(to, 0, m_mapView);
+    Up(to, 0, m_mapView);
   }
+
 
   CPlexarDoc* m_map = nullptr;
   CPlexarView* m_mapView = nullptr;
