@@ -13,7 +13,7 @@ IMPLEMENT_DYNCREATE(CDC, CObject)
 
 namespace cdc {
 
-std::shared_ptr<GdiDc> Dc(HDC handle) { return gdi::FindDc(handle); }
+GdiDc* Dc(HDC handle) { return gdi::LiveDc(handle); }
 
 bool Recording(const GdiDc& dc) { return dc.Backend().Recording(); }
 
@@ -100,7 +100,7 @@ auto OnBoth(const CDC& dc, F&& f) {
   return out ? f(*out) : (attrib ? f(*attrib) : decltype(f(*out))());
 }
 
-std::shared_ptr<GdiDc> Attrib(const CDC& dc) {
+GdiDc* Attrib(const CDC& dc) {
   auto d = cdc::Dc(dc.m_hAttribDC);
   return d ? d : cdc::Dc(dc.m_hDC);
 }

@@ -11,7 +11,9 @@
 
 namespace cdc {
 
-std::shared_ptr<GdiDc> Dc(HDC handle);
+// The DC a handle names for the length of one call, or null; a call that
+// runs other code which may delete it holds it through gdi::FindDc instead.
+GdiDc* Dc(HDC handle);
 
 // Recording lines read like the calls: "Rectangle(0,0,10,10) pen(solid,1,
 // #000000) brush(solid,#FFFFFF)", colours as #RRGGBB, coordinates logical.

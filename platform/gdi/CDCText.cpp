@@ -26,7 +26,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-std::shared_ptr<GdiDc> AttribDc(const CDC& dc) {
+GdiDc* AttribDc(const CDC& dc) {
   auto d = cdc::Dc(dc.m_hAttribDC);
   return d ? d : cdc::Dc(dc.m_hDC);
 }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -94,11 +93,6 @@ class GdiDc {
 
   const CRegionData* Clip() const { return s.clip ? &*s.clip : nullptr; }
 
-  // Whether the handle table has let the DC go (DeleteDC): holders that
-  // found it before may still have it, but its handle no longer names it.
-  bool Removed() const { return m_removed.load(std::memory_order_acquire); }
-  void MarkRemoved() { m_removed.store(true, std::memory_order_release); }
-
   // Draws a figure with the current pen and brush: from the path when one
   // is being recorded, otherwise on the device.
   void Figure(const GdiPathData& fill, const GdiPathData& outline, bool filled);
@@ -108,7 +102,6 @@ class GdiDc {
  private:
   std::unique_ptr<GdiBackend> m_backend;
   bool m_memory;
-  std::atomic<bool> m_removed{false};
 };
 
 // Device coordinates never leave this range.

@@ -64,7 +64,7 @@ std::shared_ptr<GdiSurface> SurfaceFromDib(const DibLayout& layout, const void* 
   if (surface->width != layout.width) return nullptr;
   std::vector<PALETTEENTRY> palette;
   if (layout.usage == DIB_PAL_COLORS) {
-    auto d = gdi::FindDc(dc);
+    auto d = gdi::LiveDc(dc);
     auto pal = d ? gdi::FindAs<GdiPaletteObject>(d->s.hPalette, OBJ_PAL) : nullptr;
     if (pal) palette = pal->palette.Entries();
   }
@@ -239,7 +239,7 @@ BOOL ResizePalette(HPALETTE palette, UINT count) {
 }
 
 HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL) {
-  auto d = gdi::FindDc(dc);
+  auto d = gdi::LiveDc(dc);
   if (!d || !Get<GdiPaletteObject>(palette, OBJ_PAL)) return nullptr;
   HPALETTE old = d->s.hPalette;
   d->s.hPalette = palette;
@@ -247,7 +247,7 @@ HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL) {
 }
 
 // Our surfaces are true colour: there is no hardware palette to realize.
-UINT RealizePalette(HDC dc) { return gdi::FindDc(dc) ? 0 : GDI_ERROR; }
+UINT RealizePalette(HDC dc) { return gdi::LiveDc(dc) ? 0 : GDI_ERROR; }
 
 HGDIOBJ GetStockObject(int index) { return index <= STOCK_LAST ? gdi::Stock(index) : nullptr; }
 
@@ -389,7 +389,7 @@ HBITMAP CreateBitmapIndirect(const BITMAP* bitmap) {
 }
 
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
-  auto d = gdi::FindDc(dc);
+  auto d = gdi::LiveDc(dc);
   if (!d) return nullptr;
   const GdiSurface* current = d->Backend().Surface();
   const bool mono = current && current->monochrome;
@@ -659,9 +659,9 @@ DWORD GetRegionData(HRGN region, DWORD count, RGNDATA* data) {
 }
 
 HDC CreateCompatibleDC(HDC dc) {
-  if (dc && !gdi::FindDc(dc)) return nullptr;
+  if (dc && !gdi::LiveDc(dc)) return nullptr;
   auto backend = MakeRasterBackend(nullptr);
-  if (auto d = gdi::FindDc(dc)) {
+  if (auto d = gdi::LiveDc(dc)) {
     backend->dpiX = d->Backend().DeviceCaps(LOGPIXELSX);
     backend->dpiY = d->Backend().DeviceCaps(LOGPIXELSY);
   } else {
@@ -689,12 +689,12 @@ HDC GetDC(HWND window) {
 int ReleaseDC(HWND, HDC dc) { return DeleteDC(dc) ? 1 : 0; }
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
-  auto d = gdi::FindDc(dc);
+  auto d = gdi::LiveDc(dc);
   return d ? d->Select(object) : nullptr;
 }
 
 HGDIOBJ GetCurrentObject(HDC dc, UINT type) {
-  auto d = gdi::FindDc(dc);
+  auto d = gdi::LiveDc(dc);
   if (!d) return nullptr;
   switch (type) {
     case OBJ_PEN: return d->s.hPen;
@@ -707,22 +707,22 @@ HGDIOBJ GetCurrentObject(HDC dc, UINT type) {
 }
 
 int SaveDC(HDC dc) {
-  auto d = gdi::FindDc(dc);
+  auto d = gdi::LiveDc(dc);
   return d ? d->SaveDC() : 0;
 }
 
 BOOL RestoreDC(HDC dc, int saved) {
-  auto d = gdi::FindDc(dc);
+  auto d = gdi::LiveDc(dc);
   return d && d->RestoreDC(saved) ? TRUE : FALSE;
 }
 
 int GetDeviceCaps(HDC dc, int index) {
-  auto d = gdi::FindDc(dc);
+  auto d = gdi::LiveDc(dc);
   return d ? d->Backend().DeviceCaps(index) : 0;
 }
 
 COLORREF SetDCBrushColor(HDC dc, COLORREF color) {
-  auto d = gdi::FindDc(dc);
+  auto d = gdi::LiveDc(dc);
   if (!d) return CLR_INVALID;
   const COLORREF old = d->s.dcBrushColor;
   d->s.dcBrushColor = color;
@@ -730,7 +730,7 @@ COLORREF SetDCBrushColor(HDC dc, COLORREF color) {
 }
 
 COLORREF SetDCPenColor(HDC dc, COLORREF color) {
-  auto d = gdi::FindDc(dc);
+  auto d = gdi::LiveDc(dc);
   if (!d) return CLR_INVALID;
   const COLORREF old = d->s.dcPenColor;
   d->s.dcPenColor = color;

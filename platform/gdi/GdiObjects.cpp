@@ -2,6 +2,7 @@
 #include "platform/gdi/GdiObjects.h"
 
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -59,6 +60,16 @@ struct Slot {
   std::shared_ptr<GdiObject> object;
   std::shared_ptr<GdiDc> dc;
 };
+
+// How many DCs have left the table so far, and the last DC each thread
+// found (plain data, so reaching it costs no initialisation check).
+std::atomic<std::uint64_t> g_dcRemovals{0};
+struct LastDc {
+  HDC handle = nullptr;
+  GdiDc* dc = nullptr;
+  std::uint64_t removals = 0;
+};
+thread_local LastDc t_lastDc;
 
 struct Table {
   std::mutex mutex;
@@ -202,32 +213,29 @@ std::shared_ptr<GdiObject> Find(HGDIOBJ handle, DWORD type) {
 }
 
 std::shared_ptr<GdiDc> FindDc(HDC handle) {
+  Table& table = TheTable();
+  std::lock_guard lock(table.mutex);
+  Slot* slot = Lookup(table, handle);
+  return slot ? slot->dc : nullptr;
+}
+
+GdiDc* LiveDc(HDC handle) {
   // Drawing asks for one DC call after call, and the table's lock and
   // search cost more than many a call's own work: each thread keeps the
-  // last DC it found (never destroyed, as the DCs may outlive the thread's
-  // own data). A handle names one DC for good (slots renew their
-  // generation), and a DC taken out of the table says so, so the kept one
-  // is the answer while it is still in the table.
-  struct Last {
-    HDC handle = nullptr;
-    std::weak_ptr<GdiDc> dc;
-  };
-  thread_local Last& last = *new Last;
-  if (handle != nullptr && handle == last.handle) {
-    if (std::shared_ptr<GdiDc> dc = last.dc.lock(); dc && !dc->Removed()) return dc;
-  }
+  // last DC it found. A handle names one DC for good (slots renew their
+  // generation), and every DC taken out of the table counts one more
+  // removal, so the kept one is the answer while no DC has gone since it
+  // was found. The check reads one counter and writes nothing shared.
+  const std::uint64_t removals = g_dcRemovals.load(std::memory_order_acquire);
+  if (handle != nullptr && handle == t_lastDc.handle && removals == t_lastDc.removals) return t_lastDc.dc;
   Table& table = TheTable();
-  std::shared_ptr<GdiDc> found;
-  {
-    std::lock_guard lock(table.mutex);
-    Slot* slot = Lookup(table, handle);
-    if (slot) found = slot->dc;
-  }
-  if (found) {
-    last.handle = handle;
-    last.dc = found;
-  }
-  return found;
+  std::lock_guard lock(table.mutex);
+  Slot* slot = Lookup(table, handle);
+  if (!slot || !slot->dc) return nullptr;
+  // Read under the lock that removals take, so the count belongs to the
+  // table this lookup saw.
+  t_lastDc = {handle, slot->dc.get(), g_dcRemovals.load(std::memory_order_relaxed)};
+  return t_lastDc.dc;
 }
 
 bool Remove(HGDIOBJ handle) {
@@ -241,7 +249,7 @@ bool Remove(HGDIOBJ handle) {
     if (slot->object && slot->object->stock) return true;
     object = std::move(slot->object);
     dc = std::move(slot->dc);
-    if (dc) dc->MarkRemoved();
+    if (dc) g_dcRemovals.fetch_add(1, std::memory_order_release);
     slot->type = 0;
     ++slot->generation;
     if (slot->generation == 0) slot->generation = 1;

@@ -103,7 +103,13 @@ HDC InsertDc(std::shared_ptr<GdiDc> dc);
 // The object a handle names, or null when the handle is null, stale or of
 // another type (type 0 accepts any object other than a DC).
 std::shared_ptr<GdiObject> Find(HGDIOBJ handle, DWORD type = 0);
+// The DC a handle names, or null, held for as long as the caller keeps it:
+// for calls during which the DC may be deleted (callbacks into other code).
 std::shared_ptr<GdiDc> FindDc(HDC handle);
+// The same without holding it, for calls that cannot delete a DC: the
+// pointer stays good until the DC is deleted, which another thread must
+// not do while this one draws on it.
+GdiDc* LiveDc(HDC handle);
 template <class T>
 std::shared_ptr<T> FindAs(HGDIOBJ handle, DWORD type) {
   return std::static_pointer_cast<T>(Find(handle, type));

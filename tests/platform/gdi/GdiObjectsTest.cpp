@@ -1,8 +1,13 @@
 // Handles, stock objects, GDI object classes and selection.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <thread>
+
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiDc.h"
+#include "platform/gdi/CMetaFileDC.h"
+#include "platform/gdi/EnhMetaFile.h"
 #include "platform/gdi/GdiObjects.h"
 
 TEST(GdiHandles, DeletedHandleIsRefusedEvenAfterItsSlotIsReused) {
@@ -44,11 +49,73 @@ TEST(GdiHandles, DeletedDcHandleIsRefusedRightAfterItWasUsed) {
   EXPECT_EQ(gdi::FindDc(first), nullptr);
   EXPECT_EQ(pixel(first, 1, 1), CLR_INVALID);
 
-  HDC second = CreateRasterDC(4, 4, RGB(40, 50, 60));  // likely takes the freed slot
+  HDC second = CreateRasterDC(4, 4, RGB(40, 50, 60));
+  // The freed slot is the next one taken, so the old handle differs from
+  // the new one only by its generation.
+  ASSERT_EQ(reinterpret_cast<std::uintptr_t>(second) & 0xFFFFFFFF, reinterpret_cast<std::uintptr_t>(first) & 0xFFFFFFFF);
   EXPECT_EQ(pixel(second, 1, 1), RGB(40, 50, 60));
   EXPECT_EQ(pixel(first, 1, 1), CLR_INVALID);
   EXPECT_EQ(pixel(second, 2, 2), RGB(40, 50, 60));
   DeleteDC(second);
+}
+
+// Each thread keeps the last DC it found; a DC deleted by another thread
+// between two calls must not answer the next one, and a DC made there in
+// its slot answers only to its own handle.
+TEST(GdiHandles, DcDeletedOnAnotherThreadIsRefusedAtTheNextCall) {
+  HDC first = CreateRasterDC(4, 4, RGB(10, 20, 30));
+  CDC view;
+  view.m_hDC = view.m_hAttribDC = first;
+  ASSERT_EQ(view.GetPixel(1, 1), RGB(10, 20, 30));
+  HDC second = nullptr;
+  std::thread([&] {
+    DeleteDC(first);
+    second = CreateRasterDC(4, 4, RGB(40, 50, 60));
+  }).join();
+  EXPECT_EQ(view.GetPixel(1, 1), CLR_INVALID);
+  EXPECT_FALSE(view.SetPixelV(1, 1, RGB(1, 2, 3)));
+  view.m_hDC = view.m_hAttribDC = second;
+  EXPECT_EQ(view.GetPixel(1, 1), RGB(40, 50, 60));
+  view.m_hDC = view.m_hAttribDC = nullptr;
+  DeleteDC(second);
+}
+
+// Callbacks run the caller's code in the middle of a call: one that deletes
+// the DC it is called for leaves the rest of the call failing cleanly on
+// the stale handle instead of drawing on what was freed.
+TEST(GdiHandles, CallbackDeletingItsOwnDcEndsTheCallCleanly) {
+  CMetaFileDC recorder;
+  ASSERT_TRUE(recorder.CreateEnhanced(nullptr, nullptr, nullptr, nullptr));
+  recorder.Rectangle(1, 1, 3, 3);
+  recorder.MoveTo(0, 0);
+  recorder.LineTo(4, 4);
+  HENHMETAFILE metafile = recorder.CloseEnhanced();
+  ASSERT_NE(metafile, nullptr);
+
+  int records = 0;
+  HDC dc = CreateRasterDC(4, 4, RGB(10, 20, 30));
+  const RECT frame{0, 0, 4, 4};
+  auto play = [](HDC target, HANDLETABLE* table, const ENHMETARECORD* record, int objects, LPARAM data) {
+    if (++*reinterpret_cast<int*>(data) == 2) DeleteDC(target);
+    PlayEnhMetaFileRecord(target, table, record, static_cast<UINT>(objects));
+    return 1;
+  };
+  EXPECT_TRUE(EnumEnhMetaFile(dc, metafile, play, &records, &frame));
+  EXPECT_GT(records, 3);
+  EXPECT_EQ(GetObjectType(dc), 0u);
+  DeleteEnhMetaFile(metafile);
+
+  CDC fonts;
+  fonts.Attach(CreateRasterDC(4, 4));
+  auto deleteOwnDc = [](const LOGFONT*, const TEXTMETRIC*, DWORD, LPARAM data) {
+    DeleteDC(reinterpret_cast<HDC>(data));
+    return 0;
+  };
+  LOGFONT filter{};
+  filter.lfCharSet = DEFAULT_CHARSET;
+  fonts.EnumFontFamiliesEx(&filter, deleteOwnDc, reinterpret_cast<LPARAM>(fonts.m_hDC), 0);
+  EXPECT_EQ(fonts.GetPixel(1, 1), CLR_INVALID);
+  EXPECT_FALSE(fonts.DeleteDC());
 }
 
 TEST(GdiHandles, GarbageAndMistypedHandlesFailCleanly) {
