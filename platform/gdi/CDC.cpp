@@ -15,10 +15,8 @@ namespace cdc {
 
 GdiDc* Dc(HDC handle) { return gdi::LiveDc(handle); }
 
-bool Recording(const GdiDc& dc) { return dc.Backend().Recording(); }
-
 void Trace(GdiDc& dc, const std::string& line) {
-  if (dc.Backend().Recording()) dc.Backend().Record(line);
+  if (dc.Recording()) dc.Backend().Record(line);
 }
 
 std::string Format(const char* format, ...) {

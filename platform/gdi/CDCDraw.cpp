@@ -13,7 +13,7 @@ namespace {
 using Pt = GdiPathData::Point;
 constexpr double kPi = 3.14159265358979323846;
 
-Pt Dev(const GdiDc& d, int x, int y) { return {std::round(d.ToDeviceX(x)), std::round(d.ToDeviceY(y))}; }
+Pt Dev(const GdiDc& d, int x, int y) { return {RoundDevice(d.ToDeviceX(x)), RoundDevice(d.ToDeviceY(y))}; }
 
 struct DevRect {
   double l, t, r, b;

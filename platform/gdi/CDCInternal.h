@@ -17,7 +17,7 @@ GdiDc* Dc(HDC handle);
 
 // Recording lines read like the calls: "Rectangle(0,0,10,10) pen(solid,1,
 // #000000) brush(solid,#FFFFFF)", colours as #RRGGBB, coordinates logical.
-bool Recording(const GdiDc& dc);
+inline bool Recording(const GdiDc& dc) { return dc.Recording(); }
 void Trace(GdiDc& dc, const std::string& line);
 // The line is made only when the device records: drawing on a real
 // surface spends nothing on it.

@@ -49,7 +49,8 @@ int GdiBackend::DeviceCaps(int index) const {
   }
 }
 
-GdiDc::GdiDc(std::unique_ptr<GdiBackend> backend, bool memory) : m_backend(std::move(backend)), m_memory(memory) {
+GdiDc::GdiDc(std::unique_ptr<GdiBackend> backend, bool memory)
+    : m_backend(std::move(backend)), m_memory(memory), m_recording(m_backend->Recording()) {
   s.hPen = static_cast<HPEN>(gdi::Stock(BLACK_PEN));
   s.pen = gdi::FindAs<GdiPen>(s.hPen, OBJ_PEN);
   s.hBrush = static_cast<HBRUSH>(gdi::Stock(WHITE_BRUSH));
@@ -71,16 +72,6 @@ GdiDc::~GdiDc() {
   }
 }
 
-double GdiDc::ScaleX() const {
-  return s.windowExt.cx == 0 ? 1.0 : static_cast<double>(s.viewportExt.cx) / s.windowExt.cx;
-}
-double GdiDc::ScaleY() const {
-  return s.windowExt.cy == 0 ? 1.0 : static_cast<double>(s.viewportExt.cy) / s.windowExt.cy;
-}
-
-double GdiDc::ToDeviceX(double x) const { return ClampDevice((x - s.windowOrg.x) * ScaleX() + s.viewportOrg.x); }
-double GdiDc::ToDeviceY(double y) const { return ClampDevice((y - s.windowOrg.y) * ScaleY() + s.viewportOrg.y); }
-
 double GdiDc::ToLogicalX(double x) const {
   const double scale = ScaleX();
   return ClampDevice(scale == 0 ? s.windowOrg.x : (x - s.viewportOrg.x) / scale + s.windowOrg.x);
@@ -90,7 +81,6 @@ double GdiDc::ToLogicalY(double y) const {
   return ClampDevice(scale == 0 ? s.windowOrg.y : (y - s.viewportOrg.y) / scale + s.windowOrg.y);
 }
 
-POINT GdiDc::ToDevice(POINT p) const { return {ClampDeviceInt(ToDeviceX(p.x)), ClampDeviceInt(ToDeviceY(p.y))}; }
 POINT GdiDc::ToLogical(POINT p) const { return {ClampDeviceInt(ToLogicalX(p.x)), ClampDeviceInt(ToLogicalY(p.y))}; }
 
 void GdiDc::AdjustIsotropic() {

@@ -55,6 +55,9 @@ class GdiDc {
   GdiBackend& Backend() { return *m_backend; }
   const GdiBackend& Backend() const { return *m_backend; }
   bool IsMemory() const { return m_memory; }
+  // Whether the backend writes a call log: fixed for the DC's life and
+  // asked by every call, so kept here rather than asked of the backend.
+  bool Recording() const { return m_recording; }
 
   GdiDcState s;
   std::vector<GdiDcState> saved;
@@ -64,6 +67,7 @@ class GdiDc {
   GdiPathData path;
 
   // Coordinates: logical to device in doubles, clamped to the device range.
+  // Inline, as every coordinate of every drawing call passes through them.
   double ToDeviceX(double x) const;
   double ToDeviceY(double y) const;
   double ToLogicalX(double x) const;
@@ -71,8 +75,12 @@ class GdiDc {
   POINT ToDevice(POINT p) const;
   POINT ToLogical(POINT p) const;
   // Device units per logical unit along each axis.
-  double ScaleX() const;
-  double ScaleY() const;
+  double ScaleX() const {
+    return s.windowExt.cx == 0 ? 1.0 : static_cast<double>(s.viewportExt.cx) / s.windowExt.cx;
+  }
+  double ScaleY() const {
+    return s.windowExt.cy == 0 ? 1.0 : static_cast<double>(s.viewportExt.cy) / s.windowExt.cy;
+  }
   void AdjustIsotropic();
   // Drawing first lays figures out where the page mapping alone puts them;
   // this map takes them on to where the world transform then moves them.
@@ -102,6 +110,7 @@ class GdiDc {
  private:
   std::unique_ptr<GdiBackend> m_backend;
   bool m_memory;
+  bool m_recording;
 };
 
 // Device coordinates never leave this range.
@@ -111,6 +120,12 @@ inline double ClampDevice(double v) {
   if (std::isnan(v)) return 0;
   return std::clamp(v, -kDeviceLimit, kDeviceLimit);
 }
+inline double GdiDc::ToDeviceX(double x) const {
+  return ClampDevice((x - s.windowOrg.x) * ScaleX() + s.viewportOrg.x);
+}
+inline double GdiDc::ToDeviceY(double y) const {
+  return ClampDevice((y - s.windowOrg.y) * ScaleY() + s.viewportOrg.y);
+}
 // The nearest whole device unit, halves rounding up. Within the device
 // range a truncation stepped down where it went up is the floor exactly,
 // without a call into the maths library.
@@ -118,4 +133,14 @@ inline int ClampDeviceInt(double v) {
   const double up = ClampDevice(v) + 0.5;
   const int whole = static_cast<int>(up);
   return whole > up ? whole - 1 : whole;
+}
+inline POINT GdiDc::ToDevice(POINT p) const { return {ClampDeviceInt(ToDeviceX(p.x)), ClampDeviceInt(ToDeviceY(p.y))}; }
+// What std::round gives for a value within the device range (halves away
+// from zero, the sign of a zero kept), without a call into the maths
+// library: a fraction taken off by truncation is exact.
+inline double RoundDevice(double v) {
+  const double whole = static_cast<double>(static_cast<long long>(v));
+  const double fraction = v - whole;
+  const double away = fraction >= 0.5 ? whole + 1 : fraction <= -0.5 ? whole - 1 : whole;
+  return std::copysign(away, v);
 }

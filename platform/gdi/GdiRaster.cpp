@@ -612,15 +612,28 @@ bool RasterBackend::StrokeCosmeticSegment(const GdiPathData& outline, const GdiS
       !IsSmall(outline.points[0]) || !IsSmall(outline.points[1])) {
     return false;
   }
-  QRect box = PathBox(outline, pen.width + 2) & QRect(0, 0, m_surface->width, m_surface->height);
+  // The reach of the line, the surface and a one-rectangle clip meet in
+  // whole pixels, inclusive: two points need no walk over a path, and the
+  // sides stay inline.
+  const GdiPathData::Point& a = outline.points[0];
+  const GdiPathData::Point& b = outline.points[1];
+  const double margin = pen.width + 2;
+  int left = std::max(FloorToInt(std::min(a.x, b.x) - margin), 0);
+  int top = std::max(FloorToInt(std::min(a.y, b.y) - margin), 0);
+  int right = std::min(CeilToInt(std::max(a.x, b.x) + margin), m_surface->width - 1);
+  int bottom = std::min(CeilToInt(std::max(a.y, b.y) + margin), m_surface->height - 1);
   const CRegionData* pointClip = clip;
   if (clip && clip->Rects().size() <= 1) {
     if (clip->Rects().empty()) return true;
     const RECT& r = clip->Rects().front();
-    box &= QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+    left = std::max(left, static_cast<int>(r.left));
+    top = std::max(top, static_cast<int>(r.top));
+    right = std::min(right, static_cast<int>(r.right) - 1);
+    bottom = std::min(bottom, static_cast<int>(r.bottom) - 1);
     pointClip = nullptr;
   }
-  if (box.isEmpty()) return true;
+  if (left > right || top > bottom) return true;
+  const QRect box(QPoint(left, top), QPoint(right, bottom));
   const bool copySolid =
       paint.kind == GdiPaint::Kind::Solid && paint.rop2 == R2_COPYPEN && !m_surface->monochrome;
   const std::uint32_t solidPixel = ToPixel(paint.color);

@@ -364,6 +364,14 @@ TEST(RasterShortcuts, WholeNumberRoundingMatchesTheMathsLibrary) {
                                 std::numeric_limits<double>::quiet_NaN()};
   for (int k = -4000; k <= 4000; ++k) values.push_back(k / 8.0 + (k % 3) * 1e-9);
   for (double v : values) EXPECT_EQ(ClampDeviceInt(v), reference(v)) << v;
+  // Line ends keep their rounded device coordinates as doubles: the same
+  // number, and the same sign of a zero, as the maths library's round.
+  for (double v : values) {
+    const double clamped = ClampDevice(v);
+    const double expected = std::round(clamped);
+    EXPECT_EQ(RoundDevice(clamped), expected) << v;
+    EXPECT_EQ(std::signbit(RoundDevice(clamped)), std::signbit(expected)) << v;
+  }
   // The whole-number floor and ceil the raster code steps lines and rows by.
   values.insert(values.end(), {1.9999999999999998e9, -1.9999999999999998e9, 2147483647.0, -2147483648.0,
                                std::nextafter(-1.0, 0.0), std::nextafter(1.0, 2.0), 1e-12, -1e-12});
