@@ -187,14 +187,15 @@ int CDC::GetDeviceCaps(int index) const {
 }
 
 HGDIOBJ CDC::SelectObject(HGDIOBJ object) {
-  const DWORD type = ::GetObjectType(object);
+  // One look-up serves the kind, the trace and the selection.
+  std::shared_ptr<GdiObject> obj = gdi::Find(object);
+  const DWORD type = obj ? obj->type : 0;
   if (type == OBJ_REGION) {
     cdc::Borrowed<CRgn> region(object);
     return reinterpret_cast<HGDIOBJ>(static_cast<std::intptr_t>(SelectClipRgn(&region)));
   }
   auto out = cdc::Dc(m_hDC);
   if (out && cdc::Recording(*out)) {
-    auto obj = gdi::Find(object);
     std::string what = "?";
     if (type == OBJ_PEN) {
       auto saved = out->s.pen;
@@ -212,7 +213,7 @@ HGDIOBJ CDC::SelectObject(HGDIOBJ object) {
     }
     cdc::Trace(*out, [&] { return "SelectObject(" + what + ")"; });
   }
-  return OnBoth(*this, [&](GdiDc& d) { return d.Select(object); });
+  return OnBoth(*this, [&](GdiDc& d) { return d.Select(object, obj); });
 }
 
 CPen* CDC::SelectObject(CPen* pen) {

@@ -23,32 +23,18 @@ IMPLEMENT_DYNAMIC(CPalette, CGdiObject)
 
 namespace {
 
-// Objects that own a handle, and lasting wrappers for handles nobody owns.
-// A lasting wrapper is never freed: callers keep the pointers that
-// selection returns for as long as they like, and the handle inside it
-// simply goes stale when the object is deleted.
+// Lasting wrappers for handles nobody owns (owners are kept beside their
+// handles in the handle table). A lasting wrapper is never freed: callers
+// keep the pointers that selection returns for as long as they like, and
+// the handle inside it simply goes stale when the object is deleted.
 struct WrapperMaps {
   std::mutex mutex;
-  std::map<HGDIOBJ, CGdiObject*> owners;
   std::map<std::pair<HGDIOBJ, const CRuntimeClass*>, std::unique_ptr<CGdiObject>> lasting;
 };
 
 WrapperMaps& Maps() {
   static WrapperMaps* maps = new WrapperMaps;  // outlives every static CGdiObject
   return *maps;
-}
-
-void Register(HGDIOBJ handle, CGdiObject* owner) {
-  WrapperMaps& maps = Maps();
-  std::lock_guard lock(maps.mutex);
-  maps.owners[handle] = owner;
-}
-
-void Unregister(HGDIOBJ handle, CGdiObject* owner) {
-  WrapperMaps& maps = Maps();
-  std::lock_guard lock(maps.mutex);
-  auto it = maps.owners.find(handle);
-  if (it != maps.owners.end() && it->second == owner) maps.owners.erase(it);
 }
 
 const CRuntimeClass* ClassForType(DWORD type) {
@@ -77,13 +63,13 @@ std::unique_ptr<CGdiObject> MakeWrapper(const CRuntimeClass* cls) {
 // The owner of a live handle when it is of the wanted class, else the
 // lasting wrapper of that class.
 CGdiObject* WrapperFor(HGDIOBJ handle, const CRuntimeClass* wanted) {
-  const DWORD type = GetObjectType(handle);
+  CGdiObject* owner = nullptr;
+  const DWORD type = gdi::TypeOf(handle, &owner);
   if (type == 0 || type == OBJ_DC || type == OBJ_MEMDC) return nullptr;
   if (!wanted) wanted = ClassForType(type);
+  if (owner && owner->IsKindOf(wanted)) return owner;
   WrapperMaps& maps = Maps();
   std::lock_guard lock(maps.mutex);
-  auto owner = maps.owners.find(handle);
-  if (owner != maps.owners.end() && owner->second->IsKindOf(wanted)) return owner->second;
   auto& slot = maps.lasting[{handle, wanted}];
   if (!slot) {
     slot = MakeWrapper(wanted);
@@ -101,13 +87,13 @@ CGdiObject* CGdiObject::FromHandle(HGDIOBJ handle) { return WrapperFor(handle, n
 BOOL CGdiObject::Attach(HGDIOBJ handle) {
   if (!handle || m_hObject) return FALSE;
   m_hObject = handle;
-  Register(handle, this);
+  gdi::SetOwner(handle, this);
   return TRUE;
 }
 
 HGDIOBJ CGdiObject::Detach() {
   HGDIOBJ handle = m_hObject;
-  if (handle) Unregister(handle, this);
+  if (handle) gdi::ClearOwner(handle, this);
   m_hObject = nullptr;
   return handle;
 }

@@ -130,26 +130,27 @@ void GdiDc::PathAdd(double x, double y, BYTE type) {
   path.Add(ClampDevice(x), ClampDevice(y), type);
 }
 
-HGDIOBJ GdiDc::Select(HGDIOBJ handle) {
-  auto object = gdi::Find(handle);
+HGDIOBJ GdiDc::Select(HGDIOBJ handle) { return Select(handle, gdi::Find(handle)); }
+
+HGDIOBJ GdiDc::Select(HGDIOBJ handle, std::shared_ptr<GdiObject> object) {
   if (!object) return nullptr;
   switch (object->type) {
     case OBJ_PEN: {
       HGDIOBJ old = s.hPen;
       s.hPen = static_cast<HPEN>(handle);
-      s.pen = std::static_pointer_cast<GdiPen>(object);
+      s.pen = std::static_pointer_cast<GdiPen>(std::move(object));
       return old;
     }
     case OBJ_BRUSH: {
       HGDIOBJ old = s.hBrush;
       s.hBrush = static_cast<HBRUSH>(handle);
-      s.brush = std::static_pointer_cast<GdiBrush>(object);
+      s.brush = std::static_pointer_cast<GdiBrush>(std::move(object));
       return old;
     }
     case OBJ_FONT: {
       HGDIOBJ old = s.hFont;
       s.hFont = static_cast<HFONT>(handle);
-      s.font = std::static_pointer_cast<GdiFont>(object);
+      s.font = std::static_pointer_cast<GdiFont>(std::move(object));
       return old;
     }
     case OBJ_BITMAP: {

@@ -91,6 +91,9 @@ class GdiDc {
   void PathAdd(double x, double y, BYTE type);
 
   HGDIOBJ Select(HGDIOBJ handle);
+  // The same for the object the handle names, already found (null when
+  // the handle names none).
+  HGDIOBJ Select(HGDIOBJ handle, std::shared_ptr<GdiObject> object);
   COLORREF Resolve(COLORREF color) const;  // palette forms and monochrome devices
   GdiPaint BrushPaint(const GdiBrush& brush) const;
   // The pen as device stroke; null for a null pen.

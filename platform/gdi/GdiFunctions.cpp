@@ -251,11 +251,7 @@ UINT RealizePalette(HDC dc) { return gdi::LiveDc(dc) ? 0 : GDI_ERROR; }
 
 HGDIOBJ GetStockObject(int index) { return index <= STOCK_LAST ? gdi::Stock(index) : nullptr; }
 
-BOOL DeleteObject(HGDIOBJ object) {
-  const DWORD type = gdi::TypeOf(object);
-  if (type == 0 || type == OBJ_DC || type == OBJ_MEMDC) return FALSE;
-  return gdi::Remove(object) ? TRUE : FALSE;
-}
+BOOL DeleteObject(HGDIOBJ object) { return gdi::RemoveObject(object) ? TRUE : FALSE; }
 
 DWORD GetObjectType(HGDIOBJ object) { return gdi::TypeOf(object); }
 

@@ -59,6 +59,7 @@ struct Slot {
   DWORD type = 0;
   std::shared_ptr<GdiObject> object;
   std::shared_ptr<GdiDc> dc;
+  CGdiObject* owner = nullptr;
 };
 
 // How many DCs have left the table so far, and the last DC each thread
@@ -118,6 +119,7 @@ HGDIOBJ InsertSlot(DWORD type, std::shared_ptr<GdiObject> object, std::shared_pt
   slot.type = type;
   slot.object = std::move(object);
   slot.dc = std::move(dc);
+  slot.owner = nullptr;
   return reinterpret_cast<HGDIOBJ>(static_cast<std::uintptr_t>(Pack(index, type, slot.generation)));
 }
 
@@ -238,18 +240,23 @@ GdiDc* LiveDc(HDC handle) {
   return t_lastDc.dc;
 }
 
-bool Remove(HGDIOBJ handle) {
+namespace {
+
+enum class Removable { Any, ObjectsOnly };
+
+bool RemoveSlot(HGDIOBJ handle, Removable removable) {
   Table& table = TheTable();
   std::shared_ptr<GdiObject> object;
   std::shared_ptr<GdiDc> dc;
   {
     std::lock_guard lock(table.mutex);
     Slot* slot = Lookup(table, handle);
-    if (!slot) return false;
+    if (!slot || (removable == Removable::ObjectsOnly && !slot->object)) return false;
     if (slot->object && slot->object->stock) return true;
     object = std::move(slot->object);
     dc = std::move(slot->dc);
     if (dc) g_dcRemovals.fetch_add(1, std::memory_order_release);
+    slot->owner = nullptr;
     slot->type = 0;
     ++slot->generation;
     if (slot->generation == 0) slot->generation = 1;
@@ -260,6 +267,32 @@ bool Remove(HGDIOBJ handle) {
   dc.reset();
   object.reset();
   return true;
+}
+
+}  // namespace
+
+bool Remove(HGDIOBJ handle) { return RemoveSlot(handle, Removable::Any); }
+
+bool RemoveObject(HGDIOBJ handle) { return RemoveSlot(handle, Removable::ObjectsOnly); }
+
+void SetOwner(HGDIOBJ handle, CGdiObject* owner) {
+  Table& table = TheTable();
+  std::lock_guard lock(table.mutex);
+  if (Slot* slot = Lookup(table, handle); slot && slot->object) slot->owner = owner;
+}
+
+void ClearOwner(HGDIOBJ handle, const CGdiObject* owner) {
+  Table& table = TheTable();
+  std::lock_guard lock(table.mutex);
+  if (Slot* slot = Lookup(table, handle); slot && slot->owner == owner) slot->owner = nullptr;
+}
+
+DWORD TypeOf(HGDIOBJ handle, CGdiObject** owner) {
+  Table& table = TheTable();
+  std::lock_guard lock(table.mutex);
+  Slot* slot = Lookup(table, handle);
+  *owner = slot ? slot->owner : nullptr;
+  return slot ? slot->type : 0;
 }
 
 DWORD TypeOf(HGDIOBJ handle) {

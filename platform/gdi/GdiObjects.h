@@ -11,6 +11,7 @@
 #include "platform/gdi/Palette.h"
 #include "platform/gdi/Region.h"
 
+class CGdiObject;
 class GdiDc;
 
 // Pixels of a bitmap or device, rows top-down, one 0x00RRGGBB word each (the
@@ -116,8 +117,17 @@ std::shared_ptr<T> FindAs(HGDIOBJ handle, DWORD type) {
 }
 // Frees the slot; false when the handle was not live. Stock objects stay.
 bool Remove(HGDIOBJ handle);
+// The same for an object other than a DC: false for a DC's handle.
+bool RemoveObject(HGDIOBJ handle);
 // OBJ_* of a live handle, 0 otherwise.
 DWORD TypeOf(HGDIOBJ handle);
+// The C++ object that owns a live object's handle, kept beside the handle
+// so that finding it takes no search of its own; the owner goes with the
+// handle. ClearOwner leaves another owner that took the handle since.
+void SetOwner(HGDIOBJ handle, CGdiObject* owner);
+void ClearOwner(HGDIOBJ handle, const CGdiObject* owner);
+// OBJ_* of a live handle (0 otherwise) and its owner, or null.
+DWORD TypeOf(HGDIOBJ handle, CGdiObject** owner);
 // The stock object with that index, made on first use (null for unknown
 // indexes).
 HGDIOBJ Stock(int index);

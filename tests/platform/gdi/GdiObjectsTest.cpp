@@ -307,3 +307,59 @@ TEST(GdiObjects, SystemColoursAreTheClassicScheme) {
   EXPECT_EQ(GetSysColorBrush(COLOR_BTNFACE), face);
   EXPECT_EQ(GetSysColorBrush(99), nullptr);
 }
+
+// The C++ object that owns a handle is what selection hands back for it,
+// for as long as it owns it: not after it let go, not for a handle that
+// took its slot, not where another class is asked for.
+TEST(GdiHandles, OwnersAnswerForTheirHandlesUntilTheyLetGo) {
+  CDC dc;
+  dc.Attach(CreateRasterDC(4, 4));
+  auto first = std::make_unique<CFont>();
+  CFont second;
+  first->CreatePointFont(100, "Arial");
+  second.CreatePointFont(120, "Arial");
+  CFont* stock = dc.SelectObject(first.get());
+  EXPECT_EQ(dc.SelectObject(&second), first.get());
+  EXPECT_EQ(dc.SelectObject(first.get()), &second);
+  EXPECT_EQ(CGdiObject::FromHandle(second.m_hObject), &second);
+  EXPECT_NE(static_cast<CGdiObject*>(CPen::FromHandle(reinterpret_cast<HPEN>(second.m_hObject))), &second);
+
+  // Deleted while selected, the handle names nothing; its slot's next
+  // object has a wrapper of its own.
+  const HGDIOBJ gone = first->m_hObject;
+  first.reset();
+  EXPECT_EQ(CGdiObject::FromHandle(gone), nullptr);
+  EXPECT_EQ(dc.SelectObject(stock), nullptr);
+  CFont third;
+  third.CreatePointFont(140, "Arial");
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(third.m_hObject) & 0xFFFFFFFF,
+            reinterpret_cast<std::uintptr_t>(gone) & 0xFFFFFFFF);
+  const HGDIOBJ unowned = third.Detach();
+  CGdiObject* lasting = CGdiObject::FromHandle(unowned);
+  ASSERT_NE(lasting, nullptr);
+  EXPECT_EQ(lasting->m_hObject, unowned);
+  EXPECT_EQ(CFont::FromHandle(static_cast<HFONT>(unowned)), lasting);
+  EXPECT_TRUE(DeleteObject(unowned));
+
+  // Two owners of one stock object: the later answers, and once it lets
+  // go the handle has no owner rather than a stale one.
+  {
+    CBrush earlier, later;
+    earlier.CreateStockObject(GRAY_BRUSH);
+    later.CreateStockObject(GRAY_BRUSH);
+    EXPECT_EQ(CBrush::FromHandle(static_cast<HBRUSH>(later.m_hObject)), &later);
+    later.Detach();
+    CBrush* wrapper = CBrush::FromHandle(static_cast<HBRUSH>(earlier.m_hObject));
+    EXPECT_NE(wrapper, &later);
+    EXPECT_NE(wrapper, nullptr);
+  }
+
+  // Selection and deletion take each kind of handle for what it is.
+  EXPECT_EQ(dc.SelectObject(reinterpret_cast<HGDIOBJ>(dc.m_hDC)), nullptr);
+  EXPECT_FALSE(DeleteObject(dc.m_hDC));
+  EXPECT_EQ(dc.GetPixel(0, 0), RGB(255, 255, 255));
+  CRgn clip;
+  clip.CreateRectRgn(0, 0, 2, 2);
+  EXPECT_EQ(dc.SelectObject(clip.m_hObject), reinterpret_cast<HGDIOBJ>(SIMPLEREGION));
+  EXPECT_EQ(dc.SetPixel(3, 3, RGB(1, 2, 3)), CLR_INVALID);
+}
