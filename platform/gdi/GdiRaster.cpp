@@ -865,8 +865,12 @@ bool RasterBackend::Blt(const GdiBlt& blt, const CRegionData* clip) {
     if (blt.rop == PATCOPY && blt.pattern && blt.pattern->kind == GdiPaint::Kind::Solid) {
       std::uint32_t p = ToPixel(blt.pattern->color);
       if (m_surface->monochrome) p = p ? 0xFFFFFF : 0;
+      // The first row is filled word by word; the others copy it, which
+      // the library does in wide strides (a back buffer is cleared so).
       ForEachSpan(box, clip, [&](const QRect& span) {
-        for (int y = span.top(); y <= span.bottom(); ++y) std::fill_n(m_surface->Row(y) + span.left(), span.width(), p);
+        const std::uint32_t* first = m_surface->Row(span.top()) + span.left();
+        std::fill_n(m_surface->Row(span.top()) + span.left(), span.width(), p);
+        for (int y = span.top() + 1; y <= span.bottom(); ++y) std::copy_n(first, span.width(), m_surface->Row(y) + span.left());
       });
       return true;
     }
