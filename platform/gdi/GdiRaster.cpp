@@ -714,6 +714,28 @@ void RasterBackend::Coverage(const BYTE* alpha, std::ptrdiff_t stride, int w, in
                              const CRegionData* clip) {
   if (alpha == nullptr || w <= 0 || h <= 0 || stride < w) return;
   const Mask mask(QRect(x, y, w, h), alpha, stride);
+  if (!m_surface->monochrome) {
+    // Glyphs are small and their coverage scattered, so deciding pixel by
+    // pixel whether and how to paint mispredicts often: every pixel of the
+    // box is blended and the blend kept where it is covered. A full cover
+    // blends to the colour itself, whose top byte is clear as any painted
+    // pixel's.
+    const std::uint32_t solid = ToPixel(color);
+    ForEachSpan(mask.box, clip, [&](const QRect& span) {
+      const int end = span.right() + 1;
+      for (int row = span.top(); row <= span.bottom(); ++row) {
+        std::uint32_t* out = m_surface->Row(row);
+        const uchar* cover = mask.Row(row) - mask.box.left();
+        for (int at = span.left(); at < end; ++at) {
+          const unsigned a = cover[at];
+          const std::uint32_t d = out[at];
+          const std::uint32_t blended = BlendPixel(solid, d, a);
+          out[at] = a != 0 ? blended : d;
+        }
+      }
+    });
+    return;
+  }
   GdiPaint paint;
   paint.color = color;
   Apply(mask, paint, nullptr, clip);

@@ -382,6 +382,50 @@ TEST(RasterShortcuts, WholeNumberRoundingMatchesTheMathsLibrary) {
   }
 }
 
+// Glyph coverage is blended over every pixel of its box at once: an
+// uncovered pixel keeps all four bytes, a covered one becomes the colour
+// blended channel by channel (its top byte clear), under every kind of
+// clip and with the box partly off the surface.
+TEST(RasterShortcuts, GlyphCoverageChangesOnlyCoveredPixels) {
+  constexpr int kBox = 9;
+  constexpr int kStride = 11;
+  std::vector<BYTE> alpha(kStride * kBox, 0xEE);  // bytes past each row's end are not coverage
+  const BYTE levels[] = {0, 255, 1, 128, 254, 0, 0, 77, 255};
+  for (int y = 0; y < kBox; ++y) {
+    for (int x = 0; x < kBox; ++x) alpha[y * kStride + x] = levels[(x * 7 + y * 3) % 9];
+  }
+  const COLORREF colour = RGB(200, 30, 90);
+  const std::uint32_t pixel = gdi::ToPixel(colour);
+  auto channel = [](unsigned p, unsigned d, unsigned a) { return (p * a + d * (255 - a) + 127) / 255; };
+  const POINT places[] = {{5, 4}, {-4, -3}, {kWidth - 5, kHeight - 6}, {-20, 5}};
+  for (ClipKind clip : {ClipKind::None, ClipKind::OneRect, ClipKind::TwoRects, ClipKind::Empty}) {
+    for (const POINT& at : places) {
+      Surface surface(false);
+      GdiDc& dc = *gdi::LiveDc(surface.dc.m_hDC);
+      GdiSurface& pixels = *dc.Backend().Surface();
+      for (std::size_t i = 0; i < pixels.pixels.size(); ++i) pixels.pixels[i] |= (i % 3 == 0) ? 0xAB000000u : 0;
+      const std::vector<std::uint32_t> before = pixels.pixels;
+      SelectClip(surface.dc, clip);
+      dc.Backend().Coverage(alpha.data(), kStride, kBox, kBox, at.x, at.y, colour, dc.Clip());
+      for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+          const std::uint32_t d = before[y * kWidth + x];
+          const bool inBox = x >= at.x && x < at.x + kBox && y >= at.y && y < at.y + kBox;
+          const unsigned a = inBox ? alpha[(y - at.y) * kStride + (x - at.x)] : 0;
+          const bool shown = dc.Clip() == nullptr || dc.Clip()->PtInRegion(x, y);
+          std::uint32_t expected = d;
+          if (a != 0 && shown) {
+            expected = 0;
+            for (int shift : {0, 8, 16}) expected |= channel((pixel >> shift) & 0xFF, (d >> shift) & 0xFF, a) << shift;
+          }
+          ASSERT_EQ(pixels.Row(y)[x], expected) << "clip " << static_cast<int>(clip) << " at " << at.x << ","
+                                                 << at.y << " pixel " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
 // Partly covered pixels blend all three channels in one word: the same
 // as blending each channel alone, for every coverage and every pair of
 // channel values (each channel of a pixel given a different pair).
