@@ -1,8 +1,12 @@
 // Costs per call of what a map view's repaint issues most on the raster
 // backend: a short one-pixel line (a grid dash, a MoveTo and a LineTo), a
 // wide line, one character of text at a zoom other than 1 (as a text block
-// sets it), a short run at 100 %, and the clearing of a back buffer.
+// sets it), a short run at 100 %, a run's font made, selected and deleted,
+// the measuring a text block's layout does, and the clearing of a back
+// buffer and its copy to the screen.
 #include <benchmark/benchmark.h>
+
+#include <cstring>
 
 #include "platform/gdi/Gdi.h"
 
@@ -99,6 +103,48 @@ void BM_GdiTextRun(benchmark::State& state) {
 }
 BENCHMARK(BM_GdiTextRun)->Arg(0)->Arg(1);
 
+// A text block makes, selects and deletes a font for every run it lays out
+// and draws.
+void BM_GdiFontPerRun(benchmark::State& state) {
+  CDC dc;
+  dc.Attach(CreateRasterDC(kWidth, kHeight));
+  LOGFONT logFont{};
+  logFont.lfHeight = -13;
+  logFont.lfWeight = FW_NORMAL;
+  std::strcpy(logFont.lfFaceName, "Arial");
+  for (auto _ : state) {
+    CFont font;
+    font.CreateFontIndirect(&logFont);
+    CFont* before = dc.SelectObject(&font);
+    dc.SelectObject(before);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GdiFontPerRun);
+
+// What breaking a line of a text block asks: the font's metrics and where
+// the line's characters end.
+void BM_GdiTextMeasure(benchmark::State& state) {
+  CDC dc;
+  dc.Attach(CreateRasterDC(kWidth, kHeight));
+  CFont font;
+  font.CreateFont(-13, 0, 0, 0, FW_NORMAL, FALSE, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+  dc.SelectObject(&font);
+  static const char kText[] = "Subtopic of the central idea";
+  constexpr int kLength = sizeof kText - 1;
+  int ends[kLength];
+  for (auto _ : state) {
+    TEXTMETRIC metrics;
+    dc.GetTextMetrics(&metrics);
+    int fit = 0;
+    SIZE size{};
+    dc.GetTextExtentExPoint(kText, kLength, 1000, &fit, ends, &size);
+    benchmark::DoNotOptimize(size);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GdiTextMeasure);
+
 void BM_GdiClearBackBuffer(benchmark::State& state) {
   CDC dc;
   dc.Attach(CreateRasterDC(kWidth, kHeight));
@@ -106,5 +152,20 @@ void BM_GdiClearBackBuffer(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kWidth * kHeight * 4);
 }
 BENCHMARK(BM_GdiClearBackBuffer);
+
+void BM_GdiBackBufferToScreen(benchmark::State& state) {
+  CDC screen;
+  screen.Attach(CreateRasterDC(kWidth, kHeight));
+  CDC back;
+  back.CreateCompatibleDC(&screen);
+  CBitmap bitmap;
+  bitmap.CreateCompatibleBitmap(&screen, kWidth, kHeight);
+  CBitmap* before = back.SelectObject(&bitmap);
+  back.FillSolidRect(0, 0, kWidth, kHeight, RGB(250, 250, 250));
+  for (auto _ : state) screen.BitBlt(0, 0, kWidth, kHeight, &back, 0, 0, SRCCOPY);
+  back.SelectObject(before);
+  state.SetBytesProcessed(state.iterations() * kWidth * kHeight * 4);
+}
+BENCHMARK(BM_GdiBackBufferToScreen);
 
 }  // namespace
