@@ -147,9 +147,6 @@ class CGeometryRow {
   const CGeometryRowPoints& GetPoints() const { return m_Points; }
   void MoveDeviceToVertex();
 
-  CDoubleCell X;
-  CDoubleCell Y;
-
  protected:
   // The section's row next to this one (offset -1 or +1), or null.
   CGeometryRow* Neighbour(int offset) const;
@@ -193,10 +190,15 @@ class CGeometryRow {
   template <class Archive>
   void SerializeBase(Archive& ar, int version);
 
+  // What drawing a row reads, first and together beside the table pointer.
   CGeometryRowPoints m_Points;
   CMapObject* m_pOwner = nullptr;
   CGeometrySection* m_pSection = nullptr;
   int m_SectionIndex = 0;
   int m_RowIndex = 0;
   int m_RowType = 0;
+
+ public:
+  CDoubleCell X;
+  CDoubleCell Y;
 };

@@ -55,18 +55,20 @@ class CGeometrySection {
   ReadResult Serialize(CArchiveStream& ar, int version, int sectionIndex);
   ReadResult Serialize(CArchive& ar, int version, int sectionIndex);
 
+  // What a paint reads comes first and together; a cell's value is its
+  // last field, so each cell ends just before other fields a paint reads.
+  CBoolCell Visible;
+  CGeometryRowArray m_Rows;
   int m_BeginCutRow = 0;
   int m_EndCutRow = 0;
   int m_BeginCutIndex = -1;
   int m_EndCutIndex = -1;
-  CDoublePoint m_BeginCut;
-  CDoublePoint m_EndCut;
+  CBoolCell Filled;
   std::unique_ptr<CLineEndRecord> m_pBeginLineEnd;
   std::unique_ptr<CLineEndRecord> m_pEndLineEnd;
-  CGeometryRowArray m_Rows;
+  CDoublePoint m_BeginCut;
+  CDoublePoint m_EndCut;
   BYTE m_Closed = 0;
-  CBoolCell Visible;
-  CBoolCell Filled;
 
  private:
   template <class Archive>

@@ -1254,12 +1254,6 @@ class CMapObject : public CArchivable {
   CMapObject* m_pAttachedTo = nullptr;
   CMapObjectArray* m_pAttachedObjects = nullptr;
   RECT m_DeviceRect{};
-  int m_LinePattern = 1;
-  int m_LineWeight = 1;
-  BYTE m_LineColor = 0;
-  int m_LineBegin = 0;
-  int m_LineEnd = 0;
-  int m_LineEndSize = 2;
   int m_Protection = 0;
   int m_ResizeBehaviour = 2;
   int m_DblClickAction = 1;
@@ -1280,13 +1274,6 @@ class CMapObject : public CArchivable {
   int m_NextAction = 0;
   int m_HitIndex = -1;
   CShapeCellBlock m_Cells;
-  // The fill format record.
-  CByteCell FillForegnd{15};
-  BYTE m_FillPatColor = 0;
-  BYTE m_ShadowColor = 0;
-  BYTE m_ShadowPatColor = 15;
-  int m_FillPattern = 1;
-  int m_ShadowPattern = 0;
   // Written only through SetBoundsCorners (a group's own gathering
   // aside), so that the owning groups hear of every change.
   CDoublePoint m_BoundsCorner1;
@@ -1307,11 +1294,8 @@ class CMapObject : public CArchivable {
   CLinkCell ConnectEndY;
   int m_ConnectTypeBegin = 0;
   int m_ConnectTypeEnd = 0;
-  CMapObject* m_pGluedBegin = nullptr;
-  CMapObject* m_pGluedEnd = nullptr;
   int m_GlueIndexBegin = -1;
   int m_GlueIndexEnd = -1;
-  int m_Is2D = 1;
   int m_ImportIndex = 0xFFFF;
   CDoublePoint m_TextSizePoint1;
   CDoublePoint m_TextSizePoint2;
@@ -1342,4 +1326,24 @@ class CMapObject : public CArchivable {
   // MirrorX and MirrorY: the same steps on the one axis's cells.
   void MirrorAcross(double axis, const CCell& flip, CDoubleCell& origin, CDoubleCell& begin, CDoubleCell& end);
   int m_Handle = 0;
+
+ public:
+  // What the paint of a shape reads beyond the head fields, last of all so
+  // that it shares its cache lines with the shape's own paint fields that
+  // follow it. The fill cell comes first: a cell's value is its last field.
+  CByteCell FillForegnd{15};
+  BYTE m_FillPatColor = 0;
+  BYTE m_ShadowColor = 0;
+  BYTE m_ShadowPatColor = 15;
+  BYTE m_LineColor = 0;
+  int m_FillPattern = 1;
+  int m_ShadowPattern = 0;
+  int m_LinePattern = 1;
+  int m_LineWeight = 1;
+  int m_LineBegin = 0;
+  int m_LineEnd = 0;
+  int m_LineEndSize = 2;
+  int m_Is2D = 1;
+  CMapObject* m_pGluedBegin = nullptr;
+  CMapObject* m_pGluedEnd = nullptr;
 };

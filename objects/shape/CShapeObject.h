@@ -411,18 +411,22 @@ class CShapeObject : public CMapObject {
   // list records, deleted otherwise.
   void TakeOutSectionForUndo(int index);
   void RecordSectionAdded(int index);
-  // ---- Vertex moves ----
-  // The points a drag of edit mode 5 or 11 moves: DragTo carries no list,
-  // so PrepareDrag keeps a copy of the one it was given until FinishDrag.
-  CPodArray m_DragPoints;
   // Ends a segment that a drawing tool added (edit mode 8).
   void FinishAddedSegment();
 
  public:
   // Members keep the names that the file formats use.
+  //
+  // The shape's first fields are those its paint reads, beside the ones of
+  // the base object that end it.
   CGeometrySectionArray m_Sections;
   CTextBlock* m_TextBlock = nullptr;
   CBoolCell m_ShowText;
   int m_CurrentSection = 0;
   CGeometryRow* m_LastRow = nullptr;
+
+ private:
+  // The points a drag of edit mode 5 or 11 moves: DragTo carries no list,
+  // so PrepareDrag keeps a copy of the one it was given until FinishDrag.
+  CPodArray m_DragPoints;
 };
