@@ -13,6 +13,7 @@
 #include "core/CMapPage.h"
 #include "core/CPageContext.h"
 #include "core/CUndoList.h"
+#include "objects/group/CPaintReadAhead.h"
 #include "objects/shape/CTextBlock.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/IPrompt.h"
@@ -412,7 +413,17 @@ BOOL CGroupObject::DrawVisible() {
   if (LiesApartFromRepaint()) return FALSE;
   if ((m_TypeWord & NonPrinting) != 0 && IsOutputForPrint(m_pPageContext)) return FALSE;
   BOOL drawn = FALSE;
+  // Reading ahead pays where every member draws; the union it is judged by
+  // is the one the bounds test above has just made known.
+  bool readAll = false;
+  if (const CDoubleRect* extent = m_pPageContext != nullptr ? KnownMembersExtent() : nullptr) {
+    const CDoubleRect& dirty = m_pPageContext->m_DirtyRect;
+    readAll = !extent->IsNull() && dirty.left <= extent->left && extent->right <= dirty.right &&
+              dirty.top <= extent->top && extent->bottom <= dirty.bottom;
+  }
+  CPaintReadAhead readAhead(m_Members);
   for (int i = 0; i < m_Members.GetSize(); ++i) {
+    if (readAll) readAhead.Before(i);
     CMapObject* child = m_Members[i];
     if (IsGuide(child)) continue;
     if (child->IsVisibleInView()) drawn = TRUE;

@@ -7,6 +7,7 @@
 #include "core/IAppOptions.h"
 #include "document/CPlexarDoc.h"
 #include "objects/group/CGroupObject.h"
+#include "objects/group/CPaintReadAhead.h"
 #include "platform/gdi/CGdiObject.h"
 #include "platform/gdi/CRgn.h"
 #include "platform/gdi/GdiFunctions.h"
@@ -246,7 +247,21 @@ void CPlexarView::PaintPage(CDC* screen, CDC* buffer, const CRect& rect, CRgn* c
 void CPlexarView::DrawPageObjects() {
   if (m_pPageContext == nullptr || m_pRootGroup == nullptr) return;
   BindPageObjects();
-  for (int i = 0; i < m_pRootGroup->m_Members.GetSize(); ++i) m_pRootGroup->m_Members[i]->IsVisibleInView();
+  const CMapObjectArray& members = m_pRootGroup->m_Members;
+  // Reading ahead pays where most members draw, a repaint of the whole
+  // window; one of a small area passes most of them over by a bounds test.
+  const CDoubleRect& dirty = m_pPageContext->m_DirtyRect;
+  CRect area = m_pPageContext->PageToDeviceRect(dirty.left, dirty.right, dirty.top, dirty.bottom);
+  area.NormalizeRect();
+  CRect client;
+  GetClientRect(&client);
+  const bool wholeWindow = !client.IsRectEmpty() && area.left <= client.left && area.top <= client.top &&
+                           area.right >= client.right && area.bottom >= client.bottom;
+  CPaintReadAhead readAhead(members);
+  for (int i = 0; i < members.GetSize(); ++i) {
+    if (wholeWindow) readAhead.Before(i);
+    members[i]->IsVisibleInView();
+  }
 }
 
 void CPlexarView::BindPageObjects() {
