@@ -5,14 +5,14 @@
 
 #include "objects/mapobject/CMapObject.h"
 
-// Kept by one walk over one member list, which must not change while it
-// lasts. Each member that comes within reach is judged once by its head
-// fields: one whose extent meets the repainted area is read ahead in steps,
-// the farthest its own fields, nearer ones what those fields point to, each
-// step following only pointers that the step before brought in a member
-// earlier. One that lies apart costs nothing more, so a repaint of part of
+// Kept by one walk over one member list. Each member that comes within
+// reach is judged once by its head fields: one whose extent meets the
+// repainted area is read ahead in steps, the farthest its own fields,
+// nearer ones what those fields point to, each step following only
+// pointers that the step before brought in a member earlier. One that lies apart costs nothing more, so a repaint of part of
 // a large page stays a bounds test per member. Changes nothing, and reads
-// only what the paint of those members reads anyway.
+// only what the paint of those members reads anyway; should the list
+// change during the walk, only what is read ahead differs.
 class CPaintReadAhead {
  public:
   // A group's members' own fields come three steps after the group's, and
