@@ -35,6 +35,9 @@ class CPodArray;
 class CSortedIntMap;
 class CUndoList;
 struct CHitResult;
+namespace textmeasure {
+struct TextSpans;
+}
 
 // ---- Records the callers hand in ----
 
@@ -372,6 +375,10 @@ class CTextBlock : public CArchivable, public IFormulaTextBlock {
   CTextLineArray m_Lines;
 
  private:
+  // Layout over the spans the caller tiled text into, which it keeps for
+  // drawing what was laid out.
+  void LayoutOver(const textmeasure::TextSpans& spans, const CString& text, double boxWidth, COutputDevice* device,
+                  CDoublePoint* topLeft, CDoublePoint* bottomRight, int wrap);
   // The text box's outline on the page context's device.
   void DrawBoxOutline(CPageContext& pageContext, COutputDevice& output);
   // The drawing of the owner's page context, or null.
@@ -387,6 +394,27 @@ class CTextBlock : public CArchivable, public IFormulaTextBlock {
   // before it moved the ends: what undo of the replacement puts back.
   std::vector<int> m_EndsBeforeAdjustChar;
   std::vector<int> m_EndsBeforeAdjustPara;
+};
+
+// A text block's text-box points on its page, as TextToPage maps them, with
+// the block's cells and the sines of its angles read once for many points.
+// Holds what it read: made afresh after the block or its placement change.
+class CTextToPage {
+ public:
+  explicit CTextToPage(const CTextBlock& block);
+  CDoublePoint Map(CDoublePoint point) const;
+
+ private:
+  CDoublePoint m_Offset;
+  double m_OriginX;
+  double m_OriginY;
+  CPointTransform m_Placement;
+  bool m_Turns = false;
+  bool m_PlacementTurns = false;
+  double m_Cos = 1.0;
+  double m_Sin = 0.0;
+  double m_PlacementCos = 1.0;
+  double m_PlacementSin = 0.0;
 };
 
 // Every byte of the LOGFONT zeroed; nothing for null.

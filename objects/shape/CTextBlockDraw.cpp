@@ -99,19 +99,19 @@ int CTextBlock::Draw(int useRunColours, COLORREF colour) {
   // metafiles and re-resolved views break lines where the screen does.
   const double resolutionY = context->GetResolutionY();
   const bool onScreen = kind == 1 && resolutionY == context->GetBaseResolutionY();
-  Layout(text, TextWidth.GetValue(), onScreen ? device : nullptr, &m_TextMin, &m_TextMax, 1);
+  const TextSpans spans(*this, length);
+  LayoutOver(spans, text, TextWidth.GetValue(), onScreen ? device : nullptr, &m_TextMin, &m_TextMax, 1);
   // The pieces belong to this call; they go whatever happens.
   struct LinesGuard {
     CTextBlock& block;
     ~LinesGuard() { block.DeleteLines(); }
   } linesGuard{*this};
 
+  const CTextToPage toPage(*this);
   auto toDevice = [&](double x, double y) {
     CDoublePoint mirrored;
     MirrorPoint(&mirrored, CDoublePoint(x, y));
-    CDoublePoint page;
-    TextToPage(&page, mirrored);
-    return context->PageToDevicePoint(page);
+    return context->PageToDevicePoint(toPage.Map(mirrored));
   };
 
   CPointTransform transform;
@@ -127,7 +127,7 @@ int CTextBlock::Draw(int useRunColours, COLORREF colour) {
   logFont.lfEscapement = static_cast<LONG>(-angle * 57.29578 * 10.0);
   logFont.lfOrientation = logFont.lfEscapement;
 
-  const std::vector<CharSpan> runs = CharSpans(*this, length);
+  const std::vector<CharSpan>& runs = spans.runs;
   const double zoom = context->GetZoom();
   const bool stretch = zoom < 0.99 || zoom > 1.01 || kind == 2;
   auto* gdi = dynamic_cast<CGdiOutputDevice*>(device);
@@ -209,7 +209,8 @@ int CTextBlock::Draw(int useRunColours, COLORREF colour) {
         extra = -1.0;
       }
       if (extra == 0.0) {
-        device->TextOut(toDevice(x, y - piece->ascent).x, toDevice(x, y - piece->ascent).y, s);
+        const POINT at = toDevice(x, y - piece->ascent);
+        device->TextOut(at.x, at.y, s);
         x += kind == 3 ? advance : piece->width;
       } else {
         difference += extra;
@@ -258,7 +259,8 @@ int CTextBlock::DrawInRect(COutputDevice* device, const POINT* origin, const CDr
   const double ky = dpiY > 0 ? PixelsPerTenthMillimeter(dpiY) : ScreenResolutionY();
   LOGFONT logFont;
   ZeroLogFont(&logFont);
-  Layout(text, TextWidth.GetValue(), device, &m_TextMin, &m_TextMax, 1);
+  const TextSpans spans(*this, length);
+  LayoutOver(spans, text, TextWidth.GetValue(), device, &m_TextMin, &m_TextMax, 1);
   struct LinesGuard {
     CTextBlock& block;
     ~LinesGuard() { block.DeleteLines(); }
@@ -283,7 +285,7 @@ int CTextBlock::DrawInRect(COutputDevice* device, const POINT* origin, const CDr
   }
 
   m_RectShift = 0;
-  const std::vector<CharSpan> runs = CharSpans(*this, length);
+  const std::vector<CharSpan>& runs = spans.runs;
   CRunFontScope fonts(*this, device);
   double y = top;
   double x = 0.0;

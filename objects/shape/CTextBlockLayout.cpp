@@ -83,23 +83,36 @@ CFont* CTextBlock::SelectFontForCharset(COutputDevice* device, CFont* font, CFon
   return device->SelectFont(font);
 }
 
-void CTextBlock::SplitIntoPieces(CTextLineArray& list, const CString& text, COutputDevice* device, LOGFONT* logFont) {
+namespace {
+
+// What every pass of one layout measures with. None of it changes while
+// the text is laid out, so it is worked out once per layout: the device's
+// measuring DC (null for none), the resolution and the runs' spans.
+struct Measuring {
+  COutputDevice* device;
+  CDC* dc;
+  Resolution resolution;
+  const TextSpans& spans;
+};
+
+void SplitPieces(CTextBlock& block, CTextLineArray& list, const CString& text, const Measuring& measuring,
+                 LOGFONT* logFont) {
   LOGFONT local{};
   if (logFont == nullptr) logFont = &local;
+  COutputDevice* device = measuring.device;
   const int length = text.GetLength();
   CTextPiece* first = NewPiece(0, 0.0, 0.0, 0.0, TextPieceFlag::ParagraphHead);
   list.Add(first);
-  const Resolution resolution = ResolutionOf(*this);
+  const Resolution resolution = measuring.resolution;
   const double perX = resolution.PixelsPerUnitX();
   const double perY = resolution.PixelsPerUnitY();
-  const std::vector<CharSpan> runs = CharSpans(*this, length);
-  const std::vector<ParaSpan> paragraphs = ParaSpans(*this, length);
+  const std::vector<ParaSpan>& paragraphs = measuring.spans.paragraphs;
   std::size_t paragraph = 0;
   int position = 0;
-  CDC* dc = MeasuringDC(device);
-  CRunFontScope fonts(*this, device);
-  for (const CharSpan& span : runs) {
-    MakeLogFont(logFont, *span.run);
+  CDC* dc = measuring.dc;
+  CRunFontScope fonts(block, device);
+  for (const CharSpan& span : measuring.spans.runs) {
+    block.MakeLogFont(logFont, *span.run);
     logFont->lfHeight = FontHeightFor(span.run->Size.GetValue(), resolution.y);
     fonts.Select(logFont);
     const TEXTMETRIC metrics = MetricsOf(device);
@@ -191,21 +204,21 @@ void CTextBlock::SplitIntoPieces(CTextLineArray& list, const CString& text, COut
   }
 }
 
-void CTextBlock::BreakLines(CTextLineArray& list, const CString& text, double width, COutputDevice* device,
-                            int wrap) {
+void BreakPieces(CTextBlock& block, CTextLineArray& list, const CString& text, double width,
+                 const Measuring& measuring, int wrap) {
   LOGFONT logFont;
   ZeroLogFont(&logFont);
-  SplitIntoPieces(list, text, device, &logFont);
+  SplitPieces(block, list, text, measuring, &logFont);
   if (list.GetSize() <= 1) return;
 
-  const Resolution resolution = ResolutionOf(*this);
+  COutputDevice* device = measuring.device;
+  const Resolution resolution = measuring.resolution;
   const double perX = resolution.PixelsPerUnitX();
   const double scale = resolution.scale;
-  const int length = text.GetLength();
-  const std::vector<CharSpan> runs = CharSpans(*this, length);
-  const std::vector<ParaSpan> paragraphs = ParaSpans(*this, length);
-  CDC* dc = MeasuringDC(device);
-  CRunFontScope fonts(*this, device);
+  const std::vector<CharSpan>& runs = measuring.spans.runs;
+  const std::vector<ParaSpan>& paragraphs = measuring.spans.paragraphs;
+  CDC* dc = measuring.dc;
+  CRunFontScope fonts(block, device);
 
   int head = 0;
   int breakAt = 0;
@@ -297,7 +310,7 @@ void CTextBlock::BreakLines(CTextLineArray& list, const CString& text, double wi
         if (dc != nullptr) {
           if (selectedRun != currentRun) {
             const CCharRun& run = *runs[static_cast<std::size_t>(currentRun)].run;
-            MakeLogFont(&logFont, run);
+            block.MakeLogFont(&logFont, run);
             logFont.lfHeight = FontHeightFor(run.Size.GetValue(), resolution.y);
             fonts.Select(&logFont);
             codePage = CodePageOfCharset(logFont.lfCharSet);
@@ -347,25 +360,47 @@ void CTextBlock::BreakLines(CTextLineArray& list, const CString& text, double wi
   commit(true);
 }
 
+}  // namespace
+
+void CTextBlock::SplitIntoPieces(CTextLineArray& list, const CString& text, COutputDevice* device, LOGFONT* logFont) {
+  const TextSpans spans(*this, text.GetLength());
+  SplitPieces(*this, list, text, Measuring{device, MeasuringDC(device), ResolutionOf(*this), spans}, logFont);
+}
+
+void CTextBlock::BreakLines(CTextLineArray& list, const CString& text, double width, COutputDevice* device,
+                            int wrap) {
+  const TextSpans spans(*this, text.GetLength());
+  BreakPieces(*this, list, text, width, Measuring{device, MeasuringDC(device), ResolutionOf(*this), spans}, wrap);
+}
+
 void CTextBlock::Layout(const CString& text, double boxWidth, COutputDevice* device, CDoublePoint* topLeft,
                         CDoublePoint* bottomRight, int wrap) {
-  const double scale = ResolutionOf(*this).scale;
+  LayoutOver(TextSpans(*this, text.GetLength()), text, boxWidth, device, topLeft, bottomRight, wrap);
+}
+
+void CTextBlock::LayoutOver(const TextSpans& spans, const CString& text, double boxWidth, COutputDevice* device,
+                            CDoublePoint* topLeft, CDoublePoint* bottomRight, int wrap) {
+  const Resolution pageResolution = ResolutionOf(*this);
+  const double scale = pageResolution.scale;
   const double leftMargin = LeftMargin.GetValue() * scale;
   double available = boxWidth - leftMargin - RightMargin.GetValue() * scale;
   if (!(available > 0.0) || !std::isfinite(available)) available = 0.0;
   DeleteLines();
-  if (MeasuringDC(device) == nullptr) {
+  CDC* dc = MeasuringDC(device);
+  if (dc == nullptr) {
     m_ScreenLayout = 1;
     CScreenDC screen;
     CGdiOutputDevice screenDevice(screen.Get());
     CResolutionScope resolutions(GetPageContext(), ScreenResolutionX(), ScreenResolutionY());
-    BreakLines(m_Lines, text, available, &screenDevice, wrap);
+    // The screen's resolutions stand in for the page's from here on.
+    BreakPieces(*this, m_Lines, text, available,
+                Measuring{&screenDevice, MeasuringDC(&screenDevice), ResolutionOf(*this), spans}, wrap);
   } else {
     m_ScreenLayout = 0;
-    BreakLines(m_Lines, text, available, device, wrap);
+    BreakPieces(*this, m_Lines, text, available, Measuring{device, dc, pageResolution, spans}, wrap);
   }
 
-  const std::vector<ParaSpan> paragraphs = ParaSpans(*this, text.GetLength());
+  const std::vector<ParaSpan>& paragraphs = spans.paragraphs;
   int paragraph = -1;
   double total = 0.0;
   double left = 0.0;

@@ -49,12 +49,42 @@ CDoublePoint* CTextBlock::TextToShape(CDoublePoint* out, CDoublePoint point) con
   return out;
 }
 
+CTextToPage::CTextToPage(const CTextBlock& block)
+    : m_Offset(block.m_Offset),
+      m_OriginX(block.TextOriginX.GetValue()),
+      m_OriginY(block.TextOriginY.GetValue()),
+      m_Placement(block.m_Placement) {
+  const double angle = block.TextAngle.GetValue();
+  m_Turns = angle != 0.0;
+  if (m_Turns) {
+    m_Cos = std::cos(angle);
+    m_Sin = std::sin(angle);
+  }
+  m_PlacementTurns = m_Placement.m_angle != 0.0;
+  if (m_PlacementTurns) {
+    m_PlacementCos = std::cos(m_Placement.m_angle);
+    m_PlacementSin = std::sin(m_Placement.m_angle);
+  }
+}
+
+// Into the shape (TextToShape), then the shape's placement applied as to a
+// transform at that point: the same operations in the same order as the
+// rotations and Apply, so every point lands where they put it.
+CDoublePoint CTextToPage::Map(CDoublePoint point) const {
+  CDoublePoint p(point.x + m_Offset.x, point.y + m_Offset.y);
+  if (m_Turns) p = CDoublePoint(p.x * m_Cos - p.y * m_Sin, p.x * m_Sin + p.y * m_Cos);
+  const double localX = m_OriginX + p.x;
+  const double localY = m_OriginY + p.y;
+  CDoublePoint offset(m_Placement.m_signX * localX, m_Placement.m_signY * localY);
+  if (m_PlacementTurns) {
+    offset = CDoublePoint(offset.x * m_PlacementCos - offset.y * m_PlacementSin,
+                          offset.x * m_PlacementSin + offset.y * m_PlacementCos);
+  }
+  return CDoublePoint(m_Placement.m_offsetX + offset.x, m_Placement.m_offsetY + offset.y);
+}
+
 CDoublePoint* CTextBlock::TextToPage(CDoublePoint* out, CDoublePoint point) const {
-  CDoublePoint local;
-  TextToShape(&local, point);
-  CPointTransform record(local.x, local.y, TextAngle.GetValue(), 1, 1);
-  record.Apply(&m_Placement);
-  *out = CDoublePoint(record.m_offsetX, record.m_offsetY);
+  *out = CTextToPage(*this).Map(point);
   return out;
 }
 

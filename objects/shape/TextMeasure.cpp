@@ -73,6 +73,14 @@ std::vector<ParaSpan> ParaSpans(const CTextBlock& block, int length) {
   return Tile<ParaSpan>(block.m_Paragraf, length, drawing != nullptr ? drawing->m_DefaultParaRun : PlainParaRun());
 }
 
+TextSpans::TextSpans(const CTextBlock& block, int length) {
+  const CPageContext* context = block.GetPageContext();
+  const CDrawing* drawing = context != nullptr ? context->GetDrawing() : nullptr;
+  runs = Tile<CharSpan>(block.m_Character, length, drawing != nullptr ? drawing->m_DefaultCharRun : PlainCharRun());
+  paragraphs =
+      Tile<ParaSpan>(block.m_Paragraf, length, drawing != nullptr ? drawing->m_DefaultParaRun : PlainParaRun());
+}
+
 int SpanAt(const std::vector<CharSpan>& spans, int position) {
   for (std::size_t i = 0; i < spans.size(); ++i) {
     if (position < spans[i].end) return static_cast<int>(i);

@@ -40,6 +40,14 @@ std::vector<ParaSpan> ParaSpans(const CTextBlock& block, int length);
 // The span holding the character at position (clamped into the list).
 int SpanAt(const std::vector<CharSpan>& spans, int position);
 
+// Both tilings of one text, made once for every pass of a layout and the
+// drawing that follows it: none of them changes the runs.
+struct TextSpans {
+  TextSpans(const CTextBlock& block, int length);
+  std::vector<CharSpan> runs;
+  std::vector<ParaSpan> paragraphs;
+};
+
 // The code page whose lead bytes the text of a charset is read with; the
 // process page for a charset no page is known for.
 UINT CodePageOfCharset(BYTE charset);
