@@ -24,6 +24,12 @@ struct CDoubleRect {
   constexpr bool IsNull() const { return left == 0.0 && right == 0.0 && top == 0.0 && bottom == 0.0; }
   static constexpr bool IsNull(const CDoubleRect& rect) { return rect.IsNull(); }
 
+  // Neither box reaches the other; touching edges meet. Says nothing of
+  // empty boxes, which callers judge themselves.
+  constexpr bool IsApartFrom(const CDoubleRect& other) const {
+    return left > other.right || other.left > right || top > other.bottom || other.top > bottom;
+  }
+
   // this = a ∪ b, an empty box taking the other; 0 and this unchanged
   // when both are empty.
   int Union(const CDoubleRect& a, const CDoubleRect& b) {
@@ -42,7 +48,7 @@ struct CDoubleRect {
   // empty or they are apart.
   int Intersect(const CDoubleRect& a, const CDoubleRect& b) {
     if (a.IsNull() || b.IsNull()) return 0;
-    if (a.left > b.right || a.right < b.left || a.top > b.bottom || a.bottom < b.top) return 0;
+    if (a.IsApartFrom(b)) return 0;
     *this = CDoubleRect(a.left > b.left ? a.left : b.left, a.right < b.right ? a.right : b.right,
                         a.top > b.top ? a.top : b.top, a.bottom < b.bottom ? a.bottom : b.bottom);
     return 1;

@@ -373,8 +373,7 @@ bool CGroupObject::LiesApartFromRepaint() {
   if (m_pPageContext == nullptr) return false;
   const CDoubleRect& dirty = m_pPageContext->m_DirtyRect;
   const CDoubleRect* extent = KnownMembersExtent();
-  return extent != nullptr && (extent->IsNull() || extent->left > dirty.right || dirty.left > extent->right ||
-                               extent->top > dirty.bottom || dirty.top > extent->bottom);
+  return extent != nullptr && (extent->IsNull() || extent->IsApartFrom(dirty));
 }
 
 const CDoubleRect* CGroupObject::KnownMembersExtent() {

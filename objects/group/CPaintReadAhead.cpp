@@ -145,8 +145,7 @@ bool CPaintReadAhead::MeetsRepaint(const CMapObject* object) {
   } else if (AsShape(object) == nullptr) {
     return false;
   }
-  return !(extent->left > dirty.right || dirty.left > extent->right || extent->top > dirty.bottom ||
-           dirty.top > extent->bottom);
+  return !extent->IsApartFrom(dirty);
 }
 
 void CPaintReadAhead::Before(int index) {

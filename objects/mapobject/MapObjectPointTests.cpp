@@ -177,9 +177,7 @@ BOOL CMapObject::IsVisibleInView() {
   const CDoubleRect& dirty = m_pPageContext->m_DirtyRect;
   if (dirty.left == dirty.right || dirty.top == dirty.bottom) return FALSE;
   if (m_ExtentRect.IsNull() || dirty.IsNull()) return FALSE;
-  const CDoubleRect& extent = m_ExtentRect;
-  if (extent.left > dirty.right || dirty.left > extent.right || extent.top > dirty.bottom || dirty.top > extent.bottom)
-    return FALSE;
+  if (m_ExtentRect.IsApartFrom(dirty)) return FALSE;
   if (IsHidden(1) != 0) return FALSE;
   if ((m_TypeWord & NonPrinting) != 0) {
     const auto* device = dynamic_cast<const CGdiOutputDevice*>(m_pPageContext->GetOutputDevice());
