@@ -195,6 +195,9 @@ void CPlexarApp::LoadSettings() {
 
 void CPlexarApp::SaveSettings() {
   const CAppOptions& options = AfxGetAppOptions();
+  // Every value below, the quick symbols and the format map reach the
+  // settings file in one write, at the end.
+  CRegistryWriteBatch batch;
   bool written = true;
   auto text = [&](const char* entry, const CString& value) {
     written = WriteProfileString(kSection, entry, value) && written;
@@ -242,6 +245,7 @@ void CPlexarApp::SaveSettings() {
 
   written = SaveQuickSymbols() && written;
   written = GetFormatMap().SaveToRegistry() && written;
+  written = batch.Commit() && written;
   // Settings are saved at every Preferences OK and every close; one
   // warning is enough to tell the user they will not last.
   if (!written && !m_SettingsWriteWarned) {

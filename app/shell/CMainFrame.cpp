@@ -515,8 +515,6 @@ void CMainFrame::OnSize(UINT type, int cx, int cy) {
 void CMainFrame::SaveDockingState() { SaveBarState(kDockStateSection); }
 
 void CMainFrame::OnClose() {
-  auto* app = dynamic_cast<CPlexarApp*>(AfxGetApp());
-  if (app != nullptr) app->SaveSettings();
   if (m_lpfnCloseProc != nullptr && !(*m_lpfnCloseProc)(this)) return;
   // Saved before any question, so that a cancelled close keeps it too.
   SaveDockingState();
@@ -529,9 +527,17 @@ void CMainFrame::OnClose() {
 
   CWinApp* winApp = AfxGetApp();
   const HWND self = m_hWnd;
-  if (winApp != nullptr && winApp->m_pMainWnd == this) {
+  const bool mainWindow = winApp != nullptr && winApp->m_pMainWnd == this;
+  if (mainWindow) {
     if (document == nullptr && !winApp->SaveAllModified()) return;
     if (m_wndLibraryBar.m_hWnd != nullptr && !m_wndLibraryBar.CloseAllForExit()) return;
+  }
+  // The settings are written once the user has answered for the documents
+  // and libraries, as the framework writes its profile on the way out: the
+  // first question comes at once, and a cancelled close leaves them to the
+  // next one.
+  if (auto* app = dynamic_cast<CPlexarApp*>(winApp)) app->SaveSettings();
+  if (mainWindow) {
     ShowWindow(SW_HIDE);
     winApp->CloseAllDocuments(FALSE);
     if (!::IsWindow(self)) {

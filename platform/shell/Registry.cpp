@@ -32,6 +32,7 @@ struct OpenKey {
 };
 
 std::mutex g_mutex;
+int g_openBatches = 0;
 std::vector<HandleSlot> g_slots;
 std::vector<std::uint32_t> g_freeSlots;
 
@@ -168,6 +169,16 @@ typename Map::const_iterator NthEntry(const Map& map, DWORD index) {
   return it;
 }
 
+// A store may count the changes it has not written as if each added to its
+// file; when that estimate says no, the store is written and asked again,
+// and then its file's real size decides.
+bool HasRoomFor(std::size_t nameLength, std::size_t dataLength) {
+  CRegistryStore& store = AfxGetRegistryStore();
+  if (store.HasRoomFor(nameLength, dataLength)) return true;
+  store.Flush();
+  return store.HasRoomFor(nameLength, dataLength);
+}
+
 LONG DeleteKey(HKEY hKey, LPCSTR subKey, bool keepNamedKey) {
   OpenKey base;
   std::vector<std::string_view> names;
@@ -269,7 +280,7 @@ LONG RegSetValueEx(HKEY hKey, LPCSTR valueName, DWORD, DWORD type, const BYTE* d
   const std::string_view name = NameOrDefault(valueName);
   if ((!data && dataSize > 0) || dataSize > kRegistryMaxValueSize || name.size() > kRegistryMaxValueNameLength)
     return ERROR_INVALID_PARAMETER;
-  if (!AfxGetRegistryStore().HasRoomFor(name.size(), dataSize)) return ERROR_NO_SYSTEM_RESOURCES;
+  if (!HasRoomFor(name.size(), dataSize)) return ERROR_NO_SYSTEM_RESOURCES;
   base.key->SetValue(name, type, std::string(reinterpret_cast<const char*>(data), data ? dataSize : 0));
   AfxGetRegistryStore().OnChanged();
   return ERROR_SUCCESS;
@@ -383,7 +394,7 @@ LONG RegSetValue(HKEY hKey, LPCSTR subKey, DWORD type, LPCSTR data, DWORD) {
   if (names.empty() && !(base.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
   const std::size_t length = std::strlen(data) + 1;
   if (length > kRegistryMaxValueSize) return ERROR_INVALID_PARAMETER;
-  if (!AfxGetRegistryStore().HasRoomFor(0, length)) return ERROR_NO_SYSTEM_RESOURCES;
+  if (!HasRoomFor(0, length)) return ERROR_NO_SYSTEM_RESOURCES;
   std::shared_ptr<RegistryKey> key;
   bool created = false;
   if (LONG rc = CreatePath(base, names, key, created); rc != ERROR_SUCCESS) return rc;
@@ -397,4 +408,19 @@ LONG RegFlushKey(HKEY hKey) {
   OpenKey base;
   if (LONG rc = Resolve(hKey, base); rc != ERROR_SUCCESS) return rc;
   return AfxGetRegistryStore().Flush() ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+}
+
+CRegistryWriteBatch::CRegistryWriteBatch() {
+  std::lock_guard lock(g_mutex);
+  ++g_openBatches;
+}
+
+CRegistryWriteBatch::~CRegistryWriteBatch() { Commit(); }
+
+bool CRegistryWriteBatch::Commit() {
+  std::lock_guard lock(g_mutex);
+  if (!m_open) return true;
+  m_open = false;
+  if (--g_openBatches > 0) return true;
+  return AfxGetRegistryStore().Flush();
 }

@@ -121,6 +121,28 @@ LONG RegQueryValue(HKEY hKey, LPCSTR subKey, LPSTR value, LPLONG valueSize);
 // REG_SZ; dataSize is ignored and the text's length used.
 LONG RegSetValue(HKEY hKey, LPCSTR subKey, DWORD type, LPCSTR data, DWORD dataSize);
 
-// Writes the store out now; ERROR_WRITE_FAULT when that failed. Stores
-// already write after every change, so this only retries a failed write.
+// Writes the store's changes out now; ERROR_WRITE_FAULT when that failed.
+// The program's loop calls it each time it goes idle, and its exit.
 LONG RegFlushKey(HKEY hKey);
+
+// A group of registry writes that reach the store's file together: the
+// changes made while batches are open are written once, when the outermost
+// one ends. A store keeps its changes in memory anyway; a batch only says
+// where a set of them is complete, so that it does not wait for the loop to
+// go idle.
+class CRegistryWriteBatch {
+ public:
+  CRegistryWriteBatch();
+  // Ends the batch as Commit does, when it has not been ended.
+  ~CRegistryWriteBatch();
+  CRegistryWriteBatch(const CRegistryWriteBatch&) = delete;
+  CRegistryWriteBatch& operator=(const CRegistryWriteBatch&) = delete;
+
+  // Ends the batch. The outermost one writes the store out and returns
+  // false when that failed; an inner one leaves that to the outermost and
+  // returns true.
+  bool Commit();
+
+ private:
+  bool m_open = true;
+};

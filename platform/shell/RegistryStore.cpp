@@ -656,7 +656,7 @@ CFileRegistryStore::CFileRegistryStore(std::string path, const RegistryLimits& l
   m_fileBytes = text.size();
 }
 
-CFileRegistryStore::~CFileRegistryStore() = default;
+CFileRegistryStore::~CFileRegistryStore() { Flush(); }
 
 std::string CFileRegistryStore::DefaultPath() {
   std::filesystem::path base;
@@ -677,13 +677,13 @@ std::string CFileRegistryStore::DefaultPath() {
 bool CFileRegistryStore::HasRoomFor(std::size_t nameLength, std::size_t dataLength) const {
   // The longest a value line can be written: every byte escaped as \xHH.
   const std::size_t line = 4 * (nameLength + dataLength) + 32;
-  return m_fileBytes <= m_limits.fileBytes && line <= m_limits.fileBytes - m_fileBytes;
+  const std::size_t used = m_fileBytes + m_pendingBytes;
+  if (used > m_limits.fileBytes || line > m_limits.fileBytes - used) return false;
+  m_pendingBytes += line;
+  return true;
 }
 
-void CFileRegistryStore::OnChanged() {
-  m_dirty = true;
-  Save();
-}
+void CFileRegistryStore::OnChanged() { m_dirty = true; }
 
 bool CFileRegistryStore::Flush() { return !m_dirty || Save(); }
 
@@ -740,5 +740,6 @@ bool CFileRegistryStore::SaveLocked() {
   }
   m_base = std::move(merged);
   m_fileBytes = text.size();
+  m_pendingBytes = 0;
   return true;
 }

@@ -108,9 +108,12 @@ class CRegistryStore {
   std::uint64_t Serial() const { return m_serial; }
 
   // Asked before a value is set through the registry calls; false refuses
-  // it, because the store could no longer be written and read back.
+  // it, because the store could no longer be written and read back. The
+  // registry calls write the store (Flush) and ask once more before they
+  // refuse, so a store may answer from an estimate that a write makes exact.
   virtual bool HasRoomFor(std::size_t nameLength, std::size_t dataLength) const { return true; }
-  // Called after each change made through the registry calls.
+  // Called after each change made through the registry calls. It should
+  // be cheap: a program makes hundreds of changes in a row.
   virtual void OnChanged() {}
   // Writes what is not yet written; false when that failed.
   virtual bool Flush() { return true; }
@@ -123,9 +126,12 @@ class CRegistryStore {
 };
 
 // The store kept in one text file, all four roots in it (HKEY_LOCAL_MACHINE
-// being this user's stand-in for the machine's settings), and rewritten,
-// through a safe save, after every change: the registry is small and this
-// way no change waits for a point that a crash could skip.
+// being this user's stand-in for the machine's settings). Changes are kept
+// in memory and written, through a safe save, by Flush: at the end of a
+// batch of writes (CRegistryWriteBatch), each time the program's loop goes
+// idle, at exit and when the store goes. A program writes hundreds of
+// values when it saves its settings; rewriting the file for each of them
+// made closing the program take the better part of a minute.
 //
 // Several running programs share the file. Each save takes a lock on
 // "<file>.lock", reads the file again and writes back what it holds with
@@ -144,6 +150,7 @@ class CFileRegistryStore : public CRegistryStore {
   // a file-system (UTF-8) path, opened as it stands. A new file is created
   // 0600, and missing folders on its path 0700.
   explicit CFileRegistryStore(std::string path, const RegistryLimits& limits = {});
+  // Writes what is not yet written.
   ~CFileRegistryStore() override;
 
   // $XDG_CONFIG_HOME/tessivo/registry.txt, with ~/.config when the variable
@@ -152,9 +159,14 @@ class CFileRegistryStore : public CRegistryStore {
 
   const std::string& Path() const { return m_path; }
 
+  // Counts every value asked about as a line added to the file until the
+  // next write, whether it then replaces a value or not.
   bool HasRoomFor(std::size_t nameLength, std::size_t dataLength) const override;
+  // Notes the change; the file is written by Flush.
   void OnChanged() override;
   bool Flush() override;
+  // Whether there are changes the file does not hold yet.
+  bool HasUnwrittenChanges() const { return m_dirty; }
 
  private:
   bool Save();
@@ -166,6 +178,8 @@ class CFileRegistryStore : public CRegistryStore {
   // this store are this process's changes.
   std::unique_ptr<CRegistryStore> m_base;
   std::size_t m_fileBytes = 0;
+  // The room HasRoomFor has granted since the file was last written.
+  mutable std::size_t m_pendingBytes = 0;
   bool m_dirty = false;
   bool m_writable = true;
 };

@@ -17,11 +17,14 @@
 #include "mapstructure/CMapOperations.h"
 #include "objects/mapobject/CMapObject.h"
 #include "platform/base/Paths.h"
+#include "platform/shell/Profile.h"
+#include "platform/shell/RegistryStore.h"
 #include "platform/ui/UiTestDriver.h"
 #include "platform/ui/WindowApi.h"
 #include "platform/ui/dialogs/CFileDialog.h"
 #include "platform/ui/framework/CFrameWnd.h"
 #include "platform/ui/framework/FrameworkIds.h"
+#include "resources/resource.h"
 #include "tests/app/ProgramSupport.h"
 
 namespace {
@@ -185,6 +188,52 @@ TEST(Program, OpensAMapTakesTopicsSavesReopensAndExitsKeepingItsSettingsForTheNe
   }
   // No message: the start template was there to be read.
   EXPECT_EQ(messages, std::vector<std::string>{});
+  while (UiTestDriver::NextScriptedAnswer(UiTestDriver::Prompt::MessageBox, nullptr)) {
+  }
+  AfxGetAppOptions() = CAppOptions();
+}
+
+// Exit with four changed maps: each is offered for saving before a single
+// setting is written, in memory or in the file; then the settings reach the
+// file, beside what another running program wrote there meanwhile.
+TEST(Program, ExitOffersTheMapsForSavingBeforeItWritesTheSettings) {
+  UiTestDriver driver;
+  PrivateSession session("exit-order");
+  session.StoreSettings({"\"ShowStartDlg\"=dword:00000000"});
+  std::vector<std::string> questions;
+  std::vector<std::string> settingsAtQuestion;
+  for (int i = 0; i < 4; ++i) {
+    driver.AnswerNext(UiTestDriver::Prompt::MessageBox, [&](HWND, const CString& text) -> INT_PTR {
+      questions.push_back(text.Str());
+      const CString inMemory = AfxGetProfile().GetProfileString("Default values", "PathDraw");
+      const bool inFile = session.RegistryText().find("PathDraw") != std::string::npos;
+      settingsAtQuestion.push_back(inMemory.Str() + (inFile ? " (in the file)" : ""));
+      return IDNO;
+    });
+  }
+  {
+    ScriptedApp app;
+    app.m_steps.push_back([&] {
+      CMainFrame* frame = app.GetMainFrame();
+      ASSERT_NE(frame, nullptr);
+      for (int i = 0; i < 3; ++i) frame->SendMessage(WM_COMMAND, ID_FILE_NEW);
+      ASSERT_EQ(app.GetOpenDocuments().size(), 4u);
+      for (CPlexarDoc* document : app.GetOpenDocuments()) document->SetModifiedFlag(TRUE);
+      // Another running program keeps a setting of its own.
+      CFileRegistryStore other(session.RegistryFile().string());
+      other.Root(RegistryRoot::CurrentUser).FindOrAddSubKey("Other")->SetValue("kept", REG_SZ, std::string("yes\0", 4));
+      other.OnChanged();
+      ASSERT_TRUE(other.Flush());
+      frame->SendMessage(WM_COMMAND, ID_APP_EXIT);
+    });
+    EXPECT_EQ(RunProgram({}), 0);
+    EXPECT_TRUE(app.m_steps.empty());
+  }
+  ASSERT_EQ(questions.size(), 4u);
+  EXPECT_EQ(settingsAtQuestion, std::vector<std::string>(4, ""));
+  const std::string registry = session.RegistryText();
+  EXPECT_NE(registry.find("\"PathDraw\"="), std::string::npos);
+  EXPECT_NE(registry.find("[HKEY_CURRENT_USER\\Other]\n\"kept\"=sz:\"yes\""), std::string::npos);
   while (UiTestDriver::NextScriptedAnswer(UiTestDriver::Prompt::MessageBox, nullptr)) {
   }
   AfxGetAppOptions() = CAppOptions();

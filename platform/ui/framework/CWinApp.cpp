@@ -8,6 +8,7 @@
 
 #include "platform/gdi/Printer.h"
 #include "platform/shell/Profile.h"
+#include "platform/shell/Registry.h"
 #include "platform/shell/Resources.h"
 #include "platform/ui/CWnd.h"
 #include "platform/ui/Cursors.h"
@@ -342,6 +343,9 @@ BOOL CWinApp::OnIdle(LONG count) {
     m_pMainWnd->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
     m_pMainWnd->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE);
   }
+  // The registry keeps the settings written since the last turn in memory;
+  // a turn of the loop is where they are complete.
+  if (count == 0) RegFlushKey(HKEY_CURRENT_USER);
   return CWinThread::OnIdle(count);
 }
 

@@ -135,6 +135,18 @@ TEST(RegistryText, ValuesUnderADamagedHeaderAreNotMisplaced) {
   EXPECT_TRUE(ParseRegistryText(deepest + "]\n", store)) << "512 levels are allowed";
 }
 
+// Sets one value through the registry calls on the store given.
+LONG SetBinary(CRegistryStore& store, const char* keyPath, const char* name, const std::string& bytes) {
+  InstallRegistryStore install(store);
+  HKEY key = nullptr;
+  LONG rc = RegCreateKeyEx(HKEY_CURRENT_USER, keyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+  if (rc != ERROR_SUCCESS) return rc;
+  rc = RegSetValueEx(key, name, 0, REG_BINARY, reinterpret_cast<const BYTE*>(bytes.data()),
+                     static_cast<DWORD>(bytes.size()));
+  RegCloseKey(key);
+  return rc;
+}
+
 class FileRegistryStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -157,7 +169,7 @@ class FileRegistryStoreTest : public ::testing::Test {
   std::optional<std::string> m_oldConfig;
 };
 
-TEST_F(FileRegistryStoreTest, EveryChangeReachesTheFileAndLoadsBack) {
+TEST_F(FileRegistryStoreTest, ChangesWaitInMemoryUntilAFlushAndThenLoadBack) {
   const std::string path = CFileRegistryStore::DefaultPath();
   EXPECT_EQ(path, (m_dir / "tessivo" / "registry.txt").string());
   {
@@ -169,10 +181,16 @@ TEST_F(FileRegistryStoreTest, EveryChangeReachesTheFileAndLoadsBack) {
               ERROR_SUCCESS);
     const std::string ansi("caf\xe9\x80\0", 6);
     ASSERT_EQ(RegSetValueEx(key, "Text", 0, REG_SZ, reinterpret_cast<const BYTE*>(ansi.data()), 6), ERROR_SUCCESS);
-    EXPECT_NE(ReadFile(path).find("\"Text\"=sz:\"caf\\xe9\\x80\""), std::string::npos)
-        << "written without waiting for a flush";
+    EXPECT_FALSE(fs::exists(path)) << "a change alone does not write the file";
+    EXPECT_TRUE(store.HasUnwrittenChanges());
+    ASSERT_EQ(RegFlushKey(HKEY_CURRENT_USER), ERROR_SUCCESS);
+    EXPECT_NE(ReadFile(path).find("\"Text\"=sz:\"caf\\xe9\\x80\""), std::string::npos);
+    EXPECT_FALSE(store.HasUnwrittenChanges());
     ASSERT_EQ(RegSetValueEx(key, "Gone", 0, REG_BINARY, reinterpret_cast<const BYTE*>("x"), 1), ERROR_SUCCESS);
+    ASSERT_EQ(RegFlushKey(HKEY_CURRENT_USER), ERROR_SUCCESS);
     ASSERT_EQ(RegDeleteValue(key, "gone"), ERROR_SUCCESS);
+    EXPECT_NE(ReadFile(path).find("Gone"), std::string::npos);
+    ASSERT_EQ(RegFlushKey(HKEY_CURRENT_USER), ERROR_SUCCESS);
     EXPECT_EQ(ReadFile(path).find("Gone"), std::string::npos);
     RegCloseKey(key);
     install.reset();
@@ -188,6 +206,40 @@ TEST_F(FileRegistryStoreTest, EveryChangeReachesTheFileAndLoadsBack) {
   EXPECT_EQ(app->FindValue("text")->data, std::string("caf\xe9\x80\0", 6));
 }
 
+// A thousand values, as saving the settings writes, reach the file in one
+// write when the outermost batch ends; what a store still holds when it
+// goes is written too.
+TEST_F(FileRegistryStoreTest, ABatchWritesItsChangesWhenTheOutermostEnds) {
+  const fs::path path = m_dir / "registry.txt";
+  {
+    CFileRegistryStore store(path.string());
+    InstallRegistryStore install(store);
+    CRegistryWriteBatch outer;
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Settings", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    {
+      CRegistryWriteBatch inner;
+      for (DWORD i = 0; i < 1000; ++i) {
+        const std::string name = "v" + std::to_string(i);
+        ASSERT_EQ(RegSetValueEx(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&i), 4),
+                  ERROR_SUCCESS);
+      }
+      EXPECT_TRUE(inner.Commit());
+    }
+    RegCloseKey(key);
+    EXPECT_FALSE(fs::exists(path)) << "an inner batch leaves the write to the outermost";
+    EXPECT_TRUE(outer.Commit());
+    CFileRegistryStore reloaded(path.string());
+    const auto settings = reloaded.Root(RegistryRoot::CurrentUser).FindSubKey("Settings");
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->values.size(), 1000u);
+
+    EXPECT_EQ(SetBinary(store, "Settings", "last", "x"), ERROR_SUCCESS);
+  }
+  EXPECT_NE(ReadFile(path).find("\"last\""), std::string::npos) << "written when the store went";
+}
+
 TEST_F(FileRegistryStoreTest, ADamagedFileLoadsWhatIsIntactAndIsRewrittenClean) {
   const fs::path path = m_dir / "registry.txt";
   WriteFile(path, "[HKEY_CURRENT_USER\\Kept]\n\"a\"=dword:00000001\n\"b\"=dword:zz\n\x01\xff garbage\n");
@@ -201,6 +253,7 @@ TEST_F(FileRegistryStoreTest, ADamagedFileLoadsWhatIsIntactAndIsRewrittenClean) 
   EXPECT_EQ(value, 1u);
   ASSERT_EQ(RegSetValueEx(key, "c", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4), ERROR_SUCCESS);
   RegCloseKey(key);
+  EXPECT_EQ(RegFlushKey(HKEY_CURRENT_USER), ERROR_SUCCESS);
   install.reset();
 
   CRegistryStore reread;
@@ -228,18 +281,6 @@ TEST_F(FileRegistryStoreTest, DefaultPathFollowsTheConfigFolderRules) {
   EXPECT_EQ(CFileRegistryStore::DefaultPath(), (fs::path(home) / ".config/tessivo/registry.txt").string());
   unsetenv("XDG_CONFIG_HOME");
   EXPECT_EQ(CFileRegistryStore::DefaultPath(), (fs::path(home) / ".config/tessivo/registry.txt").string());
-}
-
-// Sets one value through the registry calls on the store given.
-LONG SetBinary(CRegistryStore& store, const char* keyPath, const char* name, const std::string& bytes) {
-  InstallRegistryStore install(store);
-  HKEY key = nullptr;
-  LONG rc = RegCreateKeyEx(HKEY_CURRENT_USER, keyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
-  if (rc != ERROR_SUCCESS) return rc;
-  rc = RegSetValueEx(key, name, 0, REG_BINARY, reinterpret_cast<const BYTE*>(bytes.data()),
-                     static_cast<DWORD>(bytes.size()));
-  RegCloseKey(key);
-  return rc;
 }
 
 mode_t ModeOf(const fs::path& path) {
@@ -283,6 +324,19 @@ TEST_F(FileRegistryStoreTest, ASaveThatWouldOutgrowWhatLoadsIsRefused) {
   EXPECT_TRUE(reloaded == store) << "everything accepted loads back";
 }
 
+// Unwritten changes are counted as if each added to the file; rewriting one
+// value many times between writes must not run into that estimate.
+TEST_F(FileRegistryStoreTest, RewritingOneValueIsNotRefusedForRoom) {
+  RegistryLimits limits;
+  limits.fileBytes = 4096;
+  const fs::path path = m_dir / "registry.txt";
+  CFileRegistryStore store(path.string(), limits);
+  const std::string chunk(400, 'z');
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(SetBinary(store, "Big", "same", chunk), ERROR_SUCCESS) << i;
+  EXPECT_TRUE(store.Flush());
+  EXPECT_LE(ReadFile(path).size(), limits.fileBytes);
+}
+
 TEST_F(FileRegistryStoreTest, APathOutsideTheAnsiCodePageReadsAndWrites) {
   const fs::path path = m_dir / "\xd0\x9f\xd0\xbe\xd0\xbb\xd1\x8c\xd0\xb7\xd0\xbe\xd0\xb2\xd0\xb0\xd1\x82\xd0\xb5\xd0\xbb\xd1\x8c" / "tessivo" / "registry.txt";
   {
@@ -301,6 +355,7 @@ TEST_F(FileRegistryStoreTest, NewFileAndFoldersAreClosedToOtherUsers) {
   const fs::path path = m_dir / "config" / "tessivo" / "registry.txt";
   CFileRegistryStore store(path.string());
   EXPECT_EQ(SetBinary(store, "Settings", "v", "x"), ERROR_SUCCESS);
+  EXPECT_TRUE(store.Flush());
   EXPECT_EQ(ModeOf(path), 0600u);
   EXPECT_EQ(ModeOf(path.parent_path()), 0700u);
   EXPECT_EQ(ModeOf(path.parent_path().parent_path()), 0700u);
@@ -314,8 +369,8 @@ TEST_F(FileRegistryStoreTest, TwoProgramsSavingDifferentKeysKeepBoth) {
   for (int program = 0; program < 2; ++program) {
     children[program] = ::fork();
     if (children[program] == 0) {
-      // Both load before either writes, then save their own keys in turns
-      // that interleave.
+      // Both load before either writes, then write their own keys in
+      // turns that interleave.
       CFileRegistryStore store(path.string());
       ::close(start[1]);
       char go;
@@ -323,6 +378,7 @@ TEST_F(FileRegistryStoreTest, TwoProgramsSavingDifferentKeysKeepBoth) {
       for (int i = 0; i < 20; ++i) {
         const std::string key = "Program" + std::to_string(program);
         if (SetBinary(store, key.c_str(), ("v" + std::to_string(i)).c_str(), "x") != ERROR_SUCCESS) ::_exit(1);
+        if (!store.Flush()) ::_exit(3);
       }
       ::_exit(0);
     }

@@ -51,5 +51,46 @@ TEST(FrameworkRunLoop, RunsUntilTheMainFrameCloses) {
   AfxSetResourceTables(nullptr);
 }
 
+// A store that only counts the times it is asked to write its file.
+class CFlushCountingStore : public CRegistryStore {
+ public:
+  bool Flush() override {
+    ++flushes;
+    return true;
+  }
+  int flushes = 0;
+};
+
+class CIdleFlushApp : public CLoopApp {
+ public:
+  explicit CIdleFlushApp(CFlushCountingStore& store) : m_store(store) {}
+  BOOL OnIdle(LONG count) override {
+    const int before = m_store.flushes;
+    const BOOL more = CLoopApp::OnIdle(count);
+    m_flushedAt.push_back(m_store.flushes - before);
+    return more;
+  }
+  CFlushCountingStore& m_store;
+  std::vector<int> m_flushedAt;
+};
+
+// The registry keeps what the program writes in memory; each turn of the
+// loop, once, writes it out.
+TEST(FrameworkRunLoop, EachIdleTurnWritesTheRegistryOnce) {
+  UiTestDriver driver;
+  CFlushCountingStore store;
+  InstallRegistryStore install(store);
+  AfxSetResourceTables(&TestResources());
+  {
+    CIdleFlushApp app(store);
+    const char* argv[] = {"tessivo"};
+    AfxWinMain(1, argv);
+    ASSERT_GE(app.m_flushedAt.size(), 2u);
+    EXPECT_EQ(app.m_flushedAt[0], 1);
+    EXPECT_EQ(app.m_flushedAt[1], 0) << "the later calls of the same turn do not write again";
+  }
+  AfxSetResourceTables(nullptr);
+}
+
 }  // namespace
 }  // namespace fw
