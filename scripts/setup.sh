@@ -15,8 +15,9 @@ PACKAGES=(
   zlib1g-dev libpng-dev libtiff-dev libjpeg-dev libxml2-dev libcurl4-openssl-dev
   # fonts metric-compatible with the classic faces
   fonts-liberation2 fonts-dejavu-core fontconfig libfontconfig-dev
-  # the desktop's file types, by which the launcher judges a linked file
-  shared-mime-info
+  # the desktop's file types, by which the launcher judges a linked file,
+  # and its opener, through which the launcher opens links, help and files
+  shared-mime-info xdg-utils
   # a comma-decimal locale, so tests can prove number text ignores the C locale
   locales
   # independent readers and writers that tests check our files against

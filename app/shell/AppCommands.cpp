@@ -20,6 +20,7 @@
 #include "app/shell/CommandStandIns.h"
 #include "core/MeasureText.h"
 #include "core/MeasureUnits.h"
+#include "core/PathsAndLinks.h"
 #include "platform/base/IPrompt.h"
 #include "platform/ui/HelpRequest.h"
 #include "platform/ui/dialogs/MessageBox.h"
@@ -192,8 +193,9 @@ void CPlexarApp::OpenHelpFile(const CString& topic) {
   // The help opens in the help viewer of the layer, at the page of the
   // topic; no program is ever started from the help folder.
   if (OpenHelpTopic(m_pszHelpFilePath, topic) > 32) return;
-  ShowPrompt(LoadText(IDS_HELP_NOT_OPENED) + "\n" + m_pszHelpFilePath, LoadText(AFX_IDS_APP_TITLE),
-             MB_OK | MB_ICONEXCLAMATION);
+  // The folder as this system names it: the help file itself is never read.
+  const CString folder(PathToNative(GetDirectoryPart(m_pszHelpFilePath).Str()).c_str());
+  ShowPrompt(LoadText(IDS_HELP_NOT_OPENED) + "\n" + folder, LoadText(AFX_IDS_APP_TITLE), MB_OK | MB_ICONEXCLAMATION);
 }
 
 BOOL CPlexarApp::CheckBrowser() {

@@ -1,7 +1,10 @@
 // Help, the browser check and the program's web pages, each start checked
 // in a recording launcher and program starter; the resource guard.
 #include <cerrno>
+#include <fstream>
+#include <iterator>
 
+#include "core/PathsAndLinks.h"
 #include "platform/base/Paths.h"
 #include "resources/resource.h"
 #include "tests/app/CommandsFixture.h"
@@ -36,7 +39,45 @@ TEST_F(HelpAndWeb, AFailedHelpStartIsReported) {
   EXPECT_TRUE(m_launcher.targets.empty());
   ASSERT_EQ(m_prompt.shown.size(), 1u);
   EXPECT_NE(m_prompt.shown[0].text.find("The help could not be opened"), std::string::npos);
-  EXPECT_NE(m_prompt.shown[0].text.find("TessivoHelp.chm"), std::string::npos);
+  // The folder where the pages were looked for, as this system names it.
+  EXPECT_NE(m_prompt.shown[0].text.find("\n" + Scratch("no help here")), std::string::npos) << m_prompt.shown[0].text;
+  EXPECT_EQ(m_prompt.shown[0].text.find(".chm"), std::string::npos);
+}
+
+// The pages installed in the program folder: Help Topics opens the start
+// page, What's New its page, and every topic a help context or a dialog
+// names opens a page that has it, at its anchor.
+TEST_F(HelpAndWeb, EveryTopicTheProgramNamesOpensAnInstalledPage) {
+  const std::string help = TESSIVO_PROGRAM_FOLDER "/Help";
+  UseHelpFolder(help);
+  std::vector<std::string> topics;
+  for (int context = 0; context < 100; ++context)
+    if (const CString topic = HelpTopicForContext(context); !topic.IsEmpty()) topics.push_back(topic.Str());
+  ASSERT_EQ(topics.size(), 19u);
+  // Topics the assistants, the branch wizard and the central-theme dialog
+  // open directly.
+  for (const char* direct : {"::/HelpHtml/BrainStorm.html", "::/HelpHtml/Branch.html#BrWizard",
+                             "::/HelpHtml/Central.html#ModifyIm", "::/HelpHtml/TessivoAssistant.html#Assistant"})
+    topics.push_back(direct);
+  for (const std::string& topic : topics) {
+    m_launcher.targets.clear();
+    m_app.OpenHelpFile(topic.c_str());
+    const std::string page = topic.substr(3, topic.find('#') - 3);
+    const std::string anchor = topic.find('#') == std::string::npos ? "" : topic.substr(topic.find('#') + 1);
+    ASSERT_EQ(m_launcher.targets, std::vector<std::string>{"file://" + help + "/" + page + (anchor.empty() ? "" : "#" + anchor)})
+        << topic;
+    if (!anchor.empty()) {
+      std::ifstream in(help + "/" + page);
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_NE(text.find("id=\"" + anchor + "\""), std::string::npos) << topic;
+    }
+  }
+  m_launcher.targets.clear();
+  EXPECT_TRUE(m_app.OnCmdMsg(ID_HELP, CN_COMMAND, nullptr, nullptr));
+  EXPECT_TRUE(m_app.OnCmdMsg(ID_HELP_WHATS_NEW, CN_COMMAND, nullptr, nullptr));
+  const std::vector<std::string> expected{"file://" + help + "/index.html", "file://" + help + "/HelpHtml/WhatsNews.html"};
+  EXPECT_EQ(m_launcher.targets, expected);
+  EXPECT_TRUE(m_prompt.shown.empty());
 }
 
 TEST_F(HelpAndWeb, TheNextHelpRequestUsesTheFolderChosenInPreferences) {

@@ -11,6 +11,7 @@
 #include "platform/gdi/Printer.h"
 #include "libraries/QuickSymbols.h"
 #include "platform/base/GlobalMemory.h"
+#include "platform/base/Paths.h"
 #include "platform/gdi/GdiFunctions.h"
 #include "platform/shell/Profile.h"
 #include "platform/ui/VirtualKeys.h"
@@ -396,6 +397,23 @@ TEST_F(MainFrameTest, HelpRequestsOpenTheHelpUnlessAModifierIsHeld) {
   EXPECT_EQ(m_frame->SendMessage(WM_HELP, 0, reinterpret_cast<LPARAM>(&info)), TRUE);
   ASSERT_EQ(m_prompt.shown.size(), 1u);
   EXPECT_NE(m_prompt.shown[0].text.find("The help could not be opened"), std::string::npos);
+}
+
+// F1 in a window with a help context: the installed page of that context,
+// at its anchor, through the launcher; a context without a topic opens the
+// start page.
+TEST_F(MainFrameTest, AHelpRequestOpensTheInstalledPageOfItsContext) {
+  CreateFrame();
+  const std::string help = TESSIVO_PROGRAM_FOLDER "/Help";
+  m_app.m_pszHelpFilePath = PathFromNative(help + "/TessivoHelp.chm");
+  for (DWORD context : {37u, 43u}) {
+    HELPINFO info{sizeof(HELPINFO), HELPINFO_WINDOW, 0, nullptr, context, {0, 0}};
+    EXPECT_EQ(m_frame->SendMessage(WM_HELP, 0, reinterpret_cast<LPARAM>(&info)), TRUE);
+  }
+  const std::vector<std::string> expected{"file://" + help + "/HelpHtml/TextProperties.html#TextBlock",
+                                          "file://" + help + "/index.html"};
+  EXPECT_EQ(m_launcher.targets, expected);
+  EXPECT_TRUE(m_prompt.shown.empty());
 }
 
 // A DDE execute message carrying text, as a client sends it.
