@@ -193,6 +193,36 @@ TEST(Program, OpensAMapTakesTopicsSavesReopensAndExitsKeepingItsSettingsForTheNe
   AfxGetAppOptions() = CAppOptions();
 }
 
+// The program folder's samples are maps the program opens, each a central
+// theme with its topics.
+TEST(Program, TheSampleMapsOpen) {
+  UiTestDriver driver;
+  PrivateSession session("samples");
+  session.StoreSettings({"\"ShowStartDlg\"=dword:00000000"});
+  std::vector<std::filesystem::path> samples;
+  for (const auto& entry : std::filesystem::directory_iterator(TESSIVO_PROGRAM_FOLDER "/Samples"))
+    if (entry.path().extension() == ".pxd") samples.push_back(entry.path());
+  ASSERT_EQ(samples.size(), 2u);
+  for (const std::filesystem::path& sample : samples) {
+    int topics = -1;
+    std::string title;
+    {
+      ScriptedApp app;
+      app.m_steps.push_back([&] {
+        ASSERT_EQ(app.GetOpenDocuments().size(), 1u);
+        CPlexarDoc* document = app.GetOpenDocuments().front();
+        title = document->GetTitle().Str();
+        if (CMapObject* theme = CentralTheme(document)) topics = theme->m_Children.GetSize();
+        app.GetMainFrame()->SendMessage(WM_COMMAND, ID_APP_EXIT);
+      });
+      EXPECT_EQ(RunProgram({sample.string()}), 0);
+    }
+    EXPECT_EQ(title, sample.filename().string());
+    EXPECT_GE(topics, 4) << sample;
+  }
+  AfxGetAppOptions() = CAppOptions();
+}
+
 // Exit with four changed maps: each is offered for saving before a single
 // setting is written, in memory or in the file; then the settings reach the
 // file, beside what another running program wrote there meanwhile.
