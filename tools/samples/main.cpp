@@ -38,10 +38,10 @@ struct Sample {
 const Sample kSamples[] = {
     {"Getting Started",
      {
-         "Getting Started",
+         "Welcome",
          "\tAdd topics",
          "\t\tEnter adds a topic beside the selected one",
-         "\t\tInsert adds a subtopic below it",
+         "\t\tShift+Enter adds a subtopic below it",
          "\t\t>>Note: Start typing to give the new topic its text; Enter keeps it.",
          "\tArrange",
          "\t\tDrag a topic to move it",
@@ -57,7 +57,7 @@ const Sample kSamples[] = {
      }},
     {"Project Plan",
      {
-         "Project Plan",
+         "Project",
          "\tGoals",
          "\t\tWhat must be true at the end",
          "\t\tHow we know",
