@@ -180,6 +180,12 @@ int DeliverPending() {
 
 namespace ui {
 
+void DeliverPostedBeforeInput() {
+  // Bounded like the loop, for a handler that posts to itself.
+  for (int guard = 0; guard < 100000 && DeliverOnePosted(); ++guard) {
+  }
+}
+
 void NoteUiThread() {
   Loop& loop = TheLoop();
   std::lock_guard lock(loop.mutex);

@@ -20,6 +20,11 @@ void RequestWake();
 bool RunFilter(MSG& msg);
 // Filter, then dispatch; for input and queued messages.
 LRESULT DispatchQueued(MSG& msg);
+// Delivers the posted messages waiting now, and those their handlers post,
+// ahead of the input that arrives next: the toolkit hands over a burst of
+// keys at once, and the characters of one key must reach their window
+// before the next key does.
+void DeliverPostedBeforeInput();
 // Marks that idle processing should run once the queue empties.
 void NoteIdleWorthy(const MSG& msg);
 // True while a window procedure runs on this thread.
@@ -66,6 +71,9 @@ void RouteMouse(HWND physical, UINT message, POINT local, UINT keyFlags);
 void KillWindowTimers(HWND window);
 // Delivers the earliest timer due now; false when none is due.
 bool DeliverDueTimer();
+
+// How many times MessageBeep sounded in this process.
+int BeepCount();
 
 // The application object the widgets need.
 void EnsureUiApplication();
