@@ -50,6 +50,11 @@ void InstallWindowDcProvider();
 HDC MakeWindowDc(WndRecord& record, const CRegionData* clip);
 // Sends WM_PAINT to the next window that needs it; false when none does.
 bool PaintNextWindow();
+// Something may have made a paint due (an invalid area, a frame to draw, a
+// window shown or unlocked): the loop wakes and walks the windows.
+void NotePaintDue();
+// False once a walk found nothing to paint and nothing made a paint due since.
+bool PaintMayBeDue();
 void PaintWindowNow(WndRecord& record);
 void UpdateWidget(WndRecord& record);
 // The widget whose paint event runs now, if any.
