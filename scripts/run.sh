@@ -20,7 +20,8 @@ if [ ! -f "$BUILD_DIR/build.ninja" ]; then
 fi
 cmake --build "$BUILD_DIR" -j "$JOBS" --target tessivo
 
-export LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp"
+# The leak check at exit says nothing of the leaks it was told to pass over.
+export LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp:print_suppressions=0"
 # A file named relative to where the user stands.
 args=()
 for arg in "$@"; do

@@ -283,6 +283,7 @@ void PointerLeft(HWND window) {
 }
 
 void DeliverMouse(HWND physical, UINT message, POINT client, UINT keyFlags, int wheelDelta) {
+  DeliverPostedBeforeInput();
   WndRecord* r = Find(physical);
   if (!r) return;
   ThreadState& s = State();
@@ -348,6 +349,9 @@ void DeliverMouse(HWND physical, UINT message, POINT client, UINT keyFlags, int 
 }
 
 void DeliverKey(HWND receiving, bool press, UINT virtualKey, bool autoRepeat, const std::string& ansiChars) {
+  // The characters of the keys before this one, and what their handlers
+  // posted, may change where this key goes (a Return that ends an edit).
+  DeliverPostedBeforeInput();
   HWND target = GetFocus() ? GetFocus() : receiving;
   if (!Find(target)) target = GetActiveWindow();
   if (!Find(target)) return;

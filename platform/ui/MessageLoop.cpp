@@ -98,6 +98,9 @@ QTimer* WakeTimer() {
   static QTimer* timer = [] {
     auto* t = new QTimer(QCoreApplication::instance());
     t->setSingleShot(true);
+    // A coarse timer may fire a little early, before the timer it waits for
+    // is due, and the loop would wake twice for one tick.
+    t->setTimerType(Qt::PreciseTimer);
     QObject::connect(t, &QTimer::timeout, [] {
       if (!g_inPump) DeliverPending();
     });
@@ -115,6 +118,7 @@ void ScheduleNextWake() {
     std::lock_guard lock(loop.mutex);
     pending = !loop.posted.empty() || !loop.sends.empty();
   }
+  pending = pending || ui::PaintMayBeDue();
   if (pending) {
     WakeTimer()->start(0);
   } else if (NextTimerDue(&due)) {
@@ -179,6 +183,12 @@ int DeliverPending() {
 }  // namespace
 
 namespace ui {
+
+void DeliverPostedBeforeInput() {
+  // Bounded like the loop, for a handler that posts to itself.
+  for (int guard = 0; guard < 100000 && DeliverOnePosted(); ++guard) {
+  }
+}
 
 void NoteUiThread() {
   Loop& loop = TheLoop();
@@ -366,9 +376,9 @@ BOOL GetMessage(MSG* msg, HWND window, UINT filterMin, UINT filterMax) {
         *msg = MakeMsg(nullptr, WM_QUIT, 0, 0);
         return FALSE;
       }
-      if (QCoreApplication::instance()) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-      }
+      // A message posted from anywhere, a timer falling due or a window to
+      // paint wakes the toolkit's loop; until then the thread sleeps.
+      if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return msg->message == WM_QUIT ? FALSE : TRUE;
   }

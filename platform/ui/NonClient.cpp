@@ -364,7 +364,7 @@ void InvalidateNonClient(HWND window) {
   WndRecord* r = Find(window);
   if (!r) return;
   r->ncDirty = true;
-  RequestWake();
+  NotePaintDue();
   UpdateWidget(*r);
 }
 

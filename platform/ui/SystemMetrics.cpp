@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QScreen>
+#include <atomic>
 
 #include "platform/gdi/GdiBackend.h"
 #include "platform/ui/UiInternal.h"
@@ -60,7 +61,14 @@ int GetSystemMetrics(int index) {
 
 UINT GetDoubleClickTime() { return 500; }
 
+namespace {
+std::atomic<int> g_beeps{0};
+}  // namespace
+
+int ui::BeepCount() { return g_beeps.load(); }
+
 BOOL MessageBeep(UINT) {
+  ++g_beeps;
   QCoreApplication* app = QCoreApplication::instance();
   if (!qobject_cast<QApplication*>(app)) return TRUE;
   if (ui::IsUiThread()) {

@@ -20,6 +20,11 @@ void RequestWake();
 bool RunFilter(MSG& msg);
 // Filter, then dispatch; for input and queued messages.
 LRESULT DispatchQueued(MSG& msg);
+// Delivers the posted messages waiting now, and those their handlers post,
+// ahead of the input that arrives next: the toolkit hands over a burst of
+// keys at once, and the characters of one key must reach their window
+// before the next key does.
+void DeliverPostedBeforeInput();
 // Marks that idle processing should run once the queue empties.
 void NoteIdleWorthy(const MSG& msg);
 // True while a window procedure runs on this thread.
@@ -45,6 +50,11 @@ void InstallWindowDcProvider();
 HDC MakeWindowDc(WndRecord& record, const CRegionData* clip);
 // Sends WM_PAINT to the next window that needs it; false when none does.
 bool PaintNextWindow();
+// Something may have made a paint due (an invalid area, a frame to draw, a
+// window shown or unlocked): the loop wakes and walks the windows.
+void NotePaintDue();
+// False once a walk found nothing to paint and nothing made a paint due since.
+bool PaintMayBeDue();
 void PaintWindowNow(WndRecord& record);
 void UpdateWidget(WndRecord& record);
 // The widget whose paint event runs now, if any.
@@ -66,6 +76,9 @@ void RouteMouse(HWND physical, UINT message, POINT local, UINT keyFlags);
 void KillWindowTimers(HWND window);
 // Delivers the earliest timer due now; false when none is due.
 bool DeliverDueTimer();
+
+// How many times MessageBeep sounded in this process.
+int BeepCount();
 
 // The application object the widgets need.
 void EnsureUiApplication();

@@ -247,6 +247,25 @@ void UiTestDriver::TypeText(HWND window, const char* text) {
   }
 }
 
+void UiTestDriver::TypeBurst(HWND window, const std::string& utf8) {
+  HWND target = GetFocus() ? GetFocus() : window;
+  QWidget* w = WidgetOf(target);
+  if (!w) return;
+  // The display's keys go to the top-level window, which hands them on to
+  // whatever has the focus when they come.
+  QWidget* top = w->window();
+  const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+  for (const QChar c : text) {
+    int key = c.toUpper().unicode();
+    if (c == u'\r') key = Qt::Key_Return;
+    const QString typed(c);
+    QCoreApplication::postEvent(top, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, typed));
+    QCoreApplication::postEvent(top, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, typed));
+  }
+}
+
+int UiTestDriver::Beeps() { return ui::BeepCount(); }
+
 int UiTestDriver::Pump() { return PumpMessages(); }
 
 void UiTestDriver::Advance(std::uint64_t milliseconds) {

@@ -45,6 +45,14 @@ class UiTestDriver {
   void PressKey(HWND window, UINT virtualKey);
   // Types ANSI text one character at a time.
   void TypeText(HWND window, const char* text);
+  // Types text (UTF-8) as a fast typist's keys reach the program: every
+  // key's press and release is queued with the toolkit at once, as the
+  // display hands over a burst, and the next Pump delivers them together.
+  // Keys are named as a keyboard names them: a letter by its capital, é by
+  // É, '\r' by Return.
+  void TypeBurst(HWND window, const std::string& utf8);
+  // How many times the program beeped.
+  static int Beeps();
 
   // Delivers what is due now; returns the number of messages.
   int Pump();

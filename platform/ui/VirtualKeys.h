@@ -86,6 +86,9 @@ constexpr UINT VK_OEM_5 = 0xDC;       // '\|'
 constexpr UINT VK_OEM_6 = 0xDD;       // ']}'
 constexpr UINT VK_OEM_7 = 0xDE;       // ''"'
 constexpr UINT VK_OEM_102 = 0xE2;
+// A character typed on a key that has no code of its own (é, ß, € on most
+// layouts): only its character matters.
+constexpr UINT VK_PACKET = 0xE7;
 
 // MapVirtualKey translations
 constexpr UINT MAPVK_VK_TO_VSC = 0;

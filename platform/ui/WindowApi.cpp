@@ -325,6 +325,8 @@ BOOL ShowWindow(HWND window, int command) {
       r->style |= WS_VISIBLE;
       InvalidateRect(window, nullptr, TRUE);
       if (r->HasNonClient()) ui::InvalidateNonClient(window);
+      // Its children may have been made invalid while it was hidden.
+      ui::NotePaintDue();
     } else {
       r->style &= ~WS_VISIBLE;
       HWND focus = GetFocus();

@@ -25,7 +25,7 @@ void AddUpdate(ui::WndRecord& r, const CRegionData& area, bool erase) {
   if (clipped.IsEmpty()) return;
   r.update.Combine(r.update, clipped, RGN_OR);
   if (erase) r.erase = true;
-  ui::RequestWake();
+  ui::NotePaintDue();
   ui::UpdateWidget(r);
 }
 
@@ -45,6 +45,11 @@ HDC ProvideWindowDc(HWND window) {
 }
 
 HWND g_locked = nullptr;
+
+// Whether a window may want painting. An idle loop must not walk the window
+// tree: only what can make a paint due sets this, and a walk that finds
+// nothing to paint clears it.
+bool g_paintMayBeDue = true;
 
 bool Locked(HWND window) {
   if (!g_locked) return false;
@@ -113,7 +118,19 @@ void PaintWindowNow(WndRecord& record) {
 
 void InstallWindowDcProvider() { SetWindowDcProvider(&ProvideWindowDc); }
 
-bool PaintNextWindow() { return PaintFirstIn(TopLevels()); }
+void NotePaintDue() {
+  g_paintMayBeDue = true;
+  RequestWake();
+}
+
+bool PaintMayBeDue() { return g_paintMayBeDue; }
+
+bool PaintNextWindow() {
+  if (!g_paintMayBeDue) return false;
+  if (PaintFirstIn(TopLevels())) return true;
+  g_paintMayBeDue = false;
+  return false;
+}
 
 }  // namespace ui
 

@@ -18,7 +18,9 @@
 #include "platform/base/Paths.h"
 #include "platform/ui/DropFiles.h"
 #include "platform/ui/MessageLoop.h"
+#include "platform/ui/SystemMetrics.h"
 #include "platform/ui/UiInternal.h"
+#include "platform/ui/VirtualKeys.h"
 #include "platform/ui/WindowApi.h"
 #include "platform/ui/WindowTable.h"
 
@@ -127,14 +129,25 @@ void TranslateKeyEvent(HWND window, QKeyEvent* event) {
   if (key != Qt::Key_Shift && key != Qt::Key_Control && key != Qt::Key_Alt) {
     SetModifierState(mods & Qt::ShiftModifier, mods & Qt::ControlModifier, mods & Qt::AltModifier);
   }
-  const UINT vk = QtKeyToVirtualKey(key, (mods & Qt::KeypadModifier) != 0);
+  UINT vk = QtKeyToVirtualKey(key, (mods & Qt::KeypadModifier) != 0);
+  // The toolkit names a character key without a code of ours by its
+  // character (below the special keys); its character still counts.
+  const bool characterKey = !event->text().isEmpty() || (key > 0 && key < Qt::Key_Escape);
+  if (!vk && characterKey) vk = VK_PACKET;
   if (!vk) return;
   std::string chars;
   if (press && !event->text().isEmpty()) {
     const QString text = event->text();
+    bool unheld = false;
     chars = Utf16ToCodePage(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
                                                 static_cast<size_t>(text.size())),
-                            CP_ACP);
+                            CP_ACP, &unheld);
+    if (unheld || chars.empty()) {
+      // A character the text's code page cannot hold would come out as
+      // something else: it is refused, and the user hears so.
+      chars.clear();
+      MessageBeep(MB_OK);
+    }
   }
   DeliverKey(window, press, vk, event->isAutoRepeat(), chars);
 }

@@ -1,6 +1,7 @@
 // The built program as a user starts it: printing a map from the command
 // line with no display, and showing its main window under a real X server
 // (when Xvfb is installed), with a screenshot kept for a person to look at.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -43,10 +44,12 @@ std::string Capture(const std::string& command) {
   return output;
 }
 
-// A child process with the environment given over this one's.
+// A child process with the environment given over this one's; its
+// standard error goes to errorFile when one is named.
 class Child {
  public:
-  Child(const std::vector<std::string>& argv, const std::map<std::string, std::string>& environment) {
+  Child(const std::vector<std::string>& argv, const std::map<std::string, std::string>& environment,
+        const std::string& errorFile = "") {
     std::map<std::string, std::string> merged;
     for (char** entry = environ; *entry != nullptr; ++entry) {
       const std::string text = *entry;
@@ -63,7 +66,12 @@ class Child {
     std::vector<char*> argp;
     for (std::string& arg : args) argp.push_back(arg.data());
     argp.push_back(nullptr);
-    if (posix_spawn(&m_pid, argp[0], nullptr, nullptr, argp.data(), envp.data()) != 0) m_pid = -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!errorFile.empty())
+      posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (posix_spawn(&m_pid, argp[0], &actions, nullptr, argp.data(), envp.data()) != 0) m_pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
   }
   ~Child() { Stop(); }
   Child(const Child&) = delete;
@@ -110,6 +118,37 @@ std::map<std::string, std::string> ProgramEnvironment(PrivateSession& session, c
   return {{"XDG_CONFIG_HOME", std::getenv("XDG_CONFIG_HOME")},
           {"XDG_RUNTIME_DIR", std::getenv("XDG_RUNTIME_DIR")},
           {"QT_QPA_PLATFORM", platform}};
+}
+
+std::string FileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Prints the map from the command line, which starts the program, does its
+// work and exits as a user's run does, and gives what it wrote to standard
+// error. The leak check at exit reads the project's suppressions, as a run
+// from scripts/run.sh does.
+std::string ErrorsOfAPrintRun(PrivateSession& session, std::map<std::string, std::string> environment,
+                              int* exitCode) {
+  const fs::path map = session.Files() / "errors.pxd";
+  fs::copy_file(TESSIVO_TEST_DATA "/maps/three-topics.pxd", map, fs::copy_options::overwrite_existing);
+  const fs::path errors = session.Files() / "stderr.txt";
+  environment["LSAN_OPTIONS"] = "suppressions=" TESSIVO_TEST_DATA "/../lsan.supp:print_suppressions=0";
+  Child tessivo({TESSIVO_PROGRAM, "/p", map.string()}, environment, errors.string());
+  if (!tessivo.Started()) return "<not started>";
+  *exitCode = tessivo.Wait(std::chrono::seconds(120));
+  return FileText(errors);
+}
+
+TEST(Executable, AStartAndAnExitWriteNothingToStandardError) {
+  PrivateSession session("stderr");
+  session.StoreSettings({"\"ShowStartDlg\"=dword:00000000"});
+  int exitCode = -1;
+  EXPECT_EQ(ErrorsOfAPrintRun(session, ProgramEnvironment(session, "offscreen"), &exitCode), "");
+  EXPECT_EQ(exitCode, 0);
 }
 
 // The only printer is the PDF one: the direct print writes the map's PDF beside it.
@@ -194,6 +233,12 @@ TEST(Executable, UnderARealXServerTheMainWindowShowsTheMap) {
   }
   EXPECT_GT(colours, 1) << "the screen is of one colour";
   tessivo.Stop();
+
+  // On a display the toolkit reaches for the desktop's services too; a run
+  // that ends as a user's does still writes nothing to standard error.
+  int exitCode = -1;
+  EXPECT_EQ(ErrorsOfAPrintRun(session, environment, &exitCode), "");
+  EXPECT_EQ(exitCode, 0);
   server.Stop();
 }
 

@@ -223,4 +223,28 @@ TEST_F(NewUserPath, EnterTypeEnterDragThenUndoAndRedoEachStep) {
   EXPECT_EQ(MenuText(kRedo), cantRedo);
 }
 
+// A fast typist presses Enter, types a topic and presses Enter again with
+// no pause: the display hands the keys over in one burst. Each topic keeps
+// every letter, accented ones in the map's code page.
+TEST_F(NewUserPath, TopicsTypedAtFullSpeedKeepEveryCharacter) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  m_view->SetFocus();
+  m_driver.Pump();
+  m_driver.TypeBurst(Window(), "\rCampsite Porto\r");
+  m_driver.Pump();
+  ASSERT_EQ(Topics().size(), 1u);
+  EXPECT_EQ(m_view->m_pEditedShape, nullptr);
+  CMapObject* first = Topics()[0];
+  EXPECT_EQ(first->GetText(), CString("Campsite Porto"));
+
+  m_view->SetFocus();
+  m_driver.TypeBurst(Window(), "\rCaf\xC3\xA9 Stra\xC3\x9F" "e 5\xE2\x82\xAC\r");
+  m_driver.Pump();
+  ASSERT_EQ(Topics().size(), 2u);
+  EXPECT_EQ(m_view->m_pEditedShape, nullptr);
+  CMapObject* second = Topics()[0] == first ? Topics()[1] : Topics()[0];
+  EXPECT_EQ(first->GetText(), CString("Campsite Porto"));
+  EXPECT_EQ(second->GetText(), CString("Caf\xE9 Stra\xDF" "e 5\x80"));
+}
+
 }  // namespace

@@ -16,7 +16,10 @@ int CWinThread::Run() {
   while (!AfxQuitRequested(&exitCode)) {
     PumpMessages();
     if (AfxQuitRequested(&exitCode)) break;
-    if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    // Asleep until something happens: input, a message posted from any
+    // thread, a timer falling due or a window to paint each wake the
+    // toolkit's loop.
+    if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   AfxSetIdleHandler(nullptr);
   AfxSetMessageFilter(nullptr);

@@ -20,6 +20,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/ui/UiInternal.h"
+
 namespace {
 
 constexpr int kMaxOpenConnections = 8;
@@ -276,6 +278,10 @@ CInstanceChannel::ListenResult CInstanceChannel::Listen() {
 }
 
 CInstanceChannel::ListenResult CInstanceChannel::ListenLocked(const std::string& path) {
+  // The server hears connections through the toolkit's loop, which the
+  // program may not have made yet: without it the server would listen and
+  // never learn of a connection.
+  ui::EnsureUiApplication();
   auto server = std::make_unique<QLocalServer>();
   server->setSocketOptions(QLocalServer::UserAccessOption);
   for (int attempt = 0; attempt < 2; ++attempt) {

@@ -92,5 +92,55 @@ TEST(FrameworkRunLoop, EachIdleTurnWritesTheRegistryOnce) {
   AfxSetResourceTables(nullptr);
 }
 
+double Seconds(clockid_t clock) {
+  timespec now{};
+  clock_gettime(clock, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// Once its loop first goes idle, the program is left alone for two seconds
+// and then closed from another thread, which notes the processor time the
+// program took meanwhile.
+class CIdleApp : public CWinApp {
+ public:
+  BOOL InitInstance() override {
+    auto* frame = new CFrameWnd;
+    if (!frame->LoadFrame(kMainFrameId)) return FALSE;
+    m_pMainWnd = frame;
+    frame->ShowWindow(SW_SHOW);
+    return TRUE;
+  }
+  BOOL OnIdle(LONG count) override {
+    if (!m_watcher.joinable()) {
+      const HWND frame = m_pMainWnd->GetSafeHwnd();
+      m_watcher = std::thread([this, frame] {
+        const double cpu = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+        const double wall = Seconds(CLOCK_MONOTONIC);
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        m_idleShare = (Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu) / (Seconds(CLOCK_MONOTONIC) - wall);
+        ::PostMessage(frame, WM_CLOSE, 0, 0);
+      });
+    }
+    return CWinApp::OnIdle(count);
+  }
+
+  std::thread m_watcher;
+  double m_idleShare = -1;
+};
+
+TEST(FrameworkRunLoop, AnIdleLoopSleeps) {
+  UiTestDriver driver;
+  ScopedRegistryStore registry;
+  AfxSetResourceTables(&TestResources());
+  CIdleApp app;
+  const char* argv[] = {"tessivo"};
+  EXPECT_EQ(AfxWinMain(1, argv), 0);
+  ASSERT_TRUE(app.m_watcher.joinable());
+  app.m_watcher.join();
+  EXPECT_GE(app.m_idleShare, 0.0);
+  EXPECT_LT(app.m_idleShare, 0.02) << "share of a core used while idle";
+  AfxSetResourceTables(nullptr);
+}
+
 }  // namespace
 }  // namespace fw
