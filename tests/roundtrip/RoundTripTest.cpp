@@ -139,6 +139,33 @@ TEST_F(RoundTrip, APlantedUndoThatSkipsACellIsReportedAndShrunkToItsStep) {
 
 // ---- Faults the harness found ----
 
+// The map's first topic, put on the empty page with Enter: the paths of
+// its parts (its branch line is a spline, whose points are kept in page
+// units) stood where the master stood in its library, so the bounds and
+// the extent saved with them reached back to the page's origin and came
+// out otherwise after an undo or an open.
+TEST_F(RoundTrip, ANewTopicsPartsAreBoundedWhereTheTopicStands) {
+  ASSERT_TRUE(m_session->Open());
+  CMapObject* topic = m_session->Pick(0);
+  ASSERT_NE(topic, nullptr);
+  int checked = 0;
+  for (int i = 0; i < topic->GetMemberCount(); ++i) {
+    CMapObject* part = topic->GetMember(i);
+    if (dynamic_cast<CGroupObject*>(part) != nullptr) continue;
+    const CDoublePoint low = *part->GetBoundsCorner1();
+    const CDoublePoint high = *part->GetBoundsCorner2();
+    part->UpdateGeometry();
+    part->ComputeShadowRect();
+    EXPECT_EQ(low.x, part->GetBoundsCorner1()->x) << "part " << i;
+    EXPECT_EQ(low.y, part->GetBoundsCorner1()->y) << "part " << i;
+    EXPECT_EQ(high.x, part->GetBoundsCorner2()->x) << "part " << i;
+    EXPECT_EQ(high.y, part->GetBoundsCorner2()->y) << "part " << i;
+    ++checked;
+  }
+  EXPECT_GE(checked, 2);
+  m_session->Close();
+}
+
 // Typing into the first topic, moving it and undoing does not come back to
 // the same bytes. Disabled until mended.
 TEST_F(RoundTrip, DISABLED_TypingMovingAndUndoingTheFirstTopicUndoesToTheSameBytes) {

@@ -80,7 +80,9 @@ inline void DumpObject(std::ostringstream& out, CMapObject* object, int depth) {
   out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << typeid(*object).name() << " id "
       << object->GetObjectId() << " type " << object->GetElementType();
   if (CMapObject* parent = object->GetParent()) out << " parent " << parent->GetObjectId();
-  out << " children " << object->m_Children.GetSize() << "\n";
+  const CDoubleRect& extent = object->m_ExtentRect;
+  out << " children " << object->m_Children.GetSize() << " extent " << extent.left << " " << extent.right << " "
+      << extent.top << " " << extent.bottom << "\n";
   std::vector<CCell*> cells;
   object->CollectCells(cells);
   out << std::string(static_cast<std::size_t>(depth) * 2 + 2, ' ') << "cells";
