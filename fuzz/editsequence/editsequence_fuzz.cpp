@@ -17,6 +17,7 @@ constexpr std::size_t kMostSteps = 40;
 
 round_trip::Session* SharedSession() {
   static round_trip::Session* session = [] {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const char* folder = std::getenv("TESSIVO_BRANCHES_FOLDER");
     auto* window = new round_trip::MapWindow(folder != nullptr ? folder : "");
     if (!window->Ready()) {
@@ -43,8 +44,3 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   return 0;
 }
-// Joins fuzz_replay once a new map survives a save and an open unchanged:
-// its CMakeLists.txt reads
-//   tessivo_fuzz_target(editsequence LIBS view libraries tessivo_resources)
-// with TESSIVO_BRANCHES_FOLDER and QT_QPA_PLATFORM=offscreen set on the
-// fuzz_replay.editsequence test.

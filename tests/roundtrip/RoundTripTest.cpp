@@ -137,6 +137,62 @@ TEST_F(RoundTrip, APlantedUndoThatSkipsACellIsReportedAndShrunkToItsStep) {
   EXPECT_EQ(shortest, (Steps{{"PlantedSkipCell", 0, 0}})) << round_trip::Describe(shortest);
 }
 
+// Every common step, played where it has something to act on, changes
+// what the document saves: a step that silently misses (a drag that never
+// meets its topic, a command its handler ignores) would let a sequence
+// pass without testing what it names.
+TEST_F(RoundTrip, TheCommonStepsChangeTheDocument) {
+  // The first topic with two main topics, the second with a sub-topic.
+  const Steps start = {{"AddMainTopic", 0, 1}, {"AddMainTopic", 0, 3}, {"AddSubtopic", 2, 1}};
+  const std::vector<Steps> cases = {
+      {{"AddMainTopic", 0, 1}},
+      {{"AddSubtopic", 1, 1}},
+      {{"AddSibling", 1, 1}},
+      {{"TypeText", 1, 1}},
+      {{"TypeText", 0, 2}},
+      {{"FormatText", 1, 0}},
+      {{"FormatText", 1, 1}},
+      {{"Delete", 0, 0}},
+      {{"RemoveTopic", 1, 0}},
+      {{"DeleteSelection", 0, 1}},
+      {{"MoveTopic", 0, 30}},
+      {{"DropOnTopic", 0, 2}},
+      {{"MoveUp", 1, 0}},
+      {{"MoveDown", 0, 0}},
+      {{"Indent", 1, 0}},
+      {{"AddFreeTopic", 0, 1}},
+      {{"AddMainTopic", 0, 1}, {"Undo", 0, 0}},
+      {{"AddMainTopic", 0, 1}, {"Undo", 0, 0}, {"Redo", 0, 0}},
+      {{"UnderlineOrSize", 1, 0}},
+      {{"UnderlineOrSize", 1, 1}},
+      {{"Stacking", 1, 1}},
+      {{"Clipboard", 1, 0}},
+      {{"Clipboard", 1, 1}},
+      {{"Clipboard", 1, 2}},
+      {{"Duplicate", 1, 0}},
+      {{"ArrangeMap", 0, 1}},
+      {{"BranchOrder", 0, 1}},
+      {{"BranchForm", 0, 3}},
+      {{"Numbering", 0, 0}},
+  };
+  // Topics neither rotate, flip nor group: FlipOrRotate and GroupOrUngroup
+  // wait for the shapes and pictures that do. Outdent and TurnIntoTheme
+  // want a target this start does not make at a fixed place.
+  for (const Steps& tail : cases) {
+    Steps steps = start;
+    steps.insert(steps.end(), tail.begin(), tail.end());
+    const Session::Failure failure = m_session->Play(steps);
+    ASSERT_FALSE(failure.Failed()) << failure.check << ": " << failure.detail;
+    const std::vector<Session::StepEffect>& effects = m_session->Effects();
+    ASSERT_EQ(effects.size(), steps.size());
+    for (std::size_t i = 0; i < effects.size(); ++i)
+      EXPECT_EQ(effects[i], Session::StepEffect::Changed)
+          << "step " << i << " of " << round_trip::Describe(steps)
+          << (effects[i] == Session::StepEffect::NotApplied ? " was not applied" : " changed nothing");
+    m_session->Close();
+  }
+}
+
 // ---- Faults the harness found ----
 
 // The map's first topic, put on the empty page with Enter: the paths of

@@ -261,20 +261,40 @@ class Session {
     bool Failed() const { return !check.empty(); }
   };
 
+  // What each step of the last Run did: found nothing to act on (or its
+  // command was not enabled), acted and changed the saved bytes, or acted
+  // and changed nothing, which for most kinds is a step that missed.
+  enum class StepEffect { NotApplied, Changed, Unchanged };
+  const std::vector<StepEffect>& Effects() const { return m_effects; }
+
   // Opens a new document, plays steps into it and runs the checks.
   Failure Run(const Steps& steps) {
+    Failure failure = Play(steps);
+    if (!failure.Failed()) failure = Check();
+    Close();
+    return failure;
+  }
+
+  // Opens a new document and plays steps into it, noting what each did;
+  // the document stays open for the caller to look at.
+  Failure Play(const Steps& steps) {
     if (!Open()) return {"open", "the map window could not make its document"};
-    const Bytes start = MaskedBytes(*m_document);
-    const std::vector<std::string> startErrors = ErrorCells(*m_document);
+    m_start = MaskedBytes(*m_document);
+    m_startModel = DumpModel(*m_document);
+    m_startErrors = ErrorCells(*m_document);
+    m_effects.clear();
+    Bytes before = m_start;
     for (const Step& step : steps) {
       const StepKind* kind = FindKind(step.kind);
       if (kind == nullptr) return {"step", "no step kind \"" + step.kind + "\""};
-      kind->apply(*this, step);
+      const bool applied = kind->apply(*this, step);
       CommitText();
+      Bytes after = MaskedBytes(*m_document);
+      m_effects.push_back(!applied ? StepEffect::NotApplied
+                                   : after != before ? StepEffect::Changed : StepEffect::Unchanged);
+      before = std::move(after);
     }
-    Failure failure = Check(start, startErrors);
-    Close();
-    return failure;
+    return {};
   }
 
  private:
@@ -314,7 +334,9 @@ class Session {
     return true;
   }
 
-  Failure Check(const Bytes& start, const std::vector<std::string>& startErrors) {
+  Failure Check() {
+    const Bytes& start = m_start;
+    const std::vector<std::string>& startErrors = m_startErrors;
     CommitText();
     m_view->ClearSelection(-1);
     const Bytes end = MaskedBytes(*m_document);
@@ -328,7 +350,10 @@ class Session {
     // (1) Undo to the start gives the start's bytes.
     if (!UndoAll()) return {"undo", "an Undo did not step back"};
     const Bytes undone = MaskedBytes(*m_document);
-    if (undone != start) return {"undo bytes", FirstByteDifference(start, undone)};
+    if (undone != start) {
+      const std::string difference = FirstDifference(m_startModel, DumpModel(*m_document));
+      return {"undo bytes", FirstByteDifference(start, undone) + (difference.empty() ? "" : "\n" + difference)};
+    }
 
     // (2) Redo to the end gives the end's bytes and model.
     if (!RedoAll()) return {"redo", "a Redo did not step forward"};
@@ -361,6 +386,10 @@ class Session {
   CPlexarDoc* m_document = nullptr;
   CPlexarView* m_view = nullptr;
   std::vector<StepKind> m_kinds;
+  std::vector<StepEffect> m_effects;
+  Bytes m_start;
+  std::string m_startModel;
+  std::vector<std::string> m_startErrors;
 };
 
 // ---- Steps from a seed or from bytes ----

@@ -29,6 +29,28 @@ constexpr UINT Bold = 1176;
 constexpr UINT Italic = 1177;
 constexpr UINT EnterAddTopic = 33422;
 constexpr UINT TurnIntoTheme = 33419;
+constexpr UINT Underline = 1178;
+constexpr UINT FontSizeUp = 1173;
+constexpr UINT FontSizeDown = 1174;
+constexpr UINT FlipHorizontal = 32792;
+constexpr UINT FlipVertical = 32793;
+constexpr UINT RotateLeft = 32785;
+constexpr UINT RotateRight = 32784;
+constexpr UINT BringToFront = 32782;
+constexpr UINT SendToBack = 32783;
+constexpr UINT BringForward = 33035;
+constexpr UINT SendBackward = 33034;
+constexpr UINT Group = 32779;
+constexpr UINT Ungroup = 32780;
+constexpr UINT Copy = 57634;
+constexpr UINT Cut = 57635;
+constexpr UINT Paste = 57637;
+constexpr UINT Duplicate = 32820;
+constexpr UINT FirstArrangeMode = 33387;  // five modes
+constexpr UINT FirstBranchOrder = 35244;  // six orders
+constexpr UINT FirstBranchForm = 35147;   // fifteen forms
+constexpr UINT AutoNumbering = 35233;
+constexpr UINT SortBranches = 34819;
 }  // namespace command
 
 namespace steps {
@@ -118,6 +140,45 @@ inline bool DropOnTopic(Session& s, const Step& step) {
   return true;
 }
 
+// One of a few commands, b picking which, on the topic a picks.
+inline bool OneOfOnTopic(Session& s, const Step& step, std::initializer_list<UINT> ids, bool skipThemes) {
+  const std::vector<UINT> list(ids);
+  return CommandOnTopic(s, step, list[static_cast<std::size_t>(step.b) % list.size()], skipThemes);
+}
+
+// One of a run of commands, b picking which, with nothing selected.
+inline bool OneOfOnMap(Session& s, const Step& step, UINT first, int count) {
+  s.Select({});
+  return s.Command(first + static_cast<UINT>(step.b % count));
+}
+
+// Selects the topic a picks, then copies or cuts it and pastes it back
+// (b: copy and paste, cut and paste, cut alone).
+inline bool ClipboardStep(Session& s, const Step& step) {
+  CMapObject* target = s.Pick(step.a, true);
+  if (target == nullptr) return false;
+  s.Select({target});
+  const int variant = step.b % 3;
+  if (!s.Command(variant == 0 ? command::Copy : command::Cut)) return false;
+  if (variant == 2) return true;
+  s.Select({});
+  return s.Command(command::Paste);
+}
+
+// Groups the two topics a and b pick, or ungroups what a picks.
+inline bool GroupStep(Session& s, const Step& step) {
+  CMapObject* first = s.Pick(step.a, true);
+  if (first == nullptr) return false;
+  if (step.b % 2 == 1) {
+    s.Select({first->GetOwningGroup() != s.Root() ? first->GetOwningGroup() : first});
+    return s.Command(command::Ungroup);
+  }
+  CMapObject* second = s.Pick(step.b / 2, true);
+  if (second == nullptr || second == first) return false;
+  s.Select({first, second});
+  return s.Command(command::Group);
+}
+
 }  // namespace steps
 
 // The kinds every sequence draws from, weighted toward what users do most.
@@ -148,6 +209,37 @@ inline std::vector<StepKind> DefaultStepKinds() {
       {"TurnIntoTheme", 1, [](Session& s, const Step& t) { return CommandOnTopic(s, t, command::TurnIntoTheme, true); }},
       {"Undo", 2, [](Session& s, const Step&) { return s.Command(command::Undo); }},
       {"Redo", 1, [](Session& s, const Step&) { return s.Command(command::Redo); }},
+      // Kinds added after the first table: the fuzz corpus numbers them from here.
+      {"UnderlineOrSize", 1, [](Session& s, const Step& t) {
+         return OneOfOnTopic(s, t, {command::Underline, command::FontSizeUp, command::FontSizeDown}, false);
+       }},
+      {"FlipOrRotate", 1, [](Session& s, const Step& t) {
+         return OneOfOnTopic(s, t, {command::FlipHorizontal, command::FlipVertical, command::RotateLeft,
+                                    command::RotateRight}, false);
+       }},
+      {"Stacking", 1, [](Session& s, const Step& t) {
+         return OneOfOnTopic(s, t, {command::BringToFront, command::SendToBack, command::BringForward,
+                                    command::SendBackward}, false);
+       }},
+      {"GroupOrUngroup", 1, GroupStep},
+      {"Clipboard", 2, ClipboardStep},
+      {"Duplicate", 1, [](Session& s, const Step& t) { return CommandOnTopic(s, t, command::Duplicate, true); }},
+      {"ArrangeMap", 1, [](Session& s, const Step& t) { return OneOfOnMap(s, t, command::FirstArrangeMode, 5); }},
+      {"BranchOrder", 1, [](Session& s, const Step& t) { return OneOfOnMap(s, t, command::FirstBranchOrder, 6); }},
+      {"BranchForm", 1, [](Session& s, const Step& t) {
+         CMapObject* target = s.Pick(t.a, true);
+         if (target == nullptr) return false;
+         s.Select({target});
+         return s.Command(command::FirstBranchForm + static_cast<UINT>(t.b % 15));
+       }},
+      {"Numbering", 1, [](Session& s, const Step&) {
+         s.Select({});
+         return s.Command(command::AutoNumbering);
+       }},
+      {"SortBranches", 1, [](Session& s, const Step&) {
+         s.Select({});
+         return s.Command(command::SortBranches);
+       }},
   };
 }
 
