@@ -84,9 +84,9 @@ class RoundTrip : public ::testing::Test {
 
 class RoundTripSeeds : public RoundTrip, public ::testing::WithParamInterface<std::uint32_t> {};
 
-// Disabled until adding a topic under the map's first topic undoes to the
-// same bytes: every seed meets that fault first (see the regression test
-// below), so the set would report nothing else.
+// Disabled until the page root's extent survives an undo and a reopen:
+// every seed meets that fault first (see the regression tests below), so
+// the set would report nothing else.
 TEST_P(RoundTripSeeds, DISABLED_UndoRedoAndReopenGiveTheSameDocument) { ExpectSeed(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Fixed, RoundTripSeeds, ::testing::Range<std::uint32_t>(1, 17));
@@ -222,6 +222,12 @@ TEST_F(RoundTrip, ANewTopicsPartsAreBoundedWhereTheTopicStands) {
   m_session->Close();
 }
 
+// The page's root group keeps the extent its first layout gave it (none,
+// on a new map), while a reopened map works it out from the topics, and
+// steps that touch it are not undone to it: every sequence fails here
+// first, at the root's record. Disabled until mended.
+TEST_F(RoundTrip, DISABLED_ThePageRootsExtentSurvivesASaveAndAnOpen) { ExpectRoundTrip({}, "regression"); }
+
 // Typing into the first topic, moving it and undoing does not come back to
 // the same bytes. Disabled until mended.
 TEST_F(RoundTrip, DISABLED_TypingMovingAndUndoingTheFirstTopicUndoesToTheSameBytes) {
@@ -230,7 +236,10 @@ TEST_F(RoundTrip, DISABLED_TypingMovingAndUndoingTheFirstTopicUndoesToTheSameByt
 }
 
 // Adding a sub-topic under the first topic and undoing it leaves one value
-// of that topic's record changed (-4 becomes 1046). Disabled until mended.
+// of the page root's record changed: its extent, which the step set and
+// Undo leaves (it was the branch line's extent, -4 for 1046, until the
+// new topic's paths were worked out where it stands). Disabled until
+// mended.
 TEST_F(RoundTrip, DISABLED_AddingASubtopicUnderTheFirstTopicUndoesToTheSameBytes) {
   ExpectRoundTrip({{"AddSubtopic", 6, 192}}, "regression");
 }
