@@ -195,6 +195,13 @@ void CMapOperations::InsertTopic(CMapObject* topic, const CFontMap* libraryFonts
     }
   }
 
+  // The parts' paths are kept in page units and still stand where the
+  // master stood; the bounds the style pass works out read them.
+  if (auto* parts = dynamic_cast<CGroupObject*>(topic))
+    parts->UpdateChildrenGeometry();
+  else
+    topic->UpdateGeometry();
+
   {
     RecordingPause suspended(undo);
     ApplyMapStyleToTopic(topic, TRUE, TRUE);

@@ -1,0 +1,46 @@
+// Fuzz target: a sequence of the map's own commands, three bytes a step
+// (the step kind's place in the harness's table, then its two numbers),
+// played into a real map window; the document must undo to its first bytes,
+// redo to its last and come back unchanged from a save and an open. The
+// Branches masters are read from the folder TESSIVO_BRANCHES_FOLDER names.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "tests/support/RoundTripSteps.h"
+
+namespace {
+
+// Steps a single input may hold: the undo list keeps them all.
+constexpr std::size_t kMostSteps = 40;
+
+round_trip::Session* SharedSession() {
+  static round_trip::Session* session = [] {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const char* folder = std::getenv("TESSIVO_BRANCHES_FOLDER");
+    auto* window = new round_trip::MapWindow(folder != nullptr ? folder : "");
+    if (!window->Ready()) {
+      std::fprintf(stderr, "editsequence: no Branches masters; set TESSIVO_BRANCHES_FOLDER\n");
+      std::abort();
+    }
+    auto* made = new round_trip::Session(*window);
+    made->Kinds() = round_trip::DefaultStepKinds();
+    return made;
+  }();
+  return session;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  round_trip::Session& session = *SharedSession();
+  const round_trip::Steps steps = round_trip::FromBytes(session.Kinds(), data, size, kMostSteps);
+  const round_trip::Session::Failure failure = session.Run(steps);
+  if (failure.Failed()) {
+    std::fprintf(stderr, "editsequence: %s failed\n%s\nsteps: %s\n", failure.check.c_str(), failure.detail.c_str(),
+                 round_trip::Describe(steps).c_str());
+    std::abort();
+  }
+  return 0;
+}

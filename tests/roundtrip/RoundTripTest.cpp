@@ -1,0 +1,247 @@
+// Sequences of the map's own commands played into a real map window, each
+// of which must undo to its first bytes, redo to its last and survive a
+// save and an open unchanged: a fixed set of seeds, a replay of any seed
+// from the environment, the harness's own check on a planted fault, and the
+// faults it found, each under the name of what it broke.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "tests/support/RoundTripSteps.h"
+#include "tests/support/ShapeScene.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/common_interface_defs.h>
+#define ROUNDTRIP_HAS_SANITIZER 1
+#endif
+#endif
+
+namespace {
+
+using round_trip::Session;
+using round_trip::Step;
+using round_trip::Steps;
+
+// Steps per generated sequence.
+constexpr int kSequenceLength = 24;
+
+// What runs now, said again if a sanitizer ends the process mid-sequence.
+std::string& Running() {
+  static std::string running;
+  return running;
+}
+
+class RoundTrip : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#ifdef ROUNDTRIP_HAS_SANITIZER
+    __sanitizer_set_death_callback([] {
+      std::fprintf(stderr, "round trip: the sanitizer stopped %s\n", Running().c_str());
+    });
+#endif
+    m_window = std::make_unique<round_trip::MapWindow>(TESSIVO_BRANCHES_FOLDER);
+    ASSERT_TRUE(m_window->Ready());
+    m_session = std::make_unique<Session>(*m_window);
+    m_session->Kinds() = round_trip::DefaultStepKinds();
+  }
+  void TearDown() override {
+    m_session.reset();
+    m_window.reset();
+#ifdef ROUNDTRIP_HAS_SANITIZER
+    __sanitizer_set_death_callback(nullptr);
+#endif
+  }
+
+  // Plays steps; on a failure shrinks them and reports the shortest list.
+  void ExpectRoundTrip(const Steps& steps, const std::string& origin) {
+    Running() = origin + " " + round_trip::Describe(steps);
+    const Session::Failure failure = m_session->Run(steps);
+    if (failure.Failed()) {
+      const Steps shortest = round_trip::Minimise(*m_session, steps, failure.check);
+      const Session::Failure again = m_session->Run(shortest);
+      ADD_FAILURE() << origin << ": " << failure.check << " failed\n"
+                    << failure.detail << "\nshortest step list (" << again.check << "):\n"
+                    << round_trip::Describe(shortest) << "\n"
+                    << again.detail;
+    }
+    Running().clear();
+  }
+  void ExpectSeed(std::uint32_t seed, int length = kSequenceLength) {
+    ExpectRoundTrip(round_trip::Generate(m_session->Kinds(), seed, length),
+                    "seed " + std::to_string(seed) + " (replay with ROUNDTRIP_SEED=" + std::to_string(seed) + ")");
+  }
+
+  std::unique_ptr<round_trip::MapWindow> m_window;
+  std::unique_ptr<Session> m_session;
+};
+
+// ---- The fixed seed set ----
+
+class RoundTripSeeds : public RoundTrip, public ::testing::WithParamInterface<std::uint32_t> {};
+
+// Disabled until the page root's extent survives an undo and a reopen:
+// every seed meets that fault first (see the regression tests below), so
+// the set would report nothing else.
+TEST_P(RoundTripSeeds, DISABLED_UndoRedoAndReopenGiveTheSameDocument) { ExpectSeed(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Fixed, RoundTripSeeds, ::testing::Range<std::uint32_t>(1, 17));
+
+// ROUNDTRIP_SEED=n (and ROUNDTRIP_LENGTH=m) plays one seed again.
+TEST_F(RoundTrip, ReplayOfTheSeedTheEnvironmentNames) {
+  const char* seed = std::getenv("ROUNDTRIP_SEED");
+  if (seed == nullptr) GTEST_SKIP() << "ROUNDTRIP_SEED is not set";
+  const char* length = std::getenv("ROUNDTRIP_LENGTH");
+  ExpectSeed(static_cast<std::uint32_t>(std::strtoul(seed, nullptr, 10)),
+             length != nullptr ? std::atoi(length) : kSequenceLength);
+}
+
+// ROUNDTRIP_SURVEY=n plays seeds 1..n and prints the check each fails,
+// without shrinking: how the seed set was chosen.
+TEST_F(RoundTrip, DISABLED_Survey) {
+  const char* count = std::getenv("ROUNDTRIP_SURVEY");
+  const int seeds = count != nullptr ? std::atoi(count) : 40;
+  for (int seed = 1; seed <= seeds; ++seed) {
+    const Session::Failure failure = m_session->Run(round_trip::Generate(m_session->Kinds(), seed, kSequenceLength));
+    std::printf("seed %d: %s\n", seed, failure.Failed() ? (failure.check + ": " + failure.detail).c_str() : "passes");
+    std::fflush(stdout);
+  }
+}
+
+// ---- The harness itself ----
+
+// A step whose undo leaves one cell out: the theme's width goes through
+// the undo record, its pin does not.
+bool PlantedFault(Session& s, const Step&) {
+  CMapObject* theme = s.Pick(0);
+  if (theme == nullptr) return false;
+  CPlexarDoc* document = s.Document();
+  document->BeginUndoStep();
+  theme->ClearCellFormulaSetValue(&theme->m_Cells.Width, theme->m_Cells.Width.GetValue() + 30);
+  shape_scene::SetPlain(theme->m_Cells.OriginX, theme->m_Cells.OriginX.GetValue() + 50);
+  document->EndUndoStep();
+  return true;
+}
+
+TEST_F(RoundTrip, APlantedUndoThatSkipsACellIsReportedAndShrunkToItsStep) {
+  m_session->Kinds().push_back({"PlantedSkipCell", 0, PlantedFault});
+  Steps steps = {{"TypeText", 0, 1}, {"MoveTopic", 0, 30}, {"TypeText", 0, 2},
+                 {"PlantedSkipCell", 0, 0}, {"TypeText", 0, 5}, {"Undo", 0, 0}};
+  const Session::Failure failure = m_session->Run(steps);
+  ASSERT_EQ(failure.check, "undo bytes") << failure.detail;
+  const Steps shortest = round_trip::Minimise(*m_session, steps, failure.check);
+  EXPECT_EQ(shortest, (Steps{{"PlantedSkipCell", 0, 0}})) << round_trip::Describe(shortest);
+}
+
+// Every common step, played where it has something to act on, changes
+// what the document saves: a step that silently misses (a drag that never
+// meets its topic, a command its handler ignores) would let a sequence
+// pass without testing what it names.
+TEST_F(RoundTrip, TheCommonStepsChangeTheDocument) {
+  // The first topic with two main topics, the second with a sub-topic.
+  const Steps start = {{"AddMainTopic", 0, 1}, {"AddMainTopic", 0, 3}, {"AddSubtopic", 2, 1}};
+  const std::vector<Steps> cases = {
+      {{"AddMainTopic", 0, 1}},
+      {{"AddSubtopic", 1, 1}},
+      {{"AddSibling", 1, 1}},
+      {{"TypeText", 1, 1}},
+      {{"TypeText", 0, 2}},
+      {{"FormatText", 1, 0}},
+      {{"FormatText", 1, 1}},
+      {{"Delete", 0, 0}},
+      {{"RemoveTopic", 1, 0}},
+      {{"DeleteSelection", 0, 1}},
+      {{"MoveTopic", 0, 30}},
+      {{"DropOnTopic", 0, 2}},
+      {{"MoveUp", 1, 0}},
+      {{"MoveDown", 0, 0}},
+      {{"Indent", 1, 0}},
+      {{"AddFreeTopic", 0, 1}},
+      {{"AddMainTopic", 0, 1}, {"Undo", 0, 0}},
+      {{"AddMainTopic", 0, 1}, {"Undo", 0, 0}, {"Redo", 0, 0}},
+      {{"UnderlineOrSize", 1, 0}},
+      {{"UnderlineOrSize", 1, 1}},
+      {{"Stacking", 1, 1}},
+      {{"Clipboard", 1, 0}},
+      {{"Clipboard", 1, 1}},
+      {{"Clipboard", 1, 2}},
+      {{"Duplicate", 1, 0}},
+      {{"ArrangeMap", 0, 1}},
+      {{"BranchOrder", 0, 1}},
+      {{"BranchForm", 0, 3}},
+      {{"Numbering", 0, 0}},
+  };
+  // Topics neither rotate, flip nor group: FlipOrRotate and GroupOrUngroup
+  // wait for the shapes and pictures that do. Outdent and TurnIntoTheme
+  // want a target this start does not make at a fixed place.
+  for (const Steps& tail : cases) {
+    Steps steps = start;
+    steps.insert(steps.end(), tail.begin(), tail.end());
+    const Session::Failure failure = m_session->Play(steps);
+    ASSERT_FALSE(failure.Failed()) << failure.check << ": " << failure.detail;
+    const std::vector<Session::StepEffect>& effects = m_session->Effects();
+    ASSERT_EQ(effects.size(), steps.size());
+    for (std::size_t i = 0; i < effects.size(); ++i)
+      EXPECT_EQ(effects[i], Session::StepEffect::Changed)
+          << "step " << i << " of " << round_trip::Describe(steps)
+          << (effects[i] == Session::StepEffect::NotApplied ? " was not applied" : " changed nothing");
+    m_session->Close();
+  }
+}
+
+// ---- Faults the harness found ----
+
+// The map's first topic, put on the empty page with Enter: the paths of
+// its parts (its branch line is a spline, whose points are kept in page
+// units) stood where the master stood in its library, so the bounds and
+// the extent saved with them reached back to the page's origin and came
+// out otherwise after an undo or an open.
+TEST_F(RoundTrip, ANewTopicsPartsAreBoundedWhereTheTopicStands) {
+  ASSERT_TRUE(m_session->Open());
+  CMapObject* topic = m_session->Pick(0);
+  ASSERT_NE(topic, nullptr);
+  int checked = 0;
+  for (int i = 0; i < topic->GetMemberCount(); ++i) {
+    CMapObject* part = topic->GetMember(i);
+    if (dynamic_cast<CGroupObject*>(part) != nullptr) continue;
+    const CDoublePoint low = *part->GetBoundsCorner1();
+    const CDoublePoint high = *part->GetBoundsCorner2();
+    part->UpdateGeometry();
+    part->ComputeShadowRect();
+    EXPECT_EQ(low.x, part->GetBoundsCorner1()->x) << "part " << i;
+    EXPECT_EQ(low.y, part->GetBoundsCorner1()->y) << "part " << i;
+    EXPECT_EQ(high.x, part->GetBoundsCorner2()->x) << "part " << i;
+    EXPECT_EQ(high.y, part->GetBoundsCorner2()->y) << "part " << i;
+    ++checked;
+  }
+  EXPECT_GE(checked, 2);
+  m_session->Close();
+}
+
+// The page's root group keeps the extent its first layout gave it (none,
+// on a new map), while a reopened map works it out from the topics, and
+// steps that touch it are not undone to it: every sequence fails here
+// first, at the root's record. Disabled until mended.
+TEST_F(RoundTrip, DISABLED_ThePageRootsExtentSurvivesASaveAndAnOpen) { ExpectRoundTrip({}, "regression"); }
+
+// Typing into the first topic, moving it and undoing does not come back to
+// the same bytes. Disabled until mended.
+TEST_F(RoundTrip, DISABLED_TypingMovingAndUndoingTheFirstTopicUndoesToTheSameBytes) {
+  ExpectRoundTrip({{"TypeText", 0, 1}, {"MoveTopic", 0, 30}, {"TypeText", 0, 2}, {"TypeText", 0, 5}, {"Undo", 0, 0}},
+                  "regression");
+}
+
+// Adding a sub-topic under the first topic and undoing it leaves one value
+// of the page root's record changed: its extent, which the step set and
+// Undo leaves (it was the branch line's extent, -4 for 1046, until the
+// new topic's paths were worked out where it stands). Disabled until
+// mended.
+TEST_F(RoundTrip, DISABLED_AddingASubtopicUnderTheFirstTopicUndoesToTheSameBytes) {
+  ExpectRoundTrip({{"AddSubtopic", 6, 192}}, "regression");
+}
+
+}  // namespace

@@ -1,0 +1,266 @@
+// The round-trip harness's map window: a real main frame, the map document
+// template and CPlexarView, a document opened through them with the
+// program's own controller of the structure operations and the real
+// Branches masters; and what the checks read of a document: its native
+// bytes, a reopened copy, a readable dump of its model and its error cells.
+// Free of GoogleTest, so that the fuzz target drives the same window.
+#pragma once
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <typeinfo>
+#include <unistd.h>
+#include <vector>
+
+#include "app/controls/CChildFrame.h"
+#include "core/CArchiveStream.h"
+#include "core/CDrawing.h"
+#include "core/CMapPage.h"
+#include "core/CPageContext.h"
+#include "core/CUndoList.h"
+#include "core/ElementTypes.h"
+#include "document/CPlexarDoc.h"
+#include "libraries/CBuiltInLibraries.h"
+#include "mapstructure/BuiltInLibraries.h"
+#include "mapstructure/CMapOperations.h"
+#include "mapstructure/IMapCommandHost.h"
+#include "objects/group/CGroupObject.h"
+#include "objects/mapobject/CMapObject.h"
+#include "objects/shape/CTextBlock.h"
+#include "platform/base/CFile.h"
+#include "platform/base/CMemFile.h"
+#include "platform/shell/Resources.h"
+#include "platform/ui/CCmdUI.h"
+#include "platform/ui/UiTestDriver.h"
+#include "platform/ui/WinMessages.h"
+#include "platform/ui/framework/CDocTemplate.h"
+#include "platform/ui/framework/CMDIFrameWnd.h"
+#include "platform/ui/framework/CWinApp.h"
+#include "view/commands/CMapCommandHost.h"
+#include "view/interaction/CRichEditEx.h"
+#include "view/mapview/CPlexarView.h"
+
+namespace round_trip {
+
+using Bytes = std::vector<BYTE>;
+
+// The Branches masters, read once per process from the folder the build
+// puts them in.
+inline CBuiltInLibraries& SharedLibraries(const char* folder) {
+  static CBuiltInLibraries* libraries = [folder] {
+    auto* made = new CBuiltInLibraries(folder);
+    made->LoadBuiltInLibraries();
+    return made;
+  }();
+  return *libraries;
+}
+
+// The body and the chunk stream, as a saved file holds both.
+inline Bytes NativeBytes(CPlexarDoc& document) {
+  CMemFile file;
+  CArchiveStream ar(&file, CArchiveStream::store);
+  ar.SetDocument(&document);
+  if (!document.SerializeBody(ar)) return {};
+  document.SerializeChunks(ar);
+  ar.Flush();
+  Bytes bytes(static_cast<std::size_t>(file.GetLength()));
+  file.SeekToBegin();
+  if (!bytes.empty()) file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+  return bytes;
+}
+
+// Everything the file keeps of a model that a reader can compare, one line
+// per object: pages, objects with their ids, parents and groups, every cell
+// with its formula and value, texts with their runs, links.
+inline void DumpObject(std::ostringstream& out, CMapObject* object, int depth) {
+  out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << typeid(*object).name() << " id "
+      << object->GetObjectId() << " type " << object->GetElementType();
+  if (CMapObject* parent = object->GetParent()) out << " parent " << parent->GetObjectId();
+  const CDoubleRect& extent = object->m_ExtentRect;
+  out << " children " << object->m_Children.GetSize() << " extent " << extent.left << " " << extent.right << " "
+      << extent.top << " " << extent.bottom << "\n";
+  std::vector<CCell*> cells;
+  object->CollectCells(cells);
+  out << std::string(static_cast<std::size_t>(depth) * 2 + 2, ' ') << "cells";
+  for (CCell* cell : cells)
+    out << " [" << static_cast<const char*>(cell->GetFormula()) << "=" << static_cast<const char*>(cell->GetValueText())
+        << "]";
+  out << "\n";
+  if (auto* block = dynamic_cast<CTextBlock*>(object->GetTextBlock(0))) {
+    out << std::string(static_cast<std::size_t>(depth) * 2 + 2, ' ') << "text \""
+        << static_cast<const char*>(block->GetText()) << "\" runs";
+    for (int r = 0; r < block->m_Character.GetSize(); ++r) {
+      out << " (" << (block->m_Character[r] != nullptr ? block->m_Character[r]->m_EndPosition : -1) << ")";
+    }
+    std::vector<CCell*> textCells;
+    block->CollectCells(textCells);
+    for (CCell* cell : textCells) out << " [" << static_cast<const char*>(cell->GetValueText()) << "]";
+    out << "\n";
+  }
+  if (object->m_pHyperlink != nullptr) {
+    const CHyperlink& link = *object->m_pHyperlink;
+    out << std::string(static_cast<std::size_t>(depth) * 2 + 2, ' ') << "link " << link.m_Kind << " \""
+        << static_cast<const char*>(link.m_Target) << "\" page " << link.m_PageId << " flag " << link.m_LinkFlag
+        << " at " << link.m_OpenAtPage << " \"" << static_cast<const char*>(link.m_PageName) << "\"\n";
+  }
+  for (int i = 0; i < object->GetMemberCount(); ++i)
+    if (CMapObject* member = object->GetMember(i)) DumpObject(out, member, depth + 1);
+}
+
+inline std::string DumpModel(CPlexarDoc& document) {
+  std::ostringstream out;
+  CDrawing& drawing = document.m_Drawing;
+  for (int p = 0; p < drawing.GetPageCount(); ++p) {
+    CMapPage* page = drawing.GetPage(p);
+    out << "page " << p << " \"" << static_cast<const char*>(drawing.GetPageName(p)) << "\"\n";
+    if (page != nullptr && page->GetRootGroup() != nullptr) DumpObject(out, page->GetRootGroup(), 1);
+  }
+  return out.str();
+}
+
+// Where two dumps first part, with a line of context each side.
+inline std::string FirstDifference(const std::string& expected, const std::string& actual) {
+  std::istringstream a(expected), b(actual);
+  std::string la, lb;
+  for (int line = 1;; ++line) {
+    const bool moreA = static_cast<bool>(std::getline(a, la));
+    const bool moreB = static_cast<bool>(std::getline(b, lb));
+    if (!moreA && !moreB) return "";
+    if (!moreA || !moreB || la != lb) {
+      std::ostringstream out;
+      out << "line " << line << ":\n  expected: " << (moreA ? la : "<end>") << "\n  actual:   " << (moreB ? lb : "<end>");
+      return out.str();
+    }
+  }
+}
+
+// The cells whose value is not valid ("#ERROR!"), by object id and place.
+inline void CollectErrorCells(CMapObject* object, std::vector<std::string>& out) {
+  std::vector<CCell*> cells;
+  object->CollectCells(cells);
+  for (std::size_t i = 0; i < cells.size(); ++i)
+    if (!cells[i]->HasState(CellValid))
+      out.push_back(std::to_string(object->GetObjectId()) + "/" + std::to_string(i) + " " +
+                    static_cast<const char*>(cells[i]->GetFormula()));
+  for (int i = 0; i < object->GetMemberCount(); ++i)
+    if (CMapObject* member = object->GetMember(i)) CollectErrorCells(member, out);
+}
+
+inline std::vector<std::string> ErrorCells(CPlexarDoc& document) {
+  std::vector<std::string> out;
+  for (int p = 0; p < document.m_Drawing.GetPageCount(); ++p) {
+    CMapPage* page = document.m_Drawing.GetPage(p);
+    if (page != nullptr && page->GetRootGroup() != nullptr) CollectErrorCells(page->GetRootGroup(), out);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// A scratch folder removed with everything in it when the value goes.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/roundtrip-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (::mkdtemp(buffer.data()) != nullptr) m_path = buffer.data();
+  }
+  ~ScratchFolder() {
+    if (m_path.empty()) return;
+    for (const std::string& name : m_files) ::unlink((m_path + "/" + name).c_str());
+    ::rmdir(m_path.c_str());
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  std::string File(const std::string& name) {
+    if (std::find(m_files.begin(), m_files.end(), name) == m_files.end()) m_files.push_back(name);
+    return m_path + "/" + name;
+  }
+
+ private:
+  std::string m_path;
+  std::vector<std::string> m_files;
+};
+
+// Writes bytes into the scratch folder's file name; answers its path.
+inline std::string WriteFile(const Bytes& bytes, ScratchFolder& scratch, const std::string& name = "reopen.pxd") {
+  const std::string path = scratch.File(name);
+  CFile file;
+  if (!file.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite)) return path;
+  if (!bytes.empty()) file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+  file.Close();
+  return path;
+}
+
+// The map window. One per process is enough: each sequence opens a
+// document of its own in it and closes it at the end.
+class MapWindow {
+ public:
+  static constexpr UINT kMapTypeId = 111;
+
+  explicit MapWindow(const char* branchesFolder) {
+    AfxSetResourceTables(&TessivoResourceTables());
+    m_previousLibraries = SetBuiltInLibraries(&SharedLibraries(branchesFolder));
+    m_previousFactory = CPlexarDoc::SetMapOperationsFactory(nullptr);
+    CMapOperations::RegisterWithDocuments();
+    m_previousHost = SetMapCommandHost(&m_host);
+    m_template = new CMultiDocTemplate(kMapTypeId, RUNTIME_CLASS(CPlexarDoc), RUNTIME_CLASS(CChildFrame),
+                                       RUNTIME_CLASS(CPlexarView));
+    m_app.AddDocTemplate(m_template);
+    m_main = new CMDIFrameWnd;
+    m_ready = m_main->LoadFrame(kMapTypeId - 1) != FALSE;
+    m_app.m_pMainWnd = m_main;
+    m_main->MoveWindow(0, 0, 1200, 900);
+    m_main->ShowWindow(SW_SHOW);
+  }
+  ~MapWindow() {
+    m_app.CloseAllDocuments(FALSE);
+    m_main->DestroyWindow();
+    m_app.m_pMainWnd = nullptr;
+    CPlexarDoc::SetMapOperationsFactory(m_previousFactory);
+    SetMapCommandHost(m_previousHost);
+    SetBuiltInLibraries(m_previousLibraries);
+    AfxSetResourceTables(nullptr);
+  }
+  MapWindow(const MapWindow&) = delete;
+  MapWindow& operator=(const MapWindow&) = delete;
+
+  // Whether the frame and the Branches masters are there to work with.
+  bool Ready() { return m_ready && GetBuiltInLibraries()->GetBranchesLibrary() != nullptr; }
+
+  // A new map document in a window of its own, and its view.
+  CPlexarDoc* OpenMap(CPlexarView** view) {
+    auto* document = static_cast<CPlexarDoc*>(m_template->OpenDocumentFile(nullptr));
+    *view = nullptr;
+    if (document == nullptr) return nullptr;
+    POSITION position = document->GetFirstViewPosition();
+    if (position != nullptr) *view = dynamic_cast<CPlexarView*>(document->GetNextView(position));
+    return document;
+  }
+  // The file opened as the program opens one, in a window of its own; null
+  // when the open refused it.
+  CPlexarDoc* OpenFile(const std::string& path) {
+    return static_cast<CPlexarDoc*>(m_template->OpenDocumentFile(path.c_str()));
+  }
+  void CloseAll() { m_app.CloseAllDocuments(FALSE); }
+
+  UiTestDriver& Driver() { return m_driver; }
+
+ private:
+  UiTestDriver m_driver;
+  CWinApp m_app;
+  CMultiDocTemplate* m_template = nullptr;
+  CMDIFrameWnd* m_main = nullptr;
+  bool m_ready = false;
+  IBuiltInLibraries* m_previousLibraries = nullptr;
+  CPlexarDoc::MapOperationsFactory m_previousFactory;
+  CMapCommandHost m_host;
+  IMapCommandHost* m_previousHost = nullptr;
+};
+
+}  // namespace round_trip
