@@ -52,6 +52,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   app.m_pMainWnd = main;
+  // Shown (on the build's offscreen screen) so that the view measures the
+  // theme's text at the screen's resolution, as the program would.
+  main->MoveWindow(0, 0, 1200, 900);
+  main->ShowWindow(SW_SHOW);
   auto* document = static_cast<CPlexarDoc*>(mapTemplate->OpenDocumentFile(nullptr));
   CPlexarView* view = document != nullptr ? FirstMapView(document) : nullptr;
   if (view == nullptr || view->FindOrMakeCentralTheme(TRUE) == nullptr) {
