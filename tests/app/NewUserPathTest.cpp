@@ -141,6 +141,31 @@ TEST_F(NewUserPath, ANewMapHoldsItsCentralThemeAndEnterAddsAMainBranchToIt) {
   EXPECT_EQ(Topics()[0]->GetElementType(), m_document->m_Drawing.GetMapStyle().GetTopicMaster());
 }
 
+TEST_F(NewUserPath, CtrlPlusZoomsInAsTheMenuSaysWhicheverPlusKeyIsTyped) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  m_view->SetFocus();
+  m_driver.Pump();
+  EXPECT_NE(MenuText(32799).find("Ctrl++"), std::string::npos);
+  // "+" on the main keys is Shift with the "=" key; the keypad has its own.
+  struct Case {
+    const char* name;
+    UINT key;
+    bool shift;
+  };
+  for (const Case& c : {Case{"Ctrl and Shift and =", VK_OEM_PLUS, true}, Case{"Ctrl and =", VK_OEM_PLUS, false},
+                        Case{"Ctrl and keypad +", VK_ADD, false}}) {
+    SCOPED_TRACE(c.name);
+    const double before = m_view->m_dZoom;
+    m_driver.KeyDown(Window(), VK_CONTROL);
+    if (c.shift) m_driver.KeyDown(Window(), VK_SHIFT);
+    m_driver.PressKey(Window(), c.key);
+    if (c.shift) m_driver.KeyUp(Window(), VK_SHIFT);
+    m_driver.KeyUp(Window(), VK_CONTROL);
+    m_driver.Pump();
+    EXPECT_GT(m_view->m_dZoom, before);
+  }
+}
+
 TEST_F(NewUserPath, EnterTypeEnterDragThenUndoAndRedoEachStep) {
   ASSERT_NO_FATAL_FAILURE(Start());
   m_view->SetFocus();
