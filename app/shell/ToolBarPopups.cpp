@@ -1,6 +1,7 @@
 #include "app/shell/ToolBarPopups.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "app/controls/CLineEndMenu.h"
 #include "app/controls/CLineStyleMenu.h"
@@ -59,8 +60,14 @@ CPopupWnd* OpenColorPopup(UINT button, CWnd* owner, int x, int y, CDocument* doc
                                   [button](const ColorPopup& each) { return each.button == button; });
   if (entry == std::end(kColorPopups)) return nullptr;
   auto* popup = new CPopupWnd;
-  if (auto* map = dynamic_cast<CPlexarDoc*>(document))
+  if (auto* map = dynamic_cast<CPlexarDoc*>(document)) {
+    // A swatch reports its index, which the colour commands take as a
+    // palette index: the grid shows the palette's first sixteen entries,
+    // as the document's palette holds them now.
+    const COLORREF* palette = map->m_Drawing.GetPalette();
+    std::copy(palette, palette + std::size(map->m_CustomColors), std::begin(map->m_CustomColors));
     std::copy(std::begin(map->m_CustomColors), std::end(map->m_CustomColors), popup->m_SwatchColors);
+  }
   if (!popup->Popup(owner, x, y, entry->items, entry->count, entry->swatchCommand)) {
     delete popup;
     return nullptr;

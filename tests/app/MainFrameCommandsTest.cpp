@@ -394,18 +394,31 @@ TEST_F(MainFrameCommandsTest, ColourPopupsOpenBesideTheirButtonAndStayOnTheScree
   }
 }
 
-TEST_F(MainFrameCommandsTest, ColourPopupsShowTheActiveMapsCustomColours) {
+TEST_F(MainFrameCommandsTest, ColourPopupsShowThePaletteColoursTheirSwatchesPick) {
   auto* map = dynamic_cast<CPlexarDoc*>(OpenMap());
   ASSERT_NE(map, nullptr);
-  for (int i = 0; i < 16; ++i) map->m_CustomColors[i] = RGB(i, 2 * i, 3 * i);
+  // A swatch's index is the palette index the colour command takes, so a
+  // new map's grid shows the default palette's basic colours, not white,
+  // and a palette entry the document changed shows as changed.
+  EXPECT_EQ(map->m_Drawing.GetPaletteColor(1), RGB(255, 0, 0));
+  map->m_Drawing.SetPaletteColor(6, RGB(1, 2, 3));
   RECT button{100, 100, 124, 122};
-  ASSERT_EQ(m_frame->SendMessage(PopupToolbarMessage(), 32786, reinterpret_cast<LPARAM>(&button)), 0);
-  ASSERT_EQ(m_frame->GetOpenPopups().size(), 1u);
-  auto* popup = dynamic_cast<CPopupWnd*>(m_frame->GetOpenPopups()[0]);
-  ASSERT_NE(popup, nullptr);
-  for (int i = 0; i < 16; ++i) EXPECT_EQ(popup->m_SwatchColors[i], RGB(i, 2 * i, 3 * i)) << i;
-  popup->DestroyWindow();
-  m_driver.Pump();
+  for (UINT id : {32899u, 32786u, 32854u, 1175u, 1249u}) {
+    SCOPED_TRACE(id);
+    ASSERT_EQ(m_frame->SendMessage(PopupToolbarMessage(), id, reinterpret_cast<LPARAM>(&button)), 0);
+    ASSERT_EQ(m_frame->GetOpenPopups().size(), 1u);
+    auto* popup = dynamic_cast<CPopupWnd*>(m_frame->GetOpenPopups()[0]);
+    ASSERT_NE(popup, nullptr);
+    for (int i = 0; i < 16; ++i) {
+      EXPECT_EQ(popup->m_SwatchColors[i], map->m_Drawing.GetPaletteColor(static_cast<BYTE>(i))) << i;
+      EXPECT_EQ(map->m_CustomColors[i], popup->m_SwatchColors[i]) << i;
+    }
+    EXPECT_EQ(popup->m_SwatchColors[6], RGB(1, 2, 3));
+    EXPECT_EQ(popup->m_SwatchColors[15], RGB(255, 255, 255));
+    EXPECT_EQ(popup->m_SwatchColors[0], RGB(0, 0, 0));
+    popup->DestroyWindow();
+    m_driver.Pump();
+  }
 }
 
 TEST_F(MainFrameCommandsTest, OwnerDrawnMenusOpenFromTheirButtonsAndOtherIdsAreNotHandled) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/controls/MainFrameView.h"
+#include "app/controls/ToolTipText.h"
 #include "app/shell/CMainFrame.h"
 #include "platform/gdi/Printer.h"
 #include "libraries/QuickSymbols.h"
@@ -172,6 +173,27 @@ TEST_F(MainFrameTest, BarsComeUpWithTheirButtonsTitlesAndVisibility) {
   // The branch-levels menu holds its one item.
   ASSERT_EQ(m_frame->GetBranchLevelsMenu().GetMenuItemCount(), 1u);
   EXPECT_EQ(m_frame->GetBranchLevelsMenu().GetMenuItemID(0), ID_VIEW_ALL_BRANCHES);
+}
+
+TEST_F(MainFrameTest, EveryToolBarButtonHasATip) {
+  CreateFrame();
+  const CToolBarEasy* bars[] = {&m_frame->m_wndMainBar,    &m_frame->m_wndDrawingBar,     &m_frame->m_wndAdditionalBar,
+                                &m_frame->m_wndZoomBar,    &m_frame->m_wndLineFillBar,    &m_frame->m_wndTextBar,
+                                &m_frame->m_wndMapBar,     &m_frame->m_wndBranchBar,      &m_frame->m_wndTimerBar,
+                                &m_frame->m_wndLibraryToolBar, &m_frame->m_wndPageBar};
+  int buttons = 0;
+  for (const CToolBarEasy* bar : bars) {
+    for (const UINT id : Ids(*bar)) {
+      // Separators, and the slots of embedded controls, which are no buttons.
+      if (id == 0 || bar->GetDlgItem(static_cast<int>(id)) != nullptr) continue;
+      SCOPED_TRACE(id);
+      ++buttons;
+      CString tip;
+      EXPECT_TRUE(CommandToolTipText(id, tip));
+      EXPECT_FALSE(tip.IsEmpty());
+    }
+  }
+  EXPECT_GT(buttons, 60);
 }
 
 TEST_F(MainFrameTest, SettingsShowTheStatusBarAndHideTheSymbolsBar) {

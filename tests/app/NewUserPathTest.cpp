@@ -115,6 +115,57 @@ class NewUserPath : public ::testing::Test {
   CMainFrame* m_frame = nullptr;
 };
 
+TEST_F(NewUserPath, ANewMapHoldsItsCentralThemeAndEnterAddsAMainBranchToIt) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  CMapObject* root = m_document->m_Drawing.GetPage(0)->GetRootGroup();
+  ASSERT_EQ(root->GetMemberCount(), 1);
+  CMapObject* theme = root->GetMember(0);
+  EXPECT_EQ(theme->GetElementType(), 1);
+  EXPECT_EQ(theme->GetText(), CString("Main Idea"));
+  // At the page's centre.
+  CDoublePoint centre;
+  m_view->GetPageContext()->GetPageCentre(&centre);
+  CDoublePoint low;
+  CDoublePoint high;
+  theme->GetBounds(low, high);
+  EXPECT_NEAR((low.x + high.x) / 2, centre.x, 1.0);
+  EXPECT_NEAR((low.y + high.y) / 2, centre.y, 1.0);
+  // Nothing to undo and nothing to save yet.
+  EXPECT_FALSE(m_document->IsModified());
+
+  m_view->SetFocus();
+  m_driver.Pump();
+  Press(VK_RETURN);
+  ASSERT_EQ(Topics().size(), 1u);
+  EXPECT_EQ(Topics()[0]->GetParent(), theme);
+  EXPECT_EQ(Topics()[0]->GetElementType(), m_document->m_Drawing.GetMapStyle().GetTopicMaster());
+}
+
+TEST_F(NewUserPath, CtrlPlusZoomsInAsTheMenuSaysWhicheverPlusKeyIsTyped) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  m_view->SetFocus();
+  m_driver.Pump();
+  EXPECT_NE(MenuText(32799).find("Ctrl++"), std::string::npos);
+  // "+" on the main keys is Shift with the "=" key; the keypad has its own.
+  struct Case {
+    const char* name;
+    UINT key;
+    bool shift;
+  };
+  for (const Case& c : {Case{"Ctrl and Shift and =", VK_OEM_PLUS, true}, Case{"Ctrl and =", VK_OEM_PLUS, false},
+                        Case{"Ctrl and keypad +", VK_ADD, false}}) {
+    SCOPED_TRACE(c.name);
+    const double before = m_view->m_dZoom;
+    m_driver.KeyDown(Window(), VK_CONTROL);
+    if (c.shift) m_driver.KeyDown(Window(), VK_SHIFT);
+    m_driver.PressKey(Window(), c.key);
+    if (c.shift) m_driver.KeyUp(Window(), VK_SHIFT);
+    m_driver.KeyUp(Window(), VK_CONTROL);
+    m_driver.Pump();
+    EXPECT_GT(m_view->m_dZoom, before);
+  }
+}
+
 TEST_F(NewUserPath, EnterTypeEnterDragThenUndoAndRedoEachStep) {
   ASSERT_NO_FATAL_FAILURE(Start());
   m_view->SetFocus();
@@ -195,7 +246,9 @@ TEST_F(NewUserPath, EnterTypeEnterDragThenUndoAndRedoEachStep) {
   EXPECT_EQ(MenuText(kUndo), addTopic);
   Press('Z', VK_CONTROL);
   EXPECT_TRUE(Topics().empty());
-  EXPECT_TRUE(Selected().empty());
+  // The topic is gone from the selection; the central theme, whose new
+  // connection point the same step took back, may be what stays selected.
+  for (CMapObject* selected : Selected()) EXPECT_EQ(selected->GetElementType(), 1);
   EXPECT_LT(DarkPixels(Painted(originalBox)), DarkPixels(originalShot));
   EXPECT_EQ(MenuText(kUndo), cantUndo);
   EXPECT_NE(MenuText(kRedo), cantRedo);

@@ -212,7 +212,7 @@ TEST_F(OpenFilesTest, FileOpenSendsEachChosenFileWhereItsExtensionSays) {
   EXPECT_EQ(m_app.bar.opened, std::vector<std::string>{File("Shapes.pxl")});
   // The unknown extension and the name that is no document are told
   // apart from the files around them, which still open.
-  const std::string notOurs = "Tessivo cannot open the file because it's not a Plexar file | Open";
+  const std::string notOurs = "Tessivo cannot open the file because it's not a Plexar file. | Open";
   EXPECT_EQ(PromptTexts(), (std::vector<std::string>{notOurs, notOurs}));
   EXPECT_EQ(ViewCalls(), (std::vector<std::string>{"picture 1 a.bmp", "picture 4 b.JPG", "picture 4 c.gif",
                                                    "picture 2 d.wmf", "picture 3 e.emf", "picture 5 f.pct",

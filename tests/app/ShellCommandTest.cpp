@@ -23,7 +23,7 @@ namespace {
 
 using Outcome = CPlexarApp::CStartDialogOutcome;
 
-const std::string kNotOurs = "Tessivo cannot open the file because it's not a Plexar file | Open";
+const std::string kNotOurs = "Tessivo cannot open the file because it's not a Plexar file. | Open";
 
 // The default value of a key of the classes root; "-" when the key is
 // missing, "?" when the value is not a REG_SZ of the text's own length.

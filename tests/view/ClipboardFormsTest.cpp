@@ -22,6 +22,7 @@
 #include "objects/shape/CTextBlock.h"
 #include "platform/base/GlobalMemory.h"
 #include "platform/gdi/CMetaFileDC.h"
+#include "platform/ui/CCmdUI.h"
 #include "platform/gdi/GdiFunctions.h"
 #include "platform/gdi/WinMetaFile.h"
 #include "platform/ui/framework/ole/COleDataObject.h"
@@ -249,6 +250,31 @@ TEST_F(ClipboardForms, EachCommandReachesTheWorkerItsOrderOfFormatsChooses) {
       default: break;
     }
     EXPECT_EQ(UndoSteps(), steps + 1);
+  }
+}
+
+TEST_F(ClipboardForms, PasteIsEnabledForAPictureAlone) {
+  struct Case {
+    const char* name;
+    std::vector<std::function<void(COleDataSource&)>> forms;
+    bool enabled;
+  };
+  const Case cases[] = {
+      {"bitmap", {AddBitmap}, true},
+      {"enhanced metafile", {AddEnhMetafile}, true},
+      {"windows metafile", {AddWindowsMetafile}, true},
+      {"text", {AddText}, true},
+      {"nothing", {}, false},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    Offer(each.forms);
+    for (const auto update : {&CPlexarView::OnUpdateEditPaste, &CPlexarView::OnUpdateEditPasteSpecial}) {
+      CCmdUI ui;
+      ui.m_nID = 57637;
+      (m_view->*update)(&ui);
+      EXPECT_EQ(ui.IsEnabled() != FALSE, each.enabled);
+    }
   }
 }
 

@@ -182,7 +182,7 @@ void CPlexarView::OnUpdateEditPaste(CCmdUI* cmdUI) {
   BOOL enable = FALSE;
   if (data.AttachClipboard())
     enable = data.IsDataAvailable(NativeDrawingFormat()) || COleClientItem::CanCreateFromData(&data) ||
-             data.IsDataAvailable(CF_TEXT) || data.IsDataAvailable(NativeLibraryFormat());
+             OffersPastedPicture(data) || data.IsDataAvailable(CF_TEXT) || data.IsDataAvailable(NativeLibraryFormat());
   cmdUI->Enable(enable);
 }
 

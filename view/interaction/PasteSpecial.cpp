@@ -25,6 +25,7 @@
 #include "platform/ui/framework/ole/COleServerItem.h"
 #include "platform/ui/framework/ole/OleDialogs.h"
 #include "resources/resource.h"
+#include "view/interaction/PastedObjects.h"
 #include "view/mapview/CPlexarView.h"
 
 namespace {
@@ -168,7 +169,7 @@ void CPlexarView::OnUpdateEditPasteSpecial(CCmdUI* cmdUI) {
   BOOL enable = FALSE;
   if (data.AttachClipboard())
     enable = data.IsDataAvailable(static_cast<CLIPFORMAT>(DrawingFormat())) ||
-             COleClientItem::CanCreateFromData(&data) || data.IsDataAvailable(CF_TEXT) ||
+             COleClientItem::CanCreateFromData(&data) || OffersPastedPicture(data) || data.IsDataAvailable(CF_TEXT) ||
              data.IsDataAvailable(static_cast<CLIPFORMAT>(LibraryFormat()));
   cmdUI->Enable(enable);
 }

@@ -65,6 +65,11 @@ bool GetMedium(COleDataObject& data, CLIPFORMAT format, DWORD tymed, STGMEDIUM& 
 
 }  // namespace
 
+bool OffersPastedPicture(COleDataObject& data) {
+  return data.IsDataAvailable(CF_BITMAP) || data.IsDataAvailable(CF_ENHMETAFILE) ||
+         data.IsDataAvailable(CF_METAFILEPICT);
+}
+
 bool GetBitmapMedium(COleDataObject& data, STGMEDIUM& medium) {
   return GetMedium(data, CF_BITMAP, TYMED_GDI, medium, [](const STGMEDIUM& m) { return m.hBitmap != nullptr; });
 }

@@ -30,6 +30,11 @@ inline constexpr UINT kPastedStateBits =
 // CF_LOCALE names (the user's locale without one); false without text.
 bool ReadClipboardText(COleDataObject& data, CString& text, BYTE& charset);
 
+// Whether the data offers a picture the picture workers paste (a bitmap or
+// a metafile). Elsewhere OLE would make a static object of such data; no
+// object server runs here, so the paste commands ask this beside OLE.
+bool OffersPastedPicture(COleDataObject& data);
+
 // CF_BITMAP on TYMED_GDI, CF_ENHMETAFILE on TYMED_ENHMF: true with the
 // medium filled; false, holding nothing, when the data does not deliver it.
 bool GetBitmapMedium(COleDataObject& data, STGMEDIUM& medium);

@@ -22,6 +22,18 @@ HANDLE CStaticControl::SetImage(UINT type, HANDLE image) {
   return previous;
 }
 
+void CStaticControl::AdoptBitmap(HBITMAP bitmap) {
+  SetImage(IMAGE_BITMAP, bitmap);
+  if (m_image == bitmap) m_ownBitmap = bitmap;
+}
+
+bool AfxAdoptStaticBitmap(HWND window, HBITMAP bitmap) {
+  auto state = std::dynamic_pointer_cast<CStaticControl>(AfxControlState(window));
+  if (!state || bitmap == nullptr) return false;
+  state->AdoptBitmap(bitmap);
+  return ::SendMessage(window, STM_GETIMAGE, IMAGE_BITMAP, 0) == reinterpret_cast<LRESULT>(bitmap);
+}
+
 void CStaticControl::Paint(HDC dc) {
   const RECT rc = Client();
   const DWORD kind = Kind();
@@ -116,6 +128,15 @@ LRESULT CStaticControl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return result;
     }
     case WM_GETDLGCODE: return DLGC_STATIC;
+    case WM_NCDESTROY:
+      // A picture of the template is the control's own; one an owner set
+      // stays the owner's.
+      if (m_ownBitmap != nullptr) {
+        if (m_image == m_ownBitmap) m_image = nullptr;
+        DeleteObject(m_ownBitmap);
+        m_ownBitmap = nullptr;
+      }
+      return CControlState::Handle(message, wParam, lParam);
     case WM_LBUTTONDOWN:
       if (Style() & SS_NOTIFY) Notify(STN_CLICKED);
       return 0;

@@ -5,10 +5,12 @@
 #include <set>
 #include <string>
 
+#include "platform/gdi/GdiFunctions.h"
 #include "platform/ui/CWnd.h"
 #include "platform/ui/WindowTable.h"
 #include "platform/ui/commctrl/CommCtrl.h"
 #include "platform/ui/controls/ControlWindow.h"
+#include "platform/ui/controls/StaticControl.h"
 #include "platform/ui/dialogs/ControlKinds.h"
 #include "platform/ui/dialogs/DialogApi.h"
 
@@ -36,6 +38,22 @@ class CPlainControl : public CWnd {
 
 bool IsPlain(const CWnd* wnd) { return dynamic_cast<const CPlainControl*>(wnd) != nullptr; }
 
+// A bitmap static of a template shows the bitmap its text names and takes
+// that bitmap's size, unless it asks to keep its own.
+void ShowTemplateBitmap(const ResourceDialogControl& control, HWND hwnd) {
+  if (!control.hasImageId || (control.style & SS_TYPEMASK) != SS_BITMAP) return;
+  if (Upper(control.className) != "STATIC") return;
+  HBITMAP bitmap = LoadBitmap(nullptr, control.imageId);
+  if (bitmap == nullptr) return;
+  if (!AfxAdoptStaticBitmap(hwnd, bitmap)) {
+    DeleteObject(bitmap);
+    return;
+  }
+  BITMAP info{};
+  if ((control.style & SS_REALSIZECONTROL) == 0 && GetObject(bitmap, sizeof info, &info) != 0)
+    ::SetWindowPos(hwnd, nullptr, 0, 0, info.bmWidth, info.bmHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 }  // namespace
 
 HWND AfxCreateDialogControl(const ResourceDialogControl& control, HWND dialog, const RECT& pixels) {
@@ -59,6 +77,7 @@ HWND AfxCreateDialogControl(const ResourceDialogControl& control, HWND dialog, c
   }
   if (!hwnd) return nullptr;
   ui::ctl::SetControlClassName(hwnd, className);
+  ShowTemplateBitmap(control, hwnd);
   if (control.style & WS_VISIBLE) ::ShowWindow(hwnd, SW_SHOWNA);
   return hwnd;
 }

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "app/controls/CStartDialog.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/GdiFunctions.h"
 #include "platform/shell/Profile.h"
 #include "platform/shell/Resources.h"
 #include "platform/ui/Input.h"
@@ -85,6 +87,39 @@ TEST_F(StartDialog, EachButtonSitsAtItsPixelPlaceInTheSizeOfItsPicture) {
     EXPECT_EQ(rect.bottom - rect.top, c.height);
     EXPECT_TRUE(::IsWindowEnabled(button));
   }
+  dialog.DestroyWindow();
+}
+
+TEST_F(StartDialog, TheBackgroundPictureFillsTheDialogAndLabelsTheCheckBox) {
+  CStartDialog dialog(&m_owner);
+  ASSERT_TRUE(dialog.Create(IDD_START, &m_owner));
+  dialog.ShowWindow(SW_SHOW);
+  HWND background = Item(dialog.GetSafeHwnd(), IDC_START_BACKGROUND);
+  ASSERT_NE(background, nullptr);
+  const auto bitmap = reinterpret_cast<HBITMAP>(::SendMessage(background, STM_GETIMAGE, IMAGE_BITMAP, 0));
+  ASSERT_NE(bitmap, nullptr);
+  BITMAP info{};
+  ASSERT_NE(GetObject(bitmap, sizeof info, &info), 0);
+  EXPECT_EQ(info.bmWidth, 560);
+  EXPECT_EQ(info.bmHeight, 350);
+  RECT client{};
+  ::GetClientRect(background, &client);
+  EXPECT_EQ(client.right, 560);
+  EXPECT_EQ(client.bottom, 350);
+  m_driver.Pump();
+  // What shows is the picture, the check box's label left of the box
+  // included: the row of the label holds the picture's light ink.
+  CDC memory;
+  memory.CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(memory.GetSafeHdc(), bitmap);
+  int ink = 0;
+  for (int x = 260; x < 480; ++x) {
+    const COLORREF shown = m_driver.Pixel(background, x, 316);
+    EXPECT_EQ(shown, memory.GetPixel(x, 316)) << x;
+    if (GetRValue(shown) > 150 && GetGValue(shown) > 150 && GetBValue(shown) > 150) ++ink;
+  }
+  SelectObject(memory.GetSafeHdc(), old);
+  EXPECT_GT(ink, 20);
   dialog.DestroyWindow();
 }
 
