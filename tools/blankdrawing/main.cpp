@@ -28,6 +28,10 @@ int main(int argc, char** argv) {
     std::cerr << "tessivo-blank: no new document\n";
     return 1;
   }
+  // Written where no printer may be known, the template would keep the
+  // portrait orientation a missing printer gives; its page is a whole
+  // sheet, so it prints on one sheet turned as the page is.
+  document.SetOrientation(document.m_Drawing.IsLandscape() ? 2 : 1);
   CString name = PathFromNative(output.string().c_str());
   if (!app.SaveTemplateFile(&document, name, 0)) {
     std::cerr << "tessivo-blank: could not write " << output << "\n";
