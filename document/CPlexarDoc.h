@@ -274,6 +274,28 @@ class CPlexarDoc : public COleServerDoc,
   // empties it.
   std::vector<CPrintTile> m_PrintTiles;
 
+  // ---- Save As ----
+  // One type of the Save As dialog: its text (a string id), its pattern,
+  // the upper-cased extension of the names it writes, and its writer.
+  struct CSaveAsType {
+    UINT textId;
+    const char* pattern;
+    const char* extension;
+    BOOL (CPlexarDoc::*write)(const CString& path);
+  };
+  // The types in dialog order (the filter index counts from 1).
+  static const CSaveAsType* GetSaveAsTypes(int* count);
+  // "text|pattern|" for the first typeCount types, and the closing "|".
+  static CString SaveAsFilter(int typeCount);
+  // Save As: asks for a name and type, then the type's writer stores the
+  // document (a map, a template, a workspace) under that name.
+  void OnFileSaveAs();
+  // Without a name, asks for one of the map type; then the framework's save.
+  BOOL DoSave(LPCTSTR pathName, BOOL replace = TRUE) override;
+  BOOL SaveAsNative(const CString& path);
+  BOOL SaveAsTemplateFile(const CString& path);
+  BOOL SaveAsWorkspaceFile(const CString& path);
+
   // ---- Saving variants: template, copy, mail, FTP ----
   // Save As Template: the application writes the template; the document
   // keeps its own path and title.
@@ -381,6 +403,10 @@ class CPlexarDoc : public COleServerDoc,
   BOOL WriteNativeFile(CFile* file, LPCTSTR pathName);
   void ShowSaveRefusal(LPCTSTR pathName, UINT reason);
   BOOL IsPathOpenElsewhere(LPCTSTR pathName) const;
+  // The Save As dialog with the first typeCount types, coming back while
+  // the chosen file is read-only; FALSE when cancelled. typeIndex, when
+  // given, receives the chosen type (from 1).
+  BOOL AskSaveAsName(int typeCount, CString& path, int* typeIndex);
 
  public:
   // ---- Undo ----

@@ -319,6 +319,9 @@ class IDocumentApplication {
   // Runs the FTP dialog modally over fields; IDOK (1) when the user confirmed it.
   virtual INT_PTR RunFtpDialog(CWnd* parent, CFtpDialogFields& fields) { return 2; }
   // ---- workspace ----
+  // Writes the workspace of the open documents to path; FALSE when it was
+  // not written.
+  virtual BOOL SaveWorkspaceFile(const CString& path) { return FALSE; }
   // The workspace members that Save and Open Workspace use; null without them.
   virtual CWorkspaceState* GetWorkspaceState() { return nullptr; }
   // The main window, whose descendants give the frames' stacking order.

@@ -253,6 +253,7 @@ class CPlexarApp : public CWinApp, public IDocumentApplication, public IPlexarAp
   CTemplateInfo* GetTemplateInfo() override { return &m_TemplateInfo; }
   CString GetDocumentFolder() override { return m_DrawingFolder; }
   BOOL SaveTemplateFile(CPlexarDoc* document, CString& name, int flag) override;
+  BOOL SaveWorkspaceFile(const CString& path) override { return SaveWorkspace(path); }
   CWorkspaceState* GetWorkspaceState() override { return &m_WorkspaceState; }
   CWnd* GetMainWindow() override;
   void SetStatusPaneText(int pane, const CString& text) override;

@@ -131,7 +131,11 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD 
     parentWidget = parentRecord->widget;
   } else {
     if (ui::WndRecord* owner = ui::Find(r.owner)) parentWidget = owner->widget;
-    flags = Qt::Window;
+    // An owned window is of the kind the window manager keeps in front of
+    // its owner (a plain window only ever goes where it is raised).
+    flags = parentWidget ? Qt::Dialog : Qt::Window;
+    if (parentWidget && (style & WS_MAXIMIZEBOX)) flags |= Qt::WindowMaximizeButtonHint;
+    if (parentWidget && (style & WS_MINIMIZEBOX)) flags |= Qt::WindowMinimizeButtonHint;
     if (r.exStyle & WS_EX_TOOLWINDOW) flags = Qt::Tool;
     if ((style & WS_POPUP) && !(style & WS_CAPTION)) flags |= Qt::FramelessWindowHint;
   }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/gdi/Region.h"
+#include "platform/ui/UiTestDriver.h"
 #include "platform/ui/UiTypes.h"
 
 class QWidget;
@@ -86,4 +87,7 @@ void EnsureUiApplication();
 // buttons, keys) and reach no window.
 void SetDragInputGrab(bool grabbed);
 bool IsDragInputGrabbed();
+
+// How the toolkit shows a top-level widget, for the test driver.
+UiTestDriver::ShownWindow ShownAsWidget(QWidget* widget);
 }  // namespace ui

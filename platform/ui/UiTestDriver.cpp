@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
 #include <deque>
 #include <map>
 
@@ -26,6 +27,7 @@
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/WindowApi.h"
 #include "platform/ui/WindowTable.h"
+#include "platform/ui/WndWidget.h"
 
 namespace {
 
@@ -34,6 +36,11 @@ constexpr UINT kAlt = 0x20;
 std::map<UiTestDriver::Prompt, std::deque<UiTestDriver::Answer>>& Answers() {
   static std::map<UiTestDriver::Prompt, std::deque<UiTestDriver::Answer>> answers;
   return answers;
+}
+
+std::deque<UiTestDriver::BoxLook>& BoxLooks() {
+  static std::deque<UiTestDriver::BoxLook> looks;
+  return looks;
 }
 
 std::deque<std::function<void()>>& DragSteps() {
@@ -120,6 +127,7 @@ UiTestDriver::~UiTestDriver() {
   AfxSetClock(m_previousClock);
   ole::HoldClipboardElsewhere(false);
   Answers().clear();
+  BoxLooks().clear();
   DragSteps().clear();
   --DriverCount();
 }
@@ -323,6 +331,21 @@ bool UiTestDriver::NextScriptedAnswer(Prompt prompt, Answer* answer) {
   return true;
 }
 
+UiTestDriver::ShownWindow UiTestDriver::ShownAs(HWND window) {
+  const ui::WndRecord* r = ui::Find(window);
+  return r && r->widget ? ui::ShownAsWidget(r->widget->window()) : ShownWindow{};
+}
+
+void UiTestDriver::ShowNextMessageBox(BoxLook look) { BoxLooks().push_back(std::move(look)); }
+
+bool UiTestDriver::NextMessageBoxLook(BoxLook* look) {
+  auto& queue = BoxLooks();
+  if (queue.empty()) return false;
+  if (look) *look = std::move(queue.front());
+  queue.pop_front();
+  return true;
+}
+
 void UiTestDriver::DuringDrag(std::function<void()> step) { DragSteps().push_back(std::move(step)); }
 
 void UiTestDriver::DragThrough(HWND window, const std::vector<POINT>& path, UINT keyFlags) {
@@ -356,3 +379,29 @@ bool UiTestDriver::NextDragStep(std::function<void()>* step) {
 }
 
 bool UiTestDriver::IsDriving() { return DriverCount() > 0; }
+
+namespace ui {
+
+UiTestDriver::ShownWindow ShownAsWidget(QWidget* widget) {
+  UiTestDriver::ShownWindow shown;
+  if (!widget || !widget->isWindow()) return shown;
+  const QRect frame = widget->frameGeometry();
+  shown.frame = RECT{frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
+  const QWindow* handle = widget->windowHandle();
+  if (!handle) return shown;
+  shown.modal = handle->modality() != Qt::NonModal;
+  // The window manager hears of the transient parent of these kinds only.
+  const Qt::WindowType type = handle->type();
+  const bool transientKind = type == Qt::Dialog || type == Qt::Sheet || type == Qt::Tool || type == Qt::Popup;
+  if (const QWindow* parent = transientKind ? handle->transientParent() : nullptr) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (top->windowHandle() == parent) {
+        shown.transientFor = WidgetWindow(top);
+        break;
+      }
+    }
+  }
+  return shown;
+}
+
+}  // namespace ui

@@ -76,6 +76,23 @@ class UiTestDriver {
   void AnswerNext(Prompt prompt, Answer answer);
   static bool NextScriptedAnswer(Prompt prompt, Answer* answer);
 
+  // How the toolkit shows a top-level window to the window manager: the
+  // window it stays in front of (a transient parent the window manager
+  // hears of, which it does for dialog and tool windows only), whether it
+  // is modal, and where it is on the screen (with its frame).
+  struct ShownWindow {
+    HWND transientFor = nullptr;
+    bool modal = false;
+    RECT frame{0, 0, 0, 0};
+  };
+  static ShownWindow ShownAs(HWND window);
+  // The next message box is the toolkit's own, shown although nobody can
+  // answer it: once it is up, look learns how it is shown, and the box
+  // closes as if its window were closed.
+  using BoxLook = std::function<void(const ShownWindow&)>;
+  void ShowNextMessageBox(BoxLook look);
+  static bool NextMessageBoxLook(BoxLook* look);
+
   // Steps the drag loop takes while a drag runs, one per turn: each
   // usually moves the mouse, releases a button or presses a key. Once they
   // run out, a drag that still runs is cancelled as by Escape.

@@ -334,6 +334,7 @@ BOOL ShowWindow(HWND window, int command) {
     }
   }
   if (r->widget) {
+    if (show && r->owner) ui::KeepInFrontOfOwner(r->widget, r->owner);
     if (!show) {
       r->widget->hide();
     } else if (r->widget->isWindow() && (r->style & WS_MAXIMIZE)) {

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QUrl>
+#include <QWindow>
 #include <QWheelEvent>
 #include <cctype>
 #include <map>
@@ -65,6 +66,25 @@ void DetachWidget(QWidget* widget) {
 
 void RegisterWidgetFactory(const char* className, WidgetFactory factory) {
   if (className) Factories()[Upper(className)] = factory;
+}
+
+void KeepInFrontOfOwner(QWidget* widget, HWND owner) {
+  const WndRecord* r = Find(owner);
+  if (!widget || !widget->isWindow() || !r || !r->widget) return;
+  QWidget* ownerWindow = r->widget->window();
+  if (ownerWindow == widget) return;
+  // The toolkit names the owner itself when it makes the window; this
+  // keeps a window made before its owner had one in step. Nothing is made
+  // here: toolkit windows made early cannot be moved into other windows.
+  QWindow* handle = widget->windowHandle();
+  QWindow* ownerHandle = ownerWindow->windowHandle();
+  if (handle && ownerHandle && handle->transientParent() != ownerHandle) handle->setTransientParent(ownerHandle);
+}
+
+void MakeModalFor(QWidget* widget, HWND owner) {
+  if (!widget || !widget->isWindow()) return;
+  if (!widget->isVisible()) widget->setWindowModality(Qt::WindowModal);
+  KeepInFrontOfOwner(widget, owner);
 }
 
 QWidget* CreateWidgetFor(WndRecord& record, QWidget* parent, Qt::WindowFlags flags) {

@@ -27,6 +27,12 @@ QWidget* CreateWidgetFor(WndRecord& record, QWidget* parent, Qt::WindowFlags fla
 // The window a widget stands for (null once the window is destroyed).
 HWND WidgetWindow(const QWidget* widget);
 void DetachWidget(QWidget* widget);
+
+// Tells the window manager that a top-level widget belongs to the window
+// owner: it stays in front of the owner's window and goes with it. A
+// modal one is also marked modal for that window (set before it shows).
+void KeepInFrontOfOwner(QWidget* widget, HWND owner);
+void MakeModalFor(QWidget* widget, HWND owner);
 }  // namespace ui
 
 class WndWidget : public QWidget {

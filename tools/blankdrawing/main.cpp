@@ -63,6 +63,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   document->SetModifiedFlag(FALSE);
+  // Written where no printer may be known, the template would keep the
+  // portrait orientation a missing printer gives; its page is a whole
+  // sheet, so it prints on one sheet turned as the page is.
+  document->SetOrientation(document->m_Drawing.IsLandscape() ? 2 : 1);
   CString name = PathFromNative(output.string().c_str());
   const BOOL written = app.SaveTemplateFile(document, name, 0);
   app.CloseAllDocuments(FALSE);

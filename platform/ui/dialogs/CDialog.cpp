@@ -4,8 +4,6 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
@@ -19,6 +17,9 @@
 #include "platform/ui/Cursors.h"
 #include "platform/ui/UiInternal.h"
 #include "platform/ui/UiTestDriver.h"
+#include "platform/ui/WindowApi.h"
+#include "platform/ui/WindowTable.h"
+#include "platform/ui/WndWidget.h"
 #include "platform/ui/dialogs/CDataExchange.h"
 #include "platform/ui/dialogs/ControlKinds.h"
 #include "platform/ui/dialogs/DialogControls.h"
@@ -69,14 +70,6 @@ LOGFONT TemplateFont(const ResourceDialog& t) {
   lf.lfCharSet = t.charSet;
   std::strncpy(lf.lfFaceName, t.faceName ? t.faceName : "", sizeof lf.lfFaceName - 1);
   return lf;
-}
-
-RECT ScreenRect() {
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect g = screen->geometry();
-    return RECT{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
-  }
-  return RECT{0, 0, 1024, 768};
 }
 
 void SetButtonLook(HWND button, bool isDefault) {
@@ -199,11 +192,10 @@ BOOL CDialog::CreateFromTemplate(const ResourceDialog& t, HWND owner) {
   if (child) style = (style | WS_CHILD) & ~WS_POPUP;
   int x = frame.left;
   int y = frame.top;
-  if (!child && (t.style & DS_CENTER)) {
-    RECT around = ScreenRect();
-    if (owner) ::GetWindowRect(::GetAncestorTopLevel(owner), &around);
-    x = around.left + ((around.right - around.left) - width) / 2;
-    y = around.top + ((around.bottom - around.top) - height) / 2;
+  if (!child && ((t.style & DS_CENTER) || (m_modalCreation && !(t.style & DS_ABSALIGN)))) {
+    const POINT at = ui::CentredOnOwner(owner, SIZE{width, height});
+    x = at.x;
+    y = at.y;
   } else if (!child && owner && !(t.style & DS_ABSALIGN)) {
     // Template positions count from the owner's client area.
     POINT origin{0, 0};
@@ -216,6 +208,9 @@ BOOL CDialog::CreateFromTemplate(const ResourceDialog& t, HWND owner) {
       (t.className && *t.className && GetClassInfo(nullptr, t.className, &probe)) ? t.className : DialogClass();
   RegisterEndDialogMessage();
   if (!CreateEx(t.exStyle, className, t.caption, style, x, y, width, height, owner, nullptr)) return FALSE;
+  if (m_modalCreation && !child) {
+    if (ui::WndRecord* r = ui::Find(m_hWnd)) ui::MakeModalFor(r->widget, owner);
+  }
 
   m_defId = IDOK;
   for (size_t i = 0; i < t.controlCount && t.controls; ++i) {
@@ -262,7 +257,10 @@ INT_PTR CDialog::DoModal() {
   m_ended = false;
   m_result = -1;
   int result = -1;
-  if (CreateFromTemplate(*t, owner)) {
+  m_modalCreation = true;
+  const BOOL made = CreateFromTemplate(*t, owner);
+  m_modalCreation = false;
+  if (made) {
     HandleInitDialog();
     ShowAfterInit();
     result = RunModalLoop();

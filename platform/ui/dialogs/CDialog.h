@@ -78,6 +78,10 @@ class CDialog : public CWnd {
   // the active window.
   HWND PreModal();
   int ModalResult() const { return m_result; }
+  // Set by a modal run before the dialog is made: the dialog is then
+  // centred on its owner (kept on the screen) and shown as the owner's
+  // modal window, whatever place its template gives.
+  bool m_modalCreation = false;
 
   static const AFX_MSGMAP* GetThisMessageMap();
   const AFX_MSGMAP* GetMessageMap() const override;

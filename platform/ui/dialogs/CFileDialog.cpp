@@ -280,7 +280,7 @@ void CFileDialog::KeepChosenFolder() {
   m_paths = {m_browsedFolder};
 }
 
-std::vector<CString> CFileDialog::ToPaths(const CString& text) const {
+std::vector<CString> CFileDialog::ToPaths(const CString& text, DWORD filterIndex) const {
   std::vector<CString> names;
   CString rest = text;
   rest.Trim();
@@ -298,8 +298,7 @@ std::vector<CString> CFileDialog::ToPaths(const CString& text) const {
     }
     names.push_back(rest);
   }
-  CString extension = m_ofn.lpstrDefExt ? CString(m_ofn.lpstrDefExt) : CString();
-  extension.TrimLeft("*.");
+  const CString extension = ExtensionToAdd(filterIndex);
   std::vector<CString> paths;
   for (const CString& name : names) {
     CString path = PathIsAbsolute(name) ? name : PathCombine(m_browsedFolder, name);
@@ -310,6 +309,25 @@ std::vector<CString> CFileDialog::ToPaths(const CString& text) const {
     paths.push_back(path);
   }
   return paths;
+}
+
+CString CFileDialog::ExtensionToAdd(DWORD filterIndex) const {
+  if (!m_ofn.lpstrDefExt) return CString();
+  // The chosen type's own extension, when its first pattern names one.
+  const std::vector<Filter> filters = ParseFilters(m_ofn.lpstrFilter);
+  if (filterIndex >= 1 && filterIndex <= filters.size()) {
+    CString pattern = filters[filterIndex - 1].second;
+    const int semicolon = pattern.Find(';');
+    if (semicolon >= 0) pattern = pattern.Left(semicolon);
+    pattern.Trim();
+    if (pattern.GetLength() > 2 && pattern.Left(2) == "*." && !HasWildcard(pattern.Mid(2)) &&
+        pattern.Find('.', 2) < 0) {
+      return pattern.Mid(2);
+    }
+  }
+  CString extension = m_ofn.lpstrDefExt;
+  extension.TrimLeft("*.");
+  return extension;
 }
 
 bool CFileDialog::Accept(const std::vector<CString>& paths, DWORD filterIndex) {
@@ -414,6 +432,7 @@ bool CFileDialog::RunScripted(const UiTestDriver::Answer& answer, INT_PTR* resul
   host.AddField(IDCANCEL, "Cancel");
   RECT standardPlace{};
   if (!CreateChild(host, SIZE{kScriptedStandardWidth, kScriptedStandardHeight}, &standardPlace)) return true;
+  ui::PlaceModal(host.m_hWnd, Owner());
   m_running = true;
   OnInitDone();
   const INT_PTR answered = answer ? answer(host.m_hWnd, title) : IDCANCEL;
@@ -430,7 +449,7 @@ bool CFileDialog::RunScripted(const UiTestDriver::Answer& answer, INT_PTR* resul
     *result = m_fileFailed ? IDCANCEL : IDOK;
     return true;
   }
-  const std::vector<CString> paths = ToPaths(names);
+  const std::vector<CString> paths = ToPaths(names, translated ? filterIndex : 0);
   if (!paths.empty() && Accept(paths, translated ? filterIndex : 0)) {
     *result = IDOK;
     return true;
@@ -498,6 +517,7 @@ INT_PTR CFileDialog::RunToolkitDialog() {
     dialog->setParent(child->widget);
     dialog->setGeometry(standardPlace.left, standardPlace.top, standardPlace.right - standardPlace.left,
                         standardPlace.bottom - standardPlace.top);
+    ui::PlaceModal(host.m_hWnd, Owner());
   } else {
     QWidget* parent = nullptr;
     if (ui::WndRecord* r = ui::Find(Owner())) parent = r->widget;
@@ -551,15 +571,14 @@ INT_PTR CFileDialog::RunToolkitDialog() {
       break;
     }
     std::vector<CString> paths;
-    CString extension = m_ofn.lpstrDefExt ? CString(m_ofn.lpstrDefExt) : CString();
-    extension.TrimLeft("*.");
+    const auto index = static_cast<DWORD>(nameFilters.indexOf(dialog->selectedNameFilter()) + 1);
+    const CString extension = ExtensionToAdd(index);
     for (const QString& file : dialog->selectedFiles()) {
       CString path = PathFromNative(file.toStdString());
       if (!extension.IsEmpty() && PathExtension(path).IsEmpty() && !(m_bOpenFileDialog && Exists(path)))
         path += "." + extension;
       paths.push_back(path);
     }
-    const auto index = static_cast<DWORD>(nameFilters.indexOf(dialog->selectedNameFilter()) + 1);
     if (!paths.empty() && Accept(paths, index)) {
       result = IDOK;
       break;

@@ -132,7 +132,11 @@ class CFileDialog : public CCommonDialog {
   // Checks the names (asking the user where the flags say so) and stores
   // them; false keeps the dialog open, unless m_fileFailed is set.
   bool Accept(const std::vector<CString>& paths, DWORD filterIndex);
-  std::vector<CString> ToPaths(const CString& names) const;
+  std::vector<CString> ToPaths(const CString& names, DWORD filterIndex) const;
+  // What a name without an extension gets, with a default extension set:
+  // the extension of the chosen type (1-based filter index) when its first
+  // pattern is "*.ext", else the default extension. Empty without one.
+  CString ExtensionToAdd(DWORD filterIndex) const;
   CString StartFolder() const;
   CString Title() const;
   bool RunScripted(const UiTestDriver::Answer& answer, INT_PTR* result);

@@ -3,9 +3,11 @@
 #include "platform/ui/dialogs/CPrintDialog.h"
 
 #include <QPageLayout>
+#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <algorithm>
+#include <cmath>
 
 #include "platform/base/GlobalMemory.h"
 #include "platform/gdi/GdiFunctions.h"
@@ -187,8 +189,9 @@ INT_PTR CPrintDialog::RunToolkitDialog() {
 
   QWidget* parent = nullptr;
   if (ui::WndRecord* r = ui::Find(Owner())) parent = r->widget;
-  QPrintDialog dialog(&printer, parent);
   const bool setup = (m_pd.Flags & PD_PRINTSETUP) != 0;
+  if (setup) return RunPageSetup(printer, names.device, parent);
+  QPrintDialog dialog(&printer, parent);
   QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintShowPageSize;
   if (!setup && !(m_pd.Flags & PD_NOPAGENUMS)) options |= QAbstractPrintDialog::PrintPageRange;
   if (!setup && !(m_pd.Flags & PD_NOSELECTION)) options |= QAbstractPrintDialog::PrintSelection;
@@ -240,6 +243,36 @@ INT_PTR CPrintDialog::RunToolkitDialog() {
         break;
     }
   }
+  return IDOK;
+}
+
+INT_PTR CPrintDialog::RunPageSetup(QPrinter& printer, const CString& device, QWidget* parent) {
+  if (device.IsEmpty()) return IDCANCEL;
+  if (IsPdfDevice(device)) {
+    DEVMODE mode{};
+    if (m_pd.hDevMode && ReadDevMode(m_pd.hDevMode, &mode) && (mode.dmFields & DM_PAPERWIDTH) &&
+        (mode.dmFields & DM_PAPERLENGTH) && mode.dmPaperWidth > 0 && mode.dmPaperLength > 0) {
+      printer.setPageSize(
+          QPageSize(QSizeF(mode.dmPaperWidth / 10.0, mode.dmPaperLength / 10.0), QPageSize::Millimeter));
+    }
+  }
+  // The platform's page setup: the sheet's size and orientation for the
+  // printer chosen already.
+  QPageSetupDialog dialog(&printer, parent);
+  if (dialog.exec() != QDialog::Accepted) return IDCANCEL;
+  DEVMODE chosen{};
+  if (!m_pd.hDevMode || !ReadDevMode(m_pd.hDevMode, &chosen)) {
+    if (!GetPrinterDefaults(device, &chosen)) return IDCANCEL;
+  }
+  const QPageLayout layout = printer.pageLayout();
+  chosen.dmOrientation = layout.orientation() == QPageLayout::Landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+  const QSizeF paper = layout.pageSize().size(QPageSize::Millimeter);
+  chosen.dmPaperWidth = static_cast<SHORT>(std::lround(paper.width() * 10));
+  chosen.dmPaperLength = static_cast<SHORT>(std::lround(paper.height() * 10));
+  chosen.dmFields |= DM_ORIENTATION | DM_PAPERWIDTH | DM_PAPERLENGTH;
+  HGLOBAL newMode = CreateDevModeHandle(chosen);
+  if (!newMode) return IDCANCEL;
+  ReplaceBlock(m_pd.hDevMode, newMode);
   return IDOK;
 }
 

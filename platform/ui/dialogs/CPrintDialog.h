@@ -6,6 +6,8 @@
 #include "platform/ui/dialogs/CCommonDialog.h"
 
 class CPrintInfo;
+class QPrinter;
+class QWidget;
 class CView;
 
 constexpr DWORD PD_ALLPAGES = 0x00000000;
@@ -95,6 +97,9 @@ class CPrintDialog : public CCommonDialog {
  protected:
   // The answer of the toolkit's dialog; fills m_pd on IDOK.
   INT_PTR RunToolkitDialog();
+  // Print setup through the toolkit's page-setup dialog: the size and
+  // orientation of the sheet go into m_pd.hDevMode on IDOK.
+  INT_PTR RunPageSetup(QPrinter& printer, const CString& device, QWidget* parent);
   // Checks what the dialog gave back and completes it (copies, range, DC);
   // FALSE when the blocks name no printer.
   BOOL Complete();

@@ -3,6 +3,7 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <vector>
 
 #include "platform/base/AppInfo.h"
@@ -11,6 +12,8 @@
 #include "platform/ui/UiTestDriver.h"
 #include "platform/ui/WindowApi.h"
 #include "platform/ui/WindowTable.h"
+#include "platform/ui/WndWidget.h"
+#include "platform/ui/UiInternal.h"
 #include "platform/ui/dialogs/DialogApi.h"
 #include "platform/ui/dialogs/PromptSupport.h"
 
@@ -48,10 +51,13 @@ CString& AppName() {
   return name;
 }
 
-int RunToolkitBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+int RunToolkitBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type, const UiTestDriver::BoxLook& look) {
   QWidget* parent = nullptr;
-  if (ui::WndRecord* r = ui::Find(owner)) parent = r->widget;
+  if (ui::WndRecord* r = ui::Find(owner); r && r->widget) parent = r->widget->window();
   QMessageBox box(parent);
+  // The window manager keeps the box in front of its owner, and the box
+  // centres itself on the owner as it shows.
+  if (parent) ui::MakeModalFor(&box, owner);
   box.setWindowTitle(ui::ToQt(caption));
   box.setText(ui::ToQt(text));
   switch (type & MB_ICONMASK) {
@@ -68,6 +74,12 @@ int RunToolkitBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   box.setDefaultButton(buttons[defaultIndex]);
   for (size_t i = 0; i < ids.size(); ++i) {
     if (ids[i] == IDCANCEL) box.setEscapeButton(buttons[i]);
+  }
+  if (look) {
+    QTimer::singleShot(0, &box, [&box, &look] {
+      look(ui::ShownAsWidget(&box));
+      box.reject();
+    });
   }
   box.exec();
   for (size_t i = 0; i < ids.size(); ++i) {
@@ -99,11 +111,13 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     }
     return MessageBoxDefaultButton(type);
   }
-  if (ui::PromptsUnattended()) return MessageBoxDefaultButton(type);
+  UiTestDriver::BoxLook look;
+  const bool shownForTest = UiTestDriver::NextMessageBoxLook(&look);
+  if (!shownForTest && ui::PromptsUnattended()) return MessageBoxDefaultButton(type);
   HWND top = owner ? GetAncestorTopLevel(owner) : nullptr;
   const bool disable = top && IsWindowEnabled(top);
   if (disable) EnableWindow(top, FALSE);
-  const int result = RunToolkitBox(owner, text, caption ? caption : "Error", type);
+  const int result = RunToolkitBox(top, text, caption ? caption : "Error", type, look);
   if (disable) EnableWindow(top, TRUE);
   return result;
 }

@@ -624,7 +624,10 @@ INT_PTR CPropertySheet::DoModal() {
   BuildTemplate(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0);
   if (disableOwner) ::EnableWindow(owner, FALSE);
   int result = -1;
-  if (CreateIndirect(&m_template, nullptr)) {
+  m_modalCreation = true;
+  const BOOL made = CreateIndirect(&m_template, nullptr);
+  m_modalCreation = false;
+  if (made) {
     result = RunModalLoop();
     if (::IsWindow(m_hWnd)) ::ShowWindow(m_hWnd, SW_HIDE);
   }

@@ -237,6 +237,44 @@ TEST_F(DialogFixture, ModalDialogDisablesItsOwnerWhileItRuns) {
   EXPECT_TRUE(owner.IsWindowEnabled());
 }
 
+// Whatever place its template gives, a modal dialog comes up in front of
+// its owner, modal for it, over the owner's middle; one that would stick
+// out of the screen is moved onto it, caption first.
+TEST_F(DialogFixture, ModalDialogIsModalForItsOwnerAndCentredOnIt) {
+  struct Case {
+    RECT owner;
+    const char* what;
+  };
+  const Case cases[] = {
+      {{150, 100, 650, 500}, "owner on the screen"},
+      {{-40, -30, 60, 20}, "small owner at the screen's corner"},
+  };
+  for (const Case& c : cases) {
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, c.owner.left, c.owner.top,
+                               c.owner.right - c.owner.left, c.owner.bottom - c.owner.top, nullptr, nullptr));
+    CSettingsDialog dialog(&owner);
+    UiTestDriver::ShownWindow shown;
+    RECT placed{};
+    m_driver.AnswerNext(Prompt::ModalDialog, [&](HWND window, const CString&) -> INT_PTR {
+      shown = UiTestDriver::ShownAs(window);
+      GetWindowRect(window, &placed);
+      return IDCANCEL;
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL) << c.what;
+    EXPECT_EQ(shown.transientFor, owner.m_hWnd) << c.what;
+    EXPECT_TRUE(shown.modal) << c.what;
+    EXPECT_GE(placed.left, 0) << c.what;
+    EXPECT_GE(placed.top, 0) << c.what;
+    if (c.owner.left >= 0) {
+      RECT around{};
+      GetWindowRect(owner.m_hWnd, &around);
+      EXPECT_NEAR((placed.left + placed.right) / 2, (around.left + around.right) / 2, 1) << c.what;
+      EXPECT_NEAR((placed.top + placed.bottom) / 2, (around.top + around.bottom) / 2, 1) << c.what;
+    }
+  }
+}
+
 TEST_F(DialogFixture, HiddenModelessDialogFocusesItsFirstTabStopWhenShown) {
   ResourceDialog hidden = kTestDialogs[0];
   hidden.style &= ~WS_VISIBLE;

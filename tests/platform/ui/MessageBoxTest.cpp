@@ -73,4 +73,27 @@ TEST(MessageBox, StringIdShowsTheStringTableText) {
   EXPECT_EQ(shown[1], CString(""));
 }
 
+// The window manager keeps the box in front of its owner, modal for it, and
+// the box sits over the owner's middle.
+TEST(MessageBox, ToolkitBoxIsModalForItsOwnerAndCentredOnIt) {
+  UiTestDriver driver;
+  CWnd owner;
+  ASSERT_TRUE(
+      owner.CreateEx(0, nullptr, "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 150, 100, 500, 400, nullptr, nullptr));
+  bool looked = false;
+  UiTestDriver::ShownWindow box;
+  driver.ShowNextMessageBox([&](const UiTestDriver::ShownWindow& shown) {
+    looked = true;
+    box = shown;
+  });
+  EXPECT_EQ(MessageBox(owner.m_hWnd, "Save changes?", "Caption", MB_YESNOCANCEL), IDCANCEL);
+  ASSERT_TRUE(looked);
+  EXPECT_EQ(box.transientFor, owner.m_hWnd);
+  EXPECT_TRUE(box.modal);
+  const RECT around = UiTestDriver::ShownAs(owner.m_hWnd).frame;
+  EXPECT_NEAR((box.frame.left + box.frame.right) / 2, (around.left + around.right) / 2, 2);
+  EXPECT_NEAR((box.frame.top + box.frame.bottom) / 2, (around.top + around.bottom) / 2, 2);
+  EXPECT_TRUE(owner.IsWindowEnabled());
+}
+
 }  // namespace
