@@ -12,6 +12,8 @@
 #include "core/ElementTypes.h"
 #include "core/IFormulaTextBlock.h"
 #include "geometry/CGeometryRow.h"
+#include "objects/group/CGroupObject.h"
+#include "objects/shape/CShapeObject.h"
 #include "objects/shape/CTextBlock.h"
 #include "tests/mapstructure/BranchMasters.h"
 #include "tests/mapstructure/MastersScene.h"
@@ -230,6 +232,38 @@ TEST(BranchMasters, TextBoxAndNumberMarkFollowTheirText) {
     EXPECT_GT(object->m_Cells.Width.GetValue(), width);
     EXPECT_NEAR(text->TextWidth.GetValue(), object->m_Cells.Width.GetValue(), Near);
     EXPECT_NEAR(text->TextHeight.GetValue(), object->m_Cells.Height.GetValue(), Near);
+  }
+}
+
+// Numbering a topic hangs a number mark made from the master on its body;
+// the mark's text box takes the width of its number at once, so that
+// "1.1" stands on one line and the body makes room for it.
+TEST(BranchMasters, ANumberMarkIsAsWideAsItsNumber) {
+  BranchMasters masters;
+  ASSERT_TRUE(masters.Loaded());
+  const CMapObject* numberMaster = branch_masters::SharedLibraries().FindBranchTemplate("AutoNumber");
+  ASSERT_NE(numberMaster, nullptr);
+  for (const char* name : {"SubBranchCurved", "MainBranchStraight", "MainBranchRectangular"}) {
+    SCOPED_TRACE(name);
+    Scene scene;
+    auto* topic = dynamic_cast<CGroupObject*>(scene.Place(CloneMaster(name), 1000, 1000));
+    ASSERT_NE(topic, nullptr);
+    CMapObject* body = topic->GetTopicBody();
+    ASSERT_NE(body, nullptr);
+    const double bodyWidth = body->m_Cells.Width.GetValue();
+    for (const char* number : {"1.1", "12.10.3"}) {
+      SCOPED_TRACE(number);
+      ASSERT_TRUE(topic->SetAutoNumber(numberMaster, number));
+      auto* mark = dynamic_cast<CShapeObject*>(static_cast<CGroupObject*>(body)->FindChildByElementType(18));
+      ASSERT_NE(mark, nullptr);
+      CTextBlock* text = mark->m_TextBlock;
+      const double oneLine = text->GetTextWidthFor(number, 100.0, 0);
+      EXPECT_NEAR(text->TextWidth.GetValue(), oneLine, Near);
+      EXPECT_NEAR(mark->m_Cells.Width.GetValue(), oneLine, Near);
+      EXPECT_NEAR(text->GetTextHeightFor(number, text->TextWidth.GetValue()), text->GetTextHeightFor("1", oneLine), Near)
+          << "one line at the box's width";
+      EXPECT_NEAR(body->m_Cells.Width.GetValue(), bodyWidth + 10 + oneLine, Near);
+    }
   }
 }
 
