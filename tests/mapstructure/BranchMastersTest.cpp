@@ -112,7 +112,7 @@ TEST(BranchMasters, EveryFormIsATopicOfTheTableWithItsTextOwner) {
     }
     const std::string words = element_type::IsSubBranchTopic(type) ? "Subtopic" : "Main Topic";
     EXPECT_EQ(words, std::string(clone->GetText().c_str()));
-    EXPECT_EQ(CString("=_TextWidth(TheText)"), TextOf(clone.get())->TextWidth.GetFormula());
+    EXPECT_EQ(CString("=_Min(_TextWidth(TheText);600)"), TextOf(clone.get())->TextWidth.GetFormula());
     EXPECT_EQ(CString("=_TextHeight(TheText;TextWidth)"), TextOf(clone.get())->TextHeight.GetFormula());
   }
 }
@@ -210,6 +210,39 @@ TEST(BranchMasters, LongerTextMovesTheChildPointOut) {
       EXPECT_NEAR(before.x, after.x, Near) << "a decorated topic's children start at its centre";
     else
       EXPECT_GT(after.x, before.x + 50);
+  }
+}
+
+// A long topic text wraps into a box no wider than 60 mm, as many lines
+// high as it needs, instead of running on in one line off the page; the
+// children's point stays beside that box.
+TEST(BranchMasters, ALongTopicTextWrapsAtTheWidestBox) {
+  BranchMasters masters;
+  const char* const longText =
+      "A topic text typed on and on, far longer than any topic should be, until it would leave the page";
+  for (int form : TopicForms) {
+    const char* name = element_type::BranchMasterName(form);
+    SCOPED_TRACE(name);
+    Scene scene;
+    CMapObject* topic = scene.Place(CloneMaster(name), 1000, 1000);
+    ASSERT_NE(topic, nullptr);
+    CTextBlock* text = TextOf(topic);
+    ASSERT_NE(text, nullptr);
+    const double oneLineHeight = text->TextHeight.GetValue();
+    text->SetText(longText, nullptr, nullptr);
+    scene.Settle(topic);
+    ASSERT_GT(text->GetTextWidthFor(longText, 100.0, 0), 1000.0) << "the text is long enough to wrap";
+    EXPECT_NEAR(text->TextWidth.GetValue(), 600.0, 1.0);
+    EXPECT_GT(text->TextHeight.GetValue(), 2.5 * oneLineHeight) << "three lines or more";
+    EXPECT_NEAR(text->TextHeight.GetValue(), text->GetTextHeightFor(longText, text->TextWidth.GetValue()), Near);
+    const CDoublePoint start = ControlOnPage(topic, 0);
+    const CDoublePoint children = ConnectionOnPage(topic, topic->GetBranchConnectionPoint());
+    EXPECT_LT(std::abs(children.x - start.x), 1200.0);
+
+    // A short text is as wide as it is.
+    text->SetText("Short", nullptr, nullptr);
+    scene.Settle(topic);
+    EXPECT_NEAR(text->TextWidth.GetValue(), text->GetTextWidthFor("Short", 100.0, 0), Near);
   }
 }
 
