@@ -406,6 +406,15 @@ bool CGroupObject::SetAutoNumber(const CMapObject* numberTemplate, const CString
     }
     const CPointTransform bodyFrame = body->GetLocalFrame();
     number->SetWorldTransform(&bodyFrame);
+    // The clone's formulas still name the master's cells: compiled for the
+    // clone, its text box and size follow the number set below instead of
+    // keeping the master's one-digit width, which wraps "1.1" digit by digit.
+    if (auto* shape = dynamic_cast<CShapeObject*>(number)) {
+      shape->m_TextBlock->CompileAll();
+      for (CDoubleCell* cell : {&number->m_Cells.Width, &number->m_Cells.Height, &number->m_Cells.LocPinX,
+                                &number->m_Cells.LocPinY})
+        if (!cell->GetFormula().IsEmpty()) cell->CompileFormula(number);
+    }
     number->FitSizeToText(1);
     if (s != 1.0 && m_pPageContext != nullptr && drawing != nullptr) {
       m_pPageContext->BeginBatchEdit(nullptr);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/controls/CTextNoteBar.h"
 #include "app/shell/CMainFrame.h"
 #include "app/shell/CPlexarApp.h"
 #include "core/CMapPage.h"
@@ -298,6 +299,93 @@ TEST_F(NewUserPath, TopicsTypedAtFullSpeedKeepEveryCharacter) {
   CMapObject* second = Topics()[0] == first ? Topics()[1] : Topics()[0];
   EXPECT_EQ(first->GetText(), CString("Campsite Porto"));
   EXPECT_EQ(second->GetText(), CString("Caf\xE9 Stra\xDF" "e 5\x80"));
+}
+
+// A topic's note typed in the note window and then left by a click on the
+// map: on another topic, or on the empty canvas. Either click keeps what
+// was typed, the topic shows it again when selected, and it is saved.
+TEST_F(NewUserPath, ANoteTypedThenClickedAwayIsKeptAndSaved) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  m_view->SetFocus();
+  m_driver.Pump();
+  Press(VK_RETURN);
+  m_driver.TypeText(::GetFocus(), "Alpha");
+  Press(VK_RETURN);
+  Press(VK_RETURN);
+  m_driver.TypeText(::GetFocus(), "Beta");
+  Press(VK_RETURN);
+  std::vector<CMapObject*> topics;
+  for (CMapObject* topic : Topics()) topics.push_back(topic);
+  ASSERT_EQ(topics.size(), 2u);
+  CMapObject* alpha = topics[0]->GetText() == CString("Alpha") ? topics[0] : topics[1];
+  CMapObject* beta = alpha == topics[0] ? topics[1] : topics[0];
+  CTextNoteBar* bar = &m_frame->m_wndTextNoteBar;
+  auto select = [&](CMapObject* topic) {
+    m_driver.Click(Window(), DeviceBox(topic).CenterPoint());
+    m_driver.Pump();
+    ASSERT_EQ(Selected(), std::vector<CMapObject*>{topic});
+  };
+  // Types into the note window where the user types: where the focus is.
+  auto typeNote = [&](const char* text) {
+    ASSERT_NE(bar->GetEdit(), nullptr);
+    ASSERT_EQ(::GetFocus(), bar->GetEdit()->GetSafeHwnd());
+    m_driver.TypeText(::GetFocus(), text);
+    m_driver.Pump();
+  };
+  auto shownNote = [&] {
+    CString text;
+    bar->GetEdit()->GetWindowText(text);
+    return std::string(text.Str());
+  };
+
+  // Map > Add Text Note on Alpha, typing, then a click on the canvas.
+  ASSERT_NO_FATAL_FAILURE(select(alpha));
+  m_frame->SendMessage(WM_COMMAND, 1243, 0);
+  m_driver.Pump();
+  ASSERT_TRUE(bar->IsShown());
+  ASSERT_NO_FATAL_FAILURE(typeNote("about alpha"));
+  const CRect alphaBox = DeviceBox(alpha);
+  m_driver.Click(Window(), CPoint(alphaBox.left, alphaBox.bottom + 120));
+  m_driver.Pump();
+  EXPECT_TRUE(Selected().empty());
+  EXPECT_NE(std::string(alpha->m_Description.Str()).find("about alpha"), std::string::npos);
+  ASSERT_NO_FATAL_FAILURE(select(alpha));
+  EXPECT_NE(shownNote().find("about alpha"), std::string::npos);
+
+  // Beta's note, typed after a click into the note window, then a click on
+  // Alpha: Beta keeps it, and Alpha's own note is what the window shows.
+  ASSERT_NO_FATAL_FAILURE(select(beta));
+  m_driver.Click(bar->GetEdit()->GetSafeHwnd(), CPoint(5, 5));
+  m_driver.Pump();
+  ASSERT_NO_FATAL_FAILURE(typeNote("about beta"));
+  ASSERT_NO_FATAL_FAILURE(select(alpha));
+  EXPECT_NE(std::string(beta->m_Description.Str()).find("about beta"), std::string::npos);
+  EXPECT_NE(shownNote().find("about alpha"), std::string::npos);
+  EXPECT_EQ(shownNote().find("about beta"), std::string::npos);
+  ASSERT_NO_FATAL_FAILURE(select(beta));
+  EXPECT_NE(shownNote().find("about beta"), std::string::npos);
+
+  // Saved and opened again, both topics carry their notes.
+  const std::string path = (m_session.Files() / "notes.pxd").string();
+  ASSERT_TRUE(m_document->OnSaveDocument(path.c_str()));
+  m_document->OnCloseDocument();
+  m_document = nullptr;
+  m_view = nullptr;
+  m_driver.Pump();
+  auto* reopened = dynamic_cast<CPlexarDoc*>(m_app->OpenDocumentFile(path.c_str()));
+  ASSERT_NE(reopened, nullptr);
+  std::vector<std::string> notes;
+  CMapObject* root = reopened->m_Drawing.GetPage(0)->GetRootGroup();
+  for (int i = 0; i < root->GetMemberCount(); ++i) {
+    CMapObject* topic = root->GetMember(i);
+    if (topic->IsBranchTopic()) notes.push_back(std::string(topic->GetText().Str()) + "|" + topic->m_Description.Str());
+  }
+  std::sort(notes.begin(), notes.end());
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_EQ(notes[0].rfind("Alpha|", 0), 0u);
+  EXPECT_NE(notes[0].find("about alpha"), std::string::npos);
+  EXPECT_EQ(notes[1].rfind("Beta|", 0), 0u);
+  EXPECT_NE(notes[1].find("about beta"), std::string::npos);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "core/ElementTypes.h"
 #include "core/IFormulaTextBlock.h"
 #include "geometry/CGeometryRow.h"
+#include "objects/group/CGroupObject.h"
+#include "objects/shape/CShapeObject.h"
 #include "objects/shape/CTextBlock.h"
 #include "tests/mapstructure/BranchMasters.h"
 #include "tests/mapstructure/MastersScene.h"
@@ -110,7 +112,7 @@ TEST(BranchMasters, EveryFormIsATopicOfTheTableWithItsTextOwner) {
     }
     const std::string words = element_type::IsSubBranchTopic(type) ? "Subtopic" : "Main Topic";
     EXPECT_EQ(words, std::string(clone->GetText().c_str()));
-    EXPECT_EQ(CString("=_TextWidth(TheText)"), TextOf(clone.get())->TextWidth.GetFormula());
+    EXPECT_EQ(CString("=_Min(_TextWidth(TheText);600)"), TextOf(clone.get())->TextWidth.GetFormula());
     EXPECT_EQ(CString("=_TextHeight(TheText;TextWidth)"), TextOf(clone.get())->TextHeight.GetFormula());
   }
 }
@@ -211,6 +213,39 @@ TEST(BranchMasters, LongerTextMovesTheChildPointOut) {
   }
 }
 
+// A long topic text wraps into a box no wider than 60 mm, as many lines
+// high as it needs, instead of running on in one line off the page; the
+// children's point stays beside that box.
+TEST(BranchMasters, ALongTopicTextWrapsAtTheWidestBox) {
+  BranchMasters masters;
+  const char* const longText =
+      "A topic text typed on and on, far longer than any topic should be, until it would leave the page";
+  for (int form : TopicForms) {
+    const char* name = element_type::BranchMasterName(form);
+    SCOPED_TRACE(name);
+    Scene scene;
+    CMapObject* topic = scene.Place(CloneMaster(name), 1000, 1000);
+    ASSERT_NE(topic, nullptr);
+    CTextBlock* text = TextOf(topic);
+    ASSERT_NE(text, nullptr);
+    const double oneLineHeight = text->TextHeight.GetValue();
+    text->SetText(longText, nullptr, nullptr);
+    scene.Settle(topic);
+    ASSERT_GT(text->GetTextWidthFor(longText, 100.0, 0), 1000.0) << "the text is long enough to wrap";
+    EXPECT_NEAR(text->TextWidth.GetValue(), 600.0, 1.0);
+    EXPECT_GT(text->TextHeight.GetValue(), 2.5 * oneLineHeight) << "three lines or more";
+    EXPECT_NEAR(text->TextHeight.GetValue(), text->GetTextHeightFor(longText, text->TextWidth.GetValue()), Near);
+    const CDoublePoint start = ControlOnPage(topic, 0);
+    const CDoublePoint children = ConnectionOnPage(topic, topic->GetBranchConnectionPoint());
+    EXPECT_LT(std::abs(children.x - start.x), 1200.0);
+
+    // A short text is as wide as it is.
+    text->SetText("Short", nullptr, nullptr);
+    scene.Settle(topic);
+    EXPECT_NEAR(text->TextWidth.GetValue(), text->GetTextWidthFor("Short", 100.0, 0), Near);
+  }
+}
+
 TEST(BranchMasters, TextBoxAndNumberMarkFollowTheirText) {
   BranchMasters masters;
   for (const char* name : {"TextBox", "AutoNumber"}) {
@@ -230,6 +265,38 @@ TEST(BranchMasters, TextBoxAndNumberMarkFollowTheirText) {
     EXPECT_GT(object->m_Cells.Width.GetValue(), width);
     EXPECT_NEAR(text->TextWidth.GetValue(), object->m_Cells.Width.GetValue(), Near);
     EXPECT_NEAR(text->TextHeight.GetValue(), object->m_Cells.Height.GetValue(), Near);
+  }
+}
+
+// Numbering a topic hangs a number mark made from the master on its body;
+// the mark's text box takes the width of its number at once, so that
+// "1.1" stands on one line and the body makes room for it.
+TEST(BranchMasters, ANumberMarkIsAsWideAsItsNumber) {
+  BranchMasters masters;
+  ASSERT_TRUE(masters.Loaded());
+  const CMapObject* numberMaster = branch_masters::SharedLibraries().FindBranchTemplate("AutoNumber");
+  ASSERT_NE(numberMaster, nullptr);
+  for (const char* name : {"SubBranchCurved", "MainBranchStraight", "MainBranchRectangular"}) {
+    SCOPED_TRACE(name);
+    Scene scene;
+    auto* topic = dynamic_cast<CGroupObject*>(scene.Place(CloneMaster(name), 1000, 1000));
+    ASSERT_NE(topic, nullptr);
+    CMapObject* body = topic->GetTopicBody();
+    ASSERT_NE(body, nullptr);
+    const double bodyWidth = body->m_Cells.Width.GetValue();
+    for (const char* number : {"1.1", "12.10.3"}) {
+      SCOPED_TRACE(number);
+      ASSERT_TRUE(topic->SetAutoNumber(numberMaster, number));
+      auto* mark = dynamic_cast<CShapeObject*>(static_cast<CGroupObject*>(body)->FindChildByElementType(18));
+      ASSERT_NE(mark, nullptr);
+      CTextBlock* text = mark->m_TextBlock;
+      const double oneLine = text->GetTextWidthFor(number, 100.0, 0);
+      EXPECT_NEAR(text->TextWidth.GetValue(), oneLine, Near);
+      EXPECT_NEAR(mark->m_Cells.Width.GetValue(), oneLine, Near);
+      EXPECT_NEAR(text->GetTextHeightFor(number, text->TextWidth.GetValue()), text->GetTextHeightFor("1", oneLine), Near)
+          << "one line at the box's width";
+      EXPECT_NEAR(body->m_Cells.Width.GetValue(), bodyWidth + 10 + oneLine, Near);
+    }
   }
 }
 

@@ -152,8 +152,12 @@ class Builder {
       Text(Int(w[1]), Int(w[2]), Int(w[3]), Quoted(w[4]));
     } else if (verb == "textsize") {
       CTextBlock* text = Shape()->m_TextBlock;
-      // The model's own text-size formulas, word for word.
-      Assign(&text->TextWidth, "=_TextWidth(TheText)");
+      // The model's own text-size formulas, word for word; a widest box
+      // makes a long text wrap at it instead of running on in one line.
+      if (w.size() >= 2)
+        Assign(&text->TextWidth, "=_Min(_TextWidth(TheText);" + w[1] + ")");
+      else
+        Assign(&text->TextWidth, "=_TextWidth(TheText)");
       Assign(&text->TextHeight, "=_TextHeight(TheText;TextWidth)");
       Assign(&text->TextOriginX, "Width*0.5");
       Assign(&text->TextOriginY, "Height*0.5");

@@ -68,6 +68,31 @@ void CView::OnActivateView(BOOL activate, CView* activateView, CView*) {
   if (activate && activateView == this) SetFocus();
 }
 
+LRESULT CView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK: {
+      const HWND focus = ::GetFocus();
+      if (focus == m_hWnd || (focus != nullptr && ::IsChild(m_hWnd, focus))) break;
+      CFrameWnd* frame = GetParentFrame();
+      if (frame != nullptr && frame->GetActiveView() != this) {
+        frame->SetActiveView(this);
+      } else {
+        SetFocus();
+      }
+      // The window that lost the focus may have closed the view.
+      if (!::IsWindow(m_hWnd)) return 0;
+      break;
+    }
+    default: break;
+  }
+  return CWnd::WindowProc(message, wParam, lParam);
+}
+
 void CView::OnPrepareDC(CDC* dc, CPrintInfo* info) {
   if (info && dc && dc->IsPrinting()) {
     info->m_bContinuePrinting = info->GetMaxPage() != 0xFFFF || info->m_nCurPage == 1;

@@ -56,6 +56,10 @@ class CView : public CWnd {
 
   BOOL OnCmdMsg(UINT nID, int nCode, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
   void PostNcDestroy() override;
+  // A mouse button pressed in the view first makes it the frame's active
+  // view with the keyboard focus, unless the focus is already in it, so
+  // that the window the focus leaves hears of it before the click.
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   void OnFilePrint();
   void OnFilePrintDirect();
