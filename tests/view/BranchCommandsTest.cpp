@@ -21,6 +21,7 @@
 #include "objects/mapobject/MapObjectRows.h"
 #include "objects/shape/CTextBlock.h"
 #include "platform/ui/dialogs/DialogApi.h"
+#include "tests/support/ModelCompare.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/view/MapBuildSupport.h"
 #include "tests/view/SymbolCommandsSupport.h"
@@ -248,6 +249,20 @@ class SendToNewPage : public BranchCommands {
     m_view->ClearSelection(-1);
   }
 
+  // The first page, saved, read back and prepared, is saved to the same
+  // bytes: nothing of the topic moves when the map is opened again.
+  void ExpectTopicPageReopensUnchanged() {
+    const model_compare::Bytes saved = model_compare::SaveToBytes(*m_document);
+    CPlexarDoc reopened;
+    reopened.m_bAutoDelete = FALSE;
+    ASSERT_TRUE(model_compare::LoadFromBytes(reopened, saved));
+    CPageContext context;
+    context.SetDrawing(&reopened.m_Drawing);
+    for (int i = 0; i < reopened.m_Drawing.GetPageCount(); ++i)
+      reopened.PreparePage(reopened.m_Drawing.GetPage(i), &context);
+    EXPECT_EQ(model_compare::FirstDifference(saved, model_compare::SaveToBytes(reopened)), -1);
+  }
+
   CMapObject* m_topic = nullptr;
   CMapObject* m_m_deep = nullptr;
   CShapeObject* m_note = nullptr;
@@ -282,11 +297,16 @@ TEST_F(SendToNewPage, MovesTheBranchesOutAndLinksTopicAndPageBothWays) {
     EXPECT_EQ(m_topic->m_Children.GetSize(), 0);
     // The topic opens the new page on a double click.
     EXPECT_EQ(m_topic->GetDblClickAction(), 5);
-    for (CMapObject* holder : {m_topic, m_topic->GetTextFigure()}) {
+    // The link sits where a reopened map keeps it: on the text figure and
+    // the body, none on the topic group.
+    EXPECT_EQ(m_topic->m_pHyperlink, nullptr);
+    for (CMapObject* holder : {m_topic->GetTextFigure(), m_topic->GetTopicBody()}) {
       ASSERT_NE(holder->m_pHyperlink, nullptr);
       EXPECT_EQ(holder->m_pHyperlink->m_Kind, kLinkKindPage);
       EXPECT_EQ(holder->m_pHyperlink->m_PageId, added->GetPageId());
     }
+    EXPECT_EQ(m_topic->GetHyperlink(), m_topic->GetTextFigure()->m_pHyperlink);
+    ExpectTopicPageReopensUnchanged();
 
     m_document->Undo();
     EXPECT_EQ(PageCount(), 1);
