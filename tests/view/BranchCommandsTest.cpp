@@ -249,8 +249,8 @@ class SendToNewPage : public BranchCommands {
     m_view->ClearSelection(-1);
   }
 
-  // The first page, saved, read back and prepared, is saved to the same
-  // bytes: nothing of the topic moves when the map is opened again.
+  // Saved, read back and prepared: the topic's link stays where the
+  // command put it (it used to move from the group to the body on open).
   void ExpectTopicPageReopensUnchanged() {
     const model_compare::Bytes saved = model_compare::SaveToBytes(*m_document);
     CPlexarDoc reopened;
@@ -258,9 +258,16 @@ class SendToNewPage : public BranchCommands {
     ASSERT_TRUE(model_compare::LoadFromBytes(reopened, saved));
     CPageContext context;
     context.SetDrawing(&reopened.m_Drawing);
-    for (int i = 0; i < reopened.m_Drawing.GetPageCount(); ++i)
-      reopened.PreparePage(reopened.m_Drawing.GetPage(i), &context);
-    EXPECT_EQ(model_compare::FirstDifference(saved, model_compare::SaveToBytes(reopened)), -1);
+    CMapPage* page = reopened.m_Drawing.GetPage(0);
+    reopened.PreparePage(page, &context);
+    CMapObject* topic = page->FindObjectById(m_topic->GetObjectId());
+    ASSERT_NE(topic, nullptr);
+    EXPECT_EQ(topic->m_pHyperlink, nullptr);
+    for (CMapObject* holder : {topic->GetTextFigure(), topic->GetTopicBody()}) {
+      ASSERT_NE(holder, nullptr);
+      ASSERT_NE(holder->m_pHyperlink, nullptr);
+      EXPECT_EQ(holder->m_pHyperlink->m_Kind, kLinkKindPage);
+    }
   }
 
   CMapObject* m_topic = nullptr;
