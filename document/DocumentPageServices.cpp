@@ -50,8 +50,10 @@ CPageContext* CPlexarDoc::PreparePage(CMapPage* page, CPageContext* context) {
   CPageContext::SetCurrent(context);
   context->SetCurrentPage(page);
 
+  // Boxes show as they were saved: a box the user sized keeps its size
+  // (refitting it to its text on one line reflowed wrapped texts), and a
+  // text that follows its text takes its size from its formulas.
   root->BindToPage(context, nullptr);
-  root->FitSizeToText(0);
   page->SetPrepared(true);
 
   if (auto* group = dynamic_cast<CGroupObject*>(root)) group->UpdateChildrenGeometry();

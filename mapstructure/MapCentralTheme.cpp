@@ -21,6 +21,7 @@
 #include "objects/mapobject/CMapObject.h"
 #include "objects/mapobject/RowUndoRecords.h"
 #include "objects/mapobject/StructureUndoRecords.h"
+#include "objects/mapobject/TextFitting.h"
 #include "objects/shape/CTextBlock.h"
 #include "platform/base/Locale.h"
 #include "resources/resource.h"
@@ -109,7 +110,10 @@ CMapObject* CMapOperations::MakeCentralTheme(CMapObject* object, const ThemeText
       owner->RecordCellUndo(cell);
       owner->ClearCellFormula(cell, 0);
     }
-    static constexpr ThemeTextRules kTopicThemeText{"=_textwidth(thetext)", "=_textheight(thetext;Width)", true};
+    // The formulas every page's preparation gives a central theme: written
+    // otherwise, the next open would rewrite them, and measure the text
+    // differently from what the session showed.
+    static constexpr ThemeTextRules kTopicThemeText{"=_TextWidth(TheText)", "=_TextHeight(TheText;TextWidth)", true};
     if (textRules == nullptr) textRules = &kTopicThemeText;
     WriteFormula(owner, *textWidth, CString(textRules->width));
     WriteFormula(owner, *textHeight, CString(textRules->height));
@@ -143,6 +147,8 @@ CMapObject* CMapOperations::MakeCentralTheme(CMapObject* object, const ThemeText
       ReportChanged(context, owner, angle);
       if (context != nullptr) context->EndBatchEdit();
     }
+    // Measured now, as the next open of the map measures them.
+    text_fitting::MeasureWrittenTextSize(*object);
   } else {
     object = WrapWithMainIdea(*m_pDocument, object, context);
   }

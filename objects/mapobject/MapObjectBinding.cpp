@@ -10,6 +10,7 @@
 #include "core/IFormulaTextBlock.h"
 #include "objects/mapobject/CMapObject.h"
 #include "objects/mapobject/GroupFrame.h"
+#include "objects/mapobject/TextFitting.h"
 #include "platform/base/IProgressStepper.h"
 
 namespace {
@@ -419,6 +420,14 @@ void CMapObject::RefreshTextPlacement() {
                               TextBlockCell::TextPinY})
     if (CCell* cell = block->GetFormulaCell(which)) cell->ForceEvaluate();
   if (CMapObject* owner = block->GetOwnerShape()) owner->RefreshLocalPin();
+}
+
+void text_fitting::MeasureWrittenTextSize(CMapObject& object) {
+  IFormulaTextBlock* block = object.GetTextBlock(0);
+  if (block == nullptr) return;
+  for (TextBlockCell which : {TextBlockCell::TextWidth, TextBlockCell::TextHeight})
+    if (CCell* cell = block->GetFormulaCell(which)) cell->ForceEvaluate();
+  object.RefreshTextPlacement();
 }
 
 void CMapObject::RebindToPage(CPageContext* context) {

@@ -1,7 +1,9 @@
 // The text block's record at the end of a shape's: its cells, placement,
 // text and runs, in the native archive stream (older layouts by version)
 // and in the framework archive (the current layout).
+#include <memory>
 #include <type_traits>
+#include <vector>
 
 #include "core/CArchiveStream.h"
 #include "core/RecordFields.h"
@@ -53,37 +55,63 @@ CCharRun* NewDefaultCharRun() {
   return run;
 }
 
+// The runs a file keeps: the list tidied as MergeCharRuns and
+// MergeParagraphRuns tidy it (no null entries, no run equal to the one
+// before it, no leading empty run while others follow), worked out on the
+// side so that writing a block never changes it.
+template <class Run>
+std::vector<Run*> RunsToWrite(const CArray<Run*, Run*>& runs) {
+  std::vector<Run*> kept;
+  for (int i = 0; i < runs.GetSize(); ++i) {
+    Run* run = runs[i];
+    if (run == nullptr) continue;
+    if (!kept.empty() && run->IsSameFormat(*kept.back())) continue;
+    kept.push_back(run);
+  }
+  if (kept.size() > 1 && kept.front()->m_EndPosition == 0) kept.erase(kept.begin());
+  return kept;
+}
+
 template <class Archive>
 void WriteRecord(Archive& ar, CTextBlock& block) {
   SerializeBlockCells(ar, block);
   ar << block.m_Placement.m_offsetX << block.m_Placement.m_offsetY << block.m_Placement.m_angle;
   block.TheText.Serialize(ar);
 
-  block.MergeCharRuns();
-  if (block.m_Character.GetSize() == 0) block.m_Character.Add(NewDefaultCharRun());
-  ar << static_cast<int>(block.m_Character.GetSize());
+  // A block without runs is written with the default run, as a reader
+  // gives it one anyway.
+  std::vector<CCharRun*> characters = RunsToWrite(block.m_Character);
+  std::unique_ptr<CCharRun> defaultCharacter;
+  if (characters.empty()) {
+    defaultCharacter.reset(NewDefaultCharRun());
+    characters.push_back(defaultCharacter.get());
+  }
+  ar << static_cast<int>(characters.size());
   CByteCell spare;
-  for (int i = 0; i < block.m_Character.GetSize(); ++i) {
-    CCharRun& run = *block.m_Character[i];
-    ar << run.m_EndPosition;
-    run.Font.Serialize(ar);
-    run.Color.Serialize(ar);
-    run.Style.Serialize(ar);
+  for (CCharRun* run : characters) {
+    ar << run->m_EndPosition;
+    run->Font.Serialize(ar);
+    run->Color.Serialize(ar);
+    run->Style.Serialize(ar);
     // Readers drop the two spare records; the native form has always
     // repeated the style there.
     for (int copy = 0; copy < 2; ++copy) {
       if constexpr (IsNative<Archive>)
-        run.Style.Serialize(ar);
+        run->Style.Serialize(ar);
       else
         spare.Serialize(ar);
     }
-    run.Size.Serialize(ar);
+    run->Size.Serialize(ar);
   }
 
-  block.MergeParagraphRuns();
-  if (block.m_Paragraf.GetSize() == 0) block.m_Paragraf.Add(new CParaRun);
-  ar << static_cast<int>(block.m_Paragraf.GetSize());
-  for (int i = 0; i < block.m_Paragraf.GetSize(); ++i) SerializeParaRun(ar, *block.m_Paragraf[i]);
+  std::vector<CParaRun*> paragraphs = RunsToWrite(block.m_Paragraf);
+  std::unique_ptr<CParaRun> defaultParagraph;
+  if (paragraphs.empty()) {
+    defaultParagraph = std::make_unique<CParaRun>();
+    paragraphs.push_back(defaultParagraph.get());
+  }
+  ar << static_cast<int>(paragraphs.size());
+  for (CParaRun* run : paragraphs) SerializeParaRun(ar, *run);
 
   ar << block.m_TextMin.x << block.m_TextMin.y << block.m_TextMax.x << block.m_TextMax.y;
 }

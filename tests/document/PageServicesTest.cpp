@@ -53,7 +53,9 @@ TEST_F(DocumentTest, APagePreparedOnceIsOnlyBoundAgainLater) {
   EXPECT_EQ(document.PreparePage(page, &first), &first);
   EXPECT_TRUE(page->IsPrepared());
   EXPECT_EQ(shape->GetPageContext(), &first);
-  EXPECT_GT(shape->m_Cells.Width.GetValue(), 10.0);
+  // A box shows as it was saved, even when its text is wider: refitting it
+  // at every open made a reopened map differ from the one saved.
+  EXPECT_DOUBLE_EQ(shape->m_Cells.Width.GetValue(), 10.0);
   // The context shows the page it showed before, and the process-wide
   // context is the one that was current.
   EXPECT_EQ(first.GetCurrentPage(), &elsewhere);

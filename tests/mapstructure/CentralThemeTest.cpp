@@ -50,17 +50,18 @@ TEST(CentralTheme, ShapeWithTextGetsSizeFormulasAndATextControlPoint) {
   EXPECT_EQ(MakeTheme(scene, shape), shape);
 
   EXPECT_EQ(shape->GetElementType(), element_type::CentralTheme);
-  EXPECT_EQ(FormulaOf(text.TextWidth), "=_textwidth(thetext)");
-  EXPECT_EQ(FormulaOf(text.TextHeight), "=_textheight(thetext;Width)");
+  EXPECT_EQ(FormulaOf(text.TextWidth), "=_TextWidth(TheText)");
+  EXPECT_EQ(FormulaOf(text.TextHeight), "=_TextHeight(TheText;TextWidth)");
   ASSERT_EQ(shape->GetControlRowCount(), 1);
   const CControlRow& row = *shape->GetControlRow(0);
   EXPECT_STREQ(row.m_Comment, "Reposition Text");
   EXPECT_EQ(row.m_RowFlag, 0);
   EXPECT_EQ(row.m_HandleShown, 1);
-  // The point sits where the text's pin was and keeps its place in the box
-  // when the shape is resized.
-  EXPECT_DOUBLE_EQ(row.X.GetValue(), 50.0);
-  EXPECT_DOUBLE_EQ(row.Y.GetValue(), 20.0);
+  // The text is measured at once; the point sits on the middle of the
+  // measured text and keeps its place in the box when the shape is
+  // resized.
+  EXPECT_DOUBLE_EQ(row.X.GetValue(), text.TextWidth.GetValue() / 2);
+  EXPECT_DOUBLE_EQ(row.Y.GetValue(), text.TextHeight.GetValue() / 2);
   EXPECT_TRUE(row.X.HasKind(CellScaledReference));
   EXPECT_TRUE(row.Y.HasKind(CellScaledReference));
   EXPECT_EQ(FormulaOf(row.XDyn), "Width*0.5");
@@ -134,7 +135,7 @@ TEST(CentralTheme, TextControlPointOnlyForTheObjectsOwnProportionalPins) {
     EXPECT_EQ(MakeTheme(scene, object), object);
 
     EXPECT_EQ(object->GetElementType(), element_type::CentralTheme);
-    EXPECT_EQ(FormulaOf(block->TextWidth), "=_textwidth(thetext)");
+    EXPECT_EQ(FormulaOf(block->TextWidth), "=_TextWidth(TheText)");
     EXPECT_EQ(object->GetControlRowCount(), c.controlRow ? 1 : 0);
     EXPECT_EQ(block->GetOwnerShape()->GetControlRowCount(), c.controlRow ? 1 : 0);
     EXPECT_EQ(FormulaOf(block->TextPinX).rfind("=Controls.X", 0) == 0, c.controlRow);

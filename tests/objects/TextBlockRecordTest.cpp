@@ -258,28 +258,37 @@ TEST(TextBlockRecordTest, ReaderKeepsOneRunOfEachKindThatReachesTheTextEnd) {
   }
 }
 
-TEST(TextBlockRecordTest, WriterMergesRunsAndAddsDefaultsToTheBlock) {
-  CTextBlock block;
-  FillBlock(block);
-  block.DeleteCharRuns();
-  block.DeleteParagraphRuns();
-  std::vector<BYTE> bytes = Store(block, false);
-  // The block keeps the runs it was written with.
-  ASSERT_EQ(1, block.m_Character.GetSize());
-  EXPECT_EQ(0, block.m_Character[0]->m_EndPosition);
-  EXPECT_EQ(10, block.m_Character[0]->Size.GetValue());
-  ASSERT_EQ(1, block.m_Paragraf.GetSize());
-  CTextBlock read;
-  Load(read, bytes, 37);
-  EXPECT_EQ(10, read.m_Character[0]->Size.GetValue());
+TEST(TextBlockRecordTest, WritingNeverChangesTheBlockItWrites) {
+  for (bool framework : {false, true}) {
+    SCOPED_TRACE(framework);
+    // A block without runs is written with a default run of each kind and
+    // keeps having none.
+    CTextBlock block;
+    FillBlock(block);
+    block.DeleteCharRuns();
+    block.DeleteParagraphRuns();
+    std::vector<BYTE> bytes = Store(block, framework);
+    EXPECT_EQ(0, block.m_Character.GetSize());
+    EXPECT_EQ(0, block.m_Paragraf.GetSize());
+    CTextBlock read;
+    Load(read, bytes, 37, framework);
+    ASSERT_EQ(1, read.m_Character.GetSize());
+    EXPECT_EQ(10, read.m_Character[0]->Size.GetValue());
+    ASSERT_EQ(1, read.m_Paragraf.GetSize());
 
-  // A run repeated with the same end and format is written once.
-  CTextBlock twice;
-  FillBlock(twice);
-  twice.m_Character.Add(new CCharRun(*twice.m_Character[1]));
-  TextRecord record;
-  EXPECT_EQ(record.Build(), Store(twice, false));
-  EXPECT_EQ(2, twice.m_Character.GetSize());
+    // A run repeated with the same end and format is written once, and
+    // stays in the block, as a second snapshot must find it.
+    CTextBlock twice;
+    FillBlock(twice);
+    twice.m_Character.Add(new CCharRun(*twice.m_Character[1]));
+    twice.m_Paragraf.Add(new CParaRun(*twice.m_Paragraf[0]));
+    TextRecord record;
+    record.framework = framework;
+    EXPECT_EQ(record.Build(), Store(twice, framework));
+    EXPECT_EQ(3, twice.m_Character.GetSize());
+    EXPECT_EQ(2, twice.m_Paragraf.GetSize());
+    EXPECT_EQ(record.Build(), Store(twice, framework));
+  }
 }
 
 TEST(TextBlockRecordTest, RoundTripsInBothForms) {

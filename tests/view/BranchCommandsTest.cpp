@@ -21,6 +21,7 @@
 #include "objects/mapobject/MapObjectRows.h"
 #include "objects/shape/CTextBlock.h"
 #include "platform/ui/dialogs/DialogApi.h"
+#include "tests/support/ModelCompare.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/view/MapBuildSupport.h"
 #include "tests/view/SymbolCommandsSupport.h"
@@ -248,6 +249,27 @@ class SendToNewPage : public BranchCommands {
     m_view->ClearSelection(-1);
   }
 
+  // Saved, read back and prepared: the topic's link stays where the
+  // command put it (it used to move from the group to the body on open).
+  void ExpectTopicPageReopensUnchanged() {
+    const model_compare::Bytes saved = model_compare::SaveToBytes(*m_document);
+    CPlexarDoc reopened;
+    reopened.m_bAutoDelete = FALSE;
+    ASSERT_TRUE(model_compare::LoadFromBytes(reopened, saved));
+    CPageContext context;
+    context.SetDrawing(&reopened.m_Drawing);
+    CMapPage* page = reopened.m_Drawing.GetPage(0);
+    reopened.PreparePage(page, &context);
+    CMapObject* topic = page->FindObjectById(m_topic->GetObjectId());
+    ASSERT_NE(topic, nullptr);
+    EXPECT_EQ(topic->m_pHyperlink, nullptr);
+    for (CMapObject* holder : {topic->GetTextFigure(), topic->GetTopicBody()}) {
+      ASSERT_NE(holder, nullptr);
+      ASSERT_NE(holder->m_pHyperlink, nullptr);
+      EXPECT_EQ(holder->m_pHyperlink->m_Kind, kLinkKindPage);
+    }
+  }
+
   CMapObject* m_topic = nullptr;
   CMapObject* m_m_deep = nullptr;
   CShapeObject* m_note = nullptr;
@@ -282,11 +304,16 @@ TEST_F(SendToNewPage, MovesTheBranchesOutAndLinksTopicAndPageBothWays) {
     EXPECT_EQ(m_topic->m_Children.GetSize(), 0);
     // The topic opens the new page on a double click.
     EXPECT_EQ(m_topic->GetDblClickAction(), 5);
-    for (CMapObject* holder : {m_topic, m_topic->GetTextFigure()}) {
+    // The link sits where a reopened map keeps it: on the text figure and
+    // the body, none on the topic group.
+    EXPECT_EQ(m_topic->m_pHyperlink, nullptr);
+    for (CMapObject* holder : {m_topic->GetTextFigure(), m_topic->GetTopicBody()}) {
       ASSERT_NE(holder->m_pHyperlink, nullptr);
       EXPECT_EQ(holder->m_pHyperlink->m_Kind, kLinkKindPage);
       EXPECT_EQ(holder->m_pHyperlink->m_PageId, added->GetPageId());
     }
+    EXPECT_EQ(m_topic->GetHyperlink(), m_topic->GetTextFigure()->m_pHyperlink);
+    ExpectTopicPageReopensUnchanged();
 
     m_document->Undo();
     EXPECT_EQ(PageCount(), 1);

@@ -3,6 +3,7 @@
 // off topics and freeing objects attached to topics; with the services
 // they share: the copy of a topic in another branch form and a new named
 // page.
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <utility>
@@ -576,13 +577,20 @@ void CPlexarView::OnSendToNewPage() {
                          std::make_unique<CDblClickUndoRecord>(kFollowHyperlink, topic->m_DblClickArg));
       document->ApplyUndoAction(&follow, TRUE);
     }
-    // The topic and the object that holds its text each link to the new
-    // page; the step keeps the links they had.
-    std::vector<CMapObject*> linked{topic};
-    if (CMapObject* figure = topic->GetTextFigure(); figure != nullptr && figure != topic) linked.push_back(figure);
-    for (CMapObject* object : linked) {
+    // A topic keeps its link where every other link command puts it and
+    // where a reopened map has it: on the object that holds its text, with
+    // a copy on its body, and none on the topic group itself. The step
+    // keeps the links all three had.
+    CMapObject* figure = topic->GetTextFigure();
+    if (figure == nullptr) figure = topic;
+    CMapObject* body = topic->GetTopicBody();
+    std::vector<std::pair<CMapObject*, bool>> linked{{figure, true}, {body, true}, {topic, false}};
+    std::vector<CMapObject*> done;
+    for (auto [object, links] : linked) {
+      if (object == nullptr || std::find(done.begin(), done.end(), object) != done.end()) continue;
+      done.push_back(object);
       std::unique_ptr<CHyperlink> previous(object->m_pHyperlink);
-      object->m_pHyperlink = PageLink(pageId).release();
+      object->m_pHyperlink = links ? PageLink(pageId).release() : nullptr;
       document->AddUndoAction(
           std::make_unique<CUndoAction>(UndoEditHyperlink, object, std::make_unique<CHyperlinkUndoRecord>(std::move(previous))));
     }

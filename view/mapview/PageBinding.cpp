@@ -220,8 +220,10 @@ BOOL CPlexarView::LayOutPage(CMapPage* page, BOOL waitCursor) {
   } restore{CPageContext::GetCurrent()};
   CPageContext::SetCurrent(context);
 
+  // Boxes show as they were saved: a box the user sized keeps its size
+  // (refitting it to its text on one line reflowed wrapped texts), and a
+  // text that follows its text takes its size from its formulas.
   root->BindToPage(context, nullptr);
-  root->FitSizeToText(0);
   page->SetPrepared(true);
   root->UpdateChildrenGeometry();
   root->ComputeShadowRect();
