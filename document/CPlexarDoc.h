@@ -423,9 +423,12 @@ class CPlexarDoc : public COleServerDoc,
   // fails is dropped with what it owns, the others still replay, and the
   // user is told once. An exception stops the replay: the batch is closed,
   // the step keeps the reverses of what was applied (a step left with none
-  // leaves the list) and the exception goes on to the caller.
+  // leaves the list) and the exception goes on to the caller. While a step
+  // is open (a drag or a command under way) both do nothing.
   void Undo();
   void Redo();
+  // FALSE while a step is being recorded: Undo and Redo then refuse.
+  BOOL CanReplaySteps() const;
   // Applies the open step's actions newest first with recording off, for
   // the Escape key, and switches recording back. The applied actions let go
   // of what the model took back, so that discarding the step afterwards
