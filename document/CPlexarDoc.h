@@ -79,6 +79,9 @@ class CPlexarDoc : public COleServerDoc,
  public:
   CPlexarDoc();
   ~CPlexarDoc() override;
+  // Renders now what the clipboard's data source would ask this document's
+  // server item for later, so that it outlives the document.
+  void FlushOwnClipboardData();
 
   CDrawing* GetDrawing() override { return &m_Drawing; }
 
@@ -103,7 +106,13 @@ class CPlexarDoc : public COleServerDoc,
   BOOL OnOpenDocument(LPCTSTR pathName) override;
   // The file is written through the safe-save path: a failure of any kind
   // leaves the old file as it was and the document as it was.
+  // A read-only target is refused with a warning and saves nothing; the
+  // Save or Save As under way then asks for another name (DoSave).
   BOOL OnSaveDocument(LPCTSTR pathName) override;
+  // Asks for another name as long as the chosen one is read-only, so that
+  // the document's path becomes the name it was saved under and never the
+  // refused one.
+  BOOL DoSave(LPCTSTR pathName, BOOL replace = TRUE) override;
   virtual void PreparePages();
   virtual void CreateDefaultPage();
   void OnDocumentLoaded(BOOL opened);
@@ -380,6 +389,8 @@ class CPlexarDoc : public COleServerDoc,
   // as it was, the user told, and FALSE answered.
   BOOL WriteNativeFile(CFile* file, LPCTSTR pathName);
   void ShowSaveRefusal(LPCTSTR pathName, UINT reason);
+  // Set by OnSaveDocument when it refused a read-only target.
+  BOOL m_bReadOnlyTargetRefused = FALSE;
   BOOL IsPathOpenElsewhere(LPCTSTR pathName) const;
 
  public:
