@@ -53,16 +53,24 @@ void CTextBlock::SetCharFormat(const CTextFormatChange& change, int recordUndo, 
     if (run == nullptr) break;
     CCell* cell = nullptr;
     double value = change.value;
+    // The one attribute a mask naming several changes; the record names
+    // only that one, so that its reverse takes the same attribute back.
+    UINT applied = 0;
     if ((change.mask & CharFormatFace) != 0) {
       cell = &run->Font;
+      applied = CharFormatFace;
     } else if ((change.mask & CharFormatSize) != 0) {
       cell = &run->Size;
+      applied = CharFormatSize;
     } else if ((change.mask & CharFormatColor) != 0) {
       cell = &run->Color;
+      applied = CharFormatColor;
     } else if ((change.mask & CharFormatAllStyles) != 0) {
       cell = &run->Style;
+      applied = CharFormatAllStyles;
     } else if ((change.mask & TextMaskStyleBits) != 0) {
       cell = &run->Style;
+      applied = change.mask & TextMaskStyleBits;
       value = (run->Style.GetValue() & ~(change.mask & TextMaskStyleBits)) | change.value;
     } else {
       return;
@@ -78,7 +86,7 @@ void CTextBlock::SetCharFormat(const CTextFormatChange& change, int recordUndo, 
         if (cell->GetDouble() != value) {
           auto record = std::make_unique<CCharFormatUndoRecord>();
           record->oldValue = static_cast<int>(cell->GetDouble());
-          record->mask = change.mask;
+          record->mask = applied;
           record->start = partStart;
           record->end = run->m_EndPosition;
           record->context = change.context;

@@ -706,6 +706,17 @@ TEST(UndoEditText, FormatAndReplacementStepsGoBackAndForthExactly) {
          r->end = -1;
          return Make(UndoTextCharFormat, s.shape, std::move(r));
        }},
+      // A mask naming two attributes changes the first the text block
+      // takes (the size); Redo must give back that one, not the style.
+      {"size named with a style bit",
+       [](EditScene& s) {
+         auto r = std::make_unique<CCharFormatUndoRecord>();
+         r->oldValue = 20;
+         r->mask = CharFormatSize | 2;
+         r->start = 0;
+         r->end = 11;
+         return Make(UndoTextCharFormat, s.shape, std::move(r));
+       }},
       {"size inside the second run",
        [](EditScene& s) {
          auto r = std::make_unique<CCharFormatUndoRecord>();
