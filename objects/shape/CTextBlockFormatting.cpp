@@ -43,6 +43,11 @@ CCell* ParagraphCell(CParaRun& run, int code) {
 
 // ---- Character formats ----
 
+namespace {
+// The rich-edit charset bit that travels with a face change.
+constexpr UINT kFaceCharsetBit = 0x08000000;
+}  // namespace
+
 void CTextBlock::SetCharFormat(const CTextFormatChange& change, int recordUndo, int redraw) {
   if (redraw) InvalidateOwner();
   const int end = change.end == -1 ? GetText().GetLength() : change.end;
@@ -58,7 +63,9 @@ void CTextBlock::SetCharFormat(const CTextFormatChange& change, int recordUndo, 
     UINT applied = 0;
     if ((change.mask & CharFormatFace) != 0) {
       cell = &run->Font;
-      applied = CharFormatFace;
+      // The face keeps its charset bit: an editor that follows the record
+      // takes the charset with the face.
+      applied = change.mask & (CharFormatFace | kFaceCharsetBit);
     } else if ((change.mask & CharFormatSize) != 0) {
       cell = &run->Size;
       applied = CharFormatSize;
