@@ -5,6 +5,7 @@
 
 #include "core/CArchiveStream.h"
 #include "core/ModelUtilities.h"
+#include "core/RecordFields.h"
 #include "platform/base/CArchive.h"
 
 namespace {
@@ -37,7 +38,9 @@ void SerializeEntry(Archive& ar, CFontEntry& entry) {
   char face[FontFaceNameBytes] = {};
   const int kept = std::min(length, kMaxFaceLength);
   ReadExactly(ar, face, static_cast<UINT>(kept));
-  // The rest of an over-long name is read and dropped.
+  // The rest of an over-long name is read and dropped; no face name of a
+  // font is that long, so the stream has read damage.
+  if (length > kept) record_fields::NoteDamage(ar);
   for (int left = length - kept; left > 0;) {
     char skipped[64];
     const int step = std::min(left, static_cast<int>(sizeof skipped));

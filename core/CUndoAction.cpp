@@ -40,13 +40,18 @@ void DestroyRemovedObject(CMapObject* object, CMapObject* formerGroup) {
   delete object;
 }
 
-CUndoAction::CUndoAction(int code, CMapObject* target) : m_Code(code), m_Target(target) {}
+CUndoAction::CUndoAction(int code, CMapObject* target) : m_Code(code) { SetTarget(target); }
 
-CUndoAction::CUndoAction(int code, CMapObject* target, int value)
-    : m_Code(code), m_Target(target), m_Value(value) {}
+CUndoAction::CUndoAction(int code, CMapObject* target, int value) : m_Code(code), m_Value(value) { SetTarget(target); }
 
 CUndoAction::CUndoAction(int code, CMapObject* target, std::unique_ptr<CUndoRecord> record)
-    : m_Code(code), m_Target(target), m_Record(std::move(record)) {}
+    : m_Code(code), m_Record(std::move(record)) {
+  SetTarget(target);
+}
+
+CMapObject* CUndoAction::GetTarget() const { return CMapObject::FromHandle(m_TargetHandle); }
+
+void CUndoAction::SetTarget(CMapObject* target) { m_TargetHandle = target != nullptr ? target->GetHandle() : 0; }
 
 CUndoAction::~CUndoAction() {
   if (m_Captured) DetachAppliedData();
@@ -60,14 +65,14 @@ void CUndoAction::SetRecord(std::unique_ptr<CUndoRecord> record) { m_Record = st
 std::unique_ptr<CUndoRecord> CUndoAction::TakeRecord() { return std::move(m_Record); }
 
 void CUndoAction::DeleteOwnedTarget() {
-  if (!OwnsTarget() || m_Target == nullptr) return;
-  CMapObject* target = m_Target;
-  m_Target = nullptr;
+  CMapObject* target = OwnsTarget() ? GetTarget() : nullptr;
+  if (target == nullptr) return;
+  m_TargetHandle = 0;
   DestroyRemovedObject(target, m_Record != nullptr ? m_Record->GetFormerGroup() : nullptr);
 }
 
 void CUndoAction::DetachAppliedData() {
-  m_Target = nullptr;
+  m_TargetHandle = 0;
   if (m_Record != nullptr) m_Record->ReleaseAppliedObjects();
 }
 

@@ -45,8 +45,11 @@ class CUndoAction : public CObject {
   ~CUndoAction() override;
 
   int GetCode() const { return m_Code; }
-  CMapObject* GetTarget() const { return m_Target; }
-  void SetTarget(CMapObject* target) { m_Target = target; }
+  // The target is held by its handle: an object destroyed while the action
+  // waits in a step reads as none, so applying the action fails cleanly
+  // instead of writing into freed memory.
+  CMapObject* GetTarget() const;
+  void SetTarget(CMapObject* target);
 
   int GetValue() const { return m_Value; }
   void SetValue(int value) { m_Value = value; }
@@ -81,7 +84,7 @@ class CUndoAction : public CObject {
 
  private:
   int m_Code;
-  CMapObject* m_Target;
+  int m_TargetHandle = 0;
   int m_Value = 0;
   std::unique_ptr<CUndoRecord> m_Record;
   bool m_Captured = false;

@@ -80,6 +80,15 @@ void ReadFinite(Archive& ar, double& target) {
     NoteDamage(ar);
 }
 
+// A depth outside 1..1000 is no depth a user could set: it is brought into
+// range, and a native stream learns that it read damage.
+template <class Archive>
+void ReadUndoDepth(Archive& ar, CUndoList& list) {
+  const int depth = Read<int>(ar);
+  if (depth < MinUndoDepth || depth > MaxUndoDepth) NoteDamage(ar);
+  list.SetUndoDepth(depth);
+}
+
 // The number of rows of the paper table a page-size type selects; 0 for a
 // custom size, which any index suits.
 int PaperRowCount(int pageSizeType) {
@@ -189,7 +198,7 @@ void CDrawing::Serialize(CArchiveStream& ar, int version, CFontMap* fonts, int p
     m_ShowConnectionPoints = Read<BYTE>(ar) & 1;
     m_Command33231 = 0;
   }
-  if (version >= 34) m_UndoList.SetUndoDepth(Read<int>(ar));
+  if (version >= 34) ReadUndoDepth(ar, m_UndoList);
   if (version >= 10) {
     SerializeParagraphCells(ar, m_DefaultParaRun);
     SerializeDefaultTextBox(ar, m_DefaultTextBlock);
@@ -222,5 +231,5 @@ void CDrawing::Serialize(CArchive& ar, int version, CFontMap* fonts) {
   const int switches = Read<int>(ar);
   m_ShowConnectionPoints = switches & 1;
   m_Command33231 = (switches & 2) != 0 ? 1 : 0;
-  if (version >= 34) m_UndoList.SetUndoDepth(Read<int>(ar));
+  if (version >= 34) ReadUndoDepth(ar, m_UndoList);
 }

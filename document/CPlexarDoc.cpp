@@ -27,6 +27,8 @@
 #include "platform/ui/framework/CWaitCursor.h"
 #include "platform/ui/framework/CWinApp.h"
 #include "platform/ui/framework/FrameworkIds.h"
+#include "platform/ui/framework/ole/COleDataSource.h"
+#include "platform/ui/framework/ole/COleServerItem.h"
 #include "resources/resource.h"
 
 IMPLEMENT_DYNCREATE(CPlexarDoc, COleServerDoc)
@@ -104,6 +106,7 @@ CPlexarDoc::CPlexarDoc() {
 }
 
 CPlexarDoc::~CPlexarDoc() {
+  FlushOwnClipboardData();
   if (IDocumentApplication* application = GetDocumentApplication()) application->UnregisterDocument(this);
   ReleaseTemporaryFiles();
   delete m_pPendingViewState;
@@ -112,6 +115,16 @@ CPlexarDoc::~CPlexarDoc() {
   m_ObjectImages.clear();
   m_pFtpOrigin.reset();
   for (CBitmap& bitmap : m_Bitmaps) bitmap.DeleteObject();
+}
+
+void CPlexarDoc::FlushOwnClipboardData() {
+  // The delayed formats (the drawing when it is delayed, text, rich text,
+  // pictures) are rendered by the item, which goes with this document:
+  // rendered now, while the item and the document are whole, they stay
+  // on the clipboard for a paste after the close.
+  COleDataSource* source = COleDataSource::GetClipboardOwner();
+  COleServerItem* item = source != nullptr ? source->GetRenderItem() : nullptr;
+  if (item != nullptr && item->GetDocument() == this) COleDataSource::FlushClipboard();
 }
 
 void CPlexarDoc::InitMembers() {
@@ -383,6 +396,19 @@ BOOL CPlexarDoc::WriteNativeFile(CFile* file, LPCTSTR pathName) {
   return FALSE;
 }
 
+BOOL CPlexarDoc::DoSave(LPCTSTR pathName, BOOL replace) {
+  // Saving under another name from inside OnSaveDocument would let the
+  // framework name the document after the refused file once it returned.
+  CString name = pathName != nullptr ? pathName : "";
+  for (;;) {
+    m_bReadOnlyTargetRefused = FALSE;
+    if (COleServerDoc::DoSave(name.IsEmpty() ? nullptr : static_cast<LPCTSTR>(name), replace)) return TRUE;
+    if (!m_bReadOnlyTargetRefused) return FALSE;
+    m_bReadOnlyTargetRefused = FALSE;
+    name.Empty();
+  }
+}
+
 BOOL CPlexarDoc::OnSaveDocument(LPCTSTR pathName) {
   CommitTextEdit(nullptr);
   // No container exists here to take the document's storage.
@@ -390,7 +416,8 @@ BOOL CPlexarDoc::OnSaveDocument(LPCTSTR pathName) {
 
   if (CSafeSaveFile::IsReadOnly(pathName)) {
     ShowSaveRefusal(pathName, IDS_IS_READ_ONLY);
-    return DoFileSave();
+    m_bReadOnlyTargetRefused = TRUE;
+    return FALSE;
   }
   if (IsPathOpenElsewhere(pathName)) {
     ShowSaveRefusal(pathName, IDS_IS_ALREADY_OPEN);

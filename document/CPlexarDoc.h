@@ -79,6 +79,9 @@ class CPlexarDoc : public COleServerDoc,
  public:
   CPlexarDoc();
   ~CPlexarDoc() override;
+  // Renders now what the clipboard's data source would ask this document's
+  // server item for later, so that it outlives the document.
+  void FlushOwnClipboardData();
 
   CDrawing* GetDrawing() override { return &m_Drawing; }
 
@@ -103,7 +106,13 @@ class CPlexarDoc : public COleServerDoc,
   BOOL OnOpenDocument(LPCTSTR pathName) override;
   // The file is written through the safe-save path: a failure of any kind
   // leaves the old file as it was and the document as it was.
+  // A read-only target is refused with a warning and saves nothing; the
+  // Save or Save As under way then asks for another name (DoSave).
   BOOL OnSaveDocument(LPCTSTR pathName) override;
+  // Asks for another name as long as the chosen one is read-only, so that
+  // the document's path becomes the name it was saved under and never the
+  // refused one.
+  BOOL DoSave(LPCTSTR pathName, BOOL replace = TRUE) override;
   virtual void PreparePages();
   virtual void CreateDefaultPage();
   void OnDocumentLoaded(BOOL opened);
@@ -402,6 +411,8 @@ class CPlexarDoc : public COleServerDoc,
   // as it was, the user told, and FALSE answered.
   BOOL WriteNativeFile(CFile* file, LPCTSTR pathName);
   void ShowSaveRefusal(LPCTSTR pathName, UINT reason);
+  // Set by OnSaveDocument when it refused a read-only target.
+  BOOL m_bReadOnlyTargetRefused = FALSE;
   BOOL IsPathOpenElsewhere(LPCTSTR pathName) const;
   // The Save As dialog with the first typeCount types, coming back while
   // the chosen file is read-only; FALSE when cancelled. typeIndex, when
@@ -449,9 +460,12 @@ class CPlexarDoc : public COleServerDoc,
   // fails is dropped with what it owns, the others still replay, and the
   // user is told once. An exception stops the replay: the batch is closed,
   // the step keeps the reverses of what was applied (a step left with none
-  // leaves the list) and the exception goes on to the caller.
+  // leaves the list) and the exception goes on to the caller. While a step
+  // is open (a drag or a command under way) both do nothing.
   void Undo();
   void Redo();
+  // FALSE while a step is being recorded: Undo and Redo then refuse.
+  BOOL CanReplaySteps() const;
   // Applies the open step's actions newest first with recording off, for
   // the Escape key, and switches recording back. The applied actions let go
   // of what the model took back, so that discarding the step afterwards

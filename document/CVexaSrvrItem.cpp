@@ -123,6 +123,7 @@ CVexaSrvrItem::CVexaSrvrItem(CPlexarDoc* document, CMapObject* servedGroup, BOOL
       m_OwnsContents(ownsContents),
       m_ClipboardFormat(static_cast<CLIPFORMAT>(CPlexarDoc::GetDrawingClipboardFormat())),
       m_pServedGroup(servedGroup),
+      m_ServedHandle(servedGroup != nullptr && !ownsContents ? servedGroup->GetHandle() : 0),
       m_Text(text),
       m_RichText(richText) {
   auto device = std::make_unique<CGdiOutputDevice>();
@@ -172,6 +173,17 @@ CVexaSrvrItem::~CVexaSrvrItem() {
   m_pPageContext.reset();
 }
 
+CMapObject* CVexaSrvrItem::GetServedGroup() const {
+  if (m_OwnsContents) return m_pServedGroup;
+  // The document's own page is served by handle: reading a file into the
+  // document destroys it, and the item then serves the first page of what
+  // was read instead of freed memory.
+  if (CMapObject* group = CMapObject::FromHandle(m_ServedHandle)) return group;
+  CPlexarDoc* document = GetDocument();
+  if (m_ServedHandle == 0 || document == nullptr || document->m_Drawing.GetPageCount() == 0) return nullptr;
+  return document->m_Drawing.GetPage(0)->GetRootGroup();
+}
+
 CPlexarDoc* CVexaSrvrItem::GetDocument() const { return static_cast<CPlexarDoc*>(COleServerItem::GetDocument()); }
 
 void CVexaSrvrItem::SetFontTable(std::unique_ptr<CFontMap> fonts) { m_pFontTable = std::move(fonts); }
@@ -187,10 +199,10 @@ BOOL CVexaSrvrItem::OnDraw(CDC* dc, CSize& size) {
   const int height = m_Extent.bottom - m_Extent.top;
   size = CSize(width + 1000, height + 1000);
   CPlexarDoc* document = GetDocument();
-  if (dc == nullptr || m_pServedGroup == nullptr || document == nullptr) return TRUE;
+  if (dc == nullptr || GetServedGroup() == nullptr || document == nullptr) return TRUE;
   CPageContext& context = *m_pPageContext;
-  const CDoublePoint low = *m_pServedGroup->GetBoundsCorner1();
-  const CDoublePoint high = *m_pServedGroup->GetBoundsCorner2();
+  const CDoublePoint low = *GetServedGroup()->GetBoundsCorner1();
+  const CDoublePoint high = *GetServedGroup()->GetBoundsCorner2();
 
   dc->SetMapMode(MM_ANISOTROPIC);
   dc->SetWindowOrg(0, 0);
@@ -237,9 +249,9 @@ BOOL CVexaSrvrItem::OnDraw(CDC* dc, CSize& size) {
   context.DeviceToPagePoint(windowLow);
   context.DeviceToPagePoint(windowHigh);
   context.m_DirtyRect = CDoubleRect(windowLow.x, windowHigh.x, windowLow.y, windowHigh.y);
-  context.SetCurrentPage(document->m_Drawing.FindPageOf(m_pServedGroup));
-  ContextRebind bound(m_pServedGroup, &context);
-  m_pServedGroup->IsVisibleInView();
+  context.SetCurrentPage(document->m_Drawing.FindPageOf(GetServedGroup()));
+  ContextRebind bound(GetServedGroup(), &context);
+  GetServedGroup()->IsVisibleInView();
   return TRUE;
 }
 
@@ -252,9 +264,9 @@ void CVexaSrvrItem::Serialize(CArchive& ar) {
   for (int word : ItemHeader) ar << word;
   ar << 1 << 1 << CString(ItemPageName) << 0;
   {
-    ContextRebind unbound(m_pServedGroup, nullptr);
+    ContextRebind unbound(GetServedGroup(), nullptr);
     std::unique_ptr<CGroupObject> empty;
-    CMapObject* group = m_pServedGroup;
+    CMapObject* group = GetServedGroup();
     if (group == nullptr) group = (empty = std::make_unique<CGroupObject>()).get();
     if (!group->Serialize(ar, CurrentVersion)) AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
   }
@@ -314,13 +326,13 @@ HGLOBAL CVexaSrvrItem::BuildNativeBlock() {
   CArchive ar(&file, CArchive::store, 4096);
   ar.m_pDocument = document;
   int flags = 0;
-  if (document->ContainsEmbeddedObject(m_pServedGroup)) flags |= 1;
+  if (document->ContainsEmbeddedObject(GetServedGroup())) flags |= 1;
   if (m_pSourceRect != nullptr) flags |= 2;
   ar << flags;
   {
-    ContextRebind unbound(m_pServedGroup, nullptr);
+    ContextRebind unbound(GetServedGroup(), nullptr);
     std::unique_ptr<CGroupObject> empty;
-    CMapObject* group = m_pServedGroup;
+    CMapObject* group = GetServedGroup();
     if (group == nullptr) group = (empty = std::make_unique<CGroupObject>()).get();
     if (!group->Serialize(ar, CurrentVersion)) AfxThrowArchiveException(CArchiveException::generic);
   }
@@ -331,14 +343,14 @@ HGLOBAL CVexaSrvrItem::BuildNativeBlock() {
     (handed != nullptr ? *handed : none).Serialize(ar);
   } else {
     CFontMap fonts;
-    if (m_pServedGroup != nullptr) m_pServedGroup->CollectRunFonts(fonts, document->m_Drawing.GetFontTable());
+    if (GetServedGroup() != nullptr) GetServedGroup()->CollectRunFonts(fonts, document->m_Drawing.GetFontTable());
     fonts.Serialize(ar);
   }
   WriteLibraryRecord(ar);
   if (m_pSourceRect != nullptr)
     ar << static_cast<int>(m_pSourceRect->left) << static_cast<int>(m_pSourceRect->top)
        << static_cast<int>(m_pSourceRect->right) << static_cast<int>(m_pSourceRect->bottom);
-  if (auto* group = dynamic_cast<CGroupObject*>(m_pServedGroup)) {
+  if (auto* group = dynamic_cast<CGroupObject*>(GetServedGroup())) {
     if (!group->SerializeHyperlinkChunks(ar)) AfxThrowArchiveException(CArchiveException::generic);
   } else {
     ar << -1;

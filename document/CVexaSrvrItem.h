@@ -41,7 +41,9 @@ class CVexaSrvrItem : public COleServerItem, public CPlexarDoc::IItemExtent {
   ~CVexaSrvrItem() override;
 
   CPlexarDoc* GetDocument() const;
-  CMapObject* GetServedGroup() const { return m_pServedGroup; }
+  // The group the item serves: its own copy, or the document's page it was
+  // made for (the first page of the document once that page is gone).
+  CMapObject* GetServedGroup() const;
   const RECT& GetItemExtent() const { return m_Extent; }
   // The extent as the document sizes its page from it, and as a container
   // sets it.
@@ -117,7 +119,9 @@ class CVexaSrvrItem : public COleServerItem, public CPlexarDoc::IItemExtent {
   std::unique_ptr<CFontMap> m_pFontTable;
   CLIPFORMAT m_ClipboardFormat = 0;
   BOOL m_NativeDelayed = FALSE;
+  // Owned contents only; the document's page is held by m_ServedHandle.
   CMapObject* m_pServedGroup = nullptr;
+  int m_ServedHandle = 0;
   CString m_Text;
   CString m_RichText;
 };

@@ -28,6 +28,10 @@ constexpr DWORD HyplTag = Tag("HYPL");
 constexpr int PageEnd = -1;
 constexpr int StreamEnd = -666;
 constexpr int MindVersion = 4;
+// Arrange (Radial) to Arrange (Bottom); Clockwise from Top to Down Both
+// Sides - Left First.
+constexpr int LastArrangementMode = 4;
+constexpr int LastBranchOrder = 5;
 constexpr int StreamBuffer = 4096;
 constexpr UINT MindGrowStep = 1024;
 
@@ -55,7 +59,13 @@ void ReadMind(CPlexarDoc& document, CArchiveStream& ar) {
   CDrawing& drawing = document.m_Drawing;
   const int version = ar.ReadInt32();
   if (version < 1 || version > MindVersion) ar.ThrowDamaged();
-  drawing.SetArrangementMode(ar.ReadInt32());
+  // A mode or order no command can set keeps the drawing's own and marks
+  // the chunk damaged: the layouts index their tables by them.
+  const int arrangement = ar.ReadInt32();
+  if (arrangement >= 0 && arrangement <= LastArrangementMode)
+    drawing.SetArrangementMode(arrangement);
+  else
+    ar.MarkDamaged();
   if (version < 4) drawing.SetMainTopicOrder(BranchOrderFromArrangement(drawing.GetArrangementMode()));
   drawing.GetMapStyle().Serialize(ar, version);
   if (version == 1) {
@@ -64,7 +74,11 @@ void ReadMind(CPlexarDoc& document, CArchiveStream& ar) {
   }
   if (version >= 3) drawing.SetAutoNumbering(ar.ReadByte() != 0);
   if (version >= 4) {
-    drawing.SetMainTopicOrder(ar.ReadInt32());
+    const int order = ar.ReadInt32();
+    if (order >= 0 && order <= LastBranchOrder)
+      drawing.SetMainTopicOrder(order);
+    else
+      ar.MarkDamaged();
     document.m_DefaultBackground = ar.ReadByte() != 0;
     if (!document.m_DefaultBackground) SerializeColor(ar, document.m_BackgroundColor);
   }

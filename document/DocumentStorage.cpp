@@ -14,6 +14,8 @@
 #include "platform/base/CArchive.h"
 #include "platform/base/CMemFile.h"
 #include "storage/CCompoundStorage.h"
+#include "storage/CMemoryStream.h"
+#include "storage/CStorageInfo.h"
 
 namespace {
 
@@ -38,6 +40,19 @@ std::vector<BYTE> ReadContents(CCompoundStorage& root) {
   std::vector<BYTE> bytes(size);
   if (size != 0 && stream->Read(bytes.data(), size) != size) AfxThrowArchiveException(CArchiveException::endOfFile);
   return bytes;
+}
+
+// The names of the storage's elements, the "Contents" stream left out: the
+// document writes that one itself.
+std::vector<CString> ElementNames(CCompoundStorage& storage) {
+  CStorageInfoList list;
+  storage.ListElements(list);
+  std::vector<CString> names;
+  for (std::uint32_t i = 0; i < list.Count(); ++i) {
+    const CString name = list.Get(i)->GetName();
+    if (name.CompareNoCase(COleDocument::kContentsStream) != 0) names.push_back(name);
+  }
+  return names;
 }
 
 void SerializeTemplateBlock(IDocumentApplication* application, CArchiveStream& ar) {
@@ -160,9 +175,24 @@ void CPlexarDoc::LoadFromCompoundFile(LPCTSTR pathName) {
     DeleteContents();
     throw;
   }
+  // What the file holds besides the items' storages (another program's
+  // storages and streams, the storage of an item whose record did not
+  // read) is no item's to move: it is kept aside and put into the fresh
+  // root unchanged, under its own name, so that saving writes it back.
+  CMemoryStream keptImage(0, 0x10000);
+  CCompoundStorage kept(&keptImage, true);
+  if (kept.GetError() != STG_OK) AfxThrowMemoryException();
+  for (const CString& name : ElementNames(*GetRootStorage()))
+    if (!GetRootStorage()->CopyElementTo(name, &kept, name)) AfxThrowMemoryException();
   SaveOleObjectImages();
   if (!ResetRootStorage()) AfxThrowMemoryException();
   RestoreOleObjectImages();
+  std::vector<CString> present = ElementNames(*GetRootStorage());
+  for (const CString& name : ElementNames(kept)) {
+    bool taken = false;
+    for (const CString& other : present) taken = taken || other.CompareNoCase(name) == 0;
+    if (!taken && !kept.CopyElementTo(name, GetRootStorage(), name)) AfxThrowMemoryException();
+  }
   m_PendingNewStorage = FALSE;
   SetModifiedFlag(FALSE);
 }

@@ -82,9 +82,21 @@ void CPlexarDoc::UpdateUndoMenuText() {
 
 // ---- Undo and Redo ----
 
-void CPlexarDoc::Undo() { ReplayStep(m_Drawing.GetUndoList()->StepBack(), TRUE); }
+// A step still being recorded (a drag under way, a command that has not
+// ended) owns the objects its actions name; replaying another step under
+// it would mix the two and leave its actions pointing at a changed model.
+// Undo and Redo wait until it has ended.
+BOOL CPlexarDoc::CanReplaySteps() const { return m_Drawing.GetUndoList()->GetOpenStep() == nullptr; }
 
-void CPlexarDoc::Redo() { ReplayStep(m_Drawing.GetUndoList()->StepForward(), FALSE); }
+void CPlexarDoc::Undo() {
+  if (!CanReplaySteps()) return;
+  ReplayStep(m_Drawing.GetUndoList()->StepBack(), TRUE);
+}
+
+void CPlexarDoc::Redo() {
+  if (!CanReplaySteps()) return;
+  ReplayStep(m_Drawing.GetUndoList()->StepForward(), FALSE);
+}
 
 void CPlexarDoc::ReplayStep(CUndoStep* step, BOOL undoing) {
   if (step == nullptr) return;

@@ -271,6 +271,7 @@ std::unique_ptr<CUndoAction> CPlexarDoc::MakeReverseAction(CUndoAction* action) 
       auto reinsert = std::make_unique<CReinsertUndoRecord>();
       reinsert->m_GroupHandle = record->m_GroupHandle;
       reinsert->m_Index = IndexOfMember(record->GetGroup(), target);
+      reinsert->m_Glue.Capture(target);
       return Captured(Make(UndoReinsertObject, target, std::move(reinsert)));
     }
     case UndoReinsertObjects: {
@@ -288,7 +289,10 @@ std::unique_ptr<CUndoAction> CPlexarDoc::MakeReverseAction(CUndoAction* action) 
       for (int i = 0; i < record->m_Objects.GetSize(); ++i) {
         CMapObject* member = record->m_Objects.GetAt(i);
         const int at = IndexOfMember(target, member);
-        if (at >= 0) pairs->InsertPair(member, at);
+        if (at >= 0) {
+          pairs->InsertPair(member, at);
+          pairs->m_Glue.Capture(member);
+        }
       }
       return Captured(Make(UndoReinsertObjects, target, std::move(pairs)));
     }
@@ -330,6 +334,7 @@ std::unique_ptr<CUndoAction> CPlexarDoc::MakeReverseAction(CUndoAction* action) 
       reverse->m_End = record->m_End;
       reverse->m_X = record->m_End == 0 ? object.BeginX.GetValue() : object.EndX.GetValue();
       reverse->m_Y = record->m_End == 0 ? object.BeginY.GetValue() : object.EndY.GetValue();
+      reverse->CaptureEndState(&object);
       return Make(code, target, std::move(reverse));
     }
     case UndoMoveConnectionPoint: {

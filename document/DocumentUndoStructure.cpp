@@ -159,6 +159,14 @@ void ReexpressAndCompile(CMapObject& object) {
   object.RecompileCells();
 }
 
+// The page registry that learns the connections again is the one of the
+// page holding the objects.
+void RestoreRemovedGlue(const CDrawing& drawing, const CRemovedGlue& glue, CMapObject* placed) {
+  if (glue.IsEmpty() || placed == nullptr) return;
+  PageSwitch page(drawing, placed, placed->GetPageContext());
+  glue.Restore();
+}
+
 void RefreshGroup(CMapObject& group) {
   group.RefreshGeometry();
   group.UpdateHandleState();
@@ -190,6 +198,7 @@ int CPlexarDoc::ApplyStructureAction(CUndoAction* action, BOOL notify) {
     case UndoReinsertObject: {
       auto* record = dynamic_cast<CReinsertUndoRecord*>(action->GetRecord());
       if (record == nullptr || InsertObjectAt(target, record->GetGroup(), record->m_Index) == 0) return 0;
+      RestoreRemovedGlue(m_Drawing, record->m_Glue, target);
       if (notify) ShowChangedObject(target, nullptr);
       return 1;
     }
@@ -200,6 +209,7 @@ int CPlexarDoc::ApplyStructureAction(CUndoAction* action, BOOL notify) {
     case UndoReinsertObjects: {
       auto* record = dynamic_cast<CReinsertObjectsUndoRecord*>(action->GetRecord());
       if (record == nullptr || InsertObjectsAt(record->GetFormerGroup(), *record) == 0) return 0;
+      RestoreRemovedGlue(m_Drawing, record->m_Glue, record->GetFormerGroup());
       if (notify)
         for (const auto& pair : record->GetPairs()) ShowChangedObject(pair.object, nullptr);
       return 1;

@@ -66,11 +66,18 @@ LineEnd EndOf(CMapObject& line) {
 // The end lets go of its target; a glue to the whole target is given back
 // by undo 117.
 void ReleaseEnd(CMapObject& line, LineEnd end, bool recordTypeChange) {
-  if (recordTypeChange && end.type == 1 && RecordingUndoList(&line) != nullptr)
-    Record(&line, std::make_unique<CUndoAction>(UndoToggleConnectType, &line, end.data));
-  end.type = 0;
+  // With action 117 recorded, the glue record taken as the page lets go
+  // holds type 0 and 117 turns it back into 1. Without it (an end torn by
+  // its own drag) the glue record must hold the type itself, so the page
+  // lets go before the type is cleared.
+  if (recordTypeChange) {
+    if (end.type == 1 && RecordingUndoList(&line) != nullptr)
+      Record(&line, std::make_unique<CUndoAction>(UndoToggleConnectType, &line, end.data));
+    end.type = 0;
+  }
   if (end.target != nullptr && line.GetPageContext() != nullptr)
     line.GetPageContext()->RemoveConnection(&line, end.target, end.number);
+  end.type = 0;
   end.target = nullptr;
   end.linkX.SetLinkedCell(nullptr);
   end.linkY.SetLinkedCell(nullptr);
@@ -384,6 +391,9 @@ void CMapObject::PrepareDrag(void* arg) {
           if (m_ConnectTypeBegin == 1) Record(this, std::make_unique<CUndoAction>(UndoToggleConnectType, this, 0));
           if (m_ConnectTypeEnd == 1) Record(this, std::make_unique<CUndoAction>(UndoToggleConnectType, this, 1));
         }
+        // The 117s just recorded bring the types back.
+        m_ConnectTypeBegin = 0;
+        m_ConnectTypeEnd = 0;
         ReleaseEnd(*this, EndOf(*this), false);
         ReleaseEnd(*this, BeginOf(*this), false);
         break;

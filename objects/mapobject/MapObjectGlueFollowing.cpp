@@ -153,6 +153,24 @@ CCell* CGlueUndoRecord::GetConnectionX() const { return CCell::FromHandle(m_Conn
 CCell* CGlueUndoRecord::GetConnectionY() const { return CCell::FromHandle(m_ConnectionYHandle); }
 CMapObject* CEndPointUndoRecord::GetObject() const { return CMapObject::FromHandle(m_ObjectHandle); }
 
+CEndPointUndoRecord::CEndPointUndoRecord() = default;
+CEndPointUndoRecord::~CEndPointUndoRecord() = default;
+
+void CEndPointUndoRecord::CaptureEndState(CMapObject* line) {
+  m_Glue = CGlueUndoRecord();
+  m_Formulas.clear();
+  if (line == nullptr) return;
+  for (CDoubleCell* cell : {&line->BeginX, &line->BeginY, &line->EndX, &line->EndY})
+    if (!cell->HasKind(CellPlainValue)) m_Formulas.push_back(CCellUndoRecord::Capture(line, *cell));
+  const GluedEnd end = m_End == 0 ? BeginOf(line) : EndOf(line);
+  if (end.target == nullptr) return;
+  m_Glue.m_LineHandle = line->GetHandle();
+  m_Glue.m_TargetHandle = end.target->GetHandle();
+  m_Glue.m_ConnectionXHandle = end.linkX.GetValue();
+  m_Glue.m_ConnectionYHandle = end.linkY.GetValue();
+  m_Glue.m_GlueType = end.type;
+}
+
 bool ApplyGlueUndoAction(CUndoAction& action) {
   const int code = action.GetCode();
   auto* record = dynamic_cast<CGlueUndoRecord*>(action.GetRecord());
@@ -167,6 +185,11 @@ bool ApplyEndPointUndoAction(CUndoAction& action) {
   CMapObject* line = record->GetObject();
   if (line == nullptr) return false;
   line->SetEndPointUnglued(CDoublePoint(record->m_X, record->m_Y), record->m_End);
+  if (record->m_Glue.GetTarget() != nullptr) line->RestoreGlue(&record->m_Glue, record->m_End == 0 ? 0 : 1);
+  for (const auto& formula : record->m_Formulas) {
+    line->ApplyCellUndo(formula.get());
+    if (CCell* cell = formula->GetCell()) Announce(line, *cell);
+  }
   return true;
 }
 

@@ -203,7 +203,12 @@ void ReadHyperlink(Archive& ar, CMapObject& object, const Form& form) {
   link.m_Kind = Read<int>(ar);
   CString texts[3];
   for (CString& text : texts) ar >> text;
-  if (link.m_Kind >= 1 && link.m_Kind <= 3) link.m_Target = texts[link.m_Kind - 1];
+  // A kind without a slot of its own has its target in all three; taking
+  // none of them would lose the target of a page link or a link of no kind.
+  if (link.m_Kind >= 1 && link.m_Kind <= 3)
+    link.m_Target = texts[link.m_Kind - 1];
+  else
+    link.m_Target = texts[0];
   if (form.version >= 37) {
     link.m_LinkFlag = (flags & LinkFlagSet) != 0 ? 1 : 0;
     if ((flags & LinkKindNone) != 0) link.m_Kind = -1;

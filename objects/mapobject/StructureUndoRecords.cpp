@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "core/CPageContext.h"
 #include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/GlueUndoRecords.h"
 
 void CObjectHandleList::Add(CMapObject* object) { m_Handles.push_back(object != nullptr ? object->GetHandle() : 0); }
 
@@ -23,6 +25,48 @@ bool CObjectHandleList::Resolve(CMapObjectArray& out) const {
       all = false;
   }
   return all;
+}
+
+void CRemovedGlue::CaptureEnds(CMapObject* line, const CMapObject* only) {
+  if (line == nullptr) return;
+  const struct {
+    CMapObject* target;
+    const CLinkCell& x;
+    const CLinkCell& y;
+    int type;
+  } ends[] = {{line->m_pGluedBegin, line->ConnectBegin, line->ConnectBeginY, line->m_ConnectTypeBegin},
+              {line->m_pGluedEnd, line->ConnectEnd, line->ConnectEndY, line->m_ConnectTypeEnd}};
+  for (int end = 0; end < 2; ++end) {
+    CMapObject* target = ends[end].target;
+    if (target == nullptr || (only != nullptr && target != only)) continue;
+    m_Ends.push_back(End{line->GetHandle(), target->GetHandle(), ends[end].x.GetValue(), ends[end].y.GetValue(),
+                         ends[end].type, end});
+  }
+}
+
+void CRemovedGlue::Capture(CMapObject* object) {
+  if (object == nullptr) return;
+  CaptureEnds(object, nullptr);
+  if (CPageContext* context = object->GetPageContext(); CPageContext::IsLive(context)) {
+    CMapObjectArray lines;
+    context->GetConnectorsOf(object, lines);
+    for (int i = 0; i < lines.GetSize(); ++i)
+      if (lines[i] != object) CaptureEnds(lines[i], object);
+  }
+  for (int i = 0; i < object->GetMemberCount(); ++i) Capture(object->GetMember(i));
+}
+
+void CRemovedGlue::Restore() const {
+  for (const End& end : m_Ends) {
+    CMapObject* line = CMapObject::FromHandle(end.line);
+    CGlueUndoRecord glue;
+    glue.m_LineHandle = end.line;
+    glue.m_TargetHandle = end.target;
+    glue.m_ConnectionXHandle = end.connectionX;
+    glue.m_ConnectionYHandle = end.connectionY;
+    glue.m_GlueType = end.type;
+    if (line != nullptr && glue.GetTarget() != nullptr) line->RestoreGlue(&glue, end.end);
+  }
 }
 
 CMapObject* CRegroupUndoRecord::GetParent() const { return CMapObject::FromHandle(m_ParentHandle); }

@@ -40,6 +40,30 @@ class CObjectHandleList {
   std::vector<int> m_Handles;
 };
 
+// The glue that ties objects about to leave the document to the page: the
+// glued ends of each object and of every member below it, and the ends of
+// other lines glued to any of them. Taking objects out while Undo or Redo
+// replays (nothing records then) lets all of it go; a record that puts the
+// objects back glues each end again whose line and target are both there.
+class CRemovedGlue {
+ public:
+  void Capture(CMapObject* object);
+  void Restore() const;
+  bool IsEmpty() const { return m_Ends.empty(); }
+
+ private:
+  struct End {
+    int line;
+    int target;
+    int connectionX;
+    int connectionY;
+    int type;
+    int end;  // 0 the begin, 1 the end
+  };
+  void CaptureEnds(CMapObject* line, const CMapObject* only);
+  std::vector<End> m_Ends;
+};
+
 // 2: the target (a group out of the document, which the action owns) is
 // built again around the objects, inside the parent at the index.
 class CRegroupUndoRecord : public CUndoRecord {
@@ -74,6 +98,8 @@ class CReinsertUndoRecord : public CUndoRecord {
 
   int m_Index = 0;
   int m_GroupHandle = 0;
+  // Filled when the record reverses a removal made while nothing recorded.
+  CRemovedGlue m_Glue;
 };
 
 // 48: the group the target is removed from.
@@ -107,6 +133,7 @@ class CReinsertObjectsUndoRecord : public CUndoRecord {
   void AdoptCapturedObjects() override { m_Owns = true; }
 
   int m_GroupHandle = 0;
+  CRemovedGlue m_Glue;
 
  private:
   std::vector<Pair> m_Pairs;

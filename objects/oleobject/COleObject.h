@@ -148,6 +148,9 @@ class COleObject : public CMapObject {
   // when whole is set and the record does not end where the file does.
   static IEmbeddedItem* TakeItemFromRecord(CFile& file, CDocument* document, int version, bool whole);
   void DeletePictureCopy();
+  // Fills the item fields from a kept nested record that reads as a
+  // framework record; nothing for any other.
+  void KeepNestedItemPart(int version);
 
   IEmbeddedItem* m_pItem = nullptr;
   HGLOBAL m_hMemoryImage = nullptr;

@@ -81,6 +81,26 @@ void COleObject::Serialize(CArchiveStream& ar, int version) {
   // written back unchanged.
   m_NestedRecord = std::move(bytes);
   m_HasNestedRecord = true;
+  KeepNestedItemPart(version);
+}
+
+void COleObject::KeepNestedItemPart(int version) {
+  // The framework form has no room for the nested record, only for the
+  // item's part of it: a record that reads as this program's own gives its
+  // item part to the fields that form writes, so that saving the object
+  // there keeps the embedded data.
+  if (m_NestedRecord.empty()) return;
+  try {
+    CMemFile file(m_NestedRecord.data(), static_cast<UINT>(m_NestedRecord.size()));
+    CArchive ar(&file, CArchive::load | CArchive::bNoFlushOnDelete);
+    COleObject scratch;
+    if (!scratch.Serialize(ar, version) || ar.BytesLeft() != 0 || scratch.m_pItem != nullptr) return;
+    m_ItemNumber = scratch.m_ItemNumber;
+    m_DrawAspect = scratch.m_DrawAspect;
+    m_ItemData = std::move(scratch.m_ItemData);
+  } catch (CException&) {
+    // A record of another layout stays whole for the native form only.
+  }
 }
 
 int COleObject::Serialize(CArchive& ar, int version) {

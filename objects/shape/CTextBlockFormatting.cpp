@@ -43,6 +43,11 @@ CCell* ParagraphCell(CParaRun& run, int code) {
 
 // ---- Character formats ----
 
+namespace {
+// The rich-edit charset bit that travels with a face change.
+constexpr UINT kFaceCharsetBit = 0x08000000;
+}  // namespace
+
 void CTextBlock::SetCharFormat(const CTextFormatChange& change, int recordUndo, int redraw) {
   if (redraw) InvalidateOwner();
   const int end = change.end == -1 ? GetText().GetLength() : change.end;
@@ -53,16 +58,26 @@ void CTextBlock::SetCharFormat(const CTextFormatChange& change, int recordUndo, 
     if (run == nullptr) break;
     CCell* cell = nullptr;
     double value = change.value;
+    // The one attribute a mask naming several changes; the record names
+    // only that one, so that its reverse takes the same attribute back.
+    UINT applied = 0;
     if ((change.mask & CharFormatFace) != 0) {
       cell = &run->Font;
+      // The face keeps its charset bit: an editor that follows the record
+      // takes the charset with the face.
+      applied = change.mask & (CharFormatFace | kFaceCharsetBit);
     } else if ((change.mask & CharFormatSize) != 0) {
       cell = &run->Size;
+      applied = CharFormatSize;
     } else if ((change.mask & CharFormatColor) != 0) {
       cell = &run->Color;
+      applied = CharFormatColor;
     } else if ((change.mask & CharFormatAllStyles) != 0) {
       cell = &run->Style;
+      applied = CharFormatAllStyles;
     } else if ((change.mask & TextMaskStyleBits) != 0) {
       cell = &run->Style;
+      applied = change.mask & TextMaskStyleBits;
       value = (run->Style.GetValue() & ~(change.mask & TextMaskStyleBits)) | change.value;
     } else {
       return;
@@ -78,7 +93,7 @@ void CTextBlock::SetCharFormat(const CTextFormatChange& change, int recordUndo, 
         if (cell->GetDouble() != value) {
           auto record = std::make_unique<CCharFormatUndoRecord>();
           record->oldValue = static_cast<int>(cell->GetDouble());
-          record->mask = change.mask;
+          record->mask = applied;
           record->start = partStart;
           record->end = run->m_EndPosition;
           record->context = change.context;

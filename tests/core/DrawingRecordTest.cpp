@@ -66,11 +66,12 @@ struct DrawingRecord {
   int undoDepth = 50;
   int linePattern = 2;
   int alignment = 4;
+  std::string face = "Courier New";
 
   std::vector<BYTE> Build() const {
     ByteBuilder b;
     if (version >= 17) {
-      b.Int32(1).Int16(3).String("Courier New").Int8(0);
+      b.Int32(1).Int16(3).String(face).Int8(0);
     } else {
       b.Int32(1).String("Courier New").Int8(0);  // no ids
     }
@@ -328,6 +329,12 @@ TEST_F(DrawingRecordTest, ValuesTakenAsDefaultsMarkTheStreamDamaged) {
        }, false},
       {"current layer", [](DrawingRecord& r, double) { r.currentLayer = LayerCount; }, true},
       {"line pattern", [](DrawingRecord& r, double) { r.linePattern = 17; }, true},
+      // Brought into range, so no longer what the file said.
+      {"undo depth 0", [](DrawingRecord& r, double) { r.undoDepth = 0; }, true},
+      {"undo depth 1001", [](DrawingRecord& r, double) { r.undoDepth = 1001; }, true},
+      {"undo depth 1000", [](DrawingRecord& r, double) { r.undoDepth = 1000; }, false},
+      {"face name of 31 bytes", [](DrawingRecord& r, double) { r.face = std::string(31, 'F'); }, false},
+      {"face name cut to 31 bytes", [](DrawingRecord& r, double) { r.face = std::string(40, 'F'); }, true},
   };
   for (const Case& c : cases) {
     DrawingRecord record;

@@ -2,6 +2,7 @@
 // map settings, the chunks kept as read, and what a damaged chunk does.
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "core/CArchiveStream.h"
@@ -162,6 +163,29 @@ TEST_F(DocumentTest, MapSettingsOfEveryInnerVersion) {
     // The payload was read to its end: the chunk after it is whole.
     ASSERT_EQ(1u, document.m_KeptChunks.size()) << c.version;
     EXPECT_EQ(Bytes({'a', 'f', 't', 'e', 'r'}), document.m_KeptChunks[0].bytes) << c.version;
+  }
+}
+
+// An arrangement mode or branch order no command can set keeps the
+// drawing's own and is reported as damage; the rest of the chunk still
+// reads.
+TEST_F(DocumentTest, MapSettingsOutsideTheirRangesAreDamage) {
+  const struct {
+    int arrangement;
+    int order;
+  } cases[] = {{5, 2}, {-1, 2}, {2, 6}, {2, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.arrangement) + "/" + std::to_string(c.order));
+    CPlexarDoc& document = *NewDocument();
+    document.m_Drawing.SetArrangementMode(1);
+    document.m_Drawing.SetMainTopicOrder(3);
+    const ByteBuilder file = ByteBuilder().Chunk(
+        "MIND", ByteBuilder().Int32(4).Int32(c.arrangement).Append(MarkedStyleRecord()).Int8(1).Int32(c.order).Int8(1));
+    EXPECT_TRUE(LoadChunks(document, file));
+    const CDrawing& drawing = document.m_Drawing;
+    EXPECT_EQ(c.arrangement >= 0 && c.arrangement <= 4 ? c.arrangement : 1, drawing.GetArrangementMode());
+    EXPECT_EQ(c.order >= 0 && c.order <= 5 ? c.order : 3, drawing.GetMainTopicOrder());
+    EXPECT_EQ(CString("From file"), drawing.GetMapStyle().m_Name);
   }
 }
 

@@ -116,7 +116,9 @@ class DocumentStorageTest : public DocumentTest {
   void InstallApplication() { m_Previous = SetDocumentApplication(&m_Application); }
 
   // A compound file whose root holds a "Contents" stream with these bytes.
-  void WriteCompoundFile(const std::string& name, const Bytes& contents) {
+  // extra adds what else the root holds.
+  void WriteCompoundFile(const std::string& name, const Bytes& contents,
+                         const std::function<void(CCompoundStorage&)>& extra = nullptr) {
     CMemoryStream image(0, 0x10000);
     {
       CCompoundStorage root(&image, true);
@@ -126,6 +128,7 @@ class DocumentStorageTest : public DocumentTest {
       ASSERT_EQ(STG_OK, stream->GetError());
       ASSERT_EQ(contents.size(), stream->Write(contents.data(), static_cast<std::uint32_t>(contents.size())));
       stream.reset();
+      if (extra) extra(root);
       ASSERT_TRUE(root.Commit());
     }
     image.Flush();
@@ -289,6 +292,45 @@ TEST_F(DocumentStorageTest, CompoundFileLoadsTheBodyThenTheFileListIntoAFreshRoo
       COleDocument::kContentsStream, STG_SHARE_EXCLUSIVE | STG_READ | STG_NOCREATE, true));
   EXPECT_NE(STG_OK, stream->GetError());
   EXPECT_EQ(before, ReadAll(NativeOf("template.pxd")));
+}
+
+// Another program's stream and sub-storage in the file are no item's: the
+// fresh root the document moves to keeps them byte for byte.
+TEST_F(DocumentStorageTest, ForeignStreamsAndStoragesOfTheFileSurviveTheFreshRoot) {
+  CPlexarDoc* source = NewDocument();
+  AddPage(*source, "First");
+  const Bytes foreign = {0x00, 0x01, 0xFE, 0xFF, 0x42};
+  constexpr StorageMode kWrite = STG_SHARE_EXCLUSIVE | STG_READWRITE;
+  auto writeStream = [](CStorageInterface& storage, const char* name, const Bytes& data) {
+    std::unique_ptr<CStreamInterface> stream(storage.OpenStream(name, kWrite, true));
+    ASSERT_EQ(STG_OK, stream->GetError());
+    ASSERT_EQ(data.size(), stream->Write(data.data(), static_cast<std::uint32_t>(data.size())));
+  };
+  WriteCompoundFile("foreign.pxd", FrameworkBody(*source), [&](CCompoundStorage& root) {
+    writeStream(root, "Foreign", foreign);
+    std::unique_ptr<CStorageInterface> sub(root.OpenStorage("Other", kWrite, true));
+    ASSERT_EQ(STG_OK, sub->GetError());
+    writeStream(*sub, "Data", foreign);
+    ASSERT_TRUE(sub->Commit());
+  });
+
+  CPlexarDoc* document = NewDocument();
+  document->LoadFromCompoundFile(PathOf("foreign.pxd"));
+  constexpr StorageMode kRead = STG_SHARE_EXCLUSIVE | STG_READ | STG_NOCREATE;
+  auto readStream = [](CStorageInterface& storage, const char* name) {
+    std::unique_ptr<CStreamInterface> stream(storage.OpenStream(name, kRead, true));
+    if (stream->GetError() != STG_OK) return Bytes();
+    Bytes data(stream->Seek(STREAM_SEEK_END_POS));
+    stream->Seek(0);
+    if (!data.empty()) stream->Read(data.data(), static_cast<std::uint32_t>(data.size()));
+    return data;
+  };
+  CCompoundStorage* root = document->GetRootStorage();
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(foreign, readStream(*root, "Foreign"));
+  std::unique_ptr<CStorageInterface> sub(root->OpenStorage("Other", kRead, true));
+  ASSERT_EQ(STG_OK, sub->GetError());
+  EXPECT_EQ(foreign, readStream(*sub, "Data"));
 }
 
 TEST_F(DocumentStorageTest, FlatFilesAreRefusedByTheStorageOpensAndStayUntouched) {

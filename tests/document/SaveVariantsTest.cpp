@@ -12,6 +12,8 @@
 #include "platform/ui/UiTestDriver.h"
 #include "platform/ui/dialogs/CFileDialog.h"
 #include "platform/ui/dialogs/DialogApi.h"
+#include "platform/ui/framework/CWinApp.h"
+#include "tests/platform/shell/ScopedRegistryStore.h"
 #include "tests/document/DocumentFakes.h"
 #include "tests/platform/ui/ShellTestSupport.h"
 
@@ -204,6 +206,32 @@ TEST_F(SaveVariantsTest, SaveCopyAsOntoAReadOnlyFileAsksAgain) {
   ASSERT_EQ(1u, prompt.shown.size());
   EXPECT_EQ("The File " + locked + " is read only.", prompt.shown[0].text);
   EXPECT_EQ("Save As", prompt.shown[0].caption);
+}
+
+// Save As onto a read-only file: the file is refused, the user names
+// another, and the document takes the name it was saved under. Neither the
+// refused file nor the document's old file is written.
+TEST_F(SaveVariantsTest, SaveAsOntoAReadOnlyFileTakesTheNameItWasSavedUnder) {
+  ScopedRegistryStore registry;
+  CWinApp app{"Save"};
+  const std::string own = folder.File("own.pxd");
+  const std::string locked = folder.File("locked.pxd");
+  const std::string chosen = folder.File("free.pxd");
+  TemporaryFolder::Write(own, "old");
+  TemporaryFolder::Write(locked, "kept");
+  ASSERT_EQ(0, chmod(locked.c_str(), 0444));
+  CopyDoc* document = NewDocument("own.pxd", own);
+  document->SetModifiedFlag(TRUE);
+  Choose(chosen);
+
+  EXPECT_TRUE(document->DoSave(locked.c_str()));
+  EXPECT_STREQ(chosen.c_str(), document->GetPathName());
+  EXPECT_EQ(document->payload, TemporaryFolder::Read(chosen));
+  EXPECT_EQ("kept", TemporaryFolder::Read(locked));
+  EXPECT_EQ("old", TemporaryFolder::Read(own));
+  EXPECT_FALSE(document->IsModified());
+  ASSERT_EQ(1u, prompt.shown.size());
+  EXPECT_EQ("The File " + locked + " is read only.", prompt.shown[0].text);
 }
 
 // The path of another open document is refused; the document's own path

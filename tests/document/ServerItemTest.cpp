@@ -212,6 +212,39 @@ TEST_F(ServerItemTest, TheDrawingBlockSurvivesTheSystemClipboard) {
   COleDataSource::ClearClipboard();
 }
 
+// The document that owns the copied item closes before the paste: what the
+// item renders on request (the drawing when delayed, the text) was rendered
+// as the document went and is still on the clipboard.
+TEST_F(ServerItemTest, APasteAfterTheOwningDocumentClosedFindsTheCopiedData) {
+  UiTestDriver driver;
+  auto* group = new CGroupObject;
+  Add<CShapeObject>(*group)->SetObjectId(5);
+  CVexaSrvrItem* item = CopyItem(group, "Topic");
+  item->DelayNativeData();
+  COleDataSource* source = item->OnGetClipboardData(FALSE, nullptr, nullptr);
+  const Bytes copied = BlockOf(source, DrawingFormat());
+  ASSERT_FALSE(copied.empty());
+  source->SetClipboard();
+  source->InternalRelease();
+  m_Documents.clear();
+  document = nullptr;
+
+  COleDataObject pasted;
+  ASSERT_TRUE(pasted.AttachClipboard());
+  HGLOBAL block = pasted.GetGlobalData(DrawingFormat());
+  ASSERT_NE(block, nullptr);
+  const auto* bytes = static_cast<const BYTE*>(GlobalLock(block));
+  EXPECT_EQ(Bytes(bytes, bytes + GlobalSize(block)), copied);
+  GlobalUnlock(block);
+  GlobalFree(block);
+  HGLOBAL text = pasted.GetGlobalData(CF_TEXT);
+  ASSERT_NE(text, nullptr);
+  EXPECT_STREQ(static_cast<const char*>(GlobalLock(text)), "Topic");
+  GlobalUnlock(text);
+  GlobalFree(text);
+  COleDataSource::ClearClipboard();
+}
+
 // ---- Rendering ----
 
 TEST_F(ServerItemTest, TextAndRichTextAreOfferedOnlyWhenTheyHaveText) {
@@ -477,6 +510,21 @@ TEST_F(ServerItemTest, TheEmbeddedItemNeedsAPageAndEmbedsOnlyADocumentWithoutAFi
   EXPECT_EQ(item->GetServedGroup(), fixed.m_Drawing.GetPage(0)->GetRootGroup());
   EXPECT_EQ(fixed.GetEmbeddedItem(), item);
   EXPECT_FALSE(fixed.IsEmbedded());
+}
+
+// The document is read again under its embedded item: the page the item
+// served is destroyed, and the item serves the first page of what was read
+// rather than freed memory.
+TEST_F(ServerItemTest, TheEmbeddedItemServesThePageReadInPlaceOfTheOneDestroyed) {
+  auto* item = static_cast<CVexaSrvrItem*>(document->GetEmbeddedItem());
+  ASSERT_NE(item, nullptr);
+  ASSERT_EQ(item->GetServedGroup(), root);
+  CMapPage* old = document->m_Drawing.GetPage(0);
+  document->m_Drawing.RemovePage(old);
+  delete old;
+  EXPECT_EQ(item->GetServedGroup(), nullptr);
+  CGroupObject* reread = AddRootPage(*document);
+  EXPECT_EQ(item->GetServedGroup(), reread);
 }
 
 // ---- Dragging ----

@@ -680,6 +680,97 @@ TEST(UndoEditText, RedoOfAReplacementIsExact) {
   EXPECT_EQ(undotrip::Snapshot(*scene.document), after);
 }
 
+// Text commands as the program runs them: a transient action applied in
+// an open step, so that the text block records what it changes; Undo gives
+// back the exact bytes from before and Redo those from after, twice over.
+TEST(UndoEditText, FormatAndReplacementStepsGoBackAndForthExactly) {
+  const struct {
+    const char* name;
+    std::function<Action(EditScene&)> make;
+  } cases[] = {
+      {"bold across both runs",
+       [](EditScene& s) {
+         auto r = std::make_unique<CCharFormatUndoRecord>();
+         r->oldValue = 1;
+         r->mask = 1;
+         r->start = 3;
+         r->end = 8;
+         return Make(UndoTextCharFormat, s.shape, std::move(r));
+       }},
+      {"italic over the whole text",
+       [](EditScene& s) {
+         auto r = std::make_unique<CCharFormatUndoRecord>();
+         r->oldValue = 2;
+         r->mask = 2;
+         r->start = 0;
+         r->end = -1;
+         return Make(UndoTextCharFormat, s.shape, std::move(r));
+       }},
+      // A mask naming two attributes changes the first the text block
+      // takes (the size); Redo must give back that one, not the style.
+      {"size named with a style bit",
+       [](EditScene& s) {
+         auto r = std::make_unique<CCharFormatUndoRecord>();
+         r->oldValue = 20;
+         r->mask = CharFormatSize | 2;
+         r->start = 0;
+         r->end = 11;
+         return Make(UndoTextCharFormat, s.shape, std::move(r));
+       }},
+      {"size inside the second run",
+       [](EditScene& s) {
+         auto r = std::make_unique<CCharFormatUndoRecord>();
+         r->oldValue = 20;
+         r->mask = CharFormatSize;
+         r->start = 7;
+         r->end = 9;
+         return Make(UndoTextCharFormat, s.shape, std::move(r));
+       }},
+      {"replacement over both runs and the line feed",
+       [](EditScene& s) {
+         auto r = std::make_unique<CTextRangeUndoRecord>();
+         r->edit.text = "XY";
+         r->edit.start = 3;
+         r->edit.end = 8;
+         return Make(UndoTextReplace, s.shape, std::move(r));
+       }},
+      {"insertion at a run's end",
+       [](EditScene& s) {
+         auto r = std::make_unique<CTextRangeUndoRecord>();
+         r->edit.text = "abc";
+         r->edit.start = 5;
+         r->edit.end = 5;
+         return Make(UndoTextReplace, s.shape, std::move(r));
+       }},
+      {"deletion of the whole first run",
+       [](EditScene& s) {
+         auto r = std::make_unique<CTextRangeUndoRecord>();
+         r->edit.start = 0;
+         r->edit.end = 5;
+         return Make(UndoTextReplace, s.shape, std::move(r));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditScene scene;
+    CPlexarDoc& document = *scene.document;
+    const undotrip::Bytes before = undotrip::Snapshot(document);
+    document.BeginUndoStep();
+    Action action = c.make(scene);
+    ASSERT_NE(document.ApplyUndoAction(action.get(), FALSE), 0);
+    ASSERT_TRUE(document.EndUndoStep());
+    const undotrip::Bytes after = undotrip::Snapshot(document);
+    ASSERT_NE(before, after);
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round);
+      document.Undo();
+      EXPECT_EQ(undotrip::Snapshot(document), before);
+      document.Redo();
+      EXPECT_EQ(undotrip::Snapshot(document), after);
+    }
+  }
+}
+
 // ---- Views ----
 
 TEST(UndoEditViews, NotifiedCodesSelectTheObjectAndFigurePointsInTheViews) {

@@ -10,6 +10,7 @@
 #include "core/CUndoStep.h"
 #include "objects/mapobject/CMapObject.h"
 #include "objects/group/CGroupObject.h"
+#include "objects/mapobject/GlueUndoRecords.h"
 #include "objects/mapobject/StructureUndoRecords.h"
 #include "objects/shape/CShapeObject.h"
 #include "tests/document/DocumentFakes.h"
@@ -71,6 +72,41 @@ class UndoRedoStructure : public ::testing::Test {
     Action reverse = undotrip::ApplyWithReverse(*document, *action);
     ASSERT_NE(reverse, nullptr) << "code " << action->GetCode();
     document->AddUndoAction(std::move(reverse));
+  }
+
+  // A line from the first shape to the second, both ends glued to the
+  // shapes as a whole and known to the page's connections.
+  CShapeObject* AddGluedLine() {
+    CShapeObject* line = AddShape(6, 0, 0);
+    line->SetIs2D(0);
+    shape_scene::SetPlain(line->BeginX, 120);
+    shape_scene::SetPlain(line->BeginY, 110);
+    shape_scene::SetPlain(line->EndX, 160);
+    shape_scene::SetPlain(line->EndY, 110);
+    line->m_pGluedBegin = shapes[0];
+    line->m_ConnectTypeBegin = 1;
+    line->m_pGluedEnd = shapes[1];
+    line->m_ConnectTypeEnd = 1;
+    context.AddConnection(line, shapes[0]);
+    context.AddConnection(line, shapes[1]);
+    return line;
+  }
+
+  bool Connected(CMapObject* line, CMapObject* target) {
+    CMapObjectArray lines;
+    context.GetConnectorsOf(target, lines);
+    for (int i = 0; i < lines.GetSize(); ++i)
+      if (lines[i] == line) return true;
+    return false;
+  }
+
+  void ExpectGlued(CMapObject* line) {
+    EXPECT_EQ(line->m_pGluedBegin, shapes[0]);
+    EXPECT_EQ(line->m_pGluedEnd, shapes[1]);
+    EXPECT_EQ(line->m_ConnectTypeBegin, 1);
+    EXPECT_EQ(line->m_ConnectTypeEnd, 1);
+    EXPECT_TRUE(Connected(line, shapes[0]));
+    EXPECT_TRUE(Connected(line, shapes[1]));
   }
 
   std::vector<CMapObject*> Members(const CMapObject* group) const {
@@ -177,6 +213,142 @@ TEST_F(UndoRedoStructure, ALineWeightOutOfRangeRecordsNothingAndLeavesRedoAsItWa
   for (CShapeObject* shape : shapes) EXPECT_EQ(shape->m_LineWeight, 7);
   document->Undo();
   EXPECT_EQ(shapes[4]->m_LineWeight, 4);
+}
+
+// Undo takes objects out while nothing records, which lets their glue go;
+// Redo puts them back glued as they were, the line's own ends (48, 47) as
+// well as a line left on the page glued to an object that came back (50,
+// 49).
+TEST_F(UndoRedoStructure, ObjectsTakenOutByUndoComeBackGluedByRedo) {
+  CShapeObject* line = AddGluedLine();
+  document->BeginUndoStep();
+  document->AddUndoAction(Remove(line, root));
+  ASSERT_TRUE(document->EndUndoStep());
+  document->Undo();
+  ASSERT_EQ(root->GetMemberCount(), 5);
+  EXPECT_FALSE(Connected(line, shapes[0]));
+  document->Redo();
+  ASSERT_EQ(root->GetMember(5), line);
+  ExpectGlued(line);
+
+  auto set = std::make_unique<CObjectSetUndoRecord>();
+  set->m_Objects.Add(shapes[1]);
+  document->BeginUndoStep();
+  document->AddUndoAction(std::make_unique<CUndoAction>(UndoRemoveObjects, root, std::move(set)));
+  ASSERT_TRUE(document->EndUndoStep());
+  document->Undo();
+  EXPECT_EQ(line->m_pGluedEnd, nullptr);
+  document->Redo();
+  ExpectGlued(line);
+}
+
+// An end moved by the keys: the record of its place is made while the end
+// is still glued, the glue is let go after it, so Undo applies the glue's
+// record first and the place's last. The place's record brings the glue.
+TEST_F(UndoRedoStructure, UndoOfAnEndMovedByTheKeysGluesItAgain) {
+  CShapeObject* line = AddGluedLine();
+  document->BeginUndoStep();
+  auto place = std::make_unique<CEndPointUndoRecord>();
+  place->m_ObjectHandle = line->GetHandle();
+  place->m_X = line->BeginX.GetValue();
+  place->m_Y = line->BeginY.GetValue();
+  place->m_End = 0;
+  place->CaptureEndState(line);
+  document->AddUndoAction(std::make_unique<CUndoAction>(UndoEndPoint, line, std::move(place)));
+  context.RemoveConnection(line, shapes[0], 1);
+  line->m_ConnectTypeBegin = 0;
+  line->BeginX.SetDouble(90);
+  ASSERT_TRUE(document->EndUndoStep());
+  ASSERT_EQ(line->m_pGluedBegin, nullptr);
+
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    document->Undo();
+    ExpectGlued(line);
+    document->Redo();
+    EXPECT_EQ(line->m_pGluedBegin, nullptr);
+    EXPECT_FALSE(Connected(line, shapes[0]));
+    EXPECT_DOUBLE_EQ(line->BeginX.GetValue(), 90.0);
+  }
+}
+
+// The same for an end's formula: the move takes it off with a record of
+// its own, which Undo applies before the place's; putting the end on its
+// point takes formulas off again while nothing records, so the place's
+// record brings them back too.
+TEST_F(UndoRedoStructure, UndoOfAnEndMovedByTheKeysKeepsTheEndsFormula) {
+  CShapeObject* line = AddShape(6, 0, 0);
+  line->SetIs2D(0);
+  shape_scene::SetPlain(line->BeginX, 120);
+  line->BeginY.SetFormula("100+10");
+  ASSERT_TRUE(line->BeginY.CompileFormula(line));
+  document->BeginUndoStep();
+  auto place = std::make_unique<CEndPointUndoRecord>();
+  place->m_ObjectHandle = line->GetHandle();
+  place->m_X = 120;
+  place->m_Y = 110;
+  place->m_End = 0;
+  place->CaptureEndState(line);
+  document->AddUndoAction(std::make_unique<CUndoAction>(UndoEndPoint, line, std::move(place)));
+  line->ClearCellFormula(&line->BeginY, 1);
+  line->BeginY.SetDouble(130);
+  ASSERT_TRUE(document->EndUndoStep());
+
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    document->Undo();
+    EXPECT_EQ(line->BeginY.GetFormula(), CString("100+10"));
+    EXPECT_DOUBLE_EQ(line->BeginY.GetValue(), 110.0);
+    document->Redo();
+    EXPECT_TRUE(line->BeginY.GetFormula().IsEmpty());
+    EXPECT_DOUBLE_EQ(line->BeginY.GetValue(), 130.0);
+  }
+}
+
+// Dragging an end records no glue-type change, so the record of the glue
+// it tears must keep the type: Undo glues the end to the whole shape again.
+TEST_F(UndoRedoStructure, AnEndTornByItsDragComesBackGluedToTheWholeShape) {
+  CShapeObject* line = AddGluedLine();
+  document->BeginUndoStep();
+  line->SetDragPart(HIT_END_POINT);
+  line->m_HitIndex = 1;
+  line->PrepareDrag(nullptr);
+  line->SetDragPart(-1);
+  ASSERT_TRUE(document->EndUndoStep());
+  ASSERT_EQ(line->m_pGluedEnd, nullptr);
+  document->Undo();
+  ExpectGlued(line);
+}
+
+// While a step is open (a drag under way) Undo and Redo refuse: replaying
+// another step under it would leave its actions naming a changed model.
+TEST_F(UndoRedoStructure, UndoAndRedoWaitWhileAStepIsOpen) {
+  document->BeginUndoStep();
+  document->AddUndoAction(Remove(shapes[4], root));
+  ASSERT_TRUE(document->EndUndoStep());
+  document->Undo();
+  document->BeginUndoStep();
+  document->AddUndoAction(std::make_unique<CUndoAction>(UndoLineWeight, shapes[0], 3));
+  EXPECT_FALSE(document->CanReplaySteps());
+  ASSERT_EQ(root->GetMemberCount(), 4);
+  document->Redo();
+  EXPECT_EQ(root->GetMemberCount(), 4);
+  ASSERT_TRUE(document->EndUndoStep());
+  EXPECT_TRUE(document->CanReplaySteps());
+  document->BeginUndoStep();
+  document->Undo();
+  EXPECT_EQ(document->m_Drawing.GetUndoList()->GetPosition(), 0);
+  document->CancelUndoStep();
+}
+
+// The action holds its target by handle: once the object is destroyed it
+// reads as none instead of as freed memory.
+TEST(UndoActionTarget, ATargetDestroyedWhileTheActionWaitsReadsAsNone) {
+  auto* shape = new CShapeObject;
+  CUndoAction action(UndoLineWeight, shape, 3);
+  EXPECT_EQ(action.GetTarget(), shape);
+  delete shape;
+  EXPECT_EQ(action.GetTarget(), nullptr);
 }
 
 }  // namespace

@@ -338,15 +338,23 @@ TEST(MapObjectRecordTest, HyperlinkFieldByKind) {
       {"Internet address in slot 3", 3, "x", 0, {},
        [](ByteBuilder& b) { b.Int32(1).Int32(3).String("").String("").String("x").Int32(7).Int32(-1).Int32(-1); },
        3, "x"},
+      // Kinds without a slot of their own keep the target they carry in
+      // every slot: a round trip loses nothing.
       {"page object in every slot", 4, "x", 1, {},
        [](ByteBuilder& b) { b.Int32(5).Int32(4).String("x").String("x").String("x").Int32(7).Int32(-1).Int32(-1); },
-       4, ""},
+       4, "x"},
+      {"kind 9 in every slot", 9, "x", 1, {},
+       [](ByteBuilder& b) { b.Int32(5).Int32(9).String("x").String("x").String("x").Int32(7).Int32(-1).Int32(-1); },
+       9, "x"},
+      {"kind 0 in every slot", 0, "x", 0, {},
+       [](ByteBuilder& b) { b.Int32(1).Int32(0).String("x").String("x").String("x").Int32(7).Int32(-1).Int32(-1); },
+       0, "x"},
       {"no kind", -1, "x", 0, {},
        [](ByteBuilder& b) { b.Int32(3).Int32(-1).String("x").String("x").String("x").Int32(7).Int32(-1).Int32(-1); },
-       -1, ""},
+       -1, "x"},
       {"no kind, flag set", -1, "x", 1, {},
        [](ByteBuilder& b) { b.Int32(7).Int32(-1).String("x").String("x").String("x").Int32(7).Int32(-1).Int32(-1); },
-       -1, ""},
+       -1, "x"},
       {"file link keeps block 1", 1, "a.pxd", 1, data,
        [](ByteBuilder& b) {
          b.Int32(5).Int32(1).String("a.pxd").String("").String("").Int32(7);

@@ -58,6 +58,27 @@ TEST(OleObjectRecord, ObjectWithoutNestedRecordNestsItsFrameworkRecord) {
   EXPECT_EQ(framework, FrameworkRecord(fromFramework));
 }
 
+// A native file read where no item can be made keeps the nested record;
+// saving the object in the framework form (a compound document, a copy)
+// still carries the embedded data, not an empty item.
+TEST(OleObjectRecord, ANestedRecordReadNativelyKeepsItsDataInTheFrameworkForm) {
+  COleObject object;
+  object.m_ItemNumber = 3;
+  object.m_DrawAspect = COleObject::AspectIcon;
+  object.m_ItemData = {0xAA, 0x00, 0xBB};
+  const Bytes framework = FrameworkRecord(object);
+  COleObject fromNative;
+  LoadNative(fromNative, NativeRecord(object));
+  ASSERT_TRUE(fromNative.HasNestedRecord());
+  EXPECT_EQ(framework, FrameworkRecord(fromNative));
+
+  // A record of another layout is kept for the native form, whole.
+  COleObject foreign;
+  LoadNative(foreign, NativeWithNested(object));
+  EXPECT_EQ(NestedBytes, foreign.GetNestedRecord());
+  EXPECT_TRUE(foreign.m_ItemData.empty());
+}
+
 TEST(OleObjectRecord, CountsAndAspectsAFileCannotMean) {
   COleObject source;
   struct Case {

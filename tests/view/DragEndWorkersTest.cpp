@@ -282,7 +282,7 @@ TEST_F(DragEndWorkers, AGuideOutOfARulerStartsItsDragWithAnOpenStepAndTheCapture
     EXPECT_EQ(m_view->FindInSelection(box) != -1, shift) << "Shift keeps the selection";
 
     // What the drag state machine does when the button goes up.
-    ::ReleaseCapture();
+    m_view->ReleaseOwnCapture();
     guide->FinishDrag(nullptr);
     m_document->CancelUndoStep();
     m_context->SetDragMode(0);

@@ -672,7 +672,7 @@ TEST_F(DragFeedback, TheAutoScrollTickRedrawsTheFeedbackOnceOverTheScrolledPictu
     m_view->ReleaseDC(window);
     m_view->SetCapture();
     m_view->AutoScrollStep();
-    ::ReleaseCapture();
+    m_view->ReleaseOwnCapture();
     ASSERT_NE(m_context->GetWindowOrigin().x, 0) << c.name << ": the tick scrolled";
 
     // The figure drawn once over a copy of the back buffer.

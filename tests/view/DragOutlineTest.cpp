@@ -37,7 +37,7 @@ class DragOutline : public map_build::MapBuildFixture {
     m_view->m_snapOptions[0] = 0;
   }
   void TearDown() override {
-    if (::GetCapture() == Window()) ::ReleaseCapture();
+    if (::GetCapture() == Window()) m_view->ReleaseOwnCapture();
     MapBuildFixture::TearDown();
   }
 

@@ -334,6 +334,33 @@ TEST_P(EscapeDuring, PutsThePageBackAsItWasBeforeThePressWithNothingLeftOnTheWin
   EXPECT_EQ(Undo()->GetOpenStep(), nullptr);
 }
 
+// Another window takes the mouse while a drag holds it (the view learns it
+// from WM_CAPTURECHANGED): the drag ends as Escape ends it, so that its undo
+// step does not stay open under later commands, Undo and Redo.
+TEST_P(EscapeDuring, ALostCaptureEndsTheDragAsEscapeDoes) {
+  const Row& row = GetParam();
+  if (row.mode == DragNone) return;
+  const Gesture gesture = Scene(row.mode, row.otherWay);
+  ASSERT_FALSE(HasFailure());
+  const std::string before = Dump();
+  const INT_PTR steps = Undo()->GetSize();
+  if (gesture.fromRuler) {
+    ASSERT_NE(m_view->CreateGuideFromRuler(gesture.press.x, gesture.press.y, 1), nullptr);
+  } else {
+    Press(gesture.press, gesture.keys);
+  }
+  for (const CPoint& to : gesture.moves) MoveTo(to, gesture.keys);
+  ASSERT_EQ(m_context->GetDragMode(), row.mode);
+  // A move hands the mouse back as it starts, for a drag out of the window.
+  if (::GetCapture() != Window()) return;
+  ::SetCapture(FrameOf(m_view)->GetSafeHwnd());
+  ::ReleaseCapture();
+  EXPECT_EQ(m_context->GetDragMode(), DragNone);
+  EXPECT_EQ(Undo()->GetOpenStep(), nullptr);
+  EXPECT_EQ(Undo()->GetSize(), steps);
+  EXPECT_EQ(Dump(), before);
+}
+
 const Row kRows[] = {
     {"nothing", DragNone, false},
     {"move pending", DragMovePending, false},

@@ -128,7 +128,7 @@ TEST_F(HandleDrags, ResizingAMindMapObjectAsksForEveryViewToBeRedrawn) {
     ASSERT_EQ(m_context->GetDragMode(), DragResizePending);
     MoveTo(CPoint(handle.x + 20, handle.y + 12));
     ASSERT_EQ(m_context->GetDragMode(), DragResize);
-    ::ReleaseCapture();
+    m_view->ReleaseOwnCapture();
     int redraw = -1;
     EXPECT_TRUE(m_view->FinishDrag(0, CDoublePoint(handle.x + 20, handle.y + 12), &redraw));
     EXPECT_EQ(redraw, type == 0 ? 0 : 1);

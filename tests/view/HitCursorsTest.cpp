@@ -55,7 +55,7 @@ class HitCursors : public HandlesScene {
   }
   void TearDown() override {
     for (UINT key : m_held) m_driver.KeyUp(m_view->GetSafeHwnd(), key);
-    if (::GetCapture() == m_view->GetSafeHwnd()) ::ReleaseCapture();
+    if (::GetCapture() == m_view->GetSafeHwnd()) m_view->ReleaseOwnCapture();
     m_context->SetDragMode(DragNone);
     m_context->m_Tool = ToolSelect;
     m_view->m_pHitObject = nullptr;

@@ -21,11 +21,12 @@ void CPlexarView::OnUpdateEditUndo(CCmdUI* cmdUI) {
   CPlexarDoc* document = GetDocument();
   const CUndoList* list = document != nullptr ? document->m_Drawing.GetUndoList() : nullptr;
   const bool editorChanged = m_pEditedShape != nullptr && m_pTextEditor != nullptr && m_pTextEditor->GetModify();
-  cmdUI->Enable(editorChanged || (list != nullptr && list->GetCurrentStep() != nullptr));
+  const bool replayable = document != nullptr && document->CanReplaySteps();
+  cmdUI->Enable(editorChanged || (replayable && list->GetCurrentStep() != nullptr));
 }
 
 void CPlexarView::OnUpdateEditRedo(CCmdUI* cmdUI) {
   CPlexarDoc* document = GetDocument();
   const CUndoList* list = document != nullptr ? document->m_Drawing.GetUndoList() : nullptr;
-  cmdUI->Enable(list != nullptr && list->GetPosition() + 1 < list->GetSize());
+  cmdUI->Enable(list != nullptr && document->CanReplaySteps() && list->GetPosition() + 1 < list->GetSize());
 }

@@ -291,7 +291,7 @@ bool CPlexarView::BeginRelationshipDrag() {
     context->SetDragMode(DragNone);
     const POINT anchor = context->PageToDevicePoint(m_ptDragStart);
     FinishDrag(static_cast<UINT>(m_nDragFlags), CDoublePoint(anchor.x, anchor.y), nullptr);
-    if (GetCapture() == this) ::ReleaseCapture();
+    if (GetCapture() == this) ReleaseOwnCapture();
     ShowPrompt(LoadText(IDS_RELATIONSHIP_MASTER_MISSING), CString(), MB_ICONEXCLAMATION);
     return false;
   }

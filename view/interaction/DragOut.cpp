@@ -97,7 +97,7 @@ void CPlexarView::DragSelectionOut() {
   CPageContext* context = m_pPageContext;
   if (context == nullptr || context->GetDragMode() != DragMove) return;
   CPlexarDoc* document = GetDocument();
-  if (GetCapture() == this) ::ReleaseCapture();
+  if (GetCapture() == this) ReleaseOwnCapture();
   StopHoverTimer();
   StopAutoScrollTimer();
   // The move's step goes; the objects go back outside undo.

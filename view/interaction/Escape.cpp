@@ -119,8 +119,20 @@ void CPlexarView::OnEscape() {
     m_rcTargetFrame.SetRectEmpty();
     m_rcPrevTargetFrame.SetRectEmpty();
   }
-  if (GetCapture() == this) ::ReleaseCapture();
+  if (GetCapture() == this) ReleaseOwnCapture();
   RefreshPageViews();
+}
+
+void CPlexarView::ReleaseOwnCapture() {
+  ++m_nOwnCaptureRelease;
+  ::ReleaseCapture();
+  --m_nOwnCaptureRelease;
+}
+
+void CPlexarView::OnCaptureChanged(CWnd* window) {
+  if (m_nOwnCaptureRelease > 0 || window == this) return;
+  if (m_pPageContext == nullptr || m_pPageContext->GetDragMode() == DragNone) return;
+  OnEscape();
 }
 
 void CPlexarView::CancelDragChanges(int mode) {

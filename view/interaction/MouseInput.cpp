@@ -368,7 +368,7 @@ void CPlexarView::OnLButtonUp(UINT flags, CPoint point) {
     CDoublePoint release(point.x, point.y);
     const POINT anchor = m_pPageContext->PageToDevicePoint(m_ptDragStart);
     if (m_Moved == 0 && IsWithinClickDistance(anchor, point)) release = CDoublePoint(anchor.x, anchor.y);
-    if (GetCapture() == this) ::ReleaseCapture();
+    if (GetCapture() == this) ReleaseOwnCapture();
     changed = FinishDrag(flags, release, &redraw);
     TakeTargetFrameOff(*this, binding.GetDC());
     SetCursorForHit(0, ToPage(m_pPageContext, release), 0);
@@ -386,7 +386,7 @@ void CPlexarView::ForceEndDrag() {
   // there, and the topic placement and glue follow the same offset.
   const POINT anchor = m_pPageContext->GetDragMode() == DragMove ? m_devPoints[0]
                                                                  : m_pPageContext->PageToDevicePoint(m_ptDragStart);
-  if (GetCapture() == this) ::ReleaseCapture();
+  if (GetCapture() == this) ReleaseOwnCapture();
   int redraw = 0;
   BOOL changed = FALSE;
   {

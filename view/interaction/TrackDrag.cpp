@@ -150,7 +150,7 @@ void CPlexarView::BeginMoveDrag() {
   }
   if (CountSelectedNonGuides(nullptr) > 0) {
     // Leaving the window now hands the objects to a drag out of it.
-    ::ReleaseCapture();
+    ReleaseOwnCapture();
     m_bTrackMouseLeave = 0;
   }
   CMapObjectArray list;

@@ -738,6 +738,14 @@ class CPlexarView : public CView,
   void SelectOnRightClick(UINT flags, const CDoublePoint& devicePoint);
   // Ends a running drag at its anchor, as a release there would.
   void ForceEndDrag() override;
+  // The view lets go of the mouse itself; the capture change it causes is
+  // no loss.
+  void ReleaseOwnCapture();
+  // The mouse was taken from the view while a drag held it (another window
+  // took the capture, the view was disabled): the drag ends as Escape ends
+  // it, so that its undo step does not stay open.
+  void OnCaptureChanged(CWnd* window);
+  int m_nOwnCaptureRelease = 0;
 
   // ---- pickers at button-down (view/interaction/DragPickers.cpp) ----
   // Each answers 1 when it chose a pending drag mode, else 0.

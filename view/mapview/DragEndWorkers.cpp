@@ -113,7 +113,7 @@ CGuideObject* CPlexarView::CreateGuideFromRuler(int x, int y, int orientation) {
   // Without its guide the drag cannot start: nothing of it may stay open.
   auto giveUp = [this, document]() -> CGuideObject* {
     document->CancelUndoStep();
-    if (CWnd::GetCapture() == this) ::ReleaseCapture();
+    if (CWnd::GetCapture() == this) ReleaseOwnCapture();
     return nullptr;
   };
   if (m_pRootGroup == nullptr) return giveUp();

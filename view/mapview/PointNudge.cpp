@@ -238,6 +238,7 @@ void CPlexarView::NudgeSelectedPoints(int direction, int first) {
           record->m_X = EndX(object, end).GetValue();
           record->m_Y = EndY(object, end).GetValue();
           record->m_End = end;
+          record->CaptureEndState(object);
           // A smart connector's route moves with its end; its points come
           // back with it.
           if (auto* connector = dynamic_cast<CConnectorObject*>(object); connector && connector->IsSmartConnector())

@@ -58,6 +58,8 @@ class COleDataSource : public CCmdTarget {
   void SetClipboard();
   // The source on the clipboard when it is this process's; null otherwise.
   static COleDataSource* GetClipboardOwner();
+  // The server item that renders the delayed formats; null when none does.
+  COleServerItem* GetRenderItem() const { return m_pRenderItem; }
   // Renders every delayed format of the clipboard's source now, so that
   // the data outlives what renders it.
   static void FlushClipboard();
