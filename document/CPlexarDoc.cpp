@@ -396,19 +396,6 @@ BOOL CPlexarDoc::WriteNativeFile(CFile* file, LPCTSTR pathName) {
   return FALSE;
 }
 
-BOOL CPlexarDoc::DoSave(LPCTSTR pathName, BOOL replace) {
-  // Saving under another name from inside OnSaveDocument would let the
-  // framework name the document after the refused file once it returned.
-  CString name = pathName != nullptr ? pathName : "";
-  for (;;) {
-    m_bReadOnlyTargetRefused = FALSE;
-    if (COleServerDoc::DoSave(name.IsEmpty() ? nullptr : static_cast<LPCTSTR>(name), replace)) return TRUE;
-    if (!m_bReadOnlyTargetRefused) return FALSE;
-    m_bReadOnlyTargetRefused = FALSE;
-    name.Empty();
-  }
-}
-
 BOOL CPlexarDoc::OnSaveDocument(LPCTSTR pathName) {
   CommitTextEdit(nullptr);
   // No container exists here to take the document's storage.

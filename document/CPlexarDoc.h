@@ -109,9 +109,9 @@ class CPlexarDoc : public COleServerDoc,
   // A read-only target is refused with a warning and saves nothing; the
   // Save or Save As under way then asks for another name (DoSave).
   BOOL OnSaveDocument(LPCTSTR pathName) override;
-  // Asks for another name as long as the chosen one is read-only, so that
-  // the document's path becomes the name it was saved under and never the
-  // refused one.
+  // Without a name, asks for one of the map type; then asks for another
+  // name as long as the chosen one is read-only, so that the document's path
+  // becomes the name it was saved under and never the refused one.
   BOOL DoSave(LPCTSTR pathName, BOOL replace = TRUE) override;
   virtual void PreparePages();
   virtual void CreateDefaultPage();
@@ -299,8 +299,6 @@ class CPlexarDoc : public COleServerDoc,
   // Save As: asks for a name and type, then the type's writer stores the
   // document (a map, a template, a workspace) under that name.
   void OnFileSaveAs();
-  // Without a name, asks for one of the map type; then the framework's save.
-  BOOL DoSave(LPCTSTR pathName, BOOL replace = TRUE) override;
   BOOL SaveAsNative(const CString& path);
   BOOL SaveAsTemplateFile(const CString& path);
   BOOL SaveAsWorkspaceFile(const CString& path);

@@ -137,10 +137,17 @@ BOOL CPlexarDoc::SaveAsWorkspaceFile(const CString& path) {
 }
 
 BOOL CPlexarDoc::DoSave(LPCTSTR pathName, BOOL replace) {
-  if (pathName != nullptr && *pathName != '\0') return COleServerDoc::DoSave(pathName, replace);
   // A document without a file gets a name of the map type, its extension
-  // added as Save As adds it.
-  CString path;
-  if (!AskSaveAsName(1, path, nullptr)) return FALSE;
-  return COleServerDoc::DoSave(path, replace);
+  // added as Save As adds it. A read-only target is refused inside
+  // OnSaveDocument; asking again here, not there, keeps the framework from
+  // naming the document after the refused file once it returned.
+  CString name = pathName != nullptr ? pathName : "";
+  for (;;) {
+    if (name.IsEmpty() && !AskSaveAsName(1, name, nullptr)) return FALSE;
+    m_bReadOnlyTargetRefused = FALSE;
+    if (COleServerDoc::DoSave(name, replace)) return TRUE;
+    if (!m_bReadOnlyTargetRefused) return FALSE;
+    m_bReadOnlyTargetRefused = FALSE;
+    name.Empty();
+  }
 }
