@@ -31,10 +31,13 @@ struct EmfData {
   const BYTE* Data() const { return reinterpret_cast<const BYTE*>(words.data()); }
 };
 
-std::mutex g_lock;
+// The table and its lock outlive the program's static objects: data the
+// toolkit's clipboard still holds at exit deletes its metafiles from the
+// toolkit's own exit handlers, after ours have run.
+std::mutex& g_lock = *new std::mutex;
 std::map<HENHMETAFILE, std::shared_ptr<const EmfData>>& Table() {
-  static std::map<HENHMETAFILE, std::shared_ptr<const EmfData>> table;
-  return table;
+  static auto* table = new std::map<HENHMETAFILE, std::shared_ptr<const EmfData>>;
+  return *table;
 }
 
 std::shared_ptr<const EmfData> Find(HENHMETAFILE handle) {

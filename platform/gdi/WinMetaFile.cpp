@@ -125,8 +125,10 @@ struct MetaFileData {
   std::vector<BYTE> bytes;
 };
 
-std::mutex g_metaMutex;
-std::set<MetaFileData*> g_metaFiles;
+// Kept past the program's static objects, as the enhanced metafiles' table
+// is: the clipboard's data may delete a metafile during the toolkit's exit.
+std::mutex& g_metaMutex = *new std::mutex;
+std::set<MetaFileData*>& g_metaFiles = *new std::set<MetaFileData*>;
 
 MetaFileData* Lookup(HMETAFILE handle) {
   auto* data = reinterpret_cast<MetaFileData*>(handle);
