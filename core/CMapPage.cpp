@@ -10,6 +10,7 @@
 #include "core/CReferenceRegistry.h"
 #include "core/IPageDocument.h"
 #include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/ExtentRect.h"
 
 namespace {
 // Gaps below the id mark are never handed out again, so listing them only
@@ -366,6 +367,7 @@ void CMapPage::ApplyPendingUpdates() {
       bool first = true;
       // Only the groups below which something changed gather again.
       m_pRootObject->UnionChangedBounds(minimum, maximum, first);
+      FitPageRootExtent(*m_pRootObject);
     }
     ComputeFitScale();
     if (m_pDocument != nullptr) m_pDocument->UpdateAllScrollBars();

@@ -16,6 +16,7 @@
 #include "document/DocumentServices.h"
 #include "objects/group/CGroupObject.h"
 #include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/ExtentRect.h"
 #include "objects/mapobject/StructureUndoRecords.h"
 
 namespace {
@@ -170,6 +171,9 @@ void RestoreRemovedGlue(const CDrawing& drawing, const CRemovedGlue& glue, CMapO
 void RefreshGroup(CMapObject& group) {
   group.RefreshGeometry();
   group.UpdateHandleState();
+  // A page's root (in no group, and without an id of its own) covers its
+  // bounds exactly, as its layout leaves it.
+  if (group.GetOwningGroup() == nullptr && group.GetObjectId() == 0) FitPageRootExtent(group);
 }
 
 }  // namespace
@@ -483,6 +487,7 @@ int CPlexarDoc::InsertPageAt(const CPageUndoRecord& record) {
     if (CPageContext* context = root->GetPageContext()) context->SetCurrentPage(page);
     root->LayoutText();
     root->UpdateHandleState();
+    FitPageRootExtent(*root);
     if (auto* group = dynamic_cast<CGroupObject*>(root)) group->UpdateChildrenGeometry();
     page->SetPendingViewUpdate(1);
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "objects/group/CGroupObject.h"
+#include "objects/mapobject/ExtentRect.h"
 
 namespace {
 
@@ -201,6 +202,9 @@ void CGroupObject::StoreGatheredBounds(const CDoublePoint& low, const CDoublePoi
   m_BoundsCorner2 = high;
   m_BoundsFromMembers = fromMembers;
   m_BoundsOrdered = ordered;
+  // The extent saved with the group and the repaint's tests follow its
+  // members: only the groups gathered again, those above a change, pay.
+  SetExtentRect(ExtentFromBounds(*this));
   // Without members the corners are the frame's, which moves with the
   // group without telling: such a group gathers again every time.
   m_BoundsGathered = fromMembers;

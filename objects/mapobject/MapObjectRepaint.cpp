@@ -5,6 +5,7 @@
 #include "core/CPageContext.h"
 #include "core/IFormulaTextBlock.h"
 #include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/ExtentRect.h"
 #include "objects/mapobject/TopicIcons.h"
 
 namespace {
@@ -50,22 +51,37 @@ void CMapObject::UpdateHandleState() {
     }
   }
 
-  CDoubleRect extent(m_BoundsCorner1.x, m_BoundsCorner2.x, m_BoundsCorner1.y, m_BoundsCorner2.y);
+  SetExtentRect(ExtentFromBounds(*this));
+}
+
+CDoubleRect ExtentFromBounds(CMapObject& object) {
+  const CDoublePoint& low = object.m_BoundsCorner1;
+  const CDoublePoint& high = object.m_BoundsCorner2;
+  CDoubleRect extent(low.x, high.x, low.y, high.y);
   if (extent.left > extent.right) std::swap(extent.left, extent.right);
   if (extent.top > extent.bottom) std::swap(extent.top, extent.bottom);
-  if ((m_TypeWord & (ShowAlignBox | ShowShapeHandles)) != 0) {
-    const double w = m_Cells.Width.GetValue();
-    const double h = m_Cells.Height.GetValue();
+  if ((object.m_TypeWord & (ShowAlignBox | ShowShapeHandles)) != 0) {
+    const double w = object.m_Cells.Width.GetValue();
+    const double h = object.m_Cells.Height.GetValue();
     for (const CDoublePoint& local : {CDoublePoint(0, 0), CDoublePoint(w, 0), CDoublePoint(0, h), CDoublePoint(w, h)}) {
       CDoublePoint page;
-      LocalToWorld(&page, local);
+      object.LocalToWorld(&page, local);
       extent.left = std::min(extent.left, page.x);
       extent.right = std::max(extent.right, page.x);
       extent.top = std::min(extent.top, page.y);
       extent.bottom = std::max(extent.bottom, page.y);
     }
   }
-  SetExtentRect(CDoubleRect(extent.left - 2, extent.right + 2, extent.top - 2, extent.bottom + 2));
+  return CDoubleRect(extent.left - 2, extent.right + 2, extent.top - 2, extent.bottom + 2);
+}
+
+void FitPageRootExtent(CMapObject& root) {
+  CDoubleRect extent = ExtentFromBounds(root);
+  extent.left += 2.0;
+  extent.top += 2.0;
+  extent.right -= 2.0;
+  extent.bottom -= 2.0;
+  root.SetExtentRect(extent);
 }
 
 void CMapObject::InvalidateArea() {

@@ -127,6 +127,10 @@ struct EditScene {
     shape->AddAction(new CActionRow);
     root->SetPageContext(&view->context);
     for (CShapeObject* each : {shape, other, line, static_cast<CShapeObject*>(connector)}) Settle(*each);
+    // The page laid out as a batch leaves it: the root's bounds and extent
+    // gathered from the members.
+    page->SetPendingLayout(root);
+    page->ApplyPendingUpdates();
   }
   // As the program keeps a shape: its points and pins follow its size, and
   // what is derived from its cells (text placement, bounds) is current.

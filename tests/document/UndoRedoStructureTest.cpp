@@ -44,6 +44,10 @@ class UndoRedoStructure : public ::testing::Test {
     root->UpdateChildrenGeometry();
     root->RefreshGeometry();
     root->UpdateHandleState();
+    // The page laid out as a batch leaves it: the root's bounds and extent
+    // gathered from the members.
+    page->SetPendingLayout(root);
+    page->ApplyPendingUpdates();
     view.shown = root;
     view.context = &context;
     document->AddView(&view);

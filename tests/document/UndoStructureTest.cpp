@@ -18,6 +18,7 @@
 #include "core/PageUndoRecords.h"
 #include "document/CPlexarDoc.h"
 #include "objects/group/CGroupObject.h"
+#include "objects/mapobject/ExtentRect.h"
 #include "objects/mapobject/StructureUndoRecords.h"
 #include "objects/shape/CShapeObject.h"
 #include "tests/document/DocumentFakes.h"
@@ -82,6 +83,8 @@ struct Map {
       Root(i)->UpdateChildrenGeometry();
       Root(i)->RefreshGeometry();
       Root(i)->UpdateHandleState();
+      // The root covers its bounds exactly, as a page's layout leaves it.
+      FitPageRootExtent(*Root(i));
     }
   }
 

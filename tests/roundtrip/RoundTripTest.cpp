@@ -156,7 +156,6 @@ TEST_F(RoundTrip, TheCommonStepsChangeTheDocument) {
       {{"RemoveTopic", 1, 0}},
       {{"DeleteSelection", 0, 1}},
       {{"MoveTopic", 0, 30}},
-      {{"DropOnTopic", 0, 2}},
       {{"MoveUp", 1, 0}},
       {{"MoveDown", 0, 0}},
       {{"Indent", 1, 0}},
@@ -177,7 +176,10 @@ TEST_F(RoundTrip, TheCommonStepsChangeTheDocument) {
   };
   // Topics neither rotate, flip nor group: FlipOrRotate and GroupOrUngroup
   // wait for the shapes and pictures that do. Outdent and TurnIntoTheme
-  // want a target this start does not make at a fixed place.
+  // want a target this start does not make at a fixed place. DropOnTopic
+  // from this start leaves the document as it was (it seemed to change it
+  // only while the drag's repaint brought stale group extents up to
+  // date): it waits for a drag that reaches its target.
   for (const Steps& tail : cases) {
     Steps steps = start;
     steps.insert(steps.end(), tail.begin(), tail.end());
@@ -222,25 +224,29 @@ TEST_F(RoundTrip, ANewTopicsPartsAreBoundedWhereTheTopicStands) {
   m_session->Close();
 }
 
-// The page's root group keeps the extent its first layout gave it (none,
+// The page's root group kept the extent its first layout gave it (none,
 // on a new map), while a reopened map works it out from the topics, and
-// steps that touch it are not undone to it: every sequence fails here
-// first, at the root's record. Disabled until mended.
-TEST_F(RoundTrip, DISABLED_ThePageRootsExtentSurvivesASaveAndAnOpen) { ExpectRoundTrip({}, "regression"); }
+// steps that touched it were not undone to it: every sequence failed here
+// first, at the root's record.
+TEST_F(RoundTrip, ThePageRootsExtentSurvivesASaveAndAnOpen) { ExpectRoundTrip({}, "regression"); }
 
-// Typing into the first topic, moving it and undoing does not come back to
-// the same bytes. Disabled until mended.
-TEST_F(RoundTrip, DISABLED_TypingMovingAndUndoingTheFirstTopicUndoesToTheSameBytes) {
+// Typing into the first topic widened its group's extent, which its
+// undo left wide: a group's extent followed its members only where a
+// repaint of the group happened to work it out again.
+TEST_F(RoundTrip, TypingIntoTheFirstTopicUndoesItsGroupsExtent) { ExpectRoundTrip({{"TypeText", 0, 5}}, "regression"); }
+
+// Typing into the first topic, moving it and undoing did not come back to
+// the same bytes.
+TEST_F(RoundTrip, TypingMovingAndUndoingTheFirstTopicUndoesToTheSameBytes) {
   ExpectRoundTrip({{"TypeText", 0, 1}, {"MoveTopic", 0, 30}, {"TypeText", 0, 2}, {"TypeText", 0, 5}, {"Undo", 0, 0}},
                   "regression");
 }
 
-// Adding a sub-topic under the first topic and undoing it leaves one value
+// Adding a sub-topic under the first topic and undoing it left one value
 // of the page root's record changed: its extent, which the step set and
-// Undo leaves (it was the branch line's extent, -4 for 1046, until the
-// new topic's paths were worked out where it stands). Disabled until
-// mended.
-TEST_F(RoundTrip, DISABLED_AddingASubtopicUnderTheFirstTopicUndoesToTheSameBytes) {
+// Undo left (it was the branch line's extent, -4 for 1046, until the
+// new topic's paths were worked out where it stands).
+TEST_F(RoundTrip, AddingASubtopicUnderTheFirstTopicUndoesToTheSameBytes) {
   ExpectRoundTrip({{"AddSubtopic", 6, 192}}, "regression");
 }
 

@@ -324,8 +324,10 @@ class Session {
     }
     return true;
   }
-  bool RedoAll() {
-    while (Undo()->GetPosition() + 1 < Undo()->GetSize()) {
+  // Redo up to the position the steps ended at: steps an Undo step took
+  // back stay undone, as they were at the end.
+  bool RedoAll(int endPosition) {
+    while (Undo()->GetPosition() < endPosition) {
       const int before = Undo()->GetPosition();
       m_view->SendMessage(WM_COMMAND, kRedoCommand, 0);
       Pump();
@@ -341,6 +343,7 @@ class Session {
     m_view->ClearSelection(-1);
     const Bytes end = MaskedBytes(*m_document);
     const std::string endModel = DumpModel(*m_document);
+    const int endPosition = Undo()->GetPosition();
 
     // (4) No cell turned into an error that was not one.
     for (const std::string& cell : ErrorCells(*m_document))
@@ -356,7 +359,7 @@ class Session {
     }
 
     // (2) Redo to the end gives the end's bytes and model.
-    if (!RedoAll()) return {"redo", "a Redo did not step forward"};
+    if (!RedoAll(endPosition)) return {"redo", "a Redo did not step forward"};
     const Bytes redone = MaskedBytes(*m_document);
     if (redone != end) {
       const std::string difference = FirstDifference(endModel, DumpModel(*m_document));

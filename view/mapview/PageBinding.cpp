@@ -18,6 +18,7 @@
 #include "document/CPlexarDoc.h"
 #include "mapstructure/CMapOperations.h"
 #include "objects/group/CGroupObject.h"
+#include "objects/mapobject/ExtentRect.h"
 #include "platform/base/Debug.h"
 #include "platform/ui/controls/CScrollBar.h"
 #include "platform/ui/framework/CWaitCursor.h"
@@ -228,10 +229,7 @@ BOOL CPlexarView::LayOutPage(CMapPage* page, BOOL waitCursor) {
   root->UpdateChildrenGeometry();
   root->ComputeShadowRect();
   root->UpdateHandleState();
-  root->m_ExtentRect.left += 2.0;
-  root->m_ExtentRect.top += 2.0;
-  root->m_ExtentRect.right -= 2.0;
-  root->m_ExtentRect.bottom -= 2.0;
+  FitPageRootExtent(*root);
   for (int i = 0; i < root->GetMemberCount(); ++i) root->GetMember(i)->GlueToGuides();
 
   // A topic tree that cannot be rebuilt leaves the page drawable as it is;
