@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -78,6 +79,14 @@ class Child {
   Child& operator=(const Child&) = delete;
 
   bool Started() const { return m_pid > 0; }
+  // Whether it has not ended yet.
+  bool Running() {
+    if (m_pid <= 0) return false;
+    int status = 0;
+    if (waitpid(m_pid, &status, WNOHANG) != m_pid) return true;
+    m_pid = -1;
+    return false;
+  }
   // The exit code, or -1 when it did not end in time (it is then killed)
   // or ended by a signal.
   int Wait(std::chrono::seconds limit) {
@@ -181,16 +190,31 @@ TEST(Executable, UnderARealXServerTheMainWindowShowsTheMap) {
   const fs::path map = session.Files() / "map.pxd";
   fs::copy_file(TESSIVO_TEST_DATA "/maps/three-topics.pxd", map);
 
-  // A display nobody uses.
-  int display = 57;
-  while (display < 200 && (fs::exists("/tmp/.X11-unix/X" + std::to_string(display)) ||
-                           fs::exists("/tmp/.X" + std::to_string(display) + "-lock")))
-    ++display;
-  const std::string name = ":" + std::to_string(display);
-  Child server({"/usr/bin/Xvfb", name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {});
-  ASSERT_TRUE(server.Started());
-  for (int i = 0; i < 100 && !fs::exists("/tmp/.X11-unix/X" + std::to_string(display)); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // A display nobody uses, with a server that answers: on a loaded machine
+  // Xvfb can take many seconds to accept its first client, and a display
+  // whose number another server holds (perhaps only in the abstract socket
+  // namespace) makes it exit at once, so the next number is tried.
+  std::unique_ptr<Child> server;
+  std::string name;
+  for (int display = 57; display < 200 && name.empty(); ++display) {
+    if (fs::exists("/tmp/.X11-unix/X" + std::to_string(display)) ||
+        fs::exists("/tmp/.X" + std::to_string(display) + "-lock"))
+      continue;
+    const std::string candidate = ":" + std::to_string(display);
+    server = std::make_unique<Child>(
+        std::vector<std::string>{"/usr/bin/Xvfb", candidate, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+        std::map<std::string, std::string>{});
+    ASSERT_TRUE(server->Started());
+    const std::string probe = "DISPLAY=" + candidate + " xwininfo -root >/dev/null 2>&1";
+    for (int i = 0; i < 1200 && server->Running(); ++i) {
+      if (std::system(probe.c_str()) == 0) {
+        name = candidate;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+  ASSERT_FALSE(name.empty()) << "no X server could be started";
 
   std::map<std::string, std::string> environment = ProgramEnvironment(session, "xcb");
   environment["DISPLAY"] = name;
@@ -239,7 +263,7 @@ TEST(Executable, UnderARealXServerTheMainWindowShowsTheMap) {
   int exitCode = -1;
   EXPECT_EQ(ErrorsOfAPrintRun(session, environment, &exitCode), "");
   EXPECT_EQ(exitCode, 0);
-  server.Stop();
+  server->Stop();
 }
 
 }  // namespace
