@@ -17,6 +17,7 @@
 #include "platform/base/Paths.h"
 #include "platform/ui/framework/FrameworkIds.h"
 #include "tests/app/ProgramSupport.h"
+#include "tests/support/TreePaths.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ int RunToFirstIdle(const std::vector<std::string>& arguments,
 
 // The fixture's map grown to count topics, saved under path.
 void WriteBigMap(const std::filesystem::path& path, int count) {
-  std::filesystem::copy_file(TESSIVO_TEST_DATA "/maps/three-topics.pxd", path,
+  std::filesystem::copy_file(treepaths::TestData() + "/maps/three-topics.pxd", path,
                              std::filesystem::copy_options::overwrite_existing);
   RunToFirstIdle({path.string()}, [count, path](program::ScriptedApp& app) {
     if (app.GetOpenDocuments().empty()) return;

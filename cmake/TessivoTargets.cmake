@@ -53,15 +53,34 @@ function(tessivo_tests prefix)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(exe ${prefix}_tests)
   add_executable(${exe} ${tests})
-  target_link_libraries(${exe} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  target_compile_definitions(${exe} PRIVATE
-    TESSIVO_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/fixtures")
+  target_link_libraries(${exe} PRIVATE ${T_LIBS} tessivo_tree_paths GTest::gtest GTest::gtest_main GTest::gmock)
   tessivo_warnings(${exe})
   # Every test file parses GoogleTest first; parsing it once per program
   # instead of once per file is a good part of the tests' build.
   target_precompile_headers(${exe} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     target_compile_options(${exe} PRIVATE -Xclang -fno-pch-timestamp)
+    if(CMAKE_GENERATOR MATCHES "Ninja")
+      # The compiler cache serves the precompiled header and every file that
+      # uses it to any clone of the tree (see the launcher in the top
+      # CMakeLists.txt), which takes two changes to CMake's way for clang:
+      # - CMake passes the generated header behind -Xclang by its absolute
+      #   path, which the cache can neither see through nor rewrite, so it is
+      #   named relative to the top of the build tree, where Ninja runs every
+      #   compile;
+      # - a precompiled header names the files it was made from by absolute
+      #   path and needs them when it is used, so a header made in another
+      #   clone, since removed, would fail every file compiled against it:
+      #   it carries their text instead.
+      # The templates are read per folder, and each test folder has one
+      # program.
+      file(RELATIVE_PATH header ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${exe}.dir/cmake_pch.hxx)
+      set(CMAKE_CXX_COMPILE_OPTIONS_USE_PCH
+          -Xclang -include-pch -Xclang <PCH_FILE> -Xclang -include -Xclang ${header} PARENT_SCOPE)
+      set(CMAKE_CXX_COMPILE_OPTIONS_CREATE_PCH
+          -Xclang -emit-pch -Xclang -fmodules-embed-all-files -Xclang -include -Xclang ${header} -x c++-header
+          PARENT_SCOPE)
+    endif()
   endif()
   math(EXPR last "${TESSIVO_TEST_SHARDS} - 1")
   foreach(shard RANGE ${last})

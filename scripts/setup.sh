@@ -28,23 +28,61 @@ PACKAGES=(
   xvfb x11-utils
 )
 
-missing=()
-for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
-done
+# Prints the packages not installed yet (one query for all: the check runs
+# before every test run).
+missing_packages() {
+  local installed p
+  installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null |
+    awk '$NF == "installed" && $(NF-1) == "ok" && $(NF-2) == "install" { print $1 }' || true)
+  for p in "${PACKAGES[@]}"; do
+    grep -qxF "$p" <<<"$installed" || echo "$p"
+  done
+}
+
+have_locale() { locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; }
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "setup: installing ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+# How long to wait for another package manager (an upgrade, another set-up)
+# to let go of the package lists or of dpkg before giving up.
+LOCK_WAIT=${SETUP_LOCK_WAIT:-900}
 
-if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
-  $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8
+# apt-get update takes the lists' lock without waiting for it (the dpkg
+# lock's timeout does not cover it), so it is tried again while the lock is
+# what stops it.
+update_lists() {
+  local waited=0 output
+  while :; do
+    if output=$($SUDO apt-get update -qq 2>&1); then
+      [ -z "$output" ] || echo "$output"
+      return 0
+    fi
+    if ! grep -q 'Could not get lock' <<<"$output" || [ "$waited" -ge "$LOCK_WAIT" ]; then
+      echo "$output" >&2
+      return 1
+    fi
+    [ "$waited" -gt 0 ] || echo "setup: waiting for another package manager to finish"
+    sleep 5
+    waited=$((waited + 5))
+  done
+}
+
+mapfile -t missing < <(missing_packages)
+if [ ${#missing[@]} -gt 0 ] || ! have_locale; then
+  # Set-ups started together (CI and a developer, two worktrees) take turns;
+  # the later one finds the packages installed and has nothing left to do.
+  exec 9>>"${TMPDIR:-/tmp}/tessivo-setup.lock"
+  flock 9
+  mapfile -t missing < <(missing_packages)
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "setup: installing ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    update_lists
+    $SUDO apt-get install -y -qq --no-install-recommends -o DPkg::Lock::Timeout="$LOCK_WAIT" "${missing[@]}"
+  fi
+  if ! have_locale; then
+    $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8
+  fi
+  exec 9>&-
 fi

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "tests/app/ProgramSupport.h"
+#include "tests/support/TreePaths.h"
 
 extern char** environ;
 
@@ -166,8 +167,8 @@ TEST(Executable, PrintingFromTheCommandLineLeavesAPdfOfTheMapAndEnds) {
   PrivateSession session("print");
   session.StoreSettings({"\"ShowStartDlg\"=dword:00000000"});
   const fs::path map = session.Files() / "map.pxd";
-  fs::copy_file(TESSIVO_TEST_DATA "/maps/three-topics.pxd", map);
-  Child tessivo({TESSIVO_PROGRAM, "/p", map.string()}, ProgramEnvironment(session, "offscreen"));
+  fs::copy_file(treepaths::TestData() + "/maps/three-topics.pxd", map);
+  Child tessivo({treepaths::Program(), "/p", map.string()}, ProgramEnvironment(session, "offscreen"));
   ASSERT_TRUE(tessivo.Started());
   EXPECT_EQ(tessivo.Wait(std::chrono::seconds(120)), 0);
 
@@ -188,7 +189,7 @@ TEST(Executable, UnderARealXServerTheMainWindowShowsTheMap) {
   PrivateSession session("xserver");
   session.StoreSettings({"\"ShowStartDlg\"=dword:00000000"});
   const fs::path map = session.Files() / "map.pxd";
-  fs::copy_file(TESSIVO_TEST_DATA "/maps/three-topics.pxd", map);
+  fs::copy_file(treepaths::TestData() + "/maps/three-topics.pxd", map);
 
   // A display nobody uses, with a server that answers: on a loaded machine
   // Xvfb can take many seconds to accept its first client, and a display
@@ -218,7 +219,7 @@ TEST(Executable, UnderARealXServerTheMainWindowShowsTheMap) {
 
   std::map<std::string, std::string> environment = ProgramEnvironment(session, "xcb");
   environment["DISPLAY"] = name;
-  Child tessivo({TESSIVO_PROGRAM, map.string()}, environment);
+  Child tessivo({treepaths::Program(), map.string()}, environment);
   ASSERT_TRUE(tessivo.Started());
 
   // The program's top-level window, mapped, with its title.
@@ -244,7 +245,7 @@ TEST(Executable, UnderARealXServerTheMainWindowShowsTheMap) {
   // The screen as a person would see it, once the first paints are done: a
   // loaded machine may take a while for them, so the picture is taken again
   // until it shows more than one colour or half a minute has passed.
-  const fs::path artefacts = fs::path(TESSIVO_PROGRAM_FOLDER).parent_path() / "artefacts";
+  const fs::path artefacts = fs::path(treepaths::ProgramFolder()).parent_path() / "artefacts";
   fs::create_directories(artefacts);
   const fs::path shot = artefacts / "xserver-main-window.png";
   int colours = 0;

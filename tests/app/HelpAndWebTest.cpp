@@ -8,6 +8,7 @@
 #include "platform/base/Paths.h"
 #include "resources/resource.h"
 #include "tests/app/CommandsFixture.h"
+#include "tests/support/TreePaths.h"
 
 namespace commandtests {
 namespace {
@@ -48,7 +49,7 @@ TEST_F(HelpAndWeb, AFailedHelpStartIsReported) {
 // page, What's New its page, and every topic a help context or a dialog
 // names opens a page that has it, at its anchor.
 TEST_F(HelpAndWeb, EveryTopicTheProgramNamesOpensAnInstalledPage) {
-  const std::string help = TESSIVO_PROGRAM_FOLDER "/Help";
+  const std::string help = std::string(treepaths::ProgramFolder()) + "/Help";
   UseHelpFolder(help);
   std::vector<std::string> topics;
   for (int context = 0; context < 100; ++context)

@@ -22,6 +22,7 @@
 #include "platform/ui/shell/DdeCommand.h"
 #include "resources/resource.h"
 #include "tests/app/CommandsFixture.h"
+#include "tests/support/TreePaths.h"
 
 namespace commandtests {
 namespace {
@@ -426,7 +427,7 @@ TEST_F(MainFrameTest, HelpRequestsOpenTheHelpUnlessAModifierIsHeld) {
 // start page.
 TEST_F(MainFrameTest, AHelpRequestOpensTheInstalledPageOfItsContext) {
   CreateFrame();
-  const std::string help = TESSIVO_PROGRAM_FOLDER "/Help";
+  const std::string help = std::string(treepaths::ProgramFolder()) + "/Help";
   m_app.m_pszHelpFilePath = PathFromNative(help + "/TessivoHelp.chm");
   for (DWORD context : {37u, 43u}) {
     HELPINFO info{sizeof(HELPINFO), HELPINFO_WINDOW, 0, nullptr, context, {0, 0}};

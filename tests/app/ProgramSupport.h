@@ -22,6 +22,7 @@
 #include "platform/ui/WinMessages.h"
 #include "platform/ui/WindowApi.h"
 #include "platform/ui/framework/CView.h"
+#include "tests/support/TreePaths.h"
 
 namespace program {
 
@@ -40,7 +41,7 @@ class PrivateSession {
     Remember("XDG_RUNTIME_DIR");
     setenv("XDG_CONFIG_HOME", (m_root / "config").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (m_root / "runtime").c_str(), 1);
-    AfxSetModuleFolderForTesting(TESSIVO_PROGRAM_FOLDER);
+    AfxSetModuleFolderForTesting(treepaths::ProgramFolder());
   }
   ~PrivateSession() {
     AfxSetModuleFolderForTesting(nullptr);

@@ -26,6 +26,7 @@
 #include "platform/ui/framework/FrameworkIds.h"
 #include "resources/resource.h"
 #include "tests/app/ProgramSupport.h"
+#include "tests/support/TreePaths.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ TEST(Program, OpensAMapTakesTopicsSavesReopensAndExitsKeepingItsSettingsForTheNe
   PrivateSession session("program");
   session.StoreSettings({"\"ShowStartDlg\"=dword:00000000"});
   const std::filesystem::path map = session.Files() / "map.pxd";
-  std::filesystem::copy_file(TESSIVO_TEST_DATA "/maps/three-topics.pxd", map);
+  std::filesystem::copy_file(treepaths::TestData() + "/maps/three-topics.pxd", map);
   std::vector<std::string> messages;
   auto keepMessages = [&] {
     for (int i = 0; i < 8; ++i) {
@@ -200,7 +201,7 @@ TEST(Program, TheSampleMapsOpen) {
   PrivateSession session("samples");
   session.StoreSettings({"\"ShowStartDlg\"=dword:00000000"});
   std::vector<std::filesystem::path> samples;
-  for (const auto& entry : std::filesystem::directory_iterator(TESSIVO_PROGRAM_FOLDER "/Samples"))
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(treepaths::ProgramFolder()) + "/Samples"))
     if (entry.path().extension() == ".pxd") samples.push_back(entry.path());
   ASSERT_EQ(samples.size(), 2u);
   for (const std::filesystem::path& sample : samples) {

@@ -23,6 +23,7 @@
 #include "platform/ui/framework/CMDIChildWnd.h"
 #include "resources/resource.h"
 #include "tests/app/ProgramSupport.h"
+#include "tests/support/TreePaths.h"
 
 namespace {
 
@@ -162,7 +163,7 @@ TEST_F(StartupTest, AMapDroppedOnTheMainWindowOpensInAMapWindow) {
   m_session.StoreSettings({"\"ShowStartDlg\"=dword:00000000"});
   ASSERT_TRUE(Start());
   const std::filesystem::path map = m_session.Files() / "dropped.pxd";
-  std::filesystem::copy_file(TESSIVO_TEST_DATA "/maps/three-topics.pxd", map);
+  std::filesystem::copy_file(treepaths::TestData() + "/maps/three-topics.pxd", map);
   ASSERT_TRUE(m_driver.DropFiles(Frame()->GetSafeHwnd(), POINT{200, 200}, {map.string()}));
   // The untouched blank map of the start gives way to it.
   ASSERT_EQ(m_app->GetOpenDocuments().size(), 1u);
@@ -184,7 +185,7 @@ TEST_F(StartupTest, TheAnsiCodePageFollowsTheUsersLocaleAndAFileNamedInItOpens) 
   EXPECT_EQ(GetACP(), 932u);
   // A map saved under a Japanese name; the program names it in page 932.
   const std::filesystem::path native = m_session.Files() / "\xE5\x9C\xB0\xE5\x9B\xB3.pxd";
-  std::filesystem::copy_file(TESSIVO_TEST_DATA "/maps/three-topics.pxd", native);
+  std::filesystem::copy_file(treepaths::TestData() + "/maps/three-topics.pxd", native);
   const CString inPage = PathFromNative(native.string());
   ASSERT_EQ(inPage.Find('?'), -1);
   ASSERT_NE(inPage.Str(), native.string());

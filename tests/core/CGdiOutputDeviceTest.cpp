@@ -17,6 +17,7 @@
 #include "platform/shell/Resources.h"
 #include "resources/resource.h"
 #include "tests/support/ExternalTools.h"
+#include "tests/support/TreePaths.h"
 
 namespace {
 
@@ -583,7 +584,7 @@ TEST(GdiOutputDeviceReference, DashAndGradientSheetMatchesItsPicture) {
   }
   const std::string drawn = ::testing::TempDir() + "gdi-dash-gradient.png";
   ASSERT_TRUE(SaveSurfaceAsPng(dc.m_hDC, drawn));
-  const std::string reference = std::string(TESSIVO_TEST_DATA) + "/gdi/dash-gradient.png";
+  const std::string reference = treepaths::TestData() + "/gdi/dash-gradient.png";
   int status = -1;
   const std::string differing = externaltools::Run("compare -metric AE " + externaltools::Quote(drawn) + " " +
                                                        externaltools::Quote(reference) + " null: 2>&1",

@@ -18,6 +18,7 @@
 #include "platform/base/CMemFile.h"
 #include "platform/base/IPrompt.h"
 #include "platform/shell/Resources.h"
+#include "tests/support/TreePaths.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ Bytes ReadFile(const std::string& path) {
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::string BranchesPath() { return std::string(TESSIVO_BRANCHES_FOLDER) + "/Branches.pxl"; }
+std::string BranchesPath() { return treepaths::MastersBuilt(); }
 
 class RecordingPrompt : public IPrompt {
  public:
@@ -78,7 +79,7 @@ Bytes WriteLibrary(CShapeLibrary& library) {
 
 TEST(BuiltInLibraries, EveryMasterOfTheTableIsFoundByItsExactName) {
   RecordingPrompt prompt;
-  CBuiltInLibraries libraries(TESSIVO_BRANCHES_FOLDER);
+  CBuiltInLibraries libraries(treepaths::BranchesFolder());
   ASSERT_EQ(1, libraries.LoadBuiltInLibraries()) << BranchesPath();
   EXPECT_TRUE(prompt.texts.empty());
   for (int type = 0; type <= 21; ++type) {
@@ -108,7 +109,7 @@ TEST(BuiltInLibraries, EveryMasterOfTheTableIsFoundByItsExactName) {
 TEST(BuiltInLibraries, GeneratedFileWritesBackToTheSameBytes) {
   const Bytes original = ReadFile(BranchesPath());
   ASSERT_FALSE(original.empty());
-  CBuiltInLibraries libraries(TESSIVO_BRANCHES_FOLDER);
+  CBuiltInLibraries libraries(treepaths::BranchesFolder());
   ASSERT_EQ(1, libraries.LoadBuiltInLibraries());
   const Bytes written = WriteLibrary(*libraries.GetBranchesLibrary());
   ASSERT_EQ(original.size(), written.size());

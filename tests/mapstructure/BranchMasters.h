@@ -9,13 +9,14 @@
 #include "libraries/CShapeLibrary.h"
 #include "mapstructure/BuiltInLibraries.h"
 #include "objects/mapobject/CMapObject.h"
+#include "tests/support/TreePaths.h"
 
 namespace branch_masters {
 
 // Read once per test program; the masters are never changed by cloning.
 inline CBuiltInLibraries& SharedLibraries() {
   static CBuiltInLibraries* libraries = [] {
-    auto* made = new CBuiltInLibraries(TESSIVO_BRANCHES_FOLDER);
+    auto* made = new CBuiltInLibraries(treepaths::BranchesFolder());
     made->LoadBuiltInLibraries();
     return made;
   }();

@@ -25,6 +25,7 @@
 #include "platform/gdi/GdiObjects.h"
 #include "tests/support/ImportScene.h"
 #include "tests/support/PictureScene.h"
+#include "tests/support/TreePaths.h"
 
 namespace {
 
@@ -529,7 +530,7 @@ TEST(EmfImporter, NoMetafileGivesNoPrimitives) {
 // The fixture was exported by an independent program: four filled paths
 // (white ground, red rectangle, blue ellipse, green triangle) and a stroke.
 TEST(EmfImporter, IndependentMetafileFillsWithItsColours) {
-  const std::string path = std::string(TESSIVO_TEST_DATA) + "/metafiles/shapes.emf";
+  const std::string path = treepaths::TestData() + "/metafiles/shapes.emf";
   HENHMETAFILE metafile = GetEnhMetaFile(path.c_str());
   ASSERT_NE(metafile, nullptr);
   {

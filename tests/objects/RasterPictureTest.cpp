@@ -22,6 +22,7 @@
 #include "platform/gdi/GdiObjects.h"
 #include "tests/support/ExternalTools.h"
 #include "tests/support/PictureScene.h"
+#include "tests/support/TreePaths.h"
 
 namespace {
 
@@ -403,7 +404,7 @@ TEST(RasterPictureBmp, FilesWrittenByImageMagickDecodeAsItReadsThem) {
                          "im-16bit-565.bmp", "im-24bit.bmp", "im-32bit-bitfields.bmp", "im-os2.bmp"};
   Scene scene;
   for (const char* name : files) {
-    const std::string path = std::string(TESSIVO_TEST_DATA) + "/pictures/" + name;
+    const std::string path = treepaths::TestData() + "/pictures/" + name;
     int width = 0;
     const Pixels expected = ImageMagickPixels(path, &width);
     ASSERT_FALSE(expected.empty()) << name;

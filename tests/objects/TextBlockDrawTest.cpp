@@ -13,6 +13,7 @@
 
 #include "tests/support/ExternalTools.h"
 #include "tests/support/TextBlockScene.h"
+#include "tests/support/TreePaths.h"
 
 namespace {
 
@@ -335,7 +336,7 @@ TEST(TextDrawReference, ParagraphMatchesItsReferencePicture) {
   ASSERT_EQ(scene.block->Draw(1, 0), 1);
   const std::string drawn = ::testing::TempDir() + "textblock-paragraph.png";
   ASSERT_TRUE(SaveSurfaceAsPng(raster.m_hDC, drawn));
-  const std::string reference = std::string(TESSIVO_TEST_DATA) + "/text/paragraph.png";
+  const std::string reference = treepaths::TestData() + "/text/paragraph.png";
   int status = -1;
   const std::string differing = externaltools::Run("compare -metric AE " + externaltools::Quote(drawn) + " " +
                                                        externaltools::Quote(reference) + " null: 2>&1",

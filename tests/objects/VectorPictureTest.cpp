@@ -24,6 +24,7 @@
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/WinMetaFile.h"
 #include "tests/support/MapObjectKinds.h"
+#include "tests/support/TreePaths.h"
 
 namespace {
 
@@ -397,7 +398,7 @@ TEST(VectorPictureAlign, PlacesTheSizeInTheRectangle) {
 }
 
 std::vector<BYTE> ReadFixture(const char* name) {
-  std::ifstream in(std::string(TESSIVO_TEST_DATA) + "/metafiles/" + name, std::ios::binary);
+  std::ifstream in(treepaths::TestData() + "/metafiles/" + name, std::ios::binary);
   return std::vector<BYTE>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 

@@ -10,6 +10,7 @@
 #include "storage/CStorageInfo.h"
 #include "storage/SvStorage.h"
 #include "storage/SvStorageStream.h"
+#include "tests/support/TreePaths.h"
 
 using namespace compoundkit;
 
@@ -99,8 +100,8 @@ TEST(StorageObjectsDamage, EveryCorruptedWordFailsCleanly) {
 }
 
 TEST(StorageObjectsDamage, TheEngineCorpusOpensCleanly) {
-  const std::filesystem::path corpus = std::filesystem::path(__FILE__).parent_path() / "../../fuzz/compoundfile/corpus";
-  if (!std::filesystem::exists(corpus)) GTEST_SKIP() << "no corpus beside the sources";
+  const std::filesystem::path corpus = std::filesystem::path(treepaths::SourceFolder()) / "fuzz/compoundfile/corpus";
+  ASSERT_TRUE(std::filesystem::is_directory(corpus)) << corpus;
   int files = 0;
   for (const auto& item : std::filesystem::directory_iterator(corpus)) {
     std::ifstream in(item.path(), std::ios::binary);

@@ -14,6 +14,7 @@
 #include "platform/ui/framework/FrameworkStrings.h"
 #include "platform/ui/shell/Sound.h"
 #include "resources/resource.h"
+#include "tests/support/TreePaths.h"
 #include "tools/rc/ScriptParser.h"
 
 namespace {
@@ -27,7 +28,7 @@ class FrameworkResources : public ::testing::Test {
   }
   static const ResourceScript& Script() {
     static const ResourceScript script =
-        ParseScriptFile(TESSIVO_RESOURCE_DIR "/tessivo.rc", {TESSIVO_RESOURCE_DIR});
+        ParseScriptFile(treepaths::ResourceFolder() + "/tessivo.rc", {treepaths::ResourceFolder()});
     return script;
   }
   static std::string ScriptText(UINT id) {

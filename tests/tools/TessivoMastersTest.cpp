@@ -2,6 +2,7 @@
 // place and cause of a description it cannot read.
 #include <gtest/gtest.h>
 
+#include "tests/support/TreePaths.h"
 #include "tests/tools/ToolRunFixture.h"
 
 #include <cstdlib>
@@ -18,7 +19,7 @@ class TessivoMasters : public ToolRunTest {
 
   // Builds the library of the description into output; the exit status.
   int Build(const fs::path& description, const fs::path& output) const {
-    return RunTool("'" TESSIVO_MASTERS_PATH "' '" + description.string() + "' '" + output.string() + "'");
+    return RunTool("'" + std::string(treepaths::MastersTool()) + "' '" + description.string() + "' '" + output.string() + "'");
   }
 };
 
@@ -29,12 +30,12 @@ class TessivoMasters : public ToolRunTest {
 TEST_F(TessivoMasters, ShippedDescriptionGivesTheSameBytesOnEveryRun) {
   const fs::path first = m_dir / "first" / "Branches.pxl";
   const fs::path second = m_dir / "second.pxl";
-  ASSERT_EQ(0, Build(TESSIVO_MASTERS_DESCRIPTION, first)) << Errors();
-  ASSERT_EQ(0, Build(TESSIVO_MASTERS_DESCRIPTION, second)) << Errors();
+  ASSERT_EQ(0, Build(treepaths::MastersDescription(), first)) << Errors();
+  ASSERT_EQ(0, Build(treepaths::MastersDescription(), second)) << Errors();
   const std::string bytes = Read(first);
   EXPECT_GT(bytes.size(), 1000u);
   EXPECT_EQ(bytes, Read(second));
-  EXPECT_EQ(bytes, Read(TESSIVO_MASTERS_BUILT));
+  EXPECT_EQ(bytes, Read(treepaths::MastersBuilt()));
 }
 
 TEST_F(TessivoMasters, UnreadableDescriptionsNameTheLineAndWriteNothing) {

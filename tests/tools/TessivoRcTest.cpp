@@ -1,6 +1,7 @@
 // The tessivo-rc program: its output file, its exit status and its messages.
 #include <gtest/gtest.h>
 
+#include "tests/support/TreePaths.h"
 #include "tests/tools/ToolRunFixture.h"
 
 #include <chrono>
@@ -17,7 +18,7 @@ class TessivoRc : public ToolRunTest {
   TessivoRc() : ToolRunTest("tessivo-rc") {}
 
   // Runs the tool with arguments (already quoted); returns its exit status.
-  int Run(const std::string& arguments) const { return RunTool("'" TESSIVO_RC_PATH "' " + arguments); }
+  int Run(const std::string& arguments) const { return RunTool("'" + std::string(treepaths::RcTool()) + "' " + arguments); }
 
   int Compile(const fs::path& script) const {
     return Run("-o '" + Output().string() + "' '" + script.string() + "'");

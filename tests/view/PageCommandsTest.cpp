@@ -23,6 +23,7 @@
 #include "platform/ui/CCmdUI.h"
 #include "platform/ui/dialogs/DialogApi.h"
 #include "tests/support/ScriptedPrompt.h"
+#include "tests/support/TreePaths.h"
 #include "tests/view/MapViewFixture.h"
 
 namespace {
@@ -191,7 +192,7 @@ TEST_F(PageCommands, ANewPageCopiesTheViewsOrTheDocumentsCentralTheme) {
 }
 
 TEST_F(PageCommands, WithoutAThemeANewPageTakesTheLibrarysFirstItemOrComesWithoutOne) {
-  const std::string branches = ReadFile(fs::path(TESSIVO_BRANCHES_FOLDER) / "Branches.pxl");
+  const std::string branches = ReadFile(fs::path(treepaths::BranchesFolder()) / "Branches.pxl");
   ASSERT_FALSE(branches.empty());
   {
     ProgramFolder folder(&branches);

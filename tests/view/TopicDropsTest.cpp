@@ -14,6 +14,7 @@
 #include "platform/ui/menus/CMenu.h"
 #include "tests/mapstructure/BranchMasters.h"
 #include "tests/support/ShapeScene.h"
+#include "tests/support/TreePaths.h"
 #include "tests/view/MapViewFixture.h"
 #include "document/CPlexarDoc.h"
 #include "core/IFormulaTextBlock.h"
@@ -298,7 +299,7 @@ TEST_F(TopicDrops, ClearingThePageKeepsLockedObjectsAndLeavesNoHistoryToUndo) {
 // page is laid out, so a moved topic's branch still starts at its parent
 // and the central theme's size follows its text.
 TEST_F(MapViewFixture, AMovedTopicOfAMapReadFromAFileKeepsItsBranchAtItsParent) {
-  auto* document = static_cast<CPlexarDoc*>(m_template->OpenDocumentFile(TESSIVO_TEST_DATA "/maps/three-topics.pxd"));
+  auto* document = static_cast<CPlexarDoc*>(m_template->OpenDocumentFile((treepaths::TestData() + "/maps/three-topics.pxd").c_str()));
   ASSERT_NE(document, nullptr);
   CPlexarView* view = ViewOf(document);
   ASSERT_NE(view, nullptr);

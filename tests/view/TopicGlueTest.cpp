@@ -14,6 +14,7 @@
 #include "geometry/CGeometryRow.h"
 #include "objects/mapobject/MapObjectRows.h"
 #include "platform/ui/Input.h"
+#include "tests/support/TreePaths.h"
 #include "tests/view/MapBuildSupport.h"
 #include "tests/view/PaintingSupport.h"
 
@@ -140,7 +141,7 @@ class ThreeTopicsMap : public MapViewFixture {
  protected:
   void SetUp() override {
     MapViewFixture::SetUp();
-    m_map = static_cast<CPlexarDoc*>(m_template->OpenDocumentFile(TESSIVO_TEST_DATA "/maps/three-topics.pxd"));
+    m_map = static_cast<CPlexarDoc*>(m_template->OpenDocumentFile((treepaths::TestData() + "/maps/three-topics.pxd").c_str()));
     ASSERT_NE(m_map, nullptr);
     m_mapView = ViewOf(m_map);
     ASSERT_NE(m_mapView, nullptr);

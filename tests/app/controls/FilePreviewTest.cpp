@@ -21,11 +21,12 @@
 #include "platform/gdi/WinMetaFile.h"
 #include "platform/shell/Resources.h"
 #include "tests/platform/base/ScratchFolder.h"
+#include "tests/support/TreePaths.h"
 
 namespace {
 
-const std::string kPictures = std::string(TESSIVO_TEST_DATA) + "/pictures/";
-const std::string kMetafiles = std::string(TESSIVO_TEST_DATA) + "/metafiles/";
+const std::string kPictures = treepaths::TestData() + "/pictures/";
+const std::string kMetafiles = treepaths::TestData() + "/metafiles/";
 
 std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -21,6 +21,7 @@
 #include "platform/shell/Resources.h"
 #include "resources/resource.h"
 #include "tests/support/ExternalTools.h"
+#include "tests/support/TreePaths.h"
 
 namespace {
 
@@ -543,7 +544,7 @@ TEST_F(Painters, ContactSheetMatchesItsPicture) {
   DrawContactSheet(sheet.Device(), &sheet.DC());
   const std::string drawn = ::testing::TempDir() + "owner-draw-painters.png";
   ASSERT_TRUE(SaveSurfaceAsPng(sheet.DC().m_hDC, drawn));
-  const std::string reference = std::string(TESSIVO_TEST_DATA) + "/controls/owner-draw-painters.png";
+  const std::string reference = treepaths::TestData() + "/controls/owner-draw-painters.png";
   if (std::getenv("TESSIVO_UPDATE_PICTURES") != nullptr) {
     ASSERT_TRUE(SaveSurfaceAsPng(sheet.DC().m_hDC, reference));
   }

@@ -12,6 +12,7 @@
 #include "platform/ui/UiTestDriver.h"
 #include "platform/ui/WindowApi.h"
 #include "tests/platform/base/ScratchFolder.h"
+#include "tests/support/TreePaths.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ class PictureFileDialog : public ::testing::Test {
 };
 
 TEST_F(PictureFileDialog, ThePaneFollowsTheHighlightedFileWithinTheMask) {
-  std::filesystem::copy_file(std::string(TESSIVO_TEST_DATA) + "/pictures/im-24bit.bmp", m_scratch.Path("photo.BMP"));
+  std::filesystem::copy_file(treepaths::TestData() + "/pictures/im-24bit.bmp", m_scratch.Path("photo.BMP"));
   CFileDialogWithPreview dialog(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
                                 "Pictures|*.bmp;*.tif;*.gif||");
   dialog.SetTemplate(CFileDialogWithPreview::kTemplateId, CFileDialogWithPreview::kTemplateId);

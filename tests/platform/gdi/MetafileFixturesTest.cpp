@@ -11,11 +11,12 @@
 #include "platform/gdi/GdiDevices.h"
 #include "platform/gdi/GdiFunctions.h"
 #include "platform/gdi/WinMetaFile.h"
+#include "tests/support/TreePaths.h"
 
 namespace {
 
 std::vector<BYTE> ReadFixture(const char* name) {
-  std::ifstream in(std::string(TESSIVO_TEST_DATA) + "/metafiles/" + name, std::ios::binary);
+  std::ifstream in(treepaths::TestData() + "/metafiles/" + name, std::ios::binary);
   return std::vector<BYTE>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
