@@ -144,10 +144,10 @@ std::string FileText(const fs::path& path) {
 std::string ErrorsOfAPrintRun(PrivateSession& session, std::map<std::string, std::string> environment,
                               int* exitCode) {
   const fs::path map = session.Files() / "errors.pxd";
-  fs::copy_file(TESSIVO_TEST_DATA "/maps/three-topics.pxd", map, fs::copy_options::overwrite_existing);
+  fs::copy_file(treepaths::TestData() + "/maps/three-topics.pxd", map, fs::copy_options::overwrite_existing);
   const fs::path errors = session.Files() / "stderr.txt";
-  environment["LSAN_OPTIONS"] = "suppressions=" TESSIVO_TEST_DATA "/../lsan.supp:print_suppressions=0";
-  Child tessivo({TESSIVO_PROGRAM, "/p", map.string()}, environment, errors.string());
+  environment["LSAN_OPTIONS"] = std::string("suppressions=") + treepaths::SourceFolder() + "/tests/lsan.supp:print_suppressions=0";
+  Child tessivo({treepaths::Program(), "/p", map.string()}, environment, errors.string());
   if (!tessivo.Started()) return "<not started>";
   *exitCode = tessivo.Wait(std::chrono::seconds(120));
   return FileText(errors);

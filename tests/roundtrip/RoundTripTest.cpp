@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tests/support/RoundTripSteps.h"
+#include "tests/support/TreePaths.h"
 #include "tests/support/ShapeScene.h"
 
 #if defined(__has_feature)
@@ -44,7 +45,7 @@ class RoundTrip : public ::testing::Test {
       std::fprintf(stderr, "round trip: the sanitizer stopped %s\n", Running().c_str());
     });
 #endif
-    m_window = std::make_unique<round_trip::MapWindow>(TESSIVO_BRANCHES_FOLDER);
+    m_window = std::make_unique<round_trip::MapWindow>(treepaths::BranchesFolder().c_str());
     ASSERT_TRUE(m_window->Ready());
     m_session = std::make_unique<Session>(*m_window);
     m_session->Kinds() = round_trip::DefaultStepKinds();
