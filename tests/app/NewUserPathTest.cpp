@@ -24,38 +24,20 @@
 #include "platform/ui/UiTestDriver.h"
 #include "platform/ui/WindowApi.h"
 #include "platform/ui/menus/CMenu.h"
+#include "tests/app/NewMapFixture.h"
 #include "tests/app/ProgramSupport.h"
 #include "view/interaction/CRichEditEx.h"
 #include "view/mapview/CPlexarView.h"
 
 namespace {
 
-using program::PrivateSession;
 
 constexpr UINT kUndo = 57643;
 constexpr UINT kRedo = 57644;
 
-class NewUserPath : public ::testing::Test {
+class NewUserPath : public program::NewMapFixture {
  protected:
-  NewUserPath() : m_session("new-user-path") {}
-  ~NewUserPath() override {
-    program::EndProgram(m_app, m_driver);
-  }
-
-  void Start() {
-    m_session.StoreSettings({"\"ShowStartDlg\"=dword:00000000"});
-    m_app = std::make_unique<CPlexarApp>();
-    const char* argv[] = {"tessivo"};
-    m_app->SetCommandLine(1, argv);
-    ASSERT_TRUE(m_app->InitInstance());
-    m_driver.Pump();
-    ASSERT_EQ(m_app->GetOpenDocuments().size(), 1u);
-    m_document = m_app->GetOpenDocuments().front();
-    m_view = dynamic_cast<CPlexarView*>(program::FirstView(m_document));
-    ASSERT_NE(m_view, nullptr);
-    m_frame = m_app->GetMainFrame();
-    ASSERT_NE(m_frame, nullptr);
-  }
+  NewUserPath() : NewMapFixture("new-user-path") {}
 
   HWND Window() { return m_view->GetSafeHwnd(); }
   // Keys go where the user's keys go: to the window with the focus.
@@ -108,12 +90,6 @@ class NewUserPath : public ::testing::Test {
     }));
   }
 
-  UiTestDriver m_driver;
-  PrivateSession m_session;
-  std::unique_ptr<CPlexarApp> m_app;
-  CPlexarDoc* m_document = nullptr;
-  CPlexarView* m_view = nullptr;
-  CMainFrame* m_frame = nullptr;
 };
 
 TEST_F(NewUserPath, ANewMapHoldsItsCentralThemeAndEnterAddsAMainBranchToIt) {
