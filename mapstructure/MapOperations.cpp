@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "core/CDrawing.h"
-#include "core/CMapPage.h"
 #include "core/CPageContext.h"
 #include "document/CPlexarDoc.h"
 #include "objects/mapobject/CMapObject.h"
@@ -53,15 +52,6 @@ void CMapOperations::EndOperation(unsigned char redraw, int refitViews, int refr
     return;
   }
   m_Depth = 0;
-  // A member taken out with no cell changed after it (the page's last topic
-  // removed) leaves the page's root to gather again with no batch to end
-  // and nothing that asked the page for it.
-  if (m_pPageContext != nullptr)
-    if (CMapPage* page = m_pPageContext->GetCurrentPage(); page != nullptr && page->GetBatchDepth() == 0) {
-      CMapObject* root = page->GetRootGroup();
-      if (root != nullptr && root->HasUngatheredBounds()) page->SetPendingLayout(root);
-      page->ApplyPendingUpdates();
-    }
   m_pDocument->EndUndoStep();
   if (m_pSavedPage != nullptr && m_pPageContext != nullptr) m_pPageContext->SetCurrentPage(m_pSavedPage);
   m_pSavedPage = nullptr;
