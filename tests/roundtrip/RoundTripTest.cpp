@@ -85,12 +85,14 @@ class RoundTrip : public ::testing::Test {
 
 class RoundTripSeeds : public RoundTrip, public ::testing::WithParamInterface<std::uint32_t> {};
 
-// Disabled until the page root's extent survives an undo and a reopen:
-// every seed meets that fault first (see the regression tests below), so
-// the set would report nothing else.
-TEST_P(RoundTripSeeds, DISABLED_UndoRedoAndReopenGiveTheSameDocument) { ExpectSeed(GetParam()); }
+TEST_P(RoundTripSeeds, UndoRedoAndReopenGiveTheSameDocument) { ExpectSeed(GetParam()); }
 
-INSTANTIATE_TEST_SUITE_P(Fixed, RoundTripSeeds, ::testing::Range<std::uint32_t>(1, 17));
+// About a minute under the sanitizers. Of seeds 1 to 33, these pass; the
+// others still meet faults the harness found and that wait for their
+// mending (a redo that leaves a glued sub-topic where it stood before its
+// parent's text grew, a changed branch form that reopens with scaled pins,
+// a redone drop that loses its parent): each joins the set once it passes.
+INSTANTIATE_TEST_SUITE_P(Fixed, RoundTripSeeds, ::testing::Values<std::uint32_t>(2, 13, 15, 17, 20, 21, 24, 26, 27, 29));
 
 // ROUNDTRIP_SEED=n (and ROUNDTRIP_LENGTH=m) plays one seed again.
 TEST_F(RoundTrip, ReplayOfTheSeedTheEnvironmentNames) {
@@ -157,6 +159,7 @@ TEST_F(RoundTrip, TheCommonStepsChangeTheDocument) {
       {{"RemoveTopic", 1, 0}},
       {{"DeleteSelection", 0, 1}},
       {{"MoveTopic", 0, 30}},
+      {{"DropOnTopic", 1, 2}},
       {{"MoveUp", 1, 0}},
       {{"MoveDown", 0, 0}},
       {{"Indent", 1, 0}},
@@ -177,10 +180,7 @@ TEST_F(RoundTrip, TheCommonStepsChangeTheDocument) {
   };
   // Topics neither rotate, flip nor group: FlipOrRotate and GroupOrUngroup
   // wait for the shapes and pictures that do. Outdent and TurnIntoTheme
-  // want a target this start does not make at a fixed place. DropOnTopic
-  // from this start leaves the document as it was (it seemed to change it
-  // only while the drag's repaint brought stale group extents up to
-  // date): it waits for a drag that reaches its target.
+  // want a target this start does not make at a fixed place.
   for (const Steps& tail : cases) {
     Steps steps = start;
     steps.insert(steps.end(), tail.begin(), tail.end());
@@ -249,6 +249,52 @@ TEST_F(RoundTrip, TypingMovingAndUndoingTheFirstTopicUndoesToTheSameBytes) {
 // new topic's paths were worked out where it stands).
 TEST_F(RoundTrip, AddingASubtopicUnderTheFirstTopicUndoesToTheSameBytes) {
   ExpectRoundTrip({{"AddSubtopic", 6, 192}}, "regression");
+}
+
+// Bold or italic on part of a typed text, undone: the runs came back, but
+// the drawing's default style that the command made sticky for new text
+// did not, and that default is saved with the map. It is a setting no undo
+// record holds, now one of the masked fields.
+TEST_F(RoundTrip, FormattingPartOfATypedTextUndoesToTheSameBytes) {
+  ExpectRoundTrip({{"FormatText", 0, 1}}, "regression");
+  ExpectRoundTrip({{"FormatText", 0, 2}}, "regression");
+}
+
+// Underline and the size steps on a selected topic, with no edit open.
+TEST_F(RoundTrip, UnderlineAndSizeStepsUndoToTheSameBytes) {
+  for (int variant = 0; variant < 3; ++variant) ExpectRoundTrip({{"UnderlineOrSize", 0, variant}}, "regression");
+}
+
+// Removing the page's last topic left the root's extent where the topic
+// had been: nothing asked the page to gather its root again, so only the
+// Redo, which refreshes the root itself, came to the empty root's extent.
+TEST_F(RoundTrip, RemovingThePagesLastTopicGathersTheRootAgain) {
+  ExpectRoundTrip({{"RemoveTopic", 0, 0}}, "regression");
+  ExpectRoundTrip({{"AddMainTopic", 0, 1}, {"RemoveTopic", 0, 0}}, "regression");
+}
+
+// A topic dragged by its box onto another topic's box hangs under it, and
+// that undoes, redoes and reopens. The step took hold of topics by their
+// pins, where a branch leaves its parent: every sibling's pin is the same
+// point, so the drag went nowhere and re-parented nothing.
+TEST_F(RoundTrip, ATopicDroppedOntoAnotherHangsUnderIt) {
+  const Steps steps = {{"AddMainTopic", 0, 1}, {"AddMainTopic", 0, 3}, {"AddSubtopic", 2, 1}, {"DropOnTopic", 1, 2}};
+  ASSERT_FALSE(m_session->Play(steps).Failed());
+  CMapObject* moved = m_session->Pick(1, true);
+  CMapObject* target = m_session->Pick(2);
+  ASSERT_NE(moved, nullptr);
+  ASSERT_NE(target, nullptr);
+  EXPECT_EQ(moved->GetParent(), target);
+  m_session->Close();
+  ExpectRoundTrip(steps, "regression");
+}
+
+// Lists that failed before and pass since: glue lost on reopen after a
+// deleted main topic, and the root's record longer after undoing the first
+// free topic.
+TEST_F(RoundTrip, FreeTopicsDeletedOrUndoneSurviveAReopen) {
+  ExpectRoundTrip({{"AddFreeTopic", 0, 1}, {"AddMainTopic", 224, 171}, {"Delete", 107, 171}}, "regression");
+  ExpectRoundTrip({{"AddFreeTopic", 0, 1}, {"Undo", 0, 0}}, "regression");
 }
 
 }  // namespace

@@ -51,8 +51,12 @@ inline std::string Describe(const Steps& steps) {
 //    so that ids are never handed out twice.
 //  - the saved map view's four ruler values: they follow where the view
 //    scrolled to show a new topic, which Undo does not scroll back.
+//  - the drawing's default text formats (character, paragraph, text box):
+//    a format command leaves the format it applied as the one new text
+//    takes, a setting like a tool's that no undo record holds.
 inline const std::vector<const char*>& MaskedFields() {
-  static const std::vector<const char*> fields = {"page highest object id", "map view ruler values"};
+  static const std::vector<const char*> fields = {"page highest object id", "map view ruler values",
+                                                  "drawing default text formats"};
   return fields;
 }
 
@@ -71,7 +75,16 @@ inline Bytes MaskedBytes(CPlexarDoc& document) {
       rulers.push_back({view, std::vector<double>(std::begin(view->m_rulerValues), std::end(view->m_rulerValues))});
       for (double& value : view->m_rulerValues) value = 0.0;
     }
+  const CCharRun defaultCharacter = drawing.m_DefaultCharRun;
+  const CParaRun defaultParagraph = drawing.m_DefaultParaRun;
+  const CTextBlockCells defaultBox = drawing.m_DefaultTextBlock;
+  drawing.m_DefaultCharRun = CCharRun();
+  drawing.m_DefaultParaRun = CParaRun();
+  drawing.m_DefaultTextBlock = CTextBlockCells();
   Bytes bytes = NativeBytes(document);
+  drawing.m_DefaultCharRun = defaultCharacter;
+  drawing.m_DefaultParaRun = defaultParagraph;
+  drawing.m_DefaultTextBlock = defaultBox;
   for (auto& [view, values] : rulers) std::copy(values.begin(), values.end(), std::begin(view->m_rulerValues));
   for (int p = 0; p < drawing.GetPageCount(); ++p) drawing.GetPage(p)->SetHighestObjectId(highest[static_cast<std::size_t>(p)]);
   return bytes;
@@ -226,6 +239,15 @@ class Session {
     CDoublePoint page;
     object->LocalToWorld(&page, CDoublePoint(object->m_Cells.LocPinX.GetValue(), object->m_Cells.LocPinY.GetValue()));
     return page;
+  }
+  // The page point in the middle of a topic's box, where a user takes hold
+  // of it or drops onto it (its pin is where its branch leaves its parent,
+  // shared with its siblings); the pin for other objects.
+  static CDoublePoint BodyOf(CMapObject* object) {
+    CDoubleRect box(0, 0, 0, 0);
+    object->GetBranchGeometry(box);
+    if (box.left == box.right && box.top == box.bottom) return PinOf(object);
+    return CDoublePoint((box.left + box.right) / 2, (box.top + box.bottom) / 2);
   }
   // A left-button drag through the view's window, from one page point to
   // another in a few movements, with the keys held (MK_CONTROL copies).

@@ -136,7 +136,7 @@ inline bool DropOnTopic(Session& s, const Step& step) {
   CMapObject* target = s.Pick(step.b);
   if (moved == nullptr || target == nullptr || moved == target) return false;
   s.Select({});
-  s.Drag(Session::PinOf(moved), Session::PinOf(target));
+  s.Drag(Session::BodyOf(moved), Session::BodyOf(target));
   return true;
 }
 
