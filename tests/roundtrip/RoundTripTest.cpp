@@ -47,6 +47,7 @@ class RoundTrip : public ::testing::Test {
 #endif
     m_window = std::make_unique<round_trip::MapWindow>(treepaths::BranchesFolder().c_str());
     ASSERT_TRUE(m_window->Ready());
+    m_window->m_PicturePath = treepaths::TestData() + "/gdi/dash-gradient.png";
     m_session = std::make_unique<Session>(*m_window);
     m_session->Kinds() = round_trip::DefaultStepKinds();
   }
@@ -193,6 +194,83 @@ TEST_F(RoundTrip, TheCommonStepsChangeTheDocument) {
           << "step " << i << " of " << round_trip::Describe(steps)
           << (effects[i] == Session::StepEffect::NotApplied ? " was not applied" : " changed nothing");
     m_session->Close();
+  }
+}
+
+// The kinds of the rest of the map's commands each change what the
+// document saves where they have something to act on.
+TEST_F(RoundTrip, TheLaterStepsChangeTheDocument) {
+  // Two main topics, one with a sub-topic, and two rectangles.
+  const Steps start = {{"AddMainTopic", 0, 1}, {"AddMainTopic", 0, 3}, {"AddSubtopic", 2, 1},
+                       {"Rectangle", 0, 0},    {"Rectangle", 5, 3}};
+  const std::vector<Steps> cases = {
+      {{"SecondFont", 1, 0}},
+      {{"SecondFont", 0, 3}},
+      {{"MapStyle", 0, 1}},
+      {{"Relationship", 1, 2}},
+      {{"TextNote", 1, 0}},
+      {{"TextNote", 1, 0}, {"TextNote", 1, 1}},
+      {{"Hyperlink", 1, 0}},
+      {{"Hyperlink", 1, 2}},
+      {{"Hyperlink", 1, 4}},
+      {{"Hyperlink", 1, 6}},
+      {{"Hyperlink", 1, 8}},
+      {{"Hyperlink", 1, 10}},
+      {{"Hyperlink", 1, 12}},
+      {{"Hyperlink", 1, 14}},
+      {{"Hyperlink", 1, 0}, {"Hyperlink", 1, 1}},
+      {{"AddPage", 0, 0}},
+      {{"AddPage", 0, 1}},
+      {{"AddPage", 0, 0}, {"DeletePage", 0, 1}},
+      {{"AddPage", 0, 0}, {"DeletePage", 1, 0}},
+      {{"Picture", 0, 0}},
+      {{"Preset", 1, 0}},
+      {{"Preset", 1, 13}},
+      {{"Preset", 0, 61}},
+      {{"PasteText", 0, 0}},
+      {{"PasteText", 1, 3}},
+      {{"Rectangle", 2, 7}},
+      {{"ShapeFlipOrRotate", 0, 0}},
+      {{"ShapeFlipOrRotate", 1, 1}},
+      {{"ShapeFlipOrRotate", 0, 2}},
+      {{"ShapeFlipOrRotate", 1, 3}},
+      {{"ShapeStacking", 0, 0}},
+      {{"ShapeStacking", 1, 1}},
+      {{"ShapeGroup", 0, 2}},
+      {{"ShapeGroup", 0, 2}, {"ShapeGroup", 0, 1}},
+  };
+  for (const Steps& tail : cases) {
+    Steps steps = start;
+    steps.insert(steps.end(), tail.begin(), tail.end());
+    const Session::Failure failure = m_session->Play(steps);
+    ASSERT_FALSE(failure.Failed()) << failure.check << ": " << failure.detail;
+    const std::vector<Session::StepEffect>& effects = m_session->Effects();
+    ASSERT_EQ(effects.size(), steps.size());
+    for (std::size_t i = 0; i < effects.size(); ++i)
+      EXPECT_EQ(effects[i], Session::StepEffect::Changed)
+          << "step " << i << " of " << round_trip::Describe(steps)
+          << (effects[i] == Session::StepEffect::NotApplied ? " was not applied" : " changed nothing");
+    m_session->Close();
+  }
+}
+
+// Each later kind alone after the same start: undo, redo and reopen.
+TEST_F(RoundTrip, DISABLED_EachLaterKindRoundTrips) {
+  const Steps start = {{"AddMainTopic", 0, 1}, {"AddMainTopic", 0, 3}, {"AddSubtopic", 2, 1},
+                       {"Rectangle", 0, 0},    {"Rectangle", 5, 3}};
+  const char* only = std::getenv("ROUNDTRIP_KIND");
+  for (const char* kind : {"SecondFont", "MapStyle", "Relationship", "TextNote", "Hyperlink", "AddPage", "DeletePage",
+                           "Picture", "Preset", "PasteText", "Rectangle", "ShapeFlipOrRotate", "ShapeStacking",
+                           "ShapeGroup"}) {
+    if (only != nullptr && std::string(only) != kind) continue;
+    for (int b = 0; b < 8; ++b) {
+      Steps steps = start;
+      if (std::string(kind) == "DeletePage") steps.push_back({"AddPage", 0, 0});
+      steps.push_back({kind, 1, b});
+      const Session::Failure failure = m_session->Run(steps);
+      std::printf("%s b %d: %s\n", kind, b, failure.Failed() ? (failure.check + ": " + failure.detail).c_str() : "passes");
+      std::fflush(stdout);
+    }
   }
 }
 

@@ -157,6 +157,8 @@ class Session {
   CPlexarDoc* Document() { return m_document; }
   CPlexarView* View() { return m_view; }
   UiTestDriver& Driver() { return m_window.Driver(); }
+  FrameServices& Frame() { return m_window.Frame(); }
+  const std::string& PicturePath() const { return m_window.m_PicturePath; }
   CUndoList* Undo() { return m_document->m_Drawing.GetUndoList(); }
   CMapOperations* Operations() { return m_view != nullptr ? m_view->m_pMapOperations : nullptr; }
   CGroupObject* Root() { return m_view != nullptr ? m_view->m_pRootGroup : nullptr; }
@@ -189,6 +191,21 @@ class Session {
                    topics.end());
     if (topics.empty()) return nullptr;
     return topics[static_cast<std::size_t>(number) % topics.size()];
+  }
+  // The free shapes of the shown page (rectangles, pictures and groups of
+  // them: the figures the arranging commands act on), in stacking order.
+  std::vector<CMapObject*> Shapes() {
+    std::vector<CMapObject*> shapes;
+    CGroupObject* root = Root();
+    for (int i = 0; root != nullptr && i < root->GetMemberCount(); ++i) {
+      CMapObject* member = root->GetMember(i);
+      if (member != nullptr && member->GetElementType() == 0 && !member->IsBranchTopic()) shapes.push_back(member);
+    }
+    return shapes;
+  }
+  CMapObject* PickShape(int number) {
+    std::vector<CMapObject*> shapes = Shapes();
+    return shapes.empty() ? nullptr : shapes[static_cast<std::size_t>(number) % shapes.size()];
   }
   // As a click and Shift+clicks would leave it.
   void Select(const std::vector<CMapObject*>& objects) {
@@ -225,6 +242,14 @@ class Session {
   static CDoublePoint PinOf(CMapObject* object) {
     CDoublePoint page;
     object->LocalToWorld(&page, CDoublePoint(object->m_Cells.LocPinX.GetValue(), object->m_Cells.LocPinY.GetValue()));
+    return page;
+  }
+  // The page point of the middle of a topic's box (of its body where it
+  // has one): where a press picks the topic itself, not its branch.
+  static CDoublePoint MiddleOf(CMapObject* object) {
+    CMapObject* box = object->GetTopicBody() != nullptr ? object->GetTopicBody() : object;
+    CDoublePoint page;
+    box->LocalToWorld(&page, CDoublePoint(box->m_Cells.Width.GetValue() / 2, box->m_Cells.Height.GetValue() / 2));
     return page;
   }
   // A left-button drag through the view's window, from one page point to
