@@ -78,6 +78,15 @@ class RoundTrip : public ::testing::Test {
                     "seed " + std::to_string(seed) + " (replay with ROUNDTRIP_SEED=" + std::to_string(seed) + ")");
   }
 
+  // ROUNDTRIP_WITHOUT=Kind,Kind leaves kinds out of generated sequences,
+  // to look at the others while a known fault of those is open.
+  void LeaveOutTheKindsTheEnvironmentNames() {
+    const char* without = std::getenv("ROUNDTRIP_WITHOUT");
+    if (without == nullptr) return;
+    for (round_trip::StepKind& kind : m_session->Kinds())
+      if (("," + std::string(without) + ",").find("," + kind.name + ",") != std::string::npos) kind.weight = 0;
+  }
+
   std::unique_ptr<round_trip::MapWindow> m_window;
   std::unique_ptr<Session> m_session;
 };
@@ -98,6 +107,7 @@ TEST_F(RoundTrip, ReplayOfTheSeedTheEnvironmentNames) {
   const char* seed = std::getenv("ROUNDTRIP_SEED");
   if (seed == nullptr) GTEST_SKIP() << "ROUNDTRIP_SEED is not set";
   const char* length = std::getenv("ROUNDTRIP_LENGTH");
+  LeaveOutTheKindsTheEnvironmentNames();
   ExpectSeed(static_cast<std::uint32_t>(std::strtoul(seed, nullptr, 10)),
              length != nullptr ? std::atoi(length) : kSequenceLength);
 }
@@ -107,7 +117,9 @@ TEST_F(RoundTrip, ReplayOfTheSeedTheEnvironmentNames) {
 TEST_F(RoundTrip, DISABLED_Survey) {
   const char* count = std::getenv("ROUNDTRIP_SURVEY");
   const int seeds = count != nullptr ? std::atoi(count) : 40;
-  for (int seed = 1; seed <= seeds; ++seed) {
+  LeaveOutTheKindsTheEnvironmentNames();
+  const int first = std::getenv("ROUNDTRIP_FIRST") != nullptr ? std::atoi(std::getenv("ROUNDTRIP_FIRST")) : 1;
+  for (int seed = first; seed < first + seeds; ++seed) {
     const Session::Failure failure = m_session->Run(round_trip::Generate(m_session->Kinds(), seed, kSequenceLength));
     std::printf("seed %d: %s\n", seed, failure.Failed() ? (failure.check + ": " + failure.detail).c_str() : "passes");
     std::fflush(stdout);
@@ -327,6 +339,25 @@ TEST_F(RoundTrip, TypingMovingAndUndoingTheFirstTopicUndoesToTheSameBytes) {
 // new topic's paths were worked out where it stands).
 TEST_F(RoundTrip, AddingASubtopicUnderTheFirstTopicUndoesToTheSameBytes) {
   ExpectRoundTrip({{"AddSubtopic", 6, 192}}, "regression");
+}
+
+// Pasting two lines of text gave the text a second paragraph whose
+// indents and spacings no measuring formula read, while an open compiles
+// the formulas again and registers them: the reopened map saved other
+// bytes.
+TEST_F(RoundTrip, APastedParagraphIsReadByTheTextMeasuresAsAfterAnOpen) {
+  ExpectRoundTrip({{"PasteText", 21, 39}}, "regression");
+}
+
+// The same paragraph taken back by Undo and given back by Redo.
+TEST_F(RoundTrip, PastingTextAndTypingUndoesToTheSameBytes) {
+  ExpectRoundTrip({{"PasteText", 182, 155}, {"TypeText", 1, 178}}, "regression");
+}
+
+// A line width preset makes its width the drawing's default outside the
+// undo step, as the presets are meant to; its change to the topic undoes.
+TEST_F(RoundTrip, ALineWidthPresetUndoesOnTheTopicAndKeepsItsDefault) {
+  ExpectRoundTrip({{"Preset", 111, 162}}, "regression");
 }
 
 }  // namespace

@@ -77,6 +77,29 @@ inline Bytes MaskedBytes(CPlexarDoc& document) {
   return bytes;
 }
 
+// What the Parts set outside the undo step, so that Undo rightly leaves it
+// changed: the undo comparison takes the start's bytes with these as they
+// were at the start (the redo and reopen comparisons take them as they are).
+//  - the drawing's default line and fill formats: a line or fill preset
+//    makes its value the default for objects drawn afterwards, and only
+//    its change to the selected objects is one undo step.
+inline const std::vector<const char*>& NotUndoneFields() {
+  static const std::vector<const char*> fields = {"drawing default line and fill formats"};
+  return fields;
+}
+
+struct NotUndoneValues {
+  CLineFormat line;
+  CFillFormat fill;
+  static NotUndoneValues Of(CPlexarDoc& document) {
+    return {document.m_Drawing.m_DefaultLine, document.m_Drawing.m_DefaultFill};
+  }
+  void PutInto(CPlexarDoc& document) const {
+    document.m_Drawing.m_DefaultLine = line;
+    document.m_Drawing.m_DefaultFill = fill;
+  }
+};
+
 inline std::string FirstByteDifference(const Bytes& expected, const Bytes& actual) {
   if (expected == actual) return "";
   std::size_t at = 0;
@@ -305,6 +328,7 @@ class Session {
   Failure Play(const Steps& steps) {
     if (!Open()) return {"open", "the map window could not make its document"};
     m_start = MaskedBytes(*m_document);
+    m_startNotUndone = NotUndoneValues::Of(*m_document);
     m_startModel = DumpModel(*m_document);
     m_startErrors = ErrorCells(*m_document);
     m_effects.clear();
@@ -377,7 +401,10 @@ class Session {
 
     // (1) Undo to the start gives the start's bytes.
     if (!UndoAll()) return {"undo", "an Undo did not step back"};
+    const NotUndoneValues endNotUndone = NotUndoneValues::Of(*m_document);
+    m_startNotUndone.PutInto(*m_document);
     const Bytes undone = MaskedBytes(*m_document);
+    endNotUndone.PutInto(*m_document);
     if (undone != start) {
       const std::string difference = FirstDifference(m_startModel, DumpModel(*m_document));
       return {"undo bytes", FirstByteDifference(start, undone) + (difference.empty() ? "" : "\n" + difference)};
@@ -416,6 +443,7 @@ class Session {
   std::vector<StepKind> m_kinds;
   std::vector<StepEffect> m_effects;
   Bytes m_start;
+  NotUndoneValues m_startNotUndone;
   std::string m_startModel;
   std::vector<std::string> m_startErrors;
 };
