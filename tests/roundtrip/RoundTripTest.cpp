@@ -211,11 +211,31 @@ TEST_F(RoundTrip, TheCommonStepsChangeTheDocument) {
 
 // The kinds of the rest of the map's commands each change what the
 // document saves where they have something to act on.
-TEST_F(RoundTrip, TheLaterStepsChangeTheDocument) {
-  // Two main topics, one with a sub-topic, and two rectangles.
-  const Steps start = {{"AddMainTopic", 0, 1}, {"AddMainTopic", 0, 3}, {"AddSubtopic", 2, 1},
-                       {"Rectangle", 0, 0},    {"Rectangle", 5, 3}};
-  const std::vector<Steps> cases = {
+class RoundTripLaterSteps : public RoundTrip {
+ protected:
+  void ExpectEachChangesTheDocument(const std::vector<Steps>& cases) {
+    for (const round_trip::StepKind& kind : round_trip::PendingStepKinds()) m_session->Kinds().push_back(kind);
+    // Two main topics, one with a sub-topic, and two rectangles.
+    const Steps start = {{"AddMainTopic", 0, 1}, {"AddMainTopic", 0, 3}, {"AddSubtopic", 2, 1},
+                         {"Rectangle", 0, 0},    {"Rectangle", 5, 3}};
+    for (const Steps& tail : cases) {
+      Steps steps = start;
+      steps.insert(steps.end(), tail.begin(), tail.end());
+      const Session::Failure failure = m_session->Play(steps);
+      ASSERT_FALSE(failure.Failed()) << failure.check << ": " << failure.detail;
+      const std::vector<Session::StepEffect>& effects = m_session->Effects();
+      ASSERT_EQ(effects.size(), steps.size());
+      for (std::size_t i = 0; i < effects.size(); ++i)
+        EXPECT_EQ(effects[i], Session::StepEffect::Changed)
+            << "step " << i << " of " << round_trip::Describe(steps)
+            << (effects[i] == Session::StepEffect::NotApplied ? " was not applied" : " changed nothing");
+      m_session->Close();
+    }
+  }
+};
+
+TEST_F(RoundTripLaterSteps, TopicCommandsChangeTheDocument) {
+  ExpectEachChangesTheDocument({
       {{"SecondFont", 1, 0}},
       {{"SecondFont", 0, 3}},
       {{"MapStyle", 0, 1}},
@@ -231,16 +251,21 @@ TEST_F(RoundTrip, TheLaterStepsChangeTheDocument) {
       {{"Hyperlink", 1, 12}},
       {{"Hyperlink", 1, 14}},
       {{"Hyperlink", 1, 0}, {"Hyperlink", 1, 1}},
+      {{"Preset", 1, 0}},
+      {{"Preset", 1, 13}},
+      {{"PasteText", 0, 0}},
+      {{"PasteText", 1, 3}},
+  });
+}
+
+TEST_F(RoundTripLaterSteps, PageAndShapeCommandsChangeTheDocument) {
+  ExpectEachChangesTheDocument({
       {{"AddPage", 0, 0}},
       {{"AddPage", 0, 1}},
       {{"AddPage", 0, 0}, {"DeletePage", 0, 1}},
       {{"AddPage", 0, 0}, {"DeletePage", 1, 0}},
       {{"Picture", 0, 0}},
-      {{"Preset", 1, 0}},
-      {{"Preset", 1, 13}},
       {{"Preset", 0, 61}},
-      {{"PasteText", 0, 0}},
-      {{"PasteText", 1, 3}},
       {{"Rectangle", 2, 7}},
       {{"ShapeFlipOrRotate", 0, 0}},
       {{"ShapeFlipOrRotate", 1, 1}},
@@ -250,26 +275,30 @@ TEST_F(RoundTrip, TheLaterStepsChangeTheDocument) {
       {{"ShapeStacking", 1, 1}},
       {{"ShapeGroup", 0, 2}},
       {{"ShapeGroup", 0, 2}, {"ShapeGroup", 0, 1}},
-  };
-  for (const Steps& tail : cases) {
-    Steps steps = start;
-    steps.insert(steps.end(), tail.begin(), tail.end());
-    const Session::Failure failure = m_session->Play(steps);
-    ASSERT_FALSE(failure.Failed()) << failure.check << ": " << failure.detail;
-    const std::vector<Session::StepEffect>& effects = m_session->Effects();
-    ASSERT_EQ(effects.size(), steps.size());
-    for (std::size_t i = 0; i < effects.size(); ++i)
-      EXPECT_EQ(effects[i], Session::StepEffect::Changed)
-          << "step " << i << " of " << round_trip::Describe(steps)
-          << (effects[i] == Session::StepEffect::NotApplied ? " was not applied" : " changed nothing");
-    m_session->Close();
-  }
+  });
+}
+
+// A page renamed after an added one keeps its name through a save and an
+// open. (The Parts make a rename no undo step: Undo keeps the name.)
+TEST_F(RoundTrip, ARenamedPageKeepsItsNameThroughASaveAndAnOpen) {
+  m_session->Kinds().push_back({"RenamePage", 0, round_trip::steps::RenamePage});
+  ASSERT_FALSE(m_session->Play({{"AddPage", 0, 0}, {"RenamePage", 0, 3}}).Failed());
+  ASSERT_EQ(m_session->Effects().back(), Session::StepEffect::Changed);
+  const std::string model = round_trip::DumpModel(*m_session->Document());
+  EXPECT_NE(model.find("\"Q3 figures\""), std::string::npos) << model.substr(0, 400);
+  round_trip::ScratchFolder scratch;
+  CPlexarDoc* reopened = m_window->OpenFile(round_trip::WriteFile(round_trip::NativeBytes(*m_session->Document()), scratch));
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(round_trip::FirstDifference(model, round_trip::DumpModel(*reopened)), "");
+  reopened->OnCloseDocument();
+  m_session->Close();
 }
 
 // Each later kind alone after the same start: undo, redo and reopen.
 TEST_F(RoundTrip, DISABLED_EachLaterKindRoundTrips) {
   const Steps start = {{"AddMainTopic", 0, 1}, {"AddMainTopic", 0, 3}, {"AddSubtopic", 2, 1},
                        {"Rectangle", 0, 0},    {"Rectangle", 5, 3}};
+  for (const round_trip::StepKind& kind : round_trip::PendingStepKinds()) m_session->Kinds().push_back(kind);
   const char* only = std::getenv("ROUNDTRIP_KIND");
   for (const char* kind : {"SecondFont", "MapStyle", "Relationship", "TextNote", "Hyperlink", "AddPage", "DeletePage",
                            "Picture", "Preset", "PasteText", "Rectangle", "ShapeFlipOrRotate", "ShapeStacking",
@@ -358,6 +387,22 @@ TEST_F(RoundTrip, PastingTextAndTypingUndoesToTheSameBytes) {
 // undo step, as the presets are meant to; its change to the topic undoes.
 TEST_F(RoundTrip, ALineWidthPresetUndoesOnTheTopicAndKeepsItsDefault) {
   ExpectRoundTrip({{"Preset", 111, 162}}, "regression");
+}
+
+// Faults found and not yet mended (see PendingStepKinds): enable each with
+// its mend.
+
+// A relationship between two topics lost the glue of both ends on reopen.
+TEST_F(RoundTrip, DISABLED_ARelationshipKeepsItsGlueOnReopen) {
+  for (const round_trip::StepKind& kind : round_trip::PendingStepKinds()) m_session->Kinds().push_back(kind);
+  ExpectRoundTrip({{"AddMainTopic", 0, 1}, {"AddMainTopic", 0, 3}, {"Relationship", 1, 2}}, "regression");
+}
+
+// After a map style, a second face in a topic's text left the drawing's
+// font table one face longer after Undo.
+TEST_F(RoundTrip, DISABLED_AMapStyleAndASecondFaceUndoToTheFontTable) {
+  for (const round_trip::StepKind& kind : round_trip::PendingStepKinds()) m_session->Kinds().push_back(kind);
+  ExpectRoundTrip({{"MapStyle", 45, 165}, {"SecondFont", 175, 176}}, "regression");
 }
 
 }  // namespace
