@@ -405,4 +405,12 @@ TEST_F(RoundTrip, DISABLED_AMapStyleAndASecondFaceUndoToTheFontTable) {
   ExpectRoundTrip({{"MapStyle", 45, 165}, {"SecondFont", 175, 176}}, "regression");
 }
 
+// A free topic on an added page, and a pasted text turned on one: a
+// reopened map works a page out only when it is shown, so the harness
+// compared pages the played map had shown with pages not yet worked out.
+TEST_F(RoundTrip, TopicsOnAnAddedPageReopenAsTheyWere) {
+  ExpectRoundTrip({{"AddPage", 207, 186}, {"AddFreeTopic", 186, 212}}, "regression");
+  ExpectRoundTrip({{"AddPage", 50, 104}, {"PasteText", 224, 149}, {"ShapeFlipOrRotate", 119, 142}}, "regression");
+}
+
 }  // namespace

@@ -385,6 +385,18 @@ class Session {
     return true;
   }
 
+  // Shows each page once and comes back: a page is worked out when it is
+  // first shown, and every page of a played document was.
+  void ShowEveryPage(CPlexarDoc& document) {
+    POSITION position = document.GetFirstViewPosition();
+    auto* view = position != nullptr ? dynamic_cast<CPlexarView*>(document.GetNextView(position)) : nullptr;
+    if (view == nullptr) return;
+    const int shown = view->m_nCurPage;
+    for (int p = 0; p < document.m_Drawing.GetPageCount(); ++p) view->GoToPage(p);
+    view->GoToPage(shown);
+    Pump();
+  }
+
   Failure Check() {
     const Bytes& start = m_start;
     const std::vector<std::string>& startErrors = m_startErrors;
@@ -422,6 +434,7 @@ class Session {
       ScratchFolder scratch;
       CPlexarDoc* reopened = m_window.OpenFile(WriteFile(NativeBytes(*m_document), scratch));
       if (reopened == nullptr) return {"reopen", "the saved document did not open"};
+      ShowEveryPage(*reopened);
       const std::string difference = FirstDifference(endModel, DumpModel(*reopened));
       const Bytes again = MaskedBytes(*reopened);
       reopened->OnCloseDocument();
