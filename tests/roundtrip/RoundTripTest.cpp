@@ -47,6 +47,7 @@ class RoundTrip : public ::testing::Test {
 #endif
     m_window = std::make_unique<round_trip::MapWindow>(treepaths::BranchesFolder().c_str());
     ASSERT_TRUE(m_window->Ready());
+    m_window->m_PicturePath = treepaths::TestData() + "/gdi/dash-gradient.png";
     m_session = std::make_unique<Session>(*m_window);
     m_session->Kinds() = round_trip::DefaultStepKinds();
   }
@@ -77,6 +78,15 @@ class RoundTrip : public ::testing::Test {
                     "seed " + std::to_string(seed) + " (replay with ROUNDTRIP_SEED=" + std::to_string(seed) + ")");
   }
 
+  // ROUNDTRIP_WITHOUT=Kind,Kind leaves kinds out of generated sequences,
+  // to look at the others while a known fault of those is open.
+  void LeaveOutTheKindsTheEnvironmentNames() {
+    const char* without = std::getenv("ROUNDTRIP_WITHOUT");
+    if (without == nullptr) return;
+    for (round_trip::StepKind& kind : m_session->Kinds())
+      if (("," + std::string(without) + ",").find("," + kind.name + ",") != std::string::npos) kind.weight = 0;
+  }
+
   std::unique_ptr<round_trip::MapWindow> m_window;
   std::unique_ptr<Session> m_session;
 };
@@ -99,6 +109,7 @@ TEST_F(RoundTrip, ReplayOfTheSeedTheEnvironmentNames) {
   const char* seed = std::getenv("ROUNDTRIP_SEED");
   if (seed == nullptr) GTEST_SKIP() << "ROUNDTRIP_SEED is not set";
   const char* length = std::getenv("ROUNDTRIP_LENGTH");
+  LeaveOutTheKindsTheEnvironmentNames();
   ExpectSeed(static_cast<std::uint32_t>(std::strtoul(seed, nullptr, 10)),
              length != nullptr ? std::atoi(length) : kSequenceLength);
 }
@@ -108,7 +119,9 @@ TEST_F(RoundTrip, ReplayOfTheSeedTheEnvironmentNames) {
 TEST_F(RoundTrip, DISABLED_Survey) {
   const char* count = std::getenv("ROUNDTRIP_SURVEY");
   const int seeds = count != nullptr ? std::atoi(count) : 40;
-  for (int seed = 1; seed <= seeds; ++seed) {
+  LeaveOutTheKindsTheEnvironmentNames();
+  const int first = std::getenv("ROUNDTRIP_FIRST") != nullptr ? std::atoi(std::getenv("ROUNDTRIP_FIRST")) : 1;
+  for (int seed = first; seed < first + seeds; ++seed) {
     const Session::Failure failure = m_session->Run(round_trip::Generate(m_session->Kinds(), seed, kSequenceLength));
     std::printf("seed %d: %s\n", seed, failure.Failed() ? (failure.check + ": " + failure.detail).c_str() : "passes");
     std::fflush(stdout);
@@ -196,6 +209,112 @@ TEST_F(RoundTrip, TheCommonStepsChangeTheDocument) {
   }
 }
 
+// The kinds of the rest of the map's commands each change what the
+// document saves where they have something to act on.
+class RoundTripLaterSteps : public RoundTrip {
+ protected:
+  void ExpectEachChangesTheDocument(const std::vector<Steps>& cases) {
+    for (const round_trip::StepKind& kind : round_trip::PendingStepKinds()) m_session->Kinds().push_back(kind);
+    // Two main topics, one with a sub-topic, and two rectangles.
+    const Steps start = {{"AddMainTopic", 0, 1}, {"AddMainTopic", 0, 3}, {"AddSubtopic", 2, 1},
+                         {"Rectangle", 0, 0},    {"Rectangle", 5, 3}};
+    for (const Steps& tail : cases) {
+      Steps steps = start;
+      steps.insert(steps.end(), tail.begin(), tail.end());
+      const Session::Failure failure = m_session->Play(steps);
+      ASSERT_FALSE(failure.Failed()) << failure.check << ": " << failure.detail;
+      const std::vector<Session::StepEffect>& effects = m_session->Effects();
+      ASSERT_EQ(effects.size(), steps.size());
+      for (std::size_t i = 0; i < effects.size(); ++i)
+        EXPECT_EQ(effects[i], Session::StepEffect::Changed)
+            << "step " << i << " of " << round_trip::Describe(steps)
+            << (effects[i] == Session::StepEffect::NotApplied ? " was not applied" : " changed nothing");
+      m_session->Close();
+    }
+  }
+};
+
+TEST_F(RoundTripLaterSteps, TopicCommandsChangeTheDocument) {
+  ExpectEachChangesTheDocument({
+      {{"SecondFont", 1, 0}},
+      {{"SecondFont", 0, 3}},
+      {{"MapStyle", 0, 1}},
+      {{"Relationship", 1, 2}},
+      {{"TextNote", 1, 0}},
+      {{"TextNote", 1, 0}, {"TextNote", 1, 1}},
+      {{"Hyperlink", 1, 0}},
+      {{"Hyperlink", 1, 2}},
+      {{"Hyperlink", 1, 4}},
+      {{"Hyperlink", 1, 6}},
+      {{"Hyperlink", 1, 8}},
+      {{"Hyperlink", 1, 10}},
+      {{"Hyperlink", 1, 12}},
+      {{"Hyperlink", 1, 14}},
+      {{"Hyperlink", 1, 0}, {"Hyperlink", 1, 1}},
+      {{"Preset", 1, 0}},
+      {{"Preset", 1, 13}},
+      {{"PasteText", 0, 0}},
+      {{"PasteText", 1, 3}},
+  });
+}
+
+TEST_F(RoundTripLaterSteps, PageAndShapeCommandsChangeTheDocument) {
+  ExpectEachChangesTheDocument({
+      {{"AddPage", 0, 0}},
+      {{"AddPage", 0, 1}},
+      {{"AddPage", 0, 0}, {"DeletePage", 0, 1}},
+      {{"AddPage", 0, 0}, {"DeletePage", 1, 0}},
+      {{"Picture", 0, 0}},
+      {{"Preset", 0, 61}},
+      {{"Rectangle", 2, 7}},
+      {{"ShapeFlipOrRotate", 0, 0}},
+      {{"ShapeFlipOrRotate", 1, 1}},
+      {{"ShapeFlipOrRotate", 0, 2}},
+      {{"ShapeFlipOrRotate", 1, 3}},
+      {{"ShapeStacking", 0, 0}},
+      {{"ShapeStacking", 1, 1}},
+      {{"ShapeGroup", 0, 2}},
+      {{"ShapeGroup", 0, 2}, {"ShapeGroup", 0, 1}},
+  });
+}
+
+// A page renamed after an added one keeps its name through a save and an
+// open. (The Parts make a rename no undo step: Undo keeps the name.)
+TEST_F(RoundTrip, ARenamedPageKeepsItsNameThroughASaveAndAnOpen) {
+  m_session->Kinds().push_back({"RenamePage", 0, round_trip::steps::RenamePage});
+  ASSERT_FALSE(m_session->Play({{"AddPage", 0, 0}, {"RenamePage", 0, 3}}).Failed());
+  ASSERT_EQ(m_session->Effects().back(), Session::StepEffect::Changed);
+  const std::string model = round_trip::DumpModel(*m_session->Document());
+  EXPECT_NE(model.find("\"Q3 figures\""), std::string::npos) << model.substr(0, 400);
+  round_trip::ScratchFolder scratch;
+  CPlexarDoc* reopened = m_window->OpenFile(round_trip::WriteFile(round_trip::NativeBytes(*m_session->Document()), scratch));
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(round_trip::FirstDifference(model, round_trip::DumpModel(*reopened)), "");
+  reopened->OnCloseDocument();
+  m_session->Close();
+}
+
+// Each later kind alone after the same start: undo, redo and reopen.
+TEST_F(RoundTrip, DISABLED_EachLaterKindRoundTrips) {
+  const Steps start = {{"AddMainTopic", 0, 1}, {"AddMainTopic", 0, 3}, {"AddSubtopic", 2, 1},
+                       {"Rectangle", 0, 0},    {"Rectangle", 5, 3}};
+  for (const round_trip::StepKind& kind : round_trip::PendingStepKinds()) m_session->Kinds().push_back(kind);
+  const char* only = std::getenv("ROUNDTRIP_KIND");
+  for (const char* kind : {"SecondFont", "MapStyle", "Relationship", "TextNote", "Hyperlink", "AddPage", "DeletePage",
+                           "Picture", "Preset", "PasteText", "Rectangle", "ShapeFlipOrRotate", "ShapeStacking",
+                           "ShapeGroup"}) {
+    if (only != nullptr && std::string(only) != kind) continue;
+    for (int b = 0; b < 8; ++b) {
+      Steps steps = start;
+      if (std::string(kind) == "DeletePage") steps.push_back({"AddPage", 0, 0});
+      steps.push_back({kind, 1, b});
+      const Session::Failure failure = m_session->Run(steps);
+      std::printf("%s b %d: %s\n", kind, b, failure.Failed() ? (failure.check + ": " + failure.detail).c_str() : "passes");
+      std::fflush(stdout);
+    }
+  }
+}
+
 // ---- Faults the harness found ----
 
 // The map's first topic, put on the empty page with Enter: the paths of
@@ -254,7 +373,8 @@ TEST_F(RoundTrip, AddingASubtopicUnderTheFirstTopicUndoesToTheSameBytes) {
 // Bold or italic on part of a typed text, undone: the runs came back, but
 // the drawing's default style that the command made sticky for new text
 // did not, and that default is saved with the map. It is a setting no undo
-// record holds, now one of the masked fields.
+// record holds, now one of the fields the undo comparison takes as they
+// were at the start.
 TEST_F(RoundTrip, FormattingPartOfATypedTextUndoesToTheSameBytes) {
   ExpectRoundTrip({{"FormatText", 0, 1}}, "regression");
   ExpectRoundTrip({{"FormatText", 0, 2}}, "regression");
@@ -295,6 +415,49 @@ TEST_F(RoundTrip, ATopicDroppedOntoAnotherHangsUnderIt) {
 TEST_F(RoundTrip, FreeTopicsDeletedOrUndoneSurviveAReopen) {
   ExpectRoundTrip({{"AddFreeTopic", 0, 1}, {"AddMainTopic", 224, 171}, {"Delete", 107, 171}}, "regression");
   ExpectRoundTrip({{"AddFreeTopic", 0, 1}, {"Undo", 0, 0}}, "regression");
+}
+
+// Pasting two lines of text gave the text a second paragraph whose
+// indents and spacings no measuring formula read, while an open compiles
+// the formulas again and registers them: the reopened map saved other
+// bytes.
+TEST_F(RoundTrip, APastedParagraphIsReadByTheTextMeasuresAsAfterAnOpen) {
+  ExpectRoundTrip({{"PasteText", 21, 39}}, "regression");
+}
+
+// The same paragraph taken back by Undo and given back by Redo.
+TEST_F(RoundTrip, PastingTextAndTypingUndoesToTheSameBytes) {
+  ExpectRoundTrip({{"PasteText", 182, 155}, {"TypeText", 1, 178}}, "regression");
+}
+
+// A line width preset makes its width the drawing's default outside the
+// undo step, as the presets are meant to; its change to the topic undoes.
+TEST_F(RoundTrip, ALineWidthPresetUndoesOnTheTopicAndKeepsItsDefault) {
+  ExpectRoundTrip({{"Preset", 111, 162}}, "regression");
+}
+
+// Faults found and not yet mended (see PendingStepKinds): enable each with
+// its mend.
+
+// A relationship between two topics lost the glue of both ends on reopen.
+TEST_F(RoundTrip, DISABLED_ARelationshipKeepsItsGlueOnReopen) {
+  for (const round_trip::StepKind& kind : round_trip::PendingStepKinds()) m_session->Kinds().push_back(kind);
+  ExpectRoundTrip({{"AddMainTopic", 0, 1}, {"AddMainTopic", 0, 3}, {"Relationship", 1, 2}}, "regression");
+}
+
+// After a map style, a second face in a topic's text left the drawing's
+// font table one face longer after Undo.
+TEST_F(RoundTrip, DISABLED_AMapStyleAndASecondFaceUndoToTheFontTable) {
+  for (const round_trip::StepKind& kind : round_trip::PendingStepKinds()) m_session->Kinds().push_back(kind);
+  ExpectRoundTrip({{"MapStyle", 45, 165}, {"SecondFont", 175, 176}}, "regression");
+}
+
+// A free topic on an added page, and a pasted text turned on one: a
+// reopened map works a page out only when it is shown, so the harness
+// compared pages the played map had shown with pages not yet worked out.
+TEST_F(RoundTrip, TopicsOnAnAddedPageReopenAsTheyWere) {
+  ExpectRoundTrip({{"AddPage", 207, 186}, {"AddFreeTopic", 186, 212}}, "regression");
+  ExpectRoundTrip({{"AddPage", 50, 104}, {"PasteText", 224, 149}, {"ShapeFlipOrRotate", 119, 142}}, "regression");
 }
 
 }  // namespace
