@@ -136,9 +136,12 @@ void RunOleTarget(const fs::path& output) {
   target.Revoke();
 }
 
+void OfferPictureAndNamed(COleDataSource& source);
+
 // This process's data, dragged from its window once the button goes down
-// there: text and a 30 by 20 picture.
-void RunOleSource(const fs::path& output) {
+// there: text and, unless textOnly, a 30 by 20 picture and a registered
+// format.
+void RunOleSource(const fs::path& output, bool textOnly) {
   CWnd window;
   ASSERT_TRUE(window.CreateEx(0, nullptr, "ole source", WS_POPUP | WS_VISIBLE, CRect(500, 0, 800, 300), nullptr, 0));
   PumpUntil([] { return false; }, std::chrono::seconds(1));
@@ -150,6 +153,14 @@ void RunOleSource(const fs::path& output) {
   std::memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
   GlobalUnlock(block);
   source->CacheGlobalData(CF_TEXT, block);
+  if (!textOnly) OfferPictureAndNamed(*source);
+  const DROPEFFECT effect = source->DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_MOVE);
+  source->InternalRelease();
+  WriteFile(output.string() + ".effect", std::to_string(effect));
+  PumpUntil([] { return false; }, std::chrono::seconds(1));
+}
+
+void OfferPictureAndNamed(COleDataSource& source) {
   std::vector<BYTE> bits(30 * 20 * 4, 0x80);
   STGMEDIUM picture{};
   picture.tymed = TYMED_GDI;
@@ -159,16 +170,12 @@ void RunOleSource(const fs::path& output) {
   format.dwAspect = DVASPECT_CONTENT;
   format.lindex = -1;
   format.tymed = TYMED_GDI;
-  source->CacheData(CF_BITMAP, &picture, &format);
+  source.CacheData(CF_BITMAP, &picture, &format);
   const std::string named = kNamedBytes;
   HGLOBAL namedBlock = GlobalAlloc(GMEM_MOVEABLE, named.size());
   std::memcpy(GlobalLock(namedBlock), named.data(), named.size());
   GlobalUnlock(namedBlock);
-  source->CacheGlobalData(static_cast<CLIPFORMAT>(RegisterClipboardFormat(kNamedFormat)), namedBlock);
-  const DROPEFFECT effect = source->DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_MOVE);
-  source->InternalRelease();
-  WriteFile(output.string() + ".effect", std::to_string(effect));
-  PumpUntil([] { return false; }, std::chrono::seconds(1));
+  source.CacheGlobalData(static_cast<CLIPFORMAT>(RegisterClipboardFormat(kNamedFormat)), namedBlock);
 }
 
 // The role this process was started in, when it was.
@@ -182,8 +189,8 @@ TEST(SystemDragRole, Run) {
   ASSERT_TRUE(anchor.CreateEx(0, nullptr, "anchor", WS_POPUP, CRect(0, 0, 1, 1), nullptr, 0));
   if (name == "ole-target") {
     RunOleTarget(output);
-  } else if (name == "ole-source") {
-    RunOleSource(output);
+  } else if (name == "ole-source" || name == "ole-text-source") {
+    RunOleSource(output, name == "ole-text-source");
   } else {
     FAIL() << "no role " << name;
   }

@@ -168,7 +168,13 @@ bool SystemDragOver(HWND window, QDropEvent* event) {
   }
   const Qt::DropAction action = ActionOf(g_session->last, event->possibleActions());
   if (action == Qt::IgnoreAction) {
-    event->ignore();
+    // A target may answer only from the first move on (another program's
+    // data waits for it); an entry the toolkit saw refused would get no
+    // moves at all.
+    if (event->type() == QEvent::DragEnter)
+      event->accept();
+    else
+      event->ignore();
     return true;
   }
   event->setDropAction(action);
