@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "app/shell/CMainFrame.h"
+#include "app/shell/CPlexarApp.h"
 #include "app/shell/CSplashWindow.h"
+#include "document/DragScrollTarget.h"
 #include "document/LoadText.h"
 #include "mapstructure/BuiltInLibraries.h"
 #include "platform/base/CodePage.h"
@@ -151,12 +153,16 @@ TEST_F(StartupTest, ShutDownReleasesTheLibrariesAndStartUpsServicesGoBackWithThe
   ASSERT_TRUE(Start());
   ASSERT_NE(GetBranchesLibrary(), nullptr);
   EXPECT_NE(&AfxGetRegistryStore(), storeBefore);
+  // An OLE drag over a map view scrolls it through the application's timers.
+  EXPECT_EQ(GetDragScrollCallbacks().viewTick, &OnViewDragScrollTick);
+  EXPECT_EQ(GetDragScrollCallbacks().viewDelay, &OnViewDragScrollDelay);
   m_app->m_pMainWnd->DestroyWindow();
   m_app->ExitInstance();
   EXPECT_EQ(GetBranchesLibrary(), nullptr);
   m_app.reset();
   EXPECT_EQ(GetBuiltInLibraries(), before);
   EXPECT_EQ(&AfxGetRegistryStore(), storeBefore);
+  EXPECT_EQ(GetDragScrollCallbacks().viewTick, nullptr);
 }
 
 TEST_F(StartupTest, AMapDroppedOnTheMainWindowOpensInAMapWindow) {

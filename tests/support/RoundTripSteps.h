@@ -146,6 +146,19 @@ inline bool MoveTopic(Session& s, const Step& step) {
   return true;
 }
 
+// Drags the picked topic with Ctrl held at the release: a copy lands where
+// the button comes up, the topic stays.
+inline bool CopyTopic(Session& s, const Step& step) {
+  CMapObject* source = s.Pick(step.a, true);
+  if (source == nullptr) return false;
+  s.Select({});
+  const CDoublePoint from = Session::PinOf(source);
+  const double dx = ((step.b % 5) - 2) * 120.0;
+  const double dy = (((step.b / 5) % 5) - 2) * 80.0 + 40.0;
+  s.Drag(from, CDoublePoint(from.x + dx, from.y + dy), MK_CONTROL);
+  return true;
+}
+
 // Drags the picked topic onto another, which becomes its parent.
 inline bool DropOnTopic(Session& s, const Step& step) {
   CMapObject* moved = s.Pick(step.a, true);
@@ -428,6 +441,7 @@ inline std::vector<StepKind> DefaultStepKinds() {
       {"RemoveTopic", 2, [](Session& s, const Step& t) { return CommandOnTopic(s, t, command::RemoveTopic, true); }},
       {"DeleteSelection", 1, DeleteSelection},
       {"MoveTopic", 4, MoveTopic},
+      {"CopyTopic", 1, CopyTopic},
       {"DropOnTopic", 2, DropOnTopic},
       {"MoveUp", 1, [](Session& s, const Step& t) { return CommandOnTopic(s, t, command::MoveUp, true); }},
       {"MoveDown", 1, [](Session& s, const Step& t) { return CommandOnTopic(s, t, command::MoveDown, true); }},

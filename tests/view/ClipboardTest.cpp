@@ -6,10 +6,15 @@
 
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/CDrawing.h"
+#include "core/CUndoAction.h"
+#include "core/CUndoList.h"
+#include "core/CUndoStep.h"
 #include "document/LoadText.h"
+#include "objects/mapobject/RowUndoRecords.h"
 #include "objects/shape/CShapeObject.h"
 #include "objects/shape/CTextBlock.h"
 #include "platform/base/GlobalMemory.h"
@@ -35,6 +40,20 @@ void Offer(CLIPFORMAT format, const std::string& bytes) {
   source->CacheGlobalData(format, Block(bytes));
   source->SetClipboard();
   source->InternalRelease();
+}
+
+// The control-point records (112) of the step Undo would take next, as
+// (target, row, page point).
+std::vector<std::tuple<CMapObject*, int, CDoublePoint>> ControlRecordsOfLastStep(CUndoList* list) {
+  std::vector<std::tuple<CMapObject*, int, CDoublePoint>> found;
+  CUndoStep* step = list->GetAt(list->GetPosition());
+  for (INT_PTR i = 0; step != nullptr && i < step->GetSize(); ++i) {
+    CUndoAction* action = step->GetAt(i);
+    auto* record = dynamic_cast<CControlPointUndo*>(action->GetRecord());
+    if (action->GetCode() == UndoMoveControlHandle && record != nullptr)
+      found.emplace_back(action->GetTarget(), record->index, record->point);
+  }
+  return found;
 }
 
 class Clipboard : public link_support::LinkFixture {
@@ -215,6 +234,32 @@ TEST_F(Clipboard, DuplicateOffsetsTheCopiesAndSelectsThemInTheSourcesOrder) {
   EXPECT_EQ(UndoSteps(), steps + 1);
   m_document->Undo();
   EXPECT_EQ(m_root->GetMemberCount(), members);
+}
+
+TEST_F(Clipboard, DuplicateRecordsWhereTheCopiesControlPointsWent) {
+  CShapeObject* source = AddBox(m_root, 500, 500);
+  CControlRow* row = CMapObject::CreateControlRow();
+  row->X.SetDouble(20);
+  row->Y.SetDouble(30);
+  source->AddControlRow(row);
+  m_view->ClearSelection(-1);
+  m_view->AddToSelection(source, 1, 1);
+  m_view->OnEditDuplicate();
+  ASSERT_EQ(m_view->GetSelectionCount(), 1);
+  CMapObject* copy = Selected(0);
+  ASSERT_NE(copy, source);
+  CDoublePoint expected;
+  copy->LocalToWorld(&expected, CDoublePoint(20, 30));
+  const auto records = ControlRecordsOfLastStep(m_document->m_Drawing.GetUndoList());
+  // The control point's own record and the view's, both of the copy's
+  // only control point where the copy has it.
+  ASSERT_FALSE(records.empty());
+  for (const auto& [target, row, point] : records) {
+    EXPECT_EQ(target, copy);
+    EXPECT_EQ(row, 0);
+    EXPECT_NEAR(point.x, expected.x, 1e-6);
+    EXPECT_NEAR(point.y, expected.y, 1e-6);
+  }
 }
 
 }  // namespace

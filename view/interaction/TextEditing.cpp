@@ -266,12 +266,14 @@ BOOL CPlexarView::BeginTextEdit(CShapeObject* shape, const CPoint* position, int
     CSelectionEntry* entry = m_selection.GetEntry(0);
     if (entry == nullptr) return FALSE;
     object = entry->m_pFocus != nullptr ? entry->m_pFocus : entry->m_pObject;
-  } else if (CMapObject* focus = GetSelectionFocus(object)) {
-    object = focus;
+  } else if (object->IsHidden(3) == 0) {
+    if (CMapObject* focus = GetSelectionFocus(object)) object = focus;
   }
+  // What the branch level hides on this page is not there to type into.
+  if (object == nullptr || object->IsHidden(3) != 0) return FALSE;
   CTextBlock* block = TextBlockOf(object);
   auto* owner = block != nullptr ? dynamic_cast<CShapeObject*>(block->GetOwner()) : nullptr;
-  if (owner == nullptr) return FALSE;
+  if (owner == nullptr || owner->GetShowText() == 0) return FALSE;
   if (keepSize != 0) {
     m_textSizeAtStart[0] = block->GetTextWidth();
     m_textSizeAtStart[1] = block->GetTextHeight();
