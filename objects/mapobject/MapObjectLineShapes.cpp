@@ -47,12 +47,12 @@ void PutEndOnSide(CMapObject* line, CCell& x, CCell& y, CMapObject* target, int 
 }  // namespace
 
 void CMapObject::FitEndsToShapes() {
-  // An end whose cell is guarded cannot follow its target, whether glued
-  // as a whole or to a connection point, so it is no longer glued; the page
-  // forgets the connection too, or it would keep moving the line.
+  // An end glued as a whole whose cell is guarded cannot sit on a side
+  // point, so it is no longer glued; the page forgets the connection too,
+  // or it would keep moving the line. An end on a connection point keeps
+  // its glue: ConnectEnds still snaps its other coordinate.
   auto release = [this](CCell& x, CCell& y, int& kind, CMapObject*& target, int ends) {
-    if (!IsGuarded(x) && !IsGuarded(y)) return;
-    if (kind == 0 && target == nullptr) return;
+    if (kind != 1 || (!IsGuarded(x) && !IsGuarded(y))) return;
     if (target != nullptr && m_pPageContext != nullptr) m_pPageContext->RemoveConnection(this, target, ends);
     kind = 0;
     target = nullptr;

@@ -246,25 +246,6 @@ TEST(LineEndsOnShapes, GuardedEndIsReleasedFromItsTarget) {
   ExpectAt(line->EndX, line->EndY, {350, 200});
 }
 
-// A guarded end glued to a connection point (kind 0 with a target) is
-// released as well; the other end keeps its glue.
-TEST(LineEndsOnShapes, GuardedEndOnAConnectionPointIsReleasedToo) {
-  KindsPage page;
-  TestBox* left = AddBox(page.root, 0, 0, 100, 50);
-  TestBox* right = AddBox(page.root, 300, 0, 100, 50);
-  TestLine* line = AddLine(page.root, 100, 25, 300, 25);
-  GlueWhole(page, line, left, right);
-  line->m_ConnectTypeBegin = 0;
-  line->m_ConnectTypeEnd = 0;
-  line->BeginX.SetStateBits(CellUserFormula);
-  line->FitEndsToShapes();
-  EXPECT_EQ(line->m_pGluedBegin, nullptr);
-  EXPECT_EQ(line->m_ConnectTypeBegin, 0);
-  EXPECT_FALSE(IsConnected(page, line, left));
-  EXPECT_EQ(line->m_pGluedEnd, right);
-  EXPECT_TRUE(IsConnected(page, line, right));
-}
-
 // ---- Line and box ----
 
 class LineBoxSwitch : public ::testing::Test {
