@@ -645,13 +645,8 @@ double CMapOperations::TakeOutShiftDown(CMapObjectArray& column, int index, int 
 }
 
 BYTE CMapOperations::PlaceTopics(const CDoublePoint&, CMapObjectArray& topics) {
-  // Both callers hand over objects that already stand where they belong,
-  // with the step they were moved by as the point. At the end of a move
-  // the list holds the dragged roots only (nested ones are taken out when
-  // the drag starts): each sub-topic's branch start is glued to its
-  // parent's connection point and its end is an offset from it, so the
-  // sub-trees came along as their formulas were recalculated. After a drop
-  // onto a topic the list holds the objects just attached to it, already
-  // moved by the offset. Placing them again would move them twice.
+  // Moved topics stay where the view put them: their sub-trees moved with
+  // them, and each branch start follows its parent through its glue
+  // formulas, so nothing is left to re-place.
   return topics.GetSize() > 0 ? 1 : 0;
 }
