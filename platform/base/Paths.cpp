@@ -271,7 +271,11 @@ CString PathFromStored(const CString& path) {
   const bool drive = text.size() >= 2 && IsAsciiLetter(text[0]) && text[1] == ':';
   const bool unc = text.size() >= 2 && text[0] == '\\' && text[1] == '\\';
   if (!drive && !unc) return path;
-  return PathFromNative(PathToNative(text));
+  CString native = PathFromNative(PathToNative(text));
+  // A folder keeps the separator it was stored with.
+  const char last = text.back();
+  if ((last == '\\' || last == '/') && !native.IsEmpty() && native[native.GetLength() - 1] != '/') native += "/";
+  return native;
 }
 
 void SetDriveRoot(char drive, std::string root) {
