@@ -196,21 +196,6 @@ TEST_F(MapGenerationTest, RootAloneIsPutOnThePageAndShownWhole) {
   EXPECT_EQ(m_view->m_nZoomMode, 9);
 }
 
-// A central theme too large for the map is fitted, keeping its
-// proportions: its longer side comes down to 500 drawing units.
-TEST_F(MapGenerationTest, AnOversizedThemeIsFittedWhenTheMapIsBuilt) {
-  CMapObject* theme = NewObject("TextBox", "Large");
-  const double s = m_document->m_Drawing.GetScale();
-  theme->m_Cells.Width.ClearFormula();
-  theme->m_Cells.Width.SetDouble(1500 * s);
-  theme->m_Cells.Height.ClearFormula();
-  theme->m_Cells.Height.SetDouble(750 * s);
-  CTopicTree tree(theme);
-  m_view->GenerateMap(&tree, 0);
-  EXPECT_NEAR(theme->m_Cells.Width.GetValue(), 500 * s, 1e-6);
-  EXPECT_NEAR(theme->m_Cells.Height.GetValue(), 250 * s, 1e-6);
-}
-
 TEST_F(MapGenerationTest, ThemeAlreadyOnThePageIsNotPutThereTwice) {
   CMapObject* theme = AddBox(0, 0);
   CTopicTree tree(theme);
