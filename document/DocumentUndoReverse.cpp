@@ -300,6 +300,7 @@ std::unique_ptr<CUndoAction> CPlexarDoc::MakeReverseAction(CUndoAction* action) 
     case UndoChildOrder: return MakeChildOrderAction(target);
     default: break;
   }
+  if (const int flag = object.GetFlagUndoValue(code); flag != -1) return std::make_unique<CUndoAction>(code, target, flag);
 
   // ---- Placement and size ----
   switch (code) {

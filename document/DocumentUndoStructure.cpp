@@ -78,23 +78,6 @@ class PageSwitch {
   bool m_Switched = false;
 };
 
-// The guards of a box's transform cells go, so that the cells follow the
-// group they now belong to; the pin cells are handed to the batch again.
-void ReleaseTransformGuards(CMapObject& object) {
-  if (object.Is2D() == 0) return;
-  CShapeCellBlock& cells = *object.GetTransformCells();
-  for (CCell* cell : {static_cast<CCell*>(&cells.Width), static_cast<CCell*>(&cells.Height),
-                      static_cast<CCell*>(&cells.Angle), static_cast<CCell*>(&cells.OriginX),
-                      static_cast<CCell*>(&cells.OriginY), static_cast<CCell*>(&cells.FlipX),
-                      static_cast<CCell*>(&cells.FlipY), static_cast<CCell*>(&cells.LocPinX),
-                      static_cast<CCell*>(&cells.LocPinY)})
-    cell->ClearStateBits(CellUserFormula);
-  if (CPageContext* context = object.GetPageContext()) {
-    context->CellChanged(&cells.OriginX, &object);
-    context->CellChanged(&cells.OriginY, &object);
-  }
-}
-
 bool IsGuardedCell(const CCell& cell) { return cell.HasState(CellUserFormula); }
 
 void SetUnlessGuarded(CDoubleCell& cell, double value) {
@@ -122,7 +105,7 @@ void ExpressInGroup(CMapObject& group, CMapObject& child) {
   CShapeCellBlock& cells = *child.GetTransformCells();
   if (g.FlipX.IsTrue()) InvertUnlessGuarded(cells.FlipX);
   if (g.FlipY.IsTrue()) InvertUnlessGuarded(cells.FlipY);
-  ReleaseTransformGuards(child);
+  child.ReleaseTransformGuards();
   CPageContext* context = child.GetPageContext();
   if (child.Is2D() == 0) {
     MapIntoGroup(group, child.BeginX, child.BeginY);
@@ -440,7 +423,7 @@ int CPlexarDoc::UngroupAtIndex(const CUngroupUndoRecord& record) {
   group->UpdateHandlePoints();
   group->UpdateHandleState();
   parent->RemoveMember(record.m_Index);
-  for (int i = 0; i < group->GetMemberCount(); ++i) ReleaseTransformGuards(*group->GetMember(i));
+  for (int i = 0; i < group->GetMemberCount(); ++i) group->GetMember(i)->ReleaseTransformGuards();
   CArray<int, int> positions;
   for (int position : record.m_Positions) positions.Add(position);
   group->MoveChildrenTo(parentGroup, &positions);

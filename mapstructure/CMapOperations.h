@@ -351,6 +351,7 @@ class CMapOperations final : public IMapOperations {
   void DetachTopic(CMapObject* object, int keepForUndo) override;
   void UpdateAutoNumbering(int recordUndo) override;
   void RemoveAutoNumbering(int recordUndo) override;
+  const CMapObject* GetAutoNumberTemplate() override;
 
  private:
   CPlexarDoc* const m_pDocument;

@@ -113,6 +113,11 @@ void CPlexarApp::RemoveStartupServices() {
 
 BOOL CPlexarApp::InitInstance() {
   InstallStartupServices();
+  // The printer's metrics are read once before any window exists, so the
+  // first map already shows its page breaks and the margin ranges. The
+  // application object is built before the toolkit is, so the constructor
+  // cannot ask the printer.
+  UpdatePrinterMetrics(FALSE);
 
   // 1. Rich-edit support needs no loading here. The built-in libraries'
   // loader tells the user itself what it could not read.

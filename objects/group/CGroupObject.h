@@ -71,6 +71,10 @@ class CGroupObject : public CMapObject {
   bool SetAutoNumber(const CMapObject* numberTemplate, const CString& text);
   // Takes the number object off the topic's body through operations.
   bool RemoveAutoNumber(IMapOperations* operations);
+  // The marks the subtree numbering writes: made from the controller's
+  // number template, taken off through the controller.
+  int SetAutoNumberMark(IMapOperations* ops, const CString& text) override;
+  bool RemoveAutoNumberMark(IMapOperations* ops) override;
 
   // ======== Overrides of CMapObject, in its order ========
 
@@ -171,6 +175,8 @@ class CGroupObject : public CMapObject {
   void ClearStateFlags(UINT bits) override;
   void SetStateFlags(UINT bits) override;
   int UnionPrintableBounds(CDoublePoint& minimum, CDoublePoint& maximum, bool& first) override;
+  // Whether any member shows something outside the area.
+  bool ExtendsBeyond(const CDoubleRect& area) override;
   BOOL IntersectsRect(const CDoubleRect& rect) override;
   void ResetGeometryRows() override;
   void SetTextSizeFormulas() override;

@@ -127,6 +127,7 @@ class Child {
 std::map<std::string, std::string> ProgramEnvironment(PrivateSession& session, const std::string& platform) {
   return {{"XDG_CONFIG_HOME", std::getenv("XDG_CONFIG_HOME")},
           {"XDG_RUNTIME_DIR", std::getenv("XDG_RUNTIME_DIR")},
+          {"XDG_DATA_HOME", std::getenv("XDG_DATA_HOME")},
           {"QT_QPA_PLATFORM", platform}};
 }
 

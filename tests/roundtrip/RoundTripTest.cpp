@@ -5,6 +5,7 @@
 // faults it found, each under the name of what it broke.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -190,6 +191,8 @@ TEST_F(RoundTrip, TheCommonStepsChangeTheDocument) {
       {{"BranchOrder", 0, 1}},
       {{"BranchForm", 0, 3}},
       {{"Numbering", 0, 0}},
+      {{"Protection", 1, 0}},
+      {{"Protection", 1, 13}},
   };
   // Topics neither rotate, flip nor group: FlipOrRotate and GroupOrUngroup
   // wait for the shapes and pictures that do. Outdent and TurnIntoTheme
@@ -313,6 +316,39 @@ TEST_F(RoundTrip, DISABLED_EachLaterKindRoundTrips) {
       std::fflush(stdout);
     }
   }
+}
+
+// A dragged topic's sub-topic keeps its place relative to it once the
+// move ends and the controller has placed the moved topics. Disabled: the
+// placement does nothing yet, and the sub-topic stays where it stood (its
+// offset from the parent shrinks by the whole drag step).
+TEST_F(RoundTrip, DISABLED_AMovedTopicsSubtreeFollowsItAndPlacingItChangesNothing) {
+  const Session::Failure failure =
+      m_session->Play({{"AddMainTopic", 0, 1}, {"AddMainTopic", 0, 3}, {"AddSubtopic", 2, 1}});
+  ASSERT_FALSE(failure.Failed()) << failure.check << ": " << failure.detail;
+  CMapObject* parent = nullptr;
+  for (CMapObject* topic : m_session->Topics())
+    if (topic->IsBranchTopic() && topic->m_Children.GetSize() > 0) parent = topic;
+  ASSERT_NE(parent, nullptr);
+  CMapObject* child = parent->m_Children[0];
+  const CDoublePoint before = Session::PinOf(parent);
+  const CDoublePoint childBefore = Session::PinOf(child);
+  m_session->Select({});
+  m_session->Drag(before, CDoublePoint(before.x + 180, before.y + 120));
+  const CDoublePoint after = Session::PinOf(parent);
+  const CDoublePoint childAfter = Session::PinOf(child);
+  ASSERT_GT(std::fabs(after.x - before.x) + std::fabs(after.y - before.y), 1.0) << "the drag never moved the topic";
+  EXPECT_NEAR(childAfter.x - after.x, childBefore.x - before.x, 1e-6);
+  EXPECT_NEAR(childAfter.y - after.y, childBefore.y - before.y, 1e-6);
+
+  CMapObjectArray moved;
+  moved.Add(parent);
+  EXPECT_EQ(m_session->View()->PlaceTopicTree(CDoublePoint(after.x - before.x, after.y - before.y), moved), 1);
+  EXPECT_EQ(Session::PinOf(parent).x, after.x);
+  EXPECT_EQ(Session::PinOf(parent).y, after.y);
+  EXPECT_EQ(Session::PinOf(child).x, childAfter.x);
+  EXPECT_EQ(Session::PinOf(child).y, childAfter.y);
+  m_session->Close();
 }
 
 // ---- Faults the harness found ----

@@ -67,6 +67,7 @@ constexpr UINT SelectTool = 32774;
 constexpr UINT RectangleTool = 32790;
 constexpr UINT RelationshipTool = 633;
 constexpr UINT SmartConnect = 32841;
+constexpr UINT ReverseEnds = 35250;
 }  // namespace command
 
 namespace steps {
@@ -426,6 +427,38 @@ inline bool ShapeGroup(Session& s, const Step& step) {
   return s.Command(command::Group);
 }
 
+// Selects the first line among the picked topic's parts (its branch) and
+// reverses its ends.
+inline bool ReverseEndsStep(Session& s, const Step& step) {
+  CMapObject* topic = s.Pick(step.a, true);
+  if (topic == nullptr) return false;
+  for (int i = 0; i < topic->GetMemberCount(); ++i) {
+    CMapObject* part = topic->GetMember(i);
+    if (part == nullptr || part->Is2D() != 0) continue;
+    s.Select({part});
+    return s.Command(command::ReverseEnds);
+  }
+  return false;
+}
+
+// Turns one protection lock, display flag or the resize behaviour of the
+// picked topic, b choosing which, in one undo step as the protection and
+// behaviour dialogs record it.
+inline bool ProtectionStep(Session& s, const Step& step) {
+  static const int codes[] = {51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 67, 119};
+  CMapObject* topic = s.Pick(step.a);
+  CPlexarDoc* document = s.View() != nullptr ? s.View()->GetDocument() : nullptr;
+  if (topic == nullptr || document == nullptr) return false;
+  const int code = codes[static_cast<std::size_t>(step.b) % (sizeof codes / sizeof codes[0])];
+  const int value = code == UndoResizeBehaviour ? (topic->GetFlagUndoValue(code) == 1 ? 2 : 1)
+                                                : 1 - topic->GetFlagUndoValue(code);
+  document->BeginUndoStep();
+  topic->ChangeFlagWithUndo(code, value);
+  document->EndUndoStep();
+  s.Pump();
+  return true;
+}
+
 }  // namespace steps
 
 // The kinds every sequence draws from, weighted toward what users do most.
@@ -501,6 +534,8 @@ inline std::vector<StepKind> DefaultStepKinds() {
       {"ShapeFlipOrRotate", 1, ShapeFlipOrRotate},
       {"ShapeStacking", 1, ShapeStacking},
       {"ShapeGroup", 1, ShapeGroup},
+      {"ReverseEnds", 1, ReverseEndsStep},
+      {"Protection", 1, ProtectionStep},
   };
 }
 
