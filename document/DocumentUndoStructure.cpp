@@ -15,6 +15,7 @@
 #include "document/CPlexarDoc.h"
 #include "document/DocumentServices.h"
 #include "objects/group/CGroupObject.h"
+#include "objects/group/MemberSearch.h"
 #include "objects/mapobject/CMapObject.h"
 #include "objects/mapobject/ExtentRect.h"
 #include "objects/mapobject/StructureUndoRecords.h"
@@ -32,11 +33,6 @@ double WrapAngle(double angle) {
   return angle;
 }
 
-int IndexOfMember(const CMapObject* group, const CMapObject* object) {
-  for (int i = 0; i < group->GetMemberCount(); ++i)
-    if (group->GetMember(i) == object) return i;
-  return -1;
-}
 
 // The page whose root group holds an object is the current page of a page
 // context while the switch lives; the page current before comes back at
@@ -283,7 +279,7 @@ int CPlexarDoc::RemoveObjectFromGroup(CMapObject* object, CMapObject* group) {
   if (object == nullptr || group == nullptr) return 0;
   // An object that is not in the group stays where it is: its reverse would
   // otherwise own an object the model still holds.
-  const int index = IndexOfMember(group, object);
+  const int index = FindMemberIndex(group, object);
   if (index < 0) return 0;
   CloseViewsOfObject(object);
   CloseCollectedViews();
@@ -304,13 +300,13 @@ int CPlexarDoc::RemoveObjectFromGroup(CMapObject* object, CMapObject* group) {
 
 int CPlexarDoc::RemoveObjectsFromGroup(CMapObject* group, const CMapObjectArray& objects) {
   for (int i = 0; i < objects.GetSize(); ++i)
-    if (IndexOfMember(group, objects[i]) < 0) return 0;
+    if (FindMemberIndex(group, objects[i]) < 0) return 0;
   for (int i = 0; i < objects.GetSize(); ++i) CloseViewsOfObject(objects[i]);
   CloseCollectedViews();
   PageSwitch page(m_Drawing, group, group->GetPageContext());
   for (int i = 0; i < objects.GetSize(); ++i) {
     CMapObject* object = objects[i];
-    const int index = IndexOfMember(group, object);
+    const int index = FindMemberIndex(group, object);
     // The same object named twice leaves once.
     if (index < 0) continue;
     object->ReleaseObjectId();
@@ -340,7 +336,7 @@ int CPlexarDoc::RegroupObjects(CUndoAction* action, CGroupObject* group) {
   std::vector<CMapObject*> gathered;
   for (int i = 0; i < record->m_Objects.GetSize(); ++i) {
     CMapObject* object = record->m_Objects.GetAt(i);
-    if (object != nullptr && IndexOfMember(parent, object) >= 0 &&
+    if (object != nullptr && FindMemberIndex(parent, object) >= 0 &&
         std::find(gathered.begin(), gathered.end(), object) == gathered.end())
       gathered.push_back(object);
   }
