@@ -88,3 +88,22 @@ void CMapOperations::MakeRoomAround(CMapObject* topic) {
     pivot = parent;
   }
 }
+
+void CMapOperations::ClearBranchesOfTheme(CMapObject* theme) {
+  if (theme == nullptr) return;
+  CPageContext* context = m_pPageContext != nullptr ? m_pPageContext : theme->GetPageContext();
+  if (context == nullptr) return;
+  const double gap = 200.0 * ScaleOf(context);
+  const double left = theme->GetBoundsCorner1()->x;
+  const double right = theme->GetBoundsCorner2()->x;
+  BatchEdit edit(context);
+  for (int i = 0; i < theme->m_Children.GetSize(); ++i) {
+    CMapObject* topic = theme->m_Children[i];
+    if (topic == nullptr || !topic->IsBranchTopic() || !HasBranchEnds(topic)) continue;
+    const double x = ControlPointOnPage(topic, 1).x;
+    // A branch ends the minimum gap beyond the theme's edge on its side, as
+    // arranging the map puts it.
+    const double dx = PointsRight(topic) ? std::max(0.0, right + gap - x) : std::min(0.0, left - gap - x);
+    if (dx != 0.0) topic->MoveControlPoint(dx, 0.0, 1);
+  }
+}
