@@ -536,6 +536,17 @@ inline std::vector<StepKind> DefaultStepKinds() {
       {"ShapeGroup", 1, ShapeGroup},
       {"ReverseEnds", 1, ReverseEndsStep},
       {"Protection", 1, ProtectionStep},
+      // A text long enough to wrap a topic into lines, or to grow a theme's
+      // box: its neighbours move away, the theme's branches move out.
+      {"TypeLongText", 1, [](Session& s, const Step& t) {
+         CMapObject* target = s.Pick(t.a);
+         if (target == nullptr) return false;
+         s.Select({target});
+         if (!s.Command(command::EditText) || s.Editor() == nullptr) return false;
+         s.Driver().TypeText(s.Editor(), "A long text typed at once that wraps into more lines than one of its box");
+         s.CommitText();
+         return true;
+       }},
   };
 }
 

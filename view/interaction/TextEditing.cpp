@@ -28,6 +28,7 @@
 #include "mapstructure/CMapOperations.h"
 #include "objects/mapobject/EditUndoRecords.h"
 #include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/TextFitting.h"
 #include "objects/shape/CShapeObject.h"
 #include "objects/shape/CTextBlock.h"
 #include "platform/base/CRtfDocument.h"
@@ -538,6 +539,26 @@ void CPlexarView::CommitTextEdit(int linkTopic, int ownStep) {
   CommitTextRange(start, start + m_pTextEditor->m_nReplacedLength, m_pTextEditor->m_nPendingEnd, ownStep);
   if (linkTopic != 0 && m_pMapOperations != nullptr) m_pMapOperations->SetTopicHyperlink(m_pEditedShape);
   m_pPageContext->EndBatchEdit();
+  // A central theme's box grows with its text, in the same step.
+  if (m_pEditedShape->GetElementType() == 1) {
+    m_pPageContext->BeginBatchEdit(nullptr);
+    const bool grown = text_fitting::GrowBoxToText(*m_pEditedShape);
+    m_pPageContext->EndBatchEdit();
+    if (grown && m_pMapOperations != nullptr) {
+      m_pMapOperations->SetPageContext(m_pPageContext);
+      m_pMapOperations->ClearBranchesOfTheme(m_pEditedShape);
+    }
+  }
+  // A topic whose text grew or wrapped into more lines keeps its distance
+  // from the sub-trees beside it, in the same step as the text.
+  if (m_pMapOperations != nullptr) {
+    CMapObject* topic = m_pEditedShape;
+    while (topic != nullptr && !topic->IsBranchTopic()) topic = topic->GetOwningGroup();
+    if (topic != nullptr) {
+      m_pMapOperations->SetPageContext(m_pPageContext);
+      m_pMapOperations->MakeRoomAround(topic);
+    }
+  }
   if (ownStep != 0) document->EndUndoStep();
 }
 
