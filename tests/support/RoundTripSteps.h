@@ -462,6 +462,8 @@ inline bool ProtectionStep(Session& s, const Step& step) {
 }  // namespace steps
 
 // The kinds every sequence draws from, weighted toward what users do most.
+// A new kind goes at the end: the fuzz corpus names kinds by their place
+// here, and the fixed seeds draw through this order.
 inline std::vector<StepKind> DefaultStepKinds() {
   using namespace steps;
   return {
