@@ -22,6 +22,7 @@
 #include "platform/ui/framework/ole/COleDataObject.h"
 #include "platform/ui/framework/ole/COleDataSource.h"
 #include "tests/view/HyperlinkSupport.h"
+#include "tests/view/UndoRecordsSupport.h"
 
 namespace {
 
@@ -42,19 +43,7 @@ void Offer(CLIPFORMAT format, const std::string& bytes) {
   source->InternalRelease();
 }
 
-// The control-point records (112) of the step Undo would take next, as
-// (target, row, page point).
-std::vector<std::tuple<CMapObject*, int, CDoublePoint>> ControlRecordsOfLastStep(CUndoList* list) {
-  std::vector<std::tuple<CMapObject*, int, CDoublePoint>> found;
-  CUndoStep* step = list->GetAt(list->GetPosition());
-  for (INT_PTR i = 0; step != nullptr && i < step->GetSize(); ++i) {
-    CUndoAction* action = step->GetAt(i);
-    auto* record = dynamic_cast<CControlPointUndo*>(action->GetRecord());
-    if (action->GetCode() == UndoMoveControlHandle && record != nullptr)
-      found.emplace_back(action->GetTarget(), record->index, record->point);
-  }
-  return found;
-}
+using undo_records::ControlRecordsOfLastStep;
 
 class Clipboard : public link_support::LinkFixture {
  protected:

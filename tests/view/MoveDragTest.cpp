@@ -24,6 +24,7 @@
 #include "platform/ui/Input.h"
 #include "resources/resource.h"
 #include "tests/view/SelectionServicesSupport.h"
+#include "tests/view/UndoRecordsSupport.h"
 
 namespace {
 
@@ -55,19 +56,7 @@ class GluingLine : public CShapeObject {
   bool failDetach = false;
 };
 
-// The control-point records (112) of the step Undo would take next, as
-// (target, row, page point).
-std::vector<std::tuple<CMapObject*, int, CDoublePoint>> ControlRecordsOfLastStep(CUndoList* list) {
-  std::vector<std::tuple<CMapObject*, int, CDoublePoint>> found;
-  CUndoStep* step = list->GetAt(list->GetPosition());
-  for (INT_PTR i = 0; step != nullptr && i < step->GetSize(); ++i) {
-    CUndoAction* action = step->GetAt(i);
-    auto* record = dynamic_cast<CControlPointUndo*>(action->GetRecord());
-    if (action->GetCode() == UndoMoveControlHandle && record != nullptr)
-      found.emplace_back(action->GetTarget(), record->index, record->point);
-  }
-  return found;
-}
+using undo_records::ControlRecordsOfLastStep;
 
 class MoveDrag : public ServicesFixture {
  protected:

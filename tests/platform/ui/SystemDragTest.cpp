@@ -32,13 +32,14 @@
 #include "platform/ui/framework/ole/COleDataObject.h"
 #include "platform/ui/framework/ole/COleDataSource.h"
 #include "platform/ui/framework/ole/COleDropTarget.h"
+#include "tests/support/ChildProcess.h"
 
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+using child_process::Child;
+using child_process::HaveTool;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kRoleVariable = "TESSIVO_DRAG_ROLE";
@@ -46,11 +47,6 @@ constexpr const char* kOutputVariable = "TESSIVO_DRAG_OUTPUT";
 const char* const kOwnText = "A topic dragged out";
 const char* const kNamedFormat = "Tessivo Drag Test";
 const char* const kNamedBytes = "named bytes";
-
-bool HaveTool(const char* name) {
-  const std::string command = std::string("command -v ") + name + " >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
 
 std::string FileText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -198,52 +194,6 @@ TEST(SystemDragRole, Run) {
 
 // ---- The driving side ----
 
-class Child {
- public:
-  Child(const std::vector<std::string>& argv, const std::map<std::string, std::string>& environment) {
-    std::map<std::string, std::string> merged;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-      const std::string text = *entry;
-      const size_t equals = text.find('=');
-      if (equals != std::string::npos) merged[text.substr(0, equals)] = text.substr(equals + 1);
-    }
-    for (const auto& [name, value] : environment) merged[name] = value;
-    std::vector<std::string> envText;
-    for (const auto& [name, value] : merged) envText.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (std::string& text : envText) envp.push_back(text.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> args = argv;
-    std::vector<char*> argp;
-    for (std::string& arg : args) argp.push_back(arg.data());
-    argp.push_back(nullptr);
-    if (posix_spawn(&m_pid, argp[0], nullptr, nullptr, argp.data(), envp.data()) != 0) m_pid = -1;
-  }
-  ~Child() { Stop(); }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-
-  bool Started() const { return m_pid > 0; }
-  bool Running() {
-    if (m_pid <= 0) return false;
-    if (waitpid(m_pid, nullptr, WNOHANG) != m_pid) return true;
-    m_pid = -1;
-    return false;
-  }
-  void Stop() {
-    if (m_pid <= 0) return;
-    kill(m_pid, SIGTERM);
-    for (int i = 0; i < 100 && waitpid(m_pid, nullptr, WNOHANG) != m_pid; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    kill(m_pid, SIGKILL);
-    waitpid(m_pid, nullptr, 0);
-    m_pid = -1;
-  }
-
- private:
-  pid_t m_pid = -1;
-};
-
 bool WaitForFile(const fs::path& path, std::chrono::seconds limit) {
   const auto end = Clock::now() + limit;
   while (Clock::now() < end) {
@@ -261,25 +211,8 @@ class SystemDrag : public ::testing::Test {
       GTEST_SKIP() << "Xvfb, xdotool or xwininfo is not installed";
     m_folder = fs::temp_directory_path() / ("tessivo-drag-" + std::to_string(getpid()));
     fs::create_directories(m_folder);
-    // A display nobody uses, with a server that answers.
-    for (int display = 71; display < 200 && m_display.empty(); ++display) {
-      if (fs::exists("/tmp/.X11-unix/X" + std::to_string(display)) ||
-          fs::exists("/tmp/.X" + std::to_string(display) + "-lock"))
-        continue;
-      const std::string candidate = ":" + std::to_string(display);
-      m_server = std::make_unique<Child>(
-          std::vector<std::string>{"/usr/bin/Xvfb", candidate, "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-          std::map<std::string, std::string>{});
-      ASSERT_TRUE(m_server->Started());
-      const std::string probe = "DISPLAY=" + candidate + " xwininfo -root >/dev/null 2>&1";
-      for (int i = 0; i < 600 && m_server->Running(); ++i) {
-        if (std::system(probe.c_str()) == 0) {
-          m_display = candidate;
-          break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      }
-    }
+    m_server = std::make_unique<child_process::XServer>(71, "1024x768x24");
+    m_display = m_server->Name();
     ASSERT_FALSE(m_display.empty()) << "no X server could be started";
   }
   void TearDown() override {
@@ -312,7 +245,7 @@ class SystemDrag : public ::testing::Test {
 
   fs::path m_folder;
   std::string m_display;
-  std::unique_ptr<Child> m_server;
+  std::unique_ptr<child_process::XServer> m_server;
   std::vector<std::unique_ptr<Child>> m_sides;
 };
 

@@ -186,13 +186,7 @@ class SourceMimeData : public QMimeData {
     if (format == CF_TEXT && m_source->QueryGetData(&request) == S_OK) format = CF_UNICODETEXT;
     request.cfFormat = format;
     STGMEDIUM medium;
-    HRESULT result = E_FAIL;
-    try {
-      result = m_source->GetData(&request, &medium);
-    } catch (...) {
-      result = E_FAIL;
-    }
-    if (FAILED(result)) return QVariant();
+    if (!FetchData(request, &medium)) return QVariant();
     std::string bytes = BlockBytes(medium.hGlobal);
     ReleaseStgMedium(&medium);
     if (format == CF_TEXT || format == CF_UNICODETEXT) {
@@ -215,6 +209,16 @@ class SourceMimeData : public QMimeData {
   }
 
  private:
+  // The source's data in the format asked for; false when it has none. A
+  // source that throws while rendering counts as having none: the toolkit
+  // asks from its own event handling, where nothing may escape.
+  bool FetchData(FORMATETC& request, STGMEDIUM* medium) const {
+    try {
+      return SUCCEEDED(m_source->GetData(&request, medium));
+    } catch (...) {
+      return false;
+    }
+  }
   // The picture format the source offers, CF_BITMAP before CF_ENHMETAFILE;
   // 0 for none.
   CLIPFORMAT PictureFormat() const {
@@ -233,13 +237,7 @@ class SourceMimeData : public QMimeData {
     if (request.cfFormat == 0) return QVariant();
     request.tymed = request.cfFormat == CF_BITMAP ? TYMED_GDI : TYMED_ENHMF;
     STGMEDIUM medium;
-    HRESULT result = E_FAIL;
-    try {
-      result = m_source->GetData(&request, &medium);
-    } catch (...) {
-      result = E_FAIL;
-    }
-    if (FAILED(result)) return QVariant();
+    if (!FetchData(request, &medium)) return QVariant();
     const QImage image =
         request.cfFormat == CF_BITMAP ? ImageOfBitmap(medium.hBitmap) : ImageOfMetafile(medium.hEnhMetaFile);
     ReleaseStgMedium(&medium);
