@@ -229,6 +229,10 @@ class SystemDrag : public ::testing::Test {
         std::map<std::string, std::string>{{kRoleVariable, role},
                                            {kOutputVariable, output.string()},
                                            {"DISPLAY", m_display},
+                                           // A side runs its one role whichever
+                                           // shard of this program started it.
+                                           {"GTEST_TOTAL_SHARDS", "1"},
+                                           {"GTEST_SHARD_INDEX", "0"},
                                            {"QT_QPA_PLATFORM", "xcb"},
                                            {"XDG_RUNTIME_DIR", m_folder.string()}}));
     ASSERT_TRUE(m_sides.back()->Started());
