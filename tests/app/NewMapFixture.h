@@ -37,6 +37,18 @@ class NewMapFixture : public ::testing::Test {
     ASSERT_NE(m_frame, nullptr);
   }
 
+  // Saves the map as name among the session's files, closes it and opens
+  // the file again; null when the save or the open fails.
+  CPlexarDoc* SaveCloseAndReopen(const std::string& name) {
+    const std::string path = (m_session.Files() / name).string();
+    if (!m_document->OnSaveDocument(path.c_str())) return nullptr;
+    m_document->OnCloseDocument();
+    m_document = nullptr;
+    m_view = nullptr;
+    m_driver.Pump();
+    return dynamic_cast<CPlexarDoc*>(m_app->OpenDocumentFile(path.c_str()));
+  }
+
   UiTestDriver m_driver;
   PrivateSession m_session;
   std::unique_ptr<CPlexarApp> m_app;

@@ -444,13 +444,7 @@ TEST_F(NewUserPath, TheCentralThemesBoxGrowsWithItsTextAndKeepsItsSizeOnReopen) 
   EXPECT_GT(ControlOnPage(goals, 1).x, grown.right) << "the branch ends beyond the grown box";
   EXPECT_FALSE(Overlap(SubtreeFrame(goals), grown));
 
-  const std::string path = (m_session.Files() / "theme.pxd").string();
-  ASSERT_TRUE(m_document->OnSaveDocument(path.c_str()));
-  m_document->OnCloseDocument();
-  m_document = nullptr;
-  m_view = nullptr;
-  m_driver.Pump();
-  auto* reopened = dynamic_cast<CPlexarDoc*>(m_app->OpenDocumentFile(path.c_str()));
+  CPlexarDoc* reopened = SaveCloseAndReopen("theme.pxd");
   ASSERT_NE(reopened, nullptr);
   CMapObject* again = nullptr;
   CMapObject* reopenedRoot = reopened->m_Drawing.GetPage(0)->GetRootGroup();
@@ -529,13 +523,7 @@ TEST_F(NewUserPath, ANoteTypedThenClickedAwayIsKeptAndSaved) {
   EXPECT_NE(shownNote().find("about beta"), std::string::npos);
 
   // Saved and opened again, both topics carry their notes.
-  const std::string path = (m_session.Files() / "notes.pxd").string();
-  ASSERT_TRUE(m_document->OnSaveDocument(path.c_str()));
-  m_document->OnCloseDocument();
-  m_document = nullptr;
-  m_view = nullptr;
-  m_driver.Pump();
-  auto* reopened = dynamic_cast<CPlexarDoc*>(m_app->OpenDocumentFile(path.c_str()));
+  CPlexarDoc* reopened = SaveCloseAndReopen("notes.pxd");
   ASSERT_NE(reopened, nullptr);
   std::vector<std::string> notes;
   CMapObject* root = reopened->m_Drawing.GetPage(0)->GetRootGroup();
