@@ -644,9 +644,36 @@ double CMapOperations::TakeOutShiftDown(CMapObjectArray& column, int index, int 
   }
 }
 
-BYTE CMapOperations::PlaceTopics(const CDoublePoint&, CMapObjectArray& topics) {
-  // Moved topics stay where the view put them: their sub-trees moved with
-  // them, and each branch start follows its parent through its glue
-  // formulas, so nothing is left to re-place.
-  return topics.GetSize() > 0 ? 1 : 0;
+BYTE CMapOperations::PlaceTopics(const CDoublePoint& point, CMapObjectArray& topics) {
+  if (topics.GetSize() == 0) return 0;
+  // The topics themselves stand where the caller put them, moved by point.
+  // Their sub-trees' branches already follow them through the glue of each
+  // branch start, but the frames of the sub-topics stayed behind: each
+  // frame takes the same step, so that every sub-topic keeps its place
+  // relative to its moved root. A sub-topic that is itself in the list,
+  // or below two moved topics, was moved once and takes no second step.
+  std::vector<CMapObject*> followers;
+  std::vector<CMapObject*> pending;
+  auto listed = [&topics](const CMapObject* object) {
+    for (int i = 0; i < topics.GetSize(); ++i)
+      if (topics[i] == object) return true;
+    return false;
+  };
+  for (int i = 0; i < topics.GetSize(); ++i) {
+    CMapObject* root = topics[i];
+    if (root == nullptr || (!root->IsBranchTopic() && root->GetElementType() != element_type::CentralTheme)) continue;
+    for (int c = 0; c < root->m_Children.GetSize(); ++c) pending.push_back(root->m_Children[c]);
+  }
+  while (!pending.empty()) {
+    CMapObject* topic = pending.back();
+    pending.pop_back();
+    if (topic == nullptr || listed(topic) ||
+        std::find(followers.begin(), followers.end(), topic) != followers.end())
+      continue;
+    followers.push_back(topic);
+    for (int c = 0; c < topic->m_Children.GetSize(); ++c) pending.push_back(topic->m_Children[c]);
+  }
+  if (point.x == 0.0 && point.y == 0.0) return 1;
+  for (CMapObject* topic : followers) topic->MoveBy(point.x, point.y);
+  return 1;
 }

@@ -321,10 +321,9 @@ TEST_F(RoundTrip, DISABLED_EachLaterKindRoundTrips) {
 }
 
 // A dragged topic's sub-topic keeps its place relative to it once the
-// move ends and the controller has placed the moved topics. Disabled: the
-// placement does nothing yet, and the sub-topic stays where it stood (its
-// offset from the parent shrinks by the whole drag step).
-TEST_F(RoundTrip, DISABLED_AMovedTopicsSubtreeFollowsItAndPlacingItChangesNothing) {
+// move ends, its frame with its branch; Undo puts both back where they
+// stood and Redo moves them again as one step.
+TEST_F(RoundTrip, AMovedTopicsSubtreeFollowsIt) {
   const Session::Failure failure =
       m_session->Play({{"AddMainTopic", 0, 1}, {"AddMainTopic", 0, 3}, {"AddSubtopic", 2, 1}});
   ASSERT_FALSE(failure.Failed()) << failure.check << ": " << failure.detail;
@@ -335,21 +334,31 @@ TEST_F(RoundTrip, DISABLED_AMovedTopicsSubtreeFollowsItAndPlacingItChangesNothin
   CMapObject* child = parent->m_Children[0];
   const CDoublePoint before = Session::PinOf(parent);
   const CDoublePoint childBefore = Session::PinOf(child);
+  const CDoublePoint bodyBefore = Session::BodyOf(child);
   m_session->Select({});
   m_session->Drag(before, CDoublePoint(before.x + 180, before.y + 120));
   const CDoublePoint after = Session::PinOf(parent);
   const CDoublePoint childAfter = Session::PinOf(child);
+  const CDoublePoint bodyAfter = Session::BodyOf(child);
   ASSERT_GT(std::fabs(after.x - before.x) + std::fabs(after.y - before.y), 1.0) << "the drag never moved the topic";
   EXPECT_NEAR(childAfter.x - after.x, childBefore.x - before.x, 1e-6);
   EXPECT_NEAR(childAfter.y - after.y, childBefore.y - before.y, 1e-6);
+  // The branch drawn from the frame moved by the same step, not twice.
+  EXPECT_NEAR(bodyAfter.x - bodyBefore.x, after.x - before.x, 1e-6);
+  EXPECT_NEAR(bodyAfter.y - bodyBefore.y, after.y - before.y, 1e-6);
 
-  CMapObjectArray moved;
-  moved.Add(parent);
-  EXPECT_EQ(m_session->View()->PlaceTopicTree(CDoublePoint(after.x - before.x, after.y - before.y), moved), 1);
-  EXPECT_EQ(Session::PinOf(parent).x, after.x);
-  EXPECT_EQ(Session::PinOf(parent).y, after.y);
-  EXPECT_EQ(Session::PinOf(child).x, childAfter.x);
-  EXPECT_EQ(Session::PinOf(child).y, childAfter.y);
+  m_session->View()->SendMessage(WM_COMMAND, Session::kUndoCommand, 0);
+  m_session->Pump();
+  EXPECT_EQ(Session::PinOf(parent).x, before.x);
+  EXPECT_EQ(Session::PinOf(parent).y, before.y);
+  EXPECT_EQ(Session::PinOf(child).x, childBefore.x);
+  EXPECT_EQ(Session::PinOf(child).y, childBefore.y);
+  EXPECT_NEAR(Session::BodyOf(child).x, bodyBefore.x, 1e-6);
+  EXPECT_NEAR(Session::BodyOf(child).y, bodyBefore.y, 1e-6);
+  m_session->View()->SendMessage(WM_COMMAND, Session::kRedoCommand, 0);
+  m_session->Pump();
+  EXPECT_NEAR(Session::PinOf(child).x, childAfter.x, 1e-6);
+  EXPECT_NEAR(Session::PinOf(child).y, childAfter.y, 1e-6);
   m_session->Close();
 }
 

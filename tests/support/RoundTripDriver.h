@@ -199,6 +199,8 @@ class Session {
   CMapOperations* Operations() { return m_view != nullptr ? m_view->m_pMapOperations : nullptr; }
   CGroupObject* Root() { return m_view != nullptr ? m_view->m_pRootGroup : nullptr; }
   void Pump() { Driver().Pump(); }
+  static constexpr UINT kUndoCommand = 57643;
+  static constexpr UINT kRedoCommand = 57644;
 
   // ---- What steps act on ----
   // The topics of the shown page, central themes first, each followed by
@@ -461,8 +463,6 @@ class Session {
   }
 
   static constexpr UINT kEnterAddTopicCommand = 33422;
-  static constexpr UINT kUndoCommand = 57643;
-  static constexpr UINT kRedoCommand = 57644;
 
   MapWindow& m_window;
   CPlexarDoc* m_document = nullptr;
