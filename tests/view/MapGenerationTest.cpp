@@ -23,6 +23,7 @@
 #include "mapstructure/CTopicTree.h"
 #include "mapstructure/StructureSupport.h"
 #include "objects/mapobject/CMapObject.h"
+#include "objects/picture/CRasterPictureObject.h"
 #include "objects/shape/CTextBlock.h"
 #include "platform/base/IPrompt.h"
 #include "tests/view/HyperlinkSupport.h"
@@ -194,6 +195,27 @@ TEST_F(MapGenerationTest, RootAloneIsPutOnThePageAndShownWhole) {
   ASSERT_EQ(m_progress.windows.size(), 1u);
   EXPECT_EQ(m_progress.windows[0].upper, 1);
   EXPECT_EQ(m_view->m_nZoomMode, 9);
+}
+
+// A picture that becomes the central theme is brought into the range of
+// theme sizes, keeping its proportions: its smaller side at least 100 and
+// its larger side at most 500 drawing units.
+TEST_F(MapGenerationTest, APictureThemeIsFittedWhenTheMapIsBuilt) {
+  struct Case {
+    double w, h, fittedW, fittedH;
+  };
+  const Case cases[] = {{1500, 750, 500, 250}, {50, 20, 250, 100}, {200, 300, 200, 300}};
+  const double s = m_document->m_Drawing.GetScale();
+  for (const Case& c : cases) {
+    auto* theme = new CRasterPictureObject;
+    theme->m_Cells.Width.SetDouble(c.w * s);
+    theme->m_Cells.Height.SetDouble(c.h * s);
+    CTopicTree tree(theme);
+    tree.GetRoot()->AddChild(NewObject("MainBranchCurved", "A"));
+    m_view->GenerateMap(&tree, 0);
+    EXPECT_NEAR(theme->m_Cells.Width.GetValue(), c.fittedW * s, 1e-6) << c.w << " x " << c.h;
+    EXPECT_NEAR(theme->m_Cells.Height.GetValue(), c.fittedH * s, 1e-6) << c.w << " x " << c.h;
+  }
 }
 
 TEST_F(MapGenerationTest, ThemeAlreadyOnThePageIsNotPutThereTwice) {
