@@ -117,6 +117,8 @@ BOOL CTextNoteBar::Create(LPCTSTR title, CWnd* parentFrame, UINT id, DWORD style
       AfxRegisterWndClass(CS_DBLCLKS, LoadCursor(nullptr, IDC_ARROW), GetSysColorBrush(COLOR_BTNFACE));
   if (!CreateBar(className, style & (WS_CHILD | WS_VISIBLE), style, parentFrame, id)) return FALSE;
   m_Title = title ? title : "";
+  // The window's own text names it where the bar floats.
+  SetWindowText(m_Title);
   m_bCreated = TRUE;
   return TRUE;
 }

@@ -1,15 +1,36 @@
 // Floating bars' pop-up windows.
 #include "platform/ui/bars/CMiniDockFrameWnd.h"
 
+#include <vector>
+
+#include "platform/ui/bars/FrameDocking.h"
 #include "platform/ui/framework/CFrameWnd.h"
 
 IMPLEMENT_DYNAMIC(CMiniDockFrameWnd, CMiniFrameWnd)
 
+BEGIN_MESSAGE_MAP(CMiniDockFrameWnd, CMiniFrameWnd)
+  ON_WM_CLOSE()
+END_MESSAGE_MAP()
+
+namespace {
+
+// The bars the window floats, in their dock bar's child order.
+std::vector<CControlBar*> FloatedBars(CDockBar& dock) {
+  std::vector<CControlBar*> bars;
+  for (CWnd* child = dock.GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT))
+    if (auto* bar = dynamic_cast<CControlBar*>(child)) bars.push_back(bar);
+  return bars;
+}
+
+}  // namespace
+
 BOOL CMiniDockFrameWnd::Create(CFrameWnd* frame, CPoint screenPoint) {
   if (!frame) return FALSE;
   m_pDockSite = frame;
-  if (!CreateEx(WS_EX_TOOLWINDOW, nullptr, "", WS_POPUP | WS_CLIPCHILDREN, screenPoint.x, screenPoint.y, 1, 1,
-                      frame->GetSafeHwnd(), nullptr)) {
+  // A small title bar to move the window by, with the bar's name and a
+  // close button, as a floating bar has.
+  if (!CreateEx(WS_EX_TOOLWINDOW, nullptr, "", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, screenPoint.x,
+                screenPoint.y, 1, 1, frame->GetSafeHwnd(), nullptr)) {
     return FALSE;
   }
   if (!m_wndDockBar.Create(this, CBRS_ALIGN_TOP, AFX_IDW_DOCKBAR_FLOAT)) {
@@ -27,6 +48,19 @@ void CMiniDockFrameWnd::RecalcLayout() {
   SetWindowPos(nullptr, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   m_wndDockBar.MoveWindow(0, 0, cx, cy);
   m_wndDockBar.LayoutBars();
+  const std::vector<CControlBar*> bars = FloatedBars(m_wndDockBar);
+  if (!bars.empty()) {
+    CString title;
+    bars.front()->GetWindowText(title);
+    CString shown;
+    GetWindowText(shown);
+    if (shown != title) SetWindowText(title);
+  }
+}
+
+void CMiniDockFrameWnd::OnClose() {
+  if (m_pDockSite == nullptr) return;
+  for (CControlBar* bar : FloatedBars(m_wndDockBar)) AfxShowControlBar(m_pDockSite, bar, FALSE, FALSE);
 }
 
 void CMiniDockFrameWnd::PostNcDestroy() { delete this; }

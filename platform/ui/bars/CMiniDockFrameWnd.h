@@ -16,9 +16,14 @@ class CMiniDockFrameWnd : public CMiniFrameWnd {
   BOOL Create(CFrameWnd* frame, CPoint screenPoint);
   CDockBar& GetDockBar() { return m_wndDockBar; }
   CFrameWnd* GetDockSite() const { return m_pDockSite; }
-  // Fits the window around its bar.
+  // Fits the window around its bar and takes the bar's name as its title.
   void RecalcLayout();
   void PostNcDestroy() override;
+
+ protected:
+  // The title bar's close button hides the bars; the window stays theirs.
+  void OnClose();
+  DECLARE_MESSAGE_MAP()
 
  private:
   CDockBar m_wndDockBar;

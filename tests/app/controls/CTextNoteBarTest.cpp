@@ -450,8 +450,12 @@ TEST_F(TextNote, AFloatingBarComesBackWhereItWasLeftAndOnTheScreen) {
   EXPECT_EQ(shown.top, 200);
   EXPECT_EQ(shown.Width(), 240);
   EXPECT_EQ(shown.Height(), 90);
-  // The user moves the floating window.
+  // The user moves the floating window by its title bar, which names it.
   CWnd* floating = m_bar.GetParent()->GetParent();
+  EXPECT_EQ(floating->GetStyle() & WS_CAPTION, static_cast<DWORD>(WS_CAPTION));
+  CString title;
+  floating->GetWindowText(title);
+  EXPECT_EQ(title, "Edit Text Note");
   floating->SetWindowPos(nullptr, 320, 250, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   m_bar.Invalidate();
   m_driver.Pump();

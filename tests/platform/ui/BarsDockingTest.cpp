@@ -87,6 +87,31 @@ TEST_F(BarsDocking, FloatAndDockAgainByTheProgram) {
   EXPECT_EQ(ViewRect().bottom, client.bottom - barHeight);
 }
 
+// A floating bar's window has a title bar with the bar's name; its close
+// button hides the bar, and showing the bar brings the same window back.
+TEST_F(BarsDocking, AFloatingBarsWindowIsTitledAndItsCloseButtonHidesTheBar) {
+  m_second.SetWindowText("Second Bar");
+  AfxFloatControlBar(m_frame, &m_second, CPoint(400, 300));
+  auto* mini = dynamic_cast<CMiniDockFrameWnd*>(m_second.GetParent()->GetParent());
+  ASSERT_NE(mini, nullptr);
+  EXPECT_EQ(mini->GetStyle() & WS_CAPTION, static_cast<DWORD>(WS_CAPTION));
+  EXPECT_NE(mini->GetStyle() & WS_SYSMENU, 0u);
+  CString title;
+  mini->GetWindowText(title);
+  EXPECT_EQ(title, "Second Bar");
+
+  const HWND miniHandle = mini->GetSafeHwnd();
+  mini->SendMessage(WM_CLOSE, 0, 0);
+  m_driver.Pump();
+  ASSERT_TRUE(::IsWindow(miniHandle)) << "closing a floating bar keeps it";
+  EXPECT_FALSE(mini->IsWindowVisible());
+  EXPECT_FALSE(m_second.IsWindowVisible());
+  EXPECT_TRUE(m_second.IsFloating());
+  AfxShowControlBar(m_frame, &m_second, TRUE, FALSE);
+  EXPECT_TRUE(mini->IsWindowVisible());
+  EXPECT_TRUE(m_second.IsWindowVisible());
+}
+
 TEST_F(BarsDocking, DockingToARectangleJoinsTheRowUnderIt) {
   CRect firstRect = ScreenRect(m_first);
   CRect target(firstRect.right + 30, firstRect.top + 2, firstRect.right + 60, firstRect.top + 10);
