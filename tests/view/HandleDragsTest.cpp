@@ -287,6 +287,44 @@ TEST_F(HandleDrags, AControlHandleNearAnotherObjectsConnectionPointFramesItsTarg
   m_view->m_rcTargetFrame.SetRectEmpty();
 }
 
+// A topic's two control handles are dragged against each other: the line
+// shown while one moves runs from the other, where the branch will run,
+// not from the corner of the frame the topic was first made in.
+TEST_F(HandleDrags, ATopicsControlHandlesAreDraggedAgainstEachOther) {
+  branch_masters::BranchMasters masters;
+  ASSERT_TRUE(masters.Loaded());
+  auto* ops = new CMapOperations(m_document);
+  m_document->SetMapOperations(ops);
+  m_view->m_pMapOperations = ops;
+  CShapeObject* theme = Box(1000, 800);
+  CMapObject* topic = ops->AddTopic(theme, 1);
+  ASSERT_NE(topic, nullptr);
+  CMapObject* sub = ops->AddTopic(topic, 1);
+  ASSERT_NE(sub, nullptr);
+  auto check = [this](CMapObject* object, const char* when) {
+    for (int index : {0, 1}) {
+      const CControlRow* row = object->GetControlRow(index);
+      const CControlRow* other = object->GetControlRow(1 - index);
+      ASSERT_NE(row, nullptr);
+      ASSERT_NE(other, nullptr);
+      const CDoublePoint anchor = Corner(object, row->XDyn.GetValue(), row->YDyn.GetValue());
+      const CDoublePoint end = Corner(object, other->X.GetValue(), other->Y.GetValue());
+      EXPECT_NEAR(anchor.x, end.x, 1e-6) << when << ", row " << index;
+      EXPECT_NEAR(anchor.y, end.y, 1e-6) << when << ", row " << index;
+    }
+  };
+  check(topic, "new");
+  check(sub, "new");
+  m_context->BeginBatchEdit(nullptr);
+  topic->MoveControlPoint(150, 90, 1);
+  m_context->EndBatchEdit();
+  check(topic, "moved");
+  check(sub, "its parent moved");
+  m_view->m_pMapOperations = nullptr;
+  m_document->SetMapOperations(nullptr);
+  delete ops;
+}
+
 TEST_F(HandleDrags, CtrlOnAFirstControlHandleTakesTheSelectedSiblingsFirstHandlesAlong) {
   branch_masters::BranchMasters masters;
   ASSERT_TRUE(masters.Loaded());

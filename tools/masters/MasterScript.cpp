@@ -113,6 +113,10 @@ class Builder {
       Current()->AddControlRow(row);
       Assign(&row->X, w[1]);
       Assign(&row->Y, w[2]);
+      if (w.size() >= 5) {
+        Assign(&row->XDyn, w[3]);
+        Assign(&row->YDyn, w[4]);
+      }
     } else if (verb == "line") {
       Need(w, 4);
       Current()->m_LinePattern = Int(w[1]);
