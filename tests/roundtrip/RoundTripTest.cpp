@@ -474,6 +474,39 @@ TEST_F(RoundTrip, ALineWidthPresetUndoesOnTheTopicAndKeepsItsDefault) {
   ExpectRoundTrip({{"Preset", 111, 162}}, "regression");
 }
 
+// A topic given another branch form is a clone of the new form's master:
+// its formulas were left compiled for the master and unregistered, so the
+// body kept the sizes and control values of the master while a redo, which
+// binds the topic to the page, worked them out from the topic (and a reopen
+// gave the pins "Parent.Width*0.000000" formulas the played map lacked).
+TEST_F(RoundTrip, ATopicGivenAnotherBranchFormIsBoundToItsPage) {
+  ExpectRoundTrip({{"BranchForm", 246, 143}}, "regression");
+}
+
+// A pasted topic placed by the arrangement: its branch's second point was
+// given an offset formula written to six decimals while it kept the value
+// it had, a few billionths away, which a redo then worked out from the
+// formula.
+TEST_F(RoundTrip, APlacedBranchPointTakesTheValueOfItsOffsetFormulas) {
+  ExpectRoundTrip({{"Picture", 21, 39}, {"Clipboard", 231, 252}}, "regression");
+}
+
+// Numbering a new map prepared its page as a page read from a file is
+// prepared: every object was bound again and the root's bounds narrowed,
+// which no redo or reopen does. A new map's empty page is prepared at once.
+TEST_F(RoundTrip, NumberingANewMapLeavesItsPageRootAsARedoDoes) {
+  ExpectRoundTrip({{"Picture", 91, 10}, {"Numbering", 15, 146}}, "regression");
+}
+
+// Lists that failed before and pass since: a redone sub-topic or main topic
+// at another width than it was played, and a glued sub-topic not worked out
+// again after a redone text change.
+TEST_F(RoundTrip, AddedTopicsAndTheirTextsRedoAsTheyWerePlayed) {
+  ExpectRoundTrip({{"AddSubtopic", 20, 248}, {"AddSubtopic", 24, 46}}, "regression");
+  ExpectRoundTrip({{"AddFreeTopic", 162, 114}, {"AddMainTopic", 239, 194}}, "regression");
+  ExpectRoundTrip({{"AddMainTopic", 181, 215}, {"AddSubtopic", 130, 145}, {"FormatText", 229, 4}}, "regression");
+}
+
 // Faults found and not yet mended (see PendingStepKinds): enable each with
 // its mend.
 
@@ -497,5 +530,6 @@ TEST_F(RoundTrip, TopicsOnAnAddedPageReopenAsTheyWere) {
   ExpectRoundTrip({{"AddPage", 207, 186}, {"AddFreeTopic", 186, 212}}, "regression");
   ExpectRoundTrip({{"AddPage", 50, 104}, {"PasteText", 224, 149}, {"ShapeFlipOrRotate", 119, 142}}, "regression");
 }
+
 
 }  // namespace
