@@ -498,6 +498,24 @@ TEST_F(RoundTrip, NumberingANewMapLeavesItsPageRootAsARedoDoes) {
   ExpectRoundTrip({{"Picture", 91, 10}, {"Numbering", 15, 146}}, "regression");
 }
 
+// Text pasted onto an emptied page becomes a text box the page's root did
+// not gather: the root kept the empty page's bounds, saved as they were
+// until a redo gathered them. (The list itself still fails: the box's own
+// bounds are 1.5 units shorter after the paste's text edit than a redo
+// works them out.)
+TEST_F(RoundTrip, TextPastedOntoAnEmptiedPageIsGatheredByTheRoot) {
+  ASSERT_FALSE(m_session->Play({{"Clipboard", 155, 251}, {"PasteText", 124, 175}}).Failed());
+  CGroupObject* root = m_session->Root();
+  ASSERT_EQ(root->GetMemberCount(), 1);
+  CMapObject* box = root->GetMember(0);
+  EXPECT_LE(root->GetBoundsCorner1()->x, box->GetBoundsCorner1()->x);
+  EXPECT_LE(root->GetBoundsCorner1()->y, box->GetBoundsCorner1()->y);
+  EXPECT_GE(root->GetBoundsCorner2()->x, box->GetBoundsCorner2()->x);
+  EXPECT_GE(root->GetBoundsCorner2()->y, box->GetBoundsCorner2()->y);
+  EXPECT_GT(root->m_ExtentRect.right, root->m_ExtentRect.left);
+  m_session->Close();
+}
+
 // Lists that failed before and pass since: a redone sub-topic or main topic
 // at another width than it was played, and a glued sub-topic not worked out
 // again after a redone text change.
