@@ -98,14 +98,13 @@ class RoundTripSeeds : public RoundTrip, public ::testing::WithParamInterface<st
 
 TEST_P(RoundTripSeeds, UndoRedoAndReopenGiveTheSameDocument) { ExpectSeed(GetParam()); }
 
-// About a minute under the sanitizers. Of seeds 1 to 48 with every step
-// kind, about half pass; the others still meet faults the harness found
-// and that wait for their mending (a redo after a picture and a paste or a
-// numbering, a redo that leaves a glued sub-topic where it stood before its
-// parent's text grew, a changed branch form that reopens with scaled pins,
-// a redone drop that loses its parent): each joins the set once it passes.
+// About a minute under the sanitizers. Of seeds 1 to 64 with every step
+// kind, about two thirds pass; the others still meet faults the harness
+// found and that wait for their mending (a pasted text box whose bounds
+// its text edit leaves shorter than a redo works them out, among others):
+// each joins the set once it passes.
 INSTANTIATE_TEST_SUITE_P(Fixed, RoundTripSeeds,
-                         ::testing::Values<std::uint32_t>(1, 5, 8, 9, 13, 14, 16, 21, 23, 24, 27, 47));
+                         ::testing::Values<std::uint32_t>(1, 5, 8, 9, 13, 14, 16, 21, 23, 24, 27, 47, 49, 52, 55, 57));
 
 // ROUNDTRIP_SEED=n (and ROUNDTRIP_LENGTH=m) plays one seed again.
 TEST_F(RoundTrip, ReplayOfTheSeedTheEnvironmentNames) {
