@@ -175,6 +175,10 @@ void CPlexarDoc::CreateDefaultPage() {
     page->SetRootGroup(new CGroupObject);
     page->SetPageId(m_PageCounter++);
     page->SetPageValue(0);
+    // An empty page has nothing to lay out, and whatever comes onto it is
+    // bound as it comes: laying it out again later would bind every object
+    // a second time and narrow the root's bounds, unlike a redo or a reopen.
+    page->SetPrepared(true);
     m_Drawing.AddPage(page.get());
     page.release();
   } catch (...) {

@@ -234,6 +234,13 @@ CMapObject* CMapOperations::ChangeBranchForm(CMapObject* topic, int elementType)
     group->InsertMember(group->GetMemberCount(), fresh);
   }
   fresh->AssignObjectId();
+  {
+    // The clone's formulas are compiled for the master: they are bound to
+    // this page (and their sources registered) before anything reads them.
+    CMapObjectArray parts;
+    parts.Add(fresh);
+    fresh->BindToPage(context, &parts);
+  }
   if (recording) {
     auto record = std::make_unique<CGroupUndoRecord>();
     record->m_GroupHandle = group->GetHandle();

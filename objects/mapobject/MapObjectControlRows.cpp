@@ -90,6 +90,12 @@ void CMapObject::MoveControlHandle(const CDoublePoint& page, int index, int reco
       if (recorded) SetUnlessGuarded(second->X, first->X.GetValue() + dx);
       WriteFormula(this, second->X, FormatNumber("Controls.X1+", second->X.GetValue() - first->X.GetValue()));
     }
+    // The offsets are written to six decimals: the point takes the value
+    // its formulas give, as a redo or a reopen works it out.
+    second->X.ForceEvaluate();
+    second->Y.ForceEvaluate();
+    Announce(this, second->X);
+    Announce(this, second->Y);
   }
 
   if (IsPlain(row->X)) MakeControlFormulas(index, 1);

@@ -32,6 +32,10 @@ TEST_F(DocumentTest, APagePreparedOnceIsOnlyBoundAgainLater) {
   ASSERT_TRUE(document.OnNewDocument());
   CMapPage* page = document.m_Drawing.GetPage(0);
   ASSERT_NE(page, nullptr);
+  // A new map's empty page needs no laying out; this one stands for a page
+  // read from a file.
+  EXPECT_TRUE(page->IsPrepared());
+  page->SetPrepared(false);
   CMapObject* root = page->GetRootGroup();
 
   CPageContext building;
@@ -43,7 +47,6 @@ TEST_F(DocumentTest, APagePreparedOnceIsOnlyBoundAgainLater) {
   shape->m_Cells.Width.SetDouble(10);
   shape->m_Cells.Height.SetDouble(10);
   building.SetCurrentPage(nullptr);
-  ASSERT_FALSE(page->IsPrepared());
 
   CPageContext* current = CPageContext::GetCurrent();
   CMapPage elsewhere;

@@ -98,14 +98,13 @@ class RoundTripSeeds : public RoundTrip, public ::testing::WithParamInterface<st
 
 TEST_P(RoundTripSeeds, UndoRedoAndReopenGiveTheSameDocument) { ExpectSeed(GetParam()); }
 
-// About a minute under the sanitizers. Of seeds 1 to 48 with every step
-// kind, about half pass; the others still meet faults the harness found
-// and that wait for their mending (a redo after a picture and a paste or a
-// numbering, a redo that leaves a glued sub-topic where it stood before its
-// parent's text grew, a changed branch form that reopens with scaled pins,
-// a redone drop that loses its parent): each joins the set once it passes.
+// About a minute under the sanitizers. Of seeds 1 to 64 with every step
+// kind, about two thirds pass; the others still meet faults the harness
+// found and that wait for their mending (a pasted text box whose bounds
+// its text edit leaves shorter than a redo works them out, among others):
+// each joins the set once it passes.
 INSTANTIATE_TEST_SUITE_P(Fixed, RoundTripSeeds,
-                         ::testing::Values<std::uint32_t>(1, 5, 8, 9, 13, 14, 16, 21, 23, 24, 27, 47));
+                         ::testing::Values<std::uint32_t>(1, 5, 8, 9, 13, 14, 16, 21, 23, 24, 27, 47, 49, 52, 55, 57));
 
 // ROUNDTRIP_SEED=n (and ROUNDTRIP_LENGTH=m) plays one seed again.
 TEST_F(RoundTrip, ReplayOfTheSeedTheEnvironmentNames) {
@@ -483,6 +482,57 @@ TEST_F(RoundTrip, ALineWidthPresetUndoesOnTheTopicAndKeepsItsDefault) {
   ExpectRoundTrip({{"Preset", 111, 162}}, "regression");
 }
 
+// A topic given another branch form is a clone of the new form's master:
+// its formulas were left compiled for the master and unregistered, so the
+// body kept the sizes and control values of the master while a redo, which
+// binds the topic to the page, worked them out from the topic (and a reopen
+// gave the pins "Parent.Width*0.000000" formulas the played map lacked).
+TEST_F(RoundTrip, ATopicGivenAnotherBranchFormIsBoundToItsPage) {
+  ExpectRoundTrip({{"BranchForm", 246, 143}}, "regression");
+}
+
+// A pasted topic placed by the arrangement: its branch's second point was
+// given an offset formula written to six decimals while it kept the value
+// it had, a few billionths away, which a redo then worked out from the
+// formula.
+TEST_F(RoundTrip, APlacedBranchPointTakesTheValueOfItsOffsetFormulas) {
+  ExpectRoundTrip({{"Picture", 21, 39}, {"Clipboard", 231, 252}}, "regression");
+}
+
+// Numbering a new map prepared its page as a page read from a file is
+// prepared: every object was bound again and the root's bounds narrowed,
+// which no redo or reopen does. A new map's empty page is prepared at once.
+TEST_F(RoundTrip, NumberingANewMapLeavesItsPageRootAsARedoDoes) {
+  ExpectRoundTrip({{"Picture", 91, 10}, {"Numbering", 15, 146}}, "regression");
+}
+
+// Text pasted onto an emptied page becomes a text box the page's root did
+// not gather: the root kept the empty page's bounds, saved as they were
+// until a redo gathered them. (The list itself still fails: the box's own
+// bounds are 1.5 units shorter after the paste's text edit than a redo
+// works them out.)
+TEST_F(RoundTrip, TextPastedOntoAnEmptiedPageIsGatheredByTheRoot) {
+  ASSERT_FALSE(m_session->Play({{"Clipboard", 155, 251}, {"PasteText", 124, 175}}).Failed());
+  CGroupObject* root = m_session->Root();
+  ASSERT_EQ(root->GetMemberCount(), 1);
+  CMapObject* box = root->GetMember(0);
+  EXPECT_LE(root->GetBoundsCorner1()->x, box->GetBoundsCorner1()->x);
+  EXPECT_LE(root->GetBoundsCorner1()->y, box->GetBoundsCorner1()->y);
+  EXPECT_GE(root->GetBoundsCorner2()->x, box->GetBoundsCorner2()->x);
+  EXPECT_GE(root->GetBoundsCorner2()->y, box->GetBoundsCorner2()->y);
+  EXPECT_GT(root->m_ExtentRect.right, root->m_ExtentRect.left);
+  m_session->Close();
+}
+
+// Lists that failed before and pass since: a redone sub-topic or main topic
+// at another width than it was played, and a glued sub-topic not worked out
+// again after a redone text change.
+TEST_F(RoundTrip, AddedTopicsAndTheirTextsRedoAsTheyWerePlayed) {
+  ExpectRoundTrip({{"AddSubtopic", 20, 248}, {"AddSubtopic", 24, 46}}, "regression");
+  ExpectRoundTrip({{"AddFreeTopic", 162, 114}, {"AddMainTopic", 239, 194}}, "regression");
+  ExpectRoundTrip({{"AddMainTopic", 181, 215}, {"AddSubtopic", 130, 145}, {"FormatText", 229, 4}}, "regression");
+}
+
 // Faults found and not yet mended (see PendingStepKinds): enable each with
 // its mend.
 
@@ -506,5 +556,6 @@ TEST_F(RoundTrip, TopicsOnAnAddedPageReopenAsTheyWere) {
   ExpectRoundTrip({{"AddPage", 207, 186}, {"AddFreeTopic", 186, 212}}, "regression");
   ExpectRoundTrip({{"AddPage", 50, 104}, {"PasteText", 224, 149}, {"ShapeFlipOrRotate", 119, 142}}, "regression");
 }
+
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/BatchEditScope.h"
 #include "core/CCharRun.h"
 #include "core/CDrawing.h"
 #include "core/CFontEntry.h"
@@ -955,7 +956,13 @@ int CPlexarView::InsertPastedText(const CString& text, int charset, const CDoubl
   if (box == nullptr) return 0;
   CPlexarDoc* document = GetDocument();
   box->AssignObjectId();
-  m_pRootGroup->AddChild(box);
+  {
+    // The page gathers its root about the new box, as for a drawn one.
+    CBatchEditScope batch(m_pPageContext);
+    m_pRootGroup->AddChild(box);
+    m_pPageContext->SetPendingLayout(m_pRootGroup);
+    batch.End();
+  }
   document->BeginUndoStep();
   auto record = std::make_unique<CGroupUndoRecord>();
   record->m_GroupHandle = m_pRootGroup->GetHandle();
