@@ -20,6 +20,7 @@
 #include "core/CPageContext.h"
 #include "document/CPlexarDoc.h"
 #include "objects/mapobject/CMapObject.h"
+#include "objects/shape/CShapeObject.h"
 #include "objects/shape/CTextBlock.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/UiTestDriver.h"
@@ -540,3 +541,56 @@ TEST_F(NewUserPath, ANoteTypedThenClickedAwayIsKeptAndSaved) {
 }
 
 }  // namespace
+
+namespace {
+
+// The text box of a shape, in the view's client pixels.
+CRect DeviceTextBox(CPlexarView* view, CTextBlock* block) {
+  const double w = block->GetTextWidth();
+  const double h = block->GetTextHeight();
+  CDoublePoint centre;
+  block->TextToLocal(&centre, w / 2, h / 2);
+  const POINT a = view->GetPageContext()->PageToDevicePoint(CDoublePoint(centre.x - w / 2, centre.y - h / 2));
+  const POINT b = view->GetPageContext()->PageToDevicePoint(CDoublePoint(centre.x + w / 2, centre.y + h / 2));
+  return CRect(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
+}
+
+}  // namespace
+
+// A long text typed into a new topic at full speed: the topic's box widens
+// with the text up to its widest and then wraps it, and the editor keeps
+// standing over the box at its width, so that it wraps where the topic
+// will; the view scrolls no further than to show the editor.
+TEST_F(NewUserPath, TheTextEditorFollowsTheTopicsBoxAsALongTextGrowsAndWraps) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  m_view->SetFocus();
+  m_driver.Pump();
+  Press(VK_RETURN);
+  ASSERT_NE(m_view->m_pEditedShape, nullptr);
+  const CDoublePoint origin = m_view->GetPageContext()->GetWindowOrigin();
+  const std::string text = "A topic whose text is long enough to wrap over more than one line of its box";
+  m_driver.TypeBurst(::GetFocus(), text);
+  m_driver.Pump();
+  ASSERT_NE(m_view->m_pEditedShape, nullptr);
+  auto* block = dynamic_cast<CTextBlock*>(m_view->m_pEditedShape->GetTextBlock(0));
+  ASSERT_NE(block, nullptr);
+
+  const CRect box = DeviceTextBox(m_view, block);
+  CRect editor;
+  m_view->m_pTextEditor->GetWindowRect(&editor);
+  m_view->ScreenToClient(&editor);
+  EXPECT_GT(box.Height(), 2 * 14) << "the text wraps into lines";
+  EXPECT_NEAR(editor.left, box.left, 2);
+  EXPECT_GE(editor.Width(), box.Width());
+  EXPECT_LE(editor.Width(), box.Width() + 24) << "the editor wraps where the box does";
+  EXPECT_NEAR(editor.top, box.top, 2);
+  EXPECT_NEAR(editor.bottom, box.bottom, 2);
+  CRect client;
+  m_view->GetClientRect(&client);
+  EXPECT_TRUE(client.PtInRect(editor.TopLeft()) && editor.right <= client.right && editor.bottom <= client.bottom);
+  EXPECT_EQ(m_view->GetPageContext()->GetWindowOrigin().y, origin.y) << "never scrolled up or down";
+
+  Press(VK_RETURN);
+  ASSERT_EQ(Topics().size(), 1u);
+  EXPECT_EQ(Topics()[0]->GetText(), CString(text.c_str()));
+}

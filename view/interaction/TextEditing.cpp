@@ -754,6 +754,13 @@ void CPlexarView::OnEditorChange() {
       m_pEditedShape->InvalidateArea();
       CommitTextEdit(1, 1);
       RefreshPageViews();
+      // The commit let the box follow its text (a topic's width grows up to
+      // its widest and then wraps): the editor wraps where the box does,
+      // over the box where it now stands.
+      if (m_pEditedShape != nullptr) {
+        if (PlaceTextEditor(nullptr, nullptr, 0) != 0) InvalidateView();
+        UpdateEditorMargins();
+      }
     }
     m_nResizePending &= static_cast<BYTE>(~1);
   }
