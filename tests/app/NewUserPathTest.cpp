@@ -594,3 +594,28 @@ TEST_F(NewUserPath, TheTextEditorFollowsTheTopicsBoxAsALongTextGrowsAndWraps) {
   ASSERT_EQ(Topics().size(), 1u);
   EXPECT_EQ(Topics()[0]->GetText(), CString(text.c_str()));
 }
+
+// A main branch starts at the centre of the central theme. With the new
+// topic still selected, a click on the theme's centre selects the theme,
+// as a click anywhere else on it does; the branch's start stays put.
+TEST_F(NewUserPath, AClickOnTheThemesCentreSelectsTheThemeWhileABranchIsSelected) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  CMapObject* theme = m_document->m_Drawing.GetPage(0)->GetRootGroup()->GetMember(0);
+  ASSERT_EQ(theme->GetElementType(), 1);
+  m_view->SetFocus();
+  m_driver.TypeBurst(Window(), "\rGoals\r");
+  m_driver.Pump();
+  ASSERT_EQ(theme->m_Children.GetSize(), 1);
+  CMapObject* goals = theme->m_Children[0];
+  ASSERT_EQ(Selected(), std::vector<CMapObject*>{goals});
+  const CDoublePoint start = ControlOnPage(goals, 0);
+
+  const CDoubleRect box = BoxOf(theme);
+  const POINT centre =
+      m_view->GetPageContext()->PageToDevicePoint(CDoublePoint((box.left + box.right) / 2, (box.top + box.bottom) / 2));
+  m_driver.Click(Window(), centre);
+  m_driver.Pump();
+  EXPECT_EQ(Selected(), std::vector<CMapObject*>{theme});
+  EXPECT_EQ(ControlOnPage(goals, 0).x, start.x);
+  EXPECT_EQ(ControlOnPage(goals, 0).y, start.y);
+}
