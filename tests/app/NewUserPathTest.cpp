@@ -619,3 +619,50 @@ TEST_F(NewUserPath, AClickOnTheThemesCentreSelectsTheThemeWhileABranchIsSelected
   EXPECT_EQ(ControlOnPage(goals, 0).x, start.x);
   EXPECT_EQ(ControlOnPage(goals, 0).y, start.y);
 }
+
+// A sub-topic's font made larger by the tool bar's command, with no text
+// edit: its text grows up towards the sibling above, which moves clear of
+// it in the command's own undo step; undoing the commands one by one puts
+// every topic back.
+TEST_F(NewUserPath, ALargerFontKeepsTheSiblingAboveClearInTheCommandsUndoStep) {
+  constexpr UINT kIncreaseFontSize = 1173;
+  ASSERT_NO_FATAL_FAILURE(Start());
+  m_view->SetFocus();
+  m_driver.TypeBurst(Window(), "\rGoals\r");
+  m_driver.Pump();
+  m_driver.KeyDown(Window(), VK_SHIFT);
+  m_driver.PressKey(Window(), VK_RETURN);
+  m_driver.KeyUp(Window(), VK_SHIFT);
+  m_driver.Pump();
+  m_driver.TypeBurst(::GetFocus(), "One\r");
+  m_driver.TypeBurst(Window(), "\rTwo\r");
+  m_driver.Pump();
+  ASSERT_EQ(Topics().size(), 3u);
+  CMapObject* one = nullptr;
+  CMapObject* two = nullptr;
+  for (CMapObject* topic : Topics()) {
+    if (topic->GetText() == CString("One")) one = topic;
+    if (topic->GetText() == CString("Two")) two = topic;
+  }
+  ASSERT_TRUE(one != nullptr && two != nullptr);
+  ASSERT_GT(BoxOf(two).top, BoxOf(one).top) << "Two lies below One";
+  const CDoubleRect oneBefore = BoxOf(one);
+  const CDoubleRect twoBefore = BoxOf(two);
+
+  m_view->ClearSelection(-1);
+  m_view->AddToSelection(two, 1, 1);
+  m_view->SetFocus();
+  m_driver.Pump();
+  constexpr int kSteps = 12;
+  for (int i = 0; i < kSteps; ++i) m_frame->SendMessage(WM_COMMAND, kIncreaseFontSize, 0);
+  m_driver.Pump();
+  ASSERT_GT(BoxOf(two).bottom - BoxOf(two).top, 1.3 * (twoBefore.bottom - twoBefore.top)) << "the text grew";
+  EXPECT_FALSE(Overlap(SubtreeFrame(one), SubtreeFrame(two)));
+
+  for (int i = 0; i < kSteps; ++i) m_frame->SendMessage(WM_COMMAND, kUndo, 0);
+  m_driver.Pump();
+  EXPECT_NEAR(BoxOf(one).bottom, oneBefore.bottom, 0.01);
+  EXPECT_NEAR(BoxOf(one).top, oneBefore.top, 0.01);
+  EXPECT_NEAR(BoxOf(two).top, twoBefore.top, 0.01);
+  EXPECT_NEAR(BoxOf(two).bottom, twoBefore.bottom, 0.01);
+}
