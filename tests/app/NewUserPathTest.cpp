@@ -20,6 +20,7 @@
 #include "core/CPageContext.h"
 #include "document/CPlexarDoc.h"
 #include "objects/mapobject/CMapObject.h"
+#include "objects/shape/CShapeObject.h"
 #include "objects/shape/CTextBlock.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/UiTestDriver.h"
@@ -540,3 +541,128 @@ TEST_F(NewUserPath, ANoteTypedThenClickedAwayIsKeptAndSaved) {
 }
 
 }  // namespace
+
+namespace {
+
+// The text box of a shape, in the view's client pixels.
+CRect DeviceTextBox(CPlexarView* view, CTextBlock* block) {
+  const double w = block->GetTextWidth();
+  const double h = block->GetTextHeight();
+  CDoublePoint centre;
+  block->TextToLocal(&centre, w / 2, h / 2);
+  const POINT a = view->GetPageContext()->PageToDevicePoint(CDoublePoint(centre.x - w / 2, centre.y - h / 2));
+  const POINT b = view->GetPageContext()->PageToDevicePoint(CDoublePoint(centre.x + w / 2, centre.y + h / 2));
+  return CRect(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
+}
+
+}  // namespace
+
+// A long text typed into a new topic at full speed: the topic's box widens
+// with the text up to its widest and then wraps it, and the editor keeps
+// standing over the box at its width, so that it wraps where the topic
+// will; the view scrolls no further than to show the editor.
+TEST_F(NewUserPath, TheTextEditorFollowsTheTopicsBoxAsALongTextGrowsAndWraps) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  m_view->SetFocus();
+  m_driver.Pump();
+  Press(VK_RETURN);
+  ASSERT_NE(m_view->m_pEditedShape, nullptr);
+  const CDoublePoint origin = m_view->GetPageContext()->GetWindowOrigin();
+  const std::string text = "A topic whose text is long enough to wrap over more than one line of its box";
+  m_driver.TypeBurst(::GetFocus(), text);
+  m_driver.Pump();
+  ASSERT_NE(m_view->m_pEditedShape, nullptr);
+  auto* block = dynamic_cast<CTextBlock*>(m_view->m_pEditedShape->GetTextBlock(0));
+  ASSERT_NE(block, nullptr);
+
+  const CRect box = DeviceTextBox(m_view, block);
+  CRect editor;
+  m_view->m_pTextEditor->GetWindowRect(&editor);
+  m_view->ScreenToClient(&editor);
+  EXPECT_GT(box.Height(), 2 * 14) << "the text wraps into lines";
+  EXPECT_NEAR(editor.left, box.left, 2);
+  EXPECT_GE(editor.Width(), box.Width());
+  EXPECT_LE(editor.Width(), box.Width() + 24) << "the editor wraps where the box does";
+  EXPECT_NEAR(editor.top, box.top, 2);
+  EXPECT_NEAR(editor.bottom, box.bottom, 2);
+  CRect client;
+  m_view->GetClientRect(&client);
+  EXPECT_TRUE(client.PtInRect(editor.TopLeft()) && editor.right <= client.right && editor.bottom <= client.bottom);
+  EXPECT_EQ(m_view->GetPageContext()->GetWindowOrigin().y, origin.y) << "never scrolled up or down";
+
+  Press(VK_RETURN);
+  ASSERT_EQ(Topics().size(), 1u);
+  EXPECT_EQ(Topics()[0]->GetText(), CString(text.c_str()));
+}
+
+// A main branch starts at the centre of the central theme. With the new
+// topic still selected, a click on the theme's centre selects the theme,
+// as a click anywhere else on it does; the branch's start stays put.
+TEST_F(NewUserPath, AClickOnTheThemesCentreSelectsTheThemeWhileABranchIsSelected) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  CMapObject* theme = m_document->m_Drawing.GetPage(0)->GetRootGroup()->GetMember(0);
+  ASSERT_EQ(theme->GetElementType(), 1);
+  m_view->SetFocus();
+  m_driver.TypeBurst(Window(), "\rGoals\r");
+  m_driver.Pump();
+  ASSERT_EQ(theme->m_Children.GetSize(), 1);
+  CMapObject* goals = theme->m_Children[0];
+  ASSERT_EQ(Selected(), std::vector<CMapObject*>{goals});
+  const CDoublePoint start = ControlOnPage(goals, 0);
+
+  const CDoubleRect box = BoxOf(theme);
+  const POINT centre =
+      m_view->GetPageContext()->PageToDevicePoint(CDoublePoint((box.left + box.right) / 2, (box.top + box.bottom) / 2));
+  m_driver.Click(Window(), centre);
+  m_driver.Pump();
+  EXPECT_EQ(Selected(), std::vector<CMapObject*>{theme});
+  EXPECT_EQ(ControlOnPage(goals, 0).x, start.x);
+  EXPECT_EQ(ControlOnPage(goals, 0).y, start.y);
+}
+
+// A sub-topic's font made larger by the tool bar's command, with no text
+// edit: its text grows up towards the sibling above, which moves clear of
+// it in the command's own undo step; undoing the commands one by one puts
+// every topic back.
+TEST_F(NewUserPath, ALargerFontKeepsTheSiblingAboveClearInTheCommandsUndoStep) {
+  constexpr UINT kIncreaseFontSize = 1173;
+  ASSERT_NO_FATAL_FAILURE(Start());
+  m_view->SetFocus();
+  m_driver.TypeBurst(Window(), "\rGoals\r");
+  m_driver.Pump();
+  m_driver.KeyDown(Window(), VK_SHIFT);
+  m_driver.PressKey(Window(), VK_RETURN);
+  m_driver.KeyUp(Window(), VK_SHIFT);
+  m_driver.Pump();
+  m_driver.TypeBurst(::GetFocus(), "One\r");
+  m_driver.TypeBurst(Window(), "\rTwo\r");
+  m_driver.Pump();
+  ASSERT_EQ(Topics().size(), 3u);
+  CMapObject* one = nullptr;
+  CMapObject* two = nullptr;
+  for (CMapObject* topic : Topics()) {
+    if (topic->GetText() == CString("One")) one = topic;
+    if (topic->GetText() == CString("Two")) two = topic;
+  }
+  ASSERT_TRUE(one != nullptr && two != nullptr);
+  ASSERT_GT(BoxOf(two).top, BoxOf(one).top) << "Two lies below One";
+  const CDoubleRect oneBefore = BoxOf(one);
+  const CDoubleRect twoBefore = BoxOf(two);
+
+  m_view->ClearSelection(-1);
+  m_view->AddToSelection(two, 1, 1);
+  m_view->SetFocus();
+  m_driver.Pump();
+  constexpr int kSteps = 12;
+  for (int i = 0; i < kSteps; ++i) m_frame->SendMessage(WM_COMMAND, kIncreaseFontSize, 0);
+  m_driver.Pump();
+  ASSERT_GT(BoxOf(two).bottom - BoxOf(two).top, 1.3 * (twoBefore.bottom - twoBefore.top)) << "the text grew";
+  EXPECT_FALSE(Overlap(SubtreeFrame(one), SubtreeFrame(two)));
+
+  for (int i = 0; i < kSteps; ++i) m_frame->SendMessage(WM_COMMAND, kUndo, 0);
+  m_driver.Pump();
+  EXPECT_NEAR(BoxOf(one).bottom, oneBefore.bottom, 0.01);
+  EXPECT_NEAR(BoxOf(one).top, oneBefore.top, 0.01);
+  EXPECT_NEAR(BoxOf(two).top, twoBefore.top, 0.01);
+  EXPECT_NEAR(BoxOf(two).bottom, twoBefore.bottom, 0.01);
+}

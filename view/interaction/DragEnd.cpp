@@ -98,6 +98,16 @@ void RestoreZoomAfterEditClick(CPlexarView& view, int mode) {
   }
 }
 
+// The topmost object of the page under a page point, as a press picks it.
+CMapObject* TopObjectAt(CMapObject* root, const CDoublePoint& point) {
+  for (int i = root != nullptr ? root->GetMemberCount() - 1 : -1; i >= 0; --i) {
+    CMapObject* child = root->GetMember(i);
+    CDoublePoint at = point;
+    if (child != nullptr && child->IsHidden(3) == 0 && child->HitTestBounds(&at, 3) != nullptr) return child;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 BOOL CPlexarView::FinishDrag(UINT flags, const CDoublePoint& devicePoint, int* redraw) {
@@ -137,7 +147,22 @@ BOOL CPlexarView::FinishDrag(UINT flags, const CDoublePoint& devicePoint, int* r
 
   BOOL changed = FALSE;
   const int tool = m_pPageContext->m_Tool;
-  if (IsHandleClickMode(mode)) {
+  int ending = mode;
+  if (mode == DragControlPending && m_nHitPart3 == 0 && m_pDragObjectB != nullptr &&
+      m_pDragObjectB->IsBranchTopic()) {
+    // A selected branch starts inside the topic it hangs from, at its
+    // centre: a click there without a drag is a click on what lies under
+    // the pointer, that topic most of all; only a drag takes the start.
+    CMapObject* parent = m_pDragObjectB->GetParent();
+    CDoublePoint at = m_ptPointer;
+    if (parent != nullptr && parent->HitTestBounds(&at, 3) != nullptr) {
+      m_pDragObjectB->SetDragPart(-1);
+      m_pDragObjectB = nullptr;
+      m_pHitObject = TopObjectAt(m_pRootGroup, m_ptPointer);
+      ending = DragMovePending;
+    }
+  }
+  if (IsHandleClickMode(ending)) {
     if (mode == DragNewConnectionPointPending) changed = TRUE;
     if (m_pDragObjectB != nullptr) {
       if (mode != DragControlPending && mode != DragPinPending) m_pDragObjectB->RefreshGeometry();
@@ -149,7 +174,7 @@ BOOL CPlexarView::FinishDrag(UINT flags, const CDoublePoint& devicePoint, int* r
       else
         SelectPointOnDrag(m_nHitPart1, m_nHitPart2, m_nHitPart3, m_pDragObjectB, kind);
     }
-  } else if (mode == DragMovePending || mode == DragCreatePending || mode == DragRelationshipPending ||
+  } else if (ending == DragMovePending || mode == DragCreatePending || mode == DragRelationshipPending ||
              mode == DragTextBlockPending) {
     if (mode == DragTextBlockPending && m_pDragObjectB != nullptr) m_pDragObjectB->RefreshGeometry();
     if ((IsLineTool(tool) || tool == ToolRelationship) && m_pDragObjectB != nullptr) {

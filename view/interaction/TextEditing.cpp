@@ -540,27 +540,25 @@ void CPlexarView::CommitTextEdit(int linkTopic, int ownStep) {
   CommitTextRange(start, start + m_pTextEditor->m_nReplacedLength, m_pTextEditor->m_nPendingEnd, ownStep);
   if (linkTopic != 0 && m_pMapOperations != nullptr) m_pMapOperations->SetTopicHyperlink(m_pEditedShape);
   m_pPageContext->EndBatchEdit();
-  // A central theme's box grows with its text, in the same step.
-  if (m_pEditedShape->GetElementType() == 1) {
+  MakeRoomForText(m_pEditedShape);
+  if (ownStep != 0) document->EndUndoStep();
+}
+
+void CPlexarView::MakeRoomForText(CMapObject* shape) {
+  if (shape == nullptr) return;
+  if (m_pMapOperations != nullptr) m_pMapOperations->SetPageContext(m_pPageContext);
+  // A central theme's box grows with its text.
+  if (shape->GetElementType() == 1) {
     m_pPageContext->BeginBatchEdit(nullptr);
-    const bool grown = text_fitting::GrowBoxToText(*m_pEditedShape);
+    const bool grown = text_fitting::GrowBoxToText(*shape);
     m_pPageContext->EndBatchEdit();
-    if (grown && m_pMapOperations != nullptr) {
-      m_pMapOperations->SetPageContext(m_pPageContext);
-      m_pMapOperations->ClearBranchesOfTheme(m_pEditedShape);
-    }
+    if (grown && m_pMapOperations != nullptr) m_pMapOperations->ClearBranchesOfTheme(shape);
   }
   // A topic whose text grew or wrapped into more lines keeps its distance
-  // from the sub-trees beside it, in the same step as the text.
-  if (m_pMapOperations != nullptr) {
-    CMapObject* topic = m_pEditedShape;
-    while (topic != nullptr && !topic->IsBranchTopic()) topic = topic->GetOwningGroup();
-    if (topic != nullptr) {
-      m_pMapOperations->SetPageContext(m_pPageContext);
-      m_pMapOperations->MakeRoomAround(topic);
-    }
-  }
-  if (ownStep != 0) document->EndUndoStep();
+  // from the sub-trees beside it.
+  CMapObject* topic = shape;
+  while (topic != nullptr && !topic->IsBranchTopic()) topic = topic->GetOwningGroup();
+  if (topic != nullptr && m_pMapOperations != nullptr) m_pMapOperations->MakeRoomAround(topic);
 }
 
 int CPlexarView::CommitTextRange(int start, int oldEnd, int newEnd, int recordAfter) {
@@ -755,6 +753,13 @@ void CPlexarView::OnEditorChange() {
       m_pEditedShape->InvalidateArea();
       CommitTextEdit(1, 1);
       RefreshPageViews();
+      // The commit let the box follow its text (a topic's width grows up to
+      // its widest and then wraps): the editor wraps where the box does,
+      // over the box where it now stands.
+      if (m_pEditedShape != nullptr) {
+        if (PlaceTextEditor(nullptr, nullptr, 0) != 0) InvalidateView();
+        UpdateEditorMargins();
+      }
     }
     m_nResizePending &= static_cast<BYTE>(~1);
   }
@@ -1099,8 +1104,9 @@ void CPlexarView::EndEditorFormatChange(int start, int end) {
   if (document->m_Drawing.GetUndoList()->GetOpenStep() == nullptr) return;
   RecordEditorRange(UndoFreezeEditor, start, end, 0);
   if (HasEditorWindow(m_pTextEditor)) m_pTextEditor->SetModify(FALSE);
-  document->EndUndoStep();
   m_pPageContext->EndBatchEdit();
+  MakeRoomForText(m_pEditedShape);
+  document->EndUndoStep();
   PlaceTextEditor(nullptr, nullptr, 0);
   RefreshPageViews();
 }

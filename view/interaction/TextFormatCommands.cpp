@@ -237,6 +237,14 @@ void ApplyToEditedRange(CPlexarView& view, int value, DWORD mask) {
   view.EndEditorFormatChange(static_cast<int>(start), static_cast<int>(end));
 }
 
+// Texts that a command made larger or smaller take their room on the map,
+// in the command's undo step.
+void MakeRoomForSelectedTexts(CPlexarView& view) {
+  std::vector<CMapObject*> objects;
+  for (int i = 0; i < view.m_selection.GetSize(); ++i) objects.push_back(view.m_selection.GetAt(i)->m_pObject);
+  for (CMapObject* object : objects) view.MakeRoomForText(object);
+}
+
 // One undo step inside one batch edit over the whole text of every
 // selected object; all views are redrawn.
 template <class Change>
@@ -246,6 +254,7 @@ void ChangeSelectedObjects(CPlexarView& view, Change change) {
   view.m_pPageContext->BeginBatchEdit(nullptr);
   for (int i = 0; i < view.m_selection.GetSize(); ++i) change(FormatTarget(*view.m_selection.GetAt(i)));
   view.m_pPageContext->EndBatchEdit();
+  MakeRoomForSelectedTexts(view);
   document->EndUndoStep();
   document->RedrawAllViews(FALSE, FALSE);
 }
@@ -498,6 +507,7 @@ void CPlexarView::StepFontSize(int up) {
       if (m_selection.GetSize() == 0) SetDefault(defaultSize, step(defaultSize.GetValue()));
       for (int i = m_selection.GetSize() - 1; i >= 0; --i) FormatTarget(*m_selection.GetAt(i))->StepFontSize(up);
       m_pPageContext->EndBatchEdit();
+      MakeRoomForSelectedTexts(*this);
       document->EndUndoStep();
       document->RedrawAllViews(FALSE, FALSE);
       return;

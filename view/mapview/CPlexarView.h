@@ -910,6 +910,11 @@ class CPlexarView : public CView,
   // a topic whose text is a link become a linked topic, ownStep brackets
   // the commit in an undo step of its own when none is open.
   void CommitTextEdit(int linkTopic, int ownStep);
+  // After the text of shape changed its size (typed, or formatted by a
+  // command): a central theme's box grows to hold it and its main branches
+  // move out beyond its edges; a topic's neighbours move clear of it. Runs
+  // in the caller's undo step, after the sizes are recalculated.
+  void MakeRoomForText(CMapObject* shape);
   // Editor range (start, oldEnd) of the text block becomes the editor's
   // (start, newEnd), bracketed by the editor's range actions (90, and 89
   // with recordAfter).

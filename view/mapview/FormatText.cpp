@@ -198,8 +198,9 @@ void CPlexarView::OnFormatText() {
         if (paragraph->m_dwChanged != 0) ApplyParagraphPage(target, paragraph, 0, -1);
         if (textBlock->m_dwChanged != 0) ApplyTextBlockPage(target, textBlock);
       }
-      document->EndUndoStep();
       m_pPageContext->EndBatchEdit();
+      for (int i = 0; i < m_selection.GetSize(); ++i) MakeRoomForText(m_selection.GetAt(i)->m_pObject);
+      document->EndUndoStep();
       // Also with nothing selected: the text made later takes these.
       StoreDefaultCharFormat(&drawing.m_DefaultCharRun, font);
       StoreDefaultParaFormat(&drawing.m_DefaultParaRun, paragraph);

@@ -111,6 +111,7 @@ bool CRichEditState::Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
     case WM_ERASEBKGND: *result = 1; return true;
     case WM_SIZE:
       m_layoutDirty = true;
+      KeepScrollInRange();
       Invalidate();
       return false;
     case WM_SETREDRAW:
@@ -270,6 +271,7 @@ bool CRichEditState::Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
         m_hasFormatRect = false;
       }
       m_layoutDirty = true;
+      KeepScrollInRange();
       Invalidate();
       UpdateCaret();
       return true;

@@ -93,6 +93,9 @@ class CRichEditState {
   POINT ToClient(POINT layoutPoint) const;
   POINT ToLayout(POINT clientPoint) const;
   void ScrollToCaret();
+  // A control made larger or given another rectangle never shows empty
+  // room past its text while text lies scrolled out at the other end.
+  void KeepScrollInRange();
   void ScrollToLine(int line);
   int FirstVisibleLine();
   // Lines of the first line's height that the formatting rectangle holds.

@@ -91,6 +91,19 @@ void CRichEditState::ScrollToCaret() {
   }
 }
 
+void CRichEditState::KeepScrollInRange() {
+  const RECT format = FormatRect();
+  const int width = format.right - format.left;
+  const int height = format.bottom - format.top;
+  if (width <= 0 || height <= 0) return;
+  const int scrollX = std::clamp(m_scrollX, 0, std::max(0, Layout().Width() - width));
+  const int scrollY = std::clamp(m_scrollY, 0, std::max(0, Layout().Height() - height));
+  if (scrollX == m_scrollX && scrollY == m_scrollY) return;
+  m_scrollX = scrollX;
+  m_scrollY = scrollY;
+  Invalidate();
+}
+
 void CRichEditState::UpdateCaret() {
   if (!m_focused || !IsWindow(m_hwnd)) return;
   int lineHeight = 0;

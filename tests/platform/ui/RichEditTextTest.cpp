@@ -262,6 +262,21 @@ TEST(RichEditView, ScrollingMovesTheFirstVisibleLine) {
   EXPECT_EQ(top.y, 0);
 }
 
+// A control grown until all its text fits shows the text from its first
+// line, as a narrow editor made wide does once its wrapped lines join.
+TEST(RichEditView, AControlGrownToHoldAllItsTextShowsItFromTheFirstLine) {
+  RichEditFixture f;
+  std::string text;
+  for (int i = 0; i < 30; ++i) text += "line " + std::to_string(i) + "\r";
+  f.edit.ReplaceSel(text.c_str());
+  ASSERT_GT(f.edit.GetFirstVisibleLine(), 20);
+  CRect rect;
+  f.edit.GetClientRect(&rect);
+  f.edit.MoveWindow(0, 0, rect.Width(), 2000);
+  EXPECT_EQ(f.edit.GetFirstVisibleLine(), 0);
+  EXPECT_EQ(f.edit.GetCharPos(0).y, 0);
+}
+
 TEST(RichEditView, PaintsTheBackgroundColourAndTheText) {
   RichEditFixture f;
   f.edit.SetBackgroundColor(FALSE, RGB(0, 0, 255));
