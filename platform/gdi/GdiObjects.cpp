@@ -1,6 +1,7 @@
 // The handle table with generation counts, stock objects and system colours.
 #include "platform/gdi/GdiObjects.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstring>
@@ -11,9 +12,38 @@
 
 GdiSurface::GdiSurface(int w, int h, bool mono, std::uint32_t fill) : width(w), height(h), monochrome(mono) {
   if (GdiSurfaceSizeAllowed(w, h)) {
-    pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), fill);
+    const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    pixels.reserve(count);
+    AppendPixels(pixels, count, fill);
   } else {
     width = height = 0;
+  }
+}
+
+namespace {
+constexpr std::size_t kPixelRun = 1024;
+}  // namespace
+
+void FillPixels(std::uint32_t* at, std::size_t count, std::uint32_t value) {
+  const std::size_t first = std::min(count, kPixelRun);
+  for (std::size_t i = 0; i < first; ++i) at[i] = value;
+  for (std::size_t done = first; done < count;) {
+    const std::size_t chunk = std::min(done, count - done);
+    std::memcpy(at + done, at, chunk * sizeof *at);
+    done += chunk;
+  }
+}
+
+void AppendPixels(std::vector<std::uint32_t>& pixels, std::size_t count, std::uint32_t value) {
+  if (count == 0) return;
+  std::array<std::uint32_t, kPixelRun> run;
+  const std::size_t runLength = std::min(count, run.size());
+  FillPixels(run.data(), runLength, value);
+  if (pixels.capacity() - pixels.size() < count) pixels.reserve(pixels.size() + count);
+  for (std::size_t left = count; left > 0;) {
+    const std::size_t chunk = std::min(left, runLength);
+    pixels.insert(pixels.end(), run.data(), run.data() + chunk);
+    left -= chunk;
   }
 }
 

@@ -31,6 +31,12 @@ struct GdiSurface {
   }
 };
 
+// Sets count pixels from at to value, and appends count pixels of value.
+// Both copy one short run over and over: even an unoptimised build then
+// fills a window-sized surface at memory speed rather than pixel by pixel.
+void FillPixels(std::uint32_t* at, std::size_t count, std::uint32_t value);
+void AppendPixels(std::vector<std::uint32_t>& pixels, std::size_t count, std::uint32_t value);
+
 // Bitmaps are limited as DIBs are, so no request can allocate hugely.
 bool GdiSurfaceSizeAllowed(int width, int height);
 
