@@ -24,7 +24,14 @@ struct GdiSurface {
   std::vector<std::uint32_t> pixels;
 
   GdiSurface() = default;
+  // Takes its buffer from those of surfaces gone before when one fits.
   GdiSurface(int w, int h, bool mono, std::uint32_t fill = 0);
+  GdiSurface(const GdiSurface&) = default;
+  GdiSurface(GdiSurface&&) = default;
+  GdiSurface& operator=(const GdiSurface&) = default;
+  GdiSurface& operator=(GdiSurface&&) = default;
+  // Keeps a large buffer for the next surface of about its size.
+  ~GdiSurface();
   std::uint32_t* Row(int y) { return pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width); }
   const std::uint32_t* Row(int y) const {
     return pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
