@@ -1,19 +1,136 @@
 // The handle table with generation counts, stock objects and system colours.
 #include "platform/gdi/GdiObjects.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstring>
 #include <mutex>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/asan_interface.h>
+#endif
+#endif
+
 #include "platform/gdi/Dib.h"
 #include "platform/gdi/GdiDc.h"
 
+namespace {
+
+// Buffers of surfaces that went away. Windows, their back buffers and
+// off-screen bitmaps come and go in the same few sizes; a fresh buffer of
+// a window's size costs every page of it faulted in again, which a kept one
+// does not. Small buffers cost little to make and are not kept. While kept,
+// a buffer is poisoned for the address sanitizer, so a stale pointer into
+// a gone surface is still caught.
+struct BufferPool {
+  std::mutex mutex;
+  std::vector<std::vector<std::uint32_t>> buffers;
+  std::size_t pixels = 0;
+};
+
+constexpr std::size_t kPooledMinPixels = 64 * 1024;
+constexpr std::size_t kPoolPixels = 16 * 1024 * 1024;
+constexpr std::size_t kPoolBuffers = 8;
+
+BufferPool& Pool() {
+  // Never destroyed: surfaces held by other statics may go after it.
+  static BufferPool* pool = new BufferPool;
+  return *pool;
+}
+
+void Poison(std::vector<std::uint32_t>& buffer, bool poisoned) {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  const std::size_t bytes = buffer.capacity() * sizeof(std::uint32_t);
+  if (poisoned)
+    __asan_poison_memory_region(buffer.data(), bytes);
+  else
+    __asan_unpoison_memory_region(buffer.data(), bytes);
+#endif
+#endif
+  (void)buffer;
+  (void)poisoned;
+}
+
+// An empty buffer with room for count pixels, or none to spare when no
+// kept buffer fits without wasting more than half of it.
+std::vector<std::uint32_t> TakeBuffer(std::size_t count) {
+  std::vector<std::uint32_t> taken;
+  if (count < kPooledMinPixels) return taken;
+  BufferPool& pool = Pool();
+  std::lock_guard<std::mutex> lock(pool.mutex);
+  auto best = pool.buffers.end();
+  for (auto it = pool.buffers.begin(); it != pool.buffers.end(); ++it) {
+    const std::size_t capacity = it->capacity();
+    if (capacity >= count && capacity / 2 <= count && (best == pool.buffers.end() || capacity < best->capacity()))
+      best = it;
+  }
+  if (best == pool.buffers.end()) return taken;
+  taken = std::move(*best);
+  pool.buffers.erase(best);
+  pool.pixels -= taken.capacity();
+  Poison(taken, false);
+  return taken;
+}
+
+void KeepBuffer(std::vector<std::uint32_t>&& buffer) {
+  const std::size_t capacity = buffer.capacity();
+  if (capacity < kPooledMinPixels || capacity > kPoolPixels) return;
+  BufferPool& pool = Pool();
+  std::lock_guard<std::mutex> lock(pool.mutex);
+  // The oldest go first to make room.
+  while (!pool.buffers.empty() && (pool.buffers.size() >= kPoolBuffers || pool.pixels + capacity > kPoolPixels)) {
+    pool.pixels -= pool.buffers.front().capacity();
+    Poison(pool.buffers.front(), false);
+    pool.buffers.erase(pool.buffers.begin());
+  }
+  buffer.clear();
+  Poison(buffer, true);
+  pool.buffers.push_back(std::move(buffer));
+  pool.pixels += capacity;
+}
+
+}  // namespace
+
+GdiSurface::~GdiSurface() { KeepBuffer(std::move(pixels)); }
+
 GdiSurface::GdiSurface(int w, int h, bool mono, std::uint32_t fill) : width(w), height(h), monochrome(mono) {
   if (GdiSurfaceSizeAllowed(w, h)) {
-    pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), fill);
+    const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    pixels = TakeBuffer(count);
+    pixels.reserve(count);
+    AppendPixels(pixels, count, fill);
   } else {
     width = height = 0;
+  }
+}
+
+namespace {
+constexpr std::size_t kPixelRun = 1024;
+}  // namespace
+
+void FillPixels(std::uint32_t* at, std::size_t count, std::uint32_t value) {
+  const std::size_t first = std::min(count, kPixelRun);
+  for (std::size_t i = 0; i < first; ++i) at[i] = value;
+  for (std::size_t done = first; done < count;) {
+    const std::size_t chunk = std::min(done, count - done);
+    std::memcpy(at + done, at, chunk * sizeof *at);
+    done += chunk;
+  }
+}
+
+void AppendPixels(std::vector<std::uint32_t>& pixels, std::size_t count, std::uint32_t value) {
+  if (count == 0) return;
+  std::array<std::uint32_t, kPixelRun> run;
+  const std::size_t runLength = std::min(count, run.size());
+  FillPixels(run.data(), runLength, value);
+  if (pixels.capacity() - pixels.size() < count) pixels.reserve(pixels.size() + count);
+  for (std::size_t left = count; left > 0;) {
+    const std::size_t chunk = std::min(left, runLength);
+    pixels.insert(pixels.end(), run.data(), run.data() + chunk);
+    left -= chunk;
   }
 }
 

@@ -24,12 +24,25 @@ struct GdiSurface {
   std::vector<std::uint32_t> pixels;
 
   GdiSurface() = default;
+  // Takes its buffer from those of surfaces gone before when one fits.
   GdiSurface(int w, int h, bool mono, std::uint32_t fill = 0);
+  GdiSurface(const GdiSurface&) = default;
+  GdiSurface(GdiSurface&&) = default;
+  GdiSurface& operator=(const GdiSurface&) = default;
+  GdiSurface& operator=(GdiSurface&&) = default;
+  // Keeps a large buffer for the next surface of about its size.
+  ~GdiSurface();
   std::uint32_t* Row(int y) { return pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width); }
   const std::uint32_t* Row(int y) const {
     return pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
   }
 };
+
+// Sets count pixels from at to value, and appends count pixels of value.
+// Both copy one short run over and over: even an unoptimised build then
+// fills a window-sized surface at memory speed rather than pixel by pixel.
+void FillPixels(std::uint32_t* at, std::size_t count, std::uint32_t value);
+void AppendPixels(std::vector<std::uint32_t>& pixels, std::size_t count, std::uint32_t value);
 
 // Bitmaps are limited as DIBs are, so no request can allocate hugely.
 bool GdiSurfaceSizeAllowed(int width, int height);

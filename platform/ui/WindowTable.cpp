@@ -120,9 +120,56 @@ RECT WidgetGeometry(const WndRecord& record) {
 }
 
 namespace {
+
+constexpr std::uint32_t kWhite = 0xFFFFFFu;
+
+// Lays surface out again at w by h in its own buffer, keeping the pixels
+// both sizes share. A window laying itself out, or being dragged larger,
+// is resized many times in a row; a new buffer each time would cost an
+// allocation and its pages faulted in afresh, so the buffer grows with room
+// to spare and is kept when the window shrinks (unless it shrinks to a
+// small part of it).
+void ResizeInPlace(GdiSurface& surface, int w, int h) {
+  std::vector<std::uint32_t>& pixels = surface.pixels;
+  const std::size_t oldWidth = static_cast<std::size_t>(surface.width);
+  const std::size_t width = static_cast<std::size_t>(w);
+  const std::size_t height = static_cast<std::size_t>(h);
+  const std::size_t kept = std::min<std::size_t>(h, surface.height);
+  const std::size_t keptWidth = std::min(width, oldWidth);
+  const std::size_t need = width * height;
+  if (need > pixels.capacity()) pixels.reserve(std::max(need, pixels.capacity() + pixels.capacity() / 2));
+  if (width > oldWidth) {
+    // Rows move to higher offsets: the last one first, so none is
+    // overwritten before it has moved.
+    if (kept * width > pixels.size()) AppendPixels(pixels, kept * width - pixels.size(), kWhite);
+    for (std::size_t y = kept; y-- > 0;) {
+      std::uint32_t* row = pixels.data() + y * width;
+      const std::uint32_t* from = pixels.data() + y * oldWidth;
+      if (y > 0) std::copy_backward(from, from + keptWidth, row + keptWidth);
+      FillPixels(row + keptWidth, width - keptWidth, kWhite);
+    }
+  } else if (width < oldWidth) {
+    for (std::size_t y = 1; y < kept; ++y) {
+      std::copy_n(pixels.data() + y * oldWidth, keptWidth, pixels.data() + y * width);
+    }
+  }
+  pixels.resize(kept * width);
+  AppendPixels(pixels, need - kept * width, kWhite);
+  surface.width = w;
+  surface.height = h;
+}
+
 std::shared_ptr<GdiSurface> Resized(const std::shared_ptr<GdiSurface>& old, int w, int h) {
   if (old && old->width == w && old->height == h) return old;
-  auto surface = std::make_shared<GdiSurface>(w, h, false, 0xFFFFFFu);
+  // A DC still open on the surface goes on drawing on the pixels it has;
+  // only a surface nothing else holds is resized where it stands.
+  const bool allowed = GdiSurfaceSizeAllowed(w, h);
+  const std::size_t need = allowed ? static_cast<std::size_t>(w) * static_cast<std::size_t>(h) : 0;
+  if (old && old.use_count() == 1 && !old->monochrome && allowed && need >= old->pixels.capacity() / 4) {
+    ResizeInPlace(*old, w, h);
+    return old;
+  }
+  auto surface = std::make_shared<GdiSurface>(w, h, false, kWhite);
   if (old) {
     const int cw = std::min(surface->width, old->width);
     const int ch = std::min(surface->height, old->height);

@@ -363,3 +363,21 @@ TEST(GdiHandles, OwnersAnswerForTheirHandlesUntilTheyLetGo) {
   EXPECT_EQ(dc.SelectObject(clip.m_hObject), reinterpret_cast<HGDIOBJ>(SIMPLEREGION));
   EXPECT_EQ(dc.SetPixel(3, 3, RGB(1, 2, 3)), CLR_INVALID);
 }
+
+// Surfaces of a size that comes and goes share buffers; a new one must
+// still start wholly in its own fill, whatever the one before left, and be
+// writable to its last pixel (a kept buffer is fenced off while kept).
+TEST(GdiSurfaces, NewSurfaceStartsInItsFillWhateverWentBefore) {
+  struct Case {
+    int width, height;
+    std::uint32_t fill;
+  };
+  const Case cases[] = {{400, 300, 0x123456u}, {400, 300, 0u}, {390, 300, 0xFFFFFFu}, {500, 300, 0xABCDEFu}};
+  for (const Case& c : cases) {
+    { GdiSurface(c.width, c.height, false, 0x00FF00FFu).pixels.back() = 7; }
+    GdiSurface surface(c.width, c.height, false, c.fill);
+    ASSERT_EQ(surface.pixels.size(), static_cast<std::size_t>(c.width) * c.height);
+    for (std::uint32_t p : surface.pixels) ASSERT_EQ(p, c.fill) << c.width << "x" << c.height;
+    surface.pixels.back() = 1;
+  }
+}

@@ -150,6 +150,39 @@ TEST_F(Window, ScrollingMovesPixelsAndInvalidatesWhatItUncovers) {
   EXPECT_FALSE(wnd.GetUpdateRect(&update));
 }
 
+// Each step paints every pixel its own colour, resizes, and reads the
+// window back: the part both sizes share keeps its pixels, the rest is new
+// and white. The steps widen, narrow, heighten and shorten the window in
+// every combination, and shrink it far and grow it back.
+TEST_F(Window, ResizingKeepsTheSharedPixelsAndWhitensTheRest) {
+  CWnd wnd;
+  ASSERT_TRUE(wnd.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 6, 4, nullptr, nullptr));
+  driver.Pump();
+  const CSize sizes[] = {{9, 4}, {9, 7}, {4, 3}, {8, 2}, {3, 6}, {3, 6}, {12, 1}, {1, 1}, {11, 9}, {5, 9}};
+  auto colour = [](int step, int x, int y) { return RGB(x * 20, y * 20, step * 10); };
+  int width = 6;
+  int height = 4;
+  for (int step = 0; step < static_cast<int>(std::size(sizes)); ++step) {
+    {
+      CClientDC dc(&wnd);
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) dc.SetPixel(x, y, colour(step, x, y));
+    }
+    const CSize to = sizes[step];
+    wnd.SetWindowPos(nullptr, 0, 0, to.cx, to.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    wnd.ValidateRect(nullptr);  // what the resize made new stays as the resize left it
+    for (int y = 0; y < to.cy; ++y) {
+      for (int x = 0; x < to.cx; ++x) {
+        const COLORREF expected = x < width && y < height ? colour(step, x, y) : RGB(255, 255, 255);
+        ASSERT_EQ(driver.Pixel(wnd, x, y), expected) << "step " << step << " at " << x << "," << y;
+      }
+    }
+    EXPECT_EQ(driver.Pixel(wnd, to.cx, 0), CLR_INVALID);
+    width = to.cx;
+    height = to.cy;
+  }
+}
+
 TEST_F(Window, LockedWindowsPaintOnlyOnceUnlocked) {
   PaintingWnd wnd;
   ASSERT_TRUE(wnd.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, nullptr, nullptr));
