@@ -99,13 +99,14 @@ class RoundTripSeeds : public RoundTrip, public ::testing::WithParamInterface<st
 TEST_P(RoundTripSeeds, UndoRedoAndReopenGiveTheSameDocument) { ExpectSeed(GetParam()); }
 
 // About a minute under the sanitizers. Of seeds 1 to 48 with every step
-// kind, about half pass; the others still meet faults the harness found
-// and that wait for their mending (a redo after a picture and a paste or a
-// numbering, a redo that leaves a glued sub-topic where it stood before its
-// parent's text grew, a changed branch form that reopens with scaled pins,
-// a redone drop that loses its parent): each joins the set once it passes.
+// kind, about two in five pass; the others still meet faults the harness
+// found and that wait for their mending (a redo after a picture and a paste
+// or a numbering, a redo after a pasted text, a redo that leaves a glued
+// sub-topic where it stood before its parent's text grew, a changed branch
+// form that reopens with scaled pins, a redone drop that loses its parent):
+// each joins the set once it passes.
 INSTANTIATE_TEST_SUITE_P(Fixed, RoundTripSeeds,
-                         ::testing::Values<std::uint32_t>(1, 5, 8, 9, 13, 14, 16, 21, 23, 24, 27, 47));
+                         ::testing::Values<std::uint32_t>(3, 4, 9, 15, 18, 20, 21, 24, 25, 34, 36, 47));
 
 // ROUNDTRIP_SEED=n (and ROUNDTRIP_LENGTH=m) plays one seed again.
 TEST_F(RoundTrip, ReplayOfTheSeedTheEnvironmentNames) {
@@ -219,7 +220,6 @@ TEST_F(RoundTrip, TheCommonStepsChangeTheDocument) {
 class RoundTripLaterSteps : public RoundTrip {
  protected:
   void ExpectEachChangesTheDocument(const std::vector<Steps>& cases) {
-    for (const round_trip::StepKind& kind : round_trip::PendingStepKinds()) m_session->Kinds().push_back(kind);
     // Two main topics, one with a sub-topic, and two rectangles.
     const Steps start = {{"AddMainTopic", 0, 1}, {"AddMainTopic", 0, 3}, {"AddSubtopic", 2, 1},
                          {"Rectangle", 0, 0},    {"Rectangle", 5, 3}};
@@ -303,7 +303,6 @@ TEST_F(RoundTrip, ARenamedPageKeepsItsNameThroughASaveAndAnOpen) {
 TEST_F(RoundTrip, DISABLED_EachLaterKindRoundTrips) {
   const Steps start = {{"AddMainTopic", 0, 1}, {"AddMainTopic", 0, 3}, {"AddSubtopic", 2, 1},
                        {"Rectangle", 0, 0},    {"Rectangle", 5, 3}};
-  for (const round_trip::StepKind& kind : round_trip::PendingStepKinds()) m_session->Kinds().push_back(kind);
   const char* only = std::getenv("ROUNDTRIP_KIND");
   for (const char* kind : {"SecondFont", "MapStyle", "Relationship", "TextNote", "Hyperlink", "AddPage", "DeletePage",
                            "Picture", "Preset", "PasteText", "Rectangle", "ShapeFlipOrRotate", "ShapeStacking",
@@ -474,19 +473,19 @@ TEST_F(RoundTrip, ALineWidthPresetUndoesOnTheTopicAndKeepsItsDefault) {
   ExpectRoundTrip({{"Preset", 111, 162}}, "regression");
 }
 
-// Faults found and not yet mended (see PendingStepKinds): enable each with
-// its mend.
-
-// A relationship between two topics lost the glue of both ends on reopen.
-TEST_F(RoundTrip, DISABLED_ARelationshipKeepsItsGlueOnReopen) {
-  for (const round_trip::StepKind& kind : round_trip::PendingStepKinds()) m_session->Kinds().push_back(kind);
+// A relationship between two topics lost the glue of both ends on reopen:
+// its ends looked for the side middles of the topics' boxes while the page
+// was bound, before any box was measured.
+TEST_F(RoundTrip, ARelationshipKeepsItsGlueOnReopen) {
   ExpectRoundTrip({{"AddMainTopic", 0, 1}, {"AddMainTopic", 0, 3}, {"Relationship", 1, 2}}, "regression");
+  ExpectRoundTrip({{"AddMainTopic", 0, 3}, {"Relationship", 1, 2}}, "regression");
 }
 
-// After a map style, a second face in a topic's text left the drawing's
-// font table one face longer after Undo.
-TEST_F(RoundTrip, DISABLED_AMapStyleAndASecondFaceUndoToTheFontTable) {
-  for (const round_trip::StepKind& kind : round_trip::PendingStepKinds()) m_session->Kinds().push_back(kind);
+// A map style makes the topics' face the drawing's second font, and only
+// that font is written; read with no font box, the face came back as the
+// first font and every run was renumbered, so the reopened map saved other
+// ids.
+TEST_F(RoundTrip, AMapStyleAndASecondFaceKeepTheirFontIdsOnReopen) {
   ExpectRoundTrip({{"MapStyle", 45, 165}, {"SecondFont", 175, 176}}, "regression");
 }
 
