@@ -100,10 +100,21 @@ int CPlexarDoc::MergeLoadedFonts(CFontMap& fonts) {
     else
       list.Add(BoxFont(*box, item));
   }
-  // Every other file font goes to the end, and its runs follow it.
+  // Every other file font goes to the end, and its runs follow it. With no
+  // box to order the list, a file font keeps its id wherever the list lets
+  // it (a gap below it holds the default face, which nothing refers to and
+  // which is never written), so that a map opened and saved again writes
+  // the ids it was read with.
   CSortedIntMap map;
-  for (const CFontMapEntry* entry; (entry = fonts.GetAt(next)) != nullptr; ++next)
+  for (const CFontMapEntry* entry; (entry = fonts.GetAt(next)) != nullptr; ++next) {
+    if (box == nullptr && entry->m_Id >= list.GetCount()) {
+      while (list.GetCount() < entry->m_Id) list.Add(CFontEntry::Default());
+      list.Add(ListFont(entry->m_Font));
+      continue;
+    }
+    if (box == nullptr && list.GetAt(entry->m_Id) != nullptr && list.GetAt(entry->m_Id)->IsSame(entry->m_Font)) continue;
     map.SetAt(entry->m_Id, list.Add(ListFont(entry->m_Font)));
+  }
   if (!map.IsEmpty()) RemapFontIds(map);
 
   // A run whose id the file's table did not name and that lies outside the

@@ -53,10 +53,14 @@ CPageContext* CPlexarDoc::PreparePage(CMapPage* page, CPageContext* context) {
   // Boxes show as they were saved: a box the user sized keeps its size
   // (refitting it to its text on one line reflowed wrapped texts), and a
   // text that follows its text takes its size from its formulas.
-  root->BindToPage(context, nullptr);
+  auto* group = dynamic_cast<CGroupObject*>(root);
+  if (group != nullptr)
+    group->BindPage(context);
+  else
+    root->BindToPage(context, nullptr);
   page->SetPrepared(true);
 
-  if (auto* group = dynamic_cast<CGroupObject*>(root)) group->UpdateChildrenGeometry();
+  if (group != nullptr) group->UpdateChildrenGeometry();
   root->ComputeShadowRect();
   root->UpdateHandleState();
   CDoublePoint low = *root->GetBoundsCorner1();

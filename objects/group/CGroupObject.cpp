@@ -603,6 +603,47 @@ void CGroupObject::BindToPage(CPageContext* context, CMapObjectArray* placed) {
   if (GetObjectId() != 0) CMapObject::BindToPage(context, placed);
 }
 
+namespace {
+
+// A line with an end glued to a whole object, and the glue kinds it was
+// read with.
+struct WholeGluedLine {
+  CMapObject* line;
+  int beginKind;
+  int endKind;
+};
+
+void CollectWholeGluedLines(CMapObject* object, std::vector<WholeGluedLine>& lines) {
+  if (object == nullptr) return;
+  for (int i = 0; i < object->GetMemberCount(); ++i) CollectWholeGluedLines(object->GetMember(i), lines);
+  if (object->Is2D() == 0 && (object->m_ConnectTypeBegin == 1 || object->m_ConnectTypeEnd == 1))
+    lines.push_back({object, object->m_ConnectTypeBegin, object->m_ConnectTypeEnd});
+}
+
+}  // namespace
+
+void CGroupObject::BindPage(CPageContext* context) {
+  std::vector<WholeGluedLine> lines;
+  CollectWholeGluedLines(this, lines);
+  BindToPage(context, nullptr);
+
+  bool measured = false;
+  for (const WholeGluedLine& held : lines) {
+    CMapObject& line = *held.line;
+    const bool beginLost = held.beginKind == 1 && line.m_pGluedBegin == nullptr;
+    const bool endLost = held.endKind == 1 && line.m_pGluedEnd == nullptr;
+    if (!beginLost && !endLost) continue;
+    if (!measured) {
+      UpdateChildrenGeometry();
+      ComputeShadowRect();
+      measured = true;
+    }
+    if (beginLost) line.m_ConnectTypeBegin = 1;
+    if (endLost) line.m_ConnectTypeEnd = 1;
+    line.BindLineEndsAgain();
+  }
+}
+
 void CGroupObject::RebindToPage(CPageContext* context) {
   CMapObject::SetPageContext(context);
   for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->RebindToPage(context);

@@ -33,6 +33,13 @@ class CGroupObject : public CMapObject {
   int MoveChildrenTo(CGroupObject* target, const CArray<int, int>* indexes);
   // UpdateGeometry on every object inside, nested groups walked through.
   void UpdateChildrenGeometry();
+  // BindToPage on a page's root as the page comes into use (read from a
+  // file, or shown for the first time), with nothing placed. A line glued
+  // to a whole topic finds it again by the middles of the topic's box
+  // sides, and boxes are measured only once their objects are bound: such
+  // a line searches again after the page's geometry is worked out, or its
+  // glue would be lost on every open.
+  void BindPage(CPageContext* context);
   // Tab and Shift+Tab: the next child from index, wrapping, that its layer
   // does not lock; the child at index itself when every other is locked
   // (null for an index outside the list).

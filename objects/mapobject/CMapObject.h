@@ -394,6 +394,10 @@ class CMapObject : public CArchivable {
   // together; may be null), else among the siblings. Makes context the
   // current page context of the formulas.
   virtual void BindToPage(CPageContext* context, CMapObjectArray* placed);
+  // The line-end half of BindToPage alone, with nothing placed: a line's
+  // ends glued again to what they lie on as the page now stands. Nothing
+  // for a 2-D object.
+  void BindLineEndsAgain();
   // The lighter form for objects read from a clipboard or library archive
   // into a group.
   virtual void RebindToPage(CPageContext* context);

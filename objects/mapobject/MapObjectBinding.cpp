@@ -350,7 +350,6 @@ void BindLineEnds(CMapObject& line, CMapObjectArray* placed) {
     if (end.target != nullptr) context->AddConnection(&line, end.target);
   }
   RepairLineAttachment(line);
-  StepProgress(line.GetPageContext());
 }
 }  // namespace
 
@@ -409,6 +408,11 @@ void CMapObject::BindToPage(CPageContext* context, CMapObjectArray* placed) {
     return;
   }
   BindLineEnds(*this, placed);
+  StepProgress(GetPageContext());
+}
+
+void CMapObject::BindLineEndsAgain() {
+  if (m_Is2D == 0) BindLineEnds(*this, nullptr);
 }
 
 void CMapObject::SetTextSizeFormulas() { WriteTextSizeFormulas(*this, true); }

@@ -107,22 +107,57 @@ TEST_F(DocumentFontsTest, AFileFontThatCannotKeepItsIdIsAppendedAndRenumbered) {
   EXPECT_EQ(2, document.m_Drawing.m_DefaultCharRun.Font.GetValue());
 }
 
-TEST_F(DocumentFontsTest, FontsAreMergedWithoutABox) {
+// Without a box the file's fonts keep their ids, so that the map writes
+// them again as it read them; a font whose id the list already holds for
+// another face goes to the end, and its runs follow it.
+TEST_F(DocumentFontsTest, FontsAreMergedWithoutABoxAndKeepTheirIds) {
   for (bool application : {true, false}) {
     if (!application) SetDocumentApplication(nullptr);
-    CPlexarDoc& document = DocumentWithRuns({3, 7});
+    CPlexarDoc& document = DocumentWithRuns({3, 7, 1});
+    document.m_Drawing.GetFontTable().Add(CFontEntry("Arial", 0, 0));
+    document.m_Drawing.GetFontTable().Add(CFontEntry("Tahoma", 0, 0));
     document.m_Drawing.m_DefaultCharRun.Font.SetValue(7);
     document.m_Drawing.m_DefaultCharRun.Font.SetStateBits(CellUserFormula);  // guarded
     CFontMap fonts;
+    fonts.Insert(1, CFontEntry("Symbol", 2, 0));
     fonts.Insert(3, CFontEntry("Arial", 0, 0));
     fonts.Insert(7, CFontEntry("Times New Roman", 0, 0));
     EXPECT_EQ(0, document.MergeLoadedFonts(fonts)) << application;
 
-    EXPECT_EQ((std::vector<std::string>{"Arial", "Times New Roman"}), ListFaces(document)) << application;
-    EXPECT_EQ((std::vector<int>{0, 1}), RunFonts(document)) << application;
+    const std::vector<std::string> faces = ListFaces(document);
+    ASSERT_EQ(8u, faces.size()) << application;
+    EXPECT_EQ("Tahoma", faces[1]) << application;
+    EXPECT_EQ("Symbol", faces[2]) << application;
+    EXPECT_EQ("Arial", faces[3]) << application;
+    EXPECT_EQ("Times New Roman", faces[7]) << application;
+    EXPECT_EQ((std::vector<int>{3, 7, 2}), RunFonts(document)) << application;
     EXPECT_EQ(7, document.m_Drawing.m_DefaultCharRun.Font.GetValue()) << application;
     EXPECT_EQ(0, document.AddFontsToFontCombo(fonts)) << application;
   }
+}
+
+// A map whose texts and default format use only its second face, written
+// and read again with no box, writes the same font table and run ids.
+TEST_F(DocumentFontsTest, UsedFontsReadWithoutABoxAreCollectedAsTheyWereWritten) {
+  SetDocumentApplication(nullptr);
+  CPlexarDoc& written = DocumentWithRuns({1, 1});
+  for (const char* face : {"Arial", "Times New Roman"}) written.m_Drawing.GetFontTable().Add(CFontEntry(face, 0, 0));
+  written.m_Drawing.m_DefaultCharRun.Font.SetValue(1);
+  CFontMap before;
+  written.CollectUsedFonts(before);
+  ASSERT_EQ(1, before.GetCount());
+
+  CPlexarDoc& read = DocumentWithRuns({1, 1});
+  read.m_Drawing.m_DefaultCharRun.Font.SetValue(1);
+  read.MergeLoadedFonts(before);
+  CFontMap after;
+  read.CollectUsedFonts(after);
+  ASSERT_EQ(before.GetCount(), after.GetCount());
+  for (int i = 0; i < before.GetCount(); ++i) {
+    EXPECT_EQ(before.GetAt(i)->m_Id, after.GetAt(i)->m_Id);
+    EXPECT_STREQ(before.GetAt(i)->m_Font.m_FaceName, after.GetAt(i)->m_Font.m_FaceName);
+  }
+  EXPECT_EQ((std::vector<int>{1, 1}), RunFonts(read));
 }
 
 TEST_F(DocumentFontsTest, CollectsTheFontsOfTheTextsAndTheDefaultFormat) {

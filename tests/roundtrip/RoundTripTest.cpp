@@ -102,9 +102,10 @@ TEST_P(RoundTripSeeds, UndoRedoAndReopenGiveTheSameDocument) { ExpectSeed(GetPar
 // kind, about two thirds pass; the others still meet faults the harness
 // found and that wait for their mending (a pasted text box whose bounds
 // its text edit leaves shorter than a redo works them out, among others):
-// each joins the set once it passes.
+// each joins the set once it passes. A new step kind changes every seed's
+// sequence, so the set is chosen again when one is added.
 INSTANTIATE_TEST_SUITE_P(Fixed, RoundTripSeeds,
-                         ::testing::Values<std::uint32_t>(1, 5, 8, 9, 13, 14, 16, 21, 23, 24, 27, 47, 49, 52, 55, 57));
+                         ::testing::Values<std::uint32_t>(1, 3, 4, 5, 9, 15, 18, 20, 21, 24, 25, 27, 34, 36, 47, 49));
 
 // ROUNDTRIP_SEED=n (and ROUNDTRIP_LENGTH=m) plays one seed again.
 TEST_F(RoundTrip, ReplayOfTheSeedTheEnvironmentNames) {
@@ -218,7 +219,6 @@ TEST_F(RoundTrip, TheCommonStepsChangeTheDocument) {
 class RoundTripLaterSteps : public RoundTrip {
  protected:
   void ExpectEachChangesTheDocument(const std::vector<Steps>& cases) {
-    for (const round_trip::StepKind& kind : round_trip::PendingStepKinds()) m_session->Kinds().push_back(kind);
     // Two main topics, one with a sub-topic, and two rectangles.
     const Steps start = {{"AddMainTopic", 0, 1}, {"AddMainTopic", 0, 3}, {"AddSubtopic", 2, 1},
                          {"Rectangle", 0, 0},    {"Rectangle", 5, 3}};
@@ -302,7 +302,6 @@ TEST_F(RoundTrip, ARenamedPageKeepsItsNameThroughASaveAndAnOpen) {
 TEST_F(RoundTrip, DISABLED_EachLaterKindRoundTrips) {
   const Steps start = {{"AddMainTopic", 0, 1}, {"AddMainTopic", 0, 3}, {"AddSubtopic", 2, 1},
                        {"Rectangle", 0, 0},    {"Rectangle", 5, 3}};
-  for (const round_trip::StepKind& kind : round_trip::PendingStepKinds()) m_session->Kinds().push_back(kind);
   const char* only = std::getenv("ROUNDTRIP_KIND");
   for (const char* kind : {"SecondFont", "MapStyle", "Relationship", "TextNote", "Hyperlink", "AddPage", "DeletePage",
                            "Picture", "Preset", "PasteText", "Rectangle", "ShapeFlipOrRotate", "ShapeStacking",
@@ -533,19 +532,19 @@ TEST_F(RoundTrip, AddedTopicsAndTheirTextsRedoAsTheyWerePlayed) {
   ExpectRoundTrip({{"AddMainTopic", 181, 215}, {"AddSubtopic", 130, 145}, {"FormatText", 229, 4}}, "regression");
 }
 
-// Faults found and not yet mended (see PendingStepKinds): enable each with
-// its mend.
-
-// A relationship between two topics lost the glue of both ends on reopen.
-TEST_F(RoundTrip, DISABLED_ARelationshipKeepsItsGlueOnReopen) {
-  for (const round_trip::StepKind& kind : round_trip::PendingStepKinds()) m_session->Kinds().push_back(kind);
+// A relationship between two topics lost the glue of both ends on reopen:
+// its ends looked for the side middles of the topics' boxes while the page
+// was bound, before any box was measured.
+TEST_F(RoundTrip, ARelationshipKeepsItsGlueOnReopen) {
   ExpectRoundTrip({{"AddMainTopic", 0, 1}, {"AddMainTopic", 0, 3}, {"Relationship", 1, 2}}, "regression");
+  ExpectRoundTrip({{"AddMainTopic", 0, 3}, {"Relationship", 1, 2}}, "regression");
 }
 
-// After a map style, a second face in a topic's text left the drawing's
-// font table one face longer after Undo.
-TEST_F(RoundTrip, DISABLED_AMapStyleAndASecondFaceUndoToTheFontTable) {
-  for (const round_trip::StepKind& kind : round_trip::PendingStepKinds()) m_session->Kinds().push_back(kind);
+// A map style makes the topics' face the drawing's second font, and only
+// that font is written; read with no font box, the face came back as the
+// first font and every run was renumbered, so the reopened map saved other
+// ids.
+TEST_F(RoundTrip, AMapStyleAndASecondFaceKeepTheirFontIdsOnReopen) {
   ExpectRoundTrip({{"MapStyle", 45, 165}, {"SecondFont", 175, 176}}, "regression");
 }
 

@@ -549,19 +549,6 @@ inline std::vector<StepKind> DefaultStepKinds() {
          s.CommitText();
          return true;
        }},
-  };
-}
-
-// Kinds that still find a fault of their own, kept out of the sequences
-// until it is mended (their lists are the disabled tests in tests/roundtrip):
-//  - Relationship: a relationship's ends lose their glue when the map is
-//    opened again (the line ends are bound before the topics' boxes are
-//    worked out, so no side middle matches).
-//  - SecondFont: after a map style, the face the font box gives joins the
-//    drawing's font table, and Undo leaves it there.
-inline std::vector<StepKind> PendingStepKinds() {
-  using namespace steps;
-  return {
       {"Relationship", 1, Relationship},
       {"SecondFont", 1, SecondFont},
   };

@@ -234,7 +234,7 @@ BOOL CPlexarView::LayOutPage(CMapPage* page, BOOL waitCursor) {
       UpdatesHeld(const UpdatesHeld&) = delete;
       UpdatesHeld& operator=(const UpdatesHeld&) = delete;
     } held;
-    root->BindToPage(context, nullptr);
+    root->BindPage(context);
   }
   page->SetPrepared(true);
   root->UpdateChildrenGeometry();
