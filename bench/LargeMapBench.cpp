@@ -21,13 +21,33 @@ namespace {
 using large_map::LargeMapWindow;
 
 // Saving a 10k map takes its building first, so each size is saved once per
-// process and removed at exit.
+// process and removed at exit. With TESSIVO_LARGE_MAP_CACHE naming a folder,
+// each size is kept there as large-map-<count>.pxd and read again by later
+// runs, so that a 10k map is built once.
+std::string CachedMapPath(int count) {
+  const char* folder = std::getenv("TESSIVO_LARGE_MAP_CACHE");
+  if (folder == nullptr || *folder == '\0') return "";
+  return std::string(folder) + "/large-map-" + std::to_string(count) + ".pxd";
+}
+
 const std::string& SavedMap(int count) {
   static std::map<int, std::string> saved;
+  static std::map<int, std::string> cached;
   static const int atExit = std::atexit([] {
     for (const auto& [size, path] : saved) std::remove(path.c_str());
   });
   (void)atExit;
+  if (auto found = cached.find(count); found != cached.end()) return found->second;
+  if (const std::string path = CachedMapPath(count); !path.empty()) {
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+      std::fclose(file);
+      return cached.emplace(count, path).first->second;
+    }
+    const std::string made = large_map::SavedLargeMap(count);
+    if (!made.empty() && std::rename(made.c_str(), path.c_str()) == 0) return cached.emplace(count, path).first->second;
+    // Another file system: the map is used where it was made.
+    if (!made.empty()) return saved.emplace(count, made).first->second;
+  }
   auto found = saved.find(count);
   if (found == saved.end()) found = saved.emplace(count, large_map::SavedLargeMap(count)).first;
   return found->second;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "core/CDrawing.h"
 #include "core/CGdiOutputDevice.h"
@@ -14,6 +15,7 @@
 #include "core/CPageContext.h"
 #include "core/CUndoList.h"
 #include "objects/group/CPaintReadAhead.h"
+#include "objects/mapobject/ConnectionPointLocator.h"
 #include "objects/shape/CTextBlock.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/IPrompt.h"
@@ -599,7 +601,19 @@ CMapObject* CGroupObject::SetPageContext(CPageContext* context) {
 
 void CGroupObject::BindToPage(CPageContext* context, CMapObjectArray* placed) {
   CMapObject::SetPageContext(context);
-  for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->BindToPage(context, placed);
+  // A line end that lies on no sibling's point asks the whole page; binding
+  // a whole page asks the points near it instead, with the same answer.
+  std::optional<ConnectionPointLocator> locator;
+  std::optional<ConnectionPointLocator::Scope> scope;
+  if (GetOwningGroup() == nullptr && placed == nullptr) {
+    locator.emplace(this);
+    scope.emplace(*locator);
+  }
+  for (int i = 0; i < m_Members.GetSize(); ++i) {
+    if (locator) locator->BindingMember(i);
+    m_Members[i]->BindToPage(context, placed);
+    if (locator) locator->MemberBound(i);
+  }
   if (GetObjectId() != 0) CMapObject::BindToPage(context, placed);
 }
 

@@ -9,6 +9,7 @@
 #include "core/CPageContext.h"
 #include "core/IFormulaTextBlock.h"
 #include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/ConnectionPointLocator.h"
 #include "objects/mapobject/GroupFrame.h"
 #include "objects/mapobject/TextFitting.h"
 #include "platform/base/IProgressStepper.h"
@@ -237,18 +238,22 @@ void SearchEnd(BoundEnd& end, CMapObject& line, const Candidates& candidates, CM
   }
   for (int dimension : {TwoD, OneD}) {
     if (end.target != self) return;
-    auto ask = [&](CMapObject* e) {
-      const int index = wholeObject ? e->FindGluePositionDeep(end.page, end.target, dimension)
-                                    : e->FindConnectionPointAtDeep(end.page, end.target, dimension);
-      if (index < 0 || end.target == self) return true;
+    auto take = [&](int index) {
+      if (index < 0 || end.target == self) return;
       if (wholeObject)
         PutOnCentre(end, line, end.target);
       else
         TakeCells(end, end.target, index);
+    };
+    auto ask = [&](CMapObject* e) {
+      take(wholeObject ? e->FindGluePositionDeep(end.page, end.target, dimension)
+                       : e->FindConnectionPointAtDeep(end.page, end.target, dimension));
       return true;
     };
     if (placed != nullptr)
       Walk(Candidates{placed, nullptr}, end.backwards, ask);
+    else if (ConnectionPointLocator* locator = ConnectionPointLocator::ActiveFor(top); locator != nullptr && !wholeObject)
+      take(locator->FindConnectionPointAtDeep(end.page, end.target, dimension));
     else if (top != nullptr)
       ask(top);
   }

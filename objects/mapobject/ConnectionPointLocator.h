@@ -1,0 +1,86 @@
+// Where a page's connection points lie while the page is bound, so that a
+// line end looking for the point it lies on asks the few objects near it
+// instead of walking the whole page once per end.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "core/CDoublePoint.h"
+
+class CMapObject;
+
+class ConnectionPointLocator {
+ public:
+  // Indexes every object below top (and top itself) as it stands now.
+  explicit ConnectionPointLocator(CMapObject* top);
+
+  // The locator of the page bind in progress for top; null when none is,
+  // and then the caller walks the page.
+  static ConnectionPointLocator* ActiveFor(const CMapObject* top);
+
+  // What top->FindConnectionPointAtDeep(page, target, dimension) answers,
+  // with the same effect on target: the first object in the walk's order
+  // (an object, then its members depth first) with a connection point on
+  // page, skipping target and every group named by target.
+  int FindConnectionPointAtDeep(const CDoublePoint& page, CMapObject*& target, int dimension);
+
+  // The top's member at index is being bound: until MemberBound, its
+  // objects are asked directly, as binding changes them; then they are
+  // indexed again as they now stand.
+  void BindingMember(int index);
+  void MemberBound(int index);
+
+  // Makes the locator the active one for its top while it lives.
+  class Scope {
+   public:
+    explicit Scope(ConnectionPointLocator& locator);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    ConnectionPointLocator* m_pPrevious;
+  };
+
+  // For tests: every answer is also asked of the walk, and the answers
+  // that differ are counted.
+  static void SetCheckedAgainstWalk(bool checked);
+  static long CheckedAnswers();
+  static long MismatchedAnswers();
+  static void ResetCheckCounts();
+
+ private:
+  struct Entry {
+    CMapObject* object;
+    int order;
+  };
+  struct MemberRange {
+    int begin;
+    int end;
+    CMapObject* member;
+    // The cells its objects were entered in.
+    std::vector<std::int64_t> keys;
+  };
+  static constexpr double CellSide = 1.0;
+
+  int WalkAnswer(const CDoublePoint& page, CMapObject*& target, int dimension);
+  int IndexedAnswer(const CDoublePoint& page, CMapObject*& target, int dimension);
+  void IndexTree(CMapObject* object, int& order);
+  void IndexObject(CMapObject* object, int order);
+  void Unindex(MemberRange& range);
+  static std::int64_t KeyOf(std::int64_t column, std::int64_t row);
+  static bool CellOf(double value, std::int64_t& cell);
+  static int CountTree(const CMapObject* object);
+
+  CMapObject* m_pTop;
+  std::unordered_map<std::int64_t, std::vector<Entry>> m_Cells;
+  // Objects whose points cannot be placed in a cell (not finite, or a
+  // frame so large that the match tolerance spans cells): always asked.
+  std::vector<Entry> m_Always;
+  std::vector<MemberRange> m_Members;
+  int m_Binding = -1;
+  std::vector<std::int64_t>* m_pKeys = nullptr;
+  bool m_Valid = true;
+};
