@@ -21,11 +21,25 @@ namespace {
 using large_map::LargeMapWindow;
 
 // Saving a 10k map takes its building first, so each size is saved once per
-// process and removed at exit.
+// process and removed at exit; with TESSIVO_BENCH_MAPS naming a folder, the
+// maps are kept there and used again by later runs.
 const std::string& SavedMap(int count) {
   static std::map<int, std::string> saved;
+  if (const char* folder = std::getenv("TESSIVO_BENCH_MAPS"); folder != nullptr && *folder != '\0') {
+    auto kept = saved.find(-count);
+    if (kept != saved.end()) return kept->second;
+    const std::string path = std::string(folder) + "/large-map-" + std::to_string(count) + ".pxd";
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+      std::fclose(file);
+      return saved.emplace(-count, path).first->second;
+    }
+    const std::string made = large_map::SavedLargeMap(count);
+    if (made.empty() || std::rename(made.c_str(), path.c_str()) != 0) return saved.emplace(-count, "").first->second;
+    return saved.emplace(-count, path).first->second;
+  }
   static const int atExit = std::atexit([] {
-    for (const auto& [size, path] : saved) std::remove(path.c_str());
+    for (const auto& [size, path] : saved)
+      if (size > 0) std::remove(path.c_str());
   });
   (void)atExit;
   auto found = saved.find(count);
@@ -127,7 +141,9 @@ void BM_LargeMapClose(benchmark::State& state) {
   }
   SetSizeCounter(state);
 }
-BENCHMARK(BM_LargeMapClose)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+// Each iteration opens the map untimed first: a fixed count keeps the
+// run from opening it many times over for a close that takes little.
+BENCHMARK(BM_LargeMapClose)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // One topic added under a leaf, taken back by Undo outside the timing.
 void BM_LargeMapAddTopic(benchmark::State& state) {
