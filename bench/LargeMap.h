@@ -108,8 +108,12 @@ class LargeMapWindow {
     CPlexarDoc* document = m_session.Document();
     return document != nullptr && document->OnSaveDocument(path.c_str()) != FALSE;
   }
-  // Closes every map the window holds.
-  void Close() { m_session.Close(); }
+  // Closes every map the window holds, those opened from a file too, which
+  // the session does not know of.
+  void Close() {
+    m_session.Close();
+    m_window.CloseAll();
+  }
 
   round_trip::MapWindow& Window() { return m_window; }
   round_trip::Session& Session() { return m_session; }

@@ -147,7 +147,9 @@ void BM_LargeMapClose(benchmark::State& state) {
   }
   SetSizeCounter(state);
 }
-BENCHMARK(BM_LargeMapClose)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+// Each iteration opens the map untimed first: a fixed count keeps the
+// run from opening it many times over for a close that takes little.
+BENCHMARK(BM_LargeMapClose)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // One topic added under a leaf, taken back by Undo outside the timing.
 void BM_LargeMapAddTopic(benchmark::State& state) {
