@@ -28,7 +28,7 @@ constexpr int kTwipsPerLevel = 367;
 bool IsAutomaticLink(const CHyperlink* link) { return link != nullptr && link->m_LinkFlag != 0; }
 
 // The topic's own text block, where its runs and colours live.
-CTextBlock* TextBlockOf(CMapObject* topic) {
+CTextBlock* OwnTextBlockOf(CMapObject* topic) {
   CMapObject* owner = topic->GetTextOwner();
   if (owner == nullptr) owner = topic;
   return dynamic_cast<CTextBlock*>(owner->GetTextBlock(0));
@@ -112,7 +112,7 @@ int CMapOperations::WriteTopicsRtf(CString& out, const CMapObjectArray& topics) 
   CFontMap fonts;
   CDWordArray colours;
   for (int i = 0; i < topics.GetSize(); ++i) {
-    if (CTextBlock* text = topics[i] != nullptr ? TextBlockOf(topics[i]) : nullptr) {
+    if (CTextBlock* text = topics[i] != nullptr ? OwnTextBlockOf(topics[i]) : nullptr) {
       text->CollectRunFonts(fonts, drawing.GetFontTable());
       text->CollectRunColors(colours);
     }
@@ -143,7 +143,7 @@ void CMapOperations::WriteTopicRtf(CMapObject* topic, CString& out, const CDWord
   CString indent;
   indent.Format("\n\\li%d\\sb200", topic->m_TreeLevel * kTwipsPerLevel);
   out += indent;
-  if (CTextBlock* text = TextBlockOf(topic)) text->AppendRtf(out, 0, &colours);
+  if (CTextBlock* text = OwnTextBlockOf(topic)) text->AppendRtf(out, 0, &colours);
 }
 
 // ---- Outline text into maps ----
