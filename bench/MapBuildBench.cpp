@@ -1,4 +1,5 @@
-// Benchmark: maps built from outside data on the map view's page. Each
+// Benchmark: maps built from outside data on the map view's page, among
+// them a chain of levels, each topic the only child of the one before. Each
 // builder case makes its input outside the timing and empties the page
 // afterwards, so that every run builds the same map on a blank page. Also
 // reading an outline text of 10k lines into topics, and building a legend
@@ -57,6 +58,32 @@ void BM_GenerateMap(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_GenerateMap)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A chain of count levels: one main branch, and below each topic one
+// sub-topic.
+std::unique_ptr<CTopicTree> MakeChain(int count) {
+  auto tree = std::make_unique<CTopicTree>(branch_masters::CloneMaster("TextBox").release());
+  CTopicTreeNode* parent = tree->GetRoot();
+  for (int i = 0; i < count; ++i) {
+    parent->AddChild(branch_masters::CloneMaster(i == 0 ? "MainBranchCurved" : "SubBranchCurved").release());
+    parent = parent->GetChild(0);
+  }
+  return tree;
+}
+
+void BM_GenerateMapChain(benchmark::State& state) {
+  BenchMapView map(1);
+  const int count = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    map.view->ClearPage();
+    std::unique_ptr<CTopicTree> tree = MakeChain(count);
+    state.ResumeTiming();
+    map.view->GenerateMap(tree.get(), 1);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_GenerateMapChain)->Arg(40)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // An outline of count lines: eight main topics, each line below a topic
 // one level deeper or back up, four levels at most, with a note now and

@@ -35,6 +35,6 @@ void BM_PasteNative(benchmark::State& state) {
   COleDataSource::ClearClipboard();
   state.counters["objects"] = count;
 }
-BENCHMARK(BM_PasteNative)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PasteNative)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -1,13 +1,18 @@
 // Benchmark: Undo and Redo of one step through the document, on a page of
 // shapes shown by a map view so that the step replays inside one batch
 // edit: a step that deleted 1k or 10k objects, and a step that set the
-// line weight of 10k objects.
+// line weight of 10k objects. Also deleting a topic's whole sub-tree from
+// a topic map of 1k and 10k topics, and its Undo.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "bench/BenchMapView.h"
 #include "core/CMapPage.h"
 #include "core/CPageContext.h"
 #include "core/CUndoAction.h"
@@ -19,6 +24,7 @@
 #include "objects/shape/CShapeObject.h"
 #include "platform/ui/framework/CView.h"
 #include "tests/support/SectionBuilders.h"
+#include "view/mapview/CPlexarView.h"
 
 namespace {
 
@@ -123,5 +129,46 @@ void BM_UndoRedoLineWeightStep(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations() * 2), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_UndoRedoLineWeightStep)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The first main branch and every topic below it (125 topics of a 1k map,
+// 1,250 of a 10k one) selected and deleted as one step, then the step
+// undone: the two are timed together, and apart in processor time, which
+// other work on a busy machine does not stretch.
+void BM_DeleteSubTreeAndUndo(benchmark::State& state) {
+  bench_map::BenchMapView map(static_cast<int>(state.range(0)));
+  std::vector<CMapObject*> subTree{map.theme->m_Children[0]};
+  for (std::size_t i = 0; i < subTree.size(); ++i)
+    for (int c = 0; c < subTree[i]->m_Children.GetSize(); ++c) subTree.push_back(subTree[i]->m_Children[c]);
+  const int members = map.root->GetMemberCount();
+  auto cpuSeconds = [] {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+  };
+  double deleting = 0;
+  double undoing = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    map.view->ClearSelection(-1);
+    for (CMapObject* topic : subTree) map.view->AddToSelection(topic, 1, 1);
+    state.ResumeTiming();
+    const double start = cpuSeconds();
+    map.view->DeleteSelection(1, 0);
+    const double deleted = cpuSeconds();
+    map.document->Undo();
+    const double undone = cpuSeconds();
+    deleting += deleted - start;
+    undoing += undone - deleted;
+    if (map.root->GetMemberCount() != members) {
+      state.SkipWithError("the Undo did not bring every topic back");
+      break;
+    }
+  }
+  const auto runs = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  state.counters["topics"] = static_cast<double>(subTree.size());
+  state.counters["delete_ms"] = 1000 * deleting / runs;
+  state.counters["undo_ms"] = 1000 * undoing / runs;
+}
+BENCHMARK(BM_DeleteSubTreeAndUndo)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -42,12 +42,15 @@ BYTE ClampedByte(double value) {
   return static_cast<BYTE>(value);
 }
 
-// Any non-zero value is true, whatever its sign or size: a byte's
-// truncation would turn -1, 0.5 or 256 into false. Whole values a byte holds
-// keep their value, as stored files and formulas that read them expect.
+// Stored like a byte, so a fraction truncates toward zero: 0.5 is false.
+// A whole value the byte cannot hold (-1, 256) stays true instead of
+// wrapping to some other byte or to false; whole values a byte holds keep
+// their value, as stored files and formulas that read them expect.
 BYTE BoolByte(double value) {
-  if (std::isnan(value) || value == 0.0) return 0;
-  if (value >= 1.0 && value < 256.0) return static_cast<BYTE>(value);
+  if (std::isnan(value)) return 0;
+  const double whole = std::trunc(value);
+  if (whole == 0.0) return 0;
+  if (whole >= 1.0 && whole < 256.0) return static_cast<BYTE>(whole);
   return 1;
 }
 

@@ -18,6 +18,7 @@
 #include "core/CUndoList.h"
 #include "core/GeometryHelpers.h"
 #include "core/IAppOptions.h"
+#include "core/PageUpdateFlag.h"
 #include "objects/mapobject/CMapObject.h"
 #include "objects/mapobject/HandleMarks.h"
 #include "platform/gdi/CBitmap.h"
@@ -28,6 +29,7 @@
 namespace {
 
 CPageContext* g_currentPageContext = nullptr;
+int g_updateFlag = 1;
 
 constexpr int ClipLimit = 16000;
 constexpr double DefaultBranchDistance = 65.0;
@@ -117,6 +119,8 @@ CGdiOutputDevice* CPageContext::GetHandleStrip() {
 
 CPageContext* CPageContext::GetCurrent() { return g_currentPageContext; }
 void CPageContext::SetCurrent(CPageContext* context) { g_currentPageContext = context; }
+int GetPageUpdateFlag() { return g_updateFlag; }
+void SetPageUpdateFlag(int flag) { g_updateFlag = flag; }
 
 // ---- Life and scale ----
 

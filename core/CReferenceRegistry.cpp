@@ -46,6 +46,7 @@ CReferenceRegistry::~CReferenceRegistry() {
   m_IdleNodes.clear();
   for (CConnectionEntry* entry : m_Entries) delete entry;
   m_Entries.clear();
+  m_EntryOf.clear();
   m_Queue.clear();
 }
 
@@ -496,19 +497,33 @@ CConnectionEntry* CReferenceRegistry::GetConnectionEntry(int index) const {
 }
 
 void CReferenceRegistry::DeleteEntryAt(int index) {
-  delete m_Entries[static_cast<std::size_t>(index)];
+  CConnectionEntry* entry = m_Entries[static_cast<std::size_t>(index)];
+  auto indexed = m_EntryOf.find(entry->m_pTarget);
+  if (indexed != m_EntryOf.end() && indexed->second == entry) m_EntryOf.erase(indexed);
+  delete entry;
   m_Entries.erase(m_Entries.begin() + index);
 }
 
+void CReferenceRegistry::DeleteEntryOf(CMapObject* target, const CConnectionEntry* entry) {
+  // The entry is read only while the target still lists it: the detaching
+  // may have deleted it.
+  const auto indexed = m_EntryOf.find(target);
+  if (indexed == m_EntryOf.end() || indexed->second != entry) return;
+  const auto at = std::lower_bound(m_Entries.begin(), m_Entries.end(), entry->m_Order,
+                                   [](const CConnectionEntry* each, std::uint64_t order) { return each->m_Order < order; });
+  if (at != m_Entries.end() && *at == entry) DeleteEntryAt(static_cast<int>(at - m_Entries.begin()));
+}
+
 CConnectionEntry* CReferenceRegistry::FindConnectionEntry(CMapObject* target) const {
-  for (CConnectionEntry* entry : m_Entries)
-    if (entry->m_pTarget == target) return entry;
-  return nullptr;
+  const auto found = m_EntryOf.find(target);
+  return found != m_EntryOf.end() ? found->second : nullptr;
 }
 
 CConnectionEntry* CReferenceRegistry::NewConnectionEntry(CMapObject* target) {
   auto entry = std::make_unique<CConnectionEntry>(target);
+  entry->m_Order = m_NextEntryOrder++;
   m_Entries.push_back(entry.get());
+  m_EntryOf.emplace(target, entry.get());
   return entry.release();
 }
 
@@ -520,17 +535,12 @@ void CReferenceRegistry::AddConnection(CMapObject* connector, CMapObject* target
 }
 
 void CReferenceRegistry::RemoveConnectionsTo(CMapObject* target) {
-  for (int i = 0; i < static_cast<int>(m_Entries.size());) {
-    CConnectionEntry* entry = m_Entries[static_cast<std::size_t>(i)];
-    if (entry->m_pTarget != target) {
-      ++i;
-      continue;
-    }
+  // An entry the detaching makes for the target again goes as well.
+  while (CConnectionEntry* entry = FindConnectionEntry(target)) {
     for (int c = 0; c < entry->m_Connectors.GetSize(); ++c)
       entry->m_Connectors[c]->RecordReferenceChange(target, GlueBothEnds);
     // The detaching may have changed the entries; find this one again.
-    auto at = std::find(m_Entries.begin(), m_Entries.end(), entry);
-    if (at != m_Entries.end()) DeleteEntryAt(static_cast<int>(at - m_Entries.begin()));
+    DeleteEntryOf(target, entry);
   }
 }
 
@@ -544,8 +554,7 @@ void CReferenceRegistry::RemoveConnection(CMapObject* connector, CMapObject* tar
       ++i;
   }
   if (entry->m_Connectors.GetSize() != 0) return;
-  auto at = std::find(m_Entries.begin(), m_Entries.end(), entry);
-  if (at != m_Entries.end()) DeleteEntryAt(static_cast<int>(at - m_Entries.begin()));
+  DeleteEntryOf(target, entry);
 }
 
 void CReferenceRegistry::DetachConnectionPoint(CMapObject* target, int pointIndex) {
@@ -566,8 +575,7 @@ void CReferenceRegistry::DetachConnectionPoint(CMapObject* target, int pointInde
     if (detached) entry->m_Connectors.RemoveAt(i);
   }
   if (entry->m_Connectors.GetSize() != 0) return;
-  auto at = std::find(m_Entries.begin(), m_Entries.end(), entry);
-  if (at != m_Entries.end()) DeleteEntryAt(static_cast<int>(at - m_Entries.begin()));
+  DeleteEntryOf(target, entry);
 }
 
 void CReferenceRegistry::InvalidateConnectors(CMapObject* target) {
@@ -590,19 +598,20 @@ void CReferenceRegistry::GetConnectorsOf(CMapObject* target, CMapObjectArray& co
 void CReferenceRegistry::CollectConnectedTo(CMapObject* object, CMapObjectArray& result) const {
   const CConnectionEntry* own = FindConnectionEntry(object);
   if (object == nullptr || own == nullptr) return;
-  for (const CConnectionEntry* entry : m_Entries) {
-    CMapObject* other = entry->m_pTarget;
-    if (other == object) continue;
-    for (int i = 0; i < own->m_Connectors.GetSize(); ++i) {
-      const CMapObject* c = own->m_Connectors[i];
-      const bool joins = (c->m_pGluedBegin == object && c->m_pGluedEnd == other) ||
-                         (c->m_pGluedBegin == other && c->m_pGluedEnd == object);
-      if (joins && c->m_ConnectTypeBegin == 1 && c->m_ConnectTypeEnd == 1) {
-        result.Add(other);
-        break;
-      }
-    }
+  // The targets at the other end of the object's plain connectors, each
+  // once, in the order of their entries.
+  std::vector<const CConnectionEntry*> others;
+  for (int i = 0; i < own->m_Connectors.GetSize(); ++i) {
+    const CMapObject* c = own->m_Connectors[i];
+    if (c->m_ConnectTypeBegin != 1 || c->m_ConnectTypeEnd != 1) continue;
+    CMapObject* other = c->m_pGluedBegin == object ? c->m_pGluedEnd : c->m_pGluedEnd == object ? c->m_pGluedBegin : nullptr;
+    if (other == nullptr || other == object) continue;
+    if (const CConnectionEntry* entry = FindConnectionEntry(other)) others.push_back(entry);
   }
+  std::sort(others.begin(), others.end(),
+            [](const CConnectionEntry* a, const CConnectionEntry* b) { return a->m_Order < b->m_Order; });
+  others.erase(std::unique(others.begin(), others.end()), others.end());
+  for (const CConnectionEntry* entry : others) result.Add(entry->m_pTarget);
 }
 
 void CReferenceRegistry::CollectConnectedObjects(CMapObject* a, CMapObjectArray& connectedToA, CMapObject* b,

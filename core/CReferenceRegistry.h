@@ -4,6 +4,7 @@
 
 #include <list>
 #include <map>
+#include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -45,6 +46,9 @@ struct CConnectionEntry {
   explicit CConnectionEntry(CMapObject* target) : m_pTarget(target) {}
   CMapObject* m_pTarget;
   CMapObjectArray m_Connectors;
+  // Rises with each entry the registry makes, so that the entries' list,
+  // only ever appended to, is in this order.
+  std::uint64_t m_Order = 0;
 };
 
 // Ends of a connector, as RemoveConnection and RecordReferenceChange take them.
@@ -131,6 +135,7 @@ class CReferenceRegistry {
 
   // ---- Connections ----
   CConnectionEntry* FindConnectionEntry(CMapObject* target) const;
+  // For a target that has no entry yet.
   CConnectionEntry* NewConnectionEntry(CMapObject* target);
   void AddConnection(CMapObject* connector, CMapObject* target);
   void RemoveConnectionsTo(CMapObject* target);
@@ -157,6 +162,8 @@ class CReferenceRegistry {
   void UnregisterReferences(const std::unordered_set<CCell*>& cells);
   void InvalidateReaders(CReferenceNode* node);
   void DeleteEntryAt(int index);
+  // Deletes the target's entry when it is still the one listed.
+  void DeleteEntryOf(CMapObject* target, const CConnectionEntry* entry);
   void CollectConnectedTo(CMapObject* object, CMapObjectArray& result) const;
   void ClearBatchLists();
   // Keep the two indexes below in step with the nodes and their readers.
@@ -176,6 +183,10 @@ class CReferenceRegistry {
   // Nodes left without readers, which the next unregistering removes.
   std::unordered_set<CReferenceNode*> m_IdleNodes;
   std::vector<CConnectionEntry*> m_Entries;
+  // Each target's entry, kept with the list, so that finding an entry does
+  // not walk every connection of the page.
+  std::unordered_map<CMapObject*, CConnectionEntry*> m_EntryOf;
+  std::uint64_t m_NextEntryOrder = 0;
   std::list<CReferenceNode*> m_Queue;
   std::vector<CMapObject*> m_ChangedObjects;
   std::unordered_set<CMapObject*> m_ChangedSet;

@@ -16,4 +16,7 @@ class IMapOperations {
   virtual void UpdateAutoNumbering(int recordUndo) = 0;
   // Takes the numbers off again; with recordUndo non-zero 135 is recorded.
   virtual void RemoveAutoNumbering(int recordUndo) = 0;
+  // The number object a topic's auto-number mark is made from; null when
+  // there is none to clone.
+  virtual const CMapObject* GetAutoNumberTemplate() { return nullptr; }
 };

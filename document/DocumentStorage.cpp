@@ -13,6 +13,7 @@
 #include "objects/mapobject/CMapObject.h"
 #include "platform/base/CArchive.h"
 #include "platform/base/CMemFile.h"
+#include "platform/base/Paths.h"
 #include "storage/CCompoundStorage.h"
 #include "storage/CMemoryStream.h"
 #include "storage/CStorageInfo.h"
@@ -60,18 +61,23 @@ void SerializeTemplateBlock(IDocumentApplication* application, CArchiveStream& a
   CTemplateInfo* info = application != nullptr ? application->GetTemplateInfo() : nullptr;
   if (info == nullptr) info = &scratch;
   if (ar.IsStoring()) {
-    ar << 0 << static_cast<BYTE>(0) << info->folder << info->libraries.GetCount();
+    // Paths are kept in Windows form, as the file format has them.
+    ar << 0 << static_cast<BYTE>(0) << PathToStored(info->folder) << info->libraries.GetCount();
     POSITION position = info->libraries.GetHeadPosition();
-    while (position != nullptr) ar << info->libraries.GetNext(position);
+    while (position != nullptr) ar << PathToStored(info->libraries.GetNext(position));
     return;
   }
   int reserved = 0;
   ar >> reserved >> info->pathOption >> info->folder;
+  // A template written before kept POSIX paths, which read as they are;
+  // the other path option's separators are turned round by its opener.
+  const auto fromStored = [info](const CString& path) { return info->pathOption != 0 ? path : PathFromStored(path); };
+  info->folder = fromStored(info->folder);
   // Each name takes at least its length word.
   for (int i = ar.ReadCount(4); i > 0; --i) {
     CString name;
     ar >> name;
-    info->libraries.AddTail(name);
+    info->libraries.AddTail(fromStored(name));
   }
 }
 

@@ -307,6 +307,10 @@ int CPlexarDoc::ApplyEditAction(CUndoAction* action, BOOL notify) {
     return 1;
   }
 
+  // The protection locks, display flags and resize behaviour: each setter
+  // repaints its object itself.
+  if (object.ApplyFlagUndo(code, action->GetValue())) return 1;
+
   switch (code) {
     // ---- Placement and size ----
     case UndoRotateBy:

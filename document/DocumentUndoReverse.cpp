@@ -17,6 +17,7 @@
 #include "geometry/CGeometrySection.h"
 #include "objects/connector/CConnectorObject.h"
 #include "objects/mapobject/CCellUndoRecord.h"
+#include "objects/group/MemberSearch.h"
 #include "objects/mapobject/CMapObject.h"
 #include "objects/mapobject/EditUndoRecords.h"
 #include "objects/mapobject/GlueUndoRecords.h"
@@ -56,9 +57,7 @@ Action Captured(Action action) {
 
 int IndexOfMember(const CMapObject* group, const CMapObject* object) {
   if (group == nullptr || object == nullptr) return -1;
-  for (int i = 0; i < group->GetMemberCount(); ++i)
-    if (group->GetMember(i) == object) return i;
-  return -1;
+  return FindMemberIndex(group, object);
 }
 
 // The text block the target owns; text actions target its owner.
@@ -300,6 +299,7 @@ std::unique_ptr<CUndoAction> CPlexarDoc::MakeReverseAction(CUndoAction* action) 
     case UndoChildOrder: return MakeChildOrderAction(target);
     default: break;
   }
+  if (const int flag = object.GetFlagUndoValue(code); flag != -1) return std::make_unique<CUndoAction>(code, target, flag);
 
   // ---- Placement and size ----
   switch (code) {

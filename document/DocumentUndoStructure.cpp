@@ -15,6 +15,7 @@
 #include "document/CPlexarDoc.h"
 #include "document/DocumentServices.h"
 #include "objects/group/CGroupObject.h"
+#include "objects/group/MemberSearch.h"
 #include "objects/mapobject/CMapObject.h"
 #include "objects/mapobject/ExtentRect.h"
 #include "objects/mapobject/StructureUndoRecords.h"
@@ -32,11 +33,6 @@ double WrapAngle(double angle) {
   return angle;
 }
 
-int IndexOfMember(const CMapObject* group, const CMapObject* object) {
-  for (int i = 0; i < group->GetMemberCount(); ++i)
-    if (group->GetMember(i) == object) return i;
-  return -1;
-}
 
 // The page whose root group holds an object is the current page of a page
 // context while the switch lives; the page current before comes back at
@@ -78,23 +74,6 @@ class PageSwitch {
   bool m_Switched = false;
 };
 
-// The guards of a box's transform cells go, so that the cells follow the
-// group they now belong to; the pin cells are handed to the batch again.
-void ReleaseTransformGuards(CMapObject& object) {
-  if (object.Is2D() == 0) return;
-  CShapeCellBlock& cells = *object.GetTransformCells();
-  for (CCell* cell : {static_cast<CCell*>(&cells.Width), static_cast<CCell*>(&cells.Height),
-                      static_cast<CCell*>(&cells.Angle), static_cast<CCell*>(&cells.OriginX),
-                      static_cast<CCell*>(&cells.OriginY), static_cast<CCell*>(&cells.FlipX),
-                      static_cast<CCell*>(&cells.FlipY), static_cast<CCell*>(&cells.LocPinX),
-                      static_cast<CCell*>(&cells.LocPinY)})
-    cell->ClearStateBits(CellUserFormula);
-  if (CPageContext* context = object.GetPageContext()) {
-    context->CellChanged(&cells.OriginX, &object);
-    context->CellChanged(&cells.OriginY, &object);
-  }
-}
-
 bool IsGuardedCell(const CCell& cell) { return cell.HasState(CellUserFormula); }
 
 void SetUnlessGuarded(CDoubleCell& cell, double value) {
@@ -122,7 +101,7 @@ void ExpressInGroup(CMapObject& group, CMapObject& child) {
   CShapeCellBlock& cells = *child.GetTransformCells();
   if (g.FlipX.IsTrue()) InvertUnlessGuarded(cells.FlipX);
   if (g.FlipY.IsTrue()) InvertUnlessGuarded(cells.FlipY);
-  ReleaseTransformGuards(child);
+  child.ReleaseTransformGuards();
   CPageContext* context = child.GetPageContext();
   if (child.Is2D() == 0) {
     MapIntoGroup(group, child.BeginX, child.BeginY);
@@ -300,7 +279,7 @@ int CPlexarDoc::RemoveObjectFromGroup(CMapObject* object, CMapObject* group) {
   if (object == nullptr || group == nullptr) return 0;
   // An object that is not in the group stays where it is: its reverse would
   // otherwise own an object the model still holds.
-  const int index = IndexOfMember(group, object);
+  const int index = FindMemberIndex(group, object);
   if (index < 0) return 0;
   CloseViewsOfObject(object);
   CloseCollectedViews();
@@ -321,13 +300,13 @@ int CPlexarDoc::RemoveObjectFromGroup(CMapObject* object, CMapObject* group) {
 
 int CPlexarDoc::RemoveObjectsFromGroup(CMapObject* group, const CMapObjectArray& objects) {
   for (int i = 0; i < objects.GetSize(); ++i)
-    if (IndexOfMember(group, objects[i]) < 0) return 0;
+    if (FindMemberIndex(group, objects[i]) < 0) return 0;
   for (int i = 0; i < objects.GetSize(); ++i) CloseViewsOfObject(objects[i]);
   CloseCollectedViews();
   PageSwitch page(m_Drawing, group, group->GetPageContext());
   for (int i = 0; i < objects.GetSize(); ++i) {
     CMapObject* object = objects[i];
-    const int index = IndexOfMember(group, object);
+    const int index = FindMemberIndex(group, object);
     // The same object named twice leaves once.
     if (index < 0) continue;
     object->ReleaseObjectId();
@@ -357,7 +336,7 @@ int CPlexarDoc::RegroupObjects(CUndoAction* action, CGroupObject* group) {
   std::vector<CMapObject*> gathered;
   for (int i = 0; i < record->m_Objects.GetSize(); ++i) {
     CMapObject* object = record->m_Objects.GetAt(i);
-    if (object != nullptr && IndexOfMember(parent, object) >= 0 &&
+    if (object != nullptr && FindMemberIndex(parent, object) >= 0 &&
         std::find(gathered.begin(), gathered.end(), object) == gathered.end())
       gathered.push_back(object);
   }
@@ -440,7 +419,7 @@ int CPlexarDoc::UngroupAtIndex(const CUngroupUndoRecord& record) {
   group->UpdateHandlePoints();
   group->UpdateHandleState();
   parent->RemoveMember(record.m_Index);
-  for (int i = 0; i < group->GetMemberCount(); ++i) ReleaseTransformGuards(*group->GetMember(i));
+  for (int i = 0; i < group->GetMemberCount(); ++i) group->GetMember(i)->ReleaseTransformGuards();
   CArray<int, int> positions;
   for (int position : record.m_Positions) positions.Add(position);
   group->MoveChildrenTo(parentGroup, &positions);

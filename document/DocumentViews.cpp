@@ -9,6 +9,7 @@
 #include "core/CPodArray.h"
 #include "document/CPlexarDoc.h"
 #include "document/DocumentServices.h"
+#include "objects/group/MemberSearch.h"
 #include "objects/mapobject/CMapObject.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/WindowApi.h"
@@ -165,7 +166,7 @@ void CPlexarDoc::ShowChangedObject(CMapObject* object, const CPodArray* points) 
     if (IDocMapView* view = AsMapView(each)) {
       CMapObject* container = view->GetShownObject();
       if (container == nullptr) continue;
-      if (view->FindInSelection(object) == -1 && container->IsOrContains(object)) view->AddToSelection(object, 1, 1);
+      if (view->FindInSelection(object) == -1 && ContainsObject(container, object)) view->AddToSelection(object, 1, 1);
       if (points != nullptr && object->GetOwningGroup() == container) {
         for (int i = 0; i < points->GetSize(); ++i) {
           const CSelectedPoint& point = points->GetAt(i);

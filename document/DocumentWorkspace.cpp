@@ -9,6 +9,7 @@
 #include "document/DocumentServices.h"
 #include "document/Workspace.h"
 #include "objects/mapobject/CMapObject.h"
+#include "platform/base/Paths.h"
 #include "platform/ui/CWnd.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/WindowApi.h"
@@ -92,7 +93,7 @@ void WriteDocuments(IDocumentApplication& application, CArchiveStream& ar) {
       CWorkspaceView record;
       if (DescribeView(document->GetNextView(pos), plexar, windows, record)) views.push_back(record);
     }
-    ar << document->GetPathName();
+    ar << PathToStored(document->GetPathName());
     ar << static_cast<int>(views.size());
     for (CWorkspaceView& view : views) WriteView(ar, view);
   }
@@ -180,10 +181,16 @@ void ReadWorkspace(CWorkspaceState& state, CArchiveStream& ar) {
   ar >> state.oldFormat;
   ar >> state.folder;
   const bool oldFormat = state.oldFormat != 0;
+  // Paths are kept in Windows form; files written before that kept POSIX
+  // ones, which read as they are. The old format's own separators are
+  // turned round by the workspace's opener.
+  const auto fromStored = [oldFormat](const CString& path) { return oldFormat ? path : PathFromStored(path); };
+  state.folder = fromStored(state.folder);
   const int documents = ar.ReadCount(MinDocumentBytes);
   for (int d = 0; d < documents; ++d) {
     CWorkspaceDocument document;
     ar >> document.path;
+    document.path = fromStored(document.path);
     const int views = ar.ReadCount(MinViewRecordBytes);
     for (int v = 0; v < views; ++v) {
       CWorkspaceView view;
@@ -195,7 +202,7 @@ void ReadWorkspace(CWorkspaceState& state, CArchiveStream& ar) {
   for (int l = 0; l < libraries; ++l) {
     CString path;
     ar >> path;
-    state.libraryPaths.AddTail(path);
+    state.libraryPaths.AddTail(fromStored(path));
   }
   if (libraries > 0 && version > 0) {
     BYTE present = 0;
@@ -232,10 +239,11 @@ void SerializeWorkspace(IDocumentApplication& application, CArchiveStream& ar) {
   }
   ar << WorkspaceVersion;
   ar << static_cast<BYTE>(0);
-  ar << state->folder;
+  ar << PathToStored(state->folder);
   WriteDocuments(application, ar);
   ar << state->libraryPaths.GetCount();
-  for (POSITION pos = state->libraryPaths.GetHeadPosition(); pos != nullptr;) ar << state->libraryPaths.GetNext(pos);
+  for (POSITION pos = state->libraryPaths.GetHeadPosition(); pos != nullptr;)
+    ar << PathToStored(state->libraryPaths.GetNext(pos));
   if (state->libraryPaths.GetCount() > 0) WriteLibraryBar(application.GetLibraryBar(), ar);
 }
 

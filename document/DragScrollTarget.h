@@ -2,6 +2,8 @@
 // over a map view or over the library bar.
 #pragma once
 
+#include "platform/ui/Timers.h"
+
 class IDragScrollTarget {
  public:
   virtual ~IDragScrollTarget() = default;
@@ -11,3 +13,15 @@ class IDragScrollTarget {
   // gets 1, the library bar has no use for the flag.
   virtual void OnDragScrollDelay(int flag) = 0;
 };
+
+// The application's multimedia-timer callbacks that step the map view an
+// OLE drag hovers over (the periodic scroll and the delayed picture),
+// registered at start-up. Until then, and where a callback is null, the
+// view steps itself through callbacks of its own.
+struct DragScrollCallbacks {
+  LPTIMECALLBACK viewTick = nullptr;
+  LPTIMECALLBACK viewDelay = nullptr;
+};
+// Answers the callbacks registered before.
+DragScrollCallbacks SetDragScrollCallbacks(const DragScrollCallbacks& callbacks);
+const DragScrollCallbacks& GetDragScrollCallbacks();

@@ -109,6 +109,16 @@ class CMapOperations final : public IMapOperations {
   void ApplyMapStyleToTopic(CMapObject* topic, BOOL force, BOOL withText);
   // [MapPlacement.cpp] Puts a new topic beside its parent's other children.
   void PlaceNewTopic(CMapObject* topic, CMapObject* parent, CMapObject* sibling);
+  // [MapRoom.cpp] After topic came or changed its size: the sub-trees
+  // beside it in its column, and beside each of its ancestors, move away
+  // from it until each keeps the branch spacing from its neighbour. The
+  // topic and its ancestors stay where they are. Runs in the caller's undo
+  // step (each move is undoable) through the controller's page context.
+  void MakeRoomAround(CMapObject* topic);
+  // [MapRoom.cpp] After a central theme grew: each main branch that ends
+  // nearer its edge than the minimum gap moves out to that gap, with its
+  // sub-tree. Runs in the caller's undo step.
+  void ClearBranchesOfTheme(CMapObject* theme);
   // [MapPlacement.cpp] Places topics that a map view collected (moved by a
   // drag, dropped) at a page point, through the controller's page context;
   // answers 1 when something moved. Nothing for an empty list.
@@ -351,6 +361,7 @@ class CMapOperations final : public IMapOperations {
   void DetachTopic(CMapObject* object, int keepForUndo) override;
   void UpdateAutoNumbering(int recordUndo) override;
   void RemoveAutoNumbering(int recordUndo) override;
+  const CMapObject* GetAutoNumberTemplate() override;
 
  private:
   CPlexarDoc* const m_pDocument;

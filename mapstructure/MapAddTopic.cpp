@@ -244,6 +244,9 @@ void CMapOperations::InsertTopic(CMapObject* topic, const CFontMap* libraryFonts
       parent->AddChild(topic, false, sibling);
     }
     topic->UpdateLevels();
+    // The new topic's neighbours and its ancestors' neighbours in other
+    // sub-trees keep their distance from it.
+    MakeRoomAround(topic);
     CMapPage* page = context->GetCurrentPage();
     if (page != nullptr && page->GetTopicLevelLimit() != -1 && topic->m_TreeLevel > page->GetTopicLevelLimit())
       page->SetTopicLevelLimit(topic->m_TreeLevel);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/CDrawing.h"
+#include "core/CHandleTable.h"
 #include "core/CMapStyle.h"
 #include "core/CPageContext.h"
 #include "core/CUndoList.h"
@@ -72,8 +73,10 @@ void SpreadByScale(CPageContext* context, CDrawing& drawing, CMapObject* object,
 }
 
 // One connector end that was glued to the old topic.
+// The connector is kept by handle: a line among the old topic's own parts
+// goes with it when it is taken off the page.
 struct GlueRecord {
-  CMapObject* connector;
+  int connector;
   bool begin;
   int kind;
   int point;
@@ -177,7 +180,7 @@ CMapObject* CMapOperations::ChangeBranchForm(CMapObject* topic, int elementType)
       int point = -1;
       if (x.GetLinkedCell() != nullptr && y.GetLinkedCell() != nullptr)
         point = old->FindConnectionPoint(x.GetLinkedCell(), y.GetLinkedCell());
-      glue.push_back({line, begin, begin ? line->m_ConnectTypeBegin : line->m_ConnectTypeEnd, point});
+      glue.push_back({line->GetHandle(), begin, begin ? line->m_ConnectTypeBegin : line->m_ConnectTypeEnd, point});
     }
   }
 
@@ -363,7 +366,8 @@ CMapObject* CMapOperations::ChangeBranchForm(CMapObject* topic, int elementType)
     BatchEdit edit(context);
     std::vector<CMapObject*> reglued;
     for (const GlueRecord& record : glue) {
-      CMapObject* line = record.connector;
+      auto* line = static_cast<CMapObject*>(ObjectHandleTable().Resolve(record.connector));
+      if (line == nullptr) continue;
       CMapObject*& target = record.begin ? line->m_pGluedBegin : line->m_pGluedEnd;
       int& kind = record.begin ? line->m_ConnectTypeBegin : line->m_ConnectTypeEnd;
       CLinkCell& linkX = record.begin ? line->ConnectBegin : line->ConnectEnd;

@@ -9,6 +9,7 @@
 #include "core/ElementTypes.h"
 #include "document/CPlexarDoc.h"
 #include "mapstructure/CMapOperations.h"
+#include "objects/group/MemberSearch.h"
 #include "objects/mapobject/CMapObject.h"
 #include "objects/mapobject/StructureUndoRecords.h"
 
@@ -21,18 +22,12 @@ bool IsRecordingStep(CPlexarDoc* document) {
   return list->IsRecording() && list->GetOpenStep() != nullptr;
 }
 
-int IndexOfMember(const CMapObject* group, const CMapObject* object) {
-  for (int i = 0; i < group->GetMemberCount(); ++i)
-    if (group->GetMember(i) == object) return i;
-  return -1;
-}
-
 }  // namespace
 
 void CMapOperations::DetachTopic(CMapObject* object, int keepForUndo) {
   if (object == nullptr) return;
   CMapObject* group = object->GetOwningGroup();
-  const int index = group != nullptr ? IndexOfMember(group, object) : -1;
+  const int index = group != nullptr ? FindMemberIndex(group, object) : -1;
   // Only a member can be taken out: an object that no group lists belongs to
   // whoever holds it, and destroying it here would free it under them.
   if (index < 0) return;

@@ -69,50 +69,6 @@ bool SameOrder(const std::vector<CMapObject*>& before, const CMapObjectArray& no
   return true;
 }
 
-// Numbers the subtree under theme. The walk keeps its own stack, so that
-// no depth of topics can exhaust the call stack.
-void NumberSubtree(CMapObject* theme, const CMapObject* numberTemplate) {
-  struct Step {
-    CMapObject* object;
-    int number;
-    CString prefix;
-  };
-  std::vector<Step> pending{{theme, 0, CString()}};
-  std::unordered_set<const CMapObject*> seen;
-  while (!pending.empty()) {
-    Step step = std::move(pending.back());
-    pending.pop_back();
-    CMapObject* object = step.object;
-    if (object == nullptr || !seen.insert(object).second) continue;
-    CString text;
-    if (object->IsBranchTopic()) {
-      if (step.prefix.IsEmpty())
-        text.Format("%d", step.number);
-      else
-        text.Format("%s.%d", static_cast<const char*>(step.prefix), step.number);
-      if (auto* topic = dynamic_cast<CGroupObject*>(object)) topic->SetAutoNumber(numberTemplate, text);
-    }
-    if (object->m_Children.GetSize() == 0) continue;
-    CMapObjectArray& children = object->ArrangeChildren(true);
-    for (int k = children.GetSize() - 1; k >= 0; --k) pending.push_back({children[k], k + 1, text});
-  }
-}
-
-void RemoveSubtreeNumbers(CMapObject* theme, IMapOperations* operations) {
-  std::vector<CMapObject*> pending{theme};
-  std::unordered_set<const CMapObject*> seen;
-  while (!pending.empty()) {
-    CMapObject* object = pending.back();
-    pending.pop_back();
-    if (object == nullptr || !seen.insert(object).second) continue;
-    if (object->IsBranchTopic())
-      if (auto* topic = dynamic_cast<CGroupObject*>(object)) topic->RemoveAutoNumber(operations);
-    if (object->m_Children.GetSize() == 0) continue;
-    CMapObjectArray& children = object->ArrangeChildren(true);
-    for (int k = children.GetSize() - 1; k >= 0; --k) pending.push_back(children[k]);
-  }
-}
-
 // The page context of the first page's root group, and the page it shows.
 struct FirstContext {
   explicit FirstContext(CDrawing& drawing) {
@@ -205,9 +161,10 @@ int CMapOperations::SortBranches() {
 
 // ---- Automatic numbering ----
 
+const CMapObject* CMapOperations::GetAutoNumberTemplate() { return FindBranchTemplate("AutoNumber"); }
+
 void CMapOperations::UpdateAutoNumbering(int recordUndo) {
-  const CMapObject* numberTemplate = FindBranchTemplate("AutoNumber");
-  if (numberTemplate == nullptr) return;
+  if (GetAutoNumberTemplate() == nullptr) return;
   if (recordUndo) Record(*m_pDocument, std::make_unique<CUndoAction>(UndoRemoveAutoNumbers, nullptr));
   CDrawing& drawing = m_pDocument->m_Drawing;
   const FirstContext first(drawing);
@@ -219,7 +176,7 @@ void CMapOperations::UpdateAutoNumbering(int recordUndo) {
       first.context->SetCurrentPage(page);
       m_pDocument->PreparePage(page, first.context);
     }
-    for (CMapObject* theme : CentralThemesOf(root)) NumberSubtree(theme, numberTemplate);
+    for (CMapObject* theme : CentralThemesOf(root)) theme->ApplyAutoNumbering(this, 0, CString());
   }
   first.PutBack();
   drawing.SetAutoNumbering(true);
@@ -241,7 +198,7 @@ void CMapOperations::RemoveAutoNumbering(int recordUndo) {
       m_pDocument->PreparePage(page, first.context);
     }
     m_pPageContext = root->GetPageContext();
-    for (CMapObject* theme : CentralThemesOf(root)) RemoveSubtreeNumbers(theme, this);
+    for (CMapObject* theme : CentralThemesOf(root)) theme->RemoveAutoNumbering(this);
   }
   m_pPageContext = callersContext;
   first.PutBack();

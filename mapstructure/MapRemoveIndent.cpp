@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "core/CDrawing.h"
+#include "core/CMapPage.h"
 #include "core/CPageContext.h"
 #include "core/CUndoAction.h"
 #include "core/CUndoList.h"
@@ -140,6 +141,13 @@ void CMapOperations::RemoveTopics(CMapObject** objects, int count) {
       for (int i = 0; i < parents.GetSize(); ++i) m_pDocument->AddUndoAction(MakeChildOrderAction(parents[i]));
   }
   for (int i = removal.GetSize() - 1; i >= 0; --i) DetachTopic(removal[i], 1);
+  // No cell changes after the topics went (the page's last topic removed),
+  // so no batch end gathers the groups they left: the page does it now.
+  if (removal.GetSize() > 0 && m_pPageContext != nullptr)
+    if (CMapPage* page = m_pPageContext->GetCurrentPage(); page != nullptr && page->GetBatchDepth() == 0) {
+      page->SetPendingLayout(page->GetRootGroup());
+      page->ApplyPendingUpdates();
+    }
   EndOperation(1, 0, 1);
 }
 

@@ -2,6 +2,7 @@
 // then the children one above the other around the topic's middle.
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -16,6 +17,8 @@
 namespace {
 
 using Extent = CMapOperations::CVerticalExtent;
+
+constexpr int kMovesPerBatch = 16;
 
 CPageContext* ContextOf(const CMapObject* object, CPageContext* fallback) {
   CPageContext* context = object->GetPageContext();
@@ -58,6 +61,9 @@ CMapOperations::CVerticalExtent CMapOperations::StackSubtopics(CMapObject* topic
   // out once, a second visit answers its own box.
   std::unordered_set<const CMapObject*> seen;
   std::vector<std::unique_ptr<Frame>> stack;
+  std::optional<BatchEdit> walk;
+  walk.emplace(context);
+  int movesInBatch = 0;
 
   auto open = [&](CMapObject* object) {
     auto made = std::make_unique<Frame>();
@@ -116,9 +122,20 @@ CMapOperations::CVerticalExtent CMapOperations::StackSubtopics(CMapObject* topic
         const double reference = box ? frame.box.left : start.x;
         if (a.x > reference - gap) a.x = reference - gap;
       }
-      // The move records the old place (undo 112) and closes a batch edit
-      // of its own, so the sub-tree is where it went before the next
-      // level measures it.
+      // The move records the old place (undo 112). Its batch edit nests in
+      // the walk's, which places the moved sub-trees together: the walk
+      // reads only topics that nothing moved yet (a topic's own box and
+      // its children's handles before they move), so a move need not drag
+      // the whole sub-tree below it along on its own, which down a long
+      // chain cost a walk of the chain per level. A batch takes a bounded
+      // number of moves: its recalculation evaluates the formulas of a
+      // chain of moved levels nested in each other, one level deeper per
+      // move.
+      if (++movesInBatch == kMovesPerBatch) {
+        walk.reset();
+        walk.emplace(context);
+        movesInBatch = 1;
+      }
       child->MoveControlPointTo(CDoublePoint(a.x, y), 1, true);
       if (progress != nullptr) progress->StepIt();
     }

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Starts the program: `scripts/run.sh [file]`. Sets the machine up when
 # packages are missing, builds the `tessivo` target incrementally in the
-# test build (configured once, as scripts/test.sh does) and runs it with
-# the file, or with none (a new map, or the start dialog when the settings
-# ask for it).
+# optimised tree (configured as scripts/bench.sh does: RelWithDebInfo, no
+# sanitizers, in build-release/) and runs it with the file, or with none (a
+# new map, or the start dialog when the settings ask for it). The test
+# build in build/ is left alone.
 #
-# Settings: BUILD_DIR (default build), JOBS (default every core).
+# Settings: BUILD_DIR (default build-release), JOBS (default every core).
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$ROOT"
@@ -13,15 +14,14 @@ cd "$ROOT"
 bash scripts/setup.sh
 
 JOBS=${JOBS:-$(nproc)}
-BUILD_DIR=${BUILD_DIR:-build}
+BUILD_DIR=${BUILD_DIR:-build-release}
+# The same configuration as scripts/bench.sh, so that the two share one tree
+# and neither reconfigures it for the other.
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
-  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_BUILD_TYPE=Debug -DTESSIVO_SANITIZE=ON "-DCMAKE_C_FLAGS_DEBUG=-O0 -g1" "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1" >/dev/null
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSIVO_TESTS=OFF -DTESSIVO_BENCH=ON >/dev/null
 fi
 cmake --build "$BUILD_DIR" -j "$JOBS" --target tessivo
 
-# The leak check at exit says nothing of the leaks it was told to pass over.
-export LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp:print_suppressions=0"
 # A file named relative to where the user stands.
 args=()
 for arg in "$@"; do

@@ -5,6 +5,7 @@
 #include "platform/ui/Timers.h"
 #include "platform/ui/framework/CView.h"
 #include "platform/ui/framework/FrameworkLiveness.h"
+#include "view/interaction/MapViewDragScroll.h"
 
 namespace {
 
@@ -15,7 +16,8 @@ IDragScrollTarget* DragTargetView() {
   CPlexarApp* app = Application();
   CMapDragState* drag = app != nullptr ? app->GetMapDragState() : nullptr;
   if (drag == nullptr || drag->hoverView == nullptr || !AfxIsWindowObjectAlive(drag->hoverView)) return nullptr;
-  return dynamic_cast<IDragScrollTarget*>(drag->hoverView);
+  if (auto* target = dynamic_cast<IDragScrollTarget*>(drag->hoverView)) return target;
+  return MapViewDragScrollTarget(drag->hoverView);
 }
 
 IDragScrollTarget* LibraryBarTarget() {

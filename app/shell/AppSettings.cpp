@@ -50,7 +50,11 @@ void ReadLength(CWinApp& app, const char* entry, double& member, LengthRange ran
   if (end == static_cast<const char*>(text)) return;
   while (*end == ' ' || *end == '\t') ++end;
   if (*end != '\0' || !std::isfinite(value)) return;
-  if (range == LengthRange::Positive ? !(value > 0.0) : !(value >= 0.0)) return;
+  auto inRange = [range](double length) { return range == LengthRange::Positive ? length > 0.0 : length >= 0.0; };
+  if (!inRange(value)) return;
+  // The settings write lengths with six decimals: a length too small to
+  // show in them would be written as 0 and refused on the next start.
+  if (!inRange(CrtStrtod(CrtFormat("%f", value).c_str(), nullptr))) return;
   member = value;
 }
 

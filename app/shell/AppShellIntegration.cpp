@@ -27,6 +27,7 @@
 #include "platform/ui/framework/FrameworkIds.h"
 #include "platform/ui/framework/FrameworkStrings.h"
 #include "platform/ui/shell/DdeCommand.h"
+#include "platform/ui/shell/ShellIntegration.h"
 #include "resources/resource.h"
 
 namespace {
@@ -145,6 +146,20 @@ BOOL DeleteKeyAndEmptyParent(HKEY root, const CString& path) {
   return TRUE;
 }
 
+// The desktop's menu entry and file types, from the class rows just
+// written. They go only under the user's own data folder, and only when
+// missing or stale (another program path, other types), so that an
+// ordinary start writes nothing.
+void RegisterDesktopEntries(const CString& module) {
+  ShellIntegration integration;
+  integration.applicationId = "tessivo";
+  integration.applicationName = LoadText(AFX_IDS_APP_TITLE).Str();
+  integration.executable = module.Str();
+  integration.iconName = "tessivo";
+  integration.fileTypes = ReadRegisteredFileTypes({".PXD", ".PXT", ".PXL", ".PXW", ".PXX"});
+  if (!ShellIntegrationIsCurrent(integration)) InstallShellIntegration(integration);
+}
+
 }  // namespace
 
 void CPlexarApp::RegisterShellFileTypes() {
@@ -194,6 +209,7 @@ void CPlexarApp::RegisterShellFileTypes() {
     icon.Format("%s,%d", static_cast<const char*>(module), icons[i]);
     WriteFileClass(others[i], icon, module);
   }
+  RegisterDesktopEntries(module);
 }
 
 BOOL CPlexarApp::ProcessShellCommand(CCommandLineInfo& info) {

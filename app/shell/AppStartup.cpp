@@ -82,6 +82,11 @@ void CPlexarApp::InstallStartupServices() {
   // join the loader when the symbol libraries do.
   services->libraries = std::make_unique<CBuiltInLibraries>();
   services->previousLibraries = SetBuiltInLibraries(services->libraries.get());
+  // An OLE drag over a map view scrolls it through the application's timers.
+  DragScrollCallbacks dragScroll;
+  dragScroll.viewTick = &OnViewDragScrollTick;
+  dragScroll.viewDelay = &OnViewDragScrollDelay;
+  services->previousDragScroll = SetDragScrollCallbacks(dragScroll);
   m_pStartupServices = std::move(services);
 }
 
@@ -90,6 +95,7 @@ void CPlexarApp::RemoveStartupServices() {
   CStartupServices& services = *m_pStartupServices;
   if (GetBuiltInLibraries() == services.libraries.get()) SetBuiltInLibraries(services.previousLibraries);
   services.libraries.reset();
+  SetDragScrollCallbacks(services.previousDragScroll);
   if (GetPrompt() == &services.prompt) SetPrompt(services.previousPrompt);
   SetProgressWindows(services.previousProgress);
   SetRasterMessageBox(nullptr);
@@ -107,6 +113,11 @@ void CPlexarApp::RemoveStartupServices() {
 
 BOOL CPlexarApp::InitInstance() {
   InstallStartupServices();
+  // The printer's metrics are read once before any window exists, so the
+  // first map already shows its page breaks and the margin ranges. The
+  // application object is built before the toolkit is, so the constructor
+  // cannot ask the printer.
+  UpdatePrinterMetrics(FALSE);
 
   // 1. Rich-edit support needs no loading here. The built-in libraries'
   // loader tells the user itself what it could not read.

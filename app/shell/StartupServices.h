@@ -6,6 +6,7 @@
 
 #include "app/controls/CProgressDialog.h"
 #include "app/shell/CPlexarApp.h"
+#include "document/DragScrollTarget.h"
 #include "libraries/CBuiltInLibraries.h"
 #include "platform/shell/RegistryStore.h"
 #include "platform/ui/dialogs/CWindowPrompt.h"
@@ -24,4 +25,5 @@ struct CPlexarApp::CStartupServices {
   CMapCommandHost commandHost;
   IMapCommandHost* previousCommandHost = nullptr;
   UINT previousCodePage = 1252;
+  DragScrollCallbacks previousDragScroll;
 };

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "tests/support/RoundTripSteps.h"
 
@@ -15,20 +16,28 @@ namespace {
 // Steps a single input may hold: the undo list keeps them all.
 constexpr std::size_t kMostSteps = 40;
 
+// The window and session every input plays into; they close at exit, so
+// that the leak check at the end sees every window they made go again.
+struct Shared {
+  std::unique_ptr<round_trip::MapWindow> window;
+  std::unique_ptr<round_trip::Session> session;
+};
+
 round_trip::Session* SharedSession() {
-  static round_trip::Session* session = [] {
+  static Shared shared = [] {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const char* folder = std::getenv("TESSIVO_BRANCHES_FOLDER");
-    auto* window = new round_trip::MapWindow(folder != nullptr ? folder : "");
-    if (!window->Ready()) {
+    Shared made;
+    made.window = std::make_unique<round_trip::MapWindow>(folder != nullptr ? folder : "");
+    if (!made.window->Ready()) {
       std::fprintf(stderr, "editsequence: no Branches masters; set TESSIVO_BRANCHES_FOLDER\n");
       std::abort();
     }
-    auto* made = new round_trip::Session(*window);
-    made->Kinds() = round_trip::DefaultStepKinds();
+    made.session = std::make_unique<round_trip::Session>(*made.window);
+    made.session->Kinds() = round_trip::DefaultStepKinds();
     return made;
   }();
-  return session;
+  return shared.session.get();
 }
 
 }  // namespace

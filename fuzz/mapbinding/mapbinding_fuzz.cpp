@@ -49,7 +49,7 @@ class NumberedGroup : public TestGroup {
     label = text;
     return 1;
   }
-  bool RemoveAutoNumberMark() override {
+  bool RemoveAutoNumberMark(IMapOperations*) override {
     label.Empty();
     return true;
   }

@@ -28,9 +28,9 @@ struct CRouteNode {
   int cost = -1;
 };
 
-// One routing track: a horizontal one has y1 == y2, a vertical one
+// One routing line: a horizontal one has y1 == y2, a vertical one
 // x1 == x2; once normalised the first end is the smaller.
-struct CRouteTrack {
+struct CRouteLine {
   double x1 = 0.0;
   double y1 = 0.0;
   double x2 = 0.0;
@@ -43,7 +43,7 @@ namespace ConnectorPending {
 constexpr UINT CompileTextOrigin = 1u << 1;
 }  // namespace ConnectorPending
 
-class CRoutePointArray : public CArray<CRouteTrack, const CRouteTrack&> {};
+class CRoutePointArray : public CArray<CRouteLine, const CRouteLine&> {};
 class CRouteNodeArray : public CArray<CRouteNode*, CRouteNode*> {};
 
 class CConnectorObject : public CShapeObject {
@@ -204,9 +204,9 @@ class CConnectorObject : public CShapeObject {
   // in line, the part right of (below) it goes to second. Answers 0 when
   // the box covers the whole line (which is left as it is), 1 when one
   // piece is left, 2 when second holds one.
-  int CutHorizontalLine(CRouteTrack* line, const CDoubleRect* box, CRouteTrack* second);
-  int CutVerticalLine(CRouteTrack* line, const CDoubleRect* box, CRouteTrack* second);
-  void AddCrossingNode(const CRouteTrack* horizontal, double x, double y1, double y2);
+  int CutHorizontalLine(CRouteLine* line, const CDoubleRect* box, CRouteLine* second);
+  int CutVerticalLine(CRouteLine* line, const CDoubleRect* box, CRouteLine* second);
+  void AddCrossingNode(const CRouteLine* horizontal, double x, double y1, double y2);
 
   // ---- Routing graph builders ----
   // Each fills the node and track lists from emptied ones and answers the

@@ -395,14 +395,14 @@ void CConnectorObject::AddRouteNode(const CDoublePoint* p) {
 
 void CConnectorObject::NormaliseRouteLines() {
   for (int i = 0; i < m_HorizontalLines.GetSize(); ++i) {
-    CRouteTrack& line = m_HorizontalLines[i];
+    CRouteLine& line = m_HorizontalLines[i];
     if (line.x1 > line.x2) {
       std::swap(line.x1, line.x2);
       std::swap(line.y1, line.y2);
     }
   }
   for (int i = 0; i < m_VerticalLines.GetSize(); ++i) {
-    CRouteTrack& line = m_VerticalLines[i];
+    CRouteLine& line = m_VerticalLines[i];
     if (line.y1 > line.y2) {
       std::swap(line.x1, line.x2);
       std::swap(line.y1, line.y2);
@@ -438,27 +438,27 @@ int CutSpan(double c, double& lo, double& hi, double crossLo, double crossHi, do
 
 }  // namespace
 
-int CConnectorObject::CutHorizontalLine(CRouteTrack* line, const CDoubleRect* box, CRouteTrack* second) {
+int CConnectorObject::CutHorizontalLine(CRouteLine* line, const CDoubleRect* box, CRouteLine* second) {
   if (line == nullptr || box == nullptr) return 1;
   double secondLo = 0.0;
   double secondHi = 0.0;
   const int pieces = CutSpan(line->y1, line->x1, line->x2, box->top, box->bottom, box->left, box->right, secondLo,
                              secondHi);
-  if (pieces == 2 && second != nullptr) *second = CRouteTrack{secondLo, line->y1, secondHi, line->y1};
+  if (pieces == 2 && second != nullptr) *second = CRouteLine{secondLo, line->y1, secondHi, line->y1};
   return pieces;
 }
 
-int CConnectorObject::CutVerticalLine(CRouteTrack* line, const CDoubleRect* box, CRouteTrack* second) {
+int CConnectorObject::CutVerticalLine(CRouteLine* line, const CDoubleRect* box, CRouteLine* second) {
   if (line == nullptr || box == nullptr) return 1;
   double secondLo = 0.0;
   double secondHi = 0.0;
   const int pieces = CutSpan(line->x1, line->y1, line->y2, box->left, box->right, box->top, box->bottom, secondLo,
                              secondHi);
-  if (pieces == 2 && second != nullptr) *second = CRouteTrack{line->x1, secondLo, line->x1, secondHi};
+  if (pieces == 2 && second != nullptr) *second = CRouteLine{line->x1, secondLo, line->x1, secondHi};
   return pieces;
 }
 
-void CConnectorObject::AddCrossingNode(const CRouteTrack* horizontal, double x, double y1, double y2) {
+void CConnectorObject::AddCrossingNode(const CRouteLine* horizontal, double x, double y1, double y2) {
   if (horizontal == nullptr) return;
   const double y = horizontal->y1;
   if (x >= horizontal->x1 && x <= horizontal->x2 && y >= y1 && y <= y2) {

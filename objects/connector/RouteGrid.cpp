@@ -33,12 +33,12 @@ bool Differs(double a, double b, double tolerance) { return std::fabs(a - b) > t
 // a track or node is dropped rather than handed to the search.
 void AddHorizontal(CRoutePointArray& tracks, double y, double x1, double x2) {
   if (std::isnan(y) || std::isnan(x1) || std::isnan(x2)) return;
-  tracks.Add(CRouteTrack{x1, y, x2, y});
+  tracks.Add(CRouteLine{x1, y, x2, y});
 }
 
 void AddVertical(CRoutePointArray& tracks, double x, double y1, double y2) {
   if (std::isnan(x) || std::isnan(y1) || std::isnan(y2)) return;
-  tracks.Add(CRouteTrack{x, y1, x, y2});
+  tracks.Add(CRouteLine{x, y1, x, y2});
 }
 
 void AddNode(CConnectorObject& connector, double x, double y) {
@@ -53,7 +53,7 @@ template <typename Cut>
 void CutTracks(CRoutePointArray& tracks, std::initializer_list<const CDoubleRect*> boxes, Cut cut) {
   for (int i = 0; i < tracks.GetSize(); ++i)
     for (const CDoubleRect* box : boxes) {
-      CRouteTrack second;
+      CRouteLine second;
       if (cut(&tracks[i], box, &second) == 2) tracks.Add(second);
     }
 }
@@ -181,9 +181,9 @@ int CConnectorObject::RouteOneEndGlued(CMapObject* object, CDoublePoint glued, C
 
     NormaliseRouteLines();
     CutTracks(m_HorizontalLines, {&r},
-              [this](CRouteTrack* t, const CDoubleRect* b, CRouteTrack* s) { return CutHorizontalLine(t, b, s); });
+              [this](CRouteLine* t, const CDoubleRect* b, CRouteLine* s) { return CutHorizontalLine(t, b, s); });
     CutTracks(m_VerticalLines, {&r},
-              [this](CRouteTrack* t, const CDoubleRect* b, CRouteTrack* s) { return CutVerticalLine(t, b, s); });
+              [this](CRouteLine* t, const CDoubleRect* b, CRouteLine* s) { return CutVerticalLine(t, b, s); });
   }
 
   if (gluedIsBegin != 0) StartRoute(side, -1);
@@ -274,9 +274,9 @@ int CConnectorObject::RouteBothEndsGlued() {
 
   NormaliseRouteLines();
   CutTracks(m_HorizontalLines, {&ra, &rb},
-            [this](CRouteTrack* tr, const CDoubleRect* bx, CRouteTrack* s) { return CutHorizontalLine(tr, bx, s); });
+            [this](CRouteLine* tr, const CDoubleRect* bx, CRouteLine* s) { return CutHorizontalLine(tr, bx, s); });
   CutTracks(m_VerticalLines, {&ra, &rb},
-            [this](CRouteTrack* tr, const CDoubleRect* bx, CRouteTrack* s) { return CutVerticalLine(tr, bx, s); });
+            [this](CRouteLine* tr, const CDoubleRect* bx, CRouteLine* s) { return CutVerticalLine(tr, bx, s); });
   StartRoute(-1, sideB);
   AddTrackCrossings();
   return 2;
@@ -323,7 +323,7 @@ void CConnectorObject::StartRoute(int beginDirection, int endDirection) {
 void CConnectorObject::AddTrackCrossings() {
   for (int h = 0; h < m_HorizontalLines.GetSize(); ++h)
     for (int v = 0; v < m_VerticalLines.GetSize(); ++v) {
-      const CRouteTrack& vertical = m_VerticalLines[v];
+      const CRouteLine& vertical = m_VerticalLines[v];
       AddCrossingNode(&m_HorizontalLines[h], vertical.x1, vertical.y1, vertical.y2);
     }
 }

@@ -8,6 +8,7 @@
 #include "core/CPageContext.h"
 #include "core/CPointTransform.h"
 #include "core/GeometryHelpers.h"
+#include "core/IMapOperations.h"
 #include "objects/group/CGroupObject.h"
 #include "objects/mapobject/ISymbolTable.h"
 #include "objects/shape/CShapeObject.h"
@@ -449,6 +450,13 @@ bool CGroupObject::SetAutoNumber(const CMapObject* numberTemplate, const CString
   ReportCellChanged(m_pPageContext, body, body->m_Cells.Width, true);
   return true;
 }
+
+int CGroupObject::SetAutoNumberMark(IMapOperations* ops, const CString& text) {
+  const CMapObject* numberTemplate = ops != nullptr ? ops->GetAutoNumberTemplate() : nullptr;
+  return numberTemplate != nullptr && SetAutoNumber(numberTemplate, text) ? 1 : 0;
+}
+
+bool CGroupObject::RemoveAutoNumberMark(IMapOperations* ops) { return RemoveAutoNumber(ops); }
 
 bool CGroupObject::RemoveAutoNumber(IMapOperations* operations) {
   if (!IsTopic(GetElementType()) || operations == nullptr) return false;

@@ -719,6 +719,13 @@ void CGroupObject::UpdateGeometry() {
   for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->UpdateGeometry();
 }
 
+bool CGroupObject::ExtendsBeyond(const CDoubleRect& area) {
+  if (IsHidden(1) != 0 || (m_TypeWord & NonPrinting) != 0) return false;
+  for (int i = 0; i < m_Members.GetSize(); ++i)
+    if (m_Members[i] != nullptr && m_Members[i]->ExtendsBeyond(area)) return true;
+  return false;
+}
+
 int CGroupObject::UnionPrintableBounds(CDoublePoint& minimum, CDoublePoint& maximum, bool& first) {
   if ((m_TypeWord & NonPrinting) != 0) return 0;
   int any = 0;

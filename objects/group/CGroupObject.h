@@ -4,6 +4,7 @@
 // and keep guide lines after every other child.
 #pragma once
 
+#include <cmath>
 #include <memory>
 #include <set>
 #include <vector>
@@ -71,6 +72,10 @@ class CGroupObject : public CMapObject {
   bool SetAutoNumber(const CMapObject* numberTemplate, const CString& text);
   // Takes the number object off the topic's body through operations.
   bool RemoveAutoNumber(IMapOperations* operations);
+  // The marks the subtree numbering writes: made from the controller's
+  // number template, taken off through the controller.
+  int SetAutoNumberMark(IMapOperations* ops, const CString& text) override;
+  bool RemoveAutoNumberMark(IMapOperations* ops) override;
 
   // ======== Overrides of CMapObject, in its order ========
 
@@ -171,6 +176,8 @@ class CGroupObject : public CMapObject {
   void ClearStateFlags(UINT bits) override;
   void SetStateFlags(UINT bits) override;
   int UnionPrintableBounds(CDoublePoint& minimum, CDoublePoint& maximum, bool& first) override;
+  // Whether any member shows something outside the area.
+  bool ExtendsBeyond(const CDoubleRect& area) override;
   BOOL IntersectsRect(const CDoubleRect& rect) override;
   void ResetGeometryRows() override;
   void SetTextSizeFormulas() override;
@@ -260,11 +267,17 @@ class CGroupObject : public CMapObject {
 
   // The members' corners, ordered, in a group of many members: an edge
   // member that moves inward then costs no walk of all members.
+  // Zeros of two signs are told apart (-0 before +0), so that an edge at
+  // zero is known to be a tie of signs, which only the walk can settle.
+  struct CSignedLess {
+    bool operator()(double a, double b) const { return a < b || (a == b && std::signbit(a) && !std::signbit(b)); }
+  };
+  using CEdgeSet = std::multiset<double, CSignedLess>;
   struct CBoundsEdges {
-    std::multiset<double> lowX;
-    std::multiset<double> lowY;
-    std::multiset<double> highX;
-    std::multiset<double> highY;
+    CEdgeSet lowX;
+    CEdgeSet lowY;
+    CEdgeSet highX;
+    CEdgeSet highY;
   };
   static constexpr int EdgeSetMembers = 64;
   bool UpdateEdgeSets(const CBoundsChange& change, bool hasNow, const CDoublePoint& low, const CDoublePoint& high);

@@ -42,6 +42,13 @@ bool UpdateEdge(double& edge, bool hadOld, double old, bool hasNow, double now, 
   return true;
 }
 
+// Whether the edge is a zero that the set holds with both signs.
+template <typename Set>
+bool TiedZeros(const Set& set, double edge) {
+  if (edge != 0.0) return false;
+  return set.count(0.0) != 0 && set.count(-0.0) != 0;
+}
+
 }  // namespace
 
 void CGroupObject::UnionBounds(CDoublePoint& minimum, CDoublePoint& maximum, bool& first) {
@@ -164,8 +171,10 @@ bool CGroupObject::GatherNotedMembers() {
     if (m_pEdges->lowX.empty()) return false;
     low = CDoublePoint(*m_pEdges->lowX.begin(), *m_pEdges->lowY.begin());
     high = CDoublePoint(*m_pEdges->highX.rbegin(), *m_pEdges->highY.rbegin());
-    // Zeros of two signs are equal in the sets; the walk keeps the first.
-    exact = low.x != 0.0 && low.y != 0.0 && high.x != 0.0 && high.y != 0.0;
+    // An edge at zero held by zeros of both signs: the walk keeps whichever
+    // member comes first, which the sets do not know.
+    exact = !TiedZeros(m_pEdges->lowX, low.x) && !TiedZeros(m_pEdges->lowY, low.y) &&
+            !TiedZeros(m_pEdges->highX, high.x) && !TiedZeros(m_pEdges->highY, high.y);
   }
   if (!exact) return false;
   for (CMapObject* member : again) NoteAgain(member);
@@ -178,7 +187,7 @@ bool CGroupObject::UpdateEdgeSets(const CBoundsChange& change, bool hasNow, cons
   CBoundsEdges& edges = *m_pEdges;
   if (change.adds) {
     const double old[] = {change.corner1.x, change.corner1.y, change.corner2.x, change.corner2.y};
-    std::multiset<double>* sets[] = {&edges.lowX, &edges.lowY, &edges.highX, &edges.highY};
+    CEdgeSet* sets[] = {&edges.lowX, &edges.lowY, &edges.highX, &edges.highY};
     for (int i = 0; i < 4; ++i) {
       auto at = sets[i]->find(old[i]);
       if (at == sets[i]->end()) return false;

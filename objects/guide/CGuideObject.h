@@ -48,6 +48,9 @@ class CGuideObject : public CMapObject {
   int FindNearestSnapPoint(const CDoublePoint& page, CDoublePoint& out) override { return 0; }
   // Strictly within 10 device pixels of the guide's position.
   CMapObject* HitTestBounds(const CDoublePoint* point, int mode) override;
+  // A guide is never picked as the object under a point, so a line end
+  // dropped beside one stays free instead of gluing to it.
+  int ContainsPoint(const CDoublePoint& page) override { return 0; }
   int IsOnFrameEdge(CDoublePoint page) override { return 0; }
   BOOL HitTest(const CDoublePoint* point, CHitInfo* info, void* extra, BOOL remember) override { return FALSE; }
   int HitConnectionPoint(const CDoublePoint& page) override { return -1; }

@@ -528,6 +528,10 @@ class CMapObject : public CArchivable {
   // Unguards and clears with undo the placement cells, so that an inserted
   // object holds its present values.
   virtual void ReleasePlacementFormulas();
+  // A box's transform cells lose their guards, so that they follow the
+  // group the box now belongs to; the pin cells go to the batch again. A
+  // line is left alone.
+  void ReleaseTransformGuards();
   virtual void SetChildOffset(double x, double y) { m_LocalOffset = CDoublePoint(x, y); }
   virtual void ResetChildOffset();
   virtual void CountObjects(int& count) { ++count; }
@@ -728,7 +732,7 @@ class CMapObject : public CArchivable {
   virtual void OnControlsChanged() {}
   // The group writes its auto-number mark through the map operations.
   virtual int SetAutoNumberMark(IMapOperations* ops, const CString& text) { return 0; }
-  virtual bool RemoveAutoNumberMark() { return false; }
+  virtual bool RemoveAutoNumberMark(IMapOperations* ops) { return false; }
   virtual CMapObject* FindMemberByElementType(int type) { return nullptr; }
   // The six line-format values; a group answers its first member's.
   virtual CLineFormat GetLineFormat() const;
@@ -1141,6 +1145,15 @@ class CMapObject : public CArchivable {
   // 1: the size becomes plain values (Height only for a line); any other
   // value re-expresses it against the owning group's size.
   void SetResizeBehaviour(int value);
+  // The undo codes of these setters (51 to 64, 67, 119): the value such an
+  // action keeps (the bit as 0 or 1, or the resize behaviour), -1 for any
+  // other code; and the setter an action of that code calls with its data,
+  // false for any other code.
+  int GetFlagUndoValue(int code) const;
+  bool ApplyFlagUndo(int code, int value);
+  // What a protection or behaviour command does to one object: records the
+  // code with the present value while the undo list records, then sets.
+  void ChangeFlagWithUndo(int code, int value);
 
   // ---- Double-click action and link page ----
   int GetActionTarget() const { return m_DblClickArg; }

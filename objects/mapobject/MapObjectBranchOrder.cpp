@@ -252,6 +252,7 @@ void CMapObject::ApplyAutoNumbering(IMapOperations* ops, int number, CString pre
         label.Format("%s.%d", step.prefix.c_str(), step.number);
       object->SetAutoNumberMark(ops, label);
     }
+    if (object->m_Children.GetSize() == 0) continue;
     CMapObjectArray& children = object->ArrangeChildren(true);
     for (int i = children.GetSize() - 1; i >= 0; --i) pending.push_back({children[i], i + 1, label});
   }
@@ -264,7 +265,8 @@ void CMapObject::RemoveAutoNumbering(IMapOperations* ops) {
     CMapObject* object = pending.back();
     pending.pop_back();
     if (object == nullptr || !seen.insert(object).second) continue;
-    if (object->IsBranchTopic()) object->RemoveAutoNumberMark();
+    if (object->IsBranchTopic()) object->RemoveAutoNumberMark(ops);
+    if (object->m_Children.GetSize() == 0) continue;
     CMapObjectArray& children = object->ArrangeChildren(true);
     for (int i = children.GetSize() - 1; i >= 0; --i) pending.push_back(children[i]);
   }

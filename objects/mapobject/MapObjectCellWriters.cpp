@@ -149,6 +149,20 @@ void CMapObject::ReleasePlacementFormulas() {
   for (CCell* cell : cells) ClearCellFormula(cell, 1);
 }
 
+void CMapObject::ReleaseTransformGuards() {
+  if (m_Is2D == 0) return;
+  for (CCell* cell : {static_cast<CCell*>(&m_Cells.Width), static_cast<CCell*>(&m_Cells.Height),
+                      static_cast<CCell*>(&m_Cells.Angle), static_cast<CCell*>(&m_Cells.OriginX),
+                      static_cast<CCell*>(&m_Cells.OriginY), static_cast<CCell*>(&m_Cells.FlipX),
+                      static_cast<CCell*>(&m_Cells.FlipY), static_cast<CCell*>(&m_Cells.LocPinX),
+                      static_cast<CCell*>(&m_Cells.LocPinY)})
+    cell->ClearStateBits(CellUserFormula);
+  if (m_pPageContext != nullptr) {
+    m_pPageContext->CellChanged(&m_Cells.OriginX, this);
+    m_pPageContext->CellChanged(&m_Cells.OriginY, this);
+  }
+}
+
 // ---- The three writers with undo ----
 
 void CMapObject::ClearCellFormula(CCell* cell, int recordUndo) {

@@ -2,6 +2,7 @@
 // rules of topics, where a dragged point lands, behaviours, and adding,
 // inserting and removing the rows of the four sections with their undo.
 #include <cmath>
+#include <initializer_list>
 #include <new>
 #include <vector>
 
@@ -219,22 +220,43 @@ int CMapObject::AddActionRow() {
   return 1;
 }
 
-bool CMapObject::InsertControlRowAt(CControlRow* row, int index) {
-  if (!InsertRow(m_ControlRows, row, index)) return false;
-  struct Entry {
-    CDoubleCell* cell;
-    CDoubleCell* base;
-  } cells[] = {{&row->X, &m_Cells.Width},
-               {&row->Y, &m_Cells.Height},
-               {&row->XDyn, &m_Cells.Width},
-               {&row->YDyn, &m_Cells.Height}};
-  for (const Entry& entry : cells) {
+namespace {
+// A row's cell and the size it is a part of when it is proportional.
+struct RowCell {
+  CDoubleCell* cell;
+  CDoubleCell* base;
+};
+
+// A row put back follows its formulas again.
+void CompileRowCells(CMapObject* object, std::initializer_list<RowCell> cells) {
+  for (const RowCell& entry : cells) {
     if (entry.cell->HasKind(CellScaledReference)) {
-      SetCellProportional(entry.cell, entry.base);
-    } else if (!entry.cell->GetFormula().IsEmpty() && !entry.cell->CompileFormula(this)) {
+      object->SetCellProportional(entry.cell, entry.base);
+    } else if (!entry.cell->GetFormula().IsEmpty() && !entry.cell->CompileFormula(object)) {
       entry.cell->ClearFormula();
     }
   }
+}
+
+// A row taken out leaves the page's registry, as reader and as read: the
+// undo list that keeps it may free it, and no formula of the page may reach
+// its cells after that. Put back, it compiles again.
+void ForgetRowCells(CMapObject* object, std::initializer_list<RowCell> cells) {
+  CPageContext* context = object->GetPageContext();
+  if (!CPageContext::IsLive(context)) return;
+  CCellVector list;
+  for (const RowCell& entry : cells) list.push_back(entry.cell);
+  context->UnregisterReferencesOfCells(list, object);
+  context->UnregisterCells(list, object, false);
+}
+}  // namespace
+
+bool CMapObject::InsertControlRowAt(CControlRow* row, int index) {
+  if (!InsertRow(m_ControlRows, row, index)) return false;
+  CompileRowCells(this, {{&row->X, &m_Cells.Width},
+                         {&row->Y, &m_Cells.Height},
+                         {&row->XDyn, &m_Cells.Width},
+                         {&row->YDyn, &m_Cells.Height}});
   return true;
 }
 
@@ -242,6 +264,10 @@ CControlRow* CMapObject::RemoveControlRowAt(int index) {
   CControlRow* row = GetControlRow(index);
   if (row == nullptr) return nullptr;
   NotifyCellsChanged({&row->X, &row->Y, &row->XDyn, &row->YDyn});
+  ForgetRowCells(this, {{&row->X, &m_Cells.Width},
+                        {&row->Y, &m_Cells.Height},
+                        {&row->XDyn, &m_Cells.Width},
+                        {&row->YDyn, &m_Cells.Height}});
   return TakeRow(m_ControlRows, index);
 }
 
@@ -249,14 +275,18 @@ bool CMapObject::InsertConnectionPointRow(CConnectionPointRow* row, int index) {
   if (row == nullptr || index < 0 || index > m_ConnectionPoints.GetSize()) return false;
   InvalidateArea();
   m_HitIndex = -1;
-  return InsertRow(m_ConnectionPoints, row, index);
+  if (!InsertRow(m_ConnectionPoints, row, index)) return false;
+  CompileRowCells(this, {{&row->X, &m_Cells.Width}, {&row->Y, &m_Cells.Height}});
+  return true;
 }
 
 CConnectionPointRow* CMapObject::RemoveConnectionPointRow(int index, int deleteRow) {
   if (index < 0 || index >= m_ConnectionPoints.GetSize()) return nullptr;
   InvalidateArea();
   m_HitIndex = -1;
-  CConnectionPointRow* row = TakeRow(m_ConnectionPoints, index);
+  CConnectionPointRow* row = m_ConnectionPoints[index];
+  ForgetRowCells(this, {{&row->X, &m_Cells.Width}, {&row->Y, &m_Cells.Height}});
+  TakeRow(m_ConnectionPoints, index);
   if (deleteRow != 0) {
     delete row;
     return nullptr;

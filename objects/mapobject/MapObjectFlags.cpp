@@ -1,6 +1,11 @@
 // Protection locks, display flags and resize behaviour set one at a time,
 // and the double-click action with its argument and link page.
+#include <memory>
+
+#include "core/CDrawing.h"
+#include "core/CPageContext.h"
 #include "core/CUndoAction.h"
+#include "core/CUndoList.h"
 #include "objects/mapobject/CMapObject.h"
 
 namespace {
@@ -103,6 +108,69 @@ void CMapObject::SetResizeBehaviour(int value) {
     MakeSizeRelativeToGroup();
   }
   InvalidateArea();
+}
+
+namespace {
+
+struct FlagSetter {
+  int code;
+  bool typeWord;  // a display flag of the type word, else a protection lock
+  int bit;
+  void (CMapObject::*set)(int);
+};
+
+constexpr FlagSetter kFlagSetters[] = {
+    {UndoLockBegin, false, LockBegin, &CMapObject::SetLockBegin},
+    {UndoLockDelete, false, LockDelete, &CMapObject::SetLockDelete},
+    {UndoLockEnd, false, LockEnd, &CMapObject::SetLockEnd},
+    {UndoLockHeight, false, LockHeight, &CMapObject::SetLockHeight},
+    {UndoLockAspect, false, LockAspect, &CMapObject::SetLockAspect},
+    {UndoLockRotate, false, LockRotate, &CMapObject::SetLockRotate},
+    {UndoLockWidth, false, LockWidth, &CMapObject::SetLockWidth},
+    {UndoLockMoveX, false, LockMoveX, &CMapObject::SetLockMoveX},
+    {UndoLockMoveY, false, LockMoveY, &CMapObject::SetLockMoveY},
+    {UndoLockVertex, false, LockVertex, &CMapObject::SetLockVertex},
+    {UndoShowAlignBox, true, static_cast<int>(ShowAlignBox), &CMapObject::SetShowAlignBox},
+    {UndoShowControlHandles, true, static_cast<int>(ShowControlHandles), &CMapObject::SetShowControlHandles},
+    {UndoShowShapeHandles, true, static_cast<int>(ShowShapeHandles), &CMapObject::SetShowShapeHandles},
+    {UndoNonPrinting, true, static_cast<int>(NonPrinting), &CMapObject::SetNonPrinting},
+    {UndoLockCalcWH, false, LockCalcWH, &CMapObject::SetLockCalcWH},
+};
+
+const FlagSetter* FlagSetterOf(int code) {
+  for (const FlagSetter& setter : kFlagSetters)
+    if (setter.code == code) return &setter;
+  return nullptr;
+}
+
+}  // namespace
+
+int CMapObject::GetFlagUndoValue(int code) const {
+  if (code == UndoResizeBehaviour) return m_ResizeBehaviour;
+  const FlagSetter* setter = FlagSetterOf(code);
+  if (setter == nullptr) return -1;
+  const UINT word = setter->typeWord ? m_TypeWord : static_cast<UINT>(m_Protection);
+  return (word & static_cast<UINT>(setter->bit)) != 0 ? 1 : 0;
+}
+
+bool CMapObject::ApplyFlagUndo(int code, int value) {
+  if (code == UndoResizeBehaviour) {
+    SetResizeBehaviour(value);
+    return true;
+  }
+  const FlagSetter* setter = FlagSetterOf(code);
+  if (setter == nullptr) return false;
+  (this->*(setter->set))(value);
+  return true;
+}
+
+void CMapObject::ChangeFlagWithUndo(int code, int value) {
+  const int old = GetFlagUndoValue(code);
+  if (old == -1) return;
+  CDrawing* drawing = m_pPageContext != nullptr ? m_pPageContext->GetDrawing() : nullptr;
+  if (drawing != nullptr && drawing->GetUndoList()->IsRecording())
+    drawing->GetUndoList()->RecordAction(std::make_unique<CUndoAction>(code, this, old));
+  ApplyFlagUndo(code, value);
 }
 
 int CMapObject::ApplyDblClickUndo(CUndoAction* action) {

@@ -13,4 +13,14 @@ namespace text_fitting {
 // a text block.
 void MeasureWrittenTextSize(CMapObject& object);
 
+// A box that shows its own text (a central theme's) grows, about its
+// centre, until its text fits inside with a margin on every side; it never
+// shrinks, so a size the user gave it stays. Runs in the caller's batch
+// edit and undo step. Answers whether the box changed.
+bool GrowBoxToText(CMapObject& object);
+
+// Keeps the object's own text centred in its box whatever the text's size:
+// its text pin at the text's centre, its text origin at the box's centre.
+void CentreTextInBox(CMapObject& object);
+
 }  // namespace text_fitting

@@ -235,8 +235,22 @@ int CTextBlock::InsertParagraphRun(std::unique_ptr<CParaRun> run, int index, int
   index = std::clamp(index, 0, m_Paragraf.GetSize());
   if (CUndoList* undo = recordUndo != 0 ? GetRecordingUndoList() : nullptr)
     undo->RecordAction(std::make_unique<CUndoAction>(UndoTextInsertParaRun, m_Owner, index));
-  m_Paragraf.InsertAt(index, run.release());
+  const bool hadRuns = m_Paragraf.GetSize() > 0;
+  CParaRun* inserted = run.release();
+  m_Paragraf.InsertAt(index, inserted);
   if (index > 0) SetEnd(m_Paragraf, index - 1, previousEnd);
+  CPageContext* context = GetPageContext();
+  if (hadRuns && context != nullptr) {
+    // Formulas that measure the text read every paragraph's indents and
+    // spacings, as compiling them again (an open) registers them: each cell
+    // of the new paragraph gets the readers of the same cell of another.
+    CParaRun* other = index == 0 ? m_Paragraf[1] : m_Paragraf[0];
+    if (other != nullptr) {
+      const std::vector<CCell*> cells = CellsOf(*inserted);
+      const std::vector<CCell*> sources = CellsOf(*other);
+      for (std::size_t i = 0; i < cells.size(); ++i) context->CopyDependents(m_Owner, {cells[i]}, sources[i]);
+    }
+  }
   return 1;
 }
 

@@ -233,6 +233,51 @@ CString PathFromNative(std::string_view nativePath) {
   return CString(Utf8ToCodePage(nativePath, CP_ACP));
 }
 
+CString PathToStored(const CString& path) {
+  const std::string_view text = path.View();
+  if (text.empty() || text[0] != '/' || (text.size() > 1 && text[1] == '/')) return path;
+  int drive = -1;
+  std::size_t taken = 0;
+  {
+    std::lock_guard lock(g_rootsMutex);
+    for (int k = 0; k < 26; ++k) {
+      const int index = (k + 2) % 26;  // C to Z, then A and B
+      const std::string root = NormalizedRoot(g_driveRoots[static_cast<std::size_t>(index)]);
+      std::size_t length = 0;
+      if (root == "/") {
+        length = 0;
+      } else if (text.substr(0, root.size()) == root && (text.size() == root.size() || text[root.size()] == '/')) {
+        length = root.size();
+      } else {
+        continue;
+      }
+      if (drive < 0 || length > taken) {
+        drive = index;
+        taken = length;
+      }
+    }
+  }
+  if (drive < 0) return path;
+  std::string stored{static_cast<char>('A' + drive), ':'};
+  std::string rest(text.substr(taken));
+  if (rest.empty() || rest[0] != '/') rest.insert(rest.begin(), '/');
+  for (char& c : rest)
+    if (c == '/') c = '\\';
+  return CString(stored + rest);
+}
+
+CString PathFromStored(const CString& path) {
+  const std::string_view text = path.View();
+  const bool drive = text.size() >= 2 && IsAsciiLetter(text[0]) && text[1] == ':';
+  const bool unc = text.size() >= 2 && text[0] == '\\' && text[1] == '\\';
+  if (!drive && !unc) return path;
+  CString native = PathFromNative(PathToNative(text));
+  // A folder keeps the separator it was stored with.
+  const char last = text.back();
+  if ((last == '\\' || last == '/') && !native.IsEmpty() && native[native.GetLength() - 1] != '/') native += "/";
+  return native;
+}
+
 void SetDriveRoot(char drive, std::string root) {
   if (!IsAsciiLetter(drive)) return;
   std::lock_guard lock(g_rootsMutex);

@@ -39,6 +39,17 @@ std::string PathToNative(std::string_view path, std::string_view baseDir);
 // path cannot be opened again.
 CString PathFromNative(std::string_view nativePath);
 
+// The form stored files (templates, workspaces) keep a path in: a Windows
+// path. An absolute POSIX path goes under the drive whose root holds most
+// of it, C: first among equals (every drive maps to "/" by default, so
+// "/maps/a.pxd" becomes "C:\maps\a.pxd"), with '\' separators. Any other
+// path (already a Windows one, relative, empty) is returned unchanged.
+CString PathToStored(const CString& path);
+// A path read from a stored file in the program's own form: a drive or UNC
+// path becomes the file-system path it opens; a POSIX or relative path is
+// returned unchanged, so files written either way read alike.
+CString PathFromStored(const CString& path);
+
 // The POSIX folder under which drive letter `drive` (either case) maps. By
 // default every drive maps to "/", so "C:\Maps\a.pxd" opens "/Maps/a.pxd".
 // An empty root restores that default; a character that is not a letter is

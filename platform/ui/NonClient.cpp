@@ -457,7 +457,10 @@ void RouteMouse(HWND physical, UINT message, POINT local, UINT keyFlags) {
   if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN) EndMenuBarSelection();
   const POINT client{local.x - r->client.left, local.y - r->client.top};
   const bool wheel = message == WM_MOUSEWHEEL || message == WM_MOUSEHWHEEL;
-  if (GetCapture() || wheel) {
+  // While a drag loop runs, input only moves the pointer and the buttons'
+  // state, wherever the pointer is: outside every window too, where the
+  // loop hands the drag on to other programs.
+  if (GetCapture() || wheel || IsDragInputGrabbed()) {
     DeliverMouse(physical, message, client, keyFlags, 0);
     return;
   }

@@ -13,6 +13,7 @@
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/UiInternal.h"
 #include "platform/ui/WindowTable.h"
+#include "platform/ui/framework/ole/SystemDrag.h"
 #include "platform/ui/WndWidget.h"
 
 namespace {
@@ -239,7 +240,8 @@ LONG_PTR SetWindowLongPtr(HWND window, int index, LONG_PTR value) {
     }
     case GWL_EXSTYLE:
       r->exStyle = static_cast<DWORD>(value);
-      if (r->widget) r->widget->setAcceptDrops((r->exStyle & WS_EX_ACCEPTFILES) != 0);
+      if (r->widget)
+        r->widget->setAcceptDrops((r->exStyle & WS_EX_ACCEPTFILES) != 0 || ole::HasDropTarget(window));
       break;
     case GWLP_ID: r->id = static_cast<UINT>(value); break;
     case GWLP_USERDATA: r->userData = value; break;

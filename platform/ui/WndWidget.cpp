@@ -24,6 +24,7 @@
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/WindowApi.h"
 #include "platform/ui/WindowTable.h"
+#include "platform/ui/framework/ole/SystemDrag.h"
 
 namespace {
 
@@ -260,21 +261,27 @@ std::vector<CString> DraggedLocalFiles(const QMimeData* data) {
 // Entering is moving for the first time.
 void WndWidget::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 
+// A window that takes dropped files takes them first; otherwise the drop
+// target registered for the window (or an ancestor) is asked.
 void WndWidget::dragMoveEvent(QDragMoveEvent* event) {
-  if (ui::DropFilesTarget(ui::WidgetWindow(this)) && !DraggedLocalFiles(event->mimeData()).empty())
+  const HWND window = ui::WidgetWindow(this);
+  if (ui::DropFilesTarget(window) && !DraggedLocalFiles(event->mimeData()).empty())
     event->acceptProposedAction();
-  else
+  else if (!ole::SystemDragOver(window, event))
     event->ignore();
 }
+
+void WndWidget::dragLeaveEvent(QDragLeaveEvent*) { ole::SystemDragLeave(ui::WidgetWindow(this)); }
 
 void WndWidget::dropEvent(QDropEvent* event) {
   const HWND window = ui::WidgetWindow(this);
   const ui::WndRecord* r = ui::Find(window);
   if (r == nullptr) return event->ignore();
   const QPoint at = event->position().toPoint() - QPoint(r->client.left, r->client.top);
-  if (ui::DeliverDroppedFiles(window, POINT{at.x(), at.y()}, DraggedLocalFiles(event->mimeData())))
+  const std::vector<CString> files = DraggedLocalFiles(event->mimeData());
+  if (ui::DropFilesTarget(window) && !files.empty() && ui::DeliverDroppedFiles(window, POINT{at.x(), at.y()}, files))
     event->acceptProposedAction();
-  else
+  else if (!ole::SystemDrop(window, event))
     event->ignore();
 }
 

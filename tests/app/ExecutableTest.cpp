@@ -1,12 +1,7 @@
 // The built program as a user starts it: printing a map from the command
 // line with no display, and showing its main window under a real X server
 // (when Xvfb is installed), with a screenshot kept for a person to look at.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -21,112 +16,21 @@
 #include <vector>
 
 #include "tests/app/ProgramSupport.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TreePaths.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+using child_process::Capture;
+using child_process::Child;
+using child_process::HaveTool;
 using program::PrivateSession;
-
-bool HaveTool(const char* name) {
-  const std::string command = std::string("command -v ") + name + " >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
-
-// The output of a shell command line (for the independent tools only).
-std::string Capture(const std::string& command) {
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (size_t read; (read = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, read);
-    pclose(pipe);
-  }
-  return output;
-}
-
-// A child process with the environment given over this one's; its
-// standard error goes to errorFile when one is named.
-class Child {
- public:
-  Child(const std::vector<std::string>& argv, const std::map<std::string, std::string>& environment,
-        const std::string& errorFile = "") {
-    std::map<std::string, std::string> merged;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-      const std::string text = *entry;
-      const size_t equals = text.find('=');
-      if (equals != std::string::npos) merged[text.substr(0, equals)] = text.substr(equals + 1);
-    }
-    for (const auto& [name, value] : environment) merged[name] = value;
-    std::vector<std::string> envText;
-    for (const auto& [name, value] : merged) envText.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (std::string& text : envText) envp.push_back(text.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> args = argv;
-    std::vector<char*> argp;
-    for (std::string& arg : args) argp.push_back(arg.data());
-    argp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!errorFile.empty())
-      posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (posix_spawn(&m_pid, argp[0], &actions, nullptr, argp.data(), envp.data()) != 0) m_pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~Child() { Stop(); }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-
-  bool Started() const { return m_pid > 0; }
-  // Whether it has not ended yet.
-  bool Running() {
-    if (m_pid <= 0) return false;
-    int status = 0;
-    if (waitpid(m_pid, &status, WNOHANG) != m_pid) return true;
-    m_pid = -1;
-    return false;
-  }
-  // The exit code, or -1 when it did not end in time (it is then killed)
-  // or ended by a signal.
-  int Wait(std::chrono::seconds limit) {
-    if (m_pid <= 0) return -1;
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-      int status = 0;
-      const pid_t done = waitpid(m_pid, &status, WNOHANG);
-      if (done == m_pid) {
-        m_pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    Stop();
-    return -1;
-  }
-  void Stop() {
-    if (m_pid <= 0) return;
-    kill(m_pid, SIGTERM);
-    for (int i = 0; i < 100; ++i) {
-      if (waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
-        m_pid = -1;
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    kill(m_pid, SIGKILL);
-    waitpid(m_pid, nullptr, 0);
-    m_pid = -1;
-  }
-
- private:
-  pid_t m_pid = -1;
-};
 
 std::map<std::string, std::string> ProgramEnvironment(PrivateSession& session, const std::string& platform) {
   return {{"XDG_CONFIG_HOME", std::getenv("XDG_CONFIG_HOME")},
           {"XDG_RUNTIME_DIR", std::getenv("XDG_RUNTIME_DIR")},
+          {"XDG_DATA_HOME", std::getenv("XDG_DATA_HOME")},
           {"QT_QPA_PLATFORM", platform}};
 }
 
@@ -191,30 +95,8 @@ TEST(Executable, UnderARealXServerTheMainWindowShowsTheMap) {
   const fs::path map = session.Files() / "map.pxd";
   fs::copy_file(treepaths::TestData() + "/maps/three-topics.pxd", map);
 
-  // A display nobody uses, with a server that answers: on a loaded machine
-  // Xvfb can take many seconds to accept its first client, and a display
-  // whose number another server holds (perhaps only in the abstract socket
-  // namespace) makes it exit at once, so the next number is tried.
-  std::unique_ptr<Child> server;
-  std::string name;
-  for (int display = 57; display < 200 && name.empty(); ++display) {
-    if (fs::exists("/tmp/.X11-unix/X" + std::to_string(display)) ||
-        fs::exists("/tmp/.X" + std::to_string(display) + "-lock"))
-      continue;
-    const std::string candidate = ":" + std::to_string(display);
-    server = std::make_unique<Child>(
-        std::vector<std::string>{"/usr/bin/Xvfb", candidate, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
-        std::map<std::string, std::string>{});
-    ASSERT_TRUE(server->Started());
-    const std::string probe = "DISPLAY=" + candidate + " xwininfo -root >/dev/null 2>&1";
-    for (int i = 0; i < 1200 && server->Running(); ++i) {
-      if (std::system(probe.c_str()) == 0) {
-        name = candidate;
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-  }
+  child_process::XServer server(57, "1280x1024x24");
+  const std::string name = server.Name();
   ASSERT_FALSE(name.empty()) << "no X server could be started";
 
   std::map<std::string, std::string> environment = ProgramEnvironment(session, "xcb");
@@ -264,7 +146,7 @@ TEST(Executable, UnderARealXServerTheMainWindowShowsTheMap) {
   int exitCode = -1;
   EXPECT_EQ(ErrorsOfAPrintRun(session, environment, &exitCode), "");
   EXPECT_EQ(exitCode, 0);
-  server->Stop();
+  server.Stop();
 }
 
 }  // namespace

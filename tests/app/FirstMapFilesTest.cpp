@@ -22,12 +22,12 @@
 #include "platform/ui/dialogs/CFileDialog.h"
 #include "platform/ui/dialogs/DialogApi.h"
 #include "platform/ui/framework/FrameworkIds.h"
+#include "tests/app/NewMapFixture.h"
 #include "tests/app/ProgramSupport.h"
 #include "view/mapview/CPlexarView.h"
 
 namespace {
 
-using program::PrivateSession;
 using Prompt = UiTestDriver::Prompt;
 using Filters = std::vector<std::pair<std::string, std::string>>;
 
@@ -46,25 +46,9 @@ Filters FiltersOf(HWND host) {
   return filters;
 }
 
-class FirstMapFiles : public ::testing::Test {
+class FirstMapFiles : public program::NewMapFixture {
  protected:
-  FirstMapFiles() : m_session("first-map-files") {}
-  ~FirstMapFiles() override { program::EndProgram(m_app, m_driver); }
-
-  void Start() {
-    m_session.StoreSettings({"\"ShowStartDlg\"=dword:00000000"});
-    m_app = std::make_unique<CPlexarApp>();
-    const char* argv[] = {"tessivo"};
-    m_app->SetCommandLine(1, argv);
-    ASSERT_TRUE(m_app->InitInstance());
-    m_driver.Pump();
-    ASSERT_EQ(m_app->GetOpenDocuments().size(), 1u);
-    m_document = m_app->GetOpenDocuments().front();
-    m_view = dynamic_cast<CPlexarView*>(program::FirstView(m_document));
-    ASSERT_NE(m_view, nullptr);
-    m_frame = m_app->GetMainFrame();
-    ASSERT_NE(m_frame, nullptr);
-  }
+  FirstMapFiles() : NewMapFixture("first-map-files") {}
 
   // Answers the next file dialog with a name typed into its name field and
   // a type (from 1) picked in its type list; keeps what the dialog listed.
@@ -83,12 +67,6 @@ class FirstMapFiles : public ::testing::Test {
   }
   std::string InFiles(const std::string& name) const { return (m_session.Files() / name).string(); }
 
-  UiTestDriver m_driver;
-  PrivateSession m_session;
-  std::unique_ptr<CPlexarApp> m_app;
-  CPlexarDoc* m_document = nullptr;
-  CPlexarView* m_view = nullptr;
-  CMainFrame* m_frame = nullptr;
 };
 
 TEST_F(FirstMapFiles, SaveAsListsTheDocumentTypesAndAddsTheChosenTypesExtension) {

@@ -20,42 +20,25 @@
 #include "core/CPageContext.h"
 #include "document/CPlexarDoc.h"
 #include "objects/mapobject/CMapObject.h"
+#include "objects/shape/CTextBlock.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/UiTestDriver.h"
 #include "platform/ui/WindowApi.h"
 #include "platform/ui/menus/CMenu.h"
+#include "tests/app/NewMapFixture.h"
 #include "tests/app/ProgramSupport.h"
 #include "view/interaction/CRichEditEx.h"
 #include "view/mapview/CPlexarView.h"
 
 namespace {
 
-using program::PrivateSession;
 
 constexpr UINT kUndo = 57643;
 constexpr UINT kRedo = 57644;
 
-class NewUserPath : public ::testing::Test {
+class NewUserPath : public program::NewMapFixture {
  protected:
-  NewUserPath() : m_session("new-user-path") {}
-  ~NewUserPath() override {
-    program::EndProgram(m_app, m_driver);
-  }
-
-  void Start() {
-    m_session.StoreSettings({"\"ShowStartDlg\"=dword:00000000"});
-    m_app = std::make_unique<CPlexarApp>();
-    const char* argv[] = {"tessivo"};
-    m_app->SetCommandLine(1, argv);
-    ASSERT_TRUE(m_app->InitInstance());
-    m_driver.Pump();
-    ASSERT_EQ(m_app->GetOpenDocuments().size(), 1u);
-    m_document = m_app->GetOpenDocuments().front();
-    m_view = dynamic_cast<CPlexarView*>(program::FirstView(m_document));
-    ASSERT_NE(m_view, nullptr);
-    m_frame = m_app->GetMainFrame();
-    ASSERT_NE(m_frame, nullptr);
-  }
+  NewUserPath() : NewMapFixture("new-user-path") {}
 
   HWND Window() { return m_view->GetSafeHwnd(); }
   // Keys go where the user's keys go: to the window with the focus.
@@ -108,12 +91,6 @@ class NewUserPath : public ::testing::Test {
     }));
   }
 
-  UiTestDriver m_driver;
-  PrivateSession m_session;
-  std::unique_ptr<CPlexarApp> m_app;
-  CPlexarDoc* m_document = nullptr;
-  CPlexarView* m_view = nullptr;
-  CMainFrame* m_frame = nullptr;
 };
 
 TEST_F(NewUserPath, ANewMapHoldsItsCentralThemeAndEnterAddsAMainBranchToIt) {
@@ -301,6 +278,186 @@ TEST_F(NewUserPath, TopicsTypedAtFullSpeedKeepEveryCharacter) {
   EXPECT_EQ(second->GetText(), CString("Caf\xE9 Stra\xDF" "e 5\x80"));
 }
 
+namespace {
+
+// A topic's box and every box of the topics below it.
+CDoubleRect SubtreeFrame(CMapObject* topic) {
+  CDoubleRect frame;
+  topic->GetBranchGeometry(frame);
+  for (int i = 0; i < topic->m_Children.GetSize(); ++i) {
+    const CDoubleRect below = SubtreeFrame(topic->m_Children[i]);
+    frame.left = std::min(frame.left, below.left);
+    frame.top = std::min(frame.top, below.top);
+    frame.right = std::max(frame.right, below.right);
+    frame.bottom = std::max(frame.bottom, below.bottom);
+  }
+  return frame;
+}
+
+bool Overlap(const CDoubleRect& a, const CDoubleRect& b) {
+  constexpr double kTouch = 0.5;
+  return a.left < b.right - kTouch && b.left < a.right - kTouch && a.top < b.bottom - kTouch &&
+         b.top < a.bottom - kTouch;
+}
+
+CDoubleRect BoxOf(CMapObject* object) {
+  CDoublePoint low;
+  CDoublePoint high;
+  object->GetBounds(low, high);
+  return CDoubleRect(low.x, high.x, low.y, high.y);
+}
+
+CDoublePoint ControlOnPage(CMapObject* topic, int index) {
+  const CControlRow* row = topic->GetControlRow(index);
+  CDoublePoint page;
+  topic->LocalToWorld(&page, CDoublePoint(row->X.GetValue(), row->Y.GetValue()));
+  return page;
+}
+
+}  // namespace
+
+// A map built as a user builds it, at full typing speed: main topics on
+// both sides of the theme, sub-topics under them, long texts that wrap into
+// several lines, some typed into topics that already had neighbours. No
+// two sub-trees of one parent overlap, and every main branch leaves the
+// theme from beneath it, towards its own side.
+TEST_F(NewUserPath, TypedTopicsOnBothSidesKeepTheirSubTreesApart) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  CMapObject* root = m_document->m_Drawing.GetPage(0)->GetRootGroup();
+  CMapObject* theme = root->GetMember(0);
+  ASSERT_EQ(theme->GetElementType(), 1);
+  auto select = [&](CMapObject* object) {
+    m_view->ClearSelection(-1);
+    m_view->AddToSelection(object, 1, 1);
+    m_view->SetFocus();
+    m_driver.Pump();
+  };
+  // Enter (or Shift+Enter for a sub-topic), the text, Enter: the new topic.
+  auto add = [&](bool sub, const char* text) -> CMapObject* {
+    const std::vector<CMapObject*> before = Topics();
+    if (sub) m_driver.KeyDown(Window(), VK_SHIFT);
+    m_driver.PressKey(Window(), VK_RETURN);
+    if (sub) m_driver.KeyUp(Window(), VK_SHIFT);
+    m_driver.Pump();
+    m_driver.TypeBurst(Window(), std::string(text) + "\r");
+    m_driver.Pump();
+    for (CMapObject* topic : Topics())
+      if (std::find(before.begin(), before.end(), topic) == before.end()) return topic;
+    ADD_FAILURE() << "no topic for " << text;
+    return theme;
+  };
+
+  select(theme);
+  CMapObject* goals = add(false, "Goals");
+  add(true, "A first step whose text is long enough to wrap over more than one line");
+  add(false, "Second step");
+  add(false, "Third");
+  select(theme);
+  add(false, "Budget, with a text that wraps into several lines of its box for sure");
+  select(theme);
+  CMapObject* team = add(false, "Team");
+  select(theme);
+  CMapObject* risks = add(false, "Risks");
+  select(team);
+  add(true, "A left-hand sub-topic whose long text wraps into lines as well");
+  add(false, "Short");
+  select(goals);
+  add(true, "One more under Goals, typed last and long enough to wrap again");
+  select(risks);
+  add(true, "Weather");
+  ASSERT_EQ(m_view->m_pEditedShape, nullptr);
+
+  int left = 0;
+  int right = 0;
+  const CDoubleRect themeBox = BoxOf(theme);
+  const int themeIndex = theme->GetIndexInGroup();
+  for (int i = 0; i < theme->m_Children.GetSize(); ++i) {
+    CMapObject* main = theme->m_Children[i];
+    SCOPED_TRACE(main->GetText().Str());
+    const CDoublePoint start = ControlOnPage(main, 0);
+    const CDoublePoint end = ControlOnPage(main, 1);
+    EXPECT_TRUE(start.x >= themeBox.left && start.x <= themeBox.right && start.y >= themeBox.top &&
+                start.y <= themeBox.bottom)
+        << "the branch leaves from within the theme";
+    // From the theme's half on its own side: a branch from the far half
+    // would run across the theme to reach its topic.
+    const double middle = (themeBox.left + themeBox.right) / 2;
+    if (end.x < start.x) {
+      ++left;
+      EXPECT_LT(end.x, themeBox.left);
+      EXPECT_LE(start.x, middle + 0.5);
+    } else {
+      ++right;
+      EXPECT_GT(end.x, themeBox.right);
+      EXPECT_GE(start.x, middle - 0.5);
+    }
+    EXPECT_LT(main->GetIndexInGroup(), themeIndex) << "drawn beneath the theme";
+    EXPECT_FALSE(Overlap(SubtreeFrame(main), themeBox));
+  }
+  EXPECT_GT(left, 0);
+  EXPECT_GT(right, 0);
+
+  std::vector<CMapObject*> parents{theme};
+  for (size_t p = 0; p < parents.size(); ++p) {
+    const CMapObjectArray& children = parents[p]->m_Children;
+    for (int i = 0; i < children.GetSize(); ++i) {
+      parents.push_back(children[i]);
+      for (int j = i + 1; j < children.GetSize(); ++j)
+        EXPECT_FALSE(Overlap(SubtreeFrame(children[i]), SubtreeFrame(children[j])))
+            << children[i]->GetText().Str() << " / " << children[j]->GetText().Str();
+    }
+  }
+}
+
+// A long central theme typed over "Main Idea": the box grows about its
+// centre to hold the text, the main branches move out beyond its edges,
+// and the map saved and opened again shows the same box.
+TEST_F(NewUserPath, TheCentralThemesBoxGrowsWithItsTextAndKeepsItsSizeOnReopen) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  CMapObject* root = m_document->m_Drawing.GetPage(0)->GetRootGroup();
+  CMapObject* theme = root->GetMember(0);
+  ASSERT_EQ(theme->GetElementType(), 1);
+  m_view->SetFocus();
+  m_driver.TypeBurst(Window(), "\rGoals\r");
+  m_driver.Pump();
+  ASSERT_EQ(theme->m_Children.GetSize(), 1);
+  CMapObject* goals = theme->m_Children[0];
+  const CDoubleRect before = BoxOf(theme);
+
+  m_view->ClearSelection(-1);
+  m_view->AddToSelection(theme, 1, 1);
+  m_view->SetFocus();
+  m_driver.Pump();
+  ASSERT_TRUE(m_view->BeginTextEdit(nullptr, nullptr, 1, 0));
+  m_driver.TypeBurst(::GetFocus(), "A central theme with a long text typed by the user");
+  m_driver.Pump();
+  ASSERT_TRUE(m_view->EndTextEdit(TRUE, TRUE));
+  ASSERT_EQ(theme->GetText(), CString("A central theme with a long text typed by the user"));
+
+  const CDoubleRect grown = BoxOf(theme);
+  auto* block = dynamic_cast<CTextBlock*>(theme->GetTextBlock(0));
+  ASSERT_NE(block, nullptr);
+  EXPECT_GE(grown.right - grown.left, block->TextWidth.GetValue());
+  EXPECT_GT(grown.right - grown.left, before.right - before.left);
+  EXPECT_NEAR((grown.left + grown.right) / 2, (before.left + before.right) / 2, 1.0) << "about its centre";
+  EXPECT_NEAR((grown.top + grown.bottom) / 2, (before.top + before.bottom) / 2, 1.0);
+  EXPECT_GT(ControlOnPage(goals, 1).x, grown.right) << "the branch ends beyond the grown box";
+  EXPECT_FALSE(Overlap(SubtreeFrame(goals), grown));
+
+  CPlexarDoc* reopened = SaveCloseAndReopen("theme.pxd");
+  ASSERT_NE(reopened, nullptr);
+  CMapObject* again = nullptr;
+  CMapObject* reopenedRoot = reopened->m_Drawing.GetPage(0)->GetRootGroup();
+  for (int i = 0; i < reopenedRoot->GetMemberCount(); ++i)
+    if (reopenedRoot->GetMember(i)->GetElementType() == 1) again = reopenedRoot->GetMember(i);
+  ASSERT_NE(again, nullptr);
+  const CDoubleRect reopenedBox = BoxOf(again);
+  EXPECT_NEAR(reopenedBox.left, grown.left, 1.0);
+  EXPECT_NEAR(reopenedBox.right, grown.right, 1.0);
+  EXPECT_NEAR(reopenedBox.top, grown.top, 1.0);
+  EXPECT_NEAR(reopenedBox.bottom, grown.bottom, 1.0);
+}
+
 // A topic's note typed in the note window and then left by a click on the
 // map: on another topic, or on the empty canvas. Either click keeps what
 // was typed, the topic shows it again when selected, and it is saved.
@@ -366,13 +523,7 @@ TEST_F(NewUserPath, ANoteTypedThenClickedAwayIsKeptAndSaved) {
   EXPECT_NE(shownNote().find("about beta"), std::string::npos);
 
   // Saved and opened again, both topics carry their notes.
-  const std::string path = (m_session.Files() / "notes.pxd").string();
-  ASSERT_TRUE(m_document->OnSaveDocument(path.c_str()));
-  m_document->OnCloseDocument();
-  m_document = nullptr;
-  m_view = nullptr;
-  m_driver.Pump();
-  auto* reopened = dynamic_cast<CPlexarDoc*>(m_app->OpenDocumentFile(path.c_str()));
+  CPlexarDoc* reopened = SaveCloseAndReopen("notes.pxd");
   ASSERT_NE(reopened, nullptr);
   std::vector<std::string> notes;
   CMapObject* root = reopened->m_Drawing.GetPage(0)->GetRootGroup();

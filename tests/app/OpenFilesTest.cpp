@@ -426,10 +426,12 @@ TEST_F(OpenFilesTest, DamagedTemplatesAreRefusedAndLeaveNoDocument) {
   const std::string good = TemporaryFolder::Read(name.Str());
   // The block: int32 0, the option byte, the folder as length and bytes,
   // the library count and names.
-  const size_t folderAt = good.find(folderMark);
+  // The folder is stored in its Windows form.
+  const std::string storedMark = PathToStored(folderMark.c_str()).Str();
+  const size_t folderAt = good.find(storedMark);
   ASSERT_NE(folderAt, std::string::npos);
   const size_t blockAt = folderAt - 9;
-  const size_t countAt = folderAt + folderMark.size();
+  const size_t countAt = folderAt + storedMark.size();
   auto withInt = [&good](size_t at, unsigned value) {
     std::string bytes = good;
     for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));

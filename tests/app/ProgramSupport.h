@@ -26,8 +26,8 @@
 
 namespace program {
 
-// The folders of one session of runs: XDG_CONFIG_HOME and XDG_RUNTIME_DIR
-// point into a fresh folder, and the program's data is the build's.
+// The folders of one session of runs: XDG_CONFIG_HOME, XDG_RUNTIME_DIR and
+// XDG_DATA_HOME point into a fresh folder, and the program's data is the build's.
 class PrivateSession {
  public:
   explicit PrivateSession(const std::string& name) {
@@ -39,8 +39,10 @@ class PrivateSession {
     chmod((m_root / "runtime").c_str(), 0700);
     Remember("XDG_CONFIG_HOME");
     Remember("XDG_RUNTIME_DIR");
+    Remember("XDG_DATA_HOME");
     setenv("XDG_CONFIG_HOME", (m_root / "config").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (m_root / "runtime").c_str(), 1);
+    setenv("XDG_DATA_HOME", (m_root / "data").c_str(), 1);
     AfxSetModuleFolderForTesting(treepaths::ProgramFolder());
   }
   ~PrivateSession() {
@@ -60,6 +62,7 @@ class PrivateSession {
 
   std::filesystem::path RegistryFile() const { return m_root / "config" / "tessivo" / "registry.txt"; }
   std::filesystem::path Files() const { return m_root / "files"; }
+  std::filesystem::path Data() const { return m_root / "data"; }
 
   // Settings of "Default values" stored before the first run, as
   // "name"=dword:0000000a lines.

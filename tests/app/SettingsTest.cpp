@@ -198,6 +198,8 @@ TEST_F(Settings, OnlyFiniteLengthsInRangeReplaceTheDefault) {
       {"PageSizeX", "abc", false},       {"PageSizeX", "nan", false},      {"PageSizeX", "inf", false},
       {"PageSizeX", "1e999", false},     {"PageSizeX", "-2100", false},    {"PageSizeX", "0", false},
       {"PageSizeX", "2500abc", false},   {"PageSizeX", " 2500.5 ", true},  {"PageSizeY", "0.000000", false},
+      // Positive, but the six decimals a save writes show it as 0.
+      {"PageSizeY", "0.0000001", false}, {"PageSizeY", "0.000001", true},
       {"PageSizeY", "1000", true},       {"SnapSensitive", "0", true},     {"SnapSensitive", "-1", false},
       {"SnapSensitive", "1e999", false}, {"DistanceBetweenBranches", "0.000000", true},
       {"DistanceBetweenBranches", "-65.000000", false}, {"DistanceBetweenBranches", "nan", false},

@@ -89,6 +89,32 @@ TEST_F(SplashAndAbout, TheRollStandsStillFiveSecondsThenScrollsAndReentersOverGr
   about.DestroyWindow();
 }
 
+// The roll shows the whole width of its picture, its frame included, and
+// lies wholly inside the box.
+TEST_F(SplashAndAbout, TheRollShowsItsWholeWidthInsideTheBox) {
+  CAboutDialog about;
+  ASSERT_TRUE(about.Create(IDD_ABOUTBOX, &m_owner));
+  about.ShowWindow(SW_SHOW);
+  CAboutAnimationWnd* roll = about.GetAnimation();
+  ASSERT_NE(roll, nullptr);
+  CBitmap picture;
+  ASSERT_TRUE(picture.LoadBitmap(IDB_ABOUT_ROLL));
+  BITMAP bm{};
+  picture.GetBitmap(&bm);
+  CRect area;
+  roll->GetClientRect(&area);
+  EXPECT_GE(area.Width(), bm.bmWidth);
+  CRect placed;
+  roll->GetWindowRect(&placed);
+  about.ScreenToClient(&placed);
+  CRect box;
+  about.GetClientRect(&box);
+  EXPECT_GE(placed.left, box.left);
+  EXPECT_LE(placed.right, box.right);
+  EXPECT_LE(placed.bottom, box.bottom);
+  about.DestroyWindow();
+}
+
 TEST_F(SplashAndAbout, ALinkOpensItsPageAndAClickBetweenTheLinksOpensNothing) {
   CAboutDialog about;
   ASSERT_TRUE(about.Create(IDD_ABOUTBOX, &m_owner));

@@ -3,16 +3,23 @@
 // that waits for an embedding client leaves out, how the main window and
 // its bars come up, and the window commands.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/shell/CMainFrame.h"
+#include "app/shell/CPlexarApp.h"
 #include "app/shell/CSplashWindow.h"
+#include "document/DragScrollTarget.h"
+#include "document/CPlexarDoc.h"
 #include "document/LoadText.h"
 #include "mapstructure/BuiltInLibraries.h"
+#include "platform/base/AppInfo.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/Paths.h"
 #include "platform/shell/RegistryStore.h"
@@ -134,6 +141,55 @@ TEST_F(StartupTest, APlainStartShowsTheMaximisedFrameTheSplashAndANewUntitledMap
   }
 }
 
+// The first map's page breaks and margin ranges read the printer's paper:
+// it is known before the first document opens, not only after a print.
+TEST_F(StartupTest, ThePrintersPaperIsKnownWhenTheFirstMapOpens) {
+  m_session.StoreSettings({"\"ShowStartDlg\"=dword:00000000"});
+  ASSERT_TRUE(Start());
+  ASSERT_FALSE(m_app->GetOpenDocuments().empty());
+  CPlexarDoc* document = m_app->GetOpenDocuments().front();
+  CRect margins;
+  CSize paper;
+  CSize printable;
+  document->GetPageMetrics(&margins, &paper, &printable, nullptr, TRUE, 1.0);
+  EXPECT_GT(paper.cx, 0);
+  EXPECT_GT(paper.cy, 0);
+  EXPECT_GT(printable.cx, 0);
+  EXPECT_GT(m_app->GetPrinterMetrics().paperWidth, 0);
+}
+
+// The desktop learns the program and its file types at start, under the
+// user's own data folder: written when missing or naming another program,
+// and left alone (the same file, not rewritten) when already current.
+TEST_F(StartupTest, DesktopEntriesAreWrittenWhenMissingOrStaleAndOtherwiseLeftAlone) {
+  m_session.StoreSettings({"\"ShowStartDlg\"=dword:00000000"});
+  const std::filesystem::path entry = m_session.Data() / "applications" / "tessivo.desktop";
+  const std::filesystem::path types = m_session.Data() / "mime" / "packages" / "tessivo.xml";
+  const auto text = [](const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+  };
+  const auto inode = [](const std::filesystem::path& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? st.st_ino : ino_t{0};
+  };
+  ASSERT_TRUE(Start());
+  const std::string module = AfxGetModuleFileName().Str();
+  EXPECT_NE(text(entry).find("Exec=\"" + module + "\" %f"), std::string::npos) << text(entry);
+  EXPECT_NE(text(types).find("*.pxd"), std::string::npos);
+  EXPECT_NE(text(types).find("*.pxw"), std::string::npos);
+
+  const ino_t current = inode(entry);
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(inode(entry), current);
+
+  { std::ofstream(entry, std::ios::binary) << "[Desktop Entry]\nExec=\"/elsewhere/tessivo\" %f\n"; }
+  ASSERT_TRUE(Start());
+  EXPECT_NE(text(entry).find("Exec=\"" + module + "\" %f"), std::string::npos) << text(entry);
+}
+
 TEST_F(StartupTest, TheLibraryBarIsHiddenWhateverTheSavedLayoutSays) {
   m_session.StoreSettings({"\"ShowStartDlg\"=dword:00000000"});
   ASSERT_TRUE(Start());
@@ -151,12 +207,16 @@ TEST_F(StartupTest, ShutDownReleasesTheLibrariesAndStartUpsServicesGoBackWithThe
   ASSERT_TRUE(Start());
   ASSERT_NE(GetBranchesLibrary(), nullptr);
   EXPECT_NE(&AfxGetRegistryStore(), storeBefore);
+  // An OLE drag over a map view scrolls it through the application's timers.
+  EXPECT_EQ(GetDragScrollCallbacks().viewTick, &OnViewDragScrollTick);
+  EXPECT_EQ(GetDragScrollCallbacks().viewDelay, &OnViewDragScrollDelay);
   m_app->m_pMainWnd->DestroyWindow();
   m_app->ExitInstance();
   EXPECT_EQ(GetBranchesLibrary(), nullptr);
   m_app.reset();
   EXPECT_EQ(GetBuiltInLibraries(), before);
   EXPECT_EQ(&AfxGetRegistryStore(), storeBefore);
+  EXPECT_EQ(GetDragScrollCallbacks().viewTick, nullptr);
 }
 
 TEST_F(StartupTest, AMapDroppedOnTheMainWindowOpensInAMapWindow) {

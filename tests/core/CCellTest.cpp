@@ -83,7 +83,7 @@ TEST_F(CellTest, SetDoubleConvertsToTheCellsType) {
       {[] { return new CIntCell; }, 2.5, 3},       {[] { return new CIntCell; }, -2.5, -3},
       {[] { return new CIntCell; }, 2.4, 2},       {[] { return new CByteCell; }, 2.9, 2},
       {[] { return new CByteCell; }, 300.0, 255},  {[] { return new CByteCell; }, -1.0, 0},
-      {[] { return new CByteCell; }, 1e12, 255},     {[] { return new CBoolCell; }, 0.7, 1},
+      {[] { return new CByteCell; }, 1e12, 255},     {[] { return new CBoolCell; }, 0.7, 0},
       {[] { return new CBoolCell; }, 2.0, 2},      {[] { return new CDoubleCell; }, -0.25, -0.25},
       {[] { return new CStringCell; }, 5.0, 0.0},  {[] { return new CLinkCell; }, 7.9, -1.0},
       {[] { return new CActionCell; }, 5.0, -1.0},
@@ -221,9 +221,10 @@ TEST_F(CellTest, ResultsTheCellCannotHoldFailTheEvaluation) {
   EXPECT_EQ(255, inRange.GetDouble());
 }
 
-// A Boolean cell is true for every non-zero value, whatever its sign or
-// size, whether the value is set directly or comes from a formula.
-TEST_F(CellTest, BooleanCellsKeepEveryNonZeroValueTrue) {
+// A Boolean cell is stored like a byte, so a fraction truncates toward
+// zero (0.5 is false), yet every non-zero whole value stays true whatever
+// its sign or size, whether set directly or from a formula.
+TEST_F(CellTest, BooleanCellsTruncateFractionsAndKeepEveryNonZeroWholeValueTrue) {
   TestShape shape;
   struct Case {
     const char* formula;
@@ -232,7 +233,8 @@ TEST_F(CellTest, BooleanCellsKeepEveryNonZeroValueTrue) {
     double stored;
   };
   const Case cases[] = {
-      {"-1", -1.0, "TRUE", 1},       {"0.5", 0.5, "TRUE", 1},     {"1", 1.0, "TRUE", 1},
+      {"-1", -1.0, "TRUE", 1},       {"0.5", 0.5, "FALSE", 0},    {"1", 1.0, "TRUE", 1},
+      {"1.9", 1.9, "TRUE", 1},       {"-0.5", -0.5, "FALSE", 0},  {"-1.5", -1.5, "TRUE", 1},
       {"2", 2.0, "TRUE", 2},         {"255", 255.0, "TRUE", 255}, {"256", 256.0, "TRUE", 1},
       {"1e9", 1e9, "TRUE", 1},       {"-1e9", -1e9, "TRUE", 1},   {"0", 0.0, "FALSE", 0},
       {"-0.0", -0.0, "FALSE", 0},

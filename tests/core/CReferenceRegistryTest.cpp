@@ -615,6 +615,87 @@ TEST_F(ConnectionTest, PruneConnectorsAsksEachConnector) {
   EXPECT_EQ(nullptr, Registry().FindConnectionEntry(target));
 }
 
+// The registry finds each target's entry and the objects connected to one
+// through an index; after every change of a random run the answers match a
+// walk of the entries in their order, as the registry once found them.
+TEST_F(ConnectionTest, EntryIndexAgreesWithAWalkOfTheEntries) {
+  std::vector<CMapObject*> targets{target, other, shape};
+  for (int i = 0; i < 3; ++i) targets.push_back(setup.root.Add<CountingShape>(30 + i));
+  std::vector<CMapObject*> lines(connectors.begin(), connectors.end());
+  for (int i = 0; i < 9; ++i) lines.push_back(setup.root.Add<CountingShape>(40 + i));
+
+  auto scanEntry = [this](CMapObject* object) -> CConnectionEntry* {
+    for (int i = 0; i < Registry().GetConnectionEntryCount(); ++i)
+      if (Registry().GetConnectionEntry(i)->m_pTarget == object) return Registry().GetConnectionEntry(i);
+    return nullptr;
+  };
+  auto scanConnected = [&](CMapObject* object) {
+    std::vector<CMapObject*> result;
+    const CConnectionEntry* own = scanEntry(object);
+    if (own == nullptr) return result;
+    for (int e = 0; e < Registry().GetConnectionEntryCount(); ++e) {
+      CMapObject* each = Registry().GetConnectionEntry(e)->m_pTarget;
+      if (each == object) continue;
+      for (int i = 0; i < own->m_Connectors.GetSize(); ++i) {
+        const CMapObject* c = own->m_Connectors[i];
+        const bool joins = (c->m_pGluedBegin == object && c->m_pGluedEnd == each) ||
+                           (c->m_pGluedBegin == each && c->m_pGluedEnd == object);
+        if (joins && c->m_ConnectTypeBegin == 1 && c->m_ConnectTypeEnd == 1) {
+          result.push_back(each);
+          break;
+        }
+      }
+    }
+    return result;
+  };
+  auto asVector = [](const CMapObjectArray& array) {
+    std::vector<CMapObject*> result;
+    for (int i = 0; i < array.GetSize(); ++i) result.push_back(array[i]);
+    return result;
+  };
+
+  unsigned seed = 12345;
+  auto next = [&seed](std::size_t bound) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<std::size_t>((seed >> 8) % bound);
+  };
+  for (int step = 0; step < 600; ++step) {
+    CMapObject* line = lines[next(lines.size())];
+    CMapObject* a = targets[next(targets.size())];
+    CMapObject* b = targets[next(targets.size())];
+    switch (next(5)) {
+      case 0:
+      case 1:
+        // Glued again, possibly to a target it already holds.
+        if (line->m_pGluedBegin == nullptr && line->m_pGluedEnd == nullptr) {
+          line->m_ConnectTypeBegin = static_cast<int>(next(2)) + 1;
+          line->m_ConnectTypeEnd = static_cast<int>(next(2)) + 1;
+          Glue(line, a, b);
+        } else {
+          Registry().AddConnection(line, a);
+        }
+        break;
+      case 2:
+        Registry().RemoveConnection(line, a, static_cast<int>(next(3)) + 1);
+        break;
+      case 3:
+        Registry().RemoveConnectionsTo(a);
+        break;
+      default:
+        if (next(4) == 0) Registry().RemoveConnectionEntry(a);
+        break;
+    }
+    for (CMapObject* each : targets) {
+      ASSERT_EQ(scanEntry(each), Registry().FindConnectionEntry(each)) << "step " << step;
+      CMapObjectArray ofEach;
+      CMapObjectArray ofOther;
+      Registry().CollectConnectedObjects(each, ofEach, b, ofOther);
+      ASSERT_EQ(scanConnected(each), asVector(ofEach)) << "step " << step;
+      ASSERT_EQ(scanConnected(b), asVector(ofOther)) << "step " << step;
+    }
+  }
+}
+
 TEST(ReferenceRegistryScale, LongChainsQueueWithoutDeepRecursion) {
   // Each cell reads the one before it; the queue walk must not recurse
   // once per link.

@@ -202,7 +202,8 @@ TEST_F(DocumentStorageTest, TemplateWithThreeLibrariesRoundTrips) {
   CPlexarDoc* source = NewDocument();
   AddPage(*source, "Template");
   m_Application.m_Template.pathOption = 1;
-  m_Application.m_Template.folder = "C:\\Maps";
+  // Kept in the program's own form, stored in Windows form.
+  m_Application.m_Template.folder = "/tessivo-4711-none/Maps";
   for (const char* name : {"Basic.pxl", "Arrows.pxl", "Symbols.pxl"}) m_Application.m_Template.libraries.AddTail(name);
 
   const Bytes body = StoreNative([&](CArchiveStream& ar) { ASSERT_TRUE(source->SerializeBody(ar)); });
@@ -211,7 +212,7 @@ TEST_F(DocumentStorageTest, TemplateWithThreeLibrariesRoundTrips) {
   const Bytes block = ByteBuilder()
                           .Int32(0)            // reserved
                           .Int8(0)             // path option, always written clear
-                          .String("C:\\Maps")  // template folder
+                          .String("C:\\tessivo-4711-none\\Maps")  // template folder
                           .Int32(3)            // library count
                           .String("Basic.pxl")
                           .String("Arrows.pxl")
@@ -232,7 +233,7 @@ TEST_F(DocumentStorageTest, TemplateWithThreeLibrariesRoundTrips) {
     SCOPED_TRACE(c.name);
     Bytes data = written;
     if (c.damagedBody) data[12] = 'W';  // the first signature word
-    if (c.hugeCount) data[body.size() + 4 + 1 + 4 + 7 + 3] = 0x10;
+    if (c.hugeCount) data[body.size() + 4 + 1 + 4 + 25 + 3] = 0x10;
     TemplateApplication reader;
     reader.m_Template.pathOption = 1;
     reader.m_Template.folder = "old";
@@ -254,7 +255,7 @@ TEST_F(DocumentStorageTest, TemplateWithThreeLibrariesRoundTrips) {
       ASSERT_EQ(1, document->GetDrawing()->GetPageCount());
       EXPECT_EQ("Template", document->GetDrawing()->GetPage(0)->GetName());
       EXPECT_EQ(0, reader.m_Template.pathOption);
-      EXPECT_EQ("C:\\Maps", reader.m_Template.folder);
+      EXPECT_EQ("/tessivo-4711-none/Maps", reader.m_Template.folder);
       EXPECT_EQ((std::vector<CString>{"Kept.pxl", "Basic.pxl", "Arrows.pxl", "Symbols.pxl"}),
                 Names(reader.m_Template.libraries));
     }

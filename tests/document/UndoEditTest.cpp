@@ -401,6 +401,18 @@ std::vector<RoundTripCase> RoundTripCases() {
     const int value = f.value;
     cases.push_back({"line and fill", [code, value](EditScene& s) { return Value(code, s.shape, value); }});
   }
+  // The protection locks, display flags and resize behaviour, each away
+  // from what a new shape has.
+  const struct {
+    int code;
+    int value;
+  } flags[] = {{51, 1}, {52, 1}, {53, 1}, {54, 1}, {55, 1}, {56, 1}, {57, 1}, {58, 1},
+               {59, 1}, {60, 1}, {61, 0}, {62, 0}, {63, 0}, {64, 1}, {67, 1}, {119, 1}};
+  for (const auto& f : flags) {
+    const int code = f.code;
+    const int value = f.value;
+    cases.push_back({"protection or display flag", [code, value](EditScene& s) { return Value(code, s.shape, value); }});
+  }
   for (int code = TextPropHAlign; code <= TextPropHeightValue3; ++code) {
     cases.push_back({"paragraph format", [code](EditScene& s) {
                        auto r = std::make_unique<CParaFormatUndoRecord>();
@@ -491,7 +503,7 @@ TEST(UndoEditRefusals, OutOfRangeValuesAndStaleIndexesFailAndChangeNothing) {
          r->end = 2;
          return Make(UndoTextCharRunEnd, s.shape, std::move(r));
        }},
-      {"a code nothing records", [](EditScene& s) { return Value(51, s.shape, 1); }},
+      {"a code nothing records", [](EditScene& s) { return Value(66, s.shape, 1); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -154,7 +154,7 @@ TEST_F(UndoReversePages, FormatMapCapturesACopyOfTheCurrentStyle) {
 TEST_F(UndoReverse, CodesOutsideTheTablesHaveNoReverse) {
   KindsPage page;
   auto* box = page.root.Add<TestBox>(1);
-  for (int code : {0, 1, 4, 7, 24, 44, 51, 66, 105, 107, 124, 126, 140, 500, -3}) {
+  for (int code : {0, 1, 4, 7, 24, 44, 66, 105, 107, 124, 126, 140, 500, -3}) {
     SCOPED_TRACE(code);
     EXPECT_EQ(Reverse(code, box), nullptr);
   }

@@ -92,16 +92,22 @@ class WorkspaceFile : public DocumentTest {
   WorkspaceApplication application;
 };
 
+// The folder is stored in Windows form and read back in the program's own;
+// a file that kept the POSIX form reads the same.
 TEST_F(WorkspaceFile, AnEmptyWorkspaceIsSeventeenBytesAndItsFolder) {
-  application.state.folder = "C:\\Maps";
-  const Bytes expected = ByteBuilder().Int32(1).Int8(0).String("C:\\Maps").Int32(0).Int32(0);
+  application.state.folder = "/tessivo-no-such-entry-4711/Maps";
+  const Bytes expected =
+      ByteBuilder().Int32(1).Int8(0).String("C:\\tessivo-no-such-entry-4711\\Maps").Int32(0).Int32(0);
   const Bytes written = Write(application);
   EXPECT_EQ(expected, written);
-  EXPECT_EQ(17u + 7u, written.size());
+  EXPECT_EQ(17u + 34u, written.size());
 
   WorkspaceApplication reader;
   ASSERT_EQ(0, Read(reader, written).cause);
-  EXPECT_EQ("C:\\Maps", reader.state.folder);
+  EXPECT_EQ("/tessivo-no-such-entry-4711/Maps", reader.state.folder);
+  WorkspaceApplication posixReader;
+  ASSERT_EQ(0, Read(posixReader, ByteBuilder().Int32(1).Int8(0).String("/old/Maps").Int32(0).Int32(0)).cause);
+  EXPECT_EQ("/old/Maps", posixReader.state.folder);
   EXPECT_TRUE(reader.state.documents.empty());
   EXPECT_EQ(nullptr, reader.state.libraryBar);
 }
@@ -140,9 +146,9 @@ TEST_F(WorkspaceFile, MapAndOutlineViewsWriteTheirRecordsAndReadBack) {
   const Bytes expected = Placement(ByteBuilder()
                                        .Int32(1)
                                        .Int8(0)
-                                       .String("/maps")
+                                       .String("C:\\maps")
                                        .Int32(1)
-                                       .String("/maps/plan.pxd")
+                                       .String("C:\\maps\\plan.pxd")
                                        .Int32(2)
                                        // map view: kind, page, page root's id, tool, present
                                        .Int32(1)
@@ -198,7 +204,8 @@ TEST_F(WorkspaceFile, TheLibraryBarStateFollowsTheLibraryPaths) {
   application.bar = &bar;
   application.state.folder = "/w";
   application.state.libraryPaths.AddTail("/lib/flow.pxl");
-  const ByteBuilder head = ByteBuilder().Int32(1).Int8(0).String("/w").Int32(0).Int32(1).String("/lib/flow.pxl");
+  const ByteBuilder head =
+      ByteBuilder().Int32(1).Int8(0).String("C:\\w").Int32(0).Int32(1).String("C:\\lib\\flow.pxl");
 
   // Without a dock context the bar cannot be placed: the flag 0 ends the file.
   EXPECT_EQ(Bytes(ByteBuilder(head).Int8(0)), Write(application));

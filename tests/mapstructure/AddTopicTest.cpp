@@ -165,6 +165,31 @@ TEST(AddTopic, BranchStartsFindTheirParentsAfterUndoRedoIdsTakenAgainAndMoves) {
     EXPECT_EQ(page->FindObjectById(id), scene.Root()->FindObjectById(id)) << "id " << id;
 }
 
+// Undoing a sub-topic takes away the connection point it hung on; once a
+// new step drops the redo list, that row is freed, and moving the parent
+// must reach none of its cells.
+TEST(AddTopic, AParentMovesAfterItsUndoneChildsConnectionPointIsFreed) {
+  AddScene scene;
+  CMapObject* main = scene.Add(scene.shape, false);
+  CMapObject* other = scene.Add(scene.shape, false);
+  const int points = main->GetConnectionPointCount();
+  CMapObject* sub = scene.Add(main, true);
+  ASSERT_NE(sub, nullptr);
+  ASSERT_EQ(main->GetConnectionPointCount(), points + 1);
+  scene.document->Undo();
+  ASSERT_EQ(main->GetConnectionPointCount(), points);
+  scene.Add(other, true);
+
+  CPageContext* context = main->GetPageContext();
+  context->BeginBatchEdit(nullptr);
+  main->MoveControlPoint(0.0, 40.0, 1);
+  context->EndBatchEdit();
+  // Hung on it again, a new sub-topic follows the point as before.
+  CMapObject* again = scene.Add(main, true);
+  ASSERT_NE(again, nullptr);
+  ExpectStartsFindTheirParents({main, other, again}, "after the freed row");
+}
+
 TEST(AddTopic, WithoutAMasterNothingIsAddedAndNoStepKept) {
   Scene scene;
   CShapeObject* shape = scene.AddTextShape(scene.Root(), 500, 400, 120, 50, "Theme");

@@ -22,7 +22,7 @@ class LabelledTopic : public TestGroup {
     controller = ops;
     return 1;
   }
-  bool RemoveAutoNumberMark() override {
+  bool RemoveAutoNumberMark(IMapOperations*) override {
     label.clear();
     ++removed;
     return true;

@@ -39,16 +39,16 @@ void TrackGrid(CConnectorObject* c, CDoublePoint begin, CDoublePoint end, const 
   c->ClearRoute();
   c->m_RouteBegin = begin;
   c->m_RouteEnd = end;
-  for (const Track& t : horizontal) c->m_HorizontalLines.Add(CRouteTrack{t.x1, t.y1, t.x2, t.y2});
-  for (const Track& t : vertical) c->m_VerticalLines.Add(CRouteTrack{t.x1, t.y1, t.x2, t.y2});
+  for (const Track& t : horizontal) c->m_HorizontalLines.Add(CRouteLine{t.x1, t.y1, t.x2, t.y2});
+  for (const Track& t : vertical) c->m_VerticalLines.Add(CRouteLine{t.x1, t.y1, t.x2, t.y2});
   c->NormaliseRouteLines();
   for (const CDoubleRect& box : boxes) {
     for (int i = 0; i < c->m_HorizontalLines.GetSize(); ++i) {
-      CRouteTrack second;
+      CRouteLine second;
       if (c->CutHorizontalLine(&c->m_HorizontalLines[i], &box, &second) == 2) c->m_HorizontalLines.Add(second);
     }
     for (int i = 0; i < c->m_VerticalLines.GetSize(); ++i) {
-      CRouteTrack second;
+      CRouteLine second;
       if (c->CutVerticalLine(&c->m_VerticalLines[i], &box, &second) == 2) c->m_VerticalLines.Add(second);
     }
   }
@@ -129,9 +129,9 @@ TEST(ConnectorRoutingGrid, TracksAreCutByBoxesAndCrossingsBecomeNodesOnce) {
   };
   for (const Case& k : horizontal) {
     c.m_HorizontalLines.RemoveAll();
-    c.m_HorizontalLines.Add(CRouteTrack{k.line.x1, k.line.y1, k.line.x2, k.line.y2});
+    c.m_HorizontalLines.Add(CRouteLine{k.line.x1, k.line.y1, k.line.x2, k.line.y2});
     c.NormaliseRouteLines();
-    CRouteTrack second;
+    CRouteLine second;
     EXPECT_EQ(c.CutHorizontalLine(&c.m_HorizontalLines[0], &box, &second), k.pieces);
     if (k.pieces == 0) continue;
     EXPECT_DOUBLE_EQ(c.m_HorizontalLines[0].x1, k.kept.x1);
@@ -142,11 +142,11 @@ TEST(ConnectorRoutingGrid, TracksAreCutByBoxesAndCrossingsBecomeNodesOnce) {
       EXPECT_DOUBLE_EQ(second.y1, k.second.y1);
     }
   }
-  CRouteTrack vertical{50, 120, 50, -20};
+  CRouteLine vertical{50, 120, 50, -20};
   c.m_VerticalLines.RemoveAll();
   c.m_VerticalLines.Add(vertical);
   c.NormaliseRouteLines();
-  CRouteTrack second;
+  CRouteLine second;
   ASSERT_EQ(c.CutVerticalLine(&c.m_VerticalLines[0], &box, &second), 2);
   EXPECT_DOUBLE_EQ(c.m_VerticalLines[0].y1, -20);
   EXPECT_DOUBLE_EQ(c.m_VerticalLines[0].y2, 0);
@@ -156,10 +156,10 @@ TEST(ConnectorRoutingGrid, TracksAreCutByBoxesAndCrossingsBecomeNodesOnce) {
   // Bounds are inclusive at both tracks' ends, and a crossing met twice
   // is one node.
   c.ClearRoute();
-  c.m_HorizontalLines.Add(CRouteTrack{0, 50, 100, 50});
-  c.m_HorizontalLines.Add(CRouteTrack{0, 50, 100, 50});
-  c.m_HorizontalLines.Add(CRouteTrack{0, 80, 99, 80});
-  c.m_VerticalLines.Add(CRouteTrack{100, 0, 100, 50});
+  c.m_HorizontalLines.Add(CRouteLine{0, 50, 100, 50});
+  c.m_HorizontalLines.Add(CRouteLine{0, 50, 100, 50});
+  c.m_HorizontalLines.Add(CRouteLine{0, 80, 99, 80});
+  c.m_VerticalLines.Add(CRouteLine{100, 0, 100, 50});
   c.AddTrackCrossings();
   ASSERT_EQ(c.m_RouteNodes.GetSize(), 1);
   ExpectPoint({c.m_RouteNodes[0]->x, c.m_RouteNodes[0]->y}, {100, 50}, "crossing");

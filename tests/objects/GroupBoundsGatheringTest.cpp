@@ -168,4 +168,48 @@ TEST(GroupBoundsGathering, DrawnEditsKeepEveryGroupAsTheWalkGivesIt) {
   }
 }
 
+// A box that counts how often a layout reads its bounds.
+struct CountedBox : TestBox {
+  void UnionBounds(CDoublePoint& minimum, CDoublePoint& maximum, bool& first) override {
+    ++(*reads);
+    TestBox::UnionBounds(minimum, maximum, first);
+  }
+  int* reads = nullptr;
+};
+
+// A map laid out from the page origin has its left edge at zero: a change
+// inside must still cost the changed member, not a walk of all, and a tie
+// of zeros of both signs must still come out as the walk gives it.
+TEST(GroupBoundsGathering, AnEdgeAtZeroKeepsTheGatheringToTheChange) {
+  GatherPage p;
+  int reads = 0;
+  std::vector<CountedBox*> boxes;
+  for (int i = 0; i < 200; ++i) {
+    auto* box = p.Add(p.root, new CountedBox);
+    box->reads = &reads;
+    const double x = i == 0 ? 0.0 : 10.0 + i;
+    box->SetBoundsCorners(CDoublePoint(x, i == 1 ? 0.0 : 5.0), CDoublePoint(x + 20, 40 + i % 7));
+    boxes.push_back(box);
+  }
+  ASSERT_EQ("", p.Layout());
+  EXPECT_EQ(0.0, p.root.m_BoundsCorner1.x);
+
+  reads = 0;
+  boxes[50]->SetBoundsCorners(CDoublePoint(61, 6), CDoublePoint(80, 44));
+  ASSERT_EQ("", p.Layout());
+  EXPECT_LE(reads, 2) << "one member moved inside the box, yet the layout read " << reads;
+
+  // The walk runs from the last member to the first and keeps the first
+  // of equal values: with both signs at the edge, only it can tell.
+  boxes[199]->SetBoundsCorners(CDoublePoint(-0.0, -0.0), CDoublePoint(30, 30));
+  EXPECT_EQ("", p.Layout());
+  EXPECT_TRUE(std::signbit(p.root.m_BoundsCorner1.x));
+  boxes[199]->SetBoundsCorners(CDoublePoint(2, 7), CDoublePoint(30, 30));
+  EXPECT_EQ("", p.Layout());
+  EXPECT_FALSE(std::signbit(p.root.m_BoundsCorner1.x));
+  boxes[0]->SetBoundsCorners(CDoublePoint(-0.0, 5), CDoublePoint(20, 40));
+  EXPECT_EQ("", p.Layout());
+  EXPECT_TRUE(std::signbit(p.root.m_BoundsCorner1.x));
+}
+
 }  // namespace

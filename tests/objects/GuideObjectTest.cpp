@@ -171,6 +171,19 @@ TEST(GuideObject, HitStripIsTenPixelsEachSideWithBothEdgesOut) {
   EXPECT_FALSE(vertical->HitTest(&on, &info, nullptr, TRUE));
 }
 
+TEST(GuideObject, PickingPassesOverAGuideToTheObjectBelow) {
+  GuideScene scene;
+  scene.page.context.SetUnitsPerPixel(0.5);
+  CGuideObject* guide = scene.AddGuide(scene.page.root, false, 100);
+  CMapObjectArray list;
+  list.Add(guide);
+  // Inside the guide's ten-pixel hit strip, yet nothing is picked there.
+  const CDoublePoint beside(102, 50);
+  ASSERT_EQ(guide, guide->HitTestBounds(&beside, 3));
+  EXPECT_EQ(0, guide->ContainsPoint(beside));
+  EXPECT_EQ(nullptr, CMapObject::FindChildAt(list, beside, nullptr));
+}
+
 TEST(GuideObject, MovesOnlyAlongItsAxisUnlessLockedOrGuarded) {
   struct Case {
     const char* name;

@@ -509,6 +509,25 @@ TEST(MapObjectPendingUpdates, ReferencesAndPlacementFormulas) {
   EXPECT_NE(0u, box->GetStateFlags() & PendingUpdate::UpdateGuideGlue);
 }
 
+// A box's nine transform cells lose their guards, and nothing else does;
+// a line keeps its guards.
+TEST(MapObjectPendingUpdates, TransformGuardsGoFromABoxOnly) {
+  KindsPage page;
+  auto* box = page.root.Add<TestBox>(1);
+  auto* line = page.root.Add<TestLine>(2);
+  CShapeCellBlock& c = box->m_Cells;
+  CCell* transform[] = {&c.Width, &c.Height, &c.Angle, &c.OriginX, &c.OriginY,
+                        &c.FlipX, &c.FlipY,  &c.LocPinX, &c.LocPinY};
+  for (CCell* cell : transform) cell->SetStateBits(CellUserFormula);
+  box->BeginX.SetStateBits(CellUserFormula);
+  line->m_Cells.Width.SetStateBits(CellUserFormula);
+  box->ReleaseTransformGuards();
+  line->ReleaseTransformGuards();
+  for (CCell* cell : transform) EXPECT_FALSE(cell->HasState(CellUserFormula));
+  EXPECT_TRUE(box->BeginX.HasState(CellUserFormula));
+  EXPECT_TRUE(line->m_Cells.Width.HasState(CellUserFormula));
+}
+
 TEST(MapObjectPendingUpdates, IndexInGroupAndConnectType) {
   KindsPage page;
   auto* a = page.root.Add<TestBox>(1);

@@ -18,24 +18,25 @@ struct Setter {
   void (CMapObject::*set)(int);
   bool inTypeWord;
   UINT bit;
+  int undoCode;
 };
 
 const Setter kSetters[] = {
-    {"LockWidth", &CMapObject::SetLockWidth, false, LockWidth},
-    {"LockHeight", &CMapObject::SetLockHeight, false, LockHeight},
-    {"LockMoveX", &CMapObject::SetLockMoveX, false, LockMoveX},
-    {"LockMoveY", &CMapObject::SetLockMoveY, false, LockMoveY},
-    {"LockRotate", &CMapObject::SetLockRotate, false, LockRotate},
-    {"LockDelete", &CMapObject::SetLockDelete, false, LockDelete},
-    {"LockAspect", &CMapObject::SetLockAspect, false, LockAspect},
-    {"LockBegin", &CMapObject::SetLockBegin, false, LockBegin},
-    {"LockEnd", &CMapObject::SetLockEnd, false, LockEnd},
-    {"LockVertex", &CMapObject::SetLockVertex, false, LockVertex},
-    {"LockCalcWH", &CMapObject::SetLockCalcWH, false, LockCalcWH},
-    {"ShowShapeHandles", &CMapObject::SetShowShapeHandles, true, ShowShapeHandles},
-    {"ShowControlHandles", &CMapObject::SetShowControlHandles, true, ShowControlHandles},
-    {"ShowAlignBox", &CMapObject::SetShowAlignBox, true, ShowAlignBox},
-    {"NonPrinting", &CMapObject::SetNonPrinting, true, NonPrinting},
+    {"LockWidth", &CMapObject::SetLockWidth, false, LockWidth, 57},
+    {"LockHeight", &CMapObject::SetLockHeight, false, LockHeight, 54},
+    {"LockMoveX", &CMapObject::SetLockMoveX, false, LockMoveX, 58},
+    {"LockMoveY", &CMapObject::SetLockMoveY, false, LockMoveY, 59},
+    {"LockRotate", &CMapObject::SetLockRotate, false, LockRotate, 56},
+    {"LockDelete", &CMapObject::SetLockDelete, false, LockDelete, 52},
+    {"LockAspect", &CMapObject::SetLockAspect, false, LockAspect, 55},
+    {"LockBegin", &CMapObject::SetLockBegin, false, LockBegin, 51},
+    {"LockEnd", &CMapObject::SetLockEnd, false, LockEnd, 53},
+    {"LockVertex", &CMapObject::SetLockVertex, false, LockVertex, 60},
+    {"LockCalcWH", &CMapObject::SetLockCalcWH, false, LockCalcWH, 119},
+    {"ShowShapeHandles", &CMapObject::SetShowShapeHandles, true, ShowShapeHandles, 63},
+    {"ShowControlHandles", &CMapObject::SetShowControlHandles, true, ShowControlHandles, 62},
+    {"ShowAlignBox", &CMapObject::SetShowAlignBox, true, ShowAlignBox, 61},
+    {"NonPrinting", &CMapObject::SetNonPrinting, true, NonPrinting, 67},
 };
 
 TEST(FlagSetters, EachChangesOnlyItsBitAndRepaints) {
@@ -62,6 +63,45 @@ TEST(FlagSetters, EachChangesOnlyItsBitAndRepaints) {
     EXPECT_EQ(typeWord, box->m_TypeWord);
     EXPECT_EQ(14, box->GetElementType());
   }
+}
+
+// A protection command records the flag's present value under the
+// setter's code, so that applying the action puts it back.
+TEST(FlagSetters, AChangeWithUndoRecordsThePresentValueUnderTheSettersCode) {
+  for (const Setter& setter : kSetters) {
+    SCOPED_TRACE(setter.name);
+    KindsPage page;
+    auto* box = page.root.Add<TestBox>(1);
+    box->m_Protection = 0;
+    box->m_TypeWord &= ~0xFFu;
+    CUndoStep* step = page.drawing.GetUndoList()->BeginStep();
+    box->ChangeFlagWithUndo(setter.undoCode, 1);
+    ASSERT_EQ(1, step->GetSize());
+    CUndoAction* action = step->GetAt(0);
+    EXPECT_EQ(setter.undoCode, action->GetCode());
+    EXPECT_EQ(box, action->GetTarget());
+    EXPECT_EQ(0, action->GetValue());
+    EXPECT_EQ(1, box->GetFlagUndoValue(setter.undoCode));
+    EXPECT_TRUE(box->ApplyFlagUndo(setter.undoCode, action->GetValue()));
+    EXPECT_EQ(0, box->m_Protection);
+    EXPECT_EQ(0u, box->m_TypeWord & 0xFFu);
+    page.drawing.GetUndoList()->DiscardStep();
+  }
+  KindsPage page;
+  auto* box = page.root.Add<TestBox>(1);
+  CUndoStep* step = page.drawing.GetUndoList()->BeginStep();
+  box->ChangeFlagWithUndo(UndoResizeBehaviour, 1);
+  EXPECT_EQ(1, box->m_ResizeBehaviour);
+  ASSERT_GE(step->GetSize(), 1);
+  EXPECT_EQ(UndoResizeBehaviour, step->GetAt(0)->GetCode());
+  EXPECT_EQ(2, step->GetAt(0)->GetValue());
+  // Not a flag code: nothing recorded, nothing set.
+  const int before = step->GetSize();
+  box->ChangeFlagWithUndo(UndoDblClickAction, 1);
+  EXPECT_EQ(before, step->GetSize());
+  EXPECT_EQ(-1, box->GetFlagUndoValue(UndoLineColor));
+  EXPECT_FALSE(box->ApplyFlagUndo(UndoLineColor, 1));
+  page.drawing.GetUndoList()->DiscardStep();
 }
 
 TEST(FlagSetters, ResizeBehaviourOneMakesTheSizePlain) {

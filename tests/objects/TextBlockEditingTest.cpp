@@ -418,4 +418,28 @@ TEST(TextBlockEditing, ANewCharacterRunTakesTheDependentsOfTheFirstRunsStyle) {
   EXPECT_FALSE(registry.IsDependentOf(&added->Color, &measure));
 }
 
+// A new paragraph's cells are read by what reads the same cells of the
+// others, as compiling the readers again registers them: otherwise a map
+// that gained a paragraph saves other marks after an open.
+TEST(TextBlockEditing, ANewParagraphRunTakesTheDependentsOfTheSameCellsOfAnother) {
+  TextPage page;
+  CTextBlock& text = page.text();
+  text.SetText("abc\ndef", nullptr, nullptr);
+  auto* reader = page.page.root.Add<mapobject_kinds::TestBox>(2);
+  CCell& indents = reader->m_Cells.Width;
+  indents.SetFormula("ObjID1.Para.LeftInd1+ObjID1.Para.HAlign1");
+  ASSERT_TRUE(indents.CompileFormula(reader));
+  CParaRun* first = text.GetParagraphRun(0);
+  FakeRegistry& registry = page.page.page.registry;
+  ASSERT_TRUE(registry.IsDependentOf(&first->LeftInd, &indents));
+
+  text.InsertParagraphRun(std::make_unique<CParaRun>(*first), 1, 4, 0);
+  CParaRun* added = text.GetParagraphRun(1);
+  ASSERT_NE(added, first);
+  EXPECT_TRUE(registry.IsDependentOf(&added->LeftInd, &indents));
+  EXPECT_TRUE(registry.IsDependentOf(&added->HAlign, &indents));
+  EXPECT_FALSE(registry.IsDependentOf(&added->RightInd, &indents));
+  EXPECT_FALSE(registry.IsDependentOf(&added->HeightValue1, &indents));
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 // faults it found, each under the name of what it broke.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +48,7 @@ class RoundTrip : public ::testing::Test {
 #endif
     m_window = std::make_unique<round_trip::MapWindow>(treepaths::BranchesFolder().c_str());
     ASSERT_TRUE(m_window->Ready());
+    m_window->m_PicturePath = treepaths::TestData() + "/gdi/dash-gradient.png";
     m_session = std::make_unique<Session>(*m_window);
     m_session->Kinds() = round_trip::DefaultStepKinds();
   }
@@ -77,6 +79,15 @@ class RoundTrip : public ::testing::Test {
                     "seed " + std::to_string(seed) + " (replay with ROUNDTRIP_SEED=" + std::to_string(seed) + ")");
   }
 
+  // ROUNDTRIP_WITHOUT=Kind,Kind leaves kinds out of generated sequences,
+  // to look at the others while a known fault of those is open.
+  void LeaveOutTheKindsTheEnvironmentNames() {
+    const char* without = std::getenv("ROUNDTRIP_WITHOUT");
+    if (without == nullptr) return;
+    for (round_trip::StepKind& kind : m_session->Kinds())
+      if (("," + std::string(without) + ",").find("," + kind.name + ",") != std::string::npos) kind.weight = 0;
+  }
+
   std::unique_ptr<round_trip::MapWindow> m_window;
   std::unique_ptr<Session> m_session;
 };
@@ -85,18 +96,23 @@ class RoundTrip : public ::testing::Test {
 
 class RoundTripSeeds : public RoundTrip, public ::testing::WithParamInterface<std::uint32_t> {};
 
-// Disabled until the page root's extent survives an undo and a reopen:
-// every seed meets that fault first (see the regression tests below), so
-// the set would report nothing else.
-TEST_P(RoundTripSeeds, DISABLED_UndoRedoAndReopenGiveTheSameDocument) { ExpectSeed(GetParam()); }
+TEST_P(RoundTripSeeds, UndoRedoAndReopenGiveTheSameDocument) { ExpectSeed(GetParam()); }
 
-INSTANTIATE_TEST_SUITE_P(Fixed, RoundTripSeeds, ::testing::Range<std::uint32_t>(1, 17));
+// About a minute under the sanitizers. Of seeds 1 to 48 with every step
+// kind, about half pass; the others still meet faults the harness found
+// and that wait for their mending (a redo after a picture and a paste or a
+// numbering, a redo that leaves a glued sub-topic where it stood before its
+// parent's text grew, a changed branch form that reopens with scaled pins,
+// a redone drop that loses its parent): each joins the set once it passes.
+INSTANTIATE_TEST_SUITE_P(Fixed, RoundTripSeeds,
+                         ::testing::Values<std::uint32_t>(1, 5, 8, 9, 13, 14, 16, 21, 23, 24, 27, 47));
 
 // ROUNDTRIP_SEED=n (and ROUNDTRIP_LENGTH=m) plays one seed again.
 TEST_F(RoundTrip, ReplayOfTheSeedTheEnvironmentNames) {
   const char* seed = std::getenv("ROUNDTRIP_SEED");
   if (seed == nullptr) GTEST_SKIP() << "ROUNDTRIP_SEED is not set";
   const char* length = std::getenv("ROUNDTRIP_LENGTH");
+  LeaveOutTheKindsTheEnvironmentNames();
   ExpectSeed(static_cast<std::uint32_t>(std::strtoul(seed, nullptr, 10)),
              length != nullptr ? std::atoi(length) : kSequenceLength);
 }
@@ -106,7 +122,9 @@ TEST_F(RoundTrip, ReplayOfTheSeedTheEnvironmentNames) {
 TEST_F(RoundTrip, DISABLED_Survey) {
   const char* count = std::getenv("ROUNDTRIP_SURVEY");
   const int seeds = count != nullptr ? std::atoi(count) : 40;
-  for (int seed = 1; seed <= seeds; ++seed) {
+  LeaveOutTheKindsTheEnvironmentNames();
+  const int first = std::getenv("ROUNDTRIP_FIRST") != nullptr ? std::atoi(std::getenv("ROUNDTRIP_FIRST")) : 1;
+  for (int seed = first; seed < first + seeds; ++seed) {
     const Session::Failure failure = m_session->Run(round_trip::Generate(m_session->Kinds(), seed, kSequenceLength));
     std::printf("seed %d: %s\n", seed, failure.Failed() ? (failure.check + ": " + failure.detail).c_str() : "passes");
     std::fflush(stdout);
@@ -157,6 +175,7 @@ TEST_F(RoundTrip, TheCommonStepsChangeTheDocument) {
       {{"RemoveTopic", 1, 0}},
       {{"DeleteSelection", 0, 1}},
       {{"MoveTopic", 0, 30}},
+      {{"DropOnTopic", 1, 2}},
       {{"MoveUp", 1, 0}},
       {{"MoveDown", 0, 0}},
       {{"Indent", 1, 0}},
@@ -174,13 +193,12 @@ TEST_F(RoundTrip, TheCommonStepsChangeTheDocument) {
       {{"BranchOrder", 0, 1}},
       {{"BranchForm", 0, 3}},
       {{"Numbering", 0, 0}},
+      {{"Protection", 1, 0}},
+      {{"Protection", 1, 13}},
   };
   // Topics neither rotate, flip nor group: FlipOrRotate and GroupOrUngroup
   // wait for the shapes and pictures that do. Outdent and TurnIntoTheme
-  // want a target this start does not make at a fixed place. DropOnTopic
-  // from this start leaves the document as it was (it seemed to change it
-  // only while the drag's repaint brought stale group extents up to
-  // date): it waits for a drag that reaches its target.
+  // want a target this start does not make at a fixed place.
   for (const Steps& tail : cases) {
     Steps steps = start;
     steps.insert(steps.end(), tail.begin(), tail.end());
@@ -194,6 +212,145 @@ TEST_F(RoundTrip, TheCommonStepsChangeTheDocument) {
           << (effects[i] == Session::StepEffect::NotApplied ? " was not applied" : " changed nothing");
     m_session->Close();
   }
+}
+
+// The kinds of the rest of the map's commands each change what the
+// document saves where they have something to act on.
+class RoundTripLaterSteps : public RoundTrip {
+ protected:
+  void ExpectEachChangesTheDocument(const std::vector<Steps>& cases) {
+    for (const round_trip::StepKind& kind : round_trip::PendingStepKinds()) m_session->Kinds().push_back(kind);
+    // Two main topics, one with a sub-topic, and two rectangles.
+    const Steps start = {{"AddMainTopic", 0, 1}, {"AddMainTopic", 0, 3}, {"AddSubtopic", 2, 1},
+                         {"Rectangle", 0, 0},    {"Rectangle", 5, 3}};
+    for (const Steps& tail : cases) {
+      Steps steps = start;
+      steps.insert(steps.end(), tail.begin(), tail.end());
+      const Session::Failure failure = m_session->Play(steps);
+      ASSERT_FALSE(failure.Failed()) << failure.check << ": " << failure.detail;
+      const std::vector<Session::StepEffect>& effects = m_session->Effects();
+      ASSERT_EQ(effects.size(), steps.size());
+      for (std::size_t i = 0; i < effects.size(); ++i)
+        EXPECT_EQ(effects[i], Session::StepEffect::Changed)
+            << "step " << i << " of " << round_trip::Describe(steps)
+            << (effects[i] == Session::StepEffect::NotApplied ? " was not applied" : " changed nothing");
+      m_session->Close();
+    }
+  }
+};
+
+TEST_F(RoundTripLaterSteps, TopicCommandsChangeTheDocument) {
+  ExpectEachChangesTheDocument({
+      {{"SecondFont", 1, 0}},
+      {{"SecondFont", 0, 3}},
+      {{"MapStyle", 0, 1}},
+      {{"Relationship", 1, 2}},
+      {{"TextNote", 1, 0}},
+      {{"TextNote", 1, 0}, {"TextNote", 1, 1}},
+      {{"Hyperlink", 1, 0}},
+      {{"Hyperlink", 1, 2}},
+      {{"Hyperlink", 1, 4}},
+      {{"Hyperlink", 1, 6}},
+      {{"Hyperlink", 1, 8}},
+      {{"Hyperlink", 1, 10}},
+      {{"Hyperlink", 1, 12}},
+      {{"Hyperlink", 1, 14}},
+      {{"Hyperlink", 1, 0}, {"Hyperlink", 1, 1}},
+      {{"Preset", 1, 0}},
+      {{"Preset", 1, 13}},
+      {{"PasteText", 0, 0}},
+      {{"PasteText", 1, 3}},
+  });
+}
+
+TEST_F(RoundTripLaterSteps, PageAndShapeCommandsChangeTheDocument) {
+  ExpectEachChangesTheDocument({
+      {{"AddPage", 0, 0}},
+      {{"AddPage", 0, 1}},
+      {{"AddPage", 0, 0}, {"DeletePage", 0, 1}},
+      {{"AddPage", 0, 0}, {"DeletePage", 1, 0}},
+      {{"Picture", 0, 0}},
+      {{"Preset", 0, 61}},
+      {{"Rectangle", 2, 7}},
+      {{"ShapeFlipOrRotate", 0, 0}},
+      {{"ShapeFlipOrRotate", 1, 1}},
+      {{"ShapeFlipOrRotate", 0, 2}},
+      {{"ShapeFlipOrRotate", 1, 3}},
+      {{"ShapeStacking", 0, 0}},
+      {{"ShapeStacking", 1, 1}},
+      {{"ShapeGroup", 0, 2}},
+      {{"ShapeGroup", 0, 2}, {"ShapeGroup", 0, 1}},
+  });
+}
+
+// A page renamed after an added one keeps its name through a save and an
+// open. (The Parts make a rename no undo step: Undo keeps the name.)
+TEST_F(RoundTrip, ARenamedPageKeepsItsNameThroughASaveAndAnOpen) {
+  m_session->Kinds().push_back({"RenamePage", 0, round_trip::steps::RenamePage});
+  ASSERT_FALSE(m_session->Play({{"AddPage", 0, 0}, {"RenamePage", 0, 3}}).Failed());
+  ASSERT_EQ(m_session->Effects().back(), Session::StepEffect::Changed);
+  const std::string model = round_trip::DumpModel(*m_session->Document());
+  EXPECT_NE(model.find("\"Q3 figures\""), std::string::npos) << model.substr(0, 400);
+  round_trip::ScratchFolder scratch;
+  CPlexarDoc* reopened = m_window->OpenFile(round_trip::WriteFile(round_trip::NativeBytes(*m_session->Document()), scratch));
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(round_trip::FirstDifference(model, round_trip::DumpModel(*reopened)), "");
+  reopened->OnCloseDocument();
+  m_session->Close();
+}
+
+// Each later kind alone after the same start: undo, redo and reopen.
+TEST_F(RoundTrip, DISABLED_EachLaterKindRoundTrips) {
+  const Steps start = {{"AddMainTopic", 0, 1}, {"AddMainTopic", 0, 3}, {"AddSubtopic", 2, 1},
+                       {"Rectangle", 0, 0},    {"Rectangle", 5, 3}};
+  for (const round_trip::StepKind& kind : round_trip::PendingStepKinds()) m_session->Kinds().push_back(kind);
+  const char* only = std::getenv("ROUNDTRIP_KIND");
+  for (const char* kind : {"SecondFont", "MapStyle", "Relationship", "TextNote", "Hyperlink", "AddPage", "DeletePage",
+                           "Picture", "Preset", "PasteText", "Rectangle", "ShapeFlipOrRotate", "ShapeStacking",
+                           "ShapeGroup"}) {
+    if (only != nullptr && std::string(only) != kind) continue;
+    for (int b = 0; b < 8; ++b) {
+      Steps steps = start;
+      if (std::string(kind) == "DeletePage") steps.push_back({"AddPage", 0, 0});
+      steps.push_back({kind, 1, b});
+      const Session::Failure failure = m_session->Run(steps);
+      std::printf("%s b %d: %s\n", kind, b, failure.Failed() ? (failure.check + ": " + failure.detail).c_str() : "passes");
+      std::fflush(stdout);
+    }
+  }
+}
+
+// A dragged topic's sub-topic keeps its place relative to it once the
+// move ends and the controller has placed the moved topics. Disabled: the
+// placement does nothing yet, and the sub-topic stays where it stood (its
+// offset from the parent shrinks by the whole drag step).
+TEST_F(RoundTrip, DISABLED_AMovedTopicsSubtreeFollowsItAndPlacingItChangesNothing) {
+  const Session::Failure failure =
+      m_session->Play({{"AddMainTopic", 0, 1}, {"AddMainTopic", 0, 3}, {"AddSubtopic", 2, 1}});
+  ASSERT_FALSE(failure.Failed()) << failure.check << ": " << failure.detail;
+  CMapObject* parent = nullptr;
+  for (CMapObject* topic : m_session->Topics())
+    if (topic->IsBranchTopic() && topic->m_Children.GetSize() > 0) parent = topic;
+  ASSERT_NE(parent, nullptr);
+  CMapObject* child = parent->m_Children[0];
+  const CDoublePoint before = Session::PinOf(parent);
+  const CDoublePoint childBefore = Session::PinOf(child);
+  m_session->Select({});
+  m_session->Drag(before, CDoublePoint(before.x + 180, before.y + 120));
+  const CDoublePoint after = Session::PinOf(parent);
+  const CDoublePoint childAfter = Session::PinOf(child);
+  ASSERT_GT(std::fabs(after.x - before.x) + std::fabs(after.y - before.y), 1.0) << "the drag never moved the topic";
+  EXPECT_NEAR(childAfter.x - after.x, childBefore.x - before.x, 1e-6);
+  EXPECT_NEAR(childAfter.y - after.y, childBefore.y - before.y, 1e-6);
+
+  CMapObjectArray moved;
+  moved.Add(parent);
+  EXPECT_EQ(m_session->View()->PlaceTopicTree(CDoublePoint(after.x - before.x, after.y - before.y), moved), 1);
+  EXPECT_EQ(Session::PinOf(parent).x, after.x);
+  EXPECT_EQ(Session::PinOf(parent).y, after.y);
+  EXPECT_EQ(Session::PinOf(child).x, childAfter.x);
+  EXPECT_EQ(Session::PinOf(child).y, childAfter.y);
+  m_session->Close();
 }
 
 // ---- Faults the harness found ----
@@ -249,6 +406,96 @@ TEST_F(RoundTrip, TypingMovingAndUndoingTheFirstTopicUndoesToTheSameBytes) {
 // new topic's paths were worked out where it stands).
 TEST_F(RoundTrip, AddingASubtopicUnderTheFirstTopicUndoesToTheSameBytes) {
   ExpectRoundTrip({{"AddSubtopic", 6, 192}}, "regression");
+}
+
+// Bold or italic on part of a typed text, undone: the runs came back, but
+// the drawing's default style that the command made sticky for new text
+// did not, and that default is saved with the map. It is a setting no undo
+// record holds, now one of the fields the undo comparison takes as they
+// were at the start.
+TEST_F(RoundTrip, FormattingPartOfATypedTextUndoesToTheSameBytes) {
+  ExpectRoundTrip({{"FormatText", 0, 1}}, "regression");
+  ExpectRoundTrip({{"FormatText", 0, 2}}, "regression");
+}
+
+// Underline and the size steps on a selected topic, with no edit open.
+TEST_F(RoundTrip, UnderlineAndSizeStepsUndoToTheSameBytes) {
+  for (int variant = 0; variant < 3; ++variant) ExpectRoundTrip({{"UnderlineOrSize", 0, variant}}, "regression");
+}
+
+// Removing the page's last topic left the root's extent where the topic
+// had been: nothing asked the page to gather its root again, so only the
+// Redo, which refreshes the root itself, came to the empty root's extent.
+TEST_F(RoundTrip, RemovingThePagesLastTopicGathersTheRootAgain) {
+  ExpectRoundTrip({{"RemoveTopic", 0, 0}}, "regression");
+  ExpectRoundTrip({{"AddMainTopic", 0, 1}, {"RemoveTopic", 0, 0}}, "regression");
+}
+
+// A topic dragged by its box onto another topic's box hangs under it, and
+// that undoes, redoes and reopens. The step took hold of topics by their
+// pins, where a branch leaves its parent: every sibling's pin is the same
+// point, so the drag went nowhere and re-parented nothing.
+TEST_F(RoundTrip, ATopicDroppedOntoAnotherHangsUnderIt) {
+  const Steps steps = {{"AddMainTopic", 0, 1}, {"AddMainTopic", 0, 3}, {"AddSubtopic", 2, 1}, {"DropOnTopic", 1, 2}};
+  ASSERT_FALSE(m_session->Play(steps).Failed());
+  CMapObject* moved = m_session->Pick(1, true);
+  CMapObject* target = m_session->Pick(2);
+  ASSERT_NE(moved, nullptr);
+  ASSERT_NE(target, nullptr);
+  EXPECT_EQ(moved->GetParent(), target);
+  m_session->Close();
+  ExpectRoundTrip(steps, "regression");
+}
+
+// Lists that failed before and pass since: glue lost on reopen after a
+// deleted main topic, and the root's record longer after undoing the first
+// free topic.
+TEST_F(RoundTrip, FreeTopicsDeletedOrUndoneSurviveAReopen) {
+  ExpectRoundTrip({{"AddFreeTopic", 0, 1}, {"AddMainTopic", 224, 171}, {"Delete", 107, 171}}, "regression");
+  ExpectRoundTrip({{"AddFreeTopic", 0, 1}, {"Undo", 0, 0}}, "regression");
+}
+
+// Pasting two lines of text gave the text a second paragraph whose
+// indents and spacings no measuring formula read, while an open compiles
+// the formulas again and registers them: the reopened map saved other
+// bytes.
+TEST_F(RoundTrip, APastedParagraphIsReadByTheTextMeasuresAsAfterAnOpen) {
+  ExpectRoundTrip({{"PasteText", 21, 39}}, "regression");
+}
+
+// The same paragraph taken back by Undo and given back by Redo.
+TEST_F(RoundTrip, PastingTextAndTypingUndoesToTheSameBytes) {
+  ExpectRoundTrip({{"PasteText", 182, 155}, {"TypeText", 1, 178}}, "regression");
+}
+
+// A line width preset makes its width the drawing's default outside the
+// undo step, as the presets are meant to; its change to the topic undoes.
+TEST_F(RoundTrip, ALineWidthPresetUndoesOnTheTopicAndKeepsItsDefault) {
+  ExpectRoundTrip({{"Preset", 111, 162}}, "regression");
+}
+
+// Faults found and not yet mended (see PendingStepKinds): enable each with
+// its mend.
+
+// A relationship between two topics lost the glue of both ends on reopen.
+TEST_F(RoundTrip, DISABLED_ARelationshipKeepsItsGlueOnReopen) {
+  for (const round_trip::StepKind& kind : round_trip::PendingStepKinds()) m_session->Kinds().push_back(kind);
+  ExpectRoundTrip({{"AddMainTopic", 0, 1}, {"AddMainTopic", 0, 3}, {"Relationship", 1, 2}}, "regression");
+}
+
+// After a map style, a second face in a topic's text left the drawing's
+// font table one face longer after Undo.
+TEST_F(RoundTrip, DISABLED_AMapStyleAndASecondFaceUndoToTheFontTable) {
+  for (const round_trip::StepKind& kind : round_trip::PendingStepKinds()) m_session->Kinds().push_back(kind);
+  ExpectRoundTrip({{"MapStyle", 45, 165}, {"SecondFont", 175, 176}}, "regression");
+}
+
+// A free topic on an added page, and a pasted text turned on one: a
+// reopened map works a page out only when it is shown, so the harness
+// compared pages the played map had shown with pages not yet worked out.
+TEST_F(RoundTrip, TopicsOnAnAddedPageReopenAsTheyWere) {
+  ExpectRoundTrip({{"AddPage", 207, 186}, {"AddFreeTopic", 186, 212}}, "regression");
+  ExpectRoundTrip({{"AddPage", 50, 104}, {"PasteText", 224, 149}, {"ShapeFlipOrRotate", 119, 142}}, "regression");
 }
 
 }  // namespace

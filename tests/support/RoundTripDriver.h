@@ -77,6 +77,42 @@ inline Bytes MaskedBytes(CPlexarDoc& document) {
   return bytes;
 }
 
+// What the Parts set outside the undo step, so that Undo rightly leaves it
+// changed: the undo comparison takes the start's bytes with these as they
+// were at the start (the redo and reopen comparisons take them as they are).
+//  - the drawing's default line and fill formats: a line or fill preset
+//    makes its value the default for objects drawn afterwards, and only
+//    its change to the selected objects is one undo step.
+//  - the drawing's default text formats (character, paragraph, text box):
+//    a format command leaves the format it applied as the one new text
+//    takes, a setting like a tool's that no undo record holds.
+inline const std::vector<const char*>& NotUndoneFields() {
+  static const std::vector<const char*> fields = {"drawing default line and fill formats",
+                                                  "drawing default text formats"};
+  return fields;
+}
+
+struct NotUndoneValues {
+  CLineFormat line;
+  CFillFormat fill;
+  CCharRun character;
+  CParaRun paragraph;
+  CTextBlockCells box;
+  static NotUndoneValues Of(CPlexarDoc& document) {
+    const CDrawing& drawing = document.m_Drawing;
+    return {drawing.m_DefaultLine, drawing.m_DefaultFill, drawing.m_DefaultCharRun, drawing.m_DefaultParaRun,
+            drawing.m_DefaultTextBlock};
+  }
+  void PutInto(CPlexarDoc& document) const {
+    CDrawing& drawing = document.m_Drawing;
+    drawing.m_DefaultLine = line;
+    drawing.m_DefaultFill = fill;
+    drawing.m_DefaultCharRun = character;
+    drawing.m_DefaultParaRun = paragraph;
+    drawing.m_DefaultTextBlock = box;
+  }
+};
+
 inline std::string FirstByteDifference(const Bytes& expected, const Bytes& actual) {
   if (expected == actual) return "";
   std::size_t at = 0;
@@ -157,6 +193,8 @@ class Session {
   CPlexarDoc* Document() { return m_document; }
   CPlexarView* View() { return m_view; }
   UiTestDriver& Driver() { return m_window.Driver(); }
+  FrameServices& Frame() { return m_window.Frame(); }
+  const std::string& PicturePath() const { return m_window.m_PicturePath; }
   CUndoList* Undo() { return m_document->m_Drawing.GetUndoList(); }
   CMapOperations* Operations() { return m_view != nullptr ? m_view->m_pMapOperations : nullptr; }
   CGroupObject* Root() { return m_view != nullptr ? m_view->m_pRootGroup : nullptr; }
@@ -189,6 +227,21 @@ class Session {
                    topics.end());
     if (topics.empty()) return nullptr;
     return topics[static_cast<std::size_t>(number) % topics.size()];
+  }
+  // The free shapes of the shown page (rectangles, pictures and groups of
+  // them: the figures the arranging commands act on), in stacking order.
+  std::vector<CMapObject*> Shapes() {
+    std::vector<CMapObject*> shapes;
+    CGroupObject* root = Root();
+    for (int i = 0; root != nullptr && i < root->GetMemberCount(); ++i) {
+      CMapObject* member = root->GetMember(i);
+      if (member != nullptr && member->GetElementType() == 0 && !member->IsBranchTopic()) shapes.push_back(member);
+    }
+    return shapes;
+  }
+  CMapObject* PickShape(int number) {
+    std::vector<CMapObject*> shapes = Shapes();
+    return shapes.empty() ? nullptr : shapes[static_cast<std::size_t>(number) % shapes.size()];
   }
   // As a click and Shift+clicks would leave it.
   void Select(const std::vector<CMapObject*>& objects) {
@@ -226,6 +279,15 @@ class Session {
     CDoublePoint page;
     object->LocalToWorld(&page, CDoublePoint(object->m_Cells.LocPinX.GetValue(), object->m_Cells.LocPinY.GetValue()));
     return page;
+  }
+  // The page point in the middle of a topic's box, where a user takes hold
+  // of it or drops onto it (its pin is where its branch leaves its parent,
+  // shared with its siblings); the pin for other objects.
+  static CDoublePoint BodyOf(CMapObject* object) {
+    CDoubleRect box(0, 0, 0, 0);
+    object->GetBranchGeometry(box);
+    if (box.left == box.right && box.top == box.bottom) return PinOf(object);
+    return CDoublePoint((box.left + box.right) / 2, (box.top + box.bottom) / 2);
   }
   // A left-button drag through the view's window, from one page point to
   // another in a few movements, with the keys held (MK_CONTROL copies).
@@ -280,6 +342,7 @@ class Session {
   Failure Play(const Steps& steps) {
     if (!Open()) return {"open", "the map window could not make its document"};
     m_start = MaskedBytes(*m_document);
+    m_startNotUndone = NotUndoneValues::Of(*m_document);
     m_startModel = DumpModel(*m_document);
     m_startErrors = ErrorCells(*m_document);
     m_effects.clear();
@@ -336,6 +399,18 @@ class Session {
     return true;
   }
 
+  // Shows each page once and comes back: a page is worked out when it is
+  // first shown, and every page of a played document was.
+  void ShowEveryPage(CPlexarDoc& document) {
+    POSITION position = document.GetFirstViewPosition();
+    auto* view = position != nullptr ? dynamic_cast<CPlexarView*>(document.GetNextView(position)) : nullptr;
+    if (view == nullptr) return;
+    const int shown = view->m_nCurPage;
+    for (int p = 0; p < document.m_Drawing.GetPageCount(); ++p) view->GoToPage(p);
+    view->GoToPage(shown);
+    Pump();
+  }
+
   Failure Check() {
     const Bytes& start = m_start;
     const std::vector<std::string>& startErrors = m_startErrors;
@@ -352,7 +427,10 @@ class Session {
 
     // (1) Undo to the start gives the start's bytes.
     if (!UndoAll()) return {"undo", "an Undo did not step back"};
+    const NotUndoneValues endNotUndone = NotUndoneValues::Of(*m_document);
+    m_startNotUndone.PutInto(*m_document);
     const Bytes undone = MaskedBytes(*m_document);
+    endNotUndone.PutInto(*m_document);
     if (undone != start) {
       const std::string difference = FirstDifference(m_startModel, DumpModel(*m_document));
       return {"undo bytes", FirstByteDifference(start, undone) + (difference.empty() ? "" : "\n" + difference)};
@@ -370,6 +448,7 @@ class Session {
       ScratchFolder scratch;
       CPlexarDoc* reopened = m_window.OpenFile(WriteFile(NativeBytes(*m_document), scratch));
       if (reopened == nullptr) return {"reopen", "the saved document did not open"};
+      ShowEveryPage(*reopened);
       const std::string difference = FirstDifference(endModel, DumpModel(*reopened));
       const Bytes again = MaskedBytes(*reopened);
       reopened->OnCloseDocument();
@@ -391,6 +470,7 @@ class Session {
   std::vector<StepKind> m_kinds;
   std::vector<StepEffect> m_effects;
   Bytes m_start;
+  NotUndoneValues m_startNotUndone;
   std::string m_startModel;
   std::vector<std::string> m_startErrors;
 };

@@ -17,8 +17,12 @@
 #include <vector>
 
 #include "app/controls/CChildFrame.h"
+#include "app/controls/CFontCombo.h"
+#include "app/controls/CTextNoteBar.h"
+#include "app/controls/PlexarApplication.h"
 #include "core/CArchiveStream.h"
 #include "core/CDrawing.h"
+#include "core/CMapStyle.h"
 #include "core/CMapPage.h"
 #include "core/CPageContext.h"
 #include "core/CUndoList.h"
@@ -26,6 +30,7 @@
 #include "document/CPlexarDoc.h"
 #include "libraries/CBuiltInLibraries.h"
 #include "mapstructure/BuiltInLibraries.h"
+#include "mapstructure/CFormatMap.h"
 #include "mapstructure/CMapOperations.h"
 #include "mapstructure/IMapCommandHost.h"
 #include "objects/group/CGroupObject.h"
@@ -197,6 +202,80 @@ inline std::string WriteFile(const Bytes& bytes, ScratchFolder& scratch, const s
   return path;
 }
 
+// What the main frame gives the map view's commands: the note window the
+// note commands write through, the font name box of the text bar with two
+// faces, and the map styles the settings hold. Stands in only for the
+// frame's windows; the commands themselves are the view's.
+class FrameServices : public IPlexarApplication {
+ public:
+  static constexpr UINT kFontComboId = 1187;
+  // The faces the font box offers, the map's own first.
+  static const char* Face(int number) {
+    static const char* const faces[] = {"Arial", "Times New Roman", "Courier New"};
+    return faces[static_cast<std::size_t>(number) % 3];
+  }
+  // The built-in map styles the settings hold, by their index.
+  static int StyleIndex(int number) {
+    static const int styles[] = {0, 3, 7, 12, 19};
+    return styles[static_cast<std::size_t>(number) % 5];
+  }
+  static constexpr int kStyleCount = 5;
+
+  FrameServices() : m_previous(SetPlexarApplication(this)) {
+    CFormatMap& styles = GetFormatMap();
+    m_savedStyleCount = styles.GetCount();
+    for (int i = 0; i < kStyleCount; ++i) {
+      CMapStyle style;
+      style.SetBuiltIn(StyleIndex(i));
+      styles.SetStyle(style);
+    }
+  }
+  ~FrameServices() override {
+    Destroy();
+    SetPlexarApplication(m_previous);
+  }
+  FrameServices(const FrameServices&) = delete;
+  FrameServices& operator=(const FrameServices&) = delete;
+
+  // The font box on the main frame, once there is one.
+  void CreateFontBox(CWnd* frame) {
+    const DWORD style = WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_SORT | CBS_OWNERDRAWFIXED |
+                        CBS_HASSTRINGS;
+    m_fontBox = std::make_unique<CFontCombo>();
+    if (!m_fontBox->Create(style, CRect(0, 0, 200, 200), frame, kFontComboId)) {
+      m_fontBox.reset();
+      return;
+    }
+    for (int i = 0; i < 3; ++i) m_fontBox->AddFont(Face(i), ANSI_CHARSET, CFontItem::kTrueType);
+  }
+  void Destroy() {
+    if (m_noteBar.GetSafeHwnd() != nullptr) m_noteBar.DestroyWindow();
+    if (m_fontBox != nullptr && m_fontBox->GetSafeHwnd() != nullptr) m_fontBox->DestroyWindow();
+    m_fontBox.reset();
+    // The styles this window added go again: tests share the process.
+    CFormatMap& styles = GetFormatMap();
+    while (styles.GetCount() > m_savedStyleCount) styles.RemoveAt(styles.GetCount() - 1);
+  }
+
+  CDocument* OpenFileByType(LPCTSTR, LPCTSTR, BOOL) override { return nullptr; }
+  BOOL CheckBrowser() override { return FALSE; }
+  void OpenHelpFile(const CString&) override {}
+  void AddFrame(CFrameWnd*) override {}
+  void RemoveFrame(CFrameWnd*) override {}
+  CApplicationFlags& GetApplicationFlags() override { return m_flags; }
+  CTextNoteBar* GetTextNoteBar() override { return &m_noteBar; }
+  CFontCombo* GetFontNameCombo() override { return m_fontBox.get(); }
+
+  CTextNoteBar& NoteBar() { return m_noteBar; }
+
+ private:
+  CApplicationFlags m_flags;
+  CTextNoteBar m_noteBar;
+  std::unique_ptr<CFontCombo> m_fontBox;
+  int m_savedStyleCount = 0;
+  IPlexarApplication* m_previous;
+};
+
 // The map window. One per process is enough: each sequence opens a
 // document of its own in it and closes it at the end.
 class MapWindow {
@@ -217,9 +296,11 @@ class MapWindow {
     m_app.m_pMainWnd = m_main;
     m_main->MoveWindow(0, 0, 1200, 900);
     m_main->ShowWindow(SW_SHOW);
+    m_frameServices.CreateFontBox(m_main);
   }
   ~MapWindow() {
     m_app.CloseAllDocuments(FALSE);
+    m_frameServices.Destroy();
     m_main->DestroyWindow();
     m_app.m_pMainWnd = nullptr;
     CPlexarDoc::SetMapOperationsFactory(m_previousFactory);
@@ -250,9 +331,13 @@ class MapWindow {
   void CloseAll() { m_app.CloseAllDocuments(FALSE); }
 
   UiTestDriver& Driver() { return m_driver; }
+  FrameServices& Frame() { return m_frameServices; }
+  // The picture the Picture step inserts; none unless a caller names one.
+  std::string m_PicturePath;
 
  private:
   UiTestDriver m_driver;
+  FrameServices m_frameServices;
   CWinApp m_app;
   CMultiDocTemplate* m_template = nullptr;
   CMDIFrameWnd* m_main = nullptr;

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/ViewDialogs.h"
 #include "platform/ui/VirtualKeys.h"
+#include "platform/ui/dialogs/CFileDialog.h"
 #include "tests/support/RoundTripDriver.h"
 
 namespace round_trip {
@@ -51,6 +53,21 @@ constexpr UINT FirstBranchOrder = 35244;  // six orders
 constexpr UINT FirstBranchForm = 35147;   // fifteen forms
 constexpr UINT AutoNumbering = 35233;
 constexpr UINT SortBranches = 34819;
+// The commands the later kinds give.
+constexpr UINT EditTextNote = 1243;
+constexpr UINT DeleteTextNote = 1248;
+constexpr UINT InsertHyperlink = 32924;
+constexpr UINT RemoveHyperlink = 33029;
+constexpr UINT PageAdd = 32846;
+constexpr UINT PageDelete = 32842;
+constexpr UINT PageProperties = 32840;
+constexpr UINT InsertPicture = 33060;
+constexpr UINT FirstMapStyle = 34830;
+constexpr UINT SelectTool = 32774;
+constexpr UINT RectangleTool = 32790;
+constexpr UINT RelationshipTool = 633;
+constexpr UINT SmartConnect = 32841;
+constexpr UINT ReverseEnds = 35250;
 }  // namespace command
 
 namespace steps {
@@ -130,13 +147,26 @@ inline bool MoveTopic(Session& s, const Step& step) {
   return true;
 }
 
+// Drags the picked topic with Ctrl held at the release: a copy lands where
+// the button comes up, the topic stays.
+inline bool CopyTopic(Session& s, const Step& step) {
+  CMapObject* source = s.Pick(step.a, true);
+  if (source == nullptr) return false;
+  s.Select({});
+  const CDoublePoint from = Session::PinOf(source);
+  const double dx = ((step.b % 5) - 2) * 120.0;
+  const double dy = (((step.b / 5) % 5) - 2) * 80.0 + 40.0;
+  s.Drag(from, CDoublePoint(from.x + dx, from.y + dy), MK_CONTROL);
+  return true;
+}
+
 // Drags the picked topic onto another, which becomes its parent.
 inline bool DropOnTopic(Session& s, const Step& step) {
   CMapObject* moved = s.Pick(step.a, true);
   CMapObject* target = s.Pick(step.b);
   if (moved == nullptr || target == nullptr || moved == target) return false;
   s.Select({});
-  s.Drag(Session::PinOf(moved), Session::PinOf(target));
+  s.Drag(Session::BodyOf(moved), Session::BodyOf(target));
   return true;
 }
 
@@ -179,9 +209,261 @@ inline bool GroupStep(Session& s, const Step& step) {
   return s.Command(command::Group);
 }
 
+
+// ---- Kinds added after the first table ----
+
+// The line and fill presets of the Line and Fill bars' drop-downs: widths,
+// line styles, arrows and fill patterns.
+inline const std::vector<UINT>& PresetCommands() {
+  static const std::vector<UINT> ids = [] {
+    std::vector<UINT> list;
+    for (UINT id = 32931; id <= 32936; ++id) list.push_back(id);
+    for (UINT id = 32938; id <= 32943; ++id) list.push_back(id);
+    for (UINT id = 32945; id <= 32954; ++id) list.push_back(id);
+    for (UINT id = 32956; id <= 32963; ++id) list.push_back(id);
+    for (UINT id : {32966u, 32970u, 32971u, 32982u, 33031u, 33032u, 33033u, 33157u}) list.push_back(id);
+    return list;
+  }();
+  return ids;
+}
+
+// The link kinds the file stores, the ones a reader never makes among them.
+inline int LinkKind(int number) {
+  static const int kinds[] = {1, 2, 3, 4, -1, 0, 5, 9};
+  return kinds[static_cast<std::size_t>(number) % 8];
+}
+
+// Types a word, selects part of it and gives it the font box's next face:
+// two runs with two fonts.
+inline bool SecondFont(Session& s, const Step& step) {
+  CFontCombo* box = s.Frame().GetFontNameCombo();
+  CMapObject* target = s.Pick(step.a);
+  if (box == nullptr || target == nullptr) return false;
+  s.Select({target});
+  if (!s.Command(command::EditText) || s.Editor() == nullptr) return false;
+  s.Driver().TypeText(s.Editor(), "Serif and sans");
+  s.View()->m_pTextEditor->SetSel(step.b % 5, 6 + step.b % 7);
+  s.Pump();
+  if (box->SelectFont(FrameServices::Face(1 + step.b % 2), ANSI_CHARSET) < 0) return false;
+  // What the box does as the user leaves it.
+  s.View()->OnFontNameKillFocus();
+  s.Pump();
+  s.CommitText();
+  return true;
+}
+
+// One of the map styles the settings hold, on the whole map.
+inline bool MapStyle(Session& s, const Step& step) {
+  if (GetFormatMap().GetCount() == 0) return false;
+  s.Select({});
+  return s.Command(command::FirstMapStyle + static_cast<UINT>(step.b % GetFormatMap().GetCount()));
+}
+
+// A relationship drawn with its tool from one topic to another: both ends
+// glued.
+inline bool Relationship(Session& s, const Step& step) {
+  CMapObject* from = s.Pick(step.a);
+  CMapObject* to = s.Pick(step.b);
+  if (from == nullptr || to == nullptr || from == to) return false;
+  s.Select({});
+  if (!s.Command(command::RelationshipTool)) return false;
+  s.Drag(Session::BodyOf(from), Session::BodyOf(to));
+  s.Command(command::SelectTool);
+  return true;
+}
+
+// Types a note into the note window for the picked topic and leaves it,
+// or (b's low bit) deletes the note the topic has.
+inline bool TextNote(Session& s, const Step& step) {
+  CMapObject* target = s.Pick(step.a);
+  if (target == nullptr) return false;
+  s.Select({target});
+  if (step.b % 2 == 1) return s.Command(command::DeleteTextNote);
+  if (!s.Command(command::EditTextNote)) return false;
+  CTextNoteBar& bar = s.Frame().NoteBar();
+  if (bar.GetEdit() == nullptr) return false;
+  s.Driver().TypeText(bar.GetEdit()->GetSafeHwnd(), Word(step.b / 2));
+  bar.CommitNote();
+  s.Pump();
+  return true;
+}
+
+// Gives the picked topic a link of a kind b picks, as the Hyperlink
+// dialog's user fills it in; or (b's low bit) removes the one it has.
+inline bool Hyperlink(Session& s, const Step& step) {
+  CMapObject* target = s.Pick(step.a);
+  if (target == nullptr) return false;
+  s.Select({target});
+  if (step.b % 2 == 1) return s.Command(command::RemoveHyperlink);
+  const int kind = LinkKind(step.b / 2);
+  CHyperlinkDialog::SetModalScript([kind, &step](CHyperlinkDialog& dialog) -> INT_PTR {
+    dialog.m_nKind = kind;
+    dialog.m_Target = kind == 3 ? "http://example.com/plan" : kind == 2 ? "notes.txt" : "Other map.pxd";
+    if (kind == 4 || kind == 1) dialog.m_nPage = step.b % std::max(dialog.m_nPageCount, 1);
+    dialog.m_bOpenPage = kind == 1 ? 1 : 0;
+    dialog.m_PageName = kind == 1 ? "Page-1" : "";
+    dialog.m_bUrlAutoParse = kind == 3 ? 1 : 0;
+    return IDOK;
+  });
+  const bool given = s.Command(command::InsertHyperlink);
+  CHyperlinkDialog::SetModalScript(nullptr);
+  return given;
+}
+
+// Adds a page (b's low bit: with a name of its own), deletes the page a
+// picks, or renames the shown one. A rename is in no table: the Parts make
+// it no undo step, so Undo rightly leaves the name; a test plays it alone.
+inline bool AddPage(Session& s, const Step& step) {
+  s.Select({});
+  CPagePropDialog::SetModalScript([&step](CPagePropDialog& dialog) -> INT_PTR {
+    if (step.b % 2 == 1) dialog.m_Name = Word(step.b / 2);
+    return IDOK;
+  });
+  const bool added = s.Command(command::PageAdd);
+  CPagePropDialog::SetModalScript(nullptr);
+  return added;
+}
+
+inline bool DeletePage(Session& s, const Step& step) {
+  if (s.Document()->m_Drawing.GetPageCount() < 2) return false;
+  s.Select({});
+  CDeletePageDialog::SetModalScript([&step](CDeletePageDialog& dialog) -> INT_PTR {
+    dialog.m_nPage = step.a % std::max(dialog.m_nPageCount, 1);
+    dialog.m_bRenamePages = step.b % 2;
+    return IDOK;
+  });
+  const bool deleted = s.Command(command::PageDelete);
+  CDeletePageDialog::SetModalScript(nullptr);
+  return deleted;
+}
+
+inline bool RenamePage(Session& s, const Step& step) {
+  s.Select({});
+  CPagePropDialog::SetModalScript([&step](CPagePropDialog& dialog) -> INT_PTR {
+    dialog.m_Name = Word(step.b);
+    return IDOK;
+  });
+  const bool renamed = s.Command(command::PageProperties);
+  CPagePropDialog::SetModalScript(nullptr);
+  return renamed;
+}
+
+// Inserts the session's picture through Insert Picture's file dialog.
+inline bool Picture(Session& s, const Step&) {
+  const std::string path = s.PicturePath();
+  if (path.empty()) return false;
+  s.Select({});
+  s.Driver().AnswerNext(UiTestDriver::Prompt::FileDialog, [path](HWND dialog, const CString&) -> INT_PTR {
+    ::SetDlgItemText(dialog, kFileDialogNameField, path.c_str());
+    return IDOK;
+  });
+  return s.Command(command::InsertPicture);
+}
+
+// One of the line and fill presets on the picked topic, or on a free shape
+// when b's low bit says so and there is one.
+inline bool Preset(Session& s, const Step& step) {
+  CMapObject* target = step.b % 2 == 1 ? s.PickShape(step.a) : nullptr;
+  if (target == nullptr) target = s.Pick(step.a);
+  if (target == nullptr) return false;
+  s.Select({target});
+  const std::vector<UINT>& ids = PresetCommands();
+  return s.Command(ids[static_cast<std::size_t>(step.b / 2) % ids.size()]);
+}
+
+// Text from another program on the clipboard, pasted with the picked topic
+// selected (b's low bit) or with nothing selected: topics from its lines.
+inline bool PasteText(Session& s, const Step& step) {
+  CMapObject* target = step.b % 2 == 1 ? s.Pick(step.a) : nullptr;
+  s.Select({target});
+  static const char* const texts[] = {"Pasted", "First line\r\nSecond line", "Top\r\n\tUnder it\r\nNext"};
+  s.Driver().OfferForeignClipboard({{"text/plain", texts[(step.b / 2) % 3]}});
+  s.Pump();
+  return s.Command(command::Paste);
+}
+
+// A rectangle drawn with its tool where b puts it, away from the topics.
+inline bool Rectangle(Session& s, const Step& step) {
+  s.Select({});
+  if (!s.Command(command::RectangleTool)) return false;
+  CMapObject* theme = s.Pick(0);
+  const CDoublePoint base = theme != nullptr ? Session::PinOf(theme) : CDoublePoint(100, 100);
+  const double x = base.x + ((step.b % 5) - 2) * 70.0;
+  const double y = base.y + 160.0 + ((step.b / 5) % 3) * 50.0;
+  s.Drag(CDoublePoint(x, y), CDoublePoint(x + 40.0 + step.a % 30, y + 25.0));
+  s.Command(command::SelectTool);
+  return true;
+}
+
+// Flip or rotate on the free shape a picks.
+inline bool ShapeFlipOrRotate(Session& s, const Step& step) {
+  CMapObject* shape = s.PickShape(step.a);
+  if (shape == nullptr) return false;
+  s.Select({shape});
+  const UINT ids[] = {command::FlipHorizontal, command::FlipVertical, command::RotateLeft, command::RotateRight};
+  return s.Command(ids[step.b % 4]);
+}
+
+// Stacking on the free shape a picks.
+inline bool ShapeStacking(Session& s, const Step& step) {
+  CMapObject* shape = s.PickShape(step.a);
+  if (shape == nullptr) return false;
+  s.Select({shape});
+  const UINT ids[] = {command::BringToFront, command::SendToBack, command::BringForward, command::SendBackward};
+  return s.Command(ids[step.b % 4]);
+}
+
+// Groups the two free shapes a and b pick, or ungroups the group a picks.
+inline bool ShapeGroup(Session& s, const Step& step) {
+  CMapObject* first = s.PickShape(step.a);
+  if (first == nullptr) return false;
+  if (step.b % 2 == 1) {
+    s.Select({first});
+    return s.Command(command::Ungroup);
+  }
+  CMapObject* second = s.PickShape(step.b / 2);
+  if (second == nullptr || second == first) return false;
+  s.Select({first, second});
+  return s.Command(command::Group);
+}
+
+// Selects the first line among the picked topic's parts (its branch) and
+// reverses its ends.
+inline bool ReverseEndsStep(Session& s, const Step& step) {
+  CMapObject* topic = s.Pick(step.a, true);
+  if (topic == nullptr) return false;
+  for (int i = 0; i < topic->GetMemberCount(); ++i) {
+    CMapObject* part = topic->GetMember(i);
+    if (part == nullptr || part->Is2D() != 0) continue;
+    s.Select({part});
+    return s.Command(command::ReverseEnds);
+  }
+  return false;
+}
+
+// Turns one protection lock, display flag or the resize behaviour of the
+// picked topic, b choosing which, in one undo step as the protection and
+// behaviour dialogs record it.
+inline bool ProtectionStep(Session& s, const Step& step) {
+  static const int codes[] = {51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 67, 119};
+  CMapObject* topic = s.Pick(step.a);
+  CPlexarDoc* document = s.View() != nullptr ? s.View()->GetDocument() : nullptr;
+  if (topic == nullptr || document == nullptr) return false;
+  const int code = codes[static_cast<std::size_t>(step.b) % (sizeof codes / sizeof codes[0])];
+  const int value = code == UndoResizeBehaviour ? (topic->GetFlagUndoValue(code) == 1 ? 2 : 1)
+                                                : 1 - topic->GetFlagUndoValue(code);
+  document->BeginUndoStep();
+  topic->ChangeFlagWithUndo(code, value);
+  document->EndUndoStep();
+  s.Pump();
+  return true;
+}
+
 }  // namespace steps
 
 // The kinds every sequence draws from, weighted toward what users do most.
+// A new kind goes at the end: the fuzz corpus names kinds by their place
+// here, and the fixed seeds draw through this order.
 inline std::vector<StepKind> DefaultStepKinds() {
   using namespace steps;
   return {
@@ -194,6 +476,7 @@ inline std::vector<StepKind> DefaultStepKinds() {
       {"RemoveTopic", 2, [](Session& s, const Step& t) { return CommandOnTopic(s, t, command::RemoveTopic, true); }},
       {"DeleteSelection", 1, DeleteSelection},
       {"MoveTopic", 4, MoveTopic},
+      {"CopyTopic", 1, CopyTopic},
       {"DropOnTopic", 2, DropOnTopic},
       {"MoveUp", 1, [](Session& s, const Step& t) { return CommandOnTopic(s, t, command::MoveUp, true); }},
       {"MoveDown", 1, [](Session& s, const Step& t) { return CommandOnTopic(s, t, command::MoveDown, true); }},
@@ -240,6 +523,47 @@ inline std::vector<StepKind> DefaultStepKinds() {
          s.Select({});
          return s.Command(command::SortBranches);
        }},
+      // The kinds of the rest of the map's commands.
+      {"MapStyle", 1, MapStyle},
+      {"TextNote", 2, TextNote},
+      {"Hyperlink", 2, Hyperlink},
+      {"AddPage", 1, AddPage},
+      {"DeletePage", 1, DeletePage},
+      {"Picture", 1, Picture},
+      {"Preset", 2, Preset},
+      {"PasteText", 1, PasteText},
+      {"Rectangle", 1, Rectangle},
+      {"ShapeFlipOrRotate", 1, ShapeFlipOrRotate},
+      {"ShapeStacking", 1, ShapeStacking},
+      {"ShapeGroup", 1, ShapeGroup},
+      {"ReverseEnds", 1, ReverseEndsStep},
+      {"Protection", 1, ProtectionStep},
+      // A text long enough to wrap a topic into lines, or to grow a theme's
+      // box: its neighbours move away, the theme's branches move out.
+      {"TypeLongText", 1, [](Session& s, const Step& t) {
+         CMapObject* target = s.Pick(t.a);
+         if (target == nullptr) return false;
+         s.Select({target});
+         if (!s.Command(command::EditText) || s.Editor() == nullptr) return false;
+         s.Driver().TypeText(s.Editor(), "A long text typed at once that wraps into more lines than one of its box");
+         s.CommitText();
+         return true;
+       }},
+  };
+}
+
+// Kinds that still find a fault of their own, kept out of the sequences
+// until it is mended (their lists are the disabled tests in tests/roundtrip):
+//  - Relationship: a relationship's ends lose their glue when the map is
+//    opened again (the line ends are bound before the topics' boxes are
+//    worked out, so no side middle matches).
+//  - SecondFont: after a map style, the face the font box gives joins the
+//    drawing's font table, and Undo leaves it there.
+inline std::vector<StepKind> PendingStepKinds() {
+  using namespace steps;
+  return {
+      {"Relationship", 1, Relationship},
+      {"SecondFont", 1, SecondFont},
   };
 }
 

@@ -6,10 +6,15 @@
 
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/CDrawing.h"
+#include "core/CUndoAction.h"
+#include "core/CUndoList.h"
+#include "core/CUndoStep.h"
 #include "document/LoadText.h"
+#include "objects/mapobject/RowUndoRecords.h"
 #include "objects/shape/CShapeObject.h"
 #include "objects/shape/CTextBlock.h"
 #include "platform/base/GlobalMemory.h"
@@ -17,6 +22,7 @@
 #include "platform/ui/framework/ole/COleDataObject.h"
 #include "platform/ui/framework/ole/COleDataSource.h"
 #include "tests/view/HyperlinkSupport.h"
+#include "tests/view/UndoRecordsSupport.h"
 
 namespace {
 
@@ -36,6 +42,8 @@ void Offer(CLIPFORMAT format, const std::string& bytes) {
   source->SetClipboard();
   source->InternalRelease();
 }
+
+using undo_records::ControlRecordsOfLastStep;
 
 class Clipboard : public link_support::LinkFixture {
  protected:
@@ -215,6 +223,32 @@ TEST_F(Clipboard, DuplicateOffsetsTheCopiesAndSelectsThemInTheSourcesOrder) {
   EXPECT_EQ(UndoSteps(), steps + 1);
   m_document->Undo();
   EXPECT_EQ(m_root->GetMemberCount(), members);
+}
+
+TEST_F(Clipboard, DuplicateRecordsWhereTheCopiesControlPointsWent) {
+  CShapeObject* source = AddBox(m_root, 500, 500);
+  CControlRow* row = CMapObject::CreateControlRow();
+  row->X.SetDouble(20);
+  row->Y.SetDouble(30);
+  source->AddControlRow(row);
+  m_view->ClearSelection(-1);
+  m_view->AddToSelection(source, 1, 1);
+  m_view->OnEditDuplicate();
+  ASSERT_EQ(m_view->GetSelectionCount(), 1);
+  CMapObject* copy = Selected(0);
+  ASSERT_NE(copy, source);
+  CDoublePoint expected;
+  copy->LocalToWorld(&expected, CDoublePoint(20, 30));
+  const auto records = ControlRecordsOfLastStep(m_document->m_Drawing.GetUndoList());
+  // The control point's own record and the view's, both of the copy's
+  // only control point where the copy has it.
+  ASSERT_FALSE(records.empty());
+  for (const auto& [target, row, point] : records) {
+    EXPECT_EQ(target, copy);
+    EXPECT_EQ(row, 0);
+    EXPECT_NEAR(point.x, expected.x, 1e-6);
+    EXPECT_NEAR(point.y, expected.y, 1e-6);
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "core/CMapPage.h"
 #include "core/CUndoStep.h"
 #include "document/DocumentServices.h"
+#include "document/DragScrollTarget.h"
 #include "mapstructure/CMapOperations.h"
 #include "objects/picture/CRasterPictureObject.h"
 #include "objects/picture/CVectorPictureObject.h"
@@ -27,6 +28,7 @@
 #include "tests/mapstructure/BranchMasters.h"
 #include "tests/view/ClipboardBlocks.h"
 #include "tests/view/DrawingDragSupport.h"
+#include "view/interaction/MapViewDragScroll.h"
 
 namespace {
 
@@ -411,6 +413,53 @@ TEST_F(DropTarget, NearAnEdgeTheViewScrollsOneLineEvery150MsAndNotFromTenPixelsI
   m_driver.Advance(450);
   EXPECT_EQ(bar->GetScrollPos(), start + line);
   m_view->OnDragLeave();
+}
+
+// Timer callbacks as the application registers them: each steps the drop
+// target view recorded in the drag state.
+struct RecordedDragScroll {
+  static inline std::vector<std::string> steps;
+  static inline CMapDragState* drag = nullptr;
+  static IDragScrollTarget* Target() { return drag != nullptr ? MapViewDragScrollTarget(drag->hoverView) : nullptr; }
+  static void Tick(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
+    steps.push_back("tick");
+    if (IDragScrollTarget* target = Target()) target->OnDragScrollTick();
+  }
+  static void Delay(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
+    steps.push_back("delay");
+    if (IDragScrollTarget* target = Target()) target->OnDragScrollDelay(1);
+  }
+};
+
+TEST_F(DropTarget, TheApplicationsTimersStepTheViewTheDragHoversOver) {
+  RecordedDragScroll::steps.clear();
+  RecordedDragScroll::drag = &DragRecord();
+  DragScrollCallbacks callbacks;
+  callbacks.viewTick = &RecordedDragScroll::Tick;
+  callbacks.viewDelay = &RecordedDragScroll::Delay;
+  const DragScrollCallbacks previous = SetDragScrollCallbacks(callbacks);
+  CScrollBar* bar = m_view->GetFrameScrollBar(SB_HORZ);
+  ASSERT_NE(bar, nullptr);
+  CRect client;
+  m_view->GetClientRect(&client);
+  DragData data;
+  AddText(data.Source());
+  m_view->OnDragEnter(data.Object(), 0, Centre());
+  EXPECT_EQ(DragRecord().hoverView, m_view);
+
+  m_view->OnDragOver(data.Object(), 0, Centre() + CPoint(5, 5));
+  m_driver.Advance(250);
+  EXPECT_EQ(RecordedDragScroll::steps, std::vector<std::string>{"delay"});
+  EXPECT_EQ(m_view->m_bHoverFlag1, 1) << "the delayed step shows the picture";
+
+  const int start = bar->GetScrollPos();
+  m_view->OnDragOver(data.Object(), 0, CPoint(client.right - 10, client.Height() / 2));
+  m_driver.Advance(150);
+  EXPECT_EQ(RecordedDragScroll::steps, (std::vector<std::string>{"delay", "tick"}));
+  EXPECT_GT(bar->GetScrollPos(), start) << "the periodic step scrolls";
+  m_view->OnDragLeave();
+  SetDragScrollCallbacks(previous);
+  RecordedDragScroll::drag = nullptr;
 }
 
 TEST_F(DropTarget, ADropFromAnotherDocumentIsOneUndoStepAndLandsUnderThePointer) {

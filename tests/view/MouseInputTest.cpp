@@ -380,26 +380,27 @@ TEST_F(MouseInput, TheNextClickCanBeSwallowed) {
   EXPECT_TRUE(Selected(box));
 }
 
-TEST_F(MouseInput, AMoveEndedWithoutAReleaseEndsWhereItWasLastTracked) {
-  // Deactivation and the main frame's countdown end a move at the last
-  // tracked point, not back at the press. (The pointer leaving the view
-  // hands the move to a drag out of it instead.)
+TEST_F(MouseInput, AMoveEndedWithoutAReleasePutsTheObjectsBackAtTheStart) {
+  // Deactivation and the main frame's countdown end a move at its press
+  // point: the objects return, and no undo step is left of the move.
   CShapeObject* box = Box(400, 300, 200, 100);
   m_view->AddToSelection(box, 1, 1);
+  const INT_PTR steps = Undo()->GetSize();
   const CPoint press = Inside(box);
-  const CPoint last(press.x + 40, press.y + 25);
   Press(press);
-  MoveTo(last);
-  ASSERT_TRUE(Same(m_view->m_devPoints[0], last));
-  // What the move's tracking sets at its first real movement.
-  m_context->SetDragMode(DragMove);
+  MoveTo(CPoint(press.x + 20, press.y + 10));
+  MoveTo(CPoint(press.x + 40, press.y + 25));
+  ASSERT_EQ(Mode(), DragMove);
+  ASSERT_NE(box->m_Cells.OriginX.GetValue(), 400.0) << "the tracking moved the box";
   m_view->ForceEndDrag();
-  CDoublePoint expected(last.x, last.y);
-  m_context->DeviceToPagePoint(expected);
-  EXPECT_EQ(m_view->m_ptPointer, expected);
+  EXPECT_DOUBLE_EQ(box->m_Cells.OriginX.GetValue(), 400.0);
+  EXPECT_DOUBLE_EQ(box->m_Cells.OriginY.GetValue(), 300.0);
+  EXPECT_EQ(m_view->m_ptPointer, m_view->m_ptSavedStart) << "it ends at the press point";
   EXPECT_EQ(Mode(), DragNone);
   EXPECT_EQ(::GetCapture(), nullptr);
   EXPECT_EQ(Undo()->GetOpenStep(), nullptr);
+  EXPECT_EQ(Undo()->GetSize(), steps);
+  EXPECT_TRUE(Selected(box));
 }
 
 TEST_F(MouseInput, TheEditTextToolEditsASelectedObjectUnlessShiftIsHeld) {

@@ -14,14 +14,17 @@
 #include "core/CGdiOutputDevice.h"
 #include "core/CMapPage.h"
 #include "core/CUndoList.h"
+#include "core/CUndoAction.h"
 #include "core/CUndoStep.h"
 #include "objects/guide/CGuideObject.h"
 #include "objects/mapobject/CConnectorSnapshot.h"
 #include "objects/mapobject/GlueUndoRecords.h"
+#include "objects/mapobject/RowUndoRecords.h"
 #include "platform/gdi/GdiDevices.h"
 #include "platform/ui/Input.h"
 #include "resources/resource.h"
 #include "tests/view/SelectionServicesSupport.h"
+#include "tests/view/UndoRecordsSupport.h"
 
 namespace {
 
@@ -52,6 +55,8 @@ class GluingLine : public CShapeObject {
   CMapObject* endTarget = nullptr;
   bool failDetach = false;
 };
+
+using undo_records::ControlRecordsOfLastStep;
 
 class MoveDrag : public ServicesFixture {
  protected:
@@ -220,6 +225,32 @@ TEST_F(MoveDrag, CtrlAtTheReleaseCopiesAndPutsTheSourcesBackExactly) {
   EXPECT_EQ(Dump(), before);
   m_document->Redo();
   EXPECT_EQ(Dump(), after);
+}
+
+TEST_F(MoveDrag, ACopyRecordsWhereTheCopiesControlPointsWent) {
+  CShapeObject* source = Box(100, 100);
+  CControlRow* row = CMapObject::CreateControlRow();
+  row->X.SetDouble(20);
+  row->Y.SetDouble(30);
+  source->AddControlRow(row);
+  m_view->AddToSelection(source, 1, 1);
+  Press(source, CDoublePoint(100, 100));
+  Move(CDoublePoint(140, 150));
+  ASSERT_NO_FATAL_FAILURE(Release(kCtrl));
+  ASSERT_EQ(m_root->GetMemberCount(), 2);
+  CMapObject* copy = m_root->GetMember(1);
+  CDoublePoint expected;
+  copy->LocalToWorld(&expected, CDoublePoint(20, 30));
+  const auto records = ControlRecordsOfLastStep(Undo());
+  // The control point's own record and the view's, both of the copy's
+  // only control point where the copy has it.
+  ASSERT_FALSE(records.empty());
+  for (const auto& [target, row, point] : records) {
+    EXPECT_EQ(target, copy);
+    EXPECT_EQ(row, 0);
+    EXPECT_NEAR(point.x, expected.x, 1e-6);
+    EXPECT_NEAR(point.y, expected.y, 1e-6);
+  }
 }
 
 TEST_F(MoveDrag, CtrlHeldDuringTheDragButNotAtTheReleaseMoves) {

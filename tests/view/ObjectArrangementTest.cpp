@@ -32,6 +32,7 @@ constexpr UINT kBringToStepFront = 33035;
 constexpr UINT kFlipHorizontal = 32792;
 constexpr UINT kFlipVertical = 32793;
 constexpr UINT kRotateRight = 32784;
+constexpr UINT kReverseEnds = 35250;
 constexpr UINT kCentrePage = 32822;
 constexpr UINT kUndo = 57643;
 constexpr UINT kRedo = 57644;
@@ -378,6 +379,40 @@ TEST_F(ObjectArrangement, AFlipMirrorsTheBoxesAboutTheirPinCentreAndLeavesTheGlu
   Command(kUndo);
   EXPECT_DOUBLE_EQ(a->m_Cells.OriginX.GetValue(), 300);
   EXPECT_FALSE(a->m_Cells.FlipX.IsTrue());
+  Unglue(line);
+}
+
+// ---- Reverse Ends ----
+
+TEST_F(ObjectArrangement, ReverseEndsSwapsALinesEndsAndGlueAsOneStepThatUndoes) {
+  CShapeObject* a = Box(300, 300);
+  CShapeObject* b = Box(700, 500);
+  CShapeObject* line = GluedLine(a, b, {350, 300}, {650, 500});
+  Select({a});
+  EXPECT_FALSE(Enabled(kReverseEnds));
+  for (int lock : {LockBegin, LockEnd}) {
+    line->m_Protection = lock;
+    Select({line});
+    EXPECT_FALSE(Enabled(kReverseEnds)) << lock;
+  }
+  line->m_Protection = 0;
+  Select({line});
+  ASSERT_TRUE(Enabled(kReverseEnds));
+  Undo()->Clear();
+
+  Command(kReverseEnds);
+  ExpectNear({650, 500}, {line->BeginX.GetValue(), line->BeginY.GetValue()}, "begin");
+  ExpectNear({350, 300}, {line->EndX.GetValue(), line->EndY.GetValue()}, "end");
+  EXPECT_EQ(line->m_pGluedBegin, b);
+  EXPECT_EQ(line->m_pGluedEnd, a);
+  EXPECT_EQ(UndoText(), "&Undo Reverse Ends\tCtrl+Z");
+
+  Command(kUndo);
+  ExpectNear({350, 300}, {line->BeginX.GetValue(), line->BeginY.GetValue()}, "begin after undo");
+  EXPECT_EQ(line->m_pGluedBegin, a);
+  Command(kRedo);
+  ExpectNear({650, 500}, {line->BeginX.GetValue(), line->BeginY.GetValue()}, "begin after redo");
+  EXPECT_EQ(line->m_pGluedBegin, b);
   Unglue(line);
 }
 

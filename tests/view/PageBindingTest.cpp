@@ -9,6 +9,7 @@
 #include "core/CDrawing.h"
 #include "core/CMapPage.h"
 #include "core/CPageContext.h"
+#include "core/PageUpdateFlag.h"
 #include "core/PageUndoRecords.h"
 #include "app/controls/CLayerBar.h"
 #include "objects/group/CGroupObject.h"
@@ -31,9 +32,16 @@ class Marker : public CMapObject {
   void GlueToGuides() override {
     ++completions;
     currentDuringLayout = CPageContext::GetCurrent();
+    updateFlagAtCompletion = GetPageUpdateFlag();
+  }
+  void BindToPage(CPageContext* context, CMapObjectArray* placed) override {
+    updateFlagWhileBinding = GetPageUpdateFlag();
+    CMapObject::BindToPage(context, placed);
   }
   int completions = 0;
   CPageContext* currentDuringLayout = nullptr;
+  int updateFlagWhileBinding = -1;
+  int updateFlagAtCompletion = -1;
 };
 
 // A root whose topic tree cannot be finished.
@@ -270,6 +278,9 @@ TEST_F(PageBinding, APageIsLaidOutOnItsFirstVisitOnlyWithTheViewsContextCurrent)
   EXPECT_EQ(marker->currentDuringLayout, m_context);
   EXPECT_EQ(marker->GetPageContext(), m_context);
   EXPECT_EQ(CPageContext::GetCurrent(), &current.sentinel);
+  EXPECT_EQ(marker->updateFlagWhileBinding, 0) << "the objects attach with the update flag off";
+  EXPECT_EQ(marker->updateFlagAtCompletion, 1);
+  EXPECT_EQ(GetPageUpdateFlag(), 1);
 
   m_view->GoToPage(0);
   m_view->GoToPage(1);

@@ -25,6 +25,7 @@
 #include "platform/ui/framework/FrameworkIds.h"
 #include "resources/resource.h"
 #include "tests/support/ScriptedPrompt.h"
+#include "tests/support/ShapeScene.h"
 #include "tests/view/MapViewFixture.h"
 #include "view/mapview/CPrView.h"
 
@@ -127,6 +128,12 @@ class PrintingTest : public MapViewFixture {
   CShapeObject* AddBox(double x, double y, double w, double h, CShapeObject* shape = new CShapeObject) {
     PlaceMember(m_root, shape, x, y, w, h);
     shape->SetBoundsCorners(CDoublePoint(x - w / 2, y - h / 2), CDoublePoint(x + w / 2, y + h / 2));
+    return shape;
+  }
+  // A box with an outline, so that it shows something where it lies.
+  CShapeObject* AddShownBox(double x, double y, double w, double h) {
+    CShapeObject* shape = AddBox(x, y, w, h);
+    shape_scene::AddSection(shape, shape_scene::Rectangle(0, 0, w, h), false);
     return shape;
   }
   // Prints sheet of the document's sheet list on a recording printer of
@@ -323,9 +330,9 @@ TEST_F(PrintingTest, ASheetLeavesThePageContextAsItWasAlsoWhenDrawingThrows) {
 // for "Actual Size"; the answer is kept for the sheet computation. Without
 // paper nothing is asked.
 TEST_F(PrintingTest, TheOutsideQuestionIsAskedOnceOnlyForActualSize) {
-  AddBox(500, 500, 200, 100);
-  AddBox(-400, 500, 200, 100);
-  AddBox(5000, 500, 200, 100);
+  AddShownBox(500, 500, 200, 100);
+  AddShownBox(-400, 500, 200, 100);
+  AddShownBox(5000, 500, 200, 100);
   struct Case {
     int printSize;
     int paperWidth;
@@ -357,6 +364,22 @@ TEST_F(PrintingTest, TheOutsideQuestionIsAskedOnceOnlyForActualSize) {
   m_view->ComputePrintTiles();
   EXPECT_TRUE(m_prompt.texts.empty());
   EXPECT_EQ(m_application.GetApplicationFlags().addOutsideSheets, 1);
+}
+
+// Whether an object lies outside is its own answer: one that prints
+// nothing there (non-printing, or empty) asks nothing, however far out its
+// box lies.
+TEST_F(PrintingTest, OnlyObjectsPrintingOutsideTheSheetsRaiseTheOutsideQuestion) {
+  m_document->m_Drawing.PrintSize = 0;
+  AddShownBox(500, 500, 200, 100);
+  CShapeObject* far = AddShownBox(5000, 500, 200, 100);
+  AddBox(-4000, 500, 200, 100);
+  far->SetNonPrinting(1);
+  m_view->ComputePrintTiles();
+  EXPECT_TRUE(m_prompt.texts.empty());
+  far->SetNonPrinting(0);
+  m_view->ComputePrintTiles();
+  EXPECT_EQ(m_prompt.texts.size(), 1u);
 }
 
 // The print dialog's range limits the sheets printed; a paper-size change

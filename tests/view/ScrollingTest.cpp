@@ -234,9 +234,13 @@ TEST_F(ScrollingTest, WheelMovesByTheLinesSettingOnTheAxisItCan) {
       {WHEEL_PAGESCROLL, -120, 0, true, true, Y, 0, 1},
       {WHEEL_PAGESCROLL, 120, 0, true, true, Y, 0, -1},
       {WHEEL_PAGESCROLL, 120, MK_SHIFT, true, true, X, 0, -1},
-      // A smooth wheel's third of a notch is a line, not a page.
-      {3, 40, 0, true, true, Y, -1, 0},
+      // An amount of one line up is taken as page scrolling; one line down
+      // stays a line.
+      {1, 120, 0, true, true, Y, 0, -1},
+      {1, -120, 0, true, true, Y, 1, 0},
+      {3, 40, 0, true, true, Y, 0, -1},
       {3, -40, 0, true, true, Y, 1, 0},
+      {2, 120, 0, true, true, Y, -2, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "lines " << static_cast<int>(c.lines) << " delta " << c.delta << " keys "

@@ -7,6 +7,7 @@
 
 #include "core/CCharRun.h"
 #include "core/CDrawing.h"
+#include "core/CMapPage.h"
 #include "core/CFontEntry.h"
 #include "core/CParaRun.h"
 #include "objects/shape/CTextBlock.h"
@@ -109,6 +110,48 @@ TEST_F(TextEditing, AnEndWithoutRestoringLeavesTheRestorePending) {
   ASSERT_TRUE(m_view->EndTextEdit(TRUE, FALSE));
   EXPECT_DOUBLE_EQ(m_view->m_dZoom, 1.5);
   EXPECT_NE(m_editor->m_wState & CRichEditEx::kZoomRestorePending, 0);
+}
+
+TEST_F(TextEditing, AClickAwayFromAZoomedEditReturnsToTheZoomButADragDoesNot) {
+  CShapeObject* shape = AddText("tiny", {{4, 0, 5, 0}}, {{4, 0}});
+  struct Case {
+    const char* name;
+    int moveBy;  // pixels between press and release
+    double zoom;
+  };
+  const Case cases[] = {{"a click", 0, 1.0}, {"a drag", 40, 1.5}};
+  for (const Case& c : cases) {
+    m_view->SetZoom(1.0);
+    ASSERT_TRUE(m_view->BeginTextEdit(shape, nullptr, 0, 1));
+    ASSERT_DOUBLE_EQ(m_view->m_dZoom, 1.5) << c.name;
+    const CPoint press(60, 60);
+    const CPoint release(press.x + c.moveBy, press.y + c.moveBy);
+    Press(press);
+    EXPECT_EQ(m_view->m_pEditedShape, nullptr) << c.name << ": the press ends the edit";
+    if (c.moveBy != 0) MoveTo(release);
+    Up(release);
+    EXPECT_DOUBLE_EQ(m_view->m_dZoom, c.zoom) << c.name;
+    EXPECT_EQ(m_editor->m_wState & CRichEditEx::kZoomRestorePending, 0) << c.name;
+  }
+}
+
+TEST_F(TextEditing, TextHiddenByTheLevelOrNotShownOpensNoEdit) {
+  CShapeObject* topic = AddText("abc", {{3, 0, 10, 0}}, {{3, 0}});
+  topic->SetElementType(3);
+  topic->m_TreeLevel = 2;
+  CMapPage* page = m_context->GetCurrentPage();
+  ASSERT_NE(page, nullptr);
+  m_view->AddToSelection(topic, 1, 1);
+  page->SetTopicLevelLimit(1);
+  EXPECT_FALSE(m_view->BeginTextEdit(topic, nullptr, 0, 0)) << "hidden, named";
+  EXPECT_FALSE(m_view->BeginTextEdit(nullptr, nullptr, 0, 0)) << "hidden, first selected";
+  EXPECT_EQ(m_view->m_pEditedShape, nullptr);
+  page->SetTopicLevelLimit(-1);
+  ASSERT_TRUE(m_view->BeginTextEdit(topic, nullptr, 0, 0)) << "shown again";
+  m_view->EndTextEdit(FALSE, FALSE);
+  topic->SetShowText(0);
+  EXPECT_FALSE(m_view->BeginTextEdit(topic, nullptr, 0, 0)) << "text not shown";
+  EXPECT_EQ(m_view->m_pEditedShape, nullptr);
 }
 
 TEST_F(TextEditing, SizeZeroOrNoRunsOpensTheEditAtTheSameZoom) {

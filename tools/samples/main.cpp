@@ -154,6 +154,8 @@ int main(int argc, char** argv) {
   std::filesystem::permissions(runtime, std::filesystem::perms::owner_all, error);
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
   setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  // The desktop entries a start writes stay in the scratch folder too.
+  setenv("XDG_DATA_HOME", (work / "data").c_str(), 1);
   AfxSetModuleFolderForTesting(program.c_str());
 
   int code = 1;

@@ -269,7 +269,8 @@ void CPlexarView::BuildLegend(CMapObject* oldLegend) {
     SetPlain(legend->m_Cells.OriginX, std::max(a.x, b.x) + width / 2);
     SetPlain(legend->m_Cells.OriginY, std::max(a.y, b.y) + height / 2);
   }
-  legend->m_Protection |= 1 | 2;
+  legend->SetLockWidth(1);
+  legend->SetLockHeight(1);
 
   m_pPageContext->BeginBatchEdit(nullptr);
   SetPlain(frame->m_Cells.Width, width);

@@ -221,6 +221,7 @@ void CPlexarView::BuildMapRoot(CTopicTree* tree, const CPointTransform& transfor
       BatchEdit edit(context);
       MovePinTo(object, anchor, list);
       object->SetStateFlags(PendingUpdate::UpdateSizeInGroup | PendingUpdate::UpdatePinInGroup);
+      object->FitCentralThemeImage();
     }
     RefreshText(context, object, style != 0);
     Step(steps, progress);

@@ -32,24 +32,6 @@ constexpr int kMetafilePictureKind = 7;
 constexpr int kCentralTheme = 1;
 constexpr int kLegend = 23;
 
-// A group's members are placed relative to it; before they move to another
-// group the user's formulas on their placement cells must give way, and
-// the pin cells are handed to the batch again.
-void ReleasePlacementGuards(CMapObject& object) {
-  if (object.Is2D() == 0) return;
-  CShapeCellBlock& cells = *object.GetTransformCells();
-  for (CCell* cell : {static_cast<CCell*>(&cells.Width), static_cast<CCell*>(&cells.Height),
-                      static_cast<CCell*>(&cells.Angle), static_cast<CCell*>(&cells.OriginX),
-                      static_cast<CCell*>(&cells.OriginY), static_cast<CCell*>(&cells.FlipX),
-                      static_cast<CCell*>(&cells.FlipY), static_cast<CCell*>(&cells.LocPinX),
-                      static_cast<CCell*>(&cells.LocPinY)})
-    cell->ClearStateBits(CellUserFormula);
-  if (CPageContext* context = object.GetPageContext()) {
-    context->CellChanged(&cells.OriginX, &object);
-    context->CellChanged(&cells.OriginY, &object);
-  }
-}
-
 int IndexOfMember(const CMapObject* group, const CMapObject* object) {
   for (int i = 0; i < group->GetMemberCount(); ++i)
     if (group->GetMember(i) == object) return i;
@@ -136,7 +118,7 @@ int CPlexarView::GroupSelection(BOOL recordUndo) {
   group->SetLayer(drawing.GetCurrentLayer(), false, false);
 
   if (recordUndo) document->BeginUndoStep();
-  for (CMapObject* child : taken) ReleasePlacementGuards(*child);
+  for (CMapObject* child : taken) child->ReleaseTransformGuards();
   // Fitting leaves the frame at the page origin; the group's pin is where
   // the middle of its members is.
   CDoublePoint pin;
@@ -205,7 +187,7 @@ int CPlexarView::UngroupSelection() {
     auto action = std::make_unique<CUndoAction>(UndoRegroup, group, std::unique_ptr<CUndoRecord>(record));
     group->ComputeChildrenBounds();
     for (int i = 0; i < group->GetMemberCount(); ++i) {
-      ReleasePlacementGuards(*group->GetMember(i));
+      group->GetMember(i)->ReleaseTransformGuards();
       record->m_Objects.Add(group->GetMember(i));
     }
     record->m_ParentHandle = m_pRootGroup->GetHandle();

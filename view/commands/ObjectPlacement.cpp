@@ -111,6 +111,35 @@ void CPlexarView::OnUpdateFlipVertical(CCmdUI* cmdUI) {
   }));
 }
 
+// ---- Reverse Ends ----
+
+void CPlexarView::OnReverseEnds() {
+  EndTextEdit(TRUE, TRUE);
+  CPlexarDoc* document = GetDocument();
+  if (m_selection.GetSize() == 0 || document == nullptr) return;
+  CMapObjectArray objects;
+  for (int i = 0; i < m_selection.GetSize(); ++i) objects.Add(m_selection[i]->m_pObject);
+  document->BeginUndoStep();
+  m_pPageContext->BeginBatchEdit(nullptr);
+  for (int i = 0; i < objects.GetSize(); ++i) {
+    CMapObject* object = objects[i];
+    if (IsGuide(object) || object->Is2D() != 0) continue;
+    if (object->GetPageContext() != m_pPageContext) object->SetPageContext(m_pPageContext);
+    // Each swap records its own undo action, which swaps back.
+    object->SwapEnds();
+  }
+  m_pPageContext->EndBatchEdit();
+  document->EndUndoStep();
+  document->RedrawAllViews(FALSE, FALSE);
+}
+
+void CPlexarView::OnUpdateReverseEnds(CCmdUI* cmdUI) {
+  cmdUI->Enable(EverySelected(*this, [](const CSelectionEntry& entry) {
+    const CMapObject* object = entry.m_pObject;
+    return !IsGuide(object) && object->Is2D() == 0 && (object->m_Protection & (LockBegin | LockEnd)) == 0;
+  }));
+}
+
 // ---- Quarter turns ----
 
 double CPlexarView::GetQuarterTurn() {

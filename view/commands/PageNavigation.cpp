@@ -24,6 +24,7 @@
 #include "objects/mapobject/CMapObject.h"
 #include "objects/mapobject/EditUndoRecords.h"
 #include "objects/mapobject/StructureUndoRecords.h"
+#include "objects/mapobject/TextFitting.h"
 #include "objects/shape/CShapeObject.h"
 #include "platform/base/IPrompt.h"
 #include "platform/ui/CCmdUI.h"
@@ -409,10 +410,11 @@ CMapObject* CPlexarView::FindOrMakeCentralTheme(BOOL create) {
     box->SetLineColor(0);
     box->SetLineWeight(4);
     CBatchEditScope batch(m_pPageContext);
-    for (CDoubleCell* cell : {&box->m_Cells.Width, &box->m_Cells.Height}) {
-      cell->SetDouble(cell->GetValue() * 2);
-      m_pPageContext->CellChanged(cell, box);
-    }
+    // Twice the size of its text about the same centre, the text in the
+    // middle of it; its rows, its pin and the branches' connection point
+    // at its centre follow the new size.
+    text_fitting::CentreTextInBox(*box);
+    box->ResizeBy(box->m_Cells.Width.GetValue(), box->m_Cells.Height.GetValue(), 0, 0);
     batch.End();
     box->SetElementType(kCentralTheme);
     list->SetRecording(recording);

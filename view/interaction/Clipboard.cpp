@@ -544,10 +544,17 @@ void CPlexarView::OnEditDuplicate() {
   for (int i = 0; i < cloneList.GetSize(); ++i) cloneList[i]->BindToPage(context, &cloneList);
   context->EndCopyTable();
   RecordAddedObjects(document, m_pRootGroup, cloneList);
-  for (const Clone& each : clones) {
-    CMapObject* clone = each.clone;
+  // Where each clone's control points stand after the move: the lines'
+  // controls go there again once the glue has placed their ends.
+  CPointMoveArray controls;
+  for (int i = 0; i < static_cast<int>(clones.size()); ++i) {
+    CMapObject* clone = clones[i].clone;
     clone->RestoreParentFromGlue();
     MoveUnprotected(clone, CDoublePoint(step, step), cloneList);
+    for (int row = 0; row < clone->GetControlRowCount(); ++row) {
+      const CControlRow* control = clone->GetControlRow(row);
+      controls.Add(CPointMove{i, row, control->X.GetValue(), control->Y.GetValue()});
+    }
     RecordGlueActions(document, clone);
     if (!clone->Is2D()) clone->SetStateFlags(PendingUpdate::UpdateSizeInGroup | PendingUpdate::UpdatePinInGroup);
   }
@@ -555,6 +562,7 @@ void CPlexarView::OnEditDuplicate() {
   std::stable_sort(ordered.begin(), ordered.end(), [](const Clone& a, const Clone& b) { return a.order < b.order; });
   for (const Clone& each : ordered) AddToSelection(each.clone, 1, 1);
   context->EndBatchEdit();
+  MoveConnectorPoints(controls, cloneList);
   for (const Clone& each : clones) {
     CMapObject* parent = each.source->GetParent();
     if (element_type::IsBranchTopic(each.clone->GetElementType()) && each.clone->GetParent() == nullptr &&

@@ -22,6 +22,7 @@
 #include "objects/shape/CTextBlock.h"
 #include "platform/gdi/CGdiObject.h"
 #include "platform/ui/Input.h"
+#include "view/interaction/CRichEditEx.h"
 #include "view/mapview/CPlexarView.h"
 
 namespace {
@@ -77,6 +78,23 @@ bool IsCreationOrReshapeMode(int mode) {
     case DragTextBlock:
     case DragPin: return true;
     default: return false;
+  }
+}
+
+// The end of a drag after a press ended a zoomed text edit: a click on
+// the press point (or on a point handle) returns to the zoom before the
+// edit; a drag keeps working at the editing zoom.
+void RestoreZoomAfterEditClick(CPlexarView& view, int mode) {
+  CRichEditEx* editor = view.m_pTextEditor;
+  if (editor == nullptr || (editor->m_wState & CRichEditEx::kZoomRestorePending) == 0) return;
+  editor->m_wState &= static_cast<WORD>(~CRichEditEx::kZoomRestorePending);
+  const bool click = view.m_ptPointer == view.m_ptSavedStart || mode == DragPointsPending;
+  if (!click || editor->m_fSavedZoom <= 0.0f) return;
+  const double saved = editor->m_fSavedZoom;
+  editor->m_fSavedZoom = 0.0f;
+  if (view.SetZoom(saved) != 0) {
+    view.RestoreViewPosition(view.m_savedViewPosition);
+    view.SyncZoomMode(1);
   }
 }
 
@@ -289,6 +307,7 @@ BOOL CPlexarView::FinishDrag(UINT flags, const CDoublePoint& devicePoint, int* r
   CPlexarDoc* document = GetDocument();
   CUndoList* undo = document->m_Drawing.GetUndoList();
   if (undo != nullptr && undo->IsRecording() && undo->GetOpenStep() != nullptr) document->EndUndoStep();
+  RestoreZoomAfterEditClick(*this, mode);
   m_pDragObjectB = nullptr;
   m_pHitObject = nullptr;
   m_nHitPart1 = m_nHitPart2 = m_nHitPart3 = -1;

@@ -19,6 +19,7 @@
 #include "objects/group/CGroupObject.h"
 #include "objects/mapobject/CConnectorSnapshot.h"
 #include "objects/mapobject/CMapObject.h"
+#include "objects/shape/CTextBlock.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/IPrompt.h"
 #include "platform/ui/Input.h"
@@ -71,6 +72,20 @@ class DragRecord {
   CMapDragState* m_state = nullptr;
 };
 
+// The texts of the selected objects, in selection order, one a line: what
+// a program that takes only text makes of the dragged selection.
+CString SelectionText(const CSelectionList& selection) {
+  CString text;
+  for (int i = 0; i < selection.GetSize(); ++i) {
+    CMapObject* object = selection[i]->m_pObject;
+    auto* block = object != nullptr ? dynamic_cast<CTextBlock*>(object->GetTextBlock(0)) : nullptr;
+    if (block == nullptr || block->GetText().IsEmpty()) continue;
+    if (!text.IsEmpty()) text += "\r\n";
+    text += block->GetText();
+  }
+  return text;
+}
+
 }  // namespace
 
 void CPlexarView::PutMovedObjectsBack() {
@@ -122,7 +137,7 @@ void CPlexarView::DragSelectionOut() {
   }
   CVexaSrvrItem* item = nullptr;
   try {
-    item = new CVexaSrvrItem(document, group.get(), TRUE, CString(), CString());
+    item = new CVexaSrvrItem(document, group.get(), TRUE, SelectionText(m_selection), CString());
   } catch (const std::bad_alloc&) {
   } catch (const CException&) {
   }

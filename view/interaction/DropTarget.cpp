@@ -23,6 +23,7 @@
 #include "core/ToolsAndDragModes.h"
 #include "document/CPlexarDoc.h"
 #include "document/DocumentServices.h"
+#include "document/DragScrollTarget.h"
 #include "export/page/CExportPageContext.h"
 #include "objects/group/CGroupObject.h"
 #include "objects/mapobject/CMapObject.h"
@@ -42,6 +43,7 @@
 #include "platform/ui/framework/ole/COleDataSource.h"
 #include "resources/resource.h"
 #include "view/interaction/DragDrawing.h"
+#include "view/interaction/MapViewDragScroll.h"
 #include "view/interaction/NativePasteStream.h"
 #include "view/interaction/PastedObjects.h"
 #include "view/interaction/XorFeedbackPen.h"
@@ -188,6 +190,35 @@ void OnDropPictureDue(UINT timerId, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) 
 }  // namespace
 
 // ---- the timers ----
+
+namespace {
+
+// What the application's timers step on a map view.
+class MapViewDragScroll : public IDragScrollTarget {
+ public:
+  void OnDragScrollTick() override {
+    if (m_view != nullptr && m_view->m_nDropScrollTimer != 0) m_view->OnDropScrollTimer();
+  }
+  void OnDragScrollDelay(int flag) override {
+    // Only the picture timer still armed by the last drag step is due.
+    if (m_view == nullptr || m_view->m_nDropPreviewTimer == 0) return;
+    m_view->m_nDropPreviewTimer = 0;
+    m_view->ShowDropPreview(flag);
+  }
+  CPlexarView* m_view = nullptr;
+};
+
+}  // namespace
+
+IDragScrollTarget* MapViewDragScrollTarget(CView* view) {
+  auto* map = dynamic_cast<CPlexarView*>(view);
+  if (map == nullptr) return nullptr;
+  // The timers run on the user-interface thread one at a time: one stepper
+  // serves whichever view a step is for.
+  static MapViewDragScroll stepper;
+  stepper.m_view = map;
+  return &stepper;
+}
 
 void CPlexarView::KillDropTimers() {
   if (m_nDropScrollTimer != 0) timeKillEvent(m_nDropScrollTimer);
@@ -542,9 +573,14 @@ DROPEFFECT CPlexarView::OnDragOver(COleDataObject*, DWORD keyState, CPoint point
     if (nearEdge && HasScrollBarCtrl()) {
       m_nAutoScrollX = point.x;
       m_nAutoScrollY = point.y;
-      m_nDropScrollTimer = timeSetEvent(kScrollPeriod, kScrollResolution, OnDropScrollTick, user, TIME_PERIODIC);
+      // The application's timer steps the drop target view it records.
+      const LPTIMECALLBACK tick = GetDragScrollCallbacks().viewTick;
+      m_nDropScrollTimer = timeSetEvent(kScrollPeriod, kScrollResolution, tick != nullptr ? tick : OnDropScrollTick,
+                                        user, TIME_PERIODIC);
     } else if (m_nDropState != kKindOle) {
-      m_nDropPreviewTimer = timeSetEvent(kPictureDelay, 0, OnDropPictureDue, user, TIME_ONESHOT);
+      const LPTIMECALLBACK delay = GetDragScrollCallbacks().viewDelay;
+      m_nDropPreviewTimer =
+          timeSetEvent(kPictureDelay, 0, delay != nullptr ? delay : OnDropPictureDue, user, TIME_ONESHOT);
     }
   }
   m_Moved = 1;

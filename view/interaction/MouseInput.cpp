@@ -382,11 +382,16 @@ void CPlexarView::OnLButtonUp(UINT flags, CPoint point) {
 
 void CPlexarView::ForceEndDrag() {
   if (m_pPageContext == nullptr || m_pPageContext->GetDragMode() == DragNone) return;
-  // A move ends where it was last tracked to: the moved objects stay
-  // there, and the topic placement and glue follow the same offset.
-  const POINT anchor = m_pPageContext->GetDragMode() == DragMove ? m_devPoints[0]
-                                                                 : m_pPageContext->PageToDevicePoint(m_ptDragStart);
+  // A drag that nobody released ends at its start: a move puts the objects
+  // back where they were (outside undo, its step goes) and drops them onto
+  // no topic, so the move's end has nothing left to place.
+  const POINT anchor = m_pPageContext->PageToDevicePoint(m_ptDragStart);
   if (GetCapture() == this) ReleaseOwnCapture();
+  if (m_pPageContext->GetDragMode() == DragMove) {
+    GetDocument()->CancelUndoStep();
+    PutMovedObjectsBack();
+    m_DropTarget = nullptr;
+  }
   int redraw = 0;
   BOOL changed = FALSE;
   {

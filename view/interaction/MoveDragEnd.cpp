@@ -151,6 +151,9 @@ void CPlexarView::CopyMovedObjects(CMapObjectArray& copies) {
   document->BeginUndoStep();
   ClearSelection(-1);
   CMapObjectArray origins;
+  // The copies' control points where the move put them, set again once
+  // the glue has placed the lines' ends.
+  CPointMoveArray controls;
   {
     CBatchEditScope batch(context);
     context->BeginCopyTable();
@@ -184,11 +187,16 @@ void CPlexarView::CopyMovedObjects(CMapObjectArray& copies) {
       copy->m_Protection = 0;
       copy->MoveWithSet(m_ptMoveApplied, &copies);
       copy->m_Protection = protection;
+      for (int row = 0; row < copy->GetControlRowCount(); ++row) {
+        const CControlRow* control = copy->GetControlRow(row);
+        controls.Add(CPointMove{i, row, control->X.GetValue(), control->Y.GetValue()});
+      }
       RecordGlue(document, copy);
     }
     context->EndCopyTable();
     batch.End();
   }
+  MoveConnectorPoints(controls, copies);
   // A copied topic hangs where its source hangs.
   for (int i = 0; i < copies.GetSize(); ++i) {
     CMapObject* copy = copies[i];

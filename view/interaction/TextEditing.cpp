@@ -28,6 +28,7 @@
 #include "mapstructure/CMapOperations.h"
 #include "objects/mapobject/EditUndoRecords.h"
 #include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/TextFitting.h"
 #include "objects/shape/CShapeObject.h"
 #include "objects/shape/CTextBlock.h"
 #include "platform/base/CRtfDocument.h"
@@ -266,12 +267,14 @@ BOOL CPlexarView::BeginTextEdit(CShapeObject* shape, const CPoint* position, int
     CSelectionEntry* entry = m_selection.GetEntry(0);
     if (entry == nullptr) return FALSE;
     object = entry->m_pFocus != nullptr ? entry->m_pFocus : entry->m_pObject;
-  } else if (CMapObject* focus = GetSelectionFocus(object)) {
-    object = focus;
+  } else if (object->IsHidden(3) == 0) {
+    if (CMapObject* focus = GetSelectionFocus(object)) object = focus;
   }
+  // What the branch level hides on this page is not there to type into.
+  if (object == nullptr || object->IsHidden(3) != 0) return FALSE;
   CTextBlock* block = TextBlockOf(object);
   auto* owner = block != nullptr ? dynamic_cast<CShapeObject*>(block->GetOwner()) : nullptr;
-  if (owner == nullptr) return FALSE;
+  if (owner == nullptr || owner->GetShowText() == 0) return FALSE;
   if (keepSize != 0) {
     m_textSizeAtStart[0] = block->GetTextWidth();
     m_textSizeAtStart[1] = block->GetTextHeight();
@@ -536,6 +539,26 @@ void CPlexarView::CommitTextEdit(int linkTopic, int ownStep) {
   CommitTextRange(start, start + m_pTextEditor->m_nReplacedLength, m_pTextEditor->m_nPendingEnd, ownStep);
   if (linkTopic != 0 && m_pMapOperations != nullptr) m_pMapOperations->SetTopicHyperlink(m_pEditedShape);
   m_pPageContext->EndBatchEdit();
+  // A central theme's box grows with its text, in the same step.
+  if (m_pEditedShape->GetElementType() == 1) {
+    m_pPageContext->BeginBatchEdit(nullptr);
+    const bool grown = text_fitting::GrowBoxToText(*m_pEditedShape);
+    m_pPageContext->EndBatchEdit();
+    if (grown && m_pMapOperations != nullptr) {
+      m_pMapOperations->SetPageContext(m_pPageContext);
+      m_pMapOperations->ClearBranchesOfTheme(m_pEditedShape);
+    }
+  }
+  // A topic whose text grew or wrapped into more lines keeps its distance
+  // from the sub-trees beside it, in the same step as the text.
+  if (m_pMapOperations != nullptr) {
+    CMapObject* topic = m_pEditedShape;
+    while (topic != nullptr && !topic->IsBranchTopic()) topic = topic->GetOwningGroup();
+    if (topic != nullptr) {
+      m_pMapOperations->SetPageContext(m_pPageContext);
+      m_pMapOperations->MakeRoomAround(topic);
+    }
+  }
   if (ownStep != 0) document->EndUndoStep();
 }
 

@@ -1384,6 +1384,10 @@ class CPlexarView : public CView,
   void OnFlipVertical();
   void OnUpdateFlipHorizontal(CCmdUI* cmdUI);
   void OnUpdateFlipVertical(CCmdUI* cmdUI);
+  // Reverse Ends: each selected line's begin and end change places, glue
+  // included, as one undo step.
+  void OnReverseEnds();
+  void OnUpdateReverseEnds(CCmdUI* cmdUI);
   void OnRotateLeft();
   void OnRotateRight();
   void OnUpdateRotate(CCmdUI* cmdUI);

@@ -13,6 +13,7 @@
 #include "document/CPlexarDoc.h"
 #include "mapstructure/CMapOperations.h"
 #include "objects/group/CGroupObject.h"
+#include "objects/group/MemberSearch.h"
 #include "objects/mapobject/StructureUndoRecords.h"
 #include "platform/base/IPrompt.h"
 #include "document/LoadText.h"
@@ -36,12 +37,6 @@ bool IsDeletablePointKind(int kind) { return kind == 0 || kind == 8 || kind == 9
 bool IsTopic(const CMapObject* object) {
   const int type = object->GetElementType();
   return type >= 1 && type <= 17;
-}
-
-int IndexOfMember(const CMapObject* group, const CMapObject* object) {
-  for (int i = 0; i < group->GetMemberCount(); ++i)
-    if (group->GetMember(i) == object) return i;
-  return -1;
 }
 
 bool ActionRefersTo(const CUndoAction* action, const CMapObject* object) {
@@ -184,7 +179,7 @@ int CPlexarView::DeleteObject(CMapObject* object, int withUndo) {
   object->SetPageContext(m_pPageContext);
   document->CloseViewsOfObject(object);
   document->CloseCollectedViews();
-  const int index = group != nullptr ? IndexOfMember(group, object) : -1;
+  const int index = group != nullptr ? FindMemberIndex(group, object) : -1;
   if (index >= 0) group->RemoveMember(index);
   object->InvalidateArea();
   document->RemoveFromSelections(object);

@@ -15,6 +15,7 @@
 #include "core/CDrawing.h"
 #include "core/CMapPage.h"
 #include "core/CPageContext.h"
+#include "core/PageUpdateFlag.h"
 #include "document/CPlexarDoc.h"
 #include "mapstructure/CMapOperations.h"
 #include "objects/group/CGroupObject.h"
@@ -223,8 +224,18 @@ BOOL CPlexarView::LayOutPage(CMapPage* page, BOOL waitCursor) {
 
   // Boxes show as they were saved: a box the user sized keeps its size
   // (refitting it to its text on one line reflowed wrapped texts), and a
-  // text that follows its text takes its size from its formulas.
-  root->BindToPage(context, nullptr);
+  // text that follows its text takes its size from its formulas. The
+  // update flag is off while the objects attach, and on again however the
+  // binding ends.
+  {
+    struct UpdatesHeld {
+      UpdatesHeld() { SetPageUpdateFlag(0); }
+      ~UpdatesHeld() { SetPageUpdateFlag(1); }
+      UpdatesHeld(const UpdatesHeld&) = delete;
+      UpdatesHeld& operator=(const UpdatesHeld&) = delete;
+    } held;
+    root->BindToPage(context, nullptr);
+  }
   page->SetPrepared(true);
   root->UpdateChildrenGeometry();
   root->ComputeShadowRect();

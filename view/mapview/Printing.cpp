@@ -637,11 +637,8 @@ int CPlexarView::ComputePrintTiles() {
     for (int j = 0; j < root->m_Members.GetSize(); ++j) {
       CMapObject* object = root->m_Members[j];
       if (object == nullptr || dynamic_cast<CGuideObject*>(object) != nullptr) continue;
-      const CDoublePoint a = *object->GetBoundsCorner1();
-      const CDoublePoint b = *object->GetBoundsCorner2();
-      const bool outside = std::min(a.x, b.x) < covered.left || std::max(a.x, b.x) > covered.right ||
-                           std::min(a.y, b.y) < covered.top || std::max(a.y, b.y) > covered.bottom;
-      if (!outside) continue;
+      // Hidden and non-printing objects print nothing, so they never ask.
+      if (!object->ExtendsBeyond(covered)) continue;
       const int answer = ShowPrompt(LoadText(IDS_PRINT_OUTSIDE_AREA), CString(), MB_YESNO | MB_ICONQUESTION);
       if (IPlexarApplication* app = Application()) app->GetApplicationFlags().addOutsideSheets = answer == IDYES;
       return 1;

@@ -489,13 +489,14 @@ BOOL CPlexarView::ScrollByWheel(UINT flags, short delta) {
   const long long line = alongX ? m_sizeLine.cx : m_sizeLine.cy;
   const long long page = alongX ? m_sizePage.cx : m_sizePage.cy;
   const int lines = GetWheelScrollLines(false);
-  long long amount = 0;
-  if (lines == -1) {
-    // A page per notch, whatever the notch's size.
-    amount = delta > 0 ? -page : (delta < 0 ? page : 0);
+  // Multiplied first so that the fine steps of a smooth wheel add up.
+  long long amount = MulDivRounded(-static_cast<long long>(delta), lines, WHEEL_DELTA);
+  if (lines == -1 || amount == -1) {
+    // A page per notch, whatever the notch's size; an amount of one line
+    // up counts as the page-scrolling answer too.
+    amount = delta > 0 ? -page : page;
   } else {
-    // Multiplied first so that the fine steps of a smooth wheel add up.
-    amount = MulDivRounded(-static_cast<long long>(delta), lines, WHEEL_DELTA) * line;
+    amount *= line;
     if (amount > page) amount = page;
   }
   const int step = ClampScrollCoord(amount);

@@ -459,6 +459,21 @@ bool CFileDialog::RunScripted(const UiTestDriver::Answer& answer, INT_PTR* resul
 
 namespace {
 
+}  // namespace
+
+CString FileDialogFilterName(const CString& description, const CString& patterns) {
+  CString spaced = patterns;
+  spaced.Replace(';', ' ');
+  const CString tail = "(" + spaced + ")";
+  CString trimmed = description;
+  trimmed.TrimRight();
+  if (trimmed.GetLength() >= tail.GetLength() && trimmed.Right(tail.GetLength()).CompareNoCase(tail) == 0)
+    return trimmed;
+  return description + " " + tail;
+}
+
+namespace {
+
 void ConfigureToolkitDialog(QFileDialog& dialog, const OPENFILENAME& ofn, BOOL openFileDialog, const CString& folder,
                             QStringList* nameFilters) {
   if (!folder.IsEmpty()) dialog.setDirectory(QString::fromStdString(PathToNative(folder.View())));
@@ -472,11 +487,8 @@ void ConfigureToolkitDialog(QFileDialog& dialog, const OPENFILENAME& ofn, BOOL o
   }
   // The overwrite question is ours, asked the same way in every mode.
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
-  for (const Filter& filter : ParseFilters(ofn.lpstrFilter)) {
-    CString patterns = filter.second;
-    patterns.Replace(';', ' ');
-    *nameFilters << ui::ToQt(filter.first) + QStringLiteral(" (") + ui::ToQt(patterns) + QStringLiteral(")");
-  }
+  for (const Filter& filter : ParseFilters(ofn.lpstrFilter))
+    *nameFilters << ui::ToQt(FileDialogFilterName(filter.first, filter.second));
   if (!nameFilters->isEmpty()) {
     dialog.setNameFilters(*nameFilters);
     const int index = static_cast<int>(std::max<DWORD>(ofn.nFilterIndex, 1)) - 1;

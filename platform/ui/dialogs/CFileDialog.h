@@ -168,3 +168,8 @@ void FileDialogSelectType(HWND dialog, int index);
 // Lets the user pick a folder; TRUE with the folder in *folder. Scripted
 // through the file-dialog answer, with the folder in the name field.
 BOOL AfxBrowseForFolder(HWND owner, LPCSTR title, LPCSTR initialFolder, CString* folder);
+
+// The name the desktop's file dialog shows for a type, "Description
+// (patterns)", with the patterns once: a description that already ends with
+// its patterns in parentheses, as the program's own do, stands alone.
+CString FileDialogFilterName(const CString& description, const CString& patterns);

@@ -9,6 +9,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string_view>
 
 #include "platform/base/CodePage.h"
@@ -229,4 +231,24 @@ bool InstallShellIntegration(const ShellIntegration& integration) {
   if (mimeWritten) RefreshCache("update-mime-database", mime);
   if (desktopWritten) RefreshCache("update-desktop-database", applications);
   return desktopWritten && mimeWritten;
+}
+
+namespace {
+
+bool FileHolds(const std::string& path, const std::string& content) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str() == content;
+}
+
+}  // namespace
+
+bool ShellIntegrationIsCurrent(const ShellIntegration& integration) {
+  if (!IsUsable(integration)) return false;
+  const std::string data = XdgDataHome();
+  if (data.empty()) return false;
+  return FileHolds(data + "/applications/" + integration.applicationId + ".desktop", DesktopEntry(integration)) &&
+         FileHolds(data + "/mime/packages/" + integration.applicationId + ".xml", MimePackage(integration));
 }

@@ -42,3 +42,8 @@ std::string DesktopExecArgument(const std::string& path);
 // an entry is unusable (a relative executable, control characters, a bad
 // extension or MIME type). Returns true when both files were written.
 bool InstallShellIntegration(const ShellIntegration& integration);
+
+// Whether the user's data folder already holds both files exactly as
+// InstallShellIntegration would write them now; false when either is
+// missing or differs (another program path, other types). Reads only.
+bool ShellIntegrationIsCurrent(const ShellIntegration& integration);

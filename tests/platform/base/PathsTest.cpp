@@ -114,6 +114,36 @@ TEST(PathToNative, DefaultRootsAndRelativePaths) {
   for (const Case& c : cases) EXPECT_EQ(PathToNative(c.stored), c.expected) << c.stored;
 }
 
+// Stored files keep Windows paths: a POSIX path goes under the drive whose
+// root holds most of it, and reads back in the program's own form; other
+// paths pass either way unchanged.
+TEST(StoredPaths, PosixPathsAreStoredUnderTheirDriveAndReadBack) {
+  const std::string missing = "tessivo-no-such-entry-4711";
+  struct Case {
+    std::string path;
+    std::string stored;
+  };
+  const Case cases[] = {
+      {"/" + missing + "/Plan.pxd", "C:\\" + missing + "\\Plan.pxd"},
+      {"/", "C:\\"},
+      {"/mnt/" + missing + "/a.pxl", "E:\\" + missing + "\\a.pxl"},
+      {"/mnt/" + missing, "E:\\" + missing},
+      {"/mntx/a", "C:\\mntx\\a"},
+      {"D:\\x\\y.pxd", "D:\\x\\y.pxd"},
+      {"rel/a.pxd", "rel/a.pxd"},
+      {"", ""},
+  };
+  SetDriveRoot('E', "/mnt/");
+  for (const Case& c : cases) {
+    EXPECT_EQ(PathToStored(CString(c.path.c_str())).Str(), c.stored) << c.path;
+    if (!c.path.empty() && c.path[0] == '/')
+      EXPECT_EQ(PathFromStored(CString(c.stored.c_str())).Str(), c.path) << c.stored;
+  }
+  SetDriveRoot('E', "");
+  EXPECT_EQ(PathFromStored("/kept/as/written").Str(), "/kept/as/written");
+  EXPECT_EQ(PathFromStored("rel\\a.pxd").Str(), "rel\\a.pxd");
+}
+
 TEST(PathHelpers, SplitStoredPaths) {
   struct Case {
     const char* path;

@@ -53,6 +53,23 @@ class CommonDialogTest : public ::testing::Test {
   CString m_folder;
 };
 
+// The desktop's dialog shows each type's patterns once, whether or not the
+// program's description already names them.
+TEST(FileDialogFilterName, NamesThePatternsOnce) {
+  const struct {
+    const char* description;
+    const char* patterns;
+    const char* shown;
+  } cases[] = {
+      {"Plexar Files (*.pxd)", "*.pxd", "Plexar Files (*.pxd)"},
+      {"Plexar Files (*.PXD) ", "*.pxd", "Plexar Files (*.PXD)"},
+      {"All Plexar Files", "*.pxd;*.pxt", "All Plexar Files (*.pxd *.pxt)"},
+      {"Pictures (*.png)", "*.png;*.bmp", "Pictures (*.png) (*.png *.bmp)"},
+      {"All Files", "*.*", "All Files (*.*)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FileDialogFilterName(c.description, c.patterns), CString(c.shown)) << c.description;
+}
+
 TEST_F(CommonDialogTest, OpenTakesANameInTheStartFolderWithTheDefaultExtensionAndFilter) {
   CFileDialog dialog(TRUE, "txt", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, "Text (*.txt)|*.txt|All (*.*)|*.*||");
   dialog.m_ofn.lpstrInitialDir = m_folder;

@@ -1,4 +1,4 @@
-// Desktop entry and MIME types for the document kinds, written only on request.
+// Desktop entry and MIME types for the document kinds, written under the user's data folder.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 

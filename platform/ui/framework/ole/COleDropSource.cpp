@@ -16,6 +16,7 @@
 #include "platform/ui/framework/ole/COleDataObject.h"
 #include "platform/ui/framework/ole/COleDataSource.h"
 #include "platform/ui/framework/ole/COleDropTarget.h"
+#include "platform/ui/framework/ole/SystemDrag.h"
 
 IMPLEMENT_DYNAMIC(COleDropSource, CCmdTarget)
 
@@ -141,6 +142,13 @@ HRESULT DoDragDrop(COleDataSource* source, COleDropSource* dropSource, DWORD okE
 
     HWND window = nullptr;
     COleDropTarget* target = TargetAt(input.screen, &window);
+    // Outside every window of this process the toolkit carries the drag on
+    // to whichever program's window takes it.
+    if (answer == S_OK && target == nullptr && WindowFromPoint(input.screen) == nullptr && ole::CanRunSystemDrag()) {
+      leave();
+      *effect = ole::RunSystemDrag(source, dropSource, okEffects);
+      return *effect != DROPEFFECT_NONE ? DRAGDROP_S_DROP : DRAGDROP_S_CANCEL;
+    }
     if (target != current || window != currentWindow || !stillThere()) {
       leave();
       if (target != nullptr) {

@@ -1,9 +1,12 @@
 // Drop targets, registered per window.
 #include "platform/ui/framework/ole/COleDropTarget.h"
 
+#include <QWidget>
+
 #include <map>
 
 #include "platform/ui/CWnd.h"
+#include "platform/ui/WindowTable.h"
 #include "platform/ui/framework/CView.h"
 
 IMPLEMENT_DYNAMIC(COleDropTarget, CCmdTarget)
@@ -24,6 +27,9 @@ BOOL COleDropTarget::Register(CWnd* window) {
   if (!Targets().emplace(window->GetSafeHwnd(), this).second) return FALSE;
   m_pWnd = window;
   m_hWnd = window->GetSafeHwnd();
+  // Other programs' drags reach the window through its widget.
+  if (ui::WndRecord* record = ui::Find(m_hWnd); record != nullptr && record->widget != nullptr)
+    record->widget->setAcceptDrops(true);
   return TRUE;
 }
 
@@ -31,6 +37,8 @@ void COleDropTarget::Revoke() {
   if (m_hWnd == nullptr) return;
   auto it = Targets().find(m_hWnd);
   if (it != Targets().end() && it->second == this) Targets().erase(it);
+  if (ui::WndRecord* record = ui::Find(m_hWnd); record != nullptr && record->widget != nullptr)
+    record->widget->setAcceptDrops((record->exStyle & WS_EX_ACCEPTFILES) != 0);
   m_hWnd = nullptr;
   m_pWnd = nullptr;
 }

@@ -8,14 +8,20 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QBuffer>
 #include <QMimeData>
+#include <QPointer>
 #include <QStringList>
+#include <QUrl>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/base/CodePage.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/EnhMetaFile.h"
 #include "platform/gdi/GdiFunctions.h"
 #include "platform/gdi/WinMetaFile.h"
 #include "platform/ui/framework/ole/COleDataSource.h"
@@ -80,6 +86,65 @@ HGLOBAL NewBlock(const std::string& bytes) {
   return block;
 }
 
+const char* const kPngMime = "image/png";
+// The longest side of a picture drawn for another program, in pixels.
+constexpr int kMostPicturePixels = 4096;
+
+// The pixels of a bitmap; null for none or an unreadable one.
+QImage ImageOfBitmap(HBITMAP bitmap) {
+  BITMAP info{};
+  if (bitmap == nullptr || GetObject(bitmap, sizeof info, &info) == 0 || info.bmWidth <= 0 || info.bmHeight <= 0 ||
+      info.bmWidth > kMostPicturePixels || info.bmHeight > kMostPicturePixels)
+    return QImage();
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP copy = CreateBitmap(info.bmWidth, info.bmHeight, 1, 32, nullptr);
+  QImage image;
+  if (dc != nullptr && copy != nullptr) {
+    HDC from = CreateCompatibleDC(nullptr);
+    HGDIOBJ oldTo = SelectObject(dc, copy);
+    HGDIOBJ oldFrom = SelectObject(from, bitmap);
+    BitBlt(dc, 0, 0, info.bmWidth, info.bmHeight, from, 0, 0, SRCCOPY);
+    SelectObject(from, oldFrom);
+    SelectObject(dc, oldTo);
+    DeleteDC(from);
+    image = QImage(info.bmWidth, info.bmHeight, QImage::Format_RGB32);
+    const LONG bytes = info.bmWidth * info.bmHeight * 4;
+    if (GetBitmapBits(copy, bytes, image.bits()) != bytes) image = QImage();
+  }
+  if (copy != nullptr) DeleteObject(copy);
+  if (dc != nullptr) DeleteDC(dc);
+  return image;
+}
+
+// An enhanced metafile drawn on white at the screen's 96 dots per inch.
+QImage ImageOfMetafile(HENHMETAFILE metafile) {
+  ENHMETAHEADER header{};
+  if (metafile == nullptr || GetEnhMetaFileHeader(metafile, sizeof header, &header) == 0) return QImage();
+  // The frame is in hundredths of a millimetre.
+  const double width = (static_cast<double>(header.rclFrame.right) - header.rclFrame.left) * 96.0 / 2540.0;
+  const double height = (static_cast<double>(header.rclFrame.bottom) - header.rclFrame.top) * 96.0 / 2540.0;
+  if (!(width >= 1.0) || !(height >= 1.0)) return QImage();
+  const double shrink = std::max(1.0, std::max(width, height) / kMostPicturePixels);
+  const int w = std::max(1, static_cast<int>(width / shrink));
+  const int h = std::max(1, static_cast<int>(height / shrink));
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP canvas = CreateBitmap(w, h, 1, 32, nullptr);
+  QImage image;
+  if (dc != nullptr && canvas != nullptr) {
+    HGDIOBJ old = SelectObject(dc, canvas);
+    const RECT all{0, 0, w, h};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    PlayEnhMetaFile(dc, metafile, &all);
+    SelectObject(dc, old);
+    image = QImage(w, h, QImage::Format_RGB32);
+    const LONG bytes = w * h * 4;
+    if (GetBitmapBits(canvas, bytes, image.bits()) != bytes) image = QImage();
+  }
+  if (canvas != nullptr) DeleteObject(canvas);
+  if (dc != nullptr) DeleteDC(dc);
+  return image;
+}
+
 // The clipboard's hold on a source: one reference, given back when the
 // toolkit drops the data.
 class SourceMimeData : public QMimeData {
@@ -91,6 +156,11 @@ class SourceMimeData : public QMimeData {
 
   COleDataSource* Source() const { return m_source; }
 
+  // withPicture: a picture the source offers (a bitmap or an enhanced
+  // metafile) is offered as PNG too, for programs that take only files'
+  // picture forms.
+  SourceMimeData(COleDataSource* source, bool withPicture) : SourceMimeData(source) { m_withPicture = withPicture; }
+
   QStringList formats() const override {
     QStringList list;
     for (int i = 0; i < m_source->GetFormatCount(); ++i) {
@@ -99,6 +169,7 @@ class SourceMimeData : public QMimeData {
       const QString mime = MimeOf(format->cfFormat);
       if (!mime.isEmpty() && !list.contains(mime)) list.append(mime);
     }
+    if (m_withPicture && PictureFormat() != 0) list.append(kPngMime);
     return list;
   }
 
@@ -106,6 +177,7 @@ class SourceMimeData : public QMimeData {
 
  protected:
   QVariant retrieveData(const QString& mime, QMetaType type) const override {
+    if (m_withPicture && mime == kPngMime) return PngOfSource();
     CLIPFORMAT format = FormatOf(mime);
     if (format == 0) return QVariant();
     FORMATETC request;
@@ -114,13 +186,7 @@ class SourceMimeData : public QMimeData {
     if (format == CF_TEXT && m_source->QueryGetData(&request) == S_OK) format = CF_UNICODETEXT;
     request.cfFormat = format;
     STGMEDIUM medium;
-    HRESULT result = E_FAIL;
-    try {
-      result = m_source->GetData(&request, &medium);
-    } catch (...) {
-      result = E_FAIL;
-    }
-    if (FAILED(result)) return QVariant();
+    if (!FetchData(request, &medium)) return QVariant();
     std::string bytes = BlockBytes(medium.hGlobal);
     ReleaseStgMedium(&medium);
     if (format == CF_TEXT || format == CF_UNICODETEXT) {
@@ -143,7 +209,48 @@ class SourceMimeData : public QMimeData {
   }
 
  private:
+  // The source's data in the format asked for; false when it has none. A
+  // source that throws while rendering counts as having none: the toolkit
+  // asks from its own event handling, where nothing may escape.
+  bool FetchData(FORMATETC& request, STGMEDIUM* medium) const {
+    try {
+      return SUCCEEDED(m_source->GetData(&request, medium));
+    } catch (...) {
+      return false;
+    }
+  }
+  // The picture format the source offers, CF_BITMAP before CF_ENHMETAFILE;
+  // 0 for none.
+  CLIPFORMAT PictureFormat() const {
+    FORMATETC request;
+    request.cfFormat = CF_BITMAP;
+    request.tymed = TYMED_GDI;
+    if (m_source->QueryGetData(&request) == S_OK) return CF_BITMAP;
+    request.cfFormat = CF_ENHMETAFILE;
+    request.tymed = TYMED_ENHMF;
+    if (m_source->QueryGetData(&request) == S_OK) return CF_ENHMETAFILE;
+    return 0;
+  }
+  QVariant PngOfSource() const {
+    FORMATETC request;
+    request.cfFormat = PictureFormat();
+    if (request.cfFormat == 0) return QVariant();
+    request.tymed = request.cfFormat == CF_BITMAP ? TYMED_GDI : TYMED_ENHMF;
+    STGMEDIUM medium;
+    if (!FetchData(request, &medium)) return QVariant();
+    const QImage image =
+        request.cfFormat == CF_BITMAP ? ImageOfBitmap(medium.hBitmap) : ImageOfMetafile(medium.hEnhMetaFile);
+    ReleaseStgMedium(&medium);
+    if (image.isNull()) return QVariant();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) return QVariant();
+    return png;
+  }
+
   COleDataSource* m_source;
+  bool m_withPicture = false;
 };
 
 // The terminated bytes of a block, up to the terminator or the block's end.
@@ -223,8 +330,10 @@ HGLOBAL MetafilePictOf(const std::string& bytes) {
 class ClipboardReader : public COleDataSource {
  public:
   // own: this process's source on the clipboard (a reference is kept), or
-  // null to read another program's data.
-  explicit ClipboardReader(COleDataSource* own) : m_own(own) {
+  // null to read another program's data: dragged, when dragged is given
+  // (read while it lives), else what the clipboard holds.
+  explicit ClipboardReader(COleDataSource* own, const QMimeData* dragged = nullptr)
+      : m_own(own), m_dragged(dragged), m_fromDrag(dragged != nullptr) {
     if (m_own != nullptr) {
       m_own->InternalAddRef();
       for (int i = 0; i < m_own->GetFormatCount(); ++i) {
@@ -273,10 +382,22 @@ class ClipboardReader : public COleDataSource {
     Offer(format, tymed);
     m_derived.push_back(format);
   }
-  void OfferForeign() {
+  // The other program's data: the dragged data or the clipboard's.
+  const QMimeData* Foreign() const {
+    if (m_fromDrag) return m_dragged.data();
     QClipboard* board = Board();
-    const QMimeData* data = board != nullptr ? board->mimeData() : nullptr;
+    return board != nullptr ? board->mimeData() : nullptr;
+  }
+
+  void OfferForeign() {
+    const QMimeData* data = Foreign();
     if (data == nullptr) return;
+    // Links and files dragged without text of their own read as their
+    // addresses, one per line.
+    if (!data->hasText() && data->hasUrls()) {
+      Offer(CF_TEXT, TYMED_HGLOBAL);
+      Offer(CF_UNICODETEXT, TYMED_HGLOBAL);
+    }
     for (const QString& mime : data->formats()) {
       if (mime == kEmfMime) {
         Offer(CF_ENHMETAFILE, TYMED_ENHMF);
@@ -331,9 +452,8 @@ class ClipboardReader : public COleDataSource {
     return TRUE;
   }
 
-  static BOOL RenderForeign(const FORMATETC& request, STGMEDIUM* medium) {
-    QClipboard* board = Board();
-    const QMimeData* data = board != nullptr ? board->mimeData() : nullptr;
+  BOOL RenderForeign(const FORMATETC& request, STGMEDIUM* medium) const {
+    const QMimeData* data = Foreign();
     if (data == nullptr) return FALSE;
     const CLIPFORMAT format = request.cfFormat;
     if (format == CF_BITMAP) {
@@ -355,10 +475,11 @@ class ClipboardReader : public COleDataSource {
       return medium->hGlobal != nullptr ? TRUE : FALSE;
     }
     const QString mime = MimeOf(format);
-    if (mime.isEmpty() || !data->hasFormat(mime)) return FALSE;
+    const bool isText = format == CF_TEXT || format == CF_UNICODETEXT;
+    if (mime.isEmpty() || (!data->hasFormat(mime) && !(isText && data->hasUrls()))) return FALSE;
     HGLOBAL block = nullptr;
-    if (format == CF_TEXT || format == CF_UNICODETEXT) {
-      const QString text = data->text();
+    if (isText) {
+      const QString text = data->hasText() ? data->text() : AddressesOf(*data);
       if (format == CF_UNICODETEXT) {
         block = WideBlock(std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
                                          static_cast<size_t>(text.size())));
@@ -381,7 +502,16 @@ class ClipboardReader : public COleDataSource {
     return TRUE;
   }
 
+  // Local files by their paths, other links by their addresses.
+  static QString AddressesOf(const QMimeData& data) {
+    QStringList lines;
+    for (const QUrl& url : data.urls()) lines.append(url.isLocalFile() ? url.toLocalFile() : url.toString());
+    return lines.join("\r\n");
+  }
+
   COleDataSource* m_own;
+  QPointer<const QMimeData> m_dragged;
+  bool m_fromDrag = false;
   std::vector<CLIPFORMAT> m_derived;
 };
 
@@ -425,5 +555,18 @@ HRESULT OpenClipboardData(COleDataSource** data) {
 }
 
 void HoldClipboardElsewhere(bool held) { g_heldElsewhere = held; }
+
+COleDataSource* ReadDraggedData(const QMimeData* data) {
+  if (data == nullptr) return nullptr;
+  const auto* own = dynamic_cast<const SourceMimeData*>(data);
+  return own != nullptr ? new ClipboardReader(own->Source()) : new ClipboardReader(nullptr, data);
+}
+
+QMimeData* DragMimeData(COleDataSource* source) { return source != nullptr ? new SourceMimeData(source, true) : nullptr; }
+
+COleDataSource* DraggedSource(const QMimeData* data) {
+  const auto* own = dynamic_cast<const SourceMimeData*>(data);
+  return own != nullptr ? own->Source() : nullptr;
+}
 
 }  // namespace ole

@@ -7,6 +7,7 @@
 #include "platform/ui/framework/ole/OleDataTypes.h"
 
 class COleDataSource;
+class QMimeData;
 
 namespace ole {
 
@@ -28,5 +29,20 @@ HRESULT OpenClipboardData(COleDataSource** data);
 // While held, the clipboard cannot be opened, as when another program
 // keeps it open.
 void HoldClipboardElsewhere(bool held);
+
+// ---- Drags between programs ----
+// A data object over data dragged in through the toolkit, holding one
+// reference for the caller, read by format as the clipboard's is (data
+// this process offered reads its own source); a drag of links or files
+// without text offers their addresses as text. The data is read while it
+// lives; null for none.
+COleDataSource* ReadDraggedData(const QMimeData* data);
+// The toolkit's form of a source for a drag that leaves this process: its
+// registered formats and text as on the clipboard, and its picture (a
+// bitmap or an enhanced metafile) as PNG. The result holds a reference to
+// the source; null for none.
+QMimeData* DragMimeData(COleDataSource* source);
+// The source of data that DragMimeData made, else null.
+COleDataSource* DraggedSource(const QMimeData* data);
 
 }  // namespace ole

@@ -1,0 +1,204 @@
+// Benchmark: maps of 1k, 10k and 100k topics in the shape of long-kept maps
+// (one central topic, ten main topics, sub-topics and leaves), opened from
+// a saved native file in the program's map window. Each case reports its
+// time per size, so that a reader sees how it grows: building the map
+// through its own "Add Branch" step, opening and showing it (read, bind,
+// recalculate, the first paint into the view's back buffer), saving,
+// closing, adding one topic, deleting one and undoing it, Select All, one
+// full repaint and one partial repaint.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "bench/LargeMap.h"
+#include "tests/support/RoundTripSteps.h"
+
+namespace {
+
+using large_map::LargeMapWindow;
+
+// Saving a 10k map takes its building first, so each size is saved once per
+// process and removed at exit.
+const std::string& SavedMap(int count) {
+  static std::map<int, std::string> saved;
+  static const int atExit = std::atexit([] {
+    for (const auto& [size, path] : saved) std::remove(path.c_str());
+  });
+  (void)atExit;
+  auto found = saved.find(count);
+  if (found == saved.end()) found = saved.emplace(count, large_map::SavedLargeMap(count)).first;
+  return found->second;
+}
+
+// A saved map opened in the map window, as the program opens a file.
+struct OpenedMap {
+  explicit OpenedMap(LargeMapWindow& window, int count) : window(window) {
+    const std::string& path = SavedMap(count);
+    if (path.empty()) return;
+    document = window.Window().OpenFile(path);
+    if (document == nullptr) return;
+    POSITION position = document->GetFirstViewPosition();
+    if (position != nullptr) view = dynamic_cast<CPlexarView*>(document->GetNextView(position));
+    if (view == nullptr) return;
+    view->Invalidate(FALSE);
+    view->UpdateWindow();
+  }
+  bool Ready() const { return view != nullptr; }
+  // The last topic on the page that has none below it.
+  CMapObject* Leaf() const {
+    CGroupObject* root = view->m_pRootGroup;
+    for (int i = root->GetMemberCount() - 1; i >= 0; --i) {
+      CMapObject* member = root->GetMember(i);
+      if (member != nullptr && member->IsBranchTopic() && member->m_Children.GetSize() == 0) return member;
+    }
+    return nullptr;
+  }
+  void Command(UINT id) {
+    view->SendMessage(WM_COMMAND, id, 0);
+    window.Window().Driver().Pump();
+  }
+  void FullRepaint() {
+    view->Invalidate(FALSE);
+    view->UpdateWindow();
+  }
+
+  LargeMapWindow& window;
+  CPlexarDoc* document = nullptr;
+  CPlexarView* view = nullptr;
+};
+
+void SetSizeCounter(benchmark::State& state) { state.counters["topics"] = static_cast<double>(state.range(0)); }
+
+void BM_LargeMapBuild(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    LargeMapWindow window;
+    if (!window.Ready() || !window.Build(count)) state.SkipWithError("the map was not built");
+    state.PauseTiming();
+    window.Close();
+    state.ResumeTiming();
+  }
+  SetSizeCounter(state);
+}
+BENCHMARK(BM_LargeMapBuild)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_LargeMapOpenAndShow(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  if (SavedMap(count).empty()) state.SkipWithError("the map was not saved");
+  LargeMapWindow window;
+  for (auto _ : state) {
+    OpenedMap map(window, count);
+    if (!map.Ready()) state.SkipWithError("the map did not open");
+    state.PauseTiming();
+    window.Close();
+    state.ResumeTiming();
+  }
+  SetSizeCounter(state);
+}
+BENCHMARK(BM_LargeMapOpenAndShow)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_LargeMapSave(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  LargeMapWindow window;
+  OpenedMap map(window, count);
+  if (!map.Ready()) state.SkipWithError("the map did not open");
+  const std::string path = SavedMap(count) + ".saved.pxd";
+  for (auto _ : state)
+    if (map.document == nullptr || !map.document->OnSaveDocument(path.c_str())) state.SkipWithError("not saved");
+  window.Close();
+  std::remove(path.c_str());
+  SetSizeCounter(state);
+}
+BENCHMARK(BM_LargeMapSave)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Closing frees every object, formula and window of the map.
+void BM_LargeMapClose(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  LargeMapWindow window;
+  for (auto _ : state) {
+    state.PauseTiming();
+    OpenedMap map(window, count);
+    if (!map.Ready()) state.SkipWithError("the map did not open");
+    state.ResumeTiming();
+    window.Close();
+  }
+  SetSizeCounter(state);
+}
+BENCHMARK(BM_LargeMapClose)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// One topic added under a leaf, taken back by Undo outside the timing.
+void BM_LargeMapAddTopic(benchmark::State& state) {
+  LargeMapWindow window;
+  OpenedMap map(window, static_cast<int>(state.range(0)));
+  if (!map.Ready() || map.Leaf() == nullptr) state.SkipWithError("the map did not open");
+  for (auto _ : state) {
+    CMapObjectArray added;
+    map.view->m_pMapOperations->AddTopicWithText("Added", -1, map.Leaf(), added);
+    state.PauseTiming();
+    map.Command(round_trip::command::Undo);
+    state.ResumeTiming();
+  }
+  window.Close();
+  SetSizeCounter(state);
+}
+BENCHMARK(BM_LargeMapAddTopic)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_LargeMapDeleteAndUndo(benchmark::State& state) {
+  LargeMapWindow window;
+  OpenedMap map(window, static_cast<int>(state.range(0)));
+  if (!map.Ready() || map.Leaf() == nullptr) state.SkipWithError("the map did not open");
+  for (auto _ : state) {
+    map.view->ClearSelection(-1);
+    map.view->AddToSelection(map.Leaf(), 1, 1);
+    map.Command(round_trip::command::Delete);
+    map.Command(round_trip::command::Undo);
+  }
+  window.Close();
+  SetSizeCounter(state);
+}
+BENCHMARK(BM_LargeMapDeleteAndUndo)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_LargeMapSelectAll(benchmark::State& state) {
+  LargeMapWindow window;
+  OpenedMap map(window, static_cast<int>(state.range(0)));
+  if (!map.Ready()) state.SkipWithError("the map did not open");
+  for (auto _ : state) {
+    map.view->OnEditSelectAll();
+    state.PauseTiming();
+    map.view->ClearSelection(-1);
+    state.ResumeTiming();
+  }
+  window.Close();
+  SetSizeCounter(state);
+}
+BENCHMARK(BM_LargeMapSelectAll)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_LargeMapFullRepaint(benchmark::State& state) {
+  LargeMapWindow window;
+  OpenedMap map(window, static_cast<int>(state.range(0)));
+  if (!map.Ready()) state.SkipWithError("the map did not open");
+  for (auto _ : state) map.FullRepaint();
+  window.Close();
+  SetSizeCounter(state);
+}
+BENCHMARK(BM_LargeMapFullRepaint)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A 40 x 20 pixel corner of the view, as a topic's text change repaints.
+void BM_LargeMapPartialRepaint(benchmark::State& state) {
+  LargeMapWindow window;
+  OpenedMap map(window, static_cast<int>(state.range(0)));
+  if (!map.Ready()) state.SkipWithError("the map did not open");
+  const RECT rect{100, 100, 140, 120};
+  for (auto _ : state) {
+    map.view->InvalidateRect(&rect, FALSE);
+    map.view->UpdateWindow();
+  }
+  window.Close();
+  SetSizeCounter(state);
+}
+BENCHMARK(BM_LargeMapPartialRepaint)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,109 @@
+// Room for a topic that came or grew: the sub-trees beside it, and beside
+// each of its ancestors up to the central theme, are pushed apart until
+// none overlaps its neighbour in its column.
+#include <algorithm>
+#include <vector>
+
+#include "core/CPageContext.h"
+#include "core/ElementTypes.h"
+#include "mapstructure/CMapOperations.h"
+#include "mapstructure/StructureSupport.h"
+#include "objects/mapobject/CMapObject.h"
+
+namespace {
+
+// A sibling of the column, its anchor's height and its sub-tree's span.
+struct Entry {
+  CMapObject* topic;
+  double anchorY;
+  double top;
+  double bottom;
+};
+
+bool HasBranchEnds(const CMapObject* object) { return object != nullptr && object->GetControlRowCount() >= 2; }
+
+bool PointsRight(const CMapObject* topic) {
+  return ControlPointOnPage(topic, 1).x >= ControlPointOnPage(topic, 0).x;
+}
+
+Entry EntryOf(CMapObject* topic) {
+  double range[2] = {0.0, 0.0};
+  bool first = true;
+  topic->GetSubtreeExtent(range, first);
+  return {topic, ControlPointOnPage(topic, 1).y, range[0], range[1]};
+}
+
+// Moves an entry's place, and with it its whole sub-tree, by dy.
+void Shift(Entry& entry, double dy) {
+  entry.topic->MoveControlPoint(0.0, dy, 1);
+  entry.top += dy;
+  entry.bottom += dy;
+}
+
+}  // namespace
+
+void CMapOperations::MakeRoomAround(CMapObject* topic) {
+  CPageContext* context = m_pPageContext != nullptr ? m_pPageContext : (topic != nullptr ? topic->GetPageContext() : nullptr);
+  if (context == nullptr) return;
+  const double gap = context->GetBranchSpacing();
+  // A tree read from a file may hold a ring: each level once.
+  std::vector<const CMapObject*> visited;
+  for (CMapObject* pivot = topic; pivot != nullptr && pivot->IsBranchTopic() && HasBranchEnds(pivot);) {
+    if (std::find(visited.begin(), visited.end(), pivot) != visited.end()) break;
+    visited.push_back(pivot);
+    CMapObject* parent = pivot->GetParent();
+    if (parent == nullptr) break;
+
+    // The pivot's column: its siblings on its side, top to bottom.
+    const bool right = PointsRight(pivot);
+    std::vector<Entry> column;
+    const CMapObjectArray& children = parent->m_Children;
+    for (int i = 0; i < children.GetSize(); ++i) {
+      CMapObject* child = children[i];
+      if (child != nullptr && HasBranchEnds(child) && PointsRight(child) == right) column.push_back(EntryOf(child));
+    }
+    std::stable_sort(column.begin(), column.end(),
+                     [](const Entry& a, const Entry& b) { return a.anchorY < b.anchorY; });
+    const auto at = std::find_if(column.begin(), column.end(), [pivot](const Entry& e) { return e.topic == pivot; });
+    if (at == column.end()) break;
+    const size_t index = static_cast<size_t>(at - column.begin());
+
+    // The pivot stays where it is: what lies below it goes down, what lies
+    // above it goes up, each only as far as it must to keep the spacing.
+    {
+      BatchEdit edit(context);
+      double limit = column[index].bottom;
+      for (size_t i = index + 1; i < column.size(); ++i) {
+        const double need = limit + gap - column[i].top;
+        if (need > 0.0) Shift(column[i], need);
+        limit = column[i].bottom;
+      }
+      limit = column[index].top;
+      for (size_t i = index; i-- > 0;) {
+        const double need = column[i].bottom + gap - limit;
+        if (need > 0.0) Shift(column[i], -need);
+        limit = column[i].top;
+      }
+    }
+    pivot = parent;
+  }
+}
+
+void CMapOperations::ClearBranchesOfTheme(CMapObject* theme) {
+  if (theme == nullptr) return;
+  CPageContext* context = m_pPageContext != nullptr ? m_pPageContext : theme->GetPageContext();
+  if (context == nullptr) return;
+  const double gap = 200.0 * ScaleOf(context);
+  const double left = theme->GetBoundsCorner1()->x;
+  const double right = theme->GetBoundsCorner2()->x;
+  BatchEdit edit(context);
+  for (int i = 0; i < theme->m_Children.GetSize(); ++i) {
+    CMapObject* topic = theme->m_Children[i];
+    if (topic == nullptr || !topic->IsBranchTopic() || !HasBranchEnds(topic)) continue;
+    const double x = ControlPointOnPage(topic, 1).x;
+    // A branch ends the minimum gap beyond the theme's edge on its side, as
+    // arranging the map puts it.
+    const double dx = PointsRight(topic) ? std::max(0.0, right + gap - x) : std::min(0.0, left - gap - x);
+    if (dx != 0.0) topic->MoveControlPoint(dx, 0.0, 1);
+  }
+}
