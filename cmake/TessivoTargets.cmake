@@ -10,58 +10,34 @@ function(tessivo_warnings target)
   endif()
 endfunction()
 
-# Each layer compiles its sources a few at a time in one compiler run: the
-# headers the files of a folder share are then parsed once per batch rather
-# than once per file, which is most of a cold build's time. The batches are
-# generated sources that name their files relative to the source tree, so the
-# compiler cache serves them to any clone of the tree; they are small, so one
-# changed file rebuilds only its few batch mates. TESSIVO_UNITY=OFF compiles
-# every file alone, which shows a file that leans on what a batch mate
-# included.
-option(TESSIVO_UNITY "Compile each layer's sources in small batches" ON)
+# Each layer, test program and the fuzz and benchmark programs compile their
+# sources a few at a time in one compiler run: the headers the files of a
+# folder share are then parsed once per batch rather than once per file,
+# which is most of a cold build's time. The batches are generated sources
+# that name their files relative to the source tree, so the compiler cache
+# serves them to any clone of the tree; they are small, so one changed file
+# rebuilds only its few batch mates. A batch depends only on the list of
+# files (the globs re-run CMake when a file comes or goes), never on their
+# text: two files of one batch whose own helpers (in an unnamed namespace or
+# static) share a name fail the batch's compile with a redefinition that
+# names both files, and one of the helpers is renamed. TESSIVO_UNITY=OFF
+# compiles every file alone, which shows a file that leans on what a batch
+# mate included.
+option(TESSIVO_UNITY "Compile sources in small batches" ON)
 set(TESSIVO_UNITY_BATCH 8 CACHE STRING "Sources of one folder compiled together")
 
-# The names a source declares at the top of its file, in its own unnamed
-# namespace or as static: two files that both have a helper of one name
-# cannot share a batch. Read from the layout every file here has (top-level
-# declarations start in the first column); a name missed shows as a
-# redefinition in the batch's compile, a name too many only splits a batch.
-# A top-level using-directive is answered in <out>_using: it reaches every
-# later file of a batch, so files share a batch only when they have the same
-# directives (each of them compiles with that namespace's names already).
-function(tessivo_unity_names file out)
-  set(type "[A-Za-z_][A-Za-z0-9_:<>,*& ]*[ *&]")
-  set(id "[A-Za-z_][A-Za-z0-9_]*")
-  file(STRINGS ${file} lines REGEX
-       "^(${type}${id} *[(=[;{]|(struct|class|enum|union) |using )")
-  set(names)
-  set(directives)
-  foreach(line IN LISTS lines)
-    if(line MATCHES "^using namespace ([A-Za-z0-9_:]*)")
-      list(APPEND directives ${CMAKE_MATCH_1})
-    elseif(line MATCHES "^using (${id}::)*(${id}) *[;=]")
-      list(APPEND names ${CMAKE_MATCH_2})
-    elseif(line MATCHES "^(struct|class|enum|union)( class)? +(${id})( final)? *[:{]")
-      list(APPEND names ${CMAKE_MATCH_3})
-    elseif(line MATCHES "^(namespace|return|typedef|extern|friend|template|case|else|delete|goto) ")
-    elseif(line MATCHES "^${type}(${id}) *[(=[;{]")
-      if(NOT CMAKE_MATCH_1 STREQUAL "operator")
-        list(APPEND names ${CMAKE_MATCH_1})
-      endif()
-    endif()
-  endforeach()
-  list(REMOVE_DUPLICATES names)
-  list(SORT directives)
-  set(${out} "${names}" PARENT_SCOPE)
-  set(${out}_using "${directives}" PARENT_SCOPE)
-endfunction()
-
-# tessivo_unity(<target> <sources...>)
-# Batches the target's .cpp files folder by folder, in name order, each file
-# into the first batch of its folder that has room and none of its names, so
-# that a file added to one folder moves no other folder's batches.
+# tessivo_unity(<target> [ONE_FOLDER] <sources...>)
+# Batches the target's .cpp files folder by folder, in name order, into
+# batches of even size: 9 files make two batches of 5 and 4, not 8 and 1.
+# ONE_FOLDER batches them as if they lay in one folder (the fuzz targets
+# have a folder each). A source's own COMPILE_DEFINITIONS are defined around
+# its include only.
 function(tessivo_unity target)
-  set(files ${ARGN})
+  if(NOT TESSIVO_UNITY)
+    return()
+  endif()
+  cmake_parse_arguments(U "ONE_FOLDER" "" "" ${ARGN})
+  set(files ${U_UNPARSED_ARGUMENTS})
   list(FILTER files INCLUDE REGEX "\\.cpp$")
   list(SORT files)
   set(folders)
@@ -69,13 +45,16 @@ function(tessivo_unity target)
     get_filename_component(folder ${file} DIRECTORY)
     list(APPEND folders ${folder})
   endforeach()
+  if(U_ONE_FOLDER)
+    set(folders ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
   list(REMOVE_DUPLICATES folders)
   set(batches)
   foreach(folder ${folders})
     set(members)
     foreach(file ${files})
       get_filename_component(parent ${file} DIRECTORY)
-      if(parent STREQUAL folder)
+      if(parent STREQUAL folder OR U_ONE_FOLDER)
         list(APPEND members ${file})
       endif()
     endforeach()
@@ -83,52 +62,38 @@ function(tessivo_unity target)
     if(count LESS 2)
       continue()
     endif()
-    # Batches of even size: 9 files make two batches of 5 and 4, not 8 and 1.
     math(EXPR parts "(${count} + ${TESSIVO_UNITY_BATCH} - 1) / ${TESSIVO_UNITY_BATCH}")
-    math(EXPR size "(${count} + ${parts} - 1) / ${parts}")
-    set(open 0)
-    foreach(file ${members})
-      tessivo_unity_names(${file} names)
-      set(chosen -1)
-      set(index 0)
-      while(index LESS open AND chosen EQUAL -1)
-        list(LENGTH batch_${index}_files taken)
-        set(fits TRUE)
-        if(NOT taken LESS size OR NOT "${names_using}" STREQUAL "${batch_${index}_using}")
-          set(fits FALSE)
-        endif()
-        foreach(name IN LISTS names)
-          if(fits AND "${name}" IN_LIST batch_${index}_names)
-            set(fits FALSE)
-          endif()
-        endforeach()
-        if(fits)
-          set(chosen ${index})
-        endif()
-        math(EXPR index "${index} + 1")
-      endwhile()
-      if(chosen EQUAL -1)
-        set(chosen ${open})
-        set(batch_${chosen}_files)
-        set(batch_${chosen}_names)
-        set(batch_${chosen}_using "${names_using}")
-        math(EXPR open "${open} + 1")
-      endif()
-      list(APPEND batch_${chosen}_files ${file})
-      list(APPEND batch_${chosen}_names ${names})
-    endforeach()
     file(RELATIVE_PATH tag ${PROJECT_SOURCE_DIR} ${folder})
     string(REPLACE "/" "_" tag "${tag}")
-    math(EXPR last "${open} - 1")
-    foreach(index RANGE ${last})
-      set(content "// Generated by CMake: one batch of ${target}.\n")
-      foreach(file IN LISTS batch_${index}_files)
-        file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR} ${file})
-        string(APPEND content "#include \"${name}\"\n")
+    set(index 0)
+    set(taken 0)
+    set(content)
+    foreach(file ${members})
+      file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR} ${file})
+      get_source_file_property(defines ${file} COMPILE_DEFINITIONS)
+      if(NOT defines)
+        set(defines)
+      endif()
+      foreach(define ${defines})
+        string(REGEX REPLACE "^([^=]*)=" "\\1 " define "${define}")
+        string(APPEND content "#define ${define}\n")
       endforeach()
-      set(batch ${CMAKE_CURRENT_BINARY_DIR}/unity/${target}/${tag}_${index}.cpp)
-      file(GENERATE OUTPUT ${batch} CONTENT "${content}")
-      list(APPEND batches ${batch})
+      string(APPEND content "#include \"${name}\"\n")
+      foreach(define ${defines})
+        string(REGEX REPLACE "[= ].*" "" define "${define}")
+        string(APPEND content "#undef ${define}\n")
+      endforeach()
+      math(EXPR taken "${taken} + 1")
+      # The first (count % parts) batches take one file more than the rest.
+      math(EXPR room "(${count} + ${parts} - 1 - ${index}) / ${parts}")
+      if(taken EQUAL room)
+        set(batch ${CMAKE_CURRENT_BINARY_DIR}/unity/${target}/${tag}_${index}.cpp)
+        file(GENERATE OUTPUT ${batch} CONTENT "// Generated by CMake: one batch of ${target}.\n${content}")
+        list(APPEND batches ${batch})
+        math(EXPR index "${index} + 1")
+        set(taken 0)
+        set(content)
+      endif()
     endforeach()
     set_source_files_properties(${members} PROPERTIES HEADER_FILE_ONLY ON)
   endforeach()
@@ -155,9 +120,7 @@ function(tessivo_layer name)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${L_DEPENDS} PRIVATE ${L_SYSTEM})
     tessivo_warnings(${name})
-    if(TESSIVO_UNITY)
-      tessivo_unity(${name} ${sources})
-    endif()
+    tessivo_unity(${name} ${sources})
   else()
     # A layer whose first sources are still to come.
     add_library(${name} INTERFACE)
@@ -181,6 +144,7 @@ function(tessivo_tests prefix)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(exe ${prefix}_tests)
   add_executable(${exe} ${tests})
+  tessivo_unity(${exe} ${tests})
   target_link_libraries(${exe} PRIVATE ${T_LIBS} tessivo_tree_paths GTest::gtest GTest::gtest_main GTest::gmock)
   tessivo_warnings(${exe})
   # Every test file parses GoogleTest first; parsing it once per program

@@ -34,7 +34,7 @@ CTextBlock* OwnTextBlockOf(CMapObject* topic) {
   return dynamic_cast<CTextBlock*>(owner->GetTextBlock(0));
 }
 
-void SetUnlessGuarded(CCell& cell, double value) {
+void MapTextServicesSetUnlessGuarded(CCell& cell, double value) {
   if (!cell.HasState(CellUserFormula)) cell.SetDouble(value);
 }
 
@@ -93,14 +93,14 @@ void CMapOperations::SetTopicHyperlink(CMapObject* topic) {
 
 void CMapOperations::ApplyCharFormatToRun(CCharRun* run, const CHARFORMAT& format) {
   if (run == nullptr) return;
-  if ((format.dwMask & CFM_SIZE) != 0) SetUnlessGuarded(run->Size, format.yHeight);
-  SetUnlessGuarded(run->Style, CharEffectsToTextStyle(format.dwEffects, format.dwMask));
+  if ((format.dwMask & CFM_SIZE) != 0) MapTextServicesSetUnlessGuarded(run->Size, format.yHeight);
+  MapTextServicesSetUnlessGuarded(run->Style, CharEffectsToTextStyle(format.dwEffects, format.dwMask));
   CDrawing& drawing = m_pDocument->m_Drawing;
-  if ((format.dwMask & CFM_COLOR) != 0) SetUnlessGuarded(run->Color, drawing.GetNearestColorIndex(format.crTextColor));
+  if ((format.dwMask & CFM_COLOR) != 0) MapTextServicesSetUnlessGuarded(run->Color, drawing.GetNearestColorIndex(format.crTextColor));
   if ((format.dwMask & CFM_FACE) != 0 && (format.dwMask & CFM_CHARSET) != 0) {
     char face[RICHEDIT_FACESIZE + 1] = {};
     for (int i = 0; i < RICHEDIT_FACESIZE && format.szFaceName[i] != '\0'; ++i) face[i] = format.szFaceName[i];
-    SetUnlessGuarded(run->Font, drawing.FindOrAddFont(face, format.bCharSet));
+    MapTextServicesSetUnlessGuarded(run->Font, drawing.FindOrAddFont(face, format.bCharSet));
   }
 }
 
