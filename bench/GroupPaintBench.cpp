@@ -15,8 +15,8 @@ namespace {
 
 using shape_scene::SetPlain;
 
-constexpr double kWidth = 200.0;
-constexpr double kHeight = 80.0;
+constexpr double kGroupPaintBenchWidth = 200.0;
+constexpr double kGroupPaintBenchHeight = 80.0;
 constexpr int kColumns = 100;
 constexpr int kTopicElementType = 3;
 
@@ -51,17 +51,17 @@ struct TopicPage {
     topic->SetObjectId(2 * i + 1);
     topic->SetGroup(&root);
     topic->SetPageContext(&context);
-    SetPlain(topic->m_Cells.Width, kWidth);
-    SetPlain(topic->m_Cells.Height, kHeight);
-    SetPlain(topic->m_Cells.OriginX, (i % kColumns) * (kWidth + 20));
-    SetPlain(topic->m_Cells.OriginY, (i / kColumns) * (kHeight + 20));
+    SetPlain(topic->m_Cells.Width, kGroupPaintBenchWidth);
+    SetPlain(topic->m_Cells.Height, kGroupPaintBenchHeight);
+    SetPlain(topic->m_Cells.OriginX, (i % kColumns) * (kGroupPaintBenchWidth + 20));
+    SetPlain(topic->m_Cells.OriginY, (i / kColumns) * (kGroupPaintBenchHeight + 20));
     root.AddChild(topic);
 
     auto* body = new CShapeObject;
     body->SetObjectId(2 * i + 2);
     body->SetGroup(topic);
     body->SetPageContext(&context);
-    shape_scene::DressAsTopicBody(body, kWidth, kHeight, i);
+    shape_scene::DressAsTopicBody(body, kGroupPaintBenchWidth, kGroupPaintBenchHeight, i);
     topic->AddChild(body);
   }
 

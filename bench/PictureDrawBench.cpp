@@ -16,20 +16,20 @@
 
 namespace {
 
-constexpr int kWidth = 2000;
-constexpr int kHeight = 1500;
+constexpr int kPictureDrawBenchWidth = 2000;
+constexpr int kPictureDrawBenchHeight = 1500;
 constexpr int kOutputScreen = 1;
 constexpr int kOutputMetafile = 3;
 
 HBITMAP MakePicture() {
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kWidth) * kHeight);
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x)
-      pixels[static_cast<std::size_t>(y) * kWidth + x] = static_cast<std::uint32_t>(((x / 97) * 31 + (y / 61) * 17) * 0x010307);
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kPictureDrawBenchWidth) * kPictureDrawBenchHeight);
+  for (int y = 0; y < kPictureDrawBenchHeight; ++y)
+    for (int x = 0; x < kPictureDrawBenchWidth; ++x)
+      pixels[static_cast<std::size_t>(y) * kPictureDrawBenchWidth + x] = static_cast<std::uint32_t>(((x / 97) * 31 + (y / 61) * 17) * 0x010307);
   BITMAPINFOHEADER header{};
   header.biSize = sizeof header;
-  header.biWidth = kWidth;
-  header.biHeight = -kHeight;
+  header.biWidth = kPictureDrawBenchWidth;
+  header.biHeight = -kPictureDrawBenchHeight;
   header.biPlanes = 1;
   header.biBitCount = 32;
   HDC screen = ::GetDC(nullptr);
@@ -41,10 +41,10 @@ HBITMAP MakePicture() {
 
 // A 24-bit picture the size of its pixels on the device, turned by degrees.
 void DrawPicture(benchmark::State& state, int kind, double degrees) {
-  HDC target = kind == kOutputScreen ? CreateRasterDC(kWidth + 100, kHeight + 100) : nullptr;
+  HDC target = kind == kOutputScreen ? CreateRasterDC(kPictureDrawBenchWidth + 100, kPictureDrawBenchHeight + 100) : nullptr;
   picture_scene::Scene scene(kind, target);
   auto* picture = scene.Add(new CRasterPictureObject);
-  picture->SetBitmap(MakePicture(), nullptr, kWidth * 1.25, kHeight * 1.25, TRUE);
+  picture->SetBitmap(MakePicture(), nullptr, kPictureDrawBenchWidth * 1.25, kPictureDrawBenchHeight * 1.25, TRUE);
   picture->m_Cells.Angle.SetDouble(degrees * 3.14159265358979323846 / 180);
   picture->m_ExtentRect = CDoubleRect(-1e6, 1e6, -1e6, 1e6);
   const HDC recording = scene.dc.m_hDC;
@@ -62,7 +62,7 @@ void DrawPicture(benchmark::State& state, int kind, double degrees) {
       benchmark::DoNotOptimize(picture->IsVisibleInView());
     }
   }
-  state.counters["MPixel/s"] = benchmark::Counter(static_cast<double>(kWidth) * kHeight * 1e-6 *
+  state.counters["MPixel/s"] = benchmark::Counter(static_cast<double>(kPictureDrawBenchWidth) * kPictureDrawBenchHeight * 1e-6 *
                                                       static_cast<double>(state.iterations()),
                                                   benchmark::Counter::kIsRate);
 }

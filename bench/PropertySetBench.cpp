@@ -13,19 +13,19 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using PropertySetBenchBytes = std::vector<std::uint8_t>;
 
-void Put32(Bytes& out, std::uint32_t v) {
+void Put32(PropertySetBenchBytes& out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
-void PutText(Bytes& out, const char* text, std::size_t length) {
+void PutText(PropertySetBenchBytes& out, const char* text, std::size_t length) {
   for (std::size_t i = 0; i < length; ++i) out.push_back(static_cast<std::uint8_t>(text[i]));
 }
 
 // The header and a section list of the given offsets.
-Bytes Header(const std::vector<std::uint32_t>& offsets) {
-  Bytes out;
+PropertySetBenchBytes Header(const std::vector<std::uint32_t>& offsets) {
+  PropertySetBenchBytes out;
   Put32(out, 0x0000FFFE);  // byte order, format
   Put32(out, 0x00020004);  // OS version, platform
   out.insert(out.end(), 16, 0);
@@ -38,8 +38,8 @@ Bytes Header(const std::vector<std::uint32_t>& offsets) {
 }
 
 // A section whose entries all name one vector of short strings.
-Bytes SectionNamingOneValue(std::uint32_t entries, std::uint32_t valueBytes) {
-  Bytes section;
+PropertySetBenchBytes SectionNamingOneValue(std::uint32_t entries, std::uint32_t valueBytes) {
+  PropertySetBenchBytes section;
   const std::uint32_t valueAt = 8 + 8 * entries;
   const std::uint32_t strings = valueBytes / 8;
   Put32(section, valueAt + 8 + 8 * strings);
@@ -58,29 +58,29 @@ Bytes SectionNamingOneValue(std::uint32_t entries, std::uint32_t valueBytes) {
 }
 
 // About `size` bytes: a list that names one section 500 times.
-Bytes NamedManyTimes(std::uint32_t size) {
+PropertySetBenchBytes NamedManyTimes(std::uint32_t size) {
   const std::uint32_t at = CPropertySet::HEADER_SIZE + 500 * CPropertySet::SECTION_LIST_ENTRY_SIZE;
-  Bytes out = Header(std::vector<std::uint32_t>(500, at));
-  const Bytes section = SectionNamingOneValue(size / 64, size / 2);
+  PropertySetBenchBytes out = Header(std::vector<std::uint32_t>(500, at));
+  const PropertySetBenchBytes section = SectionNamingOneValue(size / 64, size / 2);
   out.insert(out.end(), section.begin(), section.end());
   return out;
 }
 
 // About `size` bytes: one section whose entries all name one value.
-Bytes OneValueManyTimes(std::uint32_t size) {
-  Bytes out = Header({CPropertySet::HEADER_SIZE + CPropertySet::SECTION_LIST_ENTRY_SIZE});
-  const Bytes section = SectionNamingOneValue(size / 32, size / 2);
+PropertySetBenchBytes OneValueManyTimes(std::uint32_t size) {
+  PropertySetBenchBytes out = Header({CPropertySet::HEADER_SIZE + CPropertySet::SECTION_LIST_ENTRY_SIZE});
+  const PropertySetBenchBytes section = SectionNamingOneValue(size / 32, size / 2);
   out.insert(out.end(), section.begin(), section.end());
   return out;
 }
 
 // About `size` bytes as a writer lays them out: sections of short strings.
-Bytes Written(std::uint32_t size) {
+PropertySetBenchBytes Written(std::uint32_t size) {
   const std::uint32_t perSection = 256;
   const std::uint32_t sections = size / (perSection * 24) + 1;
   std::vector<std::uint32_t> offsets;
   std::uint32_t at = CPropertySet::HEADER_SIZE + CPropertySet::SECTION_LIST_ENTRY_SIZE * sections;
-  Bytes body;
+  PropertySetBenchBytes body;
   for (std::uint32_t s = 0; s < sections; ++s) {
     offsets.push_back(at + static_cast<std::uint32_t>(body.size()));
     const std::uint32_t valuesAt = 8 + 8 * perSection;
@@ -96,14 +96,14 @@ Bytes Written(std::uint32_t size) {
       PutText(body, "abcdefg", 8);
     }
   }
-  Bytes out = Header(offsets);
+  PropertySetBenchBytes out = Header(offsets);
   out.insert(out.end(), body.begin(), body.end());
   return out;
 }
 
-template <Bytes (*Make)(std::uint32_t)>
+template <PropertySetBenchBytes (*Make)(std::uint32_t)>
 void BM_ReadPropertySet(benchmark::State& state) {
-  Bytes bytes = Make(static_cast<std::uint32_t>(state.range(0)));
+  PropertySetBenchBytes bytes = Make(static_cast<std::uint32_t>(state.range(0)));
   for (auto _ : state) {
     CPropertySetReader reader(new CMemoryStream(bytes.data(), static_cast<std::uint32_t>(bytes.size()), STG_READ));
     reader.Read();

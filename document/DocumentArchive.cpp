@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int CurrentVersion = 37;
+constexpr int DocumentArchiveCurrentVersion = 37;
 // The server item writes its own copy of the document under this version.
 constexpr int ServerItemVersion = 99;
 // The least a page record takes: number, a one-byte name, highest id and
@@ -27,7 +27,7 @@ constexpr ULONGLONG MinPageBytes = 4 + 1 + 4 + 4;
 constexpr int LoadedMark = 0;
 constexpr int FixedPageMark = 1;
 
-bool IsKnownVersion(int version) { return (version >= 0 && version <= CurrentVersion) || version == ServerItemVersion; }
+bool IsKnownVersion(int version) { return (version >= 0 && version <= DocumentArchiveCurrentVersion) || version == ServerItemVersion; }
 
 }  // namespace
 
@@ -38,7 +38,7 @@ void CPlexarDoc::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {
     CollectUsedFonts(fonts);
     // The reserved words stand where the native file has its signature.
-    ar << CurrentVersion << 0 << 2 << 0 << 0 << drawing.GetPageCount();
+    ar << DocumentArchiveCurrentVersion << 0 << 2 << 0 << 0 << drawing.GetPageCount();
     IDocMapView* savedView = FindSavedView();
     CPageContext* context = savedView != nullptr ? savedView->GetPageContext() : nullptr;
     // Page references are stored as positions, found through the context's
@@ -58,7 +58,7 @@ void CPlexarDoc::Serialize(CArchive& ar) {
       root->SetPageContext(context != nullptr ? context : standIn.get());
       int written = 0;
       try {
-        written = root->Serialize(ar, CurrentVersion);
+        written = root->Serialize(ar, DocumentArchiveCurrentVersion);
       } catch (...) {
         if (standIn != nullptr) root->SetPageContext(nullptr);
         throw;
@@ -73,7 +73,7 @@ void CPlexarDoc::Serialize(CArchive& ar) {
     for (int value : state.gridOptions) ar << value;
     for (int flag : state.flags) ar << static_cast<BYTE>(flag);
     ar << static_cast<int>(m_GridShown) << static_cast<int>(m_PageBreaksShown);
-    drawing.Serialize(ar, CurrentVersion, &fonts);
+    drawing.Serialize(ar, DocumentArchiveCurrentVersion, &fonts);
     return;
   }
 

@@ -34,15 +34,15 @@ namespace {
 
 using Action = std::unique_ptr<CUndoAction>;
 
-constexpr int UndoMakeDirect = 45;
-constexpr int UndoRouteStyle = 46;
-constexpr int UndoUnglueBegin = 115;
-constexpr int UndoUnglueEnd = 116;
+constexpr int DocumentUndoReverseUndoMakeDirect = 45;
+constexpr int DocumentUndoReverseUndoRouteStyle = 46;
+constexpr int DocumentUndoReverseUndoUnglueBegin = 115;
+constexpr int DocumentUndoReverseUndoUnglueEnd = 116;
 constexpr int UndoBecomeElement = 134;
-constexpr int UndoSetLayer = 120;
+constexpr int DocumentUndoReverseUndoSetLayer = 120;
 
 template <class Record>
-Record* RecordOf(const CUndoAction& action) {
+Record* DocumentUndoReverseRecordOf(const CUndoAction& action) {
   return dynamic_cast<Record*>(action.GetRecord());
 }
 
@@ -61,7 +61,7 @@ int IndexOfMember(const CMapObject* group, const CMapObject* object) {
 }
 
 // The text block the target owns; text actions target its owner.
-CTextBlock* TextBlockOf(CMapObject* object) { return dynamic_cast<CTextBlock*>(object->GetTextBlock(0)); }
+CTextBlock* DocumentUndoReverseTextBlockOf(CMapObject* object) { return dynamic_cast<CTextBlock*>(object->GetTextBlock(0)); }
 
 // The run at index, or null outside the runs (the block's own lookup
 // answers the first run for any index).
@@ -185,19 +185,19 @@ std::unique_ptr<CUndoAction> CPlexarDoc::MakeReverseAction(CUndoAction* action) 
   const int code = action->GetCode();
   CMapObject* target = action->GetTarget();
   CDrawing& drawing = m_Drawing;
-  if (RecordOf<CSelectionEditUndoRecord>(*action) != nullptr) return MakeSelectionEditReverse(*action);
+  if (DocumentUndoReverseRecordOf<CSelectionEditUndoRecord>(*action) != nullptr) return MakeSelectionEditReverse(*action);
 
   // ---- Document-wide codes ----
   switch (code) {
     case UndoRemovePage: {
-      auto* record = RecordOf<CPageIndexUndoRecord>(*action);
+      auto* record = DocumentUndoReverseRecordOf<CPageIndexUndoRecord>(*action);
       if (record == nullptr) return nullptr;
       return Captured(Make(UndoInsertPage, nullptr,
                            std::make_unique<CPageUndoRecord>(drawing.GetPage(record->m_Index), record->m_Index,
                                                              static_cast<BYTE>(record->m_Renumber != 0))));
     }
     case UndoInsertPage: {
-      auto* record = RecordOf<CPageUndoRecord>(*action);
+      auto* record = DocumentUndoReverseRecordOf<CPageUndoRecord>(*action);
       if (record == nullptr) return nullptr;
       return Make(UndoRemovePage, nullptr, std::make_unique<CPageIndexUndoRecord>(record->m_Index, record->m_Renumber));
     }
@@ -218,7 +218,7 @@ std::unique_ptr<CUndoAction> CPlexarDoc::MakeReverseAction(CUndoAction* action) 
     case UndoInsertAutoNumbers: return std::make_unique<CUndoAction>(UndoRemoveAutoNumbers, nullptr);
     case UndoRemoveAutoNumbers: return std::make_unique<CUndoAction>(UndoInsertAutoNumbers, nullptr);
     case UndoRegroup: {
-      auto* record = RecordOf<CRegroupUndoRecord>(*action);
+      auto* record = DocumentUndoReverseRecordOf<CRegroupUndoRecord>(*action);
       if (record == nullptr) return nullptr;
       auto ungroup = std::make_unique<CUngroupUndoRecord>();
       CMapObject* parent = record->GetParent();
@@ -231,7 +231,7 @@ std::unique_ptr<CUndoAction> CPlexarDoc::MakeReverseAction(CUndoAction* action) 
       return Make(UndoUngroupAt, nullptr, std::move(ungroup));
     }
     case UndoUngroupAt: {
-      auto* record = RecordOf<CUngroupUndoRecord>(*action);
+      auto* record = DocumentUndoReverseRecordOf<CUngroupUndoRecord>(*action);
       if (record == nullptr) return nullptr;
       CMapObject* parent = record->GetParent();
       CMapObject* group =
@@ -258,14 +258,14 @@ std::unique_ptr<CUndoAction> CPlexarDoc::MakeReverseAction(CUndoAction* action) 
   // ---- Objects in groups ----
   switch (code) {
     case UndoReinsertObject: {
-      auto* record = RecordOf<CReinsertUndoRecord>(*action);
+      auto* record = DocumentUndoReverseRecordOf<CReinsertUndoRecord>(*action);
       if (record == nullptr) return nullptr;
       auto group = std::make_unique<CGroupUndoRecord>();
       group->m_GroupHandle = record->m_GroupHandle;
       return Make(UndoRemoveObject, target, std::move(group));
     }
     case UndoRemoveObject: {
-      auto* record = RecordOf<CGroupUndoRecord>(*action);
+      auto* record = DocumentUndoReverseRecordOf<CGroupUndoRecord>(*action);
       if (record == nullptr) return nullptr;
       auto reinsert = std::make_unique<CReinsertUndoRecord>();
       reinsert->m_GroupHandle = record->m_GroupHandle;
@@ -274,14 +274,14 @@ std::unique_ptr<CUndoAction> CPlexarDoc::MakeReverseAction(CUndoAction* action) 
       return Captured(Make(UndoReinsertObject, target, std::move(reinsert)));
     }
     case UndoReinsertObjects: {
-      auto* record = RecordOf<CReinsertObjectsUndoRecord>(*action);
+      auto* record = DocumentUndoReverseRecordOf<CReinsertObjectsUndoRecord>(*action);
       if (record == nullptr) return nullptr;
       auto set = std::make_unique<CObjectSetUndoRecord>();
       for (const auto& pair : record->GetPairs()) set->m_Objects.Add(pair.object);
       return Make(UndoRemoveObjects, target, std::move(set));
     }
     case UndoRemoveObjects: {
-      auto* record = RecordOf<CObjectSetUndoRecord>(*action);
+      auto* record = DocumentUndoReverseRecordOf<CObjectSetUndoRecord>(*action);
       if (record == nullptr) return nullptr;
       auto pairs = std::make_unique<CReinsertObjectsUndoRecord>();
       pairs->m_GroupHandle = object.GetHandle();
@@ -304,7 +304,7 @@ std::unique_ptr<CUndoAction> CPlexarDoc::MakeReverseAction(CUndoAction* action) 
   // ---- Placement and size ----
   switch (code) {
     case UndoRotateBy: {
-      auto* record = RecordOf<CRotateUndoRecord>(*action);
+      auto* record = DocumentUndoReverseRecordOf<CRotateUndoRecord>(*action);
       if (record == nullptr) return nullptr;
       auto reverse = std::make_unique<CRotateUndoRecord>();
       reverse->m_ObjectHandle = record->m_ObjectHandle;
@@ -318,7 +318,7 @@ std::unique_ptr<CUndoAction> CPlexarDoc::MakeReverseAction(CUndoAction* action) 
       return Make(code, target, CaptureResize(&object));
     }
     case UndoMoveBy: {
-      auto* record = RecordOf<CMoveUndoRecord>(*action);
+      auto* record = DocumentUndoReverseRecordOf<CMoveUndoRecord>(*action);
       if (record == nullptr) return nullptr;
       auto reverse = std::make_unique<CMoveUndoRecord>();
       reverse->m_ObjectHandle = record->m_ObjectHandle;
@@ -327,7 +327,7 @@ std::unique_ptr<CUndoAction> CPlexarDoc::MakeReverseAction(CUndoAction* action) 
       return Make(code, target, std::move(reverse));
     }
     case UndoEndPoint: {
-      auto* record = RecordOf<CEndPointUndoRecord>(*action);
+      auto* record = DocumentUndoReverseRecordOf<CEndPointUndoRecord>(*action);
       if (record == nullptr) return nullptr;
       auto reverse = std::make_unique<CEndPointUndoRecord>();
       reverse->m_ObjectHandle = object.GetHandle();
@@ -338,7 +338,7 @@ std::unique_ptr<CUndoAction> CPlexarDoc::MakeReverseAction(CUndoAction* action) 
       return Make(code, target, std::move(reverse));
     }
     case UndoMoveConnectionPoint: {
-      auto* record = RecordOf<CPointUndoRecord>(*action);
+      auto* record = DocumentUndoReverseRecordOf<CPointUndoRecord>(*action);
       CConnectionPointRow* row = record != nullptr ? object.GetConnectionPoint(record->m_Index) : nullptr;
       if (row == nullptr) return nullptr;
       const CDoublePoint page = PageOf(&object, row->X.GetValue(), row->Y.GetValue());
@@ -350,12 +350,12 @@ std::unique_ptr<CUndoAction> CPlexarDoc::MakeReverseAction(CUndoAction* action) 
     }
     case UndoFlipHorizontal:
     case UndoFlipVertical: {
-      auto* record = RecordOf<CFlipUndoRecord>(*action);
+      auto* record = DocumentUndoReverseRecordOf<CFlipUndoRecord>(*action);
       if (record == nullptr) return nullptr;
       return Make(code, target, std::make_unique<CFlipUndoRecord>(record->m_Line));
     }
     case UndoMoveControlHandle: {
-      auto* record = RecordOf<CControlPointUndo>(*action);
+      auto* record = DocumentUndoReverseRecordOf<CControlPointUndo>(*action);
       CControlRow* row = record != nullptr ? object.GetControlRow(record->index) : nullptr;
       if (row == nullptr) return nullptr;
       return Make(code, target,
@@ -365,8 +365,8 @@ std::unique_ptr<CUndoAction> CPlexarDoc::MakeReverseAction(CUndoAction* action) 
     case UndoSetIs2D: return std::make_unique<CUndoAction>(code, target, object.Is2D());
     case UndoToggleConnectType: return std::make_unique<CUndoAction>(code, target, action->GetValue());
     case UndoActionRun: return std::make_unique<CUndoAction>(code, target);
-    case UndoMakeDirect: return std::make_unique<CUndoAction>(code, target, action->GetValue() == 0 ? 1 : 0);
-    case UndoRouteStyle: return std::make_unique<CUndoAction>(code, target, object.GetRouteStyleCode());
+    case DocumentUndoReverseUndoMakeDirect: return std::make_unique<CUndoAction>(code, target, action->GetValue() == 0 ? 1 : 0);
+    case DocumentUndoReverseUndoRouteStyle: return std::make_unique<CUndoAction>(code, target, object.GetRouteStyleCode());
     case UndoSwapEnds: return std::make_unique<CUndoAction>(code, target);
     default: break;
   }
@@ -374,7 +374,7 @@ std::unique_ptr<CUndoAction> CPlexarDoc::MakeReverseAction(CUndoAction* action) 
   // ---- Shape geometry ----
   switch (code) {
     case UndoEditFigure: {
-      auto* record = RecordOf<CFigureEditUndoRecord>(*action);
+      auto* record = DocumentUndoReverseRecordOf<CFigureEditUndoRecord>(*action);
       if (record == nullptr) return nullptr;
       auto reverse = std::make_unique<CFigureEditUndoRecord>();
       reverse->m_Dx = -record->m_Dx;
@@ -387,14 +387,14 @@ std::unique_ptr<CUndoAction> CPlexarDoc::MakeReverseAction(CUndoAction* action) 
       return Make(code, target, std::move(reverse));
     }
     case UndoRowType: {
-      auto* record = RecordOf<RowTypeRecord>(*action);
+      auto* record = DocumentUndoReverseRecordOf<RowTypeRecord>(*action);
       if (record == nullptr) return nullptr;
       return Make(code, target,
                   std::make_unique<RowTypeRecord>(record->section, record->row,
                                                   object.GetGeometryRowType(record->section, record->row)));
     }
     case UndoRowControl: {
-      auto* record = RecordOf<RowControlRecord>(*action);
+      auto* record = DocumentUndoReverseRecordOf<RowControlRecord>(*action);
       if (record == nullptr) return nullptr;
       return Make(code, target,
                   std::make_unique<RowControlRecord>(record->section, record->row, -record->dx, -record->dy));
@@ -402,7 +402,7 @@ std::unique_ptr<CUndoAction> CPlexarDoc::MakeReverseAction(CUndoAction* action) 
     case UndoDeleteVertex: {
       // The rows the deletion will take out, with the shape's placement;
       // the deletion itself fills in what it overwrites.
-      auto* record = RecordOf<RowReference>(*action);
+      auto* record = DocumentUndoReverseRecordOf<RowReference>(*action);
       CGeometryRow* row = record != nullptr ? object.GetGeometryRow(record->section, record->row) : nullptr;
       if (row == nullptr) return nullptr;
       if (shape != nullptr && shape->VertexDeletionTakesSection(row)) {
@@ -424,13 +424,13 @@ std::unique_ptr<CUndoAction> CPlexarDoc::MakeReverseAction(CUndoAction* action) 
       return Captured(Make(UndoReinsertRow, target, std::move(reverse)));
     }
     case UndoReinsertRow: {
-      auto* record = RecordOf<RowDeletionRecord>(*action);
+      auto* record = DocumentUndoReverseRecordOf<RowDeletionRecord>(*action);
       if (record == nullptr || record->row == nullptr) return nullptr;
       return Make(UndoDeleteVertex, target, std::make_unique<RowReference>(record->row->GetSectionIndex(),
                                                                           record->rowIndex));
     }
     case UndoReinsertRows: {
-      auto* record = RecordOf<RowDeletionList>(*action);
+      auto* record = DocumentUndoReverseRecordOf<RowDeletionList>(*action);
       if (record == nullptr || record->records.empty() || record->records.front()->row == nullptr) return nullptr;
       const RowDeletionRecord& first = *record->records.front();
       const int section = first.row->GetSectionIndex();
@@ -439,7 +439,7 @@ std::unique_ptr<CUndoAction> CPlexarDoc::MakeReverseAction(CUndoAction* action) 
                   std::make_unique<EndTrimRecord>(section, side, object.GetGeometryRowCount(section)));
     }
     case UndoTruncateSection: {
-      auto* record = RecordOf<EndTrimRecord>(*action);
+      auto* record = DocumentUndoReverseRecordOf<EndTrimRecord>(*action);
       if (record == nullptr || shape == nullptr) return nullptr;
       // The cut keeps the beginning for every side but 1; a view's row-add
       // record names the new row's index as its side.
@@ -451,7 +451,7 @@ std::unique_ptr<CUndoAction> CPlexarDoc::MakeReverseAction(CUndoAction* action) 
       return Captured(Make(UndoReinsertRows, target, std::move(list)));
     }
     case UndoReinsertSection: {
-      auto* record = RecordOf<SectionRecord>(*action);
+      auto* record = DocumentUndoReverseRecordOf<SectionRecord>(*action);
       if (record == nullptr) return nullptr;
       return std::make_unique<CUndoAction>(UndoRemoveSection, target, record->index);
     }
@@ -474,10 +474,10 @@ std::unique_ptr<CUndoAction> CPlexarDoc::MakeReverseAction(CUndoAction* action) 
     case UndoInsertVariableRow:
     case UndoInsertActionRow: {
       int index = -1;
-      if (auto* r = RecordOf<CRowUndo<CConnectionPointRow>>(*action)) index = r->index;
-      if (auto* r = RecordOf<CRowUndo<CControlRow>>(*action)) index = r->index;
-      if (auto* r = RecordOf<CRowUndo<CVariableRow>>(*action)) index = r->index;
-      if (auto* r = RecordOf<CRowUndo<CActionRow>>(*action)) index = r->index;
+      if (auto* r = DocumentUndoReverseRecordOf<CRowUndo<CConnectionPointRow>>(*action)) index = r->index;
+      if (auto* r = DocumentUndoReverseRecordOf<CRowUndo<CControlRow>>(*action)) index = r->index;
+      if (auto* r = DocumentUndoReverseRecordOf<CRowUndo<CVariableRow>>(*action)) index = r->index;
+      if (auto* r = DocumentUndoReverseRecordOf<CRowUndo<CActionRow>>(*action)) index = r->index;
       if (index < 0) return nullptr;
       return std::make_unique<CUndoAction>(code + 1, target, index);
     }
@@ -494,7 +494,7 @@ std::unique_ptr<CUndoAction> CPlexarDoc::MakeReverseAction(CUndoAction* action) 
       return Captured(ReverseOfRowInsert(object, code, index));
     }
     case UndoCellFormula: {
-      auto* record = RecordOf<CCellUndoRecord>(*action);
+      auto* record = DocumentUndoReverseRecordOf<CCellUndoRecord>(*action);
       CCell* cell = record != nullptr ? record->GetCell() : nullptr;
       if (cell == nullptr) return nullptr;
       std::unique_ptr<CCellUndoRecord> reverse = CCellUndoRecord::Capture(record->GetObject(), *cell);
@@ -503,7 +503,7 @@ std::unique_ptr<CUndoAction> CPlexarDoc::MakeReverseAction(CUndoAction* action) 
     }
     case UndoControlXBehaviour:
     case UndoControlYBehaviour: {
-      auto* record = RecordOf<CControlBehaviourUndo>(*action);
+      auto* record = DocumentUndoReverseRecordOf<CControlBehaviourUndo>(*action);
       CControlRow* row = record != nullptr ? object.GetControlRow(record->index) : nullptr;
       if (row == nullptr) return nullptr;
       const CByteCell& cell = code == UndoControlXBehaviour ? row->XBehaviour : row->YBehaviour;
@@ -525,11 +525,11 @@ std::unique_ptr<CUndoAction> CPlexarDoc::MakeReverseAction(CUndoAction* action) 
           Make(code, target, std::make_unique<CHyperlinkUndoRecord>(std::unique_ptr<CHyperlink>(object.m_pHyperlink))));
     case UndoInformation:
       return Make(code, target, std::make_unique<CInformationUndoRecord>(object.m_DblClickText, object.m_Description));
-    case UndoSetLayer: return std::make_unique<CUndoAction>(code, target, object.m_LayerIndex);
-    case UndoGlueBegin: return std::make_unique<CUndoAction>(UndoUnglueBegin, target);
-    case UndoGlueEnd: return std::make_unique<CUndoAction>(UndoUnglueEnd, target);
-    case UndoUnglueBegin: return Make(UndoGlueBegin, target, CaptureGlue(object, 0));
-    case UndoUnglueEnd: return Make(UndoGlueEnd, target, CaptureGlue(object, 1));
+    case DocumentUndoReverseUndoSetLayer: return std::make_unique<CUndoAction>(code, target, object.m_LayerIndex);
+    case UndoGlueBegin: return std::make_unique<CUndoAction>(DocumentUndoReverseUndoUnglueBegin, target);
+    case UndoGlueEnd: return std::make_unique<CUndoAction>(DocumentUndoReverseUndoUnglueEnd, target);
+    case DocumentUndoReverseUndoUnglueBegin: return Make(UndoGlueBegin, target, CaptureGlue(object, 0));
+    case DocumentUndoReverseUndoUnglueEnd: return Make(UndoGlueEnd, target, CaptureGlue(object, 1));
     case UndoAttachToTopic: return std::make_unique<CUndoAction>(UndoDetachFromTopic, target);
     case UndoDetachFromTopic: {
       auto topic = std::make_unique<CTopicUndoRecord>();
@@ -541,10 +541,10 @@ std::unique_ptr<CUndoAction> CPlexarDoc::MakeReverseAction(CUndoAction* action) 
   }
 
   // ---- Text ----
-  CTextBlock* block = TextBlockOf(target);
+  CTextBlock* block = DocumentUndoReverseTextBlockOf(target);
   switch (code) {
     case UndoTextAngle: {
-      auto* record = RecordOf<CPointAngleUndoRecord>(*action);
+      auto* record = DocumentUndoReverseRecordOf<CPointAngleUndoRecord>(*action);
       if (record == nullptr || block == nullptr) return nullptr;
       auto reverse = std::make_unique<CPointAngleUndoRecord>();
       reverse->point = record->point;
@@ -552,7 +552,7 @@ std::unique_ptr<CUndoAction> CPlexarDoc::MakeReverseAction(CUndoAction* action) 
       return Make(code, target, std::move(reverse));
     }
     case UndoTextOrigin: {
-      auto* record = RecordOf<CPointAngleUndoRecord>(*action);
+      auto* record = DocumentUndoReverseRecordOf<CPointAngleUndoRecord>(*action);
       if (record == nullptr) return nullptr;
       auto reverse = std::make_unique<CPointAngleUndoRecord>();
       reverse->point = CDoublePoint(-record->point.x, -record->point.y);
@@ -569,7 +569,7 @@ std::unique_ptr<CUndoAction> CPlexarDoc::MakeReverseAction(CUndoAction* action) 
       return Make(code, target, std::move(reverse));
     }
     case UndoTextCharFormat: {
-      auto* record = RecordOf<CCharFormatUndoRecord>(*action);
+      auto* record = DocumentUndoReverseRecordOf<CCharFormatUndoRecord>(*action);
       if (record == nullptr || block == nullptr) return std::make_unique<CUndoAction>(code, target);
       const int first = block->FindCharRunRange(record->start, record->end, nullptr);
       const CCharRun* run = CharRunAt(block, first);
@@ -583,8 +583,8 @@ std::unique_ptr<CUndoAction> CPlexarDoc::MakeReverseAction(CUndoAction* action) 
     case UndoTextRemoveCharRun:
     case UndoTextRemoveParaRun: {
       int index = -1;
-      if (auto* r = RecordOf<CCharRunUndoRecord>(*action)) index = r->index;
-      if (auto* r = RecordOf<CParaRunUndoRecord>(*action)) index = r->index;
+      if (auto* r = DocumentUndoReverseRecordOf<CCharRunUndoRecord>(*action)) index = r->index;
+      if (auto* r = DocumentUndoReverseRecordOf<CParaRunUndoRecord>(*action)) index = r->index;
       if (index < 0) return nullptr;
       return std::make_unique<CUndoAction>(code + 2, target, index);
     }
@@ -611,7 +611,7 @@ std::unique_ptr<CUndoAction> CPlexarDoc::MakeReverseAction(CUndoAction* action) 
       return Captured(Make(UndoTextRemoveParaRun, target, std::move(reverse)));
     }
     case UndoTextCharRunEnd: {
-      auto* record = RecordOf<CRunEndUndoRecord>(*action);
+      auto* record = DocumentUndoReverseRecordOf<CRunEndUndoRecord>(*action);
       const CCharRun* run = record != nullptr ? CharRunAt(block, record->index) : nullptr;
       if (run == nullptr) return nullptr;
       auto reverse = std::make_unique<CRunEndUndoRecord>();
@@ -621,13 +621,13 @@ std::unique_ptr<CUndoAction> CPlexarDoc::MakeReverseAction(CUndoAction* action) 
     }
     case UndoFreezeEditor:
     case UndoRestoreEditor: {
-      auto* record = RecordOf<CEditorRangeUndoRecord>(*action);
+      auto* record = DocumentUndoReverseRecordOf<CEditorRangeUndoRecord>(*action);
       if (record == nullptr) return nullptr;
       return Make(code == UndoFreezeEditor ? UndoRestoreEditor : UndoFreezeEditor, target,
                   std::make_unique<CEditorRangeUndoRecord>(*record));
     }
     case UndoTextReplace: {
-      auto* record = RecordOf<CTextRangeUndoRecord>(*action);
+      auto* record = DocumentUndoReverseRecordOf<CTextRangeUndoRecord>(*action);
       if (record == nullptr || block == nullptr) return std::make_unique<CUndoAction>(code, target);
       const CString text = block->GetText();
       const int length = text.GetLength();
@@ -651,7 +651,7 @@ std::unique_ptr<CUndoAction> CPlexarDoc::MakeReverseAction(CUndoAction* action) 
     default: break;
   }
   if (code >= TextPropHAlign && code <= TextPropHeightValue3) {
-    auto* record = RecordOf<CParaFormatUndoRecord>(*action);
+    auto* record = DocumentUndoReverseRecordOf<CParaFormatUndoRecord>(*action);
     if (record == nullptr || block == nullptr) return std::make_unique<CUndoAction>(code, target);
     const int first = block->FindParagraphRange(record->start, record->end, nullptr);
     const CParaRun* run = ParaRunAt(block, first);
@@ -661,7 +661,7 @@ std::unique_ptr<CUndoAction> CPlexarDoc::MakeReverseAction(CUndoAction* action) 
     return Make(code, target, std::move(reverse));
   }
   if (code >= TextPropVerticalAlign && code <= TextPropBackground) {
-    auto* record = RecordOf<CBlockPropertyUndoRecord>(*action);
+    auto* record = DocumentUndoReverseRecordOf<CBlockPropertyUndoRecord>(*action);
     if (record == nullptr || block == nullptr) return std::make_unique<CUndoAction>(code, target);
     auto reverse = std::make_unique<CBlockPropertyUndoRecord>(*record);
     reverse->oldValue = BlockAttribute(*block, code)->GetDouble();

@@ -25,11 +25,11 @@ namespace {
 // The Angle bounds of a child re-expressed in its group: above -pi and up
 // to pi, by the same constant the ungroup step wraps with.
 constexpr double kPi = 3.1415926535;
-constexpr double kTurn = 2 * kPi;
+constexpr double kDocumentUndoStructureTurn = 2 * kPi;
 
 double WrapAngle(double angle) {
-  if (angle > kPi) angle -= kTurn;
-  if (angle <= -kPi) angle += kTurn;
+  if (angle > kPi) angle -= kDocumentUndoStructureTurn;
+  if (angle <= -kPi) angle += kDocumentUndoStructureTurn;
   return angle;
 }
 

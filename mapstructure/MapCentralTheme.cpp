@@ -30,7 +30,7 @@ namespace {
 
 bool IsGuarded(const CCell& cell) { return cell.HasState(CellUserFormula); }
 
-void SetUnlessGuarded(CCell& cell, double value) {
+void MapCentralThemeSetUnlessGuarded(CCell& cell, double value) {
   if (!IsGuarded(cell)) cell.SetDouble(value);
 }
 
@@ -40,7 +40,7 @@ CString FormatRow(const char* format, int row) {
   return text;
 }
 
-void WriteFormula(CMapObject* object, CCell& cell, const CString& text) {
+void MapCentralThemeWriteFormula(CMapObject* object, CCell& cell, const CString& text) {
   cell.SetFormula(text);
   cell.CompileFormula(object);
 }
@@ -66,12 +66,12 @@ CControlRow* NewTextControlRow() {
 int AppendTextControlRow(CMapObject* object, CControlRow* row) {
   object->AddControlRow(row);
   const int n = object->GetControlRowCount();
-  WriteFormula(object, row->XDyn, CString("Width*0.5"));
-  WriteFormula(object, row->YDyn, CString("Height*0.5"));
+  MapCentralThemeWriteFormula(object, row->XDyn, CString("Width*0.5"));
+  MapCentralThemeWriteFormula(object, row->YDyn, CString("Height*0.5"));
   row->XDyn.ForceEvaluate();
   row->YDyn.ForceEvaluate();
-  SetUnlessGuarded(row->XBehaviour, 0);
-  SetUnlessGuarded(row->YBehaviour, 0);
+  MapCentralThemeSetUnlessGuarded(row->XBehaviour, 0);
+  MapCentralThemeSetUnlessGuarded(row->YBehaviour, 0);
   return n;
 }
 
@@ -115,8 +115,8 @@ CMapObject* CMapOperations::MakeCentralTheme(CMapObject* object, const ThemeText
     // differently from what the session showed.
     static constexpr ThemeTextRules kTopicThemeText{"=_TextWidth(TheText)", "=_TextHeight(TheText;TextWidth)", true};
     if (textRules == nullptr) textRules = &kTopicThemeText;
-    WriteFormula(owner, *textWidth, CString(textRules->width));
-    WriteFormula(owner, *textHeight, CString(textRules->height));
+    MapCentralThemeWriteFormula(owner, *textWidth, CString(textRules->width));
+    MapCentralThemeWriteFormula(owner, *textHeight, CString(textRules->height));
     if (context != nullptr) context->BeginBatchEdit(nullptr);
     ReportChanged(context, owner, textWidth);
     ReportChanged(context, owner, textHeight);
@@ -126,22 +126,22 @@ CMapObject* CMapOperations::MakeCentralTheme(CMapObject* object, const ThemeText
     CCell* pinY = block->GetFormulaCell(TextBlockCell::TextPinY);
     if (owner == object && pinX != nullptr && pinY != nullptr && pinX->HasKind(CellScaledReference) && pinY->HasKind(CellScaledReference)) {
       CControlRow* row = NewTextControlRow();
-      SetUnlessGuarded(row->X, pinX->GetDouble());
-      SetUnlessGuarded(row->Y, pinY->GetDouble());
+      MapCentralThemeSetUnlessGuarded(row->X, pinX->GetDouble());
+      MapCentralThemeSetUnlessGuarded(row->Y, pinY->GetDouble());
       MakeProportional(row->X, object->m_Cells.Width);
       MakeProportional(row->Y, object->m_Cells.Height);
       const int n = AppendTextControlRow(object, row);
       RecordIfOpen(undo, std::make_unique<CUndoAction>(UndoRemoveControlRow, object, n - 1));
       object->RecordCellUndo(pinX);
       object->RecordCellUndo(pinY);
-      WriteFormula(object, *pinX, FormatRow("=Controls.X%d", n));
-      WriteFormula(object, *pinY, FormatRow("=Controls.Y%d", n));
+      MapCentralThemeWriteFormula(object, *pinX, FormatRow("=Controls.X%d", n));
+      MapCentralThemeWriteFormula(object, *pinY, FormatRow("=Controls.Y%d", n));
     }
 
     CCell* angle = block->GetFormulaCell(TextBlockCell::TextAngle);
     if (angle != nullptr && angle->HasKind(CellPlainValue) && (owner == object || textRules->memberTextAngle)) {
       owner->RecordCellUndo(angle);
-      WriteFormula(owner, *angle, CString("=_if(_xor(FlipX;FlipY);Angle;-Angle)"));
+      MapCentralThemeWriteFormula(owner, *angle, CString("=_if(_xor(FlipX;FlipY);Angle;-Angle)"));
       angle->ForceEvaluate();
       if (context != nullptr) context->BeginBatchEdit(nullptr);
       ReportChanged(context, owner, angle);
@@ -209,8 +209,8 @@ CMapObject* WrapWithMainIdea(CPlexarDoc& document, CMapObject* object, CPageCont
 
   // The "Main Idea" text box in the middle of the object.
   textBox->SetGroup(group);
-  SetUnlessGuarded(textBox->m_Cells.OriginX, halfWidth);
-  SetUnlessGuarded(textBox->m_Cells.OriginY, halfHeight);
+  MapCentralThemeSetUnlessGuarded(textBox->m_Cells.OriginX, halfWidth);
+  MapCentralThemeSetUnlessGuarded(textBox->m_Cells.OriginY, halfHeight);
   group->AddChild(textBox);
   textBox->SetPageContext(context);
   const CPointTransform groupFrame = group->GetLocalFrame();
@@ -227,13 +227,13 @@ CMapObject* WrapWithMainIdea(CPlexarDoc& document, CMapObject* object, CPageCont
 
   // The group's control point that the text box's pin follows.
   CControlRow* row = NewTextControlRow();
-  SetUnlessGuarded(row->X, halfWidth);
-  SetUnlessGuarded(row->Y, halfHeight);
+  MapCentralThemeSetUnlessGuarded(row->X, halfWidth);
+  MapCentralThemeSetUnlessGuarded(row->Y, halfHeight);
   row->X.SetScaledReference(&group->m_Cells.Width, 0.5);
   row->Y.SetScaledReference(&group->m_Cells.Height, 0.5);
   const int n = AppendTextControlRow(group, row);
-  WriteFormula(textBox, textBox->m_Cells.OriginX, FormatRow("Parent.Controls.X%d", n));
-  WriteFormula(textBox, textBox->m_Cells.OriginY, FormatRow("Parent.Controls.Y%d", n));
+  MapCentralThemeWriteFormula(textBox, textBox->m_Cells.OriginX, FormatRow("Parent.Controls.X%d", n));
+  MapCentralThemeWriteFormula(textBox, textBox->m_Cells.OriginY, FormatRow("Parent.Controls.Y%d", n));
 
   // The master's text-size formulas fit the box to the new text when the
   // batch closes.

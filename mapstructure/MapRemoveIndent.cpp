@@ -19,20 +19,20 @@
 
 namespace {
 
-bool IsTopic(const CMapObject* object) {
+bool MapRemoveIndentIsTopic(const CMapObject* object) {
   return object != nullptr && element_type::IsBranchTopic(object->GetElementType());
 }
 
-int IndexIn(const CMapObjectArray& list, const CMapObject* object) {
+int MapRemoveIndentIndexIn(const CMapObjectArray& list, const CMapObject* object) {
   for (int i = 0; i < list.GetSize(); ++i)
     if (list[i] == object) return i;
   return -1;
 }
 
-bool Contains(const CMapObjectArray& list, const CMapObject* object) { return IndexIn(list, object) >= 0; }
+bool MapRemoveIndentContains(const CMapObjectArray& list, const CMapObject* object) { return MapRemoveIndentIndexIn(list, object) >= 0; }
 
 void AddOnce(CMapObjectArray& list, CMapObject* object) {
-  if (!Contains(list, object)) list.Add(object);
+  if (!MapRemoveIndentContains(list, object)) list.Add(object);
 }
 
 // The place of a topic: its second control point on the page.
@@ -57,25 +57,25 @@ void SwapWithNeighbour(CMapOperations& operations, CMapObject** objects, int cou
   bool movedAny = false;
   for (int n = 0; n < count; ++n) {
     CMapObject* topic = objects[up ? n : count - 1 - n];
-    CMapObject* parent = IsTopic(topic) ? topic->GetParent() : nullptr;
+    CMapObject* parent = MapRemoveIndentIsTopic(topic) ? topic->GetParent() : nullptr;
     if (parent == nullptr || !HasPlace(topic)) {
       if (topic != nullptr) fixed.Add(topic);
       continue;
     }
     CMapObjectArray& children = parent->ArrangeChildren(false);
-    const int i = IndexIn(children, topic);
+    const int i = MapRemoveIndentIndexIn(children, topic);
     const int j = up ? i - 1 : i + 1;
     if (i < 0 || j < 0 || j >= children.GetSize()) {
       fixed.Add(topic);
       continue;
     }
     CMapObject* neighbour = children[j];
-    if (neighbour == nullptr || Contains(fixed, neighbour) || !HasPlace(neighbour)) {
+    if (neighbour == nullptr || MapRemoveIndentContains(fixed, neighbour) || !HasPlace(neighbour)) {
       fixed.Add(topic);
       continue;
     }
     // The order first, so that Undo puts it back last, after the places.
-    if (!Contains(reordered, parent)) {
+    if (!MapRemoveIndentContains(reordered, parent)) {
       document->AddUndoAction(MakeChildOrderAction(parent));
       reordered.Add(parent);
     }
@@ -84,7 +84,7 @@ void SwapWithNeighbour(CMapOperations& operations, CMapObject** objects, int cou
     // Only the first place of each topic in this call: Undo applies the
     // newest first, so the oldest record wins.
     for (CMapObject* each : {topic, neighbour}) {
-      if (Contains(recorded, each)) continue;
+      if (MapRemoveIndentContains(recorded, each)) continue;
       document->AddUndoAction(std::make_unique<CUndoAction>(UndoMoveControlHandle, each,
                                                             std::make_unique<CControlPointUndo>(PlaceOf(each), 1)));
       recorded.Add(each);
@@ -112,7 +112,7 @@ void CMapOperations::RemoveTopics(CMapObject** objects, int count) {
   std::unordered_set<CMapObject*> leaving;
   for (int i = 0; i < count; ++i) {
     CMapObject* object = objects[i];
-    if (!IsTopic(object) || !leaving.insert(object).second) continue;
+    if (!MapRemoveIndentIsTopic(object) || !leaving.insert(object).second) continue;
     CMapObjectArray descendants;
     object->CollectDescendants(descendants);
     for (int k = 0; k < descendants.GetSize(); ++k) leaving.insert(descendants[k]);
@@ -124,7 +124,7 @@ void CMapOperations::RemoveTopics(CMapObject** objects, int count) {
   std::unordered_set<CMapObject*> roots;
   for (int i = 0; i < count; ++i) {
     CMapObject* object = objects[i];
-    if (!IsTopic(object) || leaving.count(object->GetParent()) != 0 || !roots.insert(object).second) continue;
+    if (!MapRemoveIndentIsTopic(object) || leaving.count(object->GetParent()) != 0 || !roots.insert(object).second) continue;
     removal.Add(object);
     object->CollectDescendants(removal);
   }
@@ -133,7 +133,7 @@ void CMapOperations::RemoveTopics(CMapObject** objects, int count) {
   CMapObjectArray parents;
   for (int i = 0; i < removal.GetSize(); ++i) {
     CMapObject* parent = removal[i]->GetParent();
-    if (parent != nullptr && leaving.count(parent) == 0 && !Contains(parents, parent)) parents.Add(parent);
+    if (parent != nullptr && leaving.count(parent) == 0 && !MapRemoveIndentContains(parents, parent)) parents.Add(parent);
   }
   if (removal.GetSize() > 0) {
     CUndoList* undo = m_pDocument->m_Drawing.GetUndoList();
@@ -163,8 +163,8 @@ void CMapOperations::OutdentTopics(CMapObject** objects, int count) {
     CMapObject* topic = objects[k];
     if (topic == nullptr) continue;
     visited.Add(topic);
-    CMapObject* parent = IsTopic(topic) ? topic->GetParent() : nullptr;
-    if (!IsTopic(parent) || Contains(visited, parent)) continue;
+    CMapObject* parent = MapRemoveIndentIsTopic(topic) ? topic->GetParent() : nullptr;
+    if (!MapRemoveIndentIsTopic(parent) || MapRemoveIndentContains(visited, parent)) continue;
     CMapObject* grandparent = parent->GetParent();
     if (grandparent == nullptr) continue;
     CMapObject* now = MoveTopicToParent(topic, parent, grandparent);
@@ -185,16 +185,16 @@ void CMapOperations::IndentTopics(CMapObject** objects, int count) {
   CMapObjectArray relayout;
   for (int k = 0; k < count; ++k) {
     CMapObject* topic = objects[k];
-    CMapObject* parent = IsTopic(topic) ? topic->GetParent() : nullptr;
+    CMapObject* parent = MapRemoveIndentIsTopic(topic) ? topic->GetParent() : nullptr;
     if (parent == nullptr) continue;
     const CMapObjectArray& children = parent->ArrangeChildren(false);
-    const int i = IndexIn(children, topic);
+    const int i = MapRemoveIndentIndexIn(children, topic);
     if (i < 1) {
       fixed.Add(topic);
       continue;
     }
     CMapObject* previous = children[i - 1];
-    if (previous == nullptr || Contains(fixed, previous)) {
+    if (previous == nullptr || MapRemoveIndentContains(fixed, previous)) {
       fixed.Add(topic);
       continue;
     }

@@ -20,9 +20,9 @@ struct Entry {
   double bottom;
 };
 
-bool HasBranchEnds(const CMapObject* object) { return object != nullptr && object->GetControlRowCount() >= 2; }
+bool MapRoomHasBranchEnds(const CMapObject* object) { return object != nullptr && object->GetControlRowCount() >= 2; }
 
-bool PointsRight(const CMapObject* topic) {
+bool MapRoomPointsRight(const CMapObject* topic) {
   return ControlPointOnPage(topic, 1).x >= ControlPointOnPage(topic, 0).x;
 }
 
@@ -48,19 +48,19 @@ void CMapOperations::MakeRoomAround(CMapObject* topic) {
   const double gap = context->GetBranchSpacing();
   // A tree read from a file may hold a ring: each level once.
   std::vector<const CMapObject*> visited;
-  for (CMapObject* pivot = topic; pivot != nullptr && pivot->IsBranchTopic() && HasBranchEnds(pivot);) {
+  for (CMapObject* pivot = topic; pivot != nullptr && pivot->IsBranchTopic() && MapRoomHasBranchEnds(pivot);) {
     if (std::find(visited.begin(), visited.end(), pivot) != visited.end()) break;
     visited.push_back(pivot);
     CMapObject* parent = pivot->GetParent();
     if (parent == nullptr) break;
 
     // The pivot's column: its siblings on its side, top to bottom.
-    const bool right = PointsRight(pivot);
+    const bool right = MapRoomPointsRight(pivot);
     std::vector<Entry> column;
     const CMapObjectArray& children = parent->m_Children;
     for (int i = 0; i < children.GetSize(); ++i) {
       CMapObject* child = children[i];
-      if (child != nullptr && HasBranchEnds(child) && PointsRight(child) == right) column.push_back(EntryOf(child));
+      if (child != nullptr && MapRoomHasBranchEnds(child) && MapRoomPointsRight(child) == right) column.push_back(EntryOf(child));
     }
     std::stable_sort(column.begin(), column.end(),
                      [](const Entry& a, const Entry& b) { return a.anchorY < b.anchorY; });
@@ -99,11 +99,11 @@ void CMapOperations::ClearBranchesOfTheme(CMapObject* theme) {
   BatchEdit edit(context);
   for (int i = 0; i < theme->m_Children.GetSize(); ++i) {
     CMapObject* topic = theme->m_Children[i];
-    if (topic == nullptr || !topic->IsBranchTopic() || !HasBranchEnds(topic)) continue;
+    if (topic == nullptr || !topic->IsBranchTopic() || !MapRoomHasBranchEnds(topic)) continue;
     const double x = ControlPointOnPage(topic, 1).x;
     // A branch ends the minimum gap beyond the theme's edge on its side, as
     // arranging the map puts it.
-    const double dx = PointsRight(topic) ? std::max(0.0, right + gap - x) : std::min(0.0, left - gap - x);
+    const double dx = MapRoomPointsRight(topic) ? std::max(0.0, right + gap - x) : std::min(0.0, left - gap - x);
     if (dx != 0.0) topic->MoveControlPoint(dx, 0.0, 1);
   }
 }

@@ -28,13 +28,13 @@ constexpr int kTwipsPerLevel = 367;
 bool IsAutomaticLink(const CHyperlink* link) { return link != nullptr && link->m_LinkFlag != 0; }
 
 // The topic's own text block, where its runs and colours live.
-CTextBlock* TextBlockOf(CMapObject* topic) {
+CTextBlock* OwnTextBlockOf(CMapObject* topic) {
   CMapObject* owner = topic->GetTextOwner();
   if (owner == nullptr) owner = topic;
   return dynamic_cast<CTextBlock*>(owner->GetTextBlock(0));
 }
 
-void SetUnlessGuarded(CCell& cell, double value) {
+void MapTextServicesSetUnlessGuarded(CCell& cell, double value) {
   if (!cell.HasState(CellUserFormula)) cell.SetDouble(value);
 }
 
@@ -93,14 +93,14 @@ void CMapOperations::SetTopicHyperlink(CMapObject* topic) {
 
 void CMapOperations::ApplyCharFormatToRun(CCharRun* run, const CHARFORMAT& format) {
   if (run == nullptr) return;
-  if ((format.dwMask & CFM_SIZE) != 0) SetUnlessGuarded(run->Size, format.yHeight);
-  SetUnlessGuarded(run->Style, CharEffectsToTextStyle(format.dwEffects, format.dwMask));
+  if ((format.dwMask & CFM_SIZE) != 0) MapTextServicesSetUnlessGuarded(run->Size, format.yHeight);
+  MapTextServicesSetUnlessGuarded(run->Style, CharEffectsToTextStyle(format.dwEffects, format.dwMask));
   CDrawing& drawing = m_pDocument->m_Drawing;
-  if ((format.dwMask & CFM_COLOR) != 0) SetUnlessGuarded(run->Color, drawing.GetNearestColorIndex(format.crTextColor));
+  if ((format.dwMask & CFM_COLOR) != 0) MapTextServicesSetUnlessGuarded(run->Color, drawing.GetNearestColorIndex(format.crTextColor));
   if ((format.dwMask & CFM_FACE) != 0 && (format.dwMask & CFM_CHARSET) != 0) {
     char face[RICHEDIT_FACESIZE + 1] = {};
     for (int i = 0; i < RICHEDIT_FACESIZE && format.szFaceName[i] != '\0'; ++i) face[i] = format.szFaceName[i];
-    SetUnlessGuarded(run->Font, drawing.FindOrAddFont(face, format.bCharSet));
+    MapTextServicesSetUnlessGuarded(run->Font, drawing.FindOrAddFont(face, format.bCharSet));
   }
 }
 
@@ -112,7 +112,7 @@ int CMapOperations::WriteTopicsRtf(CString& out, const CMapObjectArray& topics) 
   CFontMap fonts;
   CDWordArray colours;
   for (int i = 0; i < topics.GetSize(); ++i) {
-    if (CTextBlock* text = topics[i] != nullptr ? TextBlockOf(topics[i]) : nullptr) {
+    if (CTextBlock* text = topics[i] != nullptr ? OwnTextBlockOf(topics[i]) : nullptr) {
       text->CollectRunFonts(fonts, drawing.GetFontTable());
       text->CollectRunColors(colours);
     }
@@ -143,7 +143,7 @@ void CMapOperations::WriteTopicRtf(CMapObject* topic, CString& out, const CDWord
   CString indent;
   indent.Format("\n\\li%d\\sb200", topic->m_TreeLevel * kTwipsPerLevel);
   out += indent;
-  if (CTextBlock* text = TextBlockOf(topic)) text->AppendRtf(out, 0, &colours);
+  if (CTextBlock* text = OwnTextBlockOf(topic)) text->AppendRtf(out, 0, &colours);
 }
 
 // ---- Outline text into maps ----

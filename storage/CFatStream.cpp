@@ -7,8 +7,8 @@
 #include "storage/CPageCache.h"
 
 namespace {
-constexpr std::int32_t kFree = -1;
-constexpr std::int32_t kEndOfChain = -2;
+constexpr std::int32_t kFatStreamFree = -1;
+constexpr std::int32_t kFatStreamEndOfChain = -2;
 constexpr std::int32_t kTablePage = -3;
 constexpr std::int32_t kExtensionPage = -4;
 
@@ -64,21 +64,21 @@ std::int32_t CFatStream::GetTablePage(std::uint32_t k, bool make, std::uint32_t*
   for (std::uint32_t step = 0; step < steps; ++step) {
     if (IsLink(link)) {
       page = m_io->Get(link, true);
-      if (page == nullptr) return kEndOfChain;
+      if (page == nullptr) return kFatStreamEndOfChain;
     } else {
       if (!make) {
         m_io->SetError(STG_E_GENERAL);
-        return kEndOfChain;
+        return kFatStreamEndOfChain;
       }
       const std::uint32_t already = counter != nullptr ? *counter : made;
       const std::int64_t number = std::int64_t{m_size / 4} + already;
-      if (number > 0x7FFFFFFF) return kEndOfChain;
+      if (number > 0x7FFFFFFF) return kFatStreamEndOfChain;
       const auto newPage = static_cast<std::int32_t>(number);
-      if (newPage >= m_io->GetPageCount() && !m_io->SetSize(newPage + 1)) return kEndOfChain;
+      if (newPage >= m_io->GetPageCount() && !m_io->SetSize(newPage + 1)) return kFatStreamEndOfChain;
       page = m_io->Copy(newPage, -1);
-      page->Fill(kFree);
+      page->Fill(kFatStreamFree);
       // Other readers expect the last extension page to end the list.
-      page->SetEntry(c, kEndOfChain);
+      page->SetEntry(c, kFatStreamEndOfChain);
       if (previous != nullptr)
         previous->SetEntry(c, newPage);
       else
@@ -116,7 +116,7 @@ bool CFatStream::SetSize(std::uint32_t bytes) {
   auto pagesFor = [this](std::uint64_t n) { return static_cast<std::uint32_t>((n + m_pageSize - 1) / m_pageSize); };
   std::uint64_t wanted = bytes;
   std::uint32_t newCount = pagesFor(wanted);
-  for (std::uint32_t j = newCount; j < oldCount; ++j) SetTablePage(j, kFree);
+  for (std::uint32_t j = newCount; j < oldCount; ++j) SetTablePage(j, kFatStreamFree);
   while (oldCount < newCount) {
     if (oldCount >= kMaxTablePages) {
       m_io->SetError(STG_E_FORMAT);
@@ -124,11 +124,11 @@ bool CFatStream::SetSize(std::uint32_t bytes) {
     }
     std::uint32_t counter = 0;
     if (oldCount >= static_cast<std::uint32_t>(CCompoundHeader::kTableSlots) &&
-        GetTablePage(oldCount, true, &counter) == kEndOfChain)
+        GetTablePage(oldCount, true, &counter) == kFatStreamEndOfChain)
       return false;
     std::uint32_t one = 1;
     std::int32_t page = GetAccessor().FindBlock(one);
-    if (page == kEndOfChain) {
+    if (page == kFatStreamEndOfChain) {
       const std::int64_t number = std::int64_t{m_size / 4} + counter;
       if (number > 0x7FFFFFFF) return false;
       page = static_cast<std::int32_t>(number);
@@ -136,7 +136,7 @@ bool CFatStream::SetSize(std::uint32_t bytes) {
     if (page >= m_io->GetPageCount() && !m_io->SetSize(page + 1)) return false;
     CCachePage* created = m_io->Find(page);
     if (created == nullptr) created = m_io->Create(page);
-    created->Fill(kFree);
+    created->Fill(kFatStreamFree);
     m_size = (oldCount + 1) * m_pageSize;
     if (!SetTablePage(oldCount, page)) return false;
     if (counter > 0) {

@@ -8,14 +8,14 @@
 
 namespace {
 
-constexpr char kClassName[] = "PlexarImagePopup";
+constexpr char kImagePopupWndClassName[] = "PlexarImagePopup";
 
 void RegisterPopupClass() {
   WNDCLASS existing{};
-  if (GetClassInfo(nullptr, kClassName, &existing)) return;
+  if (GetClassInfo(nullptr, kImagePopupWndClassName, &existing)) return;
   WNDCLASS popupClass{};
   popupClass.lpfnWndProc = DefWindowProc;
-  popupClass.lpszClassName = kClassName;
+  popupClass.lpszClassName = kImagePopupWndClassName;
   if (!RegisterClass(&popupClass)) AfxThrowResourceException();
 }
 
@@ -37,7 +37,7 @@ CImagePopupWnd::~CImagePopupWnd() {
 }
 
 BOOL CImagePopupWnd::Create(CWnd* owner) {
-  return CreateEx(WS_EX_TOOLWINDOW, kClassName, "", WS_POPUP, 0, 0, 0, 0, owner ? owner->m_hWnd : nullptr, nullptr);
+  return CreateEx(WS_EX_TOOLWINDOW, kImagePopupWndClassName, "", WS_POPUP, 0, 0, 0, 0, owner ? owner->m_hWnd : nullptr, nullptr);
 }
 
 void CImagePopupWnd::SetImageList(HIMAGELIST images) { m_images = images; }

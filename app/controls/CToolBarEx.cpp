@@ -31,10 +31,10 @@ END_MESSAGE_MAP()
 
 namespace {
 
-constexpr COLORREF kTransparentGrey = RGB(192, 192, 192);
+constexpr COLORREF kToolBarExTransparentGrey = RGB(192, 192, 192);
 // The highest a control stands in its slot; a combo box's rectangle is
 // higher because it includes the list.
-constexpr int kMaxPlacingHeight = 18;
+constexpr int kToolBarExMaxPlacingHeight = 18;
 // The widest separator that draws a line; wider ones are control slots.
 constexpr int kLineSeparatorWidth = 8;
 constexpr int kArrowCellWidth = 9;
@@ -105,7 +105,7 @@ BOOL CToolBarEx::LoadImages(UINT bitmapId) {
   strip.GetBitmap(&info);
   m_images.DeleteImageList();
   if (!m_images.Create(m_nImageWidth, info.bmHeight, ILC_MASK | ILC_COLOR8, 0, 1)) return FALSE;
-  m_images.Add(&strip, kTransparentGrey);
+  m_images.Add(&strip, kToolBarExTransparentGrey);
   return TRUE;
 }
 
@@ -180,7 +180,7 @@ void CToolBarEx::AddDropDown(int button, UINT bitmapId, int imageWidth) {
     BITMAP bitmap{};
     strip.GetBitmap(&bitmap);
     if (info.images->Create(imageWidth, bitmap.bmHeight, ILC_MASK | ILC_COLOR8, 0, 1)) {
-      info.images->Add(&strip, kTransparentGrey);
+      info.images->Add(&strip, kToolBarExTransparentGrey);
     }
   }
   m_dropDowns.push_back(std::move(info));
@@ -212,7 +212,7 @@ CWnd* CToolBarEx::InsertControl(const CRuntimeClass* runtimeClass, LPCTSTR title
   if (button < 0 || button >= GetCount()) return nullptr;
   style |= WS_CHILD | WS_VISIBLE;
   if (m_bRolled) style &= ~WS_VISIBLE;
-  const int placingHeight = std::min(static_cast<int>(rect.bottom - rect.top), kMaxPlacingHeight);
+  const int placingHeight = std::min(static_cast<int>(rect.bottom - rect.top), kToolBarExMaxPlacingHeight);
   SetButtonInfo(button, id, kStyleSeparator, rect.right - rect.left);
 
   std::unique_ptr<CWnd> control = CreateSlotControl(runtimeClass, title, style, rect, this, id);

@@ -46,8 +46,8 @@ namespace {
 
 // Registered when the program loads, as every source keeps the numbers.
 const UINT g_ImageExportPreviewNotify = ImageExportPreviewNotifyMessage();
-const UINT g_PopupToolbar = PopupToolbarMessage();
-const UINT g_ClosePopup = ClosePopupMessage();
+const UINT g_mainFramePopupToolbar = PopupToolbarMessage();
+const UINT g_mainFrameClosePopup = ClosePopupMessage();
 
 // The notification the in-place text editors send when Insert toggles
 // their overwrite mode, and the editors that send it.
@@ -63,7 +63,7 @@ const UINT kMainButtons[] = {57600, 57601, 57603, 0, 57607, 57609, 0, 57635, 576
 const UINT kDrawingButtons[] = {32774, 32790, 32823, 1189};
 const UINT kZoomButtons[] = {0, 0, 32799, 32813};
 const UINT kLineFillButtons[] = {32899, 32900, 32901, 32896, 0, 32786, 32902, 32854};
-const UINT kTextButtons[] = {0, 0, 1173, 1174, 1175, 1249, 1176, 1177, 1178};
+const UINT kMainFrameTextButtons[] = {0, 0, 1173, 1174, 1175, 1249, 1176, 1177, 1178};
 const UINT kAdditionalButtons[] = {32841, 33215, 0, 32792, 32793, 32784, 32785, 0, 32843, 32927, 32847};
 const UINT kLibraryButtons[] = {32969, 32852, 32930, 0, 33198, 32977, 33170, 0, 32887, 33168, 33022, 0, 32893, 32894};
 const UINT kPageButtons[] = {32846, 32842, 32840, 32844, 104, 34736, 34737, 0, 34738, 34739};
@@ -75,7 +75,7 @@ const UINT kArrangeChoices[] = {33295, 33297, 33296, 33298, 33299};
 const UINT kOrderChoices[] = {35238, 35239, 35240, 35241, 35242, 35243};
 const UINT kSelectChoices[] = {32774, 32778, 33027, 32815};
 const UINT kShapeChoices[] = {32790, 32791, 32777, 32787, 32788, 32789};
-const UINT kConnectorChoices[] = {32823, 33214, 32824};
+const UINT kMainFrameConnectorChoices[] = {32823, 33214, 32824};
 const UINT kTextChoices[] = {1189, 1190};
 const UINT kLineFillPopups[] = {32900, 32901, 32896, 32902, 32899, 32786, 32854};
 constexpr UINT kBranchLevelsButton = 35145;
@@ -84,7 +84,7 @@ constexpr UINT kTextColorButton = 1175;
 constexpr UINT kTextBackgroundButton = 1249;
 
 template <size_t N>
-constexpr int CountOf(const UINT (&)[N]) {
+constexpr int MainFrameCountOf(const UINT (&)[N]) {
   return static_cast<int>(N);
 }
 
@@ -135,8 +135,8 @@ ON_MESSAGE(WM_DDE_INITIATE, OnDDEInitiate)
 ON_MESSAGE(WM_DDE_EXECUTE, OnDDEExecute)
 ON_MESSAGE(WM_DEVMODECHANGE, OnDevModeChange)
 ON_MESSAGE(WM_WININICHANGE, OnWinIniChange)
-ON_REGISTERED_MESSAGE(g_PopupToolbar, OnPopupToolbar)
-ON_REGISTERED_MESSAGE(g_ClosePopup, OnClosePopup)
+ON_REGISTERED_MESSAGE(g_mainFramePopupToolbar, OnPopupToolbar)
+ON_REGISTERED_MESSAGE(g_mainFrameClosePopup, OnClosePopup)
 ON_UPDATE_COMMAND_UI(CMainFrame::kZoomComboId, OnUpdateFrameCombos)
 ON_UPDATE_COMMAND_UI(CMainFrame::kPageComboId, OnUpdateFrameCombos)
 ON_UPDATE_COMMAND_UI(CMainFrame::kFontNameComboId, OnUpdateFrameCombos)
@@ -316,23 +316,23 @@ int CMainFrame::CreateToolBars() {
   };
   const Table bars[] = {
       {m_wndMainBar, kMainBarId, IDB_TOOLBAR_MAIN, IDS_TOOLBAR_MAIN, CBRS_ALIGN_ANY, kMainButtons,
-       CountOf(kMainButtons)},
+       MainFrameCountOf(kMainButtons)},
       {m_wndDrawingBar, kDrawingBarId, IDB_TOOLBAR_DRAWING, IDS_TOOLBAR_DRAWING, CBRS_ALIGN_ANY, kDrawingButtons,
-       CountOf(kDrawingButtons)},
-      {m_wndZoomBar, kZoomBarId, IDB_TOOLBAR_ZOOM, IDS_TOOLBAR_ZOOM, kTopBottom, kZoomButtons, CountOf(kZoomButtons)},
+       MainFrameCountOf(kDrawingButtons)},
+      {m_wndZoomBar, kZoomBarId, IDB_TOOLBAR_ZOOM, IDS_TOOLBAR_ZOOM, kTopBottom, kZoomButtons, MainFrameCountOf(kZoomButtons)},
       {m_wndLineFillBar, kLineFillBarId, IDB_TOOLBAR_LINE_FILL, IDS_TOOLBAR_LINE_FILL, CBRS_ALIGN_ANY,
-       kLineFillButtons, CountOf(kLineFillButtons)},
-      {m_wndTextBar, kTextBarId, IDB_TOOLBAR_TEXT, IDS_TOOLBAR_TEXT, kTopBottom, kTextButtons, CountOf(kTextButtons)},
+       kLineFillButtons, MainFrameCountOf(kLineFillButtons)},
+      {m_wndTextBar, kTextBarId, IDB_TOOLBAR_TEXT, IDS_TOOLBAR_TEXT, kTopBottom, kMainFrameTextButtons, MainFrameCountOf(kMainFrameTextButtons)},
       {m_wndAdditionalBar, kAdditionalBarId, IDB_TOOLBAR_ADDITIONAL, IDS_TOOLBAR_ADDITIONAL, kTopBottom,
-       kAdditionalButtons, CountOf(kAdditionalButtons)},
+       kAdditionalButtons, MainFrameCountOf(kAdditionalButtons)},
       {m_wndLibraryToolBar, kLibraryToolBarId, IDB_TOOLBAR_LIBRARY, IDS_TOOLBAR_LIBRARY, CBRS_ALIGN_ANY,
-       kLibraryButtons, CountOf(kLibraryButtons)},
-      {m_wndPageBar, kPageBarId, IDB_TOOLBAR_PAGE, IDS_TOOLBAR_PAGE, kTopBottom, kPageButtons, CountOf(kPageButtons)},
-      {m_wndMapBar, kMapBarId, IDB_TOOLBAR_MAP, IDS_TOOLBAR_MAP, CBRS_ALIGN_ANY, kMapButtons, CountOf(kMapButtons)},
+       kLibraryButtons, MainFrameCountOf(kLibraryButtons)},
+      {m_wndPageBar, kPageBarId, IDB_TOOLBAR_PAGE, IDS_TOOLBAR_PAGE, kTopBottom, kPageButtons, MainFrameCountOf(kPageButtons)},
+      {m_wndMapBar, kMapBarId, IDB_TOOLBAR_MAP, IDS_TOOLBAR_MAP, CBRS_ALIGN_ANY, kMapButtons, MainFrameCountOf(kMapButtons)},
       {m_wndBranchBar, kBranchBarId, IDB_TOOLBAR_BRANCH, IDS_TOOLBAR_BRANCH, CBRS_ALIGN_ANY, kBranchButtons,
-       CountOf(kBranchButtons)},
+       MainFrameCountOf(kBranchButtons)},
       {m_wndTimerBar, kTimerBarId, IDB_TOOLBAR_TIMER, IDS_TOOLBAR_TIMER, CBRS_ALIGN_ANY, kTimerButtons,
-       CountOf(kTimerButtons)},
+       MainFrameCountOf(kTimerButtons)},
   };
   for (const Table& entry : bars) {
     if (!CreateToolBar(entry.bar, entry.id, entry.bitmap, entry.title, entry.sides, entry.buttons, entry.count))
@@ -344,9 +344,9 @@ int CMainFrame::CreateToolBars() {
     return -1;
   const UINT indicators[] = {ID_SEPARATOR, ID_SEPARATOR, IDS_INDICATOR_MOUSE,
                              ID_INDICATOR_OVR, ID_INDICATOR_NUM, ID_INDICATOR_CAPS};
-  if (!m_wndStatusBar.SetIndicators(indicators, CountOf(indicators))) return -1;
+  if (!m_wndStatusBar.SetIndicators(indicators, MainFrameCountOf(indicators))) return -1;
   const int widths[] = {0, 255, 180, 11, 20, 34};
-  for (int pane = 0; pane < CountOf(indicators); ++pane) {
+  for (int pane = 0; pane < MainFrameCountOf(indicators); ++pane) {
     m_wndStatusBar.SetPaneInfo(pane, indicators[pane], SBPS_OWNERDRAW | (pane == 0 ? SBPS_STRETCH : 0),
                                widths[pane]);
   }
@@ -388,11 +388,11 @@ int CMainFrame::CreateToolBars() {
 void CMainFrame::SetUpMapBarDropDowns() {
   if (const int button = m_wndMapBar.CommandToIndex(33295); button >= 0) {
     m_wndMapBar.AddDropDown(button, IDB_DROPDOWN_ARRANGE, 16);
-    m_wndMapBar.SetDropDownCommands(button, kArrangeChoices, CountOf(kArrangeChoices));
+    m_wndMapBar.SetDropDownCommands(button, kArrangeChoices, MainFrameCountOf(kArrangeChoices));
   }
   if (const int button = m_wndMapBar.CommandToIndex(35238); button >= 0) {
     m_wndMapBar.AddDropDown(button, IDB_DROPDOWN_ORDER, 16);
-    m_wndMapBar.SetDropDownCommands(button, kOrderChoices, CountOf(kOrderChoices));
+    m_wndMapBar.SetDropDownCommands(button, kOrderChoices, MainFrameCountOf(kOrderChoices));
   }
   m_wndMapBar.SetButtonPopup(kBranchLevelsButton);
   if (const int button = m_wndMapBar.CommandToIndex(kChangeMapStyleButton); button >= 0) {
@@ -409,10 +409,10 @@ void CMainFrame::SetUpDrawingBarDropDowns() {
     int count;
   };
   const DropDown dropDowns[] = {
-      {32774, IDB_DROPDOWN_SELECT, kSelectChoices, CountOf(kSelectChoices)},
-      {32790, IDB_DROPDOWN_SHAPES, kShapeChoices, CountOf(kShapeChoices)},
-      {32823, IDB_DROPDOWN_CONNECTOR, kConnectorChoices, CountOf(kConnectorChoices)},
-      {1189, IDB_DROPDOWN_TEXT, kTextChoices, CountOf(kTextChoices)},
+      {32774, IDB_DROPDOWN_SELECT, kSelectChoices, MainFrameCountOf(kSelectChoices)},
+      {32790, IDB_DROPDOWN_SHAPES, kShapeChoices, MainFrameCountOf(kShapeChoices)},
+      {32823, IDB_DROPDOWN_CONNECTOR, kMainFrameConnectorChoices, MainFrameCountOf(kMainFrameConnectorChoices)},
+      {1189, IDB_DROPDOWN_TEXT, kTextChoices, MainFrameCountOf(kTextChoices)},
   };
   for (const DropDown& dropDown : dropDowns) {
     const int button = m_wndDrawingBar.CommandToIndex(dropDown.command);
@@ -478,10 +478,10 @@ void CMainFrame::FillFontCombo() {
 }
 
 void CMainFrame::ReapplyToolBarButtons() {
-  m_wndMainBar.SetButtons(kMainButtons, CountOf(kMainButtons));
-  m_wndLineFillBar.SetButtons(kLineFillButtons, CountOf(kLineFillButtons));
-  m_wndLibraryToolBar.SetButtons(kLibraryButtons, CountOf(kLibraryButtons));
-  m_wndMapBar.SetButtons(kMapButtons, CountOf(kMapButtons));
+  m_wndMainBar.SetButtons(kMainButtons, MainFrameCountOf(kMainButtons));
+  m_wndLineFillBar.SetButtons(kLineFillButtons, MainFrameCountOf(kLineFillButtons));
+  m_wndLibraryToolBar.SetButtons(kLibraryButtons, MainFrameCountOf(kLibraryButtons));
+  m_wndMapBar.SetButtons(kMapButtons, MainFrameCountOf(kMapButtons));
   SetUpLineFillPopups();
   SetUpMapBarDropDowns();
 }

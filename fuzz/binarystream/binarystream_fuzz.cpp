@@ -11,7 +11,7 @@ namespace {
 
 // Each step reads at least its operation byte or ends, so the loop ends
 // with the data; the bound only keeps a single run short.
-constexpr int kMaxSteps = 4096;
+constexpr int kBinarystreamFuzzMaxSteps = 4096;
 
 void ReadOne(CBinaryStream& s, std::uint8_t op) {
   switch (op % 14) {
@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::uint8_t> copy(data, data + size);
   CMemoryStream s(copy.data(), static_cast<std::uint32_t>(copy.size()), STG_READ);
   s.SetBufferSize(16);
-  for (int step = 0; step < kMaxSteps; ++step) {
+  for (int step = 0; step < kBinarystreamFuzzMaxSteps; ++step) {
     std::uint8_t op;
     const std::uint32_t before = s.Tell();
     s.ReadUChar(op);

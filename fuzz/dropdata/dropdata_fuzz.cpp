@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr std::uint64_t kMaxFuzzPixels = std::uint64_t{1} << 20;
+constexpr std::uint64_t kDropdataFuzzMaxFuzzPixels = std::uint64_t{1} << 20;
 
 class Input {
  public:
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (const std::optional<PackedDibView> view = ParsePackedDib(dib.data(), dib.size())) {
     const std::uint64_t pixels =
         static_cast<std::uint64_t>(view->layout.width) * static_cast<std::uint64_t>(view->layout.height);
-    HGLOBAL block = pixels <= kMaxFuzzPixels ? Block(dib) : nullptr;
+    HGLOBAL block = pixels <= kDropdataFuzzMaxFuzzPixels ? Block(dib) : nullptr;
     if (HBITMAP bitmap = block != nullptr ? DibToBitmap(block) : nullptr) {
       STGMEDIUM medium;
       medium.tymed = TYMED_GDI;

@@ -15,9 +15,9 @@
 
 namespace {
 
-class Input {
+class ViewsettingsFuzzInput {
  public:
-  Input(const std::uint8_t* data, std::size_t size) : m_Data(data), m_Size(size) {}
+  ViewsettingsFuzzInput(const std::uint8_t* data, std::size_t size) : m_Data(data), m_Size(size) {}
   template <class T>
   T Next() {
     unsigned char bytes[sizeof(T)] = {};
@@ -39,7 +39,7 @@ bool IsSwitch(int value) { return value == 0 || value == 1; }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 256) return 0;
-  Input in(data, size);
+  ViewsettingsFuzzInput in(data, size);
   auto* record = new CPendingViewState;
   for (double& value : record->gridValues) value = in.Next<double>();
   for (int& value : record->gridOptions) value = in.Next<std::int32_t>();

@@ -19,7 +19,7 @@ namespace {
 constexpr int kControlPoints = 3;
 constexpr int kRouteRows = 6;
 
-CDoublePoint RowPoint(const CGeometryRow* row) { return {row->X.GetValue(), row->Y.GetValue()}; }
+CDoublePoint ConnectorControlsRowPoint(const CGeometryRow* row) { return {row->X.GetValue(), row->Y.GetValue()}; }
 
 bool SamePoint(const CGeometryRow* a, const CGeometryRow* b) {
   return a->X.GetValue() == b->X.GetValue() && a->Y.GetValue() == b->Y.GetValue();
@@ -118,7 +118,7 @@ void CConnectorObject::EnsureRouteRows() {
     SetCellProportional(&start->X, &m_Cells.Width);
     SetCellProportional(&start->Y, &m_Cells.Height);
   }
-  const CDoublePoint begin = RowPoint(section->GetRow(0));
+  const CDoublePoint begin = ConnectorControlsRowPoint(section->GetRow(0));
   while (section->GetRowCount() < kRouteRows) {
     auto* row = new CSegmentRow(this, 1, section, 0, RowLineTo);
     row->X.ClearFormula();
@@ -138,9 +138,9 @@ CDoublePoint CConnectorObject::GetLocalCentre() const {
   if (m_Smart != 0 && c != 0 && c < n) {
     const CGeometrySection* section = m_Sections[0];
     const int i = n - c / 2 - 1;
-    const CDoublePoint at = RowPoint(section->GetRow(i));
+    const CDoublePoint at = ConnectorControlsRowPoint(section->GetRow(i));
     if (c % 2 == 0) return at;
-    const CDoublePoint before = RowPoint(section->GetRow(i - 1));
+    const CDoublePoint before = ConnectorControlsRowPoint(section->GetRow(i - 1));
     return {(at.x + before.x) / 2, (at.y + before.y) / 2};
   }
   return {m_Cells.Width.GetValue() / 2, m_Cells.Height.GetValue() / 2};

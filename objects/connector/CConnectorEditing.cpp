@@ -34,7 +34,7 @@ constexpr int kEndDrag = 14;
 
 bool IsProportional(const CCell* cell) { return cell != nullptr && cell->HasKind(CellScaledReference); }
 
-CUndoList* RecordingUndoList(const CPageContext* context) {
+CUndoList* ConnectorEditingRecordingUndoList(const CPageContext* context) {
   CDrawing* drawing = context != nullptr ? context->GetDrawing() : nullptr;
   CUndoList* undo = drawing != nullptr ? drawing->GetUndoList() : nullptr;
   return undo != nullptr && undo->IsRecording() ? undo : nullptr;
@@ -231,7 +231,7 @@ void CConnectorObject::SplitSectionAt(int section, int row, const CDoublePoint* 
 
 void CConnectorObject::MakeDirect() {
   if (m_Smart == 0) return;
-  CUndoList* undo = RecordingUndoList(m_pPageContext);
+  CUndoList* undo = ConnectorEditingRecordingUndoList(m_pPageContext);
   if (undo != nullptr) undo->RecordAction(std::make_unique<CUndoAction>(kUndoMakeDirect, this, 1));
   std::vector<CCell*> cells;
   for (int i = m_ControlRows.GetSize() - 1; i >= 0; --i) {

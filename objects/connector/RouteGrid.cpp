@@ -12,7 +12,7 @@ using topic_formulas::DrawingScale;
 
 namespace {
 
-constexpr double kInsideSlack = 1e-8;
+constexpr double kRouteGridInsideSlack = 1e-8;
 
 enum Side { kTop = 0, kLeft = 1, kBottom = 2, kRight = 3 };
 
@@ -21,8 +21,8 @@ bool IsFinite(const CDoublePoint& p) { return std::isfinite(p.x) && std::isfinit
 // Written so that a coordinate that is not a number fails every bound: such
 // a glue point is never inside.
 bool LiesInside(const CDoubleRect& r, const CDoublePoint& p) {
-  return r.left - kInsideSlack <= p.x && p.x - r.right <= kInsideSlack && r.top - kInsideSlack <= p.y &&
-         p.y - r.bottom <= kInsideSlack;
+  return r.left - kRouteGridInsideSlack <= p.x && p.x - r.right <= kRouteGridInsideSlack && r.top - kRouteGridInsideSlack <= p.y &&
+         p.y - r.bottom <= kRouteGridInsideSlack;
 }
 
 int OppositeSide(int side) { return (side + 2) % 4; }

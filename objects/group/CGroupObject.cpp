@@ -23,7 +23,7 @@
 
 namespace {
 
-bool IsGuide(const CMapObject* object) { return object != nullptr && object->GetType() == 4; }
+bool GroupObjectIsGuide(const CMapObject* object) { return object != nullptr && object->GetType() == 4; }
 
 bool IsGuardedCell(const CCell& cell) { return cell.HasState(CellUserFormula); }
 
@@ -97,7 +97,7 @@ void PassFormat(CGroupObject& group, FormatKind kind, Setter set) {
 }
 
 // The first member of the element type among object's members.
-CMapObject* FindMemberOfType(const CMapObject* object, int elementType) {
+CMapObject* GroupObjectFindMemberOfType(const CMapObject* object, int elementType) {
   if (object == nullptr) return nullptr;
   for (int i = 0; i < object->GetMemberCount(); ++i)
     if (CMapObject* member = object->GetMember(i); member != nullptr && member->GetElementType() == elementType)
@@ -139,14 +139,14 @@ void NoteArrival(const CMapObject& group, CMapObject* member, int index) {
 
 int CGroupObject::AddChild(CMapObject* child) {
   const int count = m_Members.GetSize();
-  if (count == 0 || IsGuide(child)) {
+  if (count == 0 || GroupObjectIsGuide(child)) {
     m_Members.Add(child);
     AdoptMember(child);
     NoteArrival(*this, child, count);
     return count;
   }
   int at = count - 1;
-  while (at >= 0 && IsGuide(m_Members[at])) --at;
+  while (at >= 0 && GroupObjectIsGuide(m_Members[at])) --at;
   m_Members.InsertAt(at + 1, child);
   AdoptMember(child);
   NoteArrival(*this, child, at + 1);
@@ -278,7 +278,7 @@ CMapObject* CGroupObject::FindSelectableFrom(int index, int step) {
   return GetMember(index);
 }
 
-CMapObject* CGroupObject::FindChildByElementType(int elementType) { return FindMemberOfType(this, elementType); }
+CMapObject* CGroupObject::FindChildByElementType(int elementType) { return GroupObjectFindMemberOfType(this, elementType); }
 
 void CGroupObject::CountElementTypes(const CGroupObject* group, int counters[], int (*classOf)(int elementType)) {
   if (group == nullptr || classOf == nullptr) return;
@@ -295,7 +295,7 @@ CMapObject* CGroupObject::FindCentralTopic() {
     CMapObject* child = m_Members[i];
     const int type = child->GetElementType();
     if (type == 1) return child;
-    if (plain == nullptr && type == 0 && !IsGuide(child)) plain = child;
+    if (plain == nullptr && type == 0 && !GroupObjectIsGuide(child)) plain = child;
   }
   return plain;
 }
@@ -350,7 +350,7 @@ CMapObject* CGroupObject::GetTopicBody() {
   return nullptr;
 }
 
-CMapObject* CGroupObject::FindMemberByElementType(int type) { return FindMemberOfType(GetTopicBody(), type); }
+CMapObject* CGroupObject::FindMemberByElementType(int type) { return GroupObjectFindMemberOfType(GetTopicBody(), type); }
 
 CMapObject* CGroupObject::FindSymbolAt(const CDoublePoint& page) {
   if (CMapObject* self = CMapObject::FindSymbolAt(page)) return self;
@@ -384,7 +384,7 @@ const CDoubleRect* CGroupObject::KnownMembersExtent() {
   bool any = false;
   for (int i = 0; i < m_Members.GetSize(); ++i) {
     CMapObject* child = m_Members[i];
-    if (IsGuide(child)) continue;
+    if (GroupObjectIsGuide(child)) continue;
     if (child->GetOwningGroup() != this) return nullptr;
     const CDoubleRect* extent = &child->m_ExtentRect;
     if (auto* group = dynamic_cast<CGroupObject*>(child)) {
@@ -426,7 +426,7 @@ BOOL CGroupObject::DrawVisible() {
   for (int i = 0; i < m_Members.GetSize(); ++i) {
     if (readAll) readAhead.Before(i);
     CMapObject* child = m_Members[i];
-    if (IsGuide(child)) continue;
+    if (GroupObjectIsGuide(child)) continue;
     if (child->IsVisibleInView()) drawn = TRUE;
   }
   return drawn;
@@ -450,7 +450,7 @@ CMapObject* CGroupObject::HitTestBounds(const CDoublePoint* point, int mode) {
   if (CMapObject::HitTestBounds(point, mode) == nullptr) return nullptr;
   for (int i = m_Members.GetSize() - 1; i >= 0; --i) {
     CMapObject* child = m_Members[i];
-    if (IsGuide(child)) continue;
+    if (GroupObjectIsGuide(child)) continue;
     if (CMapObject* hit = child->HitTestBounds(point, mode)) return hit;
   }
   return nullptr;
@@ -461,7 +461,7 @@ CMapObject* CGroupObject::HitTestChild(const CDoublePoint* point) {
   if (IsBranchTopic()) return this;
   for (int i = m_Members.GetSize() - 1; i >= 0; --i) {
     CMapObject* child = m_Members[i];
-    if (IsGuide(child)) continue;
+    if (GroupObjectIsGuide(child)) continue;
     if (child->HitTestBounds(point, 3) != nullptr) return child;
   }
   return nullptr;
@@ -475,7 +475,7 @@ CMapObject* CGroupObject::HitTestDeep(const CDoublePoint* point) {
   if (CMapObject::HitTestBounds(point, 3) == nullptr) return nullptr;
   for (int i = m_Members.GetSize() - 1; i >= 0; --i) {
     CMapObject* child = m_Members[i];
-    if (IsGuide(child)) continue;
+    if (GroupObjectIsGuide(child)) continue;
     auto* group = dynamic_cast<CGroupObject*>(child);
     if (CMapObject* hit = group != nullptr ? group->HitTestDeep(point) : child->HitTestBounds(point, 3)) return hit;
   }

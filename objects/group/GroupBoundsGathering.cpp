@@ -11,7 +11,7 @@
 
 namespace {
 
-bool IsGuide(const CMapObject* object) { return object != nullptr && object->GetType() == 4; }
+bool GroupBoundsGatheringIsGuide(const CMapObject* object) { return object != nullptr && object->GetType() == 4; }
 
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -89,7 +89,7 @@ void CGroupObject::GatherAllMembers(bool changedOnly) {
   try {
     for (int i = m_Members.GetSize() - 1; i >= 0; --i) {
       CMapObject* member = m_Members[i];
-      if (IsGuide(member)) continue;
+      if (GroupBoundsGatheringIsGuide(member)) continue;
       if (changedOnly)
         member->UnionChangedBounds(low, high, none);
       else
@@ -139,7 +139,7 @@ bool CGroupObject::GatherNotedMembers() {
         exact = false;
         continue;
       }
-      if (IsGuide(member)) continue;
+      if (GroupBoundsGatheringIsGuide(member)) continue;
       CDoublePoint a;
       CDoublePoint b;
       bool none = true;
@@ -247,7 +247,7 @@ void CGroupObject::NoteMemberLeaving(CMapObject* member) {
     GatherAllNextTime();
     return;
   }
-  if (IsGuide(member) || !member->AddsToUnion()) return;
+  if (GroupBoundsGatheringIsGuide(member) || !member->AddsToUnion()) return;
   const CDoublePoint& low = member->m_BoundsCorner1;
   const CDoublePoint& high = member->m_BoundsCorner2;
   if (m_pEdges != nullptr) {

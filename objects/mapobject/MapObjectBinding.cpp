@@ -52,7 +52,7 @@ void BindAlong(CCell& cell, CCell& axis, CMapObject* object) {
 
 bool IsGuarded(const CCell& cell) { return cell.HasState(CellUserFormula); }
 
-void SetUnlessGuarded(CCell& cell, double value) {
+void MapObjectBindingSetUnlessGuarded(CCell& cell, double value) {
   if (!IsGuarded(cell)) cell.SetDouble(value);
 }
 
@@ -188,8 +188,8 @@ void TakeCells(BoundEnd& end, CMapObject* target, int index) {
 // The end sits on the middle of the target, in the line's own frame.
 void PutOnCentre(BoundEnd& end, const CMapObject& line, CMapObject* target) {
   const CDoublePoint point = PageToGroup(line.GetOwningGroup(), target->GetCentre(false));
-  SetUnlessGuarded(end.x, point.x);
-  SetUnlessGuarded(end.y, point.y);
+  MapObjectBindingSetUnlessGuarded(end.x, point.x);
+  MapObjectBindingSetUnlessGuarded(end.y, point.y);
 }
 
 // The objects an end is searched among: a list, or the members of a group
@@ -282,8 +282,8 @@ void SnapToConnectionPoint(BoundEnd& end, const CMapObject& line) {
   CDoublePoint page;
   end.target->LocalToWorld(&page, CDoublePoint(x->GetDouble(), y->GetDouble()));
   const CDoublePoint point = PageToGroup(line.GetOwningGroup(), page);
-  SetUnlessGuarded(end.x, point.x);
-  SetUnlessGuarded(end.y, point.y);
+  MapObjectBindingSetUnlessGuarded(end.x, point.x);
+  MapObjectBindingSetUnlessGuarded(end.y, point.y);
 }
 
 // A line glued at both ends is a connector; one with a free end stays

@@ -18,8 +18,8 @@ constexpr BYTE kFormulaKindMask = 143;
 constexpr double kMinimumBase = 0.0001;
 constexpr double kSizeThreshold = 0.000001;
 
-bool IsGuarded(const CCell& cell) { return cell.HasState(CellUserFormula); }
-bool IsPlain(const CCell& cell) { return cell.HasKind(CellPlainValue); }
+bool MapObjectCellWritersIsGuarded(const CCell& cell) { return cell.HasState(CellUserFormula); }
+bool MapObjectCellWritersIsPlain(const CCell& cell) { return cell.HasKind(CellPlainValue); }
 bool IsProportional(const CCell& cell) { return cell.HasKind(CellScaledReference); }
 bool HasFormulaFlag(const CCell& cell) { return cell.HasKind(CellFormula); }
 bool IsGenerated(const CCell& cell) { return cell.HasKind(CellAutoScaleMark); }
@@ -37,9 +37,9 @@ void ReglueProportionalCells(const std::vector<CCell*>& cells, CPageContext* con
 
 // Whether the writers of group-relative formulas may replace the cell: not
 // guarded, and no formula text or one the program wrote.
-bool MayRewrite(const CCell& cell) { return !IsGuarded(cell) && (cell.GetFormula().IsEmpty() || IsGenerated(cell)); }
+bool MayRewrite(const CCell& cell) { return !MapObjectCellWritersIsGuarded(cell) && (cell.GetFormula().IsEmpty() || IsGenerated(cell)); }
 
-CString FormatNumber(const char* format, double value) {
+CString MapObjectCellWritersFormatNumber(const char* format, double value) {
   CString text;
   text.Format(format, value);
   return text;
@@ -108,12 +108,12 @@ CMapObject* CMapObject::FindFormulaTarget(const CString& formula) const {
 // ---- References ----
 
 void CMapObject::NotifyCellChanged(CCell* cell) {
-  if (cell == nullptr || IsProportional(*cell) || IsPlain(*cell) || m_pPageContext == nullptr) return;
+  if (cell == nullptr || IsProportional(*cell) || MapObjectCellWritersIsPlain(*cell) || m_pPageContext == nullptr) return;
   m_pPageContext->UnregisterReferencesOf(cell, this);
 }
 
 void CMapObject::NotifyCellsChanged(std::vector<CCell*> cells) {
-  std::erase_if(cells, [](const CCell* cell) { return cell == nullptr || IsProportional(*cell) || IsPlain(*cell); });
+  std::erase_if(cells, [](const CCell* cell) { return cell == nullptr || IsProportional(*cell) || MapObjectCellWritersIsPlain(*cell); });
   if (m_pPageContext != nullptr) m_pPageContext->UnregisterReferencesOfCells(cells, this);
 }
 
@@ -166,7 +166,7 @@ void CMapObject::ReleaseTransformGuards() {
 // ---- The three writers with undo ----
 
 void CMapObject::ClearCellFormula(CCell* cell, int recordUndo) {
-  if (cell == nullptr || IsPlain(*cell) || IsGuarded(*cell)) return;
+  if (cell == nullptr || MapObjectCellWritersIsPlain(*cell) || MapObjectCellWritersIsGuarded(*cell)) return;
   if (!IsProportional(*cell) && m_pPageContext != nullptr) m_pPageContext->UnregisterReferencesOf(cell, this);
   if (IsGlueLossCell(cell)) {
     if (CMapObject* target = FindFormulaTarget(cell->GetFormula())) {
@@ -189,8 +189,8 @@ void CMapObject::SetCellProportional(CCell* cell, CCell* baseCell) {
       cell->ClearFormula();
     return;
   }
-  if (HasFormulaFlag(*cell) && IsGuarded(*cell)) return;
-  if (!IsPlain(*cell) && m_pPageContext != nullptr) m_pPageContext->UnregisterReferencesOf(cell, this);
+  if (HasFormulaFlag(*cell) && MapObjectCellWritersIsGuarded(*cell)) return;
+  if (!MapObjectCellWritersIsPlain(*cell) && m_pPageContext != nullptr) m_pPageContext->UnregisterReferencesOf(cell, this);
   if (HasFormulaFlag(*cell) && !IsGenerated(*cell)) RecordCellUndo(cell);
   if (std::fabs(base) >= kMinimumBase)
     cell->SetScaledReference(baseCell, cell->GetDouble() / base);
@@ -199,8 +199,8 @@ void CMapObject::SetCellProportional(CCell* cell, CCell* baseCell) {
 }
 
 int CMapObject::ClearCellFormulaSetValue(CCell* cell, double value) {
-  if (cell == nullptr || IsGuarded(*cell)) return 0;
-  if (!IsProportional(*cell) && !IsPlain(*cell) && m_pPageContext != nullptr)
+  if (cell == nullptr || MapObjectCellWritersIsGuarded(*cell)) return 0;
+  if (!IsProportional(*cell) && !MapObjectCellWritersIsPlain(*cell) && m_pPageContext != nullptr)
     m_pPageContext->UnregisterReferencesOf(cell, this);
   RecordCellUndo(cell);
   cell->ClearFormula();
@@ -211,7 +211,7 @@ int CMapObject::ClearCellFormulaSetValue(CCell* cell, double value) {
 int CMapObject::ApplyCellUndo(CCellUndoRecord* record) {
   CCell* cell = record != nullptr ? record->GetCell() : nullptr;
   if (cell == nullptr) return 0;
-  if (!IsPlain(*cell) && m_pPageContext != nullptr) m_pPageContext->UnregisterReferencesOf(cell, this);
+  if (!MapObjectCellWritersIsPlain(*cell) && m_pPageContext != nullptr) m_pPageContext->UnregisterReferencesOf(cell, this);
   const BYTE kind = record->m_Kind;
   int result = 1;
   if (kind == CellScaledReference) {
@@ -225,12 +225,12 @@ int CMapObject::ApplyCellUndo(CCellUndoRecord* record) {
       if (CMapObject* target = FindFormulaTarget(cell->GetFormula())) target->RemoveChild(this);
     }
     cell->ClearStateBits(CellUserFormula);
-    if (!IsPlain(*cell)) cell->ClearFormula();
+    if (!MapObjectCellWritersIsPlain(*cell)) cell->ClearFormula();
     cell->SetDouble(record->m_Value);
     cell->SetText(record->m_ValueText);
   } else if ((kind & (CellAutoScaleMark | CellAutoEllipseMark)) != 0) {
     cell->ClearStateBits(CellUserFormula);
-    if (!IsPlain(*cell)) cell->ClearFormula();
+    if (!MapObjectCellWritersIsPlain(*cell)) cell->ClearFormula();
     cell->SetDouble(record->m_Value);
     cell->SetFormula(record->m_Formula);
     if (kind == CellAutoScaleMark || kind == CellAutoEllipseMark)
@@ -292,11 +292,11 @@ SizeFormula HypForm(const SizeFactors& f, const GroupMeasures& g) {
 }
 
 SizeFormula WidthForm(double a, const GroupMeasures& g) {
-  return SizeFormula{FormatNumber("Parent.Width*%f", a), a * g.width};
+  return SizeFormula{MapObjectCellWritersFormatNumber("Parent.Width*%f", a), a * g.width};
 }
 
 SizeFormula HeightForm(double b, const GroupMeasures& g) {
-  return SizeFormula{FormatNumber("Parent.Height*%f", b), b * g.height};
+  return SizeFormula{MapObjectCellWritersFormatNumber("Parent.Height*%f", b), b * g.height};
 }
 
 // The group-relative formula for a width (or height) of the given size at
@@ -341,7 +341,7 @@ void CMapObject::MakePositionRelativeToGroup() {
       continue;
     }
     const double factor = cell.GetDouble() / measure;
-    WriteGenerated(this, cell, FormatNumber(entry.isX ? "Parent.Width*%f" : "Parent.Height*%f", factor), true);
+    WriteGenerated(this, cell, MapObjectCellWritersFormatNumber(entry.isX ? "Parent.Width*%f" : "Parent.Height*%f", factor), true);
   }
 }
 
@@ -382,7 +382,7 @@ void CMapObject::MakeScaleFormulas() {
   auto position = [&](CCell& cell, bool isX) {
     const double measure = isX ? g.width : g.height;
     if (!scaleOf(cell) || !(measure > 0.0)) return;
-    WriteGenerated(this, cell, FormatNumber(isX ? "Parent.Width*%f" : "Parent.Height*%f", cell.GetDouble() / measure),
+    WriteGenerated(this, cell, MapObjectCellWritersFormatNumber(isX ? "Parent.Width*%f" : "Parent.Height*%f", cell.GetDouble() / measure),
                    false);
   };
   if (m_Is2D == 0) {
@@ -432,7 +432,7 @@ void CMapObject::ResetCellFormulaByKind(CCell* cell, int kind) {
     case 6: {
       const double measure = kind == 5 ? g.width : g.height;
       if (!(measure > 0.0)) return;
-      text = FormatNumber(kind == 5 ? "Parent.Width*%f" : "Parent.Height*%f", v / measure);
+      text = MapObjectCellWritersFormatNumber(kind == 5 ? "Parent.Width*%f" : "Parent.Height*%f", v / measure);
       break;
     }
     case 7:
@@ -445,19 +445,19 @@ void CMapObject::ResetCellFormulaByKind(CCell* cell, int kind) {
     }
     case 9:
     case 12:
-      text = FormatNumber("%f", v);
+      text = MapObjectCellWritersFormatNumber("%f", v);
       break;
     case 10:
-      text = FormatNumber("Width/2-%f", w / 2 - v);
+      text = MapObjectCellWritersFormatNumber("Width/2-%f", w / 2 - v);
       break;
     case 11:
-      text = FormatNumber("Width-%f", w - v);
+      text = MapObjectCellWritersFormatNumber("Width-%f", w - v);
       break;
     case 13:
-      text = FormatNumber("Height/2-%f", h / 2 - v);
+      text = MapObjectCellWritersFormatNumber("Height/2-%f", h / 2 - v);
       break;
     case 14:
-      text = FormatNumber("Height-%f", h - v);
+      text = MapObjectCellWritersFormatNumber("Height-%f", h - v);
       break;
     default:
       return;
@@ -477,15 +477,15 @@ void CMapObject::MakeControlFormulas(int index, int isX) {
   switch (behaviour) {
     case 2:
     case 7:
-      text = FormatNumber("%f", value);
+      text = MapObjectCellWritersFormatNumber("%f", value);
       break;
     case 3:
     case 8:
-      text = FormatNumber(isX != 0 ? "Width/2-%f" : "Height/2-%f", size / 2 - value);
+      text = MapObjectCellWritersFormatNumber(isX != 0 ? "Width/2-%f" : "Height/2-%f", size / 2 - value);
       break;
     case 4:
     case 9:
-      text = FormatNumber(isX != 0 ? "Width-%f" : "Height-%f", size - value);
+      text = MapObjectCellWritersFormatNumber(isX != 0 ? "Width-%f" : "Height-%f", size - value);
       break;
     default:
       SetCellProportional(&cell, isX != 0 ? &m_Cells.Width : &m_Cells.Height);

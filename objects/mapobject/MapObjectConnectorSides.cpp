@@ -25,7 +25,7 @@ double DrawingScaleOf(const CPageContext* context) {
 
 CDoublePoint PointOf(CMapObject* object, int index) { return object->GetHandlePoint(index, nullptr); }
 
-double SquaredDistance(const CDoublePoint& a, const CDoublePoint& b) {
+double MapObjectConnectorSidesSquaredDistance(const CDoublePoint& a, const CDoublePoint& b) {
   return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y);
 }
 
@@ -186,9 +186,9 @@ CDoubleRect CMapObject::GetSideBox() {
 
 int CMapObject::NearestSidePoint(const CDoublePoint& page) {
   int best = 1;
-  double bestDistance = SquaredDistance(PointOf(this, 1), page);
+  double bestDistance = MapObjectConnectorSidesSquaredDistance(PointOf(this, 1), page);
   for (int index : {3, 5, 7}) {
-    const double d = SquaredDistance(PointOf(this, index), page);
+    const double d = MapObjectConnectorSidesSquaredDistance(PointOf(this, index), page);
     if (d < bestDistance) {
       best = index;
       bestDistance = d;
@@ -204,7 +204,7 @@ void CMapObject::NearestSidePair(int* beginIndex, int* endIndex) {
   for (int i : SidePoints) {
     const CDoublePoint pb = PointOf(m_pGluedBegin, i);
     for (int j : SidePoints) {
-      const double d = SquaredDistance(pb, PointOf(m_pGluedEnd, j));
+      const double d = MapObjectConnectorSidesSquaredDistance(pb, PointOf(m_pGluedEnd, j));
       if (first || d < bestDistance) {
         first = false;
         bestDistance = d;

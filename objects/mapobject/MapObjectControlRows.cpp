@@ -77,7 +77,7 @@ void CMapObject::MoveControlHandle(const CDoublePoint& page, int index, int reco
       }
     }
     NotifyCellsChanged({&second->Y, &second->X});
-    WriteFormula(this, second->Y, FormatNumber("Controls.Y1+", second->Y.GetValue() - first->Y.GetValue()));
+    WriteFormula(this, second->Y, topic_formulas::FormatNumber("Controls.Y1+", second->Y.GetValue() - first->Y.GetValue()));
     CMapObject* parent = m_pParent;
     if (parent->IsBranchTopic() && parent->GetControlRowCount() >= 2) {
       const double parentRun = parent->GetControlRow(1)->X.GetValue() - parent->GetControlRow(0)->X.GetValue();
@@ -88,7 +88,7 @@ void CMapObject::MoveControlHandle(const CDoublePoint& page, int index, int reco
       WriteFormula(this, second->X, SideFollowingFormula(parent->GetObjectId(), d));
     } else {
       if (recorded) SetUnlessGuarded(second->X, first->X.GetValue() + dx);
-      WriteFormula(this, second->X, FormatNumber("Controls.X1+", second->X.GetValue() - first->X.GetValue()));
+      WriteFormula(this, second->X, topic_formulas::FormatNumber("Controls.X1+", second->X.GetValue() - first->X.GetValue()));
     }
     // The offsets are written to six decimals: the point takes the value
     // its formulas give, as a redo or a reopen works it out.

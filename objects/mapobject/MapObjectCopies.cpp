@@ -15,12 +15,12 @@
 namespace {
 constexpr int UndoSetLayer = 120;
 
-bool IsGuarded(const CCell& cell) { return cell.HasState(CellUserFormula); }
+bool MapObjectCopiesIsGuarded(const CCell& cell) { return cell.HasState(CellUserFormula); }
 
 // A proportional cell and nothing more within the formula flags.
 bool IsPlainProportion(const CCell& cell) { return (cell.GetKind() & 0x8F) == CellScaledReference; }
 
-double DrawingScaleOf(const CPageContext* context) {
+double MapObjectCopiesDrawingScaleOf(const CPageContext* context) {
   CDrawing* drawing = context != nullptr ? context->GetDrawing() : nullptr;
   CDoubleCell* scale = drawing != nullptr ? drawing->GetScaleCell() : nullptr;
   return scale != nullptr ? scale->GetValue() : 1.0;
@@ -249,15 +249,15 @@ void CMapObject::GetCornerBounds(const CPointTransform* frame, CDoublePoint* min
 
 void CMapObject::FitCentralThemeImage() {
   if (GetElementType() != 1) return;
-  const double s = DrawingScaleOf(m_pPageContext);
+  const double s = MapObjectCopiesDrawingScaleOf(m_pPageContext);
   const double lo = 100.0 * s;
   const double hi = 500.0 * s;
   CDoubleCell& width = m_Cells.Width;
   CDoubleCell& height = m_Cells.Height;
   const double small = std::min(width.GetValue(), height.GetValue());
   const double large = std::max(width.GetValue(), height.GetValue());
-  if (width.GetValue() == 0.0 && !IsGuarded(width)) width.SetDouble(0.1 * s);
-  if (height.GetValue() == 0.0 && !IsGuarded(height)) height.SetDouble(0.1 * s);
+  if (width.GetValue() == 0.0 && !MapObjectCopiesIsGuarded(width)) width.SetDouble(0.1 * s);
+  if (height.GetValue() == 0.0 && !MapObjectCopiesIsGuarded(height)) height.SetDouble(0.1 * s);
   double k = 1.0;
   if (small < lo)
     k = (width.GetValue() == small ? width.GetValue() : height.GetValue()) / lo;
@@ -268,7 +268,7 @@ void CMapObject::FitCentralThemeImage() {
   if (std::isfinite(k) && k != 0.0) {
     for (CDoubleCell* cell : {&width, &height}) {
       const double scaled = cell->GetValue() / k;
-      if (!IsGuarded(*cell) && std::isfinite(scaled)) cell->SetDouble(scaled);
+      if (!MapObjectCopiesIsGuarded(*cell) && std::isfinite(scaled)) cell->SetDouble(scaled);
     }
   }
   MarkCellChanged(&width);

@@ -15,17 +15,17 @@
 namespace {
 
 using topic_formulas::RecordingUndoList;
-bool IsGuarded(const CCell& cell) { return cell.HasState(CellUserFormula); }
-bool IsPlain(const CCell& cell) { return cell.HasKind(CellPlainValue); }
-bool IsProportional(const CCell& cell) { return cell.HasKind(CellScaledReference); }
+bool MapObjectDeltaEditsIsGuarded(const CCell& cell) { return cell.HasState(CellUserFormula); }
+bool MapObjectDeltaEditsIsPlain(const CCell& cell) { return cell.HasKind(CellPlainValue); }
+bool MapObjectDeltaEditsIsProportional(const CCell& cell) { return cell.HasKind(CellScaledReference); }
 
-void Announce(CMapObject* object, CCell& cell) {
+void MapObjectDeltaEditsAnnounce(CMapObject* object, CCell& cell) {
   if (CPageContext* context = object->GetPageContext()) context->CellChanged(&cell, object);
   object->MarkCellChanged(&cell);
 }
 
-void SetUnlessGuarded(CCell& cell, double value) {
-  if (!IsGuarded(cell)) cell.SetDouble(value);
+void MapObjectDeltaEditsSetUnlessGuarded(CCell& cell, double value) {
+  if (!MapObjectDeltaEditsIsGuarded(cell)) cell.SetDouble(value);
 }
 
 }  // namespace
@@ -71,17 +71,17 @@ int CMapObject::IsLocked(int kind) {
   }
 }
 
-bool CMapObject::CanResizeWidth() { return !IsGuarded(m_Cells.Width) && m_Is2D != 0 && (m_Protection & LockWidth) == 0; }
+bool CMapObject::CanResizeWidth() { return !MapObjectDeltaEditsIsGuarded(m_Cells.Width) && m_Is2D != 0 && (m_Protection & LockWidth) == 0; }
 
 bool CMapObject::CanResizeHeight() {
-  return !IsGuarded(m_Cells.Height) && m_Is2D != 0 && (m_Protection & LockHeight) == 0;
+  return !MapObjectDeltaEditsIsGuarded(m_Cells.Height) && m_Is2D != 0 && (m_Protection & LockHeight) == 0;
 }
 
-bool CMapObject::CanMoveX() { return !IsGuarded(m_Cells.OriginX) && IsLocked(3) == 0; }
+bool CMapObject::CanMoveX() { return !MapObjectDeltaEditsIsGuarded(m_Cells.OriginX) && IsLocked(3) == 0; }
 
-bool CMapObject::CanMoveY() { return !IsGuarded(m_Cells.OriginY) && IsLocked(4) == 0; }
+bool CMapObject::CanMoveY() { return !MapObjectDeltaEditsIsGuarded(m_Cells.OriginY) && IsLocked(4) == 0; }
 
-bool CMapObject::CanRotate() { return !IsGuarded(m_Cells.Angle) && IsLocked(1) == 0; }
+bool CMapObject::CanRotate() { return !MapObjectDeltaEditsIsGuarded(m_Cells.Angle) && IsLocked(1) == 0; }
 
 // ---- Frame and transform values ----
 
@@ -102,7 +102,7 @@ void CMapObject::SetTransformValues(double originX, double originY, double width
   InvalidateArea();
   ClearCellFormula(&m_Cells.Height, 1);
   m_LocalOffset = offset;
-  SetUnlessGuarded(m_Cells.Height, height);
+  MapObjectDeltaEditsSetUnlessGuarded(m_Cells.Height, height);
   MarkCellChanged(&m_Cells.Height);
   if (m_pPageContext != nullptr) m_pPageContext->CellChanged(&m_Cells.Height, this);
   if (m_Is2D == 0) return;
@@ -110,7 +110,7 @@ void CMapObject::SetTransformValues(double originX, double originY, double width
   const double values[] = {width, originX, originY};
   for (int i = 0; i < 3; ++i) {
     ClearCellFormula(cells[i], 1);
-    SetUnlessGuarded(*cells[i], values[i]);
+    MapObjectDeltaEditsSetUnlessGuarded(*cells[i], values[i]);
   }
   for (CDoubleCell* cell : cells) MarkCellChanged(cell);
   if (m_pPageContext != nullptr)
@@ -159,19 +159,19 @@ int CMapObject::ResizeBy(double dw, double dh, int anchorX, int anchorY) {
   }
   SetTransformValues(m_DragFrameOrigin.x, m_DragFrameOrigin.y, width + dw, height + dh, CDoublePoint(0.0, 0.0));
 
-  if (IsProportional(m_Cells.LocPinX) && IsProportional(m_Cells.LocPinY) &&
-      (IsPlain(m_Cells.OriginX) || IsPlain(m_Cells.OriginY))) {
+  if (MapObjectDeltaEditsIsProportional(m_Cells.LocPinX) && MapObjectDeltaEditsIsProportional(m_Cells.LocPinY) &&
+      (MapObjectDeltaEditsIsPlain(m_Cells.OriginX) || MapObjectDeltaEditsIsPlain(m_Cells.OriginY))) {
     m_Cells.LocPinX.ForceEvaluate();
     m_Cells.LocPinY.ForceEvaluate();
     CDoublePoint pin;
     LocalToOuter(&pin, nullptr, GetLocPinX(), GetLocPinY());
-    if (IsPlain(m_Cells.OriginX)) {
-      SetUnlessGuarded(m_Cells.OriginX, pin.x);
-      Announce(this, m_Cells.OriginX);
+    if (MapObjectDeltaEditsIsPlain(m_Cells.OriginX)) {
+      MapObjectDeltaEditsSetUnlessGuarded(m_Cells.OriginX, pin.x);
+      MapObjectDeltaEditsAnnounce(this, m_Cells.OriginX);
     }
-    if (IsPlain(m_Cells.OriginY)) {
-      SetUnlessGuarded(m_Cells.OriginY, pin.y);
-      Announce(this, m_Cells.OriginY);
+    if (MapObjectDeltaEditsIsPlain(m_Cells.OriginY)) {
+      MapObjectDeltaEditsSetUnlessGuarded(m_Cells.OriginY, pin.y);
+      MapObjectDeltaEditsAnnounce(this, m_Cells.OriginY);
     }
     ResetChildOffset();
   } else {
@@ -195,14 +195,14 @@ void CMapObject::MoveBy(double dx, double dy) {
   }
   if (moveX) {
     ClearCellFormula(&m_Cells.OriginX, 1);
-    SetUnlessGuarded(m_Cells.OriginX, m_Cells.OriginX.GetValue() + dx);
-    Announce(this, m_Cells.OriginX);
+    MapObjectDeltaEditsSetUnlessGuarded(m_Cells.OriginX, m_Cells.OriginX.GetValue() + dx);
+    MapObjectDeltaEditsAnnounce(this, m_Cells.OriginX);
     m_StateFlags |= PendingUpdate::UpdatePinInGroup;
   }
   if (moveY) {
     ClearCellFormula(&m_Cells.OriginY, 1);
-    SetUnlessGuarded(m_Cells.OriginY, m_Cells.OriginY.GetValue() + dy);
-    Announce(this, m_Cells.OriginY);
+    MapObjectDeltaEditsSetUnlessGuarded(m_Cells.OriginY, m_Cells.OriginY.GetValue() + dy);
+    MapObjectDeltaEditsAnnounce(this, m_Cells.OriginY);
     m_StateFlags |= PendingUpdate::UpdatePinInGroup;
   }
 }
@@ -218,8 +218,8 @@ void CMapObject::RotateBy(double turn) {
     list->RecordAction(std::make_unique<CUndoAction>(UndoRotateBy, this, std::move(record)));
   }
   ClearCellFormula(&m_Cells.Angle, 1);
-  SetUnlessGuarded(m_Cells.Angle, NormalizeAngle(m_Cells.Angle.GetValue() + turn));
-  Announce(this, m_Cells.Angle);
+  MapObjectDeltaEditsSetUnlessGuarded(m_Cells.Angle, NormalizeAngle(m_Cells.Angle.GetValue() + turn));
+  MapObjectDeltaEditsAnnounce(this, m_Cells.Angle);
 }
 
 bool CMapObject::ExtendsBeyond(const CDoubleRect& area) {
@@ -259,8 +259,8 @@ bool ApplyTransformUndoAction(CUndoAction& action) {
                                record->m_OriginY};
       for (int i = 0; i < 3; ++i) {
         object->ClearCellFormula(written[i], 0);
-        SetUnlessGuarded(*written[i], values[i]);
-        Announce(object, *written[i]);
+        MapObjectDeltaEditsSetUnlessGuarded(*written[i], values[i]);
+        MapObjectDeltaEditsAnnounce(object, *written[i]);
       }
       action.SetRecord(std::move(reverse));
       return true;
@@ -279,8 +279,8 @@ bool ApplyTransformUndoAction(CUndoAction& action) {
       for (Axis axis : {Axis{cells.OriginX, record->m_Dx}, Axis{cells.OriginY, record->m_Dy}}) {
         if (axis.delta == 0.0) continue;
         object->ClearCellFormula(&axis.cell, 0);
-        SetUnlessGuarded(axis.cell, axis.cell.GetValue() + axis.delta);
-        Announce(object, axis.cell);
+        MapObjectDeltaEditsSetUnlessGuarded(axis.cell, axis.cell.GetValue() + axis.delta);
+        MapObjectDeltaEditsAnnounce(object, axis.cell);
       }
       object->SetStateFlags(PendingUpdate::UpdatePinInGroup);
       action.SetRecord(std::move(reverse));

@@ -25,7 +25,7 @@ using topic_formulas::WriteFormula;
 namespace {
 constexpr int Relationship = 21;
 
-bool IsProportional(const CCell& cell) { return cell.HasKind(CellScaledReference); }
+bool MapObjectDragIsProportional(const CCell& cell) { return cell.HasKind(CellScaledReference); }
 
 // Each cell to the page context first, then to the object, in one order.
 void HandOver(CMapObject* object, std::initializer_list<CCell*> cells) {
@@ -624,7 +624,7 @@ void CMapObject::WriteBackDragFrame() {
   CDoubleCell& originY = m_Cells.OriginY;
   if (m_Is2D == 0 && IsGuarded(m_Cells.Height)) {
     SetChildOffset(-GetLocPinX(), -GetLocPinY());
-  } else if (IsProportional(m_Cells.LocPinX) && IsProportional(m_Cells.LocPinY) &&
+  } else if (MapObjectDragIsProportional(m_Cells.LocPinX) && MapObjectDragIsProportional(m_Cells.LocPinY) &&
              (IsPlain(originX) || IsPlain(originY))) {
     // The pin follows the new size; the origin is moved under it so that
     // the frame stays where it was dropped.

@@ -38,7 +38,7 @@ bool MatchesInclusive(const CDoublePoint& a, double x, double y, double toleranc
 
 CDoublePoint RowPoint(const CConnectionPointRow& row) { return CDoublePoint(row.X.GetValue(), row.Y.GetValue()); }
 
-void SetUnlessGuarded(CCell& cell, double value) {
+void MapObjectGlueSetUnlessGuarded(CCell& cell, double value) {
   if (!cell.HasState(CellUserFormula)) cell.SetDouble(value);
 }
 
@@ -213,8 +213,8 @@ int CMapObject::AddConnectionPointAt(const CDoublePoint& page) {
   auto row = std::make_unique<CConnectionPointRow>();
   CDoublePoint local;
   WorldToLocal(&local, page);
-  SetUnlessGuarded(row->X, local.x);
-  SetUnlessGuarded(row->Y, local.y);
+  MapObjectGlueSetUnlessGuarded(row->X, local.x);
+  MapObjectGlueSetUnlessGuarded(row->Y, local.y);
   SetCellProportional(&row->X, &m_Cells.Width);
   SetCellProportional(&row->Y, &m_Cells.Height);
   const int index = m_ConnectionPoints.Add(row.release());
@@ -230,8 +230,8 @@ void CMapObject::SetConnectionPointAt(const CDoublePoint& page, int index) {
   InvalidateArea();
   CDoublePoint local;
   WorldToLocal(&local, page);
-  SetUnlessGuarded(row->X, local.x);
-  SetUnlessGuarded(row->Y, local.y);
+  MapObjectGlueSetUnlessGuarded(row->X, local.x);
+  MapObjectGlueSetUnlessGuarded(row->Y, local.y);
   SetCellProportional(&row->X, &m_Cells.Width);
   SetCellProportional(&row->Y, &m_Cells.Height);
   for (CCell* cell : {static_cast<CCell*>(&row->X), static_cast<CCell*>(&row->Y)}) {

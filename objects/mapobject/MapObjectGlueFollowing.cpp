@@ -20,14 +20,14 @@ namespace {
 using topic_formulas::RecordingUndoList;
 constexpr UINT kBit8 = 1u << 8;
 
-bool IsGuarded(const CCell& cell) { return cell.HasState(CellUserFormula); }
+bool MapObjectGlueFollowingIsGuarded(const CCell& cell) { return cell.HasState(CellUserFormula); }
 
-void SetUnlessGuarded(CCell& cell, double value) {
-  if (!IsGuarded(cell)) cell.SetDouble(value);
+void MapObjectGlueFollowingSetUnlessGuarded(CCell& cell, double value) {
+  if (!MapObjectGlueFollowingIsGuarded(cell)) cell.SetDouble(value);
 }
 
 // Tells the page and the object that a cell changed, in that order.
-void Announce(CMapObject* object, CCell& cell) {
+void MapObjectGlueFollowingAnnounce(CMapObject* object, CCell& cell) {
   if (CPageContext* context = object->GetPageContext()) context->CellChanged(&cell, object);
   object->MarkCellChanged(&cell);
 }
@@ -99,7 +99,7 @@ void FollowConnectionPoint(CMapObject* line, const GluedEnd& end, double toleran
     // A real move makes the cell count as changed again, so that what
     // reads it follows; a rounding difference only rewrites it.
     if (CompareWithTolerance(cell->GetValue(), value, tolerance) != 0) context->ForgetChangedCell(cell, line);
-    SetUnlessGuarded(*cell, value);
+    MapObjectGlueFollowingSetUnlessGuarded(*cell, value);
     line->MarkCellChanged(cell);
     if (context->CellChanged(cell, line) == 0) context->MarkObjectChanged(line);
   }
@@ -127,8 +127,8 @@ void FollowMovedTarget(CMapObject* line, const CMapObject* target) {
     if (end.type == 1)
       whole = true;
     else if (end.type == 0 && ConnectionPointOf(line, end, point)) {
-      SetUnlessGuarded(end.x, point.x);
-      SetUnlessGuarded(end.y, point.y);
+      MapObjectGlueFollowingSetUnlessGuarded(end.x, point.x);
+      MapObjectGlueFollowingSetUnlessGuarded(end.y, point.y);
     }
   }
   if (whole) line->FitEndsToShapes();
@@ -138,7 +138,7 @@ void FollowMovedTarget(CMapObject* line, const CMapObject* target) {
   bool moved = false;
   for (int i = 0; i < 4; ++i) {
     if (CompareWithTolerance(cells[i]->GetValue(), before[i], tolerance) == 0) continue;
-    Announce(line, *cells[i]);
+    MapObjectGlueFollowingAnnounce(line, *cells[i]);
     moved = true;
   }
   if (moved) line->ClearStateFlags(kGlueBits & ~pendingGlue);
@@ -188,7 +188,7 @@ bool ApplyEndPointUndoAction(CUndoAction& action) {
   if (record->m_Glue.GetTarget() != nullptr) line->RestoreGlue(&record->m_Glue, record->m_End == 0 ? 0 : 1);
   for (const auto& formula : record->m_Formulas) {
     line->ApplyCellUndo(formula.get());
-    if (CCell* cell = formula->GetCell()) Announce(line, *cell);
+    if (CCell* cell = formula->GetCell()) MapObjectGlueFollowingAnnounce(line, *cell);
   }
   return true;
 }
@@ -200,16 +200,16 @@ void CMapObject::PlaceGluedEnds() {
   for (GluedEnd end : {BeginOf(this), EndOf(this)}) {
     CDoublePoint point;
     if (end.type != 0 || !ConnectionPointOf(this, end, point)) continue;
-    SetUnlessGuarded(end.x, point.x);
-    SetUnlessGuarded(end.y, point.y);
-    Announce(this, end.x);
-    Announce(this, end.y);
+    MapObjectGlueFollowingSetUnlessGuarded(end.x, point.x);
+    MapObjectGlueFollowingSetUnlessGuarded(end.y, point.y);
+    MapObjectGlueFollowingAnnounce(this, end.x);
+    MapObjectGlueFollowingAnnounce(this, end.y);
   }
   FitEndsToShapes();
   for (GluedEnd end : {BeginOf(this), EndOf(this)}) {
     if (end.target == nullptr || end.type != 1) continue;
-    Announce(this, end.x);
-    Announce(this, end.y);
+    MapObjectGlueFollowingAnnounce(this, end.x);
+    MapObjectGlueFollowingAnnounce(this, end.y);
   }
   m_StateFlags &= ~(PendingUpdate::UpdateBeginGlue | PendingUpdate::UpdateEndGlue);
   m_StateFlags |= PendingUpdate::UpdateConnectors;
@@ -293,12 +293,12 @@ CMapObject* CMapObject::SetEndPointUnglued(CDoublePoint point, int end) {
     if (m_pPageContext != nullptr) m_pPageContext->RemoveConnection(this, glued.target, glued.registryEnd);
     glued.target = nullptr;
   }
-  SetUnlessGuarded(glued.x, point.x);
-  SetUnlessGuarded(glued.y, point.y);
+  MapObjectGlueFollowingSetUnlessGuarded(glued.x, point.x);
+  MapObjectGlueFollowingSetUnlessGuarded(glued.y, point.y);
   FitEndsToShapes();
   // The written end as well as the other: Width, Angle and the pin read
   // both.
-  for (CDoubleCell* cell : {&BeginX, &BeginY, &EndX, &EndY}) Announce(this, *cell);
+  for (CDoubleCell* cell : {&BeginX, &BeginY, &EndX, &EndY}) MapObjectGlueFollowingAnnounce(this, *cell);
   m_StateFlags &= ~(PendingUpdate::UpdateBeginGlue | PendingUpdate::UpdateEndGlue);
   return this;
 }

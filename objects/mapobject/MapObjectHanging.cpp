@@ -31,7 +31,7 @@ class OptionalBatch {
   CPageContext* m_context;
 };
 
-void Announce(CMapObject* object, CCell& cell) {
+void MapObjectHangingAnnounce(CMapObject* object, CCell& cell) {
   if (CPageContext* context = object->GetPageContext()) context->CellChanged(&cell, object);
 }
 
@@ -89,8 +89,8 @@ int CMapObject::GetBranchConnectionPoint() {
 
   auto* row = new CConnectionPointRow;
   const int index = m_ConnectionPoints.Add(row);
-  SetUnlessGuarded(row->X, anchor.x);
-  SetUnlessGuarded(row->Y, anchor.y);
+  topic_formulas::SetUnlessGuarded(row->X, anchor.x);
+  topic_formulas::SetUnlessGuarded(row->Y, anchor.y);
   if (followsEnd) {
     // The point follows the branch end where the search looks for it, so a
     // second child finds it again.
@@ -122,12 +122,12 @@ void CMapObject::GlueToConnectionPoint(CMapObject* parent, bool batch) {
   first->X.ForceEvaluate();
   WriteGlueFormula(this, first->Y, ConnectionGlueFormula(false, id, n));
   first->Y.ForceEvaluate();
-  Announce(this, first->X);
-  Announce(this, first->Y);
+  MapObjectHangingAnnounce(this, first->X);
+  MapObjectHangingAnnounce(this, first->Y);
   parent->AddChildNoUndo(this, true);
   TieSecondRow(this, parent);
-  Announce(this, second->X);
-  Announce(this, second->Y);
+  MapObjectHangingAnnounce(this, second->X);
+  MapObjectHangingAnnounce(this, second->Y);
 }
 
 void CMapObject::SetControlOffsetFormulas(CDoublePoint page, CMapObject* parent) {
@@ -136,11 +136,11 @@ void CMapObject::SetControlOffsetFormulas(CDoublePoint page, CMapObject* parent)
   CControlRow* second = m_ControlRows[1];
   ClearCellFormula(&second->X, 1);
   ClearCellFormula(&second->Y, 1);
-  SetUnlessGuarded(second->X, local.x);
-  SetUnlessGuarded(second->Y, local.y);
+  topic_formulas::SetUnlessGuarded(second->X, local.x);
+  topic_formulas::SetUnlessGuarded(second->Y, local.y);
   TieSecondRow(this, parent);
-  Announce(this, second->X);
-  Announce(this, second->Y);
+  MapObjectHangingAnnounce(this, second->X);
+  MapObjectHangingAnnounce(this, second->Y);
   m_StateFlags |= PendingUpdate::UpdateControls;
 }
 
@@ -190,7 +190,7 @@ void CMapObject::RestoreParentFromGlue() {
 
 void CMapObject::GlueControlPoint(CControlRow* row) {
   if (row == nullptr || m_pPageContext == nullptr || m_pPageContext->m_GlueOn == 0) return;
-  if (!IsPlain(row->X) && !IsPlain(row->Y)) return;
+  if (!topic_formulas::IsPlain(row->X) && !topic_formulas::IsPlain(row->Y)) return;
   const CDoublePoint w = PageOf(this, row->X.GetValue(), row->Y.GetValue());
   const double reach = 10 * m_pPageContext->GetScalePerZoom();
   CMapObject* group = m_pGroup;
@@ -233,35 +233,35 @@ void CMapObject::GlueControlPoint(CControlRow* row) {
   if (hId >= 1 && vId >= 1) {
     const CDoublePoint p = LocalOf(this, CDoublePoint(vertical->GetTransformCells()->OriginX.GetValue(),
                                                       horizontal->GetTransformCells()->OriginY.GetValue()));
-    if (xMovable) SetUnlessGuarded(row->X, p.x);
-    if (yMovable) SetUnlessGuarded(row->Y, p.y);
-    if (IsPlain(row->X) && xMovable) {
+    if (xMovable) topic_formulas::SetUnlessGuarded(row->X, p.x);
+    if (yMovable) topic_formulas::SetUnlessGuarded(row->Y, p.y);
+    if (topic_formulas::IsPlain(row->X) && xMovable) {
       text.Format("_LOCALX(ObjID%d.OriginX;ObjID%d.OriginY)", vId, hId);
       WriteGlueFormula(this, row->X, text);
     }
-    if (IsPlain(row->Y) && yMovable) {
+    if (topic_formulas::IsPlain(row->Y) && yMovable) {
       text.Format("_LOCALY(ObjID%d.OriginX;ObjID%d.OriginY)", vId, hId);
       WriteGlueFormula(this, row->Y, text);
     }
   } else if (vId >= 1) {
     const double x = vertical->GetTransformCells()->OriginX.GetValue();
-    if (IsPlain(row->X) && xMovable) {
-      SetUnlessGuarded(row->X, LocalOf(this, CDoublePoint(x, w.y)).x);
+    if (topic_formulas::IsPlain(row->X) && xMovable) {
+      topic_formulas::SetUnlessGuarded(row->X, LocalOf(this, CDoublePoint(x, w.y)).x);
       text.Format("_LOCALX(ObjID%d.OriginX;%f)", vId, w.y);
       WriteGlueFormula(this, row->X, text);
     }
-    if (IsPlain(row->Y) && yMovable) {
+    if (topic_formulas::IsPlain(row->Y) && yMovable) {
       text.Format("_LOCALY(ObjID%d.OriginX;%f)", vId, w.y);
       WriteGlueFormula(this, row->Y, text);
     }
   } else if (hId >= 1) {
     const double y = horizontal->GetTransformCells()->OriginY.GetValue();
-    if (IsPlain(row->Y) && yMovable) {
-      SetUnlessGuarded(row->Y, LocalOf(this, CDoublePoint(w.x, y)).y);
+    if (topic_formulas::IsPlain(row->Y) && yMovable) {
+      topic_formulas::SetUnlessGuarded(row->Y, LocalOf(this, CDoublePoint(w.x, y)).y);
       text.Format("_LOCALY(%f;ObjID%d.OriginY)", w.x, hId);
       WriteGlueFormula(this, row->Y, text);
     }
-    if (IsPlain(row->X) && xMovable) {
+    if (topic_formulas::IsPlain(row->X) && xMovable) {
       text.Format("_LOCALX(%f;ObjID%d.OriginY)", w.x, hId);
       WriteGlueFormula(this, row->X, text);
     }
@@ -274,11 +274,11 @@ void CMapObject::GlueControlToConnectionPoint(CMapObject* target, int index, CCo
   const CDoublePoint p = LocalOf(this, PageOf(target, point->X.GetValue(), point->Y.GetValue()));
   const bool xMovable = IsMovable(row->XBehaviour);
   const bool yMovable = IsMovable(row->YBehaviour);
-  if (xMovable) SetUnlessGuarded(row->X, p.x);
-  if (yMovable) SetUnlessGuarded(row->Y, p.y);
+  if (xMovable) topic_formulas::SetUnlessGuarded(row->X, p.x);
+  if (yMovable) topic_formulas::SetUnlessGuarded(row->Y, p.y);
   const int id = target->GetObjectId();
-  if (IsPlain(row->X) && xMovable) WriteGlueFormula(this, row->X, ConnectionGlueFormula(true, id, index + 1));
-  if (IsPlain(row->Y) && yMovable) WriteGlueFormula(this, row->Y, ConnectionGlueFormula(false, id, index + 1));
+  if (topic_formulas::IsPlain(row->X) && xMovable) WriteGlueFormula(this, row->X, ConnectionGlueFormula(true, id, index + 1));
+  if (topic_formulas::IsPlain(row->Y) && yMovable) WriteGlueFormula(this, row->Y, ConnectionGlueFormula(false, id, index + 1));
 
   if (!IsBranchTopic() || m_Is2D == 0 || !HasTwoRows(this) || row != m_ControlRows[0]) return;
   // Refused when it would close a ring; the topic then stays unlinked.

@@ -5,7 +5,7 @@
 #include "objects/mapobject/CMapObject.h"
 
 namespace {
-void SetUnlessGuarded(CCell& cell, double value) {
+void MapObjectIdsSetUnlessGuarded(CCell& cell, double value) {
   if (!cell.HasState(CellUserFormula)) cell.SetDouble(value);
 }
 }  // namespace
@@ -37,15 +37,15 @@ void CMapObject::DetachAsTemplate() {
     ConnectEndY.SetLinkedCell(nullptr);
     const double mx = (BeginX.GetValue() + EndX.GetValue()) / 2;
     const double my = (BeginY.GetValue() + EndY.GetValue()) / 2;
-    SetUnlessGuarded(BeginX, BeginX.GetValue() - mx);
-    SetUnlessGuarded(EndX, EndX.GetValue() - mx);
-    SetUnlessGuarded(BeginY, BeginY.GetValue() - my);
-    SetUnlessGuarded(EndY, EndY.GetValue() - my);
+    MapObjectIdsSetUnlessGuarded(BeginX, BeginX.GetValue() - mx);
+    MapObjectIdsSetUnlessGuarded(EndX, EndX.GetValue() - mx);
+    MapObjectIdsSetUnlessGuarded(BeginY, BeginY.GetValue() - my);
+    MapObjectIdsSetUnlessGuarded(EndY, EndY.GetValue() - my);
   }
   m_pGroup = nullptr;
   AssignPageContext(nullptr);
   SetWorldTransform(nullptr);
   SetDragPart(-1);
-  SetUnlessGuarded(m_Cells.OriginX, 0.0);
-  SetUnlessGuarded(m_Cells.OriginY, 0.0);
+  MapObjectIdsSetUnlessGuarded(m_Cells.OriginX, 0.0);
+  MapObjectIdsSetUnlessGuarded(m_Cells.OriginY, 0.0);
 }

@@ -23,7 +23,7 @@ struct LineEnd {
   CMapObject* otherTarget;
 };
 
-void SetUnlessGuarded(CCell& cell, double value) {
+void MapObjectLineEndsSetUnlessGuarded(CCell& cell, double value) {
   if (!cell.HasState(CellUserFormula)) cell.SetDouble(value);
 }
 
@@ -71,8 +71,8 @@ std::vector<CMapObject*> GlueCandidates(CMapObject* line) {
 // Writes a glue centre (page) into the end cells, in the line's group frame.
 void PutOnCentre(LineEnd& end, const CMapObject* line, CMapObject* target) {
   const CDoublePoint point = PageToGroup(line->GetOwningGroup(), target->GetCentre(false));
-  SetUnlessGuarded(end.x, point.x);
-  SetUnlessGuarded(end.y, point.y);
+  MapObjectLineEndsSetUnlessGuarded(end.x, point.x);
+  MapObjectLineEndsSetUnlessGuarded(end.y, point.y);
 }
 
 void ConnectRelationshipEnd(CMapObject* line, LineEnd& end, CDoublePoint page) {
@@ -116,8 +116,8 @@ void ConnectPointEnd(CMapObject* line, LineEnd& end, CDoublePoint page, int flag
       TakeConnectionPoint(end, candidate, answer);
     } else if (answer == -2 && (flags & 8) != 0) {
       const CDoublePoint point = PageToGroup(line->GetOwningGroup(), page);
-      SetUnlessGuarded(end.x, point.x);
-      SetUnlessGuarded(end.y, point.y);
+      MapObjectLineEndsSetUnlessGuarded(end.x, point.x);
+      MapObjectLineEndsSetUnlessGuarded(end.y, point.y);
       end.kind = 1;
     }
     return;
@@ -199,8 +199,8 @@ void SnapToConnectionPoint(const CMapObject* line, LineEnd& end) {
   CDoublePoint page;
   end.target->LocalToWorld(&page, CDoublePoint(x->GetDouble(), y->GetDouble()));
   const CDoublePoint point = PageToGroup(line->GetOwningGroup(), page);
-  SetUnlessGuarded(end.x, point.x);
-  SetUnlessGuarded(end.y, point.y);
+  MapObjectLineEndsSetUnlessGuarded(end.x, point.x);
+  MapObjectLineEndsSetUnlessGuarded(end.y, point.y);
 }
 }  // namespace
 

@@ -11,7 +11,7 @@
 namespace {
 
 using topic_formulas::RecordingUndoList;
-constexpr int Relationship = 21;
+constexpr int MapObjectLineShapesRelationship = 21;
 
 bool IsGuarded(const CCell& cell) { return cell.HasState(CellUserFormula); }
 
@@ -65,7 +65,7 @@ void CMapObject::FitEndsToShapes() {
   if (beginWhole && endWhole) {
     int beginSide = -1;
     int endSide = -1;
-    if (GetElementType() == Relationship) {
+    if (GetElementType() == MapObjectLineShapesRelationship) {
       ChooseRelationshipSides(&beginSide, &endSide);
       m_StateFlags |= PendingUpdate::UpdateRelationshipPath;
     } else if (m_pGluedBegin == m_pGluedEnd) {

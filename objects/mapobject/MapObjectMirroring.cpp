@@ -20,10 +20,10 @@ constexpr double kPi = 3.1415926535;
 constexpr double kTurn = 6.283185307;
 constexpr UINT kEndsMoved = 1u << 8;
 
-bool IsGuarded(const CCell& cell) { return cell.HasState(CellUserFormula); }
+bool MapObjectMirroringIsGuarded(const CCell& cell) { return cell.HasState(CellUserFormula); }
 
-void SetUnlessGuarded(CCell& cell, double value) {
-  if (!IsGuarded(cell)) cell.SetDouble(value);
+void MapObjectMirroringSetUnlessGuarded(CCell& cell, double value) {
+  if (!MapObjectMirroringIsGuarded(cell)) cell.SetDouble(value);
 }
 
 // c raised by whole turns until it is above -pi: one turn for the angles
@@ -90,19 +90,19 @@ void CMapObject::MirrorY(double axis) { MirrorAcross(axis, m_Cells.FlipY, m_Cell
 
 void CMapObject::MirrorAcross(double axis, const CCell& flip, CDoubleCell& origin, CDoubleCell& begin,
                               CDoubleCell& end) {
-  if (IsGuarded(flip)) return;
+  if (MapObjectMirroringIsGuarded(flip)) return;
   if (m_Is2D != 0) {
-    SetUnlessGuarded(origin, 2 * axis - origin.GetValue());
+    MapObjectMirroringSetUnlessGuarded(origin, 2 * axis - origin.GetValue());
     MakePositionRelativeToGroup();
-    SetUnlessGuarded(m_Cells.Angle, RaiseAboveMinusPi(-m_Cells.Angle.GetValue()));
+    MapObjectMirroringSetUnlessGuarded(m_Cells.Angle, RaiseAboveMinusPi(-m_Cells.Angle.GetValue()));
     CCell* cells[] = {&m_Cells.OriginX, &m_Cells.OriginY, &m_Cells.Angle};
     if (m_pPageContext != nullptr)
       for (CCell* cell : cells) m_pPageContext->CellChanged(cell, this);
     for (CCell* cell : cells) MarkCellChanged(cell);
     return;
   }
-  SetUnlessGuarded(begin, 2 * axis - begin.GetValue());
-  SetUnlessGuarded(end, 2 * axis - end.GetValue());
+  MapObjectMirroringSetUnlessGuarded(begin, 2 * axis - begin.GetValue());
+  MapObjectMirroringSetUnlessGuarded(end, 2 * axis - end.GetValue());
   m_StateFlags |= PendingUpdate::UpdateBeginGlue | PendingUpdate::UpdateEndGlue | kEndsMoved;
   LetGoOfEnds(*this);
   MarkCellChanged(&begin);
@@ -150,8 +150,8 @@ void CMapObject::MoveToGroup(CMapObject* group) {
   auto toPage = [this](CDoubleCell& x, CDoubleCell& y) {
     CDoublePoint p(x.GetValue(), y.GetValue());
     if (m_pGroup != nullptr) m_pGroup->LocalToWorld(&p, p);
-    SetUnlessGuarded(x, p.x);
-    SetUnlessGuarded(y, p.y);
+    MapObjectMirroringSetUnlessGuarded(x, p.x);
+    MapObjectMirroringSetUnlessGuarded(y, p.y);
   };
   if (m_Is2D == 0) {
     PrepareRegroup();
@@ -173,9 +173,9 @@ void CMapObject::MoveToGroup(CMapObject* group) {
     }
     if (angle > kPi) angle -= kTurn;
     if (angle <= -kPi) angle += kTurn;
-    SetUnlessGuarded(m_Cells.Angle, angle);
-    SetUnlessGuarded(m_Cells.OriginX, origin.x);
-    SetUnlessGuarded(m_Cells.OriginY, origin.y);
+    MapObjectMirroringSetUnlessGuarded(m_Cells.Angle, angle);
+    MapObjectMirroringSetUnlessGuarded(m_Cells.OriginX, origin.x);
+    MapObjectMirroringSetUnlessGuarded(m_Cells.OriginY, origin.y);
   }
   const CPointTransform frame = FrameOfGroup(group);
   SetWorldTransform(&frame);

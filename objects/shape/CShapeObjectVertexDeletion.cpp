@@ -27,8 +27,8 @@ int IndexOfRow(const CGeometrySection* section, const CGeometryRow* row) {
   return -1;
 }
 
-bool IsKnot(const CGeometryRow* row) { return row != nullptr && row->GetRowType() == RowSplineKnot; }
-bool IsSplineStart(const CGeometryRow* row) { return row != nullptr && row->GetRowType() == RowSplineStart; }
+bool ShapeObjectVertexDeletionIsKnot(const CGeometryRow* row) { return row != nullptr && row->GetRowType() == RowSplineKnot; }
+bool ShapeObjectVertexDeletionIsSplineStart(const CGeometryRow* row) { return row != nullptr && row->GetRowType() == RowSplineStart; }
 
 CDoublePoint ControlPointOf(CGeometryRow* row, int first) {
   const CCell* x = row->GetCell(first);
@@ -58,8 +58,8 @@ bool CShapeObject::VertexDeletionTakesSection(const CGeometryRow* row) const {
   const int n = section->GetRowCount();
   if (n < 3) return true;
   // A spline's start goes with the knot after it.
-  if (IsSplineStart(row) && i + 1 < n) row = section->GetRow(i + 1);
-  return IsKnot(row) && n == 3;
+  if (ShapeObjectVertexDeletionIsSplineStart(row) && i + 1 < n) row = section->GetRow(i + 1);
+  return ShapeObjectVertexDeletionIsKnot(row) && n == 3;
 }
 
 int CShapeObject::DeleteVertex(CGeometryRow* row, DeletedVertexRows* removed,
@@ -77,7 +77,7 @@ int CShapeObject::DeleteVertex(CGeometryRow* row, DeletedVertexRows* removed,
 
   const bool whole = VertexDeletionTakesSection(row);
   if (whole && onlySection) return 0;
-  if (!whole && IsSplineStart(row) && i + 1 < n) row = section->GetRow(++i);
+  if (!whole && ShapeObjectVertexDeletionIsSplineStart(row) && i + 1 < n) row = section->GetRow(++i);
 
   CUndoList* list = RecordingUndoList(this);
   if (whole) {
@@ -110,11 +110,11 @@ int CShapeObject::DeleteVertex(CGeometryRow* row, DeletedVertexRows* removed,
   // leaves the section as it was.
   const bool closed = section->m_Closed != 0;
   int d = i;
-  if (i == 0) d = closed ? n - 1 : (IsSplineStart(section->GetRow(1)) ? 2 : 1);
+  if (i == 0) d = closed ? n - 1 : (ShapeObjectVertexDeletionIsSplineStart(section->GetRow(1)) ? 2 : 1);
   CGeometryRow* taken = section->GetRow(d);
   CGeometryRow* second = nullptr;
-  if (IsKnot(taken) && (d == n - 1 || !IsKnot(section->GetRow(d + 1))) && d > 0 &&
-      IsSplineStart(section->GetRow(d - 1))) {
+  if (ShapeObjectVertexDeletionIsKnot(taken) && (d == n - 1 || !ShapeObjectVertexDeletionIsKnot(section->GetRow(d + 1))) && d > 0 &&
+      ShapeObjectVertexDeletionIsSplineStart(section->GetRow(d - 1))) {
     if (n == 3) return 0;
     second = section->GetRow(d - 1);
   }
@@ -129,7 +129,7 @@ int CShapeObject::DeleteVertex(CGeometryRow* row, DeletedVertexRows* removed,
   if (i == 0) {
     record->pointA = PointOf(row);
     record->neighbourRow = 0;
-    if (!closed && IsSplineStart(section->GetRow(1))) {
+    if (!closed && ShapeObjectVertexDeletionIsSplineStart(section->GetRow(1))) {
       CGeometryRow* start = section->GetRow(1);
       SetPoint(row, PointOf(section->GetRow(2)));
       start->UpdateDependentCells();
@@ -152,7 +152,7 @@ int CShapeObject::DeleteVertex(CGeometryRow* row, DeletedVertexRows* removed,
       SetPoint(before, PointOf(row));
       record->neighbourRow = n - 2;
       tie = n - 2;
-      if (IsKnot(before)) {
+      if (ShapeObjectVertexDeletionIsKnot(before)) {
         record->controlRow = n - 2;
         const CDoublePoint control = ControlPointOf(before, 2);
         record->pointB = control;

@@ -17,9 +17,9 @@
 
 namespace {
 
-constexpr int kDragVertex = 5;
-constexpr int kPlaceSegmentVertex = 8;
-constexpr int kDragHandle = 11;
+constexpr int kShapeObjectVertexSupportDragVertex = 5;
+constexpr int kShapeObjectVertexSupportPlaceSegmentVertex = 8;
+constexpr int kShapeObjectVertexSupportDragHandle = 11;
 constexpr int kMoveFeedback = 5;
 
 CDoublePoint PageOf(const CShapeObject& shape, double x, double y) {
@@ -121,7 +121,7 @@ void DrawDraggedRows(CShapeObject& shape, const CPodArray* points, COutputDevice
     // The rows draw the dragged state of the active row only.
     shape.m_LastRow = row;
     MoveDeviceTo(shape, device, StartOf(row));
-    shape.SetGeometryEditMode(e.part == 0 ? kDragVertex : kDragHandle);
+    shape.SetGeometryEditMode(e.part == 0 ? kShapeObjectVertexSupportDragVertex : kShapeObjectVertexSupportDragHandle);
     DrawWhole(row);
   }
   shape.m_LastRow = remembered;
@@ -173,9 +173,9 @@ void CShapeObject::DrawDragFeedback(const CPodArray* points) {
   const int mode = GetGeometryEditMode();
   if (mode == 2 || mode == 4 || mode == 7) {
     m_TextBlock->DrawOutline();
-  } else if (mode == kDragVertex || mode == kDragHandle) {
+  } else if (mode == kShapeObjectVertexSupportDragVertex || mode == kShapeObjectVertexSupportDragHandle) {
     DrawDraggedRows(*this, points, device);
-  } else if (mode == kPlaceSegmentVertex) {
+  } else if (mode == kShapeObjectVertexSupportPlaceSegmentVertex) {
     DrawAddedSegment(*this, device);
   } else {
     // The base draws the outline that the view's own drags show.

@@ -30,25 +30,25 @@ void AppendHandles(CShapePointArray& handles) {
 CTextBlock::CTextBlock() {
   TheText.SetText(CString());
   AppendHandles(m_Handles);
-  SetUnlessGuarded(TextAngle, 0.0);
+  TextBlockCells::SetUnlessGuarded(TextAngle, 0.0);
 
   auto run = new CCharRun;
-  SetUnlessGuarded(run->Size, 10);
-  SetUnlessGuarded(run->Font, 0);
+  TextBlockCells::SetUnlessGuarded(run->Size, 10);
+  TextBlockCells::SetUnlessGuarded(run->Font, 0);
   m_Character.Add(run);
   m_Paragraf.Add(new CParaRun);
 }
 
 CTextBlock::CTextBlock(CMapObject* owner, BOOL defaults) : m_Owner(owner) {
-  SetUnlessGuarded(TextAngle, 0.0);
+  TextBlockCells::SetUnlessGuarded(TextAngle, 0.0);
   AppendHandles(m_Handles);
-  if (!IsGuarded(TheText)) TheText.SetText(CString());
+  if (!TextBlockCells::IsGuarded(TheText)) TheText.SetText(CString());
 
   CDrawing* drawing = GetDrawing();
   if (defaults == 0 || drawing == nullptr) return;
   ResetTransform();
   auto run = new CCharRun(drawing->m_DefaultCharRun);
-  if (run->Font.GetValue() == -1) SetUnlessGuarded(run->Font, 0);
+  if (run->Font.GetValue() == -1) TextBlockCells::SetUnlessGuarded(run->Font, 0);
   m_Character.Add(run);
   m_Paragraf.Add(new CParaRun(drawing->m_DefaultParaRun));
   const CTextBlockCells& cells = drawing->m_DefaultTextBlock;
@@ -109,7 +109,7 @@ void CTextBlock::AnnounceCell(CCell* cell) {
 void CTextBlock::ClearFormulaOf(CCell* cell, int recordUndo) {
   if (m_Owner != nullptr)
     m_Owner->ClearCellFormula(cell, recordUndo);
-  else if (!IsGuarded(*cell) && !IsPlain(*cell))
+  else if (!TextBlockCells::IsGuarded(*cell) && !IsPlain(*cell))
     cell->ClearFormula();
 }
 

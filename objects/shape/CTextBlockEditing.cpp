@@ -82,7 +82,7 @@ void DetachReaders(CReferenceRegistry* registry, const std::vector<CCell*>& cell
 // ---- Whole texts ----
 
 void CTextBlock::SetText(const CString& text, const BYTE* charset, const CCharRun* format) {
-  if (!IsGuarded(TheText)) {
+  if (!TextBlockCells::IsGuarded(TheText)) {
     ClearFormulaOf(&TheText, 0);
     TheText.SetText(text);
   }
@@ -112,7 +112,7 @@ void CTextBlock::SetText(const CString& text, const BYTE* charset, const CCharRu
       if (entry.m_Charset != *charset) {
         char face[sizeof(entry.m_FaceName) + 1] = {};
         std::memcpy(face, entry.m_FaceName, static_cast<std::size_t>(entry.GetFaceNameLength()));
-        SetUnlessGuarded(run->Font, drawing->FindFont(face, *charset));
+        TextBlockCells::SetUnlessGuarded(run->Font, drawing->FindFont(face, *charset));
       }
     }
   }
@@ -124,7 +124,7 @@ void CTextBlock::SetText(const CString& text, const BYTE* charset, const CCharRu
 int CTextBlock::ReplaceRange(const CTextRangeEdit* edit, BYTE recordUndo) {
   if (edit == nullptr) return 0;
   // A guarded text keeps its text; its runs stay with it.
-  if (IsGuarded(TheText)) return 0;
+  if (TextBlockCells::IsGuarded(TheText)) return 0;
   const CString old = GetText();
   const int length = old.GetLength();
   const int a = std::clamp(edit->start, 0, length);

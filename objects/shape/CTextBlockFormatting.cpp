@@ -19,7 +19,7 @@ namespace {
 
 // The end of entry i; a null entry ends where the one before it does.
 template <class Array>
-int EndOf(const Array& runs, int i) {
+int TextBlockFormattingEndOf(const Array& runs, int i) {
   for (; i >= 0; --i)
     if (runs[i] != nullptr) return runs[i]->m_EndPosition;
   return 0;
@@ -82,7 +82,7 @@ void CTextBlock::SetCharFormat(const CTextFormatChange& change, int recordUndo, 
     } else {
       return;
     }
-    if (IsGuarded(*cell)) {
+    if (TextBlockCells::IsGuarded(*cell)) {
       // A guarded size follows its formula now, so that the layout sees it.
       if (cell == &run->Size) {
         if (cell->HasNoCompiledFormula()) cell->CompileFormula(m_Owner);
@@ -118,7 +118,7 @@ CCharRun* CTextBlock::SplitCharRuns(int start, int end, int& cursor, bool record
   if (count == 0) return nullptr;
   if (m_Character[0] != nullptr && m_Character[0]->m_EndPosition == 0) return m_Character[0];
   if (start >= end) return nullptr;
-  int previousEnd = from == 0 ? 0 : EndOf(m_Character, std::min(from, count) - 1);
+  int previousEnd = from == 0 ? 0 : TextBlockFormattingEndOf(m_Character, std::min(from, count) - 1);
   for (int i = std::min(from, count); i < m_Character.GetSize(); ++i) {
     CCharRun* run = m_Character[i];
     if (run == nullptr) continue;
@@ -169,7 +169,7 @@ void CTextBlock::SetParagraphFormat(int code, const CParaFormatChange& change, i
     CParaRun* run = m_Paragraf[i];
     if (run == nullptr) continue;
     CCell* cell = ParagraphCell(*run, code);
-    if (!IsGuarded(*cell)) {
+    if (!TextBlockCells::IsGuarded(*cell)) {
       if (CUndoList* undo = recordUndo ? GetRecordingUndoList() : nullptr) {
         if (cell->GetDouble() != change.value) {
           auto record = std::make_unique<CParaFormatUndoRecord>();
@@ -203,7 +203,7 @@ void CTextBlock::SetBlockProperty(int code, const CBlockPropertyChange& change) 
     default: return;
   }
   InvalidateOwner();
-  if (IsGuarded(*cell)) return;
+  if (TextBlockCells::IsGuarded(*cell)) return;
   if (CUndoList* undo = GetRecordingUndoList(); undo != nullptr && cell->GetDouble() != change.value) {
     auto record = std::make_unique<CBlockPropertyUndoRecord>();
     record->oldValue = cell->GetDouble();
@@ -228,7 +228,7 @@ int CTextBlock::FindCharRunRange(int start, int end, int* last) const {
   }
   int first = count - 1;
   for (int i = 0; i < count; ++i) {
-    if (EndOf(m_Character, i) > start) {
+    if (TextBlockFormattingEndOf(m_Character, i) > start) {
       first = i;
       break;
     }
@@ -236,7 +236,7 @@ int CTextBlock::FindCharRunRange(int start, int end, int* last) const {
   if (last != nullptr) {
     *last = count - 1;
     for (int i = first; i < count; ++i) {
-      if (EndOf(m_Character, i) >= end) {
+      if (TextBlockFormattingEndOf(m_Character, i) >= end) {
         *last = i;
         break;
       }
@@ -255,14 +255,14 @@ int CTextBlock::FindParagraphRange(int start, int end, int* last) const {
   }
   int first = count - 1;
   for (int i = 0; i < count; ++i) {
-    if (EndOf(m_Paragraf, i) > start) {
+    if (TextBlockFormattingEndOf(m_Paragraf, i) > start) {
       first = i;
       break;
     }
   }
   if (last != nullptr) {
     int i = first;
-    while (i + 1 < count && EndOf(m_Paragraf, i + 1) <= end) ++i;
+    while (i + 1 < count && TextBlockFormattingEndOf(m_Paragraf, i + 1) <= end) ++i;
     *last = i;
   }
   return first;
@@ -320,29 +320,29 @@ bool CTextBlock::MergeParagraphRuns() { return MergeRuns(m_Paragraf); }
 
 void CTextBlock::SetDefaultFormat() {
   if (CCharRun* run = GetCharRun(0)) {
-    SetUnlessGuarded(run->Size, 10);
-    SetUnlessGuarded(run->Style, 0);
-    SetUnlessGuarded(run->Color, 0);
+    TextBlockCells::SetUnlessGuarded(run->Size, 10);
+    TextBlockCells::SetUnlessGuarded(run->Style, 0);
+    TextBlockCells::SetUnlessGuarded(run->Color, 0);
   }
   if (CParaRun* run = GetParagraphRun(0)) {
-    SetUnlessGuarded(run->LeftInd, 0.0);
-    SetUnlessGuarded(run->RightInd, 0.0);
-    SetUnlessGuarded(run->FirstInd, 0.0);
-    SetUnlessGuarded(run->HAlign, TextAlignCenter);
+    TextBlockCells::SetUnlessGuarded(run->LeftInd, 0.0);
+    TextBlockCells::SetUnlessGuarded(run->RightInd, 0.0);
+    TextBlockCells::SetUnlessGuarded(run->FirstInd, 0.0);
+    TextBlockCells::SetUnlessGuarded(run->HAlign, TextAlignCenter);
   }
-  SetUnlessGuarded(VerticalAlign, 1);
-  for (CCell* cell : {&TopMargin, &BottomMargin, &LeftMargin, &RightMargin}) SetUnlessGuarded(*cell, 0.0);
-  SetUnlessGuarded(TextBkgnd, 0);
+  TextBlockCells::SetUnlessGuarded(VerticalAlign, 1);
+  for (CCell* cell : {&TopMargin, &BottomMargin, &LeftMargin, &RightMargin}) TextBlockCells::SetUnlessGuarded(*cell, 0.0);
+  TextBlockCells::SetUnlessGuarded(TextBkgnd, 0);
 }
 
 void CTextBlock::SetAllRunColors(int colour) {
   for (int i = 0; i < m_Character.GetSize(); ++i)
-    if (CCharRun* run = m_Character[i]) SetUnlessGuarded(run->Color, colour);
+    if (CCharRun* run = m_Character[i]) TextBlockCells::SetUnlessGuarded(run->Color, colour);
 }
 
 void CTextBlock::SetAllParagraphAlignments(int alignment) {
   for (int i = 0; i < m_Paragraf.GetSize(); ++i)
-    if (CParaRun* run = m_Paragraf[i]) SetUnlessGuarded(run->HAlign, alignment);
+    if (CParaRun* run = m_Paragraf[i]) TextBlockCells::SetUnlessGuarded(run->HAlign, alignment);
 }
 
 int CTextBlock::GetMinFontSize() const {
@@ -387,7 +387,7 @@ void CTextBlock::RemapFonts(const CSortedIntMap& map) {
   for (int i = 0; i < m_Character.GetSize(); ++i) {
     CCharRun* run = m_Character[i];
     int mapped = 0;
-    if (run != nullptr && !IsGuarded(run->Font) && map.Lookup(run->Font.GetValue(), mapped))
+    if (run != nullptr && !TextBlockCells::IsGuarded(run->Font) && map.Lookup(run->Font.GetValue(), mapped))
       run->Font.SetValue(mapped);
   }
 }
@@ -396,7 +396,7 @@ int CTextBlock::ClampRunFonts(int fontCount, int fallback) {
   int clamped = 0;
   for (int i = 0; i < m_Character.GetSize(); ++i) {
     CCharRun* run = m_Character[i];
-    if (run == nullptr || IsGuarded(run->Font)) continue;
+    if (run == nullptr || TextBlockCells::IsGuarded(run->Font)) continue;
     const int index = run->Font.GetValue();
     if (index >= 0 && index < fontCount) continue;
     run->Font.SetValue(fallback);

@@ -14,6 +14,6 @@ inline bool HasFormulaText(const CCell& cell) { return cell.HasKind(CellFormula)
 inline bool IsBareProportional(const CCell& cell) { return (cell.GetKind() & 0x8F) == CellScaledReference; }
 // Writes the value unless the cell is guarded.
 inline void SetUnlessGuarded(CCell& cell, double value) {
-  if (!IsGuarded(cell)) cell.SetDouble(value);
+  if (!TextBlockCells::IsGuarded(cell)) cell.SetDouble(value);
 }
 }  // namespace TextBlockCells

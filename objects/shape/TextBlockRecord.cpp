@@ -51,7 +51,7 @@ void SerializeParaRun(Archive& ar, CParaRun& run) {
 
 CCharRun* NewDefaultCharRun() {
   auto* run = new CCharRun;
-  if (!IsGuarded(run->Size)) run->Size.SetValue(10);
+  if (!record_fields::IsGuarded(run->Size)) run->Size.SetValue(10);
   return run;
 }
 
@@ -146,14 +146,14 @@ void ReadRecord(Archive& ar, CTextBlock& block, int version) {
     block.TheText.Serialize(ar);
   } else {
     const CString text = Read<CString>(ar);
-    if (!IsGuarded(block.TheText)) block.TheText.SetText(text);
+    if (!record_fields::IsGuarded(block.TheText)) block.TheText.SetText(text);
   }
 
   // Each run is owned by the block before its fields are read, so that a
   // read cut short leaves nothing behind.
   for (int i = ReadCount(ar, CharRunBytes); i > 0; --i) {
     auto* run = new CCharRun;
-    if (!IsGuarded(run->Size)) run->Size.SetValue(10);
+    if (!record_fields::IsGuarded(run->Size)) run->Size.SetValue(10);
     block.m_Character.Add(run);
     ReadCharRun(ar, *run, version);
   }
@@ -168,8 +168,8 @@ void ReadRecord(Archive& ar, CTextBlock& block, int version) {
   if (block.m_Paragraf.GetSize() == 0) block.m_Paragraf.Add(new CParaRun);
 
   if (version < 5) {
-    if (!IsGuarded(block.TextPinX)) block.TextPinX.SetDouble(0.0);
-    if (!IsGuarded(block.TextPinY)) block.TextPinY.SetDouble(0.0);
+    if (!record_fields::IsGuarded(block.TextPinX)) block.TextPinX.SetDouble(0.0);
+    if (!record_fields::IsGuarded(block.TextPinY)) block.TextPinY.SetDouble(0.0);
     block.TextPinX.SetScaledReference(&block.TextWidth, 0.0);
     block.TextPinY.SetScaledReference(&block.TextHeight, 0.0);
   }

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr LONG kMaxTwips = 32760;
+constexpr LONG kRtfReaderMaxTwips = 32760;
 constexpr int kMaxUnicodeSkip = 255;
 constexpr UINT kWesternPage = 1252;
 
@@ -111,7 +111,7 @@ int HexValue(char c) {
   return -1;
 }
 
-LONG ClampTwips(std::int64_t value, LONG low) { return static_cast<LONG>(std::clamp<std::int64_t>(value, low, kMaxTwips)); }
+LONG ClampTwips(std::int64_t value, LONG low) { return static_cast<LONG>(std::clamp<std::int64_t>(value, low, kRtfReaderMaxTwips)); }
 
 bool IsConvertiblePage(UINT page) { return !CodePageToUtf16("A", page).empty(); }
 
@@ -375,8 +375,8 @@ void Parser::HandleWord(std::string_view name, bool hasParam, int param) {
       f.Set(CFE_SUBSCRIPT | CFE_SUPERSCRIPT, false);
       f.offset = 0;
       break;
-    case Word::Up: f.offset = ClampTwips(std::int64_t{hasParam ? param : 6} * 10, -kMaxTwips); break;
-    case Word::Down: f.offset = ClampTwips(-std::int64_t{hasParam ? param : 6} * 10, -kMaxTwips); break;
+    case Word::Up: f.offset = ClampTwips(std::int64_t{hasParam ? param : 6} * 10, -kRtfReaderMaxTwips); break;
+    case Word::Down: f.offset = ClampTwips(-std::int64_t{hasParam ? param : 6} * 10, -kRtfReaderMaxTwips); break;
     case Word::Font:
       s.font = param;
       ResolveFont(s);
@@ -396,11 +396,11 @@ void Parser::HandleWord(std::string_view name, bool hasParam, int param) {
     case Word::AlignJustify: p.alignment = PFA_JUSTIFY; break;
     case Word::LeftIndent:
     case Word::FirstIndent:
-      (info.word == Word::LeftIndent ? s.leftIndent : s.firstIndent) = ClampTwips(param, -kMaxTwips);
-      p.startIndent = ClampTwips(std::int64_t{s.leftIndent} + s.firstIndent, -kMaxTwips);
+      (info.word == Word::LeftIndent ? s.leftIndent : s.firstIndent) = ClampTwips(param, -kRtfReaderMaxTwips);
+      p.startIndent = ClampTwips(std::int64_t{s.leftIndent} + s.firstIndent, -kRtfReaderMaxTwips);
       p.offset = -s.firstIndent;
       break;
-    case Word::RightIndent: p.rightIndent = ClampTwips(param, -kMaxTwips); break;
+    case Word::RightIndent: p.rightIndent = ClampTwips(param, -kRtfReaderMaxTwips); break;
     case Word::SpaceBefore: p.spaceBefore = ClampTwips(param, 0); break;
     case Word::SpaceAfter: p.spaceAfter = ClampTwips(param, 0); break;
     case Word::TabStop:

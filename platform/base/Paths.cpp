@@ -25,7 +25,7 @@ bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
+bool PathsEqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
     if (FoldCase(a[i]) != FoldCase(b[i])) return false;
@@ -147,7 +147,7 @@ std::string FindEntry(const std::string& dir, const std::string& name) {
   std::string best;
   for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
     std::string entry = it->path().filename().string();
-    if (EqualNoCase(entry, name) && (best.empty() || entry < best)) best = std::move(entry);
+    if (PathsEqualNoCase(entry, name) && (best.empty() || entry < best)) best = std::move(entry);
   }
   return best;
 }

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kDCTextPi = 3.14159265358979323846;
 
 GdiDc* AttribDc(const CDC& dc) {
   auto d = cdc::Dc(dc.m_hAttribDC);
@@ -299,7 +299,7 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, const RECT* rect, LPCTSTR text,
   } else if (d->s.textAlign & TA_BOTTOM) {
     oy = -descent;
   }
-  const double angle = EscapementDegrees(font) * kPi / 180;
+  const double angle = EscapementDegrees(font) * kDCTextPi / 180;
   // Level text, the rule, needs no trigonometry: sin(±0) is that zero.
   const double c = angle == 0 ? 1.0 : std::cos(angle);
   const double s = angle == 0 ? angle : std::sin(angle);

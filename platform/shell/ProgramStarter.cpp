@@ -36,18 +36,18 @@ class PosixProgramStarter : public IProgramStarter {
   }
 };
 
-std::mutex g_mutex;
+std::mutex g_programStarterMutex;
 IProgramStarter* g_starter = nullptr;
 
 }  // namespace
 
 IProgramStarter& GetProgramStarter() {
   static PosixProgramStarter real;
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_programStarterMutex);
   return g_starter ? *g_starter : real;
 }
 
 void SetProgramStarter(IProgramStarter* starter) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_programStarterMutex);
   g_starter = starter;
 }

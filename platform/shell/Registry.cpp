@@ -31,7 +31,7 @@ struct OpenKey {
   bool predefined = false;
 };
 
-std::mutex g_mutex;
+std::mutex g_registryMutex;
 int g_openBatches = 0;
 std::vector<HandleSlot> g_slots;
 std::vector<std::uint32_t> g_freeSlots;
@@ -204,7 +204,7 @@ LONG DeleteKey(HKEY hKey, LPCSTR subKey, bool keepNamedKey) {
 
 LONG RegCreateKeyEx(HKEY hKey, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM access, void*, PHKEY result,
                     LPDWORD disposition) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(g_registryMutex);
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
   OpenKey base;
@@ -222,7 +222,7 @@ LONG RegCreateKeyEx(HKEY hKey, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM access
 
 LONG RegCreateKey(HKEY hKey, LPCSTR subKey, PHKEY result) {
   if (subKey && *subKey) return RegCreateKeyEx(hKey, subKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, result, nullptr);
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(g_registryMutex);
   if (!result) return ERROR_INVALID_PARAMETER;
   OpenKey base;
   const LONG rc = Resolve(hKey, base);
@@ -231,7 +231,7 @@ LONG RegCreateKey(HKEY hKey, LPCSTR subKey, PHKEY result) {
 }
 
 LONG RegOpenKeyEx(HKEY hKey, LPCSTR subKey, DWORD, REGSAM access, PHKEY result) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(g_registryMutex);
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
   OpenKey base;
@@ -250,7 +250,7 @@ LONG RegOpenKey(HKEY hKey, LPCSTR subKey, PHKEY result) {
 }
 
 LONG RegCloseKey(HKEY hKey) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(g_registryMutex);
   if (IsPredefined(hKey)) return ERROR_SUCCESS;
   HandleSlot* slot = FindSlot(hKey);
   if (!slot) return ERROR_INVALID_HANDLE;
@@ -262,7 +262,7 @@ LONG RegCloseKey(HKEY hKey) {
 }
 
 LONG RegQueryValueEx(HKEY hKey, LPCSTR valueName, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD dataSize) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(g_registryMutex);
   OpenKey base;
   if (LONG rc = Resolve(hKey, base); rc != ERROR_SUCCESS) return rc;
   if (!(base.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
@@ -273,7 +273,7 @@ LONG RegQueryValueEx(HKEY hKey, LPCSTR valueName, LPDWORD, LPDWORD type, LPBYTE 
 }
 
 LONG RegSetValueEx(HKEY hKey, LPCSTR valueName, DWORD, DWORD type, const BYTE* data, DWORD dataSize) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(g_registryMutex);
   OpenKey base;
   if (LONG rc = Resolve(hKey, base); rc != ERROR_SUCCESS) return rc;
   if (!(base.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
@@ -287,7 +287,7 @@ LONG RegSetValueEx(HKEY hKey, LPCSTR valueName, DWORD, DWORD type, const BYTE* d
 }
 
 LONG RegDeleteValue(HKEY hKey, LPCSTR valueName) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(g_registryMutex);
   OpenKey base;
   if (LONG rc = Resolve(hKey, base); rc != ERROR_SUCCESS) return rc;
   if (!(base.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
@@ -297,18 +297,18 @@ LONG RegDeleteValue(HKEY hKey, LPCSTR valueName) {
 }
 
 LONG RegDeleteKey(HKEY hKey, LPCSTR subKey) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(g_registryMutex);
   return DeleteKey(hKey, subKey, false);
 }
 
 LONG RegDeleteTree(HKEY hKey, LPCSTR subKey) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(g_registryMutex);
   return DeleteKey(hKey, subKey, true);
 }
 
 LONG RegEnumKeyEx(HKEY hKey, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD, LPSTR keyClass, LPDWORD classSize,
                   FILETIME*) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(g_registryMutex);
   OpenKey base;
   if (LONG rc = Resolve(hKey, base); rc != ERROR_SUCCESS) return rc;
   if (!(base.access & KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
@@ -325,7 +325,7 @@ LONG RegEnumKey(HKEY hKey, DWORD index, LPSTR name, DWORD nameSize) {
 
 LONG RegEnumValue(HKEY hKey, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD, LPDWORD type, LPBYTE data,
                   LPDWORD dataSize) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(g_registryMutex);
   OpenKey base;
   if (LONG rc = Resolve(hKey, base); rc != ERROR_SUCCESS) return rc;
   if (!(base.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
@@ -339,7 +339,7 @@ LONG RegEnumValue(HKEY hKey, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD,
 LONG RegQueryInfoKey(HKEY hKey, LPSTR keyClass, LPDWORD classSize, LPDWORD, LPDWORD subKeys, LPDWORD maxSubKeyLength,
                      LPDWORD maxClassLength, LPDWORD values, LPDWORD maxValueNameLength, LPDWORD maxValueLength,
                      LPDWORD securityDescriptorSize, FILETIME*) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(g_registryMutex);
   OpenKey base;
   if (LONG rc = Resolve(hKey, base); rc != ERROR_SUCCESS) return rc;
   if (!(base.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
@@ -362,7 +362,7 @@ LONG RegQueryInfoKey(HKEY hKey, LPSTR keyClass, LPDWORD classSize, LPDWORD, LPDW
 }
 
 LONG RegQueryValue(HKEY hKey, LPCSTR subKey, LPSTR value, LPLONG valueSize) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(g_registryMutex);
   OpenKey base;
   std::vector<std::string_view> names;
   if (LONG rc = Resolve(hKey, base); rc != ERROR_SUCCESS) return rc;
@@ -385,7 +385,7 @@ LONG RegQueryValue(HKEY hKey, LPCSTR subKey, LPSTR value, LPLONG valueSize) {
 }
 
 LONG RegSetValue(HKEY hKey, LPCSTR subKey, DWORD type, LPCSTR data, DWORD) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(g_registryMutex);
   if (type != REG_SZ || !data) return ERROR_INVALID_PARAMETER;
   OpenKey base;
   std::vector<std::string_view> names;
@@ -404,21 +404,21 @@ LONG RegSetValue(HKEY hKey, LPCSTR subKey, DWORD type, LPCSTR data, DWORD) {
 }
 
 LONG RegFlushKey(HKEY hKey) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(g_registryMutex);
   OpenKey base;
   if (LONG rc = Resolve(hKey, base); rc != ERROR_SUCCESS) return rc;
   return AfxGetRegistryStore().Flush() ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
 }
 
 CRegistryWriteBatch::CRegistryWriteBatch() {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(g_registryMutex);
   ++g_openBatches;
 }
 
 CRegistryWriteBatch::~CRegistryWriteBatch() { Commit(); }
 
 bool CRegistryWriteBatch::Commit() {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(g_registryMutex);
   if (!m_open) return true;
   m_open = false;
   if (--g_openBatches > 0) return true;

@@ -38,7 +38,7 @@ bool LoadCompiledCursor(UINT id, CursorImage* image) {
   image->hotY = resource->hotY;
   return true;
 }
-CursorResourceLoader g_loader = &LoadCompiledCursor;
+CursorResourceLoader g_cursorsLoader = &LoadCompiledCursor;
 int g_waitCount = 0;
 
 const CursorEntry* Entry(HCURSOR cursor) {
@@ -90,7 +90,7 @@ HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name) {
   const std::uintptr_t key = kResourceBase + id;
   if (Table().count(key)) return reinterpret_cast<HCURSOR>(key);
   CursorImage image;
-  if (!g_loader || !g_loader(id, &image)) return nullptr;
+  if (!g_cursorsLoader || !g_cursorsLoader(id, &image)) return nullptr;
   // A picture whose pixels do not match its size is refused.
   if (image.width <= 0 || image.height <= 0 || image.width > 256 || image.height > 256 ||
       image.pixels.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height)) {
@@ -135,8 +135,8 @@ UINT GetStandardCursorId(HCURSOR cursor) {
 }
 
 CursorResourceLoader SetCursorResourceLoader(CursorResourceLoader loader) {
-  const CursorResourceLoader previous = g_loader;
-  g_loader = loader;
+  const CursorResourceLoader previous = g_cursorsLoader;
+  g_cursorsLoader = loader;
   return previous;
 }
 

@@ -35,7 +35,7 @@ std::map<std::string, ui::WidgetFactory>& Factories() {
   return factories;
 }
 
-std::string Upper(const std::string& s) {
+std::string WndWidgetUpper(const std::string& s) {
   std::string u = s;
   for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return u;
@@ -66,7 +66,7 @@ void DetachWidget(QWidget* widget) {
 }
 
 void RegisterWidgetFactory(const char* className, WidgetFactory factory) {
-  if (className) Factories()[Upper(className)] = factory;
+  if (className) Factories()[WndWidgetUpper(className)] = factory;
 }
 
 void KeepInFrontOfOwner(QWidget* widget, HWND owner) {
@@ -90,7 +90,7 @@ void MakeModalFor(QWidget* widget, HWND owner) {
 
 QWidget* CreateWidgetFor(WndRecord& record, QWidget* parent, Qt::WindowFlags flags) {
   QWidget* widget = nullptr;
-  auto it = Factories().find(Upper(record.windowClass.name));
+  auto it = Factories().find(WndWidgetUpper(record.windowClass.name));
   if (it != Factories().end() && it->second) widget = it->second(record.hwnd, parent, flags);
   if (!widget) widget = new WndWidget(record.hwnd, parent, flags);
   widget->setAcceptDrops((record.exStyle & WS_EX_ACCEPTFILES) != 0);

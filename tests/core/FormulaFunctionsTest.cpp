@@ -12,14 +12,14 @@
 
 namespace {
 
-struct NumberCase {
+struct FormulaFunctionsNumberCase {
   const char* text;
   double value;
 };
 
-void ExpectNumbers(const NumberCase* cases, size_t count) {
+void ExpectNumbers(const FormulaFunctionsNumberCase* cases, size_t count) {
   for (size_t i = 0; i < count; ++i) {
-    const NumberCase& c = cases[i];
+    const FormulaFunctionsNumberCase& c = cases[i];
     const FormulaRun run = RunFormula(c.text);
     ASSERT_TRUE(run.compiled) << c.text;
     EXPECT_TRUE(run.ok) << c.text;
@@ -29,12 +29,12 @@ void ExpectNumbers(const NumberCase* cases, size_t count) {
 }
 
 template <size_t N>
-void ExpectNumbers(const NumberCase (&cases)[N]) {
+void ExpectNumbers(const FormulaFunctionsNumberCase (&cases)[N]) {
   ExpectNumbers(cases, N);
 }
 
 TEST(FormulaFunctions, MathematicsAndAngles) {
-  const NumberCase cases[] = {
+  const FormulaFunctionsNumberCase cases[] = {
       {"_abs(-2.5)", 2.5},
       {"_abs(0)", 0.0},
       {"_fabs(0)", 1.0},
@@ -103,7 +103,7 @@ TEST(FormulaFunctions, DomainErrorsFail) {
 }
 
 TEST(FormulaFunctions, LogicOnIntegerPartsAndTexts) {
-  const NumberCase cases[] = {
+  const FormulaFunctionsNumberCase cases[] = {
       {"_and(1;2)", 0.0},
       {"_and(6;3)", 2.0},
       {"_and(6.9;3.2)", 2.0},
@@ -148,7 +148,7 @@ TEST(FormulaFunctions, LogicOnIntegerPartsAndTexts) {
 }
 
 TEST(FormulaFunctions, RoundingModAndFloor) {
-  const NumberCase cases[] = {
+  const FormulaFunctionsNumberCase cases[] = {
       {"_round(2.5;0)", 3.0},
       {"_round(-2.5;0)", -3.0},
       {"_round(2.4999999;0)", 3.0},
@@ -203,7 +203,7 @@ TEST(FormulaFunctions, TextFunctions) {
     EXPECT_EQ(run.value.m_text, c.result) << c.text;
   }
 
-  const NumberCase numbers[] = {
+  const FormulaFunctionsNumberCase numbers[] = {
       {"_textlength(\"abcd\")", 4.0}, {"_textlength(\"\")", 0.0},   {"_textlength(12)", 0.0},
       {"_evaltext(\"12.5abc\")", 12.5}, {"_evaltext(\"x\")", 0.0}, {"_evaltext(3)", 0.0},
       {"_evaltext(\"1e2\")", 100.0},

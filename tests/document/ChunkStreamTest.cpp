@@ -20,7 +20,7 @@ namespace {
 
 using Bytes = std::vector<BYTE>;
 
-CGroupObject* AddPage(CPlexarDoc& document) {
+CGroupObject* ChunkStreamAddPage(CPlexarDoc& document) {
   auto* page = new CMapPage;
   auto* root = new CGroupObject;
   page->SetRootGroup(root);
@@ -89,8 +89,8 @@ ByteBuilder Kept(const char* tag, std::string_view payload) {
 
 TEST_F(DocumentTest, AHyperlinkChunkOfTwoPagesWithoutLinksIsOnePaddedStep) {
   CPlexarDoc& document = *NewDocument();
-  AddPage(document);
-  AddObject<CShapeObject>(*AddPage(document), 1);
+  ChunkStreamAddPage(document);
+  AddObject<CShapeObject>(*ChunkStreamAddPage(document), 1);
   const Bytes stored = StoreChunks(document);
 
   const Bytes hyperlinks = ByteBuilder()
@@ -210,7 +210,7 @@ TEST_F(DocumentTest, MapSettingsComeBackThroughASave) {
 
 TEST_F(DocumentTest, ChunksOfOtherTagsAreWrittenBackAfterTheMapSettingsInTheirOrder) {
   CPlexarDoc& document = *NewDocument();
-  AddPage(document);
+  ChunkStreamAddPage(document);
   const ByteBuilder sbil = Kept("SBIL", "library bytes");
   const ByteBuilder vres = Kept("VRES", "");
   const ByteBuilder other = Kept("ZZZ9", "\x01\x02\x03");
@@ -257,7 +257,7 @@ TEST_F(DocumentTest, DamagedChunksAreReportedAndTheChunksBeforeThemKept) {
   };
   for (const Case& c : cases) {
     CPlexarDoc& document = *NewDocument();
-    AddPage(document);
+    ChunkStreamAddPage(document);
     EXPECT_EQ(c.damaged, LoadChunks(document, c.file)) << c.what;
     EXPECT_EQ(c.kept, document.m_KeptChunks.size()) << c.what;
   }
@@ -282,10 +282,10 @@ TEST_F(DocumentTest, CutShortMapSettingsKeepWhatWasReadAndTheChunksAfterThem) {
 
 TEST_F(DocumentTest, HyperlinkRecordsFindTheirObjectsPageByPage) {
   CPlexarDoc& document = *NewDocument();
-  CGroupObject& first = *AddPage(document);
+  CGroupObject& first = *ChunkStreamAddPage(document);
   CHyperlink& onFirst = GiveLink(*AddObject<CShapeObject>(first, 5));
   AddObject<CShapeObject>(first, 6);  // no link
-  CGroupObject& second = *AddPage(document);
+  CGroupObject& second = *ChunkStreamAddPage(document);
   auto& topic = *AddObject<CGroupObject>(second, 3);
   CHyperlink& deep = GiveLink(*AddObject<CShapeObject>(topic, 5), 1, "old");
 
@@ -314,7 +314,7 @@ TEST_F(DocumentTest, HyperlinkRecordsFindTheirObjectsPageByPage) {
 
 TEST_F(DocumentTest, HyperlinkRecordsPastTheLastPageAreDamage) {
   CPlexarDoc& document = *NewDocument();
-  CHyperlink& link = GiveLink(*AddObject<CShapeObject>(*AddPage(document), 5));
+  CHyperlink& link = GiveLink(*AddObject<CShapeObject>(*ChunkStreamAddPage(document), 5));
   const ByteBuilder file = ByteBuilder()
                                .Chunk("HYPL", ByteBuilder()
                                                   .Int32(-1)
@@ -332,7 +332,7 @@ TEST_F(DocumentTest, HyperlinkRecordsPastTheLastPageAreDamage) {
 TEST_F(DocumentTest, HyperlinkPagesComeBackThroughASave) {
   auto build = [this](int openAtPage, const char* name) {
     CPlexarDoc& document = *NewDocument();
-    CGroupObject& root = *AddPage(document);
+    CGroupObject& root = *ChunkStreamAddPage(document);
     GiveLink(root, 1, "root's own");  // never written
     auto& topic = *AddObject<CGroupObject>(root, 1);
     GiveLink(topic, openAtPage, name);

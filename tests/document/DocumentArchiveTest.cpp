@@ -38,7 +38,7 @@ void LoadBody(CPlexarDoc& document, Bytes data) {
   document.Serialize(ar);
 }
 
-CMapPage* AddPage(CPlexarDoc& document, int number, const char* name) {
+CMapPage* DocumentArchiveAddPage(CPlexarDoc& document, int number, const char* name) {
   auto* page = new CMapPage;
   page->SetRootGroup(new CGroupObject);
   page->SetPageValue(number);
@@ -58,11 +58,11 @@ Kind* AddChild(CMapObject* group) {
 // Two pages with a guide, a shape and a nested group, and settings away
 // from their defaults.
 void FillDocument(CPlexarDoc& document) {
-  CMapPage* first = AddPage(document, 0, "");
+  CMapPage* first = DocumentArchiveAddPage(document, 0, "");
   first->SetHighestObjectId(7);
   AddChild<CGuideObject>(first->GetRootGroup())->m_Orientation = 1;
   AddChild<CShapeObject>(first->GetRootGroup());
-  CMapPage* second = AddPage(document, 4, "Second");
+  CMapPage* second = DocumentArchiveAddPage(document, 4, "Second");
   auto* inner = AddChild<CGroupObject>(second->GetRootGroup());
   AddChild<CGuideObject>(inner);
   CDrawing& drawing = *document.GetDrawing();
@@ -114,7 +114,7 @@ TEST_F(DocumentArchiveTest, RoundTripKeepsPagesObjectsAndSettings) {
   const Bytes written = StoreBody(*original);
 
   CPlexarDoc* read = NewDocument();
-  AddPage(*read, 9, "Goes");
+  DocumentArchiveAddPage(*read, 9, "Goes");
   LoadBody(*read, written);
   EXPECT_EQ(written, StoreBody(*read));
 
@@ -174,7 +174,7 @@ TEST_F(DocumentArchiveTest, TheHeaderTakesVersionsUpTo37AndTheServerItems99) {
     Bytes body = ByteBuilder().Int32(c.version).Int32(0).Int32(2).Int32(c.first).Int32(c.second).bytes();
     body.insert(body.end(), rest.begin(), rest.end());
     CPlexarDoc* document = NewDocument();
-    AddPage(*document, 0, "Kept");
+    DocumentArchiveAddPage(*document, 0, "Kept");
     if (c.accepted) {
       EXPECT_NO_THROW(LoadBody(*document, body)) << c.version;
       EXPECT_EQ(0, document->GetDrawing()->GetPageCount()) << c.version;
@@ -220,7 +220,7 @@ TEST_F(DocumentArchiveTest, DamageInThePagesDropsThemAndDamageAfterKeepsThem) {
   huge[22] = 0xFF;
   huge[23] = 0x0F;
   CPlexarDoc* counted = NewDocument();
-  AddPage(*counted, 0, "Kept");
+  DocumentArchiveAddPage(*counted, 0, "Kept");
   EXPECT_THROW(LoadBody(*counted, huge), CArchiveException);
   EXPECT_EQ(1, counted->GetDrawing()->GetPageCount());
 }

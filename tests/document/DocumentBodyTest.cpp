@@ -150,7 +150,7 @@ LoadResult Load(CPlexarDoc& document, Bytes data) {
   return {read, ar.IsDamaged() != FALSE, GetLoadFailureReason()};
 }
 
-void AddPage(CPlexarDoc& document, int number) {
+void DocumentBodyAddPage(CPlexarDoc& document, int number) {
   auto* page = new CMapPage;
   page->SetRootGroup(new CGroupObject);
   page->SetPageValue(number);
@@ -304,7 +304,7 @@ TEST_F(DocumentBodyTest, EachVersionReadsTheLayoutOfItsGates) {
     file.version = version;
     file.paletteForm = 1;
     CPlexarDoc* document = PreparedDocument();
-    AddPage(*document, 0);
+    DocumentBodyAddPage(*document, 0);
     const LoadResult result = Load(*document, file.Build());
     if (version == 38) {
       EXPECT_FALSE(result.read);
@@ -358,7 +358,7 @@ TEST_F(DocumentBodyTest, RefusedHeadersLeaveTheDocumentAsItWas) {
     file.version = c.version;
     file.signature = c.signature;
     CPlexarDoc* document = PreparedDocument();
-    AddPage(*document, 4);
+    DocumentBodyAddPage(*document, 4);
     const LoadResult result = Load(*document, file.Build());
     EXPECT_FALSE(result.read);
     EXPECT_EQ(c.reason, result.reason);
@@ -595,8 +595,8 @@ TEST_F(DocumentBodyTest, DamagedPagesOrSettingsFailWithTheDamageReason) {
 // view shows, else of the last map view met; without one, the defaults.
 TEST_F(DocumentBodyTest, SavedViewStateIsThatOfTheViewOnTheEarliestShownPage) {
   CPlexarDoc* document = NewDocument();
-  AddPage(*document, 0);
-  AddPage(*document, 1);
+  DocumentBodyAddPage(*document, 0);
+  DocumentBodyAddPage(*document, 1);
   CMapObject* second = document->GetDrawing()->GetPage(1)->GetRootGroup();
 
   FakeMapView nothing(*document, nullptr, 0);
@@ -625,7 +625,7 @@ TEST_F(DocumentBodyTest, SavedViewStateIsThatOfTheViewOnTheEarliestShownPage) {
 
 TEST_F(DocumentBodyTest, WithoutAMapViewTheDefaultViewStateIsWritten) {
   CPlexarDoc* document = NewDocument();
-  AddPage(*document, 0);
+  DocumentBodyAddPage(*document, 0);
   CPlexarDoc* read = NewDocument();
   ASSERT_TRUE(Load(*read, Store(*document)).read);
   const CPendingViewState* state = read->m_pPendingViewState;
@@ -641,11 +641,11 @@ TEST_F(DocumentBodyTest, WithoutAMapViewTheDefaultViewStateIsWritten) {
 // moves to the new first page rather than keep the destroyed one.
 TEST_F(DocumentBodyTest, ReadingIntoADocumentWithPagesMovesTheFirstViewToTheNewFirstPage) {
   CPlexarDoc* source = NewDocument();
-  AddPage(*source, 7);
+  DocumentBodyAddPage(*source, 7);
   const Bytes data = Store(*source);
 
   CPlexarDoc* document = NewDocument();
-  AddPage(*document, 0);
+  DocumentBodyAddPage(*document, 0);
   FakeMapView view(*document, document->GetDrawing()->GetPage(0)->GetRootGroup(), 0);
   view.context.SetCurrentPage(document->GetDrawing()->GetPage(0));
   ASSERT_TRUE(Load(*document, data).read);

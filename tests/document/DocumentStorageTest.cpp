@@ -76,7 +76,7 @@ std::vector<CString> Names(const CStringList& list) {
   return names;
 }
 
-CMapPage* AddPage(CPlexarDoc& document, const char* name) {
+CMapPage* DocumentStorageAddPage(CPlexarDoc& document, const char* name) {
   auto* page = new CMapPage;
   auto* root = new CGroupObject;
   page->SetRootGroup(root);
@@ -174,7 +174,7 @@ TEST_F(DocumentStorageTest, OnlyRealCompoundFilesGoToStorage) {
       {"foreign.txt", std::string(300, 'x'), false, false},
   };
   CPlexarDoc* document = NewDocument();
-  AddPage(*document, "Mine");
+  DocumentStorageAddPage(*document, "Mine");
   for (const Case& c : cases) {
     WriteFile(c.name, c.content);
     EXPECT_EQ(c.storage, !!document->IsStorageDocument(PathOf(c.name))) << c.name;
@@ -200,7 +200,7 @@ Bytes StoreNative(const std::function<void(CArchiveStream&)>& write) {
 
 TEST_F(DocumentStorageTest, TemplateWithThreeLibrariesRoundTrips) {
   CPlexarDoc* source = NewDocument();
-  AddPage(*source, "Template");
+  DocumentStorageAddPage(*source, "Template");
   m_Application.m_Template.pathOption = 1;
   // Kept in the program's own form, stored in Windows form.
   m_Application.m_Template.folder = "/tessivo-4711-none/Maps";
@@ -265,8 +265,8 @@ TEST_F(DocumentStorageTest, TemplateWithThreeLibrariesRoundTrips) {
 TEST_F(DocumentStorageTest, CompoundFileLoadsTheBodyThenTheFileListIntoAFreshRoot) {
   InstallApplication();
   CPlexarDoc* source = NewDocument();
-  AddPage(*source, "First");
-  AddPage(*source, "Second");
+  DocumentStorageAddPage(*source, "First");
+  DocumentStorageAddPage(*source, "Second");
   Bytes contents = FrameworkBody(*source);
   const Bytes list = [] {
     CMemFile file;
@@ -299,7 +299,7 @@ TEST_F(DocumentStorageTest, CompoundFileLoadsTheBodyThenTheFileListIntoAFreshRoo
 // fresh root the document moves to keeps them byte for byte.
 TEST_F(DocumentStorageTest, ForeignStreamsAndStoragesOfTheFileSurviveTheFreshRoot) {
   CPlexarDoc* source = NewDocument();
-  AddPage(*source, "First");
+  DocumentStorageAddPage(*source, "First");
   const Bytes foreign = {0x00, 0x01, 0xFE, 0xFF, 0x42};
   constexpr StorageMode kWrite = STG_SHARE_EXCLUSIVE | STG_READWRITE;
   auto writeStream = [](CStorageInterface& storage, const char* name, const Bytes& data) {
@@ -336,7 +336,7 @@ TEST_F(DocumentStorageTest, ForeignStreamsAndStoragesOfTheFileSurviveTheFreshRoo
 
 TEST_F(DocumentStorageTest, FlatFilesAreRefusedByTheStorageOpensAndStayUntouched) {
   CPlexarDoc* source = NewDocument();
-  AddPage(*source, "Flat");
+  DocumentStorageAddPage(*source, "Flat");
   const Bytes body = FrameworkBody(*source);
   // A flat file holding a whole framework body: read as storage it would
   // load, so only the refusal keeps it out.
@@ -353,7 +353,7 @@ TEST_F(DocumentStorageTest, FlatFilesAreRefusedByTheStorageOpensAndStayUntouched
 
 TEST_F(DocumentStorageTest, SavedCompoundDocumentOpensThroughStorage) {
   CPlexarDoc* source = NewDocument();
-  AddPage(*source, "Stored");
+  DocumentStorageAddPage(*source, "Stored");
   ASSERT_TRUE(source->CreateTemporaryRootStorage());
   ASSERT_TRUE(source->COleDocument::OnSaveDocument(PathOf("saved.pxd")));
 
@@ -377,7 +377,7 @@ TEST_F(DocumentStorageTest, TheDocumentsOpenTakesCompoundFilesThroughStorageAndR
   docfakes::ScriptedPrompt prompt;
   docfakes::FakeApplication application;
   CPlexarDoc* source = NewDocument();
-  AddPage(*source, "Compound");
+  DocumentStorageAddPage(*source, "Compound");
   ASSERT_TRUE(source->CreateTemporaryRootStorage());
   ASSERT_TRUE(source->COleDocument::OnSaveDocument(PathOf("compound.pxd")));
 
@@ -395,7 +395,7 @@ TEST_F(DocumentStorageTest, TheDocumentsOpenTakesCompoundFilesThroughStorageAndR
   // A native file of version 31 with a wrong signature is damage: it is
   // neither read as storage nor converted.
   CPlexarDoc* native = NewDocument();
-  AddPage(*native, "Native");
+  DocumentStorageAddPage(*native, "Native");
   Bytes body = StoreNative([&](CArchiveStream& ar) { ASSERT_TRUE(native->SerializeBody(ar)); });
   body[0] = 31;
   body[12] = 'W';
@@ -415,7 +415,7 @@ TEST_F(DocumentStorageTest, IndependentProgramsReadTheCompoundDocument) {
   if (!haveGsf && python.empty()) GTEST_SKIP() << "neither gsf nor python3-olefile is installed";
 
   CPlexarDoc* source = NewDocument();
-  AddPage(*source, "Interop");
+  DocumentStorageAddPage(*source, "Interop");
   ASSERT_TRUE(source->CreateTemporaryRootStorage());
   ASSERT_TRUE(source->COleDocument::OnSaveDocument(PathOf("interop.pxd")));
   const std::string file = externaltools::Quote(NativeOf("interop.pxd"));

@@ -155,7 +155,7 @@ struct Map {
   std::vector<std::unique_ptr<PageView>> views;
 };
 
-Action Remove(CMapObject* object, CMapObject* group) {
+Action UndoStructureRemove(CMapObject* object, CMapObject* group) {
   auto record = std::make_unique<CGroupUndoRecord>();
   record->m_GroupHandle = group->GetHandle();
   return std::make_unique<CUndoAction>(UndoRemoveObject, object, std::move(record));
@@ -227,12 +227,12 @@ TEST(UndoStructure, EveryStructuralCodeRoundTripsThroughTheNativeBytes) {
       {"48 takes an object out of its group",
        [](Map& map) {
          auto shapes = FiveShapes(map);
-         return Remove(shapes[1], map.Root());
+         return UndoStructureRemove(shapes[1], map.Root());
        }},
       {"47 puts it back at its index",
        [](Map& map) {
          auto shapes = FiveShapes(map);
-         return Applied(map, Remove(shapes[3], map.Root()));
+         return Applied(map, UndoStructureRemove(shapes[3], map.Root()));
        }},
       {"50 takes a pasted set out",
        [](Map& map) {
@@ -390,7 +390,7 @@ TEST(UndoStructure, ThreeDeletionsComeBackNewestFirstEachAtItsIndex) {
   auto shapes = FiveShapes(map);
   // One step deletes B, then D, then A; it records newest first.
   std::vector<Action> step;
-  for (int which : {1, 3, 0}) step.insert(step.begin(), Applied(map, Remove(shapes[which], map.Root())));
+  for (int which : {1, 3, 0}) step.insert(step.begin(), Applied(map, UndoStructureRemove(shapes[which], map.Root())));
   ASSERT_EQ(Members(map.Root()), (std::vector<CMapObject*>{shapes[2], shapes[4]}));
   std::vector<int> indexes;
   for (const Action& action : step) indexes.push_back(static_cast<CReinsertUndoRecord*>(action->GetRecord())->m_Index);
@@ -410,7 +410,7 @@ TEST(UndoStructure, ObjectsLeaveAndComeBackThroughTheirOwnPageWhileAnotherIsCurr
   Map map(2);
   auto shapes = FiveShapes(map);
   map.context.SetCurrentPage(map.Page(1));
-  Action reinsert = Applied(map, Remove(shapes[3], map.Root()));
+  Action reinsert = Applied(map, UndoStructureRemove(shapes[3], map.Root()));
   // The freed id is the id of page 0, where the object was.
   EXPECT_EQ(map.Page(0)->GetFreeIds(), std::vector<int>{4});
   EXPECT_TRUE(map.Page(1)->GetFreeIds().empty());
@@ -530,7 +530,7 @@ TEST(UndoStructure, RecordsThatNoLongerFitTheModelFailAndChangeNothing) {
       {"48 of an object that is not in the group",
        [](Map& map, auto& shapes) {
          CGroupObject* other = map.Root(1);
-         return Remove(shapes[2], other);
+         return UndoStructureRemove(shapes[2], other);
        }},
       {"50 naming an object that is not in the group",
        [](Map& map, auto& shapes) { return RemoveSet(map.Root(1), {shapes[2]}); }},

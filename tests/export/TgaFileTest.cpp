@@ -26,7 +26,7 @@ std::vector<BYTE> operator+(std::vector<BYTE> a, const std::vector<BYTE>& b) {
   return a;
 }
 
-HGLOBAL Read(const std::vector<BYTE>& bytes) {
+HGLOBAL TgaFileRead(const std::vector<BYTE>& bytes) {
   CBytesFile file(bytes);
   return ReadTgaToDib(&file);
 }
@@ -77,7 +77,7 @@ TEST(TgaRead, PicturesOfEachTypeAndDepth) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CDibHolder dib(Read(c.bytes));
+    CDibHolder dib(TgaFileRead(c.bytes));
     ASSERT_TRUE(dib);
     EXPECT_EQ(DibBitCount(dib.Bits()), c.bitCount);
     EXPECT_EQ(Pixels(dib.Bits()), c.pixels);
@@ -105,7 +105,7 @@ TEST(TgaRead, UnsupportedOrMalformedFilesGiveNull) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CDibHolder dib(Read(c.bytes));
+    CDibHolder dib(TgaFileRead(c.bytes));
     EXPECT_FALSE(dib);
   }
 }
@@ -118,7 +118,7 @@ TEST(TgaWrite, TwentyFourBitDibIsWrittenByteExact) {
   const std::vector<BYTE> expected = Header(2, 3, 2, 24) + std::vector<BYTE>{0x43, 0x42, 0x41, 0x46, 0x44, 0x42,
                                                                              0x49, 0x46, 0x43, 3, 2, 1, 6, 4, 2, 9, 6, 3};
   EXPECT_EQ(FileBytes(file), expected);
-  CDibHolder back(Read(expected));
+  CDibHolder back(TgaFileRead(expected));
   ASSERT_TRUE(back);
   EXPECT_EQ(Pixels(back.Bits()), Pixels(dib.Bits()));
 }

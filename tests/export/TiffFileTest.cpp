@@ -12,7 +12,7 @@
 
 namespace {
 
-HGLOBAL Read(const std::vector<BYTE>& bytes) {
+HGLOBAL TiffFileRead(const std::vector<BYTE>& bytes) {
   CBytesFile file(bytes);
   return ReadTiffToDib(&file);
 }
@@ -56,7 +56,7 @@ std::vector<BYTE> MakeTiff(const TiffSpec& spec) {
   return FileBytes(file);
 }
 
-std::vector<std::uint32_t> Pixels(const void* dib) {
+std::vector<std::uint32_t> TiffFilePixels(const void* dib) {
   std::vector<std::uint32_t> out;
   for (int y = 0; y < DibHeight(dib); ++y) {
     for (int x = 0; x < DibWidth(dib); ++x) out.push_back(DibPixel(dib, x, y));
@@ -99,10 +99,10 @@ TEST(TiffRead, PicturesTakeTheDirectOrTheRgbaPath) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CDibHolder dib(Read(MakeTiff(c.spec)));
+    CDibHolder dib(TiffFileRead(MakeTiff(c.spec)));
     ASSERT_TRUE(dib);
     EXPECT_EQ(DibBitCount(dib.Bits()), c.bitCount);
-    EXPECT_EQ(Pixels(dib.Bits()), c.pixels);
+    EXPECT_EQ(TiffFilePixels(dib.Bits()), c.pixels);
   }
 }
 
@@ -140,7 +140,7 @@ TEST(TiffRead, MissingTagsAndLyingHeadersGiveNull) {
   };
   // Sanity: the good file reads.
   const std::vector<BYTE> good = HandMadeTiff(entries(2, 2, true, dataAt), 4);
-  CDibHolder dib(Read(good));
+  CDibHolder dib(TiffFileRead(good));
   ASSERT_TRUE(dib);
   EXPECT_EQ(DibPixel(dib.Bits(), 1, 1), 0x7F7F7Fu);
 
@@ -161,7 +161,7 @@ TEST(TiffRead, MissingTagsAndLyingHeadersGiveNull) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CDibHolder bad(Read(c.bytes));
+    CDibHolder bad(TiffFileRead(c.bytes));
     EXPECT_FALSE(bad);
   }
 }
@@ -228,9 +228,9 @@ TEST(TiffWrite, EachDibKindRoundTripsWithItsTags) {
     EXPECT_EQ(tags.compression, c.tags.compression);
     EXPECT_EQ(tags.bitsPerSample, c.tags.bitsPerSample);
     EXPECT_EQ(tags.samples, c.tags.samples);
-    CDibHolder back(Read(bytes));
+    CDibHolder back(TiffFileRead(bytes));
     ASSERT_TRUE(back);
-    EXPECT_EQ(Pixels(back.Bits()), Pixels(source.Bits()));
+    EXPECT_EQ(TiffFilePixels(back.Bits()), TiffFilePixels(source.Bits()));
   }
 }
 

@@ -11,7 +11,7 @@ using namespace mapobject_kinds;
 
 namespace {
 
-void ExpectPoint(CDoublePoint actual, double x, double y, const char* what = "") {
+void GeometryRowExpectPoint(CDoublePoint actual, double x, double y, const char* what = "") {
   EXPECT_NEAR(actual.x, x, 1e-6) << what;
   EXPECT_NEAR(actual.y, y, 1e-6) << what;
 }
@@ -49,7 +49,7 @@ TEST(GeometryRow, DegenerateLineStillHasOnePoint) {
   CGeometrySection* section = world.AddPolyline({{30, 40}, {30, 40}});
   section->ComputePath();
   ASSERT_EQ(section->GetRow(1)->GetPoints().GetSize(), 1);
-  ExpectPoint(section->GetRow(1)->GetLastPoint(), 30, 40);
+  GeometryRowExpectPoint(section->GetRow(1)->GetLastPoint(), 30, 40);
 }
 
 TEST(GeometryRow, CoordinatesScaleWithTheShape) {
@@ -188,9 +188,9 @@ TEST(GeometryRow, DraggingStartOfClosedSectionMovesTheClosingVertex) {
   ASSERT_TRUE(last->X.CompileFormula(&world.shape));
   ASSERT_TRUE(last->Y.CompileFormula(&world.shape));
   section->GetRow(0)->MoveVertexTo(CDoublePoint(30, 40));
-  ExpectPoint(section->GetRow(0)->GetLastPoint(), 30, 40);
-  ExpectPoint(section->GetRow(3)->GetLastPoint(), 30, 40);
-  ExpectPoint(section->GetRow(1)->GetLastPoint(), 200, 0);
+  GeometryRowExpectPoint(section->GetRow(0)->GetLastPoint(), 30, 40);
+  GeometryRowExpectPoint(section->GetRow(3)->GetLastPoint(), 30, 40);
+  GeometryRowExpectPoint(section->GetRow(1)->GetLastPoint(), 200, 0);
 
   section->GetRow(0)->MoveHandleBy(3, -2, 0);
   EXPECT_DOUBLE_EQ(last->X.GetValue(), 33);
@@ -241,7 +241,7 @@ TEST(GeometryRow, LineControlHandleIsHitOnlyWithPointTools) {
     if (result == 1) {
       EXPECT_EQ(hit.kind, 11);
       EXPECT_EQ(hit.part, 1);
-      ExpectPoint(hit.point, 50, 0);
+      GeometryRowExpectPoint(hit.point, 50, 0);
     }
   }
 }
@@ -318,19 +318,19 @@ TEST(GeometryRow, BoundsFromPointsOrFromCells) {
   CDoublePoint min(1e9, 1e9);
   CDoublePoint max(-1e9, -1e9);
   for (int i = 0; i < 2; ++i) section->GetRow(i)->ExtendBounds(CPointTransform(), &min, &max, 0);
-  ExpectPoint(min, 110, -5, "points min");
-  ExpectPoint(max, 160, 20, "points max");
+  GeometryRowExpectPoint(min, 110, -5, "points min");
+  GeometryRowExpectPoint(max, 160, 20, "points max");
   min = CDoublePoint(1e9, 1e9);
   max = CDoublePoint(-1e9, -1e9);
   const CPointTransform shift(0, 1000, 0, 1, 1);
   for (int i = 0; i < 2; ++i) section->GetRow(i)->ExtendBounds(shift, &min, &max, 1);
-  ExpectPoint(min, 10, 995, "cells min");
-  ExpectPoint(max, 60, 1020, "cells max");
+  GeometryRowExpectPoint(min, 10, 995, "cells min");
+  GeometryRowExpectPoint(max, 60, 1020, "cells max");
   CDoublePoint localMin;
   CDoublePoint localMax;
   section->GetRow(1)->GetLocalBounds(&localMin, &localMax);
-  ExpectPoint(localMin, 10, -5);
-  ExpectPoint(localMax, 60, 20);
+  GeometryRowExpectPoint(localMin, 10, -5);
+  GeometryRowExpectPoint(localMax, 60, 20);
 }
 
 TEST(GeometryRow, NearestPointOnSegment) {
@@ -350,13 +350,13 @@ TEST(GeometryRow, NearestPointOnSegment) {
   for (const Case& c : cases) {
     CDoublePoint result;
     row.NearestPointOnSegment(&result, c.x1, c.y1, c.x2, c.y2, c.x, c.y);
-    ExpectPoint(result, c.expected.x, c.expected.y, c.what);
+    GeometryRowExpectPoint(result, c.expected.x, c.expected.y, c.what);
   }
   GeometryWorld world;
   CGeometrySection* section = world.AddPolyline({{0, 0}, {100, 0}});
   CDoublePoint nearest;
   EXPECT_EQ(section->GetRow(1)->GetNearestPoint(CDoublePoint(30, 40), &nearest), 1);
-  ExpectPoint(nearest, 30, 0);
+  GeometryRowExpectPoint(nearest, 30, 0);
 }
 
 TEST(GeometryRow, CircleCutOfASegment) {
@@ -378,7 +378,7 @@ TEST(GeometryRow, CircleCutOfASegment) {
       {"circle short of the line", 0, 0, 10, 0, 20, 0, 4, {16, 0}},
   };
   for (const Case& c : cases) {
-    ExpectPoint(CutSegmentWithCircle(c.x1, c.y1, c.x2, c.y2, c.cx, c.cy, c.r), c.expected.x, c.expected.y, c.what);
+    GeometryRowExpectPoint(CutSegmentWithCircle(c.x1, c.y1, c.x2, c.y2, c.cx, c.cy, c.r), c.expected.x, c.expected.y, c.what);
   }
 }
 

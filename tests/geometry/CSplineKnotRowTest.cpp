@@ -14,7 +14,7 @@
 
 namespace {
 
-void ExpectPoint(CDoublePoint actual, double x, double y, const std::string& what = "") {
+void SplineKnotRowExpectPoint(CDoublePoint actual, double x, double y, const std::string& what = "") {
   EXPECT_NEAR(actual.x, x, 1e-6) << what;
   EXPECT_NEAR(actual.y, y, 1e-6) << what;
 }
@@ -70,7 +70,7 @@ TEST(SplineSampling, DeCasteljauByDegree) {
   for (const Case& c : cases) {
     CDoublePoint polygon[5] = {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {99, 99}};
     BezierDeCasteljau(polygon, c.a, c.b, c.degree);
-    ExpectPoint(polygon[0], c.expected.x, c.expected.y, c.what);
+    SplineKnotRowExpectPoint(polygon[0], c.expected.x, c.expected.y, c.what);
   }
 }
 
@@ -88,11 +88,11 @@ TEST(SplineSampling, SpanSamplesAreGolden) {
     section->ComputePath();
     const CGeometryRowPoints& points = Knot(section, 2)->GetPoints();
     ASSERT_EQ(points.GetSize(), 34) << c.what;
-    ExpectPoint(points[0], c.shift.x, c.shift.y, c.what);
-    ExpectPoint(points[1], c.shift.x, c.shift.y, c.what);
-    ExpectPoint(points[9], 1.5625 + c.shift.x, 5.625 + c.shift.y, c.what);
-    ExpectPoint(points[17], 5 + c.shift.x, 7.5 + c.shift.y, c.what);
-    ExpectPoint(points[33], 10 + c.shift.x, c.shift.y, c.what);
+    SplineKnotRowExpectPoint(points[0], c.shift.x, c.shift.y, c.what);
+    SplineKnotRowExpectPoint(points[1], c.shift.x, c.shift.y, c.what);
+    SplineKnotRowExpectPoint(points[9], 1.5625 + c.shift.x, 5.625 + c.shift.y, c.what);
+    SplineKnotRowExpectPoint(points[17], 5 + c.shift.x, 7.5 + c.shift.y, c.what);
+    SplineKnotRowExpectPoint(points[33], 10 + c.shift.x, c.shift.y, c.what);
   }
 }
 
@@ -118,9 +118,9 @@ TEST(SplineSampling, SpanAfterAnyOtherRowLeavesThatRowsEnd) {
     }
     section->ComputePath();
     const CGeometryRowPoints& points = section->GetRow(section->GetRowCount() - 1)->GetPoints();
-    ExpectPoint(points[0], 50, 50, c.what);
-    ExpectPoint(points[1], 50, 50, c.what);
-    ExpectPoint(points[33], 100, 50, c.what);
+    SplineKnotRowExpectPoint(points[0], 50, 50, c.what);
+    SplineKnotRowExpectPoint(points[1], 50, 50, c.what);
+    SplineKnotRowExpectPoint(points[33], 100, 50, c.what);
   }
 }
 
@@ -187,8 +187,8 @@ TEST(SplineFit, FitRecoversTheSampledControls) {
   double p1[2] = {-1, -1};
   double p2[2] = {-1, -1};
   ASSERT_EQ(knot->FitSplineControls(1, 33, p1, p2), 1);
-  ExpectPoint({p1[0], p1[1]}, 0, 10, "P1");
-  ExpectPoint({p2[0], p2[1]}, 10, 10, "P2");
+  SplineKnotRowExpectPoint({p1[0], p1[1]}, 0, 10, "P1");
+  SplineKnotRowExpectPoint({p2[0], p2[1]}, 10, 10, "P2");
   ASSERT_EQ(knot->FitSplineControls(0, 33, p1, p2), 1);
   EXPECT_TRUE(std::isfinite(p1[0]) && std::isfinite(p2[1]));
 
@@ -346,8 +346,8 @@ TEST(SplineBounds, BoundsFromCellsAndPoints) {
     CDoublePoint min(1e9, 1e9);
     CDoublePoint max(-1e9, -1e9);
     Knot(section, 2)->ExtendBounds(CPointTransform(), &min, &max, fromCells);
-    ExpectPoint(min, 0, 0, "min");
-    ExpectPoint(max, 10, 7.5, "max");
+    SplineKnotRowExpectPoint(min, 0, 0, "min");
+    SplineKnotRowExpectPoint(max, 10, 7.5, "max");
   }
   CDoubleRect rect;
   Knot(section, 2)->AddHandleBounds(&rect, 0);
@@ -367,12 +367,12 @@ TEST(SplineDirections, EndDirectionAndCut) {
   knot->GetEndDirection(0, &tip, &angle, &row, &index, &cut, 1);
   EXPECT_EQ(row, 2);
   EXPECT_EQ(index, -1);
-  ExpectPoint(tip, -1, -1, "untouched tip");
+  SplineKnotRowExpectPoint(tip, -1, -1, "untouched tip");
   EXPECT_EQ(angle, 7);
 
   knot->GetEndDirection(10, &tip, &angle, &row, &index, &cut, 1);
-  ExpectPoint(tip, 100, 0, "tip");
-  ExpectPoint(cut, 90, 0, "cut");
+  SplineKnotRowExpectPoint(tip, 100, 0, "tip");
+  SplineKnotRowExpectPoint(cut, 90, 0, "cut");
   EXPECT_NEAR(angle, GeomPi, 1e-6);
   EXPECT_EQ(row, 2);
   EXPECT_GT(index, 0);
@@ -486,7 +486,7 @@ TEST(SplineHitTests, NearestSampleAndHitBox) {
   CSplineKnotRow* knot = Knot(section, 2);
   CDoublePoint nearest;
   ASSERT_EQ(knot->GetNearestPoint({5, 20}, &nearest), 1);
-  ExpectPoint(nearest, 5, 7.5, "top of the arch");
+  SplineKnotRowExpectPoint(nearest, 5, 7.5, "top of the arch");
 
   struct Case {
     const char* what;

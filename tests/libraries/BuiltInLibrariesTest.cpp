@@ -22,11 +22,11 @@
 
 namespace {
 
-using Bytes = std::vector<char>;
+using BuiltInLibrariesBytes = std::vector<char>;
 
-Bytes ReadFile(const std::string& path) {
+BuiltInLibrariesBytes ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return BuiltInLibrariesBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::string BranchesPath() { return treepaths::MastersBuilt(); }
@@ -49,7 +49,7 @@ class RecordingPrompt : public IPrompt {
 
 // A folder of its own holding one "Branches.pxl" with the given bytes.
 struct DataFolder {
-  explicit DataFolder(const Bytes& branches) {
+  explicit DataFolder(const BuiltInLibrariesBytes& branches) {
     path = std::filesystem::temp_directory_path() /
            ("tessivo-builtin-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
     std::filesystem::create_directories(path);
@@ -62,14 +62,14 @@ struct DataFolder {
   std::filesystem::path path;
 };
 
-Bytes WriteLibrary(CShapeLibrary& library) {
+BuiltInLibrariesBytes WriteLibrary(CShapeLibrary& library) {
   CMemFile file;
   {
     CArchiveStream ar(&file, CArchiveStream::store);
     SerializeLibrary(library, ar);
     ar.Flush();
   }
-  Bytes bytes(file.GetLength());
+  BuiltInLibrariesBytes bytes(file.GetLength());
   file.SeekToBegin();
   if (!bytes.empty()) file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
   return bytes;
@@ -107,11 +107,11 @@ TEST(BuiltInLibraries, EveryMasterOfTheTableIsFoundByItsExactName) {
 // The generated file is a library file like any other: what the reader
 // takes from it the writer gives back byte for byte.
 TEST(BuiltInLibraries, GeneratedFileWritesBackToTheSameBytes) {
-  const Bytes original = ReadFile(BranchesPath());
+  const BuiltInLibrariesBytes original = ReadFile(BranchesPath());
   ASSERT_FALSE(original.empty());
   CBuiltInLibraries libraries(treepaths::BranchesFolder());
   ASSERT_EQ(1, libraries.LoadBuiltInLibraries());
-  const Bytes written = WriteLibrary(*libraries.GetBranchesLibrary());
+  const BuiltInLibrariesBytes written = WriteLibrary(*libraries.GetBranchesLibrary());
   ASSERT_EQ(original.size(), written.size());
   std::size_t first = 0;
   while (first < original.size() && original[first] == written[first]) ++first;
@@ -121,17 +121,17 @@ TEST(BuiltInLibraries, GeneratedFileWritesBackToTheSameBytes) {
 // Each failure leaves no library, names the file after the message and
 // answers 0; a later successful load works as before.
 TEST(BuiltInLibraries, UnreadableFilesAreReportedAndLeaveNoLibrary) {
-  const Bytes original = ReadFile(BranchesPath());
+  const BuiltInLibrariesBytes original = ReadFile(BranchesPath());
   ASSERT_GT(original.size(), 200u);
   CShapeLibrary empty;
-  const Bytes noItems = WriteLibrary(empty);
+  const BuiltInLibrariesBytes noItems = WriteLibrary(empty);
   const struct {
     const char* what;
-    Bytes bytes;
+    BuiltInLibrariesBytes bytes;
   } cases[] = {
       {"an empty file", {}},
       {"a library without items", noItems},
-      {"a file cut short", Bytes(original.begin(), original.begin() + std::ptrdiff_t(original.size() / 2))},
+      {"a file cut short", BuiltInLibrariesBytes(original.begin(), original.begin() + std::ptrdiff_t(original.size() / 2))},
       {"a version the reader does not know", {'\x7f', 0, 0, 0, 0, 0, 0, 0}},
   };
   for (const auto& c : cases) {

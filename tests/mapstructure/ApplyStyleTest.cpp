@@ -12,11 +12,11 @@
 
 namespace {
 
-using theme_scene::Scene;
+using ApplyStyleScene = theme_scene::Scene;
 
 // A topic group of the element type whose body is a shape with text, or a
 // picture when it has no text.
-CGroupObject* AddTopic(Scene& scene, int elementType, bool withText = true) {
+CGroupObject* AddTopic(ApplyStyleScene& scene, int elementType, bool withText = true) {
   CGroupObject* topic = scene.AddGroup(scene.Root(), elementType, 200, 150, 100, 40);
   if (withText)
     scene.AddTextShape(topic, 50, 20, 100, 40, "Topic");
@@ -50,7 +50,7 @@ Formats Read(CMapObject* topic) {
   return f;
 }
 
-void Apply(Scene& scene, CMapObject* topic, BOOL force, BOOL withText) {
+void Apply(ApplyStyleScene& scene, CMapObject* topic, BOOL force, BOOL withText) {
   scene.Run(topic, [&](CMapOperations& ops) {
     ops.ApplyMapStyleToTopic(topic, force, withText);
     return 0;
@@ -101,7 +101,7 @@ TEST(ApplyMapStyle, EachTopicKindTakesItsOwnEntries) {
       for (BOOL withText : {TRUE, FALSE}) {
         SCOPED_TRACE("element type " + std::to_string(kind.elementType) + (force ? " forced" : " changed only") +
                      (withText ? " with text" : ""));
-        Scene scene;
+        ApplyStyleScene scene;
         CGroupObject* topic = AddTopic(scene, kind.elementType);
         SetDistinctStyle(scene.Drawing().GetMapStyle());
         Formats expected = Read(topic);
@@ -139,7 +139,7 @@ TEST(ApplyMapStyle, EachTopicKindTakesItsOwnEntries) {
 }
 
 TEST(ApplyMapStyle, ChangedOnlyWritesTheFlaggedEntries) {
-  Scene scene;
+  ApplyStyleScene scene;
   CGroupObject* topic = AddTopic(scene, 2);
   CMapStyle& style = scene.Drawing().GetMapStyle();
   style.ClearFlags();
@@ -159,7 +159,7 @@ TEST(ApplyMapStyle, ChangedOnlyWritesTheFlaggedEntries) {
 }
 
 TEST(ApplyMapStyle, LongFaceIsAddedOnce) {
-  Scene scene;
+  ApplyStyleScene scene;
   CGroupObject* first = AddTopic(scene, 3);
   CGroupObject* second = AddTopic(scene, 3);
   scene.Drawing().GetMapStyle().topic_font_name.Assign("A face name longer than a font table keeps");
@@ -175,7 +175,7 @@ TEST(ApplyMapStyle, LongFaceIsAddedOnce) {
 TEST(ApplyMapStyle, TransparencySwitchDecidesTheBackground) {
   for (int transparent : {0, 1}) {
     SCOPED_TRACE(transparent);
-    Scene scene;
+    ApplyStyleScene scene;
     CGroupObject* topic = AddTopic(scene, 3);
     static_cast<CShapeObject*>(topic->GetMember(0))->m_TextBlock->TextBkgnd.SetValue(7);
     CMapStyle& style = scene.Drawing().GetMapStyle();
@@ -191,7 +191,7 @@ TEST(ApplyMapStyle, TransparencySwitchDecidesTheBackground) {
 }
 
 TEST(ApplyMapStyle, StyleSwitchesTouchOnlyTheirMaskBits) {
-  Scene scene;
+  ApplyStyleScene scene;
   CGroupObject* topic = AddTopic(scene, 3);
   // Italic and underline set in the text.
   static_cast<CShapeObject*>(topic->GetMember(0))->m_TextBlock->m_Character[0]->Style.SetValue(2 | 4);
@@ -208,7 +208,7 @@ TEST(ApplyMapStyle, StyleSwitchesTouchOnlyTheirMaskBits) {
 }
 
 TEST(ApplyMapStyle, TopicWithoutTextTakesLineAndFillOnly) {
-  Scene scene;
+  ApplyStyleScene scene;
   CGroupObject* topic = AddTopic(scene, 3, false);
   SetDistinctStyle(scene.Drawing().GetMapStyle());
 
@@ -222,7 +222,7 @@ TEST(ApplyMapStyle, TopicWithoutTextTakesLineAndFillOnly) {
 }
 
 TEST(ApplyMapStyle, UndoRestoresTheTopic) {
-  Scene scene;
+  ApplyStyleScene scene;
   CGroupObject* topic = AddTopic(scene, 3);
   CMapStyle& style = scene.Drawing().GetMapStyle();
   style.topic_line_width.Assign(9);
@@ -237,7 +237,7 @@ TEST(ApplyMapStyle, UndoRestoresTheTopic) {
   ASSERT_NE(scene.Snapshot(), before);
 
   scene.document->Undo();
-  EXPECT_EQ(Scene::FirstDifference(scene.Snapshot(), before), -1);
+  EXPECT_EQ(ApplyStyleScene::FirstDifference(scene.Snapshot(), before), -1);
 }
 
 }  // namespace

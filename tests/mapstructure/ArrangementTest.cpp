@@ -14,10 +14,10 @@
 
 namespace {
 
-using arrange_scene::Scene;
+using ArrangementScene = arrange_scene::Scene;
 using arrange_scene::TestGroup;
 constexpr double kTolerance = 1e-6;
-constexpr double S = Scene::kSpacing;
+constexpr double S = ArrangementScene::kSpacing;
 
 TEST(SideAnchorX, MirrorsAboutTheBranchStartAndKeepsTheGapFromTheTheme) {
   struct Case {
@@ -41,11 +41,11 @@ TEST(SideAnchorX, MirrorsAboutTheBranchStartAndKeepsTheGapFromTheTheme) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    Scene scene;
+    ArrangementScene scene;
     scene.Drawing().GetScaleCell()->SetDouble(test.scale);
     CMapObject* theme = scene.Theme();
     TestGroup* topic = scene.Topic(theme, {test.placeX, 40});
-    ASSERT_NEAR(Scene::Start(topic).x, 0, kTolerance);
+    ASSERT_NEAR(ArrangementScene::Start(topic).x, 0, kTolerance);
     EXPECT_NEAR(scene.ops.SideAnchorX(theme, topic, test.leftSide), test.expected, kTolerance);
   }
 }
@@ -69,31 +69,31 @@ struct Themed {
   std::vector<int> Column(bool left) {
     std::vector<int> column;
     for (int i = 0; i < static_cast<int>(branches.size()); ++i)
-      if ((Scene::Place(branches[i]).x < 0) == left) column.push_back(i);
+      if ((ArrangementScene::Place(branches[i]).x < 0) == left) column.push_back(i);
     std::sort(column.begin(), column.end(),
-              [&](int a, int b) { return Scene::Place(branches[a]).y < Scene::Place(branches[b]).y; });
+              [&](int a, int b) { return ArrangementScene::Place(branches[a]).y < ArrangementScene::Place(branches[b]).y; });
     return column;
   }
   // Neighbouring extents of a column lie exactly one spacing apart, and
   // every branch keeps the minimum gap from the theme's box.
   void ExpectPacked(const std::vector<int>& column, bool left) {
     for (size_t k = 0; k < column.size(); ++k) {
-      const CDoublePoint place = Scene::Place(branches[column[k]]);
+      const CDoublePoint place = ArrangementScene::Place(branches[column[k]]);
       if (left)
         EXPECT_LE(place.x, -100 - 200 + kTolerance);
       else
         EXPECT_GE(place.x, 100 + 200 - kTolerance);
       if (k == 0) continue;
-      EXPECT_NEAR(Scene::Extent(branches[column[k]]).low - Scene::Extent(branches[column[k - 1]]).high, S,
+      EXPECT_NEAR(ArrangementScene::Extent(branches[column[k]]).low - ArrangementScene::Extent(branches[column[k - 1]]).high, S,
                   kTolerance)
           << "between branches " << column[k - 1] << " and " << column[k];
     }
   }
   double ColumnMiddle(const std::vector<int>& column) {
-    return (Scene::Extent(branches[column.front()]).low + Scene::Extent(branches[column.back()]).high) / 2;
+    return (ArrangementScene::Extent(branches[column.front()]).low + ArrangementScene::Extent(branches[column.back()]).high) / 2;
   }
 
-  Scene scene;
+  ArrangementScene scene;
   CMapObject* theme = nullptr;
   std::vector<TestGroup*> branches;
 };
@@ -140,7 +140,7 @@ TEST(ArrangeOneSide, DepthLaysOutEveryLevelAndStepsOncePerTopic) {
   for (TestGroup* branch : map.branches) {
     const CMapObjectArray& children = branch->ArrangeChildren(false);
     ASSERT_EQ(children.GetSize(), 2);
-    EXPECT_NEAR(Scene::Extent(children[1]).low - Scene::Extent(children[0]).high, S, kTolerance);
+    EXPECT_NEAR(ArrangementScene::Extent(children[1]).low - ArrangementScene::Extent(children[0]).high, S, kTolerance);
   }
   map.ExpectPacked(map.Column(false), false);
 }
@@ -152,9 +152,9 @@ TEST(ArrangeOneSide, ScaleTwoDoublesTheSpacingAndTheGap) {
   const std::vector<int> column = map.Column(false);
   ASSERT_EQ(column.size(), 3u);
   for (size_t k = 0; k < column.size(); ++k) {
-    EXPECT_GE(Scene::Place(map.branches[column[k]]).x, 100 + 400 - kTolerance);
+    EXPECT_GE(ArrangementScene::Place(map.branches[column[k]]).x, 100 + 400 - kTolerance);
     if (k > 0)
-      EXPECT_NEAR(Scene::Extent(map.branches[column[k]]).low - Scene::Extent(map.branches[column[k - 1]]).high,
+      EXPECT_NEAR(ArrangementScene::Extent(map.branches[column[k]]).low - ArrangementScene::Extent(map.branches[column[k - 1]]).high,
                   2 * S, kTolerance);
   }
 }
@@ -163,23 +163,23 @@ TEST(ArrangeOneSide, AllMovesUndoInOneStep) {
   Themed map(5, 1, 0);
   std::vector<CDoublePoint> before;
   for (CMapObject* object : {map.branches[0], map.branches[3]}) {
-    before.push_back(Scene::Place(object));
+    before.push_back(ArrangementScene::Place(object));
     const CMapObjectArray& children = object->ArrangeChildren(false);
-    for (int i = 0; i < children.GetSize(); ++i) before.push_back(Scene::Place(children[i]));
+    for (int i = 0; i < children.GetSize(); ++i) before.push_back(ArrangementScene::Place(children[i]));
   }
   ASSERT_TRUE(map.scene.InStep(map.theme, [&] { map.scene.ops.ArrangeLeft(map.theme, nullptr, 0, nullptr, 1); }));
-  ASSERT_NE(Scene::Place(map.branches[0]).x, before[0].x);
+  ASSERT_NE(ArrangementScene::Place(map.branches[0]).x, before[0].x);
   EXPECT_EQ(map.scene.Drawing().GetUndoList()->GetSize(), 1);
   map.scene.document->Undo();
   size_t k = 0;
   for (CMapObject* object : {map.branches[0], map.branches[3]}) {
-    EXPECT_NEAR(Scene::Place(object).x, before[k].x, kTolerance);
-    EXPECT_NEAR(Scene::Place(object).y, before[k].y, kTolerance);
+    EXPECT_NEAR(ArrangementScene::Place(object).x, before[k].x, kTolerance);
+    EXPECT_NEAR(ArrangementScene::Place(object).y, before[k].y, kTolerance);
     ++k;
     const CMapObjectArray& children = object->ArrangeChildren(false);
     for (int i = 0; i < children.GetSize(); ++i, ++k) {
-      EXPECT_NEAR(Scene::Place(children[i]).x, before[k].x, kTolerance);
-      EXPECT_NEAR(Scene::Place(children[i]).y, before[k].y, kTolerance);
+      EXPECT_NEAR(ArrangementScene::Place(children[i]).x, before[k].x, kTolerance);
+      EXPECT_NEAR(ArrangementScene::Place(children[i]).y, before[k].y, kTolerance);
     }
   }
 }
@@ -205,35 +205,35 @@ TEST(RelayoutBranches, TopicsRestackTheirChildrenAndThemesFollowTheMode) {
   map.ExpectPacked(map.Column(true), true);
   const CMapObjectArray& children = map.branches[1]->ArrangeChildren(false);
   ASSERT_EQ(children.GetSize(), 2);
-  EXPECT_NEAR(Scene::Extent(children[1]).low - Scene::Extent(children[0]).high, S, kTolerance);
-  EXPECT_NEAR((Scene::Extent(children[0]).low + Scene::Extent(children[1]).high) / 2,
-              Scene::Place(map.branches[1]).y, kTolerance);
+  EXPECT_NEAR(ArrangementScene::Extent(children[1]).low - ArrangementScene::Extent(children[0]).high, S, kTolerance);
+  EXPECT_NEAR((ArrangementScene::Extent(children[0]).low + ArrangementScene::Extent(children[1]).high) / 2,
+              ArrangementScene::Place(map.branches[1]).y, kTolerance);
 }
 
 TEST(RelayoutChildren, RestacksTheChildrenAroundThePlace) {
-  Scene scene;
+  ArrangementScene scene;
   CMapObject* theme = scene.Theme();
   TestGroup* topic = scene.Topic(theme, {400, 30});
   TestGroup* lone = scene.Topic(topic, {560, 700}, 2);
   CMapObjectArray objects;
   objects.Add(topic);
   ASSERT_TRUE(scene.InStep(topic, [&] { scene.ops.RelayoutBranches(objects); }));
-  EXPECT_NEAR(Scene::Place(lone).x, 560, kTolerance);
-  EXPECT_NEAR(Scene::Place(lone).y, 700, kTolerance);
+  EXPECT_NEAR(ArrangementScene::Place(lone).x, 560, kTolerance);
+  EXPECT_NEAR(ArrangementScene::Place(lone).y, 700, kTolerance);
 
   TestGroup* second = scene.Topic(topic, {900, -400}, 2, 80, 60);
   TestGroup* third = scene.Topic(topic, {450, 100}, 2, 80, 20);
   ASSERT_TRUE(scene.InStep(topic, [&] { scene.ops.RelayoutBranches(objects); }));
-  const double startX = Scene::Start(lone).x;
+  const double startX = ArrangementScene::Start(lone).x;
   const double total = 40 + 60 + 20 + 2 * S;
-  EXPECT_NEAR(Scene::Extent(lone).low, 30 - total / 2, kTolerance);
-  EXPECT_NEAR(Scene::Extent(second).low - Scene::Extent(lone).high, S, kTolerance);
-  EXPECT_NEAR(Scene::Extent(third).low - Scene::Extent(second).high, S, kTolerance);
+  EXPECT_NEAR(ArrangementScene::Extent(lone).low, 30 - total / 2, kTolerance);
+  EXPECT_NEAR(ArrangementScene::Extent(second).low - ArrangementScene::Extent(lone).high, S, kTolerance);
+  EXPECT_NEAR(ArrangementScene::Extent(third).low - ArrangementScene::Extent(second).high, S, kTolerance);
   // Too near: pushed out to the gap; farther out: kept; hanging to the
   // left: the gap on that side.
-  EXPECT_NEAR(Scene::Place(lone).x, startX + 200, kTolerance);
-  EXPECT_NEAR(Scene::Place(second).x, 900, kTolerance);
-  EXPECT_NEAR(Scene::Place(third).x, startX - 200, kTolerance);
+  EXPECT_NEAR(ArrangementScene::Place(lone).x, startX + 200, kTolerance);
+  EXPECT_NEAR(ArrangementScene::Place(second).x, 900, kTolerance);
+  EXPECT_NEAR(ArrangementScene::Place(third).x, startX - 200, kTolerance);
 }
 
 // Five main branches 0..4 unless a row says otherwise: two lists are
@@ -296,8 +296,8 @@ TEST(ArrangeModes, EveryModeAndOrderPutsTheBranchesWhereItsTableSays) {
       EXPECT_EQ(column, expected.sequence);
       if (column != expected.sequence || column.empty() || expected.kind == Split) continue;
       map.ExpectPacked(column, left);
-      const double top = Scene::Extent(map.branches[static_cast<size_t>(column.front())]).low;
-      const double bottom = Scene::Extent(map.branches[static_cast<size_t>(column.back())]).high;
+      const double top = ArrangementScene::Extent(map.branches[static_cast<size_t>(column.front())]).low;
+      const double bottom = ArrangementScene::Extent(map.branches[static_cast<size_t>(column.back())]).high;
       if (expected.kind == Centred) EXPECT_NEAR((top + bottom) / 2, 0, kTolerance);
       if (expected.kind == OnTop) EXPECT_NEAR(bottom, -50 - S, kTolerance);
       if (expected.kind == Underneath) EXPECT_NEAR(top, 50 + S, kTolerance);
@@ -310,16 +310,16 @@ TEST(ArrangeModes, EveryModeAndOrderPutsTheBranchesWhereItsTableSays) {
 TEST(ArrangeModes, SplitColumnsLeaveTheBranchStartFree) {
   Themed map(5, 2, 1);
   ASSERT_TRUE(map.scene.InStep(map.theme, [&] { map.scene.ops.ArrangeByMode(map.theme); }));
-  EXPECT_NEAR(Scene::Extent(map.branches[4]).high, -S, kTolerance);
-  EXPECT_NEAR(Scene::Extent(map.branches[0]).low, S, kTolerance);
+  EXPECT_NEAR(ArrangementScene::Extent(map.branches[4]).high, -S, kTolerance);
+  EXPECT_NEAR(ArrangementScene::Extent(map.branches[0]).low, S, kTolerance);
 }
 
 TEST(ArrangeModes, OneChildInRadialEndsCentredRightOfTheTheme) {
   Themed map(1, 0, 0);
   ASSERT_TRUE(map.scene.InStep(map.theme, [&] { map.scene.ops.ArrangeByMode(map.theme); }));
-  const auto extent = Scene::Extent(map.branches[0]);
-  EXPECT_NEAR((extent.low + extent.high) / 2, Scene::Start(map.branches[0]).y, kTolerance);
-  EXPECT_GE(Scene::Place(map.branches[0]).x, 100 + 200 - kTolerance);
+  const auto extent = ArrangementScene::Extent(map.branches[0]);
+  EXPECT_NEAR((extent.low + extent.high) / 2, ArrangementScene::Start(map.branches[0]).y, kTolerance);
+  EXPECT_GE(ArrangementScene::Place(map.branches[0]).x, 100 + 200 - kTolerance);
 }
 
 // One picture per mode, for a person to look at; the test itself checks
@@ -337,8 +337,8 @@ TEST(ArrangeModes, PicturePerMode) {
     for (bool left : {false, true}) {
       const std::vector<int> column = map.Column(left);
       for (size_t k = 1; k < column.size(); ++k)
-        EXPECT_GE(Scene::Extent(map.branches[static_cast<size_t>(column[k])]).low,
-                  Scene::Extent(map.branches[static_cast<size_t>(column[k - 1])]).high);
+        EXPECT_GE(ArrangementScene::Extent(map.branches[static_cast<size_t>(column[k])]).low,
+                  ArrangementScene::Extent(map.branches[static_cast<size_t>(column[k - 1])]).high);
     }
     EXPECT_TRUE(map.scene.SavePicture(std::string("arrange-") + names[mode]));
   }
@@ -362,8 +362,8 @@ TEST(PriorityGroups, OneMoreSpacingBetweenGroupsInEveryStacking) {
       if (kind == Above) map.scene.ops.StackAbove(map.theme, list, false, true, nullptr, 0, &options, 0);
       if (kind == Below) map.scene.ops.StackBelow(map.theme, list, false, true, nullptr, 0, &options, 0);
     }));
-    EXPECT_NEAR(Scene::Extent(map.branches[1]).low - Scene::Extent(map.branches[0]).high, 2 * S, kTolerance);
-    EXPECT_NEAR(Scene::Extent(map.branches[2]).low - Scene::Extent(map.branches[1]).high, S, kTolerance);
+    EXPECT_NEAR(ArrangementScene::Extent(map.branches[1]).low - ArrangementScene::Extent(map.branches[0]).high, 2 * S, kTolerance);
+    EXPECT_NEAR(ArrangementScene::Extent(map.branches[2]).low - ArrangementScene::Extent(map.branches[1]).high, S, kTolerance);
     if (kind == Side) EXPECT_NEAR(map.ColumnMiddle({0, 1, 2}), 0, kTolerance);
   }
 }

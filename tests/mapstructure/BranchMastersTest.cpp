@@ -22,7 +22,7 @@ namespace {
 
 using branch_masters::BranchMasters;
 using branch_masters::CloneMaster;
-using masters_scene::Scene;
+using BranchMastersScene = masters_scene::Scene;
 
 constexpr double Near = 0.01;
 
@@ -53,7 +53,7 @@ CTextBlock* TextOf(CMapObject* topic) {
 
 // Moves the topic's place to (dx, dy) from its branch start, as layout
 // does, and lets the members follow.
-void PlaceAt(Scene& scene, CMapObject* topic, double dx, double dy) {
+void PlaceAt(BranchMastersScene& scene, CMapObject* topic, double dx, double dy) {
   CControlRow* start = topic->GetControlRow(0);
   CControlRow* place = topic->GetControlRow(1);
   place->X.ClearFormula();
@@ -128,7 +128,7 @@ TEST(BranchMasters, EveryFormOffersAChildPointBesideItsTextOnEitherSide) {
     const char* name = element_type::BranchMasterName(type);
     for (const double side : {1.0, -1.0}) {
       SCOPED_TRACE(std::string(name) + (side > 0 ? " right" : " left"));
-      Scene scene;
+      BranchMastersScene scene;
       CMapObject* topic = scene.Place(CloneMaster(name), 1000, 1000);
       ASSERT_NE(topic, nullptr);
       EXPECT_EQ(type, topic->GetElementType()) << "binding keeps the topic role";
@@ -192,7 +192,7 @@ TEST(BranchMasters, LongerTextMovesTheChildPointOut) {
   BranchMasters masters;
   for (const char* name : {"SubBranchCurved", "MainBranchStraight", "MainBranchArrow", "MainBranchStar"}) {
     SCOPED_TRACE(name);
-    Scene scene;
+    BranchMastersScene scene;
     CMapObject* topic = scene.Place(CloneMaster(name), 1000, 1000);
     ASSERT_NE(topic, nullptr);
     CTextBlock* text = TextOf(topic);
@@ -223,7 +223,7 @@ TEST(BranchMasters, ALongTopicTextWrapsAtTheWidestBox) {
   for (int form : TopicForms) {
     const char* name = element_type::BranchMasterName(form);
     SCOPED_TRACE(name);
-    Scene scene;
+    BranchMastersScene scene;
     CMapObject* topic = scene.Place(CloneMaster(name), 1000, 1000);
     ASSERT_NE(topic, nullptr);
     CTextBlock* text = TextOf(topic);
@@ -250,7 +250,7 @@ TEST(BranchMasters, TextBoxAndNumberMarkFollowTheirText) {
   BranchMasters masters;
   for (const char* name : {"TextBox", "AutoNumber"}) {
     SCOPED_TRACE(name);
-    Scene scene;
+    BranchMastersScene scene;
     std::unique_ptr<CMapObject> clone = CloneMaster(name);
     ASSERT_NE(clone, nullptr);
     EXPECT_EQ(element_type::BranchMasterType(name), clone->GetElementType());
@@ -278,7 +278,7 @@ TEST(BranchMasters, ANumberMarkIsAsWideAsItsNumber) {
   ASSERT_NE(numberMaster, nullptr);
   for (const char* name : {"SubBranchCurved", "MainBranchStraight", "MainBranchRectangular"}) {
     SCOPED_TRACE(name);
-    Scene scene;
+    BranchMastersScene scene;
     auto* topic = dynamic_cast<CGroupObject*>(scene.Place(CloneMaster(name), 1000, 1000));
     ASSERT_NE(topic, nullptr);
     CMapObject* body = topic->GetTopicBody();
@@ -327,7 +327,7 @@ TEST(BranchMasters, EveryMasterIsDrawnForAPersonToLookAt) {
     const char* name = element_type::BranchMasterName(type);
     if (name == nullptr) continue;
     SCOPED_TRACE(name);
-    Scene scene;
+    BranchMastersScene scene;
     const bool topic = element_type::IsSubBranchTopic(type) || element_type::IsMainBranchTopic(type);
     CMapObject* right = scene.Place(CloneMaster(name), topic ? 1100 : 800, 600);
     ASSERT_NE(right, nullptr);
@@ -346,7 +346,7 @@ TEST(BranchMasters, EveryMasterIsDrawnForAPersonToLookAt) {
 // grows.
 TEST(BranchMasters, ChildHungOnATopicFollowsTheEndOfItsText) {
   BranchMasters masters;
-  Scene scene;
+  BranchMastersScene scene;
   CMapObject* parent = scene.Place(CloneMaster("MainBranchCurved"), 500, 500);
   CMapObject* child = scene.Place(CloneMaster("SubBranchCurved"), 1500, 900);
   ASSERT_NE(parent, nullptr);

@@ -17,16 +17,16 @@
 
 namespace {
 
-using theme_scene::Scene;
+using CentralThemeScene = theme_scene::Scene;
 
 std::string FormulaOf(const CCell& cell) { return static_cast<const char*>(cell.GetFormula()); }
 
-CMapObject* MakeTheme(Scene& scene, CMapObject* object) {
+CMapObject* MakeTheme(CentralThemeScene& scene, CMapObject* object) {
   return scene.Run(object, [object](CMapOperations& ops) { return ops.MakeCentralTheme(object); });
 }
 
 TEST(CentralTheme, ThemeAlreadyIsReturnedWithNothingRecorded) {
-  Scene scene;
+  CentralThemeScene scene;
   CShapeObject* shape = scene.AddTextShape(scene.Root(), 200, 150, 100, 40, "Idea");
   shape->SetElementType(element_type::CentralTheme);
   scene.Settle();
@@ -35,11 +35,11 @@ TEST(CentralTheme, ThemeAlreadyIsReturnedWithNothingRecorded) {
   EXPECT_EQ(MakeTheme(scene, shape), shape);
 
   EXPECT_EQ(scene.Drawing().GetUndoList()->GetSize(), 0);
-  EXPECT_EQ(Scene::FirstDifference(scene.Snapshot(), before), -1);
+  EXPECT_EQ(CentralThemeScene::FirstDifference(scene.Snapshot(), before), -1);
 }
 
 TEST(CentralTheme, ShapeWithTextGetsSizeFormulasAndATextControlPoint) {
-  Scene scene;
+  CentralThemeScene scene;
   CShapeObject* shape = scene.AddTextShape(scene.Root(), 200, 150, 100, 40, "Idea");
   CTextBlock& text = *shape->m_TextBlock;
   ASSERT_TRUE(text.TextPinX.HasKind(CellScaledReference));
@@ -76,14 +76,14 @@ TEST(CentralTheme, ShapeWithTextGetsSizeFormulasAndATextControlPoint) {
   EXPECT_EQ(scene.StepCodes(), (std::vector<int>{106, 106, 31, 106, 106, 106, 134}));
 
   scene.document->Undo();
-  EXPECT_EQ(Scene::FirstDifference(scene.Snapshot(), before), -1);
+  EXPECT_EQ(CentralThemeScene::FirstDifference(scene.Snapshot(), before), -1);
   EXPECT_EQ(shape->GetElementType(), 0);
 }
 
 // Undo hands the text cells back to the cells they followed: the text's
 // height to the shape's Height, its pin to the text's own height.
 TEST(CentralTheme, AfterUndoTheTextFollowsTheShapeAgain) {
-  Scene scene;
+  CentralThemeScene scene;
   CShapeObject* shape = scene.AddTextShape(scene.Root(), 200, 150, 100, 40, "Idea");
   scene.Settle();
   MakeTheme(scene, shape);
@@ -103,20 +103,20 @@ TEST(CentralTheme, TextControlPointOnlyForTheObjectsOwnProportionalPins) {
   struct Case {
     const char* name;
     // Builds the object on the scene's root and answers it.
-    std::function<CMapObject*(Scene&)> build;
+    std::function<CMapObject*(CentralThemeScene&)> build;
     bool controlRow;
   };
   const std::vector<Case> cases = {
-      {"own text", [](Scene& s) -> CMapObject* { return s.AddTextShape(s.Root(), 200, 150, 100, 40, "Idea"); }, true},
+      {"own text", [](CentralThemeScene& s) -> CMapObject* { return s.AddTextShape(s.Root(), 200, 150, 100, 40, "Idea"); }, true},
       {"text of a child",
-       [](Scene& s) -> CMapObject* {
+       [](CentralThemeScene& s) -> CMapObject* {
          CGroupObject* group = s.AddGroup(s.Root(), 0, 200, 150, 100, 40);
          s.AddTextShape(group, 50, 20, 100, 40, "Idea");
          return group;
        },
        false},
       {"plain vertical pin",
-       [](Scene& s) -> CMapObject* {
+       [](CentralThemeScene& s) -> CMapObject* {
          CShapeObject* shape = s.AddTextShape(s.Root(), 200, 150, 100, 40, "Idea");
          shape->m_TextBlock->TextPinY.ClearFormula();
          return shape;
@@ -125,7 +125,7 @@ TEST(CentralTheme, TextControlPointOnlyForTheObjectsOwnProportionalPins) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Scene scene;
+    CentralThemeScene scene;
     CMapObject* object = c.build(scene);
     auto* block = dynamic_cast<CTextBlock*>(object->GetTextBlock(0));
     ASSERT_NE(block, nullptr);
@@ -140,12 +140,12 @@ TEST(CentralTheme, TextControlPointOnlyForTheObjectsOwnProportionalPins) {
     EXPECT_EQ(block->GetOwnerShape()->GetControlRowCount(), c.controlRow ? 1 : 0);
     EXPECT_EQ(FormulaOf(block->TextPinX).rfind("=Controls.X", 0) == 0, c.controlRow);
     scene.document->Undo();
-    EXPECT_EQ(Scene::FirstDifference(scene.Snapshot(), before), -1);
+    EXPECT_EQ(CentralThemeScene::FirstDifference(scene.Snapshot(), before), -1);
   }
 }
 
 TEST(CentralTheme, TextAngleWithAFormulaKeepsIt) {
-  Scene scene;
+  CentralThemeScene scene;
   CShapeObject* shape = scene.AddTextShape(scene.Root(), 200, 150, 100, 40, "Idea");
   CCell& angle = shape->m_TextBlock->TextAngle;
   angle.SetFormula(CString("Angle*2"));
@@ -158,7 +158,7 @@ TEST(CentralTheme, TextAngleWithAFormulaKeepsIt) {
 }
 
 TEST(CentralTheme, PictureIsWrappedWithAMainIdeaTextBox) {
-  Scene scene;
+  CentralThemeScene scene;
   theme_scene::TextBoxLibrary library;
   CShapeObject* before = scene.AddTextShape(scene.Root(), 50, 50, 60, 20, "Other");
   CRasterPictureObject* picture = scene.AddPicture(scene.Root(), 200, 150, 120, 80);
@@ -219,7 +219,7 @@ TEST(CentralTheme, PictureIsWrappedWithAMainIdeaTextBox) {
   // object takes an id that a redo gives back; nothing else differs.
   EXPECT_EQ(scene.Page()->GetHighestObjectId(), highestId + 2);
   scene.Page()->SetHighestObjectId(highestId);
-  EXPECT_EQ(Scene::FirstDifference(scene.Snapshot(), snapshot), -1);
+  EXPECT_EQ(CentralThemeScene::FirstDifference(scene.Snapshot(), snapshot), -1);
   ASSERT_EQ(root->GetMemberCount(), 3);
   EXPECT_EQ(root->GetMember(1), picture);
 
@@ -233,7 +233,7 @@ TEST(CentralTheme, PictureIsWrappedWithAMainIdeaTextBox) {
 }
 
 TEST(CentralTheme, UndoGivesBackTheFormerElementType) {
-  Scene scene;
+  CentralThemeScene scene;
   CShapeObject* shape = scene.AddTextShape(scene.Root(), 200, 150, 100, 40, "Note");
   shape->SetElementType(element_type::Attachment);
 
@@ -247,7 +247,7 @@ TEST(CentralTheme, UndoGivesBackTheFormerElementType) {
 TEST(CentralTheme, ShippedTextBoxMasterWrapsAPicture) {
   branch_masters::BranchMasters masters;
   ASSERT_TRUE(masters.Loaded());
-  Scene scene;
+  CentralThemeScene scene;
   CRasterPictureObject* picture = scene.AddPicture(scene.Root(), 200, 150, 120, 80);
   scene.Settle();
   const int highestId = scene.Page()->GetHighestObjectId();
@@ -266,11 +266,11 @@ TEST(CentralTheme, ShippedTextBoxMasterWrapsAPicture) {
   EXPECT_EQ(scene.Root()->GetMember(0), picture);
   EXPECT_EQ(scene.Page()->GetHighestObjectId(), idsTaken);
   scene.Page()->SetHighestObjectId(highestId);
-  EXPECT_EQ(Scene::FirstDifference(scene.Snapshot(), snapshot), -1);
+  EXPECT_EQ(CentralThemeScene::FirstDifference(scene.Snapshot(), snapshot), -1);
 }
 
 TEST(CentralTheme, WithoutTheTextBoxMasterTheObjectItselfBecomesTheTheme) {
-  Scene scene;
+  CentralThemeScene scene;
   theme_scene::TextBoxLibrary library;
   library.offered = false;
   CRasterPictureObject* picture = scene.AddPicture(scene.Root(), 200, 150, 120, 80);

@@ -36,7 +36,7 @@ int StepName(const CUndoStep& step) {
 }
 
 // theme 1; main branches a 2 and b 3; c 4 under a.
-struct Tree : Scene {
+struct Tree : move_scene::Scene {
   Tree() {
     theme = AddTheme(1);
     a = AddTopic(2, {400, 0}, theme);

@@ -20,7 +20,7 @@ void Fill(CMapObjectArray& array, const std::vector<CMapObject*>& objects) {
 }
 
 // theme 1 with main branches a 2, b 3, c 4; d 5 under a.
-struct Map : Scene {
+struct Map : move_scene::Scene {
   Map() {
     theme = AddTheme(1);
     a = AddTopic(2, {400, 0}, theme);

@@ -45,7 +45,7 @@ struct PlacementScene {
   CMapObject* MakeTheme() {
     auto* theme = page.root.Add<TestBox>(2);
     theme->SetElementType(1);
-    PlaceBox(*theme, -100 * k, -50 * k, 200 * k, 100 * k);
+    topic_kinds::PlaceBox(*theme, -100 * k, -50 * k, 200 * k, 100 * k);
     parent = theme;
     start = CDoublePoint(0, 0);
     return theme;

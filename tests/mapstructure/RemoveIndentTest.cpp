@@ -14,7 +14,7 @@ namespace {
 
 using namespace move_scene;
 
-int StepName(const CUndoStep& step) {
+int RemoveIndentStepName(const CUndoStep& step) {
   for (INT_PTR i = 0; i < step.GetSize(); ++i)
     if (step.GetAt(i)->GetCode() == UndoKindStepName) return step.GetAt(i)->GetValue();
   return 0;
@@ -22,7 +22,7 @@ int StepName(const CUndoStep& step) {
 
 // A central theme (id 1) with five main branches (ids 2..6, places 200
 // apart downwards) in tree order.
-struct FiveBranches : Scene {
+struct FiveBranches : move_scene::Scene {
   FiveBranches() {
     theme = AddTheme(1);
     for (int i = 0; i < 5; ++i) branches.push_back(AddTopic(2 + i, {400, 200.0 * i}, theme));
@@ -99,7 +99,7 @@ TEST(MoveTopicUpDown, SelectedSiblingsMoveAsABlockPastAMovableNeighbour) {
       continue;
     }
     ASSERT_NE(s.LastStep(), nullptr);
-    EXPECT_EQ(StepName(*s.LastStep()), c.up ? IDS_UNDO_MOVE_BRANCHES_UP : IDS_UNDO_MOVE_BRANCHES_DOWN);
+    EXPECT_EQ(RemoveIndentStepName(*s.LastStep()), c.up ? IDS_UNDO_MOVE_BRANCHES_UP : IDS_UNDO_MOVE_BRANCHES_DOWN);
     // The topic now at position i stands where the one there stood.
     for (size_t i = 0; i < places.size(); ++i) {
       const CDoublePoint now = Place(s.branches[static_cast<size_t>(c.order[i])]);
@@ -128,7 +128,7 @@ TEST(OutdentTopics, AMainBranchStaysAndASubTopicFollowsItsParentUnderTheTheme) {
   EXPECT_EQ(grandchild->GetParent(), child);
   EXPECT_EQ(selection, (std::vector<CMapObject*>{s.branches[0], child, grandchild}));
   ASSERT_NE(s.LastStep(), nullptr);
-  EXPECT_EQ(StepName(*s.LastStep()), IDS_UNDO_OUTDENT_BRANCHES);
+  EXPECT_EQ(RemoveIndentStepName(*s.LastStep()), IDS_UNDO_OUTDENT_BRANCHES);
 
   std::vector<CMapObject*> mainOnly = {s.branches[3]};
   const INT_PTR steps = s.Undo().GetSize();
@@ -150,7 +150,7 @@ TEST(IndentTopics, AdjacentSiblingsGoLastUnderTheSameEarlierSiblingAndAFirstChil
   EXPECT_EQ(s.branches[2]->m_TreeLevel, 2);
   EXPECT_EQ(selection, s.Pick({1, 2}));
   ASSERT_NE(s.LastStep(), nullptr);
-  EXPECT_EQ(StepName(*s.LastStep()), IDS_UNDO_INDENT_BRANCHES);
+  EXPECT_EQ(RemoveIndentStepName(*s.LastStep()), IDS_UNDO_INDENT_BRANCHES);
 
   // The first child, and a block that starts with it, stay.
   std::vector<CMapObject*> first = s.Pick({0, 3});

@@ -13,54 +13,54 @@
 
 namespace {
 
-using arrange_scene::Scene;
+using StackingScene = arrange_scene::Scene;
 using arrange_scene::TestGroup;
 constexpr double kTolerance = 1e-6;
-constexpr double b = Scene::kSpacing;
+constexpr double b = StackingScene::kSpacing;
 
 double Middle(const CDoubleRect& box) { return (box.top + box.bottom) / 2; }
 
 TEST(StackSubtopics, TopicWithoutChildrenAnswersItsOwnBoxAndMovesNothing) {
-  Scene scene;
+  StackingScene scene;
   CMapObject* theme = scene.Theme();
   TestGroup* topic = scene.Topic(theme, {400, 30});
   const auto extent = scene.ops.StackSubtopics(topic, nullptr, 0, nullptr);
   EXPECT_NEAR(extent.low, 10, kTolerance);
   EXPECT_NEAR(extent.high, 50, kTolerance);
-  EXPECT_NEAR(Scene::Place(topic).x, 400, kTolerance);
-  EXPECT_NEAR(Scene::Place(topic).y, 30, kTolerance);
+  EXPECT_NEAR(StackingScene::Place(topic).x, 400, kTolerance);
+  EXPECT_NEAR(StackingScene::Place(topic).y, 30, kTolerance);
 }
 
 TEST(StackSubtopics, LoneChildSitsOneSpacingAboveTheMiddle) {
-  Scene scene;
+  StackingScene scene;
   CMapObject* theme = scene.Theme();
   TestGroup* topic = scene.Topic(theme, {400, 30});
   TestGroup* child = scene.Topic(topic, {900, 300}, 2, 80, 40);
-  const double m = Middle(Scene::Box(topic));
+  const double m = Middle(StackingScene::Box(topic));
   const auto extent = scene.ops.StackSubtopics(topic, nullptr, 0, nullptr);
   // Its extent starts at m - b - 20 and its place keeps its x, already
   // farther out than the minimum gap.
-  EXPECT_NEAR(Scene::Extent(child).low, m - b - 20, kTolerance);
-  EXPECT_NEAR(Scene::Place(child).x, 900, kTolerance);
+  EXPECT_NEAR(StackingScene::Extent(child).low, m - b - 20, kTolerance);
+  EXPECT_NEAR(StackingScene::Place(child).x, 900, kTolerance);
   EXPECT_NEAR(extent.low, m - b - 20, kTolerance);
-  EXPECT_NEAR(extent.high, std::max(m - b + 20, Scene::Box(topic).bottom), kTolerance);
+  EXPECT_NEAR(extent.high, std::max(m - b + 20, StackingScene::Box(topic).bottom), kTolerance);
 }
 
 TEST(StackSubtopics, ChildrenFillTheColumnInOrderWithOneSpacingBetween) {
-  Scene scene;
+  StackingScene scene;
   CMapObject* theme = scene.Theme();
   TestGroup* topic = scene.Topic(theme, {400, 30});
   // Given in the opposite order of their places: the column follows the
   // child order, not the places, without reordering.
   TestGroup* first = scene.Topic(topic, {800, 500}, 2, 80, 40);
   TestGroup* second = scene.Topic(topic, {800, -500}, 2, 80, 60);
-  const double m = Middle(Scene::Box(topic));
+  const double m = Middle(StackingScene::Box(topic));
   const double H = 40 + 60 + b;
   const auto extent = scene.ops.StackSubtopics(topic, nullptr, 0, nullptr);
-  EXPECT_NEAR(Scene::Extent(first).low, m - H / 2, kTolerance);
-  EXPECT_NEAR(Scene::Extent(first).high, m - H / 2 + 40, kTolerance);
-  EXPECT_NEAR(Scene::Extent(second).low, m - H / 2 + 40 + b, kTolerance);
-  EXPECT_NEAR(Scene::Extent(second).high, m + H / 2, kTolerance);
+  EXPECT_NEAR(StackingScene::Extent(first).low, m - H / 2, kTolerance);
+  EXPECT_NEAR(StackingScene::Extent(first).high, m - H / 2 + 40, kTolerance);
+  EXPECT_NEAR(StackingScene::Extent(second).low, m - H / 2 + 40 + b, kTolerance);
+  EXPECT_NEAR(StackingScene::Extent(second).high, m + H / 2, kTolerance);
   EXPECT_NEAR(extent.low, m - H / 2, kTolerance);
   EXPECT_NEAR(extent.high, m + H / 2, kTolerance);
 }
@@ -82,37 +82,37 @@ TEST(StackSubtopics, ChildrenCloserThanTheMinimumGapArePushedOut) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    Scene scene;
+    StackingScene scene;
     scene.Drawing().GetScaleCell()->SetDouble(test.scale);
     CMapObject* theme = scene.Theme();
     TestGroup* topic = scene.Topic(theme, {test.parentX, 30});
     TestGroup* first = scene.Topic(topic, {0, 0}, 2);
     TestGroup* second = scene.Topic(topic, {0, 200}, 2);
-    const double startX = Scene::Start(first).x;
+    const double startX = StackingScene::Start(first).x;
     for (TestGroup* child : {first, second}) {
-      CDoublePoint place = Scene::Place(child);
+      CDoublePoint place = StackingScene::Place(child);
       place.x = startX + test.childDx;
       child->MoveControlPointTo(place, 1, true);
     }
     scene.ops.StackSubtopics(topic, nullptr, 0, nullptr);
-    EXPECT_NEAR(Scene::Place(first).x - startX, test.expectedDx, kTolerance);
-    EXPECT_NEAR(Scene::Place(second).x - startX, test.expectedDx, kTolerance);
+    EXPECT_NEAR(StackingScene::Place(first).x - startX, test.expectedDx, kTolerance);
+    EXPECT_NEAR(StackingScene::Place(second).x - startX, test.expectedDx, kTolerance);
   }
 }
 
 TEST(StackSubtopics, BoxFormsMeasureTheGapFromTheirBoxEdge) {
-  Scene scene;
+  StackingScene scene;
   CMapObject* theme = scene.Theme();
   // A box form hangs its children from its place, inside its box.
   TestGroup* topic = scene.Topic(theme, {400, 30}, 13, 120, 60);
   TestGroup* child = scene.Topic(topic, {450, 30}, 2);
-  ASSERT_NEAR(Scene::Start(child).x, 400, kTolerance);
+  ASSERT_NEAR(StackingScene::Start(child).x, 400, kTolerance);
   scene.ops.StackSubtopics(topic, nullptr, 0, nullptr);
-  EXPECT_NEAR(Scene::Place(child).x, 460 + 200, kTolerance);
+  EXPECT_NEAR(StackingScene::Place(child).x, 460 + 200, kTolerance);
 }
 
 TEST(StackSubtopics, EveryLevelIsLaidOutAndStepsTheProgressOncePerTopic) {
-  Scene scene;
+  StackingScene scene;
   CMapObject* theme = scene.Theme();
   TestGroup* topic = scene.Topic(theme, {400, 30});
   TestGroup* child = scene.Topic(topic, {800, 400}, 2, 80, 40);
@@ -123,20 +123,20 @@ TEST(StackSubtopics, EveryLevelIsLaidOutAndStepsTheProgressOncePerTopic) {
   EXPECT_EQ(progress.steps, 3);
   // The grandchildren's column, b apart, centred on the child's middle;
   // the child's own box lies inside it.
-  const double m = Middle(Scene::Box(child));
-  EXPECT_NEAR(Scene::Extent(grandchildA).low, m - (80 + b) / 2, kTolerance);
-  EXPECT_NEAR(Scene::Extent(grandchildB).low - Scene::Extent(grandchildA).high, b, kTolerance);
+  const double m = Middle(StackingScene::Box(child));
+  EXPECT_NEAR(StackingScene::Extent(grandchildA).low, m - (80 + b) / 2, kTolerance);
+  EXPECT_NEAR(StackingScene::Extent(grandchildB).low - StackingScene::Extent(grandchildA).high, b, kTolerance);
   // The whole sub-tree of the lone child sits b above the topic's middle.
   const double h = (80 + b) / 2;
-  EXPECT_NEAR(Scene::Extent(child).low, Middle(Scene::Box(topic)) - b - h, kTolerance);
-  EXPECT_NEAR(extent.low, Scene::Extent(child).low, kTolerance);
+  EXPECT_NEAR(StackingScene::Extent(child).low, Middle(StackingScene::Box(topic)) - b - h, kTolerance);
+  EXPECT_NEAR(extent.low, StackingScene::Extent(child).low, kTolerance);
 }
 
 TEST(StackSubtopics, PriorityGroupsGetOneMoreSpacingBetweenThem) {
   FakeSymbolTable symbols;
   const int priority1 = symbols.Enter(10, 1);
   const int priority2 = symbols.Enter(9, 2);
-  Scene scene;
+  StackingScene scene;
   CMapObject* theme = scene.Theme();
   TestGroup* topic = scene.Topic(theme, {400, 30});
   std::vector<TestGroup*> children;
@@ -149,17 +149,17 @@ TEST(StackSubtopics, PriorityGroupsGetOneMoreSpacingBetweenThem) {
   options.method = 3;
   options.allLevels = 1;
   const auto extent = scene.ops.StackSubtopics(topic, nullptr, 0, &options);
-  EXPECT_NEAR(Scene::Extent(children[1]).low - Scene::Extent(children[0]).high, b, kTolerance);
-  EXPECT_NEAR(Scene::Extent(children[2]).low - Scene::Extent(children[1]).high, 2 * b, kTolerance);
+  EXPECT_NEAR(StackingScene::Extent(children[1]).low - StackingScene::Extent(children[0]).high, b, kTolerance);
+  EXPECT_NEAR(StackingScene::Extent(children[2]).low - StackingScene::Extent(children[1]).high, 2 * b, kTolerance);
   EXPECT_NEAR(extent.high - extent.low, 3 * 40 + 3 * b, kTolerance);
   // Sorting the main branches only leaves the levels below ungrouped.
   options.allLevels = 0;
   scene.ops.StackSubtopics(topic, nullptr, 0, &options);
-  EXPECT_NEAR(Scene::Extent(children[2]).low - Scene::Extent(children[1]).high, b, kTolerance);
+  EXPECT_NEAR(StackingScene::Extent(children[2]).low - StackingScene::Extent(children[1]).high, b, kTolerance);
 }
 
 TEST(StackSubtopics, DeepTreeDoesNotExhaustTheStack) {
-  Scene scene;
+  StackingScene scene;
   CMapObject* theme = scene.Theme();
   TestGroup* topic = scene.Topic(theme, {400, 30});
   // Linked without glue, so that each move stays local and the test is

@@ -76,11 +76,11 @@ TEST(TopicText, CharacterTestsOfTheCLocale) {
 }
 
 // A document with one controller and topics made of one text shape each.
-struct Scene {
-  Scene() : document(std::make_unique<CPlexarDoc>()), operations(document.get()) {
+struct TextServicesScene {
+  TextServicesScene() : document(std::make_unique<CPlexarDoc>()), operations(document.get()) {
     document->m_bAutoDelete = FALSE;
   }
-  ~Scene() {
+  ~TextServicesScene() {
     for (CShapeObject* shape : shapes) delete shape;
   }
   CShapeObject* Topic(const char* text, int level = 0) {
@@ -103,7 +103,7 @@ std::vector<int> StepCodes(CUndoStep* step) {
 }
 
 TEST(SetTopicHyperlink, AutomaticLinksFollowTheTextAndUserLinksStay) {
-  Scene scene;
+  TextServicesScene scene;
   CShapeObject* topic = scene.Topic("www.example.org");
   scene.Undo()->BeginStep();
   scene.operations.SetTopicHyperlink(topic);
@@ -138,7 +138,7 @@ TEST(SetTopicHyperlink, AutomaticLinksFollowTheTextAndUserLinksStay) {
 }
 
 TEST(ApplyCharFormatToRun, MaskTable) {
-  Scene scene;
+  TextServicesScene scene;
   CDrawing& drawing = scene.document->m_Drawing;
   const int known = drawing.FindOrAddFont("Known Face", 0);
   struct Case {
@@ -190,7 +190,7 @@ TEST(ApplyCharFormatToRun, MaskTable) {
 }
 
 TEST(WriteTopicsRtf, IndentsByLevelAndReadsBackAsRtf) {
-  Scene scene;
+  TextServicesScene scene;
   const int odd = scene.document->m_Drawing.FindOrAddFont("Odd {Face}\\", 0);
   CMapObjectArray topics;
   CShapeObject* first = scene.Topic("First topic", 1);

@@ -19,7 +19,7 @@ namespace {
 
 using connector_kinds::ConnectorPage;
 
-struct Track {
+struct ConnectorRoutingTrack {
   double x1, y1, x2, y2;
 };
 
@@ -34,13 +34,13 @@ void HandGrid(CConnectorObject* c, CDoublePoint begin, CDoublePoint end, const s
 
 // A grid of tracks as a builder lays it: ordered, cut by the boxes with
 // split pieces appended, then the start, the target and the crossings.
-void TrackGrid(CConnectorObject* c, CDoublePoint begin, CDoublePoint end, const std::vector<Track>& horizontal,
-               const std::vector<Track>& vertical, const std::vector<CDoubleRect>& boxes) {
+void TrackGrid(CConnectorObject* c, CDoublePoint begin, CDoublePoint end, const std::vector<ConnectorRoutingTrack>& horizontal,
+               const std::vector<ConnectorRoutingTrack>& vertical, const std::vector<CDoubleRect>& boxes) {
   c->ClearRoute();
   c->m_RouteBegin = begin;
   c->m_RouteEnd = end;
-  for (const Track& t : horizontal) c->m_HorizontalLines.Add(CRouteLine{t.x1, t.y1, t.x2, t.y2});
-  for (const Track& t : vertical) c->m_VerticalLines.Add(CRouteLine{t.x1, t.y1, t.x2, t.y2});
+  for (const ConnectorRoutingTrack& t : horizontal) c->m_HorizontalLines.Add(CRouteLine{t.x1, t.y1, t.x2, t.y2});
+  for (const ConnectorRoutingTrack& t : vertical) c->m_VerticalLines.Add(CRouteLine{t.x1, t.y1, t.x2, t.y2});
   c->NormaliseRouteLines();
   for (const CDoubleRect& box : boxes) {
     for (int i = 0; i < c->m_HorizontalLines.GetSize(); ++i) {
@@ -118,9 +118,9 @@ TEST(ConnectorRoutingGrid, TracksAreCutByBoxesAndCrossingsBecomeNodesOnce) {
   CConnectorObject c;
   const CDoubleRect box(40, 60, 0, 100);
   struct Case {
-    Track line;
+    ConnectorRoutingTrack line;
     int pieces;
-    Track kept, second;
+    ConnectorRoutingTrack kept, second;
   } horizontal[] = {
       {{100, 50, 0, 50}, 2, {0, 50, 40, 50}, {60, 50, 100, 50}},  // reversed ends are ordered first
       {{0, 0, 100, 0}, 1, {0, 0, 100, 0}, {}},                    // along an edge: untouched

@@ -16,10 +16,10 @@ namespace {
 
 using namespace mapobject_kinds;
 
-constexpr double kPi = std::numbers::pi;
+constexpr double kMapObjectDragPi = std::numbers::pi;
 constexpr UINT Bit(int n) { return 1u << n; }
 
-TestBox* PlaceBox(TestGroup& group, int id, double x, double y, double w, double h) {
+TestBox* MapObjectDragPlaceBox(TestGroup& group, int id, double x, double y, double w, double h) {
   auto* box = group.Add<TestBox>(id);
   box->m_Cells.Width.SetDouble(w);
   box->m_Cells.Height.SetDouble(h);
@@ -89,12 +89,12 @@ TEST(DragResizeFrame, EightHandlesWithToggleAndLockAspect) {
       {8, 0, 0, 0, {150, 100}, 100, 50, {0, 0}},
       {-1, 0, 0, 0, {150, 100}, 100, 50, {0, 0}},
       // Turned by pi/2, handle 5 still moves the frame's own right side.
-      {5, 0, 0, kPi / 2, {-25, 150}, 150, 50, {0, 0}},
+      {5, 0, 0, kMapObjectDragPi / 2, {-25, 150}, 150, 50, {0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "handle " << c.handle << " toggle " << c.toggle << " locks " << c.locks);
     KindsPage page;
-    TestBox* box = PlaceBox(page.root, 1, 0, 0, 100, 50);
+    TestBox* box = MapObjectDragPlaceBox(page.root, 1, 0, 0, 100, 50);
     box->m_Cells.LocPinX.SetDouble(0);
     box->m_Cells.LocPinY.SetDouble(0);
     box->m_Cells.Angle.SetDouble(c.angle);
@@ -149,8 +149,8 @@ TEST(DragResizeFrame, LineThicknessKeepsThePinInItsRelativePlace) {
 class DragPrepare : public ::testing::Test {
  protected:
   void SetUp() override {
-    a = PlaceBox(page.root, 1, 0, 0, 40, 20);
-    b = PlaceBox(page.root, 2, 200, 0, 40, 20);
+    a = MapObjectDragPlaceBox(page.root, 1, 0, 0, 40, 20);
+    b = MapObjectDragPlaceBox(page.root, 2, 200, 0, 40, 20);
     line = PlaceLine(page.root, 3, {20, 0}, {180, 0});
     GiveFormula(line, line->BeginX, "10+10");
     GiveFormula(line, line->BeginY, "0+0");
@@ -316,10 +316,10 @@ TEST_F(DragPrepare, AResizeFrameIsNeverNarrowerThanTheScale) {
 
 TEST(DragNewLine, BeginGluesToAPointTheWholeShapeOrTheTopmost) {
   KindsPage page;
-  TestBox* pointBox = PlaceBox(page.root, 1, 100, 100, 40, 20);
+  TestBox* pointBox = MapObjectDragPlaceBox(page.root, 1, 100, 100, 40, 20);
   pointBox->AddConnectionPointAt(CDoublePoint(120, 100));
-  TestBox* lower = PlaceBox(page.root, 2, 300, 300, 40, 20);
-  TestBox* upper = PlaceBox(page.root, 3, 300, 300, 40, 20);
+  TestBox* lower = MapObjectDragPlaceBox(page.root, 2, 300, 300, 40, 20);
+  TestBox* upper = MapObjectDragPlaceBox(page.root, 3, 300, 300, 40, 20);
   struct Case {
     CDoublePoint begin;
     CMapObject* target;
@@ -365,7 +365,7 @@ TEST(DragNewLine, TopicsAreFoundOnlyByTheDeepSweep) {
     KindsPage page;
     page.drawing.m_ShowConnectionPoints = switches;
     page.drawing.m_Command33231 = switches;
-    TestBox* topic = PlaceBox(page.root, 1, 100, 100, 40, 20);
+    TestBox* topic = MapObjectDragPlaceBox(page.root, 1, 100, 100, 40, 20);
     topic->SetElementType(2);
     TestLine* line = PlaceLine(page.root, 2, {101, 101}, {101, 101});
     line->SetDragPart(DRAG_NEW_LINE);
@@ -407,7 +407,7 @@ TEST(DragFinish, AMovedBranchKeepsItsSecondPointBesideItsStart) {
   EXPECT_NEAR(second->X.GetValue(), -40, 1e-9);
 
   // Under a parent that is no branch topic the signed offset is kept.
-  TestBox* theme = PlaceBox(page.root, 3, 0, 0, 40, 20);
+  TestBox* theme = MapObjectDragPlaceBox(page.root, 3, 0, 0, 40, 20);
   parent->RemoveChild(child);
   ASSERT_TRUE(theme->AddChildNoUndo(child, false));
   second->X.SetDouble(-30);
@@ -440,7 +440,7 @@ TEST(DragFinish, UpdateBitsOwedByEachPart) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     KindsPage page;
-    TestBox* box = PlaceBox(page.root, 1, 0, 0, 40, 20);
+    TestBox* box = MapObjectDragPlaceBox(page.root, 1, 0, 0, 40, 20);
     CMapObject* object = c.line ? static_cast<CMapObject*>(PlaceLine(page.root, 2, {0, 50}, {100, 50})) : box;
     if (c.glued) object->m_pGluedBegin = box;
     object->m_StateFlags = c.cleared & glueBits;
@@ -458,7 +458,7 @@ TEST(DragFinish, UpdateBitsOwedByEachPart) {
 
 TEST(DragFinish, ResizeWritesTheFrameBackAndReanchorsAProportionalPin) {
   KindsPage page;
-  TestBox* box = PlaceBox(page.root, 1, 100, 100, 100, 50);
+  TestBox* box = MapObjectDragPlaceBox(page.root, 1, 100, 100, 100, 50);
   box->m_Cells.LocPinX.SetScaledReference(&box->m_Cells.Width, 0.5);
   box->m_Cells.LocPinY.SetScaledReference(&box->m_Cells.Height, 0.5);
   box->SetDragPart(HIT_RESIZE_HANDLE);
@@ -480,7 +480,7 @@ TEST(DragFinish, ResizeWritesTheFrameBackAndReanchorsAProportionalPin) {
 
 TEST(DragFinish, ResizeRespectsGuardedCellsAndPlainPins) {
   KindsPage page;
-  TestBox* box = PlaceBox(page.root, 1, 100, 100, 100, 50);
+  TestBox* box = MapObjectDragPlaceBox(page.root, 1, 100, 100, 100, 50);
   box->m_Cells.Width.SetStateBits(CellUserFormula);
   box->SetDragPart(HIT_RESIZE_HANDLE);
   box->m_HitIndex = 4;

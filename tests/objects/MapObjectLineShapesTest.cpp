@@ -105,7 +105,7 @@ TEST(LineFormulas, BoxesKeepTheirCellsAndGroupsRewriteTheirLines) {
 
 // ---- Line ends on their shapes ----
 
-bool IsConnected(KindsPage& page, CMapObject* line, CMapObject* target) {
+bool MapObjectLineShapesIsConnected(KindsPage& page, CMapObject* line, CMapObject* target) {
   CConnectionEntry* entry = page.page.GetRegistry()->FindConnectionEntry(target);
   if (entry == nullptr) return false;
   for (int i = 0; i < entry->m_Connectors.GetSize(); ++i)
@@ -239,8 +239,8 @@ TEST(LineEndsOnShapes, GuardedEndIsReleasedFromItsTarget) {
   line->FitEndsToShapes();
   EXPECT_EQ(line->m_pGluedEnd, nullptr);
   EXPECT_EQ(line->m_ConnectTypeEnd, 0);
-  EXPECT_FALSE(IsConnected(page, line, right));
-  EXPECT_TRUE(IsConnected(page, line, left));
+  EXPECT_FALSE(MapObjectLineShapesIsConnected(page, line, right));
+  EXPECT_TRUE(MapObjectLineShapesIsConnected(page, line, left));
   // The begin alone faces the end where it stays.
   ExpectAt(line->BeginX, line->BeginY, {100, 25});
   ExpectAt(line->EndX, line->EndY, {350, 200});
@@ -304,8 +304,8 @@ TEST_F(LineBoxSwitch, LineBecomingABoxLetsGoOfItsTargets) {
   EXPECT_EQ(line->m_ConnectTypeBegin, 0);
   EXPECT_EQ(line->m_ConnectTypeEnd, 0);
   EXPECT_EQ(line->ConnectBegin.GetLinkedCell(), nullptr);
-  EXPECT_FALSE(IsConnected(page, line, left));
-  EXPECT_FALSE(IsConnected(page, line, right));
+  EXPECT_FALSE(MapObjectLineShapesIsConnected(page, line, left));
+  EXPECT_FALSE(MapObjectLineShapesIsConnected(page, line, right));
   // Letting go of each target through the registry records its glue too.
   EXPECT_EQ(Actions(), (std::vector<std::pair<int, int>>{{UndoToggleConnectType, 0},
                                                          {UndoToggleConnectType, 1},

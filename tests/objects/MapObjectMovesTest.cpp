@@ -15,7 +15,7 @@ namespace {
 
 using namespace mapobject_kinds;
 
-constexpr double kPi = std::numbers::pi;
+constexpr double kMapObjectMovesPi = std::numbers::pi;
 
 TestBox* PlaceBox(TestGroup& group, int id, double x, double y) {
   auto* box = group.Add<TestBox>(id);
@@ -54,7 +54,7 @@ TEST(MovesByOffset, LocksHalfGluedEndsAndTurnedGroups) {
   const Case cases[] = {
       {"box moves its pin", false, 0, -1, 0, 10, 0, 0, 0},
       {"box with LockMoveX", false, LockMoveX, -1, 0, 0, 0, 0, 0},
-      {"box in a group turned by pi/2", false, 0, -1, kPi / 2, 0, -10, 0, 0},
+      {"box in a group turned by pi/2", false, 0, -1, kMapObjectMovesPi / 2, 0, -10, 0, 0},
       {"line moves pin and ends", true, 0, -1, 0, 10, 0, 10, 10},
       {"line with LockBegin moves only its pin", true, LockBegin, -1, 0, 10, 0, 0, 0},
       {"line keeping its begin", true, 0, -2, 0, 0, 0, 0, 10},
@@ -94,7 +94,7 @@ TEST(MovesTurnBy, MirroredGroupTurnsTheOtherWayAndAnglesStayInRange) {
   TestBox* plain = PlaceBox(page.root, 3, 0, 0);
   plain->m_Cells.Angle.SetDouble(3);
   plain->TurnBy(0.5);
-  EXPECT_NEAR(plain->m_Cells.Angle.GetValue(), 3.5 - 2 * kPi, 1e-9);
+  EXPECT_NEAR(plain->m_Cells.Angle.GetValue(), 3.5 - 2 * kMapObjectMovesPi, 1e-9);
 
   // A line turns both ends about its pin and owes its pin in the group.
   TestLine* line = PlaceLine(page.root, 4, {0, 0}, {100, 0});
@@ -102,7 +102,7 @@ TEST(MovesTurnBy, MirroredGroupTurnsTheOtherWayAndAnglesStayInRange) {
   line->m_Cells.Angle.SetDouble(0);
   line->ResetChildOffset();
   line->m_Cells.OriginX.SetDouble(50);
-  line->TurnBy(kPi / 2);
+  line->TurnBy(kMapObjectMovesPi / 2);
   EXPECT_NEAR(line->BeginX.GetValue(), 50, 1e-9);
   EXPECT_NEAR(line->BeginY.GetValue(), -50, 1e-9);
   EXPECT_NEAR(line->EndY.GetValue(), 50, 1e-9);
@@ -112,8 +112,8 @@ TEST(MovesTurnBy, MirroredGroupTurnsTheOtherWayAndAnglesStayInRange) {
 TEST(MovesRotateAbout, BoxTurnsAndItsPinCirclesTheCentre) {
   KindsPage page;
   TestBox* box = PlaceBox(page.root, 1, 100, 0);
-  box->RotateAbout(kPi / 2, CDoublePoint(0, 0));
-  EXPECT_NEAR(box->m_Cells.Angle.GetValue(), kPi / 2, 1e-9);
+  box->RotateAbout(kMapObjectMovesPi / 2, CDoublePoint(0, 0));
+  EXPECT_NEAR(box->m_Cells.Angle.GetValue(), kMapObjectMovesPi / 2, 1e-9);
   EXPECT_NEAR(box->m_Cells.OriginX.GetValue(), 0, 1e-9);
   EXPECT_NEAR(box->m_Cells.OriginY.GetValue(), 100, 1e-9);
 }
@@ -157,7 +157,7 @@ TEST_F(MovesRotateWithSet, KeepsGlueInsideTheSetAndRecordsOnlyAWholeTargetReleas
     line->m_ConnectTypeEnd = endType;
     page.context.AddConnection(line, outside);
     const int before = CountToggles(1);
-    line->RotateWithSet(kPi / 2, CDoublePoint(0, 0), &set);
+    line->RotateWithSet(kMapObjectMovesPi / 2, CDoublePoint(0, 0), &set);
     EXPECT_EQ(line->m_pGluedBegin, inSet);
     EXPECT_EQ(line->m_pGluedEnd, nullptr);
     EXPECT_EQ(line->m_ConnectTypeEnd, 0);
@@ -174,11 +174,11 @@ TEST_F(MovesRotateWithSet, KeepsGlueInsideTheSetAndRecordsOnlyAWholeTargetReleas
 TEST_F(MovesRotateWithSet, BoxFreesItsPlacementAndTurnsItsPinAboutTheCentre) {
   outside->m_Cells.OriginX.SetFormula("150+50");
   ASSERT_TRUE(outside->m_Cells.OriginX.CompileFormula(outside));
-  outside->RotateWithSet(kPi / 2, CDoublePoint(0, 0), &set);
+  outside->RotateWithSet(kMapObjectMovesPi / 2, CDoublePoint(0, 0), &set);
   EXPECT_TRUE(outside->m_Cells.OriginX.HasKind(CellPlainValue));
   EXPECT_NEAR(outside->m_Cells.OriginX.GetValue(), 0, 1e-9);
   EXPECT_NEAR(outside->m_Cells.OriginY.GetValue(), 200, 1e-9);
-  EXPECT_NEAR(outside->m_Cells.Angle.GetValue(), kPi / 2, 1e-9);
+  EXPECT_NEAR(outside->m_Cells.Angle.GetValue(), kMapObjectMovesPi / 2, 1e-9);
   ASSERT_GE(step->GetSize(), 1);
   EXPECT_EQ(step->GetAt(step->GetSize() - 1)->GetCode(), UndoCellFormula);
 }

@@ -34,7 +34,7 @@ std::vector<BYTE> StoreNative(CMapObject& object) {
 }
 
 // Reads the record and expects it to end exactly where the data does.
-void LoadNative(CMapObject& object, std::vector<BYTE> bytes, int version) {
+void MapObjectRecordLoadNative(CMapObject& object, std::vector<BYTE> bytes, int version) {
   CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
   CArchiveStream ar(&file, CArchiveStream::load);
   object.Serialize(ar, version);
@@ -220,7 +220,7 @@ TEST(MapObjectRecordTest, ReadsEveryOlderLayoutByItsGates) {
     record.version = version;
     TestBox box;
     box.m_ArchiveWord1 = 9;
-    LoadNative(box, record.Build(), version);
+    MapObjectRecordLoadNative(box, record.Build(), version);
     EXPECT_DOUBLE_EQ(40, box.m_Cells.Height.GetValue());
     EXPECT_DOUBLE_EQ(0.5, box.m_Cells.Angle.GetValue());
     EXPECT_EQ(1, box.m_Cells.FlipX.GetValue());
@@ -263,7 +263,7 @@ TEST(MapObjectRecordTest, OldSingleValuesLeaveGuardedCellsAlone) {
     box.FillForegnd.SetValue(1);
     box.FillForegnd.SetFormula("=1");
     box.FillForegnd.SetStateBits(CellUserFormula);
-    LoadNative(box, record.Build(), version);
+    MapObjectRecordLoadNative(box, record.Build(), version);
     if (version == 19) {
       EXPECT_EQ(1, box.FillForegnd.GetValue());
       EXPECT_EQ(CellFormula, box.FillForegnd.GetKind());
@@ -281,7 +281,7 @@ TEST(MapObjectRecordTest, OldSingleValuesLeaveGuardedCellsAlone) {
   BoxRecord record;
   record.version = 4;
   record.locPinX = 30;
-  LoadNative(box, record.Build(), 4);
+  MapObjectRecordLoadNative(box, record.Build(), 4);
   EXPECT_DOUBLE_EQ(30, box.m_Cells.LocPinX.GetValue());
   EXPECT_DOUBLE_EQ(0, box.m_Cells.LocPinY.GetValue());
   EXPECT_DOUBLE_EQ(-30, box.m_LocalOffset.x);
@@ -294,7 +294,7 @@ TEST(MapObjectRecordTest, VersionThreeRenumbersOnlyTheOldGradients) {
     record.version = 3;
     record.fillPattern = stored;
     TestBox box;
-    LoadNative(box, record.Build(), 3);
+    MapObjectRecordLoadNative(box, record.Build(), 3);
     EXPECT_EQ(read, box.m_FillPattern) << stored;
   }
 }
@@ -309,7 +309,7 @@ TEST(MapObjectRecordTest, ReadingSetsEightHandlePointsAndTheLocalOrigin) {
     if (framework)
       LoadFramework(box, record.Build());
     else
-      LoadNative(box, record.Build(), 37);
+      MapObjectRecordLoadNative(box, record.Build(), 37);
     ASSERT_EQ(8, box.m_ShapePoints.GetSize());
     for (int i = 0; i < 8; ++i) {
       EXPECT_DOUBLE_EQ(expected[i].x, box.m_ShapePoints.GetAt(i).X) << i;
@@ -383,7 +383,7 @@ TEST(MapObjectRecordTest, HyperlinkFieldByKind) {
     EXPECT_EQ(record.Build(), bytes);
 
     TestBox read;
-    LoadNative(read, bytes, 37);
+    MapObjectRecordLoadNative(read, bytes, 37);
     ASSERT_NE(nullptr, read.m_pHyperlink);
     EXPECT_EQ(c.kindRead, read.m_pHyperlink->m_Kind);
     EXPECT_STREQ(c.targetRead, read.m_pHyperlink->m_Target);
@@ -400,7 +400,7 @@ TEST(MapObjectRecordTest, LinkFlagsCountOnlyFromVersionThirtySeven) {
     b.Int32(3).Int32(3).String("").String("").String("x").Int32(2).Int32(-1).Int32(-1);
   };
   TestBox box;
-  LoadNative(box, record.Build(), 36);
+  MapObjectRecordLoadNative(box, record.Build(), 36);
   ASSERT_NE(nullptr, box.m_pHyperlink);
   EXPECT_EQ(3, box.m_pHyperlink->m_Kind);
   EXPECT_EQ(1, box.m_pHyperlink->m_LinkFlag);
@@ -446,7 +446,7 @@ TEST(MapObjectRecordTest, PageValuesAreWrittenAsPagePositions) {
     box.m_pHyperlink->m_PageId = c.linkPage;
     if (c.onPage) box.m_pPageContext = &scene.context;
     TestBox read;
-    LoadNative(read, StoreNative(box), 37);
+    MapObjectRecordLoadNative(read, StoreNative(box), 37);
     EXPECT_EQ(c.argumentWritten, read.m_DblClickArg) << c.action << " " << c.argument;
     EXPECT_EQ(c.linkPageWritten, read.m_pHyperlink->m_PageId) << c.linkPage;
     box.m_pPageContext = nullptr;
@@ -479,7 +479,7 @@ TEST(MapObjectRecordTest, LineRecordCarriesItsEndsAndGlueTypes) {
     if (framework)
       LoadFramework(read, StoreFramework(line));
     else
-      LoadNative(read, native, 37);
+      MapObjectRecordLoadNative(read, native, 37);
     EXPECT_EQ(0, read.m_Is2D);
     EXPECT_DOUBLE_EQ(3, read.EndX.GetValue());
     EXPECT_STREQ("=Height", read.EndY.GetFormula());
@@ -513,7 +513,7 @@ TEST(MapObjectRecordTest, EveryRowKindRoundTripsInBothForms) {
     if (framework)
       LoadFramework(read, bytes);
     else
-      LoadNative(read, bytes, 37);
+      MapObjectRecordLoadNative(read, bytes, 37);
     EXPECT_EQ(bytes, framework ? StoreFramework(read) : StoreNative(read));
     ASSERT_EQ(1, read.m_Actions.GetSize());
     // A command never registers the cells it reads.
@@ -532,7 +532,7 @@ TEST(MapObjectRecordTest, IndexesOutsideTheirRangeTakeTheirDefaults) {
     BoxRecord record;
     record.layer = stored;
     TestBox box;
-    LoadNative(box, record.Build(), 37);
+    MapObjectRecordLoadNative(box, record.Build(), 37);
     EXPECT_EQ(read, box.m_LayerIndex) << stored;
   }
   const std::pair<int, int> patterns[] = {{0, 0}, {16, 16}, {17, 1}, {-1, 1}};
@@ -540,7 +540,7 @@ TEST(MapObjectRecordTest, IndexesOutsideTheirRangeTakeTheirDefaults) {
     BoxRecord record;
     record.linePattern = stored;
     TestBox box;
-    LoadNative(box, record.Build(), 37);
+    MapObjectRecordLoadNative(box, record.Build(), 37);
     EXPECT_EQ(read, box.m_LinePattern) << stored;
   }
 }
@@ -551,7 +551,7 @@ TEST(MapObjectRecordTest, DamagedCountsAndCutRecordsEndTheRead) {
   negative.connectionCount = -4;
   negative.connectionRows = 0;
   TestBox box;
-  LoadNative(box, negative.Build(), 37);
+  MapObjectRecordLoadNative(box, negative.Build(), 37);
   EXPECT_EQ(0, box.m_ConnectionPoints.GetSize());
   EXPECT_EQ(1, box.m_ControlRows.GetSize());
 

@@ -51,7 +51,7 @@ Bytes StoreFramework(const std::function<void(CArchive&)>& write) {
 }
 
 // Reads the native record and expects it to end exactly where the data does.
-void LoadNative(CMapObject& object, Bytes data, int version = 37) {
+void ObjectKindRecordsLoadNative(CMapObject& object, Bytes data, int version = 37) {
   CMemFile file(data.data(), static_cast<UINT>(data.size()));
   CArchiveStream ar(&file, CArchiveStream::load);
   object.Serialize(ar, version);
@@ -105,7 +105,7 @@ TEST(GuideRecord, KeepsItsOrientationInBothForms) {
 
     CGuideObject native;
     native.m_Orientation = 1 - orientation;
-    LoadNative(native, NativeRecord(guide));
+    ObjectKindRecordsLoadNative(native, NativeRecord(guide));
     EXPECT_EQ(orientation, native.m_Orientation);
     CGuideObject framework;
     framework.m_Orientation = 1 - orientation;
@@ -134,7 +134,7 @@ TEST(GroupRecord, ChildrenComeBackInOrderWithTheirKindsAndData) {
   for (bool native : {true, false}) {
     CGroupObject read;
     if (native) {
-      LoadNative(read, NativeRecord(group));
+      ObjectKindRecordsLoadNative(read, NativeRecord(group));
     } else {
       ASSERT_EQ(1, LoadFramework(read, FrameworkRecord(group)));
     }
@@ -160,7 +160,7 @@ TEST(GroupRecord, NativeReaderDropsShortSectionsAndShapesLeftWithoutOne) {
   const Bytes data = Cat({Int32(2), Int32(2), OneRowShapeRecord(), Int32(4), NativeRecord(guide),
                           NativeCommonBlock(group)});
   CGroupObject read;
-  LoadNative(read, data);
+  ObjectKindRecordsLoadNative(read, data);
   ASSERT_EQ(1, read.m_Members.GetSize());
   EXPECT_EQ(4, read.m_Members[0]->GetType());
   EXPECT_EQ(1, static_cast<CGuideObject*>(read.m_Members[0])->m_Orientation);
@@ -240,7 +240,7 @@ TEST(ConnectorRecord, SmartFlagAndEndKindsComeBackInBothForms) {
     EXPECT_EQ(Cat({shapePart, smartPart}), native);
 
     CConnectorObject fromNative;
-    LoadNative(fromNative, native);
+    ObjectKindRecordsLoadNative(fromNative, native);
     CConnectorObject fromFramework;
     ASSERT_EQ(1, LoadFramework(fromFramework, FrameworkRecord(connector)));
     for (CConnectorObject* read : {&fromNative, &fromFramework}) {

@@ -29,7 +29,7 @@ namespace {
 using picture_scene::Scene;
 using Pixels = std::vector<std::uint32_t>;
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kRasterPicturePi = 3.14159265358979323846;
 
 // The bitmap's pixels as 0xRRGGBB, top row first.
 Pixels ReadPixels(HBITMAP bitmap) {
@@ -632,7 +632,7 @@ TEST(RasterPictureResampling, QuarterTurnOfATwoByThreeMap) {
     const Pixels source = DibColours(2, 3, bits, values);
     HGLOBAL dib = MakeDib(2, 3, bits, values);
     double size[2] = {2, 3};
-    HBITMAP out = CRasterPictureObject::RotateDib(&screen, dib, static_cast<float>(-kPi / 2), size, 0, 0, FALSE);
+    HBITMAP out = CRasterPictureObject::RotateDib(&screen, dib, static_cast<float>(-kRasterPicturePi / 2), size, 0, 0, FALSE);
     ASSERT_NE(out, nullptr);
     // Corners rounded half up toward zero make the box 3 x 1: the stored
     // rows' second column, laid out along the row.
@@ -651,7 +651,7 @@ TEST(RasterPictureResampling, RotatedCornersKeepTheBackgroundOrWhite) {
   for (const BOOL capture : {TRUE, FALSE}) {
     HGLOBAL dib = MakeDib(8, 8, 24, std::vector<std::uint32_t>(64, 0x00FF00));
     double size[2] = {8, 8};
-    HBITMAP out = CRasterPictureObject::RotateDib(&dc, dib, static_cast<float>(kPi / 4), size, 0, 0, capture);
+    HBITMAP out = CRasterPictureObject::RotateDib(&dc, dib, static_cast<float>(kRasterPicturePi / 4), size, 0, 0, capture);
     ASSERT_NE(out, nullptr);
     const Pixels pixels = ReadPixels(out);
     EXPECT_EQ(pixels.front(), capture ? 0x0000C8u : 0xFFFFFFu);
@@ -664,7 +664,7 @@ TEST(RasterPictureResampling, RotatedCornersKeepTheBackgroundOrWhite) {
 TEST(RasterPictureResampling, RotatePointRoundedHalfUp) {
   const double point[2] = {10, 0};
   int out[2];
-  RotatePointRounded(out, point, static_cast<float>(kPi / 2));
+  RotatePointRounded(out, point, static_cast<float>(kRasterPicturePi / 2));
   EXPECT_EQ(out[0], 0);
   EXPECT_EQ(out[1], 10);
   RotatePointRounded(out, point, 0);
@@ -777,7 +777,7 @@ TEST(RasterPictureDraw, TurnedPictureOnAPrinterHasWhiteCorners) {
     HDC raster = CreateRasterDC(200, 200, RGB(0, 0, 200));
     const HDC recording = drawn.scene.dc.m_hDC;
     drawn.scene.dc.m_hDC = drawn.scene.dc.m_hAttribDC = raster;
-    drawn.picture->m_Cells.Angle.SetDouble(kPi / 4);
+    drawn.picture->m_Cells.Angle.SetDouble(kRasterPicturePi / 4);
     EXPECT_EQ(drawn.picture->IsVisibleInView(), 1);
     // The rotated box's top left corner lies outside the turned picture.
     int left = 1000;

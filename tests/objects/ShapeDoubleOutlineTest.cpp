@@ -12,7 +12,7 @@ namespace {
 
 using shape_scene::AddSection;
 using shape_scene::Rectangle;
-using shape_scene::Scene;
+using ShapeDoubleOutlineScene = shape_scene::Scene;
 
 // The cells of a row that carry coordinates.
 std::vector<CCell*> PointCells(CGeometryRow* row) {
@@ -36,7 +36,7 @@ struct DoubleOutline {
     return scene.page.root.Adopt(copy, 7);
   }
 
-  Scene scene;
+  ShapeDoubleOutlineScene scene;
   CShapeObject* shape = nullptr;
 };
 
@@ -133,7 +133,7 @@ TEST(ShapeDoubleOutline, FillColoursAreExchangedUnlessTheColourIsGuarded) {
 }
 
 TEST(ShapeDoubleOutline, AShapeWithoutSectionsGetsOnlyTheControlPoints) {
-  Scene scene;
+  ShapeDoubleOutlineScene scene;
   std::unique_ptr<CShapeObject> shape(scene.shape->MakeDoubleOutline());
   ASSERT_NE(nullptr, shape);
   EXPECT_EQ(0, shape->GetGeometrySectionCount());

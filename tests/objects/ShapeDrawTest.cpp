@@ -17,7 +17,7 @@ namespace {
 
 using shape_scene::AddSection;
 using shape_scene::Rectangle;
-using shape_scene::Scene;
+using ShapeDrawScene = shape_scene::Scene;
 
 int Count(const std::vector<std::string>& calls, const std::string& prefix) {
   return static_cast<int>(std::count_if(calls.begin(), calls.end(),
@@ -47,7 +47,7 @@ class FailingDevice : public CGdiOutputDevice {
 // pixels), then the shape's own fill, its pen and outline; everything that
 // was set is put back at the end.
 TEST(ShapeDraw, ShadowFillOutlineInOrderAndStateRestored) {
-  Scene scene;
+  ShapeDrawScene scene;
   AddSection(scene.shape, Rectangle(0, 0, 200, 100), true);
   scene.shape->m_FillPattern = 1;
   scene.shape->m_ShadowPattern = 1;
@@ -79,7 +79,7 @@ TEST(ShapeDraw, FillCodesChooseWhatIsFilled) {
   const Case cases[] = {{0, 0, 0},  {1, 1, 0},  {2, 1, 0},  {38, 1, 0}, {39, 0, 0},
                         {49, 0, 0}, {50, 0, 1}, {53, 0, 1}, {54, 0, 0}};
   for (const Case& c : cases) {
-    Scene scene;
+    ShapeDrawScene scene;
     AddSection(scene.shape, Rectangle(0, 0, 200, 100), true);
     scene.shape->m_FillPattern = c.code;
     scene.shape->m_LinePattern = 0;
@@ -102,7 +102,7 @@ TEST(ShapeDraw, OutlinePenWidths) {
   };
   const Case cases[] = {{1, 0, 1, 0}, {1, 0, 2, 1}, {1, 10, 1, 4}, {1, INT_MAX, 1, 32000}, {0, 10, 1, 0}};
   for (const Case& c : cases) {
-    Scene scene;
+    ShapeDrawScene scene;
     AddSection(scene.shape, Rectangle(0, 0, 200, 100), false);
     scene.shape->m_FillPattern = 0;
     scene.shape->m_LinePattern = c.pattern;
@@ -117,7 +117,7 @@ TEST(ShapeDraw, OutlinePenWidths) {
 // The pattern is anchored at the shape's own origin, so moving the shape
 // by 3 pixels moves the pattern by 3 pixels too.
 TEST(ShapeDraw, BrushOriginFollowsTheShape) {
-  Scene scene;
+  ShapeDrawScene scene;
   AddSection(scene.shape, Rectangle(0, 0, 200, 100), true);
   scene.shape->m_FillPattern = 5;
   scene.shape->m_LinePattern = 0;
@@ -138,7 +138,7 @@ TEST(ShapeDraw, BrushOriginFollowsTheShape) {
 
 // A metafile gets every filled section in one polygon call, no path.
 TEST(ShapeDraw, MetafileFillsAllSectionsWithOnePolyPolygon) {
-  Scene scene;
+  ShapeDrawScene scene;
   AddSection(scene.shape, Rectangle(0, 0, 200, 100), true);
   AddSection(scene.shape, Rectangle(50, 25, 150, 75), true);
   scene.shape->m_LinePattern = 0;
@@ -150,7 +150,7 @@ TEST(ShapeDraw, MetafileFillsAllSectionsWithOnePolyPolygon) {
 }
 
 TEST(ShapeDraw, ClosedSectionGetsNoExtraClosingLine) {
-  Scene scene;
+  ShapeDrawScene scene;
   AddSection(scene.shape, Rectangle(0, 0, 200, 100), true);
   AddSection(scene.shape, {{0, 0}, {200, 0}, {200, 100}}, true);
   EXPECT_EQ(scene.shape->BuildFillPath(scene.device), TRUE);
@@ -166,7 +166,7 @@ TEST(ShapeDraw, ClosedSectionGetsNoExtraClosingLine) {
 // A failure inside the shadow's fill leaves the shadow offset at 0 and the
 // device's pen, background mode and line style as they were.
 TEST(ShapeDraw, FailureInsideTheFillRestoresDeviceAndContext) {
-  Scene scene;
+  ShapeDrawScene scene;
   auto owned = std::make_unique<FailingDevice>(&scene.dc);
   FailingDevice* device = owned.get();
   scene.page.context.SetOutputDevice(std::move(owned));
@@ -188,7 +188,7 @@ TEST(ShapeDraw, FailureInsideTheFillRestoresDeviceAndContext) {
 
 // A gradient shadow runs between the shape's fill colours, not the shadow's.
 TEST(ShapeDraw, GradientShadowUsesTheFillColours) {
-  Scene scene;
+  ShapeDrawScene scene;
   AddSection(scene.shape, Rectangle(0, 0, 200, 100), true);
   scene.page.drawing.SetPaletteColor(15, RGB(0x11, 0x22, 0x33));
   scene.page.drawing.SetPaletteColor(16, RGB(0x11, 0x22, 0x33));
@@ -214,7 +214,7 @@ TEST(ShapeDraw, GradientShadowUsesTheFillColours) {
 // Without a fill the shadow is the outline drawn displaced, in the shadow
 // colour; nothing is filled.
 TEST(ShapeDraw, UnfilledShapeCastsAnOutlineShadow) {
-  Scene scene;
+  ShapeDrawScene scene;
   AddSection(scene.shape, Rectangle(0, 0, 200, 100), false);
   scene.page.drawing.SetPaletteColor(20, RGB(0xAA, 0x00, 0x00));
   scene.shape->m_ShadowColor = 20;
@@ -234,7 +234,7 @@ TEST(ShapeDraw, UnfilledShapeCastsAnOutlineShadow) {
 // 24-pixel bitmaps inside the path; a solid fill still goes through the path.
 TEST(ShapeDraw, PrinterTilesMagnifiedPatternsButFillsSolidsThroughThePath) {
   for (int code : {1, 2}) {
-    Scene scene;
+    ShapeDrawScene scene;
     AddSection(scene.shape, Rectangle(0, 0, 200, 100), true);
     scene.shape->m_FillPattern = code;
     scene.shape->m_LinePattern = 0;
@@ -263,7 +263,7 @@ TEST(ShapeDraw, RasterPixelsOfSolidPatternAndHole) {
   const WORD* rows = GetFillPatternRows(2);
   ASSERT_NE(rows, nullptr);
   for (int variant = 0; variant < 3; ++variant) {
-    Scene scene;
+    ShapeDrawScene scene;
     CDC raster;
     raster.Attach(CreateRasterDC(16, 16, paper));
     scene.page.context.SetOutputDevice(std::make_unique<CGdiOutputDevice>(&raster));
@@ -292,7 +292,7 @@ TEST(ShapeDraw, RasterPixelsOfSolidPatternAndHole) {
 // text it does not show casts no shadow.
 TEST(ShapeDraw, TextShadowOnlyForShownText) {
   for (int show : {1, 0}) {
-    Scene scene;
+    ShapeDrawScene scene;
     scene.page.drawing.GetFontTable().Add(CFontEntry("Arial", 0, 0));
     AddSection(scene.shape, Rectangle(0, 0, 200, 100), false);
     CTextBlock* text = scene.shape->m_TextBlock;

@@ -43,7 +43,7 @@ TEST(ShapeObjectSections, ClosedOnlyByTheExactFormulasOfItsOwnNumber) {
   }
   // A lone Start row closes only with the two formulas itself.
   CShapeObject lone;
-  CGeometrySection* single = AddSection(lone, {{1, 1}});
+  CGeometrySection* single = shape_kinds::AddSection(lone, {{1, 1}});
   EXPECT_FALSE(lone.IsSectionClosed(single));
   single->GetRow(0)->X.SetFormula("Geometry1.X1");
   single->GetRow(0)->Y.SetFormula("Geometry1.Y1");
@@ -54,7 +54,7 @@ TEST(ShapeObjectSections, BeginSectionAppendsAProportionalStartRow) {
   KindsPage page;
   CShapeObject* shape = AddShape(page, 100, 50);
   AddRectangle(*shape, 0, 0, 100, 50);
-  AddSection(*shape, {{10, 10}, {20, 20}});
+  shape_kinds::AddSection(*shape, {{10, 10}, {20, 20}});
   const CDoublePoint point(30, 20);
   EXPECT_EQ(2, shape->BeginSection(point));
   EXPECT_EQ(2, shape->m_CurrentSection);
@@ -82,9 +82,9 @@ TEST(ShapeObjectSections, FilledInvisibleAndSingleRowSectionsAreDrawnWhole) {
   CShapeObject* shape = AddShape(page, 100, 50);
   shape->m_LineBegin = 4;
   shape->m_LineEnd = 4;
-  AddSection(*shape, {{0, 0}, {50, 0}, {50, 50}, {90, 50}})->Filled.SetValue(1);
-  AddSection(*shape, {{0, 0}, {50, 0}, {50, 50}})->Visible.SetValue(0);
-  AddSection(*shape, {{5, 5}});
+  shape_kinds::AddSection(*shape, {{0, 0}, {50, 0}, {50, 50}, {90, 50}})->Filled.SetValue(1);
+  shape_kinds::AddSection(*shape, {{0, 0}, {50, 0}, {50, 50}})->Visible.SetValue(0);
+  shape_kinds::AddSection(*shape, {{5, 5}});
   for (int s = 0; s < 3; ++s) {
     shape->m_Sections[s]->m_BeginCutRow = 7;
     shape->m_Sections[s]->m_BeginCutIndex = 7;
@@ -104,7 +104,7 @@ TEST(ShapeObjectSections, FilledInvisibleAndSingleRowSectionsAreDrawnWhole) {
 TEST(ShapeObjectSections, OffsetReachesEveryRowUnlessItIsZero) {
   CShapeObject shape;
   AddRectangle(shape, 0, 0, 10, 10);
-  AddSection(shape, {{1, 2}, {3, 4}})->Visible.SetValue(0);
+  shape_kinds::AddSection(shape, {{1, 2}, {3, 4}})->Visible.SetValue(0);
   shape.OffsetGeometry(0, 0);
   EXPECT_DOUBLE_EQ(1, shape.GetGeometryRow(1, 0)->X.GetValue());
   shape.OffsetGeometry(3, -2);
@@ -149,7 +149,7 @@ TEST(ShapeObjectRecalc, PendingBitsByTheKindOfCell) {
 TEST(ShapeObjectRecalc, ClosedFlagFollowsTheLastRowsFormulasAfterTheBatch) {
   KindsPage page;
   CShapeObject* shape = AddShape(page, 100, 50);
-  CGeometrySection* section = AddSection(*shape, {{0, 0}, {100, 0}, {100, 50}, {0, 0}});
+  CGeometrySection* section = shape_kinds::AddSection(*shape, {{0, 0}, {100, 0}, {100, 50}, {0, 0}});
   CGeometryRow* last = section->GetRow(3);
   last->X.SetFormula("Geometry1.X1");
   last->Y.SetFormula("Geometry1.Y1");
@@ -270,7 +270,7 @@ TEST(ShapeObjectPlacement, NormaliseKeepsEveryVertexOnThePage) {
     shape->m_Cells.FlipY.SetValue((round / 2) % 2);
     shape->m_Cells.LocPinX.SetScaledReference(&shape->m_Cells.Width, 0.5);
     shape->m_Cells.LocPinY.SetScaledReference(&shape->m_Cells.Height, 0.5);
-    AddSection(*shape, {{20, 5}, {70, 15}, {40, 45}});
+    shape_kinds::AddSection(*shape, {{20, 5}, {70, 15}, {40, 45}});
     const std::vector<CDoublePoint> before = Vertices(*shape);
     shape->FitFrameToContent();
     const std::vector<CDoublePoint> after = Vertices(*shape);
@@ -289,20 +289,20 @@ TEST(ShapeObjectPlacement, NormaliseKeepsAMinimumSizeAndRespectsLockCalcWH) {
   KindsPage page;
   page.drawing.scale.SetDouble(4);
   CShapeObject* point = AddShape(page, 100, 50);
-  AddSection(*point, {{10, 10}, {10, 10}});
+  shape_kinds::AddSection(*point, {{10, 10}, {10, 10}});
   point->FitFrameToContent();
   EXPECT_DOUBLE_EQ(4, point->m_Cells.Width.GetValue());
   EXPECT_DOUBLE_EQ(4, point->m_Cells.Height.GetValue());
 
   CShapeObject* locked = AddShape(page, 100, 50);
   locked->m_Protection |= LockCalcWH;
-  AddSection(*locked, {{10, 10}, {20, 20}});
+  shape_kinds::AddSection(*locked, {{10, 10}, {20, 20}});
   locked->FitFrameToContent();
   EXPECT_DOUBLE_EQ(100, locked->m_Cells.Width.GetValue());
 
   // Geometry that cannot give a box leaves the cells as they are.
   CShapeObject* broken = AddShape(page, 100, 50);
-  AddSection(*broken, {{10, 10}, {std::nan(""), 20}});
+  shape_kinds::AddSection(*broken, {{10, 10}, {std::nan(""), 20}});
   broken->FitFrameToContent();
   EXPECT_TRUE(std::isfinite(broken->m_Cells.Width.GetValue()));
   EXPECT_TRUE(std::isfinite(broken->m_Cells.OriginX.GetValue()));

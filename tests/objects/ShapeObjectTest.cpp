@@ -18,7 +18,7 @@ namespace {
 using namespace mapobject_kinds;
 using namespace shape_kinds;
 
-constexpr double kTolerance = 1e-4;
+constexpr double kShapeObjectTolerance = 1e-4;
 
 TEST(ShapeObjectConstruction, DefaultShapeIsEmptyAndShowsText) {
   CShapeObject shape;
@@ -52,16 +52,16 @@ TEST(ShapeObjectConstruction, PositionalShapeStartsItsFirstSectionAtThePoint) {
     EXPECT_EQ(0, shape.m_CurrentSection);
     EXPECT_EQ(1, shape.GetHitIndex());
     ASSERT_EQ(1, start->GetPoints().GetSize());
-    EXPECT_NEAR(point.x, start->GetPoints()[0].x, kTolerance);
-    EXPECT_NEAR(point.y, start->GetPoints()[0].y, kTolerance);
+    EXPECT_NEAR(point.x, start->GetPoints()[0].x, kShapeObjectTolerance);
+    EXPECT_NEAR(point.y, start->GetPoints()[0].y, kShapeObjectTolerance);
     // The cells hold the point in the shape's own coordinates.
     CDoublePoint back;
     shape.LocalToWorld(&back, CDoublePoint(start->X.GetValue(), start->Y.GetValue()));
-    EXPECT_NEAR(point.x, back.x, kTolerance);
-    EXPECT_NEAR(point.y, back.y, kTolerance);
+    EXPECT_NEAR(point.x, back.x, kShapeObjectTolerance);
+    EXPECT_NEAR(point.y, back.y, kShapeObjectTolerance);
     const double x = start->X.GetValue();
     start->X.ForceEvaluate();
-    EXPECT_NEAR(x, start->X.GetValue(), kTolerance);
+    EXPECT_NEAR(x, start->X.GetValue(), kShapeObjectTolerance);
     EXPECT_EQ(1, shape.GetShowText());
     EXPECT_EQ(2, shape.GetDblClickAction());
   }
@@ -70,13 +70,13 @@ TEST(ShapeObjectConstruction, PositionalShapeStartsItsFirstSectionAtThePoint) {
 // The line from (0, 0) to (30, 40) and its relatives, without a parent.
 TEST(ShapeObjectLine, FollowsItsEndsByFormula) {
   CShapeObject line(nullptr, CDoublePoint(0, 0), CDoublePoint(30, 40));
-  EXPECT_NEAR(50.0, line.m_Cells.Width.GetValue(), kTolerance);
-  EXPECT_NEAR(0.9273, line.m_Cells.Angle.GetValue(), kTolerance);
-  EXPECT_NEAR(15.0, line.m_Cells.OriginX.GetValue(), kTolerance);
-  EXPECT_NEAR(20.0, line.m_Cells.OriginY.GetValue(), kTolerance);
-  EXPECT_NEAR(1.0, line.m_Cells.Height.GetValue(), kTolerance);
-  EXPECT_NEAR(25.0, line.m_Cells.LocPinX.GetValue(), kTolerance);
-  EXPECT_NEAR(0.5, line.m_Cells.LocPinY.GetValue(), kTolerance);
+  EXPECT_NEAR(50.0, line.m_Cells.Width.GetValue(), kShapeObjectTolerance);
+  EXPECT_NEAR(0.9273, line.m_Cells.Angle.GetValue(), kShapeObjectTolerance);
+  EXPECT_NEAR(15.0, line.m_Cells.OriginX.GetValue(), kShapeObjectTolerance);
+  EXPECT_NEAR(20.0, line.m_Cells.OriginY.GetValue(), kShapeObjectTolerance);
+  EXPECT_NEAR(1.0, line.m_Cells.Height.GetValue(), kShapeObjectTolerance);
+  EXPECT_NEAR(25.0, line.m_Cells.LocPinX.GetValue(), kShapeObjectTolerance);
+  EXPECT_NEAR(0.5, line.m_Cells.LocPinY.GetValue(), kShapeObjectTolerance);
   EXPECT_STREQ("_HYP(EndX-BeginX;EndY-BeginY)", line.m_Cells.Width.GetFormula());
   EXPECT_STREQ("FlipX*_PI()+_ATAN2(EndY-BeginY;EndX-BeginX)", line.m_Cells.Angle.GetFormula());
   EXPECT_STREQ("(BeginX+EndX)/2", line.m_Cells.OriginX.GetFormula());
@@ -95,20 +95,20 @@ TEST(ShapeObjectLine, FollowsItsEndsByFormula) {
   EXPECT_EQ(RowLineTo, line.GetGeometryRowType(0, 1));
   // The rows run along the middle of the box and follow Width.
   const CGeometryRow* end = line.GetGeometryRow(0, 1);
-  EXPECT_NEAR(50.0, end->X.GetValue(), kTolerance);
-  EXPECT_NEAR(0.5, end->Y.GetValue(), kTolerance);
+  EXPECT_NEAR(50.0, end->X.GetValue(), kShapeObjectTolerance);
+  EXPECT_NEAR(0.5, end->Y.GetValue(), kShapeObjectTolerance);
   line.m_Cells.Width.SetDouble(80);
   line.GetGeometryRow(0, 1)->X.ForceEvaluate();
-  EXPECT_NEAR(80.0, end->X.GetValue(), kTolerance);
+  EXPECT_NEAR(80.0, end->X.GetValue(), kShapeObjectTolerance);
 }
 
 TEST(ShapeObjectLine, AngleIsNotNormalisedAndFlipXAddsPi) {
   CShapeObject line(nullptr, CDoublePoint(30, 0), CDoublePoint(0, 0));
-  EXPECT_NEAR(std::numbers::pi, line.m_Cells.Angle.GetValue(), kTolerance);
+  EXPECT_NEAR(std::numbers::pi, line.m_Cells.Angle.GetValue(), kShapeObjectTolerance);
   CShapeObject up(nullptr, CDoublePoint(0, 0), CDoublePoint(30, 40));
   up.m_Cells.FlipX.SetValue(1);
   up.m_Cells.Angle.ForceEvaluate();
-  EXPECT_NEAR(0.9273 + std::numbers::pi, up.m_Cells.Angle.GetValue(), kTolerance);
+  EXPECT_NEAR(0.9273 + std::numbers::pi, up.m_Cells.Angle.GetValue(), kShapeObjectTolerance);
 }
 
 TEST(ShapeObjectLine, EndsUnderAParentAreParentLocal) {
@@ -122,11 +122,11 @@ TEST(ShapeObjectLine, EndsUnderAParentAreParentLocal) {
   CShapeObject line(group, begin, end);
   CDoublePoint local;
   group->WorldToLocal(&local, begin);
-  EXPECT_NEAR(local.x, line.BeginX.GetValue(), kTolerance);
-  EXPECT_NEAR(local.y, line.BeginY.GetValue(), kTolerance);
+  EXPECT_NEAR(local.x, line.BeginX.GetValue(), kShapeObjectTolerance);
+  EXPECT_NEAR(local.y, line.BeginY.GetValue(), kShapeObjectTolerance);
   group->WorldToLocal(&local, end);
-  EXPECT_NEAR(local.x, line.EndX.GetValue(), kTolerance);
-  EXPECT_NEAR(local.y, line.EndY.GetValue(), kTolerance);
+  EXPECT_NEAR(local.x, line.EndX.GetValue(), kShapeObjectTolerance);
+  EXPECT_NEAR(local.y, line.EndY.GetValue(), kShapeObjectTolerance);
   EXPECT_NE(begin.x, line.BeginX.GetValue());
   EXPECT_EQ(group, line.GetOwningGroup());
   EXPECT_EQ(&page.context, line.GetPageContext());
@@ -139,8 +139,8 @@ class ShapeObjectCopies : public ::testing::Test {
   void SetUp() override {
     source = AddShape(page, 100, 50, 7);
     AddRectangle(*source, 0, 0, 100, 50);
-    AddSection(*source, {{10, 10}, {20, 20}});
-    AddSection(*source, {{30, 30}, {40, 30}, {40, 40}});
+    shape_kinds::AddSection(*source, {{10, 10}, {20, 20}});
+    shape_kinds::AddSection(*source, {{30, 30}, {40, 30}, {40, 40}});
     source->m_Sections[1]->Filled.SetValue(1);
     source->m_TextBlock->TheText.SetText("Topic");
     source->AddConnectionPoint(new CConnectionPointRow);
@@ -244,7 +244,7 @@ TEST(ShapeObjectAccessors, GuardedShowTextKeepsItsValue) {
 
 TEST(ShapeObjectAccessors, SectionsAndRowsOutOfRangeAnswerNeutrally) {
   CShapeObject shape;
-  AddSection(shape, {{0, 0}, {10, 0}});
+  shape_kinds::AddSection(shape, {{0, 0}, {10, 0}});
   EXPECT_EQ(-1, shape.GetGeometryRowCount(-1));
   EXPECT_EQ(-1, shape.GetGeometryRowCount(1));
   EXPECT_EQ(2, shape.GetGeometryRowCount(0));

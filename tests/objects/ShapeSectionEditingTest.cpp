@@ -71,8 +71,8 @@ TEST(SectionEditingJoin, JoinsEndsThatMeetInEachPairing) {
   for (const Case& test : cases) {
     KindsPage page;
     CShapeObject* shape = AddShape(page, 100, 100);
-    AddSection(*shape, test.first);
-    AddSection(*shape, test.second);
+    shape_kinds::AddSection(*shape, test.first);
+    shape_kinds::AddSection(*shape, test.second);
     const int joined = shape->JoinTouchingSections();
     if (test.joined.empty()) {
       EXPECT_EQ(0, joined) << test.name;
@@ -92,8 +92,8 @@ TEST(SectionEditingJoin, JoinsEndsThatMeetInEachPairing) {
 TEST(SectionEditingJoin, AReversedSplineKeepsItsStartAheadOfItsKnots) {
   KindsPage page;
   CShapeObject* shape = AddShape(page, 100, 100);
-  AddSection(*shape, {{10, 0}, {20, 0}});
-  CGeometrySection* spline = AddSection(*shape, {{10, 1}, {10, 1}});
+  shape_kinds::AddSection(*shape, {{10, 0}, {20, 0}});
+  CGeometrySection* spline = shape_kinds::AddSection(*shape, {{10, 1}, {10, 1}});
   auto* splineStart = new CSplineStartRow(shape, 1, spline, 1);
   delete spline->m_Rows[1];
   spline->m_Rows[1] = splineStart;
@@ -123,9 +123,9 @@ TEST(SectionEditingJoin, AReversedSplineKeepsItsStartAheadOfItsKnots) {
 TEST(SectionEditingJoin, ASecondJoinUsesTheNewEnds) {
   KindsPage page;
   CShapeObject* shape = AddShape(page, 100, 100);
-  AddSection(*shape, {{0, 0}, {10, 0}});
-  AddSection(*shape, {{10, 0}, {20, 0}});
-  AddSection(*shape, {{20, 0}, {30, 0}});
+  shape_kinds::AddSection(*shape, {{0, 0}, {10, 0}});
+  shape_kinds::AddSection(*shape, {{10, 0}, {20, 0}});
+  shape_kinds::AddSection(*shape, {{20, 0}, {30, 0}});
   EXPECT_EQ(1, shape->JoinTouchingSections());
   ASSERT_EQ(1, shape->m_Sections.GetSize());
   EXPECT_EQ(Describe({{0, 0}, {10, 0}, {20, 0}, {30, 0}}), Describe(PointsOf(shape->m_Sections[0])));
@@ -134,10 +134,10 @@ TEST(SectionEditingJoin, ASecondJoinUsesTheNewEnds) {
 TEST(SectionEditingJoin, APathWhoseEndsMeetCloses) {
   KindsPage page;
   CShapeObject* shape = AddShape(page, 100, 100);
-  AddSection(*shape, {{0, 0}, {10, 0}, {10, 10}});
-  AddSection(*shape, {{10, 10}, {0, 10}, {0, 0.5}});
+  shape_kinds::AddSection(*shape, {{0, 0}, {10, 0}, {10, 10}});
+  shape_kinds::AddSection(*shape, {{10, 10}, {0, 10}, {0, 0.5}});
   // Two rows whose ends meet enclose nothing and stay open.
-  AddSection(*shape, {{50, 50}, {50.5, 50}});
+  shape_kinds::AddSection(*shape, {{50, 50}, {50.5, 50}});
   EXPECT_EQ(1, shape->JoinTouchingSections());
   ASSERT_EQ(2, shape->m_Sections.GetSize());
   const CGeometrySection* closed = shape->m_Sections[0];
@@ -155,7 +155,7 @@ TEST(SectionEditingJoin, ClosedSectionsAreLeftAlone) {
   KindsPage page;
   CShapeObject* shape = AddShape(page, 100, 100);
   Close(*shape, AddRectangle(*shape, 0, 0, 10, 10), 1);
-  AddSection(*shape, {{0, 0}, {-20, -20}});
+  shape_kinds::AddSection(*shape, {{0, 0}, {-20, -20}});
   EXPECT_EQ(0, shape->JoinTouchingSections());
   ASSERT_EQ(2, shape->m_Sections.GetSize());
   EXPECT_EQ(5, shape->m_Sections[0]->GetRowCount());
@@ -165,10 +165,10 @@ TEST(SectionEditingJoin, ClosedSectionsAreLeftAlone) {
 TEST(SectionEditingMerge, TheMergedPathBeginsAtTheSecondSectionsStart) {
   KindsPage page;
   CShapeObject* shape = AddShape(page, 100, 100);
-  AddSection(*shape, {{1, 1}, {2, 2}});
-  CGeometrySection* first = AddSection(*shape, {{0, 0}, {10, 0}, {10, 10}});
-  CGeometrySection* second = AddSection(*shape, {{20, 20}, {30, 30}});
-  AddSection(*shape, {{5, 5}, {6, 6}});
+  shape_kinds::AddSection(*shape, {{1, 1}, {2, 2}});
+  CGeometrySection* first = shape_kinds::AddSection(*shape, {{0, 0}, {10, 0}, {10, 10}});
+  CGeometrySection* second = shape_kinds::AddSection(*shape, {{20, 20}, {30, 30}});
+  shape_kinds::AddSection(*shape, {{5, 5}, {6, 6}});
   shape->MergeSections(first, second);
   ASSERT_EQ(3, shape->m_Sections.GetSize());
   EXPECT_EQ(first, shape->m_Sections[1]);
@@ -231,7 +231,7 @@ TEST(SectionEditingSections, AppendedRowStaysBeforeTheClosingRow) {
 TEST(SectionEditingSections, AppendedRowFollowsTheLastRowsKind) {
   KindsPage page;
   CShapeObject* shape = AddShape(page, 100, 100);
-  CGeometrySection* section = AddSection(*shape, {{0, 0}, {40, 20}});
+  CGeometrySection* section = shape_kinds::AddSection(*shape, {{0, 0}, {40, 20}});
   EXPECT_EQ(2, shape->AppendRowToSection(0));
   const auto* line = static_cast<const CSegmentRow*>(section->GetRow(2));
   EXPECT_EQ(RowLineTo, line->GetRowType());
@@ -255,9 +255,9 @@ TEST(SectionEditingSections, AppendedRowFollowsTheLastRowsKind) {
 TEST(SectionEditingSections, DeletingASectionRenumbersTheRestAndDropsTheCursor) {
   KindsPage page;
   CShapeObject* shape = AddShape(page, 100, 100);
-  AddSection(*shape, {{0, 0}, {10, 0}});
-  AddSection(*shape, {{0, 5}, {10, 5}});
-  CGeometrySection* kept = AddSection(*shape, {{0, 9}, {10, 9}});
+  shape_kinds::AddSection(*shape, {{0, 0}, {10, 0}});
+  shape_kinds::AddSection(*shape, {{0, 5}, {10, 5}});
+  CGeometrySection* kept = shape_kinds::AddSection(*shape, {{0, 9}, {10, 9}});
   shape->m_CurrentSection = 1;
   shape->m_LastRow = shape->m_Sections[1]->GetRow(1);
   shape->DeleteSection(1);
@@ -273,11 +273,11 @@ TEST(SectionEditingSections, DeletingASectionRenumbersTheRestAndDropsTheCursor) 
 TEST(SectionEditingSections, CopiedSectionsKeepTheirPointsAndCloseUnderTheirNewNumber) {
   KindsPage page;
   CShapeObject* source = AddShape(page, 100, 100);
-  AddSection(*source, {{0, 0}, {30, 40}});
+  shape_kinds::AddSection(*source, {{0, 0}, {30, 40}});
   Close(*source, AddRectangle(*source, 10, 10, 50, 50), 2);
   source->m_Sections[1]->Filled.SetValue(1);
   CShapeObject* target = AddShape(page, 100, 100);
-  AddSection(*target, {{1, 1}, {2, 2}});
+  shape_kinds::AddSection(*target, {{1, 1}, {2, 2}});
 
   EXPECT_EQ(1, target->AppendSectionsOf(source));
   ASSERT_EQ(3, target->m_Sections.GetSize());
@@ -299,8 +299,8 @@ TEST(SectionEditingSections, CopiedSectionsKeepTheirPointsAndCloseUnderTheirNewN
 TEST(SectionEditingRows, HandleAndPointMovesTakeTheirOwnArgumentOrder) {
   KindsPage page;
   CShapeObject* shape = AddShape(page, 100, 100);
-  AddSection(*shape, {{0, 0}, {10, 0}});
-  CGeometrySection* section = AddSection(*shape, {{0, 0}, {10, 0}, {20, 0}});
+  shape_kinds::AddSection(*shape, {{0, 0}, {10, 0}});
+  CGeometrySection* section = shape_kinds::AddSection(*shape, {{0, 0}, {10, 0}, {20, 0}});
   shape->OffsetRowPoint(3, 4, 2, 1);
   EXPECT_EQ(Describe({{0, 0}, {10, 0}, {23, 4}}), Describe(PointsOf(section)));
   shape->MoveRowHandle(-1, 2, 1, 1, 0);
@@ -320,7 +320,7 @@ TEST(SectionEditingRows, HandleAndPointMovesTakeTheirOwnArgumentOrder) {
 TEST(SectionEditingRows, ReglueRefreshesProportionalRowCellsOfItsAxis) {
   KindsPage page;
   CShapeObject* shape = AddShape(page, 100, 50);
-  CGeometrySection* section = AddSection(*shape, {{0, 0}, {50, 25}});
+  CGeometrySection* section = shape_kinds::AddSection(*shape, {{0, 0}, {50, 25}});
   CGeometryRow* row = section->GetRow(1);
   row->X.SetScaledReference(&shape->m_Cells.Width, 0.5);
   row->Y.SetScaledReference(&shape->m_Cells.Height, 0.5);

@@ -21,7 +21,7 @@ constexpr int kDragVertex = 5;
 constexpr int kPlaceSegmentVertex = 8;
 constexpr int kDragHandle = 11;
 
-CPodArray Points(std::initializer_list<CSelectedPoint> points) {
+CPodArray ShapeVertexMovePoints(std::initializer_list<CSelectedPoint> points) {
   CPodArray list;
   for (const CSelectedPoint& p : points) list.Add(p);
   return list;
@@ -77,7 +77,7 @@ TEST(VertexMoveLineToArc, ControlHandleDragBowsTheSegment) {
     SCOPED_TRACE(recording ? "recording" : "not recording");
     DragScene scene;
     scene.Add({{0, 0}, {100, 0}, {100, 100}});
-    CPodArray points = Points({{0, 2, 1}});
+    CPodArray points = ShapeVertexMovePoints({{0, 2, 1}});
     scene.shape->SetGeometryEditMode(kDragHandle);
     shape_undo::Actions actions;
     if (recording) {
@@ -104,7 +104,7 @@ TEST(VertexMoveLineToArc, OnlyLineHandlesChangeType) {
   DragScene scene;
   scene.Add({{0, 0}, {100, 0}, {100, 100}});
   scene.shape->GetSection(0)->GetRow(1)->SetRowType(RowArcTo);
-  CPodArray points = Points({{0, 2, 0}, {0, 1, 1}});
+  CPodArray points = ShapeVertexMovePoints({{0, 2, 0}, {0, 1, 1}});
   scene.shape->SetGeometryEditMode(kDragVertex);
   const shape_undo::Actions actions = shape_undo::Record(*scene.shape, [&] { scene.shape->PrepareDrag(&points); });
   EXPECT_EQ(scene.shape->GetGeometryRowType(0, 2), RowLineTo);
@@ -135,7 +135,7 @@ TEST(VertexMoveClose, EndsThatMeetCloseTheSection) {
     scene.Add(c.rows);
     const int last = static_cast<int>(c.rows.size()) - 1;
     const CDoublePoint target = c.stays >= 0 ? scene.Page(0, c.stays) : CDoublePoint();
-    CPodArray points = Points({c.dragged});
+    CPodArray points = ShapeVertexMovePoints({c.dragged});
     scene.Drag(kDragVertex, points, CDoublePoint(0, 0));
     ExpectClosed(scene.shape, 0, c.closes);
     EXPECT_EQ(scene.shape->GetSection(0)->Filled.GetValue(), c.closes ? 1 : 0);
@@ -159,7 +159,7 @@ TEST(VertexMoveClose, FilledIsRecordedAndGuardedFilledStays) {
       section->Filled.SetFormula("=0");
       section->Filled.SetStateBits(CellUserFormula);
     }
-    CPodArray points = Points({{0, 3, 0}});
+    CPodArray points = ShapeVertexMovePoints({{0, 3, 0}});
     const shape_undo::Actions actions =
         shape_undo::Record(*scene.shape, [&] { scene.Drag(kDragVertex, points, CDoublePoint(0, 0)); });
     bool filledRecorded = false;
@@ -247,7 +247,7 @@ TEST(VertexMoveDrag, PointsFollowThePageDisplacement) {
     std::vector<CDoublePoint> before;
     for (int r = 0; r < 4; ++r)
       before.push_back(scene.shape->GetRowHandlePoint(0, r, r == c.dragged.Row ? c.dragged.Index : 0));
-    CPodArray points = Points({c.dragged});
+    CPodArray points = ShapeVertexMovePoints({c.dragged});
     scene.Drag(c.dragged.Index == 0 ? kDragVertex : kDragHandle, points, delta);
     for (int r = 0; r < 4; ++r) {
       const CDoublePoint after = scene.shape->GetRowHandlePoint(0, r, r == c.dragged.Row ? c.dragged.Index : 0);
@@ -269,7 +269,7 @@ TEST(VertexMoveLineToArc, DragUndoRoundTrip) {
     return points;
   };
   const std::vector<CDoublePoint> before = vertices();
-  CPodArray points = Points({{0, 3, 1}});
+  CPodArray points = ShapeVertexMovePoints({{0, 3, 1}});
   shape_undo::Actions recorded =
       shape_undo::Record(*scene.shape, [&] { scene.Drag(kDragHandle, points, CDoublePoint(0, -10)); });
   ASSERT_EQ(scene.shape->GetGeometryRowType(0, 3), RowArcTo);
@@ -291,7 +291,7 @@ TEST(VertexMoveApply, ClosedStateThenDisplacement) {
   closed->GetRow(3)->X.SetFormula("Geometry2.X1");
   closed->GetRow(3)->Y.SetFormula("Geometry2.Y1");
   const CDoublePoint before = scene.Page(0, 2);
-  const CPodArray points = Points({{0, 2, 0}});
+  const CPodArray points = ShapeVertexMovePoints({{0, 2, 0}});
   const std::vector<int> flags = {1, 0};
   scene.shape->ApplyHandleMove(CDoublePoint(5, 7), &points, &flags);
   ExpectClosed(scene.shape, 0, true);

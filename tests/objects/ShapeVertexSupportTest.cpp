@@ -20,13 +20,13 @@ namespace {
 
 using shape_scene::AddSection;
 using shape_scene::Rectangle;
-using shape_scene::Scene;
+using ShapeVertexSupportScene = shape_scene::Scene;
 using shape_scene::SetPlain;
 
-constexpr int kDragVertex = 5;
-constexpr int kPlaceSegmentVertex = 8;
+constexpr int kShapeVertexSupportDragVertex = 5;
+constexpr int kShapeVertexSupportPlaceSegmentVertex = 8;
 
-CPodArray Points(std::initializer_list<CSelectedPoint> points) {
+CPodArray ShapeVertexSupportPoints(std::initializer_list<CSelectedPoint> points) {
   CPodArray list;
   for (const CSelectedPoint& p : points) list.Add(p);
   return list;
@@ -62,7 +62,7 @@ std::vector<CDoublePoint> RowPoints(const CGeometrySection* section) {
 // The Scene's shape maps local points to the page unchanged, so the
 // expected neighbours read as the rows' own points.
 TEST(VertexSupportSegmentEnd, NeighbourByLeftmostRule) {
-  Scene scene;
+  ShapeVertexSupportScene scene;
   CShapeObject* shape = scene.shape;
   AddSection(shape, Rectangle(0, 0, 200, 100), false)->m_Closed = 1;  // section 0: rows 0..4
   AddSection(shape, {{0, 0}, {50, 0}, {0, 50}, {0, 60}}, false);      // section 1, open
@@ -104,7 +104,7 @@ TEST(VertexSupportSegmentEnd, NeighbourByLeftmostRule) {
 }
 
 TEST(VertexSupportNearest, FirstOfEquallyNearAndNoSplineStarts) {
-  Scene scene;
+  ShapeVertexSupportScene scene;
   CShapeObject* shape = scene.shape;
   CDoublePoint out(-1, -1);
   EXPECT_EQ(shape->NearestGeometryPoint(CDoublePoint(5, 5), out), 1);
@@ -123,7 +123,7 @@ TEST(VertexSupportNearest, FirstOfEquallyNearAndNoSplineStarts) {
 }
 
 TEST(VertexSupportHandlePoint, HandlesByKind) {
-  Scene scene;
+  ShapeVertexSupportScene scene;
   CShapeObject* shape = scene.shape;
   AddSection(shape, {{0, 0}, {100, 0}}, false);
   auto* line = static_cast<CSegmentRow*>(shape->GetSection(0)->GetRow(1));
@@ -141,7 +141,7 @@ TEST(VertexSupportHandlePoint, HandlesByKind) {
 
 namespace {
 
-std::vector<std::string> Strokes(Scene& scene) {
+std::vector<std::string> Strokes(ShapeVertexSupportScene& scene) {
   std::vector<std::string> strokes;
   for (const std::string& call : scene.Calls())
     if (call.rfind("MoveTo", 0) == 0 || call.rfind("LineTo", 0) == 0) strokes.push_back(call);
@@ -154,7 +154,7 @@ using Strings = std::vector<std::string>;
 
 // 2.5 page units to the pixel: (200, 100) is device (80, 40).
 TEST(VertexSupportFeedback, DraggedVertexDrawsTheSegmentsItEnds) {
-  Scene scene;
+  ShapeVertexSupportScene scene;
   CShapeObject* shape = scene.shape;
   AddSection(shape, Rectangle(0, 0, 200, 100), false)->m_Closed = 1;
   AddSection(shape, {{0, 0}, {200, 0}, {200, 100}, {0, 100}}, false);
@@ -167,19 +167,19 @@ TEST(VertexSupportFeedback, DraggedVertexDrawsTheSegmentsItEnds) {
   };
   const Case cases[] = {
       {"the Start of a closed section: the first and the closing segment",
-       Points({{0, 0, 0}}),
+       ShapeVertexSupportPoints({{0, 0, 0}}),
        {"MoveTo(0,0)", "LineTo(80,0)", "MoveTo(0,40)", "LineTo(0,0)"}},
       {"a middle vertex: its own segment and the next",
-       Points({{1, 1, 0}}),
+       ShapeVertexSupportPoints({{1, 1, 0}}),
        {"MoveTo(0,0)", "LineTo(80,0)", "MoveTo(80,0)", "LineTo(80,40)"}},
-      {"the last vertex of an open section", Points({{1, 3, 0}}), {"MoveTo(80,40)", "LineTo(0,40)"}},
+      {"the last vertex of an open section", ShapeVertexSupportPoints({{1, 3, 0}}), {"MoveTo(80,40)", "LineTo(0,40)"}},
       {"two neighbours share the segment between them once",
-       Points({{1, 1, 0}, {1, 2, 0}}),
+       ShapeVertexSupportPoints({{1, 1, 0}, {1, 2, 0}}),
        {"MoveTo(0,0)", "LineTo(80,0)", "MoveTo(80,0)", "LineTo(80,40)", "MoveTo(80,40)", "LineTo(0,40)"}},
-      {"points outside the sections", Points({{4, 0, 0}, {1, 9, 0}}), {}},
+      {"points outside the sections", ShapeVertexSupportPoints({{4, 0, 0}, {1, 9, 0}}), {}},
   };
   for (const Case& c : cases) {
-    shape->SetGeometryEditMode(kDragVertex);
+    shape->SetGeometryEditMode(kShapeVertexSupportDragVertex);
     scene.Calls();
     shape->DrawDragFeedback(&c.points);
     EXPECT_EQ(Strokes(scene), c.strokes) << c.name;
@@ -191,7 +191,7 @@ TEST(VertexSupportFeedback, DraggedVertexDrawsTheSegmentsItEnds) {
 // The segment a drawing tool adds follows the pointer; cursors left from a
 // cleared shape, an undo or an ended chain draw nothing.
 TEST(VertexSupportFeedback, AddedSegmentAndStaleCursors) {
-  Scene scene;
+  ShapeVertexSupportScene scene;
   CShapeObject* shape = scene.shape;
   AddSection(shape, {{0, 0}, {200, 0}, {200, 100}, {0, 100}}, false);
   AddSection(shape, {{0, 0}, {100, 0}}, false);
@@ -209,7 +209,7 @@ TEST(VertexSupportFeedback, AddedSegmentAndStaleCursors) {
       {"no such section", 7, shape->GetSection(0)->GetRow(3), {}},
       {"no section", -1, shape->GetSection(0)->GetRow(3), {}},
   };
-  shape->SetGeometryEditMode(kPlaceSegmentVertex);
+  shape->SetGeometryEditMode(kShapeVertexSupportPlaceSegmentVertex);
   for (const Case& c : cases) {
     shape->m_CurrentSection = c.section;
     shape->m_LastRow = c.row;
@@ -224,7 +224,7 @@ TEST(VertexSupportFeedback, AddedSegmentAndStaleCursors) {
 // The view draws the feedback with exclusive-or: drawing it a second time
 // puts back every pixel.
 TEST(VertexSupportFeedback, DrawnTwiceOnTheRasterLeavesNoTrace) {
-  Scene scene;
+  ShapeVertexSupportScene scene;
   CDC raster;
   raster.Attach(CreateRasterDC(120, 80, RGB(255, 255, 255)));
   scene.page.context.SetOutputDevice(std::make_unique<CGdiOutputDevice>(&raster));
@@ -245,8 +245,8 @@ TEST(VertexSupportFeedback, DrawnTwiceOnTheRasterLeavesNoTrace) {
   };
   const std::vector<COLORREF> before = pixels();
   AddSection(scene.shape, Rectangle(20, 20, 180, 150), false)->m_Closed = 1;
-  const CPodArray points = Points({{0, 0, 0}, {0, 2, 0}});
-  scene.shape->SetGeometryEditMode(kDragVertex);
+  const CPodArray points = ShapeVertexSupportPoints({{0, 0, 0}, {0, 2, 0}});
+  scene.shape->SetGeometryEditMode(kShapeVertexSupportDragVertex);
   raster.SetROP2(R2_XORPEN);
   scene.shape->DrawDragFeedback(&points);
   EXPECT_NE(pixels(), before);
@@ -259,7 +259,7 @@ TEST(VertexSupportFeedback, DrawnTwiceOnTheRasterLeavesNoTrace) {
 }
 
 TEST(VertexSupportHover, OutlineOnlyWithALinePattern) {
-  Scene scene;
+  ShapeVertexSupportScene scene;
   AddSection(scene.shape, Rectangle(0, 0, 200, 100), true);
   AddSection(scene.shape, {{0, 0}, {100, 100}}, false)->Visible.SetValue(0);
   scene.shape->m_FillPattern = 1;
@@ -285,20 +285,20 @@ TEST(VertexSupportDelete, SelectedVerticesWithAndWithoutUndo) {
   const Case cases[] = {
       {"rows 3 and 1 of one section, selected in that order",
        {{{0, 0}, {10, 0}, {20, 5}, {30, 0}, {40, 5}, {50, 0}}},
-       Points({{0, 3, 0}, {0, 1, 0}, {0, 3, 1}}),
+       ShapeVertexSupportPoints({{0, 3, 0}, {0, 1, 0}, {0, 3, 1}}),
        1,
        {{{0, 0}, {20, 5}, {40, 5}, {50, 0}}}},
       {"a two-row section goes whole; the later section keeps its place",
        {{{0, 0}, {10, 10}}, {{100, 0}, {110, 5}, {120, 0}, {130, 5}}},
-       Points({{0, 1, 0}, {1, 2, 0}}),
+       ShapeVertexSupportPoints({{0, 1, 0}, {1, 2, 0}}),
        1,
        {{{100, 0}, {110, 5}, {130, 5}}}},
-      {"the only section is never emptied", {{{0, 0}, {10, 10}}}, Points({{0, 1, 0}}), 0, {{{0, 0}, {10, 10}}}},
+      {"the only section is never emptied", {{{0, 0}, {10, 10}}}, ShapeVertexSupportPoints({{0, 1, 0}}), 0, {{{0, 0}, {10, 10}}}},
       // A lone knot takes its spline start with it; the spline start's own
       // selection then names a row that is gone, not the line after it.
       {"a lone knot and its spline start",
        {{{0, 0}, {10, 5}}, {{20, 0}, {30, 5}}},
-       Points({{0, 1, 0}, {0, 2, 0}}),
+       ShapeVertexSupportPoints({{0, 1, 0}, {0, 2, 0}}),
        1,
        {{{0, 0}, {20, 0}, {30, 5}}},
        true},
@@ -306,7 +306,7 @@ TEST(VertexSupportDelete, SelectedVerticesWithAndWithoutUndo) {
   for (const Case& c : cases) {
     for (const bool recording : {true, false}) {
       SCOPED_TRACE(std::string(c.name) + (recording ? ", recording" : ", not recording"));
-      Scene scene;
+      ShapeVertexSupportScene scene;
       for (const auto& points : c.sections) {
         if (c.spline && scene.shape->m_Sections.GetSize() == 0) {
           AddSplineSection(scene.shape, points);
@@ -366,7 +366,7 @@ TEST(VertexSupportFeedback, SplineHandlesDrawTheNextKnot) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Scene scene;
+    ShapeVertexSupportScene scene;
     CShapeObject* shape = scene.shape;
     AddSplineSection(shape, {{0, 0}, {50, 40}, {100, 0}, {150, 40}})->ComputePath();
     COutputDevice* device = scene.page.context.GetOutputDevice();
@@ -384,7 +384,7 @@ TEST(VertexSupportFeedback, SplineHandlesDrawTheNextKnot) {
     }
     shape->m_LastRow = nullptr;
     const std::vector<std::string> expected = Strokes(scene);
-    const CPodArray points = Points({c.point});
+    const CPodArray points = ShapeVertexSupportPoints({c.point});
     shape->SetGeometryEditMode(c.mode);
     shape->DrawDragFeedback(&points);
     EXPECT_EQ(Strokes(scene), expected);

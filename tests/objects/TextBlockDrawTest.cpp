@@ -18,7 +18,7 @@
 namespace {
 
 using textblock_scene::Run;
-using textblock_scene::Scene;
+using TextBlockDrawScene = textblock_scene::Scene;
 
 struct TextCall {
   int x, y;
@@ -69,7 +69,7 @@ class FontSpy : public CGdiOutputDevice {
 };
 
 TEST(TextDrawPieces, ScreenAtFullSizeDrawsOneOutputPerPiece) {
-  Scene scene;
+  TextBlockDrawScene scene;
   scene.SetText("aaa bbb");
   scene.block->TextWidth.SetDouble(500.0);
   scene.Calls();
@@ -91,7 +91,7 @@ TEST(TextDrawPieces, ScreenAtFullSizeDrawsOneOutputPerPiece) {
 }
 
 TEST(TextDrawPieces, ZoomedViewsStretchEachCharacterToTheLaidOutWidth) {
-  Scene scene;
+  TextBlockDrawScene scene;
   scene.SetText("aaa bbb");
   scene.block->TextWidth.SetDouble(500.0);
   // At 130 % the fonts' whole-pixel advances do not scale with the zoom.
@@ -140,7 +140,7 @@ TEST(TextDrawPieces, ZoomedCharactersGoWhereMeasuringEachAlonePutsThem) {
     SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.zoom));
     std::vector<std::string> drawn[2];
     for (int afresh = 0; afresh < 2; ++afresh) {
-      Scene scene;
+      TextBlockDrawScene scene;
       scene.SetText(c.text);
       scene.block->TextWidth.SetDouble(500.0);
       scene.page.context.SetZoom(c.zoom);
@@ -163,7 +163,7 @@ TEST(TextDrawPieces, ZoomedCharactersGoWhereMeasuringEachAlonePutsThem) {
 }
 
 TEST(TextDrawPieces, MetafilesMergePiecesAndPrintersBreakAsTheScreen) {
-  Scene scene;
+  TextBlockDrawScene scene;
   scene.SetText("aaa bbb ccc ddd");
   scene.block->TextWidth.SetDouble(scene.Width("aaa bbb ccc") + 2);
   auto spy = std::make_unique<FontSpy>(&scene.dc);
@@ -201,7 +201,7 @@ TEST(TextDrawPieces, MetafilesMergePiecesAndPrintersBreakAsTheScreen) {
 }
 
 TEST(TextDrawPieces, BackgroundAngleAndRunColours) {
-  Scene scene;
+  TextBlockDrawScene scene;
   scene.page.drawing.SetPaletteColor(2, RGB(0, 0, 255));
   scene.page.drawing.SetPaletteColor(5, RGB(255, 0, 0));
   scene.page.drawing.SetPaletteColor(6, RGB(0, 255, 0));
@@ -242,7 +242,7 @@ TEST(TextDrawPieces, BackgroundAngleAndRunColours) {
 
 // The device's font, text colour and background mode are as before.
 TEST(TextDrawPieces, DeviceStateIsPutBack) {
-  Scene scene;
+  TextBlockDrawScene scene;
   scene.SetText("some text");
   CFont font;
   font.CreatePointFont(200, "Arial", &scene.dc);
@@ -271,7 +271,7 @@ class FailingTextDevice : public CGdiOutputDevice {
 // A failure while drawing leaves the device and the page context as they
 // were, so whatever is drawn next is not drawn in the text's state.
 TEST(TextDrawPieces, DeviceStateIsPutBackWhenDrawingFails) {
-  Scene scene;
+  TextBlockDrawScene scene;
   scene.SetText("some text");
   scene.page.context.SetOutputDevice(std::make_unique<FailingTextDevice>(&scene.dc));
   scene.device = nullptr;
@@ -296,7 +296,7 @@ TEST(TextDrawPieces, DeviceStateIsPutBackWhenDrawingFails) {
 }
 
 TEST(TextDrawInRect, DrawsAtThePixelOriginBelowTheTopMargin) {
-  Scene scene;
+  TextBlockDrawScene scene;
   scene.page.drawing.SetPaletteColor(4, RGB(0, 128, 0));
   scene.block->TheText.SetText(CString("ab cd"));
   scene.SetRuns({{5, 10, 0, 0, 4}});
@@ -322,7 +322,7 @@ TEST(TextDrawInRect, DrawsAtThePixelOriginBelowTheTopMargin) {
 // compared pixel by pixel with the picture kept beside the tests.
 TEST(TextDrawReference, ParagraphMatchesItsReferencePicture) {
   if (!externaltools::Have("compare")) GTEST_SKIP() << "ImageMagick is not installed";
-  Scene scene;
+  TextBlockDrawScene scene;
   scene.page.drawing.SetPaletteColor(1, RGB(200, 0, 0));
   scene.page.drawing.SetPaletteColor(2, RGB(0, 0, 160));
   scene.page.drawing.SetPaletteColor(3, RGB(255, 240, 160));

@@ -16,7 +16,7 @@ using namespace compoundkit;
 
 namespace {
 
-constexpr StorageMode kCreate = STG_SHARE_EXCLUSIVE | STG_READWRITE;
+constexpr StorageMode kCompoundStorageCreate = STG_SHARE_EXCLUSIVE | STG_READWRITE;
 constexpr StorageMode kRead = STG_SHARE_EXCLUSIVE | STG_READ | STG_NOCREATE;
 
 // A memory stream holding a compound file image, and a root over it.
@@ -40,7 +40,7 @@ struct MemoryFile {
 };
 
 void WriteStream(CStorageInterface& storage, const char* name, const std::string& text) {
-  std::unique_ptr<CStreamInterface> stream(storage.OpenStream(name, kCreate, true));
+  std::unique_ptr<CStreamInterface> stream(storage.OpenStream(name, kCompoundStorageCreate, true));
   ASSERT_EQ(stream->GetError(), STG_OK) << name;
   stream->SetSize(0);
   EXPECT_EQ(stream->Write(text.data(), static_cast<std::uint32_t>(text.size())), text.size());
@@ -88,10 +88,10 @@ TEST(CompoundStorage, NestedElementsWrittenDirectlyReadBackFromTheImage) {
   {
     auto root = file.Root();
     WriteStream(*root, "top", "top data");
-    std::unique_ptr<CStorageInterface> sub(root->OpenStorage("Sub", kCreate, true));
+    std::unique_ptr<CStorageInterface> sub(root->OpenStorage("Sub", kCompoundStorageCreate, true));
     ASSERT_EQ(sub->GetError(), STG_OK);
     WriteStream(*sub, "inner", std::string(5000, 'x'));
-    std::unique_ptr<CStorageInterface> deeper(sub->OpenStorage("Deeper", kCreate, true));
+    std::unique_ptr<CStorageInterface> deeper(sub->OpenStorage("Deeper", kCompoundStorageCreate, true));
     WriteStream(*deeper, "leaf", "leaf data");
   }
   MemoryFile copy(file.Image());
@@ -122,8 +122,8 @@ TEST(CompoundStorage, OpenFailuresLeaveAnObjectWithoutEntryAndTheReason) {
       {"missing", false, STG_SHARE_EXCLUSIVE | STG_READ | STG_NOCREATE, STG_E_NOT_FOUND},
       {"missing", false, STG_SHARE_EXCLUSIVE | STG_READWRITE | STG_NOCREATE, STG_E_CANT_CREATE},
       {"missing", true, STG_SHARE_EXCLUSIVE | STG_READ | STG_NOCREATE, STG_E_NOT_FOUND},
-      {"stream", true, kCreate, STG_E_NOT_FOUND},
-      {"this name is far too long for any directory entry", false, kCreate, STG_E_INVALID_PARAM},
+      {"stream", true, kCompoundStorageCreate, STG_E_NOT_FOUND},
+      {"this name is far too long for any directory entry", false, kCompoundStorageCreate, STG_E_INVALID_PARAM},
   };
   for (const Case& c : cases) {
     std::unique_ptr<CStorageBase> object;
@@ -149,11 +149,11 @@ TEST(CompoundStorage, UnnamedElementsAreTemporary) {
   MemoryFile file;
   auto root = file.Root();
   {
-    std::unique_ptr<CStorageInterface> temp(root->OpenStorage("", kCreate, true));
+    std::unique_ptr<CStorageInterface> temp(root->OpenStorage("", kCompoundStorageCreate, true));
     EXPECT_EQ(temp->GetError(), STG_OK);
     EXPECT_EQ(temp->GetName(), CString("Temp Stg "));
     EXPECT_TRUE(root->IsStorage("Temp Stg "));
-    std::unique_ptr<CStreamInterface> unnamed(root->OpenStream("", kCreate, true));
+    std::unique_ptr<CStreamInterface> unnamed(root->OpenStream("", kCompoundStorageCreate, true));
     EXPECT_EQ(unnamed->GetError(), STG_OK);
     EXPECT_EQ(unnamed->Write("abc", 3), 3u);
   }
@@ -192,7 +192,7 @@ TEST(CompoundStorage, SharingRulesBetweenOpeners) {
 TEST(CompoundStorage, CommitNeedsWriteAccessAndOnlyTheRootWritesTheFile) {
   MemoryFile file;
   auto root = file.Root();
-  std::unique_ptr<CStorageInterface> sub(root->OpenStorage("Sub", kCreate, true));
+  std::unique_ptr<CStorageInterface> sub(root->OpenStorage("Sub", kCompoundStorageCreate, true));
   WriteStream(*sub, "inner", "payload");
   const Bytes before = file.Image();
   EXPECT_TRUE(sub->Commit());
@@ -238,7 +238,7 @@ TEST(CompoundStorage, RevertWithNothingToRevertReportsFailure) {
   WriteStream(*root, "s", "direct");
   EXPECT_FALSE(root->Revert());
   EXPECT_EQ(root->GetError(), STG_E_NOT_SUPPORTED);
-  std::unique_ptr<CStreamInterface> stream(root->OpenStream("s", kCreate, true));
+  std::unique_ptr<CStreamInterface> stream(root->OpenStream("s", kCompoundStorageCreate, true));
   EXPECT_FALSE(stream->Revert());
   EXPECT_EQ(ReadStream(*root, "s"), "direct");
 
@@ -282,7 +282,7 @@ TEST(CompoundStorage, MovesWithinAFileAndOntoTakenNames) {
   auto root = file.Root();
   WriteStream(*root, "doc", "document");
   WriteStream(*root, "other", "other");
-  std::unique_ptr<CStorageInterface> box(root->OpenStorage("Box", kCreate, true));
+  std::unique_ptr<CStorageInterface> box(root->OpenStorage("Box", kCompoundStorageCreate, true));
   WriteStream(*box, "other", "boxed");
 
   // Same name: the entry itself moves.
@@ -302,7 +302,7 @@ TEST(CompoundStorage, MovesWithinAFileAndOntoTakenNames) {
   EXPECT_FALSE(root->HasElement("other"));
 
   // Into itself.
-  std::unique_ptr<CStorageInterface> inner(box->OpenStorage("Inner", kCreate, true));
+  std::unique_ptr<CStorageInterface> inner(box->OpenStorage("Inner", kCompoundStorageCreate, true));
   EXPECT_FALSE(root->MoveTo("Box", inner.get(), "Box"));
   EXPECT_EQ(root->GetError(), STG_E_ACCESS_DENIED);
   EXPECT_TRUE(root->HasElement("Box"));
@@ -317,7 +317,7 @@ TEST(CompoundStorage, CopyToAnotherFileCopiesTheTreeAndRefusesItself) {
   {
     auto from = source.Root();
     WriteStream(*from, "top", std::string(70000, 't'));
-    std::unique_ptr<CStorageInterface> sub(from->OpenStorage("Sub", kCreate, true));
+    std::unique_ptr<CStorageInterface> sub(from->OpenStorage("Sub", kCompoundStorageCreate, true));
     WriteStream(*sub, "inner", "inner text");
     sub.reset();
     EXPECT_FALSE(from->CopyTo(from.get()));
@@ -342,7 +342,7 @@ TEST(CompoundStorage, ReadersNeverGrowAStream) {
   char byte = 0;
   EXPECT_EQ(reader->Read(&byte, 1), 0u);
   EXPECT_EQ(reader->Tell(), 4u);
-  std::unique_ptr<CStreamInterface> writer(root->OpenStream("s", kCreate, true));
+  std::unique_ptr<CStreamInterface> writer(root->OpenStream("s", kCompoundStorageCreate, true));
   EXPECT_EQ(writer->Seek(10), 10u);
 }
 
@@ -382,7 +382,7 @@ TEST(CompoundStorage, ElementsOutlivingTheirRootFailCleanly) {
   auto root = std::make_unique<CCompoundStorage>(stream.get(), false);
   WriteStream(*root, "s", std::string(10000, 's'));
   ASSERT_TRUE(root->Commit());
-  std::unique_ptr<CStreamInterface> orphan(root->OpenStream("s", kCreate, true));
+  std::unique_ptr<CStreamInterface> orphan(root->OpenStream("s", kCompoundStorageCreate, true));
   root.reset();
   stream.reset();
   EXPECT_EQ(orphan->GetUnderlyingStream(), nullptr);
@@ -397,9 +397,9 @@ TEST(CompoundStorage, RemovedElementStillOpenLivesUntilItsLastClose) {
   MemoryFile file;
   auto root = file.Root();
   WriteStream(*root, "s", "doomed");
-  std::unique_ptr<CStreamInterface> open(root->OpenStream("s", kCreate, true));
-  std::unique_ptr<CStorageInterface> sub(root->OpenStorage("Sub", kCreate, true));
-  std::unique_ptr<CStreamInterface> inner(sub->OpenStream("inner", kCreate, true));
+  std::unique_ptr<CStreamInterface> open(root->OpenStream("s", kCompoundStorageCreate, true));
+  std::unique_ptr<CStorageInterface> sub(root->OpenStorage("Sub", kCompoundStorageCreate, true));
+  std::unique_ptr<CStreamInterface> inner(sub->OpenStream("inner", kCompoundStorageCreate, true));
   EXPECT_TRUE(root->Remove("s"));
   EXPECT_TRUE(root->Remove("Sub"));
   EXPECT_EQ(open->Write("x", 1), 0u);
@@ -420,7 +420,7 @@ TEST(CompoundStorage, RootCommitTakesDirectWritesOfStreamsStillOpen) {
   auto root = file.Root();
   WriteStream(*root, "s", "short");
   ASSERT_TRUE(root->Commit());
-  std::unique_ptr<CStreamInterface> open(root->OpenStream("s", kCreate, true));
+  std::unique_ptr<CStreamInterface> open(root->OpenStream("s", kCompoundStorageCreate, true));
   const std::string grown(9000, 'g');
   open->Seek(0);
   open->Write(grown.data(), static_cast<std::uint32_t>(grown.size()));
@@ -448,7 +448,7 @@ TEST(CompoundStorage, RevertDropsElementsCreatedSinceTheCommitEvenWhenRemoved) {
   // close), reverts and renames of the empty name.
   for (int round = 0; round < 2; ++round) {
     {
-      std::unique_ptr<CStreamInterface> unnamed(root->OpenStream("", kCreate, true));
+      std::unique_ptr<CStreamInterface> unnamed(root->OpenStream("", kCompoundStorageCreate, true));
       EXPECT_EQ(unnamed->GetError(), STG_OK);
       unnamed->Seek(0);
     }

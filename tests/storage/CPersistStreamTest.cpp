@@ -40,7 +40,7 @@ public:
   static inline bool readChild = false;
 };
 
-std::vector<int> Bytes(CMemoryStream& stream) {
+std::vector<int> PersistStreamBytes(CMemoryStream& stream) {
   stream.Flush();
   const auto* p = static_cast<const std::uint8_t*>(stream.GetBlock());
   return std::vector<int>(p, p + stream.Seek(STREAM_SEEK_END_POS));
@@ -80,7 +80,7 @@ TEST_F(PersistStream, CompressedIntegerWidths) {
     CMemoryStream memory;
     CPersistStream stream(&manager, &memory, 1u);
     stream.WriteCompressed(c.value);
-    EXPECT_EQ(Bytes(memory), c.bytes) << c.value;
+    EXPECT_EQ(PersistStreamBytes(memory), c.bytes) << c.value;
     stream.Seek(0);
     EXPECT_EQ(stream.ReadCompressed(), c.value);
     EXPECT_EQ(stream.GetError(), STG_OK);
@@ -105,7 +105,7 @@ TEST_F(PersistStream, SecondOccurrenceIsABackReference) {
   stream.WriteObject(&item);
   stream.WriteObject(&item);
   stream.WriteObject(nullptr);
-  EXPECT_EQ(Bytes(memory), (std::vector<int>{0x70, 0x81, 0x87, 4, 0, 0, 0, 0x44, 0x33, 0x22, 0x11,  // new object
+  EXPECT_EQ(PersistStreamBytes(memory), (std::vector<int>{0x70, 0x81, 0x87, 4, 0, 0, 0, 0x44, 0x33, 0x22, 0x11,  // new object
                                              0x30, 0x81, 0x87,                                    // back reference
                                              0xB0}));
   EXPECT_EQ(stream.GetIndex(&item), 1u);
@@ -178,7 +178,7 @@ TEST_F(PersistStream, NestedStreamContinuesParentIndexes) {
     EXPECT_EQ(nested.GetIndex(&four), 4u);
     EXPECT_EQ(nested.GetIndex(&two), 2u);
     EXPECT_EQ(parent.GetIndex(&four), 0u);
-    const std::vector<int> bytes = Bytes(memory);
+    const std::vector<int> bytes = PersistStreamBytes(memory);
     EXPECT_EQ(std::vector<int>(bytes.end() - 3, bytes.end()), (std::vector<int>{0x30, 0x82, 0x87}));
   }
   memory.Seek(0);
@@ -269,7 +269,7 @@ TEST_F(PersistStream, FilteredListWritesOnlyKnownObjects) {
   list.Append(unknown);
   list.Append(known);
   list.Write(stream, true);
-  const std::vector<int> bytes = Bytes(memory);
+  const std::vector<int> bytes = PersistStreamBytes(memory);
   const std::vector<int> tail(bytes.begin() + listStart, bytes.end());
   EXPECT_EQ(tail, (std::vector<int>{0x80, 7, 0, 0, 0, 1, 0, 0, 0, 0x30, 0x81, 0x87}));
 }

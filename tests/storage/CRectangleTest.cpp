@@ -9,7 +9,7 @@
 
 namespace {
 
-std::vector<int> Bytes(CMemoryStream& stream) {
+std::vector<int> RectangleBytes(CMemoryStream& stream) {
   stream.Flush();
   const auto* p = static_cast<const std::uint8_t*>(stream.GetBlock());
   return std::vector<int>(p, p + stream.Tell());
@@ -91,7 +91,7 @@ TEST(Rectangle, CompactPairBytes) {
     CMemoryStream stream;
     stream.SetCompressMode(0xFFFF);
     CIntegerPair{c.a, c.b}.Write(stream);
-    EXPECT_EQ(Bytes(stream), c.bytes) << c.a << "," << c.b;
+    EXPECT_EQ(RectangleBytes(stream), c.bytes) << c.a << "," << c.b;
     stream.Seek(0);
     CIntegerPair back;
     back.Read(stream);
@@ -116,7 +116,7 @@ TEST(Rectangle, StreamRoundTripsInBothForms) {
   }
   CMemoryStream plain;
   CRectangle(1, 2, 3, 4).Write(plain);
-  EXPECT_EQ(Bytes(plain), (std::vector<int>{1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0}));
+  EXPECT_EQ(RectangleBytes(plain), (std::vector<int>{1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0}));
 }
 
 TEST(Rectangle, CompactByteCountBeyondFourIsAFormatError) {

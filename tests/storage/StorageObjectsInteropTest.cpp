@@ -22,7 +22,7 @@ using namespace compoundkit;
 
 namespace {
 
-constexpr StorageMode kStreamMode = 0x0803;
+constexpr StorageMode kStorageObjectsInteropStreamMode = 0x0803;
 
 std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
@@ -39,7 +39,7 @@ std::map<std::string, Bytes> SampleContents() {
 const CClassId kClassId(0x64818D10, 0x4F9B, 0x11CF, 0x86, 0xEA, 0x00, 0xAA, 0x00, 0xB9, 0x29, 0xE8);
 
 void Put(SvStorage& storage, const char* name, const Bytes& data) {
-  std::unique_ptr<SvStorageStream> stream(storage.OpenStream(name, kStreamMode, 0));
+  std::unique_ptr<SvStorageStream> stream(storage.OpenStream(name, kStorageObjectsInteropStreamMode, 0));
   ASSERT_NE(stream, nullptr);
   stream->Write(data.data(), static_cast<std::uint32_t>(data.size()));
   EXPECT_TRUE(stream->Commit()) << name;
@@ -60,9 +60,9 @@ void WriteSample(const CString& path) {
   const auto contents = SampleContents();
   Put(out, "Current User", contents.at("Current User"));
   Put(out, "PowerPoint Document", contents.at("PowerPoint Document"));
-  std::unique_ptr<SvStorage> pictures(out.OpenStorage("Pictures", kStreamMode, 0));
+  std::unique_ptr<SvStorage> pictures(out.OpenStorage("Pictures", kStorageObjectsInteropStreamMode, 0));
   Put(*pictures, "small", contents.at("Pictures/small"));
-  std::unique_ptr<SvStorage> nested(pictures->OpenStorage("Nested", kStreamMode, 0));
+  std::unique_ptr<SvStorage> nested(pictures->OpenStorage("Nested", kStorageObjectsInteropStreamMode, 0));
   Put(*nested, "big", contents.at("Pictures/Nested/big"));
   EXPECT_EQ(out.GetError(), STG_OK);
 }

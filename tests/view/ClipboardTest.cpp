@@ -26,7 +26,7 @@
 
 namespace {
 
-HGLOBAL Block(const std::string& bytes) {
+HGLOBAL ClipboardBlock(const std::string& bytes) {
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
   if (!bytes.empty()) {
     std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
@@ -38,7 +38,7 @@ HGLOBAL Block(const std::string& bytes) {
 // Puts one block of data on the clipboard as this process's source.
 void Offer(CLIPFORMAT format, const std::string& bytes) {
   auto* source = new COleDataSource;
-  source->CacheGlobalData(format, Block(bytes));
+  source->CacheGlobalData(format, ClipboardBlock(bytes));
   source->SetClipboard();
   source->InternalRelease();
 }

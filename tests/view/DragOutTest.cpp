@@ -27,8 +27,8 @@ using drag_step::PointerFixture;
 constexpr DROPEFFECT kObjectsCopied = 16;
 constexpr DROPEFFECT kObjectsMoved = 32;
 const char kOutOfMemory[] = "There is not enough memory to complete current operation.";
-const char kOnlyMember[] = "You can't delete the only object in the group.";
-const char kLocked[] = "Some objects were locked against deleting and couldn't be removed.";
+const char kDragOutOnlyMember[] = "You can't delete the only object in the group.";
+const char kDragOutLocked[] = "Some objects were locked against deleting and couldn't be removed.";
 
 // The main window's drag record, as the application hands it out.
 class DragApplication : public IDocumentApplication {
@@ -322,9 +322,9 @@ TEST_F(DragOut, RefusedDeletionsAreReportedEachAndBoth) {
     bool onlyMember;
     std::vector<std::string> messages;
   } cases[] = {
-      {"locked", true, false, {kLocked}},
-      {"only member of a group", false, true, {kOnlyMember}},
-      {"both", true, true, {kOnlyMember, kLocked}},
+      {"locked", true, false, {kDragOutLocked}},
+      {"only member of a group", false, true, {kDragOutOnlyMember}},
+      {"both", true, true, {kDragOutOnlyMember, kDragOutLocked}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

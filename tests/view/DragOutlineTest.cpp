@@ -17,9 +17,9 @@
 
 namespace {
 
-constexpr int kWidth = 560;
-constexpr int kHeight = 320;
-constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr int kDragOutlineWidth = 560;
+constexpr int kDragOutlineHeight = 320;
+constexpr COLORREF kDragOutlineWhite = RGB(255, 255, 255);
 // The rest that shows the preview.
 constexpr int kRestMilliseconds = 500;
 
@@ -28,10 +28,10 @@ class DragOutline : public map_build::MapBuildFixture {
   void SetUp() override {
     MapBuildFixture::SetUp();
     if (HasFatalFailure()) return;
-    SetClientSize(m_view, kWidth, kHeight);
+    SetClientSize(m_view, kDragOutlineWidth, kDragOutlineHeight);
     m_document->m_GridShown = FALSE;
     m_document->m_PageBreaksShown = FALSE;
-    m_document->m_BackgroundColor = kWhite;
+    m_document->m_BackgroundColor = kDragOutlineWhite;
     // Half a pixel per page unit, the page's top-left at the client's.
     m_root = painting_support::ShowFirstPage(m_view, 1.25, 0, 0);
     m_view->m_snapOptions[0] = 0;
@@ -44,7 +44,7 @@ class DragOutline : public map_build::MapBuildFixture {
   HWND Window() { return m_view->GetSafeHwnd(); }
 
   // The window's pixels once pending paints are done.
-  std::vector<COLORREF> Snapshot() { return painting_support::WindowPixels(m_driver, m_view, kWidth, kHeight); }
+  std::vector<COLORREF> Snapshot() { return painting_support::WindowPixels(m_driver, m_view, kDragOutlineWidth, kDragOutlineHeight); }
   // The window painted afresh from the document.
   std::vector<COLORREF> Repainted() {
     m_view->Invalidate(FALSE);
@@ -53,9 +53,9 @@ class DragOutline : public map_build::MapBuildFixture {
   // How many pixels differ inside rect.
   static int ChangedWithin(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b, const CRect& rect) {
     int changed = 0;
-    for (int y = std::max(0, static_cast<int>(rect.top)); y < std::min(kHeight, static_cast<int>(rect.bottom)); ++y)
-      for (int x = std::max(0, static_cast<int>(rect.left)); x < std::min(kWidth, static_cast<int>(rect.right)); ++x)
-        if (a[y * kWidth + x] != b[y * kWidth + x]) ++changed;
+    for (int y = std::max(0, static_cast<int>(rect.top)); y < std::min(kDragOutlineHeight, static_cast<int>(rect.bottom)); ++y)
+      for (int x = std::max(0, static_cast<int>(rect.left)); x < std::min(kDragOutlineWidth, static_cast<int>(rect.right)); ++x)
+        if (a[y * kDragOutlineWidth + x] != b[y * kDragOutlineWidth + x]) ++changed;
     return changed;
   }
 
@@ -102,7 +102,7 @@ TEST_F(DragOutline, ADraggedTopicShowsItsBranchWhileMovingAndWhileResting) {
   MoveTo(start + offset + CSize(10, 0));
   EXPECT_EQ(m_view->m_bHoverFlag1, 0);
   MoveTo(start + offset);
-  EXPECT_EQ(ChangedWithin(moving, Snapshot(), CRect(0, 0, kWidth, kHeight)), 0);
+  EXPECT_EQ(ChangedWithin(moving, Snapshot(), CRect(0, 0, kDragOutlineWidth, kDragOutlineHeight)), 0);
 
   // Escape leaves the topic where it was.
   m_driver.PressKey(Window(), VK_ESCAPE);

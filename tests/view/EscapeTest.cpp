@@ -177,9 +177,9 @@ class EscapeDuring : public EscapeFixture, public ::testing::WithParamInterface<
         return {at, {}};
       }
       case DragPointsPending:
-      case DragPoints: {
+      case ::DragPoints: {
         const CPoint at = handle(HitSelectedVertex, ToolInsertVertex);
-        return {at, mode == DragPoints ? away(at, 2) : std::vector<CPoint>{}};
+        return {at, mode == ::DragPoints ? away(at, 2) : std::vector<CPoint>{}};
       }
       case DragResizePending:
       case DragResize: {
@@ -378,7 +378,7 @@ const Row kRows[] = {
     {"path continued from its end vertex", DragAppendSegment, true, 0, true},
     {"vertex pending", DragVertexPending, false},
     {"points pending", DragPointsPending, false},
-    {"points", DragPoints, true},
+    {"points", ::DragPoints, true},
     {"resize pending", DragResizePending, false},
     {"resize", DragResize, true},
     {"resize at rest with its preview shown", DragResize, true, 1000},

@@ -29,12 +29,12 @@ namespace {
 
 using shape_scene::SetPlain;
 
-constexpr double kPi = 3.1415926535;
+constexpr double kKeyboardNudgePi = 3.1415926535;
 
-double Degrees(double radians) { return radians * 180.0 / kPi; }
+double Degrees(double radians) { return radians * 180.0 / kKeyboardNudgePi; }
 // "%f" as formulas are written: six decimals and '.'.
 std::string CrtFormatted(double value) { return CrtFormat("%f", value); }
-double Radians(double degrees) { return degrees * kPi / 180.0; }
+double Radians(double degrees) { return degrees * kKeyboardNudgePi / 180.0; }
 
 // A shape whose pending pass throws once armed: a batch close that fails.
 class FailingBox : public CShapeObject {

@@ -23,7 +23,7 @@ namespace {
 
 using map_build::TextOf;
 
-const COutlineMarkers kMarkers{">>Note: ", ">>Link: "};
+const COutlineMarkers kOutlinesMarkers{">>Note: ", ">>Link: "};
 
 struct RecordingExporter : IOutlineExporter {
   RecordingExporter() : previous(SetOutlineExporter(this)) {}
@@ -57,7 +57,7 @@ struct LibrariesWithout : IBuiltInLibraries {
 
 class Outlines : public map_build::MapBuildFixture {
  protected:
-  std::vector<COutlineEntry> Indented(const char* text) { return ParseIndentedOutline(CString(text), kMarkers); }
+  std::vector<COutlineEntry> Indented(const char* text) { return ParseIndentedOutline(CString(text), kOutlinesMarkers); }
   // The page's top-level objects.
   std::vector<CMapObject*> PageObjects() {
     std::vector<CMapObject*> objects;

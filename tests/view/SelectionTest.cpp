@@ -22,7 +22,7 @@ namespace {
 using shape_scene::SetPlain;
 
 // A shape that counts what the selection asks of it to repaint its handles.
-class CountingBox : public CShapeObject {
+class SelectionCountingBox : public CShapeObject {
  public:
   void InvalidateArea() override { ++invalidated; }
   void AddToolHandleArea(CDoubleRect& rect, int tool) override {
@@ -211,15 +211,15 @@ TEST_F(Selection, HiddenLockedAndBranchDepthBlockedObjectsAndGuidesStayUnselecte
 
 TEST_F(Selection, CrossingTwentyFiveRepaintsEveryHandleUnlessPointsAreEdited) {
   m_context->m_Tool = 7;
-  std::vector<CountingBox*> boxes;
-  for (int i = 0; i < 27; ++i) boxes.push_back(Add(m_root, new CountingBox, 50.0 * i, 10));
+  std::vector<SelectionCountingBox*> boxes;
+  for (int i = 0; i < 27; ++i) boxes.push_back(Add(m_root, new SelectionCountingBox, 50.0 * i, 10));
   auto resetCounts = [&] {
-    for (CountingBox* box : boxes) box->invalidated = box->handleAreas = 0;
+    for (SelectionCountingBox* box : boxes) box->invalidated = box->handleAreas = 0;
   };
   // Each box: how many times its extent and its handle area were added.
   auto counts = [&] {
     std::vector<int> result;
-    for (CountingBox* box : boxes) result.push_back(box->invalidated * 10 + box->handleAreas);
+    for (SelectionCountingBox* box : boxes) result.push_back(box->invalidated * 10 + box->handleAreas);
     return result;
   };
   auto only = [](std::initializer_list<int> marked, int from, int to) {

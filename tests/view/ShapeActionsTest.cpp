@@ -18,7 +18,7 @@ namespace {
 
 // A row as the tests give it: its skip value (0 for an action), whether it
 // is disabled, and the width its action writes.
-struct Row {
+struct ShapeActionsRow {
   double skip;
   bool disabled;
   int width;
@@ -30,9 +30,9 @@ class ShapeActions : public services_support::ServicesFixture {
     CPageContext::SetCurrent(nullptr);
     services_support::ServicesFixture::TearDown();
   }
-  CShapeObject* BoxWithRows(const std::vector<Row>& rows, CGroupObject* group = nullptr) {
+  CShapeObject* BoxWithRows(const std::vector<ShapeActionsRow>& rows, CGroupObject* group = nullptr) {
     CShapeObject* box = AddBox(group != nullptr ? group : m_root, 500, 500);
-    for (const Row& r : rows) {
+    for (const ShapeActionsRow& r : rows) {
       auto* row = new CActionRow;
       row->Action.SetFormula(("_SETF(\"Width\";" + std::to_string(r.width) + ")").c_str());
       EXPECT_TRUE(row->Action.CompileFormula(box));

@@ -55,11 +55,11 @@ bool CanBecomeTheme(CMapObject* object) {
 
 bool IsGuarded(const CCell& cell) { return cell.HasState(CellUserFormula); }
 
-void SetUnlessGuarded(CCell& cell, double value) {
+void CentralThemesSetUnlessGuarded(CCell& cell, double value) {
   if (!IsGuarded(cell)) cell.SetDouble(value);
 }
 
-void WriteFormula(CMapObject* object, CCell& cell, const CString& text) {
+void CentralThemesWriteFormula(CMapObject* object, CCell& cell, const CString& text) {
   cell.SetFormula(text);
   cell.CompileFormula(object);
 }
@@ -81,7 +81,7 @@ int FindTextHandle(const CMapObject* object) {
 // value = base × factor, kept as that product; a base of no size leaves a
 // plain value, since no factor would keep the place.
 void PlaceProportionally(CCell& cell, CCell& base, double factor) {
-  SetUnlessGuarded(cell, base.GetDouble() * factor);
+  CentralThemesSetUnlessGuarded(cell, base.GetDouble() * factor);
   if (base.GetDouble() == 0.0) {
     cell.ClearFormula();
     return;
@@ -91,12 +91,12 @@ void PlaceProportionally(CCell& cell, CCell& base, double factor) {
 
 // Switches the undo list's recording off for a scope and back to what it
 // was on every way out.
-class RecordingPause {
+class CentralThemesRecordingPause {
  public:
-  explicit RecordingPause(CUndoList* list) : m_list(list), m_was(list->IsRecording()) { list->SetRecording(FALSE); }
-  ~RecordingPause() { m_list->SetRecording(m_was); }
-  RecordingPause(const RecordingPause&) = delete;
-  RecordingPause& operator=(const RecordingPause&) = delete;
+  explicit CentralThemesRecordingPause(CUndoList* list) : m_list(list), m_was(list->IsRecording()) { list->SetRecording(FALSE); }
+  ~CentralThemesRecordingPause() { m_list->SetRecording(m_was); }
+  CentralThemesRecordingPause(const CentralThemesRecordingPause&) = delete;
+  CentralThemesRecordingPause& operator=(const CentralThemesRecordingPause&) = delete;
 
  private:
   CUndoList* m_list;
@@ -153,8 +153,8 @@ void GlueEndTo(CPlexarDoc* document, CPageContext* context, const GluedEnd& end,
     theme->LocalToWorld(&page, CDoublePoint(point->X.GetValue(), point->Y.GetValue()));
     CDoublePoint local = page;
     if (CMapObject* group = line->GetOwningGroup()) group->WorldToLocal(&local, page);
-    SetUnlessGuarded(x, local.x);
-    SetUnlessGuarded(y, local.y);
+    CentralThemesSetUnlessGuarded(x, local.x);
+    CentralThemesSetUnlessGuarded(y, local.y);
   }
   context->AddConnection(line, theme);
   document->AddUndoAction(std::make_unique<CUndoAction>(end.begin ? kUndoUnglueBegin : kUndoUnglueEnd, line, 0));
@@ -269,8 +269,8 @@ CMapObject* CPlexarView::ReplaceCentralTheme(CMapObject* theme, CMapObject* imag
   CMapObject* textOwner = nullptr;
   if (ownText != nullptr) {
     textOwner = ownText->GetOwnerShape() != nullptr ? ownText->GetOwnerShape() : image;
-    WriteFormula(textOwner, *ownText->GetFormulaCell(TextBlockCell::TextWidth), CString(kThemeText.width));
-    WriteFormula(textOwner, *ownText->GetFormulaCell(TextBlockCell::TextHeight), CString(kThemeText.height));
+    CentralThemesWriteFormula(textOwner, *ownText->GetFormulaCell(TextBlockCell::TextWidth), CString(kThemeText.width));
+    CentralThemesWriteFormula(textOwner, *ownText->GetFormulaCell(TextBlockCell::TextHeight), CString(kThemeText.height));
   } else {
     if (dynamic_cast<CGroupObject*>(image) == nullptr) {
       // A picture goes into a group of its size that stands for it.
@@ -281,8 +281,8 @@ CMapObject* CPlexarView::ReplaceCentralTheme(CMapObject* theme, CMapObject* imag
       wrapper->m_Cells.Height.SetDouble(h);
       image->m_Cells.OriginX.ClearFormula();
       image->m_Cells.OriginY.ClearFormula();
-      SetUnlessGuarded(image->m_Cells.OriginX, image->m_Cells.LocPinX.GetValue());
-      SetUnlessGuarded(image->m_Cells.OriginY, image->m_Cells.LocPinY.GetValue());
+      CentralThemesSetUnlessGuarded(image->m_Cells.OriginX, image->m_Cells.LocPinX.GetValue());
+      CentralThemesSetUnlessGuarded(image->m_Cells.OriginY, image->m_Cells.LocPinY.GetValue());
       PlaceProportionally(wrapper->m_Cells.LocPinX, wrapper->m_Cells.Width, 0.5);
       PlaceProportionally(wrapper->m_Cells.LocPinY, wrapper->m_Cells.Height, 0.5);
       image->SetGroup(wrapper.get());
@@ -297,8 +297,8 @@ CMapObject* CPlexarView::ReplaceCentralTheme(CMapObject* theme, CMapObject* imag
       image->GetMember(0)->SetPageContext(context);
     }
     CMapObject* box = textBox.release();
-    SetUnlessGuarded(box->m_Cells.OriginX, image->m_Cells.Width.GetValue() * 0.5);
-    SetUnlessGuarded(box->m_Cells.OriginY, image->m_Cells.Height.GetValue() * 0.5);
+    CentralThemesSetUnlessGuarded(box->m_Cells.OriginX, image->m_Cells.Width.GetValue() * 0.5);
+    CentralThemesSetUnlessGuarded(box->m_Cells.OriginY, image->m_Cells.Height.GetValue() * 0.5);
     box->SetGroup(image);
     static_cast<CGroupObject*>(image)->AddChild(box);
     box->SetPageContext(context);
@@ -346,21 +346,21 @@ CMapObject* CPlexarView::ReplaceCentralTheme(CMapObject* theme, CMapObject* imag
   }
   PlaceProportionally(row->X, image->m_Cells.Width, factorX);
   PlaceProportionally(row->Y, image->m_Cells.Height, factorY);
-  WriteFormula(image, row->XDyn, CString("Width*0.5"));
-  WriteFormula(image, row->YDyn, CString("Height*0.5"));
+  CentralThemesWriteFormula(image, row->XDyn, CString("Width*0.5"));
+  CentralThemesWriteFormula(image, row->YDyn, CString("Height*0.5"));
   row->XDyn.SetDouble(row->X.GetValue());
   row->YDyn.SetDouble(row->Y.GetValue());
-  SetUnlessGuarded(row->XBehaviour, 0);
-  SetUnlessGuarded(row->YBehaviour, 0);
+  CentralThemesSetUnlessGuarded(row->XBehaviour, 0);
+  CentralThemesSetUnlessGuarded(row->YBehaviour, 0);
   row->m_RowFlag = 0;
   row->m_Comment = LoadText(IDS_REPOSITION_TEXT);
   const int n = handle + 1;
   if (textOwner != image) {
-    WriteFormula(textOwner, textOwner->m_Cells.OriginX, FormatNumbered("Parent.Controls.X%d", n));
-    WriteFormula(textOwner, textOwner->m_Cells.OriginY, FormatNumbered("Parent.Controls.Y%d", n));
+    CentralThemesWriteFormula(textOwner, textOwner->m_Cells.OriginX, FormatNumbered("Parent.Controls.X%d", n));
+    CentralThemesWriteFormula(textOwner, textOwner->m_Cells.OriginY, FormatNumbered("Parent.Controls.Y%d", n));
   } else if (IFormulaTextBlock* text = image->GetTextBlock(0)) {
-    WriteFormula(image, *text->GetFormulaCell(TextBlockCell::TextPinX), FormatNumbered("Controls.X%d", n));
-    WriteFormula(image, *text->GetFormulaCell(TextBlockCell::TextPinY), FormatNumbered("Controls.Y%d", n));
+    CentralThemesWriteFormula(image, *text->GetFormulaCell(TextBlockCell::TextPinX), FormatNumbered("Controls.X%d", n));
+    CentralThemesWriteFormula(image, *text->GetFormulaCell(TextBlockCell::TextPinY), FormatNumbered("Controls.Y%d", n));
   }
 
   // What hangs on the old theme, taken before it leaves the page.
@@ -413,14 +413,14 @@ CMapObject* CPlexarView::ReplaceCentralTheme(CMapObject* theme, CMapObject* imag
     if (image->Is2D() == 0) {
       const double dx = pinX - cells.OriginX.GetValue();
       const double dy = pinY - cells.OriginY.GetValue();
-      for (CDoubleCell* cell : {&image->BeginX, &image->EndX}) SetUnlessGuarded(*cell, cell->GetValue() + dx);
-      for (CDoubleCell* cell : {&image->BeginY, &image->EndY}) SetUnlessGuarded(*cell, cell->GetValue() + dy);
+      for (CDoubleCell* cell : {&image->BeginX, &image->EndX}) CentralThemesSetUnlessGuarded(*cell, cell->GetValue() + dx);
+      for (CDoubleCell* cell : {&image->BeginY, &image->EndY}) CentralThemesSetUnlessGuarded(*cell, cell->GetValue() + dy);
     }
-    SetUnlessGuarded(cells.OriginX, pinX);
-    SetUnlessGuarded(cells.OriginY, pinY);
-    SetUnlessGuarded(cells.Angle, angle);
-    SetUnlessGuarded(cells.FlipX, flipX);
-    SetUnlessGuarded(cells.FlipY, flipY);
+    CentralThemesSetUnlessGuarded(cells.OriginX, pinX);
+    CentralThemesSetUnlessGuarded(cells.OriginY, pinY);
+    CentralThemesSetUnlessGuarded(cells.Angle, angle);
+    CentralThemesSetUnlessGuarded(cells.FlipX, flipX);
+    CentralThemesSetUnlessGuarded(cells.FlipY, flipY);
     for (CCell* cell : {static_cast<CCell*>(&cells.OriginX), static_cast<CCell*>(&cells.OriginY),
                         static_cast<CCell*>(&cells.Angle), static_cast<CCell*>(&cells.FlipX),
                         static_cast<CCell*>(&cells.FlipY)}) {
@@ -441,7 +441,7 @@ CMapObject* CPlexarView::ReplaceCentralTheme(CMapObject* theme, CMapObject* imag
   AddToSelection(image, 1, 1);
   int point = -1;
   {
-    RecordingPause pause(drawing.GetUndoList());
+    CentralThemesRecordingPause pause(drawing.GetUndoList());
     point = image->GetBranchConnectionPoint();
   }
   auto insertion = std::make_unique<CGroupUndoRecord>();
@@ -464,7 +464,7 @@ CMapObject* CPlexarView::ReplaceCentralTheme(CMapObject* theme, CMapObject* imag
       if (start != nullptr && point >= 0) {
         const std::pair<CDoubleCell*, const CString*> writes[] = {{&start->X, &localX}, {&start->Y, &localY}};
         for (const auto& [cell, formula] : writes) {
-          WriteFormula(child, *cell, *formula);
+          CentralThemesWriteFormula(child, *cell, *formula);
           if (cell->HasKind(CellPlainValue)) child->MakeControlFormulas(0, cell == &start->X ? 1 : 0);
           context->CellChanged(cell, child);
           child->MarkCellChanged(cell);

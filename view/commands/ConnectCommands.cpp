@@ -24,8 +24,8 @@ namespace {
 
 constexpr int kGuideLine = 4;
 // Applying them lets go of a line's begin and end glue.
-constexpr int kUndoUnglueBegin = 115;
-constexpr int kUndoUnglueEnd = 116;
+constexpr int kConnectCommandsUndoUnglueBegin = 115;
+constexpr int kConnectCommandsUndoUnglueEnd = 116;
 
 // Guides, routed connectors and branch topics are neither joined nor
 // joined to: topics have branches of their own.
@@ -101,8 +101,8 @@ void CPlexarView::ConnectObjects(const CMapObjectArray& objects, BOOL direct, BO
     line->PlaceGluedEnds();
     line->RouteConnector();
     if (recordUndo != FALSE) {
-      document->AddUndoAction(std::make_unique<CUndoAction>(kUndoUnglueBegin, line, 0));
-      document->AddUndoAction(std::make_unique<CUndoAction>(kUndoUnglueEnd, line, 0));
+      document->AddUndoAction(std::make_unique<CUndoAction>(kConnectCommandsUndoUnglueBegin, line, 0));
+      document->AddUndoAction(std::make_unique<CUndoAction>(kConnectCommandsUndoUnglueEnd, line, 0));
     }
   }
   context->EndBatchEdit();

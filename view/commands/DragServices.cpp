@@ -33,7 +33,7 @@ constexpr UINT_PTR kAutoScrollTimer = 2;
 constexpr UINT kAutoScrollPeriod = 150;
 // The plain white arrow every window of the view's class shows.
 constexpr UINT kDefaultArrowCursor = 253;
-constexpr int kGuideLine = 4;
+constexpr int kDragServicesGuideLine = 4;
 
 // The drawing scale of the view's drawing; 1 without a usable one.
 double DrawingScale(CPageContext* context) {
@@ -296,7 +296,7 @@ void CPlexarView::UnscaleFromDrawing(CMapObject* group) {
 // ---- placing and showing objects ----
 
 void CPlexarView::ScrollIntoView(CMapObject* object) {
-  if (object == nullptr || object->GetType() == kGuideLine) return;
+  if (object == nullptr || object->GetType() == kDragServicesGuideLine) return;
   CDoubleRect box;
   if (object->IsBranchTopic()) {
     object->GetBranchGeometry(box);

@@ -87,7 +87,7 @@ void SetFormulaCell(CCell& cell, CMapObject* object, const char* formula) {
   if (cell.CompileFormula(object)) cell.ForceEvaluate();
 }
 
-CMapObject* CloneOrNull(const CMapObject* source) {
+CMapObject* LegendsCloneOrNull(const CMapObject* source) {
   try {
     return source->Clone();
   } catch (CException& e) {
@@ -196,8 +196,8 @@ void CPlexarView::BuildLegend(CMapObject* oldLegend) {
   double bottom = 1;
   for (CMapObject* symbol : table) {
     if (symbol == nullptr) continue;
-    std::unique_ptr<CMapObject> icon(CloneOrNull(symbol));
-    std::unique_ptr<CMapObject> label(CloneOrNull(labelMaster));
+    std::unique_ptr<CMapObject> icon(LegendsCloneOrNull(symbol));
+    std::unique_ptr<CMapObject> label(LegendsCloneOrNull(labelMaster));
     auto* block = label != nullptr ? dynamic_cast<CTextBlock*>(label->GetTextBlock(0)) : nullptr;
     if (icon == nullptr || block == nullptr) continue;
 

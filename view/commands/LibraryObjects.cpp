@@ -36,7 +36,7 @@
 
 namespace {
 
-constexpr int kGuideKind = 4;
+constexpr int kLibraryObjectsGuideKind = 4;
 constexpr int kConnectorKind = 5;
 constexpr int kOleObjectKind = 6;
 constexpr int kGlueBeginAction = 115;
@@ -47,9 +47,9 @@ ILibraryItemSource*& InstalledSource() {
   return source;
 }
 
-void ShowOutOfMemory() { AfxMessageBox(IDS_OUT_OF_MEMORY, MB_OK | MB_ICONEXCLAMATION); }
+void LibraryObjectsShowOutOfMemory() { AfxMessageBox(IDS_OUT_OF_MEMORY, MB_OK | MB_ICONEXCLAMATION); }
 
-CMapObject* CloneOrNull(const CMapObject* source) {
+CMapObject* LibraryObjectsCloneOrNull(const CMapObject* source) {
   try {
     return source->Clone();
   } catch (const std::bad_alloc&) {
@@ -73,7 +73,7 @@ void DivideIfPlain(CCell& cell, double scale) {
   if (cell.HasKind(CellPlainValue)) cell.SetDouble(cell.GetDouble() / scale);
 }
 
-void SetUnlessGuarded(CCell& cell, double value) {
+void LibraryObjectsSetUnlessGuarded(CCell& cell, double value) {
   if (!cell.HasState(CellUserFormula)) cell.SetDouble(value);
 }
 
@@ -133,9 +133,9 @@ CMapObject* CPlexarView::CopySelectionForLibrary(BOOL allSelected) {
   if (count == 1) {
     const CSelectionEntry* entry = m_selection[first];
     const CMapObject* source = entry->m_pFocus != nullptr ? entry->m_pFocus : entry->m_pObject;
-    templ.reset(CloneOrNull(source));
+    templ.reset(LibraryObjectsCloneOrNull(source));
     if (templ == nullptr) {
-      ShowOutOfMemory();
+      LibraryObjectsShowOutOfMemory();
       return nullptr;
     }
     templ->SetGroup(nullptr);
@@ -147,12 +147,12 @@ CMapObject* CPlexarView::CopySelectionForLibrary(BOOL allSelected) {
     // Page order, so that the members stack as the originals do.
     for (int i = 0; i < m_pRootGroup->GetMemberCount(); ++i) {
       CMapObject* member = m_pRootGroup->GetMember(i);
-      if (member == nullptr || member->GetType() == kGuideKind) continue;
+      if (member == nullptr || member->GetType() == kLibraryObjectsGuideKind) continue;
       const int index = FindInSelection(member);
       if (index < 0) continue;
       const CMapObject* focus = m_selection[index]->m_pFocus;
       if (allSelected == FALSE && focus != nullptr && focus != member) continue;
-      CMapObject* copy = CloneOrNull(member);
+      CMapObject* copy = LibraryObjectsCloneOrNull(member);
       if (copy == nullptr) {
         failed = true;
         continue;
@@ -160,7 +160,7 @@ CMapObject* CPlexarView::CopySelectionForLibrary(BOOL allSelected) {
       copy->SetGroup(group.get());
       group->AddChild(copy);
     }
-    if (failed) ShowOutOfMemory();
+    if (failed) LibraryObjectsShowOutOfMemory();
     if (group->GetMemberCount() == 0) return nullptr;
     // The group takes its size from its members, which are written
     // relative to it.
@@ -179,8 +179,8 @@ CMapObject* CPlexarView::CopySelectionForLibrary(BOOL allSelected) {
     object.EndX.SetDouble(object.EndX.GetDouble() - pinX);
     object.EndY.SetDouble(object.EndY.GetDouble() - pinY);
   }
-  SetUnlessGuarded(object.m_Cells.OriginX, 0.0);
-  SetUnlessGuarded(object.m_Cells.OriginY, 0.0);
+  LibraryObjectsSetUnlessGuarded(object.m_Cells.OriginX, 0.0);
+  LibraryObjectsSetUnlessGuarded(object.m_Cells.OriginY, 0.0);
 
   const double scale = DrawingScaleOf(m_pPageContext);
   if (scale != 1.0) {
@@ -225,11 +225,11 @@ int CPlexarView::InsertLibraryItemAt(const CDoublePoint& point) {
     for (int i = 0; i < m_selection.GetSize() && connectFrom == nullptr; ++i) {
       CMapObject* object = m_selection[i]->m_pObject;
       const int kind = object->GetType();
-      if (kind != kGuideKind && kind != kConnectorKind && !object->IsBranchTopic()) connectFrom = object;
+      if (kind != kLibraryObjectsGuideKind && kind != kConnectorKind && !object->IsBranchTopic()) connectFrom = object;
     }
   }
   ClearSelection(-1);
-  CMapObject* clone = CloneOrNull(templ);
+  CMapObject* clone = LibraryObjectsCloneOrNull(templ);
   if (clone == nullptr) return 0;
 
   CDrawing* drawing = context->GetDrawing();
@@ -309,7 +309,7 @@ void CPlexarView::OnGetObjectFromLibrary() {
   document->BeginUndoStep();
   const int placed = InsertLibraryItemAt(point);
   document->EndUndoStep();
-  if (placed == 0) ShowOutOfMemory();
+  if (placed == 0) LibraryObjectsShowOutOfMemory();
   document->RedrawAllViews(FALSE, FALSE);
 }
 
@@ -378,9 +378,9 @@ void CPlexarView::OnCopyLibraryItem() {
   if (templ == nullptr) return;
   // What is served is a new group holding a copy of the template.
   auto group = std::make_unique<CGroupObject>();
-  CMapObject* copy = CloneOrNull(templ);
+  CMapObject* copy = LibraryObjectsCloneOrNull(templ);
   if (copy == nullptr) {
-    ShowOutOfMemory();
+    LibraryObjectsShowOutOfMemory();
     return;
   }
   copy->SetGroup(group.get());

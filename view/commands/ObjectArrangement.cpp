@@ -30,7 +30,7 @@ constexpr int kGroupKind = 1;
 constexpr int kGuideKind = 4;
 constexpr int kMetafilePictureKind = 7;
 constexpr int kCentralTheme = 1;
-constexpr int kLegend = 23;
+constexpr int kObjectArrangementLegend = 23;
 
 int IndexOfMember(const CMapObject* group, const CMapObject* object) {
   for (int i = 0; i < group->GetMemberCount(); ++i)
@@ -44,7 +44,7 @@ bool IsGuide(const CMapObject* object) { return object->GetType() == kGuideKind;
 bool IsDissolvable(const CMapObject* object) {
   const int type = object->GetElementType();
   const int kind = object->GetType();
-  return (kind == kGroupKind || kind == kMetafilePictureKind) && !(type >= 2 && type <= 17) && type != kLegend;
+  return (kind == kGroupKind || kind == kMetafilePictureKind) && !(type >= 2 && type <= 17) && type != kObjectArrangementLegend;
 }
 
 // Moves the child at index of the group to other, recording the step's

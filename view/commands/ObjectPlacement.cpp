@@ -20,14 +20,14 @@
 
 namespace {
 
-constexpr int kGuideKind = 4;
+constexpr int kObjectPlacementGuideKind = 4;
 // The value of pi the quarter turns have always been computed with.
 constexpr double kPi = 3.1415926535;
 // How close to the window's edge the page centre may come before Centre
 // Page scrolls it into view, in pixels.
 constexpr int kCentreMargin = 4;
 
-bool IsGuide(const CMapObject* object) { return object->GetType() == kGuideKind; }
+bool ObjectPlacementIsGuide(const CMapObject* object) { return object->GetType() == kObjectPlacementGuideKind; }
 
 bool HoldsOrIs(const CMapObjectArray& objects, const CMapObject* object) {
   for (int i = 0; i < objects.GetSize(); ++i)
@@ -73,7 +73,7 @@ void CPlexarView::FlipSelection(BOOL horizontal) {
   m_pPageContext->BeginBatchEdit(nullptr);
   for (int i = 0; i < objects.GetSize(); ++i) {
     CMapObject* object = objects[i];
-    if (IsGuide(object) || object->IsHidden(3) != 0 || FollowsListedObject(object, objects)) continue;
+    if (ObjectPlacementIsGuide(object) || object->IsHidden(3) != 0 || FollowsListedObject(object, objects)) continue;
     if (object->GetPageContext() != m_pPageContext) object->SetPageContext(m_pPageContext);
     // Each flip records its own undo action with the line it mirrors about.
     if (horizontal)
@@ -100,14 +100,14 @@ void CPlexarView::OnFlipVertical() {
 void CPlexarView::OnUpdateFlipHorizontal(CCmdUI* cmdUI) {
   cmdUI->Enable(EverySelected(*this, [](const CSelectionEntry& entry) {
     const CMapObject* object = entry.m_pObject;
-    return !IsGuide(object) && (object->m_Protection & LockFlipX) == 0 && !IsTopic(object);
+    return !ObjectPlacementIsGuide(object) && (object->m_Protection & LockFlipX) == 0 && !IsTopic(object);
   }));
 }
 
 void CPlexarView::OnUpdateFlipVertical(CCmdUI* cmdUI) {
   cmdUI->Enable(EverySelected(*this, [](const CSelectionEntry& entry) {
     const CMapObject* object = entry.m_pObject;
-    return !IsGuide(object) && (object->m_Protection & LockFlipY) == 0 && !IsTopic(object);
+    return !ObjectPlacementIsGuide(object) && (object->m_Protection & LockFlipY) == 0 && !IsTopic(object);
   }));
 }
 
@@ -123,7 +123,7 @@ void CPlexarView::OnReverseEnds() {
   m_pPageContext->BeginBatchEdit(nullptr);
   for (int i = 0; i < objects.GetSize(); ++i) {
     CMapObject* object = objects[i];
-    if (IsGuide(object) || object->Is2D() != 0) continue;
+    if (ObjectPlacementIsGuide(object) || object->Is2D() != 0) continue;
     if (object->GetPageContext() != m_pPageContext) object->SetPageContext(m_pPageContext);
     // Each swap records its own undo action, which swaps back.
     object->SwapEnds();
@@ -136,7 +136,7 @@ void CPlexarView::OnReverseEnds() {
 void CPlexarView::OnUpdateReverseEnds(CCmdUI* cmdUI) {
   cmdUI->Enable(EverySelected(*this, [](const CSelectionEntry& entry) {
     const CMapObject* object = entry.m_pObject;
-    return !IsGuide(object) && object->Is2D() == 0 && (object->m_Protection & (LockBegin | LockEnd)) == 0;
+    return !ObjectPlacementIsGuide(object) && object->Is2D() == 0 && (object->m_Protection & (LockBegin | LockEnd)) == 0;
   }));
 }
 
@@ -185,7 +185,7 @@ void CPlexarView::OnRotateRight() {
 void CPlexarView::OnUpdateRotate(CCmdUI* cmdUI) {
   cmdUI->Enable(EverySelected(*this, [](const CSelectionEntry& entry) {
     const CMapObject* object = entry.m_pObject;
-    return !IsGuide(object) && entry.m_pFocus == object && (object->m_Protection & LockRotate) == 0 &&
+    return !ObjectPlacementIsGuide(object) && entry.m_pFocus == object && (object->m_Protection & LockRotate) == 0 &&
            !IsTopic(object);
   }));
 }

@@ -33,7 +33,7 @@
 
 namespace {
 
-constexpr int kCentralTheme = 1;
+constexpr int kOutlinesCentralTheme = 1;
 // Below the program's folder.
 constexpr char kThemeLibrary[] = "\\ZuduDaze\\0.pxl";
 
@@ -135,7 +135,7 @@ void CPlexarView::OnExportOutline() {
   CMapObject* theme = nullptr;
   for (int i = 0; m_pRootGroup != nullptr && i < m_pRootGroup->GetMemberCount() && theme == nullptr; ++i) {
     CMapObject* member = m_pRootGroup->GetMember(i);
-    if (member != nullptr && member->GetElementType() == kCentralTheme) theme = member;
+    if (member != nullptr && member->GetElementType() == kOutlinesCentralTheme) theme = member;
   }
   if (theme == nullptr) {
     ShowPrompt(LoadText(IDS_NO_CENTRAL_IMAGE), CString(), MB_ICONEXCLAMATION);
@@ -192,7 +192,7 @@ std::unique_ptr<CTopicTree> CPlexarView::MakeOutlineTree(const std::vector<COutl
     }
     if (entry.m_Level == 0) {
       // The theme copied from the document's own keeps none of its link.
-      object->SetElementType(kCentralTheme);
+      object->SetElementType(kOutlinesCentralTheme);
       delete object->m_pHyperlink;
       object->m_pHyperlink = nullptr;
     }

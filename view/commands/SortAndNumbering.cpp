@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kCentralTheme = 1;
+constexpr int kSortAndNumberingCentralTheme = 1;
 // The key data of the arrow keys passed on to the in-place editor: repeat
 // count 1, scan code 83.
 constexpr LPARAM kArrowKeyData = 0x530001;
@@ -132,7 +132,7 @@ void CPlexarView::NavigateTopics(UINT key) {
     const int count = m_pRootGroup->GetMemberCount();
     for (int n = 0; n < count && chosen == nullptr; ++n) {
       CMapObject* member = m_pRootGroup->GetMember(backwards ? count - 1 - n : n);
-      if (member != nullptr && member->GetElementType() == kCentralTheme) chosen = member;
+      if (member != nullptr && member->GetElementType() == kSortAndNumberingCentralTheme) chosen = member;
     }
     if (chosen == nullptr)
       chosen = backwards ? m_pRootGroup->FindNextSelectable(count - 1) : m_pRootGroup->FindPrevSelectable(0);

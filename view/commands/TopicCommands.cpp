@@ -47,7 +47,7 @@ CShapeObject* TextShapeOf(CMapObject* object) {
   return block != nullptr ? dynamic_cast<CShapeObject*>(block->GetOwner()) : nullptr;
 }
 
-CMapObject* CloneOrNull(const CMapObject* master) {
+CMapObject* TopicCommandsCloneOrNull(const CMapObject* master) {
   try {
     return master->Clone();
   } catch (CException&) {
@@ -117,7 +117,7 @@ CMapObject* CPlexarView::AddTopicFromSelection(int subTopic, int select) {
       ReportMissingMaster(type);
       return nullptr;
     }
-    topic = CloneOrNull(master);
+    topic = TopicCommandsCloneOrNull(master);
     if (topic == nullptr) {
       AfxMessageBox(IDS_OUT_OF_MEMORY, MB_OK | MB_ICONEXCLAMATION);
       return nullptr;

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kGuideLine = 4;
+constexpr int kTopicDropsGuideLine = 4;
 constexpr int kCentralTheme = 1;
 constexpr int kAttachedObject = 24;
 
@@ -93,7 +93,7 @@ void CPlexarView::DropOntoTopic(CMapObjectArray& objects) {
     double lowX = std::numeric_limits<double>::max();
     for (int i = objects.GetSize() - 1; i >= 0; --i) {
       CMapObject* object = objects[i];
-      if (object == nullptr || object == target || object->GetType() == kGuideLine || object->GetElementType() != 0) {
+      if (object == nullptr || object == target || object->GetType() == kTopicDropsGuideLine || object->GetElementType() != 0) {
         objects.RemoveAt(i);
         continue;
       }

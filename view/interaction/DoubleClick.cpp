@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int kGuideType = 4;
+constexpr int kDoubleClickGuideType = 4;
 constexpr int kOleType = 6;
 constexpr int kCentralTheme = 1;
 
@@ -59,7 +59,7 @@ void CPlexarView::RunDoubleClickAction() {
   const CDoublePoint point = m_ptDragCur;
   for (int i = m_pRootGroup->GetMemberCount() - 1; i >= 0; --i) {
     CMapObject* object = m_pRootGroup->GetMember(i);
-    if (object == nullptr || object->GetType() == kGuideType) continue;
+    if (object == nullptr || object->GetType() == kDoubleClickGuideType) continue;
     const bool selected = FindInSelection(object) >= 0;
     CMapObject* focus = selected ? GetSelectionFocus(object) : nullptr;
     CMapObject* hit = object->HitTestBounds(&point, 1);

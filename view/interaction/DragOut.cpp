@@ -33,15 +33,15 @@ namespace {
 
 using drag_drawing::WindowDcBinding;
 
-constexpr int kGuideType = 4;
-constexpr int kCentralTheme = 1;
+constexpr int kDragOutGuideType = 4;
+constexpr int kDragOutCentralTheme = 1;
 constexpr int kMostOutlines = 12;
 // The program's own effects: map objects copied (Ctrl held) and moved.
 constexpr DROPEFFECT kObjectsCopied = 16;
 constexpr DROPEFFECT kObjectsMoved = 32;
 constexpr DROPEFFECT kDragOutEffects = DROPEFFECT_COPY | DROPEFFECT_MOVE | kObjectsCopied | kObjectsMoved;
 
-void ReportOutOfMemory() {
+void DragOutReportOutOfMemory() {
   ShowPrompt(LoadText(IDS_OUT_OF_MEMORY), LoadText(AFX_IDS_APP_TITLE), MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -132,7 +132,7 @@ void CPlexarView::DragSelectionOut() {
   }
   if (group == nullptr) {
     document->RedrawAllViews(0, 0);
-    ReportOutOfMemory();
+    DragOutReportOutOfMemory();
     return;
   }
   CVexaSrvrItem* item = nullptr;
@@ -143,7 +143,7 @@ void CPlexarView::DragSelectionOut() {
   }
   if (item == nullptr) {
     document->RedrawAllViews(0, 0);
-    ReportOutOfMemory();
+    DragOutReportOutOfMemory();
     return;
   }
   // The item owns the copy from here on.
@@ -187,13 +187,13 @@ void CPlexarView::DragSelectionOut() {
       for (INT_PTR i = m_selection.GetSize() - 1; i >= 0; --i) {
         if (i >= m_selection.GetSize()) continue;
         CMapObject* object = m_selection[i]->m_pObject;
-        if (object == nullptr || object->GetType() == kGuideType || object->GetElementType() == kCentralTheme)
+        if (object == nullptr || object->GetType() == kDragOutGuideType || object->GetElementType() == kDragOutCentralTheme)
           continue;
         refused |= DeleteObject(object, 1);
       }
     }
     document->EndUndoStep();
-    if (!dragged) ReportOutOfMemory();
+    if (!dragged) DragOutReportOutOfMemory();
     if (dragged && effect == DROPEFFECT_NONE && record.EndedOverItsStart()) {
       // Cancelled over its own page: the move goes on from its start.
       resumed = true;

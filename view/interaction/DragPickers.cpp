@@ -15,10 +15,10 @@ namespace {
 // Handles are drawn, and so can be picked, for this many selected objects
 // at most, unless points are being edited.
 constexpr int kMaxHandleObjects = 25;
-constexpr int kShapeKind = 2;
-constexpr int kConnectorKind = 5;
+constexpr int kDragPickersShapeKind = 2;
+constexpr int kDragPickersConnectorKind = 5;
 
-bool IsKeyDown(int key) { return ::GetKeyState(key) < 0; }
+bool DragPickersIsKeyDown(int key) { return ::GetKeyState(key) < 0; }
 
 CDoublePoint ShapePointOnPage(CMapObject* object, int index) {
   CDoublePoint page;
@@ -45,7 +45,7 @@ bool MovesWithOwner(CMapObject* object) {
 }  // namespace
 
 int CPlexarView::CheckSpacePan() {
-  if (!IsKeyDown(VK_SPACE)) return 0;
+  if (!DragPickersIsKeyDown(VK_SPACE)) return 0;
   m_pPageContext->SetDragMode(DragPan);
   return 1;
 }
@@ -53,7 +53,7 @@ int CPlexarView::CheckSpacePan() {
 int CPlexarView::PickHandleDrag() {
   if (m_selection.GetSize() > kMaxHandleObjects && m_bPointEdit == 0) return 0;
   const int tool = m_pPageContext->m_Tool;
-  const bool ctrl = IsKeyDown(VK_CONTROL);
+  const bool ctrl = DragPickersIsKeyDown(VK_CONTROL);
   // Ctrl with a segment tool adds a section instead.
   if (ctrl && IsSegmentTool(tool)) return 0;
   CMapObject* object = nullptr;
@@ -135,7 +135,7 @@ int CPlexarView::PickHandleDrag() {
     }
     default: {
       const int objectKind = object->GetType();
-      if (objectKind != kShapeKind && objectKind != kConnectorKind) break;
+      if (objectKind != kDragPickersShapeKind && objectKind != kDragPickersConnectorKind) break;
       auto* shape = dynamic_cast<CShapeObject*>(object);
       if (shape != nullptr) {
         m_nHitPart1 = shape->m_CurrentSection;

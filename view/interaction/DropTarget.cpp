@@ -66,7 +66,7 @@ constexpr DROPEFFECT kCopyObjects = 16;
 constexpr DROPEFFECT kMoveObjects = 32;
 constexpr DROPEFFECT kLibraryItem = 64;
 
-constexpr int kMostOutlines = 12;
+constexpr int kDropTargetMostOutlines = 12;
 constexpr int kEdgeMargin = 10;
 constexpr UINT kScrollPeriod = 150;
 constexpr UINT kScrollResolution = 5;
@@ -378,7 +378,7 @@ int CPlexarView::BuildNativeDropObjects(COleDataObject* data, CPoint point, bool
   const CDoublePoint offset(page.x - corner.x, page.y - corner.y);
 
   m_nDragCount = m_dropObjects.GetSize();
-  const bool framed = m_nDragCount > kMostOutlines;
+  const bool framed = m_nDragCount > kDropTargetMostOutlines;
   for (int i = 0; i < m_dropObjects.GetSize(); ++i) {
     CMapObject* object = m_dropObjects[i];
     RefreshObject(object);
@@ -526,7 +526,7 @@ DROPEFFECT CPlexarView::OnDragOver(COleDataObject*, DWORD keyState, CPoint point
     DrawingGuard guard(GetDocument());
     if ((step.x != 0.0 || step.y != 0.0 || m_Moved == 0) && guard.Taken()) {
       WindowDcBinding binding(*this);
-      const bool framed = m_nDragCount > kMostOutlines;
+      const bool framed = m_nDragCount > kDropTargetMostOutlines;
       {
         CXorFeedbackPen pen(m_pPageContext);
         for (int i = 0; i < m_dropObjects.GetSize(); ++i) {
@@ -594,7 +594,7 @@ void CPlexarView::EraseDropOutlines(bool withTargetFrame) {
   WindowDcBinding binding(*this);
   {
     CXorFeedbackPen pen(m_pPageContext);
-    if (m_nDragCount > kMostOutlines) {
+    if (m_nDragCount > kDropTargetMostOutlines) {
       if (m_Moved != 0) DrawRubberBand();
     } else {
       for (int i = 0; i < m_dropObjects.GetSize(); ++i)
@@ -647,7 +647,7 @@ void CPlexarView::ShowDropPreview(int show) {
 
   auto outlines = [&] {
     CXorFeedbackPen pen(m_pPageContext);
-    if (m_nDragCount > kMostOutlines) {
+    if (m_nDragCount > kDropTargetMostOutlines) {
       DrawRubberBand();
     } else {
       for (int i = 0; i < m_dropObjects.GetSize(); ++i)
@@ -780,7 +780,7 @@ BOOL CPlexarView::PlaceDropObjects(CPoint point) {
   m_ptDragCur = page;
   m_ptPointer = page;
   const CDoublePoint step = SnapDraggedBounds();
-  const bool framed = m_nDragCount > kMostOutlines;
+  const bool framed = m_nDragCount > kDropTargetMostOutlines;
   {
     DrawingGuard guard(document);
     std::unique_ptr<WindowDcBinding> binding;

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kGuideType = 4;
+constexpr int kMouseInputGuideType = 4;
 // How far, in pixels, the pointer must be from the press to start a drag.
 constexpr std::int64_t kClickDistanceSquared = 9;
 // The band along the client edges that starts the drag auto-scroll.
@@ -39,12 +39,12 @@ void TakeTargetFrameOff(CPlexarView& view, CDC* dc) {
   view.m_rcPrevTargetFrame.SetRectEmpty();
 }
 
-bool IsKeyDown(int key) { return ::GetKeyState(key) < 0; }
+bool MouseInputIsKeyDown(int key) { return ::GetKeyState(key) < 0; }
 
 bool HasSelectedNonGuide(CPlexarView& view) {
   CSelectionList& selection = *view.GetSelection();
   for (int i = 0; i < selection.GetSize(); ++i)
-    if (selection[i]->m_pObject->GetType() != kGuideType) return true;
+    if (selection[i]->m_pObject->GetType() != kMouseInputGuideType) return true;
   return false;
 }
 
@@ -83,7 +83,7 @@ void CPlexarView::OnLButtonDown(UINT flags, CPoint point) {
     RefreshPageViews();
     UpdateWindow();
   }
-  if (IsKeyDown(VK_ESCAPE)) return;
+  if (MouseInputIsKeyDown(VK_ESCAPE)) return;
   m_devPoints[0] = point;
   WindowDcBinding binding(*this);
   BeginDrag(flags, CDoublePoint(point.x, point.y));
@@ -220,7 +220,7 @@ BOOL CPlexarView::PickConnectionDrag() {
 BOOL CPlexarView::PickDragModeOnHit() {
   if (m_pRootGroup == nullptr) return FALSE;
   int tool = m_pPageContext->m_Tool;
-  if (tool == ToolEditText && (IsKeyDown(VK_CONTROL) || IsKeyDown(VK_SHIFT))) tool = ToolSelect;
+  if (tool == ToolEditText && (MouseInputIsKeyDown(VK_CONTROL) || MouseInputIsKeyDown(VK_SHIFT))) tool = ToolSelect;
   for (int i = m_pRootGroup->GetMemberCount() - 1; i >= 0; --i) {
     CMapObject* child = m_pRootGroup->GetMember(i);
     if (child == nullptr) continue;

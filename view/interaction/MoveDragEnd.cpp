@@ -27,7 +27,7 @@
 namespace {
 
 constexpr int kCtrlFlag = 8;
-constexpr int kMostOutlines = 12;
+constexpr int kMoveDragEndMostOutlines = 12;
 // Undo codes of glue a line has at its begin and at its end.
 constexpr int kUndoBeginGlued = 115;
 constexpr int kUndoEndGlued = 116;
@@ -96,7 +96,7 @@ BOOL CPlexarView::FinishMoveDrag(const CDoublePoint&, int* redraw) {
   CMapObjectArray dropped;
   {
     CXorFeedbackPen pen(context);
-    const bool framed = m_nDragCount > kMostOutlines;
+    const bool framed = m_nDragCount > kMoveDragEndMostOutlines;
     if (framed && m_bMoveFeedbackShown) DrawRubberBand();
     if ((m_nDragFlags & kCtrlFlag) != 0)
       CopyMovedObjects(dropped);
@@ -111,7 +111,7 @@ BOOL CPlexarView::FinishMoveDrag(const CDoublePoint&, int* redraw) {
 }
 
 void CPlexarView::EraseMoveOutline(CMapObject* object) {
-  if (m_nDragCount <= kMostOutlines && m_bMoveFeedbackShown && object->IsHidden(3) == 0)
+  if (m_nDragCount <= kMoveDragEndMostOutlines && m_bMoveFeedbackShown && object->IsHidden(3) == 0)
     object->DrawDragPartFeedback();
 }
 

@@ -47,7 +47,7 @@ constexpr int kDefaultBackgroundIndex = 15;
 // The largest size a character run holds: the editor's 32760 twips.
 constexpr int kLargestFontSize = 1638;
 constexpr int kPointsUnit = 13;
-constexpr double kTenthMmPerPoint = 3.52777777777778;
+constexpr double kTextFormatCommandsTenthMmPerPoint = 3.52777777777778;
 constexpr LONG kSmallestEditorHeight = 20;
 constexpr LONG kLargestEditorHeight = 32760;
 constexpr DWORD kEffectBits = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT;
@@ -58,7 +58,7 @@ constexpr UINT kFirstVerticalAlignCommand = 1183;
 // The rich-edit alignments of Left, Centre and Right.
 constexpr int kRichEditAlignments[3] = {1, 3, 2};
 
-bool HasEditorWindow(const CRichEditEx* editor) { return editor != nullptr && ::IsWindow(editor->GetSafeHwnd()); }
+bool TextFormatCommandsHasEditorWindow(const CRichEditEx* editor) { return editor != nullptr && ::IsWindow(editor->GetSafeHwnd()); }
 
 bool IsFormulaHeld(const CCell& cell) { return cell.HasState(CellUserFormula); }
 
@@ -71,7 +71,7 @@ void SetDefault(CIntCell& cell, int value) {
   if (!IsFormulaHeld(cell)) cell.SetValue(value);
 }
 
-CTextBlock* TextBlockOf(CMapObject* object) {
+CTextBlock* TextFormatCommandsTextBlockOf(CMapObject* object) {
   return object != nullptr ? dynamic_cast<CTextBlock*>(object->GetTextBlock(0)) : nullptr;
 }
 
@@ -84,7 +84,7 @@ CMapObject* FormatTarget(const CSelectionEntry& entry) {
 // The text block of the first entry that has one; null when none has.
 CTextBlock* FirstSelectedText(const CSelectionList& selection) {
   for (int i = 0; i < selection.GetSize(); ++i)
-    if (CTextBlock* block = TextBlockOf(FormatTarget(*selection.GetAt(i)))) return block;
+    if (CTextBlock* block = TextFormatCommandsTextBlockOf(FormatTarget(*selection.GetAt(i)))) return block;
   return nullptr;
 }
 
@@ -126,7 +126,7 @@ void SetFaceName(CHARFORMAT& format, const char* face, int length) {
 
 // The editor's text with its formats, to turn the editor's positions
 // (UTF-16 units) into the text block's byte positions and back.
-CRtfDocument EditorDocument(CRichEditCtrl& editor) {
+CRtfDocument TextFormatCommandsEditorDocument(CRichEditCtrl& editor) {
   std::string bytes;
   EDITSTREAM stream{};
   stream.dwCookie = reinterpret_cast<DWORD_PTR>(&bytes);
@@ -166,7 +166,7 @@ class FrozenEditor {
 enum class Landing { Caret, Range, SelectedObjects };
 
 Landing LandingOf(CPlexarView& view) {
-  if (view.m_pEditedShape == nullptr || !HasEditorWindow(view.m_pTextEditor)) return Landing::SelectedObjects;
+  if (view.m_pEditedShape == nullptr || !TextFormatCommandsHasEditorWindow(view.m_pTextEditor)) return Landing::SelectedObjects;
   CHARRANGE selection{};
   view.m_pTextEditor->GetSel(selection);
   return selection.cpMin == selection.cpMax ? Landing::Caret : Landing::Range;
@@ -223,8 +223,8 @@ void ApplyToEditedRange(CPlexarView& view, int value, DWORD mask) {
   editor->GetSel(start, end);
   FrozenEditor freeze(editor);
   view.BeginEditorFormatChange(static_cast<int>(start), static_cast<int>(end));
-  if (CTextBlock* block = TextBlockOf(view.m_pEditedShape)) {
-    const CRtfDocument text = EditorDocument(*editor);
+  if (CTextBlock* block = TextFormatCommandsTextBlockOf(view.m_pEditedShape)) {
+    const CRtfDocument text = TextFormatCommandsEditorDocument(*editor);
     CTextFormatChange change;
     change.value = value;
     change.mask = mask;
@@ -329,7 +329,7 @@ void CPlexarView::OnEditText() {
 
 void CPlexarView::OnUpdateEditText(CCmdUI* cmdUI) {
   const CSelectionEntry* entry = m_selection.GetEntry(0);
-  const CTextBlock* block = entry != nullptr ? TextBlockOf(FormatTarget(*entry)) : nullptr;
+  const CTextBlock* block = entry != nullptr ? TextFormatCommandsTextBlockOf(FormatTarget(*entry)) : nullptr;
   CMapObject* owner = block != nullptr ? block->GetOwner() : nullptr;
   cmdUI->Enable(owner != nullptr && owner->GetShowText() != 0);
 }
@@ -369,7 +369,7 @@ void CPlexarView::ToggleCharStyle(DWORD mask, DWORD effect) {
 }
 
 void CPlexarView::UpdateCharStyle(CCmdUI* cmdUI, DWORD mask, DWORD effect) {
-  if (m_pEditedShape != nullptr && HasEditorWindow(m_pTextEditor)) {
+  if (m_pEditedShape != nullptr && TextFormatCommandsHasEditorWindow(m_pTextEditor)) {
     const CHARFORMAT format = SelectionFormat(m_pTextEditor);
     cmdUI->SetCheck((format.dwMask & mask) != 0 && (format.dwEffects & effect) != 0 ? 1 : 0);
     return;
@@ -380,7 +380,7 @@ void CPlexarView::UpdateCharStyle(CCmdUI* cmdUI, DWORD mask, DWORD effect) {
 // ---- The font-name and font-size boxes ----
 
 void CPlexarView::UpdateFontCombos() {
-  if (m_pEditedShape != nullptr && HasEditorWindow(m_pTextEditor)) {
+  if (m_pEditedShape != nullptr && TextFormatCommandsHasEditorWindow(m_pTextEditor)) {
     const CHARFORMAT format = SelectionFormat(m_pTextEditor);
     const CString face(format.szFaceName, static_cast<int>(strnlen(format.szFaceName, sizeof format.szFaceName)));
     ShowFontInCombo(face, format.bCharSet, format.dwMask);
@@ -450,7 +450,7 @@ int CPlexarView::ParseFontSize(const CString& text) {
   CString unitName(end);
   if (!unitName.IsEmpty()) {
     const int unit = FindMeasureUnit(unitName);
-    if (unit > 0 && unit != kPointsUnit) number = number * MeasureUnits[unit - 1].factor / kTenthMmPerPoint;
+    if (unit > 0 && unit != kPointsUnit) number = number * MeasureUnits[unit - 1].factor / kTextFormatCommandsTenthMmPerPoint;
   }
   // Beyond what a run holds either way the exact size no longer matters.
   const double limit = kLargestFontSize + 1.0;
@@ -465,7 +465,7 @@ void CPlexarView::OnFontSizeKillFocus() {
   int size = ParseFontSize(text);
   if (size <= 0) {
     AfxMessageBox(size == 0 ? IDS_FONT_SIZE_NOT_VALID : IDS_FONT_SIZE_NOT_POSITIVE, MB_OK | MB_ICONINFORMATION);
-    if (m_pEditedShape != nullptr && HasEditorWindow(m_pTextEditor)) {
+    if (m_pEditedShape != nullptr && TextFormatCommandsHasEditorWindow(m_pTextEditor)) {
       CHARRANGE selection{};
       m_pTextEditor->GetSel(selection);
       TakeCaretFormat(selection);
@@ -531,8 +531,8 @@ void CPlexarView::StepFontSize(int up) {
   {
     FrozenEditor freeze(editor);
     editor->HideSelection(TRUE);
-    if (CTextBlock* block = TextBlockOf(m_pEditedShape)) {
-      const CRtfDocument text = EditorDocument(*editor);
+    if (CTextBlock* block = TextFormatCommandsTextBlockOf(m_pEditedShape)) {
+      const CRtfDocument text = TextFormatCommandsEditorDocument(*editor);
       const int byteStart = text.BytePosition(selection.cpMin);
       const int byteEnd = text.BytePosition(selection.cpMax);
       // The runs are split at the range's ends first; each part then
@@ -642,7 +642,7 @@ void CPlexarView::OnMoreTextColors() {
     const CSelectionEntry* entry = m_selection.GetEntry(0);
     if (entry == nullptr) {
       preselected = GetDocument()->m_Drawing.m_DefaultCharRun.Color.GetValue();
-    } else if (CTextBlock* block = TextBlockOf(FormatTarget(*entry))) {
+    } else if (CTextBlock* block = TextFormatCommandsTextBlockOf(FormatTarget(*entry))) {
       if (const CCharRun* run = block->GetCharRun(0)) preselected = run->Color.GetValue();
     }
   }
@@ -660,7 +660,7 @@ void CPlexarView::OnMoreTextBackgroundColors() {
     const CSelectionEntry* entry = m_selection.GetEntry(0);
     if (entry == nullptr) {
       preselected = indexOf(GetDocument()->m_Drawing.m_DefaultTextBlock.TextBkgnd.GetValue());
-    } else if (CTextBlock* block = TextBlockOf(FormatTarget(*entry))) {
+    } else if (CTextBlock* block = TextFormatCommandsTextBlockOf(FormatTarget(*entry))) {
       preselected = indexOf(block->TextBkgnd.GetValue());
     }
   }
@@ -679,7 +679,7 @@ void CPlexarView::OnUpdateParaAlignCommand(CCmdUI* cmdUI) {
 }
 
 void CPlexarView::UpdateParaAlignment(CCmdUI* cmdUI, int richEditAlignment) {
-  if (m_pEditedShape != nullptr && HasEditorWindow(m_pTextEditor)) {
+  if (m_pEditedShape != nullptr && TextFormatCommandsHasEditorWindow(m_pTextEditor)) {
     PARAFORMAT format{};
     format.cbSize = sizeof format;
     format.dwMask = m_pTextEditor->GetParaFormat(format);
@@ -703,8 +703,8 @@ void CPlexarView::SetParaAlignment(int alignment) {
   editor->GetSel(selection);
   FrozenEditor freeze(editor);
   BeginEditorFormatChange(selection.cpMin, selection.cpMax);
-  if (CTextBlock* block = TextBlockOf(m_pEditedShape)) {
-    const CRtfDocument text = EditorDocument(*editor);
+  if (CTextBlock* block = TextFormatCommandsTextBlockOf(m_pEditedShape)) {
+    const CRtfDocument text = TextFormatCommandsEditorDocument(*editor);
     CParaFormatChange change;
     change.value = alignment;
     change.start = text.BytePosition(selection.cpMin);
@@ -717,8 +717,8 @@ void CPlexarView::SetParaAlignment(int alignment) {
 }
 
 void CPlexarView::ApplyParaChangeToEditor(int code, const CParaFormatChange& change) {
-  if (m_pEditedShape == nullptr || !HasEditorWindow(m_pTextEditor)) return;
-  CTextBlock* block = TextBlockOf(m_pEditedShape);
+  if (m_pEditedShape == nullptr || !TextFormatCommandsHasEditorWindow(m_pTextEditor)) return;
+  CTextBlock* block = TextFormatCommandsTextBlockOf(m_pEditedShape);
   if (block == nullptr) return;
   PARAFORMAT format{};
   format.cbSize = sizeof format;
@@ -749,7 +749,7 @@ void CPlexarView::ApplyParaChangeToEditor(int code, const CParaFormatChange& cha
   FrozenEditor freeze(editor);
   CHARRANGE selection{};
   editor->GetSel(selection);
-  const CRtfDocument text = EditorDocument(*editor);
+  const CRtfDocument text = TextFormatCommandsEditorDocument(*editor);
   const long end = change.end < 0 ? text.GetTextLength() : text.CharPosition(change.end);
   editor->SetSel(text.CharPosition(change.start), end);
   editor->SetParaFormat(format);
@@ -763,7 +763,7 @@ void CPlexarView::OnVerticalAlignCommand(UINT id) {
 void CPlexarView::OnUpdateVerticalAlignCommand(CCmdUI* cmdUI) {
   const int alignment = static_cast<int>(cmdUI->m_nID - kFirstVerticalAlignCommand);
   int present = 0;
-  if (m_pEditedShape != nullptr && HasEditorWindow(m_pTextEditor))
+  if (m_pEditedShape != nullptr && TextFormatCommandsHasEditorWindow(m_pTextEditor))
     present = m_pTextEditor->m_nVertAlign;
   else if (CTextBlock* block = FirstSelectedText(m_selection))
     present = block->VerticalAlign.GetValue();
@@ -781,7 +781,7 @@ void CPlexarView::SetVerticalAlignment(int alignment) {
     });
     return;
   }
-  CTextBlock* block = TextBlockOf(m_pEditedShape);
+  CTextBlock* block = TextFormatCommandsTextBlockOf(m_pEditedShape);
   if (block == nullptr || IsFormulaHeld(block->VerticalAlign)) return;
   SetDefault(defaults.VAlign, alignment);
   CHARRANGE selection{};
@@ -795,7 +795,7 @@ void CPlexarView::SetVerticalAlignment(int alignment) {
 }
 
 void CPlexarView::UpdateEditorBlockProperty(int id, double value) {
-  if (m_pEditedShape == nullptr || !HasEditorWindow(m_pTextEditor)) return;
+  if (m_pEditedShape == nullptr || !TextFormatCommandsHasEditorWindow(m_pTextEditor)) return;
   switch (id) {
     case TextPropVerticalAlign:
       m_pTextEditor->m_nVertAlign = static_cast<BYTE>(value);

@@ -36,7 +36,7 @@ constexpr int kFillCodes[6] = {UndoFillForegnd, UndoFillPatColor,   UndoFillPatt
 constexpr FillValue kFillApplyOrder[6] = {ShadowPattern, ShadowColor, ShadowPatternColor,
                                           FillPattern,   FillColor,   FillPatternColor};
 
-void ShowOutOfMemory() { AfxMessageBox(IDS_OUT_OF_MEMORY, MB_OK | MB_ICONEXCLAMATION); }
+void LineFillCommandsShowOutOfMemory() { AfxMessageBox(IDS_OUT_OF_MEMORY, MB_OK | MB_ICONEXCLAMATION); }
 
 // The first shape among a group's members from the last to the first,
 // looking into nested groups the same way.
@@ -82,7 +82,7 @@ void CPlexarView::OnFillMoreStyles() { EditFillProperties(2); }
 void CPlexarView::EditLineProperties(int openList) {
   std::unique_ptr<CLinePropDialog> dialog = CreateDialogOnHeap<CLinePropDialog>();
   if (!dialog) {
-    ShowOutOfMemory();
+    LineFillCommandsShowOutOfMemory();
     return;
   }
   CPlexarDoc* document = GetDocument();
@@ -136,7 +136,7 @@ void CPlexarView::EditLineProperties(int openList) {
 void CPlexarView::EditFillProperties(int openList) {
   std::unique_ptr<CFillShadowDialog> dialog = CreateDialogOnHeap<CFillShadowDialog>();
   if (!dialog) {
-    ShowOutOfMemory();
+    LineFillCommandsShowOutOfMemory();
     return;
   }
   CPlexarDoc* document = GetDocument();
@@ -192,7 +192,7 @@ void CPlexarView::EditFillProperties(int openList) {
 void CPlexarView::OnSnapGlue() {
   std::unique_ptr<CSnapDialog> dialog = CreateDialogOnHeap<CSnapDialog>();
   if (!dialog) {
-    ShowOutOfMemory();
+    LineFillCommandsShowOutOfMemory();
     return;
   }
   for (int i = 0; i < 8; ++i) dialog->m_Snap[i] = m_snapOptions[i];
@@ -207,7 +207,7 @@ void CPlexarView::OnSnapGlue() {
 void CPlexarView::OnColorPalette() {
   std::unique_ptr<CColorPaletteDialog> dialog = CreateDialogOnHeap<CColorPaletteDialog>();
   if (!dialog) {
-    ShowOutOfMemory();
+    LineFillCommandsShowOutOfMemory();
     return;
   }
   CPlexarDoc* document = GetDocument();

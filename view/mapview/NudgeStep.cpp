@@ -23,7 +23,7 @@ constexpr int kScrollMargin = 10;
 bool IsHorizontal(int direction) { return direction == 0 || direction == 2; }
 bool IsForward(int direction) { return direction >= 2; }
 
-CTextBlock* TextBlockOf(CMapObject* object) {
+CTextBlock* NudgeStepTextBlockOf(CMapObject* object) {
   return object != nullptr ? dynamic_cast<CTextBlock*>(object->GetTextBlock(0)) : nullptr;
 }
 
@@ -112,7 +112,7 @@ CDoublePoint CPlexarView::GetNudgeReference(int direction) {
   m_pPageContext->DeviceToPagePoint(result);
 
   if (m_nudgeObjects.GetSize() == 0) {
-    CTextBlock* block = TextBlockOf(m_pHitObject);
+    CTextBlock* block = NudgeStepTextBlockOf(m_pHitObject);
     if (block == nullptr) return result;
     const double w = block->TextWidth.GetValue();
     const double h = block->TextHeight.GetValue();
@@ -184,7 +184,7 @@ void CPlexarView::NudgeObjectsStep(int direction, int align) {
     object->ClearStateFlags(kNudgeClearedBits);
     if (second != nullptr) RewriteBranchFormulas(object, parent);
   }
-  if (CTextBlock* block = TextBlockOf(m_pHitObject)) block->Move(delta);
+  if (CTextBlock* block = NudgeStepTextBlockOf(m_pHitObject)) block->Move(delta);
   m_pPageContext->EndBatchEdit();
 
   m_ptNudgeOffset.x -= delta.x;

@@ -33,7 +33,7 @@ constexpr int kCentralTheme = 1;
 // Below the program's folder.
 constexpr char kThemeLibrary[] = "\\ZuduDaze\\0.pxl";
 
-void ShowOutOfMemory() { ShowPrompt(LoadText(IDS_OUT_OF_MEMORY), CString(), MB_ICONEXCLAMATION); }
+void PageCommandsShowOutOfMemory() { ShowPrompt(LoadText(IDS_OUT_OF_MEMORY), CString(), MB_ICONEXCLAMATION); }
 
 // Every map view of the document, the calling one included.
 std::vector<CPlexarView*> MapViewsOf(CPlexarDoc* document) {
@@ -85,7 +85,7 @@ CMapObject* CloneOrNull(const CMapObject* source) {
 void CPlexarView::OnPageAdd() {
   std::unique_ptr<CPagePropDialog> dialog = CreateDialogOnHeap<CPagePropDialog>();
   if (dialog == nullptr) {
-    ShowOutOfMemory();
+    PageCommandsShowOutOfMemory();
     return;
   }
   CPlexarDoc* document = GetDocument();
@@ -188,7 +188,7 @@ void CPlexarView::OnUpdatePageAdd(CCmdUI* cmdUI) { cmdUI->Enable(m_pEditedShape 
 void CPlexarView::OnPageDelete() {
   std::unique_ptr<CDeletePageDialog> dialog = CreateDialogOnHeap<CDeletePageDialog>();
   if (dialog == nullptr) {
-    ShowOutOfMemory();
+    PageCommandsShowOutOfMemory();
     return;
   }
   CPlexarDoc* document = GetDocument();
@@ -239,7 +239,7 @@ void CPlexarView::DeletePage(int index, int renamePages) {
     }
     document->CancelUndoStep();
     InvalidateView();
-    ShowOutOfMemory();
+    PageCommandsShowOutOfMemory();
     return;
   }
   record->m_pPage = page;
@@ -284,7 +284,7 @@ void CPlexarView::OnUpdatePageDelete(CCmdUI* cmdUI) {
 void CPlexarView::OnPageReorder() {
   std::unique_ptr<CReorderPagesDialog> dialog = CreateDialogOnHeap<CReorderPagesDialog>();
   if (dialog == nullptr) {
-    ShowOutOfMemory();
+    PageCommandsShowOutOfMemory();
     return;
   }
   CPlexarDoc* document = GetDocument();
@@ -364,7 +364,7 @@ void CPlexarView::OnUpdatePageReorder(CCmdUI* cmdUI) {
 void CPlexarView::OnPageProperties() {
   std::unique_ptr<CPagePropDialog> dialog = CreateDialogOnHeap<CPagePropDialog>();
   if (dialog == nullptr) {
-    ShowOutOfMemory();
+    PageCommandsShowOutOfMemory();
     return;
   }
   CPlexarDoc* document = GetDocument();
@@ -395,7 +395,7 @@ void CPlexarView::OnUpdatePageProperties(CCmdUI* cmdUI) { cmdUI->Enable(TRUE); }
 void CPlexarView::OnPageGoTo() {
   std::unique_ptr<CGoToPageDialog> dialog = CreateDialogOnHeap<CGoToPageDialog>();
   if (dialog == nullptr) {
-    ShowOutOfMemory();
+    PageCommandsShowOutOfMemory();
     return;
   }
   CPlexarDoc* document = GetDocument();

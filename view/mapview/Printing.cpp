@@ -12,6 +12,7 @@
 #include "core/CPageContext.h"
 #include "core/IAppOptions.h"
 #include "document/CPlexarDoc.h"
+#include "document/LoadText.h"
 #include "objects/group/CGroupObject.h"
 #include "objects/guide/CGuideObject.h"
 #include "platform/base/IPrompt.h"
@@ -43,12 +44,6 @@ constexpr int kPrinterOutput = 2;
 constexpr int kSpoolerNameLength = 31;
 // Cutting marks: 10 mm long, in tenths of a millimetre.
 constexpr int kMarkLength = 100;
-
-CString LoadText(UINT id) {
-  CString text;
-  text.LoadString(id);
-  return text;
-}
 
 void ShowMessage(UINT id) { ShowPrompt(LoadText(id), CString(), MB_OK | MB_ICONEXCLAMATION); }
 

@@ -80,7 +80,7 @@ bool ReadBar(CScrollBar* bar, SCROLLINFO& info) {
   return bar != nullptr && bar->GetScrollInfo(&info, SIF_ALL) != FALSE;
 }
 
-void RedrawNow(CWnd* window) {
+void ScrollingRedrawNow(CWnd* window) {
   if (window != nullptr && ::IsWindow(window->GetSafeHwnd())) {
     window->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
   }
@@ -333,7 +333,7 @@ void CPlexarView::ScrollTo(int x, int y, const void* followEditor) {
     (i == 0 ? origin.x : origin.y) -= changes[i];
     m_pPageContext->SetWindowOrigin(origin.x, origin.y);
     (i == 0 ? m_ptLastOrigin.x : m_ptLastOrigin.y) = i == 0 ? origin.x : origin.y;
-    if (frame != nullptr) RedrawNow(i == 0 ? frame->GetHorzRuler() : frame->GetVertRuler());
+    if (frame != nullptr) ScrollingRedrawNow(i == 0 ? frame->GetHorzRuler() : frame->GetVertRuler());
   }
   if (followEditor != nullptr && m_pEditedShape != nullptr && m_pTextEditor != nullptr &&
       (m_pTextEditor->m_wState & 4) == 0) {
@@ -383,8 +383,8 @@ int CPlexarView::ScrollByCode(UINT codes, int trackPos) {
     UpdateScrollBars();
   } else {
     if (auto* frame = dynamic_cast<CChildFrame*>(GetParentFrame())) {
-      RedrawNow(frame->GetHorzRuler());
-      RedrawNow(frame->GetVertRuler());
+      ScrollingRedrawNow(frame->GetHorzRuler());
+      ScrollingRedrawNow(frame->GetVertRuler());
     }
     UpdateFromBackBuffer(0, nullptr);
   }
@@ -510,8 +510,8 @@ BOOL CPlexarView::ScrollByWheel(UINT flags, short delta) {
   }
   m_ptLastOrigin = m_pPageContext->GetWindowOrigin();
   if (auto* frame = dynamic_cast<CChildFrame*>(GetParentFrame())) {
-    RedrawNow(frame->GetHorzRuler());
-    RedrawNow(frame->GetVertRuler());
+    ScrollingRedrawNow(frame->GetHorzRuler());
+    ScrollingRedrawNow(frame->GetVertRuler());
   }
   UpdateScrollBars();
   Invalidate(TRUE);
@@ -538,8 +538,8 @@ void CPlexarView::AutoScrollBy(int dx, int dy) {
   if (SetScrollPosition(dx, dy)) {
     m_ptLastOrigin = m_pPageContext->GetWindowOrigin();
     if (auto* frame = dynamic_cast<CChildFrame*>(GetParentFrame())) {
-      RedrawNow(frame->GetHorzRuler());
-      RedrawNow(frame->GetVertRuler());
+      ScrollingRedrawNow(frame->GetHorzRuler());
+      ScrollingRedrawNow(frame->GetVertRuler());
     }
     Invalidate(TRUE);
   }

@@ -13,7 +13,7 @@ namespace {
 
 // Beyond this many entries the handle drawing changes style, so crossing
 // it repaints every selected object's handles.
-constexpr int kHandleThreshold = 25;
+constexpr int kSelectionHandleThreshold = 25;
 
 constexpr int kGuideType = 4;
 
@@ -92,7 +92,7 @@ void CPlexarView::AddToSelection(CMapObject* object, int rememberOrder, int topL
   // A topic under the shown branch depth is not selectable even without a
   // layer of its own.
   if (FindInSelection(target) == -1 && target->IsHidden(3) == 0) {
-    if (m_selection.GetSize() == kHandleThreshold && m_bPointEdit == 0) {
+    if (m_selection.GetSize() == kSelectionHandleThreshold && m_bPointEdit == 0) {
       for (int i = 0; i < m_selection.GetSize(); ++i) InvalidateHandles(m_selection[i]->m_pFocus);
     }
     InvalidateHandles(target);
@@ -123,7 +123,7 @@ void CPlexarView::RemoveFromSelection(CMapObject* object, int alsoFromOrder) {
   CSelectionEntry* entry = m_selection[index];
   m_selection.RemoveAt(index);
   delete entry;
-  if (m_selection.GetSize() == kHandleThreshold && m_bPointEdit == 0) {
+  if (m_selection.GetSize() == kSelectionHandleThreshold && m_bPointEdit == 0) {
     for (int i = 0; i < m_selection.GetSize(); ++i) InvalidateHandles(m_selection[i]->m_pFocus);
   }
 }

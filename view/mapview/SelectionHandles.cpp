@@ -10,7 +10,7 @@
 namespace {
 
 // Up to this many entries each selected object shows its own handles.
-constexpr int kHandleThreshold = 25;
+constexpr int kSelectionHandlesHandleThreshold = 25;
 constexpr int kHandleCell = 16;
 
 // Image states of the handle strip's columns, and the style codes the
@@ -99,7 +99,7 @@ void CPlexarView::DrawSelection(CDC* dc, int erase) {
     // The focus recorded for an entry's object is the entry's own focus:
     // an object has at most one entry.
     const int count = m_selection.GetSize();
-    if (count <= kHandleThreshold || m_bPointEdit != 0) {
+    if (count <= kSelectionHandlesHandleThreshold || m_bPointEdit != 0) {
       state.SelectPen(CPen::FromHandle(CMapObject::GetSelectionPen()));
       for (int i = count - 1; i >= 1; --i) DrawEntryHandles(m_selection[i], kSecondaryState);
       // The primary entry last, so that its handles lie on top.

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kGuideLine = 4;
+constexpr int kSelectionServicesGuideLine = 4;
 
 // Marks the old or new handle areas of every selected object dirty.
 void InvalidateSelectionHandles(CSelectionList& selection, CPageContext* context) {
@@ -95,7 +95,7 @@ CDoublePoint CPlexarView::GetZoomCentre() {
     CSelectionEntry* entry = m_selection[i];
     if (entry == nullptr || entry->m_pObject == nullptr) continue;
     CMapObject* object = entry->m_pObject;
-    if (object->IsHidden(3) || object->GetType() == kGuideLine) continue;
+    if (object->IsHidden(3) || object->GetType() == kSelectionServicesGuideLine) continue;
     const CDoublePoint centre = BoxCentre(entry->m_pFocus != nullptr ? entry->m_pFocus : object);
     sumX += centre.x;
     sumY += centre.y;
@@ -151,7 +151,7 @@ CDoublePoint AveragePin(const CSelectionList& list, CentreRule rule) {
   for (int i = 0; i < list.GetSize(); ++i) {
     const CSelectionEntry& entry = *list[i];
     CMapObject* object = entry.m_pObject;
-    if (object == nullptr || object->IsHidden(3) != 0 || object->GetType() == kGuideLine) continue;
+    if (object == nullptr || object->IsHidden(3) != 0 || object->GetType() == kSelectionServicesGuideLine) continue;
     if (rule == CentreRule::Pins && object->IsMovedIndependently(objects) == 0) continue;
     if (rule == CentreRule::Rotation && object->IsLocked(1) != 0) continue;
     const CDoublePoint pin = EntryPin(entry);
@@ -174,7 +174,7 @@ int CPlexarView::GetListBounds(CMapObjectArray& objects, CDoublePoint& centre) {
   int counted = 0;
   for (int i = 0; i < objects.GetSize(); ++i) {
     CMapObject* object = objects[i];
-    if (object == nullptr || object->IsHidden(3) || object->GetType() == kGuideLine) continue;
+    if (object == nullptr || object->IsHidden(3) || object->GetType() == kSelectionServicesGuideLine) continue;
     const CDoublePoint box = BoxCentre(object);
     sumX += box.x;
     sumY += box.y;
@@ -209,7 +209,7 @@ CGroupObject* CPlexarView::CopySelectionToGroup(CDoublePoint* pinOut, int useFoc
     // the order they were picked in.
     for (int i = 0; i < m_pRootGroup->GetMemberCount(); ++i) {
       CMapObject* child = m_pRootGroup->GetMember(i);
-      if (child == nullptr || child->GetType() == kGuideLine || FindInSelection(child) < 0) continue;
+      if (child == nullptr || child->GetType() == kSelectionServicesGuideLine || FindInSelection(child) < 0) continue;
       if (!addCopy(child)) return nullptr;
     }
   }

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr double kPi = 3.1415926535;
+constexpr double kPictImporterPi = 3.1415926535;
 constexpr std::size_t kHeaderBytes = 512;
 
 const char* FontNameOfNumber(int number) {
@@ -469,10 +469,10 @@ int CPictImporter::OvalOpcode(WORD opcode, std::size_t position, std::size_t lef
   m_ArcTemplate.m_P2 = CDoublePoint(m_LastRectRight * m_UnitFactor, m_LastRectBottom * m_UnitFactor);
   BeginFigure(m_BeginFigureTemplate);
   m_ArcTemplate.m_StartAngle = 0.0;
-  m_ArcTemplate.m_EndAngle = kPi;
+  m_ArcTemplate.m_EndAngle = kPictImporterPi;
   AddArc(m_ArcTemplate);
-  m_ArcTemplate.m_StartAngle = kPi;
-  m_ArcTemplate.m_EndAngle = 2 * kPi;
+  m_ArcTemplate.m_StartAngle = kPictImporterPi;
+  m_ArcTemplate.m_EndAngle = 2 * kPictImporterPi;
   AddArc(m_ArcTemplate);
   EndFigure(m_EndFigureTemplate);
   RestoreMode(saved, false);
@@ -493,11 +493,11 @@ int CPictImporter::ArcOpcode(WORD opcode, std::size_t position, std::size_t left
     angles += 8;
     ApplyMode(opcode - 0x60, false, saved);
   }
-  const double start = (S16(angles) - 90) * kPi / 180;
+  const double start = (S16(angles) - 90) * kPictImporterPi / 180;
   m_ArcTemplate.m_P1 = CDoublePoint(m_LastRectLeft * m_UnitFactor, m_LastRectTop * m_UnitFactor);
   m_ArcTemplate.m_P2 = CDoublePoint(m_LastRectRight * m_UnitFactor, m_LastRectBottom * m_UnitFactor);
   m_ArcTemplate.m_StartAngle = start;
-  m_ArcTemplate.m_EndAngle = start + S16(angles + 2) * kPi / 180;
+  m_ArcTemplate.m_EndAngle = start + S16(angles + 2) * kPictImporterPi / 180;
   BeginFigure(m_BeginFigureTemplate);
   AddArc(m_ArcTemplate);
   EndFigure(m_EndFigureTemplate);

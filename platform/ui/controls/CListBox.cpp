@@ -4,8 +4,8 @@
 #include "platform/ui/controls/ControlWindow.h"
 
 namespace {
-WPARAM W(int value) { return static_cast<WPARAM>(value); }
-LPARAM Text(LPCTSTR text) { return reinterpret_cast<LPARAM>(text); }
+WPARAM ListBoxW(int value) { return static_cast<WPARAM>(value); }
+LPARAM ListBoxText(LPCTSTR text) { return reinterpret_cast<LPARAM>(text); }
 }  // namespace
 
 BOOL CListBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
@@ -15,15 +15,15 @@ BOOL CListBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
 
 int CListBox::GetCount() const { return static_cast<int>(SendMessage(LB_GETCOUNT)); }
 int CListBox::GetTopIndex() const { return static_cast<int>(SendMessage(LB_GETTOPINDEX)); }
-int CListBox::SetTopIndex(int index) { return static_cast<int>(SendMessage(LB_SETTOPINDEX, W(index))); }
-DWORD_PTR CListBox::GetItemData(int index) const { return static_cast<DWORD_PTR>(SendMessage(LB_GETITEMDATA, W(index))); }
+int CListBox::SetTopIndex(int index) { return static_cast<int>(SendMessage(LB_SETTOPINDEX, ListBoxW(index))); }
+DWORD_PTR CListBox::GetItemData(int index) const { return static_cast<DWORD_PTR>(SendMessage(LB_GETITEMDATA, ListBoxW(index))); }
 int CListBox::SetItemData(int index, DWORD_PTR data) {
-  return static_cast<int>(SendMessage(LB_SETITEMDATA, W(index), static_cast<LPARAM>(data)));
+  return static_cast<int>(SendMessage(LB_SETITEMDATA, ListBoxW(index), static_cast<LPARAM>(data)));
 }
 void* CListBox::GetItemDataPtr(int index) const { return reinterpret_cast<void*>(GetItemData(index)); }
 int CListBox::SetItemDataPtr(int index, void* data) { return SetItemData(index, reinterpret_cast<DWORD_PTR>(data)); }
 int CListBox::GetItemRect(int index, LPRECT rect) const {
-  return static_cast<int>(SendMessage(LB_GETITEMRECT, W(index), reinterpret_cast<LPARAM>(rect)));
+  return static_cast<int>(SendMessage(LB_GETITEMRECT, ListBoxW(index), reinterpret_cast<LPARAM>(rect)));
 }
 UINT CListBox::ItemFromPoint(CPoint point, BOOL& outside) const {
   const auto answer = static_cast<DWORD>(
@@ -32,12 +32,12 @@ UINT CListBox::ItemFromPoint(CPoint point, BOOL& outside) const {
   return LOWORD(answer);
 }
 int CListBox::SetItemHeight(int index, UINT height) {
-  return static_cast<int>(SendMessage(LB_SETITEMHEIGHT, W(index), static_cast<LPARAM>(height)));
+  return static_cast<int>(SendMessage(LB_SETITEMHEIGHT, ListBoxW(index), static_cast<LPARAM>(height)));
 }
-int CListBox::GetItemHeight(int index) const { return static_cast<int>(SendMessage(LB_GETITEMHEIGHT, W(index))); }
-int CListBox::GetSel(int index) const { return static_cast<int>(SendMessage(LB_GETSEL, W(index))); }
+int CListBox::GetItemHeight(int index) const { return static_cast<int>(SendMessage(LB_GETITEMHEIGHT, ListBoxW(index))); }
+int CListBox::GetSel(int index) const { return static_cast<int>(SendMessage(LB_GETSEL, ListBoxW(index))); }
 int CListBox::GetText(int index, LPTSTR buffer) const {
-  return static_cast<int>(SendMessage(LB_GETTEXT, W(index), reinterpret_cast<LPARAM>(buffer)));
+  return static_cast<int>(SendMessage(LB_GETTEXT, ListBoxW(index), reinterpret_cast<LPARAM>(buffer)));
 }
 void CListBox::GetText(int index, CString& text) const {
   const int length = GetTextLen(index);
@@ -50,39 +50,39 @@ void CListBox::GetText(int index, CString& text) const {
   buffer.ReleaseBuffer(copied < 0 ? 0 : copied);
   text = buffer;
 }
-int CListBox::GetTextLen(int index) const { return static_cast<int>(SendMessage(LB_GETTEXTLEN, W(index))); }
+int CListBox::GetTextLen(int index) const { return static_cast<int>(SendMessage(LB_GETTEXTLEN, ListBoxW(index))); }
 int CListBox::GetCurSel() const { return static_cast<int>(SendMessage(LB_GETCURSEL)); }
-int CListBox::SetCurSel(int select) { return static_cast<int>(SendMessage(LB_SETCURSEL, W(select))); }
-int CListBox::SetSel(int index, BOOL select) { return static_cast<int>(SendMessage(LB_SETSEL, W(select), index)); }
+int CListBox::SetCurSel(int select) { return static_cast<int>(SendMessage(LB_SETCURSEL, ListBoxW(select))); }
+int CListBox::SetSel(int index, BOOL select) { return static_cast<int>(SendMessage(LB_SETSEL, ListBoxW(select), index)); }
 int CListBox::GetCaretIndex() const { return static_cast<int>(SendMessage(LB_GETCARETINDEX)); }
 int CListBox::SetCaretIndex(int index, BOOL scroll) {
-  return static_cast<int>(SendMessage(LB_SETCARETINDEX, W(index), static_cast<LPARAM>(!scroll)));
+  return static_cast<int>(SendMessage(LB_SETCARETINDEX, ListBoxW(index), static_cast<LPARAM>(!scroll)));
 }
 int CListBox::GetSelCount() const { return static_cast<int>(SendMessage(LB_GETSELCOUNT)); }
 int CListBox::GetSelItems(int maxItems, int* indexes) const {
-  return static_cast<int>(SendMessage(LB_GETSELITEMS, W(maxItems), reinterpret_cast<LPARAM>(indexes)));
+  return static_cast<int>(SendMessage(LB_GETSELITEMS, ListBoxW(maxItems), reinterpret_cast<LPARAM>(indexes)));
 }
 int CListBox::SelItemRange(BOOL select, int first, int last) {
-  return static_cast<int>(SendMessage(LB_SELITEMRANGE, W(select),
+  return static_cast<int>(SendMessage(LB_SELITEMRANGE, ListBoxW(select),
                                       MAKELPARAM(static_cast<WORD>(first), static_cast<WORD>(last))));
 }
-void CListBox::SetAnchorIndex(int index) { SendMessage(LB_SETANCHORINDEX, W(index)); }
+void CListBox::SetAnchorIndex(int index) { SendMessage(LB_SETANCHORINDEX, ListBoxW(index)); }
 int CListBox::GetAnchorIndex() const { return static_cast<int>(SendMessage(LB_GETANCHORINDEX)); }
-void CListBox::SetColumnWidth(int width) { SendMessage(LB_SETCOLUMNWIDTH, W(width)); }
-int CListBox::AddString(LPCTSTR item) { return static_cast<int>(SendMessage(LB_ADDSTRING, 0, Text(item))); }
+void CListBox::SetColumnWidth(int width) { SendMessage(LB_SETCOLUMNWIDTH, ListBoxW(width)); }
+int CListBox::AddString(LPCTSTR item) { return static_cast<int>(SendMessage(LB_ADDSTRING, 0, ListBoxText(item))); }
 int CListBox::DeleteString(UINT index) { return static_cast<int>(SendMessage(LB_DELETESTRING, index)); }
 int CListBox::InsertString(int index, LPCTSTR item) {
-  return static_cast<int>(SendMessage(LB_INSERTSTRING, W(index), Text(item)));
+  return static_cast<int>(SendMessage(LB_INSERTSTRING, ListBoxW(index), ListBoxText(item)));
 }
 void CListBox::ResetContent() { SendMessage(LB_RESETCONTENT); }
 int CListBox::FindString(int startAfter, LPCTSTR item) const {
-  return static_cast<int>(SendMessage(LB_FINDSTRING, W(startAfter), Text(item)));
+  return static_cast<int>(SendMessage(LB_FINDSTRING, ListBoxW(startAfter), ListBoxText(item)));
 }
 int CListBox::FindStringExact(int startAfter, LPCTSTR item) const {
-  return static_cast<int>(SendMessage(LB_FINDSTRINGEXACT, W(startAfter), Text(item)));
+  return static_cast<int>(SendMessage(LB_FINDSTRINGEXACT, ListBoxW(startAfter), ListBoxText(item)));
 }
 int CListBox::SelectString(int startAfter, LPCTSTR item) {
-  return static_cast<int>(SendMessage(LB_SELECTSTRING, W(startAfter), Text(item)));
+  return static_cast<int>(SendMessage(LB_SELECTSTRING, ListBoxW(startAfter), ListBoxText(item)));
 }
 
 void CListBox::DrawItem(LPDRAWITEMSTRUCT) {}

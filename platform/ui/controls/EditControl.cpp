@@ -14,7 +14,7 @@
 #include "platform/ui/controls/ControlClipboard.h"
 
 namespace {
-bool Held(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+bool EditControlHeld(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 bool IsWordChar(char c) { return c != ' ' && c != '\t' && c != '\r' && c != '\n'; }
 }  // namespace
 
@@ -333,8 +333,8 @@ void CEditControl::Type(unsigned char ch) {
 }
 
 void CEditControl::KeyDown(UINT key) {
-  const bool shift = Held(VK_SHIFT);
-  const bool control = Held(VK_CONTROL);
+  const bool shift = EditControlHeld(VK_SHIFT);
+  const bool control = EditControlHeld(VK_CONTROL);
   int caret = m_caret;
   const std::vector<int> starts = LineStarts();
   const int line = LineOf(caret);

@@ -35,7 +35,7 @@ POINT PointOf(LPARAM lParam) {
   return POINT{static_cast<short>(LOWORD(static_cast<DWORD_PTR>(lParam))), static_cast<short>(HIWORD(static_cast<DWORD_PTR>(lParam)))};
 }
 
-bool Held(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+bool ListBoxControlHeld(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
 }  // namespace
 
@@ -524,7 +524,7 @@ LRESULT CListBoxControl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         m_caret = target;
         EnsureVisible(target);
       } else {
-        Choose(target, Held(VK_SHIFT) && (ListStyle() & LBS_EXTENDEDSEL), false);
+        Choose(target, ListBoxControlHeld(VK_SHIFT) && (ListStyle() & LBS_EXTENDEDSEL), false);
       }
       return 0;
     }

@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr UINT kComboId = 1187;
+constexpr UINT kFontComboComboId = 1187;
 constexpr DWORD kComboStyle =
     WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_SORT | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS;
 
@@ -54,7 +54,7 @@ class FontCombo : public ::testing::Test {
     AfxSetResourceTables(&TessivoResourceTables());
     ASSERT_TRUE(m_parent.CreateEx(0, nullptr, "Dialog", WS_POPUP | WS_VISIBLE, 20, 20, 400, 300, nullptr, nullptr));
     m_combo = std::make_unique<CFontCombo>();
-    ASSERT_TRUE(m_combo->Create(kComboStyle, CRect(10, 10, 210, 200), &m_parent, kComboId));
+    ASSERT_TRUE(m_combo->Create(kComboStyle, CRect(10, 10, 210, 200), &m_parent, kFontComboComboId));
   }
   void TearDown() override {
     m_combo.reset();
@@ -218,7 +218,7 @@ class DrawnEntry {
     m_old = m_dc.SelectObject(&m_bitmap);
     m_dc.FillSolidRect(0, 0, kWidth, 18, RGB(255, 255, 255));
     m_dc.SetBkColor(RGB(255, 255, 255));
-    DRAWITEMSTRUCT draw{ODT_COMBOBOX, kComboId, static_cast<UINT>(index), ODA_DRAWENTIRE, state, combo.m_hWnd,
+    DRAWITEMSTRUCT draw{ODT_COMBOBOX, kFontComboComboId, static_cast<UINT>(index), ODA_DRAWENTIRE, state, combo.m_hWnd,
                         m_dc.GetSafeHdc(), RECT{0, 0, kWidth, 18}, combo.GetItemData(index)};
     combo.DrawItem(&draw);
   }

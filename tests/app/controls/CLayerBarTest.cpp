@@ -23,7 +23,7 @@
 
 namespace {
 
-std::string Text(const CString& text) { return std::string(text, static_cast<std::size_t>(text.GetLength())); }
+std::string LayerBarText(const CString& text) { return std::string(text, static_cast<std::size_t>(text.GetLength())); }
 
 // The frame the bar sits in: it records the commands and prompts the bar
 // sends, and answers command 32903 only when told to.
@@ -91,7 +91,7 @@ class LayerBar : public ::testing::Test {
     std::vector<std::string> tabs;
     for (int i = 0; i < m_bar.GetTabCount(); ++i) {
       const CLayerTab& tab = m_bar.GetTab(i);
-      tabs.push_back(Text(tab.text) + "/" + std::to_string(tab.page) + "/" + std::to_string(tab.rect.left) + ".." +
+      tabs.push_back(LayerBarText(tab.text) + "/" + std::to_string(tab.page) + "/" + std::to_string(tab.rect.left) + ".." +
                      std::to_string(tab.rect.right));
     }
     return tabs;
@@ -138,7 +138,7 @@ TEST(LayerTabName, LongNamesAreShortenedByCharacters) {
   for (const Case& c : cases) {
     SetProcessAnsiCodePage(c.codePage);
     const CString shown = CLayerBar::ShortenTabName(CString(c.name.c_str(), static_cast<int>(c.name.size())));
-    EXPECT_EQ(Text(shown), c.shown) << c.name;
+    EXPECT_EQ(LayerBarText(shown), c.shown) << c.name;
   }
   SetProcessAnsiCodePage(before);
 }
@@ -164,7 +164,7 @@ TEST_F(LayerBar, RenameMovesTheFollowingTabsByTheChangeOfWidth) {
   std::vector<LONG> lefts;
   for (int i = 0; i < 3; ++i) lefts.push_back(m_bar.GetTab(i).rect.left);
   m_bar.RenameTab(0, "A much longer name");
-  EXPECT_EQ(Text(m_bar.GetTab(0).text), "A much longe...");
+  EXPECT_EQ(LayerBarText(m_bar.GetTab(0).text), "A much longe...");
   EXPECT_EQ(m_bar.GetTab(0).rect.left, 31);
   EXPECT_EQ(m_bar.GetTab(0).rect.right, 31 + Extent("A much longe...") + 20);
   const int change = Extent("A much longe...") - Extent("A");
@@ -182,7 +182,7 @@ TEST_F(LayerBar, RemovingATabKeepsTheCurrentPagesTabCurrent) {
   ASSERT_EQ(m_bar.GetTabCount(), 2);
   EXPECT_EQ(m_bar.GetTab(0).page, 0);
   EXPECT_EQ(m_bar.GetTab(1).page, 1);
-  EXPECT_EQ(Text(m_bar.GetTab(1).text), "Third");
+  EXPECT_EQ(LayerBarText(m_bar.GetTab(1).text), "Third");
   EXPECT_EQ(m_bar.GetTab(1).rect.left, thirdLeft - secondWidth);
   EXPECT_EQ(m_bar.GetCurrentTab(), 1) << "the page shown keeps its tab";
 
@@ -291,11 +291,11 @@ TEST_F(LayerBar, StatusLineAndToolTipNameThePageWithAmpersandsDoubled) {
   disable.Enable(FALSE);
 
   m_driver.MouseMove(m_bar.GetSafeHwnd(), Centre(0));
-  EXPECT_EQ(Text(status.GetPaneText(0)), "Go to R&&D");
+  EXPECT_EQ(LayerBarText(status.GetPaneText(0)), "Go to R&&D");
   m_driver.MouseMove(m_bar.GetSafeHwnd(), Centre(1));
-  EXPECT_EQ(Text(status.GetPaneText(0)), "Ready") << "a disabled tab";
+  EXPECT_EQ(LayerBarText(status.GetPaneText(0)), "Ready") << "a disabled tab";
   m_driver.MouseMove(m_bar.GetSafeHwnd(), POINT{250, 8});
-  EXPECT_EQ(Text(status.GetPaneText(0)), "Ready") << "over the scroll bar";
+  EXPECT_EQ(LayerBarText(status.GetPaneText(0)), "Ready") << "over the scroll bar";
 
   TOOLINFO info{};
   const POINT centre = Centre(0);
@@ -320,7 +320,7 @@ TEST_F(LayerBar, ShiftF10OpensThePageMenu) {
   EXPECT_TRUE(m_bar.PreTranslateMessage(&key));
   m_driver.KeyUp(m_bar.GetSafeHwnd(), VK_SHIFT);
   for (const char* item : {"&Add...", "&Delete", "&Reorder...", "&Go To...", "&Properties..."}) {
-    EXPECT_NE(Text(items).find(item), std::string::npos) << item;
+    EXPECT_NE(LayerBarText(items).find(item), std::string::npos) << item;
   }
   MSG other{m_bar.GetSafeHwnd(), WM_KEYDOWN, VK_F10, 0, 0, {0, 0}};
   EXPECT_FALSE(m_bar.PreTranslateMessage(&other)) << "F10 without Shift";

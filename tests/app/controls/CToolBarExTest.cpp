@@ -21,24 +21,24 @@
 
 namespace {
 
-constexpr UINT kButtonStrip = 300;  // four 16 by 15 images
-constexpr UINT kChoiceStrip = 301;  // three 16 by 15 choices, colours 4 to 6
+constexpr UINT kToolBarExButtonStrip = 300;  // four 16 by 15 images
+constexpr UINT kToolBarExChoiceStrip = 301;  // three 16 by 15 choices, colours 4 to 6
 constexpr UINT kCmdAlign = 32862;
-constexpr UINT kChoices[] = {32863, 32864, 32865};
-constexpr UINT kCmdNew = 57600;
-constexpr UINT kCmdPopup = 32900;
-constexpr UINT kCmdOther = 32845;
+constexpr UINT kToolBarExChoices[] = {32863, 32864, 32865};
+constexpr UINT kToolBarExCmdNew = 57600;
+constexpr UINT kToolBarExCmdPopup = 32900;
+constexpr UINT kToolBarExCmdOther = 32845;
 constexpr UINT kLabelId = 32897;
 
 // The program's resources with the test strips added.
-const ResourceTables& StripResources() {
+const ResourceTables& ToolBarExStripResources() {
   static const std::vector<BYTE> buttons = strips::StripDib(4, 16, 15);
   static const std::vector<BYTE> choices = strips::StripDib(3, 16, 15, 4);
   static const std::vector<ResourceBitmap> bitmaps = [] {
     const ResourceTables& program = TessivoResourceTables();
     std::vector<ResourceBitmap> all(program.bitmaps, program.bitmaps + program.bitmapCount);
-    all.push_back({kButtonStrip, buttons.data(), buttons.size()});
-    all.push_back({kChoiceStrip, choices.data(), choices.size()});
+    all.push_back({kToolBarExButtonStrip, buttons.data(), buttons.size()});
+    all.push_back({kToolBarExChoiceStrip, choices.data(), choices.size()});
     std::sort(all.begin(), all.end(), [](const ResourceBitmap& a, const ResourceBitmap& b) { return a.id < b.id; });
     return all;
   }();
@@ -53,7 +53,7 @@ const ResourceTables& StripResources() {
 
 // A host frame that keeps what the bar sends it and answers the commands
 // the bar shows, so that presses are not disabled for want of a handler.
-class CRecordingFrame : public CFrameWnd {
+class CToolBarExRecordingFrame : public CFrameWnd {
  public:
   std::vector<UINT> commands;
   std::vector<WPARAM> prompts;
@@ -94,19 +94,19 @@ class CRecordingFrame : public CFrameWnd {
 class ToolBarEx : public ::testing::Test {
  protected:
   ToolBarEx() {
-    AfxSetResourceTables(&StripResources());
-    m_frame = new CRecordingFrame;
+    AfxSetResourceTables(&ToolBarExStripResources());
+    m_frame = new CToolBarExRecordingFrame;
     EXPECT_TRUE(m_frame->CreateEx(0, nullptr, "Host", WS_OVERLAPPEDWINDOW, 100, 100, 640, 300, nullptr, nullptr));
     m_frame->ShowWindow(SW_SHOW);
     m_app.m_pMainWnd = m_frame;
     m_bar.SetOwner(m_frame);
     EXPECT_TRUE(m_bar.Create(m_frame, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM, AFX_IDW_TOOLBAR));
-    EXPECT_TRUE(m_bar.LoadImages(kButtonStrip));
+    EXPECT_TRUE(m_bar.LoadImages(kToolBarExButtonStrip));
     // Arrow button, button, separator, popup button, separator, button.
-    const UINT buttons[] = {kCmdAlign, kCmdNew, 0, kCmdPopup, 0, kCmdOther};
+    const UINT buttons[] = {kCmdAlign, kToolBarExCmdNew, 0, kToolBarExCmdPopup, 0, kToolBarExCmdOther};
     EXPECT_TRUE(m_bar.SetButtons(buttons, 6));
-    m_bar.AddDropDown(0, kChoiceStrip, 16);
-    m_bar.SetDropDownCommands(0, kChoices, 3);
+    m_bar.AddDropDown(0, kToolBarExChoiceStrip, 16);
+    m_bar.SetDropDownCommands(0, kToolBarExChoices, 3);
     m_frame->RecalcLayout();
   }
   ~ToolBarEx() override {
@@ -143,7 +143,7 @@ class ToolBarEx : public ::testing::Test {
   const COLORREF m_highlight = ::GetSysColor(COLOR_BTNHIGHLIGHT);
   UiTestDriver m_driver;
   CWinApp m_app;
-  CRecordingFrame* m_frame = nullptr;  // deletes itself with its window
+  CToolBarExRecordingFrame* m_frame = nullptr;  // deletes itself with its window
   CToolBarEx m_bar;
 };
 
@@ -164,7 +164,7 @@ TEST_F(ToolBarEx, OneRowAfterTheGripperAtTheFixedSize) {
   EXPECT_EQ(m_bar.HitTest(Item(2).left + 3, 10), -1) << "separators are never hit";
   EXPECT_EQ(m_bar.HitTest(Item(1).left + 5, 1), -1) << "above the row";
   EXPECT_EQ(m_bar.HitTest(Item(1).left + 5, 24), -1) << "below the row";
-  EXPECT_EQ(m_bar.CommandToIndex(kCmdOther), 5);
+  EXPECT_EQ(m_bar.CommandToIndex(kToolBarExCmdOther), 5);
   EXPECT_EQ(m_bar.CommandToIndex(4242), -1);
 
   // Faces: image i of the strip on button i, drawn at (x + 3, y + 3).
@@ -273,8 +273,8 @@ TEST_F(ToolBarEx, AClickSendsTheCommandAndAReleaseAwaySendsNothing) {
   m_driver.MouseMove(m_bar, news, MK_LBUTTON);
   EXPECT_TRUE(Has(1, CToolBarEx::kStylePressed));
   m_driver.MouseUp(m_bar, news);
-  EXPECT_EQ(m_frame->commands, std::vector<UINT>{kCmdNew});
-  EXPECT_EQ(m_frame->prompts, (std::vector<WPARAM>{kCmdNew, AFX_IDS_IDLEMESSAGE}));
+  EXPECT_EQ(m_frame->commands, std::vector<UINT>{kToolBarExCmdNew});
+  EXPECT_EQ(m_frame->prompts, (std::vector<WPARAM>{kToolBarExCmdNew, AFX_IDS_IDLEMESSAGE}));
   EXPECT_FALSE(Has(1, CToolBarEx::kStylePressed | CToolBarEx::kStyleHot));
   EXPECT_EQ(m_bar.GetPressedButton(), -1);
 
@@ -298,7 +298,7 @@ TEST_F(ToolBarEx, ACommandNobodyHandlesIsDisabledAtThePressAndSendsNothing) {
   m_bar.OnUpdateCmdUI(m_frame, TRUE);
   EXPECT_FALSE(Has(1, CToolBarEx::kStyleDisabled));
   m_driver.Click(m_bar, Item(1).CenterPoint());
-  EXPECT_EQ(m_frame->commands, std::vector<UINT>{kCmdNew});
+  EXPECT_EQ(m_frame->commands, std::vector<UINT>{kToolBarExCmdNew});
 }
 
 TEST_F(ToolBarEx, TheArrowOpensTheChoicesUnderTheButtonAndTheChoiceBecomesTheButton) {
@@ -311,25 +311,25 @@ TEST_F(ToolBarEx, TheArrowOpensTheChoicesUnderTheButtonAndTheChoiceBecomesTheBut
   EXPECT_EQ(popup.TopLeft(), CPoint(button.left - 1, button.bottom));
 
   m_driver.MouseMove(m_bar, OverChoice(2), MK_LBUTTON);
-  EXPECT_EQ(m_bar.GetItemID(0), kChoices[2]);
+  EXPECT_EQ(m_bar.GetItemID(0), kToolBarExChoices[2]);
   m_driver.MouseUp(m_bar, OverChoice(2));
-  EXPECT_EQ(m_frame->commands, std::vector<UINT>{kChoices[2]});
+  EXPECT_EQ(m_frame->commands, std::vector<UINT>{kToolBarExChoices[2]});
   EXPECT_FALSE(m_bar.IsDropDownOpen());
   EXPECT_FALSE(m_bar.GetImagePopup().IsWindowVisible());
   EXPECT_EQ(Pixel(Item(0).left + 3 + 5, Item(0).top + 3 + 5), strips::ImageColour(4 + 2)) << "the face is the choice";
 
   // A plain click on the image part sends what the button carries now.
   m_driver.Click(m_bar, CPoint(Item(0).left + 5, 10));
-  EXPECT_EQ(m_frame->commands, (std::vector<UINT>{kChoices[2], kChoices[2]}));
+  EXPECT_EQ(m_frame->commands, (std::vector<UINT>{kToolBarExChoices[2], kToolBarExChoices[2]}));
   EXPECT_FALSE(m_bar.IsDropDownOpen());
 }
 
 TEST_F(ToolBarEx, APopupButtonAsksTheOwnerAndStaysDownUntilReset) {
-  m_bar.SetButtonPopup(kCmdPopup);
+  m_bar.SetButtonPopup(kToolBarExCmdPopup);
   EXPECT_NE(m_bar.GetButton(3).nFlags & CToolBarEx::kFlagPopup, 0u);
   m_driver.MouseMove(m_bar, Item(3).CenterPoint());
   m_driver.Click(m_bar, Item(3).CenterPoint());
-  EXPECT_EQ(m_frame->popups, std::vector<UINT>{kCmdPopup});
+  EXPECT_EQ(m_frame->popups, std::vector<UINT>{kToolBarExCmdPopup});
   CRect screen = Item(3);
   m_bar.ClientToScreen(&screen);
   EXPECT_EQ(m_frame->popupRect, screen);
@@ -346,7 +346,7 @@ TEST_F(ToolBarEx, APopupButtonAsksTheOwnerAndStaysDownUntilReset) {
   EXPECT_FALSE(m_bar.IsPopupToolBarOpen());
   EXPECT_FALSE(Has(3, CToolBarEx::kStylePressed | CToolBarEx::kStyleHot));
   m_driver.Click(m_bar, Item(1).CenterPoint());
-  EXPECT_EQ(m_frame->commands, std::vector<UINT>{kCmdNew});
+  EXPECT_EQ(m_frame->commands, std::vector<UINT>{kToolBarExCmdNew});
 }
 
 TEST_F(ToolBarEx, ControlsSitInTheirSlotsAndAreToolsOfTheirOwn) {
@@ -366,9 +366,9 @@ TEST_F(ToolBarEx, ControlsSitInTheirSlotsAndAreToolsOfTheirOwn) {
   EXPECT_EQ(m_bar.OnToolHitTest(placed.CenterPoint(), &info), static_cast<INT_PTR>(kLabelId));
   EXPECT_EQ(info.uFlags & TTF_IDISHWND, TTF_IDISHWND);
   info = TOOLINFO{};
-  EXPECT_EQ(m_bar.OnToolHitTest(Item(5).CenterPoint(), &info), static_cast<INT_PTR>(kCmdOther));
+  EXPECT_EQ(m_bar.OnToolHitTest(Item(5).CenterPoint(), &info), static_cast<INT_PTR>(kToolBarExCmdOther));
   EXPECT_EQ(CRect(info.rect), Item(5));
-  EXPECT_EQ(info.uId, kCmdOther);
+  EXPECT_EQ(info.uId, kToolBarExCmdOther);
   EXPECT_EQ(info.lpszText, LPSTR_TEXTCALLBACK);
   EXPECT_EQ(m_bar.OnToolHitTest(Item(2).CenterPoint(), &info), -1);
 }
@@ -384,13 +384,13 @@ TEST_F(ToolBarEx, TipsNameTheCommandUnderThePointerOnceTheBarAsksForThem) {
     return m_bar.GetToolTips() ? std::string(m_driver.WindowText(m_bar.GetToolTips()->GetSafeHwnd()).Str()) : "";
   };
   EXPECT_EQ(hover(5), "Tip 32845");
-  EXPECT_EQ(m_frame->tipRequests.back(), kCmdOther);
+  EXPECT_EQ(m_frame->tipRequests.back(), kToolBarExCmdOther);
 
   // A choice made on the drop-down button is what its tip names.
   m_driver.MouseDown(m_bar, CPoint(Item(0).right - 4, 10));
   m_driver.MouseMove(m_bar, OverChoice(1), MK_LBUTTON);
   m_driver.MouseUp(m_bar, OverChoice(1));
-  EXPECT_EQ(hover(0), "Tip " + std::to_string(kChoices[1]));
+  EXPECT_EQ(hover(0), "Tip " + std::to_string(kToolBarExChoices[1]));
 }
 
 TEST_F(ToolBarEx, TheUpdateObjectWritesDisabledAndCheckedBits) {

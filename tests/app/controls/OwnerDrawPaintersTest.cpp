@@ -25,8 +25,8 @@
 
 namespace {
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kOwnerDrawPaintersWhite = RGB(255, 255, 255);
+constexpr COLORREF kOwnerDrawPaintersBlack = RGB(0, 0, 0);
 
 // Two 8x8 patterns: a checkerboard and horizontal stripes (set bits are
 // background).
@@ -40,13 +40,13 @@ class Painters : public ::testing::Test {
 };
 
 // A white raster surface with a drawing device over it.
-class Surface {
+class OwnerDrawPaintersSurface {
  public:
-  Surface(int width, int height) : m_device() {
-    m_dc.Attach(CreateRasterDC(width, height, kWhite));
+  OwnerDrawPaintersSurface(int width, int height) : m_device() {
+    m_dc.Attach(CreateRasterDC(width, height, kOwnerDrawPaintersWhite));
     m_device.SetDC(&m_dc);
   }
-  ~Surface() { m_dc.DeleteDC(); }
+  ~OwnerDrawPaintersSurface() { m_dc.DeleteDC(); }
   CGdiOutputDevice* Device() { return &m_device; }
   CDC& DC() { return m_dc; }
   COLORREF At(int x, int y) const { return m_dc.GetPixel(x, y); }
@@ -101,7 +101,7 @@ TEST_F(Painters, WidthStepsAreLabelledWithTheirValueAndDrawnAtScreenWidth) {
   // The line runs along row 10 of a 20-px item; the frame's rows 2 and 17
   // lie outside the counted rows.
   for (const Case c : {Case{0, "\"1:\"", 1}, Case{10, "\"40:\"", 12}, Case{3, "\"12:\"", 3}}) {
-    Surface surface(140, 20);
+    OwnerDrawPaintersSurface surface(140, 20);
     DrawLineWidthItem(surface.Device(), RECT{0, 0, 140, 20}, c.step);
     EXPECT_EQ(surface.DarkRows(80, 3, 17), c.width) << c.step;
     Recorder recorder;
@@ -116,11 +116,11 @@ TEST_F(Painters, WidthStepsAreLabelledWithTheirValueAndDrawnAtScreenWidth) {
 }
 
 TEST_F(Painters, LineStyleZeroDrawsOnlyTheFrameAndItsLabel) {
-  Surface none(140, 20);
+  OwnerDrawPaintersSurface none(140, 20);
   DrawLineStyleItem(none.Device(), RECT{0, 0, 140, 20}, 0);
-  Surface solid(140, 20);
+  OwnerDrawPaintersSurface solid(140, 20);
   DrawLineStyleItem(solid.Device(), RECT{0, 0, 140, 20}, 1);
-  Surface dashed(140, 20);
+  OwnerDrawPaintersSurface dashed(140, 20);
   DrawLineStyleItem(dashed.Device(), RECT{0, 0, 140, 20}, 2);
   int noneDark = 0, solidDark = 0, dashedDark = 0;
   for (int x = 26; x < 134; ++x) {
@@ -152,9 +152,9 @@ TEST_F(Painters, LabelColumnScalesWithTheResolution) {
       {96, [&](CGdiOutputDevice* d) { DrawLineStyleItem(d, item, 3); }, "DrawText(\"3:\",0,0,20,20,0x25)"},
       {120, [&](CGdiOutputDevice* d) { DrawLineStyleItem(d, item, 3); }, "DrawText(\"3:\",0,0,25,20,0x25)"},
       {120, [&](CGdiOutputDevice* d) { DrawLineEndItem(d, item, 4); }, "DrawText(\"4:\",0,0,25,20,0x25)"},
-      {96, [&](CGdiOutputDevice* d) { DrawFillPatternItem(d, item, 2, kBlack, kWhite, kPatterns, 2); },
+      {96, [&](CGdiOutputDevice* d) { DrawFillPatternItem(d, item, 2, kOwnerDrawPaintersBlack, kOwnerDrawPaintersWhite, kPatterns, 2); },
        "DrawText(\"2:\",0,0,18,20,0x24)"},
-      {144, [&](CGdiOutputDevice* d) { DrawFillPatternItem(d, item, 2, kBlack, kWhite, kPatterns, 2); },
+      {144, [&](CGdiOutputDevice* d) { DrawFillPatternItem(d, item, 2, kOwnerDrawPaintersBlack, kOwnerDrawPaintersWhite, kPatterns, 2); },
        "DrawText(\"2:\",0,0,27,20,0x24)"},
   };
   for (const Case& c : cases) {
@@ -326,12 +326,12 @@ TEST_F(Painters, ArrowHeadsDrawTheirKindInBlack) {
       {13, {10, 20}, {14, 20}},  // circle outline: its left edge dark, its centre light
   };
   for (const Case& c : cases) {
-    Surface surface(40, 40);
+    OwnerDrawPaintersSurface surface(40, 40);
     EXPECT_EQ(DrawArrowHead(surface.Device(), 10, 20, c.style, 0), 1);
     EXPECT_TRUE(surface.Dark(c.inside.x, c.inside.y)) << c.style;
     EXPECT_FALSE(surface.Dark(c.outside.x, c.outside.y)) << c.style;
   }
-  Surface blank(40, 40);
+  OwnerDrawPaintersSurface blank(40, 40);
   EXPECT_EQ(DrawArrowHead(blank.Device(), 10, 20, 0, 0), 1);
   for (int x = 0; x < 40; ++x) EXPECT_FALSE(blank.Dark(x, 20)) << x;
 }
@@ -352,35 +352,35 @@ TEST_F(Painters, FillEntriesAfterThePatternsAreTheFourGradients) {
     EXPECT_EQ(texts[0].find(c.label), 9u) << texts[0];
   }
   // Gradient 1 runs left to right from the foreground, 3 top to bottom.
-  Surface across(120, 20);
+  OwnerDrawPaintersSurface across(120, 20);
   DrawFillPatternItem(across.Device(), RECT{0, 0, 120, 20}, 12, RGB(255, 0, 0), RGB(0, 0, 255), ten.data(), 10);
   EXPECT_GT(GetRValue(across.At(20, 10)), 200);
   EXPECT_GT(GetBValue(across.At(118, 10)), 200);
-  Surface down(120, 20);
+  OwnerDrawPaintersSurface down(120, 20);
   DrawFillPatternItem(down.Device(), RECT{0, 0, 120, 20}, 14, RGB(255, 0, 0), RGB(0, 0, 255), ten.data(), 10);
   EXPECT_GT(GetRValue(down.At(60, 0)), 200);
   EXPECT_GT(GetBValue(down.At(60, 19)), 200);
   // Past the gradients nothing is drawn but the label.
-  Surface past(120, 20);
+  OwnerDrawPaintersSurface past(120, 20);
   DrawFillPatternItem(past.Device(), RECT{0, 0, 120, 20}, 16, RGB(255, 0, 0), RGB(0, 0, 255), ten.data(), 10);
-  for (int x = 30; x < 120; x += 7) EXPECT_EQ(past.At(x, 10), kWhite) << x;
+  for (int x = 30; x < 120; x += 7) EXPECT_EQ(past.At(x, 10), kOwnerDrawPaintersWhite) << x;
 }
 
 TEST_F(Painters, FillEntriesShowNoneSolidAndTablePatterns) {
   Recorder none;
-  DrawFillPatternItem(none.Device(), RECT{0, 0, 120, 20}, 0, kBlack, kWhite, kPatterns, 2);
+  DrawFillPatternItem(none.Device(), RECT{0, 0, 120, 20}, 0, kOwnerDrawPaintersBlack, kOwnerDrawPaintersWhite, kPatterns, 2);
   EXPECT_EQ(none.Starting("DrawText("), std::vector<std::string>{"DrawText(\"0: None\",0,0,120,20,0x24)"});
   EXPECT_EQ(none.Starting("Rectangle(").size(), 0u);
 
   // The pattern rectangle is the picture area less 1 px, framed in black.
-  Surface solid(120, 20);
-  DrawFillPatternItem(solid.Device(), RECT{0, 0, 120, 20}, 1, RGB(0, 128, 0), kWhite, kPatterns, 2);
+  OwnerDrawPaintersSurface solid(120, 20);
+  DrawFillPatternItem(solid.Device(), RECT{0, 0, 120, 20}, 1, RGB(0, 128, 0), kOwnerDrawPaintersWhite, kPatterns, 2);
   EXPECT_EQ(solid.At(60, 10), RGB(0, 128, 0));
-  EXPECT_EQ(solid.At(19, 10), kBlack);
+  EXPECT_EQ(solid.At(19, 10), kOwnerDrawPaintersBlack);
 
   // The checkerboard: set bits in the background colour, clear ones in the
   // foreground, so neighbours differ.
-  Surface checker(120, 20);
+  OwnerDrawPaintersSurface checker(120, 20);
   DrawFillPatternItem(checker.Device(), RECT{0, 0, 120, 20}, 2, RGB(200, 0, 0), RGB(0, 0, 200), kPatterns, 2);
   const COLORREF a = checker.At(60, 10);
   const COLORREF b = checker.At(61, 10);
@@ -427,7 +427,7 @@ TEST_F(Painters, ColourSwatchesAndItemFrames) {
       {ODS_DISABLED, ::GetSysColor(COLOR_GRAYTEXT), ::GetSysColor(COLOR_BTNHIGHLIGHT)},
   };
   for (const Case& c : cases) {
-    Surface surface(60, 30);
+    OwnerDrawPaintersSurface surface(60, 30);
     DRAWITEMSTRUCT item{ODT_BUTTON, 1, 0, ODA_DRAWENTIRE, c.state, nullptr, surface.DC().GetSafeHdc(),
                         RECT{10, 5, 50, 25}, 0};
     DrawColorItem(&item, RGB(10, 200, 30));
@@ -435,8 +435,8 @@ TEST_F(Painters, ColourSwatchesAndItemFrames) {
     EXPECT_EQ(surface.At(10, 5), c.topLeft) << c.state;
     // Between the raised or pressed edge and the swatch's outline.
     EXPECT_EQ(surface.At(11, 15), ::GetSysColor(COLOR_MENU)) << c.state;
-    EXPECT_EQ(surface.At(13, 15), c.state & ODS_DISABLED ? ::GetSysColor(COLOR_BTNHIGHLIGHT) : kBlack) << c.state;
-    EXPECT_EQ(surface.At(9, 15), kWhite) << c.state;
+    EXPECT_EQ(surface.At(13, 15), c.state & ODS_DISABLED ? ::GetSysColor(COLOR_BTNHIGHLIGHT) : kOwnerDrawPaintersBlack) << c.state;
+    EXPECT_EQ(surface.At(9, 15), kOwnerDrawPaintersWhite) << c.state;
   }
 
   struct FrameCase {
@@ -445,7 +445,7 @@ TEST_F(Painters, ColourSwatchesAndItemFrames) {
   };
   for (const FrameCase c : {FrameCase{ODS_SELECTED, RGB(0, 0, 255)}, FrameCase{0, ::GetSysColor(COLOR_WINDOW)},
                             FrameCase{ODS_SELECTED | ODS_COMBOBOXEDIT, ::GetSysColor(COLOR_WINDOW)}}) {
-    Surface surface(60, 30);
+    OwnerDrawPaintersSurface surface(60, 30);
     surface.DC().FillSolidRect(0, 0, 60, 30, RGB(90, 90, 90));
     DrawItemFrame(&surface.DC(), c.state, RECT{10, 5, 50, 25});
     EXPECT_EQ(surface.At(10, 5), c.colour) << c.state;
@@ -463,12 +463,12 @@ TEST_F(Painters, ItemsOfAnySizeDrawOnlyInsideThemselves) {
       {"begin", [](CGdiOutputDevice* d, const RECT& r) { DrawLineBeginItem(d, r, 42); }},
       {"end", [](CGdiOutputDevice* d, const RECT& r) { DrawLineEndItem(d, r, 48); }},
       {"pattern",
-       [&](CGdiOutputDevice* d, const RECT& r) { DrawFillPatternItem(d, r, 3, kBlack, kWhite, ten.data(), 10); }},
+       [&](CGdiOutputDevice* d, const RECT& r) { DrawFillPatternItem(d, r, 3, kOwnerDrawPaintersBlack, kOwnerDrawPaintersWhite, ten.data(), 10); }},
       {"gradient",
-       [&](CGdiOutputDevice* d, const RECT& r) { DrawFillPatternItem(d, r, 12, kBlack, kWhite, ten.data(), 10); }},
+       [&](CGdiOutputDevice* d, const RECT& r) { DrawFillPatternItem(d, r, 12, kOwnerDrawPaintersBlack, kOwnerDrawPaintersWhite, ten.data(), 10); }},
       {"far index",
        [&](CGdiOutputDevice* d, const RECT& r) {
-         DrawFillPatternItem(d, r, 0x7FFFFFFF, kBlack, kWhite, ten.data(), -0x7FFFFFFF);
+         DrawFillPatternItem(d, r, 0x7FFFFFFF, kOwnerDrawPaintersBlack, kOwnerDrawPaintersWhite, ten.data(), -0x7FFFFFFF);
        }},
       {"colour", [](CGdiOutputDevice* d, const RECT& r) {
          DRAWITEMSTRUCT item{ODT_BUTTON, 1, 0, ODA_DRAWENTIRE, ODS_SELECTED, nullptr, d->GetDC()->GetSafeHdc(), r, 0};
@@ -489,12 +489,12 @@ TEST_F(Painters, ItemsOfAnySizeDrawOnlyInsideThemselves) {
   };
   for (const auto& [name, paint] : painters) {
     for (const RECT& rect : rects) {
-      Surface surface(300, 60);
+      OwnerDrawPaintersSurface surface(300, 60);
       paint(surface.Device(), rect);
       for (int y = 0; y < 60; ++y) {
         for (int x = 0; x < 300; ++x) {
           const bool inside = x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
-          if (!inside && surface.At(x, y) != kWhite) {
+          if (!inside && surface.At(x, y) != kOwnerDrawPaintersWhite) {
             ADD_FAILURE() << name << " drew at " << x << "," << y << " outside " << rect.left << "," << rect.top
                           << "," << rect.right << "," << rect.bottom;
             y = 60;
@@ -540,7 +540,7 @@ TEST_F(Painters, ContactSheetMatchesItsPicture) {
   if (!externaltools::Have("compare")) GTEST_SKIP() << "ImageMagick's compare is not installed";
   constexpr int kWidth = 6 * 150 + 8;
   constexpr int kHeight = 31 * 18 + 8;
-  Surface sheet(kWidth, kHeight);
+  OwnerDrawPaintersSurface sheet(kWidth, kHeight);
   DrawContactSheet(sheet.Device(), &sheet.DC());
   const std::string drawn = ::testing::TempDir() + "owner-draw-painters.png";
   ASSERT_TRUE(SaveSurfaceAsPng(sheet.DC().m_hDC, drawn));

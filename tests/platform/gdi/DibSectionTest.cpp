@@ -7,7 +7,7 @@
 
 namespace {
 
-BITMAPINFO Header(int width, int height, int bits) {
+BITMAPINFO DibSectionHeader(int width, int height, int bits) {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   info.bmiHeader.biWidth = width;
@@ -21,7 +21,7 @@ BITMAPINFO Header(int width, int height, int bits) {
 }  // namespace
 
 TEST(DibSection, TopDown32BitSharesItsPixelsWithDrawing) {
-  const BITMAPINFO info = Header(4, -2, 32);
+  const BITMAPINFO info = DibSectionHeader(4, -2, 32);
   void* bits = nullptr;
   HBITMAP section = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   ASSERT_NE(section, nullptr);
@@ -39,7 +39,7 @@ TEST(DibSection, TopDown32BitSharesItsPixelsWithDrawing) {
 }
 
 TEST(DibSection, BottomUp24BitIsWrittenBackOnFlush) {
-  const BITMAPINFO info = Header(2, 2, 24);
+  const BITMAPINFO info = DibSectionHeader(2, 2, 24);
   void* bits = nullptr;
   HBITMAP section = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   ASSERT_NE(section, nullptr);
@@ -59,7 +59,7 @@ TEST(DibSection, BottomUp24BitIsWrittenBackOnFlush) {
 TEST(DibSection, GetAndSetDIBitsRoundTrip) {
   CBitmap bitmap;
   ASSERT_TRUE(bitmap.CreateBitmap(3, 2, 1, 32, nullptr));
-  BITMAPINFO info = Header(3, 2, 24);
+  BITMAPINFO info = DibSectionHeader(3, 2, 24);
   // Rows of 9 bytes padded to 12, bottom-up.
   BYTE in[24] = {};
   in[0] = 10, in[1] = 20, in[2] = 30;       // bottom-left
@@ -86,12 +86,12 @@ TEST(DibSection, GetAndSetDIBitsRoundTrip) {
   EXPECT_EQ(query.bmiHeader.biBitCount, 32);
   EXPECT_EQ(query.bmiHeader.biSizeImage, 24u);
   // A header whose size does not fit the bitmap is refused.
-  BITMAPINFO wrong = Header(5, 2, 24);
+  BITMAPINFO wrong = DibSectionHeader(5, 2, 24);
   EXPECT_EQ(GetDIBits(nullptr, static_cast<HBITMAP>(bitmap.m_hObject), 0, 2, out, &wrong, DIB_RGB_COLORS), 0);
 }
 
 TEST(DibSection, StretchDIBitsDrawsOnADevice) {
-  BITMAPINFO info = Header(1, 2, 32);
+  BITMAPINFO info = DibSectionHeader(1, 2, 32);
   const std::uint32_t pixels[2] = {0x000000FF, 0x00FF0000};  // bottom row blue, top row red
   RasterCanvas canvas(2, 4);
   ASSERT_GT(StretchDIBits(canvas.dc.m_hDC, 0, 0, 2, 4, 0, 0, 1, 2, pixels, &info, DIB_RGB_COLORS, SRCCOPY), 0);
@@ -102,6 +102,6 @@ TEST(DibSection, StretchDIBitsDrawsOnADevice) {
   ASSERT_EQ(SetDIBitsToDevice(exact.dc.m_hDC, 0, 0, 1, 2, 0, 0, 0, 2, pixels, &info, DIB_RGB_COLORS), 2);
   EXPECT_EQ(exact.dc.GetPixel(0, 0), RGB(255, 0, 0));
   EXPECT_EQ(exact.dc.GetPixel(0, 1), RGB(0, 0, 255));
-  BITMAPINFO bad = Header(1, 2, 7);
+  BITMAPINFO bad = DibSectionHeader(1, 2, 7);
   EXPECT_EQ(StretchDIBits(canvas.dc.m_hDC, 0, 0, 2, 4, 0, 0, 1, 2, pixels, &bad, DIB_RGB_COLORS, SRCCOPY), 0);
 }

@@ -16,9 +16,9 @@
 
 namespace {
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kEmfRecordsWhite = RGB(255, 255, 255);
 constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kEmfRecordsBlack = RGB(0, 0, 0);
 
 // A top-down 32-bit DIB: header, then pixels as 0xAARRGGBB words.
 std::vector<DWORD> Dib32(int w, int h, const std::vector<DWORD>& pixels) {
@@ -56,7 +56,7 @@ std::vector<DWORD> MaskBltRecord(LONG x, LONG y, LONG w, LONG h, DWORD rop, cons
   const DWORD srcAt = 128, maskAt = srcAt + DWORD(src.size() * 4);
   std::vector<DWORD> r = {0, 0, DWORD(x + w - 1), DWORD(y + h - 1), DWORD(x), DWORD(y), DWORD(w), DWORD(h), rop, 0, 0};
   r = Join(r, kIdentity);
-  r = Join(r, {kWhite, DIB_RGB_COLORS, srcAt, 40, srcAt + 40, DWORD(src.size() * 4 - 40), 0, 0, DIB_RGB_COLORS, maskAt,
+  r = Join(r, {kEmfRecordsWhite, DIB_RGB_COLORS, srcAt, 40, srcAt + 40, DWORD(src.size() * 4 - 40), 0, 0, DIB_RGB_COLORS, maskAt,
                48, maskAt + 48, DWORD(mask.size() * 4 - 48)});
   return Join(Join(r, src), mask);
 }
@@ -66,7 +66,7 @@ std::vector<DWORD> SourceBltRecord(LONG x, LONG y, LONG w, LONG h, DWORD extra, 
   std::vector<DWORD> r = {0, 0, DWORD(x + w - 1), DWORD(y + h - 1), DWORD(x), DWORD(y), DWORD(w), DWORD(h), extra,
                           0, 0};
   r = Join(r, kIdentity);
-  r = Join(r, {kWhite, DIB_RGB_COLORS, 108, 40, 148, DWORD(src.size() * 4 - 40), DWORD(sw), DWORD(sh)});
+  r = Join(r, {kEmfRecordsWhite, DIB_RGB_COLORS, 108, 40, 148, DWORD(src.size() * 4 - 40), DWORD(sw), DWORD(sh)});
   return Join(r, src);
 }
 
@@ -74,7 +74,7 @@ std::vector<DWORD> PlgBltRecord(std::vector<DWORD> corners, LONG sw, LONG sh, co
   std::vector<DWORD> r = Join({0, 0, 40, 40}, corners);
   r = Join(r, {0, 0, DWORD(sw), DWORD(sh)});
   r = Join(r, kIdentity);
-  r = Join(r, {kWhite, DIB_RGB_COLORS, 140, 40, 180, DWORD(src.size() * 4 - 40), 0, 0, 0, 0, 0, 0, 0});
+  r = Join(r, {kEmfRecordsWhite, DIB_RGB_COLORS, 140, 40, 180, DWORD(src.size() * 4 - 40), 0, 0, 0, 0, 0, 0, 0});
   return Join(r, src);
 }
 
@@ -124,24 +124,24 @@ TEST(EmfRecords, EachKindPlaysOntoARasterDc) {
          e.Record(EMR_CREATEBRUSHINDIRECT, {1, BS_SOLID, kRed, 0});
          e.Record(EMR_FILLRGN, Join({2, 2, 6, 6, 48, 1}, OneRect(2, 2, 6, 6)));
        },
-       {{2, 2, kRed}, {5, 5, kRed}, {6, 6, kWhite}, {1, 1, kWhite}}},
+       {{2, 2, kRed}, {5, 5, kRed}, {6, 6, kEmfRecordsWhite}, {1, 1, kEmfRecordsWhite}}},
       {"frame region two wide",
        [](EmfBuilder& e) {
          e.Record(EMR_CREATEBRUSHINDIRECT, {1, BS_SOLID, kRed, 0});
          e.Record(EMR_FRAMERGN, Join({2, 2, 12, 12, 48, 1, 2, 2}, OneRect(2, 2, 12, 12)));
        },
-       {{2, 2, kRed}, {3, 6, kRed}, {4, 6, kWhite}, {11, 11, kRed}, {12, 12, kWhite}}},
+       {{2, 2, kRed}, {3, 6, kRed}, {4, 6, kEmfRecordsWhite}, {11, 11, kRed}, {12, 12, kEmfRecordsWhite}}},
       {"invert region",
        [](EmfBuilder& e) {
          e.Record(EMR_INVERTRGN, Join({0, 0, 4, 4, 48}, OneRect(0, 0, 4, 4)));
        },
-       {{0, 0, kBlack}, {3, 3, kBlack}, {4, 4, kWhite}}},
+       {{0, 0, kEmfRecordsBlack}, {3, 3, kEmfRecordsBlack}, {4, 4, kEmfRecordsWhite}}},
       {"paint region with the selected brush",
        [](EmfBuilder& e) {
          Brush(e, kRed);
          e.Record(EMR_PAINTRGN, Join({0, 0, 4, 4, 48}, OneRect(1, 1, 4, 4)));
        },
-       {{1, 1, kRed}, {0, 0, kWhite}}},
+       {{1, 1, kRed}, {0, 0, kEmfRecordsWhite}}},
       {"palette index colours through the selected palette",
        [](EmfBuilder& e) {
          e.Record(EMR_CREATEPALETTE, {2, 0x300u | (2u << 16), 0x000000FF, 0x0000FF00});
@@ -157,25 +157,25 @@ TEST(EmfRecords, EachKindPlaysOntoARasterDc) {
          e.Record(EMR_POLYDRAW, {0, 0, 20, 20, 4, 2, 5, 10, 5, 2, 8, 10, 8,
                                  PT_MOVETO | (PT_LINETO << 8) | (PT_MOVETO << 16) | (PT_LINETO << 24)});
        },
-       {{2, 5, kBlack}, {9, 5, kBlack}, {10, 5, kWhite}, {5, 8, kBlack}, {5, 6, kWhite}}},
+       {{2, 5, kEmfRecordsBlack}, {9, 5, kEmfRecordsBlack}, {10, 5, kEmfRecordsWhite}, {5, 8, kEmfRecordsBlack}, {5, 6, kEmfRecordsWhite}}},
       {"poly draw with 16-bit points",
        [](EmfBuilder& e) {
          e.Record(EMR_POLYDRAW16,
                   {0, 0, 20, 20, 2, 2 | (3u << 16), 12 | (3u << 16), DWORD(PT_MOVETO) | (DWORD(PT_LINETO) << 8)});
        },
-       {{2, 3, kBlack}, {11, 3, kBlack}, {12, 3, kWhite}}},
+       {{2, 3, kEmfRecordsBlack}, {11, 3, kEmfRecordsBlack}, {12, 3, kEmfRecordsWhite}}},
       {"flood fill inside a frame",
        [](EmfBuilder& e) {
          e.Record(EMR_SELECTOBJECT, {ENHMETA_STOCK_OBJECT | NULL_BRUSH});
          e.Record(EMR_RECTANGLE, {2, 2, 12, 12});
          Brush(e, kRed);
-         e.Record(EMR_EXTFLOODFILL, {5, 5, kBlack, FLOODFILLBORDER});
+         e.Record(EMR_EXTFLOODFILL, {5, 5, kEmfRecordsBlack, FLOODFILLBORDER});
        },
-       {{5, 5, kRed}, {10, 10, kRed}, {2, 2, kBlack}, {1, 1, kWhite}, {13, 5, kWhite}}},
+       {{5, 5, kRed}, {10, 10, kRed}, {2, 2, kEmfRecordsBlack}, {1, 1, kEmfRecordsWhite}, {13, 5, kEmfRecordsWhite}}},
       {"flood fill of a surface colour",
        [](EmfBuilder& e) {
          Brush(e, kRed);
-         e.Record(EMR_EXTFLOODFILL, {30, 30, kWhite, FLOODFILLSURFACE});
+         e.Record(EMR_EXTFLOODFILL, {30, 30, kEmfRecordsWhite, FLOODFILLSURFACE});
        },
        {{0, 0, kRed}, {95, 95, kRed}}},
       {"meta region keeps later clips inside it",
@@ -187,36 +187,36 @@ TEST(EmfRecords, EachKindPlaysOntoARasterDc) {
          e.Record(EMR_SELECTOBJECT, {ENHMETA_STOCK_OBJECT | NULL_PEN});
          e.Record(EMR_RECTANGLE, {0, 0, 20, 20});
        },
-       {{3, 3, kRed}, {7, 7, kWhite}, {6, 2, kWhite}}},
+       {{3, 3, kRed}, {7, 7, kEmfRecordsWhite}, {6, 2, kEmfRecordsWhite}}},
       {"mask blit takes the foreground where the mask is set",
        [](EmfBuilder& e) {
          e.Record(EMR_MASKBLT, MaskBltRecord(4, 4, 2, 1, MAKEROP4(SRCCOPY, 0x00AA0029),
                                              Dib32(2, 1, {0xFF0000, 0x0000FF}), Dib1(2, {0x80})));
        },
-       {{4, 4, kRed}, {5, 4, kWhite}}},
+       {{4, 4, kRed}, {5, 4, kEmfRecordsWhite}}},
       {"transparent blit leaves the transparent colour out",
        [](EmfBuilder& e) {
          e.Record(EMR_TRANSPARENTBLT,
                   SourceBltRecord(4, 4, 4, 2, RGB(0, 255, 0), Dib32(2, 1, {0xFF0000, 0x00FF00}), 2, 1));
        },
-       {{4, 4, kRed}, {5, 5, kRed}, {6, 4, kWhite}, {7, 5, kWhite}}},
+       {{4, 4, kRed}, {5, 5, kRed}, {6, 4, kEmfRecordsWhite}, {7, 5, kEmfRecordsWhite}}},
       {"alpha blend with a constant alpha",
        [](EmfBuilder& e) {
          e.Record(EMR_ALPHABLEND, SourceBltRecord(0, 0, 2, 2, 128u << 16, Dib32(1, 1, {0xFF0000}), 1, 1));
        },
-       {{1, 1, RGB(255, 127, 127)}, {2, 2, kWhite}}},
+       {{1, 1, RGB(255, 127, 127)}, {2, 2, kEmfRecordsWhite}}},
       {"alpha blend with the source's own alpha",
        [](EmfBuilder& e) {
          e.Record(EMR_ALPHABLEND, SourceBltRecord(0, 0, 2, 1, (255u << 16) | (DWORD{AC_SRC_ALPHA} << 24),
                                                   Dib32(2, 1, {0x80800000, 0x00000000}), 2, 1));
        },
-       {{0, 0, RGB(255, 127, 127)}, {1, 0, kWhite}}},
+       {{0, 0, RGB(255, 127, 127)}, {1, 0, kEmfRecordsWhite}}},
       {"parallelogram blit",
        [](EmfBuilder& e) {
          e.Record(EMR_PLGBLT,
                   PlgBltRecord({8, 0, 16, 0, 0, 8}, 2, 2, Dib32(2, 2, {0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000})));
        },
-       {{12, 1, kRed}, {5, 6, kRed}, {1, 1, kWhite}, {17, 1, kWhite}}},
+       {{12, 1, kRed}, {5, 6, kRed}, {1, 1, kEmfRecordsWhite}, {17, 1, kEmfRecordsWhite}}},
   };
   for (const PlayCase& c : cases) {
     EmfBuilder e;
@@ -245,7 +245,7 @@ TEST(EmfRecords, PolyTextOutDrawsEveryString) {
   auto inked = [&](int l, int t, int r, int b) {
     int n = 0;
     for (int y = t; y < b; ++y) {
-      for (int x = l; x < r; ++x) n += canvas.dc.GetPixel(x, y) != kWhite;
+      for (int x = l; x < r; ++x) n += canvas.dc.GetPixel(x, y) != kEmfRecordsWhite;
     }
     return n;
   };
@@ -302,7 +302,7 @@ TEST(EmfRecords, DamagedRecordsOfEachKindAreRefused) {
     const RECT target{0, 0, 96, 96};
     // Playback stops at the damaged record: what follows is not drawn.
     EXPECT_FALSE(PlayEnhMetaFile(canvas.dc, mf, &target)) << c.name;
-    EXPECT_EQ(canvas.dc.GetPixel(20, 20), kWhite) << c.name;
+    EXPECT_EQ(canvas.dc.GetPixel(20, 20), kEmfRecordsWhite) << c.name;
     DeleteEnhMetaFile(mf);
   }
 }
@@ -404,8 +404,8 @@ TEST(EmfRecords, BlitPastItsSourceBitmapRecordsOnlyThePixelsThatExist) {
   ASSERT_TRUE(PlayEnhMetaFile(played.dc, mf, &target));
   EXPECT_EQ(played.Pixels(), direct.Pixels());
   EXPECT_EQ(direct.dc.GetPixel(13, 13), kRed);
-  EXPECT_EQ(direct.dc.GetPixel(14, 14), kWhite);
+  EXPECT_EQ(direct.dc.GetPixel(14, 14), kEmfRecordsWhite);
   EXPECT_EQ(direct.dc.GetPixel(47, 17), kRed);
-  EXPECT_EQ(direct.dc.GetPixel(48, 18), kWhite);
+  EXPECT_EQ(direct.dc.GetPixel(48, 18), kEmfRecordsWhite);
   DeleteEnhMetaFile(mf);
 }

@@ -23,7 +23,7 @@
 
 namespace {
 
-HGLOBAL Block(const std::string& bytes) {
+HGLOBAL OleDataTransferBlock(const std::string& bytes) {
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
   std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
   GlobalUnlock(block);
@@ -37,7 +37,7 @@ std::string Bytes(HGLOBAL block) {
   return bytes;
 }
 
-std::string TakeBytes(HGLOBAL block) {
+std::string OleDataTransferTakeBytes(HGLOBAL block) {
   std::string bytes = Bytes(block);
   if (block != nullptr) GlobalFree(block);
   return bytes;
@@ -53,7 +53,7 @@ class CountingSource : public COleDataSource {
  protected:
   BOOL OnRenderGlobalData(LPFORMATETC format, HGLOBAL* block) override {
     ++*m_renders;
-    *block = Block("rendered " + std::to_string(format->cfFormat));
+    *block = OleDataTransferBlock("rendered " + std::to_string(format->cfFormat));
     return TRUE;
   }
 
@@ -64,9 +64,9 @@ class CountingSource : public COleDataSource {
 TEST(OleDataSource, CachedDataIsCopiedAndDelayedDataRenderedAtEachRequest) {
   int renders = 0;
   auto* source = new CountingSource(&renders);
-  const CLIPFORMAT block = Registered("Test Block");
-  source->CacheGlobalData(block, Block("first"));
-  source->CacheGlobalData(block, Block("second"));  // replaces, frees "first"
+  const CLIPFORMAT block = Registered("Test OleDataTransferBlock");
+  source->CacheGlobalData(block, OleDataTransferBlock("first"));
+  source->CacheGlobalData(block, OleDataTransferBlock("second"));  // replaces, frees "first"
   source->DelayRenderData(CF_TEXT);
   ASSERT_EQ(source->GetFormatCount(), 2);
   EXPECT_EQ(source->GetFormat(0)->cfFormat, block);
@@ -75,11 +75,11 @@ TEST(OleDataSource, CachedDataIsCopiedAndDelayedDataRenderedAtEachRequest) {
   COleDataObject data;
   data.Attach(source, TRUE);
   source->InternalRelease();  // the reader's reference keeps it
-  EXPECT_EQ(TakeBytes(data.GetGlobalData(block)), "second");
-  EXPECT_EQ(TakeBytes(data.GetGlobalData(block)), "second");
+  EXPECT_EQ(OleDataTransferTakeBytes(data.GetGlobalData(block)), "second");
+  EXPECT_EQ(OleDataTransferTakeBytes(data.GetGlobalData(block)), "second");
   EXPECT_EQ(renders, 0);
-  EXPECT_EQ(TakeBytes(data.GetGlobalData(CF_TEXT)), "rendered 1");
-  EXPECT_EQ(TakeBytes(data.GetGlobalData(CF_TEXT)), "rendered 1");
+  EXPECT_EQ(OleDataTransferTakeBytes(data.GetGlobalData(CF_TEXT)), "rendered 1");
+  EXPECT_EQ(OleDataTransferTakeBytes(data.GetGlobalData(CF_TEXT)), "rendered 1");
   EXPECT_EQ(renders, 2);
   EXPECT_EQ(data.GetGlobalData(CF_DIB), nullptr);
 }
@@ -132,9 +132,9 @@ TEST_F(OleClipboard, RegisteredFormatsAndTextReachAnotherCopyOfTheProgram) {
   const CLIPFORMAT drawing = Registered("Test Drawing");
   std::string payload("\x01\x00\x00\x00 objects\x00\xff", 14);
   auto* source = new COleDataSource;
-  source->CacheGlobalData(drawing, Block(payload));
-  source->CacheGlobalData(CF_TEXT, Block(std::string("caf\xe9", 4) + '\0'));  // code page 1252
-  source->CacheGlobalData(CF_DIB, Block("only here"));
+  source->CacheGlobalData(drawing, OleDataTransferBlock(payload));
+  source->CacheGlobalData(CF_TEXT, OleDataTransferBlock(std::string("caf\xe9", 4) + '\0'));  // code page 1252
+  source->CacheGlobalData(CF_DIB, OleDataTransferBlock("only here"));
   source->SetClipboard();
   source->InternalRelease();
 
@@ -143,7 +143,7 @@ TEST_F(OleClipboard, RegisteredFormatsAndTextReachAnotherCopyOfTheProgram) {
     COleDataObject data;
     ASSERT_TRUE(data.AttachClipboard());
     EXPECT_EQ(COleDataSource::GetClipboardOwner(), source);
-    EXPECT_EQ(TakeBytes(data.GetGlobalData(drawing)), payload);
+    EXPECT_EQ(OleDataTransferTakeBytes(data.GetGlobalData(drawing)), payload);
     EXPECT_TRUE(data.IsDataAvailable(CF_DIB));
   }
 
@@ -155,8 +155,8 @@ TEST_F(OleClipboard, RegisteredFormatsAndTextReachAnotherCopyOfTheProgram) {
   ASSERT_TRUE(other.AttachClipboard());
   EXPECT_TRUE(other.IsDataAvailable(drawing));
   EXPECT_FALSE(other.IsDataAvailable(CF_DIB));
-  EXPECT_EQ(TakeBytes(other.GetGlobalData(drawing)), payload);
-  EXPECT_EQ(TakeBytes(other.GetGlobalData(CF_TEXT)), std::string("caf\xe9", 4) + '\0');
+  EXPECT_EQ(OleDataTransferTakeBytes(other.GetGlobalData(drawing)), payload);
+  EXPECT_EQ(OleDataTransferTakeBytes(other.GetGlobalData(CF_TEXT)), std::string("caf\xe9", 4) + '\0');
   EXPECT_EQ(other.GetGlobalData(Registered("Never Offered")), nullptr);
 }
 
@@ -164,7 +164,7 @@ TEST_F(OleClipboard, FileDataReadsItsOwnCopyAndFormatQueriesFollowTheClipboard) 
   const CLIPFORMAT drawing = Registered("Test File Data");
   EXPECT_FALSE(IsClipboardFormatAvailable(drawing));
   auto* source = new COleDataSource;
-  source->CacheGlobalData(drawing, Block(std::string("\x02\x00\x00\x00tail", 8)));
+  source->CacheGlobalData(drawing, OleDataTransferBlock(std::string("\x02\x00\x00\x00tail", 8)));
   source->SetClipboard();
   source->InternalRelease();
   EXPECT_TRUE(IsClipboardFormatAvailable(drawing));
@@ -275,7 +275,7 @@ TEST(OleServerItem, OffersItsDataAfterTheCallersAndRendersAMetafilePicture) {
   auto* item = new SquareItem(&doc, &destroyed);
   auto* source = new COleDataSource;
   const CLIPFORMAT own = Registered("Test Drawing");
-  source->CacheGlobalData(own, Block("own"));
+  source->CacheGlobalData(own, OleDataTransferBlock("own"));
   CSize size(2000, 1000);
   item->GetClipboardData(source, FALSE, nullptr, &size);
   const CLIPFORMAT expected[] = {own, EmbedSourceClipboardFormat(), ObjectDescriptorClipboardFormat(),
@@ -285,9 +285,9 @@ TEST(OleServerItem, OffersItsDataAfterTheCallersAndRendersAMetafilePicture) {
 
   COleDataObject data;
   data.Attach(source, TRUE);
-  EXPECT_EQ(TakeBytes(data.GetGlobalData(EmbedSourceClipboardFormat())), std::string("\x2a\0\0\0", 4));
+  EXPECT_EQ(OleDataTransferTakeBytes(data.GetGlobalData(EmbedSourceClipboardFormat())), std::string("\x2a\0\0\0", 4));
   EXPECT_FALSE(data.IsDataAvailable(LinkSourceClipboardFormat()));
-  const std::string descriptor = TakeBytes(data.GetGlobalData(ObjectDescriptorClipboardFormat()));
+  const std::string descriptor = OleDataTransferTakeBytes(data.GetGlobalData(ObjectDescriptorClipboardFormat()));
   ASSERT_GE(descriptor.size(), 52u);
   LONG extent[2];
   std::memcpy(extent, descriptor.data() + 24, sizeof extent);
@@ -366,7 +366,7 @@ class Target : public COleDropTarget {
   DROPEFFECT dropList = 0;
   DROPEFFECT OnDragEnter(CWnd*, COleDataObject* data, DWORD, CPoint point) override {
     log.push_back("enter " + std::to_string(point.x) + "," + std::to_string(point.y));
-    seen = TakeBytes(data->GetGlobalData(Registered("Test Drawing")));
+    seen = OleDataTransferTakeBytes(data->GetGlobalData(Registered("Test Drawing")));
     return answer;
   }
   DROPEFFECT OnDragOver(CWnd*, COleDataObject*, DWORD, CPoint point) override {
@@ -399,7 +399,7 @@ class OleDrag : public ::testing::Test {
     driver.Pump();
     ASSERT_TRUE(target.Register(&to));
     source = new COleDataSource;
-    source->CacheGlobalData(Registered("Test Drawing"), Block("objects"));
+    source->CacheGlobalData(Registered("Test Drawing"), OleDataTransferBlock("objects"));
     driver.MouseDown(from, {10, 10});
   }
   void TearDown() override {

@@ -52,7 +52,7 @@ long In(CRichEditCtrl& edit, int format, Buffer& buffer) {
   return count;
 }
 
-CString Text(const CRichEditCtrl& edit) {
+CString RichEditStreamText(const CRichEditCtrl& edit) {
   CString text;
   edit.GetWindowText(text);
   return text;
@@ -82,7 +82,7 @@ TEST(RichEditStream, RtfRoundTripKeepsTextAndFormats) {
   RichEditFixture target;
   Buffer buffer{rtf};
   EXPECT_EQ(In(target.edit, SF_RTF, buffer), 15);
-  EXPECT_STREQ(Text(target.edit), "Title\r\nbody text");
+  EXPECT_STREQ(RichEditStreamText(target.edit), "Title\r\nbody text");
   target.edit.SetSel(0, 5);
   CHARFORMAT cf{};
   const DWORD mask = target.edit.GetSelectionCharFormat(cf);
@@ -131,7 +131,7 @@ TEST(RichEditStream, SelectionInReplacesOnlyTheSelectionAndCanBeUndone) {
   EXPECT_EQ(Out(f.edit, SF_TEXT | SF_UNICODE).size(), 40002u * 2);
   ASSERT_TRUE(f.edit.CanUndo());
   f.edit.Undo();
-  EXPECT_STREQ(Text(f.edit), "[]");
+  EXPECT_STREQ(RichEditStreamText(f.edit), "[]");
 }
 
 TEST(RichEditStream, CallbackErrorLeavesTheTextAlone) {
@@ -141,7 +141,7 @@ TEST(RichEditStream, CallbackErrorLeavesTheTextAlone) {
   buffer.fail = 7;
   EXPECT_EQ(In(f.edit, SF_TEXT, buffer), 0);
   EXPECT_EQ(buffer.fail, 7u);
-  EXPECT_STREQ(Text(f.edit), "kept");
+  EXPECT_STREQ(RichEditStreamText(f.edit), "kept");
 }
 
 TEST(RichEditStream, PlainTextInTakesTheCaretFormat) {

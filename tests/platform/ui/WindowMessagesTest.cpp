@@ -59,14 +59,14 @@ ON_CONTROL(NOTE_CODE, ID_CHILD, OnChildNote)
 ON_NOTIFY(NOTE_CODE, ID_CHILD, OnChildNotify)
 END_MESSAGE_MAP()
 
-class Child : public CWnd {
+class WindowMessagesChild : public CWnd {
  public:
   void OnKeyDown(UINT key, UINT, UINT) { g_log.push_back("child key " + std::to_string(key)); }
   void OnSetFocus(CWnd*) { g_log.push_back("child focus"); }
   void OnKillFocus(CWnd*) { g_log.push_back("child lost focus"); }
   DECLARE_MESSAGE_MAP()
 };
-BEGIN_MESSAGE_MAP(Child, CWnd)
+BEGIN_MESSAGE_MAP(WindowMessagesChild, CWnd)
 ON_WM_KEYDOWN()
 ON_WM_SETFOCUS()
 ON_WM_KILLFOCUS()
@@ -150,7 +150,7 @@ class WindowMessages : public ::testing::Test {
   }
   UiTestDriver driver;
   Parent parent;
-  Child child;
+  WindowMessagesChild child;
 };
 
 TEST_F(WindowMessages, CreationSizingAndRefusedCreation) {
