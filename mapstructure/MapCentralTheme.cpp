@@ -25,10 +25,11 @@
 #include "objects/shape/CTextBlock.h"
 #include "platform/base/Locale.h"
 #include "resources/resource.h"
+#include "objects/mapobject/TopicFormulaSupport.h"
 
 namespace {
 
-bool IsGuarded(const CCell& cell) { return cell.HasState(CellUserFormula); }
+using topic_formulas::IsGuarded;
 
 void MapCentralThemeSetUnlessGuarded(CCell& cell, double value) {
   if (!IsGuarded(cell)) cell.SetDouble(value);

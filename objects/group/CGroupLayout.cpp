@@ -15,12 +15,13 @@
 #include "objects/shape/CTextBlock.h"
 #include "platform/base/IPrompt.h"
 #include "resources/resource.h"
+#include "objects/mapobject/TopicFormulaSupport.h"
 
 namespace {
 
 bool IsGuide(const CMapObject* object) { return object != nullptr && object->GetType() == 4; }
 
-bool IsGuarded(const CCell& cell) { return cell.HasState(CellUserFormula); }
+using topic_formulas::IsGuarded;
 
 void SetUnlessGuarded(CDoubleCell& cell, double value) {
   if (!IsGuarded(cell)) cell.SetDouble(value);

@@ -13,6 +13,7 @@
 #include "objects/mapobject/GroupFrame.h"
 #include "objects/mapobject/TextFitting.h"
 #include "platform/base/IProgressStepper.h"
+#include "objects/mapobject/TopicFormulaSupport.h"
 
 namespace {
 constexpr int CentralTheme = 1;
@@ -50,7 +51,7 @@ void BindAlong(CCell& cell, CCell& axis, CMapObject* object) {
     cell.ClearFormula();
 }
 
-bool IsGuarded(const CCell& cell) { return cell.HasState(CellUserFormula); }
+using topic_formulas::IsGuarded;
 
 void MapObjectBindingSetUnlessGuarded(CCell& cell, double value) {
   if (!IsGuarded(cell)) cell.SetDouble(value);

@@ -16,9 +16,10 @@
 
 namespace {
 
+using topic_formulas::IsGuarded;
+using topic_formulas::IsPlain;
 using topic_formulas::RecordingUndoList;
-bool IsGuarded(const CCell& cell) { return cell.HasState(CellUserFormula); }
-bool IsPlain(const CCell& cell) { return cell.HasKind(CellPlainValue); }
+using topic_formulas::SetUnlessGuarded;
 
 // The old value travels in the action's data word, zero-extended for the
 // byte members.
@@ -35,10 +36,6 @@ double DrawingScaleOf(CPageContext* context) {
 void Announce(CMapObject* object, CCell& cell) {
   if (CPageContext* context = object->GetPageContext()) context->CellChanged(&cell, object);
   object->MarkCellChanged(&cell);
-}
-
-void SetUnlessGuarded(CCell& cell, double value) {
-  if (!IsGuarded(cell)) cell.SetDouble(value);
 }
 }  // namespace
 

@@ -13,7 +13,7 @@ namespace {
 using topic_formulas::RecordingUndoList;
 constexpr int MapObjectLineShapesRelationship = 21;
 
-bool IsGuarded(const CCell& cell) { return cell.HasState(CellUserFormula); }
+using topic_formulas::IsGuarded;
 
 // Inside a group (id not 0) an end's cells follow the group's size. A
 // group without width or height leaves the cell its plain value rather

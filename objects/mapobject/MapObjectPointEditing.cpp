@@ -8,9 +8,10 @@
 #include "core/IFormulaTextBlock.h"
 #include "objects/mapobject/CMapObject.h"
 #include "platform/gdi/CGdiObject.h"
+#include "objects/mapobject/TopicFormulaSupport.h"
 
 namespace {
-bool IsGuarded(const CCell& cell) { return cell.HasState(CellUserFormula); }
+using topic_formulas::IsGuarded;
 
 // Behaviours 1 and 6 fix a control point's coordinate.
 bool IsFixedBehaviour(const CByteCell& behaviour) {

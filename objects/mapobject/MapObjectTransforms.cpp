@@ -6,6 +6,7 @@
 #include "core/CPageContext.h"
 #include "core/GeometryHelpers.h"
 #include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/TopicFormulaSupport.h"
 
 namespace {
 // The batch edit that MovePinTo opens is closed however it ends.
@@ -29,7 +30,7 @@ void Announce(CMapObject* object, CCell& cell) {
   object->MarkCellChanged(&cell);
 }
 
-bool IsGuarded(const CCell& cell) { return cell.HasState(CellUserFormula); }
+
 }  // namespace
 
 int CMapObject::GetTransform(CPointTransform* out) const {
@@ -129,18 +130,18 @@ void CMapObject::ResetChildOffset() { m_LocalOffset = CDoublePoint(-GetLocPinX()
 void CMapObject::MovePinTo(CDoublePoint pagePoint) {
   CDoubleCell& originX = m_Cells.OriginX;
   CDoubleCell& originY = m_Cells.OriginY;
-  if (IsGuarded(originX) && IsGuarded(originY)) return;
+  if (topic_formulas::IsGuarded(originX) && topic_formulas::IsGuarded(originY)) return;
   ClearCellFormula(&originX, 1);
   ClearCellFormula(&originY, 1);
 
   // The owning group's frame is what m_WorldTransform caches.
   const CDoublePoint inGroup = m_WorldTransform.MapFromEnclosing(pagePoint);
   CDoublePoint delta;
-  if (!IsGuarded(originX)) {
+  if (!topic_formulas::IsGuarded(originX)) {
     delta.x = inGroup.x - originX.GetValue();
     originX.SetDouble(inGroup.x);
   }
-  if (!IsGuarded(originY)) {
+  if (!topic_formulas::IsGuarded(originY)) {
     delta.y = inGroup.y - originY.GetValue();
     originY.SetDouble(inGroup.y);
   }
@@ -167,8 +168,8 @@ void CMapObject::MoveLocalPinTo(CDoublePoint pagePoint) {
     m_pPageContext->AddDirtyRect(CDoubleRect(oldPin.x - 1, oldPin.x + 1, oldPin.y - 1, oldPin.y + 1));
   CDoublePoint local;
   WorldToLocal(&local, pagePoint);
-  if (!IsGuarded(m_Cells.LocPinX)) m_Cells.LocPinX.SetDouble(local.x);
-  if (!IsGuarded(m_Cells.LocPinY)) m_Cells.LocPinY.SetDouble(local.y);
+  if (!topic_formulas::IsGuarded(m_Cells.LocPinX)) m_Cells.LocPinX.SetDouble(local.x);
+  if (!topic_formulas::IsGuarded(m_Cells.LocPinY)) m_Cells.LocPinY.SetDouble(local.y);
   SetChildOffset(-GetLocPinX(), -GetLocPinY());
   SetCellProportional(&m_Cells.LocPinX, &m_Cells.Width);
   SetCellProportional(&m_Cells.LocPinY, &m_Cells.Height);
@@ -188,11 +189,11 @@ void CMapObject::PlacePin() {
   const UINT savedFlags = m_StateFlags;
   m_StateFlags = 0;
   if (plainX) {
-    if (!IsGuarded(originX)) originX.SetDouble(pin.x);
+    if (!topic_formulas::IsGuarded(originX)) originX.SetDouble(pin.x);
     Announce(this, originX);
   }
   if (plainY) {
-    if (!IsGuarded(originY)) originY.SetDouble(pin.y);
+    if (!topic_formulas::IsGuarded(originY)) originY.SetDouble(pin.y);
     Announce(this, originY);
   }
   ClearStateFlags(PendingUpdate::UpdateGeometry | PendingUpdate::UpdateGuideGlue);

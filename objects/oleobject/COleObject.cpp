@@ -24,6 +24,7 @@
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/CGdiObject.h"
 #include "platform/gdi/CMetaFileDC.h"
+#include "objects/mapobject/TopicFormulaSupport.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ constexpr LONG kMaxExtent = 10000000;
 // What a missing dimension of an extent counts as.
 constexpr double kFallbackExtent = 10.0;
 
-bool IsGuarded(const CCell& cell) { return cell.HasState(CellUserFormula); }
+using topic_formulas::IsGuarded;
 
 LONG UsableDimension(LONG value) { return value > 0 && value <= kMaxExtent ? value : 0; }
 

@@ -185,7 +185,7 @@ TEST_F(MapObjectLineBinding, AnEndFoundDeepSitsOnItsTargetInTheLinesOwnFrame) {
 }
 
 // A kind whose deep search answers an index it has no row for.
-class StrayIndexBox : public TestBox {
+class LineBindingStrayIndexBox : public TestBox {
  public:
   int FindConnectionPointAtDeep(const CDoublePoint&, CMapObject*& target, int dimension) override {
     if (dimension != 1 || target == this) return -1;
@@ -195,7 +195,7 @@ class StrayIndexBox : public TestBox {
 };
 
 TEST_F(MapObjectLineBinding, AnIndexOutsideTheTargetsRowsTakesNoCells) {
-  auto* stray = page.root.Add<StrayIndexBox>(1);
+  auto* stray = page.root.Add<LineBindingStrayIndexBox>(1);
   PlaceBox(*stray, 0, 0, 100, 40);
   TestLine* line = AddLine(page.root, 2, {-300, -300}, {-400, -400});
   CMapObjectArray placed;

@@ -86,8 +86,8 @@ CSegmentRow* ArcRow(CShapeObject* shape, CGeometrySection* section, int row, CDo
   return arc;
 }
 
-struct Scene {
-  Scene() { shape = AddShape(page, 200, 100); }
+struct VertexInsertionScene {
+  VertexInsertionScene() { shape = AddShape(page, 200, 100); }
   int Insert(int section, int row, double x, double y) {
     const CDoublePoint p(x, y);
     return shape->InsertVertex(section, row, &p);
@@ -101,8 +101,8 @@ struct Scene {
 };
 
 TEST(VertexInsertion, ALineIsDividedAtThePoint) {
-  Scene s;
-  CGeometrySection* section = AddSection(*s.shape, {{0, 0}, {200, 0}, {200, 100}});
+  VertexInsertionScene s;
+  CGeometrySection* section = shape_kinds::AddSection(*s.shape, {{0, 0}, {200, 0}, {200, 100}});
   EXPECT_EQ(1, s.Insert(0, 1, 50, 0));
   EXPECT_EQ(Expected({{0, 0}, {50, 0}, {200, 0}, {200, 100}}), PagePoints(*s.shape, section));
   EXPECT_EQ((std::vector<int>{RowStart, RowLineTo, RowLineTo, RowLineTo}), Types(section));
@@ -113,8 +113,8 @@ TEST(VertexInsertion, ALineIsDividedAtThePoint) {
 }
 
 TEST(VertexInsertion, RefusalsChangeNothing) {
-  Scene s;
-  CGeometrySection* section = AddSection(*s.shape, {{0, 0}, {200, 0}, {200, 100}});
+  VertexInsertionScene s;
+  CGeometrySection* section = shape_kinds::AddSection(*s.shape, {{0, 0}, {200, 0}, {200, 100}});
   auto* splineStart = new CSplineStartRow(s.shape, 3, section, 0);
   section->AddRow(splineStart);
   const std::string before = PagePoints(*s.shape, section);
@@ -141,16 +141,16 @@ TEST(VertexInsertion, RefusalsChangeNothing) {
 }
 
 TEST(VertexInsertion, AnArcDividedAtItsPreviousVertexGivesALine) {
-  Scene s;
-  CGeometrySection* section = AddSection(*s.shape, {{0, 100}});
+  VertexInsertionScene s;
+  CGeometrySection* section = shape_kinds::AddSection(*s.shape, {{0, 100}});
   ArcRow(s.shape, section, 1, {200, 100}, {100, 0});
   EXPECT_EQ(1, s.Insert(0, 1, 0, 100));
   EXPECT_EQ((std::vector<int>{RowStart, RowLineTo, RowArcTo}), Types(section));
 }
 
 TEST(VertexInsertion, AnArcDividedInsideStaysTwoArcs) {
-  Scene s;
-  CGeometrySection* section = AddSection(*s.shape, {{0, 100}});
+  VertexInsertionScene s;
+  CGeometrySection* section = shape_kinds::AddSection(*s.shape, {{0, 100}});
   CSegmentRow* arc = ArcRow(s.shape, section, 1, {200, 100}, {100, 0});
   const CDoublePoint onArc = arc->GetPoints()[arc->GetPoints().GetSize() / 3];
   EXPECT_EQ(1, s.Insert(0, 1, onArc.x, onArc.y));
@@ -158,8 +158,8 @@ TEST(VertexInsertion, AnArcDividedInsideStaysTwoArcs) {
 }
 
 TEST(VertexInsertion, AKnotDividedStaysAKnot) {
-  Scene s;
-  CGeometrySection* section = AddSection(*s.shape, {{0, 100}});
+  VertexInsertionScene s;
+  CGeometrySection* section = shape_kinds::AddSection(*s.shape, {{0, 100}});
   section->AddRow(new CSplineStartRow(s.shape, 1, section, 0));
   for (const CDoublePoint p : {CDoublePoint(100, 0), CDoublePoint(200, 100)}) {
     auto* knot = new CSplineKnotRow(s.shape, section->GetRowCount(), section, 0);
@@ -178,7 +178,7 @@ TEST(VertexInsertion, AKnotDividedStaysAKnot) {
 }
 
 TEST(SectionSplit, AClosedSectionOpensAtTheCut) {
-  Scene s;
+  VertexInsertionScene s;
   CGeometrySection* section = AddRectangle(*s.shape, 0, 0, 200, 100);
   Close(*s.shape, section);
   s.Split(0, 1, 100, 0);
@@ -193,10 +193,10 @@ TEST(SectionSplit, AClosedSectionOpensAtTheCut) {
 }
 
 TEST(SectionSplit, AnOpenSectionBecomesTwoPartsAtTheEnd) {
-  Scene s;
-  AddSection(*s.shape, {{0, 0}, {10, 0}});
-  AddSection(*s.shape, {{0, 0}, {200, 0}, {200, 100}});
-  AddSection(*s.shape, {{0, 100}, {10, 100}});
+  VertexInsertionScene s;
+  shape_kinds::AddSection(*s.shape, {{0, 0}, {10, 0}});
+  shape_kinds::AddSection(*s.shape, {{0, 0}, {200, 0}, {200, 100}});
+  shape_kinds::AddSection(*s.shape, {{0, 100}, {10, 100}});
   s.Split(1, 1, 100, 0);
   ASSERT_EQ(4, s.shape->m_Sections.GetSize());
   EXPECT_EQ(Expected({{0, 100}, {10, 100}}), PagePoints(*s.shape, s.shape->m_Sections[1]));
@@ -207,8 +207,8 @@ TEST(SectionSplit, AnOpenSectionBecomesTwoPartsAtTheEnd) {
 }
 
 TEST(SectionSplit, AKnotCutOpensTheSecondPartWithASplineStart) {
-  Scene s;
-  CGeometrySection* section = AddSection(*s.shape, {{0, 100}});
+  VertexInsertionScene s;
+  CGeometrySection* section = shape_kinds::AddSection(*s.shape, {{0, 100}});
   section->AddRow(new CSplineStartRow(s.shape, 1, section, 0));
   for (const CDoublePoint p : {CDoublePoint(100, 0), CDoublePoint(200, 100)}) {
     auto* knot = new CSplineKnotRow(s.shape, section->GetRowCount(), section, 0);
@@ -230,7 +230,7 @@ TEST(SectionSplit, AKnotCutOpensTheSecondPartWithASplineStart) {
 
 TEST(SectionSplit, RecordsTheRemovedSectionAndTheAddedOnes) {
   for (const bool closed : {false, true}) {
-    Scene s;
+    VertexInsertionScene s;
     CGeometrySection* section = AddRectangle(*s.shape, 0, 0, 200, 100);
     if (closed) Close(*s.shape, section);
     CUndoList* list = s.page.drawing.GetUndoList();
@@ -254,15 +254,15 @@ struct Outline {
   int row;
 };
 
-void OpenPolyline(CShapeObject* shape) { AddSection(*shape, {{0, 0}, {200, 0}, {200, 100}, {0, 100}}); }
+void OpenPolyline(CShapeObject* shape) { shape_kinds::AddSection(*shape, {{0, 0}, {200, 0}, {200, 100}, {0, 100}}); }
 
 void ClosedPolygon(CShapeObject* shape) {
-  AddSection(*shape, {{0, 50}, {40, 60}});
+  shape_kinds::AddSection(*shape, {{0, 50}, {40, 60}});
   Close(*shape, AddRectangle(*shape, 0, 0, 200, 100));
 }
 
 void OpenSpline(CShapeObject* shape) {
-  CGeometrySection* section = AddSection(*shape, {{0, 100}});
+  CGeometrySection* section = shape_kinds::AddSection(*shape, {{0, 100}});
   section->AddRow(new CSplineStartRow(shape, 1, section, 0));
   for (const CDoublePoint p : {CDoublePoint(100, 0), CDoublePoint(200, 100)}) {
     auto* knot = new CSplineKnotRow(shape, section->GetRowCount(), section, 0);
@@ -304,7 +304,7 @@ CDoublePoint InnerPoint(CShapeObject* shape, int section, int row) {
 TEST(SectionSplitUndo, ACutIsUndoneAndRedoneExactly) {
   for (const Outline& outline : kOutlines) {
     SCOPED_TRACE(outline.name);
-    Scene s;
+    VertexInsertionScene s;
     outline.build(s.shape);
     Settle(s.shape);
     const int section = s.shape->m_Sections.GetSize() - 1;
@@ -318,7 +318,7 @@ TEST(VertexInsertionUndo, AnInsertedVertexIsUndoneAndRedoneExactly) {
   // knot's neighbours recompute, nor a box that grows to a new curve.
   for (const Outline& outline : {kOutlines[0], kOutlines[1]}) {
     SCOPED_TRACE(outline.name);
-    Scene s;
+    VertexInsertionScene s;
     outline.build(s.shape);
     Settle(s.shape);
     const int section = s.shape->m_Sections.GetSize() - 1;

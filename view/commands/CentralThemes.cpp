@@ -25,6 +25,7 @@
 #include "resources/resource.h"
 #include "view/commands/CentralThemeChooser.h"
 #include "view/mapview/CPlexarView.h"
+#include "objects/mapobject/TopicFormulaSupport.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ bool CanBecomeTheme(CMapObject* object) {
   return IsPlainObject(object) && (object->GetTextBlock(0) != nullptr || FindBranchTemplate("TextBox") != nullptr);
 }
 
-bool IsGuarded(const CCell& cell) { return cell.HasState(CellUserFormula); }
+using topic_formulas::IsGuarded;
 
 void CentralThemesSetUnlessGuarded(CCell& cell, double value) {
   if (!IsGuarded(cell)) cell.SetDouble(value);

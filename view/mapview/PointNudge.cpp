@@ -18,6 +18,7 @@
 #include "objects/shape/CTextBlock.h"
 #include "objects/shape/TextBlockUndo.h"
 #include "view/mapview/CPlexarView.h"
+#include "objects/mapobject/TopicFormulaSupport.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ enum PointKind {
 constexpr int kTurnTextBlock = 2;
 constexpr int kResizeTextBlock = 7;
 
-bool IsGuarded(const CCell& cell) { return cell.HasState(CellUserFormula); }
+using topic_formulas::IsGuarded;
 
 // Runs body inside a batch edit of the context. The batch is closed on
 // every path; a failure of the body wins over one of the close.
