@@ -250,6 +250,7 @@ TEST_F(MapStyles, AStyleOfArrowFormsKeepsEveryBodyAtItsBranchEndThroughUndoAndRe
   CMapStyle style(m_document->m_Drawing.GetMapStyle());
   style.topic_shape.Assign(6);  // Arrow, element type 12
   style.sub_shape.Assign(3);    // Arrow, element type 17
+  style.sub_font_size.Assign(30);  // and room to make for larger texts
   Undo()->Clear();
   const auto before = BytesWithoutIdCount(*m_document);
 
