@@ -5,13 +5,16 @@
 // Format Map dialog reached through its registration.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "core/CDrawing.h"
 #include "core/CMapStyle.h"
 #include "core/CUndoStep.h"
 #include "tests/document/DocumentFakes.h"
+#include "tests/document/UndoRoundTrip.h"
 #include "tests/view/MapCommandsSupport.h"
 #include "view/commands/FormatMapDialog.h"
 
@@ -219,6 +222,59 @@ TEST_F(MapStyles, ApplyingToAllPagesVisitsEveryPageAndReturnsToTheViewsOwn) {
   EXPECT_EQ(Undo()->GetSize(), 1);
 }
 
+// The saved bytes with the page's id allocator left out: ids once given
+// are not given again, Undo or not.
+undotrip::Bytes BytesWithoutIdCount(CPlexarDoc& document) {
+  CMapPage* page = document.m_Drawing.GetPage(0);
+  const int highest = page->GetHighestObjectId();
+  page->SetHighestObjectId(0);
+  undotrip::Bytes bytes = undotrip::Snapshot(document);
+  page->SetHighestObjectId(highest);
+  return bytes;
+}
+
+// The page points where a topic's branch ends (control point 2) and where
+// its box stands: the box of an arrow form hangs on that point by its pin.
+std::pair<CDoublePoint, CDoublePoint> EndAndBoxPin(CMapObject* topic) {
+  CDoublePoint end;
+  const CControlRow* row = topic->GetControlRow(1);
+  topic->LocalToWorld(&end, CDoublePoint(row->X.GetValue(), row->Y.GetValue()));
+  CMapObject* box = topic->GetMember(1);
+  CDoublePoint pin;
+  box->LocalToWorld(&pin, CDoublePoint(box->m_Cells.LocPinX.GetValue(), box->m_Cells.LocPinY.GetValue()));
+  return {end, pin};
+}
+
+TEST_F(MapStyles, AStyleOfArrowFormsKeepsEveryBodyAtItsBranchEndThroughUndoAndRedo) {
+  GrowTheme(500, 400, 3, 3);
+  CMapStyle style(m_document->m_Drawing.GetMapStyle());
+  style.topic_shape.Assign(6);  // Arrow, element type 12
+  style.sub_shape.Assign(3);    // Arrow, element type 17
+  style.sub_font_size.Assign(30);  // and room to make for larger texts
+  Undo()->Clear();
+  const auto before = BytesWithoutIdCount(*m_document);
+
+  m_view->ApplyMapStyle(&style, 0, 0);
+  const auto after = BytesWithoutIdCount(*m_document);
+
+  int topics = 0;
+  for (int i = 0; i < m_root->GetMemberCount(); ++i) {
+    CMapObject* topic = m_root->GetMember(i);
+    const int type = topic->GetElementType();
+    if (type != 12 && type != 17) continue;
+    ++topics;
+    const auto [end, pin] = EndAndBoxPin(topic);
+    EXPECT_NEAR(pin.x, end.x, 1e-6) << "topic " << i << " of type " << type;
+    EXPECT_NEAR(pin.y, end.y, 1e-6) << "topic " << i << " of type " << type;
+  }
+  EXPECT_EQ(topics, 6);
+
+  m_document->Undo();
+  EXPECT_EQ(BytesWithoutIdCount(*m_document), before);
+  m_document->Redo();
+  EXPECT_EQ(BytesWithoutIdCount(*m_document), after);
+}
+
 // The dialog as a test registers it: it applies the style it was given
 // with the flags the test names.
 class FakeFormatMapDialog : public IFormatMapDialog {
@@ -257,6 +313,51 @@ TEST_F(MapStyles, FormatMapRunsTheRegisteredDialogWhoseApplyFormatsTheMap) {
   EXPECT_EQ(Selected()->GetElementType(), kCloudy);
   EXPECT_EQ(m_mains[1]->GetElementType(), mainType);
   EXPECT_EQ(UndoText(), "&Undo Format Map\tCtrl+Z");
+}
+
+}  // namespace
+
+namespace {
+
+using map_commands::MapCommandsFixture;
+
+class MapStyleRoom : public MapCommandsFixture {};
+
+// Sub-topics whose style makes their text much larger stay clear of each
+// other, as after any command that makes a text larger; one Undo puts
+// them back where they stood.
+TEST_F(MapStyleRoom, SubTopicsGrownByAStyleKeepClearOfEachOtherAndUndoRestores) {
+  GrowTheme(500, 400, 1, 4);
+  CMapObject* main = m_mains[0];
+  CMapStyle style(m_document->m_Drawing.GetMapStyle());
+  style.sub_font_size.Assign(36);
+  Undo()->Clear();
+  const auto before = BytesWithoutIdCount(*m_document);
+
+  m_view->ApplyMapStyle(&style, 0, 0);
+
+  struct Span {
+    double y, top, bottom;
+  };
+  std::vector<Span> spans;
+  for (int i = 0; i < main->m_Children.GetSize(); ++i) {
+    CMapObject* child = main->m_Children[i];
+    const CControlRow* row = child->GetControlRow(1);
+    CDoublePoint end;
+    child->LocalToWorld(&end, CDoublePoint(row->X.GetValue(), row->Y.GetValue()));
+    double range[2] = {0.0, 0.0};
+    bool first = true;
+    child->GetSubtreeExtent(range, first);
+    spans.push_back({end.y, range[0], range[1]});
+  }
+  ASSERT_EQ(spans.size(), 4u);
+  std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.y < b.y; });
+  for (size_t i = 1; i < spans.size(); ++i)
+    EXPECT_GE(spans[i].top, spans[i - 1].bottom) << "sub-topics " << i - 1 << " and " << i << " overlap";
+  EXPECT_EQ(Undo()->GetSize(), 1);
+
+  m_document->Undo();
+  EXPECT_EQ(BytesWithoutIdCount(*m_document), before);
 }
 
 }  // namespace

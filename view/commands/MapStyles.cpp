@@ -147,6 +147,9 @@ void CPlexarView::ApplyMapStyle(CMapStyle* style, int selectionOnly, int allPage
   }
 
   std::unordered_set<const CMapObject*> replaced;
+  // The topics as they stand once formatted, each with its page: their
+  // sizes changed, so they take their room once every one is formatted.
+  std::vector<Visit> formatted;
   for (const Visit& visit : visits) {
     CMapObject* object = visit.object;
     // Each object is formatted with its own page current; the view's page
@@ -162,15 +165,23 @@ void CPlexarView::ApplyMapStyle(CMapStyle* style, int selectionOnly, int allPage
       if (sub || IsMainBranchType(type)) {
         ApplyStyleToTopic(object, 0);
         const CStyleValue& shape = sub ? current.sub_shape : current.topic_shape;
+        CMapObject* now = object;
         if (shape.IsChanged()) {
-          CMapObject* now = ChangeBranchForm(object, sub ? current.GetSubTopicMaster() : current.GetTopicMaster());
+          now = ChangeBranchForm(object, sub ? current.GetSubTopicMaster() : current.GetTopicMaster());
           if (now != object) replaced.insert(object);
         }
+        if (now != nullptr) formatted.push_back({now, visit.page});
       }
     }
     if (allPages != 0) m_pPageContext->SetCurrentPage(ownPage);
     if (progress != nullptr) progress->StepIt();
   }
+
+  for (const Visit& visit : formatted) {
+    if (allPages != 0 && visit.page != nullptr) m_pPageContext->SetCurrentPage(visit.page);
+    MakeRoomForText(visit.object);
+  }
+  if (allPages != 0) m_pPageContext->SetCurrentPage(ownPage);
 
   // The values stay; later commands see the style as applied.
   current.ClearFlags();
