@@ -508,9 +508,7 @@ TEST_F(RoundTrip, NumberingANewMapLeavesItsPageRootAsARedoDoes) {
 
 // Text pasted onto an emptied page becomes a text box the page's root did
 // not gather: the root kept the empty page's bounds, saved as they were
-// until a redo gathered them. (The list itself still fails: the box's own
-// bounds are 1.5 units shorter after the paste's text edit than a redo
-// works them out.)
+// until a redo gathered them.
 TEST_F(RoundTrip, TextPastedOntoAnEmptiedPageIsGatheredByTheRoot) {
   ASSERT_FALSE(m_session->Play({{"Clipboard", 155, 251}, {"PasteText", 124, 175}}).Failed());
   CGroupObject* root = m_session->Root();
@@ -522,6 +520,14 @@ TEST_F(RoundTrip, TextPastedOntoAnEmptiedPageIsGatheredByTheRoot) {
   EXPECT_GE(root->GetBoundsCorner2()->y, box->GetBoundsCorner2()->y);
   EXPECT_GT(root->m_ExtentRect.right, root->m_ExtentRect.left);
   m_session->Close();
+}
+
+// A pasted text box was bounded before its text was laid out: the text,
+// which reaches a little below the frame, was left out of the box's
+// bounds until a redo read the box back with its laid-out text.
+TEST_F(RoundTrip, APastedTextBoxIsBoundedWithItsLaidOutText) {
+  ExpectRoundTrip({{"PasteText", 0, 2}}, "regression");
+  ExpectRoundTrip({{"Clipboard", 155, 251}, {"PasteText", 124, 175}}, "regression");
 }
 
 // Lists that failed before and pass since: a redone sub-topic or main topic
