@@ -530,6 +530,14 @@ TEST_F(RoundTrip, APastedTextBoxIsBoundedWithItsLaidOutText) {
   ExpectRoundTrip({{"Clipboard", 155, 251}, {"PasteText", 124, 175}}, "regression");
 }
 
+// Cutting the central theme left its main topic with glue and control
+// formulas naming the cut theme, which an open could not read back and
+// kept as values: a cut turns the formulas that read a deleted object
+// into their values, and Undo gives them back.
+TEST_F(RoundTrip, FormulasNamingACutTopicTakeTheirValues) {
+  ExpectRoundTrip({{"AddSibling", 142, 12}, {"Clipboard", 101, 5}}, "regression");
+}
+
 // Lists that failed before and pass since: a redone sub-topic or main topic
 // at another width than it was played, and a glued sub-topic not worked out
 // again after a redone text change.
