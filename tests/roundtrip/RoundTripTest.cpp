@@ -100,11 +100,11 @@ TEST_P(RoundTripSeeds, UndoRedoAndReopenGiveTheSameDocument) { ExpectSeed(GetPar
 
 // About a minute under the sanitizers. Of seeds 1 to 64 with every step
 // kind, about two thirds pass; the others still meet faults the harness
-// found and that wait for their mending (a pasted text box whose bounds
-// its text edit leaves shorter than a redo works them out, among others):
-// each joins the set once it passes.
+// found and that wait for their mending: each joins the set once it
+// passes.
 INSTANTIATE_TEST_SUITE_P(Fixed, RoundTripSeeds,
-                         ::testing::Values<std::uint32_t>(1, 5, 8, 9, 13, 14, 16, 21, 23, 24, 27, 47, 49, 52, 55, 57));
+                         ::testing::Values<std::uint32_t>(1, 4, 5, 8, 9, 12, 13, 14, 16, 20, 21, 23, 24, 27,
+                                                          29, 39, 47, 48, 49, 52, 55, 57, 58));
 
 // ROUNDTRIP_SEED=n (and ROUNDTRIP_LENGTH=m) plays one seed again.
 TEST_F(RoundTrip, ReplayOfTheSeedTheEnvironmentNames) {
