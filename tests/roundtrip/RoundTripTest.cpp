@@ -99,13 +99,12 @@ class RoundTripSeeds : public RoundTrip, public ::testing::WithParamInterface<st
 TEST_P(RoundTripSeeds, UndoRedoAndReopenGiveTheSameDocument) { ExpectSeed(GetParam()); }
 
 // About a minute under the sanitizers. Of seeds 1 to 64 with every step
-// kind, about two thirds pass; the others still meet faults the harness
-// found and that wait for their mending (a pasted text box whose bounds
-// its text edit leaves shorter than a redo works them out, among others):
-// each joins the set once it passes. A new step kind changes every seed's
-// sequence, so the set is chosen again when one is added.
+// kind, about three in four pass; the others still meet faults the harness
+// found and that wait for their mending: each joins the set once it
+// passes. A new step kind changes every seed's sequence, so the set is
+// chosen again when one is added.
 INSTANTIATE_TEST_SUITE_P(Fixed, RoundTripSeeds,
-                         ::testing::Values<std::uint32_t>(1, 3, 4, 5, 9, 15, 18, 20, 21, 24, 25, 27, 34, 36, 47, 49));
+                         ::testing::Values<std::uint32_t>(1, 3, 4, 5, 9, 12, 15, 18, 20, 21, 24, 25, 27, 29, 34, 36, 39, 47, 48, 49));
 
 // ROUNDTRIP_SEED=n (and ROUNDTRIP_LENGTH=m) plays one seed again.
 TEST_F(RoundTrip, ReplayOfTheSeedTheEnvironmentNames) {
@@ -507,9 +506,7 @@ TEST_F(RoundTrip, NumberingANewMapLeavesItsPageRootAsARedoDoes) {
 
 // Text pasted onto an emptied page becomes a text box the page's root did
 // not gather: the root kept the empty page's bounds, saved as they were
-// until a redo gathered them. (The list itself still fails: the box's own
-// bounds are 1.5 units shorter after the paste's text edit than a redo
-// works them out.)
+// until a redo gathered them.
 TEST_F(RoundTrip, TextPastedOntoAnEmptiedPageIsGatheredByTheRoot) {
   ASSERT_FALSE(m_session->Play({{"Clipboard", 155, 251}, {"PasteText", 124, 175}}).Failed());
   CGroupObject* root = m_session->Root();
@@ -521,6 +518,22 @@ TEST_F(RoundTrip, TextPastedOntoAnEmptiedPageIsGatheredByTheRoot) {
   EXPECT_GE(root->GetBoundsCorner2()->y, box->GetBoundsCorner2()->y);
   EXPECT_GT(root->m_ExtentRect.right, root->m_ExtentRect.left);
   m_session->Close();
+}
+
+// A pasted text box was bounded before its text was laid out: the text,
+// which reaches a little below the frame, was left out of the box's
+// bounds until a redo read the box back with its laid-out text.
+TEST_F(RoundTrip, APastedTextBoxIsBoundedWithItsLaidOutText) {
+  ExpectRoundTrip({{"PasteText", 0, 2}}, "regression");
+  ExpectRoundTrip({{"Clipboard", 155, 251}, {"PasteText", 124, 175}}, "regression");
+}
+
+// Cutting the central theme left its main topic with glue and control
+// formulas naming the cut theme, which an open could not read back and
+// kept as values: a cut turns the formulas that read a deleted object
+// into their values, and Undo gives them back.
+TEST_F(RoundTrip, FormulasNamingACutTopicTakeTheirValues) {
+  ExpectRoundTrip({{"AddSibling", 142, 12}, {"Clipboard", 101, 5}}, "regression");
 }
 
 // Lists that failed before and pass since: a redone sub-topic or main topic

@@ -3,6 +3,7 @@
 // text, pasted text and format changes shown in the editor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -243,12 +244,20 @@ TEST_F(InPlaceEditing, PastedTextWithoutAnEditBecomesATextBoxLeftInEditing) {
   EXPECT_EQ(static_cast<CMapObject*>(box), m_root->GetMember(members));
   EXPECT_EQ(Block(box)->GetText(), CString("one\ntwo"));
   EXPECT_EQ(m_editor->GetTextByCharset(), CString("one\ntwo"));
-  // Sized to the text around the paste point.
+  // A frame sized to the text around the paste point, bounded with the
+  // laid-out text, which may reach past the frame.
+  CDoublePoint centre;
+  box->LocalToWorld(&centre, CDoublePoint(box->m_Cells.Width.GetValue() / 2, box->m_Cells.Height.GetValue() / 2));
+  EXPECT_NEAR(centre.x, 1000, 1.0);
+  EXPECT_NEAR(centre.y, 1200, 1.0);
   const CDoublePoint* a = box->GetBoundsCorner1();
   const CDoublePoint* b = box->GetBoundsCorner2();
-  EXPECT_NEAR((a->x + b->x) / 2, 1000, 1.0);
-  EXPECT_NEAR((a->y + b->y) / 2, 1200, 1.0);
   EXPECT_GT(std::fabs(b->y - a->y), 2.0);
+  CDoublePoint textLow;
+  CDoublePoint textHigh;
+  Block(box)->AddToBounds(&textLow, &textHigh, 1);
+  EXPECT_LE(std::min(a->y, b->y), textLow.y);
+  EXPECT_GE(std::max(a->y, b->y), textHigh.y);
   EXPECT_EQ(UndoSteps(), steps + 1);
 
   m_view->OnEditUndo();

@@ -183,7 +183,7 @@ int CPlexarView::DeleteObject(CMapObject* object, int withUndo) {
   if (index >= 0) group->RemoveMember(index);
   object->InvalidateArea();
   document->RemoveFromSelections(object);
-  object->DetachFromPage(false);
+  object->DetachFromPage(true);
   DetachAttachedObjects(object);
 
   if (withUndo != 0) {

@@ -199,6 +199,11 @@ CShapeObject* CPlexarView::CreateTextBoxForText(const CDoublePoint& centre, cons
   const double top = centre.y - size.y / 2;
   CShapeObject* box = CreateTextFrame(left, top, left + size.x, top + size.y);
   SetTextOf(box->m_TextBlock, text, format, set, cells);
+  // The frame's bounds were taken before it had text: the laid-out text
+  // may reach past the frame, and a box read back (a redo, an open) is
+  // bounded with it.
+  box->LayoutText();
+  box->ComputeShadowRect();
   return box;
 }
 
