@@ -143,8 +143,7 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD 
   r.widget = ui::CreateWidgetFor(r, parentWidget, flags);
   ui::RecalcClient(r);
   if (!ui::Find(hwnd)) return FALSE;
-  const RECT geometry = ui::WidgetGeometry(r);
-  r.widget->setGeometry(geometry.left, geometry.top, geometry.right - geometry.left, geometry.bottom - geometry.top);
+  ui::PlaceWidget(r);
   if (style & WS_DISABLED) r.widget->setEnabled(false);
   r.text = windowName ? windowName : "";
   if (!(style & WS_CHILD)) ::SetWindowText(hwnd, r.text);

@@ -1,5 +1,6 @@
 // The non-client area: client rectangles, borders, the menu bar and window scroll bars, hit testing and non-client
 // mouse input.
+#include <QRegion>
 #include <QWidget>
 #include <algorithm>
 
@@ -544,6 +545,27 @@ RECT MenuBarRect(const WndRecord& record) {
   return RECT{in.left, in.top, in.right, std::min<LONG>(in.bottom, in.top + height)};
 }
 
+void PlaceWidget(WndRecord& record) {
+  if (!record.widget) return;
+  const RECT g = WidgetGeometry(record);
+  record.widget->setGeometry(g.left, g.top, g.right - g.left, g.bottom - g.top);
+  // The toolkit clips a child to its parent's whole widget; a child window
+  // shows only inside its parent's client area, never over its frame,
+  // caption or scroll bars.
+  const WndRecord* parent = Find(record.parent);
+  RECT shown{0, 0, 0, 0};
+  if (parent) IntersectRect(&shown, &g, &parent->client);
+  if (!parent || EqualRect(&shown, &g)) {
+    if (!record.widget->mask().isEmpty()) record.widget->clearMask();
+    return;
+  }
+  OffsetRect(&shown, -g.left, -g.top);
+  // An empty mask would show the whole widget: one outside it shows none of it.
+  const QRegion mask = IsRectEmpty(&shown) ? QRegion(-1, -1, 1, 1)
+                                           : QRegion(shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top);
+  if (record.widget->mask() != mask) record.widget->setMask(mask);
+}
+
 bool RecalcClient(WndRecord& record) {
   const HWND window = record.hwnd;
   RECT proposed = record.rect;
@@ -561,12 +583,9 @@ bool RecalcClient(WndRecord& record) {
   const bool moved = client.left != r->client.left || client.top != r->client.top;
   r->client = client;
   ResizeSurface(*r);
-  if (moved) {
+  if (moved || sized) {
     for (HWND child : r->children) {
-      if (WndRecord* c = Find(child); c && c->widget) {
-        const RECT g = WidgetGeometry(*c);
-        c->widget->setGeometry(g.left, g.top, g.right - g.left, g.bottom - g.top);
-      }
+      if (WndRecord* c = Find(child)) PlaceWidget(*c);
     }
   }
   if (r->HasNonClient() || moved || sized) InvalidateNonClient(window);

@@ -109,5 +109,8 @@ void ResizeSurface(WndRecord& record);
 // Asks the window for its client area (WM_NCCALCSIZE) and applies it;
 // true when the client size changed.
 bool RecalcClient(WndRecord& record);
+// Puts the window's widget where its rectangle says, showing only the part
+// inside its parent's client area.
+void PlaceWidget(WndRecord& record);
 
 }  // namespace ui

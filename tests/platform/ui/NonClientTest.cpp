@@ -267,6 +267,25 @@ TEST_F(NonClient, CaptionHitMovesTheWindowWithThePointer) {
   EXPECT_EQ(moved.left, 120) << "the move ends with the button";
 }
 
+TEST_F(NonClient, ChildShowsOnlyInsideItsParentsClientArea) {
+  // The frame spans (60, 60) to (180, 160) on the screen, its client area
+  // one pixel in; the inner window reaches past its right border.
+  ScrollingWnd framed;
+  ASSERT_TRUE(framed.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 20, 120, 100, parent, nullptr));
+  ScrollingWnd inner;
+  ASSERT_TRUE(inner.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, 60, 10, 100, 40, framed, nullptr));
+  EXPECT_EQ(driver.WindowShownAt(POINT{150, 80}), inner.m_hWnd);
+  EXPECT_EQ(driver.WindowShownAt(POINT{179, 80}), framed.m_hWnd) << "the frame's border stays in sight";
+  EXPECT_EQ(driver.WindowShownAt(POINT{200, 80}), parent.m_hWnd);
+  // Moved back inside, it shows whole again.
+  inner.MoveWindow(0, 0, 100, 40);
+  EXPECT_EQ(driver.WindowShownAt(POINT{61, 61}), inner.m_hWnd);
+  // A frame grown to take it in shows the part it hid.
+  inner.MoveWindow(60, 10, 100, 40);
+  framed.MoveWindow(10, 20, 200, 100);
+  EXPECT_EQ(driver.WindowShownAt(POINT{179, 80}), inner.m_hWnd);
+}
+
 // A child window with a caption and sizing frame, as a document window in
 // the main frame's client area is; it notes the system commands it is sent.
 class CaptionedWnd : public ScrollingWnd {
