@@ -429,7 +429,7 @@ void DrawButtonGlyph(CDC& dc, const RECT& box, int button, DWORD style, COLORREF
     case kMaximize:
       // The button that undoes the window's state shows the restore glyph.
       if ((button == kMaximize && (style & WS_MAXIMIZE)) || (button == kMinimize && (style & WS_MINIMIZE))) {
-        const int small = size * 2 / 3;
+        const int small = size - 2;
         frame(left + size - small, top, small, small);
         const RECT cover{left, top + size - small, left + small, top + size};
         dc.FillSolidRect(&cover, GetSysColor(COLOR_BTNFACE));
