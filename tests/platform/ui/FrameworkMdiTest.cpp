@@ -206,6 +206,21 @@ TEST_F(FrameworkMdi, RestoredChildrenAreWorkedByTheirCaptions) {
   a->GetWindowRect(&now);
   EXPECT_EQ(now, moved);
 
+  // Minimised, it is its caption along the bottom; restored, it is back in its place.
+  m_driver.Click(a->GetSafeHwnd(), POINT{now.Width() - 2 * frame - 4 - 2 * button - button / 2, top});
+  EXPECT_TRUE(a->IsIconic());
+  CRect icon;
+  a->GetWindowRect(&icon);
+  CRect area;
+  m_main->GetMDIClient()->GetWindowRect(&area);
+  EXPECT_EQ(icon.Height(), caption + 2 * frame);
+  EXPECT_LE(icon.bottom, area.bottom);
+  EXPECT_GT(icon.top, area.top + area.Height() / 2);
+  ::SendMessage(a->GetSafeHwnd(), WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_FALSE(a->IsIconic());
+  a->GetWindowRect(&now);
+  EXPECT_EQ(now, moved);
+
   // The close button closes the document the window shows.
   CRect rect;
   a->GetWindowRect(&rect);
