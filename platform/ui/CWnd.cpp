@@ -11,6 +11,7 @@
 #include "platform/gdi/GdiFunctions.h"
 #include "platform/ui/Cursors.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/SysCommands.h"
 #include "platform/ui/UiInternal.h"
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/WindowApi.h"
@@ -142,8 +143,7 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD 
   r.widget = ui::CreateWidgetFor(r, parentWidget, flags);
   ui::RecalcClient(r);
   if (!ui::Find(hwnd)) return FALSE;
-  const RECT geometry = ui::WidgetGeometry(r);
-  r.widget->setGeometry(geometry.left, geometry.top, geometry.right - geometry.left, geometry.bottom - geometry.top);
+  ui::PlaceWidget(r);
   if (style & WS_DISABLED) r.widget->setEnabled(false);
   r.text = windowName ? windowName : "";
   if (!(style & WS_CHILD)) ::SetWindowText(hwnd, r.text);
@@ -551,13 +551,31 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETCURSOR: {
       // The parent has the first say; then the class cursor in the client area.
       if ((r->style & WS_CHILD) && ::SendMessage(r->parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
+      const short hit = static_cast<short>(LOWORD(lParam));
       // A parent asked on a child's behalf leaves the child its own cursor.
-      if (static_cast<short>(LOWORD(lParam)) == HTCLIENT && reinterpret_cast<HWND>(wParam) == window &&
-          r->windowClass.cursor) {
+      if (reinterpret_cast<HWND>(wParam) != window) return FALSE;
+      if (hit == HTCLIENT && r->windowClass.cursor) {
         SetCursor(r->windowClass.cursor);
         return TRUE;
       }
+      // Sizing edges show which way they pull.
+      LPCSTR sizing = nullptr;
+      if (hit == HTLEFT || hit == HTRIGHT) sizing = IDC_SIZEWE;
+      if (hit == HTTOP || hit == HTBOTTOM) sizing = IDC_SIZENS;
+      if (hit == HTTOPLEFT || hit == HTBOTTOMRIGHT) sizing = IDC_SIZENWSE;
+      if (hit == HTTOPRIGHT || hit == HTBOTTOMLEFT) sizing = IDC_SIZENESW;
+      if (sizing) {
+        SetCursor(LoadCursor(nullptr, sizing));
+        return TRUE;
+      }
       return FALSE;
+    }
+    case WM_MOUSEACTIVATE: {
+      // The parent has the first say, as an MDI child frame does for the view clicked in it.
+      if (r->style & WS_CHILD) {
+        if (const LRESULT answer = ::SendMessage(r->parent, WM_MOUSEACTIVATE, wParam, lParam)) return answer;
+      }
+      return MA_ACTIVATE;
     }
     case WM_MOUSEWHEEL:
     case WM_MOUSEHWHEEL:

@@ -294,6 +294,19 @@ CString UiTestDriver::WindowText(HWND window) const {
   return r ? r->text : CString();
 }
 
+HWND UiTestDriver::WindowShownAt(POINT screen) {
+  for (HWND top : ui::TopLevels()) {
+    const ui::WndRecord* r = ui::Find(top);
+    if (!r || !r->widget || !(r->style & WS_VISIBLE) || !PtInRect(&r->rect, screen)) continue;
+    const POINT origin = ui::WindowScreenOrigin(*r);
+    const QWidget* shown = r->widget->childAt(QPoint(screen.x - origin.x, screen.y - origin.y));
+    // Controls may hold widgets of the toolkit's own: their window is the nearest that is ours.
+    while (shown && !ui::WidgetWindow(shown)) shown = shown->parentWidget();
+    return ui::WidgetWindow(shown ? shown : r->widget);
+  }
+  return nullptr;
+}
+
 COLORREF UiTestDriver::Pixel(HWND window, int x, int y) {
   Pump();
   ui::WndRecord* r = ui::Find(window);

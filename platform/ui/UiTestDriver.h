@@ -64,6 +64,9 @@ class UiTestDriver {
   // A pixel of the window's surface as painted (after pending paints);
   // CLR_INVALID outside it.
   COLORREF Pixel(HWND window, int x, int y);
+  // The window the toolkit shows at a point of the screen (its widget's
+  // visible part); null for none.
+  HWND WindowShownAt(POINT screen);
   // The window's client area as the screen shows it, row by row: what the
   // toolkit put together there from this window and the windows over and
   // under it (after pending paints). Empty when the window is not shown.

@@ -550,10 +550,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
     ui::RecalcClient(*r);
     if (!(r = ui::Find(window))) return TRUE;
   }
-  if (r->widget) {
-    const RECT g = ui::WidgetGeometry(*r);
-    r->widget->setGeometry(g.left, g.top, g.right - g.left, g.bottom - g.top);
-  }
+  ui::PlaceWidget(*r);
   const bool clientSized = r->ClientWidth() != oldClient.cx || r->ClientHeight() != oldClient.cy;
   if (moved) {
     ::SendMessage(window, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(next.left + r->client.left),

@@ -47,6 +47,9 @@ struct WndRecord {
   std::shared_ptr<GdiSurface> surface;  // the client area
   std::shared_ptr<GdiSurface> frame;    // the whole window, when it has a non-client area
   bool ncDirty = false;                 // the non-client area needs WM_NCPAINT
+  bool ncActive = false;                // its caption is drawn active (WM_NCACTIVATE)
+  // A maximised MDI child whose caption buttons the menu bar carries.
+  HWND barButtonsFor = nullptr;
   CRegionData update;  // client coordinates
   bool erase = false;
   std::map<std::string, HANDLE> props;  // upper-cased names
@@ -106,5 +109,8 @@ void ResizeSurface(WndRecord& record);
 // Asks the window for its client area (WM_NCCALCSIZE) and applies it;
 // true when the client size changed.
 bool RecalcClient(WndRecord& record);
+// Puts the window's widget where its rectangle says, showing only the part
+// inside its parent's client area.
+void PlaceWidget(WndRecord& record);
 
 }  // namespace ui

@@ -3,6 +3,7 @@
 #include "platform/ui/framework/CMDIChildWnd.h"
 
 #include "platform/ui/Accelerators.h"
+#include "platform/ui/SysCommands.h"
 #include "platform/ui/framework/CCreateContext.h"
 #include "platform/ui/framework/CDocTemplate.h"
 #include "platform/ui/framework/CMDIFrameWnd.h"
@@ -13,6 +14,8 @@ IMPLEMENT_DYNCREATE(CMDIChildWnd, CFrameWnd)
 
 BEGIN_MESSAGE_MAP(CMDIChildWnd, CFrameWnd)
   ON_WM_DESTROY()
+  ON_MESSAGE(WM_SYSCOMMAND, OnSysCommand)
+  ON_MESSAGE(WM_MOUSEACTIVATE, OnMouseActivate)
 END_MESSAGE_MAP()
 
 BOOL CMDIChildWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreateContext* context) {
@@ -38,6 +41,7 @@ BOOL CMDIChildWnd::Create(LPCTSTR className, LPCTSTR windowName, DWORD style, co
                 rect.right - rect.left, rect.bottom - rect.top, m_pMDIFrame->m_hWndMDIClient, nullptr, context)) {
     return FALSE;
   }
+  m_rectRestore = rect;
   m_pMDIFrame->AddChild(this);
   return TRUE;
 }
@@ -99,6 +103,54 @@ BOOL CMDIChildWnd::PreTranslateMessage(MSG* msg) {
     return ::TranslateAccelerator(target, m_hAccelShared, msg) ? TRUE : FALSE;
   }
   return FALSE;
+}
+
+CRect CMDIChildWnd::RectInClient() const {
+  CRect rect;
+  ::GetWindowRect(m_hWnd, &rect);
+  if (m_pMDIFrame && m_pMDIFrame->m_hWndMDIClient) {
+    POINT corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
+    ::ScreenToClient(m_pMDIFrame->m_hWndMDIClient, &corners[0]);
+    ::ScreenToClient(m_pMDIFrame->m_hWndMDIClient, &corners[1]);
+    rect = CRect(corners[0].x, corners[0].y, corners[1].x, corners[1].y);
+  }
+  return rect;
+}
+
+void CMDIChildWnd::RememberRestoreRect() {
+  if (!IsZoomed() && !IsIconic()) m_rectRestore = RectInClient();
+}
+
+LRESULT CMDIChildWnd::OnSysCommand(WPARAM command, LPARAM) {
+  switch (command & 0xFFF0) {
+    case SC_MAXIMIZE:
+      MDIMaximize();
+      return 0;
+    case SC_RESTORE:
+      if (IsIconic()) {
+        ModifyStyle(WS_MINIMIZE, 0);
+        if (!m_rectRestore.IsRectEmpty()) MoveWindow(&m_rectRestore);
+        MDIActivate();
+      } else {
+        MDIRestore();
+      }
+      return 0;
+    case SC_MINIMIZE:
+      if (!m_pMDIFrame) break;
+      if (IsZoomed()) m_pMDIFrame->MDIRestore(this);
+      RememberRestoreRect();
+      ModifyStyle(0, WS_MINIMIZE);
+      m_pMDIFrame->MDIIconArrange();
+      return 0;
+    default: break;
+  }
+  return Default();
+}
+
+LRESULT CMDIChildWnd::OnMouseActivate(WPARAM, LPARAM) {
+  const LRESULT answer = Default();
+  if (answer == MA_ACTIVATE || answer == MA_ACTIVATEANDEAT) MDIActivate();
+  return answer;
 }
 
 void CMDIChildWnd::OnDestroy() {

@@ -47,9 +47,20 @@ class CMDIChildWnd : public CFrameWnd {
   HACCEL m_hAccelShared = nullptr;
 
  protected:
+  friend class CMDIFrameWnd;
+
   void OnDestroy();
+  // The caption's buttons: maximise and restore go through the MDI frame,
+  // which keeps one maximised state for all its children.
+  LRESULT OnSysCommand(WPARAM command, LPARAM point);
+  // A press anywhere in the child makes it the active one.
+  LRESULT OnMouseActivate(WPARAM topLevel, LPARAM hit);
+  // Keeps the child's place in the MDI client, to come back to from maximised or minimised.
+  void RememberRestoreRect();
+  CRect RectInClient() const;
 
   CMDIFrameWnd* m_pMDIFrame = nullptr;
+  CRect m_rectRestore;  // empty until the child is first maximised or minimised
 
   DECLARE_MESSAGE_MAP()
 };

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/ui/SystemMetrics.h"
 #include "platform/ui/bars/FrameDocking.h"
+#include "platform/ui/menus/MenuBar.h"
 #include "platform/ui/menus/CMenu.h"
 #include "platform/ui/framework/CDocTemplate.h"
 #include "platform/ui/framework/CDocument.h"
@@ -72,6 +74,7 @@ void CMDIFrameWnd::RemoveChild(CMDIChildWnd* child) {
     MDIActivate(m_children.back());
   } else {
     m_bMaximized = FALSE;
+    UpdateChildButtons();
     OnUpdateFrameMenu(nullptr);
     OnUpdateFrameTitle(TRUE);
     UpdateWindowList();
@@ -95,14 +98,28 @@ void CMDIFrameWnd::MDIActivate(CWnd* window) {
   m_pActiveChild = child;
   child->BringWindowToTop();
   if (m_bMaximized) {
-    if (old) old->ModifyStyle(WS_MAXIMIZE, 0);
-    child->ModifyStyle(0, WS_MAXIMIZE);
+    // The maximised state passes to the new child; the old one goes back to its own place behind it.
+    child->RememberRestoreRect();
+    child->ModifyStyle(WS_MINIMIZE, WS_MAXIMIZE);
+    if (old && old->IsZoomed()) {
+      old->ModifyStyle(WS_MAXIMIZE, 0);
+      if (!old->m_rectRestore.IsRectEmpty()) old->MoveWindow(&old->m_rectRestore);
+    }
     RecalcLayout();
   }
+  if (old) ::SendMessage(old->GetSafeHwnd(), WM_NCACTIVATE, FALSE, 0);
+  ::SendMessage(child->GetSafeHwnd(), WM_NCACTIVATE, TRUE, 0);
   if (old) old->OnMDIActivate(FALSE, child, old);
   child->OnMDIActivate(TRUE, child, old);
   OnUpdateFrameTitle(TRUE);
   UpdateWindowList();
+  UpdateChildButtons();
+}
+
+void CMDIFrameWnd::UpdateChildButtons() {
+  BOOL maximized = FALSE;
+  CMDIChildWnd* active = MDIGetActive(&maximized);
+  ui::SetMenuBarChildButtons(m_hWnd, active && maximized ? active->GetSafeHwnd() : nullptr);
 }
 
 void CMDIFrameWnd::MDINext() {
@@ -123,12 +140,14 @@ void CMDIFrameWnd::MDIMaximize(CWnd* window) {
   auto* child = dynamic_cast<CMDIChildWnd*>(window);
   if (!child) return;
   m_bMaximized = TRUE;
-  child->ModifyStyle(0, WS_MAXIMIZE);
+  child->RememberRestoreRect();
+  child->ModifyStyle(WS_MINIMIZE, WS_MAXIMIZE);
   if (MDIGetActive() != child) {
     MDIActivate(child);
   } else {
     RecalcLayout();
   }
+  UpdateChildButtons();
 }
 
 void CMDIFrameWnd::MDIRestore(CWnd* window) {
@@ -136,7 +155,13 @@ void CMDIFrameWnd::MDIRestore(CWnd* window) {
   if (!child || !m_bMaximized) return;
   m_bMaximized = FALSE;
   child->ModifyStyle(WS_MAXIMIZE, 0);
-  MDICascade();
+  // A child that was never anywhere else (made maximised) joins the cascade.
+  if (child->m_rectRestore.IsRectEmpty()) {
+    MDICascade();
+  } else {
+    child->MoveWindow(&child->m_rectRestore);
+  }
+  UpdateChildButtons();
 }
 
 void CMDIFrameWnd::MDICascade() {
@@ -147,22 +172,24 @@ void CMDIFrameWnd::MDICascade() {
   const int height = std::max(1, client.Height() * 2 / 3);
   int step = 0;
   for (CMDIChildWnd* child : m_children) {
-    child->ModifyStyle(WS_MAXIMIZE, 0);
+    child->ModifyStyle(WS_MAXIMIZE | WS_MINIMIZE, 0);
     child->MoveWindow(step, step, width, height);
     step = (step + kCascadeStep) % std::max(kCascadeStep, client.Height() / 3);
   }
   if (CMDIChildWnd* active = MDIGetActive()) active->BringWindowToTop();
+  UpdateChildButtons();
 }
 
 void CMDIFrameWnd::MDITile(int how) {
   m_bMaximized = FALSE;
+  UpdateChildButtons();
   if (m_children.empty()) return;
   CRect client;
   ::GetClientRect(m_hWndMDIClient, &client);
   const int count = static_cast<int>(m_children.size());
   for (int i = 0; i < count; ++i) {
     CMDIChildWnd* child = m_children[static_cast<std::size_t>(i)];
-    child->ModifyStyle(WS_MAXIMIZE, 0);
+    child->ModifyStyle(WS_MAXIMIZE | WS_MINIMIZE, 0);
     if (how & MDITILE_HORIZONTAL) {
       const int top = client.Height() * i / count;
       child->MoveWindow(0, top, client.Width(), client.Height() * (i + 1) / count - top);
@@ -178,11 +205,12 @@ void CMDIFrameWnd::MDIIconArrange() {
   CRect client;
   ::GetClientRect(m_hWndMDIClient, &client);
   constexpr int kIconWidth = 160;
-  constexpr int kIconHeight = 24;
+  // A minimised child is its caption inside its frame.
+  const int iconHeight = GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFRAME);
   int left = 0;
   for (CMDIChildWnd* child : m_children) {
     if (!child->IsIconic()) continue;
-    child->MoveWindow(left, client.Height() - kIconHeight, kIconWidth, kIconHeight);
+    child->MoveWindow(left, client.Height() - iconHeight, kIconWidth, iconHeight);
     left += kIconWidth;
   }
 }

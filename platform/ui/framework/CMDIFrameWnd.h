@@ -53,6 +53,8 @@ class CMDIFrameWnd : public CFrameWnd {
 
  protected:
   void UpdateWindowList();
+  // The menu bar carries the buttons of the active child while it is maximised.
+  void UpdateChildButtons();
   LRESULT OnInitMenuPopup(WPARAM wParam, LPARAM lParam);
   void OnWindowCascade();
   void OnWindowTileHorz();

@@ -20,6 +20,9 @@ RECT MenuBarRect(const WndRecord& record);
 // The bar's items in window coordinates, one per item of the menu.
 std::vector<RECT> MenuBarItemRects(const WndRecord& record);
 void PaintMenuBar(CDC& dc, const WndRecord& record);
+// The menu bar carries the minimise, restore and close buttons of a
+// maximised child window (null: none), which has no caption of its own.
+void SetMenuBarChildButtons(HWND window, HWND child);
 // The item at a point of the window; -1 for none.
 int MenuBarItemAt(const WndRecord& record, POINT at);
 

@@ -2,6 +2,8 @@
 // the document type's, the Window menu's list, and arranging children.
 #include "platform/ui/framework/CMDIChildWnd.h"
 #include "platform/ui/framework/CMDIFrameWnd.h"
+#include "platform/ui/SysCommands.h"
+#include "platform/ui/SystemMetrics.h"
 #include "tests/platform/ui/FrameworkFixture.h"
 
 namespace fw {
@@ -136,6 +138,95 @@ TEST_F(FrameworkMdi, ArrangesAndMaximisesChildren) {
   ChildOf(first)->GetWindowRect(&a);
   ChildOf(second)->GetWindowRect(&b);
   EXPECT_NE(a.TopLeft(), b.TopLeft());
+}
+
+TEST_F(FrameworkMdi, RestoredChildrenAreWorkedByTheirCaptions) {
+  CDocument* first = m_note->OpenDocumentFile(nullptr);
+  CDocument* second = m_note->OpenDocumentFile(nullptr);
+  ASSERT_NE(second, nullptr);
+  m_main->MDICascade();
+  CMDIChildWnd* a = ChildOf(first);
+  CMDIChildWnd* b = ChildOf(second);
+  const int frame = GetSystemMetrics(SM_CXFRAME);
+  const int caption = GetSystemMetrics(SM_CYCAPTION);
+  const int button = GetSystemMetrics(SM_CXSIZE) - 2;
+  CRect window;
+  CRect client;
+  a->GetWindowRect(&window);
+  a->GetClientRect(&client);
+  EXPECT_EQ(client.Height(), window.Height() - 2 * frame - caption);
+  const int top = -caption / 2;  // the caption, in client coordinates
+  auto maximizeButton = [&](CMDIChildWnd* child) {
+    CRect rect;
+    child->GetWindowRect(&rect);
+    return POINT{rect.Width() - 2 * frame - 4 - button - button / 2, top};
+  };
+
+  // A press on the inactive child's caption makes it active; dragging it moves it.
+  ASSERT_EQ(m_main->MDIGetActive(), b);
+  m_driver.MouseDown(a->GetSafeHwnd(), POINT{30, top});
+  EXPECT_EQ(m_main->MDIGetActive(), a);
+  m_driver.MouseMove(a->GetSafeHwnd(), POINT{70, top + 50}, MK_LBUTTON);
+  m_driver.MouseUp(a->GetSafeHwnd(), POINT{70, top + 50});
+  CRect moved;
+  a->GetWindowRect(&moved);
+  EXPECT_EQ(moved.TopLeft(), window.TopLeft() + CPoint(40, 50));
+  // A press in the other's client area activates it too.
+  m_driver.Click(b->GetSafeHwnd(), POINT{5, 5});
+  EXPECT_EQ(m_main->MDIGetActive(), b);
+
+  // Its maximise button maximises it; another child then takes the
+  // maximised state and this one goes back to where it was.
+  CRect placeB;
+  b->GetWindowRect(&placeB);
+  m_driver.Click(b->GetSafeHwnd(), maximizeButton(b));
+  BOOL maximized = FALSE;
+  EXPECT_EQ(m_main->MDIGetActive(&maximized), b);
+  EXPECT_TRUE(maximized);
+  m_main->MDIActivate(a);
+  EXPECT_TRUE(a->IsZoomed());
+  EXPECT_FALSE(b->IsZoomed());
+  CRect now;
+  b->GetWindowRect(&now);
+  EXPECT_EQ(now, placeB);
+  // The maximised child has no caption: the main frame's menu bar carries
+  // its buttons, and its restore button puts it back where it was moved to.
+  CRect mainRect;
+  m_main->GetWindowRect(&mainRect);
+  CPoint origin(0, 0);
+  m_main->ClientToScreen(&origin);
+  const POINT restore{mainRect.right - 4 - button - button / 2 - origin.x,
+                      mainRect.top + GetSystemMetrics(SM_CYMENU) / 2 - origin.y};
+  EXPECT_EQ(::SendMessage(m_main->GetSafeHwnd(), WM_NCHITTEST, 0,
+                          MAKELPARAM(restore.x + origin.x, restore.y + origin.y)),
+            HTMENU);
+  m_driver.Click(m_main->GetSafeHwnd(), restore);
+  m_main->MDIGetActive(&maximized);
+  EXPECT_FALSE(maximized);
+  a->GetWindowRect(&now);
+  EXPECT_EQ(now, moved);
+
+  // Minimised, it is its caption along the bottom; restored, it is back in its place.
+  m_driver.Click(a->GetSafeHwnd(), POINT{now.Width() - 2 * frame - 4 - 2 * button - button / 2, top});
+  EXPECT_TRUE(a->IsIconic());
+  CRect icon;
+  a->GetWindowRect(&icon);
+  CRect area;
+  m_main->GetMDIClient()->GetWindowRect(&area);
+  EXPECT_EQ(icon.Height(), caption + 2 * frame);
+  EXPECT_LE(icon.bottom, area.bottom);
+  EXPECT_GT(icon.top, area.top + area.Height() / 2);
+  ::SendMessage(a->GetSafeHwnd(), WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_FALSE(a->IsIconic());
+  a->GetWindowRect(&now);
+  EXPECT_EQ(now, moved);
+
+  // The close button closes the document the window shows.
+  CRect rect;
+  a->GetWindowRect(&rect);
+  m_driver.Click(a->GetSafeHwnd(), POINT{rect.Width() - 2 * frame - 2 - button / 2, top});
+  EXPECT_EQ(LiveDocuments(), 1);
+  EXPECT_EQ(m_main->MDIGetActive(), ChildOf(second));
 }
 
 TEST_F(FrameworkMdi, OpeningByTypeAndAlreadyOpenFiles) {

@@ -6,6 +6,7 @@
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiFunctions.h"
 #include "platform/ui/CWnd.h"
+#include "platform/ui/SysCommands.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/UiTestDriver.h"
 #include "platform/ui/controls/ScrollBars.h"
@@ -264,6 +265,153 @@ TEST_F(NonClient, CaptionHitMovesTheWindowWithThePointer) {
   driver.MouseMove(wnd, POINT{40, 40});
   wnd.GetWindowRect(&moved);
   EXPECT_EQ(moved.left, 120) << "the move ends with the button";
+}
+
+TEST_F(NonClient, ChildShowsOnlyInsideItsParentsClientArea) {
+  // The frame spans (60, 60) to (180, 160) on the screen, its client area
+  // one pixel in; the inner window reaches past its right border.
+  ScrollingWnd framed;
+  ASSERT_TRUE(framed.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 20, 120, 100, parent, nullptr));
+  ScrollingWnd inner;
+  ASSERT_TRUE(inner.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, 60, 10, 100, 40, framed, nullptr));
+  EXPECT_EQ(driver.WindowShownAt(POINT{150, 80}), inner.m_hWnd);
+  EXPECT_EQ(driver.WindowShownAt(POINT{179, 80}), framed.m_hWnd) << "the frame's border stays in sight";
+  EXPECT_EQ(driver.WindowShownAt(POINT{200, 80}), parent.m_hWnd);
+  // Moved back inside, it shows whole again.
+  inner.MoveWindow(0, 0, 100, 40);
+  EXPECT_EQ(driver.WindowShownAt(POINT{61, 61}), inner.m_hWnd);
+  // A frame grown to take it in shows the part it hid.
+  inner.MoveWindow(60, 10, 100, 40);
+  framed.MoveWindow(10, 20, 200, 100);
+  EXPECT_EQ(driver.WindowShownAt(POINT{179, 80}), inner.m_hWnd);
+}
+
+// A child window with a caption and sizing frame, as a document window in
+// the main frame's client area is; it notes the system commands it is sent.
+class CaptionedWnd : public ScrollingWnd {
+ public:
+  static constexpr DWORD kStyle = WS_CHILD | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX |
+                                  WS_MAXIMIZEBOX;
+  std::vector<UINT> commands;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_SYSCOMMAND) commands.push_back(static_cast<UINT>(wParam & 0xFFF0));
+    return ScrollingWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+TEST_F(NonClient, ChildCaptionHasTitleButtonsAndSizingEdges) {
+  CaptionedWnd wnd;
+  ASSERT_TRUE(wnd.CreateEx(0, nullptr, "Map 1", CaptionedWnd::kStyle, 10, 20, 200, 150, parent, nullptr));
+  const int frame = GetSystemMetrics(SM_CXFRAME);
+  const int caption = GetSystemMetrics(SM_CYCAPTION);
+  RECT client;
+  wnd.GetClientRect(&client);
+  EXPECT_EQ(client.right, 200 - 2 * frame);
+  EXPECT_EQ(client.bottom, 150 - 2 * frame - caption) << "the caption comes off the client area";
+  POINT origin{0, 0};
+  wnd.ClientToScreen(&origin);
+  EXPECT_EQ(origin.y, 40 + 20 + frame + caption);
+
+  // Window (60, 60) to (260, 210) on the screen.
+  const int captionY = 60 + frame + caption / 2;
+  const int button = GetSystemMetrics(SM_CXSIZE) - 2;
+  struct Case {
+    int x;
+    int y;
+    int hit;
+  } cases[] = {
+      {120, captionY, HTCAPTION},
+      {260 - frame - 2 - button / 2, captionY, HTCLOSE},
+      {260 - frame - 4 - button - button / 2, captionY, HTMAXBUTTON},
+      {260 - frame - 4 - 2 * button - button / 2, captionY, HTMINBUTTON},
+      {61, 140, HTLEFT},
+      {258, 140, HTRIGHT},
+      {150, 61, HTTOP},
+      {150, 208, HTBOTTOM},
+      {61, 61, HTTOPLEFT},
+      {259, 209, HTBOTTOMRIGHT},
+      {62, 200, HTBOTTOMLEFT},
+      {120, 140, HTCLIENT},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(::SendMessage(wnd, WM_NCHITTEST, 0, MAKELPARAM(c.x, c.y)), c.hit) << c.x << "," << c.y;
+  }
+
+  // The caption shows whether the window is the active one.
+  const POINT inCaption{120, frame + caption / 2};  // past the title, before the buttons
+  ::SendMessage(wnd, WM_NCACTIVATE, TRUE, 0);
+  driver.Pump();
+  HDC dc = GetWindowDC(wnd);
+  EXPECT_EQ(CDC::FromHandle(dc)->GetPixel(inCaption.x, inCaption.y), GetSysColor(COLOR_ACTIVECAPTION));
+  ReleaseDC(wnd, dc);
+  ::SendMessage(wnd, WM_NCACTIVATE, FALSE, 0);
+  driver.Pump();
+  dc = GetWindowDC(wnd);
+  EXPECT_EQ(CDC::FromHandle(dc)->GetPixel(inCaption.x, inCaption.y), GetSysColor(COLOR_INACTIVECAPTION));
+  ReleaseDC(wnd, dc);
+
+  // A maximised child's caption lies outside its parent with its frame.
+  wnd.ModifyStyle(0, WS_MAXIMIZE);
+  wnd.GetClientRect(&client);
+  EXPECT_EQ(client.bottom, 150);
+}
+
+TEST_F(NonClient, ChildCaptionMovesSizesAndSendsItsButtonsCommands) {
+  CaptionedWnd wnd;
+  ASSERT_TRUE(wnd.CreateEx(0, nullptr, "Map 1", CaptionedWnd::kStyle, 10, 20, 200, 150, parent, nullptr));
+  const int frame = GetSystemMetrics(SM_CXFRAME);
+  const int caption = GetSystemMetrics(SM_CYCAPTION);
+  const int top = -caption / 2;  // the caption, in client coordinates
+
+  driver.MouseDown(wnd, POINT{50, top});
+  driver.MouseMove(wnd, POINT{70, top + 15}, MK_LBUTTON);
+  driver.MouseUp(wnd, POINT{50, top});
+  RECT rect;
+  wnd.GetWindowRect(&rect);
+  EXPECT_EQ(rect.left, 80);
+  EXPECT_EQ(rect.top, 75);
+  EXPECT_EQ(rect.right - rect.left, 200);
+  EXPECT_TRUE(wnd.clicks.empty()) << "a caption press is no client click";
+
+  // The bottom-right corner pulls the size; the left edge stops at the least width.
+  const POINT corner{200 - frame - 1, 150 - frame - caption - 1};
+  driver.MouseDown(wnd, corner);
+  driver.MouseMove(wnd, POINT{corner.x + 30, corner.y + 20}, MK_LBUTTON);
+  driver.MouseUp(wnd, POINT{corner.x + 30, corner.y + 20});
+  wnd.GetWindowRect(&rect);
+  EXPECT_EQ(rect.left, 80);
+  EXPECT_EQ(rect.right - rect.left, 230);
+  EXPECT_EQ(rect.bottom - rect.top, 170);
+  ASSERT_FALSE(wnd.sizes.empty());
+  EXPECT_EQ(wnd.sizes.back().cx, 230 - 2 * frame);
+  driver.MouseDown(wnd, POINT{-frame + 1, 40});
+  driver.MouseMove(wnd, POINT{400, 40}, MK_LBUTTON);
+  driver.MouseUp(wnd, POINT{400, 40});
+  wnd.GetWindowRect(&rect);
+  EXPECT_EQ(rect.right - rect.left, GetSystemMetrics(SM_CXMIN));
+  EXPECT_EQ(rect.right, 80 + 230) << "the right edge stays";
+
+  // A button acts when released over it, and not when the pointer left it first.
+  wnd.MoveWindow(10, 20, 200, 150);
+  const int button = GetSystemMetrics(SM_CXSIZE) - 2;
+  const POINT maximize{200 - 2 * frame - 4 - button - button / 2, top};
+  const POINT close{200 - 2 * frame - 2 - button / 2, top};
+  driver.MouseDown(wnd, maximize);
+  driver.MouseMove(wnd, POINT{20, top}, MK_LBUTTON);
+  driver.MouseUp(wnd, POINT{20, top});
+  EXPECT_TRUE(wnd.commands.empty());
+  driver.Click(wnd, maximize);
+  EXPECT_EQ(wnd.commands, std::vector<UINT>{SC_MAXIMIZE});
+  EXPECT_TRUE(wnd.IsZoomed()) << "a plain window maximises itself";
+  wnd.ModifyStyle(WS_MAXIMIZE, 0);
+  wnd.commands.clear();
+  driver.DoubleClick(wnd, POINT{40, top});
+  EXPECT_EQ(wnd.commands, std::vector<UINT>{SC_MAXIMIZE}) << "a double click on the caption maximises";
+  wnd.ModifyStyle(WS_MAXIMIZE, 0);
+  wnd.commands.clear();
+  driver.Click(wnd, close);
+  EXPECT_EQ(wnd.commands, std::vector<UINT>{SC_CLOSE});
+  EXPECT_FALSE(IsWindow(wnd.m_hWnd)) << "closing a plain window destroys it";
 }
 
 }  // namespace
