@@ -12,14 +12,13 @@
 #include "core/ModelUtilities.h"
 #include "objects/mapobject/CCellUndoRecord.h"
 #include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/TopicFormulaSupport.h"
 
 namespace {
 constexpr BYTE kFormulaKindMask = 143;
 constexpr double kMinimumBase = 0.0001;
 constexpr double kSizeThreshold = 0.000001;
 
-bool MapObjectCellWritersIsGuarded(const CCell& cell) { return cell.HasState(CellUserFormula); }
-bool MapObjectCellWritersIsPlain(const CCell& cell) { return cell.HasKind(CellPlainValue); }
 bool IsProportional(const CCell& cell) { return cell.HasKind(CellScaledReference); }
 bool HasFormulaFlag(const CCell& cell) { return cell.HasKind(CellFormula); }
 bool IsGenerated(const CCell& cell) { return cell.HasKind(CellAutoScaleMark); }
@@ -37,7 +36,7 @@ void ReglueProportionalCells(const std::vector<CCell*>& cells, CPageContext* con
 
 // Whether the writers of group-relative formulas may replace the cell: not
 // guarded, and no formula text or one the program wrote.
-bool MayRewrite(const CCell& cell) { return !MapObjectCellWritersIsGuarded(cell) && (cell.GetFormula().IsEmpty() || IsGenerated(cell)); }
+bool MayRewrite(const CCell& cell) { return !topic_formulas::IsGuarded(cell) && (cell.GetFormula().IsEmpty() || IsGenerated(cell)); }
 
 CString MapObjectCellWritersFormatNumber(const char* format, double value) {
   CString text;
@@ -108,12 +107,12 @@ CMapObject* CMapObject::FindFormulaTarget(const CString& formula) const {
 // ---- References ----
 
 void CMapObject::NotifyCellChanged(CCell* cell) {
-  if (cell == nullptr || IsProportional(*cell) || MapObjectCellWritersIsPlain(*cell) || m_pPageContext == nullptr) return;
+  if (cell == nullptr || IsProportional(*cell) || topic_formulas::IsPlain(*cell) || m_pPageContext == nullptr) return;
   m_pPageContext->UnregisterReferencesOf(cell, this);
 }
 
 void CMapObject::NotifyCellsChanged(std::vector<CCell*> cells) {
-  std::erase_if(cells, [](const CCell* cell) { return cell == nullptr || IsProportional(*cell) || MapObjectCellWritersIsPlain(*cell); });
+  std::erase_if(cells, [](const CCell* cell) { return cell == nullptr || IsProportional(*cell) || topic_formulas::IsPlain(*cell); });
   if (m_pPageContext != nullptr) m_pPageContext->UnregisterReferencesOfCells(cells, this);
 }
 
@@ -166,7 +165,7 @@ void CMapObject::ReleaseTransformGuards() {
 // ---- The three writers with undo ----
 
 void CMapObject::ClearCellFormula(CCell* cell, int recordUndo) {
-  if (cell == nullptr || MapObjectCellWritersIsPlain(*cell) || MapObjectCellWritersIsGuarded(*cell)) return;
+  if (cell == nullptr || topic_formulas::IsPlain(*cell) || topic_formulas::IsGuarded(*cell)) return;
   if (!IsProportional(*cell) && m_pPageContext != nullptr) m_pPageContext->UnregisterReferencesOf(cell, this);
   if (IsGlueLossCell(cell)) {
     if (CMapObject* target = FindFormulaTarget(cell->GetFormula())) {
@@ -189,8 +188,8 @@ void CMapObject::SetCellProportional(CCell* cell, CCell* baseCell) {
       cell->ClearFormula();
     return;
   }
-  if (HasFormulaFlag(*cell) && MapObjectCellWritersIsGuarded(*cell)) return;
-  if (!MapObjectCellWritersIsPlain(*cell) && m_pPageContext != nullptr) m_pPageContext->UnregisterReferencesOf(cell, this);
+  if (HasFormulaFlag(*cell) && topic_formulas::IsGuarded(*cell)) return;
+  if (!topic_formulas::IsPlain(*cell) && m_pPageContext != nullptr) m_pPageContext->UnregisterReferencesOf(cell, this);
   if (HasFormulaFlag(*cell) && !IsGenerated(*cell)) RecordCellUndo(cell);
   if (std::fabs(base) >= kMinimumBase)
     cell->SetScaledReference(baseCell, cell->GetDouble() / base);
@@ -199,8 +198,8 @@ void CMapObject::SetCellProportional(CCell* cell, CCell* baseCell) {
 }
 
 int CMapObject::ClearCellFormulaSetValue(CCell* cell, double value) {
-  if (cell == nullptr || MapObjectCellWritersIsGuarded(*cell)) return 0;
-  if (!IsProportional(*cell) && !MapObjectCellWritersIsPlain(*cell) && m_pPageContext != nullptr)
+  if (cell == nullptr || topic_formulas::IsGuarded(*cell)) return 0;
+  if (!IsProportional(*cell) && !topic_formulas::IsPlain(*cell) && m_pPageContext != nullptr)
     m_pPageContext->UnregisterReferencesOf(cell, this);
   RecordCellUndo(cell);
   cell->ClearFormula();
@@ -211,7 +210,7 @@ int CMapObject::ClearCellFormulaSetValue(CCell* cell, double value) {
 int CMapObject::ApplyCellUndo(CCellUndoRecord* record) {
   CCell* cell = record != nullptr ? record->GetCell() : nullptr;
   if (cell == nullptr) return 0;
-  if (!MapObjectCellWritersIsPlain(*cell) && m_pPageContext != nullptr) m_pPageContext->UnregisterReferencesOf(cell, this);
+  if (!topic_formulas::IsPlain(*cell) && m_pPageContext != nullptr) m_pPageContext->UnregisterReferencesOf(cell, this);
   const BYTE kind = record->m_Kind;
   int result = 1;
   if (kind == CellScaledReference) {
@@ -225,12 +224,12 @@ int CMapObject::ApplyCellUndo(CCellUndoRecord* record) {
       if (CMapObject* target = FindFormulaTarget(cell->GetFormula())) target->RemoveChild(this);
     }
     cell->ClearStateBits(CellUserFormula);
-    if (!MapObjectCellWritersIsPlain(*cell)) cell->ClearFormula();
+    if (!topic_formulas::IsPlain(*cell)) cell->ClearFormula();
     cell->SetDouble(record->m_Value);
     cell->SetText(record->m_ValueText);
   } else if ((kind & (CellAutoScaleMark | CellAutoEllipseMark)) != 0) {
     cell->ClearStateBits(CellUserFormula);
-    if (!MapObjectCellWritersIsPlain(*cell)) cell->ClearFormula();
+    if (!topic_formulas::IsPlain(*cell)) cell->ClearFormula();
     cell->SetDouble(record->m_Value);
     cell->SetFormula(record->m_Formula);
     if (kind == CellAutoScaleMark || kind == CellAutoEllipseMark)

@@ -11,11 +11,10 @@
 #include "core/CUndoList.h"
 #include "core/FormatRecords.h"
 #include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/TopicFormulaSupport.h"
 
 namespace {
 constexpr int UndoSetLayer = 120;
-
-bool MapObjectCopiesIsGuarded(const CCell& cell) { return cell.HasState(CellUserFormula); }
 
 // A proportional cell and nothing more within the formula flags.
 bool IsPlainProportion(const CCell& cell) { return (cell.GetKind() & 0x8F) == CellScaledReference; }
@@ -256,8 +255,8 @@ void CMapObject::FitCentralThemeImage() {
   CDoubleCell& height = m_Cells.Height;
   const double small = std::min(width.GetValue(), height.GetValue());
   const double large = std::max(width.GetValue(), height.GetValue());
-  if (width.GetValue() == 0.0 && !MapObjectCopiesIsGuarded(width)) width.SetDouble(0.1 * s);
-  if (height.GetValue() == 0.0 && !MapObjectCopiesIsGuarded(height)) height.SetDouble(0.1 * s);
+  if (width.GetValue() == 0.0 && !topic_formulas::IsGuarded(width)) width.SetDouble(0.1 * s);
+  if (height.GetValue() == 0.0 && !topic_formulas::IsGuarded(height)) height.SetDouble(0.1 * s);
   double k = 1.0;
   if (small < lo)
     k = (width.GetValue() == small ? width.GetValue() : height.GetValue()) / lo;
@@ -268,7 +267,7 @@ void CMapObject::FitCentralThemeImage() {
   if (std::isfinite(k) && k != 0.0) {
     for (CDoubleCell* cell : {&width, &height}) {
       const double scaled = cell->GetValue() / k;
-      if (!MapObjectCopiesIsGuarded(*cell) && std::isfinite(scaled)) cell->SetDouble(scaled);
+      if (!topic_formulas::IsGuarded(*cell) && std::isfinite(scaled)) cell->SetDouble(scaled);
     }
   }
   MarkCellChanged(&width);

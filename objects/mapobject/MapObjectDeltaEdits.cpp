@@ -15,8 +15,6 @@
 namespace {
 
 using topic_formulas::RecordingUndoList;
-bool MapObjectDeltaEditsIsGuarded(const CCell& cell) { return cell.HasState(CellUserFormula); }
-bool MapObjectDeltaEditsIsPlain(const CCell& cell) { return cell.HasKind(CellPlainValue); }
 bool MapObjectDeltaEditsIsProportional(const CCell& cell) { return cell.HasKind(CellScaledReference); }
 
 void MapObjectDeltaEditsAnnounce(CMapObject* object, CCell& cell) {
@@ -25,7 +23,7 @@ void MapObjectDeltaEditsAnnounce(CMapObject* object, CCell& cell) {
 }
 
 void MapObjectDeltaEditsSetUnlessGuarded(CCell& cell, double value) {
-  if (!MapObjectDeltaEditsIsGuarded(cell)) cell.SetDouble(value);
+  if (!topic_formulas::IsGuarded(cell)) cell.SetDouble(value);
 }
 
 }  // namespace
@@ -71,17 +69,17 @@ int CMapObject::IsLocked(int kind) {
   }
 }
 
-bool CMapObject::CanResizeWidth() { return !MapObjectDeltaEditsIsGuarded(m_Cells.Width) && m_Is2D != 0 && (m_Protection & LockWidth) == 0; }
+bool CMapObject::CanResizeWidth() { return !topic_formulas::IsGuarded(m_Cells.Width) && m_Is2D != 0 && (m_Protection & LockWidth) == 0; }
 
 bool CMapObject::CanResizeHeight() {
-  return !MapObjectDeltaEditsIsGuarded(m_Cells.Height) && m_Is2D != 0 && (m_Protection & LockHeight) == 0;
+  return !topic_formulas::IsGuarded(m_Cells.Height) && m_Is2D != 0 && (m_Protection & LockHeight) == 0;
 }
 
-bool CMapObject::CanMoveX() { return !MapObjectDeltaEditsIsGuarded(m_Cells.OriginX) && IsLocked(3) == 0; }
+bool CMapObject::CanMoveX() { return !topic_formulas::IsGuarded(m_Cells.OriginX) && IsLocked(3) == 0; }
 
-bool CMapObject::CanMoveY() { return !MapObjectDeltaEditsIsGuarded(m_Cells.OriginY) && IsLocked(4) == 0; }
+bool CMapObject::CanMoveY() { return !topic_formulas::IsGuarded(m_Cells.OriginY) && IsLocked(4) == 0; }
 
-bool CMapObject::CanRotate() { return !MapObjectDeltaEditsIsGuarded(m_Cells.Angle) && IsLocked(1) == 0; }
+bool CMapObject::CanRotate() { return !topic_formulas::IsGuarded(m_Cells.Angle) && IsLocked(1) == 0; }
 
 // ---- Frame and transform values ----
 
@@ -160,16 +158,16 @@ int CMapObject::ResizeBy(double dw, double dh, int anchorX, int anchorY) {
   SetTransformValues(m_DragFrameOrigin.x, m_DragFrameOrigin.y, width + dw, height + dh, CDoublePoint(0.0, 0.0));
 
   if (MapObjectDeltaEditsIsProportional(m_Cells.LocPinX) && MapObjectDeltaEditsIsProportional(m_Cells.LocPinY) &&
-      (MapObjectDeltaEditsIsPlain(m_Cells.OriginX) || MapObjectDeltaEditsIsPlain(m_Cells.OriginY))) {
+      (topic_formulas::IsPlain(m_Cells.OriginX) || topic_formulas::IsPlain(m_Cells.OriginY))) {
     m_Cells.LocPinX.ForceEvaluate();
     m_Cells.LocPinY.ForceEvaluate();
     CDoublePoint pin;
     LocalToOuter(&pin, nullptr, GetLocPinX(), GetLocPinY());
-    if (MapObjectDeltaEditsIsPlain(m_Cells.OriginX)) {
+    if (topic_formulas::IsPlain(m_Cells.OriginX)) {
       MapObjectDeltaEditsSetUnlessGuarded(m_Cells.OriginX, pin.x);
       MapObjectDeltaEditsAnnounce(this, m_Cells.OriginX);
     }
-    if (MapObjectDeltaEditsIsPlain(m_Cells.OriginY)) {
+    if (topic_formulas::IsPlain(m_Cells.OriginY)) {
       MapObjectDeltaEditsSetUnlessGuarded(m_Cells.OriginY, pin.y);
       MapObjectDeltaEditsAnnounce(this, m_Cells.OriginY);
     }

@@ -20,10 +20,8 @@ namespace {
 using topic_formulas::RecordingUndoList;
 constexpr UINT kBit8 = 1u << 8;
 
-bool MapObjectGlueFollowingIsGuarded(const CCell& cell) { return cell.HasState(CellUserFormula); }
-
 void MapObjectGlueFollowingSetUnlessGuarded(CCell& cell, double value) {
-  if (!MapObjectGlueFollowingIsGuarded(cell)) cell.SetDouble(value);
+  if (!topic_formulas::IsGuarded(cell)) cell.SetDouble(value);
 }
 
 // Tells the page and the object that a cell changed, in that order.

@@ -20,10 +20,8 @@ constexpr double kPi = 3.1415926535;
 constexpr double kTurn = 6.283185307;
 constexpr UINT kEndsMoved = 1u << 8;
 
-bool MapObjectMirroringIsGuarded(const CCell& cell) { return cell.HasState(CellUserFormula); }
-
 void MapObjectMirroringSetUnlessGuarded(CCell& cell, double value) {
-  if (!MapObjectMirroringIsGuarded(cell)) cell.SetDouble(value);
+  if (!topic_formulas::IsGuarded(cell)) cell.SetDouble(value);
 }
 
 // c raised by whole turns until it is above -pi: one turn for the angles
@@ -90,7 +88,7 @@ void CMapObject::MirrorY(double axis) { MirrorAcross(axis, m_Cells.FlipY, m_Cell
 
 void CMapObject::MirrorAcross(double axis, const CCell& flip, CDoubleCell& origin, CDoubleCell& begin,
                               CDoubleCell& end) {
-  if (MapObjectMirroringIsGuarded(flip)) return;
+  if (topic_formulas::IsGuarded(flip)) return;
   if (m_Is2D != 0) {
     MapObjectMirroringSetUnlessGuarded(origin, 2 * axis - origin.GetValue());
     MakePositionRelativeToGroup();
