@@ -121,7 +121,10 @@ class Child {
 // server answers: on a loaded machine Xvfb can take many seconds to accept
 // its first client, and a display whose number another server holds
 // (perhaps only in the abstract socket namespace) makes it exit at once, so
-// the next number is tried. Name() is empty when none could be started.
+// the next number is tried. The server is kept from resetting when its last
+// client leaves: the probe that finds it ready is such a client, and a
+// program connecting while the server resets is refused. Name() is empty
+// when none could be started.
 class XServer {
  public:
   XServer(int firstDisplay, const std::string& screen) {
@@ -131,7 +134,7 @@ class XServer {
         continue;
       const std::string candidate = ":" + std::to_string(display);
       m_server = std::make_unique<Child>(
-          std::vector<std::string>{"/usr/bin/Xvfb", candidate, "-screen", "0", screen, "-nolisten", "tcp"},
+          std::vector<std::string>{"/usr/bin/Xvfb", candidate, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
           std::map<std::string, std::string>{});
       if (!m_server->Started()) return;
       const std::string probe = "DISPLAY=" + candidate + " xwininfo -root >/dev/null 2>&1";
