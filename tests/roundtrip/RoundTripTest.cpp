@@ -155,6 +155,37 @@ TEST_F(RoundTrip, APlantedUndoThatSkipsACellIsReportedAndShrunkToItsStep) {
   EXPECT_EQ(shortest, (Steps{{"PlantedSkipCell", 0, 0}})) << round_trip::Describe(shortest);
 }
 
+// The kinds of the rest of the map's commands each change what the
+// document saves where they have something to act on.
+class RoundTripLaterSteps : public RoundTrip {
+ public:
+  // Each case played after the start changes what the document saves, as
+  // does every step of the start.
+  static void ExpectEachChangesTheDocument(Session& session, const Steps& start, const std::vector<Steps>& cases) {
+    for (const Steps& tail : cases) {
+      Steps steps = start;
+      steps.insert(steps.end(), tail.begin(), tail.end());
+      const Session::Failure failure = session.Play(steps);
+      ASSERT_FALSE(failure.Failed()) << failure.check << ": " << failure.detail;
+      const std::vector<Session::StepEffect>& effects = session.Effects();
+      ASSERT_EQ(effects.size(), steps.size());
+      for (std::size_t i = 0; i < effects.size(); ++i)
+        EXPECT_EQ(effects[i], Session::StepEffect::Changed)
+            << "step " << i << " of " << round_trip::Describe(steps)
+            << (effects[i] == Session::StepEffect::NotApplied ? " was not applied" : " changed nothing");
+      session.Close();
+    }
+  }
+
+ protected:
+  void ExpectEachChangesTheDocument(const std::vector<Steps>& cases) {
+    // Two main topics, one with a sub-topic, and two rectangles.
+    const Steps start = {{"AddMainTopic", 0, 1}, {"AddMainTopic", 0, 3}, {"AddSubtopic", 2, 1},
+                         {"Rectangle", 0, 0},    {"Rectangle", 5, 3}};
+    ExpectEachChangesTheDocument(*m_session, start, cases);
+  }
+};
+
 // Every common step, played where it has something to act on, changes
 // what the document saves: a step that silently misses (a drag that never
 // meets its topic, a command its handler ignores) would let a sequence
@@ -198,44 +229,8 @@ TEST_F(RoundTrip, TheCommonStepsChangeTheDocument) {
   // Topics neither rotate, flip nor group: FlipOrRotate and GroupOrUngroup
   // wait for the shapes and pictures that do. Outdent and TurnIntoTheme
   // want a target this start does not make at a fixed place.
-  for (const Steps& tail : cases) {
-    Steps steps = start;
-    steps.insert(steps.end(), tail.begin(), tail.end());
-    const Session::Failure failure = m_session->Play(steps);
-    ASSERT_FALSE(failure.Failed()) << failure.check << ": " << failure.detail;
-    const std::vector<Session::StepEffect>& effects = m_session->Effects();
-    ASSERT_EQ(effects.size(), steps.size());
-    for (std::size_t i = 0; i < effects.size(); ++i)
-      EXPECT_EQ(effects[i], Session::StepEffect::Changed)
-          << "step " << i << " of " << round_trip::Describe(steps)
-          << (effects[i] == Session::StepEffect::NotApplied ? " was not applied" : " changed nothing");
-    m_session->Close();
-  }
+  RoundTripLaterSteps::ExpectEachChangesTheDocument(*m_session, start, cases);
 }
-
-// The kinds of the rest of the map's commands each change what the
-// document saves where they have something to act on.
-class RoundTripLaterSteps : public RoundTrip {
- protected:
-  void ExpectEachChangesTheDocument(const std::vector<Steps>& cases) {
-    // Two main topics, one with a sub-topic, and two rectangles.
-    const Steps start = {{"AddMainTopic", 0, 1}, {"AddMainTopic", 0, 3}, {"AddSubtopic", 2, 1},
-                         {"Rectangle", 0, 0},    {"Rectangle", 5, 3}};
-    for (const Steps& tail : cases) {
-      Steps steps = start;
-      steps.insert(steps.end(), tail.begin(), tail.end());
-      const Session::Failure failure = m_session->Play(steps);
-      ASSERT_FALSE(failure.Failed()) << failure.check << ": " << failure.detail;
-      const std::vector<Session::StepEffect>& effects = m_session->Effects();
-      ASSERT_EQ(effects.size(), steps.size());
-      for (std::size_t i = 0; i < effects.size(); ++i)
-        EXPECT_EQ(effects[i], Session::StepEffect::Changed)
-            << "step " << i << " of " << round_trip::Describe(steps)
-            << (effects[i] == Session::StepEffect::NotApplied ? " was not applied" : " changed nothing");
-      m_session->Close();
-    }
-  }
-};
 
 TEST_F(RoundTripLaterSteps, TopicCommandsChangeTheDocument) {
   ExpectEachChangesTheDocument({
