@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bench/LargeMap.h"
 #include "tests/support/RoundTripSteps.h"
@@ -151,20 +153,56 @@ void BM_LargeMapClose(benchmark::State& state) {
 // run from opening it many times over for a close that takes little.
 BENCHMARK(BM_LargeMapClose)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The page bounds of every topic on the page, in page order.
+std::vector<std::pair<CDoublePoint, CDoublePoint>> TopicBounds(const OpenedMap& map) {
+  std::vector<std::pair<CDoublePoint, CDoublePoint>> bounds;
+  CGroupObject* root = map.view->m_pRootGroup;
+  for (int i = 0; i < root->GetMemberCount(); ++i) {
+    CMapObject* member = root->GetMember(i);
+    if (member != nullptr && member->IsBranchTopic())
+      bounds.emplace_back(*member->GetBoundsCorner1(), *member->GetBoundsCorner2());
+  }
+  return bounds;
+}
+
 // One topic added under a leaf, taken back by Undo outside the timing.
+// "moved" counts the topics the add moved to make room for it: placement
+// pushes whole sub-trees apart, and every topic of a pushed sub-tree is
+// recalculated, so this, not the map's size, is what an add costs.
 void BM_LargeMapAddTopic(benchmark::State& state) {
   LargeMapWindow window;
   OpenedMap map(window, static_cast<int>(state.range(0)));
   if (!map.Ready() || map.Leaf() == nullptr) state.SkipWithError("the map did not open");
+  double moved = 0.0;
   for (auto _ : state) {
+    state.PauseTiming();
+    const auto before = TopicBounds(map);
+    state.ResumeTiming();
     CMapObjectArray added;
     map.view->m_pMapOperations->AddTopicWithText("Added", -1, map.Leaf(), added);
     state.PauseTiming();
+    // The new topic is passed over, so that each topic after it is
+    // compared with its own bounds from before.
+    if (added.GetSize() > 0) {
+      CGroupObject* root = map.view->m_pRootGroup;
+      std::size_t index = 0;
+      int count = 0;
+      for (int i = 0; i < root->GetMemberCount() && index < before.size(); ++i) {
+        CMapObject* member = root->GetMember(i);
+        if (member == nullptr || !member->IsBranchTopic() || member == added[0]) continue;
+        const auto& [low, high] = before[index++];
+        const CDoublePoint& a = *member->GetBoundsCorner1();
+        const CDoublePoint& b = *member->GetBoundsCorner2();
+        if (a.x != low.x || a.y != low.y || b.x != high.x || b.y != high.y) ++count;
+      }
+      moved = count;
+    }
     map.Command(round_trip::command::Undo);
     state.ResumeTiming();
   }
   window.Close();
   SetSizeCounter(state);
+  state.counters["moved"] = moved;
 }
 BENCHMARK(BM_LargeMapAddTopic)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
