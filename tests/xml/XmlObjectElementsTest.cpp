@@ -16,6 +16,7 @@
 #include "platform/base/CMemFile.h"
 #include "platform/base/CodePage.h"
 #include "tests/support/PictureFixtures.h"
+#include "tests/objects/KindRecordSupport.h"
 #include "tests/support/ShapeScene.h"
 #include "xml/writer/Base64Coder.h"
 
@@ -242,4 +243,18 @@ TEST_F(XmlWriterTest, PicturesAndEmbeddedObjectsCarryTheirBytes) {
   const std::string oleData = Element(xml, "<OleData ObjectType='512'>", "</OleData>");
   ASSERT_FALSE(oleData.empty());
   EXPECT_EQ(DecodeContent(oleData).size(), static_cast<std::size_t>(file.GetLength()));
+}
+
+TEST_F(XmlWriterTest, AnEmbeddedObjectKeptAsANestedRecordCarriesItsBytes) {
+  CMapPage* page = AddPage("");
+  const kind_records::Bytes nested = {0x01, 0x00, 0xFF, 0x7F, 0x42, 0x00, 0x99};
+  COleObject source;
+  auto* ole = Add<COleObject>(page, 1);
+  kind_records::LoadNative(*ole, kind_records::Cat({kind_records::NativeCommonBlock(source),
+                                                    bytes::ByteBuilder().Int32(static_cast<int>(nested.size())), nested}));
+  ole->m_ObjectId = 1;
+  ASSERT_TRUE(ole->HasNestedRecord());
+  const std::vector<unsigned char> data = DecodeContent(Element(Export(), "<OleData ObjectType='512'>", "</OleData>"));
+  ASSERT_GE(data.size(), nested.size());
+  EXPECT_TRUE(std::equal(nested.begin(), nested.end(), data.end() - static_cast<std::ptrdiff_t>(nested.size())));
 }
