@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -145,8 +146,12 @@ std::string EscapeXmlText(std::string_view text) {
 }
 
 std::string AnsiToXmlText(std::string_view text) {
+  // Most values are numbers and plain words, the same bytes in every page
+  // the program converts from.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return EscapeXmlText(text);
   std::string utf8;
-  if (text.empty() || !AnsiToUtf8(utf8, text)) return std::string();
+  if (!AnsiToUtf8(utf8, text)) return std::string();
   return EscapeXmlText(utf8);
 }
 
