@@ -53,6 +53,9 @@ TEST_F(XmlWriterTest, AShapeWithTwoRunsOfOneFaceAGroupAndALineGluedAtItsEnd) {
   auto* guide = Add<CGuideObject>(page, 4, new CGuideObject);
   guide->m_Orientation = 1;
   const std::string xml = Export();
+  // Without a view the writer lent the page a context of its own and took
+  // it back.
+  EXPECT_EQ(page->GetRootGroup()->GetPageContext(), nullptr);
 
   EXPECT_NE(xml.find("                        <Character IX='1' CharCount='5'>\n"
                      "                            <Size>10</Size>\n"

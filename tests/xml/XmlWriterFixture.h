@@ -3,8 +3,13 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <memory>
 #include <string>
+
+#include "tests/support/ExternalTools.h"
 
 #include "core/CDrawing.h"
 #include "core/CMapPage.h"
@@ -48,12 +53,29 @@ class XmlWriterTest : public ::testing::Test {
     shape->m_TextBlock->m_Character.Add(run);
   }
 
-  // The whole file as the writer makes it, line ends as LF.
+  // The whole file as the writer makes it, line ends as LF; checked as
+  // well-formed XML by xmllint where it is installed.
   std::string Export() {
     CXMLArch scope;
     scope.BeginStringOutput(m_Document.get());
     scope.WriteXmlDocument(m_Document.get());
-    return Lf(scope.TakeStringOutput());
+    const std::string text = scope.TakeStringOutput();
+    ExpectWellFormed(text);
+    return Lf(text);
+  }
+
+  static void ExpectWellFormed(const std::string& text) {
+    static const bool have = externaltools::Have("xmllint");
+    if (!have) return;
+    char path[] = "/tmp/xmlwriter-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fd);
+    int status = -1;
+    const std::string errors = externaltools::Run("xmllint --noout " + std::string(path) + " 2>&1", &status);
+    unlink(path);
+    EXPECT_EQ(status, 0) << errors;
   }
 
   static std::string Lf(std::string text) {
