@@ -17,19 +17,19 @@
 
 namespace {
 
-constexpr int kWidth = 2000;
-constexpr int kHeight = 1500;
+constexpr int kPictureBenchWidth = 2000;
+constexpr int kPictureBenchHeight = 1500;
 
 // A map-like picture: flat areas with edges, which is what exports hold.
 HGLOBAL MakePicture(int bitCount) {
-  HGLOBAL handle = CreateDib(kWidth, kHeight, bitCount);
+  HGLOBAL handle = CreateDib(kPictureBenchWidth, kPictureBenchHeight, bitCount);
   void* dib = GlobalLock(handle);
   for (int i = 0; i < 256 && bitCount == 8; ++i) {
     SetDibColor(dib, i, static_cast<BYTE>(i), static_cast<BYTE>(i * 7), static_cast<BYTE>(i * 13));
   }
-  for (int y = 0; y < kHeight; ++y) {
+  for (int y = 0; y < kPictureBenchHeight; ++y) {
     BYTE* row = DibRow(dib, y);
-    for (int x = 0; x < kWidth; ++x) {
+    for (int x = 0; x < kPictureBenchWidth; ++x) {
       const int area = ((x / 97) * 31 + (y / 61) * 17) % 256;
       if (bitCount == 8) {
         row[x] = static_cast<BYTE>(area);
@@ -58,7 +58,7 @@ void Encode(benchmark::State& state, int bitCount) {
     CMemFile file(1 << 20);
     benchmark::DoNotOptimize(Write(dib, &file));
   }
-  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+  state.SetItemsProcessed(state.iterations() * kPictureBenchWidth * kPictureBenchHeight);
   GlobalFree(dib);
 }
 
@@ -74,7 +74,7 @@ void Decode(benchmark::State& state, int bitCount) {
     benchmark::DoNotOptimize(back);
     GlobalFree(back);
   }
-  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+  state.SetItemsProcessed(state.iterations() * kPictureBenchWidth * kPictureBenchHeight);
   GlobalFree(dib);
 }
 
@@ -90,7 +90,7 @@ void GifEncode(benchmark::State& state) {
     CMemFile file(1 << 20);
     benchmark::DoNotOptimize(WriteGif(file, GifSourceOf(GlobalLock(dib), palette)));
   }
-  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+  state.SetItemsProcessed(state.iterations() * kPictureBenchWidth * kPictureBenchHeight);
   GlobalFree(dib);
 }
 
@@ -105,17 +105,17 @@ void GifDecode(benchmark::State& state) {
     CGifPicture picture;
     benchmark::DoNotOptimize(ReadGif(file, picture));
   }
-  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+  state.SetItemsProcessed(state.iterations() * kPictureBenchWidth * kPictureBenchHeight);
   GlobalFree(dib);
 }
 
 // JPEG from and to top-down RGB rows, as the picture class hands them over.
 std::vector<BYTE> RgbRows() {
-  std::vector<BYTE> rgb(static_cast<std::size_t>(kWidth) * kHeight * 3);
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
+  std::vector<BYTE> rgb(static_cast<std::size_t>(kPictureBenchWidth) * kPictureBenchHeight * 3);
+  for (int y = 0; y < kPictureBenchHeight; ++y) {
+    for (int x = 0; x < kPictureBenchWidth; ++x) {
       const int area = ((x / 97) * 31 + (y / 61) * 17) % 256;
-      BYTE* p = &rgb[(static_cast<std::size_t>(y) * kWidth + x) * 3];
+      BYTE* p = &rgb[(static_cast<std::size_t>(y) * kPictureBenchWidth + x) * 3];
       p[0] = static_cast<BYTE>(255 - area);
       p[1] = static_cast<BYTE>(area * 3);
       p[2] = static_cast<BYTE>(area);
@@ -126,31 +126,31 @@ std::vector<BYTE> RgbRows() {
 
 void JpegEncode(benchmark::State& state) {
   const std::vector<BYTE> rgb = RgbRows();
-  const auto row = [&](int y) { return &rgb[static_cast<std::size_t>(y) * kWidth * 3]; };
+  const auto row = [&](int y) { return &rgb[static_cast<std::size_t>(y) * kPictureBenchWidth * 3]; };
   for (auto _ : state) {
     std::vector<BYTE> out;
-    if (!EncodeJpeg(row, kWidth, kHeight, 3, 75, out) || out.empty()) {
+    if (!EncodeJpeg(row, kPictureBenchWidth, kPictureBenchHeight, 3, 75, out) || out.empty()) {
       state.SkipWithError("encoding failed");
       return;
     }
   }
-  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+  state.SetItemsProcessed(state.iterations() * kPictureBenchWidth * kPictureBenchHeight);
 }
 
 void JpegDecode(benchmark::State& state) {
   const std::vector<BYTE> rgb = RgbRows();
   std::vector<BYTE> jpeg;
-  EncodeJpeg([&](int y) { return &rgb[static_cast<std::size_t>(y) * kWidth * 3]; }, kWidth, kHeight, 3, 75, jpeg);
+  EncodeJpeg([&](int y) { return &rgb[static_cast<std::size_t>(y) * kPictureBenchWidth * 3]; }, kPictureBenchWidth, kPictureBenchHeight, 3, 75, jpeg);
   std::vector<BYTE> back(rgb.size());
   for (auto _ : state) {
     if (!DecodeJpeg(
             jpeg.data(), jpeg.size(), [](int, int, int) { return true; },
-            [&](int y) { return &back[static_cast<std::size_t>(y) * kWidth * 3]; })) {
+            [&](int y) { return &back[static_cast<std::size_t>(y) * kPictureBenchWidth * 3]; })) {
       state.SkipWithError("decoding failed");
       return;
     }
   }
-  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+  state.SetItemsProcessed(state.iterations() * kPictureBenchWidth * kPictureBenchHeight);
 }
 
 // BMP through the packed-DIB loader the picture classes use.
@@ -178,7 +178,7 @@ void BmpDecode(benchmark::State& state) {
     }
     GlobalFree(back);
   }
-  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+  state.SetItemsProcessed(state.iterations() * kPictureBenchWidth * kPictureBenchHeight);
   GlobalFree(dib);
 }
 

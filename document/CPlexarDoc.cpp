@@ -57,6 +57,7 @@ BEGIN_MESSAGE_MAP(CPlexarDoc, COleServerDoc)
   ON_COMMAND(33228, OnSend)
   ON_UPDATE_COMMAND_UI(33228, OnUpdateSend)
   ON_COMMAND(35167, OnSaveToFtp)
+  ON_COMMAND(ID_EXPORT_XML, OnExportXml)
 END_MESSAGE_MAP()
 
 namespace {

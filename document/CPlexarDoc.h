@@ -296,6 +296,13 @@ class CPlexarDoc : public COleServerDoc,
   static const CSaveAsType* GetSaveAsTypes(int* count);
   // "text|pattern|" for the first typeCount types, and the closing "|".
   static CString SaveAsFilter(int typeCount);
+  // The XML export (command 33406, and Save As to ".pxx"): asks for a name
+  // when there is none, appends ".pxx", lays the pages out and has the
+  // registered XML writer write the file; "Problem in export!" for any
+  // failure, which leaves a file at the path as it was.
+  void OnExportXml();
+  BOOL ExportXml(LPCTSTR fileName);
+  BOOL SaveAsXml(const CString& path);
   // Save As: asks for a name and type, then the type's writer stores the
   // document (a map, a template, a workspace) under that name.
   void OnFileSaveAs();

@@ -26,6 +26,7 @@ const CPlexarDoc::CSaveAsType kSaveAsTypes[] = {
     {IDS_FILTER_DOCUMENTS, "*.pxd", "PXD", &CPlexarDoc::SaveAsNative},
     {IDS_FILTER_TEMPLATES, "*.pxt", "PXT", &CPlexarDoc::SaveAsTemplateFile},
     {IDS_FILTER_WORKSPACES, "*.pxw", "PXW", &CPlexarDoc::SaveAsWorkspaceFile},
+    {IDS_FILTER_XML, "*.pxx", "PXX", &CPlexarDoc::SaveAsXml},
 };
 
 bool Exists(const CString& path) {

@@ -158,7 +158,7 @@ void CPlexarApp::ImportPresentationFile(LPCTSTR path) {
 // ---- XML documents ----
 
 void CPlexarApp::ImportXmlFile(LPCTSTR path) {
-  CXMLArch scope(1);
+  CXMLArch scope;
   ImportXmlDocument(scope, *this, path);
 }
 

@@ -87,6 +87,8 @@ void CPlexarApp::InstallStartupServices() {
   dragScroll.viewTick = &OnViewDragScrollTick;
   dragScroll.viewDelay = &OnViewDragScrollDelay;
   services->previousDragScroll = SetDragScrollCallbacks(dragScroll);
+  // The document's XML export writes through the XML layer.
+  services->previousXmlWriter = SetXmlDocumentWriter(&services->xmlWriter);
   m_pStartupServices = std::move(services);
 }
 
@@ -96,6 +98,7 @@ void CPlexarApp::RemoveStartupServices() {
   if (GetBuiltInLibraries() == services.libraries.get()) SetBuiltInLibraries(services.previousLibraries);
   services.libraries.reset();
   SetDragScrollCallbacks(services.previousDragScroll);
+  if (GetXmlDocumentWriter() == &services.xmlWriter) SetXmlDocumentWriter(services.previousXmlWriter);
   if (GetPrompt() == &services.prompt) SetPrompt(services.previousPrompt);
   SetProgressWindows(services.previousProgress);
   SetRasterMessageBox(nullptr);

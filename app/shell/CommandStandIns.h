@@ -14,6 +14,7 @@
 #include "platform/base/CString.h"
 #include "platform/base/WinTypes.h"
 #include "platform/ui/dialogs/CDialog.h"
+#include "xml/writer/CXMLArch.h"
 
 class CDocument;
 class CPlexarApp;
@@ -95,12 +96,6 @@ class CPowerPointImporter {
 };
 
 // ---- XML import ----
-// The scope of one XML import.
-class CXMLArch {
- public:
-  explicit CXMLArch(int readFlag) : m_ReadFlag(readFlag) {}
-  int m_ReadFlag;
-};
 
 // Builds a new document from an XML file, copying the application's pending
 // FTP origin into it; reports its own failures and may throw.

@@ -11,6 +11,7 @@
 #include "platform/shell/RegistryStore.h"
 #include "platform/ui/dialogs/CWindowPrompt.h"
 #include "view/commands/CMapCommandHost.h"
+#include "xml/writer/CXmlExportWriter.h"
 
 struct CPlexarApp::CStartupServices {
   std::unique_ptr<CFileRegistryStore> registry;
@@ -26,4 +27,6 @@ struct CPlexarApp::CStartupServices {
   IMapCommandHost* previousCommandHost = nullptr;
   UINT previousCodePage = 1252;
   DragScrollCallbacks previousDragScroll;
+  CXmlExportWriter xmlWriter;
+  IXmlDocumentWriter* previousXmlWriter = nullptr;
 };

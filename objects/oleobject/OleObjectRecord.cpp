@@ -1,6 +1,7 @@
 // The OLE object's records: in the native form its framework record nested
 // as a counted byte block; in the framework form the common block and the
 // container item's part.
+#include <algorithm>
 #include <memory>
 
 #include "core/CArchiveStream.h"
@@ -16,6 +17,18 @@
 using namespace record_fields;
 
 namespace {
+
+// The framework form has room only for the item's part of a record. A kept
+// nested record that gave no item part travels in the item's data block
+// behind this mark, so that a copy, a compound document or an XML export
+// keeps the embedded bytes; a reader that does not know the mark keeps
+// the block as item data, unchanged.
+const BYTE kNestedRecordMark[8] = {'T', 'S', 'V', 'N', 'E', 'S', 'T', 0x01};
+
+bool StartsWithNestedRecordMark(const std::vector<BYTE>& data) {
+  return data.size() >= sizeof kNestedRecordMark &&
+         std::equal(kNestedRecordMark, kNestedRecordMark + sizeof kNestedRecordMark, data.begin());
+}
 
 bool IsDrawAspect(DWORD aspect) {
   return aspect == COleObject::AspectContent || aspect == COleObject::AspectThumbnail ||
@@ -110,8 +123,14 @@ int COleObject::Serialize(CArchive& ar, int version) {
       m_pItem->SerializeItem(ar);
       return 1;
     }
-    ar << m_ItemNumber << m_DrawAspect << static_cast<DWORD>(m_ItemData.size());
-    if (!m_ItemData.empty()) ar.Write(m_ItemData.data(), static_cast<UINT>(m_ItemData.size()));
+    std::vector<BYTE> carried;
+    if (m_HasNestedRecord && m_ItemData.empty() && !m_NestedRecord.empty()) {
+      carried.assign(kNestedRecordMark, kNestedRecordMark + sizeof kNestedRecordMark);
+      carried.insert(carried.end(), m_NestedRecord.begin(), m_NestedRecord.end());
+    }
+    const std::vector<BYTE>& data = carried.empty() ? m_ItemData : carried;
+    ar << m_ItemNumber << m_DrawAspect << static_cast<DWORD>(data.size());
+    if (!data.empty()) ar.Write(data.data(), static_cast<UINT>(data.size()));
     return 1;
   }
   IArchiveDocument* document = ArchiveDocumentOf(ar.m_pDocument);
@@ -136,6 +155,12 @@ int COleObject::Serialize(CArchive& ar, int version) {
   if (size != 0 && ar.Read(data.data(), size) != size) ThrowDamaged(ar);
   m_ItemNumber = number;
   m_DrawAspect = aspect;
+  if (StartsWithNestedRecordMark(data)) {
+    m_NestedRecord.assign(data.begin() + sizeof kNestedRecordMark, data.end());
+    m_HasNestedRecord = true;
+    m_ItemData.clear();
+    return 1;
+  }
   m_ItemData = std::move(data);
   return 1;
 }

@@ -76,7 +76,8 @@ TEST_F(FirstMapFiles, SaveAsListsTheDocumentTypesAndAddsTheChosenTypesExtension)
   Command(ID_FILE_SAVE_AS);
   const Filters types = {{"Plexar Files (*.pxd)", "*.pxd"},
                          {"Plexar Template Files (*.pxt)", "*.pxt"},
-                         {"Plexar Workspace Files (*.pxw)", "*.pxw"}};
+                         {"Plexar Workspace Files (*.pxw)", "*.pxw"},
+                         {"XML for Plexar Files (*.pxx)", "*.pxx"}};
   EXPECT_EQ(listed, types);
   EXPECT_TRUE(std::filesystem::exists(InFiles("map1.pxd")));
   EXPECT_FALSE(std::filesystem::exists(InFiles("map1")));
@@ -88,6 +89,14 @@ TEST_F(FirstMapFiles, SaveAsListsTheDocumentTypesAndAddsTheChosenTypesExtension)
   AnswerFileDialog(InFiles("plan"), 2, nullptr);
   Command(ID_FILE_SAVE_AS);
   EXPECT_TRUE(std::filesystem::exists(InFiles("plan.pxt")));
+  EXPECT_EQ(m_document->GetPathName(), CString(InFiles("map1.pxd").c_str()));
+
+  // The XML type exports the map through the XML writer, which start-up
+  // registered; the map keeps its file.
+  AnswerFileDialog(InFiles("plan"), 4, nullptr);
+  Command(ID_FILE_SAVE_AS);
+  ASSERT_TRUE(std::filesystem::exists(InFiles("plan.pxx")));
+  EXPECT_GT(std::filesystem::file_size(InFiles("plan.pxx")), 0u);
   EXPECT_EQ(m_document->GetPathName(), CString(InFiles("map1.pxd").c_str()));
 
   // File > Open's first type lists the map.

@@ -79,6 +79,24 @@ TEST(OleObjectRecord, ANestedRecordReadNativelyKeepsItsDataInTheFrameworkForm) {
   EXPECT_TRUE(foreign.m_ItemData.empty());
 }
 
+// A kept record of another layout travels in the framework form too, and
+// comes back from it as the same nested record.
+TEST(OleObjectRecord, AForeignNestedRecordSurvivesTheFrameworkForm) {
+  COleObject source;
+  COleObject foreign;
+  LoadNative(foreign, NativeWithNested(source));
+  const Bytes framework = FrameworkRecord(foreign);
+  EXPECT_EQ(Cat({FrameworkCommonBlock(foreign), ByteBuilder().Int32(0).Int32(1).Int32(8 + 5).Raw({'T', 'S', 'V', 'N', 'E', 'S', 'T', 0x01}),
+                 NestedBytes}),
+            framework);
+  COleObject back;
+  LoadFramework(back, framework);
+  ASSERT_TRUE(back.HasNestedRecord());
+  EXPECT_EQ(NestedBytes, back.GetNestedRecord());
+  EXPECT_TRUE(back.m_ItemData.empty());
+  EXPECT_EQ(NativeRecord(foreign), NativeRecord(back));
+}
+
 TEST(OleObjectRecord, CountsAndAspectsAFileCannotMean) {
   COleObject source;
   struct Case {
