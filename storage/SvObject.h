@@ -24,7 +24,6 @@ public:
   std::uint16_t GetExternalRefCount() const { return m_externalRefs; }
 
 private:
-  void* m_interface = nullptr;
   std::uint16_t m_externalRefs = 0;
 };
 
