@@ -1,0 +1,139 @@
+// Presentation fixtures for the import's tests: records spelled out field
+// by field, a "PowerPoint Document" stream assembled from persist objects
+// with its directory and user edit, and a compound file holding it.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "storage/SotObject.h"
+#include "storage/SvStorage.h"
+#include "storage/SvStorageStream.h"
+
+namespace ppt {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline Bytes U16(std::initializer_list<int> values) {
+  Bytes out;
+  for (int v : values) {
+    out.push_back(static_cast<std::uint8_t>(v & 0xFF));
+    out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
+  }
+  return out;
+}
+
+inline Bytes U32(std::initializer_list<std::int64_t> values) {
+  Bytes out;
+  for (std::int64_t v : values)
+    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>((v >> shift) & 0xFF));
+  return out;
+}
+
+inline Bytes Join(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
+// A header with any length, for damaged records.
+inline Bytes Header(int version, int instance, int type, std::uint32_t length) {
+  return Join({U16({(instance << 4) | version, type}), U32({length})});
+}
+
+inline Bytes Atom(int type, const Bytes& body, int instance = 0) {
+  return Join({Header(0, instance, type, static_cast<std::uint32_t>(body.size())), body});
+}
+
+inline Bytes Container(int type, std::initializer_list<Bytes> children, int instance = 0) {
+  const Bytes body = Join(children);
+  return Join({Header(0xF, instance, type, static_cast<std::uint32_t>(body.size())), body});
+}
+
+inline Bytes Container(int type, const std::vector<Bytes>& children, int instance = 0) {
+  Bytes body;
+  for (const Bytes& child : children) body.insert(body.end(), child.begin(), child.end());
+  return Join({Header(0xF, instance, type, static_cast<std::uint32_t>(body.size())), body});
+}
+
+// persistRef, flags, text count, slide id and the reserved word.
+inline Bytes SlidePersistAtom(int persistRef, int slideId) {
+  return Atom(1011, U32({persistRef, 0, 0, slideId, 0}));
+}
+
+// Slide, notes and zoom sizes, the master references, the first slide
+// number, the slide size type and the four flag bytes.
+inline Bytes DocumentAtom(int notesMaster = 0, int handoutMaster = 0, int sizeType = 0, int width = 5760,
+                          int height = 4320) {
+  return Atom(1001, Join({U32({width, height, 4320, 5760, 1, 2, notesMaster, handoutMaster}),
+                          U16({1, sizeType}), Bytes{0, 0, 1, 0}}));
+}
+
+// Layout, placeholder ids, master id, notes id, flags and the unused word.
+inline Bytes SlideAtom(int masterId, int flags) {
+  return Atom(1007, Join({U32({0, 0, 0, masterId, 0}), U16({flags, 0})}));
+}
+
+inline Bytes ColorScheme(std::initializer_list<std::int64_t> colours, int instance = 0) {
+  return Atom(2032, U32(colours), instance);
+}
+
+// A drawing whose FDG atom names the drawing id by its instance.
+inline Bytes Drawing(int drawingId, std::initializer_list<Bytes> shapes = {}) {
+  std::vector<Bytes> children{Atom(0xF008, U32({0, 0}), drawingId)};
+  children.insert(children.end(), shapes.begin(), shapes.end());
+  return Container(1036, {Container(0xF002, children)});
+}
+
+// A "PowerPoint Document" stream: the persist objects (ids 1, 2, ...) in
+// order, a directory naming them and a user edit whose document reference
+// is documentRef.
+struct Deck {
+  std::vector<Bytes> persist;
+  int documentRef = 1;
+  // Extra records placed before the objects (offsets move accordingly).
+  Bytes prefix;
+
+  Bytes Build() const {
+    Bytes out = prefix;
+    std::vector<std::int64_t> offsets;
+    for (const Bytes& object : persist) {
+      offsets.push_back(static_cast<std::int64_t>(out.size()));
+      out.insert(out.end(), object.begin(), object.end());
+    }
+    Bytes directory = U32({static_cast<std::int64_t>(persist.size()) << 20 | 1});
+    for (std::int64_t offset : offsets) {
+      const Bytes word = U32({offset});
+      directory.insert(directory.end(), word.begin(), word.end());
+    }
+    const auto directoryOffset = static_cast<std::int64_t>(out.size());
+    const Bytes atom = Atom(6002, directory);
+    out.insert(out.end(), atom.begin(), atom.end());
+    const Bytes edit = Atom(4085, Join({U32({0, 0x03000000, 0, directoryOffset, documentRef,
+                                              static_cast<std::int64_t>(persist.size())}),
+                                        U16({1, 0})}));
+    out.insert(out.end(), edit.begin(), edit.end());
+    return out;
+  }
+};
+
+// Writes a compound file with the document stream and, when given, the
+// pictures stream.
+inline void WritePresentation(const std::string& path, const Bytes& document, const Bytes* pictures = nullptr) {
+  // Held by reference: the last release writes the file.
+  CRef<SvStorage> out(new SvStorage(path.c_str(), 0x080A, 0));
+  auto write = [&out](const char* name, const Bytes& bytes) {
+    std::unique_ptr<SvStorageStream> stream(out->OpenStream(name, 0x0803, 0));
+    if (stream == nullptr) return;
+    stream->Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    stream->Commit();
+  };
+  write("PowerPoint Document", document);
+  if (pictures != nullptr) write("Pictures", *pictures);
+  out->Commit();
+}
+
+}  // namespace ppt
