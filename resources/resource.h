@@ -232,6 +232,8 @@
 #define IDS_RELOAD_MODIFIED 33256
 #define IDS_FILTER_TIF 33318
 #define IDS_FILTER_PPT 33369
+#define IDS_CANT_IMPORT_FILE 33704
+#define IDS_SPEAKERS_NOTES 33376
 #define IDS_FILTER_TGA 33377
 #define IDS_FILTER_XML 34743
 // Commands of the application: Browse Templates and Import Graphic File.

@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr std::uint32_t kSeekEnd = 0xFFFFFFFFu;
 
 // The offset of a persist reference, or false when the reference or its
 // offset lies outside the directory or the stream.
@@ -19,7 +18,7 @@ bool PersistOffset(const CPptFirstPass& pass, std::uint32_t ref, std::uint32_t& 
 }  // namespace
 
 bool CPptFirstPass::Run(CBinaryStream& stream) {
-  m_StreamSize = stream.Seek(kSeekEnd);
+  m_StreamSize = stream.Seek(kPptSeekEnd);
   stream.Seek(0);
   m_TopLevel.Read(stream, false, m_StreamSize);
   const bool read =

@@ -31,6 +31,9 @@ enum PptRecordType : std::uint16_t {
   PPT_FDG = 0xF008,
 };
 
+// A seek there goes to the end of the stream.
+constexpr std::uint32_t kPptSeekEnd = 0xFFFFFFFFu;
+
 // One record header as read from the stream.
 struct CPptRecordHeader {
   std::uint8_t version = 0;

@@ -1,0 +1,105 @@
+// The presentation import: a PowerPoint 97 presentation becomes the pages
+// of a new document, one page per slide.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "exchange/presentation/PptFirstPass.h"
+#include "platform/base/CString.h"
+#include "platform/base/IProgressStepper.h"
+#include "platform/base/WinTypes.h"
+
+class CFileStream;
+class CMapPage;
+class CPlexarDoc;
+class CPlexarView;
+class SvStorage;
+class SvStorageStream;
+
+class CPowerPointImporter {
+ public:
+  // Opens the file and runs the first pass; nothing is shown and the
+  // document is not touched yet. A file that cannot be read leaves the
+  // importer closed, and Run then reports it.
+  CPowerPointImporter(CPlexarDoc* document, LPCTSTR path);
+  virtual ~CPowerPointImporter();
+  CPowerPointImporter(const CPowerPointImporter&) = delete;
+  CPowerPointImporter& operator=(const CPowerPointImporter&) = delete;
+
+  // Reads the presentation into the document. False, after telling the user
+  // "Can`t import the file.", when the file is no presentation this import
+  // can read or reading it failed; false without a word when there is no
+  // document.
+  BOOL Run();
+
+  // True when the streams opened and the first pass found the slides.
+  bool IsReadable() const { return m_Readable; }
+
+  // ---- Colours ----
+  // The palette index of a colour reference; base, when 0 or above, is a
+  // palette index the colour is blended with.
+  BYTE ResolveColor(std::uint32_t colour, int base);
+  // The palette index of a 24-bit colour, taking a new entry for a new
+  // colour while the palette has room, else the nearest entry.
+  BYTE AddPaletteColor(COLORREF rgb);
+
+  // ---- Pages ----
+  // A page starting as a copy of the current master page's objects; with
+  // addToDocument appended to the document's pages.
+  CMapPage* NewPage(bool addToDocument);
+  CPlexarView* FindMapView();
+
+  // Read by the tests.
+  const CPptFirstPass& GetFirstPass() const { return m_FirstPass; }
+  int GetSlidesRead() const { return m_SlidesRead; }
+  std::uint32_t GetSlideCount() const { return m_SlideCount; }
+  CMapPage* GetMainMasterPage() const { return m_pMainMasterPage.get(); }
+  // The shape-property map of the shape being read.
+  std::map<std::uint16_t, std::uint32_t>& ShapeProperties() { return m_ShapeProperties; }
+  void SetColorScheme(const CPptColorScheme* scheme) { m_pColorScheme = scheme; }
+
+ private:
+  bool ReadPresentation(IProgressStepper* progress);
+  void ReadMasterColorScheme(CBinaryStream& stream);
+  void ReadMainMaster(std::uint32_t length);
+  void ReadSlide(std::uint32_t length, CMapPage* page);
+  void ReadSlides(IProgressStepper* progress);
+  void ReadMasters();
+  bool IsMainMasterDrawing(std::uint32_t length);
+  const CPptColorScheme* SchemeOf(const CPptSlideEntry& entry) const;
+  const CPptColorScheme& FirstMasterScheme() const;
+  int MasterObjectCount() const;
+
+  CPlexarDoc* m_pDocument;
+  std::unique_ptr<CFileStream> m_pFile;
+  std::unique_ptr<SvStorage> m_pStorage;
+  std::unique_ptr<SvStorageStream> m_pDocumentStream;
+  std::unique_ptr<SvStorageStream> m_pPictures;
+  bool m_Readable = false;
+  CPptFirstPass m_FirstPass;
+
+  int m_SlidesRead = 0;
+  std::uint32_t m_SlideCount = 0;
+  int m_MasterObjectCount = 0;
+  std::int64_t m_MainMasterDrawing = -1;
+  bool m_FollowObjects = true;
+  bool m_FollowScheme = true;
+  bool m_FollowBackground = true;
+  bool m_ReadingMainMaster = false;
+  bool m_ReadingMasters = false;
+  bool m_SchemeRead = false;
+  int m_PaletteUsed = 0;
+
+  const CPptColorScheme* m_pColorScheme = nullptr;
+  std::map<std::uint16_t, std::uint32_t> m_ShapeProperties;
+  CMapPage* m_pMasterPage = nullptr;
+  CMapPage* m_pPageBeingRead = nullptr;
+  std::unique_ptr<CMapPage> m_pMainMasterPage;
+  // Master slide id to its page: the main master page or one of the
+  // master pages the importer keeps.
+  std::map<std::uint32_t, CMapPage*> m_MasterPages;
+  std::vector<std::unique_ptr<CMapPage>> m_OwnedMasterPages;
+};
