@@ -206,9 +206,10 @@ void CPowerPointImporter::ReadSlide(std::uint32_t length, CMapPage* page) {
         m_FollowScheme = (atom.slideFlags & CPptSlideEntry::kFollowMasterScheme) != 0;
         m_FollowBackground = (atom.slideFlags & CPptSlideEntry::kFollowMasterBackground) != 0;
       }
-    } else if (header.type == PPT_DG_CONTAINER && m_ReadingMainMaster) {
-      // The master loop passes over the master whose drawing this is.
-      m_MainMasterDrawing = header.position;
+    } else if (header.type == PPT_DG_CONTAINER) {
+      ReadDrawing(header.length, page);
+    } else if (header.type == PPT_DRAWING) {
+      ReadDrawingContainer(header.length, page);
     }
     position = next;
   }

@@ -13,6 +13,7 @@
 #include "platform/base/WinTypes.h"
 
 class CFileStream;
+class CMapObject;
 class CMapPage;
 class CPlexarDoc;
 class CPlexarView;
@@ -70,6 +71,23 @@ class CPowerPointImporter {
   void ReadMasters();
   bool IsMainMasterDrawing(std::uint32_t length);
   const CPptColorScheme* SchemeOf(const CPptSlideEntry& entry) const;
+
+  // ---- Drawings and shapes ----
+  void ReadDrawingContainer(std::uint32_t length, CMapPage* page);
+  void ReadDrawing(std::uint32_t length, CMapPage* page);
+  bool IsShapeWanted(std::uint32_t length);
+  void ReadGroup(std::uint32_t length, CMapObject* group, int offsetX, int offsetY, bool nested, int depth);
+  void ReadShape(std::uint32_t length, CMapObject* group, int& offsetX, int& offsetY);
+  void PrescanShape(bool& hasPlaceholder, bool& hasPictureFill, std::uint32_t length);
+  void PlaceInGroup(CMapObject* object, CMapObject* group, int index);
+  void ResetShapeCells(CMapObject* object);
+  void ReadShapeProperties(std::uint32_t length, CMapObject* object, int count);
+  void ApplyFillProperty(CMapObject* object, std::uint16_t id, std::uint32_t value, bool onChild, int& fillFlags);
+  void ApplyLineProperty(CMapObject* object, std::uint16_t id, std::uint32_t value);
+  void ReadCustomGeometry(CMapObject* object, std::uint32_t& offset, std::uint32_t tableStart);
+  void ReadClientTextbox(std::uint32_t length, CMapObject* object);
+  int ReadTextChars(CMapObject* object, std::uint32_t length);
+  int ReadTextBytes(CMapObject* object, std::uint32_t length);
   const CPptColorScheme& FirstMasterScheme() const;
   int MasterObjectCount() const;
 
@@ -91,6 +109,8 @@ class CPowerPointImporter {
   bool m_ReadingMainMaster = false;
   bool m_ReadingMasters = false;
   bool m_SchemeRead = false;
+  bool m_HasShapeType = false;
+  bool m_IsTextEffectShape = false;
   int m_PaletteUsed = 0;
 
   const CPptColorScheme* m_pColorScheme = nullptr;

@@ -137,3 +137,41 @@ inline void WritePresentation(const std::string& path, const Bytes& document, co
 }
 
 }  // namespace ppt
+
+namespace ppt {
+
+// A shape container's records.
+inline Bytes ShapeAtom(int type, std::uint32_t flags, int id = 1024) { return Atom(0xF00A, U32({id, flags}), type); }
+// Top, left, right, bottom in master units.
+inline Bytes ClientAnchor(int top, int left, int right, int bottom) {
+  return Atom(0xF010, U16({top, left, right, bottom}));
+}
+inline Bytes ChildAnchor(int left, int top, int right, int bottom) {
+  return Atom(0xF00F, U32({left, top, right, bottom}));
+}
+// A property table: (id, value) entries, then the complex data.
+inline Bytes Properties(std::initializer_list<std::pair<int, std::uint32_t>> entries, const Bytes& complex = {}) {
+  Bytes body;
+  for (const auto& [id, value] : entries) {
+    const Bytes one = Join({U16({id}), U32({value})});
+    body.insert(body.end(), one.begin(), one.end());
+  }
+  body.insert(body.end(), complex.begin(), complex.end());
+  return Atom(0xF00B, body, static_cast<int>(entries.size()));
+}
+inline Bytes TextChars(const std::u16string& text) {
+  Bytes body;
+  for (char16_t c : text) {
+    const Bytes one = U16({c});
+    body.insert(body.end(), one.begin(), one.end());
+  }
+  return Atom(4000, body);
+}
+// The drawing's top group: the patriarch's own record, then the shapes.
+inline Bytes TopGroup(std::initializer_list<Bytes> shapes) {
+  std::vector<Bytes> children{Container(0xF004, {Atom(0xF009, U32({0, 0, 0, 0})), ShapeAtom(0, 0x5, 1024)})};
+  children.insert(children.end(), shapes.begin(), shapes.end());
+  return Container(0xF003, children);
+}
+
+}  // namespace ppt

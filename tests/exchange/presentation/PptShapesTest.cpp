@@ -1,0 +1,209 @@
+// Shapes of a slide: library copies placed by their anchors and dressed by
+// their property tables, freeform outlines, texts, groups and their depth.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/CMapPage.h"
+#include "document/CPlexarDoc.h"
+#include "exchange/presentation/CPowerPointImporter.h"
+#include "exchange/presentation/PptShapeLibrary.h"
+#include "geometry/CGeometryRow.h"
+#include "geometry/CGeometrySection.h"
+#include "objects/group/CGroupObject.h"
+#include "objects/shape/CShapeObject.h"
+#include "objects/shape/CTextBlock.h"
+#include "platform/base/AppInfo.h"
+#include "platform/shell/Resources.h"
+#include "tests/support/PptRecordBuilder.h"
+#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/TreePaths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ppt::Atom;
+using ppt::Bytes;
+using ppt::Container;
+using ppt::U16;
+using ppt::U32;
+
+constexpr std::uint32_t kHasType = 0x800 | 0x200;
+
+class PptShapes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/ppt-shapes-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    m_folder = pattern;
+    fs::create_directories(m_folder + "/ZuduDaze");
+    fs::copy_file(std::string(treepaths::ProgramFolder()) + "/ZuduDaze/PptObjs.pxl", m_folder + "/ZuduDaze/PptObjs.pxl");
+    AfxSetResourceTables(&TessivoResourceTables());
+    AfxSetModuleFolderForTesting(m_folder.c_str());
+    ASSERT_TRUE(LoadPresentationShapeLibrary());
+    Fresh();
+  }
+  void TearDown() override {
+    m_document.reset();
+    FreePresentationShapeLibrary();
+    AfxSetModuleFolderForTesting(nullptr);
+    AfxSetResourceTables(nullptr);
+    fs::remove_all(m_folder);
+  }
+
+  // A new document with its one empty page.
+  void Fresh() {
+    m_document = std::make_unique<CPlexarDoc>();
+    m_document->CreateDefaultPage();
+  }
+
+  // Imports one slide whose drawing's top group holds the shapes; answers
+  // the page's root group.
+  CGroupObject* ImportSlide(std::initializer_list<Bytes> shapes) {
+    ppt::Deck deck;
+    deck.persist = {
+        Container(1000, {ppt::DocumentAtom(), Container(4080, {}), Container(4080, {ppt::SlidePersistAtom(2, 256)})}),
+        Container(1006, {ppt::SlideAtom(0, 0), Container(1036, {Container(0xF002, {Atom(0xF008, U32({0, 0}), 1),
+                                                                                    ppt::TopGroup(shapes)})})})};
+    const std::string path = m_folder + "/Slide.ppt";
+    ppt::WritePresentation(path, deck.Build());
+    CPowerPointImporter importer(m_document.get(), path.c_str());
+    EXPECT_TRUE(importer.Run());
+    return dynamic_cast<CGroupObject*>(m_document->m_Drawing.GetPage(0)->GetRootGroup());
+  }
+
+  std::string m_folder;
+  std::unique_ptr<CPlexarDoc> m_document;
+  prompt_support::ScriptedPrompt m_prompt{IDOK};
+};
+
+TEST_F(PptShapes, ALibraryShapeTakesItsAnchorRotationLineAndText) {
+  CGroupObject* root = ImportSlide({Container(
+      0xF004, {ppt::ShapeAtom(13, kHasType),
+               ppt::Properties({{0x004, 90u << 16}, {0x181, 0x00FF0000}, {0x1CB, 36000}, {0x1CE, 7}}),
+               ppt::ClientAnchor(1152, 576, 1728, 2304),
+               Container(0xF00D, {Atom(3999, U32({1})), ppt::TextChars(u"Abc\rDef")})})});
+  ASSERT_NE(root, nullptr);
+  ASSERT_EQ(root->GetMemberCount(), 1);
+  auto* arrow = dynamic_cast<CShapeObject*>(root->GetMember(0));
+  ASSERT_NE(arrow, nullptr);
+  const CShapeCellBlock& c = *arrow->GetTransformCells();
+  // 576, 1152, 1728, 2304 master units: 253, 507, 761, 1015.
+  EXPECT_EQ(c.Width.GetValue(), 508);
+  EXPECT_EQ(c.Height.GetValue(), 508);
+  EXPECT_EQ(c.OriginX.GetValue(), 507);
+  EXPECT_EQ(c.OriginY.GetValue(), 761);
+  EXPECT_DOUBLE_EQ(c.Angle.GetValue(), 90 * 3.1415926535 / 180);
+  EXPECT_EQ(arrow->m_LinePattern, 14) << "dashing 7";
+  EXPECT_EQ(arrow->m_LineWeight, 10);
+  EXPECT_EQ(m_document->m_Drawing.GetPaletteColor(arrow->FillForegnd.GetValue()) & 0xFFFFFF, 0xFF0000u);
+  ASSERT_NE(arrow->m_TextBlock, nullptr);
+  EXPECT_EQ(arrow->m_TextBlock->GetText(), CString("Abc\nDef"));
+  EXPECT_EQ(arrow->m_TextBlock->VerticalAlign.GetValue(), 0);
+  EXPECT_EQ(arrow->m_Sections.GetSize(), dynamic_cast<CShapeObject*>(GetPptShapeMaster(13))->m_Sections.GetSize())
+      << "the arrow keeps its master's outline";
+}
+
+TEST_F(PptShapes, RotationsAndFlipsSetTheAngle) {
+  const struct {
+    std::uint32_t rotation;
+    std::uint32_t flips;
+    double angle;
+  } cases[] = {{90u << 16, 0, 1.57079632675},
+               {0xFFA6u << 16, 0, 4.7123889803},
+               {450u << 16, 0, 1.57079632675},
+               // One flip mirrors the angle, both keep it.
+               {30u << 16, 0x40, 2 * 3.1415926535 - 30 * 3.1415926535 / 180},
+               {30u << 16, 0xC0, 30 * 3.1415926535 / 180}};
+  for (const auto& c : cases) {
+    Fresh();
+    CGroupObject* root = ImportSlide({Container(
+        0xF004, {ppt::ShapeAtom(1, kHasType | c.flips), ppt::Properties({{0x004, c.rotation}}),
+                 ppt::ClientAnchor(0, 0, 576, 576)})});
+    ASSERT_EQ(root->GetMemberCount(), 1);
+    EXPECT_NEAR(root->GetMember(0)->GetTransformCells()->Angle.GetValue(), c.angle, 1e-9) << c.rotation;
+  }
+}
+
+// The vertices and segments of a closed rectangle over the shape's
+// geometry of 21600 master units.
+Bytes RectanglePath() {
+  const Bytes vertices = ppt::Join({U16({4, 4, 8}), U32({0, 0, 21600, 0, 21600, 21600, 0, 21600})});
+  const Bytes segments = ppt::Join({U16({5, 5, 2}), U16({0x4000, 0x0003, 0x6001, 0x8000, 0})});
+  return ppt::Properties({{0x8145, static_cast<std::uint32_t>(vertices.size() - 6)},
+                          {0x8146, static_cast<std::uint32_t>(segments.size() - 6)}},
+                         ppt::Join({vertices, segments}));
+}
+
+TEST_F(PptShapes, AFreeformBecomesRowsProportionalToItsSizeTheRightWayUp) {
+  CGroupObject* root = ImportSlide({Container(
+      0xF004, {ppt::ShapeAtom(0, 0x200), RectanglePath(), ppt::ChildAnchor(0, 0, 21600, 21600)})});
+  ASSERT_EQ(root->GetMemberCount(), 1);
+  auto* freeform = dynamic_cast<CShapeObject*>(root->GetMember(0));
+  ASSERT_NE(freeform, nullptr);
+  ASSERT_EQ(freeform->m_Sections.GetSize(), 1);
+  CGeometrySection* section = freeform->m_Sections[0];
+  ASSERT_EQ(section->GetRowCount(), 4);
+  EXPECT_EQ(section->Filled.GetDouble(), 1);
+  CGeometryRow* third = section->GetRow(2);
+  // 21600 master units: 9525 by the geometry's integer scaling, 9524 by the
+  // anchor's division by 2.26772.
+  EXPECT_EQ(third->GetCell(0)->GetDouble(), 9525);
+  EXPECT_EQ(third->GetCell(1)->GetDouble(), 9525);
+  EXPECT_EQ(freeform->GetTransformCells()->Width.GetValue(), 9524);
+  EXPECT_EQ(freeform->GetTransformCells()->Height.GetValue(), 9524);
+  // Bound to Width and Height by the same positive factor: the anchor's
+  // height counts downward, so the outline is not turned upside down.
+  CString factor;
+  factor.Format("%lf", 9525.0 / 9524.0);
+  EXPECT_EQ(third->GetCell(0)->GetScaledReferenceText(""), factor);
+  EXPECT_EQ(third->GetCell(1)->GetScaledReferenceText(""), factor);
+}
+
+TEST_F(PptShapes, DamagedSegmentListsEndTheOutlineAtTheirFault) {
+  const struct {
+    const char* name;
+    std::initializer_list<int> words;
+    int rows;
+  } cases[] = {
+      {"more lines than vertices", {0x4000, 0x0009}, 4},
+      {"a curve first", {0x2001}, 0},
+      {"a second curve past the vertices", {0x4000, 0x2002}, 3},
+  };
+  for (const auto& c : cases) {
+    Fresh();
+    const Bytes vertices = ppt::Join({U16({4, 4, 8}), U32({0, 0, 21600, 0, 21600, 21600, 0, 21600})});
+    Bytes segments = U16({static_cast<int>(c.words.size()), static_cast<int>(c.words.size()), 2});
+    for (int w : c.words) segments = ppt::Join({segments, U16({w})});
+    CGroupObject* root = ImportSlide({Container(
+        0xF004, {ppt::ShapeAtom(0, 0x200),
+                 ppt::Properties({{0x8145, static_cast<std::uint32_t>(vertices.size() - 6)},
+                                  {0x8146, static_cast<std::uint32_t>(segments.size() - 6)}},
+                                 ppt::Join({vertices, segments})),
+                 ppt::ChildAnchor(0, 0, 21600, 21600)})});
+    ASSERT_EQ(root->GetMemberCount(), 1) << c.name;
+    auto* shape = dynamic_cast<CShapeObject*>(root->GetMember(0));
+    const int rows = shape->m_Sections.GetSize() > 0 ? shape->m_Sections[0]->GetRowCount() : 0;
+    EXPECT_EQ(rows, c.rows) << c.name;
+  }
+}
+
+TEST_F(PptShapes, NestedGroupsBeyondTheDepthLimitAreSkipped) {
+  // 100 groups, each the only member of the one around it.
+  Bytes inner = Container(0xF004, {ppt::ShapeAtom(1, kHasType), ppt::ChildAnchor(0, 0, 100, 100)});
+  for (int depth = 0; depth < 100; ++depth)
+    inner = Container(0xF003, {Container(0xF004, {Atom(0xF009, U32({0, 0, 100, 100})), ppt::ShapeAtom(0, 0x201),
+                                                  ppt::ChildAnchor(0, 0, 100, 100)}),
+                               inner});
+  CGroupObject* root = ImportSlide({inner});
+  int nested = 0;
+  for (CMapObject* object = root->GetMember(0); dynamic_cast<CGroupObject*>(object) != nullptr;
+       object = object->GetMemberCount() > 0 ? object->GetMember(0) : nullptr)
+    ++nested;
+  EXPECT_EQ(nested, 63) << "64 levels of groups with the drawing's own";
+}
+
+}  // namespace
