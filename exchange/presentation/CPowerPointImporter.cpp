@@ -13,6 +13,9 @@
 #include "platform/ui/dialogs/MessageBox.h"
 #include "resources/resource.h"
 #include "storage/CFileStream.h"
+#include "storage/CPropertySection.h"
+#include "storage/CPropertySectionReader.h"
+#include "storage/CPropertySet.h"
 #include "storage/SotStorage.h"
 #include "storage/SvStorage.h"
 #include "storage/SvStorageStream.h"
@@ -43,6 +46,7 @@ CPowerPointImporter::CPowerPointImporter(CPlexarDoc* document, LPCTSTR path) : m
     if (m_pDocumentStream == nullptr || m_pDocumentStream->GetError() != STG_OK) return;
     if (m_pStorage->IsStream("Pictures")) m_pPictures.reset(m_pStorage->OpenStream("Pictures", kStreamMode, 0));
     m_Readable = m_FirstPass.Run(*m_pDocumentStream);
+    if (m_Readable) ReadSummaryInformation();
   } catch (...) {
     m_Readable = false;
   }
@@ -110,6 +114,16 @@ bool CPowerPointImporter::ReadPresentation(IProgressStepper* progress) {
       case PPT_DOCUMENT:
         if (documentRead) break;
         documentRead = true;
+        stream.Seek(m_FirstPass.m_DocumentOffset);
+        {
+          CPptRecordHeader document;
+          ReadRecordHeader(stream, document);
+          if (PptStreamGood(stream) && document.type == PPT_DOCUMENT) {
+            m_pColorScheme = &FirstMasterScheme();
+            ReadDocumentContainer(document.length);
+            m_pColorScheme = nullptr;
+          }
+        }
         if (progress != nullptr) progress->StepIt();
         break;
       case PPT_SLIDE:
@@ -354,4 +368,53 @@ CPlexarView* CPowerPointImporter::FindMapView() {
   while (position != nullptr)
     if (auto* view = dynamic_cast<CPlexarView*>(m_pDocument->GetNextView(position))) return view;
   return nullptr;
+}
+
+void CPowerPointImporter::ReadSummaryInformation() {
+  // Missing or damaged, the summary leaves the count of the slide list.
+  m_SlideCount = static_cast<std::uint32_t>(m_FirstPass.m_Lists[1].size());
+  CPropertySetReader reader(*m_pStorage, PROPERTYSET_DOCUMENT_SUMMARY_INFORMATION);
+  if (!reader.Read()) return;
+  const CPropertySection* section = reader.FindSection(FMTID_DOCUMENT_SUMMARY_INFORMATION);
+  CPropertySectionReader value;
+  if (section == nullptr || section->CopyPropertyToStream(7, value) == 0) return;
+  std::uint32_t type = 0;
+  std::uint32_t count = 0;
+  value.ReadUInt32(type).ReadUInt32(count);
+  if ((type == 3 || type == 9) && value.GetError() == STG_OK) m_SlideCount = count;
+}
+
+void CPowerPointImporter::ReadDocumentContainer(std::uint32_t length) {
+  CBinaryStream& stream = *m_pDocumentStream;
+  const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{stream.Tell()} + length, m_FirstPass.m_StreamSize);
+  std::uint64_t position = stream.Tell();
+  while (position + 8 <= end) {
+    stream.Seek(static_cast<std::uint32_t>(position));
+    CPptRecordHeader header;
+    ReadRecordHeader(stream, header);
+    const std::uint32_t next = RecordEnd(header, end);
+    if (!PptStreamGood(stream) || next == 0) break;
+    if (header.type == PPT_DOCUMENT_ATOM) {
+      std::int32_t width = 0;
+      std::int32_t height = 0;
+      stream.ReadInt32(width).ReadInt32(height);
+      stream.Seek(header.position + 8 + 34);
+      std::int16_t sizeType = 0;
+      stream.ReadInt16(sizeType);
+      if (PptStreamGood(stream)) {
+        CDrawing& drawing = m_pDocument->m_Drawing;
+        static const double kSizes[6][2] = {{2540, 1905}, {2794, 2159}, {2970, 2100},
+                                            {2857.5, 1905}, {2540, 1905}, {2032, 254}};
+        if (sizeType < 0 || sizeType > 5) {
+          drawing.PageWidth = static_cast<double>(std::int64_t{width} * 254 / 576);
+          drawing.PageHeight = static_cast<double>(std::int64_t{height} * 254 / 576);
+        } else {
+          const bool landscape = height < width;
+          drawing.PageWidth = landscape ? kSizes[sizeType][0] : kSizes[sizeType][1];
+          drawing.PageHeight = landscape ? kSizes[sizeType][1] : kSizes[sizeType][0];
+        }
+      }
+    }
+    position = next;
+  }
 }

@@ -65,6 +65,8 @@ class CPowerPointImporter {
  private:
   bool ReadPresentation(IProgressStepper* progress);
   void ReadMasterColorScheme(CBinaryStream& stream);
+  void ReadSummaryInformation();
+  void ReadDocumentContainer(std::uint32_t length);
   void ReadMainMaster(std::uint32_t length);
   void ReadSlide(std::uint32_t length, CMapPage* page);
   void ReadSlides(IProgressStepper* progress);

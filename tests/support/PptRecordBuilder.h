@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "storage/CPropertySection.h"
+#include "storage/CPropertySet.h"
 #include "storage/SotObject.h"
 #include "storage/SvStorage.h"
 #include "storage/SvStorageStream.h"
@@ -121,8 +123,10 @@ struct Deck {
 };
 
 // Writes a compound file with the document stream and, when given, the
-// pictures stream.
-inline void WritePresentation(const std::string& path, const Bytes& document, const Bytes* pictures = nullptr) {
+// pictures stream and a document summary naming a slide count (below 0:
+// none; a summary stream of garbage when summaryBytes is given).
+inline void WritePresentation(const std::string& path, const Bytes& document, const Bytes* pictures = nullptr,
+                              int summarySlides = -1, const Bytes* summaryBytes = nullptr) {
   // Held by reference: the last release writes the file.
   CRef<SvStorage> out(new SvStorage(path.c_str(), 0x080A, 0));
   auto write = [&out](const char* name, const Bytes& bytes) {
@@ -133,6 +137,15 @@ inline void WritePresentation(const std::string& path, const Bytes& document, co
   };
   write("PowerPoint Document", document);
   if (pictures != nullptr) write("Pictures", *pictures);
+  if (summarySlides >= 0) {
+    CPropertySetWriter writer(*out.Get(), PROPERTYSET_DOCUMENT_SUMMARY_INFORMATION);
+    CPropertySection section(FMTID_DOCUMENT_SUMMARY_INFORMATION);
+    const Bytes count = U32({3, summarySlides});  // type VT_I4, value
+    section.SetProperty(7, count.data(), static_cast<std::uint32_t>(count.size()));
+    writer.AddSection(section);
+    writer.Write();
+  }
+  if (summaryBytes != nullptr) write(PROPERTYSET_DOCUMENT_SUMMARY_INFORMATION, *summaryBytes);
   out->Commit();
 }
 

@@ -107,10 +107,47 @@ TEST_F(PresentationImport, ThreeSlidesMakeThreePagesAndThePaletteTakesTheFirstMa
   EXPECT_EQ(importer.AddPaletteColor(0x030303), 2);
   EXPECT_EQ(importer.AddPaletteColor(0x123456), 3);
   ASSERT_NE(importer.GetMainMasterPage(), nullptr);
-  // Without summary information the range counts the main master and the
-  // document; each slide steps as well.
-  EXPECT_EQ(m_progress.range, std::make_pair(0, 2));
+  // Without summary information the slide list counts the slides; the
+  // main master, the document and each slide step the bar.
+  EXPECT_EQ(m_progress.range, std::make_pair(0, 3 + 2));
   EXPECT_EQ(m_progress.steps, 2 + 3);
+}
+
+TEST_F(PresentationImport, TheSummarysSlideCountSetsTheProgressRangeUnlessItIsDamaged) {
+  const std::string counted = m_folder + "/Counted.ppt";
+  ppt::WritePresentation(counted, ThreeSlides().Build(), nullptr, 12);
+  {
+    CPowerPointImporter importer(&m_document, counted.c_str());
+    EXPECT_EQ(importer.GetSlideCount(), 12u);
+    EXPECT_TRUE(importer.Run());
+    EXPECT_EQ(m_progress.range, std::make_pair(0, 14));
+  }
+  const std::string damaged = m_folder + "/Damaged.ppt";
+  const Bytes garbage(20, 0xEE);
+  ppt::WritePresentation(damaged, ThreeSlides().Build(), nullptr, -1, &garbage);
+  CPowerPointImporter importer(&m_document, damaged.c_str());
+  EXPECT_EQ(importer.GetSlideCount(), 3u) << "the slide list's count";
+  EXPECT_TRUE(importer.Run());
+}
+
+TEST_F(PresentationImport, ThePageTakesTheSlideSize) {
+  const struct {
+    int sizeType, width, height;
+    double pageWidth, pageHeight;
+  } cases[] = {{6, 5760, 4320, 2540, 1905}, {0, 4320, 5760, 1905, 2540}, {2, 5760, 4320, 2970, 2100},
+               {-1, 1152, 576, 508, 254}};
+  for (const auto& c : cases) {
+    ppt::Deck deck = ThreeSlides();
+    deck.persist[0] = Container(1000, {ppt::DocumentAtom(0, 0, c.sizeType, c.width, c.height),
+                                       Container(4080, {ppt::SlidePersistAtom(2, 0x80000000)}),
+                                       Container(4080, {ppt::SlidePersistAtom(3, 256)})});
+    CPlexarDoc document;
+    document.CreateDefaultPage();
+    CPowerPointImporter importer(&document, Write("Sized.ppt", deck.Build()).c_str());
+    EXPECT_TRUE(importer.Run());
+    EXPECT_EQ(document.m_Drawing.GetPageWidth(), c.pageWidth) << c.sizeType;
+    EXPECT_EQ(document.m_Drawing.GetPageHeight(), c.pageHeight) << c.sizeType;
+  }
 }
 
 TEST_F(PresentationImport, ALongMasterSchemeFillsOnlyEightPaletteEntries) {
