@@ -317,6 +317,9 @@ void CPowerPointImporter::ReadSlides(IProgressStepper* progress) {
     const bool reuseFirst = m_SlidesRead == 0 && drawing.GetPageCount() > 0;
     if (reuseFirst) {
       page = drawing.GetPage(0);
+      // What the slide brings is laid out with the document, as on the
+      // pages made for the other slides.
+      page->SetPrepared(false);
     } else {
       page = NewPage(true);
     }

@@ -99,6 +99,13 @@ AnchorRect QuarterTurned(const AnchorRect& r) {
   return {cx - halfH, cy - halfW, cx + halfH, cy + halfW};
 }
 
+// "Width*0.5000000000": a decimal factor, as the formulas read numbers.
+CString FormatFactor(const char* cell, double factor) {
+  CString text;
+  text.Format("%s*%.10f", cell, factor);
+  return text;
+}
+
 CShapeObject* AsShape(CMapObject* object) { return dynamic_cast<CShapeObject*>(object); }
 
 void SetByte(CByteCell& cell, int value) {
@@ -459,6 +466,19 @@ void CPowerPointImporter::ReadShape(std::uint32_t length, CMapObject* group, int
     return true;
   });
 
+  // The outline's formulas were written before the anchor gave the shape
+  // its size; they take it now, as the page's later binding keeps values
+  // already worked out.
+  if (CShapeObject* shape = AsShape(object); shape != nullptr && object != enclosing && !m_HasShapeType) {
+    for (int k = 0; k < shape->m_Sections.GetSize(); ++k) {
+      CGeometrySection* section = shape->m_Sections[k];
+      for (int r = 0; r < section->GetRowCount(); ++r)
+        for (int cell = 0; cell < 6; ++cell)
+          if (CCell* target = section->GetRow(r)->GetCell(cell); target != nullptr && !target->HasNoCompiledFormula())
+            target->ForceEvaluate();
+    }
+    shape->UpdateGeometry();
+  }
   if (object != nullptr && object != enclosing) {
     CShapeCellBlock& c = *object->GetTransformCells();
     const bool flipH = (flags & kShapeFlipH) != 0;
@@ -672,8 +692,11 @@ void CPowerPointImporter::ReadCustomGeometry(CMapObject* object, std::uint32_t& 
     if (xCell == nullptr || yCell == nullptr) return;
     if (!IsGuarded(*xCell)) xCell->SetDouble(static_cast<double>(p.first));
     if (!IsGuarded(*yCell)) yCell->SetDouble(static_cast<double>(p.second));
-    xCell->SetScaledReference(&object->GetTransformCells()->Width, xCell->GetDouble() / static_cast<double>(right));
-    yCell->SetScaledReference(&object->GetTransformCells()->Height, yCell->GetDouble() / static_cast<double>(bottom));
+    // As formulas of the shape's own, so that they are bound with it when
+    // its page is laid out and follow its size from then on.
+    topic_formulas::WriteFormula(object, *xCell, FormatFactor("Width", xCell->GetDouble() / static_cast<double>(right)));
+    topic_formulas::WriteFormula(object, *yCell,
+                                 FormatFactor("Height", yCell->GetDouble() / static_cast<double>(bottom)));
   };
   auto addRow = [&](CGeometryRow* row) {
     section->AddRow(row);

@@ -150,17 +150,18 @@ TEST_F(PptShapes, AFreeformBecomesRowsProportionalToItsSizeTheRightWayUp) {
   EXPECT_EQ(section->Filled.GetDouble(), 1);
   CGeometryRow* third = section->GetRow(2);
   // 21600 master units: 9525 by the geometry's integer scaling, 9524 by the
-  // anchor's division by 2.26772.
-  EXPECT_EQ(third->GetCell(0)->GetDouble(), 9525);
-  EXPECT_EQ(third->GetCell(1)->GetDouble(), 9525);
+  // anchor's division by 2.26772; the factor joins the two.
   EXPECT_EQ(freeform->GetTransformCells()->Width.GetValue(), 9524);
   EXPECT_EQ(freeform->GetTransformCells()->Height.GetValue(), 9524);
   // Bound to Width and Height by the same positive factor: the anchor's
   // height counts downward, so the outline is not turned upside down.
   CString factor;
-  factor.Format("%lf", 9525.0 / 9524.0);
-  EXPECT_EQ(third->GetCell(0)->GetScaledReferenceText(""), factor);
-  EXPECT_EQ(third->GetCell(1)->GetScaledReferenceText(""), factor);
+  factor.Format("%.10f", 9525.0 / 9524.0);
+  EXPECT_EQ(third->GetCell(0)->GetFormula(), "Width*" + factor);
+  EXPECT_EQ(third->GetCell(1)->GetFormula(), "Height*" + factor);
+  // Worked out against the size the anchor gave.
+  EXPECT_NEAR(third->GetCell(0)->GetDouble(), 9525, 1e-6);
+  EXPECT_NEAR(third->GetCell(1)->GetDouble(), 9525, 1e-6);
 }
 
 TEST_F(PptShapes, DamagedSegmentListsEndTheOutlineAtTheirFault) {
