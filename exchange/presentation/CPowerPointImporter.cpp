@@ -337,6 +337,7 @@ void CPowerPointImporter::ReadSlides(IProgressStepper* progress) {
     ++m_SlidesRead;
     m_pColorScheme = SchemeOf(entry);
     ReadSlide(header.length, page);
+    ReadNotes(entry, page, entry.notesId);
     if (progress != nullptr) progress->StepIt();
   }
   m_pMasterPage = nullptr;

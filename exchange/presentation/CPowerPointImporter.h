@@ -90,6 +90,10 @@ class CPowerPointImporter {
   void ReadClientTextbox(std::uint32_t length, CMapObject* object);
   int ReadTextChars(CMapObject* object, std::uint32_t length);
   int ReadTextBytes(CMapObject* object, std::uint32_t length);
+  // A TextBytesAtom, TextCharsAtom or CString at the current position read
+  // into text; false, with the stream put back, for any other record.
+  bool ReadStringAtom(CBinaryStream& stream, CString& text, bool stepBack);
+  void ReadNotes(const CPptSlideEntry& slide, CMapPage* page, std::uint32_t notesId);
   const CPptColorScheme& FirstMasterScheme() const;
   int MasterObjectCount() const;
 

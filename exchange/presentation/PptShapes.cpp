@@ -21,6 +21,10 @@
 #include "objects/shape/CShapeObject.h"
 #include "objects/shape/CTextBlock.h"
 #include "platform/base/CodePage.h"
+#include "platform/base/Locale.h"
+#include "core/ClipboardText.h"
+#include "document/LoadText.h"
+#include "resources/resource.h"
 #include "storage/CBinaryStream.h"
 
 using topic_formulas::IsGuarded;
@@ -825,4 +829,111 @@ void CPowerPointImporter::ReadClientTextbox(std::uint32_t length, CMapObject* ob
       ReadTextBytes(object, header.length);
     return true;
   });
+}
+
+bool CPowerPointImporter::ReadStringAtom(CBinaryStream& stream, CString& text, bool stepBack) {
+  if (stepBack) stream.SeekRel(-8);
+  const std::uint32_t start = stream.Tell();
+  CPptRecordHeader header;
+  ReadRecordHeader(stream, header);
+  const std::uint32_t available = m_FirstPass.m_StreamSize - std::min(m_FirstPass.m_StreamSize, stream.Tell());
+  if (!PptStreamGood(stream) || (header.type != 4000 && header.type != 4008 && header.type != 4026) ||
+      header.length > available) {
+    stream.Seek(start);
+    return false;
+  }
+  if (header.type == 4008) {
+    std::string bytes(header.length, '\0');
+    bytes.resize(stream.Read(bytes.data(), header.length));
+    text = CString(bytes.data(), static_cast<int>(bytes.size()));
+  } else {
+    std::u16string wide(header.length / 2, u'\0');
+    for (char16_t& c : wide) {
+      std::uint16_t unit = 0;
+      stream.ReadUInt16(unit);
+      c = static_cast<char16_t>(unit);
+    }
+    const std::string bytes = Utf16ToCodePage(wide, GetACP());
+    text = CString(bytes.data(), static_cast<int>(bytes.size()));
+  }
+  stream.Seek(static_cast<std::uint32_t>(header.End()));
+  return true;
+}
+
+void CPowerPointImporter::ReadNotes(const CPptSlideEntry& slide, CMapPage* page, std::uint32_t notesId) {
+  CBinaryStream& stream = *m_pDocumentStream;
+  const CPptSlideList& notes = m_FirstPass.m_Lists[2];
+  const std::uint16_t index = FindSlideEntryById(notes, notesId);
+  if (index == 0xFFFF || page == nullptr) return;
+  const CPptSlideEntry& entry = *notes[index];
+  if (entry.persistRef >= m_FirstPass.m_PersistDirectory.size()) return;
+  const std::uint32_t start = stream.Tell();
+  stream.Seek(m_FirstPass.m_PersistDirectory[entry.persistRef]);
+  CPptRecordHeader container;
+  ReadRecordHeader(stream, container);
+  if (!PptStreamGood(stream) || container.type != PPT_NOTES) {
+    stream.Seek(start);
+    return;
+  }
+  const std::uint64_t end = std::min<std::uint64_t>(container.End(), m_FirstPass.m_StreamSize);
+  // Depth first: a container's children follow its header.
+  CString found;
+  bool read = false;
+  std::uint64_t position = stream.Tell();
+  while (!read && position + 8 <= end) {
+    stream.Seek(static_cast<std::uint32_t>(position));
+    CPptRecordHeader header;
+    ReadRecordHeader(stream, header);
+    if (!PptStreamGood(stream) || header.End() > end) break;
+    if (header.IsContainer()) {
+      position = header.BodyStart();
+    } else if (header.type == 4000 || header.type == 4008 || header.type == 4026) {
+      read = ReadStringAtom(stream, found, true);
+      if (!read) break;
+    } else {
+      position = header.End();
+    }
+  }
+  if (!read) {
+    stream.Seek(start);
+    return;
+  }
+  if (found.IsEmpty()) return;
+  CMapObject* master = GetPptShapeMaster(202);
+  auto* root = dynamic_cast<CGroupObject*>(page->GetRootGroup());
+  if (master == nullptr || root == nullptr) return;
+
+  BYTE charset = 0;
+  GetLocaleCharset(LOCALE_USER_DEFAULT, charset);
+  std::string bytes(found.c_str(), static_cast<std::size_t>(found.GetLength()));
+  std::replace(bytes.begin(), bytes.end(), '\r', '\n');
+  const CString text = LoadText(IDS_SPEAKERS_NOTES) + CString(bytes.data(), static_cast<int>(bytes.size()));
+
+  CMapObject* copy = master->Clone();
+  CMapPage* previous = m_pPageBeingRead;
+  m_pPageBeingRead = page;
+  PlaceInGroup(copy, root, -1);
+  m_pPageBeingRead = previous;
+  auto* box = AsShape(copy);
+  if (box == nullptr || box->m_TextBlock == nullptr) return;
+  CTextBlock& block = *box->m_TextBlock;
+  block.SetText(text, &charset, nullptr);
+  const BYTE black = static_cast<BYTE>(m_pDocument->m_Drawing.GetNearestColorIndex(0));
+  for (int k = 0; k < block.m_Character.GetSize(); ++k) block.m_Character[k]->Color.SetValue(black);
+  for (int k = 0; k < block.m_Paragraf.GetSize(); ++k) block.m_Paragraf[k]->HAlign.SetValue(0);
+  if (const CFontMap* fonts = GetPptShapeLibrary()) {
+    CMapObjectArray merged;
+    merged.Add(copy);
+    m_pDocument->MergeFonts(merged, fonts);
+  }
+  // The box takes its text's size, its top-left corner at the page's origin.
+  CDoublePoint size;
+  block.GetLayoutSize(&size, 0);
+  CShapeCellBlock& c = *copy->GetTransformCells();
+  SetUnlessGuarded(c.Width, size.x);
+  SetUnlessGuarded(c.Height, size.y);
+  SetUnlessGuarded(c.OriginX, size.x / 2);
+  SetUnlessGuarded(c.OriginY, size.y / 2);
+  SetUnlessGuarded(c.LocPinX, size.x / 2);
+  SetUnlessGuarded(c.LocPinY, size.y / 2);
 }

@@ -75,8 +75,8 @@ inline Bytes DocumentAtom(int notesMaster = 0, int handoutMaster = 0, int sizeTy
 }
 
 // Layout, placeholder ids, master id, notes id, flags and the unused word.
-inline Bytes SlideAtom(int masterId, int flags) {
-  return Atom(1007, Join({U32({0, 0, 0, masterId, 0}), U16({flags, 0})}));
+inline Bytes SlideAtom(int masterId, int flags, int notesId = 0) {
+  return Atom(1007, Join({U32({0, 0, 0, masterId, notesId}), U16({flags, 0})}));
 }
 
 inline Bytes ColorScheme(std::initializer_list<std::int64_t> colours, int instance = 0) {

@@ -207,4 +207,48 @@ TEST_F(PptShapes, NestedGroupsBeyondTheDepthLimitAreSkipped) {
   EXPECT_EQ(nested, 63) << "64 levels of groups with the drawing's own";
 }
 
+// A deck of one slide whose notes page (id 300) holds text deep in its
+// drawing, as a notes page keeps it in a shape.
+Bytes DeckWithNotes(int notesId, const std::u16string& notes) {
+  ppt::Deck deck;
+  deck.persist = {
+      Container(1000, {ppt::DocumentAtom(), Container(4080, {}), Container(4080, {ppt::SlidePersistAtom(2, 256)}),
+                       Container(4080, {ppt::SlidePersistAtom(3, 300)})}),
+      Container(1006, {ppt::SlideAtom(0, 0, notesId)}),
+      Container(1008, {Atom(1009, ppt::Join({U32({256}), U16({0})})),
+                       Container(1036, {Container(0xF002, {Container(0xF004, {Container(0xF00D, {ppt::TextChars(notes)})})})})})};
+  return deck.Build();
+}
+
+TEST_F(PptShapes, SpeakersNotesBecomeABlackTextBoxAtTheOrigin) {
+  const std::string path = m_folder + "/Notes.ppt";
+  ppt::WritePresentation(path, DeckWithNotes(300, u"Say hello\rtwice"));
+  {
+    CPowerPointImporter importer(m_document.get(), path.c_str());
+    EXPECT_TRUE(importer.Run());
+  }
+  CMapObject* root = m_document->m_Drawing.GetPage(0)->GetRootGroup();
+  ASSERT_EQ(root->GetMemberCount(), 1);
+  auto* box = dynamic_cast<CShapeObject*>(root->GetMember(0));
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->m_TextBlock->GetText(), CString("Speakers Notes:\nSay hello\ntwice"));
+  const CShapeCellBlock& c = *box->GetTransformCells();
+  EXPECT_GT(c.Width.GetValue(), 0);
+  EXPECT_GT(c.Height.GetValue(), 0);
+  EXPECT_EQ(c.OriginX.GetValue(), c.Width.GetValue() / 2) << "the left edge at the origin";
+  EXPECT_EQ(c.OriginY.GetValue(), c.Height.GetValue() / 2);
+  const BYTE black = static_cast<BYTE>(m_document->m_Drawing.GetNearestColorIndex(0));
+  for (int k = 0; k < box->m_TextBlock->m_Character.GetSize(); ++k)
+    EXPECT_EQ(box->m_TextBlock->m_Character[k]->Color.GetValue(), black);
+
+  // An empty note, and a notes id that names no notes page, add nothing.
+  for (const auto& [id, text] : {std::pair<int, std::u16string>{300, u""}, {301, u"Lost"}}) {
+    Fresh();
+    ppt::WritePresentation(path, DeckWithNotes(id, text));
+    CPowerPointImporter importer(m_document.get(), path.c_str());
+    EXPECT_TRUE(importer.Run());
+    EXPECT_EQ(m_document->m_Drawing.GetPage(0)->GetRootGroup()->GetMemberCount(), 0) << id;
+  }
+}
+
 }  // namespace
