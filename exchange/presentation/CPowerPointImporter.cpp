@@ -335,12 +335,14 @@ void CPowerPointImporter::ReadSlides(IProgressStepper* progress) {
       }
     }
     ++m_SlidesRead;
+    m_SlidePages.push_back(page);
     m_pColorScheme = SchemeOf(entry);
     ReadSlide(header.length, page);
     ReadNotes(entry, page, entry.notesId);
     if (progress != nullptr) progress->StepIt();
   }
   m_pMasterPage = nullptr;
+  ResolveSlideLinks();
   stream.Seek(start);
 }
 
@@ -381,11 +383,15 @@ void CPowerPointImporter::ReadSummaryInformation() {
   if (!reader.Read()) return;
   const CPropertySection* section = reader.FindSection(FMTID_DOCUMENT_SUMMARY_INFORMATION);
   CPropertySectionReader value;
-  if (section == nullptr || section->CopyPropertyToStream(7, value) == 0) return;
+  if (section == nullptr || section->CopyPropertyToStream(7, value) == 0) {
+    ReadHyperlinks(reader);
+    return;
+  }
   std::uint32_t type = 0;
   std::uint32_t count = 0;
   value.ReadUInt32(type).ReadUInt32(count);
   if ((type == 3 || type == 9) && value.GetError() == STG_OK) m_SlideCount = count;
+  ReadHyperlinks(reader);
 }
 
 void CPowerPointImporter::ReadDocumentContainer(std::uint32_t length) {
@@ -398,7 +404,9 @@ void CPowerPointImporter::ReadDocumentContainer(std::uint32_t length) {
     ReadRecordHeader(stream, header);
     const std::uint32_t next = RecordEnd(header, end);
     if (!PptStreamGood(stream) || next == 0) break;
-    if (header.type == PPT_DOCUMENT_ATOM) {
+    if (header.type == PPT_EX_OBJ_LIST) {
+      ReadHyperlinkIds(header.length);
+    } else if (header.type == PPT_DOCUMENT_ATOM) {
       std::int32_t width = 0;
       std::int32_t height = 0;
       stream.ReadInt32(width).ReadInt32(height);

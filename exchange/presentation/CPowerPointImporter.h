@@ -20,6 +20,22 @@ class CPlexarView;
 class SvStorage;
 class SvStorageStream;
 
+// One hyperlink of the summary's "_PID_HLINKS", paired with its id from
+// the document's object list.
+struct CPptHyperlink {
+  std::uint32_t id = 0;
+  std::uint32_t hash = 0, application = 0, officeFlags = 0, info = 0;
+  CString target;
+  CString location;
+};
+
+// A shape's click action.
+struct CPptInteractiveInfoAtom {
+  std::uint32_t soundId = 0;
+  std::uint32_t hyperlinkId = 0;
+  std::uint8_t action = 0, oleVerb = 0, jump = 0, flags = 0, hyperlinkType = 0;
+};
+
 class CPowerPointImporter {
  public:
   // Opens the file and runs the first pass; nothing is shown and the
@@ -57,6 +73,7 @@ class CPowerPointImporter {
   const CPptFirstPass& GetFirstPass() const { return m_FirstPass; }
   int GetSlidesRead() const { return m_SlidesRead; }
   std::uint32_t GetSlideCount() const { return m_SlideCount; }
+  const std::vector<CPptHyperlink>& GetHyperlinks() const { return m_Hyperlinks; }
   CMapPage* GetMainMasterPage() const { return m_pMainMasterPage.get(); }
   // The shape-property map of the shape being read.
   std::map<std::uint16_t, std::uint32_t>& ShapeProperties() { return m_ShapeProperties; }
@@ -94,6 +111,16 @@ class CPowerPointImporter {
   // into text; false, with the stream put back, for any other record.
   bool ReadStringAtom(CBinaryStream& stream, CString& text, bool stepBack);
   void ReadNotes(const CPptSlideEntry& slide, CMapPage* page, std::uint32_t notesId);
+
+  // ---- Click actions ----
+  void ReadShapeClientData(std::uint32_t length, CMapObject* object, int& placeholderKind);
+  void ReadInteractiveInfo(std::uint32_t length, CMapObject* object);
+  void ApplyInteractiveInfo(const CPptInteractiveInfoAtom& atom, CMapObject* object, const CString& text);
+  void ReadHyperlinks(const class CPropertySetReader& reader);
+  void ReadHyperlinkIds(std::uint32_t length);
+  // Page links wait until every slide has its page.
+  void LinkToSlide(CMapObject* object, int slideIndex);
+  void ResolveSlideLinks();
   const CPptColorScheme& FirstMasterScheme() const;
   int MasterObjectCount() const;
 
@@ -128,4 +155,8 @@ class CPowerPointImporter {
   // master pages the importer keeps.
   std::map<std::uint32_t, CMapPage*> m_MasterPages;
   std::vector<std::unique_ptr<CMapPage>> m_OwnedMasterPages;
+  std::vector<CPptHyperlink> m_Hyperlinks;
+  // The page each slide became, in slide order.
+  std::vector<CMapPage*> m_SlidePages;
+  std::vector<std::pair<CMapObject*, int>> m_PendingSlideLinks;
 };

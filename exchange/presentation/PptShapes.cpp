@@ -464,6 +464,11 @@ void CPowerPointImporter::ReadShape(std::uint32_t length, CMapObject* group, int
         anchorObject({ToTenthMm(v[1]), ToTenthMm(v[0]), ToTenthMm(v[2]), ToTenthMm(v[3])}, false);
         break;
       }
+      case kClientData: {
+        int placeholderKind = 0;
+        ReadShapeClientData(header.length, masterPlaceholder ? nullptr : object, placeholderKind);
+        break;
+      }
       default:
         break;
     }

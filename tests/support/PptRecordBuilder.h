@@ -7,8 +7,10 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "storage/CPropertyDictionary.h"
 #include "storage/CPropertySection.h"
 #include "storage/CPropertySet.h"
 #include "storage/SotObject.h"
@@ -125,8 +127,27 @@ struct Deck {
 // Writes a compound file with the document stream and, when given, the
 // pictures stream and a document summary naming a slide count (below 0:
 // none; a summary stream of garbage when summaryBytes is given).
+using Hyperlinks = std::vector<std::pair<std::string, std::string>>;
+
+// The "_PID_HLINKS" value: a blob of six elements per link (four integers,
+// then the target and location as 8-bit strings).
+inline Bytes HyperlinkBlob(const Hyperlinks& links) {
+  auto text = [](const std::string& s) {
+    Bytes out = U32({30, static_cast<std::int64_t>(s.size() + 1)});
+    out.insert(out.end(), s.begin(), s.end());
+    out.push_back(0);
+    while (out.size() % 4 != 0) out.push_back(0);
+    return out;
+  };
+  Bytes elements = U32({static_cast<std::int64_t>(links.size() * 6)});
+  for (const auto& [target, location] : links)
+    elements = Join({elements, U32({3, 1, 3, 2, 3, 0, 3, 5}), text(target), text(location)});
+  return Join({U32({0x41, static_cast<std::int64_t>(elements.size())}), elements});
+}
+
 inline void WritePresentation(const std::string& path, const Bytes& document, const Bytes* pictures = nullptr,
-                              int summarySlides = -1, const Bytes* summaryBytes = nullptr) {
+                              int summarySlides = -1, const Bytes* summaryBytes = nullptr,
+                              const Hyperlinks* hyperlinks = nullptr) {
   // Held by reference: the last release writes the file.
   CRef<SvStorage> out(new SvStorage(path.c_str(), 0x080A, 0));
   auto write = [&out](const char* name, const Bytes& bytes) {
@@ -137,12 +158,21 @@ inline void WritePresentation(const std::string& path, const Bytes& document, co
   };
   write("PowerPoint Document", document);
   if (pictures != nullptr) write("Pictures", *pictures);
-  if (summarySlides >= 0) {
+  if (summarySlides >= 0 || hyperlinks != nullptr) {
     CPropertySetWriter writer(*out.Get(), PROPERTYSET_DOCUMENT_SUMMARY_INFORMATION);
     CPropertySection section(FMTID_DOCUMENT_SUMMARY_INFORMATION);
     const Bytes count = U32({3, summarySlides});  // type VT_I4, value
-    section.SetProperty(7, count.data(), static_cast<std::uint32_t>(count.size()));
+    if (summarySlides >= 0) section.SetProperty(7, count.data(), static_cast<std::uint32_t>(count.size()));
     writer.AddSection(section);
+    CPropertySection user(FMTID_USER_DEFINED_PROPERTIES);
+    if (hyperlinks != nullptr) {
+      CPropertyDictionary names;
+      names.SetName(2, "_PID_HLINKS");
+      user.SetDictionary(names);
+      const Bytes blob = HyperlinkBlob(*hyperlinks);
+      user.SetProperty(2, blob.data(), static_cast<std::uint32_t>(blob.size()));
+      writer.AddSection(user);
+    }
     writer.Write();
   }
   if (summaryBytes != nullptr) write(PROPERTYSET_DOCUMENT_SUMMARY_INFORMATION, *summaryBytes);
@@ -185,6 +215,34 @@ inline Bytes TopGroup(std::initializer_list<Bytes> shapes) {
   std::vector<Bytes> children{Container(0xF004, {Atom(0xF009, U32({0, 0, 0, 0})), ShapeAtom(0, 0x5, 1024)})};
   children.insert(children.end(), shapes.begin(), shapes.end());
   return Container(0xF003, children);
+}
+
+}  // namespace ppt
+
+namespace ppt {
+
+// A shape's click action: the program text (a CString) when given, then
+// the InteractiveInfoAtom with its action, jump and hyperlink.
+inline Bytes ClickAction(int action, int jump, int hyperlinkId = 0, int hyperlinkType = 0,
+                         const std::u16string& program = u"") {
+  std::vector<Bytes> children;
+  if (!program.empty()) {
+    Bytes text;
+    for (char16_t c : program) text = Join({text, U16({c})});
+    children.push_back(Atom(4026, text));
+  }
+  children.push_back(Atom(4083, Join({U32({0, hyperlinkId}), Bytes{static_cast<std::uint8_t>(action), 0,
+                                                                    static_cast<std::uint8_t>(jump), 0,
+                                                                    static_cast<std::uint8_t>(hyperlinkType), 0, 0, 0}})));
+  return Container(0xF011, {Container(4082, children)});
+}
+
+// The object list pairing each hyperlink of the summary, in order, with
+// an id.
+inline Bytes ExObjList(std::initializer_list<int> ids) {
+  std::vector<Bytes> children{Atom(1034, U32({static_cast<std::int64_t>(ids.size())}))};
+  for (int id : ids) children.push_back(Container(4055, {Atom(4051, U32({id}))}));
+  return Container(1033, children);
 }
 
 }  // namespace ppt
