@@ -207,6 +207,39 @@ TEST_F(PptShapes, NestedGroupsBeyondTheDepthLimitAreSkipped) {
   EXPECT_EQ(nested, 63) << "64 levels of groups with the drawing's own";
 }
 
+// The presentation's only master draws one rectangle; two slides name it.
+Bytes DeckWithMasterLogo(int firstFlags) {
+  const Bytes logo = Container(0xF004, {ppt::ShapeAtom(1, kHasType), ppt::ClientAnchor(0, 0, 576, 576)});
+  ppt::Deck deck;
+  deck.persist = {
+      Container(1000, {ppt::DocumentAtom(), Container(4080, {ppt::SlidePersistAtom(2, 0x80000000)}),
+                       Container(4080, {ppt::SlidePersistAtom(3, 256), ppt::SlidePersistAtom(4, 257)})}),
+      Container(1016, {ppt::SlideAtom(0, 0),
+                       Container(1036, {Container(0xF002, {Atom(0xF008, U32({0, 0}), 1), ppt::TopGroup({logo})})})}),
+      Container(1006, {ppt::SlideAtom(0x80000000, firstFlags)}),
+      Container(1006, {ppt::SlideAtom(0x80000000, 0)})};
+  return deck.Build();
+}
+
+TEST_F(PptShapes, SlidesOfTheMainMasterCarryItsObjects) {
+  const struct {
+    int firstFlags;
+    int onFirst;
+  } cases[] = {{1, 1}, {4, 1}, {0, 0}};
+  for (const auto& c : cases) {
+    Fresh();
+    const std::string path = m_folder + "/Master.ppt";
+    ppt::WritePresentation(path, DeckWithMasterLogo(c.firstFlags));
+    CPowerPointImporter importer(m_document.get(), path.c_str());
+    EXPECT_TRUE(importer.Run());
+    ASSERT_EQ(m_document->m_Drawing.GetPageCount(), 2);
+    // The document's own first page takes the master's objects when the
+    // slide follows the master; a page made for a slide starts with them.
+    EXPECT_EQ(m_document->m_Drawing.GetPage(0)->GetRootGroup()->GetMemberCount(), c.onFirst) << c.firstFlags;
+    EXPECT_EQ(m_document->m_Drawing.GetPage(1)->GetRootGroup()->GetMemberCount(), 1) << c.firstFlags;
+  }
+}
+
 // A deck of one slide whose notes page (id 300) holds text deep in its
 // drawing, as a notes page keeps it in a shape.
 Bytes DeckWithNotes(int notesId, const std::u16string& notes) {
