@@ -107,6 +107,7 @@ class CPowerPointImporter {
   void ReadClientTextbox(std::uint32_t length, CMapObject* object);
   int ReadTextChars(CMapObject* object, std::uint32_t length);
   int ReadTextBytes(CMapObject* object, std::uint32_t length);
+  void ApplyStyleRuns(CMapObject* object, std::uint32_t length, int paragraphs, int textLength, int textType);
   // A TextBytesAtom, TextCharsAtom or CString at the current position read
   // into text; false, with the stream put back, for any other record.
   bool ReadStringAtom(CBinaryStream& stream, CString& text, bool stepBack);

@@ -20,6 +20,7 @@
 #include "objects/mapobject/TopicFormulaSupport.h"
 #include "objects/shape/CShapeObject.h"
 #include "objects/shape/CTextBlock.h"
+#include "core/TextFormatChanges.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/Locale.h"
 #include "core/ClipboardText.h"
@@ -827,13 +828,124 @@ void CPowerPointImporter::ReadClientTextbox(std::uint32_t length, CMapObject* ob
   // A group made from a library master takes its text in its last member.
   if (auto* group = dynamic_cast<CGroupObject*>(object); group != nullptr && group->GetMemberCount() > 0)
     object = group->GetMember(group->GetMemberCount() - 1);
+  int textType = -1;
+  int paragraphs = 1;
+  int textLength = 0;
   WalkChildren(stream, end, [&](const CPptRecordHeader& header) {
-    if (header.type == 4000)
-      ReadTextChars(object, header.length);
-    else if (header.type == 4008)
-      ReadTextBytes(object, header.length);
+    if (header.type == 3999) {
+      std::uint32_t type = 0;
+      stream.ReadUInt32(type);
+      textType = static_cast<int>(type);
+    } else if (header.type == 4000) {
+      paragraphs = ReadTextChars(object, header.length);
+      textLength = static_cast<int>(header.length / 2);
+    } else if (header.type == 4008) {
+      paragraphs = ReadTextBytes(object, header.length);
+      textLength = static_cast<int>(header.length);
+    } else if (header.type == 4001) {
+      ApplyStyleRuns(object, header.length, paragraphs, textLength, textType);
+    }
     return true;
   });
+}
+
+void CPowerPointImporter::ApplyStyleRuns(CMapObject* object, std::uint32_t length, int paragraphs, int textLength,
+                                         int textType) {
+  CBinaryStream& stream = *m_pDocumentStream;
+  CShapeObject* shape = AsShape(object);
+  CTextBlock* text = shape != nullptr ? shape->m_TextBlock : nullptr;
+  if (text == nullptr) return;
+  const std::uint32_t start = stream.Tell();
+  const std::uint64_t end = std::uint64_t{start} + length;
+  auto skip16 = [&stream](std::uint32_t mask, std::uint32_t bits) {
+    std::uint16_t dropped = 0;
+    if ((mask & bits) != 0) stream.ReadUInt16(dropped);
+  };
+
+  // Paragraph runs, one a record: only the alignment is taken.
+  if (paragraphs > 0) text->DeleteParagraphRuns();
+  int position = 0;
+  for (; paragraphs > 0 && position <= textLength && PptStreamGood(stream) && stream.Tell() < end; --paragraphs) {
+    std::uint32_t count = 0;
+    std::uint16_t level = 0;
+    std::uint32_t mask = 0;
+    stream.ReadUInt32(count).ReadUInt16(level).ReadUInt32(mask);
+    position += static_cast<int>(std::min<std::uint32_t>(count, 0x7FFFFFF));
+    auto* run = new CParaRun;
+    run->m_EndPosition = std::min(position, textLength);
+    run->HAlign.SetValue(1);
+    text->m_Paragraf.Add(run);
+    skip16(mask, 0x000F);
+    skip16(mask, 0x0080);
+    skip16(mask, 0x0010);
+    skip16(mask, 0x0040);
+    if ((mask & 0x0020) != 0) {
+      std::uint32_t colour = 0;
+      stream.ReadUInt32(colour);
+    }
+    if ((mask & 0x0800) != 0) {
+      std::uint16_t alignment = 0;
+      stream.ReadUInt16(alignment);
+      if (!IsGuarded(run->HAlign)) run->HAlign.SetValue(static_cast<BYTE>(alignment & 0xFF));
+    }
+    for (std::uint32_t bits : {0x0400u, 0x0200u, 0x0100u, 0x1000u, 0x2000u, 0x4000u, 0x8000u, 0x10000u, 0xE0000u})
+      skip16(mask, bits);
+  }
+
+  // A text always has a paragraph run.
+  if (text->m_Paragraf.GetSize() == 0) {
+    auto* run = new CParaRun;
+    run->m_EndPosition = textLength;
+    text->m_Paragraf.Add(run);
+  }
+
+  // Character runs: styles, size and colour.
+  position = 0;
+  while (PptStreamGood(stream) && stream.Tell() < end) {
+    std::uint16_t count = 0;
+    std::uint16_t high = 0;
+    std::uint32_t mask = 0;
+    stream.ReadUInt16(count).ReadUInt16(high).ReadUInt32(mask);
+    if (!PptStreamGood(stream)) break;
+    const int runStart = position;
+    position += count;
+    const int runEnd = std::min(position, textLength);
+    auto apply = [&](std::uint32_t formatMask, int value) {
+      if (runStart >= runEnd) return;
+      CTextFormatChange change;
+      change.mask = formatMask;
+      change.value = value;
+      change.start = runStart;
+      change.end = runEnd;
+      text->SetCharFormat(change, 0, 0);
+    };
+    if ((mask & 0xFFFF) != 0) {
+      std::uint16_t style = 0;
+      stream.ReadUInt16(style);
+      if ((style & 0x17) != 0 || (mask & 0x100) != 0)
+        apply(TextMaskStyleBits, (style & 0x1) | (style & 0x2) | (style & 0x4) | ((mask & 0x100) != 0 ? 0x8 : 0));
+    }
+    skip16(mask, 0x10000);  // the face, through a font table not read yet
+    skip16(mask, 0x200000);
+    skip16(mask, 0x400000);
+    skip16(mask, 0x800000);
+    if ((mask & 0x20000) != 0) {
+      std::uint16_t size = 0;
+      stream.ReadUInt16(size);
+      if (PptStreamGood(stream)) apply(CharFormatSize, size);
+    }
+    if ((mask & 0x40000) != 0) {
+      std::uint32_t colour = 0;
+      stream.ReadUInt32(colour);
+      if ((colour & 0xFFFFFF) == 0 && colour < 0x08000000) colour = 0x08000000 | (colour >> 24);
+      if (PptStreamGood(stream)) apply(CharFormatColor, ResolveColor(colour, -1));
+    }
+    for (std::uint32_t bits : {0x80000u, 0x100000u, 0x1000000u, 0x2000000u, 0x4000000u, 0x8000000u, 0x10000000u,
+                               0x20000000u, 0x40000000u, 0x80000000u})
+      skip16(mask, bits);
+  }
+  (void)textType;
+  stream.Seek(static_cast<std::uint32_t>(std::min<std::uint64_t>(end, m_FirstPass.m_StreamSize)));
 }
 
 bool CPowerPointImporter::ReadStringAtom(CBinaryStream& stream, CString& text, bool stepBack) {

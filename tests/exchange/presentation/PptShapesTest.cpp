@@ -207,6 +207,40 @@ TEST_F(PptShapes, NestedGroupsBeyondTheDepthLimitAreSkipped) {
   EXPECT_EQ(nested, 63) << "64 levels of groups with the drawing's own";
 }
 
+TEST_F(PptShapes, StyleRunsSetAlignmentStylesSizesAndSchemeColours) {
+  // Paragraphs of 4 ("Abc" and its break) and 3 characters; characters
+  // 0-2 bold at 32 points, 3-6 in scheme colour 3.
+  const Bytes styles = Atom(4001, ppt::Join({U32({4}), U16({0}), U32({0x0800}), U16({2}),
+                                             U32({3}), U16({0}), U32({0x0800}), U16({1}),
+                                             U16({3, 0}), U32({0x20001}), U16({1}), U16({32}),
+                                             U16({4, 0}), U32({0x40000}), U32({0x03000000})}));
+  const Bytes shape = Container(0xF004, {ppt::ShapeAtom(1, kHasType), ppt::ClientAnchor(0, 0, 1152, 576),
+                                         Container(0xF00D, {Atom(3999, U32({1})), ppt::TextChars(u"Abc\rDef"), styles})});
+  ppt::Deck deck;
+  deck.persist = {
+      Container(1000, {ppt::DocumentAtom(), Container(4080, {}), Container(4080, {ppt::SlidePersistAtom(2, 256)})}),
+      Container(1006, {ppt::SlideAtom(0, 0),
+                       Container(1036, {Container(0xF002, {Atom(0xF008, U32({0, 0}), 1), ppt::TopGroup({shape})})}),
+                       ppt::ColorScheme({0xFFFFFF, 0, 0x808080, 0x123456, 5, 6, 7, 8})})};
+  const std::string path = m_folder + "/Styled.ppt";
+  ppt::WritePresentation(path, deck.Build());
+  CPowerPointImporter importer(m_document.get(), path.c_str());
+  EXPECT_TRUE(importer.Run());
+  auto* box = dynamic_cast<CShapeObject*>(m_document->m_Drawing.GetPage(0)->GetRootGroup()->GetMember(0));
+  ASSERT_NE(box, nullptr);
+  const CTextBlock& text = *box->m_TextBlock;
+  ASSERT_GE(text.m_Character.GetSize(), 2);
+  const CCharRun& first = *text.m_Character[0];
+  EXPECT_EQ(first.m_EndPosition, 3);
+  EXPECT_EQ(first.Style.GetValue(), 1);
+  EXPECT_EQ(first.Size.GetValue(), 32);
+  const CCharRun& last = *text.m_Character[text.m_Character.GetSize() - 1];
+  EXPECT_EQ(m_document->m_Drawing.GetPaletteColor(last.Color.GetValue()) & 0xFFFFFF, 0x123456u);
+  ASSERT_EQ(text.m_Paragraf.GetSize(), 2);
+  EXPECT_EQ(text.m_Paragraf[0]->HAlign.GetValue(), 2);
+  EXPECT_EQ(text.m_Paragraf[1]->HAlign.GetValue(), 1);
+}
+
 // The presentation's only master draws one rectangle; two slides name it.
 Bytes DeckWithMasterLogo(int firstFlags) {
   const Bytes logo = Container(0xF004, {ppt::ShapeAtom(1, kHasType), ppt::ClientAnchor(0, 0, 576, 576)});
