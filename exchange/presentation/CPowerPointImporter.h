@@ -114,6 +114,9 @@ class CPowerPointImporter {
   void ReadNotes(const CPptSlideEntry& slide, CMapPage* page, std::uint32_t notesId);
 
   // ---- Click actions ----
+  // A copy of the master placeholder a shape names by property 0x301, or
+  // null; the stream stays where it was.
+  CMapObject* ReadMasterShape(std::uint32_t length);
   void ReadShapeClientData(std::uint32_t length, CMapObject* object, int& placeholderKind);
   void ReadInteractiveInfo(std::uint32_t length, CMapObject* object);
   void ApplyInteractiveInfo(const CPptInteractiveInfoAtom& atom, CMapObject* object, const CString& text);
@@ -157,6 +160,8 @@ class CPowerPointImporter {
   std::map<std::uint32_t, CMapPage*> m_MasterPages;
   std::vector<std::unique_ptr<CMapPage>> m_OwnedMasterPages;
   std::vector<CPptHyperlink> m_Hyperlinks;
+  // Master placeholders by shape id; the copies on slides are made from them.
+  std::map<std::uint32_t, std::unique_ptr<CMapObject>> m_Placeholders;
   // The page each slide became, in slide order.
   std::vector<CMapPage*> m_SlidePages;
   std::vector<std::pair<CMapObject*, int>> m_PendingSlideLinks;

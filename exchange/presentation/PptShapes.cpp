@@ -359,6 +359,7 @@ void CPowerPointImporter::ReadShape(std::uint32_t length, CMapObject* group, int
   bool background = false;
   AnchorRect groupRect;
   std::uint32_t flags = 0;
+  std::uint32_t placeholderId = 0;
   CMapObject* enclosing = group;
 
   auto anchorObject = [&](AnchorRect rect, bool child) {
@@ -394,12 +395,17 @@ void CPowerPointImporter::ReadShape(std::uint32_t length, CMapObject* group, int
         if ((flags & kShapeHasType) != 0) {
           m_HasShapeType = true;
           m_IsTextEffectShape = type >= 136 && type <= 175;
-          // Pictures and copies of master shapes are not read yet: the
-          // shape is passed over whole.
-          if ((flags & kShapeHasMaster) != 0 || type == 75 || (type == 1 && hasPictureFill)) return false;
-          CMapObject* master = GetPptShapeMaster(type);
-          if (master == nullptr) break;
-          object = master->Clone();
+          // Pictures are not read yet: the shape is passed over whole.
+          if (type == 75 || (type == 1 && hasPictureFill)) return false;
+          CMapObject* master = nullptr;
+          std::unique_ptr<CMapObject> fromPlaceholder;
+          if ((flags & kShapeHasMaster) != 0) {
+            fromPlaceholder.reset(ReadMasterShape(static_cast<std::uint32_t>(end - stream.Tell())));
+          } else {
+            master = GetPptShapeMaster(type);
+          }
+          if (master == nullptr && fromPlaceholder == nullptr) break;
+          object = fromPlaceholder != nullptr ? fromPlaceholder.release() : master->Clone();
           if (CShapeObject* shape = AsShape(object); shape != nullptr && shape->m_TextBlock != nullptr) {
             SetByte(shape->m_TextBlock->VerticalAlign, 0);
             if (CCharRun* run = shape->m_TextBlock->GetCharRun(0)) SetByte(run->Color, 1);
@@ -416,6 +422,7 @@ void CPowerPointImporter::ReadShape(std::uint32_t length, CMapObject* group, int
         }
         if (masterPlaceholder) {
           unplaced.reset(object);
+          placeholderId = id;
           break;
         }
         int index = -1;
@@ -497,9 +504,33 @@ void CPowerPointImporter::ReadShape(std::uint32_t length, CMapObject* group, int
     if (flipV && !IsGuarded(c.FlipY)) c.FlipY.SetDouble(1.0);
     if (flipH != flipV) SetUnlessGuarded(c.Angle, 2 * kPi - c.Angle.GetValue());
   }
-  // Master placeholders stand for the dates, numbers and footers of the
-  // slides, which are not placed yet.
-  unplaced.reset();
+  // A master placeholder that is a shape is kept for the slides' shapes
+  // that name it; anything else is dropped.
+  if (unplaced != nullptr && AsShape(unplaced.get()) != nullptr) m_Placeholders[placeholderId] = std::move(unplaced);
+}
+
+CMapObject* CPowerPointImporter::ReadMasterShape(std::uint32_t length) {
+  CBinaryStream& stream = *m_pDocumentStream;
+  const std::uint32_t start = stream.Tell();
+  const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{start} + length, m_FirstPass.m_StreamSize);
+  CMapObject* copy = nullptr;
+  WalkChildren(stream, end, [&](const CPptRecordHeader& header) {
+    if (header.type != kPropertyTable) return true;
+    for (int i = 0; i < header.instance && PptStreamGood(stream) && stream.Tell() + 6 <= header.End(); ++i) {
+      std::uint16_t id = 0;
+      std::uint32_t value = 0;
+      stream.ReadUInt16(id).ReadUInt32(value);
+      if ((id & 0x3FFF) != 0x301) continue;
+      const auto found = m_Placeholders.find(value);
+      if (found != m_Placeholders.end()) {
+        copy = found->second->Clone();
+        return false;
+      }
+    }
+    return true;
+  });
+  stream.Seek(start);
+  return copy;
 }
 
 void CPowerPointImporter::ReadShapeProperties(std::uint32_t length, CMapObject* object, int count) {

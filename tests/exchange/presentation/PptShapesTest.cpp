@@ -241,6 +241,35 @@ TEST_F(PptShapes, StyleRunsSetAlignmentStylesSizesAndSchemeColours) {
   EXPECT_EQ(text.m_Paragraf[1]->HAlign.GetValue(), 1);
 }
 
+TEST_F(PptShapes, AShapeNamingAMasterPlaceholderIsACopyOfIt) {
+  // The master's title placeholder (shape id 2050) with its text.
+  const Bytes placeholder = Container(
+      0xF004, {ppt::ShapeAtom(1, kHasType, 2050), ppt::Properties({{0x181, 0x00FF0000}}),
+               ppt::ClientAnchor(0, 0, 576, 576), Container(0xF011, {Atom(3011, ppt::Join({U32({0}), Bytes{13, 0, 0, 0}}))}),
+               Container(0xF00D, {ppt::TextChars(u"Master title")})});
+  // The slide's shape names it by property 0x301 and has its own anchor.
+  const Bytes title = Container(0xF004, {ppt::ShapeAtom(1, kHasType | 0x20, 3000), ppt::Properties({{0x301, 2050}}),
+                                         ppt::ClientAnchor(1152, 576, 1728, 2304)});
+  ppt::Deck deck;
+  deck.persist = {
+      Container(1000, {ppt::DocumentAtom(), Container(4080, {ppt::SlidePersistAtom(2, 0x80000000)}),
+                       Container(4080, {ppt::SlidePersistAtom(3, 256)})}),
+      Container(1016, {Container(1036, {Container(0xF002, {Atom(0xF008, U32({0, 0}), 1), ppt::TopGroup({placeholder})})})}),
+      Container(1006, {ppt::SlideAtom(0x80000000, 0),
+                       Container(1036, {Container(0xF002, {Atom(0xF008, U32({0, 0}), 2), ppt::TopGroup({title})})})})};
+  const std::string path = m_folder + "/Placeholder.ppt";
+  ppt::WritePresentation(path, deck.Build());
+  CPowerPointImporter importer(m_document.get(), path.c_str());
+  EXPECT_TRUE(importer.Run());
+  CMapObject* root = m_document->m_Drawing.GetPage(0)->GetRootGroup();
+  ASSERT_EQ(root->GetMemberCount(), 1) << "the placeholder itself is not on the slide";
+  auto* copy = dynamic_cast<CShapeObject*>(root->GetMember(0));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->m_TextBlock->GetText(), CString("Master title"));
+  EXPECT_EQ(copy->GetTransformCells()->Width.GetValue(), 508);
+  EXPECT_EQ(copy->GetTransformCells()->OriginY.GetValue(), 761);
+}
+
 // The presentation's only master draws one rectangle; two slides name it.
 Bytes DeckWithMasterLogo(int firstFlags) {
   const Bytes logo = Container(0xF004, {ppt::ShapeAtom(1, kHasType), ppt::ClientAnchor(0, 0, 576, 576)});
