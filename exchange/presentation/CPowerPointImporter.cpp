@@ -9,6 +9,7 @@
 #include "document/CPlexarDoc.h"
 #include "document/LoadText.h"
 #include "objects/group/CGroupObject.h"
+#include "platform/base/CodePage.h"
 #include "platform/base/IPrompt.h"
 #include "platform/ui/dialogs/MessageBox.h"
 #include "resources/resource.h"
@@ -406,6 +407,19 @@ void CPowerPointImporter::ReadDocumentContainer(std::uint32_t length) {
     if (!PptStreamGood(stream) || next == 0) break;
     if (header.type == PPT_EX_OBJ_LIST) {
       ReadHyperlinkIds(header.length);
+    } else if (header.type == PPT_ENVIRONMENT) {
+      // Each font collection's entities, in order, number the fonts.
+      const auto environmentEnd = static_cast<std::uint32_t>(header.End());
+      CPptRecordHeader collection;
+      while (FindRecord(stream, 2005, environmentEnd, &collection)) {
+        const auto collectionEnd = static_cast<std::uint32_t>(collection.End());
+        CPptRecordHeader entity;
+        while (FindRecord(stream, 4023, collectionEnd, &entity)) {
+          ReadFontEntity(entity.length);
+          stream.Seek(static_cast<std::uint32_t>(entity.End()));
+        }
+        stream.Seek(collectionEnd);
+      }
     } else if (header.type == PPT_DOCUMENT_ATOM) {
       std::int32_t width = 0;
       std::int32_t height = 0;
@@ -429,4 +443,30 @@ void CPowerPointImporter::ReadDocumentContainer(std::uint32_t length) {
     }
     position = next;
   }
+}
+
+void CPowerPointImporter::ReadFontEntity(std::uint32_t length) {
+  CBinaryStream& stream = *m_pDocumentStream;
+  if (length < 33 * 2) return;
+  std::u16string wide;
+  for (int k = 0; k < 32; ++k) {
+    std::uint16_t unit = 0;
+    stream.ReadUInt16(unit);
+    if (unit == 0) {
+      stream.SeekRel(2 * (31 - k));
+      break;
+    }
+    wide.push_back(static_cast<char16_t>(unit));
+  }
+  std::uint8_t charset = 0;
+  stream.ReadUChar(charset);
+  if (!PptStreamGood(stream)) return;
+  std::string name = Utf16ToCodePage(wide, GetACP());
+  const CDrawing& drawing = m_pDocument->m_Drawing;
+  int font = drawing.FindFont(name.c_str(), charset);
+  if (font < 0) font = drawing.FindFont(name.c_str(), 1);
+  // Last, the name without its last five characters, where a suffix may
+  // name a script.
+  if (font < 0 && name.size() > 5) font = drawing.FindFont(name.substr(0, name.size() - 5).c_str(), charset);
+  m_FontMap.push_back(font);
 }

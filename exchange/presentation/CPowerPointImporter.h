@@ -74,6 +74,8 @@ class CPowerPointImporter {
   int GetSlidesRead() const { return m_SlidesRead; }
   std::uint32_t GetSlideCount() const { return m_SlideCount; }
   const std::vector<CPptHyperlink>& GetHyperlinks() const { return m_Hyperlinks; }
+  // The document font of each presentation font, -1 for one it lacks.
+  const std::vector<int>& GetFontMap() const { return m_FontMap; }
   CMapPage* GetMainMasterPage() const { return m_pMainMasterPage.get(); }
   // The shape-property map of the shape being read.
   std::map<std::uint16_t, std::uint32_t>& ShapeProperties() { return m_ShapeProperties; }
@@ -84,6 +86,7 @@ class CPowerPointImporter {
   void ReadMasterColorScheme(CBinaryStream& stream);
   void ReadSummaryInformation();
   void ReadDocumentContainer(std::uint32_t length);
+  void ReadFontEntity(std::uint32_t length);
   void ReadMainMaster(std::uint32_t length);
   void ReadSlide(std::uint32_t length, CMapPage* page);
   void ReadSlides(IProgressStepper* progress);
@@ -160,6 +163,7 @@ class CPowerPointImporter {
   std::map<std::uint32_t, CMapPage*> m_MasterPages;
   std::vector<std::unique_ptr<CMapPage>> m_OwnedMasterPages;
   std::vector<CPptHyperlink> m_Hyperlinks;
+  std::vector<int> m_FontMap;
   // Master placeholders by shape id; the copies on slides are made from them.
   std::map<std::uint32_t, std::unique_ptr<CMapObject>> m_Placeholders;
   // The page each slide became, in slide order.

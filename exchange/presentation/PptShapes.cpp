@@ -956,7 +956,12 @@ void CPowerPointImporter::ApplyStyleRuns(CMapObject* object, std::uint32_t lengt
       if ((style & 0x17) != 0 || (mask & 0x100) != 0)
         apply(TextMaskStyleBits, (style & 0x1) | (style & 0x2) | (style & 0x4) | ((mask & 0x100) != 0 ? 0x8 : 0));
     }
-    skip16(mask, 0x10000);  // the face, through a font table not read yet
+    if ((mask & 0x10000) != 0) {
+      std::uint16_t font = 0;
+      stream.ReadUInt16(font);
+      if (font != 0 && font < m_FontMap.size() && m_FontMap[font] >= 0 && PptStreamGood(stream))
+        apply(CharFormatFace, m_FontMap[font]);
+    }
     skip16(mask, 0x200000);
     skip16(mask, 0x400000);
     skip16(mask, 0x800000);

@@ -150,6 +150,27 @@ TEST_F(PresentationImport, ThePageTakesTheSlideSize) {
   }
 }
 
+Bytes FontEntity(const std::u16string& face, int charset) {
+  Bytes body;
+  for (int k = 0; k < 32; ++k) body = ppt::Join({body, ppt::U16({k < static_cast<int>(face.size()) ? face[k] : 0})});
+  body = ppt::Join({body, Bytes{static_cast<std::uint8_t>(charset), 0, 0, 0}});
+  return Atom(4023, body);
+}
+
+TEST_F(PresentationImport, FontsOfTheEnvironmentMapToTheDocumentsFonts) {
+  const int known = m_document.m_Drawing.FindOrAddFont("Arial", 0);
+  ppt::Deck deck = ThreeSlides();
+  deck.persist[0] = Container(1000, {ppt::DocumentAtom(), Container(1010, {Container(2005, {
+                                         FontEntity(u"Arial", 0), FontEntity(u"Nowhere Sans", 0),
+                                         FontEntity(u"ArialXXXXX", 0)})}),
+                                     Container(4080, {ppt::SlidePersistAtom(2, 0x80000000)}),
+                                     Container(4080, {ppt::SlidePersistAtom(3, 256)})});
+  CPowerPointImporter importer(&m_document, Write("Fonts.ppt", deck.Build()).c_str());
+  EXPECT_TRUE(importer.Run());
+  EXPECT_EQ(importer.GetFontMap(), (std::vector<int>{known, -1, known}))
+      << "an unknown face gives -1; one found without its last five characters counts";
+}
+
 TEST_F(PresentationImport, ALongMasterSchemeFillsOnlyEightPaletteEntries) {
   ppt::Deck deck = ThreeSlides();
   Bytes colours;
