@@ -407,6 +407,8 @@ void CPowerPointImporter::ReadDocumentContainer(std::uint32_t length) {
     if (!PptStreamGood(stream) || next == 0) break;
     if (header.type == PPT_EX_OBJ_LIST) {
       ReadHyperlinkIds(header.length);
+    } else if (header.type == PPT_DRAWING_GROUP) {
+      ReadDrawingGroup(header.length, 0);
     } else if (header.type == PPT_ENVIRONMENT) {
       // Each font collection's entities, in order, number the fonts.
       const auto environmentEnd = static_cast<std::uint32_t>(header.End());

@@ -76,6 +76,7 @@ class CPowerPointImporter {
   const std::vector<CPptHyperlink>& GetHyperlinks() const { return m_Hyperlinks; }
   // The document font of each presentation font, -1 for one it lacks.
   const std::vector<int>& GetFontMap() const { return m_FontMap; }
+  std::size_t GetPictureCount() const { return m_PictureStore.size(); }
   CMapPage* GetMainMasterPage() const { return m_pMainMasterPage.get(); }
   // The shape-property map of the shape being read.
   std::map<std::uint16_t, std::uint32_t>& ShapeProperties() { return m_ShapeProperties; }
@@ -87,6 +88,17 @@ class CPowerPointImporter {
   void ReadSummaryInformation();
   void ReadDocumentContainer(std::uint32_t length);
   void ReadFontEntity(std::uint32_t length);
+
+  // ---- Pictures ----
+  void ReadDrawingGroup(std::uint32_t length, int depth);
+  void ReadPictureStore(std::uint32_t length);
+  // The picture record's offset in "Pictures" of a 1-based store index;
+  // -1 without one.
+  std::int64_t GetPictureOffset(int index);
+  // A picture object holding picture index of the store, or null when the
+  // picture is of a kind not read or cannot be read.
+  CMapObject* LoadPicture(int index);
+  CMapObject* ReadPicture(std::uint32_t length);
   void ReadMainMaster(std::uint32_t length);
   void ReadSlide(std::uint32_t length, CMapPage* page);
   void ReadSlides(IProgressStepper* progress);
@@ -164,6 +176,8 @@ class CPowerPointImporter {
   std::vector<std::unique_ptr<CMapPage>> m_OwnedMasterPages;
   std::vector<CPptHyperlink> m_Hyperlinks;
   std::vector<int> m_FontMap;
+  // Offset and record size of each picture store entry, in store order.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> m_PictureStore;
   // Master placeholders by shape id; the copies on slides are made from them.
   std::map<std::uint32_t, std::unique_ptr<CMapObject>> m_Placeholders;
   // The page each slide became, in slide order.

@@ -395,8 +395,25 @@ void CPowerPointImporter::ReadShape(std::uint32_t length, CMapObject* group, int
         if ((flags & kShapeHasType) != 0) {
           m_HasShapeType = true;
           m_IsTextEffectShape = type >= 136 && type <= 175;
-          // Pictures are not read yet: the shape is passed over whole.
-          if (type == 75 || (type == 1 && hasPictureFill)) return false;
+          if (type == 75 || (type == 1 && hasPictureFill)) {
+            // A picture that cannot be read makes nothing of the shape.
+            object = ReadPicture(static_cast<std::uint32_t>(end - stream.Tell()));
+            if (object == nullptr) return false;
+            object->m_LinePattern = 0;
+            int index = -1;
+            if (background) {
+              auto* owner = dynamic_cast<CGroupObject*>(group);
+              index = m_ReadingMainMaster ? 0 : m_MasterObjectCount;
+              if (owner != nullptr && index >= owner->GetMemberCount()) index = -1;
+            }
+            if (masterPlaceholder) {
+              unplaced.reset(object);
+              object = nullptr;
+              return false;
+            }
+            PlaceInGroup(object, group, index);
+            break;
+          }
           CMapObject* master = nullptr;
           std::unique_ptr<CMapObject> fromPlaceholder;
           if ((flags & kShapeHasMaster) != 0) {

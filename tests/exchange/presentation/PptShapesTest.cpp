@@ -14,6 +14,7 @@
 #include "geometry/CGeometryRow.h"
 #include "geometry/CGeometrySection.h"
 #include "objects/group/CGroupObject.h"
+#include "objects/picture/CRasterPictureObject.h"
 #include "objects/shape/CShapeObject.h"
 #include "objects/shape/CTextBlock.h"
 #include "platform/base/AppInfo.h"
@@ -268,6 +269,57 @@ TEST_F(PptShapes, AShapeNamingAMasterPlaceholderIsACopyOfIt) {
   EXPECT_EQ(copy->m_TextBlock->GetText(), CString("Master title"));
   EXPECT_EQ(copy->GetTransformCells()->Width.GetValue(), 508);
   EXPECT_EQ(copy->GetTransformCells()->OriginY.GetValue(), 761);
+}
+
+// A "Pictures" record holding a packed DIB, after its identifier and tag.
+Bytes DibRecord(const Bytes& dib) {
+  return ppt::Join({ppt::Header(0, 0x7A8, 0xF01F, static_cast<std::uint32_t>(17 + dib.size())), Bytes(17, 0x11), dib});
+}
+
+// A 2 x 2 DIB of 24 bits: a 40-byte header, rows of 8 bytes.
+Bytes SmallDib(std::uint32_t headerSize = 40, std::uint32_t bitCount = 24, std::uint32_t usedColours = 0,
+               std::size_t pixelBytes = 16) {
+  return ppt::Join({U32({headerSize, 2, 2}), U16({1, static_cast<int>(bitCount)}), U32({0, 0, 0, 0, usedColours, 0}),
+                    Bytes(pixelBytes, 0x80)});
+}
+
+TEST_F(PptShapes, PicturesComeFromTheStoreAndOnlyWholeBitmapsAreRead) {
+  const struct {
+    const char* name;
+    Bytes dib;
+    int index;
+    bool placed;
+  } cases[] = {
+      {"a whole bitmap", SmallDib(), 1, true},
+      {"an index beyond the store", SmallDib(), 2, false},
+      {"pixels cut short", SmallDib(40, 24, 0, 8), 1, false},
+      {"a used-colour count past the table", SmallDib(40, 8, 0xFFFFFFF0u, 16), 1, false},
+      {"a header of another size", SmallDib(124, 24, 0, 16), 1, false},
+  };
+  for (const auto& c : cases) {
+    Fresh();
+    const Bytes pictures = DibRecord(c.dib);
+    Bytes entry = ppt::Join({Bytes{6, 6}, Bytes(16, 0x11), U16({0}), U32({static_cast<std::int64_t>(pictures.size()), 1, 0}),
+                             Bytes{0, 0, 0, 0}});
+    const Bytes store = Container(1035, {Container(0xF000, {Container(0xF001, {Atom(0xF007, entry)})})});
+    const Bytes frame = Container(0xF004, {ppt::ShapeAtom(75, kHasType), ppt::Properties({{0x4104, static_cast<std::uint32_t>(c.index)}}),
+                                           ppt::ClientAnchor(0, 0, 1152, 576)});
+    ppt::Deck deck;
+    deck.persist = {
+        Container(1000, {ppt::DocumentAtom(), store, Container(4080, {}), Container(4080, {ppt::SlidePersistAtom(2, 256)})}),
+        Container(1006, {ppt::SlideAtom(0, 0),
+                         Container(1036, {Container(0xF002, {Atom(0xF008, U32({0, 0}), 1), ppt::TopGroup({frame})})})})};
+    const std::string path = m_folder + "/Picture.ppt";
+    ppt::WritePresentation(path, deck.Build(), &pictures);
+    CPowerPointImporter importer(m_document.get(), path.c_str());
+    EXPECT_TRUE(importer.Run()) << c.name;
+    CMapObject* root = m_document->m_Drawing.GetPage(0)->GetRootGroup();
+    EXPECT_EQ(root->GetMemberCount(), c.placed ? 1 : 0) << c.name;
+    if (c.placed && root->GetMemberCount() == 1) {
+      EXPECT_NE(dynamic_cast<CRasterPictureObject*>(root->GetMember(0)), nullptr);
+      EXPECT_EQ(root->GetMember(0)->GetTransformCells()->Width.GetValue(), 507) << "1152 master units";
+    }
+  }
 }
 
 // The presentation's only master draws one rectangle; two slides name it.
