@@ -68,13 +68,13 @@ CPropertySetReader::CPropertySetReader(CStreamContainer& storage, const CString&
 
 CPropertySetReader::CPropertySetReader(CBinaryStream* stream) { AttachStream(stream); }
 
-void CPropertySetReader::Read() {
+bool CPropertySetReader::Read() {
   FreeSections();
-  if (!IsValid()) return;
+  if (!IsValid()) return false;
   CBinaryStream& stream = *m_stream;
   const std::uint32_t end = stream.Seek(STREAM_SEEK_END_POS);
   stream.Seek(0);
-  if (end < HEADER_SIZE) return;
+  if (end < HEADER_SIZE) return false;
   std::uint32_t count = 0;
   stream.ReadUInt16(m_byteOrder).ReadUInt16(m_format).ReadUInt16(m_osVersion).ReadUInt16(m_platform);
   stream.Read(m_classId, sizeof m_classId);
@@ -107,7 +107,7 @@ void CPropertySetReader::Read() {
   for (const Listed& entry : listed) byOffset.push_back(&entry);
   std::sort(byOffset.begin(), byOffset.end(), [](const Listed* a, const Listed* b) { return a->offset < b->offset; });
   for (std::size_t i = 1; i < byOffset.size(); ++i) {
-    if (byOffset[i]->offset < byOffset[i - 1]->tableEnd) return;
+    if (byOffset[i]->offset < byOffset[i - 1]->tableEnd) return false;
   }
   std::uint64_t valueBudget = CPropertySection::kValueBudgetFactor * std::uint64_t{end};
   for (const Listed& entry : listed) {
@@ -116,6 +116,7 @@ void CPropertySetReader::Read() {
     section->Read(stream, valueBudget);
     m_sections.Insert(section.release(), CBlockList::NPOS);
   }
+  return stream.GetError() == STG_OK;
 }
 
 const CPropertySection* CPropertySetReader::FindSection(const std::uint8_t* formatId) const {

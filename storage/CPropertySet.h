@@ -87,6 +87,8 @@ public:
   // are not followed. A section list whose sections overlap (two entries
   // naming one section, or one section's property table running into
   // another's) leaves the set without sections, as a set that cannot be read.
-  void Read();
+  // True when the set was read; false for a missing stream (IsValid tells)
+  // and for a set that cannot be read.
+  bool Read();
   const CPropertySection* FindSection(const std::uint8_t* formatId) const;
 };

@@ -12,6 +12,8 @@
 #include "app/shell/CommandStandIns.h"
 #include "app/shell/OpenerSupport.h"
 #include "core/PathsAndLinks.h"
+#include "exchange/presentation/CPowerPointImporter.h"
+#include "exchange/presentation/PptShapeLibrary.h"
 #include "libraries/COpenFileDialog.h"
 #include "mapstructure/TopicText.h"
 #include "platform/base/CFile.h"
@@ -147,8 +149,17 @@ void CPlexarApp::ImportPresentationFile(LPCTSTR path) {
   auto* document = dynamic_cast<CPlexarDoc*>(NewFromStartTemplate());
   if (document == nullptr) return;
   if (IMapBuilderView* view = GetMapBuilderView(document)) view->ClearPage();
-  CPowerPointImporter importer(document, path);
-  importer.Run();
+  bool imported = false;
+  {
+    CPowerPointImporter importer(document, path);
+    imported = importer.Run() != FALSE;
+  }
+  // The importer has told the user; a document it could not fill is no
+  // presentation of theirs to keep.
+  if (!imported) {
+    document->OnCloseDocument();
+    return;
+  }
   document->SetTitle(GetFileTitlePart(path));
   document->OnDocumentLoaded(FALSE);
   document->SetModifiedFlag(TRUE);

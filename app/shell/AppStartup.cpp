@@ -10,6 +10,7 @@
 #include "app/shell/CSplashWindow.h"
 #include "app/shell/StartupServices.h"
 #include "document/LoadText.h"
+#include "exchange/presentation/PptShapeLibrary.h"
 #include "export/raster/RasterMessage.h"
 #include "mapstructure/CMapOperations.h"
 #include "platform/base/CodePage.h"
@@ -198,6 +199,7 @@ BOOL CPlexarApp::InitInstance() {
 
 int CPlexarApp::ExitInstance() {
   ::FreeBuiltInLibraries();
+  FreePresentationShapeLibrary();
   const int code = CWinApp::ExitInstance();
   if (m_pStartupServices != nullptr && m_pStartupServices->registry != nullptr) m_pStartupServices->registry->Flush();
   return code;

@@ -24,16 +24,6 @@ CImportStandIns& GetImportStandIns() {
   return standIns;
 }
 
-BOOL LoadPresentationShapeLibrary() {
-  if (GetImportStandIns().loadPresentationLibrary) return GetImportStandIns().loadPresentationLibrary();
-  TellNotAvailable(IDS_PRESENTATION_IMPORT_UNAVAILABLE);
-  return FALSE;
-}
-
-void CPowerPointImporter::Run() {
-  if (GetImportStandIns().runPresentation) GetImportStandIns().runPresentation(*this);
-}
-
 void ImportXmlDocument(CXMLArch& /*scope*/, CPlexarApp& app, LPCTSTR path) {
   if (GetImportStandIns().importXml) {
     GetImportStandIns().importXml(app, path);

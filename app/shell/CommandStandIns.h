@@ -18,7 +18,6 @@
 
 class CDocument;
 class CPlexarApp;
-class CPlexarDoc;
 class CWnd;
 
 // The assistant sheets end with Finish.
@@ -79,33 +78,15 @@ class CFTPClientDlg : public CStandInDialog<CFTPClientDlg> {
   CString m_Path;
 };
 
-// ---- presentation import ----
-// TRUE when the shape library of the presentation import is loaded; it
-// reports its own failure.
-BOOL LoadPresentationShapeLibrary();
-
-class CPowerPointImporter {
- public:
-  CPowerPointImporter(CPlexarDoc* document, LPCTSTR path) : m_pDocument(document), m_Path(path) {}
-  // Builds the document's map from the presentation; reports its own
-  // failures.
-  void Run();
-
-  CPlexarDoc* m_pDocument;
-  CString m_Path;
-};
-
 // ---- XML import ----
 
 // Builds a new document from an XML file, copying the application's pending
 // FTP origin into it; reports its own failures and may throw.
 void ImportXmlDocument(CXMLArch& scope, CPlexarApp& app, LPCTSTR path);
 
-// What the stand-in importers do, for tests. Without one the library does
-// not load, and the importers tell the user they are not available.
+// What the stand-in importer does, for tests. Without one the importer
+// tells the user it is not available.
 struct CImportStandIns {
-  std::function<BOOL()> loadPresentationLibrary;
-  std::function<void(CPowerPointImporter& importer)> runPresentation;
   std::function<void(CPlexarApp& app, LPCTSTR path)> importXml;
 };
 CImportStandIns& GetImportStandIns();

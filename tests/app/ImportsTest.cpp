@@ -1,12 +1,18 @@
 // The imports: outline sections become pages built by the map view, one
-// document per file chosen, presentations only by their name, and a file
-// that fails is reported before the next one comes in.
+// document per file chosen, presentations only by their name and only with
+// their shape library, and a file that fails is reported before the next
+// one comes in.
 #include <algorithm>
+#include <filesystem>
 
+#include "exchange/presentation/PptShapeLibrary.h"
+#include "platform/base/AppInfo.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/Paths.h"
 #include "resources/resource.h"
 #include "tests/app/CommandsFixture.h"
+#include "tests/support/PptRecordBuilder.h"
+#include "tests/support/TreePaths.h"
 
 namespace commandtests {
 namespace {
@@ -95,38 +101,75 @@ TEST_F(CommandsTest, ImportedDocumentsCarryThePendingFtpOrigin) {
   EXPECT_NE(origin.get(), m_app.m_pFtpOrigin.get());
 }
 
+// The program's data folder, with the presentation shape library the build
+// makes, for as long as a test lives; the library is forgotten afterwards.
+class PresentationLibraryFolder {
+ public:
+  PresentationLibraryFolder(const std::filesystem::path& folder, bool withLibrary) {
+    std::filesystem::create_directories(folder / "ZuduDaze");
+    if (withLibrary)
+      std::filesystem::copy_file(std::string(treepaths::ProgramFolder()) + "/ZuduDaze/PptObjs.pxl",
+                                 folder / "ZuduDaze" / "PptObjs.pxl");
+    AfxSetModuleFolderForTesting(folder.c_str());
+    FreePresentationShapeLibrary();
+  }
+  ~PresentationLibraryFolder() {
+    FreePresentationShapeLibrary();
+    AfxSetModuleFolderForTesting(nullptr);
+  }
+};
+
+// A presentation of two slides.
+ppt::Bytes TwoSlideDeck() {
+  using ppt::Container;
+  ppt::Deck deck;
+  deck.persist = {Container(1000, {ppt::DocumentAtom(), Container(4080, {}),
+                                   Container(4080, {ppt::SlidePersistAtom(2, 256), ppt::SlidePersistAtom(3, 257)})}),
+                  Container(1006, {ppt::SlideAtom(0, 0)}), Container(1006, {ppt::SlideAtom(0, 0)})};
+  return deck.Build();
+}
+
 TEST_F(CommandsTest, PresentationsAreImportedOnlyByTheirName) {
-  std::vector<std::string> imported;
-  GetImportStandIns().loadPresentationLibrary = [] { return TRUE; };
-  GetImportStandIns().runPresentation = [&imported](CPowerPointImporter& importer) {
-    imported.push_back(importer.m_Path.Str());
-    EXPECT_NE(importer.m_pDocument, nullptr);
-  };
+  PresentationLibraryFolder data(m_folder / "program", true);
+  const std::string deck = Scratch("Deck.ppt");
+  ppt::WritePresentation(deck, TwoSlideDeck());
+  const std::string upper = Scratch("deck2.PpT");
+  ppt::WritePresentation(upper, TwoSlideDeck());
   struct Case {
-    const char* path;
+    std::string path;
     bool imports;
   };
-  const Case cases[] = {{"/tmp/Deck.ppt", true}, {"/tmp/deck.PpT", true}, {"/tmp/deck.pptx", false},
-                        {"/tmp/deck.txt", false}, {"ppt", true}};
+  const Case cases[] = {{deck, true}, {upper, true}, {WriteFile("deck.pptx", "x"), false},
+                        {WriteFile("deck.txt", "x"), false}};
   for (const Case& c : cases) {
-    imported.clear();
     const int before = m_app.GetDocumentCount();
-    m_app.ImportPresentationFile(c.path);
-    EXPECT_EQ(imported.size(), c.imports ? 1u : 0u) << c.path;
+    m_app.ImportPresentationFile(c.path.c_str());
     EXPECT_EQ(m_app.GetDocumentCount(), before + (c.imports ? 1 : 0)) << c.path;
   }
-  CPlexarDoc* deck = Document(m_app, 0);
-  EXPECT_EQ(deck->GetTitle(), CString("Deck"));
-  EXPECT_TRUE(deck->IsModified());
+  EXPECT_TRUE(m_prompt.shown.empty());
+  CPlexarDoc* imported = Document(m_app, 0);
+  EXPECT_EQ(imported->GetTitle(), CString("Deck"));
+  EXPECT_TRUE(imported->IsModified());
+  EXPECT_EQ(imported->m_Drawing.GetPageCount(), 2);
   EXPECT_EQ(FirstLines().front(), "ClearPage");
 }
 
+TEST_F(CommandsTest, APresentationThatCannotBeReadIsReportedAndLeavesNoDocument) {
+  PresentationLibraryFolder data(m_folder / "program", true);
+  m_app.ImportPresentationFile(WriteFile("Notes.ppt", "plain text, no compound file").c_str());
+  EXPECT_EQ(m_app.GetDocumentCount(), 0);
+  ASSERT_EQ(m_prompt.shown.size(), 1u);
+  EXPECT_EQ(m_prompt.shown[0].text, "Can`t import the file.");
+}
+
 TEST_F(CommandsTest, WithoutItsShapeLibraryThePresentationCommandDoesNothing) {
-  GetImportStandIns().loadPresentationLibrary = [] { return FALSE; };
+  PresentationLibraryFolder data(m_folder / "program", false);
   ChooseFiles({WriteFile("Deck.ppt", "deck")});
   m_app.OnCmdMsg(ID_IMPORT_PRESENTATION, CN_COMMAND, nullptr, nullptr);
   EXPECT_TRUE(UiTestDriver::NextScriptedAnswer(UiTestDriver::Prompt::FileDialog, nullptr)) << "no dialog ran";
   EXPECT_EQ(m_app.GetDocumentCount(), 0);
+  ASSERT_EQ(m_prompt.shown.size(), 1u);
+  EXPECT_EQ(m_prompt.shown[0].text, "Can't load library PptObjs.pxl.");
 }
 
 TEST_F(CommandsTest, AnXmlFileThatFailsIsReportedAndTheNextImported) {

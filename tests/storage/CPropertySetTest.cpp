@@ -487,11 +487,19 @@ TEST(CPropertySetReader, UnknownTypeIsSkippedAndLaterPropertiesAreRead) {
 TEST(CPropertySetReader, WithoutTheStreamItIsInvalidAndOpensNothing) {
   FakeStreamContainer storage;
   CPropertySetReader reader(storage, PROPERTYSET_DOCUMENT_SUMMARY_INFORMATION);
-  reader.Read();
+  EXPECT_FALSE(reader.Read());
   EXPECT_FALSE(reader.IsValid());
   EXPECT_EQ(reader.GetSectionCount(), 0u);
   EXPECT_EQ(reader.FindSection(FMTID_DOCUMENT_SUMMARY_INFORMATION), nullptr);
   EXPECT_TRUE(storage.opens.empty());
+}
+
+TEST(CPropertySetReader, ASetThatCannotBeReadIsToldFromAnEmptyOne) {
+  std::vector<std::uint8_t> shortHeader(20, 0xEE);
+  CPropertySetReader damaged(new CMemoryStream(shortHeader.data(), 20, STG_READ));
+  EXPECT_FALSE(damaged.Read());
+  EXPECT_TRUE(damaged.IsValid()) << "the stream is there";
+  EXPECT_EQ(damaged.GetSectionCount(), 0u);
 }
 
 TEST(CPropertySetReader, RoundTripOfWhatThePresentationFiltersStore) {
@@ -525,7 +533,7 @@ TEST(CPropertySetReader, RoundTripOfWhatThePresentationFiltersStore) {
     writer.Write();
   }
   CPropertySetReader reader(storage, PROPERTYSET_DOCUMENT_SUMMARY_INFORMATION);
-  reader.Read();
+  EXPECT_TRUE(reader.Read());
   ASSERT_EQ(reader.GetSectionCount(), 2u);
   EXPECT_EQ(reader.FindSection(kOtherFormat), nullptr);
   const CPropertySection* user = reader.FindSection(FMTID_USER_DEFINED_PROPERTIES);

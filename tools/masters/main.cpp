@@ -1,6 +1,8 @@
-// tessivo-masters: builds the built-in Branches library file from its
-// description at build time.
-//   tessivo-masters DESCRIPTION OUTPUT
+// tessivo-masters: builds a built-in library file from its description at
+// build time; the library is titled after the description's file name.
+//   tessivo-masters DESCRIPTION OUTPUT [COUNT FIRST LAST]
+// With COUNT, the library must hold that many items, the first named FIRST
+// and the last LAST, as a reader that finds items by place expects.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -56,11 +58,17 @@ bool WriteIfChanged(const fs::path& file, const std::string& content) {
   return !ec;
 }
 
+bool HasItems(const CShapeLibrary& library, int count, const char* first, const char* last) {
+  const int items = library.GetItemCount();
+  return items == count && items > 0 && library.GetItem(0)->m_Name == first &&
+         library.GetItem(items - 1)->m_Name == last;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: tessivo-masters DESCRIPTION OUTPUT\n";
+  if (argc != 3 && argc != 6) {
+    std::cerr << "usage: tessivo-masters DESCRIPTION OUTPUT [COUNT FIRST LAST]\n";
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);
@@ -72,8 +80,13 @@ int main(int argc, char** argv) {
   text << in.rdbuf();
   try {
     CShapeLibrary library;
-    library.m_Title = "Branches";
+    library.m_Title = fs::path(argv[1]).stem().string().c_str();
     BuildMasters(text.str(), argv[1], library);
+    if (argc == 6 && !HasItems(library, std::atoi(argv[3]), argv[4], argv[5])) {
+      std::cerr << argv[1] << ": the library must hold " << argv[3] << " items from " << argv[4] << " to " << argv[5]
+                << "\n";
+      return 1;
+    }
     if (!WriteIfChanged(argv[2], LibraryBytes(library))) {
       std::cerr << argv[2] << ": cannot write\n";
       return 1;

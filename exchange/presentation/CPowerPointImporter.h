@@ -1,0 +1,186 @@
+// The presentation import: a PowerPoint 97 presentation becomes the pages
+// of a new document, one page per slide.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "exchange/presentation/PptFirstPass.h"
+#include "platform/base/CString.h"
+#include "platform/base/IProgressStepper.h"
+#include "platform/base/WinTypes.h"
+
+class CFileStream;
+class CMapObject;
+class CMapPage;
+class CPlexarDoc;
+class CPlexarView;
+class SvStorage;
+class SvStorageStream;
+
+// One hyperlink of the summary's "_PID_HLINKS", paired with its id from
+// the document's object list.
+struct CPptHyperlink {
+  std::uint32_t id = 0;
+  std::uint32_t hash = 0, application = 0, officeFlags = 0, info = 0;
+  CString target;
+  CString location;
+};
+
+// A shape's click action.
+struct CPptInteractiveInfoAtom {
+  std::uint32_t soundId = 0;
+  std::uint32_t hyperlinkId = 0;
+  std::uint8_t action = 0, oleVerb = 0, jump = 0, flags = 0, hyperlinkType = 0;
+};
+
+class CPowerPointImporter {
+ public:
+  // Opens the file and runs the first pass; nothing is shown and the
+  // document is not touched yet. A file that cannot be read leaves the
+  // importer closed, and Run then reports it.
+  CPowerPointImporter(CPlexarDoc* document, LPCTSTR path);
+  virtual ~CPowerPointImporter();
+  CPowerPointImporter(const CPowerPointImporter&) = delete;
+  CPowerPointImporter& operator=(const CPowerPointImporter&) = delete;
+
+  // Reads the presentation into the document. False, after telling the user
+  // "Can`t import the file.", when the file is no presentation this import
+  // can read or reading it failed; false without a word when there is no
+  // document.
+  BOOL Run();
+
+  // True when the streams opened and the first pass found the slides.
+  bool IsReadable() const { return m_Readable; }
+
+  // ---- Colours ----
+  // The palette index of a colour reference; base, when 0 or above, is a
+  // palette index the colour is blended with.
+  BYTE ResolveColor(std::uint32_t colour, int base);
+  // The palette index of a 24-bit colour, taking a new entry for a new
+  // colour while the palette has room, else the nearest entry.
+  BYTE AddPaletteColor(COLORREF rgb);
+
+  // ---- Pages ----
+  // A page starting as a copy of the current master page's objects; with
+  // addToDocument appended to the document's pages.
+  CMapPage* NewPage(bool addToDocument);
+  CPlexarView* FindMapView();
+
+  // Read by the tests.
+  const CPptFirstPass& GetFirstPass() const { return m_FirstPass; }
+  int GetSlidesRead() const { return m_SlidesRead; }
+  std::uint32_t GetSlideCount() const { return m_SlideCount; }
+  const std::vector<CPptHyperlink>& GetHyperlinks() const { return m_Hyperlinks; }
+  // The document font of each presentation font, -1 for one it lacks.
+  const std::vector<int>& GetFontMap() const { return m_FontMap; }
+  std::size_t GetPictureCount() const { return m_PictureStore.size(); }
+  CMapPage* GetMainMasterPage() const { return m_pMainMasterPage.get(); }
+  // The shape-property map of the shape being read.
+  std::map<std::uint16_t, std::uint32_t>& ShapeProperties() { return m_ShapeProperties; }
+  void SetColorScheme(const CPptColorScheme* scheme) { m_pColorScheme = scheme; }
+
+ private:
+  bool ReadPresentation(IProgressStepper* progress);
+  void ReadMasterColorScheme(CBinaryStream& stream);
+  void ReadSummaryInformation();
+  void ReadDocumentContainer(std::uint32_t length);
+  void ReadFontEntity(std::uint32_t length);
+
+  // ---- Pictures ----
+  void ReadDrawingGroup(std::uint32_t length, int depth);
+  void ReadPictureStore(std::uint32_t length);
+  // The picture record's offset in "Pictures" of a 1-based store index;
+  // -1 without one.
+  std::int64_t GetPictureOffset(int index);
+  // A picture object holding picture index of the store, or null when the
+  // picture is of a kind not read or cannot be read.
+  CMapObject* LoadPicture(int index);
+  CMapObject* ReadPicture(std::uint32_t length);
+  void ReadMainMaster(std::uint32_t length);
+  void ReadSlide(std::uint32_t length, CMapPage* page);
+  void ReadSlides(IProgressStepper* progress);
+  void ReadMasters();
+  bool IsMainMasterDrawing(std::uint32_t length);
+  const CPptColorScheme* SchemeOf(const CPptSlideEntry& entry) const;
+
+  // ---- Drawings and shapes ----
+  void ReadDrawingContainer(std::uint32_t length, CMapPage* page);
+  void ReadDrawing(std::uint32_t length, CMapPage* page);
+  bool IsShapeWanted(std::uint32_t length);
+  void ReadGroup(std::uint32_t length, CMapObject* group, int offsetX, int offsetY, bool nested, int depth);
+  void ReadShape(std::uint32_t length, CMapObject* group, int& offsetX, int& offsetY);
+  void PrescanShape(bool& hasPlaceholder, bool& hasPictureFill, std::uint32_t length);
+  void PlaceInGroup(CMapObject* object, CMapObject* group, int index);
+  void ResetShapeCells(CMapObject* object);
+  void ReadShapeProperties(std::uint32_t length, CMapObject* object, int count);
+  void ApplyFillProperty(CMapObject* object, std::uint16_t id, std::uint32_t value, bool onChild, int& fillFlags);
+  void ApplyLineProperty(CMapObject* object, std::uint16_t id, std::uint32_t value);
+  void ReadCustomGeometry(CMapObject* object, std::uint32_t& offset, std::uint32_t tableStart);
+  void ReadClientTextbox(std::uint32_t length, CMapObject* object);
+  int ReadTextChars(CMapObject* object, std::uint32_t length);
+  int ReadTextBytes(CMapObject* object, std::uint32_t length);
+  void ApplyStyleRuns(CMapObject* object, std::uint32_t length, int paragraphs, int textLength, int textType);
+  // A TextBytesAtom, TextCharsAtom or CString at the current position read
+  // into text; false, with the stream put back, for any other record.
+  bool ReadStringAtom(CBinaryStream& stream, CString& text, bool stepBack);
+  void ReadNotes(const CPptSlideEntry& slide, CMapPage* page, std::uint32_t notesId);
+
+  // ---- Click actions ----
+  // A copy of the master placeholder a shape names by property 0x301, or
+  // null; the stream stays where it was.
+  CMapObject* ReadMasterShape(std::uint32_t length);
+  void ReadShapeClientData(std::uint32_t length, CMapObject* object, int& placeholderKind);
+  void ReadInteractiveInfo(std::uint32_t length, CMapObject* object);
+  void ApplyInteractiveInfo(const CPptInteractiveInfoAtom& atom, CMapObject* object, const CString& text);
+  void ReadHyperlinks(const class CPropertySetReader& reader);
+  void ReadHyperlinkIds(std::uint32_t length);
+  // Page links wait until every slide has its page.
+  void LinkToSlide(CMapObject* object, int slideIndex);
+  void ResolveSlideLinks();
+  const CPptColorScheme& FirstMasterScheme() const;
+  int MasterObjectCount() const;
+
+  CPlexarDoc* m_pDocument;
+  std::unique_ptr<CFileStream> m_pFile;
+  std::unique_ptr<SvStorage> m_pStorage;
+  std::unique_ptr<SvStorageStream> m_pDocumentStream;
+  std::unique_ptr<SvStorageStream> m_pPictures;
+  bool m_Readable = false;
+  CPptFirstPass m_FirstPass;
+
+  int m_SlidesRead = 0;
+  std::uint32_t m_SlideCount = 0;
+  int m_MasterObjectCount = 0;
+  std::int64_t m_MainMasterDrawing = -1;
+  bool m_FollowObjects = true;
+  bool m_FollowScheme = true;
+  bool m_FollowBackground = true;
+  bool m_ReadingMainMaster = false;
+  bool m_ReadingMasters = false;
+  bool m_SchemeRead = false;
+  bool m_HasShapeType = false;
+  bool m_IsTextEffectShape = false;
+  int m_PaletteUsed = 0;
+
+  const CPptColorScheme* m_pColorScheme = nullptr;
+  std::map<std::uint16_t, std::uint32_t> m_ShapeProperties;
+  CMapPage* m_pMasterPage = nullptr;
+  CMapPage* m_pPageBeingRead = nullptr;
+  std::unique_ptr<CMapPage> m_pMainMasterPage;
+  // Master slide id to its page: the main master page or one of the
+  // master pages the importer keeps.
+  std::map<std::uint32_t, CMapPage*> m_MasterPages;
+  std::vector<std::unique_ptr<CMapPage>> m_OwnedMasterPages;
+  std::vector<CPptHyperlink> m_Hyperlinks;
+  std::vector<int> m_FontMap;
+  // Offset and record size of each picture store entry, in store order.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> m_PictureStore;
+  // Master placeholders by shape id; the copies on slides are made from them.
+  std::map<std::uint32_t, std::unique_ptr<CMapObject>> m_Placeholders;
+  // The page each slide became, in slide order.
+  std::vector<CMapPage*> m_SlidePages;
+  std::vector<std::pair<CMapObject*, int>> m_PendingSlideLinks;
+};

@@ -1,0 +1,1109 @@
+// The drawings of slides and masters: groups and shapes become map objects
+// on the page being read, placed by their anchors and dressed by their
+// property tables, with freeform outlines and texts.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "core/CMapPage.h"
+#include "core/CPageContext.h"
+#include "document/CPlexarDoc.h"
+#include "exchange/presentation/CPowerPointImporter.h"
+#include "exchange/presentation/PptShapeLibrary.h"
+#include "geometry/CGeometrySection.h"
+#include "geometry/CSegmentRow.h"
+#include "geometry/CSplineKnotRow.h"
+#include "geometry/CSplineStartRow.h"
+#include "geometry/CStartRow.h"
+#include "objects/group/CGroupObject.h"
+#include "objects/mapobject/TopicFormulaSupport.h"
+#include "objects/shape/CShapeObject.h"
+#include "objects/shape/CTextBlock.h"
+#include "core/TextFormatChanges.h"
+#include "platform/base/CodePage.h"
+#include "platform/base/Locale.h"
+#include "core/ClipboardText.h"
+#include "document/LoadText.h"
+#include "resources/resource.h"
+#include "storage/CBinaryStream.h"
+
+using topic_formulas::IsGuarded;
+using topic_formulas::SetUnlessGuarded;
+
+namespace {
+
+constexpr double kMasterUnitsPerTenthMm = 2.26772;
+constexpr double kPi = 3.1415926535;
+// Deeper groups than this are not read: their nesting would only serve to
+// exhaust the stack.
+constexpr int kMaxGroupDepth = 64;
+
+enum : std::uint16_t {
+  kGroupContainer = 0xF003,
+  kShapeContainer = 0xF004,
+  kGroupShapeAtom = 0xF009,
+  kShapeAtom = 0xF00A,
+  kPropertyTable = 0xF00B,
+  kClientTextbox = 0xF00D,
+  kChildAnchor = 0xF00F,
+  kClientAnchor = 0xF010,
+  kClientData = 0xF011,
+  kPlaceholderAtom = 3011,
+};
+
+enum : std::uint32_t {
+  kShapeGroup = 0x1,
+  kShapePatriarch = 0x4,
+  kShapeDeleted = 0x8,
+  kShapeHasMaster = 0x20,
+  kShapeFlipH = 0x40,
+  kShapeFlipV = 0x80,
+  kShapeBackground = 0x400,
+  kShapeHasType = 0x800,
+};
+
+int ToTenthMm(std::int64_t units) { return static_cast<int>(static_cast<double>(units) / kMasterUnitsPerTenthMm); }
+
+// A record's end inside limit, 0 for a record that overruns it.
+std::uint32_t ChildEnd(const CPptRecordHeader& header, std::uint64_t limit) {
+  return header.End() <= limit ? static_cast<std::uint32_t>(header.End()) : 0;
+}
+
+// The records of one container: each child's header, with the stream at
+// its body, until the end or a damaged length.
+template <class Visit>
+void WalkChildren(CBinaryStream& stream, std::uint64_t end, Visit visit) {
+  std::uint64_t position = stream.Tell();
+  while (position + 8 <= end) {
+    stream.Seek(static_cast<std::uint32_t>(position));
+    CPptRecordHeader header;
+    ReadRecordHeader(stream, header);
+    const std::uint32_t next = ChildEnd(header, end);
+    if (!PptStreamGood(stream) || next == 0) break;
+    if (!visit(header)) break;
+    position = next;
+  }
+}
+
+bool IsTurned(double angle) {
+  return (angle > kPi / 4 && angle < 3 * kPi / 4) || (angle > 5 * kPi / 4 && angle < 7 * kPi / 4);
+}
+
+struct AnchorRect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// Turns a rectangle a quarter turn back about its centre, so that a shape
+// standing on its side takes its own width and height.
+AnchorRect QuarterTurned(const AnchorRect& r) {
+  const int cx = (r.left + r.right) / 2;
+  const int cy = (r.top + r.bottom) / 2;
+  const int halfW = (r.right - r.left) / 2;
+  const int halfH = (r.bottom - r.top) / 2;
+  return {cx - halfH, cy - halfW, cx + halfH, cy + halfW};
+}
+
+// "Width*0.5000000000": a decimal factor, as the formulas read numbers.
+CString FormatFactor(const char* cell, double factor) {
+  CString text;
+  text.Format("%s*%.10f", cell, factor);
+  return text;
+}
+
+CShapeObject* AsShape(CMapObject* object) { return dynamic_cast<CShapeObject*>(object); }
+
+void SetByte(CByteCell& cell, int value) {
+  if (!IsGuarded(cell)) cell.SetValue(static_cast<BYTE>(value));
+}
+
+void BindHalf(CCell& pin, CCell& size) {
+  if (!IsGuarded(pin)) pin.SetScaledReference(&size, 0.5);
+}
+
+// Sets the frame of an object from an anchor in tenths of a millimetre.
+void PlaceByAnchor(CMapObject* object, const AnchorRect& r, int offsetX, int offsetY) {
+  CShapeCellBlock& c = *object->GetTransformCells();
+  const int width = r.right - r.left;
+  const int height = r.bottom - r.top;
+  SetUnlessGuarded(c.Width, width);
+  SetUnlessGuarded(c.Height, height);
+  SetUnlessGuarded(c.OriginX, r.left + width / 2 - offsetX);
+  SetUnlessGuarded(c.OriginY, r.top + height / 2 - offsetY);
+  SetUnlessGuarded(c.LocPinX, width / 2);
+  SetUnlessGuarded(c.LocPinY, height / 2);
+  BindHalf(c.LocPinX, c.Width);
+  BindHalf(c.LocPinY, c.Height);
+}
+
+}  // namespace
+
+void CPowerPointImporter::ReadDrawingContainer(std::uint32_t length, CMapPage* page) {
+  CBinaryStream& stream = *m_pDocumentStream;
+  const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{stream.Tell()} + length, m_FirstPass.m_StreamSize);
+  WalkChildren(stream, end, [&](const CPptRecordHeader& header) {
+    if (header.type == PPT_DG_CONTAINER) ReadDrawing(header.length, page);
+    return true;
+  });
+}
+
+void CPowerPointImporter::ReadDrawing(std::uint32_t length, CMapPage* page) {
+  CBinaryStream& stream = *m_pDocumentStream;
+  if (m_ReadingMainMaster) m_MainMasterDrawing = static_cast<std::int64_t>(stream.Tell()) - 8;
+  const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{stream.Tell()} + length, m_FirstPass.m_StreamSize);
+  CMapObject* root = page != nullptr ? page->GetRootGroup() : nullptr;
+  if (root == nullptr) return;
+  WalkChildren(stream, end, [&](const CPptRecordHeader& header) {
+    if (header.type == kGroupContainer) {
+      ReadGroup(header.length, root, 0, 0, false, 0);
+    } else if (header.type == kShapeContainer) {
+      int offsetX = 0;
+      int offsetY = 0;
+      if (IsShapeWanted(header.length)) ReadShape(header.length, root, offsetX, offsetY);
+    }
+    return true;
+  });
+}
+
+bool CPowerPointImporter::IsShapeWanted(std::uint32_t length) {
+  if (length < 66 || length > 78) return true;
+  CBinaryStream& stream = *m_pDocumentStream;
+  const std::uint32_t start = stream.Tell();
+  const std::uint64_t end = std::uint64_t{start} + length;
+  bool wanted = false;
+  WalkChildren(stream, end, [&](const CPptRecordHeader& header) {
+    if (header.type == kShapeAtom) return true;
+    if (header.type != kPropertyTable || header.length > 54) {
+      wanted = true;
+      return false;
+    }
+    for (int i = 0; i < header.instance && !wanted; ++i) {
+      std::uint16_t id = 0;
+      std::uint32_t value = 0;
+      stream.ReadUInt16(id).ReadUInt32(value);
+      switch (id & 0x3FFF) {
+        case 0x180: wanted = value != 0; break;
+        case 0x181: wanted = value != 0x08000000 && (value & 0xFFFFFF) != 0xFFFFFF; break;
+        case 0x183: wanted = value != 0x08000005 && value != 0; break;
+        case 0x193:
+        case 0x194: break;
+        case 0x1BF: wanted = value != 0x00120012; break;
+        case 0x1FF: wanted = value != 0x00080000; break;
+        case 0x304: wanted = value != 9; break;
+        case 0x33F: wanted = value != 0x00010001; break;
+        default: wanted = true; break;
+      }
+    }
+    return !wanted;
+  });
+  stream.Seek(start);
+  return wanted;
+}
+
+void CPowerPointImporter::PlaceInGroup(CMapObject* object, CMapObject* group, int index) {
+  auto* owner = dynamic_cast<CGroupObject*>(group);
+  if (owner == nullptr) return;
+  if (index >= 0 && index < owner->GetMemberCount())
+    owner->InsertMember(index, object);
+  else
+    owner->AddChild(object);
+  object->SetGroup(owner);
+  object->SetPageContext(owner->GetPageContext());
+  if (m_pPageBeingRead != nullptr) object->SetObjectId(m_pPageBeingRead->NewObjectId());
+  object->SetLayer(0, false, true);
+}
+
+void CPowerPointImporter::ResetShapeCells(CMapObject* object) {
+  SetByte(object->FillForegnd, 0);
+  object->m_LineColor = 1;
+  object->m_LineEndSize = 2;
+}
+
+void CPowerPointImporter::ReadGroup(std::uint32_t length, CMapObject* group, int offsetX, int offsetY, bool nested,
+                                    int depth) {
+  CBinaryStream& stream = *m_pDocumentStream;
+  if (depth >= kMaxGroupDepth) return;
+  const int parentX = offsetX;
+  const int parentY = offsetY;
+  const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{stream.Tell()} + length, m_FirstPass.m_StreamSize);
+  CMapObject* target = group;
+  if (nested) {
+    target = new CGroupObject;
+    PlaceInGroup(target, group, -1);
+  }
+  bool childAnchor = false;
+  bool anchored = false;
+  AnchorRect anchor;
+  int first = 0;
+  WalkChildren(stream, end, [&](const CPptRecordHeader& header) {
+    if (header.type == kGroupContainer) {
+      ReadGroup(header.length, target, offsetX, offsetY, true, depth + 1);
+    } else if (header.type == kShapeContainer) {
+      // The first shape of a group is the group's own record; its anchor
+      // places the group in its parent.
+      if (first++ == 0) {
+        const std::uint32_t body = stream.Tell();
+        const std::uint64_t shapeEnd = header.End();
+        WalkChildren(stream, shapeEnd, [&](const CPptRecordHeader& child) {
+          if (child.type == kChildAnchor) {
+            std::int32_t v[4] = {};
+            for (std::int32_t& x : v) stream.ReadInt32(x);
+            anchor = {ToTenthMm(v[0]), ToTenthMm(v[1]), ToTenthMm(v[2]), ToTenthMm(v[3])};
+            childAnchor = anchored = true;
+          } else if (child.type == kClientAnchor) {
+            std::int16_t v[4] = {};
+            for (std::int16_t& x : v) stream.ReadInt16(x);
+            anchor = {ToTenthMm(v[1]), ToTenthMm(v[0]), ToTenthMm(v[2]), ToTenthMm(v[3])};
+            anchored = true;
+          }
+          return true;
+        });
+        stream.Seek(body);
+      }
+      ReadShape(header.length, target, offsetX, offsetY);
+    }
+    return true;
+  });
+  if (!nested || !anchored) return;
+  if (IsTurned(target->GetTransformCells()->Angle.GetValue())) anchor = QuarterTurned(anchor);
+  for (int i = 0; i < target->GetMemberCount(); ++i) {
+    target->GetMember(i)->MakeSizeRelativeToGroup();
+    target->GetMember(i)->MakePositionRelativeToGroup();
+  }
+  CShapeCellBlock& c = *target->GetTransformCells();
+  const int width = anchor.right - anchor.left;
+  const int height = anchor.bottom - anchor.top;
+  SetUnlessGuarded(c.Width, width);
+  SetUnlessGuarded(c.Height, height);
+  SetUnlessGuarded(c.LocPinX, width / 2);
+  SetUnlessGuarded(c.LocPinY, height / 2);
+  // A child anchor lies in the parent group's coordinates.
+  SetUnlessGuarded(c.OriginX, anchor.left + width / 2 - (childAnchor ? parentX : 0));
+  SetUnlessGuarded(c.OriginY, anchor.top + height / 2 - (childAnchor ? parentY : 0));
+}
+
+void CPowerPointImporter::PrescanShape(bool& hasPlaceholder, bool& hasPictureFill, std::uint32_t length) {
+  CBinaryStream& stream = *m_pDocumentStream;
+  const std::uint32_t start = stream.Tell();
+  m_ShapeProperties = {{0x181, 0xFFFFFF}, {0x183, 0xFFFFFF}, {0x1C0, 0},       {0x1C2, 0xFFFFFF},
+                       {0x201, 0x808080}, {0x142, 21600},    {0x143, 21600}};
+  hasPlaceholder = false;
+  hasPictureFill = false;
+  std::int64_t table = -1;
+  int tableCount = 0;
+  const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{start} + length, m_FirstPass.m_StreamSize);
+  auto visit = [&](const CPptRecordHeader& header, auto& self) -> bool {
+    if (header.type == kClientData) {
+      WalkChildren(stream, header.End(), [&](const CPptRecordHeader& child) { return self(child, self); });
+    } else if (header.type == kClientAnchor || header.type == kChildAnchor) {
+      std::int64_t left = 0, top = 0, right = 0, bottom = 0;
+      if (header.type == kClientAnchor) {
+        std::int16_t v[4] = {};
+        for (std::int16_t& x : v) stream.ReadInt16(x);
+        top = v[0], left = v[1], right = v[2], bottom = v[3];
+      } else {
+        std::int32_t v[4] = {};
+        for (std::int32_t& x : v) stream.ReadInt32(x);
+        left = v[0], top = v[1], right = v[2], bottom = v[3];
+      }
+      // Bottom minus top: the height the freeform outline divides by.
+      m_ShapeProperties[0x142] = static_cast<std::uint32_t>(ToTenthMm(right - left));
+      m_ShapeProperties[0x143] = static_cast<std::uint32_t>(ToTenthMm(bottom - top));
+    } else if (header.type == kPlaceholderAtom) {
+      hasPlaceholder = true;
+    } else if (header.type == kPropertyTable) {
+      table = stream.Tell();
+      tableCount = header.instance;
+    }
+    return true;
+  };
+  WalkChildren(stream, end, [&](const CPptRecordHeader& header) { return visit(header, visit); });
+  if (table >= 0) {
+    stream.Seek(static_cast<std::uint32_t>(table));
+    for (int i = 0; i < tableCount && PptStreamGood(stream); ++i) {
+      std::uint16_t id = 0;
+      std::uint32_t value = 0;
+      stream.ReadUInt16(id).ReadUInt32(value);
+      switch (id & 0x3FFF) {
+        case 0x142:
+        case 0x143:
+          m_ShapeProperties[id & 0x3FFF] = static_cast<std::uint32_t>(ToTenthMm(static_cast<std::int32_t>(value)));
+          break;
+        case 0x180: hasPictureFill = value == 2 || value == 3; break;
+        case 0x181:
+        case 0x183:
+        case 0x1C0:
+        case 0x1C2:
+        case 0x201: m_ShapeProperties[id & 0x3FFF] = value; break;
+        default: break;
+      }
+    }
+  }
+  for (std::uint16_t id : {std::uint16_t{0x142}, std::uint16_t{0x143}})
+    if (m_ShapeProperties[id] == 0) m_ShapeProperties[id] = 1;
+  stream.Seek(start);
+}
+
+void CPowerPointImporter::ReadShape(std::uint32_t length, CMapObject* group, int& offsetX, int& offsetY) {
+  CBinaryStream& stream = *m_pDocumentStream;
+  const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{stream.Tell()} + length, m_FirstPass.m_StreamSize);
+  bool hasPlaceholder = false;
+  bool hasPictureFill = false;
+  PrescanShape(hasPlaceholder, hasPictureFill, length);
+  const bool masterPlaceholder = (m_ReadingMasters || m_ReadingMainMaster) && hasPlaceholder;
+  m_HasShapeType = false;
+  m_IsTextEffectShape = false;
+  CMapObject* object = nullptr;
+  std::unique_ptr<CMapObject> unplaced;
+  bool groupRecord = false;
+  bool background = false;
+  AnchorRect groupRect;
+  std::uint32_t flags = 0;
+  std::uint32_t placeholderId = 0;
+  CMapObject* enclosing = group;
+
+  auto anchorObject = [&](AnchorRect rect, bool child) {
+    if (object == nullptr) return;
+    if (groupRecord) rect = groupRect;
+    if (IsTurned(object->GetTransformCells()->Angle.GetValue())) rect = QuarterTurned(rect);
+    PlaceByAnchor(object, rect, child ? offsetX : 0, child ? offsetY : 0);
+    if (groupRecord) {
+      offsetX = rect.left;
+      offsetY = rect.top;
+    }
+  };
+
+  WalkChildren(stream, end, [&](const CPptRecordHeader& header) {
+    switch (header.type) {
+      case kGroupShapeAtom: {
+        std::int32_t v[4] = {};
+        for (std::int32_t& x : v) stream.ReadInt32(x);
+        groupRect = {ToTenthMm(v[0]), ToTenthMm(v[1]), ToTenthMm(v[2]), ToTenthMm(v[3])};
+        groupRecord = true;
+        break;
+      }
+      case kShapeAtom: {
+        std::uint32_t id = 0;
+        stream.ReadUInt32(id).ReadUInt32(flags);
+        const int type = header.instance;
+        background = (flags & kShapeBackground) != 0;
+        if ((flags & (kShapeDeleted | kShapePatriarch)) != 0) break;
+        if ((flags & kShapeGroup) != 0) {
+          if (groupRecord) object = enclosing;
+          break;
+        }
+        if ((flags & kShapeHasType) != 0) {
+          m_HasShapeType = true;
+          m_IsTextEffectShape = type >= 136 && type <= 175;
+          if (type == 75 || (type == 1 && hasPictureFill)) {
+            // A picture that cannot be read makes nothing of the shape.
+            object = ReadPicture(static_cast<std::uint32_t>(end - stream.Tell()));
+            if (object == nullptr) return false;
+            object->m_LinePattern = 0;
+            int index = -1;
+            if (background) {
+              auto* owner = dynamic_cast<CGroupObject*>(group);
+              index = m_ReadingMainMaster ? 0 : m_MasterObjectCount;
+              if (owner != nullptr && index >= owner->GetMemberCount()) index = -1;
+            }
+            if (masterPlaceholder) {
+              unplaced.reset(object);
+              object = nullptr;
+              return false;
+            }
+            PlaceInGroup(object, group, index);
+            break;
+          }
+          CMapObject* master = nullptr;
+          std::unique_ptr<CMapObject> fromPlaceholder;
+          if ((flags & kShapeHasMaster) != 0) {
+            fromPlaceholder.reset(ReadMasterShape(static_cast<std::uint32_t>(end - stream.Tell())));
+          } else {
+            master = GetPptShapeMaster(type);
+          }
+          if (master == nullptr && fromPlaceholder == nullptr) break;
+          object = fromPlaceholder != nullptr ? fromPlaceholder.release() : master->Clone();
+          if (CShapeObject* shape = AsShape(object); shape != nullptr && shape->m_TextBlock != nullptr) {
+            SetByte(shape->m_TextBlock->VerticalAlign, 0);
+            if (CCharRun* run = shape->m_TextBlock->GetCharRun(0)) SetByte(run->Color, 1);
+          }
+        } else {
+          auto* shape = new CShapeObject;
+          object = shape;
+          SetByte(object->FillForegnd, 4);
+          object->m_LineColor = 1;
+          object->m_FillPatColor = 0;
+          SetUnlessGuarded(object->GetTransformCells()->Width, static_cast<std::int32_t>(m_ShapeProperties[0x142]));
+          SetUnlessGuarded(object->GetTransformCells()->Height, static_cast<std::int32_t>(m_ShapeProperties[0x143]));
+          if (shape->m_TextBlock != nullptr) SetByte(shape->m_TextBlock->VerticalAlign, 0);
+        }
+        if (masterPlaceholder) {
+          unplaced.reset(object);
+          placeholderId = id;
+          break;
+        }
+        int index = -1;
+        if (background) {
+          auto* owner = dynamic_cast<CGroupObject*>(group);
+          index = m_ReadingMainMaster ? 0 : (m_FollowObjects ? 1 : m_MasterObjectCount);
+          if (owner != nullptr && index >= owner->GetMemberCount()) index = 0;
+        }
+        PlaceInGroup(object, group, index);
+        break;
+      }
+      case kPropertyTable:
+        if (object != nullptr) {
+          ResetShapeCells(object);
+          ReadShapeProperties(header.length, object, header.instance);
+          if (background) {
+            CShapeCellBlock& c = *object->GetTransformCells();
+            const double width = m_pDocument->m_Drawing.GetPageWidth();
+            const double height = m_pDocument->m_Drawing.GetPageHeight();
+            SetUnlessGuarded(c.Width, width);
+            SetUnlessGuarded(c.Height, height);
+            SetUnlessGuarded(c.OriginX, width / 2);
+            SetUnlessGuarded(c.OriginY, height / 2);
+            BindHalf(c.LocPinX, c.Width);
+            BindHalf(c.LocPinY, c.Height);
+            if (object->m_FillPattern == 1) {
+              m_pDocument->m_BackgroundColor =
+                  m_pDocument->m_Drawing.GetPaletteColor(object->FillForegnd.GetValue()) & 0xFFFFFF;
+              m_pDocument->m_DefaultBackground = FALSE;
+            }
+          }
+        }
+        break;
+      case kClientTextbox:
+        if (object != nullptr) ReadClientTextbox(header.length, object);
+        break;
+      case kChildAnchor: {
+        std::int32_t v[4] = {};
+        for (std::int32_t& x : v) stream.ReadInt32(x);
+        anchorObject({ToTenthMm(v[0]), ToTenthMm(v[1]), ToTenthMm(v[2]), ToTenthMm(v[3])}, true);
+        break;
+      }
+      case kClientAnchor: {
+        if (masterPlaceholder) break;
+        std::int16_t v[4] = {};
+        for (std::int16_t& x : v) stream.ReadInt16(x);
+        anchorObject({ToTenthMm(v[1]), ToTenthMm(v[0]), ToTenthMm(v[2]), ToTenthMm(v[3])}, false);
+        break;
+      }
+      case kClientData: {
+        int placeholderKind = 0;
+        ReadShapeClientData(header.length, masterPlaceholder ? nullptr : object, placeholderKind);
+        break;
+      }
+      default:
+        break;
+    }
+    return true;
+  });
+
+  // The outline's formulas were written before the anchor gave the shape
+  // its size; they take it now, as the page's later binding keeps values
+  // already worked out.
+  if (CShapeObject* shape = AsShape(object); shape != nullptr && object != enclosing && !m_HasShapeType) {
+    for (int k = 0; k < shape->m_Sections.GetSize(); ++k) {
+      CGeometrySection* section = shape->m_Sections[k];
+      for (int r = 0; r < section->GetRowCount(); ++r)
+        for (int cell = 0; cell < 6; ++cell)
+          if (CCell* target = section->GetRow(r)->GetCell(cell); target != nullptr && !target->HasNoCompiledFormula())
+            target->ForceEvaluate();
+    }
+    shape->UpdateGeometry();
+  }
+  if (object != nullptr && object != enclosing) {
+    CShapeCellBlock& c = *object->GetTransformCells();
+    const bool flipH = (flags & kShapeFlipH) != 0;
+    const bool flipV = (flags & kShapeFlipV) != 0;
+    if (flipH && !IsGuarded(c.FlipX)) c.FlipX.SetDouble(1.0);
+    if (flipV && !IsGuarded(c.FlipY)) c.FlipY.SetDouble(1.0);
+    if (flipH != flipV) SetUnlessGuarded(c.Angle, 2 * kPi - c.Angle.GetValue());
+  }
+  // A master placeholder that is a shape is kept for the slides' shapes
+  // that name it; anything else is dropped.
+  if (unplaced != nullptr && AsShape(unplaced.get()) != nullptr) m_Placeholders[placeholderId] = std::move(unplaced);
+}
+
+CMapObject* CPowerPointImporter::ReadMasterShape(std::uint32_t length) {
+  CBinaryStream& stream = *m_pDocumentStream;
+  const std::uint32_t start = stream.Tell();
+  const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{start} + length, m_FirstPass.m_StreamSize);
+  CMapObject* copy = nullptr;
+  WalkChildren(stream, end, [&](const CPptRecordHeader& header) {
+    if (header.type != kPropertyTable) return true;
+    for (int i = 0; i < header.instance && PptStreamGood(stream) && stream.Tell() + 6 <= header.End(); ++i) {
+      std::uint16_t id = 0;
+      std::uint32_t value = 0;
+      stream.ReadUInt16(id).ReadUInt32(value);
+      if ((id & 0x3FFF) != 0x301) continue;
+      const auto found = m_Placeholders.find(value);
+      if (found != m_Placeholders.end()) {
+        copy = found->second->Clone();
+        return false;
+      }
+    }
+    return true;
+  });
+  stream.Seek(start);
+  return copy;
+}
+
+void CPowerPointImporter::ReadShapeProperties(std::uint32_t length, CMapObject* object, int count) {
+  CBinaryStream& stream = *m_pDocumentStream;
+  const std::uint32_t tableStart = stream.Tell();
+  const std::uint64_t tableEnd = std::uint64_t{tableStart} + length;
+  if (object != nullptr && !m_HasShapeType) object->m_FillPattern = 1;
+  std::uint32_t offset = 6u * static_cast<std::uint32_t>(count);
+  int fillFlags = 0;
+  int last = -1;
+  bool filledSections = false;
+  auto* group = dynamic_cast<CGroupObject*>(object);
+  // Fill and line go to a group's members rather than the group.
+  auto eachTarget = [&](auto apply) {
+    if (group == nullptr) {
+      apply(object, false);
+      return;
+    }
+    for (int i = 0; i < group->GetMemberCount(); ++i) apply(group->GetMember(i), true);
+  };
+  for (int i = 0; i < count && object != nullptr; ++i) {
+    if (!PptStreamGood(stream) || std::uint64_t{stream.Tell()} + 6 > tableEnd) break;
+    std::uint16_t entry = 0;
+    std::uint32_t value = 0;
+    stream.ReadUInt16(entry).ReadUInt32(value);
+    const int id = entry & 0x3FFF;
+    if (id < last) continue;
+    last = id;
+    if (id == 0x004) {
+      int degrees = static_cast<std::int16_t>(value >> 16);
+      if (degrees < 0) degrees += 360;
+      degrees %= 360;
+      SetUnlessGuarded(object->GetTransformCells()->Angle, degrees * kPi / 180);
+    } else if (id == 0x087) {
+      eachTarget([&](CMapObject* target, bool) {
+        CShapeObject* shape = AsShape(target);
+        if (shape == nullptr || shape->m_TextBlock == nullptr) return;
+        static const int kAnchors[] = {0, 1, 2, 0, 1, 2, 0, 2, 0, 2};
+        if (value < 10) SetByte(shape->m_TextBlock->VerticalAlign, kAnchors[value]);
+      });
+    } else if (id == 0x145) {
+      if (AsShape(object) != nullptr) ReadCustomGeometry(object, offset, tableStart);
+      // The segment entry the geometry took counts as one of the table's.
+      if (stream.Tell() > tableStart + 6u * static_cast<std::uint32_t>(i + 1)) ++i;
+      if (!m_HasShapeType && !filledSections)
+        if (CShapeObject* shape = AsShape(object); shape != nullptr && shape->m_Sections.GetSize() > 0) {
+          for (int k = 0; k < shape->m_Sections.GetSize(); ++k)
+            if (!IsGuarded(shape->m_Sections[k]->Filled)) shape->m_Sections[k]->Filled.SetDouble(1.0);
+          filledSections = true;
+        }
+    } else if (id >= 0x180 && id <= 0x1BF) {
+      if ((entry & 0x8000) != 0 && id == 0x187) offset += value;
+      eachTarget([&](CMapObject* target, bool onChild) { ApplyFillProperty(target, static_cast<std::uint16_t>(id), value, onChild, fillFlags); });
+    } else if (id >= 0x1C0 && id <= 0x1FF) {
+      eachTarget([&](CMapObject* target, bool) { ApplyLineProperty(target, static_cast<std::uint16_t>(id), value); });
+    } else if (id == 0x201) {
+      object->m_ShadowColor = ResolveColor(value, -1);
+    } else if (id == 0x205 || id == 0x206) {
+      object->m_ShadowPattern = 1;
+    } else if ((entry & 0x8000) != 0 && id != 0x146) {
+      // Complex data of properties this import does not use.
+      offset += value;
+    }
+  }
+  if (object != nullptr) {
+    const int pattern = fillFlags == 1 ? 53 : fillFlags == 3 ? 51 : fillFlags == 5 ? 52 : fillFlags == 7 ? 50 : 0;
+    if (pattern != 0) object->SetFillPattern(pattern);
+  }
+  stream.Seek(static_cast<std::uint32_t>(std::min<std::uint64_t>(tableEnd, m_FirstPass.m_StreamSize)));
+}
+
+void CPowerPointImporter::ApplyFillProperty(CMapObject* object, std::uint16_t id, std::uint32_t value, bool onChild,
+                                            int& fillFlags) {
+  switch (id) {
+    case 0x180:
+      if (value == 0) object->m_FillPattern = 1;
+      if (value == 6 || value == 7) fillFlags |= 1;
+      break;
+    case 0x181: {
+      const BYTE index = ResolveColor(value, onChild ? object->FillForegnd.GetValue() : -1);
+      if (m_IsTextEffectShape)
+        object->m_LineColor = index;
+      else
+        SetByte(object->FillForegnd, index);
+      break;
+    }
+    case 0x183:
+      object->m_FillPatColor = ResolveColor(value, -1);
+      break;
+    case 0x18B:
+      fillFlags |= 2;
+      break;
+    case 0x18C:
+      fillFlags |= 4;
+      break;
+    case 0x1BF:
+      if ((value & 0x10) == 0 && (value & 0x100000) != 0) {
+        fillFlags = 0;
+        object->m_FillPattern = 0;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void CPowerPointImporter::ApplyLineProperty(CMapObject* object, std::uint16_t id, std::uint32_t value) {
+  switch (id) {
+    case 0x1C0:
+      object->m_LineColor = ResolveColor(value, -1);
+      object->m_LinePattern = 1;
+      break;
+    case 0x1CB:
+      object->m_LineWeight = static_cast<int>(value / 3600);
+      break;
+    case 0x1CE: {
+      static const int kDashes[] = {1, 2, 8, 4, 5, -1, 7, 14, 3, 12, 13};
+      if (value < 11 && kDashes[value] >= 0) object->m_LinePattern = kDashes[value];
+      break;
+    }
+    case 0x1D0:
+    case 0x1D1: {
+      static const int kHeads[] = {-1, 4, 5, 26, 12, 3};
+      if (value >= 1 && value <= 5) (id == 0x1D0 ? object->m_LineBegin : object->m_LineEnd) = kHeads[value];
+      break;
+    }
+    case 0x1D2:
+    case 0x1D3:
+    case 0x1D4:
+    case 0x1D5:
+      if (value <= 2) object->m_LineEndSize = static_cast<int>(value);
+      break;
+    case 0x1FF:
+      if ((value & 0x8) == 0) object->m_LinePattern = 0;
+      break;
+    default:
+      break;
+  }
+}
+
+void CPowerPointImporter::ReadCustomGeometry(CMapObject* object, std::uint32_t& offset, std::uint32_t tableStart) {
+  CBinaryStream& stream = *m_pDocumentStream;
+  auto* shape = AsShape(object);
+  if (shape == nullptr) return;
+  const std::int64_t right = static_cast<std::int32_t>(m_ShapeProperties[0x142]);
+  const std::int64_t bottom = static_cast<std::int32_t>(m_ShapeProperties[0x143]);
+  std::uint32_t after = stream.Tell();
+  const std::uint32_t streamSize = m_FirstPass.m_StreamSize;
+
+  // The vertices, each coordinate scaled to tenths of a millimetre; their
+  // count is bounded by the bytes the stream still holds.
+  stream.Seek(tableStart + offset);
+  std::uint16_t n = 0, allocated = 0, size = 0;
+  stream.ReadUInt16(n).ReadUInt16(allocated).ReadUInt16(size);
+  const std::uint32_t elementBytes = size == 8 ? 8 : 4;
+  if (!PptStreamGood(stream) || std::uint64_t{stream.Tell()} + std::uint64_t{n} * elementBytes > streamSize) {
+    stream.Seek(after);
+    return;
+  }
+  std::vector<std::pair<std::int64_t, std::int64_t>> vertices;
+  vertices.reserve(n);
+  for (std::uint16_t k = 0; k < n; ++k) {
+    std::int64_t x = 0, y = 0;
+    if (size == 8) {
+      std::int32_t a = 0, b = 0;
+      stream.ReadInt32(a).ReadInt32(b);
+      x = a, y = b;
+    } else {
+      std::uint16_t a = 0, b = 0;
+      stream.ReadUInt16(a).ReadUInt16(b);
+      x = a, y = b;
+    }
+    vertices.emplace_back(x * 254 / 576, y * 254 / 576);
+  }
+  offset += n * elementBytes + 6;
+
+  stream.Seek(after);
+  std::uint16_t entry = 0;
+  std::uint32_t value = 0;
+  stream.ReadUInt16(entry).ReadUInt32(value);
+  if (!PptStreamGood(stream) || (entry & 0x3FFF) != 0x146) {
+    stream.Seek(after);
+    return;
+  }
+  after = stream.Tell();
+  stream.Seek(tableStart + offset);
+  std::uint16_t segments = 0;
+  stream.ReadUInt16(segments).ReadUInt16(allocated).ReadUInt16(size);
+  std::vector<std::uint16_t> words(segments);
+  for (std::uint16_t& word : words) stream.ReadUInt16(word);
+  offset += static_cast<std::uint32_t>(segments) * size + 6;
+  if (!PptStreamGood(stream)) {
+    stream.Seek(after);
+    return;
+  }
+
+  auto section = std::make_unique<CGeometrySection>(object);
+  const int sectionIndex = shape->m_Sections.GetSize();
+  auto setPoint = [&](CCell* xCell, CCell* yCell, const std::pair<std::int64_t, std::int64_t>& p) {
+    if (xCell == nullptr || yCell == nullptr) return;
+    if (!IsGuarded(*xCell)) xCell->SetDouble(static_cast<double>(p.first));
+    if (!IsGuarded(*yCell)) yCell->SetDouble(static_cast<double>(p.second));
+    // As formulas of the shape's own, so that they are bound with it when
+    // its page is laid out and follow its size from then on.
+    topic_formulas::WriteFormula(object, *xCell, FormatFactor("Width", xCell->GetDouble() / static_cast<double>(right)));
+    topic_formulas::WriteFormula(object, *yCell,
+                                 FormatFactor("Height", yCell->GetDouble() / static_cast<double>(bottom)));
+  };
+  auto addRow = [&](CGeometryRow* row) {
+    section->AddRow(row);
+    return row;
+  };
+  std::size_t i = 0;
+  bool damaged = false;
+  for (std::uint16_t word : words) {
+    const int kind = word >> 12;
+    const int rowIndex = section->GetRowCount();
+    if (kind == 4) {
+      if (i >= vertices.size()) { damaged = true; break; }
+      CGeometryRow* row = addRow(new CStartRow(object, rowIndex, section.get(), sectionIndex));
+      setPoint(row->GetCell(0), row->GetCell(1), vertices[i++]);
+    } else if (kind == 0) {
+      for (int k = 0; k < (word & 0xFF); ++k) {
+        if (i >= vertices.size()) { damaged = true; break; }
+        CGeometryRow* row = addRow(new CSegmentRow(object, section->GetRowCount(), section.get(), sectionIndex, RowLineTo));
+        setPoint(row->GetCell(0), row->GetCell(1), vertices[i++]);
+      }
+    } else if (kind == 2) {
+      // A curve needs the point it starts from: one as the first segment
+      // has none and is refused.
+      if (section->GetRowCount() == 0 || i == 0) { damaged = true; break; }
+      for (int k = 0; k < (word & 0xFFF); ++k) {
+        if (i + 2 >= vertices.size()) { damaged = true; break; }
+        CGeometryRow* last = section->GetRow(section->GetRowCount() - 1);
+        const bool smooth = last != nullptr && last->GetRowType() == RowSplineKnot && i >= 2 &&
+                            vertices[i].first - vertices[i - 1].first == vertices[i - 1].first - vertices[i - 2].first &&
+                            vertices[i].second - vertices[i - 1].second == vertices[i - 1].second - vertices[i - 2].second;
+        if (smooth) {
+          setPoint(last->GetCell(4), last->GetCell(5), vertices[i]);
+        } else {
+          CGeometryRow* start = addRow(new CSplineStartRow(object, section->GetRowCount(), section.get(), sectionIndex));
+          setPoint(start->GetCell(0), start->GetCell(1), vertices[i - 1]);
+          setPoint(start->GetCell(2), start->GetCell(3), vertices[i]);
+        }
+        i += 2;
+        CGeometryRow* knot = addRow(new CSplineKnotRow(object, section->GetRowCount(), section.get(), sectionIndex));
+        setPoint(knot->GetCell(0), knot->GetCell(1), vertices[i]);
+        setPoint(knot->GetCell(2), knot->GetCell(3), vertices[i - 1]);
+        i += 1;
+      }
+    } else if (kind == 6) {
+      if (!IsGuarded(section->Filled)) section->Filled.SetDouble(1.0);
+    }
+    if (damaged) break;
+  }
+  // What a damaged list described up to its fault is kept; a list that
+  // gave no row leaves the shape as it was.
+  if (section->GetRowCount() > 0) {
+    shape->m_Sections.Add(section.release());
+    if (CTextBlock* text = shape->m_TextBlock) {
+      if (text->m_Character.GetSize() == 0) {
+        auto* run = new CCharRun;
+        run->Size.SetValue(10);
+        text->m_Character.Add(run);
+      }
+      if (text->m_Paragraf.GetSize() == 0) text->m_Paragraf.Add(new CParaRun);
+      text->ResetTransform();
+    }
+  }
+  stream.Seek(after);
+}
+
+namespace {
+
+// The text of a shape's own text block, or null when it has none or the
+// text cell is guarded.
+CTextBlock* WritableText(CMapObject* object) {
+  CShapeObject* shape = AsShape(object);
+  CTextBlock* text = shape != nullptr ? shape->m_TextBlock : nullptr;
+  return text != nullptr && !IsGuarded(text->TheText) ? text : nullptr;
+}
+
+void SetTextAndFirstRuns(CTextBlock* text, const std::string& bytes) {
+  text->TheText.SetText(CString(bytes.data(), static_cast<int>(bytes.size())));
+  const int length = static_cast<int>(bytes.size());
+  if (text->m_Character.GetSize() == 0) text->m_Character.Add(new CCharRun);
+  if (text->m_Paragraf.GetSize() == 0) text->m_Paragraf.Add(new CParaRun);
+  // The first runs take the whole text; runs after them end there too, so
+  // that none reaches past it.
+  for (int k = 0; k < text->m_Character.GetSize(); ++k) text->m_Character[k]->m_EndPosition = length;
+  for (int k = 0; k < text->m_Paragraf.GetSize(); ++k) text->m_Paragraf[k]->m_EndPosition = length;
+}
+
+}  // namespace
+
+int CPowerPointImporter::ReadTextChars(CMapObject* object, std::uint32_t length) {
+  CBinaryStream& stream = *m_pDocumentStream;
+  const std::uint32_t available = m_FirstPass.m_StreamSize - std::min(m_FirstPass.m_StreamSize, stream.Tell());
+  std::u16string wide(std::min(length, available) / 2, u'\0');
+  for (char16_t& c : wide) {
+    std::uint16_t unit = 0;
+    stream.ReadUInt16(unit);
+    c = static_cast<char16_t>(unit == 13 ? 10 : unit);
+  }
+  std::string bytes = Utf16ToCodePage(wide, GetACP());
+  const int paragraphs = 1 + static_cast<int>(std::count(wide.begin(), wide.end(), u'\n'));
+  if (CTextBlock* text = WritableText(object)) SetTextAndFirstRuns(text, bytes);
+  return paragraphs;
+}
+
+int CPowerPointImporter::ReadTextBytes(CMapObject* object, std::uint32_t length) {
+  CBinaryStream& stream = *m_pDocumentStream;
+  const std::uint32_t available = m_FirstPass.m_StreamSize - std::min(m_FirstPass.m_StreamSize, stream.Tell());
+  std::string bytes(std::min(length, available), '\0');
+  bytes.resize(stream.Read(bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+  for (char& c : bytes)
+    if (c == 13 || c == 11) c = 10;
+  const int paragraphs = 1 + static_cast<int>(std::count(bytes.begin(), bytes.end(), '\n'));
+  if (CTextBlock* text = WritableText(object)) SetTextAndFirstRuns(text, bytes);
+  return paragraphs;
+}
+
+void CPowerPointImporter::ReadClientTextbox(std::uint32_t length, CMapObject* object) {
+  CBinaryStream& stream = *m_pDocumentStream;
+  const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{stream.Tell()} + length, m_FirstPass.m_StreamSize);
+  // A group made from a library master takes its text in its last member.
+  if (auto* group = dynamic_cast<CGroupObject*>(object); group != nullptr && group->GetMemberCount() > 0)
+    object = group->GetMember(group->GetMemberCount() - 1);
+  int textType = -1;
+  int paragraphs = 1;
+  int textLength = 0;
+  WalkChildren(stream, end, [&](const CPptRecordHeader& header) {
+    if (header.type == 3999) {
+      std::uint32_t type = 0;
+      stream.ReadUInt32(type);
+      textType = static_cast<int>(type);
+    } else if (header.type == 4000) {
+      paragraphs = ReadTextChars(object, header.length);
+      textLength = static_cast<int>(header.length / 2);
+    } else if (header.type == 4008) {
+      paragraphs = ReadTextBytes(object, header.length);
+      textLength = static_cast<int>(header.length);
+    } else if (header.type == 4001) {
+      ApplyStyleRuns(object, header.length, paragraphs, textLength, textType);
+    }
+    return true;
+  });
+}
+
+void CPowerPointImporter::ApplyStyleRuns(CMapObject* object, std::uint32_t length, int paragraphs, int textLength,
+                                         int textType) {
+  CBinaryStream& stream = *m_pDocumentStream;
+  CShapeObject* shape = AsShape(object);
+  CTextBlock* text = shape != nullptr ? shape->m_TextBlock : nullptr;
+  if (text == nullptr) return;
+  const std::uint32_t start = stream.Tell();
+  const std::uint64_t end = std::uint64_t{start} + length;
+  auto skip16 = [&stream](std::uint32_t mask, std::uint32_t bits) {
+    std::uint16_t dropped = 0;
+    if ((mask & bits) != 0) stream.ReadUInt16(dropped);
+  };
+
+  // Paragraph runs, one a record: only the alignment is taken.
+  if (paragraphs > 0) text->DeleteParagraphRuns();
+  int position = 0;
+  for (; paragraphs > 0 && position <= textLength && PptStreamGood(stream) && stream.Tell() < end; --paragraphs) {
+    std::uint32_t count = 0;
+    std::uint16_t level = 0;
+    std::uint32_t mask = 0;
+    stream.ReadUInt32(count).ReadUInt16(level).ReadUInt32(mask);
+    position += static_cast<int>(std::min<std::uint32_t>(count, 0x7FFFFFF));
+    auto* run = new CParaRun;
+    run->m_EndPosition = std::min(position, textLength);
+    run->HAlign.SetValue(1);
+    text->m_Paragraf.Add(run);
+    skip16(mask, 0x000F);
+    skip16(mask, 0x0080);
+    skip16(mask, 0x0010);
+    skip16(mask, 0x0040);
+    if ((mask & 0x0020) != 0) {
+      std::uint32_t colour = 0;
+      stream.ReadUInt32(colour);
+    }
+    if ((mask & 0x0800) != 0) {
+      std::uint16_t alignment = 0;
+      stream.ReadUInt16(alignment);
+      if (!IsGuarded(run->HAlign)) run->HAlign.SetValue(static_cast<BYTE>(alignment & 0xFF));
+    }
+    for (std::uint32_t bits : {0x0400u, 0x0200u, 0x0100u, 0x1000u, 0x2000u, 0x4000u, 0x8000u, 0x10000u, 0xE0000u})
+      skip16(mask, bits);
+  }
+
+  // A text always has a paragraph run.
+  if (text->m_Paragraf.GetSize() == 0) {
+    auto* run = new CParaRun;
+    run->m_EndPosition = textLength;
+    text->m_Paragraf.Add(run);
+  }
+
+  // Character runs: styles, size and colour.
+  position = 0;
+  while (PptStreamGood(stream) && stream.Tell() < end) {
+    std::uint16_t count = 0;
+    std::uint16_t high = 0;
+    std::uint32_t mask = 0;
+    stream.ReadUInt16(count).ReadUInt16(high).ReadUInt32(mask);
+    if (!PptStreamGood(stream)) break;
+    const int runStart = position;
+    position += count;
+    const int runEnd = std::min(position, textLength);
+    auto apply = [&](std::uint32_t formatMask, int value) {
+      if (runStart >= runEnd) return;
+      CTextFormatChange change;
+      change.mask = formatMask;
+      change.value = value;
+      change.start = runStart;
+      change.end = runEnd;
+      text->SetCharFormat(change, 0, 0);
+    };
+    if ((mask & 0xFFFF) != 0) {
+      std::uint16_t style = 0;
+      stream.ReadUInt16(style);
+      if ((style & 0x17) != 0 || (mask & 0x100) != 0)
+        apply(TextMaskStyleBits, (style & 0x1) | (style & 0x2) | (style & 0x4) | ((mask & 0x100) != 0 ? 0x8 : 0));
+    }
+    if ((mask & 0x10000) != 0) {
+      std::uint16_t font = 0;
+      stream.ReadUInt16(font);
+      if (font != 0 && font < m_FontMap.size() && m_FontMap[font] >= 0 && PptStreamGood(stream))
+        apply(CharFormatFace, m_FontMap[font]);
+    }
+    skip16(mask, 0x200000);
+    skip16(mask, 0x400000);
+    skip16(mask, 0x800000);
+    if ((mask & 0x20000) != 0) {
+      std::uint16_t size = 0;
+      stream.ReadUInt16(size);
+      if (PptStreamGood(stream)) apply(CharFormatSize, size);
+    }
+    if ((mask & 0x40000) != 0) {
+      std::uint32_t colour = 0;
+      stream.ReadUInt32(colour);
+      if ((colour & 0xFFFFFF) == 0 && colour < 0x08000000) colour = 0x08000000 | (colour >> 24);
+      if (PptStreamGood(stream)) apply(CharFormatColor, ResolveColor(colour, -1));
+    }
+    for (std::uint32_t bits : {0x80000u, 0x100000u, 0x1000000u, 0x2000000u, 0x4000000u, 0x8000000u, 0x10000000u,
+                               0x20000000u, 0x40000000u, 0x80000000u})
+      skip16(mask, bits);
+  }
+  (void)textType;
+  stream.Seek(static_cast<std::uint32_t>(std::min<std::uint64_t>(end, m_FirstPass.m_StreamSize)));
+}
+
+bool CPowerPointImporter::ReadStringAtom(CBinaryStream& stream, CString& text, bool stepBack) {
+  if (stepBack) stream.SeekRel(-8);
+  const std::uint32_t start = stream.Tell();
+  CPptRecordHeader header;
+  ReadRecordHeader(stream, header);
+  const std::uint32_t available = m_FirstPass.m_StreamSize - std::min(m_FirstPass.m_StreamSize, stream.Tell());
+  if (!PptStreamGood(stream) || (header.type != 4000 && header.type != 4008 && header.type != 4026) ||
+      header.length > available) {
+    stream.Seek(start);
+    return false;
+  }
+  if (header.type == 4008) {
+    std::string bytes(header.length, '\0');
+    bytes.resize(stream.Read(bytes.data(), header.length));
+    text = CString(bytes.data(), static_cast<int>(bytes.size()));
+  } else {
+    std::u16string wide(header.length / 2, u'\0');
+    for (char16_t& c : wide) {
+      std::uint16_t unit = 0;
+      stream.ReadUInt16(unit);
+      c = static_cast<char16_t>(unit);
+    }
+    const std::string bytes = Utf16ToCodePage(wide, GetACP());
+    text = CString(bytes.data(), static_cast<int>(bytes.size()));
+  }
+  stream.Seek(static_cast<std::uint32_t>(header.End()));
+  return true;
+}
+
+void CPowerPointImporter::ReadNotes(const CPptSlideEntry& slide, CMapPage* page, std::uint32_t notesId) {
+  CBinaryStream& stream = *m_pDocumentStream;
+  const CPptSlideList& notes = m_FirstPass.m_Lists[2];
+  const std::uint16_t index = FindSlideEntryById(notes, notesId);
+  if (index == 0xFFFF || page == nullptr) return;
+  const CPptSlideEntry& entry = *notes[index];
+  if (entry.persistRef >= m_FirstPass.m_PersistDirectory.size()) return;
+  const std::uint32_t start = stream.Tell();
+  stream.Seek(m_FirstPass.m_PersistDirectory[entry.persistRef]);
+  CPptRecordHeader container;
+  ReadRecordHeader(stream, container);
+  if (!PptStreamGood(stream) || container.type != PPT_NOTES) {
+    stream.Seek(start);
+    return;
+  }
+  const std::uint64_t end = std::min<std::uint64_t>(container.End(), m_FirstPass.m_StreamSize);
+  // Depth first: a container's children follow its header.
+  CString found;
+  bool read = false;
+  std::uint64_t position = stream.Tell();
+  while (!read && position + 8 <= end) {
+    stream.Seek(static_cast<std::uint32_t>(position));
+    CPptRecordHeader header;
+    ReadRecordHeader(stream, header);
+    if (!PptStreamGood(stream) || header.End() > end) break;
+    if (header.IsContainer()) {
+      position = header.BodyStart();
+    } else if (header.type == 4000 || header.type == 4008 || header.type == 4026) {
+      read = ReadStringAtom(stream, found, true);
+      if (!read) break;
+    } else {
+      position = header.End();
+    }
+  }
+  if (!read) {
+    stream.Seek(start);
+    return;
+  }
+  if (found.IsEmpty()) return;
+  CMapObject* master = GetPptShapeMaster(202);
+  auto* root = dynamic_cast<CGroupObject*>(page->GetRootGroup());
+  if (master == nullptr || root == nullptr) return;
+
+  BYTE charset = 0;
+  GetLocaleCharset(LOCALE_USER_DEFAULT, charset);
+  std::string bytes(found.c_str(), static_cast<std::size_t>(found.GetLength()));
+  std::replace(bytes.begin(), bytes.end(), '\r', '\n');
+  const CString text = LoadText(IDS_SPEAKERS_NOTES) + CString(bytes.data(), static_cast<int>(bytes.size()));
+
+  CMapObject* copy = master->Clone();
+  CMapPage* previous = m_pPageBeingRead;
+  m_pPageBeingRead = page;
+  PlaceInGroup(copy, root, -1);
+  m_pPageBeingRead = previous;
+  auto* box = AsShape(copy);
+  if (box == nullptr || box->m_TextBlock == nullptr) return;
+  CTextBlock& block = *box->m_TextBlock;
+  block.SetText(text, &charset, nullptr);
+  const BYTE black = static_cast<BYTE>(m_pDocument->m_Drawing.GetNearestColorIndex(0));
+  for (int k = 0; k < block.m_Character.GetSize(); ++k) block.m_Character[k]->Color.SetValue(black);
+  for (int k = 0; k < block.m_Paragraf.GetSize(); ++k) block.m_Paragraf[k]->HAlign.SetValue(0);
+  if (const CFontMap* fonts = GetPptShapeLibrary()) {
+    CMapObjectArray merged;
+    merged.Add(copy);
+    m_pDocument->MergeFonts(merged, fonts);
+  }
+  // The box takes its text's size, its top-left corner at the page's origin.
+  CDoublePoint size;
+  block.GetLayoutSize(&size, 0);
+  CShapeCellBlock& c = *copy->GetTransformCells();
+  SetUnlessGuarded(c.Width, size.x);
+  SetUnlessGuarded(c.Height, size.y);
+  SetUnlessGuarded(c.OriginX, size.x / 2);
+  SetUnlessGuarded(c.OriginY, size.y / 2);
+  SetUnlessGuarded(c.LocPinX, size.x / 2);
+  SetUnlessGuarded(c.LocPinY, size.y / 2);
+}

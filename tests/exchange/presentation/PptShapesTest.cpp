@@ -1,0 +1,402 @@
+// Shapes of a slide: library copies placed by their anchors and dressed by
+// their property tables, freeform outlines, texts, groups and their depth.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/CMapPage.h"
+#include "document/CPlexarDoc.h"
+#include "exchange/presentation/CPowerPointImporter.h"
+#include "exchange/presentation/PptShapeLibrary.h"
+#include "geometry/CGeometryRow.h"
+#include "geometry/CGeometrySection.h"
+#include "objects/group/CGroupObject.h"
+#include "objects/picture/CRasterPictureObject.h"
+#include "objects/shape/CShapeObject.h"
+#include "objects/shape/CTextBlock.h"
+#include "platform/base/AppInfo.h"
+#include "platform/shell/Resources.h"
+#include "tests/support/PptRecordBuilder.h"
+#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/TreePaths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ppt::Atom;
+using ppt::Bytes;
+using ppt::Container;
+using ppt::U16;
+using ppt::U32;
+
+constexpr std::uint32_t kHasType = 0x800 | 0x200;
+
+class PptShapes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/ppt-shapes-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    m_folder = pattern;
+    fs::create_directories(m_folder + "/ZuduDaze");
+    fs::copy_file(std::string(treepaths::ProgramFolder()) + "/ZuduDaze/PptObjs.pxl", m_folder + "/ZuduDaze/PptObjs.pxl");
+    AfxSetResourceTables(&TessivoResourceTables());
+    AfxSetModuleFolderForTesting(m_folder.c_str());
+    ASSERT_TRUE(LoadPresentationShapeLibrary());
+    Fresh();
+  }
+  void TearDown() override {
+    m_document.reset();
+    FreePresentationShapeLibrary();
+    AfxSetModuleFolderForTesting(nullptr);
+    AfxSetResourceTables(nullptr);
+    fs::remove_all(m_folder);
+  }
+
+  // A new document with its one empty page.
+  void Fresh() {
+    m_document = std::make_unique<CPlexarDoc>();
+    m_document->CreateDefaultPage();
+  }
+
+  // Imports one slide whose drawing's top group holds the shapes; answers
+  // the page's root group.
+  CGroupObject* ImportSlide(std::initializer_list<Bytes> shapes) {
+    ppt::Deck deck;
+    deck.persist = {
+        Container(1000, {ppt::DocumentAtom(), Container(4080, {}), Container(4080, {ppt::SlidePersistAtom(2, 256)})}),
+        Container(1006, {ppt::SlideAtom(0, 0), Container(1036, {Container(0xF002, {Atom(0xF008, U32({0, 0}), 1),
+                                                                                    ppt::TopGroup(shapes)})})})};
+    const std::string path = m_folder + "/Slide.ppt";
+    ppt::WritePresentation(path, deck.Build());
+    CPowerPointImporter importer(m_document.get(), path.c_str());
+    EXPECT_TRUE(importer.Run());
+    return dynamic_cast<CGroupObject*>(m_document->m_Drawing.GetPage(0)->GetRootGroup());
+  }
+
+  std::string m_folder;
+  std::unique_ptr<CPlexarDoc> m_document;
+  prompt_support::ScriptedPrompt m_prompt{IDOK};
+};
+
+TEST_F(PptShapes, ALibraryShapeTakesItsAnchorRotationLineAndText) {
+  CGroupObject* root = ImportSlide({Container(
+      0xF004, {ppt::ShapeAtom(13, kHasType),
+               ppt::Properties({{0x004, 90u << 16}, {0x181, 0x00FF0000}, {0x1CB, 36000}, {0x1CE, 7}}),
+               ppt::ClientAnchor(1152, 576, 1728, 2304),
+               Container(0xF00D, {Atom(3999, U32({1})), ppt::TextChars(u"Abc\rDef")})})});
+  ASSERT_NE(root, nullptr);
+  ASSERT_EQ(root->GetMemberCount(), 1);
+  auto* arrow = dynamic_cast<CShapeObject*>(root->GetMember(0));
+  ASSERT_NE(arrow, nullptr);
+  const CShapeCellBlock& c = *arrow->GetTransformCells();
+  // 576, 1152, 1728, 2304 master units: 253, 507, 761, 1015.
+  EXPECT_EQ(c.Width.GetValue(), 508);
+  EXPECT_EQ(c.Height.GetValue(), 508);
+  EXPECT_EQ(c.OriginX.GetValue(), 507);
+  EXPECT_EQ(c.OriginY.GetValue(), 761);
+  EXPECT_DOUBLE_EQ(c.Angle.GetValue(), 90 * 3.1415926535 / 180);
+  EXPECT_EQ(arrow->m_LinePattern, 14) << "dashing 7";
+  EXPECT_EQ(arrow->m_LineWeight, 10);
+  EXPECT_EQ(m_document->m_Drawing.GetPaletteColor(arrow->FillForegnd.GetValue()) & 0xFFFFFF, 0xFF0000u);
+  ASSERT_NE(arrow->m_TextBlock, nullptr);
+  EXPECT_EQ(arrow->m_TextBlock->GetText(), CString("Abc\nDef"));
+  EXPECT_EQ(arrow->m_TextBlock->VerticalAlign.GetValue(), 0);
+  EXPECT_EQ(arrow->m_Sections.GetSize(), dynamic_cast<CShapeObject*>(GetPptShapeMaster(13))->m_Sections.GetSize())
+      << "the arrow keeps its master's outline";
+}
+
+TEST_F(PptShapes, RotationsAndFlipsSetTheAngle) {
+  const struct {
+    std::uint32_t rotation;
+    std::uint32_t flips;
+    double angle;
+  } cases[] = {{90u << 16, 0, 1.57079632675},
+               {0xFFA6u << 16, 0, 4.7123889803},
+               {450u << 16, 0, 1.57079632675},
+               // One flip mirrors the angle, both keep it.
+               {30u << 16, 0x40, 2 * 3.1415926535 - 30 * 3.1415926535 / 180},
+               {30u << 16, 0xC0, 30 * 3.1415926535 / 180}};
+  for (const auto& c : cases) {
+    Fresh();
+    CGroupObject* root = ImportSlide({Container(
+        0xF004, {ppt::ShapeAtom(1, kHasType | c.flips), ppt::Properties({{0x004, c.rotation}}),
+                 ppt::ClientAnchor(0, 0, 576, 576)})});
+    ASSERT_EQ(root->GetMemberCount(), 1);
+    EXPECT_NEAR(root->GetMember(0)->GetTransformCells()->Angle.GetValue(), c.angle, 1e-9) << c.rotation;
+  }
+}
+
+// The vertices and segments of a closed rectangle over the shape's
+// geometry of 21600 master units.
+Bytes RectanglePath() {
+  const Bytes vertices = ppt::Join({U16({4, 4, 8}), U32({0, 0, 21600, 0, 21600, 21600, 0, 21600})});
+  const Bytes segments = ppt::Join({U16({5, 5, 2}), U16({0x4000, 0x0003, 0x6001, 0x8000, 0})});
+  return ppt::Properties({{0x8145, static_cast<std::uint32_t>(vertices.size() - 6)},
+                          {0x8146, static_cast<std::uint32_t>(segments.size() - 6)}},
+                         ppt::Join({vertices, segments}));
+}
+
+TEST_F(PptShapes, AFreeformBecomesRowsProportionalToItsSizeTheRightWayUp) {
+  CGroupObject* root = ImportSlide({Container(
+      0xF004, {ppt::ShapeAtom(0, 0x200), RectanglePath(), ppt::ChildAnchor(0, 0, 21600, 21600)})});
+  ASSERT_EQ(root->GetMemberCount(), 1);
+  auto* freeform = dynamic_cast<CShapeObject*>(root->GetMember(0));
+  ASSERT_NE(freeform, nullptr);
+  ASSERT_EQ(freeform->m_Sections.GetSize(), 1);
+  CGeometrySection* section = freeform->m_Sections[0];
+  ASSERT_EQ(section->GetRowCount(), 4);
+  EXPECT_EQ(section->Filled.GetDouble(), 1);
+  CGeometryRow* third = section->GetRow(2);
+  // 21600 master units: 9525 by the geometry's integer scaling, 9524 by the
+  // anchor's division by 2.26772; the factor joins the two.
+  EXPECT_EQ(freeform->GetTransformCells()->Width.GetValue(), 9524);
+  EXPECT_EQ(freeform->GetTransformCells()->Height.GetValue(), 9524);
+  // Bound to Width and Height by the same positive factor: the anchor's
+  // height counts downward, so the outline is not turned upside down.
+  CString factor;
+  factor.Format("%.10f", 9525.0 / 9524.0);
+  EXPECT_EQ(third->GetCell(0)->GetFormula(), "Width*" + factor);
+  EXPECT_EQ(third->GetCell(1)->GetFormula(), "Height*" + factor);
+  // Worked out against the size the anchor gave.
+  EXPECT_NEAR(third->GetCell(0)->GetDouble(), 9525, 1e-6);
+  EXPECT_NEAR(third->GetCell(1)->GetDouble(), 9525, 1e-6);
+}
+
+TEST_F(PptShapes, DamagedSegmentListsEndTheOutlineAtTheirFault) {
+  const struct {
+    const char* name;
+    std::initializer_list<int> words;
+    int rows;
+  } cases[] = {
+      {"more lines than vertices", {0x4000, 0x0009}, 4},
+      {"a curve first", {0x2001}, 0},
+      {"a second curve past the vertices", {0x4000, 0x2002}, 3},
+  };
+  for (const auto& c : cases) {
+    Fresh();
+    const Bytes vertices = ppt::Join({U16({4, 4, 8}), U32({0, 0, 21600, 0, 21600, 21600, 0, 21600})});
+    Bytes segments = U16({static_cast<int>(c.words.size()), static_cast<int>(c.words.size()), 2});
+    for (int w : c.words) segments = ppt::Join({segments, U16({w})});
+    CGroupObject* root = ImportSlide({Container(
+        0xF004, {ppt::ShapeAtom(0, 0x200),
+                 ppt::Properties({{0x8145, static_cast<std::uint32_t>(vertices.size() - 6)},
+                                  {0x8146, static_cast<std::uint32_t>(segments.size() - 6)}},
+                                 ppt::Join({vertices, segments})),
+                 ppt::ChildAnchor(0, 0, 21600, 21600)})});
+    ASSERT_EQ(root->GetMemberCount(), 1) << c.name;
+    auto* shape = dynamic_cast<CShapeObject*>(root->GetMember(0));
+    const int rows = shape->m_Sections.GetSize() > 0 ? shape->m_Sections[0]->GetRowCount() : 0;
+    EXPECT_EQ(rows, c.rows) << c.name;
+  }
+}
+
+TEST_F(PptShapes, NestedGroupsBeyondTheDepthLimitAreSkipped) {
+  // 100 groups, each the only member of the one around it.
+  Bytes inner = Container(0xF004, {ppt::ShapeAtom(1, kHasType), ppt::ChildAnchor(0, 0, 100, 100)});
+  for (int depth = 0; depth < 100; ++depth)
+    inner = Container(0xF003, {Container(0xF004, {Atom(0xF009, U32({0, 0, 100, 100})), ppt::ShapeAtom(0, 0x201),
+                                                  ppt::ChildAnchor(0, 0, 100, 100)}),
+                               inner});
+  CGroupObject* root = ImportSlide({inner});
+  int nested = 0;
+  for (CMapObject* object = root->GetMember(0); dynamic_cast<CGroupObject*>(object) != nullptr;
+       object = object->GetMemberCount() > 0 ? object->GetMember(0) : nullptr)
+    ++nested;
+  EXPECT_EQ(nested, 63) << "64 levels of groups with the drawing's own";
+}
+
+TEST_F(PptShapes, StyleRunsSetAlignmentStylesSizesAndSchemeColours) {
+  // Paragraphs of 4 ("Abc" and its break) and 3 characters; characters
+  // 0-2 bold at 32 points, 3-6 in scheme colour 3.
+  const Bytes styles = Atom(4001, ppt::Join({U32({4}), U16({0}), U32({0x0800}), U16({2}),
+                                             U32({3}), U16({0}), U32({0x0800}), U16({1}),
+                                             U16({3, 0}), U32({0x20001}), U16({1}), U16({32}),
+                                             U16({4, 0}), U32({0x40000}), U32({0x03000000})}));
+  const Bytes shape = Container(0xF004, {ppt::ShapeAtom(1, kHasType), ppt::ClientAnchor(0, 0, 1152, 576),
+                                         Container(0xF00D, {Atom(3999, U32({1})), ppt::TextChars(u"Abc\rDef"), styles})});
+  ppt::Deck deck;
+  deck.persist = {
+      Container(1000, {ppt::DocumentAtom(), Container(4080, {}), Container(4080, {ppt::SlidePersistAtom(2, 256)})}),
+      Container(1006, {ppt::SlideAtom(0, 0),
+                       Container(1036, {Container(0xF002, {Atom(0xF008, U32({0, 0}), 1), ppt::TopGroup({shape})})}),
+                       ppt::ColorScheme({0xFFFFFF, 0, 0x808080, 0x123456, 5, 6, 7, 8})})};
+  const std::string path = m_folder + "/Styled.ppt";
+  ppt::WritePresentation(path, deck.Build());
+  CPowerPointImporter importer(m_document.get(), path.c_str());
+  EXPECT_TRUE(importer.Run());
+  auto* box = dynamic_cast<CShapeObject*>(m_document->m_Drawing.GetPage(0)->GetRootGroup()->GetMember(0));
+  ASSERT_NE(box, nullptr);
+  const CTextBlock& text = *box->m_TextBlock;
+  ASSERT_GE(text.m_Character.GetSize(), 2);
+  const CCharRun& first = *text.m_Character[0];
+  EXPECT_EQ(first.m_EndPosition, 3);
+  EXPECT_EQ(first.Style.GetValue(), 1);
+  EXPECT_EQ(first.Size.GetValue(), 32);
+  const CCharRun& last = *text.m_Character[text.m_Character.GetSize() - 1];
+  EXPECT_EQ(m_document->m_Drawing.GetPaletteColor(last.Color.GetValue()) & 0xFFFFFF, 0x123456u);
+  ASSERT_EQ(text.m_Paragraf.GetSize(), 2);
+  EXPECT_EQ(text.m_Paragraf[0]->HAlign.GetValue(), 2);
+  EXPECT_EQ(text.m_Paragraf[1]->HAlign.GetValue(), 1);
+}
+
+TEST_F(PptShapes, AShapeNamingAMasterPlaceholderIsACopyOfIt) {
+  // The master's title placeholder (shape id 2050) with its text.
+  const Bytes placeholder = Container(
+      0xF004, {ppt::ShapeAtom(1, kHasType, 2050), ppt::Properties({{0x181, 0x00FF0000}}),
+               ppt::ClientAnchor(0, 0, 576, 576), Container(0xF011, {Atom(3011, ppt::Join({U32({0}), Bytes{13, 0, 0, 0}}))}),
+               Container(0xF00D, {ppt::TextChars(u"Master title")})});
+  // The slide's shape names it by property 0x301 and has its own anchor.
+  const Bytes title = Container(0xF004, {ppt::ShapeAtom(1, kHasType | 0x20, 3000), ppt::Properties({{0x301, 2050}}),
+                                         ppt::ClientAnchor(1152, 576, 1728, 2304)});
+  ppt::Deck deck;
+  deck.persist = {
+      Container(1000, {ppt::DocumentAtom(), Container(4080, {ppt::SlidePersistAtom(2, 0x80000000)}),
+                       Container(4080, {ppt::SlidePersistAtom(3, 256)})}),
+      Container(1016, {Container(1036, {Container(0xF002, {Atom(0xF008, U32({0, 0}), 1), ppt::TopGroup({placeholder})})})}),
+      Container(1006, {ppt::SlideAtom(0x80000000, 0),
+                       Container(1036, {Container(0xF002, {Atom(0xF008, U32({0, 0}), 2), ppt::TopGroup({title})})})})};
+  const std::string path = m_folder + "/Placeholder.ppt";
+  ppt::WritePresentation(path, deck.Build());
+  CPowerPointImporter importer(m_document.get(), path.c_str());
+  EXPECT_TRUE(importer.Run());
+  CMapObject* root = m_document->m_Drawing.GetPage(0)->GetRootGroup();
+  ASSERT_EQ(root->GetMemberCount(), 1) << "the placeholder itself is not on the slide";
+  auto* copy = dynamic_cast<CShapeObject*>(root->GetMember(0));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->m_TextBlock->GetText(), CString("Master title"));
+  EXPECT_EQ(copy->GetTransformCells()->Width.GetValue(), 508);
+  EXPECT_EQ(copy->GetTransformCells()->OriginY.GetValue(), 761);
+}
+
+// A "Pictures" record holding a packed DIB, after its identifier and tag.
+Bytes DibRecord(const Bytes& dib) {
+  return ppt::Join({ppt::Header(0, 0x7A8, 0xF01F, static_cast<std::uint32_t>(17 + dib.size())), Bytes(17, 0x11), dib});
+}
+
+// A 2 x 2 DIB of 24 bits: a 40-byte header, rows of 8 bytes.
+Bytes SmallDib(std::uint32_t headerSize = 40, std::uint32_t bitCount = 24, std::uint32_t usedColours = 0,
+               std::size_t pixelBytes = 16) {
+  return ppt::Join({U32({headerSize, 2, 2}), U16({1, static_cast<int>(bitCount)}), U32({0, 0, 0, 0, usedColours, 0}),
+                    Bytes(pixelBytes, 0x80)});
+}
+
+TEST_F(PptShapes, PicturesComeFromTheStoreAndOnlyWholeBitmapsAreRead) {
+  const struct {
+    const char* name;
+    Bytes dib;
+    int index;
+    bool placed;
+  } cases[] = {
+      {"a whole bitmap", SmallDib(), 1, true},
+      {"an index beyond the store", SmallDib(), 2, false},
+      {"pixels cut short", SmallDib(40, 24, 0, 8), 1, false},
+      {"a used-colour count past the table", SmallDib(40, 8, 0xFFFFFFF0u, 16), 1, false},
+      {"a header of another size", SmallDib(124, 24, 0, 16), 1, false},
+  };
+  for (const auto& c : cases) {
+    Fresh();
+    const Bytes pictures = DibRecord(c.dib);
+    Bytes entry = ppt::Join({Bytes{6, 6}, Bytes(16, 0x11), U16({0}), U32({static_cast<std::int64_t>(pictures.size()), 1, 0}),
+                             Bytes{0, 0, 0, 0}});
+    const Bytes store = Container(1035, {Container(0xF000, {Container(0xF001, {Atom(0xF007, entry)})})});
+    const Bytes frame = Container(0xF004, {ppt::ShapeAtom(75, kHasType), ppt::Properties({{0x4104, static_cast<std::uint32_t>(c.index)}}),
+                                           ppt::ClientAnchor(0, 0, 1152, 576)});
+    ppt::Deck deck;
+    deck.persist = {
+        Container(1000, {ppt::DocumentAtom(), store, Container(4080, {}), Container(4080, {ppt::SlidePersistAtom(2, 256)})}),
+        Container(1006, {ppt::SlideAtom(0, 0),
+                         Container(1036, {Container(0xF002, {Atom(0xF008, U32({0, 0}), 1), ppt::TopGroup({frame})})})})};
+    const std::string path = m_folder + "/Picture.ppt";
+    ppt::WritePresentation(path, deck.Build(), &pictures);
+    CPowerPointImporter importer(m_document.get(), path.c_str());
+    EXPECT_TRUE(importer.Run()) << c.name;
+    CMapObject* root = m_document->m_Drawing.GetPage(0)->GetRootGroup();
+    EXPECT_EQ(root->GetMemberCount(), c.placed ? 1 : 0) << c.name;
+    if (c.placed && root->GetMemberCount() == 1) {
+      EXPECT_NE(dynamic_cast<CRasterPictureObject*>(root->GetMember(0)), nullptr);
+      EXPECT_EQ(root->GetMember(0)->GetTransformCells()->Width.GetValue(), 507) << "1152 master units";
+    }
+  }
+}
+
+// The presentation's only master draws one rectangle; two slides name it.
+Bytes DeckWithMasterLogo(int firstFlags) {
+  const Bytes logo = Container(0xF004, {ppt::ShapeAtom(1, kHasType), ppt::ClientAnchor(0, 0, 576, 576)});
+  ppt::Deck deck;
+  deck.persist = {
+      Container(1000, {ppt::DocumentAtom(), Container(4080, {ppt::SlidePersistAtom(2, 0x80000000)}),
+                       Container(4080, {ppt::SlidePersistAtom(3, 256), ppt::SlidePersistAtom(4, 257)})}),
+      Container(1016, {ppt::SlideAtom(0, 0),
+                       Container(1036, {Container(0xF002, {Atom(0xF008, U32({0, 0}), 1), ppt::TopGroup({logo})})})}),
+      Container(1006, {ppt::SlideAtom(0x80000000, firstFlags)}),
+      Container(1006, {ppt::SlideAtom(0x80000000, 0)})};
+  return deck.Build();
+}
+
+TEST_F(PptShapes, SlidesOfTheMainMasterCarryItsObjects) {
+  const struct {
+    int firstFlags;
+    int onFirst;
+  } cases[] = {{1, 1}, {4, 1}, {0, 0}};
+  for (const auto& c : cases) {
+    Fresh();
+    const std::string path = m_folder + "/Master.ppt";
+    ppt::WritePresentation(path, DeckWithMasterLogo(c.firstFlags));
+    CPowerPointImporter importer(m_document.get(), path.c_str());
+    EXPECT_TRUE(importer.Run());
+    ASSERT_EQ(m_document->m_Drawing.GetPageCount(), 2);
+    // The document's own first page takes the master's objects when the
+    // slide follows the master; a page made for a slide starts with them.
+    EXPECT_EQ(m_document->m_Drawing.GetPage(0)->GetRootGroup()->GetMemberCount(), c.onFirst) << c.firstFlags;
+    EXPECT_EQ(m_document->m_Drawing.GetPage(1)->GetRootGroup()->GetMemberCount(), 1) << c.firstFlags;
+  }
+}
+
+// A deck of one slide whose notes page (id 300) holds text deep in its
+// drawing, as a notes page keeps it in a shape.
+Bytes DeckWithNotes(int notesId, const std::u16string& notes) {
+  ppt::Deck deck;
+  deck.persist = {
+      Container(1000, {ppt::DocumentAtom(), Container(4080, {}), Container(4080, {ppt::SlidePersistAtom(2, 256)}),
+                       Container(4080, {ppt::SlidePersistAtom(3, 300)})}),
+      Container(1006, {ppt::SlideAtom(0, 0, notesId)}),
+      Container(1008, {Atom(1009, ppt::Join({U32({256}), U16({0})})),
+                       Container(1036, {Container(0xF002, {Container(0xF004, {Container(0xF00D, {ppt::TextChars(notes)})})})})})};
+  return deck.Build();
+}
+
+TEST_F(PptShapes, SpeakersNotesBecomeABlackTextBoxAtTheOrigin) {
+  const std::string path = m_folder + "/Notes.ppt";
+  ppt::WritePresentation(path, DeckWithNotes(300, u"Say hello\rtwice"));
+  {
+    CPowerPointImporter importer(m_document.get(), path.c_str());
+    EXPECT_TRUE(importer.Run());
+  }
+  CMapObject* root = m_document->m_Drawing.GetPage(0)->GetRootGroup();
+  ASSERT_EQ(root->GetMemberCount(), 1);
+  auto* box = dynamic_cast<CShapeObject*>(root->GetMember(0));
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->m_TextBlock->GetText(), CString("Speakers Notes:\nSay hello\ntwice"));
+  const CShapeCellBlock& c = *box->GetTransformCells();
+  EXPECT_GT(c.Width.GetValue(), 0);
+  EXPECT_GT(c.Height.GetValue(), 0);
+  EXPECT_EQ(c.OriginX.GetValue(), c.Width.GetValue() / 2) << "the left edge at the origin";
+  EXPECT_EQ(c.OriginY.GetValue(), c.Height.GetValue() / 2);
+  const BYTE black = static_cast<BYTE>(m_document->m_Drawing.GetNearestColorIndex(0));
+  for (int k = 0; k < box->m_TextBlock->m_Character.GetSize(); ++k)
+    EXPECT_EQ(box->m_TextBlock->m_Character[k]->Color.GetValue(), black);
+
+  // An empty note, and a notes id that names no notes page, add nothing.
+  for (const auto& [id, text] : {std::pair<int, std::u16string>{300, u""}, {301, u"Lost"}}) {
+    Fresh();
+    ppt::WritePresentation(path, DeckWithNotes(id, text));
+    CPowerPointImporter importer(m_document.get(), path.c_str());
+    EXPECT_TRUE(importer.Run());
+    EXPECT_EQ(m_document->m_Drawing.GetPage(0)->GetRootGroup()->GetMemberCount(), 0) << id;
+  }
+}
+
+}  // namespace
