@@ -13,7 +13,7 @@ constexpr int kTextTurn = 12;
 constexpr int kMove = 42;
 constexpr int kTextMove = 43;
 
-CTextBlock* TextBlockOf(CMapObject* object) { return dynamic_cast<CTextBlock*>(object->GetTextBlock(0)); }
+CTextBlock* UndoSelectionTextBlockOf(CMapObject* object) { return dynamic_cast<CTextBlock*>(object->GetTextBlock(0)); }
 
 }  // namespace
 
@@ -29,13 +29,13 @@ int ApplySelectionEditUndo(CUndoAction& action) {
     case kTurn: target->RotateWithSet(record->m_Angle, record->m_Point, &together); return 1;
     case kMove: target->MoveWithSet(record->m_Point, &together); return 1;
     case kTextTurn: {
-      CTextBlock* block = TextBlockOf(target);
+      CTextBlock* block = UndoSelectionTextBlockOf(target);
       if (block == nullptr) return 0;
       block->Rotate(record->m_Angle, record->m_Point);
       return 1;
     }
     case kTextMove: {
-      CTextBlock* block = TextBlockOf(target);
+      CTextBlock* block = UndoSelectionTextBlockOf(target);
       if (block == nullptr) return 0;
       block->Move(record->m_Point);
       return 1;

@@ -11,7 +11,9 @@
 #include "app/shell/StartupServices.h"
 #include "document/LoadText.h"
 #include "export/raster/RasterMessage.h"
+#include "libraries/CShapeLibrary.h"
 #include "mapstructure/CMapOperations.h"
+#include "objects/mapobject/ISymbolTable.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/Locale.h"
 #include "platform/base/Paths.h"
@@ -78,10 +80,14 @@ void CPlexarApp::InstallStartupServices() {
   services->previousCommandHost = SetMapCommandHost(&services->commandHost);
   services->previousPrompt = SetPrompt(&services->prompt);
   services->previousProgress = SetProgressWindows(&services->progress);
-  // Only the Branches library exists yet; the Codes and Special libraries
-  // join the loader when the symbol libraries do.
+  // The built-in libraries, which also answer which Codes item a symbol is.
   services->libraries = std::make_unique<CBuiltInLibraries>();
   services->previousLibraries = SetBuiltInLibraries(services->libraries.get());
+  services->previousSymbolTable = GetSymbolTable();
+  SetSymbolTable(services->libraries.get());
+  // A library saved under a new name starts in, and moves, the folder the
+  // application keeps for libraries.
+  CShapeLibrary::SetLibraryFolder(&m_LibraryFolder);
   // An OLE drag over a map view scrolls it through the application's timers.
   DragScrollCallbacks dragScroll;
   dragScroll.viewTick = &OnViewDragScrollTick;
@@ -94,6 +100,8 @@ void CPlexarApp::RemoveStartupServices() {
   if (m_pStartupServices == nullptr) return;
   CStartupServices& services = *m_pStartupServices;
   if (GetBuiltInLibraries() == services.libraries.get()) SetBuiltInLibraries(services.previousLibraries);
+  if (GetSymbolTable() == services.libraries.get()) SetSymbolTable(services.previousSymbolTable);
+  CShapeLibrary::SetLibraryFolder(nullptr);
   services.libraries.reset();
   SetDragScrollCallbacks(services.previousDragScroll);
   if (GetPrompt() == &services.prompt) SetPrompt(services.previousPrompt);

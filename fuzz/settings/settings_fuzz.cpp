@@ -38,7 +38,7 @@ void Reset() {
   AfxGetAppOptions() = CAppOptions();
   CFormatMap& formatMap = GetFormatMap();
   while (formatMap.GetCount() > 0) formatMap.RemoveAt(0);
-  GetQuickSymbolTexts().clear();
+  RestoreAllQuickSymbolTexts();
 }
 // The text-note window's place as a bar reads it: sizes in range, a floating
 // corner that keeps the window on a screen it fits, and a record that saves
