@@ -53,6 +53,9 @@ BOOL CLibraryItemInfo::Write(CArchive& ar) {
     record.secondText = m_Prompt;
     if (m_hIcon != nullptr) record.iconDib = ItemInfoDibOf(m_hIcon);
     WriteLibraryItemRecord(ar, record);
+    // A record the medium could not take whole is reported now, not at
+    // the archive's close.
+    ar.Flush();
   } catch (CException& e) {
     e.Delete();
     return FALSE;
