@@ -459,4 +459,27 @@ TEST(ShapeLibrary, ASaveFailingPartWayLeavesTheOldFile) {
       << "no temporary file is left";
 }
 
+// The library bar's cells: the icon inside a two-pixel frame, red when
+// selected, green otherwise; a text cell's name white on green.
+TEST(ShapeLibrary, ItemCellsShowTheIconInsideTheirFrame) {
+  CShapeLibrary library;
+  AddColoured(library, "Blue", kBlue);
+  CDC dc;
+  ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+  CBitmap canvas;
+  std::vector<std::uint32_t> white(40 * 40, 0xFFFFFF);
+  ASSERT_TRUE(canvas.CreateBitmap(40, 40, 1, 32, white.data()));
+  CBitmap* previous = dc.SelectObject(&canvas);
+  const RECT cell{2, 3, 37, 38};
+  for (BOOL selected : {FALSE, TRUE}) {
+    library.DrawItem(&dc, 0, cell, selected, 0);
+    const COLORREF frame = selected ? RGB(255, 0, 0) : RGB(59, 162, 50);
+    for (const POINT at : {POINT{2, 3}, POINT{3, 4}, POINT{36, 37}, POINT{20, 3}, POINT{2, 20}, POINT{36, 20}})
+      EXPECT_EQ(frame, dc.GetPixel(at.x, at.y)) << selected << " at " << at.x << "," << at.y;
+    EXPECT_EQ(kBlue, dc.GetPixel(2 + 2 + 14, 3 + 2 + 14)) << "the icon at (left + 2, top + 2)";
+    EXPECT_EQ(RGB(255, 255, 255), dc.GetPixel(1, 20)) << "nothing outside the cell";
+  }
+  dc.SelectObject(previous);
+}
+
 }  // namespace
