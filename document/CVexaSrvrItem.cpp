@@ -364,10 +364,8 @@ void CVexaSrvrItem::WriteLibraryRecord(CArchive& ar) {
     ar << 0;
     return;
   }
-  ar << 1 << m_pLibraryItem->name << m_pLibraryItem->secondText;
-  ar << static_cast<int>(m_pLibraryItem->iconDib.size());
-  if (!m_pLibraryItem->iconDib.empty())
-    ar.Write(m_pLibraryItem->iconDib.data(), static_cast<UINT>(m_pLibraryItem->iconDib.size()));
+  ar << 1;
+  WriteLibraryItemRecord(ar, *m_pLibraryItem);
 }
 
 BOOL CVexaSrvrItem::OnRenderData(LPFORMATETC formatEtc, LPSTGMEDIUM medium) {

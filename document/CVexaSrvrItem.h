@@ -10,6 +10,7 @@
 #include "platform/base/CGeometry.h"
 #include "platform/base/CString.h"
 #include "document/CPlexarDoc.h"
+#include "document/LibraryItemRecord.h"
 #include "platform/ui/framework/ole/COleServerItem.h"
 
 class CArchive;
@@ -19,16 +20,6 @@ class CGdiOutputDevice;
 class CMapObject;
 class COleDataSource;
 class CPageContext;
-
-// A shape-library item copied or dragged with the objects: what its record
-// in the "Plexar Drawing" block holds.
-struct CServedLibraryItem {
-  CString name;
-  CString secondText;
-  // The icon's colour bitmap as a packed device-independent bitmap; empty
-  // when the item has no icon.
-  std::vector<BYTE> iconDib;
-};
 
 class CVexaSrvrItem : public COleServerItem, public CPlexarDoc::IItemExtent {
   DECLARE_DYNAMIC(CVexaSrvrItem)

@@ -1,4 +1,5 @@
-// Reading the built-in Branches library and finding its masters.
+// Loading the built-in libraries, finding their masters and the table from
+// symbol numbers to Codes items.
 #include "libraries/CBuiltInLibraries.h"
 
 #include <cstring>
@@ -13,14 +14,31 @@
 #include "platform/ui/Cursors.h"
 #include "resources/resource.h"
 
+const int SymbolTableValues[SymbolTableSize] = {
+    0,  16, 40, 39, 1,  22, 9,  8,  3,  5,  4,  18, 6,  7,  15, 2,  14, -1, -2, 13, 12, 30, 28,
+    -3, 32, -4, 20, 23, 36, 10, 34, 17, 11, 29, 33, 35, -5, -6, -7, -8, -9, -10, -11, -12, -13, -14,
+};
+
 namespace {
 
+// Built before start-up: entry (value - base) holds the item of that value.
+struct SymbolIndexTable {
+  int entries[SymbolIndexSize];
+  SymbolIndexTable() {
+    int base = 0;
+    for (int value : SymbolTableValues) base = value < base ? value : base;
+    for (int& entry : entries) entry = -1;
+    for (int i = 0; i < SymbolTableSize; ++i) entries[SymbolTableValues[i] - base] = i;
+  }
+};
+const SymbolIndexTable g_SymbolIndex;
+
 // The reader's own buffer size for library files.
-constexpr int ReadBufferSize = 4096;
+constexpr int BuiltInReadBufferSize = 4096;
 
 std::string DataFolderOfProgram() { return std::string(AfxGetModuleFolder().c_str()) + "ZuduDaze"; }
 
-void ReportUnreadable(const char* fileName) {
+void ReportBuiltInUnreadable(const char* fileName) {
   CString text;
   text.LoadString(IDS_CANT_LOAD_LIBRARY);
   text += " ";
@@ -28,26 +46,11 @@ void ReportUnreadable(const char* fileName) {
   ShowPrompt(text, CString(), MB_ICONEXCLAMATION);
 }
 
-// The library of the file, or null when it cannot be opened or read whole.
-std::unique_ptr<CShapeLibrary> ReadLibrary(const std::string& path) {
-  CFile file;
-  if (!file.OpenNative(path, CFile::modeRead | CFile::shareDenyWrite)) return nullptr;
-  auto library = std::make_unique<CShapeLibrary>();
-  AfxBeginWaitCursor();
-  try {
-    CArchiveStream ar(&file, CArchiveStream::load, ReadBufferSize);
-    if (file.GetLength() != 0) SerializeLibrary(*library, ar);
-  } catch (CException& e) {
-    e.Delete();
-    library.reset();
-  } catch (...) {
-    library.reset();
-  }
-  AfxEndWaitCursor();
-  return library;
-}
-
 }  // namespace
+
+int SymbolIndexEntry(int entry) {
+  return entry >= 0 && entry < SymbolIndexSize ? g_SymbolIndex.entries[entry] : -1;
+}
 
 CBuiltInLibraries::CBuiltInLibraries() : m_Folder(DataFolderOfProgram()) {}
 
@@ -59,25 +62,89 @@ CBuiltInLibraries::~CBuiltInLibraries() = default;
 
 CMapObject* CBuiltInLibraries::FindBranchTemplate(const char* name) {
   if (m_pBranches == nullptr || name == nullptr) return nullptr;
-  for (int i = 0; i < m_pBranches->GetItemCount(); ++i) {
-    CLibraryItem* item = m_pBranches->GetItem(i);
-    if (std::strcmp(item->m_Name.c_str(), name) == 0) return item->GetObject();
-  }
-  return nullptr;
+  return m_pBranches->FindItemTemplate(name);
 }
 
 const CFontMap* CBuiltInLibraries::GetBranchesLibraryFonts() {
   return m_pBranches != nullptr ? &m_pBranches->m_FontTable : nullptr;
 }
 
-int CBuiltInLibraries::LoadBuiltInLibraries() {
-  m_pBranches = ReadLibrary(m_Folder + "/" + BranchesFileName);
-  if (m_pBranches == nullptr || m_pBranches->GetItemCount() == 0) {
-    m_pBranches.reset();
-    ReportUnreadable(BranchesFileName);
+const CFontMap* CBuiltInLibraries::GetCodesLibraryFonts() { return GetCodesFontTable(); }
+
+const CFontMap* CBuiltInLibraries::GetCodesFontTable() const {
+  return m_pCodes != nullptr ? &m_pCodes->m_FontTable : nullptr;
+}
+
+int CBuiltInLibraries::GetCodesItemCount() const { return m_pCodes != nullptr ? m_pCodes->GetItemCount() : 0; }
+
+CMapObject* CBuiltInLibraries::GetSymbolTemplate(int number) {
+  if (number == 22) {
+    CLibraryItem* item = m_pSpecial != nullptr ? m_pSpecial->GetItem(0) : nullptr;
+    return item != nullptr ? item->GetObject() : nullptr;
+  }
+  if (number < 50 + SymbolIndexBase || number >= 50 + SymbolIndexBase + SymbolIndexSize) return nullptr;
+  const int index = SymbolIndexEntry(number - 50 - SymbolIndexBase);
+  if (index < 0 || index >= GetCodesItemCount()) return nullptr;
+  return m_pCodes->GetItem(index)->GetObject();
+}
+
+int CBuiltInLibraries::LoadOne(const char* fileName, std::unique_ptr<CShapeLibrary>& slot) {
+  slot.reset();
+  const std::string path = m_Folder + "/" + fileName;
+  CFile file;
+  CFileException error;
+  if (!file.OpenNative(path, CFile::modeRead | CFile::shareDenyWrite, &error)) {
+    ShowPrompt(error.GetErrorMessageText(), CString(), MB_ICONEXCLAMATION);
     return 0;
   }
+  slot = std::make_unique<CShapeLibrary>();
+  slot->SetFileName(CString(path.c_str()));
+  bool read = false;
+  AfxBeginWaitCursor();
+  try {
+    CArchiveStream ar(&file, CArchiveStream::load, BuiltInReadBufferSize);
+    if (file.GetLength() != 0) SerializeLibrary(*slot, ar);
+    read = true;
+  } catch (CException& e) {
+    e.Delete();
+  } catch (...) {
+  }
+  AfxEndWaitCursor();
+  if (!read) {
+    slot.reset();
+    ReportBuiltInUnreadable(fileName);
+    return 0;
+  }
+  if (slot->GetItemCount() == 0) {
+    ReportBuiltInUnreadable(fileName);
+    return 0;
+  }
+  slot->SetModified(FALSE);
   return 1;
 }
 
-void CBuiltInLibraries::FreeBuiltInLibraries() { m_pBranches.reset(); }
+int CBuiltInLibraries::LoadBuiltInLibraries() {
+  // Loading again starts from nothing, so no library of an earlier load
+  // is mixed with this one's.
+  FreeBuiltInLibraries();
+  if (!LoadOne(BranchesFileName, m_pBranches)) return 0;
+  if (!LoadOne(CodesFileName, m_pCodes)) return 0;
+  if (!LoadOne(SpecialFileName, m_pSpecial)) return 0;
+  return 1;
+}
+
+void CBuiltInLibraries::FreeBuiltInLibraries() {
+  m_pBranches.reset();
+  m_pCodes.reset();
+  m_pSpecial.reset();
+}
+
+CShapeLibrary* GetSpecialLibrary() {
+  auto* libraries = dynamic_cast<CBuiltInLibraries*>(GetBuiltInLibraries());
+  return libraries != nullptr ? libraries->GetSpecialLibrary() : nullptr;
+}
+
+int GetCodesItemCount() {
+  CShapeLibrary* codes = GetCodesLibrary();
+  return codes != nullptr ? codes->GetItemCount() : 0;
+}

@@ -2,6 +2,7 @@
 #include "libraries/CSymbolsBar.h"
 
 #include "libraries/QuickSymbols.h"
+#include "objects/mapobject/ISymbolTable.h"
 
 IMPLEMENT_DYNAMIC(CSymbolsBar, CControlBar)
 
@@ -14,9 +15,8 @@ BOOL CSymbolsBar::Create(LPCTSTR title, CWnd* parentFrame, UINT id, DWORD style)
 
 BOOL CSymbolsBar::GetItemToolTip(int index, CString& text) const {
   if (index < 0 || index >= GetSymbolCount()) return FALSE;
-  const auto& texts = GetQuickSymbolTexts();
-  const auto found = texts.find(m_Symbols[static_cast<size_t>(index)]);
-  text = found != texts.end() ? found->second : CString();
+  const int item = GetSymbolItemIndex(m_Symbols[static_cast<size_t>(index)]);
+  text = item >= 0 ? GetQuickSymbolText(item) : CString();
   text.Replace("&", "&&");
   return TRUE;
 }

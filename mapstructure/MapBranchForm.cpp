@@ -97,6 +97,10 @@ Placement SavePlacement(CMapObject& topic) {
 struct SavedSymbol {
   int number;
   CString name;
+  // A copy of the member when the libraries have no template for its
+  // number (a short Codes library, a newer document): it is carried over
+  // as it is rather than lost.
+  std::unique_ptr<CMapObject> carried;
 };
 
 }  // namespace
@@ -162,7 +166,10 @@ CMapObject* CMapOperations::ChangeBranchForm(CMapObject* topic, int elementType)
     for (int i = 0; i < body->GetMemberCount(); ++i) {
       CMapObject* member = body->GetMember(i);
       const int type = member != nullptr ? member->GetElementType() : 0;
-      if (type == 22 || type >= element_type::FirstSymbol) symbols.push_back({type, member->m_DblClickText});
+      if (type != 22 && type < element_type::FirstSymbol) continue;
+      std::unique_ptr<CMapObject> carried;
+      if (GetSymbolTemplate(type) == nullptr) carried.reset(member->Clone());
+      symbols.push_back({type, member->m_DblClickText, std::move(carried)});
     }
   }
 
@@ -328,9 +335,12 @@ CMapObject* CMapOperations::ChangeBranchForm(CMapObject* topic, int elementType)
   }
 
   if (CMapObject* body = fresh->GetTopicBody()) {
-    for (const SavedSymbol& saved : symbols) {
+    for (SavedSymbol& saved : symbols) {
       CMapObject* symbolMaster = GetSymbolTemplate(saved.number);
-      CMapObject* symbol = symbolMaster != nullptr ? symbolMaster->Clone() : nullptr;
+      // A carried member is at the drawing's scale already; a master is
+      // at scale 1.
+      const bool carried = symbolMaster == nullptr;
+      CMapObject* symbol = !carried ? symbolMaster->Clone() : saved.carried.release();
       if (symbol == nullptr) continue;
       symbol->SetElementType(saved.number);
       symbol->m_DblClickText = saved.name;
@@ -339,7 +349,7 @@ CMapObject* CMapOperations::ChangeBranchForm(CMapObject* topic, int elementType)
         continue;
       }
       AdoptSymbol(symbol, body, context);
-      SpreadByScale(context, drawing, symbol, Sizes::Scale);
+      if (!carried) SpreadByScale(context, drawing, symbol, Sizes::Scale);
       CShapeCellBlock& cells = *symbol->GetTransformCells();
       CShapeCellBlock& bodyCells = *body->GetTransformCells();
       const double width = cells.Width.GetValue();

@@ -687,3 +687,23 @@
 // Send to new page: the branch shape its copies need is not in the Branches
 // library.
 #define IDS_SEND_TO_PAGE_MASTER_MISSING 39670
+
+// Shape library files: saving, the question before a changed library is
+// closed, the save dialog's caption, and the library pictures (the default
+// item picture, the caption icon and the text mode's item mark).
+#define IDS_SAVE_LIBRARY_AS 33181
+#define IDS_CANT_SAVE_LIBRARY 37700
+#define IDS_LIBRARY_WORD 37701
+#define IDS_LIBRARY_CHANGED 37702
+#define IDB_LIBRARY_ITEM_DEFAULT 211
+#define IDI_LIBRARY_CAPTION 224
+#define IDI_LIBRARY_ITEM 252
+
+// The Quick Symbols dialog.
+#define IDD_QUICK_SYMBOLS 200
+#define IDC_QUICK_SYMBOL_GRID 1322
+#define IDC_QUICK_SYMBOL_TEXT 381
+#define IDC_QUICK_SYMBOL_DEFAULT 1013
+#define IDC_QUICK_SYMBOL_APPLY 3106
+#define IDC_QUICK_SYMBOL_RESTORE 3107
+#define IDC_QUICK_SYMBOL_RESTORE_ALL 3108

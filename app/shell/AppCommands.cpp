@@ -19,6 +19,7 @@
 #include "document/LoadText.h"
 #include "app/shell/CommandStandIns.h"
 #include "core/MeasureText.h"
+#include "dialogs/CQuickSymbolsDialog.h"
 #include "core/MeasureUnits.h"
 #include "core/PathsAndLinks.h"
 #include "platform/base/IPrompt.h"

@@ -12,7 +12,9 @@
 #include "document/LoadText.h"
 #include "exchange/presentation/PptShapeLibrary.h"
 #include "export/raster/RasterMessage.h"
+#include "libraries/CShapeLibrary.h"
 #include "mapstructure/CMapOperations.h"
+#include "objects/mapobject/ISymbolTable.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/Locale.h"
 #include "platform/base/Paths.h"
@@ -79,10 +81,14 @@ void CPlexarApp::InstallStartupServices() {
   services->previousCommandHost = SetMapCommandHost(&services->commandHost);
   services->previousPrompt = SetPrompt(&services->prompt);
   services->previousProgress = SetProgressWindows(&services->progress);
-  // Only the Branches library exists yet; the Codes and Special libraries
-  // join the loader when the symbol libraries do.
+  // The built-in libraries, which also answer which Codes item a symbol is.
   services->libraries = std::make_unique<CBuiltInLibraries>();
   services->previousLibraries = SetBuiltInLibraries(services->libraries.get());
+  services->previousSymbolTable = GetSymbolTable();
+  SetSymbolTable(services->libraries.get());
+  // A library saved under a new name starts in, and moves, the folder the
+  // application keeps for libraries.
+  CShapeLibrary::SetLibraryFolder(&m_LibraryFolder);
   // An OLE drag over a map view scrolls it through the application's timers.
   DragScrollCallbacks dragScroll;
   dragScroll.viewTick = &OnViewDragScrollTick;
@@ -97,6 +103,8 @@ void CPlexarApp::RemoveStartupServices() {
   if (m_pStartupServices == nullptr) return;
   CStartupServices& services = *m_pStartupServices;
   if (GetBuiltInLibraries() == services.libraries.get()) SetBuiltInLibraries(services.previousLibraries);
+  if (GetSymbolTable() == services.libraries.get()) SetSymbolTable(services.previousSymbolTable);
+  CShapeLibrary::SetLibraryFolder(nullptr);
   services.libraries.reset();
   SetDragScrollCallbacks(services.previousDragScroll);
   if (GetXmlDocumentWriter() == &services.xmlWriter) SetXmlDocumentWriter(services.previousXmlWriter);

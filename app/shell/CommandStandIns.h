@@ -50,13 +50,6 @@ class CMapFindReplaceDialog : public CDialog, public CStandInDialog<CMapFindRepl
   CWnd* m_pParent;
 };
 
-// The quick-symbols dialog.
-class CQuickSymbolsDialog : public CStandInDialog<CQuickSymbolsDialog> {
- public:
-  explicit CQuickSymbolsDialog(CWnd* parent) : m_pParent(parent) {}
-  CWnd* m_pParent;
-};
-
 // The FTP transfer dialog: direction 1 opens from a server, 0 saves to one;
 // option 1 means several local files.
 class CFTPClientDlg : public CStandInDialog<CFTPClientDlg> {

@@ -22,6 +22,7 @@ struct CPlexarApp::CStartupServices {
   IProgressWindows* previousProgress = nullptr;
   std::unique_ptr<CBuiltInLibraries> libraries;
   IBuiltInLibraries* previousLibraries = nullptr;
+  ISymbolTable* previousSymbolTable = nullptr;
   CPlexarDoc::MapOperationsFactory previousOperationsFactory = nullptr;
   CMapCommandHost commandHost;
   IMapCommandHost* previousCommandHost = nullptr;

@@ -1,9 +1,13 @@
 // Fuzz target: a shape library read from arbitrary bytes, as the native
-// file body and as the framework archive's form. A library that reads must
-// write, and what it writes must read back and write again unchanged.
+// file body, as the framework archive's form and as a library file. A
+// library that reads must write, and what it writes must read back and
+// write again unchanged; a file that does not read keeps whole items only.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "core/CArchiveStream.h"
@@ -11,6 +15,8 @@
 #include "platform/base/CArchive.h"
 #include "platform/base/CMemFile.h"
 #include "platform/base/Exceptions.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -82,11 +88,28 @@ void RoundTrip(const std::uint8_t* data, std::size_t size) {
   }
 }
 
+// The bytes as a file on disk, loaded as the library bar loads one.
+void LoadAsFile(const std::uint8_t* data, std::size_t size) {
+  static const std::string path =
+      (std::filesystem::temp_directory_path() / ("tessivo-fuzz-library-" + std::to_string(getpid()) + ".pxl")).string();
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+  CShapeLibrary library;
+  const int loaded = library.LoadFromFile(path.c_str());
+  CheckItems(library);
+  if (library.IsModified()) std::abort();
+  if (loaded == 1 && size == 0 && library.GetItemCount() != 0) std::abort();
+  std::filesystem::remove(path);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 0xFFFFFF) return 0;
   RoundTrip<Native>(data, size);
   RoundTrip<Framework>(data, size);
+  LoadAsFile(data, size);
   return 0;
 }

@@ -14,6 +14,7 @@
 #include "app/shell/CAppOptions.h"
 #include "app/shell/CMainFrame.h"
 #include "app/shell/CPlexarApp.h"
+#include "libraries/CBuiltInLibraries.h"
 #include "libraries/QuickSymbols.h"
 #include "mapstructure/CFormatMap.h"
 #include "fuzz/FuzzRegistry.h"
@@ -38,7 +39,7 @@ void Reset() {
   AfxGetAppOptions() = CAppOptions();
   CFormatMap& formatMap = GetFormatMap();
   while (formatMap.GetCount() > 0) formatMap.RemoveAt(0);
-  GetQuickSymbolTexts().clear();
+  RestoreAllQuickSymbolTexts();
 }
 // The text-note window's place as a bar reads it: sizes in range, a floating
 // corner that keeps the window on a screen it fits, and a record that saves
@@ -110,6 +111,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Reset();
   app.LoadSettings();
   const CAppOptions loaded = AfxGetAppOptions();
+  // Quick-symbol texts are taken only for Codes items.
+  for (const auto& entry : GetQuickSymbolTable()) {
+    if (entry.first < 0 || entry.first >= GetCodesItemCount()) std::abort();
+  }
   for (double length : {loaded.m_PageWidth, loaded.m_PageHeight})
     if (!std::isfinite(length) || !(length > 0.0)) std::abort();
   for (double length : {loaded.m_SnapSensitivity, loaded.m_DistanceBetweenBranches})

@@ -21,6 +21,7 @@
 #include "platform/ui/framework/CMDIChildWnd.h"
 #include "platform/ui/shell/DdeCommand.h"
 #include "resources/resource.h"
+#include "tests/support/InstalledBuiltInLibraries.h"
 #include "tests/app/CommandsFixture.h"
 #include "tests/support/TreePaths.h"
 
@@ -303,8 +304,11 @@ TEST_F(MainFrameTest, LibraryAndSymbolToolTipsOnlyWhileTheirBarShows) {
   CreateFrame();
   m_frame->m_wndLibraryBar.OpenLibrary("C:\\Libraries\\shapes.pxl");
   m_frame->m_wndLibraryBar.m_ItemNames = {"a", "b", "c", "d", "e", "Q&A"};
-  m_frame->m_wndSymbolsBar.m_Symbols = {25, 26, 27, 31};
-  GetQuickSymbolTexts()[31] = "Idea";
+  // Symbol 51 is Codes item 4.
+  InstalledBuiltInLibraries libraries;
+  ASSERT_TRUE(libraries.Loaded());
+  m_frame->m_wndSymbolsBar.m_Symbols = {50, 66, 90, 51};
+  SetQuickSymbolText(4, "Idea");
   EXPECT_EQ(ToolTip(100005), "-");
   m_frame->ShowControlBar(&m_frame->m_wndLibraryBar, TRUE, FALSE);
   EXPECT_EQ(ToolTip(100005), "Q&&A");
@@ -320,7 +324,7 @@ TEST_F(MainFrameTest, LibraryAndSymbolToolTipsOnlyWhileTheirBarShows) {
   EXPECT_STREQ(fromBar.szText, "b");
   m_frame->ShowControlBar(&m_frame->m_wndSymbolsBar, FALSE, FALSE);
   EXPECT_EQ(ToolTip(90003), "-");
-  GetQuickSymbolTexts().clear();
+  RestoreAllQuickSymbolTexts();
 }
 
 TEST_F(MainFrameTest, TheWheelScrollsTheLibraryBarUnlessShiftOrCtrlIsHeld) {

@@ -19,6 +19,7 @@
 #include "platform/shell/Registry.h"
 #include "platform/shell/Resources.h"
 #include "tests/platform/shell/ScopedRegistryStore.h"
+#include "tests/support/InstalledBuiltInLibraries.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ class Settings : public ::testing::Test {
     CFormatMap& formatMap = GetFormatMap();
     while (formatMap.GetCount() > 0) formatMap.RemoveAt(0);
     formatMap.m_CurrentIndex = 0;
-    GetQuickSymbolTexts().clear();
+    RestoreAllQuickSymbolTexts();
     m_app.SetRegistryKey("Brightfold");
     m_app.m_ProgramFolder = "C:\\Tessivo";
     m_previousPrompt = SetPrompt(&m_prompt);
@@ -159,7 +160,10 @@ TEST_F(Settings, EveryStoredSettingLoadsBackUnderTheNameItWasSavedWith) {
                    &options.m_RollMainToolBar,  &options.m_RollHelpToolBar, &options.m_RollTextToolBar,
                    &options.m_ShowStatusBar};
   for (BYTE* value : bytes) *value = static_cast<BYTE>(next++ | 0x80);
-  GetQuickSymbolTexts()[25] = "idea";
+  // Quick-symbol texts are kept for Codes items only.
+  InstalledBuiltInLibraries libraries;
+  ASSERT_TRUE(libraries.Loaded());
+  SetQuickSymbolText(25, "idea");
   const CAppOptions saved = options;
   m_app.SaveSettings();
   HKEY formatMapKey = nullptr;
@@ -167,7 +171,7 @@ TEST_F(Settings, EveryStoredSettingLoadsBackUnderTheNameItWasSavedWith) {
   RegCloseKey(formatMapKey);
 
   options = CAppOptions();
-  GetQuickSymbolTexts().clear();
+  RestoreAllQuickSymbolTexts();
   while (GetFormatMap().GetCount() > 0) GetFormatMap().RemoveAt(0);
   m_app.LoadSettings();
   EXPECT_EQ(options.m_DrawingFolder, saved.m_DrawingFolder);
@@ -184,7 +188,7 @@ TEST_F(Settings, EveryStoredSettingLoadsBackUnderTheNameItWasSavedWith) {
                          "PrintSize", "PrintSizeCount", "ViewTextNotesToolTips", "ViewSymbolsToolTips",
                          "ViewSymbolsBar", "RollMainToolBar", "RollHelpToolBar", "RollTextToolBar", "ViewStatusBar"};
   for (const char* name : names) EXPECT_EQ(options.GetInt(name, -1), saved.GetInt(name, -2)) << name;
-  EXPECT_EQ(GetQuickSymbolTexts()[25], "idea");
+  EXPECT_EQ(GetQuickSymbolText(25), "idea");
   EXPECT_TRUE(m_prompt.texts.empty());
 }
 

@@ -19,6 +19,7 @@
 #include "document/CPlexarDoc.h"
 #include "document/LoadText.h"
 #include "mapstructure/BuiltInLibraries.h"
+#include "objects/mapobject/ISymbolTable.h"
 #include "platform/base/AppInfo.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/Paths.h"
@@ -82,15 +83,30 @@ class StartupTest : public ::testing::Test {
   std::vector<std::string> m_messages;
 };
 
-TEST_F(StartupTest, AMissingBranchesLibraryEndsTheStartAfterTheLoadersMessage) {
-  const std::filesystem::path empty = m_session.Files() / "program";
-  std::filesystem::create_directories(empty);
-  AfxSetModuleFolderForTesting(empty.c_str());
-  KeepNextMessage();
-  EXPECT_FALSE(Start());
-  EXPECT_EQ(m_messages, std::vector<std::string>{"Can't load library Branches.pxl"});
-  EXPECT_EQ(m_app->m_pMainWnd, nullptr);
-  EXPECT_TRUE(m_app->GetOpenDocuments().empty());
+// Each of the three built-in libraries is needed: the first that cannot be
+// opened ends the start after the file error, and the ones loaded before it
+// are released once at exit.
+TEST_F(StartupTest, AMissingBuiltInLibraryEndsTheStartAfterTheFileError) {
+  const std::filesystem::path built = treepaths::BranchesFolder();
+  const char* files[] = {"Branches.pxl", "Codes.pxl", "Special.pxl"};
+  for (int missing = 0; missing < 3; ++missing) {
+    SCOPED_TRACE(files[missing]);
+    const std::filesystem::path program = m_session.Files() / ("program" + std::to_string(missing));
+    std::filesystem::create_directories(program / "ZuduDaze");
+    for (int i = 0; i < missing; ++i) std::filesystem::copy_file(built / files[i], program / "ZuduDaze" / files[i]);
+    AfxSetModuleFolderForTesting(program.c_str());
+    EndRun();
+    m_messages.clear();
+    KeepNextMessage();
+    EXPECT_FALSE(Start());
+    EXPECT_EQ(m_messages, std::vector<std::string>{"The file could not be found."});
+    EXPECT_EQ(m_app->m_pMainWnd, nullptr);
+    EXPECT_TRUE(m_app->GetOpenDocuments().empty());
+    EXPECT_EQ(GetBranchesLibrary() != nullptr, missing > 0);
+    m_app->ExitInstance();
+    EXPECT_EQ(GetBranchesLibrary(), nullptr);
+    EXPECT_EQ(GetCodesLibrary(), nullptr);
+  }
 }
 
 TEST_F(StartupTest, FailedOleShowsItsMessageAndEndsTheStart) {
@@ -203,9 +219,14 @@ TEST_F(StartupTest, TheLibraryBarIsHiddenWhateverTheSavedLayoutSays) {
 TEST_F(StartupTest, ShutDownReleasesTheLibrariesAndStartUpsServicesGoBackWithTheApplication) {
   m_session.StoreSettings({"\"ShowStartDlg\"=dword:00000000"});
   IBuiltInLibraries* before = GetBuiltInLibraries();
+  ISymbolTable* tableBefore = GetSymbolTable();
   CRegistryStore* storeBefore = &AfxGetRegistryStore();
   ASSERT_TRUE(Start());
   ASSERT_NE(GetBranchesLibrary(), nullptr);
+  ASSERT_NE(GetCodesLibrary(), nullptr);
+  // The symbol table the map objects ask is the loader's.
+  EXPECT_EQ(GetSymbolItemIndex(50), 0);
+  EXPECT_EQ(GetSymbolItemIndex(36), 45);
   EXPECT_NE(&AfxGetRegistryStore(), storeBefore);
   // An OLE drag over a map view scrolls it through the application's timers.
   EXPECT_EQ(GetDragScrollCallbacks().viewTick, &OnViewDragScrollTick);
@@ -215,6 +236,7 @@ TEST_F(StartupTest, ShutDownReleasesTheLibrariesAndStartUpsServicesGoBackWithThe
   EXPECT_EQ(GetBranchesLibrary(), nullptr);
   m_app.reset();
   EXPECT_EQ(GetBuiltInLibraries(), before);
+  EXPECT_EQ(GetSymbolTable(), tableBefore);
   EXPECT_EQ(&AfxGetRegistryStore(), storeBefore);
   EXPECT_EQ(GetDragScrollCallbacks().viewTick, nullptr);
 }

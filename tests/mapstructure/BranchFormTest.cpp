@@ -193,22 +193,29 @@ TEST(BranchForm, SymbolsComeBackInOrderAndWidenTheBody) {
     EXPECT_DOUBLE_EQ(fresh->GetTransformCells()->Width.GetValue(), 100) << scale;
     CMapObject* freshBody = fresh->GetTopicBody();
     EXPECT_STREQ(freshBody->GetMember(0)->GetText(), "Topic") << "the text is the topic's, not a symbol's";
-    // Number 44 has no template and is left out; the others keep their order.
-    ASSERT_EQ(freshBody->GetMemberCount(), 3) << scale;
+    // Number 44 has no template: the member itself comes along, as it was,
+    // and the order stays.
+    ASSERT_EQ(freshBody->GetMemberCount(), 4) << scale;
     EXPECT_EQ(freshBody->GetMember(1)->GetElementType(), 31);
     EXPECT_STREQ(freshBody->GetMember(1)->m_DblClickText, "symbol 31");
-    EXPECT_EQ(freshBody->GetMember(2)->GetElementType(), 27);
+    EXPECT_EQ(freshBody->GetMember(2)->GetElementType(), 44);
+    EXPECT_STREQ(freshBody->GetMember(2)->m_DblClickText, "symbol 44");
+    EXPECT_EQ(freshBody->GetMember(3)->GetElementType(), 27);
     const double width = 16 * scale;
     const double grow = 10 * scale + width;
-    EXPECT_DOUBLE_EQ(freshBody->GetTransformCells()->Width.GetValue(), 100 + 2 * grow) << scale;
+    // The carried member keeps its own width; the library's symbols are
+    // spread to the drawing's scale.
+    const double carriedGrow = 10 * scale + 16;
+    EXPECT_DOUBLE_EQ(freshBody->GetTransformCells()->Width.GetValue(), 100 + 2 * grow + carriedGrow) << scale;
     // Each symbol sits 15 scaled units left of the right end the body had
     // before it.
     EXPECT_DOUBLE_EQ(freshBody->GetMember(1)->GetTransformCells()->OriginX.GetValue(), 100 - 15 * scale + width / 2);
-    EXPECT_DOUBLE_EQ(freshBody->GetMember(2)->GetTransformCells()->OriginX.GetValue(),
-                     100 + grow - 15 * scale + width / 2);
+    EXPECT_DOUBLE_EQ(freshBody->GetMember(2)->GetTransformCells()->OriginX.GetValue(), 100 + grow - 15 * scale + 8);
+    EXPECT_DOUBLE_EQ(freshBody->GetMember(3)->GetTransformCells()->OriginX.GetValue(),
+                     100 + grow + carriedGrow - 15 * scale + width / 2);
     CString formula;
     formula.Format("=%f", width);
-    EXPECT_STREQ(freshBody->GetMember(2)->GetTransformCells()->Width.GetFormula(), formula) << scale;
+    EXPECT_STREQ(freshBody->GetMember(3)->GetTransformCells()->Width.GetFormula(), formula) << scale;
   }
 }
 

@@ -4,6 +4,8 @@
 // and the commands' enable rules.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,8 +15,11 @@
 #include "core/CFontMap.h"
 #include "core/CUndoList.h"
 #include "core/ToolsAndDragModes.h"
+#include "export/raster/DibUtils.h"
 #include "libraries/CLibraryItem.h"
 #include "objects/oleobject/COleObject.h"
+#include "platform/base/CMemFile.h"
+#include "platform/gdi/CDC.h"
 #include "platform/shell/ClipboardFormats.h"
 #include "platform/ui/CCmdUI.h"
 #include "platform/ui/framework/ole/COleDataObject.h"
@@ -22,6 +27,7 @@
 #include "platform/ui/dialogs/DialogApi.h"
 #include "tests/view/SelectionServicesSupport.h"
 #include "view/commands/LibraryItemSource.h"
+#include "view/interaction/NativePasteStream.h"
 
 namespace {
 
@@ -59,8 +65,18 @@ class FakeLibrary : public ILibraryItemSource {
     return TRUE;
   }
 
+  HBITMAP CopySelectedItemIcon() override {
+    if (iconColor == 0) return nullptr;
+    std::vector<std::uint32_t> pixels(29 * 29, iconColor);
+    CBitmap icon;
+    icon.CreateBitmap(29, 29, 1, 32, pixels.data());
+    return static_cast<HBITMAP>(icon.Detach());
+  }
+
   bool current = true;
   bool acceptReplace = true;
+  // 0x00RRGGBB of the selected item's icon; 0 for none.
+  std::uint32_t iconColor = 0;
   int selected = -1;
   int replaceRequests = 0;
   std::vector<std::unique_ptr<CLibraryItem>> items;
@@ -269,6 +285,7 @@ TEST_F(LibraryObjects, CopyLibraryItemOffersTheItemAsALibraryObjectThatPastes) {
   CShapeObject* box = AddBox(m_root, 500, 500, 200, 100);
   SelectOnly(box);
   Command(kPutIntoLibrary);
+  m_library.iconColor = 0x0000FF;
   Command(kCopyItem);
   {
     COleDataObject data;
@@ -276,6 +293,38 @@ TEST_F(LibraryObjects, CopyLibraryItemOffersTheItemAsALibraryObjectThatPastes) {
     EXPECT_TRUE(data.IsDataAvailable(static_cast<CLIPFORMAT>(RegisterClipboardFormat("Plexar Library Object"))));
     EXPECT_FALSE(data.IsDataAvailable(static_cast<CLIPFORMAT>(CPlexarDoc::GetDrawingClipboardFormat())));
     EXPECT_TRUE(data.IsDataAvailable(CF_METAFILEPICT));
+  }
+  // The item's icon travels in its record, as Paste Item reads it.
+  {
+    const CLIPFORMAT format = static_cast<CLIPFORMAT>(RegisterClipboardFormat("Plexar Library Object"));
+    COleDataObject data;
+    ASSERT_TRUE(data.AttachClipboard());
+    HGLOBAL block = data.GetGlobalData(format);
+    ASSERT_NE(block, nullptr);
+    std::vector<BYTE> bytes(GlobalSize(block));
+    std::memcpy(bytes.data(), GlobalLock(block), bytes.size());
+    GlobalUnlock(block);
+    GlobalFree(block);
+    CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
+    NativePasteStream stream;
+    ReadNativePasteStream(&file, nullptr, NativePasteTail::LibraryRecord, stream);
+    ASSERT_TRUE(stream.hasRecord);
+    EXPECT_EQ(stream.name, "Item");
+    const auto dib = ParsePackedDib(stream.iconDib.data(), stream.iconDib.size());
+    ASSERT_TRUE(dib.has_value());
+    EXPECT_EQ(dib->layout.width, 29);
+    HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, stream.iconDib.size());
+    std::memcpy(GlobalLock(copy), stream.iconDib.data(), stream.iconDib.size());
+    GlobalUnlock(copy);
+    HBITMAP icon = DibToBitmap(copy);
+    GlobalFree(copy);
+    ASSERT_NE(icon, nullptr);
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap* previous = dc.SelectObject(CBitmap::FromHandle(icon));
+    EXPECT_EQ(dc.GetPixel(14, 14), RGB(0, 0, 255));
+    dc.SelectObject(previous);
+    DeleteObject(icon);
   }
   const int members = m_root->GetMemberCount();
   m_view->OnEditPaste();

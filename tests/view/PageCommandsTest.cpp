@@ -217,7 +217,16 @@ TEST_F(PageCommands, WithoutAThemeANewPageTakesTheLibrarysFirstItemOrComesWithou
     AddPage(m_view);
     ASSERT_EQ(m_drawing->GetPageCount(), before + 1);
     EXPECT_EQ(RootOf(before)->GetMemberCount(), 0);
-    EXPECT_EQ(m_prompt.texts, (std::vector<std::string>{"Can't load library 0.pxl"}));
+    ASSERT_EQ(m_prompt.texts.size(), 1u);
+    if (c.bytes == &corrupt) {
+      // The reader names the file by the path it was given.
+      const std::string& text = m_prompt.texts[0];
+      EXPECT_EQ(text.rfind("Can't load library ", 0), 0u) << text;
+      EXPECT_GT(text.size(), 25u) << text;
+      EXPECT_EQ(text.substr(text.size() - 15), "\\ZuduDaze\\0.pxl") << text;
+    } else {
+      EXPECT_EQ(m_prompt.texts[0], "Can't load library 0.pxl");
+    }
   }
 }
 

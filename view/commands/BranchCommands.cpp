@@ -444,7 +444,18 @@ void CPlexarView::OnSendToNewPage() {
   if (themeTemplate == nullptr) {
     const CString path = ThemeLibraryPath();
     // A file that cannot be read is reported by the reader itself.
-    if (!scratch.LoadFromFile(path)) return;
+    int loaded = 0;
+    try {
+      loaded = scratch.LoadFromFile(path);
+    } catch (CFileException& e) {
+      // A file that cannot be opened is reported as one that cannot be read.
+      e.Delete();
+      CString text = LoadText(IDS_CANT_LOAD_LIBRARY);
+      text += " ";
+      text += PathFileName(path);
+      ShowPrompt(text, CString(), MB_ICONEXCLAMATION);
+    }
+    if (!loaded) return;
     const CLibraryItem* item = scratch.GetItem(0);
     themeTemplate = item != nullptr ? item->GetObject() : nullptr;
     if (themeTemplate == nullptr) {

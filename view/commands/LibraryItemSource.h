@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/base/WinTypes.h"
+#include "platform/gdi/GdiTypes.h"
 
 class CFontMap;
 class CLibraryItem;
@@ -31,6 +32,9 @@ class ILibraryItemSource {
   // The template of the selected item replaced by object, the same way.
   // TRUE when the item was changed.
   virtual BOOL ReplaceSelectedItem(std::unique_ptr<CMapObject>& object, CFontMap& fonts) = 0;
+  // A new bitmap of the selected item's icon, which the caller owns; null
+  // when there is none.
+  virtual HBITMAP CopySelectedItemIcon() { return nullptr; }
 };
 
 // Installs the bar's source (null: none) and answers the one installed

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "core/BatchEditScope.h"
 #include "core/CDrawing.h"
@@ -18,6 +19,7 @@
 #include "core/ToolsAndDragModes.h"
 #include "document/CPlexarDoc.h"
 #include "document/CVexaSrvrItem.h"
+#include "export/raster/DibUtils.h"
 #include "document/LoadText.h"
 #include "libraries/CLibraryItem.h"
 #include "objects/group/CGroupObject.h"
@@ -35,6 +37,20 @@
 #include "view/mapview/CPlexarView.h"
 
 namespace {
+
+// The icon as the packed DIB a library item's record carries; empty when it
+// cannot be made.
+std::vector<BYTE> LibraryObjectsDibBytes(HBITMAP icon) {
+  std::vector<BYTE> bytes;
+  HGLOBAL block = BitmapToDib(icon, nullptr);
+  if (block == nullptr) return bytes;
+  if (const void* data = GlobalLock(block)) {
+    bytes.assign(static_cast<const BYTE*>(data), static_cast<const BYTE*>(data) + GlobalSize(block));
+    GlobalUnlock(block);
+  }
+  GlobalFree(block);
+  return bytes;
+}
 
 constexpr int kLibraryObjectsGuideKind = 4;
 constexpr int kConnectorKind = 5;
@@ -395,6 +411,10 @@ void CPlexarView::OnCopyLibraryItem() {
     auto served = std::make_unique<CServedLibraryItem>();
     served->name = selected->m_Name;
     served->secondText = selected->m_Text;
+    if (HBITMAP icon = library->CopySelectedItemIcon()) {
+      served->iconDib = LibraryObjectsDibBytes(icon);
+      ::DeleteObject(icon);
+    }
     item->SetLibraryItem(std::move(served));
     auto fonts = std::make_unique<CFontMap>();
     if (const CFontMap* libraryFonts = library->GetCurrentLibraryFontMap()) CopyFontMap(*libraryFonts, *fonts);

@@ -79,7 +79,18 @@ CThemeMaster FindThemeMaster(CPlexarDoc* document) {
   if (master.object != nullptr) return master;
   master.library = std::make_unique<CShapeLibrary>();
   // A library that cannot be read has told the user so.
-  if (!master.library->LoadFromFile(ThemeLibraryPath())) return master;
+  int loaded = 0;
+  try {
+    loaded = master.library->LoadFromFile(ThemeLibraryPath());
+  } catch (CFileException& e) {
+    // A file that cannot be opened is reported as one that cannot be read.
+    e.Delete();
+    CString text = LoadText(IDS_CANT_LOAD_LIBRARY);
+    text += " ";
+    text += PathFileName(ThemeLibraryPath());
+    ShowPrompt(text, CString(), MB_ICONEXCLAMATION);
+  }
+  if (!loaded) return master;
   CLibraryItem* item = master.library->GetItem(0);
   master.object = item != nullptr ? item->GetObject() : nullptr;
   if (master.object == nullptr) {

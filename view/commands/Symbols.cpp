@@ -60,13 +60,8 @@ CMapObject* CloneOrNull(const CMapObject* source) {
 // of its Codes item; symbols below the Codes range have none.
 CString QuickSymbolText(int number) {
   if (number < element_type::FirstSymbol) return CString();
-  const auto& texts = GetQuickSymbolTexts();
-  if (const auto found = texts.find(number); found != texts.end()) return found->second;
-  CShapeLibrary* codes = GetCodesLibrary();
   const int item = GetSymbolItemIndex(number);
-  if (codes == nullptr || item < 0 || item >= codes->GetItemCount()) return CString();
-  const CLibraryItem* entry = codes->GetItem(item);
-  return entry != nullptr ? entry->m_Name : CString();
+  return item >= 0 ? GetQuickSymbolText(item) : CString();
 }
 
 // The counters are as many as the Codes library has items: a class from

@@ -3,7 +3,7 @@
 
 #include "platform/base/CArchive.h"
 #include "platform/base/Exceptions.h"
-#include "platform/gdi/Dib.h"
+#include "document/LibraryItemRecord.h"
 
 namespace {
 
@@ -11,16 +11,11 @@ namespace {
 constexpr int kCarrierSchema = 37;
 
 void ReadLibraryRecord(CArchive& ar, NativePasteStream& stream) {
-  ar >> stream.name >> stream.secondText;
-  int dibBytes = 0;
-  ar >> dibBytes;
-  if (dibBytes < 0) AfxThrowArchiveException(CArchiveException::badIndex);
-  ar.RequireBytes(static_cast<ULONGLONG>(dibBytes));
-  stream.iconDib.resize(static_cast<size_t>(dibBytes));
-  if (dibBytes > 0 && ar.Read(stream.iconDib.data(), static_cast<UINT>(dibBytes)) != static_cast<UINT>(dibBytes))
-    AfxThrowArchiveException(CArchiveException::endOfFile);
-  if (!stream.iconDib.empty() && !ParsePackedDib(stream.iconDib.data(), stream.iconDib.size()))
-    AfxThrowArchiveException(CArchiveException::generic);
+  CServedLibraryItem record;
+  ReadLibraryItemRecord(ar, record);
+  stream.name = record.name;
+  stream.secondText = record.secondText;
+  stream.iconDib = std::move(record.iconDib);
   stream.hasRecord = true;
 }
 

@@ -120,7 +120,18 @@ void CPlexarView::OnPageAdd() {
       library = std::make_unique<CShapeLibrary>();
       library->Init();
       const CString path = ThemeLibraryPath();
-      if (library->LoadFromFile(path)) {
+      int loaded = 0;
+      try {
+        loaded = library->LoadFromFile(path);
+      } catch (CFileException& e) {
+        // A file that cannot be opened is reported as one that cannot be read.
+        e.Delete();
+        CString text = LoadText(IDS_CANT_LOAD_LIBRARY);
+        text += " ";
+        text += PathFileName(path);
+        ShowPrompt(text, CString(), MB_ICONEXCLAMATION);
+      }
+      if (loaded) {
         CLibraryItem* item = library->GetItem(0);
         theme = item != nullptr ? item->GetObject() : nullptr;
         // A library that holds no theme is reported like one that could not

@@ -157,7 +157,9 @@ HRESULT DoDragDrop(COleDataSource* source, COleDropSource* dropSource, DWORD okE
         last = target->OnDragEnter(CWnd::FromHandle(window), &data, input.keyState, ClientPoint(window, input.screen));
       }
     } else if (answer == S_OK) {
-      last = target->OnDragOver(CWnd::FromHandle(window), &data, input.keyState, ClientPoint(window, input.screen));
+      const CPoint point = ClientPoint(window, input.screen);
+      last = target->OnDragScroll(CWnd::FromHandle(window), input.keyState, point);
+      if (last == DROPEFFECT_NONE) last = target->OnDragOver(CWnd::FromHandle(window), &data, input.keyState, point);
     }
 
     if (answer == DRAGDROP_S_DROP) {

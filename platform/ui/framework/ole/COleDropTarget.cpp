@@ -77,3 +77,5 @@ BOOL COleDropTarget::OnDrop(CWnd* window, COleDataObject* data, DROPEFFECT dropE
   CView* view = ViewOf(window);
   return view != nullptr ? view->OnDrop(data, dropEffect, point) : FALSE;
 }
+
+DROPEFFECT COleDropTarget::OnDragScroll(CWnd*, DWORD, CPoint) { return DROPEFFECT_NONE; }

@@ -40,6 +40,10 @@ class COleDropTarget : public CCmdTarget {
   virtual DROPEFFECT OnDropEx(CWnd* window, COleDataObject* data, DROPEFFECT dropDefault, DROPEFFECT dropList,
                               CPoint point);
   virtual BOOL OnDrop(CWnd* window, COleDataObject* data, DROPEFFECT dropEffect, CPoint point);
+  // Asked before each move over the window: an answer other than
+  // DROPEFFECT_NONE is the move's effect (the target scrolled), and
+  // OnDragOver is not asked. The default scrolls nothing.
+  virtual DROPEFFECT OnDragScroll(CWnd* window, DWORD keyState, CPoint point);
 
  private:
   CWnd* m_pWnd = nullptr;

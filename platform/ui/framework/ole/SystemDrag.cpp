@@ -164,7 +164,9 @@ bool SystemDragOver(HWND window, QDropEvent* event) {
     reader->InternalRelease();
     g_session->last = target->OnDragEnter(CWnd::FromHandle(holder), &g_session->data, keyState, point);
   } else {
-    g_session->last = target->OnDragOver(CWnd::FromHandle(holder), &g_session->data, keyState, point);
+    g_session->last = target->OnDragScroll(CWnd::FromHandle(holder), keyState, point);
+    if (g_session->last == DROPEFFECT_NONE)
+      g_session->last = target->OnDragOver(CWnd::FromHandle(holder), &g_session->data, keyState, point);
   }
   const Qt::DropAction action = ActionOf(g_session->last, event->possibleActions());
   if (action == Qt::IgnoreAction) {
