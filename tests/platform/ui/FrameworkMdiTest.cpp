@@ -178,6 +178,20 @@ TEST_F(FrameworkMdi, CascadeAndTileLeaveMinimisedChildrenInTheirRow) {
   EXPECT_EQ(a.Width() + b.Width(), inside.Width()) << "two columns share the width";
 }
 
+TEST_F(FrameworkMdi, AFrameGivenTheKeyboardHandsItToTheActiveView) {
+  // The main window takes the keyboard when it is activated again after a
+  // floating tool window had it: the keys go on to the map's view.
+  CDocument* first = m_note->OpenDocumentFile(nullptr);
+  CDocument* second = m_note->OpenDocumentFile(nullptr);
+  ASSERT_NE(second, nullptr);
+  m_main->MDIActivate(ChildOf(first));
+  ::SetFocus(nullptr);
+  m_main->SetFocus();
+  EXPECT_EQ(::GetFocus(), FirstView(first)->GetSafeHwnd());
+  ChildOf(second)->SetFocus();
+  EXPECT_EQ(::GetFocus(), FirstView(second)->GetSafeHwnd());
+}
+
 TEST_F(FrameworkMdi, TheAreaBehindTheChildrenIsTheWorkspaceColour) {
   m_main->ShowWindow(SW_SHOW);
   HWND client = m_main->GetMDIClient()->GetSafeHwnd();
