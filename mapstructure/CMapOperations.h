@@ -111,13 +111,16 @@ class CMapOperations final : public IMapOperations {
   void PlaceNewTopic(CMapObject* topic, CMapObject* parent, CMapObject* sibling);
   // [MapRoom.cpp] After topic came or changed its size: the sub-trees
   // beside it in its column, and beside each of its ancestors, move away
-  // from it until each keeps the branch spacing from its neighbour. The
-  // topic and its ancestors stay where they are. Runs in the caller's undo
-  // step (each move is undoable) through the controller's page context.
+  // from it until each keeps the branch spacing from its neighbour; the
+  // children of a box form (the topic's own and its column's parent's) end
+  // beyond the box by the minimum gap, as arranging puts them. The topic
+  // and its ancestors stay where they are, but for a box form that reached
+  // over its central theme, which moves out from it. Runs in the caller's
+  // undo step (each move is undoable) through the controller's page context.
   void MakeRoomAround(CMapObject* topic);
   // [MapRoom.cpp] After a central theme grew: each main branch that ends
-  // nearer its edge than the minimum gap moves out to that gap, with its
-  // sub-tree. Runs in the caller's undo step.
+  // (or whose box reaches) nearer its edge than the minimum gap moves out
+  // to that gap, with its sub-tree. Runs in the caller's undo step.
   void ClearBranchesOfTheme(CMapObject* theme);
   // [MapPlacement.cpp] Places topics that a map view collected (moved by a
   // drag, dropped) at a page point, through the controller's page context;

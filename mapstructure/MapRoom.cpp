@@ -40,12 +40,43 @@ void Shift(Entry& entry, double dy) {
   entry.bottom += dy;
 }
 
+// A branch ends the minimum gap beyond the edge on its side, and the parts
+// of it that reach back from its end (the box of a box form) keep that gap
+// too, as arranging the map puts it.
+void MapRoomClearOfEdges(CMapObject* topic, double left, double right, double gap) {
+  if (topic == nullptr || !topic->IsBranchTopic() || !MapRoomHasBranchEnds(topic)) return;
+  const double x = ControlPointOnPage(topic, 1).x;
+  double low = x;
+  double high = x;
+  topic->ExtendTopicBounds(&low, nullptr, &high, nullptr);
+  const double dx = MapRoomPointsRight(topic) ? std::max(0.0, right + gap + (x - low) - x)
+                                              : std::min(0.0, left - gap - (high - x) - x);
+  if (dx != 0.0) topic->MoveControlPoint(dx, 0.0, 1);
+}
+
+// The children of a box form (cloud, rectangle, round, star) start at the
+// box's centre, under the box: each one's branch must end beyond the box's
+// edge on its side by the minimum gap and what its own parts reach back,
+// as arranging the map puts it, or its text lies on the box.
+void MapRoomClearChildrenOfBox(CMapObject* topic, CPageContext* context) {
+  if (!IsBoxForm(topic) || !topic->IsIntactTopic()) return;
+  CDoubleRect box;
+  topic->GetBranchGeometry(box);
+  const double minimumGap = 200.0 * ScaleOf(context);
+  BatchEdit edit(context);
+  const CMapObjectArray& children = topic->m_Children;
+  for (int i = 0; i < children.GetSize(); ++i) MapRoomClearOfEdges(children[i], box.left, box.right, minimumGap);
+}
+
 }  // namespace
 
 void CMapOperations::MakeRoomAround(CMapObject* topic) {
   CPageContext* context = m_pPageContext != nullptr ? m_pPageContext : (topic != nullptr ? topic->GetPageContext() : nullptr);
   if (context == nullptr) return;
   const double gap = context->GetBranchSpacing();
+  // A box that grew pushes its own children out first, so that their
+  // sub-trees are measured where they end up.
+  if (topic != nullptr) MapRoomClearChildrenOfBox(topic, context);
   // A tree read from a file may hold a ring: each level once.
   std::vector<const CMapObject*> visited;
   for (CMapObject* pivot = topic; pivot != nullptr && pivot->IsBranchTopic() && MapRoomHasBranchEnds(pivot);) {
@@ -53,6 +84,14 @@ void CMapOperations::MakeRoomAround(CMapObject* topic) {
     visited.push_back(pivot);
     CMapObject* parent = pivot->GetParent();
     if (parent == nullptr) break;
+    // A topic that came under a box form keeps clear of the box with its
+    // siblings before the column is spaced; a box form that grew keeps
+    // clear of its central theme.
+    MapRoomClearChildrenOfBox(parent, context);
+    if (IsBoxForm(pivot) && !parent->IsBranchTopic()) {
+      BatchEdit edit(context);
+      MapRoomClearOfEdges(pivot, parent->GetBoundsCorner1()->x, parent->GetBoundsCorner2()->x, 200.0 * ScaleOf(context));
+    }
 
     // The pivot's column: its siblings on its side, top to bottom.
     const bool right = MapRoomPointsRight(pivot);
@@ -97,13 +136,5 @@ void CMapOperations::ClearBranchesOfTheme(CMapObject* theme) {
   const double left = theme->GetBoundsCorner1()->x;
   const double right = theme->GetBoundsCorner2()->x;
   BatchEdit edit(context);
-  for (int i = 0; i < theme->m_Children.GetSize(); ++i) {
-    CMapObject* topic = theme->m_Children[i];
-    if (topic == nullptr || !topic->IsBranchTopic() || !MapRoomHasBranchEnds(topic)) continue;
-    const double x = ControlPointOnPage(topic, 1).x;
-    // A branch ends the minimum gap beyond the theme's edge on its side, as
-    // arranging the map puts it.
-    const double dx = MapRoomPointsRight(topic) ? std::max(0.0, right + gap - x) : std::min(0.0, left - gap - x);
-    if (dx != 0.0) topic->MoveControlPoint(dx, 0.0, 1);
-  }
+  for (int i = 0; i < theme->m_Children.GetSize(); ++i) MapRoomClearOfEdges(theme->m_Children[i], left, right, gap);
 }

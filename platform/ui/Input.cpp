@@ -383,4 +383,12 @@ void DeliverKey(HWND receiving, bool press, UINT virtualKey, bool autoRepeat, co
   DispatchMessage(&msg);
 }
 
+void DeliverComposedText(HWND receiving, const std::string& ansiChars) {
+  DeliverPostedBeforeInput();
+  HWND target = GetFocus() ? GetFocus() : receiving;
+  if (!Find(target)) target = GetActiveWindow();
+  if (!Find(target) || IsDragInputGrabbed()) return;
+  for (char c : ansiChars) PostMessage(target, WM_CHAR, static_cast<unsigned char>(c), 1);
+}
+
 }  // namespace ui

@@ -34,6 +34,9 @@ bool InDispatch();
 // Input as it arrives from the toolkit or the test driver.
 void DeliverMouse(HWND physical, UINT message, POINT client, UINT keyFlags, int wheelDelta);
 void DeliverKey(HWND receiving, bool press, UINT virtualKey, bool autoRepeat, const std::string& ansiChars);
+// Characters composed from several keys (ANSI bytes) reach the focus
+// window as characters only, in order with the keys around them.
+void DeliverComposedText(HWND receiving, const std::string& ansiChars);
 void SetModifierState(bool shift, bool control, bool alt);
 void PointerLeft(HWND window);
 void NoteHoverMove(HWND physical);

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -236,6 +237,17 @@ void UiTestDriver::KeyUp(HWND window, UINT virtualKey) {
   if (virtualKey == VK_MENU) m_modifiers &= ~kAlt;
 }
 
+void UiTestDriver::TapAltGr(HWND window) {
+  PumpMessages();
+  HWND target = GetFocus() ? GetFocus() : window;
+  QWidget* w = WidgetOf(target);
+  if (!w) return;
+  for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+    QKeyEvent event(type, Qt::Key_AltGr, Qt::NoModifier);
+    QApplication::sendEvent(w, &event);
+  }
+}
+
 void UiTestDriver::PressKey(HWND window, UINT virtualKey) {
   KeyDown(window, virtualKey);
   KeyUp(window, virtualKey);
@@ -270,6 +282,20 @@ void UiTestDriver::TypeBurst(HWND window, const std::string& utf8) {
     QCoreApplication::postEvent(top, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, typed));
     QCoreApplication::postEvent(top, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, typed));
   }
+}
+
+void UiTestDriver::TypeComposed(HWND window, const std::string& utf8) {
+  HWND target = GetFocus() ? GetFocus() : window;
+  QWidget* w = WidgetOf(target);
+  if (!w) return;
+  // The toolkit composes only for a widget that says it takes composed
+  // text; for any other the dead key is lost and the letter comes alone.
+  QInputMethodQueryEvent query(Qt::ImEnabled);
+  QCoreApplication::sendEvent(w, &query);
+  if (!query.value(Qt::ImEnabled).toBool()) return;
+  auto* event = new QInputMethodEvent();
+  event->setCommitString(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+  QCoreApplication::postEvent(w, event);
 }
 
 int UiTestDriver::Beeps() { return ui::BeepCount(); }

@@ -43,6 +43,9 @@ class UiTestDriver {
   void KeyDown(HWND window, UINT virtualKey);
   void KeyUp(HWND window, UINT virtualKey);
   void PressKey(HWND window, UINT virtualKey);
+  // Presses and releases AltGr, the third-level shift of European
+  // layouts, alone: the way to a dead key on that level.
+  void TapAltGr(HWND window);
   // Types ANSI text one character at a time.
   void TypeText(HWND window, const char* text);
   // Types text (UTF-8) as a fast typist's keys reach the program: every
@@ -51,6 +54,9 @@ class UiTestDriver {
   // Keys are named as a keyboard names them: a letter by its capital, é by
   // É, '\r' by Return.
   void TypeBurst(HWND window, const std::string& utf8);
+  // Text (UTF-8) composed from several keys, such as a dead key and its
+  // letter, queued as the toolkit hands it to the focus window's widget.
+  void TypeComposed(HWND window, const std::string& utf8);
   // How many times the program beeped.
   static int Beeps();
 

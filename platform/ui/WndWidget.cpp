@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -142,6 +143,25 @@ void TranslateWheelEvent(HWND window, QWheelEvent* event) {
                KeyFlags(event->buttons(), event->modifiers()), horizontal ? angle.x() : angle.y());
 }
 
+namespace {
+
+// What the user typed, in the text's code page. A character the code page
+// cannot hold would come out as something else: it is refused, and the
+// user hears so.
+std::string TypedTextInCodePage(const QString& text) {
+  bool unheld = false;
+  std::string chars = Utf16ToCodePage(
+      std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())), CP_ACP,
+      &unheld);
+  if (unheld || chars.empty()) {
+    chars.clear();
+    MessageBeep(MB_OK);
+  }
+  return chars;
+}
+
+}  // namespace
+
 void TranslateKeyEvent(HWND window, QKeyEvent* event) {
   if (!window) return;
   const bool press = event->type() == QEvent::KeyPress;
@@ -157,20 +177,16 @@ void TranslateKeyEvent(HWND window, QKeyEvent* event) {
   if (!vk && characterKey) vk = VK_PACKET;
   if (!vk) return;
   std::string chars;
-  if (press && !event->text().isEmpty()) {
-    const QString text = event->text();
-    bool unheld = false;
-    chars = Utf16ToCodePage(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-                                                static_cast<size_t>(text.size())),
-                            CP_ACP, &unheld);
-    if (unheld || chars.empty()) {
-      // A character the text's code page cannot hold would come out as
-      // something else: it is refused, and the user hears so.
-      chars.clear();
-      MessageBeep(MB_OK);
-    }
-  }
+  if (press && !event->text().isEmpty()) chars = TypedTextInCodePage(event->text());
   DeliverKey(window, press, vk, event->isAutoRepeat(), chars);
+}
+
+void TranslateInputMethodEvent(HWND window, QInputMethodEvent* event) {
+  // Only the finished text counts: a dead key followed by its letter, or
+  // what an input method composed, arrives here instead of as keys.
+  if (!window || event->commitString().isEmpty()) return;
+  const std::string chars = TypedTextInCodePage(event->commitString());
+  if (!chars.empty()) DeliverComposedText(window, chars);
 }
 
 void TranslateLeave(HWND window) {
@@ -184,6 +200,10 @@ WndWidget::WndWidget(HWND window, QWidget* parent, Qt::WindowFlags flags) : QWid
   setMouseTracking(true);
   setFocusPolicy(Qt::NoFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  // Every window gets composed characters (dead keys, compose sequences,
+  // input methods) as messages, as the platform's key translation gave
+  // them to any window.
+  setAttribute(Qt::WA_InputMethodEnabled);
 }
 
 void WndWidget::paintEvent(QPaintEvent*) {
@@ -224,6 +244,9 @@ void WndWidget::mouseMoveEvent(QMouseEvent* event) { ui::TranslateMouseEvent(ui:
 void WndWidget::wheelEvent(QWheelEvent* event) { ui::TranslateWheelEvent(ui::WidgetWindow(this), event); }
 void WndWidget::keyPressEvent(QKeyEvent* event) { ui::TranslateKeyEvent(ui::WidgetWindow(this), event); }
 void WndWidget::keyReleaseEvent(QKeyEvent* event) { ui::TranslateKeyEvent(ui::WidgetWindow(this), event); }
+void WndWidget::inputMethodEvent(QInputMethodEvent* event) {
+  ui::TranslateInputMethodEvent(ui::WidgetWindow(this), event);
+}
 void WndWidget::leaveEvent(QEvent*) { ui::TranslateLeave(ui::WidgetWindow(this)); }
 
 void WndWidget::resizeEvent(QResizeEvent*) {

@@ -7,6 +7,7 @@
 
 #include "platform/ui/UiTypes.h"
 
+class QInputMethodEvent;
 class QKeyEvent;
 class QMouseEvent;
 class QWheelEvent;
@@ -18,6 +19,7 @@ struct WndRecord;
 void TranslateMouseEvent(HWND window, QWidget* widget, QMouseEvent* event);
 void TranslateWheelEvent(HWND window, QWheelEvent* event);
 void TranslateKeyEvent(HWND window, QKeyEvent* event);
+void TranslateInputMethodEvent(HWND window, QInputMethodEvent* event);
 void TranslateLeave(HWND window);
 
 // A window class whose windows are made with another widget.
@@ -48,6 +50,7 @@ class WndWidget : public QWidget {
   void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void moveEvent(QMoveEvent* event) override;

@@ -449,3 +449,64 @@ TEST(AttachmentMoves, EachObjectGetsTheRecordThatPutsItBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A box form's children start under its box: making room around it (after
+// it grew, or a child came) puts each branch end beyond the box's edge by
+// the minimum gap, and leaves one that ends further out where it is.
+TEST(BranchForm, ChildrenOfABoxFormEndBeyondTheBoxAfterMakingRoom) {
+  for (int form : {13, 14, 15, 16}) {
+    FormMap map;
+    CGroupObject* box = map.AddTopic(form, 1, 1000, 1000, "Box");
+    // Both children start at the box's branch end (1100, 1020): one ends
+    // 100 beyond it, on the box's text; the other 400 beyond it.
+    CGroupObject* near = map.AddTopic(2, 2, 1100, 1000, "Near");
+    CGroupObject* far = map.AddTopic(2, 3, 1400, 1000, "Far");
+    map.Hang(near, box);
+    map.Hang(far, box);
+    map.LayOut();
+    ASSERT_NEAR(ControlOnPage(near, 1).x, 1200, 1e-6) << form;
+    ASSERT_NEAR(ControlOnPage(far, 1).x, 1500, 1e-6) << form;
+
+    map.Drawing().GetUndoList()->BeginStep();
+    map.ops->SetPageContext(&map.context);
+    map.ops->MakeRoomAround(box);
+    map.Drawing().GetUndoList()->CommitStep();
+    map.LayOut();
+    CDoubleRect edge;
+    box->GetBranchGeometry(edge);
+    EXPECT_NEAR(ControlOnPage(near, 1).x, edge.right + 200, 1e-6) << form;
+    EXPECT_NEAR(ControlOnPage(far, 1).x, 1500, 1e-6) << form;
+    EXPECT_NEAR(ControlOnPage(near, 0).x, 1100, 1e-6) << form << ": the branch still starts at the box";
+  }
+}
+
+// A box form that grew over its central theme moves out until its box
+// keeps the minimum gap from the theme's edge.
+TEST(BranchForm, ABoxFormThatGrewOverTheThemeMovesClearOfIt) {
+  FormMap map;
+  CShapeObject* theme = map.Place(formscene::MakeBox(400, 100), 9);
+  theme->SetElementType(1);
+  SetPlain(theme->m_Cells.OriginX, 600);
+  SetPlain(theme->m_Cells.OriginY, 1000);
+  const CPointTransform frame = map.Root()->GetLocalFrame();
+  theme->SetWorldTransform(&frame);
+  // Its box spans 950 to 1050: 50 over the theme's right edge at 1000.
+  CGroupObject* cloud = map.AddTopic(13, 1, 950, 1000, "Cloud");
+  map.Hang(cloud, theme);
+  map.LayOut();
+  CDoubleRect before;
+  cloud->GetBranchGeometry(before);
+  ASSERT_NEAR(before.left, 950, 1e-6);
+
+  map.Drawing().GetUndoList()->BeginStep();
+  map.ops->SetPageContext(&map.context);
+  map.ops->MakeRoomAround(cloud);
+  map.Drawing().GetUndoList()->CommitStep();
+  // The scene's box does not follow the branch end by formulas as a
+  // master's does: the end tells where the box goes, 100 right of its left.
+  EXPECT_NEAR(ControlOnPage(cloud, 1).x, 1000 + 200 + 100, 1e-6);
+}
+
+}  // namespace

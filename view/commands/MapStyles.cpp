@@ -215,6 +215,11 @@ void CPlexarView::SetBranchForm(int elementType) {
     const bool sameClass = headIsSub ? IsSubBranchType(type) : IsMainBranchType(type);
     if ((i != 0 && !sameClass) || type == elementType) continue;
     CMapObject* now = ChangeBranchForm(object, elementType);
+    // A box around the text covers the children's branches where they
+    // ended beside the old form's text: they move out beyond it.
+    if (now != nullptr && now != object && elementType >= 13 && elementType <= 16) {
+      if (CMapOperations* operations = GetMapOperations()) operations->MakeRoomAround(now);
+    }
     // A form that could not be made leaves the old topic, and its fill.
     if (fill == nullptr || now == nullptr || now->GetElementType() != elementType) continue;
     // The new topic goes with Undo as a whole; its fill needs no actions.

@@ -10,6 +10,8 @@
 #include "platform/ui/menus/CMenu.h"
 #include "platform/ui/framework/CCreateContext.h"
 #include "platform/ui/framework/CDocument.h"
+#include "platform/ui/framework/CMDIChildWnd.h"
+#include "platform/ui/framework/CMDIFrameWnd.h"
 #include "platform/ui/framework/CView.h"
 #include "platform/ui/framework/CWinApp.h"
 #include "platform/ui/framework/FrameworkLiveness.h"
@@ -22,6 +24,7 @@ BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
   ON_WM_SIZE()
   ON_WM_DESTROY()
   ON_WM_ACTIVATE()
+  ON_WM_SETFOCUS()
   ON_WM_DROPFILES()
   ON_MESSAGE(WM_INITMENUPOPUP, OnInitMenuPopup)
   ON_MESSAGE(WM_MENUSELECT, OnMenuSelect)
@@ -293,6 +296,16 @@ void CFrameWnd::PostNcDestroy() {
 
 void CFrameWnd::OnActivate(UINT state, CWnd*, BOOL) {
   if (CView* view = GetActiveView()) view->OnActivateFrame(state, this);
+}
+
+void CFrameWnd::OnSetFocus(CWnd* oldWindow) {
+  CWnd* next = GetActiveView();
+  if (auto* mdi = dynamic_cast<CMDIFrameWnd*>(this)) next = mdi->MDIGetActive();
+  if (next && ::IsWindow(next->GetSafeHwnd()) && next->IsWindowEnabled()) {
+    next->SetFocus();
+    return;
+  }
+  CWnd::OnSetFocus(oldWindow);
 }
 
 LRESULT CFrameWnd::OnMenuSelect(WPARAM wParam, LPARAM) {

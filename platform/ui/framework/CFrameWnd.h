@@ -86,6 +86,9 @@ class CFrameWnd : public CWnd {
   void OnSize(UINT type, int cx, int cy);
   void OnDestroy();
   void OnActivate(UINT state, CWnd* other, BOOL minimized);
+  // A frame given the keyboard hands it on to its active view (an MDI
+  // frame to its active child, which hands it to that child's view).
+  void OnSetFocus(CWnd* oldWindow);
   // Files dropped on the frame open as documents, one after another, the
   // frame coming to the front first.
   void OnDropFiles(HDROP drop);

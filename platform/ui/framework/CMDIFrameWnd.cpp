@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/ui/SystemMetrics.h"
+#include "platform/ui/WindowApi.h"
 #include "platform/ui/bars/FrameDocking.h"
 #include "platform/ui/menus/MenuBar.h"
 #include "platform/ui/menus/CMenu.h"
@@ -36,7 +37,11 @@ constexpr int kCascadeStep = 24;
 BOOL CMDIFrameWnd::OnCreateClient(LPCREATESTRUCT, CCreateContext*) {
   CRect client;
   GetClientRect(&client);
-  if (!m_wndMDIClient.CreateEx(WS_EX_CLIENTEDGE, nullptr, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, client, this,
+  // The area behind the children shows the workspace colour, as the
+  // platform's MDI client class painted it.
+  LPCSTR workspace = AfxRegisterWndClass(0, LoadCursor(nullptr, IDC_ARROW),
+                                         reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_APPWORKSPACE + 1)));
+  if (!m_wndMDIClient.CreateEx(WS_EX_CLIENTEDGE, workspace, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, client, this,
                                AFX_IDW_MDICLIENT)) {
     return FALSE;
   }
@@ -164,15 +169,36 @@ void CMDIFrameWnd::MDIRestore(CWnd* window) {
   UpdateChildButtons();
 }
 
+// Cascade and Tile arrange the children that are not minimised in the
+// client area above the row of minimised ones, which keep their place
+// there, as the platform's arrangement did.
+std::vector<CMDIChildWnd*> CMDIFrameWnd::ArrangeableChildren(CRect* area) {
+  MDIIconArrange();
+  ::GetClientRect(m_hWndMDIClient, area);
+  std::vector<CMDIChildWnd*> open;
+  bool icons = false;
+  for (CMDIChildWnd* child : m_children) {
+    if (child->IsIconic()) icons = true;
+    else open.push_back(child);
+  }
+  if (icons) area->bottom = std::max(area->top + 1, area->bottom - MinimisedChildHeight());
+  return open;
+}
+
+int CMDIFrameWnd::MinimisedChildHeight() {
+  // A minimised child is its caption inside its frame.
+  return GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFRAME);
+}
+
 void CMDIFrameWnd::MDICascade() {
   m_bMaximized = FALSE;
   CRect client;
-  ::GetClientRect(m_hWndMDIClient, &client);
+  const std::vector<CMDIChildWnd*> open = ArrangeableChildren(&client);
   const int width = std::max(1, client.Width() * 2 / 3);
   const int height = std::max(1, client.Height() * 2 / 3);
   int step = 0;
-  for (CMDIChildWnd* child : m_children) {
-    child->ModifyStyle(WS_MAXIMIZE | WS_MINIMIZE, 0);
+  for (CMDIChildWnd* child : open) {
+    child->ModifyStyle(WS_MAXIMIZE, 0);
     child->MoveWindow(step, step, width, height);
     step = (step + kCascadeStep) % std::max(kCascadeStep, client.Height() / 3);
   }
@@ -183,13 +209,13 @@ void CMDIFrameWnd::MDICascade() {
 void CMDIFrameWnd::MDITile(int how) {
   m_bMaximized = FALSE;
   UpdateChildButtons();
-  if (m_children.empty()) return;
   CRect client;
-  ::GetClientRect(m_hWndMDIClient, &client);
-  const int count = static_cast<int>(m_children.size());
+  const std::vector<CMDIChildWnd*> open = ArrangeableChildren(&client);
+  if (open.empty()) return;
+  const int count = static_cast<int>(open.size());
   for (int i = 0; i < count; ++i) {
-    CMDIChildWnd* child = m_children[static_cast<std::size_t>(i)];
-    child->ModifyStyle(WS_MAXIMIZE | WS_MINIMIZE, 0);
+    CMDIChildWnd* child = open[static_cast<std::size_t>(i)];
+    child->ModifyStyle(WS_MAXIMIZE, 0);
     if (how & MDITILE_HORIZONTAL) {
       const int top = client.Height() * i / count;
       child->MoveWindow(0, top, client.Width(), client.Height() * (i + 1) / count - top);
@@ -205,8 +231,7 @@ void CMDIFrameWnd::MDIIconArrange() {
   CRect client;
   ::GetClientRect(m_hWndMDIClient, &client);
   constexpr int kIconWidth = 160;
-  // A minimised child is its caption inside its frame.
-  const int iconHeight = GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFRAME);
+  const int iconHeight = MinimisedChildHeight();
   int left = 0;
   for (CMDIChildWnd* child : m_children) {
     if (!child->IsIconic()) continue;

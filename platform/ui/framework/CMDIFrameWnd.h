@@ -64,6 +64,10 @@ class CMDIFrameWnd : public CFrameWnd {
   void OnWindowList(UINT id);
   void OnUpdateWindowCommand(CCmdUI* cmdUI);
   void OnDestroy();
+  // The children Cascade and Tile place (those not minimised), and the area
+  // for them above the row of minimised ones, which it lines up first.
+  std::vector<CMDIChildWnd*> ArrangeableChildren(CRect* area);
+  static int MinimisedChildHeight();
 
   CWnd m_wndMDIClient;
   std::vector<CMDIChildWnd*> m_children;

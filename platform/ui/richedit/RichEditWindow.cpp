@@ -21,9 +21,7 @@ std::map<HWND, std::shared_ptr<CRichEditState>>& States() {
 
 QWidget* MakeRichEdit(HWND window, QWidget* parent, Qt::WindowFlags flags) {
   States()[window] = std::make_shared<CRichEditState>(window);
-  auto* widget = new WndWidget(window, parent, flags);
-  widget->setAttribute(Qt::WA_InputMethodEnabled);
-  return widget;
+  return new WndWidget(window, parent, flags);
 }
 
 const char* const kClassNames[] = {"RichEdit", "RichEdit20A"};

@@ -140,6 +140,64 @@ TEST_F(FrameworkMdi, ArrangesAndMaximisesChildren) {
   EXPECT_NE(a.TopLeft(), b.TopLeft());
 }
 
+TEST_F(FrameworkMdi, CascadeAndTileLeaveMinimisedChildrenInTheirRow) {
+  CDocument* first = m_note->OpenDocumentFile(nullptr);
+  CDocument* second = m_note->OpenDocumentFile(nullptr);
+  CDocument* third = m_note->OpenDocumentFile(nullptr);
+  ASSERT_NE(third, nullptr);
+  ::SendMessage(ChildOf(first)->GetSafeHwnd(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  ASSERT_TRUE(ChildOf(first)->IsIconic());
+  CRect icon;
+  ChildOf(first)->GetWindowRect(&icon);
+  CRect area;
+  m_main->GetMDIClient()->GetWindowRect(&area);
+
+  for (const char* how : {"cascade", "tile across", "tile down"}) {
+    const std::string name = how;
+    if (name == "cascade") m_main->MDICascade();
+    else m_main->MDITile(name == "tile across" ? MDITILE_HORIZONTAL : MDITILE_VERTICAL);
+    EXPECT_TRUE(ChildOf(first)->IsIconic()) << how;
+    CRect now;
+    ChildOf(first)->GetWindowRect(&now);
+    EXPECT_EQ(now, icon) << how;
+    // The others share the area above the row of minimised children.
+    for (CDocument* open : {second, third}) {
+      CRect rect;
+      ChildOf(open)->GetWindowRect(&rect);
+      EXPECT_FALSE(ChildOf(open)->IsIconic()) << how;
+      EXPECT_LE(rect.bottom, icon.top) << how;
+      EXPECT_GE(rect.top, area.top) << how;
+    }
+  }
+  CRect a;
+  CRect b;
+  ChildOf(second)->GetWindowRect(&a);
+  ChildOf(third)->GetWindowRect(&b);
+  CRect inside;
+  m_main->GetMDIClient()->GetClientRect(&inside);
+  EXPECT_EQ(a.Width() + b.Width(), inside.Width()) << "two columns share the width";
+}
+
+TEST_F(FrameworkMdi, AFrameGivenTheKeyboardHandsItToTheActiveView) {
+  // The main window takes the keyboard when it is activated again after a
+  // floating tool window had it: the keys go on to the map's view.
+  CDocument* first = m_note->OpenDocumentFile(nullptr);
+  CDocument* second = m_note->OpenDocumentFile(nullptr);
+  ASSERT_NE(second, nullptr);
+  m_main->MDIActivate(ChildOf(first));
+  ::SetFocus(nullptr);
+  m_main->SetFocus();
+  EXPECT_EQ(::GetFocus(), FirstView(first)->GetSafeHwnd());
+  ChildOf(second)->SetFocus();
+  EXPECT_EQ(::GetFocus(), FirstView(second)->GetSafeHwnd());
+}
+
+TEST_F(FrameworkMdi, TheAreaBehindTheChildrenIsTheWorkspaceColour) {
+  m_main->ShowWindow(SW_SHOW);
+  HWND client = m_main->GetMDIClient()->GetSafeHwnd();
+  EXPECT_EQ(m_driver.Pixel(client, 20, 20), GetSysColor(COLOR_APPWORKSPACE));
+}
+
 TEST_F(FrameworkMdi, RestoredChildrenAreWorkedByTheirCaptions) {
   CDocument* first = m_note->OpenDocumentFile(nullptr);
   CDocument* second = m_note->OpenDocumentFile(nullptr);

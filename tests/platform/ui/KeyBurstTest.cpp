@@ -112,6 +112,34 @@ TEST_F(RichEditBurst, AccentedLettersComeInTheCodePageAndOthersAreRefusedWithABe
   EXPECT_EQ(UiTestDriver::Beeps(), beeps + 1);
 }
 
+// A dead key and its letter, or a compose sequence, come as one finished
+// character rather than as keys: it lands between the keys around it.
+TEST_F(RichEditBurst, ComposedLettersLandInOrderWithTheKeysAroundThem) {
+  const int beeps = UiTestDriver::Beeps();
+  driver.TypeBurst(edit, "Caf");
+  driver.TypeComposed(edit, "\xC3\xA9");  // é
+  driver.TypeBurst(edit, " ");
+  driver.TypeComposed(edit, "\xC3\x89\xC5\x91");  // É, then ő, which code page 1252 lacks
+  driver.TypeBurst(edit, "lan\r");
+  driver.Pump();
+  ASSERT_EQ(parent.textsAtReturn.size(), 1u);
+  EXPECT_EQ(parent.textsAtReturn[0], CString("Caf\xE9 lan"));
+  EXPECT_EQ(UiTestDriver::Beeps(), beeps + 1);
+}
+
+TEST(KeyBurst, AnyWindowGetsComposedLettersAsCharacters) {
+  // The map view starts a topic's text from the first character typed.
+  UiTestDriver driver;
+  TypingWnd window;
+  ASSERT_TRUE(window.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr));
+  window.SetFocus();
+  driver.Pump();
+  driver.TypeComposed(window, "\xC3\x89");
+  driver.Pump();
+  EXPECT_EQ(window.log, (std::vector<std::string>{"char \xC9"}));
+  window.DestroyWindow();
+}
+
 TEST_F(DialogFixture, ReturnRightAfterTypingInADialogKeepsTheWholeField) {
   CSettingsDialog dialog;
   m_driver.AnswerNext(UiTestDriver::Prompt::ModalDialog, [&](HWND window, const CString&) -> INT_PTR {
@@ -121,6 +149,16 @@ TEST_F(DialogFixture, ReturnRightAfterTypingInADialogKeepsTheWholeField) {
   });
   EXPECT_EQ(dialog.DoModal(), IDOK);
   EXPECT_EQ(dialog.m_name, CString("Campsite"));
+
+  // A dead key and its letter count in a dialog's field too.
+  m_driver.AnswerNext(UiTestDriver::Prompt::ModalDialog, [&](HWND window, const CString&) -> INT_PTR {
+    m_driver.TypeBurst(window, "Ca");
+    m_driver.TypeComposed(window, "\xC3\xB1");  // ñ
+    m_driver.TypeBurst(window, "on\r");
+    return 0;
+  });
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(dialog.m_name, CString("Ca\xF1on"));
 }
 
 }  // namespace

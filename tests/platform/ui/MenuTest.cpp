@@ -542,6 +542,15 @@ TEST_F(MenuBarTest, AltWithAMnemonicOpensItsPopup) {
   EXPECT_EQ(m_frame.keys, std::vector<UINT>{'A'}) << "Alt with a key selects no bar";
 }
 
+TEST_F(MenuBarTest, AltGrIsNoAltAndSelectsNoBar) {
+  // AltGr only picks a key's third character (a dead circumflex, €):
+  // the keys after it still go to the window.
+  ASSERT_TRUE(SetMenu(m_frame.m_hWnd, m_bar));
+  m_driver.TapAltGr(m_frame.m_hWnd);
+  m_driver.PressKey(m_frame.m_hWnd, 'A');
+  EXPECT_EQ(m_frame.keys, std::vector<UINT>{'A'});
+}
+
 TEST_F(MenuBarTest, F10OrALoneAltSelectsTheBarForTheKeyboard) {
   ASSERT_TRUE(SetMenu(m_frame.m_hWnd, m_bar));
   CString texts;
