@@ -116,6 +116,32 @@ TEST_F(RoundTrip, ReplayOfTheSeedTheEnvironmentNames) {
              length != nullptr ? std::atoi(length) : kSequenceLength);
 }
 
+// ROUNDTRIP_STEPS="Kind,a,b;Kind,a,b" plays one step list, as a failure
+// prints it, without shrinking; ROUNDTRIP_DUMP=1 prints the played model.
+TEST_F(RoundTrip, ReplayOfTheStepsTheEnvironmentNames) {
+  const char* text = std::getenv("ROUNDTRIP_STEPS");
+  if (text == nullptr) GTEST_SKIP() << "ROUNDTRIP_STEPS is not set";
+  Steps steps;
+  std::string rest = text;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find(';');
+    const std::string one = rest.substr(0, end);
+    rest = end == std::string::npos ? "" : rest.substr(end + 1);
+    const std::size_t first = one.find(',');
+    const std::size_t second = one.find(',', first + 1);
+    ASSERT_NE(second, std::string::npos) << "not Kind,a,b: " << one;
+    steps.push_back({one.substr(0, first), std::atoi(one.substr(first + 1).c_str()),
+                     std::atoi(one.substr(second + 1).c_str())});
+  }
+  if (std::getenv("ROUNDTRIP_DUMP") != nullptr) {
+    ASSERT_FALSE(m_session->Play(steps).Failed());
+    std::printf("%s\n", round_trip::DumpModel(*m_session->Document()).c_str());
+    m_session->Close();
+  }
+  const Session::Failure failure = m_session->Run(steps);
+  EXPECT_FALSE(failure.Failed()) << failure.check << " failed\n" << failure.detail;
+}
+
 // ROUNDTRIP_SURVEY=n plays seeds 1..n and prints the check each fails,
 // without shrinking: how the seed set was chosen.
 TEST_F(RoundTrip, DISABLED_Survey) {
@@ -564,5 +590,12 @@ TEST_F(RoundTrip, TopicsOnAnAddedPageReopenAsTheyWere) {
   ExpectRoundTrip({{"AddPage", 50, 104}, {"PasteText", 224, 149}, {"ShapeFlipOrRotate", 119, 142}}, "regression");
 }
 
+// A picture made a central theme is wrapped with a "Main Idea" text box,
+// a clone of its master whose formulas were left compiled for the master:
+// none of the cells they read was registered, so the box followed no
+// change until a redo or an open bound it to its page.
+TEST_F(RoundTrip, AMainIdeaBoxAroundAPictureIsBoundToItsPage) {
+  ExpectRoundTrip({{"Picture", 83, 69}, {"AddFreeTopic", 154, 17}}, "regression");
+}
 
 }  // namespace
