@@ -598,4 +598,11 @@ TEST_F(RoundTrip, AMainIdeaBoxAroundAPictureIsBoundToItsPage) {
   ExpectRoundTrip({{"Picture", 83, 69}, {"AddFreeTopic", 154, 17}}, "regression");
 }
 
+// A topic pasted with nothing selected hangs on a drawn rectangle, which
+// becomes a central theme: its text box kept the rectangle's size, while
+// an open writes a theme the formulas that fit the box to its text.
+TEST_F(RoundTrip, AShapeATopicHangsOnFitsItsTextBoxAsAThemeDoes) {
+  ExpectRoundTrip({{"Rectangle", 17, 206}, {"Clipboard", 14, 132}}, "regression");
+}
+
 }  // namespace
