@@ -224,7 +224,9 @@ CMapObject* WrapWithMainIdea(CPlexarDoc& document, CMapObject* object, CPageCont
     // of the box binds them, before anything reads them.
     CMapObjectArray parts;
     parts.Add(textBox);
+    const int type = textBox->GetElementType();
     textBox->BindToPage(context, &parts);
+    textBox->SetElementType(type);
   }
   CMapObjectArray merged;
   merged.Add(textBox);
