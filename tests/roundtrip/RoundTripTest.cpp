@@ -593,7 +593,9 @@ TEST_F(RoundTrip, TopicsOnAnAddedPageReopenAsTheyWere) {
 // A picture made a central theme is wrapped with a "Main Idea" text box,
 // a clone of its master whose formulas were left compiled for the master:
 // none of the cells they read was registered, so the box followed no
-// change until a redo or an open bound it to its page.
+// change until a redo or an open bound it to its page. The open then took
+// the box, a shape of the topic element type "TextBox", for a topic that
+// lost its group and made it a plain shape.
 TEST_F(RoundTrip, AMainIdeaBoxAroundAPictureIsBoundToItsPage) {
   ExpectRoundTrip({{"Picture", 83, 69}, {"AddFreeTopic", 154, 17}}, "regression");
 }
@@ -603,6 +605,30 @@ TEST_F(RoundTrip, AMainIdeaBoxAroundAPictureIsBoundToItsPage) {
 // an open writes a theme the formulas that fit the box to its text.
 TEST_F(RoundTrip, AShapeATopicHangsOnFitsItsTextBoxAsAThemeDoes) {
   ExpectRoundTrip({{"Rectangle", 17, 206}, {"Clipboard", 14, 132}}, "regression");
+}
+
+// A relationship from a main topic to the first topic, whose text then
+// grew: the main topic was pushed aside within the batch, and the end on
+// it was put on the side of the box where the topic had stood, which an
+// open then found on no topic and left unglued.
+TEST_F(RoundTrip, ARelationshipEndFollowsATopicPushedAsideByAGrownText) {
+  ExpectRoundTrip({{"AddMainTopic", 182, 53}, {"Relationship", 190, 27}, {"TypeText", 81, 109}}, "regression");
+}
+
+// A relationship ending on a main topic whose body the next sibling moved
+// up: the topic's frame stayed, so the end stayed where the body had
+// been, and an open found it on no topic.
+TEST_F(RoundTrip, ARelationshipEndFollowsATopicBodyASiblingMoved) {
+  ExpectRoundTrip({{"AddSibling", 139, 63}, {"AddMainTopic", 61, 221}, {"Relationship", 188, 6}, {"AddSibling", 7, 82}},
+                  "regression");
+}
+
+// A page added beside a map whose central theme is a drawn rectangle takes
+// a copy of the theme: its text was not laid out, and the page's root took
+// the extent a repaint gives an object, 2 units wider each way than the
+// page's layout leaves it, until a redo of the page laid both out.
+TEST_F(RoundTrip, APageAddedWithACopiedThemeIsLaidOutAsARedoLaysItOut) {
+  ExpectRoundTrip({{"Rectangle", 248, 220}, {"Clipboard", 38, 232}, {"AddPage", 114, 121}}, "regression");
 }
 
 }  // namespace
