@@ -218,6 +218,16 @@ CMapObject* WrapWithMainIdea(CPlexarDoc& document, CMapObject* object, CPageCont
   textBox->SetWorldTransform(&groupFrame);
   textBox->SetLayer(drawing.GetCurrentLayer(), false, true);
   textBox->AssignObjectId();
+  {
+    // The clone's formulas are compiled for the master: they are bound to
+    // this page, and the cells they read registered, as an open or a redo
+    // of the box binds them, before anything reads them.
+    CMapObjectArray parts;
+    parts.Add(textBox);
+    const int type = textBox->GetElementType();
+    textBox->BindToPage(context, &parts);
+    textBox->SetElementType(type);
+  }
   CMapObjectArray merged;
   merged.Add(textBox);
   document.MergeFonts(merged, GetBranchesLibraryFonts());

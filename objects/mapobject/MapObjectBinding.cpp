@@ -7,6 +7,7 @@
 #include "core/CCell.h"
 #include "core/CDrawing.h"
 #include "core/CPageContext.h"
+#include "core/ElementTypes.h"
 #include "core/IFormulaTextBlock.h"
 #include "objects/mapobject/CMapObject.h"
 #include "objects/mapobject/ConnectionPointLocator.h"
@@ -83,7 +84,9 @@ void BindPlacement(CMapObject& object) {
 // operation indexes the members, the rows and the body's text by the
 // element type, and a damaged file must not send them past what is there.
 void RepairTopicRole(CMapObject& object) {
-  if (!object.IsBranchTopic()) return;
+  // The "TextBox" master is a single shape, the text object of a wrapped
+  // picture: it never has a topic's group and rows to lose.
+  if (!object.IsBranchTopic() || object.GetElementType() == element_type::TextBox) return;
   bool intact = object.GetControlRowCount() >= 2 && object.GetType() == 1 && object.IsIntactTopic();
   if (intact) {
     CMapObject* body = object.GetTopicBody();

@@ -9,6 +9,7 @@
 #include "core/CDrawing.h"
 #include "core/CPageContext.h"
 #include "core/CUndoList.h"
+#include "core/ElementTypes.h"
 #include "core/NumericHelpers.h"
 #include "objects/mapobject/CMapObject.h"
 #include "objects/mapobject/TopicFormulaSupport.h"
@@ -244,6 +245,20 @@ void CMapObject::InvalidateConnectors() {
   for (int i = 0; i < lines.GetSize(); ++i) {
     CMapObject* line = lines[i];
     if (line != nullptr && line != this && line->m_Is2D == 0) FollowMovedTarget(line, this);
+  }
+  // A topic's sides are where its parts stand: a part that moved within
+  // its topic (a body the arrangement put elsewhere) moves the ends glued
+  // to the whole topic, though the topic's own frame stayed.
+  for (CMapObject* group = GetOwningGroup(); group != nullptr && group->GetObjectId() != 0;
+       group = group->GetOwningGroup()) {
+    const int type = group->GetElementType();
+    if (!element_type::IsBranchTopic(type) && !element_type::IsCentralTheme(type)) continue;
+    CMapObjectArray glued;
+    m_pPageContext->GetConnectorsOf(group, glued);
+    for (int i = 0; i < glued.GetSize(); ++i) {
+      CMapObject* line = glued[i];
+      if (line != nullptr && line != group && line->m_Is2D == 0) FollowMovedTarget(line, group);
+    }
   }
 }
 

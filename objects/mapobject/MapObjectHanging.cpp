@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/CPageContext.h"
+#include "core/IFormulaTextBlock.h"
 #include "core/ModelUtilities.h"
 #include "core/NumericHelpers.h"
 #include "objects/mapobject/CMapObject.h"
@@ -284,8 +285,17 @@ void CMapObject::GlueControlToConnectionPoint(CMapObject* target, int index, CCo
   // Refused when it would close a ring; the topic then stays unlinked.
   target->AddChildNoUndo(this, true);
   if (target->GetElementType() == 0) {
+    // A central theme's text box follows its text, as an open of the map
+    // writes it: the box's sizes are recorded first, so Undo gives back
+    // the sizes the shape had.
+    if (IFormulaTextBlock* block = target->GetTextBlock(0)) {
+      CMapObject* owner = block->GetOwnerShape() != nullptr ? block->GetOwnerShape() : target;
+      for (TextBlockCell which : {TextBlockCell::TextWidth, TextBlockCell::TextHeight})
+        if (CCell* cell = block->GetFormulaCell(which)) owner->RecordCellUndo(cell);
+    }
     target->SetElementType(1);
     Record(this, std::make_unique<CUndoAction>(UndoBecomeCentralTheme, target));
+    target->CMapObject::SetTextSizeFormulas();
   }
   CControlRow* second = m_ControlRows[1];
   NotifyCellsChanged({&second->Y, &second->X});

@@ -62,6 +62,14 @@ void CMapObject::FitEndsToShapes() {
 
   const bool beginWhole = m_ConnectTypeBegin == 1 && m_pGluedBegin != nullptr;
   const bool endWhole = m_ConnectTypeEnd == 1 && m_pGluedEnd != nullptr;
+  // A target moved within the running batch (a topic a grown theme pushed
+  // aside) keeps the bounds of where it stood until its own updates run:
+  // the sides are read from where it stands now.
+  for (CMapObject* target : {beginWhole ? m_pGluedBegin : nullptr, endWhole ? m_pGluedEnd : nullptr})
+    if (target != nullptr) {
+      target->UpdateGeometry();
+      target->ComputeShadowRect();
+    }
   if (beginWhole && endWhole) {
     int beginSide = -1;
     int endSide = -1;

@@ -51,7 +51,12 @@ void CMapObject::UpdateHandleState() {
     }
   }
 
-  SetExtentRect(ExtentFromBounds(*this));
+  // A page's root covers its bounds exactly, as its layout leaves it: a
+  // repaint of the root must not widen what the page saves.
+  if (GetType() == 1 && m_pGroup == nullptr && m_ObjectId == 0)
+    FitPageRootExtent(*this);
+  else
+    SetExtentRect(ExtentFromBounds(*this));
 }
 
 CDoubleRect ExtentFromBounds(CMapObject& object) {

@@ -98,13 +98,14 @@ class RoundTripSeeds : public RoundTrip, public ::testing::WithParamInterface<st
 
 TEST_P(RoundTripSeeds, UndoRedoAndReopenGiveTheSameDocument) { ExpectSeed(GetParam()); }
 
-// About a minute under the sanitizers. Of seeds 1 to 64 with every step
-// kind, about three in four pass; the others still meet faults the harness
+// A minute or two under the sanitizers. Of seeds 1 to 64 with every step
+// kind, all but a few pass; the others still meet faults the harness
 // found and that wait for their mending: each joins the set once it
 // passes. A new step kind changes every seed's sequence, so the set is
 // chosen again when one is added.
 INSTANTIATE_TEST_SUITE_P(Fixed, RoundTripSeeds,
-                         ::testing::Values<std::uint32_t>(1, 3, 4, 5, 9, 12, 15, 18, 20, 21, 24, 25, 27, 29, 34, 36, 39, 47, 48, 49));
+                         ::testing::Values<std::uint32_t>(1, 3, 4, 5, 6, 9, 12, 15, 17, 18, 20, 21, 24, 25, 27, 28, 29, 30,
+                                                          32, 34, 35, 36, 39, 47, 48, 49, 50, 51, 58));
 
 // ROUNDTRIP_SEED=n (and ROUNDTRIP_LENGTH=m) plays one seed again.
 TEST_F(RoundTrip, ReplayOfTheSeedTheEnvironmentNames) {
@@ -114,6 +115,32 @@ TEST_F(RoundTrip, ReplayOfTheSeedTheEnvironmentNames) {
   LeaveOutTheKindsTheEnvironmentNames();
   ExpectSeed(static_cast<std::uint32_t>(std::strtoul(seed, nullptr, 10)),
              length != nullptr ? std::atoi(length) : kSequenceLength);
+}
+
+// ROUNDTRIP_STEPS="Kind,a,b;Kind,a,b" plays one step list, as a failure
+// prints it, without shrinking; ROUNDTRIP_DUMP=1 prints the played model.
+TEST_F(RoundTrip, ReplayOfTheStepsTheEnvironmentNames) {
+  const char* text = std::getenv("ROUNDTRIP_STEPS");
+  if (text == nullptr) GTEST_SKIP() << "ROUNDTRIP_STEPS is not set";
+  Steps steps;
+  std::string rest = text;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find(';');
+    const std::string one = rest.substr(0, end);
+    rest = end == std::string::npos ? "" : rest.substr(end + 1);
+    const std::size_t first = one.find(',');
+    const std::size_t second = one.find(',', first + 1);
+    ASSERT_NE(second, std::string::npos) << "not Kind,a,b: " << one;
+    steps.push_back({one.substr(0, first), std::atoi(one.substr(first + 1).c_str()),
+                     std::atoi(one.substr(second + 1).c_str())});
+  }
+  if (std::getenv("ROUNDTRIP_DUMP") != nullptr) {
+    ASSERT_FALSE(m_session->Play(steps).Failed());
+    std::printf("%s\n", round_trip::DumpModel(*m_session->Document()).c_str());
+    m_session->Close();
+  }
+  const Session::Failure failure = m_session->Run(steps);
+  EXPECT_FALSE(failure.Failed()) << failure.check << " failed\n" << failure.detail;
 }
 
 // ROUNDTRIP_SURVEY=n plays seeds 1..n and prints the check each fails,
@@ -564,5 +591,45 @@ TEST_F(RoundTrip, TopicsOnAnAddedPageReopenAsTheyWere) {
   ExpectRoundTrip({{"AddPage", 50, 104}, {"PasteText", 224, 149}, {"ShapeFlipOrRotate", 119, 142}}, "regression");
 }
 
+// A picture made a central theme is wrapped with a "Main Idea" text box,
+// a clone of its master whose formulas were left compiled for the master:
+// none of the cells they read was registered, so the box followed no
+// change until a redo or an open bound it to its page. The open then took
+// the box, a shape of the topic element type "TextBox", for a topic that
+// lost its group and made it a plain shape.
+TEST_F(RoundTrip, AMainIdeaBoxAroundAPictureIsBoundToItsPage) {
+  ExpectRoundTrip({{"Picture", 83, 69}, {"AddFreeTopic", 154, 17}}, "regression");
+}
+
+// A topic pasted with nothing selected hangs on a drawn rectangle, which
+// becomes a central theme: its text box kept the rectangle's size, while
+// an open writes a theme the formulas that fit the box to its text.
+TEST_F(RoundTrip, AShapeATopicHangsOnFitsItsTextBoxAsAThemeDoes) {
+  ExpectRoundTrip({{"Rectangle", 17, 206}, {"Clipboard", 14, 132}}, "regression");
+}
+
+// A relationship from a main topic to the first topic, whose text then
+// grew: the main topic was pushed aside within the batch, and the end on
+// it was put on the side of the box where the topic had stood, which an
+// open then found on no topic and left unglued.
+TEST_F(RoundTrip, ARelationshipEndFollowsATopicPushedAsideByAGrownText) {
+  ExpectRoundTrip({{"AddMainTopic", 182, 53}, {"Relationship", 190, 27}, {"TypeText", 81, 109}}, "regression");
+}
+
+// A relationship ending on a main topic whose body the next sibling moved
+// up: the topic's frame stayed, so the end stayed where the body had
+// been, and an open found it on no topic.
+TEST_F(RoundTrip, ARelationshipEndFollowsATopicBodyASiblingMoved) {
+  ExpectRoundTrip({{"AddSibling", 139, 63}, {"AddMainTopic", 61, 221}, {"Relationship", 188, 6}, {"AddSibling", 7, 82}},
+                  "regression");
+}
+
+// A page added beside a map whose central theme is a drawn rectangle takes
+// a copy of the theme: its text was not laid out, and the page's root took
+// the extent a repaint gives an object, 2 units wider each way than the
+// page's layout leaves it, until a redo of the page laid both out.
+TEST_F(RoundTrip, APageAddedWithACopiedThemeIsLaidOutAsARedoLaysItOut) {
+  ExpectRoundTrip({{"Rectangle", 248, 220}, {"Clipboard", 38, 232}, {"AddPage", 114, 121}}, "regression");
+}
 
 }  // namespace

@@ -180,6 +180,8 @@ void CPlexarView::OnPageAdd() {
       if (library != nullptr) document->MergeFonts(placed, &library->m_FontTable);
       BindMembersFirst(copy, m_pPageContext);
       copy->FitSizeToText(1);
+      // Laid out now, as a redo of the page or an open lays out its text.
+      copy->LayoutText();
       m_pRootGroup->UpdateChildrenGeometry();
       m_pRootGroup->ComputeChildrenBounds();
       copy->UpdateHandleState();
