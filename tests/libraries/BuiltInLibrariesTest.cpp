@@ -12,6 +12,7 @@
 
 #include "core/CArchiveStream.h"
 #include "core/ElementTypes.h"
+#include "export/raster/DibUtils.h"
 #include "libraries/CBuiltInLibraries.h"
 #include "libraries/CShapeLibrary.h"
 #include "objects/mapobject/CMapObject.h"
@@ -62,13 +63,17 @@ struct DataFolder {
   std::filesystem::path path;
 };
 
+// The body as a save writes it: the strip drawn from the item icons for
+// the writing alone.
 BuiltInLibrariesBytes WriteLibrary(CShapeLibrary& library) {
+  if (library.GetItemCount() > 0) ImageListToBitmap(&library.m_ItemImages, nullptr, &library.m_Strip);
   CMemFile file;
   {
     CArchiveStream ar(&file, CArchiveStream::store);
     SerializeLibrary(library, ar);
     ar.Flush();
   }
+  library.m_Strip.DeleteObject();
   BuiltInLibrariesBytes bytes(file.GetLength());
   file.SeekToBegin();
   if (!bytes.empty()) file.Read(bytes.data(), static_cast<UINT>(bytes.size()));

@@ -1,6 +1,8 @@
-// tessivo-masters: builds the built-in Branches library file from its
-// description at build time.
+// tessivo-masters: builds one built-in library file (Branches, Codes,
+// Special or a topical image set) from its description at build time.
 //   tessivo-masters DESCRIPTION OUTPUT
+// Every item gets its icon from the library icon renderer; a description
+// that breaks a rule of the masters writes nothing and fails the build.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,8 +11,13 @@
 #include <string>
 
 #include "core/CArchiveStream.h"
+#include "export/page/ObjectIcon.h"
+#include "export/raster/DibUtils.h"
 #include "libraries/CShapeLibrary.h"
+#include "objects/mapobject/CMapObject.h"
 #include "platform/base/CMemFile.h"
+#include "platform/gdi/CBitmap.h"
+#include "platform/shell/Resources.h"
 #include "tools/masters/MasterScript.h"
 
 namespace fs = std::filesystem;
@@ -56,6 +63,30 @@ bool WriteIfChanged(const fs::path& file, const std::string& content) {
   return !ec;
 }
 
+// Icons show shapes, not words: text would be drawn with whatever fonts
+// the building machine has, and the same description must give the same
+// bytes everywhere.
+void HideTexts(CMapObject& object) {
+  object.SetShowText(0);
+  for (int i = 0; i < object.GetMemberCount(); ++i)
+    if (CMapObject* member = object.GetMember(i)) HideTexts(*member);
+}
+
+// Each item's icon into the image list, and the strip of them all that the
+// file stores. False when an icon cannot be drawn.
+bool DrawIcons(CShapeLibrary& library) {
+  for (int i = 0; i < library.GetItemCount(); ++i) {
+    std::unique_ptr<CMapObject> copy(library.GetItem(i)->GetObject()->Clone());
+    if (copy == nullptr) return false;
+    HideTexts(*copy);
+    CBitmap icon;
+    if (!icon.Attach(DrawTemplateIcon(*copy))) return false;
+    // Black is the strip's mask colour, as the library reader takes it.
+    if (library.m_ItemImages.Add(&icon, RGB(0, 0, 0)) != i) return false;
+  }
+  return library.GetItemCount() == 0 || ImageListToBitmap(&library.m_ItemImages, nullptr, &library.m_Strip) != 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,10 +101,18 @@ int main(int argc, char** argv) {
   }
   std::ostringstream text;
   text << in.rdbuf();
+  // The icon canvas and the control-row comments come from the program's
+  // resources.
+  AfxSetResourceTables(&TessivoResourceTables());
   try {
     CShapeLibrary library;
-    library.m_Title = "Branches";
+    // The file's own name until the description gives a title.
+    library.m_Title = fs::path(argv[2]).stem().string().c_str();
     BuildMasters(text.str(), argv[1], library);
+    if (!DrawIcons(library)) {
+      std::cerr << argv[1] << ": cannot draw the item icons\n";
+      return 1;
+    }
     if (!WriteIfChanged(argv[2], LibraryBytes(library))) {
       std::cerr << argv[2] << ": cannot write\n";
       return 1;
