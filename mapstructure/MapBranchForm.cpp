@@ -94,9 +94,13 @@ Placement SavePlacement(CMapObject& topic) {
 }
 
 // One symbol of the old topic: its number and its Name.
+// A symbol of the old topic. The copy stands in for the library's master
+// when there is none for the number (a Codes library shorter than the
+// document's symbols), so that no symbol is lost with the old form.
 struct SavedSymbol {
   int number;
   CString name;
+  std::unique_ptr<CMapObject> copy;
 };
 
 }  // namespace
@@ -162,7 +166,10 @@ CMapObject* CMapOperations::ChangeBranchForm(CMapObject* topic, int elementType)
     for (int i = 0; i < body->GetMemberCount(); ++i) {
       CMapObject* member = body->GetMember(i);
       const int type = member != nullptr ? member->GetElementType() : 0;
-      if (type == 22 || type >= element_type::FirstSymbol) symbols.push_back({type, member->m_DblClickText});
+      if (type != 22 && type < element_type::FirstSymbol) continue;
+      std::unique_ptr<CMapObject> copy(member->Clone());
+      if (copy != nullptr) copy->DetachAsTemplate();
+      symbols.push_back({type, member->m_DblClickText, std::move(copy)});
     }
   }
 
@@ -328,9 +335,10 @@ CMapObject* CMapOperations::ChangeBranchForm(CMapObject* topic, int elementType)
   }
 
   if (CMapObject* body = fresh->GetTopicBody()) {
-    for (const SavedSymbol& saved : symbols) {
+    for (SavedSymbol& saved : symbols) {
       CMapObject* symbolMaster = GetSymbolTemplate(saved.number);
-      CMapObject* symbol = symbolMaster != nullptr ? symbolMaster->Clone() : nullptr;
+      const bool fromLibrary = symbolMaster != nullptr;
+      CMapObject* symbol = fromLibrary ? symbolMaster->Clone() : saved.copy.release();
       if (symbol == nullptr) continue;
       symbol->SetElementType(saved.number);
       symbol->m_DblClickText = saved.name;
@@ -339,7 +347,8 @@ CMapObject* CMapOperations::ChangeBranchForm(CMapObject* topic, int elementType)
         continue;
       }
       AdoptSymbol(symbol, body, context);
-      SpreadByScale(context, drawing, symbol, Sizes::Scale);
+      // A carried copy has the drawing's scale already.
+      if (fromLibrary) SpreadByScale(context, drawing, symbol, Sizes::Scale);
       CShapeCellBlock& cells = *symbol->GetTransformCells();
       CShapeCellBlock& bodyCells = *body->GetTransformCells();
       const double width = cells.Width.GetValue();
