@@ -91,6 +91,10 @@ class Builder {
       Need(w, 4);
       const int id = Int(w[1]);
       const CString face = Quoted(w[3]).c_str();
+      // Masters of one library are cloned together with those of the
+      // others (a number mark from Branches onto a symbol's topic): Arial
+      // is the same id in all of them.
+      if (face == "Arial" && id != 0) Fail("Arial is font 0 in every built-in library");
       if (!m_library.m_FontTable.Insert(static_cast<WORD>(id), CFontEntry(face, Int(w[2]), 0)))
         Fail("font id given twice");
       // The scratch drawing measures text with the same faces, in the same
@@ -103,6 +107,7 @@ class Builder {
       m_pendingName = w[1].front() == '"' ? Quoted(w[1]) : w[1];
       if (m_pendingName.empty()) Fail("a master needs a name");
       m_pendingType = Int(w[2]);
+      m_masterLine = number;
       m_pendingPrompt = Quoted(w[3]);
     } else if (verb == "title") {
       Need(w, 2);
@@ -294,7 +299,6 @@ class Builder {
     if (m_open.empty()) {
       if (m_pendingName.empty()) Fail("an object outside a master");
       object->SetElementType(m_pendingType);
-      m_masterLine = m_line;
       m_root = std::move(owned);
     } else {
       auto* group = dynamic_cast<CGroupObject*>(m_open.back());
