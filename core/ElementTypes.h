@@ -9,6 +9,7 @@ constexpr int CentralTheme = 1;
 constexpr int TextBox = 4;
 constexpr int NumberMark = 18;
 constexpr int Relationship = 21;
+constexpr int TaskMarker = 22;
 constexpr int Attachment = 24;
 constexpr int FirstSymbol = 25;
 
@@ -25,6 +26,10 @@ constexpr bool IsRelationship(int type) { return type == Relationship; }
 constexpr bool IsNumberMark(int type) { return type == NumberMark; }
 // Symbols added to topics.
 constexpr bool IsSymbol(int type) { return type >= FirstSymbol; }
+// What hangs on a topic's body beside its text: the number mark, the task
+// marker and the symbols. Their texts are never the text of the group that
+// holds them.
+constexpr bool IsTopicDecoration(int type) { return type == NumberMark || type == TaskMarker || IsSymbol(type); }
 
 // The master of the built-in Branches library that a topic of this element
 // type is cloned from; null where the table has no entry.

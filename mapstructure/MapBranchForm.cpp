@@ -94,6 +94,9 @@ Placement SavePlacement(CMapObject& topic) {
 }
 
 // One symbol of the old topic: its number and its Name.
+// A symbol of the old topic. The copy stands in for the library's master
+// when there is none for the number (a Codes library shorter than the
+// document's symbols), so that no symbol is lost with the old form.
 struct SavedSymbol {
   int number;
   CString name;
@@ -168,7 +171,10 @@ CMapObject* CMapOperations::ChangeBranchForm(CMapObject* topic, int elementType)
       const int type = member != nullptr ? member->GetElementType() : 0;
       if (type != 22 && type < element_type::FirstSymbol) continue;
       std::unique_ptr<CMapObject> carried;
-      if (GetSymbolTemplate(type) == nullptr) carried.reset(member->Clone());
+      if (GetSymbolTemplate(type) == nullptr) {
+        carried.reset(member->Clone());
+        if (carried != nullptr) carried->DetachAsTemplate();
+      }
       symbols.push_back({type, member->m_DblClickText, std::move(carried)});
     }
   }

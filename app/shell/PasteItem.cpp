@@ -4,14 +4,11 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <cstring>
 
 #include "app/shell/CMainFrame.h"
 #include "app/shell/LibraryBarOperations.h"
-#include "core/CDrawing.h"
-#include "core/CGdiOutputDevice.h"
-#include "export/page/CExportPageContext.h"
+#include "export/page/ObjectIcon.h"
 #include "export/raster/DibUtils.h"
 #include "objects/group/CGroupObject.h"
 #include "objects/mapobject/CMapObject.h"
@@ -29,13 +26,6 @@
 #include "view/interaction/NativePasteStream.h"
 
 namespace {
-
-// The icon: a 29 x 29 canvas, a 20-pixel drawing box, margins of 4 and up
-// to 10 more on the short side, inside a 30 x 30 device area.
-constexpr int kIconBox = 20;
-constexpr int kIconMargin = 4;
-constexpr int kIconCentring = 10;
-constexpr int kIconArea = 30;
 
 // The data as a packed DIB in a global block, made into a bitmap; null when
 // it is not one.
@@ -100,80 +90,6 @@ PasteItemRead ReadPasteItemData(const void* bytes, std::size_t size, CPasteItemD
   return PasteItemRead::Read;
 }
 
-HBITMAP DrawPasteItemIcon(CMapObject& object, bool wholeGroup) {
-  CDrawing drawing;
-  drawing.ResetPalette();
-  CExportPageContext context;
-  context.SetDrawing(&drawing);
-
-  // On its own: no owning group, its geometry and handles current.
-  object.SetGroup(nullptr);
-  object.SetPageContext(&context);
-  object.RebindToPage(&context);
-  object.UpdateGeometry();
-  if (auto* group = dynamic_cast<CGroupObject*>(&object)) group->ComputeChildrenBounds();
-  // The stored corner points, which the icon is fitted to.
-  object.ComputeShadowRect();
-  object.UpdateHandleState();
-  if (wholeGroup) {
-    for (int i = 0; i < object.GetMemberCount(); ++i) {
-      if (CMapObject* member = object.GetMember(i)) member->MakeScaleFormulas();
-    }
-  }
-  struct Unbind {
-    CMapObject& object;
-    ~Unbind() { object.SetPageContext(nullptr); }
-  } unbind{object};
-
-  const CDoublePoint corner1 = *object.GetBoundsCorner1();
-  const CDoublePoint corner2 = *object.GetBoundsCorner2();
-  const double w = corner2.x - corner1.x;
-  const double h = corner2.y - corner1.y;
-  // The short side in proportion; an object without extent or with a
-  // nonsensical one draws nothing on the canvas.
-  int boxW = kIconBox;
-  int boxH = kIconBox;
-  int marginX = kIconMargin;
-  int marginY = kIconMargin;
-  const bool drawable = std::isfinite(w) && std::isfinite(h) && w > 0.0 && h > 0.0;
-  if (drawable) {
-    if (h < w) {
-      const double r = h / w;
-      marginY = kIconMargin + static_cast<int>((1.0 - r) * kIconCentring);
-      boxH = static_cast<int>(r * kIconBox);
-    } else {
-      const double r = w / h;
-      marginX = kIconMargin + static_cast<int>((1.0 - r) * kIconCentring);
-      boxW = static_cast<int>(r * kIconBox);
-    }
-  }
-
-  CBitmap canvas;
-  if (!canvas.LoadBitmap(IDB_LIBRARY_ITEM_CANVAS)) return nullptr;
-  // A memory device context compatible with the screen.
-  CDC memory;
-  if (!memory.CreateCompatibleDC(nullptr)) return nullptr;
-  CBitmap* previous = memory.SelectObject(&canvas);
-  if (drawable && boxW > 0 && boxH > 0) {
-    // Zoom 1, the resolution chosen so that the corner rectangle fills the
-    // box, and the device origin so that the box stands at the margins.
-    context.SetZoom(1.0);
-    context.UpdateScale();
-    const double scale = context.GetScalePerZoom();
-    context.SetResolution(boxW * scale / w, boxH * scale / h);
-    context.UpdateScale();
-    context.SetDeviceOrigin(CDoublePoint(corner1.x - marginX * context.GetUnitsPerPixelX(),
-                                         corner1.y - marginY * context.GetUnitsPerPixelY()));
-    context.m_ClientRect = RECT{0, 0, kIconArea, kIconArea};
-    context.SetOutputTargets(context.DeviceToPageRect(RECT{0, 0, kIconArea, kIconArea}));
-    context.SetOutputDevice(std::make_unique<CGdiOutputDevice>(&memory));
-    object.IsVisibleInView();
-    context.SetOutputDevice(nullptr);
-  }
-  memory.SelectObject(previous);
-  return static_cast<HBITMAP>(canvas.Detach());
-}
-
 void CMainFrame::OnPasteItem() {
   const auto drawingFormat = static_cast<CLIPFORMAT>(RegisterClipboardFormat("Plexar Drawing"));
   const auto libraryFormat = static_cast<CLIPFORMAT>(RegisterClipboardFormat("Plexar Library Object"));
@@ -196,7 +112,7 @@ void CMainFrame::OnPasteItem() {
     case PasteItemRead::EmbeddedObject: AfxMessageBox(IDS_CANT_PUT_OLE_OBJECT, MB_OK); return;
     case PasteItemRead::Read: break;
   }
-  HBITMAP icon = !data.iconDib.empty() ? BitmapOfDib(data.iconDib) : DrawPasteItemIcon(*data.object, data.wholeGroup);
+  HBITMAP icon = !data.iconDib.empty() ? BitmapOfDib(data.iconDib) : DrawObjectIcon(*data.object, data.wholeGroup);
   if (icon == nullptr) return;
   ILibraryBarOperations& library = GetLibraryBarOperations();
   const int item = library.AddItemFromSelection(m_wndLibraryBar, data.object, icon, *data.fonts);

@@ -1,6 +1,6 @@
 // Paste Item's reading of clipboard data ("Plexar Drawing" or "Plexar
-// Library Object") into what becomes a new library item, and the icon it
-// is shown by. Any program can put these formats on the clipboard, so the
+// Library Object") into what becomes a new library item (its icon, when the
+// data brings none, is export/page's object icon). Any program can put these formats on the clipboard, so the
 // data is read as hostile: every count and length is checked against the
 // bytes there, and a failure yields nothing.
 #pragma once
@@ -39,9 +39,3 @@ enum class PasteItemRead {
 
 // Reads the block; data is filled only when the answer is Read.
 PasteItemRead ReadPasteItemData(const void* bytes, std::size_t size, CPasteItemData& data);
-
-// The 29 x 29 icon of the object drawn on the canvas bitmap: the object's
-// corner rectangle fills a 20-pixel box, the short side in proportion,
-// centred by the margins. The object is bound to a temporary page and
-// drawing for it. Null when it cannot be made; the caller owns the bitmap.
-HBITMAP DrawPasteItemIcon(CMapObject& object, bool wholeGroup);

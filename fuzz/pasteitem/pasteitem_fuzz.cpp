@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "app/shell/PasteItem.h"
+#include "export/page/ObjectIcon.h"
 #include "objects/mapobject/CMapObject.h"
 #include "platform/gdi/GdiFunctions.h"
 
@@ -12,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CPasteItemData read;
   if (ReadPasteItemData(data, size, read) != PasteItemRead::Read) return 0;
   if (read.iconDib.empty() && read.object != nullptr) {
-    if (HBITMAP icon = DrawPasteItemIcon(*read.object, read.wholeGroup)) ::DeleteObject(icon);
+    if (HBITMAP icon = DrawObjectIcon(*read.object, read.wholeGroup)) ::DeleteObject(icon);
   }
   return 0;
 }

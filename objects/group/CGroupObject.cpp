@@ -14,6 +14,7 @@
 #include "core/CMapPage.h"
 #include "core/CPageContext.h"
 #include "core/CUndoList.h"
+#include "core/ElementTypes.h"
 #include "objects/group/CPaintReadAhead.h"
 #include "objects/mapobject/ConnectionPointLocator.h"
 #include "objects/shape/CTextBlock.h"
@@ -930,21 +931,29 @@ void CGroupObject::SetTextSizeFormulas() {
   CMapObject::SetTextSizeFormulas();
 }
 
+// A topic's number mark, task marker and symbols come after its text in
+// member order; a group's text is never theirs, so that an empty topic
+// does not answer with its number.
 CMapObject* CGroupObject::GetTextOwner() {
-  for (int i = m_Members.GetSize() - 1; i >= 0; --i)
+  for (int i = m_Members.GetSize() - 1; i >= 0; --i) {
+    if (element_type::IsTopicDecoration(m_Members[i]->GetElementType())) continue;
     if (CMapObject* owner = m_Members[i]->GetTextOwner()) return owner;
+  }
   return nullptr;
 }
 
 IFormulaTextBlock* CGroupObject::GetTextBlock(int flag) {
   if (flag != 0) return nullptr;
-  for (int i = m_Members.GetSize() - 1; i >= 0; --i)
+  for (int i = m_Members.GetSize() - 1; i >= 0; --i) {
+    if (element_type::IsTopicDecoration(m_Members[i]->GetElementType())) continue;
     if (IFormulaTextBlock* block = m_Members[i]->GetTextBlock(flag)) return block;
+  }
   return nullptr;
 }
 
 CString CGroupObject::GetText() {
   for (int i = m_Members.GetSize() - 1; i >= 0; --i) {
+    if (element_type::IsTopicDecoration(m_Members[i]->GetElementType())) continue;
     CString text = m_Members[i]->GetText();
     if (!text.IsEmpty()) return text;
   }

@@ -14,6 +14,7 @@
 
 #include "core/CArchiveStream.h"
 #include "core/ElementTypes.h"
+#include "export/raster/DibUtils.h"
 #include "libraries/CBuiltInLibraries.h"
 #include "libraries/CShapeLibrary.h"
 #include "objects/group/CGroupObject.h"
@@ -86,13 +87,17 @@ std::unique_ptr<CShapeLibrary> FixtureLibrary(int count, Types types, Names name
   return library;
 }
 
+// The body as a save writes it: the strip drawn from the item icons for
+// the writing alone.
 BuiltInLibrariesBytes WriteLibrary(CShapeLibrary& library) {
+  if (library.GetItemCount() > 0) ImageListToBitmap(&library.m_ItemImages, nullptr, &library.m_Strip);
   CMemFile file;
   {
     CArchiveStream ar(&file, CArchiveStream::store);
     SerializeLibrary(library, ar);
     ar.Flush();
   }
+  library.m_Strip.DeleteObject();
   BuiltInLibrariesBytes bytes(file.GetLength());
   file.SeekToBegin();
   if (!bytes.empty()) file.Read(bytes.data(), static_cast<UINT>(bytes.size()));

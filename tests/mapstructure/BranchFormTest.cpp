@@ -181,7 +181,8 @@ TEST(BranchForm, SymbolsComeBackInOrderAndWidenTheBody) {
     CGroupObject* topic = map.AddTopic(3, 2, 200, 100);
     CMapObject* body = topic->GetTopicBody();
     for (int number : {31, 44, 27}) {
-      CShapeObject* symbol = formscene::MakeBox(16, 16);
+      // On the page the symbols have the drawing's scale.
+      CShapeObject* symbol = formscene::MakeBox(16 * scale, 16 * scale);
       symbol->SetElementType(number);
       symbol->m_DblClickText.Format("symbol %d", number);
       formscene::AddMember(body, symbol);

@@ -25,17 +25,21 @@ class TessivoMasters : public ToolRunTest {
 
 }  // namespace
 
-// Two runs over the shipped description give the file the build made, to
+// Two runs over each shipped description give the file the build made, to
 // the byte: nothing of a run (memory, time, order) leaks into it.
-TEST_F(TessivoMasters, ShippedDescriptionGivesTheSameBytesOnEveryRun) {
-  const fs::path first = m_dir / "first" / "Branches.pxl";
-  const fs::path second = m_dir / "second.pxl";
-  ASSERT_EQ(0, Build(treepaths::MastersDescription(), first)) << Errors();
-  ASSERT_EQ(0, Build(treepaths::MastersDescription(), second)) << Errors();
-  const std::string bytes = Read(first);
-  EXPECT_GT(bytes.size(), 1000u);
-  EXPECT_EQ(bytes, Read(second));
-  EXPECT_EQ(bytes, Read(treepaths::MastersBuilt()));
+TEST_F(TessivoMasters, ShippedDescriptionsGiveTheSameBytesOnEveryRun) {
+  for (const char* name : {"Branches", "Codes", "Special", "0"}) {
+    SCOPED_TRACE(name);
+    const std::string description = treepaths::ResourceFolder() + "/" + name + ".masters";
+    const fs::path first = m_dir / "first" / (std::string(name) + ".pxl");
+    const fs::path second = m_dir / (std::string(name) + "-second.pxl");
+    ASSERT_EQ(0, Build(description, first)) << Errors();
+    ASSERT_EQ(0, Build(description, second)) << Errors();
+    const std::string bytes = Read(first);
+    EXPECT_GT(bytes.size(), 1000u);
+    EXPECT_EQ(bytes, Read(second));
+    EXPECT_EQ(bytes, Read(treepaths::BranchesFolder() + "/" + name + ".pxl"));
+  }
 }
 
 TEST_F(TessivoMasters, UnreadableDescriptionsNameTheLineAndWriteNothing) {
@@ -52,6 +56,14 @@ TEST_F(TessivoMasters, UnreadableDescriptionsNameTheLineAndWriteNothing) {
       {"master A 2 \"a\"\nshape\n", "master not closed by end"},
       {"shape\nend\n", ":1: an object outside a master"},
       {"font 0 0 \"Arial\"\nfont 0 0 \"Arial\"\n", ":2: font id given twice"},
+      {"font 3 0 \"Arial\"\n", ":1: Arial is font 0 in every built-in library"},
+      // A master that breaks a rule of the built-in libraries.
+      {"font 0 0 \"Arial\"\nmaster A 2 \"a\"\nshape\n  cell Width 1/0\nend\n", ":4: the formula reads #ERROR!: 1/0"},
+      {"font 0 0 \"Arial\"\nmaster A 2 \"a\"\nshape\n  cell Width =Sheet.1!Width\nend\n", ":4: a formula names another sheet"},
+      {"font 0 0 \"Arial\"\nmaster A 2 \"a\"\ngroup\n  shape\n    lock 32\n", ":5: a master is never locked against delete"},
+      {"master A 2 \"a\"\nshape\n  text 10 0 1 \"x\"\nend\n", ":1: a text run names font 0, which no font statement gives"},
+      {"font 0 0 \"Arial\"\nmaster A 2 \"a\"\nshape\n  section open\n    start 0 0\n    lineto 1 1\nend\n"
+       "master A 2 \"b\"\nshape\nend\n", ":8: a second master named A"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -60,4 +72,28 @@ TEST_F(TessivoMasters, UnreadableDescriptionsNameTheLineAndWriteNothing) {
     EXPECT_NE(std::string::npos, Errors().find(c.message)) << Errors();
     EXPECT_FALSE(fs::exists(output));
   }
+}
+
+// The symbols bar's strips in the program's resources are the builder's
+// drawing of the Codes and Special masters: 47 cells of 18 x 18, in colour
+// and in grey. A master changed without the strips drawn again fails here.
+TEST_F(TessivoMasters, TheSymbolStripsInTheResourcesAreTheMastersDrawn) {
+  const fs::path colour = m_dir / "symbols.png";
+  const fs::path grey = m_dir / "symbols_grey.png";
+  ASSERT_EQ(0, RunTool("'" + std::string(treepaths::MastersTool()) + "' --strips '" + treepaths::ResourceFolder() +
+                       "/Codes.masters' '" + treepaths::ResourceFolder() + "/Special.masters' '" + colour.string() +
+                       "' '" + grey.string() + "'"))
+      << Errors();
+  const std::string drawn = Read(colour);
+  // The PNG header's width and height, big-endian after "IHDR".
+  ASSERT_GT(drawn.size(), 24u);
+  auto word = [&drawn](std::size_t at) {
+    return (static_cast<unsigned char>(drawn[at]) << 24) | (static_cast<unsigned char>(drawn[at + 1]) << 16) |
+           (static_cast<unsigned char>(drawn[at + 2]) << 8) | static_cast<unsigned char>(drawn[at + 3]);
+  };
+  EXPECT_EQ(846, word(16));
+  EXPECT_EQ(18, word(20));
+  EXPECT_EQ(drawn, Read(treepaths::ResourceFolder() + "/bitmaps/symbols.png"));
+  EXPECT_EQ(Read(grey), Read(treepaths::ResourceFolder() + "/bitmaps/symbols_grey.png"));
+  EXPECT_NE(drawn, Read(grey));
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "core/CMapPage.h"
 #include "core/CPageContext.h"
 #include "core/CParaRun.h"
+#include "document/LoadText.h"
 #include "geometry/CGeometrySection.h"
 #include "geometry/CSegmentRow.h"
 #include "geometry/CSplineKnotRow.h"
@@ -24,6 +26,7 @@
 #include "objects/group/CGroupObject.h"
 #include "objects/shape/CShapeObject.h"
 #include "objects/shape/CTextBlock.h"
+#include "resources/resource.h"
 
 namespace {
 
@@ -88,6 +91,10 @@ class Builder {
       Need(w, 4);
       const int id = Int(w[1]);
       const CString face = Quoted(w[3]).c_str();
+      // Masters of one library are cloned together with those of the
+      // others (a number mark from Branches onto a symbol's topic): Arial
+      // is the same id in all of them.
+      if (face == "Arial" && id != 0) Fail("Arial is font 0 in every built-in library");
       if (!m_library.m_FontTable.Insert(static_cast<WORD>(id), CFontEntry(face, Int(w[2]), 0)))
         Fail("font id given twice");
       // The scratch drawing measures text with the same faces, in the same
@@ -96,9 +103,47 @@ class Builder {
     } else if (verb == "master") {
       Need(w, 4);
       if (!m_open.empty() || m_pendingName.size() != 0) Fail("master inside another master");
-      m_pendingName = w[1];
+      // A name with blanks is written in double quotes.
+      m_pendingName = w[1].front() == '"' ? Quoted(w[1]) : w[1];
+      if (m_pendingName.empty()) Fail("a master needs a name");
       m_pendingType = Int(w[2]);
+      m_masterLine = number;
       m_pendingPrompt = Quoted(w[3]);
+    } else if (verb == "title") {
+      Need(w, 2);
+      m_library.m_Title = Quoted(w[1]).c_str();
+    } else if (verb == "type") {
+      Need(w, 2);
+      Current()->SetElementType(Int(w[1]));
+    } else if (verb == "lock") {
+      Need(w, 2);
+      const int bits = Int(w[1]);
+      // Templates are cloned and then deleted, turned and flipped with the
+      // topics they belong to.
+      if ((bits & (LockDelete | LockRotate | LockFlipX | LockFlipY)) != 0 || bits < 0)
+        Fail("a master is never locked against delete, rotation or flips");
+      Current()->m_Protection |= bits;
+    } else if (verb == "action") {
+      Need(w, 2);
+      Current()->m_DblClickAction = Int(w[1]);
+    } else if (verb == "scaled") {
+      Need(w, 4);
+      CCell* cell = CellNamed(w[1]);
+      CCell* base = CellNamed(w[2]);
+      cell->SetScaledReference(base, Double(w[3]));
+      m_formulas.push_back({cell, Current(), m_line});
+    } else if (verb == "name") {
+      Need(w, 2);
+      Current()->m_DblClickText = Quoted(w[1]).c_str();
+    } else if (verb == "figure") {
+      // A figure that covers its whole group and draws in its frame.
+      Assign(&Current()->m_Cells.Width, "=Parent.Width");
+      Assign(&Current()->m_Cells.Height, "=Parent.Height");
+      for (CCell* cell : {&Current()->m_Cells.LocPinX, &Current()->m_Cells.LocPinY, &Current()->m_Cells.OriginX,
+                          &Current()->m_Cells.OriginY})
+        Assign(cell, "0");
+    } else if (verb == "textcontrol") {
+      TextControl();
     } else if (verb == "group" || verb == "shape") {
       Open(verb == "group" ? static_cast<CMapObject*>(new CGroupObject) : new CShapeObject,
            w.size() > 1 && w[1] == "1d");
@@ -148,8 +193,8 @@ class Builder {
       Current()->m_LineBegin = Int(w[1]);
       Current()->m_LineEnd = Int(w[2]);
       Current()->m_LineEndSize = Int(w[3]);
-    } else if (verb == "start" || verb == "lineto" || verb == "arcto" || verb == "splinestart" ||
-               verb == "splineknot") {
+    } else if (verb == "start" || verb == "lineto" || verb == "arcto" || verb == "ellipseto" ||
+               verb == "splinestart" || verb == "splineknot") {
       Row(verb, w);
     } else if (verb == "text") {
       Need(w, 5);
@@ -181,6 +226,13 @@ class Builder {
 
   void Need(const std::vector<std::string>& w, std::size_t count) const {
     if (w.size() < count) Fail("\"" + w[0] + "\" needs " + std::to_string(count - 1) + " operands");
+  }
+
+  double Double(const std::string& word) const {
+    char* end = nullptr;
+    const double value = std::strtod(word.c_str(), &end);
+    if (end == word.c_str() || *end != 0) Fail("not a number: " + word);
+    return value;
   }
 
   int Int(const std::string& word) const {
@@ -291,6 +343,9 @@ class Builder {
       cell->SetDouble(number);
       return;
     }
+    // A master is cloned into any drawing: its formulas reach only its own
+    // cells, its group's and its members'.
+    if (value.find('!') != std::string::npos) Fail("a formula names another sheet: " + value);
     cell->SetFormula(value.c_str());
     m_formulas.push_back({cell, Current(), m_line});
   }
@@ -302,7 +357,7 @@ class Builder {
     CGeometrySection* section = shape->m_Sections[sectionIndex];
     const int rowIndex = section->GetRowCount();
     if ((verb == "start") != (rowIndex == 0)) Fail("a section begins with start, and only there");
-    const bool withPoint = verb == "arcto" || verb == "splinestart" || verb == "splineknot";
+    const bool withPoint = verb == "arcto" || verb == "ellipseto" || verb == "splinestart" || verb == "splineknot";
     Need(w, withPoint ? 5 : 3);
     CGeometryRow* row = nullptr;
     if (verb == "start")
@@ -311,6 +366,8 @@ class Builder {
       row = new CSegmentRow(shape, rowIndex, section, sectionIndex, RowLineTo);
     else if (verb == "arcto")
       row = new CSegmentRow(shape, rowIndex, section, sectionIndex, RowArcTo);
+    else if (verb == "ellipseto")
+      row = new CSegmentRow(shape, rowIndex, section, sectionIndex, RowEllipseTo);
     else if (verb == "splinestart")
       row = new CSplineStartRow(shape, rowIndex, section, sectionIndex);
     else
@@ -321,6 +378,11 @@ class Builder {
       CCell* target = row->GetCell(cell);
       if (target == nullptr) Fail("the row has no cell " + std::to_string(cell));
       Assign(target, w[static_cast<std::size_t>(cell) + 1]);
+    }
+    if (verb == "ellipseto") {
+      // The ellipse's axes are the box's: its aspect is the box's, unturned.
+      Assign(row->GetCell(4), "Width/Height");
+      Assign(row->GetCell(5), "0");
     }
   }
 
@@ -341,10 +403,123 @@ class Builder {
     shape->SetShowText(1);
   }
 
+  // The control row that moves a central theme's text, as turning an
+  // object into a central theme makes it: in the middle of the box and
+  // proportional to it, dragged against the middle.
+  void TextControl() {
+    CMapObject* object = Current();
+    CControlRow* row = CMapObject::CreateControlRow();
+    row->m_RowFlag = 0;
+    row->m_HandleShown = 1;
+    row->m_Comment = LoadText(IDS_REPOSITION_TEXT);
+    object->AddControlRow(row);
+    row->X.SetScaledReference(&object->m_Cells.Width, 0.5);
+    row->Y.SetScaledReference(&object->m_Cells.Height, 0.5);
+    m_formulas.push_back({&row->X, object, m_line});
+    m_formulas.push_back({&row->Y, object, m_line});
+    Assign(&row->XDyn, "Width*0.5");
+    Assign(&row->YDyn, "Height*0.5");
+    row->XBehaviour.SetDouble(0);
+    row->YBehaviour.SetDouble(0);
+  }
+
+  // What every master keeps whatever its description says: each shape has
+  // one character run at least (the text tools read the first), and each
+  // figure member is held to its own geometry and size.
+  void Complete(CMapObject* object, bool member) {
+    for (int i = 0; i < object->GetMemberCount(); ++i) Complete(object->GetMember(i), true);
+    auto* shape = dynamic_cast<CShapeObject*>(object);
+    if (shape == nullptr) return;
+    if (member) shape->m_Protection |= LockVertex | LockCalcWH;
+    CTextBlock& text = *shape->m_TextBlock;
+    if (text.m_Character.GetSize() == 0) {
+      auto* run = new CCharRun;
+      run->m_EndPosition = 0;
+      run->Font.SetValue(0);
+      run->Size.SetValue(10);
+      text.m_Character.Add(run);
+    }
+    if (text.m_Paragraf.GetSize() == 0) {
+      auto* paragraph = new CParaRun;
+      paragraph->m_EndPosition = 0;
+      paragraph->HAlign.SetValue(1);
+      text.m_Paragraf.Add(paragraph);
+    }
+  }
+
+  // Every cell of the object and of its members.
+  static void AllCells(CMapObject* object, std::vector<std::pair<CCell*, CMapObject*>>& cells) {
+    std::vector<CCell*> own;
+    object->CollectCells(own);
+    for (CCell* cell : own) cells.emplace_back(cell, object);
+    for (int i = 0; i < object->GetMemberCount(); ++i) AllCells(object->GetMember(i), cells);
+  }
+
+  // A master's text runs name fonts of the library's table.
+  void CheckFonts(CMapObject* object) const {
+    for (int i = 0; i < object->GetMemberCount(); ++i) CheckFonts(object->GetMember(i));
+    auto* shape = dynamic_cast<CShapeObject*>(object);
+    if (shape == nullptr) return;
+    const CTextBlock& text = *shape->m_TextBlock;
+    for (int i = 0; i < text.m_Character.GetSize(); ++i) {
+      const int font = static_cast<int>(text.m_Character[i]->Font.GetDouble());
+      if (m_library.m_FontTable.FindById(static_cast<WORD>(font)) == nullptr)
+        Fail("a text run names font " + std::to_string(font) + ", which no font statement gives");
+    }
+  }
+
+  // The master as a program takes it: a copy put on a page, given ids,
+  // bound and recalculated there. Binding must keep every formula, and no
+  // cell may end up without a value.
+  void Validate(const CMapObject& master) {
+    std::unique_ptr<CMapObject> copy(master.Clone());
+    if (copy == nullptr) Fail("the master cannot be copied");
+    std::vector<std::pair<CCell*, CMapObject*>> before;
+    AllCells(copy.get(), before);
+    // Each cell's formula as written (empty for none).
+    std::vector<std::string> written;
+    for (const auto& [cell, owner] : before)
+      written.emplace_back(cell->HasKind(CellFormula) ? cell->GetFormula().c_str() : "");
+    auto* root = static_cast<CGroupObject*>(m_page->GetRootGroup());
+    root->AddChild(copy.get());
+    CMapObject* placed = copy.release();
+    placed->SetGroup(root);
+    placed->SetPageContext(&m_context);
+    placed->AssignObjectId();
+    placed->SetWorldTransform(nullptr);
+    placed->RecompileCells();
+    std::vector<std::pair<CCell*, CMapObject*>> cells;
+    AllCells(placed, cells);
+    for (int pass = 0; pass < EvaluationPasses; ++pass)
+      for (const auto& [cell, owner] : cells)
+        if (cell->GetCompiledFormula() != nullptr) cell->ForceEvaluate();
+    std::string problem;
+    // Binding may add formulas (members follow their group's size); it
+    // must not lose one.
+    for (std::size_t i = 0; i < cells.size() && i < written.size() && problem.empty(); ++i) {
+      if (!written[i].empty() && !(cells[i].first->HasKind(CellFormula) && !cells[i].first->GetFormula().IsEmpty()))
+        problem = "binding the master on a page dropped the formula " + written[i];
+    }
+    if (cells.size() != written.size()) problem = "binding the master on a page changed its cells";
+    for (const auto& [cell, owner] : cells) {
+      if (problem.empty() && !cell->HasState(CellValid))
+        problem = "a cell reads #ERROR!: " + std::string(cell->GetFormula().c_str());
+    }
+    std::unique_ptr<CMapObject> owned(placed);
+    root->RemoveMember(root->GetMemberCount() - 1);
+    owned->DetachFromPage(false);
+    if (!problem.empty()) Fail(problem);
+  }
+
   // Puts the master on the scratch page, lets its formulas settle and takes
-  // it off again as a library item.
+  // it off again as a library item, once it has passed the checks.
   void FinishMaster() {
     CMapObject* master = m_root.get();
+    if (!m_names.insert(m_pendingName).second) {
+      m_line = m_masterLine;
+      Fail("a second master named " + m_pendingName);
+    }
+    Complete(master, false);
     auto* root = static_cast<CGroupObject*>(m_page->GetRootGroup());
     root->AddChild(master);
     master->SetGroup(root);
@@ -361,6 +536,13 @@ class Builder {
     }
     for (int pass = 0; pass < EvaluationPasses; ++pass)
       for (const Formula& f : m_formulas) f.cell->ForceEvaluate();
+    for (const Formula& f : m_formulas) {
+      if (!f.cell->HasState(CellValid)) {
+        root->RemoveMember(root->GetMemberCount() - 1);
+        m_line = f.line;
+        Fail("the formula reads #ERROR!: " + std::string(f.cell->GetFormula().c_str()));
+      }
+    }
     ResetOffsets(master);
     master->SetWorldTransform(nullptr);
     Refresh(master);
@@ -368,6 +550,9 @@ class Builder {
     root->RemoveMember(root->GetMemberCount() - 1);
     master->DetachAsTemplate();
     master->SetPageContext(nullptr);
+    m_line = m_masterLine;
+    CheckFonts(master);
+    Validate(*master);
     auto item = std::make_unique<CLibraryItem>();
     item->m_Name = m_pendingName.c_str();
     item->m_Text = m_pendingPrompt.c_str();
@@ -407,6 +592,8 @@ class Builder {
   CDrawing m_drawing;
   CMapPage* m_page = nullptr;
   std::string m_pendingName;
+  int m_masterLine = 0;
+  std::set<std::string> m_names;
   int m_pendingType = 0;
   std::string m_pendingPrompt;
   std::unique_ptr<CMapObject> m_root;

@@ -1,0 +1,90 @@
+// The map code on topics, symbols and number marks cloned from the masters
+// the build generates.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "core/IFormulaTextBlock.h"
+#include "libraries/CShapeLibrary.h"
+#include "objects/group/CGroupObject.h"
+#include "objects/mapobject/MapObjectRows.h"
+#include "objects/shape/CShapeObject.h"
+#include "objects/shape/CTextBlock.h"
+#include "tests/mapstructure/BranchMasters.h"
+#include "tests/mapstructure/MastersScene.h"
+
+namespace {
+
+using branch_masters::BranchMasters;
+using branch_masters::CloneMaster;
+using MasterUseScene = masters_scene::Scene;
+
+CShapeObject* TextFigureOf(CGroupObject* topic) {
+  return dynamic_cast<CShapeObject*>(topic->GetMember(topic->GetMemberCount() - 1));
+}
+
+}  // namespace
+
+// A numbered topic whose text is empty has no text: its number mark (and
+// so its symbols, which hang on the body after it) never answers for the
+// topic or for the body.
+TEST(MasterUse, ANumberMarkNeverAnswersForItsTopicsText) {
+  BranchMasters masters;
+  ASSERT_TRUE(masters.Loaded());
+  const CMapObject* numberMaster = branch_masters::SharedLibraries().FindBranchTemplate("AutoNumber");
+  ASSERT_NE(numberMaster, nullptr);
+  for (const char* name : {"SubBranchCurved", "MainBranchStraight", "MainBranchRectangular", "MainBranchArrow"}) {
+    SCOPED_TRACE(name);
+    MasterUseScene scene;
+    auto* topic = dynamic_cast<CGroupObject*>(scene.Place(CloneMaster(name), 1000, 1000));
+    ASSERT_NE(topic, nullptr);
+    CShapeObject* figure = TextFigureOf(topic);
+    ASSERT_NE(figure, nullptr);
+    ASSERT_TRUE(topic->SetAutoNumber(numberMaster, "1.2"));
+    CMapObject* body = topic->GetTopicBody();
+    ASSERT_NE(body, nullptr);
+    ASSERT_EQ(2, body->GetMemberCount());
+    EXPECT_EQ(topic->GetTextBlock(0), figure->m_TextBlock);
+    EXPECT_EQ(topic->GetTextOwner(), figure);
+
+    figure->m_TextBlock->SetText("", nullptr, nullptr);
+    EXPECT_STREQ("", topic->GetText());
+    EXPECT_STREQ("", body->GetText());
+    EXPECT_EQ(topic->GetTextBlock(0), figure->m_TextBlock);
+    EXPECT_EQ(body->GetTextBlock(0), body->GetMember(0)->GetTextBlock(0));
+    EXPECT_EQ(body->GetTextOwner(), body->GetMember(0)->GetTextOwner());
+  }
+}
+
+// Children of a boxed main branch (forms 13 to 16) start at its place,
+// control row 2, the middle of the box; those of an arrow (12, 17) at the
+// arrow's tip, the end of its text figure.
+TEST(MasterUse, ChildrenAttachWhereTheFormSays) {
+  BranchMasters masters;
+  ASSERT_TRUE(masters.Loaded());
+  const struct {
+    const char* name;
+    bool atPlace;
+  } forms[] = {{"MainBranchCloudy", true}, {"MainBranchRectangular", true}, {"MainBranchRound", true},
+               {"MainBranchStar", true},   {"MainBranchArrow", false},     {"SubBranchArrow", false}};
+  for (const auto& f : forms) {
+    SCOPED_TRACE(f.name);
+    MasterUseScene scene;
+    auto* topic = dynamic_cast<CGroupObject*>(scene.Place(CloneMaster(f.name), 1000, 1000));
+    ASSERT_NE(topic, nullptr);
+    const int point = topic->GetBranchConnectionPoint();
+    ASSERT_GE(point, 0);
+    const CConnectionPointRow* row = topic->GetConnectionPoint(point);
+    ASSERT_NE(row, nullptr);
+    CDoublePoint expected;
+    if (f.atPlace) {
+      expected = CDoublePoint(topic->GetControlRow(1)->X.GetValue(), topic->GetControlRow(1)->Y.GetValue());
+    } else {
+      CMapObject* figure = TextFigureOf(topic);
+      expected = CDoublePoint(figure->EndX.GetValue(), figure->EndY.GetValue());
+    }
+    EXPECT_NEAR(expected.x, row->X.GetValue(), 1e-6);
+    EXPECT_NEAR(expected.y, row->Y.GetValue(), 1e-6);
+  }
+}
