@@ -35,7 +35,19 @@ void DropFromList(Map& lists, const typename Map::key_type& key, Value value) {
   if (list.empty()) lists.erase(found);
 }
 
+bool g_CheckedAgainstWalk = false;
+long g_CheckedListings = 0;
+long g_MismatchedListings = 0;
+
 }  // namespace
+
+void CReferenceRegistry::SetCheckedAgainstWalk(bool checked) { g_CheckedAgainstWalk = checked; }
+long CReferenceRegistry::CheckedAnswers() { return g_CheckedListings; }
+long CReferenceRegistry::MismatchedAnswers() { return g_MismatchedListings; }
+void CReferenceRegistry::ResetCheckCounts() {
+  g_CheckedListings = 0;
+  g_MismatchedListings = 0;
+}
 
 CReferenceRegistry::~CReferenceRegistry() {
   for (auto& [cell, node] : m_Nodes) delete node;
@@ -47,6 +59,8 @@ CReferenceRegistry::~CReferenceRegistry() {
   for (CConnectionEntry* entry : m_Entries) delete entry;
   m_Entries.clear();
   m_EntryOf.clear();
+  m_EntriesListing.clear();
+  m_EmptyEntries.clear();
   m_Queue.clear();
 }
 
@@ -477,16 +491,26 @@ void CReferenceRegistry::ForgetObject(CMapObject* object) {
     }
   }
 
-  for (int i = 0; i < static_cast<int>(m_Entries.size());) {
-    CConnectionEntry* entry = m_Entries[static_cast<std::size_t>(i)];
-    if (entry->m_pTarget != object) {
+  // The entries that list the object lose it. The object's own entry goes,
+  // and so does every entry left listing nothing, those emptied before too.
+  CheckListingAgainstWalk(object);
+  if (auto listed = m_EntriesListing.find(object); listed != m_EntriesListing.end()) {
+    const std::vector<CConnectionEntry*> entries = listed->second;
+    for (CConnectionEntry* entry : entries) {
+      if (entry->m_pTarget == object) continue;
       int at;
-      while ((at = IndexOf(entry->m_Connectors, object)) >= 0) entry->m_Connectors.RemoveAt(at);
+      while ((at = IndexOf(entry->m_Connectors, object)) >= 0) UnlistConnectorAt(entry, at);
     }
-    if (entry->m_pTarget == object || entry->m_Connectors.GetSize() == 0)
-      DeleteEntryAt(i);
-    else
-      ++i;
+  }
+  std::vector<CConnectionEntry*> going(m_EmptyEntries.begin(), m_EmptyEntries.end());
+  if (CConnectionEntry* own = FindConnectionEntry(object)) going.push_back(own);
+  std::sort(going.begin(), going.end(),
+            [](const CConnectionEntry* a, const CConnectionEntry* b) { return a->m_Order < b->m_Order; });
+  going.erase(std::unique(going.begin(), going.end()), going.end());
+  for (CConnectionEntry* entry : going) {
+    const auto at = std::lower_bound(m_Entries.begin(), m_Entries.end(), entry->m_Order,
+                                     [](const CConnectionEntry* each, std::uint64_t order) { return each->m_Order < order; });
+    if (at != m_Entries.end() && *at == entry) DeleteEntryAt(static_cast<int>(at - m_Entries.begin()));
   }
 }
 
@@ -496,8 +520,51 @@ CConnectionEntry* CReferenceRegistry::GetConnectionEntry(int index) const {
   return index >= 0 && index < GetConnectionEntryCount() ? m_Entries[static_cast<std::size_t>(index)] : nullptr;
 }
 
+void CReferenceRegistry::ListConnector(CConnectionEntry* entry, CMapObject* connector) {
+  const bool listed = IndexOf(entry->m_Connectors, connector) >= 0;
+  if (!listed) m_EntriesListing[connector].push_back(entry);
+  try {
+    entry->m_Connectors.Add(connector);
+  } catch (...) {
+    if (!listed) DropFromList(m_EntriesListing, connector, entry);
+    throw;
+  }
+  m_EmptyEntries.erase(entry);
+}
+
+void CReferenceRegistry::UnlistConnectorAt(CConnectionEntry* entry, int index) {
+  CMapObject* connector = entry->m_Connectors[index];
+  entry->m_Connectors.RemoveAt(index);
+  if (IndexOf(entry->m_Connectors, connector) < 0) DropFromList(m_EntriesListing, connector, entry);
+  if (entry->m_Connectors.GetSize() == 0) m_EmptyEntries.insert(entry);
+}
+
+std::vector<CConnectionEntry*> CReferenceRegistry::GetEntriesListing(CMapObject* connector) const {
+  const auto listed = m_EntriesListing.find(connector);
+  if (listed == m_EntriesListing.end()) return {};
+  std::vector<CConnectionEntry*> entries = listed->second;
+  std::sort(entries.begin(), entries.end(),
+            [](const CConnectionEntry* a, const CConnectionEntry* b) { return a->m_Order < b->m_Order; });
+  return entries;
+}
+
+void CReferenceRegistry::CheckListingAgainstWalk(CMapObject* connector) const {
+  if (!g_CheckedAgainstWalk) return;
+  ++g_CheckedListings;
+  std::vector<CConnectionEntry*> listing;
+  std::unordered_set<CConnectionEntry*> empty;
+  for (CConnectionEntry* entry : m_Entries) {
+    if (IndexOf(entry->m_Connectors, connector) >= 0) listing.push_back(entry);
+    if (entry->m_Connectors.GetSize() == 0) empty.insert(entry);
+  }
+  if (listing != GetEntriesListing(connector) || empty != m_EmptyEntries) ++g_MismatchedListings;
+}
+
 void CReferenceRegistry::DeleteEntryAt(int index) {
   CConnectionEntry* entry = m_Entries[static_cast<std::size_t>(index)];
+  for (int i = 0; i < entry->m_Connectors.GetSize(); ++i)
+    DropFromList(m_EntriesListing, entry->m_Connectors[i], entry);
+  m_EmptyEntries.erase(entry);
   auto indexed = m_EntryOf.find(entry->m_pTarget);
   if (indexed != m_EntryOf.end() && indexed->second == entry) m_EntryOf.erase(indexed);
   delete entry;
@@ -523,7 +590,15 @@ CConnectionEntry* CReferenceRegistry::NewConnectionEntry(CMapObject* target) {
   auto entry = std::make_unique<CConnectionEntry>(target);
   entry->m_Order = m_NextEntryOrder++;
   m_Entries.push_back(entry.get());
-  m_EntryOf.emplace(target, entry.get());
+  try {
+    m_EntryOf.emplace(target, entry.get());
+    m_EmptyEntries.insert(entry.get());
+  } catch (...) {
+    m_Entries.pop_back();
+    if (auto indexed = m_EntryOf.find(target); indexed != m_EntryOf.end() && indexed->second == entry.get())
+      m_EntryOf.erase(indexed);
+    throw;
+  }
   return entry.release();
 }
 
@@ -531,7 +606,7 @@ void CReferenceRegistry::AddConnection(CMapObject* connector, CMapObject* target
   if (connector == nullptr || target == nullptr) return;
   CConnectionEntry* entry = FindConnectionEntry(target);
   if (entry == nullptr) entry = NewConnectionEntry(target);
-  if (IndexOf(entry->m_Connectors, connector) < 0) entry->m_Connectors.Add(connector);
+  if (IndexOf(entry->m_Connectors, connector) < 0) ListConnector(entry, connector);
 }
 
 void CReferenceRegistry::RemoveConnectionsTo(CMapObject* target) {
@@ -549,7 +624,7 @@ void CReferenceRegistry::RemoveConnection(CMapObject* connector, CMapObject* tar
   if (entry == nullptr) return;
   for (int i = 0; i < entry->m_Connectors.GetSize();) {
     if (entry->m_Connectors[i] == connector && connector->RecordReferenceChange(target, ends))
-      entry->m_Connectors.RemoveAt(i);
+      UnlistConnectorAt(entry, i);
     else
       ++i;
   }
@@ -572,7 +647,7 @@ void CReferenceRegistry::DetachConnectionPoint(CMapObject* target, int pointInde
       connector->RecordReferenceChange(target, GlueEndEnd);
       detached = true;
     }
-    if (detached) entry->m_Connectors.RemoveAt(i);
+    if (detached) UnlistConnectorAt(entry, i);
   }
   if (entry->m_Connectors.GetSize() != 0) return;
   DeleteEntryOf(target, entry);
@@ -624,9 +699,10 @@ int CReferenceRegistry::GetConnectedObjects(CMapObject* object, CMapObjectArray&
   const CConnectionEntry* own = FindConnectionEntry(object);
   if (own == nullptr) return 0;
   for (int i = 0; i < own->m_Connectors.GetSize(); ++i) {
-    const CMapObject* connector = own->m_Connectors[i];
-    for (const CConnectionEntry* entry : m_Entries)
-      if (entry != own && IndexOf(entry->m_Connectors, connector) >= 0) objects.Add(entry->m_pTarget);
+    CMapObject* connector = own->m_Connectors[i];
+    CheckListingAgainstWalk(connector);
+    for (const CConnectionEntry* entry : GetEntriesListing(connector))
+      if (entry != own) objects.Add(entry->m_pTarget);
   }
   return own->m_Connectors.GetSize();
 }
@@ -636,7 +712,7 @@ void CReferenceRegistry::PruneConnectors(CMapObject* target, int value) {
     if (entry->m_pTarget != target) continue;
     for (int i = 0; i < entry->m_Connectors.GetSize();) {
       if (!entry->m_Connectors[i]->HoldsToTarget(target, value))
-        entry->m_Connectors.RemoveAt(i);
+        UnlistConnectorAt(entry, i);
       else
         ++i;
     }

@@ -152,6 +152,17 @@ class CReferenceRegistry {
   bool ShouldReroute(CMapObject* connector);
   int GetConnectionEntryCount() const { return static_cast<int>(m_Entries.size()); }
   CConnectionEntry* GetConnectionEntry(int index) const;
+  // The entries that list connector, in the order of the entries' list.
+  std::vector<CConnectionEntry*> GetEntriesListing(CMapObject* connector) const;
+
+  // With the check on, every registry holds the index of the entries that
+  // list each connector against a walk of every entry whenever it uses it,
+  // and counts the answers that differ; for tests that drive the map's own
+  // commands.
+  static void SetCheckedAgainstWalk(bool checked);
+  static long CheckedAnswers();
+  static long MismatchedAnswers();
+  static void ResetCheckCounts();
 
  private:
   void Unqueue(CReferenceNode* node);
@@ -162,6 +173,12 @@ class CReferenceRegistry {
   void UnregisterReferences(const std::unordered_set<CCell*>& cells);
   void InvalidateReaders(CReferenceNode* node);
   void DeleteEntryAt(int index);
+  // Every change to an entry's connectors goes through these two, which
+  // keep the index of the entries listing each connector and of the
+  // entries left empty.
+  void ListConnector(CConnectionEntry* entry, CMapObject* connector);
+  void UnlistConnectorAt(CConnectionEntry* entry, int index);
+  void CheckListingAgainstWalk(CMapObject* connector) const;
   // Deletes the target's entry when it is still the one listed.
   void DeleteEntryOf(CMapObject* target, const CConnectionEntry* entry);
   void CollectConnectedTo(CMapObject* object, CMapObjectArray& result) const;
@@ -171,7 +188,7 @@ class CReferenceRegistry {
   void DropReaderNote(CMapObject* object, CCell* cell);
   void DropOwnerNote(CReferenceNode* node);
 
-  std::map<CCell*, CReferenceNode*> m_Nodes;
+  std::unordered_map<CCell*, CReferenceNode*> m_Nodes;
   // The nodes of each object's cells, and the cells through which each
   // object reads nodes (a cell once for each node it reads), so that an
   // object leaving the page is forgotten without a walk of every node.
@@ -186,6 +203,11 @@ class CReferenceRegistry {
   // Each target's entry, kept with the list, so that finding an entry does
   // not walk every connection of the page.
   std::unordered_map<CMapObject*, CConnectionEntry*> m_EntryOf;
+  // Each connector to the entries that list it (each entry once), and the
+  // entries that list no connector, so that an object leaving the page is
+  // taken out of the entries that hold it without a walk of every entry.
+  std::unordered_map<CMapObject*, std::vector<CConnectionEntry*>> m_EntriesListing;
+  std::unordered_set<CConnectionEntry*> m_EmptyEntries;
   std::uint64_t m_NextEntryOrder = 0;
   std::list<CReferenceNode*> m_Queue;
   std::vector<CMapObject*> m_ChangedObjects;
