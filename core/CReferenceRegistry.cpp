@@ -367,20 +367,24 @@ void CReferenceRegistry::RecalculateNode(CCell* cell) {
   cell->Evaluate();
   m_Recalculated.insert(cell);
   // Notifications may rewrite formulas and so change this node or delete
-  // it: work from a copy.
-  const std::vector<std::pair<CCell*, CMapObject*>> dependents(node->m_Dependents.begin(), node->m_Dependents.end());
+  // it: work from a copy, kept in a buffer that the drain reuses.
+  std::vector<std::pair<CCell*, CMapObject*>> dependents;
+  dependents.swap(m_DependentsBuffer);
+  dependents.assign(node->m_Dependents.begin(), node->m_Dependents.end());
   for (const auto& [dependent, object] : dependents) {
     // The cells of an object that left the page during this drain are gone.
-    if (object != nullptr && m_ForgottenDuringDrain.count(object) != 0) continue;
+    if (object != nullptr && !m_ForgottenDuringDrain.empty() && m_ForgottenDuringDrain.count(object) != 0) continue;
     m_Recalculated.insert(dependent);
     dependent->Evaluate();
     if (object != nullptr) {
       object->MarkCellChanged(dependent);
       AddChangedObject(object);
       // Recalculated after its pending updates ran: they run again.
-      if (m_Passed.count(object) != 0) m_PassAgain.insert(object);
+      if (!m_Passed.empty() && m_Passed.count(object) != 0) m_PassAgain.insert(object);
     }
   }
+  dependents.clear();
+  m_DependentsBuffer.swap(dependents);
 }
 
 void CReferenceRegistry::Drain() {
@@ -437,12 +441,15 @@ void CReferenceRegistry::ForgetObject(CMapObject* object) {
 
   // A drain under way iterates these lists by index: it gets blanks
   // instead of moved entries.
+  // The set lets each object into its list once; the latest come last.
   auto drop = [this, object](std::vector<CMapObject*>& list, std::unordered_set<CMapObject*>& members) {
     if (members.erase(object) == 0) return;
+    const auto at = std::find(list.rbegin(), list.rend(), object);
+    if (at == list.rend()) return;
     if (m_DrainDepth > 0)
-      std::replace(list.begin(), list.end(), object, static_cast<CMapObject*>(nullptr));
+      *at = nullptr;
     else
-      std::erase(list, object);
+      list.erase(std::next(at).base());
   };
   drop(m_ChangedObjects, m_ChangedSet);
   drop(m_RerouteQueue, m_RerouteSet);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "objects/mapobject/CMapObject.h"
@@ -222,4 +223,5 @@ class CReferenceRegistry {
   std::unordered_set<CMapObject*> m_Passed;
   std::unordered_set<CMapObject*> m_PassAgain;
   int m_DrainDepth = 0;
+  std::vector<std::pair<CCell*, CMapObject*>> m_DependentsBuffer;
 };
