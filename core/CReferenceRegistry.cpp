@@ -56,7 +56,7 @@ CReferenceRegistry::~CReferenceRegistry() {
   m_ReaderCellsOf.clear();
   m_Sources.clear();
   m_IdleNodes.clear();
-  for (CConnectionEntry* entry : m_Entries) delete entry;
+  for (auto& [order, entry] : m_Entries) delete entry;
   m_Entries.clear();
   m_EntryOf.clear();
   m_EntriesListing.clear();
@@ -514,17 +514,14 @@ void CReferenceRegistry::ForgetObject(CMapObject* object) {
   std::sort(going.begin(), going.end(),
             [](const CConnectionEntry* a, const CConnectionEntry* b) { return a->m_Order < b->m_Order; });
   going.erase(std::unique(going.begin(), going.end()), going.end());
-  for (CConnectionEntry* entry : going) {
-    const auto at = std::lower_bound(m_Entries.begin(), m_Entries.end(), entry->m_Order,
-                                     [](const CConnectionEntry* each, std::uint64_t order) { return each->m_Order < order; });
-    if (at != m_Entries.end() && *at == entry) DeleteEntryAt(static_cast<int>(at - m_Entries.begin()));
-  }
+  for (CConnectionEntry* entry : going) DeleteEntry(entry);
 }
 
 // ---- Connections ----
 
 CConnectionEntry* CReferenceRegistry::GetConnectionEntry(int index) const {
-  return index >= 0 && index < GetConnectionEntryCount() ? m_Entries[static_cast<std::size_t>(index)] : nullptr;
+  if (index < 0 || index >= GetConnectionEntryCount()) return nullptr;
+  return std::next(m_Entries.begin(), index)->second;
 }
 
 void CReferenceRegistry::ListConnector(CConnectionEntry* entry, CMapObject* connector) {
@@ -560,32 +557,31 @@ void CReferenceRegistry::CheckListingAgainstWalk(CMapObject* connector) const {
   ++g_CheckedListings;
   std::vector<CConnectionEntry*> listing;
   std::unordered_set<CConnectionEntry*> empty;
-  for (CConnectionEntry* entry : m_Entries) {
+  for (const auto& [order, entry] : m_Entries) {
     if (IndexOf(entry->m_Connectors, connector) >= 0) listing.push_back(entry);
     if (entry->m_Connectors.GetSize() == 0) empty.insert(entry);
   }
   if (listing != GetEntriesListing(connector) || empty != m_EmptyEntries) ++g_MismatchedListings;
 }
 
-void CReferenceRegistry::DeleteEntryAt(int index) {
-  CConnectionEntry* entry = m_Entries[static_cast<std::size_t>(index)];
+void CReferenceRegistry::DeleteEntry(CConnectionEntry* entry) {
+  const auto at = m_Entries.find(entry->m_Order);
+  if (at == m_Entries.end() || at->second != entry) return;
   for (int i = 0; i < entry->m_Connectors.GetSize(); ++i)
     DropFromList(m_EntriesListing, entry->m_Connectors[i], entry);
   m_EmptyEntries.erase(entry);
   auto indexed = m_EntryOf.find(entry->m_pTarget);
   if (indexed != m_EntryOf.end() && indexed->second == entry) m_EntryOf.erase(indexed);
   delete entry;
-  m_Entries.erase(m_Entries.begin() + index);
+  m_Entries.erase(at);
 }
 
-void CReferenceRegistry::DeleteEntryOf(CMapObject* target, const CConnectionEntry* entry) {
+void CReferenceRegistry::DeleteEntryOf(CMapObject* target, CConnectionEntry* entry) {
   // The entry is read only while the target still lists it: the detaching
   // may have deleted it.
   const auto indexed = m_EntryOf.find(target);
   if (indexed == m_EntryOf.end() || indexed->second != entry) return;
-  const auto at = std::lower_bound(m_Entries.begin(), m_Entries.end(), entry->m_Order,
-                                   [](const CConnectionEntry* each, std::uint64_t order) { return each->m_Order < order; });
-  if (at != m_Entries.end() && *at == entry) DeleteEntryAt(static_cast<int>(at - m_Entries.begin()));
+  DeleteEntry(entry);
 }
 
 CConnectionEntry* CReferenceRegistry::FindConnectionEntry(CMapObject* target) const {
@@ -596,12 +592,12 @@ CConnectionEntry* CReferenceRegistry::FindConnectionEntry(CMapObject* target) co
 CConnectionEntry* CReferenceRegistry::NewConnectionEntry(CMapObject* target) {
   auto entry = std::make_unique<CConnectionEntry>(target);
   entry->m_Order = m_NextEntryOrder++;
-  m_Entries.push_back(entry.get());
+  m_Entries.emplace(entry->m_Order, entry.get());
   try {
     m_EntryOf.emplace(target, entry.get());
     m_EmptyEntries.insert(entry.get());
   } catch (...) {
-    m_Entries.pop_back();
+    m_Entries.erase(entry->m_Order);
     if (auto indexed = m_EntryOf.find(target); indexed != m_EntryOf.end() && indexed->second == entry.get())
       m_EntryOf.erase(indexed);
     throw;
@@ -715,7 +711,7 @@ int CReferenceRegistry::GetConnectedObjects(CMapObject* object, CMapObjectArray&
 }
 
 void CReferenceRegistry::PruneConnectors(CMapObject* target, int value) {
-  for (CConnectionEntry* entry : m_Entries) {
+  for (const auto& [order, entry] : m_Entries) {
     if (entry->m_pTarget != target) continue;
     for (int i = 0; i < entry->m_Connectors.GetSize();) {
       if (!entry->m_Connectors[i]->HoldsToTarget(target, value))
@@ -727,12 +723,10 @@ void CReferenceRegistry::PruneConnectors(CMapObject* target, int value) {
 }
 
 void CReferenceRegistry::RemoveConnectionEntry(CMapObject* target) {
-  for (int i = 0; i < static_cast<int>(m_Entries.size());) {
-    if (m_Entries[static_cast<std::size_t>(i)]->m_pTarget == target)
-      DeleteEntryAt(i);
-    else
-      ++i;
-  }
+  std::vector<CConnectionEntry*> going;
+  for (const auto& [order, entry] : m_Entries)
+    if (entry->m_pTarget == target) going.push_back(entry);
+  for (CConnectionEntry* entry : going) DeleteEntry(entry);
 }
 
 bool CReferenceRegistry::ShouldReroute(CMapObject* connector) {

@@ -47,8 +47,8 @@ struct CConnectionEntry {
   explicit CConnectionEntry(CMapObject* target) : m_pTarget(target) {}
   CMapObject* m_pTarget;
   CMapObjectArray m_Connectors;
-  // Rises with each entry the registry makes, so that the entries' list,
-  // only ever appended to, is in this order.
+  // Rises with each entry the registry makes; the registry keeps its
+  // entries in this order.
   std::uint64_t m_Order = 0;
 };
 
@@ -173,7 +173,8 @@ class CReferenceRegistry {
   void ForgetReader(CReferenceNode* node, CCell* cell);
   void UnregisterReferences(const std::unordered_set<CCell*>& cells);
   void InvalidateReaders(CReferenceNode* node);
-  void DeleteEntryAt(int index);
+  // Deletes the entry when the list still holds it.
+  void DeleteEntry(CConnectionEntry* entry);
   // Every change to an entry's connectors goes through these two, which
   // keep the index of the entries listing each connector and of the
   // entries left empty.
@@ -181,7 +182,7 @@ class CReferenceRegistry {
   void UnlistConnectorAt(CConnectionEntry* entry, int index);
   void CheckListingAgainstWalk(CMapObject* connector) const;
   // Deletes the target's entry when it is still the one listed.
-  void DeleteEntryOf(CMapObject* target, const CConnectionEntry* entry);
+  void DeleteEntryOf(CMapObject* target, CConnectionEntry* entry);
   void CollectConnectedTo(CMapObject* object, CMapObjectArray& result) const;
   void ClearBatchLists();
   // Keep the two indexes below in step with the nodes and their readers.
@@ -200,7 +201,8 @@ class CReferenceRegistry {
   std::unordered_map<CCell*, std::vector<CReferenceNode*>> m_Sources;
   // Nodes left without readers, which the next unregistering removes.
   std::unordered_set<CReferenceNode*> m_IdleNodes;
-  std::vector<CConnectionEntry*> m_Entries;
+  // The entries by the order in which they were made.
+  std::map<std::uint64_t, CConnectionEntry*> m_Entries;
   // Each target's entry, kept with the list, so that finding an entry does
   // not walk every connection of the page.
   std::unordered_map<CMapObject*, CConnectionEntry*> m_EntryOf;
