@@ -169,6 +169,6 @@ void BM_DeleteSubTreeAndUndo(benchmark::State& state) {
   state.counters["delete_ms"] = 1000 * deleting / runs;
   state.counters["undo_ms"] = 1000 * undoing / runs;
 }
-BENCHMARK(BM_DeleteSubTreeAndUndo)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DeleteSubTreeAndUndo)->Arg(100)->Arg(300)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -35,7 +35,19 @@ void DropFromList(Map& lists, const typename Map::key_type& key, Value value) {
   if (list.empty()) lists.erase(found);
 }
 
+bool g_CheckedAgainstWalk = false;
+long g_CheckedListings = 0;
+long g_MismatchedListings = 0;
+
 }  // namespace
+
+void CReferenceRegistry::SetCheckedAgainstWalk(bool checked) { g_CheckedAgainstWalk = checked; }
+long CReferenceRegistry::CheckedAnswers() { return g_CheckedListings; }
+long CReferenceRegistry::MismatchedAnswers() { return g_MismatchedListings; }
+void CReferenceRegistry::ResetCheckCounts() {
+  g_CheckedListings = 0;
+  g_MismatchedListings = 0;
+}
 
 CReferenceRegistry::~CReferenceRegistry() {
   for (auto& [cell, node] : m_Nodes) delete node;
@@ -44,9 +56,11 @@ CReferenceRegistry::~CReferenceRegistry() {
   m_ReaderCellsOf.clear();
   m_Sources.clear();
   m_IdleNodes.clear();
-  for (CConnectionEntry* entry : m_Entries) delete entry;
+  for (auto& [order, entry] : m_Entries) delete entry;
   m_Entries.clear();
   m_EntryOf.clear();
+  m_EntriesListing.clear();
+  m_EmptyEntries.clear();
   m_Queue.clear();
 }
 
@@ -353,20 +367,24 @@ void CReferenceRegistry::RecalculateNode(CCell* cell) {
   cell->Evaluate();
   m_Recalculated.insert(cell);
   // Notifications may rewrite formulas and so change this node or delete
-  // it: work from a copy.
-  const std::vector<std::pair<CCell*, CMapObject*>> dependents(node->m_Dependents.begin(), node->m_Dependents.end());
+  // it: work from a copy, kept in a buffer that the drain reuses.
+  std::vector<std::pair<CCell*, CMapObject*>> dependents;
+  dependents.swap(m_DependentsBuffer);
+  dependents.assign(node->m_Dependents.begin(), node->m_Dependents.end());
   for (const auto& [dependent, object] : dependents) {
     // The cells of an object that left the page during this drain are gone.
-    if (object != nullptr && m_ForgottenDuringDrain.count(object) != 0) continue;
+    if (object != nullptr && !m_ForgottenDuringDrain.empty() && m_ForgottenDuringDrain.count(object) != 0) continue;
     m_Recalculated.insert(dependent);
     dependent->Evaluate();
     if (object != nullptr) {
       object->MarkCellChanged(dependent);
       AddChangedObject(object);
       // Recalculated after its pending updates ran: they run again.
-      if (m_Passed.count(object) != 0) m_PassAgain.insert(object);
+      if (!m_Passed.empty() && m_Passed.count(object) != 0) m_PassAgain.insert(object);
     }
   }
+  dependents.clear();
+  m_DependentsBuffer.swap(dependents);
 }
 
 void CReferenceRegistry::Drain() {
@@ -423,12 +441,15 @@ void CReferenceRegistry::ForgetObject(CMapObject* object) {
 
   // A drain under way iterates these lists by index: it gets blanks
   // instead of moved entries.
+  // The set lets each object into its list once; the latest come last.
   auto drop = [this, object](std::vector<CMapObject*>& list, std::unordered_set<CMapObject*>& members) {
     if (members.erase(object) == 0) return;
+    const auto at = std::find(list.rbegin(), list.rend(), object);
+    if (at == list.rend()) return;
     if (m_DrainDepth > 0)
-      std::replace(list.begin(), list.end(), object, static_cast<CMapObject*>(nullptr));
+      *at = nullptr;
     else
-      std::erase(list, object);
+      list.erase(std::next(at).base());
   };
   drop(m_ChangedObjects, m_ChangedSet);
   drop(m_RerouteQueue, m_RerouteSet);
@@ -477,41 +498,90 @@ void CReferenceRegistry::ForgetObject(CMapObject* object) {
     }
   }
 
-  for (int i = 0; i < static_cast<int>(m_Entries.size());) {
-    CConnectionEntry* entry = m_Entries[static_cast<std::size_t>(i)];
-    if (entry->m_pTarget != object) {
+  // The entries that list the object lose it. The object's own entry goes,
+  // and so does every entry left listing nothing, those emptied before too.
+  CheckListingAgainstWalk(object);
+  if (auto listed = m_EntriesListing.find(object); listed != m_EntriesListing.end()) {
+    const std::vector<CConnectionEntry*> entries = listed->second;
+    for (CConnectionEntry* entry : entries) {
+      if (entry->m_pTarget == object) continue;
       int at;
-      while ((at = IndexOf(entry->m_Connectors, object)) >= 0) entry->m_Connectors.RemoveAt(at);
+      while ((at = IndexOf(entry->m_Connectors, object)) >= 0) UnlistConnectorAt(entry, at);
     }
-    if (entry->m_pTarget == object || entry->m_Connectors.GetSize() == 0)
-      DeleteEntryAt(i);
-    else
-      ++i;
   }
+  std::vector<CConnectionEntry*> going(m_EmptyEntries.begin(), m_EmptyEntries.end());
+  if (CConnectionEntry* own = FindConnectionEntry(object)) going.push_back(own);
+  std::sort(going.begin(), going.end(),
+            [](const CConnectionEntry* a, const CConnectionEntry* b) { return a->m_Order < b->m_Order; });
+  going.erase(std::unique(going.begin(), going.end()), going.end());
+  for (CConnectionEntry* entry : going) DeleteEntry(entry);
 }
 
 // ---- Connections ----
 
 CConnectionEntry* CReferenceRegistry::GetConnectionEntry(int index) const {
-  return index >= 0 && index < GetConnectionEntryCount() ? m_Entries[static_cast<std::size_t>(index)] : nullptr;
+  if (index < 0 || index >= GetConnectionEntryCount()) return nullptr;
+  return std::next(m_Entries.begin(), index)->second;
 }
 
-void CReferenceRegistry::DeleteEntryAt(int index) {
-  CConnectionEntry* entry = m_Entries[static_cast<std::size_t>(index)];
+void CReferenceRegistry::ListConnector(CConnectionEntry* entry, CMapObject* connector) {
+  const bool listed = IndexOf(entry->m_Connectors, connector) >= 0;
+  if (!listed) m_EntriesListing[connector].push_back(entry);
+  try {
+    entry->m_Connectors.Add(connector);
+  } catch (...) {
+    if (!listed) DropFromList(m_EntriesListing, connector, entry);
+    throw;
+  }
+  m_EmptyEntries.erase(entry);
+}
+
+void CReferenceRegistry::UnlistConnectorAt(CConnectionEntry* entry, int index) {
+  CMapObject* connector = entry->m_Connectors[index];
+  entry->m_Connectors.RemoveAt(index);
+  if (IndexOf(entry->m_Connectors, connector) < 0) DropFromList(m_EntriesListing, connector, entry);
+  if (entry->m_Connectors.GetSize() == 0) m_EmptyEntries.insert(entry);
+}
+
+std::vector<CConnectionEntry*> CReferenceRegistry::GetEntriesListing(CMapObject* connector) const {
+  const auto listed = m_EntriesListing.find(connector);
+  if (listed == m_EntriesListing.end()) return {};
+  std::vector<CConnectionEntry*> entries = listed->second;
+  std::sort(entries.begin(), entries.end(),
+            [](const CConnectionEntry* a, const CConnectionEntry* b) { return a->m_Order < b->m_Order; });
+  return entries;
+}
+
+void CReferenceRegistry::CheckListingAgainstWalk(CMapObject* connector) const {
+  if (!g_CheckedAgainstWalk) return;
+  ++g_CheckedListings;
+  std::vector<CConnectionEntry*> listing;
+  std::unordered_set<CConnectionEntry*> empty;
+  for (const auto& [order, entry] : m_Entries) {
+    if (IndexOf(entry->m_Connectors, connector) >= 0) listing.push_back(entry);
+    if (entry->m_Connectors.GetSize() == 0) empty.insert(entry);
+  }
+  if (listing != GetEntriesListing(connector) || empty != m_EmptyEntries) ++g_MismatchedListings;
+}
+
+void CReferenceRegistry::DeleteEntry(CConnectionEntry* entry) {
+  const auto at = m_Entries.find(entry->m_Order);
+  if (at == m_Entries.end() || at->second != entry) return;
+  for (int i = 0; i < entry->m_Connectors.GetSize(); ++i)
+    DropFromList(m_EntriesListing, entry->m_Connectors[i], entry);
+  m_EmptyEntries.erase(entry);
   auto indexed = m_EntryOf.find(entry->m_pTarget);
   if (indexed != m_EntryOf.end() && indexed->second == entry) m_EntryOf.erase(indexed);
   delete entry;
-  m_Entries.erase(m_Entries.begin() + index);
+  m_Entries.erase(at);
 }
 
-void CReferenceRegistry::DeleteEntryOf(CMapObject* target, const CConnectionEntry* entry) {
+void CReferenceRegistry::DeleteEntryOf(CMapObject* target, CConnectionEntry* entry) {
   // The entry is read only while the target still lists it: the detaching
   // may have deleted it.
   const auto indexed = m_EntryOf.find(target);
   if (indexed == m_EntryOf.end() || indexed->second != entry) return;
-  const auto at = std::lower_bound(m_Entries.begin(), m_Entries.end(), entry->m_Order,
-                                   [](const CConnectionEntry* each, std::uint64_t order) { return each->m_Order < order; });
-  if (at != m_Entries.end() && *at == entry) DeleteEntryAt(static_cast<int>(at - m_Entries.begin()));
+  DeleteEntry(entry);
 }
 
 CConnectionEntry* CReferenceRegistry::FindConnectionEntry(CMapObject* target) const {
@@ -522,8 +592,16 @@ CConnectionEntry* CReferenceRegistry::FindConnectionEntry(CMapObject* target) co
 CConnectionEntry* CReferenceRegistry::NewConnectionEntry(CMapObject* target) {
   auto entry = std::make_unique<CConnectionEntry>(target);
   entry->m_Order = m_NextEntryOrder++;
-  m_Entries.push_back(entry.get());
-  m_EntryOf.emplace(target, entry.get());
+  m_Entries.emplace(entry->m_Order, entry.get());
+  try {
+    m_EntryOf.emplace(target, entry.get());
+    m_EmptyEntries.insert(entry.get());
+  } catch (...) {
+    m_Entries.erase(entry->m_Order);
+    if (auto indexed = m_EntryOf.find(target); indexed != m_EntryOf.end() && indexed->second == entry.get())
+      m_EntryOf.erase(indexed);
+    throw;
+  }
   return entry.release();
 }
 
@@ -531,7 +609,7 @@ void CReferenceRegistry::AddConnection(CMapObject* connector, CMapObject* target
   if (connector == nullptr || target == nullptr) return;
   CConnectionEntry* entry = FindConnectionEntry(target);
   if (entry == nullptr) entry = NewConnectionEntry(target);
-  if (IndexOf(entry->m_Connectors, connector) < 0) entry->m_Connectors.Add(connector);
+  if (IndexOf(entry->m_Connectors, connector) < 0) ListConnector(entry, connector);
 }
 
 void CReferenceRegistry::RemoveConnectionsTo(CMapObject* target) {
@@ -549,7 +627,7 @@ void CReferenceRegistry::RemoveConnection(CMapObject* connector, CMapObject* tar
   if (entry == nullptr) return;
   for (int i = 0; i < entry->m_Connectors.GetSize();) {
     if (entry->m_Connectors[i] == connector && connector->RecordReferenceChange(target, ends))
-      entry->m_Connectors.RemoveAt(i);
+      UnlistConnectorAt(entry, i);
     else
       ++i;
   }
@@ -572,7 +650,7 @@ void CReferenceRegistry::DetachConnectionPoint(CMapObject* target, int pointInde
       connector->RecordReferenceChange(target, GlueEndEnd);
       detached = true;
     }
-    if (detached) entry->m_Connectors.RemoveAt(i);
+    if (detached) UnlistConnectorAt(entry, i);
   }
   if (entry->m_Connectors.GetSize() != 0) return;
   DeleteEntryOf(target, entry);
@@ -624,19 +702,20 @@ int CReferenceRegistry::GetConnectedObjects(CMapObject* object, CMapObjectArray&
   const CConnectionEntry* own = FindConnectionEntry(object);
   if (own == nullptr) return 0;
   for (int i = 0; i < own->m_Connectors.GetSize(); ++i) {
-    const CMapObject* connector = own->m_Connectors[i];
-    for (const CConnectionEntry* entry : m_Entries)
-      if (entry != own && IndexOf(entry->m_Connectors, connector) >= 0) objects.Add(entry->m_pTarget);
+    CMapObject* connector = own->m_Connectors[i];
+    CheckListingAgainstWalk(connector);
+    for (const CConnectionEntry* entry : GetEntriesListing(connector))
+      if (entry != own) objects.Add(entry->m_pTarget);
   }
   return own->m_Connectors.GetSize();
 }
 
 void CReferenceRegistry::PruneConnectors(CMapObject* target, int value) {
-  for (CConnectionEntry* entry : m_Entries) {
+  for (const auto& [order, entry] : m_Entries) {
     if (entry->m_pTarget != target) continue;
     for (int i = 0; i < entry->m_Connectors.GetSize();) {
       if (!entry->m_Connectors[i]->HoldsToTarget(target, value))
-        entry->m_Connectors.RemoveAt(i);
+        UnlistConnectorAt(entry, i);
       else
         ++i;
     }
@@ -644,12 +723,10 @@ void CReferenceRegistry::PruneConnectors(CMapObject* target, int value) {
 }
 
 void CReferenceRegistry::RemoveConnectionEntry(CMapObject* target) {
-  for (int i = 0; i < static_cast<int>(m_Entries.size());) {
-    if (m_Entries[static_cast<std::size_t>(i)]->m_pTarget == target)
-      DeleteEntryAt(i);
-    else
-      ++i;
-  }
+  std::vector<CConnectionEntry*> going;
+  for (const auto& [order, entry] : m_Entries)
+    if (entry->m_pTarget == target) going.push_back(entry);
+  for (CConnectionEntry* entry : going) DeleteEntry(entry);
 }
 
 bool CReferenceRegistry::ShouldReroute(CMapObject* connector) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "objects/mapobject/CMapObject.h"
@@ -46,8 +47,8 @@ struct CConnectionEntry {
   explicit CConnectionEntry(CMapObject* target) : m_pTarget(target) {}
   CMapObject* m_pTarget;
   CMapObjectArray m_Connectors;
-  // Rises with each entry the registry makes, so that the entries' list,
-  // only ever appended to, is in this order.
+  // Rises with each entry the registry makes; the registry keeps its
+  // entries in this order.
   std::uint64_t m_Order = 0;
 };
 
@@ -152,6 +153,17 @@ class CReferenceRegistry {
   bool ShouldReroute(CMapObject* connector);
   int GetConnectionEntryCount() const { return static_cast<int>(m_Entries.size()); }
   CConnectionEntry* GetConnectionEntry(int index) const;
+  // The entries that list connector, in the order of the entries' list.
+  std::vector<CConnectionEntry*> GetEntriesListing(CMapObject* connector) const;
+
+  // With the check on, every registry holds the index of the entries that
+  // list each connector against a walk of every entry whenever it uses it,
+  // and counts the answers that differ; for tests that drive the map's own
+  // commands.
+  static void SetCheckedAgainstWalk(bool checked);
+  static long CheckedAnswers();
+  static long MismatchedAnswers();
+  static void ResetCheckCounts();
 
  private:
   void Unqueue(CReferenceNode* node);
@@ -161,9 +173,16 @@ class CReferenceRegistry {
   void ForgetReader(CReferenceNode* node, CCell* cell);
   void UnregisterReferences(const std::unordered_set<CCell*>& cells);
   void InvalidateReaders(CReferenceNode* node);
-  void DeleteEntryAt(int index);
+  // Deletes the entry when the list still holds it.
+  void DeleteEntry(CConnectionEntry* entry);
+  // Every change to an entry's connectors goes through these two, which
+  // keep the index of the entries listing each connector and of the
+  // entries left empty.
+  void ListConnector(CConnectionEntry* entry, CMapObject* connector);
+  void UnlistConnectorAt(CConnectionEntry* entry, int index);
+  void CheckListingAgainstWalk(CMapObject* connector) const;
   // Deletes the target's entry when it is still the one listed.
-  void DeleteEntryOf(CMapObject* target, const CConnectionEntry* entry);
+  void DeleteEntryOf(CMapObject* target, CConnectionEntry* entry);
   void CollectConnectedTo(CMapObject* object, CMapObjectArray& result) const;
   void ClearBatchLists();
   // Keep the two indexes below in step with the nodes and their readers.
@@ -171,7 +190,7 @@ class CReferenceRegistry {
   void DropReaderNote(CMapObject* object, CCell* cell);
   void DropOwnerNote(CReferenceNode* node);
 
-  std::map<CCell*, CReferenceNode*> m_Nodes;
+  std::unordered_map<CCell*, CReferenceNode*> m_Nodes;
   // The nodes of each object's cells, and the cells through which each
   // object reads nodes (a cell once for each node it reads), so that an
   // object leaving the page is forgotten without a walk of every node.
@@ -182,10 +201,16 @@ class CReferenceRegistry {
   std::unordered_map<CCell*, std::vector<CReferenceNode*>> m_Sources;
   // Nodes left without readers, which the next unregistering removes.
   std::unordered_set<CReferenceNode*> m_IdleNodes;
-  std::vector<CConnectionEntry*> m_Entries;
+  // The entries by the order in which they were made.
+  std::map<std::uint64_t, CConnectionEntry*> m_Entries;
   // Each target's entry, kept with the list, so that finding an entry does
   // not walk every connection of the page.
   std::unordered_map<CMapObject*, CConnectionEntry*> m_EntryOf;
+  // Each connector to the entries that list it (each entry once), and the
+  // entries that list no connector, so that an object leaving the page is
+  // taken out of the entries that hold it without a walk of every entry.
+  std::unordered_map<CMapObject*, std::vector<CConnectionEntry*>> m_EntriesListing;
+  std::unordered_set<CConnectionEntry*> m_EmptyEntries;
   std::uint64_t m_NextEntryOrder = 0;
   std::list<CReferenceNode*> m_Queue;
   std::vector<CMapObject*> m_ChangedObjects;
@@ -200,4 +225,5 @@ class CReferenceRegistry {
   std::unordered_set<CMapObject*> m_Passed;
   std::unordered_set<CMapObject*> m_PassAgain;
   int m_DrainDepth = 0;
+  std::vector<std::pair<CCell*, CMapObject*>> m_DependentsBuffer;
 };

@@ -615,14 +615,22 @@ TEST_F(ConnectionTest, PruneConnectorsAsksEachConnector) {
   EXPECT_EQ(nullptr, Registry().FindConnectionEntry(target));
 }
 
-// The registry finds each target's entry and the objects connected to one
-// through an index; after every change of a random run the answers match a
-// walk of the entries in their order, as the registry once found them.
+// The registry finds each target's entry, the objects connected to one and
+// the entries that list a connector through indexes; after every change of
+// a random run the answers match a walk of the entries in their order, as
+// the registry once found them. Forgetting an object leaves no entry that
+// lists nothing.
 TEST_F(ConnectionTest, EntryIndexAgreesWithAWalkOfTheEntries) {
   std::vector<CMapObject*> targets{target, other, shape};
   for (int i = 0; i < 3; ++i) targets.push_back(setup.root.Add<CountingShape>(30 + i));
+  // Lines that let go when a target is pruned with 7.
+  struct Loose : CountingShape {
+    Loose() : CountingShape(0) {}
+    bool HoldsToTarget(CMapObject*, int value) override { return value != 7; }
+  };
   std::vector<CMapObject*> lines(connectors.begin(), connectors.end());
   for (int i = 0; i < 9; ++i) lines.push_back(setup.root.Add<CountingShape>(40 + i));
+  for (int i = 0; i < 4; ++i) lines.push_back(setup.root.Add<Loose>(50 + i));
 
   auto scanEntry = [this](CMapObject* object) -> CConnectionEntry* {
     for (int i = 0; i < Registry().GetConnectionEntryCount(); ++i)
@@ -663,7 +671,7 @@ TEST_F(ConnectionTest, EntryIndexAgreesWithAWalkOfTheEntries) {
     CMapObject* line = lines[next(lines.size())];
     CMapObject* a = targets[next(targets.size())];
     CMapObject* b = targets[next(targets.size())];
-    switch (next(5)) {
+    switch (next(7)) {
       case 0:
       case 1:
         // Glued again, possibly to a target it already holds.
@@ -681,6 +689,19 @@ TEST_F(ConnectionTest, EntryIndexAgreesWithAWalkOfTheEntries) {
       case 3:
         Registry().RemoveConnectionsTo(a);
         break;
+      case 4: {
+        // An object leaves the page: a line, or a target with its entry.
+        CMapObject* gone = next(2) == 0 ? line : a;
+        Registry().ForgetObject(gone);
+        gone->m_pGluedBegin = nullptr;
+        gone->m_pGluedEnd = nullptr;
+        for (int e = 0; e < Registry().GetConnectionEntryCount(); ++e)
+          ASSERT_NE(0, Registry().GetConnectionEntry(e)->m_Connectors.GetSize()) << "step " << step;
+        break;
+      }
+      case 5:
+        Registry().PruneConnectors(a, 7);
+        break;
       default:
         if (next(4) == 0) Registry().RemoveConnectionEntry(a);
         break;
@@ -692,6 +713,18 @@ TEST_F(ConnectionTest, EntryIndexAgreesWithAWalkOfTheEntries) {
       Registry().CollectConnectedObjects(each, ofEach, b, ofOther);
       ASSERT_EQ(scanConnected(each), asVector(ofEach)) << "step " << step;
       ASSERT_EQ(scanConnected(b), asVector(ofOther)) << "step " << step;
+    }
+    for (CMapObject* each : lines) {
+      std::vector<CConnectionEntry*> listing;
+      for (int e = 0; e < Registry().GetConnectionEntryCount(); ++e) {
+        CConnectionEntry* entry = Registry().GetConnectionEntry(e);
+        for (int i = 0; i < entry->m_Connectors.GetSize(); ++i)
+          if (entry->m_Connectors[i] == each) {
+            listing.push_back(entry);
+            break;
+          }
+      }
+      ASSERT_EQ(listing, Registry().GetEntriesListing(each)) << "step " << step;
     }
   }
 }
