@@ -194,26 +194,27 @@ TEST(BranchForm, SymbolsComeBackInOrderAndWidenTheBody) {
     EXPECT_DOUBLE_EQ(fresh->GetTransformCells()->Width.GetValue(), 100) << scale;
     CMapObject* freshBody = fresh->GetTopicBody();
     EXPECT_STREQ(freshBody->GetMember(0)->GetText(), "Topic") << "the text is the topic's, not a symbol's";
-    // Number 44 has no template: the member itself comes along, as it was,
-    // and the order stays.
+    // Number 44 has no template (a Codes library shorter than the
+    // document's symbols): the old topic's symbol is carried over as it
+    // was. All keep their order.
     ASSERT_EQ(freshBody->GetMemberCount(), 4) << scale;
-    EXPECT_EQ(freshBody->GetMember(1)->GetElementType(), 31);
-    EXPECT_STREQ(freshBody->GetMember(1)->m_DblClickText, "symbol 31");
-    EXPECT_EQ(freshBody->GetMember(2)->GetElementType(), 44);
-    EXPECT_STREQ(freshBody->GetMember(2)->m_DblClickText, "symbol 44");
-    EXPECT_EQ(freshBody->GetMember(3)->GetElementType(), 27);
+    const int numbers[] = {31, 44, 27};
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(freshBody->GetMember(k + 1)->GetElementType(), numbers[k]);
+      CString name;
+      name.Format("symbol %d", numbers[k]);
+      EXPECT_STREQ(freshBody->GetMember(k + 1)->m_DblClickText, name);
+    }
     const double width = 16 * scale;
     const double grow = 10 * scale + width;
-    // The carried member keeps its own width; the library's symbols are
-    // spread to the drawing's scale.
-    const double carriedGrow = 10 * scale + 16;
-    EXPECT_DOUBLE_EQ(freshBody->GetTransformCells()->Width.GetValue(), 100 + 2 * grow + carriedGrow) << scale;
+    EXPECT_DOUBLE_EQ(freshBody->GetTransformCells()->Width.GetValue(), 100 + 3 * grow) << scale;
     // Each symbol sits 15 scaled units left of the right end the body had
     // before it.
-    EXPECT_DOUBLE_EQ(freshBody->GetMember(1)->GetTransformCells()->OriginX.GetValue(), 100 - 15 * scale + width / 2);
-    EXPECT_DOUBLE_EQ(freshBody->GetMember(2)->GetTransformCells()->OriginX.GetValue(), 100 + grow - 15 * scale + 8);
-    EXPECT_DOUBLE_EQ(freshBody->GetMember(3)->GetTransformCells()->OriginX.GetValue(),
-                     100 + grow + carriedGrow - 15 * scale + width / 2);
+    for (int k = 0; k < 3; ++k)
+      EXPECT_DOUBLE_EQ(freshBody->GetMember(k + 1)->GetTransformCells()->OriginX.GetValue(),
+                       100 + k * grow - 15 * scale + width / 2)
+          << k;
+    EXPECT_DOUBLE_EQ(freshBody->GetMember(2)->GetTransformCells()->Width.GetValue(), width) << "carried at its size";
     CString formula;
     formula.Format("=%f", width);
     EXPECT_STREQ(freshBody->GetMember(3)->GetTransformCells()->Width.GetFormula(), formula) << scale;
