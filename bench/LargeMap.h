@@ -1,24 +1,22 @@
 // Large maps for the benchmarks that measure growth: a map of count topics
 // in the shape people's long-kept maps have (one central topic, ten main
 // topics, sub-topics under them and leaves under those), built in the
-// program's own map window through its own "Add Branch" step, and saved as
-// a native .pxd file through the document's Save.
+// program's own map window from an outline, as Import Outline builds one,
+// and saved as a native .pxd file through the document's Save.
 #pragma once
 
 #include <cmath>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <unistd.h>
-#include <vector>
 
 #include "core/CUndoList.h"
 #include "document/CPlexarDoc.h"
-#include "mapstructure/CMapOperations.h"
 #include "objects/mapobject/CMapObject.h"
 #include "platform/base/CArray.h"
 #include "tests/support/RoundTripDriver.h"
 #include "tests/support/TreePaths.h"
+#include "view/mapview/CPlexarView.h"
 
 namespace large_map {
 
@@ -45,37 +43,45 @@ inline Layout LayoutFor(int count) {
   return layout;
 }
 
-// Adds the topics of count's layout under theme, each as one "Add Branch"
-// step holding the text "Topic n": the main topics, then each main topic's
-// sub-topics, then each sub-topic's leaves. Answers the topics added, the
-// theme not counted; fewer than asked when a step added nothing.
-inline int GrowMap(CMapOperations& operations, CMapObject* theme, int count) {
+// The outline of count's layout, as a user would write it for Import
+// Outline: the central topic on the first line, then each topic on a line
+// of its own, indented by one tab per level, each sub-tree below its topic.
+// Each topic holds the text "Topic n", numbered level by level: the main
+// topics first, then every sub-topic, then the leaves.
+inline std::string OutlineFor(int count) {
   const Layout layout = LayoutFor(count);
-  int number = 0;
-  int added = 0;
-  auto add = [&](CMapObject* parent) -> CMapObject* {
-    CString text;
-    text.Format("Topic %d", ++number);
-    CMapObjectArray made;
-    if (!operations.AddTopicWithText(text, -1, parent, made) || made.GetSize() == 0) return nullptr;
-    ++added;
-    return made[0];
+  const int subs = layout.mainTopics * layout.subTopicsPerMain;
+  const int perSub = subs > 0 ? layout.leaves / subs : 0;
+  const int extra = subs > 0 ? layout.leaves % subs : 0;
+  std::string text = "Central Topic";
+  auto line = [&text](int depth, int number) {
+    text += '\r';
+    text.append(static_cast<std::size_t>(depth), '\t');
+    text += "Topic " + std::to_string(number);
   };
-  std::vector<CMapObject*> mains;
-  for (int i = 0; i < layout.mainTopics; ++i)
-    if (CMapObject* topic = add(theme)) mains.push_back(topic);
-  std::vector<CMapObject*> subs;
-  for (CMapObject* main : mains)
-    for (int i = 0; i < layout.subTopicsPerMain; ++i)
-      if (CMapObject* topic = add(main)) subs.push_back(topic);
-  if (subs.empty()) return added;
-  const int perSub = layout.leaves / static_cast<int>(subs.size());
-  const int extra = layout.leaves % static_cast<int>(subs.size());
-  for (std::size_t s = 0; s < subs.size(); ++s) {
-    const int leaves = perSub + (static_cast<int>(s) < extra ? 1 : 0);
-    for (int i = 0; i < leaves; ++i) add(subs[s]);
+  int leafNumber = layout.mainTopics + subs;
+  for (int m = 0; m < layout.mainTopics; ++m) {
+    line(1, m + 1);
+    for (int i = 0; i < layout.subTopicsPerMain; ++i) {
+      const int s = m * layout.subTopicsPerMain + i;
+      line(2, layout.mainTopics + s + 1);
+      const int leaves = perSub + (s < extra ? 1 : 0);
+      for (int k = 0; k < leaves; ++k) line(3, ++leafNumber);
+    }
   }
-  return added;
+  return text;
+}
+
+// The branch topics on the view's current page, the central topic not
+// counted.
+inline int CountBranchTopics(CPlexarView& view) {
+  int topics = 0;
+  CGroupObject* root = view.m_pRootGroup;
+  for (int i = 0; root != nullptr && i < root->GetMemberCount(); ++i) {
+    CMapObject* member = root->GetMember(i);
+    if (member != nullptr && member->IsBranchTopic()) ++topics;
+  }
+  return topics;
 }
 
 // The program's map window with the real masters, holding one large map
@@ -90,18 +96,21 @@ class LargeMapWindow {
 
   // A new map of count topics, its undo list empty and the document
   // unchanged, as if it had just been opened; false when the window could
-  // not make it or a step added nothing.
+  // not make it or the page holds other than count topics.
   bool Build(int count) {
     if (!m_session.Open()) return false;
-    CMapObject* theme = m_session.Pick(0);
-    CMapOperations* operations = m_session.Operations();
-    if (theme == nullptr || operations == nullptr) return false;
-    // Ten thousand undo steps are not what is measured.
-    m_session.Undo()->SetUndoDepth(1);
-    const int added = GrowMap(*operations, theme, count);
+    CPlexarView* view = m_session.View();
+    if (view == nullptr || m_session.Document() == nullptr) return false;
+    // Import Outline's own build: the page is cleared, every topic put on
+    // it and glued, and the map laid out once at the end, where adding the
+    // topics one by one would move every topic placed before at each add.
+    // Its central topic is a copy of the page's own, made here as a new
+    // map makes one.
+    if (view->FindOrMakeCentralTheme(TRUE) == nullptr) return false;
+    view->BuildMapFromIndentedText(CString(OutlineFor(count).c_str()));
     m_session.Undo()->Clear();
     m_session.Document()->SetModifiedFlag(FALSE);
-    return added == count - 1;
+    return CountBranchTopics(*view) == count - 1;
   }
   // Saves the map as a native file through the document's Save.
   bool Save(const std::string& path) {

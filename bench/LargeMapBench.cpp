@@ -2,7 +2,7 @@
 // (one central topic, ten main topics, sub-topics and leaves), opened from
 // a saved native file in the program's map window. Each case reports its
 // time per size, so that a reader sees how it grows: building the map
-// through its own "Add Branch" step, opening and showing it (read, bind,
+// from an outline as Import Outline does, opening and showing it (read, bind,
 // recalculate, the first paint into the view's back buffer), saving,
 // closing, adding one topic, deleting one and undoing it, Select All, one
 // full repaint and one partial repaint.
