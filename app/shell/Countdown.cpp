@@ -41,7 +41,7 @@ long FieldValue(CEdit* field) {
 
 void SetFieldValue(CEdit* field, long value) {
   if (field == nullptr) return;
-  char text[8];
+  char text[24];  // room for any long, so no value is cut
   std::snprintf(text, sizeof text, "%02ld", value);
   field->SetWindowText(text);
 }
