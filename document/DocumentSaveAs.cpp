@@ -6,16 +6,17 @@
 #include "document/CPlexarDoc.h"
 #include "document/DocumentServices.h"
 #include "document/LoadText.h"
+#include "document/ProposedName.h"
 #include "platform/base/CSafeSaveFile.h"
 #include "platform/base/IPrompt.h"
 #include "platform/base/Paths.h"
 #include "platform/ui/dialogs/CFileDialog.h"
 #include "platform/ui/dialogs/DialogApi.h"
 #include "platform/ui/dialogs/MessageBox.h"
+#include "platform/ui/framework/CWaitCursor.h"
 #include "platform/ui/framework/CWinApp.h"
 #include "platform/ui/framework/FrameworkIds.h"
 #include "platform/ui/framework/FrameworkStrings.h"
-#include "platform/ui/framework/CWaitCursor.h"
 #include "resources/resource.h"
 
 namespace {
@@ -43,16 +44,6 @@ CString UpperExtension(const CString& path) {
   if (!extension.IsEmpty()) extension = extension.Mid(1);
   extension.MakeUpper();
   return extension;
-}
-
-// The document's title without ".pxd" (or ".PXD") and what follows it.
-CString ProposedName(const CString& title) {
-  CString name = title;
-  for (const char* cut : {".pxd", ".PXD"}) {
-    const int at = name.Find(cut);
-    if (at >= 0) name = name.Left(at);
-  }
-  return name;
 }
 
 }  // namespace

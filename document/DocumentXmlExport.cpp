@@ -4,6 +4,7 @@
 #include "document/CPlexarDoc.h"
 #include "document/DocumentServices.h"
 #include "document/LoadText.h"
+#include "document/ProposedName.h"
 #include "document/XmlExport.h"
 #include "platform/base/CSafeSaveFile.h"
 #include "platform/base/IPrompt.h"
@@ -16,16 +17,6 @@
 namespace {
 
 IXmlDocumentWriter* g_XmlDocumentWriter = nullptr;
-
-// The title cut before ".pxd" or ".PXD", as every export proposes it.
-CString XmlProposedName(const CString& title) {
-  CString name = title;
-  for (const char* cut : {".pxd", ".PXD"}) {
-    const int at = name.Find(cut);
-    if (at >= 0) name = name.Left(at);
-  }
-  return name;
-}
 
 }  // namespace
 
@@ -44,7 +35,7 @@ BOOL CPlexarDoc::SaveAsXml(const CString& path) { return ExportXml(path); }
 BOOL CPlexarDoc::ExportXml(LPCTSTR fileName) {
   CString path = fileName != nullptr ? CString(fileName) : CString();
   if (path.IsEmpty()) {
-    CString proposed = XmlProposedName(GetTitle());
+    CString proposed = ProposedName(GetTitle());
     for (;;) {
       const CString filter = LoadText(IDS_DESCRIPTION_XML) + "|*.pxx||";
       CFileDialog dialog(FALSE, "pxx", proposed, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST, filter,

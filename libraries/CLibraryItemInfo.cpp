@@ -27,18 +27,6 @@ std::vector<BYTE> ItemInfoDibOf(HBITMAP bitmap) {
   return bytes;
 }
 
-HBITMAP ItemInfoBitmapOf(const std::vector<BYTE>& dib) {
-  HGLOBAL block = GlobalAlloc(GMEM_FIXED, dib.size());
-  if (block == nullptr) return nullptr;
-  if (void* bytes = GlobalLock(block)) {
-    std::memcpy(bytes, dib.data(), dib.size());
-    GlobalUnlock(block);
-  }
-  HBITMAP bitmap = DibToBitmap(block);
-  GlobalFree(block);
-  return bitmap;
-}
-
 }  // namespace
 
 CLibraryItemInfo::~CLibraryItemInfo() {
@@ -82,6 +70,6 @@ BOOL CLibraryItemInfo::Read(CArchive& ar) {
   m_Name = record.name;
   m_Prompt = record.secondText;
   if (record.iconDib.empty()) return TRUE;
-  m_hBitmap = ItemInfoBitmapOf(record.iconDib);
+  m_hBitmap = DibBytesToBitmap(record.iconDib);
   return m_hBitmap != nullptr;
 }

@@ -27,20 +27,6 @@
 
 namespace {
 
-// The data as a packed DIB in a global block, made into a bitmap; null when
-// it is not one.
-HBITMAP BitmapOfDib(const std::vector<BYTE>& dib) {
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, dib.size());
-  if (block == nullptr) return nullptr;
-  if (void* bytes = GlobalLock(block)) {
-    std::memcpy(bytes, dib.data(), dib.size());
-    GlobalUnlock(block);
-  }
-  HBITMAP bitmap = DibToBitmap(block);
-  GlobalFree(block);
-  return bitmap;
-}
-
 // The clipboard's block of the format as bytes; empty when there is none.
 std::vector<BYTE> ClipboardBytes(COleDataObject& clipboard, CLIPFORMAT format) {
   std::vector<BYTE> bytes;
@@ -112,7 +98,7 @@ void CMainFrame::OnPasteItem() {
     case PasteItemRead::EmbeddedObject: AfxMessageBox(IDS_CANT_PUT_OLE_OBJECT, MB_OK); return;
     case PasteItemRead::Read: break;
   }
-  HBITMAP icon = !data.iconDib.empty() ? BitmapOfDib(data.iconDib) : DrawObjectIcon(*data.object, data.wholeGroup);
+  HBITMAP icon = !data.iconDib.empty() ? DibBytesToBitmap(data.iconDib) : DrawObjectIcon(*data.object, data.wholeGroup);
   if (icon == nullptr) return;
   ILibraryBarOperations& library = GetLibraryBarOperations();
   const int item = library.AddItemFromSelection(m_wndLibraryBar, data.object, icon, *data.fonts);

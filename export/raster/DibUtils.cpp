@@ -153,6 +153,19 @@ HBITMAP DibToBitmap(HGLOBAL dib) {
   return bitmap;
 }
 
+HBITMAP DibBytesToBitmap(const std::vector<BYTE>& dib) {
+  if (dib.empty()) return nullptr;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, dib.size());
+  if (block == nullptr) return nullptr;
+  if (void* bytes = GlobalLock(block)) {
+    std::memcpy(bytes, dib.data(), dib.size());
+    GlobalUnlock(block);
+  }
+  HBITMAP bitmap = DibToBitmap(block);
+  GlobalFree(block);
+  return bitmap;
+}
+
 HGLOBAL BitmapToDib(HBITMAP bitmap, HPALETTE palette) {
   if (!bitmap) return nullptr;
   const int bits = BitmapDepth(bitmap);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "platform/base/GlobalMemory.h"
 #include "platform/gdi/CBitmap.h"
@@ -13,6 +14,8 @@
 // A new bitmap holding the DIB, or null for a null handle or a block that
 // is not a valid packed DIB.
 HBITMAP DibToBitmap(HGLOBAL dib);
+// As DibToBitmap for a packed DIB held in bytes.
+HBITMAP DibBytesToBitmap(const std::vector<BYTE>& dib);
 // A new movable DIB of the bitmap at 1, 4, 8 or 32 bits (its depth rounded
 // up); null on failure. A null palette means the default palette.
 HGLOBAL BitmapToDib(HBITMAP bitmap, HPALETTE palette);
