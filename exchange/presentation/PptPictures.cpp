@@ -1,17 +1,25 @@
-// The pictures of a presentation: the store that names them and the PNG
-// and device-independent bitmaps read from the "Pictures" stream in memory.
+// The pictures of a presentation: the store that names them and the
+// metafiles, JPEG, PNG and device-independent bitmaps read from the
+// "Pictures" stream in memory.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "exchange/presentation/CPowerPointImporter.h"
+#include "export/raster/CJpegImageImpl.h"
 #include "export/raster/DibUtils.h"
 #include "export/raster/PictureLimits.h"
 #include "export/raster/PngFile.h"
 #include "objects/picture/CRasterPictureObject.h"
+#include "objects/picture/CVectorPictureObject.h"
 #include "platform/base/CMemFile.h"
 #include "platform/base/GlobalMemory.h"
 #include "platform/gdi/Dib.h"
+#include "platform/gdi/EnhMetaFile.h"
+#include "platform/gdi/WinMetaFile.h"
+#include "storage/CMemoryStream.h"
+#include "storage/CZlibCodec.h"
 #include "storage/SvStorageStream.h"
 
 namespace {
@@ -20,20 +28,78 @@ namespace {
 constexpr std::uint32_t kMaxPictureBytes = 64u << 20;
 constexpr int kMaxStoreDepth = 16;
 
+constexpr std::uint16_t kKindWmf = 0x216;
+constexpr std::uint16_t kKindEmf = 0x3D4;
+constexpr std::uint16_t kKindJpeg = 0x46A;
 constexpr std::uint16_t kKindPng = 0x6E0;
 constexpr std::uint16_t kKindDib = 0x7A8;
 
 // A packed DIB in a movable block, or null.
-HGLOBAL CopyToGlobal(const std::vector<BYTE>& bytes) {
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+HGLOBAL CopyDibToGlobal(const BYTE* bytes, std::size_t size) {
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
   if (block == nullptr) return nullptr;
   if (void* data = GlobalLock(block)) {
-    std::memcpy(data, bytes.data(), bytes.size());
+    std::memcpy(data, bytes, size);
     GlobalUnlock(block);
     return block;
   }
   GlobalFree(block);
   return nullptr;
+}
+
+// Uncompressed size, bounds, size in EMU, compressed size, compression and
+// filter bytes.
+constexpr std::uint32_t kMetafileHeaderBytes = 34;
+constexpr std::uint8_t kCompressionDeflate = 0;
+constexpr std::uint8_t kCompressionNone = 0xFE;
+
+// The metafile after its header: inflated (or taken as stored) to exactly
+// its declared size; empty when either size is out of bounds, the
+// compression is unknown or the data does not inflate to that size.
+std::vector<BYTE> UnpackPptMetafile(const std::vector<BYTE>& body) {
+  if (body.size() < kMetafileHeaderBytes) return {};
+  std::uint32_t unpackedSize = 0;
+  std::uint32_t packedSize = 0;
+  std::memcpy(&unpackedSize, body.data(), 4);
+  std::memcpy(&packedSize, body.data() + 28, 4);
+  const std::uint8_t compression = body[32];
+  const std::size_t available = body.size() - kMetafileHeaderBytes;
+  if (unpackedSize == 0 || unpackedSize > kMaxPictureBytes || packedSize == 0 || packedSize > available) return {};
+  const BYTE* packed = body.data() + kMetafileHeaderBytes;
+  if (compression == kCompressionNone) {
+    if (packedSize != unpackedSize) return {};
+    return std::vector<BYTE>(packed, packed + packedSize);
+  }
+  if (compression != kCompressionDeflate) return {};
+  std::vector<BYTE> unpacked(unpackedSize);
+  CMemoryStream source(const_cast<BYTE*>(packed), packedSize, STG_READ);
+  CZlibCodec codec(0x8000, 0x8000, 8);
+  codec.BeginCompression(6);
+  const std::int32_t produced = codec.Decompress(source, unpacked.data(), unpackedSize);
+  codec.EndCompression();
+  if (produced < 0 || static_cast<std::uint32_t>(produced) != unpackedSize) return {};
+  return unpacked;
+}
+
+// A vector picture of a Windows or enhanced metafile, or null when the
+// metafile's header does not check out.
+CMapObject* MakePptVectorPicture(std::uint16_t kind, const std::vector<BYTE>& metafile) {
+  if (metafile.empty()) return nullptr;
+  const UINT size = static_cast<UINT>(metafile.size());
+  HENHMETAFILE handle = kind == kKindWmf ? SetWinMetaFileBits(size, metafile.data(), nullptr, nullptr)
+                                         : SetEnhMetaFileBits(size, metafile.data());
+  if (handle == nullptr) return nullptr;
+  auto picture = std::make_unique<CVectorPictureObject>();
+  if (picture->SetMetafile(handle) == 0) return nullptr;
+  return picture.release();
+}
+
+// A packed DIB of a JPEG decoded in memory, or null.
+HGLOBAL DecodePptJpeg(const std::vector<BYTE>& bytes) {
+  CJpegImageImpl image("");
+  if (image.LoadFromMemory(bytes.data(), bytes.size()) == 0 || image.GetDib() == nullptr) return nullptr;
+  const auto* dib = reinterpret_cast<const BYTE*>(image.GetDib());
+  return CopyDibToGlobal(dib, image.GetDibSize());
 }
 
 }  // namespace
@@ -94,16 +160,21 @@ CMapObject* CPowerPointImporter::LoadPicture(int index) {
   ReadRecordHeader(pictures, header);
   if (!PptStreamGood(pictures) || header.type <= 0xF017 || header.End() > size) return nullptr;
   const std::uint16_t kind = header.instance & 0xFFFE;
-  if (kind != kKindPng && kind != kKindDib) return nullptr;
-  // Identifiers (one or two of 16 bytes) and a tag byte come first.
-  const std::uint32_t skip = ((header.instance & 1) != 0 ? 32 : 16) + 1;
+  const bool metafile = kind == kKindWmf || kind == kKindEmf;
+  if (!metafile && kind != kKindJpeg && kind != kKindPng && kind != kKindDib) return nullptr;
+  // Identifiers (one or two of 16 bytes) come first, then a metafile's
+  // header or a bitmap's tag byte.
+  const std::uint32_t skip = ((header.instance & 1) != 0 ? 32 : 16) + (metafile ? 0 : 1);
   if (header.length <= skip || header.length - skip > kMaxPictureBytes) return nullptr;
   std::vector<BYTE> bytes(header.length - skip);
   pictures.Seek(header.position + 8 + skip);
   if (pictures.Read(bytes.data(), static_cast<std::uint32_t>(bytes.size())) != bytes.size()) return nullptr;
+  if (metafile) return MakePptVectorPicture(kind, UnpackPptMetafile(bytes));
 
   HGLOBAL dib = nullptr;
-  if (kind == kKindPng) {
+  if (kind == kKindJpeg) {
+    dib = DecodePptJpeg(bytes);
+  } else if (kind == kKindPng) {
     CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
     dib = ReadPngToDib(&file);
   } else {
@@ -112,7 +183,8 @@ CMapObject* CPowerPointImporter::LoadPicture(int index) {
     const auto view = ParsePackedDib(bytes.data(), bytes.size());
     const bool knownHeader = view && (view->layout.headerSize == 12 || view->layout.headerSize == 40 ||
                                       view->layout.headerSize == 108);
-    if (knownHeader && IsPictureSizeAllowed(view->layout.width, view->layout.height)) dib = CopyToGlobal(bytes);
+    if (knownHeader && IsPictureSizeAllowed(view->layout.width, view->layout.height))
+      dib = CopyDibToGlobal(bytes.data(), bytes.size());
   }
   if (dib == nullptr) return nullptr;
   HBITMAP bitmap = DibToBitmap(dib);

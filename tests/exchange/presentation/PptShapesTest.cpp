@@ -15,9 +15,17 @@
 #include "geometry/CGeometrySection.h"
 #include "objects/group/CGroupObject.h"
 #include "objects/picture/CRasterPictureObject.h"
+#include "objects/picture/CVectorPictureObject.h"
 #include "objects/shape/CShapeObject.h"
 #include "objects/shape/CTextBlock.h"
+#include "export/raster/JpegFiles.h"
 #include "platform/base/AppInfo.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/EmfRecorder.h"
+#include "platform/gdi/EnhMetaFile.h"
+#include "platform/gdi/WinMetaFile.h"
+#include "storage/CMemoryStream.h"
+#include "storage/CZlibCodec.h"
 #include "platform/shell/Resources.h"
 #include "tests/support/PptRecordBuilder.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -320,6 +328,139 @@ TEST_F(PptShapes, PicturesComeFromTheStoreAndOnlyWholeBitmapsAreRead) {
       EXPECT_EQ(root->GetMember(0)->GetTransformCells()->Width.GetValue(), 507) << "1152 master units";
     }
   }
+}
+
+// Imports one slide whose picture frame shows store entry 1, a "Pictures"
+// stream holding the given records; answers what the slide holds.
+int ImportPictureFrame(const std::string& path, CPlexarDoc& document, const Bytes& pictures, CMapObject** placed) {
+  const Bytes entry = ppt::Join({Bytes{6, 6}, Bytes(16, 0x11), U16({0}),
+                                 U32({static_cast<std::int64_t>(pictures.size()), 1, 0}), Bytes{0, 0, 0, 0}});
+  const Bytes store = Container(1035, {Container(0xF000, {Container(0xF001, {Atom(0xF007, entry)})})});
+  const Bytes frame = Container(0xF004, {ppt::ShapeAtom(75, kHasType), ppt::Properties({{0x4104, 1}}),
+                                         ppt::ClientAnchor(0, 0, 1152, 576)});
+  ppt::Deck deck;
+  deck.persist = {
+      Container(1000, {ppt::DocumentAtom(), store, Container(4080, {}), Container(4080, {ppt::SlidePersistAtom(2, 256)})}),
+      Container(1006, {ppt::SlideAtom(0, 0),
+                       Container(1036, {Container(0xF002, {Atom(0xF008, U32({0, 0}), 1), ppt::TopGroup({frame})})})})};
+  ppt::WritePresentation(path, deck.Build(), &pictures);
+  CPowerPointImporter importer(&document, path.c_str());
+  EXPECT_TRUE(importer.Run());
+  CMapObject* root = document.m_Drawing.GetPage(0)->GetRootGroup();
+  *placed = root->GetMemberCount() > 0 ? root->GetMember(0) : nullptr;
+  return root->GetMemberCount();
+}
+
+// A small recorded metafile: a filled rectangle in a frame of 1 x 1 cm.
+std::vector<BYTE> RecordedEmf() {
+  const RECT frame{0, 0, 1000, 1000};
+  HDC dc = CreateEnhMetaFile(nullptr, nullptr, &frame, nullptr);
+  Rectangle(dc, 2, 2, 30, 30);
+  HENHMETAFILE emf = CloseEnhMetaFile(dc);
+  std::vector<BYTE> bytes(GetEnhMetaFileBits(emf, 0, nullptr));
+  GetEnhMetaFileBits(emf, static_cast<UINT>(bytes.size()), bytes.data());
+  DeleteEnhMetaFile(emf);
+  return bytes;
+}
+
+std::vector<BYTE> RecordedWmf() {
+  const RECT frame{0, 0, 1000, 1000};
+  HDC dc = CreateEnhMetaFile(nullptr, nullptr, &frame, nullptr);
+  Rectangle(dc, 2, 2, 30, 30);
+  HENHMETAFILE emf = CloseEnhMetaFile(dc);
+  std::vector<BYTE> bytes(GetWinMetaFileBits(emf, 0, nullptr, MM_ANISOTROPIC, nullptr));
+  GetWinMetaFileBits(emf, static_cast<UINT>(bytes.size()), bytes.data(), MM_ANISOTROPIC, nullptr);
+  DeleteEnhMetaFile(emf);
+  return bytes;
+}
+
+Bytes Deflated(const std::vector<BYTE>& data) {
+  CMemoryStream packed;
+  CZlibCodec codec;
+  codec.BeginCompression(6);
+  codec.Compress(packed, data.data(), static_cast<std::uint32_t>(data.size()));
+  codec.EndCompression();
+  const std::uint32_t size = packed.Seek(kPptSeekEnd);
+  Bytes out(size);
+  packed.Seek(0);
+  packed.Read(out.data(), size);
+  return out;
+}
+
+// A metafile picture record: identifiers, the 34-byte header, the data.
+struct MetafileRecord {
+  int instance = 0x3D4;
+  std::uint32_t unpackedSize = 0;
+  std::uint32_t packedSize = 0;
+  int compression = 0;
+  Bytes data;
+  Bytes Build() const {
+    const Bytes ids((instance & 1) != 0 ? 32 : 16, 0x22);
+    const Bytes header = ppt::Join({U32({unpackedSize, 0, 0, 100, 100, 91440, 91440, packedSize}),
+                                    Bytes{static_cast<std::uint8_t>(compression), 0xFE}});
+    return ppt::Join({ppt::Header(0, instance, 0xF01A + (instance == 0x216 ? 1 : 0),
+                                  static_cast<std::uint32_t>(ids.size() + header.size() + data.size())),
+                      ids, header, data});
+  }
+};
+
+TEST_F(PptShapes, MetafilePicturesAreInflatedToTheirDeclaredSizeBeforeTheyBecomeHandles) {
+  const std::vector<BYTE> emf = RecordedEmf();
+  const std::vector<BYTE> wmf = RecordedWmf();
+  ASSERT_GT(emf.size(), 100u);
+  ASSERT_GT(wmf.size(), 18u);
+  const Bytes emfPacked = Deflated(emf);
+  const Bytes wmfPacked = Deflated(wmf);
+  const auto emfSize = static_cast<std::uint32_t>(emf.size());
+  const auto emfPackedSize = static_cast<std::uint32_t>(emfPacked.size());
+  Bytes damagedEmf = emf;
+  damagedEmf[0] = 0x7F;  // no header record
+  const struct {
+    const char* name;
+    MetafileRecord record;
+    bool placed;
+  } cases[] = {
+      {"an enhanced metafile after one identifier", {0x3D4, emfSize, emfPackedSize, 0, emfPacked}, true},
+      {"an enhanced metafile after two identifiers", {0x3D5, emfSize, emfPackedSize, 0, emfPacked}, true},
+      {"a Windows metafile becomes an enhanced one",
+       {0x216, static_cast<std::uint32_t>(wmf.size()), static_cast<std::uint32_t>(wmfPacked.size()), 0, wmfPacked},
+       true},
+      {"a metafile stored without compression", {0x3D4, emfSize, emfSize, 0xFE, Bytes(emf.begin(), emf.end())}, true},
+      {"an unknown compression", {0x3D4, emfSize, emfPackedSize, 7, emfPacked}, false},
+      {"inflating to less than declared", {0x3D4, emfSize + 4, emfPackedSize, 0, emfPacked}, false},
+      {"a declared size beyond the ceiling", {0x3D4, 0xFFFFFFF0u, emfPackedSize, 0, emfPacked}, false},
+      {"a compressed size beyond the record", {0x3D4, emfSize, emfPackedSize + 1, 0, emfPacked}, false},
+      {"data that is no metafile", {0x3D4, emfSize, emfSize, 0xFE, Bytes(damagedEmf.begin(), damagedEmf.end())}, false},
+  };
+  for (const auto& c : cases) {
+    Fresh();
+    CMapObject* placed = nullptr;
+    EXPECT_EQ(ImportPictureFrame(m_folder + "/Metafile.ppt", *m_document, c.record.Build(), &placed), c.placed ? 1 : 0)
+        << c.name;
+    if (c.placed) EXPECT_NE(dynamic_cast<CVectorPictureObject*>(placed), nullptr) << c.name;
+  }
+  EXPECT_EQ(CountLiveEnhMetaFiles(), 0) << "a refused picture leaves no handle behind";
+}
+
+TEST_F(PptShapes, JpegPicturesAreDecodedInMemory) {
+  std::vector<BYTE> jpeg;
+  const BYTE grey[4 * 3] = {};
+  ASSERT_TRUE(EncodeJpeg([&](int) { return grey; }, 4, 3, 3, 80, jpeg));
+  const auto jpegRecord = [](const Bytes& body) {
+    return ppt::Join({ppt::Header(0, 0x46A, 0xF01D, static_cast<std::uint32_t>(17 + body.size())), Bytes(17, 0x33), body});
+  };
+  const fs::path cwd = fs::current_path();
+  fs::current_path(m_folder);
+  CMapObject* placed = nullptr;
+  EXPECT_EQ(ImportPictureFrame(m_folder + "/Jpeg.ppt", *m_document, jpegRecord(Bytes(jpeg.begin(), jpeg.end())), &placed), 1);
+  EXPECT_NE(dynamic_cast<CRasterPictureObject*>(placed), nullptr);
+  Fresh();
+  Bytes cut(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(jpeg.size() / 2));
+  EXPECT_EQ(ImportPictureFrame(m_folder + "/Jpeg.ppt", *m_document, jpegRecord(cut), &placed), 0)
+      << "a JPEG that cannot be decoded is skipped";
+  fs::current_path(cwd);
+  EXPECT_FALSE(fs::exists(m_folder + "/~temp.jpg"));
+  EXPECT_FALSE(fs::exists(fs::temp_directory_path() / "~temp.jpg"));
 }
 
 // The presentation's only master draws one rectangle; two slides name it.
