@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/CMapPage.h"
+#include "core/PatternBrushes.h"
 #include "document/CPlexarDoc.h"
 #include "exchange/presentation/CPowerPointImporter.h"
 #include "exchange/presentation/PptShapeLibrary.h"
@@ -332,7 +333,8 @@ TEST_F(PptShapes, PicturesComeFromTheStoreAndOnlyWholeBitmapsAreRead) {
 
 // Imports one slide whose picture frame shows store entry 1, a "Pictures"
 // stream holding the given records; answers what the slide holds.
-int ImportPictureFrame(const std::string& path, CPlexarDoc& document, const Bytes& pictures, CMapObject** placed) {
+int ImportPictureFrame(const std::string& path, CPlexarDoc& document, const Bytes& pictures, CMapObject** placed,
+                       const Bytes* shape = nullptr) {
   const Bytes entry = ppt::Join({Bytes{6, 6}, Bytes(16, 0x11), U16({0}),
                                  U32({static_cast<std::int64_t>(pictures.size()), 1, 0}), Bytes{0, 0, 0, 0}});
   const Bytes store = Container(1035, {Container(0xF000, {Container(0xF001, {Atom(0xF007, entry)})})});
@@ -341,8 +343,8 @@ int ImportPictureFrame(const std::string& path, CPlexarDoc& document, const Byte
   ppt::Deck deck;
   deck.persist = {
       Container(1000, {ppt::DocumentAtom(), store, Container(4080, {}), Container(4080, {ppt::SlidePersistAtom(2, 256)})}),
-      Container(1006, {ppt::SlideAtom(0, 0),
-                       Container(1036, {Container(0xF002, {Atom(0xF008, U32({0, 0}), 1), ppt::TopGroup({frame})})})})};
+      Container(1006, {ppt::SlideAtom(0, 0), Container(1036, {Container(0xF002, {Atom(0xF008, U32({0, 0}), 1),
+                                                                                  ppt::TopGroup({shape ? *shape : frame})})})})};
   ppt::WritePresentation(path, deck.Build(), &pictures);
   CPowerPointImporter importer(&document, path.c_str());
   EXPECT_TRUE(importer.Run());
@@ -461,6 +463,44 @@ TEST_F(PptShapes, JpegPicturesAreDecodedInMemory) {
   fs::current_path(cwd);
   EXPECT_FALSE(fs::exists(m_folder + "/~temp.jpg"));
   EXPECT_FALSE(fs::exists(fs::temp_directory_path() / "~temp.jpg"));
+}
+
+// A one-bit pattern picture: a 40-byte header, two colours and rows of 32
+// bits, each row's byte first.
+Bytes PatternRecord(const Bytes& rows, int side = 8) {
+  Bytes pixels;
+  for (std::uint8_t row : rows) pixels.insert(pixels.end(), {row, 0, 0, 0});
+  const Bytes dib = ppt::Join({U32({40, side, side}), U16({1, 1}), U32({0, 0, 0, 0, 2, 0}),
+                               U32({0x000000, 0xFFFFFF}), pixels});
+  return ppt::Join({ppt::Header(0, 0x7A8, 0xF01F, static_cast<std::uint32_t>(17 + dib.size())), Bytes(17, 0x11), dib});
+}
+
+TEST_F(PptShapes, AShapesPatternPictureBecomesTheFillPatternItDraws) {
+  const WORD* built = GetFillPatternRows(20);
+  ASSERT_NE(built, nullptr);
+  Bytes builtUpsideDown;
+  for (int i = 7; i >= 0; --i) builtUpsideDown.push_back(static_cast<std::uint8_t>(built[i] & 0xFF));
+  const Bytes checker{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
+  const struct {
+    const char* name;
+    Bytes pictures;
+    int pattern;  // 0: the shape keeps the fill it has without the picture
+  } cases[] = {
+      {"a pattern of the presentation's table", PatternRecord(checker), 8},
+      {"a built-in pattern stored bottom row first", PatternRecord(builtUpsideDown), 20},
+      {"rows that match no pattern", PatternRecord({1, 2, 3, 4, 5, 6, 7, 8}), 0},
+      {"a 16 x 16 picture", PatternRecord(Bytes(32, 0xAA), 16), 0},
+  };
+  const Bytes shape = Container(0xF004, {ppt::ShapeAtom(1, kHasType), ppt::Properties({{0x180, 1}, {0x4186, 1}}),
+                                         ppt::ClientAnchor(0, 0, 576, 576)});
+  CMapObject* placed = nullptr;
+  ASSERT_EQ(ImportPictureFrame(m_folder + "/Pattern.ppt", *m_document, Bytes(8, 0), &placed, &shape), 1);
+  const int unchanged = placed->m_FillPattern;
+  for (const auto& c : cases) {
+    Fresh();
+    ASSERT_EQ(ImportPictureFrame(m_folder + "/Pattern.ppt", *m_document, c.pictures, &placed, &shape), 1) << c.name;
+    EXPECT_EQ(placed->m_FillPattern, c.pattern != 0 ? c.pattern : unchanged) << c.name;
+  }
 }
 
 // The presentation's only master draws one rectangle; two slides name it.
