@@ -19,7 +19,10 @@
 #include "objects/picture/CVectorPictureObject.h"
 #include "objects/shape/CShapeObject.h"
 #include "objects/shape/CTextBlock.h"
+#include "export/raster/DibUtils.h"
 #include "export/raster/JpegFiles.h"
+#include "platform/base/GlobalMemory.h"
+#include "platform/gdi/Dib.h"
 #include "platform/base/AppInfo.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/EmfRecorder.h"
@@ -500,6 +503,47 @@ TEST_F(PptShapes, AShapesPatternPictureBecomesTheFillPatternItDraws) {
     Fresh();
     ASSERT_EQ(ImportPictureFrame(m_folder + "/Pattern.ppt", *m_document, c.pictures, &placed, &shape), 1) << c.name;
     EXPECT_EQ(placed->m_FillPattern, c.pattern != 0 ? c.pattern : unchanged) << c.name;
+  }
+}
+
+// A 2 x 1 DIB with a 108-byte header whose pixels are laid out by the
+// header's channel masks.
+Bytes BitFieldDib(int bitCount, std::uint32_t red, std::uint32_t green, std::uint32_t blue, const Bytes& row) {
+  return ppt::Join({U32({108, 2, 1}), U16({1, bitCount}), U32({3, 0, 2835, 2835, 0, 0}),
+                    U32({red, green, blue, 0, 0}), Bytes(36 + 12, 0), row});
+}
+
+TEST_F(PptShapes, BitFieldBitmapsShowTheirColoursThroughTheirMasks) {
+  const struct {
+    const char* name;
+    Bytes dib;
+    COLORREF left, right;
+  } cases[] = {
+      {"16 bits, 5-6-5", BitFieldDib(16, 0xF800, 0x07E0, 0x001F, Bytes{0x00, 0xF8, 0xE0, 0x07}), RGB(255, 0, 0),
+       RGB(0, 255, 0)},
+      {"32 bits, red in the lowest byte", BitFieldDib(32, 0x000000FF, 0x0000FF00, 0x00FF0000, U32({0xFF, 0xFF0000})),
+       RGB(255, 0, 0), RGB(0, 0, 255)},
+  };
+  for (const auto& c : cases) {
+    Fresh();
+    CMapObject* placed = nullptr;
+    ASSERT_EQ(ImportPictureFrame(m_folder + "/Masks.ppt", *m_document, DibRecord(c.dib), &placed), 1) << c.name;
+    auto* picture = dynamic_cast<CRasterPictureObject*>(placed);
+    ASSERT_NE(picture, nullptr) << c.name;
+    HGLOBAL dib = BitmapToDibEx(picture->m_Bitmap, 0, 32, nullptr);
+    ASSERT_NE(dib, nullptr) << c.name;
+    const auto* bytes = static_cast<const BYTE*>(GlobalLock(dib));
+    const auto view = ParsePackedDib(bytes, GlobalSize(dib));
+    ASSERT_TRUE(view.has_value()) << c.name;
+    ASSERT_EQ(view->layout.bitCount, 32) << c.name;
+    const auto pixel = [&](int x) {
+      const BYTE* p = view->bits + 4 * x;
+      return RGB(p[2], p[1], p[0]);
+    };
+    EXPECT_EQ(pixel(0), c.left) << c.name;
+    EXPECT_EQ(pixel(1), c.right) << c.name;
+    GlobalUnlock(dib);
+    GlobalFree(dib);
   }
 }
 
