@@ -14,6 +14,7 @@
 #include "export/raster/PngFile.h"
 #include "objects/picture/CRasterPictureObject.h"
 #include "objects/picture/CVectorPictureObject.h"
+#include "objects/picture/import/CPictImporter.h"
 #include "platform/base/CMemFile.h"
 #include "platform/base/GlobalMemory.h"
 #include "platform/gdi/Dib.h"
@@ -22,6 +23,7 @@
 #include "storage/CMemoryStream.h"
 #include "storage/CZlibCodec.h"
 #include "storage/SvStorageStream.h"
+#include "view/mapview/CPlexarView.h"
 
 namespace {
 
@@ -31,6 +33,7 @@ constexpr int kMaxStoreDepth = 16;
 
 constexpr std::uint16_t kKindWmf = 0x216;
 constexpr std::uint16_t kKindEmf = 0x3D4;
+constexpr std::uint16_t kKindPict = 0x542;
 constexpr std::uint16_t kKindJpeg = 0x46A;
 constexpr std::uint16_t kKindPng = 0x6E0;
 constexpr std::uint16_t kKindDib = 0x7A8;
@@ -254,6 +257,7 @@ CMapObject* CPowerPointImporter::LoadPicture(int index) {
   ReadRecordHeader(pictures, header);
   if (!PptStreamGood(pictures) || header.type <= 0xF017 || header.End() > size) return nullptr;
   const std::uint16_t kind = header.instance & 0xFFFE;
+  if (kind == kKindPict) return LoadPictPicture(index);
   const bool metafile = kind == kKindWmf || kind == kKindEmf;
   if (!metafile && kind != kKindJpeg && kind != kKindPng && kind != kKindDib) return nullptr;
   // Identifiers (one or two of 16 bytes) come first, then a metafile's
@@ -287,6 +291,44 @@ CMapObject* CPowerPointImporter::LoadPicture(int index) {
   auto* picture = new CRasterPictureObject;
   picture->SetBitmap(bitmap, nullptr, 0, 200, TRUE);
   return picture;
+}
+
+CMapObject* CPowerPointImporter::LoadPictPicture(int index) {
+  CPlexarView* view = FindMapView();
+  const std::int64_t offset = GetPictureOffset(index);
+  if (view == nullptr || offset < 0) return nullptr;
+  CBinaryStream& pictures = *m_pPictures;
+  const std::uint32_t size = pictures.Seek(kPptSeekEnd);
+  pictures.Seek(static_cast<std::uint32_t>(offset));
+  CPptRecordHeader header;
+  ReadRecordHeader(pictures, header);
+  if (!PptStreamGood(pictures) || header.End() > size) return nullptr;
+  // The identifiers, then a header laid out as a metafile's.
+  const std::uint32_t skip = (header.instance & 1) != 0 ? 32 : 16;
+  if (header.length <= skip || header.length - skip > kMaxPictureBytes) return nullptr;
+  std::vector<BYTE> bytes(header.length - skip);
+  pictures.Seek(header.position + 8 + skip);
+  if (pictures.Read(bytes.data(), static_cast<std::uint32_t>(bytes.size())) != bytes.size()) return nullptr;
+  const std::vector<BYTE> picture = UnpackPptMetafile(bytes);
+  if (picture.empty()) return nullptr;
+  // The reader takes the picture as a file holds it, behind 512 bytes of
+  // file header.
+  std::vector<BYTE> file(512, 0);
+  file.insert(file.end(), picture.begin(), picture.end());
+  CPictImporter importer(1.0);
+  try {
+    if (importer.ReadBuffer(file.data(), file.size()) != 0 || importer.GetPrimitives().empty()) return nullptr;
+    CPointTransform identity;
+    std::unique_ptr<CMapObject> group(view->PlaceImportedGroup(&importer, &identity, CDoublePoint()));
+    // Drawing that makes no shape (a line of no length) leaves no empty
+    // group behind.
+    if (group == nullptr || group->GetMemberCount() == 0) return nullptr;
+    return group.release();
+  } catch (...) {
+    // A damaged picture or one that gives no shapes is skipped; the rest of
+    // the slide goes on.
+    return nullptr;
+  }
 }
 
 CMapObject* CPowerPointImporter::ReadPicture(std::uint32_t length) {
