@@ -449,8 +449,9 @@ TEST_F(PptShapes, MetafilePicturesAreInflatedToTheirDeclaredSizeBeforeTheyBecome
 
 TEST_F(PptShapes, JpegPicturesAreDecodedInMemory) {
   std::vector<BYTE> jpeg;
-  const BYTE grey[4 * 3] = {};
-  ASSERT_TRUE(EncodeJpeg([&](int) { return grey; }, 4, 3, 3, 80, jpeg));
+  // Red, green, blue rows of one colour.
+  const BYTE colour[4 * 3] = {30, 120, 220, 30, 120, 220, 30, 120, 220, 30, 120, 220};
+  ASSERT_TRUE(EncodeJpeg([&](int) { return colour; }, 4, 3, 3, 95, jpeg));
   const auto jpegRecord = [](const Bytes& body) {
     return ppt::Join({ppt::Header(0, 0x46A, 0xF01D, static_cast<std::uint32_t>(17 + body.size())), Bytes(17, 0x33), body});
   };
@@ -458,7 +459,19 @@ TEST_F(PptShapes, JpegPicturesAreDecodedInMemory) {
   fs::current_path(m_folder);
   CMapObject* placed = nullptr;
   EXPECT_EQ(ImportPictureFrame(m_folder + "/Jpeg.ppt", *m_document, jpegRecord(Bytes(jpeg.begin(), jpeg.end())), &placed), 1);
-  EXPECT_NE(dynamic_cast<CRasterPictureObject*>(placed), nullptr);
+  auto* picture = dynamic_cast<CRasterPictureObject*>(placed);
+  ASSERT_NE(picture, nullptr);
+  HGLOBAL dib = BitmapToDibEx(picture->m_Bitmap, 0, 32, nullptr);
+  ASSERT_NE(dib, nullptr);
+  const auto view = ParsePackedDib(GlobalLock(dib), GlobalSize(dib));
+  ASSERT_TRUE(view.has_value());
+  EXPECT_EQ(view->layout.width, 4);
+  const BYTE* pixel = view->bits + 4;
+  EXPECT_NEAR(pixel[2], 30, 4);
+  EXPECT_NEAR(pixel[1], 120, 4);
+  EXPECT_NEAR(pixel[0], 220, 4);
+  GlobalUnlock(dib);
+  GlobalFree(dib);
   Fresh();
   Bytes cut(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(jpeg.size() / 2));
   EXPECT_EQ(ImportPictureFrame(m_folder + "/Jpeg.ppt", *m_document, jpegRecord(cut), &placed), 0)
