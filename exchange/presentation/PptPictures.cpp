@@ -18,6 +18,8 @@
 #include "platform/base/CMemFile.h"
 #include "platform/base/GlobalMemory.h"
 #include "platform/gdi/Dib.h"
+#include "platform/gdi/GdiFunctions.h"
+#include "platform/gdi/Palette.h"
 #include "platform/gdi/EnhMetaFile.h"
 #include "platform/gdi/WinMetaFile.h"
 #include "storage/CMemoryStream.h"
@@ -96,6 +98,22 @@ CMapObject* MakePptVectorPicture(std::uint16_t kind, const std::vector<BYTE>& me
   auto picture = std::make_unique<CVectorPictureObject>();
   if (picture->SetMetafile(handle) == 0) return nullptr;
   return picture.release();
+}
+
+// The logical palette of a bitmap's colour table, entry k taking colour k
+// and its fourth byte as flags; null without a table.
+HPALETTE MakePptDibPalette(const DibLayout& layout) {
+  if (layout.colors.empty() || layout.colors.size() > 256) return nullptr;
+  std::vector<BYTE> block(kLogPaletteHeaderSize + layout.colors.size() * sizeof(PALETTEENTRY));
+  auto* palette = reinterpret_cast<LOGPALETTE*>(block.data());
+  palette->palVersion = kPaletteVersion;
+  palette->palNumEntries = static_cast<WORD>(layout.colors.size());
+  for (std::size_t k = 0; k < layout.colors.size(); ++k) {
+    const RGBQUAD& colour = layout.colors[k];
+    const PALETTEENTRY entry{colour.rgbRed, colour.rgbGreen, colour.rgbBlue, colour.rgbReserved};
+    std::memcpy(block.data() + kLogPaletteHeaderSize + k * sizeof entry, &entry, sizeof entry);
+  }
+  return CreatePalette(palette);
 }
 
 // A packed DIB of a JPEG decoded in memory, or null.
@@ -270,6 +288,7 @@ CMapObject* CPowerPointImporter::LoadPicture(int index) {
   if (metafile) return MakePptVectorPicture(kind, UnpackPptMetafile(bytes));
 
   HGLOBAL dib = nullptr;
+  HPALETTE palette = nullptr;
   if (kind == kKindJpeg) {
     dib = DecodePptJpeg(bytes);
   } else if (kind == kKindPng) {
@@ -277,19 +296,25 @@ CMapObject* CPowerPointImporter::LoadPicture(int index) {
     dib = ReadPngToDib(&file);
   } else {
     // Only a DIB whose header, colours and pixels are all there and within
-    // the picture limits is made a bitmap.
+    // the picture limits is made a bitmap; its colour table becomes the
+    // picture's palette.
     const auto view = ParsePackedDib(bytes.data(), bytes.size());
     const bool knownHeader = view && (view->layout.headerSize == 12 || view->layout.headerSize == 40 ||
                                       view->layout.headerSize == 108);
-    if (knownHeader && IsPictureSizeAllowed(view->layout.width, view->layout.height))
+    if (knownHeader && IsPictureSizeAllowed(view->layout.width, view->layout.height)) {
       dib = CopyDibToGlobal(bytes.data(), bytes.size());
+      if (dib != nullptr) palette = MakePptDibPalette(view->layout);
+    }
   }
   if (dib == nullptr) return nullptr;
   HBITMAP bitmap = DibToBitmap(dib);
   GlobalFree(dib);
-  if (bitmap == nullptr) return nullptr;
+  if (bitmap == nullptr) {
+    if (palette != nullptr) DeleteObject(palette);
+    return nullptr;
+  }
   auto* picture = new CRasterPictureObject;
-  picture->SetBitmap(bitmap, nullptr, 0, 200, TRUE);
+  picture->SetBitmap(bitmap, palette, 0, kind == kKindDib ? 0 : 200, TRUE);
   return picture;
 }
 

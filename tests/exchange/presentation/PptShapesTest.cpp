@@ -519,6 +519,24 @@ TEST_F(PptShapes, AShapesPatternPictureBecomesTheFillPatternItDraws) {
   }
 }
 
+TEST_F(PptShapes, AnEightBitBitmapWithoutAColourCountBringsAPaletteOfItsWholeTable) {
+  Bytes table;
+  for (int k = 0; k < 256; ++k) table.insert(table.end(), {static_cast<std::uint8_t>(255 - k), 9, static_cast<std::uint8_t>(k), 0});
+  const Bytes dib = ppt::Join({U32({40, 2, 2}), U16({1, 8}), U32({0, 0, 0, 0, 0, 0}), table, Bytes(8, 7)});
+  CMapObject* placed = nullptr;
+  ASSERT_EQ(ImportPictureFrame(m_folder + "/Palette.ppt", *m_document, DibRecord(dib), &placed), 1);
+  auto* picture = dynamic_cast<CRasterPictureObject*>(placed);
+  ASSERT_NE(picture, nullptr);
+  ASSERT_NE(picture->m_Palette, nullptr);
+  PALETTEENTRY entries[257] = {};
+  ASSERT_EQ(GetPaletteEntries(picture->m_Palette, 0, 257, entries), 256u);
+  for (int k : {0, 7, 255}) {
+    EXPECT_EQ(entries[k].peRed, k) << k;
+    EXPECT_EQ(entries[k].peGreen, 9) << k;
+    EXPECT_EQ(entries[k].peBlue, 255 - k) << k;
+  }
+}
+
 // A 2 x 1 DIB with a 108-byte header whose pixels are laid out by the
 // header's channel masks.
 Bytes BitFieldDib(int bitCount, std::uint32_t red, std::uint32_t green, std::uint32_t blue, const Bytes& row) {
