@@ -99,6 +99,16 @@ class CPowerPointImporter {
   // picture is of a kind not read or cannot be read.
   CMapObject* LoadPicture(int index);
   CMapObject* ReadPicture(std::uint32_t length);
+  // A PICT picture of the store as the group of shapes the map view makes
+  // of it; null when it cannot be read, gives no shapes or there is no view.
+  CMapObject* LoadPictPicture(int index);
+  // With the stream at a picture record: the pixel rows of a one-bit 8 x 8
+  // bitmap, n 32-bit rows (or 32 raw bytes when n is 0) as stored; false,
+  // with rows untouched, for any other picture.
+  bool ReadPatternBits(CBinaryStream& stream, std::uint32_t* rows, int n);
+  // A shape's fill picture taken as the fill pattern it draws, when it is
+  // one of the known 8 x 8 patterns.
+  void ApplyPatternPicture(CMapObject* object, std::uint32_t index);
   void ReadMainMaster(std::uint32_t length);
   void ReadSlide(std::uint32_t length, CMapPage* page);
   void ReadSlides(IProgressStepper* progress);

@@ -637,6 +637,9 @@ void CPowerPointImporter::ApplyFillProperty(CMapObject* object, std::uint16_t id
     case 0x183:
       object->m_FillPatColor = ResolveColor(value, -1);
       break;
+    case 0x186:
+      if (object->GetType() == 2 || object->GetType() == 5) ApplyPatternPicture(object, value);
+      break;
     case 0x18B:
       fillFlags |= 2;
       break;

@@ -1,6 +1,7 @@
 // Fuzz target: arbitrary bytes as a presentation's "PowerPoint Document"
 // stream, read by the first pass and then imported whole from a compound
-// file into a document without a window.
+// file into a document without a window, the same bytes standing for its
+// "Pictures" stream.
 #include <unistd.h>
 
 #include <cstddef>
@@ -31,8 +32,10 @@ std::string WriteCompoundFile(const std::uint8_t* data, std::size_t size) {
   close(handle);
   unlink(path);
   CRef<SvStorage> out(new SvStorage(path, 0x080A, 0));
-  {
-    SvStorageStream* stream = out->OpenStream("PowerPoint Document", 0x0803, 0);
+  // The same bytes serve as the pictures stream, so that a seed's picture
+  // store can point at picture records it carries before its slides.
+  for (const char* name : {"PowerPoint Document", "Pictures"}) {
+    SvStorageStream* stream = out->OpenStream(name, 0x0803, 0);
     if (stream != nullptr) {
       stream->Write(data, static_cast<std::uint32_t>(size));
       stream->Commit();

@@ -449,6 +449,20 @@ TEST(ShapesFromPrimitives, BaselineCodesMoveTheBoxDownAndCodeMinusOneUpAndTurnsI
   EXPECT_EQ(0.0, t.Shape(2)->GetTransformCells()->Angle.GetValue());
 }
 
+TEST(ShapesFromPrimitives, EachShapeTakesOneObjectIdOfThePage) {
+  Import t;
+  t.Text("first", CDoublePoint(0, 0), 8);
+  t.Begin();
+  t.Path({{0, 0}, {50, 0}, {50, 50}});
+  t.End(0);
+  t.Text("second", CDoublePoint(0, 90), 8);
+  ASSERT_EQ(0, t.Run());
+  ASSERT_EQ(3, t.Count());
+  const int first = t.Shape(0)->GetObjectId();
+  EXPECT_NE(0, first);
+  for (int i = 1; i < 3; ++i) EXPECT_EQ(first + i, t.Shape(i)->GetObjectId()) << "shape " << i << " follows without a gap";
+}
+
 TEST(ShapesFromPrimitives, TextFontsAreLookedUpOnceWithCharsetOne) {
   Import t;
   const std::string longFace(300, 'F');

@@ -116,6 +116,15 @@ Object* AdoptInto(CGroupObject& group, std::unique_ptr<Object>& object) {
   return object.release();
 }
 
+// A shape made inside the group drew its id from the page as it was built;
+// it is registered under that one, so that each shape costs the page one id.
+void RegisterImportedShapeId(CMapObject& object) {
+  if (object.GetObjectId() != 0)
+    object.SetObjectId(object.GetObjectId());
+  else
+    object.AssignObjectId();
+}
+
 // The walk's state; one per CreateShapes call.
 class ShapeBuilder {
  public:
@@ -249,7 +258,7 @@ class ShapeBuilder {
     CShapeObject& shape = *AdoptInto(m_Group, m_Shape);
     shape.SetPageContext(m_Context);
     shape.SetLayer(m_Layer, false, false);
-    shape.AssignObjectId();
+    RegisterImportedShapeId(shape);
     shape.SetGeometryEditMode(-1);
 
     const bool filled = m_Attributes.m_FillPattern != 0 && end.m_Closed != 0;
@@ -402,9 +411,11 @@ class ShapeBuilder {
     m_Run.Size.SetValue(text.m_Size);
     m_Run.Color.SetValue(Nearest(text.m_Color));
 
-    // Never part of the group: it only lays the text out.
+    // Never part of the group: it only lays the text out, so it takes no
+    // id of the page.
     const CDoublePoint& anchor = text.m_Anchor;
-    auto measuring = std::make_unique<CShapeObject>(&m_Group, anchor);
+    auto measuring = std::make_unique<CShapeObject>(nullptr, anchor);
+    measuring->SetPageContext(m_Context);
     CTextBlock& measuringBlock = *measuring->m_TextBlock;
     measuringBlock.SetDefaultFormat();
     if (text.m_WantedHeight > 0.0) {
@@ -442,12 +453,11 @@ class ShapeBuilder {
     auto owned = std::make_unique<CShapeObject>(&m_Group, CDoublePoint(left, y1));
     owned->SetGroup(&m_Group);
     owned->SetLayer(m_Layer, false, false);
-    owned->AssignObjectId();
     CShapeObject& shape = *AdoptInto(m_Group, owned);
     shape.SetPageContext(m_Context);
     shape.SetGeometryEditMode(-1);
     shape.SetLayer(m_Layer, false, false);
-    shape.AssignObjectId();
+    RegisterImportedShapeId(shape);
 
     const CDoublePoint corners[4] = {{left, y2}, {right, y2}, {right, y1}, {left, y1}};
     const CDoublePoint factors[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};

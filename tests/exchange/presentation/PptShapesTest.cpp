@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/CMapPage.h"
+#include "core/PatternBrushes.h"
 #include "document/CPlexarDoc.h"
 #include "exchange/presentation/CPowerPointImporter.h"
 #include "exchange/presentation/PptShapeLibrary.h"
@@ -15,9 +16,20 @@
 #include "geometry/CGeometrySection.h"
 #include "objects/group/CGroupObject.h"
 #include "objects/picture/CRasterPictureObject.h"
+#include "objects/picture/CVectorPictureObject.h"
 #include "objects/shape/CShapeObject.h"
 #include "objects/shape/CTextBlock.h"
+#include "export/raster/DibUtils.h"
+#include "export/raster/JpegFiles.h"
+#include "platform/base/GlobalMemory.h"
+#include "platform/gdi/Dib.h"
 #include "platform/base/AppInfo.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/EmfRecorder.h"
+#include "platform/gdi/EnhMetaFile.h"
+#include "platform/gdi/WinMetaFile.h"
+#include "storage/CMemoryStream.h"
+#include "storage/CZlibCodec.h"
 #include "platform/shell/Resources.h"
 #include "tests/support/PptRecordBuilder.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -319,6 +331,250 @@ TEST_F(PptShapes, PicturesComeFromTheStoreAndOnlyWholeBitmapsAreRead) {
       EXPECT_NE(dynamic_cast<CRasterPictureObject*>(root->GetMember(0)), nullptr);
       EXPECT_EQ(root->GetMember(0)->GetTransformCells()->Width.GetValue(), 507) << "1152 master units";
     }
+  }
+}
+
+// Imports one slide whose picture frame shows store entry 1, a "Pictures"
+// stream holding the given records; answers what the slide holds.
+int ImportPictureFrame(const std::string& path, CPlexarDoc& document, const Bytes& pictures, CMapObject** placed,
+                       const Bytes* shape = nullptr) {
+  const Bytes entry = ppt::Join({Bytes{6, 6}, Bytes(16, 0x11), U16({0}),
+                                 U32({static_cast<std::int64_t>(pictures.size()), 1, 0}), Bytes{0, 0, 0, 0}});
+  const Bytes store = Container(1035, {Container(0xF000, {Container(0xF001, {Atom(0xF007, entry)})})});
+  const Bytes frame = Container(0xF004, {ppt::ShapeAtom(75, kHasType), ppt::Properties({{0x4104, 1}}),
+                                         ppt::ClientAnchor(0, 0, 1152, 576)});
+  ppt::Deck deck;
+  deck.persist = {
+      Container(1000, {ppt::DocumentAtom(), store, Container(4080, {}), Container(4080, {ppt::SlidePersistAtom(2, 256)})}),
+      Container(1006, {ppt::SlideAtom(0, 0), Container(1036, {Container(0xF002, {Atom(0xF008, U32({0, 0}), 1),
+                                                                                  ppt::TopGroup({shape ? *shape : frame})})})})};
+  ppt::WritePresentation(path, deck.Build(), &pictures);
+  CPowerPointImporter importer(&document, path.c_str());
+  EXPECT_TRUE(importer.Run());
+  CMapObject* root = document.m_Drawing.GetPage(0)->GetRootGroup();
+  *placed = root->GetMemberCount() > 0 ? root->GetMember(0) : nullptr;
+  return root->GetMemberCount();
+}
+
+// A small recorded metafile: a filled rectangle in a frame of 1 x 1 cm.
+std::vector<BYTE> RecordedEmf() {
+  const RECT frame{0, 0, 1000, 1000};
+  HDC dc = CreateEnhMetaFile(nullptr, nullptr, &frame, nullptr);
+  Rectangle(dc, 2, 2, 30, 30);
+  HENHMETAFILE emf = CloseEnhMetaFile(dc);
+  std::vector<BYTE> bytes(GetEnhMetaFileBits(emf, 0, nullptr));
+  GetEnhMetaFileBits(emf, static_cast<UINT>(bytes.size()), bytes.data());
+  DeleteEnhMetaFile(emf);
+  return bytes;
+}
+
+std::vector<BYTE> RecordedWmf() {
+  const RECT frame{0, 0, 1000, 1000};
+  HDC dc = CreateEnhMetaFile(nullptr, nullptr, &frame, nullptr);
+  Rectangle(dc, 2, 2, 30, 30);
+  HENHMETAFILE emf = CloseEnhMetaFile(dc);
+  std::vector<BYTE> bytes(GetWinMetaFileBits(emf, 0, nullptr, MM_ANISOTROPIC, nullptr));
+  GetWinMetaFileBits(emf, static_cast<UINT>(bytes.size()), bytes.data(), MM_ANISOTROPIC, nullptr);
+  DeleteEnhMetaFile(emf);
+  return bytes;
+}
+
+Bytes Deflated(const std::vector<BYTE>& data) {
+  CMemoryStream packed;
+  CZlibCodec codec;
+  codec.BeginCompression(6);
+  codec.Compress(packed, data.data(), static_cast<std::uint32_t>(data.size()));
+  codec.EndCompression();
+  const std::uint32_t size = packed.Seek(kPptSeekEnd);
+  Bytes out(size);
+  packed.Seek(0);
+  packed.Read(out.data(), size);
+  return out;
+}
+
+// A metafile picture record: identifiers, the 34-byte header, the data.
+struct MetafileRecord {
+  int instance = 0x3D4;
+  std::uint32_t unpackedSize = 0;
+  std::uint32_t packedSize = 0;
+  int compression = 0;
+  Bytes data;
+  Bytes Build() const {
+    const Bytes ids((instance & 1) != 0 ? 32 : 16, 0x22);
+    const Bytes header = ppt::Join({U32({unpackedSize, 0, 0, 100, 100, 91440, 91440, packedSize}),
+                                    Bytes{static_cast<std::uint8_t>(compression), 0xFE}});
+    return ppt::Join({ppt::Header(0, instance, 0xF01A + (instance == 0x216 ? 1 : 0),
+                                  static_cast<std::uint32_t>(ids.size() + header.size() + data.size())),
+                      ids, header, data});
+  }
+};
+
+TEST_F(PptShapes, MetafilePicturesAreInflatedToTheirDeclaredSizeBeforeTheyBecomeHandles) {
+  const std::vector<BYTE> emf = RecordedEmf();
+  const std::vector<BYTE> wmf = RecordedWmf();
+  ASSERT_GT(emf.size(), 100u);
+  ASSERT_GT(wmf.size(), 18u);
+  const Bytes emfPacked = Deflated(emf);
+  const Bytes wmfPacked = Deflated(wmf);
+  const auto emfSize = static_cast<std::uint32_t>(emf.size());
+  const auto emfPackedSize = static_cast<std::uint32_t>(emfPacked.size());
+  Bytes damagedEmf = emf;
+  damagedEmf[0] = 0x7F;  // no header record
+  const struct {
+    const char* name;
+    MetafileRecord record;
+    bool placed;
+  } cases[] = {
+      {"an enhanced metafile after one identifier", {0x3D4, emfSize, emfPackedSize, 0, emfPacked}, true},
+      {"an enhanced metafile after two identifiers", {0x3D5, emfSize, emfPackedSize, 0, emfPacked}, true},
+      {"a Windows metafile becomes an enhanced one",
+       {0x216, static_cast<std::uint32_t>(wmf.size()), static_cast<std::uint32_t>(wmfPacked.size()), 0, wmfPacked},
+       true},
+      {"a metafile stored without compression", {0x3D4, emfSize, emfSize, 0xFE, Bytes(emf.begin(), emf.end())}, true},
+      {"an unknown compression", {0x3D4, emfSize, emfPackedSize, 7, emfPacked}, false},
+      {"inflating to less than declared", {0x3D4, emfSize + 4, emfPackedSize, 0, emfPacked}, false},
+      {"a declared size beyond the ceiling", {0x3D4, 0xFFFFFFF0u, emfPackedSize, 0, emfPacked}, false},
+      {"a compressed size beyond the record", {0x3D4, emfSize, emfPackedSize + 1, 0, emfPacked}, false},
+      {"data that is no metafile", {0x3D4, emfSize, emfSize, 0xFE, Bytes(damagedEmf.begin(), damagedEmf.end())}, false},
+  };
+  for (const auto& c : cases) {
+    Fresh();
+    CMapObject* placed = nullptr;
+    EXPECT_EQ(ImportPictureFrame(m_folder + "/Metafile.ppt", *m_document, c.record.Build(), &placed), c.placed ? 1 : 0)
+        << c.name;
+    if (c.placed) EXPECT_NE(dynamic_cast<CVectorPictureObject*>(placed), nullptr) << c.name;
+  }
+  EXPECT_EQ(CountLiveEnhMetaFiles(), 0) << "a refused picture leaves no handle behind";
+}
+
+TEST_F(PptShapes, JpegPicturesAreDecodedInMemory) {
+  std::vector<BYTE> jpeg;
+  // Red, green, blue rows of one colour.
+  const BYTE colour[4 * 3] = {30, 120, 220, 30, 120, 220, 30, 120, 220, 30, 120, 220};
+  ASSERT_TRUE(EncodeJpeg([&](int) { return colour; }, 4, 3, 3, 95, jpeg));
+  const auto jpegRecord = [](const Bytes& body) {
+    return ppt::Join({ppt::Header(0, 0x46A, 0xF01D, static_cast<std::uint32_t>(17 + body.size())), Bytes(17, 0x33), body});
+  };
+  const fs::path cwd = fs::current_path();
+  fs::current_path(m_folder);
+  CMapObject* placed = nullptr;
+  EXPECT_EQ(ImportPictureFrame(m_folder + "/Jpeg.ppt", *m_document, jpegRecord(Bytes(jpeg.begin(), jpeg.end())), &placed), 1);
+  auto* picture = dynamic_cast<CRasterPictureObject*>(placed);
+  ASSERT_NE(picture, nullptr);
+  HGLOBAL dib = BitmapToDibEx(picture->m_Bitmap, 0, 32, nullptr);
+  ASSERT_NE(dib, nullptr);
+  const auto view = ParsePackedDib(GlobalLock(dib), GlobalSize(dib));
+  ASSERT_TRUE(view.has_value());
+  EXPECT_EQ(view->layout.width, 4);
+  const BYTE* pixel = view->bits + 4;
+  EXPECT_NEAR(pixel[2], 30, 4);
+  EXPECT_NEAR(pixel[1], 120, 4);
+  EXPECT_NEAR(pixel[0], 220, 4);
+  GlobalUnlock(dib);
+  GlobalFree(dib);
+  Fresh();
+  Bytes cut(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(jpeg.size() / 2));
+  EXPECT_EQ(ImportPictureFrame(m_folder + "/Jpeg.ppt", *m_document, jpegRecord(cut), &placed), 0)
+      << "a JPEG that cannot be decoded is skipped";
+  fs::current_path(cwd);
+  EXPECT_FALSE(fs::exists(m_folder + "/~temp.jpg"));
+  EXPECT_FALSE(fs::exists(fs::temp_directory_path() / "~temp.jpg"));
+}
+
+// A one-bit pattern picture: a 40-byte header, two colours and rows of 32
+// bits, each row's byte first.
+Bytes PatternRecord(const Bytes& rows, int side = 8) {
+  Bytes pixels;
+  for (std::uint8_t row : rows) pixels.insert(pixels.end(), {row, 0, 0, 0});
+  const Bytes dib = ppt::Join({U32({40, side, side}), U16({1, 1}), U32({0, 0, 0, 0, 2, 0}),
+                               U32({0x000000, 0xFFFFFF}), pixels});
+  return ppt::Join({ppt::Header(0, 0x7A8, 0xF01F, static_cast<std::uint32_t>(17 + dib.size())), Bytes(17, 0x11), dib});
+}
+
+TEST_F(PptShapes, AShapesPatternPictureBecomesTheFillPatternItDraws) {
+  const WORD* built = GetFillPatternRows(20);
+  ASSERT_NE(built, nullptr);
+  Bytes builtUpsideDown;
+  for (int i = 7; i >= 0; --i) builtUpsideDown.push_back(static_cast<std::uint8_t>(built[i] & 0xFF));
+  const Bytes checker{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
+  const struct {
+    const char* name;
+    Bytes pictures;
+    int pattern;  // 0: the shape keeps the fill it has without the picture
+  } cases[] = {
+      {"a pattern of the presentation's table", PatternRecord(checker), 8},
+      {"a built-in pattern stored bottom row first", PatternRecord(builtUpsideDown), 20},
+      {"rows that match no pattern", PatternRecord({1, 2, 3, 4, 5, 6, 7, 8}), 0},
+      {"a 16 x 16 picture", PatternRecord(Bytes(32, 0xAA), 16), 0},
+  };
+  const Bytes shape = Container(0xF004, {ppt::ShapeAtom(1, kHasType), ppt::Properties({{0x180, 1}, {0x4186, 1}}),
+                                         ppt::ClientAnchor(0, 0, 576, 576)});
+  CMapObject* placed = nullptr;
+  ASSERT_EQ(ImportPictureFrame(m_folder + "/Pattern.ppt", *m_document, Bytes(8, 0), &placed, &shape), 1);
+  const int unchanged = placed->m_FillPattern;
+  for (const auto& c : cases) {
+    Fresh();
+    ASSERT_EQ(ImportPictureFrame(m_folder + "/Pattern.ppt", *m_document, c.pictures, &placed, &shape), 1) << c.name;
+    EXPECT_EQ(placed->m_FillPattern, c.pattern != 0 ? c.pattern : unchanged) << c.name;
+  }
+}
+
+TEST_F(PptShapes, AnEightBitBitmapWithoutAColourCountBringsAPaletteOfItsWholeTable) {
+  Bytes table;
+  for (int k = 0; k < 256; ++k) table.insert(table.end(), {static_cast<std::uint8_t>(255 - k), 9, static_cast<std::uint8_t>(k), 0});
+  const Bytes dib = ppt::Join({U32({40, 2, 2}), U16({1, 8}), U32({0, 0, 0, 0, 0, 0}), table, Bytes(8, 7)});
+  CMapObject* placed = nullptr;
+  ASSERT_EQ(ImportPictureFrame(m_folder + "/Palette.ppt", *m_document, DibRecord(dib), &placed), 1);
+  auto* picture = dynamic_cast<CRasterPictureObject*>(placed);
+  ASSERT_NE(picture, nullptr);
+  ASSERT_NE(picture->m_Palette, nullptr);
+  PALETTEENTRY entries[257] = {};
+  ASSERT_EQ(GetPaletteEntries(picture->m_Palette, 0, 257, entries), 256u);
+  for (int k : {0, 7, 255}) {
+    EXPECT_EQ(entries[k].peRed, k) << k;
+    EXPECT_EQ(entries[k].peGreen, 9) << k;
+    EXPECT_EQ(entries[k].peBlue, 255 - k) << k;
+  }
+}
+
+// A 2 x 1 DIB with a 108-byte header whose pixels are laid out by the
+// header's channel masks.
+Bytes BitFieldDib(int bitCount, std::uint32_t red, std::uint32_t green, std::uint32_t blue, const Bytes& row) {
+  return ppt::Join({U32({108, 2, 1}), U16({1, bitCount}), U32({3, 0, 2835, 2835, 0, 0}),
+                    U32({red, green, blue, 0, 0}), Bytes(36 + 12, 0), row});
+}
+
+TEST_F(PptShapes, BitFieldBitmapsShowTheirColoursThroughTheirMasks) {
+  const struct {
+    const char* name;
+    Bytes dib;
+    COLORREF left, right;
+  } cases[] = {
+      {"16 bits, 5-6-5", BitFieldDib(16, 0xF800, 0x07E0, 0x001F, Bytes{0x00, 0xF8, 0xE0, 0x07}), RGB(255, 0, 0),
+       RGB(0, 255, 0)},
+      {"32 bits, red in the lowest byte", BitFieldDib(32, 0x000000FF, 0x0000FF00, 0x00FF0000, U32({0xFF, 0xFF0000})),
+       RGB(255, 0, 0), RGB(0, 0, 255)},
+  };
+  for (const auto& c : cases) {
+    Fresh();
+    CMapObject* placed = nullptr;
+    ASSERT_EQ(ImportPictureFrame(m_folder + "/Masks.ppt", *m_document, DibRecord(c.dib), &placed), 1) << c.name;
+    auto* picture = dynamic_cast<CRasterPictureObject*>(placed);
+    ASSERT_NE(picture, nullptr) << c.name;
+    HGLOBAL dib = BitmapToDibEx(picture->m_Bitmap, 0, 32, nullptr);
+    ASSERT_NE(dib, nullptr) << c.name;
+    const auto* bytes = static_cast<const BYTE*>(GlobalLock(dib));
+    const auto view = ParsePackedDib(bytes, GlobalSize(dib));
+    ASSERT_TRUE(view.has_value()) << c.name;
+    ASSERT_EQ(view->layout.bitCount, 32) << c.name;
+    const auto pixel = [&](int x) {
+      const BYTE* p = view->bits + 4 * x;
+      return RGB(p[2], p[1], p[0]);
+    };
+    EXPECT_EQ(pixel(0), c.left) << c.name;
+    EXPECT_EQ(pixel(1), c.right) << c.name;
+    GlobalUnlock(dib);
+    GlobalFree(dib);
   }
 }
 
