@@ -28,11 +28,6 @@ namespace {
 constexpr StorageMode kFileMode = STG_READ | STG_NOCREATE;
 constexpr StorageMode kStreamMode = STG_READ | STG_SHARE_EXCLUSIVE;
 
-// Where a record ends, or 0 when it reaches past limit (a damaged length).
-std::uint32_t RecordEnd(const CPptRecordHeader& header, std::uint64_t limit) {
-  return header.End() <= limit ? static_cast<std::uint32_t>(header.End()) : 0;
-}
-
 }  // namespace
 
 CPowerPointImporter::CPowerPointImporter(CPlexarDoc* document, LPCTSTR path) : m_pDocument(document) {
@@ -93,7 +88,7 @@ bool CPowerPointImporter::ReadPresentation(IProgressStepper* progress) {
     stream.Seek(static_cast<std::uint32_t>(position));
     CPptRecordHeader header;
     ReadRecordHeader(stream, header);
-    const std::uint32_t end = RecordEnd(header, size);
+    const std::uint32_t end = ChildEnd(header, size);
     if (!PptStreamGood(stream) || end == 0) break;
     position = end;
     switch (header.type) {
@@ -149,7 +144,7 @@ void CPowerPointImporter::ReadMasterColorScheme(CBinaryStream& stream) {
     if (master.type != PPT_MAIN_MASTER) continue;
     stream.Seek(master.position + 8);
     CPptRecordHeader scheme;
-    const std::uint32_t end = RecordEnd(master, size);
+    const std::uint32_t end = ChildEnd(master, size);
     std::uint32_t from = master.position + 8;
     while (end != 0 && FindRecord(stream, PPT_COLOR_SCHEME_ATOM, end, &scheme)) {
       if (scheme.instance == 1) {
@@ -179,13 +174,7 @@ const CPptColorScheme& CPowerPointImporter::FirstMasterScheme() const {
 void CPowerPointImporter::ReadMainMaster(std::uint32_t length) {
   CBinaryStream& stream = *m_pDocumentStream;
   const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{stream.Tell()} + length, m_FirstPass.m_StreamSize);
-  std::uint64_t position = stream.Tell();
-  while (position + 8 <= end) {
-    stream.Seek(static_cast<std::uint32_t>(position));
-    CPptRecordHeader header;
-    ReadRecordHeader(stream, header);
-    const std::uint32_t next = RecordEnd(header, end);
-    if (!PptStreamGood(stream) || next == 0) break;
+  WalkChildren(stream, end, [&](const CPptRecordHeader& header) {
     if (header.type == PPT_DRAWING) {
       auto page = std::make_unique<CMapPage>();
       auto* root = new CGroupObject;
@@ -195,21 +184,15 @@ void CPowerPointImporter::ReadMainMaster(std::uint32_t length) {
       m_pColorScheme = &FirstMasterScheme();
       ReadSlide(header.length, m_pMainMasterPage.get());
     }
-    position = next;
-  }
+    return true;
+  });
 }
 
 void CPowerPointImporter::ReadSlide(std::uint32_t length, CMapPage* page) {
   CBinaryStream& stream = *m_pDocumentStream;
   m_pPageBeingRead = page;
   const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{stream.Tell()} + length, m_FirstPass.m_StreamSize);
-  std::uint64_t position = stream.Tell();
-  while (position + 8 <= end) {
-    stream.Seek(static_cast<std::uint32_t>(position));
-    CPptRecordHeader header;
-    ReadRecordHeader(stream, header);
-    const std::uint32_t next = RecordEnd(header, end);
-    if (!PptStreamGood(stream) || next == 0) break;
+  WalkChildren(stream, end, [&](const CPptRecordHeader& header) {
     if (header.type == PPT_SLIDE_ATOM) {
       CPptSlideEntry atom;
       stream.Seek(header.position);
@@ -226,8 +209,8 @@ void CPowerPointImporter::ReadSlide(std::uint32_t length, CMapPage* page) {
     } else if (header.type == PPT_DRAWING) {
       ReadDrawingContainer(header.length, page);
     }
-    position = next;
-  }
+    return true;
+  });
   m_pPageBeingRead = nullptr;
   m_pColorScheme = nullptr;
 }
@@ -398,13 +381,7 @@ void CPowerPointImporter::ReadSummaryInformation() {
 void CPowerPointImporter::ReadDocumentContainer(std::uint32_t length) {
   CBinaryStream& stream = *m_pDocumentStream;
   const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{stream.Tell()} + length, m_FirstPass.m_StreamSize);
-  std::uint64_t position = stream.Tell();
-  while (position + 8 <= end) {
-    stream.Seek(static_cast<std::uint32_t>(position));
-    CPptRecordHeader header;
-    ReadRecordHeader(stream, header);
-    const std::uint32_t next = RecordEnd(header, end);
-    if (!PptStreamGood(stream) || next == 0) break;
+  WalkChildren(stream, end, [&](const CPptRecordHeader& header) {
     if (header.type == PPT_EX_OBJ_LIST) {
       ReadHyperlinkIds(header.length);
     } else if (header.type == PPT_DRAWING_GROUP) {
@@ -443,8 +420,8 @@ void CPowerPointImporter::ReadDocumentContainer(std::uint32_t length) {
         }
       }
     }
-    position = next;
-  }
+    return true;
+  });
 }
 
 void CPowerPointImporter::ReadFontEntity(std::uint32_t length) {

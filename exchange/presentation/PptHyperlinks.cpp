@@ -81,12 +81,7 @@ void CPowerPointImporter::ReadShapeClientData(std::uint32_t length, CMapObject* 
   CBinaryStream& stream = *m_pDocumentStream;
   placeholderKind = 0;
   const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{stream.Tell()} + length, m_FirstPass.m_StreamSize);
-  std::uint64_t position = stream.Tell();
-  while (position + 8 <= end) {
-    stream.Seek(static_cast<std::uint32_t>(position));
-    CPptRecordHeader header;
-    ReadRecordHeader(stream, header);
-    if (!PptStreamGood(stream) || header.End() > end) break;
+  WalkChildren(stream, end, [&](const CPptRecordHeader& header) {
     if (header.type == kClientPlaceholderAtom) {
       std::uint32_t place = 0;
       std::uint8_t kind = 0;
@@ -95,8 +90,8 @@ void CPowerPointImporter::ReadShapeClientData(std::uint32_t length, CMapObject* 
     } else if (header.type == kInteractiveInfo && header.instance == 0 && object != nullptr) {
       ReadInteractiveInfo(header.length, object);
     }
-    position = header.End();
-  }
+    return true;
+  });
 }
 
 void CPowerPointImporter::ReadInteractiveInfo(std::uint32_t length, CMapObject* object) {

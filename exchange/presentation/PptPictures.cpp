@@ -223,27 +223,17 @@ void CPowerPointImporter::ReadDrawingGroup(std::uint32_t length, int depth) {
   CBinaryStream& stream = *m_pDocumentStream;
   if (depth > kMaxStoreDepth) return;
   const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{stream.Tell()} + length, m_FirstPass.m_StreamSize);
-  std::uint64_t position = stream.Tell();
-  while (position + 8 <= end) {
-    stream.Seek(static_cast<std::uint32_t>(position));
-    CPptRecordHeader header;
-    ReadRecordHeader(stream, header);
-    if (!PptStreamGood(stream) || header.End() > end) break;
+  WalkChildren(stream, end, [&](const CPptRecordHeader& header) {
     if (header.type == 0xF000) ReadDrawingGroup(header.length, depth + 1);
     if (header.type == 0xF001) ReadPictureStore(header.length);
-    position = header.End();
-  }
+    return true;
+  });
 }
 
 void CPowerPointImporter::ReadPictureStore(std::uint32_t length) {
   CBinaryStream& stream = *m_pDocumentStream;
   const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{stream.Tell()} + length, m_FirstPass.m_StreamSize);
-  std::uint64_t position = stream.Tell();
-  while (position + 8 <= end) {
-    stream.Seek(static_cast<std::uint32_t>(position));
-    CPptRecordHeader header;
-    ReadRecordHeader(stream, header);
-    if (!PptStreamGood(stream) || header.End() > end) break;
+  WalkChildren(stream, end, [&](const CPptRecordHeader& header) {
     if (header.type == 0xF007 && header.length >= 36) {
       std::uint8_t entry[36] = {};
       stream.Read(entry, sizeof entry);
@@ -255,8 +245,8 @@ void CPowerPointImporter::ReadPictureStore(std::uint32_t length) {
     }
     // An entry longer than its fixed part (a name, an embedded picture) is
     // stepped over whole.
-    position = header.End();
-  }
+    return true;
+  });
 }
 
 std::int64_t CPowerPointImporter::GetPictureOffset(int index) {

@@ -57,6 +57,27 @@ CBinaryStream& ReadRecordHeader(CBinaryStream& stream, CPptRecordHeader& header)
 // that ended short.
 inline bool PptStreamGood(const CBinaryStream& stream) { return stream.GetError() == STG_OK && !stream.IsEof(); }
 
+// A record's end inside limit, 0 for a record that overruns it.
+inline std::uint32_t ChildEnd(const CPptRecordHeader& header, std::uint64_t limit) {
+  return header.End() <= limit ? static_cast<std::uint32_t>(header.End()) : 0;
+}
+
+// The records of one container: each child's header, with the stream at
+// its body, until the end, a damaged length, or visit answering false.
+template <class Visit>
+void WalkChildren(CBinaryStream& stream, std::uint64_t end, Visit visit) {
+  std::uint64_t position = stream.Tell();
+  while (position + 8 <= end) {
+    stream.Seek(static_cast<std::uint32_t>(position));
+    CPptRecordHeader header;
+    ReadRecordHeader(stream, header);
+    const std::uint32_t next = ChildEnd(header, end);
+    if (!PptStreamGood(stream) || next == 0) break;
+    if (!visit(header)) break;
+    position = next;
+  }
+}
+
 // The headers of the consecutive records of one level, with a cursor.
 class CPptRecordIndex {
  public:

@@ -65,27 +65,6 @@ enum : std::uint32_t {
 
 int ToTenthMm(std::int64_t units) { return static_cast<int>(static_cast<double>(units) / kMasterUnitsPerTenthMm); }
 
-// A record's end inside limit, 0 for a record that overruns it.
-std::uint32_t ChildEnd(const CPptRecordHeader& header, std::uint64_t limit) {
-  return header.End() <= limit ? static_cast<std::uint32_t>(header.End()) : 0;
-}
-
-// The records of one container: each child's header, with the stream at
-// its body, until the end or a damaged length.
-template <class Visit>
-void WalkChildren(CBinaryStream& stream, std::uint64_t end, Visit visit) {
-  std::uint64_t position = stream.Tell();
-  while (position + 8 <= end) {
-    stream.Seek(static_cast<std::uint32_t>(position));
-    CPptRecordHeader header;
-    ReadRecordHeader(stream, header);
-    const std::uint32_t next = ChildEnd(header, end);
-    if (!PptStreamGood(stream) || next == 0) break;
-    if (!visit(header)) break;
-    position = next;
-  }
-}
-
 bool IsTurned(double angle) {
   return (angle > kPi / 4 && angle < 3 * kPi / 4) || (angle > 5 * kPi / 4 && angle < 7 * kPi / 4);
 }
