@@ -649,6 +649,19 @@
 #define IDC_SORT_Z_TO_A 34824
 #define IDC_SORT_MAIN_ONLY 34827
 #define IDH_SORT_BRANCHES 43
+// The page dialogs of the map view and their controls.
+#define IDD_REORDER_PAGES 103
+#define IDD_GOTO_PAGE 106
+#define IDD_DELETE_PAGE 131
+#define IDD_PAGE_PROPERTIES 166
+#define IDC_DELETE_PAGE_LIST 1115
+#define IDC_DELETE_PAGE_UPDATE_NAMES 1116
+#define IDC_REORDER_PAGE_LIST 1119
+#define IDC_REORDER_UPDATE_NAMES 1117
+#define IDC_REORDER_MOVE_UP 1118
+#define IDC_REORDER_MOVE_DOWN 5
+#define IDC_PAGE_NAME 1034
+#define IDC_GOTO_PAGE_LIST 1073
 // The map view's page and picture commands: the outline view's missing
 // theme, the failed picture, Insert Picture's caption, and the metafile
 // writer's folder and replace questions.

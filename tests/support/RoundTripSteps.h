@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/CDeletePageDialog.h"
+#include "dialogs/CPagePropDialog.h"
 #include "dialogs/ViewDialogs.h"
+#include "tests/support/ScriptedDialog.h"
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/dialogs/CFileDialog.h"
 #include "tests/support/RoundTripDriver.h"
@@ -315,36 +318,36 @@ inline bool Hyperlink(Session& s, const Step& step) {
 // it no undo step, so Undo rightly leaves the name; a test plays it alone.
 inline bool AddPage(Session& s, const Step& step) {
   s.Select({});
-  CPagePropDialog::SetModalScript([&step](CPagePropDialog& dialog) -> INT_PTR {
-    if (step.b % 2 == 1) dialog.m_Name = Word(step.b / 2);
+  ScriptDialog<CPagePropDialog>([&step](CPagePropDialog& dialog) -> INT_PTR {
+    if (step.b % 2 == 1) dialog.m_PageName = Word(step.b / 2);
     return IDOK;
   });
   const bool added = s.Command(command::PageAdd);
-  CPagePropDialog::SetModalScript(nullptr);
+  ScriptDialog<CPagePropDialog>(nullptr);
   return added;
 }
 
 inline bool DeletePage(Session& s, const Step& step) {
   if (s.Document()->m_Drawing.GetPageCount() < 2) return false;
   s.Select({});
-  CDeletePageDialog::SetModalScript([&step](CDeletePageDialog& dialog) -> INT_PTR {
-    dialog.m_nPage = step.a % std::max(dialog.m_nPageCount, 1);
-    dialog.m_bRenamePages = step.b % 2;
+  ScriptDialog<CDeletePageDialog>([&step](CDeletePageDialog& dialog) -> INT_PTR {
+    dialog.m_SelectedPage = step.a % std::max(dialog.m_PageCount, 1);
+    dialog.m_UpdateNames = step.b % 2;
     return IDOK;
   });
   const bool deleted = s.Command(command::PageDelete);
-  CDeletePageDialog::SetModalScript(nullptr);
+  ScriptDialog<CDeletePageDialog>(nullptr);
   return deleted;
 }
 
 inline bool RenamePage(Session& s, const Step& step) {
   s.Select({});
-  CPagePropDialog::SetModalScript([&step](CPagePropDialog& dialog) -> INT_PTR {
-    dialog.m_Name = Word(step.b);
+  ScriptDialog<CPagePropDialog>([&step](CPagePropDialog& dialog) -> INT_PTR {
+    dialog.m_PageName = Word(step.b);
     return IDOK;
   });
   const bool renamed = s.Command(command::PageProperties);
-  CPagePropDialog::SetModalScript(nullptr);
+  ScriptDialog<CPagePropDialog>(nullptr);
   return renamed;
 }
 
