@@ -289,6 +289,8 @@ TEST_F(RoundTripLaterSteps, PageAndShapeCommandsChangeTheDocument) {
       {{"AddPage", 0, 1}},
       {{"AddPage", 0, 0}, {"DeletePage", 0, 1}},
       {{"AddPage", 0, 0}, {"DeletePage", 1, 0}},
+      {{"AddPage", 0, 1}, {"ReorderPages", 0, 0}},
+      {{"AddPage", 0, 0}, {"AddPage", 0, 1}, {"ReorderPages", 1, 1}},
       {{"Picture", 0, 0}},
       {{"Preset", 0, 61}},
       {{"Rectangle", 2, 7}},
@@ -325,12 +327,12 @@ TEST_F(RoundTrip, DISABLED_EachLaterKindRoundTrips) {
                        {"Rectangle", 0, 0},    {"Rectangle", 5, 3}};
   const char* only = std::getenv("ROUNDTRIP_KIND");
   for (const char* kind : {"SecondFont", "MapStyle", "Relationship", "TextNote", "Hyperlink", "AddPage", "DeletePage",
-                           "Picture", "Preset", "PasteText", "Rectangle", "ShapeFlipOrRotate", "ShapeStacking",
+                           "ReorderPages", "Picture", "Preset", "PasteText", "Rectangle", "ShapeFlipOrRotate", "ShapeStacking",
                            "ShapeGroup"}) {
     if (only != nullptr && std::string(only) != kind) continue;
     for (int b = 0; b < 8; ++b) {
       Steps steps = start;
-      if (std::string(kind) == "DeletePage") steps.push_back({"AddPage", 0, 0});
+      if (std::string(kind) == "DeletePage" || std::string(kind) == "ReorderPages") steps.push_back({"AddPage", 0, 0});
       steps.push_back({kind, 1, b});
       const Session::Failure failure = m_session->Run(steps);
       std::printf("%s b %d: %s\n", kind, b, failure.Failed() ? (failure.check + ": " + failure.detail).c_str() : "passes");

@@ -9,6 +9,7 @@
 
 #include "dialogs/CDeletePageDialog.h"
 #include "dialogs/CPagePropDialog.h"
+#include "dialogs/CReorderPagesDialog.h"
 #include "dialogs/ViewDialogs.h"
 #include "tests/support/ScriptedDialog.h"
 #include "platform/ui/VirtualKeys.h"
@@ -63,6 +64,7 @@ constexpr UINT InsertHyperlink = 32924;
 constexpr UINT RemoveHyperlink = 33029;
 constexpr UINT PageAdd = 32846;
 constexpr UINT PageDelete = 32842;
+constexpr UINT PageReorder = 32844;
 constexpr UINT PageProperties = 32840;
 constexpr UINT InsertPicture = 33060;
 constexpr UINT FirstMapStyle = 34830;
@@ -340,6 +342,26 @@ inline bool DeletePage(Session& s, const Step& step) {
   return deleted;
 }
 
+// Moves the page a picks one place down, as Move Down does on the names
+// and the order array (b's low bit: pages named again by position).
+inline bool ReorderPages(Session& s, const Step& step) {
+  if (s.Document()->m_Drawing.GetPageCount() < 2) return false;
+  s.Select({});
+  ScriptDialog<CReorderPagesDialog>([&step](CReorderPagesDialog& dialog) -> INT_PTR {
+    CArray<int, int>& order = *dialog.m_pPageOrder;
+    const int first = step.a % std::max(order.GetSize() - 1, 1);
+    if (first + 1 >= order.GetSize()) return IDCANCEL;
+    const int moved = order[first];
+    order[first] = order[first + 1];
+    order[first + 1] = moved;
+    dialog.m_UpdateNames = step.b % 2;
+    return IDOK;
+  });
+  const bool reordered = s.Command(command::PageReorder);
+  ScriptDialog<CReorderPagesDialog>(nullptr);
+  return reordered;
+}
+
 inline bool RenamePage(Session& s, const Step& step) {
   s.Select({});
   ScriptDialog<CPagePropDialog>([&step](CPagePropDialog& dialog) -> INT_PTR {
@@ -532,6 +554,7 @@ inline std::vector<StepKind> DefaultStepKinds() {
       {"Hyperlink", 2, Hyperlink},
       {"AddPage", 1, AddPage},
       {"DeletePage", 1, DeletePage},
+      {"ReorderPages", 1, ReorderPages},
       {"Picture", 1, Picture},
       {"Preset", 2, Preset},
       {"PasteText", 1, PasteText},
