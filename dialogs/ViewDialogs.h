@@ -38,15 +38,6 @@ class CFillShadowDialog : public CStandInDialog<CFillShadowDialog> {
   int m_nOpenList = 0;  // 0 none, 1 fill patterns, 2 shadow patterns
 };
 
-// Snap and Glue: snap on, ruler subdivisions, grid, figure geometry,
-// guides, figure handles, figure vertices, connection points.
-class CSnapDialog : public CStandInDialog<CSnapDialog> {
- public:
-  static constexpr UINT IDD = 196;
-  int m_Snap[8] = {};
-  int m_bGuidesEnabled = 1;
-};
-
 // Color Palette.
 class CColorPaletteDialog : public CStandInDialog<CColorPaletteDialog> {
  public:

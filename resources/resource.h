@@ -662,6 +662,16 @@
 #define IDC_REORDER_MOVE_DOWN 5
 #define IDC_PAGE_NAME 1034
 #define IDC_GOTO_PAGE_LIST 1073
+// The Snap dialog and its boxes.
+#define IDD_SNAP 196
+#define IDC_SNAP_ON 1081
+#define IDC_SNAP_RULER 1073
+#define IDC_SNAP_GRID 1074
+#define IDC_SNAP_GEOMETRY 1075
+#define IDC_SNAP_GUIDES 1076
+#define IDC_SNAP_HANDLES 1077
+#define IDC_SNAP_VERTICES 1078
+#define IDC_SNAP_CONNECTIONS 1079
 // The map view's page and picture commands: the outline view's missing
 // theme, the failed picture, Insert Picture's caption, and the metafile
 // writer's folder and replace questions.

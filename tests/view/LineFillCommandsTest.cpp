@@ -12,7 +12,9 @@
 #include "core/CMapPage.h"
 #include "core/CUndoList.h"
 #include "core/CUndoStep.h"
+#include "dialogs/CSnapDialog.h"
 #include "dialogs/ViewDialogs.h"
+#include "tests/support/ScriptedDialog.h"
 #include "tests/view/SelectionServicesSupport.h"
 
 namespace {
@@ -35,11 +37,11 @@ class LineFillCommands : public ServicesFixture {
   void TearDown() override {
     CLinePropDialog::SetModalScript(nullptr);
     CFillShadowDialog::SetModalScript(nullptr);
-    CSnapDialog::SetModalScript(nullptr);
+    ScriptDialog<CSnapDialog>(nullptr);
     CColorPaletteDialog::SetModalScript(nullptr);
     CLinePropDialog::SetCreationFails(false);
     CFillShadowDialog::SetCreationFails(false);
-    CSnapDialog::SetCreationFails(false);
+    CDialogFactory<CSnapDialog>::SetCreationFails(false);
     CColorPaletteDialog::SetCreationFails(false);
     ServicesFixture::TearDown();
   }
@@ -296,7 +298,7 @@ TEST_F(LineFillCommands, EachCommandOpensItsDialogWithItsList) {
 TEST_F(LineFillCommands, SnapCopiesTheSwitchesBothWaysAndAnOpenedGroupHasNoGuidesBox) {
   int shown[8] = {};
   int guides = -1;
-  CSnapDialog::SetModalScript([&](CSnapDialog& d) -> INT_PTR {
+  ScriptDialog<CSnapDialog>([&](CSnapDialog& d) -> INT_PTR {
     for (int i = 0; i < 8; ++i) shown[i] = d.m_Snap[i];
     guides = d.m_bGuidesEnabled;
     for (int i = 0; i < 8; ++i) d.m_Snap[i] = i % 2;
@@ -311,7 +313,7 @@ TEST_F(LineFillCommands, SnapCopiesTheSwitchesBothWaysAndAnOpenedGroupHasNoGuide
   // The view shows the inside of a group: the Guides box is off.
   const int rootId = m_root->GetObjectId();
   m_root->SetObjectId(17);
-  CSnapDialog::SetModalScript([&](CSnapDialog& d) -> INT_PTR {
+  ScriptDialog<CSnapDialog>([&](CSnapDialog& d) -> INT_PTR {
     guides = d.m_bGuidesEnabled;
     d.m_Snap[0] = 1;
     return IDCANCEL;
@@ -357,7 +359,7 @@ TEST_F(LineFillCommands, AFailedDialogCreationShowsTheMemoryMessageAndChangesNot
   const std::vector<std::pair<UINT, std::function<void(bool)>>> cases = {
       {32850, CLinePropDialog::SetCreationFails},
       {33155, CFillShadowDialog::SetCreationFails},
-      {32853, CSnapDialog::SetCreationFails},
+      {32853, CDialogFactory<CSnapDialog>::SetCreationFails},
       {32919, CColorPaletteDialog::SetCreationFails}};
   for (const auto& [command, fail] : cases) {
     fail(true);

@@ -8,6 +8,7 @@
 #include "core/CPageContext.h"
 #include "core/CUndoAction.h"
 #include "core/PatternBrushes.h"
+#include "dialogs/CSnapDialog.h"
 #include "dialogs/ViewDialogs.h"
 #include "document/CPlexarDoc.h"
 #include "objects/group/CGroupObject.h"
