@@ -38,14 +38,6 @@ class CFillShadowDialog : public CStandInDialog<CFillShadowDialog> {
   int m_nOpenList = 0;  // 0 none, 1 fill patterns, 2 shadow patterns
 };
 
-// Color Palette.
-class CColorPaletteDialog : public CStandInDialog<CColorPaletteDialog> {
- public:
-  static constexpr UINT IDD = 107;
-  COLORREF m_Colors[256] = {};
-  int m_nMode = 0;
-};
-
 // HyperLink.
 class CHyperlinkDialog : public CStandInDialog<CHyperlinkDialog> {
  public:

@@ -672,6 +672,15 @@
 #define IDC_SNAP_HANDLES 1077
 #define IDC_SNAP_VERTICES 1078
 #define IDC_SNAP_CONNECTIONS 1079
+// The Color Palette dialog: its buttons, the file filter, and what it says
+// of files it cannot read or write.
+#define IDD_COLOR_PALETTE 107
+#define IDC_PALETTE_LOAD 3
+#define IDC_PALETTE_SAVE 4
+#define IDS_PALETTE_NOT_OPENED 1103
+#define IDS_PALETTE_NOT_WRITTEN 1110
+#define IDS_PALETTE_FILTER 1121
+#define IDS_PALETTE_INCOMPLETE 1122
 // The map view's page and picture commands: the outline view's missing
 // theme, the failed picture, Insert Picture's caption, and the metafile
 // writer's folder and replace questions.

@@ -12,6 +12,8 @@
 #include "core/CMapPage.h"
 #include "core/CUndoList.h"
 #include "core/CUndoStep.h"
+#include "app/controls/CColorGrid.h"
+#include "dialogs/CColorPaletteDialog.h"
 #include "dialogs/CSnapDialog.h"
 #include "dialogs/ViewDialogs.h"
 #include "tests/support/ScriptedDialog.h"
@@ -38,11 +40,11 @@ class LineFillCommands : public ServicesFixture {
     CLinePropDialog::SetModalScript(nullptr);
     CFillShadowDialog::SetModalScript(nullptr);
     ScriptDialog<CSnapDialog>(nullptr);
-    CColorPaletteDialog::SetModalScript(nullptr);
+    ScriptDialog<CColorPaletteDialog>(nullptr);
     CLinePropDialog::SetCreationFails(false);
     CFillShadowDialog::SetCreationFails(false);
     CDialogFactory<CSnapDialog>::SetCreationFails(false);
-    CColorPaletteDialog::SetCreationFails(false);
+    CDialogFactory<CColorPaletteDialog>::SetCreationFails(false);
     ServicesFixture::TearDown();
   }
 
@@ -330,10 +332,10 @@ TEST_F(LineFillCommands, APaletteChangeMarksTheDocumentModifiedAndUndoLeavesIt) 
   int mode = -1;
   COLORREF shown = 0;
   const COLORREF was = m_document->m_Drawing.GetPaletteColor(5);
-  CColorPaletteDialog::SetModalScript([&](CColorPaletteDialog& d) -> INT_PTR {
-    mode = d.m_nMode;
-    shown = d.m_Colors[5];
-    d.m_Colors[5] = RGB(1, 2, 3);
+  ScriptDialog<CColorPaletteDialog>([&](CColorPaletteDialog& d) -> INT_PTR {
+    mode = d.m_HasColors;
+    shown = d.m_pGrid->m_Colors[5];
+    d.m_pGrid->m_Colors[5] = RGB(1, 2, 3);
     return IDOK;
   });
   Command(32919);
@@ -360,7 +362,7 @@ TEST_F(LineFillCommands, AFailedDialogCreationShowsTheMemoryMessageAndChangesNot
       {32850, CLinePropDialog::SetCreationFails},
       {33155, CFillShadowDialog::SetCreationFails},
       {32853, CDialogFactory<CSnapDialog>::SetCreationFails},
-      {32919, CColorPaletteDialog::SetCreationFails}};
+      {32919, CDialogFactory<CColorPaletteDialog>::SetCreationFails}};
   for (const auto& [command, fail] : cases) {
     fail(true);
     m_document->SetModifiedFlag(FALSE);
