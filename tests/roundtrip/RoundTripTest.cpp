@@ -321,6 +321,21 @@ TEST_F(RoundTrip, ARenamedPageKeepsItsNameThroughASaveAndAnOpen) {
   m_session->Close();
 }
 
+// A palette colour changed in the Color Palette dialog is kept through a
+// save and an open.
+TEST_F(RoundTrip, AChangedPaletteColourIsKeptThroughASaveAndAnOpen) {
+  m_session->Kinds().push_back({"PaletteColor", 0, round_trip::steps::PaletteColor});
+  ASSERT_FALSE(m_session->Play({{"AddMainTopic", 0, 1}, {"PaletteColor", 5, 40}}).Failed());
+  ASSERT_EQ(m_session->Effects().back(), Session::StepEffect::Changed);
+  EXPECT_EQ(m_session->Document()->m_Drawing.GetPaletteColor(5), RGB(40, 24, 215));
+  round_trip::ScratchFolder scratch;
+  CPlexarDoc* reopened = m_window->OpenFile(round_trip::WriteFile(round_trip::NativeBytes(*m_session->Document()), scratch));
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(reopened->m_Drawing.GetPaletteColor(5), RGB(40, 24, 215));
+  reopened->OnCloseDocument();
+  m_session->Close();
+}
+
 // Each later kind alone after the same start: undo, redo and reopen.
 TEST_F(RoundTrip, DISABLED_EachLaterKindRoundTrips) {
   const Steps start = {{"AddMainTopic", 0, 1}, {"AddMainTopic", 0, 3}, {"AddSubtopic", 2, 1},

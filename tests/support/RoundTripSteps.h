@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/controls/CColorGrid.h"
+#include "dialogs/CColorPaletteDialog.h"
 #include "dialogs/CDeletePageDialog.h"
 #include "dialogs/CPagePropDialog.h"
 #include "dialogs/CReorderPagesDialog.h"
@@ -66,6 +68,7 @@ constexpr UINT PageAdd = 32846;
 constexpr UINT PageDelete = 32842;
 constexpr UINT PageReorder = 32844;
 constexpr UINT PageProperties = 32840;
+constexpr UINT ColorPalette = 32919;
 constexpr UINT InsertPicture = 33060;
 constexpr UINT FirstMapStyle = 34830;
 constexpr UINT SelectTool = 32774;
@@ -360,6 +363,19 @@ inline bool ReorderPages(Session& s, const Step& step) {
   const bool reordered = s.Command(command::PageReorder);
   ScriptDialog<CReorderPagesDialog>(nullptr);
   return reordered;
+}
+
+// Gives palette entry a a colour made from b. Like a rename it is in no
+// table: the palette change is no undo step, so a test plays it alone.
+inline bool PaletteColor(Session& s, const Step& step) {
+  s.Select({});
+  ScriptDialog<CColorPaletteDialog>([&step](CColorPaletteDialog& dialog) -> INT_PTR {
+    dialog.m_pGrid->m_Colors[step.a % 256] = RGB(step.b % 256, (step.b * 7) % 256, 255 - step.b % 256);
+    return IDOK;
+  });
+  const bool changed = s.Command(command::ColorPalette);
+  ScriptDialog<CColorPaletteDialog>(nullptr);
+  return changed;
 }
 
 inline bool RenamePage(Session& s, const Step& step) {
