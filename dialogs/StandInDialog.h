@@ -5,9 +5,9 @@
 
 #include <functional>
 #include <memory>
-#include <new>
 #include <utility>
 
+#include "dialogs/DialogCreation.h"
 #include "platform/base/WinTypes.h"
 #include "platform/ui/dialogs/DialogApi.h"
 
@@ -18,8 +18,7 @@ class CStandInDialog {
   // For tests; an empty script restores Cancel.
   static void SetModalScript(ModalScript script) { Script() = std::move(script); }
   // For tests: every creation through CreateDialogOnHeap fails while set.
-  static void SetCreationFails(bool fails) { Fails() = fails; }
-  static bool CreationFails() { return Fails(); }
+  static void SetCreationFails(bool fails) { CDialogFactory<Dialog>::SetCreationFails(fails); }
 
   INT_PTR DoModal() { return Script() ? Script()(static_cast<Dialog&>(*this)) : IDCANCEL; }
 
@@ -28,20 +27,4 @@ class CStandInDialog {
     static ModalScript script;
     return script;
   }
-  static bool& Fails() {
-    static bool fails = false;
-    return fails;
-  }
 };
-
-// The one way the commands create their dialogs: on the heap, null when the
-// creation fails (the caller reports the lack of memory, string 33197).
-template <class Dialog, class... Args>
-std::unique_ptr<Dialog> CreateDialogOnHeap(Args&&... args) {
-  if (Dialog::CreationFails()) return nullptr;
-  try {
-    return std::make_unique<Dialog>(std::forward<Args>(args)...);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}

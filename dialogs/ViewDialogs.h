@@ -11,46 +11,6 @@
 
 class CWnd;
 
-// Go To Page.
-class CGoToPageDialog : public CStandInDialog<CGoToPageDialog> {
- public:
-  static constexpr UINT IDD = 106;
-  int m_nPageCount = 0;
-  int m_nChosen = -1;  // out: the page chosen, -1 for none
-  int m_nCurrent = 0;
-  CStringArray m_PageNames;
-};
-
-// Delete Page: the page index is the view's page going in and the page
-// chosen coming out (-1 for none).
-class CDeletePageDialog : public CStandInDialog<CDeletePageDialog> {
- public:
-  static constexpr UINT IDD = 131;
-  int m_nPageCount = 0;
-  int m_nPage = -1;
-  CStringArray m_PageNames;
-  int m_bRenamePages = 1;  // "Update Page &Names"
-};
-
-// Reorder Pages: the order array holds, for each new position, the old
-// index of the page that goes there.
-class CReorderPagesDialog : public CStandInDialog<CReorderPagesDialog> {
- public:
-  static constexpr UINT IDD = 103;
-  int m_nPageCount = 0;
-  CStringArray m_PageNames;
-  int m_bRenamePages = 1;
-  CArray<int, int> m_Order;
-  int m_nCurrent = 0;
-};
-
-// Page Properties: the page's name.
-class CPagePropDialog : public CStandInDialog<CPagePropDialog> {
- public:
-  static constexpr UINT IDD = 166;
-  CString m_Name;
-};
-
 // Line Properties. Values and changed switches in the order pattern,
 // weight, colour, begin arrow, end arrow, arrow size.
 class CLinePropDialog : public CStandInDialog<CLinePropDialog> {
@@ -76,23 +36,6 @@ class CFillShadowDialog : public CStandInDialog<CFillShadowDialog> {
   const void* m_pPatternBitmaps = nullptr;  // the program's table of fill-pattern bitmaps
   int m_nPatternCount = 0;
   int m_nOpenList = 0;  // 0 none, 1 fill patterns, 2 shadow patterns
-};
-
-// Snap and Glue: snap on, ruler subdivisions, grid, figure geometry,
-// guides, figure handles, figure vertices, connection points.
-class CSnapDialog : public CStandInDialog<CSnapDialog> {
- public:
-  static constexpr UINT IDD = 196;
-  int m_Snap[8] = {};
-  int m_bGuidesEnabled = 1;
-};
-
-// Color Palette.
-class CColorPaletteDialog : public CStandInDialog<CColorPaletteDialog> {
- public:
-  static constexpr UINT IDD = 107;
-  COLORREF m_Colors[256] = {};
-  int m_nMode = 0;
 };
 
 // HyperLink.

@@ -649,6 +649,38 @@
 #define IDC_SORT_Z_TO_A 34824
 #define IDC_SORT_MAIN_ONLY 34827
 #define IDH_SORT_BRANCHES 43
+// The page dialogs of the map view and their controls.
+#define IDD_REORDER_PAGES 103
+#define IDD_GOTO_PAGE 106
+#define IDD_DELETE_PAGE 131
+#define IDD_PAGE_PROPERTIES 166
+#define IDC_DELETE_PAGE_LIST 1115
+#define IDC_DELETE_PAGE_UPDATE_NAMES 1116
+#define IDC_REORDER_PAGE_LIST 1119
+#define IDC_REORDER_UPDATE_NAMES 1117
+#define IDC_REORDER_MOVE_UP 1118
+#define IDC_REORDER_MOVE_DOWN 5
+#define IDC_PAGE_NAME 1034
+#define IDC_GOTO_PAGE_LIST 1073
+// The Snap dialog and its boxes.
+#define IDD_SNAP 196
+#define IDC_SNAP_ON 1081
+#define IDC_SNAP_RULER 1073
+#define IDC_SNAP_GRID 1074
+#define IDC_SNAP_GEOMETRY 1075
+#define IDC_SNAP_GUIDES 1076
+#define IDC_SNAP_HANDLES 1077
+#define IDC_SNAP_VERTICES 1078
+#define IDC_SNAP_CONNECTIONS 1079
+// The Color Palette dialog: its buttons, the file filter, and what it says
+// of files it cannot read or write.
+#define IDD_COLOR_PALETTE 107
+#define IDC_PALETTE_LOAD 3
+#define IDC_PALETTE_SAVE 4
+#define IDS_PALETTE_NOT_OPENED 1103
+#define IDS_PALETTE_NOT_WRITTEN 1110
+#define IDS_PALETTE_FILTER 1121
+#define IDS_PALETTE_INCOMPLETE 1122
 // The map view's page and picture commands: the outline view's missing
 // theme, the failed picture, Insert Picture's caption, and the metafile
 // writer's folder and replace questions.

@@ -289,6 +289,8 @@ TEST_F(RoundTripLaterSteps, PageAndShapeCommandsChangeTheDocument) {
       {{"AddPage", 0, 1}},
       {{"AddPage", 0, 0}, {"DeletePage", 0, 1}},
       {{"AddPage", 0, 0}, {"DeletePage", 1, 0}},
+      {{"AddPage", 0, 1}, {"ReorderPages", 0, 0}},
+      {{"AddPage", 0, 0}, {"AddPage", 0, 1}, {"ReorderPages", 1, 1}},
       {{"Picture", 0, 0}},
       {{"Preset", 0, 61}},
       {{"Rectangle", 2, 7}},
@@ -319,18 +321,33 @@ TEST_F(RoundTrip, ARenamedPageKeepsItsNameThroughASaveAndAnOpen) {
   m_session->Close();
 }
 
+// A palette colour changed in the Color Palette dialog is kept through a
+// save and an open.
+TEST_F(RoundTrip, AChangedPaletteColourIsKeptThroughASaveAndAnOpen) {
+  m_session->Kinds().push_back({"PaletteColor", 0, round_trip::steps::PaletteColor});
+  ASSERT_FALSE(m_session->Play({{"AddMainTopic", 0, 1}, {"PaletteColor", 5, 40}}).Failed());
+  ASSERT_EQ(m_session->Effects().back(), Session::StepEffect::Changed);
+  EXPECT_EQ(m_session->Document()->m_Drawing.GetPaletteColor(5), RGB(40, 24, 215));
+  round_trip::ScratchFolder scratch;
+  CPlexarDoc* reopened = m_window->OpenFile(round_trip::WriteFile(round_trip::NativeBytes(*m_session->Document()), scratch));
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(reopened->m_Drawing.GetPaletteColor(5), RGB(40, 24, 215));
+  reopened->OnCloseDocument();
+  m_session->Close();
+}
+
 // Each later kind alone after the same start: undo, redo and reopen.
 TEST_F(RoundTrip, DISABLED_EachLaterKindRoundTrips) {
   const Steps start = {{"AddMainTopic", 0, 1}, {"AddMainTopic", 0, 3}, {"AddSubtopic", 2, 1},
                        {"Rectangle", 0, 0},    {"Rectangle", 5, 3}};
   const char* only = std::getenv("ROUNDTRIP_KIND");
   for (const char* kind : {"SecondFont", "MapStyle", "Relationship", "TextNote", "Hyperlink", "AddPage", "DeletePage",
-                           "Picture", "Preset", "PasteText", "Rectangle", "ShapeFlipOrRotate", "ShapeStacking",
+                           "ReorderPages", "Picture", "Preset", "PasteText", "Rectangle", "ShapeFlipOrRotate", "ShapeStacking",
                            "ShapeGroup"}) {
     if (only != nullptr && std::string(only) != kind) continue;
     for (int b = 0; b < 8; ++b) {
       Steps steps = start;
-      if (std::string(kind) == "DeletePage") steps.push_back({"AddPage", 0, 0});
+      if (std::string(kind) == "DeletePage" || std::string(kind) == "ReorderPages") steps.push_back({"AddPage", 0, 0});
       steps.push_back({kind, 1, b});
       const Session::Failure failure = m_session->Run(steps);
       std::printf("%s b %d: %s\n", kind, b, failure.Failed() ? (failure.check + ": " + failure.detail).c_str() : "passes");

@@ -7,7 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "app/controls/CColorGrid.h"
+#include "dialogs/CColorPaletteDialog.h"
+#include "dialogs/CDeletePageDialog.h"
+#include "dialogs/CPagePropDialog.h"
+#include "dialogs/CReorderPagesDialog.h"
 #include "dialogs/ViewDialogs.h"
+#include "tests/support/ScriptedDialog.h"
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/dialogs/CFileDialog.h"
 #include "tests/support/RoundTripDriver.h"
@@ -60,7 +66,9 @@ constexpr UINT InsertHyperlink = 32924;
 constexpr UINT RemoveHyperlink = 33029;
 constexpr UINT PageAdd = 32846;
 constexpr UINT PageDelete = 32842;
+constexpr UINT PageReorder = 32844;
 constexpr UINT PageProperties = 32840;
+constexpr UINT ColorPalette = 32919;
 constexpr UINT InsertPicture = 33060;
 constexpr UINT FirstMapStyle = 34830;
 constexpr UINT SelectTool = 32774;
@@ -315,36 +323,69 @@ inline bool Hyperlink(Session& s, const Step& step) {
 // it no undo step, so Undo rightly leaves the name; a test plays it alone.
 inline bool AddPage(Session& s, const Step& step) {
   s.Select({});
-  CPagePropDialog::SetModalScript([&step](CPagePropDialog& dialog) -> INT_PTR {
-    if (step.b % 2 == 1) dialog.m_Name = Word(step.b / 2);
+  ScriptDialog<CPagePropDialog>([&step](CPagePropDialog& dialog) -> INT_PTR {
+    if (step.b % 2 == 1) dialog.m_PageName = Word(step.b / 2);
     return IDOK;
   });
   const bool added = s.Command(command::PageAdd);
-  CPagePropDialog::SetModalScript(nullptr);
+  ScriptDialog<CPagePropDialog>(nullptr);
   return added;
 }
 
 inline bool DeletePage(Session& s, const Step& step) {
   if (s.Document()->m_Drawing.GetPageCount() < 2) return false;
   s.Select({});
-  CDeletePageDialog::SetModalScript([&step](CDeletePageDialog& dialog) -> INT_PTR {
-    dialog.m_nPage = step.a % std::max(dialog.m_nPageCount, 1);
-    dialog.m_bRenamePages = step.b % 2;
+  ScriptDialog<CDeletePageDialog>([&step](CDeletePageDialog& dialog) -> INT_PTR {
+    dialog.m_SelectedPage = step.a % std::max(dialog.m_PageCount, 1);
+    dialog.m_UpdateNames = step.b % 2;
     return IDOK;
   });
   const bool deleted = s.Command(command::PageDelete);
-  CDeletePageDialog::SetModalScript(nullptr);
+  ScriptDialog<CDeletePageDialog>(nullptr);
   return deleted;
+}
+
+// Moves the page a picks one place down, as Move Down does on the names
+// and the order array (b's low bit: pages named again by position).
+inline bool ReorderPages(Session& s, const Step& step) {
+  if (s.Document()->m_Drawing.GetPageCount() < 2) return false;
+  s.Select({});
+  ScriptDialog<CReorderPagesDialog>([&step](CReorderPagesDialog& dialog) -> INT_PTR {
+    CArray<int, int>& order = *dialog.m_pPageOrder;
+    const int first = step.a % std::max(order.GetSize() - 1, 1);
+    if (first + 1 >= order.GetSize()) return IDCANCEL;
+    const int moved = order[first];
+    order[first] = order[first + 1];
+    order[first + 1] = moved;
+    dialog.m_UpdateNames = step.b % 2;
+    return IDOK;
+  });
+  const bool reordered = s.Command(command::PageReorder);
+  ScriptDialog<CReorderPagesDialog>(nullptr);
+  return reordered;
+}
+
+// Gives palette entry a a colour made from b. Like a rename it is in no
+// table: the palette change is no undo step, so a test plays it alone.
+inline bool PaletteColor(Session& s, const Step& step) {
+  s.Select({});
+  ScriptDialog<CColorPaletteDialog>([&step](CColorPaletteDialog& dialog) -> INT_PTR {
+    dialog.m_pGrid->m_Colors[step.a % 256] = RGB(step.b % 256, (step.b * 7) % 256, 255 - step.b % 256);
+    return IDOK;
+  });
+  const bool changed = s.Command(command::ColorPalette);
+  ScriptDialog<CColorPaletteDialog>(nullptr);
+  return changed;
 }
 
 inline bool RenamePage(Session& s, const Step& step) {
   s.Select({});
-  CPagePropDialog::SetModalScript([&step](CPagePropDialog& dialog) -> INT_PTR {
-    dialog.m_Name = Word(step.b);
+  ScriptDialog<CPagePropDialog>([&step](CPagePropDialog& dialog) -> INT_PTR {
+    dialog.m_PageName = Word(step.b);
     return IDOK;
   });
   const bool renamed = s.Command(command::PageProperties);
-  CPagePropDialog::SetModalScript(nullptr);
+  ScriptDialog<CPagePropDialog>(nullptr);
   return renamed;
 }
 
@@ -529,6 +570,7 @@ inline std::vector<StepKind> DefaultStepKinds() {
       {"Hyperlink", 2, Hyperlink},
       {"AddPage", 1, AddPage},
       {"DeletePage", 1, DeletePage},
+      {"ReorderPages", 1, ReorderPages},
       {"Picture", 1, Picture},
       {"Preset", 2, Preset},
       {"PasteText", 1, PasteText},

@@ -12,7 +12,11 @@
 #include "core/CMapPage.h"
 #include "core/CUndoList.h"
 #include "core/CUndoStep.h"
+#include "app/controls/CColorGrid.h"
+#include "dialogs/CColorPaletteDialog.h"
+#include "dialogs/CSnapDialog.h"
 #include "dialogs/ViewDialogs.h"
+#include "tests/support/ScriptedDialog.h"
 #include "tests/view/SelectionServicesSupport.h"
 
 namespace {
@@ -35,12 +39,12 @@ class LineFillCommands : public ServicesFixture {
   void TearDown() override {
     CLinePropDialog::SetModalScript(nullptr);
     CFillShadowDialog::SetModalScript(nullptr);
-    CSnapDialog::SetModalScript(nullptr);
-    CColorPaletteDialog::SetModalScript(nullptr);
+    ScriptDialog<CSnapDialog>(nullptr);
+    ScriptDialog<CColorPaletteDialog>(nullptr);
     CLinePropDialog::SetCreationFails(false);
     CFillShadowDialog::SetCreationFails(false);
-    CSnapDialog::SetCreationFails(false);
-    CColorPaletteDialog::SetCreationFails(false);
+    CDialogFactory<CSnapDialog>::SetCreationFails(false);
+    CDialogFactory<CColorPaletteDialog>::SetCreationFails(false);
     ServicesFixture::TearDown();
   }
 
@@ -296,7 +300,7 @@ TEST_F(LineFillCommands, EachCommandOpensItsDialogWithItsList) {
 TEST_F(LineFillCommands, SnapCopiesTheSwitchesBothWaysAndAnOpenedGroupHasNoGuidesBox) {
   int shown[8] = {};
   int guides = -1;
-  CSnapDialog::SetModalScript([&](CSnapDialog& d) -> INT_PTR {
+  ScriptDialog<CSnapDialog>([&](CSnapDialog& d) -> INT_PTR {
     for (int i = 0; i < 8; ++i) shown[i] = d.m_Snap[i];
     guides = d.m_bGuidesEnabled;
     for (int i = 0; i < 8; ++i) d.m_Snap[i] = i % 2;
@@ -311,7 +315,7 @@ TEST_F(LineFillCommands, SnapCopiesTheSwitchesBothWaysAndAnOpenedGroupHasNoGuide
   // The view shows the inside of a group: the Guides box is off.
   const int rootId = m_root->GetObjectId();
   m_root->SetObjectId(17);
-  CSnapDialog::SetModalScript([&](CSnapDialog& d) -> INT_PTR {
+  ScriptDialog<CSnapDialog>([&](CSnapDialog& d) -> INT_PTR {
     guides = d.m_bGuidesEnabled;
     d.m_Snap[0] = 1;
     return IDCANCEL;
@@ -328,10 +332,10 @@ TEST_F(LineFillCommands, APaletteChangeMarksTheDocumentModifiedAndUndoLeavesIt) 
   int mode = -1;
   COLORREF shown = 0;
   const COLORREF was = m_document->m_Drawing.GetPaletteColor(5);
-  CColorPaletteDialog::SetModalScript([&](CColorPaletteDialog& d) -> INT_PTR {
-    mode = d.m_nMode;
-    shown = d.m_Colors[5];
-    d.m_Colors[5] = RGB(1, 2, 3);
+  ScriptDialog<CColorPaletteDialog>([&](CColorPaletteDialog& d) -> INT_PTR {
+    mode = d.m_HasColors;
+    shown = d.m_pGrid->m_Colors[5];
+    d.m_pGrid->m_Colors[5] = RGB(1, 2, 3);
     return IDOK;
   });
   Command(32919);
@@ -357,8 +361,8 @@ TEST_F(LineFillCommands, AFailedDialogCreationShowsTheMemoryMessageAndChangesNot
   const std::vector<std::pair<UINT, std::function<void(bool)>>> cases = {
       {32850, CLinePropDialog::SetCreationFails},
       {33155, CFillShadowDialog::SetCreationFails},
-      {32853, CSnapDialog::SetCreationFails},
-      {32919, CColorPaletteDialog::SetCreationFails}};
+      {32853, CDialogFactory<CSnapDialog>::SetCreationFails},
+      {32919, CDialogFactory<CColorPaletteDialog>::SetCreationFails}};
   for (const auto& [command, fail] : cases) {
     fail(true);
     m_document->SetModifiedFlag(FALSE);

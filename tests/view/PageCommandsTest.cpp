@@ -16,7 +16,12 @@
 #include "core/CPageContext.h"
 #include "core/CUndoAction.h"
 #include "core/CUndoList.h"
+#include "dialogs/CDeletePageDialog.h"
+#include "dialogs/CGoToPageDialog.h"
+#include "dialogs/CPagePropDialog.h"
+#include "dialogs/CReorderPagesDialog.h"
 #include "dialogs/ViewDialogs.h"
+#include "tests/support/ScriptedDialog.h"
 #include "objects/mapobject/CMapObject.h"
 #include "objects/shape/CShapeObject.h"
 #include "platform/base/AppInfo.h"
@@ -75,32 +80,32 @@ class PageCommands : public MapViewFixture {
     m_drawing = &m_document->m_Drawing;
   }
   void TearDown() override {
-    CPagePropDialog::SetModalScript(nullptr);
-    CDeletePageDialog::SetModalScript(nullptr);
-    CReorderPagesDialog::SetModalScript(nullptr);
-    CGoToPageDialog::SetModalScript(nullptr);
-    CPagePropDialog::SetCreationFails(false);
+    ScriptDialog<CPagePropDialog>(nullptr);
+    ScriptDialog<CDeletePageDialog>(nullptr);
+    ScriptDialog<CReorderPagesDialog>(nullptr);
+    ScriptDialog<CGoToPageDialog>(nullptr);
+    CDialogFactory<CPagePropDialog>::SetCreationFails(false);
     ThrowingDoc::throwOn = -1;
     MapViewFixture::TearDown();
   }
 
   // Add through the command with the proposed name accepted (or name).
   void AddPage(CPlexarView* view, const char* name = nullptr) {
-    CPagePropDialog::SetModalScript([name](CPagePropDialog& d) -> INT_PTR {
-      if (name != nullptr) d.m_Name = name;
+    ScriptDialog<CPagePropDialog>([name](CPagePropDialog& d) -> INT_PTR {
+      if (name != nullptr) d.m_PageName = name;
       return IDOK;
     });
     view->SendMessage(WM_COMMAND, CPlexarView::ID_PAGE_ADD, 0);
-    CPagePropDialog::SetModalScript(nullptr);
+    ScriptDialog<CPagePropDialog>(nullptr);
   }
   void DeletePage(CPlexarView* view, int index, int rename) {
-    CDeletePageDialog::SetModalScript([index, rename](CDeletePageDialog& d) -> INT_PTR {
-      d.m_nPage = index;
-      d.m_bRenamePages = rename;
+    ScriptDialog<CDeletePageDialog>([index, rename](CDeletePageDialog& d) -> INT_PTR {
+      d.m_SelectedPage = index;
+      d.m_UpdateNames = rename;
       return IDOK;
     });
     view->SendMessage(WM_COMMAND, CPlexarView::ID_PAGE_DELETE, 0);
-    CDeletePageDialog::SetModalScript(nullptr);
+    ScriptDialog<CDeletePageDialog>(nullptr);
   }
   std::vector<std::string> TabNames(CPlexarView* view) {
     std::vector<std::string> names;
@@ -135,8 +140,8 @@ TEST_F(PageCommands, NewPagesAreNumberedPastEveryPageLeftAndAcceptedNamesStayDef
   ASSERT_EQ(m_drawing->GetPageCount(), 2);
   EXPECT_EQ(TabNames(m_view), (std::vector<std::string>{"Page-1", "Page-3"}));
   CString proposed;
-  CPagePropDialog::SetModalScript([&proposed](CPagePropDialog& d) -> INT_PTR {
-    proposed = d.m_Name;
+  ScriptDialog<CPagePropDialog>([&proposed](CPagePropDialog& d) -> INT_PTR {
+    proposed = d.m_PageName;
     return IDOK;
   });
   m_view->SendMessage(WM_COMMAND, CPlexarView::ID_PAGE_ADD, 0);
@@ -157,11 +162,12 @@ TEST_F(PageCommands, NewPagesAreNumberedPastEveryPageLeftAndAcceptedNamesStayDef
 }
 
 TEST_F(PageCommands, CancelOrAFailedDialogAddsNothing) {
+  ScriptDialog<CPagePropDialog>([](CPagePropDialog&) -> INT_PTR { return IDCANCEL; });
   m_view->SendMessage(WM_COMMAND, CPlexarView::ID_PAGE_ADD, 0);
   EXPECT_EQ(m_drawing->GetPageCount(), 1);
   EXPECT_TRUE(m_prompt.texts.empty());
 
-  CPagePropDialog::SetCreationFails(true);
+  CDialogFactory<CPagePropDialog>::SetCreationFails(true);
   m_view->SendMessage(WM_COMMAND, CPlexarView::ID_PAGE_ADD, 0);
   EXPECT_EQ(m_drawing->GetPageCount(), 1);
   EXPECT_EQ(m_prompt.texts,
@@ -316,10 +322,10 @@ TEST_F(PageCommands, ReorderKeepsEveryViewOnItsPage) {
     std::vector<CMapPage*> pages{m_drawing->GetPage(0), m_drawing->GetPage(1), m_drawing->GetPage(2)};
     CMapPage* mine = m_view->GetPageContext()->GetCurrentPage();
     CMapPage* theirs = other->GetPageContext()->GetCurrentPage();
-    CReorderPagesDialog::SetModalScript([rename](CReorderPagesDialog& d) -> INT_PTR {
-      d.m_Order.RemoveAll();
-      for (int old : {2, 0, 1}) d.m_Order.Add(old);
-      d.m_bRenamePages = rename;
+    ScriptDialog<CReorderPagesDialog>([rename](CReorderPagesDialog& d) -> INT_PTR {
+      d.m_pPageOrder->RemoveAll();
+      for (int old : {2, 0, 1}) d.m_pPageOrder->Add(old);
+      d.m_UpdateNames = rename;
       return IDOK;
     });
     m_view->SendMessage(WM_COMMAND, CPlexarView::ID_PAGE_REORDER, 0);
@@ -339,9 +345,9 @@ TEST_F(PageCommands, ReorderKeepsEveryViewOnItsPage) {
   // A dialog answer that is no arrangement of the pages changes nothing.
   const INT_PTR steps = m_document->m_Drawing.GetUndoList()->GetSize();
   std::vector<CMapPage*> pages{m_drawing->GetPage(0), m_drawing->GetPage(1), m_drawing->GetPage(2)};
-  CReorderPagesDialog::SetModalScript([](CReorderPagesDialog& d) -> INT_PTR {
-    d.m_Order.RemoveAll();
-    for (int old : {1, 1, 0}) d.m_Order.Add(old);
+  ScriptDialog<CReorderPagesDialog>([](CReorderPagesDialog& d) -> INT_PTR {
+    d.m_pPageOrder->RemoveAll();
+    for (int old : {1, 1, 0}) d.m_pPageOrder->Add(old);
     return IDOK;
   });
   m_view->SendMessage(WM_COMMAND, CPlexarView::ID_PAGE_REORDER, 0);
@@ -390,9 +396,9 @@ TEST_F(PageCommands, PropertiesRenamesEveryTabWithoutUndoAndMarksTheDocumentModi
   m_document->SetModifiedFlag(FALSE);
   const INT_PTR steps = m_drawing->GetUndoList()->GetSize();
   CString shown;
-  CPagePropDialog::SetModalScript([&shown](CPagePropDialog& d) -> INT_PTR {
-    shown = d.m_Name;
-    d.m_Name = "Plans";
+  ScriptDialog<CPagePropDialog>([&shown](CPagePropDialog& d) -> INT_PTR {
+    shown = d.m_PageName;
+    d.m_PageName = "Plans";
     return IDOK;
   });
   m_view->SendMessage(WM_COMMAND, CPlexarView::ID_PAGE_PROPERTIES, 0);
@@ -407,10 +413,10 @@ TEST_F(PageCommands, PropertiesRenamesEveryTabWithoutUndoAndMarksTheDocumentModi
 TEST_F(PageCommands, GoToSwitchesToTheChosenPageAndItsTab) {
   AddPage(m_view);
   AddPage(m_view);
-  CGoToPageDialog::SetModalScript([](CGoToPageDialog& d) -> INT_PTR {
-    EXPECT_EQ(d.m_nPageCount, 3);
-    EXPECT_EQ(d.m_nCurrent, 2);
-    d.m_nChosen = 0;
+  ScriptDialog<CGoToPageDialog>([](CGoToPageDialog& d) -> INT_PTR {
+    EXPECT_EQ(d.m_PageCount, 3);
+    EXPECT_EQ(d.m_CurrentPage, 2);
+    d.m_SelectedPage = 0;
     return IDOK;
   });
   m_view->SendMessage(WM_COMMAND, CPlexarView::ID_PAGE_GO_TO, 0);

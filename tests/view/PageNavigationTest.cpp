@@ -13,7 +13,12 @@
 #include "core/CMapPage.h"
 #include "core/CPageContext.h"
 #include "core/CUndoList.h"
+#include "dialogs/CDeletePageDialog.h"
+#include "dialogs/CGoToPageDialog.h"
+#include "dialogs/CPagePropDialog.h"
+#include "dialogs/CReorderPagesDialog.h"
 #include "dialogs/ViewDialogs.h"
+#include "tests/support/ScriptedDialog.h"
 #include "mapstructure/CMapOperations.h"
 #include "document/DocumentServices.h"
 #include "objects/mapobject/CMapObject.h"
@@ -49,7 +54,7 @@ class PageNavigation : public services_support::ServicesFixture {
   }
   void TearDown() override {
     m_application.m_pageCombo = nullptr;
-    CPagePropDialog::SetModalScript(nullptr);
+    ScriptDialog<CPagePropDialog>(nullptr);
     ServicesFixture::TearDown();
     m_combo.DestroyWindow();
   }
@@ -62,9 +67,9 @@ class PageNavigation : public services_support::ServicesFixture {
     return update.enabled;
   }
   void AddPages(int count) {
-    CPagePropDialog::SetModalScript([](CPagePropDialog&) -> INT_PTR { return IDOK; });
+    ScriptDialog<CPagePropDialog>([](CPagePropDialog&) -> INT_PTR { return IDOK; });
     for (int i = 0; i < count; ++i) Command(m_view, CPlexarView::ID_PAGE_ADD);
-    CPagePropDialog::SetModalScript(nullptr);
+    ScriptDialog<CPagePropDialog>(nullptr);
     // Without the theme library a new page says so; that is not ours.
     m_prompt.texts.clear();
   }

@@ -8,6 +8,9 @@
 #include "core/CPageContext.h"
 #include "core/CUndoAction.h"
 #include "core/PatternBrushes.h"
+#include "app/controls/CColorGrid.h"
+#include "dialogs/CColorPaletteDialog.h"
+#include "dialogs/CSnapDialog.h"
 #include "dialogs/ViewDialogs.h"
 #include "document/CPlexarDoc.h"
 #include "objects/group/CGroupObject.h"
@@ -212,10 +215,10 @@ void CPlexarView::OnColorPalette() {
   }
   CPlexarDoc* document = GetDocument();
   CDrawing& drawing = document->m_Drawing;
-  for (int i = 0; i < kPaletteSize; ++i) dialog->m_Colors[i] = drawing.GetPaletteColor(static_cast<BYTE>(i));
-  dialog->m_nMode = 1;
+  for (int i = 0; i < kPaletteSize; ++i) dialog->m_pGrid->m_Colors[i] = drawing.GetPaletteColor(static_cast<BYTE>(i));
+  dialog->m_HasColors = 1;
   if (dialog->DoModal() == IDOK) {
-    for (int i = 0; i < kPaletteSize; ++i) drawing.SetPaletteColor(static_cast<BYTE>(i), dialog->m_Colors[i]);
+    for (int i = 0; i < kPaletteSize; ++i) drawing.SetPaletteColor(static_cast<BYTE>(i), dialog->m_pGrid->m_Colors[i]);
     // Not undoable, but the palette is saved with the document: closing
     // must still ask to save it.
     document->SetModifiedFlag(TRUE);

@@ -12,7 +12,11 @@
 #include "core/CPageContext.h"
 #include "core/CUndoAction.h"
 #include "core/PageUndoRecords.h"
-#include "dialogs/ViewDialogs.h"
+#include "dialogs/CDeletePageDialog.h"
+#include "dialogs/CGoToPageDialog.h"
+#include "dialogs/CPagePropDialog.h"
+#include "dialogs/CReorderPagesDialog.h"
+#include "dialogs/DialogCreation.h"
 #include "document/CPlexarDoc.h"
 #include "document/LoadText.h"
 #include "libraries/CShapeLibrary.h"
@@ -96,7 +100,7 @@ void CPlexarView::OnPageAdd() {
   for (int i = 0; i < count; ++i) number = std::max(number, drawing.GetPage(i)->GetPageValue() + 1);
   CString defaultName;
   defaultName.Format("%s-%d", static_cast<const char*>(LoadText(IDS_PAGE)), number + 1);
-  dialog->m_Name = defaultName;
+  dialog->m_PageName = defaultName;
   if (dialog->DoModal() == IDOK) {
     auto page = std::make_unique<CMapPage>();
     auto* root = new CGroupObject;
@@ -105,7 +109,7 @@ void CPlexarView::OnPageAdd() {
     page->SetDocument(document);
     // The proposed name is the page's number speaking: the page stays
     // unnamed, so that its name follows its position after renumbering.
-    if (dialog->m_Name != defaultName) page->SetName(dialog->m_Name);
+    if (dialog->m_PageName != defaultName) page->SetName(dialog->m_PageName);
     page->SetPageValue(number);
     page->SetPageId(drawing.TakeNextPageId());
 
@@ -206,14 +210,16 @@ void CPlexarView::OnPageDelete() {
   }
   CPlexarDoc* document = GetDocument();
   CDrawing& drawing = document->m_Drawing;
-  dialog->m_nPageCount = drawing.GetPageCount();
-  FillPageNames(document, dialog->m_PageNames);
-  dialog->m_nPage = m_nCurPage;
-  dialog->m_bRenamePages = 1;
+  CStringArray names;
+  FillPageNames(document, names);
+  dialog->m_PageCount = drawing.GetPageCount();
+  dialog->m_pPageNames = &names;
+  dialog->m_SelectedPage = m_nCurPage;
+  dialog->m_UpdateNames = 1;
   // A document keeps at least one page, whatever the dialog answers.
-  if (dialog->DoModal() == IDOK && dialog->m_nPage >= 0 && dialog->m_nPage < drawing.GetPageCount() &&
+  if (dialog->DoModal() == IDOK && dialog->m_SelectedPage >= 0 && dialog->m_SelectedPage < drawing.GetPageCount() &&
       drawing.GetPageCount() >= 2)
-    DeletePage(dialog->m_nPage, dialog->m_bRenamePages);
+    DeletePage(dialog->m_SelectedPage, dialog->m_UpdateNames);
   dialog.reset();
   UpdatePageCombo();
   document->RedrawAllViews(0, 0);
@@ -303,12 +309,16 @@ void CPlexarView::OnPageReorder() {
   CPlexarDoc* document = GetDocument();
   CDrawing& drawing = document->m_Drawing;
   const int count = drawing.GetPageCount();
-  dialog->m_nPageCount = count;
-  FillPageNames(document, dialog->m_PageNames);
-  dialog->m_bRenamePages = 1;
-  for (int i = 0; i < count; ++i) dialog->m_Order.Add(i);
-  dialog->m_nCurrent = m_nCurPage;
-  if (dialog->DoModal() == IDOK) ReorderPages(dialog->m_Order, dialog->m_bRenamePages);
+  CStringArray names;
+  FillPageNames(document, names);
+  CArray<int, int> order;
+  for (int i = 0; i < count; ++i) order.Add(i);
+  dialog->m_PageCount = count;
+  dialog->m_pPageNames = &names;
+  dialog->m_UpdateNames = 1;
+  dialog->m_pPageOrder = &order;
+  dialog->m_SelectedPage = m_nCurPage;
+  if (dialog->DoModal() == IDOK) ReorderPages(order, dialog->m_UpdateNames);
   dialog.reset();
   UpdatePageCombo();
   document->RedrawAllViews(0, 0);
@@ -382,11 +392,11 @@ void CPlexarView::OnPageProperties() {
   }
   CPlexarDoc* document = GetDocument();
   CDrawing& drawing = document->m_Drawing;
-  dialog->m_Name = drawing.GetPageName(m_nCurPage);
+  dialog->m_PageName = drawing.GetPageName(m_nCurPage);
   if (dialog->DoModal() == IDOK) {
     if (CMapPage* page = drawing.GetPage(m_nCurPage)) {
       // Renaming is not undoable: no action is recorded.
-      page->SetName(dialog->m_Name);
+      page->SetName(dialog->m_PageName);
       for (CPlexarView* view : MapViewsOf(document))
         if (ILayerBar* bar = view->GetLayerBar()) bar->RenameTab(m_nCurPage, drawing.GetPageName(m_nCurPage));
       document->SetTitle(document->GetTitle());
@@ -412,10 +422,12 @@ void CPlexarView::OnPageGoTo() {
     return;
   }
   CPlexarDoc* document = GetDocument();
-  dialog->m_nPageCount = document->m_Drawing.GetPageCount();
-  dialog->m_nCurrent = m_nCurPage;
-  FillPageNames(document, dialog->m_PageNames);
-  const int chosen = dialog->DoModal() == IDOK ? dialog->m_nChosen : -1;
+  CStringArray names;
+  FillPageNames(document, names);
+  dialog->m_PageCount = document->m_Drawing.GetPageCount();
+  dialog->m_CurrentPage = m_nCurPage;
+  dialog->m_pPageNames = &names;
+  const int chosen = dialog->DoModal() == IDOK ? dialog->m_SelectedPage : -1;
   if (chosen >= 0 && chosen < document->m_Drawing.GetPageCount() && chosen != m_nCurPage) {
     GoToPage(chosen);
     if (ILayerBar* bar = GetLayerBar()) bar->SelectTab(m_nCurPage);

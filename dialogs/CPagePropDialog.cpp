@@ -1,0 +1,56 @@
+#include "dialogs/CPagePropDialog.h"
+
+#include <new>
+
+#include "app/controls/CDlgControl.h"
+#include "document/LoadText.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/IPrompt.h"
+#include "platform/ui/UiTypes.h"
+#include "platform/ui/WinMessages.h"
+#include "platform/ui/controls/ControlTypes.h"
+#include "platform/ui/framework/FrameworkIds.h"
+#include "resources/resource.h"
+
+BEGIN_MESSAGE_MAP(CPagePropDialog, CContextHelpDialog)
+ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+CPagePropDialog::CPagePropDialog(CWnd* parent) : CContextHelpDialog(IDD, parent, kHelpContext) {}
+
+CPagePropDialog::~CPagePropDialog() { delete m_pNameEdit; }
+
+BOOL CPagePropDialog::OnInitDialog() {
+  CContextHelpDialog::OnInitDialog();
+  try {
+    m_pNameEdit = new CDlgControl(IDC_PAGE_NAME, CDlgControl::kEdit, this);
+    m_pNameEdit->Attach();
+  } catch (const std::bad_alloc&) {
+    delete m_pNameEdit;
+    m_pNameEdit = nullptr;
+  } catch (const CException&) {
+    delete m_pNameEdit;
+    m_pNameEdit = nullptr;
+  }
+  if (m_pNameEdit == nullptr) {
+    ShowPrompt(LoadText(IDS_OUT_OF_MEMORY), LoadText(AFX_IDS_APP_TITLE), MB_OK | MB_ICONEXCLAMATION);
+    EndDialog(IDCANCEL);
+    return TRUE;
+  }
+  CWnd* edit = GetDlgItem(IDC_PAGE_NAME);
+  if (edit != nullptr) GotoDlgCtrl(edit);
+  m_pNameEdit->SetText(m_PageName);
+  if (edit != nullptr) edit->SendMessage(EM_SETSEL, 0, -1);
+  return FALSE;
+}
+
+void CPagePropDialog::OnOK() {
+  if (m_pNameEdit != nullptr) m_pNameEdit->GetText(m_PageName);
+  CContextHelpDialog::OnOK();
+}
+
+void CPagePropDialog::OnDestroy() {
+  delete m_pNameEdit;
+  m_pNameEdit = nullptr;
+  CContextHelpDialog::OnDestroy();
+}
