@@ -333,6 +333,24 @@ bool CShapeLibrary::ChooseFileName(CString& path, bool askAgain) {
   }
 }
 
+namespace {
+
+// "Library <file> changed. Save changes?", asked before a modified
+// library is closed or saved.
+CString LibraryChangedQuestion(const CString& fileName) {
+  CString text;
+  text.LoadString(IDS_LIBRARY_WORD);
+  text += " ";
+  text += fileName;
+  text += " ";
+  CString tail;
+  tail.LoadString(IDS_LIBRARY_CHANGED);
+  text += tail;
+  return text;
+}
+
+}  // namespace
+
 int CShapeLibrary::SaveAs() {
   if (!m_OwnFile) {
     CString path;
@@ -346,14 +364,7 @@ int CShapeLibrary::SaveAs() {
 
 int CShapeLibrary::QuerySave() {
   if (!m_Modified) return 1;
-  CString text;
-  text.LoadString(IDS_LIBRARY_WORD);
-  text += " ";
-  text += m_FileName;
-  text += " ";
-  CString tail;
-  tail.LoadString(IDS_LIBRARY_CHANGED);
-  text += tail;
+  const CString text = LibraryChangedQuestion(m_FileName);
   const int answer = LibraryMessage(text, MB_YESNOCANCEL | MB_ICONEXCLAMATION);
   if (answer == IDCANCEL) return 0;
   if (answer == IDNO) return 1;
@@ -369,14 +380,7 @@ int CShapeLibrary::QuerySave() {
 
 int CShapeLibrary::SaveIfModified() {
   if (!m_Modified) return 1;
-  CString text;
-  text.LoadString(IDS_LIBRARY_WORD);
-  text += " ";
-  text += m_FileName;
-  text += " ";
-  CString tail;
-  tail.LoadString(IDS_LIBRARY_CHANGED);
-  text += tail;
+  const CString text = LibraryChangedQuestion(m_FileName);
   if (LibraryMessage(text, MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return 0;
   if (!m_OwnFile || CSafeSaveFile::IsReadOnly(m_FileName)) {
     CString path;
