@@ -7,13 +7,14 @@
 #include "core/CCell.h"
 #include "core/CCharRun.h"
 #include "core/CParaRun.h"
+#include "core/CellStates.h"
 #include "platform/base/CArchive.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/WinTypes.h"
 
 namespace record_fields {
 
-inline bool IsGuarded(const CCell& cell) { return cell.HasState(CellUserFormula); }
+using cell_states::IsGuarded;
 
 // Data that cannot be read as laid out, in either form.
 [[noreturn]] inline void ThrowDamaged(CArchiveStream& ar) { ar.ThrowDamaged(); }

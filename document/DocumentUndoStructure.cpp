@@ -11,6 +11,7 @@
 #include "core/CMapPage.h"
 #include "core/CPageContext.h"
 #include "core/CUndoAction.h"
+#include "core/CellStates.h"
 #include "core/PageUndoRecords.h"
 #include "document/CPlexarDoc.h"
 #include "document/DocumentServices.h"
@@ -74,14 +75,12 @@ class PageSwitch {
   bool m_Switched = false;
 };
 
-bool IsGuardedCell(const CCell& cell) { return cell.HasState(CellUserFormula); }
-
 void SetUnlessGuarded(CDoubleCell& cell, double value) {
-  if (!IsGuardedCell(cell)) cell.SetDouble(value);
+  if (!cell_states::IsGuarded(cell)) cell.SetDouble(value);
 }
 
 void InvertUnlessGuarded(CBoolCell& cell) {
-  if (!IsGuardedCell(cell)) cell.SetValue(cell.IsTrue() ? 0 : 1);
+  if (!cell_states::IsGuarded(cell)) cell.SetValue(cell.IsTrue() ? 0 : 1);
 }
 
 // A page point pair of cells re-expressed in the group's local frame.
@@ -115,7 +114,7 @@ void ExpressInGroup(CMapObject& group, CMapObject& child) {
     return;
   }
   MapIntoGroup(group, cells.OriginX, cells.OriginY);
-  if (IsGuardedCell(cells.Angle)) return;
+  if (cell_states::IsGuarded(cells.Angle)) return;
   // Ungrouping a group with exactly one flip mirrors the child's Angle
   // about the group's; taking it back mirrors it the same way.
   const bool oneFlip = g.FlipX.IsTrue() != g.FlipY.IsTrue();

@@ -6,6 +6,7 @@
 
 #include "core/COutputDevice.h"
 #include "core/CPageContext.h"
+#include "core/CellStates.h"
 #include "core/GeometryHelpers.h"
 #include "geometry/CGeometrySection.h"
 #include "geometry/CSegmentRow.h"
@@ -21,12 +22,6 @@ constexpr int MaxFlatPoints = 120;
 constexpr int MaxBoundsSamples = 360;
 
 ActiveRowQuery g_activeRowQuery = nullptr;
-
-bool IsFixed(const CDoubleCell& cell) { return cell.HasState(CellUserFormula); }
-
-void SetUnlessFixed(CDoubleCell& cell, double value) {
-  if (!IsFixed(cell)) cell.SetDouble(value);
-}
 
 double SquaredLength(CDoublePoint a, CDoublePoint b) {
   const double dx = a.x - b.x;
@@ -64,8 +59,8 @@ CDoublePoint OnCircle(const CSegmentRow& row, double angle) {
 
 void Straighten(CSegmentRow& row, CDoublePoint p0, CDoublePoint p1) {
   row.m_SecondValue = StraightMarker;
-  SetUnlessFixed(row.A, (p0.x + p1.x) / 2);
-  SetUnlessFixed(row.B, (p0.y + p1.y) / 2);
+  cell_states::SetUnlessGuarded(row.A, (p0.x + p1.x) / 2);
+  cell_states::SetUnlessGuarded(row.B, (p0.y + p1.y) / 2);
 }
 
 // Straight tests b and c: q lies on the line through p0 and p1.
@@ -94,8 +89,8 @@ void TakeCircle(CSegmentRow& row, const CArcCircle& circle) {
 void PlaceMidpoint(CSegmentRow& row) {
   row.m_PassAngle = row.m_Sweep / 2;
   const CDoublePoint mid = OnCircle(row, row.m_StartAngle + row.m_Sweep / 2);
-  SetUnlessFixed(row.A, mid.x);
-  SetUnlessFixed(row.B, mid.y);
+  cell_states::SetUnlessGuarded(row.A, mid.x);
+  cell_states::SetUnlessGuarded(row.B, mid.y);
   CMapObject* owner = row.GetOwner();
   if (owner == nullptr) return;
   owner->SetCellProportional(&row.A, &owner->GetTransformCells()->Width);
@@ -150,8 +145,8 @@ void UpdateKeepingSweep(CSegmentRow& row, CDoublePoint p0, CDoublePoint p1) {
   if (start < 0) start += GeomTwoPi;
   row.m_StartAngle = start;
   const CDoublePoint pass = OnCircle(row, start + h);
-  SetUnlessFixed(row.A, pass.x);
-  SetUnlessFixed(row.B, pass.y);
+  cell_states::SetUnlessGuarded(row.A, pass.x);
+  cell_states::SetUnlessGuarded(row.B, pass.y);
   if (CMapObject* owner = row.GetOwner()) {
     owner->SetCellProportional(&row.A, &owner->GetTransformCells()->Width);
     owner->SetCellProportional(&row.B, &owner->GetTransformCells()->Height);
@@ -160,8 +155,8 @@ void UpdateKeepingSweep(CSegmentRow& row, CDoublePoint p0, CDoublePoint p1) {
   const double handleAngle = IsActiveRow(&row, row.GetOwner()) ? start + row.m_HandleValue1
                                                                 : start + sweep - row.m_HandleValue1;
   const CDoublePoint handle = OnCircle(row, handleAngle);
-  SetUnlessFixed(row.C, handle.x);
-  SetUnlessFixed(row.D, handle.y);
+  cell_states::SetUnlessGuarded(row.C, handle.x);
+  cell_states::SetUnlessGuarded(row.D, handle.y);
   FinishArc(row);
 }
 
@@ -177,11 +172,11 @@ void UpdateThroughHandle(CSegmentRow& row, CDoublePoint p0, CDoublePoint p1) {
   const CGeometryRow* firstRow = section != nullptr && section->GetRowCount() > 0 ? section->GetRow(0) : nullptr;
   // A handle on the end being dragged would pin the arc shut.
   if (IsActiveRow(&row, owner) && row.C.GetValue() == p0.x && row.D.GetValue() == p0.y) {
-    SetUnlessFixed(row.C, p1.x);
-    SetUnlessFixed(row.D, p1.y);
+    cell_states::SetUnlessGuarded(row.C, p1.x);
+    cell_states::SetUnlessGuarded(row.D, p1.y);
   } else if (IsActiveRow(firstRow, owner) && row.C.GetValue() == p1.x && row.D.GetValue() == p1.y) {
-    SetUnlessFixed(row.C, p0.x);
-    SetUnlessFixed(row.D, p0.y);
+    cell_states::SetUnlessGuarded(row.C, p0.x);
+    cell_states::SetUnlessGuarded(row.D, p0.y);
   }
   const CDoublePoint handle(row.C.GetValue(), row.D.GetValue());
   const CArcCircle circle = CircleThroughPoints(p0, handle, p1);

@@ -14,6 +14,7 @@
 #include "core/CMapPage.h"
 #include "core/CPageContext.h"
 #include "core/CUndoList.h"
+#include "core/CellStates.h"
 #include "core/ElementTypes.h"
 #include "objects/group/CPaintReadAhead.h"
 #include "objects/mapobject/ConnectionPointLocator.h"
@@ -25,8 +26,6 @@
 namespace {
 
 bool GroupObjectIsGuide(const CMapObject* object) { return object != nullptr && object->GetType() == 4; }
-
-bool IsGuardedCell(const CCell& cell) { return cell.HasState(CellUserFormula); }
 
 // Element types whose format is their own: numbers and symbols.
 bool KeepsOwnFormat(int elementType) { return elementType >= 25 || elementType == 22 || elementType == 18; }
@@ -109,7 +108,7 @@ CMapObject* GroupObjectFindMemberOfType(const CMapObject* object, int elementTyp
 // A flip cell of object turned over with undo and announced.
 void InvertFlip(CMapObject& object, CBoolCell& flip) {
   object.ClearCellFormula(&flip, 1);
-  if (!IsGuardedCell(flip)) flip.SetValue(flip.IsTrue() ? 0 : 1);
+  if (!cell_states::IsGuarded(flip)) flip.SetValue(flip.IsTrue() ? 0 : 1);
   if (CPageContext* context = object.GetPageContext()) context->CellChanged(&flip, &object);
   object.MarkCellChanged(&flip);
 }

@@ -12,6 +12,7 @@
 #include "core/CPageContext.h"
 #include "core/CUndoAction.h"
 #include "core/CUndoList.h"
+#include "core/CellStates.h"
 #include "objects/mapobject/CMapObject.h"
 
 namespace topic_formulas {
@@ -46,12 +47,9 @@ inline CString FormatNumber(const char* prefix, double value) {
   return text;
 }
 
-inline bool IsGuarded(const CCell& cell) { return cell.HasState(CellUserFormula); }
-inline bool IsPlain(const CCell& cell) { return cell.HasKind(CellPlainValue); }
-
-inline void SetUnlessGuarded(CCell& cell, double value) {
-  if (!IsGuarded(cell)) cell.SetDouble(value);
-}
+using cell_states::IsGuarded;
+using cell_states::IsPlain;
+using cell_states::SetUnlessGuarded;
 
 // A formula text with one row number.
 inline CString Format1(const char* format, int number) __attribute__((format(printf, 1, 0)));

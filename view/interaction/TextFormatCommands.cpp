@@ -20,6 +20,7 @@
 #include "core/CFontEntry.h"
 #include "core/CPageContext.h"
 #include "core/CParaRun.h"
+#include "core/CellStates.h"
 #include "core/FormatRecords.h"
 #include "core/MeasureUnits.h"
 #include "core/NumericHelpers.h"
@@ -60,15 +61,13 @@ constexpr int kRichEditAlignments[3] = {1, 3, 2};
 
 bool TextFormatCommandsHasEditorWindow(const CRichEditEx* editor) { return editor != nullptr && ::IsWindow(editor->GetSafeHwnd()); }
 
-bool IsFormulaHeld(const CCell& cell) { return cell.HasState(CellUserFormula); }
-
 // A default of the drawing takes a new value only while it holds none of
 // its own formula.
 void SetDefault(CByteCell& cell, int value) {
-  if (!IsFormulaHeld(cell)) cell.SetValue(static_cast<BYTE>(value));
+  if (!cell_states::IsGuarded(cell)) cell.SetValue(static_cast<BYTE>(value));
 }
 void SetDefault(CIntCell& cell, int value) {
-  if (!IsFormulaHeld(cell)) cell.SetValue(value);
+  if (!cell_states::IsGuarded(cell)) cell.SetValue(value);
 }
 
 CTextBlock* TextFormatCommandsTextBlockOf(CMapObject* object) {
@@ -543,7 +542,7 @@ void CPlexarView::StepFontSize(int up) {
       do {
         const CCharRun* run = block->SplitCharRuns(byteStart, byteEnd, cursor, true);
         if (run == nullptr) break;
-        parts.push_back({partStart, run->m_EndPosition, run->Size.GetValue(), IsFormulaHeld(run->Size)});
+        parts.push_back({partStart, run->m_EndPosition, run->Size.GetValue(), cell_states::IsGuarded(run->Size)});
         partStart = run->m_EndPosition;
       } while (cursor != -1);
       int changed = 0;
@@ -782,7 +781,7 @@ void CPlexarView::SetVerticalAlignment(int alignment) {
     return;
   }
   CTextBlock* block = TextFormatCommandsTextBlockOf(m_pEditedShape);
-  if (block == nullptr || IsFormulaHeld(block->VerticalAlign)) return;
+  if (block == nullptr || cell_states::IsGuarded(block->VerticalAlign)) return;
   SetDefault(defaults.VAlign, alignment);
   CHARRANGE selection{};
   m_pTextEditor->GetSel(selection);

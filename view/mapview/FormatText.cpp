@@ -11,6 +11,7 @@
 #include "core/CPageContext.h"
 #include "core/CParaRun.h"
 #include "core/CUndoAction.h"
+#include "core/CellStates.h"
 #include "core/FormatRecords.h"
 #include "core/GeometryHelpers.h"
 #include "core/TextFormatChanges.h"
@@ -50,8 +51,6 @@ constexpr StyleField kStyles[4] = {{&CFontPage::m_nBold, CFontPage::ChangedBold,
                                    {&CFontPage::m_nStrikeOut, CFontPage::ChangedStrikeOut, CFE_STRIKEOUT}};
 
 void ShowOutOfMemory() { AfxMessageBox(IDS_OUT_OF_MEMORY, MB_OK | MB_ICONEXCLAMATION); }
-
-bool IsGuardedCell(const CCell& cell) { return cell.HasState(CellUserFormula); }
 
 // 1 and 2 stand for themselves; anything else is the first choice, 0.
 int AlignmentOf(int value) { return value == 1 || value == 2 ? value : 0; }
@@ -94,10 +93,10 @@ DWORD ChangedBits(const CTextSheet& sheet) {
 }
 
 void SetUnlessGuarded(CIntCell& cell, int value) {
-  if (!IsGuardedCell(cell)) cell.SetValue(value);
+  if (!cell_states::IsGuarded(cell)) cell.SetValue(value);
 }
 void SetUnlessGuarded(CDoubleCell& cell, double value) {
-  if (!IsGuardedCell(cell)) cell.SetDouble(value);
+  if (!cell_states::IsGuarded(cell)) cell.SetDouble(value);
 }
 
 }  // namespace
@@ -387,7 +386,7 @@ void CPlexarView::StoreDefaultCharFormat(CCharRun* run, const CFontPage* page) {
   run->Style.SetDefaultValue(style);
   if ((changed & CFontPage::ChangedSize) != 0) SetUnlessGuarded(run->Size, page->m_nSize);
   if ((changed & CFontPage::ChangedColor) != 0) run->Color.SetDefaultValue(page->m_nColor);
-  if ((changed & CFontPage::ChangedFace) != 0 && !IsGuardedCell(run->Font)) {
+  if ((changed & CFontPage::ChangedFace) != 0 && !cell_states::IsGuarded(run->Font)) {
     const CString face = page->GetFaceName();
     run->Font.SetValue(GetDocument()->m_Drawing.FindOrAddFont(face, page->m_nCharset));
   }
