@@ -1,11 +1,7 @@
 #include "dialogs/CDeletePageDialog.h"
 
-#include <new>
-
 #include "app/controls/CDlgControl.h"
-#include "document/LoadText.h"
-#include "platform/base/Exceptions.h"
-#include "platform/base/IPrompt.h"
+#include "dialogs/DialogControls.h"
 #include "platform/ui/UiTypes.h"
 #include "platform/ui/WinMessages.h"
 #include "platform/ui/controls/ControlTypes.h"
@@ -26,21 +22,8 @@ BOOL CDeletePageDialog::OnInitDialog() {
   if (m_pPageNames != nullptr)
     for (int i = 0; i < m_PageCount && i < m_pPageNames->GetSize(); ++i) m_List.AddString(m_pPageNames->GetAt(i));
   m_List.SetCurSel(m_SelectedPage);
-  try {
-    m_pUpdateNames = new CDlgControl(IDC_DELETE_PAGE_UPDATE_NAMES, CDlgControl::kButton, this);
-    m_pUpdateNames->Attach();
-  } catch (const std::bad_alloc&) {
-    delete m_pUpdateNames;
-    m_pUpdateNames = nullptr;
-  } catch (const CException&) {
-    delete m_pUpdateNames;
-    m_pUpdateNames = nullptr;
-  }
-  if (m_pUpdateNames == nullptr) {
-    ShowPrompt(LoadText(IDS_OUT_OF_MEMORY), LoadText(AFX_IDS_APP_TITLE), MB_OK | MB_ICONEXCLAMATION);
-    EndDialog(IDCANCEL);
-    return TRUE;
-  }
+  const int updateNamesId = IDC_DELETE_PAGE_UPDATE_NAMES;
+  if (!AttachDlgControlsOrEnd(*this, &updateNamesId, 1, CDlgControl::kButton, &m_pUpdateNames)) return TRUE;
   m_pUpdateNames->SetValue(m_UpdateNames != 0 ? BST_CHECKED : BST_UNCHECKED);
   return TRUE;
 }

@@ -1,11 +1,7 @@
 #include "dialogs/CPagePropDialog.h"
 
-#include <new>
-
 #include "app/controls/CDlgControl.h"
-#include "document/LoadText.h"
-#include "platform/base/Exceptions.h"
-#include "platform/base/IPrompt.h"
+#include "dialogs/DialogControls.h"
 #include "platform/ui/UiTypes.h"
 #include "platform/ui/WinMessages.h"
 #include "platform/ui/controls/ControlTypes.h"
@@ -22,21 +18,8 @@ CPagePropDialog::~CPagePropDialog() { delete m_pNameEdit; }
 
 BOOL CPagePropDialog::OnInitDialog() {
   CContextHelpDialog::OnInitDialog();
-  try {
-    m_pNameEdit = new CDlgControl(IDC_PAGE_NAME, CDlgControl::kEdit, this);
-    m_pNameEdit->Attach();
-  } catch (const std::bad_alloc&) {
-    delete m_pNameEdit;
-    m_pNameEdit = nullptr;
-  } catch (const CException&) {
-    delete m_pNameEdit;
-    m_pNameEdit = nullptr;
-  }
-  if (m_pNameEdit == nullptr) {
-    ShowPrompt(LoadText(IDS_OUT_OF_MEMORY), LoadText(AFX_IDS_APP_TITLE), MB_OK | MB_ICONEXCLAMATION);
-    EndDialog(IDCANCEL);
-    return TRUE;
-  }
+  const int nameEditId = IDC_PAGE_NAME;
+  if (!AttachDlgControlsOrEnd(*this, &nameEditId, 1, CDlgControl::kEdit, &m_pNameEdit)) return TRUE;
   CWnd* edit = GetDlgItem(IDC_PAGE_NAME);
   if (edit != nullptr) GotoDlgCtrl(edit);
   m_pNameEdit->SetText(m_PageName);

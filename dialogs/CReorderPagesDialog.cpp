@@ -1,11 +1,7 @@
 #include "dialogs/CReorderPagesDialog.h"
 
-#include <new>
-
 #include "app/controls/CDlgControl.h"
-#include "document/LoadText.h"
-#include "platform/base/Exceptions.h"
-#include "platform/base/IPrompt.h"
+#include "dialogs/DialogControls.h"
 #include "platform/ui/UiTypes.h"
 #include "platform/ui/WinMessages.h"
 #include "platform/ui/controls/ControlTypes.h"
@@ -30,21 +26,8 @@ BOOL CReorderPagesDialog::OnInitDialog() {
     for (int i = 0; i < m_PageCount && i < m_pPageNames->GetSize(); ++i) m_List.AddString(m_pPageNames->GetAt(i));
   m_List.SetCurSel(m_SelectedPage);
   UpdateButtons();
-  try {
-    m_pUpdateNames = new CDlgControl(IDC_REORDER_UPDATE_NAMES, CDlgControl::kButton, this);
-    m_pUpdateNames->Attach();
-  } catch (const std::bad_alloc&) {
-    delete m_pUpdateNames;
-    m_pUpdateNames = nullptr;
-  } catch (const CException&) {
-    delete m_pUpdateNames;
-    m_pUpdateNames = nullptr;
-  }
-  if (m_pUpdateNames == nullptr) {
-    ShowPrompt(LoadText(IDS_OUT_OF_MEMORY), LoadText(AFX_IDS_APP_TITLE), MB_OK | MB_ICONEXCLAMATION);
-    EndDialog(IDCANCEL);
-    return TRUE;
-  }
+  const int updateNamesId = IDC_REORDER_UPDATE_NAMES;
+  if (!AttachDlgControlsOrEnd(*this, &updateNamesId, 1, CDlgControl::kButton, &m_pUpdateNames)) return TRUE;
   m_pUpdateNames->SetValue(m_UpdateNames != 0 ? BST_CHECKED : BST_UNCHECKED);
   return TRUE;
 }

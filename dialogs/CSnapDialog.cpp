@@ -1,11 +1,7 @@
 #include "dialogs/CSnapDialog.h"
 
-#include <new>
-
 #include "app/controls/CDlgControl.h"
-#include "document/LoadText.h"
-#include "platform/base/Exceptions.h"
-#include "platform/base/IPrompt.h"
+#include "dialogs/DialogControls.h"
 #include "platform/ui/UiTypes.h"
 #include "platform/ui/WinMessages.h"
 #include "platform/ui/controls/ControlTypes.h"
@@ -38,23 +34,7 @@ void CSnapDialog::DeleteControls() {
 
 BOOL CSnapDialog::OnInitDialog() {
   CContextHelpDialog::OnInitDialog();
-  bool made = true;
-  try {
-    for (int i = 0; i < kSwitchCount; ++i) {
-      m_controls[i] = new CDlgControl(kSnapBoxIds[i], CDlgControl::kButton, this);
-      m_controls[i]->Attach();
-    }
-  } catch (const std::bad_alloc&) {
-    made = false;
-  } catch (const CException&) {
-    made = false;
-  }
-  if (!made) {
-    DeleteControls();
-    ShowPrompt(LoadText(IDS_OUT_OF_MEMORY), LoadText(AFX_IDS_APP_TITLE), MB_OK | MB_ICONEXCLAMATION);
-    EndDialog(IDCANCEL);
-    return TRUE;
-  }
+  if (!AttachDlgControlsOrEnd(*this, kSnapBoxIds, kSwitchCount, CDlgControl::kButton, m_controls)) return TRUE;
   for (int i = 0; i < kSwitchCount; ++i) m_controls[i]->SetValue(m_Snap[i] != 0 ? BST_CHECKED : BST_UNCHECKED);
   // With snapping off the Guides box stays as the template has it.
   if (m_Snap[0] != 0) EnableItem(IDC_SNAP_GUIDES, m_bGuidesEnabled);

@@ -2,12 +2,9 @@
 // read back from them on OK, and its help page.
 #include "dialogs/CSortBranchesDialog.h"
 
-#include <new>
-
 #include "app/controls/CDlgControl.h"
-#include "document/LoadText.h"
+#include "dialogs/DialogControls.h"
 #include "platform/base/Exceptions.h"
-#include "platform/base/IPrompt.h"
 #include "platform/ui/HelpRequest.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/UiTypes.h"
@@ -58,23 +55,7 @@ bool CSortBranchesDialog::IsChecked(Control control) const {
 
 BOOL CSortBranchesDialog::OnInitDialog() {
   CItemDialog::OnInitDialog();
-  bool made = true;
-  try {
-    for (int i = 0; i < kControlCount; ++i) {
-      m_controls[i] = new CDlgControl(kControlIds[i], CDlgControl::kButton, this);
-      m_controls[i]->Attach();
-    }
-  } catch (const std::bad_alloc&) {
-    made = false;
-  } catch (const CException&) {
-    made = false;
-  }
-  if (!made) {
-    DeleteControls();
-    ShowPrompt(LoadText(IDS_OUT_OF_MEMORY), LoadText(AFX_IDS_APP_TITLE), MB_OK | MB_ICONEXCLAMATION);
-    EndDialog(IDCANCEL);
-    return TRUE;
-  }
+  if (!AttachDlgControlsOrEnd(*this, kControlIds, kControlCount, CDlgControl::kButton, m_controls)) return TRUE;
   Control checked = kControlCount;
   switch (m_Options.method) {
     case kByPriority: checked = kPriority; break;

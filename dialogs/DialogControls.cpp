@@ -1,0 +1,33 @@
+#include "dialogs/DialogControls.h"
+
+#include <new>
+
+#include "app/controls/CDlgControl.h"
+#include "document/LoadText.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/IPrompt.h"
+#include "platform/ui/dialogs/CDialog.h"
+#include "platform/ui/framework/FrameworkIds.h"
+#include "resources/resource.h"
+
+bool AttachDlgControlsOrEnd(CDialog& dialog, const int* ids, int count, int kind, CDlgControl** controls) {
+  bool made = true;
+  try {
+    for (int i = 0; i < count; ++i) {
+      controls[i] = new CDlgControl(ids[i], kind, &dialog);
+      controls[i]->Attach();
+    }
+  } catch (const std::bad_alloc&) {
+    made = false;
+  } catch (const CException&) {
+    made = false;
+  }
+  if (made) return true;
+  for (int i = 0; i < count; ++i) {
+    delete controls[i];
+    controls[i] = nullptr;
+  }
+  ShowPrompt(LoadText(IDS_OUT_OF_MEMORY), LoadText(AFX_IDS_APP_TITLE), MB_OK | MB_ICONEXCLAMATION);
+  dialog.EndDialog(IDCANCEL);
+  return false;
+}
