@@ -58,9 +58,13 @@ void CExportPageContext::FitOriginToObject(CMapObject* object) {
   if (low.x == m_DeviceOrigin.x && low.y == m_DeviceOrigin.y) return;
   const double dx = low.x - m_DeviceOrigin.x;
   const double dy = low.y - m_DeviceOrigin.y;
-  // An all-zero rectangle counts as empty in the union, so a shift that
-  // lands the visible area on zero leaves it as it was.
+  // An all-zero rectangle counts as empty in the union: an empty visible
+  // area stays empty, and one whose shift lands on zero stays as it was.
   const CDoubleRect visible = m_DirtyRect;
+  if (visible.IsNull()) {
+    m_DeviceOrigin = low;
+    return;
+  }
   const CDoubleRect shifted(visible.left + dx, visible.right + dx, visible.top + dy, visible.bottom + dy);
   m_DirtyRect.Union(shifted, visible);
   m_DeviceOrigin = low;
