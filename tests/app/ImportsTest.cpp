@@ -172,19 +172,33 @@ TEST_F(CommandsTest, WithoutItsShapeLibraryThePresentationCommandDoesNothing) {
   EXPECT_EQ(m_prompt.shown[0].text, "Can't load library PptObjs.pxl.");
 }
 
-TEST_F(CommandsTest, AnXmlFileThatFailsIsReportedAndTheNextImported) {
-  const std::string broken = WriteFile("Broken.pxx", "<map");
-  const std::string good = WriteFile("Good.pxx", "<map/>");
-  std::vector<std::string> tried;
-  GetImportStandIns().importXml = [&tried](CPlexarApp&, LPCTSTR path) {
-    tried.push_back(PathFileName(path).Str());
-    if (tried.back() == "Broken.pxx") throw CArchiveException(CArchiveException::badSchema, path);
-  };
+TEST_F(CommandsTest, AnXmlFileThatFailsIsReportedOnceAndTheNextImported) {
+  const std::string broken = WriteFile("Broken.pxx", "<PlexarDocument");
+  const std::string good = WriteFile("Good.pxx", "<PlexarDocument Version='101'/>");
   ChooseFiles({broken, good});
   m_app.OnCmdMsg(ID_IMPORT_XML, CN_COMMAND, nullptr, nullptr);
-  EXPECT_EQ(tried, (std::vector<std::string>{"Broken.pxx", "Good.pxx"}));
   ASSERT_EQ(m_prompt.shown.size(), 1u);
+  EXPECT_EQ(m_prompt.shown[0].text.rfind("XML parsing was terminated.", 0), 0u) << m_prompt.shown[0].text;
   EXPECT_NE(m_prompt.shown[0].text.find("Broken.pxx"), std::string::npos);
+  ASSERT_EQ(m_app.GetDocumentCount(), 1);
+  // Named after its file, in no danger of being saved over it.
+  CDocument* imported = m_app.GetOpenDocuments().front();
+  EXPECT_STREQ(imported->GetTitle(), "Good");
+  EXPECT_STREQ(imported->GetPathName(), "");
+  EXPECT_TRUE(imported->IsModified());
+}
+
+TEST_F(CommandsTest, OpeningAnXmlFileAnswersTheImportedDocument) {
+  const std::string path = WriteFile("Opened.pxx", "<PlexarDocument Version='101'><DocumentProperties><Title>T</Title>"
+                                                   "</DocumentProperties></PlexarDocument>");
+  CDocument* document = m_app.OpenFileByType(path.c_str(), nullptr, TRUE);
+  ASSERT_NE(document, nullptr);
+  EXPECT_EQ(m_app.GetDocumentCount(), 1);
+  EXPECT_STREQ(static_cast<CPlexarDoc*>(document)->m_Drawing.GetTitle(), "T");
+  EXPECT_TRUE(m_prompt.shown.empty());
+  EXPECT_EQ(m_app.OpenFileByType(WriteFile("Bad.pxx", "").c_str(), nullptr, TRUE), nullptr);
+  EXPECT_EQ(m_app.GetDocumentCount(), 1);
+  EXPECT_EQ(m_prompt.shown.size(), 1u);
 }
 
 }  // namespace

@@ -50,8 +50,8 @@ class CRecordingImportBuilder : public IXmlImportBuilder {
   void SetImportUndoDepth(int depth) override { Record("undo " + std::to_string(depth)); }
   void SetImportSnap(double snap) override { Record("snap " + Number(snap)); }
   void SetImportShadowOffset(double x, double y) override { Record("shadow " + Number(x) + " " + Number(y)); }
-  void SetImportScale(double value, int type, double custom) override {
-    Record("scale " + Number(value) + " " + std::to_string(type) + " " + Number(custom));
+  void SetImportScale(double value, const char* type, const char* custom) override {
+    Record("scale " + Number(value) + " " + (type ? type : "-") + " " + (custom ? custom : "-"));
   }
   void BeginPage(const CString& name, int id) override {
     Record(std::string("page ") + name.c_str() + " " + std::to_string(id));

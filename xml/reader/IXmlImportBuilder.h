@@ -52,8 +52,8 @@ class IXmlImportBuilder {
   virtual void SetImportSnap(double snap) = 0;
   virtual void SetImportShadowOffset(double x, double y) = 0;
   // Called twice: first with the "Type" and "Custom" attributes (value not
-  // given), then with the value text (type and custom not given).
-  virtual void SetImportScale(double value, int type, double custom) = 0;
+  // given), then with the value text (no texts). Null: no such attribute.
+  virtual void SetImportScale(double value, const char* typeText, const char* customText) = 0;
 
   // ---- pages and containers ----
   virtual void BeginPage(const CString& name, int id) = 0;

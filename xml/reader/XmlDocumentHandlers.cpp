@@ -141,15 +141,14 @@ void ScaleStart(CXmlReaderFrame& frame, const char*, const char** attributes) {
   frame.OpenOwnLevel();
   const char* type = XmlAttribute(attributes, "Type");
   const char* custom = XmlAttribute(attributes, "Custom");
-  frame.Builder().SetImportScale(XmlNotGivenReal, type != nullptr ? CrtAtoi(type) : XmlNotGiven,
-                                 custom != nullptr ? CrtAtof(custom) : XmlNotGivenReal);
+  frame.Builder().SetImportScale(XmlNotGivenReal, type, custom);
 }
 
 void ScaleEnd(CXmlReaderFrame& frame) {
   if (frame.ValueTextEmpty()) {
     frame.XmlWarningText("Scale", true);
   } else {
-    frame.Builder().SetImportScale(ReadRealText(frame.ValueText()), XmlNotGiven, XmlNotGivenReal);
+    frame.Builder().SetImportScale(ReadRealText(frame.ValueText()), nullptr, nullptr);
   }
   frame.CloseLevel();
 }
