@@ -10,6 +10,9 @@
 #include "app/controls/PlexarApplication.h"
 #include "core/CMapPage.h"
 #include "document/CPlexarDoc.h"
+#include "platform/ui/UiTestDriver.h"
+#include "platform/ui/dialogs/DialogApi.h"
+#include "resources/resource.h"
 #include "tests/support/TreePaths.h"
 #include "tests/xml/XmlReaderFixture.h"
 #include "xml/reader/XmlImportDriver.h"
@@ -206,6 +209,38 @@ TEST_F(XmlImportDriverTest, AnExportedSampleMapParsesWithoutWarnings) {
   EXPECT_EQ(m_Result.invalidCount, 0);
   EXPECT_EQ(imported->m_Drawing.GetPageCount(), original->m_Drawing.GetPageCount());
   EXPECT_STREQ(imported->m_Drawing.GetTitle(), original->m_Drawing.GetTitle());
+}
+
+TEST_F(XmlImportDriverTest, TheResultDialogComesOnlyAfterWarningsAndEachImportHasItsOwn) {
+  UiTestDriver driver;
+  std::vector<std::string> listed;
+  auto answer = [&listed](HWND dialog, const CString&) -> INT_PTR {
+    char text[2048] = {};
+    GetDlgItemText(dialog, IDC_XML_WARNINGS, text, sizeof text);
+    listed.push_back(text);
+    GetDlgItemText(dialog, IDC_XML_STATE, text, sizeof text);
+    listed.push_back(text);
+    return IDOK;
+  };
+  driver.AnswerNext(UiTestDriver::Prompt::ModalDialog, answer);
+  ASSERT_NE(Import(Write("One.pxx", Document("<Odd/>\n<DocumentProperties><DocumentSettings><UndoDepth/>"
+                                             "</DocumentSettings></DocumentProperties>"))),
+            nullptr);
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_NE(listed[0].find("<UndoDepth> not specified"), std::string::npos);
+  EXPECT_LT(listed[0].find("'Odd'"), listed[0].find("<UndoDepth>"));
+  EXPECT_EQ(listed[1], "ready");
+  // No warnings: no dialog (the script's next answer stays unused).
+  driver.AnswerNext(UiTestDriver::Prompt::ModalDialog, answer);
+  ASSERT_NE(Import(Write("Two.pxx", Document(""))), nullptr);
+  EXPECT_EQ(listed.size(), 2u);
+  // A failed parse with a warning before it: "error", and only its own.
+  EXPECT_EQ(Import(Write("Three.pxx", Document("<Other/>") + "<")), nullptr);
+  ASSERT_EQ(listed.size(), 4u);
+  EXPECT_EQ(listed[2].find("'Odd'"), std::string::npos);
+  EXPECT_NE(listed[2].find("'Other'"), std::string::npos);
+  EXPECT_EQ(listed[3], "error");
+  EXPECT_EQ(m_Prompt.texts.size(), 1u);
 }
 
 }  // namespace

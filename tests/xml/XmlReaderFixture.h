@@ -57,6 +57,7 @@ class CRecordingImportBuilder : public IXmlImportBuilder {
     Record(std::string("page ") + name.c_str() + " " + std::to_string(id));
   }
   void EnterShapesGroup() override { Record("enter"); }
+  void UpdateParseStatusLine(int line) override { statusLines.push_back(line); }
   void LeaveShapesGroup() override { Record("leave"); }
   void SetImportObjectDescription(const CString& text) override {
     Record(std::string("object description ") + text.c_str());
@@ -78,6 +79,7 @@ class CRecordingImportBuilder : public IXmlImportBuilder {
   }
 
   std::vector<std::string> calls;
+  std::vector<int> statusLines;
   bool hasDocument = false;
   bool templateFound = true;
   // Runs before a call is recorded; a test throws from it.

@@ -20,6 +20,8 @@
 #include "platform/ui/dialogs/DialogApi.h"
 #include "platform/ui/dialogs/MessageBox.h"
 #include "resources/resource.h"
+#include "view/mapview/CPlexarView.h"
+#include "xml/reader/CXMLStatusDlg.h"
 #include "xml/writer/XmlExceptions.h"
 
 namespace {
@@ -47,6 +49,31 @@ CString LoadBuilderText(UINT id) {
 }
 
 }  // namespace
+
+CXmlImportState::CXmlImportState() = default;
+CXmlImportState::~CXmlImportState() = default;
+
+void CXmlImportBuilder::UpdateParseStatusLine(int line) {
+  if (line < m_State.lastStatusLine) m_State.lastStatusLine = 0;
+  if (line - m_State.lastStatusLine < 1000) return;
+  m_State.lastStatusLine = line;
+  if (m_State.status == nullptr) {
+    // Without a window of the document there is nothing to show it over.
+    auto* view = m_State.document != nullptr ? dynamic_cast<CPlexarView*>(m_State.document->GetFirstMapView())
+                                             : nullptr;
+    if (view == nullptr || view->GetSafeHwnd() == nullptr) return;
+    auto status = std::make_unique<CXMLStatusDlg>();
+    if (!status->CreateStatus(view)) return;
+    status->Repaint();
+    status->SetCaption(LoadBuilderText(IDS_XML_PARSING_FILE));
+    status->SetLine(LoadBuilderText(IDS_XML_PREPARING));
+    status->StartClock();
+    m_State.status = std::move(status);
+  }
+  m_State.status->SetLine(CrtFormat(LoadBuilderText(IDS_XML_CURRENT_LINE), line).c_str());
+  m_State.status->UpdateClock(false);
+  m_State.status->Repaint();
+}
 
 void CXmlImportBuilder::Warn(unsigned int id) {
   if (m_pFrame != nullptr) m_pFrame->XmlWarning(id, false);

@@ -2,6 +2,7 @@
 // and settings, and its pages.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "xml/reader/XmlReaderFrame.h"
 
 class CMapObject;
+class CXMLStatusDlg;
 class CMapPage;
 class CPlexarDoc;
 class IPlexarApplication;
@@ -28,6 +30,14 @@ struct CXmlImportState {
   std::vector<std::vector<CMapObject*>> pageObjects;
   std::vector<int> pageHighestId;
   CXmlImportStatistics statistics;
+  // The status window, once the parse has gone 1000 lines past a shape.
+  std::unique_ptr<CXMLStatusDlg> status;
+  int lastStatusLine = 0;
+
+  CXmlImportState();
+  ~CXmlImportState();
+  CXmlImportState(const CXmlImportState&) = delete;
+  CXmlImportState& operator=(const CXmlImportState&) = delete;
 
   // The two calls of one Scale element.
   int scaleCalls = 1;
@@ -67,6 +77,7 @@ class CXmlImportBuilder : public IXmlImportBuilder {
 
   void BeginPage(const CString& name, int id) override;
   void EnterShapesGroup() override;
+  void UpdateParseStatusLine(int line) override;
   void LeaveShapesGroup() override;
   void SetImportObjectDescription(const CString& text) override;
 

@@ -59,6 +59,9 @@ class IXmlImportBuilder {
   virtual void BeginPage(const CString& name, int id) = 0;
   virtual void EnterShapesGroup() = 0;
   virtual void LeaveShapesGroup() = 0;
+  // The parser has reached line: the status window shows it at most every
+  // 1000 lines.
+  virtual void UpdateParseStatusLine(int line) = 0;
   // The description of the object being read (Desc under Shape or ServObj).
   virtual void SetImportObjectDescription(const CString& text) = 0;
 };

@@ -214,6 +214,13 @@ void ShapesEnd(CXmlReaderFrame& frame) {
   frame.CloseLevel();
 }
 
+// A shape reports the parser's progress; what it builds comes with the
+// object handlers.
+void ShapeStart(CXmlReaderFrame& frame, const char*, const char**) {
+  frame.OpenOwnLevel();
+  frame.Builder().UpdateParseStatusLine(frame.CurrentLine());
+}
+
 struct CXmlHandlerRow {
   const char* name;
   XmlStartHandler start;
@@ -241,6 +248,7 @@ const CXmlHandlerRow kXmlDocumentHandlers[] = {
     {"Pages", PagesStart, XmlGenericEnd},
     {"Page", PageStart, XmlGenericEnd},
     {"Shapes", ShapesStart, ShapesEnd},
+    {"Shape", ShapeStart, XmlGenericEnd},
 };
 
 }  // namespace

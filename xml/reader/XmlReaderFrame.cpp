@@ -5,6 +5,7 @@
 
 #include "platform/base/CrtCompat.h"
 #include "resources/resource.h"
+#include "xml/reader/IXmlImportBuilder.h"
 #include "xml/reader/XmlTagRegistry.h"
 #include "xml/writer/CGigaBuffer.h"
 #include "xml/writer/CXmlOutputStream.h"
