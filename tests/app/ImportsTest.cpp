@@ -2,6 +2,7 @@
 // document per file chosen, presentations only by their name and only with
 // their shape library, and a file that fails is reported before the next
 // one comes in.
+#include <fstream>
 #include <algorithm>
 #include <filesystem>
 
@@ -9,6 +10,7 @@
 #include "platform/base/AppInfo.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/Paths.h"
+#include "platform/ui/dialogs/CFileDialog.h"
 #include "resources/resource.h"
 #include "tests/app/CommandsFixture.h"
 #include "tests/support/PptRecordBuilder.h"
@@ -186,6 +188,19 @@ TEST_F(CommandsTest, AnXmlFileThatFailsIsReportedOnceAndTheNextImported) {
   EXPECT_STREQ(imported->GetTitle(), "Good");
   EXPECT_STREQ(imported->GetPathName(), "");
   EXPECT_TRUE(imported->IsModified());
+  // Saving asks for a native file name; the XML file stays as it was.
+  const std::string native = Scratch("Good.pxd");
+  bool asked = false;
+  m_driver.AnswerNext(UiTestDriver::Prompt::FileDialog, [&asked, &native](HWND dialog, const CString&) -> INT_PTR {
+    asked = true;
+    SetDlgItemText(dialog, kFileDialogNameField, native.c_str());
+    return IDOK;
+  });
+  EXPECT_TRUE(imported->DoFileSave());
+  EXPECT_TRUE(asked);
+  std::ifstream in(good, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "<PlexarDocument Version='101'/>");
+  EXPECT_TRUE(std::filesystem::exists(native));
 }
 
 TEST_F(CommandsTest, OpeningAnXmlFileAnswersTheImportedDocument) {
