@@ -119,6 +119,24 @@ TEST_F(XmlImportDriverTest, AFileWithoutTemplateBuildsANamedDocumentFromTheStart
   EXPECT_TRUE(m_Prompt.texts.empty());
 }
 
+TEST_F(XmlImportDriverTest, TwoFilesGetTheirOwnDocumentsPagesAndStatistics) {
+  CPlexarDoc* first = Import(Write("A.pxx", Document("<Pages><Page ID='1'/><Page ID='2'/></Pages><Odd/>")));
+  ASSERT_NE(first, nullptr);
+  const CXmlImportStatistics firstResult = m_Result;
+  CPlexarDoc* second = Import(Write("B.pxx", Document("<Pages><Page Name='Only' ID='1'/></Pages>")));
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first->m_Drawing.GetPageCount(), 2);
+  EXPECT_EQ(second->m_Drawing.GetPageCount(), 1);
+  EXPECT_EQ(firstResult.pageCount, 2);
+  EXPECT_EQ(firstResult.warningCount, 1);
+  EXPECT_EQ(m_Result.pageCount, 1);
+  EXPECT_EQ(m_Result.warningCount, 0);
+  EXPECT_EQ(m_Result.invalidCount, 0);
+  EXPECT_STREQ(first->GetTitle(), "A");
+  EXPECT_STREQ(second->GetTitle(), "B");
+}
+
 TEST_F(XmlImportDriverTest, ACustomScaleToNothingKeepsTheScale) {
   CPlexarDoc* document =
       Import(Write("Zero.pxx", Document("<DocumentProperties><DocumentSettings><Scale Type='Custom' Custom='1:0'>0"
