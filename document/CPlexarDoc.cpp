@@ -169,6 +169,17 @@ BOOL CPlexarDoc::OnNewDocument() {
   return TRUE;
 }
 
+void CPlexarDoc::RenumberPages() {
+  const int count = m_Drawing.GetPageCount();
+  for (int position = 0; position < count; ++position) {
+    CMapPage* page = m_Drawing.GetPage(position);
+    page->SetPageId(position);
+    page->SetPageValue(position);
+  }
+  m_PageCounter = count;
+  m_Drawing.SetNextPageId(count);
+}
+
 void CPlexarDoc::CreateDefaultPage() {
   if (m_Drawing.GetPageCount() > 0) return;
   try {

@@ -118,6 +118,9 @@ class CPlexarDoc : public COleServerDoc,
   BOOL DoSave(LPCTSTR pathName, BOOL replace = TRUE) override;
   virtual void PreparePages();
   virtual void CreateDefaultPage();
+  // Gives the pages the page ids and values 0, 1, 2, ... in list order, and
+  // the next page made the id after them.
+  void RenumberPages();
   void OnDocumentLoaded(BOOL opened);
   CString GetPageName(int index) const;
   ILayerBar* GetLayerBar(IDocMapView* view);

@@ -59,6 +59,22 @@ class IPlexarApplication {
   // Shows the Preferences sheet on that page (2 is the Internet page).
   virtual void ShowPreferences(int page) {}
 
+  // ---- what an import builds into ----
+  // A new document from the start template (or a blank one); null when
+  // none could be made.
+  virtual CDocument* NewFromStartTemplate() { return nullptr; }
+  // A new untitled document read from the template or document file at
+  // path (the caller raises the template-opening flag around the call);
+  // null when the file gave none (the user has been told).
+  virtual CDocument* OpenTemplateAsNew(LPCTSTR path) { return nullptr; }
+  // Copies the FTP origin of the file being opened, when it came from a
+  // server, into the document (without password).
+  virtual void CopyPendingFtpOrigin(CDocument* document) {}
+  // Puts path at the top of the recent-file list.
+  virtual void AddRecentFile(LPCTSTR path) {}
+  // The folder of the program's templates; empty when not known.
+  virtual CString GetTemplateFolder() const { return CString(); }
+
   // ---- frames ----
   // The map and outline frames, in the order they were made: each adds
   // itself when constructed and removes itself when destroyed.

@@ -168,11 +168,7 @@ CDocument* CPlexarApp::OpenFileByType(LPCTSTR path, LPCTSTR pageName, BOOL askBe
     m_Flags.templateOpening = 0;
     return document;
   } else if (extension == "PXX") {
-    try {
-      ImportXmlFile(path);
-    } catch (...) {
-      // The importer has said what went wrong; the opener has no document.
-    }
+    return ImportXmlFile(path);
   }
   return nullptr;
 }

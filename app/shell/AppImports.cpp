@@ -22,6 +22,8 @@
 #include "platform/ui/framework/FrameworkIds.h"
 #include "platform/ui/framework/FrameworkStrings.h"
 #include "resources/resource.h"
+#include "xml/reader/XmlImportDriver.h"
+#include "xml/writer/CXMLArch.h"
 
 namespace {
 
@@ -168,22 +170,18 @@ void CPlexarApp::ImportPresentationFile(LPCTSTR path) {
 
 // ---- XML documents ----
 
-void CPlexarApp::ImportXmlFile(LPCTSTR path) {
+CDocument* CPlexarApp::ImportXmlFile(LPCTSTR path) {
   CXMLArch scope;
-  ImportXmlDocument(scope, *this, path);
+  return ImportXmlDocument(scope, *this, path);
+}
+
+void CPlexarApp::CopyPendingFtpOrigin(CDocument* document) {
+  if (auto* map = dynamic_cast<CPlexarDoc*>(document)) CopyFtpOrigin(m_pFtpOrigin, map);
 }
 
 void CPlexarApp::OnImportXml() {
   if (CheckSystemResources()) return;
-  for (const CString& path : ChooseFiles(GetMainWnd(), ".pxx", IDS_FILTER_XML)) {
-    // One file's failure ends that file's import only, and the user hears
-    // of it.
-    try {
-      ImportXmlFile(path);
-    } catch (const CException& e) {
-      ReportImportFailure(path, e.GetErrorMessageText());
-    } catch (const std::exception&) {
-      ReportImportFailure(path, CString());
-    }
-  }
+  // Each file into its own document; the importer tells the user of a
+  // failure, and the next file is imported all the same.
+  for (const CString& path : ChooseFiles(GetMainWnd(), ".pxx", IDS_FILTER_XML)) ImportXmlFile(path);
 }

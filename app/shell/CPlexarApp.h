@@ -75,11 +75,14 @@ class CPlexarApp : public CWinApp, public IDocumentApplication, public IPlexarAp
   CDocument* OpenDocumentFile(LPCTSTR path) override;
   // A new document from the start template when the settings ask for one,
   // else a blank one; null when none could be made.
-  CDocument* NewFromStartTemplate();
+  CDocument* NewFromStartTemplate() override;
   // A new untitled document made from the template file at path, with the
   // libraries the template names. A file that cannot be read as a template
   // is reported and leaves no document.
-  CDocument* OpenTemplateAsNew(LPCTSTR path);
+  CDocument* OpenTemplateAsNew(LPCTSTR path) override;
+  void CopyPendingFtpOrigin(CDocument* document) override;
+  void AddRecentFile(LPCTSTR path) override { AddToRecentFileList(path); }
+  CString GetTemplateFolder() const override { return m_TemplateFolder; }
   // ---- workspaces ----
   // Save Workspace: SaveWorkspace, asking for the file.
   void OnSaveWorkspace();
@@ -104,9 +107,9 @@ class CPlexarApp : public CWinApp, public IDocumentApplication, public IPlexarAp
   // One new document per map section of an outline text file.
   virtual void ImportOutlineFile(LPCTSTR path, BOOL numbered);
   virtual void ImportPresentationFile(LPCTSTR path);
-  // A new document from the program's XML document at path; the importer
-  // reports its own failures.
-  virtual void ImportXmlFile(LPCTSTR path);
+  // A new document from the program's XML document at path (the importer
+  // reports its own failures); null when none was made.
+  virtual CDocument* ImportXmlFile(LPCTSTR path);
   // Runs the Preferences sheet on page (0 Default, 1 File Paths, 2 Internet,
   // 3 Miscellaneous) and applies what the user confirmed.
   void ShowPreferences(int page) override;

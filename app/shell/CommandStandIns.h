@@ -71,15 +71,3 @@ class CFTPClientDlg : public CStandInDialog<CFTPClientDlg> {
   CString m_Path;
 };
 
-// ---- XML import ----
-
-// Builds a new document from an XML file, copying the application's pending
-// FTP origin into it; reports its own failures and may throw.
-void ImportXmlDocument(CXMLArch& scope, CPlexarApp& app, LPCTSTR path);
-
-// What the stand-in importer does, for tests. Without one the importer
-// tells the user it is not available.
-struct CImportStandIns {
-  std::function<void(CPlexarApp& app, LPCTSTR path)> importXml;
-};
-CImportStandIns& GetImportStandIns();

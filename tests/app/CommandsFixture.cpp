@@ -8,6 +8,7 @@
 #include "objects/mapobject/CMapObject.h"
 #include "platform/ui/WindowApi.h"
 #include "platform/ui/dialogs/CFileDialog.h"
+#include "xml/writer/CXmlOutputStream.h"
 
 namespace commandtests {
 
@@ -76,13 +77,15 @@ CommandsTest::CommandsTest() {
              ("tessivo-commands-" + std::to_string(getpid()) + "-" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name());
   std::filesystem::create_directories(m_folder);
+  // The imports write their parse log here, not into the user's folder.
+  XmlParseLog().SetFolder(m_folder.string());
 }
 
 CommandsTest::~CommandsTest() {
   m_app.m_pMainWnd = nullptr;
   m_app.CloseAllDocuments(FALSE);
   CDefaultSheet::SetModalScript(nullptr);
-  GetImportStandIns() = CImportStandIns();
+  XmlParseLog().SetFolder(std::string());
   SetProgramStarter(nullptr);
   SetLauncher(nullptr);
   SetPrompt(m_previousPrompt);

@@ -2,6 +2,7 @@
 // document per file chosen, presentations only by their name and only with
 // their shape library, and a file that fails is reported before the next
 // one comes in.
+#include <fstream>
 #include <algorithm>
 #include <filesystem>
 
@@ -9,6 +10,7 @@
 #include "platform/base/AppInfo.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/Paths.h"
+#include "platform/ui/dialogs/CFileDialog.h"
 #include "resources/resource.h"
 #include "tests/app/CommandsFixture.h"
 #include "tests/support/PptRecordBuilder.h"
@@ -172,19 +174,46 @@ TEST_F(CommandsTest, WithoutItsShapeLibraryThePresentationCommandDoesNothing) {
   EXPECT_EQ(m_prompt.shown[0].text, "Can't load library PptObjs.pxl.");
 }
 
-TEST_F(CommandsTest, AnXmlFileThatFailsIsReportedAndTheNextImported) {
-  const std::string broken = WriteFile("Broken.pxx", "<map");
-  const std::string good = WriteFile("Good.pxx", "<map/>");
-  std::vector<std::string> tried;
-  GetImportStandIns().importXml = [&tried](CPlexarApp&, LPCTSTR path) {
-    tried.push_back(PathFileName(path).Str());
-    if (tried.back() == "Broken.pxx") throw CArchiveException(CArchiveException::badSchema, path);
-  };
+TEST_F(CommandsTest, AnXmlFileThatFailsIsReportedOnceAndTheNextImported) {
+  const std::string broken = WriteFile("Broken.pxx", "<PlexarDocument");
+  const std::string good = WriteFile("Good.pxx", "<PlexarDocument Version='101'/>");
   ChooseFiles({broken, good});
   m_app.OnCmdMsg(ID_IMPORT_XML, CN_COMMAND, nullptr, nullptr);
-  EXPECT_EQ(tried, (std::vector<std::string>{"Broken.pxx", "Good.pxx"}));
   ASSERT_EQ(m_prompt.shown.size(), 1u);
+  EXPECT_EQ(m_prompt.shown[0].text.rfind("XML parsing was terminated.", 0), 0u) << m_prompt.shown[0].text;
   EXPECT_NE(m_prompt.shown[0].text.find("Broken.pxx"), std::string::npos);
+  ASSERT_EQ(m_app.GetDocumentCount(), 1);
+  // Named after its file, in no danger of being saved over it.
+  CDocument* imported = m_app.GetOpenDocuments().front();
+  EXPECT_STREQ(imported->GetTitle(), "Good");
+  EXPECT_STREQ(imported->GetPathName(), "");
+  EXPECT_TRUE(imported->IsModified());
+  // Saving asks for a native file name; the XML file stays as it was.
+  const std::string native = Scratch("Good.pxd");
+  bool asked = false;
+  m_driver.AnswerNext(UiTestDriver::Prompt::FileDialog, [&asked, &native](HWND dialog, const CString&) -> INT_PTR {
+    asked = true;
+    SetDlgItemText(dialog, kFileDialogNameField, native.c_str());
+    return IDOK;
+  });
+  EXPECT_TRUE(imported->DoFileSave());
+  EXPECT_TRUE(asked);
+  std::ifstream in(good, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "<PlexarDocument Version='101'/>");
+  EXPECT_TRUE(std::filesystem::exists(native));
+}
+
+TEST_F(CommandsTest, OpeningAnXmlFileAnswersTheImportedDocument) {
+  const std::string path = WriteFile("Opened.pxx", "<PlexarDocument Version='101'><DocumentProperties><Title>T</Title>"
+                                                   "</DocumentProperties></PlexarDocument>");
+  CDocument* document = m_app.OpenFileByType(path.c_str(), nullptr, TRUE);
+  ASSERT_NE(document, nullptr);
+  EXPECT_EQ(m_app.GetDocumentCount(), 1);
+  EXPECT_STREQ(static_cast<CPlexarDoc*>(document)->m_Drawing.GetTitle(), "T");
+  EXPECT_TRUE(m_prompt.shown.empty());
+  EXPECT_EQ(m_app.OpenFileByType(WriteFile("Bad.pxx", "").c_str(), nullptr, TRUE), nullptr);
+  EXPECT_EQ(m_app.GetDocumentCount(), 1);
+  EXPECT_EQ(m_prompt.shown.size(), 1u);
 }
 
 }  // namespace

@@ -99,7 +99,10 @@ class OpenerApp : public CPlexarApp {
     calls.push_back("outline " + std::to_string(numbered) + " " + PathFileName(path).Str());
   }
   void ImportPresentationFile(LPCTSTR path) override { calls.push_back("presentation " + PathFileName(path).Str()); }
-  void ImportXmlFile(LPCTSTR path) override { calls.push_back("xml " + PathFileName(path).Str()); }
+  CDocument* ImportXmlFile(LPCTSTR path) override {
+    calls.push_back("xml " + PathFileName(path).Str());
+    return nullptr;
+  }
   void ShowPreferences(int page) override {
     calls.push_back("preferences " + std::to_string(page));
     if (onPreferences) onPreferences();

@@ -60,7 +60,10 @@ struct RecordingLibraryBar : CLibraryBar, IDragScrollTarget {
 class ShellApp : public CPlexarApp {
  public:
   void OpenWorkspace(LPCTSTR path) override { calls.push_back("workspace " + PathFileName(path).Str()); }
-  void ImportXmlFile(LPCTSTR path) override { calls.push_back("xml " + PathFileName(path).Str()); }
+  CDocument* ImportXmlFile(LPCTSTR path) override {
+    calls.push_back("xml " + PathFileName(path).Str());
+    return nullptr;
+  }
   void ImportOutlineFile(LPCTSTR path, BOOL numbered) override {
     calls.push_back("outline " + std::to_string(numbered) + " " + PathFileName(path).Str() +
                     (m_pFtpOrigin != nullptr ? " from " + m_pFtpOrigin->server.Str() : std::string()));

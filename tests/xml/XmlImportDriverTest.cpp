@@ -1,0 +1,264 @@
+// The XML import from a file to a finished document, with an application
+// double: the target document, templates, failures and their one message,
+// and what the import leaves behind.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <memory>
+
+#include "app/controls/PlexarApplication.h"
+#include "core/CMapPage.h"
+#include "document/CPlexarDoc.h"
+#include "platform/ui/UiTestDriver.h"
+#include "platform/ui/dialogs/DialogApi.h"
+#include "resources/resource.h"
+#include "tests/support/TreePaths.h"
+#include "tests/xml/XmlReaderFixture.h"
+#include "xml/reader/XmlImportDriver.h"
+#include "xml/writer/CXMLArch.h"
+
+namespace {
+
+// A document that tells when it is closed.
+class CTrackedDocument : public CPlexarDoc {
+ public:
+  explicit CTrackedDocument(int* closed) : m_pClosed(closed) { m_bAutoDelete = FALSE; }
+  void OnCloseDocument() override {
+    ++*m_pClosed;
+    CPlexarDoc::OnCloseDocument();
+  }
+
+ private:
+  int* m_pClosed;
+};
+
+class CImportApplication : public IPlexarApplication {
+ public:
+  CDocument* OpenFileByType(LPCTSTR, LPCTSTR, BOOL) override { return nullptr; }
+  BOOL CheckBrowser() override { return FALSE; }
+  void OpenHelpFile(const CString&) override {}
+  void AddFrame(CFrameWnd*) override {}
+  void RemoveFrame(CFrameWnd*) override {}
+  CApplicationFlags& GetApplicationFlags() override { return flags; }
+
+  CDocument* NewFromStartTemplate() override {
+    calls.push_back("start template");
+    return Make();
+  }
+  CDocument* OpenTemplateAsNew(LPCTSTR path) override {
+    calls.push_back(std::string("template ") + path + " opening " + std::to_string(flags.templateOpening));
+    CTrackedDocument* document = Make();
+    document->m_Drawing.SetTitleProperty("from template");
+    return document;
+  }
+  void CopyPendingFtpOrigin(CDocument*) override { calls.push_back("ftp origin"); }
+  void AddRecentFile(LPCTSTR path) override {
+    if (failRecentFile) throw ErrInternalError("recent files");
+    calls.push_back(std::string("recent ") + path);
+  }
+  CString GetTemplateFolder() const override { return templateFolder.c_str(); }
+
+  CTrackedDocument* Make() {
+    documents.push_back(std::make_unique<CTrackedDocument>(&closed));
+    documents.back()->CreateDefaultPage();
+    return documents.back().get();
+  }
+
+  CApplicationFlags flags;
+  std::vector<std::string> calls;
+  std::vector<std::unique_ptr<CTrackedDocument>> documents;
+  int closed = 0;
+  bool failRecentFile = false;
+  std::string templateFolder;
+};
+
+class XmlImportDriverTest : public XmlReaderTest {
+ protected:
+  CPlexarDoc* Import(const std::string& path) {
+    CXMLArch scope;
+    return ImportXmlDocument(scope, m_App, path.c_str(), &m_Result);
+  }
+
+  CImportApplication m_App;
+  CXmlImportStatistics m_Result;
+};
+
+TEST_F(XmlImportDriverTest, AFileWithoutTemplateBuildsANamedDocumentFromTheStartTemplate) {
+  const std::string path = Write("Plan.pxx", Document(R"(<DocumentProperties>
+  <Title>Caf&#xE9;</Title><Subject>S</Subject>
+  <PageSettings><PageWidth Str="21,57">2000</PageWidth><PageHeight Str="29,7 cm"/></PageSettings>
+  <DocumentSettings><Units>Mm</Units><Scale Type="Metric">0.01</Scale><ShadowOffset X="-5" Y="3"/></DocumentSettings>
+</DocumentProperties>
+<Pages><Page Name="One" ID="1"><Shapes/></Page><Page Name="Two" ID="7"/></Pages>)"));
+  CPlexarDoc* document = Import(path);
+  ASSERT_NE(document, nullptr);
+  EXPECT_EQ(m_App.calls, (std::vector<std::string>{"start template", "recent " + path, "ftp origin"}));
+  CDrawing& drawing = document->m_Drawing;
+  EXPECT_STREQ(drawing.GetTitle(), "Caf\xE9");
+  EXPECT_STREQ(document->GetTitle(), "Plan");
+  EXPECT_STREQ(document->GetPathName(), "");
+  EXPECT_TRUE(document->IsModified());
+  EXPECT_DOUBLE_EQ(drawing.PageWidth, 2000.0);
+  EXPECT_DOUBLE_EQ(drawing.PageHeight, 2970.0);
+  EXPECT_EQ(drawing.GetMeasureUnit(), 8);
+  EXPECT_DOUBLE_EQ(drawing.GetScale(), 0.01);
+  EXPECT_TRUE(drawing.IsScalePreset());
+  EXPECT_EQ(drawing.GetPresetIndex(), 3);
+  EXPECT_STREQ(drawing.GetRatioRight(), "100");
+  EXPECT_DOUBLE_EQ(drawing.ShadowOffsetX, 20.0);
+  EXPECT_DOUBLE_EQ(drawing.ShadowOffsetY, 3.0);
+  ASSERT_EQ(drawing.GetPageCount(), 2);
+  EXPECT_STREQ(drawing.GetPage(0)->GetName(), "One");
+  EXPECT_STREQ(drawing.GetPage(1)->GetName(), "Two");
+  EXPECT_EQ(drawing.GetPage(1)->GetPageId(), 1);
+  EXPECT_EQ(m_Result.pageCount, 2);
+  EXPECT_EQ(m_Result.warningCount, 0);
+  EXPECT_TRUE(m_Result.succeeded);
+  EXPECT_EQ(m_App.closed, 0);
+  EXPECT_TRUE(m_Prompt.texts.empty());
+}
+
+TEST_F(XmlImportDriverTest, TwoFilesGetTheirOwnDocumentsPagesAndStatistics) {
+  CPlexarDoc* first = Import(Write("A.pxx", Document("<Pages><Page ID='1'/><Page ID='2'/></Pages><Odd/>")));
+  ASSERT_NE(first, nullptr);
+  const CXmlImportStatistics firstResult = m_Result;
+  CPlexarDoc* second = Import(Write("B.pxx", Document("<Pages><Page Name='Only' ID='1'/></Pages>")));
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first->m_Drawing.GetPageCount(), 2);
+  EXPECT_EQ(second->m_Drawing.GetPageCount(), 1);
+  EXPECT_EQ(firstResult.pageCount, 2);
+  EXPECT_EQ(firstResult.warningCount, 1);
+  EXPECT_EQ(m_Result.pageCount, 1);
+  EXPECT_EQ(m_Result.warningCount, 0);
+  EXPECT_EQ(m_Result.invalidCount, 0);
+  EXPECT_STREQ(first->GetTitle(), "A");
+  EXPECT_STREQ(second->GetTitle(), "B");
+}
+
+TEST_F(XmlImportDriverTest, ACustomScaleToNothingKeepsTheScale) {
+  CPlexarDoc* document =
+      Import(Write("Zero.pxx", Document("<DocumentProperties><DocumentSettings><Scale Type='Custom' Custom='1:0'>0"
+                                        "</Scale></DocumentSettings></DocumentProperties>")));
+  ASSERT_NE(document, nullptr);
+  EXPECT_DOUBLE_EQ(document->m_Drawing.GetScale(), 1.0);
+  EXPECT_EQ(m_Result.warningCount, 1);
+  CPlexarDoc* half =
+      Import(Write("Half.pxx", Document("<DocumentProperties><DocumentSettings><Scale Type='Custom' Custom='1:2'>0"
+                                        "</Scale></DocumentSettings></DocumentProperties>")));
+  ASSERT_NE(half, nullptr);
+  EXPECT_DOUBLE_EQ(half->m_Drawing.GetScale(), 0.5);
+  EXPECT_FALSE(half->m_Drawing.IsScalePreset());
+}
+
+TEST_F(XmlImportDriverTest, AFailedParseClosesOnlyTheDocumentItMade) {
+  CTrackedDocument* other = m_App.Make();
+  other->SetModifiedFlag(TRUE);
+  EXPECT_EQ(Import(Write("Broken.pxx", Document("<DocumentProperties><Title>x</Title>") + "<")), nullptr);
+  EXPECT_EQ(m_App.closed, 1);
+  ASSERT_EQ(m_App.documents.size(), 2u);
+  EXPECT_TRUE(other->IsModified());
+  EXPECT_EQ(m_Prompt.texts.size(), 1u);
+  EXPECT_FALSE(m_Result.succeeded);
+  EXPECT_FALSE(XmlParseLog().IsOpen());
+}
+
+TEST_F(XmlImportDriverTest, AFailureAfterTheParseIsShownOnceAndLeavesNoDocument) {
+  m_App.failRecentFile = true;
+  EXPECT_EQ(Import(Write("Late.pxx", Document(""))), nullptr);
+  ASSERT_EQ(m_Prompt.texts.size(), 1u);
+  EXPECT_EQ(m_Prompt.texts[0], "Internal error occurred \nDescription:recent files.");
+  EXPECT_EQ(m_App.closed, 1);
+  EXPECT_FALSE(m_Result.succeeded);
+}
+
+TEST_F(XmlImportDriverTest, TemplatesBesideTheFileOpenAndOthersOnlyWhenTheUserAgrees) {
+  mkdir(File("with.dot").c_str(), 0700);
+  const std::string beside = Write("with.dot/Base.pxt", "template");
+  const std::string xml = Write("with.dot/Merge.pxx", "<PlexarDocument Template='Base.pxt'/>");
+  ASSERT_NE(Import(xml), nullptr);
+  EXPECT_EQ(m_App.calls[0], "template " + beside + " opening 1");
+  EXPECT_EQ(m_App.flags.templateOpening, -1);
+  EXPECT_TRUE(m_Result.templateUsed);
+  EXPECT_TRUE(m_Prompt.texts.empty());
+
+  // Elsewhere: the user is asked, and a refusal builds into an empty
+  // document with the warning.
+  char other[] = "/tmp/xmltemplate-XXXXXX";
+  const std::string folder = mkdtemp(other);
+  const std::string far = folder + "/Far.pxd";
+  std::ofstream(far) << "map";
+  m_App.calls.clear();
+  m_Prompt.answers = {IDNO};
+  ASSERT_NE(Import(Write("Far.pxx", "<PlexarDocument Template='" + far + "'/>")), nullptr);
+  EXPECT_EQ(m_Prompt.texts.size(), 1u);
+  EXPECT_EQ(m_App.calls[0], "start template");
+  EXPECT_FALSE(m_Result.templateUsed);
+  EXPECT_EQ(m_Result.warningCount, 1);
+
+  // Among the templates, no question; a folder is never opened.
+  m_App.templateFolder = folder;
+  m_App.calls.clear();
+  m_Prompt.texts.clear();
+  ASSERT_NE(Import(Write("Far2.pxx", "<PlexarDocument Template='" + far + "'/>")), nullptr);
+  EXPECT_EQ(m_App.calls[0], "template " + far + " opening 1");
+  EXPECT_TRUE(m_Prompt.texts.empty());
+  m_App.calls.clear();
+  ASSERT_NE(Import(Write("Dir.pxx", "<PlexarDocument Template='" + folder + "'/>")), nullptr);
+  EXPECT_EQ(m_App.calls[0], "start template");
+  std::system(("rm -rf " + externaltools::Quote(folder)).c_str());
+}
+
+TEST_F(XmlImportDriverTest, AnExportedSampleMapParsesWithoutWarnings) {
+  const std::string sample = std::string(treepaths::ProgramFolder()) + "/Samples/Getting Started.pxd";
+  struct stat status {};
+  if (stat(sample.c_str(), &status) != 0) GTEST_SKIP() << "the sample maps are not built";
+  CTrackedDocument* original = m_App.Make();
+  ASSERT_TRUE(original->OnOpenDocument(sample.c_str()));
+  const std::string exported = File("Sample.pxx");
+  {
+    CXMLArch scope;
+    ASSERT_TRUE(scope.ExportXmlDocument(original, exported.c_str()));
+  }
+  CPlexarDoc* imported = Import(exported);
+  ASSERT_NE(imported, nullptr);
+  EXPECT_EQ(m_Result.warningCount, 0) << m_Result.warningCount;
+  EXPECT_EQ(m_Result.invalidCount, 0);
+  EXPECT_EQ(imported->m_Drawing.GetPageCount(), original->m_Drawing.GetPageCount());
+  EXPECT_STREQ(imported->m_Drawing.GetTitle(), original->m_Drawing.GetTitle());
+}
+
+TEST_F(XmlImportDriverTest, TheResultDialogComesOnlyAfterWarningsAndEachImportHasItsOwn) {
+  UiTestDriver driver;
+  std::vector<std::string> listed;
+  auto answer = [&listed](HWND dialog, const CString&) -> INT_PTR {
+    char text[2048] = {};
+    GetDlgItemText(dialog, IDC_XML_WARNINGS, text, sizeof text);
+    listed.push_back(text);
+    GetDlgItemText(dialog, IDC_XML_STATE, text, sizeof text);
+    listed.push_back(text);
+    return IDOK;
+  };
+  driver.AnswerNext(UiTestDriver::Prompt::ModalDialog, answer);
+  ASSERT_NE(Import(Write("One.pxx", Document("<Odd/>\n<DocumentProperties><DocumentSettings><UndoDepth/>"
+                                             "</DocumentSettings></DocumentProperties>"))),
+            nullptr);
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_NE(listed[0].find("<UndoDepth> not specified"), std::string::npos);
+  EXPECT_LT(listed[0].find("'Odd'"), listed[0].find("<UndoDepth>"));
+  EXPECT_EQ(listed[1], "ready");
+  // No warnings: no dialog (the script's next answer stays unused).
+  driver.AnswerNext(UiTestDriver::Prompt::ModalDialog, answer);
+  ASSERT_NE(Import(Write("Two.pxx", Document(""))), nullptr);
+  EXPECT_EQ(listed.size(), 2u);
+  // A failed parse with a warning before it: "error", and only its own.
+  EXPECT_EQ(Import(Write("Three.pxx", Document("<Other/>") + "<")), nullptr);
+  ASSERT_EQ(listed.size(), 4u);
+  EXPECT_EQ(listed[2].find("'Odd'"), std::string::npos);
+  EXPECT_NE(listed[2].find("'Other'"), std::string::npos);
+  EXPECT_EQ(listed[3], "error");
+  EXPECT_EQ(m_Prompt.texts.size(), 1u);
+}
+
+}  // namespace

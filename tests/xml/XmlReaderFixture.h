@@ -1,0 +1,136 @@
+// The XML reader's tests: a builder that records what the handlers ask of
+// it, and a parse of a text written to a file of its own.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/shell/Resources.h"
+#include "tests/support/ExternalTools.h"
+#include "tests/support/ScriptedPrompt.h"
+#include "xml/reader/IXmlImportBuilder.h"
+#include "xml/reader/XmlParserBinding.h"
+#include "xml/reader/XmlReaderFrame.h"
+#include "xml/writer/CXmlOutputStream.h"
+
+class CRecordingImportBuilder : public IXmlImportBuilder {
+ public:
+  void NewImportDocument() override {
+    Record("new");
+    hasDocument = true;
+  }
+  bool OpenImportTemplate(const char* path) override {
+    Record(std::string("template ") + path);
+    hasDocument = true;
+    return templateFound;
+  }
+  bool HasImportDocument() const override { return hasDocument; }
+  int GetDocumentUnit() const override { return 8; }
+  void RegisterTemplateObjects() override { Record("register"); }
+  void FinishImportedDocument() override { Record("finish"); }
+  void SetImportSectionKind(int kind) override { Record("section " + std::to_string(kind)); }
+  void SetImportTitle(const CString& text) override { Record(std::string("title ") + text.c_str()); }
+  void SetImportSubject(const CString& text) override { Record(std::string("subject ") + text.c_str()); }
+  void SetImportAuthor(const CString& text) override { Record(std::string("author ") + text.c_str()); }
+  void SetImportCompany(const CString& text) override { Record(std::string("company ") + text.c_str()); }
+  void SetImportDescription(const CString& text) override { Record(std::string("description ") + text.c_str()); }
+  void SetImportPageSizeType(int type) override { Record("size type " + std::to_string(type)); }
+  void SetImportPageWidthText(const char* text) override { Record(std::string("width text ") + text); }
+  void SetImportPageHeightText(const char* text) override { Record(std::string("height text ") + text); }
+  void SetImportPageWidth(int width) override { Record("width " + std::to_string(width)); }
+  void SetImportPageHeight(int height) override { Record("height " + std::to_string(height)); }
+  void SetImportPageOrientation(bool landscape) override { Record(landscape ? "landscape" : "portrait"); }
+  void SetImportUnit(int index) override { Record("unit " + std::to_string(index)); }
+  void SetImportUndoDepth(int depth) override { Record("undo " + std::to_string(depth)); }
+  void SetImportSnap(double snap) override { Record("snap " + Number(snap)); }
+  void SetImportShadowOffset(double x, double y) override { Record("shadow " + Number(x) + " " + Number(y)); }
+  void SetImportScale(double value, const char* type, const char* custom) override {
+    Record("scale " + Number(value) + " " + (type ? type : "-") + " " + (custom ? custom : "-"));
+  }
+  void BeginPage(const CString& name, int id) override {
+    Record(std::string("page ") + name.c_str() + " " + std::to_string(id));
+  }
+  void EnterShapesGroup() override { Record("enter"); }
+  void UpdateParseStatusLine(int line) override { statusLines.push_back(line); }
+  void LeaveShapesGroup() override { Record("leave"); }
+  void SetImportObjectDescription(const CString& text) override {
+    Record(std::string("object description ") + text.c_str());
+  }
+
+  static std::string Number(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+  }
+
+  // The calls of one kind (their first word), in order.
+  std::vector<std::string> CallsStarting(const std::string& prefix) const {
+    std::vector<std::string> found;
+    for (const std::string& call : calls) {
+      if (call.compare(0, prefix.size(), prefix) == 0) found.push_back(call);
+    }
+    return found;
+  }
+
+  std::vector<std::string> calls;
+  std::vector<int> statusLines;
+  bool hasDocument = false;
+  bool templateFound = true;
+  // Runs before a call is recorded; a test throws from it.
+  std::function<void(const std::string&)> onCall;
+
+ private:
+  void Record(const std::string& call) {
+    if (onCall) onCall(call);
+    calls.push_back(call);
+  }
+};
+
+class XmlReaderTest : public ::testing::Test {
+ protected:
+  XmlReaderTest() : m_Frame(m_Builder, m_Statistics) {
+    char pattern[] = "/tmp/xmlreader-XXXXXX";
+    m_Folder = mkdtemp(pattern);
+    AfxSetResourceTables(&TessivoResourceTables());
+    XmlParseLog().SetFolder(m_Folder);
+  }
+  ~XmlReaderTest() override {
+    if (XmlParseLog().IsOpen()) XmlParseLog().CloseLog();
+    XmlParseLog().SetFolder(std::string());
+    AfxSetResourceTables(nullptr);
+    std::system(("rm -rf " + externaltools::Quote(m_Folder)).c_str());
+  }
+
+  std::string File(const std::string& name) const { return m_Folder + "/" + name; }
+
+  std::string Write(const std::string& name, const std::string& bytes) const {
+    const std::string path = File(name);
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+
+  // Parses text as the file "doc.pxx".
+  bool Parse(const std::string& text) { return ParsePath(Write("doc.pxx", text)); }
+  bool ParsePath(const std::string& path) {
+    InitXmlSaxTable();
+    return ParseXmlFile(m_Frame, path.c_str());
+  }
+
+  // A whole document around the given content of the root.
+  static std::string Document(const std::string& content) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PlexarDocument Version=\"101\">\n" + content +
+           "\n</PlexarDocument>\n";
+  }
+
+  prompt_support::ScriptedPrompt m_Prompt{IDOK};
+  CRecordingImportBuilder m_Builder;
+  CXmlImportStatistics m_Statistics;
+  CXmlReaderFrame m_Frame;
+  std::string m_Folder;
+};

@@ -1,0 +1,94 @@
+// The import builders over the model: the target document, its properties
+// and settings, and its pages.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "xml/reader/IXmlImportBuilder.h"
+#include "xml/reader/XmlReaderFrame.h"
+
+class CMapObject;
+class CXMLStatusDlg;
+class CMapPage;
+class CPlexarDoc;
+class IPlexarApplication;
+
+// The state of one import that the builders share.
+struct CXmlImportState {
+  IPlexarApplication* application = nullptr;
+  std::string importPath;
+  // The document the import made; null before the root element and after
+  // a failed import.
+  CPlexarDoc* document = nullptr;
+  CMapPage* currentPage = nullptr;
+  CMapObject* currentContainer = nullptr;
+  CMapObject* currentObject = nullptr;
+  int mergeMode = 0;
+  int sectionKind = 0;
+  std::vector<std::vector<CMapObject*>> pageObjects;
+  std::vector<int> pageHighestId;
+  CXmlImportStatistics statistics;
+  // The status window, once the parse has gone 1000 lines past a shape.
+  std::unique_ptr<CXMLStatusDlg> status;
+  int lastStatusLine = 0;
+
+  CXmlImportState();
+  ~CXmlImportState();
+  CXmlImportState(const CXmlImportState&) = delete;
+  CXmlImportState& operator=(const CXmlImportState&) = delete;
+
+  // The two calls of one Scale element.
+  int scaleCalls = 1;
+  std::string scaleType;
+  std::string scaleCustom;
+  double scaleValue = 0.0;
+};
+
+class CXmlImportBuilder : public IXmlImportBuilder {
+ public:
+  explicit CXmlImportBuilder(CXmlImportState& state) : m_State(state) {}
+
+  void NewImportDocument() override;
+  bool OpenImportTemplate(const char* path) override;
+  bool HasImportDocument() const override { return m_State.document != nullptr; }
+  int GetDocumentUnit() const override;
+  void RegisterTemplateObjects() override;
+  void FinishImportedDocument() override;
+
+  void SetImportSectionKind(int kind) override { m_State.sectionKind = kind; }
+  void SetImportTitle(const CString& text) override;
+  void SetImportSubject(const CString& text) override;
+  void SetImportAuthor(const CString& text) override;
+  void SetImportCompany(const CString& text) override;
+  void SetImportDescription(const CString& text) override;
+  void SetImportPageSizeType(int type) override;
+  void SetImportPageWidthText(const char* text) override;
+  void SetImportPageHeightText(const char* text) override;
+  void SetImportPageWidth(int width) override;
+  void SetImportPageHeight(int height) override;
+  void SetImportPageOrientation(bool landscape) override;
+  void SetImportUnit(int index) override;
+  void SetImportUndoDepth(int depth) override;
+  void SetImportSnap(double snap) override;
+  void SetImportShadowOffset(double x, double y) override;
+  void SetImportScale(double value, const char* typeText, const char* customText) override;
+
+  void BeginPage(const CString& name, int id) override;
+  void EnterShapesGroup() override;
+  void UpdateParseStatusLine(int line) override;
+  void LeaveShapesGroup() override;
+  void SetImportObjectDescription(const CString& text) override;
+
+  // The frame whose warnings the builders issue; none in builder tests.
+  void SetFrame(CXmlReaderFrame* frame) { m_pFrame = frame; }
+
+ private:
+  CXmlImportState& m_State;
+  CXmlReaderFrame* m_pFrame = nullptr;
+
+  void Warn(unsigned int id);
+  void ApplyScale();
+  void ResetTargetState();
+};
