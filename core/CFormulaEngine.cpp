@@ -14,6 +14,9 @@
 namespace {
 
 constexpr int kMaxParseDepth = 1000;
+// Plans kept before the store starts again; a map's shapes share a few
+// hundred texts.
+constexpr std::size_t kMaxParsePlans = 4096;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -152,7 +155,14 @@ CFormulaTokenArray* CFormulaEngine::Compile(CString text, CCell* cell, CMapObjec
     }
   }
 
-  m_text = NormalizeFormulaText(text);
+  // A text parsed before is replayed from its plan, which keeps the
+  // normalised text the names are read from.
+  std::shared_ptr<const ParsePlan> known;
+  if (const auto found = m_plans.find(text.View()); found != m_plans.end()) known = found->second;
+  if (known != nullptr)
+    m_text = known->normalised;
+  else
+    m_text = NormalizeFormulaText(text);
   m_parseDepth = 0;
   m_references.clear();
   m_formulaObject = object;
@@ -172,10 +182,26 @@ CFormulaTokenArray* CFormulaEngine::Compile(CString text, CCell* cell, CMapObjec
   // Parsing allocates as it goes: a failure part-way must free what was built.
   std::unique_ptr<CFormulaTokenArray, void (*)(CFormulaTokenArray*)> tokens(new CFormulaTokenArray,
                                                                            &FreeFormulaTokenArray);
+  auto plan = known != nullptr ? nullptr : std::make_shared<ParsePlan>();
+  ParsePlan* const outerPlan = m_plan;
+  const int outerPaused = m_planPaused;
   const bool parsed = [&] {
     try {
-      return ParseComparison(start, m_text.GetLength() - start, *tokens);
+      if (known != nullptr) {
+        std::size_t index = 0;
+        return ReplayPlan(known->steps, index, *tokens);
+      }
+      plan->normalised = m_text;
+      plan->start = start;
+      m_plan = plan.get();
+      m_planPaused = 0;
+      const bool ok = ParseComparison(start, m_text.GetLength() - start, *tokens);
+      m_plan = outerPlan;
+      m_planPaused = outerPaused;
+      return ok;
     } catch (...) {
+      m_plan = outerPlan;
+      m_planPaused = outerPaused;
       m_references.clear();
       throw;
     }
@@ -184,9 +210,89 @@ CFormulaTokenArray* CFormulaEngine::Compile(CString text, CCell* cell, CMapObjec
     m_references.clear();
     return nullptr;
   }
+  // Only a text that compiled is kept: whether a name resolves depends on
+  // the object, and a failing text is parsed again each time as before.
+  if (plan != nullptr) {
+    if (m_plans.size() >= kMaxParsePlans) m_plans.clear();
+    m_plans.emplace(std::string(text.View()), std::move(plan));
+  }
   RegisterCollectedReferences(context, cell != nullptr && cell->HasKind(CellNoReferences));
   m_references.clear();
   return tokens.release();
+}
+
+// ---- Plans ----
+
+void CFormulaEngine::NoteStep(PlanStep step) {
+  if (m_plan != nullptr && m_planPaused == 0) m_plan->steps.push_back(std::move(step));
+}
+
+void CFormulaEngine::AddFixedToken(CFormulaTokenArray& tokens, CFormulaToken* token) {
+  tokens.Add(token);
+  if (m_plan == nullptr || m_planPaused != 0) return;
+  PlanStep step(PlanStep::Fixed);
+  step.tokenKind = token->m_kind;
+  step.value = token->m_kind == TokenComparison ? token->m_comparison : token->m_arithmetic;
+  step.number = token->m_number;
+  step.text = token->m_text;
+  NoteStep(std::move(step));
+}
+
+void CFormulaEngine::SkipToArgumentEnd(const std::vector<PlanStep>& steps, std::size_t& index) {
+  int pending = 0;
+  while (index < steps.size()) {
+    const PlanStep& step = steps[index++];
+    if (step.kind == PlanStep::Call) {
+      pending += step.start;
+    } else if (step.kind == PlanStep::ArgumentEnd) {
+      if (pending == 0) return;
+      --pending;
+    }
+  }
+}
+
+bool CFormulaEngine::ReplayPlan(const std::vector<PlanStep>& steps, std::size_t& index, CFormulaTokenArray& tokens) {
+  // A failure ends the expression it is in, as the parse's short cuts do,
+  // but the other arguments of a call are still gone through.
+  auto fail = [&] {
+    SkipToArgumentEnd(steps, index);
+    return false;
+  };
+  while (index < steps.size()) {
+    const PlanStep& step = steps[index++];
+    switch (step.kind) {
+      case PlanStep::ArgumentEnd:
+        return true;
+      case PlanStep::Fixed:
+        switch (step.tokenKind) {
+          case TokenComparison: tokens.Add(CFormulaToken::MakeComparison(step.value)); break;
+          case TokenArithmetic: tokens.Add(CFormulaToken::MakeArithmetic(step.value)); break;
+          case TokenNumber: tokens.Add(CFormulaToken::MakeNumber(step.number)); break;
+          default: tokens.Add(CFormulaToken::MakeText(step.text)); break;
+        }
+        break;
+      case PlanStep::Name:
+        if (!ParseName(step.start, step.length, tokens)) return fail();
+        break;
+      case PlanStep::DottedName:
+        if (!ParseDottedName(step.start, step.length, tokens)) return fail();
+        break;
+      case PlanStep::Call: {
+        CFormulaToken* call = CFormulaToken::MakeFunction(step.value);
+        tokens.Add(call);
+        AppendHiddenOperands(step.value, tokens);
+        bool ok = true;
+        for (int n = 0; n < step.start; ++n) {
+          auto* argument = new CFormulaTokenArray;
+          call->AddArgument(argument);
+          if (!ReplayPlan(steps, index, *argument)) ok = false;
+        }
+        if (!ok) return fail();
+        break;
+      }
+    }
+  }
+  return true;
 }
 
 // ---- Scanners ----
@@ -305,7 +411,7 @@ bool CFormulaEngine::ParseComparisonSpan(int start, int length, CFormulaTokenArr
       op = ComparisonEqual;
     }
     if (op < 0) continue;
-    tokens.Add(CFormulaToken::MakeComparison(op));
+    AddFixedToken(tokens, CFormulaToken::MakeComparison(op));
     return ParseAdditive(start, i - start, tokens) && ParseComparison(i + width, end - i - width, tokens);
   }
   return ParseAdditive(start, length, tokens);
@@ -320,12 +426,12 @@ bool CFormulaEngine::ParseAdditive(int start, int length, CFormulaTokenArray& to
     const char c = m_text[i];
     if ((c == '+' || c == '-') && IsExponentSign(m_text, i, start, end)) continue;
     if (c == '+') {
-      tokens.Add(CFormulaToken::MakeArithmetic(ArithmeticAdd));
+      AddFixedToken(tokens, CFormulaToken::MakeArithmetic(ArithmeticAdd));
       return ParseComparison(start, i - start, tokens) && ParseMultiplicative(i + 1, end - i - 1, tokens);
     }
     if (c != '-') continue;
     if (i == start) {
-      tokens.Add(CFormulaToken::MakeArithmetic(ArithmeticNegate));
+      AddFixedToken(tokens, CFormulaToken::MakeArithmetic(ArithmeticNegate));
       return ParseComparison(i + 1, end - i - 1, tokens);
     }
     const char before = m_text[i - 1];
@@ -338,10 +444,10 @@ bool CFormulaEngine::ParseAdditive(int start, int length, CFormulaTokenArray& to
         case '/': op = ArithmeticDivide; break;
         default: return false;  // comparisons were split off at the level above
       }
-      tokens.Add(CFormulaToken::MakeArithmetic(op));
+      AddFixedToken(tokens, CFormulaToken::MakeArithmetic(op));
       return ParseComparison(start, i - 1 - start, tokens) && ParseAdditive(i, end - i, tokens);
     }
-    tokens.Add(CFormulaToken::MakeArithmetic(ArithmeticSubtract));
+    AddFixedToken(tokens, CFormulaToken::MakeArithmetic(ArithmeticSubtract));
     return ParseComparison(start, i - start, tokens) && ParseMultiplicative(i + 1, end - i - 1, tokens);
   }
   return ParseMultiplicative(start, length, tokens);
@@ -355,7 +461,7 @@ bool CFormulaEngine::ParseMultiplicative(int start, int length, CFormulaTokenArr
     if (skipped > 0) continue;
     const char c = m_text[i];
     if (c == '*' || c == '/') {
-      tokens.Add(CFormulaToken::MakeArithmetic(c == '*' ? ArithmeticMultiply : ArithmeticDivide));
+      AddFixedToken(tokens, CFormulaToken::MakeArithmetic(c == '*' ? ArithmeticMultiply : ArithmeticDivide));
       return ParseComparison(start, i - start, tokens) && ParseOperand(i + 1, end - i - 1, tokens);
     }
   }
@@ -393,11 +499,25 @@ bool CFormulaEngine::ParseOperand(int start, int length, CFormulaTokenArray& tok
     case OperandKind::Text:
       return ParseText(start, length, tokens);
     case OperandKind::DottedName:
-      return ParseDottedName(start, length, tokens);
     case OperandKind::Name:
       break;
   }
-  return ParseName(start, length, tokens);
+  // A name is resolved for the object at hand: the plan notes where it
+  // stands, and leaves out what resolving it added.
+  const bool dotted = ClassifyOperand(start, length) == OperandKind::DottedName;
+  PlanStep step(dotted ? PlanStep::DottedName : PlanStep::Name);
+  step.start = start;
+  step.length = length;
+  NoteStep(std::move(step));
+  ++m_planPaused;
+  try {
+    const bool ok = dotted ? ParseDottedName(start, length, tokens) : ParseName(start, length, tokens);
+    --m_planPaused;
+    return ok;
+  } catch (...) {
+    --m_planPaused;
+    throw;
+  }
 }
 
 bool CFormulaEngine::ParseNumber(int start, int length, CFormulaTokenArray& tokens) {
@@ -412,7 +532,7 @@ bool CFormulaEngine::ParseNumber(int start, int length, CFormulaTokenArray& toke
     if (unit < 0) return false;
     value *= MeasureUnits[unit].factor;
   }
-  tokens.Add(CFormulaToken::MakeNumber(value));
+  AddFixedToken(tokens, CFormulaToken::MakeNumber(value));
   return true;
 }
 
@@ -420,7 +540,7 @@ bool CFormulaEngine::ParseText(int start, int length, CFormulaTokenArray& tokens
   const int end = start + length;
   for (int i = start + 1; i < end; ++i) {
     if (m_text[i] == '"') {
-      tokens.Add(CFormulaToken::MakeText(m_text.Mid(start + 1, i - start - 1)));
+      AddFixedToken(tokens, CFormulaToken::MakeText(m_text.Mid(start + 1, i - start - 1)));
       return true;
     }
   }
@@ -472,6 +592,10 @@ bool CFormulaEngine::ParseFunctionCall(int start, int length, CFormulaTokenArray
   CFormulaToken* call = CFormulaToken::MakeFunction(function);
   tokens.Add(call);
   AppendHiddenOperands(function, tokens);
+  PlanStep step(PlanStep::Call);
+  step.value = function;
+  step.start = static_cast<int>(arguments.size());
+  NoteStep(std::move(step));
 
   bool ok = true;
   for (const auto& [argStart, argLength] : arguments) {
@@ -480,6 +604,7 @@ bool CFormulaEngine::ParseFunctionCall(int start, int length, CFormulaTokenArray
     auto* argument = new CFormulaTokenArray;
     call->AddArgument(argument);
     if (!ParseComparison(argStart, argLength, *argument)) ok = false;
+    NoteStep(PlanStep(PlanStep::ArgumentEnd));
   }
   return ok;
 }

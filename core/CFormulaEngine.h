@@ -1,10 +1,17 @@
 // The process-wide formula engine: compiles formula text to tokens and evaluates them.
 #pragma once
 
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "core/CFormulaToken.h"
+#include "core/CReferenceSource.h"
 #include "platform/base/CString.h"
 
 class CCell;
@@ -94,10 +101,7 @@ using CObjectIdCopyTable = std::vector<std::pair<int, int>>;
 class CFormulaEngine {
  public:
   // A cell that a formula reads, and the object that owns it (may be null).
-  struct CollectedReference {
-    CMapObject* object;
-    CCell* cell;
-  };
+  using CollectedReference = CReferenceSource;
 
   CFormulaEngine() = default;
   CFormulaEngine(const CFormulaEngine&) = delete;
@@ -170,6 +174,40 @@ class CFormulaEngine {
   static void SetEvaluationOk(bool ok);
 
  private:
+  // What parsing a formula text did, apart from the object it was compiled
+  // for: the tokens the text alone decides, and where names were resolved
+  // and calls took their hidden operands, which depend on the object. A
+  // text that parsed once is compiled again for any object by replaying
+  // its plan, which adds the same tokens and collects the same references
+  // in the same order as parsing it would.
+  struct PlanStep {
+    enum Kind : unsigned char { Fixed, Name, DottedName, Call, ArgumentEnd };
+    explicit PlanStep(Kind of) : kind(of) {}
+    Kind kind;
+    int tokenKind = 0;  // Fixed: the token's kind
+    int value = 0;      // Fixed: the operator; Call: the function number
+    int start = 0;      // Name, DottedName: the span; Call: start is the argument count
+    int length = 0;
+    double number = 0.0;
+    CString text;
+  };
+  struct ParsePlan {
+    CString normalised;
+    int start = 0;
+    std::vector<PlanStep> steps;
+  };
+  struct PlanKeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
+  };
+  // Adds a token the text alone decides, noting it in the plan being made.
+  void AddFixedToken(CFormulaTokenArray& tokens, CFormulaToken* token);
+  void NoteStep(PlanStep step);
+  // Replays steps from index into tokens up to the end of the argument (or
+  // of the plan); false when a name does not resolve for this object.
+  bool ReplayPlan(const std::vector<PlanStep>& steps, std::size_t& index, CFormulaTokenArray& tokens);
+  static void SkipToArgumentEnd(const std::vector<PlanStep>& steps, std::size_t& index);
+
   // Hidden operands and the extra references of calls whose functions read
   // more than their arguments name.
   void AppendHiddenOperands(int function, CFormulaTokenArray& tokens);
@@ -201,6 +239,13 @@ class CFormulaEngine {
   CCell* m_formulaCell = nullptr;
   CString m_text;
   int m_parseDepth = 0;
+  // The plan being made by the parse under way, and whether its steps are
+  // being left out (inside a name, which replays as a whole).
+  ParsePlan* m_plan = nullptr;
+  int m_planPaused = 0;
+  // Plans of the texts compiled so far, by formula text; emptied when it
+  // grows past a bound, as texts that name object ids are seldom shared.
+  std::unordered_map<std::string, std::shared_ptr<const ParsePlan>, PlanKeyHash, std::equal_to<>> m_plans;
 };
 
 // The one engine of the process.

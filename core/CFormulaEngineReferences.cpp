@@ -20,15 +20,10 @@ void CFormulaEngine::RegisterCollectedReferences(CPageContext* context, bool pas
   CMapPage* page = context != nullptr ? context->GetCurrentPage() : nullptr;
   CReferenceRegistry* registry = page != nullptr ? page->GetRegistry() : nullptr;
   if (registry == nullptr) return;
-  for (const CollectedReference& reference : m_references) {
-    // A formula that is not recalculated (an action, say) is still recorded,
-    // so that removing a cell it reads can clear it instead of leaving it
-    // pointing at freed memory.
-    if (passive)
-      registry->RegisterPassiveReference(reference.cell, reference.object, m_formulaCell, m_formulaObject);
-    else
-      registry->RegisterReference(reference.cell, reference.object, m_formulaCell, m_formulaObject);
-  }
+  // A formula that is not recalculated (an action, say) is still recorded,
+  // so that removing a cell it reads can clear it instead of leaving it
+  // pointing at freed memory.
+  registry->RegisterReferences(m_references.data(), m_references.size(), m_formulaCell, m_formulaObject, passive);
 }
 
 void CFormulaEngine::AppendHiddenOperands(int function, CFormulaTokenArray& tokens) {

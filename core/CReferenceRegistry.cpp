@@ -49,12 +49,20 @@ void CReferenceRegistry::ResetCheckCounts() {
   g_MismatchedListings = 0;
 }
 
+CReferenceRegistry::CReferenceRegistry() {
+  // Made in place: as members of their unions they are never destroyed.
+  // Making an empty map takes no memory and cannot fail.
+  new (&m_Nodes) decltype(m_Nodes)(&m_Pool);
+  new (&m_NodesOf) decltype(m_NodesOf)(&m_Pool);
+  new (&m_ReaderCellsOf) decltype(m_ReaderCellsOf)(&m_Pool);
+  new (&m_Sources) decltype(m_Sources)(&m_Pool);
+}
+
 CReferenceRegistry::~CReferenceRegistry() {
-  for (auto& [cell, node] : m_Nodes) delete node;
-  m_Nodes.clear();
-  m_NodesOf.clear();
-  m_ReaderCellsOf.clear();
-  m_Sources.clear();
+  // The nodes, their reader maps and the four indexes over them hold
+  // nothing but blocks of the pool, which the pool hands back whole; they
+  // are left undestroyed, as a block at a time would cost as much as the
+  // map's opening did.
   m_IdleNodes.clear();
   for (auto& [order, entry] : m_Entries) delete entry;
   m_Entries.clear();
@@ -68,35 +76,80 @@ CReferenceRegistry::~CReferenceRegistry() {
 
 void CReferenceRegistry::RegisterReference(CCell* source, CMapObject* sourceObject, CCell* dependent,
                                            CMapObject* dependentObject) {
-  if (source == nullptr || dependent == nullptr) return;
-  CReferenceNode* node = FindNode(source);
-  if (node == nullptr) node = CreateNode(source, sourceObject);
-  AddReader(node, false, dependent, dependentObject);
+  const CReferenceSource one{sourceObject, source};
+  RegisterReferences(&one, 1, dependent, dependentObject, false);
 }
 
 void CReferenceRegistry::RegisterPassiveReference(CCell* source, CMapObject* sourceObject, CCell* dependent,
                                                   CMapObject* dependentObject) {
-  if (source == nullptr || dependent == nullptr) return;
-  CReferenceNode* node = FindNode(source);
-  if (node == nullptr) node = CreateNode(source, sourceObject);
-  AddReader(node, true, dependent, dependentObject);
+  const CReferenceSource one{sourceObject, source};
+  RegisterReferences(&one, 1, dependent, dependentObject, true);
 }
 
-CReferenceNode* CReferenceRegistry::CreateNode(CCell* cell, CMapObject* owner) {
-  auto node = std::make_unique<CReferenceNode>(cell, owner);
-  auto [at, added] = m_Nodes.emplace(cell, node.get());
+void CReferenceRegistry::RegisterReferences(const CReferenceSource* sources, std::size_t count, CCell* dependent,
+                                            CMapObject* dependentObject, bool passive) {
+  if (dependent == nullptr) return;
+  // The reader's own lists are looked up once for all the cells it reads.
+  ReaderLists lists;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (sources[i].cell == nullptr) continue;
+    bool made = false;
+    CReferenceNode* node = NodeFor(sources[i].cell, sources[i].object, made);
+    if (!made) {
+      AddReader(node, passive, dependent, dependentObject, &lists);
+      continue;
+    }
+    // A node made for this reader is never idle; should the reader fail to
+    // join it, it goes again at once.
+    try {
+      AddReader(node, passive, dependent, dependentObject, &lists);
+    } catch (...) {
+      EraseNode(node);
+      ReleaseNodeCell(node->m_pCell, node->m_pOwner);
+      DeleteNode(node);
+      throw;
+    }
+  }
+}
+
+CReferenceNode* CReferenceRegistry::NodeFor(CCell* cell, CMapObject* owner, bool& made) {
+  auto [at, added] = m_Nodes.try_emplace(cell, nullptr);
+  made = added;
   // A second node for one cell would be lost to the graph.
   if (!added) return at->second;
+  CReferenceNode* node = nullptr;
   try {
-    m_IdleNodes.insert(node.get());
-    if (owner != nullptr) m_NodesOf[owner].push_back(node.get());
+    std::pmr::polymorphic_allocator<CReferenceNode> allocator(&m_Pool);
+    node = allocator.new_object<CReferenceNode>(cell, owner, &m_Pool);
+    at->second = node;
+    if (owner != nullptr) m_NodesOf[owner].push_back(node);
   } catch (...) {
-    m_IdleNodes.erase(node.get());
-    m_Nodes.erase(at);
+    m_Nodes.erase(cell);
+    if (node != nullptr) DeleteNode(node);
     throw;
   }
   cell->AddKindMarks(CellReferenced);
-  return node.release();
+  return node;
+}
+
+void CReferenceRegistry::DeleteNode(CReferenceNode* node) {
+  std::pmr::polymorphic_allocator<CReferenceNode> allocator(&m_Pool);
+  allocator.delete_object(node);
+}
+
+CReferenceNode* CReferenceRegistry::CreateNode(CCell* cell, CMapObject* owner) {
+  bool made = false;
+  CReferenceNode* node = NodeFor(cell, owner, made);
+  if (!made) return node;
+  try {
+    m_IdleNodes.insert(node);
+  } catch (...) {
+    EraseNode(node);
+    ReleaseNodeCell(node->m_pCell, node->m_pOwner);
+    DeleteNode(node);
+    throw;
+  }
+  return node;
 }
 
 CReferenceNode* CReferenceRegistry::FindNode(CCell* cell) const {
@@ -106,28 +159,44 @@ CReferenceNode* CReferenceRegistry::FindNode(CCell* cell) const {
 
 std::vector<CReferenceNode*> CReferenceRegistry::GetSourcesOf(CCell* dependent) const {
   auto found = m_Sources.find(dependent);
-  return found != m_Sources.end() ? found->second : std::vector<CReferenceNode*>();
+  if (found == m_Sources.end()) return {};
+  return std::vector<CReferenceNode*>(found->second.begin(), found->second.end());
 }
 
-void CReferenceRegistry::AddReader(CReferenceNode* node, bool passive, CCell* cell, CMapObject* object) {
-  std::map<CCell*, CMapObject*>& readers = passive ? node->m_PassiveReaders : node->m_Dependents;
+void CReferenceRegistry::AddReader(CReferenceNode* node, bool passive, CCell* cell, CMapObject* object,
+                                   ReaderLists* lists) {
+  CReferenceNode::ReaderMap& readers = passive ? node->m_PassiveReaders : node->m_Dependents;
   if (readers.count(cell) != 0) return;
-  const std::map<CCell*, CMapObject*>& others = passive ? node->m_Dependents : node->m_PassiveReaders;
+  const CReferenceNode::ReaderMap& others = passive ? node->m_Dependents : node->m_PassiveReaders;
   const bool listed = others.count(cell) != 0;
-  if (!listed) m_Sources[cell].push_back(node);
+  if (!listed) {
+    if (lists == nullptr) {
+      m_Sources[cell].push_back(node);
+    } else {
+      if (lists->sources == nullptr) lists->sources = &m_Sources[cell];
+      lists->sources->push_back(node);
+    }
+  }
   try {
     auto added = readers.emplace(cell, object).first;
     try {
-      NoteReader(object, cell);
+      if (lists == nullptr || object == nullptr) {
+        NoteReader(object, cell);
+      } else {
+        if (lists->readerCells == nullptr) lists->readerCells = &m_ReaderCellsOf[object];
+        lists->readerCells->push_back(cell);
+      }
     } catch (...) {
       readers.erase(added);
       throw;
     }
   } catch (...) {
+    // The lists may go with their last entry: they are looked up again.
+    if (lists != nullptr) *lists = ReaderLists();
     if (!listed) DropFromSources(node, cell);
     throw;
   }
-  m_IdleNodes.erase(node);
+  if (!m_IdleNodes.empty()) m_IdleNodes.erase(node);
 }
 
 void CReferenceRegistry::NoteReader(CMapObject* object, CCell* cell) {
@@ -151,7 +220,7 @@ void CReferenceRegistry::ForgetReader(CReferenceNode* node, CCell* cell) {
 void CReferenceRegistry::UnregisterReferences(const std::unordered_set<CCell*>& cells) {
   // Everything that can fail comes first, so that a failure changes nothing.
   std::vector<CReferenceNode*> touched(m_IdleNodes.begin(), m_IdleNodes.end());
-  std::vector<std::unordered_map<CCell*, std::vector<CReferenceNode*>>::iterator> entries;
+  std::vector<decltype(m_Sources)::iterator> entries;
   for (CCell* cell : cells) {
     auto found = m_Sources.find(cell);
     if (found == m_Sources.end()) continue;
@@ -160,7 +229,7 @@ void CReferenceRegistry::UnregisterReferences(const std::unordered_set<CCell*>& 
   }
   for (auto entry : entries) {
     for (CReferenceNode* node : entry->second) {
-      for (std::map<CCell*, CMapObject*>* readers : {&node->m_Dependents, &node->m_PassiveReaders}) {
+      for (CReferenceNode::ReaderMap* readers : {&node->m_Dependents, &node->m_PassiveReaders}) {
         auto reader = readers->find(entry->first);
         if (reader == readers->end()) continue;
         DropReaderNote(reader->second, reader->first);
@@ -178,7 +247,7 @@ void CReferenceRegistry::UnregisterReferences(const std::unordered_set<CCell*>& 
     if (!node->m_Dependents.empty() || !node->m_PassiveReaders.empty()) continue;
     EraseNode(node);
     ReleaseNodeCell(node->m_pCell, node->m_pOwner);
-    delete node;
+    DeleteNode(node);
   }
 }
 
@@ -231,7 +300,7 @@ void CReferenceRegistry::UnregisterCell(CCell* cell, bool invalidate) {
     }
   }
   ReleaseNodeCell(node->m_pCell, node->m_pOwner);
-  delete node;
+  DeleteNode(node);
 }
 
 void CReferenceRegistry::CopyDependents(CMapObject* owner, const std::vector<CCell*>& cells, CCell* source) {
@@ -273,7 +342,7 @@ void CReferenceRegistry::RemoveCellClearingDependents(CCell* cell) {
   for (const auto& [reader, object] : node->m_Dependents) reader->ClearFormula();
   for (const auto& [reader, object] : node->m_PassiveReaders) reader->ClearFormula();
   ReleaseNodeCell(node->m_pCell, node->m_pOwner);
-  delete node;
+  DeleteNode(node);
 }
 
 void CReferenceRegistry::ReleaseNodeCell(CCell* cell, CMapObject* owner) {
@@ -335,7 +404,7 @@ void CReferenceRegistry::QueueDependents(CCell* cell) {
   // must not exhaust the stack. The queue is the visited set.
   struct Frame {
     CReferenceNode* node;
-    std::map<CCell*, CMapObject*>::const_iterator next;
+    CReferenceNode::ReaderMap::const_iterator next;
   };
   std::vector<Frame> stack;
   auto enter = [&](CReferenceNode* node) {
@@ -464,14 +533,14 @@ void CReferenceRegistry::ForgetObject(CMapObject* object) {
   if (auto own = m_NodesOf.find(object); own != m_NodesOf.end())
     touched.insert(touched.end(), own->second.begin(), own->second.end());
   if (auto reads = m_ReaderCellsOf.find(object); reads != m_ReaderCellsOf.end()) {
-    const std::vector<CCell*> cells = reads->second;
+    const std::vector<CCell*> cells(reads->second.begin(), reads->second.end());
     for (CCell* cell : cells) {
       auto sources = m_Sources.find(cell);
       if (sources == m_Sources.end()) continue;
-      const std::vector<CReferenceNode*> nodes = sources->second;
+      const std::vector<CReferenceNode*> nodes(sources->second.begin(), sources->second.end());
       for (CReferenceNode* node : nodes) {
         bool dropped = false;
-        for (std::map<CCell*, CMapObject*>* readers : {&node->m_Dependents, &node->m_PassiveReaders}) {
+        for (CReferenceNode::ReaderMap* readers : {&node->m_Dependents, &node->m_PassiveReaders}) {
           auto entry = readers->find(cell);
           if (entry == readers->end() || entry->second != object) continue;
           DropReaderNote(object, cell);
@@ -494,7 +563,7 @@ void CReferenceRegistry::ForgetObject(CMapObject* object) {
       EraseNode(node);
       // The cell of a node the object owned goes with the object.
       if (!ownCell) ReleaseNodeCell(node->m_pCell, node->m_pOwner);
-      delete node;
+      DeleteNode(node);
     }
   }
 

@@ -2,14 +2,17 @@
 // their targets, and the recalculation that closes a batch edit.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <list>
 #include <map>
-#include <cstdint>
+#include <memory_resource>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "core/CReferenceSource.h"
 #include "objects/mapobject/CMapObject.h"
 
 class CCell;
@@ -17,27 +20,31 @@ class CCell;
 // One cell that formulas read, with the cells whose formulas read it.
 class CReferenceNode {
  public:
-  CReferenceNode(CCell* cell, CMapObject* owner) : m_pCell(cell), m_pOwner(owner) {}
-  virtual ~CReferenceNode() = default;
+  using ReaderMap = std::pmr::map<CCell*, CMapObject*>;
+  // The reader maps take their memory from memory, which outlives the node.
+  CReferenceNode(CCell* cell, CMapObject* owner,
+                 std::pmr::memory_resource* memory = std::pmr::get_default_resource())
+      : m_pCell(cell), m_pOwner(owner), m_Dependents(memory), m_PassiveReaders(memory) {}
+  ~CReferenceNode() = default;
   CReferenceNode(const CReferenceNode&) = delete;
   CReferenceNode& operator=(const CReferenceNode&) = delete;
 
   CCell* GetCell() const { return m_pCell; }
   CMapObject* GetOwner() const { return m_pOwner; }
   // Dependent cell to its object; ordered by cell identity.
-  const std::map<CCell*, CMapObject*>& GetDependents() const { return m_Dependents; }
+  const ReaderMap& GetDependents() const { return m_Dependents; }
   bool HasDependent(CCell* cell) const { return m_Dependents.count(cell) != 0; }
   // Cells whose formulas read this cell but take no part in recalculation
   // (action formulas); they are only invalidated when the cell goes.
-  const std::map<CCell*, CMapObject*>& GetPassiveReaders() const { return m_PassiveReaders; }
+  const ReaderMap& GetPassiveReaders() const { return m_PassiveReaders; }
   bool IsQueued() const { return m_Queued; }
 
  private:
   friend class CReferenceRegistry;
   CCell* m_pCell;
   CMapObject* m_pOwner;
-  std::map<CCell*, CMapObject*> m_Dependents;
-  std::map<CCell*, CMapObject*> m_PassiveReaders;
+  ReaderMap m_Dependents;
+  ReaderMap m_PassiveReaders;
   bool m_Queued = false;
   std::list<CReferenceNode*>::iterator m_QueuePosition;
 };
@@ -62,7 +69,7 @@ constexpr int MaxReroutesPerBatch = 6;
 
 class CReferenceRegistry {
  public:
-  CReferenceRegistry() = default;
+  CReferenceRegistry();
   virtual ~CReferenceRegistry();
   CReferenceRegistry(const CReferenceRegistry&) = delete;
   CReferenceRegistry& operator=(const CReferenceRegistry&) = delete;
@@ -70,13 +77,16 @@ class CReferenceRegistry {
   // ---- Dependency graph ----
   // Makes dependent (of dependentObject) a dependent of source; a pair that
   // is there already is kept once.
-  virtual void RegisterReference(CCell* source, CMapObject* sourceObject, CCell* dependent,
-                                 CMapObject* dependentObject);
+  void RegisterReference(CCell* source, CMapObject* sourceObject, CCell* dependent, CMapObject* dependentObject);
   // Records that dependent's formula reads source without being
   // recalculated when source changes, so that removing source can still
   // invalidate that formula.
   void RegisterPassiveReference(CCell* source, CMapObject* sourceObject, CCell* dependent,
                                 CMapObject* dependentObject);
+  // Every cell a compiled formula reads at once, in order, as one
+  // RegisterReference (or RegisterPassiveReference) per source would.
+  virtual void RegisterReferences(const CReferenceSource* sources, std::size_t count, CCell* dependent,
+                                  CMapObject* dependentObject, bool passive);
   CReferenceNode* CreateNode(CCell* cell, CMapObject* owner);
   // Null when no formula reads the cell.
   CReferenceNode* FindNode(CCell* cell) const;
@@ -168,7 +178,17 @@ class CReferenceRegistry {
  private:
   void Unqueue(CReferenceNode* node);
   void EraseNode(CReferenceNode* node);
-  void AddReader(CReferenceNode* node, bool passive, CCell* cell, CMapObject* object);
+  // The lists of one reader cell, found once for all the cells it reads.
+  struct ReaderLists {
+    std::pmr::vector<CReferenceNode*>* sources = nullptr;
+    std::pmr::vector<CCell*>* readerCells = nullptr;
+  };
+  void AddReader(CReferenceNode* node, bool passive, CCell* cell, CMapObject* object, ReaderLists* lists = nullptr);
+  // The cell's node, made (and not counted idle) when there is none; made
+  // tells which.
+  CReferenceNode* NodeFor(CCell* cell, CMapObject* owner, bool& made);
+  // Deletes a node that is no longer listed anywhere.
+  void DeleteNode(CReferenceNode* node);
   void DropFromSources(CReferenceNode* node, CCell* cell);
   void ForgetReader(CReferenceNode* node, CCell* cell);
   void UnregisterReferences(const std::unordered_set<CCell*>& cells);
@@ -190,15 +210,31 @@ class CReferenceRegistry {
   void DropReaderNote(CMapObject* object, CCell* cell);
   void DropOwnerNote(CReferenceNode* node);
 
-  std::unordered_map<CCell*, CReferenceNode*> m_Nodes;
+  // The graph holds a few small blocks for every formula of the page: they
+  // come from pools of the registry, which are handed back whole when the
+  // page goes instead of one block at a time. Declared first, so that it
+  // outlives every container that draws on it. The nodes and the four
+  // indexes below take all their memory from it and are never destroyed
+  // (each sits in a union of its own): their destructors would do nothing
+  // but give blocks back to the pool one at a time.
+  std::pmr::unsynchronized_pool_resource m_Pool;
+  union {
+    std::pmr::unordered_map<CCell*, CReferenceNode*> m_Nodes;
+  };
   // The nodes of each object's cells, and the cells through which each
   // object reads nodes (a cell once for each node it reads), so that an
   // object leaving the page is forgotten without a walk of every node.
-  std::unordered_map<CMapObject*, std::vector<CReferenceNode*>> m_NodesOf;
-  std::unordered_map<CMapObject*, std::vector<CCell*>> m_ReaderCellsOf;
+  union {
+    std::pmr::unordered_map<CMapObject*, std::pmr::vector<CReferenceNode*>> m_NodesOf;
+  };
+  union {
+    std::pmr::unordered_map<CMapObject*, std::pmr::vector<CCell*>> m_ReaderCellsOf;
+  };
   // Each dependent or passive reader to the nodes that hold it, so that
   // dropping a formula visits only the cells it read.
-  std::unordered_map<CCell*, std::vector<CReferenceNode*>> m_Sources;
+  union {
+    std::pmr::unordered_map<CCell*, std::pmr::vector<CReferenceNode*>> m_Sources;
+  };
   // Nodes left without readers, which the next unregistering removes.
   std::unordered_set<CReferenceNode*> m_IdleNodes;
   // The entries by the order in which they were made.

@@ -790,10 +790,19 @@ TEST(ReferenceRegistryForget, LeavesTheGraphWithoutTheObjectAndWithoutReaderless
         const std::size_t source = draw(cells.size());
         const std::size_t reader = draw(cells.size());
         if (source == reader) continue;
-        switch (draw(5)) {
+        switch (draw(6)) {
           case 0:
             registry.RegisterPassiveReference(&cells[source], ownerOf(source), &cells[reader], ownerOf(reader));
             break;
+          case 5: {
+            // A formula's cells at once, a cell read twice among them.
+            const std::size_t other = draw(cells.size());
+            const CReferenceSource read[] = {{ownerOf(source), &cells[source]},
+                                             {ownerOf(other), &cells[other]},
+                                             {ownerOf(source), &cells[source]}};
+            if (other != reader) registry.RegisterReferences(read, 3, &cells[reader], ownerOf(reader), draw(2) == 0);
+            break;
+          }
           case 1: registry.RemoveDependent(&cells[source], &cells[reader]); break;
           case 2: registry.CreateNode(&cells[source], ownerOf(source)); break;
           default: registry.RegisterReference(&cells[source], ownerOf(source), &cells[reader], ownerOf(reader));

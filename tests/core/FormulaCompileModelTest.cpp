@@ -1,6 +1,7 @@
 // Compiling formulas of objects on a page: registration, hidden operands, extra references, id rewrites.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "FormulaTestSupport.h"
@@ -66,6 +67,49 @@ TEST_F(FormulaCompileModelTest, LeadingEqualsAndBlanksGiveTheSameTokensAndRefere
 
   plain.ForceEvaluate();
   EXPECT_EQ(plain.GetDouble(), 6.0);
+}
+
+// A text compiled again takes the cells of the object at hand, and a name
+// that does not resolve for it fails the compile, in an argument too.
+TEST_F(FormulaCompileModelTest, ATextCompiledAgainResolvesItsNamesForEachObject) {
+  const char* const texts[] = {"Width*2+_if(Parent.Width>1;Width;3.5)", "_abs(Parent.Width)+Width"};
+  for (const char* text : texts) {
+    std::vector<std::string> dumps;
+    for (CMapObject* object : {static_cast<CMapObject*>(b), static_cast<CMapObject*>(b)}) {
+      CDoubleCell cell;
+      cell.SetFormula(text);
+      ASSERT_TRUE(cell.CompileFormula(object)) << text;
+      dumps.push_back(DumpTokens(*cell.GetCompiledFormula()));
+      const CFormulaToken* first = cell.GetCompiledFormula()->GetAt(0);
+      ASSERT_NE(first, nullptr);
+      Registered().clear();
+    }
+    EXPECT_EQ(dumps[0], dumps[1]) << text;
+
+    // A has no group above it: Parent names nothing, wherever it stands.
+    Registered().clear();
+    CDoubleCell onA;
+    onA.SetFormula(text);
+    EXPECT_FALSE(onA.CompileFormula(a)) << text;
+    EXPECT_TRUE(onA.HasNoCompiledFormula());
+    EXPECT_TRUE(Registered().empty()) << text;
+  }
+
+  // Shared by both shapes, each formula reads its own width.
+  CDoubleCell onA;
+  onA.SetFormula("Width*2+1");
+  ASSERT_TRUE(onA.CompileFormula(a));
+  CDoubleCell onB;
+  onB.SetFormula("Width*2+1");
+  ASSERT_TRUE(onB.CompileFormula(b));
+  onA.ForceEvaluate();
+  onB.ForceEvaluate();
+  EXPECT_EQ(onA.GetDouble(), 7.0);
+  EXPECT_EQ(onB.GetDouble(), 15.0);
+  ASSERT_EQ(Registered().size(), 2u);
+  EXPECT_EQ(Registered()[0].source, Width(a));
+  EXPECT_EQ(Registered()[1].source, Width(b));
+  EXPECT_EQ(Registered()[1].dependent, &onB);
 }
 
 TEST_F(FormulaCompileModelTest, RegistersNothingForNoReferenceCellsOrFailedCompiles) {

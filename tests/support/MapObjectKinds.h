@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -31,10 +32,12 @@ struct FakeRegistry : CReferenceRegistry {
     CMapObject* sourceObject;
     CCell* dependent;
   };
-  void RegisterReference(CCell* source, CMapObject* sourceObject, CCell* dependent,
-                         CMapObject* dependentObject) override {
-    references.push_back({source, sourceObject, dependent});
-    CReferenceRegistry::RegisterReference(source, sourceObject, dependent, dependentObject);
+  void RegisterReferences(const CReferenceSource* sources, std::size_t count, CCell* dependent,
+                          CMapObject* dependentObject, bool passive) override {
+    for (std::size_t i = 0; i < count && !passive; ++i)
+      if (sources[i].cell != nullptr && dependent != nullptr)
+        references.push_back({sources[i].cell, sources[i].object, dependent});
+    CReferenceRegistry::RegisterReferences(sources, count, dependent, dependentObject, passive);
   }
   void UnregisterReferencesOf(CCell* dependent) override {
     unregistered.push_back(dependent);
