@@ -649,4 +649,20 @@ TEST_F(RoundTrip, APageAddedWithACopiedThemeIsLaidOutAsARedoLaysItOut) {
   ExpectRoundTrip({{"Rectangle", 248, 220}, {"Clipboard", 38, 232}, {"AddPage", 114, 121}}, "regression");
 }
 
+// A topic added while numbering is on: its body's width, widened for the
+// number, stayed a plain value and the number's pin a bare "Parent.Height",
+// which a redo or an open re-expressed on their groups' sizes; and the
+// number's outline rows followed the master's size, not its own.
+TEST_F(RoundTrip, ATopicNumberedAsItIsAddedRedoesAndReopensAsPlayed) {
+  ExpectRoundTrip({{"Rectangle", 247, 45}, {"Numbering", 219, 120}, {"AddFreeTopic", 88, 254}}, "regression");
+}
+
+// Numbering taken away again narrows the body by the number's width: the
+// width kept the formula written for the wider body, and the next open
+// wrote it again with another factor.
+TEST_F(RoundTrip, ANumberTakenAwayAgainReopensWithTheNarrowerBody) {
+  ExpectRoundTrip({{"Rectangle", 247, 45}, {"Numbering", 219, 120}, {"AddFreeTopic", 88, 254}, {"Numbering", 1, 1}},
+                  "regression");
+}
+
 }  // namespace
