@@ -665,4 +665,11 @@ TEST_F(RoundTrip, ANumberTakenAwayAgainReopensWithTheNarrowerBody) {
                   "regression");
 }
 
+// A pasted free topic dragged so that the theme hangs under it: the undo
+// moved the theme's branch points back through its control handle and left
+// them following its size, where they had been plain points.
+TEST_F(RoundTrip, AThemeHungUnderAPastedTopicUndoesToItsPlainBranchPoints) {
+  ExpectRoundTrip({{"AddSubtopic", 192, 111}, {"Clipboard", 190, 46}, {"MoveTopic", 106, 226}}, "regression");
+}
+
 }  // namespace
