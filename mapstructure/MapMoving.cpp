@@ -10,6 +10,7 @@
 #include "document/CPlexarDoc.h"
 #include "mapstructure/CMapOperations.h"
 #include "mapstructure/StructureSupport.h"
+#include "objects/mapobject/CCellUndoRecord.h"
 #include "objects/mapobject/CMapObject.h"
 #include "objects/mapobject/RowUndoRecords.h"
 #include "objects/mapobject/StructureUndoRecords.h"
@@ -48,6 +49,14 @@ CMapObject* CMapOperations::MoveTopicToParent(CMapObject* topic, CMapObject* aft
   }
   CControlRow* start = topic->GetControlRow(0);
   CControlRow* end = topic->GetControlRow(1);
+  if (recording) {
+    // Undo moves the branch's points back through the control handle,
+    // which leaves the cells following the topic's size; these records,
+    // applied after it, give the cells back as they were (a free topic's
+    // plain points among them).
+    for (CCell* cell : {&start->X, &start->Y, &end->X, &end->Y})
+      m_pDocument->AddUndoAction(std::make_unique<CUndoAction>(UndoCellFormula, topic, CCellUndoRecord::Capture(topic, *cell)));
+  }
   topic->ClearCellFormula(&start->X, 1);
   topic->ClearCellFormula(&start->Y, 1);
   if (recording) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/shell/RegistryStore.h"
 #include "tests/support/RoundTripSteps.h"
 
 namespace {
@@ -26,6 +27,10 @@ struct Shared {
 round_trip::Session* SharedSession() {
   static Shared shared = [] {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The settings store is made first so that it is gone only after the
+    // window: closing the window's bars at exit writes their places to it,
+    // and a store first made by a later input was destroyed before them.
+    AfxGetRegistryStore();
     const char* folder = std::getenv("TESSIVO_BRANCHES_FOLDER");
     Shared made;
     made.window = std::make_unique<round_trip::MapWindow>(folder != nullptr ? folder : "");

@@ -408,15 +408,12 @@ bool CGroupObject::SetAutoNumber(const CMapObject* numberTemplate, const CString
     }
     const CPointTransform bodyFrame = body->GetLocalFrame();
     number->SetWorldTransform(&bodyFrame);
-    // The clone's formulas still name the master's cells: compiled for the
-    // clone, its text box and size follow the number set below instead of
-    // keeping the master's one-digit width, which wraps "1.1" digit by digit.
-    if (auto* shape = dynamic_cast<CShapeObject*>(number)) {
-      shape->m_TextBlock->CompileAll();
-      for (CDoubleCell* cell : {&number->m_Cells.Width, &number->m_Cells.Height, &number->m_Cells.LocPinX,
-                                &number->m_Cells.LocPinY})
-        if (!cell->GetFormula().IsEmpty()) cell->CompileFormula(number);
-    }
+    // The clone's formulas and outline rows still name the master's cells:
+    // bound to the page as the clone, its text box and size follow the
+    // number set below instead of keeping the master's one-digit width,
+    // which wraps "1.1" digit by digit, and its outline follows its own size
+    // as it does once the topic is redone or opened again.
+    number->BindToPage(m_pPageContext, nullptr);
     number->FitSizeToText(1);
     if (s != 1.0 && m_pPageContext != nullptr && drawing != nullptr) {
       m_pPageContext->BeginBatchEdit(nullptr);
@@ -449,6 +446,12 @@ bool CGroupObject::SetAutoNumber(const CMapObject* numberTemplate, const CString
   body->m_Cells.Width.ClearFormula();
   SetUnlessGuarded(body->m_Cells.Width, bodyWidth + shift);
   ReportCellChanged(m_pPageContext, body, body->m_Cells.Width, true);
+  // Every binding of the topic (a redo, the next open) re-expresses the
+  // body's plain width and the number's generated pin on their groups' sizes:
+  // they take those formulas now, so that what was played is what is redone
+  // and reopened. The values stay.
+  body->MakeSizeRelativeToGroup();
+  number->MakePositionRelativeToGroup();
   return true;
 }
 
@@ -475,6 +478,9 @@ bool CGroupObject::RemoveAutoNumber(IMapOperations* operations) {
     if (at > x) WriteValueFormula(symbol, symbol->m_Cells.OriginX, at - gap);
   }
   SetUnlessGuarded(body->m_Cells.Width, body->m_Cells.Width.GetValue() - gap);
+  // The width's formula on the group's size is written again for the
+  // narrower value, as the next binding would write it.
+  body->MakeSizeRelativeToGroup();
   ReportCellChanged(m_pPageContext, body, body->m_Cells.Width, true);
   return true;
 }

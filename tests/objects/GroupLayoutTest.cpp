@@ -351,7 +351,10 @@ struct NumberedTopic {
     second = p.AddBox(*body, 4, 150, 0, 8, 8, 30);
     left = p.AddBox(*body, 5, -60, 0, 8, 8, 22);
     plain = p.AddBox(*body, 6, 130, 0, 8, 8, 0);
+    // The library's number keeps its width by a formula of its own, which
+    // binding the copy to its body leaves alone.
     numberTemplate.m_Cells.Width.SetDouble(20);
+    numberTemplate.m_Cells.Width.SetFormula("=20");
   }
   CMapObject* Number() { return body->FindChildByElementType(18); }
   std::vector<double> Places() {

@@ -98,14 +98,15 @@ class RoundTripSeeds : public RoundTrip, public ::testing::WithParamInterface<st
 
 TEST_P(RoundTripSeeds, UndoRedoAndReopenGiveTheSameDocument) { ExpectSeed(GetParam()); }
 
-// A minute or two under the sanitizers. Of seeds 1 to 64 with every step
-// kind, all but a few pass; the others still meet faults the harness
-// found and that wait for their mending: each joins the set once it
-// passes. A new step kind changes every seed's sequence, so the set is
+// A minute or two under the sanitizers. Of seeds 1 to 100 with every step
+// kind, all but 53 pass (a value a redo works out one unit in the last
+// place away); the set holds the first ones chosen and those that found a
+// fault since. A new step kind changes every seed's sequence, so the set is
 // chosen again when one is added.
 INSTANTIATE_TEST_SUITE_P(Fixed, RoundTripSeeds,
-                         ::testing::Values<std::uint32_t>(1, 3, 4, 5, 6, 9, 12, 15, 17, 18, 20, 21, 24, 25, 27, 28, 29, 30,
-                                                          32, 34, 35, 36, 39, 47, 48, 49, 50, 51, 58));
+                         ::testing::Values<std::uint32_t>(1, 3, 4, 5, 6, 9, 12, 13, 14, 15, 17, 18, 19, 20, 21, 24, 25, 27,
+                                                          28, 29, 30, 31, 32, 34, 35, 36, 39, 41, 47, 48, 49, 50, 51, 58,
+                                                          62, 93));
 
 // ROUNDTRIP_SEED=n (and ROUNDTRIP_LENGTH=m) plays one seed again.
 TEST_F(RoundTrip, ReplayOfTheSeedTheEnvironmentNames) {
@@ -647,6 +648,29 @@ TEST_F(RoundTrip, ARelationshipEndFollowsATopicBodyASiblingMoved) {
 // page's layout leaves it, until a redo of the page laid both out.
 TEST_F(RoundTrip, APageAddedWithACopiedThemeIsLaidOutAsARedoLaysItOut) {
   ExpectRoundTrip({{"Rectangle", 248, 220}, {"Clipboard", 38, 232}, {"AddPage", 114, 121}}, "regression");
+}
+
+// A topic added while numbering is on: its body's width, widened for the
+// number, stayed a plain value and the number's pin a bare "Parent.Height",
+// which a redo or an open re-expressed on their groups' sizes; and the
+// number's outline rows followed the master's size, not its own.
+TEST_F(RoundTrip, ATopicNumberedAsItIsAddedRedoesAndReopensAsPlayed) {
+  ExpectRoundTrip({{"Rectangle", 247, 45}, {"Numbering", 219, 120}, {"AddFreeTopic", 88, 254}}, "regression");
+}
+
+// Numbering taken away again narrows the body by the number's width: the
+// width kept the formula written for the wider body, and the next open
+// wrote it again with another factor.
+TEST_F(RoundTrip, ANumberTakenAwayAgainReopensWithTheNarrowerBody) {
+  ExpectRoundTrip({{"Rectangle", 247, 45}, {"Numbering", 219, 120}, {"AddFreeTopic", 88, 254}, {"Numbering", 1, 1}},
+                  "regression");
+}
+
+// A pasted free topic dragged so that the theme hangs under it: the undo
+// moved the theme's branch points back through its control handle and left
+// them following its size, where they had been plain points.
+TEST_F(RoundTrip, AThemeHungUnderAPastedTopicUndoesToItsPlainBranchPoints) {
+  ExpectRoundTrip({{"AddSubtopic", 192, 111}, {"Clipboard", 190, 46}, {"MoveTopic", 106, 226}}, "regression");
 }
 
 }  // namespace
