@@ -12,10 +12,12 @@
 #include "dialogs/CDeletePageDialog.h"
 #include "dialogs/CPagePropDialog.h"
 #include "dialogs/CReorderPagesDialog.h"
+#include "dialogs/CTextSheet.h"
 #include "dialogs/ViewDialogs.h"
 #include "tests/support/ScriptedDialog.h"
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/dialogs/CFileDialog.h"
+#include "resources/resource.h"
 #include "tests/support/RoundTripDriver.h"
 
 namespace round_trip {
@@ -76,6 +78,7 @@ constexpr UINT RectangleTool = 32790;
 constexpr UINT RelationshipTool = 633;
 constexpr UINT SmartConnect = 32841;
 constexpr UINT ReverseEnds = 35250;
+constexpr UINT FormatTextSheet = 32926;
 }  // namespace command
 
 namespace steps {
@@ -258,6 +261,32 @@ inline bool SecondFont(Session& s, const Step& step) {
   s.Pump();
   s.CommitText();
   return true;
+}
+
+// Format Text on the picked topic through the sheet as the user fills it:
+// Bold clicked, a size b picks typed, and on odd b the paragraph centred.
+inline bool TextProperties(Session& s, const Step& step) {
+  CMapObject* target = s.Pick(step.a);
+  if (target == nullptr) return false;
+  s.Select({target});
+  const int size = 8 + step.b % 20;
+  const bool centre = step.b % 2 == 1;
+  s.Driver().AnswerNext(UiTestDriver::Prompt::ModalDialog, [size, centre](HWND hwnd, const CString&) -> INT_PTR {
+    auto* sheet = dynamic_cast<CTextSheet*>(CWnd::FromHandle(hwnd));
+    if (sheet == nullptr) return IDCANCEL;
+    HWND font = sheet->m_pFontPage->m_hWnd;
+    ::SendMessage(::GetDlgItem(font, IDC_TEXT_BOLD), BM_CLICK, 0, 0);
+    CString text;
+    text.Format("%d", size);
+    // The size box's edit field, as typing reaches it.
+    ::SetWindowText(::GetDlgItem(::GetDlgItem(font, IDC_TEXT_SIZE), 1001), text);
+    if (centre) {
+      ::SendMessage(hwnd, PSM_SETCURSEL, 1, 0);
+      ::SendMessage(::GetDlgItem(sheet->m_pParagraphPage->m_hWnd, IDC_PARA_CENTER), BM_CLICK, 0, 0);
+    }
+    return IDOK;
+  });
+  return s.Command(command::FormatTextSheet);
 }
 
 // One of the map styles the settings hold, on the whole map.
@@ -593,6 +622,7 @@ inline std::vector<StepKind> DefaultStepKinds() {
        }},
       {"Relationship", 1, Relationship},
       {"SecondFont", 1, SecondFont},
+      {"TextProperties", 1, TextProperties},
   };
 }
 
