@@ -96,6 +96,7 @@ void CPlexarApp::InstallStartupServices() {
   services->previousDragScroll = SetDragScrollCallbacks(dragScroll);
   // The document's XML export writes through the XML layer.
   services->previousXmlWriter = SetXmlDocumentWriter(&services->xmlWriter);
+  services->previousFormatMapDialog = SetFormatMapDialog(&services->formatMapDialog);
   m_pStartupServices = std::move(services);
 }
 
@@ -108,6 +109,7 @@ void CPlexarApp::RemoveStartupServices() {
   services.libraries.reset();
   SetDragScrollCallbacks(services.previousDragScroll);
   if (GetXmlDocumentWriter() == &services.xmlWriter) SetXmlDocumentWriter(services.previousXmlWriter);
+  if (GetFormatMapDialog() == &services.formatMapDialog) SetFormatMapDialog(services.previousFormatMapDialog);
   if (GetPrompt() == &services.prompt) SetPrompt(services.previousPrompt);
   SetProgressWindows(services.previousProgress);
   SetRasterMessageBox(nullptr);

@@ -6,6 +6,7 @@
 
 #include "app/controls/CProgressDialog.h"
 #include "app/shell/CPlexarApp.h"
+#include "app/shell/FormatMapRunner.h"
 #include "document/DragScrollTarget.h"
 #include "libraries/CBuiltInLibraries.h"
 #include "platform/shell/RegistryStore.h"
@@ -30,4 +31,6 @@ struct CPlexarApp::CStartupServices {
   DragScrollCallbacks previousDragScroll;
   CXmlExportWriter xmlWriter;
   IXmlDocumentWriter* previousXmlWriter = nullptr;
+  CFormatMapRunner formatMapDialog;
+  IFormatMapDialog* previousFormatMapDialog = nullptr;
 };

@@ -282,6 +282,8 @@ TEST_F(RoundTripLaterSteps, TopicCommandsChangeTheDocument) {
       {{"PasteText", 1, 3}},
       {{"TextProperties", 1, 0}},
       {{"TextProperties", 0, 5}},
+      {{"FormatMap", 0, 0}},
+      {{"FormatMap", 0, 10}},
   });
 }
 

@@ -10,6 +10,7 @@
 #include "app/controls/CColorGrid.h"
 #include "dialogs/CColorPaletteDialog.h"
 #include "dialogs/CDeletePageDialog.h"
+#include "dialogs/CFormatMapDialog.h"
 #include "dialogs/CPagePropDialog.h"
 #include "dialogs/CReorderPagesDialog.h"
 #include "dialogs/CTextSheet.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/dialogs/CFileDialog.h"
 #include "resources/resource.h"
 #include "tests/support/RoundTripDriver.h"
+#include "view/commands/FormatMapDialog.h"
 
 namespace round_trip {
 
@@ -79,6 +81,7 @@ constexpr UINT RelationshipTool = 633;
 constexpr UINT SmartConnect = 32841;
 constexpr UINT ReverseEnds = 35250;
 constexpr UINT FormatTextSheet = 32926;
+constexpr UINT FormatMap = 33294;
 }  // namespace command
 
 namespace steps {
@@ -287,6 +290,45 @@ inline bool TextProperties(Session& s, const Step& step) {
     return IDOK;
   });
   return s.Command(command::FormatTextSheet);
+}
+
+// The Format Map dialog as the program runs it behind its command.
+class CRoundTripFormatMap : public IFormatMapDialog {
+ public:
+  void Run(const CFormatMapRequest& request) override {
+    CFormatMapDialog dialog(*request.style);
+    dialog.m_pPalette = request.palette;
+    dialog.m_PaletteSize = request.paletteSize;
+    dialog.m_pPatterns = reinterpret_cast<const BYTE*>(request.patterns);
+    dialog.m_PatternCount = static_cast<BYTE>(request.patternCount);
+    dialog.m_Apply = request.apply;
+    dialog.m_pCurrentStyle = request.style;
+    dialog.DoModal();
+  }
+};
+
+// Format Map on the whole map: the main-branch line style and shape b
+// picks, OK.
+inline bool FormatMapStep(Session& s, const Step& step) {
+  s.Select({});
+  CRoundTripFormatMap runner;
+  IFormatMapDialog* previous = SetFormatMapDialog(&runner);
+  const int lineStyle = 1 + step.b % 5;
+  const int shape = step.b % 11;
+  s.Driver().AnswerNext(UiTestDriver::Prompt::ModalDialog, [lineStyle, shape](HWND hwnd, const CString&) -> INT_PTR {
+    ::SendMessage(::GetDlgItem(hwnd, IDC_FMAP_LEVEL), CB_SETCURSEL, 0, 0);
+    ::SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(IDC_FMAP_LEVEL, CBN_SELCHANGE),
+                  reinterpret_cast<LPARAM>(::GetDlgItem(hwnd, IDC_FMAP_LEVEL)));
+    for (auto [id, entry] : {std::pair{IDC_FMAP_LINE_STYLE, lineStyle}, std::pair{IDC_FMAP_SHAPE, shape}}) {
+      HWND box = ::GetDlgItem(hwnd, id);
+      ::SendMessage(box, CB_SETCURSEL, static_cast<WPARAM>(entry), 0);
+      ::SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
+    }
+    return IDOK;
+  });
+  const bool ran = s.Command(command::FormatMap);
+  SetFormatMapDialog(previous);
+  return ran;
 }
 
 // One of the map styles the settings hold, on the whole map.
@@ -623,6 +665,7 @@ inline std::vector<StepKind> DefaultStepKinds() {
       {"Relationship", 1, Relationship},
       {"SecondFont", 1, SecondFont},
       {"TextProperties", 1, TextProperties},
+      {"FormatMap", 1, FormatMapStep},
   };
 }
 
