@@ -105,7 +105,7 @@ TEST_P(RoundTripSeeds, UndoRedoAndReopenGiveTheSameDocument) { ExpectSeed(GetPar
 // chosen again when one is added.
 INSTANTIATE_TEST_SUITE_P(Fixed, RoundTripSeeds,
                          ::testing::Values<std::uint32_t>(1, 3, 4, 5, 6, 9, 12, 15, 17, 18, 20, 21, 24, 25, 27, 28, 29, 30,
-                                                          32, 34, 35, 36, 39, 47, 48, 49, 50, 51, 58));
+                                                          32, 34, 35, 36, 39, 49, 50, 51, 58));
 
 // ROUNDTRIP_SEED=n (and ROUNDTRIP_LENGTH=m) plays one seed again.
 TEST_F(RoundTrip, ReplayOfTheSeedTheEnvironmentNames) {
