@@ -271,6 +271,12 @@ bool CMapStyle::IsEqual(const CMapStyle& other) const {
   return equal;
 }
 
+bool CMapStyle::HasChanges() const {
+  bool changed = false;
+  ForEachEntry(*this, *this, [&changed](const auto& entry, const auto&) { changed = changed || entry.IsChanged(); });
+  return changed;
+}
+
 void CMapStyle::ClearFlags() {
   ForEachEntry(*this, *this, [](auto& entry, const auto&) { entry.ClearChanged(); });
 }

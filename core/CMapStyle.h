@@ -74,6 +74,8 @@ class CMapStyle {
   bool operator!=(const CMapStyle& other) const { return !IsEqual(other); }
   // Lowers every changed mark; values and set marks stay.
   void ClearFlags();
+  // Whether some entry is marked changed.
+  bool HasChanges() const;
 
   // The style record of the map settings chunk, for the chunk's inner
   // version. Loading assigns every value through the entries' rule, reads

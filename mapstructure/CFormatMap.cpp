@@ -161,6 +161,12 @@ void CFormatMap::SetStyle(const CMapStyle& style) {
 void CFormatMap::RemoveAt(int index) {
   if (index < 0 || index >= GetCount()) AfxThrowInvalidIndex("CFormatMap::RemoveAt");
   m_Styles.erase(m_Styles.begin() + index);
+  // The current index keeps naming the same style: it moves down with the
+  // list, and names none once its own style goes.
+  if (index == m_CurrentIndex)
+    m_CurrentIndex = -1;
+  else if (index < m_CurrentIndex)
+    --m_CurrentIndex;
 }
 
 bool CFormatMap::SaveToRegistry() const {

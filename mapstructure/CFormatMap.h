@@ -26,7 +26,7 @@ class CFormatMap {
   int IndexOf(const char* name) const;
   // Throws std::out_of_range for an index outside the list.
   CString GetName(int index) const;
-  // The style at m_CurrentIndex, which the caller has made valid.
+  // The style at m_CurrentIndex; null when the index names none.
   CMapStyle* GetCurrent() const;
   // Advances m_CurrentIndex, wrapping to 0 at the end; answers the count.
   int SelectNext();
@@ -35,8 +35,9 @@ class CFormatMap {
   // in letter case, because the registry keeps both under one sub-key, and
   // the copy's name is the one kept.
   void SetStyle(const CMapStyle& style);
-  // Throws std::out_of_range for an index outside the list; the current
-  // index is left as it is.
+  // Throws std::out_of_range for an index outside the list. The current
+  // index follows its style down the list, or becomes -1 when that style is
+  // the one removed.
   void RemoveAt(int index);
 
   // Writes every style to its sub-key of the format map's key, then

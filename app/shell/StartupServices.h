@@ -6,6 +6,7 @@
 
 #include "app/controls/CProgressDialog.h"
 #include "app/shell/CPlexarApp.h"
+#include "app/shell/FormatMapRunner.h"
 #include "document/DragScrollTarget.h"
 #include "export/pictures/CPictureExportServices.h"
 #include "libraries/CBuiltInLibraries.h"
@@ -33,4 +34,6 @@ struct CPlexarApp::CStartupServices {
   IXmlDocumentWriter* previousXmlWriter = nullptr;
   CPictureExportServices exportServices;
   IExportServices* previousExportServices = nullptr;
+  CFormatMapRunner formatMapDialog;
+  IFormatMapDialog* previousFormatMapDialog = nullptr;
 };

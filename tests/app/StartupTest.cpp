@@ -15,6 +15,7 @@
 #include "app/shell/CMainFrame.h"
 #include "app/shell/CPlexarApp.h"
 #include "app/shell/CSplashWindow.h"
+#include "app/shell/FormatMapRunner.h"
 #include "document/DragScrollTarget.h"
 #include "document/CPlexarDoc.h"
 #include "document/LoadText.h"
@@ -221,7 +222,10 @@ TEST_F(StartupTest, ShutDownReleasesTheLibrariesAndStartUpsServicesGoBackWithThe
   IBuiltInLibraries* before = GetBuiltInLibraries();
   ISymbolTable* tableBefore = GetSymbolTable();
   CRegistryStore* storeBefore = &AfxGetRegistryStore();
+  IFormatMapDialog* formatMapBefore = GetFormatMapDialog();
   ASSERT_TRUE(Start());
+  // Format > Format Map... reaches the dialog.
+  EXPECT_NE(dynamic_cast<CFormatMapRunner*>(GetFormatMapDialog()), nullptr);
   ASSERT_NE(GetBranchesLibrary(), nullptr);
   ASSERT_NE(GetCodesLibrary(), nullptr);
   // The symbol table the map objects ask is the loader's.
@@ -239,6 +243,7 @@ TEST_F(StartupTest, ShutDownReleasesTheLibrariesAndStartUpsServicesGoBackWithThe
   EXPECT_EQ(GetSymbolTable(), tableBefore);
   EXPECT_EQ(&AfxGetRegistryStore(), storeBefore);
   EXPECT_EQ(GetDragScrollCallbacks().viewTick, nullptr);
+  EXPECT_EQ(GetFormatMapDialog(), formatMapBefore);
 }
 
 TEST_F(StartupTest, AMapDroppedOnTheMainWindowOpensInAMapWindow) {

@@ -141,9 +141,19 @@ TEST_F(FormatMapTest, SelectNextWrapsToTheFirstStyle) {
     EXPECT_EQ(c.to, map.m_CurrentIndex) << "from " << c.from;
   }
   EXPECT_EQ(CString("A"), map.GetCurrent()->m_Name);
-  // A removal below the current index leaves it past the end.
+}
+
+TEST_F(FormatMapTest, TheCurrentIndexFollowsItsStyleThroughARemovalAndGoesWithIt) {
+  CFormatMap map;
+  for (const char* name : {"A", "B", "C", "D"}) map.SetStyle(Named(name));
   map.m_CurrentIndex = 2;
   map.RemoveAt(0);
+  ASSERT_NE(nullptr, map.GetCurrent());
+  EXPECT_EQ(CString("C"), map.GetCurrent()->m_Name) << "a removal before it";
+  map.RemoveAt(2);
+  EXPECT_EQ(CString("C"), map.GetCurrent()->m_Name) << "a removal after it";
+  map.RemoveAt(1);
+  EXPECT_EQ(-1, map.m_CurrentIndex);
   EXPECT_EQ(nullptr, map.GetCurrent());
 }
 

@@ -281,6 +281,10 @@ TEST_F(RoundTripLaterSteps, TopicCommandsChangeTheDocument) {
       {{"Preset", 1, 13}},
       {{"PasteText", 0, 0}},
       {{"PasteText", 1, 3}},
+      {{"TextProperties", 1, 0}},
+      {{"TextProperties", 0, 5}},
+      {{"FormatMap", 0, 0}},
+      {{"FormatMap", 0, 10}},
   });
 }
 

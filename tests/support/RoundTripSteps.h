@@ -10,13 +10,17 @@
 #include "app/controls/CColorGrid.h"
 #include "dialogs/CColorPaletteDialog.h"
 #include "dialogs/CDeletePageDialog.h"
+#include "dialogs/CFormatMapDialog.h"
 #include "dialogs/CPagePropDialog.h"
 #include "dialogs/CReorderPagesDialog.h"
+#include "dialogs/CTextSheet.h"
 #include "dialogs/ViewDialogs.h"
 #include "tests/support/ScriptedDialog.h"
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/dialogs/CFileDialog.h"
+#include "resources/resource.h"
 #include "tests/support/RoundTripDriver.h"
+#include "view/commands/FormatMapDialog.h"
 
 namespace round_trip {
 
@@ -76,6 +80,8 @@ constexpr UINT RectangleTool = 32790;
 constexpr UINT RelationshipTool = 633;
 constexpr UINT SmartConnect = 32841;
 constexpr UINT ReverseEnds = 35250;
+constexpr UINT FormatTextSheet = 32926;
+constexpr UINT FormatMap = 33294;
 }  // namespace command
 
 namespace steps {
@@ -258,6 +264,71 @@ inline bool SecondFont(Session& s, const Step& step) {
   s.Pump();
   s.CommitText();
   return true;
+}
+
+// Format Text on the picked topic through the sheet as the user fills it:
+// Bold clicked, a size b picks typed, and on odd b the paragraph centred.
+inline bool TextProperties(Session& s, const Step& step) {
+  CMapObject* target = s.Pick(step.a);
+  if (target == nullptr) return false;
+  s.Select({target});
+  const int size = 8 + step.b % 20;
+  const bool centre = step.b % 2 == 1;
+  s.Driver().AnswerNext(UiTestDriver::Prompt::ModalDialog, [size, centre](HWND hwnd, const CString&) -> INT_PTR {
+    auto* sheet = dynamic_cast<CTextSheet*>(CWnd::FromHandle(hwnd));
+    if (sheet == nullptr) return IDCANCEL;
+    HWND font = sheet->m_pFontPage->m_hWnd;
+    ::SendMessage(::GetDlgItem(font, IDC_TEXT_BOLD), BM_CLICK, 0, 0);
+    CString text;
+    text.Format("%d", size);
+    // The size box's edit field, as typing reaches it.
+    ::SetWindowText(::GetDlgItem(::GetDlgItem(font, IDC_TEXT_SIZE), 1001), text);
+    if (centre) {
+      ::SendMessage(hwnd, PSM_SETCURSEL, 1, 0);
+      ::SendMessage(::GetDlgItem(sheet->m_pParagraphPage->m_hWnd, IDC_PARA_CENTER), BM_CLICK, 0, 0);
+    }
+    return IDOK;
+  });
+  return s.Command(command::FormatTextSheet);
+}
+
+// The Format Map dialog as the program runs it behind its command.
+class CRoundTripFormatMap : public IFormatMapDialog {
+ public:
+  void Run(const CFormatMapRequest& request) override {
+    CFormatMapDialog dialog(*request.style);
+    dialog.m_pPalette = request.palette;
+    dialog.m_PaletteSize = request.paletteSize;
+    dialog.m_pPatterns = reinterpret_cast<const BYTE*>(request.patterns);
+    dialog.m_PatternCount = static_cast<BYTE>(request.patternCount);
+    dialog.m_Apply = request.apply;
+    dialog.m_pCurrentStyle = request.style;
+    dialog.DoModal();
+  }
+};
+
+// Format Map on the whole map: the main-branch line style and shape b
+// picks, OK.
+inline bool FormatMapStep(Session& s, const Step& step) {
+  s.Select({});
+  CRoundTripFormatMap runner;
+  IFormatMapDialog* previous = SetFormatMapDialog(&runner);
+  const int lineStyle = 1 + step.b % 5;
+  const int shape = step.b % 11;
+  s.Driver().AnswerNext(UiTestDriver::Prompt::ModalDialog, [lineStyle, shape](HWND hwnd, const CString&) -> INT_PTR {
+    ::SendMessage(::GetDlgItem(hwnd, IDC_FMAP_LEVEL), CB_SETCURSEL, 0, 0);
+    ::SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(IDC_FMAP_LEVEL, CBN_SELCHANGE),
+                  reinterpret_cast<LPARAM>(::GetDlgItem(hwnd, IDC_FMAP_LEVEL)));
+    for (auto [id, entry] : {std::pair{IDC_FMAP_LINE_STYLE, lineStyle}, std::pair{IDC_FMAP_SHAPE, shape}}) {
+      HWND box = ::GetDlgItem(hwnd, id);
+      ::SendMessage(box, CB_SETCURSEL, static_cast<WPARAM>(entry), 0);
+      ::SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
+    }
+    return IDOK;
+  });
+  const bool ran = s.Command(command::FormatMap);
+  SetFormatMapDialog(previous);
+  return ran;
 }
 
 // One of the map styles the settings hold, on the whole map.
@@ -593,6 +664,8 @@ inline std::vector<StepKind> DefaultStepKinds() {
        }},
       {"Relationship", 1, Relationship},
       {"SecondFont", 1, SecondFont},
+      {"TextProperties", 1, TextProperties},
+      {"FormatMap", 1, FormatMapStep},
   };
 }
 

@@ -14,8 +14,12 @@
 #include "core/CUndoList.h"
 #include "core/CUndoStep.h"
 #include "dialogs/CTextSheet.h"
+#include "tests/support/ScriptedDialog.h"
 #include "objects/shape/CTextBlock.h"
 #include "objects/shape/TextBlockUndo.h"
+#include "platform/ui/WindowApi.h"
+#include "platform/ui/framework/FrameworkIds.h"
+#include "resources/resource.h"
 #include "tests/view/SelectionServicesSupport.h"
 #include "tests/view/TextEditSupport.h"
 #include "view/interaction/CRichEditEx.h"
@@ -37,9 +41,8 @@ class FormatText : public ServicesFixture {
         {CFontEntry("Arial", 0, 0), CFontEntry("Times New Roman", 0, 0), CFontEntry("MS Gothic", ShiftJis, 0)});
   }
   void TearDown() override {
-    CTextSheet::SetModalScript(nullptr);
-    CTextSheet::SetCreationFails(false);
-    CTextSheet::SetPageCreationFails(false);
+    ScriptDialog<CTextSheet>(nullptr);
+    CDialogFactory<CTextSheet>::SetCreationFails(false);
     m_view->EndTextEdit(FALSE, FALSE);
     ServicesFixture::TearDown();
   }
@@ -101,18 +104,18 @@ TEST_F(FormatText, TheMaskTakesOnlyTheChangedAttributesAndTheEffectsOnlyThoseSwi
       {0, 1, 1, 1, 1, 0, 0},
       {CFontPage::ChangedBold, 1, 0, 0, 0, 0x1, 0x1},
       {CFontPage::ChangedBold, 0, 1, 1, 1, 0x1, 0x0},
-      {CFontPage::ChangedItalic | CFontPage::ChangedStrikeOut, 0, 1, 0, 0, 0xA, 0x2},
+      {CFontPage::ChangedItalic | CFontPage::ChangedStrikeout, 0, 1, 0, 0, 0xA, 0x2},
       {CFontPage::ChangedUnderline | CFontPage::ChangedFace, 0, 0, 1, 0, 0x28000004, 0x4},
       {CFontPage::ChangedSize | CFontPage::ChangedColor, 1, 1, 1, 1, 0xC0000000, 0x0},
       {0x7F, 1, 1, 1, 1, 0xE800000F, 0xF},
   };
   for (const Case& c : cases) {
     CFontPage page;
-    page.m_dwChanged = c.changed;
-    page.m_nBold = c.bold;
-    page.m_nItalic = c.italic;
-    page.m_nUnderline = c.underline;
-    page.m_nStrikeOut = c.strikeOut;
+    page.m_ChangedMask = c.changed;
+    page.m_Bold = c.bold;
+    page.m_Italic = c.italic;
+    page.m_Underline = c.underline;
+    page.m_Strikeout = c.strikeOut;
     DWORD effects = 0xFFFF;
     EXPECT_EQ(m_view->MakeCharFormatMask(&page, &effects), c.mask) << c.changed;
     EXPECT_EQ(effects, c.effects) << c.changed;
@@ -127,14 +130,14 @@ TEST_F(FormatText, TheEditorsFormatFillsTheFontPageWithMixedWhereItsMaskIsSilent
   format.yHeight = 999;
   CFontPage page;
   m_view->ReadEditorCharFormat(&page, format);
-  EXPECT_EQ(page.m_nBold, 1);
-  EXPECT_EQ(page.m_nItalic, 2);
-  EXPECT_EQ(page.m_nUnderline, 0);
-  EXPECT_EQ(page.m_nStrikeOut, 2);
-  EXPECT_EQ(page.GetFaceName(), "");
-  EXPECT_EQ(page.m_nCharset, 0);
-  EXPECT_EQ(page.m_nSize, -1);
-  EXPECT_EQ(page.m_nColor, 0);
+  EXPECT_EQ(page.m_Bold, 1);
+  EXPECT_EQ(page.m_Italic, 2);
+  EXPECT_EQ(page.m_Underline, 0);
+  EXPECT_EQ(page.m_Strikeout, 2);
+  EXPECT_EQ(page.m_FaceName, "");
+  EXPECT_EQ(page.m_CharSet, 0);
+  EXPECT_EQ(page.m_Size, -1);
+  EXPECT_EQ(page.m_ColorIndex, 0);
 
   format.dwMask = CFM_FACE | CFM_CHARSET | CFM_SIZE | CFM_COLOR;
   strcpy(format.szFaceName, "MS Gothic");
@@ -142,10 +145,10 @@ TEST_F(FormatText, TheEditorsFormatFillsTheFontPageWithMixedWhereItsMaskIsSilent
   format.yHeight = m_view->PointsToTwips(14);
   format.crTextColor = m_document->m_Drawing.GetPaletteColor(12);
   m_view->ReadEditorCharFormat(&page, format);
-  EXPECT_EQ(page.GetFaceName(), "MS Gothic");
-  EXPECT_EQ(page.m_nCharset, ShiftJis);
-  EXPECT_EQ(page.m_nSize, 14);
-  EXPECT_EQ(page.m_nColor, 12);
+  EXPECT_EQ(page.m_FaceName, "MS Gothic");
+  EXPECT_EQ(page.m_CharSet, ShiftJis);
+  EXPECT_EQ(page.m_Size, 14);
+  EXPECT_EQ(page.m_ColorIndex, 12);
 }
 
 TEST_F(FormatText, PointsAndTwipsConvertAtTheScreensResolutionAndZoomAndRoundTrip) {
@@ -169,22 +172,19 @@ TEST_F(FormatText, BoldOnTwoShapesOfDifferentFontsGivesOneActionEachAndKeepsThei
   m_view->AddToSelection(a, 1, 1);
   m_view->AddToSelection(b, 1, 1);
 
-  CString caption;
   CString face;
   int size = 0;
   DWORD flags = 0;
-  CTextSheet::SetModalScript([&](CTextSheet& sheet) -> INT_PTR {
-    caption = sheet.m_Caption;
+  ScriptDialog<CTextSheet>([&](CTextSheet& sheet) -> INT_PTR {
     flags = sheet.m_psh.dwFlags;
-    face = sheet.m_FontPage.GetFaceName();
-    size = sheet.m_FontPage.m_nSize;
-    sheet.m_FontPage.m_nBold = 1;
-    sheet.m_FontPage.m_dwChanged = CFontPage::ChangedBold;
+    face = sheet.m_pFontPage->m_FaceName;
+    size = sheet.m_pFontPage->m_Size;
+    sheet.m_pFontPage->m_Bold = 1;
+    sheet.m_pFontPage->m_ChangedMask = CFontPage::ChangedBold;
     return IDOK;
   });
   Command(kFormatText);
 
-  EXPECT_EQ(caption, "Text Properties...");
   EXPECT_NE(flags & PSH_NOAPPLYNOW, 0u);
   EXPECT_EQ(face, "Arial") << "the first shape's first run";
   EXPECT_EQ(size, 10);
@@ -202,18 +202,56 @@ TEST_F(FormatText, BoldOnTwoShapesOfDifferentFontsGivesOneActionEachAndKeepsThei
   EXPECT_EQ(m_document->m_Drawing.m_DefaultCharRun.Style.GetValue() & TextStyleBold, TextStyleBold);
 }
 
+TEST_F(FormatText, TheRealSheetWithOnlyBoldClickedGivesOneBoldActionPerShape) {
+  CShapeObject* a = AddText(400, "alpha", 0, 10);
+  CShapeObject* b = AddText(900, "beta", 1, 14);
+  m_view->AddToSelection(a, 1, 1);
+  m_view->AddToSelection(b, 1, 1);
+  CString caption;
+  CString sizeShown;
+  m_driver.AnswerNext(UiTestDriver::Prompt::ModalDialog, [&](HWND hwnd, const CString& text) -> INT_PTR {
+    caption = text;
+    auto* sheet = dynamic_cast<CTextSheet*>(CWnd::FromHandle(hwnd));
+    EXPECT_NE(sheet, nullptr);
+    if (sheet == nullptr) return IDCANCEL;
+    EXPECT_EQ(::GetDlgItem(hwnd, ID_APPLY_NOW), nullptr);
+    HWND page = sheet->m_pFontPage->m_hWnd;
+    char buffer[32] = {};
+    ::GetWindowText(::GetDlgItem(page, IDC_TEXT_SIZE), buffer, sizeof buffer);
+    sizeShown = buffer;
+    ::SendMessage(::GetDlgItem(page, IDC_TEXT_BOLD), BM_CLICK, 0, 0);
+    return IDOK;
+  });
+  Command(kFormatText);
+
+  EXPECT_EQ(caption, "Text Properties...");
+  EXPECT_EQ(sizeShown, "10") << "the first shape's first run";
+  const std::vector<const CUndoAction*> actions = LastStep();
+  ASSERT_EQ(actions.size(), 2u);
+  EXPECT_EQ(actions[0]->GetTarget(), a);
+  EXPECT_EQ(actions[1]->GetTarget(), b);
+  for (const CUndoAction* action : actions) {
+    EXPECT_EQ(action->GetCode(), 81);
+    EXPECT_EQ(static_cast<const CCharFormatUndoRecord*>(action->GetRecord())->mask, 1u);
+  }
+  for (CShapeObject* shape : {a, b}) EXPECT_EQ(Block(shape)->GetCharRun(0)->Style.GetValue(), TextStyleBold);
+  EXPECT_EQ(Block(a)->GetCharRun(0)->Font.GetValue(), 0);
+  EXPECT_EQ(Block(b)->GetCharRun(0)->Font.GetValue(), 1);
+  EXPECT_EQ(Block(b)->GetCharRun(0)->Size.GetValue(), 14);
+}
+
 TEST_F(FormatText, ParagraphAndTextBlockChangesComeInTheirOwnOrder) {
   CShapeObject* shape = AddText(400, "text", 0, 10);
   m_view->AddToSelection(shape, 1, 1);
-  CTextSheet::SetModalScript([](CTextSheet& sheet) -> INT_PTR {
-    CParagraphPage& p = sheet.m_ParagraphPage;
-    p.m_nAlignment = 2, p.m_dFirstIndent = 3, p.m_dLeftIndent = 4, p.m_dRightIndent = 5;
-    p.m_dwChanged = 0x0F;
-    CTextBlockPage& t = sheet.m_TextBlockPage;
-    t.m_nVerticalAlign = 1, t.m_dLeftMargin = 6, t.m_dRightMargin = 7, t.m_dTopMargin = 8, t.m_dBottomMargin = 9;
-    t.m_nBackColor = 4;
-    t.m_bTransparent = 0;
-    t.m_dwChanged = 0x3F;
+  ScriptDialog<CTextSheet>([](CTextSheet& sheet) -> INT_PTR {
+    CParagraphPage& p = *sheet.m_pParagraphPage;
+    p.m_Alignment = 2, p.m_FirstIndent = 3, p.m_LeftIndent = 4, p.m_RightIndent = 5;
+    p.m_ChangedMask = 0x0F;
+    CTextBlockPage& t = *sheet.m_pTextBlockPage;
+    t.m_VertAlign = 1, t.m_LeftMargin = 6, t.m_RightMargin = 7, t.m_TopMargin = 8, t.m_BottomMargin = 9;
+    t.m_BackColorIndex = 4;
+    t.m_Transparent = 0;
+    t.m_ChangedMask = 0x3F;
     return IDOK;
   });
   Command(kFormatText);
@@ -239,11 +277,11 @@ TEST_F(FormatText, ATransparentBackgroundIsActionValueZeroAndTheDefaultFollows) 
   m_view->AddToSelection(shape, 1, 1);
   int shownTransparent = -1;
   int shownColour = -1;
-  CTextSheet::SetModalScript([&](CTextSheet& sheet) -> INT_PTR {
-    shownTransparent = sheet.m_TextBlockPage.m_bTransparent;
-    shownColour = sheet.m_TextBlockPage.m_nBackColor;
-    sheet.m_TextBlockPage.m_bTransparent = 1;
-    sheet.m_TextBlockPage.m_dwChanged = CTextBlockPage::ChangedTransparent;
+  ScriptDialog<CTextSheet>([&](CTextSheet& sheet) -> INT_PTR {
+    shownTransparent = sheet.m_pTextBlockPage->m_Transparent;
+    shownColour = sheet.m_pTextBlockPage->m_BackColorIndex;
+    sheet.m_pTextBlockPage->m_Transparent = 1;
+    sheet.m_pTextBlockPage->m_ChangedMask = CTextBlockPage::ChangedTransparent;
     return IDOK;
   });
   Command(kFormatText);
@@ -268,16 +306,16 @@ TEST_F(FormatText, WithNothingSelectedThePagesShowTheDefaultsAndOnlyTheDefaultsC
   int size = 0;
   int transparent = -1;
   int colour = -1;
-  CTextSheet::SetModalScript([&](CTextSheet& sheet) -> INT_PTR {
-    face = sheet.m_FontPage.GetFaceName();
-    size = sheet.m_FontPage.m_nSize;
-    transparent = sheet.m_TextBlockPage.m_bTransparent;
-    colour = sheet.m_TextBlockPage.m_nBackColor;
-    sheet.m_FontPage.m_nSize = 20;
-    sheet.m_FontPage.m_dwChanged = CFontPage::ChangedSize;
-    sheet.m_ParagraphPage.m_nAlignment = 1;
-    sheet.m_ParagraphPage.m_dLeftIndent = 50;
-    sheet.m_ParagraphPage.m_dwChanged = CParagraphPage::ChangedAlignment | CParagraphPage::ChangedLeftIndent;
+  ScriptDialog<CTextSheet>([&](CTextSheet& sheet) -> INT_PTR {
+    face = sheet.m_pFontPage->m_FaceName;
+    size = sheet.m_pFontPage->m_Size;
+    transparent = sheet.m_pTextBlockPage->m_Transparent;
+    colour = sheet.m_pTextBlockPage->m_BackColorIndex;
+    sheet.m_pFontPage->m_Size = 20;
+    sheet.m_pFontPage->m_ChangedMask = CFontPage::ChangedSize;
+    sheet.m_pParagraphPage->m_Alignment = 1;
+    sheet.m_pParagraphPage->m_LeftIndent = 50;
+    sheet.m_pParagraphPage->m_ChangedMask = CParagraphPage::ChangedAlignment | CParagraphPage::ChangedLeftIndent;
     return IDOK;
   });
   Command(kFormatText);
@@ -297,10 +335,10 @@ TEST_F(FormatText, WithNothingSelectedThePagesShowTheDefaultsAndOnlyTheDefaultsC
 TEST_F(FormatText, AFaceMissingFromTheFontTableIsAddedWithItsCharsetAndApplied) {
   CShapeObject* shape = AddText(400, "text", 0, 10);
   m_view->AddToSelection(shape, 1, 1);
-  CTextSheet::SetModalScript([](CTextSheet& sheet) -> INT_PTR {
-    sheet.m_FontPage.SetFaceName("Courier New");
-    sheet.m_FontPage.m_nCharset = 238;
-    sheet.m_FontPage.m_dwChanged = CFontPage::ChangedFace;
+  ScriptDialog<CTextSheet>([](CTextSheet& sheet) -> INT_PTR {
+    sheet.m_pFontPage->m_FaceName = "Courier New";
+    sheet.m_pFontPage->m_CharSet = 238;
+    sheet.m_pFontPage->m_ChangedMask = CFontPage::ChangedFace;
     return IDOK;
   });
   Command(kFormatText);
@@ -319,10 +357,10 @@ TEST_F(FormatText, EditingWithACaretAndANewSizeSetsTheInsertionHeightAndRecordsN
   ASSERT_TRUE(Edit(shape, 2, 2));
   const INT_PTR steps = Undo()->GetSize();
   int shownSize = 0;
-  CTextSheet::SetModalScript([&](CTextSheet& sheet) -> INT_PTR {
-    shownSize = sheet.m_FontPage.m_nSize;
-    sheet.m_FontPage.m_nSize = 18;
-    sheet.m_FontPage.m_dwChanged = CFontPage::ChangedSize;
+  ScriptDialog<CTextSheet>([&](CTextSheet& sheet) -> INT_PTR {
+    shownSize = sheet.m_pFontPage->m_Size;
+    sheet.m_pFontPage->m_Size = 18;
+    sheet.m_pFontPage->m_ChangedMask = CFontPage::ChangedSize;
     return IDOK;
   });
   Command(kFormatText);
@@ -349,9 +387,9 @@ TEST_F(FormatText, EditingWithACaretAndANewAlignmentRestartsEditingAndChangesThe
   ASSERT_EQ(block->GetParaRunCount(), 2);
   ASSERT_TRUE(Edit(shape, 4, 4));
   const INT_PTR steps = Undo()->GetSize();
-  CTextSheet::SetModalScript([](CTextSheet& sheet) -> INT_PTR {
-    sheet.m_ParagraphPage.m_nAlignment = 1;
-    sheet.m_ParagraphPage.m_dwChanged = CParagraphPage::ChangedAlignment;
+  ScriptDialog<CTextSheet>([](CTextSheet& sheet) -> INT_PTR {
+    sheet.m_pParagraphPage->m_Alignment = 1;
+    sheet.m_pParagraphPage->m_ChangedMask = CParagraphPage::ChangedAlignment;
     return IDOK;
   });
   Command(kFormatText);
@@ -384,9 +422,9 @@ TEST_F(FormatText, AnEditedRangeInDoubleByteTextLandsOnItsBytes) {
   // The two Japanese characters: two positions, four bytes.
   editor->SetSel(2, 4);
   ASSERT_EQ(editor->GetSelText(), CString("\x82\xa0\x82\xa2"));
-  CTextSheet::SetModalScript([](CTextSheet& sheet) -> INT_PTR {
-    sheet.m_FontPage.m_nBold = 1;
-    sheet.m_FontPage.m_dwChanged = CFontPage::ChangedBold;
+  ScriptDialog<CTextSheet>([](CTextSheet& sheet) -> INT_PTR {
+    sheet.m_pFontPage->m_Bold = 1;
+    sheet.m_pFontPage->m_ChangedMask = CFontPage::ChangedBold;
     return IDOK;
   });
   Command(kFormatText);
@@ -407,12 +445,19 @@ TEST_F(FormatText, AnEditedRangeInDoubleByteTextLandsOnItsBytes) {
 
 TEST_F(FormatText, ASheetThatCannotBeMadeWholeShowsTheMemoryMessageAndRunsNothing) {
   for (bool pageFails : {false, true}) {
-    CTextSheet::SetCreationFails(!pageFails);
-    CTextSheet::SetPageCreationFails(pageFails);
+    CDialogFactory<CTextSheet>::SetCreationFails(!pageFails);
     bool ran = false;
-    CTextSheet::SetModalScript([&](CTextSheet&) -> INT_PTR {
+    const CScriptedDialog<CTextSheet>::Script script = [&](CTextSheet&) -> INT_PTR {
       ran = true;
       return IDOK;
+    };
+    // A sheet whose paragraph page could not be made.
+    CDialogFactory<CTextSheet>::SetMake([&]() -> std::unique_ptr<CTextSheet> {
+      auto sheet = std::make_unique<CScriptedDialog<CTextSheet>>(script);
+      sheet->RemovePage(sheet->m_pParagraphPage);
+      delete sheet->m_pParagraphPage;
+      sheet->m_pParagraphPage = nullptr;
+      return sheet;
     });
     std::vector<CString> shown;
     m_driver.AnswerNext(UiTestDriver::Prompt::MessageBox, [&](HWND, const CString& text) -> INT_PTR {

@@ -13,8 +13,9 @@ class CWnd;
 // What one Format Map command gives the dialog.
 struct CFormatMapRequest {
   CWnd* parent = nullptr;
-  // The document's current style; the dialog edits a copy of it.
-  const CMapStyle* style = nullptr;
+  // The document's current style; the dialog edits a copy of it, and
+  // names it after a theme saved with its values.
+  CMapStyle* style = nullptr;
   // The drawing's 256-colour palette and the built-in fill patterns (8 rows
   // of 8 bits each).
   const COLORREF* palette = nullptr;

@@ -16,6 +16,7 @@
 #include "core/GeometryHelpers.h"
 #include "core/TextFormatChanges.h"
 #include "dialogs/CTextSheet.h"
+#include "dialogs/DialogCreation.h"
 #include "document/CPlexarDoc.h"
 #include "objects/mapobject/CMapObject.h"
 #include "objects/shape/CShapeObject.h"
@@ -45,10 +46,10 @@ struct StyleField {
   DWORD changed;
   DWORD effect;
 };
-constexpr StyleField kStyles[4] = {{&CFontPage::m_nBold, CFontPage::ChangedBold, CFE_BOLD},
-                                   {&CFontPage::m_nItalic, CFontPage::ChangedItalic, CFE_ITALIC},
-                                   {&CFontPage::m_nUnderline, CFontPage::ChangedUnderline, CFE_UNDERLINE},
-                                   {&CFontPage::m_nStrikeOut, CFontPage::ChangedStrikeOut, CFE_STRIKEOUT}};
+constexpr StyleField kStyles[4] = {{&CFontPage::m_Bold, CFontPage::ChangedBold, CFE_BOLD},
+                                   {&CFontPage::m_Italic, CFontPage::ChangedItalic, CFE_ITALIC},
+                                   {&CFontPage::m_Underline, CFontPage::ChangedUnderline, CFE_UNDERLINE},
+                                   {&CFontPage::m_Strikeout, CFontPage::ChangedStrikeout, CFE_STRIKEOUT}};
 
 void ShowOutOfMemory() { AfxMessageBox(IDS_OUT_OF_MEMORY, MB_OK | MB_ICONEXCLAMATION); }
 
@@ -89,7 +90,7 @@ CRtfDocument EditorDocument(CRichEditCtrl& editor) {
 }
 
 DWORD ChangedBits(const CTextSheet& sheet) {
-  return sheet.m_FontPage.m_dwChanged | sheet.m_ParagraphPage.m_dwChanged | sheet.m_TextBlockPage.m_dwChanged;
+  return sheet.m_pFontPage->m_ChangedMask | sheet.m_pParagraphPage->m_ChangedMask | sheet.m_pTextBlockPage->m_ChangedMask;
 }
 
 void SetUnlessGuarded(CIntCell& cell, int value) {
@@ -124,12 +125,13 @@ void CPlexarView::OnFormatText() {
   sheet->m_psh.dwFlags |= PSH_NOAPPLYNOW;
   CPlexarDoc* document = GetDocument();
   CDrawing& drawing = document->m_Drawing;
-  sheet->m_pPalette = drawing.GetPalette();
-  sheet->m_FontPage.m_nColorCount = kPaletteSize;
-  sheet->m_TextBlockPage.m_nColorCount = kPaletteSize;
-  CFontPage* font = &sheet->m_FontPage;
-  CParagraphPage* paragraph = &sheet->m_ParagraphPage;
-  CTextBlockPage* textBlock = &sheet->m_TextBlockPage;
+  CFontPage::m_pPalette = drawing.GetPalette();
+  CTextBlockPage::m_pPalette = drawing.GetPalette();
+  sheet->m_pFontPage->m_ColorCount = kPaletteSize;
+  sheet->m_pTextBlockPage->m_ColorCount = kPaletteSize;
+  CFontPage* font = sheet->m_pFontPage;
+  CParagraphPage* paragraph = sheet->m_pParagraphPage;
+  CTextBlockPage* textBlock = sheet->m_pTextBlockPage;
 
   if (m_pEditedShape != nullptr) {
     CShapeObject* shape = m_pEditedShape;
@@ -154,18 +156,18 @@ void CPlexarView::OnFormatText() {
       DWORD effects = 0;
       const DWORD mask = MakeCharFormatMask(font, &effects);
       const bool rangeEmpty = start == end;
-      if (paragraph->m_dwChanged != 0 || textBlock->m_dwChanged != 0 || !rangeEmpty) {
+      if (paragraph->m_ChangedMask != 0 || textBlock->m_ChangedMask != 0 || !rangeEmpty) {
         BeginEditorFormatChange(static_cast<int>(start), static_cast<int>(end));
         EndTextEdit(FALSE, FALSE);
-        if (font->m_dwChanged != 0 && !rangeEmpty) ApplyCharPage(shape, font, byteStart, byteEnd, mask, effects);
-        if (paragraph->m_dwChanged != 0) ApplyParagraphPage(shape, paragraph, byteStart, byteEnd);
-        if (textBlock->m_dwChanged != 0) ApplyTextBlockPage(shape, textBlock);
+        if (font->m_ChangedMask != 0 && !rangeEmpty) ApplyCharPage(shape, font, byteStart, byteEnd, mask, effects);
+        if (paragraph->m_ChangedMask != 0) ApplyParagraphPage(shape, paragraph, byteStart, byteEnd);
+        if (textBlock->m_ChangedMask != 0) ApplyTextBlockPage(shape, textBlock);
         const CPoint range(static_cast<int>(start), static_cast<int>(end));
         BeginTextEdit(shape, &range, 0, 1);
         EndEditorFormatChange(static_cast<int>(start), static_cast<int>(end));
       }
       if (m_pEditedShape != nullptr) m_pTextEditor->SetSel(start, end);
-      if (font->m_dwChanged != 0 && rangeEmpty) ApplyCharPage(shape, font, byteStart, byteStart, mask, effects);
+      if (font->m_ChangedMask != 0 && rangeEmpty) ApplyCharPage(shape, font, byteStart, byteStart, mask, effects);
       StoreDefaultCharFormat(&drawing.m_DefaultCharRun, font);
       StoreDefaultParaFormat(&drawing.m_DefaultParaRun, paragraph);
       StoreDefaultTextBlock(&drawing.m_DefaultTextBlock, textBlock);
@@ -193,9 +195,9 @@ void CPlexarView::OnFormatText() {
       for (int i = 0; i < m_selection.GetSize(); ++i) {
         const CSelectionEntry* entry = m_selection.GetAt(i);
         CMapObject* target = entry->m_pFocus != nullptr ? entry->m_pFocus : entry->m_pObject;
-        if (font->m_dwChanged != 0) ApplyCharPage(target, font, 0, -1, mask, effects);
-        if (paragraph->m_dwChanged != 0) ApplyParagraphPage(target, paragraph, 0, -1);
-        if (textBlock->m_dwChanged != 0) ApplyTextBlockPage(target, textBlock);
+        if (font->m_ChangedMask != 0) ApplyCharPage(target, font, 0, -1, mask, effects);
+        if (paragraph->m_ChangedMask != 0) ApplyParagraphPage(target, paragraph, 0, -1);
+        if (textBlock->m_ChangedMask != 0) ApplyTextBlockPage(target, textBlock);
       }
       m_pPageContext->EndBatchEdit();
       for (int i = 0; i < m_selection.GetSize(); ++i) MakeRoomForText(m_selection.GetAt(i)->m_pObject);
@@ -214,69 +216,69 @@ void CPlexarView::OnFormatText() {
 void CPlexarView::ReadCharRunToPage(CFontPage* page, const CCharRun* run) {
   if (run == nullptr) return;
   const BYTE style = run->Style.GetValue();
-  page->m_nBold = (style & TextStyleBold) != 0 ? 1 : 0;
-  page->m_nItalic = (style & TextStyleItalic) != 0 ? 1 : 0;
-  page->m_nUnderline = (style & TextStyleUnderline) != 0 ? 1 : 0;
-  page->m_nStrikeOut = (style & TextStyleStrikeOut) != 0 ? 1 : 0;
+  page->m_Bold = (style & TextStyleBold) != 0 ? 1 : 0;
+  page->m_Italic = (style & TextStyleItalic) != 0 ? 1 : 0;
+  page->m_Underline = (style & TextStyleUnderline) != 0 ? 1 : 0;
+  page->m_Strikeout = (style & TextStyleStrikeOut) != 0 ? 1 : 0;
   const CFontEntry& entry = GetDocument()->m_Drawing.GetFont(run->Font.GetValue());
-  page->SetFaceName(entry.m_FaceName);
-  page->m_nCharset = entry.m_Charset;
-  page->m_nSize = run->Size.GetValue();
-  page->m_nColor = run->Color.GetValue();
+  page->m_FaceName = entry.m_FaceName;
+  page->m_CharSet = entry.m_Charset;
+  page->m_Size = run->Size.GetValue();
+  page->m_ColorIndex = run->Color.GetValue();
 }
 
 void CPlexarView::ReadEditorCharFormat(CFontPage* page, const CHARFORMAT& format) {
   for (const StyleField& style : kStyles)
     page->*style.state = (format.dwMask & style.effect) != 0 ? ((format.dwEffects & style.effect) != 0 ? 1 : 0) : 2;
   if ((format.dwMask & kFaceMask) != 0) {
-    page->SetFaceName(CString(format.szFaceName, static_cast<int>(strnlen(format.szFaceName, RICHEDIT_FACESIZE))));
-    page->m_nCharset = format.bCharSet;
+    page->m_FaceName = CString(format.szFaceName, static_cast<int>(strnlen(format.szFaceName, RICHEDIT_FACESIZE)));
+    page->m_CharSet = format.bCharSet;
   } else {
-    page->SetFaceName(CString());
-    page->m_nCharset = 0;
+    page->m_FaceName = CString();
+    page->m_CharSet = 0;
   }
-  page->m_nSize = (format.dwMask & CFM_SIZE) != 0 ? TwipsToPoints(format.yHeight) : -1;
-  page->m_nColor =
+  page->m_Size = (format.dwMask & CFM_SIZE) != 0 ? TwipsToPoints(format.yHeight) : -1;
+  page->m_ColorIndex =
       (format.dwMask & CFM_COLOR) != 0 ? static_cast<BYTE>(m_pPageContext->GetNearestColorIndex(format.crTextColor)) : 0;
 }
 
 void CPlexarView::ReadParaRunToPage(CParagraphPage* page, const CParaRun* run) {
   if (run != nullptr) {
-    page->m_nAlignment = AlignmentOf(run->HAlign.GetValue());
-    page->m_dFirstIndent = run->FirstInd.GetValue();
-    page->m_dLeftIndent = run->LeftInd.GetValue();
-    page->m_dRightIndent = run->RightInd.GetValue();
+    page->m_Alignment = AlignmentOf(run->HAlign.GetValue());
+    page->m_FirstIndent = run->FirstInd.GetValue();
+    page->m_LeftIndent = run->LeftInd.GetValue();
+    page->m_RightIndent = run->RightInd.GetValue();
     page->m_dwValid = static_cast<DWORD>(-1);
   }
-  page->m_nBaseUnit = GetDocument()->m_Drawing.GetBaseUnit();
+  page->m_Unit = GetDocument()->m_Drawing.GetBaseUnit();
 }
 
 void CPlexarView::ReadTextBlockToPage(CTextBlockPage* page, const CTextBlockCells* cells) {
   if (cells != nullptr) {
-    page->m_nVerticalAlign = AlignmentOf(cells->VAlign.GetValue());
-    page->m_dLeftMargin = cells->LeftMargin.GetValue();
-    page->m_dRightMargin = cells->RightMargin.GetValue();
-    page->m_dTopMargin = cells->TopMargin.GetValue();
-    page->m_dBottomMargin = cells->BottomMargin.GetValue();
+    page->m_VertAlign = AlignmentOf(cells->VAlign.GetValue());
+    page->m_LeftMargin = cells->LeftMargin.GetValue();
+    page->m_RightMargin = cells->RightMargin.GetValue();
+    page->m_TopMargin = cells->TopMargin.GetValue();
+    page->m_BottomMargin = cells->BottomMargin.GetValue();
     const BYTE background = cells->TextBkgnd.GetValue();
     // No background shows as white, ready to be chosen.
-    page->m_bTransparent = background == 0 ? 1 : 0;
-    page->m_nBackColor = background == 0 ? 15 : static_cast<BYTE>(background - 1);
+    page->m_Transparent = background == 0 ? 1 : 0;
+    page->m_BackColorIndex = background == 0 ? 15 : static_cast<BYTE>(background - 1);
   }
-  page->m_nBaseUnit = GetDocument()->m_Drawing.GetBaseUnit();
+  page->m_Unit = GetDocument()->m_Drawing.GetBaseUnit();
 }
 
 DWORD CPlexarView::MakeCharFormatMask(const CFontPage* page, DWORD* effects) {
   DWORD mask = 0;
   *effects = 0;
   for (const StyleField& style : kStyles) {
-    if ((page->m_dwChanged & style.changed) == 0) continue;
+    if ((page->m_ChangedMask & style.changed) == 0) continue;
     mask |= style.effect;
     if (page->*style.state == 1) *effects |= style.effect;
   }
-  if ((page->m_dwChanged & CFontPage::ChangedFace) != 0) mask |= kFaceMask;
-  if ((page->m_dwChanged & CFontPage::ChangedSize) != 0) mask |= CFM_SIZE;
-  if ((page->m_dwChanged & CFontPage::ChangedColor) != 0) mask |= CFM_COLOR;
+  if ((page->m_ChangedMask & CFontPage::ChangedFace) != 0) mask |= kFaceMask;
+  if ((page->m_ChangedMask & CFontPage::ChangedSize) != 0) mask |= CFM_SIZE;
+  if ((page->m_ChangedMask & CFontPage::ChangedColor) != 0) mask |= CFM_COLOR;
   return mask;
 }
 
@@ -286,19 +288,19 @@ void CPlexarView::ApplyCharPage(CMapObject* object, const CFontPage* page, int s
                                 DWORD effects) {
   CPlexarDoc* document = GetDocument();
   CDrawing& drawing = document->m_Drawing;
-  const DWORD changed = page->m_dwChanged;
+  const DWORD changed = page->m_ChangedMask;
   if (start == end) {
     m_cfInsertion.cbSize = sizeof(m_cfInsertion);
     m_cfInsertion.dwMask = mask;
     if ((mask & kEffectBits) != 0) m_cfInsertion.dwEffects = effects;
     if ((changed & CFontPage::ChangedFace) != 0) {
-      const CString face = page->GetFaceName();
+      const CString face = page->m_FaceName;
       strncpy(m_cfInsertion.szFaceName, face, RICHEDIT_FACESIZE - 1);
       m_cfInsertion.szFaceName[RICHEDIT_FACESIZE - 1] = '\0';
-      m_cfInsertion.bCharSet = page->m_nCharset;
+      m_cfInsertion.bCharSet = page->m_CharSet;
     }
-    if ((changed & CFontPage::ChangedSize) != 0) m_cfInsertion.yHeight = PointsToTwips(page->m_nSize);
-    if ((changed & CFontPage::ChangedColor) != 0) m_cfInsertion.crTextColor = drawing.GetPaletteColor(page->m_nColor);
+    if ((changed & CFontPage::ChangedSize) != 0) m_cfInsertion.yHeight = PointsToTwips(page->m_Size);
+    if ((changed & CFontPage::ChangedColor) != 0) m_cfInsertion.crTextColor = drawing.GetPaletteColor(page->m_ColorIndex);
     if (m_pTextEditor != nullptr) m_pTextEditor->SetSelCharFormatQuiet(m_cfInsertion);
     return;
   }
@@ -307,20 +309,20 @@ void CPlexarView::ApplyCharPage(CMapObject* object, const CFontPage* page, int s
   if ((changed & CFontPage::ChangedFace) != 0) {
     // A face the document does not use yet joins its font table, so that
     // the text gets the face the user chose rather than font 0.
-    const CString face = page->GetFaceName();
-    apply(drawing.FindOrAddFont(face, page->m_nCharset), kFaceMask);
+    const CString face = page->m_FaceName;
+    apply(drawing.FindOrAddFont(face, page->m_CharSet), kFaceMask);
   }
-  if ((changed & CFontPage::ChangedSize) != 0) apply(page->m_nSize, CFM_SIZE);
-  if ((changed & CFontPage::ChangedColor) != 0) apply(page->m_nColor, CFM_COLOR);
+  if ((changed & CFontPage::ChangedSize) != 0) apply(page->m_Size, CFM_SIZE);
+  if ((changed & CFontPage::ChangedColor) != 0) apply(page->m_ColorIndex, CFM_COLOR);
 }
 
 void CPlexarView::ApplyParagraphPage(CMapObject* object, const CParagraphPage* page, int start, int end) {
   auto apply = [&](int code, double value) { ApplyParaFormatAction(object, code, value, start, end); };
-  const DWORD changed = page->m_dwChanged;
-  if ((changed & CParagraphPage::ChangedAlignment) != 0) apply(TextPropHAlign, AlignmentOf(page->m_nAlignment));
-  if ((changed & CParagraphPage::ChangedLeftIndent) != 0) apply(TextPropLeftInd, page->m_dLeftIndent);
-  if ((changed & CParagraphPage::ChangedFirstIndent) != 0) apply(TextPropFirstInd, page->m_dFirstIndent);
-  if ((changed & CParagraphPage::ChangedRightIndent) != 0) apply(TextPropRightInd, page->m_dRightIndent);
+  const DWORD changed = page->m_ChangedMask;
+  if ((changed & CParagraphPage::ChangedAlignment) != 0) apply(TextPropHAlign, AlignmentOf(page->m_Alignment));
+  if ((changed & CParagraphPage::ChangedLeftIndent) != 0) apply(TextPropLeftInd, page->m_LeftIndent);
+  if ((changed & CParagraphPage::ChangedFirstIndent) != 0) apply(TextPropFirstInd, page->m_FirstIndent);
+  if ((changed & CParagraphPage::ChangedRightIndent) != 0) apply(TextPropRightInd, page->m_RightIndent);
   if ((changed & CParagraphPage::ChangedSpacing1) != 0) apply(TextPropHeightValue1, page->m_dSpacing1);
   if ((changed & CParagraphPage::ChangedSpacing2) != 0) apply(TextPropHeightValue2, page->m_dSpacing2);
   if ((changed & CParagraphPage::ChangedSpacing3) != 0) apply(TextPropHeightValue3, page->m_nSpacing3);
@@ -328,15 +330,15 @@ void CPlexarView::ApplyParagraphPage(CMapObject* object, const CParagraphPage* p
 
 void CPlexarView::ApplyTextBlockPage(CMapObject* object, const CTextBlockPage* page) {
   auto apply = [&](int code, double value) { ApplyBlockPropertyAction(object, code, value); };
-  const DWORD changed = page->m_dwChanged;
+  const DWORD changed = page->m_ChangedMask;
   if ((changed & CTextBlockPage::ChangedVerticalAlign) != 0)
-    apply(TextPropVerticalAlign, AlignmentOf(page->m_nVerticalAlign));
-  if ((changed & CTextBlockPage::ChangedTopMargin) != 0) apply(TextPropTopMargin, page->m_dTopMargin);
-  if ((changed & CTextBlockPage::ChangedBottomMargin) != 0) apply(TextPropBottomMargin, page->m_dBottomMargin);
-  if ((changed & CTextBlockPage::ChangedLeftMargin) != 0) apply(TextPropLeftMargin, page->m_dLeftMargin);
-  if ((changed & CTextBlockPage::ChangedRightMargin) != 0) apply(TextPropRightMargin, page->m_dRightMargin);
+    apply(TextPropVerticalAlign, AlignmentOf(page->m_VertAlign));
+  if ((changed & CTextBlockPage::ChangedTopMargin) != 0) apply(TextPropTopMargin, page->m_TopMargin);
+  if ((changed & CTextBlockPage::ChangedBottomMargin) != 0) apply(TextPropBottomMargin, page->m_BottomMargin);
+  if ((changed & CTextBlockPage::ChangedLeftMargin) != 0) apply(TextPropLeftMargin, page->m_LeftMargin);
+  if ((changed & CTextBlockPage::ChangedRightMargin) != 0) apply(TextPropRightMargin, page->m_RightMargin);
   if ((changed & (CTextBlockPage::ChangedBackColor | CTextBlockPage::ChangedTransparent)) != 0)
-    apply(TextPropBackground, page->m_bTransparent != 0 ? 0 : page->m_nBackColor + 1);
+    apply(TextPropBackground, page->m_Transparent != 0 ? 0 : page->m_BackColorIndex + 1);
 }
 
 // ---- The actions ----
@@ -373,7 +375,7 @@ void CPlexarView::ApplyBlockPropertyAction(CMapObject* object, int code, double 
 // ---- The drawing's defaults ----
 
 void CPlexarView::StoreDefaultCharFormat(CCharRun* run, const CFontPage* page) {
-  const DWORD changed = page->m_dwChanged;
+  const DWORD changed = page->m_ChangedMask;
   BYTE style = run->Style.GetValue();
   for (const StyleField& field : kStyles) {
     if ((changed & field.changed) == 0) continue;
@@ -384,35 +386,35 @@ void CPlexarView::StoreDefaultCharFormat(CCharRun* run, const CFontPage* page) {
       style = static_cast<BYTE>(style & ~field.effect);
   }
   run->Style.SetDefaultValue(style);
-  if ((changed & CFontPage::ChangedSize) != 0) SetUnlessGuarded(run->Size, page->m_nSize);
-  if ((changed & CFontPage::ChangedColor) != 0) run->Color.SetDefaultValue(page->m_nColor);
+  if ((changed & CFontPage::ChangedSize) != 0) SetUnlessGuarded(run->Size, page->m_Size);
+  if ((changed & CFontPage::ChangedColor) != 0) run->Color.SetDefaultValue(page->m_ColorIndex);
   if ((changed & CFontPage::ChangedFace) != 0 && !cell_states::IsGuarded(run->Font)) {
-    const CString face = page->GetFaceName();
-    run->Font.SetValue(GetDocument()->m_Drawing.FindOrAddFont(face, page->m_nCharset));
+    const CString face = page->m_FaceName;
+    run->Font.SetValue(GetDocument()->m_Drawing.FindOrAddFont(face, page->m_CharSet));
   }
 }
 
 void CPlexarView::StoreDefaultParaFormat(CParaRun* run, const CParagraphPage* page) {
-  const DWORD changed = page->m_dwChanged;
+  const DWORD changed = page->m_ChangedMask;
   if ((changed & CParagraphPage::ChangedAlignment) != 0)
-    run->HAlign.SetDefaultValue(static_cast<BYTE>(AlignmentOf(page->m_nAlignment)));
-  if ((changed & CParagraphPage::ChangedFirstIndent) != 0) SetUnlessGuarded(run->FirstInd, page->m_dFirstIndent);
-  if ((changed & CParagraphPage::ChangedLeftIndent) != 0) SetUnlessGuarded(run->LeftInd, page->m_dLeftIndent);
-  if ((changed & CParagraphPage::ChangedRightIndent) != 0) SetUnlessGuarded(run->RightInd, page->m_dRightIndent);
+    run->HAlign.SetDefaultValue(static_cast<BYTE>(AlignmentOf(page->m_Alignment)));
+  if ((changed & CParagraphPage::ChangedFirstIndent) != 0) SetUnlessGuarded(run->FirstInd, page->m_FirstIndent);
+  if ((changed & CParagraphPage::ChangedLeftIndent) != 0) SetUnlessGuarded(run->LeftInd, page->m_LeftIndent);
+  if ((changed & CParagraphPage::ChangedRightIndent) != 0) SetUnlessGuarded(run->RightInd, page->m_RightIndent);
   if ((changed & CParagraphPage::ChangedSpacing1) != 0) SetUnlessGuarded(run->HeightValue1, page->m_dSpacing1);
   if ((changed & CParagraphPage::ChangedSpacing2) != 0) SetUnlessGuarded(run->HeightValue2, page->m_dSpacing2);
   if ((changed & CParagraphPage::ChangedSpacing3) != 0) SetUnlessGuarded(run->HeightValue3, page->m_nSpacing3);
 }
 
 void CPlexarView::StoreDefaultTextBlock(CTextBlockCells* cells, const CTextBlockPage* page) {
-  const DWORD changed = page->m_dwChanged;
+  const DWORD changed = page->m_ChangedMask;
   if ((changed & CTextBlockPage::ChangedVerticalAlign) != 0)
-    cells->VAlign.SetDefaultValue(static_cast<BYTE>(AlignmentOf(page->m_nVerticalAlign)));
-  if ((changed & CTextBlockPage::ChangedLeftMargin) != 0) SetUnlessGuarded(cells->LeftMargin, page->m_dLeftMargin);
-  if ((changed & CTextBlockPage::ChangedRightMargin) != 0) SetUnlessGuarded(cells->RightMargin, page->m_dRightMargin);
-  if ((changed & CTextBlockPage::ChangedTopMargin) != 0) SetUnlessGuarded(cells->TopMargin, page->m_dTopMargin);
+    cells->VAlign.SetDefaultValue(static_cast<BYTE>(AlignmentOf(page->m_VertAlign)));
+  if ((changed & CTextBlockPage::ChangedLeftMargin) != 0) SetUnlessGuarded(cells->LeftMargin, page->m_LeftMargin);
+  if ((changed & CTextBlockPage::ChangedRightMargin) != 0) SetUnlessGuarded(cells->RightMargin, page->m_RightMargin);
+  if ((changed & CTextBlockPage::ChangedTopMargin) != 0) SetUnlessGuarded(cells->TopMargin, page->m_TopMargin);
   if ((changed & CTextBlockPage::ChangedBottomMargin) != 0)
-    SetUnlessGuarded(cells->BottomMargin, page->m_dBottomMargin);
+    SetUnlessGuarded(cells->BottomMargin, page->m_BottomMargin);
   if ((changed & (CTextBlockPage::ChangedBackColor | CTextBlockPage::ChangedTransparent)) != 0)
-    cells->TextBkgnd.SetDefaultValue(page->m_bTransparent != 0 ? 0 : static_cast<BYTE>(page->m_nBackColor + 1));
+    cells->TextBkgnd.SetDefaultValue(page->m_Transparent != 0 ? 0 : static_cast<BYTE>(page->m_BackColorIndex + 1));
 }

@@ -1,0 +1,97 @@
+#include "dialogs/CTextSheetPage.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+
+#include "app/controls/CChooseColorDialog.h"
+#include "app/controls/CColorGrid.h"
+#include "app/controls/CDlgControl.h"
+#include "app/controls/OwnerDrawPainters.h"
+#include "document/LoadText.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/IPrompt.h"
+#include "platform/gdi/CGdiObject.h"
+#include "platform/gdi/CDC.h"
+#include "platform/ui/WinMessages.h"
+#include "platform/ui/WindowApi.h"
+#include "platform/ui/framework/FrameworkIds.h"
+#include "resources/resource.h"
+
+namespace {
+
+int ValidColorCount(int count) { return std::clamp(count, 0, CColorGrid::kCellCount); }
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CTextSheetPage, CPropertyPage)
+ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+CTextSheetPage::~CTextSheetPage() { DeleteControls(); }
+
+void CTextSheetPage::DeleteControls() {
+  for (CDlgControl* control : m_controls) delete control;
+  m_controls.clear();
+}
+
+bool CTextSheetPage::AttachControls(const ControlSpec* specs, int count) {
+  try {
+    m_controls.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      auto control = std::make_unique<CDlgControl>(specs[i].id, specs[i].kind, this);
+      control->Attach();
+      m_controls.push_back(control.release());
+    }
+    return true;
+  } catch (const std::bad_alloc&) {
+  } catch (const CException&) {
+  }
+  DeleteControls();
+  ShowPrompt(LoadText(IDS_OUT_OF_MEMORY), LoadText(AFX_IDS_APP_TITLE), MB_OK | MB_ICONEXCLAMATION);
+  // The page is being made inside the sheet's own handling: the sheet
+  // ends once that is over.
+  if (HWND sheet = ::GetParent(m_hWnd)) ::PostMessage(sheet, WM_COMMAND, IDCANCEL, 0);
+  return false;
+}
+
+CDlgControl* CTextSheetPage::Control(int id) const {
+  for (CDlgControl* control : m_controls)
+    if (control->m_id == id) return control;
+  return nullptr;
+}
+
+void CTextSheetPage::MarkChanged(int id) {
+  if (CDlgControl* control = Control(id)) control->MarkChanged();
+}
+
+void CTextSheetPage::DrawSwatch(const DRAWITEMSTRUCT* item, const COLORREF* palette, int colorCount, int index) {
+  if (item == nullptr) return;
+  if (palette != nullptr && index >= 0 && index < ValidColorCount(colorCount)) {
+    DrawColorItem(item, palette[index]);
+    return;
+  }
+  CDC* dc = CDC::FromHandle(item->hDC);
+  CBrush face(::GetSysColor(COLOR_BTNFACE));
+  CRect rect(item->rcItem);
+  dc->FillRect(&rect, &face);
+}
+
+bool CTextSheetPage::ChooseColor(const COLORREF* palette, int colorCount, int index, int& chosen) {
+  auto popup = std::make_unique<CChooseColorDialog>(nullptr);
+  if (CColorGrid* grid = popup->GetGrid()) {
+    const int count = palette != nullptr ? ValidColorCount(colorCount) : 0;
+    std::copy(palette, palette + count, grid->m_Colors);
+    grid->SetSelection(index);
+  }
+  if (popup->DoModal() != IDOK) return false;
+  CColorGrid* grid = popup->GetGrid();
+  if (grid == nullptr) return false;
+  chosen = grid->GetHotIndex();
+  return true;
+}
+
+void CTextSheetPage::OnDestroy() {
+  DeleteControls();
+  CPropertyPage::OnDestroy();
+}
