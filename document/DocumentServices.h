@@ -338,6 +338,21 @@ class IDocumentApplication {
   virtual CMapDragState* GetMapDragState() { return nullptr; }
 };
 
+// The document's exports that the export layer above it writes.
+class IExportServices {
+ public:
+  virtual ~IExportServices() = default;
+  // The web-page export of document: with a null path it asks for the
+  // file, otherwise it writes to path. TRUE when pages were written.
+  virtual BOOL ExportHtml(CPlexarDoc& document, LPCTSTR path) = 0;
+};
+
+// Installed by the application at start-up; answers the one installed
+// before. Without one the document's exports answer failure and write
+// nothing.
+IExportServices* SetExportServices(IExportServices* services);
+IExportServices* GetExportServices();
+
 // Installed by the application at start-up (tests install a fake); answers
 // the one installed before. Null when there is none: the document then
 // works without an application.

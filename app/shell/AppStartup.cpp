@@ -96,6 +96,8 @@ void CPlexarApp::InstallStartupServices() {
   services->previousDragScroll = SetDragScrollCallbacks(dragScroll);
   // The document's XML export writes through the XML layer.
   services->previousXmlWriter = SetXmlDocumentWriter(&services->xmlWriter);
+  // The document's picture and web-page exports write through the export layer.
+  services->previousExportServices = SetExportServices(&services->exportServices);
   m_pStartupServices = std::move(services);
 }
 
@@ -108,6 +110,7 @@ void CPlexarApp::RemoveStartupServices() {
   services.libraries.reset();
   SetDragScrollCallbacks(services.previousDragScroll);
   if (GetXmlDocumentWriter() == &services.xmlWriter) SetXmlDocumentWriter(services.previousXmlWriter);
+  if (GetExportServices() == &services.exportServices) SetExportServices(services.previousExportServices);
   if (GetPrompt() == &services.prompt) SetPrompt(services.previousPrompt);
   SetProgressWindows(services.previousProgress);
   SetRasterMessageBox(nullptr);

@@ -7,6 +7,7 @@
 #include "app/controls/CProgressDialog.h"
 #include "app/shell/CPlexarApp.h"
 #include "document/DragScrollTarget.h"
+#include "export/html/HtmlExport.h"
 #include "libraries/CBuiltInLibraries.h"
 #include "platform/shell/RegistryStore.h"
 #include "platform/ui/dialogs/CWindowPrompt.h"
@@ -30,4 +31,6 @@ struct CPlexarApp::CStartupServices {
   DragScrollCallbacks previousDragScroll;
   CXmlExportWriter xmlWriter;
   IXmlDocumentWriter* previousXmlWriter = nullptr;
+  CHtmlExportServices exportServices;
+  IExportServices* previousExportServices = nullptr;
 };
