@@ -59,10 +59,12 @@ class CPageContext {
   virtual double GetPageWidth() const;
   virtual double GetPageHeight() const;
   virtual CDoublePoint* GetPageCentre(CDoublePoint* centre) const;
-  // Export contexts keep these; the base has no use for them.
-  virtual void SetDeviceOffset(int x, int y) {}
-  virtual void SetDeviceExtent(int cx, int cy) {}
-  virtual void IncludeObjectBounds(CMapObject* object) {}
+  // An export context keeps an extent and a device origin of its own; the
+  // base's page is the drawing's and starts at the page origin.
+  virtual void SetPageWidth(double width) {}
+  virtual void SetPageHeight(double height) {}
+  virtual void FitOriginToObject(CMapObject* object) {}
+  virtual CDoublePoint GetDeviceOrigin() const { return CDoublePoint(0.0, 0.0); }
 
   // ---- Model seams: what cells, formulas and objects call ----
   // Null while no page is current.

@@ -29,6 +29,9 @@ class CPageContext;
 class CPageIndexUndoRecord;
 class CPageOrderUndoRecord;
 class CPageUndoRecord;
+class CPictureExportRequest;
+struct CRenderedBits;
+class IProgressStepper;
 class CPodArray;
 class CReinsertObjectsUndoRecord;
 class CMapObject;
@@ -507,6 +510,18 @@ class CPlexarDoc : public COleServerDoc,
   // An opened or imported picture file placed at the centre of the page of
   // the first map view; nothing without one.
   void PlacePictureFile(const CString& path, int format);
+  // ---- Picture export, through the installed export services ----
+  // Each answers failure and writes nothing while no services are installed.
+  CBitmap* RenderMapToBitmap(CPictureExportRequest* request, CRenderedBits* bits);
+  BOOL ExportBmp(const CString& path, CPictureExportRequest* request);
+  BOOL ExportJpeg(const CString& path, CPictureExportRequest* request, int quality);
+  BOOL ExportGif(const CString& path, CPictureExportRequest* request, IProgressStepper* progress,
+                 const COLORREF* preferred);
+  BOOL ExportPng(const CString& path, CPictureExportRequest* request);
+  BOOL ExportTiff(const CString& path, CPictureExportRequest* request);
+  BOOL ExportTga(const CString& path, CPictureExportRequest* request);
+  BOOL ExportEmf(const CString& path, const CString& description, CPictureExportRequest* request);
+  CBitmap* MakeLibraryIcon(CMapObject* object);
   // Every map view that shows a page puts newObject in oldObject's place in
   // its selection, dropping the entry's selected points.
   void ReplaceSelectedObject(CMapObject* oldObject, CMapObject* newObject);

@@ -10,16 +10,20 @@
 #include "platform/base/WinTypes.h"
 
 class CArchive;
+class CBitmap;
 struct CDoublePoint;
 class CHandleTable;
 class CDocument;
 class CMapObject;
 class CMapPage;
 class CPageContext;
+class CPictureExportRequest;
 class CPlexarDoc;
+struct CRenderedBits;
 class CView;
 class CWnd;
 class IDocOutlineView;
+class IProgressStepper;
 class IWorkspaceLibraryBar;
 struct CWorkspaceState;
 struct CPendingViewState;
@@ -338,21 +342,6 @@ class IDocumentApplication {
   virtual CMapDragState* GetMapDragState() { return nullptr; }
 };
 
-// The document's exports that the export layer above it writes.
-class IExportServices {
- public:
-  virtual ~IExportServices() = default;
-  // The web-page export of document: with a null path it asks for the
-  // file, otherwise it writes to path. TRUE when pages were written.
-  virtual BOOL ExportHtml(CPlexarDoc& document, LPCTSTR path) = 0;
-};
-
-// Installed by the application at start-up; answers the one installed
-// before. Without one the document's exports answer failure and write
-// nothing.
-IExportServices* SetExportServices(IExportServices* services);
-IExportServices* GetExportServices();
-
 // Installed by the application at start-up (tests install a fake); answers
 // the one installed before. Null when there is none: the document then
 // works without an application.
@@ -370,3 +359,43 @@ UINT GetLoadFailureReason();
 // and releases it when it closes, so that a record naming a closed view
 // names nothing.
 CHandleTable& ViewHandleTable();
+
+// The writers of whole pictures, which live in the export layer above the
+// document. Every writer answers TRUE only when the whole file was written;
+// on failure nothing is left at the path and one message naming the file
+// was shown. Sizes are checked before anything large is allocated.
+class IExportServices {
+ public:
+  virtual ~IExportServices() = default;
+  // A new bitmap, owned by the caller, of the request's page, objects or
+  // selection (selection through the document's active map view; without
+  // one nothing counts as selected). With bits, a 32-bit bottom-up DIB
+  // section whose pixels the record names. The bitmap has no handle when
+  // the size is refused; null when nothing could be made at all.
+  virtual CBitmap* RenderMapToBitmap(CPlexarDoc& document, CPictureExportRequest& request, CRenderedBits* bits) = 0;
+  virtual BOOL ExportBmp(CPlexarDoc& document, const CString& path, CPictureExportRequest& request) = 0;
+  // quality 1..100.
+  virtual BOOL ExportJpeg(CPlexarDoc& document, const CString& path, CPictureExportRequest& request,
+                          int quality) = 0;
+  // progress and preferred (a COLORREF the palette keeps exactly) may be null.
+  virtual BOOL ExportGif(CPlexarDoc& document, const CString& path, CPictureExportRequest& request,
+                         IProgressStepper* progress, const COLORREF* preferred) = 0;
+  virtual BOOL ExportPng(CPlexarDoc& document, const CString& path, CPictureExportRequest& request) = 0;
+  virtual BOOL ExportTiff(CPlexarDoc& document, const CString& path, CPictureExportRequest& request) = 0;
+  // Always 24 bits, whatever the request's bit count.
+  virtual BOOL ExportTga(CPlexarDoc& document, const CString& path, CPictureExportRequest& request) = 0;
+  virtual BOOL ExportEmf(CPlexarDoc& document, const CString& path, const CString& description,
+                         CPictureExportRequest& request) = 0;
+  // The 29 x 29 library icon of object; null when it cannot be made.
+  virtual CBitmap* MakeLibraryIcon(CPlexarDoc& document, CMapObject* object) = 0;
+  // The web-page export of document: with a null path it asks for the
+  // file, otherwise it writes to path. TRUE when the pages were written;
+  // FALSE, with nothing written, from services without it.
+  virtual BOOL ExportHtml(CPlexarDoc& document, LPCTSTR path) { return FALSE; }
+};
+
+// Installed by the application at start-up (tests install their own);
+// answers the one installed before. Without one the document's export
+// operations write nothing and answer failure.
+IExportServices* SetExportServices(IExportServices* services);
+IExportServices* GetExportServices();

@@ -1,6 +1,5 @@
 // The Export XML command and the XML type of Save As: the file dialog,
-// the page layout and the call of the XML writer; and the export services
-// the other exports go through.
+// the page layout and the call of the XML writer.
 #include "core/CMapPage.h"
 #include "document/CPlexarDoc.h"
 #include "document/DocumentServices.h"
@@ -18,7 +17,6 @@
 namespace {
 
 IXmlDocumentWriter* g_XmlDocumentWriter = nullptr;
-IExportServices* g_ExportServices = nullptr;
 
 }  // namespace
 
@@ -30,20 +28,6 @@ IXmlDocumentWriter* SetXmlDocumentWriter(IXmlDocumentWriter* writer) {
 
 IXmlDocumentWriter* GetXmlDocumentWriter() { return g_XmlDocumentWriter; }
 
-IExportServices* SetExportServices(IExportServices* services) {
-  IExportServices* previous = g_ExportServices;
-  g_ExportServices = services;
-  return previous;
-}
-
-IExportServices* GetExportServices() { return g_ExportServices; }
-
-void CPlexarDoc::OnExportHtml() { ExportHtml(nullptr); }
-
-BOOL CPlexarDoc::ExportHtml(LPCTSTR path) {
-  IExportServices* services = GetExportServices();
-  return services != nullptr ? services->ExportHtml(*this, path) : FALSE;
-}
 
 void CPlexarDoc::OnExportXml() { ExportXml(nullptr); }
 

@@ -31,6 +31,7 @@ struct CPlexarApp::CStartupServices {
   DragScrollCallbacks previousDragScroll;
   CXmlExportWriter xmlWriter;
   IXmlDocumentWriter* previousXmlWriter = nullptr;
+  // The picture writers with the web-page export over them.
   CHtmlExportServices exportServices;
   IExportServices* previousExportServices = nullptr;
 };

@@ -51,39 +51,6 @@ CHtmlRememberedOptions& RememberedSlot() {
   return options;
 }
 
-IHtmlPictureWriter* g_HtmlPictureWriter = nullptr;
-
-// ---- pictures ----
-
-// The selected top-level objects of the page in the active map view of
-// document; none without a view.
-std::vector<CMapObject*> HtmlSelectedObjects(CPlexarDoc& document, CMapPage* page) {
-  std::vector<CMapObject*> selected;
-  IDocMapView* view = document.GetActiveMapView();
-  CMapObject* root = page != nullptr ? page->GetRootGroup() : nullptr;
-  if (view == nullptr || root == nullptr) return selected;
-  for (int i = 0; i < root->GetMemberCount(); ++i)
-    if (view->FindInSelection(root->GetMember(i)) != -1) selected.push_back(root->GetMember(i));
-  return selected;
-}
-
-class CRenderingPictureWriter : public IHtmlPictureWriter {
- public:
-  bool WritePicture(CPlexarDoc& document, const CString& path, CPictureExportRequest& request, int format,
-                    int quality, IProgressStepper* progress) override {
-    const std::vector<CMapObject*> selected = HtmlSelectedObjects(document, request.m_pPage);
-    std::unique_ptr<CBitmap> bitmap(RenderMapToBitmap(document.GetDrawing(), &request, selected.data(),
-                                                      static_cast<int>(selected.size())));
-    if (!bitmap || bitmap->GetSafeHandle() == nullptr) return false;
-    return WriteBitmapInFormat(path, *bitmap, format, quality, progress);
-  }
-};
-
-IHtmlPictureWriter& PictureWriter() {
-  static CRenderingPictureWriter builtIn;
-  return g_HtmlPictureWriter != nullptr ? *g_HtmlPictureWriter : builtIn;
-}
-
 // A packed DIB freed when it goes.
 struct HtmlDib {
   HGLOBAL handle = nullptr;
@@ -287,9 +254,10 @@ class CHtmlFolderKeeper {
   CString m_folder;
 };
 
-void ReportHtmlFailure(const CString& file) {
+void ReportHtmlFailure(const CHtmlWriteFailure& failure) {
+  if (failure.reported) return;
   CString text = LoadText(IDS_HTML_EXPORT_FAILED);
-  text.Replace("%1", file);
+  text.Replace("%1", failure.file);
   ShowPrompt(text, LoadText(AFX_IDS_APP_TITLE), MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -320,12 +288,6 @@ CString AskHtmlTarget(CPlexarDoc& document) {
 CHtmlRememberedOptions& RememberedHtmlOptions() { return RememberedSlot(); }
 
 void ResetRememberedHtmlOptionsForTesting() { RememberedSlot() = CHtmlRememberedOptions(); }
-
-IHtmlPictureWriter* SetHtmlPictureWriter(IHtmlPictureWriter* writer) {
-  IHtmlPictureWriter* previous = g_HtmlPictureWriter;
-  g_HtmlPictureWriter = writer;
-  return previous;
-}
 
 bool WriteBitmapAsIndexedImage(const CString& path, HBITMAP bitmap, IProgressStepper* progress) {
   HtmlDib dib(nullptr);
@@ -374,10 +336,13 @@ bool WriteBitmapInFormat(const CString& path, HBITMAP bitmap, int format, int qu
   return WritePngFile(dib.handle, path);
 }
 
-bool WriteHtmlPages(CPlexarDoc& document, const CString& target, const CString& title, CHtmlExportOptions& options,
-                    CString* failedFile) {
-  auto fail = [&](const CString& file) {
-    if (failedFile != nullptr) *failedFile = file;
+bool WriteHtmlPages(IExportServices& services, CPlexarDoc& document, const CString& target, const CString& title,
+                    CHtmlExportOptions& options, CHtmlWriteFailure* failure) {
+  auto fail = [&](const CString& file, bool reported = false) {
+    if (failure != nullptr) {
+      failure->file = file;
+      failure->reported = reported;
+    }
     return false;
   };
   const int pageCount = static_cast<int>(options.PagePositions.size());
@@ -428,8 +393,15 @@ bool WriteHtmlPages(CPlexarDoc& document, const CString& target, const CString& 
     const CString picturePath = HtmlPictureName(basePath, k, format);
     if (page == nullptr) return fail(picturePath);
     request.m_pPage = page;
-    if (!PictureWriter().WritePicture(document, picturePath, request, format, options.JpegQuality, progress.get()))
-      return fail(picturePath);
+    // The picture writers tell the user themselves why a picture failed.
+    BOOL drawn = FALSE;
+    if (format == 1)
+      drawn = services.ExportJpeg(document, picturePath, request, options.JpegQuality);
+    else if (format == 2)
+      drawn = services.ExportPng(document, picturePath, request);
+    else
+      drawn = services.ExportGif(document, picturePath, request, progress.get(), &request.m_Background);
+    if (!drawn) return fail(picturePath, true);
     if (pageCount == 1) StepProgress(progress.get());
     const CString pagePath = HtmlPageName(basePath, k);
     const CString picture = HtmlPictureName(baseTitle, k, format);
@@ -578,8 +550,8 @@ BOOL CHtmlExportServices::ExportHtml(CPlexarDoc& document, LPCTSTR path) {
   }
 
   // Steps 7 to 9: the pages of every document.
-  CString failed;
-  bool complete = WriteHtmlPages(document, target, GetPathTitle(target), options, &failed);
+  CHtmlWriteFailure failed;
+  bool complete = WriteHtmlPages(*this, document, target, GetPathTitle(target), options, &failed);
   const int firstPageCount = static_cast<int>(options.FirstDocumentPagePositions.size());
   for (std::size_t d = 1; complete && d < options.Documents.size(); ++d) {
     CHtmlExportDocument& record = options.Documents[d];
@@ -589,7 +561,8 @@ BOOL CHtmlExportServices::ExportHtml(CPlexarDoc& document, LPCTSTR path) {
     options.PagePositions.clear();
     for (int i = 0; i < each.GetDrawing()->GetPageCount(); ++i) options.PagePositions.push_back(i);
     if (firstPageCount <= 1 && each.GetDrawing()->GetPageCount() > 1) options.PageLinks = 1;
-    complete = WriteHtmlPages(each, PathCombine(outputFolder, record.ExportTitle), record.ExportTitle, options, &failed);
+    complete =
+        WriteHtmlPages(*this, each, PathCombine(outputFolder, record.ExportTitle), record.ExportTitle, options, &failed);
   }
   options.PagePositions = options.FirstDocumentPagePositions;
   if (!complete) {

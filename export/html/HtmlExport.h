@@ -5,11 +5,11 @@
 #pragma once
 
 #include "document/DocumentServices.h"
+#include "export/pictures/CPictureExportServices.h"
 #include "platform/base/CString.h"
 #include "platform/base/WinTypes.h"
 #include "platform/gdi/GdiTypes.h"
 
-class CPictureExportRequest;
 class CPlexarDoc;
 class IProgressStepper;
 struct CHtmlExportOptions;
@@ -33,20 +33,6 @@ CHtmlRememberedOptions& RememberedHtmlOptions();
 // For tests: the options as at the start of the run.
 void ResetRememberedHtmlOptionsForTesting();
 
-// Draws a page picture for the export: the request's page in the picture
-// format (0 GIF, 1 JPEG, 2 PNG), filling the request's origin and scale.
-// False when nothing complete was written.
-class IHtmlPictureWriter {
- public:
-  virtual ~IHtmlPictureWriter() = default;
-  virtual bool WritePicture(CPlexarDoc& document, const CString& path, CPictureExportRequest& request, int format,
-                            int quality, IProgressStepper* progress) = 0;
-};
-// Installs a writer (null: the built-in one, which renders with
-// RenderMapToBitmap and writes with WriteBitmapInFormat); answers the one
-// installed before.
-IHtmlPictureWriter* SetHtmlPictureWriter(IHtmlPictureWriter* writer);
-
 // Writes bitmap as a GIF (format 0), JPEG (1, at quality) or PNG (2)
 // file; false when no complete file was written.
 bool WriteBitmapInFormat(const CString& path, HBITMAP bitmap, int format, int quality, IProgressStepper* progress);
@@ -54,19 +40,29 @@ bool WriteBitmapInFormat(const CString& path, HBITMAP bitmap, int format, int qu
 // chosen by the file name's extension; false when it was not written.
 bool WriteBitmapAsIndexedImage(const CString& path, HBITMAP bitmap, IProgressStepper* progress);
 
-// Writes the pages and pictures of options.PagePositions of document:
-// target names the first page file, title is the name the pages are linked
-// under. Appends every file written to options.FilesWritten. False at the
-// first file that could not be written, whose path goes to *failedFile.
-bool WriteHtmlPages(CPlexarDoc& document, const CString& target, const CString& title, CHtmlExportOptions& options,
-                    CString* failedFile);
+// What stopped WriteHtmlPages: the file, and whether its writer has
+// already told the user.
+struct CHtmlWriteFailure {
+  CString file;
+  bool reported = false;
+};
+
+// Writes the pages and pictures of options.PagePositions of document, the
+// pictures through the picture writers of services: target names the first
+// page file, title is the name the pages are linked under. Appends every
+// file written to options.FilesWritten. False at the first file that could
+// not be written, described in *failure.
+bool WriteHtmlPages(IExportServices& services, CPlexarDoc& document, const CString& target, const CString& title,
+                    CHtmlExportOptions& options, CHtmlWriteFailure* failure);
 
 // The desktop's shortcut to target: a desktop-entry link file at linkPath
 // (written in one step), shown as description. 0 when written, negative
 // when not.
 long CreateShellLink(const CString& target, const CString& linkPath, const CString& description);
 
-class CHtmlExportServices : public IExportServices {
+// The export services of the application: the picture writers and the
+// web-page export, which draws its pictures through them.
+class CHtmlExportServices : public CPictureExportServices {
  public:
   BOOL ExportHtml(CPlexarDoc& document, LPCTSTR path) override;
 };

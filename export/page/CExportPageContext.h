@@ -1,6 +1,6 @@
 // CExportPageContext: a page context that draws a page, or a part of it,
 // into a picture of its own, with a chosen page point at the picture's
-// top-left pixel.
+// top-left pixel and an extent of its own as its page size.
 #pragma once
 
 #include "core/CPageContext.h"
@@ -8,13 +8,14 @@
 class CExportPageContext : public CPageContext {
  public:
   // The screen's resolution, zoom 1 and no page, as the base; the device
-  // origin at the page origin.
+  // origin at the page origin and an empty extent.
   CExportPageContext() = default;
 
   // Makes page point the device origin: it maps to pixel (0, 0) at every
-  // zoom. Sizes and lengths are the base's.
+  // zoom. Sizes, lengths and the single-axis mappings are the base's.
   void SetDeviceOrigin(const CDoublePoint& point) { m_DeviceOrigin = point; }
-  CDoublePoint GetDeviceOrigin() const { return m_DeviceOrigin; }
+  void SetDeviceOrigin(double x, double y) { m_DeviceOrigin = CDoublePoint(x, y); }
+  CDoublePoint GetDeviceOrigin() const override { return m_DeviceOrigin; }
 
   // The base's mapping of the point taken relative to the device origin,
   // and its inverse.
@@ -24,6 +25,19 @@ class CExportPageContext : public CPageContext {
   CDoublePoint& DeviceToPagePoint(CDoublePoint& point) const override;
   CDoubleRect DeviceToPageRect(RECT rect) const override;
 
+  // The extent being drawn stands for the page: its size, and its centre
+  // measured from the device origin.
+  double GetPageWidth() const override { return m_PageWidth; }
+  double GetPageHeight() const override { return m_PageHeight; }
+  CDoublePoint* GetPageCentre(CDoublePoint* centre) const override;
+  void SetPageWidth(double width) override { m_PageWidth = width; }
+  void SetPageHeight(double height) override { m_PageHeight = height; }
+  // Moves the device origin to the top-left of the object's page box, the
+  // drawn area widened by the shift so that what was visible stays so.
+  void FitOriginToObject(CMapObject* object) override;
+
  private:
   CDoublePoint m_DeviceOrigin;
+  double m_PageWidth = 0.0;
+  double m_PageHeight = 0.0;
 };

@@ -53,15 +53,26 @@ class DescribedBox : public mapobject_kinds::TestBox {
   CString m_Words;
 };
 
-// Writes a few bytes for each picture and gives every page the same
-// origin and scale, so that the page files do not depend on rendering.
-struct FakePictureWriter : IHtmlPictureWriter {
-  FakePictureWriter() : previous(SetHtmlPictureWriter(this)) {}
-  ~FakePictureWriter() override { SetHtmlPictureWriter(previous); }
-  FakePictureWriter(const FakePictureWriter&) = delete;
-  FakePictureWriter& operator=(const FakePictureWriter&) = delete;
-  bool WritePicture(CPlexarDoc& document, const CString& path, CPictureExportRequest& request, int format, int,
-                    IProgressStepper*) override {
+// The export with picture writers that write a few bytes and give every
+// page the same origin and scale, so that the page files do not depend on
+// rendering. A failing writer has shown its message, as the real ones do.
+struct FakePictureServices : CHtmlExportServices {
+  BOOL ExportGif(CPlexarDoc& document, const CString& path, CPictureExportRequest& request, IProgressStepper*,
+                 const COLORREF*) override {
+    return Write(document, path, request, 0);
+  }
+  BOOL ExportJpeg(CPlexarDoc& document, const CString& path, CPictureExportRequest& request, int) override {
+    return Write(document, path, request, 1);
+  }
+  BOOL ExportPng(CPlexarDoc& document, const CString& path, CPictureExportRequest& request) override {
+    return Write(document, path, request, 2);
+  }
+  BOOL Write(CPlexarDoc& document, const CString& path, CPictureExportRequest& request, int format) {
+    if (!fake) {
+      if (format == 0) return CHtmlExportServices::ExportGif(document, path, request, nullptr, nullptr);
+      if (format == 1) return CHtmlExportServices::ExportJpeg(document, path, request, 75);
+      return CHtmlExportServices::ExportPng(document, path, request);
+    }
     written.push_back(PathToNative(static_cast<const char*>(path)));
     documents.push_back(&document);
     formats.push_back(format);
@@ -69,14 +80,14 @@ struct FakePictureWriter : IHtmlPictureWriter {
     request.m_OriginY = 0;
     request.m_ScaleX = 1;
     request.m_ScaleY = 1;
-    if (fail) return false;
+    if (fail) return FALSE;
     std::ofstream(PathToNative(static_cast<const char*>(path)), std::ios::binary) << "picture";
-    return true;
+    return TRUE;
   }
-  IHtmlPictureWriter* previous;
   std::vector<std::string> written;
   std::vector<CPlexarDoc*> documents;
   std::vector<int> formats;
+  bool fake = true;
   bool fail = false;
 };
 
@@ -140,7 +151,7 @@ class HtmlExportTest : public ::testing::Test {
       ++m_resultDialogs;
       return IDCANCEL;
     });
-    const BOOL result = m_services.ExportHtml(*document, path.c_str());
+    const BOOL result = pictures.ExportHtml(*document, path.c_str());
     while (UiTestDriver::NextScriptedAnswer(UiTestDriver::Prompt::ModalDialog, nullptr)) {
     }
     return result;
@@ -164,7 +175,7 @@ class HtmlExportTest : public ::testing::Test {
   UiTestDriver m_driver;
   CWinApp m_app;
   CHelpWindow* m_main = nullptr;
-  CHtmlExportServices m_services;
+  FakePictureServices pictures;
   prompt_support::ScriptedPrompt m_prompt{IDYES};
   RecordingProgress m_progress;
   TemporaryFolder m_folder;
@@ -175,7 +186,6 @@ class HtmlExportTest : public ::testing::Test {
 };
 
 TEST_F(HtmlExportTest, OnePageExportWritesThisPageByteForByte) {
-  FakePictureWriter pictures;
   CPlexarDoc* document = NewDocument("Plan.pxd", {"Page-1"});
   DescribedBox* box = AddBox(document, 0, 10, 20, 100, 40);
   box->m_Words = "A";
@@ -200,7 +210,6 @@ TEST_F(HtmlExportTest, OnePageExportWritesThisPageByteForByte) {
 }
 
 TEST_F(HtmlExportTest, TwoPagesLinkToEachOtherWithTheButtons) {
-  FakePictureWriter pictures;
   CPlexarDoc* document = NewDocument("Plan.pxd", {"First", "Second"});
   document->m_Drawing.SetTitleProperty("Roadmap");
   const std::string target = m_folder.File("map.html");
@@ -239,7 +248,6 @@ TEST_F(HtmlExportTest, TwoPagesLinkToEachOtherWithTheButtons) {
 }
 
 TEST_F(HtmlExportTest, ThreePagesMiddlePageLinksBothWaysAndNamesFollowTheTarget) {
-  FakePictureWriter pictures;
   CPlexarDoc* document = NewDocument("Plan.pxd", {"A", "B", "C"});
   // An upper-case extension names the files in lower case after the title.
   const std::string target = m_folder.File("Map.HTML");
@@ -259,7 +267,6 @@ TEST_F(HtmlExportTest, ThreePagesMiddlePageLinksBothWaysAndNamesFollowTheTarget)
 }
 
 TEST_F(HtmlExportTest, DescriptionsComeFromTheFrontObjectFirstAndTipsWithoutLinksGiveAreas) {
-  FakePictureWriter pictures;
   CPlexarDoc* document = NewDocument("Plan.pxd", {"P"});
   AddBox(document, 0, 0, 0, 10, 10)->m_Words = "A";
   DescribedBox* front = AddBox(document, 0, 0, 0, 10, 10);
@@ -274,7 +281,6 @@ TEST_F(HtmlExportTest, DescriptionsComeFromTheFrontObjectFirstAndTipsWithoutLink
 }
 
 TEST_F(HtmlExportTest, MapTextAndFileNamesAreEscapedAndEveryPageIsValidHtml) {
-  FakePictureWriter pictures;
   CPlexarDoc* document = NewDocument("x.pxd", {"<one>", "two & \"three\""});
   document->m_Drawing.SetTitleProperty("Say \"<hi>\" & go");
   DescribedBox* box = AddBox(document, 0, 0, 0, 10, 10);
@@ -307,7 +313,6 @@ TEST_F(HtmlExportTest, MapTextAndFileNamesAreEscapedAndEveryPageIsValidHtml) {
 }
 
 TEST_F(HtmlExportTest, ProgressRangesFollowFormatPagesAndLinks) {
-  FakePictureWriter pictures;
   struct Case {
     int pages, format;
     bool links;
@@ -325,7 +330,6 @@ TEST_F(HtmlExportTest, ProgressRangesFollowFormatPagesAndLinks) {
 }
 
 TEST_F(HtmlExportTest, AFolderWhoseNameHoldsHtmlKeepsItsName) {
-  FakePictureWriter pictures;
   CPlexarDoc* document = NewDocument("Plan.pxd", {"A"});
   std::filesystem::create_directories(m_folder.File("site.html.d"));
   ASSERT_TRUE(Export(document, m_folder.File("site.html.d/map.html"), Plain()));
@@ -334,7 +338,6 @@ TEST_F(HtmlExportTest, AFolderWhoseNameHoldsHtmlKeepsItsName) {
 }
 
 TEST_F(HtmlExportTest, CreateFolderPicksTheNextFreeNameAndLinksToIt) {
-  FakePictureWriter pictures;
   CPlexarDoc* document = NewDocument("Plan.pxd", {"A"});
   std::filesystem::create_directories(m_folder.File("map"));
   char before[4096];
@@ -358,7 +361,6 @@ TEST_F(HtmlExportTest, CreateFolderPicksTheNextFreeNameAndLinksToIt) {
 
 TEST_F(HtmlExportTest, AFolderThatCannotBeMadeFallsBackToTheTargetsFolder) {
   if (geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
-  FakePictureWriter pictures;
   CPlexarDoc* document = NewDocument("Plan.pxd", {"A"});
   const std::string locked = m_folder.File("locked");
   std::filesystem::create_directories(locked);
@@ -375,12 +377,12 @@ TEST_F(HtmlExportTest, AFolderThatCannotBeMadeFallsBackToTheTargetsFolder) {
 }
 
 TEST_F(HtmlExportTest, APictureOrPageThatCannotBeWrittenStopsWithOneMessageNamingIt) {
-  FakePictureWriter pictures;
+  // The picture writer has told the user; the export adds nothing and
+  // writes no page that would show a missing picture.
   pictures.fail = true;
   CPlexarDoc* document = NewDocument("Plan.pxd", {"A"});
   EXPECT_FALSE(Export(document, m_folder.File("map.html"), Plain()));
-  ASSERT_EQ(m_prompt.texts.size(), 1u);
-  EXPECT_NE(m_prompt.texts[0].find(m_folder.File("map.gif")), std::string::npos) << m_prompt.texts[0];
+  EXPECT_TRUE(m_prompt.texts.empty());
   EXPECT_FALSE(Exists(m_folder.File("map.html")));
   EXPECT_EQ(m_resultDialogs, 0);
 
@@ -393,7 +395,6 @@ TEST_F(HtmlExportTest, APictureOrPageThatCannotBeWrittenStopsWithOneMessageNamin
 }
 
 TEST_F(HtmlExportTest, OtherExtensionsAndCancelWriteNothingAndTheOptionsAreRemembered) {
-  FakePictureWriter pictures;
   CPlexarDoc* document = NewDocument("Plan.pxd", {"A", "B"});
   EXPECT_FALSE(Export(document, m_folder.File("map.txt")));
   EXPECT_EQ(m_propDialogs, 0);
@@ -425,7 +426,6 @@ TEST_F(HtmlExportTest, OtherExtensionsAndCancelWriteNothingAndTheOptionsAreRemem
 }
 
 TEST_F(HtmlExportTest, ADocumentWithoutServicesWritesAndReportsNothing) {
-  FakePictureWriter pictures;
   CPlexarDoc* document = NewDocument("Plan.pxd", {"A"});
   IExportServices* previous = SetExportServices(nullptr);
   EXPECT_FALSE(document->ExportHtml(m_folder.File("map.html").c_str()));
@@ -472,7 +472,6 @@ TEST_F(HtmlLinkedExportTest, LinkedDocumentsAreExportedOnceAfterYesWithPageLinks
   WriteMap(m_folder.File("a.pxd"), {"A"}, {"b.pxd"});
   WriteMap(m_folder.File("b.pxd"), {"B1", "B2"}, {"a.pxd"});
   std::filesystem::create_directories(m_out);
-  FakePictureWriter pictures;
   CPlexarDoc* a = Open(m_folder.File("a.pxd"));
   LinkBox(a, "b.pxd");
   ASSERT_TRUE(Export(a, m_out + "/a.html", Linked()));
@@ -490,7 +489,6 @@ TEST_F(HtmlLinkedExportTest, NoExportsTheDocumentAlone) {
   WriteMap(m_folder.File("a.pxd"), {"A"}, {"b.pxd"});
   WriteMap(m_folder.File("b.pxd"), {"B"});
   std::filesystem::create_directories(m_out);
-  FakePictureWriter pictures;
   m_prompt.answer = IDNO;
   ASSERT_TRUE(Export(Open(m_folder.File("a.pxd")), m_out + "/a.html", Linked()));
   EXPECT_EQ(pictures.written, std::vector<std::string>{m_out + "/a.gif"});
@@ -503,7 +501,6 @@ TEST_F(HtmlLinkedExportTest, ASymbolicLinkToTheFirstDocumentDoesNotExportItTwice
   std::filesystem::create_symlink(m_folder.File("a.pxd"), m_folder.File("sub/alias.pxd"));
   WriteMap(m_folder.File("sub/b.pxd"), {"B"}, {"alias.pxd"});
   std::filesystem::create_directories(m_out);
-  FakePictureWriter pictures;
   ASSERT_TRUE(Export(Open(m_folder.File("a.pxd")), m_out + "/a.html", Linked()));
   EXPECT_EQ(pictures.written, (std::vector<std::string>{m_out + "/a.gif", m_out + "/b.gif"}));
 }
@@ -513,7 +510,6 @@ TEST_F(HtmlLinkedExportTest, DocumentsOfOneNameInTwoFoldersGetTheirOwnFiles) {
   WriteMap(m_folder.File("one/plan.pxd"), {"One"});
   WriteMap(m_folder.File("two/plan.pxd"), {"Two"});
   std::filesystem::create_directories(m_out);
-  FakePictureWriter pictures;
   CPlexarDoc* top = Open(m_folder.File("plan.pxd"));
   LinkBox(top, "one/plan.pxd");
   LinkBox(top, "two/plan.pxd");
@@ -530,6 +526,7 @@ TEST_F(HtmlLinkedExportTest, DocumentsOfOneNameInTwoFoldersGetTheirOwnFiles) {
 // ---- real pictures ----
 
 TEST_F(HtmlExportTest, RealPicturesAndButtonsReadBackInEachFormat) {
+  pictures.fake = false;
   CPlexarDoc* document = NewDocument("Plan.pxd", {"A", "B"});
   AddBox(document, 0, 0, 0, 100, 40)->SetHyperlinkFromText("x.org", kLinkKindInternet);
   for (int format : {IDC_HTML_GIF, IDC_HTML_JPEG, IDC_HTML_PNG}) {

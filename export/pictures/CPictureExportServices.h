@@ -1,0 +1,21 @@
+// CPictureExportServices: the document's picture writers (BMP, JPEG, GIF,
+// PNG, TIFF, TGA, EMF), its rendering of a page into a bitmap and its
+// library icons, as the application installs them at start-up.
+#pragma once
+
+#include "document/DocumentServices.h"
+
+class CPictureExportServices : public IExportServices {
+ public:
+  CBitmap* RenderMapToBitmap(CPlexarDoc& document, CPictureExportRequest& request, CRenderedBits* bits) override;
+  BOOL ExportBmp(CPlexarDoc& document, const CString& path, CPictureExportRequest& request) override;
+  BOOL ExportJpeg(CPlexarDoc& document, const CString& path, CPictureExportRequest& request, int quality) override;
+  BOOL ExportGif(CPlexarDoc& document, const CString& path, CPictureExportRequest& request,
+                 IProgressStepper* progress, const COLORREF* preferred) override;
+  BOOL ExportPng(CPlexarDoc& document, const CString& path, CPictureExportRequest& request) override;
+  BOOL ExportTiff(CPlexarDoc& document, const CString& path, CPictureExportRequest& request) override;
+  BOOL ExportTga(CPlexarDoc& document, const CString& path, CPictureExportRequest& request) override;
+  BOOL ExportEmf(CPlexarDoc& document, const CString& path, const CString& description,
+                 CPictureExportRequest& request) override;
+  CBitmap* MakeLibraryIcon(CPlexarDoc& document, CMapObject* object) override;
+};
