@@ -1,7 +1,8 @@
 // The web-page export of one page of maps of 1k and 10k topics, built with
 // the structure commands: the page picture (PNG) with its image map, at zoom
 // 1 and fitted to 4000 x 3000 pixels. Reports the time per export, the
-// megapixels written per second and the AREA lines written per second.
+// megapixels written per second and the AREA lines written per second
+// (every topic carries a web link).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -11,8 +12,10 @@
 #include <string>
 
 #include "bench/LargeMap.h"
+#include "core/CMapPage.h"
 #include "export/html/HtmlExport.h"
 #include "objects/mapobject/CHtmlExportOptions.h"
+#include "objects/mapobject/LinkAddressRules.h"
 
 namespace {
 
@@ -44,6 +47,11 @@ void BM_HtmlExportOnePage(benchmark::State& state) {
     return;
   }
   CPlexarDoc* document = window.Session().Document();
+  // Every topic links to a page of its own, so that each writes its areas.
+  CMapObject* root = document->m_Drawing.GetPage(0)->GetRootGroup();
+  for (int i = 0; root != nullptr && i < root->GetMemberCount(); ++i)
+    if (CMapObject* member = root->GetMember(i); member != nullptr && member->IsBranchTopic())
+      member->SetHyperlinkFromText(CString("http://example.org/topic" + std::to_string(i)), kLinkKindInternet);
   char folder[] = "/tmp/tessivo-html-benchXXXXXX";
   if (mkdtemp(folder) == nullptr) {
     state.SkipWithError("no folder");
