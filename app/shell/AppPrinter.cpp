@@ -30,6 +30,15 @@ void InvalidateMainWindowChildren(CWnd* main) {
   }
 }
 
+// The document of the main window's active frame, the one printing and
+// Page Setup are about; null when there is none.
+CPlexarDoc* AppPrinterActiveDocument() {
+  CWnd* main = AfxGetMainWnd();
+  CFrameWnd* frame = main != nullptr ? dynamic_cast<CFrameWnd*>(main) : nullptr;
+  CFrameWnd* active = frame != nullptr ? frame->GetActiveFrame() : nullptr;
+  return active != nullptr ? dynamic_cast<CPlexarDoc*>(active->GetActiveDocument()) : nullptr;
+}
+
 }  // namespace
 
 CPrinterMetrics ComputePrinterMetrics(const CPrinterGeometry& g) {
@@ -85,10 +94,7 @@ void CPlexarApp::UpdatePrinterMetrics(BOOL reset) {
     metrics.orientation = mode.dmOrientation;
     metrics.scale = mode.dmScale;
   }
-  CWnd* main = AfxGetMainWnd();
-  CFrameWnd* frame = main != nullptr ? dynamic_cast<CFrameWnd*>(main) : nullptr;
-  CFrameWnd* active = frame != nullptr ? frame->GetActiveFrame() : nullptr;
-  if (CPlexarDoc* document = active != nullptr ? dynamic_cast<CPlexarDoc*>(active->GetActiveDocument()) : nullptr) {
+  if (CPlexarDoc* document = AppPrinterActiveDocument()) {
     document->SetOrientation(static_cast<BYTE>(metrics.orientation));
     document->SetPrintScale(static_cast<WORD>(metrics.scale));
     document->PreparePages();
@@ -120,6 +126,11 @@ void CPlexarApp::SetPrinterOrientation(int orientation, int scale) {
 }
 
 void CPlexarApp::OnPageSetup() {
+  // The dialog opens on the sheet the active map prints on, as Print and
+  // Print Preview set it: it shows the map's own orientation, and a cancel
+  // leaves the map as it was, not turned to the printer's default.
+  if (CPlexarDoc* document = AppPrinterActiveDocument())
+    SetPrinterOrientation(document->GetOrientation(), document->GetPrintScale());
   OnFilePrintSetup();
   UpdatePrinterMetrics(FALSE);
   InvalidateMainWindowChildren(AfxGetMainWnd());

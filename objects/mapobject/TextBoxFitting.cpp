@@ -33,6 +33,14 @@ bool text_fitting::GrowBoxToText(CMapObject& object) {
   return object.ResizeBy(dw, dh, 0, 0) != 0;
 }
 
+void text_fitting::FitThemeToText(CMapObject& object) {
+  if (OwnTextBlock(object) != nullptr) {
+    GrowBoxToText(object);
+    return;
+  }
+  object.FitSizeToText(1);
+}
+
 void text_fitting::CentreTextInBox(CMapObject& object) {
   IFormulaTextBlock* block = OwnTextBlock(object);
   if (block == nullptr) return;

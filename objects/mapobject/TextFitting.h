@@ -19,6 +19,14 @@ void MeasureWrittenTextSize(CMapObject& object);
 // edit and undo step. Answers whether the box changed.
 bool GrowBoxToText(CMapObject& object);
 
+// A central theme placed anew (on a new page, at the root of a generated
+// map) fits its text. A box that shows its own text grows to it as typing
+// into it does, and keeps the size the theme was given when the text fits
+// already: sized to the bare text it would lose its margins and cut into
+// its border. Any other theme (a group whose member holds the text) sizes
+// itself to its text.
+void FitThemeToText(CMapObject& object);
+
 // Keeps the object's own text centred in its box whatever the text's size:
 // its text pin at the text's centre, its text origin at the box's centre.
 void CentreTextInBox(CMapObject& object);

@@ -282,6 +282,12 @@ void PointerLeft(HWND window) {
   }
 }
 
+void PointerOutsideWindows(POINT screen) {
+  ThreadState& s = State();
+  s.cursorPos = screen;
+  if (s.tracked) PointerLeft(s.tracked);
+}
+
 void DeliverMouse(HWND physical, UINT message, POINT client, UINT keyFlags, int wheelDelta) {
   DeliverPostedBeforeInput();
   WndRecord* r = Find(physical);

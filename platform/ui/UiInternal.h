@@ -39,6 +39,9 @@ void DeliverKey(HWND receiving, bool press, UINT virtualKey, bool autoRepeat, co
 void DeliverComposedText(HWND receiving, const std::string& ansiChars);
 void SetModifierState(bool shift, bool control, bool alt);
 void PointerLeft(HWND window);
+// The pointer is at a point of the screen over no window of this program:
+// the window tracking its leave hears of it.
+void PointerOutsideWindows(POINT screen);
 void NoteHoverMove(HWND physical);
 UINT CurrentKeyFlags();
 // Drops every reference the thread state keeps to a window being destroyed.

@@ -116,6 +116,8 @@ void TranslateMouseEvent(HWND window, QWidget* widget, QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
   HWND physical = window;
   POINT local{at.x(), at.y()};
+  bool outsideWindows = false;
+  POINT outsideAt{0, 0};
   if (!widget->rect().contains(at)) {
     // The toolkit keeps sending to the pressed widget; find the window
     // really under the pointer for leave tracking.
@@ -126,9 +128,16 @@ void TranslateMouseEvent(HWND window, QWidget* widget, QMouseEvent* event) {
       physical = under;
       GetWindowRect(under, &frame);
       local = POINT{screen.x - frame.left, screen.y - frame.top};
+    } else {
+      outsideWindows = true;
+      outsideAt = screen;
     }
   }
   RouteMouse(physical, message, local, KeyFlags(event->buttons(), event->modifiers()));
+  // Out of every window of ours, over another program or the desktop: the
+  // toolkit's own leave waits for the button to come up, but a drag must
+  // learn now that it left, with the pointer already where it went.
+  if (outsideWindows) PointerOutsideWindows(outsideAt);
 }
 
 void TranslateWheelEvent(HWND window, QWheelEvent* event) {

@@ -130,6 +130,31 @@ TEST_F(FirstMapFiles, PageSetupRunsThePrinterSetup) {
   EXPECT_EQ(asked, CString("Print Setup"));
 }
 
+// Page Setup opens on the sheet the map prints on: a landscape map shows a
+// landscape sheet even when the printer's default is portrait, and a
+// cancel leaves the map's orientation, so it still prints onto landscape
+// sheets.
+TEST_F(FirstMapFiles, PageSetupOpensOnTheMapsOrientationAndACancelKeepsIt) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_TRUE(m_document->m_Drawing.IsLandscape());
+  ASSERT_EQ(m_document->GetOrientation(), 2);
+  DEVMODE mode{};
+  ASSERT_TRUE(GetPrinterDefaults(kPdfPrinterName, &mode));
+  ASSERT_EQ(mode.dmOrientation, DMORIENT_PORTRAIT);
+  m_app->SelectPrinter(CreateDevNamesHandle(kPdfPrinterDriver, kPdfPrinterName, "FILE:", true),
+                       CreateDevModeHandle(mode));
+  m_app->UpdatePrinterMetrics(FALSE);
+  m_document->SetOrientation(2);
+  int shown = 0;
+  m_driver.AnswerNext(Prompt::ModalDialog, [this, &shown](HWND, const CString&) -> INT_PTR {
+    shown = m_app->GetPrinterMetrics().orientation;
+    return IDCANCEL;
+  });
+  Command(ID_FILE_PRINT_SETUP);
+  EXPECT_EQ(shown, 2);
+  EXPECT_EQ(m_document->GetOrientation(), 2);
+}
+
 // pdfinfo's value of a field ("Pages", "Page size"), empty when the program
 // is missing or the field is not there.
 std::string PdfInfo(const std::string& path, const std::string& field) {

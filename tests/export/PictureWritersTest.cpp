@@ -105,8 +105,14 @@ TEST_F(PictureWritersTest, EveryFormatAndDepthReadsBack) {
 }
 
 TEST_F(PictureWritersTest, AJpegThreePixelsWideReadsItsPaddedRowsInOrder) {
-  // Fitted to 3 x 2: the box's outline is the left column (and the top
-  // row), its white inside the rest; DIB rows are 12 bytes for 9 of pixels.
+  // A page of 300 x 200 fitted to 3 x 2 pixels, a white top row over a
+  // bottom row that a box in the page's lower-left corner blackens in part:
+  // DIB rows are 12 bytes for 9 of pixels, and a row read at the wrong
+  // stride would bring black padding and bottom pixels into the top row.
+  m_document->m_Drawing.PageWidth = 300;
+  m_document->m_Drawing.PageHeight = 200;
+  AddBox(50, 150, 100, 100)->RefreshGeometry();
+  m_request.m_Mode = 0;
   m_request.m_OriginalSize = 0;
   m_request.m_Width = 3;
   m_request.m_Height = 2;

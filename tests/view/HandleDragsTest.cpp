@@ -325,6 +325,46 @@ TEST_F(HandleDrags, ATopicsControlHandlesAreDraggedAgainstEachOther) {
   delete ops;
 }
 
+// A main branch starts at the central theme's centre, where a user clicks
+// to pick the theme. With the branch selected, a press there takes its
+// start's handle first; released without a drag it is a click on the theme,
+// which becomes the selection, and the branch's start stays where it was.
+TEST_F(HandleDrags, AClickOnASelectedBranchsStartInsideItsParentSelectsTheParent) {
+  branch_masters::BranchMasters masters;
+  ASSERT_TRUE(masters.Loaded());
+  auto* ops = new CMapOperations(m_document);
+  m_document->SetMapOperations(ops);
+  m_view->m_pMapOperations = ops;
+  CMapObject* topic = ops->AddTopic(Box(1000, 800), 1);
+  ASSERT_NE(topic, nullptr);
+  CMapObject* theme = topic->GetParent();
+  ASSERT_NE(theme, nullptr);
+  ASSERT_EQ(theme->GetElementType(), 1);
+  m_view->ClearSelection(-1);
+  m_view->AddToSelection(topic, 1, 1);
+  const CControlRow* row = topic->GetControlRow(0);
+  ASSERT_NE(row, nullptr);
+  const CDoublePoint start = Corner(topic, row->X.GetValue(), row->Y.GetValue());
+  CPoint handle;
+  int index = -1;
+  m_context->m_Tool = ToolSelect;
+  ASSERT_TRUE(FindHandle(topic, HitControlHandle, start, 30, &handle, &index));
+  ASSERT_EQ(index, 0);
+  Press(handle);
+  ASSERT_EQ(m_context->GetDragMode(), DragControlPending);
+  Up(handle);
+  EXPECT_EQ(m_context->GetDragMode(), DragNone);
+  ASSERT_EQ(m_view->GetSelection()->GetSize(), 1);
+  EXPECT_EQ(m_view->GetSelection()->GetEntry(0)->m_pObject, theme);
+  const CDoublePoint after = Corner(topic, row->X.GetValue(), row->Y.GetValue());
+  EXPECT_NEAR(after.x, start.x, 1e-6);
+  EXPECT_NEAR(after.y, start.y, 1e-6);
+  m_view->ClearSelection(-1);
+  m_view->m_pMapOperations = nullptr;
+  m_document->SetMapOperations(nullptr);
+  delete ops;
+}
+
 TEST_F(HandleDrags, CtrlOnAFirstControlHandleTakesTheSelectedSiblingsFirstHandlesAlong) {
   branch_masters::BranchMasters masters;
   ASSERT_TRUE(masters.Loaded());

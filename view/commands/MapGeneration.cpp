@@ -21,6 +21,7 @@
 #include "mapstructure/StructureSupport.h"
 #include "objects/group/CGroupObject.h"
 #include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/TextFitting.h"
 #include "objects/mapobject/TopicFormulaSupport.h"
 #include "objects/shape/CTextBlock.h"
 #include "platform/base/IProgressStepper.h"
@@ -179,7 +180,12 @@ void PutOnPage(const CMapObjectArray& list, CGroupObject* root, CPageContext* co
   placed.Copy(list);
   for (int i = 0; i < list.GetSize(); ++i) {
     list[i]->BindToPage(context, &placed);
-    list[i]->FitSizeToText(1);
+    if (element_type::IsCentralTheme(list[i]->GetElementType())) {
+      BatchEdit edit(context);
+      text_fitting::FitThemeToText(*list[i]);
+    } else {
+      list[i]->FitSizeToText(1);
+    }
   }
   context->EndCopyTable();
 }

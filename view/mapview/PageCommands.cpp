@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "core/BatchEditScope.h"
 #include "core/CCell.h"
 #include "core/CDrawing.h"
 #include "core/CMapPage.h"
@@ -21,6 +22,7 @@
 #include "document/LoadText.h"
 #include "libraries/CShapeLibrary.h"
 #include "objects/group/CGroupObject.h"
+#include "objects/mapobject/TextFitting.h"
 #include "platform/base/AppInfo.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/IPrompt.h"
@@ -183,7 +185,10 @@ void CPlexarView::OnPageAdd() {
       placed.Add(copy);
       if (library != nullptr) document->MergeFonts(placed, &library->m_FontTable);
       BindMembersFirst(copy, m_pPageContext);
-      copy->FitSizeToText(1);
+      {
+        CBatchEditScope batch(m_pPageContext);
+        text_fitting::FitThemeToText(*copy);
+      }
       // Laid out now, as a redo of the page or an open lays out its text.
       copy->LayoutText();
       m_pRootGroup->UpdateChildrenGeometry();

@@ -29,7 +29,11 @@ class InputWnd : public CWnd {
   void OnLButtonDblClk(UINT, CPoint) { g_log.push_back(name + " dblclk"); }
   void OnMouseMove(UINT, CPoint p) { g_log.push_back(name + " move " + std::to_string(p.x) + "," + std::to_string(p.y)); }
   void OnCaptureChanged(CWnd*) { g_log.push_back(name + " capture changed"); }
-  void OnMouseLeave() { g_log.push_back(name + " leave"); }
+  void OnMouseLeave() {
+    g_log.push_back(name + " leave");
+    GetCursorPos(&cursorAtLeave);
+  }
+  POINT cursorAtLeave{-1, -1};
   void OnKeyDown(UINT key, UINT, UINT flags) {
     g_log.push_back("keydown " + std::to_string(key) + " scan " + std::to_string(flags & 0xFF));
   }
@@ -128,6 +132,34 @@ TEST_F(Input, LeaveTrackingPostsOneLeave) {
   driver.MouseLeave(b);
   driver.Pump();
   EXPECT_EQ(g_log, (std::vector<std::string>{"b leave"}));
+}
+
+// The toolkit holds its own leave back while a button is down, yet a
+// pointer dragged out of every window of the program (over another
+// program, say) has left the tracked window: it learns so at once, with
+// the pointer already where it went, whether it kept the capture (which
+// still gets the move) or let it go as a move drag does.
+TEST_F(Input, APointerDraggedOutOfEveryWindowLeavesTheTrackedOne) {
+  for (const bool keepCapture : {true, false}) {
+    SCOPED_TRACE(keepCapture ? "captured" : "released");
+    g_log.clear();
+    a.cursorAtLeave = POINT{-1, -1};
+    driver.MouseMove(a, {3, 3});
+    driver.MouseDown(a, {4, 4});
+    if (!keepCapture) ReleaseCapture();
+    driver.Pump();
+    TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, a, 0};
+    ASSERT_TRUE(TrackMouseEvent(&track));
+    driver.MouseMove(a, {150, 50}, MK_LBUTTON);  // between a and b
+    driver.Pump();
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "a leave"), 1);
+    EXPECT_EQ(a.cursorAtLeave.x, 150);
+    EXPECT_EQ(a.cursorAtLeave.y, 50);
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "a move 150,50"), keepCapture ? 1 : 0);
+    driver.MouseUp(a, {150, 50});
+    driver.Pump();
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "a leave"), 1);
+  }
 }
 
 TEST_F(Input, AltWithALetterIsASystemKeyWithASystemCharacter) {
