@@ -308,6 +308,12 @@ class CPlexarDoc : public COleServerDoc,
   // failure, which leaves a file at the path as it was.
   void OnExportXml();
   BOOL ExportXml(LPCTSTR fileName);
+  // The web-page export through the registered export services: with a
+  // null path it asks for the file. FALSE, with nothing written, without
+  // services.
+  BOOL ExportHtml(LPCTSTR path);
+  // File > Export > HTML...
+  void OnExportHtml();
   BOOL SaveAsXml(const CString& path);
   // Save As: asks for a name and type, then the type's writer stores the
   // document (a map, a template, a workspace) under that name.

@@ -50,9 +50,10 @@ bool MayRead(const CString& target, const CString& baseFolder) {
   return ConfirmLaunch(native);
 }
 
+// Another spelling of the path or a symbolic link still names the same file.
 bool SameFile(const CString& a, const CString& b) {
   if (a.IsEmpty() || b.IsEmpty()) return false;
-  return PathToNative(static_cast<const char*>(a)) == PathToNative(static_cast<const char*>(b));
+  return PathsNameSameFile(a, b);
 }
 
 }  // namespace

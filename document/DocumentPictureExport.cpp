@@ -67,3 +67,10 @@ CBitmap* CPlexarDoc::MakeLibraryIcon(CMapObject* object) {
   IExportServices* services = GetExportServices();
   return services != nullptr && object != nullptr ? services->MakeLibraryIcon(*this, object) : nullptr;
 }
+
+void CPlexarDoc::OnExportHtml() { ExportHtml(nullptr); }
+
+BOOL CPlexarDoc::ExportHtml(LPCTSTR path) {
+  IExportServices* services = GetExportServices();
+  return services != nullptr ? services->ExportHtml(*this, path) : FALSE;
+}

@@ -388,6 +388,10 @@ class IExportServices {
                          CPictureExportRequest& request) = 0;
   // The 29 x 29 library icon of object; null when it cannot be made.
   virtual CBitmap* MakeLibraryIcon(CPlexarDoc& document, CMapObject* object) = 0;
+  // The web-page export of document: with a null path it asks for the
+  // file, otherwise it writes to path. TRUE when the pages were written;
+  // FALSE, with nothing written, from services without it.
+  virtual BOOL ExportHtml(CPlexarDoc& document, LPCTSTR path) { return FALSE; }
 };
 
 // Installed by the application at start-up (tests install their own);

@@ -28,6 +28,7 @@ IXmlDocumentWriter* SetXmlDocumentWriter(IXmlDocumentWriter* writer) {
 
 IXmlDocumentWriter* GetXmlDocumentWriter() { return g_XmlDocumentWriter; }
 
+
 void CPlexarDoc::OnExportXml() { ExportXml(nullptr); }
 
 BOOL CPlexarDoc::SaveAsXml(const CString& path) { return ExportXml(path); }

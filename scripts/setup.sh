@@ -22,6 +22,8 @@ PACKAGES=(
   locales
   # independent readers and writers that tests check our files against
   python3-olefile libgsf-bin imagemagick python3-pil poppler-utils unrtf libxml2-utils
+  # checkers of exported web pages and PNG pictures
+  tidy pngcheck
   # EPS and PDF checkers
   ghostscript qpdf
   # the program under a real X server: the server, window listing and screenshots

@@ -96,7 +96,7 @@ void CPlexarApp::InstallStartupServices() {
   services->previousDragScroll = SetDragScrollCallbacks(dragScroll);
   // The document's XML export writes through the XML layer.
   services->previousXmlWriter = SetXmlDocumentWriter(&services->xmlWriter);
-  // The document's picture writers, library icons and page rendering.
+  // The document's picture writers, library icons, page rendering and web-page export.
   services->previousExportServices = SetExportServices(&services->exportServices);
   services->previousFormatMapDialog = SetFormatMapDialog(&services->formatMapDialog);
   m_pStartupServices = std::move(services);

@@ -8,7 +8,7 @@
 #include "app/shell/CPlexarApp.h"
 #include "app/shell/FormatMapRunner.h"
 #include "document/DragScrollTarget.h"
-#include "export/pictures/CPictureExportServices.h"
+#include "export/html/HtmlExport.h"
 #include "libraries/CBuiltInLibraries.h"
 #include "platform/shell/RegistryStore.h"
 #include "platform/ui/dialogs/CWindowPrompt.h"
@@ -32,7 +32,8 @@ struct CPlexarApp::CStartupServices {
   DragScrollCallbacks previousDragScroll;
   CXmlExportWriter xmlWriter;
   IXmlDocumentWriter* previousXmlWriter = nullptr;
-  CPictureExportServices exportServices;
+  // The picture writers with the web-page export over them.
+  CHtmlExportServices exportServices;
   IExportServices* previousExportServices = nullptr;
   CFormatMapRunner formatMapDialog;
   IFormatMapDialog* previousFormatMapDialog = nullptr;

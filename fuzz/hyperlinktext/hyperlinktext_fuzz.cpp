@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.ConvertDocumentLinks = convert;
   options.PagePositions = {0, 2};
   options.FirstDocumentPagePositions = {0};
-  options.Documents.push_back({text, {text, "B"}});
+  options.Documents.push_back({text, {text, "B"}, CString(), nullptr});
   CString attributes;
   box->BuildAreaAttributes(attributes, "page", nullptr, options);
   if (!WellFormedAttributes(attributes.Str())) std::abort();

@@ -716,6 +716,10 @@ class CMapObject : public CArchivable {
                                 const CHtmlExportOptions& options, const CDoublePoint& origin,
                                 const CDoublePoint& scale);
   virtual void AppendText(CString& text) {}
+  // The web-page export's description of the object: CR LF and the text of
+  // every shown, printable shape with text, groups from their last member to
+  // their first. That is what AppendText gives.
+  virtual void AppendDescription(CString& description) { AppendText(description); }
   // Appends the object when it links to a document of ours ("PXD").
   virtual void CollectDocumentLinks(CMapObjectArray& list);
   virtual CMapObject* FindSelectable(bool backwards) { return this; }

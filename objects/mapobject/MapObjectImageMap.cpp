@@ -23,14 +23,30 @@ CString UpperRight3(const CString& text) {
   return tail;
 }
 
-// The exported page of a document link: "<title>.html", or with the page
-// number when the link opens a later page. Empty when the document is not
-// among those exported.
-CString ExportedDocumentPage(const CHyperlink& link, const CString& target, const CHtmlExportOptions& options) {
+// The exported document a link target names: the same file (a relative
+// target taken from the linking document's folder), else the first of the
+// same file title.
+std::size_t FindExportedDocument(const CString& target, const CHtmlExportOptions& options) {
+  const CString path = PathIsAbsolute(target) || options.CurrentFolder.IsEmpty()
+                           ? target
+                           : PathCombine(options.CurrentFolder, target);
+  for (std::size_t d = 0; d < options.Documents.size(); ++d)
+    if (!options.Documents[d].PathName.IsEmpty() && PathsNameSameFile(options.Documents[d].PathName, path)) return d;
   const CString title = PathFileTitle(target);
-  for (std::size_t d = 0; d < options.Documents.size(); ++d) {
+  for (std::size_t d = 0; d < options.Documents.size(); ++d)
+    if (PathFileTitle(options.Documents[d].PathName) == title) return d;
+  return options.Documents.size();
+}
+
+// The exported page of a document link: "<title>.html", or with the page
+// number when the link opens a later page, where the title is the one the
+// export gave the document. Empty when the document is not among those
+// exported.
+CString ExportedDocumentPage(const CHyperlink& link, const CString& target, const CHtmlExportOptions& options) {
+  const std::size_t d = FindExportedDocument(target, options);
+  if (d < options.Documents.size()) {
     const CHtmlExportDocument& document = options.Documents[d];
-    if (PathFileTitle(document.PathName) != title) continue;
+    const CString title = document.ExportTitle.IsEmpty() ? PathFileTitle(document.PathName) : document.ExportTitle;
     int page = 0;
     if (link.m_OpenAtPage != 0) {
       const auto named = std::find(document.PageNames.begin(), document.PageNames.end(), link.m_PageName);

@@ -75,7 +75,7 @@ TEST_F(ImageMapPage, HiddenNonPrintingAndUnlinkedObjectsWriteNothing) {
 TEST_F(ImageMapPage, HrefPerLinkKind) {
   options.PagePositions = {0, 2};
   options.FirstDocumentPagePositions = {0, 1};
-  options.Documents.push_back({"D:\\out\\Plan.pxd", {"A", "B", "C"}});
+  options.Documents.push_back({"D:\\out\\Plan.pxd", {"A", "B", "C"}, CString(), nullptr});
   struct Case {
     int kind;
     const char* target;

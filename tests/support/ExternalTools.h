@@ -28,6 +28,12 @@ inline bool Have(const std::string& programs) {
 inline bool HaveGhostscript() { return Have("gs"); }
 inline bool HaveQpdf() { return Have("qpdf"); }
 inline bool HavePoppler() { return Have("pdfinfo pdftotext pdftoppm pdffonts"); }
+// The web-page and picture checkers: HTML Tidy and xmllint read exported
+// pages, pngcheck checks a PNG file's chunks, ImageMagick reads pictures.
+inline bool HaveTidy() { return Have("tidy"); }
+inline bool HaveXmllint() { return Have("xmllint"); }
+inline bool HavePngcheck() { return Have("pngcheck"); }
+inline bool HaveIdentify() { return Have("identify"); }
 
 // Runs a shell command line the test built from its own fixed text and
 // paths, and returns its standard output; status gets pclose's result.

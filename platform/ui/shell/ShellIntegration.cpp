@@ -252,3 +252,27 @@ bool ShellIntegrationIsCurrent(const ShellIntegration& integration) {
   return FileHolds(data + "/applications/" + integration.applicationId + ".desktop", DesktopEntry(integration)) &&
          FileHolds(data + "/mime/packages/" + integration.applicationId + ".xml", MimePackage(integration));
 }
+
+std::string DesktopLinkEntry(const std::string& name, const std::string& url) {
+  std::string shown = name;
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  std::string entry = "[Desktop Entry]\nType=Link\nName=" + DesktopString(shown) + "\n";
+  return entry + "URL=" + DesktopString(url) + "\n";
+}
+
+std::string FileUrlOfNativePath(const std::string& nativePath) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string url = "file://";
+  for (char c : nativePath) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+      url += c;
+    } else {
+      url += '%';
+      url += kHex[byte >> 4];
+      url += kHex[byte & 15];
+    }
+  }
+  return url;
+}

@@ -47,3 +47,10 @@ bool InstallShellIntegration(const ShellIntegration& integration);
 // InstallShellIntegration would write them now; false when either is
 // missing or differs (another program path, other types). Reads only.
 bool ShellIntegrationIsCurrent(const ShellIntegration& integration);
+
+// A desktop-entry link file (Type=Link) that opens url, named name in a
+// file manager: the desktop's own shortcut. Its values are escaped as the
+// other entries are; control characters in name become blanks.
+std::string DesktopLinkEntry(const std::string& name, const std::string& url);
+// The file URL of an absolute native path, percent-encoded.
+std::string FileUrlOfNativePath(const std::string& nativePath);
