@@ -13,7 +13,7 @@
 namespace {
 
 constexpr std::size_t kMaxInput = 1u << 16;
-constexpr int kMaxDepth = 4;
+constexpr int kMaxPackageDepth = 4;
 
 // Hands out the input after the stream's own bytes as small numbers and names.
 class CInputCursor {
@@ -59,7 +59,7 @@ void Drive(SotStorage& storage, CInputCursor& input, int depth) {
       }
       case 1:
       case 2: {
-        if (depth >= kMaxDepth) break;
+        if (depth >= kMaxPackageDepth) break;
         const StorageMode mode = ModeFrom(input.Byte());
         std::unique_ptr<SotStorage> child(op % 10 == 1 ? storage.OpenStorage(name, mode, 0)
                                                        : storage.OpenPackageStorage(name, mode, 0));

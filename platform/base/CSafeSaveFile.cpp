@@ -303,7 +303,7 @@ BOOL CSafeSaveFile::OpenTarget(const std::string& nativePath, const CString& fil
 
   // Created with the bits it will keep, so that no one who may not read
   // the target can open the new file while it is written.
-  const mode_t mode = replacing ? (old.st_mode & 0777) : m_newFileMode;
+  const mode_t mode = replacing ? (old.st_mode & m_replacedModeLimit) : m_newFileMode;
   const int flags = O_CREAT | O_EXCL | O_CLOEXEC | (access == modeWrite ? O_WRONLY : O_RDWR);
   std::string temp;
   int fd = -1;
