@@ -288,10 +288,11 @@ std::string WebAddressForBrowser(std::string_view address) {
 }
 
 int LaunchTargetWithArguments(const std::string& target, const std::vector<std::string>& arguments) {
-  std::string resolved;
-  const LaunchKind kind = ClassifyResolved(target, resolved);
-  if (kind != LaunchKind::Program || resolved.front() != '/' || !IsExecutableFile(resolved)) return LaunchTarget(target);
-  switch (LaunchProgram(resolved, arguments)) {
+  // A program starts under the name the user was shown and agreed to, link
+  // or not: a program may act on the name it is started by.
+  const LaunchKind kind = ClassifyLaunchTarget(target);
+  if (kind != LaunchKind::Program || target.front() != '/' || !IsExecutableFile(target)) return LaunchTarget(target);
+  switch (LaunchProgram(target, arguments)) {
     case 0: return kLaunchStarted;
     case EACCES: return kLaunchAccessDenied;
     case ENOENT: return kLaunchFileNotFound;
