@@ -132,7 +132,7 @@ HBITMAP DibToBitmap(HGLOBAL dib) {
   LockedBlock block(dib);
   if (!block.data()) return nullptr;
   const std::optional<PackedDibView> view = ParsePackedDib(block.data(), GlobalSize(dib));
-  if (!view) return nullptr;
+  if (!view || !IsPictureSizeAllowed(view->layout.width, view->layout.height)) return nullptr;
   HDC dc = GetDC(nullptr);
   if (!dc) return nullptr;
   HPALETTE palette = nullptr;

@@ -1,7 +1,7 @@
-// Fuzz target: a native document file read from arbitrary bytes, its body
-// and then its chunk stream, as the open reads a flat file. A document that
-// reads must write, and what it writes must read back and write again
-// unchanged.
+// Fuzz target: a native document file read from arbitrary bytes, its body,
+// its chunk stream and then its pages prepared, as the open reads a flat
+// file. A document that reads must write, and what it writes must read back
+// and write again unchanged.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,13 +14,17 @@
 
 namespace {
 
-// Reads the whole file into the document; false when the body was refused.
+// Reads the whole file into the document as the open does, pages numbered
+// after the read; false when the body was refused.
 bool Read(CPlexarDoc& document, std::vector<BYTE>& data) {
-  CMemFile file(data.data(), static_cast<UINT>(data.size()));
-  CArchiveStream ar(&file, CArchiveStream::load);
-  ar.SetDocument(&document);
-  if (!document.SerializeBody(ar)) return false;
-  document.SerializeChunks(ar);
+  {
+    CMemFile file(data.data(), static_cast<UINT>(data.size()));
+    CArchiveStream ar(&file, CArchiveStream::load);
+    ar.SetDocument(&document);
+    if (!document.SerializeBody(ar)) return false;
+    document.SerializeChunks(ar);
+  }
+  document.PreparePages();
   return true;
 }
 

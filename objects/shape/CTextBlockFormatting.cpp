@@ -302,7 +302,10 @@ bool MergeRuns(Array& runs) {
       removed = true;
     }
   }
-  if (runs.GetSize() > 1 && runs[0] != nullptr && runs[0]->m_EndPosition == 0) {
+  // Every leading run that ends at 0 covers no text while others follow;
+  // dropping only the first would leave the next for the following save,
+  // and a document would change each time it is written.
+  while (runs.GetSize() > 1 && runs[0] != nullptr && runs[0]->m_EndPosition == 0) {
     delete runs[0];
     runs.RemoveAt(0);
     removed = true;

@@ -1,6 +1,7 @@
 // The text block's record at the end of a shape's: its cells, placement,
 // text and runs, in the native archive stream (older layouts by version)
 // and in the framework archive (the current layout).
+#include <cstddef>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -57,7 +58,7 @@ CCharRun* NewDefaultCharRun() {
 
 // The runs a file keeps: the list tidied as MergeCharRuns and
 // MergeParagraphRuns tidy it (no null entries, no run equal to the one
-// before it, no leading empty run while others follow), worked out on the
+// before it, no leading empty runs while others follow), worked out on the
 // side so that writing a block never changes it.
 template <class Run>
 std::vector<Run*> RunsToWrite(const CArray<Run*, Run*>& runs) {
@@ -68,7 +69,9 @@ std::vector<Run*> RunsToWrite(const CArray<Run*, Run*>& runs) {
     if (!kept.empty() && run->IsSameFormat(*kept.back())) continue;
     kept.push_back(run);
   }
-  if (kept.size() > 1 && kept.front()->m_EndPosition == 0) kept.erase(kept.begin());
+  std::size_t empty = 0;
+  while (kept.size() - empty > 1 && kept[empty]->m_EndPosition == 0) ++empty;
+  kept.erase(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(empty));
   return kept;
 }
 
@@ -181,6 +184,10 @@ void ReadRecord(Archive& ar, CTextBlock& block, int version) {
     ReachTextEnd(block.m_Character, length);
     ReachTextEnd(block.m_Paragraf, length);
   }
+  // The block keeps the runs a write would keep, so that what is built from
+  // them (a library's font table) and what is written again stay the same.
+  block.MergeCharRuns();
+  block.MergeParagraphRuns();
 }
 
 }  // namespace

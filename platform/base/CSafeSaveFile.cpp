@@ -121,6 +121,44 @@ bool MayFollowLink(const fs::path& link, const struct stat& linkInfo) {
   return !shared || linkInfo.st_uid == ::geteuid() || linkInfo.st_uid == folderInfo.st_uid;
 }
 
+bool IsSharedStickyFolder(const struct stat& folder) {
+  return (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+}
+
+// The kernel's protected-regular rule, likewise: in a shared sticky folder
+// anyone may leave a file under the name a save is about to use, so a save
+// there writes only into files of this user or of the folder's owner.
+bool MayWriteInto(const fs::path& file, const struct stat& info) {
+  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  struct stat folderInfo;
+  if (::stat(folder.c_str(), &folderInfo) != 0) return false;
+  return !IsSharedStickyFolder(folderInfo) || info.st_uid == ::geteuid() || info.st_uid == folderInfo.st_uid;
+}
+
+// Every folder on the way to the target is reached only through links the
+// rule above lets this user follow: a folder link planted in /tmp must not
+// carry a save into a folder of the planter's choosing.
+bool FoldersReachedSafely(const fs::path& target) {
+  std::error_code error;
+  const fs::path absolute = target.is_absolute() ? target : fs::current_path(error) / target;
+  fs::path reached = absolute.root_path();
+  for (const fs::path& part : absolute.parent_path().relative_path()) {
+    fs::path next = reached / part;
+    struct stat info;
+    // A folder that is missing fails the save when its file is created.
+    if (::lstat(next.c_str(), &info) != 0) return true;
+    if (S_ISLNK(info.st_mode)) {
+      if (!MayFollowLink(next, info)) return false;
+      char* real = ::realpath(next.c_str(), nullptr);
+      if (real == nullptr) return true;
+      next = real;
+      std::free(real);
+    }
+    reached = next;
+  }
+  return true;
+}
+
 // Whether this process may write to the file. Root may write to anything,
 // so for root a file without any write bit counts as read-only, as the
 // user meant it.
@@ -184,7 +222,7 @@ CSafeSaveFile::~CSafeSaveFile() { Discard(); }
 
 bool CSafeSaveFile::IsReadOnly(const char* fileName) {
   if (fileName == nullptr || *fileName == '\0') return false;
-  const std::string native = PathToNative(fileName);
+  const std::string native = PathToNativeAsNamed(fileName);
   struct stat info;
   return ::stat(native.c_str(), &info) == 0 && S_ISREG(info.st_mode) && !MayWrite(native, info);
 }
@@ -195,7 +233,9 @@ BOOL CSafeSaveFile::Open(const char* fileName, UINT openFlags, CFileException* e
     ReportError(error, CFileException::badPath, ENOENT, fileName);
     return FALSE;
   }
-  return OpenTarget(PathToNative(fileName), CString(fileName), openFlags, error);
+  // The name is taken as written: a save never lands in another file whose
+  // name differs only in case.
+  return OpenTarget(PathToNativeAsNamed(fileName), CString(fileName), openFlags, error);
 }
 
 BOOL CSafeSaveFile::OpenNative(const std::string& nativePath, UINT openFlags, CFileException* error) {
@@ -248,10 +288,14 @@ BOOL CSafeSaveFile::OpenTarget(const std::string& nativePath, const CString& fil
       ReportError(error, CFileException::accessDenied, S_ISDIR(old.st_mode) ? EISDIR : EACCES, fileName);
       return FALSE;
     }
-    if (!MayWrite(target.string(), old)) {
+    if (!MayWrite(target.string(), old) || !MayWriteInto(target, old)) {
       ReportError(error, CFileException::accessDenied, EACCES, fileName);
       return FALSE;
     }
+  }
+  if (!FoldersReachedSafely(target)) {
+    ReportError(error, CFileException::accessDenied, EACCES, fileName);
+    return FALSE;
   }
   const std::string folder = target.has_parent_path() ? target.parent_path().string() : std::string(".");
   const std::string targetName = target.filename().string();
@@ -259,7 +303,7 @@ BOOL CSafeSaveFile::OpenTarget(const std::string& nativePath, const CString& fil
 
   // Created with the bits it will keep, so that no one who may not read
   // the target can open the new file while it is written.
-  const mode_t mode = replacing ? (old.st_mode & 0777) : m_newFileMode;
+  const mode_t mode = replacing ? (old.st_mode & m_replacedModeLimit) : m_newFileMode;
   const int flags = O_CREAT | O_EXCL | O_CLOEXEC | (access == modeWrite ? O_WRONLY : O_RDWR);
   std::string temp;
   int fd = -1;

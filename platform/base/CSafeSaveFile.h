@@ -52,6 +52,10 @@ class CSafeSaveFile : public CFile {
   // The permission bits a new target is created with, less the umask:
   // 0666 unless set before Open. A target that is replaced keeps its own.
   void SetNewFileMode(mode_t mode) { m_newFileMode = mode & 0777; }
+  // The most a replaced target keeps of its own bits: a file that should
+  // be private but was left open to others by an earlier write is closed
+  // again by the next one. All bits unless set before Open.
+  void LimitReplacedMode(mode_t allowed) { m_replacedModeLimit = allowed & 0777; }
 
   // A failed write is remembered: Commit then refuses, so that a caller
   // that swallowed the exception cannot publish a truncated file.
@@ -77,6 +81,7 @@ class CSafeSaveFile : public CFile {
   std::string m_tempPath;
   std::string m_targetPath;
   mode_t m_newFileMode = 0666;
+  mode_t m_replacedModeLimit = 0777;
   bool m_inPlace = false;
   dev_t m_targetDevice = 0;
   ino_t m_targetInode = 0;

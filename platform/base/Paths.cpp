@@ -152,10 +152,12 @@ std::string FindEntry(const std::string& dir, const std::string& name) {
   return best;
 }
 
-std::string Resolve(const Parsed& parsed) {
+std::string Resolve(const Parsed& parsed, bool lastAsWritten = false) {
   std::string out = parsed.root;
   bool looking = true;
-  for (const std::string& part : parsed.parts) {
+  for (std::size_t i = 0; i < parsed.parts.size(); ++i) {
+    const std::string& part = parsed.parts[i];
+    if (lastAsWritten && i + 1 == parsed.parts.size()) looking = false;
     if (looking && part != "..") {
       std::string found = FindEntry(out.empty() ? "." : out, part);
       if (found.empty()) {
@@ -211,7 +213,9 @@ std::string_view ViewOf(const char* path) { return path ? std::string_view(path)
 
 std::string PathToNative(std::string_view path) { return PathToNative(path, {}); }
 
-std::string PathToNative(std::string_view storedPath, std::string_view storedBaseDir) {
+namespace {
+
+std::string MapToNative(std::string_view storedPath, std::string_view storedBaseDir, bool lastAsWritten) {
   if (storedPath.empty()) return {};
   // Convert before taking the path apart: a trail byte of a double-byte
   // page can be 0x5C, which is not a separator there.
@@ -221,12 +225,20 @@ std::string PathToNative(std::string_view storedPath, std::string_view storedBas
     std::lock_guard lock(g_rootsMutex);
     baseDir = g_currentFolder;
   }
-  if (Classify(path) != Form::Relative || baseDir.empty()) return Resolve(Parse(path));
+  if (Classify(path) != Form::Relative || baseDir.empty()) return Resolve(Parse(path), lastAsWritten);
   Parsed parsed = Parse(baseDir);
   Parsed relative = Parse(path);
   for (const std::string& part : relative.parts) parsed.Push(part);
-  return Resolve(parsed);
+  return Resolve(parsed, lastAsWritten);
 }
+
+}  // namespace
+
+std::string PathToNative(std::string_view storedPath, std::string_view storedBaseDir) {
+  return MapToNative(storedPath, storedBaseDir, false);
+}
+
+std::string PathToNativeAsNamed(std::string_view path) { return MapToNative(path, {}, true); }
 
 CString PathFromNative(std::string_view nativePath) {
   if (IsAscii(nativePath)) return CString(nativePath);

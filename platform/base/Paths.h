@@ -34,6 +34,11 @@ std::string PathToNative(std::string_view path);
 // be a stored or native path. An empty baseDir means the current folder.
 std::string PathToNative(std::string_view path, std::string_view baseDir);
 
+// As PathToNative, but the last component is kept as written, never matched
+// to an existing name of other case: the name of a file about to be written,
+// which must not land in another file that differs only in case.
+std::string PathToNativeAsNamed(std::string_view path);
+
 // A file-system (UTF-8) path as the program keeps it: text in the process
 // ANSI code page. Characters that page cannot hold become '?', so such a
 // path cannot be opened again.

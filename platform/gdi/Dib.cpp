@@ -4,6 +4,7 @@
 
 #include <array>
 #include <bit>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -67,16 +68,17 @@ std::array<std::uint32_t, 256> ColorLookup(const DibLayout& layout, const PALETT
 
 // Run-length streams are bottom-up; every write is clipped to the image and
 // every read to the stream, and each step consumes input, so a malformed
-// stream ends the picture early instead of running past either.
-void DecodeRle(const DibLayout& layout, const BYTE* p, std::size_t n, const std::array<std::uint32_t, 256>& lut,
-               std::uint32_t* out, std::size_t outStride) {
+// stream ends the picture early instead of running past either. put(x, row,
+// value) receives the pixel values in the picture, rows counted top-down.
+template <typename Put>
+void WalkRle(const DibLayout& layout, const BYTE* p, std::size_t n, Put put) {
   const bool four = layout.compression == BI_RLE4;
   const std::int64_t width = layout.width;
   const std::int64_t height = layout.height;
   std::int64_t x = 0;
   std::int64_t y = 0;
-  auto put = [&](int value) {
-    if (x < width && y < height) out[static_cast<std::size_t>(height - 1 - y) * outStride + x] = lut[value & 0xFF];
+  auto one = [&](int value) {
+    if (x < width && y < height) put(static_cast<std::size_t>(x), static_cast<std::size_t>(height - 1 - y), value);
     ++x;
   };
   std::size_t i = 0;
@@ -85,7 +87,7 @@ void DecodeRle(const DibLayout& layout, const BYTE* p, std::size_t n, const std:
     const int value = p[i + 1];
     i += 2;
     if (count > 0) {
-      for (int k = 0; k < count; ++k) put(four ? ((k & 1) ? value & 0x0F : value >> 4) : value);
+      for (int k = 0; k < count; ++k) one(four ? ((k & 1) ? value & 0x0F : value >> 4) : value);
       continue;
     }
     if (value == 0) {
@@ -104,12 +106,19 @@ void DecodeRle(const DibLayout& layout, const BYTE* p, std::size_t n, const std:
       if (padded > n - i) return;
       for (int k = 0; k < value; ++k) {
         const BYTE b = p[i + (four ? k / 2 : k)];
-        put(four ? ((k & 1) ? b & 0x0F : b >> 4) : b);
+        one(four ? ((k & 1) ? b & 0x0F : b >> 4) : b);
       }
       i += padded;
     }
   }
 }
+
+void DecodeRle(const DibLayout& layout, const BYTE* p, std::size_t n, const std::array<std::uint32_t, 256>& lut,
+               std::uint32_t* out, std::size_t outStride) {
+  WalkRle(layout, p, n, [&](std::size_t x, std::size_t row, int value) { out[row * outStride + x] = lut[value & 0xFF]; });
+}
+
+bool IsRle(const DibLayout& layout) { return layout.compression == BI_RLE8 || layout.compression == BI_RLE4; }
 
 bool LayoutIsConsistent(const DibLayout& layout) {
   if (layout.width <= 0 || layout.height <= 0 || layout.width > kMaxDibSide || layout.height > kMaxDibSide) return false;
@@ -292,7 +301,25 @@ bool ValidateDib(const void* info, std::size_t infoBytes, std::size_t bitsBytes,
   const bool rle = layout.compression == BI_RLE8 || layout.compression == BI_RLE4;
   if (rle && layout.imageBytes == 0) layout.imageBytes = bitsBytes;
   if (bitsBytes < layout.imageBytes) return false;
+  if (rle && !RleStreamCanFill(layout.width, layout.height, layout.imageBytes)) return false;
   *out = std::move(layout);
+  return true;
+}
+
+bool RleStreamCanFill(std::int64_t width, std::int64_t height, std::size_t streamBytes) {
+  if (width <= 0 || height <= 0) return false;
+  return static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) <=
+         (static_cast<std::uint64_t>(streamBytes) + 2) * kMaxRlePixelsPerByte;
+}
+
+bool RleToIndexes(const DibLayout& layout, const void* bits, std::size_t bitsBytes, std::vector<BYTE>& rows) {
+  if (bits == nullptr || !IsRle(layout) || !LayoutIsConsistent(layout)) return false;
+  const std::size_t n = std::min(bitsBytes, layout.imageBytes == 0 ? bitsBytes : layout.imageBytes);
+  if (!RleStreamCanFill(layout.width, layout.height, n)) return false;
+  const std::size_t stride = StrideFor(layout.width, 8);
+  rows.assign(stride * static_cast<std::size_t>(layout.height), 0);
+  WalkRle(layout, static_cast<const BYTE*>(bits), n,
+          [&](std::size_t x, std::size_t row, int value) { rows[row * stride + x] = static_cast<BYTE>(value); });
   return true;
 }
 
@@ -307,9 +334,10 @@ bool DibToPixels(const DibLayout& layout, const void* bits, std::size_t bitsByte
   const int w = layout.width;
   const int h = layout.height;
   if (rle) {
+    const std::size_t n = std::min(bitsBytes, layout.imageBytes == 0 ? bitsBytes : layout.imageBytes);
+    if (!RleStreamCanFill(w, h, n)) return false;
     for (int y = 0; y < h; ++y) std::fill_n(out + y * outStride, w, kOpaqueBlack);
-    DecodeRle(layout, src, std::min(bitsBytes, layout.imageBytes == 0 ? bitsBytes : layout.imageBytes), lut, out,
-              outStride);
+    DecodeRle(layout, src, n, lut, out, outStride);
     return true;
   }
   const DibChannel red(layout.redMask), green(layout.greenMask), blue(layout.blueMask);

@@ -136,9 +136,22 @@ class DibChannel {
 // count at most 2^bits. For RLE a zero biSizeImage is taken as unknown.
 bool ValidateDibHeader(const void* info, std::size_t infoBytes, UINT usage, DibLayout* out);
 // The same, and the pixel bits must hold imageBytes. For RLE the bits must
-// hold a non-zero biSizeImage; a zero one is taken as all of bitsBytes.
+// hold a non-zero biSizeImage; a zero one is taken as all of bitsBytes; and
+// the stream must be able to fill the picture (RleStreamCanFill).
 bool ValidateDib(const void* info, std::size_t infoBytes, std::size_t bitsBytes, DibLayout* out,
                  UINT usage = DIB_RGB_COLORS);
+
+// A run-length stream paints at most 255 pixels with one two-byte run; the
+// end-of-line and delta codes leave pixels unpainted more cheaply, so a
+// stream may claim a few times what its runs can paint, and no more: a tiny
+// stream that claims a huge picture is refused before anything is allocated.
+constexpr std::uint64_t kMaxRlePixelsPerByte = 512;
+bool RleStreamCanFill(std::int64_t width, std::int64_t height, std::size_t streamBytes);
+
+// Decodes a run-length stream to one byte per pixel value, rows top-down,
+// each padded to 32 bits; pixels the stream leaves are 0. False when the
+// layout is not run-length or its stream cannot fill the picture.
+bool RleToIndexes(const DibLayout& layout, const void* bits, std::size_t bitsBytes, std::vector<BYTE>& rows);
 
 // Converts the bits to 0xFFRRGGBB pixels, rows top-down in the output
 // whatever the DIB's order; out holds height rows of outStridePixels (at

@@ -17,10 +17,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 
+#include "platform/base/CSafeSaveFile.h"
+#include "platform/base/Exceptions.h"
 #include "platform/base/Paths.h"
 #include "platform/gdi/FontEngineQt.h"
 #include "platform/gdi/GdiQtPath.h"
@@ -408,19 +411,20 @@ int PrinterBackend::StartDoc(const DOCINFO& info) {
   if (m_infoOnly || m_jobOpen) return SP_ERROR;
   std::string output = info.lpszOutput && *info.lpszOutput ? std::string(info.lpszOutput) : m_defaultOutput;
   if (m_pdf && output.empty()) return SP_ERROR;
-  m_outputPath.clear();
+  m_output.reset();
   m_partialPath.clear();
   if (!output.empty()) {
-    m_outputPath = PathToNative(output);
-    m_partialPath = m_outputPath + ".partial";
-    // Fail at the start, as the device would, when the file cannot be made.
-    std::ofstream probe(m_partialPath, std::ios::binary | std::ios::trunc);
-    if (!probe) {
-      m_outputPath.clear();
-      m_partialPath.clear();
-      return SP_ERROR;
-    }
-    probe.close();
+    // The output is saved as a document is, through a temporary file made
+    // afresh beside it: a link or a file planted under its name in a shared
+    // folder cannot turn the print into a write over another file. That
+    // also fails at the start, as the device would, when the file cannot be
+    // made. The printer itself writes into a folder of this user's own.
+    auto target = std::make_unique<CSafeSaveFile>();
+    if (!target->Open(output.c_str(), CFile::modeCreate | CFile::modeWrite)) return SP_ERROR;
+    std::string scratch = (std::filesystem::temp_directory_path() / "tessivo-print-XXXXXX").string();
+    if (::mkdtemp(scratch.data()) == nullptr) return SP_ERROR;
+    m_output = std::move(target);
+    m_partialPath = scratch + "/job.pdf";
     m_printer->setOutputFormat(QPrinter::PdfFormat);
     m_printer->setOutputFileName(QString::fromStdString(m_partialPath));
   } else {
@@ -470,17 +474,35 @@ int PrinterBackend::EndDoc() {
     m_painter.reset();
   }
   m_jobOpen = false;
-  std::error_code error;
   if (!m_partialPath.empty()) {
     // A job without pages leaves no file, as nothing was printed.
-    if (ok && m_pages > 0) {
-      std::filesystem::rename(m_partialPath, m_outputPath, error);
-      ok = !error;
-    }
-    if (!ok || m_pages == 0) std::filesystem::remove(m_partialPath, error);
+    if (ok && m_pages > 0) ok = PublishOutput();
+    RemoveScratch();
   }
-  m_partialPath.clear();
+  m_output.reset();
   return ok ? 1 : SP_ERROR;
+}
+
+bool PrinterBackend::PublishOutput() {
+  std::ifstream in(m_partialPath, std::ios::binary);
+  if (!in || !m_output) return false;
+  try {
+    char buffer[64 * 1024];
+    while (in) {
+      in.read(buffer, sizeof buffer);
+      if (in.gcount() > 0) m_output->Write(buffer, static_cast<UINT>(in.gcount()));
+    }
+    if (in.bad()) return false;
+    return m_output->Commit(nullptr) != FALSE;
+  } catch (const CException&) {
+    return false;
+  }
+}
+
+void PrinterBackend::RemoveScratch() {
+  std::error_code error;
+  if (!m_partialPath.empty()) std::filesystem::remove_all(std::filesystem::path(m_partialPath).parent_path(), error);
+  m_partialPath.clear();
 }
 
 int PrinterBackend::AbortDoc() {
@@ -495,9 +517,8 @@ void PrinterBackend::Discard() {
     m_painter->end();
     m_painter.reset();
   }
-  std::error_code error;
-  if (!m_partialPath.empty()) std::filesystem::remove(m_partialPath, error);
-  m_partialPath.clear();
+  RemoveScratch();
+  m_output.reset();
   m_jobOpen = false;
   m_pageOpen = false;
 }

@@ -8,6 +8,7 @@
 #include "platform/gdi/GdiBackend.h"
 #include "platform/gdi/PrinterTypes.h"
 
+class CSafeSaveFile;
 class QPainter;
 class QPrinter;
 
@@ -52,6 +53,9 @@ class PrinterBackend : public GdiBackend {
   // The painter of the open page with the clip set, or null.
   QPainter* Page(const CRegionData* clip);
   void Discard();
+  // Copies what the printer wrote into the output and commits it.
+  bool PublishOutput();
+  void RemoveScratch();
 
   std::unique_ptr<QPrinter> m_printer;
   std::unique_ptr<QPainter> m_painter;
@@ -66,8 +70,8 @@ class PrinterBackend : public GdiBackend {
   bool m_failed = false;
   int m_pages = 0;
   std::string m_defaultOutput;
-  std::string m_outputPath;   // the file the job finishes as
-  std::string m_partialPath;  // where it is written until EndDoc
+  std::unique_ptr<CSafeSaveFile> m_output;  // the file the job finishes as
+  std::string m_partialPath;                // where the printer writes until EndDoc
   int m_physicalWidth = 0;
   int m_physicalHeight = 0;
   int m_offsetX = 0;

@@ -6,11 +6,14 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <queue>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/base/CodePage.h"
 #include "platform/gdi/CDC.h"
@@ -140,7 +143,8 @@ MetaFileData* Lookup(HMETAFILE handle) {
 // object table.
 class WmfPlayer {
  public:
-  WmfPlayer(HDC dc, WORD objects) : m_dc(dc), m_cdc(CDC::FromHandle(dc)), m_objects(objects, nullptr) {}
+  WmfPlayer(HDC dc, WORD objects)
+      : m_dc(dc), m_cdc(CDC::FromHandle(dc)), m_objects(objects, nullptr), m_placeholder(objects, false) {}
   ~WmfPlayer() {
     for (HGDIOBJ object : m_objects) {
       if (object != nullptr) DeleteObject(object);
@@ -170,22 +174,41 @@ class WmfPlayer {
   static int Short(EmfReader& r) { return r.I16(); }
 
   // Creation records take the lowest free slot; kinds we do not draw with
-  // still hold theirs so that later indexes stay right.
+  // still hold theirs so that later indexes stay right. Slots from m_unused
+  // on were never taken and the freed ones below it wait in a heap, so a
+  // metafile declaring thousands of objects costs no scan of the table per
+  // record.
   bool Store(HGDIOBJ object) {
-    for (HGDIOBJ& slot : m_objects) {
-      if (slot == nullptr && !IsPlaceholder(&slot)) {
-        if (object == nullptr) {
-          m_placeholders.insert(&slot - m_objects.data());
-        } else {
-          slot = object;
-        }
-        return true;
-      }
+    std::size_t index = 0;
+    if (!m_freed.empty()) {
+      index = m_freed.top();
+      m_freed.pop();
+    } else if (m_unused < m_objects.size()) {
+      index = m_unused++;
+    } else {
+      if (object != nullptr) DeleteObject(object);
+      return false;
     }
-    if (object != nullptr) DeleteObject(object);
-    return false;
+    if (object == nullptr) {
+      m_placeholder[index] = true;
+    } else {
+      m_objects[index] = object;
+      m_held.insert(object);
+    }
+    return true;
   }
-  bool IsPlaceholder(const HGDIOBJ* slot) const { return m_placeholders.count(slot - m_objects.data()) != 0; }
+  void Release(std::size_t index) {
+    if (m_objects[index] == nullptr && !m_placeholder[index]) return;
+    if (m_objects[index] != nullptr) {
+      // The DC keeps drawing with a deleted selected object, so it is safe
+      // to let go of it here.
+      m_held.erase(m_held.find(m_objects[index]));
+      DeleteObject(m_objects[index]);
+      m_objects[index] = nullptr;
+    }
+    m_placeholder[index] = false;
+    m_freed.push(index);
+  }
 
   bool Record(WORD function, const BYTE* p, std::size_t n) {
     EmfReader r(p, n);
@@ -431,7 +454,7 @@ class WmfPlayer {
       case META_RESIZEPALETTE: {
         // Both change the palette selected into the DC.
         HGDIOBJ palette = GetCurrentObject(m_dc, OBJ_PAL);
-        const bool own = palette && std::find(m_objects.begin(), m_objects.end(), palette) != m_objects.end();
+        const bool own = palette && m_held.count(palette) != 0;
         if (function == META_RESIZEPALETTE) {
           const WORD count = r.U16();
           if (!r.ok()) return false;
@@ -467,18 +490,12 @@ class WmfPlayer {
       case META_SELECTCLIPREGION: {
         const WORD index = r.U16();
         if (!r.ok() || index >= m_objects.size()) return false;
-        HGDIOBJ& slot = m_objects[index];
         if (function == META_DELETEOBJECT) {
-          if (slot != nullptr) {
-            // The DC keeps drawing with a deleted selected object, so it is
-            // safe to let go of it here.
-            DeleteObject(slot);
-            slot = nullptr;
-          }
-          m_placeholders.erase(index);
+          Release(index);
           return true;
         }
-        if (slot == nullptr) return IsPlaceholder(&slot);
+        HGDIOBJ slot = m_objects[index];
+        if (slot == nullptr) return m_placeholder[index];
         if (function == META_SELECTOBJECT && GetObjectType(slot) != OBJ_REGION) ::SelectObject(m_dc, slot);
         if (function == META_SELECTCLIPREGION && GetObjectType(slot) == OBJ_REGION) {
           SelectClipRgn(m_dc, static_cast<HRGN>(slot));
@@ -686,7 +703,10 @@ class WmfPlayer {
   HDC m_dc;
   CDC* m_cdc;
   std::vector<HGDIOBJ> m_objects;
-  std::set<std::ptrdiff_t> m_placeholders;
+  std::vector<bool> m_placeholder;
+  std::size_t m_unused = 0;
+  std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> m_freed;
+  std::multiset<HGDIOBJ> m_held;  // stock objects may sit in several slots
 };
 
 bool PlayBits(HDC dc, const BYTE* data, std::size_t size) {

@@ -114,11 +114,13 @@ bool IsOwnFile(const std::string& lower) {
   return std::find(std::begin(kOwn), std::end(kOwn), ext) != std::end(kOwn);
 }
 
-LaunchKind ClassifyFile(const std::string& path) {
+// resolved receives the path judged, which is what the opener must be given:
+// handed the link instead, the desktop would go by the link's own name.
+LaunchKind ClassifyFile(const std::string& path, std::string& resolved) {
   // What the path names in the end, so a link cannot lend a file its name.
   char* real = ::realpath(path.c_str(), nullptr);
   if (real == nullptr) return errno == ENOENT ? LaunchKind::Missing : LaunchKind::Program;
-  const std::string resolved = real;
+  resolved = real;
   std::free(real);
   struct stat st {};
   if (::stat(resolved.c_str(), &st) != 0) return LaunchKind::Missing;
@@ -177,7 +179,12 @@ bool ConfirmLaunch(const std::string& target) {
   return confirm && confirm(target);
 }
 
-LaunchKind ClassifyLaunchTarget(std::string_view target) {
+namespace {
+
+// As ClassifyLaunchTarget; resolved receives what is to be opened: the
+// address itself, or the file a path names in the end.
+LaunchKind ClassifyResolved(std::string_view target, std::string& resolved) {
+  resolved = std::string(target);
   // A leading '-' would read as an option of the opener; control characters have no place in a link.
   if (target.empty() || target.front() == '-') return LaunchKind::Invalid;
   for (char c : target)
@@ -191,22 +198,30 @@ LaunchKind ClassifyLaunchTarget(std::string_view target) {
     return LaunchKind::Program;
   }
   if (target.front() != '/') return LaunchKind::Invalid;
-  return ClassifyFile(std::string(target));
+  return ClassifyFile(std::string(target), resolved);
+}
+
+}  // namespace
+
+LaunchKind ClassifyLaunchTarget(std::string_view target) {
+  std::string resolved;
+  return ClassifyResolved(target, resolved);
 }
 
 int LaunchTarget(const std::string& target) {
-  switch (ClassifyLaunchTarget(target)) {
+  std::string resolved;
+  switch (ClassifyResolved(target, resolved)) {
     case LaunchKind::Invalid:
       return kLaunchFailed;
     case LaunchKind::Missing:
       return kLaunchFileNotFound;
     case LaunchKind::Program:
-      if (!ConfirmLaunch(target)) return kLaunchAccessDenied;
+      if (!ConfirmLaunch(resolved)) return kLaunchAccessDenied;
       break;
     case LaunchKind::Safe:
       break;
   }
-  return GetLauncher().Launch(target) ? kLaunchStarted : kLaunchFailed;
+  return GetLauncher().Launch(resolved) ? kLaunchStarted : kLaunchFailed;
 }
 
 namespace {
@@ -273,6 +288,8 @@ std::string WebAddressForBrowser(std::string_view address) {
 }
 
 int LaunchTargetWithArguments(const std::string& target, const std::vector<std::string>& arguments) {
+  // A program starts under the name the user was shown and agreed to, link
+  // or not: a program may act on the name it is started by.
   const LaunchKind kind = ClassifyLaunchTarget(target);
   if (kind != LaunchKind::Program || target.front() != '/' || !IsExecutableFile(target)) return LaunchTarget(target);
   switch (LaunchProgram(target, arguments)) {

@@ -459,6 +459,7 @@ bool WriteRegistryFile(const std::string& path, const std::string& text) {
     CSafeSaveFile file;
     // Settings name recent documents and folders: no one else's to read.
     file.SetNewFileMode(0600);
+    file.LimitReplacedMode(0600);
     if (!file.OpenNative(path, CFile::modeCreate | CFile::modeWrite)) return false;
     file.Write(text.data(), static_cast<UINT>(text.size()));
     return file.Commit(nullptr) != FALSE;

@@ -435,6 +435,61 @@ TEST(EmfImporter, BlitsBecomeTopDownBitmapBlocksOrFilledRectangles) {
   ExpectPoint(At<CLinePrimitive>(in.importer, 5).m_P2, 40, 60);
 }
 
+// A STRETCHDIBITS record of a run-length bitmap with three colours.
+std::vector<BYTE> RleDibRecord(LONG width, LONG height, WORD bitCount, const std::vector<BYTE>& stream) {
+  std::vector<BYTE> payload;
+  const auto put = [&](DWORD v) {
+    payload.resize(payload.size() + 4);
+    std::memcpy(payload.data() + payload.size() - 4, &v, 4);
+  };
+  const auto bits = static_cast<DWORD>(stream.size());
+  for (DWORD v : {0u, 0u, 1u, 1u, 10u, 20u, 0u, 0u, static_cast<DWORD>(width), static_cast<DWORD>(height), 80u, 52u,
+                  132u, bits, 0u, 0xCC0020u, 4u, 6u})
+    put(v);
+  BITMAPINFOHEADER header{};
+  header.biSize = 40;
+  header.biWidth = width;
+  header.biHeight = height;
+  header.biPlanes = 1;
+  header.biBitCount = bitCount;
+  header.biCompression = bitCount == 8 ? BI_RLE8 : BI_RLE4;
+  header.biSizeImage = bits;
+  header.biClrUsed = 3;
+  const auto* h = reinterpret_cast<const BYTE*>(&header);
+  payload.insert(payload.end(), h, h + 40);
+  for (BYTE b : {0, 0, 0, 0, 0, 0, 0xFF, 0, 0x80, 0, 0, 0}) payload.push_back(b);
+  payload.insert(payload.end(), stream.begin(), stream.end());
+  return payload;
+}
+
+// A run-length bitmap becomes its decoded rows, one byte per pixel value; a
+// few bytes claiming a huge picture make no block at all.
+TEST(EmfImporter, RunLengthBlitsBecomeDecodedRows) {
+  EmfBuilder emf;
+  emf.Bytes(EMR_STRETCHDIBITS,
+            RleDibRecord(4, 2, 8, {0x03, 0x01, 0x00, 0x00, 0x00, 0x03, 0x02, 0x01, 0x02, 0x00, 0x00, 0x01}));
+  emf.Bytes(EMR_STRETCHDIBITS, RleDibRecord(3, 1, 4, {0x03, 0x12, 0x00, 0x01}));
+  emf.Bytes(EMR_STRETCHDIBITS, RleDibRecord(16384, 4096, 8, std::vector<BYTE>(4096, 0)));
+  Imported in(emf, 1000, 500);
+  ASSERT_EQ(Kinds(in.importer), "PP");
+
+  const auto& eight = At<CBitmapPrimitive>(in.importer, 0);
+  EXPECT_EQ(eight.m_Width, 4);
+  EXPECT_EQ(eight.m_Height, 2);
+  EXPECT_EQ(eight.m_BitsPerPixel, 8);
+  EXPECT_EQ(eight.m_RowBytes, 4);
+  ASSERT_EQ(eight.m_PixelBytes, 8u);
+  const BYTE eightRows[] = {2, 1, 2, 0, 1, 1, 1, 0};
+  EXPECT_EQ(std::memcmp(eight.m_Pixels.get(), eightRows, 8), 0);
+  ASSERT_EQ(eight.m_ColorTableBytes, 8u + 8 * 3);
+
+  const auto& four = At<CBitmapPrimitive>(in.importer, 1);
+  EXPECT_EQ(four.m_BitsPerPixel, 8);
+  ASSERT_EQ(four.m_PixelBytes, 4u);
+  const BYTE fourRows[] = {1, 2, 1, 0};
+  EXPECT_EQ(std::memcmp(four.m_Pixels.get(), fourRows, 4), 0);
+}
+
 // The block is what a raster picture reads: rows top-down, the colour table
 // as the picture formats store it.
 TEST(EmfImporter, BitmapBlockBuildsARasterPictureWithItsColours) {

@@ -291,6 +291,31 @@ TEST(TextBlockRecordTest, WritingNeverChangesTheBlockItWrites) {
   }
 }
 
+// Runs that end at 0 ahead of the last cover no text: a read drops them
+// all, so that what it keeps writes the same each time, however often the
+// block goes through a file.
+TEST(TextBlockRecordTest, LeadingEmptyRunsGoAtOnceSoWritingIsStable) {
+  for (bool framework : {true, false}) {
+    SCOPED_TRACE(framework);
+    TextRecord record;
+    record.framework = framework;
+    record.charEnds = {0, 0, 0, 5};
+    record.paraEnds = {0, 0, 5};
+    CTextBlock first;
+    Load(first, record.Build(), 37, framework);
+    ASSERT_EQ(1, first.m_Character.GetSize());
+    EXPECT_EQ(5, first.m_Character[0]->m_EndPosition);
+    EXPECT_EQ(4, first.m_Character[0]->Style.GetValue());
+    EXPECT_EQ(1, first.m_Paragraf.GetSize());
+    std::vector<BYTE> written = Store(first, false);
+    for (int round = 0; round < 2; ++round) {
+      CTextBlock next;
+      Load(next, written, 37);
+      EXPECT_EQ(written, Store(next, false)) << "round " << round;
+    }
+  }
+}
+
 TEST(TextBlockRecordTest, RoundTripsInBothForms) {
   for (bool framework : {false, true}) {
     SCOPED_TRACE(framework);

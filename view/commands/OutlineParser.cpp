@@ -2,6 +2,7 @@
 #include "view/commands/OutlineParser.h"
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 
 #include "core/PathsAndLinks.h"
@@ -93,11 +94,13 @@ class CTopicLines {
 };
 
 // A note or link read after a topic was made goes to that topic: a second
-// note adds to the first, a link replaces the one before.
-void AttachLines(COutlineEntry& entry, bool& explicitLink, const CTopicLines& lines) {
+// note adds to the first, a link replaces the one before. The note grows in
+// openNote, the topic's note while more may attach, so that many note lines
+// cost their length once rather than a copy of the whole note each.
+void AttachLines(COutlineEntry& entry, std::string& openNote, bool& explicitLink, const CTopicLines& lines) {
   if (lines.HasNote()) {
-    CString note(std::string_view(lines.Note()));
-    entry.m_Note = entry.m_Note.IsEmpty() ? note : entry.m_Note + "\n" + note;
+    if (!openNote.empty()) openNote += '\n';
+    openNote += lines.Note();
   }
   if (lines.HasLink()) {
     entry.m_Link = CString(std::string_view(lines.Link()));
@@ -145,6 +148,10 @@ std::vector<COutlineEntry> ParseIndentedOutline(const CString& text, const COutl
   std::vector<long long> totals;
   CTopicPath path;
   CTopicLines lines(markers);
+  std::string openNote;
+  auto closeNote = [&]() {
+    if (!entries.empty()) entries.back().m_Note = CString(std::string_view(openNote));
+  };
 
   auto addItem = [&](std::string_view item, long long indentation) {
     lines.Reset();
@@ -160,15 +167,16 @@ std::vector<COutlineEntry> ParseIndentedOutline(const CString& text, const COutl
     if (startsWithMarker) {
       if (!entries.empty()) {
         bool explicitFlag = explicitLink.back() != 0;
-        AttachLines(entries.back(), explicitFlag, lines);
+        AttachLines(entries.back(), openNote, explicitFlag, lines);
         explicitLink.back() = explicitFlag ? 1 : 0;
       }
       return;
     }
     COutlineEntry entry;
     entry.m_Text = CString(std::string_view(lines.Text()));
-    entry.m_Note = CString(std::string_view(lines.Note()));
     entry.m_Link = CString(std::string_view(lines.Link()));
+    closeNote();
+    openNote = lines.Note();
     const int index = static_cast<int>(entries.size());
     if (!entries.empty()) {
       const long long k = std::max(indentation, 1LL);
@@ -203,6 +211,7 @@ std::vector<COutlineEntry> ParseIndentedOutline(const CString& text, const COutl
     }
     pos = next;
   }
+  closeNote();
   DetectLinks(entries, explicitLink);
   return entries;
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <vector>
 
 #include "core/GeometryHelpers.h"
 #include "core/PatternBrushes.h"
@@ -690,26 +691,41 @@ void CEmfImporter::Blit(DWORD type, const BYTE* record, DWORD size) {
         !ValidateDib(record + offBmi, cbBmi, cbBits, &layout) || !IsPictureSizeAllowed(layout.width, layout.height))
       return;
     const std::size_t rows = static_cast<std::size_t>(layout.height);
-    const std::size_t rowBytes = layout.topDown ? cbBits / rows
-                                                : static_cast<std::size_t>(RoundToInt(double(cbBits) / double(rows)));
-    // Rounding may claim more than the bits hold.
-    if (rowBytes == 0 || rowBytes > cbBits / rows || rowBytes > INT_MAX) return;
-    CloseOpenFigure();
-    const std::size_t pixelBytes = rowBytes * rows;
-    bitmap.m_Pixels.reset(static_cast<std::uint8_t*>(std::malloc(pixelBytes)));
-    if (bitmap.m_Pixels == nullptr) throw std::bad_alloc();
     const BYTE* bits = record + offBits;
-    if (layout.topDown) {
-      std::memcpy(bitmap.m_Pixels.get(), bits, pixelBytes);
+    const bool runLength = layout.compression == BI_RLE8 || layout.compression == BI_RLE4;
+    if (runLength) {
+      // A compressed picture becomes its decoded rows, one byte per pixel;
+      // the stream has already been checked to be able to fill them.
+      std::vector<BYTE> decoded;
+      if (!RleToIndexes(layout, bits, cbBits, decoded)) return;
+      CloseOpenFigure();
+      bitmap.m_Pixels.reset(static_cast<std::uint8_t*>(std::malloc(decoded.size())));
+      if (bitmap.m_Pixels == nullptr) throw std::bad_alloc();
+      std::memcpy(bitmap.m_Pixels.get(), decoded.data(), decoded.size());
+      bitmap.m_PixelBytes = decoded.size();
+      bitmap.m_RowBytes = static_cast<std::int32_t>(decoded.size() / rows);
+      bitmap.m_BitsPerPixel = 8;
     } else {
-      for (std::size_t row = 0; row < rows; ++row)
-        std::memcpy(bitmap.m_Pixels.get() + row * rowBytes, bits + (rows - 1 - row) * rowBytes, rowBytes);
+      const std::size_t rowBytes = layout.topDown ? cbBits / rows
+                                                  : static_cast<std::size_t>(RoundToInt(double(cbBits) / double(rows)));
+      // Rounding may claim more than the bits hold.
+      if (rowBytes == 0 || rowBytes > cbBits / rows || rowBytes > INT_MAX) return;
+      CloseOpenFigure();
+      const std::size_t pixelBytes = rowBytes * rows;
+      bitmap.m_Pixels.reset(static_cast<std::uint8_t*>(std::malloc(pixelBytes)));
+      if (bitmap.m_Pixels == nullptr) throw std::bad_alloc();
+      if (layout.topDown) {
+        std::memcpy(bitmap.m_Pixels.get(), bits, pixelBytes);
+      } else {
+        for (std::size_t row = 0; row < rows; ++row)
+          std::memcpy(bitmap.m_Pixels.get() + row * rowBytes, bits + (rows - 1 - row) * rowBytes, rowBytes);
+      }
+      bitmap.m_PixelBytes = pixelBytes;
+      bitmap.m_RowBytes = static_cast<std::int32_t>(rowBytes);
+      bitmap.m_BitsPerPixel = layout.bitCount;
     }
-    bitmap.m_PixelBytes = pixelBytes;
-    bitmap.m_RowBytes = static_cast<std::int32_t>(rowBytes);
     bitmap.m_Width = layout.width;
     bitmap.m_Height = layout.height;
-    bitmap.m_BitsPerPixel = layout.bitCount;
     if (layout.bitCount < 16) {
       const std::size_t entries = layout.colorCount > 0 ? static_cast<std::size_t>(layout.colorCount)
                                                         : std::size_t{1} << layout.bitCount;

@@ -280,6 +280,39 @@ TEST(CSafeSaveFile, LinksAreFollowedOnlyWhereTheKernelWould) {
   EXPECT_EQ(folder.Names(), (std::vector<std::string>{"dangling", "shared", "victim"}));
 }
 
+// In a shared sticky folder another user may plant a file whose name
+// differs only in case, a file under the very name, or a link to a folder
+// of the victim's: a save takes its name as written, writes into no file of
+// another user there, and follows no other user's folder link.
+TEST(CSafeSaveFile, SharedStickyFolderPlantsDoNotRedirectASave) {
+  ScratchFolder folder;
+  ::mkdir(folder.Path("shared").c_str(), 0777);
+  ::chmod(folder.Path("shared").c_str(), 01777);
+  ::mkdir(folder.Path("home").c_str(), 0700);
+  folder.WriteFile("shared/PLAN.pxd", "planted");
+  folder.WriteFile("shared/report.pxd", "planted");
+  ::symlink(folder.Path("home").c_str(), folder.Path("shared/dir").c_str());
+  ::symlink(folder.Path("home").c_str(), folder.Path("shared/mine").c_str());
+  for (const char* name : {"shared/PLAN.pxd", "shared/report.pxd"}) {
+    ::chmod(folder.Path(name).c_str(), 0666);
+    if (::chown(folder.Path(name).c_str(), kOtherUser, kOtherGroup) != 0)
+      GTEST_SKIP() << "giving a file to another user needs root";
+  }
+  ASSERT_EQ(::lchown(folder.Path("shared/dir").c_str(), kOtherUser, kOtherGroup), 0);
+
+  EXPECT_EQ(Save(folder.Path("shared/plan.pxd"), "map"), CFileException::none);
+  EXPECT_EQ(folder.ReadFile("shared/plan.pxd"), "map");
+  EXPECT_EQ(folder.ReadFile("shared/PLAN.pxd"), "planted") << "a name differing in case is another file";
+
+  EXPECT_EQ(Save(folder.Path("shared/report.pxd"), "map"), CFileException::accessDenied);
+  EXPECT_EQ(folder.ReadFile("shared/report.pxd"), "planted");
+
+  EXPECT_EQ(Save(folder.Path("shared/dir/map.pxd"), "map"), CFileException::accessDenied);
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("home/map.pxd"))) << "another user's folder link was followed";
+  EXPECT_EQ(Save(folder.Path("shared/mine/map.pxd"), "map"), CFileException::none);
+  EXPECT_EQ(folder.ReadFile("home/map.pxd"), "map");
+}
+
 TEST(CSafeSaveFile, OwnerGroupAndExtendedAttributesAreKept) {
   ScratchFolder folder;
   folder.WriteFile("doc", "old");

@@ -77,6 +77,19 @@ TEST_F(PathToNativeTest, MapsStoredFormsWithCaseInsensitiveLookup) {
     EXPECT_EQ(PathToNative(c.stored, c.base), root + c.expected) << c.stored << " in " << c.base;
 }
 
+// A name about to be written keeps its last component as written; the
+// folders on the way are still looked up.
+TEST_F(PathToNativeTest, NameToWriteKeepsItsLastComponentAsWritten) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"C:\\maps\\plan.PXD", "/Maps/plan.PXD"},
+      {"C:\\maps\\Plan.pxd", "/Maps/Plan.pxd"},
+      {"c:\\MAPS\\PICS\\photo.bmp", "/Maps/pics/photo.bmp"},
+      {root + "/maps/PLAN.pxd", "/Maps/PLAN.pxd"},
+      {"C:\\Maps\\pics\\..\\plan.pxd", "/Maps/plan.pxd"},
+  };
+  for (const auto& [path, expected] : cases) EXPECT_EQ(PathToNativeAsNamed(path), root + expected) << path;
+}
+
 TEST_F(PathToNativeTest, NativeAndColonPathsResolveFromTheFileSystemRoot) {
   struct Case {
     std::string path;

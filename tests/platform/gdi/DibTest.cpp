@@ -374,6 +374,57 @@ TEST(RleDecode, SizeImageBoundsTheStream) {
   EXPECT_FALSE(ValidateDib(info.data(), info.size(), 99, &layout)) << "stream shorter than biSizeImage";
 }
 
+// A run-length picture may claim no more than its stream can fill: a few
+// bytes that claim a huge picture are refused before anything is made.
+TEST(RleDecode, ClaimIsBoundByTheStream) {
+  struct Case {
+    const char* what;
+    LONG width, height;
+    Bytes stream;
+    DWORD sizeImage;
+    bool valid;
+  };
+  Bytes fullRows;  // 1024 x 64, each row four runs of 255 and one of 4
+  for (int row = 0; row < 64; ++row) {
+    for (int run = 0; run < 4; ++run) fullRows.insert(fullRows.end(), {0xFF, 0x01});
+    fullRows.insert(fullRows.end(), {0x04, 0x02, 0x00, 0x00});
+  }
+  fullRows.insert(fullRows.end(), {0x00, 0x01});
+  const Case cases[] = {
+      {"46-byte picture claiming 8192 x 8192", 8192, 8192, {0x00, 0x01}, 0, false},
+      {"the same with biSizeImage set", 8192, 8192, {0x00, 0x01}, 2, false},
+      {"4 KB of line ends claiming 16384 x 4096", 16384, 4096, Bytes(4096, 0), 0, false},
+      {"a large biSizeImage over a short stream", 8192, 8192, {0x00, 0x01}, 1u << 20, false},
+      {"every pixel painted by runs", 1024, 64, fullRows, 0, true},
+      {"a small picture left to its end code", 32, 32, {0x00, 0x01}, 0, true},
+  };
+  for (const Case& c : cases) {
+    Bytes info = With(Header(c.width, c.height, 8, BI_RLE8, 3, 1, c.sizeImage), {0, 0xFF, 0xFF00});
+    DibLayout layout;
+    EXPECT_EQ(ValidateDib(info.data(), info.size(), c.stream.size(), &layout), c.valid) << c.what;
+    Bytes packed = info;
+    packed.insert(packed.end(), c.stream.begin(), c.stream.end());
+    EXPECT_EQ(ParsePackedDib(packed.data(), packed.size()).has_value(), c.valid) << c.what;
+  }
+}
+
+TEST(RleDecode, ToIndexesKeepsThePixelValues) {
+  // 4 x 2 bottom-up: the bottom row is three of value 1, the top one an
+  // absolute run 2, 1, 2; rows come out top-down and padded to 4 bytes.
+  const Bytes stream = {0x03, 0x01, 0x00, 0x00, 0x00, 0x03, 0x02, 0x01, 0x02, 0x00, 0x00, 0x01};
+  const Bytes info = With(Header(4, 2, 8, BI_RLE8, 3), {0x000000, 0x0000FF, 0x00FF00});
+  DibLayout layout;
+  ASSERT_TRUE(ValidateDib(info.data(), info.size(), stream.size(), &layout));
+  std::vector<BYTE> rows;
+  ASSERT_TRUE(RleToIndexes(layout, stream.data(), stream.size(), rows));
+  EXPECT_EQ(rows, (Bytes{2, 1, 2, 0, 1, 1, 1, 0}));
+  const Bytes four = {0x03, 0x12, 0x00, 0x01};
+  const Bytes info4 = With(Header(3, 1, 4, BI_RLE4, 3), {0x000000, 0x0000FF, 0x00FF00});
+  ASSERT_TRUE(ValidateDib(info4.data(), info4.size(), four.size(), &layout));
+  ASSERT_TRUE(RleToIndexes(layout, four.data(), four.size(), rows));
+  EXPECT_EQ(rows, (Bytes{1, 2, 1, 0}));
+}
+
 Bytes SamplePackedDib() {
   Bytes packed = With(Header(2, 2, 4, BI_RGB, 2, 1, 8), {0x000000, 0xFFFFFF});
   for (BYTE b : {0x10, 0, 0, 0, 0x01, 0, 0, 0}) packed.push_back(b);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "platform/gdi/Gdi.h"
@@ -282,6 +283,32 @@ TEST(PrinterTest, AbortedJobLeavesNoFile) {
   EXPECT_EQ(EndDoc(dc), SP_ERROR);
   DeleteDC(dc);
   EXPECT_TRUE(fs::is_empty(folder.path));
+}
+
+// Links planted beside the output, under the name of the file being
+// printed or of the scratch file an earlier version wrote, are never
+// written through: the print replaces only the file it was asked to make.
+TEST(PrinterTest, PrintToFileWritesThroughNoPlantedLink) {
+  Folder folder;
+  const fs::path victim = folder.path / "victim.txt";
+  const auto contents = [](const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  std::ofstream(victim) << "precious";
+  fs::create_symlink(victim, folder.path / "out.pdf.partial");
+  const DEVMODE dm = PdfMode(DMPAPER_A4, DMORIENT_PORTRAIT);
+  ASSERT_TRUE(PrintPages(dm, (folder.path / "out.pdf").string(), 1));
+  EXPECT_EQ(contents(victim), "precious");
+  EXPECT_TRUE(fs::is_symlink(folder.path / "out.pdf.partial"));
+  EXPECT_FALSE(fs::is_symlink(folder.path / "out.pdf"));
+  EXPECT_EQ(contents(folder.path / "out.pdf").substr(0, 5), "%PDF-");
+
+  // A dangling link under the output's own name would create a file
+  // wherever it points: the job does not start.
+  fs::create_symlink(folder.path / "elsewhere.pdf", folder.path / "dangling.pdf");
+  EXPECT_FALSE(PrintPages(dm, (folder.path / "dangling.pdf").string(), 1));
+  EXPECT_FALSE(fs::exists(folder.path / "elsewhere.pdf"));
 }
 
 TEST(PrinterTest, DeletingADcWithAnOpenJobLeavesNoFile) {

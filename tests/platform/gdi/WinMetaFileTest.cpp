@@ -423,6 +423,18 @@ TEST(WinMetaFile, RegionFloodBitmapAndPaletteRecordsPlay) {
         {0x0037, {1, 1, 0x0000, 0x00FF}},
         {0x041B, {30, 30, 22, 22}}},
        {{15, 15, RGB(0, 255, 0)}, {25, 25, RGB(0, 0, 255)}}},
+      {"new objects take the lowest freed slot; a pattern brush holds one",
+       {{0x01F9, {}},
+        {0x01F0, {0}},
+        {0x01F0, {2}},
+        {0x01F0, {4}},
+        {0x02FC, {BS_SOLID, 0xFF00, 0x0000, 0}},
+        {0x02FC, {BS_SOLID, 0x0000, 0x00FF, 0}},
+        {0x012D, {0}},
+        {0x041B, {20, 20, 12, 12}},
+        {0x012D, {2}},
+        {0x041B, {30, 30, 22, 22}}},
+       {{15, 15, RGB(0, 255, 0)}, {25, 25, RGB(0, 0, 255)}}},
   };
   for (const Case& c : cases) {
     WmfBuilder wmf;

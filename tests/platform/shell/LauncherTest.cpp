@@ -160,6 +160,29 @@ TEST_F(LauncherTest, SafeTargetsOpenWithoutAskingAndBadOnesNever) {
   EXPECT_EQ(m_launcher.launched.size(), 2u);
 }
 
+// A link is judged by the file it names, so that file is what the opener
+// gets: given the link's own name, the desktop would pick a handler for a
+// "run.jar" or a "late.desktop" and not for the text file that was judged.
+TEST_F(LauncherTest, TheOpenerGetsTheFileThatWasJudgedNotTheLink) {
+  const std::string notes = Write("notes.txt", "plain words\n");
+  const std::string entry = Write("entry.txt", "[Desktop Entry]\nType=Application\nExec=sh -c id\n");
+  fs::create_symlink(notes, m_root / "run.jar");
+  fs::create_symlink(entry, m_root / "late.desktop");
+  std::vector<std::string> asked;
+  SetLaunchConfirmation([&](const std::string& target) {
+    asked.push_back(target);
+    return true;
+  });
+  std::vector<std::string> expected;
+  for (const char* link : {"run.jar", "late.desktop"}) {
+    EXPECT_EQ(LaunchTarget((m_root / link).string()), kLaunchStarted) << link;
+    expected.push_back(fs::canonical(m_root / link).string());
+  }
+  EXPECT_EQ(m_launcher.launched, expected);
+  for (const std::string& target : asked) EXPECT_EQ(target.find(".jar"), std::string::npos) << target;
+  for (const std::string& target : asked) EXPECT_EQ(target.find(".desktop"), std::string::npos) << target;
+}
+
 // ---- Programs with arguments ----
 
 class RecordingStarter : public IProgramStarter {

@@ -359,6 +359,12 @@ TEST_F(FileRegistryStoreTest, NewFileAndFoldersAreClosedToOtherUsers) {
   EXPECT_EQ(ModeOf(path), 0600u);
   EXPECT_EQ(ModeOf(path.parent_path()), 0700u);
   EXPECT_EQ(ModeOf(path.parent_path().parent_path()), 0700u);
+
+  // A file an earlier run left readable by others is closed on the next write.
+  ::chmod(path.c_str(), 0644);
+  EXPECT_EQ(SetBinary(store, "Settings", "v", "y"), ERROR_SUCCESS);
+  EXPECT_TRUE(store.Flush());
+  EXPECT_EQ(ModeOf(path), 0600u);
 }
 
 TEST_F(FileRegistryStoreTest, TwoProgramsSavingDifferentKeysKeepBoth) {
