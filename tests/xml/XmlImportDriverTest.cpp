@@ -5,11 +5,15 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/controls/PlexarApplication.h"
 #include "core/CMapPage.h"
 #include "document/CPlexarDoc.h"
+#include "objects/mapobject/CMapObject.h"
 #include "platform/ui/UiTestDriver.h"
 #include "platform/ui/dialogs/DialogApi.h"
 #include "resources/resource.h"
@@ -72,6 +76,43 @@ class CImportApplication : public IPlexarApplication {
   bool failRecentFile = false;
   std::string templateFolder;
 };
+
+// What this reader rebuilds of an object, as one line per object, depth
+// first; texts and formats are not compared here, and the element type is
+// not in the file.
+void DescribeImportedObjects(CMapObject* parent, std::vector<std::string>& lines) {
+  for (int index = 0; index < parent->GetMemberCount(); ++index) {
+    CMapObject* object = parent->GetMember(index);
+    if (object == nullptr || object->GetType() == 4) continue;
+    const CShapeCellBlock& cells = object->m_Cells;
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "id %d kind %d layer %d flags %u 2d %d size %.4f %.4f angle %.4f pin %.4f %.4f "
+                  "flip %.0f %.0f loc %.4f %.4f resize %d",
+                  object->GetObjectId(), object->GetType(), object->m_LayerIndex, object->GetDisplayFlags(),
+                  object->Is2D(), cells.Width.GetDouble(), cells.Height.GetDouble(),
+                  cells.Angle.GetDouble(), cells.OriginX.GetDouble(), cells.OriginY.GetDouble(),
+                  cells.FlipX.GetDouble(), cells.FlipY.GetDouble(), cells.LocPinX.GetDouble(),
+                  cells.LocPinY.GetDouble(), object->m_ResizeBehaviour);
+    std::string text = line;
+    if (object->Is2D() == 0) {
+      std::snprintf(line, sizeof line, " ends %.4f %.4f %.4f %.4f glued %d %d types %d %d", object->BeginX.GetDouble(),
+                    object->BeginY.GetDouble(), object->EndX.GetDouble(), object->EndY.GetDouble(),
+                    object->m_pGluedBegin != nullptr ? object->m_pGluedBegin->GetObjectId() : 0,
+                    object->m_pGluedEnd != nullptr ? object->m_pGluedEnd->GetObjectId() : 0,
+                    object->m_ConnectTypeBegin, object->m_ConnectTypeEnd);
+      text += line;
+    }
+    lines.push_back(text + " desc " + object->m_Description.c_str());
+    DescribeImportedObjects(object, lines);
+  }
+}
+
+std::vector<std::string> DescribeImportedPage(CPlexarDoc* document, int position) {
+  std::vector<std::string> lines;
+  if (CMapObject* root = document->m_Drawing.GetPage(position)->GetRootGroup()) DescribeImportedObjects(root, lines);
+  return lines;
+}
 
 class XmlImportDriverTest : public XmlReaderTest {
  protected:
@@ -225,8 +266,12 @@ TEST_F(XmlImportDriverTest, AnExportedSampleMapParsesWithoutWarnings) {
   ASSERT_NE(imported, nullptr);
   EXPECT_EQ(m_Result.warningCount, 0) << m_Result.warningCount;
   EXPECT_EQ(m_Result.invalidCount, 0);
-  EXPECT_EQ(imported->m_Drawing.GetPageCount(), original->m_Drawing.GetPageCount());
+  ASSERT_EQ(imported->m_Drawing.GetPageCount(), original->m_Drawing.GetPageCount());
   EXPECT_STREQ(imported->m_Drawing.GetTitle(), original->m_Drawing.GetTitle());
+  EXPECT_EQ(m_Result.shapeCount, static_cast<int>(DescribeImportedPage(original, 0).size()));
+  for (int position = 0; position < original->m_Drawing.GetPageCount(); ++position) {
+    EXPECT_EQ(DescribeImportedPage(imported, position), DescribeImportedPage(original, position)) << position;
+  }
 }
 
 TEST_F(XmlImportDriverTest, TheResultDialogComesOnlyAfterWarningsAndEachImportHasItsOwn) {
