@@ -19,6 +19,8 @@
 #include "objects/picture/CRasterPictureObject.h"
 #include "objects/picture/CVectorPictureObject.h"
 #include "objects/shape/CShapeObject.h"
+#include "objects/shape/CTextBlock.h"
+#include "core/CCharRun.h"
 #include "objects/mapobject/CMapObject.h"
 #include "platform/ui/UiTestDriver.h"
 #include "platform/ui/dialogs/DialogApi.h"
@@ -395,6 +397,14 @@ TEST_F(XmlImportDriverTest, AHandMadeMapComesBackObjectByObject) {
   EXPECT_EQ(DescribeImportedPage(imported, 1), DescribeImportedPage(original, 1));
   CMapObject* importedRoot = Root(imported, 0);
   EXPECT_TRUE(importedRoot->GetMember(3)->IsSmartConnector());
+  // Shapes and smart connectors get a first run of each kind to fill.
+  for (int index : {0, 3}) {
+    CTextBlock* block = static_cast<CShapeObject*>(importedRoot->GetMember(index))->m_TextBlock;
+    ASSERT_NE(block, nullptr);
+    ASSERT_EQ(block->m_Character.GetSize(), 1);
+    EXPECT_EQ(block->m_Character[0]->Size.GetValue(), 10);
+    EXPECT_EQ(block->m_Paragraf.GetSize(), 1);
+  }
   EXPECT_EQ(importedRoot->GetMember(1)->GetMemberCount(), 2);
   // The glue is to the imported objects, not to the originals.
   EXPECT_EQ(importedRoot->GetMember(2)->m_pGluedBegin, importedRoot->GetMember(0));

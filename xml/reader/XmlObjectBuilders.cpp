@@ -5,7 +5,9 @@
 #include <cmath>
 #include <memory>
 
+#include "core/CCharRun.h"
 #include "core/CDrawing.h"
+#include "core/CParaRun.h"
 #include "core/CMapPage.h"
 #include "core/CReferenceRegistry.h"
 #include "core/CellStates.h"
@@ -16,6 +18,7 @@
 #include "objects/picture/CRasterPictureObject.h"
 #include "objects/picture/CVectorPictureObject.h"
 #include "objects/shape/CShapeObject.h"
+#include "objects/shape/CTextBlock.h"
 #include "resources/resource.h"
 #include "xml/reader/CXmlImportBuilder.h"
 #include "xml/writer/XmlExceptions.h"
@@ -60,6 +63,28 @@ void AssignXmlChildPositions(CMapObject* group, bool descend) {
     } else {
       child->m_ImportIndex = index;
     }
+  }
+}
+
+// A text block the file fills needs a run of each kind to fill: the
+// Character and Paragraph elements change the first runs.
+void GiveXmlFirstRuns(CMapObject* object) {
+  auto* shape = dynamic_cast<CShapeObject*>(object);
+  CTextBlock* block = shape != nullptr ? shape->m_TextBlock : nullptr;
+  if (block == nullptr) return;
+  if (block->m_Character.GetSize() == 0) {
+    auto* run = new CCharRun;
+    run->Font.SetValue(0);
+    run->Size.SetValue(10);
+    run->Style.SetValue(0);
+    run->Color.SetValue(0);
+    block->m_Character.Add(run);
+  }
+  if (block->m_Paragraf.GetSize() == 0) {
+    auto* run = new CParaRun;
+    for (CDoubleCell* cell : {&run->LeftInd, &run->RightInd, &run->FirstInd, &run->HeightValue1, &run->HeightValue2})
+      cell->SetDouble(0.0);
+    block->m_Paragraf.Add(run);
   }
 }
 
@@ -200,6 +225,7 @@ bool CXmlImportBuilder::CreateImportShape(int id, int position, int kind) {
   }
   if (id != XmlNotGiven) m_State.pageDefinedIds[page].push_back(object->GetObjectId());
   if (kind == XmlKindGroup) AssignXmlChildPositions(object, true);
+  if (kind == XmlKindShape || kind == XmlKindSmartConnector) GiveXmlFirstRuns(object);
   m_State.currentObject = object;
   ++m_State.statistics.shapeCount;
   int& highest = m_State.pageHighestId[page];
