@@ -5,14 +5,27 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/controls/PlexarApplication.h"
+#include "core/CDrawing.h"
 #include "core/CMapPage.h"
 #include "document/CPlexarDoc.h"
+#include "objects/connector/CConnectorObject.h"
+#include "objects/group/CGroupObject.h"
+#include "objects/picture/CRasterPictureObject.h"
+#include "objects/picture/CVectorPictureObject.h"
+#include "objects/shape/CShapeObject.h"
+#include "objects/shape/CTextBlock.h"
+#include "core/CCharRun.h"
+#include "objects/mapobject/CMapObject.h"
 #include "platform/ui/UiTestDriver.h"
 #include "platform/ui/dialogs/DialogApi.h"
 #include "resources/resource.h"
+#include "tests/support/ShapeScene.h"
 #include "tests/support/TreePaths.h"
 #include "tests/xml/XmlReaderFixture.h"
 #include "xml/reader/XmlImportDriver.h"
@@ -49,7 +62,11 @@ class CImportApplication : public IPlexarApplication {
   CDocument* OpenTemplateAsNew(LPCTSTR path) override {
     calls.push_back(std::string("template ") + path + " opening " + std::to_string(flags.templateOpening));
     CTrackedDocument* document = Make();
-    document->m_Drawing.SetTitleProperty("from template");
+    if (loadTemplates) {
+      document->OnOpenDocument(path);
+    } else {
+      document->m_Drawing.SetTitleProperty("from template");
+    }
     return document;
   }
   void CopyPendingFtpOrigin(CDocument*) override { calls.push_back("ftp origin"); }
@@ -70,11 +87,71 @@ class CImportApplication : public IPlexarApplication {
   std::vector<std::unique_ptr<CTrackedDocument>> documents;
   int closed = 0;
   bool failRecentFile = false;
+  bool loadTemplates = false;
   std::string templateFolder;
 };
 
+// What this reader rebuilds of an object, as one line per object, depth
+// first; texts and formats are not compared here, and the element type is
+// not in the file.
+void DescribeImportedObjects(CMapObject* parent, std::vector<std::string>& lines) {
+  for (int index = 0; index < parent->GetMemberCount(); ++index) {
+    CMapObject* object = parent->GetMember(index);
+    if (object == nullptr || object->GetType() == 4) continue;
+    const CShapeCellBlock& cells = object->m_Cells;
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "id %d kind %d layer %d flags %u 2d %d size %.4f %.4f angle %.4f pin %.4f %.4f "
+                  "flip %.0f %.0f loc %.4f %.4f resize %d",
+                  object->GetObjectId(), object->GetType(), object->m_LayerIndex, object->GetDisplayFlags(),
+                  object->Is2D(), cells.Width.GetDouble(), cells.Height.GetDouble(),
+                  cells.Angle.GetDouble(), cells.OriginX.GetDouble(), cells.OriginY.GetDouble(),
+                  cells.FlipX.GetDouble(), cells.FlipY.GetDouble(), cells.LocPinX.GetDouble(),
+                  cells.LocPinY.GetDouble(), object->m_ResizeBehaviour);
+    std::string text = line;
+    if (object->Is2D() == 0) {
+      std::snprintf(line, sizeof line, " ends %.4f %.4f %.4f %.4f glued %d %d types %d %d", object->BeginX.GetDouble(),
+                    object->BeginY.GetDouble(), object->EndX.GetDouble(), object->EndY.GetDouble(),
+                    object->m_pGluedBegin != nullptr ? object->m_pGluedBegin->GetObjectId() : 0,
+                    object->m_pGluedEnd != nullptr ? object->m_pGluedEnd->GetObjectId() : 0,
+                    object->m_ConnectTypeBegin, object->m_ConnectTypeEnd);
+      text += line;
+    }
+    lines.push_back(text + " desc " + object->m_Description.c_str());
+    DescribeImportedObjects(object, lines);
+  }
+}
+
+std::vector<std::string> DescribeImportedPage(CPlexarDoc* document, int position) {
+  std::vector<std::string> lines;
+  if (CMapObject* root = document->m_Drawing.GetPage(position)->GetRootGroup()) DescribeImportedObjects(root, lines);
+  return lines;
+}
+
 class XmlImportDriverTest : public XmlReaderTest {
  protected:
+  // object, with id, appended to group.
+  template <class T>
+  static T* AddTo(CMapObject* group, int id, T* object = nullptr) {
+    if (object == nullptr) object = new T;
+    object->m_ObjectId = id;
+    object->m_LayerIndex = 0;
+    object->SetGroup(group);
+    static_cast<CGroupObject*>(group)->AddMemberAtEnd(object);
+    return object;
+  }
+  static CMapObject* Root(CPlexarDoc* document, int page) {
+    return document->m_Drawing.GetPage(page)->GetRootGroup();
+  }
+  CPlexarDoc* ExportAndImport(CPlexarDoc* original, const std::string& name) {
+    const std::string exported = File(name);
+    {
+      CXMLArch scope;
+      if (!scope.ExportXmlDocument(original, exported.c_str())) return nullptr;
+    }
+    return Import(exported);
+  }
+
   CPlexarDoc* Import(const std::string& path) {
     CXMLArch scope;
     return ImportXmlDocument(scope, m_App, path.c_str(), &m_Result);
@@ -225,8 +302,12 @@ TEST_F(XmlImportDriverTest, AnExportedSampleMapParsesWithoutWarnings) {
   ASSERT_NE(imported, nullptr);
   EXPECT_EQ(m_Result.warningCount, 0) << m_Result.warningCount;
   EXPECT_EQ(m_Result.invalidCount, 0);
-  EXPECT_EQ(imported->m_Drawing.GetPageCount(), original->m_Drawing.GetPageCount());
+  ASSERT_EQ(imported->m_Drawing.GetPageCount(), original->m_Drawing.GetPageCount());
   EXPECT_STREQ(imported->m_Drawing.GetTitle(), original->m_Drawing.GetTitle());
+  EXPECT_EQ(m_Result.shapeCount, static_cast<int>(DescribeImportedPage(original, 0).size()));
+  for (int position = 0; position < original->m_Drawing.GetPageCount(); ++position) {
+    EXPECT_EQ(DescribeImportedPage(imported, position), DescribeImportedPage(original, position)) << position;
+  }
 }
 
 TEST_F(XmlImportDriverTest, TheResultDialogComesOnlyAfterWarningsAndEachImportHasItsOwn) {
@@ -259,6 +340,134 @@ TEST_F(XmlImportDriverTest, TheResultDialogComesOnlyAfterWarningsAndEachImportHa
   EXPECT_NE(listed[2].find("'Other'"), std::string::npos);
   EXPECT_EQ(listed[3], "error");
   EXPECT_EQ(m_Prompt.texts.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(XmlImportDriverTest, AHandMadeMapComesBackObjectByObject) {
+  CTrackedDocument* original = m_App.Make();
+  CMapObject* root = Root(original, 0);
+  auto* first = AddTo<CShapeObject>(root, 5);
+  first->m_Cells.Width.SetDouble(200);
+  first->m_Cells.Height.SetDouble(100);
+  first->m_Cells.Angle.SetDouble(0.5);
+  first->m_Cells.OriginX.SetDouble(300);
+  first->m_Cells.OriginY.SetDouble(400);
+  first->m_Cells.FlipX.SetDouble(1);
+  first->m_Cells.LocPinX.SetDouble(100);
+  first->m_Cells.LocPinY.SetDouble(50);
+  first->m_LayerIndex = 2;
+  first->m_TypeWord = (first->m_TypeWord & ~0xFFu) | ShowAlignBox | NonPrinting;
+  first->m_ResizeBehaviour = 1;
+  first->m_Description = "first";
+  auto* group = AddTo<CGroupObject>(root, 2);
+  auto* member = AddTo<CShapeObject>(group, 7);
+  AddTo<CShapeObject>(group, 8);
+  auto* line = AddTo<CShapeObject>(root, 9);
+  line->m_Is2D = 0;
+  line->BeginX.SetDouble(10);
+  line->BeginY.SetDouble(20);
+  line->EndX.SetDouble(30);
+  line->EndY.SetDouble(40);
+  line->m_pGluedBegin = first;
+  line->m_pGluedEnd = member;
+  line->m_ConnectTypeBegin = 1;
+  line->m_ConnectTypeEnd = 2;
+  auto* connector = AddTo<CConnectorObject>(root, 12);
+  connector->SetSmart(1);
+  AddTo<CRasterPictureObject>(root, 13);
+  AddTo<CVectorPictureObject>(root, 14);
+  // Ids are per page: the second page has its own 5.
+  auto* second = new CMapPage;
+  second->SetRootGroup(new CGroupObject);
+  second->SetPageId(original->m_Drawing.TakeNextPageId());
+  original->m_Drawing.AddPage(second);
+  AddTo<CShapeObject>(Root(original, 1), 5);
+
+  const std::vector<std::string> before = DescribeImportedPage(original, 0);
+  CPlexarDoc* imported = ExportAndImport(original, "Hand.pxx");
+  ASSERT_NE(imported, nullptr);
+  EXPECT_EQ(m_Result.warningCount, 0);
+  EXPECT_EQ(m_Result.invalidCount, 0);
+  EXPECT_EQ(m_Result.shapeCount, 9);
+  ASSERT_EQ(imported->m_Drawing.GetPageCount(), 2);
+  EXPECT_EQ(DescribeImportedPage(imported, 0), before);
+  EXPECT_EQ(DescribeImportedPage(imported, 1), DescribeImportedPage(original, 1));
+  CMapObject* importedRoot = Root(imported, 0);
+  EXPECT_TRUE(importedRoot->GetMember(3)->IsSmartConnector());
+  // Shapes and smart connectors get a first run of each kind to fill.
+  for (int index : {0, 3}) {
+    CTextBlock* block = static_cast<CShapeObject*>(importedRoot->GetMember(index))->m_TextBlock;
+    ASSERT_NE(block, nullptr);
+    ASSERT_EQ(block->m_Character.GetSize(), 1);
+    EXPECT_EQ(block->m_Character[0]->Size.GetValue(), 10);
+    EXPECT_EQ(block->m_Paragraf.GetSize(), 1);
+  }
+  EXPECT_EQ(importedRoot->GetMember(1)->GetMemberCount(), 2);
+  // The glue is to the imported objects, not to the originals.
+  EXPECT_EQ(importedRoot->GetMember(2)->m_pGluedBegin, importedRoot->GetMember(0));
+  EXPECT_EQ(importedRoot->GetMember(2)->m_pGluedEnd, importedRoot->GetMember(1)->GetMember(0));
+}
+
+TEST_F(XmlImportDriverTest, IdsTakenOnAPageGiveTheNextFreeOneAndLayersAboveTenTheFirst) {
+  const std::string shapes =
+      "<PlexarDocument><Pages><Page ID='1'><Shapes>"
+      "<Shape ID='5' Type='Shape'/><Shape ID='9' Type='Shape'><LayerInd>11</LayerInd></Shape>"
+      "<Shape ID='5' Type='Group'><LayerInd>10</LayerInd></Shape><Shape Type='Shape'/>"
+      "</Shapes></Page><Page ID='2'><Shapes><Shape ID='5' Type='Shape'/></Shapes></Page></Pages></PlexarDocument>";
+  CPlexarDoc* imported = Import(Write("Ids.pxx", shapes));
+  ASSERT_NE(imported, nullptr);
+  std::vector<int> ids, layers;
+  for (int index = 0; index < Root(imported, 0)->GetMemberCount(); ++index) {
+    ids.push_back(Root(imported, 0)->GetMember(index)->GetObjectId());
+    layers.push_back(Root(imported, 0)->GetMember(index)->m_LayerIndex);
+  }
+  EXPECT_EQ(ids, (std::vector<int>{5, 9, 10, 11}));
+  EXPECT_EQ(layers, (std::vector<int>{0, 0, 9, 0}));
+  EXPECT_EQ(Root(imported, 1)->GetMember(0)->GetObjectId(), 5);
+  EXPECT_EQ(m_Result.warningCount, 1);
+}
+
+TEST_F(XmlImportDriverTest, MergingUpdatesTemplateObjectsAndReplacesOnesOfAnotherKind) {
+  m_App.loadTemplates = true;
+  CTrackedDocument* source = m_App.Make();
+  CMapObject* root = Root(source, 0);
+  auto* kept = AddTo<CShapeObject>(root, 3);
+  kept->SetElementType(6);
+  auto* group = AddTo<CGroupObject>(root, 2);
+  auto* member = AddTo<CShapeObject>(group, 7);
+  auto* last = AddTo<CShapeObject>(root, 4);
+  for (CShapeObject* shape : {kept, member, last}) {
+    shape_scene::AddSection(shape, shape_scene::Rectangle(0, 0, 10, 5), true);
+  }
+  ASSERT_TRUE(source->OnSaveDocument(File("Base.pxd").c_str()));
+  // The group goes with its member 7; a later 7 is a new object, and the
+  // second definition of 3 is warned of.
+  const std::string merged =
+      "<PlexarDocument Template='Base.pxd'><Pages><Page ID='1'><Shapes>"
+      "<Shape ID='3' Type='Shape'><Transform><Width>250</Width></Transform>"
+      "<Misc><ShowShapeHandles>1</ShowShapeHandles></Misc></Shape>"
+      "<Shape ID='2' Type='Shape'/><Shape ID='7' Type='Shape'/><Shape ID='3' Type='Shape'/>"
+      "</Shapes></Page></Pages></PlexarDocument>";
+  CPlexarDoc* imported = Import(Write("Merged.pxx", merged));
+  ASSERT_NE(imported, nullptr);
+  ASSERT_NE(imported, source);
+  CMapObject* importedRoot = Root(imported, 0);
+  ASSERT_EQ(importedRoot->GetMemberCount(), 4);
+  CMapObject* updated = importedRoot->GetMember(0);
+  EXPECT_EQ(updated->GetObjectId(), 3);
+  EXPECT_DOUBLE_EQ(updated->m_Cells.Width.GetDouble(), 250);
+  // Misc changes the display bits only.
+  EXPECT_EQ(updated->GetElementType(), 6);
+  EXPECT_EQ(updated->GetDisplayFlags() & 0xF, ShowShapeHandles);
+  EXPECT_EQ(importedRoot->GetMember(1)->GetType(), 2);
+  EXPECT_EQ(importedRoot->GetMember(1)->GetObjectId(), 2);
+  EXPECT_EQ(importedRoot->GetMember(2)->GetObjectId(), 4);
+  EXPECT_EQ(importedRoot->GetMember(3)->GetObjectId(), 7);
+  EXPECT_EQ(m_Result.shapeCount, 4);
+  EXPECT_EQ(m_Result.warningCount, 1);
 }
 
 }  // namespace

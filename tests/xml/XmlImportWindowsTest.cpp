@@ -86,7 +86,7 @@ TEST_F(XmlImportWindowsTest, TheResultShowsTheStatisticsAndEmptiesTheWarnings) {
 
 TEST_F(XmlImportWindowsTest, ShapesReportTheirLinesForTheStatusWindow) {
   std::string shapes;
-  for (int line = 0; line < 3; ++line) shapes += "<Shapes><Shape/></Shapes>\n";
+  for (int line = 0; line < 3; ++line) shapes += "<Shapes><Shape Type='Shape'/></Shapes>\n";
   EXPECT_TRUE(Parse(Document("<Pages><Page>\n" + shapes + "</Page></Pages>")));
   EXPECT_EQ(m_Builder.statusLines, (std::vector<int>{4, 5, 6}));
 }

@@ -63,6 +63,44 @@ class CRecordingImportBuilder : public IXmlImportBuilder {
     Record(std::string("object description ") + text.c_str());
   }
 
+  bool CreateImportShape(int id, int position, int kind) override {
+    Record("shape " + std::to_string(id) + " " + std::to_string(position) + " " + std::to_string(kind));
+    return createShapeResult;
+  }
+  bool CreateFromLibraryMaster(const char* master, const char* library, int id) override {
+    Record(std::string("master ") + master + " " + library + " " + std::to_string(id));
+    return masterFound;
+  }
+  void SetImportLayerIndex(int number) override { Record("layer " + std::to_string(number)); }
+  void FinishImportShapeText() override { Record("finish shape"); }
+  void SetImportTransform(const CXmlCellInput (&cells)[XmlTransformSlots]) override {
+    Record("transform" + Cells(cells, XmlTransformSlots));
+  }
+  void SetImportEndPoints(const CXmlCellInput (&cells)[XmlEndPointSlots]) override {
+    Record("end points" + Cells(cells, XmlEndPointSlots));
+  }
+  void SetImportConnectInfo(int beginId, int endId, int beginState, int endState) override {
+    Record("connect " + std::to_string(beginId) + " " + std::to_string(endId) + " " + std::to_string(beginState) +
+           " " + std::to_string(endState));
+  }
+  void SetImportMisc(const CXmlMiscInput& misc) override {
+    std::string call = "misc";
+    for (int flag : misc.displayFlags) call += " " + std::to_string(flag);
+    call += " text " + std::to_string(misc.showText) + " '" + misc.showTextFormula.c_str() + "' resize " +
+            std::to_string(misc.resizeBehaviour);
+    Record(call);
+  }
+
+  // Each cell as value, and =formula when it has one.
+  static std::string Cells(const CXmlCellInput* cells, int count) {
+    std::string text;
+    for (int index = 0; index < count; ++index) {
+      text += " " + Number(cells[index].value);
+      if (!cells[index].formula.IsEmpty()) text += std::string("=") + cells[index].formula.c_str();
+    }
+    return text;
+  }
+
   static std::string Number(double value) {
     char text[64];
     std::snprintf(text, sizeof text, "%g", value);
@@ -82,6 +120,8 @@ class CRecordingImportBuilder : public IXmlImportBuilder {
   std::vector<int> statusLines;
   bool hasDocument = false;
   bool templateFound = true;
+  bool createShapeResult = true;
+  bool masterFound = true;
   // Runs before a call is recorded; a test throws from it.
   std::function<void(const std::string&)> onCall;
 

@@ -50,11 +50,11 @@ TEST_F(XmlReaderFrameTest, DeepNestingKeepsEachLevelsOwnRules) {
   // element stands only inside its record's container, at any depth.
   std::string open, close;
   for (int level = 0; level < 40; ++level) {
-    open += "<Shapes><Shape>";
+    open += "<Shapes><Shape Type='Group'>";
     close = "</Shape></Shapes>" + close;
   }
   const std::string inner = "<Transform><Width>1</Width></Transform><Width>2</Width><EndPoints><Width/></EndPoints>";
-  EXPECT_TRUE(Parse(Document("<Pages><Page><Shapes><Shape>" + open + inner + close + "</Shape></Shapes></Page></Pages>")));
+  EXPECT_TRUE(Parse(Document("<Pages><Page><Shapes><Shape Type='Group'>" + open + inner + close + "</Shape></Shapes></Page></Pages>")));
   EXPECT_EQ(m_Statistics.invalidCount, 2);
   EXPECT_EQ(m_Statistics.warningCount, 2);
   EXPECT_EQ(m_Builder.CallsStarting("enter").size(), 41u);

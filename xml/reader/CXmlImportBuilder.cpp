@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -86,6 +87,8 @@ void CXmlImportBuilder::ResetTargetState() {
   m_State.mergeMode = 0;
   m_State.pageObjects.clear();
   m_State.pageHighestId.clear();
+  m_State.pageDefinedIds.clear();
+  m_State.glueIds.clear();
 }
 
 void CXmlImportBuilder::NewImportDocument() {
@@ -156,13 +159,30 @@ void CXmlImportBuilder::RegisterTemplateObjects() {
   m_State.pageObjects.assign(static_cast<std::size_t>(drawing.GetPageCount()), {});
   m_State.pageHighestId.assign(static_cast<std::size_t>(drawing.GetPageCount()), 0);
   for (int position = 0; position < drawing.GetPageCount(); ++position) {
-    m_State.pageHighestId[static_cast<std::size_t>(position)] = drawing.GetPage(position)->GetHighestObjectId();
+    CMapPage* page = drawing.GetPage(position);
+    std::vector<CMapObject*>& objects = m_State.pageObjects[static_cast<std::size_t>(position)];
+    int highest = page->GetHighestObjectId();
+    // Depth first, a group before its members, as merge mode finds them.
+    std::vector<CMapObject*> pending;
+    if (page->GetRootGroup() != nullptr) pending.push_back(page->GetRootGroup());
+    while (!pending.empty()) {
+      CMapObject* group = pending.back();
+      pending.pop_back();
+      for (int index = group->GetMemberCount() - 1; index >= 0; --index) {
+        if (CMapObject* child = group->GetMember(index)) pending.push_back(child);
+      }
+      if (group == page->GetRootGroup()) continue;
+      objects.push_back(group);
+      highest = std::max(highest, group->GetObjectId());
+    }
+    m_State.pageHighestId[static_cast<std::size_t>(position)] = highest;
   }
 }
 
 void CXmlImportBuilder::FinishImportedDocument() {
   if (m_State.document == nullptr) return;
   m_State.mergeMode = 1;
+  ResolveImportedGlue();
   CDrawing& drawing = m_State.document->m_Drawing;
   for (int position = 0; position < drawing.GetPageCount(); ++position) {
     CMapPage* page = drawing.GetPage(position);
@@ -353,7 +373,3 @@ void CXmlImportBuilder::LeaveShapesGroup() {
   }
 }
 
-void CXmlImportBuilder::SetImportObjectDescription(const CString& text) {
-  // The objects' own elements come with the shape builders.
-  (void)text;
-}

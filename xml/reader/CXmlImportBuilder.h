@@ -29,6 +29,17 @@ struct CXmlImportState {
   int sectionKind = 0;
   std::vector<std::vector<CMapObject*>> pageObjects;
   std::vector<int> pageHighestId;
+  // The ids this file defined on each page, for the second-definition
+  // warning.
+  std::vector<std::vector<int>> pageDefinedIds;
+  // The glue ids ConnectInfo gave, until the end of the document.
+  struct CGlueIds {
+    CMapObject* object;
+    int page;
+    int beginId;
+    int endId;
+  };
+  std::vector<CGlueIds> glueIds;
   CXmlImportStatistics statistics;
   // The status window, once the parse has gone 1000 lines past a shape.
   std::unique_ptr<CXMLStatusDlg> status;
@@ -81,6 +92,19 @@ class CXmlImportBuilder : public IXmlImportBuilder {
   void LeaveShapesGroup() override;
   void SetImportObjectDescription(const CString& text) override;
 
+  bool CreateImportShape(int id, int position, int kind) override;
+  bool CreateFromLibraryMaster(const char* masterName, const char* libraryName, int id) override;
+  void SetImportLayerIndex(int number) override;
+  void FinishImportShapeText() override {}
+  void SetImportTransform(const CXmlCellInput (&cells)[XmlTransformSlots]) override;
+  void SetImportEndPoints(const CXmlCellInput (&cells)[XmlEndPointSlots]) override;
+  void SetImportConnectInfo(int beginId, int endId, int beginState, int endState) override;
+  void SetImportMisc(const CXmlMiscInput& misc) override;
+
+  // The end of the document: the glue ids of the 1-D objects become the
+  // objects they name on their page.
+  void ResolveImportedGlue();
+
   // The frame whose warnings the builders issue; none in builder tests.
   void SetFrame(CXmlReaderFrame* frame) { m_pFrame = frame; }
 
@@ -89,6 +113,13 @@ class CXmlImportBuilder : public IXmlImportBuilder {
   CXmlReaderFrame* m_pFrame = nullptr;
 
   void Warn(unsigned int id);
+  CMapObject* CurrentParent() const;
+  int CurrentPageIndex() const;
+  int NextFreeImportId();
+  // The object of the current page the file gave that id; null when none.
+  CMapObject* FindImportedObject(int id) const;
+  // Takes object out of everything the import keeps, before it is deleted.
+  void ForgetImportedObject(CMapObject* object);
   void ApplyScale();
   void ResetTargetState();
 };

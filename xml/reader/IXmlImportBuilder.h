@@ -14,6 +14,37 @@ constexpr double XmlNotGivenReal = -5.0;
 constexpr int XmlSectionDefaults = 1;
 constexpr int XmlSectionShapes = 7;
 
+// The object kinds of CreateImportShape, by their type codes.
+constexpr int XmlKindGroup = 1;
+constexpr int XmlKindShape = 2;
+constexpr int XmlKindRasterPicture = 3;
+constexpr int XmlKindGuide = 4;
+constexpr int XmlKindSmartConnector = 5;
+constexpr int XmlKindOleObject = 6;
+constexpr int XmlKindVectorPicture = 7;
+
+// One cell a container element hands on: its value (the not-given marker
+// when absent) and its converted formula (empty: none).
+struct CXmlCellInput {
+  double value = XmlNotGivenReal;
+  CString formula;
+};
+
+// The slots of Transform and EndPoints, in the file's order.
+enum XmlTransformSlot { XmlWidth, XmlHeight, XmlAngle, XmlPinX, XmlPinY, XmlFlipX, XmlFlipY, XmlLocPinX, XmlLocPinY };
+constexpr int XmlTransformSlots = 9;
+constexpr int XmlEndPointSlots = 4;
+
+// What Misc gives: the four display flags (ShowShapeHandles,
+// ShowControlHandles, ShowAlignBox, NonPrinting), the show-text cell and
+// the behaviour value; each XmlNotGiven when absent.
+struct CXmlMiscInput {
+  int displayFlags[4] = {XmlNotGiven, XmlNotGiven, XmlNotGiven, XmlNotGiven};
+  int showText = XmlNotGiven;
+  CString showTextFormula;
+  int resizeBehaviour = XmlNotGiven;
+};
+
 class IXmlImportBuilder {
  public:
   virtual ~IXmlImportBuilder() = default;
@@ -64,4 +95,21 @@ class IXmlImportBuilder {
   virtual void UpdateParseStatusLine(int line) = 0;
   // The description of the object being read (Desc under Shape or ServObj).
   virtual void SetImportObjectDescription(const CString& text) = 0;
+
+  // ---- objects ----
+  // Makes or reuses the object of a Shape element (id and 1-based child
+  // position XmlNotGiven when not given) and makes it the current object;
+  // false, and nothing made, for a kind it cannot make.
+  virtual bool CreateImportShape(int id, int position, int kind) = 0;
+  // Places a copy of a library master; false when the library or the
+  // master cannot be found.
+  virtual bool CreateFromLibraryMaster(const char* masterName, const char* libraryName, int id) = 0;
+  // A 1-based layer number; 0 and below give the first layer.
+  virtual void SetImportLayerIndex(int number) = 0;
+  // The end of a Shape element.
+  virtual void FinishImportShapeText() = 0;
+  virtual void SetImportTransform(const CXmlCellInput (&cells)[XmlTransformSlots]) = 0;
+  virtual void SetImportEndPoints(const CXmlCellInput (&cells)[XmlEndPointSlots]) = 0;
+  virtual void SetImportConnectInfo(int beginId, int endId, int beginState, int endState) = 0;
+  virtual void SetImportMisc(const CXmlMiscInput& misc) = 0;
 };

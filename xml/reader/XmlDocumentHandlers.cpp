@@ -214,13 +214,6 @@ void ShapesEnd(CXmlReaderFrame& frame) {
   frame.CloseLevel();
 }
 
-// A shape reports the parser's progress; what it builds comes with the
-// object handlers.
-void ShapeStart(CXmlReaderFrame& frame, const char*, const char**) {
-  frame.OpenOwnLevel();
-  frame.Builder().UpdateParseStatusLine(frame.CurrentLine());
-}
-
 struct CXmlHandlerRow {
   const char* name;
   XmlStartHandler start;
@@ -248,7 +241,6 @@ const CXmlHandlerRow kXmlDocumentHandlers[] = {
     {"Pages", PagesStart, XmlGenericEnd},
     {"Page", PageStart, XmlGenericEnd},
     {"Shapes", ShapesStart, ShapesEnd},
-    {"Shape", ShapeStart, XmlGenericEnd},
 };
 
 }  // namespace

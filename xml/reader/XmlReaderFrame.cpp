@@ -78,6 +78,9 @@ void CXmlReaderFrame::BeginParse(const char* path) {
   m_pContext = nullptr;
   m_pLocator = nullptr;
   m_InServiceObject = false;
+  m_SmartConnector = false;
+  m_InText = false;
+  m_UnitCode = 0;
 }
 
 void CXmlReaderFrame::OnSetDocumentLocator(void* context, void* locator) {

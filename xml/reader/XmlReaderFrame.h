@@ -149,6 +149,14 @@ class CXmlReaderFrame {
   int m_FallbackUnit = 0;
   // Raised while a ServObj element is read.
   bool m_InServiceObject = false;
+  // Raised by a Shape of type SmartConnector, cleared by every Shape.
+  bool m_SmartConnector = false;
+  // Raised while a Text element is read: its Transform is the text
+  // block's.
+  bool m_InText = false;
+  // The Unit attribute of the length cell being read: its first character
+  // in the low byte, its second in the high byte.
+  int m_UnitCode = 0;
 
  private:
   IXmlImportBuilder& m_Builder;

@@ -24,3 +24,5 @@ void XmlGenericEnd(CXmlReaderFrame& frame);
 // The handlers of the document level, in XmlDocumentHandlers.cpp; each
 // element name's pair, or false for a name they do not handle.
 bool FindDocumentHandlers(const char* name, XmlStartHandler* start, XmlEndHandler* end);
+// The handlers of map objects and their cells, in XmlObjectHandlers.cpp.
+bool FindObjectHandlers(const char* name, XmlStartHandler* start, XmlEndHandler* end);

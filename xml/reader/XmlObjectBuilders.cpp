@@ -1,0 +1,347 @@
+// The import builders of map objects: making or finding the object of a
+// Shape element by the ids the file gives per page, and its transform, end
+// points, glue, display flags and layer.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "core/CCharRun.h"
+#include "core/CDrawing.h"
+#include "core/CParaRun.h"
+#include "core/CMapPage.h"
+#include "core/CReferenceRegistry.h"
+#include "core/CellStates.h"
+#include "document/CPlexarDoc.h"
+#include "objects/connector/CConnectorObject.h"
+#include "objects/group/CGroupObject.h"
+#include "objects/oleobject/COleObject.h"
+#include "objects/picture/CRasterPictureObject.h"
+#include "objects/picture/CVectorPictureObject.h"
+#include "objects/shape/CShapeObject.h"
+#include "objects/shape/CTextBlock.h"
+#include "resources/resource.h"
+#include "xml/reader/CXmlImportBuilder.h"
+#include "xml/writer/XmlExceptions.h"
+
+namespace {
+
+// The highest layer index an object can be on.
+constexpr int kXmlLastLayer = 9;
+
+CMapObject* MakeXmlImportObject(int kind) {
+  switch (kind) {
+    case XmlKindGroup:
+      return new CGroupObject;
+    case XmlKindShape:
+      return new CShapeObject;
+    case XmlKindRasterPicture:
+      return new CRasterPictureObject;
+    case XmlKindSmartConnector: {
+      // Only smart connectors are written with a connector's type; the
+      // others come back as shapes.
+      auto* connector = new CConnectorObject;
+      connector->SetSmart(1);
+      return connector;
+    }
+    case XmlKindOleObject:
+      return new COleObject;
+    case XmlKindVectorPicture:
+      return new CVectorPictureObject;
+    default:
+      return nullptr;
+  }
+}
+
+// Numbers the children of group by their index, those of inner groups
+// inside them when descend is set.
+void AssignXmlChildPositions(CMapObject* group, bool descend) {
+  for (int index = 0; index < group->GetMemberCount(); ++index) {
+    CMapObject* child = group->GetMember(index);
+    if (child == nullptr) continue;
+    if (descend && dynamic_cast<CGroupObject*>(child) != nullptr) {
+      AssignXmlChildPositions(child, true);
+    } else {
+      child->m_ImportIndex = index;
+    }
+  }
+}
+
+// A text block the file fills needs a run of each kind to fill: the
+// Character and Paragraph elements change the first runs.
+void GiveXmlFirstRuns(CMapObject* object) {
+  auto* shape = dynamic_cast<CShapeObject*>(object);
+  CTextBlock* block = shape != nullptr ? shape->m_TextBlock : nullptr;
+  if (block == nullptr) return;
+  if (block->m_Character.GetSize() == 0) {
+    auto* run = new CCharRun;
+    run->Font.SetValue(0);
+    run->Size.SetValue(10);
+    run->Style.SetValue(0);
+    run->Color.SetValue(0);
+    block->m_Character.Add(run);
+  }
+  if (block->m_Paragraf.GetSize() == 0) {
+    auto* run = new CParaRun;
+    for (CDoubleCell* cell : {&run->LeftInd, &run->RightInd, &run->FirstInd, &run->HeightValue1, &run->HeightValue2})
+      cell->SetDouble(0.0);
+    block->m_Paragraf.Add(run);
+  }
+}
+
+// A formula the file gave, then the value unless the cell is guarded.
+void SetXmlImportCell(CCell& cell, const CXmlCellInput& input) {
+  if (!input.formula.IsEmpty()) cell.SetFormula(input.formula);
+  if (input.value != XmlNotGivenReal) cell_states::SetUnlessGuarded(cell, input.value);
+}
+
+void CollectXmlObjects(CMapObject* object, std::vector<CMapObject*>& objects) {
+  for (int index = 0; index < object->GetMemberCount(); ++index) {
+    CMapObject* child = object->GetMember(index);
+    if (child == nullptr) continue;
+    objects.push_back(child);
+    CollectXmlObjects(child, objects);
+  }
+}
+
+}  // namespace
+
+int CXmlImportBuilder::CurrentPageIndex() const {
+  if (m_State.document == nullptr || m_State.currentPage == nullptr) return 0;
+  CDrawing& drawing = m_State.document->m_Drawing;
+  for (int position = 0; position < drawing.GetPageCount(); ++position) {
+    if (drawing.GetPage(position) == m_State.currentPage) return position;
+  }
+  return 0;
+}
+
+CMapObject* CXmlImportBuilder::CurrentParent() const {
+  CMapObject* parent = m_State.currentContainer;
+  if (m_State.mergeMode != 0 && m_State.currentObject != nullptr && m_State.currentObject != parent &&
+      m_State.currentObject->GetOwningGroup() != nullptr) {
+    parent = m_State.currentObject->GetOwningGroup();
+  }
+  return parent;
+}
+
+int CXmlImportBuilder::NextFreeImportId() {
+  const auto page = static_cast<std::size_t>(CurrentPageIndex());
+  if (m_State.pageHighestId.size() <= page) m_State.pageHighestId.resize(page + 1, 0);
+  return ++m_State.pageHighestId[page];
+}
+
+CMapObject* CXmlImportBuilder::FindImportedObject(int id) const {
+  const auto page = static_cast<std::size_t>(CurrentPageIndex());
+  if (page >= m_State.pageObjects.size()) return nullptr;
+  for (CMapObject* object : m_State.pageObjects[page]) {
+    if (object->GetObjectId() == id) return object;
+  }
+  return nullptr;
+}
+
+void CXmlImportBuilder::ForgetImportedObject(CMapObject* object) {
+  // Everything inside a replaced group goes with it.
+  std::vector<CMapObject*> gone{object};
+  CollectXmlObjects(object, gone);
+  auto isGone = [&gone](CMapObject* candidate) {
+    return std::find(gone.begin(), gone.end(), candidate) != gone.end();
+  };
+  for (std::vector<CMapObject*>& objects : m_State.pageObjects) {
+    objects.erase(std::remove_if(objects.begin(), objects.end(), isGone), objects.end());
+  }
+  auto& glue = m_State.glueIds;
+  glue.erase(std::remove_if(glue.begin(), glue.end(), [&](const CXmlImportState::CGlueIds& entry) {
+               return isGone(entry.object);
+             }),
+             glue.end());
+  if (isGone(m_State.currentObject)) m_State.currentObject = nullptr;
+}
+
+bool CXmlImportBuilder::CreateImportShape(int id, int position, int kind) {
+  if (kind < XmlKindGroup || kind > XmlKindVectorPicture || kind == XmlKindGuide) return false;
+  m_State.currentObject = nullptr;
+  auto* parent = dynamic_cast<CGroupObject*>(CurrentParent());
+  if (m_State.document == nullptr || m_State.currentPage == nullptr || parent == nullptr) return false;
+  const auto page = static_cast<std::size_t>(CurrentPageIndex());
+  if (m_State.pageObjects.size() <= page) m_State.pageObjects.resize(page + 1);
+  if (m_State.pageDefinedIds.size() <= page) m_State.pageDefinedIds.resize(page + 1);
+
+  CMapObject* object = nullptr;
+  if (position != XmlNotGiven && position > 0) {
+    CMapObject* atIndex = parent->GetMember(position - 1);
+    if (atIndex != nullptr && atIndex->m_ImportIndex == position - 1) {
+      object = atIndex;
+    } else {
+      for (int index = 0; index < parent->GetMemberCount() && object == nullptr; ++index) {
+        CMapObject* child = parent->GetMember(index);
+        if (child != nullptr && child->m_ImportIndex == position - 1) object = child;
+      }
+    }
+  }
+  CMapObject* replaced = nullptr;
+  if (object == nullptr && id != XmlNotGiven) {
+    std::vector<int>& defined = m_State.pageDefinedIds[page];
+    const bool definedBefore = std::find(defined.begin(), defined.end(), id) != defined.end();
+    if (CMapObject* hit = FindImportedObject(id)) {
+      if (m_State.mergeMode == 0) {
+        id = NextFreeImportId();
+      } else {
+        // The file says the same object twice: the later one wins, and the
+        // user hears of it.
+        if (definedBefore) Warn(IDS_XML_ID_DEFINED_TWICE);
+        if (hit->GetType() == kind) {
+          object = hit;
+        } else {
+          replaced = hit;
+        }
+      }
+    }
+  }
+  if (object == nullptr) {
+    std::unique_ptr<CMapObject> made(MakeXmlImportObject(kind));
+    if (made == nullptr) throw ErrMemAlloc();
+    if (id == XmlNotGiven) id = NextFreeImportId();
+    std::vector<CMapObject*>& objects = m_State.pageObjects[page];
+    auto* owner = replaced != nullptr ? dynamic_cast<CGroupObject*>(replaced->GetOwningGroup()) : nullptr;
+    int replacedIndex = -1;
+    for (int index = 0; owner != nullptr && index < owner->GetMemberCount(); ++index) {
+      if (owner->GetMember(index) == replaced) replacedIndex = index;
+    }
+    if (replacedIndex >= 0) {
+      const auto listed = std::find(objects.begin(), objects.end(), replaced);
+      owner->RemoveMember(replacedIndex);
+      made->SetGroup(owner);
+      owner->InsertMember(replacedIndex, made.get());
+      if (listed != objects.end()) *listed = made.get();
+      ForgetImportedObject(replaced);
+      delete replaced;
+    } else {
+      made->SetGroup(parent);
+      parent->AddMemberAtEnd(made.get());
+      objects.push_back(made.get());
+    }
+    object = made.release();
+    object->m_ObjectId = id;
+    object->m_LayerIndex = 0;
+  }
+  if (id != XmlNotGiven) m_State.pageDefinedIds[page].push_back(object->GetObjectId());
+  if (kind == XmlKindGroup) AssignXmlChildPositions(object, true);
+  if (kind == XmlKindShape || kind == XmlKindSmartConnector) GiveXmlFirstRuns(object);
+  m_State.currentObject = object;
+  ++m_State.statistics.shapeCount;
+  int& highest = m_State.pageHighestId[page];
+  if (object->GetObjectId() > highest) highest = object->GetObjectId();
+  return true;
+}
+
+bool CXmlImportBuilder::CreateFromLibraryMaster(const char* /*masterName*/, const char* /*libraryName*/,
+                                                int /*id*/) {
+  // Library masters are not placed yet: the Shape handler reports the
+  // element as not found and skips it.
+  m_State.currentObject = nullptr;
+  return false;
+}
+
+void CXmlImportBuilder::SetImportLayerIndex(int number) {
+  CMapObject* object = m_State.currentObject;
+  if (object == nullptr) return;
+  int layer = number <= 0 ? 0 : number - 1;
+  if (layer > kXmlLastLayer) {
+    Warn(IDS_XML_LAYER_OUT_OF_RANGE);
+    layer = 0;
+  }
+  object->m_LayerIndex = layer;
+}
+
+void CXmlImportBuilder::SetImportObjectDescription(const CString& text) {
+  if (m_State.currentObject != nullptr) m_State.currentObject->m_Description = text;
+}
+
+void CXmlImportBuilder::SetImportTransform(const CXmlCellInput (&cells)[XmlTransformSlots]) {
+  CMapObject* object = m_State.currentObject;
+  if (object == nullptr) return;
+  CShapeCellBlock& block = object->m_Cells;
+  CCell* const targets[XmlTransformSlots] = {&block.Width, &block.Height, &block.Angle,
+                                             &block.OriginX, &block.OriginY, &block.FlipX,
+                                             &block.FlipY, &block.LocPinX, &block.LocPinY};
+  for (int slot = 0; slot < XmlTransformSlots; ++slot) SetXmlImportCell(*targets[slot], cells[slot]);
+  const double width = block.Width.GetDouble();
+  const double height = block.Height.GetDouble();
+  const CDoublePoint corners[8] = {{0, 0},         {0, height / 2}, {0, height},         {width / 2, height},
+                                   {width, height}, {width, height / 2}, {width, 0}, {width / 2, 0}};
+  object->m_ShapePoints.SetSize(8);
+  for (int index = 0; index < 8; ++index) {
+    CShapePoint& point = object->m_ShapePoints.ElementAt(index);
+    point = CShapePoint();
+    point.X = corners[index].x;
+    point.Y = corners[index].y;
+  }
+  object->SetChildOffset(-block.LocPinX.GetDouble(), -block.LocPinY.GetDouble());
+}
+
+void CXmlImportBuilder::SetImportEndPoints(const CXmlCellInput (&cells)[XmlEndPointSlots]) {
+  CMapObject* object = m_State.currentObject;
+  if (object == nullptr) return;
+  object->m_Is2D = 0;
+  CCell* const targets[XmlEndPointSlots] = {&object->BeginX, &object->BeginY, &object->EndX, &object->EndY};
+  for (int slot = 0; slot < XmlEndPointSlots; ++slot) SetXmlImportCell(*targets[slot], cells[slot]);
+}
+
+void CXmlImportBuilder::SetImportConnectInfo(int beginId, int endId, int beginState, int endState) {
+  CMapObject* object = m_State.currentObject;
+  if (object == nullptr) return;
+  object->m_Is2D = 0;
+  const int page = CurrentPageIndex();
+  auto& glue = m_State.glueIds;
+  glue.erase(std::remove_if(glue.begin(), glue.end(),
+                            [object](const CXmlImportState::CGlueIds& entry) { return entry.object == object; }),
+             glue.end());
+  glue.push_back({object, page, beginId == XmlNotGiven ? 0 : beginId, endId == XmlNotGiven ? 0 : endId});
+  // An end whose glue is still to be made.
+  object->m_ConnectTypeBegin = beginState == XmlNotGiven ? 1 : beginState;
+  object->m_ConnectTypeEnd = endState == XmlNotGiven ? 1 : endState;
+}
+
+void CXmlImportBuilder::SetImportMisc(const CXmlMiscInput& misc) {
+  CMapObject* object = m_State.currentObject;
+  if (object == nullptr) return;
+  const UINT bits[4] = {ShowShapeHandles, ShowControlHandles, ShowAlignBox, NonPrinting};
+  UINT display = 0;
+  for (int index = 0; index < 4; ++index) {
+    const int flag = misc.displayFlags[index];
+    if (flag != 0 && flag != XmlNotGiven) display |= bits[index];
+  }
+  // Only the display bits change: the element type above them stays.
+  const UINT all = ShowShapeHandles | ShowControlHandles | ShowAlignBox | NonPrinting;
+  object->m_TypeWord = (object->m_TypeWord & ~all) | display;
+  const int kind = object->GetType();
+  if (kind == XmlKindShape || kind == XmlKindSmartConnector) {
+    if (CCell* showText = object->GetShowTextCell()) {
+      if (misc.showText != XmlNotGiven) cell_states::SetUnlessGuarded(*showText, misc.showText);
+      if (!misc.showTextFormula.IsEmpty()) showText->SetFormula(misc.showTextFormula);
+    }
+  }
+  if (misc.resizeBehaviour != XmlNotGiven) object->m_ResizeBehaviour = misc.resizeBehaviour;
+}
+
+void CXmlImportBuilder::ResolveImportedGlue() {
+  if (m_State.document == nullptr) return;
+  CDrawing& drawing = m_State.document->m_Drawing;
+  CMapPage* const current = m_State.currentPage;
+  for (const CXmlImportState::CGlueIds& entry : m_State.glueIds) {
+    if (entry.page < 0 || entry.page >= drawing.GetPageCount()) continue;
+    m_State.currentPage = drawing.GetPage(entry.page);
+    CMapObject* object = entry.object;
+    CMapObject* begin = entry.beginId != 0 ? FindImportedObject(entry.beginId) : nullptr;
+    CMapObject* end = entry.endId != 0 ? FindImportedObject(entry.endId) : nullptr;
+    // Glue to itself is no glue.
+    if (begin == object) begin = nullptr;
+    if (end == object) end = nullptr;
+    object->m_pGluedBegin = begin;
+    object->m_pGluedEnd = end;
+    CReferenceRegistry* registry = m_State.currentPage->GetRegistry();
+    if (registry == nullptr) continue;
+    if (begin != nullptr) registry->AddConnection(object, begin);
+    if (end != nullptr) registry->AddConnection(object, end);
+  }
+  m_State.currentPage = current;
+}
