@@ -98,6 +98,7 @@ void CPlexarApp::InstallStartupServices() {
   services->previousXmlWriter = SetXmlDocumentWriter(&services->xmlWriter);
   // The document's picture writers, library icons and page rendering.
   services->previousExportServices = SetExportServices(&services->exportServices);
+  services->previousTaskSource = SetTaskSource(&services->taskSource);
   m_pStartupServices = std::move(services);
 }
 
@@ -111,6 +112,7 @@ void CPlexarApp::RemoveStartupServices() {
   SetDragScrollCallbacks(services.previousDragScroll);
   if (GetXmlDocumentWriter() == &services.xmlWriter) SetXmlDocumentWriter(services.previousXmlWriter);
   if (GetExportServices() == &services.exportServices) SetExportServices(services.previousExportServices);
+  if (GetTaskSource() == &services.taskSource) SetTaskSource(services.previousTaskSource);
   if (GetPrompt() == &services.prompt) SetPrompt(services.previousPrompt);
   SetProgressWindows(services.previousProgress);
   SetRasterMessageBox(nullptr);

@@ -7,6 +7,7 @@
 #include "app/controls/CProgressDialog.h"
 #include "app/shell/CPlexarApp.h"
 #include "document/DragScrollTarget.h"
+#include "exchange/outlook/CICalTaskSource.h"
 #include "export/pictures/CPictureExportServices.h"
 #include "libraries/CBuiltInLibraries.h"
 #include "platform/shell/RegistryStore.h"
@@ -33,4 +34,6 @@ struct CPlexarApp::CStartupServices {
   IXmlDocumentWriter* previousXmlWriter = nullptr;
   CPictureExportServices exportServices;
   IExportServices* previousExportServices = nullptr;
+  CICalTaskSource taskSource;
+  ITaskSource* previousTaskSource = nullptr;
 };
