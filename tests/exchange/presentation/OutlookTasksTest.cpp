@@ -2,7 +2,11 @@
 // records, the filter over a task source, the texts a task gives its topic,
 // the iCalendar reader, and the options dialog run with a scripted user.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +15,8 @@
 #include "exchange/outlook/COutlookTask.h"
 #include "exchange/outlook/TaskTexts.h"
 #include "platform/base/Locale.h"
+#include "platform/base/Paths.h"
+#include "platform/ui/dialogs/CFileDialog.h"
 #include "platform/shell/Resources.h"
 #include "platform/ui/UiTestDriver.h"
 #include "platform/ui/VirtualKeys.h"
@@ -228,6 +234,56 @@ TEST(ICalTasks, DamagedTextIsRefusedAndAFaultyItemEndsTheScan) {
   EXPECT_FALSE(CICalTaskSource::ParseTasks(faulty, items));
   ASSERT_EQ(items.size(), 1u) << "the item before the faulty one";
   EXPECT_STREQ(items[0].subject, "Call the printer");
+}
+
+// The desktop's list when there is one; otherwise a file the user chooses,
+// and without one no task list at all.
+TEST(ICalTasks, ThePersonalListOrAChosenFileIsRead) {
+  UiTestDriver driver;
+  const std::filesystem::path data =
+      std::filesystem::temp_directory_path() / ("tessivo-ical-source-" + std::to_string(getpid()));
+  std::filesystem::remove_all(data);
+  std::filesystem::create_directories(data / "evolution/tasks/system");
+  const char* previousData = std::getenv("XDG_DATA_HOME");
+  const std::string kept = previousData != nullptr ? previousData : "";
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  const std::filesystem::path chosen = data / "chosen.ics";
+  std::ofstream(chosen, std::ios::binary) << kThreeTasks;
+
+  CICalTaskSource source;
+  int asked = 0;
+  driver.AnswerNext(UiTestDriver::Prompt::FileDialog, [&](HWND, const CString&) -> INT_PTR {
+    ++asked;
+    return IDCANCEL;
+  });
+  EXPECT_FALSE(source.IsAvailable()) << "no list and the dialog cancelled";
+  EXPECT_EQ(asked, 1);
+
+  driver.AnswerNext(UiTestDriver::Prompt::FileDialog, [&](HWND host, const CString&) -> INT_PTR {
+    ++asked;
+    SetDlgItemText(host, kFileDialogNameField, chosen.c_str());
+    return IDOK;
+  });
+  EXPECT_TRUE(source.IsAvailable());
+  std::vector<CTaskSourceItem> items;
+  EXPECT_TRUE(source.ReadItems(items));
+  EXPECT_EQ(items.size(), 3u);
+
+  std::ofstream(data / "evolution/tasks/system/tasks.ics", std::ios::binary)
+      << "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nSUMMARY:Mine\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
+  EXPECT_TRUE(source.IsAvailable());
+  EXPECT_EQ(asked, 2) << "the personal list needs no question";
+  items.clear();
+  EXPECT_TRUE(source.ReadItems(items));
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_STREQ(items[0].subject, "Mine");
+
+  if (previousData != nullptr) {
+    setenv("XDG_DATA_HOME", kept.c_str(), 1);
+  } else {
+    unsetenv("XDG_DATA_HOME");
+  }
+  std::filesystem::remove_all(data);
 }
 
 // ---- the options dialog ----
