@@ -16,6 +16,7 @@
 #include "exchange/outlook/TaskTexts.h"
 #include "platform/base/Locale.h"
 #include "platform/base/Paths.h"
+#include "platform/gdi/CMeasuringDC.h"
 #include "platform/ui/dialogs/CFileDialog.h"
 #include "platform/shell/Resources.h"
 #include "platform/ui/UiTestDriver.h"
@@ -132,6 +133,28 @@ TEST_F(TaskTexts, NotesAreIntroducedOnlyWhenThereAreAny) {
   EXPECT_STREQ(FormatTaskNotes(task), "");
   task.m_strNotes = "Ask Ann first";
   EXPECT_STREQ(FormatTaskNotes(task), "Further Information:\nAsk Ann first");
+}
+
+TEST_F(TaskTexts, WrappingBreaksAtTheLastSpaceOrBeforeTheCharacterThatReachedTheWidth) {
+  UiTestDriver driver;
+  std::vector<int> widths(256, 0);
+  {
+    CMeasuringDC screen;
+    ASSERT_NE(screen.GetDC(), nullptr);
+    screen.GetDC()->GetCharWidth(0, 255, widths.data());
+  }
+  auto measure = [&](const char* text) {
+    int sum = 0;
+    for (const char* c = text; *c != '\0'; ++c) sum += widths[static_cast<unsigned char>(*c)];
+    return sum;
+  };
+  ASSERT_GT(widths[' '], 0);
+  const int width = measure("alpha beta") + 1;
+  EXPECT_STREQ(WrapTextToWidth("alpha beta ab cd", width), "alpha beta\nab cd");
+  EXPECT_STREQ(WrapTextToWidth("alpha\nbeta ab", width), "alpha\nbeta ab") << "a line break starts over";
+  const int narrow = measure("aaa") + 1;
+  EXPECT_STREQ(WrapTextToWidth("aaaaaaaa", narrow), "aaa\naaa\naa") << "no space: before the character";
+  EXPECT_STREQ(WrapTextToWidth("", narrow), "");
 }
 
 TEST_F(TaskTexts, DateModesMatchTheCalendarDayOfTheSameYearOnly) {
