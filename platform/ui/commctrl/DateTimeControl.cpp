@@ -54,6 +54,8 @@ class DateTimePicker : public Control {
       case WM_LBUTTONDOWN: SetFocus(Hwnd()); return true;
       case WM_SETFOCUS:
       case WM_KILLFOCUS: Redraw(); return true;
+      // The text greys with the window.
+      case WM_ENABLE: Redraw(); return false;
       case WM_KEYDOWN: *result = 0; return KeyDown(static_cast<UINT>(wParam));
       case WM_ERASEBKGND: *result = 1; return true;
       case WM_PAINT: Paint(); return true;
