@@ -13,6 +13,7 @@ PACKAGES=(
   qt6-qpa-plugins libgl-dev
   # libraries the system links
   zlib1g-dev libpng-dev libtiff-dev libjpeg-dev libxml2-dev libcurl4-openssl-dev
+  libical-dev pkg-config
   # fonts metric-compatible with the classic faces
   fonts-liberation2 fonts-dejavu-core fontconfig libfontconfig-dev
   # the desktop's file types, by which the launcher judges a linked file,

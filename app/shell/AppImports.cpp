@@ -12,10 +12,12 @@
 #include "app/shell/CommandStandIns.h"
 #include "app/shell/OpenerSupport.h"
 #include "core/PathsAndLinks.h"
+#include "exchange/outlook/TaskMapCommand.h"
 #include "exchange/presentation/CPowerPointImporter.h"
 #include "exchange/presentation/PptShapeLibrary.h"
 #include "libraries/COpenFileDialog.h"
 #include "mapstructure/TopicText.h"
+#include "platform/ui/CCmdUI.h"
 #include "platform/base/CFile.h"
 #include "platform/base/IPrompt.h"
 #include "platform/base/Paths.h"
@@ -167,6 +169,27 @@ void CPlexarApp::ImportPresentationFile(LPCTSTR path) {
   document->SetModifiedFlag(TRUE);
   CopyFtpOrigin(m_pFtpOrigin, document);
 }
+
+// ---- task lists ----
+
+BOOL CPlexarApp::IsOutlookAvailable() {
+  m_bOutlookAvailable = TRUE;
+  if (!IsTaskListAvailable()) m_bOutlookAvailable = FALSE;
+  return m_bOutlookAvailable;
+}
+
+void CPlexarApp::OnCreateMapFromOutlook() {
+  // Until a task list was found the test runs again, so a list that turns
+  // up later works without a restart.
+  if (!m_bOutlookAvailable) IsOutlookAvailable();
+  if (!m_bOutlookAvailable) {
+    ShowPrompt(LoadText(IDS_TASKS_CANT_INITIALIZE), LoadText(AFX_IDS_APP_TITLE), MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  CreateMapFromTasks(GetMainWnd(), [this] { return NewFromStartTemplate(); }, m_ProgramFolder);
+}
+
+void CPlexarApp::OnUpdateCreateMapFromOutlook(CCmdUI* cmdUI) { cmdUI->Enable(TRUE); }
 
 // ---- XML documents ----
 

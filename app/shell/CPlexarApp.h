@@ -58,6 +58,9 @@ class CPlexarApp : public CWinApp, public IDocumentApplication, public IPlexarAp
   // Set while the blank document made at start-up may give way to the next
   // document the user opens.
   BOOL m_StartupDocumentMark = FALSE;
+  // Set once a task list was found, so that the test for one runs only
+  // until it first succeeds.
+  BOOL m_bOutlookAvailable = FALSE;
 
   // ---- opening, creating and importing ----
   // File Open: every chosen file goes where its extension says, one after
@@ -214,6 +217,11 @@ class CPlexarApp : public CWinApp, public IDocumentApplication, public IPlexarAp
   void OnImportIndentedOutline();
   void OnImportNumberedOutline();
   void OnImportPresentation();
+  // A new map of the tasks of the user's task list.
+  void OnCreateMapFromOutlook();
+  void OnUpdateCreateMapFromOutlook(CCmdUI* cmdUI);
+  // Tests for a task list and sets or clears m_bOutlookAvailable.
+  BOOL IsOutlookAvailable();
   void OnImportXml();
   void OnFindReplace();
   void OnPreferences();

@@ -8,6 +8,7 @@
 #include "app/shell/CPlexarApp.h"
 #include "app/shell/FormatMapRunner.h"
 #include "document/DragScrollTarget.h"
+#include "exchange/outlook/CICalTaskSource.h"
 #include "export/html/HtmlExport.h"
 #include "libraries/CBuiltInLibraries.h"
 #include "platform/shell/RegistryStore.h"
@@ -37,4 +38,6 @@ struct CPlexarApp::CStartupServices {
   IExportServices* previousExportServices = nullptr;
   CFormatMapRunner formatMapDialog;
   IFormatMapDialog* previousFormatMapDialog = nullptr;
+  CICalTaskSource taskSource;
+  ITaskSource* previousTaskSource = nullptr;
 };

@@ -1,6 +1,7 @@
 // The common controls' window classes, messages, styles, notifications and structures.
 #pragma once
 
+#include "platform/base/Clock.h"
 #include "platform/ui/UiTypes.h"
 #include "platform/ui/WinMessages.h"
 
@@ -603,3 +604,24 @@ using PFNLVCOMPARE = int (*)(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort);
 // list's image width; with a masked list, pixels of the mask colour become
 // transparent. The index of the first image added, or -1.
 int ImageList_AddMasked(HIMAGELIST list, HBITMAP bitmap, COLORREF maskColor);
+
+// Date-time picker
+#define DATETIMEPICK_CLASS "SysDateTimePick32"
+constexpr DWORD DTS_SHORTDATEFORMAT = 0x0000;
+constexpr DWORD DTS_UPDOWN = 0x0001;
+constexpr DWORD DTS_SHOWNONE = 0x0002;
+constexpr DWORD DTS_LONGDATEFORMAT = 0x0004;
+constexpr DWORD DTS_RIGHTALIGN = 0x0020;
+constexpr UINT DTM_FIRST = 0x1000;
+constexpr UINT DTM_GETSYSTEMTIME = DTM_FIRST + 1;
+constexpr UINT DTM_SETSYSTEMTIME = DTM_FIRST + 2;
+constexpr WPARAM GDT_ERROR = static_cast<WPARAM>(-1);
+constexpr WPARAM GDT_VALID = 0;
+constexpr WPARAM GDT_NONE = 1;
+constexpr UINT DTN_FIRST2 = 0U - 753U;
+constexpr UINT DTN_DATETIMECHANGE = DTN_FIRST2 - 6;
+struct NMDATETIMECHANGE {
+  NMHDR nmhdr;
+  DWORD dwFlags;  // GDT_VALID
+  SYSTEMTIME st;
+};

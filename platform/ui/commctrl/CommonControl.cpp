@@ -34,6 +34,7 @@ const ClassInfo kClasses[] = {
     {WC_TREEVIEW, &ui::commctrl::MakeTreeView, CS_DBLCLKS, COLOR_WINDOW},
     {WC_LISTVIEW, &ui::commctrl::MakeListView, CS_DBLCLKS, COLOR_WINDOW},
     {WC_TABCONTROL, &ui::commctrl::MakeTabControl, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, COLOR_BTNFACE},
+    {DATETIMEPICK_CLASS, &ui::commctrl::MakeDateTimePicker, CS_HREDRAW | CS_VREDRAW, COLOR_WINDOW},
 };
 
 bool SameName(const std::string& a, const char* b) {

@@ -50,6 +50,7 @@ std::unique_ptr<Control> MakeToolTip(HWND window);
 std::unique_ptr<Control> MakeTreeView(HWND window);
 std::unique_ptr<Control> MakeTabControl(HWND window);
 std::unique_ptr<Control> MakeListView(HWND window);
+std::unique_ptr<Control> MakeDateTimePicker(HWND window);
 
 // Drawing helpers shared by the controls' painters.
 void FillSolid(HDC dc, const RECT& rect, COLORREF color);
