@@ -79,6 +79,19 @@ bool CPowerPointImporter::ReadPresentation(IProgressStepper* progress) {
   m_SlidesRead = 0;
   stream.Seek(0);
   if (!m_SchemeRead) ReadMasterColorScheme(stream);
+  // The first main master's text styles serve every text, also when a
+  // later main master is the one whose shapes are read.
+  if (m_pMasterStyles == nullptr) {
+    const std::uint32_t back = stream.Tell();
+    for (std::size_t i = 0; i < m_FirstPass.m_TopLevel.Count(); ++i) {
+      const CPptRecordHeader& record = m_FirstPass.m_TopLevel[i];
+      if (record.type != PPT_MAIN_MASTER) continue;
+      stream.Seek(record.position + 8);
+      m_pMasterStyles = std::make_unique<CPptMasterTextStyles>(stream, record.length);
+      break;
+    }
+    stream.Seek(back);
+  }
 
   bool mainMasterRead = false;
   bool documentRead = false;

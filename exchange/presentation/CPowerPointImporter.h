@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "exchange/presentation/PptFirstPass.h"
+#include "exchange/presentation/PptMasterTextStyles.h"
 #include "platform/base/CString.h"
 #include "platform/base/IProgressStepper.h"
 #include "platform/base/WinTypes.h"
@@ -80,6 +81,8 @@ class CPowerPointImporter {
   CMapPage* GetMainMasterPage() const { return m_pMainMasterPage.get(); }
   // The shape-property map of the shape being read.
   std::map<std::uint16_t, std::uint32_t>& ShapeProperties() { return m_ShapeProperties; }
+  // Null until the document pass met a main master.
+  const CPptMasterTextStyles* GetMasterTextStyles() const { return m_pMasterStyles.get(); }
   void SetColorScheme(const CPptColorScheme* scheme) { m_pColorScheme = scheme; }
 
  private:
@@ -133,6 +136,10 @@ class CPowerPointImporter {
   int ReadTextChars(CMapObject* object, std::uint32_t length);
   int ReadTextBytes(CMapObject* object, std::uint32_t length);
   void ApplyStyleRuns(CMapObject* object, std::uint32_t length, int paragraphs, int textLength, int textType);
+  // Level 0 of a text type's master styles over the whole text.
+  void ApplyMasterStyle(CMapObject* object, int textType);
+  // One level of a text type's master styles over characters start to end.
+  void ApplyMasterStyleRange(CMapObject* object, int textType, int level, int start, int end);
   // A TextBytesAtom, TextCharsAtom or CString at the current position read
   // into text; false, with the stream put back, for any other record.
   bool ReadStringAtom(CBinaryStream& stream, CString& text, bool stepBack);
@@ -185,6 +192,7 @@ class CPowerPointImporter {
   std::map<std::uint32_t, CMapPage*> m_MasterPages;
   std::vector<std::unique_ptr<CMapPage>> m_OwnedMasterPages;
   std::vector<CPptHyperlink> m_Hyperlinks;
+  std::unique_ptr<CPptMasterTextStyles> m_pMasterStyles;
   std::vector<int> m_FontMap;
   // Offset and record size of each picture store entry, in store order.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> m_PictureStore;

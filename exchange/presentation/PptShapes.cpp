@@ -869,9 +869,11 @@ void CPowerPointImporter::ReadClientTextbox(std::uint32_t length, CMapObject* ob
     } else if (header.type == 4000) {
       paragraphs = ReadTextChars(object, header.length);
       textLength = static_cast<int>(header.length / 2);
+      ApplyMasterStyle(object, textType);
     } else if (header.type == 4008) {
       paragraphs = ReadTextBytes(object, header.length);
       textLength = static_cast<int>(header.length);
+      ApplyMasterStyle(object, textType);
     } else if (header.type == 4001) {
       ApplyStyleRuns(object, header.length, paragraphs, textLength, textType);
     }
@@ -895,16 +897,23 @@ void CPowerPointImporter::ApplyStyleRuns(CMapObject* object, std::uint32_t lengt
   // Paragraph runs, one a record: only the alignment is taken.
   if (paragraphs > 0) text->DeleteParagraphRuns();
   int position = 0;
+  // Each paragraph's outline level and first character.
+  std::vector<std::pair<int, int>> levels;
   for (; paragraphs > 0 && position <= textLength && PptStreamGood(stream) && stream.Tell() < end; --paragraphs) {
     std::uint32_t count = 0;
     std::uint16_t level = 0;
     std::uint32_t mask = 0;
     stream.ReadUInt32(count).ReadUInt16(level).ReadUInt32(mask);
+    // A level kept in the high byte.
+    if (level > 4) level = static_cast<std::uint16_t>(std::min(level >> 8, 4));
+    const int runStart = position;
     position += static_cast<int>(std::min<std::uint32_t>(count, 0x7FFFFFF));
+    levels.emplace_back(static_cast<int>(level), runStart);
     auto* run = new CParaRun;
     run->m_EndPosition = std::min(position, textLength);
     run->HAlign.SetValue(1);
     text->m_Paragraf.Add(run);
+    ApplyMasterStyleRange(object, textType, level, runStart, std::min(position, textLength));
     skip16(mask, 0x000F);
     skip16(mask, 0x0080);
     skip16(mask, 0x0010);
@@ -979,8 +988,78 @@ void CPowerPointImporter::ApplyStyleRuns(CMapObject* object, std::uint32_t lengt
                                0x20000000u, 0x40000000u, 0x80000000u})
       skip16(mask, bits);
   }
-  (void)textType;
+
+  // Outline levels show as tabs at the start of each line of a paragraph.
+  // From the last paragraph back, so that the positions still to come stay
+  // where they were.
+  if (!IsGuarded(text->TheText)) {
+    const CString current = text->GetText();
+    std::vector<int> lineStarts{-1};
+    for (int k = 0; k < current.GetLength(); ++k)
+      if (current[k] == '\n') lineStarts.push_back(k);
+    int currentEnd = current.GetLength();
+    for (auto paragraph = levels.rbegin(); paragraph != levels.rend(); ++paragraph) {
+      const auto [level, paragraphStart] = *paragraph;
+      while (!lineStarts.empty() && lineStarts.back() >= currentEnd) lineStarts.pop_back();
+      while (!lineStarts.empty() && lineStarts.back() + 1 >= paragraphStart) {
+        if (level > 0) {
+          CTextRangeEdit edit;
+          edit.text = CString('\t', level);
+          edit.start = lineStarts.back() + 1;
+          edit.end = edit.start;
+          text->ReplaceRange(&edit, 0);
+        }
+        lineStarts.pop_back();
+      }
+      currentEnd = paragraphStart - 1;
+    }
+  }
   stream.Seek(static_cast<std::uint32_t>(std::min<std::uint64_t>(end, m_FirstPass.m_StreamSize)));
+}
+
+void CPowerPointImporter::ApplyMasterStyle(CMapObject* object, int textType) {
+  CShapeObject* shape = AsShape(object);
+  if (shape == nullptr || shape->m_TextBlock == nullptr) return;
+  ApplyMasterStyleRange(object, textType, 0, 0, shape->m_TextBlock->GetText().GetLength() + 1);
+}
+
+void CPowerPointImporter::ApplyMasterStyleRange(CMapObject* object, int textType, int level, int start, int end) {
+  CShapeObject* shape = AsShape(object);
+  CTextBlock* text = shape != nullptr ? shape->m_TextBlock : nullptr;
+  if (text == nullptr || m_pMasterStyles == nullptr) return;
+  const CPptCharacterStyle* character = m_pMasterStyles->Character(textType, level);
+  const CPptParagraphStyle* paragraph = m_pMasterStyles->Paragraph(textType, level);
+  if (character == nullptr || paragraph == nullptr) return;
+  end = std::min(end, text->GetText().GetLength());
+  if (start < 0 || start >= end) return;
+  // A step that fails leaves the others to be tried.
+  auto charFormat = [&](std::uint32_t mask, int value) {
+    try {
+      CTextFormatChange change;
+      change.mask = mask;
+      change.value = value;
+      change.start = start;
+      change.end = end;
+      text->SetCharFormat(change, 0, 0);
+    } catch (...) {
+    }
+  };
+  charFormat(CharFormatSize, character->size);
+  try {
+    charFormat(CharFormatColor, ResolveColor(character->colour, -1));
+  } catch (...) {
+  }
+  charFormat(CharFormatAllStyles, character->style);
+  if (character->font < m_FontMap.size() && m_FontMap[character->font] >= 0)
+    charFormat(CharFormatFace, m_FontMap[character->font]);
+  try {
+    CParaFormatChange change;
+    change.value = paragraph->alignment;
+    change.start = start;
+    change.end = end;
+    text->SetParagraphFormat(TextPropHAlign, change, 0, 0);
+  } catch (...) {
+  }
 }
 
 bool CPowerPointImporter::ReadStringAtom(CBinaryStream& stream, CString& text, bool stepBack) {
