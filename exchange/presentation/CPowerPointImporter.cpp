@@ -201,12 +201,20 @@ void CPowerPointImporter::ReadMainMaster(std::uint32_t length) {
   });
 }
 
+namespace {
+constexpr std::uint16_t kPptHeadersFooters = 4057;
+}  // namespace
+
 void CPowerPointImporter::ReadSlide(std::uint32_t length, CMapPage* page) {
   CBinaryStream& stream = *m_pDocumentStream;
   m_pPageBeingRead = page;
+  // Date, slide number, footer and header of this slide.
+  CString strings[4];
   const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{stream.Tell()} + length, m_FirstPass.m_StreamSize);
   WalkChildren(stream, end, [&](const CPptRecordHeader& header) {
-    if (header.type == PPT_SLIDE_ATOM) {
+    if (header.type == kPptHeadersFooters) {
+      ReadHeadersFooters(header.length, strings);
+    } else if (header.type == PPT_SLIDE_ATOM) {
       CPptSlideEntry atom;
       stream.Seek(header.position);
       ReadSlideAtom(stream, atom);
@@ -224,6 +232,8 @@ void CPowerPointImporter::ReadSlide(std::uint32_t length, CMapPage* page) {
     }
     return true;
   });
+  // A master's page is copied onto its slides, which place their own.
+  if (!m_ReadingMainMaster && !m_ReadingMasters) PlaceHeadersFooters(strings);
   m_pPageBeingRead = nullptr;
   m_pColorScheme = nullptr;
 }
@@ -399,6 +409,8 @@ void CPowerPointImporter::ReadDocumentContainer(std::uint32_t length) {
       ReadHyperlinkIds(header.length);
     } else if (header.type == PPT_DRAWING_GROUP) {
       ReadDrawingGroup(header.length, 0);
+    } else if (header.type == kPptHeadersFooters && header.instance == 3) {
+      ReadHeadersFooters(header.length, nullptr);
     } else if (header.type == PPT_ENVIRONMENT) {
       // Each font collection's entities, in order, number the fonts.
       const auto environmentEnd = static_cast<std::uint32_t>(header.End());

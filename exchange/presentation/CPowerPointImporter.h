@@ -30,6 +30,18 @@ struct CPptHyperlink {
   CString location;
 };
 
+// One header or footer text of the document (0 date, 1 slide number,
+// 2 footer, 3 header) and the master placeholder that shows it.
+struct CPptHeaderFooter {
+  virtual ~CPptHeaderFooter() = default;
+  // None until the document names the text.
+  std::unique_ptr<CString> text;
+  // Held by the importer's placeholder map; null without one.
+  CMapObject* placeholder = nullptr;
+  // Where in the placeholder's text the field stands; -1 for none.
+  int textPosition = -1;
+};
+
 // A shape's click action.
 struct CPptInteractiveInfoAtom {
   std::uint32_t soundId = 0;
@@ -71,6 +83,7 @@ class CPowerPointImporter {
   CPlexarView* FindMapView();
 
   // Read by the tests.
+  const CPptHeaderFooter& GetHeaderFooter(int kind) const { return m_HeaderFooters[kind & 3]; }
   const CPptFirstPass& GetFirstPass() const { return m_FirstPass; }
   int GetSlidesRead() const { return m_SlidesRead; }
   std::uint32_t GetSlideCount() const { return m_SlideCount; }
@@ -132,7 +145,15 @@ class CPowerPointImporter {
   void ApplyFillProperty(CMapObject* object, std::uint16_t id, std::uint32_t value, bool onChild, int& fillFlags);
   void ApplyLineProperty(CMapObject* object, std::uint16_t id, std::uint32_t value);
   void ReadCustomGeometry(CMapObject* object, std::uint32_t& offset, std::uint32_t tableStart);
-  void ReadClientTextbox(std::uint32_t length, CMapObject* object);
+  // metaPosition, when given, receives the character position of a field
+  // met while the main master is read, else -1.
+  void ReadClientTextbox(std::uint32_t length, CMapObject* object, int* metaPosition = nullptr);
+  // A HeadersFooters container into a slide's four strings, or into the
+  // document's records when strings is null.
+  void ReadHeadersFooters(std::uint32_t length, CString* strings);
+  // The master's header and footer placeholders, with the slide's texts
+  // or else the document's, on the page being read.
+  void PlaceHeadersFooters(const CString* strings);
   int ReadTextChars(CMapObject* object, std::uint32_t length);
   int ReadTextBytes(CMapObject* object, std::uint32_t length);
   void ApplyStyleRuns(CMapObject* object, std::uint32_t length, int paragraphs, int textLength, int textType);
@@ -193,6 +214,7 @@ class CPowerPointImporter {
   std::vector<std::unique_ptr<CMapPage>> m_OwnedMasterPages;
   std::vector<CPptHyperlink> m_Hyperlinks;
   std::unique_ptr<CPptMasterTextStyles> m_pMasterStyles;
+  CPptHeaderFooter m_HeaderFooters[4];
   std::vector<int> m_FontMap;
   // Offset and record size of each picture store entry, in store order.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> m_PictureStore;

@@ -339,6 +339,8 @@ void CPowerPointImporter::ReadShape(std::uint32_t length, CMapObject* group, int
   AnchorRect groupRect;
   std::uint32_t flags = 0;
   std::uint32_t placeholderId = 0;
+  int placeholderKind = 0;
+  int fieldPosition = -1;
   CMapObject* enclosing = group;
 
   auto anchorObject = [&](AnchorRect rect, bool child) {
@@ -404,6 +406,7 @@ void CPowerPointImporter::ReadShape(std::uint32_t length, CMapObject* group, int
           object = fromPlaceholder != nullptr ? fromPlaceholder.release() : master->Clone();
           if (CShapeObject* shape = AsShape(object); shape != nullptr && shape->m_TextBlock != nullptr) {
             SetByte(shape->m_TextBlock->VerticalAlign, 0);
+            if (fromPlaceholder == nullptr) ApplyMasterStyle(object, 4);
             if (CCharRun* run = shape->m_TextBlock->GetCharRun(0)) SetByte(run->Color, 1);
           }
         } else {
@@ -453,7 +456,7 @@ void CPowerPointImporter::ReadShape(std::uint32_t length, CMapObject* group, int
         }
         break;
       case kClientTextbox:
-        if (object != nullptr) ReadClientTextbox(header.length, object);
+        if (object != nullptr) ReadClientTextbox(header.length, object, &fieldPosition);
         break;
       case kChildAnchor: {
         std::int32_t v[4] = {};
@@ -468,11 +471,9 @@ void CPowerPointImporter::ReadShape(std::uint32_t length, CMapObject* group, int
         anchorObject({ToTenthMm(v[1]), ToTenthMm(v[0]), ToTenthMm(v[2]), ToTenthMm(v[3])}, false);
         break;
       }
-      case kClientData: {
-        int placeholderKind = 0;
+      case kClientData:
         ReadShapeClientData(header.length, masterPlaceholder ? nullptr : object, placeholderKind);
         break;
-      }
       default:
         break;
     }
@@ -502,7 +503,16 @@ void CPowerPointImporter::ReadShape(std::uint32_t length, CMapObject* group, int
   }
   // A master placeholder that is a shape is kept for the slides' shapes
   // that name it; anything else is dropped.
-  if (unplaced != nullptr && AsShape(unplaced.get()) != nullptr) m_Placeholders[placeholderId] = std::move(unplaced);
+  if (unplaced != nullptr && AsShape(unplaced.get()) != nullptr) {
+    // Date, slide number, footer and header placeholders show the
+    // document's or the slide's texts on every slide.
+    if (placeholderKind >= 7 && placeholderKind <= 10) {
+      CPptHeaderFooter& record = m_HeaderFooters[placeholderKind - 7];
+      record.placeholder = unplaced.get();
+      record.textPosition = fieldPosition;
+    }
+    m_Placeholders[placeholderId] = std::move(unplaced);
+  }
 }
 
 CMapObject* CPowerPointImporter::ReadMasterShape(std::uint32_t length) {
@@ -852,7 +862,8 @@ int CPowerPointImporter::ReadTextBytes(CMapObject* object, std::uint32_t length)
   return paragraphs;
 }
 
-void CPowerPointImporter::ReadClientTextbox(std::uint32_t length, CMapObject* object) {
+void CPowerPointImporter::ReadClientTextbox(std::uint32_t length, CMapObject* object, int* metaPosition) {
+  if (metaPosition != nullptr) *metaPosition = -1;
   CBinaryStream& stream = *m_pDocumentStream;
   const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{stream.Tell()} + length, m_FirstPass.m_StreamSize);
   // A group made from a library master takes its text in its last member.
@@ -876,6 +887,13 @@ void CPowerPointImporter::ReadClientTextbox(std::uint32_t length, CMapObject* ob
       ApplyMasterStyle(object, textType);
     } else if (header.type == 4001) {
       ApplyStyleRuns(object, header.length, paragraphs, textLength, textType);
+    } else if ((header.type == 4056 || header.type == 4087 || header.type == 4088 || header.type == 4090) &&
+               m_ReadingMainMaster) {
+      // A slide number, date or footer field of the master's text.
+      std::uint32_t position = 0;
+      stream.ReadUInt32(position);
+      if (metaPosition != nullptr && PptStreamGood(stream))
+        *metaPosition = static_cast<int>(std::min<std::uint32_t>(position, 0x7FFFFFFF));
     }
     return true;
   });

@@ -14,6 +14,7 @@
 #include "objects/shape/CShapeObject.h"
 #include "objects/shape/CTextBlock.h"
 #include "platform/base/AppInfo.h"
+#include "platform/base/TestClock.h"
 #include "platform/shell/Resources.h"
 #include "storage/CMemoryStream.h"
 #include "tests/support/PptRecordBuilder.h"
@@ -221,6 +222,115 @@ TEST_F(PptText, AParagraphOverSeveralLinesIndentsEachLine) {
   ASSERT_EQ(texts.size(), 2u);
   EXPECT_EQ(texts[0]->GetText(), CString("A\n\tB\n\tC"));
   EXPECT_NE(CharRunAtPosition(*texts[1], 0).Size.GetValue(), 28) << "no master style for a type above 8";
+}
+
+// A HeadersFooters container: the atom's format and flags, then texts by
+// kind (0 date, 1 slide number, 2 footer, 3 header).
+Bytes HeadersFooters(int format, int flags, std::initializer_list<std::pair<int, std::u16string>> texts,
+                     int instance = 3) {
+  std::vector<Bytes> children{Atom(4058, U16({format, flags}))};
+  for (const auto& [kind, text] : texts) {
+    Bytes body;
+    for (char16_t c : text) body = Join({body, U16({c})});
+    children.push_back(Atom(4026, body, kind));
+  }
+  return Container(4057, children, instance);
+}
+
+// A master placeholder of a kind (8 slide number, 9 footer) whose text is
+// one field character.
+Bytes FieldPlaceholder(int shapeId, int kind, int fieldAtom) {
+  return Container(0xF004, {ppt::ShapeAtom(1, 0xA00, shapeId), ppt::ClientAnchor(576, 0, 1152, 864),
+                            Container(0xF011, {Atom(3011, Join({U32({0}), Bytes{static_cast<std::uint8_t>(kind), 0, 0, 0}}))}),
+                            Container(0xF00D, {Atom(3999, U32({4})), ppt::TextChars(u"*"), Atom(fieldAtom, U32({0}))})});
+}
+
+class PptHeadersFooters : public PptText {
+ protected:
+  // Slides of the main master, each with its own extra records; the
+  // document's HeadersFooters when given.
+  std::unique_ptr<CPowerPointImporter> ImportSlides(const Bytes& documentTexts, std::initializer_list<Bytes> masterShapes,
+                                                    const std::vector<std::vector<Bytes>>& slides) {
+    std::vector<Bytes> slideList;
+    std::vector<Bytes> persist;
+    for (std::size_t k = 0; k < slides.size(); ++k)
+      slideList.push_back(ppt::SlidePersistAtom(static_cast<int>(3 + k), static_cast<int>(256 + k)));
+    std::vector<Bytes> document{ppt::DocumentAtom(), Container(4080, {ppt::SlidePersistAtom(2, 0x80000000)}),
+                                Container(4080, slideList)};
+    if (!documentTexts.empty()) document.push_back(documentTexts);
+    persist.push_back(Container(1000, document));
+    persist.push_back(Container(
+        1016, {ppt::SlideAtom(0, 0),
+               Container(1036, {Container(0xF002, {Atom(0xF008, U32({0, 0}), 1), ppt::TopGroup(masterShapes)})})}));
+    for (std::size_t k = 0; k < slides.size(); ++k) {
+      std::vector<Bytes> body{ppt::SlideAtom(0x80000000, 0), ppt::Drawing(static_cast<int>(2 + k))};
+      body.insert(body.end(), slides[k].begin(), slides[k].end());
+      persist.push_back(Container(1006, body));
+    }
+    ppt::Deck deck;
+    deck.persist = persist;
+    const std::string path = m_folder + "/Footers.ppt";
+    ppt::WritePresentation(path, deck.Build());
+    auto importer = std::make_unique<CPowerPointImporter>(m_document.get(), path.c_str());
+    EXPECT_TRUE(importer->Run());
+    return importer;
+  }
+
+  // The texts of a page's shapes, in order.
+  std::vector<std::string> PageTexts(int page) {
+    std::vector<std::string> texts;
+    CMapObject* root = m_document->m_Drawing.GetPage(page)->GetRootGroup();
+    for (int k = 0; k < root->GetMemberCount(); ++k)
+      if (auto* shape = dynamic_cast<CShapeObject*>(root->GetMember(k)); shape != nullptr && shape->m_TextBlock)
+        texts.emplace_back(shape->m_TextBlock->GetText().c_str());
+    return texts;
+  }
+};
+
+TEST_F(PptHeadersFooters, TheDocumentsDateTakesTheClocksDateTimeOrBothByItsFormat) {
+  CTestClock clock;
+  clock.SetLocalTime(SYSTEMTIME{2003, 1, 0, 2, 4, 5, 6, 0});
+  AfxSetClock(&clock);
+  const struct {
+    int format;
+    const char* date;
+  } cases[] = {{0, "01/02/03"}, {6, "01/02/03"}, {7, "01/02/0304:05:06"}, {8, "01/02/0304:05:06"}, {9, "04:05:06"}};
+  for (const auto& c : cases) {
+    m_document = std::make_unique<CPlexarDoc>();
+    m_document->CreateDefaultPage();
+    const auto importer = ImportSlides(HeadersFooters(c.format, 0x2, {{2, u"Footer"}}), {}, {{}});
+    ASSERT_NE(importer->GetHeaderFooter(0).text, nullptr);
+    EXPECT_EQ(std::string(importer->GetHeaderFooter(0).text->c_str()), c.date) << c.format;
+    ASSERT_NE(importer->GetHeaderFooter(2).text, nullptr);
+    EXPECT_EQ(*importer->GetHeaderFooter(2).text, CString("Footer"));
+    EXPECT_EQ(importer->GetHeaderFooter(1).text, nullptr) << "no slide number asked for";
+  }
+  AfxSetClock(nullptr);
+}
+
+TEST_F(PptHeadersFooters, SlidesShowTheMastersNumberAndFooterPlaceholdersWithTheirTexts) {
+  // The second slide has a footer of its own; a slide's own texts that are
+  // not of the document kind (instance 0) are taken as well.
+  const auto importer =
+      ImportSlides(HeadersFooters(0, 0x8, {{2, u"Deck footer"}}),
+                   {FieldPlaceholder(2049, 8, 4056), FieldPlaceholder(2050, 9, 4090)},
+                   {{}, {HeadersFooters(0, 0, {{2, u"Own footer"}}, 0)}, {}});
+  ASSERT_EQ(m_document->m_Drawing.GetPageCount(), 3);
+  EXPECT_EQ(importer->GetHeaderFooter(1).textPosition, 0);
+  using Texts = std::vector<std::string>;
+  EXPECT_EQ(PageTexts(0), (Texts{"1", "Deck footer"}));
+  EXPECT_EQ(PageTexts(1), (Texts{"2", "Own footer"}));
+  EXPECT_EQ(PageTexts(2), (Texts{"3", "Deck footer"}));
+  auto* number = dynamic_cast<CShapeObject*>(m_document->m_Drawing.GetPage(2)->GetRootGroup()->GetMember(0));
+  ASSERT_NE(number, nullptr);
+  EXPECT_EQ(number->m_TextBlock->TextWidth.GetValue(), number->GetTransformCells()->Width.GetValue());
+}
+
+TEST_F(PptHeadersFooters, WithoutTextsOrPlaceholdersNothingIsAdded) {
+  // A footer placeholder but no footer text, and a slide number text but
+  // no placeholder for it.
+  ImportSlides(HeadersFooters(0, 0x8, {}), {FieldPlaceholder(2050, 9, 4090)}, {{}});
+  EXPECT_TRUE(PageTexts(0).empty());
 }
 
 }  // namespace
