@@ -411,6 +411,8 @@ void CPowerPointImporter::ReadDocumentContainer(std::uint32_t length) {
       ReadDrawingGroup(header.length, 0);
     } else if (header.type == kPptHeadersFooters && header.instance == 3) {
       ReadHeadersFooters(header.length, nullptr);
+    } else if (header.type == PPT_SLIDE_LIST_WITH_TEXT && header.length > 28) {
+      ReadOutlineTexts(header.length);
     } else if (header.type == PPT_ENVIRONMENT) {
       // Each font collection's entities, in order, number the fonts.
       const auto environmentEnd = static_cast<std::uint32_t>(header.End());

@@ -104,6 +104,10 @@ class CPowerPointImporter {
   void ReadSummaryInformation();
   void ReadDocumentContainer(std::uint32_t length);
   void ReadFontEntity(std::uint32_t length);
+  // The texts of one SlideListWithText, numbered 100 per slide.
+  void ReadOutlineTexts(std::uint32_t length);
+  // An OutlineTextRefAtom's text, of the slide being read, into a shape.
+  void ApplyOutlineText(std::uint32_t index, CMapObject* object);
 
   // ---- Pictures ----
   void ReadDrawingGroup(std::uint32_t length, int depth);
@@ -215,6 +219,9 @@ class CPowerPointImporter {
   std::vector<CPptHyperlink> m_Hyperlinks;
   std::unique_ptr<CPptMasterTextStyles> m_pMasterStyles;
   CPptHeaderFooter m_HeaderFooters[4];
+  // The slide lists' texts by number, each held by a shape of its own
+  // whose text block carries it.
+  std::map<int, std::unique_ptr<CMapObject>> m_OutlineTexts;
   std::vector<int> m_FontMap;
   // Offset and record size of each picture store entry, in store order.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> m_PictureStore;

@@ -877,6 +877,10 @@ void CPowerPointImporter::ReadClientTextbox(std::uint32_t length, CMapObject* ob
       std::uint32_t type = 0;
       stream.ReadUInt32(type);
       textType = static_cast<int>(type);
+    } else if (header.type == 3998) {
+      std::uint32_t index = 0;
+      stream.ReadUInt32(index);
+      if (PptStreamGood(stream)) ApplyOutlineText(index, object);
     } else if (header.type == 4000) {
       paragraphs = ReadTextChars(object, header.length);
       textLength = static_cast<int>(header.length / 2);
@@ -1033,6 +1037,79 @@ void CPowerPointImporter::ApplyStyleRuns(CMapObject* object, std::uint32_t lengt
     }
   }
   stream.Seek(static_cast<std::uint32_t>(std::min<std::uint64_t>(end, m_FirstPass.m_StreamSize)));
+}
+
+void CPowerPointImporter::ReadOutlineTexts(std::uint32_t length) {
+  CBinaryStream& stream = *m_pDocumentStream;
+  const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{stream.Tell()} + length, m_FirstPass.m_StreamSize);
+  int counter = 0;
+  int textType = -1;
+  int textLength = 0;
+  int paragraphs = 1;
+  CMapObject* current = nullptr;
+  WalkChildren(stream, end, [&](const CPptRecordHeader& header) {
+    switch (header.type) {
+      case PPT_SLIDE_PERSIST_ATOM:
+        counter = counter / 100 * 100 + 100;
+        // A list of more slides than a number can tell ends here.
+        return counter < 0x7FFFFF00;
+      case 3999: {
+        std::uint32_t type = 0;
+        stream.ReadUInt32(type);
+        textType = static_cast<int>(type);
+        auto host = std::make_unique<CShapeObject>();
+        CTextBlock* text = host->m_TextBlock;
+        SetUnlessGuarded(text->TextAngle, 0.0);
+        SetByte(text->VerticalAlign, 0);
+        current = host.get();
+        m_OutlineTexts[counter++] = std::move(host);
+        textLength = 0;
+        paragraphs = 1;
+        break;
+      }
+      case 4000:
+        if (current == nullptr) break;
+        paragraphs = ReadTextChars(current, header.length);
+        textLength = static_cast<int>(header.length / 2);
+        ApplyMasterStyle(current, textType);
+        break;
+      case 4008:
+        if (current == nullptr) break;
+        paragraphs = ReadTextBytes(current, header.length);
+        textLength = static_cast<int>(header.length);
+        ApplyMasterStyle(current, textType);
+        break;
+      case 4001:
+        if (current != nullptr) ApplyStyleRuns(current, header.length, paragraphs, textLength, textType);
+        break;
+      default:
+        break;
+    }
+    return true;
+  });
+}
+
+void CPowerPointImporter::ApplyOutlineText(std::uint32_t index, CMapObject* object) {
+  const std::int64_t number = std::int64_t{index} + std::int64_t{100} * m_SlidesRead;
+  const auto found = number <= 0x7FFFFFFF ? m_OutlineTexts.find(static_cast<int>(number)) : m_OutlineTexts.end();
+  CShapeObject* shape = AsShape(object);
+  if (found == m_OutlineTexts.end() || shape == nullptr || shape->m_TextBlock == nullptr) return;
+  const CTextBlock& source = *AsShape(found->second.get())->m_TextBlock;
+  CTextBlock& text = *shape->m_TextBlock;
+  if (!IsGuarded(text.TheText)) text.TheText.SetText(source.GetText());
+  text.DeleteCharRuns();
+  for (int k = 0; k < source.m_Character.GetSize(); ++k) text.m_Character.Add(new CCharRun(*source.m_Character[k]));
+  text.DeleteParagraphRuns();
+  for (int k = 0; k < source.m_Paragraf.GetSize(); ++k) text.m_Paragraf.Add(new CParaRun(*source.m_Paragraf[k]));
+  const CShapeCellBlock& c = *object->GetTransformCells();
+  SetUnlessGuarded(text.TextAngle, source.TextAngle.GetValue());
+  SetUnlessGuarded(text.TextWidth, c.Width.GetValue());
+  SetUnlessGuarded(text.TextHeight, c.Height.GetValue());
+  SetUnlessGuarded(text.TextOriginX, c.Width.GetValue() / 2);
+  SetUnlessGuarded(text.TextPinX, c.Width.GetValue() / 2);
+  SetUnlessGuarded(text.TextOriginY, c.Height.GetValue() / 2);
+  SetUnlessGuarded(text.TextPinY, c.Height.GetValue() / 2);
+  text.ResetTransform();
 }
 
 void CPowerPointImporter::ApplyMasterStyle(CMapObject* object, int textType) {

@@ -333,4 +333,45 @@ TEST_F(PptHeadersFooters, WithoutTextsOrPlaceholdersNothingIsAdded) {
   EXPECT_TRUE(PageTexts(0).empty());
 }
 
+TEST_F(PptText, ShapesTakeTheirSlidesOutlineTextsByNumber) {
+  // The slide list's texts: slide 1 (numbered 100, 101), slide 2 (200).
+  const Bytes levels = Atom(4001, Join({U32({6}), U16({0}), U32({0}), U32({5}), U16({1}), U32({0})}));
+  const Bytes slideList = Container(
+      4080, {ppt::SlidePersistAtom(3, 256), Atom(3999, U32({1})), ppt::TextChars(u"Hello\rWorld"), levels,
+             Atom(3999, U32({0})), Atom(4008, Bytes{'T', 'w', 'o'}), ppt::SlidePersistAtom(4, 257),
+             Atom(3999, U32({0})), ppt::TextChars(u"Second")});
+  auto referring = [](int index) {
+    return Container(0xF004, {ppt::ShapeAtom(1, 0xA00), ppt::ClientAnchor(0, 0, 2304, 1152),
+                              Container(0xF00D, {Atom(3998, U32({index}))})});
+  };
+  auto slide = [](int drawing, std::initializer_list<Bytes> shapes) {
+    return Container(1006, {ppt::SlideAtom(0x80000000, 0),
+                            Container(1036, {Container(0xF002, {Atom(0xF008, U32({0, 0}), drawing), ppt::TopGroup(shapes)})})});
+  };
+  ppt::Deck deck;
+  deck.persist = {Container(1000, {ppt::DocumentAtom(), Container(4080, {ppt::SlidePersistAtom(2, 0x80000000)}), slideList}),
+                  Container(1016, {BodyStyle(), ppt::Drawing(1)}),
+                  slide(2, {referring(0), referring(1), referring(7)}), slide(3, {referring(0)})};
+  const std::string path = m_folder + "/Outline.ppt";
+  ppt::WritePresentation(path, deck.Build());
+  CPowerPointImporter importer(m_document.get(), path.c_str());
+  EXPECT_TRUE(importer.Run());
+  ASSERT_EQ(m_document->m_Drawing.GetPageCount(), 2);
+  auto textOf = [this](int page, int member) {
+    auto* shape = dynamic_cast<CShapeObject*>(m_document->m_Drawing.GetPage(page)->GetRootGroup()->GetMember(member));
+    return shape != nullptr && shape->m_TextBlock != nullptr ? std::string(shape->m_TextBlock->GetText().c_str())
+                                                             : std::string("(none)");
+  };
+  EXPECT_EQ(textOf(0, 0), "Hello\n\tWorld");
+  EXPECT_EQ(textOf(0, 1), "Two");
+  EXPECT_EQ(textOf(0, 2), "") << "no text numbered 107";
+  EXPECT_EQ(textOf(1, 0), "Second");
+  auto* hello = dynamic_cast<CShapeObject*>(m_document->m_Drawing.GetPage(0)->GetRootGroup()->GetMember(0));
+  const CTextBlock& text = *hello->m_TextBlock;
+  EXPECT_EQ(text.m_Paragraf.GetSize(), 2);
+  EXPECT_EQ(CharRunAtPosition(text, 0).Size.GetValue(), 28) << "the body's master style came along";
+  EXPECT_EQ(CharRunAtPosition(text, 8).Size.GetValue(), 24);
+  EXPECT_EQ(text.TextWidth.GetValue(), hello->GetTransformCells()->Width.GetValue());
+}
+
 }  // namespace
