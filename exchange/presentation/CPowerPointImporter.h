@@ -42,6 +42,21 @@ struct CPptHeaderFooter {
   int textPosition = -1;
 };
 
+// One sound of the presentation's sound collection. Its data stays in
+// memory: nothing the file names is ever written.
+struct CPptSound {
+  virtual ~CPptSound() = default;
+  // The last component of the file name the presentation gives.
+  CString name;
+  int identifier = -1;
+  std::vector<std::uint8_t> data;
+};
+
+struct CPptSoundList {
+  virtual ~CPptSoundList() = default;
+  std::vector<std::unique_ptr<CPptSound>> sounds;
+};
+
 // A shape's click action.
 struct CPptInteractiveInfoAtom {
   std::uint32_t soundId = 0;
@@ -82,6 +97,12 @@ class CPowerPointImporter {
   CMapPage* NewPage(bool addToDocument);
   CPlexarView* FindMapView();
 
+  // The sounds of the SoundCollection container at offset of the document
+  // stream; the document pass itself leaves sounds unread.
+  void ReadSoundCollectionAt(std::uint32_t offset);
+  // Null until a sound was read.
+  const CPptSoundList* GetSounds() const { return m_pSounds.get(); }
+
   // Read by the tests.
   const CPptHeaderFooter& GetHeaderFooter(int kind) const { return m_HeaderFooters[kind & 3]; }
   const CPptFirstPass& GetFirstPass() const { return m_FirstPass; }
@@ -104,6 +125,8 @@ class CPowerPointImporter {
   void ReadSummaryInformation();
   void ReadDocumentContainer(std::uint32_t length);
   void ReadFontEntity(std::uint32_t length);
+  void ReadSoundCollection(std::uint32_t length);
+  void ReadSound(std::uint32_t length);
   // The texts of one SlideListWithText, numbered 100 per slide.
   void ReadOutlineTexts(std::uint32_t length);
   // An OutlineTextRefAtom's text, of the slide being read, into a shape.
@@ -219,6 +242,7 @@ class CPowerPointImporter {
   std::vector<CPptHyperlink> m_Hyperlinks;
   std::unique_ptr<CPptMasterTextStyles> m_pMasterStyles;
   CPptHeaderFooter m_HeaderFooters[4];
+  std::unique_ptr<CPptSoundList> m_pSounds;
   // The slide lists' texts by number, each held by a shape of its own
   // whose text block carries it.
   std::map<int, std::unique_ptr<CMapObject>> m_OutlineTexts;

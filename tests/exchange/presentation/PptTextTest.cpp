@@ -374,4 +374,40 @@ TEST_F(PptText, ShapesTakeTheirSlidesOutlineTextsByNumber) {
   EXPECT_EQ(text.TextWidth.GetValue(), hello->GetTransformCells()->Width.GetValue());
 }
 
+Bytes SoundString(const std::u16string& text) {
+  Bytes body;
+  for (char16_t c : text) body = Join({body, U16({c})});
+  return Atom(4026, body);
+}
+
+TEST_F(PptText, SoundsStayInMemoryUnderTheLastComponentOfTheirName) {
+  const Bytes sounds = Container(
+      2020, {Atom(2021, U32({2})),
+             Container(2022, {SoundString(u"..\\..\\ppt-sound-escape.wav"), SoundString(u"wav"), SoundString(u"7"),
+                              SoundString(u"x"), Atom(2023, Bytes{1, 2, 3, 4})}),
+             Container(2022, {SoundString(u".."), Atom(2023, Bytes{9})}),
+             // A data length past its container ends that sound's walk.
+             Container(2022, {SoundString(u"damaged.wav"), ppt::Header(0, 0, 2023, 0x7FFFFFF0)})});
+  ppt::Deck deck;
+  deck.prefix = sounds;
+  deck.persist = {Container(1000, {ppt::DocumentAtom(), Container(4080, {}), Container(4080, {ppt::SlidePersistAtom(2, 256)})}),
+                  Container(1006, {ppt::SlideAtom(0, 0), ppt::Drawing(1)})};
+  const std::string path = m_folder + "/Sounds.ppt";
+  ppt::WritePresentation(path, deck.Build());
+  CPowerPointImporter importer(m_document.get(), path.c_str());
+  EXPECT_TRUE(importer.Run());
+  EXPECT_EQ(importer.GetSounds(), nullptr) << "the import itself reads no sounds";
+  importer.ReadSoundCollectionAt(0);
+  const CPptSoundList* list = importer.GetSounds();
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->sounds.size(), 2u);
+  EXPECT_EQ(list->sounds[0]->name, CString("ppt-sound-escape.wav"));
+  EXPECT_EQ(list->sounds[0]->identifier, 7);
+  EXPECT_EQ(list->sounds[0]->data, (Bytes{1, 2, 3, 4}));
+  EXPECT_EQ(list->sounds[1]->name, CString(""));
+  EXPECT_EQ(list->sounds[1]->identifier, -1);
+  for (const fs::path& folder : {fs::temp_directory_path(), fs::current_path(), fs::path(m_folder)})
+    EXPECT_FALSE(fs::exists(folder / "ppt-sound-escape.wav")) << folder;
+}
+
 }  // namespace
