@@ -539,6 +539,29 @@ CMapObject* CPowerPointImporter::ReadMasterShape(std::uint32_t length) {
   return copy;
 }
 
+namespace {
+
+// The text of a shape's own text block, or null when it has none or the
+// text cell is guarded.
+CTextBlock* WritableText(CMapObject* object) {
+  CShapeObject* shape = AsShape(object);
+  CTextBlock* text = shape != nullptr ? shape->m_TextBlock : nullptr;
+  return text != nullptr && !IsGuarded(text->TheText) ? text : nullptr;
+}
+
+void SetTextAndFirstRuns(CTextBlock* text, const std::string& bytes) {
+  text->TheText.SetText(CString(bytes.data(), static_cast<int>(bytes.size())));
+  const int length = static_cast<int>(bytes.size());
+  if (text->m_Character.GetSize() == 0) text->m_Character.Add(new CCharRun);
+  if (text->m_Paragraf.GetSize() == 0) text->m_Paragraf.Add(new CParaRun);
+  // The first runs take the whole text; runs after them end there too, so
+  // that none reaches past it.
+  for (int k = 0; k < text->m_Character.GetSize(); ++k) text->m_Character[k]->m_EndPosition = length;
+  for (int k = 0; k < text->m_Paragraf.GetSize(); ++k) text->m_Paragraf[k]->m_EndPosition = length;
+}
+
+}  // namespace
+
 void CPowerPointImporter::ReadShapeProperties(std::uint32_t length, CMapObject* object, int count) {
   CBinaryStream& stream = *m_pDocumentStream;
   const std::uint32_t tableStart = stream.Tell();
@@ -592,6 +615,40 @@ void CPowerPointImporter::ReadShapeProperties(std::uint32_t length, CMapObject* 
       eachTarget([&](CMapObject* target, bool onChild) { ApplyFillProperty(target, static_cast<std::uint16_t>(id), value, onChild, fillFlags); });
     } else if (id >= 0x1C0 && id <= 0x1FF) {
       eachTarget([&](CMapObject* target, bool) { ApplyLineProperty(target, static_cast<std::uint16_t>(id), value); });
+    } else if (id >= 0x0C0 && id <= 0x0FF) {
+      const std::uint32_t at = offset;
+      if ((entry & 0x8000) == 0) continue;
+      offset += value;
+      if (id != 0x0C0 && id != 0x0C5) continue;
+      // A text effect's string or face, as UTF-16 in the complex data.
+      if (std::uint64_t{tableStart} + at + value > tableEnd) continue;
+      const std::uint32_t next = stream.Tell();
+      stream.Seek(tableStart + at);
+      std::u16string wide(value / 2, u'\0');
+      for (char16_t& c : wide) {
+        std::uint16_t unit = 0;
+        stream.ReadUInt16(unit);
+        c = static_cast<char16_t>(unit);
+      }
+      stream.Seek(next);
+      while (!wide.empty() && wide.back() == u'\0') wide.pop_back();
+      const std::string bytes = Utf16ToCodePage(wide, GetACP());
+      eachTarget([&](CMapObject* target, bool) {
+        if (id == 0x0C0) {
+          if (CTextBlock* text = WritableText(target)) SetTextAndFirstRuns(text, bytes);
+          return;
+        }
+        CShapeObject* shape = AsShape(target);
+        if (shape == nullptr || shape->m_TextBlock == nullptr) return;
+        const int font = m_pDocument->m_Drawing.FindFont(bytes.c_str(), 1);
+        if (font < 0) return;
+        CTextFormatChange change;
+        change.mask = CharFormatFace;
+        change.value = font;
+        change.start = 0;
+        change.end = shape->m_TextBlock->GetText().GetLength();
+        shape->m_TextBlock->SetCharFormat(change, 0, 0);
+      });
     } else if (id == 0x201) {
       object->m_ShadowColor = ResolveColor(value, -1);
     } else if (id == 0x205 || id == 0x206) {
@@ -812,28 +869,6 @@ void CPowerPointImporter::ReadCustomGeometry(CMapObject* object, std::uint32_t& 
   stream.Seek(after);
 }
 
-namespace {
-
-// The text of a shape's own text block, or null when it has none or the
-// text cell is guarded.
-CTextBlock* WritableText(CMapObject* object) {
-  CShapeObject* shape = AsShape(object);
-  CTextBlock* text = shape != nullptr ? shape->m_TextBlock : nullptr;
-  return text != nullptr && !IsGuarded(text->TheText) ? text : nullptr;
-}
-
-void SetTextAndFirstRuns(CTextBlock* text, const std::string& bytes) {
-  text->TheText.SetText(CString(bytes.data(), static_cast<int>(bytes.size())));
-  const int length = static_cast<int>(bytes.size());
-  if (text->m_Character.GetSize() == 0) text->m_Character.Add(new CCharRun);
-  if (text->m_Paragraf.GetSize() == 0) text->m_Paragraf.Add(new CParaRun);
-  // The first runs take the whole text; runs after them end there too, so
-  // that none reaches past it.
-  for (int k = 0; k < text->m_Character.GetSize(); ++k) text->m_Character[k]->m_EndPosition = length;
-  for (int k = 0; k < text->m_Paragraf.GetSize(); ++k) text->m_Paragraf[k]->m_EndPosition = length;
-}
-
-}  // namespace
 
 int CPowerPointImporter::ReadTextChars(CMapObject* object, std::uint32_t length) {
   CBinaryStream& stream = *m_pDocumentStream;

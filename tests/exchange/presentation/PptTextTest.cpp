@@ -410,4 +410,24 @@ TEST_F(PptText, SoundsStayInMemoryUnderTheLastComponentOfTheirName) {
     EXPECT_FALSE(fs::exists(folder / "ppt-sound-escape.wav")) << folder;
 }
 
+TEST_F(PptText, ATextEffectTakesItsStringAndFaceFromTheComplexData) {
+  Bytes wow;
+  for (char16_t c : std::u16string(u"Wow!")) wow = Join({wow, U16({c})});
+  wow = Join({wow, U16({0})});
+  Bytes face;
+  for (char16_t c : std::u16string(u"Arial")) face = Join({face, U16({c})});
+  face = Join({face, U16({0})});
+  const Bytes shape = Container(
+      0xF004, {ppt::ShapeAtom(136, 0xA00),
+               ppt::Properties({{0x80C0, static_cast<std::uint32_t>(wow.size())},
+                                {0x80C5, static_cast<std::uint32_t>(face.size())}},
+                               Join({wow, face})),
+               ppt::ClientAnchor(0, 0, 2304, 1152)});
+  const auto texts = Import({}, {shape});
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0]->GetText(), CString("Wow!"));
+  const int arial = m_document->m_Drawing.FindFont("Arial", 1);
+  if (arial >= 0) EXPECT_EQ(CharRunAtPosition(*texts[0], 0).Font.GetValue(), arial);
+}
+
 }  // namespace
