@@ -465,7 +465,8 @@ void CPowerPointImporter::ReadShape(std::uint32_t length, CMapObject* group, int
         break;
       }
       case kClientAnchor: {
-        if (masterPlaceholder) break;
+        // A master placeholder keeps its place too: the date, number and
+        // footer copies on the slides stand where the master shows them.
         std::int16_t v[4] = {};
         for (std::int16_t& x : v) stream.ReadInt16(x);
         anchorObject({ToTenthMm(v[1]), ToTenthMm(v[0]), ToTenthMm(v[2]), ToTenthMm(v[3])}, false);

@@ -324,6 +324,10 @@ TEST_F(PptHeadersFooters, SlidesShowTheMastersNumberAndFooterPlaceholdersWithThe
   auto* number = dynamic_cast<CShapeObject*>(m_document->m_Drawing.GetPage(2)->GetRootGroup()->GetMember(0));
   ASSERT_NE(number, nullptr);
   EXPECT_EQ(number->m_TextBlock->TextWidth.GetValue(), number->GetTransformCells()->Width.GetValue());
+  // Where the master's anchor puts it: left 0, top 576, right 1152, bottom 864
+  // master units, its pin at the middle.
+  EXPECT_EQ(number->GetTransformCells()->OriginX.GetValue(), 253);
+  EXPECT_EQ(number->GetTransformCells()->OriginY.GetValue(), 316);
 }
 
 TEST_F(PptHeadersFooters, WithoutTextsOrPlaceholdersNothingIsAdded) {
