@@ -79,6 +79,19 @@ bool CPowerPointImporter::ReadPresentation(IProgressStepper* progress) {
   m_SlidesRead = 0;
   stream.Seek(0);
   if (!m_SchemeRead) ReadMasterColorScheme(stream);
+  // The first main master's text styles serve every text, also when a
+  // later main master is the one whose shapes are read.
+  if (m_pMasterStyles == nullptr) {
+    const std::uint32_t back = stream.Tell();
+    for (std::size_t i = 0; i < m_FirstPass.m_TopLevel.Count(); ++i) {
+      const CPptRecordHeader& record = m_FirstPass.m_TopLevel[i];
+      if (record.type != PPT_MAIN_MASTER) continue;
+      stream.Seek(record.position + 8);
+      m_pMasterStyles = std::make_unique<CPptMasterTextStyles>(stream, record.length);
+      break;
+    }
+    stream.Seek(back);
+  }
 
   bool mainMasterRead = false;
   bool documentRead = false;
@@ -188,12 +201,20 @@ void CPowerPointImporter::ReadMainMaster(std::uint32_t length) {
   });
 }
 
+namespace {
+constexpr std::uint16_t kPptHeadersFooters = 4057;
+}  // namespace
+
 void CPowerPointImporter::ReadSlide(std::uint32_t length, CMapPage* page) {
   CBinaryStream& stream = *m_pDocumentStream;
   m_pPageBeingRead = page;
+  // Date, slide number, footer and header of this slide.
+  CString strings[4];
   const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{stream.Tell()} + length, m_FirstPass.m_StreamSize);
   WalkChildren(stream, end, [&](const CPptRecordHeader& header) {
-    if (header.type == PPT_SLIDE_ATOM) {
+    if (header.type == kPptHeadersFooters) {
+      ReadHeadersFooters(header.length, strings);
+    } else if (header.type == PPT_SLIDE_ATOM) {
       CPptSlideEntry atom;
       stream.Seek(header.position);
       ReadSlideAtom(stream, atom);
@@ -211,6 +232,8 @@ void CPowerPointImporter::ReadSlide(std::uint32_t length, CMapPage* page) {
     }
     return true;
   });
+  // A master's page is copied onto its slides, which place their own.
+  if (!m_ReadingMainMaster && !m_ReadingMasters) PlaceHeadersFooters(strings);
   m_pPageBeingRead = nullptr;
   m_pColorScheme = nullptr;
 }
@@ -386,6 +409,10 @@ void CPowerPointImporter::ReadDocumentContainer(std::uint32_t length) {
       ReadHyperlinkIds(header.length);
     } else if (header.type == PPT_DRAWING_GROUP) {
       ReadDrawingGroup(header.length, 0);
+    } else if (header.type == kPptHeadersFooters && header.instance == 3) {
+      ReadHeadersFooters(header.length, nullptr);
+    } else if (header.type == PPT_SLIDE_LIST_WITH_TEXT && header.length > 28) {
+      ReadOutlineTexts(header.length);
     } else if (header.type == PPT_ENVIRONMENT) {
       // Each font collection's entities, in order, number the fonts.
       const auto environmentEnd = static_cast<std::uint32_t>(header.End());

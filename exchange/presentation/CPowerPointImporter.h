@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "exchange/presentation/PptFirstPass.h"
+#include "exchange/presentation/PptMasterTextStyles.h"
 #include "platform/base/CString.h"
 #include "platform/base/IProgressStepper.h"
 #include "platform/base/WinTypes.h"
@@ -27,6 +28,33 @@ struct CPptHyperlink {
   std::uint32_t hash = 0, application = 0, officeFlags = 0, info = 0;
   CString target;
   CString location;
+};
+
+// One header or footer text of the document (0 date, 1 slide number,
+// 2 footer, 3 header) and the master placeholder that shows it.
+struct CPptHeaderFooter {
+  virtual ~CPptHeaderFooter() = default;
+  // None until the document names the text.
+  std::unique_ptr<CString> text;
+  // Held by the importer's placeholder map; null without one.
+  CMapObject* placeholder = nullptr;
+  // Where in the placeholder's text the field stands; -1 for none.
+  int textPosition = -1;
+};
+
+// One sound of the presentation's sound collection. Its data stays in
+// memory: nothing the file names is ever written.
+struct CPptSound {
+  virtual ~CPptSound() = default;
+  // The last component of the file name the presentation gives.
+  CString name;
+  int identifier = -1;
+  std::vector<std::uint8_t> data;
+};
+
+struct CPptSoundList {
+  virtual ~CPptSoundList() = default;
+  std::vector<std::unique_ptr<CPptSound>> sounds;
 };
 
 // A shape's click action.
@@ -69,7 +97,14 @@ class CPowerPointImporter {
   CMapPage* NewPage(bool addToDocument);
   CPlexarView* FindMapView();
 
+  // The sounds of the SoundCollection container at offset of the document
+  // stream; the document pass itself leaves sounds unread.
+  void ReadSoundCollectionAt(std::uint32_t offset);
+  // Null until a sound was read.
+  const CPptSoundList* GetSounds() const { return m_pSounds.get(); }
+
   // Read by the tests.
+  const CPptHeaderFooter& GetHeaderFooter(int kind) const { return m_HeaderFooters[kind & 3]; }
   const CPptFirstPass& GetFirstPass() const { return m_FirstPass; }
   int GetSlidesRead() const { return m_SlidesRead; }
   std::uint32_t GetSlideCount() const { return m_SlideCount; }
@@ -80,6 +115,8 @@ class CPowerPointImporter {
   CMapPage* GetMainMasterPage() const { return m_pMainMasterPage.get(); }
   // The shape-property map of the shape being read.
   std::map<std::uint16_t, std::uint32_t>& ShapeProperties() { return m_ShapeProperties; }
+  // Null until the document pass met a main master.
+  const CPptMasterTextStyles* GetMasterTextStyles() const { return m_pMasterStyles.get(); }
   void SetColorScheme(const CPptColorScheme* scheme) { m_pColorScheme = scheme; }
 
  private:
@@ -88,6 +125,12 @@ class CPowerPointImporter {
   void ReadSummaryInformation();
   void ReadDocumentContainer(std::uint32_t length);
   void ReadFontEntity(std::uint32_t length);
+  void ReadSoundCollection(std::uint32_t length);
+  void ReadSound(std::uint32_t length);
+  // The texts of one SlideListWithText, numbered 100 per slide.
+  void ReadOutlineTexts(std::uint32_t length);
+  // An OutlineTextRefAtom's text, of the slide being read, into a shape.
+  void ApplyOutlineText(std::uint32_t index, CMapObject* object);
 
   // ---- Pictures ----
   void ReadDrawingGroup(std::uint32_t length, int depth);
@@ -129,10 +172,22 @@ class CPowerPointImporter {
   void ApplyFillProperty(CMapObject* object, std::uint16_t id, std::uint32_t value, bool onChild, int& fillFlags);
   void ApplyLineProperty(CMapObject* object, std::uint16_t id, std::uint32_t value);
   void ReadCustomGeometry(CMapObject* object, std::uint32_t& offset, std::uint32_t tableStart);
-  void ReadClientTextbox(std::uint32_t length, CMapObject* object);
+  // metaPosition, when given, receives the character position of a field
+  // met while the main master is read, else -1.
+  void ReadClientTextbox(std::uint32_t length, CMapObject* object, int* metaPosition = nullptr);
+  // A HeadersFooters container into a slide's four strings, or into the
+  // document's records when strings is null.
+  void ReadHeadersFooters(std::uint32_t length, CString* strings);
+  // The master's header and footer placeholders, with the slide's texts
+  // or else the document's, on the page being read.
+  void PlaceHeadersFooters(const CString* strings);
   int ReadTextChars(CMapObject* object, std::uint32_t length);
   int ReadTextBytes(CMapObject* object, std::uint32_t length);
   void ApplyStyleRuns(CMapObject* object, std::uint32_t length, int paragraphs, int textLength, int textType);
+  // Level 0 of a text type's master styles over the whole text.
+  void ApplyMasterStyle(CMapObject* object, int textType);
+  // One level of a text type's master styles over characters start to end.
+  void ApplyMasterStyleRange(CMapObject* object, int textType, int level, int start, int end);
   // A TextBytesAtom, TextCharsAtom or CString at the current position read
   // into text; false, with the stream put back, for any other record.
   bool ReadStringAtom(CBinaryStream& stream, CString& text, bool stepBack);
@@ -185,6 +240,12 @@ class CPowerPointImporter {
   std::map<std::uint32_t, CMapPage*> m_MasterPages;
   std::vector<std::unique_ptr<CMapPage>> m_OwnedMasterPages;
   std::vector<CPptHyperlink> m_Hyperlinks;
+  std::unique_ptr<CPptMasterTextStyles> m_pMasterStyles;
+  CPptHeaderFooter m_HeaderFooters[4];
+  std::unique_ptr<CPptSoundList> m_pSounds;
+  // The slide lists' texts by number, each held by a shape of its own
+  // whose text block carries it.
+  std::map<int, std::unique_ptr<CMapObject>> m_OutlineTexts;
   std::vector<int> m_FontMap;
   // Offset and record size of each picture store entry, in store order.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> m_PictureStore;

@@ -12,6 +12,7 @@
 #include "export/raster/DibUtils.h"
 #include "export/raster/PictureLimits.h"
 #include "export/raster/PngFile.h"
+#include "objects/group/CGroupObject.h"
 #include "objects/picture/CRasterPictureObject.h"
 #include "objects/picture/CVectorPictureObject.h"
 #include "objects/picture/import/CPictImporter.h"

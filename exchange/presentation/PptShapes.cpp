@@ -339,6 +339,8 @@ void CPowerPointImporter::ReadShape(std::uint32_t length, CMapObject* group, int
   AnchorRect groupRect;
   std::uint32_t flags = 0;
   std::uint32_t placeholderId = 0;
+  int placeholderKind = 0;
+  int fieldPosition = -1;
   CMapObject* enclosing = group;
 
   auto anchorObject = [&](AnchorRect rect, bool child) {
@@ -404,6 +406,7 @@ void CPowerPointImporter::ReadShape(std::uint32_t length, CMapObject* group, int
           object = fromPlaceholder != nullptr ? fromPlaceholder.release() : master->Clone();
           if (CShapeObject* shape = AsShape(object); shape != nullptr && shape->m_TextBlock != nullptr) {
             SetByte(shape->m_TextBlock->VerticalAlign, 0);
+            if (fromPlaceholder == nullptr) ApplyMasterStyle(object, 4);
             if (CCharRun* run = shape->m_TextBlock->GetCharRun(0)) SetByte(run->Color, 1);
           }
         } else {
@@ -453,7 +456,7 @@ void CPowerPointImporter::ReadShape(std::uint32_t length, CMapObject* group, int
         }
         break;
       case kClientTextbox:
-        if (object != nullptr) ReadClientTextbox(header.length, object);
+        if (object != nullptr) ReadClientTextbox(header.length, object, &fieldPosition);
         break;
       case kChildAnchor: {
         std::int32_t v[4] = {};
@@ -462,17 +465,16 @@ void CPowerPointImporter::ReadShape(std::uint32_t length, CMapObject* group, int
         break;
       }
       case kClientAnchor: {
-        if (masterPlaceholder) break;
+        // A master placeholder keeps its place too: the date, number and
+        // footer copies on the slides stand where the master shows them.
         std::int16_t v[4] = {};
         for (std::int16_t& x : v) stream.ReadInt16(x);
         anchorObject({ToTenthMm(v[1]), ToTenthMm(v[0]), ToTenthMm(v[2]), ToTenthMm(v[3])}, false);
         break;
       }
-      case kClientData: {
-        int placeholderKind = 0;
+      case kClientData:
         ReadShapeClientData(header.length, masterPlaceholder ? nullptr : object, placeholderKind);
         break;
-      }
       default:
         break;
     }
@@ -502,7 +504,16 @@ void CPowerPointImporter::ReadShape(std::uint32_t length, CMapObject* group, int
   }
   // A master placeholder that is a shape is kept for the slides' shapes
   // that name it; anything else is dropped.
-  if (unplaced != nullptr && AsShape(unplaced.get()) != nullptr) m_Placeholders[placeholderId] = std::move(unplaced);
+  if (unplaced != nullptr && AsShape(unplaced.get()) != nullptr) {
+    // Date, slide number, footer and header placeholders show the
+    // document's or the slide's texts on every slide.
+    if (placeholderKind >= 7 && placeholderKind <= 10) {
+      CPptHeaderFooter& record = m_HeaderFooters[placeholderKind - 7];
+      record.placeholder = unplaced.get();
+      record.textPosition = fieldPosition;
+    }
+    m_Placeholders[placeholderId] = std::move(unplaced);
+  }
 }
 
 CMapObject* CPowerPointImporter::ReadMasterShape(std::uint32_t length) {
@@ -528,6 +539,29 @@ CMapObject* CPowerPointImporter::ReadMasterShape(std::uint32_t length) {
   stream.Seek(start);
   return copy;
 }
+
+namespace {
+
+// The text of a shape's own text block, or null when it has none or the
+// text cell is guarded.
+CTextBlock* WritableText(CMapObject* object) {
+  CShapeObject* shape = AsShape(object);
+  CTextBlock* text = shape != nullptr ? shape->m_TextBlock : nullptr;
+  return text != nullptr && !IsGuarded(text->TheText) ? text : nullptr;
+}
+
+void SetTextAndFirstRuns(CTextBlock* text, const std::string& bytes) {
+  text->TheText.SetText(CString(bytes.data(), static_cast<int>(bytes.size())));
+  const int length = static_cast<int>(bytes.size());
+  if (text->m_Character.GetSize() == 0) text->m_Character.Add(new CCharRun);
+  if (text->m_Paragraf.GetSize() == 0) text->m_Paragraf.Add(new CParaRun);
+  // The first runs take the whole text; runs after them end there too, so
+  // that none reaches past it.
+  for (int k = 0; k < text->m_Character.GetSize(); ++k) text->m_Character[k]->m_EndPosition = length;
+  for (int k = 0; k < text->m_Paragraf.GetSize(); ++k) text->m_Paragraf[k]->m_EndPosition = length;
+}
+
+}  // namespace
 
 void CPowerPointImporter::ReadShapeProperties(std::uint32_t length, CMapObject* object, int count) {
   CBinaryStream& stream = *m_pDocumentStream;
@@ -582,6 +616,40 @@ void CPowerPointImporter::ReadShapeProperties(std::uint32_t length, CMapObject* 
       eachTarget([&](CMapObject* target, bool onChild) { ApplyFillProperty(target, static_cast<std::uint16_t>(id), value, onChild, fillFlags); });
     } else if (id >= 0x1C0 && id <= 0x1FF) {
       eachTarget([&](CMapObject* target, bool) { ApplyLineProperty(target, static_cast<std::uint16_t>(id), value); });
+    } else if (id >= 0x0C0 && id <= 0x0FF) {
+      const std::uint32_t at = offset;
+      if ((entry & 0x8000) == 0) continue;
+      offset += value;
+      if (id != 0x0C0 && id != 0x0C5) continue;
+      // A text effect's string or face, as UTF-16 in the complex data.
+      if (std::uint64_t{tableStart} + at + value > tableEnd) continue;
+      const std::uint32_t next = stream.Tell();
+      stream.Seek(tableStart + at);
+      std::u16string wide(value / 2, u'\0');
+      for (char16_t& c : wide) {
+        std::uint16_t unit = 0;
+        stream.ReadUInt16(unit);
+        c = static_cast<char16_t>(unit);
+      }
+      stream.Seek(next);
+      while (!wide.empty() && wide.back() == u'\0') wide.pop_back();
+      const std::string bytes = Utf16ToCodePage(wide, GetACP());
+      eachTarget([&](CMapObject* target, bool) {
+        if (id == 0x0C0) {
+          if (CTextBlock* text = WritableText(target)) SetTextAndFirstRuns(text, bytes);
+          return;
+        }
+        CShapeObject* shape = AsShape(target);
+        if (shape == nullptr || shape->m_TextBlock == nullptr) return;
+        const int font = m_pDocument->m_Drawing.FindFont(bytes.c_str(), 1);
+        if (font < 0) return;
+        CTextFormatChange change;
+        change.mask = CharFormatFace;
+        change.value = font;
+        change.start = 0;
+        change.end = shape->m_TextBlock->GetText().GetLength();
+        shape->m_TextBlock->SetCharFormat(change, 0, 0);
+      });
     } else if (id == 0x201) {
       object->m_ShadowColor = ResolveColor(value, -1);
     } else if (id == 0x205 || id == 0x206) {
@@ -802,28 +870,6 @@ void CPowerPointImporter::ReadCustomGeometry(CMapObject* object, std::uint32_t& 
   stream.Seek(after);
 }
 
-namespace {
-
-// The text of a shape's own text block, or null when it has none or the
-// text cell is guarded.
-CTextBlock* WritableText(CMapObject* object) {
-  CShapeObject* shape = AsShape(object);
-  CTextBlock* text = shape != nullptr ? shape->m_TextBlock : nullptr;
-  return text != nullptr && !IsGuarded(text->TheText) ? text : nullptr;
-}
-
-void SetTextAndFirstRuns(CTextBlock* text, const std::string& bytes) {
-  text->TheText.SetText(CString(bytes.data(), static_cast<int>(bytes.size())));
-  const int length = static_cast<int>(bytes.size());
-  if (text->m_Character.GetSize() == 0) text->m_Character.Add(new CCharRun);
-  if (text->m_Paragraf.GetSize() == 0) text->m_Paragraf.Add(new CParaRun);
-  // The first runs take the whole text; runs after them end there too, so
-  // that none reaches past it.
-  for (int k = 0; k < text->m_Character.GetSize(); ++k) text->m_Character[k]->m_EndPosition = length;
-  for (int k = 0; k < text->m_Paragraf.GetSize(); ++k) text->m_Paragraf[k]->m_EndPosition = length;
-}
-
-}  // namespace
 
 int CPowerPointImporter::ReadTextChars(CMapObject* object, std::uint32_t length) {
   CBinaryStream& stream = *m_pDocumentStream;
@@ -852,7 +898,8 @@ int CPowerPointImporter::ReadTextBytes(CMapObject* object, std::uint32_t length)
   return paragraphs;
 }
 
-void CPowerPointImporter::ReadClientTextbox(std::uint32_t length, CMapObject* object) {
+void CPowerPointImporter::ReadClientTextbox(std::uint32_t length, CMapObject* object, int* metaPosition) {
+  if (metaPosition != nullptr) *metaPosition = -1;
   CBinaryStream& stream = *m_pDocumentStream;
   const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{stream.Tell()} + length, m_FirstPass.m_StreamSize);
   // A group made from a library master takes its text in its last member.
@@ -866,14 +913,27 @@ void CPowerPointImporter::ReadClientTextbox(std::uint32_t length, CMapObject* ob
       std::uint32_t type = 0;
       stream.ReadUInt32(type);
       textType = static_cast<int>(type);
+    } else if (header.type == 3998) {
+      std::uint32_t index = 0;
+      stream.ReadUInt32(index);
+      if (PptStreamGood(stream)) ApplyOutlineText(index, object);
     } else if (header.type == 4000) {
       paragraphs = ReadTextChars(object, header.length);
       textLength = static_cast<int>(header.length / 2);
+      ApplyMasterStyle(object, textType);
     } else if (header.type == 4008) {
       paragraphs = ReadTextBytes(object, header.length);
       textLength = static_cast<int>(header.length);
+      ApplyMasterStyle(object, textType);
     } else if (header.type == 4001) {
       ApplyStyleRuns(object, header.length, paragraphs, textLength, textType);
+    } else if ((header.type == 4056 || header.type == 4087 || header.type == 4088 || header.type == 4090) &&
+               m_ReadingMainMaster) {
+      // A slide number, date or footer field of the master's text.
+      std::uint32_t position = 0;
+      stream.ReadUInt32(position);
+      if (metaPosition != nullptr && PptStreamGood(stream))
+        *metaPosition = static_cast<int>(std::min<std::uint32_t>(position, 0x7FFFFFFF));
     }
     return true;
   });
@@ -895,16 +955,23 @@ void CPowerPointImporter::ApplyStyleRuns(CMapObject* object, std::uint32_t lengt
   // Paragraph runs, one a record: only the alignment is taken.
   if (paragraphs > 0) text->DeleteParagraphRuns();
   int position = 0;
+  // Each paragraph's outline level and first character.
+  std::vector<std::pair<int, int>> levels;
   for (; paragraphs > 0 && position <= textLength && PptStreamGood(stream) && stream.Tell() < end; --paragraphs) {
     std::uint32_t count = 0;
     std::uint16_t level = 0;
     std::uint32_t mask = 0;
     stream.ReadUInt32(count).ReadUInt16(level).ReadUInt32(mask);
+    // A level kept in the high byte.
+    if (level > 4) level = static_cast<std::uint16_t>(std::min(level >> 8, 4));
+    const int runStart = position;
     position += static_cast<int>(std::min<std::uint32_t>(count, 0x7FFFFFF));
+    levels.emplace_back(static_cast<int>(level), runStart);
     auto* run = new CParaRun;
     run->m_EndPosition = std::min(position, textLength);
     run->HAlign.SetValue(1);
     text->m_Paragraf.Add(run);
+    ApplyMasterStyleRange(object, textType, level, runStart, std::min(position, textLength));
     skip16(mask, 0x000F);
     skip16(mask, 0x0080);
     skip16(mask, 0x0010);
@@ -979,8 +1046,151 @@ void CPowerPointImporter::ApplyStyleRuns(CMapObject* object, std::uint32_t lengt
                                0x20000000u, 0x40000000u, 0x80000000u})
       skip16(mask, bits);
   }
-  (void)textType;
+
+  // Outline levels show as tabs at the start of each line of a paragraph.
+  // From the last paragraph back, so that the positions still to come stay
+  // where they were.
+  if (!IsGuarded(text->TheText)) {
+    const CString current = text->GetText();
+    std::vector<int> lineStarts{-1};
+    for (int k = 0; k < current.GetLength(); ++k)
+      if (current[k] == '\n') lineStarts.push_back(k);
+    int currentEnd = current.GetLength();
+    for (auto paragraph = levels.rbegin(); paragraph != levels.rend(); ++paragraph) {
+      const auto [level, paragraphStart] = *paragraph;
+      while (!lineStarts.empty() && lineStarts.back() >= currentEnd) lineStarts.pop_back();
+      while (!lineStarts.empty() && lineStarts.back() + 1 >= paragraphStart) {
+        if (level > 0) {
+          CTextRangeEdit edit;
+          edit.text = CString('\t', level);
+          edit.start = lineStarts.back() + 1;
+          edit.end = edit.start;
+          text->ReplaceRange(&edit, 0);
+        }
+        lineStarts.pop_back();
+      }
+      currentEnd = paragraphStart - 1;
+    }
+  }
   stream.Seek(static_cast<std::uint32_t>(std::min<std::uint64_t>(end, m_FirstPass.m_StreamSize)));
+}
+
+void CPowerPointImporter::ReadOutlineTexts(std::uint32_t length) {
+  CBinaryStream& stream = *m_pDocumentStream;
+  const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{stream.Tell()} + length, m_FirstPass.m_StreamSize);
+  int counter = 0;
+  int textType = -1;
+  int textLength = 0;
+  int paragraphs = 1;
+  CMapObject* current = nullptr;
+  WalkChildren(stream, end, [&](const CPptRecordHeader& header) {
+    switch (header.type) {
+      case PPT_SLIDE_PERSIST_ATOM:
+        counter = counter / 100 * 100 + 100;
+        // A list of more slides than a number can tell ends here.
+        return counter < 0x7FFFFF00;
+      case 3999: {
+        std::uint32_t type = 0;
+        stream.ReadUInt32(type);
+        textType = static_cast<int>(type);
+        auto host = std::make_unique<CShapeObject>();
+        CTextBlock* text = host->m_TextBlock;
+        SetUnlessGuarded(text->TextAngle, 0.0);
+        SetByte(text->VerticalAlign, 0);
+        current = host.get();
+        m_OutlineTexts[counter++] = std::move(host);
+        textLength = 0;
+        paragraphs = 1;
+        break;
+      }
+      case 4000:
+        if (current == nullptr) break;
+        paragraphs = ReadTextChars(current, header.length);
+        textLength = static_cast<int>(header.length / 2);
+        ApplyMasterStyle(current, textType);
+        break;
+      case 4008:
+        if (current == nullptr) break;
+        paragraphs = ReadTextBytes(current, header.length);
+        textLength = static_cast<int>(header.length);
+        ApplyMasterStyle(current, textType);
+        break;
+      case 4001:
+        if (current != nullptr) ApplyStyleRuns(current, header.length, paragraphs, textLength, textType);
+        break;
+      default:
+        break;
+    }
+    return true;
+  });
+}
+
+void CPowerPointImporter::ApplyOutlineText(std::uint32_t index, CMapObject* object) {
+  const std::int64_t number = std::int64_t{index} + std::int64_t{100} * m_SlidesRead;
+  const auto found = number <= 0x7FFFFFFF ? m_OutlineTexts.find(static_cast<int>(number)) : m_OutlineTexts.end();
+  CShapeObject* shape = AsShape(object);
+  if (found == m_OutlineTexts.end() || shape == nullptr || shape->m_TextBlock == nullptr) return;
+  const CTextBlock& source = *AsShape(found->second.get())->m_TextBlock;
+  CTextBlock& text = *shape->m_TextBlock;
+  if (!IsGuarded(text.TheText)) text.TheText.SetText(source.GetText());
+  text.DeleteCharRuns();
+  for (int k = 0; k < source.m_Character.GetSize(); ++k) text.m_Character.Add(new CCharRun(*source.m_Character[k]));
+  text.DeleteParagraphRuns();
+  for (int k = 0; k < source.m_Paragraf.GetSize(); ++k) text.m_Paragraf.Add(new CParaRun(*source.m_Paragraf[k]));
+  const CShapeCellBlock& c = *object->GetTransformCells();
+  SetUnlessGuarded(text.TextAngle, source.TextAngle.GetValue());
+  SetUnlessGuarded(text.TextWidth, c.Width.GetValue());
+  SetUnlessGuarded(text.TextHeight, c.Height.GetValue());
+  SetUnlessGuarded(text.TextOriginX, c.Width.GetValue() / 2);
+  SetUnlessGuarded(text.TextPinX, c.Width.GetValue() / 2);
+  SetUnlessGuarded(text.TextOriginY, c.Height.GetValue() / 2);
+  SetUnlessGuarded(text.TextPinY, c.Height.GetValue() / 2);
+  text.ResetTransform();
+}
+
+void CPowerPointImporter::ApplyMasterStyle(CMapObject* object, int textType) {
+  CShapeObject* shape = AsShape(object);
+  if (shape == nullptr || shape->m_TextBlock == nullptr) return;
+  ApplyMasterStyleRange(object, textType, 0, 0, shape->m_TextBlock->GetText().GetLength() + 1);
+}
+
+void CPowerPointImporter::ApplyMasterStyleRange(CMapObject* object, int textType, int level, int start, int end) {
+  CShapeObject* shape = AsShape(object);
+  CTextBlock* text = shape != nullptr ? shape->m_TextBlock : nullptr;
+  if (text == nullptr || m_pMasterStyles == nullptr) return;
+  const CPptCharacterStyle* character = m_pMasterStyles->Character(textType, level);
+  const CPptParagraphStyle* paragraph = m_pMasterStyles->Paragraph(textType, level);
+  if (character == nullptr || paragraph == nullptr) return;
+  end = std::min(end, text->GetText().GetLength());
+  if (start < 0 || start >= end) return;
+  // A step that fails leaves the others to be tried.
+  auto charFormat = [&](std::uint32_t mask, int value) {
+    try {
+      CTextFormatChange change;
+      change.mask = mask;
+      change.value = value;
+      change.start = start;
+      change.end = end;
+      text->SetCharFormat(change, 0, 0);
+    } catch (...) {
+    }
+  };
+  charFormat(CharFormatSize, character->size);
+  try {
+    charFormat(CharFormatColor, ResolveColor(character->colour, -1));
+  } catch (...) {
+  }
+  charFormat(CharFormatAllStyles, character->style);
+  if (character->font < m_FontMap.size() && m_FontMap[character->font] >= 0)
+    charFormat(CharFormatFace, m_FontMap[character->font]);
+  try {
+    CParaFormatChange change;
+    change.value = paragraph->alignment;
+    change.start = start;
+    change.end = end;
+    text->SetParagraphFormat(TextPropHAlign, change, 0, 0);
+  } catch (...) {
+  }
 }
 
 bool CPowerPointImporter::ReadStringAtom(CBinaryStream& stream, CString& text, bool stepBack) {
