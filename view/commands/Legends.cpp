@@ -210,6 +210,9 @@ void CPlexarView::BuildLegend(CMapObject* oldLegend) {
 
     label->SetGroup(group.get());
     label->SetPageContext(m_pPageContext);
+    // The clone's text formulas still name the master's cells: compiled for
+    // the label, the text is laid out at the name's width, not the master's.
+    block->CompileAll();
     label->m_LinePattern = 0;
     label->m_FillPattern = 0;
     SetLabelText(*block, label.get(), symbol->m_DblClickText, charset);
@@ -275,14 +278,23 @@ void CPlexarView::BuildLegend(CMapObject* oldLegend) {
   m_pPageContext->BeginBatchEdit(nullptr);
   SetPlain(frame->m_Cells.Width, width);
   SetPlain(frame->m_Cells.Height, height);
+  SetPlain(frame->m_Cells.LocPinX, width / 2);
+  SetPlain(frame->m_Cells.LocPinY, height / 2);
   SetPlain(frame->m_Cells.OriginX, width / 2);
   SetPlain(frame->m_Cells.OriginY, height / 2);
-  for (CCell* cell : {&frame->m_Cells.Width, &frame->m_Cells.Height, &frame->m_Cells.OriginX, &frame->m_Cells.OriginY})
+  for (CCell* cell : {&frame->m_Cells.Width, &frame->m_Cells.Height, &frame->m_Cells.LocPinX, &frame->m_Cells.LocPinY,
+                      &frame->m_Cells.OriginX, &frame->m_Cells.OriginY})
     m_pPageContext->CellChanged(cell, frame);
   m_pPageContext->CellChanged(&legend->m_Cells.Width, legend);
   m_pPageContext->CellChanged(&legend->m_Cells.Height, legend);
   m_pPageContext->EndBatchEdit();
 
+  // The members were made before the group had its size and place: their
+  // frames follow the group's now, or they would be drawn from the page's
+  // corner, away from the legend's box.
+  legend->ResetChildOffset();
+  for (int i = 0; i < legend->GetMemberCount(); ++i) legend->GetMember(i)->ResetChildOffset();
+  legend->SetWorldTransform(&rootFrame);
   m_pRootGroup->AddChild(group.release());
   legend->UpdateGeometry();
   legend->UpdateChildrenGeometry();
