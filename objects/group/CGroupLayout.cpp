@@ -334,9 +334,7 @@ void CGroupObject::PlaceBranchDecorations() {
   const CPointTransform frame = m_WorldTransform;
   SetWorldTransform(&frame);
   CShapeCellBlock& line = branch->m_Cells;
-  // The line's ends follow the control points, which may just have moved.
-  for (CDoubleCell* cell : {&branch->BeginX, &branch->BeginY, &branch->EndX, &branch->EndY, &line.OriginX,
-                            &line.OriginY, &line.Angle, &line.Width, &line.LocPinX, &line.LocPinY})
+  for (CDoubleCell* cell : {&line.OriginX, &line.OriginY, &line.Angle, &line.Width, &line.LocPinX, &line.LocPinY})
     cell->ForceEvaluate();
   branch->ResetChildOffset();
   if (parent != nullptr) {
@@ -364,14 +362,6 @@ void CGroupObject::PlaceBranchDecorations() {
     decoration->MarkCellChanged(&x);
     if (m_pPageContext != nullptr) m_pPageContext->CellChanged(&x, decoration);
   }
-}
-
-// The marks are written as plain values: a reopened map reads them back as
-// they were, where a formula on the parent's box would be worked out again
-// against a box not yet laid out.
-void CGroupObject::MoveControlHandle(const CDoublePoint& page, int index, int recordUndo) {
-  CMapObject::MoveControlHandle(page, index, recordUndo);
-  PlaceBranchDecorations();
 }
 
 // ---- Topic numbers ----

@@ -678,15 +678,3 @@ TEST_F(RoundTrip, AThemeHungUnderAPastedTopicUndoesToItsPlainBranchPoints) {
 }
 
 }  // namespace
-
-// A decorated main branch (cloud, rectangle, rounded, star) dragged away and
-// back: its marks are placed again along the moved line as plain values,
-// which undo, redo and a reopen give back as they were.
-TEST_F(RoundTrip, ADecoratedBranchMovedAndUndoneKeepsItsMarks) {
-  for (int form = 10; form <= 13; ++form) {
-    SCOPED_TRACE(form);
-    ExpectRoundTrip({{"AddMainTopic", 0, 0}, {"BranchForm", 0, form}, {"MoveTopic", 0, 19}, {"MoveTopic", 0, 30},
-                     {"Undo", 0, 0}},
-                    "regression");
-  }
-}
