@@ -12,11 +12,10 @@
 #include "app/controls/OwnerDrawPainters.h"
 #include "app/controls/PlexarApplication.h"
 #include "core/CGdiOutputDevice.h"
-#include "core/MeasureUnits.h"
+#include "dialogs/CFontPage.h"
 #include "dialogs/CSaveThemeDialog.h"
 #include "document/LoadText.h"
 #include "mapstructure/CFormatMap.h"
-#include "platform/base/CrtCompat.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/IPrompt.h"
 #include "platform/gdi/CDC.h"
@@ -42,7 +41,6 @@ constexpr const char* kLineStyleNames[] = {"PS_SOLID", "PS_DASH", "PS_DASHDOT", 
                                            "USER1",    "USER2",   "USER3",      "USER4",         "USER5",   "USER6",
                                            "USER7",    "USER8",   "USER9",      "USER10",        "USER11"};
 constexpr int kWidthEntries = 8;
-constexpr double kPointInTenthMm = 3.52777777777778;
 
 // The labels by mark index.
 constexpr int kLabelIds[CFormatMapDialog::kLabelCount] = {
@@ -530,18 +528,9 @@ int CFormatMapDialog::ParseSize(const CString& text, bool tell) {
   CString trimmed = text;
   trimmed.Trim();
   if (trimmed.IsEmpty()) return 0;
-  const char* start = trimmed;
-  char* end = nullptr;
-  double value = std::strtod(start, &end);
-  CString rest(end);
-  rest.Trim();
-  if (!rest.IsEmpty()) {
-    const int unit = FindMeasureUnit(rest) - 1;
-    if (unit >= 0 && unit != UnitPoints) value = value * (MeasureUnits[unit].factor / kPointInTenthMm);
-  }
   int size = 0;
   UINT message = 0;
-  if (!CrtTryDoubleToInt(value + 0.5, &size) || size == 0)
+  if (!ParseFontSizeText(trimmed, size) || size == 0)
     message = IDS_TEXT_SIZE_NOT_VALID;
   else if (size < 0)
     message = IDS_TEXT_SIZE_NOT_POSITIVE;

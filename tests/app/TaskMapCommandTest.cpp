@@ -16,23 +16,11 @@
 #include "platform/base/Paths.h"
 #include "resources/resource.h"
 #include "tests/app/NewMapFixture.h"
+#include "tests/support/FakeTaskSource.h"
 
 namespace {
 
 using Prompt = UiTestDriver::Prompt;
-
-class ScriptedTaskList : public ITaskSource {
- public:
-  bool IsAvailable() override { return available; }
-  bool ReadItems(std::vector<CTaskSourceItem>& items) override {
-    const size_t count = failAfter < 0 ? tasks.size() : std::min(tasks.size(), static_cast<size_t>(failAfter));
-    items.insert(items.end(), tasks.begin(), tasks.begin() + static_cast<std::ptrdiff_t>(count));
-    return failAfter < 0;
-  }
-  bool available = true;
-  int failAfter = -1;
-  std::vector<CTaskSourceItem> tasks;
-};
 
 CTaskSourceItem ScriptedTask(const char* subject, const char* notes, int importance = 1, bool complete = false) {
   CTaskSourceItem item;
@@ -104,7 +92,7 @@ class TaskMapCommand : public program::NewMapFixture {
     return seen;
   }
 
-  ScriptedTaskList m_source;
+  FakeTaskSource m_source;
   ITaskSource* m_previous = nullptr;
   std::vector<std::string> m_messages;
 };

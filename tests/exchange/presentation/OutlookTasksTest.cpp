@@ -27,24 +27,10 @@
 #include "platform/ui/controls/ControlTypes.h"
 #include "platform/ui/framework/CWinApp.h"
 #include "resources/resource.h"
+#include "tests/support/FakeTaskSource.h"
 #include "tests/support/HelpWindow.h"
 
 namespace {
-
-// A task list given by the test; it may stop with a failure after some
-// items, as a scan of a real list could.
-class FakeTaskSource : public ITaskSource {
- public:
-  bool IsAvailable() override { return available; }
-  bool ReadItems(std::vector<CTaskSourceItem>& items) override {
-    const size_t count = failAfter < 0 ? tasks.size() : std::min(tasks.size(), static_cast<size_t>(failAfter));
-    items.insert(items.end(), tasks.begin(), tasks.begin() + static_cast<std::ptrdiff_t>(count));
-    return failAfter < 0;
-  }
-  bool available = true;
-  int failAfter = -1;
-  std::vector<CTaskSourceItem> tasks;
-};
 
 CTaskSourceItem TaskItem(const char* subject, COleDateTime start, COleDateTime due, int importance = 1,
                          bool complete = false) {
