@@ -25,7 +25,7 @@ class CTextSheetPage : public CPropertyPage {
   };
 
  protected:
-  // Makes one accessor per spec. When that fails the user is told memory
+  // Makes one accessor for each entry of specs. When that fails the user is told memory
   // ran out and the whole sheet ends as cancelled: false.
   bool AttachControls(const ControlSpec* specs, int count);
   // The accessor of a control id; null before the page opened.
