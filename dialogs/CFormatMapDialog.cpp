@@ -15,6 +15,7 @@
 #include "dialogs/CFontPage.h"
 #include "dialogs/CSaveThemeDialog.h"
 #include "document/LoadText.h"
+#include "document/OutOfMemoryMessage.h"
 #include "mapstructure/CFormatMap.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/IPrompt.h"
@@ -233,7 +234,7 @@ BOOL CFormatMapDialog::OnInitDialog() {
     DeleteControls();
   }
   if (m_controls[0] == nullptr) {
-    ShowPrompt(LoadText(IDS_OUT_OF_MEMORY), LoadText(AFX_IDS_APP_TITLE), MB_OK | MB_ICONEXCLAMATION);
+    ShowOutOfMemoryMessage();
     EndDialog(IDCANCEL);
     return TRUE;
   }

@@ -9,6 +9,7 @@
 #include "app/controls/CDlgControl.h"
 #include "app/controls/OwnerDrawPainters.h"
 #include "document/LoadText.h"
+#include "document/OutOfMemoryMessage.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/IPrompt.h"
 #include "platform/gdi/CGdiObject.h"
@@ -48,7 +49,7 @@ bool CTextSheetPage::AttachControls(const ControlSpec* specs, int count) {
   } catch (const CException&) {
   }
   DeleteControls();
-  ShowPrompt(LoadText(IDS_OUT_OF_MEMORY), LoadText(AFX_IDS_APP_TITLE), MB_OK | MB_ICONEXCLAMATION);
+  ShowOutOfMemoryMessage();
   // The page is being made inside the sheet's own handling: the sheet
   // ends once that is over.
   if (HWND sheet = ::GetParent(m_hWnd)) ::PostMessage(sheet, WM_COMMAND, IDCANCEL, 0);

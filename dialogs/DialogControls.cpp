@@ -4,6 +4,7 @@
 
 #include "app/controls/CDlgControl.h"
 #include "document/LoadText.h"
+#include "document/OutOfMemoryMessage.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/IPrompt.h"
 #include "platform/ui/dialogs/CDialog.h"
@@ -27,7 +28,7 @@ bool AttachDlgControlsOrEnd(CDialog& dialog, const int* ids, int count, int kind
     delete controls[i];
     controls[i] = nullptr;
   }
-  ShowPrompt(LoadText(IDS_OUT_OF_MEMORY), LoadText(AFX_IDS_APP_TITLE), MB_OK | MB_ICONEXCLAMATION);
+  ShowOutOfMemoryMessage();
   dialog.EndDialog(IDCANCEL);
   return false;
 }

@@ -6,6 +6,7 @@
 
 #include "app/controls/CDlgControl.h"
 #include "document/LoadText.h"
+#include "document/OutOfMemoryMessage.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/IPrompt.h"
 #include "platform/ui/dialogs/CDataExchange.h"
@@ -75,7 +76,7 @@ BOOL CStartDialog::OnInitDialog() {
   if (m_checkBox == nullptr || m_checkBox->m_hWnd == nullptr) {
     delete m_checkBox;
     m_checkBox = nullptr;
-    ShowPrompt(LoadText(IDS_OUT_OF_MEMORY), LoadText(AFX_IDS_APP_TITLE), MB_OK | MB_ICONEXCLAMATION);
+    ShowOutOfMemoryMessage();
     EndDialog(IDCANCEL);
     return TRUE;
   }

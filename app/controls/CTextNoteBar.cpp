@@ -13,6 +13,7 @@
 #include "core/CUndoAction.h"
 #include "document/CPlexarDoc.h"
 #include "document/LoadText.h"
+#include "document/OutOfMemoryMessage.h"
 #include "objects/mapobject/CMapObject.h"
 #include "objects/mapobject/EditUndoRecords.h"
 #include "platform/base/CodePage.h"
@@ -147,7 +148,7 @@ BOOL CTextNoteBar::CreateContents() {
   } catch (const std::bad_alloc&) {
   } catch (const CMemoryException&) {
   }
-  ShowPrompt(LoadText(IDS_OUT_OF_MEMORY), LoadText(AFX_IDS_APP_TITLE), MB_OK | MB_ICONEXCLAMATION);
+  ShowOutOfMemoryMessage();
   DestroyWindow();
   return FALSE;
 }

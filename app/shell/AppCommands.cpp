@@ -22,6 +22,7 @@
 #include "dialogs/CQuickSymbolsDialog.h"
 #include "core/MeasureUnits.h"
 #include "core/PathsAndLinks.h"
+#include "document/OutOfMemoryMessage.h"
 #include "platform/base/IPrompt.h"
 #include "platform/ui/HelpRequest.h"
 #include "platform/ui/dialogs/MessageBox.h"
@@ -98,7 +99,7 @@ void CPlexarApp::ShowPreferences(int page) {
   std::unique_ptr<CDefaultSheet> sheet(new (std::nothrow)
                                            CDefaultSheet(LoadText(IDS_PREFERENCES_CAPTION), GetMainWnd(), page));
   if (sheet == nullptr || sheet->PagesMissing()) {
-    ShowPrompt(LoadText(IDS_OUT_OF_MEMORY), LoadText(AFX_IDS_APP_TITLE), MB_OK | MB_ICONEXCLAMATION);
+    ShowOutOfMemoryMessage();
     return;
   }
   sheet->m_Flags |= PSH_NOAPPLYNOW;
@@ -266,7 +267,7 @@ BOOL CPlexarApp::CheckSystemResources() {
   for (int kind = 0; kind < 3; ++kind) {
     const int freePercent = m_FreeResourcesMeter ? m_FreeResourcesMeter(kind) : 99;
     if (freePercent < 10) {
-      ShowPrompt(LoadText(IDS_OUT_OF_MEMORY), LoadText(AFX_IDS_APP_TITLE), MB_OK | MB_ICONEXCLAMATION);
+      ShowOutOfMemoryMessage();
       return TRUE;
     }
   }

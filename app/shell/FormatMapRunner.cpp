@@ -6,6 +6,7 @@
 #include "dialogs/CFormatMapDialog.h"
 #include "dialogs/DialogCreation.h"
 #include "document/LoadText.h"
+#include "document/OutOfMemoryMessage.h"
 #include "platform/base/IPrompt.h"
 #include "platform/ui/framework/FrameworkIds.h"
 #include "resources/resource.h"
@@ -14,7 +15,7 @@ void CFormatMapRunner::Run(const CFormatMapRequest& request) {
   if (request.style == nullptr) return;
   std::unique_ptr<CFormatMapDialog> dialog = CreateDialogOnHeap<CFormatMapDialog>(*request.style);
   if (!dialog) {
-    ShowPrompt(LoadText(IDS_OUT_OF_MEMORY), LoadText(AFX_IDS_APP_TITLE), MB_OK | MB_ICONEXCLAMATION);
+    ShowOutOfMemoryMessage();
     return;
   }
   dialog->m_pPalette = request.palette;

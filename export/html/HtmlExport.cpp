@@ -17,6 +17,7 @@
 #include "document/CPlexarDoc.h"
 #include "document/DocumentLinks.h"
 #include "document/LoadText.h"
+#include "document/OutOfMemoryMessage.h"
 #include "export/html/CHtmlPropDialog.h"
 #include "export/html/CSaveHtmlDialog.h"
 #include "export/page/ExportPaths.h"
@@ -451,7 +452,7 @@ BOOL CHtmlExportServices::ExportHtml(CPlexarDoc& document, LPCTSTR path) {
   CWaitCursor wait;
   std::unique_ptr<CHtmlPropDialog> dialog = CreateDialogOnHeap<CHtmlPropDialog>(AfxGetMainWnd());
   if (!dialog) {
-    ShowPrompt(LoadText(IDS_OUT_OF_MEMORY), LoadText(AFX_IDS_APP_TITLE), MB_OK | MB_ICONEXCLAMATION);
+    ShowOutOfMemoryMessage();
     return FALSE;
   }
   CHtmlRememberedOptions& remembered = RememberedHtmlOptions();

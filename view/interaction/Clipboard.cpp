@@ -21,6 +21,7 @@
 #include "document/CVexaCntrItem.h"
 #include "document/DocumentServices.h"
 #include "document/LoadText.h"
+#include "document/OutOfMemoryMessage.h"
 #include "mapstructure/CMapOperations.h"
 #include "objects/group/CGroupObject.h"
 #include "objects/mapobject/CMapObject.h"
@@ -66,7 +67,7 @@ void ReportFailure(const CString& text) {
 }
 
 void ReportOutOfMemory() {
-  ShowPrompt(LoadText(IDS_OUT_OF_MEMORY), LoadText(AFX_IDS_APP_TITLE), MB_OK | MB_ICONEXCLAMATION);
+  ShowOutOfMemoryMessage();
 }
 
 // Reads the stream, reporting a failure; false then, with nothing kept.

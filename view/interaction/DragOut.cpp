@@ -16,6 +16,7 @@
 #include "document/CVexaSrvrItem.h"
 #include "document/DocumentServices.h"
 #include "document/LoadText.h"
+#include "document/OutOfMemoryMessage.h"
 #include "objects/group/CGroupObject.h"
 #include "objects/mapobject/CConnectorSnapshot.h"
 #include "objects/mapobject/CMapObject.h"
@@ -42,7 +43,7 @@ constexpr DROPEFFECT kObjectsMoved = 32;
 constexpr DROPEFFECT kDragOutEffects = DROPEFFECT_COPY | DROPEFFECT_MOVE | kObjectsCopied | kObjectsMoved;
 
 void DragOutReportOutOfMemory() {
-  ShowPrompt(LoadText(IDS_OUT_OF_MEMORY), LoadText(AFX_IDS_APP_TITLE), MB_OK | MB_ICONEXCLAMATION);
+  ShowOutOfMemoryMessage();
 }
 
 // The main window's record of the drag, kept for its length: this view

@@ -14,6 +14,7 @@
 #include "document/CPlexarDoc.h"
 #include "document/CVexaSrvrItem.h"
 #include "document/LoadText.h"
+#include "document/OutOfMemoryMessage.h"
 #include "mapstructure/CFormatMap.h"
 #include "objects/group/CGroupObject.h"
 #include "objects/mapobject/CMapObject.h"
@@ -125,7 +126,7 @@ void ShowException(const CString& text) {
              MB_OK | MB_ICONEXCLAMATION);
 }
 
-void ShowOutOfMemory() { ShowPrompt(LoadText(IDS_OUT_OF_MEMORY), LoadText(AFX_IDS_APP_TITLE), MB_OK | MB_ICONEXCLAMATION); }
+void ShowOutOfMemory() { ShowOutOfMemoryMessage(); }
 
 }  // namespace
 

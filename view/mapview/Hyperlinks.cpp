@@ -15,6 +15,7 @@
 #include "dialogs/ViewDialogs.h"
 #include "document/CPlexarDoc.h"
 #include "document/LoadText.h"
+#include "document/OutOfMemoryMessage.h"
 #include "objects/mapobject/CMapObject.h"
 #include "objects/mapobject/EditUndoRecords.h"
 #include "platform/base/IPrompt.h"
@@ -43,7 +44,7 @@ void ShowSystemError(int error) {
   ShowPrompt(std::strerror(error), LoadText(IDS_WARNING), MB_OK | MB_ICONHAND);
 }
 
-void ShowOutOfMemory() { ShowPrompt(LoadText(IDS_OUT_OF_MEMORY), LoadText(AFX_IDS_APP_TITLE), MB_OK | MB_ICONEXCLAMATION); }
+void ShowOutOfMemory() { ShowOutOfMemoryMessage(); }
 
 // What a browser that could not start is reported with: the reason, the
 // hint to check the browser, and the Preferences on their Internet page.
