@@ -30,6 +30,7 @@ class CPageIndexUndoRecord;
 class CPageOrderUndoRecord;
 class CPageUndoRecord;
 class CPictureExportRequest;
+struct CVectorExportOptions;
 struct CRenderedBits;
 class IProgressStepper;
 class CPodArray;
@@ -525,6 +526,9 @@ class CPlexarDoc : public COleServerDoc,
   BOOL ExportTga(const CString& path, CPictureExportRequest* request);
   BOOL ExportEmf(const CString& path, const CString& description, CPictureExportRequest* request);
   CBitmap* MakeLibraryIcon(CMapObject* object);
+  // Both need an active map view; fileNamePart is not used.
+  void ExportEps(const CString& path, CString fileNamePart, const CVectorExportOptions& options);
+  void ExportPdfFile(const CString& path, const CVectorExportOptions& options);
   // Every map view that shows a page puts newObject in oldObject's place in
   // its selection, dropping the entry's selected points.
   void ReplaceSelectedObject(CMapObject* oldObject, CMapObject* newObject);

@@ -68,6 +68,14 @@ CBitmap* CPlexarDoc::MakeLibraryIcon(CMapObject* object) {
   return services != nullptr && object != nullptr ? services->MakeLibraryIcon(*this, object) : nullptr;
 }
 
+void CPlexarDoc::ExportEps(const CString& path, CString, const CVectorExportOptions& options) {
+  if (IExportServices* services = GetExportServices()) services->ExportEps(*this, path, options);
+}
+
+void CPlexarDoc::ExportPdfFile(const CString& path, const CVectorExportOptions& options) {
+  if (IExportServices* services = GetExportServices()) services->ExportPdfFile(*this, path, options);
+}
+
 void CPlexarDoc::OnExportHtml() { ExportHtml(nullptr); }
 
 BOOL CPlexarDoc::ExportHtml(LPCTSTR path) {

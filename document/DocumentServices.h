@@ -19,6 +19,7 @@ class CMapPage;
 class CPageContext;
 class CPictureExportRequest;
 class CPlexarDoc;
+struct CVectorExportOptions;
 struct CRenderedBits;
 class CView;
 class CWnd;
@@ -392,6 +393,10 @@ class IExportServices {
   // file, otherwise it writes to path. TRUE when the pages were written;
   // FALSE, with nothing written, from services without it.
   virtual BOOL ExportHtml(CPlexarDoc& document, LPCTSTR path) { return FALSE; }
+  // The EPS (or multi-page PostScript) and PDF exports; services without
+  // them write nothing.
+  virtual void ExportEps(CPlexarDoc& document, const CString& path, const CVectorExportOptions& options) {}
+  virtual void ExportPdfFile(CPlexarDoc& document, const CString& path, const CVectorExportOptions& options) {}
 };
 
 // Installed by the application at start-up (tests install their own);
