@@ -179,6 +179,10 @@ class CDrawing {
   void UpdateScaleAndPageSize();
 
   // ---- Page settings ----
+  // The longest page side the program takes from a file, a setting or a
+  // dialog, in tenths of a millimetre (a kilometre): beyond it no zoom
+  // keeps the page within the device's coordinates.
+  static constexpr double kMaxPageLength = 1.0e7;
   double GetPageWidth() const { return PageWidth; }
   double GetPageHeight() const { return PageHeight; }
   bool IsLandscape() const { return PageOrientation == 2; }

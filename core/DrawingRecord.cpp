@@ -80,6 +80,16 @@ void ReadFinite(Archive& ar, double& target) {
     NoteDamage(ar);
 }
 
+// A page side past the longest the program takes is brought back to it.
+template <class Archive>
+void ReadPageLength(Archive& ar, double& target) {
+  ReadFinite(ar, target);
+  if (std::fabs(target) > CDrawing::kMaxPageLength) {
+    NoteDamage(ar);
+    target = std::copysign(CDrawing::kMaxPageLength, target);
+  }
+}
+
 // A depth outside 1..1000 is no depth a user could set: it is brought into
 // range, and a native stream learns that it read damage.
 template <class Archive>
@@ -147,8 +157,8 @@ void CDrawing::LoadPageSetup(Archive& ar) {
     NoteDamage(ar);
     if (m_PageSizeIndex < 0 || m_PageSizeIndex >= paperRows) m_PageSizeIndex = 1;
   }
-  ReadFinite(ar, PageWidth);
-  ReadFinite(ar, PageHeight);
+  ReadPageLength(ar, PageWidth);
+  ReadPageLength(ar, PageHeight);
   const int layer = Read<int>(ar);
   if (layer >= 0 && layer < LayerCount)
     m_CurrentLayer = layer;

@@ -49,6 +49,14 @@ bool ReadMeasure(CString text, int unit, double& value) {
   return true;
 }
 
+// A page side past the longest the program takes leaves the page as it was.
+bool ReadPageSide(const CString& text, int unit, double& value) {
+  double read = value;
+  if (!ReadMeasure(text, unit, read) || std::fabs(read) > CDrawing::kMaxPageLength) return false;
+  value = read;
+  return true;
+}
+
 bool ReadNumber(const CString& text, double& value) {
   char* end = nullptr;
   const char* start = text;
@@ -155,8 +163,8 @@ void CPlexarDoc::ApplyPropertyValues(CDocumentPropertyValues& values, const CDoc
   double height = m_Drawing.PageHeight;
   const CString& widthText = turned ? values.heightText : values.widthText;
   const CString& heightText = turned ? values.widthText : values.heightText;
-  if (edited(widthText, turned ? shown.heightText : shown.widthText)) ReadMeasure(widthText, baseUnit, width);
-  if (edited(heightText, turned ? shown.widthText : shown.heightText)) ReadMeasure(heightText, baseUnit, height);
+  if (edited(widthText, turned ? shown.heightText : shown.widthText)) ReadPageSide(widthText, baseUnit, width);
+  if (edited(heightText, turned ? shown.widthText : shown.heightText)) ReadPageSide(heightText, baseUnit, height);
   if (width != m_Drawing.PageWidth || height != m_Drawing.PageHeight) {
     m_Drawing.PageWidth = width;
     m_Drawing.PageHeight = height;

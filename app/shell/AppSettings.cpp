@@ -9,6 +9,7 @@
 #include "app/shell/CAppOptions.h"
 #include "app/shell/CPlexarApp.h"
 #include "document/LoadText.h"
+#include "core/CDrawing.h"
 #include "core/CMapStyle.h"
 #include "libraries/QuickSymbols.h"
 #include "mapstructure/CFormatMap.h"
@@ -37,7 +38,7 @@ void ReadInt(CWinApp& app, const char* entry, T& member) {
   member = static_cast<T>(value);  // 8-bit members take the low byte
 }
 
-enum class LengthRange { Positive, NotNegative };
+enum class LengthRange { Positive, NotNegative, PageSide };
 
 // A length stored as text. Only a decimal number read to its end, finite
 // and in range replaces the member: a layout spacing or page size of 0,
@@ -50,7 +51,17 @@ void ReadLength(CWinApp& app, const char* entry, double& member, LengthRange ran
   if (end == static_cast<const char*>(text)) return;
   while (*end == ' ' || *end == '\t') ++end;
   if (*end != '\0' || !std::isfinite(value)) return;
-  auto inRange = [range](double length) { return range == LengthRange::Positive ? length > 0.0 : length >= 0.0; };
+  auto inRange = [range](double length) {
+    switch (range) {
+      case LengthRange::Positive:
+        return length > 0.0;
+      case LengthRange::NotNegative:
+        return length >= 0.0;
+      case LengthRange::PageSide:
+        return length > 0.0 && length <= CDrawing::kMaxPageLength;
+    }
+    return false;
+  };
   if (!inRange(value)) return;
   // The settings write lengths with six decimals: a length too small to
   // show in them would be written as 0 and refused on the next start.
@@ -143,8 +154,8 @@ void CPlexarApp::LoadSettings() {
   ReadInt(*this, "CasePageSize", options.m_PageSizeTableIndex);
   ReadInt(*this, "PageOrientation", options.m_PageOrientation);
   ReadInt(*this, "ValueOrFormula", options.m_ValueOrFormula);
-  ReadLength(*this, "PageSizeX", options.m_PageWidth, LengthRange::Positive);
-  ReadLength(*this, "PageSizeY", options.m_PageHeight, LengthRange::Positive);
+  ReadLength(*this, "PageSizeX", options.m_PageWidth, LengthRange::PageSide);
+  ReadLength(*this, "PageSizeY", options.m_PageHeight, LengthRange::PageSide);
   ReadLength(*this, "SnapSensitive", options.m_SnapSensitivity, LengthRange::NotNegative);
   ReadInt(*this, "PrintSize", options.m_PrintSizeMode);
   ReadInt(*this, "PrintSizeCount", options.m_PrintSizeCount);

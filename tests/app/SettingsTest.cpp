@@ -204,7 +204,8 @@ TEST_F(Settings, OnlyFiniteLengthsInRangeReplaceTheDefault) {
       {"PageSizeX", "2500abc", false},   {"PageSizeX", " 2500.5 ", true},  {"PageSizeY", "0.000000", false},
       // Positive, but the six decimals a save writes show it as 0.
       {"PageSizeY", "0.0000001", false}, {"PageSizeY", "0.000001", true},
-      {"PageSizeY", "1000", true},       {"SnapSensitive", "0", true},     {"SnapSensitive", "-1", false},
+      {"PageSizeY", "1000", true},       {"PageSizeX", "1e300", false},    {"PageSizeY", "10000000", true},
+      {"PageSizeY", "10000001", false},  {"SnapSensitive", "0", true},     {"SnapSensitive", "-1", false},
       {"SnapSensitive", "1e999", false}, {"DistanceBetweenBranches", "0.000000", true},
       {"DistanceBetweenBranches", "-65.000000", false}, {"DistanceBetweenBranches", "nan", false},
       {"DistanceBetweenBranches", "0x20", false},       {"DistanceBetweenBranches", "120", true},

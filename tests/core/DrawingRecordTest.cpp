@@ -305,6 +305,14 @@ TEST_F(DrawingRecordTest, ValuesAFileCannotMeanKeepTheDrawingsOwn) {
   Load(custom, record.Build(), 37, &customFonts);
   EXPECT_EQ(40, custom.GetPageSizeIndex());
   EXPECT_EQ(1, custom.GetUndoList()->GetUndoDepth());
+
+  // A page no zoom can show is read as the longest side the program takes.
+  record = DrawingRecord{};
+  record.pageWidth = 1.0e300;
+  CDrawing huge;
+  CFontMap hugeFonts;
+  Load(huge, record.Build(), 37, &hugeFonts);
+  EXPECT_DOUBLE_EQ(CDrawing::kMaxPageLength, huge.PageWidth);
 }
 
 // Each value taken as its default marks the stream, so that the open warns
@@ -320,6 +328,9 @@ TEST_F(DrawingRecordTest, ValuesTakenAsDefaultsMarkTheStreamDamaged) {
       {"clean", [](DrawingRecord&, double) {}, false},
       {"shadow offset", [](DrawingRecord& r, double bad) { r.shadowY = bad; }, true},
       {"page width", [](DrawingRecord& r, double bad) { r.pageWidth = bad; }, true},
+      {"page width of a kilometre", [](DrawingRecord& r, double) { r.pageWidth = CDrawing::kMaxPageLength; }, false},
+      // Brought back to the longest side, so no longer what the file said.
+      {"page width of 1e300", [](DrawingRecord& r, double) { r.pageWidth = 1.0e300; }, true},
       {"scale", [](DrawingRecord& r, double bad) { r.scale = bad; }, true},
       {"scale preset", [](DrawingRecord& r, double) { r.preset = ScalePresetCount; }, true},
       {"paper index", [](DrawingRecord& r, double) { r.paperIndex = -1; }, true},

@@ -216,3 +216,18 @@ TEST_F(DocumentPropertiesTest, FileCommandsAreTheContainersWhileEmbedded) {
 }
 
 }  // namespace
+
+TEST_F(DocumentPropertiesTest, APageSideBeyondTheLongestTheProgramTakesLeavesThePage) {
+  CDrawing& drawing = m_Document->m_Drawing;
+  drawing.PageOrientation = 1;
+  drawing.PageSizeType = 3;
+  drawing.PageWidth = 2100;
+  drawing.PageHeight = 2970;
+  const int base = BaseMeasureUnit(drawing.GetMeasureUnit());
+  Run([&](CDocumentPropertyValues& v) {
+    v.widthText = FormatMeasure(2.0 * CDrawing::kMaxPageLength, base, true);
+    v.heightText = FormatMeasure(4000, base, true);
+  });
+  EXPECT_EQ(drawing.PageWidth, 2100);
+  EXPECT_NEAR(drawing.PageHeight, 4000, 1e-6);
+}

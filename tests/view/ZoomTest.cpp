@@ -536,3 +536,23 @@ TEST_F(ZoomCombo, WordsRunTheirCommandAndTheBoxShowsThePercentage) {
 }
 
 }  // namespace
+
+// A map or a setting can carry any finite size: the zoom commands must not
+// turn one into a pixel count outside the integers.
+TEST_F(Zoom, HugePagesAndObjectsKeepTheZoomCommandsInRange) {
+  m_drawing->PageWidth = 1.0e300;
+  m_drawing->PageHeight = 1.0e300;
+  m_view->OnViewWholePage();
+  m_view->OnViewPageWidth();
+  EXPECT_DOUBLE_EQ(m_view->m_dZoom, 0.01);
+  SetPageExtent();
+  INT_PTR position[4];
+  const CDoublePoint centre(1.0e300, -1.0e300);
+  m_view->ComputeZoomPosition(&centre, 0, position);
+  m_view->ComputeZoomPosition(nullptr, 1, position);
+  m_drawing->PageWidth = 2100;
+  m_drawing->PageHeight = 2970;
+  ShowObjects({CDoubleRect(-1.0e300, 1.0e300, -1.0e300, 1.0e300)});
+  m_view->OnViewWholeMap();
+  EXPECT_DOUBLE_EQ(m_view->m_dZoom, 0.01);
+}

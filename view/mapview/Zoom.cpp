@@ -73,6 +73,17 @@ class CFlagRestore {
   BYTE& m_flag;
 };
 
+// A device length or position as whole pixels. A page or object of any
+// finite size can come from a file or a setting; at the smallest zoom such
+// sizes still lie far outside the integers, so they stop at a bound that
+// keeps sums of two of them in range.
+int ClampToPixels(double value) {
+  constexpr double kBound = 1.0e9;
+  if (!(value > -kBound)) return -static_cast<int>(kBound);
+  if (!(value < kBound)) return static_cast<int>(kBound);
+  return static_cast<int>(value);
+}
+
 }  // namespace
 
 double CPlexarView::ZoomLimit() {
@@ -191,16 +202,16 @@ void CPlexarView::ComputeZoomPosition(const CDoublePoint* point, int mode, INT_P
   UpdatePageExtent();
   const int width = client.Width();
   const int height = client.Height();
-  const int pageWidth = static_cast<int>(m_sizePageDev.x);
-  const int pageHeight = static_cast<int>(m_sizePageDev.y);
+  const int pageWidth = ClampToPixels(m_sizePageDev.x);
+  const int pageHeight = ClampToPixels(m_sizePageDev.y);
   const int offsetX = width < m_sizePageDev.x ? 0 : (width - pageWidth) / 2;
   const int offsetY = height < m_sizePageDev.y ? 0 : (height - pageHeight) / 2;
   const double deviceX = offsetX + (centre.x + unitOffset.x) * m_pPageContext->GetPixelsPerUnitX();
   const double deviceY = offsetY + (centre.y + unitOffset.y) * m_pPageContext->GetPixelsPerUnitY();
   position[0] = offsetX;
   position[1] = offsetY;
-  position[2] = static_cast<INT_PTR>(std::trunc(deviceX + 0.5 - width / 2 + keepX));
-  position[3] = static_cast<INT_PTR>(std::trunc(deviceY + 0.5 - height / 2 + keepY));
+  position[2] = ClampToPixels(std::trunc(deviceX + 0.5 - width / 2 + keepX));
+  position[3] = ClampToPixels(std::trunc(deviceY + 0.5 - height / 2 + keepY));
 }
 
 void CPlexarView::ZoomAboutPoint(const CDoublePoint* point, int mode) {
