@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "platform/ui/UiInternal.h"
+#include "platform/ui/shell/InstanceMessage.h"
 
 namespace {
 
@@ -161,10 +162,8 @@ struct CInstanceChannel::Impl {
         continue;
       }
       ++openConnections;
-      auto buffer = std::make_shared<QByteArray>();
-      auto done = std::make_shared<bool>(false);
-      QObject::connect(socket, &QLocalSocket::readyRead, socket,
-                       [this, socket, buffer, done] { OnData(socket, *buffer, *done); });
+      auto reader = std::make_shared<CInstanceMessageReader>(maxCommandBytes);
+      QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket, reader] { OnData(socket, *reader); });
       QObject::connect(socket, &QObject::destroyed, [this] { --openConnections; });
       QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
       QTimer::singleShot(kConnectionTimeoutMs, socket, [socket] {
@@ -174,46 +173,27 @@ struct CInstanceChannel::Impl {
     }
   }
 
-  void OnData(QLocalSocket* socket, QByteArray& buffer, bool& done) {
-    if (done) {
+  void OnData(QLocalSocket* socket, CInstanceMessageReader& reader) {
+    if (reader.GetState() != CInstanceMessageReader::State::NeedMore) {
       // Anything sent after a whole message is not ours to read.
       socket->readAll();
       return;
     }
-    while (socket->bytesAvailable() > 0) {
-      qint64 wanted = 4 - buffer.size();
-      if (buffer.size() >= 4) {
-        std::uint32_t length = DeclaredLength(buffer);
-        if (length == 0 || length > maxCommandBytes) return Finish(socket, done, kRefused);
-        wanted = static_cast<qint64>(length) + 4 - buffer.size();
-      }
-      buffer.append(socket->read(wanted));
-      if (buffer.size() >= 4) {
-        std::uint32_t length = DeclaredLength(buffer);
-        if (length == 0 || length > maxCommandBytes) return Finish(socket, done, kRefused);
-        if (static_cast<std::uint32_t>(buffer.size() - 4) == length) {
-          if (socket->bytesAvailable() > 0) return Finish(socket, done, kRefused);
-          return Deliver(socket, done, buffer);
-        }
-      }
+    const QByteArray bytes = socket->readAll();
+    switch (reader.Feed(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())))) {
+      case CInstanceMessageReader::State::NeedMore:
+        return;
+      case CInstanceMessageReader::State::Refused:
+        return Answer(socket, kRefused);
+      case CInstanceMessageReader::State::Complete:
+        return Deliver(socket, reader.Text());
     }
   }
 
-  static std::uint32_t DeclaredLength(const QByteArray& buffer) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(buffer.constData());
-    return bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
-  }
-
-  void Finish(QLocalSocket* socket, bool& done, char answer) {
-    done = true;
-    Answer(socket, answer);
-  }
-
-  void Deliver(QLocalSocket* socket, bool& done, const QByteArray& buffer) {
-    std::string_view text(buffer.constData() + 4, static_cast<size_t>(buffer.size() - 4));
+  void Deliver(QLocalSocket* socket, std::string_view text) {
     std::optional<DdeCommand> command = ParseDdeCommand(text);
-    if (!command) return Finish(socket, done, kRefused);
-    Finish(socket, done, kAcknowledged);
+    if (!command) return Answer(socket, kRefused);
+    Answer(socket, kAcknowledged);
     CString commandText(text.data(), static_cast<int>(text.size()));
     // The handler may open documents or modal dialogs; let the socket's own
     // signal return before that.

@@ -17,6 +17,7 @@
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/UiTestDriver.h"
 #include "platform/ui/shell/CInstanceChannel.h"
+#include "platform/ui/shell/InstanceMessage.h"
 #include "tests/platform/ui/ShellTestSupport.h"
 
 namespace {
@@ -295,3 +296,44 @@ TEST_F(ShellInstanceChannel, RefusesConnectionsOfAnotherUser) {
 }
 
 }  // namespace
+
+// The framing alone, over every way the bytes of one message can arrive.
+TEST(InstanceMessageReader, FramesAMessageWhateverItsDeliveryAndRefusesTheRest) {
+  using State = CInstanceMessageReader::State;
+  auto frame = [](std::uint32_t length, const std::string& text) {
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((length >> (8 * i)) & 0xFF);
+    return bytes + text;
+  };
+  const std::string whole = frame(3, "abc");
+  struct Case {
+    const char* what;
+    std::vector<std::string> deliveries;
+    State state;
+  };
+  const Case cases[] = {
+      {"at once", {whole}, State::Complete},
+      {"byte by byte", {"\x03", std::string(1, '\0'), std::string(2, '\0'), "a", "b", "c"}, State::Complete},
+      {"count split from text", {whole.substr(0, 4), whole.substr(4)}, State::Complete},
+      {"text still missing", {whole.substr(0, 6)}, State::NeedMore},
+      {"count still missing", {whole.substr(0, 3)}, State::NeedMore},
+      {"bytes past the text", {whole + "X"}, State::Refused},
+      {"a second message behind", {whole + whole}, State::Refused},
+      {"later bytes change nothing", {whole, "more"}, State::Complete},
+      {"count of 0", {frame(0, "")}, State::Refused},
+      {"count over the limit", {frame(11, std::string(11, 'x'))}, State::Refused},
+      {"count at the limit", {frame(10, std::string(10, 'x'))}, State::Complete},
+      {"huge count, refused before any text", {frame(0xffffffffu, "")}, State::Refused},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CInstanceMessageReader reader(10);
+    State state = State::NeedMore;
+    for (const std::string& bytes : c.deliveries) state = reader.Feed(bytes);
+    EXPECT_EQ(state, c.state);
+    if (state == State::Complete) EXPECT_LE(reader.Text().size(), 10u);
+  }
+  CInstanceMessageReader reader(10);
+  ASSERT_EQ(reader.Feed(whole), State::Complete);
+  EXPECT_EQ(reader.Text(), "abc");
+}
