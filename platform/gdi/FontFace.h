@@ -12,37 +12,8 @@
 #include <vector>
 
 #include "platform/base/CString.h"
+#include "platform/gdi/FontTables.h"
 #include "platform/gdi/FontTypes.h"
-
-// Sizes are in font design units; y up as in the font file.
-struct FontFaceMetrics {
-  int unitsPerEm = 2048;
-  int xMin = 0, yMin = 0, xMax = 0, yMax = 0;  // head
-  int macStyle = 0;
-  int lowestRecPPEM = 0;
-  int hheaAscender = 0, hheaDescender = 0, hheaLineGap = 0, advanceWidthMax = 0;
-  int caretSlopeRise = 1, caretSlopeRun = 0;
-  int xAvgCharWidth = 0, weightClass = 400, fsType = 0, fsSelection = 0;
-  // The average width the classic faces stored: lowercase letters and space
-  // weighted by their English frequency. Newer fonts store the mean of all
-  // glyphs instead, which for Liberation Sans would be 1187 where Arial has
-  // 904; this keeps layouts sized in average characters as they were.
-  int averageCharWidth = 0;
-  int subscriptXSize = 0, subscriptYSize = 0, subscriptXOffset = 0, subscriptYOffset = 0;
-  int superscriptXSize = 0, superscriptYSize = 0, superscriptXOffset = 0, superscriptYOffset = 0;
-  int strikeoutSize = 0, strikeoutPosition = 0;
-  int firstCharIndex = 0, lastCharIndex = 0;
-  int typoAscender = 0, typoDescender = 0, typoLineGap = 0;
-  int winAscent = 0, winDescent = 0;
-  int xHeight = 0, capHeight = 0;
-  PANOSE panose{};
-  DWORD unicodeRange[4] = {0, 0, 0, 0};
-  DWORD codePageRange[2] = {0, 0};
-  double italicAngle = 0;  // degrees, negative leaning right
-  int underlinePosition = 0, underlineThickness = 0;
-  bool fixedPitch = false;
-  bool hasGlyf = false;
-};
 
 class CFontFace {
  public:
@@ -78,7 +49,7 @@ class CFontFace {
 
   QRawFont m_design;
   FontFaceMetrics m_metrics;
-  std::vector<quint16> m_advances;  // hmtx advance per long metric
+  std::vector<std::uint16_t> m_advances;  // hmtx advance per long metric
   CString m_family, m_style, m_full;
   mutable bool m_fileSearched = false;
   mutable QString m_file;
