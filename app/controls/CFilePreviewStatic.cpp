@@ -27,7 +27,7 @@ constexpr UINT kNotAvailableText = 1111;  // "Preview Not Available"
 
 // A .bmp file larger than the largest DIB we accept, with its headers and
 // table, is refused before it is read.
-constexpr std::uint64_t kMaxBmpFileBytes = kMaxDibPixels * 4 + 4096;
+constexpr std::uint64_t kMaxBmpFileBytes = static_cast<std::uint64_t>(kMaxPicturePixels) * 4 + 4096;
 
 WORD Word(const BYTE* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
 DWORD Dword(const BYTE* p) { return static_cast<DWORD>(Word(p)) | (static_cast<DWORD>(Word(p + 2)) << 16); }

@@ -10,7 +10,7 @@
 #include "core/PatternBrushes.h"
 #include "export/raster/CJpegImageImpl.h"
 #include "export/raster/DibUtils.h"
-#include "export/raster/PictureLimits.h"
+#include "platform/gdi/PictureLimits.h"
 #include "export/raster/PngFile.h"
 #include "objects/group/CGroupObject.h"
 #include "objects/picture/CRasterPictureObject.h"

@@ -26,7 +26,7 @@
 #include "export/raster/CImageFile.h"
 #include "export/raster/DibUtils.h"
 #include "export/raster/JpegFiles.h"
-#include "export/raster/PictureLimits.h"
+#include "platform/gdi/PictureLimits.h"
 #include "export/raster/PngFile.h"
 #include "objects/mapobject/CHtmlExportOptions.h"
 #include "objects/mapobject/CMapObject.h"

@@ -14,7 +14,7 @@
 #include "core/CGdiOutputDevice.h"
 #include "core/CMapPage.h"
 #include "export/page/CExportPageContext.h"
-#include "export/raster/PictureLimits.h"
+#include "platform/gdi/PictureLimits.h"
 #include "objects/mapobject/CMapObject.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/Dib.h"

@@ -24,7 +24,7 @@
 #include "export/raster/DibFiles.h"
 #include "export/raster/DibUtils.h"
 #include "export/raster/JpegFiles.h"
-#include "export/raster/PictureLimits.h"
+#include "platform/gdi/PictureLimits.h"
 #include "export/raster/PngFile.h"
 #include "export/raster/RasterMessage.h"
 #include "export/raster/TgaFile.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "export/raster/PictureLimits.h"
+#include "platform/gdi/PictureLimits.h"
 #include "platform/gdi/Dib.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "export/raster/JpegFiles.h"
-#include "export/raster/PictureLimits.h"
+#include "platform/gdi/PictureLimits.h"
 #include "platform/base/CFile.h"
 #include "platform/base/CSafeSaveFile.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "export/raster/PictureLimits.h"
+#include "platform/gdi/PictureLimits.h"
 
 namespace {
 

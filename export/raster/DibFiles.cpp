@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "export/raster/DibUtils.h"
-#include "export/raster/PictureLimits.h"
+#include "platform/gdi/PictureLimits.h"
 #include "platform/base/CSafeSaveFile.h"
 #include "platform/gdi/Dib.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "export/raster/PictureLimits.h"
+#include "platform/gdi/PictureLimits.h"
 #include "platform/gdi/CDC.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "export/raster/CFileByteReader.h"
 #include "export/raster/GifLzwDecoder.h"
-#include "export/raster/PictureLimits.h"
+#include "platform/gdi/PictureLimits.h"
 #include "platform/base/CSafeSaveFile.h"
 #include "platform/base/Exceptions.h"
 

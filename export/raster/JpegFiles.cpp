@@ -10,7 +10,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
-#include "export/raster/PictureLimits.h"
+#include "platform/gdi/PictureLimits.h"
 #include "export/raster/RasterMessage.h"
 #include "platform/base/CSafeSaveFile.h"
 #include "platform/base/CString.h"

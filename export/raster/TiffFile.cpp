@@ -13,7 +13,7 @@
 
 #include "export/raster/DibAccessors.h"
 #include "export/raster/DibFileIo.h"
-#include "export/raster/PictureLimits.h"
+#include "platform/gdi/PictureLimits.h"
 #include "platform/base/Exceptions.h"
 
 namespace {

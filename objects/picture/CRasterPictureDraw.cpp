@@ -11,7 +11,7 @@
 #include "core/CPageContext.h"
 #include "core/PatternBrushes.h"
 #include "export/raster/DibUtils.h"
-#include "export/raster/PictureLimits.h"
+#include "platform/gdi/PictureLimits.h"
 #include "objects/picture/CRasterPictureObject.h"
 #include "platform/base/GlobalMemory.h"
 #include "platform/gdi/CBitmap.h"

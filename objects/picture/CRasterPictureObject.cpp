@@ -13,7 +13,7 @@
 #include "core/CDrawing.h"
 #include "core/CPageContext.h"
 #include "export/raster/DibUtils.h"
-#include "export/raster/PictureLimits.h"
+#include "platform/gdi/PictureLimits.h"
 #include "objects/picture/PictureFrame.h"
 #include "objects/picture/VectorPrimitive.h"
 #include "platform/base/CFile.h"

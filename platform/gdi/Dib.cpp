@@ -121,9 +121,8 @@ void DecodeRle(const DibLayout& layout, const BYTE* p, std::size_t n, const std:
 bool IsRle(const DibLayout& layout) { return layout.compression == BI_RLE8 || layout.compression == BI_RLE4; }
 
 bool LayoutIsConsistent(const DibLayout& layout) {
-  if (layout.width <= 0 || layout.height <= 0 || layout.width > kMaxDibSide || layout.height > kMaxDibSide) return false;
+  if (!IsPictureSizeAllowed(layout.width, layout.height)) return false;
   if (!IsDepth(layout.bitCount)) return false;
-  if (static_cast<std::uint64_t>(layout.width) * static_cast<std::uint64_t>(layout.height) > kMaxDibPixels) return false;
   if (layout.stride != StrideFor(layout.width, layout.bitCount)) return false;
   if (layout.compression == BI_RLE8) return layout.bitCount == 8;
   if (layout.compression == BI_RLE4) return layout.bitCount == 4;
@@ -221,11 +220,11 @@ bool ValidateDibHeader(const void* info, std::size_t infoBytes, UINT usage, DibL
     return false;
   }
   if (planes != 1 || !IsDepth(layout.bitCount)) return false;
-  if (width <= 0 || width > kMaxDibSide || height == 0 || height < -kMaxDibSide || height > kMaxDibSide) return false;
+  if (width <= 0 || width > kMaxPictureSide || height == 0 || height < -kMaxPictureSide || height > kMaxPictureSide) return false;
   layout.topDown = height < 0;
   layout.width = static_cast<int>(width);
   layout.height = static_cast<int>(height < 0 ? -height : height);
-  if (static_cast<std::uint64_t>(layout.width) * static_cast<std::uint64_t>(layout.height) > kMaxDibPixels) return false;
+  if (static_cast<std::int64_t>(layout.width) * layout.height > kMaxPicturePixels) return false;
 
   switch (layout.compression) {
     case BI_RGB:

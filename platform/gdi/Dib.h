@@ -9,6 +9,7 @@
 
 #include "platform/base/WinTypes.h"
 #include "platform/gdi/Palette.h"
+#include "platform/gdi/PictureLimits.h"
 
 constexpr DWORD BI_RGB = 0;
 constexpr DWORD BI_RLE8 = 1;
@@ -82,10 +83,6 @@ struct BITMAPINFO {
   RGBQUAD bmiColors[1];
 };
 
-// Largest accepted DIB: each side at most 32767 pixels and at most 64 Mi
-// pixels in all, so that a 32-bit pixel buffer stays within 256 MiB.
-constexpr LONG kMaxDibSide = 32767;
-constexpr std::uint64_t kMaxDibPixels = std::uint64_t{64} << 20;
 
 // What a checked header says, with its colour table copied out, so that it
 // holds no pointer into the caller's bytes.

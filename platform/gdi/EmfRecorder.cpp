@@ -490,7 +490,7 @@ bool EmfRecordingBackend::SpecialBlt(const GdiBlt& blt) {
     const RECT& src = blt.src;
     sw = src.right - src.left;
     sh = src.bottom - src.top;
-    if (sw <= 0 || sh <= 0 || sw > kMaxDibSide || sh > kMaxDibSide || !GdiSurfaceSizeAllowed(sw, sh)) return false;
+    if (sw <= 0 || sh <= 0 || sw > kMaxPictureSide || sh > kMaxPictureSide || !GdiSurfaceSizeAllowed(sw, sh)) return false;
     srcInfo = ColourInfo(sw, sh);
     srcBits = SurfaceBits(*blt.source, src, blt.textColor, blt.bkColor);
     if (blt.sourceAlpha) {
@@ -506,7 +506,7 @@ bool EmfRecordingBackend::SpecialBlt(const GdiBlt& blt) {
     }
   }
   if (blt.mask) {
-    if (w <= 0 || h <= 0 || w > kMaxDibSide || h > kMaxDibSide || !GdiSurfaceSizeAllowed(w, h)) return false;
+    if (w <= 0 || h <= 0 || w > kMaxPictureSide || h > kMaxPictureSide || !GdiSurfaceSizeAllowed(w, h)) return false;
     MaskDib(*blt.mask, blt.maskOrigin, w, h, maskInfo, maskBits);
   }
   const DWORD type = blt.mask ? EMR_MASKBLT : blt.constantAlpha ? EMR_ALPHABLEND : EMR_TRANSPARENTBLT;
@@ -609,7 +609,7 @@ bool EmfRecordingBackend::Blt(const GdiBlt& blt, const CRegionData* clip) {
   RECT src = blt.src, dst = blt.dst;
   if (!ReadablePart(*blt.source, src, dst)) return true;
   const std::int64_t w = std::int64_t{src.right} - src.left, h = std::int64_t{src.bottom} - src.top;
-  if (w <= 0 || h <= 0 || w > kMaxDibSide || h > kMaxDibSide || !GdiSurfaceSizeAllowed(int(w), int(h))) return false;
+  if (w <= 0 || h <= 0 || w > kMaxPictureSide || h > kMaxPictureSide || !GdiSurfaceSizeAllowed(int(w), int(h))) return false;
   Mode(EMR_SETSTRETCHBLTMODE, m_stretch, static_cast<DWORD>(blt.stretchMode));
   Dib(dst, int(w), int(h), ColourInfo(int(w), int(h)), SurfaceBits(*blt.source, src, blt.textColor, blt.bkColor),
       blt.rop);

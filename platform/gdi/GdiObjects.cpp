@@ -135,8 +135,8 @@ void AppendPixels(std::vector<std::uint32_t>& pixels, std::size_t count, std::ui
 }
 
 bool GdiSurfaceSizeAllowed(int width, int height) {
-  return width >= 0 && height >= 0 && width <= kMaxDibSide && height <= kMaxDibSide &&
-         static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) <= kMaxDibPixels;
+  return width >= 0 && height >= 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+         static_cast<std::int64_t>(width) * height <= kMaxPicturePixels;
 }
 
 void* GdiBitmap::Bits() {

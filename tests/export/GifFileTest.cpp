@@ -118,7 +118,7 @@ TEST(GifRead, MalformedFilesStopCleanly) {
   Append(huge, ImageDescriptor(20000, 20000, 0));
   Append(huge, LiteralLzw({1}, 2));
   std::vector<BYTE> tinyButHuge = GifHeader(2, 2, 1);
-  Append(tinyButHuge, ImageDescriptor(16384, 16384, 0));
+  Append(tinyButHuge, ImageDescriptor(8192, 8192, 0));
   Append(tinyButHuge, LiteralLzw({1}, 2));
   std::vector<BYTE> shortTable = GifHeader(2, 2, 8);
   shortTable.resize(13 + 100);

@@ -98,7 +98,7 @@ TEST(TgaRead, UnsupportedOrMalformedFilesGiveNull) {
       {"short header", std::vector<BYTE>(17, 0)},
       {"zero width", Header(2, 0, 1, 24)},
       {"wider than the limits", Header(2, 20000, 1, 24)},
-      {"largest picture from a few bytes", Header(10, 16384, 16384, 24) + std::vector<BYTE>{0xFF, 1, 2, 3}},
+      {"largest picture from a few bytes", Header(10, 8192, 8192, 24) + std::vector<BYTE>{0xFF, 1, 2, 3}},
       {"short colour map", Header(1, 1, 1, 8, 0, 200)},
       {"colour map entries of 32 bytes", Header(1, 1, 1, 8, 0, 2, 254) + std::vector<BYTE>(70, 1)},
       {"colour map entries of 8 bits", Header(1, 1, 1, 8, 0, 2, 8) + std::vector<BYTE>{1, 2, 0}},

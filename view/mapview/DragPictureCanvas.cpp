@@ -8,7 +8,8 @@
 #include "platform/ui/CWnd.h"
 
 namespace {
-constexpr double kMaxPicturePixels = 2000000.0;
+// A drag shows its objects as a picture no larger than this.
+constexpr double kMaxDragPicturePixels = 2000000.0;
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 }  // namespace
 
@@ -29,10 +30,10 @@ bool CDragPictureCanvas::Open(CWnd& window, CPageContext& view, const CDoublePoi
   const double width = (roundSize ? std::round(extent.x) : std::trunc(extent.x)) + 1.0;
   const double height = (roundSize ? std::round(extent.y) : std::trunc(extent.y)) + 1.0;
   // Each side is bounded before the product, which is taken in 64 bits.
-  if (width >= kMaxPicturePixels || height >= kMaxPicturePixels) return false;
+  if (width >= kMaxDragPicturePixels || height >= kMaxDragPicturePixels) return false;
   const auto w = static_cast<std::int64_t>(width);
   const auto h = static_cast<std::int64_t>(height);
-  if (w * h >= static_cast<std::int64_t>(kMaxPicturePixels)) return false;
+  if (w * h >= static_cast<std::int64_t>(kMaxDragPicturePixels)) return false;
 
   CDC* screen = window.GetDC();
   if (screen == nullptr) return false;

@@ -14,7 +14,7 @@
 
 #include "core/GeometryHelpers.h"
 #include "core/PatternBrushes.h"
-#include "export/raster/PictureLimits.h"
+#include "platform/gdi/PictureLimits.h"
 #include "platform/base/CodePage.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/CGdiObject.h"

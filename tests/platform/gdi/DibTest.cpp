@@ -271,6 +271,10 @@ TEST(ValidateDib, MalformedHeadersAreRefused) {
       {"wider than the limit", Header(40000, 1, 24), 1 << 20},
       {"taller than the limit", Header(1, -40000, 24), 1 << 20},
       {"too many pixels", Header(32767, 32767, 8), SIZE_MAX},
+      // One limit for every reader: a side the picture readers refuse is
+      // refused here too, whatever its data.
+      {"a side past the picture readers' limit", Header(16385, 1, 8), 1 << 20},
+      {"more pixels than the picture readers take", Header(16384, 4097, 8), SIZE_MAX},
       {"bitfields without masks", Header(2, 2, 16, BI_BITFIELDS), 8},
       {"bitfields at 24 bits", WithMasks(Header(2, 2, 24, BI_BITFIELDS), 0xFF0000, 0xFF00, 0xFF), 16},
       {"zero mask", WithMasks(Header(2, 2, 16, BI_BITFIELDS), 0xF800, 0, 0x1F), 8},
