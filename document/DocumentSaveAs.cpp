@@ -87,7 +87,7 @@ CString CPlexarDoc::SaveAsFilter(int typeCount) {
 
 BOOL CPlexarDoc::AskSaveAsName(int typeCount, CString& path, int* typeIndex) {
   IDocumentApplication* application = GetDocumentApplication();
-  const CString folder = application != nullptr ? application->GetDocumentFolder() : CString();
+  CString folder = application != nullptr ? application->GetDocumentFolder() : CString();
   CString proposed = ProposedName(GetTitle());
   for (;;) {
     // The dialog appends the chosen type's extension to a name without one.
@@ -101,7 +101,9 @@ BOOL CPlexarDoc::AskSaveAsName(int typeCount, CString& path, int* typeIndex) {
     if (typeIndex != nullptr) *typeIndex = static_cast<int>(dialog.m_ofn.nFilterIndex);
     if (!CSafeSaveFile::IsReadOnly(path)) return TRUE;
     ShowSaveRefusal(path, IDS_IS_READ_ONLY);
+    // Back in the folder of the refused file, not the drawing folder.
     proposed = PathFileName(path);
+    folder = PathDirectory(path);
   }
 }
 

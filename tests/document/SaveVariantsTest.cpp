@@ -606,10 +606,24 @@ TEST_F(SaveAsCommand, AReadOnlyTargetAsksAgainAndTheNextNameIsTheDocuments) {
   TemporaryFolder::Write(locked, "kept");
   ASSERT_EQ(0, chmod(locked.c_str(), 0444));
   CopyDoc* document = NewDocument("Map");
+  application.documentFolder = "/nowhere/drawings";
   ChooseTyped(locked, 1);
   AnswerBoxes(1, IDYES);
-  ChooseTyped(chosen, 1);
+  // The dialog comes back in the refused file's folder, with its name.
+  std::string secondFolder;
+  std::string secondName;
+  driver.AnswerNext(Prompt::FileDialog, [&](HWND dialog, const CString&) -> INT_PTR {
+    auto* files = dynamic_cast<CFileDialog*>(CWnd::FromHandlePermanent(GetDlgItem(dialog, 0)));
+    if (files != nullptr && files->m_ofn.lpstrInitialDir != nullptr) secondFolder = files->m_ofn.lpstrInitialDir;
+    char proposed[300] = {};
+    GetDlgItemText(dialog, kFileDialogNameField, proposed, sizeof proposed);
+    secondName = proposed;
+    SetDlgItemText(dialog, kFileDialogNameField, chosen.c_str());
+    return IDOK;
+  });
   document->OnFileSaveAs();
+  EXPECT_EQ(folder.path + "/", secondFolder);
+  EXPECT_EQ("locked.pxd", secondName);
   ASSERT_EQ(1u, prompt.shown.size());
   EXPECT_EQ("The File " + locked + " is read only.", prompt.shown[0].text);
   EXPECT_EQ("kept", TemporaryFolder::Read(locked));
@@ -644,4 +658,22 @@ TEST_F(SaveAsCommand, AnotherOpenDocumentsFileIsAlreadyOpenWhateverItsSpelling) 
     EXPECT_EQ("the other map", TemporaryFolder::Read(other));
     EXPECT_STREQ(folder.File("own.pxd").c_str(), document->GetPathName());
   }
+}
+
+// The proposed name is the title without its extension; the letters
+// ".pxd" elsewhere in it stay.
+TEST_F(SaveAsCommand, ProposesTheTitleWithoutItsExtension) {
+  const struct {
+    const char* title;
+    const char* proposed;
+  } cases[] = {{"plan.pxd", "plan"}, {"PLAN.PXD", "PLAN"}, {"notes.pxdraft.pxd", "notes.pxdraft"}, {"Map", "Map"}};
+  for (const auto& c : cases) {
+    CopyDoc* document = NewDocument(c.title);
+    proposals.clear();
+    Choose("", IDCANCEL);
+    document->OnFileSaveAs();
+    ASSERT_EQ(1u, proposals.size());
+    EXPECT_EQ(c.proposed, proposals[0]) << c.title;
+  }
+  EXPECT_TRUE(exports.calls.empty());
 }
