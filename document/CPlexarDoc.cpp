@@ -373,13 +373,19 @@ void CPlexarDoc::ShowSaveRefusal(LPCTSTR pathName, UINT reason) {
 BOOL CPlexarDoc::IsPathOpenElsewhere(LPCTSTR pathName) const {
   IDocumentApplication* application = GetDocumentApplication();
   if (application == nullptr) return FALSE;
-  // The file itself decides, not the spelling of its name: "./", another
-  // letter case or a symbolic link still find the open document.
+  // Names differing only in letter case are one document's, as on the
+  // file systems the paths come from; beyond the text, the file itself
+  // decides, so "./", ".." or a symbolic link still find the open document.
+  CString wanted(pathName);
+  wanted.MakeUpper();
   for (int i = 0; i < application->GetDocumentCount(); ++i) {
     CDocument* other = application->GetDocument(i);
     if (other == nullptr || other == this) continue;
     const CString path = other->GetPathName();
-    if (!path.IsEmpty() && PathsNameSameFile(path, pathName)) return TRUE;
+    if (path.IsEmpty()) continue;
+    CString upper = path;
+    upper.MakeUpper();
+    if (upper == wanted || PathsNameSameFile(path, pathName)) return TRUE;
   }
   return FALSE;
 }
