@@ -3,6 +3,7 @@
 #pragma once
 
 class CMapObject;
+class CPageContext;
 
 class IMapOperations {
  public:
@@ -19,4 +20,6 @@ class IMapOperations {
   // The number object a topic's auto-number mark is made from; null when
   // there is none to clone.
   virtual const CMapObject* GetAutoNumberTemplate() { return nullptr; }
+  // The page context the outline exports lay pages out with.
+  virtual void SetPageContext(CPageContext* context) {}
 };

@@ -59,6 +59,16 @@ BEGIN_MESSAGE_MAP(CPlexarDoc, COleServerDoc)
   ON_COMMAND(35167, OnSaveToFtp)
   ON_COMMAND(ID_EXPORT_XML, OnExportXml)
   ON_COMMAND(ID_FILE_EXPORT_HTML, OnExportHtml)
+  ON_COMMAND(ID_FILE_EXPORT_PICTURE, OnExportPicture)
+  ON_UPDATE_COMMAND_UI(ID_FILE_EXPORT_PICTURE, OnUpdateDrawingExport)
+  ON_COMMAND(ID_FILE_EXPORT_POWERPOINT, OnExportPowerPoint)
+  ON_UPDATE_COMMAND_UI(ID_FILE_EXPORT_POWERPOINT, OnUpdateDrawingExport)
+  ON_COMMAND(ID_FILE_EXPORT_PDF, OnExportPdf)
+  ON_UPDATE_COMMAND_UI(ID_FILE_EXPORT_PDF, OnUpdateDrawingExport)
+  ON_COMMAND_RANGE(ID_EXPORT_PRESET_BMP, ID_EXPORT_PRESET_EMF, OnExportPresetType)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_EXPORT_PRESET_BMP, ID_EXPORT_PRESET_EMF, OnUpdateDrawingExport)
+  ON_COMMAND_RANGE(ID_EXPORT_PRESET_TIFF, ID_EXPORT_PRESET_NINTH, OnExportPresetType)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_EXPORT_PRESET_TIFF, ID_EXPORT_PRESET_NINTH, OnUpdateDrawingExport)
 END_MESSAGE_MAP()
 
 namespace {
@@ -363,14 +373,19 @@ void CPlexarDoc::ShowSaveRefusal(LPCTSTR pathName, UINT reason) {
 BOOL CPlexarDoc::IsPathOpenElsewhere(LPCTSTR pathName) const {
   IDocumentApplication* application = GetDocumentApplication();
   if (application == nullptr) return FALSE;
+  // Names differing only in letter case are one document's, as on the
+  // file systems the paths come from; beyond the text, the file itself
+  // decides, so "./", ".." or a symbolic link still find the open document.
   CString wanted(pathName);
   wanted.MakeUpper();
   for (int i = 0; i < application->GetDocumentCount(); ++i) {
     CDocument* other = application->GetDocument(i);
     if (other == nullptr || other == this) continue;
-    CString path = other->GetPathName();
-    path.MakeUpper();
-    if (!path.IsEmpty() && path == wanted) return TRUE;
+    const CString path = other->GetPathName();
+    if (path.IsEmpty()) continue;
+    CString upper = path;
+    upper.MakeUpper();
+    if (upper == wanted || PathsNameSameFile(path, pathName)) return TRUE;
   }
   return FALSE;
 }

@@ -291,13 +291,10 @@ class CPlexarDoc : public COleServerDoc,
   std::vector<CPrintTile> m_PrintTiles;
 
   // ---- Save As ----
-  // One type of the Save As dialog: its text (a string id), its pattern,
-  // the upper-cased extension of the names it writes, and its writer.
+  // One type of the Save As dialog: its text (a string id) and pattern.
   struct CSaveAsType {
     UINT textId;
     const char* pattern;
-    const char* extension;
-    BOOL (CPlexarDoc::*write)(const CString& path);
   };
   // The types in dialog order (the filter index counts from 1).
   static const CSaveAsType* GetSaveAsTypes(int* count);
@@ -316,12 +313,36 @@ class CPlexarDoc : public COleServerDoc,
   // File > Export > HTML...
   void OnExportHtml();
   BOOL SaveAsXml(const CString& path);
-  // Save As: asks for a name and type, then the type's writer stores the
-  // document (a map, a template, a workspace) under that name.
+  // Save As: asks for a name and type, then the writer of the name's
+  // extension stores the document under that name. Only the native type
+  // renames the document.
   void OnFileSaveAs();
+  // The writer of the upper-cased extension; chosenType (from 1) tells an
+  // HTML outline from web pages. Everything not the document's own goes
+  // to the export services; a name of no known type writes nothing.
+  BOOL SaveAsByExtension(const CString& path, int chosenType);
   BOOL SaveAsNative(const CString& path);
   BOOL SaveAsTemplateFile(const CString& path);
   BOOL SaveAsWorkspaceFile(const CString& path);
+  // ---- the Export menu, through the export services ----
+  // The map view the drawing exports draw from: the active one, else the
+  // first; null for a document shown only in outlines.
+  IDocMapView* GetExportMapView() const;
+  // The drawing exports are offered only while a map view exists.
+  void OnUpdateDrawingExport(CCmdUI* cmdUI);
+  // Graphic File: ExportPicture without a name.
+  void OnExportPicture();
+  // Commands 33354-33362: the Graphic File dialog's entry, then Graphic File.
+  void OnExportPresetType(UINT id);
+  // A picture, EPS or web-page export by the name's extension; null asks.
+  BOOL ExportPicture(LPCTSTR path);
+  void OnExportPowerPoint();
+  BOOL ExportPowerPoint(LPCTSTR path);
+  // The PDF file dialog, then ExportPdf; ".pdf" is appended to another
+  // extension.
+  void OnExportPdf();
+  // The PDF options, then the PDF export to path.
+  BOOL ExportPdf(const CString& path);
 
   // ---- Saving variants: template, copy, mail, FTP ----
   // Save As Template: the application writes the template; the document

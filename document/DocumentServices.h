@@ -89,6 +89,9 @@ class IDocMapView {
   virtual int FindInSelection(CMapObject* object) { return -1; }
   // How many objects the selection holds.
   virtual int GetSelectionCount() { return 0; }
+  // How many of them are not guide lines: what a drawing export of the
+  // selection would draw.
+  virtual int GetSelectedNonGuideCount() { return 0; }
   // Every entry whose selected or focus object is old gets new, and the
   // first old one in the list kept beside the selection.
   virtual void ReplaceInSelection(CMapObject* oldObject, CMapObject* newObject) {}
@@ -324,9 +327,9 @@ class IDocumentApplication {
   // Runs the FTP dialog modally over fields; IDOK (1) when the user confirmed it.
   virtual INT_PTR RunFtpDialog(CWnd* parent, CFtpDialogFields& fields) { return 2; }
   // ---- workspace ----
-  // Writes the workspace of the open documents to path; FALSE when it was
-  // not written.
-  virtual BOOL SaveWorkspaceFile(const CString& path) { return FALSE; }
+  // Writes the workspace of the open documents to path (null: asks for
+  // the file); FALSE when it was not written.
+  virtual BOOL SaveWorkspace(LPCTSTR path) { return FALSE; }
   // The workspace members that Save and Open Workspace use; null without them.
   virtual CWorkspaceState* GetWorkspaceState() { return nullptr; }
   // The main window, whose descendants give the frames' stacking order.
@@ -397,6 +400,20 @@ class IExportServices {
   // them write nothing.
   virtual void ExportEps(CPlexarDoc& document, const CString& path, const CVectorExportOptions& options) {}
   virtual void ExportPdfFile(CPlexarDoc& document, const CString& path, const CVectorExportOptions& options) {}
+  // ---- the export commands, over the document's active map view ----
+  // The picture, EPS and web-page export by the name's extension; a null
+  // path asks for the file in the Graphic File dialog. TRUE when a file
+  // was written.
+  virtual BOOL ExportPicture(CPlexarDoc& document, LPCTSTR path) { return FALSE; }
+  // The entry (from 1) the next Graphic File dialog opens with.
+  virtual void SetPictureTypeIndex(int index) {}
+  // The PDF options dialog, then the PDF export to path.
+  virtual BOOL ExportPdf(CPlexarDoc& document, const CString& path) { return FALSE; }
+  // A presentation of every page; a null path asks for the file.
+  virtual BOOL ExportPowerPoint(CPlexarDoc& document, LPCTSTR path) { return FALSE; }
+  // The outline of the whole document (kind: 0 text, 1 RTF, 2 HTML),
+  // opened in its program once written.
+  virtual BOOL ExportOutline(CPlexarDoc& document, int kind, const CString& path) { return FALSE; }
 };
 
 // Installed by the application at start-up (tests install their own);

@@ -3,12 +3,13 @@
 
 #include "platform/base/CString.h"
 
-// The title cut before ".pxd" (or ".PXD") and what follows it.
+// The title without its ".pxd" (or ".PXD") extension. Only the extension
+// goes: a title holding those letters elsewhere ("notes.pxdraft.pxd")
+// keeps them.
 inline CString ProposedName(const CString& title) {
-  CString name = title;
-  for (const char* cut : {".pxd", ".PXD"}) {
-    const int at = name.Find(cut);
-    if (at >= 0) name = name.Left(at);
+  for (const char* extension : {".pxd", ".PXD"}) {
+    const int at = title.GetLength() - 4;
+    if (at >= 0 && title.Mid(at) == extension) return title.Left(at);
   }
-  return name;
+  return title;
 }

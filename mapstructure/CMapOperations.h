@@ -42,7 +42,7 @@ class CMapOperations final : public IMapOperations {
   CPageContext* GetPageContext() const { return m_pPageContext; }
   // A caller that runs an operation which does not begin one itself names
   // the page context it edits through.
-  void SetPageContext(CPageContext* context) { m_pPageContext = context; }
+  void SetPageContext(CPageContext* context) override { m_pPageContext = context; }
   // The charset of the format at an in-place editor's caret, which the
   // editors keep up to date (255 when it is not uniform).
   BYTE GetCaretCharset() const { return m_CaretCharset; }

@@ -94,7 +94,7 @@ class CPlexarApp : public CWinApp, public IDocumentApplication, public IPlexarAp
   // path is null. Documents not saved yet are offered for saving first; an
   // untitled one the user does not save is left out. TRUE when the file was
   // written; a write that fails keeps the old file and is reported.
-  BOOL SaveWorkspace(LPCTSTR path);
+  BOOL SaveWorkspace(LPCTSTR path) override;
   // Reopens the documents, windows and libraries a workspace file names.
   // Only native documents are opened from it, and a file outside the
   // workspace's folder and the library folders only after the user agrees.
@@ -264,7 +264,6 @@ class CPlexarApp : public CWinApp, public IDocumentApplication, public IPlexarAp
   CTemplateInfo* GetTemplateInfo() override { return &m_TemplateInfo; }
   CString GetDocumentFolder() override { return m_DrawingFolder; }
   BOOL SaveTemplateFile(CPlexarDoc* document, CString& name, int flag) override;
-  BOOL SaveWorkspaceFile(const CString& path) override { return SaveWorkspace(path); }
   CWorkspaceState* GetWorkspaceState() override { return &m_WorkspaceState; }
   CWnd* GetMainWindow() override;
   void SetStatusPaneText(int pane, const CString& text) override;

@@ -18,4 +18,10 @@ class CPictureExportServices : public IExportServices {
   BOOL ExportEmf(CPlexarDoc& document, const CString& path, const CString& description,
                  CPictureExportRequest& request) override;
   CBitmap* MakeLibraryIcon(CPlexarDoc& document, CMapObject* object) override;
+  // ---- the export commands (ExportCommands.cpp) ----
+  BOOL ExportPicture(CPlexarDoc& document, LPCTSTR path) override;
+  void SetPictureTypeIndex(int index) override;
+  BOOL ExportPdf(CPlexarDoc& document, const CString& path) override;
+  BOOL ExportPowerPoint(CPlexarDoc& document, LPCTSTR path) override;
+  BOOL ExportOutline(CPlexarDoc& document, int kind, const CString& path) override;
 };

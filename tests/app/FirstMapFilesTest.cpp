@@ -77,7 +77,20 @@ TEST_F(FirstMapFiles, SaveAsListsTheDocumentTypesAndAddsTheChosenTypesExtension)
   const Filters types = {{"Plexar Files (*.pxd)", "*.pxd"},
                          {"Plexar Template Files (*.pxt)", "*.pxt"},
                          {"Plexar Workspace Files (*.pxw)", "*.pxw"},
-                         {"XML for Plexar Files (*.pxx)", "*.pxx"}};
+                         {"Windows Bitmap (*.bmp)", "*.bmp"},
+                         {"JPEG Files (*.jpg)", "*.jpg"},
+                         {"GIF Files (*.gif)", "*.gif"},
+                         {"PNG Files (*.png)", "*.png"},
+                         {"Enhanced Metafiles (*.emf)", "*.emf"},
+                         {"Encapsulated PostScript file (*.eps)", "*.eps"},
+                         {"TIFF Files (*.tif, *.tiff)", "*.tif; *tiff"},
+                         {"TARGA Files (*.tga)", "*.tga"},
+                         {"Portable document format (*.pdf)", "*.pdf"},
+                         {"PowerPoint Files (*.ppt)", "*.ppt"},
+                         {"HTML Documents (*.html)", "*.html"},
+                         {"Text Outlines (*.txt)", "*.txt"},
+                         {"RTF Outlines (*.rtf)", "*.rtf"},
+                         {"HTML Outlines (*.html)", "*.html"}};
   EXPECT_EQ(listed, types);
   EXPECT_TRUE(std::filesystem::exists(InFiles("map1.pxd")));
   EXPECT_FALSE(std::filesystem::exists(InFiles("map1")));
@@ -91,9 +104,9 @@ TEST_F(FirstMapFiles, SaveAsListsTheDocumentTypesAndAddsTheChosenTypesExtension)
   EXPECT_TRUE(std::filesystem::exists(InFiles("plan.pxt")));
   EXPECT_EQ(m_document->GetPathName(), CString(InFiles("map1.pxd").c_str()));
 
-  // The XML type exports the map through the XML writer, which start-up
-  // registered; the map keeps its file.
-  AnswerFileDialog(InFiles("plan"), 4, nullptr);
+  // A name ending in ".pxx" exports the map through the XML writer, which
+  // start-up registered; the map keeps its file.
+  AnswerFileDialog(InFiles("plan.pxx"), 1, nullptr);
   Command(ID_FILE_SAVE_AS);
   ASSERT_TRUE(std::filesystem::exists(InFiles("plan.pxx")));
   EXPECT_GT(std::filesystem::file_size(InFiles("plan.pxx")), 0u);
@@ -105,6 +118,29 @@ TEST_F(FirstMapFiles, SaveAsListsTheDocumentTypesAndAddsTheChosenTypesExtension)
   Command(ID_FILE_OPEN);
   ASSERT_FALSE(opened.empty());
   EXPECT_NE(opened.front().second.find("*.pxd"), std::string::npos) << opened.front().second;
+}
+
+// The picture types of Save As go through the picture export that start-up
+// registered: Picture Properties opens, and OK writes a PNG file.
+TEST_F(FirstMapFiles, SaveAsAPictureWritesItThroughPictureProperties) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  AnswerFileDialog(InFiles("plan.png"), 7, nullptr);
+  CString asked;
+  m_driver.AnswerNext(Prompt::ModalDialog, [&asked](HWND, const CString& what) -> INT_PTR {
+    asked = what;
+    return IDOK;
+  });
+  Command(ID_FILE_SAVE_AS);
+  EXPECT_EQ(asked, CString("Picture Properties"));
+  std::FILE* file = std::fopen(InFiles("plan.png").c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  unsigned char signature[8] = {};
+  EXPECT_EQ(std::fread(signature, 1, 8, file), 8u);
+  std::fclose(file);
+  EXPECT_EQ(signature[1], 'P');
+  EXPECT_EQ(signature[2], 'N');
+  EXPECT_EQ(signature[3], 'G');
+  EXPECT_TRUE(m_document->GetPathName().IsEmpty());
 }
 
 TEST_F(FirstMapFiles, SaveOfANewMapAsksForAMapName) {

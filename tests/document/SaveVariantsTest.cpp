@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "core/CArchiveStream.h"
+#include "document/DocumentServices.h"
 #include "document/SendFileByMail.h"
 #include "platform/base/Paths.h"
 #include "platform/ui/UiTestDriver.h"
@@ -489,3 +490,190 @@ TEST_F(SaveVariantsTest, SaveToFtpWithoutAnUploadChangesNothing) {
 }
 
 }  // namespace
+
+// ---- Save As ----
+
+namespace saveas {
+
+// Export services that only say which command the document handed a name to.
+struct RecordingExportServices : IExportServices {
+  RecordingExportServices() : previous(SetExportServices(this)) {}
+  ~RecordingExportServices() override { SetExportServices(previous); }
+  RecordingExportServices(const RecordingExportServices&) = delete;
+  RecordingExportServices& operator=(const RecordingExportServices&) = delete;
+  CBitmap* RenderMapToBitmap(CPlexarDoc&, CPictureExportRequest&, CRenderedBits*) override { return nullptr; }
+  BOOL ExportBmp(CPlexarDoc&, const CString&, CPictureExportRequest&) override { return FALSE; }
+  BOOL ExportJpeg(CPlexarDoc&, const CString&, CPictureExportRequest&, int) override { return FALSE; }
+  BOOL ExportGif(CPlexarDoc&, const CString&, CPictureExportRequest&, IProgressStepper*, const COLORREF*) override {
+    return FALSE;
+  }
+  BOOL ExportPng(CPlexarDoc&, const CString&, CPictureExportRequest&) override { return FALSE; }
+  BOOL ExportTiff(CPlexarDoc&, const CString&, CPictureExportRequest&) override { return FALSE; }
+  BOOL ExportTga(CPlexarDoc&, const CString&, CPictureExportRequest&) override { return FALSE; }
+  BOOL ExportEmf(CPlexarDoc&, const CString&, const CString&, CPictureExportRequest&) override { return FALSE; }
+  CBitmap* MakeLibraryIcon(CPlexarDoc&, CMapObject*) override { return nullptr; }
+  BOOL ExportPicture(CPlexarDoc&, LPCTSTR path) override { return Record("picture", path); }
+  BOOL ExportPdf(CPlexarDoc&, const CString& path) override { return Record("pdf", path); }
+  BOOL ExportPowerPoint(CPlexarDoc&, LPCTSTR path) override { return Record("ppt", path); }
+  BOOL ExportOutline(CPlexarDoc&, int kind, const CString& path) override {
+    return Record("outline" + std::to_string(kind), path);
+  }
+  BOOL Record(const std::string& what, LPCTSTR path) {
+    calls.push_back(what + " " + static_cast<const char*>(PathFileName(path)));
+    return TRUE;
+  }
+  IExportServices* previous;
+  std::vector<std::string> calls;
+};
+
+struct WorkspaceApplication : SavingApplication {
+  BOOL SaveWorkspace(LPCTSTR path) override {
+    workspaces.push_back(path != nullptr ? path : "");
+    return TRUE;
+  }
+  std::vector<std::string> workspaces;
+};
+
+}  // namespace saveas
+
+class SaveAsCommand : public SaveVariantsTest {
+ protected:
+  // Answers the next file dialog with name and the type (from 1) picked.
+  void ChooseTyped(const std::string& name, int type) {
+    driver.AnswerNext(Prompt::FileDialog, [name, type](HWND dialog, const CString&) -> INT_PTR {
+      SetDlgItemText(dialog, kFileDialogNameField, name.c_str());
+      FileDialogSelectType(dialog, type);
+      return IDOK;
+    });
+  }
+  saveas::RecordingExportServices exports;
+};
+
+// The upper-cased extension picks the writer; only an ".html" name with
+// the HTML Outlines entry is an outline rather than web pages. The
+// document's own types never reach the export services.
+TEST_F(SaveAsCommand, DispatchesByTheNamesExtension) {
+  saveas::WorkspaceApplication workspaceApplication;
+  workspaceApplication.documentFolder = folder.path.c_str();
+  workspaceApplication.chosenTemplate = folder.File("plan.pxt");
+  const struct {
+    const char* name;
+    int type;
+    const char* call;
+  } cases[] = {
+      {"plan.html", 14, "picture plan.html"}, {"plan.html", 17, "outline2 plan.html"},
+      {"plan.htm", 1, "picture plan.htm"},    {"plan.dxf", 1, "picture plan.dxf"},
+      {"plan.tiff", 10, "picture plan.tiff"}, {"plan.JPG", 1, "picture plan.JPG"},
+      {"plan.pdf", 12, "pdf plan.pdf"},       {"plan.Ppt", 13, "ppt plan.Ppt"},
+      {"plan.txt", 15, "outline0 plan.txt"},  {"plan.rtf", 16, "outline1 plan.rtf"},
+      {"plan.pxw", 3, ""},                    {"plan.pxt", 2, ""},
+  };
+  CopyDoc* document = NewDocument("plan.pxd");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " as type " + std::to_string(c.type));
+    exports.calls.clear();
+    ChooseTyped(folder.File(c.name), c.type);
+    document->OnFileSaveAs();
+    EXPECT_EQ(exports.calls, *c.call != '\0' ? std::vector<std::string>{c.call} : std::vector<std::string>{});
+  }
+  EXPECT_EQ(workspaceApplication.workspaces, std::vector<std::string>{folder.File("plan.pxw")});
+  EXPECT_EQ(workspaceApplication.proposedTemplate, folder.File("plan.pxt"));
+  EXPECT_TRUE(document->GetPathName().IsEmpty());
+  EXPECT_TRUE(prompt.shown.empty());
+}
+
+// A native save that fails leaves the file at the path as it was and the
+// document with its own name.
+TEST_F(SaveAsCommand, AFailedNativeSaveKeepsTheOldFile) {
+  const std::string own = folder.File("own.pxd");
+  const std::string target = folder.File("target.pxd");
+  TemporaryFolder::Write(target, "the old target");
+  CopyDoc* document = NewDocument("own.pxd", own);
+  document->refuse = true;
+  ChooseTyped(target, 1);
+  AnswerBoxes(3, IDYES);
+  document->OnFileSaveAs();
+  EXPECT_EQ("the old target", TemporaryFolder::Read(target));
+  EXPECT_STREQ(own.c_str(), document->GetPathName());
+  EXPECT_FALSE(exports.calls.size());
+}
+
+// A read-only target brings the dialog back; the name then chosen is the
+// document's path and title, and what Save writes to.
+TEST_F(SaveAsCommand, AReadOnlyTargetAsksAgainAndTheNextNameIsTheDocuments) {
+  const std::string locked = folder.File("locked.pxd");
+  const std::string chosen = folder.File("chosen.pxd");
+  TemporaryFolder::Write(locked, "kept");
+  ASSERT_EQ(0, chmod(locked.c_str(), 0444));
+  CopyDoc* document = NewDocument("Map");
+  application.documentFolder = "/nowhere/drawings";
+  ChooseTyped(locked, 1);
+  AnswerBoxes(1, IDYES);
+  // The dialog comes back in the refused file's folder, with its name.
+  std::string secondFolder;
+  std::string secondName;
+  driver.AnswerNext(Prompt::FileDialog, [&](HWND dialog, const CString&) -> INT_PTR {
+    auto* files = dynamic_cast<CFileDialog*>(CWnd::FromHandlePermanent(GetDlgItem(dialog, 0)));
+    if (files != nullptr && files->m_ofn.lpstrInitialDir != nullptr) secondFolder = files->m_ofn.lpstrInitialDir;
+    char proposed[300] = {};
+    GetDlgItemText(dialog, kFileDialogNameField, proposed, sizeof proposed);
+    secondName = proposed;
+    SetDlgItemText(dialog, kFileDialogNameField, chosen.c_str());
+    return IDOK;
+  });
+  document->OnFileSaveAs();
+  EXPECT_EQ(folder.path + "/", secondFolder);
+  EXPECT_EQ("locked.pxd", secondName);
+  ASSERT_EQ(1u, prompt.shown.size());
+  EXPECT_EQ("The File " + locked + " is read only.", prompt.shown[0].text);
+  EXPECT_EQ("kept", TemporaryFolder::Read(locked));
+  EXPECT_STREQ(chosen.c_str(), document->GetPathName());
+  EXPECT_STREQ("chosen.pxd", document->GetTitle());
+
+  document->payload = "saved again";
+  document->SetModifiedFlag(TRUE);
+  ASSERT_TRUE(document->DoFileSave());
+  EXPECT_EQ("saved again", TemporaryFolder::Read(chosen));
+  EXPECT_EQ("kept", TemporaryFolder::Read(locked));
+}
+
+// Another open document's file is refused however its name is spelt: with
+// "./", or through a symbolic link.
+TEST_F(SaveAsCommand, AnotherOpenDocumentsFileIsAlreadyOpenWhateverItsSpelling) {
+  const std::string other = folder.File("other.pxd");
+  const std::string link = folder.File("link.pxd");
+  TemporaryFolder::Write(other, "the other map");
+  ASSERT_EQ(0, symlink(other.c_str(), link.c_str()));
+  CopyDoc* document = NewDocument("own.pxd", folder.File("own.pxd"));
+  CopyDoc* otherDocument = NewDocument("other.pxd", other);
+  application.documents = {document, otherDocument};
+  for (const std::string& name : {folder.path + "/./other.pxd", link}) {
+    SCOPED_TRACE(name);
+    prompt.shown.clear();
+    ChooseTyped(name, 1);
+    AnswerBoxes(1, IDYES);
+    document->OnFileSaveAs();
+    ASSERT_EQ(1u, prompt.shown.size());
+    EXPECT_NE(prompt.shown[0].text.find("is already open."), std::string::npos) << prompt.shown[0].text;
+    EXPECT_EQ("the other map", TemporaryFolder::Read(other));
+    EXPECT_STREQ(folder.File("own.pxd").c_str(), document->GetPathName());
+  }
+}
+
+// The proposed name is the title without its extension; the letters
+// ".pxd" elsewhere in it stay.
+TEST_F(SaveAsCommand, ProposesTheTitleWithoutItsExtension) {
+  const struct {
+    const char* title;
+    const char* proposed;
+  } cases[] = {{"plan.pxd", "plan"}, {"PLAN.PXD", "PLAN"}, {"notes.pxdraft.pxd", "notes.pxdraft"}, {"Map", "Map"}};
+  for (const auto& c : cases) {
+    CopyDoc* document = NewDocument(c.title);
+    proposals.clear();
+    Choose("", IDCANCEL);
+    document->OnFileSaveAs();
+    ASSERT_EQ(1u, proposals.size());
+    EXPECT_EQ(c.proposed, proposals[0]) << c.title;
+  }
+  EXPECT_TRUE(exports.calls.empty());
+}

@@ -656,6 +656,7 @@ class CPlexarView : public CView,
   void MakePrimarySelection(CMapObject* object);
   CMapObject* GetPrimarySelection() override;
   int GetSelectionCount() override { return m_selection.GetSize(); }
+  int GetSelectedNonGuideCount() override { return CountSelectedNonGuides(nullptr); }
   void RecalcSelectionBounds() override { RecordHandleArea(); }
   void ClearSecondObjectList() override { m_tempObjects.RemoveAll(); }
   // Marks the object's old and new extent and the handles it shows under
