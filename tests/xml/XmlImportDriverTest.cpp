@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "document/CPlexarDoc.h"
 #include "objects/connector/CConnectorObject.h"
 #include "objects/group/CGroupObject.h"
+#include "objects/guide/CGuideObject.h"
 #include "objects/picture/CRasterPictureObject.h"
 #include "objects/picture/CVectorPictureObject.h"
 #include "objects/shape/CShapeObject.h"
@@ -409,6 +411,37 @@ TEST_F(XmlImportDriverTest, AHandMadeMapComesBackObjectByObject) {
   // The glue is to the imported objects, not to the originals.
   EXPECT_EQ(importedRoot->GetMember(2)->m_pGluedBegin, importedRoot->GetMember(0));
   EXPECT_EQ(importedRoot->GetMember(2)->m_pGluedEnd, importedRoot->GetMember(1)->GetMember(0));
+}
+
+TEST_F(XmlImportDriverTest, GuideLinesComeBackWithTheirDirectionPositionAndIdButAreNoShapes) {
+  CTrackedDocument* original = m_App.Make();
+  CMapObject* root = Root(original, 0);
+  AddTo<CShapeObject>(root, 1);
+  auto* across = AddTo<CGuideObject>(root, 6);
+  across->m_Orientation = 1;
+  across->m_Cells.OriginY.SetDouble(120.5);
+  auto* down = AddTo<CGuideObject>(root, 3);
+  down->m_Cells.OriginX.SetDouble(55.25);
+  down->m_Description = "margin";
+
+  CPlexarDoc* imported = ExportAndImport(original, "Guides.pxx");
+  ASSERT_NE(imported, nullptr);
+  EXPECT_EQ(m_Result.warningCount, 0);
+  EXPECT_EQ(m_Result.shapeCount, 1);
+  std::vector<std::string> guides;
+  CMapObject* importedRoot = Root(imported, 0);
+  for (int index = 0; index < importedRoot->GetMemberCount(); ++index) {
+    auto* guide = dynamic_cast<CGuideObject*>(importedRoot->GetMember(index));
+    if (guide == nullptr) continue;
+    char line[128];
+    std::snprintf(line, sizeof line, "id %d %s at %.2f %.2f layer %d %s", guide->GetObjectId(),
+                  guide->IsHorizontalGuide() ? "horizontal" : "vertical", guide->m_Cells.OriginX.GetDouble(),
+                  guide->m_Cells.OriginY.GetDouble(), guide->m_LayerIndex, guide->m_Description.c_str());
+    guides.push_back(line);
+  }
+  std::sort(guides.begin(), guides.end());
+  EXPECT_EQ(guides, (std::vector<std::string>{"id 3 vertical at 55.25 0.00 layer 0 margin",
+                                              "id 6 horizontal at 0.00 120.50 layer 0 "}));
 }
 
 TEST_F(XmlImportDriverTest, IdsTakenOnAPageGiveTheNextFreeOneAndLayersAboveTenTheFirst) {

@@ -71,6 +71,12 @@ class CRecordingImportBuilder : public IXmlImportBuilder {
     Record(std::string("master ") + master + " " + library + " " + std::to_string(id));
     return masterFound;
   }
+  bool CreateImportGuide(int id) override {
+    Record("guide " + std::to_string(id));
+    return true;
+  }
+  void SetImportGuideHorizontal(bool horizontal) override { Record(horizontal ? "horizontal" : "vertical"); }
+  void SetImportGuidePosition(double x, double y) override { Record("guide at " + Number(x) + " " + Number(y)); }
   void SetImportLayerIndex(int number) override { Record("layer " + std::to_string(number)); }
   void FinishImportShapeText() override { Record("finish shape"); }
   void SetImportTransform(const CXmlCellInput (&cells)[XmlTransformSlots]) override {

@@ -147,4 +147,31 @@ TEST_F(XmlShapeElementsTest, MisplacedCellsAndTheTextsTransformLeaveTheShapesTra
   EXPECT_EQ(m_Builder.CallsStarting("transform"), std::vector<std::string>{"transform 2 -5 -5 -5 -5 -5 -5 -5 -5"});
 }
 
+TEST_F(XmlShapeElementsTest, ServiceObjectsAreGuidesWithADirectionAndAPositionOrRefusedSilently) {
+  const std::string services =
+      "<Pages><Page><Services>"
+      "<ServObj ID='4' Type='Guide'><LayerInd>2</LayerInd><Angle>1.57</Angle>"
+      "<GPinX Unit='CM'>3</GPinX><Desc>left</Desc></ServObj>"
+      "<ServObj ID='x' Type='Guide'><Angle/><GPinY>8</GPinY></ServObj>"
+      "<ServObj ID='6' Type='guide'><Angle>1.57</Angle><Bogus/></ServObj>"
+      "<ServObj ID='7'><GPinX>1</GPinX></ServObj>"
+      "</Services></Page></Pages>";
+  ASSERT_TRUE(Parse(Document(services)));
+  std::vector<std::string> guides;
+  for (const std::string& call : m_Builder.calls) {
+    if (call.compare(0, 5, "guide") == 0 || call == "horizontal" || call == "vertical" ||
+        call.compare(0, 5, "layer") == 0 || call.compare(0, 6, "object") == 0)
+      guides.push_back(call);
+  }
+  EXPECT_EQ(guides, (std::vector<std::string>{"guide 4", "layer 1", "layer 2", "vertical", "object description left",
+                                              "guide at 300 0", "guide -5", "layer 1", "horizontal",
+                                              "guide at 0 8"}));
+  // The bad id, and the two refused service objects with nothing of theirs
+  // read.
+  EXPECT_EQ(m_Statistics.warningCount, 3);
+  EXPECT_EQ(m_Statistics.invalidCount, 2);
+  EXPECT_NE(m_Frame.WarningsText().find("Unknown service type. Will be ignored."), std::string::npos);
+  EXPECT_TRUE(m_Builder.CallsStarting("shape").empty());
+}
+
 }  // namespace

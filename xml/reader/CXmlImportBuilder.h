@@ -94,6 +94,9 @@ class CXmlImportBuilder : public IXmlImportBuilder {
 
   bool CreateImportShape(int id, int position, int kind) override;
   bool CreateFromLibraryMaster(const char* masterName, const char* libraryName, int id) override;
+  bool CreateImportGuide(int id) override;
+  void SetImportGuideHorizontal(bool horizontal) override;
+  void SetImportGuidePosition(double x, double y) override;
   void SetImportLayerIndex(int number) override;
   void FinishImportShapeText() override {}
   void SetImportTransform(const CXmlCellInput (&cells)[XmlTransformSlots]) override;
@@ -120,6 +123,10 @@ class CXmlImportBuilder : public IXmlImportBuilder {
   CMapObject* FindImportedObject(int id) const;
   // Takes object out of everything the import keeps, before it is deleted.
   void ForgetImportedObject(CMapObject* object);
+  // Makes, reuses or replaces the object of kind for the file's id and
+  // position, as CreateImportShape and CreateImportGuide share it; null
+  // when there is no page or container to put it in.
+  CMapObject* PlaceImportObject(int id, int position, int kind);
   void ApplyScale();
   void ResetTargetState();
 };

@@ -104,6 +104,12 @@ class IXmlImportBuilder {
   // Places a copy of a library master; false when the library or the
   // master cannot be found.
   virtual bool CreateFromLibraryMaster(const char* masterName, const char* libraryName, int id) = 0;
+  // Makes or reuses the guide line of a ServObj element and makes it the
+  // current object; false when there is no page to put it on.
+  virtual bool CreateImportGuide(int id) = 0;
+  // Both act on the current object only when it is a guide line.
+  virtual void SetImportGuideHorizontal(bool horizontal) = 0;
+  virtual void SetImportGuidePosition(double x, double y) = 0;
   // A 1-based layer number; 0 and below give the first layer.
   virtual void SetImportLayerIndex(int number) = 0;
   // The end of a Shape element.

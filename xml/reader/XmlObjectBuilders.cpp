@@ -14,6 +14,7 @@
 #include "document/CPlexarDoc.h"
 #include "objects/connector/CConnectorObject.h"
 #include "objects/group/CGroupObject.h"
+#include "objects/guide/CGuideObject.h"
 #include "objects/oleobject/COleObject.h"
 #include "objects/picture/CRasterPictureObject.h"
 #include "objects/picture/CVectorPictureObject.h"
@@ -36,6 +37,8 @@ CMapObject* MakeXmlImportObject(int kind) {
       return new CShapeObject;
     case XmlKindRasterPicture:
       return new CRasterPictureObject;
+    case XmlKindGuide:
+      return new CGuideObject;
     case XmlKindSmartConnector: {
       // Only smart connectors are written with a connector's type; the
       // others come back as shapes.
@@ -156,11 +159,10 @@ void CXmlImportBuilder::ForgetImportedObject(CMapObject* object) {
   if (isGone(m_State.currentObject)) m_State.currentObject = nullptr;
 }
 
-bool CXmlImportBuilder::CreateImportShape(int id, int position, int kind) {
-  if (kind < XmlKindGroup || kind > XmlKindVectorPicture || kind == XmlKindGuide) return false;
+CMapObject* CXmlImportBuilder::PlaceImportObject(int id, int position, int kind) {
   m_State.currentObject = nullptr;
   auto* parent = dynamic_cast<CGroupObject*>(CurrentParent());
-  if (m_State.document == nullptr || m_State.currentPage == nullptr || parent == nullptr) return false;
+  if (m_State.document == nullptr || m_State.currentPage == nullptr || parent == nullptr) return nullptr;
   const auto page = static_cast<std::size_t>(CurrentPageIndex());
   if (m_State.pageObjects.size() <= page) m_State.pageObjects.resize(page + 1);
   if (m_State.pageDefinedIds.size() <= page) m_State.pageDefinedIds.resize(page + 1);
@@ -224,13 +226,40 @@ bool CXmlImportBuilder::CreateImportShape(int id, int position, int kind) {
     object->m_LayerIndex = 0;
   }
   if (id != XmlNotGiven) m_State.pageDefinedIds[page].push_back(object->GetObjectId());
-  if (kind == XmlKindGroup) AssignXmlChildPositions(object, true);
-  if (kind == XmlKindShape || kind == XmlKindSmartConnector) GiveXmlFirstRuns(object);
-  m_State.currentObject = object;
-  ++m_State.statistics.shapeCount;
   int& highest = m_State.pageHighestId[page];
   if (object->GetObjectId() > highest) highest = object->GetObjectId();
+  m_State.currentObject = object;
+  return object;
+}
+
+bool CXmlImportBuilder::CreateImportShape(int id, int position, int kind) {
+  if (kind < XmlKindGroup || kind > XmlKindVectorPicture || kind == XmlKindGuide) {
+    m_State.currentObject = nullptr;
+    return false;
+  }
+  CMapObject* object = PlaceImportObject(id, position, kind);
+  if (object == nullptr) return false;
+  if (kind == XmlKindGroup) AssignXmlChildPositions(object, true);
+  if (kind == XmlKindShape || kind == XmlKindSmartConnector) GiveXmlFirstRuns(object);
+  ++m_State.statistics.shapeCount;
   return true;
+}
+
+bool CXmlImportBuilder::CreateImportGuide(int id) {
+  // Guide lines stand in their page's root group only, and are not counted
+  // among the shapes.
+  return PlaceImportObject(id, XmlNotGiven, XmlKindGuide) != nullptr;
+}
+
+void CXmlImportBuilder::SetImportGuideHorizontal(bool horizontal) {
+  if (auto* guide = dynamic_cast<CGuideObject*>(m_State.currentObject)) guide->m_Orientation = horizontal ? 1 : 0;
+}
+
+void CXmlImportBuilder::SetImportGuidePosition(double x, double y) {
+  auto* guide = dynamic_cast<CGuideObject*>(m_State.currentObject);
+  if (guide == nullptr) return;
+  cell_states::SetUnlessGuarded(guide->m_Cells.OriginX, x);
+  cell_states::SetUnlessGuarded(guide->m_Cells.OriginY, y);
 }
 
 bool CXmlImportBuilder::CreateFromLibraryMaster(const char* /*masterName*/, const char* /*libraryName*/,

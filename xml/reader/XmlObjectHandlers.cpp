@@ -82,6 +82,38 @@ void ShapeEnd(CXmlReaderFrame& frame) {
   frame.Builder().FinishImportShapeText();
 }
 
+// A service object is a guide line or nothing: its cells are the guide's
+// direction and position.
+void ServObjStart(CXmlReaderFrame& frame, const char*, const char** attributes) {
+  const char* type = XmlAttribute(attributes, "Type");
+  const int id = ReadXmlObjectId(frame, XmlAttribute(attributes, "ID"));
+  frame.m_InServiceObject = true;
+  if (type == nullptr || std::strcmp(type, "Guide") != 0) {
+    frame.m_InServiceObject = false;
+    return RefuseXmlShape(frame, IDS_XML_UNKNOWN_SERVICE);
+  }
+  frame.OpenOwnLevel();
+  IXmlImportBuilder& builder = frame.Builder();
+  builder.CreateImportGuide(id);
+  builder.SetImportLayerIndex(1);
+  builder.UpdateParseStatusLine(frame.CurrentLine());
+  frame.PushSlots(5);
+}
+
+void ServObjEnd(CXmlReaderFrame& frame) {
+  frame.CloseLevel();
+  frame.m_InServiceObject = false;
+  CXmlSlotRecord* record = frame.TopSlots();
+  if (record == nullptr) return;
+  const auto valueOf = [record](int index) {
+    const CXmlSlot* slot = record->At(index);
+    return slot != nullptr && slot->present != 0 ? slot->realValue : 0.0;
+  };
+  const double x = valueOf(XmlPinX), y = valueOf(XmlPinY);
+  frame.PopSlots();
+  frame.Builder().SetImportGuidePosition(x, y);
+}
+
 // The text block's own elements come with the text handlers; its Transform
 // must not reach the shape's.
 void TextStart(CXmlReaderFrame& frame, const char*, const char**) {
@@ -243,6 +275,10 @@ void CellEnd(CXmlReaderFrame& frame) {
   frame.CloseLevel();
   const CXmlCellRow* row = g_pXmlOpenCell;
   g_pXmlOpenCell = nullptr;
+  // A guide's angle gives only its direction: the writer writes "1.57" for
+  // a vertical one.
+  if (row != nullptr && row->slot == XmlAngle && std::strcmp(row->name, "Angle") == 0 && frame.m_InServiceObject)
+    frame.Builder().SetImportGuideHorizontal(frame.ValueText().find("1.57") == std::string::npos);
   if (row == nullptr || frame.ValueTextEmpty()) return;
   CXmlSlotRecord* record = frame.TopSlots();
   CXmlSlot* slot = record != nullptr ? record->At(row->slot) : nullptr;
@@ -280,6 +316,7 @@ struct CXmlObjectHandlerRow {
 
 const CXmlObjectHandlerRow kXmlObjectHandlers[] = {
     {"Shape", ShapeStart, ShapeEnd},
+    {"ServObj", ServObjStart, ServObjEnd},
     {"Text", TextStart, TextEnd},
     {"Transform", ContainerStart<XmlTransformSlots>, TransformEnd},
     {"EndPoints", ContainerStart<XmlEndPointSlots>, EndPointsEnd},
