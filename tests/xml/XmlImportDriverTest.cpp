@@ -23,6 +23,9 @@
 #include "objects/shape/CShapeObject.h"
 #include "objects/shape/CTextBlock.h"
 #include "core/CCharRun.h"
+#include "libraries/CLibraryItem.h"
+#include "libraries/CShapeLibrary.h"
+#include "objects/mapobject/MapObjectRows.h"
 #include "objects/mapobject/CMapObject.h"
 #include "platform/ui/UiTestDriver.h"
 #include "platform/ui/dialogs/DialogApi.h"
@@ -77,6 +80,9 @@ class CImportApplication : public IPlexarApplication {
     calls.push_back(std::string("recent ") + path);
   }
   CString GetTemplateFolder() const override { return templateFolder.c_str(); }
+  bool FindLibraryFile(const CString& name, const CString& folder, CString& path) override {
+    return FindLibraryFileInFolders(name, {libraryFolder.c_str(), folder}, path);
+  }
 
   CTrackedDocument* Make() {
     documents.push_back(std::make_unique<CTrackedDocument>(&closed));
@@ -91,6 +97,7 @@ class CImportApplication : public IPlexarApplication {
   bool failRecentFile = false;
   bool loadTemplates = false;
   std::string templateFolder;
+  std::string libraryFolder;
 };
 
 // What this reader rebuilds of an object, as one line per object, depth
@@ -442,6 +449,106 @@ TEST_F(XmlImportDriverTest, GuideLinesComeBackWithTheirDirectionPositionAndIdBut
   std::sort(guides.begin(), guides.end());
   EXPECT_EQ(guides, (std::vector<std::string>{"id 3 vertical at 55.25 0.00 layer 0 margin",
                                               "id 6 horizontal at 0.00 120.50 layer 0 "}));
+}
+
+TEST_F(XmlImportDriverTest, LibraryMastersArePlacedByPlainNameRescaledAndGiveTheirContentsFreshIds) {
+  // A box with a connection point and a control row, and a pair of shapes
+  // whose ids the page has taken already.
+  CShapeLibrary library;
+  auto box = std::make_unique<CShapeObject>();
+  box->m_Cells.Width.SetDouble(100);
+  box->m_Cells.Height.SetDouble(50);
+  auto* point = new CConnectionPointRow;
+  point->X.SetDouble(40);
+  point->Y.SetDouble(10);
+  box->AddConnectionPoint(point);
+  auto* control = new CControlRow;
+  control->X.SetDouble(30);
+  control->XDyn.SetDouble(60);
+  control->Y.SetDouble(20);
+  control->YDyn.SetDouble(5);
+  box->AddControlRow(control);
+  auto pair = std::make_unique<CGroupObject>();
+  for (int id : {1, 2})
+    shape_scene::AddSection(AddTo<CShapeObject>(pair.get(), id), shape_scene::Rectangle(0, 0, 10, 5), true);
+  for (auto [name, object] : {std::pair<const char*, CMapObject*>{"Box", box.release()}, {"Pair", pair.release()}}) {
+    auto item = std::make_unique<CLibraryItem>();
+    item->m_Name = name;
+    item->SetObject(std::unique_ptr<CMapObject>(object));
+    library.AppendItem(std::move(item));
+  }
+  ASSERT_EQ(mkdir(File("Libs").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(File("Outside").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(File("Maps").c_str(), 0700), 0);
+  ASSERT_EQ(library.SaveToFile(File("Libs/Small.pxl").c_str()), 1);
+  ASSERT_EQ(library.SaveToFile(File("Outside/Far.pxl").c_str()), 1);
+  m_App.libraryFolder = File("Libs");
+
+  const std::string shapes =
+      "<PlexarDocument><Pages><Page ID='1'><Shapes>"
+      "<Shape ID='1' Type='Shape'/><Shape ID='2' Type='Shape'/>"
+      "<Shape ID='4' MasterLibrary='..\\Other\\Small.pxl' MasterName='Box'>"
+      "<Transform><Width>200</Width><GPinX>300</GPinX></Transform></Shape>"
+      "<Shape ID='7' MasterLibrary='C:\\Libs\\Small.pxl' MasterName='Pair'/>"
+      "<Shape ID='8' MasterLibrary='Small.pxl' MasterName='Nothing'/>"
+      "<Shape ID='9' MasterLibrary='..\\Outside\\Far.pxl' MasterName='Box'/>"
+      "</Shapes></Page></Pages></PlexarDocument>";
+  CPlexarDoc* imported = Import(Write("Maps/Masters.pxx", shapes));
+  ASSERT_NE(imported, nullptr);
+  // The unknown master and the library outside the library folders and
+  // the file's own.
+  EXPECT_EQ(m_Result.warningCount, 2);
+  EXPECT_EQ(m_Result.invalidCount, 2);
+  CMapObject* root = Root(imported, 0);
+  ASSERT_EQ(root->GetMemberCount(), 4);
+  CMapObject* placed = root->GetMember(2);
+  EXPECT_EQ(placed->GetObjectId(), 4);
+  EXPECT_DOUBLE_EQ(placed->m_Cells.Width.GetDouble(), 200);
+  EXPECT_DOUBLE_EQ(placed->m_Cells.OriginX.GetDouble(), 300);
+  ASSERT_EQ(placed->GetConnectionPointCount(), 1);
+  EXPECT_DOUBLE_EQ(placed->GetConnectionPoint(0)->X.GetDouble(), 80);
+  EXPECT_DOUBLE_EQ(placed->GetConnectionPoint(0)->Y.GetDouble(), 10);
+  ASSERT_EQ(placed->GetControlRowCount(), 1);
+  EXPECT_DOUBLE_EQ(placed->GetControlRow(0)->X.GetDouble(), 60);
+  EXPECT_DOUBLE_EQ(placed->GetControlRow(0)->XDyn.GetDouble(), 120);
+  EXPECT_DOUBLE_EQ(placed->GetControlRow(0)->Y.GetDouble(), 20);
+  // The pair keeps the file's id; its members no longer share the page's
+  // 1 and 2.
+  CMapObject* group = root->GetMember(3);
+  EXPECT_EQ(group->GetObjectId(), 7);
+  ASSERT_EQ(group->GetMemberCount(), 2);
+  std::vector<int> ids;
+  for (int index = 0; index < 4; ++index) {
+    CMapObject* object = index < 2 ? root->GetMember(index) : group->GetMember(index - 2);
+    ids.push_back(object->GetObjectId());
+  }
+  EXPECT_EQ(ids[0], 1);
+  EXPECT_EQ(ids[1], 2);
+  for (int id : {ids[2], ids[3]}) {
+    EXPECT_TRUE(id != 1 && id != 2 && id != 4 && id != 7) << id;
+  }
+  EXPECT_NE(ids[2], ids[3]);
+}
+
+TEST_F(XmlImportDriverTest, AGroupReplacedInMergeModeTakesTheValuesKeptForItsMembersWithIt) {
+  m_App.loadTemplates = true;
+  CTrackedDocument* source = m_App.Make();
+  auto* group = AddTo<CGroupObject>(Root(source, 0), 2);
+  shape_scene::AddSection(AddTo<CShapeObject>(group, 7), shape_scene::Rectangle(0, 0, 10, 5), true);
+  ASSERT_TRUE(source->OnSaveDocument(File("Base.pxd").c_str()));
+  // The member's transform is kept for after the build; the group then
+  // goes with it.
+  const std::string merged =
+      "<PlexarDocument Template='Base.pxd'><Pages><Page ID='1'><Shapes>"
+      "<Shape ID='7' Type='Shape'><Transform><Width>250</Width><GPinX>10</GPinX></Transform></Shape>"
+      "<Shape ID='2' Type='Shape'><Transform><Width>40</Width></Transform></Shape>"
+      "</Shapes></Page></Pages></PlexarDocument>";
+  CPlexarDoc* imported = Import(Write("Merged.pxx", merged));
+  ASSERT_NE(imported, nullptr);
+  CMapObject* root = Root(imported, 0);
+  ASSERT_EQ(root->GetMemberCount(), 1);
+  EXPECT_EQ(root->GetMember(0)->GetType(), 2);
+  EXPECT_DOUBLE_EQ(root->GetMember(0)->m_Cells.Width.GetDouble(), 40);
 }
 
 TEST_F(XmlImportDriverTest, IdsTakenOnAPageGiveTheNextFreeOneAndLayersAboveTenTheFirst) {

@@ -2,14 +2,20 @@
 // and settings, and its pages.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/CDoublePoint.h"
+
 #include "xml/reader/IXmlImportBuilder.h"
 #include "xml/reader/XmlReaderFrame.h"
 
+class CCell;
+class CGroupObject;
 class CMapObject;
+class CShapeLibrary;
 class CXMLStatusDlg;
 class CMapPage;
 class CPlexarDoc;
@@ -40,6 +46,30 @@ struct CXmlImportState {
     int endId;
   };
   std::vector<CGlueIds> glueIds;
+  // A value the file gave a cell, stored again once the whole document is
+  // built, or, for a cell that keeps its formula, only a recalculation.
+  struct CDeferredCell {
+    CCell* cell;
+    CMapObject* owner;
+    double value;
+    bool recalculateOnly;
+  };
+  std::vector<CDeferredCell> deferredCells;
+  // The smart connectors made, in order, and after the build the first
+  // three control points of each.
+  std::vector<CMapObject*> smartConnectors;
+  std::vector<std::array<CDoublePoint, 3>> connectorPoints;
+  // The objects whose control rows the file gave: their control points
+  // come back after routing.
+  std::vector<CMapObject*> controlsFromFile;
+  // Copies of library masters, whose contents take fresh ids after the
+  // build.
+  std::vector<CMapObject*> groupsToRenumber;
+  // Raised when a master was placed: its next transform rescales it.
+  bool masterPlaced = false;
+  // The library the last master came from, by the name the file gave.
+  std::unique_ptr<CShapeLibrary> libraryCache;
+  std::string libraryCacheName;
   CXmlImportStatistics statistics;
   // The status window, once the parse has gone 1000 lines past a shape.
   std::unique_ptr<CXMLStatusDlg> status;
@@ -108,6 +138,14 @@ class CXmlImportBuilder : public IXmlImportBuilder {
   // objects they name on their page.
   void ResolveImportedGlue();
 
+  // ---- the steps after the parse, in the driver's order ----
+  void SaveConnectorControlPoints();
+  void RenewGroupIds();
+  void RestoreConnectorControlPoints();
+  void ApplyDeferredCellValues();
+  // Empties every list of the import; safe to call again.
+  void FreeImportLists();
+
   // The frame whose warnings the builders issue; none in builder tests.
   void SetFrame(CXmlReaderFrame* frame) { m_pFrame = frame; }
 
@@ -127,6 +165,12 @@ class CXmlImportBuilder : public IXmlImportBuilder {
   // position, as CreateImportShape and CreateImportGuide share it; null
   // when there is no page or container to put it in.
   CMapObject* PlaceImportObject(int id, int position, int kind);
+  // Puts made under parent, or in the place of replaced (which is deleted
+  // and forgotten), and lists it on the current page.
+  CMapObject* AdoptImportObject(std::unique_ptr<CMapObject> made, CGroupObject* parent, CMapObject* replaced);
+  // The connection points and control rows of a placed master follow a
+  // new size the file gives it.
+  void RescalePlacedMaster(CMapObject* object, double width, double height);
   void ApplyScale();
   void ResetTargetState();
 };

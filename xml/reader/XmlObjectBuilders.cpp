@@ -12,6 +12,10 @@
 #include "core/CReferenceRegistry.h"
 #include "core/CellStates.h"
 #include "document/CPlexarDoc.h"
+#include "libraries/CShapeLibrary.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/Paths.h"
+#include "app/controls/PlexarApplication.h"
 #include "objects/connector/CConnectorObject.h"
 #include "objects/group/CGroupObject.h"
 #include "objects/guide/CGuideObject.h"
@@ -156,11 +160,46 @@ void CXmlImportBuilder::ForgetImportedObject(CMapObject* object) {
                return isGone(entry.object);
              }),
              glue.end());
+  auto& deferred = m_State.deferredCells;
+  deferred.erase(std::remove_if(deferred.begin(), deferred.end(),
+                                [&](const CXmlImportState::CDeferredCell& entry) { return isGone(entry.owner); }),
+                 deferred.end());
+  for (std::vector<CMapObject*>* list : {&m_State.smartConnectors, &m_State.controlsFromFile,
+                                         &m_State.groupsToRenumber}) {
+    list->erase(std::remove_if(list->begin(), list->end(), isGone), list->end());
+  }
   if (isGone(m_State.currentObject)) m_State.currentObject = nullptr;
+}
+
+CMapObject* CXmlImportBuilder::AdoptImportObject(std::unique_ptr<CMapObject> made, CGroupObject* parent,
+                                                  CMapObject* replaced) {
+  std::vector<CMapObject*>& objects = m_State.pageObjects[static_cast<std::size_t>(CurrentPageIndex())];
+  auto* owner = replaced != nullptr ? dynamic_cast<CGroupObject*>(replaced->GetOwningGroup()) : nullptr;
+  int replacedIndex = -1;
+  for (int index = 0; owner != nullptr && index < owner->GetMemberCount(); ++index) {
+    if (owner->GetMember(index) == replaced) replacedIndex = index;
+  }
+  if (replacedIndex >= 0) {
+    // The new object takes the replaced one's place, in its group and in
+    // the page's list; nothing of the import refers to the old one after.
+    const auto listed = std::find(objects.begin(), objects.end(), replaced);
+    owner->RemoveMember(replacedIndex);
+    made->SetGroup(owner);
+    owner->InsertMember(replacedIndex, made.get());
+    if (listed != objects.end()) *listed = made.get();
+    ForgetImportedObject(replaced);
+    delete replaced;
+  } else {
+    made->SetGroup(parent);
+    parent->AddMemberAtEnd(made.get());
+    objects.push_back(made.get());
+  }
+  return made.release();
 }
 
 CMapObject* CXmlImportBuilder::PlaceImportObject(int id, int position, int kind) {
   m_State.currentObject = nullptr;
+  m_State.masterPlaced = false;
   auto* parent = dynamic_cast<CGroupObject*>(CurrentParent());
   if (m_State.document == nullptr || m_State.currentPage == nullptr || parent == nullptr) return nullptr;
   const auto page = static_cast<std::size_t>(CurrentPageIndex());
@@ -202,28 +241,10 @@ CMapObject* CXmlImportBuilder::PlaceImportObject(int id, int position, int kind)
     std::unique_ptr<CMapObject> made(MakeXmlImportObject(kind));
     if (made == nullptr) throw ErrMemAlloc();
     if (id == XmlNotGiven) id = NextFreeImportId();
-    std::vector<CMapObject*>& objects = m_State.pageObjects[page];
-    auto* owner = replaced != nullptr ? dynamic_cast<CGroupObject*>(replaced->GetOwningGroup()) : nullptr;
-    int replacedIndex = -1;
-    for (int index = 0; owner != nullptr && index < owner->GetMemberCount(); ++index) {
-      if (owner->GetMember(index) == replaced) replacedIndex = index;
-    }
-    if (replacedIndex >= 0) {
-      const auto listed = std::find(objects.begin(), objects.end(), replaced);
-      owner->RemoveMember(replacedIndex);
-      made->SetGroup(owner);
-      owner->InsertMember(replacedIndex, made.get());
-      if (listed != objects.end()) *listed = made.get();
-      ForgetImportedObject(replaced);
-      delete replaced;
-    } else {
-      made->SetGroup(parent);
-      parent->AddMemberAtEnd(made.get());
-      objects.push_back(made.get());
-    }
-    object = made.release();
+    object = AdoptImportObject(std::move(made), parent, replaced);
     object->m_ObjectId = id;
     object->m_LayerIndex = 0;
+    if (object->IsSmartConnector()) m_State.smartConnectors.push_back(object);
   }
   if (id != XmlNotGiven) m_State.pageDefinedIds[page].push_back(object->GetObjectId());
   int& highest = m_State.pageHighestId[page];
@@ -262,12 +283,62 @@ void CXmlImportBuilder::SetImportGuidePosition(double x, double y) {
   cell_states::SetUnlessGuarded(guide->m_Cells.OriginY, y);
 }
 
-bool CXmlImportBuilder::CreateFromLibraryMaster(const char* /*masterName*/, const char* /*libraryName*/,
-                                                int /*id*/) {
-  // Library masters are not placed yet: the Shape handler reports the
-  // element as not found and skips it.
+bool CXmlImportBuilder::CreateFromLibraryMaster(const char* masterName, const char* libraryName, int id) {
   m_State.currentObject = nullptr;
-  return false;
+  m_State.masterPlaced = false;
+  auto* parent = dynamic_cast<CGroupObject*>(CurrentParent());
+  if (m_State.document == nullptr || m_State.currentPage == nullptr || parent == nullptr) return false;
+  if (m_State.application == nullptr || masterName == nullptr || libraryName == nullptr) return false;
+  const auto page = static_cast<std::size_t>(CurrentPageIndex());
+  if (m_State.pageObjects.size() <= page) m_State.pageObjects.resize(page + 1);
+  if (m_State.pageDefinedIds.size() <= page) m_State.pageDefinedIds.resize(page + 1);
+
+  CMapObject* replaced = nullptr;
+  if (id != XmlNotGiven && id >= 0) {
+    if (CMapObject* hit = FindImportedObject(id)) {
+      if (m_State.mergeMode == 0) {
+        id = XmlNotGiven;
+      } else {
+        replaced = hit;
+      }
+    }
+  }
+  CString path;
+  if (!m_State.application->FindLibraryFile(libraryName, PathDirectory(m_State.importPath.c_str()), path))
+    return false;
+  if (m_State.libraryCache == nullptr || m_State.libraryCacheName != libraryName) {
+    m_State.libraryCache.reset();
+    m_State.libraryCacheName.clear();
+    auto library = std::make_unique<CShapeLibrary>();
+    library->Init();
+    try {
+      if (library->LoadFromFile(path) == 0) return false;
+    } catch (const CFileException&) {
+      // Gone or unreadable since it was found: as if it were not there.
+      return false;
+    }
+    m_State.libraryCache = std::move(library);
+    m_State.libraryCacheName = libraryName;
+  }
+  CMapObject* master = m_State.libraryCache->FindItemTemplate(masterName);
+  if (master == nullptr) return false;
+  std::unique_ptr<CMapObject> copy(master->Clone());
+  if (copy == nullptr) throw ErrMemAlloc();
+  if (id == XmlNotGiven || id < 0) id = NextFreeImportId();
+  // The copy's placement formulas are kept: the file's transform sets its
+  // formulas, and its values come back after the build, without an undo
+  // step that an import must not leave.
+  CMapObject* object = AdoptImportObject(std::move(copy), parent, replaced);
+  object->m_LayerIndex = m_State.document->m_Drawing.GetCurrentLayer();
+  object->m_ObjectId = id;
+  if (m_State.currentContainer != nullptr) AssignXmlChildPositions(m_State.currentContainer, true);
+  m_State.groupsToRenumber.push_back(object);
+  m_State.pageDefinedIds[page].push_back(id);
+  int& highest = m_State.pageHighestId[page];
+  if (id > highest) highest = id;
+  m_State.currentObject = object;
+  m_State.masterPlaced = true;
+  return true;
 }
 
 void CXmlImportBuilder::SetImportLayerIndex(int number) {
@@ -292,7 +363,17 @@ void CXmlImportBuilder::SetImportTransform(const CXmlCellInput (&cells)[XmlTrans
   CCell* const targets[XmlTransformSlots] = {&block.Width, &block.Height, &block.Angle,
                                              &block.OriginX, &block.OriginY, &block.FlipX,
                                              &block.FlipY, &block.LocPinX, &block.LocPinY};
-  for (int slot = 0; slot < XmlTransformSlots; ++slot) SetXmlImportCell(*targets[slot], cells[slot]);
+  if (m_State.masterPlaced) RescalePlacedMaster(object, cells[XmlWidth].value, cells[XmlHeight].value);
+  for (int slot = 0; slot < XmlTransformSlots; ++slot) {
+    const CXmlCellInput& input = cells[slot];
+    const bool flip = slot == XmlFlipX || slot == XmlFlipY;
+    if (!input.formula.IsEmpty()) targets[slot]->SetFormula(input.formula);
+    if (input.value == XmlNotGivenReal) continue;
+    // A placed master takes the file's size and place only once it is
+    // whole: its own formulas would otherwise recompute them at once.
+    if (flip || !m_State.masterPlaced) cell_states::SetUnlessGuarded(*targets[slot], input.value);
+    if (!flip) m_State.deferredCells.push_back({targets[slot], object, input.value, false});
+  }
   const double width = block.Width.GetDouble();
   const double height = block.Height.GetDouble();
   const CDoublePoint corners[8] = {{0, 0},         {0, height / 2}, {0, height},         {width / 2, height},
