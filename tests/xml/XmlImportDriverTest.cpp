@@ -23,6 +23,8 @@
 #include "objects/shape/CShapeObject.h"
 #include "objects/shape/CTextBlock.h"
 #include "core/CCharRun.h"
+#include "geometry/CGeometryRow.h"
+#include "geometry/CGeometrySection.h"
 #include "libraries/CLibraryItem.h"
 #include "libraries/CShapeLibrary.h"
 #include "objects/mapobject/MapObjectRows.h"
@@ -549,6 +551,92 @@ TEST_F(XmlImportDriverTest, AGroupReplacedInMergeModeTakesTheValuesKeptForItsMem
   ASSERT_EQ(root->GetMemberCount(), 1);
   EXPECT_EQ(root->GetMember(0)->GetType(), 2);
   EXPECT_DOUBLE_EQ(root->GetMember(0)->m_Cells.Width.GetDouble(), 40);
+}
+
+namespace {
+
+// A section's rows as "type x y [formulas]" lines.
+std::vector<std::string> DescribeImportedSection(CShapeObject* shape, int section) {
+  std::vector<std::string> lines;
+  CGeometrySection* rows = shape->m_Sections[section];
+  for (int index = 0; index < rows->GetRowCount(); ++index) {
+    CGeometryRow* row = rows->GetRow(index);
+    char line[256];
+    std::snprintf(line, sizeof line, "%d %.6f %.6f", row->GetRowType(), row->X.GetDouble(), row->Y.GetDouble());
+    std::string text = line;
+    if (!row->X.GetFormula().IsEmpty()) text += std::string(" ") + row->X.GetFormula().c_str();
+    if (!row->Y.GetFormula().IsEmpty()) text += std::string(" ") + row->Y.GetFormula().c_str();
+    lines.push_back(text);
+  }
+  return lines;
+}
+
+}  // namespace
+
+TEST_F(XmlImportDriverTest, GeometryRowsArePlacedTakenOverReplacedAndClosedAsTheFileSays) {
+  const std::string shapes =
+      "<PlexarDocument><Pages><Page ID='1'><Shapes>"
+      // 1: a start off the origin and its line; a lone start in a section
+      // of its own, later filled again through IX 2.
+      "<Shape ID='1' Type='Shape'><Geometries>"
+      "<Geom><Start><X>100.7</X><Y>73.3</Y></Start><LineTo><X>10</X><Y>0</Y></LineTo></Geom>"
+      "<Geom><Start><X>5</X><Y>5</Y></Start></Geom>"
+      "<Geom IX='7'><Start><X>1</X><Y>1</Y></Start></Geom>"
+      "<Geom IX='2'><Start><X>9</X><Y>9</Y></Start></Geom></Geometries></Shape>"
+      // 2: a closed square; a line rewritten in place, an arc replaced by a
+      // line; a spline knot after a line refused.
+      "<Shape ID='2' Type='Shape'><Geometries><Geom>"
+      "<Start><X>0</X><Y>0</Y></Start><LineTo><X>10</X><Y>0</Y></LineTo>"
+      "<ArcTo><X>10</X><Y>10</Y><A>1</A></ArcTo><LineTo><X>0</X><Y>0</Y></LineTo>"
+      "<LineTo IX='2'><X>20</X><Y>0</Y></LineTo><LineTo IX='3'><X>20</X><Y>20</Y></LineTo>"
+      "<SplineKnot><X>1</X><Y>1</Y><A>0</A><B>0</B></SplineKnot></Geom></Geometries></Shape>"
+      "</Shapes></Page></Pages></PlexarDocument>";
+  CPlexarDoc* imported = Import(Write("Geometry.pxx", shapes));
+  ASSERT_NE(imported, nullptr);
+  EXPECT_EQ(m_Result.warningCount, 2);
+  auto* first = dynamic_cast<CShapeObject*>(Root(imported, 0)->GetMember(0));
+  auto* second = dynamic_cast<CShapeObject*>(Root(imported, 0)->GetMember(1));
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(first->m_Sections.GetSize(), 3);
+  // The line takes over the row its start left, wherever the start is.
+  EXPECT_EQ(DescribeImportedSection(first, 0),
+            (std::vector<std::string>{"0 100.700000 73.300000", "1 10.000000 0.000000"}));
+  // A start of a section with rows is refused; a lone start keeps the row
+  // it left.
+  EXPECT_EQ(DescribeImportedSection(first, 1),
+            (std::vector<std::string>{"0 5.000000 5.000000", "1 5.000333 5.000555"}));
+  EXPECT_EQ(DescribeImportedSection(first, 2).size(), 2u);
+  EXPECT_EQ(DescribeImportedSection(second, 0),
+            (std::vector<std::string>{"0 0.000000 0.000000", "1 20.000000 0.000000", "1 20.000000 20.000000",
+                                      "1 0.000000 0.000000 Geometry1.X1 Geometry1.Y1"}));
+  EXPECT_EQ(second->m_Sections[0]->Filled.GetValue(), 1);
+}
+
+TEST_F(XmlImportDriverTest, ExportedGeometryComesBackRowForRow) {
+  CTrackedDocument* original = m_App.Make();
+  auto* shape = AddTo<CShapeObject>(Root(original, 0), 1);
+  shape->m_Cells.Width.SetDouble(300);
+  shape->m_Cells.Height.SetDouble(200);
+  shape_scene::AddSection(shape, shape_scene::Rectangle(0, 0, 300, 200), true);
+  shape_scene::AddSection(shape, {{10, 10}, {50, 80}, {120, 15.5}}, false);
+  shape->m_Sections[1]->GetRow(2)->X.SetFormula("Width*0.4");
+  // A closed outline's last row follows its first, as the program closes
+  // one; a closing row without those formulas would gain them.
+  shape->m_Sections[0]->GetRow(4)->X.SetFormula("Geometry1.X1");
+  shape->m_Sections[0]->GetRow(4)->Y.SetFormula("Geometry1.Y1");
+
+  CPlexarDoc* imported = ExportAndImport(original, "Shapes.pxx");
+  ASSERT_NE(imported, nullptr);
+  EXPECT_EQ(m_Result.warningCount, 0);
+  auto* back = dynamic_cast<CShapeObject*>(Root(imported, 0)->GetMember(0));
+  ASSERT_NE(back, nullptr);
+  ASSERT_EQ(back->m_Sections.GetSize(), 2);
+  for (int section = 0; section < 2; ++section) {
+    EXPECT_EQ(DescribeImportedSection(back, section), DescribeImportedSection(shape, section)) << section;
+    EXPECT_EQ(back->m_Sections[section]->Filled.GetValue(), shape->m_Sections[section]->Filled.GetValue());
+    EXPECT_EQ(back->m_Sections[section]->Visible.GetValue(), shape->m_Sections[section]->Visible.GetValue());
+  }
 }
 
 TEST_F(XmlImportDriverTest, IdsTakenOnAPageGiveTheNextFreeOneAndLayersAboveTenTheFirst) {

@@ -13,7 +13,10 @@
 #include "xml/reader/XmlReaderFrame.h"
 
 class CCell;
+class CGeometryRow;
+class CGeometrySection;
 class CGroupObject;
+class CShapeObject;
 class CMapObject;
 class CShapeLibrary;
 class CXMLStatusDlg;
@@ -65,6 +68,10 @@ struct CXmlImportState {
   // Copies of library masters, whose contents take fresh ids after the
   // build.
   std::vector<CMapObject*> groupsToRenumber;
+  // The section the geometry rows go to, -1 for none; and the row a Start
+  // or SplineStart appended for the next row of its kind to take over.
+  int currentGeometrySection = -1;
+  CGeometryRow* placeholderRow = nullptr;
   // Raised when a master was placed: its next transform rescales it.
   bool masterPlaced = false;
   // The library the last master came from, by the name the file gave.
@@ -134,6 +141,15 @@ class CXmlImportBuilder : public IXmlImportBuilder {
   void SetImportConnectInfo(int beginId, int endId, int beginState, int endState) override;
   void SetImportMisc(const CXmlMiscInput& misc) override;
 
+  void BeginImportGeometry(int index) override;
+  bool AddImportStartRow(int index, const CXmlCellInput (&cells)[2]) override;
+  bool AddImportLineToRow(int index, const CXmlCellInput (&cells)[2]) override;
+  bool AddImportArcToRow(int index, const CXmlCellInput (&cells)[4]) override;
+  bool AddImportEllipseToRow(int index, const CXmlCellInput (&cells)[6]) override;
+  bool AddImportSplineStartRow(int index, const CXmlCellInput (&cells)[4]) override;
+  bool AddImportSplineKnotRow(int index, const CXmlCellInput (&cells)[4]) override;
+  void SetImportGeometryFlags(const CXmlCellInput& visible, const CXmlCellInput& filled) override;
+
   // The end of the document: the glue ids of the 1-D objects become the
   // objects they name on their page.
   void ResolveImportedGlue();
@@ -168,6 +184,10 @@ class CXmlImportBuilder : public IXmlImportBuilder {
   // Puts made under parent, or in the place of replaced (which is deleted
   // and forgotten), and lists it on the current page.
   CMapObject* AdoptImportObject(std::unique_ptr<CMapObject> made, CGroupObject* parent, CMapObject* replaced);
+  // The row builders' shared steps: the row of type at the 0-based index
+  // with its cells set, or false.
+  bool AddImportRow(int type, int index, const CXmlCellInput* cells, int count);
+  CGeometryRow* CreateImportRow(CShapeObject* shape, CGeometrySection* section, int type, int index);
   // The connection points and control rows of a placed master follow a
   // new size the file gives it.
   void RescalePlacedMaster(CMapObject* object, double width, double height);

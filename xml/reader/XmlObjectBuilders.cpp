@@ -200,6 +200,8 @@ CMapObject* CXmlImportBuilder::AdoptImportObject(std::unique_ptr<CMapObject> mad
 CMapObject* CXmlImportBuilder::PlaceImportObject(int id, int position, int kind) {
   m_State.currentObject = nullptr;
   m_State.masterPlaced = false;
+  m_State.currentGeometrySection = -1;
+  m_State.placeholderRow = nullptr;
   auto* parent = dynamic_cast<CGroupObject*>(CurrentParent());
   if (m_State.document == nullptr || m_State.currentPage == nullptr || parent == nullptr) return nullptr;
   const auto page = static_cast<std::size_t>(CurrentPageIndex());
@@ -286,6 +288,8 @@ void CXmlImportBuilder::SetImportGuidePosition(double x, double y) {
 bool CXmlImportBuilder::CreateFromLibraryMaster(const char* masterName, const char* libraryName, int id) {
   m_State.currentObject = nullptr;
   m_State.masterPlaced = false;
+  m_State.currentGeometrySection = -1;
+  m_State.placeholderRow = nullptr;
   auto* parent = dynamic_cast<CGroupObject*>(CurrentParent());
   if (m_State.document == nullptr || m_State.currentPage == nullptr || parent == nullptr) return false;
   if (m_State.application == nullptr || masterName == nullptr || libraryName == nullptr) return false;

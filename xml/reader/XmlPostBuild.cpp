@@ -201,4 +201,6 @@ void CXmlImportBuilder::FreeImportLists() {
   m_State.libraryCache.reset();
   m_State.libraryCacheName.clear();
   m_State.masterPlaced = false;
+  m_State.currentGeometrySection = -1;
+  m_State.placeholderRow = nullptr;
 }
