@@ -5,6 +5,7 @@
 
 #include "app/controls/PlexarApplication.h"
 #include "core/CDrawing.h"
+#include "core/CMapPage.h"
 #include "document/CPlexarDoc.h"
 #include "document/DocumentServices.h"
 #include "platform/base/Paths.h"
@@ -71,10 +72,14 @@ void FinishImport(CXmlImportState& state, CXmlImportBuilder& builder, IPlexarApp
   application.AddRecentFile(state.importPath.c_str());
   builder.RenewGroupIds();
   builder.RestoreConnectorControlPoints();
+  // The start template's page was bound to the view before the import
+  // filled it: every page is bound again with what it now holds.
+  for (int position = 0; position < document->m_Drawing.GetPageCount(); ++position)
+    document->m_Drawing.GetPage(position)->SetPrepared(false);
   document->OnDocumentLoaded(FALSE);
   IDocMapView* view = document->GetFirstMapView();
   if (CPageContext* context = view != nullptr ? view->GetPageContext() : nullptr) {
-    for (int position = 1; position < document->m_Drawing.GetPageCount(); ++position)
+    for (int position = 0; position < document->m_Drawing.GetPageCount(); ++position)
       document->PreparePage(document->m_Drawing.GetPage(position), context);
   }
   ShowPostBuildStatus(state);
