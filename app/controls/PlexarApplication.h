@@ -4,6 +4,8 @@
 // could be opened and no help or browser were available.
 #pragma once
 
+#include <vector>
+
 #include "platform/base/CString.h"
 #include "platform/base/WinTypes.h"
 
@@ -74,6 +76,11 @@ class IPlexarApplication {
   virtual void AddRecentFile(LPCTSTR path) {}
   // The folder of the program's templates; empty when not known.
   virtual CString GetTemplateFolder() const { return CString(); }
+  // The shape library a file names, by its plain file name (any folders
+  // the name carries are dropped) in the library folders, then in folder
+  // (the naming file's own); false when no regular file of that name is
+  // there.
+  virtual bool FindLibraryFile(const CString& name, const CString& folder, CString& path) { return false; }
 
   // ---- frames ----
   // The map and outline frames, in the order they were made: each adds
@@ -131,3 +138,7 @@ class IPlexarApplication {
 IPlexarApplication* SetPlexarApplication(IPlexarApplication* application);
 // Null when none is registered.
 IPlexarApplication* GetPlexarApplication();
+
+// The lookup of FindLibraryFile over the given folders, in order: the
+// plain file name of name in each, a regular file only.
+bool FindLibraryFileInFolders(const CString& name, const std::vector<CString>& folders, CString& path);

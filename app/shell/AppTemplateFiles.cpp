@@ -2,6 +2,7 @@
 // libraries it names, and a document written as a template.
 #include <vector>
 
+#include "platform/base/AppInfo.h"
 #include "app/shell/CPlexarApp.h"
 #include "app/shell/OpenerSupport.h"
 #include "document/LoadText.h"
@@ -184,4 +185,9 @@ BOOL CPlexarApp::SaveTemplateFile(CPlexarDoc* document, CString& name, int flag)
   }
   m_TemplateInfo.libraries.RemoveAll();
   return TRUE;
+}
+
+bool CPlexarApp::FindLibraryFile(const CString& name, const CString& folder, CString& path) {
+  const CString builtIn = AfxGetModuleFolder() + "ZuduDaze";
+  return FindLibraryFileInFolders(name, {m_LibraryFolder, builtIn, folder}, path);
 }

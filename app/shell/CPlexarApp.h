@@ -86,6 +86,9 @@ class CPlexarApp : public CWinApp, public IDocumentApplication, public IPlexarAp
   void CopyPendingFtpOrigin(CDocument* document) override;
   void AddRecentFile(LPCTSTR path) override { AddToRecentFileList(path); }
   CString GetTemplateFolder() const override { return m_TemplateFolder; }
+  // The library folder of the settings, the built-in libraries, then
+  // folder.
+  bool FindLibraryFile(const CString& name, const CString& folder, CString& path) override;
   // ---- workspaces ----
   // Save Workspace: SaveWorkspace, asking for the file.
   void OnSaveWorkspace();

@@ -714,6 +714,11 @@ void CGroupObject::AssignObjectId() {
   for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->AssignObjectId();
 }
 
+void CGroupObject::SetHoverMarker(int marker) {
+  CMapObject::SetHoverMarker(marker);
+  for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->SetHoverMarker(marker);
+}
+
 int CGroupObject::ReleaseObjectId() {
   const int position = CMapObject::ReleaseObjectId();
   for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->ReleaseObjectId();

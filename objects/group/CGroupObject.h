@@ -111,6 +111,7 @@ class CGroupObject : public CMapObject {
   CMapObject* FindObjectById(int id) override;
   void InsertObjectId(CDWordArray& ids) const override;
   void AssignObjectId() override;
+  void SetHoverMarker(int marker) override;
   int ReleaseObjectId() override;
   void ReclaimObjectId() override;
   bool IsOrContains(const CMapObject* other) const override;

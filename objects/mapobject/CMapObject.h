@@ -545,6 +545,10 @@ class CMapObject : public CArchivable {
   virtual void UpdateGeometry() {}
   // The page's id index hears of the new id.
   virtual void SetObjectId(int id);
+  // The handle the pointer rests over, -1 for none; a group hands it to
+  // its members.
+  virtual void SetHoverMarker(int marker) { m_HoverMarker = marker; }
+  int GetHoverMarker() const { return m_HoverMarker; }
   virtual void ClearStateFlags(UINT bits) { m_StateFlags &= ~bits; }
   virtual void SetStateFlags(UINT bits) { m_StateFlags |= bits; }
   // Read only: SetBoundsCorners writes them.
@@ -1294,6 +1298,7 @@ class CMapObject : public CArchivable {
   // double clicks, never saved.
   int m_NextAction = 0;
   int m_HitIndex = -1;
+  int m_HoverMarker = -1;
   CShapeCellBlock m_Cells;
   // Written only through SetBoundsCorners (a group's own gathering
   // aside), so that the owning groups hear of every change.

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -16,11 +17,17 @@
 #include "document/CPlexarDoc.h"
 #include "objects/connector/CConnectorObject.h"
 #include "objects/group/CGroupObject.h"
+#include "objects/guide/CGuideObject.h"
 #include "objects/picture/CRasterPictureObject.h"
 #include "objects/picture/CVectorPictureObject.h"
 #include "objects/shape/CShapeObject.h"
 #include "objects/shape/CTextBlock.h"
 #include "core/CCharRun.h"
+#include "geometry/CGeometryRow.h"
+#include "geometry/CGeometrySection.h"
+#include "libraries/CLibraryItem.h"
+#include "libraries/CShapeLibrary.h"
+#include "objects/mapobject/MapObjectRows.h"
 #include "objects/mapobject/CMapObject.h"
 #include "platform/ui/UiTestDriver.h"
 #include "platform/ui/dialogs/DialogApi.h"
@@ -75,6 +82,9 @@ class CImportApplication : public IPlexarApplication {
     calls.push_back(std::string("recent ") + path);
   }
   CString GetTemplateFolder() const override { return templateFolder.c_str(); }
+  bool FindLibraryFile(const CString& name, const CString& folder, CString& path) override {
+    return FindLibraryFileInFolders(name, {libraryFolder.c_str(), folder}, path);
+  }
 
   CTrackedDocument* Make() {
     documents.push_back(std::make_unique<CTrackedDocument>(&closed));
@@ -89,6 +99,7 @@ class CImportApplication : public IPlexarApplication {
   bool failRecentFile = false;
   bool loadTemplates = false;
   std::string templateFolder;
+  std::string libraryFolder;
 };
 
 // What this reader rebuilds of an object, as one line per object, depth
@@ -409,6 +420,223 @@ TEST_F(XmlImportDriverTest, AHandMadeMapComesBackObjectByObject) {
   // The glue is to the imported objects, not to the originals.
   EXPECT_EQ(importedRoot->GetMember(2)->m_pGluedBegin, importedRoot->GetMember(0));
   EXPECT_EQ(importedRoot->GetMember(2)->m_pGluedEnd, importedRoot->GetMember(1)->GetMember(0));
+}
+
+TEST_F(XmlImportDriverTest, GuideLinesComeBackWithTheirDirectionPositionAndIdButAreNoShapes) {
+  CTrackedDocument* original = m_App.Make();
+  CMapObject* root = Root(original, 0);
+  AddTo<CShapeObject>(root, 1);
+  auto* across = AddTo<CGuideObject>(root, 6);
+  across->m_Orientation = 1;
+  across->m_Cells.OriginY.SetDouble(120.5);
+  auto* down = AddTo<CGuideObject>(root, 3);
+  down->m_Cells.OriginX.SetDouble(55.25);
+  down->m_Description = "margin";
+
+  CPlexarDoc* imported = ExportAndImport(original, "Guides.pxx");
+  ASSERT_NE(imported, nullptr);
+  EXPECT_EQ(m_Result.warningCount, 0);
+  EXPECT_EQ(m_Result.shapeCount, 1);
+  std::vector<std::string> guides;
+  CMapObject* importedRoot = Root(imported, 0);
+  for (int index = 0; index < importedRoot->GetMemberCount(); ++index) {
+    auto* guide = dynamic_cast<CGuideObject*>(importedRoot->GetMember(index));
+    if (guide == nullptr) continue;
+    char line[128];
+    std::snprintf(line, sizeof line, "id %d %s at %.2f %.2f layer %d %s", guide->GetObjectId(),
+                  guide->IsHorizontalGuide() ? "horizontal" : "vertical", guide->m_Cells.OriginX.GetDouble(),
+                  guide->m_Cells.OriginY.GetDouble(), guide->m_LayerIndex, guide->m_Description.c_str());
+    guides.push_back(line);
+  }
+  std::sort(guides.begin(), guides.end());
+  EXPECT_EQ(guides, (std::vector<std::string>{"id 3 vertical at 55.25 0.00 layer 0 margin",
+                                              "id 6 horizontal at 0.00 120.50 layer 0 "}));
+}
+
+TEST_F(XmlImportDriverTest, LibraryMastersArePlacedByPlainNameRescaledAndGiveTheirContentsFreshIds) {
+  // A box with a connection point and a control row, and a pair of shapes
+  // whose ids the page has taken already.
+  CShapeLibrary library;
+  auto box = std::make_unique<CShapeObject>();
+  box->m_Cells.Width.SetDouble(100);
+  box->m_Cells.Height.SetDouble(50);
+  auto* point = new CConnectionPointRow;
+  point->X.SetDouble(40);
+  point->Y.SetDouble(10);
+  box->AddConnectionPoint(point);
+  auto* control = new CControlRow;
+  control->X.SetDouble(30);
+  control->XDyn.SetDouble(60);
+  control->Y.SetDouble(20);
+  control->YDyn.SetDouble(5);
+  box->AddControlRow(control);
+  auto pair = std::make_unique<CGroupObject>();
+  for (int id : {1, 2})
+    shape_scene::AddSection(AddTo<CShapeObject>(pair.get(), id), shape_scene::Rectangle(0, 0, 10, 5), true);
+  for (auto [name, object] : {std::pair<const char*, CMapObject*>{"Box", box.release()}, {"Pair", pair.release()}}) {
+    auto item = std::make_unique<CLibraryItem>();
+    item->m_Name = name;
+    item->SetObject(std::unique_ptr<CMapObject>(object));
+    library.AppendItem(std::move(item));
+  }
+  ASSERT_EQ(mkdir(File("Libs").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(File("Outside").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(File("Maps").c_str(), 0700), 0);
+  ASSERT_EQ(library.SaveToFile(File("Libs/Small.pxl").c_str()), 1);
+  ASSERT_EQ(library.SaveToFile(File("Outside/Far.pxl").c_str()), 1);
+  m_App.libraryFolder = File("Libs");
+
+  const std::string shapes =
+      "<PlexarDocument><Pages><Page ID='1'><Shapes>"
+      "<Shape ID='1' Type='Shape'/><Shape ID='2' Type='Shape'/>"
+      "<Shape ID='4' MasterLibrary='..\\Other\\Small.pxl' MasterName='Box'>"
+      "<Transform><Width>200</Width><GPinX>300</GPinX></Transform></Shape>"
+      "<Shape ID='7' MasterLibrary='C:\\Libs\\Small.pxl' MasterName='Pair'/>"
+      "<Shape ID='8' MasterLibrary='Small.pxl' MasterName='Nothing'/>"
+      "<Shape ID='9' MasterLibrary='..\\Outside\\Far.pxl' MasterName='Box'/>"
+      "</Shapes></Page></Pages></PlexarDocument>";
+  CPlexarDoc* imported = Import(Write("Maps/Masters.pxx", shapes));
+  ASSERT_NE(imported, nullptr);
+  // The unknown master and the library outside the library folders and
+  // the file's own.
+  EXPECT_EQ(m_Result.warningCount, 2);
+  EXPECT_EQ(m_Result.invalidCount, 2);
+  CMapObject* root = Root(imported, 0);
+  ASSERT_EQ(root->GetMemberCount(), 4);
+  CMapObject* placed = root->GetMember(2);
+  EXPECT_EQ(placed->GetObjectId(), 4);
+  EXPECT_DOUBLE_EQ(placed->m_Cells.Width.GetDouble(), 200);
+  EXPECT_DOUBLE_EQ(placed->m_Cells.OriginX.GetDouble(), 300);
+  ASSERT_EQ(placed->GetConnectionPointCount(), 1);
+  EXPECT_DOUBLE_EQ(placed->GetConnectionPoint(0)->X.GetDouble(), 80);
+  EXPECT_DOUBLE_EQ(placed->GetConnectionPoint(0)->Y.GetDouble(), 10);
+  ASSERT_EQ(placed->GetControlRowCount(), 1);
+  EXPECT_DOUBLE_EQ(placed->GetControlRow(0)->X.GetDouble(), 60);
+  EXPECT_DOUBLE_EQ(placed->GetControlRow(0)->XDyn.GetDouble(), 120);
+  EXPECT_DOUBLE_EQ(placed->GetControlRow(0)->Y.GetDouble(), 20);
+  // The pair keeps the file's id; its members no longer share the page's
+  // 1 and 2.
+  CMapObject* group = root->GetMember(3);
+  EXPECT_EQ(group->GetObjectId(), 7);
+  ASSERT_EQ(group->GetMemberCount(), 2);
+  std::vector<int> ids;
+  for (int index = 0; index < 4; ++index) {
+    CMapObject* object = index < 2 ? root->GetMember(index) : group->GetMember(index - 2);
+    ids.push_back(object->GetObjectId());
+  }
+  EXPECT_EQ(ids[0], 1);
+  EXPECT_EQ(ids[1], 2);
+  for (int id : {ids[2], ids[3]}) {
+    EXPECT_TRUE(id != 1 && id != 2 && id != 4 && id != 7) << id;
+  }
+  EXPECT_NE(ids[2], ids[3]);
+}
+
+TEST_F(XmlImportDriverTest, AGroupReplacedInMergeModeTakesTheValuesKeptForItsMembersWithIt) {
+  m_App.loadTemplates = true;
+  CTrackedDocument* source = m_App.Make();
+  auto* group = AddTo<CGroupObject>(Root(source, 0), 2);
+  shape_scene::AddSection(AddTo<CShapeObject>(group, 7), shape_scene::Rectangle(0, 0, 10, 5), true);
+  ASSERT_TRUE(source->OnSaveDocument(File("Base.pxd").c_str()));
+  // The member's transform is kept for after the build; the group then
+  // goes with it.
+  const std::string merged =
+      "<PlexarDocument Template='Base.pxd'><Pages><Page ID='1'><Shapes>"
+      "<Shape ID='7' Type='Shape'><Transform><Width>250</Width><GPinX>10</GPinX></Transform></Shape>"
+      "<Shape ID='2' Type='Shape'><Transform><Width>40</Width></Transform></Shape>"
+      "</Shapes></Page></Pages></PlexarDocument>";
+  CPlexarDoc* imported = Import(Write("Merged.pxx", merged));
+  ASSERT_NE(imported, nullptr);
+  CMapObject* root = Root(imported, 0);
+  ASSERT_EQ(root->GetMemberCount(), 1);
+  EXPECT_EQ(root->GetMember(0)->GetType(), 2);
+  EXPECT_DOUBLE_EQ(root->GetMember(0)->m_Cells.Width.GetDouble(), 40);
+}
+
+namespace {
+
+// A section's rows as "type x y [formulas]" lines.
+std::vector<std::string> DescribeImportedSection(CShapeObject* shape, int section) {
+  std::vector<std::string> lines;
+  CGeometrySection* rows = shape->m_Sections[section];
+  for (int index = 0; index < rows->GetRowCount(); ++index) {
+    CGeometryRow* row = rows->GetRow(index);
+    char line[256];
+    std::snprintf(line, sizeof line, "%d %.6f %.6f", row->GetRowType(), row->X.GetDouble(), row->Y.GetDouble());
+    std::string text = line;
+    if (!row->X.GetFormula().IsEmpty()) text += std::string(" ") + row->X.GetFormula().c_str();
+    if (!row->Y.GetFormula().IsEmpty()) text += std::string(" ") + row->Y.GetFormula().c_str();
+    lines.push_back(text);
+  }
+  return lines;
+}
+
+}  // namespace
+
+TEST_F(XmlImportDriverTest, GeometryRowsArePlacedTakenOverReplacedAndClosedAsTheFileSays) {
+  const std::string shapes =
+      "<PlexarDocument><Pages><Page ID='1'><Shapes>"
+      // 1: a start off the origin and its line; a lone start in a section
+      // of its own, later filled again through IX 2.
+      "<Shape ID='1' Type='Shape'><Geometries>"
+      "<Geom><Start><X>100.7</X><Y>73.3</Y></Start><LineTo><X>10</X><Y>0</Y></LineTo></Geom>"
+      "<Geom><Start><X>5</X><Y>5</Y></Start></Geom>"
+      "<Geom IX='7'><Start><X>1</X><Y>1</Y></Start></Geom>"
+      "<Geom IX='2'><Start><X>9</X><Y>9</Y></Start></Geom></Geometries></Shape>"
+      // 2: a closed square; a line rewritten in place, an arc replaced by a
+      // line; a spline knot after a line refused.
+      "<Shape ID='2' Type='Shape'><Geometries><Geom>"
+      "<Start><X>0</X><Y>0</Y></Start><LineTo><X>10</X><Y>0</Y></LineTo>"
+      "<ArcTo><X>10</X><Y>10</Y><A>1</A></ArcTo><LineTo><X>0</X><Y>0</Y></LineTo>"
+      "<LineTo IX='2'><X>20</X><Y>0</Y></LineTo><LineTo IX='3'><X>20</X><Y>20</Y></LineTo>"
+      "<SplineKnot><X>1</X><Y>1</Y><A>0</A><B>0</B></SplineKnot></Geom></Geometries></Shape>"
+      "</Shapes></Page></Pages></PlexarDocument>";
+  CPlexarDoc* imported = Import(Write("Geometry.pxx", shapes));
+  ASSERT_NE(imported, nullptr);
+  EXPECT_EQ(m_Result.warningCount, 2);
+  auto* first = dynamic_cast<CShapeObject*>(Root(imported, 0)->GetMember(0));
+  auto* second = dynamic_cast<CShapeObject*>(Root(imported, 0)->GetMember(1));
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(first->m_Sections.GetSize(), 3);
+  // The line takes over the row its start left, wherever the start is.
+  EXPECT_EQ(DescribeImportedSection(first, 0),
+            (std::vector<std::string>{"0 100.700000 73.300000", "1 10.000000 0.000000"}));
+  // A start of a section with rows is refused; a lone start keeps the row
+  // it left.
+  EXPECT_EQ(DescribeImportedSection(first, 1),
+            (std::vector<std::string>{"0 5.000000 5.000000", "1 5.000333 5.000555"}));
+  EXPECT_EQ(DescribeImportedSection(first, 2).size(), 2u);
+  EXPECT_EQ(DescribeImportedSection(second, 0),
+            (std::vector<std::string>{"0 0.000000 0.000000", "1 20.000000 0.000000", "1 20.000000 20.000000",
+                                      "1 0.000000 0.000000 Geometry1.X1 Geometry1.Y1"}));
+  EXPECT_EQ(second->m_Sections[0]->Filled.GetValue(), 1);
+}
+
+TEST_F(XmlImportDriverTest, ExportedGeometryComesBackRowForRow) {
+  CTrackedDocument* original = m_App.Make();
+  auto* shape = AddTo<CShapeObject>(Root(original, 0), 1);
+  shape->m_Cells.Width.SetDouble(300);
+  shape->m_Cells.Height.SetDouble(200);
+  shape_scene::AddSection(shape, shape_scene::Rectangle(0, 0, 300, 200), true);
+  shape_scene::AddSection(shape, {{10, 10}, {50, 80}, {120, 15.5}}, false);
+  shape->m_Sections[1]->GetRow(2)->X.SetFormula("Width*0.4");
+  // A closed outline's last row follows its first, as the program closes
+  // one; a closing row without those formulas would gain them.
+  shape->m_Sections[0]->GetRow(4)->X.SetFormula("Geometry1.X1");
+  shape->m_Sections[0]->GetRow(4)->Y.SetFormula("Geometry1.Y1");
+
+  CPlexarDoc* imported = ExportAndImport(original, "Shapes.pxx");
+  ASSERT_NE(imported, nullptr);
+  EXPECT_EQ(m_Result.warningCount, 0);
+  auto* back = dynamic_cast<CShapeObject*>(Root(imported, 0)->GetMember(0));
+  ASSERT_NE(back, nullptr);
+  ASSERT_EQ(back->m_Sections.GetSize(), 2);
+  for (int section = 0; section < 2; ++section) {
+    EXPECT_EQ(DescribeImportedSection(back, section), DescribeImportedSection(shape, section)) << section;
+    EXPECT_EQ(back->m_Sections[section]->Filled.GetValue(), shape->m_Sections[section]->Filled.GetValue());
+    EXPECT_EQ(back->m_Sections[section]->Visible.GetValue(), shape->m_Sections[section]->Visible.GetValue());
+  }
 }
 
 TEST_F(XmlImportDriverTest, IdsTakenOnAPageGiveTheNextFreeOneAndLayersAboveTenTheFirst) {

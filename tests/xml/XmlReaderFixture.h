@@ -71,6 +71,12 @@ class CRecordingImportBuilder : public IXmlImportBuilder {
     Record(std::string("master ") + master + " " + library + " " + std::to_string(id));
     return masterFound;
   }
+  bool CreateImportGuide(int id) override {
+    Record("guide " + std::to_string(id));
+    return true;
+  }
+  void SetImportGuideHorizontal(bool horizontal) override { Record(horizontal ? "horizontal" : "vertical"); }
+  void SetImportGuidePosition(double x, double y) override { Record("guide at " + Number(x) + " " + Number(y)); }
   void SetImportLayerIndex(int number) override { Record("layer " + std::to_string(number)); }
   void FinishImportShapeText() override { Record("finish shape"); }
   void SetImportTransform(const CXmlCellInput (&cells)[XmlTransformSlots]) override {
@@ -89,6 +95,27 @@ class CRecordingImportBuilder : public IXmlImportBuilder {
     call += " text " + std::to_string(misc.showText) + " '" + misc.showTextFormula.c_str() + "' resize " +
             std::to_string(misc.resizeBehaviour);
     Record(call);
+  }
+
+  void BeginImportGeometry(int index) override { Record("geom " + std::to_string(index)); }
+  bool AddImportStartRow(int index, const CXmlCellInput (&cells)[2]) override { return Row("start", index, cells, 2); }
+  bool AddImportLineToRow(int index, const CXmlCellInput (&cells)[2]) override { return Row("lineto", index, cells, 2); }
+  bool AddImportArcToRow(int index, const CXmlCellInput (&cells)[4]) override { return Row("arcto", index, cells, 4); }
+  bool AddImportEllipseToRow(int index, const CXmlCellInput (&cells)[6]) override {
+    return Row("ellipseto", index, cells, 6);
+  }
+  bool AddImportSplineStartRow(int index, const CXmlCellInput (&cells)[4]) override {
+    return Row("splinestart", index, cells, 4);
+  }
+  bool AddImportSplineKnotRow(int index, const CXmlCellInput (&cells)[4]) override {
+    return Row("splineknot", index, cells, 4);
+  }
+  void SetImportGeometryFlags(const CXmlCellInput& visible, const CXmlCellInput& filled) override {
+    Record("flags" + Cells(&visible, 1) + Cells(&filled, 1));
+  }
+  bool Row(const std::string& kind, int index, const CXmlCellInput* cells, int count) {
+    Record("row " + kind + " " + std::to_string(index) + Cells(cells, count));
+    return rowResult;
   }
 
   // Each cell as value, and =formula when it has one.
@@ -122,6 +149,7 @@ class CRecordingImportBuilder : public IXmlImportBuilder {
   bool templateFound = true;
   bool createShapeResult = true;
   bool masterFound = true;
+  bool rowResult = true;
   // Runs before a call is recorded; a test throws from it.
   std::function<void(const std::string&)> onCall;
 

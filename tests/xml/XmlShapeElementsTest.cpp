@@ -147,4 +147,79 @@ TEST_F(XmlShapeElementsTest, MisplacedCellsAndTheTextsTransformLeaveTheShapesTra
   EXPECT_EQ(m_Builder.CallsStarting("transform"), std::vector<std::string>{"transform 2 -5 -5 -5 -5 -5 -5 -5 -5"});
 }
 
+TEST_F(XmlShapeElementsTest, ServiceObjectsAreGuidesWithADirectionAndAPositionOrRefusedSilently) {
+  const std::string services =
+      "<Pages><Page><Services>"
+      "<ServObj ID='4' Type='Guide'><LayerInd>2</LayerInd><Angle>1.57</Angle>"
+      "<GPinX Unit='CM'>3</GPinX><Desc>left</Desc></ServObj>"
+      "<ServObj ID='x' Type='Guide'><Angle/><GPinY>8</GPinY></ServObj>"
+      "<ServObj ID='6' Type='guide'><Angle>1.57</Angle><Bogus/></ServObj>"
+      "<ServObj ID='7'><GPinX>1</GPinX></ServObj>"
+      "</Services></Page></Pages>";
+  ASSERT_TRUE(Parse(Document(services)));
+  std::vector<std::string> guides;
+  for (const std::string& call : m_Builder.calls) {
+    if (call.compare(0, 5, "guide") == 0 || call == "horizontal" || call == "vertical" ||
+        call.compare(0, 5, "layer") == 0 || call.compare(0, 6, "object") == 0)
+      guides.push_back(call);
+  }
+  EXPECT_EQ(guides, (std::vector<std::string>{"guide 4", "layer 1", "layer 2", "vertical", "object description left",
+                                              "guide at 300 0", "guide -5", "layer 1", "horizontal",
+                                              "guide at 0 8"}));
+  // The bad id, and the two refused service objects with nothing of theirs
+  // read.
+  EXPECT_EQ(m_Statistics.warningCount, 3);
+  EXPECT_EQ(m_Statistics.invalidCount, 2);
+  EXPECT_NE(m_Frame.WarningsText().find("Unknown service type. Will be ignored."), std::string::npos);
+  EXPECT_TRUE(m_Builder.CallsStarting("shape").empty());
+}
+
+TEST_F(XmlShapeElementsTest, GeometryElementsHandTheirSectionsAndRowsToTheBuilders) {
+  ASSERT_TRUE(ParseShape("Type='Shape'",
+                         "<Geometries><Geom><Visible> true</Visible><Filled>yes</Filled>"
+                         "<Start IX='1'><X Unit='CM'>2.5</X><Y Unit='cm'>2.5</Y></Start>"
+                         "<LineTo><X>2.5</X><Y F='Width*0,5'/></LineTo>"
+                         "<EllipseTo IX='3'><X>1</X><Y>2</Y><A>3</A><B>4</B></EllipseTo>"
+                         "<SplineKnot IX='x'><A>1</A><C>9</C></SplineKnot></Geom>"
+                         "<Geom IX='2'/></Geometries>"));
+  // "cm" is no unit code: the document's unit (here millimetres) applies.
+  const std::vector<std::string> expected = {
+      "geom -5",
+      "row start 1 250 25",
+      "row lineto -5 2.5 -5=Width*0;5",
+      "row ellipseto 3 1 2 3 4 -5 -5",
+      "row splineknot 0 -5 -5 1 -5",
+      "flags 1 0",
+      "geom 2",
+      "flags -5 -5"};
+  std::vector<std::string> calls;
+  for (const std::string& call : m_Builder.calls) {
+    if (call.compare(0, 4, "geom") == 0 || call.compare(0, 3, "row") == 0 || call.compare(0, 5, "flags") == 0)
+      calls.push_back(call);
+  }
+  EXPECT_EQ(calls, expected);
+  EXPECT_EQ(m_Statistics.warningCount, 1);  // C inside a SplineKnot is misplaced
+  m_Builder.calls.clear();
+  m_Builder.rowResult = false;
+  m_Frame.ClearWarningsText();
+  ASSERT_TRUE(ParseShape("Type='Shape'", "<Geometries><Geom><Start/><LineTo/><ArcTo/><EllipseTo/><SplineStart/>"
+                                         "<SplineKnot/></Geom></Geometries>"));
+  for (const char* refusal : {"start", "line", "arc", "ellipse"}) {
+    EXPECT_NE(m_Frame.WarningsText().find(std::string("Can not build ") + refusal + " segment here"),
+              std::string::npos)
+        << refusal;
+  }
+  EXPECT_EQ(m_Statistics.warningCount, 1 + 6);
+}
+
+TEST_F(XmlShapeElementsTest, ASmartConnectorsGeometriesAreRefusedWithTheirWarning) {
+  ASSERT_TRUE(ParseShape("Type='SmartConnector'",
+                         "<Geometries><Geom><Start><X>1</X></Start></Geom></Geometries>"));
+  EXPECT_TRUE(m_Builder.CallsStarting("geom").empty());
+  EXPECT_TRUE(m_Builder.CallsStarting("row").empty());
+  EXPECT_EQ(m_Statistics.invalidCount, 1);
+  EXPECT_NE(m_Frame.WarningsText().find("Smart connector can not have geometries. All geometries will be ignored"),
+            std::string::npos);
+}
+
 }  // namespace

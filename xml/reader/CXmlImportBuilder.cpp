@@ -14,6 +14,7 @@
 #include "core/CellStates.h"
 #include "core/MeasureText.h"
 #include "document/CPlexarDoc.h"
+#include "libraries/CShapeLibrary.h"
 #include "objects/group/CGroupObject.h"
 #include "platform/base/CrtCompat.h"
 #include "platform/base/IPrompt.h"
@@ -89,6 +90,7 @@ void CXmlImportBuilder::ResetTargetState() {
   m_State.pageHighestId.clear();
   m_State.pageDefinedIds.clear();
   m_State.glueIds.clear();
+  FreeImportLists();
 }
 
 void CXmlImportBuilder::NewImportDocument() {

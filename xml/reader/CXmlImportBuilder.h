@@ -2,14 +2,23 @@
 // and settings, and its pages.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/CDoublePoint.h"
+
 #include "xml/reader/IXmlImportBuilder.h"
 #include "xml/reader/XmlReaderFrame.h"
 
+class CCell;
+class CGeometryRow;
+class CGeometrySection;
+class CGroupObject;
+class CShapeObject;
 class CMapObject;
+class CShapeLibrary;
 class CXMLStatusDlg;
 class CMapPage;
 class CPlexarDoc;
@@ -40,6 +49,34 @@ struct CXmlImportState {
     int endId;
   };
   std::vector<CGlueIds> glueIds;
+  // A value the file gave a cell, stored again once the whole document is
+  // built, or, for a cell that keeps its formula, only a recalculation.
+  struct CDeferredCell {
+    CCell* cell;
+    CMapObject* owner;
+    double value;
+    bool recalculateOnly;
+  };
+  std::vector<CDeferredCell> deferredCells;
+  // The smart connectors made, in order, and after the build the first
+  // three control points of each.
+  std::vector<CMapObject*> smartConnectors;
+  std::vector<std::array<CDoublePoint, 3>> connectorPoints;
+  // The objects whose control rows the file gave: their control points
+  // come back after routing.
+  std::vector<CMapObject*> controlsFromFile;
+  // Copies of library masters, whose contents take fresh ids after the
+  // build.
+  std::vector<CMapObject*> groupsToRenumber;
+  // The section the geometry rows go to, -1 for none; and the row a Start
+  // or SplineStart appended for the next row of its kind to take over.
+  int currentGeometrySection = -1;
+  CGeometryRow* placeholderRow = nullptr;
+  // Raised when a master was placed: its next transform rescales it.
+  bool masterPlaced = false;
+  // The library the last master came from, by the name the file gave.
+  std::unique_ptr<CShapeLibrary> libraryCache;
+  std::string libraryCacheName;
   CXmlImportStatistics statistics;
   // The status window, once the parse has gone 1000 lines past a shape.
   std::unique_ptr<CXMLStatusDlg> status;
@@ -94,6 +131,9 @@ class CXmlImportBuilder : public IXmlImportBuilder {
 
   bool CreateImportShape(int id, int position, int kind) override;
   bool CreateFromLibraryMaster(const char* masterName, const char* libraryName, int id) override;
+  bool CreateImportGuide(int id) override;
+  void SetImportGuideHorizontal(bool horizontal) override;
+  void SetImportGuidePosition(double x, double y) override;
   void SetImportLayerIndex(int number) override;
   void FinishImportShapeText() override {}
   void SetImportTransform(const CXmlCellInput (&cells)[XmlTransformSlots]) override;
@@ -101,9 +141,26 @@ class CXmlImportBuilder : public IXmlImportBuilder {
   void SetImportConnectInfo(int beginId, int endId, int beginState, int endState) override;
   void SetImportMisc(const CXmlMiscInput& misc) override;
 
+  void BeginImportGeometry(int index) override;
+  bool AddImportStartRow(int index, const CXmlCellInput (&cells)[2]) override;
+  bool AddImportLineToRow(int index, const CXmlCellInput (&cells)[2]) override;
+  bool AddImportArcToRow(int index, const CXmlCellInput (&cells)[4]) override;
+  bool AddImportEllipseToRow(int index, const CXmlCellInput (&cells)[6]) override;
+  bool AddImportSplineStartRow(int index, const CXmlCellInput (&cells)[4]) override;
+  bool AddImportSplineKnotRow(int index, const CXmlCellInput (&cells)[4]) override;
+  void SetImportGeometryFlags(const CXmlCellInput& visible, const CXmlCellInput& filled) override;
+
   // The end of the document: the glue ids of the 1-D objects become the
   // objects they name on their page.
   void ResolveImportedGlue();
+
+  // ---- the steps after the parse, in the driver's order ----
+  void SaveConnectorControlPoints();
+  void RenewGroupIds();
+  void RestoreConnectorControlPoints();
+  void ApplyDeferredCellValues();
+  // Empties every list of the import; safe to call again.
+  void FreeImportLists();
 
   // The frame whose warnings the builders issue; none in builder tests.
   void SetFrame(CXmlReaderFrame* frame) { m_pFrame = frame; }
@@ -120,6 +177,20 @@ class CXmlImportBuilder : public IXmlImportBuilder {
   CMapObject* FindImportedObject(int id) const;
   // Takes object out of everything the import keeps, before it is deleted.
   void ForgetImportedObject(CMapObject* object);
+  // Makes, reuses or replaces the object of kind for the file's id and
+  // position, as CreateImportShape and CreateImportGuide share it; null
+  // when there is no page or container to put it in.
+  CMapObject* PlaceImportObject(int id, int position, int kind);
+  // Puts made under parent, or in the place of replaced (which is deleted
+  // and forgotten), and lists it on the current page.
+  CMapObject* AdoptImportObject(std::unique_ptr<CMapObject> made, CGroupObject* parent, CMapObject* replaced);
+  // The row builders' shared steps: the row of type at the 0-based index
+  // with its cells set, or false.
+  bool AddImportRow(int type, int index, const CXmlCellInput* cells, int count);
+  CGeometryRow* CreateImportRow(CShapeObject* shape, CGeometrySection* section, int type, int index);
+  // The connection points and control rows of a placed master follow a
+  // new size the file gives it.
+  void RescalePlacedMaster(CMapObject* object, double width, double height);
   void ApplyScale();
   void ResetTargetState();
 };

@@ -45,6 +45,9 @@ struct CXmlMiscInput {
   int resizeBehaviour = XmlNotGiven;
 };
 
+// The cells of one geometry row in the file's order: X, Y, A, B, C, D.
+constexpr int XmlRowCellsMax = 6;
+
 class IXmlImportBuilder {
  public:
   virtual ~IXmlImportBuilder() = default;
@@ -104,6 +107,12 @@ class IXmlImportBuilder {
   // Places a copy of a library master; false when the library or the
   // master cannot be found.
   virtual bool CreateFromLibraryMaster(const char* masterName, const char* libraryName, int id) = 0;
+  // Makes or reuses the guide line of a ServObj element and makes it the
+  // current object; false when there is no page to put it on.
+  virtual bool CreateImportGuide(int id) = 0;
+  // Both act on the current object only when it is a guide line.
+  virtual void SetImportGuideHorizontal(bool horizontal) = 0;
+  virtual void SetImportGuidePosition(double x, double y) = 0;
   // A 1-based layer number; 0 and below give the first layer.
   virtual void SetImportLayerIndex(int number) = 0;
   // The end of a Shape element.
@@ -112,4 +121,18 @@ class IXmlImportBuilder {
   virtual void SetImportEndPoints(const CXmlCellInput (&cells)[XmlEndPointSlots]) = 0;
   virtual void SetImportConnectInfo(int beginId, int endId, int beginState, int endState) = 0;
   virtual void SetImportMisc(const CXmlMiscInput& misc) = 0;
+
+  // ---- geometry of the current shape ----
+  // Selects the section of that 1-based number, or appends one for any
+  // number the shape has no section of.
+  virtual void BeginImportGeometry(int index) = 0;
+  // Each builds a row of its kind at the 1-based index (XmlNotGiven, or
+  // past the last row, appends); false when the row cannot stand there.
+  virtual bool AddImportStartRow(int index, const CXmlCellInput (&cells)[2]) = 0;
+  virtual bool AddImportLineToRow(int index, const CXmlCellInput (&cells)[2]) = 0;
+  virtual bool AddImportArcToRow(int index, const CXmlCellInput (&cells)[4]) = 0;
+  virtual bool AddImportEllipseToRow(int index, const CXmlCellInput (&cells)[6]) = 0;
+  virtual bool AddImportSplineStartRow(int index, const CXmlCellInput (&cells)[4]) = 0;
+  virtual bool AddImportSplineKnotRow(int index, const CXmlCellInput (&cells)[4]) = 0;
+  virtual void SetImportGeometryFlags(const CXmlCellInput& visible, const CXmlCellInput& filled) = 0;
 };

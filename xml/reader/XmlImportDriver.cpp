@@ -4,7 +4,10 @@
 #include <string>
 
 #include "app/controls/PlexarApplication.h"
+#include "core/CDrawing.h"
+#include "core/CMapPage.h"
 #include "document/CPlexarDoc.h"
+#include "document/DocumentServices.h"
 #include "platform/base/Paths.h"
 #include "platform/ui/framework/CWaitCursor.h"
 #include "view/mapview/CPlexarView.h"
@@ -60,17 +63,31 @@ void ShowImportResult(CXmlImportState& state, CXmlReaderFrame& frame) {
 }
 
 // The steps that need the whole document, after the parse.
-void FinishImport(CXmlImportState& state, IPlexarApplication& application) {
+void FinishImport(CXmlImportState& state, CXmlImportBuilder& builder, IPlexarApplication& application) {
   CPlexarDoc* document = state.document;
+  builder.SaveConnectorControlPoints();
   document->SetModifiedFlag(TRUE);
   document->RenumberPages();
   document->SetTitle(PathFileTitle(state.importPath.c_str()));
   application.AddRecentFile(state.importPath.c_str());
-  ShowPostBuildStatus(state);
+  builder.RenewGroupIds();
+  builder.RestoreConnectorControlPoints();
+  // The start template's page was bound to the view before the import
+  // filled it: every page is bound again with what it now holds.
+  for (int position = 0; position < document->m_Drawing.GetPageCount(); ++position)
+    document->m_Drawing.GetPage(position)->SetPrepared(false);
   document->OnDocumentLoaded(FALSE);
+  IDocMapView* view = document->GetFirstMapView();
+  if (CPageContext* context = view != nullptr ? view->GetPageContext() : nullptr) {
+    for (int position = 0; position < document->m_Drawing.GetPageCount(); ++position)
+      document->PreparePage(document->m_Drawing.GetPage(position), context);
+  }
+  ShowPostBuildStatus(state);
+  builder.ApplyDeferredCellValues();
   // Loading marks the document saved; an imported one is not.
   document->SetModifiedFlag(TRUE);
   state.statistics.succeeded = true;
+  builder.FreeImportLists();
   HideParseStatus(state);
   application.CopyPendingFtpOrigin(document);
   if (auto* view = dynamic_cast<CPlexarView*>(document->GetFirstMapView())) view->OnViewWholeMap();
@@ -98,14 +115,16 @@ CPlexarDoc* ImportXmlDocument(CXMLArch& /*scope*/, IPlexarApplication& applicati
   CPlexarDoc* result = nullptr;
   if (!ParseXmlFile(frame, path)) {
     state.statistics.succeeded = false;
+    builder.FreeImportLists();
     HideParseStatus(state);
     DiscardImportDocument(state);
   } else {
     try {
-      FinishImport(state, application);
+      FinishImport(state, builder, application);
       result = state.document;
     } catch (...) {
       ReportXmlFailure(frame.CurrentLine());
+      builder.FreeImportLists();
       state.statistics.succeeded = false;
       HideParseStatus(state);
       DiscardImportDocument(state);

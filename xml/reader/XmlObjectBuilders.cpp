@@ -12,8 +12,13 @@
 #include "core/CReferenceRegistry.h"
 #include "core/CellStates.h"
 #include "document/CPlexarDoc.h"
+#include "libraries/CShapeLibrary.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/Paths.h"
+#include "app/controls/PlexarApplication.h"
 #include "objects/connector/CConnectorObject.h"
 #include "objects/group/CGroupObject.h"
+#include "objects/guide/CGuideObject.h"
 #include "objects/oleobject/COleObject.h"
 #include "objects/picture/CRasterPictureObject.h"
 #include "objects/picture/CVectorPictureObject.h"
@@ -36,6 +41,8 @@ CMapObject* MakeXmlImportObject(int kind) {
       return new CShapeObject;
     case XmlKindRasterPicture:
       return new CRasterPictureObject;
+    case XmlKindGuide:
+      return new CGuideObject;
     case XmlKindSmartConnector: {
       // Only smart connectors are written with a connector's type; the
       // others come back as shapes.
@@ -153,14 +160,50 @@ void CXmlImportBuilder::ForgetImportedObject(CMapObject* object) {
                return isGone(entry.object);
              }),
              glue.end());
+  auto& deferred = m_State.deferredCells;
+  deferred.erase(std::remove_if(deferred.begin(), deferred.end(),
+                                [&](const CXmlImportState::CDeferredCell& entry) { return isGone(entry.owner); }),
+                 deferred.end());
+  for (std::vector<CMapObject*>* list : {&m_State.smartConnectors, &m_State.controlsFromFile,
+                                         &m_State.groupsToRenumber}) {
+    list->erase(std::remove_if(list->begin(), list->end(), isGone), list->end());
+  }
   if (isGone(m_State.currentObject)) m_State.currentObject = nullptr;
 }
 
-bool CXmlImportBuilder::CreateImportShape(int id, int position, int kind) {
-  if (kind < XmlKindGroup || kind > XmlKindVectorPicture || kind == XmlKindGuide) return false;
+CMapObject* CXmlImportBuilder::AdoptImportObject(std::unique_ptr<CMapObject> made, CGroupObject* parent,
+                                                  CMapObject* replaced) {
+  std::vector<CMapObject*>& objects = m_State.pageObjects[static_cast<std::size_t>(CurrentPageIndex())];
+  auto* owner = replaced != nullptr ? dynamic_cast<CGroupObject*>(replaced->GetOwningGroup()) : nullptr;
+  int replacedIndex = -1;
+  for (int index = 0; owner != nullptr && index < owner->GetMemberCount(); ++index) {
+    if (owner->GetMember(index) == replaced) replacedIndex = index;
+  }
+  if (replacedIndex >= 0) {
+    // The new object takes the replaced one's place, in its group and in
+    // the page's list; nothing of the import refers to the old one after.
+    const auto listed = std::find(objects.begin(), objects.end(), replaced);
+    owner->RemoveMember(replacedIndex);
+    made->SetGroup(owner);
+    owner->InsertMember(replacedIndex, made.get());
+    if (listed != objects.end()) *listed = made.get();
+    ForgetImportedObject(replaced);
+    delete replaced;
+  } else {
+    made->SetGroup(parent);
+    parent->AddMemberAtEnd(made.get());
+    objects.push_back(made.get());
+  }
+  return made.release();
+}
+
+CMapObject* CXmlImportBuilder::PlaceImportObject(int id, int position, int kind) {
   m_State.currentObject = nullptr;
+  m_State.masterPlaced = false;
+  m_State.currentGeometrySection = -1;
+  m_State.placeholderRow = nullptr;
   auto* parent = dynamic_cast<CGroupObject*>(CurrentParent());
-  if (m_State.document == nullptr || m_State.currentPage == nullptr || parent == nullptr) return false;
+  if (m_State.document == nullptr || m_State.currentPage == nullptr || parent == nullptr) return nullptr;
   const auto page = static_cast<std::size_t>(CurrentPageIndex());
   if (m_State.pageObjects.size() <= page) m_State.pageObjects.resize(page + 1);
   if (m_State.pageDefinedIds.size() <= page) m_State.pageDefinedIds.resize(page + 1);
@@ -200,45 +243,106 @@ bool CXmlImportBuilder::CreateImportShape(int id, int position, int kind) {
     std::unique_ptr<CMapObject> made(MakeXmlImportObject(kind));
     if (made == nullptr) throw ErrMemAlloc();
     if (id == XmlNotGiven) id = NextFreeImportId();
-    std::vector<CMapObject*>& objects = m_State.pageObjects[page];
-    auto* owner = replaced != nullptr ? dynamic_cast<CGroupObject*>(replaced->GetOwningGroup()) : nullptr;
-    int replacedIndex = -1;
-    for (int index = 0; owner != nullptr && index < owner->GetMemberCount(); ++index) {
-      if (owner->GetMember(index) == replaced) replacedIndex = index;
-    }
-    if (replacedIndex >= 0) {
-      const auto listed = std::find(objects.begin(), objects.end(), replaced);
-      owner->RemoveMember(replacedIndex);
-      made->SetGroup(owner);
-      owner->InsertMember(replacedIndex, made.get());
-      if (listed != objects.end()) *listed = made.get();
-      ForgetImportedObject(replaced);
-      delete replaced;
-    } else {
-      made->SetGroup(parent);
-      parent->AddMemberAtEnd(made.get());
-      objects.push_back(made.get());
-    }
-    object = made.release();
+    object = AdoptImportObject(std::move(made), parent, replaced);
     object->m_ObjectId = id;
     object->m_LayerIndex = 0;
+    if (object->IsSmartConnector()) m_State.smartConnectors.push_back(object);
   }
   if (id != XmlNotGiven) m_State.pageDefinedIds[page].push_back(object->GetObjectId());
-  if (kind == XmlKindGroup) AssignXmlChildPositions(object, true);
-  if (kind == XmlKindShape || kind == XmlKindSmartConnector) GiveXmlFirstRuns(object);
-  m_State.currentObject = object;
-  ++m_State.statistics.shapeCount;
   int& highest = m_State.pageHighestId[page];
   if (object->GetObjectId() > highest) highest = object->GetObjectId();
+  m_State.currentObject = object;
+  return object;
+}
+
+bool CXmlImportBuilder::CreateImportShape(int id, int position, int kind) {
+  if (kind < XmlKindGroup || kind > XmlKindVectorPicture || kind == XmlKindGuide) {
+    m_State.currentObject = nullptr;
+    return false;
+  }
+  CMapObject* object = PlaceImportObject(id, position, kind);
+  if (object == nullptr) return false;
+  if (kind == XmlKindGroup) AssignXmlChildPositions(object, true);
+  if (kind == XmlKindShape || kind == XmlKindSmartConnector) GiveXmlFirstRuns(object);
+  ++m_State.statistics.shapeCount;
   return true;
 }
 
-bool CXmlImportBuilder::CreateFromLibraryMaster(const char* /*masterName*/, const char* /*libraryName*/,
-                                                int /*id*/) {
-  // Library masters are not placed yet: the Shape handler reports the
-  // element as not found and skips it.
+bool CXmlImportBuilder::CreateImportGuide(int id) {
+  // Guide lines stand in their page's root group only, and are not counted
+  // among the shapes.
+  return PlaceImportObject(id, XmlNotGiven, XmlKindGuide) != nullptr;
+}
+
+void CXmlImportBuilder::SetImportGuideHorizontal(bool horizontal) {
+  if (auto* guide = dynamic_cast<CGuideObject*>(m_State.currentObject)) guide->m_Orientation = horizontal ? 1 : 0;
+}
+
+void CXmlImportBuilder::SetImportGuidePosition(double x, double y) {
+  auto* guide = dynamic_cast<CGuideObject*>(m_State.currentObject);
+  if (guide == nullptr) return;
+  cell_states::SetUnlessGuarded(guide->m_Cells.OriginX, x);
+  cell_states::SetUnlessGuarded(guide->m_Cells.OriginY, y);
+}
+
+bool CXmlImportBuilder::CreateFromLibraryMaster(const char* masterName, const char* libraryName, int id) {
   m_State.currentObject = nullptr;
-  return false;
+  m_State.masterPlaced = false;
+  m_State.currentGeometrySection = -1;
+  m_State.placeholderRow = nullptr;
+  auto* parent = dynamic_cast<CGroupObject*>(CurrentParent());
+  if (m_State.document == nullptr || m_State.currentPage == nullptr || parent == nullptr) return false;
+  if (m_State.application == nullptr || masterName == nullptr || libraryName == nullptr) return false;
+  const auto page = static_cast<std::size_t>(CurrentPageIndex());
+  if (m_State.pageObjects.size() <= page) m_State.pageObjects.resize(page + 1);
+  if (m_State.pageDefinedIds.size() <= page) m_State.pageDefinedIds.resize(page + 1);
+
+  CMapObject* replaced = nullptr;
+  if (id != XmlNotGiven && id >= 0) {
+    if (CMapObject* hit = FindImportedObject(id)) {
+      if (m_State.mergeMode == 0) {
+        id = XmlNotGiven;
+      } else {
+        replaced = hit;
+      }
+    }
+  }
+  CString path;
+  if (!m_State.application->FindLibraryFile(libraryName, PathDirectory(m_State.importPath.c_str()), path))
+    return false;
+  if (m_State.libraryCache == nullptr || m_State.libraryCacheName != libraryName) {
+    m_State.libraryCache.reset();
+    m_State.libraryCacheName.clear();
+    auto library = std::make_unique<CShapeLibrary>();
+    library->Init();
+    try {
+      if (library->LoadFromFile(path) == 0) return false;
+    } catch (const CFileException&) {
+      // Gone or unreadable since it was found: as if it were not there.
+      return false;
+    }
+    m_State.libraryCache = std::move(library);
+    m_State.libraryCacheName = libraryName;
+  }
+  CMapObject* master = m_State.libraryCache->FindItemTemplate(masterName);
+  if (master == nullptr) return false;
+  std::unique_ptr<CMapObject> copy(master->Clone());
+  if (copy == nullptr) throw ErrMemAlloc();
+  if (id == XmlNotGiven || id < 0) id = NextFreeImportId();
+  // The copy's placement formulas are kept: the file's transform sets its
+  // formulas, and its values come back after the build, without an undo
+  // step that an import must not leave.
+  CMapObject* object = AdoptImportObject(std::move(copy), parent, replaced);
+  object->m_LayerIndex = m_State.document->m_Drawing.GetCurrentLayer();
+  object->m_ObjectId = id;
+  if (m_State.currentContainer != nullptr) AssignXmlChildPositions(m_State.currentContainer, true);
+  m_State.groupsToRenumber.push_back(object);
+  m_State.pageDefinedIds[page].push_back(id);
+  int& highest = m_State.pageHighestId[page];
+  if (id > highest) highest = id;
+  m_State.currentObject = object;
+  m_State.masterPlaced = true;
+  return true;
 }
 
 void CXmlImportBuilder::SetImportLayerIndex(int number) {
@@ -263,7 +367,17 @@ void CXmlImportBuilder::SetImportTransform(const CXmlCellInput (&cells)[XmlTrans
   CCell* const targets[XmlTransformSlots] = {&block.Width, &block.Height, &block.Angle,
                                              &block.OriginX, &block.OriginY, &block.FlipX,
                                              &block.FlipY, &block.LocPinX, &block.LocPinY};
-  for (int slot = 0; slot < XmlTransformSlots; ++slot) SetXmlImportCell(*targets[slot], cells[slot]);
+  if (m_State.masterPlaced) RescalePlacedMaster(object, cells[XmlWidth].value, cells[XmlHeight].value);
+  for (int slot = 0; slot < XmlTransformSlots; ++slot) {
+    const CXmlCellInput& input = cells[slot];
+    const bool flip = slot == XmlFlipX || slot == XmlFlipY;
+    if (!input.formula.IsEmpty()) targets[slot]->SetFormula(input.formula);
+    if (input.value == XmlNotGivenReal) continue;
+    // A placed master takes the file's size and place only once it is
+    // whole: its own formulas would otherwise recompute them at once.
+    if (flip || !m_State.masterPlaced) cell_states::SetUnlessGuarded(*targets[slot], input.value);
+    if (!flip) m_State.deferredCells.push_back({targets[slot], object, input.value, false});
+  }
   const double width = block.Width.GetDouble();
   const double height = block.Height.GetDouble();
   const CDoublePoint corners[8] = {{0, 0},         {0, height / 2}, {0, height},         {width / 2, height},

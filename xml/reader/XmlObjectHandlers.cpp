@@ -82,6 +82,38 @@ void ShapeEnd(CXmlReaderFrame& frame) {
   frame.Builder().FinishImportShapeText();
 }
 
+// A service object is a guide line or nothing: its cells are the guide's
+// direction and position.
+void ServObjStart(CXmlReaderFrame& frame, const char*, const char** attributes) {
+  const char* type = XmlAttribute(attributes, "Type");
+  const int id = ReadXmlObjectId(frame, XmlAttribute(attributes, "ID"));
+  frame.m_InServiceObject = true;
+  if (type == nullptr || std::strcmp(type, "Guide") != 0) {
+    frame.m_InServiceObject = false;
+    return RefuseXmlShape(frame, IDS_XML_UNKNOWN_SERVICE);
+  }
+  frame.OpenOwnLevel();
+  IXmlImportBuilder& builder = frame.Builder();
+  builder.CreateImportGuide(id);
+  builder.SetImportLayerIndex(1);
+  builder.UpdateParseStatusLine(frame.CurrentLine());
+  frame.PushSlots(5);
+}
+
+void ServObjEnd(CXmlReaderFrame& frame) {
+  frame.CloseLevel();
+  frame.m_InServiceObject = false;
+  CXmlSlotRecord* record = frame.TopSlots();
+  if (record == nullptr) return;
+  const auto valueOf = [record](int index) {
+    const CXmlSlot* slot = record->At(index);
+    return slot != nullptr && slot->present != 0 ? slot->realValue : 0.0;
+  };
+  const double x = valueOf(XmlPinX), y = valueOf(XmlPinY);
+  frame.PopSlots();
+  frame.Builder().SetImportGuidePosition(x, y);
+}
+
 // The text block's own elements come with the text handlers; its Transform
 // must not reach the shape's.
 void TextStart(CXmlReaderFrame& frame, const char*, const char**) {
@@ -184,6 +216,10 @@ const CXmlCellRow kXmlCellRows[] = {
     {"ShowControlHandles", 1, XmlCellBoolean, true}, {"ShowAlignBox", 2, XmlCellBoolean, true},
     {"ShowText", 3, XmlCellBoolean, true},        {"NonPrinting", 4, XmlCellBoolean, true},
     {"ResizeBehaviour", 5, XmlCellInteger, true},
+    {"X", 0, XmlCellLength, false},               {"Y", 1, XmlCellLength, false},
+    {"A", 2, XmlCellLength, false},               {"B", 3, XmlCellLength, false},
+    {"C", 4, XmlCellLength, false},               {"D", 5, XmlCellLength, false},
+    {"Visible", 0, XmlCellBoolean, true},         {"Filled", 1, XmlCellBoolean, true},
 };
 
 const CXmlCellRow* FindXmlCellRow(const char* name) {
@@ -243,6 +279,10 @@ void CellEnd(CXmlReaderFrame& frame) {
   frame.CloseLevel();
   const CXmlCellRow* row = g_pXmlOpenCell;
   g_pXmlOpenCell = nullptr;
+  // A guide's angle gives only its direction: the writer writes "1.57" for
+  // a vertical one.
+  if (row != nullptr && row->slot == XmlAngle && std::strcmp(row->name, "Angle") == 0 && frame.m_InServiceObject)
+    frame.Builder().SetImportGuideHorizontal(frame.ValueText().find("1.57") == std::string::npos);
   if (row == nullptr || frame.ValueTextEmpty()) return;
   CXmlSlotRecord* record = frame.TopSlots();
   CXmlSlot* slot = record != nullptr ? record->At(row->slot) : nullptr;
@@ -272,6 +312,107 @@ void LayerIndEnd(CXmlReaderFrame& frame) {
   if (!frame.ValueTextEmpty()) frame.Builder().SetImportLayerIndex(ReadIntText(frame.ValueText()));
 }
 
+// ---- geometry ----
+
+// A smart connector lays its own path: the file's geometry is not read.
+void GeometriesStart(CXmlReaderFrame& frame, const char*, const char**) {
+  if (frame.m_SmartConnector) return RefuseXmlShape(frame, IDS_XML_NO_CONNECTOR_GEOMETRY);
+  frame.OpenOwnLevel();
+}
+
+// The IX attribute of a section or row; XmlNotGiven when absent.
+int XmlIndexAttribute(const char** attributes) {
+  const char* text = XmlAttribute(attributes, "IX");
+  return text != nullptr ? ReadIntText(text) : XmlNotGiven;
+}
+
+void GeomStart(CXmlReaderFrame& frame, const char*, const char** attributes) {
+  frame.OpenOwnLevel();
+  frame.Builder().BeginImportGeometry(XmlIndexAttribute(attributes));
+  frame.PushSlots(2);
+}
+
+void GeomEnd(CXmlReaderFrame& frame) {
+  frame.CloseLevel();
+  CXmlSlotRecord* record = frame.TopSlots();
+  if (record == nullptr) return;
+  const CXmlCellInput flags[2] = {XmlCellInputOf(*record, 0), XmlCellInputOf(*record, 1)};
+  frame.PopSlots();
+  frame.Builder().SetImportGeometryFlags(flags[0], flags[1]);
+}
+
+struct CXmlRowKind {
+  const char* name;
+  int cells;
+  unsigned int refusal;
+};
+
+const CXmlRowKind kXmlRowKinds[] = {
+    {"Start", 2, IDS_XML_CANT_BUILD_START},        {"LineTo", 2, IDS_XML_CANT_BUILD_LINE},
+    {"ArcTo", 4, IDS_XML_CANT_BUILD_ARC},          {"EllipseTo", 6, IDS_XML_CANT_BUILD_ELLIPSE},
+    {"SplineStart", 4, IDS_XML_CANT_BUILD_SPLINE}, {"SplineKnot", 4, IDS_XML_CANT_BUILD_SPLINE},
+};
+
+// The row element being read: rows hold only cells, so one is open at a
+// time.
+const CXmlRowKind* g_pXmlOpenRow = nullptr;
+int g_XmlOpenRowIndex = XmlNotGiven;
+
+// A row builder given the first Count cells of the row.
+template <int Count>
+bool CallXmlRowBuilder(bool (IXmlImportBuilder::*add)(int, const CXmlCellInput (&)[Count]), IXmlImportBuilder& builder,
+                       int index, const CXmlCellInput* cells) {
+  CXmlCellInput row[Count];
+  for (int cell = 0; cell < Count; ++cell) row[cell] = cells[cell];
+  return (builder.*add)(index, row);
+}
+
+void RowStart(CXmlReaderFrame& frame, const char* name, const char** attributes) {
+  frame.OpenOwnLevel();
+  g_pXmlOpenRow = nullptr;
+  for (const CXmlRowKind& kind : kXmlRowKinds) {
+    if (std::strcmp(kind.name, name) == 0) g_pXmlOpenRow = &kind;
+  }
+  g_XmlOpenRowIndex = XmlIndexAttribute(attributes);
+  frame.PushSlots(g_pXmlOpenRow != nullptr ? g_pXmlOpenRow->cells : 0);
+}
+
+void RowEnd(CXmlReaderFrame& frame) {
+  frame.CloseLevel();
+  const CXmlRowKind* kind = g_pXmlOpenRow;
+  g_pXmlOpenRow = nullptr;
+  CXmlSlotRecord* record = frame.TopSlots();
+  if (record == nullptr) return;
+  CXmlCellInput cells[XmlRowCellsMax];
+  for (int index = 0; index < XmlRowCellsMax; ++index) cells[index] = XmlCellInputOf(*record, index);
+  frame.PopSlots();
+  if (kind == nullptr) return;
+  IXmlImportBuilder& builder = frame.Builder();
+  const int index = g_XmlOpenRowIndex;
+  bool built = false;
+  switch (kind - kXmlRowKinds) {
+    case 0:
+      built = CallXmlRowBuilder<2>(&IXmlImportBuilder::AddImportStartRow, builder, index, cells);
+      break;
+    case 1:
+      built = CallXmlRowBuilder<2>(&IXmlImportBuilder::AddImportLineToRow, builder, index, cells);
+      break;
+    case 2:
+      built = CallXmlRowBuilder<4>(&IXmlImportBuilder::AddImportArcToRow, builder, index, cells);
+      break;
+    case 3:
+      built = builder.AddImportEllipseToRow(index, cells);
+      break;
+    case 4:
+      built = CallXmlRowBuilder<4>(&IXmlImportBuilder::AddImportSplineStartRow, builder, index, cells);
+      break;
+    default:
+      built = CallXmlRowBuilder<4>(&IXmlImportBuilder::AddImportSplineKnotRow, builder, index, cells);
+      break;
+  }
+  if (!built) frame.XmlWarning(kind->refusal, false);
+}
+
 struct CXmlObjectHandlerRow {
   const char* name;
   XmlStartHandler start;
@@ -280,12 +421,21 @@ struct CXmlObjectHandlerRow {
 
 const CXmlObjectHandlerRow kXmlObjectHandlers[] = {
     {"Shape", ShapeStart, ShapeEnd},
+    {"ServObj", ServObjStart, ServObjEnd},
     {"Text", TextStart, TextEnd},
     {"Transform", ContainerStart<XmlTransformSlots>, TransformEnd},
     {"EndPoints", ContainerStart<XmlEndPointSlots>, EndPointsEnd},
     {"ConnectInfo", ContainerStart<4>, ConnectInfoEnd},
     {"Misc", ContainerStart<6>, MiscEnd},
     {"LayerInd", XmlGenericStart, LayerIndEnd},
+    {"Geometries", GeometriesStart, XmlGenericEnd},
+    {"Geom", GeomStart, GeomEnd},
+    {"Start", RowStart, RowEnd},
+    {"LineTo", RowStart, RowEnd},
+    {"ArcTo", RowStart, RowEnd},
+    {"EllipseTo", RowStart, RowEnd},
+    {"SplineStart", RowStart, RowEnd},
+    {"SplineKnot", RowStart, RowEnd},
 };
 
 }  // namespace
