@@ -17,12 +17,12 @@
 
 namespace grid_fakes {
 
+class FakeScrollBars;
+
 class FakeHost : public CGridCrossHost {
  public:
-  int GetClientRect(RECT* rect) override {
-    *rect = client;
-    return 1;
-  }
+  // With bars set, a shown bar takes 17 pixels of the client area.
+  int GetClientRect(RECT* rect) override;
   COLORREF GetSysColor(int index) override { return index == 8 ? 0x111111 : 0xEEEEEE; }
   CFont* GetFont() override { return nullptr; }
   int InvalidateRect(const RECT* rect) override {
@@ -57,6 +57,7 @@ class FakeHost : public CGridCrossHost {
   int GetLogPixelsY() override { return 96; }
 
   RECT client{0, 0, 400, 300};
+  const FakeScrollBars* bars = nullptr;
   int invalidations = 0;
   int updates = 0;
   int focus = 0;
@@ -129,6 +130,13 @@ class RecordingEditor : public CInPlaceEditor {
   std::vector<int> keys;
   int ended = 0, prepared = 0, committed = 0;
 };
+
+inline int FakeHost::GetClientRect(RECT* rect) {
+  *rect = client;
+  if (bars != nullptr && bars->vShown) rect->right -= 17;
+  if (bars != nullptr && bars->hShown) rect->bottom -= 17;
+  return 1;
+}
 
 // A grid on the fakes; the host's lists of sinks are here too.
 struct GridOnFakes {
