@@ -191,6 +191,7 @@ inline void ShowTree(CGridCross& grid, CMapObject* root) {
   CGridCrossRow* row = grid.GetRow(at);
   row->m_pData = root;
   row->m_HasChildren = root->m_Children.GetSize() > 0;
+  if (CGridCrossCell* text = row->GetCell(3); text != nullptr) text->m_Text = root->GetText();
   int index = at;
   grid.ExpandRow(row, root->m_Expanded != 0, &index);
   grid.UpdateLayout();
