@@ -1011,3 +1011,9 @@
 #define IDS_TASKS_INCOMPLETE 37379
 #define IDS_TASKS_FILTER 37380
 #define IDS_TASKS_FILE_DAMAGED 37381
+// The outline grid (tools/art/outlinegrid.py): the expand buttons of a
+// collapsed and an expanded row, and the drop cursors of a row drag (as a
+// sub-topic, after the row).
+#define IDC_OUTLINE_DROP_CHILD 634
+#define IDC_OUTLINE_DROP_SIBLING 635
+#define IDB_OUTLINE_EXPAND 22000

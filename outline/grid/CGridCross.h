@@ -186,6 +186,10 @@ class CGridCross : public CGridCrossScrollSink,
   int OnLButtonDblClk(int mods, int x, int y) override;
   int OnMouseLeave(int mods, int x, int y) override;
   int GetToolTipText(int x, int y);
+  // Ends whatever the mouse mode was doing, as a lost mouse capture must:
+  // the mode's feedback goes, mode 0 is current, repaints are on again and
+  // the whole window is drawn anew.
+  void CancelMouseMode();
   int OnEditReturn(NMHDR* header, LRESULT* result) override;
   int OnEditSelChange(NMHDR* header, LRESULT* result) override;
   int OnEditChange() override;

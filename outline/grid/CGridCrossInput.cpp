@@ -201,6 +201,15 @@ int CGridCross::OnMouseLeave(int mods, int x, int y) {
   return GetMode()->OnMouseLeave(mods, x, y);
 }
 
+void CGridCross::CancelMouseMode() {
+  GetMode()->OnMouseLeave(0, 0, 0);
+  SetMode(0);
+  GetSelection()->DropCopy();
+  if (!m_RedrawEnabled) ResumeRedraw();
+  GetClientRect(&m_DirtyRect);
+  m_pHost->Invalidate();
+}
+
 int CGridCross::OnEditReturn(NMHDR* header, LRESULT* result) { return m_pAdapter->OnEditReturn(header, result); }
 
 int CGridCross::OnEditSelChange(NMHDR* header, LRESULT* result) {
