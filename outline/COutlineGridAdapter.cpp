@@ -2,11 +2,21 @@
 // and the structure commands through the map operations.
 #include "outline/COutlineGridAdapter.h"
 
+#include <algorithm>
+
 #include "core/CDrawing.h"
+#include "core/CGdiOutputDevice.h"
 #include "core/CPageContext.h"
+#include "libraries/CBuiltInLibraries.h"
 #include "mapstructure/CMapOperations.h"
 #include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/ISymbolTable.h"
+#include "objects/shape/CTextBlock.h"
 #include "outline/grid/GridCrossRecords.h"
+#include "platform/gdi/CBitmap.h"
+#include "platform/gdi/CDC.h"
+#include "resources/resource.h"
+#include "view/mapview/CPlexarView.h"
 
 namespace {
 constexpr int kAdapterHeightWithoutView = 20;
@@ -132,6 +142,161 @@ bool COutlineGridAdapter::MoveTopicsTo(CMapObject* target, int flag, CMapObject*
   request.topics = topics;
   request.count = count;
   return operations->MoveBranches(request);
+}
+
+// ---- Drawing ----
+
+namespace {
+constexpr int kAdapterIconSize = 18;
+constexpr int kAdapterIndicatorSize = 10;
+constexpr UINT kSymbolsStrip = 304;
+
+// A bitmap resource selected into a memory device for one drawing.
+struct LoadedPicture {
+  LoadedPicture(UINT id, CDC* compatible) {
+    if (compatible == nullptr || !bitmap.LoadBitmap(id)) return;
+    if (!dc.CreateCompatibleDC(compatible)) return;
+    old = dc.SelectObject(&bitmap);
+    BITMAP info{};
+    bitmap.GetBitmap(&info);
+    size = {info.bmWidth, info.bmHeight};
+    ok = true;
+  }
+  ~LoadedPicture() {
+    if (old != nullptr) dc.SelectObject(old);
+  }
+  LoadedPicture(const LoadedPicture&) = delete;
+  LoadedPicture& operator=(const LoadedPicture&) = delete;
+  CBitmap bitmap;
+  CDC dc;
+  CGdiObject* old = nullptr;
+  SIZE size{0, 0};
+  bool ok = false;
+};
+
+POINT IndicatorPlace(int left, int top, int right, int bottom) {
+  return {left + (right - left - kAdapterIndicatorSize) / 2, top + (bottom - top - kAdapterIndicatorSize) / 2};
+}
+}  // namespace
+
+COLORREF COutlineGridAdapter::GetBackgroundColor() { return CPlexarView::GetAppColor(); }
+
+void COutlineGridAdapter::DrawTransparent(CGdiOutputDevice* device, int x, int y, CDC* source, int sx, int sy, int w,
+                                          int h, COLORREF key) {
+  CDC* dc = device != nullptr ? device->GetDC() : nullptr;
+  if (dc == nullptr || source == nullptr || w <= 0 || h <= 0) return;
+  const COLORREF oldBack = dc->SetBkColor(RGB(255, 255, 255));
+  const COLORREF oldText = dc->SetTextColor(RGB(0, 0, 0));
+  CDC maskDC;
+  CBitmap mask;
+  if (maskDC.CreateCompatibleDC(dc) && mask.CreateBitmap(w, h, 1, 1, nullptr)) {
+    CGdiObject* oldMask = maskDC.SelectObject(&mask);
+    const COLORREF oldSourceBack = source->SetBkColor(key);
+    maskDC.BitBlt(0, 0, w, h, source, sx, sy, SRCCOPY);
+    dc->BitBlt(x, y, w, h, source, sx, sy, SRCINVERT);
+    dc->BitBlt(x, y, w, h, &maskDC, 0, 0, SRCAND);
+    dc->BitBlt(x, y, w, h, source, sx, sy, SRCINVERT);
+    source->SetBkColor(oldSourceBack);
+    maskDC.SelectObject(oldMask);
+  }
+  dc->SetBkColor(oldBack);
+  dc->SetTextColor(oldText);
+}
+
+void COutlineGridAdapter::DrawExpandButton(CGdiOutputDevice* device, int left, int top, int right, int bottom,
+                                           CGridCrossRow* row) {
+  if (device == nullptr) return;
+  LoadedPicture picture(IDB_OUTLINE_EXPAND, device->GetDC());
+  if (!picture.ok) return;
+  const int w = right - left;
+  const int h = bottom - top;
+  const bool expanded = row != nullptr && row->m_Expanded;
+  DrawTransparent(device, left, top, &picture.dc, expanded ? w : 0, 0, w, h, picture.dc.GetPixel(0, 0));
+}
+
+// The strip has one icon per Codes item and one more for the symbol of
+// element type 22; an index past the strip's end draws nothing.
+int COutlineGridAdapter::SymbolIconIndex(int elementType) {
+  if (elementType == 22) return GetCodesItemCount();
+  if (elementType < 36 || elementType > 291) return -1;
+  return GetSymbolItemIndex(elementType);
+}
+
+void COutlineGridAdapter::DrawIndicator(CGridCrossRow* row, int column, CGdiOutputDevice* device, int left, int top,
+                                        int right, int bottom) {
+  CMapObject* topic = TopicOf(row);
+  if (topic == nullptr || device == nullptr || device->GetDC() == nullptr) return;
+  CDC* dc = device->GetDC();
+  CPageContext* context = topic->GetPageContext();
+  if (column == 0) {
+    if (topic->m_Description.IsEmpty() || context == nullptr) return;
+    CGdiOutputDevice* note = context->GetNoteIcon();
+    if (note == nullptr || note->GetDC() == nullptr) return;
+    const POINT at = IndicatorPlace(left, top, right, bottom);
+    dc->BitBlt(at.x, at.y, kAdapterIndicatorSize, kAdapterIndicatorSize, note->GetDC(), 0, 0, SRCCOPY);
+  } else if (column == 1) {
+    CHyperlink* link = topic->GetHyperlink();
+    if (link == nullptr || link->m_Kind == -1 || context == nullptr) return;
+    CGdiOutputDevice* picture = context->GetLinkIcon();
+    if (picture == nullptr || picture->GetDC() == nullptr) return;
+    const POINT at = IndicatorPlace(left, top, right, bottom);
+    const int y0 = link->m_Kind == 3 ? kAdapterIndicatorSize : 0;
+    dc->BitBlt(at.x, at.y, kAdapterIndicatorSize, kAdapterIndicatorSize, picture->GetDC(), 0, y0, SRCAND);
+    dc->BitBlt(at.x, at.y, kAdapterIndicatorSize, kAdapterIndicatorSize, picture->GetDC(), kAdapterIndicatorSize, y0,
+               SRCPAINT);
+  } else if (column == 2) {
+    CMapObject* group = topic->GetTopicBody();
+    if (group == nullptr || group->GetMemberCount() <= 1) return;
+    LoadedPicture strip(kSymbolsStrip, dc);
+    if (!strip.ok) return;
+    const COLORREF key = strip.dc.GetPixel(0, 0);
+    const int iconTop = top + (bottom - top - kAdapterIconSize) / 2;
+    const int icons = strip.size.cx / kAdapterIconSize;
+    int k = 1;
+    for (int i = 1; i < group->GetMemberCount(); ++i) {
+      const CMapObject* symbol = group->GetMember(i);
+      if (symbol == nullptr || symbol->GetElementType() == 18) continue;
+      const int index = SymbolIconIndex(symbol->GetElementType());
+      if (index < 0) continue;
+      if (left + kAdapterIconSize * k < right && index < icons) {
+        DrawTransparent(device, left + kAdapterIconSize * (k - 1), iconTop, &strip.dc, kAdapterIconSize * index, 0,
+                        kAdapterIconSize, kAdapterIconSize, key);
+      }
+      ++k;
+    }
+  }
+}
+
+void COutlineGridAdapter::DrawAutoNumber(CGridCrossRow* row, CGdiOutputDevice* device, RECT* rect, int resolution) {
+  CMapObject* topic = TopicOf(row);
+  if (topic == nullptr || device == nullptr || rect == nullptr) return;
+  CMapObject* number = topic->FindMemberByElementType(18);
+  auto* block = number != nullptr ? dynamic_cast<CTextBlock*>(number->GetTextBlock(0)) : nullptr;
+  if (block == nullptr) return;
+  if (resolution == 0) return;  // no active outline view: no resolution to draw at
+  RECT place = *rect;
+  if (place.left > place.right) std::swap(place.left, place.right);
+  if (place.top > place.bottom) std::swap(place.top, place.bottom);
+  const int textHeight = block->GetHeightInPixels(resolution);
+  const int centred = place.top + (place.bottom - place.top - textHeight) / 2 + 2;
+  if (centred > place.top) place.top = centred;
+  place.right = place.left + block->GetWidthInPixels(resolution) +
+                static_cast<int>(20 * PixelsPerTenthMillimeter(resolution));
+  place.bottom = place.top + textHeight;
+  const POINT origin{place.left, place.top};
+  const CPageContext* context = topic->GetPageContext();
+  block->DrawInRect(device, &origin, context != nullptr ? context->GetDrawing() : nullptr);
+  rect->left = place.right;
+}
+
+void COutlineGridAdapter::DrawItemText(CGridCrossRow* row, CGdiOutputDevice* device, const RECT& rect) {
+  CMapObject* topic = TopicOf(row);
+  if (topic == nullptr || device == nullptr) return;
+  auto* block = dynamic_cast<CTextBlock*>(topic->GetTextBlock(0));
+  if (block == nullptr) return;
+  const POINT origin{rect.left, rect.top};
+  const CPageContext* context = topic->GetPageContext();
+  block->DrawInRect(device, &origin, context != nullptr ? context->GetDrawing() : nullptr);
 }
 
 // ---- Mouse and the outline view ----

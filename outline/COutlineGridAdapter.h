@@ -9,6 +9,8 @@
 #include "platform/base/WinTypes.h"
 #include "platform/ui/UiTypes.h"
 
+class CDC;
+class CGdiOutputDevice;
 class CGridCrossRow;
 class CMapObject;
 class CMapOperations;
@@ -42,6 +44,26 @@ class COutlineGridAdapter {
   void OutdentTopics(CMapObject** topics, int count);
   void IndentTopics(CMapObject** topics, int count);
   bool MoveTopicsTo(CMapObject* target, int flag, CMapObject** topics, int count);
+
+  // ---- Drawing ----
+  // The view's background (the "AppColor" setting).
+  COLORREF GetBackgroundColor();
+  // The 13 x 13 button of bitmap 22000: left half collapsed, right half
+  // expanded; drawn transparently.
+  void DrawExpandButton(CGdiOutputDevice* device, int left, int top, int right, int bottom, CGridCrossRow* row);
+  // Column 0 the note, column 1 the hyperlink, column 2 the symbol icons.
+  void DrawIndicator(CGridCrossRow* row, int column, CGdiOutputDevice* device, int left, int top, int right,
+                     int bottom);
+  // Draws the topic's number at the rectangle's left and moves the left
+  // edge past it and a 2 mm gap; resolution 0 is the view's.
+  void DrawAutoNumber(CGridCrossRow* row, CGdiOutputDevice* device, RECT* rect, int resolution);
+  void DrawItemText(CGridCrossRow* row, CGdiOutputDevice* device, const RECT& rect);
+  // Copies w x h of source at (sx, sy) to (x, y), keeping the destination
+  // wherever the source has the colour key.
+  static void DrawTransparent(CGdiOutputDevice* device, int x, int y, CDC* source, int sx, int sy, int w, int h,
+                              COLORREF key);
+  // The symbol-strip icon of a symbol of that element type; -1 for none.
+  static int SymbolIconIndex(int elementType);
 
   // ---- Mouse and the outline view ----
   // The current row changed (topic null) or a topic's note is asked for;

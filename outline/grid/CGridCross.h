@@ -196,6 +196,13 @@ class CGridCross : public CGridCrossScrollSink,
   int OnEditRequestResize(NMHDR* header, LRESULT* result) override;
   int OnEditProtected(NMHDR* header, LRESULT* result) override;
 
+  // ---- Painting ----
+  // Draws the dirty rectangle (the client area when it is empty) on the
+  // host's device and empties it.
+  int Paint() override;
+  int DrawHeaderCell(CGdiOutputDevice* device, int row, int column, RECT rect, bool erase);
+  int DrawBodyCell(CGdiOutputDevice* device, int row, int column, RECT rect, bool erase);
+
   // ---- Drag feedback ----
   // Draws, or drawn again removes, the insertion marker under the text
   // cell of a row; nothing for row -1.

@@ -11,7 +11,7 @@
 #include "platform/ui/UiTypes.h"
 
 class CFont;
-class COutputDevice;
+class CGdiOutputDevice;
 
 // The twelve scroll commands the host calls for scroll-bar messages, wheel
 // turns and auto-scroll ticks; positions and steps are pixels.
@@ -124,7 +124,7 @@ class CGridCrossHost {
   // The engine's paint sink and the device it draws into while the host
   // paints (the host's back buffer).
   CGridCrossPaintSink* m_pPaintSink = nullptr;
-  COutputDevice* m_pOutputDevice = nullptr;
+  CGdiOutputDevice* m_pOutputDevice = nullptr;
 
  protected:
   ~CGridCrossHost() = default;

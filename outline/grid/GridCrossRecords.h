@@ -9,6 +9,7 @@
 #include "platform/base/CString.h"
 #include "platform/base/WinTypes.h"
 
+class CGdiOutputDevice;
 class CGridCross;
 class CGridCrossRow;
 class CInPlaceEditor;
@@ -67,6 +68,9 @@ class CGridCrossCell {
   // A read-only caption, centred both ways.
   void SetCaption(const CString& text);
   bool IsReadOnly() const { return (m_Flags & kGridCellCaption) != 0; }
+  // The row's 13 x 13 expand button at (left, middle); empty, and nothing
+  // drawn, for a row without children.
+  RECT DrawExpandButton(CGdiOutputDevice* device, int left, int top, int right, int bottom, int level);
 
   DWORD m_Flags = kGridAlignLeft | kGridAlignMiddle;
   CString m_Text;

@@ -23,7 +23,14 @@ class FakeHost : public CGridCrossHost {
  public:
   // With bars set, a shown bar takes 17 pixels of the client area.
   int GetClientRect(RECT* rect) override;
-  COLORREF GetSysColor(int index) override { return index == 8 ? 0x111111 : 0xEEEEEE; }
+  COLORREF GetSysColor(int index) override {
+    switch (index) {
+      case 8: return 0x111111;
+      case 14: return 0x141414;
+      case 16: return 0x161616;
+      default: return 0xEEEEEE;
+    }
+  }
   CFont* GetFont() override { return nullptr; }
   int InvalidateRect(const RECT* rect) override {
     invalidated.push_back(*rect);
