@@ -74,8 +74,9 @@ class CGridCrossWnd : public CWnd, public CGridCrossHost, public CGridCrossScrol
   int m_nHeaderHeight = 0;
   IGridCrossOwner* m_pOwner = nullptr;
 
-  // The off-screen buffer's size, for tests.
+  // The off-screen buffer and its size, for tests.
   SIZE GetBufferSize() const;
+  HDC GetBufferDC() const { return m_memDC.GetSafeHdc(); }
 
  protected:
   int OnCreate(LPCREATESTRUCT cs);
