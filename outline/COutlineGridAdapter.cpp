@@ -7,6 +7,12 @@
 #include "core/CDrawing.h"
 #include "core/CGdiOutputDevice.h"
 #include "core/CPageContext.h"
+#include "core/IAppOptions.h"
+#include "core/IDrawingOwner.h"
+#include "app/controls/CTipWnd.h"
+#include "platform/ui/WindowApi.h"
+#include "platform/ui/framework/CDocument.h"
+#include "platform/ui/framework/CFrameWnd.h"
 #include "libraries/CBuiltInLibraries.h"
 #include "mapstructure/CMapOperations.h"
 #include "objects/mapobject/CMapObject.h"
@@ -24,6 +30,11 @@ constexpr int kAdapterHeightWithoutView = 20;
 // The outline view that is active in the main window; there is none until
 // the outline view exists, and every caller then takes its "none" path.
 bool HasActiveOutlineView() { return false; }
+
+bool TipSwitchOn(const char* name) {
+  const IAppOptions* options = GetAppOptions();
+  return options == nullptr || options->GetInt(name, 1) != 0;
+}
 
 CMapObject* TopicOf(CGridCrossRow* row) { return row != nullptr ? row->m_pData : nullptr; }
 }  // namespace
@@ -301,15 +312,97 @@ void COutlineGridAdapter::DrawItemText(CGridCrossRow* row, CGdiOutputDevice* dev
 
 // ---- Mouse and the outline view ----
 
-void COutlineGridAdapter::OnNoteRequest(CMapObject* topic) {}
+void COutlineGridAdapter::OnNoteRequest(CMapObject* topic) {
+  // Only the active outline view shows notes; there is none to ask yet.
+  if (!HasActiveOutlineView()) return;
+}
 
-bool COutlineGridAdapter::HitIndicator(int row, int column, POINT point, const RECT& cell) { return false; }
+bool COutlineGridAdapter::HitIndicator(CGridCrossRow* row, int column, POINT point, const RECT& cell) {
+  CMapObject* topic = TopicOf(row);
+  if (topic == nullptr) return false;
+  if (column == 0 && topic->m_Description.IsEmpty()) return false;
+  if (column == 1) {
+    CHyperlink* link = topic->GetHyperlink();
+    if (link == nullptr || link->m_Kind == -1) return false;
+  }
+  if (column != 0 && column != 1) return false;
+  const POINT at = IndicatorPlace(cell.left, cell.top, cell.right, cell.bottom);
+  return point.x >= at.x && point.x < at.x + kAdapterIndicatorSize && point.y >= at.y &&
+         point.y < at.y + kAdapterIndicatorSize;
+}
 
-void COutlineGridAdapter::ClickIndicator(int row, int column) {}
+void COutlineGridAdapter::ClickIndicator(CGridCrossRow* row, int column) {
+  CMapObject* topic = TopicOf(row);
+  if (topic == nullptr) return;
+  if (column == 0) OnNoteRequest(topic);
+  if (column == 1) OpenTopicLink(topic);
+}
 
-void COutlineGridAdapter::UpdateCellTip(int row, int column, POINT point, const RECT& cell) {}
+void COutlineGridAdapter::OpenTopicLink(CMapObject* topic) {
+  CPageContext* context = topic != nullptr ? topic->GetPageContext() : nullptr;
+  CDrawing* drawing = context != nullptr ? context->GetDrawing() : nullptr;
+  auto* document = drawing != nullptr ? dynamic_cast<CDocument*>(drawing->GetOwner()) : nullptr;
+  if (document == nullptr) return;
+  CPlexarView* mapView = nullptr;
+  for (POSITION position = document->GetFirstViewPosition(); position != nullptr && mapView == nullptr;) {
+    mapView = dynamic_cast<CPlexarView*>(document->GetNextView(position));
+  }
+  if (mapView == nullptr) return;
+  mapView->OpenHyperlink(topic);
+  CHyperlink* link = topic->GetHyperlink();
+  if (link != nullptr && link->m_Kind == 4) {
+    if (CFrameWnd* frame = AfxGetParentFrame(mapView); frame != nullptr) frame->ActivateFrame();
+  }
+}
 
-void COutlineGridAdapter::HideTip() {}
+CString COutlineGridAdapter::SymbolTip(CMapObject* topic, POINT point, const RECT& cell) {
+  CMapObject* group = topic->GetTopicBody();
+  if (group == nullptr || group->GetMemberCount() <= 1) return CString();
+  const double band = (cell.bottom - cell.top - kAdapterIconSize) / 2.0;
+  const int offset = point.y - cell.top;
+  if (offset < static_cast<int>(band) || offset > static_cast<int>(band + kAdapterIconSize)) return CString();
+  if (point.x < cell.left) return CString();
+  const int i = (point.x - cell.left) / kAdapterIconSize;
+  // Only icons drawn whole count: the part of a narrow column past the
+  // last whole icon shows none, so it has no tip either.
+  int k = 1;
+  for (int m = 1; m < group->GetMemberCount(); ++m) {
+    CMapObject* symbol = group->GetMember(m);
+    if (symbol == nullptr || symbol->GetElementType() == 18 || SymbolIconIndex(symbol->GetElementType()) < 0) continue;
+    if (cell.left + kAdapterIconSize * k >= cell.right) break;
+    if (k == i + 1) return symbol->m_DblClickText;
+    ++k;
+  }
+  return CString();
+}
+
+CString COutlineGridAdapter::UpdateCellTip(CGridCrossRow* row, int column, POINT point, const RECT& cell) {
+  CMapObject* topic = TopicOf(row);
+  if (topic == nullptr) return CString();
+  CString text;
+  if (column == 0 && HitIndicator(row, column, point, cell) && TipSwitchOn("ViewTextNotesToolTips")) {
+    text = topic->m_Description;
+  } else if (column == 1 && HitIndicator(row, column, point, cell)) {
+    text = topic->GetHyperlinkTip();
+  } else if (column == 2 && TipSwitchOn("ViewSymbolsToolTips")) {
+    text = SymbolTip(topic, point, cell);
+  }
+  if (m_pTipWnd != nullptr && ::IsWindow(m_pTipWnd->GetSafeHwnd())) {
+    if (text.IsEmpty()) {
+      m_pTipWnd->Hide();
+    } else {
+      // The host lies at the owning view's client origin.
+      POINT screen = point;
+      if (CWnd* view = m_pTipWnd->GetParent(); view != nullptr) view->ClientToScreen(&screen);
+      m_pTipWnd->ShowTip(text, screen, FALSE);
+    }
+  }
+  return text;
+}
+
+void COutlineGridAdapter::HideTip() {
+  if (m_pTipWnd != nullptr && ::IsWindow(m_pTipWnd->GetSafeHwnd())) m_pTipWnd->Hide();
+}
 
 // ---- Editor notifications ----
 

@@ -69,9 +69,15 @@ class COutlineGridAdapter {
   // The current row changed (topic null) or a topic's note is asked for;
   // nothing without an active outline view.
   void OnNoteRequest(CMapObject* topic);
-  bool HitIndicator(int row, int column, POINT point, const RECT& cell);
-  void ClickIndicator(int row, int column);
-  void UpdateCellTip(int row, int column, POINT point, const RECT& cell);
+  // Whether the point is on the note (column 0) or hyperlink (column 1)
+  // indicator, the 10 x 10 square centred in the cell.
+  bool HitIndicator(CGridCrossRow* row, int column, POINT point, const RECT& cell);
+  void ClickIndicator(CGridCrossRow* row, int column);
+  // Follows the topic's hyperlink through its document's map view.
+  void OpenTopicLink(CMapObject* topic);
+  // The tip for the point (the note, the link's tip, a symbol's text),
+  // shown in the tip window or, when empty, the tip hidden; answers it.
+  CString UpdateCellTip(CGridCrossRow* row, int column, POINT point, const RECT& cell);
   void HideTip();
 
   // ---- Editor notifications, forwarded to the active outline view ----
@@ -85,4 +91,5 @@ class COutlineGridAdapter {
 
  private:
   static CMapOperations* OperationsOf(CMapObject* topic);
+  static CString SymbolTip(CMapObject* topic, POINT point, const RECT& cell);
 };

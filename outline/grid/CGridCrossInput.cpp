@@ -157,8 +157,8 @@ int CGridCross::OnLButtonUp(int mods, int x, int y) {
   const CGridCrossRow* row = GetRow(cell.row);
   RECT rect{};
   if (row != nullptr && !row->m_Header && GetCellRect(cell, &rect) &&
-      m_pAdapter->HitIndicator(cell.row, cell.column, POINT{x, y}, rect)) {
-    m_pAdapter->ClickIndicator(cell.row, cell.column);
+      m_pAdapter->HitIndicator(GetRow(cell.row), cell.column, POINT{x, y}, rect)) {
+    m_pAdapter->ClickIndicator(GetRow(cell.row), cell.column);
   }
   return GetMode()->OnLButtonUp(mods, x, y);
 }
@@ -181,7 +181,7 @@ int CGridCross::GetToolTipText(int x, int y) {
   const CGridCrossCellPos cell = HitTest(x, y, true);
   RECT rect{};
   if (IsValidCell(cell.row, cell.column) && GetCellRect(cell, &rect)) {
-    m_pAdapter->UpdateCellTip(cell.row, cell.column, POINT{x, y}, rect);
+    m_pAdapter->UpdateCellTip(GetRow(cell.row), cell.column, POINT{x, y}, rect);
   }
   return 0;
 }
