@@ -310,6 +310,35 @@ void COutlineGridAdapter::DrawItemText(CGridCrossRow* row, CGdiOutputDevice* dev
   block->DrawInRect(device, &origin, context != nullptr ? context->GetDrawing() : nullptr);
 }
 
+// ---- Print blocks ----
+
+void COutlineGridAdapter::MeasureLinkText(CGridCrossRow* row, int, RECT* rect, int width) {
+  *rect = RECT{};
+  if (CMapObject* topic = TopicOf(row); topic != nullptr) topic->MeasureLinkText(*rect, width);
+}
+
+void COutlineGridAdapter::MeasureNoteText(CGridCrossRow* row, int, RECT* rect, int width) {
+  *rect = RECT{};
+  if (CMapObject* topic = TopicOf(row); topic != nullptr) topic->MeasureNoteText(*rect, width);
+}
+
+void COutlineGridAdapter::MeasureSymbols(CGridCrossRow* row, int resolution, RECT* rect) {
+  *rect = RECT{};
+  if (CMapObject* topic = TopicOf(row); topic != nullptr) topic->MeasureSymbols(resolution, *rect);
+}
+
+void COutlineGridAdapter::DrawLinkText(CGridCrossRow* row, CGdiOutputDevice* device, const RECT& rect) {
+  if (CMapObject* topic = TopicOf(row); topic != nullptr) topic->DrawLinkText(device, rect);
+}
+
+void COutlineGridAdapter::DrawNoteText(CGridCrossRow* row, CGdiOutputDevice* device, const RECT& rect) {
+  if (CMapObject* topic = TopicOf(row); topic != nullptr) topic->DrawNoteText(device, rect);
+}
+
+void COutlineGridAdapter::DrawSymbols(CGridCrossRow* row, CGdiOutputDevice* device, const RECT& rect) {
+  if (CMapObject* topic = TopicOf(row); topic != nullptr) topic->DrawSymbols(device, rect);
+}
+
 // ---- Mouse and the outline view ----
 
 void COutlineGridAdapter::OnNoteRequest(CMapObject* topic) {

@@ -65,6 +65,17 @@ class COutlineGridAdapter {
   // The symbol-strip icon of a symbol of that element type; -1 for none.
   static int SymbolIconIndex(int elementType);
 
+  // ---- Print blocks of a row ----
+  // (0, 0, w, h) of the block laid out to the width; all zero when the
+  // topic has none. The note and link texts are measured in the outline's
+  // screen font, as the map object lays them out.
+  void MeasureLinkText(CGridCrossRow* row, int resolution, RECT* rect, int width);
+  void MeasureNoteText(CGridCrossRow* row, int resolution, RECT* rect, int width);
+  void MeasureSymbols(CGridCrossRow* row, int resolution, RECT* rect);
+  void DrawLinkText(CGridCrossRow* row, CGdiOutputDevice* device, const RECT& rect);
+  void DrawNoteText(CGridCrossRow* row, CGdiOutputDevice* device, const RECT& rect);
+  void DrawSymbols(CGridCrossRow* row, CGdiOutputDevice* device, const RECT& rect);
+
   // ---- Mouse and the outline view ----
   // The current row changed (topic null) or a topic's note is asked for;
   // nothing without an active outline view.
