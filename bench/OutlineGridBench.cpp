@@ -83,15 +83,18 @@ struct OutlineBenchMap {
   }
 };
 
+// The maps outlive the benchmarks on purpose: destroyed at exit, they
+// would close their windows after the program's own services are gone.
+// A change of size replaces a map while everything still runs.
 OutlineBenchMap* SharedOutlineMap(int shape, int count) {
-  static std::unique_ptr<OutlineBenchMap> maps[2];
+  static OutlineBenchMap* maps[2] = {nullptr, nullptr};
   static int counts[2] = {0, 0};
   if (maps[shape] == nullptr || counts[shape] != count) {
-    maps[shape].reset();
-    maps[shape] = std::make_unique<OutlineBenchMap>(shape, count);
+    delete maps[shape];
+    maps[shape] = new OutlineBenchMap(shape, count);
     counts[shape] = count;
   }
-  return maps[shape]->ready ? maps[shape].get() : nullptr;
+  return maps[shape]->ready ? maps[shape] : nullptr;
 }
 
 void BM_OutlineExpandAll(benchmark::State& state) {
