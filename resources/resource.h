@@ -1039,3 +1039,9 @@
 #define IDS_FILTER_HTML_OUTLINE 33392
 #define IDS_FILTER_PDF 33394
 #define IDS_FORMAT_NOT_AVAILABLE 37790
+// The outline grid (tools/art/outlinegrid.py): the expand buttons of a
+// collapsed and an expanded row, and the drop cursors of a row drag (as a
+// sub-topic, after the row).
+#define IDC_OUTLINE_DROP_CHILD 634
+#define IDC_OUTLINE_DROP_SIBLING 635
+#define IDB_OUTLINE_EXPAND 22000

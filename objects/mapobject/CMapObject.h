@@ -1274,6 +1274,9 @@ class CMapObject : public CArchivable {
   CDoubleRect m_ExtentRect;
   int m_ObjectId = 0;
   int m_TreeLevel = 0;
+  // Whether the outline shows the topic's children: a view state of the
+  // outline, never archived, so every topic starts expanded.
+  BYTE m_Expanded = 1;
   CHyperlink* m_pHyperlink = nullptr;
   // The rest in no order that matters to speed.
   CMapObject* m_pAttachedTo = nullptr;

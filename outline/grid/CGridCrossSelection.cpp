@@ -1,0 +1,94 @@
+// The grid's row selection and its report into the cells.
+#include "outline/grid/CGridCrossSelection.h"
+
+#include <algorithm>
+
+#include "outline/grid/CGridCross.h"
+
+int CGridCrossSelection::SelectRow(int row) { return SelectCell(row, 0); }
+
+int CGridCrossSelection::SelectCell(int row, int column) {
+  if (!m_pGrid->IsValidCell(row, column)) return -1;
+  m_Rows.insert(row);
+  m_Changed = true;
+  return GetCount();
+}
+
+int CGridCrossSelection::SelectRows(int first, int last) {
+  if (!m_pGrid->IsValidCell(first, 0) || !m_pGrid->IsValidCell(last, 0)) return -1;
+  if (first > last) std::swap(first, last);
+  for (int row = first; row <= last; ++row) m_Rows.insert(row);
+  m_Changed = true;
+  return GetCount();
+}
+
+int CGridCrossSelection::AddRange(const int range[4]) { return SelectRows(range[0], range[2]); }
+
+int CGridCrossSelection::SelectRange(const int range[4]) {
+  Clear();
+  return AddRange(range);
+}
+
+void CGridCrossSelection::Deselect(int row) {
+  m_Rows.erase(row);
+  m_Changed = true;
+}
+
+void CGridCrossSelection::Clear() {
+  m_Rows.clear();
+  m_Changed = true;
+}
+
+bool CGridCrossSelection::GetSelectedRows(std::vector<int>& rows, bool sort) const {
+  rows.assign(m_Rows.begin(), m_Rows.end());
+  if (sort && !rows.empty()) std::sort(rows.begin(), rows.end());
+  return !rows.empty();
+}
+
+void CGridCrossSelection::ReportChanges(bool redraw) {
+  if (!m_Changed || !m_pGrid->IsRedrawEnabled()) return;
+  const int rowCount = m_pGrid->GetRowCount();
+  const int columnCount = m_pGrid->GetColumnCount();
+  for (int r = m_pGrid->GetFixedRowCount(); r < rowCount; ++r) {
+    CGridCrossRow* row = m_pGrid->GetRow(r);
+    if (row == nullptr || row->m_Header) continue;
+    const bool selected = IsSelected(r);
+    for (int c = m_pGrid->GetFixedColumnCount(); c < columnCount; ++c) {
+      CGridCrossCell* cell = row->GetCell(c);
+      if (cell == nullptr) continue;
+      if (selected) {
+        cell->m_Flags |= kGridCellSelected;
+      } else {
+        cell->m_Flags &= ~kGridCellSelected;
+      }
+    }
+  }
+  if (redraw) m_pGrid->Redraw();
+  m_Changed = false;
+}
+
+bool CGridCrossSelection::HasSelectedAncestor(int row) const {
+  for (int parent = m_pGrid->FindParentRow(row); parent >= m_pGrid->GetFixedRowCount();
+       parent = m_pGrid->FindParentRow(parent)) {
+    if (IsSelected(parent)) return true;
+  }
+  return false;
+}
+
+int CGridCrossSelection::ShiftAfterRemove(int row) {
+  if (m_Rows.empty()) return 0;
+  std::set<int> shifted;
+  for (int r : m_Rows) shifted.insert(r > row ? r - 1 : r);
+  m_Rows.swap(shifted);
+  m_Changed = true;
+  return 1;
+}
+
+int CGridCrossSelection::ShiftAfterInsert(int row) {
+  if (m_Rows.empty()) return 0;
+  std::set<int> shifted;
+  for (int r : m_Rows) shifted.insert(r >= row ? r + 1 : r);
+  m_Rows.swap(shifted);
+  m_Changed = true;
+  return 1;
+}

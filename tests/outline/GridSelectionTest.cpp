@@ -1,0 +1,87 @@
+// The grid's row selection: adding, renumbering, and its report into the
+// cells' selected bit.
+#include <gtest/gtest.h>
+
+#include "tests/outline/GridFakes.h"
+
+using namespace grid_fakes;
+
+namespace {
+struct SelectionGrid : GridOnFakes {
+  SelectionGrid() {
+    AddOutlineColumns(grid);
+    AddBodyRows(grid, 10);
+  }
+  CGridCrossSelection& selection() { return *grid.GetSelection(); }
+  bool CellSelected(int row, int column) {
+    return (grid.GetCell(row, column)->m_Flags & kGridCellSelected) != 0;
+  }
+};
+}  // namespace
+
+TEST(GridSelection, AddingRowsKeepsOneEntryEachAndRefusesOutsideRows) {
+  SelectionGrid g;
+  EXPECT_EQ(g.selection().SelectRows(7, 3), 5);
+  EXPECT_EQ(SelectedRows(g.grid), (std::vector<int>{3, 4, 5, 6, 7}));
+  EXPECT_EQ(g.selection().SelectRow(5), 5);
+  g.selection().ReportChanges(false);
+  EXPECT_EQ(g.selection().SelectRow(11), -1);
+  EXPECT_FALSE(g.selection().HasChanged());
+  const int outside[4] = {2, 0, 40, 3};
+  EXPECT_EQ(g.selection().SelectRange(outside), -1);
+  EXPECT_EQ(g.selection().GetCount(), 0);
+  std::vector<int> rows{9};
+  EXPECT_FALSE(g.selection().GetSelectedRows(rows, true));
+  EXPECT_TRUE(rows.empty());
+}
+
+TEST(GridSelection, ShiftsRenumberAroundTheRow) {
+  SelectionGrid g;
+  for (int row : {2, 4, 9}) g.selection().SelectRow(row);
+  EXPECT_EQ(g.selection().ShiftAfterInsert(4), 1);
+  EXPECT_EQ(SelectedRows(g.grid), (std::vector<int>{2, 5, 10}));
+  EXPECT_EQ(g.selection().ShiftAfterRemove(4), 1);
+  EXPECT_EQ(SelectedRows(g.grid), (std::vector<int>{2, 4, 9}));
+  g.selection().Clear();
+  EXPECT_EQ(g.selection().ShiftAfterInsert(1), 0);
+}
+
+TEST(GridSelection, ReportWaitsForResumeAndNeverMarksTheHeader) {
+  SelectionGrid g;
+  g.grid.SuspendRedraw();
+  g.selection().SelectRow(0);
+  g.selection().SelectRow(3);
+  g.selection().ReportChanges(true);
+  EXPECT_FALSE(g.CellSelected(3, 0));
+  g.grid.ResumeRedraw();
+  for (int c = 0; c < 4; ++c) EXPECT_TRUE(g.CellSelected(3, c));
+  for (int c = 0; c < 4; ++c) EXPECT_FALSE(g.CellSelected(0, c));
+  EXPECT_FALSE(g.CellSelected(2, 0));
+  g.selection().Deselect(3);
+  g.selection().ReportChanges(false);
+  EXPECT_FALSE(g.CellSelected(3, 3));
+}
+
+TEST(GridSelection, SavedCopyAnswersForTheRowsAtThePress) {
+  SelectionGrid g;
+  g.selection().SelectRow(2);
+  g.selection().SaveCopy();
+  g.selection().SelectRow(5);
+  EXPECT_TRUE(g.selection().WasSelected(2));
+  EXPECT_FALSE(g.selection().WasSelected(5));
+  g.selection().DropCopy();
+  EXPECT_FALSE(g.selection().WasSelected(2));
+}
+
+TEST(GridSelection, SelectedAncestorFollowsTheLevels) {
+  SelectionGrid g;
+  const int levels[] = {0, 1, 2, 2, 1, 2, 0, 1, 2, 3};
+  for (int r = 1; r <= 10; ++r) g.grid.GetRow(r)->m_Level = levels[r - 1];
+  g.selection().SelectRow(2);
+  EXPECT_TRUE(g.selection().HasSelectedAncestor(4));
+  EXPECT_FALSE(g.selection().HasSelectedAncestor(6));
+  EXPECT_FALSE(g.selection().HasSelectedAncestor(2));
+  g.selection().SelectRow(1);
+  EXPECT_TRUE(g.selection().HasSelectedAncestor(6));
+  EXPECT_FALSE(g.selection().HasSelectedAncestor(10));
+}
