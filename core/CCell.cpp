@@ -146,6 +146,7 @@ void CCell::SetScaledReference(CCell* referenced, double factor) {
   tokens->Add(CFormulaToken::MakeArithmetic(ArithmeticMultiply));
   tokens->Add(CFormulaToken::MakeCellNumber(referenced));
   tokens->Add(CFormulaToken::MakeNumber(factor));
+  tokens->Compact();
   m_pCompiled = tokens.release();
   SetKind(CellScaledReference);
   m_Formula.Empty();

@@ -218,6 +218,7 @@ CFormulaTokenArray* CFormulaEngine::Compile(CString text, CCell* cell, CMapObjec
   }
   RegisterCollectedReferences(context, cell != nullptr && cell->HasKind(CellNoReferences));
   m_references.clear();
+  tokens->Compact();
   return tokens.release();
 }
 
@@ -227,14 +228,14 @@ void CFormulaEngine::NoteStep(PlanStep step) {
   if (m_plan != nullptr && m_planPaused == 0) m_plan->steps.push_back(std::move(step));
 }
 
-void CFormulaEngine::AddFixedToken(CFormulaTokenArray& tokens, CFormulaToken* token) {
-  tokens.Add(token);
+void CFormulaEngine::AddFixedToken(CFormulaTokenArray& tokens, CFormulaToken&& token) {
+  const CFormulaToken& added = *tokens.GetAt(tokens.Add(std::move(token)));
   if (m_plan == nullptr || m_planPaused != 0) return;
   PlanStep step(PlanStep::Fixed);
-  step.tokenKind = token->m_kind;
-  step.value = token->m_kind == TokenComparison ? token->m_comparison : token->m_arithmetic;
-  step.number = token->m_number;
-  step.text = token->m_text;
+  step.tokenKind = added.m_kind;
+  step.value = added.m_kind == TokenComparison ? added.m_comparison : added.m_arithmetic;
+  step.number = added.m_number;
+  step.text = added.m_text;
   NoteStep(std::move(step));
 }
 
@@ -278,13 +279,14 @@ bool CFormulaEngine::ReplayPlan(const std::vector<PlanStep>& steps, std::size_t&
         if (!ParseDottedName(step.start, step.length, tokens)) return fail();
         break;
       case PlanStep::Call: {
-        CFormulaToken* call = CFormulaToken::MakeFunction(step.value);
-        tokens.Add(call);
+        // The hidden operands may move the call's token: it is found
+        // again by its index.
+        const int call = tokens.Add(CFormulaToken::MakeFunction(step.value));
         AppendHiddenOperands(step.value, tokens);
         bool ok = true;
         for (int n = 0; n < step.start; ++n) {
           auto* argument = new CFormulaTokenArray;
-          call->AddArgument(argument);
+          tokens.GetAt(call)->AddArgument(argument);
           if (!ReplayPlan(steps, index, *argument)) ok = false;
         }
         if (!ok) return fail();
@@ -589,8 +591,9 @@ bool CFormulaEngine::ParseFunctionCall(int start, int length, CFormulaTokenArray
     arguments.emplace_back(from, close - from);
   }
 
-  CFormulaToken* call = CFormulaToken::MakeFunction(function);
-  tokens.Add(call);
+  // The hidden operands may move the call's token: it is found again by
+  // its index.
+  const int call = tokens.Add(CFormulaToken::MakeFunction(function));
   AppendHiddenOperands(function, tokens);
   PlanStep step(PlanStep::Call);
   step.value = function;
@@ -602,7 +605,7 @@ bool CFormulaEngine::ParseFunctionCall(int start, int length, CFormulaTokenArray
     // The call owns its arguments before they are parsed, so a failure
     // part-way frees them with it.
     auto* argument = new CFormulaTokenArray;
-    call->AddArgument(argument);
+    tokens.GetAt(call)->AddArgument(argument);
     if (!ParseComparison(argStart, argLength, *argument)) ok = false;
     NoteStep(PlanStep(PlanStep::ArgumentEnd));
   }

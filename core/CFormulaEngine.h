@@ -201,7 +201,7 @@ class CFormulaEngine {
     std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
   };
   // Adds a token the text alone decides, noting it in the plan being made.
-  void AddFixedToken(CFormulaTokenArray& tokens, CFormulaToken* token);
+  void AddFixedToken(CFormulaTokenArray& tokens, CFormulaToken&& token);
   void NoteStep(PlanStep step);
   // Replays steps from index into tokens up to the end of the argument (or
   // of the plan); false when a name does not resolve for this object.

@@ -8,7 +8,7 @@
 #include "platform/base/CString.h"
 
 class CCell;
-class CFormulaToken;
+class CFormulaTokenArray;
 
 enum FormulaTokenKind : int {
   TokenComparison = 0,  // followed by the left and the right operand
@@ -38,8 +38,78 @@ enum FormulaComparisonOp : int {
   ComparisonNotEqual = 5,      // "!="
 };
 
-// A growable array of owned tokens. A whole formula, and each written
-// argument of a function call, is one complete prefix expression.
+// Deletes every token of the array, then the array; null is accepted.
+void FreeFormulaTokenArray(CFormulaTokenArray* array);
+
+// The text of a text token, held apart: few tokens are texts, and the
+// others keep no room for one.
+class CFormulaTokenText {
+ public:
+  CFormulaTokenText() = default;
+  CFormulaTokenText(CFormulaTokenText&&) noexcept = default;
+  CFormulaTokenText& operator=(CFormulaTokenText&&) noexcept = default;
+  CFormulaTokenText& operator=(const CString& text);
+  operator const CString&() const;  // NOLINT: read as the CString it stands for
+  const std::string& Str() const { return static_cast<const CString&>(*this).Str(); }
+
+ private:
+  std::unique_ptr<CString> m_text;
+};
+
+class CFormulaToken {
+ public:
+  explicit CFormulaToken(int kind) : m_kind(kind) {}
+  CFormulaToken(const CFormulaToken&) = delete;
+  CFormulaToken& operator=(const CFormulaToken&) = delete;
+  CFormulaToken(CFormulaToken&&) noexcept = default;
+  CFormulaToken& operator=(CFormulaToken&&) noexcept = default;
+  ~CFormulaToken();
+
+  static CFormulaToken MakeNumber(double number);
+  static CFormulaToken MakeText(const CString& text);
+  static CFormulaToken MakeCellNumber(CCell* cell);
+  static CFormulaToken MakeCellText(CCell* cell);
+  static CFormulaToken MakeInteger(int value);
+  static CFormulaToken MakeArithmetic(int op);
+  static CFormulaToken MakeComparison(int op);
+  static CFormulaToken MakeFunction(int functionNumber);
+
+  // Takes ownership of one written argument's expression.
+  // Takes ownership at once, so the argument is freed even if growing the list fails.
+  void AddArgument(CFormulaTokenArray* argument) {
+    std::unique_ptr<CFormulaTokenArray, ArrayDeleter> owned(argument);
+    if (m_arguments == nullptr) m_arguments = std::make_unique<ArgumentList>();
+    m_arguments->push_back(std::move(owned));
+  }
+  int GetArgumentCount() const { return m_arguments != nullptr ? static_cast<int>(m_arguments->size()) : 0; }
+  // nullptr outside the written arguments.
+  const CFormulaTokenArray* GetArgument(int index) const;
+  // The arguments, for compacting them with the array.
+  CFormulaTokenArray* GetArgumentForCompacting(int index) const;
+
+  int m_kind;
+  int m_integer = 0;  // TokenInteger: an object handle (CMapObject::GetHandle)
+  int m_function = 0;
+  int m_arithmetic = 0;
+  int m_comparison = 0;
+  double m_number = 0.0;
+  CCell* m_cell = nullptr;  // TokenCellNumber, TokenCellText
+  CFormulaTokenText m_text;
+
+ private:
+  struct ArrayDeleter {
+    void operator()(CFormulaTokenArray* array) const { FreeFormulaTokenArray(array); }
+  };
+  using ArgumentList = std::vector<std::unique_ptr<CFormulaTokenArray, ArrayDeleter>>;
+  // Only calls have arguments; other tokens keep no list.
+  std::unique_ptr<ArgumentList> m_arguments;
+};
+
+// A growable array of tokens, kept in one block: a map holds a few formulas
+// for each of its many cells, and a block per token cost more in memory and
+// in time than the tokens themselves. A whole formula, and each written
+// argument of a function call, is one complete prefix expression. Adding a
+// token may move the others: a token is found again by its index.
 class CFormulaTokenArray {
  public:
   CFormulaTokenArray() = default;
@@ -51,55 +121,15 @@ class CFormulaTokenArray {
   bool IsEmpty() const { return m_tokens.empty(); }
   // nullptr outside 0..GetSize()-1, so a walk never reads past the end.
   CFormulaToken* GetAt(int index) const;
-  // Takes ownership; returns the new token's index.
+  // Returns the new token's index.
+  int Add(CFormulaToken&& token);
+  // Takes ownership of a token made on the heap; returns its index.
   int Add(CFormulaToken* token);
   void RemoveAll();
+  // Gives back the room kept for tokens that never came, here and in the
+  // arguments of its calls, once the formula is complete.
+  void Compact();
 
  private:
-  std::vector<CFormulaToken*> m_tokens;
-};
-
-// Deletes every token of the array, then the array; null is accepted.
-void FreeFormulaTokenArray(CFormulaTokenArray* array);
-
-class CFormulaToken {
- public:
-  explicit CFormulaToken(int kind) : m_kind(kind) {}
-  CFormulaToken(const CFormulaToken&) = delete;
-  CFormulaToken& operator=(const CFormulaToken&) = delete;
-  ~CFormulaToken();
-
-  static CFormulaToken* MakeNumber(double number);
-  static CFormulaToken* MakeText(const CString& text);
-  static CFormulaToken* MakeCellNumber(CCell* cell);
-  static CFormulaToken* MakeCellText(CCell* cell);
-  static CFormulaToken* MakeInteger(int value);
-  static CFormulaToken* MakeArithmetic(int op);
-  static CFormulaToken* MakeComparison(int op);
-  static CFormulaToken* MakeFunction(int functionNumber);
-
-  // Takes ownership of one written argument's expression.
-  // Takes ownership at once, so the argument is freed even if growing the list fails.
-  void AddArgument(CFormulaTokenArray* argument) {
-    std::unique_ptr<CFormulaTokenArray, ArrayDeleter> owned(argument);
-    m_arguments.push_back(std::move(owned));
-  }
-  int GetArgumentCount() const { return static_cast<int>(m_arguments.size()); }
-  // nullptr outside the written arguments.
-  const CFormulaTokenArray* GetArgument(int index) const;
-
-  int m_kind;
-  double m_number = 0.0;
-  CString m_text;
-  CCell* m_cell = nullptr;  // TokenCellNumber, TokenCellText
-  int m_integer = 0;        // TokenInteger: an object handle (CMapObject::GetHandle)
-  int m_function = 0;
-  int m_arithmetic = 0;
-  int m_comparison = 0;
-
- private:
-  struct ArrayDeleter {
-    void operator()(CFormulaTokenArray* array) const { FreeFormulaTokenArray(array); }
-  };
-  std::vector<std::unique_ptr<CFormulaTokenArray, ArrayDeleter>> m_arguments;
+  std::vector<CFormulaToken> m_tokens;
 };
