@@ -677,4 +677,15 @@ TEST_F(RoundTrip, AThemeHungUnderAPastedTopicUndoesToItsPlainBranchPoints) {
   ExpectRoundTrip({{"AddSubtopic", 192, 111}, {"Clipboard", 190, 46}, {"MoveTopic", 106, 226}}, "regression");
 }
 
+// Seed 53: a relationship whose end topic moved after it was drawn. Its
+// curve's control cells follow its width by a factor no file holds; the
+// redo attached the relationship again and took each factor anew as value
+// / width, one unit in the last place away, so the redone sub-topic moved
+// the curve to other bytes than the played one.
+TEST_F(RoundTrip, ARedoneRelationshipKeepsTheFactorsOfItsCurve) {
+  ExpectRoundTrip({{"AddMainTopic", 90, 198}, {"MapStyle", 89, 153}, {"PasteText", 66, 75}, {"AddMainTopic", 100, 134},
+                   {"SecondFont", 142, 16}, {"Relationship", 42, 190}, {"AddSubtopic", 155, 111}},
+                  "regression");
+}
+
 }  // namespace
