@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/CArchiveStream.h"
+#include "core/CFormulaToken.h"
 #include "core/COutputDevice.h"
 #include "core/CPageContext.h"
 #include "core/GeometryHelpers.h"
@@ -23,6 +24,21 @@ double SquaredDistance(CDoublePoint a, CDoublePoint b) {
 
 bool SamePoint(CDoublePoint a, CDoublePoint b) {
   return CompareWithTolerance(a.x, b.x, GeomTolerance) == 0 && CompareWithTolerance(a.y, b.y, GeomTolerance) == 0;
+}
+
+// The factor a scaled reference takes at a size: the one it holds when
+// that already gives its value, else value / size. A row attached again
+// (a redone deletion, an undone cut) re-takes its factors while its values
+// are the ones its factors gave; the quotient can lie one unit in the last
+// place away and the next size would then give another value than the row
+// that stayed.
+double GeometryRowScaleFactorAt(const CCell& cell, double size) {
+  const double quotient = cell.GetDouble() / size;
+  const CFormulaTokenArray* tokens = cell.GetCompiledFormula();
+  if (!cell.HasKind(CellScaledReference) || tokens == nullptr || tokens->GetSize() == 0) return quotient;
+  // The factor is the third of the three tokens (the first of a lone one).
+  const CFormulaToken* held = tokens->GetAt(tokens->GetSize() == 3 ? 2 : 0);
+  return held != nullptr && size * held->m_number == cell.GetDouble() ? held->m_number : quotient;
 }
 
 }  // namespace
@@ -366,7 +382,7 @@ void CGeometryRow::RefreshScaleFactor(CCell& cell, double size) {
   // On a size of 0 the value says nothing about the proportion: the factor
   // stays, so the outline comes back when the size does.
   if (size == 0.0) return;
-  const double factor = cell.GetDouble() / size;
+  const double factor = GeometryRowScaleFactorAt(cell, size);
   if (std::isfinite(factor)) cell.SetScaleFactor(factor);
 }
 
@@ -374,7 +390,7 @@ void CGeometryRow::RebindCell(CDoubleCell& cell, CCell* sizeCell) {
   if (cell.HasKind(CellScaledReference)) {
     const double size = sizeCell == nullptr ? 0.0 : sizeCell->GetDouble();
     if (size != 0.0 && std::isfinite(cell.GetValue() / size)) {
-      cell.SetScaledReference(sizeCell, cell.GetValue() / size);
+      cell.SetScaledReference(sizeCell, GeometryRowScaleFactorAt(cell, size));
     } else {
       cell.ClearFormula();
     }

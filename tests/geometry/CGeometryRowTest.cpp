@@ -90,6 +90,42 @@ TEST(GeometryRow, ZeroSizeKeepsTheFactorSoTheOutlineReturns) {
   EXPECT_DOUBLE_EQ(row->X.GetValue(), 150);
 }
 
+// A row attached again (an undone deletion redone) re-takes its factors as
+// value / size; where the factor it has already gives that value, taking
+// the quotient instead can move it by the last place, and every later size
+// then gives other bytes than the row that was never taken away.
+TEST(GeometryRow, ReattachingKeepsAFactorThatAlreadyGivesTheValue) {
+  GeometryWorld world;
+  CGeometrySection* section = world.AddPolyline({{0, 0}, {150, 25}});
+  CGeometryRow* row = section->GetRow(1);
+  CDoubleCell& width = world.shape.GetTransformCells()->Width;
+  // The sizes and factor a relationship went through in a played sequence.
+  const double factor = 0.99999999999999978;
+  width.SetDouble(152.94816319590112);
+  row->X.SetScaledReference(&width, factor);
+  width.SetDouble(182.25609772035062);
+  row->X.ForceEvaluate();
+  ASSERT_NE(row->X.GetValue() / width.GetValue(), factor);
+
+  row->RebindFormulas();
+  row->UpdateScaleFactors();
+  width.SetDouble(206.59676342152605);
+  row->X.ForceEvaluate();
+  EXPECT_EQ(row->X.GetValue(), 206.59676342152605 * factor);
+
+  // A value placed by hand still gives its own factor.
+  row->X.SetDouble(103.29838171076303);
+  row->UpdateScaleFactors();
+  width.SetDouble(100.0);
+  row->X.ForceEvaluate();
+  EXPECT_DOUBLE_EQ(row->X.GetValue(), 50.0);
+  row->X.SetDouble(30.0);
+  row->RebindFormulas();
+  width.SetDouble(200.0);
+  row->X.ForceEvaluate();
+  EXPECT_DOUBLE_EQ(row->X.GetValue(), 60.0);
+}
+
 TEST(GeometryRow, RebindOnZeroSizeDropsTheReference) {
   GeometryWorld world;
   CGeometrySection* section = world.AddPolyline({{0, 0}, {150, 25}});

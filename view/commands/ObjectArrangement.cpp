@@ -135,6 +135,10 @@ int CPlexarView::GroupSelection(BOOL recordUndo) {
     child->MakeSizeRelativeToGroup();
     child->MakePositionRelativeToGroup();
   }
+  // The fitting worked the members' outlines out with the frame at the
+  // page's origin: they are bounded where they stand only once worked out
+  // again in the frame the group has now.
+  group->UpdateChildrenGeometry();
   group->ComputeShadowRect();
   group->UpdateHandleState();
   group->InvalidateConnectors();
