@@ -732,6 +732,29 @@
 #define IDC_SNAP_HANDLES 1077
 #define IDC_SNAP_VERTICES 1078
 #define IDC_SNAP_CONNECTIONS 1079
+// The HyperLink dialog: its kind buttons, target edit, page lists, Go To,
+// its help context, the browser's default search address, the file filter
+// for programs and what it says of a missing target or browser.
+#define IDD_HYPERLINK 146
+#define IDH_HYPERLINK 19
+#define IDC_LINK_NONE 1067
+#define IDC_LINK_DOCUMENT 1080
+#define IDC_LINK_PROGRAM 1081
+#define IDC_LINK_INTERNET 1082
+#define IDC_LINK_PAGE 1094
+#define IDC_LINK_TARGET 1083
+#define IDC_LINK_BROWSE 3
+#define IDC_LINK_PAGE_LIST 1095
+#define IDC_LINK_USE_DOCUMENT_PAGE 3097
+#define IDC_LINK_DOCUMENT_PAGES 3098
+#define IDC_LINK_AUTOPARSE 1113
+#define IDC_LINK_GO_TO 1114
+#define IDC_LINK_GROUP 1000
+#define IDS_LINK_TARGET_MISSING 1102
+#define IDS_LINK_BROWSER_FAILED 1104
+#define IDS_FILTER_EXECUTABLES 1113
+#define IDS_DEFAULT_SEARCH_ADDRESS 3090
+#define IDS_LINK_PROGRAM_QUOTED 37395
 // The Color Palette dialog: its buttons, the file filter, and what it says
 // of files it cannot read or write.
 #define IDD_COLOR_PALETTE 107

@@ -355,7 +355,7 @@ class CPlexarApp : public CWinApp, public IDocumentApplication, public IPlexarAp
   class CLinkOpener : public IDocumentOpener {
    public:
     explicit CLinkOpener(CPlexarApp& app) : m_App(app) {}
-    bool OpenFileByType(const CString& path, int openMode, int flags) override;
+    bool OpenFileByType(const CString& path, const char* pageName, int flags) override;
 
    private:
     CPlexarApp& m_App;
