@@ -10,6 +10,7 @@
 
 #include "app/controls/CDlgControl.h"
 #include "core/PathsAndLinks.h"
+#include "dialogs/CurrentFolderKeeper.h"
 #include "dialogs/DialogControls.h"
 #include "document/DocumentLinks.h"
 #include "document/LoadText.h"
@@ -81,24 +82,6 @@ CString HyperlinkFileFilter(bool programs) {
   filter += LoadText(IDS_FILTER_ALL_FILES) + "|*.*||";
   return filter;
 }
-
-// Keeps the program's current folder across a file dialog that may change it.
-class CCurrentFolderKeeper {
- public:
-  CCurrentFolderKeeper() {
-    char buffer[4096] = {};
-    const DWORD length = ::GetCurrentDirectory(sizeof buffer, buffer);
-    if (length > 0 && length < sizeof buffer) m_folder = buffer;
-  }
-  ~CCurrentFolderKeeper() {
-    if (!m_folder.IsEmpty()) ::SetCurrentDirectory(m_folder);
-  }
-  CCurrentFolderKeeper(const CCurrentFolderKeeper&) = delete;
-  CCurrentFolderKeeper& operator=(const CCurrentFolderKeeper&) = delete;
-
- private:
-  CString m_folder;
-};
 
 // Registered as the program starts, before any dialog can be dropped on.
 const UINT g_hyperlinkDropValidData = CHyperlinkDialog::DropValidDataMessage();
