@@ -11,6 +11,7 @@
 #include "core/MeasureText.h"
 #include "core/MeasureUnits.h"
 #include "dialogs/CurrentFolderKeeper.h"
+#include "dialogs/PageSizeLists.h"
 #include "document/LoadText.h"
 #include "platform/base/CrtCompat.h"
 #include "platform/base/IPrompt.h"
@@ -28,14 +29,6 @@
 #include "resources/resource.h"
 
 namespace {
-
-const char* const kPreferenceUnits[] = {"yards",  "feet, decimal", "feet, decimal inches", "feet, fractional inches",
-                                        "inches, decimal", "inches, fractional", "meters", "centimeters",
-                                        "millimeters", "kilometers", "miles"};
-const char* const kPreferenceStandardSizes[] = {"Letter: 8,5in. x 11in.", "Folio:   8,5in. x 13in.",
-                                                "Legal:  8,5in. x 14in.", "Tabloid:  11in. x 17in."};
-const char* const kPreferenceMetricSizes[] = {"A5:  148mm. x 210mm.", "A4:  210mm. x 297mm.", "A3:  297mm. x 420mm.  ",
-                                              "A2:  420mm. x 594mm.  ", "A1:  594mm. x 841mm.  ", "A0:  841mm. x 1189mm."};
 
 constexpr CTextSheetPage::ControlSpec kMeasurePageControls[] = {
     {IDC_PREF_UNITS, CDlgControl::kComboBox},
@@ -89,13 +82,6 @@ constexpr int PreferenceCount(const CTextSheetPage::ControlSpec (&)[N]) {
   return static_cast<int>(N);
 }
 
-// Fills a list that the template brought empty.
-template <size_t N>
-void FillPreferenceList(CDlgControl* list, const char* const (&entries)[N]) {
-  if (list->GetCount() > 0) return;
-  for (const char* entry : entries) list->AddString(entry);
-}
-
 bool PreferenceModifierHeld() {
   for (int key : {VK_SHIFT, VK_CONTROL, VK_MENU})
     if ((::GetKeyState(key) & 0x8000) != 0) return true;
@@ -147,9 +133,9 @@ CMeasurePage::CMeasurePage() : CTextSheetPage(IDD) {}
 BOOL CMeasurePage::OnInitDialog() {
   CTextSheetPage::OnInitDialog();
   if (!AttachControls(kMeasurePageControls, PreferenceCount(kMeasurePageControls))) return TRUE;
-  FillPreferenceList(Control(IDC_PREF_UNITS), kPreferenceUnits);
-  FillPreferenceList(Control(IDC_PREF_STANDARD_SIZES), kPreferenceStandardSizes);
-  FillPreferenceList(Control(IDC_PREF_METRIC_SIZES), kPreferenceMetricSizes);
+  FillListIfEmpty(Control(IDC_PREF_UNITS), kMeasureUnitNames);
+  FillListIfEmpty(Control(IDC_PREF_STANDARD_SIZES), kStandardPaperNames);
+  FillListIfEmpty(Control(IDC_PREF_METRIC_SIZES), kMetricPaperNames);
   Control(IDC_PREF_UNITS)->SetValue(m_MeasureIndex);
   Control(IDC_PREF_WIDTH)->SetText(m_PageWidth);
   Control(IDC_PREF_HEIGHT)->SetText(m_PageHeight);

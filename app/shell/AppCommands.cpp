@@ -14,6 +14,7 @@
 #include "app/shell/CAboutDialog.h"
 #include "app/shell/CAppOptions.h"
 #include "dialogs/CDefaultSheet.h"
+#include "dialogs/CDocumSheet.h"
 #include "dialogs/DialogCreation.h"
 #include "app/shell/CPlexarApp.h"
 #include "app/shell/CSplashWindow.h"
@@ -194,6 +195,15 @@ void CPlexarApp::ShowPreferences(int page) {
 }
 
 void CPlexarApp::OnPreferences() { ShowPreferences(0); }
+
+// ---- Document Properties ----
+
+std::unique_ptr<IDocumentPropertiesSheet> CPlexarApp::CreatePropertiesSheet(const CString& caption, CWnd* parent) {
+  // The margins the sheet offers come from the printer's paper: read it
+  // when nothing has yet, so that they are not all refused before a print.
+  if (m_PrinterMetrics.paperWidth <= 0 || m_PrinterMetrics.paperHeight <= 0) UpdatePrinterMetrics(FALSE);
+  return CreateDialogOnHeap<CDocumSheet>(caption, parent);
+}
 
 // ---- help, the browser and web pages ----
 

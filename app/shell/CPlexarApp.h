@@ -260,6 +260,7 @@ class CPlexarApp : public CWinApp, public IDocumentApplication, public IPlexarAp
   CDocument* GetDocument(int index) override;
   BOOL AddsSheetsForOutsideObjects() override { return m_Flags.addOutsideSheets != 0 ? TRUE : FALSE; }
   const CPrinterMetrics& GetPrinterMetrics() override { return m_PrinterMetrics; }
+  std::unique_ptr<IDocumentPropertiesSheet> CreatePropertiesSheet(const CString& caption, CWnd* parent) override;
   void SerializeFileList(CArchive& ar) override;
   CTemplateInfo* GetTemplateInfo() override { return &m_TemplateInfo; }
   CString GetDocumentFolder() override { return m_DrawingFolder; }
