@@ -106,6 +106,13 @@ CUndoList::~CUndoList() = default;
 
 void CUndoList::SetUndoDepth(int depth) { m_UndoDepth = std::clamp(depth, MinUndoDepth, MaxUndoDepth); }
 
+void CUndoList::TrimToDepth() {
+  while (GetSize() > m_UndoDepth) {
+    m_Steps.erase(m_Steps.begin());
+    m_Position = std::max(m_Position - 1, -1);
+  }
+}
+
 CUndoStep* CUndoList::GetAt(INT_PTR index) const {
   if (index < 0 || index >= GetSize()) return nullptr;
   return m_Steps[static_cast<size_t>(index)].get();

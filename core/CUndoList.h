@@ -27,6 +27,8 @@ class CUndoList {
   // takes effect at the next commit, which drops the oldest ones.
   int GetUndoDepth() const { return m_UndoDepth; }
   void SetUndoDepth(int depth);
+  // Drops the oldest steps beyond the depth at once; the newest stay.
+  void TrimToDepth();
 
   INT_PTR GetSize() const { return static_cast<INT_PTR>(m_Steps.size()); }
   // The committed step at index, or nullptr outside the list.

@@ -242,11 +242,11 @@ bool ConvertPathSeparators(CString& path, bool toBackslashes) {
 
 void SetDocumentOpener(IDocumentOpener* opener) { g_documentOpener = opener; }
 
-int OpenDocumentLink(const char* folder, const char* path, int openMode) {
+int OpenDocumentLink(const char* folder, const char* path, const char* pageName) {
   CString target = path;
   if (!FileExistsIn(GetFileNamePart(target), GetDirectoryPart(target))) target = ResolveRelativePath(folder, path);
   if (target.IsEmpty() || g_documentOpener == nullptr) return 0;
-  return g_documentOpener->OpenFileByType(target, openMode, 1) ? 1 : 0;
+  return g_documentOpener->OpenFileByType(target, pageName, 1) ? 1 : 0;
 }
 
 int ShellOpen(const char* folder, const char* path, const char* parameters) {

@@ -40,13 +40,14 @@ bool ConvertPathSeparators(CString& path, bool toBackslashes);
 class IDocumentOpener {
  public:
   virtual ~IDocumentOpener() = default;
-  virtual bool OpenFileByType(const CString& path, int openMode, int flags) = 0;
+  // pageName: the page to show first; null or empty for the first page.
+  virtual bool OpenFileByType(const CString& path, const char* pageName, int flags) = 0;
 };
 // The opener OpenDocumentLink uses; nullptr (the default) opens nothing.
 void SetDocumentOpener(IDocumentOpener* opener);
 
 // Opens a linked document of our own kinds; 1 when it was opened, else 0.
-int OpenDocumentLink(const char* folder, const char* path, int openMode);
+int OpenDocumentLink(const char* folder, const char* path, const char* pageName);
 // Hands a link to the desktop: web and mail addresses go as they are, any
 // other link resolves as a file near `folder`. Returns a code above 32 when
 // started. Parameters reach only a program that the file is, as its

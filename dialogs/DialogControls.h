@@ -10,3 +10,6 @@ class CDlgControl;
 // slots left null), the user is told the program is out of memory and the
 // dialog ends with Cancel: false, and OnInitDialog answers at once.
 bool AttachDlgControlsOrEnd(CDialog& dialog, const int* ids, int count, int kind, CDlgControl** controls);
+// As above with a kind for each id.
+bool AttachDlgControlsOrEnd(CDialog& dialog, const int* ids, const int* kinds, int count, CDlgControl** controls);
+

@@ -37,24 +37,3 @@ class CFillShadowDialog : public CStandInDialog<CFillShadowDialog> {
   int m_nPatternCount = 0;
   int m_nOpenList = 0;  // 0 none, 1 fill patterns, 2 shadow patterns
 };
-
-// HyperLink.
-class CHyperlinkDialog : public CStandInDialog<CHyperlinkDialog> {
- public:
-  static constexpr UINT IDD = 146;
-  explicit CHyperlinkDialog(CWnd* parent = nullptr);
-  CWnd* m_pParent;
-  int m_nKind = -1;
-  CString m_Target;
-  CString m_BrowserPath;
-  CString m_SearchAddress;
-  CString m_DocumentFolder;
-  int m_nPageCount = 0;
-  int m_nPage = -1;
-  int m_nCurrentPage = 0;
-  CStringArray m_PageNames;
-  CString m_PageName;
-  int m_bOpenPage = 0;
-  int m_bUrlAutoParse = 0;
-  int m_bGoTo = 0;
-};

@@ -115,8 +115,9 @@ void CPlexarDoc::ApplyPropertyValues(CDocumentPropertyValues& values, const CDoc
   CUndoList* undo = m_Drawing.GetUndoList();
   const int depth = CrtAtoi(values.undoDepthText);
   if (depth >= kMinUndoDepth && depth <= kMaxUndoDepth) {
-    if (depth < undo->GetUndoDepth()) undo->Clear();
+    // A smaller depth keeps the newest steps.
     undo->SetUndoDepth(depth);
+    undo->TrimToDepth();
   }
   ReadNumber(values.snapText, m_Drawing.SnapSettings);
 

@@ -13,12 +13,15 @@
 #include "app/controls/MapBuilderView.h"
 #include "app/shell/CAboutDialog.h"
 #include "app/shell/CAppOptions.h"
-#include "app/shell/CDefaultSheet.h"
+#include "dialogs/CDefaultSheet.h"
+#include "dialogs/CDocumSheet.h"
+#include "dialogs/DialogCreation.h"
 #include "app/shell/CPlexarApp.h"
 #include "app/shell/CSplashWindow.h"
 #include "document/LoadText.h"
 #include "app/shell/CommandStandIns.h"
 #include "core/MeasureText.h"
+#include "platform/base/CrtCompat.h"
 #include "dialogs/CQuickSymbolsDialog.h"
 #include "core/MeasureUnits.h"
 #include "core/PathsAndLinks.h"
@@ -83,7 +86,8 @@ enum class LengthRange { Positive, NotNegative };
 void TakeTypedLength(CString text, int unit, LengthRange range, double& member) {
   if (!HasDigit(text)) return;
   const double value = ParseMeasure(text, unit);
-  if (!std::isfinite(value)) return;
+  // Nor is one that the settings file would keep as 0.
+  if (!IsStorableLength(value)) return;
   if (range == LengthRange::Positive ? !(value > 0.0) : !(value >= 0.0)) return;
   member = value;
 }
@@ -96,22 +100,23 @@ CString HelpFilePath(const CString& helpFolder) { return helpFolder + "\\" + Loa
 
 void CPlexarApp::ShowPreferences(int page) {
   CAppOptions& options = AfxGetAppOptions();
-  std::unique_ptr<CDefaultSheet> sheet(new (std::nothrow)
-                                           CDefaultSheet(LoadText(IDS_PREFERENCES_CAPTION), GetMainWnd(), page));
-  if (sheet == nullptr || sheet->PagesMissing()) {
+  std::unique_ptr<CDefaultSheet> sheet = CreateDialogOnHeap<CDefaultSheet>();
+  if (sheet == nullptr || sheet->IsIncomplete()) {
     ShowOutOfMemoryMessage();
     return;
   }
-  sheet->m_Flags |= PSH_NOAPPLYNOW;
+  sheet->SetTitle(LoadText(IDS_PREFERENCES_CAPTION));
+  sheet->m_pParentWnd = GetMainWnd();
+  sheet->SetActivePage(page);
 
-  CFilePage& paths = sheet->m_FilePage;
+  CFilePage& paths = *sheet->m_pFilePage;
   paths.m_DrawingFolder = options.m_DrawingFolder;
   paths.m_LibraryFolder = options.m_LibraryFolder;
   paths.m_HelpFolder = options.m_HelpFolder;
   paths.m_TemplateFolder = options.m_TemplateFolder;
-  sheet->m_BrowsePage.m_BrowserPath = options.m_BrowserPath;
-  sheet->m_BrowsePage.m_SearchAddress = options.m_SearchAddress;
-  CMeasurePage& measures = sheet->m_MeasurePage;
+  sheet->m_pBrowsePage->m_BrowserPath = options.m_BrowserPath;
+  sheet->m_pBrowsePage->m_SearchAddress = options.m_SearchAddress;
+  CMeasurePage& measures = *sheet->m_pMeasurePage;
   const int shownUnit = BaseMeasureUnit(options.m_MeasureIndex);
   measures.m_PageWidth = FormatMeasure(options.m_PageWidth, shownUnit, true);
   measures.m_PageHeight = FormatMeasure(options.m_PageHeight, shownUnit, true);
@@ -124,7 +129,7 @@ void CPlexarApp::ShowPreferences(int page) {
   measures.m_StartUsingTemplate = options.m_StartUsingTemplate;
   measures.m_TemplateFile = options.m_StartTemplateFile;
   measures.m_TemplateFolder = options.m_TemplateFolder;
-  CMiscellaneousPage& misc = sheet->m_MiscellaneousPage;
+  CMiscellaneousPage& misc = *sheet->m_pMiscellaneousPage;
   misc.m_SymbolToolTips = options.m_SymbolToolTips;
   misc.m_BranchDistance = FormatMeasure(options.m_DistanceBetweenBranches, shownUnit, true);
   misc.m_TextNoteToolTips = options.m_TextNoteToolTips;
@@ -147,8 +152,8 @@ void CPlexarApp::ShowPreferences(int page) {
     folder.setting = folder.typed;
     folder.working = folder.typed;
   }
-  options.SetBrowserPath(sheet->m_BrowsePage.m_BrowserPath);
-  options.m_SearchAddress = sheet->m_BrowsePage.m_SearchAddress;
+  options.SetBrowserPath(sheet->m_pBrowsePage->m_BrowserPath);
+  options.m_SearchAddress = sheet->m_pBrowsePage->m_SearchAddress;
 
   options.m_PageSizeTableIndex = measures.m_PaperIndex;
   options.m_PageSizeKind = measures.m_PageSizeKind;
@@ -164,8 +169,10 @@ void CPlexarApp::ShowPreferences(int page) {
   options.m_PageWidth = width;
   options.m_PageHeight = height;
   if (HasDigit(measures.m_SnapSensitivity)) {
-    const int snap = std::atoi(measures.m_SnapSensitivity);
-    if (snap >= 0) options.m_SnapSensitivity = snap;
+    // A number past the integers is no sensitivity; the old one stays.
+    errno = 0;
+    const LONG snap = CrtStrtol(measures.m_SnapSensitivity, nullptr, 10);
+    if (errno != ERANGE && snap >= 0) options.m_SnapSensitivity = static_cast<double>(snap);
   }
   options.m_ShowStartDialog = measures.m_ShowStartDialog;
   options.m_StartUsingTemplate = measures.m_StartUsingTemplate;
@@ -188,6 +195,15 @@ void CPlexarApp::ShowPreferences(int page) {
 }
 
 void CPlexarApp::OnPreferences() { ShowPreferences(0); }
+
+// ---- Document Properties ----
+
+std::unique_ptr<IDocumentPropertiesSheet> CPlexarApp::CreatePropertiesSheet(const CString& caption, CWnd* parent) {
+  // The margins the sheet offers come from the printer's paper: read it
+  // when nothing has yet, so that they are not all refused before a print.
+  if (m_PrinterMetrics.paperWidth <= 0 || m_PrinterMetrics.paperHeight <= 0) UpdatePrinterMetrics(FALSE);
+  return CreateDialogOnHeap<CDocumSheet>(caption, parent);
+}
 
 // ---- help, the browser and web pages ----
 

@@ -133,6 +133,6 @@ void CPlexarApp::SetNextFramePlacement(const RECT& normal, UINT flags) {
 
 void CPlexarApp::AddRestoredFrame(CWnd* frame, int stackingIndex) { m_WindowOrder.emplace_back(frame, stackingIndex); }
 
-bool CPlexarApp::CLinkOpener::OpenFileByType(const CString& path, int /*openMode*/, int flags) {
-  return m_App.OpenFileByType(path, nullptr, flags) != nullptr;
+bool CPlexarApp::CLinkOpener::OpenFileByType(const CString& path, const char* pageName, int flags) {
+  return m_App.OpenFileByType(path, pageName != nullptr && *pageName != '\0' ? pageName : nullptr, flags) != nullptr;
 }

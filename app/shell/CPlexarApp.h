@@ -263,6 +263,7 @@ class CPlexarApp : public CWinApp, public IDocumentApplication, public IPlexarAp
   CDocument* GetDocument(int index) override;
   BOOL AddsSheetsForOutsideObjects() override { return m_Flags.addOutsideSheets != 0 ? TRUE : FALSE; }
   const CPrinterMetrics& GetPrinterMetrics() override { return m_PrinterMetrics; }
+  std::unique_ptr<IDocumentPropertiesSheet> CreatePropertiesSheet(const CString& caption, CWnd* parent) override;
   void SerializeFileList(CArchive& ar) override;
   CTemplateInfo* GetTemplateInfo() override { return &m_TemplateInfo; }
   CString GetDocumentFolder() override { return m_DrawingFolder; }
@@ -357,7 +358,7 @@ class CPlexarApp : public CWinApp, public IDocumentApplication, public IPlexarAp
   class CLinkOpener : public IDocumentOpener {
    public:
     explicit CLinkOpener(CPlexarApp& app) : m_App(app) {}
-    bool OpenFileByType(const CString& path, int openMode, int flags) override;
+    bool OpenFileByType(const CString& path, const char* pageName, int flags) override;
 
    private:
     CPlexarApp& m_App;

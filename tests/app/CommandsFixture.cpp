@@ -84,7 +84,7 @@ CommandsTest::CommandsTest() {
 CommandsTest::~CommandsTest() {
   m_app.m_pMainWnd = nullptr;
   m_app.CloseAllDocuments(FALSE);
-  CDefaultSheet::SetModalScript(nullptr);
+  ScriptDialog<CDefaultSheet>(nullptr);
   XmlParseLog().SetFolder(std::string());
   SetProgramStarter(nullptr);
   SetLauncher(nullptr);

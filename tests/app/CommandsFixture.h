@@ -13,7 +13,8 @@
 
 #include "app/controls/MapBuilderView.h"
 #include "app/shell/CAppOptions.h"
-#include "app/shell/CDefaultSheet.h"
+#include "dialogs/CDefaultSheet.h"
+#include "tests/support/ScriptedDialog.h"
 #include "app/shell/CPlexarApp.h"
 #include "app/shell/CommandStandIns.h"
 #include "platform/base/IPrompt.h"

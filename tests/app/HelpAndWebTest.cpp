@@ -84,8 +84,8 @@ TEST_F(HelpAndWeb, EveryTopicTheProgramNamesOpensAnInstalledPage) {
 TEST_F(HelpAndWeb, TheNextHelpRequestUsesTheFolderChosenInPreferences) {
   WriteFile("new/HelpHtml/WhatsNews.html", "<html></html>");
   UseHelpFolder(Scratch("old"));
-  CDefaultSheet::SetModalScript([this](CDefaultSheet& sheet) -> INT_PTR {
-    sheet.m_FilePage.m_HelpFolder = PathFromNative(Scratch("new"));
+  ScriptDialog<CDefaultSheet>([this](CDefaultSheet& sheet) -> INT_PTR {
+    sheet.m_pFilePage->m_HelpFolder = PathFromNative(Scratch("new"));
     return IDOK;
   });
   m_app.ShowPreferences(1);
@@ -147,10 +147,10 @@ TEST_F(HelpAndWeb, ABrowserThatCannotRunAsksForAnother) {
     m_starter.calls.clear();
     AfxGetAppOptions().SetBrowserPath(PathFromNative(c.configured));
     int page = -1;
-    CDefaultSheet::SetModalScript([&](CDefaultSheet& sheet) -> INT_PTR {
-      page = sheet.m_FirstPage;
-      EXPECT_EQ(sheet.m_BrowsePage.m_BrowserPath, PathFromNative(c.configured));
-      sheet.m_BrowsePage.m_BrowserPath = c.chosen.empty() ? CString() : PathFromNative(c.chosen);
+    ScriptDialog<CDefaultSheet>([&](CDefaultSheet& sheet) -> INT_PTR {
+      page = static_cast<int>(sheet.m_psh.nStartPage);
+      EXPECT_EQ(sheet.m_pBrowsePage->m_BrowserPath, PathFromNative(c.configured));
+      sheet.m_pBrowsePage->m_BrowserPath = c.chosen.empty() ? CString() : PathFromNative(c.chosen);
       return IDOK;
     });
     m_app.OnTechnicalSupport();
@@ -170,8 +170,8 @@ TEST_F(HelpAndWeb, ABrowserThatFailsToStartIsReportedAndPreferencesOpen) {
   AfxGetAppOptions().SetBrowserPath(PathFromNative(WriteFile("bin/browser", "", 0755)));
   m_starter.answer = ENOEXEC;
   int page = -1;
-  CDefaultSheet::SetModalScript([&page](CDefaultSheet& sheet) -> INT_PTR {
-    page = sheet.m_FirstPage;
+  ScriptDialog<CDefaultSheet>([&page](CDefaultSheet& sheet) -> INT_PTR {
+    page = static_cast<int>(sheet.m_psh.nStartPage);
     return IDCANCEL;
   });
   m_app.OnCheckForUpdate();

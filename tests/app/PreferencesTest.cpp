@@ -4,6 +4,8 @@
 #include <functional>
 
 #include "core/MeasureUnits.h"
+#include "platform/ui/propsheet/PropSheetTypes.h"
+#include "resources/resource.h"
 #include "tests/app/CommandsFixture.h"
 
 namespace commandtests {
@@ -16,7 +18,7 @@ class Preferences : public CommandsTest {
   // The next Preferences run sees the filled sheet, lets edit change it and
   // ends with OK.
   void Confirm(const std::function<void(CDefaultSheet&)>& edit) {
-    CDefaultSheet::SetModalScript([edit](CDefaultSheet& sheet) -> INT_PTR {
+    ScriptDialog<CDefaultSheet>([edit](CDefaultSheet& sheet) -> INT_PTR {
       edit(sheet);
       return IDOK;
     });
@@ -44,10 +46,10 @@ TEST_F(Preferences, StandardPapersOverrideTypedSizesAndOtherKindsKeepThem) {
   for (const Case& c : cases) {
     AfxGetAppOptions() = CAppOptions();
     Confirm([&c](CDefaultSheet& sheet) {
-      sheet.m_MeasurePage.m_PageSizeKind = c.kind;
-      sheet.m_MeasurePage.m_PaperIndex = c.paper;
-      sheet.m_MeasurePage.m_PageWidth = c.width;
-      sheet.m_MeasurePage.m_PageHeight = c.height;
+      sheet.m_pMeasurePage->m_PageSizeKind = c.kind;
+      sheet.m_pMeasurePage->m_PaperIndex = c.paper;
+      sheet.m_pMeasurePage->m_PageWidth = c.width;
+      sheet.m_pMeasurePage->m_PageHeight = c.height;
     });
     m_app.ShowPreferences(0);
     EXPECT_NEAR(AfxGetAppOptions().m_PageWidth, c.expectedWidth, 1e-9) << c.kind << " " << c.paper;
@@ -70,7 +72,7 @@ TEST_F(Preferences, UntouchedLengthsComeBackInEveryDisplayUnit) {
     options.m_DistanceBetweenBranches = 65.0;
     options.m_SnapSensitivity = 15.9;
     CString shownSnap;
-    Confirm([&shownSnap](CDefaultSheet& sheet) { shownSnap = sheet.m_MeasurePage.m_SnapSensitivity; });
+    Confirm([&shownSnap](CDefaultSheet& sheet) { shownSnap = sheet.m_pMeasurePage->m_SnapSensitivity; });
     m_app.ShowPreferences(0);
     EXPECT_NEAR(options.m_PageWidth, 2345.6, 0.5) << unit;
     EXPECT_NEAR(options.m_PageHeight, 1234.5, 0.5) << unit;
@@ -95,14 +97,17 @@ TEST_F(Preferences, OnlyLengthsInRangeAreTaken) {
       {"-5", "-30", "-1", 65.0, 2100.0, 15.0},  // negative: the old values stay
       {"abc", "abc", "abc", 65.0, 2100.0, 15.0},
       {"", "0", "", 65.0, 2100.0, 15.0},  // a page of no width is not one
+      {"3", "30", "7.9", 300.0, 3000.0, 7.0},  // a snap of whole pixels
+      // Past the integers, or so small the settings file would keep 0.
+      {"0,000000001", "0,000000001", "99999999999", 65.0, 2100.0, 15.0},
   };
   for (const Case& c : cases) {
     AfxGetAppOptions() = CAppOptions();
     AfxGetAppOptions().m_PageSizeKind = 0;
     Confirm([&c](CDefaultSheet& sheet) {
-      sheet.m_MiscellaneousPage.m_BranchDistance = c.distance;
-      sheet.m_MeasurePage.m_PageWidth = c.width;
-      sheet.m_MeasurePage.m_SnapSensitivity = c.snap;
+      sheet.m_pMiscellaneousPage->m_BranchDistance = c.distance;
+      sheet.m_pMeasurePage->m_PageWidth = c.width;
+      sheet.m_pMeasurePage->m_SnapSensitivity = c.snap;
     });
     m_app.ShowPreferences(0);
     EXPECT_EQ(AfxGetAppOptions().m_DistanceBetweenBranches, c.expectedDistance) << c.distance;
@@ -119,16 +124,17 @@ TEST_F(Preferences, AChangedHelpFolderIsUsedAtOnceAndEverythingIsSaved) {
   CString caption;
   DWORD flags = 0;
   Confirm([&](CDefaultSheet& sheet) {
-    page = sheet.m_FirstPage;
-    caption = sheet.m_Caption;
-    flags = sheet.m_Flags;
-    EXPECT_EQ(sheet.m_FilePage.m_HelpFolder, CString("C:\\Tessivo\\Help"));
-    sheet.m_FilePage.m_HelpFolder = "D:\\Manuals";
-    sheet.m_MiscellaneousPage.m_NickName = "Ann";
+    page = static_cast<int>(sheet.m_psh.nStartPage);
+    caption = CString(sheet.m_psh.pszCaption);
+    flags = sheet.m_psh.dwFlags;
+    EXPECT_EQ(sheet.m_pFilePage->m_HelpFolder, CString("C:\\Tessivo\\Help"));
+    sheet.m_pFilePage->m_HelpFolder = "D:\\Manuals";
+    sheet.m_pMiscellaneousPage->m_NickName = "Ann";
   });
   m_app.OnPreferences();
   EXPECT_EQ(page, 0);
   EXPECT_EQ(caption, CString("Preferences..."));
+  EXPECT_NE(flags & 0x0200, 0u) << "a Help button";
   EXPECT_NE(flags & 0x0080, 0u) << "no Apply button";
   EXPECT_EQ(m_app.m_pszHelpFilePath, CString("D:\\Manuals\\TessivoHelp.chm"));
   EXPECT_EQ(m_app.m_HelpFolder, CString("D:\\Manuals"));
@@ -138,10 +144,10 @@ TEST_F(Preferences, AChangedHelpFolderIsUsedAtOnceAndEverythingIsSaved) {
 }
 
 TEST_F(Preferences, CancelChangesAndWritesNothing) {
-  CDefaultSheet::SetModalScript([](CDefaultSheet& sheet) -> INT_PTR {
-    sheet.m_FilePage.m_HelpFolder = "D:\\Manuals";
-    sheet.m_MiscellaneousPage.m_BranchDistance = "99";
-    sheet.m_MeasurePage.m_PageSizeKind = 1;
+  ScriptDialog<CDefaultSheet>([](CDefaultSheet& sheet) -> INT_PTR {
+    sheet.m_pFilePage->m_HelpFolder = "D:\\Manuals";
+    sheet.m_pMiscellaneousPage->m_BranchDistance = "99";
+    sheet.m_pMeasurePage->m_PageSizeKind = 1;
     return IDCANCEL;
   });
   m_app.m_pszHelpFilePath = "C:\\Help\\TessivoHelp.chm";
@@ -152,13 +158,65 @@ TEST_F(Preferences, CancelChangesAndWritesNothing) {
   EXPECT_TRUE(m_app.GetProfileString(kSection, "PathHelp").IsEmpty());
 }
 
+// Every value and type under a key, in order: what byte-identical means.
+std::string DumpRegistryKey(const RegistryKey& key) {
+  std::string dump = key.name + "{";
+  for (const auto& [name, value] : key.values) dump += name + "=" + std::to_string(value.type) + ":" + value.data + ";";
+  for (const auto& [name, sub] : key.subKeys) dump += DumpRegistryKey(*sub);
+  return dump + "}";
+}
+
+TEST_F(Preferences, TheRealSheetStoresWhatTheUserTypedAndCancelLeavesTheRegistryAsItWas) {
+  m_app.m_ProgramFolder = "C:\\Tessivo";
+  m_app.LoadSettings();
+  m_app.SaveSettings();
+  const std::string before = DumpRegistryKey(m_registry.Store().Root(RegistryRoot::CurrentUser));
+  auto editEveryPage = [](HWND sheet) {
+    auto* window = static_cast<CDefaultSheet*>(CWnd::FromHandle(sheet));
+    // Each page takes its controls back when it is left.
+    const struct {
+      CPropertyPage* page;
+      int id;
+      const char* text;
+    } edits[] = {{window->m_pMeasurePage, IDC_PREF_SNAP, "9"},
+                 {window->m_pFilePage, IDC_PREF_HELP, "D:\\Manuals"},
+                 {window->m_pBrowsePage, IDC_PREF_SEARCHER, "https://find.example/"},
+                 {window->m_pMiscellaneousPage, IDC_PREF_NICK_NAME, "Zed"}};
+    for (int index = 0; index < 4; ++index) {
+      ::SendMessage(sheet, PSM_SETCURSEL, static_cast<WPARAM>(index), 0);
+      ::SetWindowText(::GetDlgItem(edits[index].page->m_hWnd, edits[index].id), edits[index].text);
+    }
+  };
+  m_driver.AnswerNext(UiTestDriver::Prompt::ModalDialog, [&](HWND sheet, const CString&) -> INT_PTR {
+    editEveryPage(sheet);
+    return IDCANCEL;
+  });
+  m_app.OnPreferences();
+  EXPECT_EQ(DumpRegistryKey(m_registry.Store().Root(RegistryRoot::CurrentUser)), before);
+
+  CString caption;
+  m_driver.AnswerNext(UiTestDriver::Prompt::ModalDialog, [&](HWND sheet, const CString&) -> INT_PTR {
+    char text[64] = {};
+    ::GetWindowText(sheet, text, sizeof text);
+    caption = text;
+    editEveryPage(sheet);
+    return IDOK;
+  });
+  m_app.OnPreferences();
+  EXPECT_EQ(caption, CString("Preferences..."));
+  EXPECT_EQ(m_app.GetProfileString(kSection, "NickName"), CString("Zed"));
+  EXPECT_EQ(m_app.GetProfileString(kSection, "PathHelp"), CString("D:\\Manuals"));
+  EXPECT_EQ(m_app.GetProfileString(kSection, "InetSearcher"), CString("https://find.example/"));
+  EXPECT_EQ(AfxGetAppOptions().m_SnapSensitivity, 9.0);
+}
+
 // The library bar may dock to every side, or to none, as "LibDocking" says.
 TEST_F(Preferences, TheLibraryBarDocksAsTheSettingSays) {
   struct BarApp : CPlexarApp {
     CLibraryBar* GetLibraryBar() override { return &bar; }
     CLibraryBar bar;
   } app;
-  CDefaultSheet::SetModalScript([](CDefaultSheet&) -> INT_PTR { return IDOK; });
+  ScriptDialog<CDefaultSheet>([](CDefaultSheet&) -> INT_PTR { return IDOK; });
   for (const int docking : {0, 1}) {
     AfxGetAppOptions().m_LibDocking = docking;
     app.ShowPreferences(0);

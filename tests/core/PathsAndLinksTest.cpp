@@ -282,8 +282,8 @@ class RecordingOpener : public IDocumentOpener {
  public:
   std::vector<std::string> opened;
   bool succeed = true;
-  bool OpenFileByType(const CString& path, int openMode, int flags) override {
-    opened.push_back(path.Str() + "|" + std::to_string(openMode) + "|" + std::to_string(flags));
+  bool OpenFileByType(const CString& path, const char* pageName, int flags) override {
+    opened.push_back(path.Str() + "|" + (pageName != nullptr ? pageName : "-") + "|" + std::to_string(flags));
     return succeed;
   }
 };
@@ -293,14 +293,14 @@ TEST_F(FileFixture, OpenDocumentLinkUsesPathOrResolvesIt) {
   SetDocumentOpener(&opener);
   Touch("Maps/a.pxd");
   Touch("b.pxd");
-  EXPECT_EQ(OpenDocumentLink("C:\\Maps", "C:\\Maps\\a.pxd", 3), 1);
-  EXPECT_EQ(OpenDocumentLink("C:\\Maps", "Old\\b.pxd", 0), 1);
-  EXPECT_EQ(OpenDocumentLink("C:\\Maps", "gone.pxd", 0), 0);
+  EXPECT_EQ(OpenDocumentLink("C:\\Maps", "C:\\Maps\\a.pxd", "Plan"), 1);
+  EXPECT_EQ(OpenDocumentLink("C:\\Maps", "Old\\b.pxd", nullptr), 1);
+  EXPECT_EQ(OpenDocumentLink("C:\\Maps", "gone.pxd", nullptr), 0);
   opener.succeed = false;
-  EXPECT_EQ(OpenDocumentLink("C:\\Maps", "b.pxd", 0), 0);
+  EXPECT_EQ(OpenDocumentLink("C:\\Maps", "b.pxd", "Page-2"), 0);
   SetDocumentOpener(nullptr);
   EXPECT_EQ(opener.opened,
-            (std::vector<std::string>{"C:\\Maps\\a.pxd|3|1", "C:\\b.pxd|0|1", "C:\\b.pxd|0|1"}));
+            (std::vector<std::string>{"C:\\Maps\\a.pxd|Plan|1", "C:\\b.pxd|-|1", "C:\\b.pxd|Page-2|1"}));
 }
 
 class RecordingLauncher : public ILauncher {

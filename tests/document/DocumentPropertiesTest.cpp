@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/CMapPage.h"
 #include "core/CUndoAction.h"
@@ -90,23 +91,29 @@ class DocumentPropertiesTest : public DocumentTest {
   CountingView m_View;
 };
 
-TEST_F(DocumentPropertiesTest, UndoDepthTakesOnlyNumbersInRangeAndALowerOneClearsTheSteps) {
+TEST_F(DocumentPropertiesTest, UndoDepthTakesOnlyNumbersInRangeAndALowerOneKeepsTheNewestSteps) {
   struct Case {
     const char* text;
     int depth;
     INT_PTR steps;
   };
-  const Case cases[] = {{"0", 30, 5}, {"1001", 30, 5}, {"abc", 30, 5}, {"10", 10, 0}, {"50", 50, 5}};
+  const Case cases[] = {{"0", 30, 5}, {"1001", 30, 5}, {"abc", 30, 5}, {"10", 10, 5}, {"3", 3, 3}, {"50", 50, 5}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     CUndoList* list = m_Document->m_Drawing.GetUndoList();
     list->Clear();
     list->SetUndoDepth(30);
     AddUndoSteps(5);
+    std::vector<CUndoStep*> newest;
+    for (INT_PTR i = 5 - c.steps; i < 5; ++i) newest.push_back(list->GetAt(i));
     const CDocumentPropertyValues shown = Run([&](CDocumentPropertyValues& v) { v.undoDepthText = c.text; });
     EXPECT_STREQ(shown.undoDepthText, "30");
     EXPECT_EQ(list->GetUndoDepth(), c.depth);
-    EXPECT_EQ(list->GetSize(), c.steps);
+    ASSERT_EQ(list->GetSize(), c.steps);
+    std::vector<CUndoStep*> kept;
+    for (INT_PTR i = 0; i < c.steps; ++i) kept.push_back(list->GetAt(i));
+    EXPECT_EQ(kept, newest);
+    EXPECT_EQ(list->GetPosition(), static_cast<int>(c.steps) - 1) << "Undo takes the newest step";
   }
 }
 

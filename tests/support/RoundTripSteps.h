@@ -14,7 +14,8 @@
 #include "dialogs/CPagePropDialog.h"
 #include "dialogs/CReorderPagesDialog.h"
 #include "dialogs/CTextSheet.h"
-#include "dialogs/ViewDialogs.h"
+#include "dialogs/CHyperlinkDialog.h"
+#include "tests/support/ScriptedDialog.h"
 #include "tests/support/ScriptedDialog.h"
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/dialogs/CFileDialog.h"
@@ -375,17 +376,17 @@ inline bool Hyperlink(Session& s, const Step& step) {
   s.Select({target});
   if (step.b % 2 == 1) return s.Command(command::RemoveHyperlink);
   const int kind = LinkKind(step.b / 2);
-  CHyperlinkDialog::SetModalScript([kind, &step](CHyperlinkDialog& dialog) -> INT_PTR {
-    dialog.m_nKind = kind;
+  ScriptDialog<CHyperlinkDialog>([kind, &step](CHyperlinkDialog& dialog) -> INT_PTR {
+    dialog.m_LinkKind = kind;
     dialog.m_Target = kind == 3 ? "http://example.com/plan" : kind == 2 ? "notes.txt" : "Other map.pxd";
-    if (kind == 4 || kind == 1) dialog.m_nPage = step.b % std::max(dialog.m_nPageCount, 1);
-    dialog.m_bOpenPage = kind == 1 ? 1 : 0;
-    dialog.m_PageName = kind == 1 ? "Page-1" : "";
-    dialog.m_bUrlAutoParse = kind == 3 ? 1 : 0;
+    dialog.m_SelectedPage = kind == 4 || kind == 1 ? step.b % std::max(dialog.m_PageCount, 1) : -1;
+    dialog.m_UseLinkPage = kind == 1 ? 1 : 0;
+    dialog.m_LinkPageName = kind == 1 ? "Page-1" : "";
+    dialog.m_AutoParse = kind == 3 ? 1 : 0;
     return IDOK;
   });
   const bool given = s.Command(command::InsertHyperlink);
-  CHyperlinkDialog::SetModalScript(nullptr);
+  ScriptDialog<CHyperlinkDialog>(nullptr);
   return given;
 }
 

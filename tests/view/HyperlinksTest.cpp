@@ -14,11 +14,16 @@
 
 #include "core/CDrawing.h"
 #include "core/CUndoList.h"
-#include "dialogs/ViewDialogs.h"
+#include "core/PathsAndLinks.h"
+#include "dialogs/CHyperlinkDialog.h"
+#include "tests/support/ScriptedDialog.h"
 #include "document/LoadText.h"
 #include "mapstructure/CMapOperations.h"
 #include "objects/mapobject/EditUndoRecords.h"
 #include "platform/base/Paths.h"
+#include "platform/ui/UiTestDriver.h"
+#include "platform/ui/WindowApi.h"
+#include "platform/ui/controls/ControlTypes.h"
 #include "resources/resource.h"
 #include "tests/mapstructure/BranchMasters.h"
 #include "tests/view/HyperlinkSupport.h"
@@ -31,14 +36,14 @@ using link_support::LinkFixture;
 class Hyperlinks : public LinkFixture {
  protected:
   void TearDown() override {
-    CHyperlinkDialog::SetModalScript(nullptr);
-    CHyperlinkDialog::SetCreationFails(false);
+    ScriptDialog<CHyperlinkDialog>(nullptr);
+    CDialogFactory<CHyperlinkDialog>::SetCreationFails(false);
     LinkFixture::TearDown();
   }
   // The dialog answers OK with this kind and target.
   void AnswerDialog(int kind, const char* target) {
-    CHyperlinkDialog::SetModalScript([kind, target](CHyperlinkDialog& dialog) {
-      dialog.m_nKind = kind;
+    ScriptDialog<CHyperlinkDialog>([kind, target](CHyperlinkDialog& dialog) {
+      dialog.m_LinkKind = kind;
       dialog.m_Target = target;
       return static_cast<INT_PTR>(IDOK);
     });
@@ -101,9 +106,9 @@ TEST_F(Hyperlinks, EditFillsTheDialogWithTheLinkAndChangesNothingOnCancelOrFaile
   const int steps = UndoSteps();
   int seenKind = 0;
   int seenPage = -2;
-  CHyperlinkDialog::SetModalScript([&](CHyperlinkDialog& dialog) {
-    seenKind = dialog.m_nKind;
-    seenPage = dialog.m_nPage;
+  ScriptDialog<CHyperlinkDialog>([&](CHyperlinkDialog& dialog) {
+    seenKind = dialog.m_LinkKind;
+    seenPage = dialog.m_SelectedPage;
     return static_cast<INT_PTR>(IDCANCEL);
   });
   m_view->EditHyperlink(nullptr);
@@ -112,11 +117,35 @@ TEST_F(Hyperlinks, EditFillsTheDialogWithTheLinkAndChangesNothingOnCancelOrFaile
   EXPECT_EQ(box->m_pHyperlink, link);
   EXPECT_EQ(UndoSteps(), steps);
 
-  CHyperlinkDialog::SetCreationFails(true);
+  CDialogFactory<CHyperlinkDialog>::SetCreationFails(true);
   m_view->EditHyperlink(nullptr);
   EXPECT_EQ(box->m_pHyperlink, link);
   EXPECT_EQ(UndoSteps(), steps);
   EXPECT_EQ(m_prompt.Texts(), std::vector<std::string>{LoadText(IDS_OUT_OF_MEMORY).Str()});
+}
+
+TEST_F(Hyperlinks, TheRealDialogGivesALinkThatUndoTakesAwayAndRedoBrings) {
+  CShapeObject* box = AddBox(m_root, 500, 500);
+  SelectOnly(box);
+  const int steps = UndoSteps();
+  m_driver.AnswerNext(UiTestDriver::Prompt::ModalDialog, [](HWND dialog, const CString&) -> INT_PTR {
+    ::SendMessage(::GetDlgItem(dialog, IDC_LINK_INTERNET), BM_CLICK, 0, 0);
+    ::SetDlgItemText(dialog, IDC_LINK_TARGET, "www.example.org");
+    ::SendMessage(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+    return IDOK;
+  });
+  m_view->OnInsertHyperlink();
+  ASSERT_NE(box->m_pHyperlink, nullptr);
+  EXPECT_EQ(box->m_pHyperlink->m_Kind, 3);
+  EXPECT_EQ(box->m_pHyperlink->m_Target, CString("www.example.org"));
+  EXPECT_EQ(box->m_DblClickAction, 5);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  m_document->Undo();
+  EXPECT_EQ(box->m_pHyperlink, nullptr);
+  m_document->Redo();
+  ASSERT_NE(box->m_pHyperlink, nullptr);
+  EXPECT_EQ(box->m_pHyperlink->m_Target, CString("www.example.org"));
+  EXPECT_EQ(box->m_DblClickAction, 5);
 }
 
 TEST_F(Hyperlinks, EditOnATopicCopiesTheLinkToItsBodyMemberByElementType) {
@@ -287,6 +316,25 @@ TEST_F(OpenLinks, DocumentLinksOpenThroughTheApplicationFromTheMapsFolder) {
   EXPECT_EQ(m_prompt.Texts(), std::vector<std::string>{LoadText(IDS_LINKED_FILE_NOT_OPENED).Str()});
 }
 
+TEST_F(OpenLinks, APageLinkToADocumentFoundFurtherUpReachesTheOpenerWithItsPageName) {
+  struct PageRecordingOpener : IDocumentOpener {
+    bool OpenFileByType(const CString& path, const char* pageName, int) override {
+      opened.push_back(path.Str() + "|" + (pageName != nullptr ? pageName : "-"));
+      return true;
+    }
+    std::vector<std::string> opened;
+  } opener;
+  SetDocumentOpener(&opener);
+  WriteFile(m_drive / "plan.pxd", "map\n");
+  CHyperlink* link = LinkOn(m_box, 1, "Archive\\plan.pxd");
+  link->m_OpenAtPage = 1;
+  link->m_PageName = "Budget";
+  m_view->OpenHyperlink(nullptr);
+  SetDocumentOpener(nullptr);
+  EXPECT_EQ(opener.opened, std::vector<std::string>{"C:\\plan.pxd|Budget"});
+  EXPECT_TRUE(m_prompt.Texts().empty());
+}
+
 TEST_F(OpenLinks, APageLinkToAPageThatIsGoneSays33111AndNoLinkOpensTheDialog) {
   CHyperlink* link = LinkOn(m_box, 4, "");
   link->m_PageId = 12345;
@@ -296,7 +344,7 @@ TEST_F(OpenLinks, APageLinkToAPageThatIsGoneSays33111AndNoLinkOpensTheDialog) {
   delete m_box->m_pHyperlink;
   m_box->m_pHyperlink = nullptr;
   int dialogs = 0;
-  CHyperlinkDialog::SetModalScript([&](CHyperlinkDialog&) {
+  ScriptDialog<CHyperlinkDialog>([&](CHyperlinkDialog&) {
     ++dialogs;
     return static_cast<INT_PTR>(IDCANCEL);
   });

@@ -12,7 +12,8 @@
 #include "core/CUndoAction.h"
 #include "core/IAppOptions.h"
 #include "core/PathsAndLinks.h"
-#include "dialogs/ViewDialogs.h"
+#include "dialogs/CHyperlinkDialog.h"
+#include "dialogs/DialogCreation.h"
 #include "document/CPlexarDoc.h"
 #include "document/LoadText.h"
 #include "document/OutOfMemoryMessage.h"
@@ -113,20 +114,22 @@ void CPlexarView::EditHyperlink(CMapObject* object) {
     ShowOutOfMemory();
     return;
   }
-  dialog->m_nKind = kNoLink;
-  dialog->m_DocumentFolder = DocumentFolder(document);
+  CStringArray pageNames;
+  for (int i = 0; i < drawing->GetPageCount(); ++i) pageNames.Add(document->GetPageName(i));
+  dialog->m_LinkKind = kNoLink;
+  dialog->m_InitialDir = DocumentFolder(document);
+  if (dialog->m_InitialDir.IsEmpty()) dialog->m_InitialDir = CPlexarDoc::GetLastDocumentFolder();
   dialog->m_BrowserPath = SettingText("PathBrowser");
   dialog->m_SearchAddress = SettingText("InetSearcher");
-  dialog->m_nPageCount = drawing->GetPageCount();
-  dialog->m_nCurrentPage = m_nCurPage;
-  for (int i = 0; i < drawing->GetPageCount(); ++i) dialog->m_PageNames.Add(document->GetPageName(i));
+  dialog->m_PageCount = drawing->GetPageCount();
+  dialog->m_pPageNames = &pageNames;
   if (const CHyperlink* link = target->m_pHyperlink) {
-    dialog->m_nKind = link->m_Kind;
+    dialog->m_LinkKind = link->m_Kind;
     dialog->m_Target = link->m_Target;
-    if (link->m_PageId != -1) dialog->m_nPage = drawing->FindPageIndex(link->m_PageId);
-    dialog->m_bOpenPage = link->m_OpenAtPage;
-    dialog->m_PageName = link->m_PageName;
-    dialog->m_bUrlAutoParse = link->m_LinkFlag;
+    if (link->m_PageId != -1) dialog->m_SelectedPage = drawing->FindPageIndex(link->m_PageId);
+    dialog->m_UseLinkPage = link->m_OpenAtPage;
+    dialog->m_LinkPageName = link->m_PageName;
+    dialog->m_AutoParse = link->m_LinkFlag;
   }
   if (dialog->DoModal() == IDOK) {
     std::unique_ptr<CHyperlink> link;
@@ -138,13 +141,14 @@ void CPlexarView::EditHyperlink(CMapObject* object) {
       document->RedrawAllViews(FALSE, FALSE);
       return;
     }
-    link->m_Kind = dialog->m_nKind;
+    link->m_Kind = dialog->m_LinkKind;
     // A new target never keeps the data of the old one.
     link->SetTarget(dialog->m_Target);
-    link->m_LinkFlag = dialog->m_bUrlAutoParse;
-    link->m_PageId = dialog->m_nPage >= 0 ? drawing->GetPageId(dialog->m_nPage) : -1;
-    link->m_OpenAtPage = dialog->m_bOpenPage;
-    link->m_PageName = dialog->m_PageName;
+    link->m_LinkFlag = dialog->m_AutoParse;
+    const int page = dialog->m_SelectedPage;
+    link->m_PageId = page >= 0 && page < drawing->GetPageCount() ? drawing->GetPageId(page) : -1;
+    link->m_OpenAtPage = dialog->m_UseLinkPage;
+    link->m_PageName = dialog->m_LinkPageName;
     const int kind = link->m_Kind;
 
     // The previous link now belongs to the undo record.
@@ -167,7 +171,7 @@ void CPlexarView::EditHyperlink(CMapObject* object) {
       if (topic != target) RecordLinkFollowing(topic, kind);
     }
     document->EndUndoStep();
-    if (dialog->m_bGoTo != 0) OpenHyperlink(target);
+    if (dialog->m_GoTo != 0) OpenHyperlink(target);
   }
   dialog.reset();
   document->RedrawAllViews(FALSE, FALSE);
@@ -191,7 +195,7 @@ void CPlexarView::OpenHyperlink(CMapObject* object) {
       IPlexarApplication* application = GetPlexarApplication();
       if (application != nullptr && application->OpenFileByType(path, pageName, TRUE) != nullptr) return;
       if (UpperExtension(path) != "PXD") return;
-      if (OpenDocumentLink(folder, path, 0) != 0) return;
+      if (OpenDocumentLink(folder, path, pageName) != 0) return;
       ShowPrompt(LoadText(IDS_LINKED_FILE_NOT_OPENED), LoadText(IDS_WARNING), MB_OK | MB_ICONASTERISK);
       return;
     }

@@ -1,3 +1,0 @@
-#include "dialogs/ViewDialogs.h"
-
-CHyperlinkDialog::CHyperlinkDialog(CWnd* parent) : m_pParent(parent) {}
