@@ -18,4 +18,6 @@ class CPictureExportServices : public IExportServices {
   BOOL ExportEmf(CPlexarDoc& document, const CString& path, const CString& description,
                  CPictureExportRequest& request) override;
   CBitmap* MakeLibraryIcon(CPlexarDoc& document, CMapObject* object) override;
+  void ExportEps(CPlexarDoc& document, const CString& path, const CVectorExportOptions& options) override;
+  void ExportPdfFile(CPlexarDoc& document, const CString& path, const CVectorExportOptions& options) override;
 };

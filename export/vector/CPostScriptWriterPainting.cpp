@@ -12,7 +12,7 @@ using exportnumbers::Finite;
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr char kHex[] = "0123456789ABCDEF";
+constexpr char kPsHexDigits[] = "0123456789ABCDEF";
 
 // Values too large to round keep their value rather than overflow.
 double Hundredths(double value) {
@@ -25,8 +25,8 @@ double Hundredths(double value) {
 constexpr double kLargestPage = 14400;
 
 void AppendHex(std::string& out, unsigned char byte) {
-  out += kHex[byte >> 4];
-  out += kHex[byte & 15];
+  out += kPsHexDigits[byte >> 4];
+  out += kPsHexDigits[byte & 15];
 }
 
 }  // namespace
