@@ -31,9 +31,10 @@ const unsigned char* FindFontTable(const unsigned char* data, std::size_t size, 
   if (data == nullptr || size < 12) return nullptr;
   const uint32_t wanted = TagValue(tag);
   const std::size_t count = TrueTypeRead16(data + 4);
+  // A directory that runs past the data is damage, whatever it holds.
+  if (12 + 16 * count > size) return nullptr;
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t record = 12 + 16 * i;
-    if (record + 16 > size) return nullptr;
     if (TrueTypeRead32(data + record) != wanted) continue;
     const std::size_t offset = TrueTypeRead32(data + record + 8);
     const std::size_t tableLength = TrueTypeRead32(data + record + 12);
@@ -50,10 +51,9 @@ bool ReadPostScriptName(CString& name, const unsigned char* data, std::size_t si
   if (table == nullptr || length < 6) return false;
   const std::size_t count = TrueTypeRead16(table + 2);
   const std::size_t storage = TrueTypeRead16(table + 4);
-  if (storage > length) return false;
+  if (storage > length || 6 + 12 * count > length) return false;
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t record = 6 + 12 * i;
-    if (record + 12 > length) return false;
     const unsigned char* r = table + record;
     if (TrueTypeRead16(r) != 1 || TrueTypeRead16(r + 2) != 0 || TrueTypeRead16(r + 4) != 0 ||
         TrueTypeRead16(r + 6) != 6)
