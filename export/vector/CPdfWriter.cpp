@@ -33,7 +33,7 @@ double RaiseMagnitudeToOne(double value) {
 
 }  // namespace
 
-CPdfWriter::CPdfWriter() : CExportPathDevice("pdf_writer") {}
+CPdfWriter::CPdfWriter() : CExportPathDevice("pdf_writer") { SetNumberLimit(32767.0); }
 
 double CPdfWriter::Snap(double value) {
   if (!std::isfinite(value)) return 0;
