@@ -4,6 +4,7 @@
 // failure.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -17,12 +18,25 @@
 #include "export/render/VectorRenderers.h"
 #include "export/vector/ExportFrontEnd.h"
 #include "objects/shape/CTextBlock.h"
+#include "platform/base/GlobalMemory.h"
+#include "platform/gdi/Dib.h"
 #include "tests/export/PictureExportSupport.h"
 #include "tests/support/ExternalTools.h"
 
 namespace {
 
 using picture_export::PictureExportFixture;
+
+// Text as the PostScript writer shows it: every byte in octal.
+std::string PsShown(const std::string& text) {
+  std::string out = "(";
+  char code[8];
+  for (unsigned char c : text) {
+    std::snprintf(code, sizeof(code), "\\%03o", c);
+    out += code;
+  }
+  return out + ")";
+}
 
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -101,7 +115,7 @@ TEST_F(VectorExportDriversTest, EpsAndPdfCarryTheMapTextAndPassTheCheckers) {
 
   const std::string epsText = ReadText(eps);
   ASSERT_NE(epsText.find("%!PS-Adobe-3.0 EPSF-3.0"), std::string::npos);
-  EXPECT_NE(epsText.find("Plain words"), std::string::npos);
+  EXPECT_NE(epsText.find(PsShown("Plain")), std::string::npos);
   // The font is named by its PostScript name.
   EXPECT_NE(epsText.find("LiberationSerif-BoldItalic"), std::string::npos);
   if (externaltools::HaveGhostscript()) {
@@ -189,6 +203,154 @@ TEST_F(VectorExportDriversTest, FailuresAreToldAndLeaveTheWritersClean) {
   EXPECT_EQ(m_prompt.texts.size(), 3u);
   EXPECT_TRUE(Exists(PathOf("map.pdf")));
   EXPECT_EQ(PdfExportWriter(), nullptr);
+}
+
+
+using CollectPdfResourcesTest = VectorExportDriversTest;
+using RenderObjectToVectorTest = VectorExportDriversTest;
+
+int CountOf(const std::string& text, const std::string& word) {
+  int n = 0;
+  for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size())) ++n;
+  return n;
+}
+
+TEST_F(CollectPdfResourcesTest, LinksOpenOnlyWhatIsSafeAndNameExportedPages) {
+  const int pageId = Page()->GetPageId();
+  struct Link {
+    int kind;
+    const char* target;
+    int page;
+  };
+  const Link links[] = {
+      {3, "http://example.com/x", -1},  // a web link
+      {2, "calc.exe", -1},              // would start a program: left out
+      {-1, "removed", 5},               // a removed link: left out
+      {4, "", pageId},                  // this page, the first exported
+      {4, "", 9999},                    // no such page: left out
+      {1, "C:\\docs\\a.pxd", -1},       // a document: a file URL
+  };
+  double y = 300;
+  for (const Link& link : links) {
+    CShapeObject* box = TextBox(1000, y += 250, "link", m_arial, 0, 1);
+    box->SetHyperlinkFromText(CString(link.target), link.kind == -1 ? 3 : link.kind);
+    box->GetHyperlink()->m_Kind = link.kind;
+    box->GetHyperlink()->m_PageId = link.page;
+  }
+  CShapeObject* jump = TextBox(2500, 800, "jump", m_arial, 0, 1);
+  jump->m_DblClickAction = 9;
+  jump->SetActionTarget(pageId);
+  const std::string pdf = PathOf("links.pdf");
+  m_document->ExportPdfFile(pdf.c_str(), Options(0));
+  const std::string text = ReadText(pdf);
+  EXPECT_EQ(CountOf(text, "/Subtype /Link"), 4) << text;
+  // PDF strings are written in octal, as PostScript ones.
+  EXPECT_NE(text.find("/URI " + PsShown("http://example.com/x")), std::string::npos);
+  EXPECT_NE(text.find("/URI " + PsShown("file:///C:/docs/a.pxd")), std::string::npos);
+  EXPECT_EQ(CountOf(text, "/Border [0 0 0]\r\n/Dest ["), 2);
+  EXPECT_EQ(text.find("/Launch"), std::string::npos);
+  EXPECT_EQ(text.find(PsShown("calc.exe")), std::string::npos);
+  if (externaltools::HaveQpdf()) {
+    int status = 0;
+    externaltools::Run("qpdf --check '" + pdf + "' 2>&1", &status);
+    EXPECT_EQ(status, 0);
+  }
+}
+
+TEST_F(RenderObjectToVectorTest, NonPrintingObjectsAreLeftOutOfBoth) {
+  TextBox(1000, 800, "Shown words", m_arial, 0, 1);
+  CShapeObject* hidden = TextBox(1000, 1300, "Unprinted words", m_arial, 0, 1);
+  hidden->SetNonPrinting(1);
+  const std::string eps = PathOf("h.eps");
+  const std::string pdf = PathOf("h.pdf");
+  m_document->ExportEps(eps.c_str(), "", Options(0));
+  m_document->ExportPdfFile(pdf.c_str(), Options(0));
+  const std::string epsText = ReadText(eps);
+  EXPECT_NE(epsText.find(PsShown("Shown")), std::string::npos);
+  EXPECT_EQ(epsText.find(PsShown("Unprinted")), std::string::npos);
+  if (externaltools::HavePoppler()) {
+    const std::string text = externaltools::Run("pdftotext '" + pdf + "' - 2>/dev/null");
+    EXPECT_NE(text.find("Shown words"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Unprinted"), std::string::npos) << text;
+  }
+}
+
+TEST_F(RenderObjectToVectorTest, ChildrenInListOrderFilledSectionsFilledOnly) {
+  CDrawing& drawing = m_document->m_Drawing;
+  drawing.SetPaletteColor(10, RGB(255, 0, 0));
+  drawing.SetPaletteColor(20, RGB(0, 255, 0));
+  drawing.SetPaletteColor(30, RGB(0, 0, 255));
+  const int colours[] = {10, 20, 30};
+  double x = 500;
+  for (int colour : colours) {
+    CShapeObject* box = AddBox(x += 700, 800, 600, 200);
+    box->SetFillForegnd(static_cast<BYTE>(colour));
+    box->m_LinePattern = 0;
+    box->RefreshGeometry();
+  }
+  const std::string eps = PathOf("order.eps");
+  m_document->ExportEps(eps.c_str(), "", Options(0));
+  const std::string text = ReadText(eps);
+  const std::size_t body = text.find("%%EndPageSetup");
+  const std::size_t red = text.find("1 0 0 setrgbcolor", body);
+  const std::size_t green = text.find("0 1 0 setrgbcolor", body);
+  const std::size_t blue = text.find("0 0 1 setrgbcolor", body);
+  ASSERT_NE(red, std::string::npos);
+  ASSERT_NE(green, std::string::npos);
+  ASSERT_NE(blue, std::string::npos);
+  EXPECT_LT(red, green);
+  EXPECT_LT(green, blue);
+  // A filled closed box with no line is filled, never stroked.
+  EXPECT_EQ(CountOf(text.substr(body), "\nstroke\n"), 0);
+}
+
+TEST(DibToRgbRows, TopRowFirstInRedGreenBlue) {
+  // A 2 x 2 24-bit DIB, bottom row first, rows padded to 8 bytes.
+  const int pitch = 8;
+  HGLOBAL dib = GlobalAlloc(GHND, sizeof(BITMAPINFOHEADER) + 2 * pitch);
+  auto* bytes = static_cast<unsigned char*>(GlobalLock(dib));
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof(header);
+  header.biWidth = 2;
+  header.biHeight = 2;
+  header.biPlanes = 1;
+  header.biBitCount = 24;
+  header.biSizeImage = 2 * pitch;
+  std::memcpy(bytes, &header, sizeof(header));
+  // Bottom row: blue, green, red of two pixels; then the top row.
+  const unsigned char rows[2][6] = {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}};
+  std::memcpy(bytes + sizeof(header), rows[0], 6);
+  std::memcpy(bytes + sizeof(header) + pitch, rows[1], 6);
+  GlobalUnlock(dib);
+  int width = 0;
+  int height = 0;
+  const std::vector<unsigned char> rgb = DibToRgbRows(dib, &width, &height);
+  EXPECT_EQ(width, 2);
+  EXPECT_EQ(height, 2);
+  EXPECT_EQ(rgb, (std::vector<unsigned char>{9, 8, 7, 12, 11, 10, 3, 2, 1, 6, 5, 4}));
+
+  // A DIB of height 0 gives no rows (and is freed all the same).
+  HGLOBAL flat = GlobalAlloc(GHND, sizeof(BITMAPINFOHEADER) + 16);
+  header.biHeight = 0;
+  std::memcpy(GlobalLock(flat), &header, sizeof(header));
+  GlobalUnlock(flat);
+  EXPECT_TRUE(DibToRgbRows(flat, &width, &height).empty());
+  EXPECT_EQ(width, 0);
+  EXPECT_TRUE(DibToRgbRows(nullptr, &width, &height).empty());
+}
+
+TEST_F(RenderObjectToVectorTest, RenderObjectToBitmapDrawsOnThePaleBackground) {
+  CShapeObject* box = AddBox(1000, 800, 600, 200);
+  box->m_FillPattern = 0;
+  box->RefreshGeometry();
+  std::unique_ptr<CBitmap> bitmap(RenderObjectToBitmap(box, &m_document->m_Drawing, 0));
+  ASSERT_NE(bitmap, nullptr);
+  const CSize size = SizeOf(*bitmap);
+  EXPECT_GT(size.cx, size.cy);
+  // The unfilled inside shows the background the bitmap starts with.
+  EXPECT_EQ(PixelOf(*bitmap, size.cx / 2, size.cy / 2), RGB(0xFA, 0xFA, 0xFA));
+  // The object is bound to its own page context again.
+  EXPECT_EQ(box->GetPageContext(), m_context);
 }
 
 }  // namespace
