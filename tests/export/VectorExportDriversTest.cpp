@@ -14,9 +14,12 @@
 #include "core/CDrawing.h"
 #include "core/CFontTable.h"
 #include "document/CVectorExportOptions.h"
+#include "export/page/CExportPageContext.h"
 #include "export/pictures/VectorExportDrivers.h"
+#include "export/render/CEpsOutputDevice.h"
 #include "export/render/VectorRenderers.h"
 #include "export/vector/ExportFrontEnd.h"
+#include "objects/picture/CRasterPictureObject.h"
 #include "objects/shape/CTextBlock.h"
 #include "platform/base/GlobalMemory.h"
 #include "platform/gdi/Dib.h"
@@ -351,6 +354,112 @@ TEST_F(RenderObjectToVectorTest, RenderObjectToBitmapDrawsOnThePaleBackground) {
   EXPECT_EQ(PixelOf(*bitmap, size.cx / 2, size.cy / 2), RGB(0xFA, 0xFA, 0xFA));
   // The object is bound to its own page context again.
   EXPECT_EQ(box->GetPageContext(), m_context);
+}
+
+
+using CEpsOutputDeviceTest = VectorExportDriversTest;
+
+// A memory context holding a width x height bitmap of the colours given
+// row by row.
+class EpsSourcePicture {
+ public:
+  EpsSourcePicture(int width, int height, const std::vector<COLORREF>& colours) {
+    m_memory.CreateCompatibleDC(nullptr);
+    CDC* screen = CDC::FromHandle(::GetDC(nullptr));
+    m_bitmap.CreateCompatibleBitmap(screen, width, height);
+    ::ReleaseDC(nullptr, screen->GetSafeHdc());
+    m_previous = m_memory.SelectObject(&m_bitmap);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) m_memory.SetPixel(x, y, colours[static_cast<std::size_t>(y * width + x)]);
+  }
+  ~EpsSourcePicture() { m_memory.SelectObject(m_previous); }
+  CDC& Dc() { return m_memory; }
+  CBitmap& Bitmap() { return m_bitmap; }
+
+ private:
+  CDC m_memory;
+  CBitmap m_bitmap;
+  CBitmap* m_previous = nullptr;
+};
+
+TEST_F(CEpsOutputDeviceTest, DrawImageWritesTheMirrorTurnAndRows) {
+  EpsSourcePicture source(2, 1, {RGB(0x12, 0x34, 0x56), RGB(0xAB, 0xCD, 0xEF)});
+  const std::string path = PathOf("image.eps");
+  {
+    CEpsOutputDevice device(path.c_str(), nullptr);
+    ASSERT_TRUE(device.IsOpen());
+    EXPECT_EQ(device.m_PrintingMark, 5);
+    device.WriteHeader(RECT{0, 0, 1000, 1000}, "image");
+    EXPECT_TRUE(device.DrawImage(10, 20, 0.5, 1, 40, 20, &source.Dc()));
+    EXPECT_TRUE(device.Finish());
+  }
+  const std::string text = ReadText(path);
+  EXPECT_NE(text.find("10 20 translate\r\n-1 1 scale\r\n \r\n-28 rotate\r\n40 20 scale\r\n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("2 1 8[2 0 0 1 0 0]\r\n"), std::string::npos);
+  EXPECT_NE(text.find("colorimage\r\n123456ABCDEF\r\n%ADOeod\r\ngrestore\r\n"), std::string::npos) << text;
+  if (externaltools::HaveGhostscript()) {
+    int status = 0;
+    const std::string out =
+        externaltools::Run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage '" + path + "' 2>&1", &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(out.find("Error"), std::string::npos) << out;
+  }
+}
+
+TEST_F(CEpsOutputDeviceTest, ObjectsDrawnOnItReachTheDevice) {
+  // A hatched box and a raster picture drawn through a page context whose
+  // device is the EPS device.
+  CShapeObject* box = AddBox(1000, 800, 600, 200);
+  box->m_FillPattern = 5;
+  box->RefreshGeometry();
+  auto* picture = Add(m_root, new CRasterPictureObject, 2000, 800, 100, 50);
+  EpsSourcePicture pixels(4, 2, std::vector<COLORREF>(8, RGB(0x33, 0x66, 0x99)));
+  picture->SetBitmap(static_cast<HBITMAP>(pixels.Bitmap().Detach()), nullptr, 2000, 800, FALSE);
+  picture->RefreshGeometry();
+
+  const std::string path = PathOf("drawn.eps");
+  CDC memory;
+  ASSERT_TRUE(memory.CreateCompatibleDC(nullptr));
+  CBitmap canvas;
+  CDC* screen = CDC::FromHandle(::GetDC(nullptr));
+  canvas.CreateCompatibleBitmap(screen, 1200, 800);
+  ::ReleaseDC(nullptr, screen->GetSafeHdc());
+  CBitmap* previous = memory.SelectObject(&canvas);
+  CExportPageContext context;
+  context.SetDrawing(&m_document->m_Drawing);
+  context.SetCurrentPage(Page());
+  context.SetZoom(1.0);
+  context.UpdateScale();
+  context.SetOutputTargets(context.DeviceToPageRect(RECT{0, 0, 1200, 800}));
+  auto owned = std::make_unique<CEpsOutputDevice>(path.c_str(), &memory);
+  CEpsOutputDevice* device = owned.get();
+  context.SetOutputDevice(std::move(owned));
+  context.SetOutputMode(1);
+  device->WriteHeader(RECT{0, 0, 1200, 800}, "drawn");
+  device->BeginPage("", 0, 1, -1, 800);
+  for (CMapObject* object : {static_cast<CMapObject*>(box), static_cast<CMapObject*>(picture)}) {
+    object->SetPageContext(&context);
+    object->IsVisibleInView();
+    object->SetPageContext(m_context);
+  }
+  // The shape's fill left its code with the device.
+  EXPECT_EQ(device->m_FillPattern, 5);
+  EXPECT_TRUE(device->Finish());
+  context.SetOutputDevice(nullptr);
+  memory.SelectObject(previous);
+  const std::string text = ReadText(path);
+  EXPECT_NE(text.find("setpxpattern \r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("eofill"), std::string::npos);
+  EXPECT_NE(text.find("colorimage\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("%%Page: Page-1"), std::string::npos);
+  if (externaltools::HaveGhostscript()) {
+    int status = 0;
+    const std::string out =
+        externaltools::Run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage '" + path + "' 2>&1", &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(out.find("Error"), std::string::npos) << out;
+  }
 }
 
 }  // namespace
