@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -112,7 +113,11 @@ TEST_F(VectorExportDriversTest, EpsAndPdfCarryTheMapTextAndPassTheCheckers) {
   pdfOptions.option1 = 1;
   m_document->ExportPdfFile(pdf.c_str(), pdfOptions);
   if (const char* keep = std::getenv("TESSIVO_KEEP_VECTOR_EXPORT")) {
-    std::system(("cp '" + eps + "' '" + pdf + "' '" + keep + "'").c_str());
+    // For a look beside the view's own picture of the page.
+    CPictureExportRequest request;
+    AskForObjects(request, 0);
+    m_document->ExportPng(PathOf("view.png").c_str(), &request);
+    std::system(("cp '" + eps + "' '" + pdf + "' '" + PathOf("view.png") + "' '" + keep + "'").c_str());
   }
   EXPECT_TRUE(m_prompt.texts.empty());
 
@@ -459,6 +464,97 @@ TEST_F(CEpsOutputDeviceTest, ObjectsDrawnOnItReachTheDevice) {
         externaltools::Run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage '" + path + "' 2>&1", &status);
     EXPECT_EQ(status, 0) << out;
     EXPECT_EQ(out.find("Error"), std::string::npos) << out;
+  }
+}
+
+
+// One style's font at a 1000-unit em on a screen context, as the drivers
+// prepare it.
+class PreparedFont {
+ public:
+  PreparedFont(const char* face, int style, BYTE charset) {
+    font.style = style;
+    font.key = 3 + (style << 24);
+    font.charset = charset;
+    font.logFont.lfHeight = -1000;
+    font.logFont.lfWeight = (style & 1) != 0 ? 700 : 400;
+    font.logFont.lfItalic = (style & 2) != 0 ? 1 : 0;
+    font.logFont.lfCharSet = charset;
+    std::snprintf(font.logFont.lfFaceName, sizeof(font.logFont.lfFaceName), "%s", face);
+    m_screen = ::GetDC(nullptr);
+    m_dc = CDC::FromHandle(m_screen);
+    m_font.CreateFontIndirect(&font.logFont);
+    m_previous = m_dc->SelectObject(&m_font);
+  }
+  ~PreparedFont() {
+    m_dc->SelectObject(m_previous);
+    ::ReleaseDC(nullptr, m_screen);
+  }
+  CDC& Dc() { return *m_dc; }
+  CVectorFontStyle font;
+
+ private:
+  HDC m_screen = nullptr;
+  CDC* m_dc = nullptr;
+  CFont m_font;
+  CFont* m_previous = nullptr;
+};
+
+TEST(VectorExportFontRecords, CodePagesFlagsAngleAndGlyphs) {
+  {
+    PreparedFont arial("Arial", 0, 0);
+    bool encoding = false;
+    const PdfFontRecord pdf = MakePdfFontRecord(arial.Dc(), arial.font, &encoding);
+    EXPECT_EQ(pdf.codePage, 1252);
+    EXPECT_TRUE(encoding);
+    EXPECT_EQ(pdf.flags, 0x40022);
+    EXPECT_EQ(pdf.key, 3);
+    // Widths are 95 % of the advances, truncated.
+    EXPECT_GT(pdf.widths[static_cast<int>('A')], 0);
+    std::vector<ExportGlyph> glyphs;
+    const ExportFont eps = MakeEpsFontRecord(arial.Dc(), arial.font, false, &glyphs);
+    EXPECT_EQ(eps.baseFontName, "LiberationSans");
+    EXPECT_EQ(eps.faceName, "Arial");
+    EXPECT_EQ(eps.codePage, 1252);
+    EXPECT_TRUE(glyphs.empty());
+    MakeEpsFontRecord(arial.Dc(), arial.font, true, &glyphs);
+    ASSERT_GT(glyphs.size(), 90u);
+    bool sawA = false;
+    for (const ExportGlyph& glyph : glyphs) {
+      if (glyph.code != 'A') continue;
+      sawA = true;
+      EXPECT_GT(glyph.points.size(), 3u);
+      EXPECT_EQ(glyph.contourStarts.back(), static_cast<int>(glyph.points.size()));
+    }
+    EXPECT_TRUE(sawA);
+    // A TrueType face is embedded whole.
+    EXPECT_FALSE(EmbeddableFontFile(arial.Dc()).empty());
+  }
+  {
+    // A charset without a code page: EPS takes 1252, PDF none and no
+    // encoding.
+    PreparedFont odd("Arial", 0, 200);
+    bool encoding = true;
+    EXPECT_EQ(MakePdfFontRecord(odd.Dc(), odd.font, &encoding).codePage, -1);
+    EXPECT_FALSE(encoding);
+    EXPECT_EQ(MakeEpsFontRecord(odd.Dc(), odd.font, false, nullptr).codePage, 1252);
+  }
+  {
+    PreparedFont symbol("Symbol", 0, SYMBOL_CHARSET);
+    bool encoding = true;
+    EXPECT_EQ(MakePdfFontRecord(symbol.Dc(), symbol.font, &encoding).flags, 0x40006);
+    EXPECT_FALSE(encoding);
+  }
+  {
+    // The metrics give tenths of a degree; the record degrees.
+    PreparedFont italic("Times New Roman", 2, 0);
+    OUTLINETEXTMETRIC metrics{};
+    ASSERT_NE(italic.Dc().GetOutlineTextMetrics(sizeof(metrics), &metrics), 0u);
+    ASSERT_NE(metrics.otmItalicAngle, 0);
+    const PdfFontRecord pdf = MakePdfFontRecord(italic.Dc(), italic.font, nullptr);
+    EXPECT_EQ(pdf.italicAngle, static_cast<int>(std::lround(metrics.otmItalicAngle / 10.0)));
+    EXPECT_GT(std::abs(pdf.italicAngle), 5);
+    EXPECT_LT(std::abs(pdf.italicAngle), 30);
   }
 }
 
