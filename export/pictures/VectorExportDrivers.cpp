@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <stdexcept>
 
 #include "core/CDrawing.h"
 #include "core/CFontMap.h"
@@ -355,7 +354,9 @@ bool WriteEpsExport(CPlexarDoc& document, const CString& path, const CVectorExpo
       }
       written = PsExportEndDocument() == 0;
     }
-  } catch (const std::exception&) {
+  } catch (...) {
+    // The platform throws its exceptions by value; whatever stopped the
+    // export, the writers are cleaned up below and the file is reported.
     written = false;
   }
   if (written) reset.Done();
@@ -423,7 +424,9 @@ bool WritePdfExport(CPlexarDoc& document, const CString& path, const CVectorExpo
       PdfExportEndPage();
     }
     written = closer.Close() == 0;
-  } catch (const std::exception&) {
+  } catch (...) {
+    // The platform throws its exceptions by value; whatever stopped the
+    // export, the writers are cleaned up below and the file is reported.
     written = false;
   }
   if (!written) ReportVectorFailure(path);
