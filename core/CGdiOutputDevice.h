@@ -129,6 +129,9 @@ class CGdiOutputDevice : public COutputDevice {
   // device itself never consults it; whoever draws for another kind sets
   // it and puts it back.
   int m_PrintingMark = 1;
+  // The fill code of the brush a shape's fill selected, for devices that
+  // write patterns themselves (the EPS device reads it when it fills).
+  int m_FillPattern = 0;
 
  private:
   double DashLength(int index) const;

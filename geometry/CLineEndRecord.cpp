@@ -352,3 +352,60 @@ void CLineEndRecord::ExtendBounds(CDoublePoint* min, CDoublePoint* max) {
   }
   for (int i = first; i < shape.pointCount; ++i) widen(OutlinePoint(shape.points[i].x, shape.points[i].y, scale));
 }
+
+int CLineEndRecord::GetExportOutline(CDoublePoint* points, int capacity, int* code) const {
+  if (code != nullptr) *code = 0;
+  const double scale = OutlineScale();
+  if (points == nullptr || scale == 0.0) return 0;
+  const LineEndShape& shape = kLineEnds[m_Type];
+  const int n = shape.pointCount;
+  CDoublePoint outline[LineEndMaxPoints];
+  for (int i = 0; i < n; ++i) {
+    outline[i] = OutlinePoint(shape.points[i].x, shape.points[i].y, scale);
+    if (!IsFinitePoint(outline[i])) return 0;
+  }
+  int count = 0;
+  auto put = [&](const CDoublePoint& p) {
+    if (count < capacity) points[count] = p;
+    ++count;
+  };
+  int written = 0;
+  switch (shape.kind) {
+    case LineEndFilledPolygon:
+      for (int i = 0; i < n; ++i) put(outline[i]);
+      written = 1;
+      break;
+    case LineEndClosedOutline:
+      for (int i = 0; i < n; ++i) put(outline[i]);
+      put(outline[0]);
+      written = 2;
+      break;
+    case LineEndSpokes:
+      for (int i = 1; i < n; ++i) {
+        put(outline[0]);
+        put(outline[i]);
+      }
+      written = 128 + 2;
+      break;
+    case LineEndDiscOutline:
+    case LineEndRingOutline: {
+      CDoublePoint centre;
+      double radius = 0.0;
+      CircleOf(*this, shape, scale, &centre, &radius);
+      if (!IsFinitePoint(centre) || !std::isfinite(radius)) return 0;
+      if (n > 1) {
+        for (int i = 1; i < n; ++i) put(outline[i]);
+        put(outline[1]);
+      }
+      put(CDoublePoint(centre.x - radius, centre.y + radius));
+      put(CDoublePoint(centre.x + radius, centre.y - radius));
+      written = (shape.kind == LineEndDiscOutline ? 32 : 64) + 2;
+      break;
+    }
+    default:
+      return 0;
+  }
+  if (count > capacity) return 0;
+  if (code != nullptr) *code = written;
+  return count;
+}

@@ -49,6 +49,13 @@ class CLineEndRecord {
   void Draw(COutputDevice* device);
   int HitTest(const CDoublePoint& pagePoint);
   void ExtendBounds(CDoublePoint* min, CDoublePoint* max);
+  // The outline in page units as the vector exports draw it, and its code:
+  // 1 filled polygon, 2 closed stroked outline, 130 separate stroked
+  // segments (point pairs), 34 and 66 a stroked outline (the table points
+  // after the first, closed) followed by a filled (34) or stroked (66)
+  // circle given as two corners of its square. Answers the number of
+  // points, 0 for no line end or when capacity is too small.
+  int GetExportOutline(CDoublePoint* points, int capacity, int* code) const;
 
   // Fields kept in this order; the shape's path computation fills them.
   int m_LineWeight = 0;

@@ -19,6 +19,7 @@
 #include "document/LoadText.h"
 #include "export/page/CExportPageContext.h"
 #include "export/page/RenderMapToBitmap.h"
+#include "export/pictures/VectorExportDrivers.h"
 #include "export/raster/CColorQuantizer.h"
 #include "export/raster/CImageFile.h"
 #include "export/raster/DibFiles.h"
@@ -391,4 +392,14 @@ BOOL CPictureExportServices::ExportEmf(CPlexarDoc& document, const CString& path
                   file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
                   return true;
                 }));
+}
+
+void CPictureExportServices::ExportEps(CPlexarDoc& document, const CString& path,
+                                       const CVectorExportOptions& options) {
+  WriteEpsExport(document, path, options);
+}
+
+void CPictureExportServices::ExportPdfFile(CPlexarDoc& document, const CString& path,
+                                           const CVectorExportOptions& options) {
+  WritePdfExport(document, path, options);
 }

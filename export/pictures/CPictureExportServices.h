@@ -18,6 +18,8 @@ class CPictureExportServices : public IExportServices {
   BOOL ExportEmf(CPlexarDoc& document, const CString& path, const CString& description,
                  CPictureExportRequest& request) override;
   CBitmap* MakeLibraryIcon(CPlexarDoc& document, CMapObject* object) override;
+  void ExportEps(CPlexarDoc& document, const CString& path, const CVectorExportOptions& options) override;
+  void ExportPdfFile(CPlexarDoc& document, const CString& path, const CVectorExportOptions& options) override;
   // ---- the export commands (ExportCommands.cpp) ----
   BOOL ExportPicture(CPlexarDoc& document, LPCTSTR path) override;
   void SetPictureTypeIndex(int index) override;

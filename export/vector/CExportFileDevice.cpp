@@ -2,6 +2,9 @@
 #include "export/vector/CExportFileDevice.h"
 
 #include <cstdarg>
+#include <cstring>
+
+#include "export/vector/ExportNumbers.h"
 
 #include "platform/base/CSafeSaveFile.h"
 #include "platform/base/CrtCompat.h"
@@ -82,9 +85,77 @@ void CExportFileDevice::Print(const char* format, ...) {
   if (m_file == nullptr) return;
   va_list args;
   va_start(args, format);
-  const std::string text = CrtFormatV(format, args);
+  // Each conversion is formatted on its own, so that the "%g" ones can go
+  // through the fixed-notation formatter.
+  std::string text;
+  const char* p = format;
+  while (*p != 0) {
+    if (*p != '%') {
+      text += *p++;
+      continue;
+    }
+    const char* start = p++;
+    if (*p == '%') {
+      text += '%';
+      ++p;
+      continue;
+    }
+    while (*p != 0 && std::strchr("-+ #0", *p) != nullptr) ++p;
+    while (*p >= '0' && *p <= '9') ++p;
+    int precision = -1;
+    if (*p == '.') {
+      ++p;
+      precision = 0;
+      while (*p >= '0' && *p <= '9') precision = precision * 10 + (*p++ - '0');
+    }
+    int longs = 0;
+    while (*p == 'l' || *p == 'h' || *p == 'z') longs += *p++ == 'l' ? 1 : 0;
+    const char conversion = *p;
+    if (conversion == 0) break;
+    ++p;
+    const std::string spec(start, static_cast<std::size_t>(p - start));
+    switch (conversion) {
+      case 'g':
+      case 'G':
+        text += exportnumbers::FixedNumber(va_arg(args, double), m_numberLimit, precision);
+        break;
+      case 'f':
+      case 'F':
+      case 'e':
+      case 'E':
+        text += CrtFormat(spec.c_str(), va_arg(args, double));
+        break;
+      case 's':
+        text += CrtFormat(spec.c_str(), va_arg(args, const char*));
+        break;
+      default:
+        if (longs >= 2)
+          text += CrtFormat(spec.c_str(), va_arg(args, long long));
+        else if (longs == 1)
+          text += CrtFormat(spec.c_str(), va_arg(args, long));
+        else
+          text += CrtFormat(spec.c_str(), va_arg(args, int));
+        break;
+    }
+  }
   va_end(args);
   Write(text);
+}
+
+std::string exportnumbers::FixedNumber(double value, double limit, int precision) {
+  if (!std::isfinite(value)) return "0";
+  if (value > limit) value = limit;
+  if (value < -limit) value = -limit;
+  std::string text = precision >= 0 ? CrtFormat("%.*g", precision, value) : CrtFormat("%g", value);
+  if (text.find_first_of("eE") != std::string::npos) {
+    text = CrtFormat("%.4f", value);
+    if (text.find('.') != std::string::npos) {
+      while (!text.empty() && text.back() == '0') text.pop_back();
+      if (!text.empty() && text.back() == '.') text.pop_back();
+    }
+  }
+  if (text == "-0") text = "0";
+  return text;
 }
 
 void CExportFileDevice::SetBoundingBox(double left, double bottom, double right, double top) {

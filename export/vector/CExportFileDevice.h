@@ -33,7 +33,9 @@ class CExportFileDevice : public CExportDevice {
 
   // Text written as is, but for the line ends.
   void Write(std::string_view text);
-  // Formatted with the C-runtime rules that ignore the locale.
+  // Formatted with the C-runtime rules that ignore the locale, except that
+  // every "%g" number goes through exportnumbers::FixedNumber with the
+  // device's number limit.
   void Print(const char* format, ...) __attribute__((format(printf, 2, 3)));
   // Bytes written so far, line ends counted as stored.
   std::uint64_t Tell() const { return m_written; }
@@ -44,6 +46,10 @@ class CExportFileDevice : public CExportDevice {
   double GetBoxRight() const { return m_boxRight; }
   double GetBoxTop() const { return m_boxTop; }
 
+ protected:
+  // The largest magnitude a "%g" number is written with.
+  void SetNumberLimit(double limit) { m_numberLimit = limit; }
+
  private:
   void Flush();
 
@@ -52,6 +58,7 @@ class CExportFileDevice : public CExportDevice {
   std::string m_pending;
   std::uint64_t m_written = 0;
   bool m_writeFailed = false;
+  double m_numberLimit = 1000000.0;
   double m_boxLeft = -1e13;
   double m_boxBottom = -1e13;
   double m_boxRight = 1e13;

@@ -17,7 +17,7 @@ using exportnumbers::Finite;
 
 namespace {
 
-constexpr char kHex[] = "0123456789ABCDEF";
+constexpr char kPdfHexDigits[] = "0123456789ABCDEF";
 
 std::string HexName(const char* prefix, int number) { return CrtFormat("%s%x", prefix, number); }
 
@@ -33,7 +33,7 @@ double RaiseMagnitudeToOne(double value) {
 
 }  // namespace
 
-CPdfWriter::CPdfWriter() : CExportPathDevice("pdf_writer") {}
+CPdfWriter::CPdfWriter() : CExportPathDevice("pdf_writer") { SetNumberLimit(32767.0); }
 
 double CPdfWriter::Snap(double value) {
   if (!std::isfinite(value)) return 0;
@@ -252,8 +252,8 @@ std::string CPdfWriter::FontName(const char* face, int style, int position) {
       name += static_cast<char>(c);
     } else {
       name += '#';
-      name += kHex[c >> 4];
-      name += kHex[c & 15];
+      name += kPdfHexDigits[c >> 4];
+      name += kPdfHexDigits[c & 15];
     }
   }
   if (numbered) name = CrtFormat("/font%04d", position);
@@ -312,8 +312,8 @@ std::string CPdfWriter::FileUrl(const std::string& path) {
       url += static_cast<char>(c);
     } else {
       url += '%';
-      url += kHex[c >> 4];
-      url += kHex[c & 15];
+      url += kPdfHexDigits[c >> 4];
+      url += kPdfHexDigits[c & 15];
     }
   }
   return url;

@@ -92,7 +92,8 @@ void CPostScriptWriter::WriteHeader() {
         now.wMinute, now.wSecond);
   if (m_outputOptions.sevenBitText) Write("%%DocumentData: Clean7Bit\n");
   Write("%%EndComments\n");
-  if (m_preview != nullptr) m_preview->Write(*this);
+  // A preview belongs to a single EPS picture; a document of pages has none.
+  if (m_preview != nullptr && m_eps) m_preview->Write(*this);
   Write("%%BeginProlog\n");
   Write("% Prolog of the Plexar PostScript export: the path shorthands\n");
   Write("% of the glyph procedures and the fonts of this document.\n");

@@ -12,7 +12,7 @@ using exportnumbers::Finite;
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr char kHex[] = "0123456789ABCDEF";
+constexpr char kPsHexDigits[] = "0123456789ABCDEF";
 
 // Values too large to round keep their value rather than overflow.
 double Hundredths(double value) {
@@ -25,8 +25,8 @@ double Hundredths(double value) {
 constexpr double kLargestPage = 14400;
 
 void AppendHex(std::string& out, unsigned char byte) {
-  out += kHex[byte >> 4];
-  out += kHex[byte & 15];
+  out += kPsHexDigits[byte >> 4];
+  out += kPsHexDigits[byte & 15];
 }
 
 }  // namespace
@@ -123,8 +123,9 @@ void CPostScriptWriter::SetLineStyle(int style) {
   }
   const std::span<const double> lengths = DashLengths(style);
   if (lengths.empty()) return;
+  // The table counts tenths of a millimetre, as the PDF writer reads it.
   Write("[");
-  for (double length : lengths) Print(" %f", length);
+  for (double length : lengths) Print(" %f", length * kPageUnitsToPoints);
   Write("] 0 setdash\n");
 }
 
@@ -154,8 +155,11 @@ void CPostScriptWriter::FillGradientShading(const ExportGradient& g) {
   const double xm = (x1 + x2) / 2, ym = (y1 + y2) / 2;
   double axis[4] = {0, 0, 0, 0};
   switch (g.type) {
-    case 50: axis[0] = x2; axis[1] = ym; axis[2] = x1; axis[3] = ym; break;
-    case 51: axis[0] = x1; axis[1] = ym; axis[2] = x2; axis[3] = ym; break;
+    // The foreground (second) colour at the axis start: the left for 50,
+    // the right for 51, the top for 52 and the bottom for 53, as the view
+    // draws them.
+    case 50: axis[0] = x1; axis[1] = ym; axis[2] = x2; axis[3] = ym; break;
+    case 51: axis[0] = x2; axis[1] = ym; axis[2] = x1; axis[3] = ym; break;
     case 52: axis[0] = xm; axis[1] = y1; axis[2] = xm; axis[3] = y2; break;
     case 53: axis[0] = xm; axis[1] = y2; axis[2] = xm; axis[3] = y1; break;
     default: break;
@@ -196,8 +200,8 @@ void CPostScriptWriter::DrawGradientBands(int type, const CExportPathPoint& corn
     // start, the first at its end.
     double start = 0, end = 0;
     switch (type) {
-      case 50: start = cx2; end = cx1; break;
-      case 51: start = cx1; end = cx2; break;
+      case 50: start = cx1; end = cx2; break;
+      case 51: start = cx2; end = cx1; break;
       case 52: start = cy1; end = cy2; break;
       default: start = cy2; end = cy1; break;
     }
@@ -482,7 +486,9 @@ void CPostScriptWriter::DrawImage(const CExportImage& image) {
   Print("     %g %g scale\n", Finite(image.width), Finite(image.height));
   Print("     %d %d 8 [ %d 0 0 %d 0 %d ]\n", width, height, width, -height, height);
   Write("    {  currentfile\n");
-  Print("       %d string readhexstring pop\n", 3 * width);
+  // PostScript strings hold at most 65,535 bytes: a wide picture's rows
+  // are read in pieces of whole pixels.
+  Print("       %d string readhexstring pop\n", std::min(3 * width, 65535));
   Write("    }\n    false 3\n    colorimage\n");
   std::string line;
   line.reserve(static_cast<std::size_t>(width) * 6 + 8);

@@ -282,14 +282,13 @@ void PdfWritePath(CPdfWriter& pdf, const CExportPath& path, bool close) {
   ForEachSubpath(path, [&](int first, int end) {
     const PdfPoint start = PdfConvert(pdf, path.points[first].x + path.dx, path.points[first].y + path.dy);
     pdf.MoveTo(start.x, start.y);
-    PdfPoint last = start;
     for (int i = first + 1; i < end; ++i) {
       const PdfPoint p = PdfConvert(pdf, path.points[i].x + path.dx, path.points[i].y + path.dy);
       // Points within half a point of the start add nothing a reader shows.
       if (std::fabs(p.x - start.x) > 0.5 || std::fabs(p.y - start.y) > 0.5 || i == end - 1) pdf.LineTo(p.x, p.y);
-      last = p;
     }
-    if (close && end - first > 1 && last.x == start.x && last.y == start.y) pdf.ClosePath();
+    // Only what is marked closed is closed, as the PostScript strokes do.
+    if (close && end - first > 1) pdf.ClosePath();
   });
 }
 
@@ -459,7 +458,7 @@ void PdfExportStrokePath(CExportPath& path, CExportPaintRecord& paint) {
   pdf->SetLineCap(2);
   pdf->SetLineWidth(paint.lineWeight);
   pdf->SetStrokeColor(pdf->GetColor(static_cast<unsigned>(paint.lineColor)));
-  PdfWritePath(*pdf, path, true);
+  PdfWritePath(*pdf, path, path.closed != 0);
   pdf->Paint(2);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace exportnumbers {
 
@@ -20,5 +21,12 @@ inline int TruncateToInt(double value) {
 
 inline int FloorToInt(double value) { return TruncateToInt(std::floor(value)); }
 inline int CeilToInt(double value) { return TruncateToInt(std::ceil(value)); }
+
+// A number as the writers put it in a file: what "%g" (or "%.<n>g")
+// writes while that has no exponent, else fixed notation with at most four
+// decimals and no trailing zeros; never "-0". The value is first clamped to
+// +-limit; non-finite values give "0". PostScript and PDF syntax have no
+// exponents, and "%g" loses digits above 999,999.
+std::string FixedNumber(double value, double limit, int precision = -1);
 
 }  // namespace exportnumbers

@@ -24,6 +24,7 @@ namespace {
 
 constexpr int kOutputPrinter = 2;
 constexpr int kOutputMetafile = 3;
+constexpr int kOutputPostScript = 5;
 constexpr int kFirstGradient = 50;
 constexpr int kLastGradient = 53;
 // Wider pens than the device's coordinate range draw nothing more.
@@ -277,6 +278,7 @@ void CShapeObject::FillSections(int foreIndex, int backIndex, int fillCode) {
     BuildFillPath(device);
     anchorBrush(brush);
     scope.SelectBrush(&brush);
+    if (kind == kOutputPostScript && gdi != nullptr) gdi->m_FillPattern = fillCode;
     const int magnification = m_pPageContext->GetPatternMagnification();
     if (gdi != nullptr && dc != nullptr && gdi->IsPrinting() && fillCode > 1 && magnification > 1) {
       BITMAPINFO info{};

@@ -26,6 +26,7 @@
 class CArchive;
 class CArchiveStream;
 class CDrawing;
+class CExportTextSink;
 class CFont;
 class CFontMap;
 class CFontTable;
@@ -309,6 +310,10 @@ class CTextBlock : public CArchivable, public IFormulaTextBlock {
   // ======== Drawing ========
   int Draw(int useRunColours, COLORREF colour);
   int DrawInRect(COutputDevice* device, const POINT* origin, const CDrawing* drawing);
+  // The laid-out text as font text runs for a vector export: 1 when text
+  // was written, 0 without a page context or text. The runs stay as they
+  // are; like-looking neighbours are written as one stretch.
+  int ExportText(CExportTextSink& sink);
 
   // ======== Rich text and HTML ========
   void WriteHtml(FILE* file);

@@ -1,5 +1,6 @@
 // Putting a text block's laid-out text on an output device: as part of a
-// page, and unrotated at a pixel origin.
+// page, and unrotated at a pixel origin; and handing it to a vector export
+// as runs of font text.
 #include "objects/shape/CTextBlock.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "core/CGdiOutputDevice.h"
 #include "core/CPageContext.h"
 #include "core/GeometryHelpers.h"
+#include "objects/shape/CExportTextSink.h"
 #include "objects/shape/TextMeasure.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/CGdiObject.h"
@@ -325,4 +327,145 @@ void CTextBlock::DrawFrame(int style) {
   CPageContext* context = GetPageContext();
   COutputDevice* device = context != nullptr ? context->GetOutputDevice() : nullptr;
   if (device != nullptr) DrawBoxOutline(*context, *device);
+}
+
+
+namespace {
+
+constexpr double kExportTenthMmPerPoint = 254.0 / 72.0;
+constexpr double kExportTwoPi = 2 * 3.1415926535;
+
+bool SameRunLook(const CCharRun& a, const CCharRun& b) {
+  return a.Font.GetValue() == b.Font.GetValue() && a.Size.GetValue() == b.Size.GetValue() &&
+         a.Style.GetValue() == b.Style.GetValue() && a.Color.GetValue() == b.Color.GetValue();
+}
+
+// Where the font puts its strike-out line, in ems above the baseline, and
+// how thick: the font of the view's strike-out, measured at a 1000-unit em.
+struct StrikeOutPlace {
+  double position = 0.25;
+  double thickness = 0.05;
+};
+
+StrikeOutPlace StrikeOutOf(const CTextBlock& block, const CCharRun& run) {
+  StrikeOutPlace place;
+  LOGFONT logFont;
+  ZeroLogFont(&logFont);
+  block.MakeLogFont(&logFont, run);
+  logFont.lfHeight = -1000;
+  CScreenDC screen;
+  CDC* dc = screen.Get();
+  CFont font;
+  if (dc == nullptr || !font.CreateFontIndirect(&logFont)) return place;
+  CFont* previous = dc->SelectObject(&font);
+  OUTLINETEXTMETRIC metrics{};
+  if (dc->GetOutlineTextMetrics(sizeof(metrics), &metrics) != 0 && metrics.otmsStrikeoutSize > 0) {
+    place.position = metrics.otmsStrikeoutPosition / 1000.0;
+    place.thickness = metrics.otmsStrikeoutSize / 1000.0;
+  }
+  dc->SelectObject(previous);
+  return place;
+}
+
+}  // namespace
+
+int CTextBlock::ExportText(CExportTextSink& sink) {
+  CPageContext* context = GetPageContext();
+  const CString text = GetText();
+  if (context == nullptr || text.IsEmpty()) return 0;
+  sink.SetTextScale(1.0);
+  const int length = text.GetLength();
+
+  // Neighbouring runs that look alike become one stretch; the merge is
+  // made on the spans, so the document's runs stay as they are.
+  TextSpans spans(*this, length);
+  std::vector<CharSpan> merged;
+  for (const CharSpan& span : spans.runs) {
+    if (!merged.empty() && merged.back().run != nullptr && span.run != nullptr &&
+        SameRunLook(*merged.back().run, *span.run)) {
+      merged.back().end = span.end;
+      continue;
+    }
+    merged.push_back(span);
+  }
+  spans.runs = merged;
+
+  CGdiOutputDevice layoutDevice(nullptr);
+  LayoutOver(spans, text, TextWidth.GetValue(), &layoutDevice, &m_TextMin, &m_TextMax, 1);
+  struct LinesGuard {
+    CTextBlock& block;
+    ~LinesGuard() { block.DeleteLines(); }
+  } linesGuard{*this};
+
+  const CTextToPage toPage(*this);
+  auto toPagePoint = [&](double x, double y) {
+    CDoublePoint mirrored;
+    MirrorPoint(&mirrored, CDoublePoint(x, y));
+    return toPage.Map(mirrored);
+  };
+  auto fillBox = [&](int color, double x0, double y0, double x1, double y1) {
+    const CDoublePoint a = toPagePoint(x0, y0);
+    const CDoublePoint b = toPagePoint(x1, y0);
+    const CDoublePoint c = toPagePoint(x1, y1);
+    const CDoublePoint d = toPagePoint(x0, y1);
+    sink.FillQuad(color, a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y);
+  };
+
+  if (TextBkgnd.GetValue() != 0) fillBox(TextBkgnd.GetValue() - 1, m_TextMin.x, m_TextMin.y, m_TextMax.x, m_TextMax.y);
+
+  CPointTransform transform;
+  if (m_Owner != nullptr) m_Owner->GetTransform(&transform);
+  double angle = transform.m_angle * transform.m_signX * transform.m_signY + TextAngle.GetValue();
+  if (!std::isfinite(angle)) angle = 0.0;
+  angle = std::fmod(angle, kExportTwoPi);
+  if (angle < 0.0) angle += kExportTwoPi;
+
+  const std::vector<CharSpan>& runs = spans.runs;
+  double y = m_TextMin.y;
+  double x = 0.0;
+  double previousDescent = 0.0;
+  int last = 0;
+  const CCharRun* current = nullptr;
+  double size = 0.0;
+  int style = 0;
+  StrikeOutPlace strikeOut;
+  for (int i = 0; i < m_Lines.GetSize(); ++i) {
+    const CTextPiece* piece = m_Lines[i];
+    if (piece->IsLineHead()) {
+      x = piece->width;
+      y += previousDescent + piece->ascent;
+      previousDescent = piece->height - piece->ascent;
+    }
+    if ((piece->flags & TextPieceFlag::RunStart) != 0) {
+      current = runs[static_cast<std::size_t>(SpanAt(runs, piece->position - 1))].run;
+      if (current != nullptr) {
+        size = current->Size.GetValue();
+        style = current->Style.GetValue();
+        sink.SelectColor(current->Color.GetValue());
+        sink.SelectFont(current->Font.GetValue(), size > 1.0 ? size - 0.5 : size, style);
+        if ((style & TextStyleStrikeOut) != 0) strikeOut = StrikeOutOf(*this, *current);
+      }
+    }
+    const int stop = std::clamp(piece->position, last, length);
+    if ((piece->flags & (TextPieceFlag::Text | TextPieceFlag::Spaces)) != 0) {
+      const CString stretch = text.Mid(last, stop - last);
+      if (stretch != " ") {
+        const CDoublePoint at = toPagePoint(x, y);
+        sink.DrawText(at.x, at.y, stretch.c_str(), angle);
+      }
+      const int color = current != nullptr ? current->Color.GetValue() : 0;
+      if ((style & TextStyleUnderline) != 0)
+        fillBox(color, x, y + 2 * size / 7.2, x + piece->width, y + 3 * size / 7.2);
+      if ((style & TextStyleStrikeOut) != 0) {
+        const double top = y - strikeOut.position * size * kExportTenthMmPerPoint;
+        const double thickness = std::max(strikeOut.thickness * size * kExportTenthMmPerPoint, size / 7.2);
+        fillBox(color, x, top, x + piece->width, top + thickness);
+      }
+      x += piece->width;
+    } else if ((piece->flags & TextPieceFlag::Tab) != 0) {
+      x += piece->width;
+    }
+    last = stop;
+  }
+  return 1;
 }

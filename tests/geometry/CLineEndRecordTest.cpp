@@ -419,3 +419,59 @@ TEST(LineEndRecord, OwnerlessRecordDoesNothing) {
   record.Draw(&device);
   EXPECT_TRUE(GetRecordedCalls(dc.m_hDC).empty());
 }
+
+namespace {
+
+// The export outline of each drawing mode: its code, its point count, and
+// that its points are the view's, including the circle's square corners.
+TEST(LineEndExportOutline, ModesGiveTheirCodesAndPoints) {
+  const struct {
+    int type;
+    int code;
+    int count;
+  } cases[] = {
+      {2, 1, 3},     // filled polygon: the three table points
+      {7, 2, 9},     // closed outline: eight points and the first again
+      {1, 130, 4},   // spokes: (first, second), (first, third)
+      {12, 34, 2},   // disc of one table point: the square's two corners
+      {47, 66, 9},   // ring with six outline points, the second again, two corners
+      {0, 0, 0},     // no line end
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    LineEndScene scene;
+    scene.record.m_Type = c.type;
+    scene.record.m_SizeCode = 2;
+    scene.record.m_Tip = CDoublePoint(100, 200);
+    scene.record.m_Angle = 0.0;
+    CDoublePoint points[32];
+    int code = -1;
+    EXPECT_EQ(scene.record.GetExportOutline(points, 32, &code), c.count);
+    EXPECT_EQ(code, c.code);
+    if (c.code == 130) {
+      EXPECT_EQ(points[0].x, points[2].x);
+      EXPECT_EQ(points[0].y, points[2].y);
+    }
+    if (c.code == 1) {
+      // Table row 2 is (0, 0), (20, 20), (20, -20) from the tip.
+      EXPECT_DOUBLE_EQ(points[1].x, 120);
+      EXPECT_DOUBLE_EQ(points[1].y, 220);
+    }
+    if (c.code == 34) {
+      // Row 12: radius 15 with its centre on the tip.
+      EXPECT_DOUBLE_EQ(points[0].x, 85);
+      EXPECT_DOUBLE_EQ(points[0].y, 215);
+      EXPECT_DOUBLE_EQ(points[1].x, 115);
+      EXPECT_DOUBLE_EQ(points[1].y, 185);
+    }
+  }
+  // Too small a buffer gives nothing rather than a partial outline.
+  LineEndScene scene;
+  scene.record.m_Type = 7;
+  CDoublePoint few[4];
+  int code = -1;
+  EXPECT_EQ(scene.record.GetExportOutline(few, 4, &code), 0);
+  EXPECT_EQ(code, 0);
+}
+
+}  // namespace

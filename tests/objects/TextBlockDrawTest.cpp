@@ -1,6 +1,7 @@
 // Drawing a text block on the recording device: text output per piece or
 // per character, metafile merging, printer line breaks, background, turned
-// fonts, run colours, the pixel-origin form and the device state it leaves.
+// fonts, run colours, the pixel-origin form and the device state it leaves;
+// and the same text handed to a vector export's text sink.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "objects/shape/CExportTextSink.h"
 #include "tests/support/ExternalTools.h"
 #include "tests/support/TextBlockScene.h"
 #include "tests/support/TreePaths.h"
@@ -344,6 +346,137 @@ TEST(TextDrawReference, ParagraphMatchesItsReferencePicture) {
   EXPECT_EQ(status, 0) << differing;
   EXPECT_EQ(differing.substr(0, differing.find_first_of(" (")), "0") << "pixels differ from " << reference;
   std::remove(drawn.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+using textblock_scene::Run;
+
+struct ExportTextCall {
+  std::string what;
+  std::string text;
+  double x = 0;
+  double y = 0;
+  double angle = 0;
+  double size = 0;
+  int style = 0;
+  int color = 0;
+  double top = 0;
+  double bottom = 0;
+};
+
+class RecordingTextSink : public CExportTextSink {
+ public:
+  void DrawText(double x, double y, const char* text, double angle) override {
+    calls.push_back({"text", text, x, y, angle, m_Size, m_Style, m_Color});
+  }
+  void SelectColor(int color) override {
+    m_Color = color;
+    calls.push_back({"colour", "", 0, 0, 0, 0, 0, color});
+  }
+  void SelectFont(int fontIndex, double size, int style) override {
+    m_FontIndex = fontIndex;
+    m_Size = size;
+    m_Style = style;
+    calls.push_back({"font", "", 0, 0, 0, size, style});
+  }
+  void FillQuad(int color, double x1, double y1, double, double, double x3, double y3, double, double) override {
+    ExportTextCall call{"quad", "", x1, y1, 0, 0, 0, color};
+    call.top = std::min(y1, y3);
+    call.bottom = std::max(y1, y3);
+    (void)x3;
+    calls.push_back(call);
+  }
+  void SetTextScale(double scale) override { calls.push_back({"scale", "", scale}); }
+
+  std::vector<ExportTextCall> Of(const std::string& what) const {
+    std::vector<ExportTextCall> out;
+    for (const ExportTextCall& c : calls)
+      if (c.what == what) out.push_back(c);
+    return out;
+  }
+  std::vector<ExportTextCall> calls;
+};
+
+TEST(ExportText, LikeRunsMergeOnACopyAndSingleBlanksAreSkipped) {
+  textblock_scene::Scene scene;
+  scene.block->TextWidth.SetDouble(1000.0);
+  scene.block->TheText.SetText(CString("aaa bbb"));
+  // Two runs that look alike, then the rest in another size.
+  scene.SetRuns({{3, 10}, {5, 10}, {7, 12}});
+  RecordingTextSink sink;
+  ASSERT_EQ(scene.block->ExportText(sink), 1);
+  std::vector<std::string> texts;
+  for (const ExportTextCall& c : sink.Of("text")) texts.push_back(c.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"aaa", "b", "bb"}));
+  const std::vector<ExportTextCall> fonts = sink.Of("font");
+  ASSERT_EQ(fonts.size(), 2u);
+  // Sizes above a point go half a point smaller.
+  EXPECT_DOUBLE_EQ(fonts[0].size, 9.5);
+  EXPECT_DOUBLE_EQ(fonts[1].size, 11.5);
+  EXPECT_EQ(sink.calls.front().what, "scale");
+  // The document keeps its three runs.
+  EXPECT_EQ(scene.block->GetCharRunCount(), 3);
+  EXPECT_EQ(scene.block->GetCharRunEnd(0), 3);
+  EXPECT_EQ(scene.block->GetCharRunEnd(1), 5);
+}
+
+TEST(ExportText, UnderlineAndStrikeOutBarsPerStretch) {
+  const struct {
+    int style;
+    bool below;  // the bar under the baseline (underline) or above it
+  } cases[] = {{TextStyleUnderline, true}, {TextStyleStrikeOut, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.style);
+    textblock_scene::Scene scene;
+    scene.block->TextWidth.SetDouble(1000.0);
+    scene.block->TheText.SetText(CString("ab cd"));
+    scene.SetRuns({{5, 10, c.style, 0, 7}});
+    RecordingTextSink sink;
+    ASSERT_EQ(scene.block->ExportText(sink), 1);
+    const std::vector<ExportTextCall> texts = sink.Of("text");
+    const std::vector<ExportTextCall> bars = sink.Of("quad");
+    ASSERT_EQ(texts.size(), 2u);
+    // One bar under each stretch, the blank's included, in the run colour.
+    ASSERT_EQ(bars.size(), 3u);
+    for (const ExportTextCall& bar : bars) {
+      EXPECT_EQ(bar.color, 7);
+      const double baseline = texts[0].y;
+      if (c.below) {
+        EXPECT_NEAR(bar.top, baseline + 2 * 10 / 7.2, 1e-6);
+        EXPECT_NEAR(bar.bottom, baseline + 3 * 10 / 7.2, 1e-6);
+      } else {
+        EXPECT_LT(bar.bottom, baseline);
+        EXPECT_GT(bar.top, baseline - 10 * 254.0 / 72.0 * 0.6);
+      }
+    }
+  }
+}
+
+TEST(ExportText, AngleIsBroughtIntoOneTurn) {
+  const struct {
+    double cell;
+    double expected;
+  } cases[] = {{0.0, 0.0}, {-0.5, 2 * 3.1415926535 - 0.5}, {7.0, 7.0 - 2 * 3.1415926535}};
+  for (const auto& c : cases) {
+    textblock_scene::Scene scene;
+    scene.SetText("x");
+    scene.block->TextAngle.SetDouble(c.cell);
+    RecordingTextSink sink;
+    ASSERT_EQ(scene.block->ExportText(sink), 1);
+    ASSERT_EQ(sink.Of("text").size(), 1u);
+    EXPECT_NEAR(sink.Of("text")[0].angle, c.expected, 1e-9) << c.cell;
+  }
+}
+
+TEST(ExportText, NoTextWritesNothing) {
+  textblock_scene::Scene scene;
+  scene.SetText("");
+  RecordingTextSink sink;
+  EXPECT_EQ(scene.block->ExportText(sink), 0);
+  EXPECT_TRUE(sink.calls.empty());
 }
 
 }  // namespace

@@ -67,8 +67,9 @@ TEST_F(PostScriptPainting, LineStylesWriteTheirDashes) {
               m_writer.SetLineStyle(17);
               m_writer.SetLineStyle(13);
             }),
-            "[ ] 0 setdash\n[ 80.000000 30.000000] 0 setdash\n"
-            "[ 50.000000 10.000000 5.000000 10.000000 5.000000 10.000000] 0 setdash\n");
+            // The table's tenths of a millimetre in points, as in PDF.
+            "[ ] 0 setdash\n[ 22.677165 8.503937] 0 setdash\n"
+            "[ 14.173228 2.834646 1.417323 2.834646 1.417323 2.834646] 0 setdash\n");
 }
 
 TEST_F(PostScriptPainting, ColoursByModel) {
@@ -195,7 +196,7 @@ TEST_F(PostScriptPainting, GradientAxesRunFromTheSecondColour) {
     int type;
     const char* coords;
   };
-  const Case cases[] = {{50, "[ 40 15 0 15]"}, {51, "[ 0 15 40 15]"}, {52, "[ 20 30 20 0]"}, {53, "[ 20 0 20 30]"},
+  const Case cases[] = {{50, "[ 0 15 40 15]"}, {51, "[ 40 15 0 15]"}, {52, "[ 20 30 20 0]"}, {53, "[ 20 0 20 30]"},
                         {60, "[ 0 0 0 0]"}};
   for (const Case& c : cases) {
     ExportGradient g;
@@ -226,10 +227,10 @@ TEST_F(PostScriptPainting, BandsAgreeWithTheShading) {
     const char* startBand;  // the first band written (lowest x or y)
     const char* endBand;    // the last one
   };
-  // The shading puts the second colour at its axis start: 50 at corner 2's
-  // x, 51 at corner 1's x, 52 at corner 1's y, 53 at corner 2's y.
-  const Case cases[] = {{50, "1 0 0 setrgbcolor", "0 0 1 setrgbcolor"},
-                        {51, "0 0 1 setrgbcolor", "1 0 0 setrgbcolor"},
+  // The shading puts the second colour at its axis start: 50 at corner 1's
+  // x, 51 at corner 2's x, 52 at corner 1's y, 53 at corner 2's y.
+  const Case cases[] = {{50, "0 0 1 setrgbcolor", "1 0 0 setrgbcolor"},
+                        {51, "1 0 0 setrgbcolor", "0 0 1 setrgbcolor"},
                         {52, "1 0 0 setrgbcolor", "0 0 1 setrgbcolor"},
                         {53, "0 0 1 setrgbcolor", "1 0 0 setrgbcolor"}};
   for (const Case& c : cases) {

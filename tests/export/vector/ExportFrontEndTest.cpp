@@ -287,6 +287,8 @@ TEST_F(PdfFrontEnd, HatchesAndGradientsUseTheirResources) {
 TEST_F(PdfFrontEnd, StrokesAndLineEnds) {
   Open();
   CExportPath path = Square(0, 0, 10 * U);
+  // A frame the view draws closed is marked so, and closed.
+  path.closed = 1;
   CExportPaintRecord paint;
   paint.lineWeight = 10;
   const auto ends = [](int code) {

@@ -1,5 +1,6 @@
 // Realized fonts against the pinned Liberation and DejaVu faces at 96 dpi.
 #include "platform/gdi/FontEngine.h"
+#include "platform/gdi/FontCollection.h"
 
 #include <gtest/gtest.h>
 
@@ -533,6 +534,66 @@ TEST(FontEngine, EnumerationListsInstalledAndWindowsFaces) {
   filter.lfFaceName[0] = 0;
   EXPECT_EQ(EnumerateFontFamilies(filter, CALLBACK_Collect, reinterpret_cast<LPARAM>(&stopped)), 0);
   EXPECT_EQ(stopped.faces.size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// A collection of two installed faces: each comes back as a file of its
+// own whose tables are those of the face's own file.
+TEST(FontCollectionFace, EachFaceComesBackAsAFileOfItsOwn) {
+  const char* paths[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                         "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"};
+  std::vector<std::vector<unsigned char>> fonts;
+  for (const char* path : paths) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) GTEST_SKIP() << path << " is not installed";
+    fonts.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  auto u16 = [](const std::vector<unsigned char>& b, size_t at) { return (b[at] << 8) | b[at + 1]; };
+  auto u32 = [&](const std::vector<unsigned char>& b, size_t at) {
+    return (static_cast<uint32_t>(u16(b, at)) << 16) | static_cast<uint32_t>(u16(b, at + 2));
+  };
+  auto put32 = [](std::vector<unsigned char>& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>(v >> (24 - 8 * i));
+  };
+  // The collection: its header, then each font with its table offsets moved.
+  std::vector<unsigned char> collection(12 + 4 * fonts.size());
+  put32(collection, 0, 0x74746366);
+  put32(collection, 4, 0x00010000);
+  put32(collection, 8, static_cast<uint32_t>(fonts.size()));
+  for (std::size_t f = 0; f < fonts.size(); ++f) {
+    const uint32_t base = static_cast<uint32_t>(collection.size());
+    put32(collection, 12 + 4 * f, base);
+    std::vector<unsigned char> moved = fonts[f];
+    for (int t = 0; t < u16(moved, 4); ++t) put32(moved, 12 + 16 * t + 8, u32(moved, 12 + 16 * t + 8) + base);
+    collection.insert(collection.end(), moved.begin(), moved.end());
+  }
+  auto table = [&](const std::vector<unsigned char>& font, uint32_t tag) {
+    for (int t = 0; t < u16(font, 4); ++t) {
+      if (u32(font, 12 + 16 * t) != tag) continue;
+      const uint32_t offset = u32(font, 12 + 16 * t + 8);
+      return std::vector<unsigned char>(font.begin() + offset, font.begin() + offset + u32(font, 12 + 16 * t + 12));
+    }
+    return std::vector<unsigned char>();
+  };
+  for (const std::vector<unsigned char>& font : fonts) {
+    const std::vector<unsigned char> head = table(font, 0x68656164);
+    const std::vector<unsigned char> face = StandaloneFontFace(collection.data(), collection.size(), head.data(), head.size());
+    ASSERT_FALSE(face.empty());
+    EXPECT_EQ(u16(face, 4), u16(font, 4));
+    for (uint32_t tag : {0x6E616D65u, 0x676C7966u, 0x68656164u})  // name, glyf, head
+      EXPECT_EQ(table(face, tag), table(font, tag));
+  }
+  // No face has this head; a damaged count finds nothing either.
+  const unsigned char other[4] = {1, 2, 3, 4};
+  EXPECT_TRUE(StandaloneFontFace(collection.data(), collection.size(), other, 4).empty());
+  std::vector<unsigned char> cut(collection.begin(), collection.begin() + 200);
+  const std::vector<unsigned char> head = table(fonts[0], 0x68656164);
+  EXPECT_TRUE(StandaloneFontFace(cut.data(), cut.size(), head.data(), head.size()).empty());
+  // A font that is not a collection is answered as it is.
+  EXPECT_EQ(StandaloneFontFace(fonts[0].data(), fonts[0].size(), head.data(), head.size()), fonts[0]);
 }
 
 }  // namespace
