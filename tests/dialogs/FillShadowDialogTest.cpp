@@ -11,6 +11,8 @@
 #include "app/controls/CColorGrid.h"
 #include "core/PatternBrushes.h"
 #include "dialogs/CFillShadowDialog.h"
+#include "platform/gdi/CBitmap.h"
+#include "platform/gdi/CDC.h"
 #include "platform/shell/Resources.h"
 #include "platform/ui/UiTestDriver.h"
 #include "platform/ui/UiTypes.h"
@@ -185,6 +187,37 @@ TEST_F(CFillShadowDialogTest, TheInitialFocusDropsTheFillOrTheShadowList) {
     });
     EXPECT_EQ(dropped, list != 0 ? std::vector<int>{list} : std::vector<int>{});
   }
+}
+
+TEST_F(CFillShadowDialogTest, EachSwatchShowsItsOwnColour) {
+  CFillShadowDialog dialog;
+  Prepare(dialog);
+  dialog.m_FillFore = 10;
+  dialog.m_FillBack = 20;
+  dialog.m_ShadowFore = 30;
+  dialog.m_ShadowBack = 40;
+  std::vector<COLORREF> painted;
+  Run(dialog, [&](HWND hwnd) {
+    for (int id : {IDC_FILL_FORE, IDC_FILL_BACK, IDC_SHADOW_FORE, IDC_SHADOW_BACK}) {
+      CDC memory;
+      memory.CreateCompatibleDC(nullptr);
+      CBitmap bitmap;
+      bitmap.CreateBitmap(30, 16, 1, 32, nullptr);
+      CBitmap* old = memory.SelectObject(&bitmap);
+      DRAWITEMSTRUCT item{};
+      item.CtlType = ODT_BUTTON;
+      item.CtlID = static_cast<UINT>(id);
+      item.itemAction = ODA_DRAWENTIRE;
+      item.hwndItem = ::GetDlgItem(hwnd, id);
+      item.hDC = memory.GetSafeHdc();
+      item.rcItem = RECT{0, 0, 30, 16};
+      ::SendMessage(hwnd, WM_DRAWITEM, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&item));
+      painted.push_back(memory.GetPixel(15, 8));
+      memory.SelectObject(old);
+    }
+    return IDCANCEL;
+  });
+  EXPECT_EQ(painted, (std::vector<COLORREF>{m_palette[10], m_palette[20], m_palette[30], m_palette[40]}));
 }
 
 TEST_F(CFillShadowDialogTest, HelpAsksTheMainWindowForContext10) {

@@ -75,6 +75,9 @@ LOGFONT TemplateFont(const ResourceDialog& t) {
 void SetButtonLook(HWND button, bool isDefault) {
   if (!button || !ui::ctl::IsPushButton(button)) return;
   const DWORD style = static_cast<DWORD>(GetWindowLongPtr(button, GWL_STYLE));
+  // An owner-drawn button draws itself and is never the default: turning
+  // it into a push button would lose its drawing while it has the focus.
+  if ((style & BS_TYPEMASK) == BS_OWNERDRAW) return;
   const DWORD type = isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
   if ((style & BS_TYPEMASK) == type) return;
   const DWORD next = (style & ~BS_TYPEMASK) | type;

@@ -455,4 +455,25 @@ TEST_F(DialogFixture, TemplateListStringsAreInTheListsWhenTheDialogInitialises) 
   }
 }
 
+TEST_F(DialogFixture, AFocusedOwnerDrawnButtonStaysOwnerDrawn) {
+  static const ResourceDialogControl controls[] = {
+      {"Button", "", 0, false, 31, kChild | WS_TABSTOP | BS_OWNERDRAW, 0, 5, 5, 40, 14, 0},
+      {"Button", "OK", 0, false, IDOK, kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 5, 25, 40, 14, 0},
+  };
+  static const ResourceDialog dialogs[] = {
+      {300, false, WS_POPUP | WS_CAPTION, 0, 0, 0, 80, 50, 0, "Swatch", 0, "", 0, 0, 0, 0, "", controls, 2}};
+  m_tables.dialogs = dialogs;
+  m_tables.dialogCount = 1;
+  CDialog dialog(300);
+  DWORD swatchType = 0;
+  m_driver.AnswerNext(Prompt::ModalDialog, [&](HWND hwnd, const CString&) -> INT_PTR {
+    SetFocus(GetDlgItem(hwnd, 31));
+    m_driver.Pump();
+    swatchType = static_cast<DWORD>(GetWindowLongPtr(GetDlgItem(hwnd, 31), GWL_STYLE)) & BS_TYPEMASK;
+    return IDCANCEL;
+  });
+  dialog.DoModal();
+  EXPECT_EQ(swatchType, static_cast<DWORD>(BS_OWNERDRAW));
+}
+
 }  // namespace
