@@ -17,6 +17,9 @@
 #include "dialogs/CSnapDialog.h"
 #include "dialogs/CFillShadowDialog.h"
 #include "dialogs/CLinePropDialog.h"
+#include "platform/ui/WindowApi.h"
+#include "platform/ui/controls/ControlTypes.h"
+#include "resources/resource.h"
 #include "tests/support/ScriptedDialog.h"
 #include "tests/view/SelectionServicesSupport.h"
 
@@ -271,6 +274,25 @@ TEST_F(LineFillCommands, CancelChangesNothingButStillLaysThePageOut) {
   EXPECT_EQ(m_document->m_Drawing.m_DefaultLine.LineWeight, 1);
   EXPECT_EQ(Undo()->GetSize(), steps);
   EXPECT_EQ(page->GetPendingLayout(), nullptr);
+}
+
+TEST_F(LineFillCommands, TheRealLineDialogHandsBackOnlyWhatTheUserPickedAndNothingOnCancel) {
+  CShapeObject* box = AddBox(m_root, 400, 600);
+  m_view->AddToSelection(box, 1, 1);
+  const INT_PTR steps = Undo()->GetSize();
+  for (INT_PTR answer : {IDCANCEL, IDOK}) {
+    m_driver.AnswerNext(UiTestDriver::Prompt::ModalDialog, [answer](HWND hwnd, const CString&) -> INT_PTR {
+      HWND widths = ::GetDlgItem(hwnd, IDC_LINE_WIDTH);
+      ::SendMessage(widths, CB_SETCURSEL, 7, 0);
+      ::SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(IDC_LINE_WIDTH, CBN_SELCHANGE), reinterpret_cast<LPARAM>(widths));
+      return answer;
+    });
+    Command(kFormatLine);
+  }
+  EXPECT_EQ(Undo()->GetSize(), steps + 1) << "the cancelled run added no step";
+  EXPECT_EQ(LastStep(), (std::vector<Recorded>{{70, box}})) << "one weight change";
+  EXPECT_EQ(box->m_LineWeight, 28);
+  EXPECT_EQ(box->m_LinePattern, 1);
 }
 
 TEST_F(LineFillCommands, EachCommandOpensItsDialogWithItsList) {
