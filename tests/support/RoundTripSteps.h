@@ -723,8 +723,10 @@ inline std::vector<StepKind> DefaultStepKinds() {
       {"SecondFont", 1, SecondFont},
       {"TextProperties", 1, TextProperties},
       {"FormatMap", 1, FormatMapStep},
-      {"LineProperties", 1, LineProperties},
-      {"FillShadow", 1, FillShadow},
+      // Not drawn by the seeds (weight 0), so that each seed keeps the list
+      // it plays; the later-steps tests play them by name.
+      {"LineProperties", 0, LineProperties},
+      {"FillShadow", 0, FillShadow},
   };
 }
 
