@@ -1,7 +1,16 @@
 #include "dialogs/DialogControls.h"
 
+#include <algorithm>
+#include <memory>
 #include <new>
+#include <vector>
 
+#include "app/controls/CChooseColorDialog.h"
+#include "app/controls/CColorGrid.h"
+#include "app/controls/OwnerDrawPainters.h"
+#include "platform/gdi/CGdiObject.h"
+#include "platform/gdi/CDC.h"
+#include "platform/ui/WindowApi.h"
 #include "app/controls/CDlgControl.h"
 #include "document/LoadText.h"
 #include "document/OutOfMemoryMessage.h"
@@ -45,4 +54,34 @@ bool AttachDlgControlsOrEnd(CDialog& dialog, const int* ids, int count, int kind
 
 bool AttachDlgControlsOrEnd(CDialog& dialog, const int* ids, const int* kinds, int count, CDlgControl** controls) {
   return AttachControlsOfKindsOrEnd(dialog, ids, kinds, CDlgControl::kEdit, count, controls);
+}
+
+int UsablePaletteColors(const COLORREF* palette, int count) {
+  return palette != nullptr ? std::clamp(count, 0, CColorGrid::kCellCount) : 0;
+}
+
+void DrawPaletteSwatch(const DRAWITEMSTRUCT* item, const COLORREF* palette, int colorCount, int index) {
+  if (item == nullptr) return;
+  if (index >= 0 && index < UsablePaletteColors(palette, colorCount)) {
+    DrawColorItem(item, palette[index]);
+    return;
+  }
+  CDC* dc = CDC::FromHandle(item->hDC);
+  CBrush face(::GetSysColor(COLOR_BTNFACE));
+  CRect rect(item->rcItem);
+  dc->FillRect(&rect, &face);
+}
+
+bool ChoosePaletteColor(const COLORREF* palette, int colorCount, int index, int& chosen) {
+  auto popup = std::make_unique<CChooseColorDialog>(nullptr);
+  if (CColorGrid* grid = popup->GetGrid()) {
+    const int count = UsablePaletteColors(palette, colorCount);
+    std::copy(palette, palette + count, grid->m_Colors);
+    grid->SetSelection(index);
+  }
+  if (popup->DoModal() != IDOK) return false;
+  CColorGrid* grid = popup->GetGrid();
+  if (grid == nullptr) return false;
+  chosen = grid->GetHotIndex();
+  return true;
 }

@@ -1162,3 +1162,43 @@
 #define IDC_OUTLINE_DROP_CHILD 634
 #define IDC_OUTLINE_DROP_SIBLING 635
 #define IDB_OUTLINE_EXPAND 22000
+
+// Line Properties: the five lists, the colour swatch and the labels marked
+// when their value changes.
+#define IDD_LINE_PROPERTIES 179
+#define IDC_LINE_STYLE 1072
+#define IDC_LINE_WIDTH 1073
+#define IDC_LINE_COLOR 1016
+#define IDC_LINE_BEGIN 1074
+#define IDC_LINE_END 1075
+#define IDC_LINE_SIZE 1076
+#define IDC_LINE_STYLE_LABEL 1501
+#define IDC_LINE_WIDTH_LABEL 1502
+#define IDC_LINE_COLOR_LABEL 1503
+#define IDC_LINE_BEGIN_LABEL 1504
+#define IDC_LINE_END_LABEL 1505
+#define IDC_LINE_SIZE_LABEL 1506
+// Fill & Shadow: two swatches and a pattern list per group.
+#define IDD_FILL_SHADOW 201
+#define IDC_FILL_FORE 1018
+#define IDC_FILL_BACK 1083
+#define IDC_FILL_PATTERN 1073
+#define IDC_SHADOW_FORE 1017
+#define IDC_SHADOW_BACK 1082
+#define IDC_SHADOW_PATTERN 1084
+#define IDC_FILL_FORE_LABEL 1511
+#define IDC_FILL_BACK_LABEL 1512
+#define IDC_FILL_PATTERN_LABEL 1513
+#define IDC_SHADOW_FORE_LABEL 1514
+#define IDC_SHADOW_BACK_LABEL 1515
+#define IDC_SHADOW_PATTERN_LABEL 1516
+// Grid Properties: fixed spacings or densities per direction, and the
+// message of a spacing out of range.
+#define IDD_GRID_PROPERTIES 156
+#define IDC_GRID_FIXED 1077
+#define IDC_GRID_NON_FIXED 1080
+#define IDC_GRID_VERTICAL_DENSITY 1021
+#define IDC_GRID_HORIZONTAL_DENSITY 1022
+#define IDC_GRID_HORIZONTAL_SPACING 1028
+#define IDC_GRID_VERTICAL_SPACING 1027
+#define IDS_GRID_SPACING_INVALID 1092

@@ -99,6 +99,7 @@ void CPlexarApp::InstallStartupServices() {
   // The document's picture writers, library icons, page rendering and web-page export.
   services->previousExportServices = SetExportServices(&services->exportServices);
   services->previousFormatMapDialog = SetFormatMapDialog(&services->formatMapDialog);
+  SetGridPropertiesDialog(&services->gridDialog);
   services->previousTaskSource = SetTaskSource(&services->taskSource);
   m_pStartupServices = std::move(services);
 }
@@ -114,6 +115,8 @@ void CPlexarApp::RemoveStartupServices() {
   if (GetXmlDocumentWriter() == &services.xmlWriter) SetXmlDocumentWriter(services.previousXmlWriter);
   if (GetExportServices() == &services.exportServices) SetExportServices(services.previousExportServices);
   if (GetFormatMapDialog() == &services.formatMapDialog) SetFormatMapDialog(services.previousFormatMapDialog);
+  // Nothing was registered before ours: the setter answers nothing to put back.
+  if (GetGridPropertiesDialog() == &services.gridDialog) SetGridPropertiesDialog(nullptr);
   if (GetTaskSource() == &services.taskSource) SetTaskSource(services.previousTaskSource);
   if (GetPrompt() == &services.prompt) SetPrompt(services.previousPrompt);
   SetProgressWindows(services.previousProgress);

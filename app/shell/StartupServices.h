@@ -7,6 +7,7 @@
 #include "app/controls/CProgressDialog.h"
 #include "app/shell/CPlexarApp.h"
 #include "app/shell/FormatMapRunner.h"
+#include "app/shell/GridPropertiesRunner.h"
 #include "document/DragScrollTarget.h"
 #include "exchange/outlook/CICalTaskSource.h"
 #include "export/html/HtmlExport.h"
@@ -38,6 +39,7 @@ struct CPlexarApp::CStartupServices {
   IExportServices* previousExportServices = nullptr;
   CFormatMapRunner formatMapDialog;
   IFormatMapDialog* previousFormatMapDialog = nullptr;
+  CGridPropertiesRunner gridDialog;
   CICalTaskSource taskSource;
   ITaskSource* previousTaskSource = nullptr;
 };

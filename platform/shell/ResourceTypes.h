@@ -236,6 +236,21 @@ struct ResourceDialogControl {
   DWORD helpId;
 };
 
+// One initial list string of a dialog's combo or list box, added when the
+// dialog's controls are made.
+struct ResourceListString {
+  int controlId;
+  UINT message;      // CB_ADDSTRING or LB_ADDSTRING
+  const char* text;  // bytes in the process ANSI code page
+};
+
+// The initial list strings of the dialog template with the same id.
+struct ResourceDialogInit {
+  UINT id;
+  const ResourceListString* strings;
+  size_t count;
+};
+
 struct ResourceDialog {
   UINT id;
   bool extended;  // written as DIALOGEX

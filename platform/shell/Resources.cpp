@@ -71,6 +71,11 @@ const ResourceDialog* AfxFindResourceDialog(UINT id) {
   return tables ? FindById(tables->dialogs, tables->dialogCount, id) : nullptr;
 }
 
+const ResourceDialogInit* AfxFindResourceDialogInit(UINT id) {
+  const ResourceTables* tables = g_tables.load();
+  return tables ? FindById(tables->dialogInits, tables->dialogInitCount, id) : nullptr;
+}
+
 const ResourceImage* AfxFindResourceCursor(UINT id) {
   const ResourceTables* tables = g_tables.load();
   return tables ? FindById(tables->cursors, tables->cursorCount, id) : nullptr;

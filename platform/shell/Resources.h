@@ -26,6 +26,8 @@ struct ResourceTables {
   size_t menuCount = 0;
   const ResourceDialog* dialogs = nullptr;
   size_t dialogCount = 0;
+  const ResourceDialogInit* dialogInits = nullptr;
+  size_t dialogInitCount = 0;
   const ResourceImage* cursors = nullptr;
   size_t cursorCount = 0;
   const ResourceImage* icons = nullptr;
@@ -57,6 +59,7 @@ const ResourceBitmap* AfxFindResourceBitmap(UINT id);
 const ResourceAccelerators* AfxFindResourceAccelerators(UINT id);
 const ResourceMenu* AfxFindResourceMenu(UINT id);
 const ResourceDialog* AfxFindResourceDialog(UINT id);
+const ResourceDialogInit* AfxFindResourceDialogInit(UINT id);
 const ResourceImage* AfxFindResourceCursor(UINT id);
 const ResourceImage* AfxFindResourceIcon(UINT id);
 const ResourceWave* AfxFindResourceWave(UINT id);

@@ -16,6 +16,7 @@
 #include "app/shell/CPlexarApp.h"
 #include "app/shell/CSplashWindow.h"
 #include "app/shell/FormatMapRunner.h"
+#include "app/shell/GridPropertiesRunner.h"
 #include "document/DragScrollTarget.h"
 #include "document/CPlexarDoc.h"
 #include "document/LoadText.h"
@@ -226,6 +227,8 @@ TEST_F(StartupTest, ShutDownReleasesTheLibrariesAndStartUpsServicesGoBackWithThe
   ASSERT_TRUE(Start());
   // Format > Format Map... reaches the dialog.
   EXPECT_NE(dynamic_cast<CFormatMapRunner*>(GetFormatMapDialog()), nullptr);
+  // And Format > Grid... reaches its dialog.
+  EXPECT_NE(dynamic_cast<CGridPropertiesRunner*>(GetGridPropertiesDialog()), nullptr);
   ASSERT_NE(GetBranchesLibrary(), nullptr);
   ASSERT_NE(GetCodesLibrary(), nullptr);
   // The symbol table the map objects ask is the loader's.
@@ -244,6 +247,7 @@ TEST_F(StartupTest, ShutDownReleasesTheLibrariesAndStartUpsServicesGoBackWithThe
   EXPECT_EQ(&AfxGetRegistryStore(), storeBefore);
   EXPECT_EQ(GetDragScrollCallbacks().viewTick, nullptr);
   EXPECT_EQ(GetFormatMapDialog(), formatMapBefore);
+  EXPECT_EQ(GetGridPropertiesDialog(), nullptr);
 }
 
 TEST_F(StartupTest, AMapDroppedOnTheMainWindowOpensInAMapWindow) {

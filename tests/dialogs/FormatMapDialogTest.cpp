@@ -19,6 +19,7 @@
 #include "platform/ui/controls/ControlTypes.h"
 #include "platform/ui/framework/CWinApp.h"
 #include "resources/resource.h"
+#include "tests/platform/shell/ScopedRegistryStore.h"
 
 namespace {
 
@@ -317,6 +318,31 @@ TEST_F(CFormatMapDialogTest, AnEmptyFormatMapOpensWithDefaultAndCustom) {
   EXPECT_EQ(GetFormatMap().m_CurrentIndex, -1);
   ASSERT_EQ(m_applied.size(), 1u);
   EXPECT_EQ(m_applied[0].lineStyle, 2);
+}
+
+TEST_F(CFormatMapDialogTest, AThemeSavedHereSurvivesASettingsSaveAndReload) {
+  ScopedRegistryStore registry;
+  GetFormatMap().SetStyle(Theme("Alpha", 1));
+  CFormatMapDialog dialog(*GetFormatMap().FindByName("Alpha"));
+  m_driver.AnswerNext(UiTestDriver::Prompt::ModalDialog, [&](HWND hwnd, const CString&) -> INT_PTR {
+    Select(hwnd, IDC_FMAP_LINE_STYLE, 6);
+    Click(hwnd, IDC_FMAP_SAVE_AS);
+    return IDCANCEL;
+  });
+  m_driver.AnswerNext(UiTestDriver::Prompt::ModalDialog, [&](HWND hwnd, const CString&) -> INT_PTR {
+    ::SetWindowText(::GetDlgItem(hwnd, IDC_SAVE_THEME_NAME), "Mine");
+    return IDOK;
+  });
+  Prepare(dialog);
+  dialog.DoModal();
+  // What the application's settings save writes, read back by a new start.
+  ASSERT_TRUE(GetFormatMap().SaveToRegistry());
+  ClearThemes();
+  GetFormatMap().LoadFromRegistry();
+  const CMapStyle* mine = GetFormatMap().FindByName("Mine");
+  ASSERT_NE(mine, nullptr);
+  EXPECT_EQ(mine->topic_line_style.Get(), 6);
+  EXPECT_NE(GetFormatMap().FindByName("Alpha"), nullptr);
 }
 
 }  // namespace

@@ -285,6 +285,10 @@ TEST_F(RoundTripLaterSteps, TopicCommandsChangeTheDocument) {
       {{"TextProperties", 0, 5}},
       {{"FormatMap", 0, 0}},
       {{"FormatMap", 0, 10}},
+      {{"LineProperties", 1, 0}},
+      {{"LineProperties", 0, 7}},
+      {{"FillShadow", 1, 0}},
+      {{"FillShadow", 1, 41}},
   });
 }
 

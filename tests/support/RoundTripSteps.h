@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "app/controls/CChooseColorDialog.h"
 #include "app/controls/CColorGrid.h"
 #include "dialogs/CColorPaletteDialog.h"
 #include "dialogs/CDeletePageDialog.h"
+#include "dialogs/CFillShadowDialog.h"
 #include "dialogs/CFormatMapDialog.h"
+#include "dialogs/CLinePropDialog.h"
 #include "dialogs/CPagePropDialog.h"
 #include "dialogs/CReorderPagesDialog.h"
 #include "dialogs/CTextSheet.h"
@@ -83,6 +86,8 @@ constexpr UINT SmartConnect = 32841;
 constexpr UINT ReverseEnds = 35250;
 constexpr UINT FormatTextSheet = 32926;
 constexpr UINT FormatMap = 33294;
+constexpr UINT FormatLine = 32850;
+constexpr UINT FormatFillShadow = 33155;
 }  // namespace command
 
 namespace steps {
@@ -330,6 +335,58 @@ inline bool FormatMapStep(Session& s, const Step& step) {
   const bool ran = s.Command(command::FormatMap);
   SetFormatMapDialog(previous);
   return ran;
+}
+
+// Picks entry of a dialog's combo box as the user would.
+inline void PickListEntry(HWND dialog, int id, int entry) {
+  HWND box = ::GetDlgItem(dialog, id);
+  ::SendMessage(box, CB_SETCURSEL, static_cast<WPARAM>(entry), 0);
+  ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
+}
+
+// Clicks a colour button and picks palette index in the popup it opens.
+inline void PickSwatchColor(UiTestDriver& driver, HWND dialog, int button, int index) {
+  driver.AnswerNext(UiTestDriver::Prompt::ModalDialog, [index](HWND popup, const CString&) -> INT_PTR {
+    auto* chooser = dynamic_cast<CChooseColorDialog*>(CWnd::FromHandle(popup));
+    if (chooser == nullptr || chooser->GetGrid() == nullptr) return IDCANCEL;
+    const CRect swatch = CColorGrid::GetSwatchRect(index);
+    chooser->GetGrid()->TrackMouse(swatch.CenterPoint().x, swatch.CenterPoint().y);
+    return IDOK;
+  });
+  ::SendMessage(::GetDlgItem(dialog, button), BM_CLICK, 0, 0);
+}
+
+// Line Properties on the picked topic: a pattern, a width and an end arrow
+// b picks, and on odd b a colour.
+inline bool LineProperties(Session& s, const Step& step) {
+  CMapObject* target = s.Pick(step.a);
+  if (target == nullptr) return false;
+  s.Select({target});
+  const int b = step.b;
+  s.Driver().AnswerNext(UiTestDriver::Prompt::ModalDialog, [b, &s](HWND hwnd, const CString&) -> INT_PTR {
+    PickListEntry(hwnd, IDC_LINE_STYLE, 1 + b % 16);
+    PickListEntry(hwnd, IDC_LINE_WIDTH, b % 8);
+    PickListEntry(hwnd, IDC_LINE_END, b % 61);
+    if (b % 2 == 1) PickSwatchColor(s.Driver(), hwnd, IDC_LINE_COLOR, b % 256);
+    return IDOK;
+  });
+  return s.Command(command::FormatLine);
+}
+
+// Fill & Shadow on the picked topic: the fill and shadow patterns b picks
+// (gradients among them), and on odd b a fill foreground colour.
+inline bool FillShadow(Session& s, const Step& step) {
+  CMapObject* target = s.Pick(step.a);
+  if (target == nullptr) return false;
+  s.Select({target});
+  const int b = step.b;
+  s.Driver().AnswerNext(UiTestDriver::Prompt::ModalDialog, [b, &s](HWND hwnd, const CString&) -> INT_PTR {
+    PickListEntry(hwnd, IDC_FILL_PATTERN, b % 43);
+    PickListEntry(hwnd, IDC_SHADOW_PATTERN, b % 39);
+    if (b % 2 == 1) PickSwatchColor(s.Driver(), hwnd, IDC_FILL_FORE, b % 256);
+    return IDOK;
+  });
+  return s.Command(command::FormatFillShadow);
 }
 
 // One of the map styles the settings hold, on the whole map.
@@ -667,6 +724,10 @@ inline std::vector<StepKind> DefaultStepKinds() {
       {"SecondFont", 1, SecondFont},
       {"TextProperties", 1, TextProperties},
       {"FormatMap", 1, FormatMapStep},
+      // Not drawn by the seeds (weight 0), so that each seed keeps the list
+      // it plays; the later-steps tests play them by name.
+      {"LineProperties", 0, LineProperties},
+      {"FillShadow", 0, FillShadow},
   };
 }
 

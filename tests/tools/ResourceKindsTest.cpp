@@ -311,6 +311,69 @@ TEST_F(ResourceKinds, DialogExCarriesHelpIdsFontDetailsAndLongIds) {
   EXPECT_TRUE(plain.controls.empty());
 }
 
+TEST_F(ResourceKinds, DialogInitGivesTheInitialListStringsInOrder) {
+  // Words written as hex pairs as the familiar editors do ("PS" is 0x5350),
+  // strings as literals, and both 16- and 32-bit add-string messages.
+  const ResourceScript script = Parse(
+      "#define IDC_LIST 1004\n"
+      "7 DLGINIT\n"
+      "BEGIN\n"
+      "  1001, 0x403, 3, 0, 0x5350, \"\\000\"\n"
+      "  1001, 0x143, 5, 0, \"Tiny\\000\",\n"
+      "  IDC_LIST, 0x180, 5, 0, \"caf\xC3\xA9\\0\"\n"
+      "  IDC_LIST, 0x401, 1, 0, \"\\0\"\n"
+      "  0\n"
+      "END\n"
+      "7 DIALOG 0, 0, 10, 10\nBEGIN\n COMBOBOX 1001, 0, 0, 1, 1\n LISTBOX IDC_LIST, 0, 0, 1, 1\nEND\n"
+      "8 DLGINIT BEGIN 0 END\n8 DIALOG 0, 0, 10, 10\nBEGIN\nEND\n");
+  ASSERT_EQ(script.dialogInits.size(), 2u);
+  const DialogInitResource& init = script.dialogInits[0];
+  EXPECT_EQ(init.id, 7u);
+  const struct {
+    int control;
+    std::uint32_t message;
+    std::string text;
+  } expected[] = {{1001, 0x143, "PS"}, {1001, 0x143, "Tiny"}, {1004, 0x180, "caf\xE9"}, {1004, 0x180, ""}};
+  ASSERT_EQ(init.strings.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(init.strings[i].controlId, expected[i].control);
+    EXPECT_EQ(init.strings[i].message, expected[i].message);
+    EXPECT_EQ(init.strings[i].text, expected[i].text);
+  }
+  EXPECT_TRUE(script.dialogInits[1].strings.empty());
+}
+
+TEST_F(ResourceKinds, DialogInitRefusesDataThatDoesNotDecode) {
+  const std::string dialog = "1 DIALOG 0, 0, 10, 10\nBEGIN\n COMBOBOX 5, 0, 0, 1, 1\n LTEXT \"a\", 6, 0, 0, 1, 1\nEND\n";
+  const struct {
+    std::string script;
+    const char* message;
+  } cases[] = {
+      {"1 DLGINIT\nBEGIN\n 5, 0x403, 9, 0, \"abc\\0\"\n 0\nEND\n", "length beyond its data"},
+      {"1 DLGINIT\nBEGIN\n 5, 0x403, 3, 0, \"abc\"\n 0\nEND\n", "does not end with its NUL"},
+      {"1 DLGINIT\nBEGIN\n 5, 0x403, 4, 0, \"a\\0c\\0\"\n 0\nEND\n", "holds a NUL before its end"},
+      {"1 DLGINIT\nBEGIN\n 5, 0x403, 2, 0, \"a\\0\"\nEND\n", "ends inside a control id"},
+      {"1 DLGINIT\nBEGIN\n 5, 0x403, 2, 0, \"a\\0\", 0, 7\nEND\n", "goes on after its closing 0"},
+      {"1 DLGINIT\nBEGIN\n 5, 0x1234, 2, 0, \"a\\0\", 0\nEND\n", "is not a combo or list box's add-string"},
+      {"1 DLGINIT\nBEGIN\n 5, 0x10000\nEND\n", "does not fit in 16 bits"},
+      {"1 DLGINIT\nBEGIN\n 6, 0x403, 2, 0, \"a\\0\", 0\nEND\n", "which is no ComboBox"},
+      {"1 DLGINIT\nBEGIN\n 5, 0x180, 2, 0, \"a\\0\", 0\nEND\n", "which is no ListBox"},
+      {"1 DLGINIT\nBEGIN\n 9, 0x403, 2, 0, \"a\\0\", 0\nEND\n", "which the dialog does not have"},
+      {"2 DLGINIT\nBEGIN\n 0\nEND\n", "DLGINIT 2 has no dialog"},
+      {"1 DLGINIT\nBEGIN\n 0\nEND\n1 DLGINIT\nBEGIN\n 0\nEND\n", "duplicate DLGINIT id 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    try {
+      Parse(dialog + c.script);
+      ADD_FAILURE() << "no error";
+    } catch (const RcError& e) {
+      EXPECT_NE(e.Message().find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
 TEST_F(ResourceKinds, RejectsMistakesAtTheirLine) {
   const struct {
     std::string script;

@@ -15,7 +15,11 @@
 #include "app/controls/CColorGrid.h"
 #include "dialogs/CColorPaletteDialog.h"
 #include "dialogs/CSnapDialog.h"
-#include "dialogs/ViewDialogs.h"
+#include "dialogs/CFillShadowDialog.h"
+#include "dialogs/CLinePropDialog.h"
+#include "platform/ui/WindowApi.h"
+#include "platform/ui/controls/ControlTypes.h"
+#include "resources/resource.h"
 #include "tests/support/ScriptedDialog.h"
 #include "tests/view/SelectionServicesSupport.h"
 
@@ -37,12 +41,12 @@ void PrintTo(const Recorded& action, std::ostream* out) { *out << action.code <<
 class LineFillCommands : public ServicesFixture {
  protected:
   void TearDown() override {
-    CLinePropDialog::SetModalScript(nullptr);
-    CFillShadowDialog::SetModalScript(nullptr);
+    ScriptDialog<CLinePropDialog>(nullptr);
+    ScriptDialog<CFillShadowDialog>(nullptr);
     ScriptDialog<CSnapDialog>(nullptr);
     ScriptDialog<CColorPaletteDialog>(nullptr);
-    CLinePropDialog::SetCreationFails(false);
-    CFillShadowDialog::SetCreationFails(false);
+    CDialogFactory<CLinePropDialog>::SetCreationFails(false);
+    CDialogFactory<CFillShadowDialog>::SetCreationFails(false);
     CDialogFactory<CSnapDialog>::SetCreationFails(false);
     CDialogFactory<CColorPaletteDialog>::SetCreationFails(false);
     ServicesFixture::TearDown();
@@ -83,14 +87,14 @@ TEST_F(LineFillCommands, LineShowsTheFirstEntrysValuesAndAppliesTheChangedOnesTo
   std::vector<int> shown;
   const COLORREF* palette = nullptr;
   int paletteSize = 0;
-  CLinePropDialog::SetModalScript([&](CLinePropDialog& d) -> INT_PTR {
-    shown.assign(d.m_Values, d.m_Values + 6);
+  ScriptDialog<CLinePropDialog>([&](CLinePropDialog& d) -> INT_PTR {
+    shown = {d.m_LineStyle, d.m_LineWidth, d.m_LineColor, d.m_BeginArrow, d.m_EndArrow, d.m_ArrowSize};
     palette = d.m_pPalette;
-    paletteSize = d.m_nPaletteSize;
+    paletteSize = d.m_ColorCount;
     // Arrow size, colour and weight: recorded in the table's order anyway.
-    d.m_Values[5] = 4, d.m_Changed[5] = 1;
-    d.m_Values[2] = 9, d.m_Changed[2] = 1;
-    d.m_Values[1] = 12, d.m_Changed[1] = 1;
+    d.m_ArrowSize = 4, d.m_ArrowSizeChanged = 1;
+    d.m_LineColor = 9, d.m_ColorChanged = 1;
+    d.m_LineWidth = 12, d.m_WidthChanged = 1;
     return IDOK;
   });
   Command(kFormatLine);
@@ -127,14 +131,14 @@ TEST_F(LineFillCommands, ATopicShowsItsLineCarriersValuesAndTheTopicTakesTheChan
   m_view->AddToSelection(topic, 1, 1);
 
   int shownWeight = -1;
-  CLinePropDialog::SetModalScript([&](CLinePropDialog& d) -> INT_PTR {
-    shownWeight = d.m_Values[1];
-    d.m_Values[0] = 3, d.m_Changed[0] = 1;
+  ScriptDialog<CLinePropDialog>([&](CLinePropDialog& d) -> INT_PTR {
+    shownWeight = d.m_LineWidth;
+    d.m_LineStyle = 3, d.m_StyleChanged = 1;
     return IDOK;
   });
   int shownPattern = -1;
-  CFillShadowDialog::SetModalScript([&](CFillShadowDialog& d) -> INT_PTR {
-    shownPattern = d.m_Values[2];
+  ScriptDialog<CFillShadowDialog>([&](CFillShadowDialog& d) -> INT_PTR {
+    shownPattern = d.m_FillPattern;
     return IDCANCEL;
   });
   Command(kFormatLine);
@@ -155,8 +159,8 @@ TEST_F(LineFillCommands, FillAppliesTheChangedValuesInItsOwnOrderAndOnlyThose) {
   m_view->AddToSelection(b, 1, 1);
 
   // Only the fill pattern: one action 79 on each object.
-  CFillShadowDialog::SetModalScript([](CFillShadowDialog& d) -> INT_PTR {
-    d.m_Values[2] = 7, d.m_Changed[2] = 1;
+  ScriptDialog<CFillShadowDialog>([](CFillShadowDialog& d) -> INT_PTR {
+    d.m_FillPattern = 7, d.m_FillPatternChanged = 1;
     return IDOK;
   });
   Command(kFormatFill);
@@ -168,8 +172,11 @@ TEST_F(LineFillCommands, FillAppliesTheChangedValuesInItsOwnOrderAndOnlyThose) {
   // All six: shadow pattern, shadow colour, shadow pattern colour, fill
   // pattern, fill colour, fill pattern colour.
   const int values[6] = {3, 4, 5, 6, 7, 8};
-  CFillShadowDialog::SetModalScript([&](CFillShadowDialog& d) -> INT_PTR {
-    for (int i = 0; i < 6; ++i) d.m_Values[i] = values[i], d.m_Changed[i] = 1;
+  ScriptDialog<CFillShadowDialog>([&](CFillShadowDialog& d) -> INT_PTR {
+    int* chosen[6] = {&d.m_FillFore, &d.m_FillBack, &d.m_FillPattern, &d.m_ShadowFore, &d.m_ShadowBack, &d.m_ShadowPattern};
+    int* flags[6] = {&d.m_FillForeChanged,   &d.m_FillBackChanged,   &d.m_FillPatternChanged,
+                     &d.m_ShadowForeChanged, &d.m_ShadowBackChanged, &d.m_ShadowPatternChanged};
+    for (int i = 0; i < 6; ++i) *chosen[i] = values[i], *flags[i] = 1;
     return IDOK;
   });
   Command(kFormatFill);
@@ -190,9 +197,9 @@ TEST_F(LineFillCommands, FillAppliesTheChangedValuesInItsOwnOrderAndOnlyThose) {
 TEST_F(LineFillCommands, AGuardedDefaultFillColourKeepsItsFormulasValue) {
   CFillFormat& defaults = m_document->m_Drawing.m_DefaultFill;
   defaults.FillForegnd.SetStateBits(CellUserFormula);
-  CFillShadowDialog::SetModalScript([](CFillShadowDialog& d) -> INT_PTR {
-    d.m_Values[0] = 40, d.m_Changed[0] = 1;
-    d.m_Values[1] = 41, d.m_Changed[1] = 1;
+  ScriptDialog<CFillShadowDialog>([](CFillShadowDialog& d) -> INT_PTR {
+    d.m_FillFore = 40, d.m_FillForeChanged = 1;
+    d.m_FillBack = 41, d.m_FillBackChanged = 1;
     return IDOK;
   });
   Command(kFormatFill);
@@ -206,9 +213,9 @@ TEST_F(LineFillCommands, WithNothingSelectedOnlyTheDefaultsChangeAndNoStepIsAdde
   const INT_PTR steps = Undo()->GetSize();
   int shownWeight = -1;
   m_document->m_Drawing.m_DefaultLine.LineWeight = 6;
-  CLinePropDialog::SetModalScript([&](CLinePropDialog& d) -> INT_PTR {
-    shownWeight = d.m_Values[1];
-    d.m_Values[1] = 30, d.m_Changed[1] = 1;
+  ScriptDialog<CLinePropDialog>([&](CLinePropDialog& d) -> INT_PTR {
+    shownWeight = d.m_LineWidth;
+    d.m_LineWidth = 30, d.m_WidthChanged = 1;
     return IDOK;
   });
   Command(kFormatLine);
@@ -223,15 +230,15 @@ TEST_F(LineFillCommands, WithNothingSelectedOnlyTheDefaultsChangeAndNoStepIsAdde
 TEST_F(LineFillCommands, OutOfRangeValuesAreRefusedForTheObjectsAndForTheDefaults) {
   CShapeObject* box = AddBox(m_root, 400, 600);
   m_view->AddToSelection(box, 1, 1);
-  CLinePropDialog::SetModalScript([](CLinePropDialog& d) -> INT_PTR {
-    d.m_Values[1] = 501, d.m_Changed[1] = 1;  // weight 0..500
-    d.m_Values[3] = 61, d.m_Changed[3] = 1;   // begin arrow 0..60
-    d.m_Values[4] = 60, d.m_Changed[4] = 1;   // end arrow, in range
+  ScriptDialog<CLinePropDialog>([](CLinePropDialog& d) -> INT_PTR {
+    d.m_LineWidth = 501, d.m_WidthChanged = 1;  // weight 0..500
+    d.m_BeginArrow = 61, d.m_BeginArrowChanged = 1;   // begin arrow 0..60
+    d.m_EndArrow = 60, d.m_EndArrowChanged = 1;   // end arrow, in range
     return IDOK;
   });
-  CFillShadowDialog::SetModalScript([](CFillShadowDialog& d) -> INT_PTR {
-    d.m_Values[2] = 45, d.m_Changed[2] = 1;  // fill pattern 0..38, 50..54
-    d.m_Values[5] = 54, d.m_Changed[5] = 1;  // shadow pattern, in range
+  ScriptDialog<CFillShadowDialog>([](CFillShadowDialog& d) -> INT_PTR {
+    d.m_FillPattern = 45, d.m_FillPatternChanged = 1;  // fill pattern 0..38, 50..54
+    d.m_ShadowPattern = 54, d.m_ShadowPatternChanged = 1;  // shadow pattern, in range
     return IDOK;
   });
   Command(kFormatLine);
@@ -258,8 +265,8 @@ TEST_F(LineFillCommands, CancelChangesNothingButStillLaysThePageOut) {
   ASSERT_NE(page, nullptr);
   page->SetPendingLayout(box);
   const INT_PTR steps = Undo()->GetSize();
-  CLinePropDialog::SetModalScript([](CLinePropDialog& d) -> INT_PTR {
-    d.m_Values[1] = 40, d.m_Changed[1] = 1;
+  ScriptDialog<CLinePropDialog>([](CLinePropDialog& d) -> INT_PTR {
+    d.m_LineWidth = 40, d.m_WidthChanged = 1;
     return IDCANCEL;
   });
   Command(kFormatLine);
@@ -267,6 +274,25 @@ TEST_F(LineFillCommands, CancelChangesNothingButStillLaysThePageOut) {
   EXPECT_EQ(m_document->m_Drawing.m_DefaultLine.LineWeight, 1);
   EXPECT_EQ(Undo()->GetSize(), steps);
   EXPECT_EQ(page->GetPendingLayout(), nullptr);
+}
+
+TEST_F(LineFillCommands, TheRealLineDialogHandsBackOnlyWhatTheUserPickedAndNothingOnCancel) {
+  CShapeObject* box = AddBox(m_root, 400, 600);
+  m_view->AddToSelection(box, 1, 1);
+  const INT_PTR steps = Undo()->GetSize();
+  for (INT_PTR answer : {IDCANCEL, IDOK}) {
+    m_driver.AnswerNext(UiTestDriver::Prompt::ModalDialog, [answer](HWND hwnd, const CString&) -> INT_PTR {
+      HWND widths = ::GetDlgItem(hwnd, IDC_LINE_WIDTH);
+      ::SendMessage(widths, CB_SETCURSEL, 7, 0);
+      ::SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(IDC_LINE_WIDTH, CBN_SELCHANGE), reinterpret_cast<LPARAM>(widths));
+      return answer;
+    });
+    Command(kFormatLine);
+  }
+  EXPECT_EQ(Undo()->GetSize(), steps + 1) << "the cancelled run added no step";
+  EXPECT_EQ(LastStep(), (std::vector<Recorded>{{70, box}})) << "one weight change";
+  EXPECT_EQ(box->m_LineWeight, 28);
+  EXPECT_EQ(box->m_LinePattern, 1);
 }
 
 TEST_F(LineFillCommands, EachCommandOpensItsDialogWithItsList) {
@@ -281,13 +307,13 @@ TEST_F(LineFillCommands, EachCommandOpensItsDialogWithItsList) {
     int lineList = -1;
     int fillList = -1;
     int patterns = 0;
-    CLinePropDialog::SetModalScript([&](CLinePropDialog& d) -> INT_PTR {
-      lineList = d.m_nOpenList;
+    ScriptDialog<CLinePropDialog>([&](CLinePropDialog& d) -> INT_PTR {
+      lineList = d.m_InitialFocus;
       return IDCANCEL;
     });
-    CFillShadowDialog::SetModalScript([&](CFillShadowDialog& d) -> INT_PTR {
-      fillList = d.m_nOpenList;
-      patterns = d.m_pPatternBitmaps != nullptr ? d.m_nPatternCount : 0;
+    ScriptDialog<CFillShadowDialog>([&](CFillShadowDialog& d) -> INT_PTR {
+      fillList = d.m_InitialFocus;
+      patterns = d.m_pPatterns != nullptr ? d.m_PatternCount : 0;
       return IDCANCEL;
     });
     Command(c.command);
@@ -359,8 +385,8 @@ TEST_F(LineFillCommands, AFailedDialogCreationShowsTheMemoryMessageAndChangesNot
   CShapeObject* box = AddBox(m_root, 400, 600);
   m_view->AddToSelection(box, 1, 1);
   const std::vector<std::pair<UINT, std::function<void(bool)>>> cases = {
-      {32850, CLinePropDialog::SetCreationFails},
-      {33155, CFillShadowDialog::SetCreationFails},
+      {32850, CDialogFactory<CLinePropDialog>::SetCreationFails},
+      {33155, CDialogFactory<CFillShadowDialog>::SetCreationFails},
       {32853, CDialogFactory<CSnapDialog>::SetCreationFails},
       {32919, CDialogFactory<CColorPaletteDialog>::SetCreationFails}};
   for (const auto& [command, fail] : cases) {

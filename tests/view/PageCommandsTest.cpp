@@ -20,7 +20,6 @@
 #include "dialogs/CGoToPageDialog.h"
 #include "dialogs/CPagePropDialog.h"
 #include "dialogs/CReorderPagesDialog.h"
-#include "dialogs/ViewDialogs.h"
 #include "tests/support/ScriptedDialog.h"
 #include "objects/mapobject/CMapObject.h"
 #include "objects/shape/CShapeObject.h"

@@ -17,7 +17,6 @@
 #include "dialogs/CGoToPageDialog.h"
 #include "dialogs/CPagePropDialog.h"
 #include "dialogs/CReorderPagesDialog.h"
-#include "dialogs/ViewDialogs.h"
 #include "tests/support/ScriptedDialog.h"
 #include "mapstructure/CMapOperations.h"
 #include "document/DocumentServices.h"

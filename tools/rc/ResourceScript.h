@@ -82,6 +82,20 @@ struct DialogResource {
   std::vector<DialogControlResource> controls;
 };
 
+// One initial list string of a dialog control (DLGINIT): the control, the
+// message that adds it (CB_ADDSTRING or LB_ADDSTRING) and its text.
+struct DialogListString {
+  std::int32_t controlId = 0;
+  std::uint32_t message = 0;
+  std::string text;  // Windows-1252 bytes, no NUL
+};
+
+// The initial list strings of one dialog, in the order they are added.
+struct DialogInitResource {
+  std::uint32_t id = 0;
+  std::vector<DialogListString> strings;
+};
+
 // Every list is in ascending id with no id twice.
 struct ResourceScript {
   std::vector<StringResource> strings;
@@ -89,6 +103,7 @@ struct ResourceScript {
   std::vector<AcceleratorResource> accelerators;
   std::vector<MenuResource> menus;
   std::vector<DialogResource> dialogs;
+  std::vector<DialogInitResource> dialogInits;
   std::vector<ImageResource> cursors;
   std::vector<ImageResource> icons;
   std::vector<WaveResource> waves;

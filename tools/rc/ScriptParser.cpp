@@ -39,6 +39,14 @@ constexpr std::uint32_t kWsGroup = 0x00020000;
 constexpr std::uint32_t kWsTabStop = 0x00010000;
 constexpr std::uint32_t kDsSetFont = 0x40;
 
+// The messages a DLGINIT entry may name: the 16-bit numbers the familiar
+// editors write, and the 32-bit ones; both are kept as the 32-bit ones.
+constexpr std::uint32_t kCbAddString = 0x0143;
+constexpr std::uint32_t kLbAddString = 0x0180;
+constexpr std::uint32_t kCbAddString16 = 0x0403;
+constexpr std::uint32_t kLbAddString16 = 0x0401;
+constexpr std::size_t kMaxDlgInitBytes = 1u << 20;
+
 // Accelerator flags.
 constexpr std::uint8_t kFVirtKey = 0x01;
 constexpr std::uint8_t kFNoInvert = 0x02;
@@ -170,6 +178,8 @@ class Parser {
     SortById(m_script.accelerators);
     SortById(m_script.menus);
     SortById(m_script.dialogs);
+    SortById(m_script.dialogInits);
+    CheckDialogInits();
     SortById(m_script.cursors);
     SortById(m_script.icons);
     SortById(m_script.waves);
@@ -357,6 +367,7 @@ class Parser {
       if (IsKeyword(type, "MENU")) return Menu(first, type);
       if (IsKeyword(type, "DIALOG")) return Dialog(first, type, false);
       if (IsKeyword(type, "DIALOGEX")) return Dialog(first, type, true);
+      if (IsKeyword(type, "DLGINIT")) return DialogInit(first, type);
       Fail(first, "unsupported statement '" + first.text + " " + (type.kind == TokenKind::String ? "\"...\"" : type.text) + "'");
     }
     Fail(first, "unexpected " + Describe(first));
@@ -482,9 +493,9 @@ class Parser {
     return true;
   }
 
-  std::string Text(const Token& literal) {
+  std::string Text(const Token& literal, bool allowNul = false) {
     try {
-      return DecodeStringLiteral(literal.text, m_codePage);
+      return DecodeStringLiteral(literal.text, m_codePage, allowNul);
     } catch (const LiteralError& e) {
       Fail(literal, e.what());
     }
@@ -1003,6 +1014,103 @@ class Parser {
     Fail(t, "expected a class name, found " + Describe(t));
   }
 
+
+  // ---- DLGINIT ---------------------------------------------------------------
+
+  // The initial list strings of a dialog's combo and list boxes, in the
+  // familiar raw form: a run of 16-bit words and string bytes holding, per
+  // string, the control id, the message, the byte count as two words, the
+  // bytes with their NUL, and a 0 word at the end.
+  void DialogInit(const Token& idToken, const Token& type) {
+    DialogInitResource init;
+    init.id = ResourceId(idToken, "DLGINIT");
+    Claim(m_dialogInitIds, init.id, idToken, "DLGINIT");
+    SkipMemoryOptions();
+    OpenBlock("DLGINIT");
+    std::string bytes;
+    while (!CloseBlock(type, "DLGINIT")) {
+      const Token where = Peek();
+      if (where.kind == TokenKind::String) {
+        bytes += Text(Next(), true);
+      } else {
+        const std::uint32_t value = Value();
+        if (value > 0xFFFF) Fail(where, "DLGINIT value " + std::to_string(value) + " does not fit in 16 bits");
+        bytes += static_cast<char>(value & 0xFF);
+        bytes += static_cast<char>(value >> 8);
+      }
+      if (bytes.size() > kMaxDlgInitBytes) Fail(where, "DLGINIT data is larger than 1 MiB");
+      TakeComma();
+    }
+    DecodeDialogInit(bytes, idToken, init);
+    m_script.dialogInits.push_back(std::move(init));
+  }
+
+  static void DecodeDialogInit(const std::string& bytes, const Token& at, DialogInitResource& init) {
+    std::size_t pos = 0;
+    const auto word = [&](const char* what) -> std::uint32_t {
+      if (bytes.size() - pos < 2) Fail(at, std::string("DLGINIT data ends inside ") + what);
+      const std::uint32_t value = static_cast<unsigned char>(bytes[pos]) |
+                                  static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[pos + 1])) << 8;
+      pos += 2;
+      return value;
+    };
+    for (;;) {
+      const std::uint32_t control = word("a control id");
+      if (control == 0) break;
+      const std::uint32_t message = word("a message");
+      const std::uint32_t low = word("a string length");
+      const std::uint32_t length = low | word("a string length") << 16;
+      DialogListString entry;
+      entry.controlId = control == 0xFFFF ? -1 : static_cast<std::int32_t>(control);
+      if (message == kCbAddString || message == kCbAddString16) {
+        entry.message = kCbAddString;
+      } else if (message == kLbAddString || message == kLbAddString16) {
+        entry.message = kLbAddString;
+      } else {
+        Fail(at, "DLGINIT message " + std::to_string(message) + " of control " + std::to_string(control) +
+                     " is not a combo or list box's add-string message");
+      }
+      if (length == 0 || length > bytes.size() - pos)
+        Fail(at, "DLGINIT string of control " + std::to_string(control) + " has a length beyond its data");
+      entry.text = bytes.substr(pos, length);
+      pos += length;
+      if (entry.text.back() != '\0')
+        Fail(at, "DLGINIT string of control " + std::to_string(control) + " does not end with its NUL");
+      entry.text.pop_back();
+      if (entry.text.find('\0') != std::string::npos)
+        Fail(at, "DLGINIT string of control " + std::to_string(control) + " holds a NUL before its end");
+      init.strings.push_back(std::move(entry));
+    }
+    if (pos != bytes.size()) Fail(at, "DLGINIT data goes on after its closing 0");
+  }
+
+  // Every list string needs its dialog and a control of the right class there.
+  void CheckDialogInits() const {
+    for (const DialogInitResource& init : m_script.dialogInits) {
+      const Where& where = m_dialogInitIds.at(init.id);
+      const auto fail = [&](const std::string& message) { throw RcError(where.file, where.line, message); };
+      const auto dialog = std::find_if(m_script.dialogs.begin(), m_script.dialogs.end(),
+                                       [&](const DialogResource& d) { return d.id == init.id; });
+      if (dialog == m_script.dialogs.end()) fail("DLGINIT " + std::to_string(init.id) + " has no dialog");
+      for (const DialogListString& entry : init.strings) {
+        const auto control = std::find_if(dialog->controls.begin(), dialog->controls.end(),
+                                          [&](const DialogControlResource& c) { return c.id == entry.controlId; });
+        const char* wanted = entry.message == kCbAddString ? "ComboBox" : "ListBox";
+        if (control == dialog->controls.end())
+          fail("DLGINIT " + std::to_string(init.id) + " names control " + std::to_string(entry.controlId) +
+               ", which the dialog does not have");
+        if (!SameWord(control->className, UpperCase(wanted).c_str()))
+          fail("DLGINIT " + std::to_string(init.id) + " adds a string to control " + std::to_string(entry.controlId) +
+               ", which is no " + wanted);
+      }
+    }
+  }
+
+  static std::string UpperCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return text;
+  }
+
   const std::vector<fs::path>& m_includeDirs;
   std::vector<std::unique_ptr<Source>> m_sources;
   std::optional<Token> m_peeked;
@@ -1010,7 +1118,7 @@ class Parser {
   std::set<fs::path> m_onceFiles;
   std::map<std::uint32_t, StringResource> m_strings;
   std::map<std::uint32_t, Where> m_bitmapIds, m_cursorIds, m_iconIds, m_acceleratorIds, m_menuIds, m_dialogIds,
-      m_waveIds;
+      m_waveIds, m_dialogInitIds;
   ResourceScript m_script;
   ScriptCodePage m_codePage = ScriptCodePage::Utf8;
 };

@@ -143,6 +143,23 @@ std::string Dialogs(const std::vector<DialogResource>& dialogs) {
   return out + "};\n\n";
 }
 
+std::string DialogInits(const std::vector<DialogInitResource>& inits) {
+  std::string out;
+  for (const DialogInitResource& init : inits) {
+    out += "const ResourceListString kDialogInit" + std::to_string(init.id) + "[] = {\n";
+    for (const DialogListString& s : init.strings)
+      out += "    {" + std::to_string(s.controlId) + ", " + Hex(s.message) + ", " + Quoted(s.text) + "},\n";
+    if (init.strings.empty()) out += "    {0, 0, \"\"},\n";  // an array needs an element; the count says 0
+    out += "};\n\n";
+  }
+  out += "const ResourceDialogInit kDialogInits[] = {\n";
+  for (const DialogInitResource& init : inits) {
+    out += "    {" + std::to_string(init.id) + ", kDialogInit" + std::to_string(init.id) + ", " +
+           std::to_string(init.strings.size()) + "},\n";
+  }
+  return out + "};\n\n";
+}
+
 }  // namespace
 
 std::string EmitResourceSource(const ResourceScript& script, const std::string& scriptName) {
@@ -175,6 +192,10 @@ std::string EmitResourceSource(const ResourceScript& script, const std::string& 
   if (!script.dialogs.empty()) {
     out += Dialogs(script.dialogs);
     field("dialog", "kDialogs", script.dialogs.size());
+  }
+  if (!script.dialogInits.empty()) {
+    out += DialogInits(script.dialogInits);
+    field("dialogInit", "kDialogInits", script.dialogInits.size());
   }
   if (!script.cursors.empty()) {
     out += Images(script.cursors, "kCursor", "ResourceImage", true);

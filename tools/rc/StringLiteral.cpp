@@ -104,7 +104,7 @@ unsigned char ReadEscape(std::string_view raw, std::size_t& pos) {
 
 }  // namespace
 
-std::string DecodeStringLiteral(std::string_view raw, ScriptCodePage codePage) {
+std::string DecodeStringLiteral(std::string_view raw, ScriptCodePage codePage, bool allowNul) {
   std::string out;
   std::size_t pos = 0;
   while (pos < raw.size()) {
@@ -124,7 +124,7 @@ std::string DecodeStringLiteral(std::string_view raw, ScriptCodePage codePage) {
       byte = c;
       ++pos;
     }
-    if (byte == 0) throw LiteralError("a NUL character would end the text early");
+    if (byte == 0 && !allowNul) throw LiteralError("a NUL character would end the text early");
     out += static_cast<char>(byte);
   }
   return out;

@@ -20,5 +20,6 @@ class LiteralError : public std::runtime_error {
 // quotes of raw, converting the script's own characters to Windows-1252.
 // Throws LiteralError on an unknown escape, a value above 255, malformed
 // UTF-8, a character that Windows-1252 lacks, or a NUL, which would end the
-// text early in the compiled table.
-std::string DecodeStringLiteral(std::string_view raw, ScriptCodePage codePage);
+// text early in the compiled table, unless allowNul (raw data, where the
+// writer spells out each string's terminator).
+std::string DecodeStringLiteral(std::string_view raw, ScriptCodePage codePage, bool allowNul = false);

@@ -10,8 +10,10 @@
 #include "core/PatternBrushes.h"
 #include "app/controls/CColorGrid.h"
 #include "dialogs/CColorPaletteDialog.h"
+#include "dialogs/CFillShadowDialog.h"
+#include "dialogs/CLinePropDialog.h"
 #include "dialogs/CSnapDialog.h"
-#include "dialogs/ViewDialogs.h"
+#include "dialogs/DialogCreation.h"
 #include "document/CPlexarDoc.h"
 #include "objects/group/CGroupObject.h"
 #include "objects/mapobject/CMapObject.h"
@@ -95,24 +97,32 @@ void CPlexarView::EditLineProperties(int openList) {
   if (CSelectionEntry* first = m_selection.GetEntry(0)) {
     if (CMapObject* source = GetFormatCarrier(FormatTarget(*first))) shown = source->GetLineFormat();
   }
-  const int values[6] = {shown.LinePattern, shown.LineWeight, shown.LineColor,
-                         shown.LineBegin,   shown.LineEnd,    shown.LineEndSize};
-  for (int i = 0; i < 6; ++i) dialog->m_Values[i] = values[i];
-  dialog->m_pPalette = drawing.GetPalette();
-  dialog->m_nPaletteSize = kPaletteSize;
-  dialog->m_nOpenList = openList;
+  CLinePropDialog& d = *dialog;
+  d.m_LineStyle = shown.LinePattern;
+  d.m_LineWidth = shown.LineWeight;
+  d.m_LineColor = shown.LineColor;
+  d.m_BeginArrow = shown.LineBegin;
+  d.m_EndArrow = shown.LineEnd;
+  d.m_ArrowSize = shown.LineEndSize;
+  d.m_pPalette = drawing.GetPalette();
+  d.m_ColorCount = kPaletteSize;
+  d.m_InitialFocus = openList;
 
-  if (dialog->DoModal() == IDOK) {
+  if (d.DoModal() == IDOK) {
+    // Values and change flags in the order the changes are recorded.
+    const int values[6] = {d.m_LineStyle, d.m_LineWidth, d.m_LineColor, d.m_BeginArrow, d.m_EndArrow, d.m_ArrowSize};
+    const int changed[6] = {d.m_StyleChanged,      d.m_WidthChanged,    d.m_ColorChanged,
+                            d.m_BeginArrowChanged, d.m_EndArrowChanged, d.m_ArrowSizeChanged};
     document->BeginUndoStep();
     for (int e = 0; e < m_selection.GetSize(); ++e) {
       CMapObject* target = FormatTarget(*m_selection.GetAt(e));
       for (int i = 0; i < 6; ++i)
-        if (dialog->m_Changed[i] != 0) ApplyFormatValue(*document, kLineCodes[i], target, dialog->m_Values[i]);
+        if (changed[i] != 0) ApplyFormatValue(*document, kLineCodes[i], target, values[i]);
     }
     CLineFormat& defaults = drawing.m_DefaultLine;
     for (int i = 0; i < 6; ++i) {
-      const int value = dialog->m_Values[i];
-      if (dialog->m_Changed[i] == 0 || !IsFormatValueInRange(kLineCodes[i], value)) continue;
+      const int value = values[i];
+      if (changed[i] == 0 || !IsFormatValueInRange(kLineCodes[i], value)) continue;
       switch (kLineCodes[i]) {
         case UndoLinePattern: defaults.LinePattern = value; break;
         case UndoLineWeight: defaults.LineWeight = value; break;
@@ -155,27 +165,35 @@ void CPlexarView::EditFillProperties(int openList) {
       for (int i = 0; i < 6; ++i) values[i] = shown[i];
     }
   }
-  for (int i = 0; i < 6; ++i) dialog->m_Values[i] = values[i];
-  dialog->m_pPalette = drawing.GetPalette();
-  dialog->m_nPaletteSize = kPaletteSize;
-  dialog->m_pPatternBitmaps = GetFillPatternRows(FirstPatternCode);
-  dialog->m_nPatternCount = PatternCount;
-  dialog->m_nOpenList = openList;
+  CFillShadowDialog& d = *dialog;
+  d.m_FillFore = values[FillColor];
+  d.m_FillBack = values[FillPatternColor];
+  d.m_FillPattern = values[FillPattern];
+  d.m_ShadowFore = values[ShadowColor];
+  d.m_ShadowBack = values[ShadowPatternColor];
+  d.m_ShadowPattern = values[ShadowPattern];
+  d.m_pPalette = drawing.GetPalette();
+  d.m_ColorCount = kPaletteSize;
+  d.m_pPatterns = reinterpret_cast<const BYTE*>(GetFillPatternRows(FirstPatternCode));
+  d.m_PatternCount = static_cast<BYTE>(PatternCount);
+  d.m_InitialFocus = openList;
 
-  if (dialog->DoModal() == IDOK) {
+  if (d.DoModal() == IDOK) {
+    const int chosen[6] = {d.m_FillFore, d.m_FillBack, d.m_FillPattern, d.m_ShadowFore, d.m_ShadowBack, d.m_ShadowPattern};
+    const int changed[6] = {d.m_FillForeChanged,   d.m_FillBackChanged,   d.m_FillPatternChanged,
+                            d.m_ShadowForeChanged, d.m_ShadowBackChanged, d.m_ShadowPatternChanged};
     document->RecalcSelectionBounds();
     document->BeginUndoStep();
     m_pPageContext->BeginBatchEdit(nullptr);
     for (int e = 0; e < m_selection.GetSize(); ++e) {
       CMapObject* target = FormatTarget(*m_selection.GetAt(e));
       for (FillValue which : kFillApplyOrder)
-        if (dialog->m_Changed[which] != 0)
-          ApplyFormatValue(*document, kFillCodes[which], target, dialog->m_Values[which]);
+        if (changed[which] != 0) ApplyFormatValue(*document, kFillCodes[which], target, chosen[which]);
     }
     CFillFormat& defaults = drawing.m_DefaultFill;
     for (FillValue which : kFillApplyOrder) {
-      const int value = dialog->m_Values[which];
-      if (dialog->m_Changed[which] == 0 || !IsFormatValueInRange(kFillCodes[which], value)) continue;
+      const int value = chosen[which];
+      if (changed[which] == 0 || !IsFormatValueInRange(kFillCodes[which], value)) continue;
       switch (which) {
         case FillColor: defaults.FillForegnd.SetDefaultValue(static_cast<BYTE>(value)); break;
         case FillPatternColor: defaults.m_FillPatColor = static_cast<BYTE>(value); break;

@@ -75,6 +75,9 @@ LOGFONT TemplateFont(const ResourceDialog& t) {
 void SetButtonLook(HWND button, bool isDefault) {
   if (!button || !ui::ctl::IsPushButton(button)) return;
   const DWORD style = static_cast<DWORD>(GetWindowLongPtr(button, GWL_STYLE));
+  // An owner-drawn button draws itself and is never the default: turning
+  // it into a push button would lose its drawing while it has the focus.
+  if ((style & BS_TYPEMASK) == BS_OWNERDRAW) return;
   const DWORD type = isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
   if ((style & BS_TYPEMASK) == type) return;
   const DWORD next = (style & ~BS_TYPEMASK) | type;
@@ -225,6 +228,15 @@ BOOL CDialog::CreateFromTemplate(const ResourceDialog& t, HWND owner) {
     }
     if (m_font) ::SendMessage(control, WM_SETFONT, reinterpret_cast<WPARAM>(static_cast<HFONT>(*m_font)), FALSE);
     if (ui::ctl::IsPushButton(control) && (c.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) m_defId = static_cast<UINT>(c.id);
+  }
+  // The template's initial list strings go in before the dialog initialises,
+  // so its own code finds its lists filled.
+  if (const ResourceDialogInit* init = AfxFindResourceDialogInit(t.id)) {
+    for (size_t i = 0; i < init->count && init->strings; ++i) {
+      const ResourceListString& entry = init->strings[i];
+      if (HWND list = ::GetDlgItem(m_hWnd, entry.controlId))
+        ::SendMessage(list, entry.message, 0, reinterpret_cast<LPARAM>(entry.text));
+    }
   }
   return TRUE;
 }

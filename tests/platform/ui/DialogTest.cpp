@@ -403,4 +403,77 @@ TEST_F(DialogFixture, TemplateControlsOfTheCommonClassesWorkWithoutRegistrationF
   host.DestroyWindow();
 }
 
+// Counts a combo's and a list box's entries when the dialog initialises.
+class CListsDialog : public CDialog {
+ public:
+  explicit CListsDialog(UINT id) : CDialog(id) {}
+  LRESULT comboAtInit = -1;
+  LRESULT listAtInit = -1;
+  CString second;
+
+ protected:
+  BOOL OnInitDialog() override {
+    comboAtInit = SendDlgItemMessage(21, CB_GETCOUNT, 0, 0);
+    listAtInit = SendDlgItemMessage(22, LB_GETCOUNT, 0, 0);
+    char text[16] = {};
+    SendDlgItemMessage(21, CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(text));
+    second = text;
+    return CDialog::OnInitDialog();
+  }
+};
+
+TEST_F(DialogFixture, TemplateListStringsAreInTheListsWhenTheDialogInitialises) {
+  static const ResourceDialogControl lists[] = {
+      {"ComboBox", "", 0, false, 21, kChild | CBS_DROPDOWNLIST | WS_VSCROLL, 0, 5, 5, 60, 50, 0},
+      {"ListBox", "", 0, false, 22, kChild | WS_BORDER, 0, 5, 25, 60, 40, 0},
+      {"Button", "OK", 0, false, IDOK, kChild | BS_DEFPUSHBUTTON, 0, 5, 70, 40, 14, 0},
+  };
+  static const ResourceDialog dialogs[] = {
+      {200, false, WS_POPUP | WS_CAPTION, 0, 0, 0, 80, 90, 0, "Lists", 0, "", 0, 0, 0, 0, "", lists, 3},
+      {201, false, WS_POPUP | WS_CAPTION, 0, 0, 0, 80, 90, 0, "Bare", 0, "", 0, 0, 0, 0, "", lists, 3},
+  };
+  static const ResourceListString strings[] = {
+      {21, CB_ADDSTRING, "Tiny"}, {22, LB_ADDSTRING, "a"}, {21, CB_ADDSTRING, "Small"}, {21, CB_ADDSTRING, "Huge"}};
+  static const ResourceDialogInit inits[] = {{200, strings, 4}};
+  m_tables.dialogs = dialogs;
+  m_tables.dialogCount = 2;
+  m_tables.dialogInits = inits;
+  m_tables.dialogInitCount = 1;
+  struct Case {
+    UINT id;
+    LRESULT combo, list;
+    const char* second;
+  };
+  for (const Case& c : {Case{200, 3, 1, "Small"}, Case{201, 0, 0, ""}}) {
+    SCOPED_TRACE(c.id);
+    CListsDialog dialog(c.id);
+    m_driver.AnswerNext(Prompt::ModalDialog, [](HWND, const CString&) { return IDOK; });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.comboAtInit, c.combo);
+    EXPECT_EQ(dialog.listAtInit, c.list);
+    EXPECT_EQ(dialog.second, c.second);
+  }
+}
+
+TEST_F(DialogFixture, AFocusedOwnerDrawnButtonStaysOwnerDrawn) {
+  static const ResourceDialogControl controls[] = {
+      {"Button", "", 0, false, 31, kChild | WS_TABSTOP | BS_OWNERDRAW, 0, 5, 5, 40, 14, 0},
+      {"Button", "OK", 0, false, IDOK, kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 5, 25, 40, 14, 0},
+  };
+  static const ResourceDialog dialogs[] = {
+      {300, false, WS_POPUP | WS_CAPTION, 0, 0, 0, 80, 50, 0, "Swatch", 0, "", 0, 0, 0, 0, "", controls, 2}};
+  m_tables.dialogs = dialogs;
+  m_tables.dialogCount = 1;
+  CDialog dialog(300);
+  DWORD swatchType = 0;
+  m_driver.AnswerNext(Prompt::ModalDialog, [&](HWND hwnd, const CString&) -> INT_PTR {
+    SetFocus(GetDlgItem(hwnd, 31));
+    m_driver.Pump();
+    swatchType = static_cast<DWORD>(GetWindowLongPtr(GetDlgItem(hwnd, 31), GWL_STYLE)) & BS_TYPEMASK;
+    return IDCANCEL;
+  });
+  dialog.DoModal();
+  EXPECT_EQ(swatchType, static_cast<DWORD>(BS_OWNERDRAW));
+}
+
 }  // namespace
