@@ -1,6 +1,7 @@
 #include "platform/gdi/FontTables.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "platform/base/CodePage.h"
@@ -185,3 +186,62 @@ void ReadFontMetricTables(const FontTableLookup& table, const FontDesignDefaults
   names.full = ReadName(nameTable, 4);
 }
 
+std::vector<unsigned char> StandaloneFontFace(const unsigned char* data, std::size_t size, const unsigned char* head,
+                                              std::size_t headSize) {
+  const BigEndian file(data, size);
+  if (data == nullptr || !file.Has(0, 12)) return {};
+  if (file.U32(0) != 0x74746366) return std::vector<unsigned char>(data, data + size);  // not 'ttcf'
+  const size_t fonts = file.U32(8);
+  for (size_t f = 0; f < fonts && file.Has(12 + 4 * f, 4); ++f) {
+    const size_t base = file.U32(12 + 4 * f);
+    if (!file.Has(base, 12)) continue;
+    const size_t tables = file.U16(base + 4);
+    if (!file.Has(base + 12, 16 * tables)) continue;
+    bool matches = false;
+    bool intact = true;
+    for (size_t t = 0; t < tables; ++t) {
+      const size_t record = base + 12 + 16 * t;
+      const size_t offset = file.U32(record + 8);
+      const size_t length = file.U32(record + 12);
+      if (!file.Has(offset, length)) intact = false;
+      if (intact && file.U32(record) == 0x68656164 && length == headSize && head != nullptr &&
+          std::memcmp(data + offset, head, headSize) == 0)
+        matches = true;
+    }
+    if (!matches || !intact) continue;
+    std::vector<unsigned char> out(12 + 16 * tables);
+    auto put16 = [&out](size_t at, unsigned v) {
+      out[at] = static_cast<unsigned char>(v >> 8);
+      out[at + 1] = static_cast<unsigned char>(v);
+    };
+    auto put32 = [&put16](size_t at, DWORD v) {
+      put16(at, v >> 16);
+      put16(at + 2, v & 0xFFFF);
+    };
+    put32(0, file.U32(base));
+    put16(4, static_cast<unsigned>(tables));
+    unsigned power = 1;
+    unsigned selector = 0;
+    while (power * 2 <= tables) {
+      power *= 2;
+      ++selector;
+    }
+    put16(6, power * 16);
+    put16(8, selector);
+    put16(10, static_cast<unsigned>(tables * 16 - power * 16));
+    for (size_t t = 0; t < tables; ++t) {
+      const size_t record = base + 12 + 16 * t;
+      const size_t offset = file.U32(record + 8);
+      const size_t length = file.U32(record + 12);
+      const size_t at = 12 + 16 * t;
+      put32(at, file.U32(record));
+      put32(at + 4, file.U32(record + 4));
+      put32(at + 8, static_cast<DWORD>(out.size()));
+      put32(at + 12, static_cast<DWORD>(length));
+      out.insert(out.end(), data + offset, data + offset + length);
+      out.resize((out.size() + 3) & ~static_cast<size_t>(3));
+    }
+    return out;
+  }
+  return {};
+}

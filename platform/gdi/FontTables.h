@@ -65,3 +65,10 @@ void ReadFontMetricTables(const FontTableLookup& table, const FontDesignDefaults
                           FontFaceMetrics& metrics, std::vector<std::uint16_t>& advances, FontNameSet& names);
 // The 'head' table of each face in a font file (several for a collection).
 std::vector<std::string> ReadFontFileHeadTables(const FontFileReader& readAt);
+// The collection's face whose 'head' table equals head, rebuilt as a
+// stand-alone font file (its offset table, directory and tables), so that
+// the table offsets of the font data a face answers are valid in it; empty
+// when no face matches or the collection is damaged. Data that is not a
+// collection is answered as it is.
+std::vector<unsigned char> StandaloneFontFace(const unsigned char* data, std::size_t size, const unsigned char* head,
+                                              std::size_t headSize);

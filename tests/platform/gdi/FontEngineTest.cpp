@@ -1,6 +1,6 @@
 // Realized fonts against the pinned Liberation and DejaVu faces at 96 dpi.
 #include "platform/gdi/FontEngine.h"
-#include "platform/gdi/FontCollection.h"
+#include "platform/gdi/FontTables.h"
 
 #include <gtest/gtest.h>
 
