@@ -279,7 +279,10 @@ PdfFontRecord MakePdfFontRecord(CDC& dc, const CVectorFontStyle& font, bool* add
   record.style = font.style;
   record.firstChar = 0;
   record.lastChar = 255;
-  record.flags = 0x40002 + (symbol ? 4 : 0x20);
+  // Without the font's file in the PDF a viewer draws a face of its own
+  // from these flags: a force-bold or serif flag on every font would turn
+  // plain sans-serif text bold and serif there.
+  record.flags = (symbol ? 4 : 0x20) | ((font.style & 1) != 0 ? 0x40000 : 0) | ((font.style & 2) != 0 ? 0x40 : 0);
   for (int i = 0; i < 256; ++i) record.widths[i] = static_cast<int>(widths[i] * kVectorWidthFactor);
   if (haveMetrics) {
     record.ascent = metrics.otmMacAscent;
@@ -292,6 +295,7 @@ PdfFontRecord MakePdfFontRecord(CDC& dc, const CVectorFontStyle& font, bool* add
     // The metrics count tenths of a degree; the font descriptor degrees.
     record.italicAngle = static_cast<int>(std::lround(metrics.otmItalicAngle / 10.0));
     record.stemV = metrics.otmMacAscent + metrics.otmMacDescent;
+    if (metrics.otmPanoseNumber.bSerifStyle >= 2 && metrics.otmPanoseNumber.bSerifStyle <= 10) record.flags |= 2;
     record.averageWidth = metrics.otmTextMetrics.tmAveCharWidth;
     record.leading = metrics.otmTextMetrics.tmInternalLeading + metrics.otmTextMetrics.tmExternalLeading;
     record.maximumWidth = metrics.otmTextMetrics.tmMaxCharWidth;

@@ -16,7 +16,7 @@
 #include "core/CMapPage.h"
 #include "export/page/CExportPageContext.h"
 #include "export/raster/DibUtils.h"
-#include "export/raster/PictureLimits.h"
+#include "platform/gdi/PictureLimits.h"
 #include "export/render/ExportTextSinks.h"
 #include "export/vector/ExportFrontEnd.h"
 #include "geometry/CGeometrySection.h"

@@ -507,7 +507,9 @@ TEST(VectorExportFontRecords, CodePagesFlagsAngleAndGlyphs) {
     const PdfFontRecord pdf = MakePdfFontRecord(arial.Dc(), arial.font, &encoding);
     EXPECT_EQ(pdf.codePage, 1252);
     EXPECT_TRUE(encoding);
-    EXPECT_EQ(pdf.flags, 0x40022);
+    // Nonsymbolic only: a viewer that draws its own face for an Arial left
+    // out of the file must not draw it bold or with serifs.
+    EXPECT_EQ(pdf.flags, 0x20);
     EXPECT_EQ(pdf.key, 3);
     // Widths are 95 % of the advances, truncated.
     EXPECT_GT(pdf.widths[static_cast<int>('A')], 0);
@@ -542,7 +544,7 @@ TEST(VectorExportFontRecords, CodePagesFlagsAngleAndGlyphs) {
   {
     PreparedFont symbol("Symbol", 0, SYMBOL_CHARSET);
     bool encoding = true;
-    EXPECT_EQ(MakePdfFontRecord(symbol.Dc(), symbol.font, &encoding).flags, 0x40006);
+    EXPECT_EQ(MakePdfFontRecord(symbol.Dc(), symbol.font, &encoding).flags & ~2, 4);
     EXPECT_FALSE(encoding);
   }
   {
@@ -554,6 +556,10 @@ TEST(VectorExportFontRecords, CodePagesFlagsAngleAndGlyphs) {
     const PdfFontRecord pdf = MakePdfFontRecord(italic.Dc(), italic.font, nullptr);
     EXPECT_EQ(pdf.italicAngle, static_cast<int>(std::lround(metrics.otmItalicAngle / 10.0)));
     EXPECT_GT(std::abs(pdf.italicAngle), 5);
+    // Serif (from the face's own classification) and italic.
+    EXPECT_EQ(pdf.flags, 0x20 | 0x40 | 2);
+    PreparedFont bold("Arial", 1, 0);
+    EXPECT_EQ(MakePdfFontRecord(bold.Dc(), bold.font, nullptr).flags, 0x40000 | 0x20);
     EXPECT_LT(std::abs(pdf.italicAngle), 30);
   }
 }
