@@ -274,6 +274,8 @@ LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return wnd ? AfxCallWndProc(wnd, window, message, wParam, lParam) : 0;
 }
 
+BOOL IsUiThread() { return ui::IsUiThread() ? TRUE : FALSE; }
+
 LRESULT CallOnUiThread(const std::function<LRESULT()>& call) {
   if (ui::IsUiThread()) return call();
   auto send = std::make_shared<CrossThreadSend>();
