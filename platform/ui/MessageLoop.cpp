@@ -276,6 +276,12 @@ LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 BOOL IsUiThread() { return ui::IsUiThread() ? TRUE : FALSE; }
 
+DWORD GetUiThreadId() {
+  Loop& loop = TheLoop();
+  std::lock_guard lock(loop.mutex);
+  return loop.uiThreadKnown ? loop.uiThreadDword : 0;
+}
+
 LRESULT CallOnUiThread(const std::function<LRESULT()>& call) {
   if (ui::IsUiThread()) return call();
   auto send = std::make_shared<CrossThreadSend>();
