@@ -146,11 +146,17 @@ int CFTPTransfaringThread::Run() {
   }
   const int count = ItemCount();
   if (m_pProgressDlg != nullptr) m_pProgressDlg->SetFileCount(count);
+  // Every item's remote path is relative to the login folder: an upload
+  // that entered one item's folder must not make the next item's path
+  // relative to it.
+  CString loginFolder;
+  m_pConnection->GetCurrentDirectory(loginFolder);
   for (m_nCurrent = 0; m_nCurrent < count && !Cancelled(); ++m_nCurrent) {
     const CString remote = m_arrRemote[static_cast<size_t>(m_nCurrent)];
     const CString local = m_arrLocal[static_cast<size_t>(m_nCurrent)];
     if (m_pProgressDlg != nullptr)
       m_pProgressDlg->ShowTransfer(m_bDownload, AfterLastSlash(m_bDownload ? remote : local), m_strServer);
+    if (m_nCurrent > 0) m_pConnection->SetCurrentDirectory(loginFolder);
     int result = 0;
     const bool ok = m_bDownload ? DownloadItem(remote, local, &result) : UploadItem(remote, local, &result);
     if (!ok) return result;
