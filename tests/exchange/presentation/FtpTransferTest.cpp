@@ -163,6 +163,29 @@ TEST_F(FtpTransfer, WrongPasswordSays5003AndComesBackWithTheSameFields) {
   EXPECT_TRUE(m_downloads.empty());
 }
 
+// Cancel pressed while the question about the missing remote folder is up:
+// the new file never appears in part under its name, the temporary one is
+// removed and nothing is posted.
+TEST_F(FtpTransfer, CancelledNewUploadLeavesNoPartialRemoteFile) {
+  WriteFtpTestFile(m_local + "/f.pxd", std::string(200000, 'x'));
+  auto* worker = static_cast<CFTPTransfaringThread*>(
+      AfxBeginThread(RUNTIME_CLASS(CFTPTransfaringThread), THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED));
+  worker->SetConnection(0, "127.0.0.1", m_server.User().c_str(), m_server.Password().c_str(), m_server.Port());
+  worker->SetTimeouts(5000, 5000);
+  worker->AddFile("new/f.pxd", (m_local + "/f.pxd").c_str());
+  m_driver.AnswerNext(UiTestDriver::Prompt::MessageBox, [worker](HWND, const CString&) -> INT_PTR {
+    worker->m_pProgressDlg->m_bCancelled = 1;  // the worker waits for this answer
+    return IDYES;
+  });
+  HANDLE handle = worker->m_hThread;
+  worker->ResumeThread();
+  for (int i = 0; i < 6000 && !WaitForThread(handle, 5); ++i) m_driver.Pump();
+  m_driver.Pump();
+  ASSERT_TRUE(fs::is_directory(Remote("new")));
+  EXPECT_TRUE(FolderNames(Remote("new")).empty());
+  EXPECT_TRUE(m_retries.empty());
+}
+
 TEST(FtpTransferReadOnly, RefusedRenameLeavesTheOldRemoteFileInPlace) {
   UiTestDriver driver;
   loopbackftp::Server::Options options;
