@@ -220,3 +220,49 @@ TEST(FtpClientTimeouts, SilentServerEndsWithTheTimeOutNotAHang) {
 }
 
 }  // namespace
+
+namespace {
+
+// A server offering explicit TLS with a certificate made for the test,
+// which no authority vouches for.
+class TrustingSession : public CInternetSession {
+ public:
+  explicit TrustingSession(BOOL answer) : CInternetSession("tests"), m_answer(answer) {}
+  BOOL OnUnverifiedCertificate(LPCTSTR host) override {
+    asked.emplace_back(host);
+    return m_answer;
+  }
+  std::vector<std::string> asked;
+  BOOL m_answer;
+};
+
+TEST(FtpClientTls, UnverifiableCertificateIsPutToTheUserAndRefusedBeforeTheLogin) {
+  if (std::system("command -v openssl >/dev/null 2>&1") != 0) GTEST_SKIP() << "no openssl to make a certificate";
+  char folder[] = "/tmp/tessivo-ftp-tls-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string pem = std::string(folder) + "/server.pem";
+  const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -keyout " + pem + ".key -out " + pem +
+                           ".crt -days 1 -subj /CN=test.invalid >/dev/null 2>&1 && cat " + pem + ".key " + pem +
+                           ".crt > " + pem;
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  loopbackftp::Server::Options options;
+  options.certificate = pem;
+  loopbackftp::Server server(options);
+  if (!server.Running()) GTEST_SKIP() << "no FTP server on loopback: " << server.Why();
+  const auto port = static_cast<INTERNET_PORT>(server.Port());
+  {
+    TrustingSession refusing(FALSE);
+    refusing.SetTimeouts(5000, 5000);
+    try {
+      std::unique_ptr<CFtpConnection>(refusing.GetFtpConnection("127.0.0.1", server.User().c_str(),
+                                                                server.Password().c_str(), port));
+      ADD_FAILURE() << "an unverifiable server was used without asking";
+    } catch (const CInternetException& e) {
+      EXPECT_EQ(e.m_dwError, ERROR_INTERNET_INVALID_CA);
+    }
+    EXPECT_EQ(refusing.asked, std::vector<std::string>{"127.0.0.1"});
+  }
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
