@@ -2,6 +2,7 @@
 // application, and the heap records they carry.
 #pragma once
 
+#include <string.h>
 #include <strings.h>
 
 #include <cstdint>

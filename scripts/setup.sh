@@ -14,6 +14,8 @@ PACKAGES=(
   # libraries the system links
   zlib1g-dev libpng-dev libtiff-dev libjpeg-dev libxml2-dev libcurl4-openssl-dev
   libical-dev pkg-config
+  # the FTP tests' own server on the loopback address (TLS through python3-openssl)
+  python3-pyftpdlib python3-openssl
   # fonts metric-compatible with the classic faces
   fonts-liberation2 fonts-dejavu-core fontconfig libfontconfig-dev
   # the desktop's file types, by which the launcher judges a linked file,

@@ -20,6 +20,7 @@
 #include "app/shell/CSplashWindow.h"
 #include "document/LoadText.h"
 #include "app/shell/CommandStandIns.h"
+#include "exchange/ftp/CFTPClientDlg.h"
 #include "core/MeasureText.h"
 #include "platform/base/CrtCompat.h"
 #include "dialogs/CQuickSymbolsDialog.h"
@@ -341,6 +342,20 @@ void CPlexarApp::OnSolutionAssistant() {
 void CPlexarApp::OnOpenFromFtp() {
   CFTPClientDlg dialog(GetMainWnd(), 1, nullptr, nullptr, 0);
   dialog.DoModal();
+}
+
+INT_PTR CPlexarApp::RunFtpDialog(CWnd* parent, CFtpDialogFields& fields) {
+  CFTPClientDlg dialog(parent, fields.mode, fields.localPath, fields.secondPath, fields.option);
+  dialog.m_strServer = fields.server;
+  dialog.m_strLogin = fields.login;
+  dialog.m_strPath = fields.path;
+  const INT_PTR result = dialog.DoModal();
+  if (result == IDOK) {
+    fields.server = dialog.m_strServer;
+    fields.login = dialog.m_strLogin;
+    fields.path = dialog.m_strPath;
+  }
+  return result;
 }
 
 void CPlexarApp::OnFindReplace() {

@@ -9,6 +9,7 @@
 #include "app/shell/CommandStandIns.h"
 #include "app/shell/OpenerSupport.h"
 #include "document/FtpMessages.h"
+#include "exchange/ftp/CFTPClientDlg.h"
 
 namespace {
 
@@ -91,11 +92,10 @@ void CPlexarApp::OnFtpShowDialog(WPARAM, LPARAM lParam) {
     const int option = record->localNames.Find('\r') >= 0 ? 1 : 0;
     dialog = std::make_unique<CFTPClientDlg>(GetMainWnd(), 0, record->localNames, nullptr, option);
   }
-  dialog->m_Server = record->server;
-  dialog->m_Login = record->userName;
-  dialog->m_Password = record->password;
-  dialog->m_Path = record->remoteNames;
+  dialog->m_strServer = record->server;
+  dialog->m_strLogin = record->userName;
+  dialog->m_strPassword = record->password;
+  dialog->m_strPath = record->remoteNames;
   std::this_thread::sleep_for(std::chrono::milliseconds(60));
   dialog->DoModal();
-  WipeString(dialog->m_Password);
 }

@@ -268,6 +268,9 @@ class CPlexarApp : public CWinApp, public IDocumentApplication, public IPlexarAp
   CTemplateInfo* GetTemplateInfo() override { return &m_TemplateInfo; }
   CString GetDocumentFolder() override { return m_DrawingFolder; }
   BOOL SaveTemplateFile(CPlexarDoc* document, CString& name, int flag) override;
+  // The FTP dialog over the document's fields; the password is typed by
+  // the user and goes no further than the transfer.
+  INT_PTR RunFtpDialog(CWnd* parent, CFtpDialogFields& fields) override;
   CWorkspaceState* GetWorkspaceState() override { return &m_WorkspaceState; }
   CWnd* GetMainWindow() override;
   void SetStatusPaneText(int pane, const CString& text) override;

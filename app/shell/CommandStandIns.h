@@ -50,24 +50,3 @@ class CMapFindReplaceDialog : public CDialog, public CStandInDialog<CMapFindRepl
   CWnd* m_pParent;
 };
 
-// The FTP transfer dialog: direction 1 opens from a server, 0 saves to one;
-// option 1 means several local files.
-class CFTPClientDlg : public CStandInDialog<CFTPClientDlg> {
- public:
-  CFTPClientDlg(CWnd* parent, int direction, LPCTSTR localPath, LPCTSTR secondPath, int option)
-      : m_pParent(parent),
-        m_Direction(direction),
-        m_LocalPath(localPath),
-        m_SecondPath(secondPath),
-        m_Option(option) {}
-  CWnd* m_pParent;
-  int m_Direction;
-  CString m_LocalPath;
-  CString m_SecondPath;
-  int m_Option;
-  CString m_Server;
-  CString m_Login;
-  CString m_Password;
-  CString m_Path;
-};
-

@@ -31,6 +31,7 @@ struct ThreadQueue {
 
 struct CrossThreadSend {
   MSG msg;
+  std::function<LRESULT()> call;  // runs instead of the message when set
   std::promise<LRESULT> result;
 };
 
@@ -137,7 +138,10 @@ bool DeliverOneSend() {
     send = loop.sends.front();
     loop.sends.pop_front();
   }
-  send->result.set_value(::SendMessage(send->msg.hwnd, send->msg.message, send->msg.wParam, send->msg.lParam));
+  if (send->call)
+    send->result.set_value(send->call());
+  else
+    send->result.set_value(::SendMessage(send->msg.hwnd, send->msg.message, send->msg.wParam, send->msg.lParam));
   return true;
 }
 
@@ -268,6 +272,28 @@ LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   }
   CWnd* wnd = CWnd::FromHandle(window);
   return wnd ? AfxCallWndProc(wnd, window, message, wParam, lParam) : 0;
+}
+
+BOOL IsUiThread() { return ui::IsUiThread() ? TRUE : FALSE; }
+
+DWORD GetUiThreadId() {
+  Loop& loop = TheLoop();
+  std::lock_guard lock(loop.mutex);
+  return loop.uiThreadKnown ? loop.uiThreadDword : 0;
+}
+
+LRESULT CallOnUiThread(const std::function<LRESULT()>& call) {
+  if (ui::IsUiThread()) return call();
+  auto send = std::make_shared<CrossThreadSend>();
+  send->call = call;
+  std::future<LRESULT> result = send->result.get_future();
+  {
+    Loop& loop = TheLoop();
+    std::lock_guard lock(loop.mutex);
+    loop.sends.push_back(send);
+  }
+  ui::RequestWake();
+  return result.get();
 }
 
 BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -11,6 +11,13 @@
 // handle. From another thread the call waits until the user-interface
 // thread has handled it.
 LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Runs call on the user-interface thread and returns its result: at once
+// there, else once that thread delivers sent messages, the caller waiting.
+LRESULT CallOnUiThread(const std::function<LRESULT()>& call);
+// Whether the caller is the user-interface thread, and that thread's id
+// for PostThreadMessage (0 before the loop knows it).
+BOOL IsUiThread();
+DWORD GetUiThreadId();
 // Queues the message for the window (a null window makes it a thread
 // message of the user-interface thread). Safe from any thread; FALSE for a
 // stale handle.

@@ -1,8 +1,10 @@
 // The application's commands through its message map: the Update item's
 // update handler, the context help request, Find/Replace, the assistants'
 // new maps and Open from FTP.
+#include "exchange/ftp/CFTPClientDlg.h"
 #include "objects/shape/CShapeObject.h"
 #include "platform/ui/CCmdUI.h"
+#include "platform/ui/UiTestDriver.h"
 #include "platform/ui/menus/CMenu.h"
 #include "resources/resource.h"
 #include "tests/app/CommandsFixture.h"
@@ -171,17 +173,24 @@ TEST_F(CommandsTest, OpenFromFtpOpensTheDialogForDownloading) {
   CFrameWnd main;
   m_app.m_pMainWnd = &main;
   int runs = 0;
-  CFTPClientDlg::SetModalScript([&](CFTPClientDlg& dialog) -> INT_PTR {
+  UiTestDriver driver;
+  driver.AnswerNext(UiTestDriver::Prompt::ModalDialog, [&](HWND window, const CString& caption) -> INT_PTR {
     ++runs;
-    EXPECT_EQ(dialog.m_pParent, &main);
-    EXPECT_EQ(dialog.m_Direction, 1);
-    EXPECT_EQ(dialog.m_Option, 0);
-    EXPECT_TRUE(dialog.m_LocalPath.IsEmpty());
+    auto* dialog = dynamic_cast<CFTPClientDlg*>(CWnd::FromHandle(window));
+    EXPECT_NE(dialog, nullptr);
+    if (dialog == nullptr) return IDCANCEL;
+    EXPECT_EQ(dialog->m_pParentWnd, &main);
+    EXPECT_EQ(dialog->m_bOpen, 1);
+    EXPECT_EQ(dialog->m_bMultiple, 0);
+    EXPECT_TRUE(dialog->m_strLocalPath.IsEmpty());
+    EXPECT_STREQ(caption, "Open from FTP Server");
+    CString connect;
+    dialog->GetDlgItemText(IDOK, connect);
+    EXPECT_STREQ(connect, "Download");
     return IDCANCEL;
   });
   m_app.OnCmdMsg(ID_FILE_OPEN_FROM_FTP, CN_COMMAND, nullptr, nullptr);
   EXPECT_EQ(runs, 1);
-  CFTPClientDlg::SetModalScript(nullptr);
   m_app.m_pMainWnd = nullptr;
 }
 

@@ -13,6 +13,7 @@
 #include "app/shell/CMainFrame.h"
 #include "app/shell/CommandStandIns.h"
 #include "document/FtpMessages.h"
+#include "exchange/ftp/CFTPClientDlg.h"
 #include "platform/base/AppInfo.h"
 #include "platform/base/GlobalMemory.h"
 #include "platform/gdi/Printer.h"
@@ -45,7 +46,6 @@ class ShellChannelTest : public ShellTest {
       m_app.m_pMainWnd = nullptr;
       m_frame->DestroyWindow();
     }
-    CFTPClientDlg::SetModalScript(nullptr);
   }
 
   void CreateMainFrame() {
@@ -266,11 +266,20 @@ TEST_F(ShellChannelTest, TheFtpDialogComesBackFilledIn) {
     std::string server, login, password, path;
   };
   std::vector<Seen> seen;
-  CFTPClientDlg::SetModalScript([&seen](CFTPClientDlg& dialog) -> INT_PTR {
-    seen.push_back({dialog.m_pParent, dialog.m_Direction, dialog.m_LocalPath.Str(), dialog.m_Option,
-                    dialog.m_Server.Str(), dialog.m_Login.Str(), dialog.m_Password.Str(), dialog.m_Path.Str()});
+  // The real dialog, scripted: what it shows and what it was made with.
+  auto answerWithWhatItShows = [&seen](HWND window, const CString&) -> INT_PTR {
+    auto* dialog = dynamic_cast<CFTPClientDlg*>(CWnd::FromHandle(window));
+    EXPECT_NE(dialog, nullptr);
+    if (dialog == nullptr) return IDCANCEL;
+    CString server, login, password, path;
+    dialog->GetDlgItemText(IDC_FTP_SERVER, server);
+    dialog->GetDlgItemText(IDC_FTP_LOGIN, login);
+    dialog->GetDlgItemText(IDC_FTP_PASSWORD, password);
+    dialog->GetDlgItemText(IDC_FTP_PATH, path);
+    seen.push_back({dialog->m_pParentWnd, dialog->m_bOpen, dialog->m_strLocalPath.Str(), dialog->m_bMultiple,
+                    server.Str(), login.Str(), password.Str(), path.Str()});
     return IDCANCEL;
-  });
+  };
   struct Case {
     std::int32_t direction;
     const char* localNames;
@@ -289,6 +298,7 @@ TEST_F(ShellChannelTest, TheFtpDialogComesBackFilledIn) {
     record->password = "pw";
     record->remoteNames = "a.pxd\rb.pxd";
     record->localNames = c.localNames;
+    m_driver.AnswerNext(UiTestDriver::Prompt::ModalDialog, answerWithWhatItShows);
     PostFromWorker(WM_FTP_SHOW_DIALOG, record);
   }
   m_driver.Pump();

@@ -101,6 +101,16 @@ int MessageBoxDefaultButton(UINT type) {
 }
 
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+  // Windows live on the user-interface thread: a box asked for by a worker
+  // is shown there, and the worker waits for the answer.
+  if (!ui::IsUiThread()) {
+    const CString textCopy = text != nullptr ? text : "";
+    const CString captionCopy = caption != nullptr ? caption : "";
+    const bool hasCaption = caption != nullptr;
+    return static_cast<int>(CallOnUiThread([owner, textCopy, captionCopy, hasCaption, type]() -> LRESULT {
+      return MessageBox(owner, textCopy, hasCaption ? static_cast<LPCSTR>(captionCopy) : nullptr, type);
+    }));
+  }
   if (owner && !IsWindow(owner)) owner = nullptr;
   UiTestDriver::Answer answer;
   if (UiTestDriver::NextScriptedAnswer(UiTestDriver::Prompt::MessageBox, &answer)) {
@@ -130,6 +140,10 @@ CString AfxGetAppName() {
 }
 
 int AfxMessageBox(LPCSTR text, UINT type, UINT) {
+  if (!ui::IsUiThread()) {
+    const CString copy = text != nullptr ? text : "";
+    return static_cast<int>(CallOnUiThread([copy, type]() -> LRESULT { return AfxMessageBox(copy, type); }));
+  }
   return MessageBox(GetActiveWindow(), text, AfxGetAppName(), type);
 }
 

@@ -1,0 +1,230 @@
+// The FTP transfer worker against a real FTP server on 127.0.0.1: the
+// replacement of local and remote files, the questions it asks, and the
+// records it posts to the user-interface thread.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/FtpMessages.h"
+#include "exchange/ftp/CFTPTransfaringThread.h"
+#include "platform/shell/Resources.h"
+#include "platform/ui/MessageLoop.h"
+#include "platform/ui/UiTestDriver.h"
+#include "platform/ui/dialogs/DialogApi.h"
+#include "tests/support/LoopbackFtpServer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFtpTestFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFtpTestFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+std::vector<std::string> FolderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class FtpTransfer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!m_server.Running()) GTEST_SKIP() << "no FTP server on loopback: " << m_server.Why();
+    AfxSetResourceTables(&TessivoResourceTables());
+    char pattern[] = "/tmp/tessivo-ftp-local-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    m_local = pattern;
+    AfxSetThreadMessageHandler([this](MSG* msg) -> BOOL {
+      if (msg->message == WM_FTP_FILE_DOWNLOADED) {
+        m_downloads.emplace_back(reinterpret_cast<CFtpDownloadRecord*>(msg->lParam));
+        return TRUE;
+      }
+      if (msg->message == WM_FTP_SHOW_DIALOG) {
+        m_retries.emplace_back(reinterpret_cast<CFtpDialogRecord*>(msg->lParam));
+        return TRUE;
+      }
+      return FALSE;
+    });
+  }
+  void TearDown() override {
+    AfxSetThreadMessageHandler(nullptr);
+    if (!m_local.empty()) fs::remove_all(m_local);
+  }
+  // Runs a worker to its end, answering questions as scripted and keeping
+  // the texts of the message boxes it showed.
+  void Transfer(int download, const std::vector<std::pair<std::string, std::string>>& items,
+                const std::string& password = "") {
+    auto* worker = static_cast<CFTPTransfaringThread*>(
+        AfxBeginThread(RUNTIME_CLASS(CFTPTransfaringThread), THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED));
+    ASSERT_NE(worker, nullptr);
+    worker->SetConnection(download, "127.0.0.1", m_server.User().c_str(),
+                          password.empty() ? m_server.Password().c_str() : password.c_str(), m_server.Port());
+    worker->SetTimeouts(5000, 5000);
+    for (const auto& [remote, local] : items) worker->AddFile(remote.c_str(), local.c_str());
+    HANDLE handle = worker->m_hThread;
+    worker->ResumeThread();
+    for (int i = 0; i < 6000 && !WaitForThread(handle, 5); ++i) m_driver.Pump();
+    ASSERT_TRUE(WaitForThread(handle, 0));
+    m_driver.Pump();
+  }
+  // Scripts the next message box: records its text and gives the answer.
+  void Answer(INT_PTR answer) {
+    m_driver.AnswerNext(UiTestDriver::Prompt::MessageBox, [this, answer](HWND, const CString& text) -> INT_PTR {
+      m_boxes.emplace_back(static_cast<const char*>(text));
+      return answer;
+    });
+  }
+  std::string Remote(const std::string& name) const { return m_server.Home() + "/" + name; }
+
+  UiTestDriver m_driver;
+  loopbackftp::Server m_server;
+  std::string m_local;
+  std::vector<std::unique_ptr<CFtpDownloadRecord>> m_downloads;
+  std::vector<std::unique_ptr<CFtpDialogRecord>> m_retries;
+  std::vector<std::string> m_boxes;
+};
+
+TEST_F(FtpTransfer, DownloadReplacesTheExistingFileAndLeavesNoOtherFile) {
+  WriteFtpTestFile(Remote("a.pxd"), "new map");
+  WriteFtpTestFile(m_local + "/a.pxd", "old");
+  Transfer(1, {{"a.pxd", m_local + "/a.pxd"}});
+  EXPECT_EQ(ReadFtpTestFile(m_local + "/a.pxd"), "new map");
+  EXPECT_EQ(FolderNames(m_local), std::vector<std::string>{"a.pxd"});
+  ASSERT_EQ(m_downloads.size(), 1u);
+  EXPECT_STREQ(m_downloads[0]->localPath, (m_local + "/a.pxd").c_str());
+  EXPECT_STREQ(m_downloads[0]->remotePath, "a.pxd");
+  EXPECT_TRUE(m_retries.empty());
+}
+
+TEST_F(FtpTransfer, ThreeDownloadsPostThreeRecordsInOrderAndMissingFoldersAreMadeAfterOneQuestion) {
+  for (const char* name : {"x.pxd", "y.pxd", "z.pxd"}) WriteFtpTestFile(Remote(name), name);
+  Answer(IDYES);
+  const std::string folder = m_local + "/deep/er";
+  Transfer(1, {{"x.pxd", folder + "/x.pxd"}, {"y.pxd", folder + "/y.pxd"}, {"z.pxd", folder + "/z.pxd"}});
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_NE(m_boxes[0].find("doesn't exist on your system"), std::string::npos);
+  ASSERT_EQ(m_downloads.size(), 3u);
+  EXPECT_STREQ(m_downloads[0]->remotePath, "x.pxd");
+  EXPECT_STREQ(m_downloads[2]->remotePath, "z.pxd");
+  EXPECT_EQ(ReadFtpTestFile(folder + "/y.pxd"), "y.pxd");
+}
+
+TEST_F(FtpTransfer, UploadOverAnExistingFileAsksAndReplacesItThroughATemporaryName) {
+  fs::create_directories(Remote("web"));
+  WriteFtpTestFile(Remote("web/f.pxd"), "old remote");
+  WriteFtpTestFile(m_local + "/f.pxd", "edited map");
+  Answer(IDYES);
+  Transfer(0, {{"web/f.pxd", m_local + "/f.pxd"}});
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_EQ(m_boxes[0], "The file web/f.pxd exists on the remote server. Do you want to overwrite it?");
+  EXPECT_EQ(ReadFtpTestFile(Remote("web/f.pxd")), "edited map");
+  EXPECT_EQ(FolderNames(Remote("web")), std::vector<std::string>{"f.pxd"});
+  EXPECT_TRUE(m_retries.empty());
+}
+
+TEST_F(FtpTransfer, DecliningTheOverwritePostsTheRetryRecordAndChangesNothing) {
+  WriteFtpTestFile(Remote("f.pxd"), "old remote");
+  WriteFtpTestFile(m_local + "/f.pxd", "edited map");
+  Answer(IDNO);
+  Transfer(0, {{"f.pxd", m_local + "/f.pxd"}});
+  EXPECT_EQ(ReadFtpTestFile(Remote("f.pxd")), "old remote");
+  ASSERT_EQ(m_retries.size(), 1u);
+  EXPECT_EQ(m_retries[0]->direction, 0);
+  EXPECT_STREQ(m_retries[0]->server, ("127.0.0.1:" + std::to_string(m_server.Port())).c_str());
+  EXPECT_STREQ(m_retries[0]->localNames, (m_local + "/f.pxd").c_str());
+  EXPECT_STREQ(m_retries[0]->remoteNames, "");
+}
+
+TEST_F(FtpTransfer, WrongPasswordSays5003AndComesBackWithTheSameFields) {
+  Answer(IDOK);
+  Transfer(1, {{"dir/a.pxd", m_local + "/a.pxd"}, {"dir/b.pxd", m_local + "/b.pxd"}}, "wrong-password");
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_EQ(m_boxes[0], "An FTP connection has not been established.");
+  ASSERT_EQ(m_retries.size(), 1u);
+  EXPECT_EQ(m_retries[0]->direction, 1);
+  EXPECT_STREQ(m_retries[0]->userName, m_server.User().c_str());
+  EXPECT_STREQ(m_retries[0]->password, "wrong-password");
+  EXPECT_STREQ(m_retries[0]->remoteNames, "dir/a.pxd\rdir/b.pxd");
+  EXPECT_STREQ(m_retries[0]->localNames, (m_local + "/").c_str());
+  EXPECT_TRUE(m_downloads.empty());
+}
+
+// Cancel pressed while the question about the missing remote folder is up:
+// the new file never appears in part under its name, the temporary one is
+// removed and nothing is posted.
+TEST_F(FtpTransfer, CancelledNewUploadLeavesNoPartialRemoteFile) {
+  WriteFtpTestFile(m_local + "/f.pxd", std::string(200000, 'x'));
+  auto* worker = static_cast<CFTPTransfaringThread*>(
+      AfxBeginThread(RUNTIME_CLASS(CFTPTransfaringThread), THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED));
+  worker->SetConnection(0, "127.0.0.1", m_server.User().c_str(), m_server.Password().c_str(), m_server.Port());
+  worker->SetTimeouts(5000, 5000);
+  worker->AddFile("new/f.pxd", (m_local + "/f.pxd").c_str());
+  m_driver.AnswerNext(UiTestDriver::Prompt::MessageBox, [worker](HWND, const CString&) -> INT_PTR {
+    worker->m_pProgressDlg->m_bCancelled = 1;  // the worker waits for this answer
+    return IDYES;
+  });
+  HANDLE handle = worker->m_hThread;
+  worker->ResumeThread();
+  for (int i = 0; i < 6000 && !WaitForThread(handle, 5); ++i) m_driver.Pump();
+  m_driver.Pump();
+  ASSERT_TRUE(fs::is_directory(Remote("new")));
+  EXPECT_TRUE(FolderNames(Remote("new")).empty());
+  EXPECT_TRUE(m_retries.empty());
+}
+
+TEST(FtpTransferReadOnly, RefusedRenameLeavesTheOldRemoteFileInPlace) {
+  UiTestDriver driver;
+  loopbackftp::Server::Options options;
+  options.readOnlyFolder = "locked";
+  loopbackftp::Server server(options);
+  if (!server.Running()) GTEST_SKIP() << "no FTP server on loopback: " << server.Why();
+  AfxSetResourceTables(&TessivoResourceTables());
+  WriteFtpTestFile(server.Home() + "/locked/f.pxd", "old remote");
+  char pattern[] = "/tmp/tessivo-ftp-local-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string local = std::string(pattern) + "/f.pxd";
+  WriteFtpTestFile(local, "edited map");
+  int boxes = 0;
+  for (int i = 0; i < 4; ++i)
+    driver.AnswerNext(UiTestDriver::Prompt::MessageBox, [&](HWND, const CString&) -> INT_PTR {
+      ++boxes;
+      return IDYES;
+    });
+  auto* worker = static_cast<CFTPTransfaringThread*>(
+      AfxBeginThread(RUNTIME_CLASS(CFTPTransfaringThread), THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED));
+  worker->SetConnection(0, "127.0.0.1", server.User().c_str(), server.Password().c_str(), server.Port());
+  worker->SetTimeouts(5000, 5000);
+  worker->AddFile("locked/f.pxd", local.c_str());
+  HANDLE handle = worker->m_hThread;
+  std::vector<std::unique_ptr<CFtpDialogRecord>> retries;
+  AfxSetThreadMessageHandler([&](MSG* msg) -> BOOL {
+    if (msg->message != WM_FTP_SHOW_DIALOG) return FALSE;
+    retries.emplace_back(reinterpret_cast<CFtpDialogRecord*>(msg->lParam));
+    return TRUE;
+  });
+  worker->ResumeThread();
+  for (int i = 0; i < 6000 && !WaitForThread(handle, 5); ++i) driver.Pump();
+  driver.Pump();
+  AfxSetThreadMessageHandler(nullptr);
+  EXPECT_EQ(ReadFtpTestFile(server.Home() + "/locked/f.pxd"), "old remote");
+  EXPECT_EQ(FolderNames(server.Home() + "/locked"), std::vector<std::string>{"f.pxd"});
+  EXPECT_GE(boxes, 2);  // the overwrite question and the failure
+  EXPECT_EQ(retries.size(), 1u);
+  fs::remove_all(pattern);
+}
+
+}  // namespace
