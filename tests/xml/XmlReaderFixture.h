@@ -113,6 +113,29 @@ class CRecordingImportBuilder : public IXmlImportBuilder {
   void SetImportGeometryFlags(const CXmlCellInput& visible, const CXmlCellInput& filled) override {
     Record("flags" + Cells(&visible, 1) + Cells(&filled, 1));
   }
+  void BeginImportText() override { Record("text"); }
+  void SetImportTextTransform(const CXmlCellInput (&cells)[XmlTransformSlots]) override {
+    Record("text transform" + Cells(cells, XmlTransformSlots));
+  }
+  void SetImportTextFormula(const CString& formula) override { Record(std::string("text formula ") + formula.c_str()); }
+  void SetImportText(const std::string& utf8) override { Record("the text " + utf8); }
+  void AddImportCharCount(int count) override { Record("char count " + std::to_string(count)); }
+  void AddImportParaCount(int count) override { Record("para count " + std::to_string(count)); }
+  void SetImportParagraph(const CXmlParagraphInput& p) override {
+    const CXmlCellInput cells[4] = {p.alignment, p.leftIndent, p.rightIndent, p.firstIndent};
+    Record("paragraph" + Cells(cells, 4));
+  }
+  void SetImportCharacter(const CXmlCharacterInput& c) override {
+    const CXmlCellInput cells[4] = {c.font, c.size, c.colour, c.style};
+    Record("character" + Cells(cells, 4) + " charset " + std::to_string(c.charset));
+  }
+  void SetImportTextBlockCells(const CXmlCellInput (&cells)[XmlTextBlockSlots]) override {
+    Record("text block" + Cells(cells, XmlTextBlockSlots));
+  }
+  void AddImportFontEntry(int number, const CString& face) override {
+    Record("font " + std::to_string(number) + " " + face.c_str());
+  }
+  void SetImportTablesRead() override { Record("tables read"); }
   bool Row(const std::string& kind, int index, const CXmlCellInput* cells, int count) {
     Record("row " + kind + " " + std::to_string(index) + Cells(cells, count));
     return rowResult;

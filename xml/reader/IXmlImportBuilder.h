@@ -3,6 +3,8 @@
 // and the builders against the real model.
 #pragma once
 
+#include <string>
+
 #include "platform/base/CString.h"
 
 // The value the handlers pass for a value the file does not give; the
@@ -44,6 +46,31 @@ struct CXmlMiscInput {
   CString showTextFormula;
   int resizeBehaviour = XmlNotGiven;
 };
+
+// What a Paragraph element gives: the alignment (0 when absent) and the
+// three indents, each to its own cell.
+struct CXmlParagraphInput {
+  CXmlCellInput alignment;
+  CXmlCellInput firstIndent;
+  CXmlCellInput leftIndent;
+  CXmlCellInput rightIndent;
+};
+
+// What a Character element gives: the font is the file's font number, the
+// colour a colour value of ParseColorText, the character set the run's
+// font's (XmlNotGiven: none).
+struct CXmlCharacterInput {
+  CXmlCellInput font;
+  CXmlCellInput size;
+  CXmlCellInput colour;
+  CXmlCellInput style;
+  int charset = XmlNotGiven;
+};
+
+// The slots of TextBlock, in the file's order; the background is a
+// palette-form colour value.
+enum XmlTextBlockSlot { XmlVAlign, XmlTopMargin, XmlBottomMargin, XmlTextBkgnd, XmlLeftMargin, XmlRightMargin };
+constexpr int XmlTextBlockSlots = 6;
 
 // The cells of one geometry row in the file's order: X, Y, A, B, C, D.
 constexpr int XmlRowCellsMax = 6;
@@ -135,4 +162,22 @@ class IXmlImportBuilder {
   virtual bool AddImportSplineStartRow(int index, const CXmlCellInput (&cells)[4]) = 0;
   virtual bool AddImportSplineKnotRow(int index, const CXmlCellInput (&cells)[4]) = 0;
   virtual void SetImportGeometryFlags(const CXmlCellInput& visible, const CXmlCellInput& filled) = 0;
+
+  // ---- text of the current shape, and the default text format ----
+  // The start of a Text element: the run ends count from 0 again.
+  virtual void BeginImportText() = 0;
+  // The Transform inside Text: the text block's transform cells.
+  virtual void SetImportTextTransform(const CXmlCellInput (&cells)[XmlTransformSlots]) = 0;
+  virtual void SetImportTextFormula(const CString& formula) = 0;
+  // The text as the parser delivers it (UTF-8); converted after the build.
+  virtual void SetImportText(const std::string& utf8) = 0;
+  virtual void AddImportCharCount(int count) = 0;
+  virtual void AddImportParaCount(int count) = 0;
+  // Outside the defaults and the shapes these throw ErrBadSection.
+  virtual void SetImportParagraph(const CXmlParagraphInput& paragraph) = 0;
+  virtual void SetImportCharacter(const CXmlCharacterInput& character) = 0;
+  virtual void SetImportTextBlockCells(const CXmlCellInput (&cells)[XmlTextBlockSlots]) = 0;
+  // An entry of the file's font table; the end of the table.
+  virtual void AddImportFontEntry(int number, const CString& faceName) = 0;
+  virtual void SetImportTablesRead() = 0;
 };

@@ -119,6 +119,7 @@ void ServObjEnd(CXmlReaderFrame& frame) {
 void TextStart(CXmlReaderFrame& frame, const char*, const char**) {
   frame.OpenOwnLevel();
   frame.m_InText = true;
+  frame.Builder().BeginImportText();
 }
 
 void TextEnd(CXmlReaderFrame& frame) {
@@ -154,7 +155,11 @@ void TransformEnd(CXmlReaderFrame& frame) {
     if (cells[flip].value != XmlNotGivenReal) cells[flip].value = std::trunc(cells[flip].value);
   }
   frame.PopSlots();
-  if (!frame.m_InText) frame.Builder().SetImportTransform(cells);
+  if (frame.m_InText) {
+    frame.Builder().SetImportTextTransform(cells);
+  } else {
+    frame.Builder().SetImportTransform(cells);
+  }
 }
 
 void EndPointsEnd(CXmlReaderFrame& frame) {
