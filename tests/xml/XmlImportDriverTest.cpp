@@ -23,6 +23,8 @@
 #include "objects/shape/CShapeObject.h"
 #include "objects/shape/CTextBlock.h"
 #include "core/CCharRun.h"
+#include "core/CFontEntry.h"
+#include "core/CParaRun.h"
 #include "geometry/CGeometryRow.h"
 #include "geometry/CGeometrySection.h"
 #include "libraries/CLibraryItem.h"
@@ -699,3 +701,116 @@ TEST_F(XmlImportDriverTest, MergingUpdatesTemplateObjectsAndReplacesOnesOfAnothe
 }
 
 }  // namespace
+
+namespace {
+
+// A run of text bytes in a font of the document's table.
+struct CTestTextRun {
+  const char* bytes;
+  const char* face;
+  int charset;
+  int size;
+  int style;
+  int colour;
+};
+
+void GiveTestText(CPlexarDoc* document, CShapeObject* shape, const std::vector<CTestTextRun>& runs) {
+  CTextBlock* block = shape->m_TextBlock;
+  std::string text;
+  for (const CTestTextRun& part : runs) {
+    text += part.bytes;
+    auto* run = new CCharRun;
+    run->m_EndPosition = static_cast<int>(text.size());
+    run->Font.SetValue(document->m_Drawing.FindOrAddFont(part.face, part.charset));
+    run->Size.SetValue(part.size);
+    run->Style.SetValue(static_cast<BYTE>(part.style));
+    run->Color.SetValue(static_cast<BYTE>(part.colour));
+    block->m_Character.Add(run);
+  }
+  auto* paragraph = new CParaRun;
+  paragraph->m_EndPosition = static_cast<int>(text.size());
+  paragraph->LeftInd.SetDouble(12.5);
+  paragraph->RightInd.SetDouble(3);
+  paragraph->FirstInd.SetDouble(7);
+  paragraph->HAlign.SetValue(2);
+  block->m_Paragraf.Add(paragraph);
+  block->TheText.SetText(text.c_str());
+}
+
+// The runs of a text as face, character set, size, style, colour and end.
+std::vector<std::string> DescribeTestRuns(CPlexarDoc* document, CShapeObject* shape) {
+  std::vector<std::string> lines;
+  CTextBlock* block = shape->m_TextBlock;
+  for (int index = 0; index < block->m_Character.GetSize(); ++index) {
+    const CCharRun* run = block->m_Character[index];
+    const CFontEntry& font = document->m_Drawing.GetFont(run->Font.GetValue());
+    lines.push_back(std::string(font.m_FaceName) + " " + std::to_string(font.m_Charset) + " size " +
+                    std::to_string(run->Size.GetValue()) + " style " + std::to_string(run->Style.GetValue()) +
+                    " colour " + std::to_string(run->Color.GetValue()) + " end " +
+                    std::to_string(run->m_EndPosition));
+  }
+  for (int index = 0; index < block->m_Paragraf.GetSize(); ++index) {
+    const CParaRun* run = block->m_Paragraf[index];
+    char line[160];
+    std::snprintf(line, sizeof line, "paragraph align %d left %.2f right %.2f first %.2f end %d",
+                  run->HAlign.GetValue(), run->LeftInd.GetDouble(), run->RightInd.GetDouble(),
+                  run->FirstInd.GetDouble(), run->m_EndPosition);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+}  // namespace
+
+TEST_F(XmlImportDriverTest, TextsInSeveralCharacterSetsComeBackRunByRunWithTheirFontsAndFormats) {
+  CTrackedDocument* original = m_App.Make();
+  auto* shape = AddTo<CShapeObject>(Root(original, 0), 3);
+  shape->m_Cells.Width.SetDouble(400);
+  shape->m_Cells.Height.SetDouble(100);
+  // Latin, then Greek in its own page (1253), then Japanese in Shift-JIS:
+  // on a 1252 system only a run-by-run conversion keeps the last two.
+  GiveTestText(original, shape,
+               {{"Caf\xE9 ", "Arial", 0, 12, 1, 4},
+                {"\xC1\xE8\xDE\xED\xE1", "Arial", 161, 14, 2, 5},
+                {"\x93\xFA\x96\x7B", "MS Gothic", 128, 9, 0, 6}});
+  const CString text = shape->m_TextBlock->GetText();
+  const std::vector<std::string> runs = DescribeTestRuns(original, shape);
+
+  CPlexarDoc* imported = ExportAndImport(original, "Texts.pxx");
+  ASSERT_NE(imported, nullptr);
+  EXPECT_EQ(m_Result.warningCount, 0);
+  auto* back = dynamic_cast<CShapeObject*>(Root(imported, 0)->GetMember(0));
+  ASSERT_NE(back, nullptr);
+  EXPECT_STREQ(back->m_TextBlock->GetText(), text);
+  EXPECT_EQ(DescribeTestRuns(imported, back), runs);
+}
+
+TEST_F(XmlImportDriverTest, RunEndsAreMadeToFitTheConvertedTextAndFontsStayWithoutATable) {
+  // "é" is two bytes of UTF-8 but one character of the document: the runs
+  // the file gives end past the text, and the last one before it.
+  const std::string xml =
+      "<?xml version='1.0' encoding='UTF-8'?>\n<PlexarDocument><Pages><Page><Shapes>"
+      "<Shape Type='Shape' ID='1'><Text><Character CharCount='2'><Font>3</Font></Character>"
+      "<Character CharCount='40'/><Paragraph CharCount='1'/><TheText>Caf\xC3\xA9</TheText></Text></Shape>"
+      "<Shape Type='Shape' ID='2'><Text><Character CharCount='1'/><TheText>abc</TheText></Text></Shape>"
+      "<Shape Type='SmartConnector' ID='3'/>"
+      "</Shapes></Page></Pages></PlexarDocument>";
+  CPlexarDoc* imported = Import(Write("Ends.pxx", xml));
+  ASSERT_NE(imported, nullptr);
+  CMapObject* root = Root(imported, 0);
+  CTextBlock* first = static_cast<CShapeObject*>(root->GetMember(0))->m_TextBlock;
+  EXPECT_STREQ(first->GetText(), "Caf\xE9");
+  ASSERT_EQ(first->m_Character.GetSize(), 2);
+  EXPECT_EQ(first->m_Character[0]->m_EndPosition, 2);
+  EXPECT_EQ(first->m_Character[1]->m_EndPosition, 4);
+  // Without a font table the number stays as the file wrote it.
+  EXPECT_EQ(first->m_Character[0]->Font.GetValue(), 3);
+  ASSERT_EQ(first->m_Paragraf.GetSize(), 1);
+  EXPECT_EQ(first->m_Paragraf[0]->m_EndPosition, 4);
+  CTextBlock* second = static_cast<CShapeObject*>(root->GetMember(1))->m_TextBlock;
+  EXPECT_EQ(second->m_Character[0]->m_EndPosition, 3);
+  EXPECT_STREQ(second->TextWidth.GetFormula(), "Width*1.0");
+  CTextBlock* connector = static_cast<CShapeObject*>(root->GetMember(2))->m_TextBlock;
+  ASSERT_NE(connector, nullptr);
+  EXPECT_STREQ(connector->TextWidth.GetFormula(), "_Max(_TextWidth(TheText);0.5 in)");
+}

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -126,12 +127,22 @@ class CRecordingImportBuilder : public IXmlImportBuilder {
     Record("paragraph" + Cells(cells, 4));
   }
   void SetImportCharacter(const CXmlCharacterInput& c) override {
-    const CXmlCellInput cells[4] = {c.font, c.size, c.colour, c.style};
-    Record("character" + Cells(cells, 4) + " charset " + std::to_string(c.charset));
+    const CXmlCellInput cells[3] = {c.font, c.size, c.style};
+    Record("character" + Cells(cells, 3) + " colour " + Colour(c.colour.value) + " charset " +
+           std::to_string(c.charset));
   }
   void SetImportTextBlockCells(const CXmlCellInput (&cells)[XmlTextBlockSlots]) override {
-    Record("text block" + Cells(cells, XmlTextBlockSlots));
+    Record("text block" + Cells(cells, XmlTbBackgroundSlot) + " background " + Colour(cells[XmlTbBackgroundSlot].value) +
+           Cells(cells + XmlTbBackgroundSlot + 1, XmlTextBlockSlots - XmlTbBackgroundSlot - 1));
   }
+  // A colour value in hexadecimal, the not-given marker as it is.
+  static std::string Colour(double value) {
+    if (value == XmlNotGivenReal) return "-5";
+    char text[32];
+    std::snprintf(text, sizeof text, "%#llx", static_cast<unsigned long long>(value));
+    return text;
+  }
+  static constexpr int XmlTbBackgroundSlot = XmlTextBkgnd;
   void AddImportFontEntry(int number, const CString& face) override {
     Record("font " + std::to_string(number) + " " + face.c_str());
   }
