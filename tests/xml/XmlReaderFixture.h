@@ -138,6 +138,7 @@ class CRecordingImportBuilder : public IXmlImportBuilder {
   // A colour value in hexadecimal, the not-given marker as it is.
   static std::string Colour(double value) {
     if (value == XmlNotGivenReal) return "-5";
+    if (value < 0) value += 4294967296.0;
     char text[32];
     std::snprintf(text, sizeof text, "%#llx", static_cast<unsigned long long>(value));
     return text;
@@ -147,6 +148,29 @@ class CRecordingImportBuilder : public IXmlImportBuilder {
     Record("font " + std::to_string(number) + " " + face.c_str());
   }
   void SetImportTablesRead() override { Record("tables read"); }
+  void SetImportLine(const int (&v)[6]) override { Record("line" + Ints(v, 6)); }
+  void SetImportLinePen(const int (&v)[3]) override { Record("pen" + Ints(v, 3)); }
+  void SetImportFill(int patternColour, int pattern, int colour, const CString& formula) override {
+    Record("fill " + Colour(patternColour) + " " + std::to_string(pattern) + " " + Colour(colour) +
+           (formula.IsEmpty() ? "" : std::string("=") + formula.c_str()));
+  }
+  void SetImportShadow(int patternColour, int pattern, int colour) override {
+    Record("shadow " + Colour(patternColour) + " " + std::to_string(pattern) + " " + Colour(colour));
+  }
+  void SetImportPaletteColour(int index, unsigned int colour) override {
+    Record("palette " + std::to_string(index) + " " + Colour(colour));
+  }
+  void BeginImportLayer(int number, int locked, int visible, int coloured) override {
+    Record("layer " + std::to_string(number) + " " + std::to_string(locked) + " " + std::to_string(visible) + " " +
+           std::to_string(coloured));
+  }
+  void SetImportLayerColour(unsigned int colour) override { Record("layer colour " + Colour(colour)); }
+  void SetImportLayerName(const CString& name) override { Record(std::string("layer name ") + name.c_str()); }
+  static std::string Ints(const int* values, int count) {
+    std::string text;
+    for (int index = 0; index < count; ++index) text += " " + (index == 2 ? Colour(values[index]) : std::to_string(values[index]));
+    return text;
+  }
   bool Row(const std::string& kind, int index, const CXmlCellInput* cells, int count) {
     Record("row " + kind + " " + std::to_string(index) + Cells(cells, count));
     return rowResult;

@@ -87,6 +87,8 @@ struct CXmlImportState {
   // The file's font table by its numbers, and whether a table was read.
   std::vector<std::string> fontTable;
   bool tablesRead = false;
+  // The layer a Layer element describes, -1 for none.
+  int currentLayer = -1;
   // The font cells that hold a file's font number until the fonts are
   // resolved, with the character set the file gave the run (owner null:
   // the drawing's default run).
@@ -102,6 +104,7 @@ struct CXmlImportState {
   // of the palette once the whole file is read.
   struct CColourRef {
     CCell* cell;
+    unsigned char* byte;
     CMapObject* owner;
     unsigned int rgb;
   };
@@ -190,11 +193,20 @@ class CXmlImportBuilder : public IXmlImportBuilder {
   void SetImportTextBlockCells(const CXmlCellInput (&cells)[XmlTextBlockSlots]) override;
   void AddImportFontEntry(int number, const CString& faceName) override;
   void SetImportTablesRead() override { m_State.tablesRead = true; }
+  void SetImportLine(const int (&values)[6]) override;
+  void SetImportLinePen(const int (&values)[3]) override;
+  void SetImportFill(int patternColour, int pattern, int colour, const CString& formula) override;
+  void SetImportShadow(int patternColour, int pattern, int colour) override;
+  void SetImportPaletteColour(int index, unsigned int colour) override;
+  void BeginImportLayer(int number, int locked, int visible, int coloured) override;
+  void SetImportLayerColour(unsigned int colour) override;
+  void SetImportLayerName(const CString& name) override;
 
   // A colour value of the file into cell: the palette form gives its
   // index, an RGB or CMYK colour the nearest palette entry once the file's
   // palette is read; other forms change nothing.
   void ColourRef(unsigned int value, CCell& cell, CMapObject* owner);
+  void ColourRef(unsigned int value, unsigned char& place, CMapObject* owner);
   // The end of the document: the colour references, then the file's font
   // numbers become the document's fonts and the texts its code page.
   void ResolveImportColours();

@@ -180,4 +180,23 @@ class IXmlImportBuilder {
   // An entry of the file's font table; the end of the table.
   virtual void AddImportFontEntry(int number, const CString& faceName) = 0;
   virtual void SetImportTablesRead() = 0;
+
+  // ---- line, fill and colours: the defaults (section kind 1) or the
+  // current object (7); a value XmlNotGiven changes nothing, colours are
+  // colour values of ParseColorText ----
+  // Pattern, weight, colour, begin arrow, end arrow, end size.
+  virtual void SetImportLine(const int (&values)[6]) = 0;
+  // Pattern, weight, colour.
+  virtual void SetImportLinePen(const int (&values)[3]) = 0;
+  // The fill's Color goes to the fill colour cell with its formula, its
+  // PatColor to the pattern colour, as the writer writes them.
+  virtual void SetImportFill(int patternColour, int pattern, int colour, const CString& formula) = 0;
+  virtual void SetImportShadow(int patternColour, int pattern, int colour) = 0;
+  // Index 0 to 255 sets that palette entry to the RGB colour.
+  virtual void SetImportPaletteColour(int index, unsigned int colour) = 0;
+  // A 1-based layer number; the layer's flags, each XmlNotGiven when the
+  // file does not give it.
+  virtual void BeginImportLayer(int number, int locked, int visible, int coloured) = 0;
+  virtual void SetImportLayerColour(unsigned int colour) = 0;
+  virtual void SetImportLayerName(const CString& name) = 0;
 };

@@ -215,7 +215,8 @@ void RegisterXmlTags(CXMLTagTable& table) {
   for (const CXmlTagRow& row : kXmlTagRows) {
     XmlStartHandler start = XmlGenericStart;
     XmlEndHandler end = XmlGenericEnd;
-    if (!FindDocumentHandlers(row.name, &start, &end) && !FindTextHandlers(row.name, &start, &end))
+    if (!FindDocumentHandlers(row.name, &start, &end) && !FindTextHandlers(row.name, &start, &end) &&
+        !FindFormatHandlers(row.name, &start, &end))
       FindObjectHandlers(row.name, &start, &end);
     auto entry = std::make_unique<CXMLTagEntry>(row.name, start, end);
     std::istringstream children(row.children);

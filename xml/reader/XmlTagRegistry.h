@@ -29,3 +29,6 @@ bool FindObjectHandlers(const char* name, XmlStartHandler* start, XmlEndHandler*
 // The handlers of text, its formats and the font table, in
 // XmlTextHandlers.cpp.
 bool FindTextHandlers(const char* name, XmlStartHandler* start, XmlEndHandler* end);
+// The handlers of line and fill formats, the palette and the layers, in
+// XmlFormatHandlers.cpp.
+bool FindFormatHandlers(const char* name, XmlStartHandler* start, XmlEndHandler* end);

@@ -287,15 +287,29 @@ void CXmlImportBuilder::ColourRef(unsigned int value, CCell& cell, CMapObject* o
   } else if (form == 0) {
     // The file's palette may come after the shapes: the nearest entry is
     // looked for once the whole file is read.
-    m_State.colourRefs.push_back({&cell, owner, value & 0xFFFFFF});
+    m_State.colourRefs.push_back({&cell, nullptr, owner, value & 0xFFFFFF});
+  }
+}
+
+void CXmlImportBuilder::ColourRef(unsigned int value, unsigned char& place, CMapObject* owner) {
+  const unsigned int form = value & 0xF0000000u & ~kXmlTransparencyMark;
+  if (form == 0x10000000u) {
+    place = 0;
+  } else if (form == kXmlPaletteMark) {
+    place = static_cast<unsigned char>(value & 0xFF);
+  } else if (form == 0) {
+    m_State.colourRefs.push_back({nullptr, &place, owner, value & 0xFFFFFF});
   }
 }
 
 void CXmlImportBuilder::ResolveImportColours() {
   if (m_State.document != nullptr) {
     const CDrawing& drawing = m_State.document->m_Drawing;
-    for (const CXmlImportState::CColourRef& ref : m_State.colourRefs)
-      cell_states::SetUnlessGuarded(*ref.cell, drawing.GetNearestColorIndex(ref.rgb));
+    for (const CXmlImportState::CColourRef& ref : m_State.colourRefs) {
+      const int index = drawing.GetNearestColorIndex(ref.rgb);
+      if (ref.cell != nullptr) cell_states::SetUnlessGuarded(*ref.cell, index);
+      if (ref.byte != nullptr) *ref.byte = static_cast<unsigned char>(index);
+    }
   }
   m_State.colourRefs.clear();
 }

@@ -165,9 +165,7 @@ void TextBlockEnd(CXmlReaderFrame& frame) {
   frame.Builder().SetImportTextBlockCells(cells);
 }
 
-// Tab stops have no cells in the model, and the fill, shadow and layer
-// values are not taken yet: the group is read and dropped, its record
-// keeping Color off the record of the element around it.
+// Tab stops have no cells in the model: the group is read and dropped.
 void DroppedGroupEnd(CXmlReaderFrame& frame) {
   frame.CloseLevel();
   if (frame.TopSlots() != nullptr) frame.PopSlots();
@@ -219,9 +217,6 @@ const CXmlTextHandlerRow kXmlTextHandlers[] = {
     {"Character", CharacterStart, CharacterEnd},
     {"TextBlock", TextGroupStart<XmlTextBlockSlots>, TextBlockEnd},
     {"Tab", TextGroupStart<2>, DroppedGroupEnd},
-    {"Fill", TextGroupStart<3>, DroppedGroupEnd},
-    {"Shadow", TextGroupStart<3>, DroppedGroupEnd},
-    {"Layer", TextGroupStart<2>, DroppedGroupEnd},
     {"FontEntry", FontEntryStart, FontEntryEnd},
     {"Fonts", XmlGenericStart, FontsEnd},
 };
