@@ -814,3 +814,83 @@ TEST_F(XmlImportDriverTest, RunEndsAreMadeToFitTheConvertedTextAndFontsStayWitho
   ASSERT_NE(connector, nullptr);
   EXPECT_STREQ(connector->TextWidth.GetFormula(), "_Max(_TextWidth(TheText);0.5 in)");
 }
+
+TEST_F(XmlImportDriverTest, LinesFillsShadowsDefaultsAndLayersComeBackWithTheirOwnColours) {
+  CTrackedDocument* original = m_App.Make();
+  CDrawing& drawing = original->m_Drawing;
+  auto* shape = AddTo<CShapeObject>(Root(original, 0), 4);
+  shape->m_LinePattern = 3;
+  shape->m_LineWeight = 5;
+  shape->m_LineColor = 9;
+  shape->m_LineBegin = 2;
+  shape->m_LineEnd = 4;
+  shape->m_LineEndSize = 1;
+  // Every colour different, so that an exchanged pair shows.
+  shape->FillForegnd.SetValue(11);
+  shape->m_FillPatColor = 12;
+  shape->m_FillPattern = 2;
+  shape->m_ShadowColor = 13;
+  shape->m_ShadowPatColor = 14;
+  shape->m_ShadowPattern = 1;
+  drawing.m_DefaultLine = {2, 3, 7, 5, 6, 3};
+  drawing.m_DefaultFill.FillForegnd.SetValue(20);
+  drawing.m_DefaultFill.m_FillPatColor = 21;
+  drawing.m_DefaultFill.m_ShadowColor = 22;
+  drawing.m_DefaultFill.m_ShadowPatColor = 23;
+  drawing.m_DefaultFill.m_FillPattern = 4;
+  drawing.m_DefaultFill.m_ShadowPattern = 1;
+  drawing.SetPaletteColor(9, RGB(1, 2, 3));
+  drawing.SetLayerName(2, "Notes");
+  drawing.SetLayerColor(2, RGB(10, 200, 30));
+  drawing.SetLayerColored(2, 1);
+  drawing.SetLayerLocked(2, 1);
+  drawing.SetLayerVisible(4, 0);
+
+  CPlexarDoc* imported = ExportAndImport(original, "Formats.pxx");
+  ASSERT_NE(imported, nullptr);
+  EXPECT_EQ(m_Result.warningCount, 0);
+  CMapObject* back = Root(imported, 0)->GetMember(0);
+  EXPECT_EQ((std::vector<int>{back->m_LinePattern, back->m_LineWeight, back->m_LineColor, back->m_LineBegin,
+                              back->m_LineEnd, back->m_LineEndSize}),
+            (std::vector<int>{3, 5, 9, 2, 4, 1}));
+  EXPECT_EQ((std::vector<int>{back->FillForegnd.GetValue(), back->m_FillPatColor, back->m_FillPattern,
+                              back->m_ShadowColor, back->m_ShadowPatColor, back->m_ShadowPattern}),
+            (std::vector<int>{11, 12, 2, 13, 14, 1}));
+  const CDrawing& result = imported->m_Drawing;
+  const CLineFormat& line = result.m_DefaultLine;
+  EXPECT_EQ((std::vector<int>{line.LinePattern, line.LineWeight, line.LineColor, line.LineBegin, line.LineEnd,
+                              line.LineEndSize}),
+            (std::vector<int>{2, 3, 7, 5, 6, 3}));
+  const CFillFormat& fill = result.m_DefaultFill;
+  EXPECT_EQ((std::vector<int>{fill.FillForegnd.GetValue(), fill.m_FillPatColor, fill.m_FillPattern, fill.m_ShadowColor,
+                              fill.m_ShadowPatColor, fill.m_ShadowPattern}),
+            (std::vector<int>{20, 21, 4, 22, 23, 1}));
+  EXPECT_EQ(result.GetPaletteColor(9), RGB(1, 2, 3));
+  for (int layer = 0; layer < LayerCount; ++layer) {
+    EXPECT_STREQ(result.GetLayerName(layer), drawing.GetLayerName(layer)) << layer;
+    EXPECT_EQ(result.GetLayerColor(layer), drawing.GetLayerColor(layer)) << layer;
+    EXPECT_EQ(result.IsLayerVisible(layer), drawing.IsLayerVisible(layer)) << layer;
+    EXPECT_EQ(result.IsLayerLocked(layer), drawing.IsLayerLocked(layer)) << layer;
+    EXPECT_EQ(result.LayerUsesColor(layer), drawing.LayerUsesColor(layer)) << layer;
+  }
+}
+
+TEST_F(XmlImportDriverTest, AnRgbColourTakesTheNearestEntryOfAPaletteTheFileGivesLater) {
+  const std::string xml =
+      "<?xml version='1.0' encoding='UTF-8'?>\n<PlexarDocument><Pages><Page><Shapes>"
+      "<Shape Type='Shape' ID='1'><FillFormat><Fill><Color>RGB(18,92,200)</Color><PatColor>268435461</PatColor>"
+      "<Pattern>3</Pattern></Fill><Shadow><Color>805306373</Color></Shadow></FillFormat>"
+      "<LineProperties><LineBegin>2</LineBegin></LineProperties></Shape>"
+      "</Shapes></Page></Pages><ColorPalette><ColorEntry IX='40'>RGB(17,93,201)</ColorEntry>"
+      "<ColorEntry>RGB(0,0,1)</ColorEntry></ColorPalette></PlexarDocument>";
+  CPlexarDoc* imported = Import(Write("Rgb.pxx", xml));
+  ASSERT_NE(imported, nullptr);
+  EXPECT_EQ(imported->m_Drawing.GetPaletteColor(41), RGB(0, 0, 1));
+  CMapObject* shape = Root(imported, 0)->GetMember(0);
+  EXPECT_EQ(shape->FillForegnd.GetValue(), 40);
+  // 0x10000005 is the default colour, 0x30000005 changes nothing.
+  EXPECT_EQ(shape->m_FillPatColor, 0);
+  EXPECT_EQ(shape->m_ShadowColor, CShapeObject().m_ShadowColor);
+  EXPECT_EQ(shape->m_FillPattern, 3);
+  EXPECT_EQ(shape->m_LineBegin, 2);
+}

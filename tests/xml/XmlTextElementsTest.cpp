@@ -91,3 +91,50 @@ TEST_F(XmlTextElementsTest, TheFontTableHandsOnItsEntriesAndAnEmptyOneIsWarnedOf
 }
 
 }  // namespace
+
+namespace {
+
+class XmlFormatElementsTest : public XmlReaderTest {};
+
+TEST_F(XmlFormatElementsTest, LineAndFillCellsFollowTheirRules) {
+  ASSERT_TRUE(Parse(Document(
+      "<Pages><Page><Shapes><Shape Type='Shape'>"
+      "<LineProperties><LineBegin>1</LineBegin><LineEndSize>3</LineEndSize></LineProperties>"
+      "<LineProperties><LinePen><LineWeight/><LineColor>RGB(1,2,3)</LineColor></LinePen></LineProperties>"
+      "<FillFormat><Fill><Color F='2'>4</Color><Pattern/><PatColor>5</PatColor></Fill>"
+      "<Shadow><PatColor>x</PatColor></Shadow></FillFormat>"
+      "</Shape></Shapes></Page></Pages>")));
+  // A LineProperties without a LinePen; an empty LineWeight is warned of
+  // and present with 0.
+  EXPECT_EQ(m_Builder.CallsStarting("line"),
+            (std::vector<std::string>{"line -5 -5 -5 1 -5 3", "line -5 0 0x30201 -5 -5 -5"}));
+  EXPECT_EQ(m_Builder.CallsStarting("pen"), std::vector<std::string>{"pen -5 0 0x30201"});
+  // Pattern colour, pattern (an empty one silently 0), colour and its
+  // formula.
+  EXPECT_EQ(m_Builder.CallsStarting("fill"), std::vector<std::string>{"fill 0x20000005 0 0x20000004=2"});
+  EXPECT_EQ(m_Builder.CallsStarting("shadow"), std::vector<std::string>{"shadow 0 -5 -5"});
+  EXPECT_EQ(m_Statistics.warningCount, 2);
+  EXPECT_NE(m_Frame.WarningsText().find("value inside tag <LineWeight> not specified"), std::string::npos);
+  EXPECT_NE(m_Frame.WarningsText().find("value inside tag <PatColor> not specified"), std::string::npos);
+}
+
+TEST_F(XmlFormatElementsTest, PaletteEntriesCountTheirPositionsAndLayersCheckTheirAttributes) {
+  ASSERT_TRUE(Parse(Document(
+      "<ColorPalette><ColorEntry>RGB(1,0,0)</ColorEntry><ColorEntry>RGB(2,0,0)</ColorEntry>"
+      "<ColorEntry IX='0'>RGB(3,0,0)</ColorEntry><ColorEntry>RGB(4,0,0)</ColorEntry>"
+      "<ColorEntry IX='256'>RGB(5,0,0)</ColorEntry><ColorEntry IX='7'>5</ColorEntry></ColorPalette>"
+      "<Layers><Layer IX='11' Visible='0'><LayerName>Gone</LayerName></Layer>"
+      "<Layer IX='2' Visible='maybe' Locked='1'><LayerName>Notes</LayerName><Color>RGB(9,8,7)</Color></Layer>"
+      "<Layer Visible='1'/><Layer IX='0'/></Layers>")));
+  EXPECT_EQ(m_Builder.CallsStarting("palette"),
+            (std::vector<std::string>{"palette 1 0x1", "palette 2 0x2", "palette 0 0x3", "palette 1 0x4"}));
+  EXPECT_EQ(m_Builder.CallsStarting("layer"),
+            (std::vector<std::string>{"layer 2 1 1 -5", "layer colour 0x70809", "layer name Notes", "layer 1 0 1 -5"}));
+  const std::string& warnings = m_Frame.WarningsText();
+  for (const char* warning : {"Use of invalid color format", "Invalid layer number. Ignore this layer",
+                              "Invalid attribute value [Visible]. Used default",
+                              "Layer index not specified"})
+    EXPECT_NE(warnings.find(warning), std::string::npos) << warning;
+}
+
+}  // namespace
