@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -139,6 +140,25 @@ std::vector<std::string> DescribeImportedPage(CPlexarDoc* document, int position
   std::vector<std::string> lines;
   if (CMapObject* root = document->m_Drawing.GetPage(position)->GetRootGroup()) DescribeImportedObjects(root, lines);
   return lines;
+}
+
+std::string ReadWholeTestFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// Every element of that name in the text, from its start to its end.
+std::vector<std::string> XmlTestBlocks(const std::string& text, const std::string& tag) {
+  std::vector<std::string> blocks;
+  const std::string open = "<" + tag, close = "</" + tag + ">";
+  for (std::size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + 1)) {
+    const char next = at + open.size() < text.size() ? text[at + open.size()] : '\0';
+    if (next != '>' && next != ' ') continue;
+    const std::size_t end = text.find(close, at);
+    if (end == std::string::npos) break;
+    blocks.push_back(text.substr(at, end + close.size() - at));
+  }
+  return blocks;
 }
 
 class XmlImportDriverTest : public XmlReaderTest {
@@ -320,6 +340,18 @@ TEST_F(XmlImportDriverTest, AnExportedSampleMapParsesWithoutWarnings) {
   EXPECT_EQ(m_Result.shapeCount, static_cast<int>(DescribeImportedPage(original, 0).size()));
   for (int position = 0; position < original->m_Drawing.GetPageCount(); ++position) {
     EXPECT_EQ(DescribeImportedPage(imported, position), DescribeImportedPage(original, position)) << position;
+  }
+  // What the reader reads so far is written again as it was.
+  const std::string again = File("Again.pxx");
+  {
+    CXMLArch scope;
+    ASSERT_TRUE(scope.ExportXmlDocument(imported, again.c_str()));
+  }
+  const std::string first = ReadWholeTestFile(exported), second = ReadWholeTestFile(again);
+  for (const char* tag : {"Text", "FillFormat", "LineProperties", "DefaultSettings", "Layers", "Fonts", "ColorPalette"}) {
+    const std::vector<std::string> blocks = XmlTestBlocks(first, tag);
+    EXPECT_FALSE(blocks.empty()) << tag;
+    EXPECT_EQ(XmlTestBlocks(second, tag), blocks) << tag;
   }
 }
 
