@@ -348,7 +348,7 @@ TEST_F(XmlImportDriverTest, AnExportedSampleMapParsesWithoutWarnings) {
     ASSERT_TRUE(scope.ExportXmlDocument(imported, again.c_str()));
   }
   const std::string first = ReadWholeTestFile(exported), second = ReadWholeTestFile(again);
-  for (const char* tag : {"Text", "FillFormat", "LineProperties", "DefaultSettings", "Layers", "Fonts", "ColorPalette"}) {
+  for (const char* tag : {"Text", "FillFormat", "LineProperties", "DefaultSettings", "Layers", "Fonts", "ColorPalette", "Protection"}) {
     const std::vector<std::string> blocks = XmlTestBlocks(first, tag);
     EXPECT_FALSE(blocks.empty()) << tag;
     EXPECT_EQ(XmlTestBlocks(second, tag), blocks) << tag;
@@ -864,6 +864,7 @@ TEST_F(XmlImportDriverTest, LinesFillsShadowsDefaultsAndLayersComeBackWithTheirO
   shape->m_ShadowColor = 13;
   shape->m_ShadowPatColor = 14;
   shape->m_ShadowPattern = 1;
+  shape->m_Protection = 0x2811;
   drawing.m_DefaultLine = {2, 3, 7, 5, 6, 3};
   drawing.m_DefaultFill.FillForegnd.SetValue(20);
   drawing.m_DefaultFill.m_FillPatColor = 21;
@@ -888,6 +889,7 @@ TEST_F(XmlImportDriverTest, LinesFillsShadowsDefaultsAndLayersComeBackWithTheirO
   EXPECT_EQ((std::vector<int>{back->FillForegnd.GetValue(), back->m_FillPatColor, back->m_FillPattern,
                               back->m_ShadowColor, back->m_ShadowPatColor, back->m_ShadowPattern}),
             (std::vector<int>{11, 12, 2, 13, 14, 1}));
+  EXPECT_EQ(back->m_Protection, 0x2811);
   const CDrawing& result = imported->m_Drawing;
   const CLineFormat& line = result.m_DefaultLine;
   EXPECT_EQ((std::vector<int>{line.LinePattern, line.LineWeight, line.LineColor, line.LineBegin, line.LineEnd,

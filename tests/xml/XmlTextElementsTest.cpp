@@ -138,3 +138,34 @@ TEST_F(XmlFormatElementsTest, PaletteEntriesCountTheirPositionsAndLayersCheckThe
 }
 
 }  // namespace
+
+namespace {
+
+class XmlProtectionElementsTest : public XmlReaderTest {};
+
+TEST_F(XmlProtectionElementsTest, LocksSumToTheWordThatReplacesTheObjects) {
+  struct Case {
+    const char* content;
+    int word;
+  };
+  const Case cases[] = {
+      {"<LockWidth>TRUE</LockWidth><LockHeight>FALSE</LockHeight><LockRotate>true</LockRotate>", 17},
+      {"<LockDelete>TRUE</LockDelete>", 32},
+      {"", 0},
+      {"<LockAspect>1 </LockAspect><LockCalcWH>1</LockCalcWH><LockFlipY>TRUE</LockFlipY>", 0x2800},
+  };
+  for (const Case& c : cases) {
+    m_Builder.calls.clear();
+    ASSERT_TRUE(Parse(Document("<Pages><Page><Shapes><Shape Type='Shape'><Protection>" + std::string(c.content) +
+                               "</Protection></Shape></Shapes></Page></Pages>")));
+    EXPECT_EQ(m_Builder.CallsStarting("protection"), std::vector<std::string>{"protection " + std::to_string(c.word)})
+        << c.content;
+  }
+  // A lock outside Protection is misplaced.
+  m_Builder.calls.clear();
+  ASSERT_TRUE(Parse(Document("<Pages><Page><Shapes><Shape Type='Shape'><LockWidth>TRUE</LockWidth>"
+                             "</Shape></Shapes></Page></Pages>")));
+  EXPECT_TRUE(m_Builder.CallsStarting("protection").empty());
+}
+
+}  // namespace

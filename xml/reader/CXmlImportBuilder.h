@@ -201,6 +201,7 @@ class CXmlImportBuilder : public IXmlImportBuilder {
   void BeginImportLayer(int number, int locked, int visible, int coloured) override;
   void SetImportLayerColour(unsigned int colour) override;
   void SetImportLayerName(const CString& name) override;
+  void SetImportProtection(int word) override;
 
   // A colour value of the file into cell: the palette form gives its
   // index, an RGB or CMYK colour the nearest palette entry once the file's

@@ -199,4 +199,8 @@ class IXmlImportBuilder {
   virtual void BeginImportLayer(int number, int locked, int visible, int coloured) = 0;
   virtual void SetImportLayerColour(unsigned int colour) = 0;
   virtual void SetImportLayerName(const CString& name) = 0;
+
+  // The current object's protection word, replacing the one it had;
+  // nothing without a current object.
+  virtual void SetImportProtection(int word) = 0;
 };

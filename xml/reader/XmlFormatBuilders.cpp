@@ -121,3 +121,7 @@ void CXmlImportBuilder::SetImportLayerName(const CString& name) {
   if (m_State.document != nullptr && m_State.currentLayer >= 0)
     m_State.document->m_Drawing.SetLayerName(m_State.currentLayer, name);
 }
+
+void CXmlImportBuilder::SetImportProtection(int word) {
+  if (m_State.currentObject != nullptr) m_State.currentObject->m_Protection = word;
+}

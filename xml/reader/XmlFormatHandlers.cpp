@@ -198,6 +198,60 @@ void LayerEnd(CXmlReaderFrame& frame) {
   frame.PopSlots();
 }
 
+// ---- protection ----
+
+struct CXmlLockRow {
+  const char* name;
+  int bit;
+};
+
+// In slot order, as the writer writes them.
+const CXmlLockRow kXmlLockRows[] = {
+    {"LockWidth", 0x0001}, {"LockHeight", 0x0002}, {"LockMoveX", 0x0004},  {"LockMoveY", 0x0008},
+    {"LockBegin", 0x0100}, {"LockEnd", 0x0200},    {"LockVertex", 0x0400}, {"LockFlipX", 0x1000},
+    {"LockFlipY", 0x2000}, {"LockRotate", 0x0010}, {"LockDelete", 0x0020}, {"LockAspect", 0x0080},
+    {"LockCalcWH", 0x0800},
+};
+constexpr int kXmlLockCount = static_cast<int>(sizeof kXmlLockRows / sizeof kXmlLockRows[0]);
+
+int XmlLockSlotOf(const char* name) {
+  for (int slot = 0; slot < kXmlLockCount; ++slot) {
+    if (std::strcmp(kXmlLockRows[slot].name, name) == 0) return slot;
+  }
+  return -1;
+}
+
+int g_XmlOpenLockSlot = -1;
+
+void XmlLockCellStart(CXmlReaderFrame& frame, const char* name, const char**) {
+  frame.OpenOwnLevel();
+  g_XmlOpenLockSlot = XmlLockSlotOf(name);
+  CXmlSlotRecord* record = frame.TopSlots();
+  if (CXmlSlot* slot = record != nullptr ? record->At(g_XmlOpenLockSlot) : nullptr) slot->present = 1;
+}
+
+void XmlLockCellEnd(CXmlReaderFrame& frame) {
+  frame.CloseLevel();
+  CXmlSlotRecord* record = frame.TopSlots();
+  CXmlSlot* slot = record != nullptr ? record->At(g_XmlOpenLockSlot) : nullptr;
+  g_XmlOpenLockSlot = -1;
+  const int value = ReadBoolText(frame.ValueText().c_str());
+  if (slot != nullptr && value >= 0) slot->intValue = value;
+}
+
+void ProtectionEnd(CXmlReaderFrame& frame) {
+  frame.CloseLevel();
+  CXmlSlotRecord* record = frame.TopSlots();
+  if (record == nullptr) return;
+  int word = 0;
+  for (int slot = 0; slot < kXmlLockCount; ++slot) {
+    const int value = record->IntOr(slot);
+    if (value != 0 && value != XmlNotGiven) word |= kXmlLockRows[slot].bit;
+  }
+  frame.PopSlots();
+  frame.Builder().SetImportProtection(word);
+}
+
 struct CXmlFormatHandlerRow {
   const char* name;
   XmlStartHandler start;
@@ -213,6 +267,7 @@ const CXmlFormatHandlerRow kXmlFormatHandlers[] = {
     {"ColorEntry", ColorEntryStart, ColorEntryEnd},
     {"Layer", LayerStart, LayerEnd},
     {"LayerName", XmlGenericStart, LayerNameEnd},
+    {"Protection", FormatGroupStart<kXmlLockCount>, ProtectionEnd},
 };
 
 }  // namespace
@@ -222,6 +277,11 @@ bool FindFormatHandlers(const char* name, XmlStartHandler* start, XmlEndHandler*
     if (std::strcmp(row.name, name) != 0) continue;
     *start = row.start;
     *end = row.end;
+    return true;
+  }
+  if (XmlLockSlotOf(name) >= 0) {
+    *start = XmlLockCellStart;
+    *end = XmlLockCellEnd;
     return true;
   }
   if (FindXmlFormatCell(name) == nullptr) return false;
