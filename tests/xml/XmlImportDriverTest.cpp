@@ -348,7 +348,7 @@ TEST_F(XmlImportDriverTest, AnExportedSampleMapParsesWithoutWarnings) {
     ASSERT_TRUE(scope.ExportXmlDocument(imported, again.c_str()));
   }
   const std::string first = ReadWholeTestFile(exported), second = ReadWholeTestFile(again);
-  for (const char* tag : {"Text", "FillFormat", "LineProperties", "DefaultSettings", "Layers", "Fonts", "ColorPalette", "Protection"}) {
+  for (const char* tag : {"Text", "FillFormat", "LineProperties", "DefaultSettings", "Layers", "Fonts", "ColorPalette", "Protection", "Connections"}) {
     const std::vector<std::string> blocks = XmlTestBlocks(first, tag);
     EXPECT_FALSE(blocks.empty()) << tag;
     EXPECT_EQ(XmlTestBlocks(second, tag), blocks) << tag;
@@ -865,6 +865,13 @@ TEST_F(XmlImportDriverTest, LinesFillsShadowsDefaultsAndLayersComeBackWithTheirO
   shape->m_ShadowPatColor = 14;
   shape->m_ShadowPattern = 1;
   shape->m_Protection = 0x2811;
+  for (double x : {10.0, 30.0}) {
+    auto* point = new CConnectionPointRow;
+    point->X.SetDouble(x);
+    point->Y.SetDouble(20);
+    point->Y.SetFormula("Height*0.5");
+    shape->AddConnectionPoint(point);
+  }
   drawing.m_DefaultLine = {2, 3, 7, 5, 6, 3};
   drawing.m_DefaultFill.FillForegnd.SetValue(20);
   drawing.m_DefaultFill.m_FillPatColor = 21;
@@ -890,6 +897,10 @@ TEST_F(XmlImportDriverTest, LinesFillsShadowsDefaultsAndLayersComeBackWithTheirO
                               back->m_ShadowColor, back->m_ShadowPatColor, back->m_ShadowPattern}),
             (std::vector<int>{11, 12, 2, 13, 14, 1}));
   EXPECT_EQ(back->m_Protection, 0x2811);
+  ASSERT_EQ(back->GetConnectionPointCount(), 2);
+  EXPECT_EQ(back->GetConnectionPoint(1)->X.GetDouble(), 30.0);
+  EXPECT_EQ(back->GetConnectionPoint(1)->Y.GetDouble(), 20.0);
+  EXPECT_STREQ(back->GetConnectionPoint(1)->Y.GetFormula(), "Height*0.5");
   const CDrawing& result = imported->m_Drawing;
   const CLineFormat& line = result.m_DefaultLine;
   EXPECT_EQ((std::vector<int>{line.LinePattern, line.LineWeight, line.LineColor, line.LineBegin, line.LineEnd,

@@ -167,6 +167,9 @@ class CRecordingImportBuilder : public IXmlImportBuilder {
   void SetImportLayerColour(unsigned int colour) override { Record("layer colour " + Colour(colour)); }
   void SetImportLayerName(const CString& name) override { Record(std::string("layer name ") + name.c_str()); }
   void SetImportProtection(int word) override { Record("protection " + std::to_string(word)); }
+  void AddImportConnectionPoint(const CXmlCellInput& x, const CXmlCellInput& y) override {
+    Record("connection" + Cells(&x, 1) + Cells(&y, 1));
+  }
   static std::string Ints(const int* values, int count) {
     std::string text;
     for (int index = 0; index < count; ++index) text += " " + (index == 2 ? Colour(values[index]) : std::to_string(values[index]));

@@ -202,6 +202,7 @@ class CXmlImportBuilder : public IXmlImportBuilder {
   void SetImportLayerColour(unsigned int colour) override;
   void SetImportLayerName(const CString& name) override;
   void SetImportProtection(int word) override;
+  void AddImportConnectionPoint(const CXmlCellInput& x, const CXmlCellInput& y) override;
 
   // A colour value of the file into cell: the palette form gives its
   // index, an RGB or CMYK colour the nearest palette entry once the file's

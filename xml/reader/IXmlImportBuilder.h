@@ -203,4 +203,7 @@ class IXmlImportBuilder {
   // The current object's protection word, replacing the one it had;
   // nothing without a current object.
   virtual void SetImportProtection(int word) = 0;
+
+  // Appends a connection point to the current object.
+  virtual void AddImportConnectionPoint(const CXmlCellInput& x, const CXmlCellInput& y) = 0;
 };

@@ -1,9 +1,12 @@
 // The format builders of the import: line, fill and shadow of the current
 // object or of the drawing's defaults, the palette and the layers.
+#include <utility>
+
 #include "core/CDrawing.h"
 #include "core/CellStates.h"
 #include "document/CPlexarDoc.h"
 #include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/MapObjectRows.h"
 #include "xml/reader/CXmlImportBuilder.h"
 
 namespace {
@@ -124,4 +127,15 @@ void CXmlImportBuilder::SetImportLayerName(const CString& name) {
 
 void CXmlImportBuilder::SetImportProtection(int word) {
   if (m_State.currentObject != nullptr) m_State.currentObject->m_Protection = word;
+}
+
+void CXmlImportBuilder::AddImportConnectionPoint(const CXmlCellInput& x, const CXmlCellInput& y) {
+  CMapObject* object = m_State.currentObject;
+  if (object == nullptr) return;
+  auto* row = new CConnectionPointRow;
+  for (auto [cell, input] : {std::pair<CCell*, const CXmlCellInput*>{&row->X, &x}, {&row->Y, &y}}) {
+    if (!input->formula.IsEmpty()) cell->SetFormula(input->formula);
+    if (input->value != XmlNotGivenReal) cell_states::SetUnlessGuarded(*cell, input->value);
+  }
+  object->AddConnectionPoint(row);
 }

@@ -418,6 +418,17 @@ void RowEnd(CXmlReaderFrame& frame) {
   if (!built) frame.XmlWarning(kind->refusal, false);
 }
 
+// ---- rows ----
+
+void ConnectionEnd(CXmlReaderFrame& frame) {
+  frame.CloseLevel();
+  CXmlSlotRecord* record = frame.TopSlots();
+  if (record == nullptr) return;
+  const CXmlCellInput x = XmlCellInputOf(*record, 0), y = XmlCellInputOf(*record, 1);
+  frame.PopSlots();
+  frame.Builder().AddImportConnectionPoint(x, y);
+}
+
 struct CXmlObjectHandlerRow {
   const char* name;
   XmlStartHandler start;
@@ -441,6 +452,7 @@ const CXmlObjectHandlerRow kXmlObjectHandlers[] = {
     {"EllipseTo", RowStart, RowEnd},
     {"SplineStart", RowStart, RowEnd},
     {"SplineKnot", RowStart, RowEnd},
+    {"Connection", ContainerStart<2>, ConnectionEnd},
 };
 
 }  // namespace
