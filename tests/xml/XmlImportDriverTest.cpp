@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@
 #include "objects/shape/CShapeObject.h"
 #include "objects/shape/CTextBlock.h"
 #include "core/CCharRun.h"
+#include "core/CFontEntry.h"
+#include "core/CParaRun.h"
 #include "geometry/CGeometryRow.h"
 #include "geometry/CGeometrySection.h"
 #include "libraries/CLibraryItem.h"
@@ -137,6 +140,25 @@ std::vector<std::string> DescribeImportedPage(CPlexarDoc* document, int position
   std::vector<std::string> lines;
   if (CMapObject* root = document->m_Drawing.GetPage(position)->GetRootGroup()) DescribeImportedObjects(root, lines);
   return lines;
+}
+
+std::string ReadWholeTestFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// Every element of that name in the text, from its start to its end.
+std::vector<std::string> XmlTestBlocks(const std::string& text, const std::string& tag) {
+  std::vector<std::string> blocks;
+  const std::string open = "<" + tag, close = "</" + tag + ">";
+  for (std::size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + 1)) {
+    const char next = at + open.size() < text.size() ? text[at + open.size()] : '\0';
+    if (next != '>' && next != ' ') continue;
+    const std::size_t end = text.find(close, at);
+    if (end == std::string::npos) break;
+    blocks.push_back(text.substr(at, end + close.size() - at));
+  }
+  return blocks;
 }
 
 class XmlImportDriverTest : public XmlReaderTest {
@@ -318,6 +340,18 @@ TEST_F(XmlImportDriverTest, AnExportedSampleMapParsesWithoutWarnings) {
   EXPECT_EQ(m_Result.shapeCount, static_cast<int>(DescribeImportedPage(original, 0).size()));
   for (int position = 0; position < original->m_Drawing.GetPageCount(); ++position) {
     EXPECT_EQ(DescribeImportedPage(imported, position), DescribeImportedPage(original, position)) << position;
+  }
+  // What the reader reads so far is written again as it was.
+  const std::string again = File("Again.pxx");
+  {
+    CXMLArch scope;
+    ASSERT_TRUE(scope.ExportXmlDocument(imported, again.c_str()));
+  }
+  const std::string first = ReadWholeTestFile(exported), second = ReadWholeTestFile(again);
+  for (const char* tag : {"Text", "FillFormat", "LineProperties", "DefaultSettings", "Layers", "Fonts", "ColorPalette", "Protection", "Connections"}) {
+    const std::vector<std::string> blocks = XmlTestBlocks(first, tag);
+    EXPECT_FALSE(blocks.empty()) << tag;
+    EXPECT_EQ(XmlTestBlocks(second, tag), blocks) << tag;
   }
 }
 
@@ -699,3 +733,209 @@ TEST_F(XmlImportDriverTest, MergingUpdatesTemplateObjectsAndReplacesOnesOfAnothe
 }
 
 }  // namespace
+
+namespace {
+
+// A run of text bytes in a font of the document's table.
+struct CTestTextRun {
+  const char* bytes;
+  const char* face;
+  int charset;
+  int size;
+  int style;
+  int colour;
+};
+
+void GiveTestText(CPlexarDoc* document, CShapeObject* shape, const std::vector<CTestTextRun>& runs) {
+  CTextBlock* block = shape->m_TextBlock;
+  std::string text;
+  for (const CTestTextRun& part : runs) {
+    text += part.bytes;
+    auto* run = new CCharRun;
+    run->m_EndPosition = static_cast<int>(text.size());
+    run->Font.SetValue(document->m_Drawing.FindOrAddFont(part.face, part.charset));
+    run->Size.SetValue(part.size);
+    run->Style.SetValue(static_cast<BYTE>(part.style));
+    run->Color.SetValue(static_cast<BYTE>(part.colour));
+    block->m_Character.Add(run);
+  }
+  auto* paragraph = new CParaRun;
+  paragraph->m_EndPosition = static_cast<int>(text.size());
+  paragraph->LeftInd.SetDouble(12.5);
+  paragraph->RightInd.SetDouble(3);
+  paragraph->FirstInd.SetDouble(7);
+  paragraph->HAlign.SetValue(2);
+  block->m_Paragraf.Add(paragraph);
+  block->TheText.SetText(text.c_str());
+}
+
+// The runs of a text as face, character set, size, style, colour and end.
+std::vector<std::string> DescribeTestRuns(CPlexarDoc* document, CShapeObject* shape) {
+  std::vector<std::string> lines;
+  CTextBlock* block = shape->m_TextBlock;
+  for (int index = 0; index < block->m_Character.GetSize(); ++index) {
+    const CCharRun* run = block->m_Character[index];
+    const CFontEntry& font = document->m_Drawing.GetFont(run->Font.GetValue());
+    lines.push_back(std::string(font.m_FaceName) + " " + std::to_string(font.m_Charset) + " size " +
+                    std::to_string(run->Size.GetValue()) + " style " + std::to_string(run->Style.GetValue()) +
+                    " colour " + std::to_string(run->Color.GetValue()) + " end " +
+                    std::to_string(run->m_EndPosition));
+  }
+  for (int index = 0; index < block->m_Paragraf.GetSize(); ++index) {
+    const CParaRun* run = block->m_Paragraf[index];
+    char line[160];
+    std::snprintf(line, sizeof line, "paragraph align %d left %.2f right %.2f first %.2f end %d",
+                  run->HAlign.GetValue(), run->LeftInd.GetDouble(), run->RightInd.GetDouble(),
+                  run->FirstInd.GetDouble(), run->m_EndPosition);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+}  // namespace
+
+TEST_F(XmlImportDriverTest, TextsInSeveralCharacterSetsComeBackRunByRunWithTheirFontsAndFormats) {
+  CTrackedDocument* original = m_App.Make();
+  auto* shape = AddTo<CShapeObject>(Root(original, 0), 3);
+  shape->m_Cells.Width.SetDouble(400);
+  shape->m_Cells.Height.SetDouble(100);
+  // Latin, then Greek in its own page (1253), then Japanese in Shift-JIS:
+  // on a 1252 system only a run-by-run conversion keeps the last two.
+  GiveTestText(original, shape,
+               {{"Caf\xE9 ", "Arial", 0, 12, 1, 4},
+                {"\xC1\xE8\xDE\xED\xE1", "Arial", 161, 14, 2, 5},
+                {"\x93\xFA\x96\x7B", "MS Gothic", 128, 9, 0, 6}});
+  const CString text = shape->m_TextBlock->GetText();
+  const std::vector<std::string> runs = DescribeTestRuns(original, shape);
+
+  CPlexarDoc* imported = ExportAndImport(original, "Texts.pxx");
+  ASSERT_NE(imported, nullptr);
+  EXPECT_EQ(m_Result.warningCount, 0);
+  auto* back = dynamic_cast<CShapeObject*>(Root(imported, 0)->GetMember(0));
+  ASSERT_NE(back, nullptr);
+  EXPECT_STREQ(back->m_TextBlock->GetText(), text);
+  EXPECT_EQ(DescribeTestRuns(imported, back), runs);
+}
+
+TEST_F(XmlImportDriverTest, RunEndsAreMadeToFitTheConvertedTextAndFontsStayWithoutATable) {
+  // "é" is two bytes of UTF-8 but one character of the document: the runs
+  // the file gives end past the text, and the last one before it.
+  const std::string xml =
+      "<?xml version='1.0' encoding='UTF-8'?>\n<PlexarDocument><Pages><Page><Shapes>"
+      "<Shape Type='Shape' ID='1'><Text><Character CharCount='2'><Font>3</Font></Character>"
+      "<Character CharCount='40'/><Paragraph CharCount='1'/><TheText>Caf\xC3\xA9</TheText></Text></Shape>"
+      "<Shape Type='Shape' ID='2'><Text><Character CharCount='1'/><TheText>abc</TheText></Text></Shape>"
+      "<Shape Type='SmartConnector' ID='3'/>"
+      "</Shapes></Page></Pages></PlexarDocument>";
+  CPlexarDoc* imported = Import(Write("Ends.pxx", xml));
+  ASSERT_NE(imported, nullptr);
+  CMapObject* root = Root(imported, 0);
+  CTextBlock* first = static_cast<CShapeObject*>(root->GetMember(0))->m_TextBlock;
+  EXPECT_STREQ(first->GetText(), "Caf\xE9");
+  ASSERT_EQ(first->m_Character.GetSize(), 2);
+  EXPECT_EQ(first->m_Character[0]->m_EndPosition, 2);
+  EXPECT_EQ(first->m_Character[1]->m_EndPosition, 4);
+  // Without a font table the number stays as the file wrote it.
+  EXPECT_EQ(first->m_Character[0]->Font.GetValue(), 3);
+  ASSERT_EQ(first->m_Paragraf.GetSize(), 1);
+  EXPECT_EQ(first->m_Paragraf[0]->m_EndPosition, 4);
+  CTextBlock* second = static_cast<CShapeObject*>(root->GetMember(1))->m_TextBlock;
+  EXPECT_EQ(second->m_Character[0]->m_EndPosition, 3);
+  EXPECT_STREQ(second->TextWidth.GetFormula(), "Width*1.0");
+  CTextBlock* connector = static_cast<CShapeObject*>(root->GetMember(2))->m_TextBlock;
+  ASSERT_NE(connector, nullptr);
+  EXPECT_STREQ(connector->TextWidth.GetFormula(), "_Max(_TextWidth(TheText);0.5 in)");
+}
+
+TEST_F(XmlImportDriverTest, LinesFillsShadowsDefaultsAndLayersComeBackWithTheirOwnColours) {
+  CTrackedDocument* original = m_App.Make();
+  CDrawing& drawing = original->m_Drawing;
+  auto* shape = AddTo<CShapeObject>(Root(original, 0), 4);
+  shape->m_LinePattern = 3;
+  shape->m_LineWeight = 5;
+  shape->m_LineColor = 9;
+  shape->m_LineBegin = 2;
+  shape->m_LineEnd = 4;
+  shape->m_LineEndSize = 1;
+  // Every colour different, so that an exchanged pair shows.
+  shape->FillForegnd.SetValue(11);
+  shape->m_FillPatColor = 12;
+  shape->m_FillPattern = 2;
+  shape->m_ShadowColor = 13;
+  shape->m_ShadowPatColor = 14;
+  shape->m_ShadowPattern = 1;
+  shape->m_Protection = 0x2811;
+  for (double x : {10.0, 30.0}) {
+    auto* point = new CConnectionPointRow;
+    point->X.SetDouble(x);
+    point->Y.SetDouble(20);
+    point->Y.SetFormula("Height*0.5");
+    shape->AddConnectionPoint(point);
+  }
+  drawing.m_DefaultLine = {2, 3, 7, 5, 6, 3};
+  drawing.m_DefaultFill.FillForegnd.SetValue(20);
+  drawing.m_DefaultFill.m_FillPatColor = 21;
+  drawing.m_DefaultFill.m_ShadowColor = 22;
+  drawing.m_DefaultFill.m_ShadowPatColor = 23;
+  drawing.m_DefaultFill.m_FillPattern = 4;
+  drawing.m_DefaultFill.m_ShadowPattern = 1;
+  drawing.SetPaletteColor(9, RGB(1, 2, 3));
+  drawing.SetLayerName(2, "Notes");
+  drawing.SetLayerColor(2, RGB(10, 200, 30));
+  drawing.SetLayerColored(2, 1);
+  drawing.SetLayerLocked(2, 1);
+  drawing.SetLayerVisible(4, 0);
+
+  CPlexarDoc* imported = ExportAndImport(original, "Formats.pxx");
+  ASSERT_NE(imported, nullptr);
+  EXPECT_EQ(m_Result.warningCount, 0);
+  CMapObject* back = Root(imported, 0)->GetMember(0);
+  EXPECT_EQ((std::vector<int>{back->m_LinePattern, back->m_LineWeight, back->m_LineColor, back->m_LineBegin,
+                              back->m_LineEnd, back->m_LineEndSize}),
+            (std::vector<int>{3, 5, 9, 2, 4, 1}));
+  EXPECT_EQ((std::vector<int>{back->FillForegnd.GetValue(), back->m_FillPatColor, back->m_FillPattern,
+                              back->m_ShadowColor, back->m_ShadowPatColor, back->m_ShadowPattern}),
+            (std::vector<int>{11, 12, 2, 13, 14, 1}));
+  EXPECT_EQ(back->m_Protection, 0x2811);
+  ASSERT_EQ(back->GetConnectionPointCount(), 2);
+  EXPECT_EQ(back->GetConnectionPoint(1)->X.GetDouble(), 30.0);
+  EXPECT_EQ(back->GetConnectionPoint(1)->Y.GetDouble(), 20.0);
+  EXPECT_STREQ(back->GetConnectionPoint(1)->Y.GetFormula(), "Height*0.5");
+  const CDrawing& result = imported->m_Drawing;
+  const CLineFormat& line = result.m_DefaultLine;
+  EXPECT_EQ((std::vector<int>{line.LinePattern, line.LineWeight, line.LineColor, line.LineBegin, line.LineEnd,
+                              line.LineEndSize}),
+            (std::vector<int>{2, 3, 7, 5, 6, 3}));
+  const CFillFormat& fill = result.m_DefaultFill;
+  EXPECT_EQ((std::vector<int>{fill.FillForegnd.GetValue(), fill.m_FillPatColor, fill.m_FillPattern, fill.m_ShadowColor,
+                              fill.m_ShadowPatColor, fill.m_ShadowPattern}),
+            (std::vector<int>{20, 21, 4, 22, 23, 1}));
+  EXPECT_EQ(result.GetPaletteColor(9), RGB(1, 2, 3));
+  for (int layer = 0; layer < LayerCount; ++layer) {
+    EXPECT_STREQ(result.GetLayerName(layer), drawing.GetLayerName(layer)) << layer;
+    EXPECT_EQ(result.GetLayerColor(layer), drawing.GetLayerColor(layer)) << layer;
+    EXPECT_EQ(result.IsLayerVisible(layer), drawing.IsLayerVisible(layer)) << layer;
+    EXPECT_EQ(result.IsLayerLocked(layer), drawing.IsLayerLocked(layer)) << layer;
+    EXPECT_EQ(result.LayerUsesColor(layer), drawing.LayerUsesColor(layer)) << layer;
+  }
+}
+
+TEST_F(XmlImportDriverTest, AnRgbColourTakesTheNearestEntryOfAPaletteTheFileGivesLater) {
+  const std::string xml =
+      "<?xml version='1.0' encoding='UTF-8'?>\n<PlexarDocument><Pages><Page><Shapes>"
+      "<Shape Type='Shape' ID='1'><FillFormat><Fill><Color>RGB(18,92,200)</Color><PatColor>268435461</PatColor>"
+      "<Pattern>3</Pattern></Fill><Shadow><Color>805306373</Color></Shadow></FillFormat>"
+      "<LineProperties><LineBegin>2</LineBegin></LineProperties></Shape>"
+      "</Shapes></Page></Pages><ColorPalette><ColorEntry IX='40'>RGB(17,93,201)</ColorEntry>"
+      "<ColorEntry>RGB(0,0,1)</ColorEntry></ColorPalette></PlexarDocument>";
+  CPlexarDoc* imported = Import(Write("Rgb.pxx", xml));
+  ASSERT_NE(imported, nullptr);
+  EXPECT_EQ(imported->m_Drawing.GetPaletteColor(41), RGB(0, 0, 1));
+  CMapObject* shape = Root(imported, 0)->GetMember(0);
+  EXPECT_EQ(shape->FillForegnd.GetValue(), 40);
+  // 0x10000005 is the default colour, 0x30000005 changes nothing.
+  EXPECT_EQ(shape->m_FillPatColor, 0);
+  EXPECT_EQ(shape->m_ShadowColor, CShapeObject().m_ShadowColor);
+  EXPECT_EQ(shape->m_FillPattern, 3);
+  EXPECT_EQ(shape->m_LineBegin, 2);
+}

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -112,6 +113,67 @@ class CRecordingImportBuilder : public IXmlImportBuilder {
   }
   void SetImportGeometryFlags(const CXmlCellInput& visible, const CXmlCellInput& filled) override {
     Record("flags" + Cells(&visible, 1) + Cells(&filled, 1));
+  }
+  void BeginImportText() override { Record("text"); }
+  void SetImportTextTransform(const CXmlCellInput (&cells)[XmlTransformSlots]) override {
+    Record("text transform" + Cells(cells, XmlTransformSlots));
+  }
+  void SetImportTextFormula(const CString& formula) override { Record(std::string("text formula ") + formula.c_str()); }
+  void SetImportText(const std::string& utf8) override { Record("the text " + utf8); }
+  void AddImportCharCount(int count) override { Record("char count " + std::to_string(count)); }
+  void AddImportParaCount(int count) override { Record("para count " + std::to_string(count)); }
+  void SetImportParagraph(const CXmlParagraphInput& p) override {
+    const CXmlCellInput cells[4] = {p.alignment, p.leftIndent, p.rightIndent, p.firstIndent};
+    Record("paragraph" + Cells(cells, 4));
+  }
+  void SetImportCharacter(const CXmlCharacterInput& c) override {
+    const CXmlCellInput cells[3] = {c.font, c.size, c.style};
+    Record("character" + Cells(cells, 3) + " colour " + Colour(c.colour.value) + " charset " +
+           std::to_string(c.charset));
+  }
+  void SetImportTextBlockCells(const CXmlCellInput (&cells)[XmlTextBlockSlots]) override {
+    Record("text block" + Cells(cells, XmlTbBackgroundSlot) + " background " + Colour(cells[XmlTbBackgroundSlot].value) +
+           Cells(cells + XmlTbBackgroundSlot + 1, XmlTextBlockSlots - XmlTbBackgroundSlot - 1));
+  }
+  // A colour value in hexadecimal, the not-given marker as it is.
+  static std::string Colour(double value) {
+    if (value == XmlNotGivenReal) return "-5";
+    if (value < 0) value += 4294967296.0;
+    char text[32];
+    std::snprintf(text, sizeof text, "%#llx", static_cast<unsigned long long>(value));
+    return text;
+  }
+  static constexpr int XmlTbBackgroundSlot = XmlTextBkgnd;
+  void AddImportFontEntry(int number, const CString& face) override {
+    Record("font " + std::to_string(number) + " " + face.c_str());
+  }
+  void SetImportTablesRead() override { Record("tables read"); }
+  void SetImportLine(const int (&v)[6]) override { Record("line" + Ints(v, 6)); }
+  void SetImportLinePen(const int (&v)[3]) override { Record("pen" + Ints(v, 3)); }
+  void SetImportFill(int patternColour, int pattern, int colour, const CString& formula) override {
+    Record("fill " + Colour(patternColour) + " " + std::to_string(pattern) + " " + Colour(colour) +
+           (formula.IsEmpty() ? "" : std::string("=") + formula.c_str()));
+  }
+  void SetImportShadow(int patternColour, int pattern, int colour) override {
+    Record("shadow " + Colour(patternColour) + " " + std::to_string(pattern) + " " + Colour(colour));
+  }
+  void SetImportPaletteColour(int index, unsigned int colour) override {
+    Record("palette " + std::to_string(index) + " " + Colour(colour));
+  }
+  void BeginImportLayer(int number, int locked, int visible, int coloured) override {
+    Record("layer " + std::to_string(number) + " " + std::to_string(locked) + " " + std::to_string(visible) + " " +
+           std::to_string(coloured));
+  }
+  void SetImportLayerColour(unsigned int colour) override { Record("layer colour " + Colour(colour)); }
+  void SetImportLayerName(const CString& name) override { Record(std::string("layer name ") + name.c_str()); }
+  void SetImportProtection(int word) override { Record("protection " + std::to_string(word)); }
+  void AddImportConnectionPoint(const CXmlCellInput& x, const CXmlCellInput& y) override {
+    Record("connection" + Cells(&x, 1) + Cells(&y, 1));
+  }
+  static std::string Ints(const int* values, int count) {
+    std::string text;
+    for (int index = 0; index < count; ++index) text += " " + (index == 2 ? Colour(values[index]) : std::to_string(values[index]));
+    return text;
   }
   bool Row(const std::string& kind, int index, const CXmlCellInput* cells, int count) {
     Record("row " + kind + " " + std::to_string(index) + Cells(cells, count));

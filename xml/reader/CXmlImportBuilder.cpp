@@ -184,6 +184,8 @@ void CXmlImportBuilder::RegisterTemplateObjects() {
 void CXmlImportBuilder::FinishImportedDocument() {
   if (m_State.document == nullptr) return;
   m_State.mergeMode = 1;
+  ResolveImportColours();
+  ResolveImportFonts();
   ResolveImportedGlue();
   CDrawing& drawing = m_State.document->m_Drawing;
   for (int position = 0; position < drawing.GetPageCount(); ++position) {

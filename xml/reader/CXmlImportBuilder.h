@@ -77,6 +77,38 @@ struct CXmlImportState {
   // The library the last master came from, by the name the file gave.
   std::unique_ptr<CShapeLibrary> libraryCache;
   std::string libraryCacheName;
+  // Text: whether the next Character and Paragraph change the shape's
+  // first run instead of adding one, and the run ends the CharCount
+  // attributes add up to.
+  bool reuseFirstCharRun = true;
+  bool reuseFirstParaRun = true;
+  int charRunCharCount = 0;
+  int paraRunCharCount = 0;
+  // The file's font table by its numbers, and whether a table was read.
+  std::vector<std::string> fontTable;
+  bool tablesRead = false;
+  // The layer a Layer element describes, -1 for none.
+  int currentLayer = -1;
+  // The font cells that hold a file's font number until the fonts are
+  // resolved, with the character set the file gave the run (owner null:
+  // the drawing's default run).
+  struct CFontRef {
+    CCell* cell;
+    CMapObject* owner;
+    int charset;
+  };
+  std::vector<CFontRef> fontRefs;
+  // The shapes whose texts are still UTF-8.
+  std::vector<CMapObject*> textsToConvert;
+  // Colour cells the file gave an RGB colour: they take the nearest entry
+  // of the palette once the whole file is read.
+  struct CColourRef {
+    CCell* cell;
+    unsigned char* byte;
+    CMapObject* owner;
+    unsigned int rgb;
+  };
+  std::vector<CColourRef> colourRefs;
   CXmlImportStatistics statistics;
   // The status window, once the parse has gone 1000 lines past a shape.
   std::unique_ptr<CXMLStatusDlg> status;
@@ -135,7 +167,7 @@ class CXmlImportBuilder : public IXmlImportBuilder {
   void SetImportGuideHorizontal(bool horizontal) override;
   void SetImportGuidePosition(double x, double y) override;
   void SetImportLayerIndex(int number) override;
-  void FinishImportShapeText() override {}
+  void FinishImportShapeText() override;
   void SetImportTransform(const CXmlCellInput (&cells)[XmlTransformSlots]) override;
   void SetImportEndPoints(const CXmlCellInput (&cells)[XmlEndPointSlots]) override;
   void SetImportConnectInfo(int beginId, int endId, int beginState, int endState) override;
@@ -149,6 +181,39 @@ class CXmlImportBuilder : public IXmlImportBuilder {
   bool AddImportSplineStartRow(int index, const CXmlCellInput (&cells)[4]) override;
   bool AddImportSplineKnotRow(int index, const CXmlCellInput (&cells)[4]) override;
   void SetImportGeometryFlags(const CXmlCellInput& visible, const CXmlCellInput& filled) override;
+
+  void BeginImportText() override;
+  void SetImportTextTransform(const CXmlCellInput (&cells)[XmlTransformSlots]) override;
+  void SetImportTextFormula(const CString& formula) override;
+  void SetImportText(const std::string& utf8) override;
+  void AddImportCharCount(int count) override { m_State.charRunCharCount += count; }
+  void AddImportParaCount(int count) override { m_State.paraRunCharCount += count; }
+  void SetImportParagraph(const CXmlParagraphInput& paragraph) override;
+  void SetImportCharacter(const CXmlCharacterInput& character) override;
+  void SetImportTextBlockCells(const CXmlCellInput (&cells)[XmlTextBlockSlots]) override;
+  void AddImportFontEntry(int number, const CString& faceName) override;
+  void SetImportTablesRead() override { m_State.tablesRead = true; }
+  void SetImportLine(const int (&values)[6]) override;
+  void SetImportLinePen(const int (&values)[3]) override;
+  void SetImportFill(int patternColour, int pattern, int colour, const CString& formula) override;
+  void SetImportShadow(int patternColour, int pattern, int colour) override;
+  void SetImportPaletteColour(int index, unsigned int colour) override;
+  void BeginImportLayer(int number, int locked, int visible, int coloured) override;
+  void SetImportLayerColour(unsigned int colour) override;
+  void SetImportLayerName(const CString& name) override;
+  void SetImportProtection(int word) override;
+  void AddImportConnectionPoint(const CXmlCellInput& x, const CXmlCellInput& y) override;
+
+  // A colour value of the file into cell: the palette form gives its
+  // index, an RGB or CMYK colour the nearest palette entry once the file's
+  // palette is read; other forms change nothing.
+  void ColourRef(unsigned int value, CCell& cell, CMapObject* owner);
+  void ColourRef(unsigned int value, unsigned char& place, CMapObject* owner);
+  // The end of the document: the colour references, then the file's font
+  // numbers become the document's fonts and the texts its code page.
+  void ResolveImportColours();
+  void ResolveImportFonts();
+  void ConvertImportedTexts();
 
   // The end of the document: the glue ids of the 1-D objects become the
   // objects they name on their page.
@@ -193,4 +258,9 @@ class CXmlImportBuilder : public IXmlImportBuilder {
   void RescalePlacedMaster(CMapObject* object, double width, double height);
   void ApplyScale();
   void ResetTargetState();
+  // A new shape's text block takes the drawing's default text format.
+  void ApplyTextBlockDefaults(CMapObject* object);
+  class CTextBlock* CurrentTextBlock() const;
+  // Records that cell holds a number of the file's font table.
+  void AddImportFontRef(CCell& cell, CMapObject* owner, int charset);
 };

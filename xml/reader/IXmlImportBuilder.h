@@ -3,6 +3,8 @@
 // and the builders against the real model.
 #pragma once
 
+#include <string>
+
 #include "platform/base/CString.h"
 
 // The value the handlers pass for a value the file does not give; the
@@ -44,6 +46,31 @@ struct CXmlMiscInput {
   CString showTextFormula;
   int resizeBehaviour = XmlNotGiven;
 };
+
+// What a Paragraph element gives: the alignment (0 when absent) and the
+// three indents, each to its own cell.
+struct CXmlParagraphInput {
+  CXmlCellInput alignment;
+  CXmlCellInput firstIndent;
+  CXmlCellInput leftIndent;
+  CXmlCellInput rightIndent;
+};
+
+// What a Character element gives: the font is the file's font number, the
+// colour a colour value of ParseColorText, the character set the run's
+// font's (XmlNotGiven: none).
+struct CXmlCharacterInput {
+  CXmlCellInput font;
+  CXmlCellInput size;
+  CXmlCellInput colour;
+  CXmlCellInput style;
+  int charset = XmlNotGiven;
+};
+
+// The slots of TextBlock, in the file's order; the background is a
+// palette-form colour value.
+enum XmlTextBlockSlot { XmlVAlign, XmlTopMargin, XmlBottomMargin, XmlTextBkgnd, XmlLeftMargin, XmlRightMargin };
+constexpr int XmlTextBlockSlots = 6;
 
 // The cells of one geometry row in the file's order: X, Y, A, B, C, D.
 constexpr int XmlRowCellsMax = 6;
@@ -135,4 +162,48 @@ class IXmlImportBuilder {
   virtual bool AddImportSplineStartRow(int index, const CXmlCellInput (&cells)[4]) = 0;
   virtual bool AddImportSplineKnotRow(int index, const CXmlCellInput (&cells)[4]) = 0;
   virtual void SetImportGeometryFlags(const CXmlCellInput& visible, const CXmlCellInput& filled) = 0;
+
+  // ---- text of the current shape, and the default text format ----
+  // The start of a Text element: the run ends count from 0 again.
+  virtual void BeginImportText() = 0;
+  // The Transform inside Text: the text block's transform cells.
+  virtual void SetImportTextTransform(const CXmlCellInput (&cells)[XmlTransformSlots]) = 0;
+  virtual void SetImportTextFormula(const CString& formula) = 0;
+  // The text as the parser delivers it (UTF-8); converted after the build.
+  virtual void SetImportText(const std::string& utf8) = 0;
+  virtual void AddImportCharCount(int count) = 0;
+  virtual void AddImportParaCount(int count) = 0;
+  // Outside the defaults and the shapes these throw ErrBadSection.
+  virtual void SetImportParagraph(const CXmlParagraphInput& paragraph) = 0;
+  virtual void SetImportCharacter(const CXmlCharacterInput& character) = 0;
+  virtual void SetImportTextBlockCells(const CXmlCellInput (&cells)[XmlTextBlockSlots]) = 0;
+  // An entry of the file's font table; the end of the table.
+  virtual void AddImportFontEntry(int number, const CString& faceName) = 0;
+  virtual void SetImportTablesRead() = 0;
+
+  // ---- line, fill and colours: the defaults (section kind 1) or the
+  // current object (7); a value XmlNotGiven changes nothing, colours are
+  // colour values of ParseColorText ----
+  // Pattern, weight, colour, begin arrow, end arrow, end size.
+  virtual void SetImportLine(const int (&values)[6]) = 0;
+  // Pattern, weight, colour.
+  virtual void SetImportLinePen(const int (&values)[3]) = 0;
+  // The fill's Color goes to the fill colour cell with its formula, its
+  // PatColor to the pattern colour, as the writer writes them.
+  virtual void SetImportFill(int patternColour, int pattern, int colour, const CString& formula) = 0;
+  virtual void SetImportShadow(int patternColour, int pattern, int colour) = 0;
+  // Index 0 to 255 sets that palette entry to the RGB colour.
+  virtual void SetImportPaletteColour(int index, unsigned int colour) = 0;
+  // A 1-based layer number; the layer's flags, each XmlNotGiven when the
+  // file does not give it.
+  virtual void BeginImportLayer(int number, int locked, int visible, int coloured) = 0;
+  virtual void SetImportLayerColour(unsigned int colour) = 0;
+  virtual void SetImportLayerName(const CString& name) = 0;
+
+  // The current object's protection word, replacing the one it had;
+  // nothing without a current object.
+  virtual void SetImportProtection(int word) = 0;
+
+  // Appends a connection point to the current object.
+  virtual void AddImportConnectionPoint(const CXmlCellInput& x, const CXmlCellInput& y) = 0;
 };

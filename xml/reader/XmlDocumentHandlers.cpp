@@ -188,6 +188,13 @@ void DefaultSettingsStart(CXmlReaderFrame& frame, const char*, const char**) {
 }
 
 void DefaultSettingsEnd(CXmlReaderFrame& frame) {
+  // The arrowheads and their size are in this record, not in a LinePen:
+  // all six line values reach the defaults.
+  if (CXmlSlotRecord* record = frame.TopSlots()) {
+    const int values[6] = {record->IntOr(0), record->IntOr(1), record->IntOr(2),
+                           record->IntOr(3), record->IntOr(4), record->IntOr(5)};
+    frame.Builder().SetImportLine(values);
+  }
   frame.PopSlots();
   frame.CloseLevel();
 }

@@ -164,8 +164,16 @@ void CXmlImportBuilder::ForgetImportedObject(CMapObject* object) {
   deferred.erase(std::remove_if(deferred.begin(), deferred.end(),
                                 [&](const CXmlImportState::CDeferredCell& entry) { return isGone(entry.owner); }),
                  deferred.end());
+  auto& fonts = m_State.fontRefs;
+  fonts.erase(std::remove_if(fonts.begin(), fonts.end(),
+                             [&](const CXmlImportState::CFontRef& entry) { return isGone(entry.owner); }),
+              fonts.end());
+  auto& colours = m_State.colourRefs;
+  colours.erase(std::remove_if(colours.begin(), colours.end(),
+                               [&](const CXmlImportState::CColourRef& entry) { return isGone(entry.owner); }),
+                colours.end());
   for (std::vector<CMapObject*>* list : {&m_State.smartConnectors, &m_State.controlsFromFile,
-                                         &m_State.groupsToRenumber}) {
+                                         &m_State.groupsToRenumber, &m_State.textsToConvert}) {
     list->erase(std::remove_if(list->begin(), list->end(), isGone), list->end());
   }
   if (isGone(m_State.currentObject)) m_State.currentObject = nullptr;
@@ -263,7 +271,10 @@ bool CXmlImportBuilder::CreateImportShape(int id, int position, int kind) {
   CMapObject* object = PlaceImportObject(id, position, kind);
   if (object == nullptr) return false;
   if (kind == XmlKindGroup) AssignXmlChildPositions(object, true);
-  if (kind == XmlKindShape || kind == XmlKindSmartConnector) GiveXmlFirstRuns(object);
+  if (kind == XmlKindShape || kind == XmlKindSmartConnector) {
+    GiveXmlFirstRuns(object);
+    ApplyTextBlockDefaults(object);
+  }
   ++m_State.statistics.shapeCount;
   return true;
 }

@@ -119,6 +119,7 @@ void ServObjEnd(CXmlReaderFrame& frame) {
 void TextStart(CXmlReaderFrame& frame, const char*, const char**) {
   frame.OpenOwnLevel();
   frame.m_InText = true;
+  frame.Builder().BeginImportText();
 }
 
 void TextEnd(CXmlReaderFrame& frame) {
@@ -154,7 +155,11 @@ void TransformEnd(CXmlReaderFrame& frame) {
     if (cells[flip].value != XmlNotGivenReal) cells[flip].value = std::trunc(cells[flip].value);
   }
   frame.PopSlots();
-  if (!frame.m_InText) frame.Builder().SetImportTransform(cells);
+  if (frame.m_InText) {
+    frame.Builder().SetImportTextTransform(cells);
+  } else {
+    frame.Builder().SetImportTransform(cells);
+  }
 }
 
 void EndPointsEnd(CXmlReaderFrame& frame) {
@@ -413,6 +418,17 @@ void RowEnd(CXmlReaderFrame& frame) {
   if (!built) frame.XmlWarning(kind->refusal, false);
 }
 
+// ---- rows ----
+
+void ConnectionEnd(CXmlReaderFrame& frame) {
+  frame.CloseLevel();
+  CXmlSlotRecord* record = frame.TopSlots();
+  if (record == nullptr) return;
+  const CXmlCellInput x = XmlCellInputOf(*record, 0), y = XmlCellInputOf(*record, 1);
+  frame.PopSlots();
+  frame.Builder().AddImportConnectionPoint(x, y);
+}
+
 struct CXmlObjectHandlerRow {
   const char* name;
   XmlStartHandler start;
@@ -436,6 +452,7 @@ const CXmlObjectHandlerRow kXmlObjectHandlers[] = {
     {"EllipseTo", RowStart, RowEnd},
     {"SplineStart", RowStart, RowEnd},
     {"SplineKnot", RowStart, RowEnd},
+    {"Connection", ContainerStart<2>, ConnectionEnd},
 };
 
 }  // namespace

@@ -203,4 +203,13 @@ void CXmlImportBuilder::FreeImportLists() {
   m_State.masterPlaced = false;
   m_State.currentGeometrySection = -1;
   m_State.placeholderRow = nullptr;
+  m_State.fontTable.clear();
+  m_State.tablesRead = false;
+  m_State.fontRefs.clear();
+  m_State.textsToConvert.clear();
+  m_State.colourRefs.clear();
+  m_State.reuseFirstCharRun = true;
+  m_State.reuseFirstParaRun = true;
+  m_State.charRunCharCount = 0;
+  m_State.paraRunCharCount = 0;
 }

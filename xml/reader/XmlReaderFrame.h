@@ -200,5 +200,11 @@ double ReadRealText(const std::string& text);
 // Decodes Base64 text, skipping white space; false for a character
 // outside the alphabet or a text of fewer than two characters.
 bool DecodeBase64Text(const std::string& text, std::vector<unsigned char>& bytes);
+// A colour text of the file: a palette index "n" or "n,t", "RGB(r,g,b)",
+// "RGBA(r,g,b,t)", "CMYK(c,m,y,k)" or "CMYKA(c,m,y,k,t)", t 0 or 1 (1
+// adds the transparency mark 0x40000000). A palette index gets the mark
+// 0x20000000; a CMYK colour becomes the RGB colour it describes. False,
+// and colour unchanged, for any other text.
+bool ParseColorText(const char* text, unsigned int& colour);
 // The value of the first attribute of exactly that name; null when none.
 const char* XmlAttribute(const char** attributes, const char* name);

@@ -215,7 +215,9 @@ void RegisterXmlTags(CXMLTagTable& table) {
   for (const CXmlTagRow& row : kXmlTagRows) {
     XmlStartHandler start = XmlGenericStart;
     XmlEndHandler end = XmlGenericEnd;
-    if (!FindDocumentHandlers(row.name, &start, &end)) FindObjectHandlers(row.name, &start, &end);
+    if (!FindDocumentHandlers(row.name, &start, &end) && !FindTextHandlers(row.name, &start, &end) &&
+        !FindFormatHandlers(row.name, &start, &end))
+      FindObjectHandlers(row.name, &start, &end);
     auto entry = std::make_unique<CXMLTagEntry>(row.name, start, end);
     std::istringstream children(row.children);
     for (std::string child; children >> child;) entry->m_Children.push_back(child);

@@ -26,3 +26,9 @@ void XmlGenericEnd(CXmlReaderFrame& frame);
 bool FindDocumentHandlers(const char* name, XmlStartHandler* start, XmlEndHandler* end);
 // The handlers of map objects and their cells, in XmlObjectHandlers.cpp.
 bool FindObjectHandlers(const char* name, XmlStartHandler* start, XmlEndHandler* end);
+// The handlers of text, its formats and the font table, in
+// XmlTextHandlers.cpp.
+bool FindTextHandlers(const char* name, XmlStartHandler* start, XmlEndHandler* end);
+// The handlers of line and fill formats, the palette and the layers, in
+// XmlFormatHandlers.cpp.
+bool FindFormatHandlers(const char* name, XmlStartHandler* start, XmlEndHandler* end);

@@ -1,7 +1,10 @@
 // The conversions of element texts that every handler uses.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/base/CrtCompat.h"
 #include "xml/reader/XmlReaderFrame.h"
@@ -171,5 +174,80 @@ bool DecodeBase64Text(const std::string& text, std::vector<unsigned char>& bytes
     if (held == 4) flush();
   }
   flush();
+  return true;
+}
+
+bool ParseColorText(const char* text, unsigned int& colour) {
+  if (text == nullptr || *text == '\0') return false;
+  enum { FormPalette, FormRgb, FormCmyk } form = FormPalette;
+  bool transparent = false;
+  std::string letters;
+  std::string digits;
+  std::vector<unsigned int> numbers;
+  for (const char* at = text; *at != '\0'; ++at) {
+    const char c = *at;
+    if (std::isalpha(static_cast<unsigned char>(c))) {
+      if (letters.size() == 5) return false;
+      letters += c;
+    } else if (std::isdigit(static_cast<unsigned char>(c))) {
+      if (digits.size() == 4) return false;
+      digits += c;
+    } else if (c == '(') {
+      // Keywords are written in capitals only.
+      if (letters.compare(0, 4, "CMYK") == 0) {
+        form = FormCmyk;
+        transparent = letters.size() > 4 && letters[4] == 'A';
+      } else if (letters.compare(0, 3, "RGB") == 0) {
+        form = FormRgb;
+        transparent = letters.size() > 3 && letters[3] == 'A';
+      } else if (letters.empty() || (letters[0] != 'R' && letters[0] != 'C')) {
+        return false;
+      }
+      letters.clear();
+    } else if (c == ')' || c == ',') {
+      if (digits.empty()) return false;
+      numbers.push_back(static_cast<unsigned int>(std::stoul(digits)));
+      digits.clear();
+    } else if (c != ' ') {
+      return false;
+    }
+    if (!letters.empty() && !digits.empty()) return false;
+  }
+  if (!letters.empty()) return false;
+  if (!digits.empty()) numbers.push_back(static_cast<unsigned int>(std::stoul(digits)));
+  const std::size_t count = numbers.size();
+  unsigned int value = 0;
+  std::size_t markAt = 0;
+  switch (form) {
+    case FormPalette:
+      if (count != 1 && count != 2) return false;
+      value = numbers[0] | 0x20000000u;
+      markAt = count == 2 ? 1 : 0;
+      break;
+    case FormRgb:
+      if (count != 3 && count != 4) return false;
+      if (transparent && count != 4) return false;
+      value = (numbers[0] & 0xFF) | ((numbers[1] & 0xFF) << 8) | ((numbers[2] & 0xFF) << 16);
+      markAt = transparent ? 3 : 0;
+      break;
+    case FormCmyk: {
+      if (count != 4 && count != 5) return false;
+      if (transparent && count != 5) return false;
+      // Percentages of ink: the colour they leave on white paper.
+      const auto channel = [&numbers](std::size_t index) {
+        const double ink = std::min(numbers[index] & 0x7F, 100u) / 100.0;
+        const double black = std::min(numbers[3] & 0x7F, 100u) / 100.0;
+        return static_cast<unsigned int>(std::lround(255.0 * (1.0 - ink) * (1.0 - black)));
+      };
+      value = channel(0) | (channel(1) << 8) | (channel(2) << 16);
+      markAt = transparent ? 4 : 0;
+      break;
+    }
+  }
+  if (markAt != 0) {
+    if (numbers[markAt] > 1) return false;
+    value |= 0x40000000u;
+  }
+  colour = value;
   return true;
 }
