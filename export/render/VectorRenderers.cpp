@@ -16,7 +16,6 @@
 #include "core/CMapPage.h"
 #include "export/page/CExportPageContext.h"
 #include "export/raster/DibUtils.h"
-#include "export/raster/PictureLimits.h"
 #include "export/render/ExportTextSinks.h"
 #include "export/vector/ExportFrontEnd.h"
 #include "geometry/CGeometrySection.h"
@@ -31,6 +30,7 @@
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/Dib.h"
 #include "platform/gdi/GdiFunctions.h"
+#include "platform/gdi/PictureLimits.h"
 
 namespace {
 
