@@ -1,0 +1,306 @@
+#include "dialogs/CMindWizard.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "app/controls/PlexarApplication.h"
+#include "core/CDrawing.h"
+#include "core/CMapStyle.h"
+#include "core/CellStates.h"
+#include "core/ClipboardText.h"
+#include "core/ElementTypes.h"
+#include "core/PathsAndLinks.h"
+#include "document/CPlexarDoc.h"
+#include "document/LoadText.h"
+#include "mapstructure/BuiltInLibraries.h"
+#include "mapstructure/CTopicTree.h"
+#include "objects/mapobject/CMapObject.h"
+#include "objects/shape/CTextBlock.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/Locale.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/SystemMetrics.h"
+#include "platform/ui/UiTypes.h"
+#include "platform/ui/VirtualKeys.h"
+#include "platform/ui/WinMessages.h"
+#include "platform/ui/WindowApi.h"
+#include "platform/ui/controls/ControlTypes.h"
+#include "platform/ui/dialogs/CDataExchange.h"
+#include "platform/ui/propsheet/PropSheetTypes.h"
+#include "resources/resource.h"
+
+CPlexarDoc* g_pAssistantDoc = nullptr;
+
+namespace {
+
+constexpr char kAssistantHelpTopic[] = "::/HelpHtml/TessivoAssistant.html#Assistant";
+// The main-topic master without a target document.
+constexpr int kAssistantDefaultMaster = 3;
+
+bool AssistantKeyHeld(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
+
+// A copy of master, or null when it cannot be made.
+CMapObject* AssistantClone(const CMapObject* master) {
+  if (master == nullptr) return nullptr;
+  try {
+    return master->Clone();
+  } catch (CException& e) {
+    e.Delete();
+  } catch (const std::bad_alloc&) {
+  }
+  return nullptr;
+}
+
+void AssistantSetText(CMapObject* object, const CString& text) {
+  BYTE charset = 0;
+  const bool known = GetLocaleCharset(GetUserDefaultLCID(), charset);
+  if (auto* block = dynamic_cast<CTextBlock*>(object->GetTextBlock(0)))
+    block->SetText(text, known ? &charset : nullptr, nullptr);
+}
+
+// A text that is an Internet address makes the object a link to it that a
+// double click follows, unless the object brings a link of its own.
+void AssistantLinkAddress(CMapObject* object, const CString& text) {
+  if (object->GetHyperlink() != nullptr) return;
+  CString address = text;
+  if (IsHyperlinkText(address)) object->SetHyperlinkFromText(text, 3);
+}
+
+void PostWizardButtons(CPropertyPage* page, DWORD buttons) {
+  if (CWnd* sheet = page->GetParent()) ::PostMessage(sheet->m_hWnd, PSM_SETWIZBUTTONS, 0, static_cast<LPARAM>(buttons));
+}
+
+}  // namespace
+
+int AssistantBuiltInStyle(int branchForm) {
+  switch (branchForm) {
+    case 0: return 0;
+    case 3: return 1;
+    case 6: return 2;
+    case 7: return 3;
+    case 8: return 4;
+    case 9: return 5;
+    case 10: return 6;
+    default: return -1;
+  }
+}
+
+// ---- Step 1 ----
+
+CMindwizStep1::CMindwizStep1(UINT templateId) : CPropertyPage(templateId) {}
+
+void CMindwizStep1::DoDataExchange(CDataExchange* dx) {
+  CPropertyPage::DoDataExchange(dx);
+  DDX_Text(dx, IDC_ASSIST_THEME_TEXT, m_ThemeText);
+}
+
+BOOL CMindwizStep1::OnSetActive() {
+  PostWizardButtons(this, PSWIZB_NEXT);
+  return CPropertyPage::OnSetActive();
+}
+
+LRESULT CMindwizStep1::OnWizardNext() {
+  UpdateData(TRUE);
+  return CPropertyPage::OnWizardNext();
+}
+
+CMapObject* CMindwizStep1::CreateThemeTextBox(CMapObject* group, double x, double y) {
+  CMapObject* box = AssistantClone(FindBranchTemplate("TextBox"));
+  if (box == nullptr) return nullptr;
+  box->SetGroup(group);
+  cell_states::SetUnlessGuarded(box->m_Cells.OriginX, x);
+  cell_states::SetUnlessGuarded(box->m_Cells.OriginY, y);
+  if (g_pAssistantDoc != nullptr) box->SetPageContext(g_pAssistantDoc->GetActivePageContext());
+  AssistantSetText(box, m_ThemeText);
+  if (g_pAssistantDoc != nullptr) {
+    CMapObjectArray merged;
+    merged.Add(box);
+    g_pAssistantDoc->MergeFonts(merged, GetBranchesLibraryFonts());
+  }
+  return box;
+}
+
+CMapObject* CMindwizStep1::CreateCentralTheme() {
+  CMapObject* theme = CreateThemeTextBox(nullptr, 0, 0);
+  if (theme != nullptr) AssistantLinkAddress(theme, m_ThemeText);
+  return theme;
+}
+
+// ---- Step 2 ----
+
+BEGIN_MESSAGE_MAP(CMindwizStep2, CPropertyPage)
+ON_CONTROL(BN_CLICKED, IDC_ASSIST_ADD_TOPIC, OnAddTopic)
+ON_CONTROL(BN_CLICKED, IDC_ASSIST_REMOVE_TOPIC, OnRemoveTopic)
+END_MESSAGE_MAP()
+
+CMindwizStep2::CMindwizStep2() : CPropertyPage(IDD) {}
+
+BOOL CMindwizStep2::OnSetActive() {
+  PostWizardButtons(this, PSWIZB_BACK | PSWIZB_NEXT);
+  return CPropertyPage::OnSetActive();
+}
+
+BOOL CMindwizStep2::PreTranslateMessage(MSG* msg) {
+  if (msg != nullptr && msg->message == WM_KEYDOWN && m_hWnd != nullptr) {
+    if (msg->wParam == VK_DELETE && msg->hwnd == ::GetDlgItem(m_hWnd, IDC_ASSIST_TOPIC_LIST)) {
+      OnRemoveTopic();
+      return TRUE;
+    }
+    if (msg->wParam == VK_RETURN && msg->hwnd == ::GetDlgItem(m_hWnd, IDC_ASSIST_TOPIC_EDIT)) {
+      OnAddTopic();
+      return TRUE;
+    }
+  }
+  return CPropertyPage::PreTranslateMessage(msg);
+}
+
+void CMindwizStep2::OnAddTopic() {
+  HWND edit = ::GetDlgItem(m_hWnd, IDC_ASSIST_TOPIC_EDIT);
+  char buffer[1024] = {};
+  ::GetWindowText(edit, buffer, static_cast<int>(sizeof buffer));
+  const CString text(buffer);
+  if (text.IsEmpty()) {
+    ::MessageBeep(0);
+  } else {
+    m_Topics.Add(text);
+    ::SendMessage(::GetDlgItem(m_hWnd, IDC_ASSIST_TOPIC_LIST), LB_ADDSTRING, 0,
+                  reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(text)));
+  }
+  ::SetFocus(edit);
+  ::SendMessage(edit, EM_SETSEL, 0, -1);
+  ::SendMessage(edit, EM_SCROLLCARET, 0, 0);
+}
+
+void CMindwizStep2::OnRemoveTopic() {
+  HWND list = ::GetDlgItem(m_hWnd, IDC_ASSIST_TOPIC_LIST);
+  const int count = static_cast<int>(::SendMessage(list, LB_GETSELCOUNT, 0, 0));
+  if (count <= 0) {
+    ::MessageBeep(0);
+    return;
+  }
+  std::vector<int> selected(static_cast<size_t>(count));
+  const int got = static_cast<int>(
+      ::SendMessage(list, LB_GETSELITEMS, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(selected.data())));
+  selected.resize(static_cast<size_t>(std::clamp(got, 0, count)));
+  std::sort(selected.begin(), selected.end());
+  for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
+    if (*it < 0 || *it >= m_Topics.GetSize()) continue;
+    ::SendMessage(list, LB_DELETESTRING, static_cast<WPARAM>(*it), 0);
+    m_Topics.RemoveAt(*it);
+  }
+}
+
+void CMindwizStep2::CreateMainTopics(CTopicTreeNode* root) {
+  if (root == nullptr) return;
+  const int masterType =
+      g_pAssistantDoc != nullptr ? g_pAssistantDoc->m_Drawing.GetMapStyle().GetTopicMaster() : kAssistantDefaultMaster;
+  const char* masterName = element_type::BranchMasterName(masterType);
+  const CMapObject* master = masterName != nullptr ? FindBranchTemplate(masterName) : nullptr;
+  CMapObjectArray made;
+  for (int i = 0; i < m_Topics.GetSize(); ++i) {
+    CMapObject* topic = AssistantClone(master);
+    if (topic == nullptr) break;
+    topic->SetPageContext(g_pAssistantDoc != nullptr ? g_pAssistantDoc->GetActivePageContext() : nullptr);
+    const CString text = m_Topics.GetAt(i);
+    AssistantSetText(topic, text);
+    AssistantLinkAddress(topic, text);
+    root->AddChild(topic);
+    made.Add(topic);
+  }
+  if (g_pAssistantDoc != nullptr && made.GetSize() > 0) g_pAssistantDoc->MergeFonts(made, GetBranchesLibraryFonts());
+}
+
+// ---- Step 3 ----
+
+BEGIN_MESSAGE_MAP(CMindwizStep3, CPropertyPage)
+ON_CONTROL(CBN_SELCHANGE, IDC_ASSIST_FORM_COMBO, OnFormChange)
+END_MESSAGE_MAP()
+
+CMindwizStep3::CMindwizStep3() : CPropertyPage(IDD) {}
+
+BOOL CMindwizStep3::OnInitDialog() {
+  CPropertyPage::OnInitDialog();
+  HWND combo = ::GetDlgItem(m_hWnd, IDC_ASSIST_FORM_COMBO);
+  if (combo == nullptr) return FALSE;
+  ::SendMessage(combo, CB_RESETCONTENT, 0, 0);
+  const CString names = LoadText(IDS_FMAP_MAIN_SHAPES) + "\n" + LoadText(IDS_FMAP_MAIN_SHAPES_MORE);
+  int start = 0;
+  while (start <= names.GetLength()) {
+    int end = names.Find('\n', start);
+    if (end < 0) end = names.GetLength();
+    const CString name = names.Mid(start, end - start);
+    ::SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(name)));
+    start = end + 1;
+  }
+  ::SendMessage(combo, CB_SETCURSEL, static_cast<WPARAM>(m_BranchForm), 0);
+  return TRUE;
+}
+
+BOOL CMindwizStep3::OnSetActive() {
+  PostWizardButtons(this, PSWIZB_BACK | PSWIZB_FINISH);
+  return CPropertyPage::OnSetActive();
+}
+
+void CMindwizStep3::OnFormChange() {
+  const int selected =
+      static_cast<int>(::SendMessage(::GetDlgItem(m_hWnd, IDC_ASSIST_FORM_COMBO), CB_GETCURSEL, 0, 0));
+  if (selected >= 0 && selected < kFormCount) m_BranchForm = selected;
+}
+
+// ---- The sheet ----
+
+BEGIN_MESSAGE_MAP(CMindWizard, CPropertySheet)
+ON_COMMAND(IDHELP, OnSheetHelp)
+ON_MESSAGE(WM_HELP, OnHelpInfo)
+END_MESSAGE_MAP()
+
+CMindWizard::CMindWizard(CWnd* parent, int startPage, CDocument* document)
+    : CPropertySheet(static_cast<LPCTSTR>(LoadText(IDS_ASSISTANT_CAPTION)), parent, static_cast<UINT>(startPage)),
+      m_Step1(kThemeTemplate),
+      m_pTarget(dynamic_cast<CPlexarDoc*>(document)) {
+  g_pAssistantDoc = m_pTarget;
+  AddPage(&m_Step1);
+  AddPage(&m_Step2);
+  AddPage(&m_Step3);
+  SetWizardMode();
+  if (m_pTarget != nullptr) {
+    const int form = m_pTarget->m_Drawing.GetMapStyle().topic_shape.Get();
+    m_Step3.m_BranchForm = form >= 0 && form < CMindwizStep3::kFormCount ? form : 0;
+  }
+}
+
+CMindWizard::~CMindWizard() {
+  // The window goes before the pages it shows.
+  if (::IsWindow(m_hWnd)) DestroyWindow();
+  // Nothing may reach the document through the assistant once it is gone.
+  if (g_pAssistantDoc == m_pTarget) g_pAssistantDoc = nullptr;
+}
+
+CTopicTree* CMindWizard::BuildTopicTree() {
+  CMapObject* theme = m_Step1.CreateCentralTheme();
+  // A map needs its theme: without the TextBox master nothing is built.
+  if (theme == nullptr) return nullptr;
+  auto* tree = new CTopicTree(theme);
+  if (m_pTarget != nullptr) {
+    CMapStyle& style = m_pTarget->m_Drawing.GetMapStyle();
+    const int form = m_Step3.m_BranchForm;
+    style.topic_shape.Assign(form);
+    style.sub_shape.Assign(form >= 3 && form <= 5 ? 1 : 0);
+    const int builtIn = AssistantBuiltInStyle(style.topic_shape.Get());
+    if (builtIn >= 0) style.SetBuiltIn(builtIn);
+  }
+  m_Step2.CreateMainTopics(tree->GetRoot());
+  return tree;
+}
+
+void CMindWizard::OnSheetHelp() {
+  if (IPlexarApplication* app = GetPlexarApplication()) app->OpenHelpFile(kAssistantHelpTopic);
+}
+
+LRESULT CMindWizard::OnHelpInfo(WPARAM, LPARAM) {
+  if (AssistantKeyHeld(VK_SHIFT) || AssistantKeyHeld(VK_CONTROL) || AssistantKeyHeld(VK_MENU)) return Default();
+  OnSheetHelp();
+  return TRUE;
+}
