@@ -12,14 +12,19 @@
 #include "core/ClipboardText.h"
 #include "core/ElementTypes.h"
 #include "core/PathsAndLinks.h"
+#include "dialogs/CustomLibraryList.h"
 #include "document/CPlexarDoc.h"
 #include "document/LoadText.h"
+#include "libraries/CShapeLibrary.h"
 #include "mapstructure/BuiltInLibraries.h"
 #include "mapstructure/CTopicTree.h"
 #include "objects/mapobject/CMapObject.h"
 #include "objects/shape/CTextBlock.h"
+#include "platform/base/AppInfo.h"
+#include "platform/base/CFile.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/Locale.h"
+#include "platform/base/Paths.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/UiTypes.h"
@@ -68,6 +73,26 @@ void AssistantLinkAddress(CMapObject* object, const CString& text) {
   if (IsHyperlinkText(address)) object->SetHyperlinkFromText(text, 3);
 }
 
+// Whether the file at a stored path can be opened for reading.
+bool AssistantCanRead(const CString& path) {
+  CFile file;
+  if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone)) return false;
+  file.Close();
+  return true;
+}
+
+// A library read from path; a file that does not load still gives a set,
+// as the user chose it.
+std::unique_ptr<CShapeLibrary> AssistantLoadSet(const CString& path) {
+  auto library = std::make_unique<CShapeLibrary>();
+  try {
+    library->LoadFromFile(path);
+  } catch (CException& e) {
+    e.Delete();
+  }
+  return library;
+}
+
 void PostWizardButtons(CPropertyPage* page, DWORD buttons) {
   if (CWnd* sheet = page->GetParent()) ::PostMessage(sheet->m_hWnd, PSM_SETWIZBUTTONS, 0, static_cast<LPARAM>(buttons));
 }
@@ -89,12 +114,107 @@ int AssistantBuiltInStyle(int branchForm) {
 
 // ---- Step 1 ----
 
+BEGIN_MESSAGE_MAP(CMindwizStep1, CPropertyPage)
+ON_WM_DESTROY()
+ON_CONTROL(CBN_SELCHANGE, IDC_ASSIST_TOPICAL_SET, OnSetChange)
+ON_CONTROL(STN_CLICKED, IDC_ASSIST_IMAGE_GRID, OnImageClick)
+END_MESSAGE_MAP()
+
 CMindwizStep1::CMindwizStep1(UINT templateId) : CPropertyPage(templateId) {}
+
+CMindwizStep1::~CMindwizStep1() {
+  if (m_Grid.GetSafeHwnd() != nullptr) m_Grid.UnsubclassWindow();
+}
 
 void CMindwizStep1::DoDataExchange(CDataExchange* dx) {
   CPropertyPage::DoDataExchange(dx);
   DDX_Text(dx, IDC_ASSIST_THEME_TEXT, m_ThemeText);
 }
+
+BOOL CMindwizStep1::OnInitDialog() {
+  CPropertyPage::OnInitDialog();
+  m_Grid.SubclassDlgItem(IDC_ASSIST_IMAGE_GRID, this);
+  LoadSets();
+  if (!m_Sets.empty()) SelectSet(0);
+  return TRUE;
+}
+
+void CMindwizStep1::LoadSets() {
+  HWND combo = ::GetDlgItem(m_hWnd, IDC_ASSIST_TOPICAL_SET);
+  auto list = [combo](const CShapeLibrary& set) {
+    ::SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(set.m_Title)));
+  };
+  CString folder = PathFromNative(AfxGetModuleFolder().c_str());
+  while (folder.GetLength() > 1 && (folder.Right(1) == "/" || folder.Right(1) == "\\"))
+    folder = folder.Left(folder.GetLength() - 1);
+  // The built-in sets are numbered from 0 up to the first one missing.
+  for (int i = 0;; ++i) {
+    CString name;
+    name.Format("\\ZuduDaze\\%d.pxl", i);
+    const CString path = folder + name;
+    if (!AssistantCanRead(path)) break;
+    m_Sets.push_back(AssistantLoadSet(path));
+    list(*m_Sets.back());
+  }
+  m_BuiltInCount = static_cast<int>(m_Sets.size());
+  // A set the user added that is gone now leaves the list.
+  for (const CString& path : custom_libraries::Read()) {
+    if (!AssistantCanRead(path)) continue;
+    m_CustomPaths.push_back(path);
+    m_Sets.push_back(AssistantLoadSet(path));
+    list(*m_Sets.back());
+  }
+  m_SetsRead = true;
+}
+
+void CMindwizStep1::OnDestroy() {
+  if (m_SetsRead) custom_libraries::Write(m_CustomPaths);
+  m_SetsRead = false;
+  // The sets and the picture stay with the page object: the sheet's window
+  // is gone before its caller asks for the tree.
+  if (m_Grid.GetSafeHwnd() != nullptr) {
+    m_Grid.SetImageList(nullptr);
+    m_Grid.UnsubclassWindow();
+  }
+  CPropertyPage::OnDestroy();
+}
+
+void CMindwizStep1::SelectSet(int index) {
+  if (index < 0 || index >= static_cast<int>(m_Sets.size())) {
+    m_CurrentSet = -1;
+    if (m_Grid.GetSafeHwnd() != nullptr) m_Grid.SetImageList(nullptr);
+    return;
+  }
+  m_CurrentSet = index;
+  if (m_Grid.GetSafeHwnd() != nullptr) m_Grid.SetImageList(&m_Sets[static_cast<size_t>(index)]->m_ItemImages);
+  m_ChosenImage = -1;
+  TakeImage();
+  ::SendMessage(::GetDlgItem(m_hWnd, IDC_ASSIST_TOPICAL_SET), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  if (m_Grid.GetSafeHwnd() != nullptr) m_Grid.Invalidate(FALSE);
+}
+
+void CMindwizStep1::TakeImage() {
+  if (m_CurrentSet < 0 || m_CurrentSet >= static_cast<int>(m_Sets.size())) return;
+  const int cell = m_Grid.GetSelection();
+  if (cell == m_ChosenImage) return;
+  CShapeLibrary& set = *m_Sets[static_cast<size_t>(m_CurrentSet)];
+  // A cell index left from a larger set names no item of this one.
+  CLibraryItem* item = cell >= 0 && cell < set.GetItemCount() ? set.GetItem(cell) : nullptr;
+  if (item == nullptr || item->GetObject() == nullptr) return;
+  m_ChosenImage = cell;
+  m_pPicture.reset(AssistantClone(item->GetObject()));
+  if (m_pPicture != nullptr && g_pAssistantDoc != nullptr) {
+    CMapObjectArray merged;
+    merged.Add(m_pPicture.get());
+    g_pAssistantDoc->MergeFonts(merged, &set.m_FontTable);
+  }
+}
+
+void CMindwizStep1::OnSetChange() {
+  SelectSet(static_cast<int>(::SendMessage(::GetDlgItem(m_hWnd, IDC_ASSIST_TOPICAL_SET), CB_GETCURSEL, 0, 0)));
+}
+
+void CMindwizStep1::OnImageClick() { TakeImage(); }
 
 BOOL CMindwizStep1::OnSetActive() {
   PostWizardButtons(this, PSWIZB_NEXT);
@@ -123,7 +243,17 @@ CMapObject* CMindwizStep1::CreateThemeTextBox(CMapObject* group, double x, doubl
 }
 
 CMapObject* CMindwizStep1::CreateCentralTheme() {
-  CMapObject* theme = CreateThemeTextBox(nullptr, 0, 0);
+  CMapObject* theme = nullptr;
+  if (m_pPicture != nullptr && m_pPicture->GetTextBlock(0) != nullptr) {
+    // The page keeps its own picture: the theme is always a copy.
+    theme = AssistantClone(m_pPicture.get());
+    if (theme != nullptr) {
+      theme->SetPageContext(g_pAssistantDoc != nullptr ? g_pAssistantDoc->GetActivePageContext() : nullptr);
+      AssistantSetText(theme, m_ThemeText);
+    }
+  } else {
+    theme = CreateThemeTextBox(nullptr, 0, 0);
+  }
   if (theme != nullptr) AssistantLinkAddress(theme, m_ThemeText);
   return theme;
 }

@@ -4,6 +4,10 @@
 // document's map style to the chosen form.
 #pragma once
 
+#include <memory>
+#include <vector>
+
+#include "app/controls/CImageGridStatic.h"
 #include "platform/base/CArray.h"
 #include "platform/base/CString.h"
 #include "platform/base/WinTypes.h"
@@ -13,6 +17,7 @@
 class CDocument;
 class CMapObject;
 class CPlexarDoc;
+class CShapeLibrary;
 class CTopicTree;
 class CTopicTreeNode;
 class CWnd;
@@ -20,10 +25,12 @@ class CWnd;
 // The document the running assistant builds for; null while none runs.
 extern CPlexarDoc* g_pAssistantDoc;
 
-// Step 1: the central theme's text.
+// Step 1: the central theme's text and a picture from a topical set: the
+// built-in sets beside the program, then the user's own.
 class CMindwizStep1 : public CPropertyPage {
  public:
   explicit CMindwizStep1(UINT templateId);
+  ~CMindwizStep1() override;
 
   // A new object for the central theme, owned by the caller; the page
   // keeps nothing of it.
@@ -34,10 +41,39 @@ class CMindwizStep1 : public CPropertyPage {
 
   CString m_ThemeText;
 
+  int GetSetCount() const { return static_cast<int>(m_Sets.size()); }
+  int GetBuiltInSetCount() const { return m_BuiltInCount; }
+  int GetCurrentSet() const { return m_CurrentSet; }
+  const std::vector<CString>& GetCustomPaths() const { return m_CustomPaths; }
+  // The chosen picture; null for none.
+  const CMapObject* GetPicture() const { return m_pPicture.get(); }
+  // Makes set index current and takes the grid's image from it.
+  void SelectSet(int index);
+
  protected:
   void DoDataExchange(CDataExchange* dx) override;
+  BOOL OnInitDialog() override;
   BOOL OnSetActive() override;
   LRESULT OnWizardNext() override;
+  void OnDestroy();
+  void OnSetChange();
+  void OnImageClick();
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void LoadSets();
+  // Takes the grid's selected image of the current set as the picture.
+  void TakeImage();
+
+  CImageGridStatic m_Grid;
+  std::vector<std::unique_ptr<CShapeLibrary>> m_Sets;
+  std::vector<CString> m_CustomPaths;
+  int m_BuiltInCount = 0;
+  int m_CurrentSet = -1;
+  int m_ChosenImage = -1;
+  std::unique_ptr<CMapObject> m_pPicture;
+  // The stored list is written back only by a page that read it.
+  bool m_SetsRead = false;
 };
 
 // Step 2: the main topics, in list order.
