@@ -12,6 +12,7 @@
 #include "core/ClipboardText.h"
 #include "core/ElementTypes.h"
 #include "core/PathsAndLinks.h"
+#include "dialogs/CurrentFolderKeeper.h"
 #include "dialogs/CustomLibraryList.h"
 #include "document/CPlexarDoc.h"
 #include "document/LoadText.h"
@@ -33,6 +34,8 @@
 #include "platform/ui/WindowApi.h"
 #include "platform/ui/controls/ControlTypes.h"
 #include "platform/ui/dialogs/CDataExchange.h"
+#include "platform/ui/dialogs/CFileDialog.h"
+#include "platform/ui/framework/CWinApp.h"
 #include "platform/ui/propsheet/PropSheetTypes.h"
 #include "resources/resource.h"
 
@@ -118,6 +121,8 @@ BEGIN_MESSAGE_MAP(CMindwizStep1, CPropertyPage)
 ON_WM_DESTROY()
 ON_CONTROL(CBN_SELCHANGE, IDC_ASSIST_TOPICAL_SET, OnSetChange)
 ON_CONTROL(STN_CLICKED, IDC_ASSIST_IMAGE_GRID, OnImageClick)
+ON_CONTROL(BN_CLICKED, IDC_ASSIST_ADD_SET, OnAddSets)
+ON_CONTROL(BN_CLICKED, IDC_ASSIST_REMOVE_SET, OnRemoveSet)
 END_MESSAGE_MAP()
 
 CMindwizStep1::CMindwizStep1(UINT templateId) : CPropertyPage(templateId) {}
@@ -182,7 +187,12 @@ void CMindwizStep1::OnDestroy() {
 void CMindwizStep1::SelectSet(int index) {
   if (index < 0 || index >= static_cast<int>(m_Sets.size())) {
     m_CurrentSet = -1;
-    if (m_Grid.GetSafeHwnd() != nullptr) m_Grid.SetImageList(nullptr);
+    m_ChosenImage = -1;
+    if (m_Grid.GetSafeHwnd() != nullptr) {
+      m_Grid.SetImageList(nullptr);
+      m_Grid.Invalidate(FALSE);
+    }
+    ::SendMessage(::GetDlgItem(m_hWnd, IDC_ASSIST_TOPICAL_SET), CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
     return;
   }
   m_CurrentSet = index;
@@ -215,6 +225,52 @@ void CMindwizStep1::OnSetChange() {
 }
 
 void CMindwizStep1::OnImageClick() { TakeImage(); }
+
+void CMindwizStep1::OnAddSets() {
+  CCurrentFolderKeeper keeper;
+  const CString filter = LoadText(IDS_FILTER_LIBRARIES) + "|*.pxl|";
+  CFileDialog dialog(TRUE, "pxl", "*.pxl", OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, filter,
+                     AfxGetMainWnd());
+  CString folder;
+  if (CWinApp* app = AfxGetApp()) folder = app->GetProfileString("Default values", "PathLibrary");
+  if (!folder.IsEmpty()) dialog.m_ofn.lpstrInitialDir = folder;
+  if (dialog.DoModal() != IDOK) return;
+  int added = -1;
+  POSITION position = dialog.GetStartPosition();
+  while (position != nullptr) {
+    const CString path = dialog.GetNextPathName(position);
+    auto set = std::make_unique<CShapeLibrary>();
+    int loaded = 0;
+    try {
+      loaded = set->LoadFromFile(path);
+    } catch (CException& e) {
+      e.Delete();
+    }
+    if (!loaded) continue;  // the library has told the user
+    ::SendMessage(::GetDlgItem(m_hWnd, IDC_ASSIST_TOPICAL_SET), CB_ADDSTRING, 0,
+                  reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(set->m_Title)));
+    m_Sets.push_back(std::move(set));
+    m_CustomPaths.push_back(path);
+    added = static_cast<int>(m_Sets.size()) - 1;
+  }
+  if (added >= 0) SelectSet(added);
+}
+
+void CMindwizStep1::OnRemoveSet() { RemoveCurrentSet(); }
+
+void CMindwizStep1::RemoveCurrentSet() {
+  if (m_Sets.empty() || m_CurrentSet < m_BuiltInCount || m_CurrentSet >= static_cast<int>(m_Sets.size())) return;
+  const int removed = m_CurrentSet;
+  const size_t customIndex = static_cast<size_t>(removed - m_BuiltInCount);
+  if (customIndex < m_CustomPaths.size()) m_CustomPaths.erase(m_CustomPaths.begin() + static_cast<long>(customIndex));
+  // The grid shows the set's icons until it is given others.
+  if (m_Grid.GetSafeHwnd() != nullptr) m_Grid.SetImageList(nullptr);
+  m_Sets.erase(m_Sets.begin() + removed);
+  m_CurrentSet = -1;
+  ::SendMessage(::GetDlgItem(m_hWnd, IDC_ASSIST_TOPICAL_SET), CB_DELETESTRING, static_cast<WPARAM>(removed), 0);
+  // The set before it, or the first; none when no set is left.
+  SelectSet(m_Sets.empty() ? -1 : std::max(removed - 1, 0));
+}
 
 BOOL CMindwizStep1::OnSetActive() {
   PostWizardButtons(this, PSWIZB_NEXT);

@@ -47,8 +47,11 @@ class CMindwizStep1 : public CPropertyPage {
   const std::vector<CString>& GetCustomPaths() const { return m_CustomPaths; }
   // The chosen picture; null for none.
   const CMapObject* GetPicture() const { return m_pPicture.get(); }
-  // Makes set index current and takes the grid's image from it.
+  // Makes set index current and takes the grid's image from it; an index
+  // of no set selects nothing and empties the grid.
   void SelectSet(int index);
+  // Removes the current set when it is one of the user's own.
+  void RemoveCurrentSet();
 
  protected:
   void DoDataExchange(CDataExchange* dx) override;
@@ -58,6 +61,8 @@ class CMindwizStep1 : public CPropertyPage {
   void OnDestroy();
   void OnSetChange();
   void OnImageClick();
+  void OnAddSets();
+  void OnRemoveSet();
   DECLARE_MESSAGE_MAP()
 
  private:

@@ -18,6 +18,8 @@
 #include "platform/shell/RegistryStore.h"
 #include "platform/shell/Resources.h"
 #include "platform/ui/UiTestDriver.h"
+#include "platform/ui/controls/ControlTypes.h"
+#include "platform/ui/dialogs/CFileDialog.h"
 #include "platform/ui/framework/CWinApp.h"
 #include "platform/ui/propsheet/PropSheetTypes.h"
 #include "resources/resource.h"
@@ -189,6 +191,77 @@ TEST_F(CMindwizStep1Test, APictureFromASetBecomesTheThemeWithTheThemeText) {
       EXPECT_EQ(theme->GetDblClickAction(), 5);
     }
   }
+}
+
+TEST_F(CMindwizStep1Test, RemovingSetsKeepsTheBuiltInOnesAndSelectsNothingWhenNoneIsLeft) {
+  ASSERT_TRUE(m_masters.Loaded());
+  const std::string mine = m_folder.File("mine.pxl");
+  CopyThemeSet(mine);
+  struct Case {
+    bool builtIn;
+    int customSets;
+    int removeAt;
+    int setsLeft;
+    int selected;
+  } cases[] = {
+      {false, 1, 0, 0, -1},  // the last set of all: nothing is selected
+      {true, 2, 1, 2, 0},    // the first custom set: the built-in before it
+      {true, 2, 2, 2, 1},
+      {true, 1, 0, 2, 0},    // a built-in set stays
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.builtIn << " " << c.customSets << " " << c.removeAt);
+    std::filesystem::remove(m_folder.File("ZuduDaze") + "/0.pxl");
+    if (c.builtIn) CopyThemeSet(m_folder.File("ZuduDaze") + "/0.pxl");
+    std::string value;
+    for (int i = 0; i < c.customSets; ++i) value += mine + std::string(1, '\0');
+    StoreCustomLibs(value);
+    CMindWizard wizard(nullptr, 0, nullptr);
+    CMindwizStep1& page = wizard.m_Step1;
+    int left = -1;
+    int selected = -2;
+    int comboSelection = -2;
+    int comboCount = -1;
+    Run(wizard, [&](HWND) {
+      page.SelectSet(c.removeAt);
+      page.RemoveCurrentSet();
+      left = page.GetSetCount();
+      selected = page.GetCurrentSet();
+      HWND combo = ::GetDlgItem(page.m_hWnd, IDC_ASSIST_TOPICAL_SET);
+      comboSelection = static_cast<int>(::SendMessage(combo, CB_GETCURSEL, 0, 0));
+      comboCount = static_cast<int>(::SendMessage(combo, CB_GETCOUNT, 0, 0));
+      return static_cast<INT_PTR>(IDCANCEL);
+    });
+    EXPECT_EQ(left, c.setsLeft);
+    EXPECT_EQ(comboCount, c.setsLeft);
+    EXPECT_EQ(selected, c.selected);
+    EXPECT_EQ(comboSelection, c.selected);
+  }
+}
+
+TEST_F(CMindwizStep1Test, AddedLibrariesAreListedEvenTwiceAndStoredWhenThePageCloses) {
+  ASSERT_TRUE(m_masters.Loaded());
+  const std::string mine = m_folder.File("mine.pxl");
+  CopyThemeSet(mine);
+  CMindWizard wizard(nullptr, 0, nullptr);
+  CMindwizStep1& page = wizard.m_Step1;
+  int sets = 0;
+  int selected = -1;
+  Run(wizard, [&](HWND) {
+    for (int i = 0; i < 2; ++i) {
+      m_driver.AnswerNext(UiTestDriver::Prompt::FileDialog, [mine](HWND dialog, const CString&) -> INT_PTR {
+        ::SetDlgItemText(dialog, kFileDialogNameField, mine.c_str());
+        return IDOK;
+      });
+      ::SendMessage(::GetDlgItem(page.m_hWnd, IDC_ASSIST_ADD_SET), BM_CLICK, 0, 0);
+    }
+    sets = page.GetSetCount();
+    selected = page.GetCurrentSet();
+    return static_cast<INT_PTR>(IDCANCEL);
+  });
+  EXPECT_EQ(sets, 2);
+  EXPECT_EQ(selected, 1);
+  EXPECT_EQ(StoredCustomLibs(), mine + std::string(1, '\0') + mine + std::string(1, '\0'));
 }
 
 }  // namespace
