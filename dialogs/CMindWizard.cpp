@@ -26,6 +26,8 @@
 #include "platform/base/Exceptions.h"
 #include "platform/base/Locale.h"
 #include "platform/base/Paths.h"
+#include "platform/gdi/CBitmap.h"
+#include "platform/gdi/GdiFunctions.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/UiTypes.h"
@@ -96,11 +98,50 @@ std::unique_ptr<CShapeLibrary> AssistantLoadSet(const CString& path) {
   return library;
 }
 
+constexpr UINT kStepPictures[] = {IDB_ASSIST_STEP1, IDB_ASSIST_STEP2, IDB_ASSIST_STEP3};
+constexpr int kStepPictureControls[] = {IDC_ASSIST_STEP1_PICTURE, IDC_ASSIST_STEP2_PICTURE, IDC_ASSIST_STEP3_PICTURE};
+
+// Shows the picture with step shown marked on page step's picture control.
+void ShowStepPicture(CPropertyPage* page, int step, int shown) {
+  CBitmap bitmap;
+  if (!bitmap.LoadBitmap(kStepPictures[shown])) return;
+  HWND control = ::GetDlgItem(page->m_hWnd, kStepPictureControls[step]);
+  if (control == nullptr) return;
+  auto* bitmapHandle = static_cast<HBITMAP>(bitmap.Detach());
+  const LRESULT before = ::SendMessage(control, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmapHandle));
+  if (before != 0 && reinterpret_cast<HBITMAP>(before) != bitmapHandle)
+    ::DeleteObject(reinterpret_cast<HGDIOBJ>(before));
+}
+
+// The mouse over page step: a move shows the band under it, or the page's
+// own picture; a press in another step's band goes to that step.
+void StepPictureMouse(CPropertyPage* page, int step, CPoint point, bool pressed) {
+  const int band = AssistantStepAt(point.x, point.y);
+  if (!pressed) {
+    ShowStepPicture(page, step, band >= 0 ? band : step);
+    return;
+  }
+  if (band >= 0 && band != step) {
+    ShowStepPicture(page, step, step);
+    if (auto* sheet = dynamic_cast<CPropertySheet*>(page->GetParent())) sheet->SetActivePage(band);
+  } else if (step == 1) {
+    ShowStepPicture(page, step, step);
+  }
+}
+
 void PostWizardButtons(CPropertyPage* page, DWORD buttons) {
   if (CWnd* sheet = page->GetParent()) ::PostMessage(sheet->m_hWnd, PSM_SETWIZBUTTONS, 0, static_cast<LPARAM>(buttons));
 }
 
 }  // namespace
+
+int AssistantStepAt(int x, int y) {
+  if (x < 10 || x >= 160) return -1;
+  if (y >= 10 && y < 122) return 0;
+  if (y >= 123 && y < 233) return 1;
+  if (y >= 233 && y < 360) return 2;
+  return -1;
+}
 
 int AssistantBuiltInStyle(int branchForm) {
   switch (branchForm) {
@@ -115,6 +156,24 @@ int AssistantBuiltInStyle(int branchForm) {
   }
 }
 
+// ---- The step pictures ----
+
+BEGIN_MESSAGE_MAP(CStepPictureStatic, CStatic)
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONDOWN()
+END_MESSAGE_MAP()
+
+void CStepPictureStatic::OnMouseMove(UINT flags, CPoint point) { PassOn(WM_MOUSEMOVE, flags, point); }
+void CStepPictureStatic::OnLButtonDown(UINT flags, CPoint point) { PassOn(WM_LBUTTONDOWN, flags, point); }
+
+void CStepPictureStatic::PassOn(UINT message, UINT flags, CPoint point) {
+  CWnd* page = GetParent();
+  if (page == nullptr) return;
+  ClientToScreen(&point);
+  page->ScreenToClient(&point);
+  page->SendMessage(message, flags, MAKELPARAM(point.x, point.y));
+}
+
 // ---- Step 1 ----
 
 BEGIN_MESSAGE_MAP(CMindwizStep1, CPropertyPage)
@@ -123,12 +182,18 @@ ON_CONTROL(CBN_SELCHANGE, IDC_ASSIST_TOPICAL_SET, OnSetChange)
 ON_CONTROL(STN_CLICKED, IDC_ASSIST_IMAGE_GRID, OnImageClick)
 ON_CONTROL(BN_CLICKED, IDC_ASSIST_ADD_SET, OnAddSets)
 ON_CONTROL(BN_CLICKED, IDC_ASSIST_REMOVE_SET, OnRemoveSet)
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONDOWN()
 END_MESSAGE_MAP()
+
+void CMindwizStep1::OnMouseMove(UINT, CPoint point) { StepPictureMouse(this, 0, point, false); }
+void CMindwizStep1::OnLButtonDown(UINT, CPoint point) { StepPictureMouse(this, 0, point, true); }
 
 CMindwizStep1::CMindwizStep1(UINT templateId) : CPropertyPage(templateId) {}
 
 CMindwizStep1::~CMindwizStep1() {
   if (m_Grid.GetSafeHwnd() != nullptr) m_Grid.UnsubclassWindow();
+  if (m_StepPicture.GetSafeHwnd() != nullptr) m_StepPicture.UnsubclassWindow();
 }
 
 void CMindwizStep1::DoDataExchange(CDataExchange* dx) {
@@ -139,6 +204,7 @@ void CMindwizStep1::DoDataExchange(CDataExchange* dx) {
 BOOL CMindwizStep1::OnInitDialog() {
   CPropertyPage::OnInitDialog();
   m_Grid.SubclassDlgItem(IDC_ASSIST_IMAGE_GRID, this);
+  m_StepPicture.SubclassDlgItem(IDC_ASSIST_STEP1_PICTURE, this);
   LoadSets();
   if (!m_Sets.empty()) SelectSet(0);
   return TRUE;
@@ -181,6 +247,7 @@ void CMindwizStep1::OnDestroy() {
     m_Grid.SetImageList(nullptr);
     m_Grid.UnsubclassWindow();
   }
+  if (m_StepPicture.GetSafeHwnd() != nullptr) m_StepPicture.UnsubclassWindow();
   CPropertyPage::OnDestroy();
 }
 
@@ -319,9 +386,20 @@ CMapObject* CMindwizStep1::CreateCentralTheme() {
 BEGIN_MESSAGE_MAP(CMindwizStep2, CPropertyPage)
 ON_CONTROL(BN_CLICKED, IDC_ASSIST_ADD_TOPIC, OnAddTopic)
 ON_CONTROL(BN_CLICKED, IDC_ASSIST_REMOVE_TOPIC, OnRemoveTopic)
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONDOWN()
 END_MESSAGE_MAP()
 
+void CMindwizStep2::OnMouseMove(UINT, CPoint point) { StepPictureMouse(this, 1, point, false); }
+void CMindwizStep2::OnLButtonDown(UINT, CPoint point) { StepPictureMouse(this, 1, point, true); }
+
 CMindwizStep2::CMindwizStep2() : CPropertyPage(IDD) {}
+
+BOOL CMindwizStep2::OnInitDialog() {
+  CPropertyPage::OnInitDialog();
+  m_StepPicture.SubclassDlgItem(IDC_ASSIST_STEP2_PICTURE, this);
+  return TRUE;
+}
 
 BOOL CMindwizStep2::OnSetActive() {
   PostWizardButtons(this, PSWIZB_BACK | PSWIZB_NEXT);
@@ -402,12 +480,18 @@ void CMindwizStep2::CreateMainTopics(CTopicTreeNode* root) {
 
 BEGIN_MESSAGE_MAP(CMindwizStep3, CPropertyPage)
 ON_CONTROL(CBN_SELCHANGE, IDC_ASSIST_FORM_COMBO, OnFormChange)
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONDOWN()
 END_MESSAGE_MAP()
+
+void CMindwizStep3::OnMouseMove(UINT, CPoint point) { StepPictureMouse(this, 2, point, false); }
+void CMindwizStep3::OnLButtonDown(UINT, CPoint point) { StepPictureMouse(this, 2, point, true); }
 
 CMindwizStep3::CMindwizStep3() : CPropertyPage(IDD) {}
 
 BOOL CMindwizStep3::OnInitDialog() {
   CPropertyPage::OnInitDialog();
+  m_StepPicture.SubclassDlgItem(IDC_ASSIST_STEP3_PICTURE, this);
   HWND combo = ::GetDlgItem(m_hWnd, IDC_ASSIST_FORM_COMBO);
   if (combo == nullptr) return FALSE;
   ::SendMessage(combo, CB_RESETCONTENT, 0, 0);

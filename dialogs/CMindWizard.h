@@ -12,6 +12,7 @@
 #include "platform/base/CString.h"
 #include "platform/base/WinTypes.h"
 #include "platform/ui/MessageMap.h"
+#include "platform/ui/controls/CStatic.h"
 #include "platform/ui/propsheet/CPropertySheet.h"
 
 class CDocument;
@@ -24,6 +25,18 @@ class CWnd;
 
 // The document the running assistant builds for; null while none runs.
 extern CPlexarDoc* g_pAssistantDoc;
+
+// A page's step picture: the mouse over it is the page's, in the page's
+// client coordinates.
+class CStepPictureStatic : public CStatic {
+ protected:
+  void OnMouseMove(UINT flags, CPoint point);
+  void OnLButtonDown(UINT flags, CPoint point);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void PassOn(UINT message, UINT flags, CPoint point);
+};
 
 // Step 1: the central theme's text and a picture from a topical set: the
 // built-in sets beside the program, then the user's own.
@@ -63,6 +76,8 @@ class CMindwizStep1 : public CPropertyPage {
   void OnImageClick();
   void OnAddSets();
   void OnRemoveSet();
+  void OnMouseMove(UINT flags, CPoint point);
+  void OnLButtonDown(UINT flags, CPoint point);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -71,6 +86,7 @@ class CMindwizStep1 : public CPropertyPage {
   void TakeImage();
 
   CImageGridStatic m_Grid;
+  CStepPictureStatic m_StepPicture;
   std::vector<std::unique_ptr<CShapeLibrary>> m_Sets;
   std::vector<CString> m_CustomPaths;
   int m_BuiltInCount = 0;
@@ -91,15 +107,19 @@ class CMindwizStep2 : public CPropertyPage {
   void CreateMainTopics(CTopicTreeNode* root);
 
   CStringArray m_Topics;
+  CStepPictureStatic m_StepPicture;
 
   // Enter in the edit adds, Delete in the list removes; neither reaches
   // the sheet's default button.
   BOOL PreTranslateMessage(MSG* msg) override;
 
  protected:
+  BOOL OnInitDialog() override;
   BOOL OnSetActive() override;
   void OnAddTopic();
   void OnRemoveTopic();
+  void OnMouseMove(UINT flags, CPoint point);
+  void OnLButtonDown(UINT flags, CPoint point);
   DECLARE_MESSAGE_MAP()
 };
 
@@ -111,11 +131,14 @@ class CMindwizStep3 : public CPropertyPage {
   CMindwizStep3();
 
   int m_BranchForm = 0;
+  CStepPictureStatic m_StepPicture;
 
  protected:
   BOOL OnInitDialog() override;
   BOOL OnSetActive() override;
   void OnFormChange();
+  void OnMouseMove(UINT flags, CPoint point);
+  void OnLButtonDown(UINT flags, CPoint point);
   DECLARE_MESSAGE_MAP()
 };
 
@@ -148,6 +171,10 @@ class CMindWizard : public CPropertySheet {
  private:
   CPlexarDoc* m_pTarget = nullptr;
 };
+
+// The step whose band of the step picture holds a point of a page's client
+// area (0, 1 or 2; right and bottom edges outside); -1 outside every band.
+int AssistantStepAt(int x, int y);
 
 // The built-in map style that Finish fills for a branch form; -1 when the
 // form keeps the style's other values.

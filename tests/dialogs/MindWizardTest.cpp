@@ -249,4 +249,26 @@ TEST_F(CMindWizardTest, TheFormComboListsTheElevenFormsAndStartsAtTheTargetsShap
   EXPECT_STREQ(last, "Star");
 }
 
+TEST(CMindWizardSteps, BandsOfTheStepPictureLeaveOutTheirRightAndBottomEdges) {
+  struct Case {
+    int x, y, step;
+  } cases[] = {{10, 10, 0},  {159, 121, 0}, {160, 50, -1}, {9, 50, -1},  {50, 122, -1}, {50, 123, 1},
+               {50, 232, 1}, {50, 233, 2},  {50, 359, 2},  {50, 360, -1}, {50, 9, -1}};
+  for (const Case& c : cases) EXPECT_EQ(AssistantStepAt(c.x, c.y), c.step) << c.x << "," << c.y;
+}
+
+TEST_F(CMindWizardTest, APressInAnotherStepsBandGoesToThatStep) {
+  CMindWizard wizard(nullptr, 0, nullptr);
+  int active = -1;
+  Run(wizard, {[&](HWND) {
+                 ::SendMessage(wizard.m_Step1.m_hWnd, WM_LBUTTONDOWN, 0, MAKELPARAM(50, 300));
+                 return static_cast<INT_PTR>(0);
+               },
+               [&](HWND) {
+                 active = wizard.GetActiveIndex();
+                 return static_cast<INT_PTR>(IDCANCEL);
+               }});
+  EXPECT_EQ(active, 2);
+}
+
 }  // namespace
