@@ -14,6 +14,11 @@
 #include "app/controls/MapBuilderView.h"
 #include "app/shell/CAppOptions.h"
 #include "app/shell/CPlexarApp.h"
+#include "dialogs/CMindWizard.h"
+#include "mapstructure/CTopicTree.h"
+#include "platform/shell/Resources.h"
+#include "platform/ui/controls/ControlTypes.h"
+#include "platform/ui/propsheet/PropSheetTypes.h"
 #include "app/controls/CFileDialogWithPreview.h"
 #include "libraries/COpenFileDialog.h"
 #include "platform/base/CFile.h"
@@ -26,6 +31,8 @@
 #include "platform/ui/framework/FrameworkIds.h"
 #include "resources/resource.h"
 #include "tests/document/DocumentFakes.h"
+#include "tests/mapstructure/BranchMasters.h"
+#include "tests/view/MapGenerationSupport.h"
 
 namespace {
 
@@ -60,7 +67,22 @@ class COpenTestView : public RecordingMapView, public IMapBuilderView {
     return &theme;
   }
   void ClearPage() override { ViewCalls().push_back("clear page"); }
-  void GenerateMap(CTopicTree*, int) override { ViewCalls().push_back("generate map"); }
+  // Records the tree's texts and, as the map would, takes its objects.
+  void GenerateMap(CTopicTree* tree, int) override {
+    std::string call = "generate map";
+    if (tree != nullptr) {
+      CTopicTreeNode* root = tree->GetRoot();
+      auto* theme = static_cast<CMapObject*>(root->GetPayload());
+      call += " " + map_generation::TextOf(theme) + ":";
+      for (int i = 0; i < root->GetSize(); ++i) {
+        auto* topic = static_cast<CMapObject*>(root->GetChild(i)->GetPayload());
+        call += " " + map_generation::TextOf(topic);
+        delete topic;
+      }
+      delete theme;
+    }
+    ViewCalls().push_back(call);
+  }
   void AddNamedPage(LPCTSTR) override {}
   void GoToPage(int index) override { RecordingMapView::GoToPage(index); }
   void OnFirstPage() override {}
@@ -542,6 +564,32 @@ TEST_F(OpenFilesTest, FileNewStartsBrainstormingOnTheCentralThemeOrDropsTheDocum
   m_app.m_AssistantOnNew = 1;
   EXPECT_EQ(m_app.OnFileNew(), nullptr);
   EXPECT_EQ(DocumentCount(), 1);
+}
+
+TEST_F(OpenFilesTest, FileNewWithTheAssistantGeneratesTheMapFromItsAnswersOnAClearedPage) {
+  branch_masters::BranchMasters masters;
+  ASSERT_TRUE(masters.Loaded());
+  AfxSetResourceTables(&TessivoResourceTables());
+  auto page = [](HWND sheet) { return reinterpret_cast<HWND>(::SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)); };
+  m_driver.AnswerNext(UiTestDriver::Prompt::ModalDialog, [&](HWND sheet, const CString&) -> INT_PTR {
+    ::SetWindowText(::GetDlgItem(page(sheet), IDC_ASSIST_THEME_TEXT), "Holiday");
+    return ID_WIZNEXT;
+  });
+  m_driver.AnswerNext(UiTestDriver::Prompt::ModalDialog, [&](HWND sheet, const CString&) -> INT_PTR {
+    for (const char* topic : {"Travel", "Budget", "Packing"}) {
+      ::SetWindowText(::GetDlgItem(page(sheet), IDC_ASSIST_TOPIC_EDIT), topic);
+      ::SendMessage(::GetDlgItem(page(sheet), IDC_ASSIST_ADD_TOPIC), BM_CLICK, 0, 0);
+    }
+    return ID_WIZNEXT;
+  });
+  m_driver.AnswerNext(UiTestDriver::Prompt::ModalDialog, [](HWND, const CString&) -> INT_PTR { return 0; });
+  m_driver.AnswerNext(UiTestDriver::Prompt::ModalDialog, [](HWND, const CString&) -> INT_PTR { return ID_WIZFINISH; });
+  m_app.m_AssistantOnNew = 1;
+  EXPECT_NE(m_app.OnFileNew(), nullptr);
+  AfxSetResourceTables(nullptr);
+  EXPECT_EQ(ViewCalls(), (std::vector<std::string>{"clear page", "generate map Holiday: Travel Budget Packing"}));
+  EXPECT_EQ(DocumentCount(), 1);
+  EXPECT_EQ(g_pAssistantDoc, nullptr);
 }
 
 TEST_F(OpenFilesTest, ImportGraphicFilePlacesEachKnownPictureAndRemembersTheFolder) {
