@@ -137,6 +137,9 @@ void FollowMovedTarget(CMapObject* line, const CMapObject* target) {
   bool moved = false;
   for (int i = 0; i < 4; ++i) {
     if (CompareWithTolerance(cells[i]->GetValue(), before[i], tolerance) == 0) continue;
+    // An end already worked out in this pass counts as changed again, or
+    // its width, pin and angle would keep the place it left.
+    if (CPageContext* context = line->GetPageContext()) context->ForgetChangedCell(cells[i], line);
     MapObjectGlueFollowingAnnounce(line, *cells[i]);
     moved = true;
   }

@@ -99,14 +99,14 @@ class RoundTripSeeds : public RoundTrip, public ::testing::WithParamInterface<st
 TEST_P(RoundTripSeeds, UndoRedoAndReopenGiveTheSameDocument) { ExpectSeed(GetParam()); }
 
 // A few minutes on two cores under the sanitizers. Of seeds 1 to 120 with
-// every step kind, all but 65, 70, 78, 79 and 110 pass; the set holds the
+// every step kind, all but 70 and 78 pass; the set holds the
 // first ones chosen, those that found a fault since, and a few of the later
 // ones. A new step kind changes every seed's sequence, so the set is chosen
 // again when one is added.
 INSTANTIATE_TEST_SUITE_P(Fixed, RoundTripSeeds,
                          ::testing::Values<std::uint32_t>(1, 3, 4, 5, 6, 9, 12, 13, 14, 15, 17, 18, 19, 20, 21, 24, 25, 27,
                                                           28, 29, 30, 31, 32, 34, 35, 36, 39, 41, 47, 48, 49, 50, 51, 53,
-                                                          58, 62, 66, 72, 83, 93, 97, 105, 116));
+                                                          58, 62, 65, 66, 72, 79, 83, 93, 97, 105, 110, 116));
 
 // ROUNDTRIP_SEED=n (and ROUNDTRIP_LENGTH=m) plays one seed again.
 TEST_F(RoundTrip, ReplayOfTheSeedTheEnvironmentNames) {
@@ -689,6 +689,29 @@ TEST_F(RoundTrip, ARedoneRelationshipKeepsTheFactorsOfItsCurve) {
   ExpectRoundTrip({{"AddMainTopic", 90, 198}, {"MapStyle", 89, 153}, {"PasteText", 66, 75}, {"AddMainTopic", 100, 134},
                    {"SecondFont", 142, 16}, {"Relationship", 42, 190}, {"AddSubtopic", 155, 111}},
                   "regression");
+}
+
+// Seeds 79 and 65: a relationship from a main topic to the central theme,
+// and the theme deleted. The end on the theme was let go where it lay, but
+// the end on the topic stayed on the side that had faced the theme, where
+// an open (and a redo) puts it on the side facing the loose end; the move
+// is recorded, so that an undo puts it back.
+TEST_F(RoundTrip, ARelationshipEndLeftByADeletedThemeFacesTheLooseEnd) {
+  ExpectRoundTrip({{"AddMainTopic", 58, 20}, {"Relationship", 104, 145}, {"Delete", 71, 97}}, "regression");
+  ExpectRoundTrip({{"AddSibling", 173, 44},
+                   {"CopyTopic", 25, 175},
+                   {"AddMainTopic", 161, 44},
+                   {"Relationship", 89, 146},
+                   {"DeleteSelection", 77, 85}},
+                  "regression");
+}
+
+// Seed 110: a map style that resizes the topics a relationship joins. Its
+// ends followed the topics late in the pass that had already worked out
+// their cells, so the new ends went unheard and the relationship kept the
+// width, pin and angle of where they had been.
+TEST_F(RoundTrip, ARelationshipsWidthAndPinFollowEndsAMapStyleMoved) {
+  ExpectRoundTrip({{"AddSibling", 174, 165}, {"Relationship", 2, 159}, {"MapStyle", 182, 110}}, "regression");
 }
 
 // Seed 78: a picture and a drawn rectangle grouped. The group is fitted to
