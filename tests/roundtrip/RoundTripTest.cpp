@@ -99,7 +99,7 @@ class RoundTripSeeds : public RoundTrip, public ::testing::WithParamInterface<st
 TEST_P(RoundTripSeeds, UndoRedoAndReopenGiveTheSameDocument) { ExpectSeed(GetParam()); }
 
 // A few minutes on two cores under the sanitizers. Of seeds 1 to 120 with
-// every step kind, all but 70 and 78 pass; the set holds the
+// every step kind, 7, 70 and 78 fail; the set holds the
 // first ones chosen, those that found a fault since, and a few of the later
 // ones. A new step kind changes every seed's sequence, so the set is chosen
 // again when one is added.
