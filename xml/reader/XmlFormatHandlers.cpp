@@ -38,14 +38,7 @@ void FormatCellStart(CXmlReaderFrame& frame, const char* name, const char** attr
   frame.OpenOwnLevel();
   const CXmlFormatCell* cell = FindXmlFormatCell(name);
   g_pXmlOpenFormatCell = cell;
-  CXmlSlotRecord* record = frame.TopSlots();
-  CXmlSlot* slot = cell != nullptr && record != nullptr ? record->At(cell->slot) : nullptr;
-  if (slot == nullptr) return;
-  const char* formula = XmlAttribute(attributes, "F");
-  const char* error = XmlAttribute(attributes, "Err");
-  slot->formula = formula != nullptr ? std::make_unique<std::string>(formula) : nullptr;
-  slot->error = error != nullptr ? std::make_unique<std::string>(error) : nullptr;
-  slot->present = 1;
+  if (cell != nullptr) TakeSlotAttributes(frame.TopSlots(), cell->slot, attributes);
 }
 
 void FormatCellEnd(CXmlReaderFrame& frame) {

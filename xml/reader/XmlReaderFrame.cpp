@@ -209,6 +209,17 @@ void CXmlReaderFrame::PopSlots() {
   if (!m_Slots.empty()) m_Slots.pop_back();
 }
 
+CXmlSlot* TakeSlotAttributes(CXmlSlotRecord* record, int index, const char** attributes) {
+  CXmlSlot* slot = record != nullptr ? record->At(index) : nullptr;
+  if (slot == nullptr) return nullptr;
+  const char* formula = XmlAttribute(attributes, "F");
+  const char* error = XmlAttribute(attributes, "Err");
+  slot->formula = formula != nullptr ? std::make_unique<std::string>(formula) : nullptr;
+  slot->error = error != nullptr ? std::make_unique<std::string>(error) : nullptr;
+  slot->present = 1;
+  return slot;
+}
+
 namespace {
 
 CXmlSlot* FillSlotTexts(CXmlSlotRecord* record, int index, const char** attributes) {

@@ -63,6 +63,11 @@ class CXmlSlotRecord {
   std::vector<CXmlSlot> m_Slots;
 };
 
+// A leaf element opening in slot index of record: the slot is marked
+// present and takes the element's "F" and "Err" attributes, dropping any an
+// earlier element of the same name left. Null without such a slot.
+CXmlSlot* TakeSlotAttributes(CXmlSlotRecord* record, int index, const char** attributes);
+
 // The counters of one import that the result dialog shows.
 struct CXmlImportStatistics {
   int hours = 0;

@@ -45,14 +45,7 @@ void TextLeafStart(CXmlReaderFrame& frame, const char* name, const char** attrib
   frame.OpenOwnLevel();
   const CXmlTextLeaf* leaf = FindXmlTextLeaf(name);
   g_pXmlOpenTextLeaf = leaf;
-  CXmlSlotRecord* record = frame.TopSlots();
-  CXmlSlot* slot = leaf != nullptr && record != nullptr ? record->At(leaf->slot) : nullptr;
-  if (slot == nullptr) return;
-  const char* formula = XmlAttribute(attributes, "F");
-  const char* error = XmlAttribute(attributes, "Err");
-  slot->formula = formula != nullptr ? std::make_unique<std::string>(formula) : nullptr;
-  slot->error = error != nullptr ? std::make_unique<std::string>(error) : nullptr;
-  slot->present = 1;
+  if (leaf != nullptr) TakeSlotAttributes(frame.TopSlots(), leaf->slot, attributes);
 }
 
 void TextLeafEnd(CXmlReaderFrame& frame) {
