@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/controls/CDlgControl.h"
+#include "dialogs/DialogControls.h"
 #include "core/MeasureUnits.h"
 #include "platform/base/CrtCompat.h"
 #include "platform/gdi/CDC.h"
@@ -140,7 +141,7 @@ void CFontPage::ToggleStyle(int style) {
 
 void CFontPage::OnColorButton() {
   int chosen = 0;
-  if (ChooseColor(m_pPalette, m_ColorCount, m_ColorIndex, chosen)) {
+  if (ChoosePaletteColor(m_pPalette, m_ColorCount, m_ColorIndex, chosen)) {
     m_ChangedMask |= ChangedColor;
     MarkChanged(IDC_TEXT_COLOR_LABEL);
     m_ColorIndex = static_cast<BYTE>(chosen);
@@ -150,7 +151,7 @@ void CFontPage::OnColorButton() {
 
 LRESULT CFontPage::OnDrawItemMessage(WPARAM wParam, LPARAM lParam) {
   if (static_cast<int>(wParam) != IDC_TEXT_COLOR) return FALSE;  // the face list draws itself
-  DrawSwatch(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), m_pPalette, m_ColorCount, m_ColorIndex);
+  DrawPaletteSwatch(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), m_pPalette, m_ColorCount, m_ColorIndex);
   return TRUE;
 }
 

@@ -1,6 +1,7 @@
 #include "dialogs/CTextBlockPage.h"
 
 #include "app/controls/CDlgControl.h"
+#include "dialogs/DialogControls.h"
 #include "core/MeasureText.h"
 #include "platform/ui/WinMessages.h"
 #include "platform/ui/controls/ControlTypes.h"
@@ -85,7 +86,7 @@ void CTextBlockPage::OnBottomMarginChange() {
 
 void CTextBlockPage::OnColorButton() {
   int chosen = 0;
-  if (ChooseColor(m_pPalette, m_ColorCount, m_BackColorIndex, chosen)) {
+  if (ChoosePaletteColor(m_pPalette, m_ColorCount, m_BackColorIndex, chosen)) {
     m_ChangedMask |= ChangedBackColor | ChangedTransparent;
     MarkChanged(IDC_BLOCK_BACKGROUND_GROUP);
     m_BackColorIndex = static_cast<BYTE>(chosen);
@@ -102,7 +103,7 @@ void CTextBlockPage::OnTransparent() {
 
 LRESULT CTextBlockPage::OnDrawItemMessage(WPARAM wParam, LPARAM lParam) {
   if (static_cast<int>(wParam) != IDC_BLOCK_BACK_COLOR) return FALSE;
-  DrawSwatch(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), m_pPalette, m_ColorCount, m_BackColorIndex);
+  DrawPaletteSwatch(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), m_pPalette, m_ColorCount, m_BackColorIndex);
   return TRUE;
 }
 

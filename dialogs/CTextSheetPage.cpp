@@ -4,10 +4,7 @@
 #include <memory>
 #include <new>
 
-#include "app/controls/CChooseColorDialog.h"
-#include "app/controls/CColorGrid.h"
 #include "app/controls/CDlgControl.h"
-#include "app/controls/OwnerDrawPainters.h"
 #include "document/LoadText.h"
 #include "document/OutOfMemoryMessage.h"
 #include "platform/base/Exceptions.h"
@@ -18,12 +15,6 @@
 #include "platform/ui/WindowApi.h"
 #include "platform/ui/framework/FrameworkIds.h"
 #include "resources/resource.h"
-
-namespace {
-
-int ValidColorCount(int count) { return std::clamp(count, 0, CColorGrid::kCellCount); }
-
-}  // namespace
 
 BEGIN_MESSAGE_MAP(CTextSheetPage, CPropertyPage)
 ON_WM_DESTROY()
@@ -64,32 +55,6 @@ CDlgControl* CTextSheetPage::Control(int id) const {
 
 void CTextSheetPage::MarkChanged(int id) {
   if (CDlgControl* control = Control(id)) control->MarkChanged();
-}
-
-void CTextSheetPage::DrawSwatch(const DRAWITEMSTRUCT* item, const COLORREF* palette, int colorCount, int index) {
-  if (item == nullptr) return;
-  if (palette != nullptr && index >= 0 && index < ValidColorCount(colorCount)) {
-    DrawColorItem(item, palette[index]);
-    return;
-  }
-  CDC* dc = CDC::FromHandle(item->hDC);
-  CBrush face(::GetSysColor(COLOR_BTNFACE));
-  CRect rect(item->rcItem);
-  dc->FillRect(&rect, &face);
-}
-
-bool CTextSheetPage::ChooseColor(const COLORREF* palette, int colorCount, int index, int& chosen) {
-  auto popup = std::make_unique<CChooseColorDialog>(nullptr);
-  if (CColorGrid* grid = popup->GetGrid()) {
-    const int count = palette != nullptr ? ValidColorCount(colorCount) : 0;
-    std::copy(palette, palette + count, grid->m_Colors);
-    grid->SetSelection(index);
-  }
-  if (popup->DoModal() != IDOK) return false;
-  CColorGrid* grid = popup->GetGrid();
-  if (grid == nullptr) return false;
-  chosen = grid->GetHotIndex();
-  return true;
 }
 
 void CTextSheetPage::OnDestroy() {

@@ -32,13 +32,6 @@ class CTextSheetPage : public CPropertyPage {
   CDlgControl* Control(int id) const;
   void MarkChanged(int id);
 
-  // A swatch of palette[index] on the button, or only its face when the
-  // index lies outside the colours the caller said are valid.
-  static void DrawSwatch(const DRAWITEMSTRUCT* item, const COLORREF* palette, int colorCount, int index);
-  // The colour popup over colorCount colours of the palette with index
-  // selected; true with chosen set when the user picked a colour.
-  static bool ChooseColor(const COLORREF* palette, int colorCount, int index, int& chosen);
-
   void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
