@@ -119,17 +119,26 @@ void LineEndWith(VectorLanguage language, const std::vector<CExportPathPoint>& p
     PdfExportLineEnd(points, code, color, weight);
 }
 
-// The visible sections that are filled (or open), last section first.
-CExportPath SectionsPath(CShapeObject& shape, bool filled) {
+// The visible sections, filled ones and open ones as asked, last section
+// first.
+CExportPath VisibleSectionsPath(CShapeObject& shape, bool filled, bool open) {
   CExportPath path = FreshPath(shape);
   for (int s = shape.m_Sections.GetSize() - 1; s >= 0; --s) {
     const CGeometrySection* section = shape.m_Sections[s];
     if (section == nullptr || section->Visible.GetValue() == 0) continue;
-    if ((section->Filled.GetValue() != 0) != filled) continue;
+    if (!(section->Filled.GetValue() != 0 ? filled : open)) continue;
     AppendSectionPath(*section, path);
   }
-  path.fill = filled ? 1 : 0;
+  path.fill = filled && !open ? 1 : 0;
   return path;
+}
+
+CExportPath FilledPath(CShapeObject& shape) { return VisibleSectionsPath(shape, true, false); }
+
+// The outline a shape is drawn with, as the view draws it: the open
+// sections, and the filled ones unless told otherwise.
+CExportPath OutlinePath(CShapeObject& shape, bool includeFilled) {
+  return VisibleSectionsPath(shape, includeFilled, true);
 }
 
 void DrawSectionLineEnds(VectorLanguage language, CShapeObject& shape, double dx, double dy) {
@@ -182,24 +191,26 @@ void RenderShape(VectorLanguage language, CShapeObject& shape, double dx, double
   const CExportPaintRecord shadowPaint = ShadowPaint(shape);
   DrawSectionLineEnds(language, shape, dx, dy);
   if (shape.m_ShadowPattern != 0 && shape.m_FillPattern != 0) {
-    CExportPath path = SectionsPath(shape, true);
+    CExportPath path = FilledPath(shape);
     path.dx = dx;
     path.dy = dy;
     FillWith(language, path, shadowPaint);
   }
   if (shape.m_ShadowPattern != 0) {
-    CExportPath path = SectionsPath(shape, false);
+    // Under a filled shape only the open sections' shadow shows.
+    CExportPath path = OutlinePath(shape, shape.m_FillPattern == 0);
     path.dx = dx;
     path.dy = dy;
     StrokeWith(language, path, shadowPaint);
   }
   if (shape.m_FillPattern == 0 && shape.m_ShadowPattern != 0) WriteShapeText(language, shape, true, dx, dy);
   {
-    CExportPath path = SectionsPath(shape, true);
+    CExportPath path = FilledPath(shape);
     FillWith(language, path, objectPaint);
   }
   {
-    CExportPath path = SectionsPath(shape, false);
+    // A filled section keeps its border on paper as on the screen.
+    CExportPath path = OutlinePath(shape, true);
     StrokeWith(language, path, objectPaint);
   }
   WriteShapeText(language, shape, false, 0.0, 0.0);

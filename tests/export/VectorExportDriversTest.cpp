@@ -26,6 +26,7 @@
 #include "platform/gdi/Dib.h"
 #include "tests/export/PictureExportSupport.h"
 #include "tests/support/ExternalTools.h"
+#include "tests/support/PpmPicture.h"
 
 namespace {
 
@@ -310,6 +311,40 @@ TEST_F(RenderObjectToVectorTest, ChildrenInListOrderFilledSectionsFilledOnly) {
   EXPECT_LT(green, blue);
   // A filled closed box with no line is filled, never stroked.
   EXPECT_EQ(CountOf(text.substr(body), "\nstroke\n"), 0);
+}
+
+TEST_F(RenderObjectToVectorTest, FilledBoxesKeepTheirBorderInBoth) {
+  if (!externaltools::HaveGhostscript() || !externaltools::Have("pdftoppm")) GTEST_SKIP() << "gs or pdftoppm missing";
+  CDrawing& drawing = m_document->m_Drawing;
+  drawing.SetPaletteColor(20, RGB(255, 255, 0));
+  drawing.SetPaletteColor(30, RGB(0, 0, 255));
+  CShapeObject* box = AddBox(1000, 800, 600, 200);
+  box->SetFillForegnd(20);
+  box->m_FillPattern = 1;
+  box->m_LinePattern = 1;
+  box->m_LineColor = 30;
+  box->m_LineWeight = 3;
+  box->RefreshGeometry();
+  const std::string eps = PathOf("border.eps");
+  const std::string pdf = PathOf("border.pdf");
+  m_document->ExportEps(eps.c_str(), "", Options(0));
+  m_document->ExportPdfFile(pdf.c_str(), Options(0));
+  int status = 0;
+  externaltools::Run("gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -r72 -sDEVICE=ppmraw -sOutputFile='" +
+                         PathOf("border-eps.ppm") + "' '" + eps + "' 2>&1",
+                     &status);
+  ASSERT_EQ(status, 0);
+  externaltools::Run("pdftoppm -r 72 -singlefile '" + pdf + "' '" + PathOf("border-pdf") + "' 2>&1", &status);
+  ASSERT_EQ(status, 0);
+  for (const char* name : {"border-eps.ppm", "border-pdf.ppm"}) {
+    ppm::Picture picture;
+    ASSERT_TRUE(picture.Read(PathOf(name))) << name;
+    const int yellow = picture.Count([](ppm::Rgb p) { return p.r > 200 && p.g > 200 && p.b < 80; });
+    const int blue = picture.Count([](ppm::Rgb p) { return p.r < 80 && p.g < 80 && p.b > 180; });
+    EXPECT_GT(yellow, 100) << name;
+    // The border runs round the whole box: at least its two long sides.
+    EXPECT_GT(blue, 2 * 600 * 72 / 254) << name;
+  }
 }
 
 TEST(DibToRgbRows, TopRowFirstInRedGreenBlue) {

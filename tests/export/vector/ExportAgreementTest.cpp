@@ -15,6 +15,7 @@
 #include "export/vector/CPostScriptWriter.h"
 #include "export/vector/ExportFrontEnd.h"
 #include "tests/support/ExternalTools.h"
+#include "tests/support/PpmPicture.h"
 
 namespace {
 
@@ -76,40 +77,12 @@ AgreementFiles WriteBoth(const ScratchFolder& folder, const std::function<void()
   return files;
 }
 
-// A binary PPM picture and its pixels.
-struct Ppm {
-  int width = 0;
-  int height = 0;
-  std::string bytes;
-  bool Read(const std::string& path) {
-    const std::string data = ReadFile(path);
-    // "P6", width, height and the largest value, with comment lines between.
-    std::size_t at = 0;
-    int values[4] = {0, 0, 0, 0};
-    for (int& value : values) {
-      while (at < data.size() && (std::isspace(static_cast<unsigned char>(data[at])) || data[at] == '#')) {
-        if (data[at] == '#') at = data.find('\n', at);
-        if (at == std::string::npos) return false;
-        ++at;
-      }
-      if (&value == &values[0]) {
-        if (data.compare(at, 2, "P6") != 0) return false;
-        at += 2;
-        continue;
-      }
-      while (at < data.size() && std::isdigit(static_cast<unsigned char>(data[at]))) value = value * 10 + (data[at++] - '0');
-    }
-    width = values[1];
-    height = values[2];
-    bytes = data.substr(at + 1);
-    return width > 0 && height > 0 && bytes.size() >= static_cast<std::size_t>(width) * height * 3;
-  }
+// A rendered picture probed at fractions of its size.
+struct Ppm : ppm::Picture {
   // Red minus blue at a fraction of the picture's width and height.
   int RedOverBlue(double fx, double fy) const {
-    const int x = static_cast<int>(fx * (width - 1));
-    const int y = static_cast<int>(fy * (height - 1));
-    const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
-    return static_cast<unsigned char>(bytes[at]) - static_cast<unsigned char>(bytes[at + 2]);
+    const ppm::Rgb pixel = At(static_cast<int>(fx * (width - 1)), static_cast<int>(fy * (height - 1)));
+    return pixel.r - pixel.b;
   }
 };
 

@@ -11,6 +11,7 @@
 #include "VectorTestSupport.h"
 #include "export/vector/ExportFrontEnd.h"
 #include "tests/support/ExternalTools.h"
+#include "tests/support/PpmPicture.h"
 
 namespace {
 
@@ -24,40 +25,18 @@ using vectortest::ScratchFolder;
 constexpr double kWidth = 2000, kHeight = 1500;
 constexpr int kWhite = 0, kRed = 1, kBlue = 2, kBlack = 3, kGreen = 4;
 
-struct Rgb {
-  int r, g, b;
-};
+using ppm::Rgb;
 
-// A picture in the viewer's pixels, top row first.
-struct Raster {
-  int width = 0, height = 0;
-  std::string pixels;
+// A picture in the viewer's pixels (72 a inch), probed in map units.
+struct Raster : ppm::Picture {
   Rgb At(double mapX, double mapY) const {
-    const int x = static_cast<int>(mapX * 72 / 254), y = static_cast<int>(mapY * 72 / 254);
-    if (x < 0 || y < 0 || x >= width || y >= height) return {-1, -1, -1};
-    const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
-    return {static_cast<unsigned char>(pixels[at]), static_cast<unsigned char>(pixels[at + 1]),
-            static_cast<unsigned char>(pixels[at + 2])};
+    return ppm::Picture::At(static_cast<int>(mapX * 72 / 254), static_cast<int>(mapY * 72 / 254));
   }
 };
 
 Raster ReadPpm(const std::string& path) {
   Raster raster;
-  std::ifstream in(path, std::ios::binary);
-  // Header fields, skipping the comment lines some writers add.
-  const auto field = [&in]() {
-    std::string token;
-    while (in >> token && token[0] == '#') std::getline(in, token);
-    return token;
-  };
-  const std::string magic = field();
-  raster.width = std::atoi(field().c_str());
-  raster.height = std::atoi(field().c_str());
-  const int max = std::atoi(field().c_str());
-  in.get();
-  if (magic != "P6" || max != 255) return {};
-  raster.pixels.resize(static_cast<std::size_t>(raster.width) * raster.height * 3);
-  in.read(raster.pixels.data(), static_cast<std::streamsize>(raster.pixels.size()));
+  if (!raster.Read(path)) return {};
   return raster;
 }
 
