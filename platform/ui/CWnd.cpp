@@ -138,7 +138,8 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD 
     if (parentWidget && (style & WS_MAXIMIZEBOX)) flags |= Qt::WindowMaximizeButtonHint;
     if (parentWidget && (style & WS_MINIMIZEBOX)) flags |= Qt::WindowMinimizeButtonHint;
     if (r.exStyle & WS_EX_TOOLWINDOW) flags = Qt::Tool;
-    if ((style & WS_POPUP) && !(style & WS_CAPTION)) flags |= Qt::FramelessWindowHint;
+    // A pop-up list or tip with a border draws that border itself.
+    if (!ui::ToolkitFramed(style)) flags |= Qt::FramelessWindowHint;
   }
   r.widget = ui::CreateWidgetFor(r, parentWidget, flags);
   ui::RecalcClient(r);

@@ -24,6 +24,11 @@
 #include "platform/ui/menus/MenuBar.h"
 
 namespace ui {
+
+bool ToolkitFramed(DWORD style) {
+  return !(style & WS_CHILD) && !((style & WS_POPUP) && (style & WS_CAPTION) != WS_CAPTION);
+}
+
 namespace {
 
 enum class Part { None, LineUp, PageUp, Thumb, PageDown, LineDown };
@@ -32,10 +37,7 @@ enum class Part { None, LineUp, PageUp, Thumb, PageDown, LineDown };
 // frame inside its window, so only plain windows get the standard frame.
 bool OwnFrame(const WndRecord& r) { return r.windowClass.proc != nullptr; }
 
-// Top-level windows with a title keep the toolkit's frame instead of ours.
-bool ToolkitFramed(const WndRecord& r) {
-  return !(r.style & WS_CHILD) && !((r.style & WS_POPUP) && (r.style & WS_CAPTION) != WS_CAPTION);
-}
+bool ToolkitFramed(const WndRecord& r) { return ui::ToolkitFramed(r.style); }
 
 // The sizing or dialog frame, or the border, that the style asks for.
 int BorderWidth(const WndRecord& r) {

@@ -70,6 +70,10 @@ extern QWidget* g_paintingWidget;
 bool CaretRect(HWND window, RECT* rect);
 
 // The non-client area
+// Whether a window of this style is a top-level one whose title and frame
+// the toolkit (the window manager) draws: every top-level window but a
+// pop-up without a full caption (a border alone is not one).
+bool ToolkitFramed(DWORD style);
 HDC MakeFrameDc(WndRecord& record);
 void InvalidateNonClient(HWND window);
 // WM_NCCALCSIZE, WM_NCHITTEST, WM_NCPAINT and non-client presses as the

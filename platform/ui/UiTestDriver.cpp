@@ -426,6 +426,7 @@ UiTestDriver::ShownWindow ShownAsWidget(QWidget* widget) {
   if (!widget || !widget->isWindow()) return shown;
   const QRect frame = widget->frameGeometry();
   shown.frame = RECT{frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
+  shown.managerFramed = !(widget->windowFlags() & Qt::FramelessWindowHint);
   const QWindow* handle = widget->windowHandle();
   if (!handle) return shown;
   shown.modal = handle->modality() != Qt::NonModal;

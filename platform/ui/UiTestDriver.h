@@ -92,6 +92,8 @@ class UiTestDriver {
   struct ShownWindow {
     HWND transientFor = nullptr;
     bool modal = false;
+    // Whether the window manager draws a title and frame round it.
+    bool managerFramed = false;
     RECT frame{0, 0, 0, 0};
   };
   static ShownWindow ShownAs(HWND window);

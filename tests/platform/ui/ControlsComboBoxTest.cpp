@@ -81,6 +81,9 @@ TEST_F(ComboBoxes, DroppingAndChoosingWithTheMouse) {
   HWND list = List();
   ASSERT_NE(list, nullptr);
   ASSERT_NE(list, combo.m_hWnd);
+  // The dropped list is a bare bordered box: no title bar from the
+  // window manager.
+  EXPECT_FALSE(UiTestDriver::ShownAs(list).managerFramed);
   parent.notes.clear();
   const int h = combo.GetItemHeight(0);
   driver.Click(list, POINT{5, h + h / 2});

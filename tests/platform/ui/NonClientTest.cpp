@@ -82,6 +82,27 @@ TEST_F(NonClient, ClientRectangleFollowsTheFrameStyle) {
   }
 }
 
+TEST_F(NonClient, OnlyTopLevelWindowsWithAFullCaptionGetTheManagersFrame) {
+  const struct {
+    DWORD style;
+    bool framed;
+  } cases[] = {
+      {WS_OVERLAPPEDWINDOW, true},
+      {WS_POPUP | WS_CAPTION | WS_SYSMENU, true},
+      {WS_POPUP, false},
+      // A border is half a caption's bits; a list or tip draws it itself.
+      {WS_POPUP | WS_BORDER | WS_VSCROLL, false},
+      {WS_POPUP | WS_DLGFRAME, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "style " << std::hex << c.style);
+    CWnd window;
+    ASSERT_TRUE(window.CreateEx(0, nullptr, "Top", c.style | WS_VISIBLE, 10, 10, 120, 90, nullptr, nullptr));
+    EXPECT_EQ(UiTestDriver::ShownAs(window.m_hWnd).managerFramed, c.framed);
+    window.DestroyWindow();
+  }
+}
+
 TEST_F(NonClient, ChildrenAndInputFollowTheClientArea) {
   ScrollingWnd framed;
   ASSERT_TRUE(framed.CreateEx(WS_EX_CLIENTEDGE, nullptr, "", WS_CHILD | WS_VISIBLE | WS_BORDER, 0, 0, 120, 100, parent,
