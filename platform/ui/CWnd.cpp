@@ -135,8 +135,14 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD 
     // An owned window is of the kind the window manager keeps in front of
     // its owner (a plain window only ever goes where it is raised).
     flags = parentWidget ? Qt::Dialog : Qt::Window;
-    if (parentWidget && (style & WS_MAXIMIZEBOX)) flags |= Qt::WindowMaximizeButtonHint;
-    if (parentWidget && (style & WS_MINIMIZEBOX)) flags |= Qt::WindowMinimizeButtonHint;
+    // The title bar's buttons are the ones the style asks for: a dialog
+    // has a close button but no minimise or maximise button.
+    if (ui::ToolkitFramed(style) && (style & WS_CAPTION) == WS_CAPTION) {
+      flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+      if (style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+      if (style & WS_MAXIMIZEBOX) flags |= Qt::WindowMaximizeButtonHint;
+      if (style & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
+    }
     if (r.exStyle & WS_EX_TOOLWINDOW) flags = Qt::Tool;
     // A pop-up list or tip with a border draws that border itself.
     if (!ui::ToolkitFramed(style)) flags |= Qt::FramelessWindowHint;

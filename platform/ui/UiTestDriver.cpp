@@ -427,6 +427,7 @@ UiTestDriver::ShownWindow ShownAsWidget(QWidget* widget) {
   const QRect frame = widget->frameGeometry();
   shown.frame = RECT{frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
   shown.managerFramed = !(widget->windowFlags() & Qt::FramelessWindowHint);
+  shown.maximizeButton = shown.managerFramed && (widget->windowFlags() & Qt::WindowMaximizeButtonHint);
   const QWindow* handle = widget->windowHandle();
   if (!handle) return shown;
   shown.modal = handle->modality() != Qt::NonModal;

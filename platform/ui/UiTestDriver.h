@@ -94,6 +94,8 @@ class UiTestDriver {
     bool modal = false;
     // Whether the window manager draws a title and frame round it.
     bool managerFramed = false;
+    // Whether that title bar offers to maximise the window.
+    bool maximizeButton = false;
     RECT frame{0, 0, 0, 0};
   };
   static ShownWindow ShownAs(HWND window);

@@ -86,19 +86,23 @@ TEST_F(NonClient, OnlyTopLevelWindowsWithAFullCaptionGetTheManagersFrame) {
   const struct {
     DWORD style;
     bool framed;
+    bool maximizeButton;
   } cases[] = {
-      {WS_OVERLAPPEDWINDOW, true},
-      {WS_POPUP | WS_CAPTION | WS_SYSMENU, true},
-      {WS_POPUP, false},
+      {WS_OVERLAPPEDWINDOW, true, true},
+      // A dialog's title bar has no maximise button.
+      {WS_POPUP | WS_CAPTION | WS_SYSMENU, true, false},
+      {WS_POPUP, false, false},
       // A border is half a caption's bits; a list or tip draws it itself.
-      {WS_POPUP | WS_BORDER | WS_VSCROLL, false},
-      {WS_POPUP | WS_DLGFRAME, false},
+      {WS_POPUP | WS_BORDER | WS_VSCROLL, false, false},
+      {WS_POPUP | WS_DLGFRAME, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "style " << std::hex << c.style);
     CWnd window;
     ASSERT_TRUE(window.CreateEx(0, nullptr, "Top", c.style | WS_VISIBLE, 10, 10, 120, 90, nullptr, nullptr));
-    EXPECT_EQ(UiTestDriver::ShownAs(window.m_hWnd).managerFramed, c.framed);
+    const UiTestDriver::ShownWindow shown = UiTestDriver::ShownAs(window.m_hWnd);
+    EXPECT_EQ(shown.managerFramed, c.framed);
+    EXPECT_EQ(shown.maximizeButton, c.maximizeButton);
     window.DestroyWindow();
   }
 }
