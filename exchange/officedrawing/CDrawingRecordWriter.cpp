@@ -14,6 +14,8 @@ namespace {
 // Stream bytes are moved in pieces of this size.
 constexpr std::uint32_t kMoveChunk = 0x40000;
 constexpr std::uint32_t kIdsPerCluster = 1024;
+// Where EndContainer returns to, kept while the drawing's clusters go in.
+constexpr std::uint32_t kMarkerContainerEnd = 0x00070000;
 
 void WriteHeaderTo(CBinaryStream& stream, std::uint32_t length, std::uint16_t type, std::uint16_t version,
                    std::uint16_t instance) {
@@ -235,13 +237,18 @@ void CDrawingRecordWriter::EndContainer() {
     m_Stream.Seek(open.lengthPosition);
     m_Stream.WriteUInt32(end - open.lengthPosition - 4);
   }
+  std::uint32_t back = end;
   if (open.type == ODRAW_DG_CONTAINER && m_InDrawing) {
+    // Recording the clusters may insert space before the end.
+    SetMarker(kMarkerContainerEnd, end);
     FinishDrawing();
+    back = FindMarker(kMarkerContainerEnd);
+    RemoveMarker(kMarkerContainerEnd);
   } else if (open.type == ODRAW_SPGR_CONTAINER && m_GroupDepth > 0) {
     --m_GroupDepth;
   }
   m_Open.pop_back();
-  m_Stream.Seek(end);
+  m_Stream.Seek(back);
 }
 
 void CDrawingRecordWriter::RecordClusters(std::uint32_t drawingId, std::uint32_t ids, std::uint32_t counted) {
