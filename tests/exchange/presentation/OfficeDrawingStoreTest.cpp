@@ -513,6 +513,56 @@ TEST(ShapePropertyTable, FreeformSegmentsOfFilledAndRetracedSections) {
   EXPECT_EQ(Segments(retraced), expected);
 }
 
+TEST(ShapePropertyTable, FreeformExtentsTurnWithTheShapeAndNegativeVerticesMoveTheAnchor) {
+  shape_scene::Scene scene;
+  // 100 x 50 with a point 10 to the left of the local origin.
+  shape_scene::AddSection(scene.shape, {{-10, 0}, {90, 0}, {90, 50}, {-10, 0}}, true);
+  const int shift = static_cast<int>(10 * 2.26772);
+  struct Case {
+    const char* name;
+    double radians;
+    const char* text;
+    bool swapped;
+  };
+  const Case cases[] = {
+      {"unturned", 0, "", false},
+      {"a quarter turn", 3.1415926535 / 2, "", true},
+      {"just below 45 degrees", 44.9 * 3.1415926535 / 180, "", false},
+      {"three quarters", -3.1415926535 / 2, "", true},
+      {"a quarter turn with text", 3.1415926535 / 2, "Topic", false},
+  };
+  for (const Case& c : cases) {
+    scene.shape->m_TextBlock->TheText.SetText(CString(c.text));
+    CShapePropertyTable table;
+    table.SetShapeAngle(c.radians);
+    CRectangle rect(100, 200, 399, 299);  // 300 x 100
+    table.AddGeometry(scene.shape, rect, 0, 0);
+    const WrittenTable written = WriteTable(table);
+    EXPECT_EQ(ValueOf(written, 0x0142), (c.swapped ? 99u : 299u) + shift) << c.name;
+    EXPECT_EQ(rect.Left(), c.swapped ? 100 : 100 - shift) << c.name;
+    EXPECT_EQ(rect.Top(), c.swapped ? 200 - shift : 200) << c.name;
+    EXPECT_EQ(ReadU16(written.data, 6), 0) << c.name << ": the leftmost vertex is moved to 0";
+  }
+  EXPECT_EQ(scene.shape->m_Cells.Angle.GetValue(), 0.0) << "the shape's angle is not touched";
+}
+
+TEST(ShapePropertyTable, PolygonsBecomeOneFreeformFromTheAnchorsCorner) {
+  CShapePropertyTable table;
+  const CRectangle rect(100, 100, 399, 199);
+  // Tenths of a millimetre: 254 is 576 master units.
+  table.AddPolygonGeometry({{{254, 254}, {508, 254}}, {{0, 508}}}, rect);
+  const WrittenTable written = WriteTable(table);
+  EXPECT_EQ(ValueOf(written, 0x0142), 299u);
+  EXPECT_EQ(ValueOf(written, 0x0143), 99u);
+  EXPECT_EQ(ValueOf(written, 0x0145), 12u);
+  EXPECT_EQ(ValueOf(written, 0x0146), 20u);
+  const std::vector<std::uint16_t> vertices = {3, 3, 0xFFF0, 476, 476, 1052, 476, 0, 1052};
+  for (std::size_t i = 0; i < vertices.size(); ++i)
+    EXPECT_EQ(ReadU16(written.data, 2 * i), vertices[i]) << "vertex word " << i << " (negative x clamped to 0)";
+  const std::vector<std::uint16_t> segments = {0x4000, 0xAC00, 1, 0xAC00, 1, 0xAC00, 0x8000};
+  EXPECT_EQ(Segments(written), segments);
+}
+
 TEST(ShapePropertyTable, VerticesBeyondSixteenBitsAreClamped) {
   shape_scene::Scene scene;
   shape_scene::SetPlain(scene.shape->m_Cells.Width, 20000);
