@@ -27,12 +27,12 @@ using odraw_test::BodyU32;
 using odraw_test::ParseStream;
 using odraw_test::RecordNode;
 
-std::uint32_t ReadU32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+std::uint32_t OdrawU32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
   std::uint32_t value = 0;
   std::memcpy(&value, bytes.data() + at, 4);
   return value;
 }
-std::uint16_t ReadU16(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+std::uint16_t OdrawU16(const std::vector<std::uint8_t>& bytes, std::size_t at) {
   std::uint16_t value = 0;
   std::memcpy(&value, bytes.data() + at, 2);
   return value;
@@ -80,14 +80,14 @@ TEST(BlipStore, BseRecordsPointIntoThePictureStreamOrCarryTheirBlips) {
     const std::vector<std::uint8_t> body = Body(out, bse);
     EXPECT_EQ(body[0], 7);
     EXPECT_EQ(body[1], 7);
-    EXPECT_EQ(ReadU32(body, 20), blip) << "size";
-    EXPECT_EQ(ReadU32(body, 24), 1u) << "references";
-    EXPECT_EQ(ReadU32(body, 28), 4 + i * blip) << "foDelay is the blip's offset";
+    EXPECT_EQ(OdrawU32(body, 20), blip) << "size";
+    EXPECT_EQ(OdrawU32(body, 24), 1u) << "references";
+    EXPECT_EQ(OdrawU32(body, 28), 4 + i * blip) << "foDelay is the blip's offset";
     EXPECT_EQ(std::memcmp(body.data() + 2, store.GetEntry(i + 1)->m_Identifier, 16), 0);
   }
   // Identifiers count on from one store to the next.
-  EXPECT_EQ(ReadU32(std::vector<std::uint8_t>(store.GetEntry(2)->m_Identifier, store.GetEntry(2)->m_Identifier + 16), 0),
-            ReadU32(std::vector<std::uint8_t>(store.GetEntry(1)->m_Identifier, store.GetEntry(1)->m_Identifier + 16), 0) + 1);
+  EXPECT_EQ(OdrawU32(std::vector<std::uint8_t>(store.GetEntry(2)->m_Identifier, store.GetEntry(2)->m_Identifier + 16), 0),
+            OdrawU32(std::vector<std::uint8_t>(store.GetEntry(1)->m_Identifier, store.GetEntry(1)->m_Identifier + 16), 0) + 1);
 
   // Inline form: each BSE is followed by its blip, the picture stream keeps
   // its position.
@@ -157,18 +157,18 @@ TEST(BlipStore, APatternBlipIsABottomUpOneBitDib) {
   const std::vector<std::uint8_t> body = Body(pictures, blip);
   EXPECT_EQ(body[16], 0xFF) << "tag";
   const std::size_t info = 17;
-  EXPECT_EQ(ReadU32(body, info + 0), 40u);
-  EXPECT_EQ(ReadU32(body, info + 4), 8u);
-  EXPECT_EQ(ReadU32(body, info + 8), 8u);
-  EXPECT_EQ(ReadU16(body, info + 12), 1);
-  EXPECT_EQ(ReadU16(body, info + 14), 1);
-  EXPECT_EQ(ReadU32(body, info + 20), 32u);
-  EXPECT_EQ(ReadU32(body, info + 24), 2953u);
-  EXPECT_EQ(ReadU32(body, info + 32), 2u);
-  EXPECT_EQ(ReadU32(body, info + 40), 0x00FFFFFFu) << "bit 0 white";
-  EXPECT_EQ(ReadU32(body, info + 44), 0u) << "bit 1 black";
+  EXPECT_EQ(OdrawU32(body, info + 0), 40u);
+  EXPECT_EQ(OdrawU32(body, info + 4), 8u);
+  EXPECT_EQ(OdrawU32(body, info + 8), 8u);
+  EXPECT_EQ(OdrawU16(body, info + 12), 1);
+  EXPECT_EQ(OdrawU16(body, info + 14), 1);
+  EXPECT_EQ(OdrawU32(body, info + 20), 32u);
+  EXPECT_EQ(OdrawU32(body, info + 24), 2953u);
+  EXPECT_EQ(OdrawU32(body, info + 32), 2u);
+  EXPECT_EQ(OdrawU32(body, info + 40), 0x00FFFFFFu) << "bit 0 white";
+  EXPECT_EQ(OdrawU32(body, info + 44), 0u) << "bit 1 black";
   for (int line = 0; line < 8; ++line)
-    EXPECT_EQ(ReadU32(body, info + 48 + 4 * line), kStripes[7 - line]) << "stored line " << line;
+    EXPECT_EQ(OdrawU32(body, info + 48 + 4 * line), kStripes[7 - line]) << "stored line " << line;
 }
 
 TEST(BlipStore, AJpegBlipHoldsThePictureTopDownInRgb) {
@@ -230,12 +230,12 @@ TEST(BlipStore, AMetafileBlipIsDeflatedWithItsSizes) {
   const std::uint32_t compressed = store.GetEntry(1)->m_DataSize;
   EXPECT_EQ(blip.header.length, compressed + 50);
   const std::vector<std::uint8_t> body = Body(pictures, blip);
-  EXPECT_EQ(ReadU32(body, 16), size);
-  EXPECT_EQ(ReadU32(body, 28), 102u) << "1000 / 10000 x 1027";
-  EXPECT_EQ(ReadU32(body, 32), 51u);
-  EXPECT_EQ(ReadU32(body, 36), 360000u);
-  EXPECT_EQ(ReadU32(body, 40), 180000u);
-  EXPECT_EQ(ReadU32(body, 44), compressed);
+  EXPECT_EQ(OdrawU32(body, 16), size);
+  EXPECT_EQ(OdrawU32(body, 28), 102u) << "1000 / 10000 x 1027";
+  EXPECT_EQ(OdrawU32(body, 32), 51u);
+  EXPECT_EQ(OdrawU32(body, 36), 360000u);
+  EXPECT_EQ(OdrawU32(body, 40), 180000u);
+  EXPECT_EQ(OdrawU32(body, 44), compressed);
   EXPECT_EQ(body[48], 0);
   EXPECT_EQ(body[49], 0xFE);
   std::vector<std::uint8_t> packedBytes(body.begin() + 50, body.end());
@@ -276,7 +276,7 @@ struct WrittenTable {
   CPptRecordHeader header;
 };
 
-WrittenTable WriteTable(const CShapePropertyTable& table) {
+WrittenTable WriteAndReadTable(const CShapePropertyTable& table) {
   CMemoryStream out(64, 64);
   table.Write(out, 3);
   out.Seek(0);
@@ -294,7 +294,7 @@ WrittenTable WriteTable(const CShapePropertyTable& table) {
   return written;
 }
 
-std::uint32_t ValueOf(const WrittenTable& table, std::uint16_t number, bool* present = nullptr) {
+std::uint32_t TableValue(const WrittenTable& table, std::uint16_t number, bool* present = nullptr) {
   for (const auto& [id, value] : table.entries)
     if ((id & 0x3FFF) == number) {
       if (present) *present = true;
@@ -305,8 +305,8 @@ std::uint32_t ValueOf(const WrittenTable& table, std::uint16_t number, bool* pre
 }
 
 TEST(ShapePropertyTable, WritesSortedWithReplacementsAndDataLast) {
-  EXPECT_EQ(WriteTable(CShapePropertyTable()).header.instance, 0);
-  EXPECT_EQ(WriteTable(CShapePropertyTable()).header.length, 0u);
+  EXPECT_EQ(WriteAndReadTable(CShapePropertyTable()).header.instance, 0);
+  EXPECT_EQ(WriteAndReadTable(CShapePropertyTable()).header.length, 0u);
 
   CShapePropertyTable table;
   table.AddProperty(0x01C0, 1);
@@ -315,7 +315,7 @@ TEST(ShapePropertyTable, WritesSortedWithReplacementsAndDataLast) {
   table.AddComplexProperty(0x0146, true, 2, {9, 9});
   table.AddProperty(0x01C0, 7);  // replaces
   table.AddComplexProperty(0x0145, true, 3, {5, 6, 7});  // replaces, shorter data
-  const WrittenTable written = WriteTable(table);
+  const WrittenTable written = WriteAndReadTable(table);
   EXPECT_EQ(written.header.type, 0xF00B);
   EXPECT_EQ(written.header.version, 3);
   EXPECT_EQ(written.header.instance, 4);
@@ -358,7 +358,7 @@ struct FillScene : shape_scene::Scene {
   WrittenTable Build(bool noFill = false) {
     CShapePropertyTable table(&store, &pictures, &rect);
     table.AddLineAndFill(shape, palette, 256, nullptr, noFill);
-    return WriteTable(table);
+    return WriteAndReadTable(table);
   }
   COLORREF palette[256];
   CBlipStore store;
@@ -373,18 +373,18 @@ TEST(ShapePropertyTable, FillPatternsBecomeSolidPatternOrGradientFills) {
 
   scene.shape->m_FillPattern = 1;
   WrittenTable solid = scene.Build();
-  EXPECT_EQ(ValueOf(solid, 0x0181), 0x040404u) << "palette entry, 24 bits";
-  EXPECT_EQ(ValueOf(solid, 0x0183), 0x050505u);
+  EXPECT_EQ(TableValue(solid, 0x0181), 0x040404u) << "palette entry, 24 bits";
+  EXPECT_EQ(TableValue(solid, 0x0183), 0x050505u);
   bool present = true;
-  ValueOf(solid, 0x0180, &present);
+  TableValue(solid, 0x0180, &present);
   EXPECT_FALSE(present);
-  ValueOf(solid, 0x01BF, &present);
+  TableValue(solid, 0x01BF, &present);
   EXPECT_FALSE(present) << "a filled section is filled";
 
   scene.shape->m_FillPattern = 5;
   WrittenTable pattern = scene.Build();
-  EXPECT_EQ(ValueOf(pattern, 0x0180), 1u);
-  EXPECT_EQ(ValueOf(pattern, 0x0186), 1u);
+  EXPECT_EQ(TableValue(pattern, 0x0180), 1u);
+  EXPECT_EQ(TableValue(pattern, 0x0186), 1u);
   bool flagged = false;
   for (const auto& [id, value] : pattern.entries) flagged = flagged || id == 0x4186;
   EXPECT_TRUE(flagged) << "the pattern is a picture index";
@@ -401,20 +401,20 @@ TEST(ShapePropertyTable, FillPatternsBecomeSolidPatternOrGradientFills) {
   const std::uint32_t blips = scene.store.GetCount();
   scene.shape->m_FillPattern = 45;
   WrittenTable noRows = scene.Build();
-  ValueOf(noRows, 0x0180, &present);
+  TableValue(noRows, 0x0180, &present);
   EXPECT_FALSE(present);
-  ValueOf(noRows, 0x0186, &present);
+  TableValue(noRows, 0x0186, &present);
   EXPECT_FALSE(present);
   EXPECT_EQ(scene.store.GetCount(), blips) << "no pattern picture for 45";
 
   scene.shape->m_FillPattern = 0;
-  EXPECT_EQ(ValueOf(scene.Build(), 0x01BF), 0x00100000u);
+  EXPECT_EQ(TableValue(scene.Build(), 0x01BF), 0x00100000u);
 
   scene.shape->m_FillPattern = 50;
   WrittenTable gradient = scene.Build();
-  EXPECT_EQ(ValueOf(gradient, 0x0180), 7u);
-  EXPECT_EQ(ValueOf(gradient, 0x018B), 0xFFA60000u);
-  EXPECT_EQ(ValueOf(gradient, 0x018C), 100u);
+  EXPECT_EQ(TableValue(gradient, 0x0180), 7u);
+  EXPECT_EQ(TableValue(gradient, 0x018B), 0xFFA60000u);
+  EXPECT_EQ(TableValue(gradient, 0x018C), 100u);
 }
 
 TEST(ShapePropertyTable, TextBackgroundFillsEvenWithoutAFillPattern) {
@@ -423,9 +423,9 @@ TEST(ShapePropertyTable, TextBackgroundFillsEvenWithoutAFillPattern) {
   scene.shape->m_TextBlock->TheText.SetText(CString("Topic"));
   scene.shape->m_TextBlock->TextBkgnd.SetValue(9);
   const WrittenTable table = scene.Build();
-  EXPECT_EQ(ValueOf(table, 0x0181), 0x090909u);
+  EXPECT_EQ(TableValue(table, 0x0181), 0x090909u);
   bool present = true;
-  ValueOf(table, 0x01BF, &present);
+  TableValue(table, 0x01BF, &present);
   EXPECT_FALSE(present);
 }
 
@@ -437,14 +437,14 @@ TEST(ShapePropertyTable, LinesWithPatternsArrowsAndShadows) {
   scene.shape->m_ShadowPattern = 1;
   scene.shape->m_ShadowColor = 200;
   WrittenTable table = scene.Build();
-  EXPECT_EQ(ValueOf(table, 0x01C0), 0x030303u);
-  EXPECT_EQ(ValueOf(table, 0x01C2), 0x030303u ^ 0xFFFFFFu);
-  EXPECT_EQ(ValueOf(table, 0x01CB), 5u * 3600);
-  EXPECT_EQ(ValueOf(table, 0x01CE), 3u);
-  EXPECT_EQ(ValueOf(table, 0x01FF), 0x00080008u);
-  EXPECT_EQ(ValueOf(table, 0x0201), 0xC8C8C8u);
-  EXPECT_EQ(ValueOf(table, 0x0205), 76200u);
-  EXPECT_EQ(ValueOf(table, 0x023F), 0x00020002u);
+  EXPECT_EQ(TableValue(table, 0x01C0), 0x030303u);
+  EXPECT_EQ(TableValue(table, 0x01C2), 0x030303u ^ 0xFFFFFFu);
+  EXPECT_EQ(TableValue(table, 0x01CB), 5u * 3600);
+  EXPECT_EQ(TableValue(table, 0x01CE), 3u);
+  EXPECT_EQ(TableValue(table, 0x01FF), 0x00080008u);
+  EXPECT_EQ(TableValue(table, 0x0201), 0xC8C8C8u);
+  EXPECT_EQ(TableValue(table, 0x0205), 76200u);
+  EXPECT_EQ(TableValue(table, 0x023F), 0x00020002u);
 
   // An open outline with arrows.
   CGeometrySection* open = scene.shape->GetSection(0);
@@ -453,27 +453,27 @@ TEST(ShapePropertyTable, LinesWithPatternsArrowsAndShadows) {
   scene.shape->m_LineEnd = 13;
   scene.shape->m_LineEndSize = 3;
   table = scene.Build();
-  EXPECT_EQ(ValueOf(table, 0x01FF), 0x00180018u);
-  EXPECT_EQ(ValueOf(table, 0x01D0), 5u);
-  EXPECT_EQ(ValueOf(table, 0x01D1), 4u);
-  EXPECT_EQ(ValueOf(table, 0x01D2), 2u);
-  EXPECT_EQ(ValueOf(table, 0x01D5), 2u);
+  EXPECT_EQ(TableValue(table, 0x01FF), 0x00180018u);
+  EXPECT_EQ(TableValue(table, 0x01D0), 5u);
+  EXPECT_EQ(TableValue(table, 0x01D1), 4u);
+  EXPECT_EQ(TableValue(table, 0x01D2), 2u);
+  EXPECT_EQ(TableValue(table, 0x01D5), 2u);
 
   // No line: only the line's colours, width, geometry booleans and arrows.
   scene.shape->m_LinePattern = 0;
   table = scene.Build();
-  EXPECT_EQ(ValueOf(table, 0x01FF), 0x00090000u);
+  EXPECT_EQ(TableValue(table, 0x01FF), 0x00090000u);
   bool present = true;
-  ValueOf(table, 0x01CE, &present);
+  TableValue(table, 0x01CE, &present);
   EXPECT_FALSE(present);
 }
 
-std::vector<std::uint16_t> Segments(const WrittenTable& table) {
+std::vector<std::uint16_t> FreeformSegments(const WrittenTable& table) {
   // Vertex data first (0x145), then the segments (0x146).
-  const std::uint32_t vertexBytes = ValueOf(table, 0x0145) + 6;
+  const std::uint32_t vertexBytes = TableValue(table, 0x0145) + 6;
   std::vector<std::uint16_t> segments;
-  const std::uint16_t count = ReadU16(table.data, vertexBytes);
-  for (std::uint16_t i = 0; i < count; ++i) segments.push_back(ReadU16(table.data, vertexBytes + 6 + 2u * i));
+  const std::uint16_t count = OdrawU16(table.data, vertexBytes);
+  for (std::uint16_t i = 0; i < count; ++i) segments.push_back(OdrawU16(table.data, vertexBytes + 6 + 2u * i));
   return segments;
 }
 
@@ -483,22 +483,22 @@ TEST(ShapePropertyTable, FreeformSegmentsOfFilledAndRetracedSections) {
   CShapePropertyTable one;
   CRectangle rect(10, 20, 463, 246);
   one.AddGeometry(scene.shape, rect, 0, 0);
-  const WrittenTable filled = WriteTable(one);
-  EXPECT_EQ(ReadU16(filled.data, 0), 5) << "five vertices";
-  EXPECT_EQ(ReadU16(filled.data, 4), 0xFFF0);
-  EXPECT_EQ(ValueOf(filled, 0x0145), 20u);
-  EXPECT_EQ(ValueOf(filled, 0x0144), 4u);
+  const WrittenTable filled = WriteAndReadTable(one);
+  EXPECT_EQ(OdrawU16(filled.data, 0), 5) << "five vertices";
+  EXPECT_EQ(OdrawU16(filled.data, 4), 0xFFF0);
+  EXPECT_EQ(TableValue(filled, 0x0145), 20u);
+  EXPECT_EQ(TableValue(filled, 0x0144), 4u);
   const std::vector<std::uint16_t> five = {0x4000, 0xAC00, 1, 0xAC00, 1, 0xAC00, 1, 0xAC00, 1, 0xAC00, 0x8000};
-  EXPECT_EQ(Segments(filled), five);
+  EXPECT_EQ(FreeformSegments(filled), five);
   // The corner (200, 100) in master units.
-  EXPECT_EQ(ReadU16(filled.data, 6 + 4 * 2), static_cast<std::uint16_t>(static_cast<int>(200 * 2.26772)));
+  EXPECT_EQ(OdrawU16(filled.data, 6 + 4 * 2), static_cast<std::uint16_t>(static_cast<int>(200 * 2.26772)));
 
   // Two sections, the second open: it is retraced and each is closed.
   shape_scene::AddSection(scene.shape, shape_scene::Rectangle(0, 0, 50, 50), false);
   CShapePropertyTable two;
   two.AddGeometry(scene.shape, rect, 0, 0);
-  const WrittenTable retraced = WriteTable(two);
-  EXPECT_EQ(ReadU16(retraced.data, 0), 15) << "5 + 2 x 5 vertices";
+  const WrittenTable retraced = WriteAndReadTable(two);
+  EXPECT_EQ(OdrawU16(retraced.data, 0), 15) << "5 + 2 x 5 vertices";
   std::vector<std::uint16_t> expected = {0x4000, 0xAC00, 1, 0xAC00, 1, 0xAC00, 1, 0xAC00, 1, 0xAC00, 0x6001};
   // Forward: a move, four lines and the last point; then a line back to
   // the start of the retrace, whose last point ends it.
@@ -510,7 +510,7 @@ TEST(ShapePropertyTable, FreeformSegmentsOfFilledAndRetracedSections) {
   }
   open.insert(open.end(), {0x6001, 0x8000});
   expected.insert(expected.end(), open.begin(), open.end());
-  EXPECT_EQ(Segments(retraced), expected);
+  EXPECT_EQ(FreeformSegments(retraced), expected);
 }
 
 TEST(ShapePropertyTable, FreeformExtentsTurnWithTheShapeAndNegativeVerticesMoveTheAnchor) {
@@ -537,11 +537,11 @@ TEST(ShapePropertyTable, FreeformExtentsTurnWithTheShapeAndNegativeVerticesMoveT
     table.SetShapeAngle(c.radians);
     CRectangle rect(100, 200, 399, 299);  // 300 x 100
     table.AddGeometry(scene.shape, rect, 0, 0);
-    const WrittenTable written = WriteTable(table);
-    EXPECT_EQ(ValueOf(written, 0x0142), (c.swapped ? 99u : 299u) + shift) << c.name;
+    const WrittenTable written = WriteAndReadTable(table);
+    EXPECT_EQ(TableValue(written, 0x0142), (c.swapped ? 99u : 299u) + shift) << c.name;
     EXPECT_EQ(rect.Left(), c.swapped ? 100 : 100 - shift) << c.name;
     EXPECT_EQ(rect.Top(), c.swapped ? 200 - shift : 200) << c.name;
-    EXPECT_EQ(ReadU16(written.data, 6), 0) << c.name << ": the leftmost vertex is moved to 0";
+    EXPECT_EQ(OdrawU16(written.data, 6), 0) << c.name << ": the leftmost vertex is moved to 0";
   }
   EXPECT_EQ(scene.shape->m_Cells.Angle.GetValue(), 0.0) << "the shape's angle is not touched";
 }
@@ -551,16 +551,16 @@ TEST(ShapePropertyTable, PolygonsBecomeOneFreeformFromTheAnchorsCorner) {
   const CRectangle rect(100, 100, 399, 199);
   // Tenths of a millimetre: 254 is 576 master units.
   table.AddPolygonGeometry({{{254, 254}, {508, 254}}, {{0, 508}}}, rect);
-  const WrittenTable written = WriteTable(table);
-  EXPECT_EQ(ValueOf(written, 0x0142), 299u);
-  EXPECT_EQ(ValueOf(written, 0x0143), 99u);
-  EXPECT_EQ(ValueOf(written, 0x0145), 12u);
-  EXPECT_EQ(ValueOf(written, 0x0146), 20u);
+  const WrittenTable written = WriteAndReadTable(table);
+  EXPECT_EQ(TableValue(written, 0x0142), 299u);
+  EXPECT_EQ(TableValue(written, 0x0143), 99u);
+  EXPECT_EQ(TableValue(written, 0x0145), 12u);
+  EXPECT_EQ(TableValue(written, 0x0146), 20u);
   const std::vector<std::uint16_t> vertices = {3, 3, 0xFFF0, 476, 476, 1052, 476, 0, 1052};
   for (std::size_t i = 0; i < vertices.size(); ++i)
-    EXPECT_EQ(ReadU16(written.data, 2 * i), vertices[i]) << "vertex word " << i << " (negative x clamped to 0)";
+    EXPECT_EQ(OdrawU16(written.data, 2 * i), vertices[i]) << "vertex word " << i << " (negative x clamped to 0)";
   const std::vector<std::uint16_t> segments = {0x4000, 0xAC00, 1, 0xAC00, 1, 0xAC00, 0x8000};
-  EXPECT_EQ(Segments(written), segments);
+  EXPECT_EQ(FreeformSegments(written), segments);
 }
 
 TEST(ShapePropertyTable, VerticesBeyondSixteenBitsAreClamped) {
@@ -570,8 +570,8 @@ TEST(ShapePropertyTable, VerticesBeyondSixteenBitsAreClamped) {
   CShapePropertyTable table;
   CRectangle rect(0, 0, 45354, 22);
   table.AddGeometry(scene.shape, rect, 0, 0);
-  const WrittenTable written = WriteTable(table);
-  EXPECT_EQ(static_cast<std::int16_t>(ReadU16(written.data, 6 + 4)), 32767) << "20000 x 2.26772 is past 32767";
+  const WrittenTable written = WriteAndReadTable(table);
+  EXPECT_EQ(static_cast<std::int16_t>(OdrawU16(written.data, 6 + 4)), 32767) << "20000 x 2.26772 is past 32767";
 }
 
 }  // namespace

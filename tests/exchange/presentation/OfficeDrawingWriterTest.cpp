@@ -361,6 +361,30 @@ TEST(DrawingRecordWriter, TheStandAloneDrawingGroupTakesClustersAndTheStore) {
   EXPECT_EQ(dggContainer.Count(ODRAW_DG_CONTAINER), 2u);
 }
 
+TEST(DrawingRecordWriter, SeekToRecordTypeEntersContainersAndSkipsAtoms) {
+  CMemoryStream stream(64, 64);
+  CDrawingRecordWriter writer(stream, 0);
+  writer.WriteAtomHeader(8, 0x0FF5, 0, 0);  // an atom whose body looks like a header
+  writer.WriteAtomHeader(0, 0x0FF7, 0, 0);
+  writer.BeginContainer(0x0FF0, 0);
+  writer.WriteAtomHeader(4, 0x0FF6, 0, 0);
+  stream.WriteUInt32(0);
+  writer.WriteAtomHeader(0, 0x0FF7, 0, 0);
+  writer.EndContainer();
+  stream.Seek(0);
+  EXPECT_EQ(writer.SeekToRecordType(0x0FF7), 1);
+  EXPECT_EQ(stream.Tell(), 16u + 8 + 12 + 8) << "after the header of the one inside the container";
+  stream.Seek(0);
+  EXPECT_EQ(writer.SeekToRecordType(0x0FF8), 0);
+  EXPECT_EQ(stream.Tell(), 0u) << "back where it started";
+}
+
+TEST(DrawingHost, RectanglesFromAPointAndASize) {
+  EXPECT_EQ(CDrawingHost::MakeRect(10, 20, 5, 3), CRectangle(10, 20, 14, 22));
+  EXPECT_EQ(CDrawingHost::MakeRect(10, 20, 0, 3), CRectangle(10, 20, CRectangle::EMPTY, 22));
+  EXPECT_EQ(CDrawingHost::MakeRect(10, 20, 5, 0), CRectangle(10, 20, 14, CRectangle::EMPTY));
+}
+
 TEST(ShapeIdList, TheSolverNamesTheConnectedShapes) {
   CMemoryStream stream(64, 64);
   CShapeIdList list;
