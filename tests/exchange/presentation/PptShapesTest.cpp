@@ -4,12 +4,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "core/CMapPage.h"
 #include "core/PatternBrushes.h"
 #include "document/CPlexarDoc.h"
+#include "exchange/officedrawing/CBlipStore.h"
 #include "exchange/presentation/CPowerPointImporter.h"
 #include "exchange/presentation/PptShapeLibrary.h"
 #include "geometry/CGeometryRow.h"
@@ -29,8 +31,10 @@
 #include "platform/gdi/EnhMetaFile.h"
 #include "platform/gdi/WinMetaFile.h"
 #include "storage/CMemoryStream.h"
+#include "storage/CRectangle.h"
 #include "storage/CZlibCodec.h"
 #include "platform/shell/Resources.h"
+#include "tests/support/PictureFixtures.h"
 #include "tests/support/PptRecordBuilder.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TreePaths.h"
@@ -517,6 +521,56 @@ TEST_F(PptShapes, AShapesPatternPictureBecomesTheFillPatternItDraws) {
     ASSERT_EQ(ImportPictureFrame(m_folder + "/Pattern.ppt", *m_document, c.pictures, &placed, &shape), 1) << c.name;
     EXPECT_EQ(placed->m_FillPattern, c.pattern != 0 ? c.pattern : unchanged) << c.name;
   }
+}
+
+// The export's picture store writes blips that this import reads back.
+Bytes BlipBytes(const std::function<void(CBlipStore&, CMemoryStream&)>& add) {
+  CBlipStore store;
+  CMemoryStream pictures(64, 64);
+  add(store, pictures);
+  const std::uint32_t size = pictures.Seek(STREAM_SEEK_END_POS);
+  Bytes bytes(size);
+  pictures.Seek(0);
+  pictures.Read(bytes.data(), size);
+  return bytes;
+}
+
+TEST_F(PptShapes, TheExportsBlipsAreImportedAsTheirPicturesAndPatterns) {
+  std::vector<std::uint32_t> pixels(24 * 16, 0x2040C0);
+  CRasterPictureObject raster;
+  raster.m_Bitmap = MakeTestBitmap(24, 16, pixels.data());
+  const Bytes jpeg = BlipBytes([&](CBlipStore& store, CMemoryStream& s) { store.AddPictureBlip(s, &raster, nullptr); });
+  DeleteObject(raster.m_Bitmap);
+  raster.m_Bitmap = nullptr;
+  CMapObject* placed = nullptr;
+  ASSERT_EQ(ImportPictureFrame(m_folder + "/OwnJpeg.ppt", *m_document, jpeg, &placed), 1);
+  auto* picture = dynamic_cast<CRasterPictureObject*>(placed);
+  ASSERT_NE(picture, nullptr);
+  BITMAP size{};
+  GetObject(picture->m_Bitmap, sizeof size, &size);
+  EXPECT_EQ(size.bmWidth, 24);
+  EXPECT_EQ(size.bmHeight, 16);
+
+  Fresh();
+  CVectorPictureObject vector;
+  vector.m_Metafile = MakeTestMetafile();
+  const CRectangle rect(0, 0, 575, 287);
+  const Bytes emf = BlipBytes([&](CBlipStore& store, CMemoryStream& s) { store.AddPictureBlip(s, &vector, &rect); });
+  DeleteEnhMetaFile(vector.m_Metafile);
+  vector.m_Metafile = nullptr;
+  ASSERT_EQ(ImportPictureFrame(m_folder + "/OwnEmf.ppt", *m_document, emf, &placed), 1);
+  EXPECT_NE(dynamic_cast<CVectorPictureObject*>(placed), nullptr);
+
+  // A built-in pattern as its rows stand in the table.
+  Fresh();
+  const WORD* rows = GetFillPatternRows(20);
+  std::uint8_t bytes[8];
+  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<std::uint8_t>(rows[i] & 0xFF);
+  const Bytes pattern = BlipBytes([&](CBlipStore& store, CMemoryStream& s) { store.AddPatternBlip(s, bytes, 8); });
+  const Bytes shape = Container(0xF004, {ppt::ShapeAtom(1, kHasType), ppt::Properties({{0x180, 1}, {0x4186, 1}}),
+                                         ppt::ClientAnchor(0, 0, 576, 576)});
+  ASSERT_EQ(ImportPictureFrame(m_folder + "/OwnPattern.ppt", *m_document, pattern, &placed, &shape), 1);
+  EXPECT_EQ(placed->m_FillPattern, 20);
 }
 
 TEST_F(PptShapes, AnEightBitBitmapWithoutAColourCountBringsAPaletteOfItsWholeTable) {
