@@ -3,9 +3,11 @@
 // units), reported in formulas per second.
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
 #include "core/CCell.h"
+#include "core/CFormulaEngine.h"
 #include "platform/shell/Resources.h"
 #include "tests/support/MapObjectKinds.h"
 
@@ -76,5 +78,49 @@ void BM_EvaluateFormulas(benchmark::State& state) {
       static_cast<double>(state.iterations() * cells.size()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_EvaluateFormulas);
+
+// Compiling one long formula of a given shape, by its length in characters:
+// a flat sum, nested parentheses and nested calls. A fresh engine each time,
+// so the parse is measured and not the replay of a known text; the rate
+// stays level when compiling is linear in the text. The third argument 0
+// measures the parse that scans every span again, for comparison.
+std::string LongFormula(int shape, int length) {
+  std::string text;
+  switch (shape) {
+    case 0:
+      text = "1";
+      while (static_cast<int>(text.size()) + 4 <= length) text += "+2*3";
+      break;
+    case 1:
+      text = "1";
+      while (static_cast<int>(text.size()) + 4 <= length) text = "(" + text + "+1)";
+      break;
+    default:
+      text = "1";
+      while (static_cast<int>(text.size()) + 9 <= length) text = "_abs(" + text + "-1)";
+      break;
+  }
+  return text;
+}
+
+void BM_CompileLongFormula(benchmark::State& state) {
+  const std::string text = LongFormula(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  CFormulaEngine::SetLinearSplitting(state.range(2) != 0);
+  for (auto _ : state) {
+    CFormulaEngine engine;
+    CFormulaTokenArray* tokens = engine.Compile(CString(text.c_str()), nullptr, nullptr);
+    if (tokens == nullptr) {
+      CFormulaEngine::SetLinearSplitting(true);
+      state.SkipWithError("did not compile");
+      return;
+    }
+    FreeFormulaTokenArray(tokens);
+  }
+  CFormulaEngine::SetLinearSplitting(true);
+  state.SetLabel(state.range(0) == 0 ? "sum" : state.range(0) == 1 ? "parentheses" : "calls");
+  state.counters["characters_per_second"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * static_cast<double>(text.size()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_CompileLongFormula)->ArgsProduct({{0, 1, 2}, {100, 400, 1600}, {1, 0}});
 
 }  // namespace

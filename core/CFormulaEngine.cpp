@@ -18,6 +18,8 @@ constexpr int kMaxParseDepth = 1000;
 // hundred texts.
 constexpr std::size_t kMaxParsePlans = 4096;
 
+bool g_linearSplitting = true;
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Characters that may stand before a "-" that is then a unary minus.
@@ -144,8 +146,10 @@ bool CFormulaEngine::RewriteObjectIds(CString& text, const CObjectIdCopyTable& t
   }
 }
 
+void CFormulaEngine::SetLinearSplitting(bool on) { g_linearSplitting = on; }
+
 CFormulaTokenArray* CFormulaEngine::Compile(CString text, CCell* cell, CMapObject* object) {
-  if (text.IsEmpty()) return nullptr;
+  if (text.IsEmpty() || text.GetLength() > kMaxFormulaLength) return nullptr;
 
   CPageContext* context = PageContextOf(object);
   if (context != nullptr && context->GetCopyTable() != nullptr) {
@@ -159,10 +163,14 @@ CFormulaTokenArray* CFormulaEngine::Compile(CString text, CCell* cell, CMapObjec
   // normalised text the names are read from.
   std::shared_ptr<const ParsePlan> known;
   if (const auto found = m_plans.find(text.View()); found != m_plans.end()) known = found->second;
-  if (known != nullptr)
+  if (known != nullptr) {
     m_text = known->normalised;
-  else
+    m_partner.clear();
+    m_plainStructure = false;
+  } else {
     m_text = NormalizeFormulaText(text);
+    MatchGroups();
+  }
   m_parseDepth = 0;
   m_references.clear();
   m_formulaObject = object;
@@ -301,7 +309,46 @@ bool CFormulaEngine::ReplayPlan(const std::vector<PlanStep>& steps, std::size_t&
 // Inside a parenthesis group quotes count for nothing; inside a quoted text
 // parenthesis groups are stepped over whole. Both are part of the language.
 
+void CFormulaEngine::MatchGroups() {
+  m_partner.clear();
+  m_plainStructure = false;
+  if (!g_linearSplitting) return;
+  const int length = m_text.GetLength();
+  m_partner.assign(static_cast<std::size_t>(length), -1);
+  std::vector<int> open;
+  bool paired = true;
+  bool inQuotes = false;
+  bool parenInQuotes = false;
+  for (int i = 0; i < length; ++i) {
+    const char c = m_text[i];
+    if (c == '"') {
+      inQuotes = !inQuotes;
+    } else if (c == '(') {
+      parenInQuotes = parenInQuotes || inQuotes;
+      open.push_back(i);
+    } else if (c == ')') {
+      parenInQuotes = parenInQuotes || inQuotes;
+      if (open.empty()) {
+        paired = false;
+        continue;
+      }
+      m_partner[static_cast<std::size_t>(open.back())] = i;
+      m_partner[static_cast<std::size_t>(i)] = open.back();
+      open.pop_back();
+    }
+  }
+  m_plainStructure = paired && open.empty() && !inQuotes && !parenInQuotes;
+}
+
+// Both skips start on a parenthesis; the partner table gives what the scan
+// would find.
 bool CFormulaEngine::SkipParenthesisForward(int& position, int end) const {
+  if (static_cast<int>(m_partner.size()) == m_text.GetLength()) {
+    const int close = m_partner[static_cast<std::size_t>(position)];
+    if (close < position || close >= end) return false;
+    position = close;
+    return true;
+  }
   int depth = 0;
   for (int i = position; i < end; ++i) {
     if (m_text[i] == '(') {
@@ -317,6 +364,12 @@ bool CFormulaEngine::SkipParenthesisForward(int& position, int end) const {
 }
 
 bool CFormulaEngine::SkipParenthesisBackward(int& position, int start) const {
+  if (static_cast<int>(m_partner.size()) == m_text.GetLength()) {
+    const int open = m_partner[static_cast<std::size_t>(position)];
+    if (open < start || open > position) return false;
+    position = open;
+    return true;
+  }
   int depth = 0;
   for (int i = position; i >= start; --i) {
     if (m_text[i] == ')') {
@@ -385,6 +438,24 @@ bool CFormulaEngine::ParseComparison(int start, int length, CFormulaTokenArray& 
   return ok;
 }
 
+bool CFormulaEngine::ParseAdditiveNested(int start, int length, CFormulaTokenArray& tokens) {
+  if (!m_plainStructure) return ParseComparison(start, length, tokens);
+  if (m_parseDepth >= kMaxParseDepth) return false;
+  ++m_parseDepth;
+  const bool ok = ParseAdditive(start, length, tokens);
+  --m_parseDepth;
+  return ok;
+}
+
+bool CFormulaEngine::ParseMultiplicativeNested(int start, int length, CFormulaTokenArray& tokens) {
+  if (!m_plainStructure) return ParseComparison(start, length, tokens);
+  if (m_parseDepth >= kMaxParseDepth) return false;
+  ++m_parseDepth;
+  const bool ok = ParseMultiplicative(start, length, tokens);
+  --m_parseDepth;
+  return ok;
+}
+
 bool CFormulaEngine::ParseComparisonSpan(int start, int length, CFormulaTokenArray& tokens) {
   const int end = start + length;
   for (int i = start; i < end; ++i) {
@@ -429,12 +500,12 @@ bool CFormulaEngine::ParseAdditive(int start, int length, CFormulaTokenArray& to
     if ((c == '+' || c == '-') && IsExponentSign(m_text, i, start, end)) continue;
     if (c == '+') {
       AddFixedToken(tokens, CFormulaToken::MakeArithmetic(ArithmeticAdd));
-      return ParseComparison(start, i - start, tokens) && ParseMultiplicative(i + 1, end - i - 1, tokens);
+      return ParseAdditiveNested(start, i - start, tokens) && ParseMultiplicative(i + 1, end - i - 1, tokens);
     }
     if (c != '-') continue;
     if (i == start) {
       AddFixedToken(tokens, CFormulaToken::MakeArithmetic(ArithmeticNegate));
-      return ParseComparison(i + 1, end - i - 1, tokens);
+      return ParseAdditiveNested(i + 1, end - i - 1, tokens);
     }
     const char before = m_text[i - 1];
     if (IsOperatorChar(before)) {
@@ -447,10 +518,10 @@ bool CFormulaEngine::ParseAdditive(int start, int length, CFormulaTokenArray& to
         default: return false;  // comparisons were split off at the level above
       }
       AddFixedToken(tokens, CFormulaToken::MakeArithmetic(op));
-      return ParseComparison(start, i - 1 - start, tokens) && ParseAdditive(i, end - i, tokens);
+      return ParseAdditiveNested(start, i - 1 - start, tokens) && ParseAdditive(i, end - i, tokens);
     }
     AddFixedToken(tokens, CFormulaToken::MakeArithmetic(ArithmeticSubtract));
-    return ParseComparison(start, i - start, tokens) && ParseMultiplicative(i + 1, end - i - 1, tokens);
+    return ParseAdditiveNested(start, i - start, tokens) && ParseMultiplicative(i + 1, end - i - 1, tokens);
   }
   return ParseMultiplicative(start, length, tokens);
 }
@@ -464,7 +535,7 @@ bool CFormulaEngine::ParseMultiplicative(int start, int length, CFormulaTokenArr
     const char c = m_text[i];
     if (c == '*' || c == '/') {
       AddFixedToken(tokens, CFormulaToken::MakeArithmetic(c == '*' ? ArithmeticMultiply : ArithmeticDivide));
-      return ParseComparison(start, i - start, tokens) && ParseOperand(i + 1, end - i - 1, tokens);
+      return ParseMultiplicativeNested(start, i - start, tokens) && ParseOperand(i + 1, end - i - 1, tokens);
     }
   }
   return ParseOperand(start, length, tokens);

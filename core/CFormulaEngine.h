@@ -107,6 +107,17 @@ class CFormulaEngine {
   CFormulaEngine(const CFormulaEngine&) = delete;
   CFormulaEngine& operator=(const CFormulaEngine&) = delete;
 
+  // Formula texts come from documents and the clipboard; no writer makes one
+  // this long, and refusing longer ones keeps a hostile text from costing
+  // more than its size to compile.
+  static constexpr int kMaxFormulaLength = 16384;
+
+  // On by default: the grammar's levels hand spans they have already
+  // scanned to the level that needs them, so a chain of n operators costs
+  // O(n) instead of O(n^2). Off, every span is scanned again from the
+  // comparison level down; the two give the same tokens, which tests check.
+  static void SetLinearSplitting(bool on);
+
   // ---- Compiling ----
 
   // An owned token array, or null when the text does not compile. May
@@ -220,6 +231,13 @@ class CFormulaEngine {
   static CPageContext* PageContextOf(CMapObject* object);
   static double ObjectHandle(CMapObject* object);
   bool ParseComparisonSpan(int start, int length, CFormulaTokenArray& tokens);
+  // A span known to hold no comparison (and, for the multiplicative one, no
+  // addition or subtraction) outside groups: parsed from its own level,
+  // counting one nesting level as ParseComparison would.
+  bool ParseAdditiveNested(int start, int length, CFormulaTokenArray& tokens);
+  bool ParseMultiplicativeNested(int start, int length, CFormulaTokenArray& tokens);
+  // Fills m_partner and m_plainStructure for m_text.
+  void MatchGroups();
   bool SkipParenthesisForward(int& position, int end) const;
   bool SkipParenthesisBackward(int& position, int start) const;
   bool SkipTextForward(int& position, int end) const;
@@ -238,6 +256,14 @@ class CFormulaEngine {
   CMapObject* m_currentObject = nullptr;
   CCell* m_formulaCell = nullptr;
   CString m_text;
+  // For each parenthesis of m_text the position of its partner, -1 when it
+  // has none; empty when not built for m_text. Quotes count for nothing in
+  // the pairing, as in the scanners.
+  std::vector<int> m_partner;
+  // Parentheses all paired, quotes paired and no parenthesis inside a
+  // quoted text: a span split at an operator outside groups then has the
+  // same groups whichever way it is scanned, which the nested levels rely on.
+  bool m_plainStructure = false;
   int m_parseDepth = 0;
   // The plan being made by the parse under way, and whether its steps are
   // being left out (inside a name, which replays as a whole).

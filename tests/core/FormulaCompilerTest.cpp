@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
+#include <string>
 
 #include "FormulaTestSupport.h"
 #include "core/CCell.h"
@@ -260,6 +262,73 @@ TEST(FormulaCompiler, ReadsReferencesOutOfRawFormulaText) {
     EXPECT_EQ(GetConnectXIndexInFormula(c.text), c.connectX) << c.text;
     EXPECT_EQ(GetConnectYIndexInFormula(c.text), c.connectY) << c.text;
   }
+}
+
+// The splitting that hands scanned spans on must give exactly the tokens
+// (and the failures) of scanning every span again: random expressions over
+// the grammar, a share of them damaged by a stray piece, each compiled by
+// two fresh engines.
+std::string RandomFormulaExpression(std::mt19937& random, int depth) {
+  static const char* const operands[] = {"1", "2", "3.5", ",5", "1e+5", "2e-3", "4mm", "\"x+y\"", "\"a\""};
+  static const char* const operators[] = {"+", "-", "*", "/", "<", ">", "=", "!=", "<=", ">=", "*-", "+-", "--"};
+  std::uniform_int_distribution<int> choice(0, 99);
+  std::string text;
+  const int terms = 1 + choice(random) % 4;
+  for (int t = 0; t < terms; ++t) {
+    if (t > 0) text += operators[static_cast<std::size_t>(choice(random)) % std::size(operators)];
+    const int kind = depth > 2 ? 0 : choice(random) % 5;
+    if (kind == 1) {
+      text += "(" + RandomFormulaExpression(random, depth + 1) + ")";
+    } else if (kind == 2) {
+      text += "_max(" + RandomFormulaExpression(random, depth + 1) + ";" + RandomFormulaExpression(random, depth + 1) + ")";
+    } else if (kind == 3) {
+      text += "-_abs(" + RandomFormulaExpression(random, depth + 1) + ")";
+    } else {
+      text += operands[static_cast<std::size_t>(choice(random)) % std::size(operands)];
+    }
+  }
+  return text;
+}
+
+TEST(FormulaCompiler, NestedSplittingAgreesWithScanningEveryPart) {
+  static const char* const strays[] = {"(", ")", "\"", "\"(\"", ";", "-", "*", "e", "=", "!"};
+  std::mt19937 random(20261215);
+  std::uniform_int_distribution<int> choice(0, 9999);
+  int compiled = 0;
+  for (int n = 0; n < 2500; ++n) {
+    std::string text = RandomFormulaExpression(random, 0);
+    if (choice(random) % 3 == 0) {
+      text.insert(static_cast<std::size_t>(choice(random)) % (text.size() + 1),
+                  strays[static_cast<std::size_t>(choice(random)) % std::size(strays)]);
+    }
+    CFormulaEngine linear;
+    CFormulaEngine scanning;
+    TokenArrayPtr fast(linear.Compile(CString(text.c_str()), nullptr, nullptr));
+    CFormulaEngine::SetLinearSplitting(false);
+    TokenArrayPtr slow(scanning.Compile(CString(text.c_str()), nullptr, nullptr));
+    CFormulaEngine::SetLinearSplitting(true);
+    ASSERT_EQ(fast != nullptr, slow != nullptr) << text;
+    if (fast) {
+      ++compiled;
+      ASSERT_EQ(DumpTokens(*fast), DumpTokens(*slow)) << text;
+    }
+  }
+  // The comparison means something only if many texts compile, and many
+  // fail.
+  EXPECT_GT(compiled, 600);
+  EXPECT_LT(compiled, 2400);
+}
+
+// A document's formula text longer than any writer makes is refused whole,
+// however simple; one at the limit compiles.
+TEST(FormulaCompiler, TextsLongerThanTheLimitDoNotCompile) {
+  const int limit = CFormulaEngine::kMaxFormulaLength;
+  std::string spaced = "1+2" + std::string(static_cast<std::size_t>(limit - 3), ' ');
+  const FormulaRun run = RunFormula(spaced.c_str());
+  ASSERT_TRUE(run.compiled);
+  EXPECT_EQ(run.value.m_number, 3.0);
+  spaced += ' ';
+  EXPECT_FALSE(CompileText(spaced.c_str()));
 }
 
 }  // namespace
