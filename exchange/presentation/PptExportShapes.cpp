@@ -240,10 +240,12 @@ void CPowerPointExporter::WriteShape(CShapeIdList& ids, CMapObject* object, cons
         for (int p = 0; p < row->GetPoints().GetSize(); ++p) {
           CDoublePoint local;
           object->WorldToLocal(&local, row->GetPoints()[p]);
-          minX = std::min(minX, std::trunc(local.x));
-          minY = std::min(minY, std::trunc(local.y));
-          maxX = std::max(maxX, std::trunc(local.x));
-          maxY = std::max(maxY, std::trunc(local.y));
+          // Whole units, rounded: a vertex mapped out and back lands a
+          // hair off its integer.
+          minX = std::min(minX, std::round(local.x));
+          minY = std::min(minY, std::round(local.y));
+          maxX = std::max(maxX, std::round(local.x));
+          maxY = std::max(maxY, std::round(local.y));
         }
       }
     }
