@@ -22,18 +22,24 @@
 #include "core/CFontEntry.h"
 #include "core/CFontTable.h"
 #include "core/CMapPage.h"
+#include "core/CPageContext.h"
 #include "core/CellStates.h"
 #include "document/CPlexarDoc.h"
 #include "exchange/presentation/CPowerPointExporter.h"
 #include "exchange/presentation/CPowerPointImporter.h"
 #include "exchange/presentation/PptShapeLibrary.h"
 #include "platform/base/AppInfo.h"
+#include "objects/connector/CConnectorObject.h"
 #include "objects/group/CGroupObject.h"
+#include "objects/guide/CGuideObject.h"
+#include "objects/oleobject/COleObject.h"
+#include "objects/oleobject/IEmbeddedItem.h"
 #include "objects/picture/CRasterPictureObject.h"
 #include "objects/picture/CVectorPictureObject.h"
 #include "objects/shape/CShapeObject.h"
 #include "objects/shape/CTextBlock.h"
 #include "platform/base/CodePage.h"
+#include "platform/gdi/EnhMetaFile.h"
 #include "platform/shell/Resources.h"
 #include "storage/CMemoryStream.h"
 #include "storage/CPropertySet.h"
@@ -563,13 +569,35 @@ TEST_F(PptExport, GroupsPassTheirLinkAndDropConnectorsAndGuides) {
   LinkTo(group, 3, "https://group.example/");
   AddBox(group, 0, 0, 200, 100, "first");
   AddBox(group, 300, 0, 200, 100, "second");
+  auto* inside = new CConnectorObject;
+  group->AddChild(inside);
+  shape_scene::AddSection(inside, {{0, 0}, {300, 0}}, false);
+  auto* outside = new CConnectorObject;
+  static_cast<CGroupObject*>(Root())->AddChild(outside);
+  shape_scene::AddSection(outside, {{0, 0}, {300, 0}}, false);
+  static_cast<CGroupObject*>(Root())->AddChild(new CGuideObject);
+  // A shape on a hidden layer.
+  CPageContext context;
+  context.SetDrawing(&Drawing());
+  Drawing().SetLayerVisible(2, 0);
+  CShapeObject* hidden = AddBox(Root(), 900, 900, 100, 100, "hidden");
+  hidden->SetLayer(2, false, false);
+  hidden->SetPageContext(&context);
+  ASSERT_NE(hidden->IsHidden(1), 0);
   const PptExportResult result = PptExportRun(*m_document);
+  hidden->SetPageContext(nullptr);
   ASSERT_TRUE(result.ok);
+  const std::vector<const RecordNode*> slide = PptSlideShapes(result);
+  // Top group, the group's shape, two members, the connector on the page,
+  // the background.
+  ASSERT_EQ(slide.size(), 6u);
+  EXPECT_EQ(PptShapeType(*slide[4]), 0) << "the connector on the page itself";
   const std::vector<const RecordNode*> groups = PptAll(result.tree.children[3], ODRAW_SPGR_CONTAINER);
   ASSERT_EQ(groups.size(), 2u);
   const RecordNode& inner = *groups[1];
   ASSERT_GE(inner.children.size(), 3u);
   EXPECT_EQ(PptChild(inner.children[0], ODRAW_CLIENT_DATA), nullptr) << "the group shape has no click action";
+  ASSERT_EQ(inner.children.size(), 3u) << "no connector inside the group";
   for (std::size_t i = 1; i < inner.children.size(); ++i)
     EXPECT_NE(PptChild(inner.children[i], ODRAW_CLIENT_DATA), nullptr) << "member " << i;
   EXPECT_EQ(PptAll(result.tree.children[0], 0x0FD3).size(), 2u);
@@ -622,6 +650,46 @@ TEST_F(PptExport, PicturesAreFramesWithAClientAnchorAndBrokenOnesAreLeftOut) {
   EXPECT_EQ(PptProperty(s, *PptChild(*shapes[2], ODRAW_OPT), 0x104), 2);
   EXPECT_EQ(PptProperty(s, *PptChild(*shapes[3], ODRAW_OPT), 0x104), -1) << "no picture named";
   EXPECT_EQ(PptAll(result.tree.children[0], ODRAW_BSE).size(), 2u);
+}
+
+// An embedded object's rendering, a picture the test sets.
+class PptExportItem : public IEmbeddedItem {
+ public:
+  ~PptExportItem() override { DeleteEnhMetaFile(picture); }
+  BOOL DrawItem(CDC* dc, const RECT& rect, DWORD) override { return PlayEnhMetaFile(dc->m_hDC, picture, &rect); }
+  BOOL GetItemExtent(SIZE* size, DWORD) override {
+    *size = SIZE{2540, 1270};
+    return TRUE;
+  }
+  DWORD GetItemAspect() const override { return COleObject::AspectContent; }
+  BOOL GetIconExtent(SIZE* size) override {
+    *size = SIZE{0, 0};
+    return TRUE;
+  }
+  void SerializeItem(CArchive&) override {}
+  void DeleteItem() override {}
+  void SetItemRect(const RECT&) override {}
+  HENHMETAFILE picture = MakeTestMetafile();
+};
+
+TEST_F(PptExport, AnEmbeddedObjectIsWrittenThroughItsPicture) {
+  PptExportItem item;
+  auto* embedded = new COleObject;
+  embedded->SetItem(&item);
+  shape_scene::SetPlain(embedded->m_Cells.Width, 254);
+  shape_scene::SetPlain(embedded->m_Cells.Height, 127);
+  static_cast<CGroupObject*>(Root())->AddChild(embedded);
+  LinkTo(embedded, 3, "https://embedded.example/");
+  const PptExportResult result = PptExportRun(*m_document);
+  ASSERT_TRUE(result.ok);
+  const std::vector<const RecordNode*> shapes = PptSlideShapes(result);
+  ASSERT_EQ(shapes.size(), 3u);
+  EXPECT_EQ(PptShapeType(*shapes[1]), 75);
+  EXPECT_EQ(PptProperty(*result.document, *PptChild(*shapes[1], ODRAW_OPT), 0x104), 1);
+  EXPECT_NE(PptChild(*shapes[1], ODRAW_CLIENT_DATA), nullptr) << "the object's own link";
+  EXPECT_EQ(PptAll(result.tree.children[0], ODRAW_BSE).size(), 1u);
+  // The item goes before the document does.
+  embedded->SetItem(nullptr);
 }
 
 // ---- Saving ----
