@@ -2,6 +2,7 @@
 // its middle records inserted afterwards, the persist directory, the user
 // edit and the summary property set; and the safe writing of the file.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "core/CDrawing.h"
@@ -45,6 +46,7 @@ std::uint16_t SlideSizeType(double width, double height) {
 
 std::int32_t ToSlideUnits(double tenthsMm) {
   const double value = tenthsMm * 576.0 / 254.0;
+  if (std::isnan(value)) return 0;
   return static_cast<std::int32_t>(std::clamp(value, -2147483648.0, 2147483647.0));
 }
 

@@ -26,6 +26,7 @@ constexpr double kPptPi = 3.1415926535;
 constexpr double kPptTwoPi = 6.283185307;
 
 double PptZeroToTwoPi(double angle) {
+  if (!std::isfinite(angle)) return 0;
   double a = NormalizeAngle(angle);
   if (a < 0) a += kPptTwoPi;
   return a;
@@ -35,10 +36,16 @@ bool InSwapRange(double a) { return (a > 0.78539816 && a < 2.35619) || (a > 3.92
 
 int HundredthsOfDegree(double a) {
   const double h = a * 180.0 / kPptPi * 100.0;
+  if (!std::isfinite(h)) return 0;
   return static_cast<int>(std::clamp(h, -2147483647.0, 2147483647.0));
 }
 
-std::int32_t PptTrunc(double v) { return static_cast<std::int32_t>(std::clamp(v, -2147483647.0, 2147483647.0)); }
+// Beyond the 32-bit range (or not a number) a coordinate is held at its
+// edge rather than wrapped.
+std::int32_t PptTrunc(double v) {
+  if (std::isnan(v)) return 0;
+  return static_cast<std::int32_t>(std::clamp(v, -2147483647.0, 2147483647.0));
+}
 
 struct CPptBox {
   double l, t, r, b;
