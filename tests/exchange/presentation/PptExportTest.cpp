@@ -650,6 +650,13 @@ TEST_F(PptExport, PicturesAreFramesWithAClientAnchorAndBrokenOnesAreLeftOut) {
   EXPECT_EQ(PptProperty(s, *PptChild(*shapes[2], ODRAW_OPT), 0x104), 2);
   EXPECT_EQ(PptProperty(s, *PptChild(*shapes[3], ODRAW_OPT), 0x104), -1) << "no picture named";
   EXPECT_EQ(PptAll(result.tree.children[0], ODRAW_BSE).size(), 2u);
+
+  // The writer the commands reach says how many were left out.
+  prompt_support::ScriptedPrompt prompt(IDOK);
+  CPresentationExportWriter writer;
+  EXPECT_TRUE(writer.ExportPresentation(CString(PathOf("pictures.ppt").c_str()), *m_document));
+  ASSERT_EQ(prompt.texts.size(), 1u);
+  EXPECT_EQ(prompt.texts[0].find("1 picture(s) could not be written"), 0u) << prompt.texts[0];
 }
 
 // An embedded object's rendering, a picture the test sets.
