@@ -169,6 +169,8 @@ class PptExport : public ::testing::Test {
   }
   void TearDown() override {
     m_document.reset();
+    FreePresentationShapeLibrary();
+    AfxSetModuleFolderForTesting(nullptr);
     AfxSetResourceTables(nullptr);
     fs::remove_all(m_folder);
   }
@@ -714,6 +716,7 @@ TEST_F(PptExport, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
   small.rlim_cur = 8192;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   const bool written = ExportPresentation(CString(path.c_str()), *m_document);
+  // Put back before anything can stop the test.
   setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, previous);
   EXPECT_FALSE(written);
@@ -792,8 +795,6 @@ TEST_F(PptExport, OurImportReadsItBack) {
     for (const CPptHyperlink& link : importer.GetHyperlinks()) targets.push_back(std::string(link.target.c_str()) + "|" + link.location.c_str());
     EXPECT_EQ(targets, (std::vector<std::string>{"http://www.example.org|", "|256,1,Slide 1"}));
   }
-  FreePresentationShapeLibrary();
-  AfxSetModuleFolderForTesting(nullptr);
   ASSERT_EQ(imported.GetDrawing()->GetPageCount(), 2);
   std::vector<std::string> texts;
   std::function<void(CMapObject*)> collect = [&](CMapObject* object) {
