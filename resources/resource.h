@@ -1282,3 +1282,7 @@
 #define IDB_ASSIST_STEP2 289
 #define IDB_ASSIST_STEP3 414
 #define IDC_ASSIST_REMOVE_SET 1019
+
+// The presentation export's messages.
+#define IDS_PPT_EXPORT_FAILED 37950
+#define IDS_PPT_PICTURES_LEFT_OUT 37951

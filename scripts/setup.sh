@@ -25,6 +25,8 @@ PACKAGES=(
   locales
   # independent readers and writers that tests check our files against
   python3-olefile libgsf-bin imagemagick python3-pil poppler-utils unrtf libxml2-utils
+  # the text reader of presentations
+  catdoc
   # checkers of exported web pages and PNG pictures
   tidy pngcheck
   # EPS and PDF checkers

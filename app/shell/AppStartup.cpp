@@ -101,6 +101,7 @@ void CPlexarApp::InstallStartupServices() {
   services->previousFormatMapDialog = SetFormatMapDialog(&services->formatMapDialog);
   SetGridPropertiesDialog(&services->gridDialog);
   services->previousTaskSource = SetTaskSource(&services->taskSource);
+  services->previousPresentationWriter = SetPresentationExportWriter(&services->presentationWriter);
   m_pStartupServices = std::move(services);
 }
 
@@ -118,6 +119,8 @@ void CPlexarApp::RemoveStartupServices() {
   // Nothing was registered before ours: the setter answers nothing to put back.
   if (GetGridPropertiesDialog() == &services.gridDialog) SetGridPropertiesDialog(nullptr);
   if (GetTaskSource() == &services.taskSource) SetTaskSource(services.previousTaskSource);
+  if (GetPresentationExportWriter() == &services.presentationWriter)
+    SetPresentationExportWriter(services.previousPresentationWriter);
   if (GetPrompt() == &services.prompt) SetPrompt(services.previousPrompt);
   SetProgressWindows(services.previousProgress);
   SetRasterMessageBox(nullptr);

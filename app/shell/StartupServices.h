@@ -10,6 +10,7 @@
 #include "app/shell/GridPropertiesRunner.h"
 #include "document/DragScrollTarget.h"
 #include "exchange/outlook/CICalTaskSource.h"
+#include "exchange/presentation/CPowerPointExporter.h"
 #include "export/html/HtmlExport.h"
 #include "libraries/CBuiltInLibraries.h"
 #include "platform/shell/RegistryStore.h"
@@ -42,4 +43,6 @@ struct CPlexarApp::CStartupServices {
   CGridPropertiesRunner gridDialog;
   CICalTaskSource taskSource;
   ITaskSource* previousTaskSource = nullptr;
+  CPresentationExportWriter presentationWriter;
+  IPresentationExportWriter* previousPresentationWriter = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "storage/CPropertySection.h"
 #include "storage/CPropertySectionReader.h"
 #include "storage/CPropertySet.h"
+#include "storage/SvStorageStream.h"
 
 namespace {
 
