@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "outline/grid/CInPlaceEditor.h"
 #include "platform/base/CString.h"
@@ -148,4 +149,6 @@ class COutlineTextEditor : public CInPlaceEditor {
   std::unique_ptr<CGdiOutputDevice> m_pOutputDevice;
   IOutlineEditorHost* m_pView = nullptr;
   CWnd* m_pParent = nullptr;
+  // The page whose batch a format change began.
+  CMapPage* m_pBatchPage = nullptr;
 };
