@@ -4,13 +4,18 @@
 // step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/CCharRun.h"
 #include "core/CDrawing.h"
 #include "core/CUndoAction.h"
 #include "core/CUndoList.h"
 #include "core/CUndoStep.h"
+#include "core/GeometryHelpers.h"
+#include "objects/shape/CTextBlock.h"
 #include "objects/mapobject/EditUndoRecords.h"
 #include "platform/ui/VirtualKeys.h"
 #include "tests/outline/OutlineEditorSupport.h"
@@ -87,4 +92,162 @@ TEST_F(OutlineEditor, TypingOneCharacterIsOneStepThatUndoesExactly) {
   m_document->Redo();
   EXPECT_EQ(Block(topic)->GetText(), CString("abxcd"));
   EXPECT_EQ(Control()->GetTextByCharset(), CString("abxcd"));
+}
+
+TEST_F(OutlineEditor, EveryKeystrokeUndoesBackToTheDumpBeforeIt) {
+  // Typing at a run border, deleting across one, and a new line: Undo
+  // back to each point gives exactly the document at that point.
+  CShapeObject* topic = AddTopic("abcd", {{2, 0, 12}, {4, 1, 20, 1, 3}});
+  ASSERT_TRUE(EditAt(topic, 2));
+  std::vector<std::pair<INT_PTR, std::string>> points{{Undo()->GetPosition(), Dump()}};
+  Type("xy");
+  EXPECT_EQ(Block(topic)->GetText(), CString("abxycd"));
+  points.emplace_back(Undo()->GetPosition(), Dump());
+  Control()->SetSel(1, 5);
+  EXPECT_TRUE(Editor().OnKey(VK_BACK));
+  EXPECT_EQ(Block(topic)->GetText(), CString("ad"));
+  points.emplace_back(Undo()->GetPosition(), Dump());
+  Control()->SetSel(1, 1);
+  Type("\r");
+  EXPECT_EQ(Block(topic)->GetText(), CString("a\nd"));
+  EXPECT_EQ(Block(topic)->GetParaRunCount(), 2);
+  ASSERT_TRUE(Editor().IsEditing());
+  for (auto point = points.rbegin(); point != points.rend(); ++point) {
+    while (Undo()->GetPosition() > point->first) m_document->Undo();
+    EXPECT_EQ(Dump(), point->second);
+    EXPECT_EQ(Control()->GetTextByCharset(), Block(topic)->GetText());
+  }
+}
+
+TEST_F(OutlineEditor, LengthsAndSizesConvertWithWholePixelsPerMillimetre) {
+  AddTopic("a", {{1}});
+  // 96 dots per inch: 4 whole pixels a millimetre.
+  ASSERT_DOUBLE_EQ(Editor().m_dScaleX, 0.4);
+  ASSERT_DOUBLE_EQ(Editor().m_dScaleY, 0.4);
+  // The tab distance, 12.7 mm: 51 pixels, 765 twips.
+  EXPECT_EQ(Editor().LengthToTwips(127), 765);
+  EXPECT_EQ(RoundToInt(127 * Editor().m_dScaleX), 51);
+  struct Case {
+    int points;
+    int twips;
+    int pixels;
+  };
+  const Case cases[] = {{12, 254, 17}, {1, 21, 1}, {72, 1524, 102}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(Editor().PointsToTwips(c.points), c.twips) << c.points;
+    EXPECT_EQ(Editor().TwipsToPoints(c.twips), c.points) << c.points;
+    EXPECT_EQ(Editor().PointsToPixels(c.points), c.pixels) << c.points;
+  }
+  EXPECT_EQ(Editor().PointsToTwipsClamped(0), 20);
+  EXPECT_EQ(Editor().PointsToTwipsClamped(5000), 32760);
+  // A run of 0 points shows as 1 point.
+  CHARFORMAT format{};
+  CCharRun empty;
+  empty.Size.SetValue(0);
+  Editor().CharRunToCharFormat(&format, &empty, 0);
+  EXPECT_EQ(format.yHeight, Editor().PointsToTwips(1));
+  EXPECT_EQ(format.dwMask, 0xF800001Fu);
+  PARAFORMAT paragraph{};
+  Editor().ParaRunToParaFormat(&paragraph, nullptr);
+  EXPECT_EQ(paragraph.cTabCount, 32);
+  EXPECT_EQ(paragraph.rgxTabs[0], 765);
+  EXPECT_EQ(paragraph.rgxTabs[1], 1530);
+}
+
+TEST_F(OutlineEditor, ABackgroundOfTheTextColourShowsInverted) {
+  CDrawing& drawing = m_document->m_Drawing;
+  struct Case {
+    int background;  // block value: palette index + 1, 0 transparent
+    int textColor;
+    COLORREF shown;
+  };
+  const Case cases[] = {{5, 4, ~drawing.GetPaletteColor(4) & 0xFFFFFF},
+                        {5, 0, drawing.GetPaletteColor(4)},
+                        {0, 15, ~drawing.GetPaletteColor(15) & 0xFFFFFF},
+                        {0, 0, drawing.GetPaletteColor(15)}};
+  for (const Case& c : cases) {
+    CShapeObject* topic = AddTopic("ab", {{2, 0, 12, 0, c.textColor}});
+    Block(topic)->TextBkgnd.SetValue(static_cast<BYTE>(c.background));
+    ASSERT_TRUE(EditAt(topic, 0));
+    EXPECT_EQ(Control()->SetBackgroundColor(FALSE, 0), c.shown) << c.background << " " << c.textColor;
+    Editor().EndEdit();
+  }
+}
+
+TEST_F(OutlineEditor, AGuardedTextRefusesChangesAndCuts) {
+  CShapeObject* topic = AddTopic("abc", {{3}});
+  Block(topic)->TheText.SetStateBits(CellUserFormula);
+  const std::string before = Dump();
+  ASSERT_TRUE(EditAt(topic, 1));
+  EXPECT_NE(Control()->m_wState & CRichEditEx::kFormulaText, 0);
+  Type("x");
+  EXPECT_TRUE(Editor().OnKey(VK_DELETE));
+  Control()->SetSel(0, 2);
+  Control()->Cut();
+  EXPECT_EQ(Control()->GetTextByCharset(), CString("abc"));
+  Editor().EndEdit();
+  EXPECT_EQ(Dump(), before);
+}
+
+TEST_F(OutlineEditor, EditorKeysActOnceAndEndLetsTheCaretScrollAgain) {
+  CShapeObject* topic = AddTopic("abcdef", {{6}});
+  ASSERT_TRUE(EditAt(topic, 2));
+  EXPECT_TRUE(Editor().OnKey(VK_DELETE));
+  EXPECT_EQ(Block(topic)->GetText(), CString("abdef"));
+  EXPECT_TRUE(Editor().OnKey(VK_BACK));
+  EXPECT_EQ(Block(topic)->GetText(), CString("adef"));
+  EXPECT_TRUE(Editor().OnKey(VK_RIGHT));
+  long start = 0;
+  long end = 0;
+  Control()->GetSel(start, end);
+  EXPECT_EQ(start, 2);
+  EXPECT_EQ(end, 2);
+  // A resize request holds the caret's scrolling back until End.
+  EXPECT_TRUE(Editor().OnRequestResize());
+  EXPECT_EQ(Editor().m_nResizeState, COutlineTextEditor::kResizeRequested);
+  EXPECT_FALSE(Editor().OnKey(VK_END));
+  EXPECT_EQ(Editor().m_nResizeState, 0);
+  // Enter ends the edit, the text kept.
+  EXPECT_TRUE(Editor().OnKey(VK_RETURN));
+  EXPECT_FALSE(Editor().IsEditing());
+  EXPECT_EQ(Block(topic)->GetText(), CString("adef"));
+}
+
+TEST_F(OutlineEditor, OverwritingADoubleByteCharacterReplacesAllOfIt) {
+  // "ab", one Shift-JIS character (two bytes), "cd".
+  const CString original("ab\x82\xa0" "cd");
+  CShapeObject* topic = AddTopic(std::string(original.Str()), {{2, 0}, {4, 1}, {6, 0}});
+  const std::string before = Dump();
+  ASSERT_TRUE(EditAt(topic, 2));
+  Control()->SetOverwrite(0);
+  m_driver.Pump();
+  Type("x");
+  const CString text = Block(topic)->GetText();
+  EXPECT_EQ(text, CString("abxcd"));
+  EXPECT_EQ(Control()->GetTextByCharset(), text);
+  m_document->Undo();
+  EXPECT_EQ(Dump(), before);
+}
+
+TEST_F(OutlineEditor, ARealOneReplacementStepSurvivesTheNextChange) {
+  // Find and Replace's "Set Text": one text replacement that carries its
+  // text. The editor's next write-back must not take it for its own
+  // placeholder.
+  CShapeObject* other = AddTopic("old", {{3}});
+  CShapeObject* topic = AddTopic("abc", {{3}});
+  ASSERT_TRUE(EditAt(topic, 3));
+  m_document->BeginUndoStep();
+  CTextRangeEdit edit;
+  edit.text = CString("new");
+  edit.start = 0;
+  edit.end = 3;
+  Block(other)->ReplaceRange(&edit, 1);
+  m_document->EndUndoStep();
+  const INT_PTR afterReplace = Undo()->GetPosition();
+  Type("x");
+  EXPECT_EQ(Undo()->GetPosition(), afterReplace + 1);
+  m_document->Undo();
+  m_document->Undo();
+  EXPECT_EQ(Block(other)->GetText(), CString("old"));
+  EXPECT_EQ(Block(topic)->GetText(), CString("abc"));
 }
