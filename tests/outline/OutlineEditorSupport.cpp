@@ -124,11 +124,16 @@ void OutlineEditorFixture::SetUp() {
   fonts.Add(CFontEntry("Arial", 0, 0));
   fonts.Add(CFontEntry("MS Gothic", SHIFTJIS_CHARSET, 0));
   m_view->m_formatContext = &m_context;
+  // Typed text takes its formats through the structure controller.
+  m_operations = std::make_unique<CMapOperations>(m_document);
+  m_document->SetMapOperations(m_operations.get());
   m_driver.Pump();
 }
 
 void OutlineEditorFixture::TearDown() {
   if (m_view != nullptr) m_view->m_editor.EndEdit();
+  if (m_document != nullptr) m_document->SetMapOperations(nullptr);
+  m_operations.reset();
   m_app.CloseAllDocuments(FALSE);
   m_main->DestroyWindow();
   m_app.m_pMainWnd = nullptr;

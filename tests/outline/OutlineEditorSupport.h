@@ -16,6 +16,7 @@
 #include "core/CPageContext.h"
 #include "document/CPlexarDoc.h"
 #include "document/DocumentServices.h"
+#include "mapstructure/CMapOperations.h"
 #include "objects/group/CGroupObject.h"
 #include "objects/shape/CShapeObject.h"
 #include "objects/shape/CTextBlock.h"
@@ -137,6 +138,7 @@ class OutlineEditorFixture : public ::testing::Test {
   CPlexarDoc* m_document = nullptr;
   OutlineTestView* m_view = nullptr;
   CPageContext m_context;
+  std::unique_ptr<CMapOperations> m_operations;
   std::vector<CMapObject*> m_topics;
 };
 
