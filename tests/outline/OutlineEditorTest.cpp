@@ -18,6 +18,8 @@
 #include "objects/shape/CTextBlock.h"
 #include "objects/mapobject/EditUndoRecords.h"
 #include "platform/ui/VirtualKeys.h"
+#include "core/CArchiveStream.h"
+#include "platform/base/CMemFile.h"
 #include "tests/outline/OutlineEditorSupport.h"
 
 using namespace outline_editor_support;
@@ -250,4 +252,28 @@ TEST_F(OutlineEditor, ARealOneReplacementStepSurvivesTheNextChange) {
   m_document->Undo();
   EXPECT_EQ(Block(other)->GetText(), CString("old"));
   EXPECT_EQ(Block(topic)->GetText(), CString("abc"));
+}
+
+TEST_F(OutlineEditor, TextTypedIntoABlockWithoutRunsIsStoredAndReadBack) {
+  CShapeObject* topic = AddTopic("ab", {});
+  ASSERT_TRUE(EditAt(topic, 2));
+  Type("xy");
+  Editor().EndEdit();
+  ASSERT_EQ(Block(topic)->GetText(), CString("abxy"));
+  // The file's record of the block, written and read again.
+  CMemFile file;
+  {
+    CArchiveStream ar(&file, CArchiveStream::store);
+    Block(topic)->Serialize(ar, 37);
+    ar.Flush();
+  }
+  file.SeekToBegin();
+  CTextBlock read;
+  {
+    CArchiveStream ar(&file, CArchiveStream::load);
+    read.Serialize(ar, 37);
+  }
+  EXPECT_EQ(read.GetText(), CString("abxy"));
+  ASSERT_EQ(read.GetCharRunCount(), 1);
+  EXPECT_EQ(read.GetCharRun(0)->m_EndPosition, 4);
 }

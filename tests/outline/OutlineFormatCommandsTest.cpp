@@ -236,3 +236,29 @@ TEST_F(OutlineFormats, EveryCommandWorksWithNoMapWindow) {
   Commands().OnUpdate(&update);
   EXPECT_TRUE(update.enabled);
 }
+
+TEST_F(OutlineFormats, ARangeChangeOverMixedRunsUndoesExactly) {
+  // Runs of different styles, colours and sizes; each command over a range
+  // cutting into the first and the last run, then Undo.
+  CShapeObject* topic = AddTopic("aabbcc", {{2, 0, 10, 1, 2}, {4, 1, 14, 0, 3}, {6, 0, 18, 2, 0}});
+  ASSERT_TRUE(EditAt(topic, 0));
+  const std::vector<std::pair<UINT, WPARAM>> commands = {
+      {COutlineFormatCommands::kItalic, 0},
+      {COutlineFormatCommands::kBold, 0},
+      {COutlineFormatCommands::kSelectTextColor, MAKEWPARAM(COutlineFormatCommands::kSelectTextColor, 7)},
+      {COutlineFormatCommands::kDecreaseFontSize, 0},
+      {COutlineFormatCommands::kAlignRight, 0}};
+  for (const auto& [id, wParam] : commands) {
+    const std::string before = Dump();
+    const std::string defaults = before.substr(before.find("default"));
+    Control()->SetSel(1, 5);
+    Commands().OnCommand(id, wParam);
+    EXPECT_NE(Dump().substr(0, Dump().find("default")), before.substr(0, before.find("default"))) << id;
+    m_document->Undo();
+    const std::string after = Dump();
+    // The command's default stays; the text and its runs come back.
+    EXPECT_EQ(after.substr(0, after.find("default")), before.substr(0, before.find("default"))) << id;
+    EXPECT_EQ(Control()->GetTextByCharset(), CString("aabbcc")) << id;
+    EXPECT_EQ(Control()->m_bNotifySuppressed, 0) << id;
+  }
+}
