@@ -17,6 +17,7 @@
 #include "core/GeometryHelpers.h"
 #include "objects/shape/CTextBlock.h"
 #include "objects/mapobject/EditUndoRecords.h"
+#include "outline/grid/CGridCrossSelection.h"
 #include "platform/ui/VirtualKeys.h"
 #include "core/CArchiveStream.h"
 #include "platform/base/CMemFile.h"
@@ -276,4 +277,38 @@ TEST_F(OutlineEditor, TextTypedIntoABlockWithoutRunsIsStoredAndReadBack) {
   EXPECT_EQ(read.GetText(), CString("abxy"));
   ASSERT_EQ(read.GetCharRunCount(), 1);
   EXPECT_EQ(read.GetCharRun(0)->m_EndPosition, 4);
+}
+
+TEST_F(OutlineEditor, OpensOverItsRowsTextAndClosesSelectingTheRow) {
+  AddTopic("theme", {{5}});
+  CShapeObject* topic = AddTopic("deep", {{4}}, 3);
+  CGridCross* grid = m_view->m_grid.get();
+  const int row = grid->FindObjectRow(topic);
+  ASSERT_EQ(row, 2);
+  grid->GetRow(row)->m_Level = 2;
+  ASSERT_EQ(grid->BeginEdit(row, 3, 'Q'), 1);
+  ASSERT_TRUE(Editor().IsEditing());
+  CRect placed;
+  Control()->GetWindowRect(&placed);
+  m_view->m_host.ScreenToClient(&placed);
+  // The Topics column starts at 80; two levels of 13 and the 18-pixel gap.
+  EXPECT_EQ(placed.left, 80 + 2 * 13 + std::max(grid->GetSpaceWidth(), 0) + 18);
+  EXPECT_EQ(placed.top, grid->GetFixedRowsHeight() + grid->GetRow(1)->GetExtent());
+  // The typed character replaces the text it opened with selected.
+  EXPECT_EQ(Block(topic)->GetText(), CString("Q"));
+  // The row takes the text's height.
+  EXPECT_EQ(grid->GetRow(row)->m_Height, placed.Height());
+  grid->EndEdit();
+  EXPECT_FALSE(Editor().IsEditing());
+  EXPECT_FALSE(Control()->IsWindowVisible());
+  EXPECT_TRUE(grid->GetSelection()->IsSelected(row));
+  EXPECT_FALSE(grid->GetSelection()->IsSelected(1));
+}
+
+TEST_F(OutlineEditor, ATopicWhoseOwnerHidesItsTextDoesNotOpen) {
+  CShapeObject* topic = AddTopic("hidden", {{6}});
+  topic->SetShowText(0);
+  EXPECT_FALSE(Editor().BeginEditAt(0, 0, 100, 20, topic, 0));
+  EXPECT_FALSE(Editor().IsEditing());
+  EXPECT_FALSE(Editor().BeginEditAt(0, 0, 100, 20, nullptr, 0));
 }
