@@ -16,7 +16,10 @@
 #include "platform/ui/controls/ControlTypes.h"
 #include "platform/ui/dialogs/DialogApi.h"
 #include "platform/ui/dialogs/MessageBox.h"
+#include "dialogs/CTextSheet.h"
+#include "dialogs/DialogCreation.h"
 #include "tests/outline/OutlineEditorSupport.h"
+#include "tests/support/ScriptedDialog.h"
 
 using namespace outline_editor_support;
 
@@ -261,4 +264,79 @@ TEST_F(OutlineFormats, ARangeChangeOverMixedRunsUndoesExactly) {
     EXPECT_EQ(Control()->GetTextByCharset(), CString("aabbcc")) << id;
     EXPECT_EQ(Control()->m_bNotifySuppressed, 0) << id;
   }
+}
+
+TEST_F(OutlineFormats, FormatTextOnSelectedTopicsIsFilledFromTheFirstAndChangesAll) {
+  CShapeObject* first = AddTopic("one", {{3, 0, 10}});
+  CShapeObject* second = AddTopic("two", {{3, 1, 14, 0, 5}}, 3);
+  SelectTopics({first, second});
+  const std::string before = Dump();
+  CString face;
+  int size = 0;
+  DWORD flags = 0;
+  ScriptDialog<CTextSheet>([&](CTextSheet& sheet) -> INT_PTR {
+    flags = sheet.m_psh.dwFlags;
+    face = sheet.m_pFontPage->m_FaceName;
+    size = sheet.m_pFontPage->m_Size;
+    sheet.m_pFontPage->m_Bold = 1;
+    sheet.m_pFontPage->m_Size = 20;
+    sheet.m_pFontPage->m_ChangedMask = CFontPage::ChangedBold | CFontPage::ChangedSize;
+    return IDOK;
+  });
+  Commands().OnCommand(COutlineFormatCommands::kFormatText, 0);
+  ScriptDialog<CTextSheet>(nullptr);
+  EXPECT_NE(flags & PSH_NOAPPLYNOW, 0u);
+  EXPECT_EQ(face, "Arial");
+  EXPECT_EQ(size, 10);
+  for (CMapObject* topic : {static_cast<CMapObject*>(first), static_cast<CMapObject*>(second)}) {
+    EXPECT_EQ(RunOf(topic, 0)->Style.GetValue() & 1, 1);
+    EXPECT_EQ(RunOf(topic, 0)->Size.GetValue(), 20);
+  }
+  // Faces and colours the sheet did not change stay each topic's own.
+  EXPECT_EQ(RunOf(second, 0)->Font.GetValue(), 1);
+  EXPECT_EQ(RunOf(second, 0)->Color.GetValue(), 5);
+  EXPECT_EQ(m_document->m_Drawing.m_DefaultCharRun.Size.GetValue(), 20);
+  m_document->Undo();
+  const std::string after = Dump();
+  EXPECT_EQ(after.substr(0, after.find("default")), before.substr(0, before.find("default")));
+}
+
+TEST_F(OutlineFormats, FormatTextOnAnEditedRangeChangesItAndKeepsTheEditOpen) {
+  CShapeObject* topic = AddTopic("abcdef", {{6, 0, 12}});
+  const std::string before = Dump();
+  ASSERT_TRUE(EditAt(topic, 0));
+  Control()->SetSel(2, 4);
+  ScriptDialog<CTextSheet>([&](CTextSheet& sheet) -> INT_PTR {
+    sheet.m_pFontPage->m_Size = 24;
+    sheet.m_pFontPage->m_ChangedMask = CFontPage::ChangedSize;
+    return IDOK;
+  });
+  Commands().OnCommand(COutlineFormatCommands::kFormatText, 0);
+  ScriptDialog<CTextSheet>(nullptr);
+  EXPECT_EQ(Sizes(topic), (std::vector<int>{12, 24, 12}));
+  ASSERT_TRUE(Editor().IsEditing());
+  long start = 0;
+  long end = 0;
+  Control()->GetSel(start, end);
+  EXPECT_EQ(start, 2);
+  EXPECT_EQ(end, 4);
+  m_document->Undo();
+  const std::string after = Dump();
+  EXPECT_EQ(after.substr(0, after.find("default")), before.substr(0, before.find("default")));
+}
+
+TEST_F(OutlineFormats, AFormatSheetThatCannotBeMadeChangesNothing) {
+  CShapeObject* topic = AddTopic("one", {{3, 0, 10}});
+  SelectTopics({topic});
+  const std::string before = Dump();
+  CDialogFactory<CTextSheet>::SetCreationFails(true);
+  CString message;
+  m_driver.AnswerNext(UiTestDriver::Prompt::MessageBox, [&message](HWND, const CString& shown) -> INT_PTR {
+    message = shown;
+    return IDOK;
+  });
+  Commands().OnCommand(COutlineFormatCommands::kFormatText, 0);
+  CDialogFactory<CTextSheet>::SetCreationFails(false);
+  EXPECT_EQ(message, CString("There is not enough memory to complete current operation."));
+  EXPECT_EQ(Dump(), before);
 }
