@@ -165,7 +165,7 @@ class FormatTextRun {
     const DWORD styles = StyleMask(&value);
     if (styles != 0) ApplyChar(object, static_cast<int>(value), styles & 0x0F, start, end, view);
     if ((page->m_ChangedMask & CFontPage::ChangedFace) != 0) {
-      const int index = std::max(m_document.m_Drawing.FindFont(page->m_FaceName, page->m_CharSet), 0);
+      const int index = m_document.m_Drawing.FindOrAddFont(page->m_FaceName, page->m_CharSet);
       ApplyChar(object, index, kFormatTextFaceMask, start, end, view);
     }
     if ((page->m_ChangedMask & CFontPage::ChangedSize) != 0) ApplyChar(object, page->m_Size, CharFormatSize, start, end, view);
@@ -225,7 +225,7 @@ class FormatTextRun {
     if ((font->m_ChangedMask & CFontPage::ChangedSize) != 0) FormatTextSetDefault(run.Size, font->m_Size);
     if ((font->m_ChangedMask & CFontPage::ChangedColor) != 0) FormatTextSetDefault(run.Color, font->m_ColorIndex);
     if ((font->m_ChangedMask & CFontPage::ChangedFace) != 0)
-      FormatTextSetDefault(run.Font, std::max(drawing.FindFont(font->m_FaceName, font->m_CharSet), 0));
+      FormatTextSetDefault(run.Font, drawing.FindOrAddFont(font->m_FaceName, font->m_CharSet));
     const CParagraphPage* paragraph = m_sheet.m_pParagraphPage;
     CParaRun& para = drawing.m_DefaultParaRun;
     const DWORD pc = paragraph->m_ChangedMask;

@@ -935,3 +935,30 @@ void COutlineTextEditor::OnUndoTextEnd(CMapObject* topic, int start, int end, bo
   }
   control->HideSelection(FALSE);
 }
+
+void COutlineTextEditor::Relayout() {
+  CTextBlock* block = GetEditedTextBlock();
+  if (!IsOpen() || block == nullptr) return;
+  CRichEditEx* control = m_pRichEdit.get();
+  OutlineEditorQuiet quiet(control);
+  CHARRANGE kept{};
+  control->GetSel(kept);
+  // The paragraph runs count bytes, the control positions.
+  const CRtfDocument shown = EditorDocument();
+  int start = 0;
+  const int count = std::max(block->GetParaRunCount(), 1);
+  for (int i = 0; i < count; ++i) {
+    const CParaRun* run = block->GetParagraphRun(i);
+    PARAFORMAT paragraph{};
+    ParaRunToParaFormat(&paragraph, run);
+    const int end = run != nullptr && i + 1 < count ? shown.CharPosition(run->m_EndPosition) : shown.GetTextLength();
+    control->SetSel(start, std::max(start, end));
+    control->SetParaFormat(paragraph);
+    start = std::max(start, end);
+  }
+  control->SetSel(kept);
+  control->m_nVertAlign = block->VerticalAlign.GetValue();
+  UpdateBackground(block->TextBkgnd.GetValue());
+  SetFormatRect();
+  control->SetModify(FALSE);
+}

@@ -87,6 +87,9 @@ class COutlineTextEditor : public CInPlaceEditor {
   // set, the range selected (a caret at the end for a negative end).
   // Without an open edit the topic's row is opened instead.
   void OnUndoTextEnd(CMapObject* topic, int start, int end, bool reformat);
+  // Shows the block's paragraph runs, vertical alignment, margins and
+  // background again after an undo step changed them under the open edit.
+  void Relayout();
 
   // ---- text formats (the format commands) ----
   void ApplyFormatChange(const CTextFormatChange* change);

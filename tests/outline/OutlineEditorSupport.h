@@ -71,6 +71,7 @@ class OutlineTestView : public CView, public IDocOutlineView, public IOutlineEdi
   void EditorReplaceRange(int start, int end, const CString& text) override;
   void EditorFreeze() override { m_editor.OnUndoTextBegin(); }
   void EditorRestore(int start, int end, BOOL reformat) override;
+  void EditorRelayout() override { m_editor.Relayout(); }
 
   // IOutlineEditorHost
   CGridCross* GetGrid() override { return m_grid.get(); }

@@ -340,3 +340,24 @@ TEST_F(OutlineFormats, AFormatSheetThatCannotBeMadeChangesNothing) {
   EXPECT_EQ(message, CString("There is not enough memory to complete current operation."));
   EXPECT_EQ(Dump(), before);
 }
+
+TEST_F(OutlineFormats, AlignmentWhileEditingIsShownAndUndoneInTheEditor) {
+  CShapeObject* topic = AddTopic("centre", {{6, 0, 12}});
+  ASSERT_TRUE(EditAt(topic, 2));
+  auto shownAlignment = [&]() {
+    PARAFORMAT format{};
+    format.cbSize = sizeof format;
+    Control()->GetParaFormat(format);
+    return static_cast<int>(format.wAlignment);
+  };
+  const int left = shownAlignment();
+  Commands().OnCommand(COutlineFormatCommands::kAlignCenter, 0);
+  EXPECT_EQ(Block(topic)->GetParagraphRun(0)->HAlign.GetValue(), 1);
+  EXPECT_EQ(shownAlignment(), PFA_CENTER);
+  EXPECT_EQ(m_document->m_Drawing.m_DefaultParaRun.HAlign.GetValue(), 1);
+  m_document->Undo();
+  EXPECT_EQ(Block(topic)->GetParagraphRun(0)->HAlign.GetValue(), 0);
+  ASSERT_TRUE(Editor().IsEditing());
+  EXPECT_EQ(shownAlignment(), left);
+  EXPECT_EQ(Control()->m_bNotifySuppressed, 0);
+}
