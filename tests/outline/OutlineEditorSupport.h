@@ -67,6 +67,7 @@ class OutlineTestView : public CView, public IDocOutlineView, public IOutlineEdi
   void AppendRefreshItem(CMapObject*) override {}
   void RefreshOutline(BOOL) override {}
   BOOL IsEditingText() override { return m_editor.IsEditing() ? TRUE : FALSE; }
+  CMapObject* GetEditedObject() override { return m_editor.GetEditedObject(); }
   void EditorApplyCharFormat(int start, int end, UINT mask, int value) override;
   void EditorReplaceRange(int start, int end, const CString& text) override;
   void EditorFreeze() override { m_editor.OnUndoTextBegin(); }

@@ -312,3 +312,23 @@ TEST_F(OutlineEditor, ATopicWhoseOwnerHidesItsTextDoesNotOpen) {
   EXPECT_FALSE(Editor().IsEditing());
   EXPECT_FALSE(Editor().BeginEditAt(0, 0, 100, 20, nullptr, 0));
 }
+
+TEST_F(OutlineEditor, UndoOfAnotherTopicsTypingLeavesTheOpenEditAlone) {
+  CShapeObject* first = AddTopic("first", {{5}});
+  CShapeObject* second = AddTopic("second", {{6}}, 3);
+  ASSERT_TRUE(EditAt(first, 5));
+  Type("!");
+  Editor().EndEdit();
+  ASSERT_TRUE(EditAt(second, 0));
+  m_document->Undo();
+  EXPECT_EQ(Block(first)->GetText(), CString("first"));
+  EXPECT_EQ(Block(second)->GetText(), CString("second"));
+  ASSERT_TRUE(Editor().IsEditing());
+  EXPECT_EQ(Control()->GetTextByCharset(), CString("second"));
+  EXPECT_EQ(Control()->m_bNotifySuppressed, 0);
+  // Typing goes on into the open topic alone.
+  Control()->SetSel(6, 6);
+  Type("?");
+  EXPECT_EQ(Block(second)->GetText(), CString("second?"));
+  EXPECT_EQ(Block(first)->GetText(), CString("first"));
+}
