@@ -384,6 +384,9 @@ bool COutlineTextEditor::BeginEditAt(int left, int top, int right, int bottom, C
     if (locked) ::LockWindowUpdate(nullptr);
   }
   control->ShowWindow(SW_SHOWNORMAL);
+  // The control asking to fit the text it was loaded with is no request of
+  // the user's: the caret follows selection changes from the start.
+  m_nResizeState = 0;
   block->InvalidateOwner();
   const int kind = object->GetElementType();
   control->m_bEnterEndsEdit = kind >= 1 && kind <= 17 ? 1 : 0;
@@ -483,13 +486,14 @@ void COutlineTextEditor::OnSelChange(SELCHANGE* change) {
     control->GetSel(selection);
   }
   if ((control->m_wState & CRichEditEx::kFormulaText) != 0) {
-    // A read-only text is only ever whole, or a caret at either end.
+    // A read-only text is only ever whole, or a caret at either end. The
+    // control has no final paragraph mark: its text ends at its length.
     const int length = EditorDocument().GetTextLength();
     CHARRANGE wanted{};
     if (selection.cpMin != selection.cpMax) {
       wanted = CHARRANGE{0, length};
     } else {
-      const LONG at = selection.cpMin == 0 || selection.cpMin == length - 1 ? 0 : length;
+      const LONG at = selection.cpMin == 0 ? 0 : length;
       wanted = CHARRANGE{at, at};
     }
     if (wanted.cpMin != selection.cpMin || wanted.cpMax != selection.cpMax) {

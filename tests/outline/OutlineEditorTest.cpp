@@ -332,3 +332,34 @@ TEST_F(OutlineEditor, UndoOfAnotherTopicsTypingLeavesTheOpenEditAlone) {
   EXPECT_EQ(Block(second)->GetText(), CString("second?"));
   EXPECT_EQ(Block(first)->GetText(), CString("first"));
 }
+
+TEST_F(OutlineEditor, AGuardedTextIsSelectedWholeOrAtAnEnd) {
+  CShapeObject* topic = AddTopic("abcdef", {{6}});
+  Block(topic)->TheText.SetStateBits(CellUserFormula);
+  ASSERT_TRUE(EditAt(topic, 0));
+  struct Case {
+    long start;
+    long end;
+    long wantedStart;
+    long wantedEnd;
+  };
+  const Case cases[] = {{0, 0, 0, 0}, {3, 3, 6, 6}, {6, 6, 6, 6}, {2, 4, 0, 6}};
+  for (const Case& c : cases) {
+    Control()->SetSel(c.start, c.end);
+    long start = -1;
+    long end = -1;
+    Control()->GetSel(start, end);
+    EXPECT_EQ(start, c.wantedStart) << c.start << "," << c.end;
+    EXPECT_EQ(end, c.wantedEnd) << c.start << "," << c.end;
+  }
+}
+
+TEST_F(OutlineEditor, TheEndOfAnUndoStepOpensTheTopicsRowWhenNothingIsEdited) {
+  AddTopic("theme", {{5}});
+  CShapeObject* topic = AddTopic("topic", {{5}}, 3);
+  ASSERT_FALSE(Editor().IsEditing());
+  Editor().OnUndoTextEnd(topic, 0, 2, false);
+  ASSERT_TRUE(Editor().IsEditing());
+  EXPECT_EQ(Editor().GetEditedObject(), topic);
+  EXPECT_EQ(m_view->m_grid->GetEditCell().row, m_view->m_grid->FindObjectRow(topic));
+}
