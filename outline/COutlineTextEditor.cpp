@@ -399,7 +399,7 @@ int COutlineTextEditor::EndEdit() {
   CTextBlock* block = GetEditedTextBlock();
   if (!::IsWindow(control->GetSafeHwnd()) || !control->IsWindowVisible() || block == nullptr) return 0;
   m_nResizeState = 0;
-  CGridCross* grid = m_pGrid != nullptr ? m_pGrid : m_pView->GetGrid();
+  CGridCross* grid = m_pGrid != nullptr ? m_pGrid : (m_pView != nullptr ? m_pView->GetGrid() : nullptr);
   const int row = grid != nullptr ? grid->GetEditCell().row : -1;
   {
     OutlineEditorSwitchOff switchOff;
