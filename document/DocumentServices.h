@@ -170,6 +170,9 @@ class IDocOutlineView {
   virtual void RefreshOutline(BOOL whole) = 0;
   // ---- the in-place editor, as the map view's (IDocMapView) ----
   virtual BOOL IsEditingText() { return FALSE; }
+  // The topic whose text the editor has open; null when that is not known.
+  // Undo and Redo of another topic's text leave the open editor alone.
+  virtual CMapObject* GetEditedObject() { return nullptr; }
   virtual void EditorApplyCharFormat(int start, int end, UINT mask, int value) {}
   virtual void EditorReplaceRange(int start, int end, const CString& text) {}
   virtual void EditorFreeze() {}

@@ -185,7 +185,16 @@ void CPlexarDoc::FollowTextEditor(CUndoAction& action) {
   IDocMapView* map = AsMapView(view);
   IDocOutlineView* outline = map == nullptr ? AsOutlineView(view) : nullptr;
   if (map == nullptr && outline == nullptr) return;
-  const bool editing = map != nullptr ? map->IsEditingText() != 0 : outline->IsEditingText() != 0;
+  bool editing = map != nullptr ? map->IsEditingText() != 0 : outline->IsEditingText() != 0;
+  // An outline's editor follows only the text it has open: another topic's
+  // change shown in it would be written back into the open topic.
+  if (editing && outline != nullptr) {
+    CMapObject* edited = outline->GetEditedObject();
+    CMapObject* target = action.GetTarget();
+    if (edited != nullptr && target != nullptr && edited != target &&
+        edited->GetTextBlock(0) != target->GetTextBlock(0))
+      editing = false;
+  }
 
   switch (code) {
     case UndoTextCharFormat: {
