@@ -430,8 +430,8 @@ void CMapFindReplaceDialog::SaveOptions() {
   const int values[] = {m_bMatchCase, m_bWholeWord, m_bSearchLinked, m_bInFolder,
                         m_bSubfolders, m_bAllPages,  m_bBackwards,    m_bTextNotes};
   HKEY key = nullptr;
-  if (RegCreateKeyEx(HKEY_CURRENT_USER, kRegistryKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr,
-                     &key, nullptr) != ERROR_SUCCESS)
+  if (RegCreateKeyEx(HKEY_CURRENT_USER, kRegistryKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key,
+                     nullptr) != ERROR_SUCCESS)
     return;
   for (int i = 0; i < 8; ++i) {
     BYTE bytes[4];
