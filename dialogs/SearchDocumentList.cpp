@@ -2,7 +2,6 @@
 // document of a folder, and the local native documents that hyperlinks
 // name, read without a window until a match in them is shown.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -137,7 +136,9 @@ struct SearchFolderScan {
       if (std::filesystem::is_directory(own)) {
         // Entered are plain folders only: not hidden, not read-only, not
         // reached through a link.
-        if (!name.empty() && name[0] != '.' && access(it->path().c_str(), W_OK) == 0) folders.push_back(name);
+        struct stat info {};
+        const bool writable = stat(it->path().c_str(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH));
+        if (!name.empty() && name[0] != '.' && writable) folders.push_back(name);
         continue;
       }
       if (SearchHasNativeExtension(CString(name.c_str()))) files.push_back(name);
