@@ -157,7 +157,12 @@ BOOL CMapFindReplaceDialog::OnInitDialog() {
   }
   CRect window;
   GetWindowRect(&window);
-  m_nCollapsedHeight = path.top + ::GetSystemMetrics(SM_CYSIZE);
+  CRect client;
+  GetClientRect(&client);
+  // Cut just above the Path row whatever the frame's caption and borders
+  // measure here, so that In Folder is the last row shown.
+  const int frameHeight = window.Height() - client.Height();
+  m_nCollapsedHeight = frameHeight + path.top - 2;
   m_nFullHeight = window.Height();
 
   LoadOptions();
@@ -185,6 +190,11 @@ BOOL CMapFindReplaceDialog::OnInitDialog() {
     } else {
       m_nDocIndex = 0;
     }
+  }
+  // Typing goes to the Find box from the start.
+  if (CWnd* find = GetDlgItem(IDC_FIND_TEXT)) {
+    GotoDlgCtrl(find);
+    return FALSE;
   }
   return TRUE;
 }
