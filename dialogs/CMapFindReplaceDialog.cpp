@@ -670,7 +670,10 @@ void CMapFindReplaceDialog::RunCommand(BOOL findOnly, BOOL replaceAll) {
   if (m_bReplaceFailed) AfxMessageBox(FindReplaceString(IDS_FIND_REPLACE_STOPPED), MB_OK | MB_ICONEXCLAMATION);
   if (replaceAll && !m_Documents.empty() && m_Documents.front()->m_bShown && m_Documents.front()->m_pDoc != nullptr) {
     CPlexarDoc* first = m_Documents.front()->m_pDoc;
-    if (IPlexarApplication* application = GetPlexarApplication())
+    // An untitled document has no path to bring it forward by: opening ""
+    // would make a new document instead.
+    IPlexarApplication* application = GetPlexarApplication();
+    if (application != nullptr && !first->GetPathName().IsEmpty())
       application->OpenFileByType(first->GetPathName(), nullptr, FALSE);
     if (IDocMapView* view = first->GetExportMapView()) view->GoToPage(view->GetPageIndex());
   }
