@@ -272,7 +272,8 @@ void CMapFindReplaceDialog::OnInFolder() {
 // ---- the Enter key ----
 
 BOOL CMapFindReplaceDialog::PreTranslateMessage(MSG* msg) {
-  if (msg == nullptr || msg->message != WM_KEYDOWN || msg->wParam != VK_RETURN || m_controls[kFind] == nullptr)
+  if (msg == nullptr || msg->message != WM_KEYDOWN || msg->wParam != VK_RETURN || m_controls[kFind] == nullptr ||
+      (msg->hwnd != m_hWnd && !::IsChild(m_hWnd, msg->hwnd)))
     return CDialog::PreTranslateMessage(msg);
   HWND focus = ::GetFocus();
   auto holds = [&](Control control) {
