@@ -105,6 +105,11 @@ class IDocMapView {
   // The selected control points of the object (all selected objects for
   // null) are checked against what the object still has.
   virtual void ValidatePointSelection(CMapObject* object) {}
+  // The one object the view outlines in red after its selection (the
+  // match Find and Replace shows); null for none.
+  virtual void SetMarkedObject(CMapObject* object) {}
+  // Scrolls so that the object lies inside the client area.
+  virtual void ScrollIntoView(CMapObject* object) {}
   // ---- page set-up ----
   virtual void UpdateZoomLimits() {}
   // Binds every page to the view's page context, laying out the pages not

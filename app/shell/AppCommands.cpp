@@ -15,6 +15,8 @@
 #include "app/shell/CAppOptions.h"
 #include "dialogs/CDefaultSheet.h"
 #include "dialogs/CDocumSheet.h"
+#include "dialogs/CMapFindReplaceDialog.h"
+#include "document/CPlexarDoc.h"
 #include "dialogs/DialogCreation.h"
 #include "app/shell/CPlexarApp.h"
 #include "app/shell/CSplashWindow.h"
@@ -359,15 +361,15 @@ INT_PTR CPlexarApp::RunFtpDialog(CWnd* parent, CFtpDialogFields& fields) {
 }
 
 void CPlexarApp::OnFindReplace() {
-  // Only a map window's document is searched; an outline window's is not.
-  CDocument* document = nullptr;
-  if (auto* main = dynamic_cast<CFrameWnd*>(GetMainWnd())) {
-    CFrameWnd* active = main->GetActiveFrame();
-    if (active != nullptr && active != main &&
-        std::strcmp(active->GetRuntimeClass()->m_lpszClassName, "CChildFrame") == 0)
-      document = active->GetActiveDocument();
+  // Only a map window's view is searched from; an outline window's is not.
+  IDocMapView* view = nullptr;
+  CWnd* main = GetMainWnd();
+  if (auto* frame = dynamic_cast<CFrameWnd*>(main)) {
+    CFrameWnd* active = frame->GetActiveFrame();
+    if (active != nullptr && active != frame && CPlexarDoc::IsFrameOfKind(active, "CChildFrame"))
+      view = CPlexarDoc::AsMapView(active->GetActiveView());
   }
-  CMapFindReplaceDialog dialog(document, nullptr);
+  CMapFindReplaceDialog dialog(view, main);
   struct Running {
     CDialog*& member;
     ~Running() { member = nullptr; }

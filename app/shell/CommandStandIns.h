@@ -40,13 +40,4 @@ class CSolutionAssistantSheet : public CStandInDialog<CSolutionAssistantSheet> {
   CStringArray m_Solutions;
 };
 
-// Find and Replace over one document, or over none. A dialog, as the
-// progress dialog finds it as one while it runs.
-class CMapFindReplaceDialog : public CDialog, public CStandInDialog<CMapFindReplaceDialog> {
- public:
-  CMapFindReplaceDialog(CDocument* document, CWnd* parent) : m_pDocument(document), m_pParent(parent) {}
-  INT_PTR DoModal() override { return CStandInDialog::DoModal(); }
-  CDocument* m_pDocument;
-  CWnd* m_pParent;
-};
 

@@ -3,24 +3,33 @@
 // their ranges, and what loads saves and loads back the same. The
 // text-note window's place is read the same way, and the saved docking
 // layout is restored into a main frame, which keeps every bar whatever the
-// layout says.
+// layout says. Find and Replace reads its options, histories and place:
+// at most ten items a box, none split over lines, a place on the screen,
+// and what it saves reads back the same.
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <cstdlib>
+#include <algorithm>
+#include <cstring>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/controls/TextNotePlacement.h"
 #include "app/shell/CAppOptions.h"
 #include "app/shell/CMainFrame.h"
 #include "app/shell/CPlexarApp.h"
+#include "dialogs/CMapFindReplaceDialog.h"
 #include "libraries/CBuiltInLibraries.h"
 #include "libraries/QuickSymbols.h"
 #include "mapstructure/CFormatMap.h"
 #include "fuzz/FuzzRegistry.h"
 #include "platform/shell/RegistryStore.h"
 #include "platform/shell/Resources.h"
+#include "platform/ui/SystemMetrics.h"
 #include "platform/ui/WindowApi.h"
+#include "platform/ui/controls/ControlTypes.h"
 #include "resources/resource.h"
 
 namespace {
@@ -100,6 +109,64 @@ void CheckDockingStateRestored() {
   frame.LoadBarState(CMainFrame::kDockStateSection);
   frame.RecalcLayout();
 }
+// One Find and Replace dialog, made without a map window, for every input.
+CMapFindReplaceDialog& FindDialog() {
+  struct Holder {
+    Holder() {
+      if (!dialog.Create(CMapFindReplaceDialog::IDD, nullptr)) std::abort();
+    }
+    ~Holder() { dialog.DestroyWindow(); }
+    CMapFindReplaceDialog dialog{nullptr, nullptr};
+  };
+  static Holder holder;
+  return holder.dialog;
+}
+
+struct FindReplaceState {
+  int options[8];
+  std::vector<std::string> boxes[3];
+};
+
+FindReplaceState ReadFindReplaceState(CMapFindReplaceDialog& dialog) {
+  FindReplaceState state{{dialog.m_bMatchCase, dialog.m_bWholeWord, dialog.m_bSearchLinked, dialog.m_bInFolder,
+                          dialog.m_bSubfolders, dialog.m_bAllPages, dialog.m_bBackwards, dialog.m_bTextNotes},
+                         {}};
+  const int ids[] = {IDC_FIND_TEXT, IDC_FIND_REPLACE_TEXT, IDC_FIND_PATH};
+  for (int box = 0; box < 3; ++box) {
+    HWND combo = ::GetDlgItem(dialog.m_hWnd, ids[box]);
+    const int count = static_cast<int>(::SendMessage(combo, CB_GETCOUNT, 0, 0));
+    if (count > CMapFindReplaceDialog::kHistoryLimit) std::abort();
+    for (int i = 0; i < count; ++i) {
+      const int length = static_cast<int>(::SendMessage(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0));
+      std::string item(static_cast<size_t>(std::max(length, 0)) + 1, '\0');
+      ::SendMessage(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item.data()));
+      item.resize(std::strlen(item.c_str()));
+      if (item.empty() || item.find('\n') != std::string::npos) std::abort();
+      state.boxes[box].push_back(item);
+    }
+  }
+  return state;
+}
+
+void CheckFindReplaceSettings() {
+  CMapFindReplaceDialog& dialog = FindDialog();
+  dialog.LoadOptions();
+  const FindReplaceState loaded = ReadFindReplaceState(dialog);
+  dialog.LoadPlacement();
+  CRect window;
+  dialog.GetWindowRect(&window);
+  const int screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
+  const int screenHeight = ::GetSystemMetrics(SM_CYSCREEN);
+  if (window.Width() <= screenWidth && (window.left < 0 || window.right > screenWidth)) std::abort();
+  if (window.Height() <= screenHeight && (window.top < 0 || window.bottom > screenHeight)) std::abort();
+  dialog.SaveOptions();
+  dialog.LoadOptions();
+  const FindReplaceState back = ReadFindReplaceState(dialog);
+  for (int i = 0; i < 8; ++i)
+    if (back.options[i] != loaded.options[i]) std::abort();
+  for (int box = 0; box < 3; ++box)
+    if (back.boxes[box] != loaded.boxes[box]) std::abort();
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -134,6 +201,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   CheckTextNotePlacement();
   CheckDockingStateRestored();
+  CheckFindReplaceSettings();
 
   Reset();
   AfxSetRegistryStore(previous);

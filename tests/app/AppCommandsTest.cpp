@@ -1,6 +1,8 @@
 // The application's commands through its message map: the Update item's
 // update handler, the context help request, Find/Replace, the assistants'
 // new maps and Open from FTP.
+#include "dialogs/CMapFindReplaceDialog.h"
+#include "document/CPlexarDoc.h"
 #include "exchange/ftp/CFTPClientDlg.h"
 #include "objects/shape/CShapeObject.h"
 #include "platform/ui/CCmdUI.h"
@@ -8,6 +10,7 @@
 #include "platform/ui/menus/CMenu.h"
 #include "resources/resource.h"
 #include "tests/app/CommandsFixture.h"
+#include "tests/document/DocumentFakes.h"
 #include "tests/support/HelpWindow.h"
 
 namespace commandtests {
@@ -91,27 +94,32 @@ class CActiveFrameMain : public CFrameWnd {
   CFrameWnd* active = nullptr;
 };
 
-TEST_F(CommandsTest, FindReplaceSearchesTheActiveMapWindowsDocument) {
+TEST_F(CommandsTest, FindReplaceSearchesFromTheActiveMapWindowsView) {
   CPlexarDoc mapDocument;
+  mapDocument.m_bAutoDelete = FALSE;
+  docfakes::RecordingMapView mapView;
+  ASSERT_TRUE(mapView.CreateEx(0, nullptr, "Map", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
+  mapDocument.AddView(&mapView);
   CChildFrame mapFrame;
   mapFrame.document = &mapDocument;
+  mapFrame.SetActiveView(&mapView, FALSE);
   COutlineFrame outlineFrame;
   outlineFrame.document = &mapDocument;
+  outlineFrame.SetActiveView(&mapView, FALSE);
   CActiveFrameMain main;
   m_app.m_pMainWnd = &main;
   struct Case {
     CFrameWnd* active;
-    CDocument* searched;
+    IDocMapView* searched;
   };
-  const Case cases[] = {{&mapFrame, &mapDocument}, {&outlineFrame, nullptr}, {nullptr, nullptr}};
+  const Case cases[] = {{&mapFrame, &mapView}, {&outlineFrame, nullptr}, {nullptr, nullptr}};
   for (const Case& c : cases) {
     main.active = c.active;
-    CDocument* searched = nullptr;
+    IDocMapView* searched = nullptr;
     CDialog* running = nullptr;
-    CMapFindReplaceDialog::SetModalScript([&](CMapFindReplaceDialog& dialog) -> INT_PTR {
-      searched = dialog.m_pDocument;
+    m_driver.AnswerNext(UiTestDriver::Prompt::ModalDialog, [&](HWND, const CString&) -> INT_PTR {
       running = m_app.m_pFindReplaceDialog;
-      EXPECT_EQ(running, static_cast<CDialog*>(&dialog));
+      if (auto* dialog = dynamic_cast<CMapFindReplaceDialog*>(running)) searched = dialog->m_pView;
       return IDCANCEL;
     });
     m_app.OnFindReplace();
@@ -119,8 +127,9 @@ TEST_F(CommandsTest, FindReplaceSearchesTheActiveMapWindowsDocument) {
     EXPECT_EQ(searched, c.searched);
     EXPECT_EQ(m_app.m_pFindReplaceDialog, nullptr);
   }
-  CMapFindReplaceDialog::SetModalScript(nullptr);
   m_app.m_pMainWnd = nullptr;
+  mapDocument.RemoveView(&mapView);
+  mapView.DestroyWindow();
 }
 
 // The assistant's map is built only when it ends with Finish; anything else

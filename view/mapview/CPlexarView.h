@@ -1761,7 +1761,8 @@ class CPlexarView : public CView,
   void OnSelectNeighbourTopic(UINT id);
   void NavigateTopics(UINT key);
   void UnscaleFromDrawing(CMapObject* object);
-  void ScrollIntoView(CMapObject* object);
+  void ScrollIntoView(CMapObject* object) override;
+  void SetMarkedObject(CMapObject* object) override { m_pMarkedObject = object; }
   void BuildLevelMenu(CMenu* menu) override;
 
   // ---- members, in declaration order ----

@@ -1,0 +1,528 @@
+// The search behind Find Next, Replace and Replace All: matching in a text,
+// the walk over the objects and pages of one document, showing a match and
+// replacing through the document's undo list.
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "app/controls/CDlgControl.h"
+#include "app/controls/CTextNoteBar.h"
+#include "app/controls/PlexarApplication.h"
+#include "app/controls/TextNoteOwners.h"
+#include "core/CDrawing.h"
+#include "core/CMapPage.h"
+#include "core/CPageContext.h"
+#include "core/CUndoAction.h"
+#include "dialogs/CMapFindReplaceDialog.h"
+#include "document/CPlexarDoc.h"
+#include "document/DocumentServices.h"
+#include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/EditUndoRecords.h"
+#include "objects/shape/CTextBlock.h"
+#include "objects/shape/TextBlockUndo.h"
+#include "platform/base/CodePage.h"
+#include "platform/ui/UiTypes.h"
+#include "platform/ui/dialogs/DialogApi.h"
+#include "platform/ui/dialogs/MessageBox.h"
+#include "platform/ui/framework/CFrameWnd.h"
+#include "platform/ui/framework/CView.h"
+#include "resources/resource.h"
+
+int CMapFindReplaceDialog::s_nFailReplacementAfter = -1;
+
+namespace {
+
+// Punctuation and white space of the C locale's single-byte
+// classification; bytes from 0x80 belong to words.
+bool FindReplaceIsSeparator(unsigned char c) {
+  if (c >= 0x80) return false;
+  if (c == ' ' || (c >= '\t' && c <= '\r')) return true;
+  return (c >= 33 && c <= 47) || (c >= 58 && c <= 64) || (c >= 91 && c <= 96) || (c >= 123 && c <= 126);
+}
+
+bool FindReplaceIsTopicLike(const CMapObject* object) {
+  const int type = object->GetElementType();
+  return type >= 1 && type <= 17;
+}
+
+CTextBlock* FindReplaceTextBlock(CMapObject* object) {
+  return object != nullptr ? dynamic_cast<CTextBlock*>(object->GetTextBlock(0)) : nullptr;
+}
+
+// The text the search reads in an object: its text block's, so that a
+// replacement lands where the match was found.
+CString FindReplaceTextOf(CMapObject* object) {
+  if (CTextBlock* block = FindReplaceTextBlock(object)) return block->GetText();
+  return object->GetText();
+}
+
+int FindReplaceCount(CMapObject* root) {
+  int count = 0;
+  if (root != nullptr) root->CountObjects(count);
+  return count;
+}
+
+CString FindReplaceLoad(UINT id) {
+  CString text;
+  text.LoadString(id);
+  return text;
+}
+
+}  // namespace
+
+// ---- matching ----
+
+int CMapFindReplaceDialog::FindInText(const CString& text, const CString& pattern, int start, BOOL matchCase,
+                                      BOOL wholeWord, BOOL backwards, UINT codePage) {
+  const int length = text.GetLength();
+  const int m = pattern.GetLength();
+  if (m == 0 || m > length) return -1;
+  if (start < 0) start = backwards ? length : 0;
+  if (start > length) start = length;
+  if (codePage == CP_ACP) codePage = GetACP();
+
+  CString t = text;
+  CString p = pattern;
+  if (!matchCase) {
+    t.MakeUpper(codePage);
+    p.MakeUpper(codePage);
+    if (t.GetLength() != length || p.GetLength() != m) {
+      t = text;
+      p = pattern;
+    }
+  }
+  const char* bytes = static_cast<const char*>(text);
+  const char* end = bytes + length;
+  // Where characters of the text begin: a match never starts or ends inside
+  // a double-byte character. charStart[i] is the start of the character
+  // holding byte i.
+  std::vector<char> boundary(static_cast<size_t>(length) + 1, 0);
+  std::vector<int> charStart(static_cast<size_t>(length), 0);
+  for (int i = 0; i < length;) {
+    const int step = std::max(1, CodePageCharLength(codePage, bytes + i, end));
+    boundary[static_cast<size_t>(i)] = 1;
+    for (int k = 0; k < step && i + k < length; ++k) charStart[static_cast<size_t>(i + k)] = i;
+    i += step;
+  }
+  boundary[static_cast<size_t>(length)] = 1;
+
+  auto separatorBefore = [&](int at) {
+    if (at == 0) return true;
+    const int first = charStart[static_cast<size_t>(at - 1)];
+    if (at - first != 1) return false;
+    return FindReplaceIsSeparator(static_cast<unsigned char>(bytes[first]));
+  };
+  auto separatorAfter = [&](int at) {
+    if (at >= length) return true;
+    if (CodePageCharLength(codePage, bytes + at, end) != 1) return false;
+    return FindReplaceIsSeparator(static_cast<unsigned char>(bytes[at]));
+  };
+  const char* tb = static_cast<const char*>(t);
+  const char* pb = static_cast<const char*>(p);
+  auto accepted = [&](int at) {
+    if (at < 0 || at + m > length) return false;
+    if (!boundary[static_cast<size_t>(at)] || !boundary[static_cast<size_t>(at + m)]) return false;
+    if (std::char_traits<char>::compare(tb + at, pb, static_cast<size_t>(m)) != 0) return false;
+    return !wholeWord || (separatorBefore(at) && separatorAfter(at + m));
+  };
+  if (!backwards) {
+    for (int at = start; at + m <= length; ++at)
+      if (accepted(at)) return at;
+    return -1;
+  }
+  // A match found backwards starts before the start and may run past it.
+  for (int at = std::min(start, length) - 1; at >= 0; --at)
+    if (accepted(at)) return at;
+  return -1;
+}
+
+// ---- the walk in one document ----
+
+struct CMapFindReplaceDialog::Walk {
+  CPlexarDoc* document = nullptr;
+  IDocMapView* view = nullptr;
+  CMapObject* root = nullptr;
+  CMapObject* first = nullptr;
+  bool backwards = false;
+  long long budget = 0;
+};
+
+CMapObject* CMapFindReplaceDialog::PageRoot(CSearchEntry& entry, IDocMapView* view) {
+  CPlexarDoc* document = entry.m_pDoc;
+  CMapPage* page = document->m_Drawing.GetPage(m_nPage);
+  CMapObject* root = page != nullptr ? page->GetRootGroup() : nullptr;
+  if (root == nullptr) return nullptr;
+  if (!entry.m_bShown) {
+    // Read without a window: the search's own context shows the page.
+    CPageContext* context = document->GetOwnPageContext();
+    context->SetCurrentPage(page);
+    root->SetGroup(nullptr);
+    root->SetPageContext(context);
+  } else if (view != nullptr && view->GetPageIndex() == m_nPage && view->GetShownObject() != nullptr) {
+    root = view->GetShownObject();
+  }
+  return root;
+}
+
+int CMapFindReplaceDialog::ChangePage(CSearchEntry& entry, Walk& walk) {
+  const int d = walk.backwards ? -1 : 1;
+  const int count = entry.m_pDoc->m_Drawing.GetPageCount();
+  int next = -1;
+  if (walk.backwards && m_Documents.size() > 1) return 0;
+  if (m_bAllPages && count >= 2) {
+    next = ((m_nPage + d) % count + count) % count;
+  } else if (m_bSearchLinked && !m_bInFolder && m_PageOrder.GetSize() > 0) {
+    const int n = static_cast<int>(m_PageOrder.GetSize());
+    bool found = false;
+    for (int k = 0; k < n; ++k) {
+      m_nOrderIndex = ((m_nOrderIndex + d) % n + n) % n;
+      if (static_cast<int>(m_PageOrder[m_nOrderIndex]) != m_nPage) {
+        found = true;
+        break;
+      }
+    }
+    if (!found) return 0;
+    next = static_cast<int>(m_PageOrder[m_nOrderIndex]);
+  } else {
+    return 0;
+  }
+  if (next == m_nStartPage || next < 0 || next >= count) return 0;
+  m_nPage = next;
+  walk.root = PageRoot(entry, walk.view);
+  if (walk.root == nullptr) return 0;
+  walk.budget += FindReplaceCount(walk.root);
+  walk.first = walk.root->FindSelectable(!walk.backwards);
+  m_nTextPos = m_nNotePos = -1;
+  return 1;
+}
+
+void CMapFindReplaceDialog::ClearMark(IDocMapView* view) {
+  if (view == nullptr) return;
+  view->ClearSelection(-1);
+  view->SetMarkedObject(nullptr);
+  view->InvalidateView();
+}
+
+void CMapFindReplaceDialog::EndDocumentView(CSearchEntry& entry, IDocMapView* view) {
+  if (view == nullptr || !entry.m_bShown) return;
+  view->ClearSelection(-1);
+  view->SetMarkedObject(nullptr);
+  view->GoToPage(m_nStartPage);
+  if (ILayerBar* bar = entry.m_pDoc->GetLayerBar(view)) bar->SelectTab(m_nStartPage);
+  view->InvalidateView();
+}
+
+int CMapFindReplaceDialog::ShowEntry(CSearchEntry& entry, IDocMapView*& view, CMapObject*& pageRoot, BOOL replaceAll) {
+  CPlexarDoc* document = entry.m_pDoc;
+  if (document == nullptr) return 0;
+  if (!entry.m_bShown) {
+    const CString pageName = entry.m_bHasPage ? document->GetPageName(m_nPage) : CString();
+    if (!document->ShowInNewFrame(entry.m_strPath, pageName.IsEmpty() ? nullptr : static_cast<LPCTSTR>(pageName)))
+      return 0;
+    // From now on the document is the application's.
+    entry.m_bShown = 1;
+    if (replaceAll) document->BeginUndoStep();
+  }
+  view = document->GetExportMapView();
+  if (view == nullptr) return 0;
+  if (auto* asView = dynamic_cast<CView*>(view)) {
+    CFrameWnd* frame = asView->GetParentFrame();
+    if (frame != nullptr && frame->GetSafeHwnd() != nullptr) {
+      WINDOWPLACEMENT placement{};
+      placement.length = sizeof placement;
+      if (frame->GetWindowPlacement(&placement)) {
+        placement.showCmd = SW_SHOWMAXIMIZED;
+        frame->SetWindowPlacement(&placement);
+      }
+      frame->BringWindowToTop();
+    }
+  }
+  view->GoToPage(m_nPage);
+  if (ILayerBar* bar = document->GetLayerBar(view)) bar->SelectTab(view->GetPageIndex());
+  pageRoot = view->GetShownObject();
+  return 1;
+}
+
+void CMapFindReplaceDialog::ShowMatch(IDocMapView* view, CMapObject* object, int noteStart, int noteLength) {
+  if (view == nullptr) return;
+  view->ClearSelection(-1);
+  view->AddToSelection(object, 1, 1);
+  view->SetMarkedObject(object);
+  view->ScrollIntoView(object);
+  view->InvalidateView();
+  if (noteStart < 0) return;
+  IPlexarApplication* application = GetPlexarApplication();
+  CTextNoteBar* bar = application != nullptr ? application->GetTextNoteBar() : nullptr;
+  if (bar == nullptr) return;
+  if (!bar->IsShown()) bar->ShowBar();
+  bar->SetNote(dynamic_cast<ITextNoteView*>(view), object, object->m_Description, TRUE);
+  if (CDlgControl* edit = bar->GetEditControl()) edit->SetSel(noteStart, noteStart + noteLength);
+}
+
+bool CMapFindReplaceDialog::ReplacementFails() {
+  if (s_nFailReplacementAfter < 0) return false;
+  if (s_nFailReplacementAfter == 0) return true;
+  --s_nFailReplacementAfter;
+  return false;
+}
+
+bool CMapFindReplaceDialog::ReplaceInText(CPlexarDoc* document, IDocMapView* view, CMapObject* object, int position,
+                                          bool ownStep) {
+  if (ReplacementFails() || FindReplaceTextBlock(object) == nullptr) return false;
+  if (ownStep) document->BeginUndoStep();
+  CPageContext* context = object->GetPageContext();
+  if (context != nullptr) context->BeginBatchEdit(context->GetCurrentPage());
+  auto record = std::make_unique<CTextRangeUndoRecord>();
+  record->edit.text = m_strReplace;
+  record->edit.start = position;
+  record->edit.end = position + m_strFind.GetLength();
+  CUndoAction action(UndoTextReplace, object, std::move(record));
+  // Applying records the change's reverse in the open step.
+  const int applied = document->ApplyUndoAction(&action, FALSE);
+  object->RefreshGeometry();
+  if (context != nullptr) context->EndBatchEdit();
+  if (ownStep) document->EndUndoStep();
+  (void)view;
+  return applied != 0;
+}
+
+bool CMapFindReplaceDialog::ReplaceInNote(CPlexarDoc* document, CMapObject* object, int position, bool ownStep) {
+  if (ReplacementFails()) return false;
+  if (ownStep) document->BeginUndoStep();
+  document->AddUndoAction(std::make_unique<CUndoAction>(
+      UndoInformation, object, std::make_unique<CInformationUndoRecord>(object->m_DblClickText, object->m_Description)));
+  document->AddUndoAction(std::make_unique<CUndoAction>(UndoKindStepName, nullptr, IDS_EDIT_TEXT_NOTE));
+  if (ownStep) document->EndUndoStep();
+  const CString& note = object->m_Description;
+  object->m_Description = note.Left(position) + m_strReplace + note.Mid(position + m_strFind.GetLength());
+  document->SetModifiedFlag(TRUE);
+  return true;
+}
+
+bool CMapFindReplaceDialog::ReplaceAllInObject(CSearchEntry& entry, IDocMapView*& view, CMapObject*& root,
+                                               CMapObject* object) {
+  const int findLength = m_strFind.GetLength();
+  const int replaceLength = m_strReplace.GetLength();
+  auto bringOnScreen = [&]() {
+    if (entry.m_bShown) return true;
+    if (ShowEntry(entry, view, root, TRUE)) return true;
+    AfxMessageBox(FindReplaceLoad(IDS_CANNOT_OPEN_FILE) + " " + entry.m_strPath, MB_OK);
+    return false;
+  };
+  CString text = FindReplaceTextOf(object);
+  for (int at = 0; !text.IsEmpty();) {
+    const int found = FindInText(text, m_strFind, at, m_bMatchCase, m_bWholeWord, FALSE);
+    if (found < 0) break;
+    if (!bringOnScreen()) return false;
+    // The copy keeps step with the object's text only while every change
+    // lands: the first that does not ends the command.
+    if (!ReplaceInText(entry.m_pDoc, view, object, found, false)) {
+      m_bReplaceFailed = true;
+      return false;
+    }
+    text = text.Left(found) + m_strReplace + text.Mid(found + findLength);
+    ++m_nReplaced;
+    at = found + replaceLength;
+  }
+  if (m_bTextNotes && FindReplaceIsTopicLike(object)) {
+    for (int at = 0; !object->m_Description.IsEmpty();) {
+      const int found = FindInText(object->m_Description, m_strFind, at, m_bMatchCase, m_bWholeWord, FALSE);
+      if (found < 0) break;
+      if (!bringOnScreen()) return false;
+      if (!ReplaceInNote(entry.m_pDoc, object, found, false)) {
+        m_bReplaceFailed = true;
+        return false;
+      }
+      ++m_nReplaced;
+      at = found + replaceLength;
+    }
+  }
+  return true;
+}
+
+int CMapFindReplaceDialog::SearchDocument(CSearchEntry& entry, BOOL findOnly, BOOL replaceAll) {
+  Walk walk;
+  walk.document = entry.m_pDoc;
+  walk.backwards = m_bBackwards != 0;
+  auto finish = [&]() {
+    if (!replaceAll) {
+      EndDocumentView(entry, walk.view);
+    } else {
+      // A shown document has the command's step open: opened when the
+      // search began, or when the search gave the document its window.
+      if (entry.m_bShown && walk.document != nullptr) walk.document->EndUndoStep();
+      m_nPage = m_nStartPage;
+    }
+    m_pCurrentObject = nullptr;
+    m_nTextPos = m_nNotePos = -1;
+    return 0;
+  };
+  if (walk.document == nullptr) return 0;
+  if (entry.m_bShown) {
+    walk.view = walk.document->GetExportMapView();
+    if (walk.view == nullptr) {
+      m_pCurrentObject = nullptr;
+      m_nTextPos = m_nNotePos = -1;
+      return 0;
+    }
+    walk.view->GoToPage(m_nPage);
+    if (ILayerBar* bar = walk.document->GetLayerBar(walk.view)) bar->SelectTab(m_nPage);
+    m_nPage = walk.view->GetPageIndex();
+  } else if (m_nPage < 0 || m_nPage >= walk.document->m_Drawing.GetPageCount()) {
+    m_nPage = 0;
+  }
+  walk.root = PageRoot(entry, walk.view);
+  if (walk.root == nullptr) return 0;
+  walk.budget = FindReplaceCount(walk.root);
+  walk.first = walk.root->FindSelectable(!walk.backwards);
+  auto next = [&](CMapObject* object) { return object->GetSibling(nullptr, !walk.backwards); };
+  const bool replaceOne = !findOnly && !replaceAll;
+  const bool textsDiffer = m_strFind != m_strReplace;
+
+  CMapObject* object = nullptr;
+  bool startAfterCurrent = false;
+  if (!replaceAll) {
+    // A Replace after a match: the rest of that object first.
+    if (replaceOne && walk.view != nullptr && m_pCurrentObject != nullptr && textsDiffer) {
+      CMapObject* current = m_pCurrentObject;
+      const CString text = FindReplaceTextOf(current);
+      if (m_nNotePos < 0 && !text.IsEmpty()) {
+        m_nTextPos = FindInText(text, m_strFind, m_nTextPos, m_bMatchCase, m_bWholeWord, m_bBackwards);
+        if (m_nTextPos >= 0) {
+          ReplaceInText(walk.document, walk.view, current, m_nTextPos, true);
+          if (!walk.backwards) m_nTextPos += m_strReplace.GetLength();
+          walk.view->ClearSelection(-1);
+          walk.view->AddToSelection(current, 1, 1);
+          walk.view->InvalidateView();
+          return 1;
+        }
+      }
+      if (m_bTextNotes && FindReplaceIsTopicLike(current) && !current->m_Description.IsEmpty()) {
+        m_nNotePos =
+            FindInText(current->m_Description, m_strFind, m_nNotePos, m_bMatchCase, m_bWholeWord, m_bBackwards);
+        if (m_nNotePos >= 0) {
+          const int at = m_nNotePos;
+          ReplaceInNote(walk.document, current, at, true);
+          ShowMatch(walk.view, current, at, m_strReplace.GetLength());
+          if (!walk.backwards) m_nNotePos += m_strReplace.GetLength();
+          return 1;
+        }
+      }
+      // Nothing more in it: the object counts as searched.
+      startAfterCurrent = true;
+    }
+    CMapObject* current = m_pCurrentObject;
+    m_pCurrentObject = nullptr;
+    if (walk.first == nullptr) {
+      if (!ChangePage(entry, walk)) return finish();
+      object = walk.first;
+    } else if (current == nullptr) {
+      object = walk.first;
+      m_nTextPos = m_nNotePos = -1;
+    } else if (!startAfterCurrent && m_bTextNotes && FindReplaceIsTopicLike(current) &&
+               !current->m_Description.IsEmpty()) {
+      object = current;
+    } else {
+      m_nTextPos = m_nNotePos = -1;
+      CMapObject* following = current->GetOwningGroup() != nullptr ? next(current) : walk.first;
+      if (following == walk.first || following == current) {
+        if (!ChangePage(entry, walk)) return finish();
+        object = walk.first;
+      } else {
+        object = following;
+      }
+    }
+  } else {
+    if (entry.m_bShown) {
+      walk.document->BeginUndoStep();
+      if (walk.view != nullptr) {
+        walk.view->ClearSelection(-1);
+        walk.view->SetMarkedObject(nullptr);
+      }
+    }
+    object = walk.first;
+    m_nTextPos = m_nNotePos = -1;
+  }
+
+  while (true) {
+    if (object == nullptr) {
+      if (!ChangePage(entry, walk)) return finish();
+      object = walk.first;
+      continue;
+    }
+    if (--walk.budget < 0) return finish();
+    // Links lead to further pages and documents.
+    if (!m_bInFolder && m_bSearchLinked) {
+      if (CHyperlink* link = object->GetHyperlink()) {
+        if (link->m_Kind == 4 && !m_bAllPages) {
+          const int target = walk.document->m_Drawing.FindPageIndex(link->m_PageId);
+          auto add = [&](int page) {
+            for (INT_PTR i = 0; i < m_PageOrder.GetSize(); ++i)
+              if (static_cast<int>(m_PageOrder[i]) == page) return;
+            m_PageOrder.Add(static_cast<DWORD>(page));
+          };
+          add(m_nPage);
+          if (m_nOrderIndex == -1) m_nOrderIndex = 0;
+          if (target >= 0) add(target);
+        } else if (link->m_Kind != 4) {
+          AddLinkedDocument(*link);
+        }
+      }
+    }
+    if (!replaceAll) {
+      const CString text = FindReplaceTextOf(object);
+      if (m_nNotePos < 0 && !text.IsEmpty()) {
+        m_nTextPos = FindInText(text, m_strFind, m_nTextPos, m_bMatchCase, m_bWholeWord, m_bBackwards);
+        if (m_nTextPos >= 0) {
+          m_pCurrentObject = object;
+          if (!ShowEntry(entry, walk.view, walk.root, FALSE)) {
+            AfxMessageBox(FindReplaceLoad(IDS_CANNOT_OPEN_FILE) + " " + entry.m_strPath, MB_OK);
+            return finish();
+          }
+          if (replaceOne && textsDiffer) {
+            ReplaceInText(walk.document, walk.view, object, m_nTextPos, true);
+            if (!walk.backwards) m_nTextPos += m_strReplace.GetLength();
+          } else {
+            m_bFoundInRound = 1;
+            m_nTextPos = walk.backwards ? 0 : text.GetLength();
+          }
+          ShowMatch(walk.view, object, -1, 0);
+          return 1;
+        }
+      }
+      if (m_bTextNotes && FindReplaceIsTopicLike(object) && !object->m_Description.IsEmpty()) {
+        m_nNotePos =
+            FindInText(object->m_Description, m_strFind, m_nNotePos, m_bMatchCase, m_bWholeWord, m_bBackwards);
+        if (m_nNotePos >= 0) {
+          m_pCurrentObject = object;
+          if (!ShowEntry(entry, walk.view, walk.root, FALSE)) {
+            AfxMessageBox(FindReplaceLoad(IDS_CANNOT_OPEN_FILE) + " " + entry.m_strPath, MB_OK);
+            return finish();
+          }
+          const int at = m_nNotePos;
+          int shownLength = m_strFind.GetLength();
+          if (replaceOne && textsDiffer) {
+            ReplaceInNote(walk.document, object, at, true);
+            shownLength = m_strReplace.GetLength();
+          } else {
+            m_bFoundInRound = 1;
+          }
+          m_nTextPos = walk.backwards ? 0 : FindReplaceTextOf(object).GetLength();
+          ShowMatch(walk.view, object, at, shownLength);
+          if (!walk.backwards) m_nNotePos += shownLength;
+          return 1;
+        }
+      }
+    } else if (!ReplaceAllInObject(entry, walk.view, walk.root, object)) {
+      return finish();
+    }
+    CMapObject* following = next(object);
+    m_nTextPos = m_nNotePos = -1;
+    if (following == walk.first || following == object) {
+      if (!ChangePage(entry, walk)) return finish();
+      object = walk.first;
+    } else {
+      object = following;
+    }
+  }
+}
