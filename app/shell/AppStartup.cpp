@@ -15,6 +15,8 @@
 #include "libraries/CShapeLibrary.h"
 #include "mapstructure/CMapOperations.h"
 #include "objects/mapobject/ISymbolTable.h"
+#include "outline/COutlineFrame.h"
+#include "outline/COutlineView.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/Locale.h"
 #include "platform/base/Paths.h"
@@ -101,6 +103,7 @@ void CPlexarApp::InstallStartupServices() {
   services->previousFormatMapDialog = SetFormatMapDialog(&services->formatMapDialog);
   SetGridPropertiesDialog(&services->gridDialog);
   services->previousTaskSource = SetTaskSource(&services->taskSource);
+  services->previousOutlineOpener = SetOutlineViewOpener(&services->outlineOpener);
   m_pStartupServices = std::move(services);
 }
 
@@ -118,6 +121,7 @@ void CPlexarApp::RemoveStartupServices() {
   // Nothing was registered before ours: the setter answers nothing to put back.
   if (GetGridPropertiesDialog() == &services.gridDialog) SetGridPropertiesDialog(nullptr);
   if (GetTaskSource() == &services.taskSource) SetTaskSource(services.previousTaskSource);
+  if (GetOutlineViewOpener() == &services.outlineOpener) SetOutlineViewOpener(services.previousOutlineOpener);
   if (GetPrompt() == &services.prompt) SetPrompt(services.previousPrompt);
   SetProgressWindows(services.previousProgress);
   SetRasterMessageBox(nullptr);
@@ -165,13 +169,17 @@ BOOL CPlexarApp::InitInstance() {
   m_VersionInfo.dwOSVersionInfoSize = sizeof m_VersionInfo;
   GetVersionEx(&m_VersionInfo);
 
-  // 7. The map template; the outline template joins once the outline
-  // view exists.
+  // 7. The map template, then the outline template, whose windows the
+  // outline opener makes.
   m_pMapTemplate = new CMultiDocTemplate(IDR_MAPTYPE, RUNTIME_CLASS(CPlexarDoc), RUNTIME_CLASS(CChildFrame),
                                          RUNTIME_CLASS(CPlexarView));
   m_pMapTemplate->SetContainerInfo(IDR_MAPTYPE_CNTR_IP);
   m_pMapTemplate->SetServerInfo(IDR_MAPTYPE_SRVR_EMB, IDR_MAPTYPE_SRVR_IP, CRuntimeClass::FromName("CInPlaceFrame"));
   AddDocTemplate(m_pMapTemplate);
+  m_pOutlineTemplate = new CMultiDocTemplate(IDR_OUTLINETYPE, RUNTIME_CLASS(CPlexarDoc), RUNTIME_CLASS(COutlineFrame),
+                                             RUNTIME_CLASS(COutlineView));
+  AddDocTemplate(m_pOutlineTemplate);
+  if (m_pStartupServices != nullptr) m_pStartupServices->outlineOpener.SetTemplate(m_pOutlineTemplate);
 
   // 8.
   m_server.ConnectTemplate(kPlexarClassId, m_pMapTemplate, FALSE);

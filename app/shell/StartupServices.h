@@ -12,6 +12,7 @@
 #include "exchange/outlook/CICalTaskSource.h"
 #include "export/html/HtmlExport.h"
 #include "libraries/CBuiltInLibraries.h"
+#include "outline/COutlineViewOpener.h"
 #include "platform/shell/RegistryStore.h"
 #include "platform/ui/dialogs/CWindowPrompt.h"
 #include "view/commands/CMapCommandHost.h"
@@ -42,4 +43,7 @@ struct CPlexarApp::CStartupServices {
   CGridPropertiesRunner gridDialog;
   CICalTaskSource taskSource;
   ITaskSource* previousTaskSource = nullptr;
+  // Opens outline windows once the outline template exists.
+  COutlineViewOpener outlineOpener;
+  IOutlineViewOpener* previousOutlineOpener = nullptr;
 };
