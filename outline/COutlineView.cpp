@@ -205,6 +205,8 @@ ON_UPDATE_COMMAND_UI(35164, OnUpdateDeselectAll)
 ON_COMMAND(34819, OnSortBranches)
 ON_COMMAND(35233, OnAutoNumeration)
 ON_UPDATE_COMMAND_UI(35233, OnUpdateAutoNumeration)
+ON_COMMAND(1262, OnRemoveSymbols)
+ON_UPDATE_COMMAND_UI(1262, OnUpdateRemoveSymbols)
 END_MESSAGE_MAP()
 
 int COutlineView::OnCreate(LPCREATESTRUCT cs) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "app/controls/CTipWnd.h"
 #include "app/controls/MainFrameView.h"
@@ -163,6 +164,19 @@ class COutlineView : public CView,
   void OnAutoNumeration();
   void OnUpdateAutoNumeration(CCmdUI* cmdUI);
 
+  // ---- symbols (the symbols bar's, while the outline is active) ----
+  // Adds the symbol to every selected branch topic that does not carry it.
+  void AddSymbol(int symbolNumber);
+  // Takes the symbol off the selected topics, each row closed up; no step
+  // when no selected topic carries it.
+  void RemoveSymbol(int symbolNumber);
+  // Remove Symbols (1262): every symbol of the selected topics.
+  void OnRemoveSymbols();
+  void OnUpdateRemoveSymbols(CCmdUI* cmdUI);
+  // disabled while no selected row is a branch topic; counts holds one
+  // counter per Codes item.
+  void GetSymbolState(BOOL& disabled, int& topicCount, std::vector<int>& counts);
+
  protected:
   int OnCreate(LPCREATESTRUCT cs);
   void OnDestroy();
@@ -176,7 +190,7 @@ class COutlineView : public CView,
 
  private:
   // The selected rows' topics, in row order.
-  int SelectedTopics(CMapObject** topics, int capacity);
+  std::vector<CMapObject*> SelectedTopicList();
   void RunStructureCommand(int kind);
   void UpdateStructureCommand(CCmdUI* cmdUI, int kind);
   // Whether an undo step is open on the document (the editor's, a drag's,

@@ -99,20 +99,6 @@ void COutlineView::OnTextNoteWindow() {
 
 // ---- Structure ----
 
-int COutlineView::SelectedTopics(CMapObject** topics, int capacity) {
-  CGridCross* grid = GetGrid();
-  if (grid == nullptr) return 0;
-  std::vector<int> rows;
-  grid->GetSelection()->GetSelectedRows(rows, true);
-  int count = 0;
-  for (int index : rows) {
-    CGridCrossRow* row = grid->GetRow(index);
-    if (row == nullptr || row->m_pData == nullptr || count >= capacity) continue;
-    topics[count++] = row->m_pData;
-  }
-  return count;
-}
-
 void COutlineView::OnAddTopic() {
   if (CGridCross* grid = GetGrid(); grid != nullptr && !grid->IsEditing()) grid->AddTopic(false);
 }

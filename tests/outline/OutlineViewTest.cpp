@@ -13,18 +13,21 @@
 #include "core/CUndoList.h"
 #include "document/DocumentServices.h"
 #include "outline/COutlineFrame.h"
+#include "outline/COutlinePrintPreView.h"
 #include "outline/COutlineView.h"
 #include "outline/COutlineViewOpener.h"
 #include "outline/IOutlineTextEditing.h"
 #include "outline/grid/CGridCross.h"
 #include "outline/grid/CGridCrossSelection.h"
 #include "outline/grid/CGridCrossWnd.h"
+#include "platform/ui/Cursors.h"
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/controls/CEdit.h"
 #include "platform/ui/commctrl/CommCtrl.h"
 #include "resources/resource.h"
 #include "tests/view/MapBuildSupport.h"
 #include "view/commands/CMapCommandHost.h"
+#include "view/mapview/CAutoScrollWnd.h"
 
 namespace {
 
@@ -433,5 +436,72 @@ TEST_F(OutlineViewTest, TheFrameAsksTheApplicationForLibraryAndSymbolTips) {
     LRESULT result = 1;
     ASSERT_TRUE(frame.OnToolTipText(0, &info.hdr, &result));
     EXPECT_STREQ(info.szText, c.text);
+  }
+}
+
+TEST_F(OutlineViewTest, AWorkspaceWindowSavedNormalTakesItsRectangleOneSavedMaximisedDoesNot) {
+  const struct {
+    UINT flags;
+    bool placed;
+  } cases[] = {{0, true}, {2, false}, {1, false}};
+  // A maximised map window would have every new window open maximised.
+  m_main->MDIRestore(FrameOf(m_view));
+  double y = 100;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    // A central theme of its own each time, so that each opens a window.
+    CMapObject* topic = m_ops->AddTopic(AddBox(100, y), 1);
+    y += 150;
+    ASSERT_NE(topic, nullptr);
+    CApplicationFlags& flags = m_application.m_flags;
+    flags.workspaceLoading = 1;
+    flags.pendingPlacementFlags = c.flags;
+    flags.pendingPlacement = {10, 20, 333, 244};
+    COutlineView* view = Open(topic->GetParent());
+    flags.workspaceLoading = 0;
+    ASSERT_NE(view, nullptr);
+    CRect outer;
+    view->GetParentFrame()->GetWindowRect(&outer);
+    EXPECT_EQ(outer.Width() == 323 && outer.Height() == 224, c.placed) << outer.Width() << "x" << outer.Height();
+  }
+}
+
+TEST_F(OutlineViewTest, ThePreviewWheelWithShiftOrCtrlAndTheMiddleButtonWithNowhereToGoDoNothing) {
+  struct BlankOutlinePreview : COutlinePrintPreView {
+    void OnDraw(CDC*) override {}
+  };
+  const auto make = [&](CSize extent) {
+    auto* preview = new BlankOutlinePreview;
+    EXPECT_TRUE(preview->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 150), m_main, 1, nullptr));
+    preview->SetScrollSizes(MM_TEXT, extent);
+    return preview;
+  };
+  BlankOutlinePreview* preview = make(CSize(800, 2000));
+  const auto turn = [&](UINT keys) {
+    return preview->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(keys, static_cast<WORD>(-120)), MAKELPARAM(150, 150));
+  };
+  EXPECT_EQ(turn(MK_SHIFT), 0);
+  EXPECT_EQ(turn(MK_CONTROL), 0);
+  EXPECT_EQ(preview->GetScrollPos(SB_VERT), 0);
+  turn(0);
+  EXPECT_GT(preview->GetScrollPos(SB_VERT), 0);
+  preview->DestroyWindow();
+
+  const struct {
+    CSize extent;
+    UINT flags;
+    bool scrolls;
+  } cases[] = {{CSize(800, 600), MK_MBUTTON, true},
+               {CSize(800, 600), MK_MBUTTON | MK_CONTROL, false},
+               {CSize(100, 80), MK_MBUTTON, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.extent.cx);
+    BlankOutlinePreview* shown = make(c.extent);
+    ::SetCursorPos(200, 170);
+    shown->SendMessage(WM_MBUTTONDOWN, c.flags, MAKELPARAM(100, 70));
+    auto* window = dynamic_cast<CAutoScrollWnd*>(CWnd::FromHandle(::GetCapture()));
+    EXPECT_EQ(window != nullptr, c.scrolls);
+    if (window != nullptr) window->DestroyWindow();
+    shown->DestroyWindow();
   }
 }
