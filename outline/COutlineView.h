@@ -139,6 +139,9 @@ class COutlineView : public CView,
   void OnEditTextNote();
   void OnUpdateEditTextNote(CCmdUI* cmdUI);
   void OnTextNoteWindow();
+  // Delete Text Note (1248): the current row's note, as one undoable step.
+  void OnDeleteTextNote();
+  void OnUpdateDeleteTextNote(CCmdUI* cmdUI);
   void OnAddTopic();
   void OnAddSubtopic();
   void OnRemoveTopic();

@@ -1,16 +1,19 @@
 // The outline view's commands: back to the map, Export to Outline, the
 // note window, the structure commands, Undo and Redo, Edit Text, the
 // selection, Sort Branches and Auto Numeration, with their update rules.
+#include <memory>
 #include <vector>
 
 #include "app/controls/CTextNoteBar.h"
 #include "app/controls/PlexarApplication.h"
 #include "core/CDrawing.h"
+#include "core/CUndoAction.h"
 #include "core/CUndoList.h"
 #include "document/CPlexarDoc.h"
 #include "document/LoadText.h"
 #include "mapstructure/CMapOperations.h"
 #include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/EditUndoRecords.h"
 #include "outline/COutlineView.h"
 #include "outline/IOutlineTextEditing.h"
 #include "outline/grid/CGridCross.h"
@@ -85,6 +88,35 @@ void COutlineView::OnUpdateEditTextNote(CCmdUI* cmdUI) {
   cmdUI->Enable(TRUE);
   cmdUI->SetText(topic->m_Description.IsEmpty() ? OutlineCommandsFirstLine(IDS_EDIT_TEXT_NOTE_COMMAND)
                                                 : OutlineCommandsFirstLine(IDS_TEXT_NOTE_WINDOW));
+}
+
+void COutlineView::OnDeleteTextNote() {
+  CMapObject* topic = GetCurrentTopic();
+  CPlexarDoc* document = GetDocument();
+  CMapOperations* operations = GetMapOperations();
+  if (!OutlineCommandsIsTopic(topic) || topic->m_Description.IsEmpty() || document == nullptr ||
+      operations == nullptr || m_pRootTopic == nullptr) {
+    return;
+  }
+  CMapObject* root = m_pRootTopic;
+  if (!operations->BeginOperation(&root, 1, true)) return;
+  document->AddUndoAction(std::make_unique<CUndoAction>(
+      UndoInformation, topic, std::make_unique<CInformationUndoRecord>(topic->m_DblClickText, topic->m_Description)));
+  document->AddUndoAction(std::make_unique<CUndoAction>(UndoKindStepName, nullptr, IDS_REMOVE_TEXT_NOTE));
+  operations->EndOperation(1, 0, 0);
+  topic->InvalidateArea();
+  topic->m_Description.Empty();
+  IPlexarApplication* application = GetPlexarApplication();
+  CTextNoteBar* bar = application != nullptr ? application->GetTextNoteBar() : nullptr;
+  if (bar != nullptr && bar->IsCreated() && bar->IsShown()) bar->HideBar();
+  RefreshOutline(FALSE);
+}
+
+void COutlineView::OnUpdateDeleteTextNote(CCmdUI* cmdUI) {
+  CGridCross* grid = GetGrid();
+  if (grid == nullptr || grid->GetCurrentRow() < grid->GetFixedRowCount()) return;
+  CMapObject* topic = GetCurrentTopic();
+  cmdUI->Enable(OutlineCommandsIsTopic(topic) && !topic->m_Description.IsEmpty());
 }
 
 void COutlineView::OnTextNoteWindow() {

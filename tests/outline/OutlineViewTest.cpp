@@ -505,3 +505,24 @@ TEST_F(OutlineViewTest, ThePreviewWheelWithShiftOrCtrlAndTheMiddleButtonWithNowh
     shown->DestroyWindow();
   }
 }
+
+TEST_F(OutlineViewTest, DeletingANoteIsOneStepThatUndoBringsBack) {
+  m_first->m_Description = "remember";
+  ASSERT_NO_FATAL_FAILURE(OpenOutline());
+  CUndoList* list = m_document->m_Drawing.GetUndoList();
+  const INT_PTR steps = list->GetSize();
+  m_grid->SetCurrentCell(m_grid->FindObjectRow(m_second), COutlineView::kTopicsColumn, true, true, false, false);
+  m_outline->SendMessage(WM_COMMAND, 1248, 0);
+  EXPECT_EQ(list->GetSize(), steps) << "a topic without a note is left alone";
+  m_grid->SetCurrentCell(m_grid->FindObjectRow(m_first), COutlineView::kTopicsColumn, true, true, false, false);
+  EnableRecorder ui;
+  ui.m_nID = 1248;
+  ui.DoUpdate(m_outline, FALSE);
+  EXPECT_TRUE(ui.enabled);
+  m_outline->SendMessage(WM_COMMAND, 1248, 0);
+  EXPECT_TRUE(m_first->m_Description.IsEmpty());
+  EXPECT_EQ(list->GetSize(), steps + 1);
+  EXPECT_EQ(std::string(list->GetUndoText().Str()), "&Undo Remove Text Note\tCtrl+Z");
+  m_document->Undo();
+  EXPECT_EQ(std::string(m_first->m_Description.Str()), "remember");
+}
