@@ -526,3 +526,41 @@ TEST_F(OutlineViewTest, DeletingANoteIsOneStepThatUndoBringsBack) {
   m_document->Undo();
   EXPECT_EQ(std::string(m_first->m_Description.Str()), "remember");
 }
+
+TEST_F(OutlineViewTest, ABrainstormingStartOpensTheThemesTextForEditing) {
+  struct BrainstormingApplication : ViewApplication {
+    BOOL IsBrainstormingStart() override { return starting; }
+    BOOL starting = TRUE;
+  } application;
+  ASSERT_NO_FATAL_FAILURE(OpenOutline());
+  OutlineViewFakeEditor* editor = OutlineViewFakeEditor::s_last;
+  ASSERT_FALSE(editor->openedRows.empty());
+  EXPECT_EQ(editor->openedRows.back(), 1);
+  EXPECT_EQ(editor->GetEditedObject(), m_theme);
+  m_grid->EndEdit();
+  // Outside the brainstorming start, activation opens nothing.
+  application.starting = FALSE;
+  const size_t opened = editor->openedRows.size();
+  m_outline->OnActivateView(TRUE, m_outline, m_outline);
+  EXPECT_EQ(editor->openedRows.size(), opened);
+}
+
+TEST_F(OutlineViewTest, TheShownNoteWindowFollowsTheCurrentRowWithoutTakingTheFocus) {
+  m_second->m_Description = "second's note";
+  ASSERT_NO_FATAL_FAILURE(OpenOutline());
+  m_grid->SetCurrentCell(m_grid->FindObjectRow(m_first), COutlineView::kTopicsColumn, true, true, false, false);
+  m_outline->SendMessage(WM_COMMAND, 1243, 0);
+  ASSERT_TRUE(m_bar.IsShown());
+  EXPECT_EQ(m_bar.GetObject(), m_first);
+  // The grid tells the adapter of the move, which asks the active outline.
+  ::SetFocus(m_outline->GetGridWnd()->GetSafeHwnd());
+  m_grid->SetCurrentCell(m_grid->FindObjectRow(m_second), COutlineView::kTopicsColumn, true, true, true, false);
+  EXPECT_EQ(m_bar.GetObject(), m_second);
+  EXPECT_EQ(std::string(m_bar.GetNoteText().Str()), "second's note");
+  EXPECT_EQ(::GetFocus(), m_outline->GetGridWnd()->GetSafeHwnd());
+  // The rows' heights come from the active outline's resolution, not the
+  // stand-in height of a grid without one.
+  CGridCrossRow* row = m_grid->GetRow(m_grid->FindObjectRow(m_second));
+  ASSERT_NE(m_grid->GetAdapter()->GetItemHeight(row, 96), 20);
+  EXPECT_EQ(m_grid->GetAdapter()->GetItemHeight(row, 0), m_grid->GetAdapter()->GetItemHeight(row, 96));
+}
