@@ -164,6 +164,8 @@ class COutlineView : public CView,
   void OnDeselectAll();
   void OnUpdateDeselectAll(CCmdUI* cmdUI);
   void OnSortBranches();
+  // Search the Internet (32847): the "InetSearcher" address in the browser.
+  void OnSearchInternet();
   void OnAutoNumeration();
   void OnUpdateAutoNumeration(CCmdUI* cmdUI);
 

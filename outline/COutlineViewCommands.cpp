@@ -24,6 +24,7 @@
 #include "resources/resource.h"
 #include "view/commands/OutlineExporter.h"
 #include "view/interaction/CRichEditEx.h"
+#include "view/mapview/WebSearch.h"
 
 namespace {
 
@@ -294,6 +295,10 @@ void COutlineView::OnUpdateDeselectAll(CCmdUI* cmdUI) {
   CGridCross* grid = GetGrid();
   cmdUI->Enable(grid != nullptr && !grid->IsEditing() && grid->GetSelection()->GetCount() != 0);
 }
+
+// ---- Search the Internet ----
+
+void COutlineView::OnSearchInternet() { SearchTheInternet(); }
 
 // ---- Sort Branches and Auto Numeration ----
 

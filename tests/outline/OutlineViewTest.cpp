@@ -564,3 +564,16 @@ TEST_F(OutlineViewTest, TheShownNoteWindowFollowsTheCurrentRowWithoutTakingTheFo
   ASSERT_NE(m_grid->GetAdapter()->GetItemHeight(row, 96), 20);
   EXPECT_EQ(m_grid->GetAdapter()->GetItemHeight(row, 0), m_grid->GetAdapter()->GetItemHeight(row, 96));
 }
+
+TEST_F(OutlineViewTest, SearchTheInternetAsksForABrowserFirst) {
+  struct BrowserlessApplication : ViewApplication {
+    BOOL CheckBrowser() override {
+      ++asked;
+      return FALSE;
+    }
+    int asked = 0;
+  } application;
+  ASSERT_NO_FATAL_FAILURE(OpenOutline());
+  m_outline->SendMessage(WM_COMMAND, 32847, 0);
+  EXPECT_EQ(application.asked, 1) << "without a browser nothing is started";
+}
