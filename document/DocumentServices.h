@@ -183,6 +183,9 @@ class IDocOutlineView {
   virtual void EditorFreeze() {}
   virtual void EditorRestore(int start, int end, BOOL reformat) {}
   virtual void EditorRelayout() {}
+  // Opens the topic's row for editing with [start, end) selected, as Undo
+  // and Redo of its text do when no editor is open.
+  virtual void BeginTextEdit(CMapObject* object, int start, int end) {}
 };
 
 // The font-name box of the main frame: face names with an item record

@@ -234,6 +234,9 @@ void CPlexarDoc::FollowTextEditor(CUndoAction& action) {
         map->ActivateView();
         FlushPendingRecalc();
         map->BeginTextEdit(action.GetTarget(), r->m_Start, end);
+      } else if (outline != nullptr && action.GetTarget() != nullptr) {
+        FlushPendingRecalc();
+        outline->BeginTextEdit(action.GetTarget(), r->m_Start, end);
       }
       return;
     }

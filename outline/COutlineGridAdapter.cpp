@@ -9,7 +9,10 @@
 #include "core/CPageContext.h"
 #include "core/IAppOptions.h"
 #include "core/IDrawingOwner.h"
+#include "app/controls/CTextNoteBar.h"
 #include "app/controls/CTipWnd.h"
+#include "app/controls/PlexarApplication.h"
+#include "outline/COutlineView.h"
 #include "platform/ui/WindowApi.h"
 #include "platform/ui/framework/CDocument.h"
 #include "platform/ui/framework/CFrameWnd.h"
@@ -27,9 +30,20 @@
 namespace {
 constexpr int kAdapterHeightWithoutView = 20;
 
-// The outline view that is active in the main window; there is none until
-// the outline view exists, and every caller then takes its "none" path.
-bool HasActiveOutlineView() { return false; }
+// The main window's active child frame's active view, when it is an
+// outline view.
+COutlineView* ActiveOutlineView() {
+  auto* main = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+  CFrameWnd* frame = main != nullptr ? main->GetActiveFrame() : nullptr;
+  return frame != nullptr ? dynamic_cast<COutlineView*>(frame->GetActiveView()) : nullptr;
+}
+
+// Resolution 0 is the active outline view's screen resolution; 0 without one.
+int ResolutionOrActive(int resolution) {
+  if (resolution != 0) return resolution;
+  COutlineView* view = ActiveOutlineView();
+  return view != nullptr ? view->GetScreenResolution() : 0;
+}
 
 bool TipSwitchOn(const char* name) {
   const IAppOptions* options = GetAppOptions();
@@ -79,13 +93,14 @@ void COutlineGridAdapter::GetItemText(CGridCrossRow* row, CString& text) {
 
 int COutlineGridAdapter::GetItemHeight(CGridCrossRow* row, int resolution) {
   CMapObject* topic = TopicOf(row);
-  if (resolution == 0 && !HasActiveOutlineView()) return kAdapterHeightWithoutView;
+  resolution = ResolutionOrActive(resolution);
   if (topic == nullptr || resolution == 0) return kAdapterHeightWithoutView;
   return topic->GetTextHeightInPixels(resolution);
 }
 
 int COutlineGridAdapter::GetItemTextWidth(CGridCrossRow* row, int resolution) {
   CMapObject* topic = TopicOf(row);
+  resolution = ResolutionOrActive(resolution);
   if (topic == nullptr || resolution == 0) return 0;
   return topic->GetTextWidthInPixels(resolution);
 }
@@ -284,6 +299,7 @@ void COutlineGridAdapter::DrawAutoNumber(CGridCrossRow* row, CGdiOutputDevice* d
   CMapObject* number = topic->FindMemberByElementType(18);
   auto* block = number != nullptr ? dynamic_cast<CTextBlock*>(number->GetTextBlock(0)) : nullptr;
   if (block == nullptr) return;
+  resolution = ResolutionOrActive(resolution);
   if (resolution == 0) return;  // no active outline view: no resolution to draw at
   RECT place = *rect;
   if (place.left > place.right) std::swap(place.left, place.right);
@@ -342,8 +358,14 @@ void COutlineGridAdapter::DrawSymbols(CGridCrossRow* row, CGdiOutputDevice* devi
 // ---- Mouse and the outline view ----
 
 void COutlineGridAdapter::OnNoteRequest(CMapObject* topic) {
-  // Only the active outline view shows notes; there is none to ask yet.
-  if (!HasActiveOutlineView()) return;
+  COutlineView* view = ActiveOutlineView();
+  if (view == nullptr) return;
+  if (topic == nullptr) {
+    IPlexarApplication* application = GetPlexarApplication();
+    CTextNoteBar* bar = application != nullptr ? application->GetTextNoteBar() : nullptr;
+    if (bar == nullptr || !bar->IsCreated() || !bar->IsShown()) return;
+  }
+  view->ShowTopicNote(topic != nullptr ? TRUE : FALSE);
 }
 
 bool COutlineGridAdapter::HitIndicator(CGridCrossRow* row, int column, POINT point, const RECT& cell) {
@@ -435,8 +457,27 @@ void COutlineGridAdapter::HideTip() {
 
 // ---- Editor notifications ----
 
-int COutlineGridAdapter::OnEditReturn(NMHDR*, LRESULT*) { return 0; }
-int COutlineGridAdapter::OnEditSelChange(NMHDR*, LRESULT*) { return 0; }
-int COutlineGridAdapter::OnEditChange() { return 0; }
-int COutlineGridAdapter::OnEditRequestResize(NMHDR*, LRESULT*) { return 0; }
-int COutlineGridAdapter::OnEditProtected(NMHDR*, LRESULT*) { return 0; }
+int COutlineGridAdapter::OnEditReturn(NMHDR* header, LRESULT* result) {
+  COutlineView* view = ActiveOutlineView();
+  return view != nullptr ? view->OnEditorReturn(header, result) : 0;
+}
+
+int COutlineGridAdapter::OnEditSelChange(NMHDR* header, LRESULT* result) {
+  COutlineView* view = ActiveOutlineView();
+  return view != nullptr ? view->OnEditorSelChange(header, result) : 0;
+}
+
+int COutlineGridAdapter::OnEditChange() {
+  COutlineView* view = ActiveOutlineView();
+  return view != nullptr ? view->OnEditorChange() : 0;
+}
+
+int COutlineGridAdapter::OnEditRequestResize(NMHDR* header, LRESULT* result) {
+  COutlineView* view = ActiveOutlineView();
+  return view != nullptr ? view->OnEditorRequestResize(header, result) : 0;
+}
+
+int COutlineGridAdapter::OnEditProtected(NMHDR* header, LRESULT* result) {
+  COutlineView* view = ActiveOutlineView();
+  return view != nullptr ? view->OnEditorProtected(header, result) : 0;
+}

@@ -92,6 +92,9 @@ class IPlexarApplication {
 
   // ---- state ----
   virtual CApplicationFlags& GetApplicationFlags() = 0;
+  // Whether a new map is being made with brainstorming at this moment: its
+  // outline then starts editing the central theme.
+  virtual BOOL IsBrainstormingStart() { return FALSE; }
 
   // ---- the printer and the print preview ----
   // Gives the application's printer the orientation and scale (100 for 0 or

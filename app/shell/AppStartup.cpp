@@ -15,6 +15,8 @@
 #include "libraries/CShapeLibrary.h"
 #include "mapstructure/CMapOperations.h"
 #include "objects/mapobject/ISymbolTable.h"
+#include "outline/COutlineFrame.h"
+#include "outline/COutlineView.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/Locale.h"
 #include "platform/base/Paths.h"
@@ -102,6 +104,7 @@ void CPlexarApp::InstallStartupServices() {
   SetGridPropertiesDialog(&services->gridDialog);
   services->previousTaskSource = SetTaskSource(&services->taskSource);
   services->previousPresentationWriter = SetPresentationExportWriter(&services->presentationWriter);
+  services->previousOutlineOpener = SetOutlineViewOpener(&services->outlineOpener);
   m_pStartupServices = std::move(services);
 }
 
@@ -121,6 +124,7 @@ void CPlexarApp::RemoveStartupServices() {
   if (GetTaskSource() == &services.taskSource) SetTaskSource(services.previousTaskSource);
   if (GetPresentationExportWriter() == &services.presentationWriter)
     SetPresentationExportWriter(services.previousPresentationWriter);
+  if (GetOutlineViewOpener() == &services.outlineOpener) SetOutlineViewOpener(services.previousOutlineOpener);
   if (GetPrompt() == &services.prompt) SetPrompt(services.previousPrompt);
   SetProgressWindows(services.previousProgress);
   SetRasterMessageBox(nullptr);
@@ -168,13 +172,17 @@ BOOL CPlexarApp::InitInstance() {
   m_VersionInfo.dwOSVersionInfoSize = sizeof m_VersionInfo;
   GetVersionEx(&m_VersionInfo);
 
-  // 7. The map template; the outline template joins once the outline
-  // view exists.
+  // 7. The map template, then the outline template, whose windows the
+  // outline opener makes.
   m_pMapTemplate = new CMultiDocTemplate(IDR_MAPTYPE, RUNTIME_CLASS(CPlexarDoc), RUNTIME_CLASS(CChildFrame),
                                          RUNTIME_CLASS(CPlexarView));
   m_pMapTemplate->SetContainerInfo(IDR_MAPTYPE_CNTR_IP);
   m_pMapTemplate->SetServerInfo(IDR_MAPTYPE_SRVR_EMB, IDR_MAPTYPE_SRVR_IP, CRuntimeClass::FromName("CInPlaceFrame"));
   AddDocTemplate(m_pMapTemplate);
+  m_pOutlineTemplate = new CMultiDocTemplate(IDR_OUTLINETYPE, RUNTIME_CLASS(CPlexarDoc), RUNTIME_CLASS(COutlineFrame),
+                                             RUNTIME_CLASS(COutlineView));
+  AddDocTemplate(m_pOutlineTemplate);
+  if (m_pStartupServices != nullptr) m_pStartupServices->outlineOpener.SetTemplate(m_pOutlineTemplate);
 
   // 8.
   m_server.ConnectTemplate(kPlexarClassId, m_pMapTemplate, FALSE);

@@ -156,6 +156,9 @@ class CPlexarApp : public CWinApp, public IDocumentApplication, public IPlexarAp
   OSVERSIONINFO m_VersionInfo{};
   // The map template once start-up made it (owned by the framework).
   CMultiDocTemplate* m_pMapTemplate = nullptr;
+  // The outline template (document, COutlineFrame, COutlineView), made
+  // after the map template; the outline opener makes its windows from it.
+  CMultiDocTemplate* m_pOutlineTemplate = nullptr;
 
  protected:
   // OLE and COM start; a test answers FALSE to see the start end.
@@ -285,6 +288,7 @@ class CPlexarApp : public CWinApp, public IDocumentApplication, public IPlexarAp
   void AddFrame(CFrameWnd* frame) override;
   void RemoveFrame(CFrameWnd* frame) override;
   CApplicationFlags& GetApplicationFlags() override { return m_Flags; }
+  BOOL IsBrainstormingStart() override { return m_BrainstormingRunning != 0 ? TRUE : FALSE; }
   BOOL IsLibraryToolTipItem(int item) override;
   BOOL GetLibraryItemToolTip(int item, CString& text) override;
   BOOL GetSymbolToolTip(int symbol, CString& text) override;

@@ -13,6 +13,7 @@
 #include "exchange/presentation/CPowerPointExporter.h"
 #include "export/html/HtmlExport.h"
 #include "libraries/CBuiltInLibraries.h"
+#include "outline/COutlineViewOpener.h"
 #include "platform/shell/RegistryStore.h"
 #include "platform/ui/dialogs/CWindowPrompt.h"
 #include "view/commands/CMapCommandHost.h"
@@ -45,4 +46,7 @@ struct CPlexarApp::CStartupServices {
   ITaskSource* previousTaskSource = nullptr;
   CPresentationExportWriter presentationWriter;
   IPresentationExportWriter* previousPresentationWriter = nullptr;
+  // Opens outline windows once the outline template exists.
+  COutlineViewOpener outlineOpener;
+  IOutlineViewOpener* previousOutlineOpener = nullptr;
 };

@@ -92,6 +92,13 @@ class CGridCross : public CGridCrossScrollSink,
   void SetCurrentCell(int row, int column, bool clearSelection, bool selectCell, bool notifyOutline,
                       bool endEditAndFocus);
   CGridCrossCellPos& AnchorCell() { return m_Anchor; }
+  // Drops the remembered current cell but keeps the cells' current marks:
+  // the next question finds none unless rows come or go first, which makes
+  // the engine look for the marks again.
+  void ForgetCurrentCell() {
+    m_Current = CGridCrossCellPos();
+    m_CurrentStale = false;
+  }
 
   // ---- In-place edit ----
   int BeginEdit(int row, int column, int firstChar);

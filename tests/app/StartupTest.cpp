@@ -34,6 +34,7 @@
 #include "resources/resource.h"
 #include "tests/app/ProgramSupport.h"
 #include "tests/support/TreePaths.h"
+#include "view/commands/OutlineViewOpener.h"
 
 namespace {
 
@@ -148,10 +149,15 @@ TEST_F(StartupTest, APlainStartShowsTheMaximisedFrameTheSplashAndANewUntitledMap
     EXPECT_TRUE(document->GetPathName().IsEmpty());
     EXPECT_FALSE(document->IsModified());
     EXPECT_GE(document->m_Drawing.GetPageCount(), 1);
-    // Only the map template; the outline template comes with the outline.
+    // The map template first, then the outline's, which the outline opener
+    // makes its windows from.
     POSITION position = m_app->GetFirstDocTemplatePosition();
     EXPECT_EQ(m_app->GetNextDocTemplate(position), m_app->m_pMapTemplate);
+    EXPECT_EQ(m_app->GetNextDocTemplate(position), m_app->m_pOutlineTemplate);
     EXPECT_EQ(position, nullptr);
+    ASSERT_NE(m_app->m_pOutlineTemplate, nullptr);
+    EXPECT_EQ(m_app->m_pOutlineTemplate->GetResourceId(), 513u);
+    EXPECT_NE(GetOutlineViewOpener(), nullptr) << "View > Outline is enabled";
     EXPECT_EQ(m_app->m_pMapTemplate->GetContainerResourceId(), 242u);
     EXPECT_EQ(m_app->m_pMapTemplate->GetServerResourceId(), 236u);
     EXPECT_EQ(m_app->m_pMapTemplate->GetInPlaceServerResourceId(), 235u);

@@ -9,6 +9,7 @@ class CMapCommandHost final : public IMapCommandHost {
  public:
   void EndActiveTextEdit(CPlexarDoc* document) override;
   SortDialogResult RunSortBranchesDialog(CSortOptions& options) override;
-  // No outline view answers for its root yet: always null.
+  // The central theme of the document's active outline view; null when no
+  // outline view of it is active.
   CMapObject* GetActiveOutlineRoot(CPlexarDoc* document) override;
 };

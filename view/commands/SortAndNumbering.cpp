@@ -51,7 +51,10 @@ IMapCommandHost::SortDialogResult CMapCommandHost::RunSortBranchesDialog(CSortOp
   return SortDialogAccepted;
 }
 
-CMapObject* CMapCommandHost::GetActiveOutlineRoot(CPlexarDoc*) { return nullptr; }
+CMapObject* CMapCommandHost::GetActiveOutlineRoot(CPlexarDoc* document) {
+  IDocOutlineView* outline = document != nullptr ? document->GetActiveOutlineView() : nullptr;
+  return outline != nullptr ? outline->GetCurrentObject() : nullptr;
+}
 
 // ---- Sort Branches and Auto Numeration ----
 

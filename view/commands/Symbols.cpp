@@ -23,6 +23,7 @@
 #include "platform/base/Exceptions.h"
 #include "platform/ui/dialogs/MessageBox.h"
 #include "resources/resource.h"
+#include "view/commands/SymbolRows.h"
 #include "view/mapview/CPlexarView.h"
 
 using namespace topic_formulas;
@@ -74,6 +75,34 @@ int ClassOfSymbol(int elementType) {
 
 }  // namespace
 
+void CloseSymbolRow(CPageContext* context, CMapObject* holder, double x, double closed) {
+  if (context == nullptr || holder == nullptr) return;
+  context->BeginBatchEdit(nullptr);
+  for (int m = 0; m < holder->GetMemberCount(); ++m) {
+    CMapObject* other = holder->GetMember(m);
+    if (other == nullptr || !IsSymbolType(other->GetElementType())) continue;
+    CDoubleCell& pinX = other->GetTransformCells()->OriginX;
+    if (pinX.GetValue() <= x) continue;
+    other->RecordCellUndo(&pinX);
+    WriteFormula(other, pinX, FormatNumber("=", pinX.GetValue() - closed));
+    pinX.ForceEvaluate();
+    context->CellChanged(&pinX, other);
+  }
+
+  CDoubleCell& width = holder->GetTransformCells()->Width;
+  holder->RecordCellUndo(&width);
+  if (!IsGuarded(width)) {
+    context->UnregisterReferencesOf(&width, holder);
+    width.ClearFormula();
+    width.SetDouble(width.GetValue() - closed);
+  }
+  context->CellChanged(&width, holder);
+  holder->MarkCellChanged(&width);
+  context->EndBatchEdit();
+}
+
+CString QuickSymbolTextOf(int number) { return QuickSymbolText(number); }
+
 void CPlexarView::AddSymbolToSelection(int number) {
   if (m_pEditedShape != nullptr) EndTextEdit(TRUE, TRUE);
   CMapObject* symbolTemplate = GetSymbolTemplate(number);
@@ -122,29 +151,7 @@ void CPlexarView::RemoveSymbolFromSelection(int number) {
     const double x = symbol->GetTransformCells()->OriginX.GetValue();
     const double w = symbol->GetTransformCells()->Width.GetValue();
     if (DeleteObject(symbol, 1) != 0) continue;
-
-    m_pPageContext->BeginBatchEdit(nullptr);
-    for (int m = 0; m < holder->GetMemberCount(); ++m) {
-      CMapObject* other = holder->GetMember(m);
-      if (other == nullptr || !IsSymbolType(other->GetElementType())) continue;
-      CDoubleCell& pinX = other->GetTransformCells()->OriginX;
-      if (pinX.GetValue() <= x) continue;
-      other->RecordCellUndo(&pinX);
-      WriteFormula(other, pinX, FormatNumber("=", pinX.GetValue() - w - gap));
-      pinX.ForceEvaluate();
-      m_pPageContext->CellChanged(&pinX, other);
-    }
-
-    CDoubleCell& width = holder->GetTransformCells()->Width;
-    holder->RecordCellUndo(&width);
-    if (!IsGuarded(width)) {
-      m_pPageContext->UnregisterReferencesOf(&width, holder);
-      width.ClearFormula();
-      width.SetDouble(width.GetValue() - w - gap);
-    }
-    m_pPageContext->CellChanged(&width, holder);
-    holder->MarkCellChanged(&width);
-    m_pPageContext->EndBatchEdit();
+    CloseSymbolRow(m_pPageContext, holder, x, w + gap);
   }
   document->AddUndoAction(std::make_unique<CUndoAction>(UndoKindStepName, nullptr, IDS_UNDO_REMOVE_SYMBOL));
   document->EndUndoStep();

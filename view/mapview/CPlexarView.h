@@ -521,8 +521,9 @@ class CPlexarView : public CView,
   // editor it ends the edit, keeping the text.
   void OnBarReturn(NMHDR* header, LRESULT* result);
   void OnEditorReturn(NMHDR* header, LRESULT* result);
-  // The command layer's, stood in for until it comes
-  // (view/commands/CommandStandIns.cpp).
+  // Brings the outline view of the theme (the page's central theme when
+  // null) to the front, or opens one through the registered outline opener
+  // (view/commands/PageNavigation.cpp).
   IDocOutlineView* OpenOutlineView(CMapObject* theme) override;
 
   // ---- printing and print preview (Printing.cpp) ----

@@ -24,6 +24,7 @@
 #include "platform/shell/Launcher.h"
 #include "resources/resource.h"
 #include "view/mapview/CPlexarView.h"
+#include "view/mapview/WebSearch.h"
 #include "view/mapview/LinkTargets.h"
 
 namespace {
@@ -262,7 +263,9 @@ void CPlexarView::RemoveHyperlink(CMapObject* object) {
   RefreshPageViews();
 }
 
-void CPlexarView::OnSearchInternet() {
+void CPlexarView::OnSearchInternet() { SearchTheInternet(); }
+
+void SearchTheInternet() {
   IPlexarApplication* application = GetPlexarApplication();
   if (application == nullptr || !application->CheckBrowser()) return;
   const std::string address = WebAddressForBrowser(SettingText("InetSearcher").Str());

@@ -1,0 +1,215 @@
+// The outline view: one central theme's topic tree as the rows of a grid
+// in a window of its own, kept in step with the document, with the
+// structure, note and view commands of the outline and the in-place editor
+// following Undo and Redo.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "app/controls/CTipWnd.h"
+#include "app/controls/MainFrameView.h"
+#include "app/controls/TextNoteOwners.h"
+#include "document/DocumentServices.h"
+#include "outline/IGridCrossOwner.h"
+#include "platform/base/CString.h"
+#include "platform/ui/MessageMap.h"
+#include "platform/ui/framework/CView.h"
+
+class CCmdUI;
+class CGridCross;
+class CGridCrossWnd;
+class CMapObject;
+class CMapOperations;
+class CMapPage;
+class CMenu;
+class CPlexarDoc;
+class IOutlineTextEditing;
+
+class COutlineView : public CView,
+                     public IDocOutlineView,
+                     public IMainFrameOutlineView,
+                     public ITextNoteOwner,
+                     public IGridCrossOwner {
+  DECLARE_DYNCREATE(COutlineView)
+
+ public:
+  // Column indexes of the outline's grid.
+  static constexpr int kNoteColumn = 0;
+  static constexpr int kLinkColumn = 1;
+  static constexpr int kSymbolsColumn = 2;
+  static constexpr int kTopicsColumn = 3;
+
+  // The grid's host window and its engine; the engine goes first.
+  class CGridHolder {
+   public:
+    CGridHolder() = default;
+    virtual ~CGridHolder();
+    CGridHolder(const CGridHolder&) = delete;
+    CGridHolder& operator=(const CGridHolder&) = delete;
+    // Nothing when the engine exists; FALSE, with no engine, when the host
+    // window cannot be made.
+    BOOL Create(const RECT& rect, CWnd* parent, IGridCrossOwner* owner);
+
+    CGridCross* m_pGrid = nullptr;
+    CGridCrossWnd* m_pWnd = nullptr;
+  };
+
+  COutlineView();
+  ~COutlineView() override;
+
+  CPlexarDoc* GetDocument() const;
+  CMapOperations* GetMapOperations() const;
+  CGridCross* GetGrid() const { return m_Grid.m_pGrid; }
+  CGridCrossWnd* GetGridWnd() const { return m_Grid.m_pWnd; }
+  IOutlineTextEditing* GetTextEditor() const { return m_pTextEditor.get(); }
+  CTipWnd& GetTipWnd() { return m_TipWnd; }
+  int GetScreenResolution() const { return m_nLogPixelsY; }
+  // The central theme shown; the opener sets it before the first update.
+  CMapObject* GetRootTopic() const { return m_pRootTopic; }
+  void SetRootTopic(CMapObject* topic) { m_pRootTopic = topic; }
+  // The page that holds the root topic; null when none does.
+  CMapPage* GetPage() const;
+  // The page's name, or "Page-n", cut to 20 characters and "..." past 23.
+  CString GetPageTitle() const;
+  // The view's handle in the view table, which the editor's undo records
+  // carry; made on first use and released when the view goes.
+  int GetEditorViewHandle();
+
+  // ---- the rows ----
+  BOOL CreateGrid();
+  // The pre-order walk from topic at depth; counter is the last row filled.
+  void BuildRows(CMapObject* topic, int depth, int& counter);
+  void UpdateRowTexts();
+  void UpdateGridLayout();
+  void FocusGrid();
+  void ShowTopicNote(BOOL focus);
+  // The topic of the current row; null without one.
+  CMapObject* GetCurrentTopic();
+  BOOL IsEditing() const;
+
+  // ---- IDocOutlineView ----
+  CMapObject* GetCurrentObject() override { return m_pRootTopic; }
+  void SetCurrentObject(CMapObject* object) override { m_pRootTopic = object; }
+  BOOL ShowsObject(CMapObject* object) override;
+  void AppendRefreshItem(CMapObject* object) override;
+  void RefreshOutline(BOOL rebuild) override;
+  BOOL IsEditingText() override { return IsEditing(); }
+  void EditorApplyCharFormat(int start, int end, UINT mask, int value) override;
+  void EditorReplaceRange(int start, int end, const CString& text) override { OnUndoTextReplace(text, start, end); }
+  void EditorFreeze() override { OnUndoTextBegin(); }
+  void EditorRestore(int start, int end, BOOL reformat) override;
+  void EditorRelayout() override;
+  void BeginTextEdit(CMapObject* object, int start, int end) override;
+
+  // ---- Undo and Redo reaching the open editor ----
+  void OnUndoTextBegin();
+  void OnUndoTextReplace(const CString& text, int start, int end);
+  void OnUndoTextEnd(CMapObject* topic, int start, int end, BOOL reformat);
+
+  // ---- the editor's control notifications, handed to the editor ----
+  int OnEditorReturn(NMHDR* header, LRESULT* result);
+  int OnEditorSelChange(NMHDR* header, LRESULT* result);
+  int OnEditorChange();
+  int OnEditorRequestResize(NMHDR* header, LRESULT* result);
+  int OnEditorProtected(NMHDR* header, LRESULT* result);
+
+  // ---- IMainFrameOutlineView, ITextNoteOwner, IGridCrossOwner ----
+  CWnd* GetGridWindow() override;
+  CWnd* GetNoteWindow() override;
+  CPlexarDoc* GetNoteDocument() override { return GetDocument(); }
+  void OnGridButtonUp() override { UpdateGridLayout(); }
+  int GetLogPixelsY() override { return m_nLogPixelsY; }
+
+  // ---- the framework ----
+  void OnDraw(CDC* dc) override;
+  void OnInitialUpdate() override;
+  void OnActivateView(BOOL activate, CView* activateView, CView* deactiveView) override;
+  void OnPrepareDC(CDC* dc, CPrintInfo* info = nullptr) override;
+  BOOL PreTranslateMessage(MSG* msg) override;
+  void OnContextMenu(CWnd* window, CPoint point);
+  // The pop-up the context menu shows for a row's topic, from menu 514.
+  CMenu* BuildContextMenu(CMenu& menu, CMapObject* topic);
+
+  // ---- commands ----
+  void OnOutlineView();
+  void OnUpdateOutlineView(CCmdUI* cmdUI);
+  void OnExportOutline();
+  void OnUpdateExportOutline(CCmdUI* cmdUI);
+  void OnEditTextNote();
+  void OnUpdateEditTextNote(CCmdUI* cmdUI);
+  void OnTextNoteWindow();
+  // Delete Text Note (1248): the current row's note, as one undoable step.
+  void OnDeleteTextNote();
+  void OnUpdateDeleteTextNote(CCmdUI* cmdUI);
+  void OnAddTopic();
+  void OnAddSubtopic();
+  void OnRemoveTopic();
+  void OnUpdateRemoveTopic(CCmdUI* cmdUI);
+  void OnOutdent();
+  void OnIndent();
+  void OnMoveUp();
+  void OnMoveDown();
+  void OnUpdateOutdent(CCmdUI* cmdUI);
+  void OnUpdateIndent(CCmdUI* cmdUI);
+  void OnUpdateMoveUp(CCmdUI* cmdUI);
+  void OnUpdateMoveDown(CCmdUI* cmdUI);
+  void OnEditUndo();
+  void OnEditRedo();
+  void OnUpdateEditUndo(CCmdUI* cmdUI);
+  void OnUpdateEditRedo(CCmdUI* cmdUI);
+  void OnEditText();
+  void OnUpdateEditText(CCmdUI* cmdUI);
+  void OnSelectAll();
+  void OnDeselectAll();
+  void OnUpdateDeselectAll(CCmdUI* cmdUI);
+  void OnSortBranches();
+  // Search the Internet (32847): the "InetSearcher" address in the browser.
+  void OnSearchInternet();
+  void OnAutoNumeration();
+  void OnUpdateAutoNumeration(CCmdUI* cmdUI);
+
+  // ---- symbols (the symbols bar's, while the outline is active) ----
+  // Adds the symbol to every selected branch topic that does not carry it.
+  void AddSymbol(int symbolNumber);
+  // Takes the symbol off the selected topics, each row closed up; no step
+  // when no selected topic carries it.
+  void RemoveSymbol(int symbolNumber);
+  // Remove Symbols (1262): every symbol of the selected topics.
+  void OnRemoveSymbols();
+  void OnUpdateRemoveSymbols(CCmdUI* cmdUI);
+  // disabled while no selected row is a branch topic; counts holds one
+  // counter per Codes item.
+  void GetSymbolState(BOOL& disabled, int& topicCount, std::vector<int>& counts);
+
+ protected:
+  int OnCreate(LPCREATESTRUCT cs);
+  void OnDestroy();
+  void OnSize(UINT type, int cx, int cy);
+  BOOL OnEraseBkgnd(CDC* dc);
+  void OnMouseMove(UINT flags, CPoint point);
+  BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+  void OnLButtonDblClk(UINT flags, CPoint point);
+
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  // The selected rows' topics, in row order.
+  std::vector<CMapObject*> SelectedTopicList();
+  void RunStructureCommand(int kind);
+  void UpdateStructureCommand(CCmdUI* cmdUI, int kind);
+  // Whether an undo step is open on the document (the editor's, a drag's,
+  // a map operation's).
+  BOOL IsUndoStepOpen() const;
+  // The edited text block's run formats over [start, end), put back into
+  // the control.
+  void ReformatEditorRuns(int start, int end);
+  void ReleaseNoteBar();
+
+  CGridHolder m_Grid;
+  std::unique_ptr<IOutlineTextEditing> m_pTextEditor;
+  int m_nLogPixelsY = 96;
+  CMapObject* m_pRootTopic = nullptr;
+  CTipWnd m_TipWnd;
+  int m_nViewHandle = 0;
+};
