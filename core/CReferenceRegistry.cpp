@@ -178,7 +178,7 @@ void CReferenceRegistry::AddReader(CReferenceNode* node, bool passive, CCell* ce
     }
   }
   try {
-    auto added = readers.emplace(cell, object).first;
+    readers.Insert(node->m_pMemory, cell, object);
     try {
       if (lists == nullptr || object == nullptr) {
         NoteReader(object, cell);
@@ -187,7 +187,7 @@ void CReferenceRegistry::AddReader(CReferenceNode* node, bool passive, CCell* ce
         lists->readerCells->push_back(cell);
       }
     } catch (...) {
-      readers.erase(added);
+      readers.Erase(readers.find(cell));
       throw;
     }
   } catch (...) {
@@ -233,7 +233,7 @@ void CReferenceRegistry::UnregisterReferences(const std::unordered_set<CCell*>& 
         auto reader = readers->find(entry->first);
         if (reader == readers->end()) continue;
         DropReaderNote(reader->second, reader->first);
-        readers->erase(reader);
+        readers->Erase(reader);
       }
     }
     m_Sources.erase(entry);
@@ -331,7 +331,7 @@ void CReferenceRegistry::RemoveDependent(CCell* source, CCell* dependent) {
   if (node->m_Dependents.size() == 1 && node->m_PassiveReaders.empty()) m_IdleNodes.insert(node);
   auto reader = node->m_Dependents.find(dependent);
   DropReaderNote(reader->second, dependent);
-  node->m_Dependents.erase(reader);
+  node->m_Dependents.Erase(reader);
   ForgetReader(node, dependent);
 }
 
@@ -544,7 +544,7 @@ void CReferenceRegistry::ForgetObject(CMapObject* object) {
           auto entry = readers->find(cell);
           if (entry == readers->end() || entry->second != object) continue;
           DropReaderNote(object, cell);
-          readers->erase(entry);
+          readers->Erase(entry);
           dropped = true;
         }
         if (!dropped) continue;

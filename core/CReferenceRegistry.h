@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/CReaderList.h"
 #include "core/CReferenceSource.h"
 #include "objects/mapobject/CMapObject.h"
 
@@ -20,12 +21,15 @@ class CCell;
 // One cell that formulas read, with the cells whose formulas read it.
 class CReferenceNode {
  public:
-  using ReaderMap = std::pmr::map<CCell*, CMapObject*>;
-  // The reader maps take their memory from memory, which outlives the node.
+  using ReaderMap = CReaderList;
+  // The reader lists take their memory from memory, which outlives the node.
   CReferenceNode(CCell* cell, CMapObject* owner,
                  std::pmr::memory_resource* memory = std::pmr::get_default_resource())
-      : m_pCell(cell), m_pOwner(owner), m_Dependents(memory), m_PassiveReaders(memory) {}
-  ~CReferenceNode() = default;
+      : m_pCell(cell), m_pOwner(owner), m_pMemory(memory) {}
+  ~CReferenceNode() {
+    m_Dependents.Release(m_pMemory);
+    m_PassiveReaders.Release(m_pMemory);
+  }
   CReferenceNode(const CReferenceNode&) = delete;
   CReferenceNode& operator=(const CReferenceNode&) = delete;
 
@@ -43,6 +47,7 @@ class CReferenceNode {
   friend class CReferenceRegistry;
   CCell* m_pCell;
   CMapObject* m_pOwner;
+  std::pmr::memory_resource* m_pMemory;
   ReaderMap m_Dependents;
   ReaderMap m_PassiveReaders;
   bool m_Queued = false;

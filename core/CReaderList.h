@@ -1,0 +1,94 @@
+// The cells whose formulas read one cell, each with its object, in the
+// order of the cells' identity. Most cells of a map are read by no formula
+// or by a few: the list is a pointer and two counts, its entries one block
+// drawn from the memory its owner names, so that an empty list costs
+// nothing and a short one one small block, where a tree map cost a header
+// and a block per entry.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory_resource>
+#include <new>
+#include <utility>
+
+class CCell;
+class CMapObject;
+
+class CReaderList {
+ public:
+  using value_type = std::pair<CCell*, CMapObject*>;
+  using const_iterator = const value_type*;
+
+  CReaderList() = default;
+  CReaderList(const CReaderList&) = delete;
+  CReaderList& operator=(const CReaderList&) = delete;
+  // The owner hands the block back through Release: the list does not
+  // know its memory.
+  ~CReaderList() = default;
+
+  const_iterator begin() const { return m_pEntries; }
+  const_iterator end() const { return m_pEntries + m_Size; }
+  std::size_t size() const { return m_Size; }
+  bool empty() const { return m_Size == 0; }
+  // The reader's entry, or end().
+  const_iterator find(const CCell* cell) const {
+    const_iterator at = LowerBound(cell);
+    return at != end() && at->first == cell ? at : end();
+  }
+  std::size_t count(const CCell* cell) const { return find(cell) != end() ? 1 : 0; }
+
+  // Adds the reader in its place; a reader listed already is kept as it
+  // is and false answered. Running out of memory leaves the list as it was.
+  bool Insert(std::pmr::memory_resource* memory, CCell* cell, CMapObject* object) {
+    const std::size_t at = static_cast<std::size_t>(LowerBound(cell) - m_pEntries);
+    if (at < m_Size && m_pEntries[at].first == cell) return false;
+    if (m_Size == m_Capacity) {
+      // Short lists grow by one or two entries at a time: most stay short.
+      const std::uint32_t capacity = m_Capacity < 4 ? m_Capacity + 1 + m_Capacity / 2 : m_Capacity * 2;
+      auto* grown = static_cast<value_type*>(memory->allocate(capacity * sizeof(value_type), alignof(value_type)));
+      if (m_Size != 0) {
+        std::memcpy(static_cast<void*>(grown), m_pEntries, at * sizeof(value_type));
+        std::memcpy(static_cast<void*>(grown + at + 1), m_pEntries + at, (m_Size - at) * sizeof(value_type));
+      }
+      Free(memory);
+      m_pEntries = grown;
+      m_Capacity = capacity;
+    } else {
+      std::memmove(static_cast<void*>(m_pEntries + at + 1), m_pEntries + at, (m_Size - at) * sizeof(value_type));
+    }
+    m_pEntries[at] = value_type(cell, object);
+    ++m_Size;
+    return true;
+  }
+  // Takes out the entry at, an iterator of this list.
+  void Erase(const_iterator at) {
+    const std::size_t index = static_cast<std::size_t>(at - m_pEntries);
+    std::memmove(static_cast<void*>(m_pEntries + index), m_pEntries + index + 1,
+                 (m_Size - index - 1) * sizeof(value_type));
+    --m_Size;
+  }
+  // Hands the block back to memory, which it came from; the list is empty.
+  void Release(std::pmr::memory_resource* memory) {
+    Free(memory);
+    m_pEntries = nullptr;
+    m_Size = 0;
+    m_Capacity = 0;
+  }
+
+ private:
+  const_iterator LowerBound(const CCell* cell) const {
+    return std::lower_bound(begin(), end(), cell,
+                            [](const value_type& entry, const CCell* key) { return std::less<const CCell*>()(entry.first, key); });
+  }
+  void Free(std::pmr::memory_resource* memory) {
+    if (m_pEntries != nullptr) memory->deallocate(m_pEntries, m_Capacity * sizeof(value_type), alignof(value_type));
+  }
+
+  value_type* m_pEntries = nullptr;
+  std::uint32_t m_Size = 0;
+  std::uint32_t m_Capacity = 0;
+};
