@@ -23,23 +23,6 @@ class CWnd;
 // The assistant sheets end with Finish.
 constexpr INT_PTR kWizardFinish = 12325;
 
-// The solution-finding assistant.
-class CSolutionAssistantSheet : public CStandInDialog<CSolutionAssistantSheet> {
- public:
-  // The document the sheet works for while it runs.
-  static CDocument* s_pTargetDocument;
-  // The topic tree of the answers, owned by the caller; null without one.
-  CTopicTree* BuildTopicTree() { return m_Answers.release(); }
-  // The goal object (its text and picture), owned by the caller; null
-  // without one.
-  CMapObject* TakeGoal() { return m_pGoal.release(); }
-  // What the stand-in answers with; tests fill them.
-  std::unique_ptr<CTopicTree> m_Answers;
-  std::unique_ptr<CMapObject> m_pGoal;
-  CStringArray m_Barriers;
-  CStringArray m_Solutions;
-};
-
 // Find and Replace over one document, or over none. A dialog, as the
 // progress dialog finds it as one while it runs.
 class CMapFindReplaceDialog : public CDialog, public CStandInDialog<CMapFindReplaceDialog> {
