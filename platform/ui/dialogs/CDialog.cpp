@@ -16,6 +16,7 @@
 #include "platform/shell/Resources.h"
 #include "platform/ui/Cursors.h"
 #include "platform/ui/UiInternal.h"
+#include "platform/ui/MessageLoop.h"
 #include "platform/ui/UiTestDriver.h"
 #include "platform/ui/WindowApi.h"
 #include "platform/ui/WindowTable.h"
@@ -264,7 +265,7 @@ INT_PTR CDialog::DoModal() {
   const ResourceDialog* t = FindTemplate();
   if (!t || ::IsWindow(m_hWnd)) return -1;
   HWND owner = PreModal();
-  const bool disableOwner = owner && ::IsWindowEnabled(owner);
+  const bool disableOwner = !m_keepOwnerEnabled && owner && ::IsWindowEnabled(owner);
   if (disableOwner) ::EnableWindow(owner, FALSE);
   m_ended = false;
   m_result = -1;
@@ -291,6 +292,10 @@ int CDialog::RunModalLoop() {
   bool leftToProgram = false;
   auto waitEnds = std::chrono::steady_clock::now();
   while (!m_ended && ::IsWindow(m_hWnd)) {
+    if (m_keepOwnerEnabled && AfxQuitRequested()) {
+      m_inModalLoop = false;
+      return -1;
+    }
     UiTestDriver::Answer answer;
     if (UiTestDriver::NextScriptedAnswer(UiTestDriver::Prompt::ModalDialog, &answer)) {
       CString caption;
