@@ -384,21 +384,26 @@ void CBranchWizardDialog::SavePlacement() {
 
 void CBranchWizardDialog::RestorePlacement() {
   if (m_hWnd == nullptr) return;
-  HKEY key = nullptr;
-  if (RegOpenKeyEx(HKEY_CURRENT_USER, kBranchWizardKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
   WINDOWPLACEMENT placement{};
+  if (ReadBranchWizardPlacement(placement)) ::SetWindowPlacement(m_hWnd, &placement);
+}
+
+bool ReadBranchWizardPlacement(WINDOWPLACEMENT& placement) {
+  HKEY key = nullptr;
+  if (RegOpenKeyEx(HKEY_CURRENT_USER, kBranchWizardKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  WINDOWPLACEMENT stored{};
   DWORD type = 0;
-  DWORD size = sizeof placement;
-  const LONG read =
-      RegQueryValueEx(key, kBranchWizardValue, nullptr, &type, reinterpret_cast<BYTE*>(&placement), &size);
+  DWORD size = sizeof stored;
+  const LONG read = RegQueryValueEx(key, kBranchWizardValue, nullptr, &type, reinterpret_cast<BYTE*>(&stored), &size);
   RegCloseKey(key);
   // Only a whole record of the right type, from a screen of this
   // resolution, and only where it can be seen.
-  if (read != ERROR_SUCCESS || type != REG_BINARY || size != sizeof placement) return;
-  if (static_cast<int>(placement.length) != BranchWizardScreenResolution()) return;
-  if (!BranchWizardClampToScreen(placement.rcNormalPosition)) return;
-  placement.length = sizeof placement;
-  placement.flags = 0;
-  placement.showCmd = SW_SHOWNORMAL;
-  ::SetWindowPlacement(m_hWnd, &placement);
+  if (read != ERROR_SUCCESS || type != REG_BINARY || size != sizeof stored) return false;
+  if (static_cast<int>(stored.length) != BranchWizardScreenResolution()) return false;
+  if (!BranchWizardClampToScreen(stored.rcNormalPosition)) return false;
+  stored.length = sizeof stored;
+  stored.flags = 0;
+  stored.showCmd = SW_SHOWNORMAL;
+  placement = stored;
+  return true;
 }

@@ -77,3 +77,8 @@ class CBranchWizardDialog : public CDialog {
   MessageFilter m_PreviousFilter;
   bool m_Closing = false;
 };
+
+// The wizard's stored place ("BRANCHWIZARD"), ready to apply: FALSE for a
+// missing value, one of another size or type, or one taken at another
+// screen resolution; the window rectangle is kept on the screen.
+bool ReadBranchWizardPlacement(WINDOWPLACEMENT& placement);

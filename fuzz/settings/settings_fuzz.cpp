@@ -14,12 +14,15 @@
 #include "app/shell/CAppOptions.h"
 #include "app/shell/CMainFrame.h"
 #include "app/shell/CPlexarApp.h"
+#include "dialogs/CBranchWizardDialog.h"
+#include "dialogs/CBrainstormDialog.h"
 #include "libraries/CBuiltInLibraries.h"
 #include "libraries/QuickSymbols.h"
 #include "mapstructure/CFormatMap.h"
 #include "fuzz/FuzzRegistry.h"
 #include "platform/shell/RegistryStore.h"
 #include "platform/shell/Resources.h"
+#include "platform/ui/SystemMetrics.h"
 #include "platform/ui/WindowApi.h"
 #include "resources/resource.h"
 
@@ -100,6 +103,19 @@ void CheckDockingStateRestored() {
   frame.LoadBarState(CMainFrame::kDockStateSection);
   frame.RecalcLayout();
 }
+// The brainstorm's countdown length reads without harm, and the Branch
+// Wizard's stored place, when taken at all, lies on the screen.
+void CheckWizardSettings() {
+  const DWORD seconds = ReadBrainstormTime();
+  WriteBrainstormTime(seconds);
+  if (ReadBrainstormTime() != seconds) std::abort();
+  WINDOWPLACEMENT placement{};
+  if (!ReadBranchWizardPlacement(placement)) return;
+  const RECT& r = placement.rcNormalPosition;
+  if (placement.length != sizeof placement || r.left < 0 || r.top < 0 || r.right <= r.left || r.bottom <= r.top ||
+      r.right > ::GetSystemMetrics(SM_CXSCREEN) || r.bottom > ::GetSystemMetrics(SM_CYSCREEN))
+    std::abort();
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -134,6 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   CheckTextNotePlacement();
   CheckDockingStateRestored();
+  CheckWizardSettings();
 
   Reset();
   AfxSetRegistryStore(previous);
