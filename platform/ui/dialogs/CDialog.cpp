@@ -212,7 +212,8 @@ BOOL CDialog::CreateFromTemplate(const ResourceDialog& t, HWND owner) {
       (t.className && *t.className && GetClassInfo(nullptr, t.className, &probe)) ? t.className : DialogClass();
   RegisterEndDialogMessage();
   if (!CreateEx(t.exStyle, className, t.caption, style, x, y, width, height, owner, nullptr)) return FALSE;
-  if (m_modalCreation && !child) {
+  // A dialog beside a live owner stays in front of it without blocking it.
+  if (m_modalCreation && !child && !m_keepOwnerEnabled) {
     if (ui::WndRecord* r = ui::Find(m_hWnd)) ui::MakeModalFor(r->widget, owner);
   }
 
