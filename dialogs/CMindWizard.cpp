@@ -186,8 +186,14 @@ ON_WM_MOUSEMOVE()
 ON_WM_LBUTTONDOWN()
 END_MESSAGE_MAP()
 
-void CMindwizStep1::OnMouseMove(UINT, CPoint point) { StepPictureMouse(this, 0, point, false); }
-void CMindwizStep1::OnLButtonDown(UINT, CPoint point) { StepPictureMouse(this, 0, point, true); }
+// A page shown on a template without the step picture (the solution
+// assistant's first step) has no bands to point at.
+void CMindwizStep1::OnMouseMove(UINT, CPoint point) {
+  if (m_StepPicture.GetSafeHwnd() != nullptr) StepPictureMouse(this, 0, point, false);
+}
+void CMindwizStep1::OnLButtonDown(UINT, CPoint point) {
+  if (m_StepPicture.GetSafeHwnd() != nullptr) StepPictureMouse(this, 0, point, true);
+}
 
 CMindwizStep1::CMindwizStep1(UINT templateId) : CPropertyPage(templateId) {}
 

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "app/controls/MapBuilderView.h"
 #include "app/shell/CAboutDialog.h"
@@ -17,11 +18,14 @@
 #include "dialogs/CDocumSheet.h"
 #include "dialogs/CMapFindReplaceDialog.h"
 #include "document/CPlexarDoc.h"
+#include "dialogs/CMindWizard.h"
+#include "dialogs/CSolutionAssistantSheet.h"
+#include "mapstructure/CTopicTree.h"
+#include "objects/mapobject/CMapObject.h"
 #include "dialogs/DialogCreation.h"
 #include "app/shell/CPlexarApp.h"
 #include "app/shell/CSplashWindow.h"
 #include "document/LoadText.h"
-#include "app/shell/CommandStandIns.h"
 #include "exchange/ftp/CFTPClientDlg.h"
 #include "core/MeasureText.h"
 #include "platform/base/CrtCompat.h"
@@ -309,6 +313,18 @@ class CRequestScope {
   int& m_Flag;
 };
 
+// Deletes the map objects a tree carries that no map took.
+void DeleteSolutionTree(CTopicTree* tree) {
+  if (tree == nullptr) return;
+  std::vector<CTopicTreeNode*> pending{tree->GetRoot()};
+  while (!pending.empty()) {
+    CTopicTreeNode* node = pending.back();
+    pending.pop_back();
+    for (int i = 0; i < node->GetSize(); ++i) pending.push_back(node->GetChild(i));
+    delete static_cast<CMapObject*>(node->GetPayload());
+  }
+}
+
 }  // namespace
 
 void CPlexarApp::OnBrainstorming() {
@@ -324,19 +340,37 @@ void CPlexarApp::OnAssistant() {
 void CPlexarApp::OnSolutionAssistant() {
   CDocument* document = NewFromStartTemplate();
   if (document == nullptr) return;
-  CSolutionAssistantSheet sheet;
-  CSolutionAssistantSheet::s_pTargetDocument = document;
-  const INT_PTR result = sheet.DoModal();
-  CSolutionAssistantSheet::s_pTargetDocument = nullptr;
-  if (result != kWizardFinish) {
+  INT_PTR result = IDCANCEL;
+  CString caption;
+  std::unique_ptr<CTopicTree> tree;
+  std::unique_ptr<CMapObject> goal;
+  CStringArray barriers;
+  CStringArray solutions;
+  {
+    CSolutionAssistantSheet sheet;
+    sheet.m_pDocument = dynamic_cast<CPlexarDoc*>(document);
+    g_pAssistantDoc = sheet.m_pDocument;
+    result = sheet.DoModal();
+    if (result == ID_WIZFINISH) {
+      tree.reset(sheet.BuildTopicTree());
+      goal.reset(sheet.TakeGoal());
+      barriers.Copy(sheet.m_Barriers);
+      solutions.Copy(sheet.m_Solutions);
+    }
+    g_pAssistantDoc = nullptr;
+  }
+  if (result != ID_WIZFINISH) {
+    DeleteSolutionTree(tree.get());
     document->OnCloseDocument();
     return;
   }
-  if (IMapBuilderView* view = GetMapBuilderView(document)) {
-    view->ClearPage();
-    std::unique_ptr<CTopicTree> tree(sheet.BuildTopicTree());
-    view->BuildSolutionMap(tree.get(), sheet.TakeGoal(), sheet.m_Barriers, sheet.m_Solutions);
+  IMapBuilderView* view = GetMapBuilderView(document);
+  if (view == nullptr) {
+    DeleteSolutionTree(tree.get());
+    return;
   }
+  view->ClearPage();
+  view->BuildSolutionMap(tree.get(), goal.release(), barriers, solutions);
 }
 
 // ---- dialogs of later layers ----

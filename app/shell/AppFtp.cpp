@@ -6,7 +6,6 @@
 
 #include "app/controls/MapBuilderView.h"
 #include "app/shell/CPlexarApp.h"
-#include "app/shell/CommandStandIns.h"
 #include "app/shell/OpenerSupport.h"
 #include "document/FtpMessages.h"
 #include "exchange/ftp/CFTPClientDlg.h"

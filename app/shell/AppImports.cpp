@@ -9,7 +9,6 @@
 #include "app/shell/CAppOptions.h"
 #include "app/shell/CPlexarApp.h"
 #include "document/LoadText.h"
-#include "app/shell/CommandStandIns.h"
 #include "app/shell/OpenerSupport.h"
 #include "core/PathsAndLinks.h"
 #include "exchange/outlook/TaskMapCommand.h"

@@ -21,6 +21,8 @@
 #include "app/shell/CMainFrame.h"
 #include "app/shell/CPlexarApp.h"
 #include "dialogs/CMapFindReplaceDialog.h"
+#include "dialogs/CBranchWizardDialog.h"
+#include "dialogs/CBrainstormDialog.h"
 #include "libraries/CBuiltInLibraries.h"
 #include "libraries/QuickSymbols.h"
 #include "mapstructure/CFormatMap.h"
@@ -167,6 +169,20 @@ void CheckFindReplaceSettings() {
   for (int box = 0; box < 3; ++box)
     if (back.boxes[box] != loaded.boxes[box]) std::abort();
 }
+
+// The brainstorm's countdown length reads without harm, and the Branch
+// Wizard's stored place, when taken at all, lies on the screen.
+void CheckWizardSettings() {
+  const DWORD seconds = ReadBrainstormTime();
+  WriteBrainstormTime(seconds);
+  if (ReadBrainstormTime() != seconds) std::abort();
+  WINDOWPLACEMENT placement{};
+  if (!ReadBranchWizardPlacement(placement)) return;
+  const RECT& r = placement.rcNormalPosition;
+  if (placement.length != sizeof placement || r.left < 0 || r.top < 0 || r.right <= r.left || r.bottom <= r.top ||
+      r.right > ::GetSystemMetrics(SM_CXSCREEN) || r.bottom > ::GetSystemMetrics(SM_CYSCREEN))
+    std::abort();
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -202,6 +218,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckTextNotePlacement();
   CheckDockingStateRestored();
   CheckFindReplaceSettings();
+  CheckWizardSettings();
 
   Reset();
   AfxSetRegistryStore(previous);

@@ -452,6 +452,7 @@ int PumpMessages() {
 }
 
 void AfxSetMessageFilter(MessageFilter filter) { Filter() = std::move(filter); }
+const MessageFilter& AfxGetMessageFilter() { return Filter(); }
 void AfxSetThreadMessageHandler(ThreadMessageHandler handler) { ThreadHandler() = std::move(handler); }
 void AfxSetIdleHandler(IdleHandler handler) {
   Idle() = std::move(handler);

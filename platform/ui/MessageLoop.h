@@ -67,5 +67,7 @@ using MessageFilter = std::function<BOOL(MSG* msg)>;
 using ThreadMessageHandler = std::function<BOOL(MSG* msg)>;
 using IdleHandler = std::function<BOOL(LONG count)>;
 void AfxSetMessageFilter(MessageFilter filter);
+// The filter installed now (empty: the default walk).
+const MessageFilter& AfxGetMessageFilter();
 void AfxSetThreadMessageHandler(ThreadMessageHandler handler);
 void AfxSetIdleHandler(IdleHandler handler);

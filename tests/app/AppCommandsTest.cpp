@@ -3,6 +3,11 @@
 // new maps and Open from FTP.
 #include "dialogs/CMapFindReplaceDialog.h"
 #include "document/CPlexarDoc.h"
+#include "platform/ui/propsheet/PropSheetTypes.h"
+#include "platform/ui/WindowApi.h"
+#include "tests/mapstructure/BranchMasters.h"
+#include "dialogs/CSolutionAssistantSheet.h"
+#include "dialogs/CMindWizard.h"
 #include "exchange/ftp/CFTPClientDlg.h"
 #include "objects/shape/CShapeObject.h"
 #include "platform/ui/CCmdUI.h"
@@ -135,29 +140,40 @@ TEST_F(CommandsTest, FindReplaceSearchesFromTheActiveMapWindowsView) {
 // The assistant's map is built only when it ends with Finish; anything else
 // closes the document it was to fill.
 TEST_F(CommandsTest, SolutionAssistantBuildsOnFinishAndClosesOtherwise) {
-  static char rootText[] = "Problem";
-  CDocument* target = nullptr;
-  CSolutionAssistantSheet::SetModalScript([&](CSolutionAssistantSheet& sheet) -> INT_PTR {
-    target = CSolutionAssistantSheet::s_pTargetDocument;
-    sheet.m_Answers = std::make_unique<CTopicTree>(rootText);
-    sheet.m_pGoal = std::make_unique<CShapeObject>();
-    sheet.m_Barriers.Add("Time");
-    sheet.m_Solutions.Add("Plan");
-    sheet.m_Solutions.Add("Delegate");
-    return kWizardFinish;
+  branch_masters::BranchMasters masters;
+  ASSERT_TRUE(masters.Loaded());
+  UiTestDriver driver;
+  CPlexarDoc* target = nullptr;
+  // Step 1 notes the document the page works for; steps 2 and 3 go on; step
+  // 4 lists two solutions and finishes.
+  auto next = [&target](HWND, const CString&) -> INT_PTR {
+    if (target == nullptr) target = g_pAssistantDoc;
+    return ID_WIZNEXT;
+  };
+  driver.AnswerNext(UiTestDriver::Prompt::ModalDialog, next);
+  driver.AnswerNext(UiTestDriver::Prompt::ModalDialog, next);
+  driver.AnswerNext(UiTestDriver::Prompt::ModalDialog, next);
+  driver.AnswerNext(UiTestDriver::Prompt::ModalDialog, [](HWND hwnd, const CString&) -> INT_PTR {
+    auto* sheet = dynamic_cast<CSolutionAssistantSheet*>(CWnd::FromHandle(hwnd));
+    if (sheet == nullptr) return IDCANCEL;
+    HWND page = sheet->m_pSolutionsPage->m_hWnd;
+    for (const char* text : {"Plan", "Delegate"}) {
+      ::SetWindowText(::GetDlgItem(page, IDC_SOLUTION_SOLUTION_EDIT), text);
+      ::SendMessage(page, WM_COMMAND, MAKEWPARAM(IDC_SOLUTION_ADD, BN_CLICKED), 0);
+    }
+    return ID_WIZFINISH;
   });
   m_app.OnCmdMsg(ID_SOLUTION_ASSISTANT, CN_COMMAND, nullptr, nullptr);
   ASSERT_EQ(m_app.GetDocumentCount(), 1);
   EXPECT_EQ(target, m_app.GetDocument(0));
-  EXPECT_EQ(CSolutionAssistantSheet::s_pTargetDocument, nullptr);
-  EXPECT_EQ(BuilderLog(), (std::vector<std::string>{"ClearPage", "Solution Problem goal barriers 1 solutions 2"}));
+  EXPECT_EQ(g_pAssistantDoc, nullptr);
+  EXPECT_EQ(BuilderLog(), (std::vector<std::string>{"ClearPage", "Solution 7 goal barriers 0 solutions 2"}));
 
   BuilderLog().clear();
-  CSolutionAssistantSheet::SetModalScript([](CSolutionAssistantSheet&) -> INT_PTR { return IDCANCEL; });
+  driver.AnswerNext(UiTestDriver::Prompt::ModalDialog, [](HWND, const CString&) -> INT_PTR { return IDCANCEL; });
   m_app.OnSolutionAssistant();
   EXPECT_EQ(m_app.GetDocumentCount(), 1) << "the cancelled assistant's document is closed";
   EXPECT_TRUE(BuilderLog().empty());
-  CSolutionAssistantSheet::SetModalScript(nullptr);
 }
 
 // Brainstorming and the assistant raise their request for the one New they

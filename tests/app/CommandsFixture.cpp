@@ -51,10 +51,18 @@ BOOL CBuilderView::BuildMapFromNumberedText(const CString& text) {
 void CBuilderView::BuildSolutionMap(CTopicTree* tree, CMapObject* goal, const CStringArray& barriers,
                                     const CStringArray& solutions) {
   BuilderLog().push_back(
-      (tree != nullptr ? "Solution " + std::string(static_cast<const char*>(tree->GetRoot()->GetPayload()))
-                       : std::string("Solution none")) +
+      (tree != nullptr ? "Solution " + std::to_string(tree->GetRoot()->GetSize()) : std::string("Solution none")) +
       (goal != nullptr ? " goal" : "") + " barriers " + std::to_string(barriers.GetSize()) + " solutions " +
       std::to_string(solutions.GetSize()));
+  // The map would take the tree's objects and the goal.
+  std::vector<CTopicTreeNode*> pending;
+  if (tree != nullptr) pending.push_back(tree->GetRoot());
+  while (!pending.empty()) {
+    CTopicTreeNode* node = pending.back();
+    pending.pop_back();
+    for (int i = 0; i < node->GetSize(); ++i) pending.push_back(node->GetChild(i));
+    delete static_cast<CMapObject*>(node->GetPayload());
+  }
   delete goal;
 }
 

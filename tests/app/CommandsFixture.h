@@ -16,7 +16,6 @@
 #include "dialogs/CDefaultSheet.h"
 #include "tests/support/ScriptedDialog.h"
 #include "app/shell/CPlexarApp.h"
-#include "app/shell/CommandStandIns.h"
 #include "platform/base/IPrompt.h"
 #include "platform/shell/Launcher.h"
 #include "platform/shell/ProgramStarter.h"

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/shell/CMainFrame.h"
-#include "app/shell/CommandStandIns.h"
 #include "document/FtpMessages.h"
 #include "exchange/ftp/CFTPClientDlg.h"
 #include "platform/base/AppInfo.h"

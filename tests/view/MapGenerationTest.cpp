@@ -30,6 +30,12 @@
 #include "tests/view/MapCommandsSupport.h"
 #include "tests/view/MapGenerationSupport.h"
 #include "view/commands/BranchWizard.h"
+#include "dialogs/CBranchWizardDialog.h"
+#include "platform/shell/Resources.h"
+#include "platform/ui/UiTestDriver.h"
+#include "platform/ui/WindowApi.h"
+#include "platform/ui/controls/ControlTypes.h"
+#include "resources/resource.h"
 
 namespace {
 
@@ -296,47 +302,81 @@ TEST_F(MapGenerationTest, DeepTreeBuildsLevelsWithoutRecursingPerLevel) {
 
 // ---- the Branch Wizard ----
 
-// Records what the wizard was given, and runs the command again while it
-// is open.
-class FakeWizard : public IBranchWizard {
- public:
-  FakeWizard() : m_previous(SetBranchWizard(this)) {}
-  ~FakeWizard() override { SetBranchWizard(m_previous); }
-  void RunModal(CPlexarView* view, CTopicTree* tree, CMapObject* object) override {
-    CBranchWizardPresence presence;
-    ++runs;
-    nodes = tree->GetRoot()->CountNodes();
-    rootPayload = tree->GetRoot()->GetPayload();
-    chosen = object;
-    view->SendMessage(WM_COMMAND, kBranchWizard, 0);
-  }
+// What the wizard showed as it opened; the command run again while it is
+// open, and Undo tried, before Close.
+struct MapGenerationWizardSeen {
   int runs = 0;
   int nodes = 0;
   void* rootPayload = nullptr;
-  CMapObject* chosen = nullptr;
-
- private:
-  IBranchWizard* m_previous;
+  void* activePayload = nullptr;
+  CMapObject* marked = nullptr;
 };
 
 TEST_F(MapGenerationTest, BranchWizardRunsOnceOnTheTreeOfTheSelectedMap) {
+  AfxSetResourceTables(&TessivoResourceTables());
+  UiTestDriver driver;
   CMapObject* theme = GrowTheme(0, 0, 2, 2);
-  FakeWizard wizard;
+  MapGenerationWizardSeen seen;
+  auto look = [this, &seen](HWND hwnd, const CString&) -> INT_PTR {
+    auto* wizard = dynamic_cast<CBranchWizardDialog*>(CWnd::FromHandle(hwnd));
+    if (wizard == nullptr) return IDOK;
+    ++seen.runs;
+    CTopicTreeNode* root = wizard->GetActiveNode();
+    while (root->GetParent() != nullptr) root = root->GetParent();
+    seen.nodes = root->CountNodes();
+    seen.rootPayload = root->GetPayload();
+    seen.activePayload = wizard->GetActiveNode()->GetPayload();
+    seen.marked = m_view->m_pMarkedObject;
+    m_view->SendMessage(WM_COMMAND, kBranchWizard, 0);
+    return IDOK;
+  };
+  driver.AnswerNext(UiTestDriver::Prompt::ModalDialog, look);
   Select({m_subs[1]});
   Command(kBranchWizard);
-  EXPECT_EQ(wizard.runs, 1) << "the command while the wizard is open does nothing";
-  EXPECT_EQ(wizard.nodes, 5);
-  EXPECT_EQ(wizard.rootPayload, theme);
-  EXPECT_EQ(wizard.chosen, m_subs[1]);
+  EXPECT_EQ(seen.runs, 1) << "the command while the wizard is open does nothing";
+  EXPECT_EQ(seen.nodes, 5);
+  EXPECT_EQ(seen.rootPayload, theme);
+  EXPECT_EQ(seen.activePayload, m_subs[1]);
+  EXPECT_EQ(seen.marked, m_subs[1]) << "the view marks the wizard's topic";
+  EXPECT_EQ(m_view->m_pMarkedObject, nullptr);
   EXPECT_FALSE(CBranchWizardPresence::Exists());
 
   // Nothing usable selected: an empty tree.
   m_view->ClearSelection(-1);
+  seen = MapGenerationWizardSeen();
+  driver.AnswerNext(UiTestDriver::Prompt::ModalDialog, look);
   Command(kBranchWizard);
-  EXPECT_EQ(wizard.runs, 2);
-  EXPECT_EQ(wizard.nodes, 1);
-  EXPECT_EQ(wizard.rootPayload, nullptr);
-  EXPECT_EQ(wizard.chosen, nullptr);
+  EXPECT_EQ(seen.runs, 1);
+  EXPECT_EQ(seen.nodes, 1);
+  EXPECT_EQ(seen.rootPayload, nullptr);
+  AfxSetResourceTables(nullptr);
+}
+
+// The map view's Undo command.
+constexpr UINT kMapGenerationUndo = 57643;
+
+// Undo while the wizard is open would delete topics its tree still holds:
+// it is refused, and works again once the wizard is closed.
+TEST_F(MapGenerationTest, UndoWaitsForTheBranchWizard) {
+  AfxSetResourceTables(&TessivoResourceTables());
+  UiTestDriver driver;
+  CMapObject* theme = GrowTheme(0, 0, 1, 0);
+  const int members = m_root->GetMemberCount();
+  int membersDuringWizard = -1;
+  driver.AnswerNext(UiTestDriver::Prompt::ModalDialog, [&](HWND hwnd, const CString&) -> INT_PTR {
+    ::SetWindowText(::GetDlgItem(hwnd, IDC_BRWIZ_NEW_TOPIC), "Budget");
+    ::SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(IDC_BRWIZ_ADD_TOPIC, BN_CLICKED), 0);
+    Command(kMapGenerationUndo);
+    membersDuringWizard = m_root->GetMemberCount();
+    return IDOK;
+  });
+  Select({theme});
+  Command(kBranchWizard);
+  EXPECT_EQ(membersDuringWizard, members + 1) << "the added topic stays while the wizard is open";
+  EXPECT_EQ(theme->ArrangeChildren(false).GetSize(), 2);
+  Command(kMapGenerationUndo);
+  EXPECT_EQ(m_root->GetMemberCount(), members) << "one undo step takes the wizard's topic back";
+  AfxSetResourceTables(nullptr);
 }
 
 TEST_F(MapGenerationTest, DeleteTopicSubtreeTakesTheBranchAsOneUndoableStep) {

@@ -29,6 +29,8 @@
 #include "platform/ui/framework/CWaitCursor.h"
 #include "resources/resource.h"
 #include "view/commands/BranchWizard.h"
+#include "dialogs/CBranchWizardDialog.h"
+#include "mapstructure/BuiltInLibraries.h"
 #include "view/commands/GenerationStep.h"
 #include "view/mapview/CPlexarView.h"
 
@@ -37,7 +39,6 @@ namespace {
 constexpr int kGuideLine = 4;
 constexpr int kLegend = 23;
 
-IBranchWizard* g_branchWizard = nullptr;
 int g_branchWizardsOpen = 0;
 
 void Step(int& steps, IProgressStepper* progress) {
@@ -143,11 +144,7 @@ int BranchPointNumber(CMapObject* parent) {
 
 }  // namespace
 
-// ---- the Branch Wizard's seam ----
-
-IBranchWizard* SetBranchWizard(IBranchWizard* wizard) { return std::exchange(g_branchWizard, wizard); }
-
-IBranchWizard* GetBranchWizard() { return g_branchWizard; }
+// ---- the Branch Wizard's presence ----
 
 CBranchWizardPresence::CBranchWizardPresence() { ++g_branchWizardsOpen; }
 
@@ -354,10 +351,38 @@ void CPlexarView::OnBranchWizard() {
   }
   std::unique_ptr<CTopicTree> tree(chosen != nullptr ? BuildTopicTreeOf(chosen) : new CTopicTree(nullptr));
   if (tree == nullptr) return;
-  if (IBranchWizard* wizard = GetBranchWizard()) wizard->RunModal(this, tree.get(), chosen);
+  {
+    CBranchWizardPresence presence;
+    CBranchWizardDialog wizard(this, tree.get(), chosen, nullptr);
+    wizard.DoModal();
+  }
   tree.reset();
   if (CPlexarDoc* document = GetDocument()) document->RedrawAllViews(FALSE, FALSE);
 }
+
+// ---- what the Branch Wizard asks of the view ----
+
+CPlexarDoc* CPlexarView::GetWizardDocument() { return GetDocument(); }
+
+CPageContext* CPlexarView::GetWizardPageContext() { return m_pPageContext; }
+
+BOOL CPlexarView::PlaceWizardTopic(CMapObject* topic, CMapObject* parent) {
+  return InsertTopicAtPage(topic, GetBranchesLibraryFonts(), parent);
+}
+
+void CPlexarView::RemoveWizardTopic(CMapObject* topic) { DeleteTopicSubtree(topic); }
+
+void CPlexarView::SetWizardTopic(CMapObject* topic) { m_pMarkedObject = topic; }
+
+void CPlexarView::ShowWizardTopic(CMapObject* topic) {
+  if (topic != nullptr) ScrollIntoView(topic);
+}
+
+void CPlexarView::InvalidateWizardView() { InvalidateView(); }
+
+void CPlexarView::RefreshWizardPageViews() { RefreshPageViews(); }
+
+void CPlexarView::RepaintWizardDirtyRect() { RepaintDirtyRect(); }
 
 void CPlexarView::DeleteTopicSubtree(CMapObject* topic) {
   if (topic == nullptr) return;

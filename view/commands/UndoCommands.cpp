@@ -4,15 +4,26 @@
 #include "core/CUndoList.h"
 #include "document/CPlexarDoc.h"
 #include "platform/ui/CCmdUI.h"
+#include "platform/ui/SystemMetrics.h"
+#include "view/commands/BranchWizard.h"
 #include "view/interaction/CRichEditEx.h"
 #include "view/mapview/CPlexarView.h"
 
 void CPlexarView::OnEditUndo() {
+  // The open Branch Wizard holds topics an undone step would delete.
+  if (CBranchWizardPresence::Exists()) {
+    ::MessageBeep(static_cast<UINT>(-1));
+    return;
+  }
   if (m_pEditedShape != nullptr) EndTextEdit(TRUE, TRUE);
   if (CPlexarDoc* document = GetDocument()) document->Undo();
 }
 
 void CPlexarView::OnEditRedo() {
+  if (CBranchWizardPresence::Exists()) {
+    ::MessageBeep(static_cast<UINT>(-1));
+    return;
+  }
   if (m_pEditedShape != nullptr) EndTextEdit(FALSE, TRUE);
   if (CPlexarDoc* document = GetDocument()) document->Redo();
 }
@@ -22,11 +33,13 @@ void CPlexarView::OnUpdateEditUndo(CCmdUI* cmdUI) {
   const CUndoList* list = document != nullptr ? document->m_Drawing.GetUndoList() : nullptr;
   const bool editorChanged = m_pEditedShape != nullptr && m_pTextEditor != nullptr && m_pTextEditor->GetModify();
   const bool replayable = document != nullptr && document->CanReplaySteps();
-  cmdUI->Enable(editorChanged || (replayable && list->GetCurrentStep() != nullptr));
+  cmdUI->Enable(!CBranchWizardPresence::Exists() &&
+                (editorChanged || (replayable && list->GetCurrentStep() != nullptr)));
 }
 
 void CPlexarView::OnUpdateEditRedo(CCmdUI* cmdUI) {
   CPlexarDoc* document = GetDocument();
   const CUndoList* list = document != nullptr ? document->m_Drawing.GetUndoList() : nullptr;
-  cmdUI->Enable(list != nullptr && document->CanReplaySteps() && list->GetPosition() + 1 < list->GetSize());
+  cmdUI->Enable(!CBranchWizardPresence::Exists() && list != nullptr && document->CanReplaySteps() &&
+                list->GetPosition() + 1 < list->GetSize());
 }

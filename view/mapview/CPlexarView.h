@@ -13,6 +13,7 @@
 
 #include "app/controls/CTipWnd.h"
 #include "app/controls/MainFrameView.h"
+#include "app/controls/BranchWizardView.h"
 #include "app/controls/MapBuilderView.h"
 #include "app/controls/MapFrameView.h"
 #include "app/controls/TextNoteOwners.h"
@@ -103,7 +104,8 @@ class CPlexarView : public CView,
                     public IMapFrameView,
                     public IMainFrameMapView,
                     public ITextNoteView,
-                    public IMapBuilderView {
+                    public IMapBuilderView,
+                    public IBranchWizardView {
   DECLARE_DYNCREATE(CPlexarView)
 
  public:
@@ -1588,10 +1590,20 @@ class CPlexarView : public CView,
   // put on the page; the objects handed over are freed then.
   void BuildSolutionMap(CTopicTree* tree, CMapObject* goal, const CStringArray& barriers,
                         const CStringArray& solutions) override;
-  // Branch Wizard (1239): the wizard registered by the dialogs runs on the
-  // topic tree of the first selected map object (an empty tree without
-  // one); a second command while a wizard is open does nothing.
+  // Branch Wizard (1239): the wizard runs on the topic tree of the first
+  // selected map object (an empty tree without one); a second command
+  // while a wizard is open does nothing.
   void OnBranchWizard();
+  // What the wizard asks of the view (the wizard topic is the marked one).
+  CPlexarDoc* GetWizardDocument() override;
+  CPageContext* GetWizardPageContext() override;
+  BOOL PlaceWizardTopic(CMapObject* topic, CMapObject* parent) override;
+  void RemoveWizardTopic(CMapObject* topic) override;
+  void SetWizardTopic(CMapObject* topic) override;
+  void ShowWizardTopic(CMapObject* topic) override;
+  void InvalidateWizardView() override;
+  void RefreshWizardPageViews() override;
+  void RepaintWizardDirtyRect() override;
   // Deletes topic with its subtree, deepest first (children last to first,
   // then the topic), each with undo; the caller opens and closes the step.
   // Walks with its own stack, so no depth of tree exhausts the thread's.

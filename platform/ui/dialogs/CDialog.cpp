@@ -16,6 +16,7 @@
 #include "platform/shell/Resources.h"
 #include "platform/ui/Cursors.h"
 #include "platform/ui/UiInternal.h"
+#include "platform/ui/MessageLoop.h"
 #include "platform/ui/UiTestDriver.h"
 #include "platform/ui/WindowApi.h"
 #include "platform/ui/WindowTable.h"
@@ -211,7 +212,8 @@ BOOL CDialog::CreateFromTemplate(const ResourceDialog& t, HWND owner) {
       (t.className && *t.className && GetClassInfo(nullptr, t.className, &probe)) ? t.className : DialogClass();
   RegisterEndDialogMessage();
   if (!CreateEx(t.exStyle, className, t.caption, style, x, y, width, height, owner, nullptr)) return FALSE;
-  if (m_modalCreation && !child) {
+  // A dialog beside a live owner stays in front of it without blocking it.
+  if (m_modalCreation && !child && !m_keepOwnerEnabled) {
     if (ui::WndRecord* r = ui::Find(m_hWnd)) ui::MakeModalFor(r->widget, owner);
   }
 
@@ -264,7 +266,7 @@ INT_PTR CDialog::DoModal() {
   const ResourceDialog* t = FindTemplate();
   if (!t || ::IsWindow(m_hWnd)) return -1;
   HWND owner = PreModal();
-  const bool disableOwner = owner && ::IsWindowEnabled(owner);
+  const bool disableOwner = !m_keepOwnerEnabled && owner && ::IsWindowEnabled(owner);
   if (disableOwner) ::EnableWindow(owner, FALSE);
   m_ended = false;
   m_result = -1;
@@ -291,6 +293,10 @@ int CDialog::RunModalLoop() {
   bool leftToProgram = false;
   auto waitEnds = std::chrono::steady_clock::now();
   while (!m_ended && ::IsWindow(m_hWnd)) {
+    if (m_keepOwnerEnabled && AfxQuitRequested()) {
+      m_inModalLoop = false;
+      return -1;
+    }
     UiTestDriver::Answer answer;
     if (UiTestDriver::NextScriptedAnswer(UiTestDriver::Prompt::ModalDialog, &answer)) {
       CString caption;

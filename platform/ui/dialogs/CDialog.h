@@ -82,6 +82,10 @@ class CDialog : public CWnd {
   // centred on its owner (kept on the screen) and shown as the owner's
   // modal window, whatever place its template gives.
   bool m_modalCreation = false;
+  // Set before DoModal: the owner stays enabled and live beside the dialog,
+  // and a quit request ends the loop with -1 (the request stays for the
+  // loop outside).
+  bool m_keepOwnerEnabled = false;
 
   static const AFX_MSGMAP* GetThisMessageMap();
   const AFX_MSGMAP* GetMessageMap() const override;

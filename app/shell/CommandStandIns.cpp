@@ -1,5 +1,0 @@
-// The stand-ins of the later layers' dialogs and importers.
-#include "app/shell/CommandStandIns.h"
-
-CDocument* CSolutionAssistantSheet::s_pTargetDocument = nullptr;
-
