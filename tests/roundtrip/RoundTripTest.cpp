@@ -110,9 +110,9 @@ TEST_P(RoundTripSeeds, UndoRedoAndReopenGiveTheSameDocument) { ExpectSeed(GetPar
 // {"MoveTopic", 26, 234}}). A new step kind changes every seed's sequence,
 // so the set is chosen again when one is added.
 INSTANTIATE_TEST_SUITE_P(Fixed, RoundTripSeeds,
-                         ::testing::Values<std::uint32_t>(1, 3, 4, 5, 6, 9, 12, 13, 14, 15, 17, 18, 19, 20, 21, 24, 25, 27,
-                                                          28, 29, 30, 31, 32, 34, 35, 36, 39, 47, 48, 49, 50, 51, 53,
-                                                          58, 65, 66, 72, 79, 83, 93, 97, 105, 110, 116));
+                         ::testing::Values<std::uint32_t>(1, 3, 4, 5, 6, 7, 9, 12, 13, 14, 15, 17, 18, 19, 20, 21, 24, 25,
+                                                          27, 28, 29, 30, 31, 32, 34, 35, 36, 39, 47, 48, 49, 50, 51, 53,
+                                                          58, 65, 66, 70, 72, 78, 79, 83, 93, 97, 105, 110, 116));
 
 // ROUNDTRIP_SEED=n (and ROUNDTRIP_LENGTH=m) plays one seed again.
 TEST_F(RoundTrip, ReplayOfTheSeedTheEnvironmentNames) {
