@@ -380,7 +380,16 @@ void CReferenceRegistry::BeginBatch() {
 }
 
 int CReferenceRegistry::CellChanged(CCell* cell, CMapObject* object) {
-  if (cell == nullptr || IsRecalculated(cell)) return 0;
+  if (cell == nullptr) return 0;
+  if (IsRecalculated(cell)) {
+    // Within a drain a cell counts once per pass, which is what ends the
+    // drain. Before it (an undo step restoring a cell twice, the second
+    // time to its older value), a reader evaluated between the two changes
+    // would keep the first value: the drain takes an evaluated cell as
+    // done.
+    if (m_DrainDepth == 0) InvalidateEarlyReaders(cell);
+    return 0;
+  }
   AddChangedObject(object);
   if (!cell->HasKind(CellReferenced)) return 1;
   m_Recalculated.insert(cell);
@@ -426,6 +435,32 @@ void CReferenceRegistry::QueueDependents(CCell* cell) {
     dependent->ClearStateBits(CellEvaluated);
     CReferenceNode* node = FindNode(dependent);
     if (node != nullptr && !node->m_Queued) enter(node);
+  }
+}
+
+void CReferenceRegistry::InvalidateEarlyReaders(CCell* cell) {
+  CReferenceNode* start = FindNode(cell);
+  if (start == nullptr) return;
+  // Only readers evaluated since they were queued are walked on: one still
+  // waiting has been read by nothing (a read evaluates it first). Cells
+  // that were themselves reported keep the value they were given.
+  std::vector<CReferenceNode*> pending{start};
+  while (!pending.empty()) {
+    CReferenceNode* node = pending.back();
+    pending.pop_back();
+    for (const auto& entry : node->m_Dependents) {
+      CCell* dependent = entry.first;
+      if (!dependent->HasState(CellEvaluated) || IsRecalculated(dependent)) continue;
+      dependent->ClearStateBits(CellEvaluated);
+      CReferenceNode* reader = FindNode(dependent);
+      if (reader == nullptr) continue;
+      if (!reader->m_Queued) {
+        m_Queue.push_back(reader);
+        reader->m_QueuePosition = std::prev(m_Queue.end());
+        reader->m_Queued = true;
+      }
+      pending.push_back(reader);
+    }
   }
 }
 

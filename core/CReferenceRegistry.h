@@ -182,6 +182,9 @@ class CReferenceRegistry {
 
  private:
   void Unqueue(CReferenceNode* node);
+  // A cell taken into the batch changed again before the drain: what read
+  // it since is read again.
+  void InvalidateEarlyReaders(CCell* cell);
   void EraseNode(CReferenceNode* node);
   // The lists of one reader cell, found once for all the cells it reads.
   struct ReaderLists {

@@ -198,7 +198,10 @@ void CMapOperations::RemoveAutoNumbering(int recordUndo) {
       m_pDocument->PreparePage(page, first.context);
     }
     m_pPageContext = root->GetPageContext();
-    for (CMapObject* theme : CentralThemesOf(root)) theme->RemoveAutoNumbering(this);
+    // Last theme first: the reverse of the order numbering walks them (see
+    // CMapObject::RemoveAutoNumbering).
+    const std::vector<CMapObject*> themes = CentralThemesOf(root);
+    for (auto it = themes.rbegin(); it != themes.rend(); ++it) (*it)->RemoveAutoNumbering(this);
   }
   m_pPageContext = callersContext;
   first.PutBack();

@@ -261,15 +261,21 @@ void CMapObject::ApplyAutoNumbering(IMapOperations* ops, int number, CString pre
 void CMapObject::RemoveAutoNumbering(IMapOperations* ops) {
   std::vector<CMapObject*> pending{this};
   std::unordered_set<const CMapObject*> seen;
+  std::vector<CMapObject*> numbered;
   while (!pending.empty()) {
     CMapObject* object = pending.back();
     pending.pop_back();
     if (object == nullptr || !seen.insert(object).second) continue;
-    if (object->IsBranchTopic()) object->RemoveAutoNumberMark(ops);
+    if (object->IsBranchTopic()) numbered.push_back(object);
     if (object->m_Children.GetSize() == 0) continue;
     CMapObjectArray& children = object->ArrangeChildren(true);
     for (int i = children.GetSize() - 1; i >= 0; --i) pending.push_back(children[i]);
   }
+  // The marks go in the reverse of the order numbering gives them, so that
+  // the page's free ids (handed out most recently freed first) give each
+  // topic's mark the id it had when the numbering is put back, as a redo
+  // of taking it away does.
+  for (auto it = numbered.rbegin(); it != numbered.rend(); ++it) (*it)->RemoveAutoNumberMark(ops);
 }
 
 // ---- Arrow keys ----

@@ -182,6 +182,41 @@ TEST_F(ReferenceRegistryTest, ChangedCellKeepsItsValueUnlessWrittenWithEquals) {
   }
 }
 
+// An undo step restores a cell twice, the second time to its older value,
+// and between the two something reads a formula that depends on it (a
+// glue action working out a line's length). The drain took that reader as
+// done and left it with the first value; the second change now sends every
+// reader evaluated since its queuing back to the drain. A reader reported
+// as changed itself keeps the value it was given.
+TEST_F(ReferenceRegistryTest, AReaderEvaluatedBetweenTwoChangesOfItsSourceTakesTheLastValue) {
+  CountingCell& source = shape->X(1);
+  CountingCell& reader = shape->Y(1);
+  CountingCell& further = shape->X(2);
+  CountingCell& given = shape->Y(2);
+  Compile(reader, "Geometry1.X1+1");
+  Compile(further, "Geometry1.Y1*2");
+  Compile(given, "Geometry1.X1*10");
+  Compile(shape->X(3), "Geometry1.Y2");
+  ChangeAndDrain(source, 1);
+  ASSERT_DOUBLE_EQ(4.0, further.GetDouble());
+
+  Registry().BeginBatch();
+  source.SetDouble(5);
+  Registry().CellChanged(&source, shape);
+  further.Evaluate();
+  EXPECT_DOUBLE_EQ(12.0, further.GetDouble()) << "the early read sees the first value";
+  given.SetDouble(-1);
+  Registry().CellChanged(&given, shape);
+  source.SetDouble(7);
+  EXPECT_EQ(0, Registry().CellChanged(&source, shape));
+  Registry().Drain();
+
+  EXPECT_DOUBLE_EQ(8.0, reader.GetDouble());
+  EXPECT_DOUBLE_EQ(16.0, further.GetDouble());
+  EXPECT_DOUBLE_EQ(-1.0, given.GetDouble());
+  EXPECT_DOUBLE_EQ(-1.0, shape->X(3).GetDouble());
+}
+
 TEST_F(ReferenceRegistryTest, CycleEndsWithThePreviousValue) {
   CountingCell& a = shape->X(1);
   CountingCell& b = shape->Y(1);

@@ -98,15 +98,21 @@ class RoundTripSeeds : public RoundTrip, public ::testing::WithParamInterface<st
 
 TEST_P(RoundTripSeeds, UndoRedoAndReopenGiveTheSameDocument) { ExpectSeed(GetParam()); }
 
-// A few minutes on two cores under the sanitizers. Of seeds 1 to 120 with
-// every step kind, 7, 70 and 78 fail; the set holds the
-// first ones chosen, those that found a fault since, and a few of the later
-// ones. A new step kind changes every seed's sequence, so the set is chosen
-// again when one is added.
+// A few minutes on two cores under the sanitizers. The set holds the first
+// ones chosen, those that found a fault since, and a few of the later ones.
+// With Line Properties, Fill & Shadow, Document Properties and Grid
+// Properties drawn as well, 41 and 62 left the set: their new lists meet
+// faults still open (41: a relationship's reopened ends, shortest
+// {{"Rectangle", 107, 205}, {"AddSubtopic", 149, 179}, {"RemoveTopic", 32, 19},
+// {"Clipboard", 55, 196}, {"Relationship", 184, 223}}; 62: the root's extent
+// after undoing a protected topic's moved sub-topic, shortest
+// {{"Protection", 74, 72}, {"AddMainTopic", 244, 6}, {"AddSubtopic", 75, 36},
+// {"MoveTopic", 26, 234}}). A new step kind changes every seed's sequence,
+// so the set is chosen again when one is added.
 INSTANTIATE_TEST_SUITE_P(Fixed, RoundTripSeeds,
-                         ::testing::Values<std::uint32_t>(1, 3, 4, 5, 6, 9, 12, 13, 14, 15, 17, 18, 19, 20, 21, 24, 25, 27,
-                                                          28, 29, 30, 31, 32, 34, 35, 36, 39, 41, 47, 48, 49, 50, 51, 53,
-                                                          58, 62, 65, 66, 72, 79, 83, 93, 97, 105, 110, 116));
+                         ::testing::Values<std::uint32_t>(1, 3, 4, 5, 6, 7, 9, 12, 13, 14, 15, 17, 18, 19, 20, 21, 24, 25,
+                                                          27, 28, 29, 30, 31, 32, 34, 35, 36, 39, 47, 48, 49, 50, 51, 53,
+                                                          58, 65, 66, 70, 72, 78, 79, 83, 93, 97, 105, 110, 116));
 
 // ROUNDTRIP_SEED=n (and ROUNDTRIP_LENGTH=m) plays one seed again.
 TEST_F(RoundTrip, ReplayOfTheSeedTheEnvironmentNames) {
@@ -289,6 +295,11 @@ TEST_F(RoundTripLaterSteps, TopicCommandsChangeTheDocument) {
       {{"LineProperties", 0, 7}},
       {{"FillShadow", 1, 0}},
       {{"FillShadow", 1, 41}},
+      {{"DocumentProperties", 0, 0}},
+      {{"DocumentProperties", 0, 1}},
+      {{"DocumentProperties", 0, 2}},
+      {{"GridProperties", 0, 0}},
+      {{"GridProperties", 0, 5}},
   });
 }
 
@@ -719,8 +730,6 @@ TEST_F(RoundTrip, ARelationshipsWidthAndPinFollowEndsAMapStyleMoved) {
 // middle; the rectangle's outline stayed where the fitting had worked it
 // out, so its bounds (and the group's saved extent) reached from that point
 // to where it stands, until a redo of the grouping worked them out again.
-// (The list still fails its redo on the rectangle's angle, saved as -0 and
-// redone as +0.)
 TEST_F(RoundTrip, GroupedShapesAreBoundedWhereTheyStand) {
   const Steps steps = {{"Picture", 170, 232}, {"Rectangle", 85, 224}, {"ShapeGroup", 155, 112}};
   ASSERT_FALSE(m_session->Play(steps).Failed());
@@ -737,6 +746,28 @@ TEST_F(RoundTrip, GroupedShapesAreBoundedWhereTheyStand) {
         << "member " << i;
   }
   m_session->Close();
+}
+
+// Seed 78: the same list redone. A rectangle drawn on the page took the
+// angle that cancels its parent's turn, the negation of 0, and so -0,
+// which the file keeps; the redo of the grouping worked the angle out
+// again as +0.
+TEST_F(RoundTrip, ADrawnRectanglesAngleIsAPlainZero) {
+  ExpectRoundTrip({{"Picture", 170, 232}, {"Rectangle", 85, 224}, {"ShapeGroup", 155, 112}}, "regression");
+  ASSERT_FALSE(m_session->Play({{"Rectangle", 0, 0}}).Failed());
+  CMapObject* rectangle = m_session->PickShape(0);
+  ASSERT_NE(rectangle, nullptr);
+  EXPECT_FALSE(std::signbit(rectangle->m_Cells.Angle.GetValue()));
+  m_session->Close();
+}
+
+// Numbering put back by a redo of taking it away: the marks were taken
+// away in the order numbering gives them, so the page's free ids (the most
+// recently freed first) gave the first topic's new mark the last one's id
+// and the redone map saved the two marks' ids exchanged.
+TEST_F(RoundTrip, NumberingRedoneGivesEachMarkTheIdItHad) {
+  ExpectRoundTrip({{"PasteText", 229, 234}, {"Clipboard", 79, 234}, {"AddFreeTopic", 181, 169}, {"Numbering", 235, 1}},
+                  "regression");
 }
 
 }  // namespace

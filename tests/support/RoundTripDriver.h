@@ -49,10 +49,8 @@ inline std::string Describe(const Steps& steps) {
 // bytes are taken:
 //  - a page's highest object id: an undone addition keeps the ids it used,
 //    so that ids are never handed out twice.
-//  - the saved map view's four ruler values: they follow where the view
-//    scrolled to show a new topic, which Undo does not scroll back.
 inline const std::vector<const char*>& MaskedFields() {
-  static const std::vector<const char*> fields = {"page highest object id", "map view ruler values"};
+  static const std::vector<const char*> fields = {"page highest object id"};
   return fields;
 }
 
@@ -64,15 +62,7 @@ inline Bytes MaskedBytes(CPlexarDoc& document) {
     highest.push_back(drawing.GetPage(p)->GetHighestObjectId());
     drawing.GetPage(p)->SetHighestObjectId(0);
   }
-  std::vector<std::pair<CPlexarView*, std::vector<double>>> rulers;
-  POSITION position = document.GetFirstViewPosition();
-  while (position != nullptr)
-    if (auto* view = dynamic_cast<CPlexarView*>(document.GetNextView(position))) {
-      rulers.push_back({view, std::vector<double>(std::begin(view->m_rulerValues), std::end(view->m_rulerValues))});
-      for (double& value : view->m_rulerValues) value = 0.0;
-    }
   Bytes bytes = NativeBytes(document);
-  for (auto& [view, values] : rulers) std::copy(values.begin(), values.end(), std::begin(view->m_rulerValues));
   for (int p = 0; p < drawing.GetPageCount(); ++p) drawing.GetPage(p)->SetHighestObjectId(highest[static_cast<std::size_t>(p)]);
   return bytes;
 }
@@ -86,9 +76,15 @@ inline Bytes MaskedBytes(CPlexarDoc& document) {
 //  - the drawing's default text formats (character, paragraph, text box):
 //    a format command leaves the format it applied as the one new text
 //    takes, a setting like a tool's that no undo record holds.
+//  - the document properties the Document Properties sheet applies (the
+//    summary texts, snap, background, printing): settings of the
+//    document, never an undo step.
+//  - the map view's grid (spacings, origin and switches): Grid Properties
+//    sets it on the view, never as an undo step.
 inline const std::vector<const char*>& NotUndoneFields() {
   static const std::vector<const char*> fields = {"drawing default line and fill formats",
-                                                  "drawing default text formats"};
+                                                  "drawing default text formats", "document properties",
+                                                  "map view grid"};
   return fields;
 }
 
@@ -98,10 +94,44 @@ struct NotUndoneValues {
   CCharRun character;
   CParaRun paragraph;
   CTextBlockCells box;
+  CString summary[5];
+  double snap = 0.0;
+  COLORREF background = 0;
+  BOOL defaultBackground = TRUE;
+  CPrintSettings print;
+  BYTE printSize = 0;
+  BYTE printSizeCount = 0;
+  double rulers[4] = {};
+  int gridSwitches[4] = {};
+
+  static CPlexarView* ViewOf(CPlexarDoc& document) {
+    POSITION position = document.GetFirstViewPosition();
+    return position != nullptr ? dynamic_cast<CPlexarView*>(document.GetNextView(position)) : nullptr;
+  }
   static NotUndoneValues Of(CPlexarDoc& document) {
     const CDrawing& drawing = document.m_Drawing;
-    return {drawing.m_DefaultLine, drawing.m_DefaultFill, drawing.m_DefaultCharRun, drawing.m_DefaultParaRun,
-            drawing.m_DefaultTextBlock};
+    NotUndoneValues values;
+    values.line = drawing.m_DefaultLine;
+    values.fill = drawing.m_DefaultFill;
+    values.character = drawing.m_DefaultCharRun;
+    values.paragraph = drawing.m_DefaultParaRun;
+    values.box = drawing.m_DefaultTextBlock;
+    values.summary[0] = drawing.GetTitle();
+    values.summary[1] = drawing.GetSubject();
+    values.summary[2] = drawing.GetAuthor();
+    values.summary[3] = drawing.GetCompany();
+    values.summary[4] = drawing.GetDescription();
+    values.snap = drawing.SnapSettings;
+    values.background = document.m_BackgroundColor;
+    values.defaultBackground = document.m_DefaultBackground;
+    values.print = document.m_PrintSettings;
+    values.printSize = drawing.PrintSize;
+    values.printSizeCount = drawing.m_PrintSizeCount;
+    if (CPlexarView* view = ViewOf(document)) {
+      std::copy(std::begin(view->m_rulerValues), std::end(view->m_rulerValues), values.rulers);
+      std::copy(std::begin(view->m_gridSwitches), std::end(view->m_gridSwitches), values.gridSwitches);
+    }
+    return values;
   }
   void PutInto(CPlexarDoc& document) const {
     CDrawing& drawing = document.m_Drawing;
@@ -110,6 +140,21 @@ struct NotUndoneValues {
     drawing.m_DefaultCharRun = character;
     drawing.m_DefaultParaRun = paragraph;
     drawing.m_DefaultTextBlock = box;
+    drawing.SetTitleProperty(summary[0]);
+    drawing.SetSubject(summary[1]);
+    drawing.SetAuthor(summary[2]);
+    drawing.SetCompany(summary[3]);
+    drawing.SetDescription(summary[4]);
+    drawing.SnapSettings = snap;
+    document.m_BackgroundColor = background;
+    document.m_DefaultBackground = defaultBackground;
+    document.m_PrintSettings = print;
+    drawing.PrintSize = printSize;
+    drawing.m_PrintSizeCount = printSizeCount;
+    if (CPlexarView* view = ViewOf(document)) {
+      std::copy(std::begin(rulers), std::end(rulers), view->m_rulerValues);
+      std::copy(std::begin(gridSwitches), std::end(gridSwitches), view->m_gridSwitches);
+    }
   }
 };
 

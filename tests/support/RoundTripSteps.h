@@ -11,6 +11,8 @@
 #include "app/controls/CColorGrid.h"
 #include "dialogs/CColorPaletteDialog.h"
 #include "dialogs/CDeletePageDialog.h"
+#include "dialogs/CDocumSheet.h"
+#include "dialogs/CGridPropDialog.h"
 #include "dialogs/CFillShadowDialog.h"
 #include "dialogs/CFormatMapDialog.h"
 #include "dialogs/CLinePropDialog.h"
@@ -19,12 +21,13 @@
 #include "dialogs/CTextSheet.h"
 #include "dialogs/CHyperlinkDialog.h"
 #include "tests/support/ScriptedDialog.h"
-#include "tests/support/ScriptedDialog.h"
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/dialogs/CFileDialog.h"
 #include "resources/resource.h"
 #include "tests/support/RoundTripDriver.h"
+#include "document/DocumentServices.h"
 #include "view/commands/FormatMapDialog.h"
+#include "view/commands/GridPropertiesDialog.h"
 
 namespace round_trip {
 
@@ -88,6 +91,8 @@ constexpr UINT FormatTextSheet = 32926;
 constexpr UINT FormatMap = 33294;
 constexpr UINT FormatLine = 32850;
 constexpr UINT FormatFillShadow = 33155;
+constexpr UINT DocumentProperties = 32965;
+constexpr UINT GridProperties = 32821;
 }  // namespace command
 
 namespace steps {
@@ -629,6 +634,120 @@ inline bool ProtectionStep(Session& s, const Step& step) {
   return true;
 }
 
+// The application's side of Document Properties as the program gives it:
+// the real sheet over the main window. Installed for one step only.
+class CRoundTripDocumentApplication : public IDocumentApplication {
+ public:
+  CRoundTripDocumentApplication() : m_previous(SetDocumentApplication(this)) {}
+  ~CRoundTripDocumentApplication() override { SetDocumentApplication(m_previous); }
+  CRoundTripDocumentApplication(const CRoundTripDocumentApplication&) = delete;
+  CRoundTripDocumentApplication& operator=(const CRoundTripDocumentApplication&) = delete;
+
+  int GetOpeningState() override { return 0; }
+  void RegisterOpenDocument(CPlexarDoc*) override {}
+  void UnregisterDocument(CPlexarDoc*) override {}
+  int GetDocumentCount() override { return 0; }
+  CDocument* GetDocument(int) override { return nullptr; }
+  IFontNameBox* GetFontNameCombo() override { return nullptr; }
+  const CPrinterMetrics& GetPrinterMetrics() override { return m_metrics; }
+  void SerializeFileList(CArchive&) override {}
+  std::unique_ptr<IDocumentPropertiesSheet> CreatePropertiesSheet(const CString& caption, CWnd* parent) override {
+    return CreateDialogOnHeap<CDocumSheet>(caption, parent);
+  }
+
+ private:
+  CPrinterMetrics m_metrics;
+  IDocumentApplication* m_previous;
+};
+
+// Document Properties as the user fills the sheet: a title and an author b
+// picks on the General page, and on b's remainders 1 and 2 a snap
+// sensitivity on the Settings page or the cutting marks turned on the
+// Printing page; OK applies them through the document's own path.
+inline bool DocumentPropertiesStep(Session& s, const Step& step) {
+  s.Select({});
+  CRoundTripDocumentApplication application;
+  const int b = step.b;
+  bool filled = false;
+  s.Driver().AnswerNext(UiTestDriver::Prompt::ModalDialog, [b, &filled](HWND hwnd, const CString&) -> INT_PTR {
+    auto* sheet = dynamic_cast<CDocumSheet*>(CWnd::FromHandle(hwnd));
+    if (sheet == nullptr || sheet->m_pGeneral == nullptr) return IDCANCEL;
+    HWND general = sheet->m_pGeneral->m_hWnd;
+    ::SetWindowText(::GetDlgItem(general, IDC_DOC_TITLE), Word(b));
+    ::SetWindowText(::GetDlgItem(general, IDC_DOC_AUTHOR), Word(b / 3 + 1));
+    if (b % 3 == 1) {
+      ::SendMessage(hwnd, PSM_SETCURSEL, 2, 0);
+      CString snap;
+      snap.Format("%d", 1 + b % 9);
+      ::SetWindowText(::GetDlgItem(sheet->m_pSettings->m_hWnd, IDC_DOC_SNAP), snap);
+    } else if (b % 3 == 2) {
+      ::SendMessage(hwnd, PSM_SETCURSEL, 3, 0);
+      ::SendMessage(::GetDlgItem(sheet->m_pPrinting->m_hWnd, IDC_DOC_CUTTING_MARKS), BM_CLICK, 0, 0);
+    }
+    filled = true;
+    return IDOK;
+  });
+  const bool ran = s.Command(command::DocumentProperties);
+  return ran && filled;
+}
+
+// The Grid Properties dialog as the program runs it behind the view's Grid
+// command.
+class CRoundTripGridProperties : public IGridPropertiesDialog {
+ public:
+  INT_PTR Run(CWnd*, CGridSettings& settings) override {
+    CGridPropDialog dialog;
+    dialog.m_HorizontalSpacing = settings.horizontal;
+    dialog.m_VerticalSpacing = settings.vertical;
+    dialog.m_HorizontalDensity = settings.horizontalSubdivision;
+    dialog.m_VerticalDensity = settings.verticalSubdivision;
+    dialog.m_Fixed = settings.fixed;
+    dialog.m_NonFixed = settings.nonFixed;
+    dialog.m_Unit = settings.unit;
+    dialog.m_DrawingScale = settings.drawingScale;
+    const INT_PTR result = dialog.DoModal();
+    if (result != IDOK) return result;
+    settings.horizontal = dialog.m_HorizontalSpacing;
+    settings.vertical = dialog.m_VerticalSpacing;
+    settings.horizontalSubdivision = dialog.m_HorizontalDensity;
+    settings.verticalSubdivision = dialog.m_VerticalDensity;
+    settings.fixed = dialog.m_Fixed;
+    settings.nonFixed = dialog.m_NonFixed;
+    return result;
+  }
+};
+
+// Grid Properties: on odd b a fixed grid with spacings b picks, on even b
+// the non-fixed grid with the subdivisions b picks; OK.
+inline bool GridPropertiesStep(Session& s, const Step& step) {
+  s.Select({});
+  CRoundTripGridProperties runner;
+  IGridPropertiesDialog* previous = GetGridPropertiesDialog();
+  SetGridPropertiesDialog(&runner);
+  const int b = step.b;
+  s.Driver().AnswerNext(UiTestDriver::Prompt::ModalDialog, [b](HWND hwnd, const CString&) -> INT_PTR {
+    if (b % 2 == 1) {
+      ::SendMessage(::GetDlgItem(hwnd, IDC_GRID_FIXED), BM_CLICK, 0, 0);
+      CString horizontal, vertical;
+      horizontal.Format("%d", 1 + b % 4);
+      vertical.Format("%d", 1 + (b / 4) % 4);
+      ::SetWindowText(::GetDlgItem(hwnd, IDC_GRID_HORIZONTAL_SPACING), horizontal);
+      ::SetWindowText(::GetDlgItem(hwnd, IDC_GRID_VERTICAL_SPACING), vertical);
+    } else {
+      ::SendMessage(::GetDlgItem(hwnd, IDC_GRID_NON_FIXED), BM_CLICK, 0, 0);
+      // An entry the list holds, as a user picks one.
+      for (auto [id, number] : {std::pair{IDC_GRID_HORIZONTAL_DENSITY, b / 2}, std::pair{IDC_GRID_VERTICAL_DENSITY, b / 8}}) {
+        const int count = static_cast<int>(::SendMessage(::GetDlgItem(hwnd, id), CB_GETCOUNT, 0, 0));
+        if (count > 0) PickListEntry(hwnd, id, number % count);
+      }
+    }
+    return IDOK;
+  });
+  const bool ran = s.Command(command::GridProperties);
+  SetGridPropertiesDialog(previous);
+  return ran;
+}
+
 }  // namespace steps
 
 // The kinds every sequence draws from, weighted toward what users do most.
@@ -724,10 +843,10 @@ inline std::vector<StepKind> DefaultStepKinds() {
       {"SecondFont", 1, SecondFont},
       {"TextProperties", 1, TextProperties},
       {"FormatMap", 1, FormatMapStep},
-      // Not drawn by the seeds (weight 0), so that each seed keeps the list
-      // it plays; the later-steps tests play them by name.
-      {"LineProperties", 0, LineProperties},
-      {"FillShadow", 0, FillShadow},
+      {"LineProperties", 1, LineProperties},
+      {"FillShadow", 1, FillShadow},
+      {"DocumentProperties", 1, DocumentPropertiesStep},
+      {"GridProperties", 1, GridPropertiesStep},
   };
 }
 

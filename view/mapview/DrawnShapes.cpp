@@ -46,7 +46,10 @@ CShapeObject* NewFigure(CGroupObject* root, CPageContext* context, const CDouble
   if (const CDrawing* drawing = context->GetDrawing()) shape->SetLayer(drawing->GetCurrentLayer(), false, false);
   if (!IsGuarded(shape->m_Cells.Angle)) {
     const CPointTransform& inherited = shape->m_WorldTransform;
-    shape->m_Cells.Angle.SetDouble(NormalizeAngle(-(inherited.m_angle * inherited.m_signX * inherited.m_signY)));
+    const double angle = NormalizeAngle(-(inherited.m_angle * inherited.m_signX * inherited.m_signY));
+    // Under an unturned parent the negation gives -0, which the file keeps
+    // as it stands while every later working-out of the angle gives +0.
+    shape->m_Cells.Angle.SetDouble(angle == 0.0 ? 0.0 : angle);
   }
   return shape;
 }
