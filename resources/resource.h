@@ -1282,3 +1282,8 @@
 #define IDB_ASSIST_STEP2 289
 #define IDB_ASSIST_STEP3 414
 #define IDC_ASSIST_REMOVE_SET 1019
+
+// Export to outline: the HTML outline's link back to its top and the
+// caption of the read-only warning.
+#define IDS_OUTLINE_BACK_TO_TOP 37950
+#define IDS_OUTLINE_WRITE_TABLE 37951
