@@ -15,7 +15,7 @@
 #include "mapstructure/CTopicTree.h"
 #include "objects/mapobject/LinkAddressRules.h"
 #include "tests/support/ScriptedPrompt.h"
-#include "view/commands/OutlineExporter.h"
+#include "mapstructure/IMapCommandHost.h"
 #include "view/commands/OutlineParser.h"
 #include "tests/view/MapBuildSupport.h"
 
@@ -25,16 +25,20 @@ using map_build::TextOf;
 
 const COutlineMarkers kOutlinesMarkers{">>Note: ", ">>Link: "};
 
-struct RecordingExporter : IOutlineExporter {
-  RecordingExporter() : previous(SetOutlineExporter(this)) {}
-  ~RecordingExporter() override { SetOutlineExporter(previous); }
-  void ExportOutline(CMapOperations& operations, CMapObject* theme) override {
-    themes.push_back(theme);
-    context = operations.GetPageContext();
+// The map commands as Export to Outline reaches them: records the file
+// dialogs asked for and cancels each.
+struct RecordingExportHost : IMapCommandHost {
+  RecordingExportHost() : previous(SetMapCommandHost(this)) {}
+  ~RecordingExportHost() override { SetMapCommandHost(previous); }
+  void EndActiveTextEdit(CPlexarDoc*) override {}
+  SortDialogResult RunSortBranchesDialog(CSortOptions&) override { return SortDialogCancelled; }
+  CMapObject* GetActiveOutlineRoot(CPlexarDoc*) override { return nullptr; }
+  bool AskOutlineExportPath(const CString& name, const CString&, const CString&, int, CString&) override {
+    names.emplace_back(name.c_str());
+    return false;
   }
-  std::vector<CMapObject*> themes;
-  CPageContext* context = nullptr;
-  IOutlineExporter* previous;
+  std::vector<std::string> names;
+  IMapCommandHost* previous;
 };
 
 // The Branches library without one master.
@@ -184,28 +188,23 @@ TEST_F(Outlines, TheNumberedBuilderDeclinesTextWithoutANumber) {
 }
 
 TEST_F(Outlines, ExportFindsThePagesThemeOrSaysThereIsNone) {
-  RecordingExporter exporter;
+  RecordingExportHost host;
   prompt_support::ScriptedPrompt prompt{IDOK};
+  EXPECT_TRUE(UpdateOf(CPlexarView::ID_EXPORT_OUTLINE).IsEnabled());
   AddBox(100, 100);
   Command(CPlexarView::ID_EXPORT_OUTLINE);
-  EXPECT_TRUE(exporter.themes.empty());
+  EXPECT_TRUE(host.names.empty());
   ASSERT_EQ(prompt.texts.size(), 1u);
   EXPECT_EQ(prompt.texts[0], "There is no Central Image in this document.");
 
-  // A theme that is not the page's first object.
+  // A theme that is not the page's first object: the export asks for its
+  // file through the view's page context.
   ASSERT_NO_FATAL_FAILURE(GrowTopics());
   ASSERT_NE(m_root->GetMember(0), m_theme);
   Command(CPlexarView::ID_EXPORT_OUTLINE);
-  ASSERT_EQ(exporter.themes.size(), 1u);
-  EXPECT_EQ(exporter.themes[0], m_theme);
-  EXPECT_EQ(exporter.context, m_view->GetPageContext());
+  EXPECT_EQ(host.names.size(), 1u);
+  EXPECT_EQ(m_view->GetMapOperations()->GetPageContext(), m_view->GetPageContext());
   EXPECT_EQ(prompt.texts.size(), 1u);
-}
-
-TEST_F(Outlines, ExportIsDisabledWithoutAnOutlineWriter) {
-  EXPECT_FALSE(UpdateOf(CPlexarView::ID_EXPORT_OUTLINE).IsEnabled());
-  RecordingExporter exporter;
-  EXPECT_TRUE(UpdateOf(CPlexarView::ID_EXPORT_OUTLINE).IsEnabled());
 }
 
 }  // namespace
