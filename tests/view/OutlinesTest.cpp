@@ -15,7 +15,11 @@
 #include "mapstructure/CTopicTree.h"
 #include "objects/mapobject/LinkAddressRules.h"
 #include "tests/support/ScriptedPrompt.h"
+#include "mapstructure/CMapOperations.h"
 #include "mapstructure/IMapCommandHost.h"
+#include "mapstructure/OutlineExportOptions.h"
+#include "mapstructure/TopicText.h"
+#include "tests/document/DocumentFakes.h"
 #include "view/commands/OutlineParser.h"
 #include "tests/view/MapBuildSupport.h"
 
@@ -36,6 +40,15 @@ struct RecordingExportHost : IMapCommandHost {
   bool AskOutlineExportPath(const CString& name, const CString&, const CString&, int, CString&) override {
     names.emplace_back(name.c_str());
     return false;
+  }
+  // Tab indents, notes and links.
+  bool RunOutlineExportDialog(int, COutlineExportOptions& options) override {
+    options = COutlineExportOptions();
+    options.m_UseIndents = 1;
+    options.m_IndentChar = 9;
+    options.m_IncludeNotes = 1;
+    options.m_IncludeHyperlinks = 1;
+    return true;
   }
   std::vector<std::string> names;
   IMapCommandHost* previous;
@@ -205,6 +218,55 @@ TEST_F(Outlines, ExportFindsThePagesThemeOrSaysThereIsNone) {
   EXPECT_EQ(host.names.size(), 1u);
   EXPECT_EQ(m_view->GetMapOperations()->GetPageContext(), m_view->GetPageContext());
   EXPECT_EQ(prompt.texts.size(), 1u);
+}
+
+TEST_F(Outlines, AnExportedTextOutlineImportsAsTheSameTree) {
+  RecordingExportHost host;
+  ASSERT_NO_FATAL_FAILURE(GrowTopics());
+  CMapObject* sub = m_ops->AddTopic(m_first, 1);
+  ASSERT_NE(sub, nullptr);
+  auto text = [](CMapObject* topic, const char* value) {
+    dynamic_cast<CTextBlock*>(topic->GetTextBlock(0))->SetText(CString(value), nullptr, nullptr);
+  };
+  text(m_theme, "Plan");
+  text(m_first, "Goals\nfor the year");
+  text(sub, "Budget");
+  text(m_second, "Risks");
+  m_first->m_Description = CString("by May");
+  m_second->SetHyperlinkFromText(CString("http://example.org/"), kLinkKindNone);
+  docfakes::TemporaryFolder folder;
+  const std::string path = folder.File("plan.txt");
+  m_ops->SetPageContext(m_view->GetPageContext());
+  ASSERT_EQ(m_ops->WriteTextOutline(CString(path.c_str()), m_theme), 1);
+  ResetOutlineExportSettingsForTesting();
+
+  // The file as Import > Indented Outline reads it: cut into maps (one
+  // here), then parsed.
+  CString file(docfakes::TemporaryFolder::Read(path).c_str());
+  CStringArray pieces;
+  ASSERT_TRUE(SplitTextAtMapMarkers(file, pieces, CString("New Map")));
+  ASSERT_EQ(pieces.GetSize(), 1);
+  const std::vector<COutlineEntry> entries = ParseIndentedOutline(pieces[0], kOutlinesMarkers);
+  std::unique_ptr<CTopicTree> tree(CMapOperations::BuildTopicTree(m_theme));
+  ASSERT_NE(tree, nullptr);
+  std::vector<std::pair<CTopicTreeNode*, int>> nodes{{tree->GetRoot(), 0}};
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    // Pre-order, as the outline is written.
+    CTopicTreeNode* node = nodes[i].first;
+    std::vector<std::pair<CTopicTreeNode*, int>> children;
+    for (int c = 0; c < node->GetSize(); ++c) children.push_back({node->GetChild(c), nodes[i].second + 1});
+    nodes.insert(nodes.begin() + static_cast<std::ptrdiff_t>(i) + 1, children.begin(), children.end());
+  }
+  ASSERT_EQ(entries.size(), nodes.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    auto* topic = static_cast<CMapObject*>(nodes[i].first->GetPayload());
+    SCOPED_TRACE(TextOf(topic));
+    EXPECT_EQ(entries[i].m_Level, nodes[i].second);
+    EXPECT_EQ(entries[i].m_Text.Str(), TextOf(topic));
+    EXPECT_EQ(entries[i].m_Note, topic->m_Description);
+    const CHyperlink* link = topic->GetHyperlink();
+    EXPECT_EQ(entries[i].m_Link, link != nullptr ? link->m_Target : CString());
+  }
 }
 
 }  // namespace
