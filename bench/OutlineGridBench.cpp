@@ -2,7 +2,8 @@
 // deep; one central theme with every topic a main branch): expanding all
 // rows from the root, collapsing the root, painting one 1280 x 1024 screen
 // at the top and in the middle, one page-down step, Shift+End over every
-// row with one report, and hit tests. Each map is built once, by the
+// row with one report, hit tests, and printing: the pagination of every
+// row at 600 dpi and one page from the middle on a recording printer. Each map is built once, by the
 // indented-outline import, and shared by the benchmarks of its shape.
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,9 @@
 #include <string>
 
 #include "bench/LargeMap.h"
+#include "core/CGdiOutputDevice.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/GdiDevices.h"
 #include "outline/grid/CGridCross.h"
 #include "outline/grid/CGridCrossSelection.h"
 #include "outline/grid/CGridCrossWnd.h"
@@ -172,6 +176,38 @@ void BM_OutlineHitTest(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 64);
 }
 
+// A letter page's printable area at 600 dpi.
+constexpr RECT kOutlineBenchPage{0, 0, 4800, 6600};
+
+void BM_OutlinePaginatePrint(benchmark::State& state) {
+  OutlineBenchMap* map = SharedOutlineMap(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  if (map == nullptr) return state.SkipWithError("the map was not built");
+  const int rows = map->ExpandAll();
+  int pages = 0;
+  int down = 0;
+  for (auto _ : state) pages = map->grid->PaginatePrint(600, kOutlineBenchPage, &down);
+  state.counters["rows"] = rows;
+  state.counters["pages"] = pages;
+  state.SetItemsProcessed(state.iterations() * rows);
+}
+
+void BM_OutlinePrintPage(benchmark::State& state) {
+  OutlineBenchMap* map = SharedOutlineMap(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  if (map == nullptr) return state.SkipWithError("the map was not built");
+  map->ExpandAll();
+  int down = 0;
+  const int pages = map->grid->PaginatePrint(600, kOutlineBenchPage, &down);
+  CDC dc;
+  dc.Attach(CreateRecordingDC(kOutlineBenchPage.right, kOutlineBenchPage.bottom));
+  CGdiOutputDevice device(&dc);
+  for (auto _ : state) {
+    ClearRecordedCalls(dc.GetSafeHdc());
+    map->grid->PrintPage(&device, (pages + 1) / 2, kOutlineBenchPage, down);
+  }
+  device.SetDC(nullptr);
+  state.counters["pages"] = pages;
+}
+
 void OutlineBenchSizes(benchmark::internal::Benchmark* bench) {
   for (int shape : {kOutlineBenchDeep, kOutlineBenchFlat})
     for (int count : {1000, 10000}) bench->Args({shape, count});
@@ -191,3 +227,5 @@ BENCHMARK(BM_OutlinePaintScreen)->Apply(OutlineBenchScreens)->Unit(benchmark::kM
 BENCHMARK(BM_OutlinePageDown)->Apply(OutlineBenchSizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OutlineShiftEnd)->Apply(OutlineBenchSizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OutlineHitTest)->Apply(OutlineBenchSizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OutlinePaginatePrint)->Apply(OutlineBenchSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OutlinePrintPage)->Apply(OutlineBenchSizes)->Unit(benchmark::kMillisecond);

@@ -296,6 +296,9 @@ CString HtmlEscape(const CString& text) {
   std::string out;
   for (char c : text.Str()) {
     switch (c) {
+      // An ampersand left alone would start an entity: "&lt;" typed in a
+      // topic would show as "<".
+      case '&': out += "&amp;"; break;
       case '\n': out += "<BR>"; break;
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;

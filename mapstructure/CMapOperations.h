@@ -6,6 +6,7 @@
 // cursor and redraw the document's views.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "core/CDoublePoint.h"
@@ -24,6 +25,8 @@ class IProgressStepper;
 class CMapPage;
 class CPageContext;
 class CPlexarDoc;
+class CTopicTree;
+class CTopicTreeNode;
 
 class CMapOperations final : public IMapOperations {
  public:
@@ -359,6 +362,39 @@ class CMapOperations final : public IMapOperations {
   // answers their total height with one spacing between neighbours.
   double SumBranchExtents(const CMapObjectArray& list, std::vector<CVerticalExtent>& extents,
                           IProgressStepper* progress, BYTE resort, const CSortOptions* options, BYTE depth);
+
+  // ---- Export to outline (MapOutlineExport.cpp) ----
+  // The outline of topic's whole tree, or with a null topic of every central
+  // theme of the document page by page, through the page context set
+  // before. Files are written whole or not at all: a failure leaves the
+  // file at the path as it was.
+  // The command: asks for the file (a read-only one asks again), writes it
+  // by its extension (".html" and ".htm" HTML, ".rtf" RTF, any other text)
+  // and opens it. 1 when written.
+  int ExportOutline(CMapObject* topic);
+  // Each runs the options dialog, writes path and answers 1; 0, having
+  // said why, when the dialog was cancelled or writing failed.
+  int WriteTextOutline(const CString& path, CMapObject* topic);
+  int WriteHtmlOutline(const CString& path, CMapObject* topic);
+  int WriteRtfOutline(const CString& path, CMapObject* topic);
+  // A new tree, the caller's, of the whole map topic belongs to: from its
+  // root, children in the order the map lays them out. Null without a
+  // topic or when building failed.
+  static CTopicTree* BuildTopicTree(CMapObject* topic);
+  // Fills the subtree below node; a topic met twice (a parent ring of a
+  // damaged file) is left out the second time.
+  static void AddTopicChildren(CTopicTreeNode* node);
+  // Append the outline of node and everything below it, with the
+  // program-wide options.
+  void WriteTextOutlineNode(std::string& out, CTopicTreeNode* node, int depth, const CString& number);
+  void WriteHtmlOutlineNode(std::string& out, CTopicTreeNode* node);
+  void WriteRtfOutlineNode(std::string& out, CTopicTreeNode* node, int depth, const CString& number,
+                           const CDWordArray* colours);
+  // The fonts and colours of every topic's text below node (node's too).
+  void CollectOutlineFormats(CTopicTreeNode* node, CFontMap& fonts, CDWordArray& colours);
+  // The number of the index-th child (from 1) of a node numbered parent:
+  // "3" under the root, "2.3" under "2".
+  static CString MakeOutlineNumber(const CString& parent, int index);
 
   // ---- IMapOperations ----
   void DetachTopic(CMapObject* object, int keepForUndo) override;

@@ -1367,3 +1367,7 @@
 #define IDS_BRAIN_NO_THEME 37408
 #define IDS_BRAIN_SAVE_FAILED 37409
 #define IDS_FILTER_ALL_FILES_TXT 37410
+// Export to outline: the HTML outline's link back to its top and the
+// caption of the read-only warning.
+#define IDS_OUTLINE_BACK_TO_TOP 37970
+#define IDS_OUTLINE_WRITE_TABLE 37971

@@ -100,6 +100,7 @@ void CPlexarApp::InstallStartupServices() {
   services->previousXmlWriter = SetXmlDocumentWriter(&services->xmlWriter);
   // The document's picture writers, library icons, page rendering and web-page export.
   services->previousExportServices = SetExportServices(&services->exportServices);
+  services->previousOutlineWriter = SetOutlineExportWriter(&services->outlineWriter);
   services->previousFormatMapDialog = SetFormatMapDialog(&services->formatMapDialog);
   SetGridPropertiesDialog(&services->gridDialog);
   services->previousTaskSource = SetTaskSource(&services->taskSource);
@@ -118,6 +119,7 @@ void CPlexarApp::RemoveStartupServices() {
   SetDragScrollCallbacks(services.previousDragScroll);
   if (GetXmlDocumentWriter() == &services.xmlWriter) SetXmlDocumentWriter(services.previousXmlWriter);
   if (GetExportServices() == &services.exportServices) SetExportServices(services.previousExportServices);
+  if (GetOutlineExportWriter() == &services.outlineWriter) SetOutlineExportWriter(services.previousOutlineWriter);
   if (GetFormatMapDialog() == &services.formatMapDialog) SetFormatMapDialog(services.previousFormatMapDialog);
   // Nothing was registered before ours: the setter answers nothing to put back.
   if (GetGridPropertiesDialog() == &services.gridDialog) SetGridPropertiesDialog(nullptr);

@@ -17,6 +17,7 @@
 #include "platform/shell/RegistryStore.h"
 #include "platform/ui/dialogs/CWindowPrompt.h"
 #include "view/commands/CMapCommandHost.h"
+#include "view/commands/OutlineExportHost.h"
 #include "xml/writer/CXmlExportWriter.h"
 
 struct CPlexarApp::CStartupServices {
@@ -39,6 +40,9 @@ struct CPlexarApp::CStartupServices {
   // The picture writers with the web-page export over them.
   CHtmlExportServices exportServices;
   IExportServices* previousExportServices = nullptr;
+  // The outline writers of Save As and File > Export.
+  COutlineExportWriter outlineWriter;
+  IOutlineExportWriter* previousOutlineWriter = nullptr;
   CFormatMapRunner formatMapDialog;
   IFormatMapDialog* previousFormatMapDialog = nullptr;
   CGridPropertiesRunner gridDialog;

@@ -317,6 +317,7 @@ class CTextBlock : public CArchivable, public IFormulaTextBlock {
 
   // ======== Rich text and HTML ========
   void WriteHtml(FILE* file);
+  void AppendHtml(CString& out);
   void WriteRtf(FILE* file, int unused, const CDWordArray* colours);
   void AppendRtf(CString& out, int unused, const CDWordArray* colours);
 

@@ -46,6 +46,12 @@ void WriteAll(FILE* file, const std::string& text) {
 }  // namespace
 
 void CTextBlock::WriteHtml(FILE* file) {
+  CString out;
+  AppendHtml(out);
+  WriteAll(file, out.Str());
+}
+
+void CTextBlock::AppendHtml(CString& html) {
   const CString text = GetText();
   const int length = text.GetLength();
   const CDrawing* drawing = GetDrawing();
@@ -82,7 +88,7 @@ void CTextBlock::WriteHtml(FILE* file) {
     }
   }
   out += '\n';
-  WriteAll(file, out);
+  html += CString(out);
 }
 
 void CTextBlock::WriteRtf(FILE* file, int unused, const CDWordArray* colours) {

@@ -210,6 +210,16 @@ class CGridCross : public CGridCrossScrollSink,
   int DrawHeaderCell(CGdiOutputDevice* device, int row, int column, RECT rect, bool erase);
   int DrawBodyCell(CGdiOutputDevice* device, int row, int column, RECT rect, bool erase);
 
+  // ---- Printing ----
+  // Lays every body row out on one canvas in dots of dpi and answers the
+  // number of pages; the pages down the canvas go to pagesDown. An empty
+  // page rectangle gives 1 page and leaves pagesDown alone.
+  int PaginatePrint(int dpi, const RECT& pageRect, int* pagesDown);
+  // Draws page (from 1; down the first column of pages first) as laid out
+  // by the last PaginatePrint; a row that straddles a page border is drawn
+  // on both pages. With m_PrintingClip nothing reaches past the page.
+  void PrintPage(CGdiOutputDevice* device, int page, const RECT& pageRect, int pagesDown);
+
   // ---- Drag feedback ----
   // Draws, or drawn again removes, the insertion marker under the text
   // cell of a row; nothing for row -1.

@@ -214,7 +214,7 @@ TEST(HyperlinkTest, FindsLinksAtWordStarts) {
 }
 
 TEST(TextEscapeTest, HtmlAndAmpersands) {
-  EXPECT_EQ(HtmlEscape("a<b & \"c\""), "a&lt;b & &quot;c&quot;");
+  EXPECT_EQ(HtmlEscape("a<b & \"c\""), "a&lt;b &amp; &quot;c&quot;");
   EXPECT_EQ(HtmlEscape("x>\n\ty"), "x&gt;<BR>&nbsp;&nbsp;&nbsp;&nbsp;y");
   CString menu = "Save & Close &&";
   EscapeAmpersands(menu);

@@ -15,7 +15,11 @@
 #include "mapstructure/CTopicTree.h"
 #include "objects/mapobject/LinkAddressRules.h"
 #include "tests/support/ScriptedPrompt.h"
-#include "view/commands/OutlineExporter.h"
+#include "mapstructure/CMapOperations.h"
+#include "mapstructure/IMapCommandHost.h"
+#include "mapstructure/OutlineExportOptions.h"
+#include "mapstructure/TopicText.h"
+#include "tests/document/DocumentFakes.h"
 #include "view/commands/OutlineParser.h"
 #include "tests/view/MapBuildSupport.h"
 
@@ -25,16 +29,29 @@ using map_build::TextOf;
 
 const COutlineMarkers kOutlinesMarkers{">>Note: ", ">>Link: "};
 
-struct RecordingExporter : IOutlineExporter {
-  RecordingExporter() : previous(SetOutlineExporter(this)) {}
-  ~RecordingExporter() override { SetOutlineExporter(previous); }
-  void ExportOutline(CMapOperations& operations, CMapObject* theme) override {
-    themes.push_back(theme);
-    context = operations.GetPageContext();
+// The map commands as Export to Outline reaches them: records the file
+// dialogs asked for and cancels each.
+struct RecordingExportHost : IMapCommandHost {
+  RecordingExportHost() : previous(SetMapCommandHost(this)) {}
+  ~RecordingExportHost() override { SetMapCommandHost(previous); }
+  void EndActiveTextEdit(CPlexarDoc*) override {}
+  SortDialogResult RunSortBranchesDialog(CSortOptions&) override { return SortDialogCancelled; }
+  CMapObject* GetActiveOutlineRoot(CPlexarDoc*) override { return nullptr; }
+  bool AskOutlineExportPath(const CString& name, const CString&, const CString&, int, CString&) override {
+    names.emplace_back(name.c_str());
+    return false;
   }
-  std::vector<CMapObject*> themes;
-  CPageContext* context = nullptr;
-  IOutlineExporter* previous;
+  // Tab indents, notes and links.
+  bool RunOutlineExportDialog(int, COutlineExportOptions& options) override {
+    options = COutlineExportOptions();
+    options.m_UseIndents = 1;
+    options.m_IndentChar = 9;
+    options.m_IncludeNotes = 1;
+    options.m_IncludeHyperlinks = 1;
+    return true;
+  }
+  std::vector<std::string> names;
+  IMapCommandHost* previous;
 };
 
 // The Branches library without one master.
@@ -184,28 +201,72 @@ TEST_F(Outlines, TheNumberedBuilderDeclinesTextWithoutANumber) {
 }
 
 TEST_F(Outlines, ExportFindsThePagesThemeOrSaysThereIsNone) {
-  RecordingExporter exporter;
+  RecordingExportHost host;
   prompt_support::ScriptedPrompt prompt{IDOK};
+  EXPECT_TRUE(UpdateOf(CPlexarView::ID_EXPORT_OUTLINE).IsEnabled());
   AddBox(100, 100);
   Command(CPlexarView::ID_EXPORT_OUTLINE);
-  EXPECT_TRUE(exporter.themes.empty());
+  EXPECT_TRUE(host.names.empty());
   ASSERT_EQ(prompt.texts.size(), 1u);
   EXPECT_EQ(prompt.texts[0], "There is no Central Image in this document.");
 
-  // A theme that is not the page's first object.
+  // A theme that is not the page's first object: the export asks for its
+  // file through the view's page context.
   ASSERT_NO_FATAL_FAILURE(GrowTopics());
   ASSERT_NE(m_root->GetMember(0), m_theme);
   Command(CPlexarView::ID_EXPORT_OUTLINE);
-  ASSERT_EQ(exporter.themes.size(), 1u);
-  EXPECT_EQ(exporter.themes[0], m_theme);
-  EXPECT_EQ(exporter.context, m_view->GetPageContext());
+  EXPECT_EQ(host.names.size(), 1u);
+  EXPECT_EQ(m_view->GetMapOperations()->GetPageContext(), m_view->GetPageContext());
   EXPECT_EQ(prompt.texts.size(), 1u);
 }
 
-TEST_F(Outlines, ExportIsDisabledWithoutAnOutlineWriter) {
-  EXPECT_FALSE(UpdateOf(CPlexarView::ID_EXPORT_OUTLINE).IsEnabled());
-  RecordingExporter exporter;
-  EXPECT_TRUE(UpdateOf(CPlexarView::ID_EXPORT_OUTLINE).IsEnabled());
+TEST_F(Outlines, AnExportedTextOutlineImportsAsTheSameTree) {
+  RecordingExportHost host;
+  ASSERT_NO_FATAL_FAILURE(GrowTopics());
+  CMapObject* sub = m_ops->AddTopic(m_first, 1);
+  ASSERT_NE(sub, nullptr);
+  auto text = [](CMapObject* topic, const char* value) {
+    dynamic_cast<CTextBlock*>(topic->GetTextBlock(0))->SetText(CString(value), nullptr, nullptr);
+  };
+  text(m_theme, "Plan");
+  text(m_first, "Goals\nfor the year");
+  text(sub, "Budget");
+  text(m_second, "Risks");
+  m_first->m_Description = CString("by May");
+  m_second->SetHyperlinkFromText(CString("http://example.org/"), kLinkKindNone);
+  docfakes::TemporaryFolder folder;
+  const std::string path = folder.File("plan.txt");
+  m_ops->SetPageContext(m_view->GetPageContext());
+  ASSERT_EQ(m_ops->WriteTextOutline(CString(path.c_str()), m_theme), 1);
+  ResetOutlineExportSettingsForTesting();
+
+  // The file as Import > Indented Outline reads it: cut into maps (one
+  // here), then parsed.
+  CString file(docfakes::TemporaryFolder::Read(path).c_str());
+  CStringArray pieces;
+  ASSERT_TRUE(SplitTextAtMapMarkers(file, pieces, CString("New Map")));
+  ASSERT_EQ(pieces.GetSize(), 1);
+  const std::vector<COutlineEntry> entries = ParseIndentedOutline(pieces[0], kOutlinesMarkers);
+  std::unique_ptr<CTopicTree> tree(CMapOperations::BuildTopicTree(m_theme));
+  ASSERT_NE(tree, nullptr);
+  std::vector<std::pair<CTopicTreeNode*, int>> nodes{{tree->GetRoot(), 0}};
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    // Pre-order, as the outline is written.
+    CTopicTreeNode* node = nodes[i].first;
+    std::vector<std::pair<CTopicTreeNode*, int>> children;
+    for (int c = 0; c < node->GetSize(); ++c) children.push_back({node->GetChild(c), nodes[i].second + 1});
+    nodes.insert(nodes.begin() + static_cast<std::ptrdiff_t>(i) + 1, children.begin(), children.end());
+  }
+  ASSERT_EQ(entries.size(), nodes.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    auto* topic = static_cast<CMapObject*>(nodes[i].first->GetPayload());
+    SCOPED_TRACE(TextOf(topic));
+    EXPECT_EQ(entries[i].m_Level, nodes[i].second);
+    EXPECT_EQ(entries[i].m_Text.Str(), TextOf(topic));
+    EXPECT_EQ(entries[i].m_Note, topic->m_Description);
+    const CHyperlink* link = topic->GetHyperlink();
+    EXPECT_EQ(entries[i].m_Link, link != nullptr ? link->m_Target : CString());
+  }
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 // the layouts work on.
 #include <memory>
 #include <new>
-#include <unordered_set>
 #include <vector>
 
 #include "app/controls/CToolBarEasy.h"
@@ -86,31 +85,7 @@ int CPlexarView::GetShownBranchOrder() {
   return order >= 0 && order < kBranchOrders ? order : 0;
 }
 
-CTopicTree* CPlexarView::BuildTopicTreeOf(CMapObject* object) {
-  if (object == nullptr) return nullptr;
-  CMapObject* root = object->GetRoot();
-  try {
-    auto tree = std::make_unique<CTopicTree>(root);
-    // The walk keeps its own stack, so no depth of map exhausts the
-    // thread's; a parent ring from a damaged file is entered once.
-    std::vector<CTopicTreeNode*> pending{tree->GetRoot()};
-    std::unordered_set<const CMapObject*> seen{root};
-    while (!pending.empty()) {
-      CTopicTreeNode* node = pending.back();
-      pending.pop_back();
-      CMapObjectArray& children = static_cast<CMapObject*>(node->GetPayload())->ArrangeChildren(true);
-      for (int i = 0; i < children.GetSize(); ++i) {
-        CMapObject* child = children[i];
-        if (child == nullptr || !seen.insert(child).second) continue;
-        node->AddChild(child);
-        pending.push_back(node->GetChild(node->GetSize() - 1));
-      }
-    }
-    return tree.release();
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
+CTopicTree* CPlexarView::BuildTopicTreeOf(CMapObject* object) { return CMapOperations::BuildTopicTree(object); }
 
 void CPlexarView::ArrangeTopicTree(CTopicTree* tree, int& steps, IProgressStepper* progress, BYTE reorder) {
   CTopicTreeNode* root = tree != nullptr ? tree->GetRoot() : nullptr;

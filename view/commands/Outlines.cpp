@@ -27,7 +27,6 @@
 #include "platform/base/Paths.h"
 #include "platform/ui/CCmdUI.h"
 #include "resources/resource.h"
-#include "view/commands/OutlineExporter.h"
 #include "view/commands/OutlineParser.h"
 #include "view/mapview/CPlexarView.h"
 
@@ -36,8 +35,6 @@ namespace {
 constexpr int kOutlinesCentralTheme = 1;
 // Below the program's folder.
 constexpr char kThemeLibrary[] = "\\ZuduDaze\\0.pxl";
-
-IOutlineExporter* g_outlineExporter = nullptr;
 
 CString ThemeLibraryPath() {
   CString folder = PathFromNative(AfxGetModuleFolder().c_str());
@@ -132,14 +129,6 @@ void GenerateOutlineMap(CPlexarView& view, CTopicTree& tree) {
 
 }  // namespace
 
-IOutlineExporter* SetOutlineExporter(IOutlineExporter* exporter) {
-  IOutlineExporter* previous = g_outlineExporter;
-  g_outlineExporter = exporter;
-  return previous;
-}
-
-IOutlineExporter* GetOutlineExporter() { return g_outlineExporter; }
-
 // ---- Export to Outline ----
 
 void CPlexarView::OnExportOutline() {
@@ -153,13 +142,14 @@ void CPlexarView::OnExportOutline() {
     return;
   }
   CMapOperations* operations = GetMapOperations();
-  IOutlineExporter* exporter = GetOutlineExporter();
-  if (operations == nullptr || exporter == nullptr) return;
+  if (operations == nullptr) return;
+  // The theme only shows there is a map: the outline is the whole
+  // document's, page by page.
   operations->SetPageContext(m_pPageContext);
-  exporter->ExportOutline(*operations, theme);
+  operations->ExportOutline(nullptr);
 }
 
-void CPlexarView::OnUpdateExportOutline(CCmdUI* cmdUI) { cmdUI->Enable(GetOutlineExporter() != nullptr); }
+void CPlexarView::OnUpdateExportOutline(CCmdUI* cmdUI) { cmdUI->Enable(GetMapOperations() != nullptr); }
 
 // ---- Maps from text ----
 

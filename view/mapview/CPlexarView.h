@@ -1625,8 +1625,8 @@ class CPlexarView : public CView,
                      IProgressStepper* progress, int style);
 
   // ---- outlines, text notes and legends (view/commands/Outlines.cpp, TextNotes.cpp, Legends.cpp) ----
-  // Export to Outline (1252): the outline of the page's central theme, or
-  // message 33353 when the page has none.
+  // Export to Outline (1252): the outline of the whole document, once the
+  // current page shows a central theme; message 33353 when it has none.
   static constexpr UINT ID_EXPORT_OUTLINE = 1252;
   void OnExportOutline();
   void OnUpdateExportOutline(CCmdUI* cmdUI);
