@@ -22,7 +22,6 @@
 #include "platform/ui/CCmdUI.h"
 #include "platform/ui/framework/CFrameWnd.h"
 #include "resources/resource.h"
-#include "view/commands/OutlineExporter.h"
 #include "view/interaction/CRichEditEx.h"
 #include "view/mapview/WebSearch.h"
 
@@ -66,14 +65,14 @@ void COutlineView::OnUpdateOutlineView(CCmdUI* cmdUI) {
 
 void COutlineView::OnExportOutline() {
   CMapOperations* operations = GetMapOperations();
-  IOutlineExporter* exporter = GetOutlineExporter();
-  if (operations == nullptr || exporter == nullptr || m_pRootTopic == nullptr) return;
+  if (operations == nullptr || m_pRootTopic == nullptr) return;
+  // The outline window's export is its own tree's.
   operations->SetPageContext(m_pRootTopic->GetPageContext());
-  exporter->ExportOutline(*operations, m_pRootTopic);
+  operations->ExportOutline(m_pRootTopic);
 }
 
 void COutlineView::OnUpdateExportOutline(CCmdUI* cmdUI) {
-  cmdUI->Enable(GetOutlineExporter() != nullptr && m_pRootTopic != nullptr);
+  cmdUI->Enable(GetMapOperations() != nullptr && m_pRootTopic != nullptr);
 }
 
 void COutlineView::OnEditTextNote() { ShowTopicNote(TRUE); }
