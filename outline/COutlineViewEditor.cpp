@@ -24,6 +24,11 @@
 
 namespace {
 
+// The tool bar's colour buttons, whose drop-downs offer 1199, 1250, 32992
+// and 32993; they carry no command of their own.
+constexpr UINT kOutlineViewTextColorButton = 1175;
+constexpr UINT kOutlineViewTextBackgroundButton = 1249;
+
 // Whether id is one of the text-format commands the format commands carry.
 bool OutlineViewIsFormatCommand(UINT id) {
   switch (id) {
@@ -231,6 +236,13 @@ int COutlineView::OnEditorProtected(NMHDR* header, LRESULT* result) {
 
 BOOL COutlineView::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) {
   if (m_pFormatCommands != nullptr && GetGrid() != nullptr) {
+    // The colour drop-downs and the font boxes stay usable over the outline.
+    if (code == CN_UPDATE_COMMAND_UI && (id == kOutlineViewTextColorButton || id == kOutlineViewTextBackgroundButton ||
+                                         id == COutlineFormatCommands::kFontNameBox ||
+                                         id == COutlineFormatCommands::kFontSizeBox)) {
+      static_cast<CCmdUI*>(extra)->Enable(TRUE);
+      return TRUE;
+    }
     if (code == CN_UPDATE_COMMAND_UI && OutlineViewIsFormatCommand(id)) {
       auto* ui = static_cast<CCmdUI*>(extra);
       if (!m_pFormatCommands->OnUpdate(ui)) ui->Enable(TRUE);

@@ -603,3 +603,57 @@ TEST_F(OutlineViewTest, SearchTheInternetAsksForABrowserFirst) {
   m_outline->SendMessage(WM_COMMAND, 32847, 0);
   EXPECT_EQ(application.asked, 1) << "without a browser nothing is started";
 }
+
+TEST_F(OutlineViewTest, ScrollingToShowAPointKeepsTheEditOpenAndTakesTheEditorAlong) {
+  for (int i = 0; i < 40; ++i) ASSERT_NE(m_ops->AddTopic(m_theme, 1), nullptr);
+  ASSERT_NO_FATAL_FAILURE(OpenOutline());
+  CGridCrossWnd* host = m_outline->GetGridWnd();
+  CRect client;
+  host->CWnd::GetClientRect(&client);
+  int minimum = 0;
+  int maximum = 0;
+  host->GetScrollRange(SB_VERT, &minimum, &maximum);
+  ASSERT_GT(maximum, 0) << "forty rows need the vertical bar";
+  const int h = client.Height();
+  const RECT area{0, h + 10, 50, h + 30};
+  const struct {
+    POINT at;
+    const RECT* area;
+    bool scrolls;
+    int y;
+  } cases[] = {
+      {{5, 5}, nullptr, false, 0},
+      {{5, h + 20}, nullptr, true, 20},
+      {{5, h + 20}, &area, true, 30 + 4},
+      // Above the top it asks to scroll, but the bar stays at 0.
+      {{5, -8}, nullptr, true, 0},
+      {{5, h + 100000}, nullptr, true, maximum},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.at.y);
+    POINT pt = c.at;
+    EXPECT_EQ(m_outline->ComputeScrollToShow(&pt, c.area), c.scrolls);
+    EXPECT_EQ(pt.y, c.y);
+    EXPECT_EQ(pt.x, 0);
+  }
+
+  const int row = m_grid->FindObjectRow(m_first);
+  m_grid->SetCurrentCell(row, COutlineView::kTopicsColumn, true, true, false, false);
+  m_grid->BeginEdit(row, COutlineView::kTopicsColumn, 0);
+  ASSERT_TRUE(m_outline->IsEditingText());
+  CRichEditEx* control = m_outline->GetTextEditor()->GetRichEdit();
+  CRect before;
+  control->GetWindowRect(&before);
+  const int top = control->m_nBlockTop;
+  m_outline->ScrollTo(0, 25, true);
+  m_outline->RefreshEditor();
+  EXPECT_EQ(host->GetVertPos(), 25);
+  EXPECT_TRUE(m_outline->IsEditingText()) << "scrolling for the editor does not end the edit";
+  CRect after;
+  control->GetWindowRect(&after);
+  EXPECT_EQ(after.top, before.top - 25);
+  EXPECT_EQ(control->m_nBlockTop, top - 25);
+  m_outline->ScrollTo(0, 0, false);
+  control->GetWindowRect(&before);
+  EXPECT_EQ(before.top, after.top) << "without moveEditor the control stays";
+}
