@@ -657,3 +657,22 @@ TEST_F(OutlineViewTest, ScrollingToShowAPointKeepsTheEditOpenAndTakesTheEditorAl
   control->GetWindowRect(&before);
   EXPECT_EQ(before.top, after.top) << "without moveEditor the control stays";
 }
+
+TEST_F(OutlineViewTest, AfterOutdentTheMovedTopicStaysCurrentAndEditTextOpensIt) {
+  CMapObject* sub = m_ops->AddTopic(m_first, 1);
+  ASSERT_NE(sub, nullptr);
+  SetText(sub, "Moved");
+  m_first->m_Expanded = 1;
+  ASSERT_NO_FATAL_FAILURE(OpenOutline());
+  m_grid->SetCurrentCell(m_grid->FindObjectRow(sub), COutlineView::kTopicsColumn, true, true, false, false);
+  m_outline->SendMessage(WM_COMMAND, 35198, 0);
+  m_driver.Pump();
+  // The outdented topic may be a new object: it is found by its text.
+  const int current = m_grid->GetCurrentRow();
+  ASSERT_GT(current, 0);
+  CMapObject* moved = m_grid->GetRow(current)->m_pData;
+  EXPECT_EQ(std::string(moved->GetText().Str()), "Moved");
+  EXPECT_EQ(m_grid->GetRow(current)->m_Level, 1);
+  m_outline->SendMessage(WM_COMMAND, 32851, 0);
+  EXPECT_EQ(m_outline->GetEditedObject(), moved);
+}
