@@ -676,3 +676,16 @@ TEST_F(OutlineViewTest, AfterOutdentTheMovedTopicStaysCurrentAndEditTextOpensIt)
   m_outline->SendMessage(WM_COMMAND, 32851, 0);
   EXPECT_EQ(m_outline->GetEditedObject(), moved);
 }
+
+TEST_F(OutlineViewTest, FormatsOutsideAnEditBatchOnTheMapsPageContextOrTheThemesWithoutAMapWindow) {
+  ASSERT_NO_FATAL_FAILURE(OpenOutline());
+  IDocMapView* map = m_document->GetFirstMapView();
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(m_outline->GetFormatPageContext(), map->GetPageContext());
+  // As if the map window were closed: only the outline is left.
+  m_document->RemoveView(m_view);
+  ASSERT_EQ(m_document->GetFirstMapView(), nullptr);
+  EXPECT_NE(m_outline->GetFormatPageContext(), nullptr);
+  EXPECT_EQ(m_outline->GetFormatPageContext(), m_theme->GetPageContext());
+  m_document->AddView(m_view);
+}
