@@ -912,9 +912,12 @@ void COutlineTextEditor::OnUndoTextEnd(CMapObject* topic, int start, int end, bo
   }
   CRichEditEx* control = m_pRichEdit.get();
   CTextBlock* block = GetEditedTextBlock();
+  // The record counts the block's bytes, the control its positions.
+  const CRtfDocument shown = EditorDocument();
+  start = shown.CharPosition(std::max(start, 0));
+  end = shown.CharPosition(std::max(end, 0));
+  if (caret >= 0) caret = end;
   if (reformat && block != nullptr && start < end) {
-    // The runs count bytes, the control positions.
-    const CRtfDocument shown = EditorDocument();
     int previous = 0;
     CHARFORMAT format{};
     for (int i = 0; i < block->GetCharRunCount(); ++i) {

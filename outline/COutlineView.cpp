@@ -17,7 +17,8 @@
 #include "mapstructure/CMapOperations.h"
 #include "objects/mapobject/CMapObject.h"
 #include "outline/COutlineGridAdapter.h"
-#include "outline/IOutlineTextEditing.h"
+#include "outline/COutlineFormatCommands.h"
+#include "outline/COutlineTextEditor.h"
 #include "outline/grid/CGridCross.h"
 #include "outline/grid/CGridCrossSelection.h"
 #include "outline/grid/CGridCrossWnd.h"
@@ -37,8 +38,6 @@
 IMPLEMENT_DYNCREATE(COutlineView, CView)
 
 namespace {
-
-OutlineTextEditorMaker g_outlineTextEditorMaker = nullptr;
 
 constexpr UINT kOutlineViewAddTopic = 35195;
 constexpr UINT kOutlineViewAddSubtopic = 35196;
@@ -74,14 +73,6 @@ CString OutlineViewTipPart(UINT id) {
 
 }  // namespace
 
-OutlineTextEditorMaker SetOutlineTextEditorMaker(OutlineTextEditorMaker maker) {
-  OutlineTextEditorMaker previous = g_outlineTextEditorMaker;
-  g_outlineTextEditorMaker = maker;
-  return previous;
-}
-
-OutlineTextEditorMaker GetOutlineTextEditorMaker() { return g_outlineTextEditorMaker; }
-
 // ---- The grid holder ----
 
 COutlineView::CGridHolder::~CGridHolder() {
@@ -104,8 +95,9 @@ BOOL COutlineView::CGridHolder::Create(const RECT& rect, CWnd* parent, IGridCros
 
 // ---- Construction and destruction ----
 
-COutlineView::COutlineView() {
-  if (g_outlineTextEditorMaker != nullptr) m_pTextEditor.reset(g_outlineTextEditorMaker());
+COutlineView::COutlineView()
+    : m_pTextEditor(std::make_unique<COutlineTextEditor>()),
+      m_pFormatCommands(std::make_unique<COutlineFormatCommands>(this, m_pTextEditor.get())) {
   HDC screen = ::GetDC(nullptr);
   if (CDC* dc = CDC::FromHandle(screen)) m_nLogPixelsY = dc->GetDeviceCaps(LOGPIXELSY);
   ::ReleaseDC(nullptr, screen);
@@ -113,7 +105,9 @@ COutlineView::COutlineView() {
 
 COutlineView::~COutlineView() {
   ReleaseNoteBar();
-  // The editor's control lives in the grid's window: the editor goes first.
+  // The editor's control lives in the grid's window: the editor goes first,
+  // after the commands that use it.
+  m_pFormatCommands.reset();
   m_pTextEditor.reset();
   if (::IsWindow(m_TipWnd.GetSafeHwnd())) m_TipWnd.DestroyWindow();
   if (CGridCross* grid = m_Grid.m_pGrid) grid->GetAdapter()->m_pTipWnd = nullptr;
@@ -129,11 +123,6 @@ void COutlineView::ReleaseNoteBar() {
   // that is gone.
   CTextNoteBar* bar = OutlineViewNoteBar();
   if (bar != nullptr && bar->GetOwnerOutline() == static_cast<ITextNoteOwner*>(this)) bar->ClearNote();
-}
-
-int COutlineView::GetEditorViewHandle() {
-  if (m_nViewHandle == 0) m_nViewHandle = ViewHandleTable().Register(static_cast<CView*>(this));
-  return m_nViewHandle;
 }
 
 CPlexarDoc* COutlineView::GetDocument() const { return dynamic_cast<CPlexarDoc*>(CView::GetDocument()); }
@@ -273,7 +262,7 @@ BOOL COutlineView::CreateGrid() {
   grid->AppendColumn(symbols, LoadText(IDS_OUTLINE_COLUMN_SYMBOLS));
   grid->AppendColumn(width - 2 * narrow - symbols - 1, LoadText(IDS_OUTLINE_COLUMN_TOPICS));
   // Only the Topics column has an editor; the others are read-only.
-  if (m_pTextEditor != nullptr && m_pTextEditor->Create(GetGridWnd(), this)) {
+  if (m_pTextEditor->Create(GetGridWnd(), this)) {
     grid->GetColumn(kTopicsColumn)->m_pEditor = m_pTextEditor.get();
     m_pTextEditor->m_pGrid = grid;
   }
@@ -310,7 +299,7 @@ void COutlineView::BuildRows(CMapObject* topic, int depth, int& counter) {
     UpdateGridLayout();
     grid->ResumeRedraw();
   }
-  if (m_pTextEditor != nullptr && m_pTextEditor->GetEditedObject() != nullptr) m_pTextEditor->FitToText();
+  if (m_pTextEditor->IsEditing()) m_pTextEditor->FitToText();
 }
 
 void COutlineView::UpdateRowTexts() {
@@ -343,10 +332,6 @@ void COutlineView::RefreshOutline(BOOL rebuild) {
   grid->Redraw();
 }
 
-void COutlineView::UpdateGridLayout() {
-  if (CGridCross* grid = GetGrid()) grid->FitTextColumn();
-}
-
 void COutlineView::FocusGrid() {
   CGridCrossWnd* host = GetGridWnd();
   if (host != nullptr && ::IsWindow(host->GetSafeHwnd()))
@@ -365,7 +350,7 @@ CMapObject* COutlineView::GetCurrentTopic() {
 }
 
 BOOL COutlineView::IsEditing() const {
-  return m_pTextEditor != nullptr && m_pTextEditor->GetEditedObject() != nullptr ? TRUE : FALSE;
+  return m_pTextEditor != nullptr && m_pTextEditor->IsEditing() ? TRUE : FALSE;
 }
 
 BOOL COutlineView::ShowsObject(CMapObject* object) {
@@ -409,8 +394,6 @@ void COutlineView::ShowTopicNote(BOOL focus) {
   }
   bar->SetOutlineNote(this, topic, note, focus);
 }
-
-CWnd* COutlineView::GetGridWindow() { return GetGridWnd(); }
 
 CWnd* COutlineView::GetNoteWindow() {
   CGridCrossWnd* host = GetGridWnd();
@@ -467,7 +450,7 @@ BOOL COutlineView::PreTranslateMessage(MSG* msg) {
   CGridCross* grid = GetGrid();
   if (grid != nullptr && grid->IsEditing()) {
     // A key the editor took is not handed on: it would move or delete twice.
-    if (!shift && m_pTextEditor != nullptr && m_pTextEditor->OnKey(static_cast<int>(key))) return TRUE;
+    if (!shift && m_pTextEditor->OnKey(static_cast<int>(key))) return TRUE;
     // While text is edited the word and line keys are the control's, not the
     // outline's structure commands.
     if (control && (key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN)) {

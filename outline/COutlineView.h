@@ -12,25 +12,29 @@
 #include "app/controls/TextNoteOwners.h"
 #include "document/DocumentServices.h"
 #include "outline/IGridCrossOwner.h"
+#include "outline/IOutlineEditorHost.h"
+#include "outline/grid/CGridCrossWnd.h"
 #include "platform/base/CString.h"
 #include "platform/ui/MessageMap.h"
 #include "platform/ui/framework/CView.h"
 
 class CCmdUI;
 class CGridCross;
-class CGridCrossWnd;
 class CMapObject;
 class CMapOperations;
 class CMapPage;
 class CMenu;
+class COutlineFormatCommands;
+class COutlineTextEditor;
+class CPageContext;
 class CPlexarDoc;
-class IOutlineTextEditing;
 
 class COutlineView : public CView,
                      public IDocOutlineView,
                      public IMainFrameOutlineView,
                      public ITextNoteOwner,
-                     public IGridCrossOwner {
+                     public IGridCrossOwner,
+                     public IOutlineEditorHost {
   DECLARE_DYNCREATE(COutlineView)
 
  public:
@@ -62,7 +66,8 @@ class COutlineView : public CView,
   CMapOperations* GetMapOperations() const;
   CGridCross* GetGrid() const { return m_Grid.m_pGrid; }
   CGridCrossWnd* GetGridWnd() const { return m_Grid.m_pWnd; }
-  IOutlineTextEditing* GetTextEditor() const { return m_pTextEditor.get(); }
+  COutlineTextEditor* GetTextEditor() const { return m_pTextEditor.get(); }
+  COutlineFormatCommands* GetFormatCommands() const { return m_pFormatCommands.get(); }
   CTipWnd& GetTipWnd() { return m_TipWnd; }
   int GetScreenResolution() const { return m_nLogPixelsY; }
   // The central theme shown; the opener sets it before the first update.
@@ -72,16 +77,12 @@ class COutlineView : public CView,
   CMapPage* GetPage() const;
   // The page's name, or "Page-n", cut to 20 characters and "..." past 23.
   CString GetPageTitle() const;
-  // The view's handle in the view table, which the editor's undo records
-  // carry; made on first use and released when the view goes.
-  int GetEditorViewHandle();
 
   // ---- the rows ----
   BOOL CreateGrid();
   // The pre-order walk from topic at depth; counter is the last row filled.
   void BuildRows(CMapObject* topic, int depth, int& counter);
   void UpdateRowTexts();
-  void UpdateGridLayout();
   void FocusGrid();
   void ShowTopicNote(BOOL focus);
   // The topic of the current row; null without one.
@@ -94,18 +95,30 @@ class COutlineView : public CView,
   BOOL ShowsObject(CMapObject* object) override;
   void AppendRefreshItem(CMapObject* object) override;
   void RefreshOutline(BOOL rebuild) override;
+  // Undo and Redo reach the open editor through these; the editor does
+  // the work.
   BOOL IsEditingText() override { return IsEditing(); }
+  CMapObject* GetEditedObject() override;
   void EditorApplyCharFormat(int start, int end, UINT mask, int value) override;
-  void EditorReplaceRange(int start, int end, const CString& text) override { OnUndoTextReplace(text, start, end); }
-  void EditorFreeze() override { OnUndoTextBegin(); }
+  void EditorReplaceRange(int start, int end, const CString& text) override;
+  void EditorFreeze() override;
   void EditorRestore(int start, int end, BOOL reformat) override;
   void EditorRelayout() override;
   void BeginTextEdit(CMapObject* object, int start, int end) override;
 
-  // ---- Undo and Redo reaching the open editor ----
-  void OnUndoTextBegin();
-  void OnUndoTextReplace(const CString& text, int start, int end);
-  void OnUndoTextEnd(CMapObject* topic, int start, int end, BOOL reformat);
+  // ---- IOutlineEditorHost ----
+  CGridCross* GetGrid() override { return m_Grid.m_pGrid; }
+  CPlexarDoc* GetDocument() override;
+  CMapObject* GetRootTopic() override { return m_pRootTopic; }
+  // The view's handle in the view table, which the editor's undo records
+  // carry; made on first use and released when the view goes.
+  int GetViewHandle() override;
+  bool ComputeScrollToShow(POINT* pt, const RECT* area) override;
+  bool ClampScroll(int* offsets) override;
+  void ScrollTo(int x, int y, bool moveEditor) override;
+  void RefreshEditor() override;
+  void UpdateGridLayout() override;
+  CPageContext* GetFormatPageContext() override;
 
   // ---- the editor's control notifications, handed to the editor ----
   int OnEditorReturn(NMHDR* header, LRESULT* result);
@@ -115,7 +128,8 @@ class COutlineView : public CView,
   int OnEditorProtected(NMHDR* header, LRESULT* result);
 
   // ---- IMainFrameOutlineView, ITextNoteOwner, IGridCrossOwner ----
-  CWnd* GetGridWindow() override;
+  // The grid's host window, for the main frame and for the editor.
+  CGridCrossWnd* GetGridWindow() override { return m_Grid.m_pWnd; }
   CWnd* GetNoteWindow() override;
   CPlexarDoc* GetNoteDocument() override { return GetDocument(); }
   void OnGridButtonUp() override { UpdateGridLayout(); }
@@ -127,6 +141,8 @@ class COutlineView : public CView,
   void OnActivateView(BOOL activate, CView* activateView, CView* deactiveView) override;
   void OnPrepareDC(CDC* dc, CPrintInfo* info = nullptr) override;
   BOOL PreTranslateMessage(MSG* msg) override;
+  // The text-format commands and their updates go to the format commands.
+  BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
   void OnContextMenu(CWnd* window, CPoint point);
   // The pop-up the context menu shows for a row's topic, from menu 514.
   CMenu* BuildContextMenu(CMenu& menu, CMapObject* topic);
@@ -201,13 +217,11 @@ class COutlineView : public CView,
   // Whether an undo step is open on the document (the editor's, a drag's,
   // a map operation's).
   BOOL IsUndoStepOpen() const;
-  // The edited text block's run formats over [start, end), put back into
-  // the control.
-  void ReformatEditorRuns(int start, int end);
   void ReleaseNoteBar();
 
   CGridHolder m_Grid;
-  std::unique_ptr<IOutlineTextEditing> m_pTextEditor;
+  std::unique_ptr<COutlineTextEditor> m_pTextEditor;
+  std::unique_ptr<COutlineFormatCommands> m_pFormatCommands;
   int m_nLogPixelsY = 96;
   CMapObject* m_pRootTopic = nullptr;
   CTipWnd m_TipWnd;

@@ -15,7 +15,7 @@
 #include "objects/mapobject/CMapObject.h"
 #include "objects/mapobject/EditUndoRecords.h"
 #include "outline/COutlineView.h"
-#include "outline/IOutlineTextEditing.h"
+#include "outline/COutlineTextEditor.h"
 #include "outline/grid/CGridCross.h"
 #include "outline/grid/CGridCrossSelection.h"
 #include "outline/grid/CGridCrossWnd.h"

@@ -279,7 +279,14 @@ int CGridCross::BeginEdit(int row, int column, int firstChar) {
   m_EditCell = {row, column};
   editor->PrepareEdit();
   editor->SetFont(m_pFont.get());
-  return editor->BeginEdit(&rect, row, column, firstChar);
+  const int opened = editor->BeginEdit(&rect, row, column, firstChar);
+  // An editor that refused the cell leaves the grid idle: otherwise the
+  // next end of the edit would be taken for this one.
+  if (opened == 0 && m_pEditor == editor) {
+    m_pEditor = nullptr;
+    m_EditCell = CGridCrossCellPos();
+  }
+  return opened;
 }
 
 void CGridCross::EndEdit() {

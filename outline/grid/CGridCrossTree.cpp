@@ -154,6 +154,9 @@ void CGridCross::RunStructureCommand(int kind, int targetRow, int flag) {
   std::vector<CMapObject*> topics;
   for (int row : selected) topics.push_back(m_Rows[row]->m_pData);
   const int count = static_cast<int>(topics.size());
+  // The structure operations hand back the topic that now stands for each
+  // moved one, which may be a new object.
+  const std::vector<CMapObject*> before = topics;
   bool done = true;
   switch (kind) {
     case 0: m_pAdapter->OutdentTopics(topics.data(), count); break;
@@ -168,5 +171,9 @@ void CGridCross::RunStructureCommand(int kind, int targetRow, int flag) {
     }
     default: done = false; break;
   }
-  if (done) SelectObjects(topics.data(), count, remembered);
+  if (!done) return;
+  for (int i = 0; i < count; ++i) {
+    if (before[static_cast<size_t>(i)] == remembered) remembered = topics[static_cast<size_t>(i)];
+  }
+  SelectObjects(topics.data(), count, remembered);
 }

@@ -124,6 +124,11 @@ TEST(GridEngine, EditsStartOnlyOnEditableBodyCells) {
   g.grid.DeleteRow(2, false, false);
   EXPECT_EQ(editor.committed, 1);
   EXPECT_FALSE(g.grid.IsEditing());
+  // An editor that refuses the cell leaves the grid idle, so that the next
+  // Edit Text opens instead of closing an edit that never began.
+  editor.opens = 0;
+  EXPECT_EQ(g.grid.BeginEdit(1, 3, 0), 0);
+  EXPECT_FALSE(g.grid.IsEditing());
 }
 
 TEST(GridEngine, RedrawsInsideASuspensionInvalidateOnceOnResume) {

@@ -115,7 +115,7 @@ class RecordingEditor : public CInPlaceEditor {
  public:
   int BeginEdit(RECT* cell, int row, int column, int typedChar) override {
     begun.push_back({row, column, typedChar});
-    return 7;
+    return opens;
   }
   int EndEdit() override {
     ++ended;
@@ -133,6 +133,8 @@ class RecordingEditor : public CInPlaceEditor {
     keys.push_back(key);
     return CInPlaceEditor::OnKey(key);
   }
+  // What BeginEdit answers; 0 refuses the cell.
+  int opens = 7;
   std::vector<std::vector<int>> begun;
   std::vector<int> keys;
   int ended = 0, prepared = 0, committed = 0;

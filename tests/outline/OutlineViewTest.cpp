@@ -16,7 +16,8 @@
 #include "outline/COutlinePrintPreView.h"
 #include "outline/COutlineView.h"
 #include "outline/COutlineViewOpener.h"
-#include "outline/IOutlineTextEditing.h"
+#include "outline/COutlineFormatCommands.h"
+#include "outline/COutlineTextEditor.h"
 #include "outline/grid/CGridCross.h"
 #include "outline/grid/CGridCrossSelection.h"
 #include "outline/grid/CGridCrossWnd.h"
@@ -31,60 +32,6 @@
 
 namespace {
 
-// An editor that opens on the row's topic and remembers the keys it saw;
-// Enter and Escape end the grid's edit as every editor's do.
-class OutlineViewFakeEditor : public IOutlineTextEditing {
- public:
-  OutlineViewFakeEditor() { s_last = this; }
-  ~OutlineViewFakeEditor() override {
-    if (s_last == this) s_last = nullptr;
-  }
-  static IOutlineTextEditing* Make() { return new OutlineViewFakeEditor; }
-
-  // A plain edit stands in for the rich-edit control: it has the focus
-  // while a topic is open, as the real control has.
-  BOOL Create(CWnd* parent, COutlineView*) override {
-    return control.Create(WS_CHILD | ES_MULTILINE, CRect(0, 0, 100, 20), parent, 1144);
-  }
-  CMapObject* GetEditedObject() const override { return edited; }
-  CRichEditEx* GetRichEdit() override { return nullptr; }
-  void FitToText() override {}
-  void CharRunToCharFormat(CHARFORMAT*, CCharRun*, DWORD) override {}
-  void ParaRunToParaFormat(PARAFORMAT*, CParaRun*) override {}
-  int PointsToTwips(int points) override { return points * 20; }
-  int OnReturn(NMHDR*, LRESULT*) override { return 0; }
-  int OnSelChange(NMHDR*, LRESULT*) override { return 0; }
-  int OnChange() override { return 0; }
-  int OnRequestResize(NMHDR*, LRESULT*) override { return 0; }
-  int OnProtected(NMHDR*, LRESULT*) override { return 0; }
-  bool OnKey(int key) override {
-    keys.push_back(key);
-    return CInPlaceEditor::OnKey(key);
-  }
-  int BeginEdit(RECT*, int row, int, int) override {
-    edited = m_pGrid->GetRow(row)->m_pData;
-    openedRows.push_back(row);
-    control.ShowWindow(SW_SHOW);
-    control.SetFocus();
-    return 1;
-  }
-  int EndEdit() override {
-    edited = nullptr;
-    if (::IsWindow(control.GetSafeHwnd())) control.ShowWindow(SW_HIDE);
-    return 1;
-  }
-  int PrepareEdit() override { return 1; }
-  int CommitEdit() override { return 1; }
-
-  CEdit control;
-  CMapObject* edited = nullptr;
-  std::vector<int> keys;
-  std::vector<int> openedRows;
-  static OutlineViewFakeEditor* s_last;
-};
-
-OutlineViewFakeEditor* OutlineViewFakeEditor::s_last = nullptr;
-
 // A map window with a central theme and two main topics, the outline
 // template beside the map's, and its opener registered.
 class OutlineViewTest : public map_build::MapBuildFixture {
@@ -92,7 +39,6 @@ class OutlineViewTest : public map_build::MapBuildFixture {
   void SetUp() override {
     map_build::MapBuildFixture::SetUp();
     ASSERT_NO_FATAL_FAILURE(GrowTopics());
-    m_previousMaker = SetOutlineTextEditorMaker(&OutlineViewFakeEditor::Make);
     m_outlineTemplate = new CMultiDocTemplate(IDR_OUTLINETYPE, RUNTIME_CLASS(CPlexarDoc),
                                               RUNTIME_CLASS(COutlineFrame), RUNTIME_CLASS(COutlineView));
     m_app.AddDocTemplate(m_outlineTemplate);
@@ -110,7 +56,6 @@ class OutlineViewTest : public map_build::MapBuildFixture {
     for (CFrameWnd* frame : frames) frame->DestroyWindow();
     if (m_bar.GetSafeHwnd() != nullptr) m_bar.DestroyWindow();
     SetOutlineViewOpener(m_previousOpener);
-    SetOutlineTextEditorMaker(m_previousMaker);
     map_build::MapBuildFixture::TearDown();
   }
 
@@ -163,7 +108,6 @@ class OutlineViewTest : public map_build::MapBuildFixture {
     return CPoint(cell.left + 5, (cell.top + cell.bottom) / 2);
   }
 
-  OutlineTextEditorMaker m_previousMaker = nullptr;
   CMultiDocTemplate* m_outlineTemplate = nullptr;
   COutlineViewOpener m_opener;
   IOutlineViewOpener* m_previousOpener = nullptr;
@@ -187,7 +131,7 @@ TEST_F(OutlineViewTest, RowsFollowThePreOrderOfTheTopicsUnderAHeaderOfFourColumn
   const char* titles[] = {"T", "H", "Symbols", "Topics"};
   for (int c = 0; c < 4; ++c) EXPECT_EQ(m_grid->GetColumn(c)->m_Caption.Str(), titles[c]);
   EXPECT_EQ(m_grid->GetColumn(0)->m_pEditor, nullptr) << "only the Topics column edits";
-  EXPECT_EQ(m_grid->GetColumn(3)->m_pEditor, OutlineViewFakeEditor::s_last);
+  EXPECT_EQ(m_grid->GetColumn(3)->m_pEditor, m_outline->GetTextEditor());
   // The map's reading order decides where B and A come.
   std::vector<std::string> rows = RowTexts();
   ASSERT_EQ(rows.size(), 4u);
@@ -270,26 +214,28 @@ TEST_F(OutlineViewTest, TheContextMenuShowsOnlyOverARowAndNamesTheNoteCommands) 
 }
 
 TEST_F(OutlineViewTest, EnterAndDeleteAreCommandsOnlyWhileNoTextIsEdited) {
+  SetText(m_first, "Alpha");
   ASSERT_NO_FATAL_FAILURE(OpenOutline());
-  OutlineViewFakeEditor* editor = OutlineViewFakeEditor::s_last;
-  ASSERT_NE(editor, nullptr);
   const int before = m_theme->ArrangeChildren(true).GetSize();
   const int firstRow = m_grid->FindObjectRow(m_first);
   m_grid->SetCurrentCell(firstRow, COutlineView::kTopicsColumn, true, true, false, false);
   m_grid->BeginEdit(firstRow, COutlineView::kTopicsColumn, 0);
   ASSERT_TRUE(m_outline->IsEditingText());
+  ASSERT_EQ(m_outline->GetEditedObject(), m_first);
   HWND host = m_outline->GetGridWnd()->GetSafeHwnd();
-  HWND control = editor->control.GetSafeHwnd();
+  CRichEditEx* editor = m_outline->GetTextEditor()->GetRichEdit();
+  HWND control = editor->GetSafeHwnd();
   ASSERT_EQ(::GetFocus(), control);
+  editor->SetSel(0, 0);
   m_driver.PressKey(control, VK_DELETE);
   m_driver.Pump();
   EXPECT_EQ(m_theme->ArrangeChildren(true).GetSize(), before) << "Delete while editing removes no topic";
+  EXPECT_EQ(std::string(m_first->GetText().Str()), "lpha") << "one Delete removes one character";
   m_driver.PressKey(control, VK_RETURN);
   m_driver.Pump();
   EXPECT_EQ(m_theme->ArrangeChildren(true).GetSize(), before) << "Enter while editing adds no topic";
   EXPECT_FALSE(m_outline->IsEditingText()) << "Enter ends the edit";
-  EXPECT_EQ(std::count(editor->keys.begin(), editor->keys.end(), VK_DELETE), 1);
-  EXPECT_EQ(std::count(editor->keys.begin(), editor->keys.end(), VK_RETURN), 1);
+  EXPECT_EQ(std::string(m_first->GetText().Str()), "lpha");
 
   // Without an edit, Enter adds a topic and opens its text.
   ::SetFocus(host);
@@ -378,13 +324,89 @@ TEST_F(OutlineViewTest, UndoAndRedoAreRefusedWhileAStepIsOpen) {
 }
 
 TEST_F(OutlineViewTest, UndoOfATextWithoutAnOpenEditorOpensTheTopicsRow) {
+  SetText(m_second, "Beta");
   ASSERT_NO_FATAL_FAILURE(OpenOutline());
-  OutlineViewFakeEditor* editor = OutlineViewFakeEditor::s_last;
-  m_outline->BeginTextEdit(m_second, 0, 0);
-  ASSERT_EQ(editor->openedRows.size(), 1u);
-  EXPECT_EQ(editor->openedRows[0], m_grid->FindObjectRow(m_second));
-  EXPECT_EQ(m_grid->GetCurrentRow(), m_grid->FindObjectRow(m_second));
+  m_outline->BeginTextEdit(m_second, 1, 3);
   EXPECT_TRUE(m_outline->IsEditingText());
+  EXPECT_EQ(m_outline->GetEditedObject(), m_second);
+  EXPECT_EQ(m_grid->GetCurrentRow(), m_grid->FindObjectRow(m_second));
+  CHARRANGE selection{};
+  m_outline->GetTextEditor()->GetRichEdit()->GetSel(selection);
+  EXPECT_EQ(selection.cpMin, 1);
+  EXPECT_EQ(selection.cpMax, 3);
+}
+
+TEST_F(OutlineViewTest, TypingIsWrittenBackAtOnceAndUndoPutsTheOpenEditorBack) {
+  SetText(m_first, "Alpha");
+  ASSERT_NO_FATAL_FAILURE(OpenOutline());
+  const int row = m_grid->FindObjectRow(m_first);
+  m_grid->SetCurrentCell(row, COutlineView::kTopicsColumn, true, true, false, false);
+  m_outline->SendMessage(WM_COMMAND, 32851, 0);
+  ASSERT_EQ(m_outline->GetEditedObject(), m_first) << "Edit Text opens the current row";
+  CRichEditEx* editor = m_outline->GetTextEditor()->GetRichEdit();
+  editor->SetSel(5, 5);
+  m_driver.TypeText(editor->GetSafeHwnd(), "Zq");
+  m_driver.Pump();
+  EXPECT_EQ(std::string(m_first->GetText().Str()), "AlphaZq") << "the topic changes with each key";
+  m_grid->EndEdit();
+  EXPECT_EQ(std::string(m_grid->GetRow(row)->GetCell(COutlineView::kTopicsColumn)->m_Text.Str()), "AlphaZq");
+
+  // Undo of the last key with the row open again changes the open editor too.
+  m_outline->SendMessage(WM_COMMAND, 32851, 0);
+  ASSERT_TRUE(m_outline->IsEditingText());
+  m_outline->SendMessage(WM_COMMAND, 57643, 0);
+  EXPECT_EQ(std::string(m_first->GetText().Str()), "AlphaZ");
+  CString shown;
+  editor->GetWindowText(shown);
+  EXPECT_EQ(std::string(shown.Str()), "AlphaZ");
+  // Without an editor, Undo opens the row of the topic it changes.
+  m_grid->EndEdit();
+  m_grid->SetCurrentCell(m_grid->FindObjectRow(m_second), COutlineView::kTopicsColumn, true, true, false, false);
+  m_outline->SendMessage(WM_COMMAND, 57643, 0);
+  EXPECT_EQ(std::string(m_first->GetText().Str()), "Alpha");
+  EXPECT_EQ(m_outline->GetEditedObject(), m_first);
+  editor->GetWindowText(shown);
+  EXPECT_EQ(std::string(shown.Str()), "Alpha");
+}
+
+TEST_F(OutlineViewTest, ADoubleClickOpensTheRowsTopicAndEscapeClosesItKeepingTheText) {
+  SetText(m_second, "Beta");
+  ASSERT_NO_FATAL_FAILURE(OpenOutline());
+  const int row = m_grid->FindObjectRow(m_second);
+  HWND host = m_outline->GetGridWnd()->GetSafeHwnd();
+  m_driver.DoubleClick(host, RowPoint(row) + CPoint(40, 0));
+  m_driver.Pump();
+  EXPECT_EQ(m_grid->GetCurrentRow(), row);
+  ASSERT_EQ(m_outline->GetEditedObject(), m_second);
+  HWND control = m_outline->GetTextEditor()->GetRichEdit()->GetSafeHwnd();
+  m_driver.TypeText(control, "Gamma");
+  m_driver.PressKey(control, VK_ESCAPE);
+  m_driver.Pump();
+  EXPECT_FALSE(m_outline->IsEditingText());
+  EXPECT_EQ(std::string(m_second->GetText().Str()), "Gamma");
+}
+
+TEST_F(OutlineViewTest, TheFormatCommandsReachTheSelectedTopicsWithTheColourFromTheHighWord) {
+  SetText(m_first, "Alpha");
+  ASSERT_NO_FATAL_FAILURE(OpenOutline());
+  m_grid->SetCurrentCell(m_grid->FindObjectRow(m_first), COutlineView::kTopicsColumn, true, true, false, false);
+  auto* block = dynamic_cast<CTextBlock*>(m_first->GetTextBlock(0));
+  ASSERT_NE(block, nullptr);
+  EnableRecorder ui;
+  ui.m_nID = COutlineFormatCommands::kAlignCenter;
+  ui.DoUpdate(m_outline, TRUE);
+  EXPECT_TRUE(ui.enabled);
+  // Ctrl+B as the user presses it over the grid.
+  HWND host = m_outline->GetGridWnd()->GetSafeHwnd();
+  ::SetFocus(host);
+  m_driver.KeyDown(host, VK_CONTROL);
+  m_driver.PressKey(host, 'B');
+  m_driver.KeyUp(host, VK_CONTROL);
+  m_driver.Pump();
+  ASSERT_GT(block->GetCharRunCount(), 0);
+  EXPECT_NE(block->GetCharRun(0)->Style.GetValue() & 1, 0) << "bold";
+  m_outline->SendMessage(WM_COMMAND, MAKEWPARAM(COutlineFormatCommands::kSelectTextColor, 5), 0);
+  EXPECT_EQ(block->GetCharRun(0)->Color.GetValue(), 5);
 }
 
 TEST_F(OutlineViewTest, TheActiveOutlineNamesItsRootToTheStructureCommands) {
@@ -397,7 +419,7 @@ TEST_F(OutlineViewTest, TheActiveOutlineNamesItsRootToTheStructureCommands) {
 
 TEST_F(OutlineViewTest, AClosedOutlineLetsGoOfItsHandleAndTheNoteWindow) {
   ASSERT_NO_FATAL_FAILURE(OpenOutline());
-  const int handle = m_outline->GetEditorViewHandle();
+  const int handle = m_outline->GetViewHandle();
   EXPECT_EQ(ViewHandleTable().Resolve(handle), static_cast<void*>(static_cast<CView*>(m_outline)));
   m_outline->ShowTopicNote(FALSE);
   ASSERT_TRUE(m_bar.IsCreated());
@@ -532,17 +554,21 @@ TEST_F(OutlineViewTest, ABrainstormingStartOpensTheThemesTextForEditing) {
     BOOL IsBrainstormingStart() override { return starting; }
     BOOL starting = TRUE;
   } application;
+  SetText(m_theme, "Main Idea");
   ASSERT_NO_FATAL_FAILURE(OpenOutline());
-  OutlineViewFakeEditor* editor = OutlineViewFakeEditor::s_last;
-  ASSERT_FALSE(editor->openedRows.empty());
-  EXPECT_EQ(editor->openedRows.back(), 1);
-  EXPECT_EQ(editor->GetEditedObject(), m_theme);
+  EXPECT_EQ(m_grid->GetCurrentRow(), 1);
+  EXPECT_EQ(m_outline->GetEditedObject(), m_theme);
+  // What the user types replaces "Main Idea".
+  CRichEditEx* editor = m_outline->GetTextEditor()->GetRichEdit();
+  editor->SetSel(0, -1);
+  m_driver.TypeText(editor->GetSafeHwnd(), "Plan");
+  m_driver.Pump();
+  EXPECT_EQ(std::string(m_theme->GetText().Str()), "Plan");
   m_grid->EndEdit();
   // Outside the brainstorming start, activation opens nothing.
   application.starting = FALSE;
-  const size_t opened = editor->openedRows.size();
   m_outline->OnActivateView(TRUE, m_outline, m_outline);
-  EXPECT_EQ(editor->openedRows.size(), opened);
+  EXPECT_FALSE(m_outline->IsEditingText());
 }
 
 TEST_F(OutlineViewTest, TheShownNoteWindowFollowsTheCurrentRowWithoutTakingTheFocus) {
@@ -576,4 +602,90 @@ TEST_F(OutlineViewTest, SearchTheInternetAsksForABrowserFirst) {
   ASSERT_NO_FATAL_FAILURE(OpenOutline());
   m_outline->SendMessage(WM_COMMAND, 32847, 0);
   EXPECT_EQ(application.asked, 1) << "without a browser nothing is started";
+}
+
+TEST_F(OutlineViewTest, ScrollingToShowAPointKeepsTheEditOpenAndTakesTheEditorAlong) {
+  for (int i = 0; i < 40; ++i) ASSERT_NE(m_ops->AddTopic(m_theme, 1), nullptr);
+  ASSERT_NO_FATAL_FAILURE(OpenOutline());
+  CGridCrossWnd* host = m_outline->GetGridWnd();
+  CRect client;
+  host->CWnd::GetClientRect(&client);
+  int minimum = 0;
+  int maximum = 0;
+  host->GetScrollRange(SB_VERT, &minimum, &maximum);
+  ASSERT_GT(maximum, 0) << "forty rows need the vertical bar";
+  const int h = client.Height();
+  const RECT area{0, h + 10, 50, h + 30};
+  const struct {
+    POINT at;
+    const RECT* area;
+    bool scrolls;
+    int y;
+  } cases[] = {
+      {{5, 5}, nullptr, false, 0},
+      {{5, h + 20}, nullptr, true, 20},
+      {{5, h + 20}, &area, true, 30 + 4},
+      // Above the top it asks to scroll, but the bar stays at 0.
+      {{5, -8}, nullptr, true, 0},
+      {{5, h + 100000}, nullptr, true, maximum},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.at.y);
+    POINT pt = c.at;
+    EXPECT_EQ(m_outline->ComputeScrollToShow(&pt, c.area), c.scrolls);
+    EXPECT_EQ(pt.y, c.y);
+    EXPECT_EQ(pt.x, 0);
+  }
+
+  const int row = m_grid->FindObjectRow(m_first);
+  m_grid->SetCurrentCell(row, COutlineView::kTopicsColumn, true, true, false, false);
+  m_grid->BeginEdit(row, COutlineView::kTopicsColumn, 0);
+  ASSERT_TRUE(m_outline->IsEditingText());
+  CRichEditEx* control = m_outline->GetTextEditor()->GetRichEdit();
+  CRect before;
+  control->GetWindowRect(&before);
+  const int top = control->m_nBlockTop;
+  m_outline->ScrollTo(0, 25, true);
+  m_outline->RefreshEditor();
+  EXPECT_EQ(host->GetVertPos(), 25);
+  EXPECT_TRUE(m_outline->IsEditingText()) << "scrolling for the editor does not end the edit";
+  CRect after;
+  control->GetWindowRect(&after);
+  EXPECT_EQ(after.top, before.top - 25);
+  EXPECT_EQ(control->m_nBlockTop, top - 25);
+  m_outline->ScrollTo(0, 0, false);
+  control->GetWindowRect(&before);
+  EXPECT_EQ(before.top, after.top) << "without moveEditor the control stays";
+}
+
+TEST_F(OutlineViewTest, AfterOutdentTheMovedTopicStaysCurrentAndEditTextOpensIt) {
+  CMapObject* sub = m_ops->AddTopic(m_first, 1);
+  ASSERT_NE(sub, nullptr);
+  SetText(sub, "Moved");
+  m_first->m_Expanded = 1;
+  ASSERT_NO_FATAL_FAILURE(OpenOutline());
+  m_grid->SetCurrentCell(m_grid->FindObjectRow(sub), COutlineView::kTopicsColumn, true, true, false, false);
+  m_outline->SendMessage(WM_COMMAND, 35198, 0);
+  m_driver.Pump();
+  // The outdented topic may be a new object: it is found by its text.
+  const int current = m_grid->GetCurrentRow();
+  ASSERT_GT(current, 0);
+  CMapObject* moved = m_grid->GetRow(current)->m_pData;
+  EXPECT_EQ(std::string(moved->GetText().Str()), "Moved");
+  EXPECT_EQ(m_grid->GetRow(current)->m_Level, 1);
+  m_outline->SendMessage(WM_COMMAND, 32851, 0);
+  EXPECT_EQ(m_outline->GetEditedObject(), moved);
+}
+
+TEST_F(OutlineViewTest, FormatsOutsideAnEditBatchOnTheMapsPageContextOrTheThemesWithoutAMapWindow) {
+  ASSERT_NO_FATAL_FAILURE(OpenOutline());
+  IDocMapView* map = m_document->GetFirstMapView();
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(m_outline->GetFormatPageContext(), map->GetPageContext());
+  // As if the map window were closed: only the outline is left.
+  m_document->RemoveView(m_view);
+  ASSERT_EQ(m_document->GetFirstMapView(), nullptr);
+  EXPECT_NE(m_outline->GetFormatPageContext(), nullptr);
+  EXPECT_EQ(m_outline->GetFormatPageContext(), m_theme->GetPageContext());
+  m_document->AddView(m_view);
 }
