@@ -434,7 +434,9 @@ TEST_F(XmlImportDriverTest, AHandMadeMapComesBackObjectByObject) {
   const std::vector<std::string> before = DescribeImportedPage(original, 0);
   CPlexarDoc* imported = ExportAndImport(original, "Hand.pxx");
   ASSERT_NE(imported, nullptr);
-  EXPECT_EQ(m_Result.warningCount, 0);
+  // The raster picture has no bitmap: its resource's empty Raster is
+  // warned about.
+  EXPECT_EQ(m_Result.warningCount, 1);
   EXPECT_EQ(m_Result.invalidCount, 0);
   EXPECT_EQ(m_Result.shapeCount, 9);
   ASSERT_EQ(imported->m_Drawing.GetPageCount(), 2);
