@@ -32,6 +32,7 @@
 #include "libraries/CShapeLibrary.h"
 #include "objects/mapobject/MapObjectRows.h"
 #include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/LinkAddressRules.h"
 #include "platform/ui/UiTestDriver.h"
 #include "platform/ui/dialogs/DialogApi.h"
 #include "resources/resource.h"
@@ -940,4 +941,130 @@ TEST_F(XmlImportDriverTest, AnRgbColourTakesTheNearestEntryOfAPaletteTheFileGive
   EXPECT_EQ(shape->m_ShadowColor, CShapeObject().m_ShadowColor);
   EXPECT_EQ(shape->m_FillPattern, 3);
   EXPECT_EQ(shape->m_LineBegin, 2);
+}
+
+namespace {
+
+CMapPage* AddNamedTestPage(CPlexarDoc* document, const char* name) {
+  auto* page = new CMapPage;
+  page->SetRootGroup(new CGroupObject);
+  page->SetPageId(document->m_Drawing.TakeNextPageId());
+  page->SetName(name);
+  document->m_Drawing.AddPage(page);
+  return page;
+}
+
+CHyperlink* GiveTestLink(CMapObject* object, int kind, const char* target) {
+  object->m_pHyperlink = new CHyperlink;
+  object->m_pHyperlink->m_Kind = kind;
+  object->m_pHyperlink->m_Target = target;
+  return object->m_pHyperlink;
+}
+
+}  // namespace
+
+TEST_F(XmlImportDriverTest, LinksComeBackByKindAndPageLinksAsTheIdsOfTheirPages) {
+  // A map of two pages for the document link, saved natively.
+  const std::string other = File("Other.pxd");
+  {
+    CTrackedDocument* target = m_App.Make();
+    target->m_Drawing.GetPage(0)->SetName("First");
+    AddNamedTestPage(target, "Second");
+    ASSERT_TRUE(target->OnSaveDocument(other.c_str()));
+  }
+  CTrackedDocument* original = m_App.Make();
+  CMapPage* removed = AddNamedTestPage(original, "B");
+  AddNamedTestPage(original, "C");
+  CMapPage* third = AddNamedTestPage(original, "D");
+  // Page ids that are not positions: the link must name the page, not the
+  // number it had.
+  original->m_Drawing.RemovePage(removed);
+  delete removed;
+  CMapObject* root = Root(original, 0);
+  GiveTestLink(AddTo<CShapeObject>(root, 1), kLinkKindInternet, "http://example.org/?a=1&b=2");
+  GiveTestLink(AddTo<CShapeObject>(root, 2), kLinkKindPage, "")->m_PageId = third->GetPageId();
+  auto* goTo = AddTo<CShapeObject>(root, 3);
+  goTo->m_DblClickAction = 9;
+  goTo->SetActionTarget(third->GetPageId());
+  GiveTestLink(AddTo<CShapeObject>(root, 4), kLinkKindProgram, "/usr/bin/true");
+  CHyperlink* document = GiveTestLink(AddTo<CShapeObject>(root, 5), kLinkKindDocument, other.c_str());
+  document->m_OpenAtPage = 1;
+  document->m_PageName = "Second";
+  AddTo<CShapeObject>(root, 6)->m_DblClickAction = 6;
+
+  CPlexarDoc* imported = ExportAndImport(original, "Links.pxx");
+  ASSERT_NE(imported, nullptr);
+  EXPECT_EQ(m_Result.warningCount, 0);
+  CMapObject* back = Root(imported, 0);
+  ASSERT_EQ(back->GetMemberCount(), 6);
+  const int thirdId = imported->m_Drawing.GetPage(2)->GetPageId();
+  struct CExpectedLink {
+    int kind;
+    const char* target;
+    int pageId;
+    const char* pageName;
+  };
+  const CExpectedLink expected[] = {{kLinkKindInternet, "http://example.org/?a=1&b=2", 0, ""},
+                                    {kLinkKindPage, "", thirdId, ""},
+                                    {kLinkKindPage, "", thirdId, ""},
+                                    {kLinkKindProgram, "/usr/bin/true", 0, ""},
+                                    {kLinkKindDocument, other.c_str(), 0, "Second"}};
+  for (int index = 0; index < 5; ++index) {
+    const CHyperlink* link = back->GetMember(index)->m_pHyperlink;
+    ASSERT_NE(link, nullptr) << index;
+    EXPECT_EQ(link->m_Kind, expected[index].kind) << index;
+    EXPECT_STREQ(link->m_Target, expected[index].target) << index;
+    EXPECT_EQ(link->m_PageId, expected[index].pageId) << index;
+    EXPECT_STREQ(link->m_PageName, expected[index].pageName) << index;
+    EXPECT_EQ(link->m_OpenAtPage, index == 4 ? 1 : 0) << index;
+    // A link is followed on a double click; a go-to-page action comes back
+    // as a page link followed so.
+    EXPECT_EQ(back->GetMember(index)->GetDblClickAction(), 5) << index;
+  }
+  EXPECT_EQ(back->GetMember(5)->m_pHyperlink, nullptr);
+  EXPECT_EQ(back->GetMember(5)->GetDblClickAction(), 6);
+}
+
+TEST_F(XmlImportDriverTest, LinksNamedBeforeTheTableResolveAndMissingEntriesOrPagesGiveNone) {
+  const std::string fifo = File("pipe.PXD");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string xml =
+      "<?xml version='1.0' encoding='UTF-8'?>\n<PlexarDocument><Pages><Page Name='A' ID='1'><Shapes>"
+      "<Shape Type='Shape' ID='1'><Hyperlink>3</Hyperlink></Shape>"
+      "<Shape Type='Shape' ID='2'><Hyperlink>9</Hyperlink></Shape>"
+      "<Shape Type='Shape' ID='3'><Hyperlink>1</Hyperlink></Shape>"
+      "<Shape Type='Shape' ID='4'><Hyperlink>2</Hyperlink></Shape>"
+      "</Shapes></Page><Page Name='B' ID='2'/></Pages><HyperLinks>"
+      "<HyperlinkEntry IX='1' LinkType='LinkToPageObj' PageID='3'/>"
+      "<HyperlinkEntry IX='2' LinkType='LinkToFile' PageID='1'>" + fifo + "</HyperlinkEntry>"
+      "<HyperlinkEntry IX='3' LinkType='LinkToPageObj' PageID='2'/>"
+      "<HyperlinkEntry IX='70000' LinkType='LinkToURL'>x</HyperlinkEntry>"
+      "</HyperLinks></PlexarDocument>";
+  // Returns although the target is a pipe nobody writes to.
+  CPlexarDoc* imported = Import(Write("Table.pxx", xml));
+  unlink(fifo.c_str());
+  ASSERT_NE(imported, nullptr);
+  EXPECT_EQ(m_Result.warningCount, 0);
+  CMapObject* root = Root(imported, 0);
+  ASSERT_EQ(imported->m_Drawing.GetPageCount(), 2);
+  ASSERT_NE(root->GetMember(0)->m_pHyperlink, nullptr);
+  EXPECT_EQ(root->GetMember(0)->m_pHyperlink->m_Kind, kLinkKindPage);
+  EXPECT_EQ(root->GetMember(0)->m_pHyperlink->m_PageId, imported->m_Drawing.GetPage(1)->GetPageId());
+  // No ninth entry, and no third page.
+  EXPECT_EQ(root->GetMember(1)->m_pHyperlink, nullptr);
+  EXPECT_EQ(root->GetMember(2)->m_pHyperlink, nullptr);
+  // A map file by its extension, in capitals too; the pipe gives no page
+  // name.
+  const CHyperlink* pipe = root->GetMember(3)->m_pHyperlink;
+  ASSERT_NE(pipe, nullptr);
+  EXPECT_EQ(pipe->m_Kind, kLinkKindDocument);
+  EXPECT_STREQ(pipe->m_Target, fifo.c_str());
+  EXPECT_EQ(pipe->m_OpenAtPage, 0);
+  EXPECT_STREQ(pipe->m_PageName, "");
+
+  // Without a table no object has a link.
+  const std::size_t tableAt = xml.find("<HyperLinks>");
+  imported = Import(Write("NoTable.pxx", xml.substr(0, tableAt) + "</PlexarDocument>"));
+  ASSERT_NE(imported, nullptr);
+  for (int index = 0; index < 4; ++index) EXPECT_EQ(Root(imported, 0)->GetMember(index)->m_pHyperlink, nullptr);
 }
