@@ -19,6 +19,7 @@
 #include "objects/connector/CConnectorObject.h"
 #include "objects/group/CGroupObject.h"
 #include "objects/guide/CGuideObject.h"
+#include "objects/oleobject/COleObject.h"
 #include "objects/picture/CRasterPictureObject.h"
 #include "objects/picture/CVectorPictureObject.h"
 #include "objects/shape/CShapeObject.h"
@@ -36,11 +37,16 @@
 #include "platform/ui/UiTestDriver.h"
 #include "platform/ui/dialogs/DialogApi.h"
 #include "resources/resource.h"
+#include "tests/support/PictureFixtures.h"
+#include "tests/objects/KindRecordSupport.h"
 #include "tests/support/ShapeScene.h"
 #include "tests/support/TreePaths.h"
 #include "tests/xml/XmlReaderFixture.h"
 #include "xml/reader/XmlImportDriver.h"
+#include "xml/writer/Base64Coder.h"
 #include "xml/writer/CXMLArch.h"
+#include "export/raster/DibUtils.h"
+#include "platform/base/GlobalMemory.h"
 
 namespace {
 
@@ -1067,4 +1073,156 @@ TEST_F(XmlImportDriverTest, LinksNamedBeforeTheTableResolveAndMissingEntriesOrPa
   imported = Import(Write("NoTable.pxx", xml.substr(0, tableAt) + "</PlexarDocument>"));
   ASSERT_NE(imported, nullptr);
   for (int index = 0; index < 4; ++index) EXPECT_EQ(Root(imported, 0)->GetMember(index)->m_pHyperlink, nullptr);
+}
+
+namespace {
+
+// The packed DIB of a bitmap, as the writer takes it.
+std::vector<unsigned char> TestDibBytes(HBITMAP bitmap) {
+  std::vector<unsigned char> bytes;
+  HGLOBAL dib = BitmapToDib(bitmap, nullptr);
+  if (dib == nullptr) return bytes;
+  const auto* data = static_cast<const unsigned char*>(GlobalLock(dib));
+  bytes.assign(data, data + GlobalSize(dib));
+  GlobalUnlock(dib);
+  GlobalFree(dib);
+  return bytes;
+}
+
+std::vector<unsigned char> TestMetafileBytes(HENHMETAFILE metafile) {
+  std::vector<unsigned char> bytes(GetEnhMetaFileBits(metafile, 0, nullptr));
+  GetEnhMetaFileBits(metafile, static_cast<UINT>(bytes.size()), bytes.data());
+  return bytes;
+}
+
+std::string TestBase64(const std::vector<unsigned char>& bytes) {
+  std::string text(bytes.size() / 3 * 4 + 8, '\0');
+  CBase64Coder coder;
+  text.resize(static_cast<std::size_t>(coder.Encode(bytes.data(), text.data(), static_cast<int>(bytes.size()))));
+  return text;
+}
+
+void PutTestInt32(std::vector<unsigned char>& bytes, std::size_t at, std::uint32_t value) {
+  for (int k = 0; k < 4; ++k) bytes[at + static_cast<std::size_t>(k)] = static_cast<unsigned char>(value >> (8 * k));
+}
+
+// A 2 x 2 DIB of 24 bits: the header and two rows of eight bytes.
+std::vector<unsigned char> HandMadeTestDib() {
+  std::vector<unsigned char> dib(40 + 16, 0x7F);
+  std::fill(dib.begin(), dib.begin() + 40, 0);
+  PutTestInt32(dib, 0, 40);
+  PutTestInt32(dib, 4, 2);
+  PutTestInt32(dib, 8, 2);
+  dib[12] = 1;
+  dib[14] = 24;
+  return dib;
+}
+
+}  // namespace
+
+TEST_F(XmlImportDriverTest, PicturesAndEmbeddedObjectsComeBackWithTheirBytes) {
+  CTrackedDocument* original = m_App.Make();
+  CMapObject* root = Root(original, 0);
+  const std::uint32_t pixels[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+  auto* raster = AddTo<CRasterPictureObject>(root, 1);
+  raster->m_Bitmap = MakeTestBitmap(2, 2, pixels);
+  raster->m_Cells.Width.SetDouble(300);
+  raster->m_Cells.Height.SetDouble(120);
+  auto* vector = AddTo<CVectorPictureObject>(root, 2);
+  vector->m_Metafile = MakeTestMetafile();
+  const kind_records::Bytes nested = {0x01, 0x00, 0xFF, 0x7F, 0x42, 0x00, 0x99};
+  COleObject source;
+  auto* ole = AddTo<COleObject>(root, 3);
+  kind_records::LoadNative(*ole, kind_records::Cat({kind_records::NativeCommonBlock(source),
+                                                    bytes::ByteBuilder().Int32(static_cast<int>(nested.size())), nested}));
+  ole->m_ObjectId = 3;
+  ole->m_LayerIndex = 0;
+  ASSERT_TRUE(ole->HasNestedRecord());
+
+  CPlexarDoc* imported = ExportAndImport(original, "Pictures.pxx");
+  ASSERT_NE(imported, nullptr);
+  EXPECT_EQ(m_Result.warningCount, 0);
+  CMapObject* back = Root(imported, 0);
+  auto* rasterBack = dynamic_cast<CRasterPictureObject*>(back->GetMember(0));
+  ASSERT_NE(rasterBack, nullptr);
+  ASSERT_NE(rasterBack->m_Bitmap, nullptr);
+  EXPECT_EQ(TestDibBytes(rasterBack->m_Bitmap), TestDibBytes(raster->m_Bitmap));
+  // The file's size, not the bitmap's.
+  EXPECT_EQ(rasterBack->m_Cells.Width.GetValue(), 300);
+  EXPECT_EQ(rasterBack->m_Cells.Height.GetValue(), 120);
+  auto* vectorBack = dynamic_cast<CVectorPictureObject*>(back->GetMember(1));
+  ASSERT_NE(vectorBack, nullptr);
+  ASSERT_NE(vectorBack->m_Metafile, nullptr);
+  EXPECT_EQ(TestMetafileBytes(vectorBack->m_Metafile), TestMetafileBytes(vector->m_Metafile));
+  auto* oleBack = dynamic_cast<COleObject*>(back->GetMember(2));
+  ASSERT_NE(oleBack, nullptr);
+  ASSERT_TRUE(oleBack->HasNestedRecord());
+  EXPECT_EQ(oleBack->GetNestedRecord(), nested);
+}
+
+TEST_F(XmlImportDriverTest, PayloadsThatDoNotFitTheirBytesAreRefusedAndSetNothing) {
+  const std::vector<unsigned char> dib = HandMadeTestDib();
+  std::vector<unsigned char> shortDib(dib.begin(), dib.end() - 6);
+  std::vector<unsigned char> tallDib = dib;
+  PutTestInt32(tallDib, 8, 4000);  // rows the bytes do not hold
+  std::vector<unsigned char> hugeTable = dib;
+  PutTestInt32(hugeTable, 32, 0x40000000);  // a colour table past the block
+  HENHMETAFILE recorded = MakeTestMetafile();
+  const std::vector<unsigned char> emf = TestMetafileBytes(recorded);
+  DeleteEnhMetaFile(recorded);
+  std::vector<unsigned char> shortEmf(emf.begin(), emf.end() - 12);
+  std::vector<unsigned char> longEmf = emf;
+  PutTestInt32(longEmf, 48, static_cast<std::uint32_t>(emf.size() * 2));  // nBytes
+  std::vector<unsigned char> bigRecord = emf;
+  PutTestInt32(bigRecord, 4, 0x7FFFFFF0);  // the header record's own size
+
+  std::string resources, shapes;
+  int number = 0;
+  auto resource = [&](const char* type, const char* element, const std::vector<unsigned char>& bytes) {
+    ++number;
+    resources += std::string("<ResData ID='") + std::to_string(number) + "' Type='" + type + "'><" + element + ">" +
+                 TestBase64(bytes) + "</" + element + "></ResData>";
+    shapes += std::string("<Shape Type='") + (std::string(type) == "RasterPicture" ? "RasterPicture" : "VectorPictureMF") +
+              "' ID='" + std::to_string(number) + "'><Picture ResID='" + std::to_string(number) + "'/></Shape>";
+  };
+  resource("RasterPicture", "Raster", dib);
+  for (const auto* bad : {&shortDib, &tallDib, &hugeTable}) resource("RasterPicture", "Raster", *bad);
+  resource("VectorPictureMF", "EnhMetaFile", emf);
+  for (const auto* bad : {&shortEmf, &longEmf, &bigRecord}) resource("VectorPictureMF", "EnhMetaFile", *bad);
+
+  // An embedded object's record, whole and cut short.
+  COleObject source;
+  source.m_ItemData = {1, 2, 3, 4, 5, 6, 7, 8};
+  const kind_records::Bytes record = kind_records::FrameworkRecord(source);
+  const kind_records::Bytes cut(record.begin(), record.end() - 3);
+  std::vector<unsigned char> counted = record;
+  // The block's count, larger than what follows it.
+  PutTestInt32(counted, record.size() - source.m_ItemData.size() - 4, 4000);
+  for (const std::vector<unsigned char>* data : {&record, &cut, static_cast<const std::vector<unsigned char>*>(&counted)})
+    shapes += "<Shape Type='OleObj' ID='" + std::to_string(++number) + "'><OleData ObjectType='512'>" +
+              TestBase64(*data) + "</OleData></Shape>";
+
+  const std::string xml = "<?xml version='1.0' encoding='UTF-8'?>\n<PlexarDocument><Pages><Page ID='1'><Shapes>" +
+                          shapes + "</Shapes></Page></Pages><Resources>" + resources + "</Resources></PlexarDocument>";
+  CPlexarDoc* imported = Import(Write("Damaged.pxx", xml));
+  ASSERT_NE(imported, nullptr);
+  // Three DIBs, three metafiles and two records refused.
+  EXPECT_EQ(m_Result.warningCount, 8);
+  CMapObject* root = Root(imported, 0);
+  ASSERT_EQ(root->GetMemberCount(), 11);
+  for (int index = 0; index < 4; ++index) {
+    auto* picture = dynamic_cast<CRasterPictureObject*>(root->GetMember(index));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->m_Bitmap != nullptr, index == 0) << index;
+  }
+  for (int index = 4; index < 8; ++index) {
+    auto* picture = dynamic_cast<CVectorPictureObject*>(root->GetMember(index));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->m_Metafile != nullptr, index == 4) << index;
+  }
+  for (int index = 8; index < 11; ++index) {
+    auto* object = dynamic_cast<COleObject*>(root->GetMember(index));
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->m_ItemData.size(), index == 8 ? 8u : 0u) << index;
+  }
 }

@@ -281,26 +281,31 @@ void CXmlImportBuilder::SetImportResourceNumber(int number) {
 bool CXmlImportBuilder::SetImportOleData(const std::vector<unsigned char>& data) {
   auto* ole = dynamic_cast<COleObject*>(m_State.currentObject);
   if (ole == nullptr || data.empty()) return false;
+  // Read into the object through an archive over exactly these bytes; a
+  // document makes the object an item of its own from an item's record.
+  auto load = [&](COleObject& target, CDocument* document) {
+    CMemFile file(const_cast<BYTE*>(data.data()), static_cast<UINT>(data.size()));
+    CArchive archive(&file, CArchive::load, 4096);
+    archive.m_pDocument = document;
+    target.Serialize(archive, 37);
+    archive.Close();
+  };
   // A trial read into an object of no document first: the record must
   // hold together within these bytes before the object takes any of it.
   try {
     COleObject trial;
     trial.m_pPageContext = ole->m_pPageContext;
-    CMemFile file(const_cast<BYTE*>(data.data()), static_cast<UINT>(data.size()));
-    CArchive archive(&file, CArchive::load, 4096);
-    trial.Serialize(archive, 37);
-    archive.Close();
+    load(trial, nullptr);
   } catch (...) {
     return false;
   }
   try {
-    CMemFile file(const_cast<BYTE*>(data.data()), static_cast<UINT>(data.size()));
-    CArchive archive(&file, CArchive::load, 4096);
-    archive.m_pDocument = m_State.document;
-    ole->Serialize(archive, 37);
-    archive.Close();
+    load(*ole, m_State.document);
   } catch (...) {
-    return false;
+    // A record that is no item's (an object kept as a nested record, or
+    // data of an item this platform cannot hold) is kept as read, as the
+    // trial read it.
+    load(*ole, nullptr);
   }
   return true;
 }
