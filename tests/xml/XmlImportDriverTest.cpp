@@ -1226,3 +1226,51 @@ TEST_F(XmlImportDriverTest, PayloadsThatDoNotFitTheirBytesAreRefusedAndSetNothin
     EXPECT_EQ(object->m_ItemData.size(), index == 8 ? 8u : 0u) << index;
   }
 }
+
+TEST_F(XmlImportDriverTest, RowsAreSelectedByNumberAndAConnectorKeepsItsControlPoints) {
+  const std::string xml =
+      "<?xml version='1.0' encoding='UTF-8'?>\n<PlexarDocument><Pages><Page ID='1'><Shapes>"
+      "<Shape Type='Shape' ID='1'><Transform><Width>100</Width><Height>50</Height><GPinX>200</GPinX>"
+      "<GPinY>200</GPinY></Transform>"
+      "<Actions><Act><Action>1</Action></Act><Act><Action>2</Action></Act><Act><Action>3</Action></Act>"
+      "<Act IX='2'><Action>7</Action><Menu>Go</Menu><Checked>TRUE</Checked></Act></Actions>"
+      "<Controls><Control IX='1'><X>10</X><Y>20</Y><Comment>first</Comment></Control>"
+      "<Control IX='0'><X>30</X><Y>40</Y></Control><Control IX='1'><XDyn>5</XDyn></Control></Controls>"
+      "<Variables><Variable IX='0'><X>1</X><Y>2</Y></Variable><Variable><X F='Width*2'>200</X></Variable>"
+      "<Variable IX='1'><Y>3</Y></Variable></Variables>"
+      "<CustomProps><CustomProp><Label>l</Label><Value>v</Value><Prompt>p</Prompt></CustomProp></CustomProps>"
+      "</Shape>"
+      "<Shape Type='SmartConnector' ID='2'><EndPoints><BeginX>250</BeginX><BeginY>200</BeginY><EndX>600</EndX>"
+      "<EndY>500</EndY></EndPoints><ConnectInfo><ConnectBegin>1</ConnectBegin><ConnectEnd>3</ConnectEnd>"
+      "</ConnectInfo><Controls><Control IX='1'><X>123</X><Y>45</Y></Control></Controls></Shape>"
+      "<Shape Type='Shape' ID='3'><Transform><Width>100</Width><Height>50</Height><GPinX>600</GPinX>"
+      "<GPinY>500</GPinY></Transform></Shape>"
+      "</Shapes></Page></Pages></PlexarDocument>";
+  CPlexarDoc* imported = Import(Write("Rows.pxx", xml));
+  ASSERT_NE(imported, nullptr);
+  EXPECT_EQ(m_Result.warningCount, 0);
+  CMapObject* shape = Root(imported, 0)->GetMember(0);
+  ASSERT_EQ(shape->GetActionCount(), 3);
+  EXPECT_EQ(shape->GetAction(0)->Action.GetValue(), 1);
+  EXPECT_EQ(shape->GetAction(1)->Action.GetValue(), 7);
+  EXPECT_STREQ(shape->GetAction(1)->Menu.GetText(), "Go");
+  EXPECT_EQ(shape->GetAction(1)->Checked.GetValue(), 1);
+  EXPECT_EQ(shape->GetAction(2)->Action.GetValue(), 3);
+  // Row 0 appends, like a row without a number.
+  ASSERT_EQ(shape->GetControlRowCount(), 2);
+  EXPECT_EQ(shape->GetControlRow(0)->X.GetValue(), 10);
+  EXPECT_EQ(shape->GetControlRow(0)->XDyn.GetValue(), 5);
+  EXPECT_STREQ(shape->GetControlRow(0)->m_Comment, "first");
+  EXPECT_EQ(shape->GetControlRow(1)->Y.GetValue(), 40);
+  ASSERT_EQ(shape->GetVariableCount(), 2);
+  EXPECT_EQ(shape->GetVariable(0)->X.GetValue(), 1);
+  EXPECT_EQ(shape->GetVariable(0)->Y.GetValue(), 3);
+  EXPECT_STREQ(shape->GetVariable(1)->X.GetFormula(), "Width*2");
+  EXPECT_EQ(shape->GetVariable(1)->X.GetValue(), 200);
+
+  CMapObject* connector = Root(imported, 0)->GetMember(1);
+  ASSERT_TRUE(connector->IsSmartConnector());
+  ASSERT_GE(connector->GetControlRowCount(), 1);
+  EXPECT_NEAR(connector->GetControlRow(0)->X.GetValue(), 123, 1e-6);
+  EXPECT_NEAR(connector->GetControlRow(0)->Y.GetValue(), 45, 1e-6);
+}
