@@ -355,6 +355,7 @@ TEST_F(XmlImportDriverTest, AnExportedSampleMapParsesWithoutWarnings) {
     ASSERT_TRUE(scope.ExportXmlDocument(imported, again.c_str()));
   }
   const std::string first = ReadWholeTestFile(exported), second = ReadWholeTestFile(again);
+  EXPECT_TRUE(first == second) << "the second export differs";
   for (const char* tag : {"Text", "FillFormat", "LineProperties", "DefaultSettings", "Layers", "Fonts", "ColorPalette", "Protection", "Connections"}) {
     const std::vector<std::string> blocks = XmlTestBlocks(first, tag);
     EXPECT_FALSE(blocks.empty()) << tag;
@@ -1273,4 +1274,142 @@ TEST_F(XmlImportDriverTest, RowsAreSelectedByNumberAndAConnectorKeepsItsControlP
   ASSERT_GE(connector->GetControlRowCount(), 1);
   EXPECT_NEAR(connector->GetControlRow(0)->X.GetValue(), 123, 1e-6);
   EXPECT_NEAR(connector->GetControlRow(0)->Y.GetValue(), 45, 1e-6);
+}
+
+TEST_F(XmlImportDriverTest, ARepresentativeMapGoesNativeToXmlToNativeAndExportsAgainByteForByte) {
+  CTrackedDocument* original = m_App.Make();
+  CDrawing& drawing = original->m_Drawing;
+  CMapObject* root = Root(original, 0);
+  CMapPage* second = AddNamedTestPage(original, "Second");
+  AddNamedTestPage(original, "Third");
+  // Guides are written before the shapes and read back there: one placed
+  // among the shapes would come back first.
+  auto* guide = AddTo<CGuideObject>(root, 10);
+  guide->m_Cells.OriginX.SetDouble(77);
+  // Topics in two character sets, a group, a glued relationship line.
+  auto* theme = AddTo<CShapeObject>(root, 1);
+  theme->m_Cells.Width.SetDouble(400);
+  theme->m_Cells.Height.SetDouble(120);
+  theme->m_Cells.OriginX.SetDouble(1000);
+  theme->m_Cells.OriginY.SetDouble(800);
+  GiveTestText(original, theme, {{"Theme ", "Arial", 0, 12, 1, 4}, {"\xC1\xE8\xDE\xED\xE1", "Arial", 161, 14, 2, 5}});
+  theme->m_Protection = 0x11;
+  theme->m_LayerIndex = 2;
+  auto* group = AddTo<CGroupObject>(root, 2);
+  auto* sub = AddTo<CShapeObject>(group, 3);
+  GiveTestText(original, sub, {{"\xCF\xF0\xE8\xE2\xE5\xF2", "Arial", 204, 10, 0, 3}});
+  AddTo<CShapeObject>(group, 4);
+  auto* line = AddTo<CShapeObject>(root, 5);
+  line->m_Is2D = 0;
+  line->BeginX.SetDouble(1000);
+  line->BeginY.SetDouble(800);
+  line->EndX.SetDouble(1500);
+  line->EndY.SetDouble(900);
+  line->m_pGluedBegin = theme;
+  line->m_pGluedEnd = sub;
+  line->m_LineBegin = 3;
+  // Rows of every kind the format writes.
+  for (double x : {10.0, 30.0}) {
+    auto* point = new CConnectionPointRow;
+    point->X.SetDouble(x);
+    point->Y.SetFormula("Height*0.5");
+    point->Y.SetDouble(60);
+    theme->AddConnectionPoint(point);
+  }
+  auto* control = new CControlRow;
+  control->X.SetDouble(12);
+  control->Y.SetDouble(34);
+  control->XBehaviour.SetValue(2);
+  control->m_Comment = "handle";
+  theme->AddControlRow(control);
+  auto* variable = new CVariableRow;
+  variable->X.SetDouble(5);
+  variable->Y.SetFormula("Width*2");
+  variable->Y.SetDouble(800);
+  theme->AddVariable(variable);
+  // Links of every kind and double-click actions.
+  GiveTestLink(sub, kLinkKindInternet, "http://example.org/");
+  GiveTestLink(AddTo<CShapeObject>(root, 6), kLinkKindPage, "")->m_PageId = second->GetPageId();
+  GiveTestLink(AddTo<CShapeObject>(root, 7), kLinkKindProgram, "/usr/bin/true");
+  AddTo<CShapeObject>(root, 8)->m_DblClickAction = 6;
+  AddTo<CShapeObject>(root, 9)->m_DblClickAction = 3;
+  // Pictures and an embedded object.
+  const std::uint32_t pixels[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+  AddTo<CRasterPictureObject>(root, 11)->m_Bitmap = MakeTestBitmap(2, 2, pixels);
+  AddTo<CVectorPictureObject>(root, 12)->m_Metafile = MakeTestMetafile();
+  auto* ole = AddTo<COleObject>(root, 13);
+  COleObject source;
+  kind_records::LoadNative(*ole, kind_records::Cat({kind_records::NativeCommonBlock(source),
+                                                    bytes::ByteBuilder().Int32(3), kind_records::Bytes{7, 8, 9}}));
+  ole->m_ObjectId = 13;
+  ole->m_LayerIndex = 0;
+  // Layers, palette and the drawing's defaults.
+  drawing.SetLayerName(2, "Notes");
+  drawing.SetLayerColor(2, RGB(10, 200, 30));
+  drawing.SetLayerColored(2, 1);
+  drawing.SetLayerLocked(3, 1);
+  drawing.SetLayerVisible(4, 0);
+  drawing.SetPaletteColor(9, RGB(1, 2, 3));
+  drawing.m_DefaultLine = {2, 3, 7, 5, 6, 3};
+  drawing.m_DefaultFill.m_ShadowPattern = 1;
+
+  // The native file keeps shapes with an outline.
+  for (CMapObject* parent : {root, static_cast<CMapObject*>(group)}) {
+    for (int index = 0; index < parent->GetMemberCount(); ++index) {
+      auto* shape = dynamic_cast<CShapeObject*>(parent->GetMember(index));
+      if (shape == nullptr || shape->m_Sections.GetSize() != 0) continue;
+      // Closed as the program closes an outline: its last row names the
+      // first.
+      CGeometrySection* section = shape_scene::AddSection(shape, shape_scene::Rectangle(0, 0, 100, 50), true);
+      CGeometryRow* last = section->GetRow(section->GetRowCount() - 1);
+      last->X.SetFormula("Geometry1.X1");
+      last->Y.SetFormula("Geometry1.Y1");
+      // And its text block follows the shape, as a new shape's does.
+      CTextBlock* block = shape->m_TextBlock;
+      block->TextWidth.SetFormula("Width*1.0");
+      block->TextHeight.SetFormula("Height*1.0");
+      block->TextOriginX.SetFormula("Width*0.5");
+      block->TextOriginY.SetFormula("Height*0.5");
+      block->TextPinX.SetFormula("TextWidth*0.5");
+      block->TextPinY.SetFormula("TextHeight*0.5");
+    }
+  }
+
+  // Native, then XML, then native again.
+  const std::string firstNative = File("Original.pxd");
+  ASSERT_TRUE(original->OnSaveDocument(firstNative.c_str()));
+  CTrackedDocument* reopened = m_App.Make();
+  ASSERT_TRUE(reopened->OnOpenDocument(firstNative.c_str()));
+  const std::string firstXml = File("First.pxx");
+  {
+    CXMLArch scope;
+    ASSERT_TRUE(scope.ExportXmlDocument(reopened, firstXml.c_str()));
+  }
+  CPlexarDoc* imported = Import(firstXml);
+  ASSERT_NE(imported, nullptr);
+  EXPECT_EQ(m_Result.warningCount, 0);
+  const std::string secondNative = File("Again.pxd");
+  ASSERT_TRUE(imported->OnSaveDocument(secondNative.c_str()));
+  CTrackedDocument* again = m_App.Make();
+  ASSERT_TRUE(again->OnOpenDocument(secondNative.c_str()));
+  const std::string secondXml = File("Second.pxx");
+  {
+    CXMLArch scope;
+    ASSERT_TRUE(scope.ExportXmlDocument(again, secondXml.c_str()));
+  }
+  // What the format carries survives both trips: the second export is the
+  // first byte for byte. What it has no element for (the element types of
+  // map objects among them) is not compared; double-click actions 0, 7, 8
+  // and 9 come back as their codes' table gives them, 9 as a page link.
+  const std::string first = ReadWholeTestFile(firstXml), secondText = ReadWholeTestFile(secondXml);
+  EXPECT_TRUE(first == secondText) << "the second export differs";
+  for (const char* tag : {"HyperLinks", "Resources", "Layers", "Controls", "Variables", "Connections", "OleData"})
+    EXPECT_FALSE(XmlTestBlocks(first, tag).empty()) << tag;
+  if (externaltools::HaveXmllint()) {
+    for (const std::string& path : {firstXml, secondXml}) {
+      int status = -1;
+      externaltools::Run("xmllint --noout " + externaltools::Quote(path) + " 2>&1", &status);
+      EXPECT_EQ(status, 0) << path;
+    }
+  }
 }
