@@ -1413,3 +1413,28 @@ TEST_F(XmlImportDriverTest, ARepresentativeMapGoesNativeToXmlToNativeAndExportsA
     }
   }
 }
+
+TEST_F(XmlImportDriverTest, APictureNamingNoResourceStaysEmptyAndDataGoesOnlyToItsOwnResource) {
+  const std::string dib = TestBase64(HandMadeTestDib());
+  const std::string xml =
+      "<?xml version='1.0' encoding='UTF-8'?>\n<PlexarDocument><Pages><Page ID='1'><Shapes>"
+      "<Shape Type='RasterPicture' ID='1'><Picture ResID='3'/></Shape>"
+      "<Shape Type='RasterPicture' ID='2'><Picture ResID='2'/></Shape>"
+      "<Shape Type='RasterPicture' ID='3'><Picture ResID='1'/></Shape>"
+      "</Shapes></Page></Pages><Resources>"
+      "<ResData ID='1' Type='RasterPicture'><Raster>" + dib + "</Raster></ResData>"
+      "<ResData ID='2' Type='RasterPicture'/>"
+      // A resource of no known type takes no data, not even into the one
+      // before it.
+      "<ResData ID='3' Type='Bitmap'><Raster>" + dib + "</Raster></ResData>"
+      "</Resources></PlexarDocument>";
+  CPlexarDoc* imported = Import(Write("ResID.pxx", xml));
+  ASSERT_NE(imported, nullptr);
+  CMapObject* root = Root(imported, 0);
+  ASSERT_EQ(root->GetMemberCount(), 3);
+  EXPECT_EQ(static_cast<CRasterPictureObject*>(root->GetMember(0))->m_Bitmap, nullptr);
+  EXPECT_EQ(static_cast<CRasterPictureObject*>(root->GetMember(1))->m_Bitmap, nullptr);
+  EXPECT_NE(static_cast<CRasterPictureObject*>(root->GetMember(2))->m_Bitmap, nullptr);
+  // The unknown type, and its Raster that has no resource to go to.
+  EXPECT_EQ(m_Result.warningCount, 2);
+}
