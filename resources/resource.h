@@ -1371,3 +1371,12 @@
 // caption of the read-only warning.
 #define IDS_OUTLINE_BACK_TO_TOP 37970
 #define IDS_OUTLINE_WRITE_TABLE 37971
+// The XML import's links, resources, pictures and embedded objects.
+#define IDS_XML_UNKNOWN_LINK_TYPE 33454
+#define IDS_XML_INVALID_RESOURCE_TYPE 33467
+#define IDS_XML_NO_RESOURCE_ID 33469
+#define IDS_XML_BAD_OLE_DATA 33699
+#define IDS_XML_BAD_BITMAP_DATA 33700
+#define IDS_XML_OLD_VERSION 37878
+#define IDS_XML_LINK_OUT_OF_RANGE 37879
+#define IDS_XML_MISPLACED_HYPERLINK 37880

@@ -19,6 +19,7 @@
 #include "objects/connector/CConnectorObject.h"
 #include "objects/group/CGroupObject.h"
 #include "objects/guide/CGuideObject.h"
+#include "objects/oleobject/COleObject.h"
 #include "objects/picture/CRasterPictureObject.h"
 #include "objects/picture/CVectorPictureObject.h"
 #include "objects/shape/CShapeObject.h"
@@ -32,14 +33,20 @@
 #include "libraries/CShapeLibrary.h"
 #include "objects/mapobject/MapObjectRows.h"
 #include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/LinkAddressRules.h"
 #include "platform/ui/UiTestDriver.h"
 #include "platform/ui/dialogs/DialogApi.h"
 #include "resources/resource.h"
+#include "tests/support/PictureFixtures.h"
+#include "tests/objects/KindRecordSupport.h"
 #include "tests/support/ShapeScene.h"
 #include "tests/support/TreePaths.h"
 #include "tests/xml/XmlReaderFixture.h"
 #include "xml/reader/XmlImportDriver.h"
+#include "xml/writer/Base64Coder.h"
 #include "xml/writer/CXMLArch.h"
+#include "export/raster/DibUtils.h"
+#include "platform/base/GlobalMemory.h"
 
 namespace {
 
@@ -348,6 +355,7 @@ TEST_F(XmlImportDriverTest, AnExportedSampleMapParsesWithoutWarnings) {
     ASSERT_TRUE(scope.ExportXmlDocument(imported, again.c_str()));
   }
   const std::string first = ReadWholeTestFile(exported), second = ReadWholeTestFile(again);
+  EXPECT_TRUE(first == second) << "the second export differs";
   for (const char* tag : {"Text", "FillFormat", "LineProperties", "DefaultSettings", "Layers", "Fonts", "ColorPalette", "Protection", "Connections"}) {
     const std::vector<std::string> blocks = XmlTestBlocks(first, tag);
     EXPECT_FALSE(blocks.empty()) << tag;
@@ -434,7 +442,9 @@ TEST_F(XmlImportDriverTest, AHandMadeMapComesBackObjectByObject) {
   const std::vector<std::string> before = DescribeImportedPage(original, 0);
   CPlexarDoc* imported = ExportAndImport(original, "Hand.pxx");
   ASSERT_NE(imported, nullptr);
-  EXPECT_EQ(m_Result.warningCount, 0);
+  // The raster picture has no bitmap: its resource's empty Raster is
+  // warned about.
+  EXPECT_EQ(m_Result.warningCount, 1);
   EXPECT_EQ(m_Result.invalidCount, 0);
   EXPECT_EQ(m_Result.shapeCount, 9);
   ASSERT_EQ(imported->m_Drawing.GetPageCount(), 2);
@@ -938,4 +948,493 @@ TEST_F(XmlImportDriverTest, AnRgbColourTakesTheNearestEntryOfAPaletteTheFileGive
   EXPECT_EQ(shape->m_ShadowColor, CShapeObject().m_ShadowColor);
   EXPECT_EQ(shape->m_FillPattern, 3);
   EXPECT_EQ(shape->m_LineBegin, 2);
+}
+
+namespace {
+
+CMapPage* AddNamedTestPage(CPlexarDoc* document, const char* name) {
+  auto* page = new CMapPage;
+  page->SetRootGroup(new CGroupObject);
+  page->SetPageId(document->m_Drawing.TakeNextPageId());
+  page->SetName(name);
+  document->m_Drawing.AddPage(page);
+  return page;
+}
+
+CHyperlink* GiveTestLink(CMapObject* object, int kind, const char* target) {
+  object->m_pHyperlink = new CHyperlink;
+  object->m_pHyperlink->m_Kind = kind;
+  object->m_pHyperlink->m_Target = target;
+  return object->m_pHyperlink;
+}
+
+}  // namespace
+
+TEST_F(XmlImportDriverTest, LinksComeBackByKindAndPageLinksAsTheIdsOfTheirPages) {
+  // A map of two pages for the document link, saved natively.
+  const std::string other = File("Other.pxd");
+  {
+    CTrackedDocument* target = m_App.Make();
+    target->m_Drawing.GetPage(0)->SetName("First");
+    AddNamedTestPage(target, "Second");
+    ASSERT_TRUE(target->OnSaveDocument(other.c_str()));
+  }
+  CTrackedDocument* original = m_App.Make();
+  CMapPage* removed = AddNamedTestPage(original, "B");
+  AddNamedTestPage(original, "C");
+  CMapPage* third = AddNamedTestPage(original, "D");
+  // Page ids that are not positions: the link must name the page, not the
+  // number it had.
+  original->m_Drawing.RemovePage(removed);
+  delete removed;
+  CMapObject* root = Root(original, 0);
+  GiveTestLink(AddTo<CShapeObject>(root, 1), kLinkKindInternet, "http://example.org/?a=1&b=2");
+  GiveTestLink(AddTo<CShapeObject>(root, 2), kLinkKindPage, "")->m_PageId = third->GetPageId();
+  auto* goTo = AddTo<CShapeObject>(root, 3);
+  goTo->m_DblClickAction = 9;
+  goTo->SetActionTarget(third->GetPageId());
+  GiveTestLink(AddTo<CShapeObject>(root, 4), kLinkKindProgram, "/usr/bin/true");
+  CHyperlink* document = GiveTestLink(AddTo<CShapeObject>(root, 5), kLinkKindDocument, other.c_str());
+  document->m_OpenAtPage = 1;
+  document->m_PageName = "Second";
+  AddTo<CShapeObject>(root, 6)->m_DblClickAction = 6;
+
+  CPlexarDoc* imported = ExportAndImport(original, "Links.pxx");
+  ASSERT_NE(imported, nullptr);
+  EXPECT_EQ(m_Result.warningCount, 0);
+  CMapObject* back = Root(imported, 0);
+  ASSERT_EQ(back->GetMemberCount(), 6);
+  const int thirdId = imported->m_Drawing.GetPage(2)->GetPageId();
+  struct CExpectedLink {
+    int kind;
+    const char* target;
+    int pageId;
+    const char* pageName;
+  };
+  const CExpectedLink expected[] = {{kLinkKindInternet, "http://example.org/?a=1&b=2", 0, ""},
+                                    {kLinkKindPage, "", thirdId, ""},
+                                    {kLinkKindPage, "", thirdId, ""},
+                                    {kLinkKindProgram, "/usr/bin/true", 0, ""},
+                                    {kLinkKindDocument, other.c_str(), 0, "Second"}};
+  for (int index = 0; index < 5; ++index) {
+    const CHyperlink* link = back->GetMember(index)->m_pHyperlink;
+    ASSERT_NE(link, nullptr) << index;
+    EXPECT_EQ(link->m_Kind, expected[index].kind) << index;
+    EXPECT_STREQ(link->m_Target, expected[index].target) << index;
+    EXPECT_EQ(link->m_PageId, expected[index].pageId) << index;
+    EXPECT_STREQ(link->m_PageName, expected[index].pageName) << index;
+    EXPECT_EQ(link->m_OpenAtPage, index == 4 ? 1 : 0) << index;
+    // A link is followed on a double click; a go-to-page action comes back
+    // as a page link followed so.
+    EXPECT_EQ(back->GetMember(index)->GetDblClickAction(), 5) << index;
+  }
+  EXPECT_EQ(back->GetMember(5)->m_pHyperlink, nullptr);
+  EXPECT_EQ(back->GetMember(5)->GetDblClickAction(), 6);
+}
+
+TEST_F(XmlImportDriverTest, LinksNamedBeforeTheTableResolveAndMissingEntriesOrPagesGiveNone) {
+  const std::string fifo = File("pipe.PXD");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string xml =
+      "<?xml version='1.0' encoding='UTF-8'?>\n<PlexarDocument><Pages><Page Name='A' ID='1'><Shapes>"
+      "<Shape Type='Shape' ID='1'><Hyperlink>3</Hyperlink></Shape>"
+      "<Shape Type='Shape' ID='2'><Hyperlink>9</Hyperlink></Shape>"
+      "<Shape Type='Shape' ID='3'><Hyperlink>1</Hyperlink></Shape>"
+      "<Shape Type='Shape' ID='4'><Hyperlink>2</Hyperlink></Shape>"
+      "</Shapes></Page><Page Name='B' ID='2'/></Pages><HyperLinks>"
+      "<HyperlinkEntry IX='1' LinkType='LinkToPageObj' PageID='3'/>"
+      "<HyperlinkEntry IX='2' LinkType='LinkToFile' PageID='1'>" + fifo + "</HyperlinkEntry>"
+      "<HyperlinkEntry IX='3' LinkType='LinkToPageObj' PageID='2'/>"
+      "<HyperlinkEntry IX='70000' LinkType='LinkToURL'>x</HyperlinkEntry>"
+      "</HyperLinks></PlexarDocument>";
+  // Returns although the target is a pipe nobody writes to.
+  CPlexarDoc* imported = Import(Write("Table.pxx", xml));
+  unlink(fifo.c_str());
+  ASSERT_NE(imported, nullptr);
+  EXPECT_EQ(m_Result.warningCount, 0);
+  CMapObject* root = Root(imported, 0);
+  ASSERT_EQ(imported->m_Drawing.GetPageCount(), 2);
+  ASSERT_NE(root->GetMember(0)->m_pHyperlink, nullptr);
+  EXPECT_EQ(root->GetMember(0)->m_pHyperlink->m_Kind, kLinkKindPage);
+  EXPECT_EQ(root->GetMember(0)->m_pHyperlink->m_PageId, imported->m_Drawing.GetPage(1)->GetPageId());
+  // No ninth entry, and no third page.
+  EXPECT_EQ(root->GetMember(1)->m_pHyperlink, nullptr);
+  EXPECT_EQ(root->GetMember(2)->m_pHyperlink, nullptr);
+  // A map file by its extension, in capitals too; the pipe gives no page
+  // name.
+  const CHyperlink* pipe = root->GetMember(3)->m_pHyperlink;
+  ASSERT_NE(pipe, nullptr);
+  EXPECT_EQ(pipe->m_Kind, kLinkKindDocument);
+  EXPECT_STREQ(pipe->m_Target, fifo.c_str());
+  EXPECT_EQ(pipe->m_OpenAtPage, 0);
+  EXPECT_STREQ(pipe->m_PageName, "");
+
+  // Without a table no object has a link.
+  const std::size_t tableAt = xml.find("<HyperLinks>");
+  imported = Import(Write("NoTable.pxx", xml.substr(0, tableAt) + "</PlexarDocument>"));
+  ASSERT_NE(imported, nullptr);
+  for (int index = 0; index < 4; ++index) EXPECT_EQ(Root(imported, 0)->GetMember(index)->m_pHyperlink, nullptr);
+}
+
+namespace {
+
+// The packed DIB of a bitmap, as the writer takes it.
+std::vector<unsigned char> TestDibBytes(HBITMAP bitmap) {
+  std::vector<unsigned char> bytes;
+  HGLOBAL dib = BitmapToDib(bitmap, nullptr);
+  if (dib == nullptr) return bytes;
+  const auto* data = static_cast<const unsigned char*>(GlobalLock(dib));
+  bytes.assign(data, data + GlobalSize(dib));
+  GlobalUnlock(dib);
+  GlobalFree(dib);
+  return bytes;
+}
+
+std::vector<unsigned char> TestMetafileBytes(HENHMETAFILE metafile) {
+  std::vector<unsigned char> bytes(GetEnhMetaFileBits(metafile, 0, nullptr));
+  GetEnhMetaFileBits(metafile, static_cast<UINT>(bytes.size()), bytes.data());
+  return bytes;
+}
+
+std::string TestBase64(const std::vector<unsigned char>& bytes) {
+  std::string text(bytes.size() / 3 * 4 + 8, '\0');
+  CBase64Coder coder;
+  text.resize(static_cast<std::size_t>(coder.Encode(bytes.data(), text.data(), static_cast<int>(bytes.size()))));
+  return text;
+}
+
+void PutTestInt32(std::vector<unsigned char>& bytes, std::size_t at, std::uint32_t value) {
+  for (int k = 0; k < 4; ++k) bytes[at + static_cast<std::size_t>(k)] = static_cast<unsigned char>(value >> (8 * k));
+}
+
+// A 2 x 2 DIB of 24 bits: the header and two rows of eight bytes.
+std::vector<unsigned char> HandMadeTestDib() {
+  std::vector<unsigned char> dib(40 + 16, 0x7F);
+  std::fill(dib.begin(), dib.begin() + 40, 0);
+  PutTestInt32(dib, 0, 40);
+  PutTestInt32(dib, 4, 2);
+  PutTestInt32(dib, 8, 2);
+  dib[12] = 1;
+  dib[14] = 24;
+  return dib;
+}
+
+}  // namespace
+
+TEST_F(XmlImportDriverTest, PicturesAndEmbeddedObjectsComeBackWithTheirBytes) {
+  CTrackedDocument* original = m_App.Make();
+  CMapObject* root = Root(original, 0);
+  const std::uint32_t pixels[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+  auto* raster = AddTo<CRasterPictureObject>(root, 1);
+  raster->m_Bitmap = MakeTestBitmap(2, 2, pixels);
+  raster->m_Cells.Width.SetDouble(300);
+  raster->m_Cells.Height.SetDouble(120);
+  auto* vector = AddTo<CVectorPictureObject>(root, 2);
+  vector->m_Metafile = MakeTestMetafile();
+  const kind_records::Bytes nested = {0x01, 0x00, 0xFF, 0x7F, 0x42, 0x00, 0x99};
+  COleObject source;
+  auto* ole = AddTo<COleObject>(root, 3);
+  kind_records::LoadNative(*ole, kind_records::Cat({kind_records::NativeCommonBlock(source),
+                                                    bytes::ByteBuilder().Int32(static_cast<int>(nested.size())), nested}));
+  ole->m_ObjectId = 3;
+  ole->m_LayerIndex = 0;
+  ASSERT_TRUE(ole->HasNestedRecord());
+
+  CPlexarDoc* imported = ExportAndImport(original, "Pictures.pxx");
+  ASSERT_NE(imported, nullptr);
+  EXPECT_EQ(m_Result.warningCount, 0);
+  CMapObject* back = Root(imported, 0);
+  auto* rasterBack = dynamic_cast<CRasterPictureObject*>(back->GetMember(0));
+  ASSERT_NE(rasterBack, nullptr);
+  ASSERT_NE(rasterBack->m_Bitmap, nullptr);
+  EXPECT_EQ(TestDibBytes(rasterBack->m_Bitmap), TestDibBytes(raster->m_Bitmap));
+  // The file's size, not the bitmap's.
+  EXPECT_EQ(rasterBack->m_Cells.Width.GetValue(), 300);
+  EXPECT_EQ(rasterBack->m_Cells.Height.GetValue(), 120);
+  auto* vectorBack = dynamic_cast<CVectorPictureObject*>(back->GetMember(1));
+  ASSERT_NE(vectorBack, nullptr);
+  ASSERT_NE(vectorBack->m_Metafile, nullptr);
+  EXPECT_EQ(TestMetafileBytes(vectorBack->m_Metafile), TestMetafileBytes(vector->m_Metafile));
+  auto* oleBack = dynamic_cast<COleObject*>(back->GetMember(2));
+  ASSERT_NE(oleBack, nullptr);
+  ASSERT_TRUE(oleBack->HasNestedRecord());
+  EXPECT_EQ(oleBack->GetNestedRecord(), nested);
+}
+
+TEST_F(XmlImportDriverTest, PayloadsThatDoNotFitTheirBytesAreRefusedAndSetNothing) {
+  const std::vector<unsigned char> dib = HandMadeTestDib();
+  std::vector<unsigned char> shortDib(dib.begin(), dib.end() - 6);
+  std::vector<unsigned char> tallDib = dib;
+  PutTestInt32(tallDib, 8, 4000);  // rows the bytes do not hold
+  std::vector<unsigned char> hugeTable = dib;
+  PutTestInt32(hugeTable, 32, 0x40000000);  // a colour table past the block
+  HENHMETAFILE recorded = MakeTestMetafile();
+  const std::vector<unsigned char> emf = TestMetafileBytes(recorded);
+  DeleteEnhMetaFile(recorded);
+  std::vector<unsigned char> shortEmf(emf.begin(), emf.end() - 12);
+  std::vector<unsigned char> longEmf = emf;
+  PutTestInt32(longEmf, 48, static_cast<std::uint32_t>(emf.size() * 2));  // nBytes
+  std::vector<unsigned char> bigRecord = emf;
+  PutTestInt32(bigRecord, 4, 0x7FFFFFF0);  // the header record's own size
+
+  std::string resources, shapes;
+  int number = 0;
+  auto resource = [&](const char* type, const char* element, const std::vector<unsigned char>& bytes) {
+    ++number;
+    resources += std::string("<ResData ID='") + std::to_string(number) + "' Type='" + type + "'><" + element + ">" +
+                 TestBase64(bytes) + "</" + element + "></ResData>";
+    shapes += std::string("<Shape Type='") + (std::string(type) == "RasterPicture" ? "RasterPicture" : "VectorPictureMF") +
+              "' ID='" + std::to_string(number) + "'><Picture ResID='" + std::to_string(number) + "'/></Shape>";
+  };
+  resource("RasterPicture", "Raster", dib);
+  for (const auto* bad : {&shortDib, &tallDib, &hugeTable}) resource("RasterPicture", "Raster", *bad);
+  resource("VectorPictureMF", "EnhMetaFile", emf);
+  for (const auto* bad : {&shortEmf, &longEmf, &bigRecord}) resource("VectorPictureMF", "EnhMetaFile", *bad);
+
+  // An embedded object's record, whole and cut short.
+  COleObject source;
+  source.m_ItemData = {1, 2, 3, 4, 5, 6, 7, 8};
+  const kind_records::Bytes record = kind_records::FrameworkRecord(source);
+  const kind_records::Bytes cut(record.begin(), record.end() - 3);
+  std::vector<unsigned char> counted = record;
+  // The block's count, larger than what follows it.
+  PutTestInt32(counted, record.size() - source.m_ItemData.size() - 4, 4000);
+  for (const std::vector<unsigned char>* data : {&record, &cut, static_cast<const std::vector<unsigned char>*>(&counted)})
+    shapes += "<Shape Type='OleObj' ID='" + std::to_string(++number) + "'><OleData ObjectType='512'>" +
+              TestBase64(*data) + "</OleData></Shape>";
+
+  const std::string xml = "<?xml version='1.0' encoding='UTF-8'?>\n<PlexarDocument><Pages><Page ID='1'><Shapes>" +
+                          shapes + "</Shapes></Page></Pages><Resources>" + resources + "</Resources></PlexarDocument>";
+  CPlexarDoc* imported = Import(Write("Damaged.pxx", xml));
+  ASSERT_NE(imported, nullptr);
+  // Three DIBs, three metafiles and two records refused.
+  EXPECT_EQ(m_Result.warningCount, 8);
+  CMapObject* root = Root(imported, 0);
+  ASSERT_EQ(root->GetMemberCount(), 11);
+  for (int index = 0; index < 4; ++index) {
+    auto* picture = dynamic_cast<CRasterPictureObject*>(root->GetMember(index));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->m_Bitmap != nullptr, index == 0) << index;
+  }
+  for (int index = 4; index < 8; ++index) {
+    auto* picture = dynamic_cast<CVectorPictureObject*>(root->GetMember(index));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->m_Metafile != nullptr, index == 4) << index;
+  }
+  for (int index = 8; index < 11; ++index) {
+    auto* object = dynamic_cast<COleObject*>(root->GetMember(index));
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->m_ItemData.size(), index == 8 ? 8u : 0u) << index;
+  }
+}
+
+TEST_F(XmlImportDriverTest, RowsAreSelectedByNumberAndAConnectorKeepsItsControlPoints) {
+  const std::string xml =
+      "<?xml version='1.0' encoding='UTF-8'?>\n<PlexarDocument><Pages><Page ID='1'><Shapes>"
+      "<Shape Type='Shape' ID='1'><Transform><Width>100</Width><Height>50</Height><GPinX>200</GPinX>"
+      "<GPinY>200</GPinY></Transform>"
+      "<Actions><Act><Action>1</Action></Act><Act><Action>2</Action></Act><Act><Action>3</Action></Act>"
+      "<Act IX='2'><Action>7</Action><Menu>Go</Menu><Checked>TRUE</Checked></Act></Actions>"
+      "<Controls><Control IX='1'><X>10</X><Y>20</Y><Comment>first</Comment></Control>"
+      "<Control IX='0'><X>30</X><Y>40</Y></Control><Control IX='1'><XDyn>5</XDyn></Control></Controls>"
+      "<Variables><Variable IX='0'><X>1</X><Y>2</Y></Variable><Variable><X F='Width*2'>200</X></Variable>"
+      "<Variable IX='1'><Y>3</Y></Variable></Variables>"
+      "<CustomProps><CustomProp><Label>l</Label><Value>v</Value><Prompt>p</Prompt></CustomProp></CustomProps>"
+      "</Shape>"
+      "<Shape Type='SmartConnector' ID='2'><EndPoints><BeginX>250</BeginX><BeginY>200</BeginY><EndX>600</EndX>"
+      "<EndY>500</EndY></EndPoints><ConnectInfo><ConnectBegin>1</ConnectBegin><ConnectEnd>3</ConnectEnd>"
+      "</ConnectInfo><Controls><Control IX='1'><X>123</X><Y>45</Y></Control></Controls></Shape>"
+      "<Shape Type='Shape' ID='3'><Transform><Width>100</Width><Height>50</Height><GPinX>600</GPinX>"
+      "<GPinY>500</GPinY></Transform></Shape>"
+      "</Shapes></Page></Pages></PlexarDocument>";
+  CPlexarDoc* imported = Import(Write("Rows.pxx", xml));
+  ASSERT_NE(imported, nullptr);
+  EXPECT_EQ(m_Result.warningCount, 0);
+  CMapObject* shape = Root(imported, 0)->GetMember(0);
+  ASSERT_EQ(shape->GetActionCount(), 3);
+  EXPECT_EQ(shape->GetAction(0)->Action.GetValue(), 1);
+  EXPECT_EQ(shape->GetAction(1)->Action.GetValue(), 7);
+  EXPECT_STREQ(shape->GetAction(1)->Menu.GetText(), "Go");
+  EXPECT_EQ(shape->GetAction(1)->Checked.GetValue(), 1);
+  EXPECT_EQ(shape->GetAction(2)->Action.GetValue(), 3);
+  // Row 0 appends, like a row without a number.
+  ASSERT_EQ(shape->GetControlRowCount(), 2);
+  EXPECT_EQ(shape->GetControlRow(0)->X.GetValue(), 10);
+  EXPECT_EQ(shape->GetControlRow(0)->XDyn.GetValue(), 5);
+  EXPECT_STREQ(shape->GetControlRow(0)->m_Comment, "first");
+  EXPECT_EQ(shape->GetControlRow(1)->Y.GetValue(), 40);
+  ASSERT_EQ(shape->GetVariableCount(), 2);
+  EXPECT_EQ(shape->GetVariable(0)->X.GetValue(), 1);
+  EXPECT_EQ(shape->GetVariable(0)->Y.GetValue(), 3);
+  EXPECT_STREQ(shape->GetVariable(1)->X.GetFormula(), "Width*2");
+  EXPECT_EQ(shape->GetVariable(1)->X.GetValue(), 200);
+
+  CMapObject* connector = Root(imported, 0)->GetMember(1);
+  ASSERT_TRUE(connector->IsSmartConnector());
+  ASSERT_GE(connector->GetControlRowCount(), 1);
+  EXPECT_NEAR(connector->GetControlRow(0)->X.GetValue(), 123, 1e-6);
+  EXPECT_NEAR(connector->GetControlRow(0)->Y.GetValue(), 45, 1e-6);
+}
+
+TEST_F(XmlImportDriverTest, ARepresentativeMapGoesNativeToXmlToNativeAndExportsAgainByteForByte) {
+  CTrackedDocument* original = m_App.Make();
+  CDrawing& drawing = original->m_Drawing;
+  CMapObject* root = Root(original, 0);
+  CMapPage* second = AddNamedTestPage(original, "Second");
+  AddNamedTestPage(original, "Third");
+  // Guides are written before the shapes and read back there: one placed
+  // among the shapes would come back first.
+  auto* guide = AddTo<CGuideObject>(root, 10);
+  guide->m_Cells.OriginX.SetDouble(77);
+  // Topics in two character sets, a group, a glued relationship line.
+  auto* theme = AddTo<CShapeObject>(root, 1);
+  theme->m_Cells.Width.SetDouble(400);
+  theme->m_Cells.Height.SetDouble(120);
+  theme->m_Cells.OriginX.SetDouble(1000);
+  theme->m_Cells.OriginY.SetDouble(800);
+  GiveTestText(original, theme, {{"Theme ", "Arial", 0, 12, 1, 4}, {"\xC1\xE8\xDE\xED\xE1", "Arial", 161, 14, 2, 5}});
+  theme->m_Protection = 0x11;
+  theme->m_LayerIndex = 2;
+  auto* group = AddTo<CGroupObject>(root, 2);
+  auto* sub = AddTo<CShapeObject>(group, 3);
+  GiveTestText(original, sub, {{"\xCF\xF0\xE8\xE2\xE5\xF2", "Arial", 204, 10, 0, 3}});
+  AddTo<CShapeObject>(group, 4);
+  auto* line = AddTo<CShapeObject>(root, 5);
+  line->m_Is2D = 0;
+  line->BeginX.SetDouble(1000);
+  line->BeginY.SetDouble(800);
+  line->EndX.SetDouble(1500);
+  line->EndY.SetDouble(900);
+  line->m_pGluedBegin = theme;
+  line->m_pGluedEnd = sub;
+  line->m_LineBegin = 3;
+  // Rows of every kind the format writes.
+  for (double x : {10.0, 30.0}) {
+    auto* point = new CConnectionPointRow;
+    point->X.SetDouble(x);
+    point->Y.SetFormula("Height*0.5");
+    point->Y.SetDouble(60);
+    theme->AddConnectionPoint(point);
+  }
+  auto* control = new CControlRow;
+  control->X.SetDouble(12);
+  control->Y.SetDouble(34);
+  control->XBehaviour.SetValue(2);
+  control->m_Comment = "handle";
+  theme->AddControlRow(control);
+  auto* variable = new CVariableRow;
+  variable->X.SetDouble(5);
+  variable->Y.SetFormula("Width*2");
+  variable->Y.SetDouble(800);
+  theme->AddVariable(variable);
+  // Links of every kind and double-click actions.
+  GiveTestLink(sub, kLinkKindInternet, "http://example.org/");
+  GiveTestLink(AddTo<CShapeObject>(root, 6), kLinkKindPage, "")->m_PageId = second->GetPageId();
+  GiveTestLink(AddTo<CShapeObject>(root, 7), kLinkKindProgram, "/usr/bin/true");
+  AddTo<CShapeObject>(root, 8)->m_DblClickAction = 6;
+  AddTo<CShapeObject>(root, 9)->m_DblClickAction = 3;
+  // Pictures and an embedded object.
+  const std::uint32_t pixels[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+  AddTo<CRasterPictureObject>(root, 11)->m_Bitmap = MakeTestBitmap(2, 2, pixels);
+  AddTo<CVectorPictureObject>(root, 12)->m_Metafile = MakeTestMetafile();
+  auto* ole = AddTo<COleObject>(root, 13);
+  COleObject source;
+  kind_records::LoadNative(*ole, kind_records::Cat({kind_records::NativeCommonBlock(source),
+                                                    bytes::ByteBuilder().Int32(3), kind_records::Bytes{7, 8, 9}}));
+  ole->m_ObjectId = 13;
+  ole->m_LayerIndex = 0;
+  // Layers, palette and the drawing's defaults.
+  drawing.SetLayerName(2, "Notes");
+  drawing.SetLayerColor(2, RGB(10, 200, 30));
+  drawing.SetLayerColored(2, 1);
+  drawing.SetLayerLocked(3, 1);
+  drawing.SetLayerVisible(4, 0);
+  drawing.SetPaletteColor(9, RGB(1, 2, 3));
+  drawing.m_DefaultLine = {2, 3, 7, 5, 6, 3};
+  drawing.m_DefaultFill.m_ShadowPattern = 1;
+
+  // The native file keeps shapes with an outline.
+  for (CMapObject* parent : {root, static_cast<CMapObject*>(group)}) {
+    for (int index = 0; index < parent->GetMemberCount(); ++index) {
+      auto* shape = dynamic_cast<CShapeObject*>(parent->GetMember(index));
+      if (shape == nullptr || shape->m_Sections.GetSize() != 0) continue;
+      // Closed as the program closes an outline: its last row names the
+      // first.
+      CGeometrySection* section = shape_scene::AddSection(shape, shape_scene::Rectangle(0, 0, 100, 50), true);
+      CGeometryRow* last = section->GetRow(section->GetRowCount() - 1);
+      last->X.SetFormula("Geometry1.X1");
+      last->Y.SetFormula("Geometry1.Y1");
+      // And its text block follows the shape, as a new shape's does.
+      CTextBlock* block = shape->m_TextBlock;
+      block->TextWidth.SetFormula("Width*1.0");
+      block->TextHeight.SetFormula("Height*1.0");
+      block->TextOriginX.SetFormula("Width*0.5");
+      block->TextOriginY.SetFormula("Height*0.5");
+      block->TextPinX.SetFormula("TextWidth*0.5");
+      block->TextPinY.SetFormula("TextHeight*0.5");
+    }
+  }
+
+  // Native, then XML, then native again.
+  const std::string firstNative = File("Original.pxd");
+  ASSERT_TRUE(original->OnSaveDocument(firstNative.c_str()));
+  CTrackedDocument* reopened = m_App.Make();
+  ASSERT_TRUE(reopened->OnOpenDocument(firstNative.c_str()));
+  const std::string firstXml = File("First.pxx");
+  {
+    CXMLArch scope;
+    ASSERT_TRUE(scope.ExportXmlDocument(reopened, firstXml.c_str()));
+  }
+  CPlexarDoc* imported = Import(firstXml);
+  ASSERT_NE(imported, nullptr);
+  EXPECT_EQ(m_Result.warningCount, 0);
+  const std::string secondNative = File("Again.pxd");
+  ASSERT_TRUE(imported->OnSaveDocument(secondNative.c_str()));
+  CTrackedDocument* again = m_App.Make();
+  ASSERT_TRUE(again->OnOpenDocument(secondNative.c_str()));
+  const std::string secondXml = File("Second.pxx");
+  {
+    CXMLArch scope;
+    ASSERT_TRUE(scope.ExportXmlDocument(again, secondXml.c_str()));
+  }
+  // What the format carries survives both trips: the second export is the
+  // first byte for byte. What it has no element for (the element types of
+  // map objects among them) is not compared; double-click actions 0, 7, 8
+  // and 9 come back as their codes' table gives them, 9 as a page link.
+  const std::string first = ReadWholeTestFile(firstXml), secondText = ReadWholeTestFile(secondXml);
+  EXPECT_TRUE(first == secondText) << "the second export differs";
+  for (const char* tag : {"HyperLinks", "Resources", "Layers", "Controls", "Variables", "Connections", "OleData"})
+    EXPECT_FALSE(XmlTestBlocks(first, tag).empty()) << tag;
+  if (externaltools::HaveXmllint()) {
+    for (const std::string& path : {firstXml, secondXml}) {
+      int status = -1;
+      externaltools::Run("xmllint --noout " + externaltools::Quote(path) + " 2>&1", &status);
+      EXPECT_EQ(status, 0) << path;
+    }
+  }
+}
+
+TEST_F(XmlImportDriverTest, APictureNamingNoResourceStaysEmptyAndDataGoesOnlyToItsOwnResource) {
+  const std::string dib = TestBase64(HandMadeTestDib());
+  const std::string xml =
+      "<?xml version='1.0' encoding='UTF-8'?>\n<PlexarDocument><Pages><Page ID='1'><Shapes>"
+      "<Shape Type='RasterPicture' ID='1'><Picture ResID='3'/></Shape>"
+      "<Shape Type='RasterPicture' ID='2'><Picture ResID='2'/></Shape>"
+      "<Shape Type='RasterPicture' ID='3'><Picture ResID='1'/></Shape>"
+      "</Shapes></Page></Pages><Resources>"
+      "<ResData ID='1' Type='RasterPicture'><Raster>" + dib + "</Raster></ResData>"
+      "<ResData ID='2' Type='RasterPicture'/>"
+      // A resource of no known type takes no data, not even into the one
+      // before it.
+      "<ResData ID='3' Type='Bitmap'><Raster>" + dib + "</Raster></ResData>"
+      "</Resources></PlexarDocument>";
+  CPlexarDoc* imported = Import(Write("ResID.pxx", xml));
+  ASSERT_NE(imported, nullptr);
+  CMapObject* root = Root(imported, 0);
+  ASSERT_EQ(root->GetMemberCount(), 3);
+  EXPECT_EQ(static_cast<CRasterPictureObject*>(root->GetMember(0))->m_Bitmap, nullptr);
+  EXPECT_EQ(static_cast<CRasterPictureObject*>(root->GetMember(1))->m_Bitmap, nullptr);
+  EXPECT_NE(static_cast<CRasterPictureObject*>(root->GetMember(2))->m_Bitmap, nullptr);
+  // The unknown type, and its Raster that has no resource to go to.
+  EXPECT_EQ(m_Result.warningCount, 2);
 }

@@ -170,6 +170,43 @@ class CRecordingImportBuilder : public IXmlImportBuilder {
   void AddImportConnectionPoint(const CXmlCellInput& x, const CXmlCellInput& y) override {
     Record("connection" + Cells(&x, 1) + Cells(&y, 1));
   }
+  void BeginImportAction(int number) override { Record("act " + std::to_string(number)); }
+  void SetImportActionRow(const CXmlActionInput& row) override {
+    Record("action row" + Cells(&row.action, 1) + " '" + row.menu.c_str() + "' '" + row.prompt.c_str() + "'" +
+           Cells(&row.checked, 1) + Cells(&row.disabled, 1));
+  }
+  void BeginImportControl(int number) override { Record("control " + std::to_string(number)); }
+  void SetImportControlRow(const CXmlControlInput& row) override {
+    const CXmlCellInput cells[6] = {row.x, row.y, row.xDyn, row.yDyn, row.xBehaviour, row.yBehaviour};
+    Record("control row" + Cells(cells, 6) + (row.hasComment ? std::string(" '") + row.comment.c_str() + "'" : " -"));
+  }
+  void BeginImportVariable(int number) override { Record("variable " + std::to_string(number)); }
+  void SetImportVariableRow(const CXmlCellInput& x, const CXmlCellInput& y) override {
+    Record("variable row" + Cells(&x, 1) + Cells(&y, 1));
+  }
+  void AddImportHyperlinkEntry(const CString& target, int number, int kind, int page) override {
+    Record("link entry " + std::to_string(number) + " " + std::to_string(kind) + " " + std::to_string(page) + " '" +
+           target.c_str() + "'");
+  }
+  bool AddImportHyperlinkRef(int number) override {
+    Record("link ref " + std::to_string(number));
+    return linkRefResult;
+  }
+  void SetImportDoubleClick(int code) override { Record("double click " + std::to_string(code)); }
+  void AddImportResource(int kind) override { Record("resource " + std::to_string(kind)); }
+  bool SetImportRasterData(const std::vector<unsigned char>& dib) override {
+    Record("raster data " + std::to_string(dib.size()));
+    return dataResult;
+  }
+  bool SetImportMetafileData(const std::vector<unsigned char>& data) override {
+    Record("metafile data " + std::to_string(data.size()));
+    return dataResult;
+  }
+  void SetImportResourceNumber(int number) override { Record("resource number " + std::to_string(number)); }
+  bool SetImportOleData(const std::vector<unsigned char>& data) override {
+    Record("ole data " + std::to_string(data.size()));
+    return dataResult;
+  }
   static std::string Ints(const int* values, int count) {
     std::string text;
     for (int index = 0; index < count; ++index) text += " " + (index == 2 ? Colour(values[index]) : std::to_string(values[index]));
@@ -212,6 +249,8 @@ class CRecordingImportBuilder : public IXmlImportBuilder {
   bool createShapeResult = true;
   bool masterFound = true;
   bool rowResult = true;
+  bool linkRefResult = true;
+  bool dataResult = true;
   // Runs before a call is recorded; a test throws from it.
   std::function<void(const std::string&)> onCall;
 

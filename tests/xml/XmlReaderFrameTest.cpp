@@ -64,7 +64,12 @@ TEST_F(XmlReaderFrameTest, DeepNestingKeepsEachLevelsOwnRules) {
 
 TEST_F(XmlReaderFrameTest, IndexDecoderStandsAnywhereInsideTheRoot) {
   EXPECT_TRUE(Parse(Document("<Pages><IndexDecoder><Fonts/></IndexDecoder></Pages><IndexDecoder/>")));
-  EXPECT_EQ(m_Statistics.warningCount, 0);
+  // Each says the file is of the old version; the tables inside are read.
+  EXPECT_EQ(m_Statistics.warningCount, 2);
+  EXPECT_EQ(m_Statistics.invalidCount, 0);
+  EXPECT_NE(m_Frame.WarningsText().find("Old xml version (1.00) detected. Please, read new specification"),
+            std::string::npos);
+  EXPECT_EQ(m_Builder.CallsStarting("tables read").size(), 1u);
 }
 
 TEST_F(XmlReaderFrameTest, EveryTagOfTheFormatIsKnownOnceAndTheExportParsesCleanly) {

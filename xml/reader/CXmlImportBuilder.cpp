@@ -185,6 +185,7 @@ void CXmlImportBuilder::FinishImportedDocument() {
   if (m_State.document == nullptr) return;
   m_State.mergeMode = 1;
   ResolveImportColours();
+  ResolveImportHyperlinks();
   ResolveImportFonts();
   ResolveImportedGlue();
   CDrawing& drawing = m_State.document->m_Drawing;

@@ -14,6 +14,7 @@
 
 class CCell;
 class CGeometryRow;
+class CHyperlink;
 class CGeometrySection;
 class CGroupObject;
 class CShapeObject;
@@ -109,6 +110,39 @@ struct CXmlImportState {
     unsigned int rgb;
   };
   std::vector<CColourRef> colourRefs;
+  // The rows the last Act, Control and Variable selected, -1 for none.
+  int currentActionRow = -1;
+  int currentControlRow = -1;
+  int currentVariableRow = -1;
+  // The file's hyperlink table by its 0-based numbers (empty entries where
+  // the file gave none), and the objects waiting for a copy of an entry.
+  std::vector<std::unique_ptr<CHyperlink>> hyperlinkTable;
+  struct CHyperlinkRef {
+    CMapObject* object;
+    int number;
+  };
+  std::vector<CHyperlinkRef> hyperlinkRefs;
+  // Page links resolved to their page: they take its id once the pages are
+  // numbered for good.
+  struct CPageLink {
+    CMapObject* object;
+    CMapPage* page;
+  };
+  std::vector<CPageLink> pageLinks;
+  // The Resources table by position (numbered from 1): the payload a
+  // raster or metafile resource holds, checked when it was read; and the
+  // pictures that name a resource.
+  struct CResource {
+    int kind;
+    std::vector<unsigned char> bytes;
+  };
+  std::vector<CResource> resources;
+  int currentResource = -1;
+  struct CResourceUser {
+    CMapObject* object;
+    int number;
+  };
+  std::vector<CResourceUser> resourceUsers;
   CXmlImportStatistics statistics;
   // The status window, once the parse has gone 1000 lines past a shape.
   std::unique_ptr<CXMLStatusDlg> status;
@@ -203,6 +237,20 @@ class CXmlImportBuilder : public IXmlImportBuilder {
   void SetImportLayerName(const CString& name) override;
   void SetImportProtection(int word) override;
   void AddImportConnectionPoint(const CXmlCellInput& x, const CXmlCellInput& y) override;
+  void BeginImportAction(int number) override;
+  void SetImportActionRow(const CXmlActionInput& row) override;
+  void BeginImportControl(int number) override;
+  void SetImportControlRow(const CXmlControlInput& row) override;
+  void BeginImportVariable(int number) override;
+  void SetImportVariableRow(const CXmlCellInput& x, const CXmlCellInput& y) override;
+  void AddImportHyperlinkEntry(const CString& target, int number, int kind, int page) override;
+  bool AddImportHyperlinkRef(int number) override;
+  void SetImportDoubleClick(int code) override;
+  void AddImportResource(int kind) override;
+  bool SetImportRasterData(const std::vector<unsigned char>& dib) override;
+  bool SetImportMetafileData(const std::vector<unsigned char>& data) override;
+  void SetImportResourceNumber(int number) override;
+  bool SetImportOleData(const std::vector<unsigned char>& data) override;
 
   // A colour value of the file into cell: the palette form gives its
   // index, an RGB or CMYK colour the nearest palette entry once the file's
@@ -212,6 +260,10 @@ class CXmlImportBuilder : public IXmlImportBuilder {
   // The end of the document: the colour references, then the file's font
   // numbers become the document's fonts and the texts its code page.
   void ResolveImportColours();
+  // The objects that named an entry of the file's hyperlink table take a
+  // copy of it; a page link takes the id of the page at its position, and
+  // a position of no page gives no link.
+  void ResolveImportHyperlinks();
   void ResolveImportFonts();
   void ConvertImportedTexts();
 
@@ -221,6 +273,10 @@ class CXmlImportBuilder : public IXmlImportBuilder {
 
   // ---- the steps after the parse, in the driver's order ----
   void SaveConnectorControlPoints();
+  // Every picture that names a resource takes its bitmap or metafile.
+  void ProcessResources();
+  // Page links take their page's id after the pages are renumbered.
+  void ApplyImportPageLinks();
   void RenewGroupIds();
   void RestoreConnectorControlPoints();
   void ApplyDeferredCellValues();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/base/CString.h"
 
@@ -71,6 +72,37 @@ struct CXmlCharacterInput {
 // palette-form colour value.
 enum XmlTextBlockSlot { XmlVAlign, XmlTopMargin, XmlBottomMargin, XmlTextBkgnd, XmlLeftMargin, XmlRightMargin };
 constexpr int XmlTextBlockSlots = 6;
+
+// What an Act element gives: slots never written hand on 0 and no text.
+struct CXmlActionInput {
+  CXmlCellInput action;
+  CString menu;
+  CString menuFormula;
+  CString prompt;
+  CString promptFormula;
+  CXmlCellInput checked;
+  CXmlCellInput disabled;
+};
+
+// What a Control element gives: X, Y, XDyn, YDyn, the two behaviours (each
+// the not-given marker when absent), and the comment, which only a present
+// Comment element replaces (an empty one with an empty text).
+struct CXmlControlInput {
+  CXmlCellInput x;
+  CXmlCellInput y;
+  CXmlCellInput xDyn;
+  CXmlCellInput yDyn;
+  CXmlCellInput xBehaviour;
+  CXmlCellInput yBehaviour;
+  bool hasComment = false;
+  CString comment;
+};
+
+// The resource kinds of ResData, by their Type texts.
+constexpr int XmlResourceRaster = 1;
+constexpr int XmlResourceMetafile = 2;
+constexpr int XmlResourcePict = 3;
+constexpr int XmlResourceVector = 4;
 
 // The cells of one geometry row in the file's order: X, Y, A, B, C, D.
 constexpr int XmlRowCellsMax = 6;
@@ -206,4 +238,42 @@ class IXmlImportBuilder {
 
   // Appends a connection point to the current object.
   virtual void AddImportConnectionPoint(const CXmlCellInput& x, const CXmlCellInput& y) = 0;
+
+  // ---- rows of the current object ----
+  // Each selects the row of that 1-based number, or appends one for a
+  // number of no row (0 and below included); the next Set call fills it.
+  virtual void BeginImportAction(int number) = 0;
+  virtual void SetImportActionRow(const CXmlActionInput& row) = 0;
+  virtual void BeginImportControl(int number) = 0;
+  virtual void SetImportControlRow(const CXmlControlInput& row) = 0;
+  virtual void BeginImportVariable(int number) = 0;
+  virtual void SetImportVariableRow(const CXmlCellInput& x, const CXmlCellInput& y) = 0;
+
+  // ---- links and double-click ----
+  // An entry of the file's hyperlink table at its 0-based number: the link
+  // kind as the file counts it (0 none, 1 file, 2 address, 3 page) and the
+  // 0-based page number, XmlNotGiven when absent.
+  virtual void AddImportHyperlinkEntry(const CString& target, int number, int kind, int page) = 0;
+  // The current object takes a copy of table entry number once the table
+  // is read; false, and nothing recorded, without a current object or for
+  // a number no table can hold.
+  virtual bool AddImportHyperlinkRef(int number) = 0;
+  virtual void SetImportDoubleClick(int code) = 0;
+
+  // ---- resources, pictures and embedded objects ----
+  // Begins the next raster or metafile resource of the Resources table,
+  // numbered from 1 in the order they are begun; any other kind begins
+  // none, and no data goes to a resource until the next one is begun.
+  virtual void AddImportResource(int kind) = 0;
+  // The payload of the resource begun last, as decoded; false, and nothing
+  // kept, for a resource of another kind or data that is no valid DIB or
+  // enhanced metafile in exactly these bytes.
+  virtual bool SetImportRasterData(const std::vector<unsigned char>& dib) = 0;
+  virtual bool SetImportMetafileData(const std::vector<unsigned char>& data) = 0;
+  // The current picture takes resource number after the build.
+  virtual void SetImportResourceNumber(int number) = 0;
+  // Loads the current embedded object from its archived form; false, and
+  // the object left as it was, for data that does not read as one within
+  // these bytes or a current object of another kind.
+  virtual bool SetImportOleData(const std::vector<unsigned char>& data) = 0;
 };

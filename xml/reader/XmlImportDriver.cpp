@@ -66,8 +66,10 @@ void ShowImportResult(CXmlImportState& state, CXmlReaderFrame& frame) {
 void FinishImport(CXmlImportState& state, CXmlImportBuilder& builder, IPlexarApplication& application) {
   CPlexarDoc* document = state.document;
   builder.SaveConnectorControlPoints();
+  builder.ProcessResources();
   document->SetModifiedFlag(TRUE);
   document->RenumberPages();
+  builder.ApplyImportPageLinks();
   document->SetTitle(PathFileTitle(state.importPath.c_str()));
   application.AddRecentFile(state.importPath.c_str());
   builder.RenewGroupIds();

@@ -172,6 +172,14 @@ void CXmlImportBuilder::ForgetImportedObject(CMapObject* object) {
   colours.erase(std::remove_if(colours.begin(), colours.end(),
                                [&](const CXmlImportState::CColourRef& entry) { return isGone(entry.owner); }),
                 colours.end());
+  auto& links = m_State.hyperlinkRefs;
+  links.erase(std::remove_if(links.begin(), links.end(),
+                             [&](const CXmlImportState::CHyperlinkRef& entry) { return isGone(entry.object); }),
+              links.end());
+  auto& users = m_State.resourceUsers;
+  users.erase(std::remove_if(users.begin(), users.end(),
+                             [&](const CXmlImportState::CResourceUser& entry) { return isGone(entry.object); }),
+              users.end());
   for (std::vector<CMapObject*>* list : {&m_State.smartConnectors, &m_State.controlsFromFile,
                                          &m_State.groupsToRenumber, &m_State.textsToConvert}) {
     list->erase(std::remove_if(list->begin(), list->end(), isGone), list->end());

@@ -208,6 +208,15 @@ void CXmlImportBuilder::FreeImportLists() {
   m_State.fontRefs.clear();
   m_State.textsToConvert.clear();
   m_State.colourRefs.clear();
+  m_State.currentActionRow = -1;
+  m_State.currentControlRow = -1;
+  m_State.currentVariableRow = -1;
+  m_State.hyperlinkTable.clear();
+  m_State.hyperlinkRefs.clear();
+  m_State.pageLinks.clear();
+  m_State.resourceUsers.clear();
+  m_State.resources.clear();
+  m_State.currentResource = -1;
   m_State.reuseFirstCharRun = true;
   m_State.reuseFirstParaRun = true;
   m_State.charRunCharCount = 0;

@@ -112,11 +112,14 @@ void CXmlReaderFrame::OnStartElement(void* context, const char* name, const char
     m_Elements.push_back(nullptr);
     return;
   }
-  // The root stands only at the top; IndexDecoder anywhere; every other
-  // kind where the element around it allows it.
+  // The root stands only at the top; IndexDecoder anywhere; Hyperlink
+  // tests its own place, with a warning of its own; every other kind
+  // stands where the element around it allows it.
   bool placed = false;
   if (std::strcmp(entry->Name(), XmlRootTagName) == 0) {
     placed = m_Elements.empty() && !m_RootSeen;
+  } else if (std::strcmp(entry->Name(), "Hyperlink") == 0) {
+    placed = !m_Elements.empty();
   } else {
     placed = entry->m_TagIndex == 0 ? !m_Elements.empty() : m_Switch.IsAllowed(entry->m_TagIndex);
   }

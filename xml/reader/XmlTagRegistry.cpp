@@ -216,7 +216,7 @@ void RegisterXmlTags(CXMLTagTable& table) {
     XmlStartHandler start = XmlGenericStart;
     XmlEndHandler end = XmlGenericEnd;
     if (!FindDocumentHandlers(row.name, &start, &end) && !FindTextHandlers(row.name, &start, &end) &&
-        !FindFormatHandlers(row.name, &start, &end))
+        !FindFormatHandlers(row.name, &start, &end) && !FindLinkHandlers(row.name, &start, &end))
       FindObjectHandlers(row.name, &start, &end);
     auto entry = std::make_unique<CXMLTagEntry>(row.name, start, end);
     std::istringstream children(row.children);

@@ -32,3 +32,7 @@ bool FindTextHandlers(const char* name, XmlStartHandler* start, XmlEndHandler* e
 // The handlers of line and fill formats, the palette and the layers, in
 // XmlFormatHandlers.cpp.
 bool FindFormatHandlers(const char* name, XmlStartHandler* start, XmlEndHandler* end);
+// The handlers of links, double-click actions, the hyperlink and resource
+// tables, picture data, embedded objects and the rows of an object, in
+// XmlLinkHandlers.cpp.
+bool FindLinkHandlers(const char* name, XmlStartHandler* start, XmlEndHandler* end);
