@@ -160,6 +160,15 @@ CMapObject* CMapFindReplaceDialog::PageRoot(CSearchEntry& entry, IDocMapView* vi
     root->SetPageContext(context);
   } else if (view != nullptr && view->GetPageIndex() == m_nPage && view->GetShownObject() != nullptr) {
     root = view->GetShownObject();
+  } else {
+    // A page of a shown document that its window does not show: until the
+    // window goes there its objects may have no context, or one showing
+    // another page, and their edits would then reach no undo list. The
+    // search's own context binds the page; the window takes it back when
+    // it shows the page.
+    CPageContext* context = document->GetOwnPageContext();
+    document->PreparePage(page, context);
+    context->SetCurrentPage(page);
   }
   return root;
 }
