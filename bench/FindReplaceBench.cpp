@@ -88,6 +88,7 @@ int FindReplaceBenchAddNotes(CPlexarView& view, int every) {
 // it to body while it is open. The message boxes it shows are answered OK
 // and the last one's text kept in lastMessage.
 struct FindReplaceBenchSession {
+  explicit FindReplaceBenchSession(UiTestDriver& d) : driver(d) {}
   UiTestDriver& driver;
   std::string lastMessage;
   int messages = 0;
@@ -123,7 +124,7 @@ void BM_FindNextThroughLargeMap(benchmark::State& state) {
   if (!window.Ready() || !window.Build(count)) return state.SkipWithError("the map could not be built");
   CPlexarView* view = window.Session().View();
   const int matches = FindReplaceBenchAddNotes(*view, every);
-  FindReplaceBenchSession session{window.Window().Driver()};
+  FindReplaceBenchSession session(window.Window().Driver());
   int presses = 0;
   bool failed = false;
   session.Run(view, [&](HWND dialog, CMapFindReplaceDialog&) {
@@ -150,7 +151,7 @@ BENCHMARK(BM_FindNextThroughLargeMap)
     ->ArgsProduct({{1000, 10000}, {0, 100}})
     ->Unit(benchmark::kMillisecond);
 
-// Replace All of a text every topic holds ("Topic n"), one undo step; the
+// Replace All of a text every topic holds ("Topic"), one undo step; the
 // texts swap back and forth so that each iteration replaces them all.
 void BM_ReplaceAllOverLargeMap(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
@@ -158,7 +159,7 @@ void BM_ReplaceAllOverLargeMap(benchmark::State& state) {
   if (!window.Ready() || !window.Build(count)) return state.SkipWithError("the map could not be built");
   CPlexarView* view = window.Session().View();
   FindReplaceBenchAddNotes(*view, 0);
-  FindReplaceBenchSession session{window.Window().Driver()};
+  FindReplaceBenchSession session(window.Window().Driver());
   bool failed = false;
   session.Run(view, [&](HWND dialog, CMapFindReplaceDialog&) {
     FindReplaceBenchCheck(dialog, IDC_FIND_TEXT_NOTES, true);
@@ -171,15 +172,15 @@ void BM_ReplaceAllOverLargeMap(benchmark::State& state) {
       FindReplaceBenchClick(dialog, IDC_FIND_REPLACE_ALL);
       forth = !forth;
       state.PauseTiming();
-      // Every topic but the central one ("Central idea").
-      failed = failed || session.lastMessage != std::to_string(count - 1) + " item(s) have been replaced.";
+      // Every topic, the central one ("Central Topic") too.
+      failed = failed || session.lastMessage != std::to_string(count) + " item(s) have been replaced.";
       window.Session().Undo()->Clear();
       state.ResumeTiming();
     }
   });
   window.Close();
   if (failed) return state.SkipWithError(("Replace All answered: " + session.lastMessage).c_str());
-  state.SetItemsProcessed(state.iterations() * (count - 1));
+  state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_ReplaceAllOverLargeMap)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -199,7 +200,7 @@ void BM_FindInFolderOfFiftyDocuments(benchmark::State& state) {
   }
   std::remove(saved.c_str());
   large_map::LargeMapWindow window;
-  FindReplaceBenchSession session{window.Window().Driver()};
+  FindReplaceBenchSession session(window.Window().Driver());
   bool failed = false;
   size_t listed = 0;
   session.Run(nullptr, [&](HWND dialog, CMapFindReplaceDialog& shown) {
