@@ -62,6 +62,17 @@ int FindReplaceCount(CMapObject* root) {
   return count;
 }
 
+// Sends the view to the page unless it shows that whole page already:
+// going there again lays the page out anew, which costs as much as the map
+// is large at every press, and puts back the scroll position the page had
+// when the user last left it.
+void FindReplaceShowPage(CPlexarDoc* document, IDocMapView* view, int index) {
+  CMapPage* page = document->m_Drawing.GetPage(index);
+  if (page != nullptr && view->GetPageIndex() == index && view->GetShownObject() == page->GetRootGroup()) return;
+  view->GoToPage(index);
+  if (ILayerBar* bar = document->GetLayerBar(view)) bar->SelectTab(view->GetPageIndex());
+}
+
 CString FindReplaceLoad(UINT id) {
   CString text;
   text.LoadString(id);
@@ -160,6 +171,15 @@ CMapObject* CMapFindReplaceDialog::PageRoot(CSearchEntry& entry, IDocMapView* vi
     root->SetPageContext(context);
   } else if (view != nullptr && view->GetPageIndex() == m_nPage && view->GetShownObject() != nullptr) {
     root = view->GetShownObject();
+  } else {
+    // A page of a shown document that its window does not show: until the
+    // window goes there its objects may have no context, or one showing
+    // another page, and their edits would then reach no undo list. The
+    // search's own context binds the page; the window takes it back when
+    // it shows the page.
+    CPageContext* context = document->GetOwnPageContext();
+    document->PreparePage(page, context);
+    context->SetCurrentPage(page);
   }
   return root;
 }
@@ -207,8 +227,7 @@ void CMapFindReplaceDialog::EndDocumentView(CSearchEntry& entry, IDocMapView* vi
   if (view == nullptr || !entry.m_bShown) return;
   view->ClearSelection(-1);
   view->SetMarkedObject(nullptr);
-  view->GoToPage(m_nStartPage);
-  if (ILayerBar* bar = entry.m_pDoc->GetLayerBar(view)) bar->SelectTab(m_nStartPage);
+  FindReplaceShowPage(entry.m_pDoc, view, m_nStartPage);
   view->InvalidateView();
 }
 
@@ -237,8 +256,7 @@ int CMapFindReplaceDialog::ShowEntry(CSearchEntry& entry, IDocMapView*& view, CM
       frame->BringWindowToTop();
     }
   }
-  view->GoToPage(m_nPage);
-  if (ILayerBar* bar = document->GetLayerBar(view)) bar->SelectTab(view->GetPageIndex());
+  FindReplaceShowPage(document, view, m_nPage);
   pageRoot = view->GetShownObject();
   return 1;
 }
@@ -365,8 +383,7 @@ int CMapFindReplaceDialog::SearchDocument(CSearchEntry& entry, BOOL findOnly, BO
       m_nTextPos = m_nNotePos = -1;
       return 0;
     }
-    walk.view->GoToPage(m_nPage);
-    if (ILayerBar* bar = walk.document->GetLayerBar(walk.view)) bar->SelectTab(m_nPage);
+    FindReplaceShowPage(walk.document, walk.view, m_nPage);
     m_nPage = walk.view->GetPageIndex();
   } else if (m_nPage < 0 || m_nPage >= walk.document->m_Drawing.GetPageCount()) {
     m_nPage = 0;

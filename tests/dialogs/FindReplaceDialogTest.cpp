@@ -413,6 +413,32 @@ TEST_F(FindReplaceDialogTest, FindNextThenReplaceLeavesTheShownMatchAndReplacesT
   EXPECT_EQ(TextOf(later), CString("dog"));
 }
 
+TEST_F(FindReplaceDialogTest, FindNextOnTheShownPageLeavesThePageInPlace) {
+  MakePages(2);
+  CShapeObject* second = AddShape(0, "pin two");
+  CShapeObject* first = AddShape(0, "pin one");
+  CollectMessages();
+  Run(&m_view, [&](HWND dialog, CMapFindReplaceDialog&) {
+    Check(dialog, IDC_FIND_ALL_PAGES, false);
+    Type(dialog, IDC_FIND_TEXT, "pin");
+    m_view.calls.clear();
+    Click(dialog, IDC_FIND_NEXT);
+    EXPECT_EQ(m_view.marked, first);
+    Click(dialog, IDC_FIND_NEXT);
+    EXPECT_EQ(m_view.marked, second);
+    // Going to the page shown already would lay it out anew at each press
+    // and put back an old scroll position.
+    EXPECT_TRUE(m_view.calls.empty()) << m_view.calls.front();
+    // A view on another page is sent back to the page the search is on.
+    m_view.GoToPage(1);
+    m_view.calls.clear();
+    Click(dialog, IDC_FIND_NEXT);
+    EXPECT_EQ(m_view.calls, (std::vector<std::string>{"GoToPage 0"}));
+    EXPECT_EQ(m_view.marked, first);
+  });
+  EXPECT_TRUE(m_messages.empty());
+}
+
 TEST_F(FindReplaceDialogTest, ReplaceAllCountsEveryMatchInOneStepForwardsAndBackwards) {
   for (bool backwards : {false, true}) {
     SCOPED_TRACE(backwards ? "backwards" : "forwards");
