@@ -611,6 +611,15 @@ TEST_F(RoundTrip, ARelationshipKeepsItsGlueOnReopen) {
   ExpectRoundTrip({{"AddMainTopic", 0, 3}, {"Relationship", 1, 2}}, "regression");
 }
 
+// Seed 7: a sibling dropped onto the theme it overlaps, with a
+// relationship between the two. Binding the reopened page before any topic
+// box was measured found no topic side under either end and glued them to
+// the text parts inside the topics, whose sides face elsewhere: the ends
+// moved and the relationship's width and pin, which read them, stayed.
+TEST_F(RoundTrip, ARelationshipBetweenOverlappingTopicsKeepsItsTopicsOnReopen) {
+  ExpectRoundTrip({{"AddSibling", 119, 25}, {"Relationship", 80, 45}, {"DropOnTopic", 184, 107}}, "regression");
+}
+
 // A map style makes the topics' face the drawing's second font, and only
 // that font is written; read with no font box, the face came back as the
 // first font and every run was renumbered, so the reopened map saved other
