@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -609,6 +612,42 @@ TEST_F(RoundTrip, AddedTopicsAndTheirTextsRedoAsTheyWerePlayed) {
 TEST_F(RoundTrip, ARelationshipKeepsItsGlueOnReopen) {
   ExpectRoundTrip({{"AddMainTopic", 0, 1}, {"AddMainTopic", 0, 3}, {"Relationship", 1, 2}}, "regression");
   ExpectRoundTrip({{"AddMainTopic", 0, 3}, {"Relationship", 1, 2}}, "regression");
+}
+
+// The tests' fixture maps, opened, shown and saved without an edit,
+// write what they were read from, and a second open and save writes that
+// again: a reopen that moves a box, a pin or a glued end by its load-time
+// sizing shows up as changed bytes here.
+// Still failing, so kept out of the run: in both fixture maps the central
+// theme made from a shape (id 1) is saved by the first open with the
+// extent the file gave it (bottom 1587.78) and comes back from the second
+// open with the one worked out again (1520.59), and the root's extent with
+// it; the first save also sets a flag bit (0x10) the fixtures lack.
+TEST_F(RoundTrip, DISABLED_AnUneditedOpenAndSaveWritesWhatWasRead) {
+  std::vector<std::filesystem::path> maps;
+  for (const auto& entry : std::filesystem::directory_iterator(treepaths::TestData() + "/maps"))
+    if (entry.path().extension() == ".pxd") maps.push_back(entry.path());
+  ASSERT_GE(maps.size(), 2u);
+  auto openAndSave = [this](const std::string& path) {
+    CPlexarDoc* document = m_window->OpenFile(path);
+    if (document == nullptr) return round_trip::Bytes();
+    m_session->ShowEveryPage(*document);
+    round_trip::Bytes bytes = round_trip::NativeBytes(*document);
+    document->OnCloseDocument();
+    m_session->Pump();
+    return bytes;
+  };
+  for (const std::filesystem::path& map : maps) {
+    SCOPED_TRACE(map.string());
+    std::ifstream in(map, std::ios::binary);
+    const round_trip::Bytes read((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const round_trip::Bytes saved = openAndSave(map.string());
+    ASSERT_FALSE(saved.empty());
+    EXPECT_TRUE(saved == read) << round_trip::FirstByteDifference(read, saved);
+    round_trip::ScratchFolder scratch;
+    const round_trip::Bytes again = openAndSave(round_trip::WriteFile(saved, scratch));
+    EXPECT_TRUE(again == saved) << round_trip::FirstByteDifference(saved, again);
+  }
 }
 
 // Seed 7: a sibling dropped onto the theme it overlaps, with a
