@@ -107,7 +107,11 @@ TEST_P(RoundTripSeeds, UndoRedoAndReopenGiveTheSameDocument) { ExpectSeed(GetPar
 // Properties drawn as well, 41 and 62 left the set: their new lists meet
 // faults still open (41: a relationship's reopened ends, shortest
 // {{"Rectangle", 107, 205}, {"AddSubtopic", 149, 179}, {"RemoveTopic", 32, 19},
-// {"Clipboard", 55, 196}, {"Relationship", 184, 223}}; 62: the root's extent
+// {"Clipboard", 55, 196}, {"Relationship", 184, 223}}: the pasted topic
+// hangs on the rectangle, and the reopened page fits the ends while the
+// topic is still its own root, as the tree is rebuilt from glue only after
+// the page is bound, so both ends take the bottom sides instead of the
+// right and the width and pin that read them stay; 62: the root's extent
 // after undoing a protected topic's moved sub-topic, shortest
 // {{"Protection", 74, 72}, {"AddMainTopic", 244, 6}, {"AddSubtopic", 75, 36},
 // {"MoveTopic", 26, 234}}). A new step kind changes every seed's sequence,
