@@ -619,19 +619,44 @@ void CGroupObject::BindToPage(CPageContext* context, CMapObjectArray* placed) {
 
 namespace {
 
-// A line with an end glued to a whole object, and the glue kinds it was
-// read with.
+// A line with an end glued to a whole object, the glue kinds it was read
+// with and where the file put its ends.
 struct WholeGluedLine {
   CMapObject* line;
   int beginKind;
   int endKind;
+  double ends[4];
 };
 
 void CollectWholeGluedLines(CMapObject* object, std::vector<WholeGluedLine>& lines) {
   if (object == nullptr) return;
   for (int i = 0; i < object->GetMemberCount(); ++i) CollectWholeGluedLines(object->GetMember(i), lines);
   if (object->Is2D() == 0 && (object->m_ConnectTypeBegin == 1 || object->m_ConnectTypeEnd == 1))
-    lines.push_back({object, object->m_ConnectTypeBegin, object->m_ConnectTypeEnd});
+    lines.push_back({object,
+                     object->m_ConnectTypeBegin,
+                     object->m_ConnectTypeEnd,
+                     {object->BeginX.GetValue(), object->BeginY.GetValue(), object->EndX.GetValue(),
+                      object->EndY.GetValue()}});
+}
+
+// The whole-object ends of a line let go of the targets the first binding
+// gave them and stand where the file put them again, ready to be searched
+// for once more.
+void ReleaseWholeEnds(CPageContext* context, const WholeGluedLine& held) {
+  CMapObject& line = *held.line;
+  if (held.beginKind == 1) {
+    if (line.m_pGluedBegin != nullptr && context != nullptr) context->RemoveConnection(&line, line.m_pGluedBegin, 1);
+    line.m_pGluedBegin = nullptr;
+    line.m_ConnectTypeBegin = 1;
+  }
+  if (held.endKind == 1) {
+    if (line.m_pGluedEnd != nullptr && context != nullptr) context->RemoveConnection(&line, line.m_pGluedEnd, 2);
+    line.m_pGluedEnd = nullptr;
+    line.m_ConnectTypeEnd = 1;
+  }
+  CDoubleCell* cells[] = {&line.BeginX, &line.BeginY, &line.EndX, &line.EndY};
+  for (int i = 0; i < 4; ++i)
+    if (cells[i]->GetFormula().IsEmpty() && cells[i]->GetValue() != held.ends[i]) cells[i]->SetDouble(held.ends[i]);
 }
 
 }  // namespace
@@ -641,20 +666,18 @@ void CGroupObject::BindPage(CPageContext* context) {
   CollectWholeGluedLines(this, lines);
   BindToPage(context, nullptr);
 
-  bool measured = false;
+  // Before the page is measured a topic has no box, so an end on a topic's
+  // side finds no topic there and takes the first part inside it whose
+  // outline passes the point, and is then fitted to that part's sides: a
+  // reopened relationship would leave the topic it was drawn between.
+  // Once measured, every end glued as a whole is searched for again from
+  // where the file put it.
+  if (lines.empty()) return;
+  UpdateChildrenGeometry();
+  ComputeShadowRect();
   for (const WholeGluedLine& held : lines) {
-    CMapObject& line = *held.line;
-    const bool beginLost = held.beginKind == 1 && line.m_pGluedBegin == nullptr;
-    const bool endLost = held.endKind == 1 && line.m_pGluedEnd == nullptr;
-    if (!beginLost && !endLost) continue;
-    if (!measured) {
-      UpdateChildrenGeometry();
-      ComputeShadowRect();
-      measured = true;
-    }
-    if (beginLost) line.m_ConnectTypeBegin = 1;
-    if (endLost) line.m_ConnectTypeEnd = 1;
-    line.BindLineEndsAgain();
+    ReleaseWholeEnds(context, held);
+    held.line->BindLineEndsAgain();
   }
 }
 

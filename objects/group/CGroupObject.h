@@ -37,8 +37,9 @@ class CGroupObject : public CMapObject {
   // file, or shown for the first time), with nothing placed. A line glued
   // to a whole topic finds it again by the middles of the topic's box
   // sides, and boxes are measured only once their objects are bound: such
-  // a line searches again after the page's geometry is worked out, or its
-  // glue would be lost on every open.
+  // a line searches again, from where the file put its ends, after the
+  // page's geometry is worked out, or its glue would be lost or moved to
+  // a part of the topic on every open.
   void BindPage(CPageContext* context);
   // Tab and Shift+Tab: the next child from index, wrapping, that its layer
   // does not lock; the child at index itself when every other is locked

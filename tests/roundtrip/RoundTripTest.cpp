@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -104,7 +107,11 @@ TEST_P(RoundTripSeeds, UndoRedoAndReopenGiveTheSameDocument) { ExpectSeed(GetPar
 // Properties drawn as well, 41 and 62 left the set: their new lists meet
 // faults still open (41: a relationship's reopened ends, shortest
 // {{"Rectangle", 107, 205}, {"AddSubtopic", 149, 179}, {"RemoveTopic", 32, 19},
-// {"Clipboard", 55, 196}, {"Relationship", 184, 223}}; 62: the root's extent
+// {"Clipboard", 55, 196}, {"Relationship", 184, 223}}: the pasted topic
+// hangs on the rectangle, and the reopened page fits the ends while the
+// topic is still its own root, as the tree is rebuilt from glue only after
+// the page is bound, so both ends take the bottom sides instead of the
+// right and the width and pin that read them stay; 62: the root's extent
 // after undoing a protected topic's moved sub-topic, shortest
 // {{"Protection", 74, 72}, {"AddMainTopic", 244, 6}, {"AddSubtopic", 75, 36},
 // {"MoveTopic", 26, 234}}). A new step kind changes every seed's sequence,
@@ -609,6 +616,51 @@ TEST_F(RoundTrip, AddedTopicsAndTheirTextsRedoAsTheyWerePlayed) {
 TEST_F(RoundTrip, ARelationshipKeepsItsGlueOnReopen) {
   ExpectRoundTrip({{"AddMainTopic", 0, 1}, {"AddMainTopic", 0, 3}, {"Relationship", 1, 2}}, "regression");
   ExpectRoundTrip({{"AddMainTopic", 0, 3}, {"Relationship", 1, 2}}, "regression");
+}
+
+// The tests' fixture maps, opened, shown and saved without an edit,
+// write what they were read from, and a second open and save writes that
+// again: a reopen that moves a box, a pin or a glued end by its load-time
+// sizing shows up as changed bytes here.
+// Still failing, so kept out of the run: in both fixture maps the central
+// theme made from a shape (id 1) is saved by the first open with the
+// extent the file gave it (bottom 1587.78) and comes back from the second
+// open with the one worked out again (1520.59), and the root's extent with
+// it; the first save also sets a flag bit (0x10) the fixtures lack.
+TEST_F(RoundTrip, DISABLED_AnUneditedOpenAndSaveWritesWhatWasRead) {
+  std::vector<std::filesystem::path> maps;
+  for (const auto& entry : std::filesystem::directory_iterator(treepaths::TestData() + "/maps"))
+    if (entry.path().extension() == ".pxd") maps.push_back(entry.path());
+  ASSERT_GE(maps.size(), 2u);
+  auto openAndSave = [this](const std::string& path) {
+    CPlexarDoc* document = m_window->OpenFile(path);
+    if (document == nullptr) return round_trip::Bytes();
+    m_session->ShowEveryPage(*document);
+    round_trip::Bytes bytes = round_trip::NativeBytes(*document);
+    document->OnCloseDocument();
+    m_session->Pump();
+    return bytes;
+  };
+  for (const std::filesystem::path& map : maps) {
+    SCOPED_TRACE(map.string());
+    std::ifstream in(map, std::ios::binary);
+    const round_trip::Bytes read((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const round_trip::Bytes saved = openAndSave(map.string());
+    ASSERT_FALSE(saved.empty());
+    EXPECT_TRUE(saved == read) << round_trip::FirstByteDifference(read, saved);
+    round_trip::ScratchFolder scratch;
+    const round_trip::Bytes again = openAndSave(round_trip::WriteFile(saved, scratch));
+    EXPECT_TRUE(again == saved) << round_trip::FirstByteDifference(saved, again);
+  }
+}
+
+// Seed 7: a sibling dropped onto the theme it overlaps, with a
+// relationship between the two. Binding the reopened page before any topic
+// box was measured found no topic side under either end and glued them to
+// the text parts inside the topics, whose sides face elsewhere: the ends
+// moved and the relationship's width and pin, which read them, stayed.
+TEST_F(RoundTrip, ARelationshipBetweenOverlappingTopicsKeepsItsTopicsOnReopen) {
+  ExpectRoundTrip({{"AddSibling", 119, 25}, {"Relationship", 80, 45}, {"DropOnTopic", 184, 107}}, "regression");
 }
 
 // A map style makes the topics' face the drawing's second font, and only

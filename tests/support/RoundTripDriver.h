@@ -237,6 +237,18 @@ class Session {
 
   CPlexarDoc* Document() { return m_document; }
   CPlexarView* View() { return m_view; }
+  // Shows each page once and comes back: a page is worked out when it is
+  // first shown, and every page of a played document was.
+  void ShowEveryPage(CPlexarDoc& document) {
+    POSITION position = document.GetFirstViewPosition();
+    auto* view = position != nullptr ? dynamic_cast<CPlexarView*>(document.GetNextView(position)) : nullptr;
+    if (view == nullptr) return;
+    const int shown = view->m_nCurPage;
+    for (int p = 0; p < document.m_Drawing.GetPageCount(); ++p) view->GoToPage(p);
+    view->GoToPage(shown);
+    Pump();
+  }
+
   UiTestDriver& Driver() { return m_window.Driver(); }
   FrameServices& Frame() { return m_window.Frame(); }
   const std::string& PicturePath() const { return m_window.m_PicturePath; }
@@ -444,18 +456,6 @@ class Session {
       if (Undo()->GetPosition() <= before) return false;
     }
     return true;
-  }
-
-  // Shows each page once and comes back: a page is worked out when it is
-  // first shown, and every page of a played document was.
-  void ShowEveryPage(CPlexarDoc& document) {
-    POSITION position = document.GetFirstViewPosition();
-    auto* view = position != nullptr ? dynamic_cast<CPlexarView*>(document.GetNextView(position)) : nullptr;
-    if (view == nullptr) return;
-    const int shown = view->m_nCurPage;
-    for (int p = 0; p < document.m_Drawing.GetPageCount(); ++p) view->GoToPage(p);
-    view->GoToPage(shown);
-    Pump();
   }
 
   Failure Check() {
