@@ -261,26 +261,12 @@ void COutlineTextEditor::StepFontSize(bool larger) {
       const CRtfDocument shown = EditorDocument();
       const int byteStart = shown.BytePosition(selection.cpMin);
       const int byteEnd = shown.BytePosition(selection.cpMax);
-      struct Part {
-        int start;
-        int end;
-        int size;
-        bool guarded;
-      };
       // The runs split at the range's ends first; each part then steps
       // from its own size.
-      std::vector<Part> parts;
-      int cursor = 0;
-      int partStart = byteStart;
-      do {
-        const CCharRun* run = block->SplitCharRuns(byteStart, byteEnd, cursor, true);
-        if (run == nullptr) break;
-        parts.push_back({partStart, run->m_EndPosition, run->Size.GetValue(), cell_states::IsGuarded(run->Size)});
-        partStart = run->m_EndPosition;
-      } while (cursor != -1);
+      const std::vector<CTextBlock::SizedRunPart> parts = block->SplitCharRunsForSizes(byteStart, byteEnd);
       int changed = 0;
       int lastSize = 0;
-      for (const Part& part : parts) {
+      for (const CTextBlock::SizedRunPart& part : parts) {
         const int size = step(part.size);
         if (part.guarded || size == part.size) continue;
         CTextFormatChange change;

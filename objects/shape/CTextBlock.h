@@ -278,6 +278,16 @@ class CTextBlock : public CArchivable, public IFormulaTextBlock {
   void SetBlockProperty(int code, const CBlockPropertyChange& change) override;
   bool ApplyCharFormatChanges(const CCharRun& current, const CCharRun& wanted, CTextFormatChange& change);
   CCharRun* SplitCharRuns(int start, int end, int& cursor, bool recordUndo);
+  // The character runs split at start and end (with undo), and the parts of
+  // [start, end) they then hold, each with its size and whether a formula
+  // holds that size: what a size step works through, part by part.
+  struct SizedRunPart {
+    int start;
+    int end;
+    int size;
+    bool guarded;
+  };
+  std::vector<SizedRunPart> SplitCharRunsForSizes(int start, int end);
   int FindCharRunRange(int start, int end, int* last) const;
   int FindParagraphRange(int start, int end, int* last) const;
   CCharRun* GetCharRun(int index) const;

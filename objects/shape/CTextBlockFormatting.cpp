@@ -9,6 +9,7 @@
 #include "core/CPageContext.h"
 #include "core/CSortedIntMap.h"
 #include "core/CUndoList.h"
+#include "core/CellStates.h"
 #include "objects/shape/CTextBlock.h"
 #include "objects/shape/TextBlockCellState.h"
 #include "objects/shape/TextBlockUndo.h"
@@ -109,6 +110,19 @@ void CTextBlock::SetCharFormat(const CTextFormatChange& change, int recordUndo, 
     }
     partStart = run->m_EndPosition;
   } while (cursor != -1);
+}
+
+std::vector<CTextBlock::SizedRunPart> CTextBlock::SplitCharRunsForSizes(int start, int end) {
+  std::vector<SizedRunPart> parts;
+  int cursor = 0;
+  int partStart = start;
+  do {
+    const CCharRun* run = SplitCharRuns(start, end, cursor, true);
+    if (run == nullptr) break;
+    parts.push_back({partStart, run->m_EndPosition, run->Size.GetValue(), cell_states::IsGuarded(run->Size)});
+    partStart = run->m_EndPosition;
+  } while (cursor != -1);
+  return parts;
 }
 
 CCharRun* CTextBlock::SplitCharRuns(int start, int end, int& cursor, bool recordUndo) {

@@ -284,14 +284,6 @@ const CParaRun& FirstParaRun(CPlexarView& view) {
   return view.GetDocument()->m_Drawing.m_DefaultParaRun;
 }
 
-// The part of a character run that a range walk reached.
-struct RunPart {
-  int start;
-  int end;
-  int size;
-  bool formulaHeld;
-};
-
 }  // namespace
 
 // ---- The text tools and Edit Text ----
@@ -536,20 +528,12 @@ void CPlexarView::StepFontSize(int up) {
       const int byteEnd = text.BytePosition(selection.cpMax);
       // The runs are split at the range's ends first; each part then
       // steps from its own size.
-      std::vector<RunPart> parts;
-      int cursor = 0;
-      int partStart = byteStart;
-      do {
-        const CCharRun* run = block->SplitCharRuns(byteStart, byteEnd, cursor, true);
-        if (run == nullptr) break;
-        parts.push_back({partStart, run->m_EndPosition, run->Size.GetValue(), cell_states::IsGuarded(run->Size)});
-        partStart = run->m_EndPosition;
-      } while (cursor != -1);
+      const std::vector<CTextBlock::SizedRunPart> parts = block->SplitCharRunsForSizes(byteStart, byteEnd);
       int changed = 0;
       int lastSize = 0;
-      for (const RunPart& part : parts) {
+      for (const CTextBlock::SizedRunPart& part : parts) {
         const int size = step(part.size);
-        if (part.formulaHeld || size == part.size) continue;
+        if (part.guarded || size == part.size) continue;
         CTextFormatChange change;
         change.value = size;
         change.mask = CharFormatSize;
