@@ -1,20 +1,13 @@
-// The outline's print preview: the framework's preview, with middle-button
-// auto-scrolling, no scrolling for the wheel with Shift or Ctrl, and the
-// application's colour around the pages.
+// The outline's print preview: the map's own preview (middle-button
+// auto-scrolling, no scrolling for the wheel with Shift or Ctrl, the
+// application's colour around the pages) as a class of the outline's.
 #pragma once
 
-#include "platform/ui/framework/CPreviewView.h"
+#include "view/mapview/CPrView.h"
 
-class COutlinePrintPreView : public CPreviewView {
+class COutlinePrintPreView : public CPrView {
   DECLARE_DYNCREATE(COutlinePrintPreView)
 
  public:
   COutlinePrintPreView() = default;
-
-  void OnMButtonDown(UINT flags, CPoint point);
-  BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
-  BOOL OnEraseBkgnd(CDC* dc);
-
- protected:
-  DECLARE_MESSAGE_MAP()
 };
