@@ -15,17 +15,11 @@ namespace {
 constexpr BYTE KindBits = CellFormula | CellScaledReference | CellPlainValue;
 constexpr BYTE AdditiveMarks = CellAutoScaleMark | CellAutoEllipseMark;
 
-// Where a scaled reference keeps the number it multiplies by: the third of
-// exactly three tokens, else the first.
-CFormulaToken* FactorPlace(CFormulaTokenArray* tokens) {
+// The number token of a scaled-reference formula: the third of exactly
+// three tokens, else the first.
+CFormulaToken* FactorToken(CFormulaTokenArray* tokens) {
   if (tokens == nullptr) return nullptr;
   return tokens->GetAt(tokens->GetSize() == 3 ? 2 : 0);
-}
-
-// The factor's token; null when the formula holds another token there.
-CFormulaToken* FactorToken(CFormulaTokenArray* tokens) {
-  CFormulaToken* token = FactorPlace(tokens);
-  return token != nullptr && token->m_kind == TokenNumber ? token : nullptr;
 }
 
 // Both archive forms store the same fields in the same order.
@@ -123,10 +117,9 @@ void CCell::StoreResult(const CFormulaValue& result) {
 
 CString CCell::GetScaledReferenceText(const CString& prefix) const {
   CString text = prefix;
-  if (const CFormulaToken* factor = FactorPlace(m_pCompiled)) {
-    // Another formula than a scaled reference writes a zero factor.
+  if (const CFormulaToken* factor = FactorToken(m_pCompiled)) {
     CString number;
-    number.Format("%lf", factor->m_kind == TokenNumber ? factor->m_number : 0.0);
+    number.Format("%lf", factor->m_number);
     text += number;
   }
   return text;
