@@ -75,7 +75,7 @@ TEST_F(XmlLinkElementsTest, ElementsWithoutAPlaceAreMisplacedAndOldIndexTablesAr
                          "</IndexDecoder>"));
   EXPECT_EQ(m_Statistics.invalidCount, 5);
   EXPECT_TRUE(Warned("Misplaced tag \\'Remarks\\' found"));
-  EXPECT_TRUE(Warned("Old xml version (1.00) detected. Please, read new specification"));
+  EXPECT_TRUE(Warned("Old XML version (1.00) detected: read with the rules of the current version"));
   EXPECT_EQ(m_Builder.CallsStarting("link entry"), (std::vector<std::string>{"link entry 0 0 -5 ''"}));
 }
 

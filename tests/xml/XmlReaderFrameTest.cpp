@@ -67,7 +67,7 @@ TEST_F(XmlReaderFrameTest, IndexDecoderStandsAnywhereInsideTheRoot) {
   // Each says the file is of the old version; the tables inside are read.
   EXPECT_EQ(m_Statistics.warningCount, 2);
   EXPECT_EQ(m_Statistics.invalidCount, 0);
-  EXPECT_NE(m_Frame.WarningsText().find("Old xml version (1.00) detected. Please, read new specification"),
+  EXPECT_NE(m_Frame.WarningsText().find("Old XML version (1.00) detected: read with the rules of the current version"),
             std::string::npos);
   EXPECT_EQ(m_Builder.CallsStarting("tables read").size(), 1u);
 }
