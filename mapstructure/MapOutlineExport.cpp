@@ -311,14 +311,11 @@ class COutlineExportFlag {
   CPageContext* m_pContext;
 };
 
-}  // namespace
-
-// ---- Text ----
-
-void CMapOperations::WriteTextOutlineNode(std::string& out, CTopicTreeNode* node, int depth, const CString& number) {
-  const COutlineExportOptions& options = g_outlineOptions;
-  const CString noteMarker = OutlineMarker(IDS_OUTLINE_NOTE_MARKER) + " ";
-  const CString linkMarker = OutlineMarker(IDS_OUTLINE_LINK_MARKER) + " ";
+// Visits the topics of node's tree in pre-order, each with its depth and
+// number ("2.1"), with a stack of its own: trees read from files can be
+// deep.
+template <class Visit>
+void WalkNumberedOutline(CTopicTreeNode* node, int depth, const CString& number, Visit visit) {
   struct Item {
     CTopicTreeNode* node;
     int depth;
@@ -330,8 +327,24 @@ void CMapOperations::WriteTextOutlineNode(std::string& out, CTopicTreeNode* node
     pending.pop_back();
     CMapObject* topic = OutlineTopicOf(item.node);
     if (topic == nullptr) continue;
-    if (options.m_UseIndents) out.append(static_cast<std::size_t>(item.depth), static_cast<char>(options.m_IndentChar));
-    if (options.m_UseNumeration && !item.number.IsEmpty()) out += item.number.Str() + " ";
+    visit(topic, item.depth, item.number);
+    for (int i = item.node->GetSize() - 1; i >= 0; --i)
+      pending.push_back(
+          {item.node->GetChild(i), item.depth + 1, CMapOperations::MakeOutlineNumber(item.number, i + 1)});
+  }
+}
+
+}  // namespace
+
+// ---- Text ----
+
+void CMapOperations::WriteTextOutlineNode(std::string& out, CTopicTreeNode* node, int depth, const CString& number) {
+  const COutlineExportOptions& options = g_outlineOptions;
+  const CString noteMarker = OutlineMarker(IDS_OUTLINE_NOTE_MARKER) + " ";
+  const CString linkMarker = OutlineMarker(IDS_OUTLINE_LINK_MARKER) + " ";
+  WalkNumberedOutline(node, depth, number, [&](CMapObject* topic, int itemDepth, const CString& itemNumber) {
+    if (options.m_UseIndents) out.append(static_cast<std::size_t>(itemDepth), static_cast<char>(options.m_IndentChar));
+    if (options.m_UseNumeration && !itemNumber.IsEmpty()) out += itemNumber.Str() + " ";
     out += OutlineTrimmedText(topic->GetText()).Str();
     out += '\n';
     if (options.m_IncludeNotes && !topic->m_Description.IsEmpty())
@@ -339,9 +352,7 @@ void CMapOperations::WriteTextOutlineNode(std::string& out, CTopicTreeNode* node
     const CHyperlink* link = topic->GetHyperlink();
     if (options.m_IncludeHyperlinks && link != nullptr && !link->m_Target.IsEmpty())
       out += (linkMarker + link->m_Target).Str() + "\n";
-    for (int i = item.node->GetSize() - 1; i >= 0; --i)
-      pending.push_back({item.node->GetChild(i), item.depth + 1, MakeOutlineNumber(item.number, i + 1)});
-  }
+  });
 }
 
 int CMapOperations::WriteTextOutline(const CString& path, CMapObject* topic) {
@@ -450,19 +461,9 @@ void CMapOperations::WriteRtfOutlineNode(std::string& out, CTopicTreeNode* node,
   const COutlineExportOptions& options = g_outlineOptions;
   const std::string noteMarker = OutlineRtfEscaped(OutlineMarker(IDS_OUTLINE_NOTE_MARKER));
   const std::string linkMarker = OutlineRtfEscaped(OutlineMarker(IDS_OUTLINE_LINK_MARKER));
-  struct Item {
-    CTopicTreeNode* node;
-    int depth;
-    CString number;
-  };
-  std::vector<Item> pending{{node, depth, number}};
-  while (!pending.empty()) {
-    Item item = std::move(pending.back());
-    pending.pop_back();
-    CMapObject* topic = OutlineTopicOf(item.node);
-    if (topic == nullptr) continue;
-    out += "\n\\li" + std::to_string(static_cast<long long>(item.depth) * kOutlineRtfIndent) + "\\sb200";
-    if (options.m_UseNumeration && !item.number.IsEmpty()) out += "{\\fs24 " + item.number.Str() + " }";
+  WalkNumberedOutline(node, depth, number, [&](CMapObject* topic, int itemDepth, const CString& itemNumber) {
+    out += "\n\\li" + std::to_string(static_cast<long long>(itemDepth) * kOutlineRtfIndent) + "\\sb200";
+    if (options.m_UseNumeration && !itemNumber.IsEmpty()) out += "{\\fs24 " + itemNumber.Str() + " }";
     CTextBlock* block = OutlineTextBlockOf(topic);
     if (options.m_IncludeFormatting && block != nullptr) {
       CString rtf;
@@ -478,9 +479,7 @@ void CMapOperations::WriteRtfOutlineNode(std::string& out, CTopicTreeNode* node,
     const CHyperlink* link = topic->GetHyperlink();
     if (options.m_IncludeHyperlinks && link != nullptr && !link->m_Target.IsEmpty())
       out += "\n{\\fs20 " + linkMarker + " " + OutlineRtfEscaped(link->m_Target) + "}\\par";
-    for (int i = item.node->GetSize() - 1; i >= 0; --i)
-      pending.push_back({item.node->GetChild(i), item.depth + 1, MakeOutlineNumber(item.number, i + 1)});
-  }
+  });
 }
 
 int CMapOperations::WriteRtfOutline(const CString& path, CMapObject* topic) {
