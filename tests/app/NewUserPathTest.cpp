@@ -666,3 +666,24 @@ TEST_F(NewUserPath, ALargerFontKeepsTheSiblingAboveClearInTheCommandsUndoStep) {
   EXPECT_NEAR(BoxOf(two).top, twoBefore.top, 0.01);
   EXPECT_NEAR(BoxOf(two).bottom, twoBefore.bottom, 0.01);
 }
+
+TEST_F(NewUserPath, KeysTypedRightAfterADialogClosesReachTheMap) {
+  // Page > Add asks for the new page's name; the user confirms with Enter and
+  // types the new page's theme at once.
+  ASSERT_NO_FATAL_FAILURE(Start());
+  m_view->SetFocus();
+  m_driver.Pump();
+  m_driver.AnswerNext(UiTestDriver::Prompt::ModalDialog, [](HWND, const CString&) -> INT_PTR { return IDOK; });
+  m_frame->SendMessage(WM_COMMAND, CPlexarView::ID_PAGE_ADD, 0);
+  m_driver.Pump();
+  ASSERT_EQ(m_document->m_Drawing.GetPageCount(), 2);
+  EXPECT_EQ(::GetFocus(), Window());
+  m_driver.TypeBurst(::GetFocus(), "Plan B");
+  // Enter breaks a theme's line; Escape ends the edit.
+  m_driver.PressKey(::GetFocus(), VK_ESCAPE);
+  m_driver.Pump();
+  EXPECT_EQ(m_view->m_pEditedShape, nullptr);
+  CMapObject* root = m_document->m_Drawing.GetPage(1)->GetRootGroup();
+  ASSERT_EQ(root->GetMemberCount(), 1);
+  EXPECT_EQ(root->GetMember(0)->GetText(), CString("Plan B"));
+}

@@ -294,7 +294,11 @@ void CFrameWnd::PostNcDestroy() {
   delete this;
 }
 
-void CFrameWnd::OnActivate(UINT state, CWnd*, BOOL) {
+void CFrameWnd::OnActivate(UINT state, CWnd* other, BOOL minimized) {
+  // The default takes the keyboard for the frame when nothing inside it has
+  // it (a modal dialog just closed, say), and the frame hands it on to its
+  // active view: without it the user's next keys would reach no window.
+  CWnd::OnActivate(state, other, minimized);
   if (CView* view = GetActiveView()) view->OnActivateFrame(state, this);
 }
 
