@@ -109,12 +109,37 @@ void CButtonControl::Paint(HDC dc) {
     const int box = 13;
     const int top = (rc.bottom - box) / 2;
     RECT mark{rc.left, top, rc.left + box, top + box};
-    FillRect(dc, &mark, GetSysColorBrush(m_pushed ? COLOR_BTNFACE : COLOR_WINDOW));
-    FrameRect(dc, &mark, GetSysColorBrush(COLOR_BTNSHADOW));
-    if (m_check != BST_UNCHECKED) {
-      RECT inner = mark;
-      InflateRect(&inner, -3, -3);
-      FillRect(dc, &inner, GetSysColorBrush(m_check == BST_INDETERMINATE ? COLOR_BTNSHADOW : COLOR_WINDOWTEXT));
+    HBRUSH well = GetSysColorBrush(m_pushed ? COLOR_BTNFACE : COLOR_WINDOW);
+    if (IsRadio()) {
+      // A radio button is told from a check box by its round well and dot.
+      HGDIOBJ oldPen = SelectObject(dc, CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW)));
+      HGDIOBJ oldBrush = SelectObject(dc, well);
+      Ellipse(dc, mark.left, mark.top, mark.right, mark.bottom);
+      if (m_check != BST_UNCHECKED) {
+        SelectObject(dc, GetSysColorBrush(COLOR_WINDOWTEXT));
+        DeleteObject(SelectObject(dc, CreatePen(PS_SOLID, 1, GetSysColor(COLOR_WINDOWTEXT))));
+        Ellipse(dc, mark.left + 4, mark.top + 4, mark.right - 4, mark.bottom - 4);
+      }
+      SelectObject(dc, oldBrush);
+      DeleteObject(SelectObject(dc, oldPen));
+    } else {
+      FillRect(dc, &mark, well);
+      FrameRect(dc, &mark, GetSysColorBrush(COLOR_BTNSHADOW));
+      if (m_check == BST_INDETERMINATE) {
+        RECT inner = mark;
+        InflateRect(&inner, -3, -3);
+        FillRect(dc, &inner, GetSysColorBrush(COLOR_BTNSHADOW));
+      } else if (m_check != BST_UNCHECKED) {
+        // A tick, two pixels thick: the mark users read as "on".
+        HGDIOBJ oldPen = SelectObject(dc, CreatePen(PS_SOLID, 1, GetSysColor(COLOR_WINDOWTEXT)));
+        for (int thick = 0; thick < 2; ++thick) {
+          const POINT tick[] = {{mark.left + 3, mark.top + 5 + thick},
+                                {mark.left + 5, mark.top + 7 + thick},
+                                {mark.left + 10, mark.top + 2 + thick}};
+          Polyline(dc, tick, 3);
+        }
+        DeleteObject(SelectObject(dc, oldPen));
+      }
     }
     textRect.left = mark.right + 4;
   }

@@ -152,3 +152,34 @@ TEST_F(Buttons, APlainWindowObjectOnTheButtonClassBehavesAsAButton) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Buttons, RadioButtonsShowARoundWellAndCheckBoxesATick) {
+  // The mark is 13 pixels square, centred down the left of a 20-pixel button:
+  // its box runs from (0, 3) to (13, 16).
+  struct Probe {
+    DWORD kind;
+    POINT at;
+    COLORREF expected;
+    const char* what;
+  };
+  const Probe probes[] = {
+      {BS_AUTORADIOBUTTON, {1, 4}, GetSysColor(COLOR_BTNFACE), "outside the round well"},
+      {BS_AUTORADIOBUTTON, {6, 9}, GetSysColor(COLOR_WINDOWTEXT), "the dot"},
+      {BS_AUTORADIOBUTTON, {3, 9}, GetSysColor(COLOR_WINDOW), "the well round the dot"},
+      {BS_AUTOCHECKBOX, {1, 4}, GetSysColor(COLOR_WINDOW), "the square well"},
+      {BS_AUTOCHECKBOX, {5, 10}, GetSysColor(COLOR_WINDOWTEXT), "the tick's corner"},
+      {BS_AUTOCHECKBOX, {8, 12}, GetSysColor(COLOR_WINDOW), "below the tick"},
+  };
+  for (const Probe& p : probes) {
+    SCOPED_TRACE(p.what);
+    HWND button = Make("Button", "B", p.kind, RECT{0, 0, 80, 20}, 100);
+    ASSERT_TRUE(button);
+    SendMessage(button, BM_SETCHECK, BST_CHECKED, 0);
+    EXPECT_EQ(driver.Pixel(button, p.at.x, p.at.y), p.expected);
+    DestroyWindow(button);
+  }
+}
+
+}  // namespace
