@@ -12,6 +12,7 @@
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/WindowApi.h"
 #include "platform/ui/controls/ControlClipboard.h"
+#include "platform/ui/dialogs/DialogApi.h"
 
 namespace {
 bool EditControlHeld(int key) { return (GetKeyState(key) & 0x8000) != 0; }
@@ -289,6 +290,23 @@ void CEditControl::Type(unsigned char ch) {
       return;
     case 0x1A: if (!ReadOnly()) Undo(); return;  // Ctrl+Z
     default: break;
+  }
+  // In a dialog, a multi-line edit that does not take line breaks presses the
+  // default button on Enter and closes the dialog on Escape, as a single-line
+  // one leaves to the dialog; one that takes lines keeps Escape from
+  // discarding them.
+  if (MultiLine() && !(Style() & ES_WANTRETURN) && (ch == '\r' || ch == 0x1B)) {
+    HWND parent = ::GetParent(m_hwnd);
+    const LRESULT defaultId = parent ? ::SendMessage(parent, DM_GETDEFID, 0, 0) : 0;
+    if (HIWORD(defaultId) == DC_HASDEFID) {
+      if (ch == 0x1B) {
+        ::PostMessage(parent, WM_CLOSE, 0, 0);
+      } else {
+        const int id = LOWORD(defaultId);
+        ::PostMessage(parent, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(parent, id)));
+      }
+      return;
+    }
   }
   if (ReadOnly()) return;
   if (ch == '\b') {

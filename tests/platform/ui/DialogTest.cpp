@@ -11,6 +11,7 @@
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/WindowApi.h"
 #include "platform/ui/commctrl/CommCtrl.h"
+#include "platform/ui/controls/ControlWindow.h"
 #include "platform/ui/dialogs/DialogControls.h"
 #include "platform/ui/dialogs/MessageBox.h"
 
@@ -159,6 +160,43 @@ TEST_F(DialogFixture, EnterPressesTheDefaultOrFocusedButtonAndEscapeCancels) {
       EXPECT_EQ(okStyle, BS_PUSHBUTTON) << c.name;
       EXPECT_EQ(cancelStyle, BS_DEFPUSHBUTTON) << c.name;
     }
+  }
+}
+
+TEST_F(DialogFixture, AMultiLineEditThatTakesNoLineBreaksLeavesEnterAndEscapeToTheDialog) {
+  // A read-only list of lines (the files an export wrote, say): Enter presses
+  // OK and Escape closes, as everywhere else in a dialog. One that takes line
+  // breaks keeps both, and the dialog then ends only by the OK sent after.
+  struct Case {
+    const char* name;
+    DWORD style;
+    UINT key;
+    INT_PTR expected;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"enter in a list of lines", ES_MULTILINE | ES_READONLY, VK_RETURN, IDOK, ""},
+      {"escape in a list of lines", ES_MULTILINE | ES_READONLY, VK_ESCAPE, IDCANCEL, ""},
+      {"enter where lines are typed", ES_MULTILINE | ES_WANTRETURN, VK_RETURN, IDOK, "\r\n"},
+      {"escape where lines are typed", ES_MULTILINE | ES_WANTRETURN, VK_ESCAPE, IDOK, ""},
+  };
+  for (const Case& c : cases) {
+    CSettingsDialog dialog;
+    CString typed;
+    m_driver.AnswerNext(Prompt::ModalDialog, [&](HWND window, const CString&) -> INT_PTR {
+      HWND edit = CreateWindowEx(0, "Edit", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | c.style, 5, 5, 100, 40, window,
+                                 reinterpret_cast<HMENU>(40), nullptr, nullptr);
+      SetFocus(edit);
+      m_driver.PressKey(edit, c.key);
+      m_driver.Pump();
+      typed = m_driver.WindowText(edit);
+      // Where the key did not end the dialog, OK does; where it did, this
+      // comes too late to change the answer.
+      const bool takesLines = (c.style & ES_WANTRETURN) != 0;
+      return takesLines ? IDOK : 0;
+    });
+    EXPECT_EQ(dialog.DoModal(), c.expected) << c.name;
+    EXPECT_EQ(typed, CString(c.text)) << c.name;
   }
 }
 
