@@ -275,7 +275,8 @@ void COutlineView::PasteText(const CString& text, BYTE charset) {
   // One topic a line, all of them one step. A line indented by more tabs
   // than the line before hangs under it, as Copy wrote the levels.
   CMapObjectArray added;
-  if (!operations->BeginOperation(&target, 1, true)) return;
+  CPlexarDoc* document = GetDocument();
+  document->BeginUndoStep();
   std::vector<std::pair<int, CMapObject*>> parents{{-1, target}};
   int start = 0;
   while (start <= pasted.GetLength()) {
@@ -293,7 +294,7 @@ void COutlineView::PasteText(const CString& text, BYTE charset) {
       continue;
     parents.emplace_back(depth, added[added.GetSize() - 1]);
   }
-  operations->EndOperation(1, 0, 1);
+  document->EndUndoStep();
   if (added.GetSize() == 0) return;
   SelectPastedTopics(added);
 
