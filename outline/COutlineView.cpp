@@ -199,6 +199,17 @@ ON_COMMAND(35233, OnAutoNumeration)
 ON_UPDATE_COMMAND_UI(35233, OnUpdateAutoNumeration)
 ON_COMMAND(1262, OnRemoveSymbols)
 ON_UPDATE_COMMAND_UI(1262, OnUpdateRemoveSymbols)
+// Hyperlinks and the clipboard
+ON_COMMAND(32924, OnEditHyperlink)
+ON_COMMAND(32927, OnOpenHyperlink)
+ON_UPDATE_COMMAND_UI(32924, OnUpdateHyperlink)
+ON_UPDATE_COMMAND_UI(32927, OnUpdateHyperlink)
+ON_COMMAND(57634, OnEditCopy)
+ON_COMMAND(57635, OnEditCut)
+ON_COMMAND(57637, OnEditPaste)
+ON_UPDATE_COMMAND_UI(57634, OnUpdateEditCopy)
+ON_UPDATE_COMMAND_UI(57635, OnUpdateEditCopy)
+ON_UPDATE_COMMAND_UI(57637, OnUpdateEditPaste)
 END_MESSAGE_MAP()
 
 int COutlineView::OnCreate(LPCREATESTRUCT cs) {

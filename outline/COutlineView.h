@@ -19,6 +19,10 @@
 #include "platform/ui/framework/CView.h"
 
 class CCmdUI;
+class CFile;
+class CMapObjectArray;
+struct CDoubleRect;
+class CGroupObject;
 class CGridCross;
 class CMapObject;
 class CMapOperations;
@@ -185,6 +189,42 @@ class COutlineView : public CView,
   void OnAutoNumeration();
   void OnUpdateAutoNumeration(CCmdUI* cmdUI);
 
+  // ---- hyperlinks (COutlineViewLinks.cpp) ----
+  // Hyperlink... (32924): the current row's link in the hyperlink dialog,
+  // as one map operation.
+  void OnEditHyperlink();
+  // Open (32927): follows the current row's link; the dialog without one.
+  void OnOpenHyperlink();
+  void OnUpdateHyperlink(CCmdUI* cmdUI);
+
+  // ---- the clipboard (COutlineViewClipboard.cpp) ----
+  // While a cell is edited these act on the editor's text; otherwise on
+  // the selected topics.
+  void OnEditCopy();
+  void OnEditCut();
+  void OnEditPaste();
+  void OnUpdateEditCopy(CCmdUI* cmdUI);
+  void OnUpdateEditPaste(CCmdUI* cmdUI);
+  // A new group owning clones of the selected rows' topics, each with its
+  // tree level (a collapsed row brings its whole subtree); the bounds and
+  // the last topic's page context come out. Null with nothing selected or
+  // when a clone cannot be made.
+  CGroupObject* CollectSelectedTopics(CDoubleRect* bounds, CPageContext** pageContext);
+  // The children's texts, one line each, indented by a tab per level above
+  // the smallest, "\n" between lines and none at the end.
+  static CString BuildClipboardText(CMapObject* group);
+  // Copies the selected topics as map objects, rich text and text.
+  void CopyTopics();
+  // Adds the group's branch topics at the target row; they become the
+  // selection.
+  void PasteTopicGroup(CGroupObject* group);
+  // Text into the open editor, or topics made from its lines.
+  void PasteText(const CString& text, BYTE charset);
+  // "Plexar Drawing" bytes as Paste reads them; false, with nothing
+  // pasted and an open edit left alone, when they cannot be read.
+  bool PasteNativeBytes(const void* bytes, size_t size);
+  bool PasteNativeFile(CFile* file);
+
   // ---- symbols (the symbols bar's, while the outline is active) ----
   // Adds the symbol to every selected branch topic that does not carry it.
   void AddSymbol(int symbolNumber);
@@ -218,6 +258,14 @@ class COutlineView : public CView,
   // a map operation's).
   BOOL IsUndoStepOpen() const;
   void ReleaseNoteBar();
+  // Copy's work; false, with the failure reported, when nothing went on
+  // the clipboard.
+  bool CopyTopicsToClipboard();
+  // The topic a paste adds to: the current row's, or the first topic row's
+  // when the current row is none or the header.
+  CMapObject* GetPasteTarget();
+  // Shows the pasted topics' rows and selects them, the first current.
+  void SelectPastedTopics(const CMapObjectArray& topics);
 
   CGridHolder m_Grid;
   std::unique_ptr<COutlineTextEditor> m_pTextEditor;

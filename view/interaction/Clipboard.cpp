@@ -70,22 +70,6 @@ void ReportOutOfMemory() {
   ShowOutOfMemoryMessage();
 }
 
-// Reads the stream, reporting a failure; false then, with nothing kept.
-bool ReadReported(CFile* file, CPlexarDoc* document, NativePasteTail tail, NativePasteStream& stream) {
-  try {
-    ReadNativePasteStream(file, document, tail, stream);
-    return true;
-  } catch (const std::bad_alloc&) {
-    ReportOutOfMemory();
-  } catch (const CMemoryException&) {
-    ReportOutOfMemory();
-  } catch (const CException& error) {
-    ReportFailure(error.GetErrorMessageText());
-  }
-  stream = NativePasteStream();
-  return false;
-}
-
 double DrawingScale(CPageContext* context) {
   CDrawing* drawing = context != nullptr ? context->GetDrawing() : nullptr;
   const double scale = drawing != nullptr && drawing->GetScaleCell() != nullptr ? drawing->GetScaleCell()->GetValue()
@@ -127,6 +111,21 @@ void MoveCarriedToPage(CPlexarView& view, CGroupObject& carrier, bool library, C
 }
 
 }  // namespace
+
+bool ReadNativePasteReported(CFile* file, CPlexarDoc* document, NativePasteTail tail, NativePasteStream& stream) {
+  try {
+    ReadNativePasteStream(file, document, tail, stream);
+    return true;
+  } catch (const std::bad_alloc&) {
+    ReportOutOfMemory();
+  } catch (const CMemoryException&) {
+    ReportOutOfMemory();
+  } catch (const CException& error) {
+    ReportFailure(error.GetErrorMessageText());
+  }
+  stream = NativePasteStream();
+  return false;
+}
 
 // ---- Copy and Cut ----
 
@@ -247,7 +246,7 @@ int CPlexarView::PasteNative(COleDataObject* data, const CDoublePoint& point) {
   if (file == nullptr) return 0;
   CPlexarDoc* document = GetDocument();
   NativePasteStream stream;
-  const bool read = ReadReported(file.get(), document, NativePasteTail::None, stream);
+  const bool read = ReadNativePasteReported(file.get(), document, NativePasteTail::None, stream);
   file->Close();
   file.reset();
   if (!read) return 0;
@@ -320,7 +319,7 @@ void CPlexarView::OnEditPasteInPlace() {
   CPlexarDoc* document = GetDocument();
   NativePasteStream stream;
   AfxBeginWaitCursor();
-  const bool read = ReadReported(file.get(), document, NativePasteTail::Position, stream);
+  const bool read = ReadNativePasteReported(file.get(), document, NativePasteTail::Position, stream);
   file->Close();
   file.reset();
   if (!read) {

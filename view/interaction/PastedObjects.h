@@ -12,6 +12,7 @@
 #include "objects/mapobject/CMapObject.h"
 #include "platform/base/CString.h"
 #include "platform/ui/framework/ole/COleDataObject.h"
+#include "view/interaction/NativePasteStream.h"
 
 class CPlexarDoc;
 class CPlexarView;
@@ -29,6 +30,11 @@ inline constexpr UINT kPastedStateBits =
 // block, whichever comes first, and the character set of the locale that
 // CF_LOCALE names (the user's locale without one); false without text.
 bool ReadClipboardText(COleDataObject& data, CString& text, BYTE& charset);
+
+// Reads native clipboard data as ReadNativePasteStream does; a failure is
+// reported (the out-of-memory message, or what the reader said) and leaves
+// stream empty. False then.
+bool ReadNativePasteReported(CFile* file, CPlexarDoc* document, NativePasteTail tail, NativePasteStream& stream);
 
 // Whether the data offers a picture the picture workers paste (a bitmap or
 // a metafile). Elsewhere OLE would make a static object of such data; no

@@ -481,9 +481,6 @@ class CPlexarView : public CView,
   void OnUpdateSearchInternet(CCmdUI* cmdUI);
   // The first selected non-guide entry's focus object; null when none.
   CMapObject* GetFirstLinkCandidate();
-  // Into the open undo step: a link of kind -1 stops a double click that
-  // followed the link; any other kind makes the double click follow it.
-  void RecordLinkFollowing(CMapObject* object, int kind);
 
   // ---- shape actions (ShapeActions.cpp) ----
   // Runs the n-th countable action row of the first entry's focus object

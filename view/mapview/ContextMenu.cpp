@@ -26,6 +26,7 @@
 #include "platform/ui/menus/CMenu.h"
 #include "resources/resource.h"
 #include "view/interaction/CRichEditEx.h"
+#include "view/interaction/ClipboardCopy.h"
 #include "view/mapview/CPlexarView.h"
 
 namespace {
@@ -220,10 +221,23 @@ void CPlexarView::CopySelectionAsOle(int useFocus) {
     ShowOutOfMemory();
     return;
   }
+  const CDoublePoint a = *group->GetBoundsCorner1();
+  const CDoublePoint b = *group->GetBoundsCorner2();
+  // The copies' size around the place they were taken from (at drawing
+  // scale 1), which Paste in Place puts them back to.
+  const double halfWidth = std::fabs(b.x - a.x) / 2;
+  const double halfHeight = std::fabs(b.y - a.y) / 2;
+  const RECT bounds{static_cast<LONG>(std::lround(pin.x - halfWidth)), static_cast<LONG>(std::lround(pin.y - halfHeight)),
+                    static_cast<LONG>(std::lround(pin.x + halfWidth)), static_cast<LONG>(std::lround(pin.y + halfHeight))};
+  PutGroupOnClipboard(GetDocument(), group, &bounds, CString(), CString());
+}
+
+bool PutGroupOnClipboard(CPlexarDoc* document, CGroupObject* group, const RECT* sourceRect, const CString& text,
+                         const CString& richText) {
   CVexaSrvrItem* item = nullptr;
   // Only a lack of memory is reported as one; any other failure says what
   // it was.
-  auto failed = [&](bool memory, const CString& text) {
+  auto failed = [&](bool memory, const CString& reason) {
     if (item != nullptr)
       delete item;
     else
@@ -231,30 +245,24 @@ void CPlexarView::CopySelectionAsOle(int useFocus) {
     if (memory)
       ShowOutOfMemory();
     else
-      ShowException(text);
+      ShowException(reason);
+    return false;
   };
   try {
-    item = new CVexaSrvrItem(GetDocument(), group, TRUE, CString(), CString());
-    const CDoublePoint* a = group->GetBoundsCorner1();
-    const CDoublePoint* b = group->GetBoundsCorner2();
-    // The copies' size around the place they were taken from (at drawing
-    // scale 1), which Paste in Place puts them back to.
-    const double halfWidth = std::fabs(b->x - a->x) / 2;
-    const double halfHeight = std::fabs(b->y - a->y) / 2;
-    RECT bounds{static_cast<LONG>(std::lround(pin.x - halfWidth)), static_cast<LONG>(std::lround(pin.y - halfHeight)),
-                static_cast<LONG>(std::lround(pin.x + halfWidth)), static_cast<LONG>(std::lround(pin.y + halfHeight))};
-    item->SetSourceRect(bounds);
+    item = new CVexaSrvrItem(document, group, TRUE, text, richText);
+    if (sourceRect != nullptr) item->SetSourceRect(*sourceRect);
     COleDataSource* source = item->OnGetClipboardData(TRUE, nullptr, nullptr);
     source->SetClipboard();
     source->InternalRelease();
+    return true;
   } catch (const std::bad_alloc&) {
-    failed(true, CString());
+    return failed(true, CString());
   } catch (const CMemoryException&) {
-    failed(true, CString());
+    return failed(true, CString());
   } catch (const CException& error) {
-    failed(false, error.GetErrorMessageText());
+    return failed(false, error.GetErrorMessageText());
   } catch (const std::exception& error) {
-    failed(false, error.what());
+    return failed(false, error.what());
   }
 }
 

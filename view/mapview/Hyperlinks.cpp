@@ -1,6 +1,7 @@
-// The map view's hyperlink workers (edit, open, remove) and Search the
-// Internet. Nothing stored in a document starts a program before the user
-// has seen the command and agreed: the launcher asks.
+// The hyperlink workers (edit, open, remove) the map view and the outline
+// share, and Search the Internet. Nothing stored in a document starts a
+// program before the user has seen the command and agreed: the launcher
+// asks.
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "platform/shell/Launcher.h"
 #include "resources/resource.h"
 #include "view/mapview/CPlexarView.h"
+#include "view/mapview/HyperlinkEditing.h"
 #include "view/mapview/WebSearch.h"
 #include "view/mapview/LinkTargets.h"
 
@@ -84,8 +86,94 @@ CMapObject* CPlexarView::GetFirstLinkCandidate() {
   return entry->m_pFocus != nullptr ? entry->m_pFocus : entry->m_pObject;
 }
 
-void CPlexarView::RecordLinkFollowing(CMapObject* object, int kind) {
-  CPlexarDoc* document = GetDocument();
+// ---- the shared link edit ----
+
+CHyperlinkEdit::CHyperlinkEdit(CPlexarDoc* document, CMapObject* object) : m_pDocument(document), m_pTarget(object) {
+  if (object != nullptr && object->IsBranchTopic()) {
+    m_pTopic = object;
+    if (CMapObject* figure = object->GetTextFigure()) m_pTarget = figure;
+  }
+}
+
+CHyperlinkEdit::~CHyperlinkEdit() = default;
+
+bool CHyperlinkEdit::RunDialog(CWnd* parent) {
+  if (m_pTarget == nullptr || m_pDocument == nullptr) return false;
+  m_pDialog = CreateDialogOnHeap<CHyperlinkDialog>(parent);
+  if (m_pDialog == nullptr) {
+    ShowOutOfMemory();
+    return false;
+  }
+  CDrawing* drawing = &m_pDocument->m_Drawing;
+  m_PageNames.RemoveAll();
+  for (int i = 0; i < drawing->GetPageCount(); ++i) m_PageNames.Add(m_pDocument->GetPageName(i));
+  CHyperlinkDialog* dialog = m_pDialog.get();
+  dialog->m_LinkKind = kNoLink;
+  dialog->m_InitialDir = LinkBaseFolder(m_pDocument);
+  dialog->m_BrowserPath = SettingText("PathBrowser");
+  dialog->m_SearchAddress = SettingText("InetSearcher");
+  dialog->m_PageCount = drawing->GetPageCount();
+  dialog->m_pPageNames = &m_PageNames;
+  if (m_CurrentPage >= 0) dialog->m_SelectedPage = m_CurrentPage;
+  if (const CHyperlink* link = m_pTarget->m_pHyperlink) {
+    dialog->m_LinkKind = link->m_Kind;
+    dialog->m_Target = link->m_Target;
+    if (link->m_PageId != -1) dialog->m_SelectedPage = drawing->FindPageIndex(link->m_PageId);
+    dialog->m_UseLinkPage = link->m_OpenAtPage;
+    dialog->m_LinkPageName = link->m_PageName;
+    dialog->m_AutoParse = link->m_LinkFlag;
+  }
+  return dialog->DoModal() == IDOK;
+}
+
+std::unique_ptr<CHyperlink> CHyperlinkEdit::MakeLink() {
+  if (m_pDialog == nullptr) return nullptr;
+  std::unique_ptr<CHyperlink> link;
+  try {
+    link = std::make_unique<CHyperlink>();
+  } catch (const std::bad_alloc&) {
+    ShowOutOfMemory();
+    return nullptr;
+  }
+  const CHyperlinkDialog* dialog = m_pDialog.get();
+  CDrawing* drawing = &m_pDocument->m_Drawing;
+  link->m_Kind = dialog->m_LinkKind;
+  // A new target never keeps the data of the old one.
+  link->SetTarget(dialog->m_Target);
+  link->m_LinkFlag = dialog->m_AutoParse;
+  const int page = dialog->m_SelectedPage;
+  link->m_PageId = page >= 0 && page < drawing->GetPageCount() ? drawing->GetPageId(page) : -1;
+  link->m_OpenAtPage = dialog->m_UseLinkPage;
+  link->m_PageName = dialog->m_LinkPageName;
+  return link;
+}
+
+void CHyperlinkEdit::Apply(std::unique_ptr<CHyperlink> link) {
+  if (link == nullptr || m_pTarget == nullptr) return;
+  CPlexarDoc* document = m_pDocument;
+  const int kind = link->m_Kind;
+  // The previous link now belongs to the undo record.
+  std::unique_ptr<CHyperlink> previous(m_pTarget->m_pHyperlink);
+  m_pTarget->m_pHyperlink = link.release();
+  document->AddUndoAction(std::make_unique<CUndoAction>(
+      UndoEditHyperlink, m_pTarget, std::make_unique<CHyperlinkUndoRecord>(std::move(previous))));
+  RecordLinkFollowing(document, m_pTarget, kind);
+  if (m_pTopic == nullptr) return;
+  CMapObject* symbols = m_pTopic->GetTopicBody();
+  if (symbols != nullptr && symbols != m_pTarget) {
+    auto copy = std::make_unique<CHyperlink>();
+    copy->Copy(*m_pTarget->m_pHyperlink);
+    std::unique_ptr<CHyperlink> symbolsPrevious(symbols->m_pHyperlink);
+    symbols->m_pHyperlink = copy.release();
+    document->AddUndoAction(std::make_unique<CUndoAction>(
+        UndoEditHyperlink, symbols, std::make_unique<CHyperlinkUndoRecord>(std::move(symbolsPrevious))));
+  }
+  if (m_pTopic != m_pTarget) RecordLinkFollowing(document, m_pTopic, kind);
+}
+
+bool CHyperlinkEdit::FollowsAfterwards() const { return m_pDialog != nullptr && m_pDialog->m_GoTo != 0; }
+
+void RecordLinkFollowing(CPlexarDoc* document, CMapObject* object, int kind) {
   const int oldAction = object->m_DblClickAction;
   const int oldArgument = object->m_DblClickArg;
   if (kind == kNoLink && oldAction == kFollowHyperlink) {
@@ -100,99 +188,18 @@ void CPlexarView::RecordLinkFollowing(CMapObject* object, int kind) {
   }
 }
 
-void CPlexarView::EditHyperlink(CMapObject* object) {
-  CMapObject* target = object != nullptr ? object : GetFirstLinkCandidate();
-  if (target == nullptr) return;
-  CMapObject* topic = nullptr;
-  if (target->IsBranchTopic()) {
-    topic = target;
-    if (CMapObject* figure = topic->GetTextFigure()) target = figure;
-  }
-  CPlexarDoc* document = GetDocument();
-  CDrawing* drawing = &document->m_Drawing;
-  std::unique_ptr<CHyperlinkDialog> dialog = CreateDialogOnHeap<CHyperlinkDialog>(this);
-  if (dialog == nullptr) {
-    ShowOutOfMemory();
-    return;
-  }
-  CStringArray pageNames;
-  for (int i = 0; i < drawing->GetPageCount(); ++i) pageNames.Add(document->GetPageName(i));
-  dialog->m_LinkKind = kNoLink;
-  dialog->m_InitialDir = DocumentFolder(document);
-  if (dialog->m_InitialDir.IsEmpty()) dialog->m_InitialDir = CPlexarDoc::GetLastDocumentFolder();
-  dialog->m_BrowserPath = SettingText("PathBrowser");
-  dialog->m_SearchAddress = SettingText("InetSearcher");
-  dialog->m_PageCount = drawing->GetPageCount();
-  dialog->m_pPageNames = &pageNames;
-  if (const CHyperlink* link = target->m_pHyperlink) {
-    dialog->m_LinkKind = link->m_Kind;
-    dialog->m_Target = link->m_Target;
-    if (link->m_PageId != -1) dialog->m_SelectedPage = drawing->FindPageIndex(link->m_PageId);
-    dialog->m_UseLinkPage = link->m_OpenAtPage;
-    dialog->m_LinkPageName = link->m_PageName;
-    dialog->m_AutoParse = link->m_LinkFlag;
-  }
-  if (dialog->DoModal() == IDOK) {
-    std::unique_ptr<CHyperlink> link;
-    try {
-      link = std::make_unique<CHyperlink>();
-    } catch (const std::bad_alloc&) {
-      ShowOutOfMemory();
-      dialog.reset();
-      document->RedrawAllViews(FALSE, FALSE);
-      return;
-    }
-    link->m_Kind = dialog->m_LinkKind;
-    // A new target never keeps the data of the old one.
-    link->SetTarget(dialog->m_Target);
-    link->m_LinkFlag = dialog->m_AutoParse;
-    const int page = dialog->m_SelectedPage;
-    link->m_PageId = page >= 0 && page < drawing->GetPageCount() ? drawing->GetPageId(page) : -1;
-    link->m_OpenAtPage = dialog->m_UseLinkPage;
-    link->m_PageName = dialog->m_LinkPageName;
-    const int kind = link->m_Kind;
-
-    // The previous link now belongs to the undo record.
-    std::unique_ptr<CHyperlink> previous(target->m_pHyperlink);
-    target->m_pHyperlink = link.release();
-    document->BeginUndoStep();
-    document->AddUndoAction(std::make_unique<CUndoAction>(
-        UndoEditHyperlink, target, std::make_unique<CHyperlinkUndoRecord>(std::move(previous))));
-    RecordLinkFollowing(target, kind);
-    if (topic != nullptr) {
-      CMapObject* body = topic->GetTopicBody();
-      if (body != nullptr && body != target) {
-        auto copy = std::make_unique<CHyperlink>();
-        copy->Copy(*target->m_pHyperlink);
-        std::unique_ptr<CHyperlink> bodyPrevious(body->m_pHyperlink);
-        body->m_pHyperlink = copy.release();
-        document->AddUndoAction(std::make_unique<CUndoAction>(
-            UndoEditHyperlink, body, std::make_unique<CHyperlinkUndoRecord>(std::move(bodyPrevious))));
-      }
-      if (topic != target) RecordLinkFollowing(topic, kind);
-    }
-    document->EndUndoStep();
-    if (dialog->m_GoTo != 0) OpenHyperlink(target);
-  }
-  dialog.reset();
-  document->RedrawAllViews(FALSE, FALSE);
+CString LinkBaseFolder(CPlexarDoc* document) {
+  const CString folder = DocumentFolder(document);
+  return folder.IsEmpty() ? CPlexarDoc::GetLastDocumentFolder() : folder;
 }
 
-void CPlexarView::OpenHyperlink(CMapObject* object) {
-  CMapObject* target = object != nullptr ? object : GetFirstLinkCandidate();
-  if (target == nullptr) return;
-  const CHyperlink* link = target->GetHyperlink();
-  if (link == nullptr || link->m_Kind == kNoLink) {
-    EditHyperlink(target);
-    return;
-  }
-  const CString folder = DocumentFolder(GetDocument());
+void FollowFileOrAddressLink(const CString& folder, const CHyperlink& link) {
   // Everything below works on this copy: opening never changes the link.
-  const CString text = link->m_Target;
-  switch (link->m_Kind) {
+  const CString text = link.m_Target;
+  switch (link.m_Kind) {
     case 1: {
       const CString path = ResolveLinkTarget(folder, text);
-      const CString pageName = link->m_OpenAtPage != 0 ? link->m_PageName : CString();
+      const CString pageName = link.m_OpenAtPage != 0 ? link.m_PageName : CString();
       IPlexarApplication* application = GetPlexarApplication();
       if (application != nullptr && application->OpenFileByType(path, pageName, TRUE) != nullptr) return;
       if (UpperExtension(path) != "PXD") return;
@@ -216,12 +223,42 @@ void CPlexarView::OpenHyperlink(CMapObject* object) {
       if (const int error = StartBrowser(address.c_str()); error != 0) ReportBrowserFailure(error);
       return;
     }
-    case 4:
-      GoToLinkedPage(target, 2);
-      return;
     default:
       return;
   }
+}
+
+// ---- the map view's commands ----
+
+void CPlexarView::EditHyperlink(CMapObject* object) {
+  CMapObject* picked = object != nullptr ? object : GetFirstLinkCandidate();
+  if (picked == nullptr) return;
+  CPlexarDoc* document = GetDocument();
+  CHyperlinkEdit edit(document, picked);
+  if (edit.RunDialog(this)) {
+    if (std::unique_ptr<CHyperlink> link = edit.MakeLink()) {
+      document->BeginUndoStep();
+      edit.Apply(std::move(link));
+      document->EndUndoStep();
+      if (edit.FollowsAfterwards()) OpenHyperlink(edit.GetTarget());
+    }
+  }
+  document->RedrawAllViews(FALSE, FALSE);
+}
+
+void CPlexarView::OpenHyperlink(CMapObject* object) {
+  CMapObject* target = object != nullptr ? object : GetFirstLinkCandidate();
+  if (target == nullptr) return;
+  const CHyperlink* link = target->GetHyperlink();
+  if (link == nullptr || link->m_Kind == kNoLink) {
+    EditHyperlink(target);
+    return;
+  }
+  if (link->m_Kind == 4) {
+    GoToLinkedPage(target, 2);
+    return;
+  }
+  FollowFileOrAddressLink(DocumentFolder(GetDocument()), *link);
 }
 
 void CPlexarView::RemoveHyperlink(CMapObject* object) {
@@ -244,18 +281,18 @@ void CPlexarView::RemoveHyperlink(CMapObject* object) {
   } else {
     CPlexarDoc* document = GetDocument();
     document->BeginUndoStep();
-    auto remove = [document, this](CMapObject* owner) {
+    auto remove = [document](CMapObject* owner) {
       std::unique_ptr<CHyperlink> old(owner->m_pHyperlink);
       owner->m_pHyperlink = nullptr;
       document->AddUndoAction(
           std::make_unique<CUndoAction>(UndoRemoveHyperlink, owner, std::make_unique<CHyperlinkUndoRecord>(std::move(old))));
-      RecordLinkFollowing(owner, kNoLink);
+      RecordLinkFollowing(document, owner, kNoLink);
     };
     remove(target);
     if (topic != nullptr) {
       CMapObject* body = topic->GetTopicBody();
       if (body != nullptr && body != target && body->m_pHyperlink != nullptr) remove(body);
-      if (topic != target) RecordLinkFollowing(topic, kNoLink);
+      if (topic != target) RecordLinkFollowing(document, topic, kNoLink);
     }
     document->EndUndoStep();
     ShowPrompt(LoadText(IDS_HYPERLINK_REMOVED), LoadText(IDS_HYPERLINK), MB_OK | MB_ICONASTERISK);
