@@ -199,6 +199,8 @@ class CPowerPointImporter {
   CMapObject* ReadMasterShape(std::uint32_t length);
   void ReadShapeClientData(std::uint32_t length, CMapObject* object, int& placeholderKind);
   void ReadInteractiveInfo(std::uint32_t length, CMapObject* object);
+  // An AnimationInfo container's effect, which the map has no use for.
+  void ReadAnimationInfo(std::uint32_t length, CMapObject* object);
   void ApplyInteractiveInfo(const CPptInteractiveInfoAtom& atom, CMapObject* object, const CString& text);
   void ReadHyperlinks(const class CPropertySetReader& reader);
   void ReadHyperlinkIds(std::uint32_t length);
