@@ -16,6 +16,7 @@
 class CFileStream;
 class CMapObject;
 class CMapPage;
+class CPageContext;
 class CPlexarDoc;
 class CPlexarView;
 class SvStorage;
@@ -168,6 +169,13 @@ class CPowerPointImporter {
   void PrescanShape(bool& hasPlaceholder, bool& hasPictureFill, std::uint32_t length);
   void PlaceInGroup(CMapObject* object, CMapObject* group, int index);
   void ResetShapeCells(CMapObject* object);
+  // Reports the frame cells an anchor wrote as changed, so that the object
+  // and what depends on it follow them; without a page context (no window)
+  // the object carries out its own pending updates.
+  void CommitCells(CPageContext* context, CMapObject* object);
+  // The anchor's size where the object did not take it (a master whose
+  // size follows its text), in one batch edit.
+  void KeepAnchorSize(CPageContext* context, CMapObject* object, int width, int height);
   void ReadShapeProperties(std::uint32_t length, CMapObject* object, int count);
   void ApplyFillProperty(CMapObject* object, std::uint16_t id, std::uint32_t value, bool onChild, int& fillFlags);
   void ApplyLineProperty(CMapObject* object, std::uint16_t id, std::uint32_t value);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/BatchEditScope.h"
 #include "core/CMapPage.h"
 #include "core/CPageContext.h"
 #include "document/CPlexarDoc.h"
@@ -94,6 +95,15 @@ CShapeObject* AsShape(CMapObject* object) { return dynamic_cast<CShapeObject*>(o
 
 void SetByte(CByteCell& cell, int value) {
   if (!IsGuarded(cell)) cell.SetValue(static_cast<BYTE>(value));
+}
+
+// A copy of a master holds the master's outline at the master's size; it
+// is bound now, at that size, so that its rows and text box follow the
+// size the anchor gives it, as a master dropped from the library does.
+void BindCopyAtMasterSize(CMapObject* copy, CMapObject* group) {
+  CPageContext* const current = CPageContext::GetCurrent();
+  copy->BindToPage(group != nullptr ? group->GetPageContext() : nullptr, nullptr);
+  CPageContext::SetCurrent(current);
 }
 
 void BindHalf(CCell& pin, CCell& size) {
@@ -198,6 +208,68 @@ void CPowerPointImporter::ResetShapeCells(CMapObject* object) {
   object->m_LineEndSize = 2;
 }
 
+void CPowerPointImporter::CommitCells(CPageContext* context, CMapObject* object) {
+  if (object == nullptr) return;
+  CShapeCellBlock& c = *object->GetTransformCells();
+  std::vector<CCell*> changed = {&c.Width, &c.Height, &c.OriginX, &c.OriginY, &c.LocPinX, &c.LocPinY};
+  // The object's page is not bound yet, so no registry carries the new
+  // frame to the cells that follow it (text box, outline rows, pins): they
+  // are worked out here, a few rounds for the chains among them, or the
+  // object would be drawn by its first, default frame.
+  std::vector<CCell*> cells;
+  object->CollectCells(cells);
+  for (int round = 0; round < 3; ++round) {
+    bool moved = false;
+    for (CCell* cell : cells) {
+      if (cell->HasNoCompiledFormula() || cell->HasKind(CellPlainValue)) continue;
+      const double before = cell->GetDouble();
+      cell->ForceEvaluate();
+      if (cell->GetDouble() == before) continue;
+      moved = true;
+      if (std::find(changed.begin(), changed.end(), cell) == changed.end()) changed.push_back(cell);
+    }
+    if (!moved) break;
+  }
+  if (context == nullptr) {
+    for (CCell* cell : changed) object->MarkCellChanged(cell);
+    object->ApplyPendingUpdates();
+    return;
+  }
+  CBatchEditScope batch(context);
+  for (CCell* cell : changed) {
+    context->CellChanged(cell, object);
+    object->MarkCellChanged(cell);
+  }
+  batch.End();
+}
+
+void CPowerPointImporter::KeepAnchorSize(CPageContext* context, CMapObject* object, int width, int height) {
+  CShapeCellBlock& c = *object->GetTransformCells();
+  const auto right = static_cast<std::int32_t>(m_ShapeProperties[0x142]);
+  const auto bottom = static_cast<std::int32_t>(m_ShapeProperties[0x143]);
+  std::vector<CCell*> changed;
+  if (right != -1 && right != width && !IsGuarded(c.Width)) {
+    c.Width.SetDouble(width);
+    changed.push_back(&c.Width);
+  }
+  if (bottom != -1 && bottom != height && !IsGuarded(c.Height)) {
+    c.Height.SetDouble(height);
+    changed.push_back(&c.Height);
+  }
+  if (changed.empty()) return;
+  if (context == nullptr) {
+    for (CCell* cell : changed) object->MarkCellChanged(cell);
+    object->ApplyPendingUpdates();
+    return;
+  }
+  CBatchEditScope batch(context);
+  for (CCell* cell : changed) {
+    context->CellChanged(cell, object);
+    object->MarkCellChanged(cell);
+  }
+  batch.End();
+}
+
 void CPowerPointImporter::ReadGroup(std::uint32_t length, CMapObject* group, int offsetX, int offsetY, bool nested,
                                     int depth) {
   CBinaryStream& stream = *m_pDocumentStream;
@@ -259,6 +331,7 @@ void CPowerPointImporter::ReadGroup(std::uint32_t length, CMapObject* group, int
   // A child anchor lies in the parent group's coordinates.
   SetUnlessGuarded(c.OriginX, anchor.left + width / 2 - (childAnchor ? parentX : 0));
   SetUnlessGuarded(c.OriginY, anchor.top + height / 2 - (childAnchor ? parentY : 0));
+  if (CMapObject* owner = target->GetOwningGroup()) CommitCells(owner->GetPageContext(), target);
 }
 
 void CPowerPointImporter::PrescanShape(bool& hasPlaceholder, bool& hasPictureFill, std::uint32_t length) {
@@ -352,6 +425,15 @@ void CPowerPointImporter::ReadShape(std::uint32_t length, CMapObject* group, int
       offsetX = rect.left;
       offsetY = rect.top;
     }
+    CPageContext* context = group != nullptr ? group->GetPageContext() : nullptr;
+    CommitCells(context, object);
+    // A master whose size follows its text may have left the anchor's
+    // size in the commit; the shape keeps the size it was drawn at.
+    const CShapeCellBlock& c = *object->GetTransformCells();
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    if (!child && (c.Width.GetValue() != width || c.Height.GetValue() != height))
+      KeepAnchorSize(context, object, width, height);
   };
 
   WalkChildren(stream, end, [&](const CPptRecordHeader& header) {
@@ -404,6 +486,7 @@ void CPowerPointImporter::ReadShape(std::uint32_t length, CMapObject* group, int
           }
           if (master == nullptr && fromPlaceholder == nullptr) break;
           object = fromPlaceholder != nullptr ? fromPlaceholder.release() : master->Clone();
+          BindCopyAtMasterSize(object, group);
           if (CShapeObject* shape = AsShape(object); shape != nullptr && shape->m_TextBlock != nullptr) {
             SetByte(shape->m_TextBlock->VerticalAlign, 0);
             if (fromPlaceholder == nullptr) ApplyMasterStyle(object, 4);
@@ -445,8 +528,11 @@ void CPowerPointImporter::ReadShape(std::uint32_t length, CMapObject* group, int
             SetUnlessGuarded(c.Height, height);
             SetUnlessGuarded(c.OriginX, width / 2);
             SetUnlessGuarded(c.OriginY, height / 2);
+            SetUnlessGuarded(c.LocPinX, width / 2);
+            SetUnlessGuarded(c.LocPinY, height / 2);
             BindHalf(c.LocPinX, c.Width);
             BindHalf(c.LocPinY, c.Height);
+            CommitCells(group != nullptr ? group->GetPageContext() : nullptr, object);
             if (object->m_FillPattern == 1) {
               m_pDocument->m_BackgroundColor =
                   m_pDocument->m_Drawing.GetPaletteColor(object->FillForegnd.GetValue()) & 0xFFFFFF;

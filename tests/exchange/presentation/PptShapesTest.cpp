@@ -2,6 +2,7 @@
 // their property tables, freeform outlines, texts, groups and their depth.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -142,6 +143,35 @@ TEST_F(PptShapes, RotationsAndFlipsSetTheAngle) {
                  ppt::ClientAnchor(0, 0, 576, 576)})});
     ASSERT_EQ(root->GetMemberCount(), 1);
     EXPECT_NEAR(root->GetMember(0)->GetTransformCells()->Angle.GetValue(), c.angle, 1e-9) << c.rotation;
+  }
+}
+
+TEST_F(PptShapes, LibraryCopiesDrawAtTheirAnchorNotAtTheMastersSize) {
+  // A rectangle and a text box: the outline rows, the text box and the
+  // offsets the shape is drawn by follow the anchor, as they do once the
+  // page is laid out in a window.
+  for (int type : {1, 202}) {
+    Fresh();
+    CGroupObject* root = ImportSlide({Container(
+        0xF004, {ppt::ShapeAtom(static_cast<std::uint16_t>(type), kHasType), ppt::Properties({{0x1C0, 0}}),
+                 ppt::ClientAnchor(1152, 576, 1728, 2304)})});
+    ASSERT_EQ(root->GetMemberCount(), 1) << type;
+    auto* shape = dynamic_cast<CShapeObject*>(root->GetMember(0));
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->GetTransformCells()->Width.GetValue(), 508) << type;
+    ASSERT_NE(shape->m_TextBlock, nullptr);
+    EXPECT_DOUBLE_EQ(shape->m_TextBlock->TextWidth.GetValue(), 508) << type;
+    EXPECT_DOUBLE_EQ(shape->m_TextBlock->TextHeight.GetValue(), 508) << type;
+    double right = 0.0;
+    for (int k = 0; k < shape->m_Sections.GetSize(); ++k)
+      for (int r = 0; r < shape->m_Sections[k]->GetRowCount(); ++r)
+        right = std::max(right, shape->m_Sections[k]->GetRow(r)->X.GetValue());
+    EXPECT_NEAR(right, 508, 0.5) << type;
+    // The top-left corner lies at the anchor's left and top: 253, 507.
+    CDoublePoint corner;
+    shape->LocalToWorld(&corner, CDoublePoint(0, 0));
+    EXPECT_NEAR(corner.x, 253, 0.5) << type;
+    EXPECT_NEAR(corner.y, 507, 0.5) << type;
   }
 }
 
