@@ -74,6 +74,15 @@ struct AnchorRect {
   int left = 0, top = 0, right = 0, bottom = 0;
 };
 
+// An anchor whose right lies left of its left (or bottom above its top)
+// names the same box; taken as it stands it would give a negative size,
+// which a picture draws as a black block.
+AnchorRect Normalised(AnchorRect r) {
+  if (r.right < r.left) std::swap(r.left, r.right);
+  if (r.bottom < r.top) std::swap(r.top, r.bottom);
+  return r;
+}
+
 // Turns a rectangle a quarter turn back about its centre, so that a shape
 // standing on its side takes its own width and height.
 AnchorRect QuarterTurned(const AnchorRect& r) {
@@ -316,6 +325,7 @@ void CPowerPointImporter::ReadGroup(std::uint32_t length, CMapObject* group, int
     return true;
   });
   if (!nested || !anchored) return;
+  anchor = Normalised(anchor);
   if (IsTurned(target->GetTransformCells()->Angle.GetValue())) anchor = QuarterTurned(anchor);
   for (int i = 0; i < target->GetMemberCount(); ++i) {
     target->GetMember(i)->MakeSizeRelativeToGroup();
@@ -419,6 +429,7 @@ void CPowerPointImporter::ReadShape(std::uint32_t length, CMapObject* group, int
   auto anchorObject = [&](AnchorRect rect, bool child) {
     if (object == nullptr) return;
     if (groupRecord) rect = groupRect;
+    rect = Normalised(rect);
     if (IsTurned(object->GetTransformCells()->Angle.GetValue())) rect = QuarterTurned(rect);
     PlaceByAnchor(object, rect, child ? offsetX : 0, child ? offsetY : 0);
     if (groupRecord) {

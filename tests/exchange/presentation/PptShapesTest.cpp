@@ -390,6 +390,21 @@ int ImportPictureFrame(const std::string& path, CPlexarDoc& document, const Byte
   return root->GetMemberCount();
 }
 
+TEST_F(PptShapes, AnAnchorWithItsSidesSwappedPlacesThePictureAtItsSize) {
+  // Left 1152 and right 0, top 576 and bottom 0: the box of 1152 x 576
+  // master units all the same, not a negative size drawn black.
+  const Bytes frame = Container(0xF004, {ppt::ShapeAtom(75, kHasType), ppt::Properties({{0x4104, 1}}),
+                                         ppt::ClientAnchor(576, 1152, 0, 0)});
+  CMapObject* placed = nullptr;
+  ASSERT_EQ(ImportPictureFrame(m_folder + "/Swapped.ppt", *m_document, DibRecord(SmallDib()), &placed, &frame), 1);
+  ASSERT_NE(dynamic_cast<CRasterPictureObject*>(placed), nullptr);
+  const CShapeCellBlock& c = *placed->GetTransformCells();
+  EXPECT_EQ(c.Width.GetValue(), 507);
+  EXPECT_EQ(c.Height.GetValue(), 253);
+  EXPECT_EQ(c.OriginX.GetValue(), 253);
+  EXPECT_EQ(c.OriginY.GetValue(), 126);
+}
+
 // A small recorded metafile: a filled rectangle in a frame of 1 x 1 cm.
 std::vector<BYTE> RecordedEmf() {
   const RECT frame{0, 0, 1000, 1000};
