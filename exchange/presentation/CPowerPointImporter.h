@@ -169,6 +169,8 @@ class CPowerPointImporter {
   void PrescanShape(bool& hasPlaceholder, bool& hasPictureFill, std::uint32_t length);
   void PlaceInGroup(CMapObject* object, CMapObject* group, int index);
   void ResetShapeCells(CMapObject* object);
+  // New ids, of the page being read, for a group's members at every depth.
+  void RenumberMembers(CMapObject* group);
   // Reports the frame cells an anchor wrote as changed, so that the object
   // and what depends on it follow them; without a page context (no window)
   // the object carries out its own pending updates.

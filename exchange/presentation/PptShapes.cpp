@@ -211,6 +211,15 @@ void CPowerPointImporter::PlaceInGroup(CMapObject* object, CMapObject* group, in
   object->SetLayer(0, false, true);
 }
 
+void CPowerPointImporter::RenumberMembers(CMapObject* group) {
+  if (m_pPageBeingRead == nullptr) return;
+  for (int i = 0; i < group->GetMemberCount(); ++i) {
+    CMapObject* member = group->GetMember(i);
+    member->SetObjectId(m_pPageBeingRead->NewObjectId());
+    if (member->GetType() == 1) RenumberMembers(member);
+  }
+}
+
 void CPowerPointImporter::ResetShapeCells(CMapObject* object) {
   SetByte(object->FillForegnd, 0);
   object->m_LineColor = 1;
@@ -498,6 +507,14 @@ void CPowerPointImporter::ReadShape(std::uint32_t length, CMapObject* group, int
           if (master == nullptr && fromPlaceholder == nullptr) break;
           object = fromPlaceholder != nullptr ? fromPlaceholder.release() : master->Clone();
           BindCopyAtMasterSize(object, group);
+          // The library's fonts come into the document with the copy, before
+          // the presentation's own styles name document fonts on it (a
+          // placeholder's copy was merged as the master's shape already).
+          if (fromPlaceholder == nullptr) {
+            CMapObjectArray copied;
+            copied.Add(object);
+            m_pDocument->MergeFonts(copied, GetPptShapeLibrary());
+          }
           if (CShapeObject* shape = AsShape(object); shape != nullptr && shape->m_TextBlock != nullptr) {
             SetByte(shape->m_TextBlock->VerticalAlign, 0);
             if (fromPlaceholder == nullptr) ApplyMasterStyle(object, 4);
@@ -598,6 +615,11 @@ void CPowerPointImporter::ReadShape(std::uint32_t length, CMapObject* group, int
     if (flipH && !IsGuarded(c.FlipX)) c.FlipX.SetDouble(1.0);
     if (flipV && !IsGuarded(c.FlipY)) c.FlipY.SetDouble(1.0);
     if (flipH != flipV) SetUnlessGuarded(c.Angle, 2 * kPi - c.Angle.GetValue());
+  }
+  if (object != nullptr && object != enclosing && unplaced == nullptr) {
+    // A group copied from a master brings its members' ids from the master.
+    if (object->GetType() == 1) RenumberMembers(object);
+    object->UpdateHandleState();
   }
   // A master placeholder that is a shape is kept for the slides' shapes
   // that name it; anything else is dropped.

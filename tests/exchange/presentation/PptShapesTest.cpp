@@ -10,6 +10,9 @@
 #include <string>
 
 #include "core/CMapPage.h"
+#include "core/CCharRun.h"
+#include "core/CFontTable.h"
+#include "core/CFontMap.h"
 #include "core/PatternBrushes.h"
 #include "document/CPlexarDoc.h"
 #include "exchange/officedrawing/CBlipStore.h"
@@ -173,6 +176,31 @@ TEST_F(PptShapes, LibraryCopiesDrawAtTheirAnchorNotAtTheMastersSize) {
     EXPECT_NEAR(corner.x, 253, 0.5) << type;
     EXPECT_NEAR(corner.y, 507, 0.5) << type;
   }
+}
+
+TEST_F(PptShapes, ACopysTextKeepsTheLibrarysFaceInTheDocumentsFontTable) {
+  auto* master = dynamic_cast<CShapeObject*>(GetPptShapeMaster(202));
+  ASSERT_NE(master, nullptr);
+  ASSERT_NE(master->m_TextBlock->GetCharRun(0), nullptr);
+  const int libraryId = master->m_TextBlock->GetCharRun(0)->Font.GetValue();
+  const CFontMap* library = GetPptShapeLibrary();
+  const CFontEntry* face = nullptr;
+  for (int i = 0; i < library->GetCount(); ++i)
+    if (library->GetAt(i)->m_Id == libraryId) face = &library->GetAt(i)->m_Font;
+  ASSERT_NE(face, nullptr);
+  // The document holds another face where the library has the master's.
+  CFontTable& fonts = m_document->m_Drawing.GetFontTable();
+  while (fonts.GetCount() <= libraryId) fonts.Add(CFontEntry("Courier New", 0, 0));
+  fonts.GetAt(libraryId)->Set("Courier New", 0, 0);
+
+  CGroupObject* root = ImportSlide({Container(
+      0xF004, {ppt::ShapeAtom(202, kHasType), ppt::ClientAnchor(0, 0, 576, 576)})});
+  ASSERT_EQ(root->GetMemberCount(), 1);
+  auto* copy = dynamic_cast<CShapeObject*>(root->GetMember(0));
+  ASSERT_NE(copy, nullptr);
+  const CFontEntry* used = fonts.GetAt(copy->m_TextBlock->GetCharRun(0)->Font.GetValue());
+  ASSERT_NE(used, nullptr);
+  EXPECT_TRUE(used->IsSame(*face));
 }
 
 // The vertices and segments of a closed rectangle over the shape's
