@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/CMapPage.h"
 #include "core/CCharRun.h"
@@ -201,6 +202,45 @@ TEST_F(PptShapes, ACopysTextKeepsTheLibrarysFaceInTheDocumentsFontTable) {
   const CFontEntry* used = fonts.GetAt(copy->m_TextBlock->GetCharRun(0)->Font.GetValue());
   ASSERT_NE(used, nullptr);
   EXPECT_TRUE(used->IsSame(*face));
+}
+
+// The texts of a page's shapes in drawing order, groups walked through.
+std::vector<std::string> PptShapesPageTexts(CMapObject* object) {
+  std::vector<std::string> texts;
+  std::function<void(CMapObject*)> walk = [&](CMapObject* at) {
+    if (auto* shape = dynamic_cast<CShapeObject*>(at); shape != nullptr && shape->m_TextBlock != nullptr &&
+                                                       !shape->m_TextBlock->GetText().IsEmpty())
+      texts.emplace_back(shape->m_TextBlock->GetText().c_str());
+    for (int i = 0; i < at->GetMemberCount(); ++i) walk(at->GetMember(i));
+  };
+  walk(object);
+  return texts;
+}
+
+TEST_F(PptShapes, APresentationWrittenByLibreOfficeBecomesPagesWithItsTextsAndNotes) {
+  std::vector<std::string> files = {treepaths::TestData() + "/presentations/bullets.ppt"};
+  // A fresh conversion of the source, when the converter is at hand.
+  if (std::system("command -v soffice >/dev/null 2>&1") == 0) {
+    const std::string command = "cd '" + m_folder + "' && HOME='" + m_folder + "' soffice --headless --convert-to ppt '" +
+                                treepaths::TestData() + "/presentations/bullets.fodp' >/dev/null 2>&1";
+    if (std::system(command.c_str()) == 0 && fs::exists(m_folder + "/bullets.ppt"))
+      files.push_back(m_folder + "/bullets.ppt");
+  }
+  for (const std::string& file : files) {
+    Fresh();
+    {
+      CPowerPointImporter importer(m_document.get(), file.c_str());
+      ASSERT_TRUE(importer.Run()) << file;
+    }
+    ASSERT_EQ(m_document->m_Drawing.GetPageCount(), 2) << file;
+    EXPECT_EQ(PptShapesPageTexts(m_document->m_Drawing.GetPage(0)->GetRootGroup()),
+              (std::vector<std::string>{"Project plan", "Research\n\tInterviews\n\tSurvey\nDesign",
+                                        "Speakers Notes:\nAsk about the budget first."}))
+        << file;
+    EXPECT_EQ(PptShapesPageTexts(m_document->m_Drawing.GetPage(1)->GetRootGroup()),
+              (std::vector<std::string>{"Release", "Beta\n\tTen testers\nLaunch"}))
+        << file;
+  }
 }
 
 // The vertices and segments of a closed rectangle over the shape's
