@@ -240,6 +240,9 @@ class CPowerPointImporter {
   bool m_SchemeRead = false;
   bool m_HasShapeType = false;
   bool m_IsTextEffectShape = false;
+  // The shape being read is of type 0, a copy of the library's rectangle
+  // until its own outline is read.
+  bool m_OutlineReplacesMaster = false;
   int m_PaletteUsed = 0;
 
   const CPptColorScheme* m_pColorScheme = nullptr;

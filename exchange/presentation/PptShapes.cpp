@@ -424,6 +424,7 @@ void CPowerPointImporter::ReadShape(std::uint32_t length, CMapObject* group, int
   const bool masterPlaceholder = (m_ReadingMasters || m_ReadingMainMaster) && hasPlaceholder;
   m_HasShapeType = false;
   m_IsTextEffectShape = false;
+  m_OutlineReplacesMaster = false;
   CMapObject* object = nullptr;
   std::unique_ptr<CMapObject> unplaced;
   bool groupRecord = false;
@@ -478,6 +479,7 @@ void CPowerPointImporter::ReadShape(std::uint32_t length, CMapObject* group, int
         if ((flags & kShapeHasType) != 0) {
           m_HasShapeType = true;
           m_IsTextEffectShape = type >= 136 && type <= 175;
+          m_OutlineReplacesMaster = type == 0;
           if (type == 75 || (type == 1 && hasPictureFill)) {
             // A picture that cannot be read makes nothing of the shape.
             object = ReadPicture(static_cast<std::uint32_t>(end - stream.Tell()));
@@ -914,7 +916,10 @@ void CPowerPointImporter::ReadCustomGeometry(CMapObject* object, std::uint32_t& 
   }
 
   auto section = std::make_unique<CGeometrySection>(object);
-  const int sectionIndex = shape->m_Sections.GetSize();
+  // A shape of type 0 has no preset outline: its own takes the place of the
+  // library's stand-in rectangle, which would otherwise frame it.
+  const bool replace = m_OutlineReplacesMaster;
+  const int sectionIndex = replace ? 0 : shape->m_Sections.GetSize();
   auto setPoint = [&](CCell* xCell, CCell* yCell, const std::pair<std::int64_t, std::int64_t>& p) {
     if (xCell == nullptr || yCell == nullptr) return;
     if (!IsGuarded(*xCell)) xCell->SetDouble(static_cast<double>(p.first));
@@ -975,6 +980,10 @@ void CPowerPointImporter::ReadCustomGeometry(CMapObject* object, std::uint32_t& 
   // What a damaged list described up to its fault is kept; a list that
   // gave no row leaves the shape as it was.
   if (section->GetRowCount() > 0) {
+    if (replace) {
+      shape->DeleteAllSections();
+      m_OutlineReplacesMaster = false;
+    }
     shape->m_Sections.Add(section.release());
     if (CTextBlock* text = shape->m_TextBlock) {
       if (text->m_Character.GetSize() == 0) {

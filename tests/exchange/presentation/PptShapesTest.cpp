@@ -279,6 +279,24 @@ TEST_F(PptShapes, AFreeformBecomesRowsProportionalToItsSizeTheRightWayUp) {
   EXPECT_NEAR(third->GetCell(1)->GetDouble(), 9525, 1e-6);
 }
 
+TEST_F(PptShapes, AFreeformOfTypeZeroDrawsItsOwnOutlineOnly) {
+  // Type 0 with the has-type flag is how freeforms are usually written: the
+  // library's rectangle stands in for it until its path is read.
+  CGroupObject* root = ImportSlide({Container(
+      0xF004, {ppt::ShapeAtom(0, kHasType), RectanglePath(), ppt::ClientAnchor(0, 0, 1152, 576)})});
+  ASSERT_EQ(root->GetMemberCount(), 1);
+  auto* shape = dynamic_cast<CShapeObject*>(root->GetMember(0));
+  ASSERT_NE(shape, nullptr);
+  ASSERT_EQ(shape->m_Sections.GetSize(), 1);
+  EXPECT_EQ(shape->m_Sections[0]->GetRowCount(), 4) << "a start and three lines";
+  // Without a path the stand-in stays.
+  Fresh();
+  root = ImportSlide({Container(0xF004, {ppt::ShapeAtom(0, kHasType), ppt::ClientAnchor(0, 0, 1152, 576)})});
+  ASSERT_EQ(root->GetMemberCount(), 1);
+  EXPECT_EQ(dynamic_cast<CShapeObject*>(root->GetMember(0))->m_Sections.GetSize(),
+            dynamic_cast<CShapeObject*>(GetPptShapeMaster(0))->m_Sections.GetSize());
+}
+
 TEST_F(PptShapes, DamagedSegmentListsEndTheOutlineAtTheirFault) {
   const struct {
     const char* name;
