@@ -350,6 +350,10 @@ BOOL CPlexarApp::OpenCommandLineFile(LPCTSTR path) {
     // The shell hands XML documents to the program too: they open as File
     // Open opens them.
     OpenFileByType(path, nullptr, TRUE);
+  } else if (extension == "PPT") {
+    // A presentation handed over by the shell is imported as File Open
+    // imports it.
+    ImportPresentationFile(path);
   } else {
     ShowPrompt(LoadText(IDS_NOT_A_PLEXAR_FILE), LoadText(IDS_OPEN_CAPTION), MB_OK | MB_ICONEXCLAMATION);
   }

@@ -16,6 +16,7 @@
 class CFileStream;
 class CMapObject;
 class CMapPage;
+class CPageContext;
 class CPlexarDoc;
 class CPlexarView;
 class SvStorage;
@@ -168,6 +169,15 @@ class CPowerPointImporter {
   void PrescanShape(bool& hasPlaceholder, bool& hasPictureFill, std::uint32_t length);
   void PlaceInGroup(CMapObject* object, CMapObject* group, int index);
   void ResetShapeCells(CMapObject* object);
+  // New ids, of the page being read, for a group's members at every depth.
+  void RenumberMembers(CMapObject* group);
+  // Reports the frame cells an anchor wrote as changed, so that the object
+  // and what depends on it follow them; without a page context (no window)
+  // the object carries out its own pending updates.
+  void CommitCells(CPageContext* context, CMapObject* object);
+  // The anchor's size where the object did not take it (a master whose
+  // size follows its text), in one batch edit.
+  void KeepAnchorSize(CPageContext* context, CMapObject* object, int width, int height);
   void ReadShapeProperties(std::uint32_t length, CMapObject* object, int count);
   void ApplyFillProperty(CMapObject* object, std::uint16_t id, std::uint32_t value, bool onChild, int& fillFlags);
   void ApplyLineProperty(CMapObject* object, std::uint16_t id, std::uint32_t value);
@@ -199,6 +209,8 @@ class CPowerPointImporter {
   CMapObject* ReadMasterShape(std::uint32_t length);
   void ReadShapeClientData(std::uint32_t length, CMapObject* object, int& placeholderKind);
   void ReadInteractiveInfo(std::uint32_t length, CMapObject* object);
+  // An AnimationInfo container's effect, which the map has no use for.
+  void ReadAnimationInfo(std::uint32_t length, CMapObject* object);
   void ApplyInteractiveInfo(const CPptInteractiveInfoAtom& atom, CMapObject* object, const CString& text);
   void ReadHyperlinks(const class CPropertySetReader& reader);
   void ReadHyperlinkIds(std::uint32_t length);
@@ -228,6 +240,9 @@ class CPowerPointImporter {
   bool m_SchemeRead = false;
   bool m_HasShapeType = false;
   bool m_IsTextEffectShape = false;
+  // The shape being read is of type 0, a copy of the library's rectangle
+  // until its own outline is read.
+  bool m_OutlineReplacesMaster = false;
   int m_PaletteUsed = 0;
 
   const CPptColorScheme* m_pColorScheme = nullptr;

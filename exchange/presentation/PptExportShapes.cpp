@@ -305,7 +305,9 @@ void CPowerPointExporter::WriteShape(CShapeIdList& ids, CMapObject* object, cons
       table.SetShapeAngle(grouped ? 0.0 : angle);
       table.AddGeometry(object, anchor, 0, 0);
     }
-    table.AddLineAndFill(object, palette, 256, nullptr, false);
+    // A lead without geometry only holds the group's extent: the map draws
+    // nothing of it, so neither does the file.
+    table.AddLineAndFill(object, palette, 256, nullptr, withoutGeometry);
     table.Write(m_Document, 3);
     w.WriteChildAnchor(anchor);
     WriteClientData(info.get());

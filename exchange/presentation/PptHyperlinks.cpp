@@ -22,6 +22,8 @@ constexpr std::uint16_t kCStringAtom = 4026;
 constexpr std::uint16_t kExHyperlink = 4055;
 constexpr std::uint16_t kExHyperlinkAtom = 4051;
 constexpr std::uint16_t kClientPlaceholderAtom = 3011;
+constexpr std::uint16_t kAnimationInfo = 4116;
+constexpr std::uint16_t kAnimationInfoAtom = 4081;
 constexpr int kLinkProgram = 2;
 constexpr int kLinkInternet = 3;
 constexpr int kLinkPage = 4;
@@ -90,7 +92,20 @@ void CPowerPointImporter::ReadShapeClientData(std::uint32_t length, CMapObject* 
       placeholderKind = kind;
     } else if (header.type == kInteractiveInfo && header.instance == 0 && object != nullptr) {
       ReadInteractiveInfo(header.length, object);
+    } else if (header.type == kAnimationInfo) {
+      ReadAnimationInfo(header.length, object);
     }
+    return true;
+  });
+}
+
+void CPowerPointImporter::ReadAnimationInfo(std::uint32_t length, CMapObject* /*object*/) {
+  // A map has no slide show to build effects in: the atom is read past
+  // and dropped, as is everything else the container holds.
+  CBinaryStream& stream = *m_pDocumentStream;
+  const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{stream.Tell()} + length, m_FirstPass.m_StreamSize);
+  WalkChildren(stream, end, [&](const CPptRecordHeader& header) {
+    if (header.type == kAnimationInfoAtom) stream.Seek(static_cast<std::uint32_t>(header.End()));
     return true;
   });
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/BatchEditScope.h"
 #include "core/CMapPage.h"
 #include "core/CPageContext.h"
 #include "document/CPlexarDoc.h"
@@ -73,6 +74,15 @@ struct AnchorRect {
   int left = 0, top = 0, right = 0, bottom = 0;
 };
 
+// An anchor whose right lies left of its left (or bottom above its top)
+// names the same box; taken as it stands it would give a negative size,
+// which a picture draws as a black block.
+AnchorRect Normalised(AnchorRect r) {
+  if (r.right < r.left) std::swap(r.left, r.right);
+  if (r.bottom < r.top) std::swap(r.top, r.bottom);
+  return r;
+}
+
 // Turns a rectangle a quarter turn back about its centre, so that a shape
 // standing on its side takes its own width and height.
 AnchorRect QuarterTurned(const AnchorRect& r) {
@@ -94,6 +104,15 @@ CShapeObject* AsShape(CMapObject* object) { return dynamic_cast<CShapeObject*>(o
 
 void SetByte(CByteCell& cell, int value) {
   if (!IsGuarded(cell)) cell.SetValue(static_cast<BYTE>(value));
+}
+
+// A copy of a master holds the master's outline at the master's size; it
+// is bound now, at that size, so that its rows and text box follow the
+// size the anchor gives it, as a master dropped from the library does.
+void BindCopyAtMasterSize(CMapObject* copy, CMapObject* group) {
+  CPageContext* const current = CPageContext::GetCurrent();
+  copy->BindToPage(group != nullptr ? group->GetPageContext() : nullptr, nullptr);
+  CPageContext::SetCurrent(current);
 }
 
 void BindHalf(CCell& pin, CCell& size) {
@@ -192,10 +211,81 @@ void CPowerPointImporter::PlaceInGroup(CMapObject* object, CMapObject* group, in
   object->SetLayer(0, false, true);
 }
 
+void CPowerPointImporter::RenumberMembers(CMapObject* group) {
+  if (m_pPageBeingRead == nullptr) return;
+  for (int i = 0; i < group->GetMemberCount(); ++i) {
+    CMapObject* member = group->GetMember(i);
+    member->SetObjectId(m_pPageBeingRead->NewObjectId());
+    if (member->GetType() == 1) RenumberMembers(member);
+  }
+}
+
 void CPowerPointImporter::ResetShapeCells(CMapObject* object) {
   SetByte(object->FillForegnd, 0);
   object->m_LineColor = 1;
   object->m_LineEndSize = 2;
+}
+
+void CPowerPointImporter::CommitCells(CPageContext* context, CMapObject* object) {
+  if (object == nullptr) return;
+  CShapeCellBlock& c = *object->GetTransformCells();
+  std::vector<CCell*> changed = {&c.Width, &c.Height, &c.OriginX, &c.OriginY, &c.LocPinX, &c.LocPinY};
+  // The object's page is not bound yet, so no registry carries the new
+  // frame to the cells that follow it (text box, outline rows, pins): they
+  // are worked out here, a few rounds for the chains among them, or the
+  // object would be drawn by its first, default frame.
+  std::vector<CCell*> cells;
+  object->CollectCells(cells);
+  for (int round = 0; round < 3; ++round) {
+    bool moved = false;
+    for (CCell* cell : cells) {
+      if (cell->HasNoCompiledFormula() || cell->HasKind(CellPlainValue)) continue;
+      const double before = cell->GetDouble();
+      cell->ForceEvaluate();
+      if (cell->GetDouble() == before) continue;
+      moved = true;
+      if (std::find(changed.begin(), changed.end(), cell) == changed.end()) changed.push_back(cell);
+    }
+    if (!moved) break;
+  }
+  if (context == nullptr) {
+    for (CCell* cell : changed) object->MarkCellChanged(cell);
+    object->ApplyPendingUpdates();
+    return;
+  }
+  CBatchEditScope batch(context);
+  for (CCell* cell : changed) {
+    context->CellChanged(cell, object);
+    object->MarkCellChanged(cell);
+  }
+  batch.End();
+}
+
+void CPowerPointImporter::KeepAnchorSize(CPageContext* context, CMapObject* object, int width, int height) {
+  CShapeCellBlock& c = *object->GetTransformCells();
+  const auto right = static_cast<std::int32_t>(m_ShapeProperties[0x142]);
+  const auto bottom = static_cast<std::int32_t>(m_ShapeProperties[0x143]);
+  std::vector<CCell*> changed;
+  if (right != -1 && right != width && !IsGuarded(c.Width)) {
+    c.Width.SetDouble(width);
+    changed.push_back(&c.Width);
+  }
+  if (bottom != -1 && bottom != height && !IsGuarded(c.Height)) {
+    c.Height.SetDouble(height);
+    changed.push_back(&c.Height);
+  }
+  if (changed.empty()) return;
+  if (context == nullptr) {
+    for (CCell* cell : changed) object->MarkCellChanged(cell);
+    object->ApplyPendingUpdates();
+    return;
+  }
+  CBatchEditScope batch(context);
+  for (CCell* cell : changed) {
+    context->CellChanged(cell, object);
+    object->MarkCellChanged(cell);
+  }
+  batch.End();
 }
 
 void CPowerPointImporter::ReadGroup(std::uint32_t length, CMapObject* group, int offsetX, int offsetY, bool nested,
@@ -244,6 +334,7 @@ void CPowerPointImporter::ReadGroup(std::uint32_t length, CMapObject* group, int
     return true;
   });
   if (!nested || !anchored) return;
+  anchor = Normalised(anchor);
   if (IsTurned(target->GetTransformCells()->Angle.GetValue())) anchor = QuarterTurned(anchor);
   for (int i = 0; i < target->GetMemberCount(); ++i) {
     target->GetMember(i)->MakeSizeRelativeToGroup();
@@ -259,6 +350,7 @@ void CPowerPointImporter::ReadGroup(std::uint32_t length, CMapObject* group, int
   // A child anchor lies in the parent group's coordinates.
   SetUnlessGuarded(c.OriginX, anchor.left + width / 2 - (childAnchor ? parentX : 0));
   SetUnlessGuarded(c.OriginY, anchor.top + height / 2 - (childAnchor ? parentY : 0));
+  if (CMapObject* owner = target->GetOwningGroup()) CommitCells(owner->GetPageContext(), target);
 }
 
 void CPowerPointImporter::PrescanShape(bool& hasPlaceholder, bool& hasPictureFill, std::uint32_t length) {
@@ -332,6 +424,7 @@ void CPowerPointImporter::ReadShape(std::uint32_t length, CMapObject* group, int
   const bool masterPlaceholder = (m_ReadingMasters || m_ReadingMainMaster) && hasPlaceholder;
   m_HasShapeType = false;
   m_IsTextEffectShape = false;
+  m_OutlineReplacesMaster = false;
   CMapObject* object = nullptr;
   std::unique_ptr<CMapObject> unplaced;
   bool groupRecord = false;
@@ -346,12 +439,22 @@ void CPowerPointImporter::ReadShape(std::uint32_t length, CMapObject* group, int
   auto anchorObject = [&](AnchorRect rect, bool child) {
     if (object == nullptr) return;
     if (groupRecord) rect = groupRect;
+    rect = Normalised(rect);
     if (IsTurned(object->GetTransformCells()->Angle.GetValue())) rect = QuarterTurned(rect);
     PlaceByAnchor(object, rect, child ? offsetX : 0, child ? offsetY : 0);
     if (groupRecord) {
       offsetX = rect.left;
       offsetY = rect.top;
     }
+    CPageContext* context = group != nullptr ? group->GetPageContext() : nullptr;
+    CommitCells(context, object);
+    // A master whose size follows its text may have left the anchor's
+    // size in the commit; the shape keeps the size it was drawn at.
+    const CShapeCellBlock& c = *object->GetTransformCells();
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    if (!child && (c.Width.GetValue() != width || c.Height.GetValue() != height))
+      KeepAnchorSize(context, object, width, height);
   };
 
   WalkChildren(stream, end, [&](const CPptRecordHeader& header) {
@@ -376,6 +479,7 @@ void CPowerPointImporter::ReadShape(std::uint32_t length, CMapObject* group, int
         if ((flags & kShapeHasType) != 0) {
           m_HasShapeType = true;
           m_IsTextEffectShape = type >= 136 && type <= 175;
+          m_OutlineReplacesMaster = type == 0;
           if (type == 75 || (type == 1 && hasPictureFill)) {
             // A picture that cannot be read makes nothing of the shape.
             object = ReadPicture(static_cast<std::uint32_t>(end - stream.Tell()));
@@ -404,6 +508,15 @@ void CPowerPointImporter::ReadShape(std::uint32_t length, CMapObject* group, int
           }
           if (master == nullptr && fromPlaceholder == nullptr) break;
           object = fromPlaceholder != nullptr ? fromPlaceholder.release() : master->Clone();
+          BindCopyAtMasterSize(object, group);
+          // The library's fonts come into the document with the copy, before
+          // the presentation's own styles name document fonts on it (a
+          // placeholder's copy was merged as the master's shape already).
+          if (fromPlaceholder == nullptr) {
+            CMapObjectArray copied;
+            copied.Add(object);
+            m_pDocument->MergeFonts(copied, GetPptShapeLibrary());
+          }
           if (CShapeObject* shape = AsShape(object); shape != nullptr && shape->m_TextBlock != nullptr) {
             SetByte(shape->m_TextBlock->VerticalAlign, 0);
             if (fromPlaceholder == nullptr) ApplyMasterStyle(object, 4);
@@ -445,8 +558,11 @@ void CPowerPointImporter::ReadShape(std::uint32_t length, CMapObject* group, int
             SetUnlessGuarded(c.Height, height);
             SetUnlessGuarded(c.OriginX, width / 2);
             SetUnlessGuarded(c.OriginY, height / 2);
+            SetUnlessGuarded(c.LocPinX, width / 2);
+            SetUnlessGuarded(c.LocPinY, height / 2);
             BindHalf(c.LocPinX, c.Width);
             BindHalf(c.LocPinY, c.Height);
+            CommitCells(group != nullptr ? group->GetPageContext() : nullptr, object);
             if (object->m_FillPattern == 1) {
               m_pDocument->m_BackgroundColor =
                   m_pDocument->m_Drawing.GetPaletteColor(object->FillForegnd.GetValue()) & 0xFFFFFF;
@@ -501,6 +617,11 @@ void CPowerPointImporter::ReadShape(std::uint32_t length, CMapObject* group, int
     if (flipH && !IsGuarded(c.FlipX)) c.FlipX.SetDouble(1.0);
     if (flipV && !IsGuarded(c.FlipY)) c.FlipY.SetDouble(1.0);
     if (flipH != flipV) SetUnlessGuarded(c.Angle, 2 * kPi - c.Angle.GetValue());
+  }
+  if (object != nullptr && object != enclosing && unplaced == nullptr) {
+    // A group copied from a master brings its members' ids from the master.
+    if (object->GetType() == 1) RenumberMembers(object);
+    object->UpdateHandleState();
   }
   // A master placeholder that is a shape is kept for the slides' shapes
   // that name it; anything else is dropped.
@@ -795,7 +916,10 @@ void CPowerPointImporter::ReadCustomGeometry(CMapObject* object, std::uint32_t& 
   }
 
   auto section = std::make_unique<CGeometrySection>(object);
-  const int sectionIndex = shape->m_Sections.GetSize();
+  // A shape of type 0 has no preset outline: its own takes the place of the
+  // library's stand-in rectangle, which would otherwise frame it.
+  const bool replace = m_OutlineReplacesMaster;
+  const int sectionIndex = replace ? 0 : shape->m_Sections.GetSize();
   auto setPoint = [&](CCell* xCell, CCell* yCell, const std::pair<std::int64_t, std::int64_t>& p) {
     if (xCell == nullptr || yCell == nullptr) return;
     if (!IsGuarded(*xCell)) xCell->SetDouble(static_cast<double>(p.first));
@@ -856,6 +980,10 @@ void CPowerPointImporter::ReadCustomGeometry(CMapObject* object, std::uint32_t& 
   // What a damaged list described up to its fault is kept; a list that
   // gave no row leaves the shape as it was.
   if (section->GetRowCount() > 0) {
+    if (replace) {
+      shape->DeleteAllSections();
+      m_OutlineReplacesMaster = false;
+    }
     shape->m_Sections.Add(section.release());
     if (CTextBlock* text = shape->m_TextBlock) {
       if (text->m_Character.GetSize() == 0) {

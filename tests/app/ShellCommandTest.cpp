@@ -93,7 +93,7 @@ TEST_F(ShellCommandTest, CommandLineFilesOpenByTheirKind) {
   std::filesystem::copy_file(plan, File("lower.pxd"));
   std::filesystem::copy_file(plan, File("Old.QVT"));
   std::filesystem::copy_file(plan, File("Bare"));
-  for (const char* name : {"Shapes.PXL", "Team.PXW", "Export.PXX", "Notes.xyz"}) WriteFile(name, "x");
+  for (const char* name : {"Shapes.PXL", "Team.PXW", "Export.PXX", "Slides.PPT", "Notes.xyz"}) WriteFile(name, "x");
   WriteFile("Start.PXT", "not a template");
   struct Case {
     std::string name;  // "" opens nothing by name
@@ -117,6 +117,7 @@ TEST_F(ShellCommandTest, CommandLineFilesOpenByTheirKind) {
       // The shell sends XML documents to the program; they open as File
       // Open opens them.
       {"Export.PXX", false, 0, {"xml Export.PXX"}, {}, {}},
+      {"Slides.PPT", false, 0, {"presentation Slides.PPT"}, {}, {}},
       {"Notes.xyz", false, 0, {}, {}, {kNotOurs}},
       {"Gone.pxd", false, 0, {}, {}, {"Cannot open the file " + missing + ". | Open"}},
   };

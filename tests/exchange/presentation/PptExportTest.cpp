@@ -541,6 +541,33 @@ TEST_F(PptExport, TopicsBecomeTextBoxesOrGroupsOfFigureAndText) {
   EXPECT_NEAR(figure, 400 * 2.26772, 2.0);
 }
 
+TEST_F(PptExport, AGroupsLeadWithoutGeometryIsWrittenWithoutLineOrFill) {
+  // A topic's frame: the group's first shape, whose outline is hidden and
+  // which shows no text, stands for the group's extent only.
+  auto* group = new CGroupObject;
+  shape_scene::SetPlain(group->m_Cells.Width, 400);
+  shape_scene::SetPlain(group->m_Cells.Height, 200);
+  shape_scene::SetPlain(group->m_Cells.OriginX, 500);
+  shape_scene::SetPlain(group->m_Cells.OriginY, 500);
+  static_cast<CGroupObject*>(Root())->AddChild(group);
+  CShapeObject* lead = AddBox(group, 200, 100, 400, 200);
+  lead->m_Sections[0]->Visible.SetDouble(0);
+  lead->m_LinePattern = 1;
+  const PptExportResult result = PptExportRun(*m_document);
+  ASSERT_TRUE(result.ok);
+  CMemoryStream& s = *result.document;
+  const RecordNode* written = nullptr;
+  for (const RecordNode* shape : PptSlideShapes(result))
+    if (PptShapeType(*shape) == 0 && PptChild(*shape, ODRAW_OPT) != nullptr &&
+        PptProperty(s, *PptChild(*shape, ODRAW_OPT), 0x145) == -1)
+      written = shape;
+  ASSERT_NE(written, nullptr) << "the lead is written without vertices";
+  const std::int64_t line = PptProperty(s, *PptChild(*written, ODRAW_OPT), 0x1FF);
+  ASSERT_NE(line, -1);
+  EXPECT_EQ(line & 0x8, 0) << "no line";
+  EXPECT_EQ(PptProperty(s, *PptChild(*written, ODRAW_OPT), 0x1BF) & 0x10, 0) << "no fill";
+}
+
 TEST_F(PptExport, AnchorsOfLinesAndTurnedShapes) {
   AddShape(Root(), 100, 100, 300, 0, {{0, 0}, {300, 0}});
   AddShape(Root(), 1000, 1000, 200, 100, {{0, 0}, {200, 0}, {100, 100}, {0, 0}}, nullptr, kPptExportPi / 2);

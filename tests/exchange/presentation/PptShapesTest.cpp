@@ -2,13 +2,18 @@
 // their property tables, freeform outlines, texts, groups and their depth.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/CMapPage.h"
+#include "core/CCharRun.h"
+#include "core/CFontTable.h"
+#include "core/CFontMap.h"
 #include "core/PatternBrushes.h"
 #include "document/CPlexarDoc.h"
 #include "exchange/officedrawing/CBlipStore.h"
@@ -145,6 +150,99 @@ TEST_F(PptShapes, RotationsAndFlipsSetTheAngle) {
   }
 }
 
+TEST_F(PptShapes, LibraryCopiesDrawAtTheirAnchorNotAtTheMastersSize) {
+  // A rectangle and a text box: the outline rows, the text box and the
+  // offsets the shape is drawn by follow the anchor, as they do once the
+  // page is laid out in a window.
+  for (int type : {1, 202}) {
+    Fresh();
+    CGroupObject* root = ImportSlide({Container(
+        0xF004, {ppt::ShapeAtom(static_cast<std::uint16_t>(type), kHasType), ppt::Properties({{0x1C0, 0}}),
+                 ppt::ClientAnchor(1152, 576, 1728, 2304)})});
+    ASSERT_EQ(root->GetMemberCount(), 1) << type;
+    auto* shape = dynamic_cast<CShapeObject*>(root->GetMember(0));
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->GetTransformCells()->Width.GetValue(), 508) << type;
+    ASSERT_NE(shape->m_TextBlock, nullptr);
+    EXPECT_DOUBLE_EQ(shape->m_TextBlock->TextWidth.GetValue(), 508) << type;
+    EXPECT_DOUBLE_EQ(shape->m_TextBlock->TextHeight.GetValue(), 508) << type;
+    double right = 0.0;
+    for (int k = 0; k < shape->m_Sections.GetSize(); ++k)
+      for (int r = 0; r < shape->m_Sections[k]->GetRowCount(); ++r)
+        right = std::max(right, shape->m_Sections[k]->GetRow(r)->X.GetValue());
+    EXPECT_NEAR(right, 508, 0.5) << type;
+    // The top-left corner lies at the anchor's left and top: 253, 507.
+    CDoublePoint corner;
+    shape->LocalToWorld(&corner, CDoublePoint(0, 0));
+    EXPECT_NEAR(corner.x, 253, 0.5) << type;
+    EXPECT_NEAR(corner.y, 507, 0.5) << type;
+  }
+}
+
+TEST_F(PptShapes, ACopysTextKeepsTheLibrarysFaceInTheDocumentsFontTable) {
+  auto* master = dynamic_cast<CShapeObject*>(GetPptShapeMaster(202));
+  ASSERT_NE(master, nullptr);
+  ASSERT_NE(master->m_TextBlock->GetCharRun(0), nullptr);
+  const int libraryId = master->m_TextBlock->GetCharRun(0)->Font.GetValue();
+  const CFontMap* library = GetPptShapeLibrary();
+  const CFontEntry* face = nullptr;
+  for (int i = 0; i < library->GetCount(); ++i)
+    if (library->GetAt(i)->m_Id == libraryId) face = &library->GetAt(i)->m_Font;
+  ASSERT_NE(face, nullptr);
+  // The document holds another face where the library has the master's.
+  CFontTable& fonts = m_document->m_Drawing.GetFontTable();
+  while (fonts.GetCount() <= libraryId) fonts.Add(CFontEntry("Courier New", 0, 0));
+  fonts.GetAt(libraryId)->Set("Courier New", 0, 0);
+
+  CGroupObject* root = ImportSlide({Container(
+      0xF004, {ppt::ShapeAtom(202, kHasType), ppt::ClientAnchor(0, 0, 576, 576)})});
+  ASSERT_EQ(root->GetMemberCount(), 1);
+  auto* copy = dynamic_cast<CShapeObject*>(root->GetMember(0));
+  ASSERT_NE(copy, nullptr);
+  const CFontEntry* used = fonts.GetAt(copy->m_TextBlock->GetCharRun(0)->Font.GetValue());
+  ASSERT_NE(used, nullptr);
+  EXPECT_TRUE(used->IsSame(*face));
+}
+
+// The texts of a page's shapes in drawing order, groups walked through.
+std::vector<std::string> PptShapesPageTexts(CMapObject* object) {
+  std::vector<std::string> texts;
+  std::function<void(CMapObject*)> walk = [&](CMapObject* at) {
+    if (auto* shape = dynamic_cast<CShapeObject*>(at); shape != nullptr && shape->m_TextBlock != nullptr &&
+                                                       !shape->m_TextBlock->GetText().IsEmpty())
+      texts.emplace_back(shape->m_TextBlock->GetText().c_str());
+    for (int i = 0; i < at->GetMemberCount(); ++i) walk(at->GetMember(i));
+  };
+  walk(object);
+  return texts;
+}
+
+TEST_F(PptShapes, APresentationWrittenByLibreOfficeBecomesPagesWithItsTextsAndNotes) {
+  std::vector<std::string> files = {treepaths::TestData() + "/presentations/bullets.ppt"};
+  // A fresh conversion of the source, when the converter is at hand.
+  if (std::system("command -v soffice >/dev/null 2>&1") == 0) {
+    const std::string command = "cd '" + m_folder + "' && HOME='" + m_folder + "' soffice --headless --convert-to ppt '" +
+                                treepaths::TestData() + "/presentations/bullets.fodp' >/dev/null 2>&1";
+    if (std::system(command.c_str()) == 0 && fs::exists(m_folder + "/bullets.ppt"))
+      files.push_back(m_folder + "/bullets.ppt");
+  }
+  for (const std::string& file : files) {
+    Fresh();
+    {
+      CPowerPointImporter importer(m_document.get(), file.c_str());
+      ASSERT_TRUE(importer.Run()) << file;
+    }
+    ASSERT_EQ(m_document->m_Drawing.GetPageCount(), 2) << file;
+    EXPECT_EQ(PptShapesPageTexts(m_document->m_Drawing.GetPage(0)->GetRootGroup()),
+              (std::vector<std::string>{"Project plan", "Research\n\tInterviews\n\tSurvey\nDesign",
+                                        "Speakers Notes:\nAsk about the budget first."}))
+        << file;
+    EXPECT_EQ(PptShapesPageTexts(m_document->m_Drawing.GetPage(1)->GetRootGroup()),
+              (std::vector<std::string>{"Release", "Beta\n\tTen testers\nLaunch"}))
+        << file;
+  }
+}
+
 // The vertices and segments of a closed rectangle over the shape's
 // geometry of 21600 master units.
 Bytes RectanglePath() {
@@ -179,6 +277,24 @@ TEST_F(PptShapes, AFreeformBecomesRowsProportionalToItsSizeTheRightWayUp) {
   // Worked out against the size the anchor gave.
   EXPECT_NEAR(third->GetCell(0)->GetDouble(), 9525, 1e-6);
   EXPECT_NEAR(third->GetCell(1)->GetDouble(), 9525, 1e-6);
+}
+
+TEST_F(PptShapes, AFreeformOfTypeZeroDrawsItsOwnOutlineOnly) {
+  // Type 0 with the has-type flag is how freeforms are usually written: the
+  // library's rectangle stands in for it until its path is read.
+  CGroupObject* root = ImportSlide({Container(
+      0xF004, {ppt::ShapeAtom(0, kHasType), RectanglePath(), ppt::ClientAnchor(0, 0, 1152, 576)})});
+  ASSERT_EQ(root->GetMemberCount(), 1);
+  auto* shape = dynamic_cast<CShapeObject*>(root->GetMember(0));
+  ASSERT_NE(shape, nullptr);
+  ASSERT_EQ(shape->m_Sections.GetSize(), 1);
+  EXPECT_EQ(shape->m_Sections[0]->GetRowCount(), 4) << "a start and three lines";
+  // Without a path the stand-in stays.
+  Fresh();
+  root = ImportSlide({Container(0xF004, {ppt::ShapeAtom(0, kHasType), ppt::ClientAnchor(0, 0, 1152, 576)})});
+  ASSERT_EQ(root->GetMemberCount(), 1);
+  EXPECT_EQ(dynamic_cast<CShapeObject*>(root->GetMember(0))->m_Sections.GetSize(),
+            dynamic_cast<CShapeObject*>(GetPptShapeMaster(0))->m_Sections.GetSize());
 }
 
 TEST_F(PptShapes, DamagedSegmentListsEndTheOutlineAtTheirFault) {
@@ -358,6 +474,21 @@ int ImportPictureFrame(const std::string& path, CPlexarDoc& document, const Byte
   CMapObject* root = document.m_Drawing.GetPage(0)->GetRootGroup();
   *placed = root->GetMemberCount() > 0 ? root->GetMember(0) : nullptr;
   return root->GetMemberCount();
+}
+
+TEST_F(PptShapes, AnAnchorWithItsSidesSwappedPlacesThePictureAtItsSize) {
+  // Left 1152 and right 0, top 576 and bottom 0: the box of 1152 x 576
+  // master units all the same, not a negative size drawn black.
+  const Bytes frame = Container(0xF004, {ppt::ShapeAtom(75, kHasType), ppt::Properties({{0x4104, 1}}),
+                                         ppt::ClientAnchor(576, 1152, 0, 0)});
+  CMapObject* placed = nullptr;
+  ASSERT_EQ(ImportPictureFrame(m_folder + "/Swapped.ppt", *m_document, DibRecord(SmallDib()), &placed, &frame), 1);
+  ASSERT_NE(dynamic_cast<CRasterPictureObject*>(placed), nullptr);
+  const CShapeCellBlock& c = *placed->GetTransformCells();
+  EXPECT_EQ(c.Width.GetValue(), 507);
+  EXPECT_EQ(c.Height.GetValue(), 253);
+  EXPECT_EQ(c.OriginX.GetValue(), 253);
+  EXPECT_EQ(c.OriginY.GetValue(), 126);
 }
 
 // A small recorded metafile: a filled rectangle in a frame of 1 x 1 cm.
