@@ -47,7 +47,8 @@ TEST(FtpCertificate, AnUnverifiableHostIsAskedAboutOnceAndYesIsRemembered) {
   };
   auto connect = [&]() -> bool {
     CFTPSession session("tests");
-    session.SetTimeouts(5000, 5000);
+    // Generous: a loaded machine makes the handshake slow under the sanitizers.
+    session.SetTimeouts(30000, 30000);
     try {
       std::unique_ptr<CFtpConnection> connection(session.GetFtpConnection(
           "127.0.0.1", server.User().c_str(), server.Password().c_str(), static_cast<INTERNET_PORT>(server.Port())));
