@@ -16,6 +16,9 @@ PACKAGES=(
   libical-dev pkg-config
   # the FTP tests' own server on the loopback address (TLS through python3-openssl)
   python3-pyftpdlib python3-openssl
+  # the keyring that keeps FTP passwords, and the tests' own session bus and
+  # keyring (dbus-x11 brings dbus-daemon without systemd)
+  libsecret-1-dev gnome-keyring libsecret-tools dbus-x11
   # fonts metric-compatible with the classic faces
   fonts-liberation2 fonts-dejavu-core fontconfig libfontconfig-dev
   # the desktop's file types, by which the launcher judges a linked file,

@@ -106,6 +106,7 @@ void CPlexarApp::InstallStartupServices() {
   services->previousTaskSource = SetTaskSource(&services->taskSource);
   services->previousPresentationWriter = SetPresentationExportWriter(&services->presentationWriter);
   services->previousOutlineOpener = SetOutlineViewOpener(&services->outlineOpener);
+  services->previousSecretStore = SetSecretStore(&services->secretStore);
   m_pStartupServices = std::move(services);
 }
 
@@ -127,6 +128,7 @@ void CPlexarApp::RemoveStartupServices() {
   if (GetPresentationExportWriter() == &services.presentationWriter)
     SetPresentationExportWriter(services.previousPresentationWriter);
   if (GetOutlineViewOpener() == &services.outlineOpener) SetOutlineViewOpener(services.previousOutlineOpener);
+  if (GetSecretStore() == &services.secretStore) SetSecretStore(services.previousSecretStore);
   if (GetPrompt() == &services.prompt) SetPrompt(services.previousPrompt);
   SetProgressWindows(services.previousProgress);
   SetRasterMessageBox(nullptr);

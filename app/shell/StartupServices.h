@@ -14,6 +14,7 @@
 #include "export/html/HtmlExport.h"
 #include "libraries/CBuiltInLibraries.h"
 #include "outline/COutlineViewOpener.h"
+#include "platform/secrets/CLibSecretStore.h"
 #include "platform/shell/RegistryStore.h"
 #include "platform/ui/dialogs/CWindowPrompt.h"
 #include "view/commands/CMapCommandHost.h"
@@ -53,4 +54,7 @@ struct CPlexarApp::CStartupServices {
   // Opens outline windows once the outline template exists.
   COutlineViewOpener outlineOpener;
   IOutlineViewOpener* previousOutlineOpener = nullptr;
+  // The desktop's keyring, where FTP bookmarks keep their passwords.
+  CLibSecretStore secretStore;
+  ISecretStore* previousSecretStore = nullptr;
 };

@@ -5,7 +5,15 @@
 #include <cstdlib>
 
 #include "document/FtpMessages.h"
+#include "exchange/ftp/CFTPBookmarkDlgs.h"
 #include "exchange/ftp/CFTPTransfaringThread.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/GdiFunctions.h"
+#include "platform/shell/Registry.h"
+#include "platform/shell/SecretStore.h"
+#include "platform/ui/WindowApi.h"
+#include "platform/ui/controls/ControlTypes.h"
+#include "platform/ui/CCmdUI.h"
 #include "platform/ui/dialogs/CDataExchange.h"
 #include "platform/ui/dialogs/CFileDialog.h"
 #include "platform/ui/dialogs/MessageBox.h"
@@ -16,6 +24,11 @@ IMPLEMENT_DYNAMIC(CFTPClientDlg, CDialog)
 
 BEGIN_MESSAGE_MAP(CFTPClientDlg, CDialog)
 ON_COMMAND(IDOK, OnConnect)
+ON_COMMAND(IDC_FTP_BOOKMARKS, OnBookmarks)
+ON_COMMAND(ID_FTP_ADD_BOOKMARK, OnAddBookmark)
+ON_COMMAND(ID_FTP_EDIT_BOOKMARKS, OnEditBookmark)
+ON_COMMAND_RANGE(ID_FTP_BOOKMARK_FIRST, ID_FTP_BOOKMARK_LAST, OnSelectBookmark)
+ON_UPDATE_COMMAND_UI_RANGE(ID_FTP_BOOKMARK_FIRST, ID_FTP_BOOKMARK_LAST, OnUpdateBookmark)
 ON_CONTROL(EN_CHANGE, IDC_FTP_SERVER, OnChangeServer)
 ON_CONTROL(EN_CHANGE, IDC_FTP_PATH, OnChangePath)
 END_MESSAGE_MAP()
@@ -70,7 +83,13 @@ CFTPClientDlg::CFTPClientDlg(CWnd* pParent, int bOpen, const char* localPath, co
       m_strLocalPath(localPath != nullptr ? localPath : ""),
       m_strSubFolder(subFolder != nullptr ? subFolder : "") {}
 
-CFTPClientDlg::~CFTPClientDlg() { WipeString(m_strPassword); }
+FTPBookmark::~FTPBookmark() { WipeString(m_strPassword); }
+
+CFTPClientDlg::~CFTPClientDlg() {
+  while (!m_arrBookmarks.empty()) m_arrBookmarks.pop_back();
+  m_menuBookmarks.DestroyMenu();
+  WipeString(m_strPassword);
+}
 
 void CFTPClientDlg::DoDataExchange(CDataExchange* dx) {
   CDialog::DoDataExchange(dx);
@@ -89,9 +108,11 @@ BOOL CFTPClientDlg::OnInitDialog() {
     connect->SetWindowText(FtpDialogText(m_bOpen ? IDS_FTP_DOWNLOAD : IDS_FTP_UPLOAD));
   m_strTitle = FtpDialogText(m_bOpen ? IDS_FTP_OPEN_TITLE : IDS_FTP_SAVE_TITLE);
   SetWindowText(m_strTitle);
-  // Bookmarks are not kept yet: their passwords belong in the system's
-  // secret store, which this dialog does not reach.
-  if (CWnd* bookmarks = GetDlgItem(IDC_FTP_BOOKMARKS)) bookmarks->EnableWindow(FALSE);
+  LoadBookmarkPicture();
+  m_arrBookmarks.clear();
+  LoadBookmarks();
+  BuildBookmarksMenu();
+  FillPasswordFromBookmark();
   m_strLocalPath.Replace('\\', '/');
   UpdateData(FALSE);
   m_bFilling = false;
@@ -109,7 +130,10 @@ void CFTPClientDlg::UpdateButtons() {
 void CFTPClientDlg::OnChangeServer() { UpdateButtons(); }
 void CFTPClientDlg::OnChangePath() { UpdateButtons(); }
 
-void CFTPClientDlg::OnCancel() { CDialog::OnCancel(); }
+void CFTPClientDlg::OnCancel() {
+  SaveBookmarks();
+  CDialog::OnCancel();
+}
 
 void CFTPClientDlg::ShowBadName() { MessageBox(FtpDialogText(IDS_FTP_BAD_FILE_NAME), m_strTitle, MB_OK); }
 
@@ -141,6 +165,7 @@ void CFTPClientDlg::OnConnect() {
     }
   }
   if (!Connect()) return;
+  SaveBookmarks();
   CDialog::OnOK();
 }
 

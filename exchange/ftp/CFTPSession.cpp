@@ -2,6 +2,8 @@
 #include "exchange/ftp/CFTPSession.h"
 
 #include "exchange/ftp/CFTPProgressDlg.h"
+#include "platform/shell/Registry.h"
+#include "platform/ui/dialogs/MessageBox.h"
 #include "resources/resource.h"
 
 CFTPSession::CFTPSession(LPCTSTR agent) : CInternetSession(agent, 1) {}
@@ -30,6 +32,27 @@ void CFTPSession::OnStatusCallback(DWORD_PTR, DWORD internetStatus, LPVOID statu
   if (withInformation && statusInformationLength != 0 && statusInformation != nullptr)
     text += CString(" - ") + CString(static_cast<const char*>(statusInformation), static_cast<int>(statusInformationLength));
   if (!text.IsEmpty()) m_pProgressDlg->UpdateProgress(text, 0, 0);
+}
+
+BOOL CFTPSession::OnUnverifiedCertificate(LPCTSTR host) {
+  if (host == nullptr || *host == 0) return FALSE;
+  HKEY key = nullptr;
+  if (RegOpenKey(HKEY_CURRENT_USER, kFtpTrustedHostsKey, &key) == ERROR_SUCCESS) {
+    DWORD size = 0;
+    const bool trusted = RegQueryValueEx(key, host, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    if (trusted) return TRUE;
+  }
+  CString format;
+  format.LoadString(IDS_FTP_UNVERIFIED_CERTIFICATE);
+  CString text;
+  text.Format(static_cast<const char*>(format), host);
+  if (AfxMessageBox(text, MB_YESNO | MB_ICONWARNING) != IDYES) return FALSE;
+  if (RegCreateKey(HKEY_CURRENT_USER, kFtpTrustedHostsKey, &key) == ERROR_SUCCESS) {
+    RegSetValueEx(key, host, 0, REG_SZ, reinterpret_cast<const BYTE*>("1"), 1);
+    RegCloseKey(key);
+  }
+  return TRUE;
 }
 
 BOOL CFTPFolderFind::FindFile(LPCTSTR name, DWORD flags) {

@@ -164,7 +164,9 @@ int CFTPTransfaringThread::Run() {
     if (m_bDownload && !Cancelled()) {
       auto* record = new CFtpDownloadRecord;
       record->localPath = local;
-      record->server = m_strServer;
+      // With the port, so that Save to FTP Server goes back to the same
+      // server when it is not on 21.
+      record->server = ServerText();
       record->userName = m_strUser;
       record->password = m_strPassword;
       record->remotePath = remote;
@@ -410,15 +412,20 @@ void CFTPTransfaringThread::Finish(LPCTSTR message, int bCleanup, int bClose) {
   if (!Cancelled()) PostRetry();
 }
 
-void CFTPTransfaringThread::PostRetry() {
-  auto* record = new CFtpDialogRecord;
-  record->direction = m_bDownload;
-  record->server = m_strServer;
+CString CFTPTransfaringThread::ServerText() const {
+  CString text = m_strServer;
   if (m_nPort != 21) {
     CString port;
     port.Format(":%d", m_nPort);
-    record->server += port;
+    text += port;
   }
+  return text;
+}
+
+void CFTPTransfaringThread::PostRetry() {
+  auto* record = new CFtpDialogRecord;
+  record->direction = m_bDownload;
+  record->server = ServerText();
   record->userName = m_strUser;
   record->password = m_strPassword;
   const int count = ItemCount();

@@ -65,6 +65,8 @@ class CFTPTransfaringThread : public CWinThread {
   CString FreeTemporaryName(const CString& name);
   void CloseConnection();
   void PostRetry();
+  // The host, with ":port" when the port is not 21.
+  CString ServerText() const;
 
   DWORD m_connectTimeoutMs = 20000;
   DWORD m_stallTimeoutMs = 30000;

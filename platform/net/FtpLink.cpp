@@ -113,6 +113,12 @@ size_t FtpLink::WriteCallback(char* data, size_t size, size_t count, void* self)
     link->m_inboxOverflow = true;
     return 0;  // ends the transfer with a write error
   }
+  // The bytes already read go before the buffer grows: dropping them on
+  // every read would move the whole buffer per 1024-byte block.
+  if (link->m_inboxRead > 0) {
+    link->m_inbox.erase(0, link->m_inboxRead);
+    link->m_inboxRead = 0;
+  }
   link->m_inbox.append(data, bytes);
   return bytes;
 }
@@ -265,7 +271,7 @@ FtpResult FtpLink::Command(const std::string& first, const std::string& second) 
 
 FtpResult FtpLink::List(const std::string& folder, std::string* names) {
   if (InTransfer()) return Outcome(CURLE_FAILED_INIT);
-  m_inbox.clear();
+  ClearInbox();
   m_inboxLimit = kListingLimit;
   m_inboxOverflow = false;
   curl_easy_setopt(m_easy, CURLOPT_URL, Url(folder, true).c_str());
@@ -274,13 +280,13 @@ FtpResult FtpLink::List(const std::string& folder, std::string* names) {
   curl_easy_setopt(m_easy, CURLOPT_DIRLISTONLY, 0L);
   m_inboxLimit = 0;
   names->swap(m_inbox);
-  m_inbox.clear();
+  ClearInbox();
   return result;
 }
 
 FtpResult FtpLink::BeginDownload(const std::string& path) {
   if (InTransfer()) return Outcome(CURLE_FAILED_INIT);
-  m_inbox.clear();
+  ClearInbox();
   curl_easy_setopt(m_easy, CURLOPT_URL, Url(path, false).c_str());
   curl_easy_setopt(m_easy, CURLOPT_UPLOAD, 0L);
   FtpResult result = Start();
@@ -289,7 +295,7 @@ FtpResult FtpLink::BeginDownload(const std::string& path) {
   // Waits until the first bytes came or the transfer ended, so that a
   // missing file fails here as opening it did.
   FtpResult outcome;
-  if (Drive([this] { return !m_inbox.empty(); }, &outcome) && !outcome.Ok()) {
+  if (Drive([this] { return !InboxEmpty(); }, &outcome) && !outcome.Ok()) {
     m_transfer = Transfer::None;
     return outcome;
   }
@@ -302,20 +308,21 @@ size_t FtpLink::Pull(char* buffer, size_t count, FtpResult* result) {
     *result = Outcome(CURLE_FAILED_INIT);
     return 0;
   }
-  if (m_inbox.empty() && !m_done) {
+  if (InboxEmpty() && !m_done) {
     FtpResult outcome;
-    if (Drive([this] { return !m_inbox.empty(); }, &outcome) && !outcome.Ok()) {
+    if (Drive([this] { return !InboxEmpty(); }, &outcome) && !outcome.Ok()) {
       *result = outcome;
       return 0;
     }
   }
-  if (m_inbox.empty() && m_done && !m_doneResult.Ok()) {
+  if (InboxEmpty() && m_done && !m_doneResult.Ok()) {
     *result = m_doneResult;
     return 0;
   }
-  const size_t bytes = std::min(count, m_inbox.size());
-  std::memcpy(buffer, m_inbox.data(), bytes);
-  m_inbox.erase(0, bytes);
+  const size_t bytes = std::min(count, m_inbox.size() - std::min(m_inboxRead, m_inbox.size()));
+  if (bytes > 0) std::memcpy(buffer, m_inbox.data() + m_inboxRead, bytes);
+  m_inboxRead += bytes;
+  if (InboxEmpty()) ClearInbox();
   return bytes;
 }
 
@@ -372,7 +379,7 @@ FtpResult FtpLink::Finish() {
     result = m_doneResult;
   }
   m_transfer = Transfer::None;
-  m_inbox.clear();
+  ClearInbox();
   m_outbox.clear();
   return result;
 }
@@ -388,7 +395,7 @@ void FtpLink::Abort() {
   m_multi = curl_multi_init();
   curl_easy_setopt(m_easy, CURLOPT_UPLOAD, 0L);
   m_transfer = Transfer::None;
-  m_inbox.clear();
+  ClearInbox();
   m_outbox.clear();
   m_done = false;
 }

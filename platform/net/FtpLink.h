@@ -102,7 +102,13 @@ class FtpLink {
   Transfer m_transfer = Transfer::None;
   bool m_done = false;
   FtpResult m_doneResult;
-  std::string m_inbox;      // bytes received and not read yet
+  std::string m_inbox;      // bytes received; those from m_inboxRead on are not read yet
+  size_t m_inboxRead = 0;   // reading moves this rather than the bytes behind it
+  bool InboxEmpty() const { return m_inboxRead >= m_inbox.size(); }
+  void ClearInbox() {
+    m_inbox.clear();
+    m_inboxRead = 0;
+  }
   size_t m_inboxLimit = 0;  // for a listing: the most it may hold
   bool m_inboxOverflow = false;
   std::string m_outbox;     // bytes written and not sent yet

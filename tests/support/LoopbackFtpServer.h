@@ -40,6 +40,7 @@ class Server {
     std::string readOnlyFolder;  // a folder of the home made read-only
     std::string certificate;     // a PEM file: the server offers explicit TLS
     int limitSeconds = 300;
+    int bytesPerSecond = 0;  // a limit on data transfers (plain FTP only), 0 for none
   };
 
   Server() : Server(Options()) {}
@@ -114,6 +115,10 @@ class Server {
     if (!m_options.readOnlyFolder.empty()) {
       args.push_back("--read-only");
       args.push_back(m_options.readOnlyFolder);
+    }
+    if (m_options.bytesPerSecond > 0) {
+      args.push_back("--rate");
+      args.push_back(std::to_string(m_options.bytesPerSecond));
     }
     if (!m_options.certificate.empty()) {
       args.push_back("--certificate");

@@ -20,6 +20,7 @@ def main():
     parser.add_argument("--password", required=True)
     parser.add_argument("--limit", type=float, default=120.0, help="seconds before it stops by itself")
     parser.add_argument("--read-only", default="", help="a folder of the home where nothing may change")
+    parser.add_argument("--rate", type=int, default=0, help="bytes per second a data transfer may move (0: no limit)")
     parser.add_argument("--certificate", default="", help="a PEM file with key and certificate: offer explicit TLS")
     args = parser.parse_args()
 
@@ -36,6 +37,12 @@ def main():
         handler.tls_control_required = False
         handler.tls_data_required = False
     handler.authorizer = authorizer
+    if args.rate > 0:
+        from pyftpdlib.handlers import ThrottledDTPHandler
+        throttled = ThrottledDTPHandler
+        throttled.read_limit = args.rate
+        throttled.write_limit = args.rate
+        handler.dtp_handler = throttled
     handler.banner = "test server ready"
     # A refused login answers at once: the tests try wrong passwords.
     handler.auth_failed_timeout = 0.1

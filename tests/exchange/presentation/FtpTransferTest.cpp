@@ -107,7 +107,26 @@ TEST_F(FtpTransfer, DownloadReplacesTheExistingFileAndLeavesNoOtherFile) {
   ASSERT_EQ(m_downloads.size(), 1u);
   EXPECT_STREQ(m_downloads[0]->localPath, (m_local + "/a.pxd").c_str());
   EXPECT_STREQ(m_downloads[0]->remotePath, "a.pxd");
+  // The port travels with the server, into the document's FTP origin.
+  EXPECT_STREQ(m_downloads[0]->server, ("127.0.0.1:" + std::to_string(m_server.Port())).c_str());
   EXPECT_TRUE(m_retries.empty());
+}
+
+// A multi-file upload whose second item fails after its remote file was
+// opened (its local file opens but cannot be read: /proc/self/mem at 0)
+// asks 5037 about that item only: the first stays, the part is removed.
+TEST_F(FtpTransfer, ALaterItemThatFailsAsksAboutItsOwnPartOnly) {
+  fs::create_directories(Remote("site"));
+  WriteFtpTestFile(m_local + "/a.htm", "page");
+  Answer(IDOK);
+  Answer(IDYES);
+  Transfer(0, {{"site/a.htm", m_local + "/a.htm"}, {"site/mem", "/proc/self/mem"}});
+  ASSERT_EQ(m_boxes.size(), 2u) << (m_boxes.empty() ? "" : m_boxes[0]);
+  EXPECT_EQ(m_boxes[0], "Some error ocured during file operation.");
+  EXPECT_EQ(m_boxes[1], "The file wasn't uploaded successfully. Do you want to delete it from server?");
+  EXPECT_EQ(ReadFtpTestFile(Remote("site/a.htm")), "page");
+  EXPECT_EQ(FolderNames(Remote("site")), std::vector<std::string>{"a.htm"});
+  ASSERT_EQ(m_retries.size(), 1u);
 }
 
 TEST_F(FtpTransfer, ThreeDownloadsPostThreeRecordsInOrderAndMissingFoldersAreMadeAfterOneQuestion) {
@@ -184,6 +203,59 @@ TEST_F(FtpTransfer, CancelledNewUploadLeavesNoPartialRemoteFile) {
   ASSERT_TRUE(fs::is_directory(Remote("new")));
   EXPECT_TRUE(FolderNames(Remote("new")).empty());
   EXPECT_TRUE(m_retries.empty());
+}
+
+// Cancel pressed on the progress dialog half-way through a download (the
+// server sends slowly): the old a.pxd stays, no other file is left, and
+// nothing is posted.
+TEST(FtpTransferCancel, ACancelledDownloadKeepsTheOldFileAndPostsNothing) {
+  UiTestDriver driver;
+  loopbackftp::Server::Options options;
+  options.bytesPerSecond = 256 * 1024;
+  loopbackftp::Server server(options);
+  if (!server.Running()) GTEST_SKIP() << "no FTP server on loopback: " << server.Why();
+  AfxSetResourceTables(&TessivoResourceTables());
+  WriteFtpTestFile(server.Home() + "/a.pxd", std::string(4 * 1024 * 1024, 'n'));
+  char pattern[] = "/tmp/tessivo-ftp-local-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string folder = pattern;
+  WriteFtpTestFile(folder + "/a.pxd", "old");
+  int posted = 0;
+  AfxSetThreadMessageHandler([&](MSG* msg) -> BOOL {
+    if (msg->message != WM_FTP_FILE_DOWNLOADED && msg->message != WM_FTP_SHOW_DIALOG) return FALSE;
+    ++posted;
+    if (msg->message == WM_FTP_FILE_DOWNLOADED) delete reinterpret_cast<CFtpDownloadRecord*>(msg->lParam);
+    else delete reinterpret_cast<CFtpDialogRecord*>(msg->lParam);
+    return TRUE;
+  });
+  auto* worker = static_cast<CFTPTransfaringThread*>(
+      AfxBeginThread(RUNTIME_CLASS(CFTPTransfaringThread), THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED));
+  worker->SetConnection(1, "127.0.0.1", server.User().c_str(), server.Password().c_str(), server.Port());
+  worker->SetTimeouts(5000, 5000);
+  worker->AddFile("a.pxd", (folder + "/a.pxd").c_str());
+  HANDLE handle = worker->m_hThread;
+  worker->ResumeThread();
+  bool cancelled = false;
+  for (int i = 0; i < 6000 && !WaitForThread(handle, 5); ++i) {
+    driver.Pump();
+    if (cancelled) continue;
+    // Once part of the file has arrived in the temporary file beside it.
+    bool arriving = false;
+    for (const auto& entry : fs::directory_iterator(folder))
+      if (entry.path().filename() != "a.pxd" && entry.is_regular_file() && entry.file_size() > 100000) arriving = true;
+    if (!arriving) continue;
+    if (HWND progress = ::FindWindow("#32770", nullptr)) {
+      ::SendMessage(progress, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+      cancelled = true;
+    }
+  }
+  driver.Pump();
+  AfxSetThreadMessageHandler(nullptr);
+  EXPECT_TRUE(cancelled);
+  EXPECT_EQ(ReadFtpTestFile(folder + "/a.pxd"), "old");
+  EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"a.pxd"});
+  EXPECT_EQ(posted, 0);
+  fs::remove_all(folder);
 }
 
 TEST(FtpTransferReadOnly, RefusedRenameLeavesTheOldRemoteFileInPlace) {
