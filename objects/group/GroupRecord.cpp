@@ -77,7 +77,11 @@ void CGroupObject::Serialize(CArchiveStream& ar, int version) {
       std::unique_ptr<CMapObject> child = MakeChild(type);
       if (child == nullptr) ar.ThrowDamaged();
       child->Serialize(ar, version);
-      if (IsShapeKind(type) && child->GetGeometrySectionCount() == 0) continue;
+      // A figure whose every stored section was too short to draw is dropped;
+      // one stored without sections carries its text and cells and stays.
+      if (IsShapeKind(type) && child->GetGeometrySectionCount() == 0 &&
+          static_cast<CShapeObject*>(child.get())->m_bLostEverySectionOnRead)
+        continue;
       Append(*this, std::move(child));
     }
   }

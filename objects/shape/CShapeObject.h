@@ -424,6 +424,10 @@ class CShapeObject : public CMapObject {
   CBoolCell m_ShowText;
   int m_CurrentSection = 0;
   CGeometryRow* m_LastRow = nullptr;
+  // Set by a native read that found sections and dropped every one of them
+  // as too short: such a figure is damaged and its group leaves it out. A
+  // shape stored without sections (a text-only shape) is kept.
+  bool m_bLostEverySectionOnRead = false;
 
  private:
   // The points a drag of edit mode 5 or 11 moves: DragTo carries no list,

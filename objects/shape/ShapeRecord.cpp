@@ -20,6 +20,8 @@ bool ReadSections(Archive& ar, int version, CShapeObject& shape) {
   int count = 0;
   ar >> count;
   if (count < 0) return false;
+  const int before = shape.m_Sections.GetSize();
+  shape.m_bLostEverySectionOnRead = false;
   for (int i = 0; i < count; ++i) {
     auto section = std::make_unique<CGeometrySection>(&shape);
     switch (section->Serialize(ar, version, shape.m_Sections.GetSize())) {
@@ -32,6 +34,7 @@ bool ReadSections(Archive& ar, int version, CShapeObject& shape) {
         return false;
     }
   }
+  shape.m_bLostEverySectionOnRead = count > 0 && shape.m_Sections.GetSize() == before;
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include "objects/oleobject/COleObject.h"
 #include "objects/picture/CRasterPictureObject.h"
 #include "objects/picture/CVectorPictureObject.h"
+#include "objects/shape/CShapeObject.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/EmfRecorder.h"
 #include "platform/gdi/GdiFunctions.h"
@@ -113,3 +114,26 @@ TEST(GroupRecord, NestingIsBoundedOnReadInBothForms) {
 }
 
 }  // namespace
+
+// A shape stored without sections (text only, or imported so) is no damaged
+// figure: both forms read it back in its place.
+TEST(GroupRecord, AShapeWithoutGeometryKeepsItsPlaceInItsGroup) {
+  CGroupObject group;
+  auto* bare = new CShapeObject;
+  auto* guide = new CGuideObject;
+  guide->m_Orientation = 1;
+  group.m_Members.Add(bare);
+  group.m_Members.Add(guide);
+  ASSERT_EQ(0, bare->GetGeometrySectionCount());
+  const Bytes native = NativeRecord(group);
+  const Bytes framework = FrameworkRecord(group);
+  CGroupObject fromNative;
+  LoadNative(fromNative, native);
+  CGroupObject fromFramework;
+  LoadFramework(fromFramework, framework);
+  for (CGroupObject* read : {&fromNative, &fromFramework}) {
+    ASSERT_EQ(2, read->m_Members.GetSize());
+    EXPECT_EQ(bare->GetType(), read->m_Members[0]->GetType());
+    EXPECT_EQ(4, read->m_Members[1]->GetType());
+  }
+}
