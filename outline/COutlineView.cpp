@@ -199,6 +199,10 @@ ON_COMMAND(35233, OnAutoNumeration)
 ON_UPDATE_COMMAND_UI(35233, OnUpdateAutoNumeration)
 ON_COMMAND(1262, OnRemoveSymbols)
 ON_UPDATE_COMMAND_UI(1262, OnUpdateRemoveSymbols)
+// Printing and print preview.
+ON_COMMAND(57607, OnFilePrint)
+ON_COMMAND(57608, OnFilePrintDirect)
+ON_COMMAND(57609, OnFilePrintPreview)
 END_MESSAGE_MAP()
 
 int COutlineView::OnCreate(LPCREATESTRUCT cs) {
