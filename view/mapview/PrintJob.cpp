@@ -70,6 +70,12 @@ CString PrintJobTitle(CView* view) {
   return caption;
 }
 
+// The file's name without its folder, as the printing dialog names it.
+CString PrintJobFileTitle(const CString& path) {
+  const int slash = std::max(path.ReverseFind('/'), path.ReverseFind('\\'));
+  return path.Mid(slash + 1);
+}
+
 void PrintJobRepaint(CView* view) {
   view->Invalidate(TRUE);
   view->UpdateWindow();
@@ -126,7 +132,7 @@ BOOL RunViewPrintJob(CView* view, CPrintInfo& info, const std::function<void(CDC
     printing.SetDlgItemText(IDC_PRINTING_DOCUMENT, title);
     printing.SetDlgItemText(IDC_PRINTING_PRINTER, device);
     CString where = LoadText(info.m_strOutputFile.IsEmpty() ? IDS_PRINTING_ON_PORT : IDS_PRINTING_TO_FILE);
-    where.Replace("%1", info.m_strOutputFile.IsEmpty() ? port : info.m_strOutputFile);
+    where.Replace("%1", info.m_strOutputFile.IsEmpty() ? port : PrintJobFileTitle(info.m_strOutputFile));
     printing.SetDlgItemText(IDC_PRINTING_PORT, where);
     printing.ShowWindow(SW_SHOW);
     printing.UpdateWindow();
