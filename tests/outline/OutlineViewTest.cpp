@@ -13,6 +13,7 @@
 #include "core/CUndoList.h"
 #include "document/DocumentServices.h"
 #include "outline/COutlineFrame.h"
+#include "outline/COutlineGridAdapter.h"
 #include "outline/COutlinePrintPreView.h"
 #include "outline/COutlineView.h"
 #include "outline/COutlineViewOpener.h"
