@@ -258,6 +258,7 @@ BOOL COutlineView::CreateGrid() {
   GetClientRect(&client);
   if (!m_Grid.Create(client, this, this)) return FALSE;
   CGridCross* grid = GetGrid();
+  grid->GetAdapter()->SetOutlineView(this);
   const int width = client.Width();
   const int narrow = static_cast<int>(width * 0.025);
   const int symbols = static_cast<int>(width * 0.15);

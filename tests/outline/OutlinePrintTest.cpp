@@ -1,7 +1,8 @@
 // Printing and previewing the outline: the commands of the outline window,
 // a whole job to a PDF file read back with poppler, notes laid out with
 // the printer's fonts, the preview's page drawn clipped with the flags put
-// back, and the preview's start and end with the symbols bar.
+// back, and the preview's start and end with the symbols bar; and the
+// grid's notices reaching its own outline window, not the active one.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,8 +15,10 @@
 #include "core/IAppOptions.h"
 #include "document/DocumentServices.h"
 #include "outline/COutlineFrame.h"
+#include "outline/COutlineGridAdapter.h"
 #include "outline/COutlinePrintPreView.h"
 #include "outline/COutlineView.h"
+#include "outline/COutlineTextEditor.h"
 #include "outline/COutlineViewOpener.h"
 #include "outline/grid/CGridCross.h"
 #include "platform/gdi/CMeasuringDC.h"
@@ -27,6 +30,7 @@
 #include "resources/resource.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/view/MapBuildSupport.h"
+#include "view/interaction/CRichEditEx.h"
 
 namespace {
 
@@ -276,4 +280,29 @@ TEST_F(OutlinePrintTest, ThePreviewShowsTheOutlinesPagesAndGivesTheSymbolsBarBac
   EXPECT_TRUE(m_outline->IsWindowVisible());
   EXPECT_EQ(m_application.GetApplicationFlags().printPreview, 0);
   EXPECT_EQ(m_application.symbolsBar, (std::vector<bool>{false, true}));
+}
+
+// Keys typed into the editor of an outline window that is not the active
+// one still reach that window: the topic it edits takes the text.
+TEST_F(OutlinePrintTest, TheGridsNoticesReachItsOwnWindowWhicheverIsActive) {
+  CMapObject* topic = m_ops->AddTopic(AddBox(100, 100), 1);
+  ASSERT_NE(topic, nullptr);
+  auto* other = dynamic_cast<COutlineView*>(m_view->OpenOutlineView(topic->GetParent()));
+  ASSERT_NE(other, nullptr);
+  ASSERT_NE(other, m_outline);
+  ASSERT_EQ(m_main->GetActiveFrame()->GetActiveView(), other);
+  EXPECT_EQ(m_grid->GetAdapter()->GetOutlineView(), m_outline);
+  EXPECT_EQ(other->GetGrid()->GetAdapter()->GetOutlineView(), other);
+
+  m_grid->SetCurrentCell(m_grid->FindObjectRow(m_first), COutlineView::kTopicsColumn, true, true, false, false);
+  m_outline->SendMessage(WM_COMMAND, 32851, 0);
+  ASSERT_EQ(m_outline->GetEditedObject(), m_first);
+  ASSERT_EQ(m_main->GetActiveFrame()->GetActiveView(), other);
+  CRichEditEx* editor = m_outline->GetTextEditor()->GetRichEdit();
+  editor->SetSel(7, 7);
+  m_driver.TypeText(editor->GetSafeHwnd(), "Q");
+  m_driver.Pump();
+  EXPECT_EQ(std::string(m_first->GetText().Str()), "KestrelQ");
+  m_grid->EndEdit();
+  other->GetParentFrame()->DestroyWindow();
 }
