@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <unistd.h>
 
@@ -69,6 +70,34 @@ inline std::string OutlineFor(int count) {
       for (int k = 0; k < leaves; ++k) line(3, ++leafNumber);
     }
   }
+  return text;
+}
+
+// The two shapes of the outline benchmarks' maps: 8 main branches five
+// levels deep, and one central theme with every topic a main branch.
+constexpr int kDeepBranches = 0;
+constexpr int kFlatBranches = 1;
+
+// count topics of a shape as an indented outline for Import Outline's
+// build, the central topic first.
+inline std::string BranchesOutline(int shape, int count) {
+  std::string text = "Central Topic";
+  if (shape == kFlatBranches) {
+    for (int i = 1; i < count; ++i) text += "\r\tTopic " + std::to_string(i);
+    return text;
+  }
+  int made = 1;
+  // Depth-first: each level's topic gets children until the count is used.
+  std::function<void(int)> grow = [&](int depth) {
+    const int fanOut = depth == 1 ? 8 : 4;
+    for (int i = 0; i < fanOut && made < count; ++i) {
+      text += '\r';
+      text.append(static_cast<std::size_t>(depth), '\t');
+      text += "Topic " + std::to_string(made++);
+      if (depth < 5) grow(depth + 1);
+    }
+  };
+  while (made < count) grow(1);
   return text;
 }
 

@@ -7,7 +7,6 @@
 // indented-outline import, and shared by the benchmarks of its shape.
 #include <benchmark/benchmark.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,31 +20,8 @@
 
 namespace {
 
-constexpr int kOutlineBenchDeep = 0;
-constexpr int kOutlineBenchFlat = 1;
-
-// count topics as an indented outline: deep spreads them over 8 main
-// branches five levels down, flat hangs them all on the central theme.
-std::string OutlineBenchText(int shape, int count) {
-  std::string text = "Central Topic";
-  if (shape == kOutlineBenchFlat) {
-    for (int i = 1; i < count; ++i) text += "\r\tTopic " + std::to_string(i);
-    return text;
-  }
-  int made = 1;
-  // Depth-first: each level's topic gets children until the count is used.
-  std::function<void(int)> grow = [&](int depth) {
-    const int fanOut = depth == 1 ? 8 : 4;
-    for (int i = 0; i < fanOut && made < count; ++i) {
-      text += '\r';
-      text.append(static_cast<std::size_t>(depth), '\t');
-      text += "Topic " + std::to_string(made++);
-      if (depth < 5) grow(depth + 1);
-    }
-  };
-  while (made < count) grow(1);
-  return text;
-}
+constexpr int kOutlineBenchDeep = large_map::kDeepBranches;
+constexpr int kOutlineBenchFlat = large_map::kFlatBranches;
 
 // One map per shape and size with a grid in a host window over its view.
 struct OutlineBenchMap {
@@ -59,7 +35,7 @@ struct OutlineBenchMap {
     if (!window.Ready() || !window.Session().Open()) return;
     CPlexarView* view = window.Session().View();
     if (view == nullptr || view->FindOrMakeCentralTheme(TRUE) == nullptr) return;
-    view->BuildMapFromIndentedText(CString(OutlineBenchText(shape, count).c_str()));
+    view->BuildMapFromIndentedText(CString(large_map::BranchesOutline(shape, count).c_str()));
     theme = view->FindOrMakeCentralTheme(FALSE);
     if (theme == nullptr || !host.Create(RECT{0, 0, 1280, 1024}, view)) return;
     grid = std::make_unique<CGridCross>(&host, &host, &host.m_mouseSinks, &host.m_keySinks, &host.m_editSinks);

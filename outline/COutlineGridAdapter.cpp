@@ -38,10 +38,9 @@ COutlineView* ActiveOutlineView() {
   return frame != nullptr ? dynamic_cast<COutlineView*>(frame->GetActiveView()) : nullptr;
 }
 
-// Resolution 0 is the active outline view's screen resolution; 0 without one.
-int ResolutionOrActive(int resolution) {
+// Resolution 0 is the outline view's screen resolution; 0 without one.
+int ResolutionOrActive(int resolution, COutlineView* view) {
   if (resolution != 0) return resolution;
-  COutlineView* view = ActiveOutlineView();
   return view != nullptr ? view->GetScreenResolution() : 0;
 }
 
@@ -52,6 +51,10 @@ bool TipSwitchOn(const char* name) {
 
 CMapObject* TopicOf(CGridCrossRow* row) { return row != nullptr ? row->m_pData : nullptr; }
 }  // namespace
+
+COutlineView* COutlineGridAdapter::GetOutlineView() const {
+  return m_pOutlineView != nullptr ? m_pOutlineView : ActiveOutlineView();
+}
 
 // ---- Tree and text ----
 
@@ -93,14 +96,14 @@ void COutlineGridAdapter::GetItemText(CGridCrossRow* row, CString& text) {
 
 int COutlineGridAdapter::GetItemHeight(CGridCrossRow* row, int resolution) {
   CMapObject* topic = TopicOf(row);
-  resolution = ResolutionOrActive(resolution);
+  resolution = ResolutionOrActive(resolution, GetOutlineView());
   if (topic == nullptr || resolution == 0) return kAdapterHeightWithoutView;
   return topic->GetTextHeightInPixels(resolution);
 }
 
 int COutlineGridAdapter::GetItemTextWidth(CGridCrossRow* row, int resolution) {
   CMapObject* topic = TopicOf(row);
-  resolution = ResolutionOrActive(resolution);
+  resolution = ResolutionOrActive(resolution, GetOutlineView());
   if (topic == nullptr || resolution == 0) return 0;
   return topic->GetTextWidthInPixels(resolution);
 }
@@ -299,7 +302,7 @@ void COutlineGridAdapter::DrawAutoNumber(CGridCrossRow* row, CGdiOutputDevice* d
   CMapObject* number = topic->FindMemberByElementType(18);
   auto* block = number != nullptr ? dynamic_cast<CTextBlock*>(number->GetTextBlock(0)) : nullptr;
   if (block == nullptr) return;
-  resolution = ResolutionOrActive(resolution);
+  resolution = ResolutionOrActive(resolution, GetOutlineView());
   if (resolution == 0) return;  // no active outline view: no resolution to draw at
   RECT place = *rect;
   if (place.left > place.right) std::swap(place.left, place.right);
@@ -358,7 +361,7 @@ void COutlineGridAdapter::DrawSymbols(CGridCrossRow* row, CGdiOutputDevice* devi
 // ---- Mouse and the outline view ----
 
 void COutlineGridAdapter::OnNoteRequest(CMapObject* topic) {
-  COutlineView* view = ActiveOutlineView();
+  COutlineView* view = GetOutlineView();
   if (view == nullptr) return;
   if (topic == nullptr) {
     IPlexarApplication* application = GetPlexarApplication();
@@ -458,26 +461,26 @@ void COutlineGridAdapter::HideTip() {
 // ---- Editor notifications ----
 
 int COutlineGridAdapter::OnEditReturn(NMHDR* header, LRESULT* result) {
-  COutlineView* view = ActiveOutlineView();
+  COutlineView* view = GetOutlineView();
   return view != nullptr ? view->OnEditorReturn(header, result) : 0;
 }
 
 int COutlineGridAdapter::OnEditSelChange(NMHDR* header, LRESULT* result) {
-  COutlineView* view = ActiveOutlineView();
+  COutlineView* view = GetOutlineView();
   return view != nullptr ? view->OnEditorSelChange(header, result) : 0;
 }
 
 int COutlineGridAdapter::OnEditChange() {
-  COutlineView* view = ActiveOutlineView();
+  COutlineView* view = GetOutlineView();
   return view != nullptr ? view->OnEditorChange() : 0;
 }
 
 int COutlineGridAdapter::OnEditRequestResize(NMHDR* header, LRESULT* result) {
-  COutlineView* view = ActiveOutlineView();
+  COutlineView* view = GetOutlineView();
   return view != nullptr ? view->OnEditorRequestResize(header, result) : 0;
 }
 
 int COutlineGridAdapter::OnEditProtected(NMHDR* header, LRESULT* result) {
-  COutlineView* view = ActiveOutlineView();
+  COutlineView* view = GetOutlineView();
   return view != nullptr ? view->OnEditorProtected(header, result) : 0;
 }

@@ -14,6 +14,7 @@ class CGdiOutputDevice;
 class CGridCrossRow;
 class CMapObject;
 class CMapOperations;
+class COutlineView;
 class CTipWnd;
 
 class COutlineGridAdapter {
@@ -100,7 +101,14 @@ class COutlineGridAdapter {
 
   CTipWnd* m_pTipWnd = nullptr;
 
+  // The outline view whose grid this adapter serves: notices and the
+  // screen resolution come from it, whichever window is active. Without
+  // one, the active outline view stands in.
+  void SetOutlineView(COutlineView* view) { m_pOutlineView = view; }
+  COutlineView* GetOutlineView() const;
+
  private:
+  COutlineView* m_pOutlineView = nullptr;
   static CMapOperations* OperationsOf(CMapObject* topic);
   static CString SymbolTip(CMapObject* topic, POINT point, const RECT& cell);
 };

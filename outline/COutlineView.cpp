@@ -210,6 +210,10 @@ ON_COMMAND(57637, OnEditPaste)
 ON_UPDATE_COMMAND_UI(57634, OnUpdateEditCopy)
 ON_UPDATE_COMMAND_UI(57635, OnUpdateEditCopy)
 ON_UPDATE_COMMAND_UI(57637, OnUpdateEditPaste)
+// Printing and print preview.
+ON_COMMAND(57607, OnFilePrint)
+ON_COMMAND(57608, OnFilePrintDirect)
+ON_COMMAND(57609, OnFilePrintPreview)
 END_MESSAGE_MAP()
 
 int COutlineView::OnCreate(LPCREATESTRUCT cs) {
@@ -265,6 +269,7 @@ BOOL COutlineView::CreateGrid() {
   GetClientRect(&client);
   if (!m_Grid.Create(client, this, this)) return FALSE;
   CGridCross* grid = GetGrid();
+  grid->GetAdapter()->SetOutlineView(this);
   const int width = client.Width();
   const int narrow = static_cast<int>(width * 0.025);
   const int symbols = static_cast<int>(width * 0.15);

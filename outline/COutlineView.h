@@ -32,6 +32,8 @@ class COutlineFormatCommands;
 class COutlineTextEditor;
 class CPageContext;
 class CPlexarDoc;
+class CPreviewView;
+class CPrintInfo;
 
 class COutlineView : public CView,
                      public IDocOutlineView,
@@ -238,6 +240,30 @@ class COutlineView : public CView,
   // counter per Codes item.
   void GetSymbolState(BOOL& disabled, int& topicCount, std::vector<int>& counts);
 
+  // ---- printing and print preview (COutlineViewPrint.cpp) ----
+  // Print (57607) asks with the print dialog; the direct print (57608) goes
+  // to the application's printer as it is.
+  void OnFilePrint();
+  void OnFilePrintDirect();
+  // Print Preview (57609): the outline's pages in COutlinePrintPreView,
+  // the symbols bar hidden meanwhile.
+  void OnFilePrintPreview();
+  // Puts a preview of previewClass with the tool bar barTemplate in place
+  // of printView; FALSE, with the view shown again, when it cannot start.
+  BOOL DoPrintPreview(UINT barTemplate, CView* printView, const CRuntimeClass* previewClass);
+  // Lays the rows out on the screen for the print dialog's range, then on
+  // the chosen printer, measuring with it.
+  BOOL OnPreparePrinting(CPrintInfo* info) override;
+  // One page: for the preview from the paper's corner and clipped to the
+  // page, for the printer from the printable area's origin.
+  void OnPrint(CDC* dc, CPrintInfo* info) override;
+  void OnEndPrintPreview(CDC* dc, CPrintInfo* info, POINT point, CPreviewView* preview) override;
+  // The application's page in dc's pixels, from its printable origin when
+  // withOrigin is set, else from 0.
+  RECT GetPrintPageRect(CDC* dc, BOOL withOrigin) const;
+  // Pages down the printed canvas, from the last pagination.
+  int GetPrintPagesDown() const { return m_nPrintPagesDown; }
+
  protected:
   int OnCreate(LPCREATESTRUCT cs);
   void OnDestroy();
@@ -274,4 +300,5 @@ class COutlineView : public CView,
   CMapObject* m_pRootTopic = nullptr;
   CTipWnd m_TipWnd;
   int m_nViewHandle = 0;
+  int m_nPrintPagesDown = 1;
 };

@@ -53,8 +53,9 @@ CSize LayOutOutlineText(const CString& text, CGdiOutputDevice* device, CPoint or
 void MeasureOutlineText(const CString& text, RECT& cell, int width) {
   if (text.IsEmpty()) return;
   CMeasuringDC screen;
-  if (screen.GetDC() == nullptr) return;
-  CGdiOutputDevice device(screen.GetDC());
+  CDC* measuring = CPublishedMeasuringDC::Get() != nullptr ? CPublishedMeasuringDC::Get() : screen.GetDC();
+  if (measuring == nullptr) return;
+  CGdiOutputDevice device(measuring);
   const CSize size = LayOutOutlineText(text, &device, CPoint(0, 0), width, true);
   cell.right = size.cx;
   cell.bottom = size.cy;

@@ -26,3 +26,26 @@ class CMeasuringDC {
   HDC m_hDC;
   CDC m_DC;
 };
+
+// While a printed layout is computed, the printer's DC is the program's
+// measuring DC, so that texts wrapped for paper are measured with the
+// printer's fonts and resolution. A scope publishes it and withdraws it
+// when it ends (the one published before comes back), also when measuring
+// throws.
+class CPublishedMeasuringDC {
+ public:
+  explicit CPublishedMeasuringDC(CDC* dc) : m_pPrevious(Slot()) { Slot() = dc; }
+  ~CPublishedMeasuringDC() { Slot() = m_pPrevious; }
+  CPublishedMeasuringDC(const CPublishedMeasuringDC&) = delete;
+  CPublishedMeasuringDC& operator=(const CPublishedMeasuringDC&) = delete;
+
+  // The DC published now; null while none is.
+  static CDC* Get() { return Slot(); }
+
+ private:
+  static CDC*& Slot() {
+    static CDC* published = nullptr;
+    return published;
+  }
+  CDC* m_pPrevious;
+};

@@ -30,6 +30,7 @@
 #include "resources/resource.h"
 #include "view/mapview/CPlexarView.h"
 #include "view/mapview/CPrView.h"
+#include "view/mapview/PrintJob.h"
 
 namespace {
 
@@ -41,7 +42,6 @@ constexpr int kJustifyCentre = 2;
 constexpr int kJustifyRightBottom = 3;
 // What the output device draws for while a sheet prints.
 constexpr int kPrinterOutput = 2;
-constexpr int kSpoolerNameLength = 31;
 // Cutting marks: 10 mm long, in tenths of a millimetre.
 constexpr int kMarkLength = 100;
 
@@ -51,16 +51,6 @@ IPlexarApplication* Application() { return GetPlexarApplication(); }
 
 CGdiOutputDevice* ContextDevice(CPageContext* context) {
   return dynamic_cast<CGdiOutputDevice*>(context->GetOutputDevice());
-}
-
-// The printer the next job goes to: its device and port names.
-void CurrentPrinter(CString* device, CString* port) {
-  CWinApp* app = AfxGetApp();
-  CString driver;
-  if (app == nullptr || app->m_hDevNames == nullptr || !ReadDevNames(app->m_hDevNames, &driver, device, port)) {
-    *device = GetDefaultPrinterName();
-    port->Empty();
-  }
 }
 
 // Everything printing a sheet changes in the page context, its output
@@ -117,30 +107,6 @@ class SheetStateScope {
   int m_mark = 1;
   CDC* m_dc = nullptr;
 };
-
-// The dialog shown while a job prints; its Cancel asks the job to stop.
-class CPrintingDialog : public CDialog {
- public:
-  BOOL m_bUserAbort = FALSE;
-
- protected:
-  void OnCancel() override {
-    m_bUserAbort = TRUE;
-    DestroyWindow();
-  }
-};
-
-// Lets the printing dialog's Cancel through between sheets; TRUE while the
-// job goes on.
-BOOL ContinuePrinting(CPrintingDialog* dialog) {
-  MSG message;
-  while (::PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (dialog != nullptr && ::IsWindow(dialog->GetSafeHwnd()) && ::IsDialogMessage(dialog->GetSafeHwnd(), &message))
-      continue;
-    ::DispatchMessage(&message);
-  }
-  return dialog == nullptr || !dialog->m_bUserAbort;
-}
 
 // The page's objects widened by twice the drawing scale on every side, or
 // false when they span no more than a hundredth of the scale in either
@@ -200,110 +166,7 @@ void CPlexarView::PrintSheets(BOOL direct) {
     return;
   }
 
-  CString device;
-  CString port;
-  CurrentPrinter(&device, &port);
-  // The PDF printer writes a file, and "Print to file" asks for one: unless
-  // the printer's port names it, the file is asked for, or, printing direct,
-  // named after the document.
-  const bool pdf = device.CompareNoCase(kPdfPrinterName) == 0;
-  const bool portIsFile = !port.IsEmpty() && port[port.GetLength() - 1] != ':';
-  if (info.m_strOutputFile.IsEmpty() && (info.m_bPrintToFile || pdf) && !portIsFile) {
-    const CString path = document->GetPathName();
-    if (info.m_bDirect && pdf && !path.IsEmpty()) {
-      const int dot = path.ReverseFind('.');
-      const int slash = std::max(path.ReverseFind('/'), path.ReverseFind('\\'));
-      info.m_strOutputFile = (dot > slash ? path.Left(dot) : path) + ".pdf";
-    } else {
-      const CString name = LoadText(IDS_PRINT_FILE_DEFAULT);
-      const CString filter = LoadText(IDS_PRINT_FILE_FILTER);
-      const CString caption = LoadText(IDS_PRINT_TO_FILE);
-      CFileDialog dialog(FALSE, nullptr, name, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter, this);
-      dialog.m_ofn.lpstrTitle = caption;
-      if (dialog.DoModal() != IDOK) {
-        OnEndPrinting(nullptr, &info);
-        Invalidate(TRUE);
-        UpdateWindow();
-        return;
-      }
-      info.m_strOutputFile = dialog.GetPathName();
-    }
-  }
-
-  CDC dc;
-  dc.Attach(info.m_hPrinterDC);
-  dc.m_bPrinting = TRUE;
-  const CString spoolName = document->GetTitle().Left(kSpoolerNameLength);
-  DOCINFO docInfo{static_cast<int>(sizeof(DOCINFO)), spoolName,
-                  info.m_strOutputFile.IsEmpty() ? nullptr : static_cast<LPCSTR>(info.m_strOutputFile), nullptr, 0};
-  OnBeginPrinting(&dc, &info);
-
-  CWnd* mainWindow = AfxGetMainWnd();
-  if (mainWindow != nullptr) mainWindow->EnableWindow(FALSE);
-  CPrintingDialog printing;
-  if (printing.Create(IDD_PRINTING, mainWindow)) {
-    printing.SetDlgItemText(IDC_PRINTING_DOCUMENT, document->GetTitle());
-    printing.SetDlgItemText(IDC_PRINTING_PRINTER, device);
-    CString where = LoadText(info.m_strOutputFile.IsEmpty() ? IDS_PRINTING_ON_PORT : IDS_PRINTING_TO_FILE);
-    where.Replace("%1", info.m_strOutputFile.IsEmpty() ? port : info.m_strOutputFile);
-    printing.SetDlgItemText(IDC_PRINTING_PORT, where);
-    printing.ShowWindow(SW_SHOW);
-    printing.UpdateWindow();
-  }
-  const auto finish = [&]() {
-    if (mainWindow != nullptr) mainWindow->EnableWindow(TRUE);
-    OnEndPrinting(&dc, &info);
-    if (::IsWindow(printing.GetSafeHwnd())) printing.DestroyWindow();
-    dc.Detach();
-  };
-
-  if (dc.StartDoc(&docInfo) == SP_ERROR) {
-    finish();
-    ShowMessage(AFX_IDP_FAILED_TO_START_PRINT);
-    Invalidate(TRUE);
-    UpdateWindow();
-    return;
-  }
-
-  UINT first = info.GetFromPage();
-  UINT last = info.GetToPage();
-  const bool backwards = first > last;
-  const UINT count = (backwards ? first - last : last - first) + 1;
-  bool failed = false;
-  for (UINT i = 0; i < count && !failed; ++i) {
-    info.m_nCurPage = backwards ? first - i : first + i;
-    OnPrepareDC(&dc, &info);
-    CString line;
-    line.Format(LoadText(IDS_PRINTING_PAGE), info.m_nCurPage);
-    if (::IsWindow(printing.GetSafeHwnd())) printing.SetDlgItemText(IDC_PRINTING_PAGE, line);
-    info.m_rectDraw.SetRect(0, 0, dc.GetDeviceCaps(HORZRES), dc.GetDeviceCaps(VERTRES));
-    dc.DPtoLP(&info.m_rectDraw);
-    if (dc.StartPage() < 0) {
-      failed = true;
-      break;
-    }
-    // Starting a page resets the device context.
-    OnPrepareDC(&dc, &info);
-    try {
-      OnPrint(&dc, &info);
-    } catch (...) {
-      // The sheet put the page context back; the job is dropped and the
-      // window, dialog and sheets are as after an abort.
-      dc.AbortDoc();
-      finish();
-      Invalidate(TRUE);
-      throw;
-    }
-    if (dc.EndPage() < 0 || !ContinuePrinting(&printing)) failed = true;
-  }
-  if (failed) {
-    dc.AbortDoc();
-  } else {
-    dc.EndDoc();
-  }
-  finish();
-  Invalidate(TRUE);
-  UpdateWindow();
+  RunViewPrintJob(this, info);
 }
 
 void CPlexarView::OnFilePrintPreview() {
