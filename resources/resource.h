@@ -1282,6 +1282,8 @@
 #define IDB_ASSIST_STEP2 289
 #define IDB_ASSIST_STEP3 414
 #define IDC_ASSIST_REMOVE_SET 1019
+#define IDC_ASSIST_PICTURE_FILE 1017
+#define IDC_ASSIST_PREVIEW 1231
 
 // The presentation export's messages.
 #define IDS_PPT_EXPORT_FAILED 37950
