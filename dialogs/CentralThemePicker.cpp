@@ -273,11 +273,8 @@ void CCentralThemePicker::TakeImage() {
   if (item == nullptr || item->GetObject() == nullptr) return;
   m_ChosenImage = cell;
   m_pPicture.reset(PickerClone(item->GetObject()));
-  if (m_pPicture != nullptr && m_pDocument != nullptr) {
-    CMapObjectArray merged;
-    merged.Add(m_pPicture.get());
-    m_pDocument->MergeFonts(merged, &set->m_FontTable);
-  }
+  m_pPendingFonts = &set->m_FontTable;
+  if (m_Rules == Rules::Page) MergePendingFonts();
   RenderPreview();
 }
 
@@ -311,6 +308,10 @@ void CCentralThemePicker::AddSets() {
 
 void CCentralThemePicker::RemoveCurrentSet() {
   if (!IsCustomSet(m_CurrentSet)) return;
+  // The picture of a set that goes still needs the set's font table when
+  // it is handed over.
+  if (m_pPendingFonts == &GetSet(m_CurrentSet)->m_FontTable)
+    m_RetiredSets.push_back(std::move(m_Sets[static_cast<size_t>(m_CurrentSet)].library));
   const int removed = m_CurrentSet;
   // The entry's own path, whatever sets before it failed to load.
   const int path = m_Sets[static_cast<size_t>(removed)].customPath;
@@ -377,6 +378,7 @@ void CCentralThemePicker::PictureFromFile() {
 
 bool CCentralThemePicker::LoadPictureFile(const CString& path, int kind) {
   m_pPicture.reset();
+  m_pPendingFonts = nullptr;
   // A picture from a file is none of the set's images: the grid's image can
   // be taken again.
   m_ChosenImage = -1;
@@ -488,4 +490,23 @@ void CCentralThemePicker::RenderPreview() {
   ReplacePreviewBitmap(bitmap);
 }
 
-CMapObject* CCentralThemePicker::TakePicture() { return m_pPicture.release(); }
+void CCentralThemePicker::MergePendingFonts() {
+  if (m_pPicture != nullptr && m_pDocument != nullptr && m_pPendingFonts != nullptr) {
+    CMapObjectArray merged;
+    merged.Add(m_pPicture.get());
+    m_pDocument->MergeFonts(merged, m_pPendingFonts);
+  }
+  m_pPendingFonts = nullptr;
+}
+
+CMapObject* CCentralThemePicker::TakePicture() {
+  MergePendingFonts();
+  return m_pPicture.release();
+}
+
+void CCentralThemePicker::SetPicture(CMapObject* picture) {
+  m_pPicture.reset(picture);
+  m_pPendingFonts = nullptr;
+  m_ChosenImage = -1;
+  RenderPreview();
+}

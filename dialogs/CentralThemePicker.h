@@ -14,6 +14,7 @@
 #include "platform/base/CString.h"
 #include "platform/gdi/GdiTypes.h"
 
+class CFontMap;
 class CMapObject;
 class CPlexarDoc;
 class CShapeLibrary;
@@ -83,8 +84,11 @@ class CCentralThemePicker {
   int GetChosenImage() const { return m_ChosenImage; }
   const std::vector<CString>& GetCustomPaths() const { return m_CustomPaths; }
   CMapObject* GetPicture() const { return m_pPicture.get(); }
-  // Hands the picture to the caller.
+  // Hands the picture to the caller, its fonts merged into the document
+  // first when the chooser's rules put that off until now.
   CMapObject* TakePicture();
+  // Takes picture (owned from now on) as the chosen one and previews it.
+  void SetPicture(CMapObject* picture);
   HBITMAP GetPreviewBitmap() const { return m_PreviewBitmap; }
 
   CImageGridStatic m_Grid;
@@ -99,6 +103,7 @@ class CCentralThemePicker {
   };
 
   void LoadSets();
+  void MergePendingFonts();
   void ListSet(const CShapeLibrary& library);
   void ReplacePreviewBitmap(HBITMAP bitmap);
 
@@ -106,9 +111,15 @@ class CCentralThemePicker {
   CWnd* m_pOwner = nullptr;
   std::vector<Set> m_Sets;
   std::vector<CString> m_CustomPaths;
+  // Removed sets whose fonts the picture still needs.
+  std::vector<std::unique_ptr<CShapeLibrary>> m_RetiredSets;
   int m_CurrentSet = -1;
   int m_ChosenImage = -1;
   std::unique_ptr<CMapObject> m_pPicture;
+  // The font table of the set the picture came from while its fonts are
+  // not merged yet: the chooser merges only what it hands over, so that a
+  // Cancel leaves the document as it was.
+  const CFontMap* m_pPendingFonts = nullptr;
   HBITMAP m_PreviewBitmap = nullptr;
   // The stored list is written back only by an owner that read it.
   bool m_SetsRead = false;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/CCentralThemeDialog.h"
 #include "dialogs/CMindWizard.h"
 #include "dialogs/CPicturePreview.h"
 #include "dialogs/CentralThemePicker.h"
@@ -506,6 +507,116 @@ TEST_F(CMindwizStep1PictureTest, TheFileButtonRefusesUnknownExtensionsAndTakesTh
   ASSERT_TRUE(box->m_Cells.OriginX.CompileFormula(box));
   box->m_Cells.OriginX.ForceEvaluate();
   EXPECT_NEAR(box->m_Cells.OriginX.GetValue(), w / 4, 1e-9);
+}
+
+// ---- The Central Theme chooser ----
+
+class CCentralThemeDialogTest : public CMindwizStep1PictureTest {
+ protected:
+  // Runs the chooser with one turn of the user; answers DoModal's result.
+  INT_PTR RunChooser(CCentralThemeDialog& dialog, std::function<INT_PTR()> turn) {
+    m_driver.AnswerNext(UiTestDriver::Prompt::ModalDialog, [turn](HWND, const CString&) { return turn(); });
+    return dialog.DoModal();
+  }
+  std::string Library(const std::string& name) {
+    const std::string path = m_folder.File(name.c_str());
+    CopyThemeSet(path);
+    return path;
+  }
+  static std::string Z(const std::string& path) { return path + std::string(1, '\0'); }
+};
+
+TEST_F(CCentralThemeDialogTest, SetsStopAtTheFirstGapAndOnlyTheUsersOwnAreRemoved) {
+  ASSERT_TRUE(m_masters.Loaded());
+  for (const char* name : {"0.pxl", "1.pxl", "3.pxl"}) CopyThemeSet(m_folder.File("ZuduDaze") + "/" + name);
+  const std::string mine = Library("mine.pxl");
+  StoreCustomLibs(Z(m_folder.File("gone.pxl")) + Z(mine));
+  CCentralThemeDialog dialog(nullptr, nullptr);
+  CCentralThemePicker& picker = dialog.GetPicker();
+  int numbered = -1;
+  int sets = -1;
+  int afterNumberedRemove = -1;
+  int afterCustomRemove = -1;
+  RunChooser(dialog, [&]() -> INT_PTR {
+    numbered = picker.GetNumberedSetCount();
+    sets = picker.GetSetCount();
+    picker.SelectSet(1);
+    ::SendMessage(::GetDlgItem(dialog.m_hWnd, IDC_CENTRAL_THEME_REMOVE_SET), BM_CLICK, 0, 0);
+    afterNumberedRemove = picker.GetSetCount();
+    picker.SelectSet(2);
+    ::SendMessage(::GetDlgItem(dialog.m_hWnd, IDC_CENTRAL_THEME_REMOVE_SET), BM_CLICK, 0, 0);
+    afterCustomRemove = picker.GetSetCount();
+    return IDCANCEL;
+  });
+  EXPECT_EQ(numbered, 2);
+  EXPECT_EQ(sets, 3);
+  EXPECT_EQ(afterNumberedRemove, 3);
+  EXPECT_EQ(afterCustomRemove, 2);
+  // Written when the dialog goes, Cancel or not: the gone path dropped, the
+  // removed one too.
+  EXPECT_EQ(StoredCustomLibs(), std::string());
+}
+
+TEST_F(CCentralThemeDialogTest, AFailedSetKeepsItsPathAndRemovalTakesTheRightOne) {
+  ASSERT_TRUE(m_masters.Loaded());
+  // A numbered set that does not load, then a good one.
+  WriteBytes("ZuduDaze/0.pxl", {'n', 'o', 't', ' ', 'a', ' ', 'l', 'i', 'b'});
+  CopyThemeSet(m_folder.File("ZuduDaze") + "/1.pxl");
+  const std::string broken = WriteBytes("broken.pxl", {'x'});
+  const std::string first = Library("first.pxl");
+  const std::string second = Library("second.pxl");
+  StoreCustomLibs(Z(broken) + Z(first) + Z(second));
+  m_prompt.answer = IDOK;
+  CCentralThemeDialog dialog(nullptr, nullptr);
+  CCentralThemePicker& picker = dialog.GetPicker();
+  int sets = -1;
+  std::vector<std::string> paths;
+  RunChooser(dialog, [&]() -> INT_PTR {
+    sets = picker.GetSetCount();
+    // 1.pxl, first, second: remove "first".
+    picker.SelectSet(1);
+    picker.RemoveCurrentSet();
+    paths = Texts(picker.GetCustomPaths());
+    return IDCANCEL;
+  });
+  EXPECT_EQ(sets, 3);
+  EXPECT_EQ(paths, (std::vector<std::string>{broken, second}));
+  EXPECT_EQ(StoredCustomLibs(), Z(broken) + Z(second));
+}
+
+TEST_F(CCentralThemeDialogTest, ThreeAddedLibrariesSelectTheLastAndTheSameImageIsNotRebuilt) {
+  ASSERT_TRUE(m_masters.Loaded());
+  const std::string a = Library("a.pxl");
+  const std::string b = Library("b.pxl");
+  const std::string c = Library("c.pxl");
+  CCentralThemeDialog dialog(nullptr, nullptr);
+  CCentralThemePicker& picker = dialog.GetPicker();
+  int sets = -1;
+  int selected = -1;
+  bool rebuilt = true;
+  std::unique_ptr<CMapObject> candidate;
+  const INT_PTR result = RunChooser(dialog, [&]() -> INT_PTR {
+    m_driver.AnswerNext(UiTestDriver::Prompt::FileDialog, [&](HWND files, const CString&) -> INT_PTR {
+      FileDialogOpenFolder(files, m_folder.path.c_str());
+      ::SetDlgItemText(files, kFileDialogNameField, "\"a.pxl\" \"b.pxl\" \"c.pxl\"");
+      return IDOK;
+    });
+    ::SendMessage(::GetDlgItem(dialog.m_hWnd, IDC_CENTRAL_THEME_ADD_SET), BM_CLICK, 0, 0);
+    sets = picker.GetSetCount();
+    selected = picker.GetCurrentSet();
+    const CMapObject* before = picker.GetPicture();
+    ::SendMessage(dialog.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_CENTRAL_THEME_GRID, STN_CLICKED),
+                  reinterpret_cast<LPARAM>(::GetDlgItem(dialog.m_hWnd, IDC_CENTRAL_THEME_GRID)));
+    rebuilt = picker.GetPicture() != before || before == nullptr;
+    return IDOK;
+  });
+  ASSERT_EQ(result, IDOK);
+  candidate.reset(dialog.TakeCandidate());
+  EXPECT_EQ(sets, 3);
+  EXPECT_EQ(selected, 2);
+  EXPECT_FALSE(rebuilt);
+  EXPECT_NE(candidate, nullptr);
+  EXPECT_EQ(StoredCustomLibs(), Z(a) + Z(b) + Z(c));
 }
 
 }  // namespace
