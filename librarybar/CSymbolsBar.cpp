@@ -318,6 +318,8 @@ CSize CSymbolsBar::CalcFixedLayout(BOOL stretch, BOOL horz) {
     CControlBar* top = frame != nullptr ? frame->GetControlBar(AFX_IDW_DOCKBAR_TOP) : nullptr;
     CRect topRect;
     if (top != nullptr && top->m_hWnd != nullptr) top->GetWindowRect(&topRect);
+    // An empty dock bar of this platform has no length: the frame's then.
+    if (topRect.Width() == 0 && frame != nullptr) frame->GetClientRect(&topRect);
     const int width = stretch ? 32767 : topRect.Width();
     int columns = (topRect.Width() - 2 * kMargin) / kCellSize;
     if (columns <= 0) columns = 2;
@@ -327,6 +329,16 @@ CSize CSymbolsBar::CalcFixedLayout(BOOL stretch, BOOL horz) {
   CControlBar* left = frame != nullptr ? frame->GetControlBar(AFX_IDW_DOCKBAR_LEFT) : nullptr;
   CRect leftRect;
   if (left != nullptr && left->m_hWnd != nullptr) left->GetWindowRect(&leftRect);
+  if (leftRect.Height() == 0 && frame != nullptr) {
+    // The frame's height less the bars across it.
+    frame->GetClientRect(&leftRect);
+    for (UINT across : {AFX_IDW_DOCKBAR_TOP, AFX_IDW_DOCKBAR_BOTTOM, AFX_IDW_STATUS_BAR}) {
+      CWnd* bar = across == AFX_IDW_STATUS_BAR ? frame->GetDlgItem(static_cast<int>(across)) : frame->GetControlBar(across);
+      CRect barRect;
+      if (bar != nullptr && bar->m_hWnd != nullptr && bar->IsWindowVisible()) bar->GetWindowRect(&barRect);
+      leftRect.bottom -= barRect.Height();
+    }
+  }
   const int height = leftRect.Height() != 0 ? leftRect.Height() : kSymbolsMinLength;
   int columns = SymbolsCeilDiv(GetSymbolCount() * kCellSize + 2 * kMargin, height);
   if (columns <= 0) columns = 2;
