@@ -12,14 +12,14 @@
 #include "core/ClipboardText.h"
 #include "core/ElementTypes.h"
 #include "core/PathsAndLinks.h"
-#include "dialogs/CurrentFolderKeeper.h"
-#include "dialogs/CustomLibraryList.h"
 #include "document/CPlexarDoc.h"
 #include "document/LoadText.h"
 #include "libraries/CShapeLibrary.h"
 #include "mapstructure/BuiltInLibraries.h"
 #include "mapstructure/CTopicTree.h"
+#include "objects/group/CGroupObject.h"
 #include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/MapObjectRows.h"
 #include "objects/shape/CTextBlock.h"
 #include "platform/base/AppInfo.h"
 #include "platform/base/CFile.h"
@@ -63,6 +63,11 @@ CMapObject* AssistantClone(const CMapObject* master) {
   return nullptr;
 }
 
+void AssistantWriteFormula(CMapObject* object, CCell& cell, const char* text) {
+  cell.SetFormula(CString(text));
+  cell.CompileFormula(object);
+}
+
 void AssistantSetText(CMapObject* object, const CString& text) {
   BYTE charset = 0;
   const bool known = GetLocaleCharset(GetUserDefaultLCID(), charset);
@@ -76,26 +81,6 @@ void AssistantLinkAddress(CMapObject* object, const CString& text) {
   if (object->GetHyperlink() != nullptr) return;
   CString address = text;
   if (IsHyperlinkText(address)) object->SetHyperlinkFromText(text, 3);
-}
-
-// Whether the file at a stored path can be opened for reading.
-bool AssistantCanRead(const CString& path) {
-  CFile file;
-  if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone)) return false;
-  file.Close();
-  return true;
-}
-
-// A library read from path; a file that does not load still gives a set,
-// as the user chose it.
-std::unique_ptr<CShapeLibrary> AssistantLoadSet(const CString& path) {
-  auto library = std::make_unique<CShapeLibrary>();
-  try {
-    library->LoadFromFile(path);
-  } catch (CException& e) {
-    e.Delete();
-  }
-  return library;
 }
 
 constexpr UINT kStepPictures[] = {IDB_ASSIST_STEP1, IDB_ASSIST_STEP2, IDB_ASSIST_STEP3};
@@ -182,6 +167,7 @@ ON_CONTROL(CBN_SELCHANGE, IDC_ASSIST_TOPICAL_SET, OnSetChange)
 ON_CONTROL(STN_CLICKED, IDC_ASSIST_IMAGE_GRID, OnImageClick)
 ON_CONTROL(BN_CLICKED, IDC_ASSIST_ADD_SET, OnAddSets)
 ON_CONTROL(BN_CLICKED, IDC_ASSIST_REMOVE_SET, OnRemoveSet)
+ON_CONTROL(BN_CLICKED, IDC_ASSIST_PICTURE_FILE, OnPictureFromFile)
 ON_WM_MOUSEMOVE()
 ON_WM_LBUTTONDOWN()
 END_MESSAGE_MAP()
@@ -198,7 +184,6 @@ void CMindwizStep1::OnLButtonDown(UINT, CPoint point) {
 CMindwizStep1::CMindwizStep1(UINT templateId) : CPropertyPage(templateId) {}
 
 CMindwizStep1::~CMindwizStep1() {
-  if (m_Grid.GetSafeHwnd() != nullptr) m_Grid.UnsubclassWindow();
   if (m_StepPicture.GetSafeHwnd() != nullptr) m_StepPicture.UnsubclassWindow();
 }
 
@@ -209,141 +194,29 @@ void CMindwizStep1::DoDataExchange(CDataExchange* dx) {
 
 BOOL CMindwizStep1::OnInitDialog() {
   CPropertyPage::OnInitDialog();
-  m_Grid.SubclassDlgItem(IDC_ASSIST_IMAGE_GRID, this);
   m_StepPicture.SubclassDlgItem(IDC_ASSIST_STEP1_PICTURE, this);
-  LoadSets();
-  if (!m_Sets.empty()) SelectSet(0);
+  m_Picker.m_pDocument = g_pAssistantDoc;
+  m_Picker.Attach(this);
   return TRUE;
 }
 
-void CMindwizStep1::LoadSets() {
-  HWND combo = ::GetDlgItem(m_hWnd, IDC_ASSIST_TOPICAL_SET);
-  auto list = [combo](const CShapeLibrary& set) {
-    ::SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(set.m_Title)));
-  };
-  CString folder = PathFromNative(AfxGetModuleFolder().c_str());
-  while (folder.GetLength() > 1 && (folder.Right(1) == "/" || folder.Right(1) == "\\"))
-    folder = folder.Left(folder.GetLength() - 1);
-  // The built-in sets are numbered from 0 up to the first one missing.
-  for (int i = 0;; ++i) {
-    CString name;
-    name.Format("\\ZuduDaze\\%d.pxl", i);
-    const CString path = folder + name;
-    if (!AssistantCanRead(path)) break;
-    m_Sets.push_back(AssistantLoadSet(path));
-    list(*m_Sets.back());
-  }
-  m_BuiltInCount = static_cast<int>(m_Sets.size());
-  // A set the user added that is gone now leaves the list.
-  for (const CString& path : custom_libraries::Read()) {
-    if (!AssistantCanRead(path)) continue;
-    m_CustomPaths.push_back(path);
-    m_Sets.push_back(AssistantLoadSet(path));
-    list(*m_Sets.back());
-  }
-  m_SetsRead = true;
-}
-
 void CMindwizStep1::OnDestroy() {
-  if (m_SetsRead) custom_libraries::Write(m_CustomPaths);
-  m_SetsRead = false;
   // The sets and the picture stay with the page object: the sheet's window
   // is gone before its caller asks for the tree.
-  if (m_Grid.GetSafeHwnd() != nullptr) {
-    m_Grid.SetImageList(nullptr);
-    m_Grid.UnsubclassWindow();
-  }
+  m_Picker.Detach();
   if (m_StepPicture.GetSafeHwnd() != nullptr) m_StepPicture.UnsubclassWindow();
   CPropertyPage::OnDestroy();
 }
 
-void CMindwizStep1::SelectSet(int index) {
-  if (index < 0 || index >= static_cast<int>(m_Sets.size())) {
-    m_CurrentSet = -1;
-    m_ChosenImage = -1;
-    if (m_Grid.GetSafeHwnd() != nullptr) {
-      m_Grid.SetImageList(nullptr);
-      m_Grid.Invalidate(FALSE);
-    }
-    ::SendMessage(::GetDlgItem(m_hWnd, IDC_ASSIST_TOPICAL_SET), CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-    return;
-  }
-  m_CurrentSet = index;
-  if (m_Grid.GetSafeHwnd() != nullptr) m_Grid.SetImageList(&m_Sets[static_cast<size_t>(index)]->m_ItemImages);
-  m_ChosenImage = -1;
-  TakeImage();
-  ::SendMessage(::GetDlgItem(m_hWnd, IDC_ASSIST_TOPICAL_SET), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-  if (m_Grid.GetSafeHwnd() != nullptr) m_Grid.Invalidate(FALSE);
-}
+void CMindwizStep1::OnSetChange() { m_Picker.OnSetChange(); }
 
-void CMindwizStep1::TakeImage() {
-  if (m_CurrentSet < 0 || m_CurrentSet >= static_cast<int>(m_Sets.size())) return;
-  const int cell = m_Grid.GetSelection();
-  if (cell == m_ChosenImage) return;
-  CShapeLibrary& set = *m_Sets[static_cast<size_t>(m_CurrentSet)];
-  // A cell index left from a larger set names no item of this one.
-  CLibraryItem* item = cell >= 0 && cell < set.GetItemCount() ? set.GetItem(cell) : nullptr;
-  if (item == nullptr || item->GetObject() == nullptr) return;
-  m_ChosenImage = cell;
-  m_pPicture.reset(AssistantClone(item->GetObject()));
-  if (m_pPicture != nullptr && g_pAssistantDoc != nullptr) {
-    CMapObjectArray merged;
-    merged.Add(m_pPicture.get());
-    g_pAssistantDoc->MergeFonts(merged, &set.m_FontTable);
-  }
-}
+void CMindwizStep1::OnImageClick() { m_Picker.TakeImage(); }
 
-void CMindwizStep1::OnSetChange() {
-  SelectSet(static_cast<int>(::SendMessage(::GetDlgItem(m_hWnd, IDC_ASSIST_TOPICAL_SET), CB_GETCURSEL, 0, 0)));
-}
+void CMindwizStep1::OnAddSets() { m_Picker.AddSets(); }
 
-void CMindwizStep1::OnImageClick() { TakeImage(); }
+void CMindwizStep1::OnRemoveSet() { m_Picker.RemoveCurrentSet(); }
 
-void CMindwizStep1::OnAddSets() {
-  CCurrentFolderKeeper keeper;
-  const CString filter = LoadText(IDS_FILTER_LIBRARIES) + "|*.pxl|";
-  CFileDialog dialog(TRUE, "pxl", "*.pxl", OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, filter,
-                     AfxGetMainWnd());
-  CString folder;
-  if (CWinApp* app = AfxGetApp()) folder = app->GetProfileString("Default values", "PathLibrary");
-  if (!folder.IsEmpty()) dialog.m_ofn.lpstrInitialDir = folder;
-  if (dialog.DoModal() != IDOK) return;
-  int added = -1;
-  POSITION position = dialog.GetStartPosition();
-  while (position != nullptr) {
-    const CString path = dialog.GetNextPathName(position);
-    auto set = std::make_unique<CShapeLibrary>();
-    int loaded = 0;
-    try {
-      loaded = set->LoadFromFile(path);
-    } catch (CException& e) {
-      e.Delete();
-    }
-    if (!loaded) continue;  // the library has told the user
-    ::SendMessage(::GetDlgItem(m_hWnd, IDC_ASSIST_TOPICAL_SET), CB_ADDSTRING, 0,
-                  reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(set->m_Title)));
-    m_Sets.push_back(std::move(set));
-    m_CustomPaths.push_back(path);
-    added = static_cast<int>(m_Sets.size()) - 1;
-  }
-  if (added >= 0) SelectSet(added);
-}
-
-void CMindwizStep1::OnRemoveSet() { RemoveCurrentSet(); }
-
-void CMindwizStep1::RemoveCurrentSet() {
-  if (m_Sets.empty() || m_CurrentSet < m_BuiltInCount || m_CurrentSet >= static_cast<int>(m_Sets.size())) return;
-  const int removed = m_CurrentSet;
-  const size_t customIndex = static_cast<size_t>(removed - m_BuiltInCount);
-  if (customIndex < m_CustomPaths.size()) m_CustomPaths.erase(m_CustomPaths.begin() + static_cast<long>(customIndex));
-  // The grid shows the set's icons until it is given others.
-  if (m_Grid.GetSafeHwnd() != nullptr) m_Grid.SetImageList(nullptr);
-  m_Sets.erase(m_Sets.begin() + removed);
-  m_CurrentSet = -1;
-  ::SendMessage(::GetDlgItem(m_hWnd, IDC_ASSIST_TOPICAL_SET), CB_DELETESTRING, static_cast<WPARAM>(removed), 0);
-  // The set before it, or the first; none when no set is left.
-  SelectSet(m_Sets.empty() ? -1 : std::max(removed - 1, 0));
-}
+void CMindwizStep1::OnPictureFromFile() { m_Picker.PictureFromFile(); }
 
 BOOL CMindwizStep1::OnSetActive() {
   PostWizardButtons(this, PSWIZB_NEXT);
@@ -372,19 +245,85 @@ CMapObject* CMindwizStep1::CreateThemeTextBox(CMapObject* group, double x, doubl
 }
 
 CMapObject* CMindwizStep1::CreateCentralTheme() {
+  CMapObject* picture = m_Picker.GetPicture();
   CMapObject* theme = nullptr;
-  if (m_pPicture != nullptr && m_pPicture->GetTextBlock(0) != nullptr) {
+  if (picture == nullptr) {
+    theme = CreateThemeTextBox(nullptr, 0, 0);
+  } else if (picture->GetTextBlock(0) != nullptr) {
     // The page keeps its own picture: the theme is always a copy.
-    theme = AssistantClone(m_pPicture.get());
+    theme = AssistantClone(picture);
     if (theme != nullptr) {
       theme->SetPageContext(g_pAssistantDoc != nullptr ? g_pAssistantDoc->GetActivePageContext() : nullptr);
       AssistantSetText(theme, m_ThemeText);
     }
   } else {
-    theme = CreateThemeTextBox(nullptr, 0, 0);
+    theme = CreatePictureTheme(*picture);
   }
   if (theme != nullptr) AssistantLinkAddress(theme, m_ThemeText);
   return theme;
+}
+
+CMapObject* CMindwizStep1::CreatePictureTheme(const CMapObject& picture) {
+  const double w = picture.m_Cells.Width.GetValue();
+  const double h = picture.m_Cells.Height.GetValue();
+  auto group = std::make_unique<CGroupObject>();
+  CPageContext* context = g_pAssistantDoc != nullptr ? g_pAssistantDoc->GetActivePageContext() : nullptr;
+  group->SetPageContext(context);
+
+  std::unique_ptr<CMapObject> copy(AssistantClone(&picture));
+  if (copy == nullptr) return nullptr;
+  cell_states::SetUnlessGuarded(copy->m_Cells.OriginX, w * 0.5);
+  cell_states::SetUnlessGuarded(copy->m_Cells.OriginY, h * 0.5);
+  copy->SetGroup(group.get());
+  copy->SetPageContext(context);
+  group->AddChild(copy.release());
+
+  CMapObject* box = CreateThemeTextBox(group.get(), w * 0.5, h * 0.5);
+  if (box == nullptr) return nullptr;
+  group->AddChild(box);
+
+  CShapeCellBlock& cells = group->m_Cells;
+  cell_states::SetUnlessGuarded(cells.Width, w);
+  cell_states::SetUnlessGuarded(cells.Height, h);
+  cell_states::SetUnlessGuarded(cells.LocPinX, w / 2);
+  cell_states::SetUnlessGuarded(cells.LocPinY, h / 2);
+  cells.LocPinX.SetScaledReference(&cells.Width, 0.5);
+  cells.LocPinY.SetScaledReference(&cells.Height, 0.5);
+
+  // The control point the text box's pin follows, "Reposition Text".
+  auto* row = new CControlRow;
+  row->m_RowFlag = 0;
+  row->m_HandleShown = 1;
+  row->m_Comment = LoadText(IDS_REPOSITION_TEXT);
+  cell_states::SetUnlessGuarded(row->X, w / 2);
+  cell_states::SetUnlessGuarded(row->Y, h / 2);
+  if (w != 0) {
+    row->X.SetScaledReference(&cells.Width, 0.5);
+  } else {
+    row->X.ClearFormula();
+  }
+  if (h != 0) {
+    row->Y.SetScaledReference(&cells.Height, 0.5);
+  } else {
+    row->Y.ClearFormula();
+  }
+  group->AddControlRow(row);
+  const int n = group->GetControlRowCount();
+  AssistantWriteFormula(group.get(), row->XDyn, "Width*0.5");
+  AssistantWriteFormula(group.get(), row->YDyn, "Height*0.5");
+  row->XDyn.SetDouble(row->X.GetValue());
+  row->YDyn.SetDouble(row->Y.GetValue());
+  cell_states::SetUnlessGuarded(row->XBehaviour, 0);
+  cell_states::SetUnlessGuarded(row->YBehaviour, 0);
+
+  CString formula;
+  formula.Format("Parent.Controls.X%d", n);
+  AssistantWriteFormula(box, box->m_Cells.OriginX, formula);
+  formula.Format("Parent.Controls.Y%d", n);
+  AssistantWriteFormula(box, box->m_Cells.OriginY, formula);
+  // A double click edits the theme's text in place.
+  group->m_DblClickAction = 2;
+  return group.release();
 }
 
 // ---- Step 2 ----

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/controls/CImageGridStatic.h"
+#include "dialogs/CentralThemePicker.h"
 #include "platform/base/CArray.h"
 #include "platform/base/CString.h"
 #include "platform/base/WinTypes.h"
@@ -54,17 +55,19 @@ class CMindwizStep1 : public CPropertyPage {
 
   CString m_ThemeText;
 
-  int GetSetCount() const { return static_cast<int>(m_Sets.size()); }
-  int GetBuiltInSetCount() const { return m_BuiltInCount; }
-  int GetCurrentSet() const { return m_CurrentSet; }
-  const std::vector<CString>& GetCustomPaths() const { return m_CustomPaths; }
+  int GetSetCount() const { return m_Picker.GetSetCount(); }
+  int GetBuiltInSetCount() const { return m_Picker.GetNumberedSetCount(); }
+  int GetCurrentSet() const { return m_Picker.GetCurrentSet(); }
+  const std::vector<CString>& GetCustomPaths() const { return m_Picker.GetCustomPaths(); }
   // The chosen picture; null for none.
-  const CMapObject* GetPicture() const { return m_pPicture.get(); }
+  const CMapObject* GetPicture() const { return m_Picker.GetPicture(); }
+  // The sets, the picture and its preview.
+  CCentralThemePicker& GetPicker() { return m_Picker; }
   // Makes set index current and takes the grid's image from it; an index
   // of no set selects nothing and empties the grid.
-  void SelectSet(int index);
+  void SelectSet(int index) { m_Picker.SelectSet(index); }
   // Removes the current set when it is one of the user's own.
-  void RemoveCurrentSet();
+  void RemoveCurrentSet() { m_Picker.RemoveCurrentSet(); }
 
  protected:
   void DoDataExchange(CDataExchange* dx) override;
@@ -76,25 +79,17 @@ class CMindwizStep1 : public CPropertyPage {
   void OnImageClick();
   void OnAddSets();
   void OnRemoveSet();
+  void OnPictureFromFile();
+  // The theme of a picture without text: a group of the picture and the
+  // theme's text box, which follows the group's "Reposition Text" point.
+  CMapObject* CreatePictureTheme(const CMapObject& picture);
   void OnMouseMove(UINT flags, CPoint point);
   void OnLButtonDown(UINT flags, CPoint point);
   DECLARE_MESSAGE_MAP()
 
  private:
-  void LoadSets();
-  // Takes the grid's selected image of the current set as the picture.
-  void TakeImage();
-
-  CImageGridStatic m_Grid;
+  CCentralThemePicker m_Picker{CCentralThemePicker::Rules::Page};
   CStepPictureStatic m_StepPicture;
-  std::vector<std::unique_ptr<CShapeLibrary>> m_Sets;
-  std::vector<CString> m_CustomPaths;
-  int m_BuiltInCount = 0;
-  int m_CurrentSet = -1;
-  int m_ChosenImage = -1;
-  std::unique_ptr<CMapObject> m_pPicture;
-  // The stored list is written back only by a page that read it.
-  bool m_SetsRead = false;
 };
 
 // Step 2: the main topics, in list order.

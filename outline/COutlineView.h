@@ -9,6 +9,7 @@
 
 #include "app/controls/CTipWnd.h"
 #include "app/controls/MainFrameView.h"
+#include "app/controls/SymbolsBarView.h"
 #include "app/controls/TextNoteOwners.h"
 #include "document/DocumentServices.h"
 #include "outline/IGridCrossOwner.h"
@@ -40,7 +41,8 @@ class COutlineView : public CView,
                      public IMainFrameOutlineView,
                      public ITextNoteOwner,
                      public IGridCrossOwner,
-                     public IOutlineEditorHost {
+                     public IOutlineEditorHost,
+                     public ISymbolsBarView {
   DECLARE_DYNCREATE(COutlineView)
 
  public:
@@ -229,16 +231,16 @@ class COutlineView : public CView,
 
   // ---- symbols (the symbols bar's, while the outline is active) ----
   // Adds the symbol to every selected branch topic that does not carry it.
-  void AddSymbol(int symbolNumber);
+  void AddSymbol(int symbolNumber) override;
   // Takes the symbol off the selected topics, each row closed up; no step
   // when no selected topic carries it.
-  void RemoveSymbol(int symbolNumber);
+  void RemoveSymbol(int symbolNumber) override;
   // Remove Symbols (1262): every symbol of the selected topics.
   void OnRemoveSymbols();
   void OnUpdateRemoveSymbols(CCmdUI* cmdUI);
   // disabled while no selected row is a branch topic; counts holds one
   // counter per Codes item.
-  void GetSymbolState(BOOL& disabled, int& topicCount, std::vector<int>& counts);
+  void GetSymbolState(BOOL& disabled, int& topicCount, std::vector<int>& counts) override;
 
   // ---- printing and print preview (COutlineViewPrint.cpp) ----
   // Print (57607) asks with the print dialog; the direct print (57608) goes

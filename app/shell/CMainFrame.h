@@ -15,7 +15,7 @@
 #include "app/controls/CToolBarEasy.h"
 #include "document/DocumentServices.h"
 #include "libraries/CLibraryBar.h"
-#include "libraries/CSymbolsBar.h"
+#include "librarybar/CSymbolsBar.h"
 #include "platform/base/CString.h"
 #include "platform/ui/bars/CDockState.h"
 #include "platform/ui/controls/CEdit.h"

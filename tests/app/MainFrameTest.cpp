@@ -304,17 +304,16 @@ TEST_F(MainFrameTest, LibraryAndSymbolToolTipsOnlyWhileTheirBarShows) {
   CreateFrame();
   m_frame->m_wndLibraryBar.OpenLibrary("C:\\Libraries\\shapes.pxl");
   m_frame->m_wndLibraryBar.m_ItemNames = {"a", "b", "c", "d", "e", "Q&A"};
-  // Symbol 51 is Codes item 4.
+  // Cell 3 is Codes item 3.
   InstalledBuiltInLibraries libraries;
   ASSERT_TRUE(libraries.Loaded());
-  m_frame->m_wndSymbolsBar.m_Symbols = {50, 66, 90, 51};
-  SetQuickSymbolText(4, "Idea");
+  SetQuickSymbolText(3, "Idea");
   EXPECT_EQ(ToolTip(100005), "-");
   m_frame->ShowControlBar(&m_frame->m_wndLibraryBar, TRUE, FALSE);
   EXPECT_EQ(ToolTip(100005), "Q&&A");
   EXPECT_EQ(ToolTip(100006), "-");
   EXPECT_EQ(ToolTip(90003), "Idea");
-  EXPECT_EQ(ToolTip(90004), "-");
+  EXPECT_EQ(ToolTip(90046), "-") << "past the symbols";
   // A bar's own tool tip asks the bar, which hands the request to the frame.
   NMTTDISPINFOA fromBar{};
   fromBar.lpszText = fromBar.szText;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/ElementTypes.h"
+#include "dialogs/CCentralThemeDialog.h"
 #include "core/IFormulaTextBlock.h"
 #include "mapstructure/BuiltInLibraries.h"
 #include "objects/mapobject/MapObjectRows.h"
@@ -17,7 +18,6 @@
 #include "platform/ui/dialogs/DialogApi.h"
 #include "tests/document/UndoRoundTrip.h"
 #include "tests/view/MapCommandsSupport.h"
-#include "view/commands/CentralThemeChooser.h"
 
 namespace {
 
@@ -49,27 +49,29 @@ int IndexIn(const CMapObject* group, const CMapObject* member) {
   return -1;
 }
 
-// Hands over the object it was given, once; counts the runs.
-class FakeChooser : public ICentralThemeChooser {
+// Answers the next Central Theme dialog: hands over the object it was
+// given with OK, or cancels without one; counts the runs.
+class FakeChooser {
  public:
-  FakeChooser() : m_previous(SetCentralThemeChooser(this)) {}
-  ~FakeChooser() override {
-    SetCentralThemeChooser(m_previous);
-    delete next;
-  }
+  explicit FakeChooser(UiTestDriver& driver) : m_driver(driver) {}
+  ~FakeChooser() { delete next; }
   FakeChooser(const FakeChooser&) = delete;
   FakeChooser& operator=(const FakeChooser&) = delete;
-  CMapObject* ChooseImage(CPlexarView*, CPlexarDoc*) override {
-    ++runs;
-    CMapObject* chosen = next;
-    next = nullptr;
-    return chosen;
+  void Arm() {
+    m_driver.AnswerNext(UiTestDriver::Prompt::ModalDialog, [this](HWND dialog, const CString&) -> INT_PTR {
+      ++runs;
+      auto* chooser = dynamic_cast<CCentralThemeDialog*>(CWnd::FromHandle(dialog));
+      if (chooser == nullptr || next == nullptr) return IDCANCEL;
+      chooser->GetPicker().SetPicture(next);
+      next = nullptr;
+      return IDOK;
+    });
   }
   CMapObject* next = nullptr;
   int runs = 0;
 
  private:
-  ICentralThemeChooser* m_previous;
+  UiTestDriver& m_driver;
 };
 
 // A picture that says when it is freed.
@@ -320,7 +322,7 @@ TEST_F(CentralThemes, ChangeImageCarriesTextTopicsAndConnectorsAndUndoes) {
   const double pinX = theme->m_Cells.OriginX.GetValue();
   const double pinY = theme->m_Cells.OriginY.GetValue();
   const int themeIndex = IndexIn(m_root, theme);
-  FakeChooser chooser;
+  FakeChooser chooser(m_driver);
   auto* picture = Template(new CRasterPictureObject, 80, 60);
   chooser.next = picture;
   Select({theme});
@@ -329,6 +331,7 @@ TEST_F(CentralThemes, ChangeImageCarriesTextTopicsAndConnectorsAndUndoes) {
   const int highestId = HighestId();
   ASSERT_TRUE(Enabled(kChangeImage));
 
+  chooser.Arm();
   Command(kChangeImage);
 
   CMapObject* image = FirstSelected();
@@ -378,13 +381,14 @@ TEST_F(CentralThemes, ChangeImageMakesAMissingTextHandleAtTheCentreAtAnyScale) {
     m_document->m_Drawing.GetScaleCell()->SetDouble(scale);
     CShapeObject* theme = AddTextBox(200 + 200 * (scale - 1), 200, "Idea");
     theme->SetElementType(element_type::CentralTheme);
-    FakeChooser chooser;
+    FakeChooser chooser(m_driver);
     auto* shape = Template(new CShapeObject, 60, 30);
     shape_scene::AddSection(shape, shape_scene::Rectangle(0, 0, 60, 30), true);
     GiveText(shape, "x");
     chooser.next = shape;
     Select({theme});
 
+    chooser.Arm();
     Command(kChangeImage);
 
     ASSERT_EQ(FirstSelected(), shape);
@@ -405,15 +409,18 @@ TEST_F(CentralThemes, ChangeImageThatStopsEarlyChangesNothingAndFreesTheChosenOb
   CShapeObject* theme = AddTextBox(200, 200, "Idea");
   theme->SetElementType(element_type::CentralTheme);
   Select({theme});
-  EXPECT_FALSE(Enabled(kChangeImage)) << "no chooser registered";
-  FakeChooser chooser;
+  // Measured as the view paints, which it does while the dialog runs.
+  Settle();
+  FakeChooser chooser(m_driver);
   EXPECT_TRUE(Enabled(kChangeImage));
   const undotrip::Bytes before = Snapshot();
   const INT_PTR steps = Undo()->GetSize();
 
   // Cancel in the chooser.
+  chooser.Arm();
   Command(kChangeImage);
   EXPECT_EQ(chooser.runs, 1);
+  EXPECT_EQ(Snapshot(), before) << "a Cancel changes nothing";
 
   // A picture needs the "TextBox" master for the old text.
   bool freed = false;
@@ -424,6 +431,7 @@ TEST_F(CentralThemes, ChangeImageThatStopsEarlyChangesNothingAndFreesTheChosenOb
     return IDOK;
   });
   IBuiltInLibraries* previous = SetBuiltInLibraries(nullptr);
+  chooser.Arm();
   Command(kChangeImage);
   SetBuiltInLibraries(previous);
   EXPECT_TRUE(freed);

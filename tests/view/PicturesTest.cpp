@@ -51,30 +51,6 @@ class ScriptedPrompt : public IPrompt {
   IPrompt* m_previous;
 };
 
-void Append16(std::vector<BYTE>& bytes, int value) {
-  bytes.push_back(static_cast<BYTE>(value & 0xFF));
-  bytes.push_back(static_cast<BYTE>((value >> 8) & 0xFF));
-}
-
-// A placeable Windows metafile, one inch by half an inch, of a red square.
-std::vector<BYTE> SquareWmf() {
-  const std::vector<BYTE> records = {
-      0x05, 0x00, 0x00, 0x00, 0x0C, 0x02, 0x18, 0x00, 0x18, 0x00,              // window extent 24 x 24
-      0x07, 0x00, 0x00, 0x00, 0xFC, 0x02, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00,  // red brush
-      0x04, 0x00, 0x00, 0x00, 0x2D, 0x01, 0x00, 0x00,                          // select it
-      0x07, 0x00, 0x00, 0x00, 0x1B, 0x04, 0x12, 0x00, 0x12, 0x00, 0x06, 0x00, 0x06, 0x00,  // Rectangle
-      0x03, 0x00, 0x00, 0x00, 0x00, 0x00,                                      // end of file
-  };
-  std::vector<BYTE> bytes = {0xD7, 0xCD, 0xC6, 0x9A, 0x00, 0x00};
-  for (int value : {0, 0, 1440, 720, 1440}) Append16(bytes, value);
-  bytes.insert(bytes.end(), {0, 0, 0, 0, 0, 0});
-  bytes.insert(bytes.end(), {0x01, 0x00, 0x09, 0x00, 0x00, 0x03});
-  Append16(bytes, static_cast<int>(9 + records.size() / 2));
-  for (int value : {0, 1, 7, 0, 0}) Append16(bytes, value);
-  bytes.insert(bytes.end(), records.begin(), records.end());
-  return bytes;
-}
-
 // A version 2 PICT of 100 by 200 points painting one rectangle.
 std::vector<BYTE> RectanglePict() {
   std::vector<BYTE> bytes(512, 0);
@@ -132,7 +108,7 @@ class Pictures : public services_support::ServicesFixture {
   std::string Write(int format) {
     switch (format) {
       case 1: return WriteBmpFile(In("p.bmp").c_str(), m_dib) != 0 ? In("p.bmp") : "";
-      case 2: return WriteBytes("p.wmf", SquareWmf());
+      case 2: return WriteBytes("p.wmf", MakeTestWmfBytes());
       case 3: {
         CMetaFileDC dc;
         const RECT frame{0, 0, 2540, 1270};

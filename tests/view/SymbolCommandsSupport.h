@@ -114,7 +114,7 @@ class SymbolCommandsFixture : public map_commands::MapCommandsFixture {
 
   void AddSymbols(CMapObject* topic, std::initializer_list<int> indexes) {
     Select({topic});
-    for (int index : indexes) m_view->AddSymbolToSelection(Symbol(index));
+    for (int index : indexes) m_view->AddSymbol(Symbol(index));
   }
 
   bool Enabled(UINT id) {

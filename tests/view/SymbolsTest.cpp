@@ -26,7 +26,7 @@ TEST_F(Symbols, AddingSkipsTopicsThatCarryTheSymbolAndIsOneStep) {
   const std::string before = Dump();
 
   Select({first, second});
-  m_view->AddSymbolToSelection(Symbol(0));
+  m_view->AddSymbol(Symbol(0));
 
   EXPECT_EQ(NumbersOf(first), std::vector<int>{Symbol(0)});
   EXPECT_EQ(NumbersOf(second), std::vector<int>{Symbol(0)});
@@ -75,7 +75,7 @@ TEST_F(Symbols, RemovingClosesTheRowByTheWidthAndOneGap) {
     const double width = Width(Body(topic));
     const std::string before = Dump();
 
-    m_view->RemoveSymbolFromSelection(Symbol(c.removed));
+    m_view->RemoveSymbol(Symbol(c.removed));
 
     ASSERT_EQ(SymbolsOf(topic), remaining);
     for (size_t i = 0; i < remaining.size(); ++i) EXPECT_DOUBLE_EQ(PinX(remaining[i]), pins[i] + c.shifts[i]) << i;
@@ -94,7 +94,7 @@ TEST_F(Symbols, RemovingASymbolNoSelectedTopicCarriesRecordsNoStep) {
   const INT_PTR steps = Undo()->GetSize();
   const int position = Undo()->GetPosition();
   Select({m_mains[0]});
-  m_view->RemoveSymbolFromSelection(Symbol(1));
+  m_view->RemoveSymbol(Symbol(1));
   EXPECT_EQ(Undo()->GetSize(), steps);
   EXPECT_EQ(Undo()->GetPosition(), position);
   EXPECT_EQ(NumbersOf(m_mains[1]), std::vector<int>{Symbol(1)});
@@ -109,13 +109,13 @@ TEST_F(Symbols, CountingReportsTopicsAndSymbolsPerClass) {
   std::vector<int> counters{7};
 
   Select({theme});
-  m_view->CountSelectedSymbols(noTopic, topics, counters);
+  m_view->GetSymbolState(noTopic, topics, counters);
   EXPECT_TRUE(noTopic);
   EXPECT_EQ(topics, 0);
   EXPECT_EQ(counters, (std::vector<int>{0, 0, 0}));
 
   Select({theme, m_mains[0], m_mains[1], m_mains[2]});
-  m_view->CountSelectedSymbols(noTopic, topics, counters);
+  m_view->GetSymbolState(noTopic, topics, counters);
   EXPECT_FALSE(noTopic);
   EXPECT_EQ(topics, 3);
   EXPECT_EQ(counters, (std::vector<int>{2, 1, 0}));

@@ -11,6 +11,7 @@
 #include "core/CUndoList.h"
 #include "core/ElementTypes.h"
 #include "core/IFormulaTextBlock.h"
+#include "dialogs/CCentralThemeDialog.h"
 #include "document/CPlexarDoc.h"
 #include "document/LoadText.h"
 #include "mapstructure/BuiltInLibraries.h"
@@ -23,7 +24,6 @@
 #include "platform/ui/CCmdUI.h"
 #include "platform/ui/dialogs/MessageBox.h"
 #include "resources/resource.h"
-#include "view/commands/CentralThemeChooser.h"
 #include "view/mapview/CPlexarView.h"
 #include "objects/mapobject/TopicFormulaSupport.h"
 
@@ -42,8 +42,6 @@ constexpr int kEditText = 2;
 // is measured at the text's own width. Only a text of the object's own
 // turns with its flips.
 const CMapOperations::ThemeTextRules kThemeText{"=_TextWidth(TheText)", "=_TextHeight(TheText;TextWidth)", false};
-
-ICentralThemeChooser* g_chooser = nullptr;
 
 bool IsPlainObject(const CMapObject* object) {
   return object != nullptr && object->GetElementType() == 0 && object->GetType() != kGuideKind;
@@ -173,14 +171,6 @@ int IndexInGroup(const CMapObject* group, const CMapObject* member) {
 
 }  // namespace
 
-ICentralThemeChooser* SetCentralThemeChooser(ICentralThemeChooser* chooser) {
-  ICentralThemeChooser* previous = g_chooser;
-  g_chooser = chooser;
-  return previous;
-}
-
-ICentralThemeChooser* GetCentralThemeChooser() { return g_chooser; }
-
 // ---- Turn Into Central Theme ----
 
 void CPlexarView::OnUpdateTurnIntoCentralTheme(CCmdUI* cmdUI) {
@@ -222,18 +212,18 @@ CMapObject* CPlexarView::TurnIntoCentralTheme(CMapObject* object) {
 
 void CPlexarView::OnUpdateChangeCentralThemeImage(CCmdUI* cmdUI) {
   const CMapObject* first = m_selection.GetSize() > 0 ? m_selection[0]->m_pObject : nullptr;
-  cmdUI->Enable(GetCentralThemeChooser() != nullptr && first != nullptr &&
-                        first->GetElementType() == element_type::CentralTheme
-                    ? TRUE
-                    : FALSE);
+  cmdUI->Enable(first != nullptr && first->GetElementType() == element_type::CentralTheme ? TRUE : FALSE);
 }
 
 void CPlexarView::OnChangeCentralThemeImage() {
   if (m_pEditedShape != nullptr) EndTextEdit(TRUE, TRUE);
   CMapObject* theme = m_selection.GetSize() > 0 ? m_selection[0]->m_pObject : nullptr;
-  ICentralThemeChooser* chooser = GetCentralThemeChooser();
-  if (theme == nullptr || theme->GetElementType() != element_type::CentralTheme || chooser == nullptr) return;
-  CMapObject* image = chooser->ChooseImage(this, GetDocument());
+  if (theme == nullptr || theme->GetElementType() != element_type::CentralTheme) return;
+  CMapObject* image = nullptr;
+  {
+    CCentralThemeDialog dialog(this, GetDocument());
+    if (dialog.DoModal() == IDOK) image = dialog.TakeCandidate();
+  }
   if (image != nullptr) ReplaceCentralTheme(theme, image);
 }
 

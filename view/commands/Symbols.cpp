@@ -103,7 +103,7 @@ void CloseSymbolRow(CPageContext* context, CMapObject* holder, double x, double 
 
 CString QuickSymbolTextOf(int number) { return QuickSymbolText(number); }
 
-void CPlexarView::AddSymbolToSelection(int number) {
+void CPlexarView::AddSymbol(int number) {
   if (m_pEditedShape != nullptr) EndTextEdit(TRUE, TRUE);
   CMapObject* symbolTemplate = GetSymbolTemplate(number);
   if (symbolTemplate == nullptr || m_pMapOperations == nullptr || m_pRootGroup == nullptr) return;
@@ -127,7 +127,7 @@ void CPlexarView::AddSymbolToSelection(int number) {
   m_pMapOperations->EndOperation(1, 0, 0);
 }
 
-void CPlexarView::RemoveSymbolFromSelection(int number) {
+void CPlexarView::RemoveSymbol(int number) {
   if (m_pEditedShape != nullptr) EndTextEdit(TRUE, TRUE);
   // A topic that does not carry the symbol has nothing to take back: with
   // none carrying it, no step is left behind.
@@ -159,7 +159,7 @@ void CPlexarView::RemoveSymbolFromSelection(int number) {
   document->RedrawAllViews(FALSE, FALSE);
 }
 
-void CPlexarView::CountSelectedSymbols(BOOL& noTopic, int& topicCount, std::vector<int>& counters) {
+void CPlexarView::GetSymbolState(BOOL& noTopic, int& topicCount, std::vector<int>& counters) {
   CShapeLibrary* codes = GetCodesLibrary();
   counters.assign(codes != nullptr ? static_cast<size_t>(codes->GetItemCount()) : 0, 0);
   topicCount = 0;

@@ -13,6 +13,7 @@
 
 #include "app/controls/CTipWnd.h"
 #include "app/controls/MainFrameView.h"
+#include "app/controls/SymbolsBarView.h"
 #include "app/controls/BranchWizardView.h"
 #include "app/controls/MapBuilderView.h"
 #include "app/controls/MapFrameView.h"
@@ -105,7 +106,8 @@ class CPlexarView : public CView,
                     public IMainFrameMapView,
                     public ITextNoteView,
                     public IMapBuilderView,
-                    public IBranchWizardView {
+                    public IBranchWizardView,
+                    public ISymbolsBarView {
   DECLARE_DYNCREATE(CPlexarView)
 
  public:
@@ -1673,9 +1675,9 @@ class CPlexarView : public CView,
   // 10 x the drawing scale, as one step named "Remove Symbol" (none when no
   // selected topic carries it). Counting fills one counter per Codes item
   // (symbol class) with the selected topics carrying such a symbol.
-  void AddSymbolToSelection(int number);
-  void RemoveSymbolFromSelection(int number);
-  void CountSelectedSymbols(BOOL& noTopic, int& topicCount, std::vector<int>& counters);
+  void AddSymbol(int number) override;
+  void RemoveSymbol(int number) override;
+  void GetSymbolState(BOOL& noTopic, int& topicCount, std::vector<int>& counters) override;
   // Detach Branch (1261): the first selected topic leaves its parent, its
   // two control points moved 33 x the drawing scale right and down.
   void OnDetachBranch();

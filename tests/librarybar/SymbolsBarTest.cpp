@@ -1,0 +1,141 @@
+// The symbols bar over a real map window: the cells follow the selected
+// topics' symbols, a click adds a symbol or takes it off them all, and the
+// layouts give whole cells.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "libraries/CBuiltInLibraries.h"
+#include "libraries/QuickSymbols.h"
+#include "librarybar/CSymbolsBar.h"
+#include "platform/ui/bars/BarTypes.h"
+#include "platform/ui/commctrl/CommCtrl.h"
+#include "tests/support/InstalledBuiltInLibraries.h"
+#include "tests/view/MapBuildSupport.h"
+
+namespace {
+
+class CSymbolsBarTest : public map_build::MapBuildFixture {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(MapBuildFixture::SetUp());
+    m_libraries = std::make_unique<InstalledBuiltInLibraries>();
+    ASSERT_TRUE(m_libraries->Loaded());
+    ASSERT_TRUE(m_bar.Create("", m_main, 183, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_RIGHT));
+    // Two columns of 23 rows.
+    m_bar.CalcDynamicLayout(44, LM_COMMIT);
+    m_bar.MoveWindow(0, 0, 44, 23 * CSymbolsBar::kCellSize + 4);
+    ASSERT_NO_FATAL_FAILURE(GrowTopics());
+  }
+  void TearDown() override {
+    if (m_bar.m_hWnd != nullptr) m_bar.DestroyWindow();
+    m_libraries.reset();
+    MapBuildFixture::TearDown();
+  }
+  void Update() { m_bar.OnUpdateCmdUI(m_main, FALSE); }
+  CPoint Centre(int cell) const { return m_bar.GetCellRect(cell).CenterPoint(); }
+  void ClickCell(int cell) {
+    m_driver.Click(m_bar.m_hWnd, Centre(cell));
+    m_driver.Pump();
+    Update();
+  }
+  static int Number(int cell) { return 50 + SymbolTableValues[cell]; }
+  static bool Carries(CMapObject* topic, int number) {
+    CMapObject* body = topic->GetTopicBody();
+    for (int i = 0; body != nullptr && i < body->GetMemberCount(); ++i)
+      if (body->GetMember(i)->GetElementType() == number) return true;
+    return false;
+  }
+
+  std::unique_ptr<InstalledBuiltInLibraries> m_libraries;
+  CSymbolsBar m_bar;
+};
+
+TEST_F(CSymbolsBarTest, AClickAddsTheSymbolToTheOthersAndASecondTakesItOffBoth) {
+  ASSERT_EQ(m_bar.GetSymbolCount(), SymbolTableSize);
+  const int cell = 3;
+  Select({m_first});
+  m_view->AddSymbol(Number(cell));
+  Select({m_first, m_second});
+  Update();
+  EXPECT_FALSE(m_bar.IsDisabled());
+  EXPECT_EQ(m_bar.GetTopicCount(), 2);
+  EXPECT_EQ(m_bar.GetCounts()[cell], 1) << "one of two: the cell is not pressed";
+
+  ClickCell(cell);
+  EXPECT_TRUE(Carries(m_first, Number(cell)));
+  EXPECT_TRUE(Carries(m_second, Number(cell)));
+  EXPECT_EQ(m_bar.GetCounts()[cell], 2);
+  EXPECT_EQ(m_bar.GetPressedCell(), -1);
+
+  ClickCell(cell);
+  EXPECT_FALSE(Carries(m_first, Number(cell)));
+  EXPECT_FALSE(Carries(m_second, Number(cell)));
+  EXPECT_EQ(m_bar.GetCounts()[cell], 0);
+}
+
+TEST_F(CSymbolsBarTest, WithoutASelectedTopicCellsAreGreyNeitherRaisedNorClicked) {
+  Select({});
+  Update();
+  EXPECT_TRUE(m_bar.IsDisabled());
+  EXPECT_EQ(m_bar.GetTopicCount(), 0);
+  m_driver.MouseMove(m_bar.m_hWnd, Centre(2));
+  m_driver.Pump();
+  EXPECT_EQ(m_bar.GetHotCell(), -1);
+  ClickCell(2);
+  Select({m_first});
+  EXPECT_FALSE(Carries(m_first, Number(2)));
+}
+
+TEST_F(CSymbolsBarTest, PressOnOneCellAndReleaseOnAnotherDoesNothing) {
+  Select({m_first});
+  Update();
+  m_driver.MouseDown(m_bar.m_hWnd, Centre(1));
+  m_driver.Pump();
+  EXPECT_EQ(m_bar.GetPressedCell(), 1);
+  m_driver.MouseUp(m_bar.m_hWnd, Centre(4));
+  m_driver.Pump();
+  EXPECT_EQ(m_bar.GetPressedCell(), -1);
+  EXPECT_FALSE(Carries(m_first, Number(1)));
+  EXPECT_FALSE(Carries(m_first, Number(4)));
+}
+
+TEST_F(CSymbolsBarTest, ToolIdsAndTipsAreByCellWithAmpersandsDoubled) {
+  TOOLINFO info{};
+  EXPECT_EQ(m_bar.OnToolHitTest(Centre(5), &info), 90005);
+  EXPECT_EQ(info.uId, 90005u);
+  EXPECT_EQ(info.lpszText, LPSTR_TEXTCALLBACK);
+  EXPECT_EQ(m_bar.OnToolHitTest(CPoint(1, 1), &info), -1) << "the margin is no cell";
+  SetQuickSymbolText(5, "Q&A");
+  CString text;
+  ASSERT_TRUE(m_bar.GetItemToolTip(5, text));
+  EXPECT_EQ(std::string(text.Str()), "Q&&A");
+  EXPECT_FALSE(m_bar.GetItemToolTip(SymbolTableSize, text));
+  RestoreAllQuickSymbolTexts();
+}
+
+TEST_F(CSymbolsBarTest, DynamicLayoutsGiveWholeCells) {
+  struct Case {
+    int length;
+    DWORD mode;
+    CSize size;
+    int columns;
+  } cases[] = {
+      {104, LM_COMMIT, CSize(104, 204), 5},                 // 46 symbols in 10 rows
+      {24, LM_COMMIT, CSize(24, 46 * 20 + 4), 1},           // one column
+      {-1, LM_MRUWIDTH, CSize(24, 46 * 20 + 4), 1},         // the last committed width
+      {204, LM_LENGTHY, CSize(5 * 20 + 4, 204), 5},         // a height gives the columns
+      {10, LM_LENGTHY, CSize(39 * 20 + 4, 24), 39},         // at least 24 high
+      {64, 0, CSize(64, 16 * 20 + 4), 3},                   // a width
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.length << " mode " << c.mode);
+    const CSize size = m_bar.CalcDynamicLayout(c.length, c.mode);
+    EXPECT_EQ(size.cx, c.size.cx);
+    EXPECT_EQ(size.cy, c.size.cy);
+    EXPECT_EQ(m_bar.GetColumnCount(), c.columns);
+  }
+}
+
+}  // namespace
