@@ -26,6 +26,10 @@ int CFormulaTokenArray::Add(CFormulaToken* token) {
 
 void CFormulaTokenArray::RemoveAll() { m_tokens.clear(); }
 
+void CFormulaTokenArray::Reserve(int count) {
+  if (count > 0) m_tokens.reserve(static_cast<std::size_t>(count));
+}
+
 void CFormulaTokenArray::Compact() {
   if (m_tokens.capacity() > m_tokens.size()) {
     std::vector<CFormulaToken> exact;

@@ -126,6 +126,9 @@ class CFormulaTokenArray {
   // Takes ownership of a token made on the heap; returns its index.
   int Add(CFormulaToken* token);
   void RemoveAll();
+  // Room for exactly count tokens, for a formula whose size is known
+  // before it is built; Add then keeps to it.
+  void Reserve(int count);
   // Gives back the room kept for tokens that never came, here and in the
   // arguments of its calls, once the formula is complete.
   void Compact();
