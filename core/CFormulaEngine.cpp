@@ -251,8 +251,10 @@ void CFormulaEngine::AddFixedToken(CFormulaTokenArray& tokens, CFormulaToken&& t
   if (m_plan == nullptr || m_planPaused != 0) return;
   PlanStep step(PlanStep::Fixed);
   step.tokenKind = added.m_kind;
-  step.value = added.m_kind == TokenComparison ? added.m_comparison : added.m_arithmetic;
-  step.number = added.m_number;
+  step.value = added.m_kind == TokenComparison ? added.m_comparison
+               : added.m_kind == TokenArithmetic ? added.m_arithmetic
+                                                 : 0;
+  step.number = added.m_kind == TokenNumber ? added.m_number : 0.0;
   step.text = added.m_text;
   NoteStep(std::move(step));
 }

@@ -1,6 +1,9 @@
 // Tokens of compiled formulas and the arrays that own them.
 #include "core/CFormulaToken.h"
 
+// A map holds millions of tokens: a field added for one kind is paid by all.
+static_assert(sizeof(CFormulaToken) <= 32, "a token holds one operand, its text and its arguments");
+
 CFormulaTokenArray::~CFormulaTokenArray() = default;
 
 CFormulaToken* CFormulaTokenArray::GetAt(int index) const {

@@ -87,13 +87,21 @@ class CFormulaToken {
   // The arguments, for compacting them with the array.
   CFormulaTokenArray* GetArgumentForCompacting(int index) const;
 
+  // A token holds the one operand its kind has: a map compiles several
+  // formulas for each of its many topics, and a field for every kind made
+  // the tokens most of a map's formula memory. Read only the field of the
+  // token's kind.
   int m_kind;
-  int m_integer = 0;  // TokenInteger: an object handle (CMapObject::GetHandle)
-  int m_function = 0;
-  int m_arithmetic = 0;
-  int m_comparison = 0;
-  double m_number = 0.0;
-  CCell* m_cell = nullptr;  // TokenCellNumber, TokenCellText
+  union {
+    int m_integer = 0;  // TokenInteger: an object handle (CMapObject::GetHandle)
+    int m_function;     // TokenFunction
+    int m_arithmetic;   // TokenArithmetic
+    int m_comparison;   // TokenComparison
+  };
+  union {
+    double m_number = 0.0;  // TokenNumber
+    CCell* m_cell;          // TokenCellNumber, TokenCellText
+  };
   CFormulaTokenText m_text;
 
  private:
