@@ -15,11 +15,17 @@ namespace {
 constexpr BYTE KindBits = CellFormula | CellScaledReference | CellPlainValue;
 constexpr BYTE AdditiveMarks = CellAutoScaleMark | CellAutoEllipseMark;
 
-// The number token of a scaled-reference formula: the third of exactly
-// three tokens, else the first.
-CFormulaToken* FactorToken(CFormulaTokenArray* tokens) {
+// Where a scaled reference keeps the number it multiplies by: the third of
+// exactly three tokens, else the first.
+CFormulaToken* FactorPlace(CFormulaTokenArray* tokens) {
   if (tokens == nullptr) return nullptr;
   return tokens->GetAt(tokens->GetSize() == 3 ? 2 : 0);
+}
+
+// The factor's token; null when the formula holds another token there.
+CFormulaToken* FactorToken(CFormulaTokenArray* tokens) {
+  CFormulaToken* token = FactorPlace(tokens);
+  return token != nullptr && token->m_kind == TokenNumber ? token : nullptr;
 }
 
 // Both archive forms store the same fields in the same order.
@@ -117,9 +123,10 @@ void CCell::StoreResult(const CFormulaValue& result) {
 
 CString CCell::GetScaledReferenceText(const CString& prefix) const {
   CString text = prefix;
-  if (const CFormulaToken* factor = FactorToken(m_pCompiled)) {
+  if (const CFormulaToken* factor = FactorPlace(m_pCompiled)) {
+    // Another formula than a scaled reference writes a zero factor.
     CString number;
-    number.Format("%lf", factor->m_number);
+    number.Format("%lf", factor->m_kind == TokenNumber ? factor->m_number : 0.0);
     text += number;
   }
   return text;

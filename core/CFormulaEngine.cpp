@@ -193,23 +193,32 @@ CFormulaTokenArray* CFormulaEngine::Compile(CString text, CCell* cell, CMapObjec
   auto plan = known != nullptr ? nullptr : std::make_shared<ParsePlan>();
   ParsePlan* const outerPlan = m_plan;
   const int outerPaused = m_planPaused;
+  ReplaySizes* const outerSizes = m_replaySizes;
+  ReplaySizes sizes{known != nullptr ? &known->arraySizes : nullptr, 0};
   const bool parsed = [&] {
     try {
       if (known != nullptr) {
         std::size_t index = 0;
-        return ReplayPlan(known->steps, index, *tokens);
+        sizes.ReserveNext(*tokens);
+        m_replaySizes = &sizes;
+        const bool ok = ReplayPlan(known->steps, index, *tokens);
+        m_replaySizes = outerSizes;
+        return ok;
       }
       plan->normalised = m_text;
       plan->start = start;
       m_plan = plan.get();
       m_planPaused = 0;
+      m_replaySizes = nullptr;
       const bool ok = ParseComparison(start, m_text.GetLength() - start, *tokens);
       m_plan = outerPlan;
       m_planPaused = outerPaused;
+      m_replaySizes = outerSizes;
       return ok;
     } catch (...) {
       m_plan = outerPlan;
       m_planPaused = outerPaused;
+      m_replaySizes = outerSizes;
       m_references.clear();
       throw;
     }
@@ -221,6 +230,7 @@ CFormulaTokenArray* CFormulaEngine::Compile(CString text, CCell* cell, CMapObjec
   // Only a text that compiled is kept: whether a name resolves depends on
   // the object, and a failing text is parsed again each time as before.
   if (plan != nullptr) {
+    NoteArraySizes(*tokens, plan->arraySizes);
     if (m_plans.size() >= kMaxParsePlans) m_plans.clear();
     m_plans.emplace(std::string(text.View()), std::move(plan));
   }
@@ -241,8 +251,10 @@ void CFormulaEngine::AddFixedToken(CFormulaTokenArray& tokens, CFormulaToken&& t
   if (m_plan == nullptr || m_planPaused != 0) return;
   PlanStep step(PlanStep::Fixed);
   step.tokenKind = added.m_kind;
-  step.value = added.m_kind == TokenComparison ? added.m_comparison : added.m_arithmetic;
-  step.number = added.m_number;
+  step.value = added.m_kind == TokenComparison ? added.m_comparison
+               : added.m_kind == TokenArithmetic ? added.m_arithmetic
+                                                 : 0;
+  step.number = added.m_kind == TokenNumber ? added.m_number : 0.0;
   step.text = added.m_text;
   NoteStep(std::move(step));
 }
@@ -258,6 +270,23 @@ void CFormulaEngine::SkipToArgumentEnd(const std::vector<PlanStep>& steps, std::
       --pending;
     }
   }
+}
+
+void CFormulaEngine::NoteArraySizes(const CFormulaTokenArray& tokens, std::vector<int>& sizes) {
+  // Depth first by token, as parsing makes them: a call's arguments are
+  // made and filled before the tokens behind the call.
+  sizes.push_back(tokens.GetSize());
+  for (int i = 0; i < tokens.GetSize(); ++i) {
+    const CFormulaToken* token = tokens.GetAt(i);
+    for (int n = 0; n < token->GetArgumentCount(); ++n) NoteArraySizes(*token->GetArgument(n), sizes);
+  }
+}
+
+void CFormulaEngine::ReplaySizes::ReserveNext(CFormulaTokenArray& tokens) {
+  // Only room: should an object's names make other arrays than the text's
+  // first compile did, the sizes are merely wrong and Compact trims them.
+  if (sizes != nullptr && next < sizes->size()) tokens.Reserve((*sizes)[next]);
+  ++next;
 }
 
 bool CFormulaEngine::ReplayPlan(const std::vector<PlanStep>& steps, std::size_t& index, CFormulaTokenArray& tokens) {
@@ -295,6 +324,7 @@ bool CFormulaEngine::ReplayPlan(const std::vector<PlanStep>& steps, std::size_t&
         for (int n = 0; n < step.start; ++n) {
           auto* argument = new CFormulaTokenArray;
           tokens.GetAt(call)->AddArgument(argument);
+          ReserveArgument(*argument);
           if (!ReplayPlan(steps, index, *argument)) ok = false;
         }
         if (!ok) return fail();
@@ -677,6 +707,7 @@ bool CFormulaEngine::ParseFunctionCall(int start, int length, CFormulaTokenArray
     // part-way frees them with it.
     auto* argument = new CFormulaTokenArray;
     tokens.GetAt(call)->AddArgument(argument);
+    ReserveArgument(*argument);
     if (!ParseComparison(argStart, argLength, *argument)) ok = false;
     NoteStep(PlanStep(PlanStep::ArgumentEnd));
   }

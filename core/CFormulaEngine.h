@@ -206,7 +206,19 @@ class CFormulaEngine {
     CString normalised;
     int start = 0;
     std::vector<PlanStep> steps;
+    // The token count of each array the text compiled to, in the order the
+    // arrays are made (the whole formula, then each call's arguments, depth
+    // first): a replay gives each array its room at once instead of growing
+    // it and then trimming it.
+    std::vector<int> arraySizes;
   };
+  // The sizes a replay gives its arrays, and the next one to give.
+  struct ReplaySizes {
+    const std::vector<int>* sizes = nullptr;
+    std::size_t next = 0;
+    void ReserveNext(CFormulaTokenArray& tokens);
+  };
+  static void NoteArraySizes(const CFormulaTokenArray& tokens, std::vector<int>& sizes);
   struct PlanKeyHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
@@ -217,6 +229,10 @@ class CFormulaEngine {
   // Replays steps from index into tokens up to the end of the argument (or
   // of the plan); false when a name does not resolve for this object.
   bool ReplayPlan(const std::vector<PlanStep>& steps, std::size_t& index, CFormulaTokenArray& tokens);
+  // Gives a call's new argument array its room while a replay is under way.
+  void ReserveArgument(CFormulaTokenArray& argument) {
+    if (m_replaySizes != nullptr) m_replaySizes->ReserveNext(argument);
+  }
   static void SkipToArgumentEnd(const std::vector<PlanStep>& steps, std::size_t& index);
 
   // Hidden operands and the extra references of calls whose functions read
@@ -269,6 +285,8 @@ class CFormulaEngine {
   // being left out (inside a name, which replays as a whole).
   ParsePlan* m_plan = nullptr;
   int m_planPaused = 0;
+  // The array sizes of the replay under way; null while parsing.
+  ReplaySizes* m_replaySizes = nullptr;
   // Plans of the texts compiled so far, by formula text; emptied when it
   // grows past a bound, as texts that name object ids are seldom shared.
   std::unordered_map<std::string, std::shared_ptr<const ParsePlan>, PlanKeyHash, std::equal_to<>> m_plans;

@@ -33,6 +33,75 @@ double Compare(int op, double left, double right) {
 
 bool IsZeroOrNaN(double value) { return value == 0.0 || std::isnan(value); }
 
+CFormulaValue EvaluateComparison(CFormulaEngine& engine, int op, const CFormulaTokenArray* array) {
+  const CFormulaValue left = engine.EvaluateNext(array);
+  if (!CFormulaEngine::IsEvaluationOk()) return CFormulaValue::Number(0.0);
+  const CFormulaValue right = engine.EvaluateNext(array);
+  if (!CFormulaEngine::IsEvaluationOk()) return CFormulaValue::Number(0.0);
+  const double a = NumberOf(left);
+  const double b = NumberOf(right);
+  // An undefined operand makes every comparison meaningless; holding or
+  // not would silently steer an _IF either way.
+  if (std::isnan(a) || std::isnan(b)) {
+    CFormulaEngine::SetEvaluationOk(false);
+    return CFormulaValue::Number(0.0);
+  }
+  return CFormulaValue::Number(Compare(op, a, b));
+}
+
+CFormulaValue EvaluateArithmetic(CFormulaEngine& engine, int op, const CFormulaTokenArray* array) {
+  if (op < ArithmeticAdd || op > ArithmeticNegate) return CFormulaValue::Number(-1.0);
+  CFormulaValue result;
+  const CFormulaValue left = engine.EvaluateNext(array);
+  if (!CFormulaEngine::IsEvaluationOk()) return CFormulaValue::Number(0.0);
+  if (op == ArithmeticNegate) {
+    const double value = NumberOf(left);
+    result.m_number = IsZeroOrNaN(value) ? 0.0 : -value;
+    return result;
+  }
+  const CFormulaValue right = engine.EvaluateNext(array);
+  if (!CFormulaEngine::IsEvaluationOk()) return CFormulaValue::Number(0.0);
+  switch (op) {
+    case ArithmeticAdd:
+      if (left.IsNumber() && right.IsNumber()) {
+        result.m_number = left.m_number + right.m_number;
+      } else if (left.IsNumber()) {
+        result.m_number = left.m_number + CrtAtof(right.m_text.c_str());
+      } else if (right.IsNumber()) {
+        result.m_number = CrtAtof(left.m_text.c_str()) + right.m_number;
+      } else {
+        result = CFormulaValue::Text(left.m_text + right.m_text);
+      }
+      break;
+    case ArithmeticSubtract: result.m_number = NumberOf(left) - NumberOf(right); break;
+    case ArithmeticMultiply: result.m_number = NumberOf(left) * NumberOf(right); break;
+    case ArithmeticDivide:
+      if (IsZeroOrNaN(NumberOf(right))) {
+        CFormulaEngine::SetEvaluationOk(false);
+        result.m_number = 0.0;
+      } else {
+        result.m_number = NumberOf(left) / NumberOf(right);
+      }
+      break;
+    default: break;
+  }
+  return result;
+}
+
+CFormulaValue CellTextValue(const CCell& cell) { return CFormulaValue::Text(cell.GetText()); }
+
+CFormulaValue EvaluateCall(CFormulaEngine& engine, const CFormulaToken& call, const CFormulaTokenArray& array) {
+  CFormulaValue result;
+  if (call.m_function < 0 || call.m_function >= kFormulaFunctionCount) {
+    CFormulaEngine::SetEvaluationOk(false);
+    return result;
+  }
+  int readPosition = engine.GetTokenPosition();
+  if (GetBuiltinFunctions()[call.m_function](engine, result, readPosition, call, array))
+    engine.SetTokenPosition(readPosition);
+  return result;
+}
+
 }  // namespace
 
 bool CFormulaEngine::IsEvaluationOk() { return g_evaluationOk != 0; }
@@ -54,110 +123,48 @@ bool CFormulaEngine::IsEvaluating(const CFormulaTokenArray* array) const {
 }
 
 CFormulaValue CFormulaEngine::EvaluateNext(const CFormulaTokenArray* array) {
-  CFormulaValue result;
-  if (!IsEvaluationOk()) return result;
+  // A formula that reads a cell whose formula reads another cell recurses
+  // through here once for each cell of the chain, and a map chains its
+  // topics' cells deep. What the operators and texts need lives in the
+  // helpers, so the frame that each level of that recursion keeps stays
+  // small whatever the build.
+  if (!IsEvaluationOk()) return CFormulaValue();
   const CFormulaToken* token = array != nullptr ? array->GetAt(m_tokenPosition) : nullptr;
   if (token == nullptr) {
     // An array that ends before its expression does: fail rather than read past it.
     SetEvaluationOk(false);
-    return result;
+    return CFormulaValue();
   }
   ++m_tokenPosition;
 
   switch (token->m_kind) {
-    case TokenComparison: {
-      const CFormulaValue left = EvaluateNext(array);
-      if (!IsEvaluationOk()) return CFormulaValue::Number(0.0);
-      const CFormulaValue right = EvaluateNext(array);
-      if (!IsEvaluationOk()) return CFormulaValue::Number(0.0);
-      const double a = NumberOf(left);
-      const double b = NumberOf(right);
-      // An undefined operand makes every comparison meaningless; holding or
-      // not would silently steer an _IF either way.
-      if (std::isnan(a) || std::isnan(b)) {
-        SetEvaluationOk(false);
-        return CFormulaValue::Number(0.0);
-      }
-      result.m_number = Compare(token->m_comparison, a, b);
-      return result;
-    }
-    case TokenArithmetic: {
-      const int op = token->m_arithmetic;
-      if (op < ArithmeticAdd || op > ArithmeticNegate) {
-        result.m_number = -1.0;
-        return result;
-      }
-      const CFormulaValue left = EvaluateNext(array);
-      if (!IsEvaluationOk()) return CFormulaValue::Number(0.0);
-      if (op == ArithmeticNegate) {
-        const double value = NumberOf(left);
-        result.m_number = IsZeroOrNaN(value) ? 0.0 : -value;
-        return result;
-      }
-      const CFormulaValue right = EvaluateNext(array);
-      if (!IsEvaluationOk()) return CFormulaValue::Number(0.0);
-      switch (op) {
-        case ArithmeticAdd:
-          if (left.IsNumber() && right.IsNumber()) {
-            result.m_number = left.m_number + right.m_number;
-          } else if (left.IsNumber()) {
-            result.m_number = left.m_number + CrtAtof(right.m_text.c_str());
-          } else if (right.IsNumber()) {
-            result.m_number = CrtAtof(left.m_text.c_str()) + right.m_number;
-          } else {
-            result = CFormulaValue::Text(left.m_text + right.m_text);
-          }
-          break;
-        case ArithmeticSubtract: result.m_number = NumberOf(left) - NumberOf(right); break;
-        case ArithmeticMultiply: result.m_number = NumberOf(left) * NumberOf(right); break;
-        case ArithmeticDivide:
-          if (IsZeroOrNaN(NumberOf(right))) {
-            SetEvaluationOk(false);
-            result.m_number = 0.0;
-          } else {
-            result.m_number = NumberOf(left) / NumberOf(right);
-          }
-          break;
-        default: break;
-      }
-      return result;
-    }
+    case TokenComparison:
+      return EvaluateComparison(*this, token->m_comparison, array);
+    case TokenArithmetic:
+      return EvaluateArithmetic(*this, token->m_arithmetic, array);
     case TokenCellNumber:
       if (token->m_cell == nullptr) {
         SetEvaluationOk(false);
-        return result;
+        return CFormulaValue();
       }
       token->m_cell->EvaluateNested();
-      result.m_number = token->m_cell->GetDouble();
-      return result;
+      return CFormulaValue::Number(token->m_cell->GetDouble());
     case TokenCellText:
       if (token->m_cell == nullptr) {
         SetEvaluationOk(false);
-        return result;
+        return CFormulaValue();
       }
       token->m_cell->EvaluateNested();
-      return CFormulaValue::Text(token->m_cell->GetText());
+      return CellTextValue(*token->m_cell);
     case TokenInteger:
-      result.m_number = static_cast<double>(token->m_integer);
-      return result;
-    case TokenFunction: {
-      if (token->m_function < 0 || token->m_function >= kFormulaFunctionCount) {
-        SetEvaluationOk(false);
-        return result;
-      }
-      int readPosition = m_tokenPosition;
-      if (GetBuiltinFunctions()[token->m_function](*this, result, readPosition, *token, *array)) {
-        m_tokenPosition = readPosition;
-      }
-      return result;
-    }
+      return CFormulaValue::Number(static_cast<double>(token->m_integer));
+    case TokenFunction:
+      return EvaluateCall(*this, *token, *array);
     case TokenNumber:
-      result.m_number = token->m_number;
-      return result;
+      return CFormulaValue::Number(token->m_number);
     case TokenText:
       return CFormulaValue::Text(token->m_text);
     default:
-      result.m_number = -1.0;
-      return result;
+      return CFormulaValue::Number(-1.0);
   }
 }

@@ -1,6 +1,9 @@
 // Tokens of compiled formulas and the arrays that own them.
 #include "core/CFormulaToken.h"
 
+// A map holds millions of tokens: a field added for one kind is paid by all.
+static_assert(sizeof(CFormulaToken) <= 32, "a token holds one operand, its text and its arguments");
+
 CFormulaTokenArray::~CFormulaTokenArray() = default;
 
 CFormulaToken* CFormulaTokenArray::GetAt(int index) const {
@@ -25,6 +28,10 @@ int CFormulaTokenArray::Add(CFormulaToken* token) {
 }
 
 void CFormulaTokenArray::RemoveAll() { m_tokens.clear(); }
+
+void CFormulaTokenArray::Reserve(int count) {
+  if (count > 0) m_tokens.reserve(static_cast<std::size_t>(count));
+}
 
 void CFormulaTokenArray::Compact() {
   if (m_tokens.capacity() > m_tokens.size()) {

@@ -87,13 +87,21 @@ class CFormulaToken {
   // The arguments, for compacting them with the array.
   CFormulaTokenArray* GetArgumentForCompacting(int index) const;
 
+  // A token holds the one operand its kind has: a map compiles several
+  // formulas for each of its many topics, and a field for every kind made
+  // the tokens most of a map's formula memory. Read only the field of the
+  // token's kind.
   int m_kind;
-  int m_integer = 0;  // TokenInteger: an object handle (CMapObject::GetHandle)
-  int m_function = 0;
-  int m_arithmetic = 0;
-  int m_comparison = 0;
-  double m_number = 0.0;
-  CCell* m_cell = nullptr;  // TokenCellNumber, TokenCellText
+  union {
+    int m_integer = 0;  // TokenInteger: an object handle (CMapObject::GetHandle)
+    int m_function;     // TokenFunction
+    int m_arithmetic;   // TokenArithmetic
+    int m_comparison;   // TokenComparison
+  };
+  union {
+    double m_number = 0.0;  // TokenNumber
+    CCell* m_cell;          // TokenCellNumber, TokenCellText
+  };
   CFormulaTokenText m_text;
 
  private:
@@ -126,6 +134,9 @@ class CFormulaTokenArray {
   // Takes ownership of a token made on the heap; returns its index.
   int Add(CFormulaToken* token);
   void RemoveAll();
+  // Room for exactly count tokens, for a formula whose size is known
+  // before it is built; Add then keeps to it.
+  void Reserve(int count);
   // Gives back the room kept for tokens that never came, here and in the
   // arguments of its calls, once the formula is complete.
   void Compact();

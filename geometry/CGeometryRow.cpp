@@ -36,9 +36,11 @@ double GeometryRowScaleFactorAt(const CCell& cell, double size) {
   const double quotient = cell.GetDouble() / size;
   const CFormulaTokenArray* tokens = cell.GetCompiledFormula();
   if (!cell.HasKind(CellScaledReference) || tokens == nullptr || tokens->GetSize() == 0) return quotient;
-  // The factor is the third of the three tokens (the first of a lone one).
+  // The factor is the third of the three tokens (the first of a lone one);
+  // a formula the user wrote there may hold a cell in that place instead.
   const CFormulaToken* held = tokens->GetAt(tokens->GetSize() == 3 ? 2 : 0);
-  return held != nullptr && size * held->m_number == cell.GetDouble() ? held->m_number : quotient;
+  if (held == nullptr || held->m_kind != TokenNumber) return quotient;
+  return size * held->m_number == cell.GetDouble() ? held->m_number : quotient;
 }
 
 }  // namespace

@@ -1277,6 +1277,11 @@ class CMapObject : public CArchivable {
   // Whether the outline shows the topic's children: a view state of the
   // outline, never archived, so every topic starts expanded.
   BYTE m_Expanded = 1;
+  // Where the object last stood in its owning group's member list: walks
+  // from member to member ask each object its place, and a scan of the list
+  // at every step made a walk of a large page quadratic. Checked before
+  // use, so a stale one only costs a scan.
+  mutable int m_IndexHint = -1;
   CHyperlink* m_pHyperlink = nullptr;
   // The rest in no order that matters to speed.
   CMapObject* m_pAttachedTo = nullptr;

@@ -42,16 +42,26 @@ bool IsOrHasAncestor(const CMapObject* start, const CMapObject* target) {
   return false;
 }
 
-int MemberIndex(const CMapObject* group, const CMapObject* member) {
-  for (int i = 0; i < group->GetMemberCount(); ++i)
-    if (group->GetMember(i) == member) return i;
-  return -1;
-}
 }  // namespace
 
 // ---- Place in the owning group ----
 
-int CMapObject::GetIndexInGroup() const { return m_pGroup != nullptr ? MemberIndex(m_pGroup, this) : -1; }
+int CMapObject::GetIndexInGroup() const {
+  if (m_pGroup == nullptr) return -1;
+  const int hint = m_IndexHint;
+  if (hint >= 0 && m_pGroup->GetMember(hint) == this) return hint;
+  // One scan notes every member's place, so that a walk over a list that
+  // has just changed pays for one scan, not one per member. Going from the
+  // end leaves each member the first place it holds, as a search would.
+  int found = -1;
+  for (int i = m_pGroup->GetMemberCount() - 1; i >= 0; --i) {
+    const CMapObject* member = m_pGroup->GetMember(i);
+    if (member == nullptr) continue;
+    member->m_IndexHint = i;
+    if (member == this) found = i;
+  }
+  return found;
+}
 
 void CMapObject::SetIndexInGroup(int index) {
   if (m_pGroup == nullptr) return;

@@ -59,7 +59,9 @@ bool HoldsCell(const CCell& reader, const std::vector<CCell*>& cells) {
   if (tokens == nullptr) return false;
   for (int i = 0; i < tokens->GetSize(); ++i) {
     const CFormulaToken* token = tokens->GetAt(i);
-    if (token != nullptr && std::find(cells.begin(), cells.end(), token->m_cell) != cells.end()) return true;
+    if (token != nullptr && (token->m_kind == TokenCellNumber || token->m_kind == TokenCellText) &&
+        std::find(cells.begin(), cells.end(), token->m_cell) != cells.end())
+      return true;
   }
   return false;
 }

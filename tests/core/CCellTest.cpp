@@ -345,6 +345,27 @@ TEST_F(CellTest, ScaledReferenceBuildsTokensAndOnlyChangesTheFactorLater) {
   EXPECT_DOUBLE_EQ(6.0, pin.GetDouble());
 }
 
+// A token holds only its own kind's operand: a factor given to a formula
+// that is no scaled reference must not land on the cell it reads there.
+TEST_F(CellTest, AFactorIsOnlyWrittenIntoTheNumberOfAScaledReference) {
+  TestShape shape;
+  CDoubleCell& width = shape.GetTransformCells()->Width;
+  CDoubleCell& height = shape.GetTransformCells()->Height;
+  width.SetDouble(3);
+  height.SetDouble(4);
+  CDoubleCell cell;
+  cell.SetFormula("Width*Height");
+  ASSERT_TRUE(cell.CompileFormula(&shape));
+  const CFormulaTokenArray* tokens = cell.GetCompiledFormula();
+  ASSERT_EQ(3, tokens->GetSize());
+  ASSERT_EQ(TokenCellNumber, tokens->GetAt(2)->m_kind);
+  cell.SetScaleFactor(0.5);
+  EXPECT_EQ(&height, tokens->GetAt(2)->m_cell);
+  EXPECT_STREQ("Width*0.000000", cell.GetScaledReferenceText("Width*"));
+  cell.ForceEvaluate();
+  EXPECT_DOUBLE_EQ(12.0, cell.GetDouble());
+}
+
 TEST_F(CellTest, CopiesDropRegistryMarkAndCompiledFormula) {
   TestShape shape;
   CDoubleCell source(3.0);

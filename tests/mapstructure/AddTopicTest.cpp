@@ -14,10 +14,10 @@
 
 namespace {
 
-using theme_scene::Scene;
+using AddTopicThemeScene = theme_scene::Scene;
 
 // A page with a plain text shape, the real Branches masters installed.
-struct AddScene : Scene {
+struct AddScene : AddTopicThemeScene {
   AddScene() { shape = AddTextShape(Root(), 500, 400, 120, 50, "Theme"); }
   CMapObject* Add(CMapObject* target, bool asChild) {
     CMapObject* topic = ops->AddTopic(target, asChild ? 1 : 0);
@@ -191,7 +191,7 @@ TEST(AddTopic, AParentMovesAfterItsUndoneChildsConnectionPointIsFreed) {
 }
 
 TEST(AddTopic, WithoutAMasterNothingIsAddedAndNoStepKept) {
-  Scene scene;
+  AddTopicThemeScene scene;
   CShapeObject* shape = scene.AddTextShape(scene.Root(), 500, 400, 120, 50, "Theme");
   const int members = scene.Root()->GetMemberCount();
   EXPECT_EQ(scene.ops->AddTopic(shape, 0), nullptr);
