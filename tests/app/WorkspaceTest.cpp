@@ -13,7 +13,7 @@
 #include "app/shell/CAppOptions.h"
 #include "app/shell/CPlexarApp.h"
 #include "core/CArchiveStream.h"
-#include "libraries/CLibraryBar.h"
+#include "librarybar/CLibraryBar.h"
 #include "platform/base/CArchive.h"
 #include "platform/base/CMemFile.h"
 #include "platform/base/Paths.h"
@@ -192,7 +192,7 @@ class Workspace : public ::testing::Test {
     ASSERT_TRUE(m_frame->CreateEx(0, nullptr, "Main", WS_OVERLAPPEDWINDOW, 50, 50, 800, 600, nullptr, nullptr));
     m_frame->ShowWindow(SW_SHOW);
     AfxEnableDocking(m_frame, CBRS_ALIGN_ANY);
-    ASSERT_TRUE(bar.Create(m_frame, WS_CHILD | WS_VISIBLE | CBRS_LEFT, 182));
+    ASSERT_TRUE(bar.Create("Libraries", m_frame, 182, WS_CHILD | WS_VISIBLE | CBRS_LEFT));
     bar.EnableDocking(CBRS_ALIGN_ANY);
     m_frame->DockControlBar(&bar, AFX_IDW_DOCKBAR_LEFT);
     m_frame->RecalcLayout();
