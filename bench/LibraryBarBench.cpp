@@ -123,6 +123,7 @@ void BM_LibraryBarDragOverStep(benchmark::State& state) {
   source->CacheGlobalData(CLibraryBar::LibraryObjectFormat(), block);
   COleDataObject data;
   data.Attach(source, TRUE);
+  source->InternalRelease();
   const CRect area = scene.bar.GetItemArea();
   CPoint point(area.left + 40, area.top + 60);
   if (scene.bar.OnDragEnter(&data, 0, point) == DROPEFFECT_NONE) {

@@ -55,8 +55,8 @@ std::vector<BYTE> LibraryBarDropBytes(COleDataObject* data, CLIPFORMAT format) {
 }
 
 // A new bitmap of the picture, which the caller owns.
-HBITMAP LibraryBarCopyBitmap(CBitmap& source, CSize size) {
-  CClientDC screen(nullptr);
+HBITMAP LibraryBarCopyBitmap(CWnd* window, CBitmap& source, CSize size) {
+  CClientDC screen(window);
   CDC from;
   CDC to;
   from.CreateCompatibleDC(&screen);
@@ -125,7 +125,7 @@ BOOL CLibraryBar::MakeDragImage(COleDataObject* data) {
     image = read->iconDib.empty() ? DrawObjectIcon(*read->object, read->wholeGroup) : DibBytesToBitmap(read->iconDib);
   } else {
     // The name on the highlight colour.
-    CClientDC screen(nullptr);
+    CClientDC screen(this);
     CFont* old = screen.SelectObject(&m_BarFont);
     const CString name = read->hasRecord ? read->name : CString();
     CSize extent = screen.GetTextExtent(name);
@@ -327,7 +327,7 @@ BOOL CLibraryBar::AcceptDroppedData(COleDataObject* data) {
   if (read == nullptr || read->object == nullptr) return FALSE;
   HBITMAP icon = nullptr;
   if (m_DragImage.GetSafeHandle() != nullptr && m_TextMode == 0) {
-    icon = LibraryBarCopyBitmap(m_DragImage, m_ImageSize);
+    icon = LibraryBarCopyBitmap(this, m_DragImage, m_ImageSize);
   } else if (!read->hasRecord || read->iconDib.empty()) {
     icon = DrawObjectIcon(*read->object, read->wholeGroup);
   } else {

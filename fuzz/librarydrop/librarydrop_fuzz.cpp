@@ -52,6 +52,7 @@ void DropAs(CLibraryBar& bar, CLIPFORMAT format, const std::uint8_t* data, std::
   source->CacheGlobalData(format, block);
   COleDataObject object;
   object.Attach(source, TRUE);
+  source->InternalRelease();
   CShapeLibrary* library = bar.GetLibrary(bar.GetCurrentLibrary());
   const int before = library->GetItemCount();
   if (!bar.CanAcceptData(&object)) std::abort();

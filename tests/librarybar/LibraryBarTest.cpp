@@ -14,6 +14,7 @@
 #include "dialogs/CLibraryPropertyDialogs.h"
 #include "export/raster/DibFiles.h"
 #include "export/raster/DibUtils.h"
+#include "core/PathsAndLinks.h"
 #include "libraries/CLibraryItem.h"
 #include "libraries/COpenFileDialog.h"
 #include "libraries/CShapeLibrary.h"
@@ -163,7 +164,7 @@ TEST_F(LibraryBar, WithoutLibrariesOnlyTheBackgroundIsPaintedAndNothingScrolls) 
   Open("one.pxl", Letters(2));
   m_bar.UpdateWindow();
   const CRect area = m_bar.GetItemArea();
-  EXPECT_EQ(m_driver.Pixel(m_bar.m_hWnd, area.left + 2, area.bottom - 8), static_cast<COLORREF>(CLibraryBar::kItemAreaColour));
+  EXPECT_EQ(m_driver.Pixel(m_bar.m_hWnd, area.left + 6, area.bottom - 8), static_cast<COLORREF>(CLibraryBar::kItemAreaColour));
   // The outermost of the four frames.
   EXPECT_EQ(m_driver.Pixel(m_bar.m_hWnd, area.left, area.top + 10), RGB(255, 255, 255));
   EXPECT_EQ(m_driver.Pixel(m_bar.m_hWnd, area.right - 1, area.top + 10), RGB(0, 0, 0));
@@ -188,7 +189,7 @@ TEST_F(LibraryBar, TheSameFileOpensOnceAlsoUnderAnotherSpelling) {
   EXPECT_TRUE(m_bar.OpenLibrary(other.c_str()));
   EXPECT_TRUE(m_bar.OpenLibrary(path.c_str()));
   EXPECT_EQ(m_bar.GetLibraryCount(), 1);
-  EXPECT_EQ(CShapeLibrary::LibraryFolder(), PathDirectory(path.c_str()));
+  EXPECT_EQ(CShapeLibrary::LibraryFolder(), GetDirectoryPart(path.c_str()));
 }
 
 TEST_F(LibraryBar, ShiftCtrlClickExchangesTwoItemsAndTheSelectionStaysAtItsPlace) {
@@ -293,8 +294,9 @@ TEST_F(LibraryBar, CtrlCopiesIntoTheLibraryReachedByRestingOnItsCaption) {
     m_driver.Click(bar, m_bar.GetCaptionRect(1).CenterPoint());
     ASSERT_EQ(m_bar.GetCurrentLibrary(), 1);
     const CPoint from = ItemPoint(item);
+    m_driver.DuringDrag([&, keys] { m_driver.MouseMove(bar, CPoint(firstCaption.x - 6, firstCaption.y), MK_LBUTTON | keys); });
+    m_driver.DragWait(1);
     m_driver.DuringDrag([&, keys] { m_driver.MouseMove(bar, firstCaption, MK_LBUTTON | keys); });
-    m_driver.DuringDrag([&, keys] { m_driver.MouseMove(bar, CPoint(firstCaption.x + 1, firstCaption.y), MK_LBUTTON | keys); });
     m_driver.DragWait(300);
     m_driver.DuringDrag([&, keys] {
       const int last = m_bar.GetLibrary(0)->GetItemCount() - 1;
@@ -331,6 +333,7 @@ TEST_F(LibraryBar, DataWithAnEmbeddedObjectIsRefusedAndADropThatAddsNothingDelet
     source->CacheGlobalData(CLibraryBar::LibraryObjectFormat(), block);
     COleDataObject data;
     data.Attach(source, TRUE);
+    source->InternalRelease();
     if (bytes[0] == 1) {
       m_driver.AnswerNext(UiTestDriver::Prompt::MessageBox, [&](HWND, const CString& what) -> INT_PTR {
         EXPECT_EQ(what, "Can not put OLE object to a library");
@@ -350,8 +353,9 @@ TEST_F(LibraryBar, RestingNearTheBottomScrollsOneRowEvery150MsUntilTheEnd) {
   const CPoint nearBottom(area.left + 20, area.bottom - 4);
   ASSERT_TRUE(m_bar.IsInScrollZone(nearBottom));
   const HWND bar = m_bar.m_hWnd;
+  m_driver.DuringDrag([&] { m_driver.MouseMove(bar, CPoint(nearBottom.x + 6, nearBottom.y), MK_LBUTTON | MK_CONTROL); });
+  m_driver.DragWait(1);
   m_driver.DuringDrag([&] { m_driver.MouseMove(bar, nearBottom, MK_LBUTTON | MK_CONTROL); });
-  m_driver.DuringDrag([&] { m_driver.MouseMove(bar, CPoint(nearBottom.x + 1, nearBottom.y), MK_LBUTTON | MK_CONTROL); });
   m_driver.DragWait(160);
   m_driver.DuringDrag([&] { EXPECT_EQ(m_bar.GetScrollPosition(), 1); });
   m_driver.DragWait(600);
@@ -374,6 +378,7 @@ TEST_F(LibraryBar, TheTextModeDragImageIsTheNameOnTheHighlightColour) {
   source->CacheGlobalData(CLibraryBar::LibraryObjectFormat(), block);
   COleDataObject data;
   data.Attach(source, TRUE);
+  source->InternalRelease();
   ASSERT_TRUE(m_bar.CanAcceptData(&data));
   ASSERT_TRUE(m_bar.MakeDragImage(&data));
   BITMAP info{};
