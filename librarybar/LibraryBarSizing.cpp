@@ -225,16 +225,23 @@ CSize CLibraryBar::CalcFixedLayout(BOOL stretch, BOOL horz) {
   m_BarSizes[kVertDock] = vertSize;
   int fullWidth = 32767;
   int fullHeight = 32767;
-  if (!stretch && m_pDockSite != nullptr) {
-    CRect dock;
-    if (CControlBar* top = m_pDockSite->GetControlBar(AFX_IDW_DOCKBAR_TOP); top != nullptr && top->m_hWnd != nullptr) {
-      top->GetWindowRect(&dock);
-      fullWidth = dock.Width() + 4;
+  if (!stretch && m_pDockSite != nullptr && m_pDockSite->m_hWnd != nullptr) {
+    // The layer's dock bars take their length from the bars they hold, so
+    // the frame's client area, less the top and bottom dock bars, is the
+    // length a docked bar may fill; a dock bar's own length would only
+    // feed back what the bar answered before.
+    CRect client;
+    m_pDockSite->GetClientRect(&client);
+    fullWidth = client.Width() + 4;
+    int height = client.Height();
+    for (UINT side : {AFX_IDW_DOCKBAR_TOP, AFX_IDW_DOCKBAR_BOTTOM}) {
+      CControlBar* dock = m_pDockSite->GetControlBar(side);
+      if (dock == nullptr || dock->m_hWnd == nullptr || !dock->IsVisible()) continue;
+      CRect rect;
+      dock->GetWindowRect(&rect);
+      height -= rect.Height();
     }
-    if (CControlBar* left = m_pDockSite->GetControlBar(AFX_IDW_DOCKBAR_LEFT); left != nullptr && left->m_hWnd != nullptr) {
-      left->GetWindowRect(&dock);
-      fullHeight = dock.Height() + 4;
-    }
+    fullHeight = std::max(0, height) + 4;
   }
   CRect window;
   if (m_hWnd != nullptr) GetWindowRect(&window);

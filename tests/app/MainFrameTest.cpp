@@ -352,6 +352,8 @@ TEST_F(MainFrameTest, TheWheelScrollsTheLibraryBarUnlessShiftOrCtrlIsHeld) {
   CRect bar;
   m_frame->m_wndLibraryBar.GetWindowRect(&bar);
   ASSERT_FALSE(bar.IsRectEmpty());
+  ASSERT_GT(m_frame->m_wndLibraryBar.GetScrollLimit(), 2) << m_frame->m_wndLibraryBar.GetColumns() << " "
+                                                          << m_frame->m_wndLibraryBar.GetVisibleRows();
   const LPARAM over = MAKELPARAM(bar.CenterPoint().x, bar.CenterPoint().y);
   m_frame->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, static_cast<WORD>(-240)), over);
   EXPECT_EQ(m_frame->m_wndLibraryBar.GetScrollPosition(), 0);
