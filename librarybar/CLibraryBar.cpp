@@ -770,20 +770,27 @@ BOOL CLibraryBar::PreTranslateMessage(MSG* msg) {
   const bool shiftF10 = (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) && msg->wParam == VK_F10 &&
                         (::GetKeyState(VK_SHIFT) & 0x8000) != 0;
   if (shiftF10 || msg->message == WM_CONTEXTMENU) {
-    // One key press opens the menu once: the menu message the key brings
-    // after it is swallowed, and a menu message that came first makes the
-    // key's own opening unneeded.
+    // One key press opens the menu once, whichever of the key and the menu
+    // message it brings comes first: the later one is swallowed.
     if (msg->message == WM_CONTEXTMENU && m_MenuFromKey) {
       m_MenuFromKey = FALSE;
       return TRUE;
     }
+    if (shiftF10 && m_MenuFromMessage) {
+      m_MenuFromMessage = FALSE;
+      return TRUE;
+    }
     m_MenuFromKey = shiftF10 ? TRUE : FALSE;
+    m_MenuFromMessage = !shiftF10 && (::GetKeyState(VK_F10) & 0x8000) != 0 && (::GetKeyState(VK_SHIFT) & 0x8000) != 0;
     CPoint corner(5, 5);
     ClientToScreen(&corner);
     ShowContextMenu(corner);
     return TRUE;
   }
-  if (msg->message == WM_KEYUP && msg->wParam == VK_F10) m_MenuFromKey = FALSE;
+  if ((msg->message == WM_KEYUP || msg->message == WM_SYSKEYUP) && msg->wParam == VK_F10) {
+    m_MenuFromKey = FALSE;
+    m_MenuFromMessage = FALSE;
+  }
   return CDropTargetBar::PreTranslateMessage(msg);
 }
 

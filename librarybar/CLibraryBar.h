@@ -295,6 +295,7 @@ class CLibraryBar : public CDropTargetBar,
   // Set between the key and the menu message of one Shift+F10, so that the
   // menu opens once whichever arrives first.
   BOOL m_MenuFromKey = FALSE;
+  BOOL m_MenuFromMessage = FALSE;
 
   DECLARE_MESSAGE_MAP()
 };

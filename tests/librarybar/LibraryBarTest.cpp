@@ -251,6 +251,36 @@ TEST_F(LibraryBar, ToolTipsNameTheItemWithAmpersandsDoubledAndThePromptGoesToThe
   EXPECT_EQ(m_bar.OnToolHitTest(CPoint(1, 1), &info), -1);
 }
 
+TEST_F(LibraryBar, ShiftF10OpensTheMenuOnceWhicheverOfKeyAndMenuMessageComesFirst) {
+  Open("menu.pxl", {"A"});
+  SizeForCells(3, 2);
+  int menus = 0;
+  auto count = [&menus](HWND, const CString&) -> INT_PTR {
+    ++menus;
+    return 0;
+  };
+  MSG key{m_bar.m_hWnd, WM_KEYDOWN, VK_F10, 0, 0, {0, 0}};
+  MSG menu{m_bar.m_hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(m_bar.m_hWnd), MAKELPARAM(-1, -1), 0, {0, 0}};
+  MSG keyUp{m_bar.m_hWnd, WM_KEYUP, VK_F10, 0, 0, {0, 0}};
+  for (bool keyFirst : {true, false}) {
+    menus = 0;
+    m_driver.AnswerNext(UiTestDriver::Prompt::PopupMenu, count);
+    m_driver.AnswerNext(UiTestDriver::Prompt::PopupMenu, count);
+    // The keys are held through the frame, whose messages the bar does not see.
+    m_driver.KeyDown(m_frame.m_hWnd, VK_SHIFT);
+    m_driver.KeyDown(m_frame.m_hWnd, VK_F10);
+    EXPECT_TRUE(m_bar.PreTranslateMessage(keyFirst ? &key : &menu));
+    EXPECT_TRUE(m_bar.PreTranslateMessage(keyFirst ? &menu : &key));
+    EXPECT_EQ(menus, 1) << keyFirst;
+    m_driver.KeyUp(m_frame.m_hWnd, VK_F10);
+    m_driver.KeyUp(m_frame.m_hWnd, VK_SHIFT);
+    m_bar.PreTranslateMessage(&keyUp);
+    // A menu message of its own opens the menu again.
+    EXPECT_TRUE(m_bar.PreTranslateMessage(&menu));
+    EXPECT_EQ(menus, 2) << keyFirst;
+  }
+}
+
 // ---- drag and drop ----
 
 TEST_F(LibraryBar, AMoveWithinOneLibraryPutsTheItemBeforeTheTargetAndRemovesTheOldCopy) {
