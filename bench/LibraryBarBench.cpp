@@ -61,8 +61,8 @@ struct LibraryBarBenchScene {
     if (codes == nullptr) return false;
     path = LibraryBarBenchFile(*codes, kLibraryBarBenchItems);
     if (path.empty()) return false;
-    frame.CreateEx(0, nullptr, "Bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 700, nullptr, nullptr);
-    bar.Create("Libraries", &frame, 182, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_LEFT);
+    frame->CreateEx(0, nullptr, "Bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 700, nullptr, nullptr);
+    bar.Create("Libraries", frame, 182, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_LEFT);
     bar.MoveWindow(0, 0, 380, 560);
     if (!bar.OpenLibrary(path.c_str())) return false;
     if (textMode) bar.ShowAsText();
@@ -71,12 +71,13 @@ struct LibraryBarBenchScene {
   ~LibraryBarBenchScene() {
     bar.QueryCloseAll();
     bar.DestroyWindow();
-    frame.DestroyWindow();
+    // The frame deletes itself as its window goes.
+    frame->DestroyWindow();
     if (!path.empty()) std::remove(path.c_str());
   }
   std::unique_ptr<CShapeLibrary> codes;
   std::string path;
-  CFrameWnd frame;
+  CFrameWnd* frame = new CFrameWnd;
   CLibraryBar bar;
 };
 
