@@ -19,7 +19,8 @@ INT_PTR COpenFileDialog::DoModal() {
 }
 
 void COpenFileDialog::OnFolderChange() {
-  // The toolkit reports the file highlighted in the folder now shown.
-  const CString folder = PathDirectory(GetPathName());
-  if (!folder.IsEmpty()) m_LastFolder = folder;
+  // The toolkit reports the file highlighted in the folder now shown. A
+  // path without a separator names no folder: the remembered one is then
+  // empty rather than one the dialog no longer shows.
+  m_LastFolder = PathDirectory(GetPathName());
 }

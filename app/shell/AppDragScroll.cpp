@@ -1,5 +1,5 @@
-// The multimedia-timer callbacks that scroll a map view or the library bar
-// while an OLE drag hovers near their edge.
+// The multimedia-timer callbacks that scroll a map view while an OLE drag
+// hovers near its edge. The library bar runs timers of its own.
 #include "app/shell/CPlexarApp.h"
 #include "document/DragScrollTarget.h"
 #include "platform/ui/Timers.h"
@@ -18,11 +18,6 @@ IDragScrollTarget* DragTargetView() {
   if (drag == nullptr || drag->hoverView == nullptr || !AfxIsWindowObjectAlive(drag->hoverView)) return nullptr;
   if (auto* target = dynamic_cast<IDragScrollTarget*>(drag->hoverView)) return target;
   return MapViewDragScrollTarget(drag->hoverView);
-}
-
-IDragScrollTarget* LibraryBarTarget() {
-  CPlexarApp* app = Application();
-  return app != nullptr ? dynamic_cast<IDragScrollTarget*>(app->GetLibraryBar()) : nullptr;
 }
 
 // The timers run on the user-interface thread, so the target cannot go
@@ -48,12 +43,4 @@ void OnViewDragScrollTick(UINT timerId, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
 
 void OnViewDragScrollDelay(UINT timerId, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
   Step(timerId, DragTargetView(), false, 1);
-}
-
-void OnLibraryDragScrollDelay(UINT timerId, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
-  Step(timerId, LibraryBarTarget(), false, 0);
-}
-
-void OnLibraryDragScrollTick(UINT timerId, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
-  Step(timerId, LibraryBarTarget(), true, 0);
 }

@@ -9,7 +9,7 @@
 #include "app/controls/CFontCombo.h"
 #include "app/controls/CMainStatusBar.h"
 #include "app/controls/CToolBarEx.h"
-#include "libraries/CLibraryBar.h"
+#include "librarybar/CLibraryBar.h"
 #include "platform/ui/MessageMap.h"
 #include "platform/ui/framework/ole/COleDropTarget.h"
 #include "platform/ui/framework/ole/COleIPFrameWnd.h"

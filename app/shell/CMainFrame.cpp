@@ -2,6 +2,9 @@
 // tips, prompts, help, the wheel and the shell's commands.
 #include "app/shell/CMainFrame.h"
 
+#include "core/PathsAndLinks.h"
+#include "view/commands/LibraryItemSource.h"
+
 #include "app/shell/CSplashWindow.h"
 
 #include <algorithm>
@@ -174,6 +177,7 @@ ON_UPDATE_COMMAND_UI(ID_LIBRARY_PASTE_ITEM, OnUpdatePasteItem)
 ON_COMMAND(ID_VIEW_LIBRARIES, OnViewLibraries)
 ON_UPDATE_COMMAND_UI(ID_VIEW_LIBRARIES, OnUpdateViewLibraries)
 ON_COMMAND(ID_LIBRARY_BAR_OPEN, OnLibraryBarOpen)
+ON_COMMAND(ID_LIBRARY_EDIT_ITEM, OnEditLibraryItem)
 // The bars and the windows.
 ON_COMMAND_EX_RANGE(ID_VIEW_TOOLBAR_FIRST, ID_VIEW_TOOLBAR_LAST, OnToggleToolBar)
 ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_TOOLBAR_FIRST, ID_VIEW_TOOLBAR_LAST, OnUpdateToolBar)
@@ -197,7 +201,13 @@ ON_MESSAGE(WM_USER + 256, OnNextTimerField)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() = default;
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() {
+  // The map view and the drags reach the bar through these while it lives.
+  if (GetLibraryItemSource() == &m_wndLibraryBar) {
+    SetLibraryItemSource(nullptr);
+    SetLibrarySelection(nullptr);
+  }
+}
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
   cs.style = WS_OVERLAPPEDWINDOW | WS_MAXIMIZE | FWS_ADDTOTITLE;
@@ -256,6 +266,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
     return 0;
   m_wndLibraryBar.SetBarStyle(m_wndLibraryBar.GetBarStyle() | CBRS_BORDER_LEFT | CBRS_TOOLTIPS | CBRS_FLYBY |
                               CBRS_SIZE_DYNAMIC);
+  SetLibraryItemSource(&m_wndLibraryBar);
+  SetLibrarySelection(&m_wndLibraryBar);
 
   if (!m_wndSymbolsBar.Create("", this, kSymbolsBarId, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_RIGHT | CBRS_BORDER_LEFT))
     return 0;
@@ -530,7 +542,7 @@ void CMainFrame::OnClose() {
   const bool mainWindow = winApp != nullptr && winApp->m_pMainWnd == this;
   if (mainWindow) {
     if (document == nullptr && !winApp->SaveAllModified()) return;
-    if (m_wndLibraryBar.m_hWnd != nullptr && !m_wndLibraryBar.CloseAllForExit()) return;
+    if (m_wndLibraryBar.m_hWnd != nullptr && !m_wndLibraryBar.QueryCloseAll()) return;
   }
   // The settings are written once the user has answered for the documents
   // and libraries, as the framework writes its profile on the way out: the
@@ -705,10 +717,7 @@ BOOL CMainFrame::OnMouseWheel(UINT flags, short delta, CPoint screenPoint) {
       return static_cast<BOOL>(view->SendMessage(WM_MOUSEWHEEL, keysAndDelta, point));
     }
   }
-  if (m_wndLibraryBar.IsScreenPointOver(screenPoint)) {
-    m_wndLibraryBar.ScrollByWheel(delta);
-    return TRUE;
-  }
+  if (m_wndLibraryBar.IsScreenPointOver(screenPoint)) return m_wndLibraryBar.ScrollByWheel(flags, delta);
   return FALSE;
 }
 

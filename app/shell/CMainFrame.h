@@ -14,7 +14,7 @@
 #include "app/controls/CTextNoteBar.h"
 #include "app/controls/CToolBarEasy.h"
 #include "document/DocumentServices.h"
-#include "libraries/CLibraryBar.h"
+#include "librarybar/CLibraryBar.h"
 #include "librarybar/CSymbolsBar.h"
 #include "platform/base/CString.h"
 #include "platform/ui/bars/CDockState.h"
@@ -186,6 +186,7 @@ class CMainFrame : public CMDIFrameWnd {
   void OnPasteItem();
   void OnViewLibraries();
   void OnLibraryBarOpen();
+  void OnEditLibraryItem();
   void OnUpdateNewLibrary(CCmdUI* cmdUI);
   void OnUpdateCurrentLibrary(CCmdUI* cmdUI);
   void OnUpdateSelectedItem(CCmdUI* cmdUI);

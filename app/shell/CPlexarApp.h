@@ -17,7 +17,7 @@
 #include "document/CPlexarDoc.h"
 #include "document/DocumentServices.h"
 #include "document/Workspace.h"
-#include "libraries/CLibraryBar.h"
+#include "librarybar/CLibraryBar.h"
 #include "platform/base/CString.h"
 #include "platform/base/OsVersion.h"
 #include "platform/ui/dialogs/DialogApi.h"
@@ -431,8 +431,6 @@ CString ExeNameOfModule(const CString& modulePath);
 // timer id, and stop their timer once the target is gone.
 void OnViewDragScrollTick(UINT timerId, UINT message, DWORD_PTR user, DWORD_PTR reserved1, DWORD_PTR reserved2);
 void OnViewDragScrollDelay(UINT timerId, UINT message, DWORD_PTR user, DWORD_PTR reserved1, DWORD_PTR reserved2);
-void OnLibraryDragScrollDelay(UINT timerId, UINT message, DWORD_PTR user, DWORD_PTR reserved1, DWORD_PTR reserved2);
-void OnLibraryDragScrollTick(UINT timerId, UINT message, DWORD_PTR user, DWORD_PTR reserved1, DWORD_PTR reserved2);
 // Runs the start dialog modally over parent and reports how it ended. Until
 // the dialog is built, a stand-in that shows nothing and ends with Cancel.
 CPlexarApp::CStartDialogOutcome RunStartDialog(CWnd* parent);

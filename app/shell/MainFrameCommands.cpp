@@ -9,7 +9,6 @@
 #include "app/shell/CAppOptions.h"
 #include "app/shell/CMainFrame.h"
 #include "app/shell/CPlexarApp.h"
-#include "app/shell/LibraryBarOperations.h"
 #include "document/CPlexarDoc.h"
 #include "document/LoadText.h"
 #include "libraries/COpenFileDialog.h"
@@ -29,17 +28,12 @@
 
 namespace {
 
-// Room for the folder and the names of several libraries chosen at once.
-constexpr size_t kOpenLibraryChars = 3000;
-constexpr DWORD kRememberedFolderChars = 256;
 // The map-style menu lists at most this many styles.
 constexpr int kMapStyleMenuLimit = 99;
 // Not a tool bar: its command shows nothing.
 constexpr UINT kNoToolBarCommand = 33805;
 
 CPlexarApp* PlexarApp() { return dynamic_cast<CPlexarApp*>(AfxGetApp()); }
-
-ILibraryBarOperations& Library() { return GetLibraryBarOperations(); }
 
 // Whether the clipboard offers a drawing or a library item.
 bool ClipboardHasLibraryData() {
@@ -54,18 +48,14 @@ bool ClipboardHasLibraryData() {
 // ---- The library commands ----
 
 void CMainFrame::OnOpenLibrary() {
-  char remembered[kRememberedFolderChars] = {};
-  GetCurrentDirectory(kRememberedFolderChars, remembered);
+  // The dialog gives every chosen name, however many; nothing here changes
+  // the program's current folder.
   CPlexarApp* app = PlexarApp();
   const CString filter = LoadText(IDS_FILTER_LIBRARIES) + "|*.pxl|";
   COpenFileDialog dialog(TRUE, "pxl", nullptr, OFN_FILEMUSTEXIST | OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY, filter,
                          this);
-  std::vector<char> names(kOpenLibraryChars, '\0');
-  dialog.m_ofn.lpstrFile = names.data();
-  dialog.m_ofn.nMaxFile = static_cast<DWORD>(names.size());
   CString startFolder;
   if (app != nullptr) {
-    SetCurrentDirectory(app->m_ProgramFolder);
     startFolder = app->m_LibraryFolder;
     dialog.m_ofn.lpstrInitialDir = startFolder;
   }
@@ -75,35 +65,34 @@ void CMainFrame::OnOpenLibrary() {
     while (position != nullptr) {
       last = dialog.GetNextPathName(position);
       m_wndLibraryBar.OpenLibrary(last);
-      if (m_wndLibraryBar.GetLibraryCount() > 0) ShowControlBar(&m_wndLibraryBar, TRUE, TRUE);
     }
     if (app != nullptr && !last.IsEmpty()) app->m_LibraryFolder = PathDirectory(last);
   } else if (app != nullptr && !dialog.m_LastFolder.IsEmpty()) {
     app->m_LibraryFolder = dialog.m_LastFolder;
   }
-  SetCurrentDirectory(remembered);
 }
 
 void CMainFrame::OnNewLibrary() {
   CPlexarApp* app = PlexarApp();
   const CString folder = app != nullptr ? app->m_LibraryFolder : CString();
-  Library().NewLibrary(m_wndLibraryBar, PathCombine(folder, LoadText(IDS_UNTITLED_LIBRARY)));
+  m_wndLibraryBar.NewLibrary(PathCombine(folder, LoadText(IDS_UNTITLED_LIBRARY)));
   ShowControlBar(&m_wndLibraryBar, TRUE, TRUE);
 }
 
-void CMainFrame::OnSaveLibrary() { Library().SaveCurrentLibrary(m_wndLibraryBar); }
-void CMainFrame::OnSaveLibraryAs() { Library().SaveCurrentLibraryAs(m_wndLibraryBar); }
-void CMainFrame::OnCloseLibrary() { Library().CloseCurrentLibrary(m_wndLibraryBar); }
-void CMainFrame::OnCloseAllLibraries() { Library().CloseAllLibraries(m_wndLibraryBar); }
-void CMainFrame::OnLibraryProperties() { Library().ShowLibraryProperties(m_wndLibraryBar); }
-void CMainFrame::OnViewAsIcon() { Library().ShowAsIcons(m_wndLibraryBar); }
-void CMainFrame::OnViewAsText() { Library().ShowAsText(m_wndLibraryBar); }
-void CMainFrame::OnItemProperties() { Library().ShowItemProperties(m_wndLibraryBar); }
-void CMainFrame::OnChangeItemIcon() { Library().ChangeItemIcon(m_wndLibraryBar); }
-void CMainFrame::OnRemoveItem() { Library().RemoveSelectedItem(m_wndLibraryBar); }
-void CMainFrame::OnCopyItem() { Library().CopySelectedItem(m_wndLibraryBar); }
-void CMainFrame::OnCutItem() { Library().CutSelectedItem(m_wndLibraryBar); }
-void CMainFrame::OnLibraryBarOpen() { Library().OnOpenLibrary(m_wndLibraryBar); }
+void CMainFrame::OnSaveLibrary() { m_wndLibraryBar.SaveLibrary(m_wndLibraryBar.GetCurrentLibrary()); }
+void CMainFrame::OnSaveLibraryAs() { m_wndLibraryBar.SaveLibraryAs(); }
+void CMainFrame::OnCloseLibrary() { m_wndLibraryBar.CloseCurrentLibrary(); }
+void CMainFrame::OnCloseAllLibraries() { m_wndLibraryBar.CloseAll(); }
+void CMainFrame::OnLibraryProperties() { m_wndLibraryBar.EditLibraryProperties(); }
+void CMainFrame::OnViewAsIcon() { m_wndLibraryBar.ShowAsIcons(); }
+void CMainFrame::OnViewAsText() { m_wndLibraryBar.ShowAsText(); }
+void CMainFrame::OnItemProperties() { m_wndLibraryBar.EditItemProperties(); }
+void CMainFrame::OnChangeItemIcon() { m_wndLibraryBar.ChangeItemIcon(); }
+void CMainFrame::OnRemoveItem() { m_wndLibraryBar.RemoveSelectedItem(); }
+void CMainFrame::OnCopyItem() { m_wndLibraryBar.CopySelectedItem(); }
+void CMainFrame::OnCutItem() { m_wndLibraryBar.CutSelectedItem(); }
+void CMainFrame::OnLibraryBarOpen() { m_wndLibraryBar.OnOpenLibrary(); }
+void CMainFrame::OnEditLibraryItem() { m_wndLibraryBar.EditSelectedItem(); }
 
 void CMainFrame::OnViewLibraries() {
   ShowControlBar(&m_wndLibraryBar, !m_wndLibraryBar.IsVisible(), TRUE);
@@ -112,17 +101,17 @@ void CMainFrame::OnViewLibraries() {
 void CMainFrame::OnUpdateNewLibrary(CCmdUI* cmdUI) { cmdUI->Enable(TRUE); }
 
 void CMainFrame::OnUpdateCurrentLibrary(CCmdUI* cmdUI) {
-  cmdUI->Enable(Library().HasCurrentLibrary(m_wndLibraryBar, FALSE));
+  cmdUI->Enable(m_wndLibraryBar.HasCurrentLibrary(FALSE));
 }
 
 void CMainFrame::OnUpdateSelectedItem(CCmdUI* cmdUI) {
-  cmdUI->Enable(Library().HasCurrentLibrary(m_wndLibraryBar, TRUE));
+  cmdUI->Enable(m_wndLibraryBar.HasCurrentLibrary(TRUE));
 }
 
 void CMainFrame::OnUpdateCopyItem(CCmdUI* cmdUI) {
   CMDIChildWnd* child = MDIGetActive();
   const bool activeView = child != nullptr && child->GetActiveView() != nullptr;
-  cmdUI->Enable(activeView && Library().HasCurrentLibrary(m_wndLibraryBar, TRUE));
+  cmdUI->Enable(activeView && m_wndLibraryBar.HasCurrentLibrary(TRUE));
 }
 
 void CMainFrame::OnUpdatePasteItem(CCmdUI* cmdUI) {

@@ -1,13 +1,12 @@
 // Paste Item: a drawing or library item from the clipboard becomes a new
 // item of the current library, with its own icon or one drawn from it.
-#include "app/shell/PasteItem.h"
+#include "librarybar/LibraryObjectData.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 
 #include "app/shell/CMainFrame.h"
-#include "app/shell/LibraryBarOperations.h"
 #include "export/page/ObjectIcon.h"
 #include "export/raster/DibUtils.h"
 #include "objects/group/CGroupObject.h"
@@ -43,39 +42,6 @@ std::vector<BYTE> ClipboardBytes(COleDataObject& clipboard, CLIPFORMAT format) {
 
 }  // namespace
 
-PasteItemRead ReadPasteItemData(const void* bytes, std::size_t size, CPasteItemData& data) {
-  if (bytes == nullptr || size == 0 || size > UINT_MAX) return PasteItemRead::Nothing;
-  // A library cannot keep an embedded object: refused before anything else
-  // is read.
-  int header = 0;
-  if (size < sizeof header) return PasteItemRead::Nothing;
-  std::memcpy(&header, bytes, sizeof header);
-  if ((header & 1) != 0) return PasteItemRead::EmbeddedObject;
-  // The memory file reads from a buffer of its own.
-  std::vector<BYTE> copy(static_cast<const BYTE*>(bytes), static_cast<const BYTE*>(bytes) + size);
-  CMemFile file(copy.data(), static_cast<UINT>(copy.size()));
-  NativePasteStream stream;
-  try {
-    ReadNativePasteStream(&file, nullptr, NativePasteTail::LibraryRecord, stream);
-  } catch (const CException&) {
-    return PasteItemRead::Nothing;
-  }
-  CGroupObject* group = stream.carrier.get();
-  const CMapObject* source = group->GetMemberCount() == 1 ? group->GetMember(0) : group;
-  if (source == nullptr) return PasteItemRead::Nothing;
-  CPasteItemData read;
-  read.wholeGroup = source == group;
-  read.object.reset(source->Clone());
-  if (read.object == nullptr) return PasteItemRead::Nothing;
-  read.fonts = std::move(stream.fonts);
-  read.hasRecord = stream.hasRecord;
-  read.name = stream.name;
-  read.secondText = stream.secondText;
-  read.iconDib = std::move(stream.iconDib);
-  data = std::move(read);
-  return PasteItemRead::Read;
-}
-
 void CMainFrame::OnPasteItem() {
   const auto drawingFormat = static_cast<CLIPFORMAT>(RegisterClipboardFormat("Plexar Drawing"));
   const auto libraryFormat = static_cast<CLIPFORMAT>(RegisterClipboardFormat("Plexar Library Object"));
@@ -100,12 +66,11 @@ void CMainFrame::OnPasteItem() {
   }
   HBITMAP icon = !data.iconDib.empty() ? DibBytesToBitmap(data.iconDib) : DrawObjectIcon(*data.object, data.wholeGroup);
   if (icon == nullptr) return;
-  ILibraryBarOperations& library = GetLibraryBarOperations();
-  const int item = library.AddItemFromSelection(m_wndLibraryBar, data.object, icon, *data.fonts);
+  const int item = m_wndLibraryBar.AddItemFromSelection(data.object, icon, data.fonts.get());
   if (item < 0) {
     // The bar took nothing: the icon is still ours.
     ::DeleteObject(icon);
     return;
   }
-  if (data.hasRecord) library.SetItemTexts(m_wndLibraryBar, item, data.name, data.secondText);
+  if (data.hasRecord) m_wndLibraryBar.SetItemTexts(item, data.name, data.secondText);
 }

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/shell/PasteItem.h"
+#include "librarybar/LibraryObjectData.h"
 #include "export/page/ObjectIcon.h"
 #include "objects/mapobject/CMapObject.h"
 #include "platform/gdi/GdiFunctions.h"

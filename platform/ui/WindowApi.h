@@ -110,6 +110,14 @@ BOOL RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags);
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
 BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
 HDC GetWindowDC(HWND window);
+// GetDCEx's flags: the whole window rather than its client area; a shared
+// context; drawing allowed while the window is locked against updates.
+constexpr DWORD DCX_WINDOW = 0x00000001;
+constexpr DWORD DCX_CACHE = 0x00000002;
+constexpr DWORD DCX_LOCKWINDOWUPDATE = 0x00000400;
+// A context of the window (DCX_WINDOW) or of its client area; the clip
+// region is not taken. Released with ReleaseDC.
+HDC GetDCEx(HWND window, HRGN clip, DWORD flags);
 // While a window is locked it is not painted (its invalid areas collect);
 // one window at a time. A null window unlocks.
 BOOL LockWindowUpdate(HWND window);

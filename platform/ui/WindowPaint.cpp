@@ -262,6 +262,12 @@ HDC GetWindowDC(HWND window) {
   return r ? ui::MakeFrameDc(*r) : nullptr;
 }
 
+HDC GetDCEx(HWND window, HRGN, DWORD flags) {
+  // Every context here may draw on a locked window: the lock only holds
+  // back painting.
+  return (flags & DCX_WINDOW) != 0 ? GetWindowDC(window) : GetDC(window);
+}
+
 BOOL LockWindowUpdate(HWND window) {
   if (!window) {
     HWND was = g_locked;

@@ -292,8 +292,9 @@ TEST_F(InPlaceFrameTest, PopupsHangFromTheButtonsBottomEdgeUnfitted) {
 }
 
 TEST_F(InPlaceFrameTest, OpenLibraryOpensInTheInPlaceBarAndLeavesTheProgramFolderCurrent) {
-  const std::string first = WriteFile("libs/first.pxl", "library");
-  const std::string second = WriteFile("libs/second.pxl", "library");
+  // Zero-length files are empty libraries.
+  const std::string first = WriteFile("libs/first.pxl", "");
+  const std::string second = WriteFile("libs/second.pxl", "");
   const std::string program = Scratch("program");
   std::filesystem::create_directories(program);
   m_app.m_ProgramFolder = program.c_str();

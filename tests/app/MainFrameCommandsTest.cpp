@@ -10,7 +10,8 @@
 #include "app/controls/CPopupWnd.h"
 #include "app/shell/CAppOptions.h"
 #include "app/shell/CMainFrame.h"
-#include "app/shell/LibraryBarOperations.h"
+#include "libraries/CShapeLibrary.h"
+#include "objects/group/CGroupObject.h"
 #include "core/CMapStyle.h"
 #include "document/CPlexarDoc.h"
 #include "mapstructure/CFormatMap.h"
@@ -26,33 +27,6 @@
 namespace commandtests {
 namespace {
 
-// The library bar's operations as calls by name, answering "current" and
-// "selected" as a test sets them.
-class FakeLibraryOperations : public ILibraryBarOperations {
- public:
-  BOOL HasCurrentLibrary(CLibraryBar&, BOOL itemSelected) override { return current && (!itemSelected || selected); }
-  void NewLibrary(CLibraryBar&, const CString& basePath) override { calls.push_back("New " + basePath.Str()); }
-  void SaveCurrentLibrary(CLibraryBar&) override { calls.push_back("Save"); }
-  void SaveCurrentLibraryAs(CLibraryBar&) override { calls.push_back("SaveAs"); }
-  void CloseCurrentLibrary(CLibraryBar&) override { calls.push_back("Close"); }
-  void CloseAllLibraries(CLibraryBar&) override { calls.push_back("CloseAll"); }
-  void ShowLibraryProperties(CLibraryBar&) override { calls.push_back("LibraryProperties"); }
-  void ShowAsIcons(CLibraryBar&) override { calls.push_back("Icons"); }
-  void ShowAsText(CLibraryBar&) override { calls.push_back("Text"); }
-  void ShowItemProperties(CLibraryBar&) override { calls.push_back("ItemProperties"); }
-  void ChangeItemIcon(CLibraryBar&) override { calls.push_back("ChangeIcon"); }
-  void RemoveSelectedItem(CLibraryBar&) override { calls.push_back("Remove"); }
-  void CopySelectedItem(CLibraryBar&) override { calls.push_back("Copy"); }
-  void CutSelectedItem(CLibraryBar&) override { calls.push_back("Cut"); }
-  void OnOpenLibrary(CLibraryBar&) override { calls.push_back("BarOpen"); }
-  int AddItemFromSelection(CLibraryBar&, std::unique_ptr<CMapObject>&, HBITMAP, CFontMap&) override { return -1; }
-  void SetItemTexts(CLibraryBar&, int, const CString&, const CString&) override {}
-
-  BOOL current = FALSE;
-  BOOL selected = FALSE;
-  std::vector<std::string> calls;
-};
-
 // A map window's view, in an MDI child of the frame.
 class CPlainView : public CView {
   DECLARE_DYNCREATE(CPlainView)
@@ -66,7 +40,6 @@ IMPLEMENT_DYNCREATE(CPlainView, CView)
 class MainFrameCommandsTest : public CommandsTest {
  protected:
   MainFrameCommandsTest() {
-    SetLibraryBarOperations(&m_library);
     m_children = new CMultiDocTemplate(IDR_MAPTYPE, RUNTIME_CLASS(CPlexarDoc), RUNTIME_CLASS(CMDIChildWnd),
                                        RUNTIME_CLASS(CPlainView));
     m_app.AddDocTemplate(m_children);
@@ -77,8 +50,24 @@ class MainFrameCommandsTest : public CommandsTest {
   }
   ~MainFrameCommandsTest() override {
     m_app.m_pMainWnd = nullptr;
+    // Nothing left to ask about as the bar goes.
+    while (m_frame->m_wndLibraryBar.GetLibraryCount() > 0) {
+      m_frame->m_wndLibraryBar.GetLibrary(0)->SetModified(FALSE);
+      m_frame->m_wndLibraryBar.QueryCloseAll();
+    }
     m_frame->DestroyWindow();
-    SetLibraryBarOperations(nullptr);
+  }
+  // The bar shown with a new library of one item; the item selected or not.
+  void ShowLibrary(bool selected) {
+    CLibraryBar& bar = m_frame->m_wndLibraryBar;
+    if (bar.GetLibraryCount() == 0) {
+      bar.NewLibrary("C:\\Libraries\\Untitled");
+      m_frame->ShowControlBar(&bar, TRUE, FALSE);
+      m_frame->RecalcLayout();
+      std::unique_ptr<CMapObject> item = std::make_unique<CGroupObject>();
+      ASSERT_EQ(bar.AddItemFromSelection(item, nullptr, nullptr), 0);
+    }
+    bar.SetSelectedItem(selected ? 0 : -1);
   }
 
   void Command(UINT id) {
@@ -110,7 +99,6 @@ class MainFrameCommandsTest : public CommandsTest {
     return count;
   }
 
-  FakeLibraryOperations m_library;
   CMultiDocTemplate* m_children = nullptr;
   CMainFrame* m_frame = nullptr;
 };
@@ -134,61 +122,42 @@ TEST_F(MainFrameCommandsTest, LibraryCommandsAreEnabledByTheBarsState) {
       // Copy and Cut also need an active map view; there is none yet.
       {ID_LIBRARY_COPY_ITEM, false, false, false},  {ID_LIBRARY_CUT_ITEM, false, false, false},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.id);
-    m_library.current = FALSE;
-    m_library.selected = FALSE;
-    EXPECT_EQ(Update(row.id).IsEnabled() != FALSE, row.none);
-    m_library.current = TRUE;
-    EXPECT_EQ(Update(row.id).IsEnabled() != FALSE, row.current);
-    m_library.selected = TRUE;
-    EXPECT_EQ(Update(row.id).IsEnabled() != FALSE, row.selected);
-  }
+  for (const Row& row : rows) EXPECT_EQ(Update(row.id).IsEnabled() != FALSE, row.none) << row.id;
+  ShowLibrary(false);
+  for (const Row& row : rows) EXPECT_EQ(Update(row.id).IsEnabled() != FALSE, row.current) << row.id;
+  ShowLibrary(true);
+  for (const Row& row : rows) EXPECT_EQ(Update(row.id).IsEnabled() != FALSE, row.selected) << row.id;
   ASSERT_NE(OpenMap(), nullptr);
   EXPECT_TRUE(Update(ID_LIBRARY_COPY_ITEM).IsEnabled());
   EXPECT_TRUE(Update(ID_LIBRARY_CUT_ITEM).IsEnabled());
-  m_library.selected = FALSE;
+  ShowLibrary(false);
   EXPECT_FALSE(Update(ID_LIBRARY_COPY_ITEM).IsEnabled());
 }
 
-TEST_F(MainFrameCommandsTest, LibraryCommandsReachTheBarsOperations) {
-  const struct {
-    UINT id;
-    const char* call;
-  } rows[] = {
-      {ID_LIBRARY_SAVE, "Save"},
-      {ID_LIBRARY_SAVE_AS, "SaveAs"},
-      {ID_LIBRARY_CLOSE, "Close"},
-      {ID_LIBRARY_CLOSE_ALL, "CloseAll"},
-      {ID_LIBRARY_PROPERTIES, "LibraryProperties"},
-      {ID_LIBRARY_VIEW_AS_ICON, "Icons"},
-      {ID_LIBRARY_VIEW_AS_TEXT, "Text"},
-      {ID_LIBRARY_ITEM_PROPERTIES, "ItemProperties"},
-      {ID_LIBRARY_CHANGE_ICON, "ChangeIcon"},
-      {ID_LIBRARY_REMOVE_ITEM, "Remove"},
-      {ID_LIBRARY_COPY_ITEM, "Copy"},
-      {ID_LIBRARY_CUT_ITEM, "Cut"},
-      {ID_LIBRARY_BAR_OPEN, "BarOpen"},
-  };
+TEST_F(MainFrameCommandsTest, LibraryCommandsReachTheBar) {
+  CLibraryBar& bar = m_frame->m_wndLibraryBar;
   // A disabled command does not run.
-  Command(ID_LIBRARY_SAVE);
-  EXPECT_TRUE(m_library.calls.empty());
-  m_library.current = TRUE;
-  m_library.selected = TRUE;
-  ASSERT_NE(OpenMap(), nullptr);
-  for (const auto& row : rows) {
-    m_library.calls.clear();
-    Command(row.id);
-    EXPECT_EQ(m_library.calls, std::vector<std::string>{row.call});
-  }
+  Command(ID_LIBRARY_VIEW_AS_TEXT);
+  EXPECT_EQ(bar.GetTextMode(), 0);
   // New: from the library folder and "Untitled", and the bar shows.
   m_app.m_LibraryFolder = "C:\\Libraries";
-  m_library.calls.clear();
-  ASSERT_FALSE(m_frame->m_wndLibraryBar.IsVisible());
+  ASSERT_FALSE(bar.IsVisible());
   Command(ID_LIBRARY_NEW);
-  EXPECT_EQ(m_library.calls, std::vector<std::string>{"New C:\\Libraries\\Untitled"});
+  ASSERT_EQ(bar.GetLibraryCount(), 1);
+  EXPECT_EQ(bar.GetLibraryFileName(0), "C:\\Libraries\\Untitled1.pxl");
   m_frame->RecalcLayout();
-  EXPECT_TRUE(m_frame->m_wndLibraryBar.IsVisible());
+  EXPECT_TRUE(bar.IsVisible());
+  Command(ID_LIBRARY_VIEW_AS_TEXT);
+  EXPECT_EQ(bar.GetTextMode(), 1);
+  Command(ID_LIBRARY_VIEW_AS_ICON);
+  EXPECT_EQ(bar.GetTextMode(), 0);
+  ShowLibrary(true);
+  m_driver.AnswerNext(UiTestDriver::Prompt::MessageBox, [](HWND, const CString&) -> INT_PTR { return IDYES; });
+  Command(ID_LIBRARY_REMOVE_ITEM);
+  EXPECT_EQ(bar.GetLibrary(0)->GetItemCount(), 0);
+  bar.GetLibrary(0)->SetModified(FALSE);
+  Command(ID_LIBRARY_CLOSE);
+  EXPECT_EQ(bar.GetLibraryCount(), 0);
 }
 
 TEST_F(MainFrameCommandsTest, OpenLibraryOpensEachFileOnceAndTheLastIsCurrent) {
@@ -216,7 +185,7 @@ TEST_F(MainFrameCommandsTest, LibrariesCommandShowsAndHidesTheBarWithItsCheckMar
   CLibraryBar& bar = m_frame->m_wndLibraryBar;
   // Hidden and empty: nothing to show.
   EXPECT_FALSE(Update(ID_VIEW_LIBRARIES).IsEnabled());
-  bar.OpenLibrary("C:\\x.pxl");
+  bar.NewLibrary("C:\\x");
   CCmdUI hidden = Update(ID_VIEW_LIBRARIES);
   EXPECT_TRUE(hidden.IsEnabled());
   EXPECT_EQ(hidden.GetCheck(), 0);

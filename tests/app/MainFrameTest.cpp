@@ -11,6 +11,8 @@
 #include "app/shell/CMainFrame.h"
 #include "platform/gdi/Printer.h"
 #include "libraries/QuickSymbols.h"
+#include "libraries/CShapeLibrary.h"
+#include "objects/group/CGroupObject.h"
 #include "platform/base/GlobalMemory.h"
 #include "platform/base/Paths.h"
 #include "platform/gdi/GdiFunctions.h"
@@ -68,6 +70,22 @@ class MainFrameTest : public CommandsTest {
     ASSERT_TRUE(m_frame->LoadFrame(IDR_MAINFRAME));
     m_app.m_pMainWnd = m_frame;
     m_driver.Pump();
+  }
+  // A new library in the shown bar with an item of each name, in order.
+  void AddLibraryItems(const std::vector<std::string>& names) {
+    CLibraryBar& bar = m_frame->m_wndLibraryBar;
+    bar.NewLibrary("C:\\Libraries\\Untitled");
+    bar.GetLibrary(bar.GetCurrentLibrary())->SetModified(FALSE);
+    m_frame->ShowControlBar(&bar, TRUE, FALSE);
+    m_frame->RecalcLayout();
+    for (const std::string& name : names) {
+      bar.SetSelectedItem(-1);
+      std::unique_ptr<CMapObject> item = std::make_unique<CGroupObject>();
+      const int index = bar.AddItemFromSelection(item, nullptr, nullptr);
+      ASSERT_GE(index, 0);
+      bar.SetItemTexts(index, name.c_str(), "");
+    }
+    bar.GetLibrary(bar.GetCurrentLibrary())->SetModified(FALSE);
   }
 
   // The ids of a bar's items, separators 0, slots their control's id.
@@ -302,8 +320,8 @@ TEST_F(MainFrameTest, ACloseCancelledAtASaveQuestionStillSavesTheDockingLayout) 
 
 TEST_F(MainFrameTest, LibraryAndSymbolToolTipsOnlyWhileTheirBarShows) {
   CreateFrame();
-  m_frame->m_wndLibraryBar.OpenLibrary("C:\\Libraries\\shapes.pxl");
-  m_frame->m_wndLibraryBar.m_ItemNames = {"a", "b", "c", "d", "e", "Q&A"};
+  AddLibraryItems({"a", "b", "c", "d", "e", "Q&A"});
+  m_frame->ShowControlBar(&m_frame->m_wndLibraryBar, FALSE, FALSE);
   // Cell 3 is Codes item 3.
   InstalledBuiltInLibraries libraries;
   ASSERT_TRUE(libraries.Loaded());
@@ -328,21 +346,25 @@ TEST_F(MainFrameTest, LibraryAndSymbolToolTipsOnlyWhileTheirBarShows) {
 
 TEST_F(MainFrameTest, TheWheelScrollsTheLibraryBarUnlessShiftOrCtrlIsHeld) {
   CreateFrame();
-  m_frame->ShowControlBar(&m_frame->m_wndLibraryBar, TRUE, FALSE);
-  m_frame->RecalcLayout();
+  std::vector<std::string> names(200, "x");
+  AddLibraryItems(names);
   CRect bar;
   m_frame->m_wndLibraryBar.GetWindowRect(&bar);
   ASSERT_FALSE(bar.IsRectEmpty());
+  ASSERT_GT(m_frame->m_wndLibraryBar.GetScrollLimit(), 2) << m_frame->m_wndLibraryBar.GetColumns() << " "
+                                                          << m_frame->m_wndLibraryBar.GetVisibleRows();
   const LPARAM over = MAKELPARAM(bar.CenterPoint().x, bar.CenterPoint().y);
   m_frame->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, static_cast<WORD>(-240)), over);
-  EXPECT_EQ(m_frame->m_wndLibraryBar.GetTopRow(), 0);
+  EXPECT_EQ(m_frame->m_wndLibraryBar.GetScrollPosition(), 0);
   m_frame->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(MK_SHIFT, static_cast<WORD>(-240)), over);
-  EXPECT_EQ(m_frame->m_wndLibraryBar.GetTopRow(), 0);
+  EXPECT_EQ(m_frame->m_wndLibraryBar.GetScrollPosition(), 0);
+  // One row a wheel message, whatever its delta.
   m_frame->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-240)), over);
-  EXPECT_EQ(m_frame->m_wndLibraryBar.GetTopRow(), 2);
+  m_frame->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), over);
+  EXPECT_EQ(m_frame->m_wndLibraryBar.GetScrollPosition(), 2);
   // Elsewhere the wheel is not the bar's.
   m_frame->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), MAKELPARAM(bar.right + 300, bar.top));
-  EXPECT_EQ(m_frame->m_wndLibraryBar.GetTopRow(), 2);
+  EXPECT_EQ(m_frame->m_wndLibraryBar.GetScrollPosition(), 2);
 }
 
 TEST_F(MainFrameTest, BranchLevelsRefreshOnlyFromTheFourthPopup) {

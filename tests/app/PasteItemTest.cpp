@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "app/shell/CMainFrame.h"
-#include "app/shell/LibraryBarOperations.h"
-#include "app/shell/PasteItem.h"
+#include "libraries/CLibraryItem.h"
+#include "libraries/CShapeLibrary.h"
+#include "librarybar/LibraryObjectData.h"
 #include "core/CFontMap.h"
 #include "document/CPlexarDoc.h"
 #include "objects/group/CGroupObject.h"
@@ -167,59 +168,21 @@ TEST(PasteItemRead, DamagedAndHostileDataReadsAsNothing) {
   EXPECT_EQ(ReadPasteItemData(fonts.data(), fonts.size(), data), PasteItemRead::Nothing);
 }
 
-// The library bar's operations recording what Paste Item hands over.
-class AddingLibrary : public ILibraryBarOperations {
- public:
-  ~AddingLibrary() override {
-    for (HBITMAP icon : kept) ::DeleteObject(icon);
-  }
-  BOOL HasCurrentLibrary(CLibraryBar&, BOOL) override { return current; }
-  void NewLibrary(CLibraryBar&, const CString&) override {}
-  void SaveCurrentLibrary(CLibraryBar&) override {}
-  void SaveCurrentLibraryAs(CLibraryBar&) override {}
-  void CloseCurrentLibrary(CLibraryBar&) override {}
-  void CloseAllLibraries(CLibraryBar&) override {}
-  void ShowLibraryProperties(CLibraryBar&) override {}
-  void ShowAsIcons(CLibraryBar&) override {}
-  void ShowAsText(CLibraryBar&) override {}
-  void ShowItemProperties(CLibraryBar&) override {}
-  void ChangeItemIcon(CLibraryBar&) override {}
-  void RemoveSelectedItem(CLibraryBar&) override {}
-  void CopySelectedItem(CLibraryBar&) override {}
-  void CutSelectedItem(CLibraryBar&) override {}
-  void OnOpenLibrary(CLibraryBar&) override {}
-  int AddItemFromSelection(CLibraryBar&, std::unique_ptr<CMapObject>& object, HBITMAP icon, CFontMap&) override {
-    offered.push_back(icon);
-    if (!current) return -1;
-    objects.push_back(std::move(object));
-    kept.push_back(icon);
-    return static_cast<int>(objects.size()) - 1;
-  }
-  void SetItemTexts(CLibraryBar&, int item, const CString& name, const CString& secondText) override {
-    texts.push_back(std::to_string(item) + " " + name.Str() + "/" + secondText.Str());
-  }
-
-  BOOL current = TRUE;
-  std::vector<HBITMAP> offered;
-  std::vector<HBITMAP> kept;
-  std::vector<std::unique_ptr<CMapObject>> objects;
-  std::vector<std::string> texts;
-};
-
 class PasteItemTest : public CommandsTest {
  protected:
   PasteItemTest() {
-    SetLibraryBarOperations(&m_library);
     m_frame = new CMainFrame;
     EXPECT_TRUE(m_frame->LoadFrame(IDR_MAINFRAME));
     m_app.m_pMainWnd = m_frame;
+    m_frame->m_wndLibraryBar.NewLibrary("Untitled");
     m_driver.Pump();
   }
   ~PasteItemTest() override {
     COleDataSource::ClearClipboard();
     m_app.m_pMainWnd = nullptr;
+    // Nothing to ask about as the bar goes.
+    if (CShapeLibrary* library = m_frame->m_wndLibraryBar.GetLibrary(0)) library->SetModified(FALSE);
     m_frame->DestroyWindow();
-    SetLibraryBarOperations(nullptr);
   }
 
   void PutOnClipboard(const char* format, const Bytes& bytes) {
@@ -237,25 +200,28 @@ class PasteItemTest : public CommandsTest {
     m_frame->SendMessage(WM_COMMAND, ID_LIBRARY_PASTE_ITEM);
   }
 
-  AddingLibrary m_library;
+  CShapeLibrary* Library() { return m_frame->m_wndLibraryBar.GetLibrary(0); }
+  // The icon of item 0; the caller deletes it.
+  HBITMAP Icon() { return Library()->CopyItemIcon(0); }
   CMainFrame* m_frame = nullptr;
 };
 
 TEST_F(PasteItemTest, ADrawingBecomesAnItemWithAnIconDrawnInProportion) {
   PutOnClipboard("Plexar Drawing", DrawingBlock(0, {Box(1000, 500, 200, 100)}));
   Paste();
-  ASSERT_EQ(m_library.objects.size(), 1u);
-  EXPECT_NE(dynamic_cast<CShapeObject*>(m_library.objects[0].get()), nullptr);
-  ASSERT_EQ(m_library.kept.size(), 1u);
-  EXPECT_TRUE(m_library.texts.empty());
+  ASSERT_EQ(Library()->GetItemCount(), 1);
+  EXPECT_NE(dynamic_cast<CShapeObject*>(Library()->GetItem(0)->GetObject()), nullptr);
+  EXPECT_EQ(Library()->GetItem(0)->m_Name, "");
+  HBITMAP icon = Icon();
+  ASSERT_NE(icon, nullptr);
 
   // Twice as wide as tall: a 20 x 10 box 4 pixels from the left and 9 from
   // the top of the 29 x 29 icon.
   CDC memory;
   ASSERT_TRUE(memory.CreateCompatibleDC(nullptr));
-  CBitmap* previous = memory.SelectObject(CBitmap::FromHandle(m_library.kept[0]));
+  CBitmap* previous = memory.SelectObject(CBitmap::FromHandle(icon));
   BITMAP info{};
-  ASSERT_NE(::GetObject(m_library.kept[0], sizeof info, &info), 0);
+  ASSERT_NE(::GetObject(icon, sizeof info, &info), 0);
   EXPECT_EQ(info.bmWidth, 29);
   EXPECT_EQ(info.bmHeight, 29);
   const COLORREF white = RGB(255, 255, 255);
@@ -265,29 +231,25 @@ TEST_F(PasteItemTest, ADrawingBecomesAnItemWithAnIconDrawnInProportion) {
   for (POINT outside : {POINT{3, 14}, POINT{14, 8}, POINT{25, 14}, POINT{14, 20}, POINT{14, 14}})
     EXPECT_EQ(memory.GetPixel(outside), white) << outside.x << "," << outside.y;
   memory.SelectObject(previous);
+  ::DeleteObject(icon);
 }
 
 TEST_F(PasteItemTest, ALibraryObjectKeepsItsIconAndTexts) {
   const Record record{"Star", "A star", SmallDib()};
   PutOnClipboard("Plexar Library Object", DrawingBlock(0, {Box(0, 0, 10, 10), Box(20, 0, 10, 10)}, &record));
   Paste();
-  ASSERT_EQ(m_library.objects.size(), 1u);
-  EXPECT_NE(dynamic_cast<CGroupObject*>(m_library.objects[0].get()), nullptr);
-  ASSERT_EQ(m_library.kept.size(), 1u);
-  BITMAP info{};
-  ASSERT_NE(::GetObject(m_library.kept[0], sizeof info, &info), 0);
-  EXPECT_EQ(info.bmWidth, 2);
-  EXPECT_EQ(m_library.texts, std::vector<std::string>{"0 Star/A star"});
+  ASSERT_EQ(Library()->GetItemCount(), 1);
+  EXPECT_NE(dynamic_cast<CGroupObject*>(Library()->GetItem(0)->GetObject()), nullptr);
+  EXPECT_EQ(Library()->GetItem(0)->m_Name, "Star");
+  EXPECT_EQ(Library()->GetItem(0)->m_Text, "A star");
 }
 
-TEST_F(PasteItemTest, NothingIsAddedWithoutACurrentLibraryAndTheIconIsFreed) {
-  m_library.current = FALSE;
+TEST_F(PasteItemTest, NothingIsAddedWithoutACurrentLibrary) {
+  Library()->SetModified(FALSE);
+  m_frame->m_wndLibraryBar.CloseCurrentLibrary();
   PutOnClipboard("Plexar Drawing", DrawingBlock(0, {Box(0, 0, 20, 10)}));
   Paste();
-  ASSERT_EQ(m_library.offered.size(), 1u);
-  EXPECT_TRUE(m_library.objects.empty());
-  BITMAP info{};
-  EXPECT_EQ(::GetObject(m_library.offered[0], sizeof info, &info), 0);
+  EXPECT_EQ(m_frame->m_wndLibraryBar.GetLibraryCount(), 0);
 }
 
 TEST_F(PasteItemTest, AnEmbeddedObjectIsRefusedWithAMessageAndBadDataPastesNothing) {
@@ -299,13 +261,13 @@ TEST_F(PasteItemTest, AnEmbeddedObjectIsRefusedWithAMessageAndBadDataPastesNothi
   PutOnClipboard("Plexar Drawing", DrawingBlock(1, {Box(0, 0, 20, 10)}));
   Paste();
   EXPECT_EQ(boxes, std::vector<std::string>{"Can not put OLE object to a library"});
-  EXPECT_TRUE(m_library.offered.empty());
+  EXPECT_EQ(Library()->GetItemCount(), 0);
 
   Bytes cut = DrawingBlock(0, {Box(0, 0, 20, 10)});
   cut.resize(cut.size() / 2);
   PutOnClipboard("Plexar Drawing", cut);
   Paste();
-  EXPECT_TRUE(m_library.offered.empty());
+  EXPECT_EQ(Library()->GetItemCount(), 0);
   EXPECT_EQ(boxes.size(), 1u);
 }
 

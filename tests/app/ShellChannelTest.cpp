@@ -394,14 +394,9 @@ TEST_F(ShellChannelTest, DragScrollTimersStepTheirTargetUntilItIsGone) {
   m_app.dragState.hoverView = view;
   const MMRESULT viewTick = timeSetEvent(150, 5, OnViewDragScrollTick, 0, TIME_PERIODIC);
   const MMRESULT viewDelay = timeSetEvent(250, 5, OnViewDragScrollDelay, 0, TIME_ONESHOT);
-  const MMRESULT libraryTick = timeSetEvent(150, 5, OnLibraryDragScrollTick, 0, TIME_PERIODIC);
-  const MMRESULT libraryDelay = timeSetEvent(250, 5, OnLibraryDragScrollDelay, 0, TIME_ONESHOT);
   m_driver.Advance(300);
   EXPECT_EQ(view->steps, (std::vector<std::string>{"tick", "delay 1", "tick"}));
-  EXPECT_EQ(m_app.bar.steps, (std::vector<std::string>{"tick", "delay 0", "tick"}));
   EXPECT_EQ(timeKillEvent(viewDelay), MMSYSERR_INVALPARAM);
-  EXPECT_EQ(timeKillEvent(libraryDelay), MMSYSERR_INVALPARAM);
-  EXPECT_EQ(timeKillEvent(libraryTick), TIMERR_NOERROR);
 
   // The view goes without its timer being killed: the next tick finds
   // nothing to step and stops it.

@@ -44,16 +44,13 @@ class CPrintRecordingFrame : public CFrameWnd {
   std::string m_Kind = "document";
 };
 
-struct RecordingLibraryBar : CLibraryBar, IDragScrollTarget {
+struct RecordingLibraryBar : CLibraryBar {
   BOOL OpenLibrary(LPCTSTR path) override {
     opened.push_back(PathFileName(path).Str());
     return TRUE;
   }
   int GetLibraryCount() const override { return static_cast<int>(opened.size()); }
-  void OnDragScrollTick() override { steps.push_back("tick"); }
-  void OnDragScrollDelay(int flag) override { steps.push_back("delay " + std::to_string(flag)); }
   std::vector<std::string> opened;
-  std::vector<std::string> steps;
 };
 
 // The application with the commands of other layers recorded, not run.

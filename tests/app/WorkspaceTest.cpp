@@ -4,6 +4,8 @@
 // of compound documents.
 #include <gtest/gtest.h>
 
+#include "libraries/CShapeLibrary.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -13,7 +15,7 @@
 #include "app/shell/CAppOptions.h"
 #include "app/shell/CPlexarApp.h"
 #include "core/CArchiveStream.h"
-#include "libraries/CLibraryBar.h"
+#include "librarybar/CLibraryBar.h"
 #include "platform/base/CArchive.h"
 #include "platform/base/CMemFile.h"
 #include "platform/base/Paths.h"
@@ -170,6 +172,11 @@ class Workspace : public ::testing::Test {
     return folder;
   }
   static void Touch(const std::string& file) { TemporaryFolder::Write(file, "file"); }
+  // An empty library file at path.
+  static void TouchLibrary(const std::string& file) {
+    CShapeLibrary library;
+    ASSERT_EQ(library.SaveToFile(file.c_str()), 1);
+  }
   // A map saved at path, open in its frame.
   CPlexarDoc* SavedMap(const std::string& path) {
     CPlexarDoc* map = NewMap();
@@ -192,7 +199,7 @@ class Workspace : public ::testing::Test {
     ASSERT_TRUE(m_frame->CreateEx(0, nullptr, "Main", WS_OVERLAPPEDWINDOW, 50, 50, 800, 600, nullptr, nullptr));
     m_frame->ShowWindow(SW_SHOW);
     AfxEnableDocking(m_frame, CBRS_ALIGN_ANY);
-    ASSERT_TRUE(bar.Create(m_frame, WS_CHILD | WS_VISIBLE | CBRS_LEFT, 182));
+    ASSERT_TRUE(bar.Create("Libraries", m_frame, 182, WS_CHILD | WS_VISIBLE | CBRS_LEFT));
     bar.EnableDocking(CBRS_ALIGN_ANY);
     m_frame->DockControlBar(&bar, AFX_IDW_DOCKBAR_LEFT);
     m_frame->RecalcLayout();
@@ -331,6 +338,7 @@ TEST_F(Workspace, AFailedWriteKeepsTheOldFileAndSaysSo) {
   FailingLibraryBar bar;
   DockLibraryBar(bar);
   m_app.bar = &bar;
+  TouchLibrary(m_folder.File("Shapes.pxl"));
   bar.OpenLibrary(m_folder.File("Shapes.pxl").c_str());
   SavedMap(m_folder.File("Plan.pxd"));
   const std::string file = m_folder.File("work.pxw");
@@ -590,7 +598,7 @@ TEST_F(Workspace, ALibraryIsLookedForNearTheWorkspaceThenInTheLibraryTree) {
 TEST_F(Workspace, TheLibraryBarComesBackWithItsLibrariesWhereItWas) {
   DockLibraryBar(m_bar);
   const std::string library = m_folder.File("Shapes.pxl");
-  Touch(library);
+  TouchLibrary(library);
   SavedMap(m_folder.File("Plan.pxd"));
   m_bar.OpenLibrary(library.c_str());
   struct Case {
@@ -602,7 +610,10 @@ TEST_F(Workspace, TheLibraryBarComesBackWithItsLibrariesWhereItWas) {
       m_frame->FloatControlBar(&m_bar, CPoint(300, 200));
     else
       m_frame->DockControlBar(&m_bar, AFX_IDW_DOCKBAR_TOP);
-    m_bar.m_BarSizes[1] = SIZE{120, 90};
+    // A size on the bar's cell grid, which its layout keeps.
+    CSize kept(120, 90);
+    m_bar.SnapBarSize(kept);
+    m_bar.m_BarSizes[1] = kept;
     const std::string file = m_folder.File("work.pxw");
     ASSERT_TRUE(m_app.SaveWorkspace(file.c_str()));
     // Moved the other way, smaller, and hidden before the workspace opens.
@@ -618,8 +629,8 @@ TEST_F(Workspace, TheLibraryBarComesBackWithItsLibrariesWhereItWas) {
     EXPECT_EQ(m_bar.GetLibraryCount(), 1);
     EXPECT_TRUE(m_bar.IsVisible());
     EXPECT_EQ(m_bar.IsFloating() != FALSE, c.floating);
-    EXPECT_EQ(m_bar.m_BarSizes[1].cx, 120);
-    EXPECT_EQ(m_bar.m_BarSizes[1].cy, 90);
+    EXPECT_EQ(m_bar.m_BarSizes[1].cx, kept.cx);
+    EXPECT_EQ(m_bar.m_BarSizes[1].cy, kept.cy);
     if (c.floating) {
       EXPECT_EQ(m_bar.m_ptMRUFloatPos, CPoint(300, 200));
     } else {

@@ -1,6 +1,7 @@
-// Paste Item's reading of clipboard data ("Plexar Drawing" or "Plexar
-// Library Object") into what becomes a new library item (its icon, when the
-// data brings none, is export/page's object icon). Any program can put these formats on the clipboard, so the
+// The one reading of clipboard and drag data ("Plexar Drawing" or "Plexar
+// Library Object") into what becomes a new library item, for Paste Item and
+// for drops on the library bar (its icon, when the data brings none, is
+// export/page's object icon). Any program can offer these formats, so the
 // data is read as hostile: every count and length is checked against the
 // bytes there, and a failure yields nothing.
 #pragma once
