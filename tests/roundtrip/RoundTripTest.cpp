@@ -310,6 +310,27 @@ TEST_F(RoundTripLaterSteps, TopicCommandsChangeTheDocument) {
   });
 }
 
+// The outline window's editing, Find and Replace, the Branch Wizard and
+// the Solution Assistant's map.
+TEST_F(RoundTripLaterSteps, OutlineFindAndBuilderCommandsChangeTheDocument) {
+  ExpectEachChangesTheDocument({
+      {{"Outline", 2, 0}},
+      {{"Outline", 2, 4}},
+      // A rectangle turned into the theme, two topics added to it by the
+      // wizard, the second indented under the first and outdented again.
+      {{"Outline", 0, 3}, {"BranchWizard", 0, 1}, {"Outline", 2, 1}},
+      {{"Outline", 0, 3}, {"BranchWizard", 0, 1}, {"Outline", 2, 1}, {"Outline", 2, 2}},
+      {{"Outline", 2, 3}},
+      {{"FindReplace", 1, 0}},
+      {{"FindReplace", 1, 3}},
+      {{"FindReplace", 1, 7}},
+      {{"BranchWizard", 1, 0}},
+      {{"BranchWizard", 0, 1}},
+      {{"SolutionMap", 0, 0}},
+      {{"SolutionMap", 0, 7}},
+  });
+}
+
 TEST_F(RoundTripLaterSteps, PageAndShapeCommandsChangeTheDocument) {
   ExpectEachChangesTheDocument({
       {{"AddPage", 0, 0}},
