@@ -834,6 +834,27 @@ TEST_F(RoundTrip, ADrawnRectanglesAngleIsAPlainZero) {
   m_session->Close();
 }
 
+// Old seed 41: a topic pasted onto a drawn rectangle, which it hangs on,
+// and a relationship drawn to it. The reopened page fitted the ends while
+// the pasted topic was still its own root (the tree is rebuilt from glue
+// only after the page is bound), so both ends took the topics' bottom
+// sides and the relationship's width and pin, which read them, stayed:
+// the ends search again once the tree stands.
+TEST_F(RoundTrip, ARelationshipToATopicHungOnAShapeKeepsItsEndsOnReopen) {
+  ExpectRoundTrip({{"Rectangle", 107, 205}, {"AddSubtopic", 149, 179}, {"RemoveTopic", 32, 19},
+                   {"Clipboard", 55, 196}, {"Relationship", 184, 223}},
+                  "regression");
+}
+
+// The Solution Assistant's map without barriers: its box is bound and
+// never changed again by the build, so it kept the empty extent a new
+// object has, which the file stores, until a redo or an open worked its
+// geometry out; the page's root gathered that empty box as well.
+TEST_F(RoundTrip, ASolutionMapsUntouchedBoxIsBoundedAsItIsBuilt) {
+  ExpectRoundTrip({{"SolutionMap", 0, 0}}, "regression");
+  ExpectRoundTrip({{"SolutionMap", 0, 7}}, "regression");
+}
+
 // Numbering put back by a redo of taking it away: the marks were taken
 // away in the order numbering gives them, so the page's free ids (the most
 // recently freed first) gave the first topic's new mark the last one's id
