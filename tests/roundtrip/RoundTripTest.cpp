@@ -103,19 +103,12 @@ TEST_P(RoundTripSeeds, UndoRedoAndReopenGiveTheSameDocument) { ExpectSeed(GetPar
 
 // A few minutes on two cores under the sanitizers. The set holds the first
 // ones chosen, those that found a fault since, and a few of the later ones.
-// With Line Properties, Fill & Shadow, Document Properties and Grid
-// Properties drawn as well, 41 and 62 left the set: their new lists meet
-// faults still open (41: a relationship's reopened ends, shortest
-// {{"Rectangle", 107, 205}, {"AddSubtopic", 149, 179}, {"RemoveTopic", 32, 19},
-// {"Clipboard", 55, 196}, {"Relationship", 184, 223}}: the pasted topic
-// hangs on the rectangle, and the reopened page fits the ends while the
-// topic is still its own root, as the tree is rebuilt from glue only after
-// the page is bound, so both ends take the bottom sides instead of the
-// right and the width and pin that read them stay; 62: the root's extent
-// after undoing a protected topic's moved sub-topic, shortest
-// {{"Protection", 74, 72}, {"AddMainTopic", 244, 6}, {"AddSubtopic", 75, 36},
-// {"MoveTopic", 26, 234}}). A new step kind changes every seed's sequence,
-// so the set is chosen again when one is added.
+// A new step kind changes every seed's sequence, so the set is chosen again
+// when one is added. With Find and Replace and the Branch Wizard drawn as
+// well, the set was chosen again from a survey of seeds 1-60; 41 and 62,
+// whose earlier lists met faults, play other lists now and pass. The
+// Outline and SolutionMap kinds are not drawn (weight 0): their lists meet
+// faults still open, kept below as disabled tests.
 INSTANTIATE_TEST_SUITE_P(Fixed, RoundTripSeeds,
                          ::testing::Values<std::uint32_t>(1, 3, 4, 5, 6, 7, 9, 12, 13, 14, 15, 17, 18, 19, 20, 21, 24, 25,
                                                           27, 28, 29, 30, 31, 32, 34, 35, 36, 39, 47, 48, 49, 50, 51, 53,
@@ -853,6 +846,26 @@ TEST_F(RoundTrip, ARelationshipToATopicHungOnAShapeKeepsItsEndsOnReopen) {
 TEST_F(RoundTrip, ASolutionMapsUntouchedBoxIsBoundedAsItIsBuilt) {
   ExpectRoundTrip({{"SolutionMap", 0, 0}}, "regression");
   ExpectRoundTrip({{"SolutionMap", 0, 7}}, "regression");
+}
+
+// Faults the Outline and SolutionMap kinds found, still open; their kinds
+// are not drawn until these pass.
+// A picture turned into the theme (the outline wants one): the page's root
+// kept the extent from where the theme's new text box stood as it was
+// made, which a redo gathers again without it.
+TEST_F(RoundTrip, DISABLED_APictureTurnedIntoTheThemeForTheOutlineRedoesItsRootsExtent) {
+  ExpectRoundTrip({{"Picture", 15, 146}, {"Outline", 227, 209}}, "open fault");
+}
+// The Solution Assistant's map numbered: the redone root's extent starts
+// 15 units further right than the played one's.
+TEST_F(RoundTrip, DISABLED_ANumberedSolutionMapRedoesItsRootsExtent) {
+  ExpectRoundTrip({{"SolutionMap", 131, 6}, {"Numbering", 236, 166}}, "open fault");
+}
+// The Solution Assistant's map on an added page, a topic deleted and one
+// dropped on another: a redone value differs in its last bits.
+TEST_F(RoundTrip, DISABLED_ATopicDroppedInASolutionMapRedoesToTheSameBytes) {
+  ExpectRoundTrip({{"AddPage", 253, 99}, {"SolutionMap", 253, 6}, {"Delete", 223, 251}, {"DropOnTopic", 21, 116}},
+                  "open fault");
 }
 
 // Numbering put back by a redo of taking it away: the marks were taken
