@@ -74,6 +74,7 @@ CPageContext* CPlexarDoc::PreparePage(CMapPage* page, CPageContext* context) {
   // Each topic finds its parent again from its glue, then the members
   // left without one are levelled as roots.
   root->RestoreParentFromGlue();
+  if (group != nullptr) group->RefitWholeGluedEnds(context);
   page->ComputeFitScale();
   return context;
 }

@@ -617,18 +617,7 @@ void CGroupObject::BindToPage(CPageContext* context, CMapObjectArray* placed) {
   if (GetObjectId() != 0) CMapObject::BindToPage(context, placed);
 }
 
-namespace {
-
-// A line with an end glued to a whole object, the glue kinds it was read
-// with and where the file put its ends.
-struct WholeGluedLine {
-  CMapObject* line;
-  int beginKind;
-  int endKind;
-  double ends[4];
-};
-
-void CollectWholeGluedLines(CMapObject* object, std::vector<WholeGluedLine>& lines) {
+void CGroupObject::CollectWholeGluedLines(CMapObject* object, std::vector<CWholeGluedLine>& lines) {
   if (object == nullptr) return;
   for (int i = 0; i < object->GetMemberCount(); ++i) CollectWholeGluedLines(object->GetMember(i), lines);
   if (object->Is2D() == 0 && (object->m_ConnectTypeBegin == 1 || object->m_ConnectTypeEnd == 1))
@@ -639,10 +628,10 @@ void CollectWholeGluedLines(CMapObject* object, std::vector<WholeGluedLine>& lin
                       object->EndY.GetValue()}});
 }
 
-// The whole-object ends of a line let go of the targets the first binding
+// The whole-object ends of a line let go of the targets the last binding
 // gave them and stand where the file put them again, ready to be searched
 // for once more.
-void ReleaseWholeEnds(CPageContext* context, const WholeGluedLine& held) {
+void CGroupObject::ReleaseWholeEnds(CPageContext* context, const CWholeGluedLine& held) {
   CMapObject& line = *held.line;
   if (held.beginKind == 1) {
     if (line.m_pGluedBegin != nullptr && context != nullptr) context->RemoveConnection(&line, line.m_pGluedBegin, 1);
@@ -659,11 +648,9 @@ void ReleaseWholeEnds(CPageContext* context, const WholeGluedLine& held) {
     if (cells[i]->GetFormula().IsEmpty() && cells[i]->GetValue() != held.ends[i]) cells[i]->SetDouble(held.ends[i]);
 }
 
-}  // namespace
-
 void CGroupObject::BindPage(CPageContext* context) {
-  std::vector<WholeGluedLine> lines;
-  CollectWholeGluedLines(this, lines);
+  m_WholeGluedLines.clear();
+  CollectWholeGluedLines(this, m_WholeGluedLines);
   BindToPage(context, nullptr);
 
   // Before the page is measured a topic has no box, so an end on a topic's
@@ -672,12 +659,27 @@ void CGroupObject::BindPage(CPageContext* context) {
   // reopened relationship would leave the topic it was drawn between.
   // Once measured, every end glued as a whole is searched for again from
   // where the file put it.
+  if (m_WholeGluedLines.empty()) return;
+  UpdateChildrenGeometry();
+  ComputeShadowRect();
+  for (const CWholeGluedLine& held : m_WholeGluedLines) {
+    ReleaseWholeEnds(context, held);
+    held.line->BindLineEndsAgain();
+  }
+}
+
+void CGroupObject::RefitWholeGluedEnds(CPageContext* context) {
+  std::vector<CWholeGluedLine> lines;
+  lines.swap(m_WholeGluedLines);
   if (lines.empty()) return;
   UpdateChildrenGeometry();
   ComputeShadowRect();
-  for (const WholeGluedLine& held : lines) {
+  for (const CWholeGluedLine& held : lines) {
     ReleaseWholeEnds(context, held);
     held.line->BindLineEndsAgain();
+    for (CCell* cell : {static_cast<CCell*>(&held.line->BeginX), static_cast<CCell*>(&held.line->BeginY),
+                        static_cast<CCell*>(&held.line->EndX), static_cast<CCell*>(&held.line->EndY)})
+      if (context != nullptr) context->CellChanged(cell, held.line);
   }
 }
 

@@ -41,6 +41,11 @@ class CGroupObject : public CMapObject {
   // page's geometry is worked out, or its glue would be lost or moved to
   // a part of the topic on every open.
   void BindPage(CPageContext* context);
+  // After BindPage, once the topic tree is rebuilt from glue: a topic is
+  // its own root while the page is bound and stands elsewhere once it is a
+  // child again, so the ends glued to whole objects search again from
+  // where the file put them, and what reads them is worked out again.
+  void RefitWholeGluedEnds(CPageContext* context);
   // Tab and Shift+Tab: the next child from index, wrapping, that its layer
   // does not lock; the child at index itself when every other is locked
   // (null for an index outside the list).
@@ -245,6 +250,19 @@ class CGroupObject : public CMapObject {
   void ForgetGatheredBounds() override;
 
  private:
+  // A line with an end glued to a whole object, the glue kinds it was read
+  // with and where the file put its ends: noted by BindPage for
+  // RefitWholeGluedEnds.
+  struct CWholeGluedLine {
+    CMapObject* line;
+    int beginKind;
+    int endKind;
+    double ends[4];
+  };
+  std::vector<CWholeGluedLine> m_WholeGluedLines;
+  static void CollectWholeGluedLines(CMapObject* object, std::vector<CWholeGluedLine>& lines);
+  static void ReleaseWholeEnds(CPageContext* context, const CWholeGluedLine& held);
+
   // The selectable walk from index in steps of +1 or -1, wrapping.
   CMapObject* FindSelectableFrom(int index, int step);
 

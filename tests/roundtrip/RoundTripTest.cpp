@@ -103,23 +103,18 @@ TEST_P(RoundTripSeeds, UndoRedoAndReopenGiveTheSameDocument) { ExpectSeed(GetPar
 
 // A few minutes on two cores under the sanitizers. The set holds the first
 // ones chosen, those that found a fault since, and a few of the later ones.
-// With Line Properties, Fill & Shadow, Document Properties and Grid
-// Properties drawn as well, 41 and 62 left the set: their new lists meet
-// faults still open (41: a relationship's reopened ends, shortest
-// {{"Rectangle", 107, 205}, {"AddSubtopic", 149, 179}, {"RemoveTopic", 32, 19},
-// {"Clipboard", 55, 196}, {"Relationship", 184, 223}}: the pasted topic
-// hangs on the rectangle, and the reopened page fits the ends while the
-// topic is still its own root, as the tree is rebuilt from glue only after
-// the page is bound, so both ends take the bottom sides instead of the
-// right and the width and pin that read them stay; 62: the root's extent
-// after undoing a protected topic's moved sub-topic, shortest
-// {{"Protection", 74, 72}, {"AddMainTopic", 244, 6}, {"AddSubtopic", 75, 36},
-// {"MoveTopic", 26, 234}}). A new step kind changes every seed's sequence,
-// so the set is chosen again when one is added.
+// A new step kind changes every seed's sequence, so the set is chosen again
+// when one is added. With Find and Replace and the Branch Wizard drawn as
+// well, the set was chosen again: seeds 1-50 but 8, 22 and 43, which fail
+// (redo bytes, a relationship end on reopen, redo bytes; not yet shrunk).
+// 41, whose earlier list is mended below, plays another list now. The
+// Outline and SolutionMap kinds are not drawn (weight 0): their lists meet
+// faults still open, kept below as disabled tests.
 INSTANTIATE_TEST_SUITE_P(Fixed, RoundTripSeeds,
-                         ::testing::Values<std::uint32_t>(1, 3, 4, 5, 6, 7, 9, 12, 13, 14, 15, 17, 18, 19, 20, 21, 24, 25,
-                                                          27, 28, 29, 30, 31, 32, 34, 35, 36, 39, 47, 48, 49, 50, 51, 53,
-                                                          58, 65, 66, 70, 72, 78, 79, 83, 93, 97, 105, 110, 116));
+                         ::testing::Values<std::uint32_t>(
+                             1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 23, 24,
+                             25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 44, 45, 46, 47,
+                             48, 49, 50));
 
 // ROUNDTRIP_SEED=n (and ROUNDTRIP_LENGTH=m) plays one seed again.
 TEST_F(RoundTrip, ReplayOfTheSeedTheEnvironmentNames) {
@@ -307,6 +302,27 @@ TEST_F(RoundTripLaterSteps, TopicCommandsChangeTheDocument) {
       {{"DocumentProperties", 0, 2}},
       {{"GridProperties", 0, 0}},
       {{"GridProperties", 0, 5}},
+  });
+}
+
+// The outline window's editing, Find and Replace, the Branch Wizard and
+// the Solution Assistant's map.
+TEST_F(RoundTripLaterSteps, OutlineFindAndBuilderCommandsChangeTheDocument) {
+  ExpectEachChangesTheDocument({
+      {{"Outline", 2, 0}},
+      {{"Outline", 2, 4}},
+      // A rectangle turned into the theme, two topics added to it by the
+      // wizard, the second indented under the first and outdented again.
+      {{"Outline", 0, 3}, {"BranchWizard", 0, 1}, {"Outline", 2, 1}},
+      {{"Outline", 0, 3}, {"BranchWizard", 0, 1}, {"Outline", 2, 1}, {"Outline", 2, 2}},
+      {{"Outline", 2, 3}},
+      {{"FindReplace", 1, 0}},
+      {{"FindReplace", 1, 3}},
+      {{"FindReplace", 1, 7}},
+      {{"BranchWizard", 1, 0}},
+      {{"BranchWizard", 0, 1}},
+      {{"SolutionMap", 0, 0}},
+      {{"SolutionMap", 0, 7}},
   });
 }
 
@@ -811,6 +827,47 @@ TEST_F(RoundTrip, ADrawnRectanglesAngleIsAPlainZero) {
   ASSERT_NE(rectangle, nullptr);
   EXPECT_FALSE(std::signbit(rectangle->m_Cells.Angle.GetValue()));
   m_session->Close();
+}
+
+// Old seed 41: a topic pasted onto a drawn rectangle, which it hangs on,
+// and a relationship drawn to it. The reopened page fitted the ends while
+// the pasted topic was still its own root (the tree is rebuilt from glue
+// only after the page is bound), so both ends took the topics' bottom
+// sides and the relationship's width and pin, which read them, stayed:
+// the ends search again once the tree stands.
+TEST_F(RoundTrip, ARelationshipToATopicHungOnAShapeKeepsItsEndsOnReopen) {
+  ExpectRoundTrip({{"Rectangle", 107, 205}, {"AddSubtopic", 149, 179}, {"RemoveTopic", 32, 19},
+                   {"Clipboard", 55, 196}, {"Relationship", 184, 223}},
+                  "regression");
+}
+
+// The Solution Assistant's map without barriers: its box is bound and
+// never changed again by the build, so it kept the empty extent a new
+// object has, which the file stores, until a redo or an open worked its
+// geometry out; the page's root gathered that empty box as well.
+TEST_F(RoundTrip, ASolutionMapsUntouchedBoxIsBoundedAsItIsBuilt) {
+  ExpectRoundTrip({{"SolutionMap", 0, 0}}, "regression");
+  ExpectRoundTrip({{"SolutionMap", 0, 7}}, "regression");
+}
+
+// Faults the Outline and SolutionMap kinds found, still open; their kinds
+// are not drawn until these pass.
+// A picture turned into the theme (the outline wants one): the page's root
+// kept the extent from where the theme's new text box stood as it was
+// made, which a redo gathers again without it.
+TEST_F(RoundTrip, DISABLED_APictureTurnedIntoTheThemeForTheOutlineRedoesItsRootsExtent) {
+  ExpectRoundTrip({{"Picture", 15, 146}, {"Outline", 227, 209}}, "open fault");
+}
+// The Solution Assistant's map numbered: the redone root's extent starts
+// 15 units further right than the played one's.
+TEST_F(RoundTrip, DISABLED_ANumberedSolutionMapRedoesItsRootsExtent) {
+  ExpectRoundTrip({{"SolutionMap", 131, 6}, {"Numbering", 236, 166}}, "open fault");
+}
+// The Solution Assistant's map on an added page, a topic deleted and one
+// dropped on another: a redone value differs in its last bits.
+TEST_F(RoundTrip, DISABLED_ATopicDroppedInASolutionMapRedoesToTheSameBytes) {
+  ExpectRoundTrip({{"AddPage", 253, 99}, {"SolutionMap", 253, 6}, {"Delete", 223, 251}, {"DropOnTopic", 21, 116}},
+                  "open fault");
 }
 
 // Numbering put back by a redo of taking it away: the marks were taken

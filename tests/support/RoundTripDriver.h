@@ -230,6 +230,7 @@ class Session {
     if (m_document == nullptr) return;
     if (m_view != nullptr && m_view->m_pEditedShape != nullptr) m_view->EndTextEdit(FALSE, FALSE);
     if (m_view != nullptr) m_view->ClearSelection(-1);
+    CloseOutlineViews();
     m_window.CloseAll();
     m_document = nullptr;
     m_view = nullptr;
@@ -251,6 +252,23 @@ class Session {
 
   UiTestDriver& Driver() { return m_window.Driver(); }
   FrameServices& Frame() { return m_window.Frame(); }
+  CWnd* MainWindow() { return m_window.MainWindow(); }
+  // The document's outline window, null while none is open.
+  COutlineView* OutlineView() {
+    for (POSITION position = m_document->GetFirstViewPosition(); position != nullptr;)
+      if (auto* outline = dynamic_cast<COutlineView*>(m_document->GetNextView(position))) return outline;
+    return nullptr;
+  }
+  // Closes the document's outline windows as their close boxes do; they go
+  // before the map's window, whose tear-down they need.
+  void CloseOutlineViews() {
+    while (COutlineView* outline = OutlineView()) {
+      if (outline->IsEditingText() && outline->GetGrid() != nullptr) outline->GetGrid()->EndEdit();
+      outline->GetParentFrame()->SendMessage(WM_CLOSE);
+      Pump();
+      if (OutlineView() == outline) outline->GetParentFrame()->DestroyWindow();
+    }
+  }
   const std::string& PicturePath() const { return m_window.m_PicturePath; }
   CUndoList* Undo() { return m_document->m_Drawing.GetUndoList(); }
   CMapOperations* Operations() { return m_view != nullptr ? m_view->m_pMapOperations : nullptr; }

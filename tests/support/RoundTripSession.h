@@ -36,9 +36,14 @@
 #include "objects/group/CGroupObject.h"
 #include "objects/mapobject/CMapObject.h"
 #include "objects/shape/CTextBlock.h"
+#include "outline/COutlineFrame.h"
+#include "outline/COutlineView.h"
+#include "outline/COutlineViewOpener.h"
+#include "outline/grid/CGridCross.h"
 #include "platform/base/CFile.h"
 #include "platform/base/CMemFile.h"
 #include "platform/shell/Resources.h"
+#include "resources/resource.h"
 #include "platform/ui/CCmdUI.h"
 #include "platform/ui/UiTestDriver.h"
 #include "platform/ui/WinMessages.h"
@@ -291,6 +296,12 @@ class MapWindow {
     m_template = new CMultiDocTemplate(kMapTypeId, RUNTIME_CLASS(CPlexarDoc), RUNTIME_CLASS(CChildFrame),
                                        RUNTIME_CLASS(CPlexarView));
     m_app.AddDocTemplate(m_template);
+    // The outline window beside the map's, as the program registers it.
+    m_outlineTemplate = new CMultiDocTemplate(IDR_OUTLINETYPE, RUNTIME_CLASS(CPlexarDoc), RUNTIME_CLASS(COutlineFrame),
+                                              RUNTIME_CLASS(COutlineView));
+    m_app.AddDocTemplate(m_outlineTemplate);
+    m_outlineOpener.SetTemplate(m_outlineTemplate);
+    m_previousOutlineOpener = SetOutlineViewOpener(&m_outlineOpener);
     m_main = new CMDIFrameWnd;
     m_ready = m_main->LoadFrame(kMapTypeId - 1) != FALSE;
     m_app.m_pMainWnd = m_main;
@@ -303,6 +314,7 @@ class MapWindow {
     m_frameServices.Destroy();
     m_main->DestroyWindow();
     m_app.m_pMainWnd = nullptr;
+    SetOutlineViewOpener(m_previousOutlineOpener);
     CPlexarDoc::SetMapOperationsFactory(m_previousFactory);
     SetMapCommandHost(m_previousHost);
     SetBuiltInLibraries(m_previousLibraries);
@@ -332,6 +344,7 @@ class MapWindow {
 
   UiTestDriver& Driver() { return m_driver; }
   FrameServices& Frame() { return m_frameServices; }
+  CWnd* MainWindow() { return m_main; }
   // The picture the Picture step inserts; none unless a caller names one.
   std::string m_PicturePath;
 
@@ -340,6 +353,9 @@ class MapWindow {
   FrameServices m_frameServices;
   CWinApp m_app;
   CMultiDocTemplate* m_template = nullptr;
+  CMultiDocTemplate* m_outlineTemplate = nullptr;
+  COutlineViewOpener m_outlineOpener;
+  IOutlineViewOpener* m_previousOutlineOpener = nullptr;
   CMDIFrameWnd* m_main = nullptr;
   bool m_ready = false;
   IBuiltInLibraries* m_previousLibraries = nullptr;

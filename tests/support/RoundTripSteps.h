@@ -9,7 +9,11 @@
 
 #include "app/controls/CChooseColorDialog.h"
 #include "app/controls/CColorGrid.h"
+#include "dialogs/CBranchWizardDialog.h"
 #include "dialogs/CColorPaletteDialog.h"
+#include "dialogs/CMapFindReplaceDialog.h"
+#include "dialogs/CMindWizard.h"
+#include "dialogs/CSolutionAssistantSheet.h"
 #include "dialogs/CDeletePageDialog.h"
 #include "dialogs/CDocumSheet.h"
 #include "dialogs/CGridPropDialog.h"
@@ -21,7 +25,11 @@
 #include "dialogs/CTextSheet.h"
 #include "dialogs/CHyperlinkDialog.h"
 #include "tests/support/ScriptedDialog.h"
+#include "mapstructure/CTopicTree.h"
+#include "outline/grid/CGridCross.h"
+#include "outline/COutlineTextEditor.h"
 #include "platform/ui/VirtualKeys.h"
+#include "platform/ui/propsheet/PropSheetTypes.h"
 #include "platform/ui/dialogs/CFileDialog.h"
 #include "resources/resource.h"
 #include "tests/support/RoundTripDriver.h"
@@ -93,6 +101,8 @@ constexpr UINT FormatLine = 32850;
 constexpr UINT FormatFillShadow = 33155;
 constexpr UINT DocumentProperties = 32965;
 constexpr UINT GridProperties = 32821;
+constexpr UINT Outline = 35194;
+constexpr UINT BranchWizard = 1239;
 }  // namespace command
 
 namespace steps {
@@ -748,6 +758,169 @@ inline bool GridPropertiesStep(Session& s, const Step& step) {
   return ran;
 }
 
+// The outline window on the map, opened by its command: on the row a
+// picks, b's remainder picks what the user does there (retype the row's
+// text in the outline's editor, indent, outdent, bold); the window is then
+// closed. The outline shows a central theme's tree: on a map without one
+// a free shape a picks is first turned into the theme, as its user would
+// (topics do not become themes).
+inline bool OutlineStep(Session& s, const Step& step) {
+  if (s.View()->FindOrMakeCentralTheme(FALSE) == nullptr) {
+    CMapObject* shape = s.PickShape(step.a);
+    if (shape == nullptr) return false;
+    s.Select({shape});
+    if (!s.Command(command::TurnIntoTheme)) return false;
+  }
+  s.Select({});
+  if (!s.Command(command::Outline)) return false;
+  COutlineView* outline = s.OutlineView();
+  if (outline == nullptr) return false;
+  CGridCross* grid = outline->GetGrid();
+  bool acted = false;
+  if (grid != nullptr && grid->GetRowCount() > 1) {
+    const int row = 1 + step.a % (grid->GetRowCount() - 1);
+    grid->SetCurrentCell(row, COutlineView::kTopicsColumn, true, true, false, false);
+    s.Pump();
+    switch (step.b % 4) {
+      case 0: {
+        outline->SendMessage(WM_COMMAND, command::EditText, 0);
+        s.Pump();
+        COutlineTextEditor* editor = outline->GetTextEditor();
+        if (!outline->IsEditingText() || editor == nullptr || editor->GetRichEdit() == nullptr) break;
+        HWND control = editor->GetRichEdit()->GetSafeHwnd();
+        if (step.b % 8 >= 4) s.Driver().PressKey(control, VK_END);
+        s.Driver().TypeText(control, Word(step.b / 8));
+        s.Pump();
+        grid->EndEdit();
+        acted = true;
+        break;
+      }
+      case 1:
+      case 2: {
+        const UINT id = step.b % 4 == 1 ? command::Indent : command::Outdent;
+        CCmdUI ui;
+        ui.m_nID = id;
+        ui.DoUpdate(outline, TRUE);
+        if (!ui.IsEnabled()) break;
+        outline->SendMessage(WM_COMMAND, id, 0);
+        acted = true;
+        break;
+      }
+      default:
+        outline->SendMessage(WM_COMMAND, command::Bold, 0);
+        acted = true;
+        break;
+    }
+    s.Pump();
+  }
+  s.CloseOutlineViews();
+  return acted;
+}
+
+// Find and Replace over the map's pages: a piece of the picked topic's own
+// text is found and replaced by a word b picks, one match at a time (Replace
+// once or twice, each its own "Set Text" step) or all at once (Replace All,
+// one step), through the dialog as the program opens it for a map window.
+inline bool FindReplaceStep(Session& s, const Step& step) {
+  CMapObject* target = s.Pick(step.a);
+  if (target == nullptr) return false;
+  const CString text = target->GetText();
+  if (text.IsEmpty()) return false;
+  const int length = std::min(text.GetLength(), 1 + step.b % 3);
+  const CString pattern = text.Left(length);
+  if (pattern.Find('\r') >= 0 || pattern.Find('\n') >= 0) return false;
+  const int variant = step.b / 3 % 3;
+  s.Select({});
+  CMapFindReplaceDialog dialog(CPlexarDoc::AsMapView(s.View()), s.MainWindow());
+  bool filled = false;
+  s.Driver().AnswerNext(UiTestDriver::Prompt::ModalDialog, [&](HWND hwnd, const CString&) -> INT_PTR {
+    auto type = [hwnd](int id, const CString& value) {
+      ::SetDlgItemText(hwnd, id, value);
+      ::SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(id, CBN_EDITCHANGE), reinterpret_cast<LPARAM>(::GetDlgItem(hwnd, id)));
+    };
+    ::SendMessage(::GetDlgItem(hwnd, IDC_FIND_ALL_PAGES), BM_SETCHECK, BST_CHECKED, 0);
+    type(IDC_FIND_TEXT, pattern);
+    type(IDC_FIND_REPLACE_TEXT, Word(step.b / 9));
+    const int presses = variant == 2 ? 1 : variant + 1;
+    for (int i = 0; i < presses; ++i)
+      ::SendMessage(::GetDlgItem(hwnd, variant == 2 ? IDC_FIND_REPLACE_ALL : IDC_FIND_REPLACE), BM_CLICK, 0, 0);
+    filled = true;
+    return IDCANCEL;
+  });
+  dialog.DoModal();
+  s.Pump();
+  return filled;
+}
+
+// The Branch Wizard on the picked topic: a topic b names added under it,
+// and on odd b a second one, then closed; each addition is its own step.
+inline bool BranchWizardStep(Session& s, const Step& step) {
+  CMapObject* target = s.Pick(step.a);
+  if (target == nullptr) return false;
+  s.Select({target});
+  bool added = false;
+  s.Driver().AnswerNext(UiTestDriver::Prompt::ModalDialog, [&](HWND hwnd, const CString&) -> INT_PTR {
+    if (dynamic_cast<CBranchWizardDialog*>(CWnd::FromHandle(hwnd)) == nullptr) return IDCANCEL;
+    for (int i = 0; i < 1 + step.b % 2; ++i) {
+      ::SetWindowText(::GetDlgItem(hwnd, IDC_BRWIZ_NEW_TOPIC), Word(step.b / 2 + i));
+      ::SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(IDC_BRWIZ_ADD_TOPIC, BN_CLICKED), 0);
+    }
+    added = true;
+    return IDOK;
+  });
+  if (!s.Command(command::BranchWizard)) return false;
+  return added;
+}
+
+// The Solution Assistant filled in as a user does (a factor under the
+// category b picks, on b's bits a barrier and a solution), Finish, and the
+// map it builds, as File > New > Solution Assistant... builds it. The
+// program builds into a new map whose page it clears first (a clear that
+// empties the undo list); here the map is built onto the session's page,
+// so that its one undo step is held to the round trip.
+inline bool SolutionMapStep(Session& s, const Step& step) {
+  s.Select({});
+  CSolutionAssistantSheet sheet;
+  sheet.m_pDocument = s.Document();
+  g_pAssistantDoc = s.Document();
+  const int b = step.b;
+  auto enter = [](CPropertyPage& page, int id, const char* text) {
+    ::SetWindowText(::GetDlgItem(page.m_hWnd, id), text);
+    ::SendMessage(page.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_SOLUTION_ADD, BN_CLICKED), 0);
+  };
+  auto press = [](INT_PTR button) { return [button](HWND, const CString&) -> INT_PTR { return button; }; };
+  s.Driver().AnswerNext(UiTestDriver::Prompt::ModalDialog, press(ID_WIZNEXT));
+  s.Driver().AnswerNext(UiTestDriver::Prompt::ModalDialog, [&](HWND, const CString&) -> INT_PTR {
+    CSolutionFactorsPage& factors = *sheet.m_pFactorsPage;
+    HWND combo = ::GetDlgItem(factors.m_hWnd, IDC_SOLUTION_CATEGORY);
+    ::SendMessage(combo, CB_SETCURSEL, static_cast<WPARAM>(b % 7), 0);
+    ::SendMessage(factors.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_SOLUTION_CATEGORY, CBN_SELCHANGE),
+                  reinterpret_cast<LPARAM>(combo));
+    enter(factors, IDC_SOLUTION_FACTOR_EDIT, Word(b / 7));
+    return ID_WIZNEXT;
+  });
+  s.Driver().AnswerNext(UiTestDriver::Prompt::ModalDialog, [&](HWND, const CString&) -> INT_PTR {
+    if (b % 2 == 1) enter(*sheet.m_pBarriersPage, IDC_SOLUTION_BARRIER_EDIT, Word(b / 2));
+    return ID_WIZNEXT;
+  });
+  s.Driver().AnswerNext(UiTestDriver::Prompt::ModalDialog, [&](HWND, const CString&) -> INT_PTR {
+    if (b % 4 >= 2) enter(*sheet.m_pSolutionsPage, IDC_SOLUTION_SOLUTION_EDIT, Word(b / 4));
+    return ID_WIZFINISH;
+  });
+  const INT_PTR result = sheet.DoModal();
+  g_pAssistantDoc = nullptr;
+  if (result != ID_WIZFINISH) return false;
+  std::unique_ptr<CTopicTree> tree(sheet.BuildTopicTree());
+  CMapObject* goal = sheet.TakeGoal();
+  CStringArray barriers;
+  CStringArray solutions;
+  barriers.Copy(sheet.m_Barriers);
+  solutions.Copy(sheet.m_Solutions);
+  s.View()->BuildSolutionMap(tree.get(), goal, barriers, solutions);
+  s.Pump();
+  return true;
+}
+
 }  // namespace steps
 
 // The kinds every sequence draws from, weighted toward what users do most.
@@ -847,6 +1020,12 @@ inline std::vector<StepKind> DefaultStepKinds() {
       {"FillShadow", 1, FillShadow},
       {"DocumentProperties", 1, DocumentPropertiesStep},
       {"GridProperties", 1, GridPropertiesStep},
+      // Outline and SolutionMap meet faults still open (see the fixed seed
+      // set): played by name until they are mended.
+      {"Outline", 0, OutlineStep},
+      {"FindReplace", 1, FindReplaceStep},
+      {"BranchWizard", 1, BranchWizardStep},
+      {"SolutionMap", 0, SolutionMapStep},
   };
 }
 

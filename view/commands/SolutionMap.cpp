@@ -210,6 +210,10 @@ void CPlexarView::BuildSolutionMap(CTopicTree* tree, CMapObject* goal, const CSt
     enter(o, nullptr);
     for (int i = 0; i < placed.GetSize(); ++i) placed[i]->BindToPage(context, &placed);
     context->EndCopyTable();
+    // Binding works out no geometry: an object the build never changes
+    // again (the box without barriers) would keep an empty extent, which
+    // the file stores, until a redo or an open worked it out.
+    for (int i = 0; i < placed.GetSize(); ++i) placed[i]->RefreshGeometry();
     document->MergeFonts(placed, GetBranchesLibraryFonts());
     for (int i = 0; i < 1 + m; ++i) Step(steps, progress.get());
 

@@ -248,6 +248,7 @@ BOOL CPlexarView::LayOutPage(CMapPage* page, BOOL waitCursor) {
   BOOL finished = TRUE;
   try {
     root->RestoreParentFromGlue();
+    root->RefitWholeGluedEnds(context);
   } catch (const std::exception& e) {
     TRACE("Laying out page %d failed: %s\n", page->GetPageId(), e.what());
     finished = FALSE;
