@@ -12,6 +12,7 @@
 #include "platform/base/GlobalMemory.h"
 #include "platform/base/IPrompt.h"
 #include "platform/shell/Resources.h"
+#include "platform/ui/dialogs/DialogApi.h"
 #include "platform/ui/framework/CFrameWnd.h"
 #include "platform/ui/framework/ole/COleDataObject.h"
 #include "platform/ui/framework/ole/COleDataSource.h"
@@ -38,7 +39,7 @@ struct LibraryDropScene {
   CLibraryBar bar;
 };
 
-LibraryDropScene& Scene() {
+LibraryDropScene& TheLibraryDropScene() {
   static auto* scene = new LibraryDropScene;
   return *scene;
 }
@@ -73,7 +74,7 @@ void DropAs(CLibraryBar& bar, CLIPFORMAT format, const std::uint8_t* data, std::
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > (1u << 20)) return 0;
-  LibraryDropScene& scene = Scene();
+  LibraryDropScene& scene = TheLibraryDropScene();
   DropAs(scene.bar, CLibraryBar::LibraryObjectFormat(), data, size);
   if (const CLIPFORMAT drawing = CLibraryBar::DrawingFormat(); drawing != 0) DropAs(scene.bar, drawing, data, size);
   return 0;
