@@ -38,6 +38,7 @@
 #include "platform/ui/dialogs/DialogApi.h"
 #include "resources/resource.h"
 #include "tests/support/PictureFixtures.h"
+#include "tests/support/ModelCompare.h"
 #include "tests/objects/KindRecordSupport.h"
 #include "tests/support/ShapeScene.h"
 #include "tests/support/TreePaths.h"
@@ -855,6 +856,32 @@ TEST_F(XmlImportDriverTest, RunEndsAreMadeToFitTheConvertedTextAndFontsStayWitho
   CTextBlock* connector = static_cast<CShapeObject*>(root->GetMember(2))->m_TextBlock;
   ASSERT_NE(connector, nullptr);
   EXPECT_STREQ(connector->TextWidth.GetFormula(), "_Max(_TextWidth(TheText);0.5 in)");
+}
+
+TEST_F(XmlImportDriverTest, TextTransformCellsGivenAsPlainValuesKeepThemAndGivenFormulasStay) {
+  // A text placed by hand: plain values where a new shape has formulas.
+  const std::string xml =
+      "<?xml version='1.0' encoding='UTF-8'?>\n<PlexarDocument><Pages><Page><Shapes>"
+      "<Shape Type='Shape' ID='1'><Transform><Width>200</Width><Height>100</Height></Transform><Text>"
+      "<Transform><Width>80</Width><Height>30</Height><GPinX>70</GPinX><GPinY F='Height*0.25'>25</GPinY>"
+      "<LocPinX>5</LocPinX><LocPinY>6</LocPinY></Transform><TheText>abc</TheText></Text></Shape>"
+      "</Shapes></Page></Pages></PlexarDocument>";
+  CPlexarDoc* imported = Import(Write("TextPlaced.pxx", xml));
+  ASSERT_NE(imported, nullptr);
+  EXPECT_EQ(m_Result.warningCount, 0);
+  CTextBlock* block = static_cast<CShapeObject*>(Root(imported, 0)->GetMember(0))->m_TextBlock;
+  struct Expected {
+    const char* name;
+    CCell* cell;
+    double value;
+    const char* formula;
+  } const cases[] = {{"TextWidth", &block->TextWidth, 80, ""},   {"TextHeight", &block->TextHeight, 30, ""},
+                     {"PinX", &block->TextOriginX, 70, ""},      {"PinY", &block->TextOriginY, 25, "Height*0.25"},
+                     {"LocPinX", &block->TextPinX, 5, ""},       {"LocPinY", &block->TextPinY, 6, ""}};
+  for (const Expected& c : cases) {
+    EXPECT_DOUBLE_EQ(c.cell->GetDouble(), c.value) << c.name;
+    EXPECT_STREQ(c.cell->GetFormula(), c.formula) << c.name;
+  }
 }
 
 TEST_F(XmlImportDriverTest, LinesFillsShadowsDefaultsAndLayersComeBackWithTheirOwnColours) {
