@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <iterator>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -984,6 +986,8 @@ CMapPage* AddNamedTestPage(CPlexarDoc* document, const char* name) {
   page->SetRootGroup(new CGroupObject);
   page->SetPageId(document->m_Drawing.TakeNextPageId());
   page->SetName(name);
+  // Numbered by position, as the program's Insert Page numbers them.
+  page->SetPageValue(document->m_Drawing.GetPageCount());
   document->m_Drawing.AddPage(page);
   return page;
 }
@@ -1038,11 +1042,12 @@ TEST_F(XmlImportDriverTest, LinksComeBackByKindAndPageLinksAsTheIdsOfTheirPages)
     int pageId;
     const char* pageName;
   };
-  const CExpectedLink expected[] = {{kLinkKindInternet, "http://example.org/?a=1&b=2", 0, ""},
+  // A link to anything but a page of this map names no page.
+  const CExpectedLink expected[] = {{kLinkKindInternet, "http://example.org/?a=1&b=2", -1, ""},
                                     {kLinkKindPage, "", thirdId, ""},
                                     {kLinkKindPage, "", thirdId, ""},
-                                    {kLinkKindProgram, "/usr/bin/true", 0, ""},
-                                    {kLinkKindDocument, other.c_str(), 0, "Second"}};
+                                    {kLinkKindProgram, "/usr/bin/true", -1, ""},
+                                    {kLinkKindDocument, other.c_str(), -1, "Second"}};
   for (int index = 0; index < 5; ++index) {
     const CHyperlink* link = back->GetMember(index)->m_pHyperlink;
     ASSERT_NE(link, nullptr) << index;
@@ -1419,6 +1424,25 @@ TEST_F(XmlImportDriverTest, ARepresentativeMapGoesNativeToXmlToNativeAndExportsA
   ASSERT_TRUE(imported->OnSaveDocument(secondNative.c_str()));
   CTrackedDocument* again = m_App.Make();
   ASSERT_TRUE(again->OnOpenDocument(secondNative.c_str()));
+  // The two native documents agree but for what the format cannot carry:
+  // a shape with a link is written with the follow-link double-click
+  // whatever its own action was, and a shape without text is written
+  // without its text's cells, so it takes the drawing's alignments as a
+  // new shape does.
+  std::set<std::string> losses;
+  for (const char* key : {".2.0 double-click", ".4 double-click", ".5 double-click"})
+    losses.insert(std::string("page 0 /") + key + ": 2 -1 -> 5 -1");
+  for (const char* shape : {".2.1", ".3", ".4", ".5", ".6", ".7"}) {
+    for (const char* cell : {" cell 60", " cell 61"})  // HAlign, VerticalAlign
+      losses.insert(std::string("page 0 /") + shape + cell +
+                    ": kind 0x04 value 0 formula '0' -> kind 0x04 value 1 formula '1'");
+  }
+  std::set<std::string> differences;
+  std::istringstream lines(model_compare::Differences(*reopened, *again));
+  for (std::string line; std::getline(lines, line);) differences.insert(line);
+  EXPECT_EQ(differences, losses);
+  const std::string firstBytes = ReadWholeTestFile(firstNative), secondBytes = ReadWholeTestFile(secondNative);
+  EXPECT_EQ(firstBytes.size(), secondBytes.size());
   const std::string secondXml = File("Second.pxx");
   {
     CXMLArch scope;
