@@ -205,6 +205,7 @@ void CXmlImportBuilder::FreeImportLists() {
   m_State.libraryCache.reset();
   m_State.libraryCacheName.clear();
   m_State.masterPlaced = false;
+  m_State.numberedObjects = 0;
   m_State.currentGeometrySection = -1;
   m_State.placeholderRow = nullptr;
   m_State.fontTable.clear();
