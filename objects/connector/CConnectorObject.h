@@ -235,10 +235,14 @@ class CConnectorObject : public CShapeObject {
   // first section is too short to have it.
   bool GetControlSegment(int k, CGeometryRow** first, CGeometryRow** second) const;
   void PlaceControlPointOnSegment(int k);
+
+ public:
   // A smart connector's first section gets its Start row and at least
-  // five line rows.
+  // five line rows: a file that stores no geometry for it (an XML
+  // document) leaves the route nowhere to go.
   void EnsureRouteRows();
 
+ private:
   // ---- Editing: helpers ----
   // One end's glue (1 begin, 2 end) decided again where it lies.
   void RedecideEndGlue(int end);

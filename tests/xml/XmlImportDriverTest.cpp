@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <iterator>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,7 @@
 #include "platform/ui/dialogs/DialogApi.h"
 #include "resources/resource.h"
 #include "tests/support/PictureFixtures.h"
+#include "tests/support/ModelCompare.h"
 #include "tests/objects/KindRecordSupport.h"
 #include "tests/support/ShapeScene.h"
 #include "tests/support/TreePaths.h"
@@ -857,6 +860,32 @@ TEST_F(XmlImportDriverTest, RunEndsAreMadeToFitTheConvertedTextAndFontsStayWitho
   EXPECT_STREQ(connector->TextWidth.GetFormula(), "_Max(_TextWidth(TheText);0.5 in)");
 }
 
+TEST_F(XmlImportDriverTest, TextTransformCellsGivenAsPlainValuesKeepThemAndGivenFormulasStay) {
+  // A text placed by hand: plain values where a new shape has formulas.
+  const std::string xml =
+      "<?xml version='1.0' encoding='UTF-8'?>\n<PlexarDocument><Pages><Page><Shapes>"
+      "<Shape Type='Shape' ID='1'><Transform><Width>200</Width><Height>100</Height></Transform><Text>"
+      "<Transform><Width>80</Width><Height>30</Height><GPinX>70</GPinX><GPinY F='Height*0.25'>25</GPinY>"
+      "<LocPinX>5</LocPinX><LocPinY>6</LocPinY></Transform><TheText>abc</TheText></Text></Shape>"
+      "</Shapes></Page></Pages></PlexarDocument>";
+  CPlexarDoc* imported = Import(Write("TextPlaced.pxx", xml));
+  ASSERT_NE(imported, nullptr);
+  EXPECT_EQ(m_Result.warningCount, 0);
+  CTextBlock* block = static_cast<CShapeObject*>(Root(imported, 0)->GetMember(0))->m_TextBlock;
+  struct Expected {
+    const char* name;
+    CCell* cell;
+    double value;
+    const char* formula;
+  } const cases[] = {{"TextWidth", &block->TextWidth, 80, ""},   {"TextHeight", &block->TextHeight, 30, ""},
+                     {"PinX", &block->TextOriginX, 70, ""},      {"PinY", &block->TextOriginY, 25, "Height*0.25"},
+                     {"LocPinX", &block->TextPinX, 5, ""},       {"LocPinY", &block->TextPinY, 6, ""}};
+  for (const Expected& c : cases) {
+    EXPECT_DOUBLE_EQ(c.cell->GetDouble(), c.value) << c.name;
+    EXPECT_STREQ(c.cell->GetFormula(), c.formula) << c.name;
+  }
+}
+
 TEST_F(XmlImportDriverTest, LinesFillsShadowsDefaultsAndLayersComeBackWithTheirOwnColours) {
   CTrackedDocument* original = m_App.Make();
   CDrawing& drawing = original->m_Drawing;
@@ -957,6 +986,8 @@ CMapPage* AddNamedTestPage(CPlexarDoc* document, const char* name) {
   page->SetRootGroup(new CGroupObject);
   page->SetPageId(document->m_Drawing.TakeNextPageId());
   page->SetName(name);
+  // Numbered by position, as the program's Insert Page numbers them.
+  page->SetPageValue(document->m_Drawing.GetPageCount());
   document->m_Drawing.AddPage(page);
   return page;
 }
@@ -1011,11 +1042,12 @@ TEST_F(XmlImportDriverTest, LinksComeBackByKindAndPageLinksAsTheIdsOfTheirPages)
     int pageId;
     const char* pageName;
   };
-  const CExpectedLink expected[] = {{kLinkKindInternet, "http://example.org/?a=1&b=2", 0, ""},
+  // A link to anything but a page of this map names no page.
+  const CExpectedLink expected[] = {{kLinkKindInternet, "http://example.org/?a=1&b=2", -1, ""},
                                     {kLinkKindPage, "", thirdId, ""},
                                     {kLinkKindPage, "", thirdId, ""},
-                                    {kLinkKindProgram, "/usr/bin/true", 0, ""},
-                                    {kLinkKindDocument, other.c_str(), 0, "Second"}};
+                                    {kLinkKindProgram, "/usr/bin/true", -1, ""},
+                                    {kLinkKindDocument, other.c_str(), -1, "Second"}};
   for (int index = 0; index < 5; ++index) {
     const CHyperlink* link = back->GetMember(index)->m_pHyperlink;
     ASSERT_NE(link, nullptr) << index;
@@ -1272,8 +1304,21 @@ TEST_F(XmlImportDriverTest, RowsAreSelectedByNumberAndAConnectorKeepsItsControlP
   CMapObject* connector = Root(imported, 0)->GetMember(1);
   ASSERT_TRUE(connector->IsSmartConnector());
   ASSERT_GE(connector->GetControlRowCount(), 1);
-  EXPECT_NEAR(connector->GetControlRow(0)->X.GetValue(), 123, 1e-6);
-  EXPECT_NEAR(connector->GetControlRow(0)->Y.GetValue(), 45, 1e-6);
+  // The route is laid, and the segment of the file's control point goes
+  // through it: the point moves its segment across, and stays on it.
+  auto* routed = dynamic_cast<CShapeObject*>(connector);
+  ASSERT_NE(routed, nullptr);
+  ASSERT_GE(routed->GetGeometrySectionCount(), 1);
+  CGeometrySection* route = routed->GetSection(0);
+  ASSERT_EQ(route->GetRowCount(), 6);
+  const CControlRow* point = connector->GetControlRow(0);
+  EXPECT_EQ(point->m_RowFlag, 1);
+  EXPECT_NEAR(point->Y.GetValue(), 45, 1e-6);
+  const CGeometryRow* segmentEnd = route->GetRow(4);
+  const CGeometryRow* segmentStart = route->GetRow(3);
+  EXPECT_NEAR(segmentStart->Y.GetValue(), 45, 1e-6);
+  EXPECT_NEAR(segmentEnd->Y.GetValue(), 45, 1e-6);
+  EXPECT_NEAR(point->X.GetValue(), (segmentStart->X.GetValue() + segmentEnd->X.GetValue()) / 2, 1e-6);
 }
 
 TEST_F(XmlImportDriverTest, ARepresentativeMapGoesNativeToXmlToNativeAndExportsAgainByteForByte) {
@@ -1392,6 +1437,25 @@ TEST_F(XmlImportDriverTest, ARepresentativeMapGoesNativeToXmlToNativeAndExportsA
   ASSERT_TRUE(imported->OnSaveDocument(secondNative.c_str()));
   CTrackedDocument* again = m_App.Make();
   ASSERT_TRUE(again->OnOpenDocument(secondNative.c_str()));
+  // The two native documents agree but for what the format cannot carry:
+  // a shape with a link is written with the follow-link double-click
+  // whatever its own action was, and a shape without text is written
+  // without its text's cells, so it takes the drawing's alignments as a
+  // new shape does.
+  std::set<std::string> losses;
+  for (const char* key : {".2.0 double-click", ".4 double-click", ".5 double-click"})
+    losses.insert(std::string("page 0 /") + key + ": 2 -1 -> 5 -1");
+  for (const char* shape : {".2.1", ".3", ".4", ".5", ".6", ".7"}) {
+    for (const char* cell : {" cell 60", " cell 61"})  // HAlign, VerticalAlign
+      losses.insert(std::string("page 0 /") + shape + cell +
+                    ": kind 0x04 value 0 formula '0' -> kind 0x04 value 1 formula '1'");
+  }
+  std::set<std::string> differences;
+  std::istringstream lines(model_compare::Differences(*reopened, *again));
+  for (std::string line; std::getline(lines, line);) differences.insert(line);
+  EXPECT_EQ(differences, losses);
+  const std::string firstBytes = ReadWholeTestFile(firstNative), secondBytes = ReadWholeTestFile(secondNative);
+  EXPECT_EQ(firstBytes.size(), secondBytes.size());
   const std::string secondXml = File("Second.pxx");
   {
     CXMLArch scope;

@@ -75,6 +75,8 @@ struct CXmlImportState {
   CGeometryRow* placeholderRow = nullptr;
   // Raised when a master was placed: its next transform rescales it.
   bool masterPlaced = false;
+  // How many objects were given a position among their group's children.
+  int numberedObjects = 0;
   // The library the last master came from, by the name the file gave.
   std::unique_ptr<CShapeLibrary> libraryCache;
   std::string libraryCacheName;

@@ -183,8 +183,14 @@ void CXmlImportBuilder::AddImportHyperlinkEntry(const CString& target, int numbe
       }
     }
   }
-  // A page of this document is kept as its position until the pages exist.
-  entry->m_PageId = entry->m_Kind == kLinkKindPage && page != XmlNotGiven ? page : 0;
+  // A page of this document is kept as its position until the pages exist;
+  // any other link names no page, as the program's own links do (a 0 would
+  // name the first page once the pages are numbered).
+  if (entry->m_Kind == kLinkKindPage) {
+    entry->m_PageId = page != XmlNotGiven ? page : 0;
+  } else {
+    entry->m_PageId = -1;
+  }
   if (!target.IsEmpty()) entry->SetTarget(target);
 }
 

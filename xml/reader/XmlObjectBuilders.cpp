@@ -60,17 +60,20 @@ CMapObject* MakeXmlImportObject(int kind) {
 }
 
 // Numbers the children of group by their index, those of inner groups
-// inside them when descend is set.
-void AssignXmlChildPositions(CMapObject* group, bool descend) {
+// inside them when descend is set; answers how many it numbered.
+int AssignXmlChildPositions(CMapObject* group, bool descend) {
+  int numbered = 0;
   for (int index = 0; index < group->GetMemberCount(); ++index) {
     CMapObject* child = group->GetMember(index);
     if (child == nullptr) continue;
     if (descend && dynamic_cast<CGroupObject*>(child) != nullptr) {
-      AssignXmlChildPositions(child, true);
+      numbered += AssignXmlChildPositions(child, true);
     } else {
       child->m_ImportIndex = index;
+      ++numbered;
     }
   }
+  return numbered;
 }
 
 // A text block the file fills needs a run of each kind to fill: the
@@ -229,7 +232,10 @@ CMapObject* CXmlImportBuilder::PlaceImportObject(int id, int position, int kind)
     CMapObject* atIndex = parent->GetMember(position - 1);
     if (atIndex != nullptr && atIndex->m_ImportIndex == position - 1) {
       object = atIndex;
-    } else {
+    } else if (m_State.numberedObjects > 0) {
+      // Only objects a template or a placed master brought can hold a
+      // position; without them the search would find nothing, at a cost
+      // that grows with every child of a large map.
       for (int index = 0; index < parent->GetMemberCount() && object == nullptr; ++index) {
         CMapObject* child = parent->GetMember(index);
         if (child != nullptr && child->m_ImportIndex == position - 1) object = child;
@@ -278,7 +284,7 @@ bool CXmlImportBuilder::CreateImportShape(int id, int position, int kind) {
   }
   CMapObject* object = PlaceImportObject(id, position, kind);
   if (object == nullptr) return false;
-  if (kind == XmlKindGroup) AssignXmlChildPositions(object, true);
+  if (kind == XmlKindGroup) m_State.numberedObjects += AssignXmlChildPositions(object, true);
   if (kind == XmlKindShape || kind == XmlKindSmartConnector) {
     GiveXmlFirstRuns(object);
     ApplyTextBlockDefaults(object);
@@ -354,7 +360,8 @@ bool CXmlImportBuilder::CreateFromLibraryMaster(const char* masterName, const ch
   CMapObject* object = AdoptImportObject(std::move(copy), parent, replaced);
   object->m_LayerIndex = m_State.document->m_Drawing.GetCurrentLayer();
   object->m_ObjectId = id;
-  if (m_State.currentContainer != nullptr) AssignXmlChildPositions(m_State.currentContainer, true);
+  if (m_State.currentContainer != nullptr)
+    m_State.numberedObjects += AssignXmlChildPositions(m_State.currentContainer, true);
   m_State.groupsToRenumber.push_back(object);
   m_State.pageDefinedIds[page].push_back(id);
   int& highest = m_State.pageHighestId[page];

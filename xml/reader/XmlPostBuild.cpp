@@ -15,6 +15,7 @@
 #include "geometry/CGeometryRow.h"
 #include "geometry/CGeometrySection.h"
 #include "libraries/CShapeLibrary.h"
+#include "objects/connector/CConnectorObject.h"
 #include "objects/group/CGroupObject.h"
 #include "objects/mapobject/MapObjectRows.h"
 #include "objects/shape/CShapeObject.h"
@@ -140,6 +141,9 @@ void CXmlImportBuilder::RestoreConnectorControlPoints() {
   CBatchEditScope batch(context);
   for (std::size_t index = 0; index < m_State.smartConnectors.size(); ++index) {
     CMapObject* connector = m_State.smartConnectors[index];
+    // The format writes no geometry for a smart connector: its route is
+    // laid on rows of its own.
+    if (auto* smart = dynamic_cast<CConnectorObject*>(connector)) smart->EnsureRouteRows();
     connector->m_StateFlags |= kXmlRoutePending;
     connector->ApplyPendingUpdates();
     auto fromFile = std::find(m_State.controlsFromFile.begin(), m_State.controlsFromFile.end(), connector);
@@ -201,6 +205,7 @@ void CXmlImportBuilder::FreeImportLists() {
   m_State.libraryCache.reset();
   m_State.libraryCacheName.clear();
   m_State.masterPlaced = false;
+  m_State.numberedObjects = 0;
   m_State.currentGeometrySection = -1;
   m_State.placeholderRow = nullptr;
   m_State.fontTable.clear();

@@ -102,7 +102,12 @@ void CXmlImportBuilder::SetImportTextTransform(const CXmlCellInput (&cells)[XmlT
                                              &block->TextOriginX, &block->TextOriginY, nullptr,
                                              nullptr,             &block->TextPinX,    &block->TextPinY};
   for (int slot = 0; slot < XmlTransformSlots; ++slot) {
-    if (targets[slot] != nullptr) SetXmlTextCell(*targets[slot], cells[slot], true);
+    if (targets[slot] == nullptr) continue;
+    // A new shape's text follows its size by formula; a cell the file
+    // gives as a plain value was placed by hand, and the formula would
+    // take the value back at the first recalculation.
+    if (cells[slot].formula.IsEmpty() && cells[slot].value != XmlNotGivenReal) targets[slot]->ClearFormula();
+    SetXmlTextCell(*targets[slot], cells[slot], true);
   }
 }
 
