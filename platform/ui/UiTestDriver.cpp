@@ -119,6 +119,9 @@ std::string KeyText(UINT vk, bool shift) {
 }  // namespace
 
 UiTestDriver::UiTestDriver() {
+  // The answers are made before any driver, so that a driver kept until the
+  // program exits still finds them when it goes.
+  Answers();
   ++DriverCount();
   ui::EnsureUiApplication();
   m_previousClock = AfxSetClock(&m_clock);
