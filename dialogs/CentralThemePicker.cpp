@@ -16,10 +16,8 @@
 #include "document/LoadText.h"
 #include "export/page/CExportPageContext.h"
 #include "export/raster/CImageFile.h"
+#include "export/raster/DibFileIo.h"
 #include "export/raster/DibUtils.h"
-#include "export/raster/PngFile.h"
-#include "export/raster/TgaFile.h"
-#include "export/raster/TiffFile.h"
 #include "libraries/CShapeLibrary.h"
 #include "objects/group/CGroupObject.h"
 #include "objects/mapobject/CMapObject.h"
@@ -81,20 +79,6 @@ CMapObject* PickerClone(const CMapObject* object) {
 }
 
 // The packed DIB of a TIFF, PNG or TARGA file; null when it cannot be read.
-HGLOBAL PickerReadDib(const CString& path, int kind) {
-  CFile file;
-  if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary)) return nullptr;
-  HGLOBAL dib = nullptr;
-  switch (kind) {
-    case 8: dib = ReadTiffToDib(&file); break;
-    case 9: dib = ReadPngToDib(&file); break;
-    case 10: dib = ReadTgaToDib(&file); break;
-    default: break;
-  }
-  file.Close();
-  return dib;
-}
-
 void PickerScreenResolution(double* x, double* y) {
   HDC screen = ::GetDC(nullptr);
   *x = screen != nullptr ? ::GetDeviceCaps(screen, LOGPIXELSX) : 96;
@@ -143,7 +127,7 @@ std::unique_ptr<CMapObject> PickerMakePicture(const CString& path, int kind, CPa
     case 8:
     case 9:
     case 10: {
-      HGLOBAL dib = PickerReadDib(path, kind);
+      HGLOBAL dib = ReadRasterFileOfKind(path, kind);
       if (dib == nullptr) return nullptr;
       HBITMAP bitmap = DibToBitmap(dib);
       GlobalFree(dib);

@@ -134,6 +134,22 @@ void PlaceByAnchor(CMapObject* object, const AnchorRect& r, int offsetX, int off
   BindHalf(c.LocPinY, c.Height);
 }
 
+// Hands the cells an anchor changed to the page's recalculation, or, with
+// no page yet, to the object's own pending updates.
+void PptReportChangedCells(CPageContext* context, CMapObject* object, const std::vector<CCell*>& changed) {
+  if (context == nullptr) {
+    for (CCell* cell : changed) object->MarkCellChanged(cell);
+    object->ApplyPendingUpdates();
+    return;
+  }
+  CBatchEditScope batch(context);
+  for (CCell* cell : changed) {
+    context->CellChanged(cell, object);
+    object->MarkCellChanged(cell);
+  }
+  batch.End();
+}
+
 }  // namespace
 
 void CPowerPointImporter::ReadDrawingContainer(std::uint32_t length, CMapPage* page) {
@@ -248,17 +264,7 @@ void CPowerPointImporter::CommitCells(CPageContext* context, CMapObject* object)
     }
     if (!moved) break;
   }
-  if (context == nullptr) {
-    for (CCell* cell : changed) object->MarkCellChanged(cell);
-    object->ApplyPendingUpdates();
-    return;
-  }
-  CBatchEditScope batch(context);
-  for (CCell* cell : changed) {
-    context->CellChanged(cell, object);
-    object->MarkCellChanged(cell);
-  }
-  batch.End();
+  PptReportChangedCells(context, object, changed);
 }
 
 void CPowerPointImporter::KeepAnchorSize(CPageContext* context, CMapObject* object, int width, int height) {
@@ -275,17 +281,7 @@ void CPowerPointImporter::KeepAnchorSize(CPageContext* context, CMapObject* obje
     changed.push_back(&c.Height);
   }
   if (changed.empty()) return;
-  if (context == nullptr) {
-    for (CCell* cell : changed) object->MarkCellChanged(cell);
-    object->ApplyPendingUpdates();
-    return;
-  }
-  CBatchEditScope batch(context);
-  for (CCell* cell : changed) {
-    context->CellChanged(cell, object);
-    object->MarkCellChanged(cell);
-  }
-  batch.End();
+  PptReportChangedCells(context, object, changed);
 }
 
 void CPowerPointImporter::ReadGroup(std::uint32_t length, CMapObject* group, int offsetX, int offsetY, bool nested,

@@ -11,3 +11,7 @@ using DibStreamWriter = bool (*)(HGLOBAL dib, CFile* file);
 
 HGLOBAL ReadDibFromFile(const char* fileName, DibStreamReader reader);
 bool WriteDibToFile(HGLOBAL dib, const char* fileName, DibStreamWriter writer);
+// Reads the raster kinds the picture file dialogs name by number (8 TIFF,
+// 9 PNG, 10 TGA) into a packed DIB; null for another kind or a file that
+// cannot be read.
+HGLOBAL ReadRasterFileOfKind(const char* fileName, int kind);

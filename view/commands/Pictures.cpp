@@ -24,10 +24,8 @@
 #include "document/LoadText.h"
 #include "export/page/CExportPageContext.h"
 #include "export/raster/CImageFile.h"
+#include "export/raster/DibFileIo.h"
 #include "export/raster/DibUtils.h"
-#include "export/raster/PngFile.h"
-#include "export/raster/TgaFile.h"
-#include "export/raster/TiffFile.h"
 #include "libraries/COpenFileDialog.h"
 #include "objects/group/CGroupObject.h"
 #include "objects/mapobject/StructureUndoRecords.h"
@@ -74,21 +72,6 @@ class WaitCursorScope {
 };
 
 void ShowPictureFailure() { ShowPrompt(LoadText(IDS_PICTURE_CORRUPTED), CString(), MB_ICONEXCLAMATION); }
-
-// The raster readers that take an open file and give a packed DIB.
-HGLOBAL ReadDibFile(const CString& path, int format) {
-  CFile file;
-  if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary)) return nullptr;
-  HGLOBAL dib = nullptr;
-  switch (format) {
-    case 8: dib = ReadTiffToDib(&file); break;
-    case 9: dib = ReadPngToDib(&file); break;
-    case 10: dib = ReadTgaToDib(&file); break;
-    default: break;
-  }
-  file.Close();
-  return dib;
-}
 
 // A file title fit to be part of a file name: no folder separators, drive
 // marks or control characters.
@@ -296,7 +279,7 @@ void CPlexarView::InsertPictureFile(CString path, int format, const CDoublePoint
       case 8:
       case 9:
       case 10: {
-        HGLOBAL dib = ReadDibFile(path, format);
+        HGLOBAL dib = ReadRasterFileOfKind(path, format);
         if (dib == nullptr) break;
         HBITMAP bitmap = DibToBitmap(dib);
         // Only one copy of the pixels stays.
