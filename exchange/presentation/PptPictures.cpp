@@ -252,8 +252,13 @@ void CPowerPointImporter::ReadPictureStore(std::uint32_t length) {
 
 std::int64_t CPowerPointImporter::GetPictureOffset(int index) {
   if (m_pPictures == nullptr || index < 1 || static_cast<std::size_t>(index) > m_PictureStore.size()) return -1;
-  if (m_pPictures->Seek(kPptSeekEnd) == 0) return -1;
-  return m_PictureStore[static_cast<std::size_t>(index) - 1].first;
+  const std::uint32_t size = m_pPictures->Seek(kPptSeekEnd);
+  if (size == 0) return -1;
+  // An offset past the picture stream is damage, and seeking there would
+  // grow the stream to it: a few bytes of file could ask for gigabytes.
+  const std::int64_t offset = m_PictureStore[static_cast<std::size_t>(index) - 1].first;
+  if (offset < 0 || offset >= size) return -1;
+  return offset;
 }
 
 CMapObject* CPowerPointImporter::LoadPicture(int index) {
