@@ -47,6 +47,9 @@ CDocument* CPlexarApp::OpenTemplateAsNew(LPCTSTR path) {
     }
   }
 
+  // A template without a title makes a map titled as a new one, which its
+  // first save names after its file.
+  if (document->m_Drawing.Title.IsEmpty()) document->m_Drawing.Title = document->GetTitle();
   m_Flags.templateOpening = 0;
   document->PreparePages();
   document->OnDocumentLoaded(TRUE);
@@ -164,6 +167,17 @@ BOOL CPlexarApp::SaveTemplateFile(CPlexarDoc* document, CString& name, int flag)
       if (bar->SaveModifiedLibrary(i)) m_TemplateInfo.libraries.AddTail(bar->GetLibraryFileName(i));
     }
   }
+  // An untitled document's Title property holds its "UntitledN" name only
+  // until its first save names it after its file; a template must not pass
+  // that stand-in on to every map made from it.
+  CString& titleProperty = document->m_Drawing.Title;
+  const CString keptTitle = titleProperty;
+  if (document->GetPathName().IsEmpty() && titleProperty == document->GetTitle()) titleProperty.Empty();
+  struct TitleRestorer {
+    CString& title;
+    const CString& kept;
+    ~TitleRestorer() { title = kept; }
+  } restoreTitle{titleProperty, keptTitle};
   try {
     {
       CArchiveStream ar(file, CArchiveStream::store, kTemplateBuffer);

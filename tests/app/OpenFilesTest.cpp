@@ -440,6 +440,40 @@ TEST_F(OpenFilesTest, ATemplateWrittenAndReadBackMakesAnUntitledCopyWithItsLibra
   EXPECT_EQ(m_app.m_TemplateFolder.Str(), File("Templates/"));
 }
 
+// An untitled map's Title property is its "UntitledN" stand-in until the
+// first save; a template written from it must not hand that name to every
+// map made from it, while a title its author gave stays.
+TEST_F(OpenFilesTest, AMapFromATemplateIsTitledAsANewMapUnlessTheTemplateHasATitle) {
+  std::filesystem::create_directory(File("Templates"));
+  struct Case {
+    const char* name;
+    const char* givenTitle;  // null: the untitled map's own stand-in
+    const char* savedAs;
+    const char* titleAfterSave;
+  } cases[] = {
+      {"untitled", nullptr, "Trip.pxd", "Trip"},
+      {"titled", "Team plan", "Plan.pxd", "Team plan"},
+  };
+  for (const Case& c : cases) {
+    CPlexarDoc* map = NewMap();
+    ASSERT_STREQ(map->m_Drawing.Title, map->GetTitle()) << c.name;
+    if (c.givenTitle != nullptr) map->m_Drawing.Title = c.givenTitle;
+    const CString before = map->m_Drawing.Title;
+    CString name = File((std::string("Templates/") + c.name + ".pxt").c_str()).c_str();
+    ASSERT_TRUE(m_app.SaveTemplateFile(map, name, 0)) << c.name;
+    EXPECT_STREQ(map->m_Drawing.Title, before) << c.name;
+    map->OnCloseDocument();
+
+    auto* made = static_cast<CPlexarDoc*>(m_app.OpenTemplateAsNew(name));
+    ASSERT_NE(made, nullptr) << c.name;
+    EXPECT_STREQ(made->m_Drawing.Title, c.givenTitle != nullptr ? c.givenTitle : made->GetTitle().Str().c_str())
+        << c.name;
+    ASSERT_TRUE(made->OnSaveDocument(File(c.savedAs).c_str())) << c.name;
+    EXPECT_STREQ(made->m_Drawing.Title, c.titleAfterSave) << c.name;
+    made->OnCloseDocument();
+  }
+}
+
 TEST_F(OpenFilesTest, DamagedTemplatesAreRefusedAndLeaveNoDocument) {
   CPlexarDoc* map = NewMap();
   m_app.bar.libraries = {File("One.pxl")};
