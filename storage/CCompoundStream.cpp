@@ -62,8 +62,11 @@ std::uint32_t CCompoundStream::Seek(std::uint32_t position) {
   CDirEntry* entry = m_binding.Entry();
   const std::uint32_t size = entry->GetSize();
   if (position == STREAM_SEEK_END_POS) position = size;
-  // Only a writer may grow the element by seeking past its end.
-  if (position > size && !m_binding.CheckAccess(true)) position = size;
+  // Only a stream opened for writing may grow by seeking past its end; the
+  // binding's access check lets a transacted entry be written whatever the
+  // stream's mode, so a reader seeking to an offset a file names would grow
+  // the element to it.
+  if (position > size && ((m_mode & STG_WRITE) == 0 || !m_binding.CheckAccess(true))) position = size;
   m_position = entry->Seek(position);
   MoveError();
   return m_position;

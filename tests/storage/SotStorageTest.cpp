@@ -434,3 +434,26 @@ TEST(SotStorageStream, CopyBetweenStorageStreamsReplacesTheWholeContent) {
   EXPECT_EQ(ReadAllText(*to), std::string(6000, 'f'));
   EXPECT_FALSE(from->CopyTo(*from)) << "a stream is not copied onto itself";
 }
+
+// A reader that seeks to an offset a file names must not grow the stream it
+// reads to that offset: a hostile offset would cost gigabytes.
+TEST(SotStorageStream, AStreamOpenedForReadingStopsAtItsEndWhenSeekedPastIt) {
+  CTemporaryFile temp;
+  {
+    CRef<SvStorage> out(new SvStorage(temp.GetName(), kExportCreate, 0));
+    ASSERT_EQ(out->GetError(), STG_OK);
+    WriteText(*out.Get(), "Pictures", std::string(700, 'p'));
+  }
+  CFileStream file(temp.GetName(), STG_READ | STG_NOCREATE);
+  SvStorage in(&file, false);
+  ASSERT_EQ(in.GetError(), STG_OK);
+  std::unique_ptr<SvStorageStream> stream(in.OpenStream("Pictures", STG_READ | STG_SHARE_EXCLUSIVE, 0));
+  ASSERT_NE(stream, nullptr);
+  for (std::uint32_t offset : {701u, 4096u, 0x40000000u}) {
+    EXPECT_EQ(stream->Seek(offset), 700u) << offset;
+    char byte = 0;
+    EXPECT_EQ(stream->Read(&byte, 1), 0u) << offset;
+  }
+  EXPECT_EQ(stream->Seek(STREAM_SEEK_END_POS), 700u);
+  EXPECT_EQ(stream->Seek(699), 699u);
+}
