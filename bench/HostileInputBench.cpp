@@ -1,7 +1,8 @@
 // Costs of inputs that claim much and hold little: a metafile declaring the
 // most object slots with many creation records, an outline of one topic with
-// many note lines, and run-length pictures claiming huge sizes. Each should
-// grow linearly with the input (the complexity line shows it).
+// many note lines, run-length pictures claiming huge sizes, and a dashed
+// line running far past a small surface. Each should grow at most linearly
+// with the input (the complexity line shows it).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -93,5 +94,23 @@ void BM_RunLengthClaimFromAFewBytes(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RunLengthClaimFromAFewBytes)->Arg(64)->Arg(8192);
+
+// A dashed geometric pen along a line of the given length on a 32 x 32
+// surface: only the dashes the surface shows should cost anything.
+void BM_DashedLineFarPastASmallSurface(benchmark::State& state) {
+  static HDC dc = CreateRasterDC(32, 32);
+  const LOGBRUSH brush{BS_SOLID, RGB(0, 0, 0), 0};
+  HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_DASH, 1, &brush, 0, nullptr);
+  HGDIOBJ old = SelectObject(dc, pen);
+  const int length = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    MoveToEx(dc, 0, 3, nullptr);
+    LineTo(dc, length, 17);
+  }
+  SelectObject(dc, old);
+  DeleteObject(pen);
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_DashedLineFarPastASmallSurface)->RangeMultiplier(8)->Range(1 << 6, 1 << 18)->Complexity();
 
 }  // namespace

@@ -45,7 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const CString file = GetPathFileName(path);
   Check(path.Right(file.GetLength()) == file);
-  Check(!LeavesFolder(file.Str()));
+  // A path's last part is whatever follows its last separator, ".." too;
+  // only the names the export makes itself must stay in the folder.
+  Check(file.Str().find_first_of("\\:/") == std::string::npos);
   const CString parent = GetParentPath(path);
   Check(parent.GetLength() <= path.GetLength());
   Check(GetPathTitle(path).GetLength() <= file.GetLength());

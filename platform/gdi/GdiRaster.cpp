@@ -386,6 +386,11 @@ namespace {
 
 // More dashes than any drawing on a real surface shows.
 constexpr double kMaxDashes = 200000.0;
+// A path may hold this many dashes, or as many as would run sixteen times
+// round the surface, before it is dashed only where it can be seen: a
+// path in a file can run far past a small surface.
+constexpr double kSurfaceDashes = 2000.0;
+constexpr double kSurfaceRounds = 16.0;
 
 // Liang–Barsky: narrows [t0, t1] to the part of a→b inside box; false when
 // nothing of it is.
@@ -459,7 +464,10 @@ void RasterBackend::RenderStroke(Mask& mask, const GdiPathData& path, const GdiS
   // the surface (a stray coordinate in a file) could take gigabytes. Such a
   // path is dashed only where it can be seen, each visible piece starting
   // at its own place in the pattern; joins between pieces are not drawn.
-  if (period > 0.0 && length / period > kMaxDashes) {
+  const double surfaceDashes =
+      period > 0.0 ? kSurfaceRounds * 2.0 * (mask.box.width() + mask.box.height()) / period : 0.0;
+  const double dashLimit = std::min(kMaxDashes, std::max(kSurfaceDashes, surfaceDashes));
+  if (period > 0.0 && length / period > dashLimit) {
     const double margin = pen.width + 2.0;
     const QRectF view = QRectF(mask.box).adjusted(-margin, -margin, margin, margin);
     for (const FlatFigure& f : figures) {
