@@ -254,29 +254,38 @@ Bytes RectanglePath() {
 }
 
 TEST_F(PptShapes, AFreeformBecomesRowsProportionalToItsSizeTheRightWayUp) {
-  CGroupObject* root = ImportSlide({Container(
-      0xF004, {ppt::ShapeAtom(0, 0x200), RectanglePath(), ppt::ChildAnchor(0, 0, 21600, 21600)})});
-  ASSERT_EQ(root->GetMemberCount(), 1);
-  auto* freeform = dynamic_cast<CShapeObject*>(root->GetMember(0));
-  ASSERT_NE(freeform, nullptr);
-  ASSERT_EQ(freeform->m_Sections.GetSize(), 1);
-  CGeometrySection* section = freeform->m_Sections[0];
-  ASSERT_EQ(section->GetRowCount(), 4);
-  EXPECT_EQ(section->Filled.GetDouble(), 1);
-  CGeometryRow* third = section->GetRow(2);
-  // 21600 master units: 9525 by the geometry's integer scaling, 9524 by the
-  // anchor's division by 2.26772; the factor joins the two.
-  EXPECT_EQ(freeform->GetTransformCells()->Width.GetValue(), 9524);
-  EXPECT_EQ(freeform->GetTransformCells()->Height.GetValue(), 9524);
-  // Bound to Width and Height by the same positive factor: the anchor's
-  // height counts downward, so the outline is not turned upside down.
-  CString factor;
-  factor.Format("%.10f", 9525.0 / 9524.0);
-  EXPECT_EQ(third->GetCell(0)->GetFormula(), "Width*" + factor);
-  EXPECT_EQ(third->GetCell(1)->GetFormula(), "Height*" + factor);
-  // Worked out against the size the anchor gave.
-  EXPECT_NEAR(third->GetCell(0)->GetDouble(), 9525, 1e-6);
-  EXPECT_NEAR(third->GetCell(1)->GetDouble(), 9525, 1e-6);
+  // Placed in its group's coordinates, or on the slide.
+  for (const Bytes& anchor : {ppt::ChildAnchor(0, 0, 21600, 21600), ppt::ClientAnchor(0, 0, 21600, 21600)}) {
+    Fresh();
+    CGroupObject* root = ImportSlide({Container(0xF004, {ppt::ShapeAtom(0, 0x200), RectanglePath(), anchor})});
+    ASSERT_EQ(root->GetMemberCount(), 1);
+    auto* freeform = dynamic_cast<CShapeObject*>(root->GetMember(0));
+    ASSERT_NE(freeform, nullptr);
+    ASSERT_EQ(freeform->m_Sections.GetSize(), 1);
+    CGeometrySection* section = freeform->m_Sections[0];
+    ASSERT_EQ(section->GetRowCount(), 4);
+    EXPECT_EQ(section->Filled.GetDouble(), 1);
+    CShapeCellBlock& c = *freeform->GetTransformCells();
+    // 21600 master units: 9525 by the geometry's integer scaling, 9524 by
+    // the anchor's division by 2.26772; the factor joins the two.
+    EXPECT_EQ(c.Width.GetValue(), 9524);
+    EXPECT_EQ(c.Height.GetValue(), 9524);
+    // Bound to Width and Height by the same positive factor, as every
+    // outline row is: the anchor's height counts downward, so the outline
+    // is not turned upside down.
+    for (int r = 0; r < 4; ++r)
+      for (int k = 0; k < 2; ++k)
+        EXPECT_TRUE(section->GetRow(r)->GetCell(k)->HasKind(CellScaledReference)) << r << " " << k;
+    CGeometryRow* third = section->GetRow(2);
+    EXPECT_EQ(third->GetCell(0)->GetFormulaText("Width*"), "Width*1.000105");
+    EXPECT_EQ(third->GetCell(1)->GetFormulaText("Height*"), "Height*1.000105");
+    EXPECT_NEAR(third->GetCell(0)->GetDouble(), 9525, 1e-6);
+    EXPECT_NEAR(third->GetCell(1)->GetDouble(), 9525, 1e-6);
+    // The outline follows the shape's size.
+    c.Width.SetDouble(2 * 9524);
+    third->GetCell(0)->ForceEvaluate();
+    EXPECT_NEAR(third->GetCell(0)->GetDouble(), 2 * 9525, 1e-6);
+  }
 }
 
 TEST_F(PptShapes, AFreeformOfTypeZeroDrawsItsOwnOutlineOnly) {
