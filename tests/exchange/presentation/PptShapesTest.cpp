@@ -412,6 +412,38 @@ TEST_F(PptShapes, AShapeNamingAMasterPlaceholderIsACopyOfIt) {
   EXPECT_EQ(copy->GetTransformCells()->OriginY.GetValue(), 761);
 }
 
+TEST_F(PptShapes, ACopyHoldingTextWhenPlacedTakesItsTextsSize) {
+  // The master's placeholder: a small box with three lines of text.
+  const Bytes placeholder = Container(
+      0xF004, {ppt::ShapeAtom(1, kHasType, 2050), ppt::ClientAnchor(0, 0, 288, 144),
+               Container(0xF011, {Atom(3011, ppt::Join({U32({0}), Bytes{13, 0, 0, 0}}))}),
+               Container(0xF00D, {ppt::TextChars(u"First line of the title\rSecond line\rThird line")})});
+  // The slide's shape names it and has no anchor of its own.
+  const Bytes title = Container(0xF004, {ppt::ShapeAtom(1, kHasType | 0x20, 3000), ppt::Properties({{0x301, 2050}})});
+  ppt::Deck deck;
+  deck.persist = {
+      Container(1000, {ppt::DocumentAtom(), Container(4080, {ppt::SlidePersistAtom(2, 0x80000000)}),
+                       Container(4080, {ppt::SlidePersistAtom(3, 256)})}),
+      Container(1016, {Container(1036, {Container(0xF002, {Atom(0xF008, U32({0, 0}), 1), ppt::TopGroup({placeholder})})})}),
+      Container(1006, {ppt::SlideAtom(0x80000000, 0),
+                       Container(1036, {Container(0xF002, {Atom(0xF008, U32({0, 0}), 2), ppt::TopGroup({title})})})})};
+  const std::string path = m_folder + "/Fitted.ppt";
+  ppt::WritePresentation(path, deck.Build());
+  CPowerPointImporter importer(m_document.get(), path.c_str());
+  EXPECT_TRUE(importer.Run());
+  CMapObject* root = m_document->m_Drawing.GetPage(0)->GetRootGroup();
+  ASSERT_EQ(root->GetMemberCount(), 1);
+  auto* copy = dynamic_cast<CShapeObject*>(root->GetMember(0));
+  ASSERT_NE(copy, nullptr);
+  // Placed at the master's 126 x 63, then grown to hold its lines.
+  CDoublePoint needed;
+  copy->m_TextBlock->GetLayoutSize(&needed, 0);
+  ASSERT_GT(needed.x, 126);
+  ASSERT_GT(needed.y, 63);
+  EXPECT_DOUBLE_EQ(copy->GetTransformCells()->Width.GetValue(), needed.x);
+  EXPECT_DOUBLE_EQ(copy->GetTransformCells()->Height.GetValue(), needed.y);
+}
+
 // A "Pictures" record holding a packed DIB, after its identifier and tag.
 Bytes DibRecord(const Bytes& dib) {
   return ppt::Join({ppt::Header(0, 0x7A8, 0xF01F, static_cast<std::uint32_t>(17 + dib.size())), Bytes(17, 0x11), dib});
