@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "exchange/presentation/PptFirstPass.h"
@@ -142,6 +143,12 @@ class CPowerPointImporter {
   // with rect in tenths of a millimetre, or 0 without one.
   int GetGroupAnchor(RECT& rect, std::uint32_t length);
 
+  // Walks the container body of length bytes at the stream's position to
+  // its end, stepping into drawing containers and over everything else;
+  // answers the bytes walked (fewer when a damaged record ends the walk),
+  // with the stream after them.
+  std::uint32_t SkipToDrawings(std::uint32_t length);
+
   // The rectangle's corners turned by angle (radians) about centre, or
   // about its own centre (the integer mean of its sides) without one; the
   // rectangle becomes the smallest one holding both turned corners.
@@ -168,7 +175,7 @@ class CPowerPointImporter {
   std::int64_t GetPictureOffset(int index);
   // A picture object holding picture index of the store, or null when the
   // picture is of a kind not read or cannot be read.
-  CMapObject* LoadPicture(int index);
+  CMapObject* LoadPictureData(int index);
   CMapObject* ReadPicture(std::uint32_t length);
   // A PICT picture of the store as the group of shapes the map view makes
   // of it; null when it cannot be read, gives no shapes or there is no view.
@@ -252,6 +259,9 @@ class CPowerPointImporter {
   // A TextBytesAtom, TextCharsAtom or CString at the current position read
   // into text; false, with the stream put back, for any other record.
   bool ReadStringAtom(CBinaryStream& stream, CString& text, bool stepBack);
+  // count UTF-16 characters at the stream's position into out in the
+  // program's code page; empty when the stream cannot give them.
+  void ReadUnicodeText(CBinaryStream& stream, std::uint32_t count, std::string& out);
   void ReadNotes(const CPptSlideEntry& slide, CMapPage* page, std::uint32_t notesId);
 
   // ---- Click actions ----
@@ -260,6 +270,9 @@ class CPowerPointImporter {
   CMapObject* ReadMasterShape(std::uint32_t length);
   void ReadShapeClientData(std::uint32_t length, CMapObject* object, int& placeholderKind);
   void ReadInteractiveInfo(std::uint32_t length, CMapObject* object);
+  // The atom's fields at the stream's position; false when the stream
+  // could not give them.
+  static bool ReadInteractiveInfoAtom(CBinaryStream& stream, CPptInteractiveInfoAtom& atom);
   // An AnimationInfo container's effect, which the map has no use for.
   void ReadAnimationInfo(std::uint32_t length, CMapObject* object);
   void ApplyInteractiveInfo(const CPptInteractiveInfoAtom& atom, CMapObject* object, const CString& text);

@@ -168,6 +168,23 @@ void CPowerPointImporter::ReadDrawing(std::uint32_t length, CMapPage* page) {
   });
 }
 
+std::uint32_t CPowerPointImporter::SkipToDrawings(std::uint32_t length) {
+  CBinaryStream& stream = *m_pDocumentStream;
+  const std::uint32_t start = stream.Tell();
+  const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{start} + length, m_FirstPass.m_StreamSize);
+  std::uint64_t position = start;
+  // Every step moves forward inside the container, so the walk ends.
+  while (position + 8 <= end) {
+    stream.Seek(static_cast<std::uint32_t>(position));
+    CPptRecordHeader header;
+    ReadRecordHeader(stream, header);
+    if (!PptStreamGood(stream) || header.End() > end) break;
+    position = header.type == PPT_DG_CONTAINER ? header.BodyStart() : header.End();
+  }
+  stream.Seek(static_cast<std::uint32_t>(position));
+  return static_cast<std::uint32_t>(position - start);
+}
+
 bool CPowerPointImporter::IsShapeWanted(std::uint32_t length) {
   if (length < 66 || length > 78) return true;
   CBinaryStream& stream = *m_pDocumentStream;
@@ -876,15 +893,10 @@ void CPowerPointImporter::ReadShapeProperties(std::uint32_t length, CMapObject* 
       if (std::uint64_t{tableStart} + at + value > tableEnd) continue;
       const std::uint32_t next = stream.Tell();
       stream.Seek(tableStart + at);
-      std::u16string wide(value / 2, u'\0');
-      for (char16_t& c : wide) {
-        std::uint16_t unit = 0;
-        stream.ReadUInt16(unit);
-        c = static_cast<char16_t>(unit);
-      }
+      std::string bytes;
+      ReadUnicodeText(stream, value / 2, bytes);
       stream.Seek(next);
-      while (!wide.empty() && wide.back() == u'\0') wide.pop_back();
-      const std::string bytes = Utf16ToCodePage(wide, GetACP());
+      while (!bytes.empty() && bytes.back() == '\0') bytes.pop_back();
       eachTarget([&](CMapObject* target, bool) {
         if (id == 0x0C0) {
           if (CTextBlock* text = WritableText(target)) SetTextAndFirstRuns(text, bytes);
@@ -1132,15 +1144,10 @@ void CPowerPointImporter::ReadCustomGeometry(CMapObject* object, std::uint32_t& 
 
 int CPowerPointImporter::ReadTextChars(CMapObject* object, std::uint32_t length) {
   CBinaryStream& stream = *m_pDocumentStream;
-  const std::uint32_t available = m_FirstPass.m_StreamSize - std::min(m_FirstPass.m_StreamSize, stream.Tell());
-  std::u16string wide(std::min(length, available) / 2, u'\0');
-  for (char16_t& c : wide) {
-    std::uint16_t unit = 0;
-    stream.ReadUInt16(unit);
-    c = static_cast<char16_t>(unit == 13 ? 10 : unit);
-  }
-  std::string bytes = Utf16ToCodePage(wide, GetACP());
-  const int paragraphs = 1 + static_cast<int>(std::count(wide.begin(), wide.end(), u'\n'));
+  std::string bytes;
+  ReadUnicodeText(stream, length / 2, bytes);
+  std::replace(bytes.begin(), bytes.end(), '\r', '\n');
+  const int paragraphs = 1 + static_cast<int>(std::count(bytes.begin(), bytes.end(), '\n'));
   if (CTextBlock* text = WritableText(object)) SetTextAndFirstRuns(text, bytes);
   return paragraphs;
 }
@@ -1468,17 +1475,25 @@ bool CPowerPointImporter::ReadStringAtom(CBinaryStream& stream, CString& text, b
     bytes.resize(stream.Read(bytes.data(), header.length));
     text = CString(bytes.data(), static_cast<int>(bytes.size()));
   } else {
-    std::u16string wide(header.length / 2, u'\0');
-    for (char16_t& c : wide) {
-      std::uint16_t unit = 0;
-      stream.ReadUInt16(unit);
-      c = static_cast<char16_t>(unit);
-    }
-    const std::string bytes = Utf16ToCodePage(wide, GetACP());
+    std::string bytes;
+    ReadUnicodeText(stream, header.length / 2, bytes);
     text = CString(bytes.data(), static_cast<int>(bytes.size()));
   }
   stream.Seek(static_cast<std::uint32_t>(header.End()));
   return true;
+}
+
+void CPowerPointImporter::ReadUnicodeText(CBinaryStream& stream, std::uint32_t count, std::string& out) {
+  // No more characters than the stream still holds, whatever the count.
+  const std::uint32_t available = (m_FirstPass.m_StreamSize - std::min(m_FirstPass.m_StreamSize, stream.Tell())) / 2;
+  std::u16string wide(std::min(count, available), u'\0');
+  for (char16_t& c : wide) {
+    std::uint16_t unit = 0;
+    stream.ReadUInt16(unit);
+    c = static_cast<char16_t>(unit);
+  }
+  // A text the stream could not give whole is none.
+  out = PptStreamGood(stream) ? Utf16ToCodePage(wide, GetACP()) : std::string();
 }
 
 void CPowerPointImporter::ReadNotes(const CPptSlideEntry& slide, CMapPage* page, std::uint32_t notesId) {

@@ -173,6 +173,20 @@ TEST_F(PptShapeScan, AGroupsAnchorIsTheOneOfItsOwnRecord) {
   EXPECT_EQ(m_importer->GetGroupAnchor(rect, At(3)), 0) << "no group record";
 }
 
+TEST_F(PptShapeScan, SkippingToDrawingsWalksIntoThemAndStopsAtADamagedRecord) {
+  const Bytes drawing = Container(0xF002, {Atom(0xF008, U32({1, 0})), Container(0xF003, {})});
+  const Bytes whole = Container(1036, {Atom(1007, U32({0})), drawing, Atom(2032, U16({1}))});
+  // The third record claims more than its container holds.
+  Bytes damaged = Container(1036, {Atom(1007, U32({0})), drawing});
+  const Bytes overrun = ppt::Header(0, 0, 2032, 1000);
+  damaged.insert(damaged.end(), overrun.begin(), overrun.end());
+  const std::uint32_t length = static_cast<std::uint32_t>(damaged.size() - 8);
+  for (int k = 0; k < 4; ++k) damaged[4 + k] = static_cast<std::uint8_t>(length >> (8 * k));
+  Open({whole, damaged});
+  EXPECT_EQ(m_importer->SkipToDrawings(At(0)), whole.size() - 8);
+  EXPECT_EQ(m_importer->SkipToDrawings(At(1)), 12 + drawing.size()) << "the walk ends before the overrun";
+}
+
 TEST(PptRotateRect, CornersTurnAboutTheCentreIntoTheSmallestHoldingRectangle) {
   const double pi = 3.1415926535;
   const struct {
