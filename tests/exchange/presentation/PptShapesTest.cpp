@@ -243,6 +243,56 @@ TEST_F(PptShapes, APresentationWrittenByLibreOfficeBecomesPagesWithItsTextsAndNo
   }
 }
 
+TEST_F(PptShapes, LibreOfficesPictureFillTurnedShapeAndTitleComeThrough) {
+  {
+    CPowerPointImporter importer(m_document.get(), (treepaths::TestData() + "/presentations/shapes.ppt").c_str());
+    ASSERT_TRUE(importer.Run());
+  }
+  ASSERT_EQ(m_document->m_Drawing.GetPageCount(), 1);
+  CMapObject* root = m_document->m_Drawing.GetPage(0)->GetRootGroup();
+  // The title, the slide's background, the picture-filled rectangle, the
+  // picture frame and the turned rectangle; the master's placeholders (the
+  // title's, the date's, the number's, the footer's) stay off the slide.
+  ASSERT_EQ(root->GetMemberCount(), 5);
+  EXPECT_EQ(PptShapesPageTexts(root), (std::vector<std::string>{"Shapes", "Turned"}));
+  const struct {
+    int type;
+    double width, height, x, y;
+  } expected[] = {
+      {2, 2279, 320, 1269, 239}, {2, 2540, 1905, 1270, 952.5}, {3, 800, 600, 600, 900}, {3, 400, 400, 400, 1499},
+      {2, 800, 400, 1746, 873},
+  };
+  for (int i = 0; i < 5; ++i) {
+    CMapObject* member = root->GetMember(i);
+    const CShapeCellBlock& c = *member->GetTransformCells();
+    EXPECT_EQ(member->GetType(), expected[i].type) << i;
+    EXPECT_EQ(c.Width.GetValue(), expected[i].width) << i;
+    EXPECT_EQ(c.Height.GetValue(), expected[i].height) << i;
+    EXPECT_EQ(c.OriginX.GetValue(), expected[i].x) << i;
+    EXPECT_EQ(c.OriginY.GetValue(), expected[i].y) << i;
+  }
+  // Both pictures hold the checks the file stores once.
+  for (int i : {2, 3}) {
+    auto* picture = dynamic_cast<CRasterPictureObject*>(root->GetMember(i));
+    ASSERT_NE(picture, nullptr) << i;
+    HGLOBAL dib = BitmapToDibEx(picture->m_Bitmap, 0, 32, nullptr);
+    ASSERT_NE(dib, nullptr) << i;
+    const auto view = ParsePackedDib(GlobalLock(dib), GlobalSize(dib));
+    ASSERT_TRUE(view.has_value()) << i;
+    EXPECT_EQ(view->layout.width, 8) << i;
+    // The checks' first square is red (bottom-up rows: the last row).
+    const BYTE* pixel = view->bits + 7 * 8 * 4;
+    EXPECT_NEAR(pixel[2], 220, 4) << i;
+    EXPECT_NEAR(pixel[0], 40, 4) << i;
+    GlobalUnlock(dib);
+    GlobalFree(dib);
+    // The rectangle keeps its outline; the frame has none.
+    EXPECT_EQ(picture->m_LinePattern, i == 2 ? 1 : 0) << i;
+  }
+  // Turned a sixth of a half turn counter-clockwise: 330 degrees.
+  EXPECT_DOUBLE_EQ(root->GetMember(4)->GetTransformCells()->Angle.GetValue(), 330 * 3.1415926535 / 180);
+}
+
 // The vertices and segments of a closed rectangle over the shape's
 // geometry of 21600 master units.
 Bytes RectanglePath() {
