@@ -251,18 +251,18 @@ TEST_F(PptShapes, LibreOfficesPictureFillTurnedShapeAndTitleComeThrough) {
   ASSERT_EQ(m_document->m_Drawing.GetPageCount(), 1);
   CMapObject* root = m_document->m_Drawing.GetPage(0)->GetRootGroup();
   // The title, the slide's background, the picture-filled rectangle, the
-  // picture frame and the turned rectangle; the master's placeholders (the
+  // picture frame, the turned rectangle and a triangle; the master's placeholders (the
   // title's, the date's, the number's, the footer's) stay off the slide.
-  ASSERT_EQ(root->GetMemberCount(), 5);
+  ASSERT_EQ(root->GetMemberCount(), 6);
   EXPECT_EQ(PptShapesPageTexts(root), (std::vector<std::string>{"Shapes", "Turned"}));
   const struct {
     int type;
     double width, height, x, y;
   } expected[] = {
       {2, 2279, 320, 1269, 239}, {2, 2540, 1905, 1270, 952.5}, {3, 800, 600, 600, 900}, {3, 400, 400, 400, 1499},
-      {2, 800, 400, 1746, 873},
+      {2, 800, 400, 1746, 873}, {2, 401, 301, 1899, 1449},
   };
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < 6; ++i) {
     CMapObject* member = root->GetMember(i);
     const CShapeCellBlock& c = *member->GetTransformCells();
     EXPECT_EQ(member->GetType(), expected[i].type) << i;
@@ -291,6 +291,19 @@ TEST_F(PptShapes, LibreOfficesPictureFillTurnedShapeAndTitleComeThrough) {
   }
   // Turned a sixth of a half turn counter-clockwise: 330 degrees.
   EXPECT_DOUBLE_EQ(root->GetMember(4)->GetTransformCells()->Angle.GetValue(), 330 * 3.1415926535 / 180);
+  // The triangle's own outline, apex up: a start at the top centre, then
+  // lines to the lower right, the lower left and back.
+  auto* triangle = dynamic_cast<CShapeObject*>(root->GetMember(5));
+  ASSERT_NE(triangle, nullptr);
+  ASSERT_EQ(triangle->m_Sections.GetSize(), 1);
+  CGeometrySection* outline = triangle->m_Sections[0];
+  ASSERT_EQ(outline->GetRowCount(), 4);
+  const double corners[4][2] = {{0.5, 0}, {1, 1}, {0, 1}, {0.5, 0}};
+  const CShapeCellBlock& t = *triangle->GetTransformCells();
+  for (int r = 0; r < 4; ++r) {
+    EXPECT_NEAR(outline->GetRow(r)->GetCell(0)->GetDouble(), corners[r][0] * t.Width.GetValue(), 1.0) << r;
+    EXPECT_NEAR(outline->GetRow(r)->GetCell(1)->GetDouble(), corners[r][1] * t.Height.GetValue(), 1.0) << r;
+  }
 }
 
 // The vertices and segments of a closed rectangle over the shape's
