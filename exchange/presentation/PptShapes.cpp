@@ -682,7 +682,10 @@ void CPowerPointImporter::ReadShape(std::uint32_t length, CMapObject* group, int
         int index = -1;
         if (background) {
           auto* owner = dynamic_cast<CGroupObject*>(group);
-          index = m_ReadingMainMaster ? 0 : (m_FollowObjects ? 1 : m_MasterObjectCount);
+          // Just above the master's background when the slide shows the
+          // master's objects, else above all of them; never above an
+          // object of the slide's own, which it would hide.
+          index = m_ReadingMainMaster ? 0 : (m_FollowObjects ? std::min(1, m_MasterObjectCount) : m_MasterObjectCount);
           if (owner != nullptr && index >= owner->GetMemberCount()) index = 0;
         }
         PlaceInGroup(object, group, index);

@@ -250,8 +250,8 @@ TEST_F(PptShapes, LibreOfficesPictureFillTurnedShapeAndTitleComeThrough) {
   }
   ASSERT_EQ(m_document->m_Drawing.GetPageCount(), 1);
   CMapObject* root = m_document->m_Drawing.GetPage(0)->GetRootGroup();
-  // The title, the slide's background, the picture-filled rectangle, the
-  // picture frame, the turned rectangle and a triangle; the master's placeholders (the
+  // The slide's background below the title, the picture-filled rectangle,
+  // the picture frame, the turned rectangle and a triangle; the master's placeholders (the
   // title's, the date's, the number's, the footer's) stay off the slide.
   ASSERT_EQ(root->GetMemberCount(), 6);
   EXPECT_EQ(PptShapesPageTexts(root), (std::vector<std::string>{"Shapes", "Turned"}));
@@ -259,7 +259,7 @@ TEST_F(PptShapes, LibreOfficesPictureFillTurnedShapeAndTitleComeThrough) {
     int type;
     double width, height, x, y;
   } expected[] = {
-      {2, 2279, 320, 1269, 239}, {2, 2540, 1905, 1270, 952.5}, {3, 800, 600, 600, 900}, {3, 400, 400, 400, 1499},
+      {2, 2540, 1905, 1270, 952.5}, {2, 2279, 320, 1269, 239}, {3, 800, 600, 600, 900}, {3, 400, 400, 400, 1499},
       {2, 800, 400, 1746, 873}, {2, 401, 301, 1899, 1449},
   };
   for (int i = 0; i < 6; ++i) {
