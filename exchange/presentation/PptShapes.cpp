@@ -1127,6 +1127,10 @@ void CPowerPointImporter::ReadCustomGeometry(CMapObject* object, std::uint32_t& 
   // gave no row leaves the shape as it was.
   if (section->GetRowCount() > 0) {
     if (replace) {
+      // The outline stands in the stand-in's place, filled as it was: a
+      // freeform's fill does not wait for its path to be closed.
+      if (shape->m_Sections.GetSize() > 0 && shape->m_Sections[0]->Filled.GetDouble() != 0 && !IsGuarded(section->Filled))
+        section->Filled.SetDouble(1.0);
       shape->DeleteAllSections();
       m_OutlineReplacesMaster = false;
     }

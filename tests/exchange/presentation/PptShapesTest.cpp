@@ -298,6 +298,8 @@ TEST_F(PptShapes, LibreOfficesPictureFillTurnedShapeAndTitleComeThrough) {
   ASSERT_EQ(triangle->m_Sections.GetSize(), 1);
   CGeometrySection* outline = triangle->m_Sections[0];
   ASSERT_EQ(outline->GetRowCount(), 4);
+  EXPECT_EQ(outline->Filled.GetDouble(), 1) << "filled green, though its path is not closed";
+  EXPECT_EQ(m_document->m_Drawing.GetPaletteColor(triangle->FillForegnd.GetValue()) & 0xFFFFFF, 0x66CC33u) << "#33cc66, red in the low byte";
   const double corners[4][2] = {{0.5, 0}, {1, 1}, {0, 1}, {0.5, 0}};
   const CShapeCellBlock& t = *triangle->GetTransformCells();
   for (int r = 0; r < 4; ++r) {
