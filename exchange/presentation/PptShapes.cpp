@@ -415,7 +415,8 @@ void CPowerPointImporter::FinishNewObject(CMapObject* object) {
 }
 
 void CPowerPointImporter::SeekDocumentStream(std::uint32_t offset) {
-  if (m_pDocumentStream != nullptr) m_pDocumentStream->Seek(offset);
+  // Never past the end: a seek there would grow the stream.
+  if (m_pDocumentStream != nullptr) m_pDocumentStream->Seek(std::min(offset, m_FirstPass.m_StreamSize));
 }
 
 CPowerPointImporter::ShapeScan CPowerPointImporter::ScanShape(std::uint32_t length) {
