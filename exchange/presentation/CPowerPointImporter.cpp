@@ -331,6 +331,9 @@ void CPowerPointImporter::ReadSlides(IProgressStepper* progress) {
       page = NewPage(true);
     }
     m_MasterObjectCount = MasterObjectCount();
+    // The count places the slide's background above the master's objects;
+    // a first page that takes none of them has none below it.
+    if (reuseFirst && !(m_FollowObjects || m_FollowBackground || m_FollowScheme)) m_MasterObjectCount = 0;
     if (reuseFirst && m_MasterObjectCount > 0 && (m_FollowObjects || m_FollowBackground || m_FollowScheme)) {
       CMapObject* from = m_pMasterPage->GetRootGroup();
       auto* root = dynamic_cast<CGroupObject*>(page->GetRootGroup());

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "exchange/presentation/PptFirstPass.h"
@@ -119,6 +120,39 @@ class CPowerPointImporter {
   // Null until the document pass met a main master.
   const CPptMasterTextStyles* GetMasterTextStyles() const { return m_pMasterStyles.get(); }
   void SetColorScheme(const CPptColorScheme* scheme) { m_pColorScheme = scheme; }
+  // Puts the document stream at offset, for the scans below.
+  void SeekDocumentStream(std::uint32_t offset);
+
+  // ---- Shape scans: each reads the shape container whose body starts at
+  // the stream's position, of length bytes, and puts the stream back ----
+  // Whether its fill is a picture or texture: the fill type a property
+  // table set before the table's first fill picture (0x186) or its name
+  // (0x187); false without either.
+  BOOL HasPictureFill(std::uint32_t length);
+  // Its size in tenths of a millimetre: from its geometry's right and
+  // bottom when both are above 0, else from its child anchor, else from
+  // its client anchor, else 100 by 100.
+  void GetShapeSize(std::uint32_t length, int& width, int& height);
+  // The shape-property map of the shape, as the shape reader's pre-scan
+  // fills it.
+  void PrescanShapeAt(std::uint32_t length);
+  // Whether it holds a PlaceholderAtom, in its client data or beside it.
+  bool HasPlaceholder(std::uint32_t length);
+  // The group anchor of the first shape container up to length that is a
+  // group's own record: 0xF00F (child anchor) or 0xF010 (client anchor)
+  // with rect in tenths of a millimetre, or 0 without one.
+  int GetGroupAnchor(RECT& rect, std::uint32_t length);
+
+  // Walks the container body of length bytes at the stream's position to
+  // its end, stepping into drawing containers and over everything else;
+  // answers the bytes walked (fewer when a damaged record ends the walk),
+  // with the stream after them.
+  std::uint32_t SkipToDrawings(std::uint32_t length);
+
+  // The rectangle's corners turned by angle (radians) about centre, or
+  // about its own centre (the integer mean of its sides) without one; the
+  // rectangle becomes the smallest one holding both turned corners.
+  static void RotateRect(RECT& rect, double angle, const POINT* centre = nullptr);
 
  private:
   bool ReadPresentation(IProgressStepper* progress);
@@ -141,7 +175,7 @@ class CPowerPointImporter {
   std::int64_t GetPictureOffset(int index);
   // A picture object holding picture index of the store, or null when the
   // picture is of a kind not read or cannot be read.
-  CMapObject* LoadPicture(int index);
+  CMapObject* LoadPictureData(int index);
   CMapObject* ReadPicture(std::uint32_t length);
   // A PICT picture of the store as the group of shapes the map view makes
   // of it; null when it cannot be read, gives no shapes or there is no view.
@@ -167,6 +201,30 @@ class CPowerPointImporter {
   void ReadGroup(std::uint32_t length, CMapObject* group, int offsetX, int offsetY, bool nested, int depth);
   void ReadShape(std::uint32_t length, CMapObject* group, int& offsetX, int& offsetY);
   void PrescanShape(bool& hasPlaceholder, bool& hasPictureFill, std::uint32_t length);
+  // What one walk over a shape container finds; the stream is put back.
+  struct ShapeScan {
+    bool hasPlaceholder = false;
+    bool hasChildAnchor = false;
+    bool hasClientAnchor = false;
+    // Right minus left and bottom minus top, in tenths of a millimetre.
+    int childWidth = 0, childHeight = 0;
+    int clientWidth = 0, clientHeight = 0;
+    // The body and entry count of the last property table; -1 without one.
+    std::int64_t table = -1;
+    int tableCount = 0;
+    std::uint32_t tableEnd = 0;
+  };
+  ShapeScan ScanShape(std::uint32_t length);
+  // The shape-property map from a scan: the defaults, the anchor's size,
+  // then the table's geometry and colours; hasPictureFill, when given,
+  // receives whether the table's fill type is a picture or texture.
+  void FillShapeProperties(const ShapeScan& scan, bool* hasPictureFill);
+  // The object's first geometry section holds proportional rows: each cell
+  // its outline bound to the shape's size is marked so.
+  void MarkProportionalRows(CMapObject* object);
+  // The finishing step of a new object on its page: it takes the size of a
+  // text it already holds.
+  void FinishNewObject(CMapObject* object);
   void PlaceInGroup(CMapObject* object, CMapObject* group, int index);
   void ResetShapeCells(CMapObject* object);
   // New ids, of the page being read, for a group's members at every depth.
@@ -201,6 +259,9 @@ class CPowerPointImporter {
   // A TextBytesAtom, TextCharsAtom or CString at the current position read
   // into text; false, with the stream put back, for any other record.
   bool ReadStringAtom(CBinaryStream& stream, CString& text, bool stepBack);
+  // count UTF-16 characters at the stream's position into out in the
+  // program's code page; empty when the stream cannot give them.
+  void ReadUnicodeText(CBinaryStream& stream, std::uint32_t count, std::string& out);
   void ReadNotes(const CPptSlideEntry& slide, CMapPage* page, std::uint32_t notesId);
 
   // ---- Click actions ----
@@ -209,6 +270,9 @@ class CPowerPointImporter {
   CMapObject* ReadMasterShape(std::uint32_t length);
   void ReadShapeClientData(std::uint32_t length, CMapObject* object, int& placeholderKind);
   void ReadInteractiveInfo(std::uint32_t length, CMapObject* object);
+  // The atom's fields at the stream's position; false when the stream
+  // could not give them.
+  static bool ReadInteractiveInfoAtom(CBinaryStream& stream, CPptInteractiveInfoAtom& atom);
   // An AnimationInfo container's effect, which the map has no use for.
   void ReadAnimationInfo(std::uint32_t length, CMapObject* object);
   void ApplyInteractiveInfo(const CPptInteractiveInfoAtom& atom, CMapObject* object, const CString& text);

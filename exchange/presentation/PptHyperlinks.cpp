@@ -121,11 +121,14 @@ void CPowerPointImporter::ReadInteractiveInfo(std::uint32_t length, CMapObject* 
   CPptRecordHeader header;
   if (!FindRecord(stream, kInteractiveInfoAtom, end, &header)) return;
   CPptInteractiveInfoAtom atom;
+  if (ReadInteractiveInfoAtom(stream, atom)) ApplyInteractiveInfo(atom, object, text);
+}
+
+bool CPowerPointImporter::ReadInteractiveInfoAtom(CBinaryStream& stream, CPptInteractiveInfoAtom& atom) {
   stream.ReadUInt32(atom.soundId).ReadUInt32(atom.hyperlinkId);
   stream.ReadUChar(atom.action).ReadUChar(atom.oleVerb).ReadUChar(atom.jump).ReadUChar(atom.flags);
   stream.ReadUChar(atom.hyperlinkType);
-  if (!PptStreamGood(stream)) return;
-  ApplyInteractiveInfo(atom, object, text);
+  return PptStreamGood(stream);
 }
 
 void CPowerPointImporter::ApplyInteractiveInfo(const CPptInteractiveInfoAtom& atom, CMapObject* object,

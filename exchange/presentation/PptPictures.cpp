@@ -261,7 +261,7 @@ std::int64_t CPowerPointImporter::GetPictureOffset(int index) {
   return offset;
 }
 
-CMapObject* CPowerPointImporter::LoadPicture(int index) {
+CMapObject* CPowerPointImporter::LoadPictureData(int index) {
   const std::int64_t offset = GetPictureOffset(index);
   if (offset < 0) return nullptr;
   CBinaryStream& pictures = *m_pPictures;
@@ -377,5 +377,5 @@ CMapObject* CPowerPointImporter::ReadPicture(std::uint32_t length) {
     position = header.End();
   }
   stream.Seek(start);
-  return index > 0 ? LoadPicture(index) : nullptr;
+  return index > 0 ? LoadPictureData(index) : nullptr;
 }

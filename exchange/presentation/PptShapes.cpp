@@ -9,6 +9,7 @@
 #include "core/BatchEditScope.h"
 #include "core/CMapPage.h"
 #include "core/CPageContext.h"
+#include "core/GeometryHelpers.h"
 #include "document/CPlexarDoc.h"
 #include "exchange/presentation/CPowerPointImporter.h"
 #include "exchange/presentation/PptShapeLibrary.h"
@@ -70,9 +71,7 @@ bool IsTurned(double angle) {
   return (angle > kPi / 4 && angle < 3 * kPi / 4) || (angle > 5 * kPi / 4 && angle < 7 * kPi / 4);
 }
 
-struct AnchorRect {
-  int left = 0, top = 0, right = 0, bottom = 0;
-};
+using AnchorRect = RECT;
 
 // An anchor whose right lies left of its left (or bottom above its top)
 // names the same box; taken as it stands it would give a negative size,
@@ -83,21 +82,11 @@ AnchorRect Normalised(AnchorRect r) {
   return r;
 }
 
-// Turns a rectangle a quarter turn back about its centre, so that a shape
-// standing on its side takes its own width and height.
-AnchorRect QuarterTurned(const AnchorRect& r) {
-  const int cx = (r.left + r.right) / 2;
-  const int cy = (r.top + r.bottom) / 2;
-  const int halfW = (r.right - r.left) / 2;
-  const int halfH = (r.bottom - r.top) / 2;
-  return {cx - halfH, cy - halfW, cx + halfH, cy + halfW};
-}
-
-// "Width*0.5000000000": a decimal factor, as the formulas read numbers.
-CString FormatFactor(const char* cell, double factor) {
-  CString text;
-  text.Format("%s*%.10f", cell, factor);
-  return text;
+// A shape standing on its side takes its own width and height from its
+// anchor turned a quarter back.
+AnchorRect QuarterTurned(AnchorRect r) {
+  CPowerPointImporter::RotateRect(r, -kPi / 2);
+  return r;
 }
 
 CShapeObject* AsShape(CMapObject* object) { return dynamic_cast<CShapeObject*>(object); }
@@ -177,6 +166,23 @@ void CPowerPointImporter::ReadDrawing(std::uint32_t length, CMapPage* page) {
     }
     return true;
   });
+}
+
+std::uint32_t CPowerPointImporter::SkipToDrawings(std::uint32_t length) {
+  CBinaryStream& stream = *m_pDocumentStream;
+  const std::uint32_t start = stream.Tell();
+  const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{start} + length, m_FirstPass.m_StreamSize);
+  std::uint64_t position = start;
+  // Every step moves forward inside the container, so the walk ends.
+  while (position + 8 <= end) {
+    stream.Seek(static_cast<std::uint32_t>(position));
+    CPptRecordHeader header;
+    ReadRecordHeader(stream, header);
+    if (!PptStreamGood(stream) || header.End() > end) break;
+    position = header.type == PPT_DG_CONTAINER ? header.BodyStart() : header.End();
+  }
+  stream.Seek(static_cast<std::uint32_t>(position));
+  return static_cast<std::uint32_t>(position - start);
 }
 
 bool CPowerPointImporter::IsShapeWanted(std::uint32_t length) {
@@ -296,35 +302,14 @@ void CPowerPointImporter::ReadGroup(std::uint32_t length, CMapObject* group, int
     target = new CGroupObject;
     PlaceInGroup(target, group, -1);
   }
-  bool childAnchor = false;
-  bool anchored = false;
-  AnchorRect anchor;
-  int first = 0;
+  AnchorRect anchor{};
+  const int anchorKind = GetGroupAnchor(anchor, static_cast<std::uint32_t>(end - stream.Tell()));
+  const bool childAnchor = anchorKind == kChildAnchor;
+  const bool anchored = anchorKind != 0;
   WalkChildren(stream, end, [&](const CPptRecordHeader& header) {
     if (header.type == kGroupContainer) {
       ReadGroup(header.length, target, offsetX, offsetY, true, depth + 1);
     } else if (header.type == kShapeContainer) {
-      // The first shape of a group is the group's own record; its anchor
-      // places the group in its parent.
-      if (first++ == 0) {
-        const std::uint32_t body = stream.Tell();
-        const std::uint64_t shapeEnd = header.End();
-        WalkChildren(stream, shapeEnd, [&](const CPptRecordHeader& child) {
-          if (child.type == kChildAnchor) {
-            std::int32_t v[4] = {};
-            for (std::int32_t& x : v) stream.ReadInt32(x);
-            anchor = {ToTenthMm(v[0]), ToTenthMm(v[1]), ToTenthMm(v[2]), ToTenthMm(v[3])};
-            childAnchor = anchored = true;
-          } else if (child.type == kClientAnchor) {
-            std::int16_t v[4] = {};
-            for (std::int16_t& x : v) stream.ReadInt16(x);
-            anchor = {ToTenthMm(v[1]), ToTenthMm(v[0]), ToTenthMm(v[2]), ToTenthMm(v[3])};
-            anchored = true;
-          }
-          return true;
-        });
-        stream.Seek(body);
-      }
       ReadShape(header.length, target, offsetX, offsetY);
     }
     return true;
@@ -349,45 +334,142 @@ void CPowerPointImporter::ReadGroup(std::uint32_t length, CMapObject* group, int
   if (CMapObject* owner = target->GetOwningGroup()) CommitCells(owner->GetPageContext(), target);
 }
 
-void CPowerPointImporter::PrescanShape(bool& hasPlaceholder, bool& hasPictureFill, std::uint32_t length) {
+int CPowerPointImporter::GetGroupAnchor(RECT& rect, std::uint32_t length) {
   CBinaryStream& stream = *m_pDocumentStream;
   const std::uint32_t start = stream.Tell();
-  m_ShapeProperties = {{0x181, 0xFFFFFF}, {0x183, 0xFFFFFF}, {0x1C0, 0},       {0x1C2, 0xFFFFFF},
-                       {0x201, 0x808080}, {0x142, 21600},    {0x143, 21600}};
-  hasPlaceholder = false;
-  hasPictureFill = false;
-  std::int64_t table = -1;
-  int tableCount = 0;
   const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{start} + length, m_FirstPass.m_StreamSize);
+  int found = 0;
+  WalkChildren(stream, end, [&](const CPptRecordHeader& header) {
+    if (header.type != kShapeContainer) return true;
+    bool group = false;
+    std::int64_t child = -1, client = -1;
+    WalkChildren(stream, header.End(), [&](const CPptRecordHeader& record) {
+      if (record.type == kShapeAtom) {
+        std::uint32_t id = 0, flags = 0;
+        stream.ReadUInt32(id).ReadUInt32(flags);
+        group = PptStreamGood(stream) && (flags & kShapeGroup) != 0;
+      } else if (record.type == kChildAnchor) {
+        child = stream.Tell();
+      } else if (record.type == kClientAnchor) {
+        client = stream.Tell();
+      }
+      return true;
+    });
+    if (!group) return true;
+    if (child >= 0) {
+      stream.Seek(static_cast<std::uint32_t>(child));
+      std::int32_t v[4] = {};
+      for (std::int32_t& x : v) stream.ReadInt32(x);
+      rect = {ToTenthMm(v[0]), ToTenthMm(v[1]), ToTenthMm(v[2]), ToTenthMm(v[3])};
+      found = kChildAnchor;
+    } else if (client >= 0) {
+      stream.Seek(static_cast<std::uint32_t>(client));
+      std::int16_t v[4] = {};
+      for (std::int16_t& x : v) stream.ReadInt16(x);
+      rect = {ToTenthMm(v[1]), ToTenthMm(v[0]), ToTenthMm(v[2]), ToTenthMm(v[3])};
+      found = kClientAnchor;
+    }
+    // The group's own record ends the search, anchored or not.
+    return false;
+  });
+  stream.Seek(start);
+  return found;
+}
+
+void CPowerPointImporter::RotateRect(RECT& rect, double angle, const POINT* centre) {
+  const CDoublePoint about =
+      centre != nullptr
+          ? CDoublePoint(centre->x, centre->y)
+          : CDoublePoint(static_cast<double>((std::int64_t{rect.left} + rect.right) / 2),
+                         static_cast<double>((std::int64_t{rect.top} + rect.bottom) / 2));
+  const CDoublePoint a = RotatePointAround(about, CDoublePoint(rect.left, rect.top), angle);
+  const CDoublePoint b = RotatePointAround(about, CDoublePoint(rect.right, rect.bottom), angle);
+  // Turned by a quarter, a corner lands a rounding error off the whole
+  // number it stands for.
+  rect.left = RoundToInt(std::min(a.x, b.x));
+  rect.top = RoundToInt(std::min(a.y, b.y));
+  rect.right = RoundToInt(std::max(a.x, b.x));
+  rect.bottom = RoundToInt(std::max(a.y, b.y));
+}
+
+void CPowerPointImporter::MarkProportionalRows(CMapObject* object) {
+  CShapeObject* shape = AsShape(object);
+  if (shape == nullptr || shape->m_Sections.GetSize() == 0) return;
+  CGeometrySection* section = shape->m_Sections[0];
+  for (int r = 0; r < section->GetRowCount(); ++r) {
+    CGeometryRow* row = section->GetRow(r);
+    const int type = row->GetRowType();
+    const int cells = type == RowSplineKnot ? 6 : type == RowSplineStart ? 4 : 2;
+    for (int k = 0; k < cells; ++k) {
+      CCell* cell = row->GetCell(k);
+      // Only a cell that holds its proportion can be marked as holding one.
+      if (cell != nullptr && !cell->HasNoCompiledFormula() && !IsGuarded(*cell)) cell->SetKind(CellScaledReference);
+    }
+  }
+}
+
+void CPowerPointImporter::FinishNewObject(CMapObject* object) {
+  if (object == nullptr) return;
+  if (CShapeObject* shape = AsShape(object); shape != nullptr && shape->m_TextBlock == nullptr) return;
+  object->FitSizeToText(0);
+}
+
+void CPowerPointImporter::SeekDocumentStream(std::uint32_t offset) {
+  // Never past the end: a seek there would grow the stream.
+  if (m_pDocumentStream != nullptr) m_pDocumentStream->Seek(std::min(offset, m_FirstPass.m_StreamSize));
+}
+
+CPowerPointImporter::ShapeScan CPowerPointImporter::ScanShape(std::uint32_t length) {
+  CBinaryStream& stream = *m_pDocumentStream;
+  const std::uint32_t start = stream.Tell();
+  const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{start} + length, m_FirstPass.m_StreamSize);
+  ShapeScan scan;
   auto visit = [&](const CPptRecordHeader& header, auto& self) -> bool {
     if (header.type == kClientData) {
       WalkChildren(stream, header.End(), [&](const CPptRecordHeader& child) { return self(child, self); });
-    } else if (header.type == kClientAnchor || header.type == kChildAnchor) {
-      std::int64_t left = 0, top = 0, right = 0, bottom = 0;
-      if (header.type == kClientAnchor) {
-        std::int16_t v[4] = {};
-        for (std::int16_t& x : v) stream.ReadInt16(x);
-        top = v[0], left = v[1], right = v[2], bottom = v[3];
-      } else {
-        std::int32_t v[4] = {};
-        for (std::int32_t& x : v) stream.ReadInt32(x);
-        left = v[0], top = v[1], right = v[2], bottom = v[3];
-      }
-      // Bottom minus top: the height the freeform outline divides by.
-      m_ShapeProperties[0x142] = static_cast<std::uint32_t>(ToTenthMm(right - left));
-      m_ShapeProperties[0x143] = static_cast<std::uint32_t>(ToTenthMm(bottom - top));
+    } else if (header.type == kClientAnchor) {
+      std::int16_t v[4] = {};
+      for (std::int16_t& x : v) stream.ReadInt16(x);
+      // top, left, right, bottom. Bottom minus top: the height a freeform
+      // outline divides by counts downward, as its vertices do.
+      scan.clientWidth = ToTenthMm(std::int64_t{v[2]} - v[1]);
+      scan.clientHeight = ToTenthMm(std::int64_t{v[3]} - v[0]);
+      scan.hasClientAnchor = true;
+    } else if (header.type == kChildAnchor) {
+      std::int32_t v[4] = {};
+      for (std::int32_t& x : v) stream.ReadInt32(x);
+      scan.childWidth = ToTenthMm(std::int64_t{v[2]} - v[0]);
+      scan.childHeight = ToTenthMm(std::int64_t{v[3]} - v[1]);
+      scan.hasChildAnchor = true;
     } else if (header.type == kPlaceholderAtom) {
-      hasPlaceholder = true;
+      scan.hasPlaceholder = true;
     } else if (header.type == kPropertyTable) {
-      table = stream.Tell();
-      tableCount = header.instance;
+      scan.table = stream.Tell();
+      scan.tableCount = header.instance;
+      scan.tableEnd = static_cast<std::uint32_t>(header.End());
     }
     return true;
   };
   WalkChildren(stream, end, [&](const CPptRecordHeader& header) { return visit(header, visit); });
-  if (table >= 0) {
-    stream.Seek(static_cast<std::uint32_t>(table));
-    for (int i = 0; i < tableCount && PptStreamGood(stream); ++i) {
+  stream.Seek(start);
+  return scan;
+}
+
+void CPowerPointImporter::FillShapeProperties(const ShapeScan& scan, bool* hasPictureFill) {
+  CBinaryStream& stream = *m_pDocumentStream;
+  const std::uint32_t start = stream.Tell();
+  m_ShapeProperties = {{0x181, 0xFFFFFF}, {0x183, 0xFFFFFF}, {0x1C0, 0},       {0x1C2, 0xFFFFFF},
+                       {0x201, 0x808080}, {0x142, 21600},    {0x143, 21600}};
+  if (hasPictureFill != nullptr) *hasPictureFill = false;
+  // A shape has one anchor; should it carry both, the child anchor is the
+  // one its group places it by.
+  if (scan.hasChildAnchor || scan.hasClientAnchor) {
+    m_ShapeProperties[0x142] = static_cast<std::uint32_t>(scan.hasChildAnchor ? scan.childWidth : scan.clientWidth);
+    m_ShapeProperties[0x143] = static_cast<std::uint32_t>(scan.hasChildAnchor ? scan.childHeight : scan.clientHeight);
+  }
+  if (scan.table >= 0) {
+    stream.Seek(static_cast<std::uint32_t>(scan.table));
+    for (int i = 0; i < scan.tableCount && PptStreamGood(stream) && stream.Tell() + 6 <= scan.tableEnd; ++i) {
       std::uint16_t id = 0;
       std::uint32_t value = 0;
       stream.ReadUInt16(id).ReadUInt32(value);
@@ -396,7 +478,9 @@ void CPowerPointImporter::PrescanShape(bool& hasPlaceholder, bool& hasPictureFil
         case 0x143:
           m_ShapeProperties[id & 0x3FFF] = static_cast<std::uint32_t>(ToTenthMm(static_cast<std::int32_t>(value)));
           break;
-        case 0x180: hasPictureFill = value == 2 || value == 3; break;
+        case 0x180:
+          if (hasPictureFill != nullptr) *hasPictureFill = value == 2 || value == 3;
+          break;
         case 0x181:
         case 0x183:
         case 0x1C0:
@@ -409,6 +493,68 @@ void CPowerPointImporter::PrescanShape(bool& hasPlaceholder, bool& hasPictureFil
   for (std::uint16_t id : {std::uint16_t{0x142}, std::uint16_t{0x143}})
     if (m_ShapeProperties[id] == 0) m_ShapeProperties[id] = 1;
   stream.Seek(start);
+}
+
+void CPowerPointImporter::PrescanShape(bool& hasPlaceholder, bool& hasPictureFill, std::uint32_t length) {
+  const ShapeScan scan = ScanShape(length);
+  hasPlaceholder = scan.hasPlaceholder;
+  FillShapeProperties(scan, &hasPictureFill);
+}
+
+void CPowerPointImporter::PrescanShapeAt(std::uint32_t length) { FillShapeProperties(ScanShape(length), nullptr); }
+
+bool CPowerPointImporter::HasPlaceholder(std::uint32_t length) { return ScanShape(length).hasPlaceholder; }
+
+void CPowerPointImporter::GetShapeSize(std::uint32_t length, int& width, int& height) {
+  CBinaryStream& stream = *m_pDocumentStream;
+  const std::uint32_t start = stream.Tell();
+  const ShapeScan scan = ScanShape(length);
+  int right = 0, bottom = 0;
+  if (scan.table >= 0) {
+    stream.Seek(static_cast<std::uint32_t>(scan.table));
+    for (int i = 0; i < scan.tableCount && PptStreamGood(stream) && stream.Tell() + 6 <= scan.tableEnd; ++i) {
+      std::uint16_t id = 0;
+      std::uint32_t value = 0;
+      stream.ReadUInt16(id).ReadUInt32(value);
+      if ((id & 0x3FFF) == 0x142) right = ToTenthMm(static_cast<std::int32_t>(value));
+      if ((id & 0x3FFF) == 0x143) bottom = ToTenthMm(static_cast<std::int32_t>(value));
+    }
+  }
+  stream.Seek(start);
+  if (right > 0 && bottom > 0) {
+    width = right, height = bottom;
+  } else if (scan.hasChildAnchor) {
+    width = scan.childWidth, height = scan.childHeight;
+  } else if (scan.hasClientAnchor) {
+    width = scan.clientWidth, height = scan.clientHeight;
+  } else {
+    width = height = 100;
+  }
+}
+
+BOOL CPowerPointImporter::HasPictureFill(std::uint32_t length) {
+  CBinaryStream& stream = *m_pDocumentStream;
+  const std::uint32_t start = stream.Tell();
+  const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{start} + length, m_FirstPass.m_StreamSize);
+  int answer = -1;
+  WalkChildren(stream, end, [&](const CPptRecordHeader& header) {
+    if (header.type != kPropertyTable) return true;
+    bool pictureType = false;
+    for (int i = 0; i < header.instance && PptStreamGood(stream) && stream.Tell() + 6 <= header.End(); ++i) {
+      std::uint16_t id = 0;
+      std::uint32_t value = 0;
+      stream.ReadUInt16(id).ReadUInt32(value);
+      const int number = id & 0x3FFF;
+      if (number == 0x180) pictureType = value == 2 || value == 3;
+      if (number == 0x186 || number == 0x187) {
+        answer = pictureType ? 1 : 0;
+        return false;
+      }
+    }
+    return true;
+  });
+  stream.Seek(start);
+  return answer == 1 ? TRUE : FALSE;
 }
 
 void CPowerPointImporter::ReadShape(std::uint32_t length, CMapObject* group, int& offsetX, int& offsetY) {
@@ -425,7 +571,7 @@ void CPowerPointImporter::ReadShape(std::uint32_t length, CMapObject* group, int
   std::unique_ptr<CMapObject> unplaced;
   bool groupRecord = false;
   bool background = false;
-  AnchorRect groupRect;
+  AnchorRect groupRect{};
   std::uint32_t flags = 0;
   std::uint32_t placeholderId = 0;
   int placeholderKind = 0;
@@ -493,6 +639,7 @@ void CPowerPointImporter::ReadShape(std::uint32_t length, CMapObject* group, int
               return false;
             }
             PlaceInGroup(object, group, index);
+            FinishNewObject(object);
             break;
           }
           CMapObject* master = nullptr;
@@ -536,10 +683,14 @@ void CPowerPointImporter::ReadShape(std::uint32_t length, CMapObject* group, int
         int index = -1;
         if (background) {
           auto* owner = dynamic_cast<CGroupObject*>(group);
-          index = m_ReadingMainMaster ? 0 : (m_FollowObjects ? 1 : m_MasterObjectCount);
+          // Just above the master's background when the slide shows the
+          // master's objects, else above all of them; never above an
+          // object of the slide's own, which it would hide.
+          index = m_ReadingMainMaster ? 0 : (m_FollowObjects ? std::min(1, m_MasterObjectCount) : m_MasterObjectCount);
           if (owner != nullptr && index >= owner->GetMemberCount()) index = 0;
         }
         PlaceInGroup(object, group, index);
+        FinishNewObject(object);
         break;
       }
       case kPropertyTable:
@@ -582,6 +733,10 @@ void CPowerPointImporter::ReadShape(std::uint32_t length, CMapObject* group, int
         std::int16_t v[4] = {};
         for (std::int16_t& x : v) stream.ReadInt16(x);
         anchorObject({ToTenthMm(v[1]), ToTenthMm(v[0]), ToTenthMm(v[2]), ToTenthMm(v[3])}, false);
+        // A freeform's own outline is proportional to its size.
+        if (object != nullptr && object != enclosing && !m_HasShapeType && !background && !groupRecord &&
+            (flags & (kShapeGroup | kShapePatriarch | kShapeHasMaster)) == 0)
+          MarkProportionalRows(object);
         break;
       }
       case kClientData:
@@ -742,15 +897,10 @@ void CPowerPointImporter::ReadShapeProperties(std::uint32_t length, CMapObject* 
       if (std::uint64_t{tableStart} + at + value > tableEnd) continue;
       const std::uint32_t next = stream.Tell();
       stream.Seek(tableStart + at);
-      std::u16string wide(value / 2, u'\0');
-      for (char16_t& c : wide) {
-        std::uint16_t unit = 0;
-        stream.ReadUInt16(unit);
-        c = static_cast<char16_t>(unit);
-      }
+      std::string bytes;
+      ReadUnicodeText(stream, value / 2, bytes);
       stream.Seek(next);
-      while (!wide.empty() && wide.back() == u'\0') wide.pop_back();
-      const std::string bytes = Utf16ToCodePage(wide, GetACP());
+      while (!bytes.empty() && bytes.back() == '\0') bytes.pop_back();
       eachTarget([&](CMapObject* target, bool) {
         if (id == 0x0C0) {
           if (CTextBlock* text = WritableText(target)) SetTextAndFirstRuns(text, bytes);
@@ -912,6 +1062,7 @@ void CPowerPointImporter::ReadCustomGeometry(CMapObject* object, std::uint32_t& 
   }
 
   auto section = std::make_unique<CGeometrySection>(object);
+  CShapeCellBlock& c = *object->GetTransformCells();
   // A shape of type 0 has no preset outline: its own takes the place of the
   // library's stand-in rectangle, which would otherwise frame it.
   const bool replace = m_OutlineReplacesMaster;
@@ -920,11 +1071,11 @@ void CPowerPointImporter::ReadCustomGeometry(CMapObject* object, std::uint32_t& 
     if (xCell == nullptr || yCell == nullptr) return;
     if (!IsGuarded(*xCell)) xCell->SetDouble(static_cast<double>(p.first));
     if (!IsGuarded(*yCell)) yCell->SetDouble(static_cast<double>(p.second));
-    // As formulas of the shape's own, so that they are bound with it when
-    // its page is laid out and follow its size from then on.
-    topic_formulas::WriteFormula(object, *xCell, FormatFactor("Width", xCell->GetDouble() / static_cast<double>(right)));
-    topic_formulas::WriteFormula(object, *yCell,
-                                 FormatFactor("Height", yCell->GetDouble() / static_cast<double>(bottom)));
+    // Proportional to the shape's size, as every outline row is, so that
+    // the outline follows the shape when it is resized and the rows keep
+    // their proportion when they are copied, moved or written out.
+    xCell->SetScaledReference(&c.Width, xCell->GetDouble() / static_cast<double>(right));
+    yCell->SetScaledReference(&c.Height, yCell->GetDouble() / static_cast<double>(bottom));
   };
   auto addRow = [&](CGeometryRow* row) {
     section->AddRow(row);
@@ -977,6 +1128,10 @@ void CPowerPointImporter::ReadCustomGeometry(CMapObject* object, std::uint32_t& 
   // gave no row leaves the shape as it was.
   if (section->GetRowCount() > 0) {
     if (replace) {
+      // The outline stands in the stand-in's place, filled as it was: a
+      // freeform's fill does not wait for its path to be closed.
+      if (shape->m_Sections.GetSize() > 0 && shape->m_Sections[0]->Filled.GetDouble() != 0 && !IsGuarded(section->Filled))
+        section->Filled.SetDouble(1.0);
       shape->DeleteAllSections();
       m_OutlineReplacesMaster = false;
     }
@@ -997,15 +1152,10 @@ void CPowerPointImporter::ReadCustomGeometry(CMapObject* object, std::uint32_t& 
 
 int CPowerPointImporter::ReadTextChars(CMapObject* object, std::uint32_t length) {
   CBinaryStream& stream = *m_pDocumentStream;
-  const std::uint32_t available = m_FirstPass.m_StreamSize - std::min(m_FirstPass.m_StreamSize, stream.Tell());
-  std::u16string wide(std::min(length, available) / 2, u'\0');
-  for (char16_t& c : wide) {
-    std::uint16_t unit = 0;
-    stream.ReadUInt16(unit);
-    c = static_cast<char16_t>(unit == 13 ? 10 : unit);
-  }
-  std::string bytes = Utf16ToCodePage(wide, GetACP());
-  const int paragraphs = 1 + static_cast<int>(std::count(wide.begin(), wide.end(), u'\n'));
+  std::string bytes;
+  ReadUnicodeText(stream, length / 2, bytes);
+  std::replace(bytes.begin(), bytes.end(), '\r', '\n');
+  const int paragraphs = 1 + static_cast<int>(std::count(bytes.begin(), bytes.end(), '\n'));
   if (CTextBlock* text = WritableText(object)) SetTextAndFirstRuns(text, bytes);
   return paragraphs;
 }
@@ -1333,17 +1483,25 @@ bool CPowerPointImporter::ReadStringAtom(CBinaryStream& stream, CString& text, b
     bytes.resize(stream.Read(bytes.data(), header.length));
     text = CString(bytes.data(), static_cast<int>(bytes.size()));
   } else {
-    std::u16string wide(header.length / 2, u'\0');
-    for (char16_t& c : wide) {
-      std::uint16_t unit = 0;
-      stream.ReadUInt16(unit);
-      c = static_cast<char16_t>(unit);
-    }
-    const std::string bytes = Utf16ToCodePage(wide, GetACP());
+    std::string bytes;
+    ReadUnicodeText(stream, header.length / 2, bytes);
     text = CString(bytes.data(), static_cast<int>(bytes.size()));
   }
   stream.Seek(static_cast<std::uint32_t>(header.End()));
   return true;
+}
+
+void CPowerPointImporter::ReadUnicodeText(CBinaryStream& stream, std::uint32_t count, std::string& out) {
+  // No more characters than the stream still holds, whatever the count.
+  const std::uint32_t available = (m_FirstPass.m_StreamSize - std::min(m_FirstPass.m_StreamSize, stream.Tell())) / 2;
+  std::u16string wide(std::min(count, available), u'\0');
+  for (char16_t& c : wide) {
+    std::uint16_t unit = 0;
+    stream.ReadUInt16(unit);
+    c = static_cast<char16_t>(unit);
+  }
+  // A text the stream could not give whole is none.
+  out = PptStreamGood(stream) ? Utf16ToCodePage(wide, GetACP()) : std::string();
 }
 
 void CPowerPointImporter::ReadNotes(const CPptSlideEntry& slide, CMapPage* page, std::uint32_t notesId) {

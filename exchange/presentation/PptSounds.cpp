@@ -61,14 +61,9 @@ void CPowerPointImporter::ReadSound(std::uint32_t length) {
     if (header.type == kSoundString) {
       ++strings;
       if (strings != 1 && strings != 3) return true;
-      std::u16string wide(header.length / 2, u'\0');
-      for (char16_t& c : wide) {
-        std::uint16_t unit = 0;
-        stream.ReadUInt16(unit);
-        c = static_cast<char16_t>(unit);
-      }
+      std::string text;
+      ReadUnicodeText(stream, header.length / 2, text);
       if (!PptStreamGood(stream)) return false;
-      const std::string text = Utf16ToCodePage(wide, GetACP());
       if (strings == 1) {
         name = SoundNameComponent(text);
       } else {

@@ -63,6 +63,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
       CPowerPointImporter importer(&document, path.c_str());
       importer.Run();
+      // The shape scans the import itself does not call, at the stream's
+      // start and at the first record's body.
+      if (importer.IsReadable()) {
+        const auto length = static_cast<std::uint32_t>(size);
+        for (std::uint32_t at : {0u, 8u}) {
+          int width = 0, height = 0;
+          RECT rect{};
+          importer.SeekDocumentStream(at);
+          importer.HasPictureFill(length);
+          importer.GetShapeSize(length, width, height);
+          importer.PrescanShapeAt(length);
+          importer.HasPlaceholder(length);
+          importer.GetGroupAnchor(rect, length);
+          importer.SkipToDrawings(length);
+        }
+      }
     }
     unlink(path.c_str());
   }

@@ -243,6 +243,71 @@ TEST_F(PptShapes, APresentationWrittenByLibreOfficeBecomesPagesWithItsTextsAndNo
   }
 }
 
+TEST_F(PptShapes, LibreOfficesPictureFillTurnedShapeAndTitleComeThrough) {
+  {
+    CPowerPointImporter importer(m_document.get(), (treepaths::TestData() + "/presentations/shapes.ppt").c_str());
+    ASSERT_TRUE(importer.Run());
+  }
+  ASSERT_EQ(m_document->m_Drawing.GetPageCount(), 1);
+  CMapObject* root = m_document->m_Drawing.GetPage(0)->GetRootGroup();
+  // The slide's background below the title, the picture-filled rectangle,
+  // the picture frame, the turned rectangle and a triangle; the master's placeholders (the
+  // title's, the date's, the number's, the footer's) stay off the slide.
+  ASSERT_EQ(root->GetMemberCount(), 6);
+  EXPECT_EQ(PptShapesPageTexts(root), (std::vector<std::string>{"Shapes", "Turned"}));
+  const struct {
+    int type;
+    double width, height, x, y;
+  } expected[] = {
+      {2, 2540, 1905, 1270, 952.5}, {2, 2279, 320, 1269, 239}, {3, 800, 600, 600, 900}, {3, 400, 400, 400, 1499},
+      {2, 800, 400, 1746, 873}, {2, 401, 301, 1899, 1449},
+  };
+  for (int i = 0; i < 6; ++i) {
+    CMapObject* member = root->GetMember(i);
+    const CShapeCellBlock& c = *member->GetTransformCells();
+    EXPECT_EQ(member->GetType(), expected[i].type) << i;
+    EXPECT_EQ(c.Width.GetValue(), expected[i].width) << i;
+    EXPECT_EQ(c.Height.GetValue(), expected[i].height) << i;
+    EXPECT_EQ(c.OriginX.GetValue(), expected[i].x) << i;
+    EXPECT_EQ(c.OriginY.GetValue(), expected[i].y) << i;
+  }
+  // Both pictures hold the checks the file stores once.
+  for (int i : {2, 3}) {
+    auto* picture = dynamic_cast<CRasterPictureObject*>(root->GetMember(i));
+    ASSERT_NE(picture, nullptr) << i;
+    HGLOBAL dib = BitmapToDibEx(picture->m_Bitmap, 0, 32, nullptr);
+    ASSERT_NE(dib, nullptr) << i;
+    const auto view = ParsePackedDib(GlobalLock(dib), GlobalSize(dib));
+    ASSERT_TRUE(view.has_value()) << i;
+    EXPECT_EQ(view->layout.width, 8) << i;
+    // The checks' first square is red (bottom-up rows: the last row).
+    const BYTE* pixel = view->bits + 7 * 8 * 4;
+    EXPECT_NEAR(pixel[2], 220, 4) << i;
+    EXPECT_NEAR(pixel[0], 40, 4) << i;
+    GlobalUnlock(dib);
+    GlobalFree(dib);
+    // The rectangle keeps its outline; the frame has none.
+    EXPECT_EQ(picture->m_LinePattern, i == 2 ? 1 : 0) << i;
+  }
+  // Turned a sixth of a half turn counter-clockwise: 330 degrees.
+  EXPECT_DOUBLE_EQ(root->GetMember(4)->GetTransformCells()->Angle.GetValue(), 330 * 3.1415926535 / 180);
+  // The triangle's own outline, apex up: a start at the top centre, then
+  // lines to the lower right, the lower left and back.
+  auto* triangle = dynamic_cast<CShapeObject*>(root->GetMember(5));
+  ASSERT_NE(triangle, nullptr);
+  ASSERT_EQ(triangle->m_Sections.GetSize(), 1);
+  CGeometrySection* outline = triangle->m_Sections[0];
+  ASSERT_EQ(outline->GetRowCount(), 4);
+  EXPECT_EQ(outline->Filled.GetDouble(), 1) << "filled green, though its path is not closed";
+  EXPECT_EQ(m_document->m_Drawing.GetPaletteColor(triangle->FillForegnd.GetValue()) & 0xFFFFFF, 0x66CC33u) << "#33cc66, red in the low byte";
+  const double corners[4][2] = {{0.5, 0}, {1, 1}, {0, 1}, {0.5, 0}};
+  const CShapeCellBlock& t = *triangle->GetTransformCells();
+  for (int r = 0; r < 4; ++r) {
+    EXPECT_NEAR(outline->GetRow(r)->GetCell(0)->GetDouble(), corners[r][0] * t.Width.GetValue(), 1.0) << r;
+    EXPECT_NEAR(outline->GetRow(r)->GetCell(1)->GetDouble(), corners[r][1] * t.Height.GetValue(), 1.0) << r;
+  }
+}
+
 // The vertices and segments of a closed rectangle over the shape's
 // geometry of 21600 master units.
 Bytes RectanglePath() {
@@ -254,29 +319,38 @@ Bytes RectanglePath() {
 }
 
 TEST_F(PptShapes, AFreeformBecomesRowsProportionalToItsSizeTheRightWayUp) {
-  CGroupObject* root = ImportSlide({Container(
-      0xF004, {ppt::ShapeAtom(0, 0x200), RectanglePath(), ppt::ChildAnchor(0, 0, 21600, 21600)})});
-  ASSERT_EQ(root->GetMemberCount(), 1);
-  auto* freeform = dynamic_cast<CShapeObject*>(root->GetMember(0));
-  ASSERT_NE(freeform, nullptr);
-  ASSERT_EQ(freeform->m_Sections.GetSize(), 1);
-  CGeometrySection* section = freeform->m_Sections[0];
-  ASSERT_EQ(section->GetRowCount(), 4);
-  EXPECT_EQ(section->Filled.GetDouble(), 1);
-  CGeometryRow* third = section->GetRow(2);
-  // 21600 master units: 9525 by the geometry's integer scaling, 9524 by the
-  // anchor's division by 2.26772; the factor joins the two.
-  EXPECT_EQ(freeform->GetTransformCells()->Width.GetValue(), 9524);
-  EXPECT_EQ(freeform->GetTransformCells()->Height.GetValue(), 9524);
-  // Bound to Width and Height by the same positive factor: the anchor's
-  // height counts downward, so the outline is not turned upside down.
-  CString factor;
-  factor.Format("%.10f", 9525.0 / 9524.0);
-  EXPECT_EQ(third->GetCell(0)->GetFormula(), "Width*" + factor);
-  EXPECT_EQ(third->GetCell(1)->GetFormula(), "Height*" + factor);
-  // Worked out against the size the anchor gave.
-  EXPECT_NEAR(third->GetCell(0)->GetDouble(), 9525, 1e-6);
-  EXPECT_NEAR(third->GetCell(1)->GetDouble(), 9525, 1e-6);
+  // Placed in its group's coordinates, or on the slide.
+  for (const Bytes& anchor : {ppt::ChildAnchor(0, 0, 21600, 21600), ppt::ClientAnchor(0, 0, 21600, 21600)}) {
+    Fresh();
+    CGroupObject* root = ImportSlide({Container(0xF004, {ppt::ShapeAtom(0, 0x200), RectanglePath(), anchor})});
+    ASSERT_EQ(root->GetMemberCount(), 1);
+    auto* freeform = dynamic_cast<CShapeObject*>(root->GetMember(0));
+    ASSERT_NE(freeform, nullptr);
+    ASSERT_EQ(freeform->m_Sections.GetSize(), 1);
+    CGeometrySection* section = freeform->m_Sections[0];
+    ASSERT_EQ(section->GetRowCount(), 4);
+    EXPECT_EQ(section->Filled.GetDouble(), 1);
+    CShapeCellBlock& c = *freeform->GetTransformCells();
+    // 21600 master units: 9525 by the geometry's integer scaling, 9524 by
+    // the anchor's division by 2.26772; the factor joins the two.
+    EXPECT_EQ(c.Width.GetValue(), 9524);
+    EXPECT_EQ(c.Height.GetValue(), 9524);
+    // Bound to Width and Height by the same positive factor, as every
+    // outline row is: the anchor's height counts downward, so the outline
+    // is not turned upside down.
+    for (int r = 0; r < 4; ++r)
+      for (int k = 0; k < 2; ++k)
+        EXPECT_TRUE(section->GetRow(r)->GetCell(k)->HasKind(CellScaledReference)) << r << " " << k;
+    CGeometryRow* third = section->GetRow(2);
+    EXPECT_EQ(third->GetCell(0)->GetFormulaText("Width*"), "Width*1.000105");
+    EXPECT_EQ(third->GetCell(1)->GetFormulaText("Height*"), "Height*1.000105");
+    EXPECT_NEAR(third->GetCell(0)->GetDouble(), 9525, 1e-6);
+    EXPECT_NEAR(third->GetCell(1)->GetDouble(), 9525, 1e-6);
+    // The outline follows the shape's size.
+    c.Width.SetDouble(2 * 9524);
+    third->GetCell(0)->ForceEvaluate();
+    EXPECT_NEAR(third->GetCell(0)->GetDouble(), 2 * 9525, 1e-6);
+  }
 }
 
 TEST_F(PptShapes, AFreeformOfTypeZeroDrawsItsOwnOutlineOnly) {
@@ -401,6 +475,38 @@ TEST_F(PptShapes, AShapeNamingAMasterPlaceholderIsACopyOfIt) {
   EXPECT_EQ(copy->m_TextBlock->GetText(), CString("Master title"));
   EXPECT_EQ(copy->GetTransformCells()->Width.GetValue(), 508);
   EXPECT_EQ(copy->GetTransformCells()->OriginY.GetValue(), 761);
+}
+
+TEST_F(PptShapes, ACopyHoldingTextWhenPlacedTakesItsTextsSize) {
+  // The master's placeholder: a small box with three lines of text.
+  const Bytes placeholder = Container(
+      0xF004, {ppt::ShapeAtom(1, kHasType, 2050), ppt::ClientAnchor(0, 0, 288, 144),
+               Container(0xF011, {Atom(3011, ppt::Join({U32({0}), Bytes{13, 0, 0, 0}}))}),
+               Container(0xF00D, {ppt::TextChars(u"First line of the title\rSecond line\rThird line")})});
+  // The slide's shape names it and has no anchor of its own.
+  const Bytes title = Container(0xF004, {ppt::ShapeAtom(1, kHasType | 0x20, 3000), ppt::Properties({{0x301, 2050}})});
+  ppt::Deck deck;
+  deck.persist = {
+      Container(1000, {ppt::DocumentAtom(), Container(4080, {ppt::SlidePersistAtom(2, 0x80000000)}),
+                       Container(4080, {ppt::SlidePersistAtom(3, 256)})}),
+      Container(1016, {Container(1036, {Container(0xF002, {Atom(0xF008, U32({0, 0}), 1), ppt::TopGroup({placeholder})})})}),
+      Container(1006, {ppt::SlideAtom(0x80000000, 0),
+                       Container(1036, {Container(0xF002, {Atom(0xF008, U32({0, 0}), 2), ppt::TopGroup({title})})})})};
+  const std::string path = m_folder + "/Fitted.ppt";
+  ppt::WritePresentation(path, deck.Build());
+  CPowerPointImporter importer(m_document.get(), path.c_str());
+  EXPECT_TRUE(importer.Run());
+  CMapObject* root = m_document->m_Drawing.GetPage(0)->GetRootGroup();
+  ASSERT_EQ(root->GetMemberCount(), 1);
+  auto* copy = dynamic_cast<CShapeObject*>(root->GetMember(0));
+  ASSERT_NE(copy, nullptr);
+  // Placed at the master's 126 x 63, then grown to hold its lines.
+  CDoublePoint needed;
+  copy->m_TextBlock->GetLayoutSize(&needed, 0);
+  ASSERT_GT(needed.x, 126);
+  ASSERT_GT(needed.y, 63);
+  EXPECT_DOUBLE_EQ(copy->GetTransformCells()->Width.GetValue(), needed.x);
+  EXPECT_DOUBLE_EQ(copy->GetTransformCells()->Height.GetValue(), needed.y);
 }
 
 // A "Pictures" record holding a packed DIB, after its identifier and tag.
