@@ -106,6 +106,40 @@ TEST_F(RenderMapToBitmapTest, ANonPrintingObjectIsDrawnInTheViewButNotExported) 
   EXPECT_EQ(m_root->GetPageContext(), m_context);
 }
 
+// A box on a hidden layer is neither measured nor drawn: far out it adds
+// nothing to the extent of all objects, over another box its outline is
+// missing from the whole page.
+TEST_F(RenderMapToBitmapTest, AnObjectOnAHiddenLayerIsLeftOut) {
+  m_document->m_Drawing.PageWidth = 2000;
+  m_document->m_Drawing.PageHeight = 1000;
+  CShapeObject* box = AddBox(500, 400, 200, 100);
+  CShapeObject* inside = AddBox(500, 400, 100, 50);
+  CShapeObject* far = AddBox(1800, 900, 100, 100);
+  for (CShapeObject* shape : {inside, far}) shape->m_LayerIndex = 4;
+  for (CShapeObject* shape : {box, inside, far}) shape->RefreshGeometry();
+  m_document->m_Drawing.SetLayerVisible(4, 0);
+
+  CPictureExportRequest all;
+  AskForObjects(all, 1);
+  std::unique_ptr<CBitmap> objects(m_document->RenderMapToBitmap(&all, nullptr));
+  ASSERT_NE(objects, nullptr);
+  EXPECT_DOUBLE_EQ(all.m_OriginX, 400);
+  EXPECT_DOUBLE_EQ(all.m_OriginY, 350);
+  EXPECT_EQ(SizeOf(*objects), CSize(81, 41));
+  // The inner box's top-left corner, 20 pixels in from the outer box's.
+  EXPECT_EQ(PixelOf(*objects, 20, 10), RGB(255, 255, 255));
+  EXPECT_EQ(PixelOf(*objects, 0, 0), RGB(0, 0, 0)) << "the box on a shown layer is drawn";
+
+  CPictureExportRequest page;
+  AskForObjects(page, 0);
+  std::unique_ptr<CBitmap> whole(m_document->RenderMapToBitmap(&page, nullptr));
+  ASSERT_NE(whole, nullptr);
+  // Page (1750, 850) is the far box's corner: 700, 340 pixels.
+  EXPECT_EQ(PixelOf(*whole, 700, 340), RGB(255, 255, 255));
+  EXPECT_EQ(PixelOf(*whole, 180, 150), RGB(255, 255, 255)) << "the inner box's corner";
+  EXPECT_EQ(PixelOf(*whole, 160, 140), RGB(0, 0, 0));
+}
+
 TEST_F(RenderMapToBitmapTest, ABitsRecordGivesABottomUpThirtyTwoBitSection) {
   // A page of 500 x 250 (201 x 101 pixels) with a box in its top-left part:
   // page (50..150, 25..75), pixels (20..60, 10..30).
