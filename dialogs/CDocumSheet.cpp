@@ -337,8 +337,7 @@ BOOL CPrintPropPage::OnInitDialog() {
   for (int i = 0; i < 2; ++i) {
     m_PlacementPictures[i] = AfxLoadEnhMetaFileResource(pictures[i]);
     if (m_PlacementPictures[i] != nullptr)
-      SendDlgItemMessage(statics[i], STM_SETIMAGE, IMAGE_ENHMETAFILE,
-                           reinterpret_cast<LPARAM>(m_PlacementPictures[i]));
+      SendDlgItemMessage(statics[i], STM_SETIMAGE, IMAGE_ENHMETAFILE, reinterpret_cast<LPARAM>(m_PlacementPictures[i]));
   }
   return TRUE;
 }

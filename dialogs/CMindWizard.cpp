@@ -444,7 +444,8 @@ BOOL CMindwizStep3::OnInitDialog() {
   CPropertyPage::OnInitDialog();
   m_StepPicture.SubclassDlgItem(IDC_ASSIST_STEP3_PICTURE, this);
   // A preview that cannot be loaded leaves the static empty for its form.
-  for (int form = 0; form < kFormCount; ++form) m_Previews[form].LoadBitmap(IDB_BRANCH_FORM_CURVED + static_cast<UINT>(form));
+  for (int form = 0; form < kFormCount; ++form)
+    m_Previews[form].LoadBitmap(IDB_BRANCH_FORM_CURVED + static_cast<UINT>(form));
   ShowFormPreview();
   HWND combo = ::GetDlgItem(m_hWnd, IDC_ASSIST_FORM_COMBO);
   if (combo == nullptr) return FALSE;
