@@ -14,6 +14,7 @@
 #include "document/LoadText.h"
 #include "platform/base/CrtCompat.h"
 #include "platform/base/IPrompt.h"
+#include "platform/shell/Resources.h"
 #include "platform/ui/HelpRequest.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/UiTypes.h"
@@ -304,6 +305,11 @@ ON_CONTROL(BN_CLICKED, IDC_DOC_ACTUAL_SIZE, OnActualSize)
 ON_CONTROL(BN_CLICKED, IDC_DOC_FIT_TO, OnFitTo)
 ON_CONTROL(BN_CLICKED, IDC_DOC_ZOOM, OnZoom)
 ON_CONTROL(BN_CLICKED, IDC_DOC_PAGE_SETUP, OnPageSetup)
+ON_CONTROL(BN_CLICKED, IDC_DOC_PLACEMENT_1, OnPlacement1)
+ON_CONTROL(BN_CLICKED, IDC_DOC_PLACEMENT_2, OnPlacement2)
+ON_CONTROL(STN_CLICKED, IDC_DOC_PLACEMENT_PICTURE_1, OnPlacementPicture1)
+ON_CONTROL(STN_CLICKED, IDC_DOC_PLACEMENT_PICTURE_2, OnPlacementPicture2)
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CPrintPropPage::CPrintPropPage() : CTextSheetPage(IDD) {}
@@ -325,8 +331,35 @@ BOOL CPrintPropPage::OnInitDialog() {
   Control(IDC_DOC_FIT_PAGES)->SetValue(m_FitPagesIndex);
   for (int i = 0; i < 3; ++i) CheckOf(Control(kPrintSizeButtons[i]), m_PrintSize == i);
   OnPrintSize();
+  // A picture that cannot be loaded is simply not shown.
+  const UINT pictures[] = {IDR_PLACEMENT_PICTURE_1, IDR_PLACEMENT_PICTURE_2};
+  const int statics[] = {IDC_DOC_PLACEMENT_PICTURE_1, IDC_DOC_PLACEMENT_PICTURE_2};
+  for (int i = 0; i < 2; ++i) {
+    m_PlacementPictures[i] = AfxLoadEnhMetaFileResource(pictures[i]);
+    if (m_PlacementPictures[i] != nullptr)
+      SendDlgItemMessage(statics[i], STM_SETIMAGE, IMAGE_ENHMETAFILE, reinterpret_cast<LPARAM>(m_PlacementPictures[i]));
+  }
   return TRUE;
 }
+
+void CPrintPropPage::OnDestroy() {
+  // The statics must not be left showing metafiles that are gone.
+  const int statics[] = {IDC_DOC_PLACEMENT_PICTURE_1, IDC_DOC_PLACEMENT_PICTURE_2};
+  for (int i = 0; i < 2; ++i) {
+    if (m_PlacementPictures[i] == nullptr) continue;
+    SendDlgItemMessage(statics[i], STM_SETIMAGE, IMAGE_ENHMETAFILE, 0);
+    ::DeleteEnhMetaFile(m_PlacementPictures[i]);
+    m_PlacementPictures[i] = nullptr;
+  }
+  CTextSheetPage::OnDestroy();
+}
+
+void CPrintPropPage::OnPlacement1() { m_Placement = 1; }
+void CPrintPropPage::OnPlacement2() { m_Placement = 2; }
+
+// A click on a picture is a click on the button beside it.
+void CPrintPropPage::OnPlacementPicture1() { SendDlgItemMessage(IDC_DOC_PLACEMENT_1, BM_CLICK, 0, 0); }
+void CPrintPropPage::OnPlacementPicture2() { SendDlgItemMessage(IDC_DOC_PLACEMENT_2, BM_CLICK, 0, 0); }
 
 void CPrintPropPage::ChoosePrintSize(int size) {
   if (Control(IDC_DOC_FIT_PAGES) == nullptr) return;

@@ -7,6 +7,7 @@
 #include "document/DocumentServices.h"
 #include "platform/base/CString.h"
 #include "platform/base/WinTypes.h"
+#include "platform/gdi/EnhMetaFile.h"
 #include "platform/ui/MessageMap.h"
 #include "platform/ui/propsheet/CPropertySheet.h"
 
@@ -102,9 +103,18 @@ class CPrintPropPage : public CTextSheetPage {
   // Shows a margin typed in another unit in this page's unit.
   void ConvertMargin(int oldUnit, int newUnit);
 
+  // The placement pictures shown beside the placement buttons 3002 and
+  // 3000, while the page's window lives; null when one could not be loaded.
+  HENHMETAFILE m_PlacementPictures[2] = {};
+
  protected:
   BOOL OnInitDialog() override;
   BOOL OnKillActive() override;
+  void OnDestroy();
+  void OnPlacement1();
+  void OnPlacement2();
+  void OnPlacementPicture1();
+  void OnPlacementPicture2();
   void OnPrintSize();
   void OnActualSize();
   void OnFitTo();

@@ -425,6 +425,7 @@ void CMindwizStep2::CreateMainTopics(CTopicTreeNode* root) {
 
 BEGIN_MESSAGE_MAP(CMindwizStep3, CPropertyPage)
 ON_CONTROL(CBN_SELCHANGE, IDC_ASSIST_FORM_COMBO, OnFormChange)
+ON_WM_DESTROY()
 ON_WM_MOUSEMOVE()
 ON_WM_LBUTTONDOWN()
 END_MESSAGE_MAP()
@@ -434,9 +435,18 @@ void CMindwizStep3::OnLButtonDown(UINT, CPoint point) { StepPictureMouse(this, 2
 
 CMindwizStep3::CMindwizStep3() : CPropertyPage(IDD) {}
 
+void CMindwizStep3::DoDataExchange(CDataExchange* dx) {
+  CPropertyPage::DoDataExchange(dx);
+  DDX_Control(dx, IDC_ASSIST_FORM_PREVIEW, m_Preview);
+}
+
 BOOL CMindwizStep3::OnInitDialog() {
   CPropertyPage::OnInitDialog();
   m_StepPicture.SubclassDlgItem(IDC_ASSIST_STEP3_PICTURE, this);
+  // A preview that cannot be loaded leaves the static empty for its form.
+  for (int form = 0; form < kFormCount; ++form)
+    m_Previews[form].LoadBitmap(IDB_BRANCH_FORM_CURVED + static_cast<UINT>(form));
+  ShowFormPreview();
   HWND combo = ::GetDlgItem(m_hWnd, IDC_ASSIST_FORM_COMBO);
   if (combo == nullptr) return FALSE;
   ::SendMessage(combo, CB_RESETCONTENT, 0, 0);
@@ -462,6 +472,20 @@ void CMindwizStep3::OnFormChange() {
   const int selected =
       static_cast<int>(::SendMessage(::GetDlgItem(m_hWnd, IDC_ASSIST_FORM_COMBO), CB_GETCURSEL, 0, 0));
   if (selected >= 0 && selected < kFormCount) m_BranchForm = selected;
+  ShowFormPreview();
+}
+
+void CMindwizStep3::ShowFormPreview() {
+  if (m_Preview.m_hWnd == nullptr) return;
+  const int form = m_BranchForm >= 0 && m_BranchForm < kFormCount ? m_BranchForm : 0;
+  m_Preview.SetBitmap(static_cast<HBITMAP>(m_Previews[form].m_hObject));
+}
+
+void CMindwizStep3::OnDestroy() {
+  // The static must not be left showing a bitmap that is gone.
+  if (m_Preview.m_hWnd != nullptr) m_Preview.SetBitmap(nullptr);
+  for (CBitmap& preview : m_Previews) preview.DeleteObject();
+  CPropertyPage::OnDestroy();
 }
 
 // ---- The sheet ----

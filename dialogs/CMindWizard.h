@@ -12,6 +12,7 @@
 #include "platform/base/CArray.h"
 #include "platform/base/CString.h"
 #include "platform/base/WinTypes.h"
+#include "platform/gdi/CBitmap.h"
 #include "platform/ui/MessageMap.h"
 #include "platform/ui/controls/CStatic.h"
 #include "platform/ui/propsheet/CPropertySheet.h"
@@ -127,11 +128,18 @@ class CMindwizStep3 : public CPropertyPage {
 
   int m_BranchForm = 0;
   CStepPictureStatic m_StepPicture;
+  // Shows the preview of the current branch form.
+  CStatic m_Preview;
+  // One preview per form, loaded while the page's window lives.
+  CBitmap m_Previews[kFormCount];
 
  protected:
+  void DoDataExchange(CDataExchange* dx) override;
   BOOL OnInitDialog() override;
   BOOL OnSetActive() override;
+  void OnDestroy();
   void OnFormChange();
+  void ShowFormPreview();
   void OnMouseMove(UINT flags, CPoint point);
   void OnLButtonDown(UINT flags, CPoint point);
   DECLARE_MESSAGE_MAP()

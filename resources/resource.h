@@ -1431,3 +1431,20 @@
 #define IDS_REMOVE_ITEM_QUESTION 33202
 #define IDS_CHANGE_ICON 33244
 #define IDS_UNABLE_TO_CHANGE_ICON 33245
+
+// ---- assistant pictures: the new-map assistant's branch-form previews ----
+// (one per form of its step 3 combo, in combo order) and Document
+// Properties' paper placement pictures.
+#define IDB_BRANCH_FORM_CURVED 500
+#define IDB_BRANCH_FORM_CURVED_NARROW 501
+#define IDB_BRANCH_FORM_CURVED_WIDE 502
+#define IDB_BRANCH_FORM_STRAIGHT 503
+#define IDB_BRANCH_FORM_STRAIGHT_NARROW 504
+#define IDB_BRANCH_FORM_STRAIGHT_WIDE 505
+#define IDB_BRANCH_FORM_ARROW 506
+#define IDB_BRANCH_FORM_CLOUDY 507
+#define IDB_BRANCH_FORM_RECTANGULAR 508
+#define IDB_BRANCH_FORM_ROUND 509
+#define IDB_BRANCH_FORM_STAR 510
+#define IDR_PLACEMENT_PICTURE_1 3013
+#define IDR_PLACEMENT_PICTURE_2 3014

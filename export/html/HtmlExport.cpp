@@ -22,6 +22,7 @@
 #include "export/html/CSaveHtmlDialog.h"
 #include "export/page/ExportPaths.h"
 #include "export/page/RenderMapToBitmap.h"
+#include "export/pictures/PictureExportPass.h"
 #include "export/raster/CColorQuantizer.h"
 #include "export/raster/CImageFile.h"
 #include "export/raster/DibUtils.h"
@@ -184,18 +185,20 @@ bool WriteWholeFile(const CString& path, const CString& content) {
 }
 
 // The description and area text of a page: its top-level objects from the
-// front one to the back one.
+// front one to the back one. The page is bound to a context of the document
+// meanwhile, as for its picture: an object knows its layer is hidden only
+// through one, and a document no window shows has none after the picture.
 void CollectPageObjects(CPlexarDoc& document, CMapPage& page, const CString& baseTitle, CHtmlExportOptions& options,
-                        const CPictureExportRequest& request, CString& description, CString& areas) {
+                        CPictureExportRequest& request, CString& description, CString& areas) {
   CMapObject* root = page.GetRootGroup();
   if (root == nullptr) return;
-  IDocMapView* view = options.Mode == 2 ? document.GetActiveMapView() : nullptr;
+  const CPictureExportPass pass(document, request);
   const CDoublePoint origin(request.m_OriginX, request.m_OriginY);
   const CDoublePoint scale(request.m_ScaleX, request.m_ScaleY);
   for (int i = root->GetMemberCount() - 1; i >= 0; --i) {
     CMapObject* member = root->GetMember(i);
     if (member == nullptr) continue;
-    if (options.Mode == 2 && (view == nullptr || view->FindInSelection(member) == -1)) continue;
+    if (options.Mode == 2 && !pass.IsSelected(member)) continue;
     member->AppendDescription(description);
     if (options.ObjectHyperlinks != 0) member->WriteImageMapArea(areas, baseTitle, nullptr, options, origin, scale);
   }

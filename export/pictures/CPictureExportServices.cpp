@@ -19,6 +19,7 @@
 #include "document/LoadText.h"
 #include "export/page/CExportPageContext.h"
 #include "export/page/RenderMapToBitmap.h"
+#include "export/pictures/PictureExportPass.h"
 #include "export/pictures/VectorExportDrivers.h"
 #include "export/raster/CColorQuantizer.h"
 #include "export/raster/CImageFile.h"
@@ -69,45 +70,6 @@ class QuietRasterMessages {
 
  private:
   RasterMessageBox m_previous;
-};
-
-// Readies the request's page for one export: laid out with the active map
-// view's context, whose selection mode 2 draws. Without a view the page is
-// laid out, if it never was, on a private context of the document's
-// drawing that it leaves again afterwards, and nothing counts as selected.
-class CPictureExportPass {
- public:
-  CPictureExportPass(CPlexarDoc& document, CPictureExportRequest& request) {
-    IDocMapView* view = document.GetActiveMapView();
-    CMapPage* page = request.m_pPage;
-    CMapObject* root = page != nullptr ? page->GetRootGroup() : nullptr;
-    if (view != nullptr && view->GetPageContext() != nullptr) {
-      document.PreparePage(page, view->GetPageContext());
-    } else if (root != nullptr && root->GetPageContext() == nullptr) {
-      m_private.SetDrawing(&document.m_Drawing);
-      document.PreparePage(page, &m_private);
-      m_pUnbind = root;
-    }
-    if (view != nullptr && root != nullptr) {
-      for (int i = 0; i < root->GetMemberCount(); ++i) {
-        CMapObject* member = root->GetMember(i);
-        if (member != nullptr && view->FindInSelection(member) != -1) m_Selected.push_back(member);
-      }
-    }
-  }
-  CPictureExportPass(const CPictureExportPass&) = delete;
-  CPictureExportPass& operator=(const CPictureExportPass&) = delete;
-  ~CPictureExportPass() {
-    if (m_pUnbind != nullptr) m_pUnbind->SetPageContext(nullptr);
-  }
-
-  CMapObject* const* Selected() const { return m_Selected.data(); }
-  int SelectedCount() const { return static_cast<int>(m_Selected.size()); }
-
- private:
-  CPageContext m_private;
-  CMapObject* m_pUnbind = nullptr;
-  std::vector<CMapObject*> m_Selected;
 };
 
 CBitmap* RenderForExport(CPlexarDoc& document, CPictureExportRequest& request, CRenderedBits* bits) {

@@ -197,6 +197,14 @@ struct ResourceWave {
   size_t size;
 };
 
+// An enhanced metafile (the user-defined resource type "EnhMetaFile"): the
+// file's bytes as they stand, checked when the script was compiled.
+struct ResourceEnhMetaFile {
+  UINT id;
+  const BYTE* bytes;
+  size_t size;
+};
+
 struct ResourceAccelerators {
   UINT id;
   const ACCEL* entries;

@@ -91,6 +91,17 @@ const ResourceWave* AfxFindResourceWave(UINT id) {
   return tables ? FindById(tables->waves, tables->waveCount, id) : nullptr;
 }
 
+const ResourceEnhMetaFile* AfxFindResourceEnhMetaFile(UINT id) {
+  const ResourceTables* tables = g_tables.load();
+  return tables ? FindById(tables->enhMetaFiles, tables->enhMetaFileCount, id) : nullptr;
+}
+
+HENHMETAFILE AfxLoadEnhMetaFileResource(UINT id) {
+  const ResourceEnhMetaFile* file = AfxFindResourceEnhMetaFile(id);
+  if (file == nullptr || file->size > 0xFFFFFFFFu) return nullptr;
+  return SetEnhMetaFileBits(static_cast<UINT>(file->size), file->bytes);
+}
+
 bool AfxLoadAcceleratorResource(UINT id, const ACCEL** entries, size_t* count) {
   const ResourceAccelerators* table = AfxFindResourceAccelerators(id);
   if (!table || !entries || !count) return false;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/base/WinTypes.h"
+#include "platform/gdi/EnhMetaFile.h"
 #include "platform/shell/ResourceTypes.h"
 
 struct ResourceString {
@@ -34,6 +35,8 @@ struct ResourceTables {
   size_t iconCount = 0;
   const ResourceWave* waves = nullptr;
   size_t waveCount = 0;
+  const ResourceEnhMetaFile* enhMetaFiles = nullptr;
+  size_t enhMetaFileCount = 0;
 };
 
 // The program's own tables, defined by the source generated from the resource
@@ -63,6 +66,11 @@ const ResourceDialogInit* AfxFindResourceDialogInit(UINT id);
 const ResourceImage* AfxFindResourceCursor(UINT id);
 const ResourceImage* AfxFindResourceIcon(UINT id);
 const ResourceWave* AfxFindResourceWave(UINT id);
+const ResourceEnhMetaFile* AfxFindResourceEnhMetaFile(UINT id);
+
+// A new metafile of the resource id of type "EnhMetaFile", owned by the
+// caller (DeleteEnhMetaFile); nullptr when there is none or it cannot be read.
+HENHMETAFILE AfxLoadEnhMetaFileResource(UINT id);
 
 // The accelerator lookup in the form of a loader hook, for the window layer.
 bool AfxLoadAcceleratorResource(UINT id, const ACCEL** entries, size_t* count);

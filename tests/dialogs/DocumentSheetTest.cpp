@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/MeasureText.h"
@@ -199,6 +200,50 @@ TEST_F(CDocumSheetTest, FitToEnablesThePagesListAndZoomDisablesItKeepingItsSelec
   EXPECT_EQ(enabled, (std::vector<bool>{false, true, false}));
   EXPECT_EQ(m_values.fitToIndex, 2);
   EXPECT_EQ(m_values.printSizeMode, 2);
+}
+
+// The two placement pictures are drawn in their statics (the path through
+// the sheets in red, in another order in each), and a press on a picture
+// checks the button beside it.
+TEST_F(CDocumSheetTest, ThePlacementPicturesPlayIntoTheirStaticsAndAPressChecksTheirButton) {
+  CDocumSheet sheet("Document Properties...");
+  m_values.placement = 1;
+  std::vector<COLORREF> shown[2];
+  bool loaded[2] = {};
+  std::vector<std::pair<bool, bool>> checked;
+  const auto placement = [&] {
+    return std::make_pair(::SendMessage(Item(sheet.m_pPrinting, IDC_DOC_PLACEMENT_1), BM_GETCHECK, 0, 0) == BST_CHECKED,
+                          ::SendMessage(Item(sheet.m_pPrinting, IDC_DOC_PLACEMENT_2), BM_GETCHECK, 0, 0) == BST_CHECKED);
+  };
+  const int pictures[] = {IDC_DOC_PLACEMENT_PICTURE_1, IDC_DOC_PLACEMENT_PICTURE_2};
+  const INT_PTR result = Run(sheet, {[&](HWND hwnd) {
+    ShowPage(hwnd, 3);
+    for (int i = 0; i < 2; ++i) {
+      HWND picture = Item(sheet.m_pPrinting, pictures[i]);
+      loaded[i] = ::SendMessage(picture, STM_GETIMAGE, IMAGE_ENHMETAFILE, 0) != 0;
+      shown[i] = m_driver.ShownPixels(picture);
+    }
+    checked.push_back(placement());
+    ::SendMessage(Item(sheet.m_pPrinting, IDC_DOC_PLACEMENT_PICTURE_2), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    checked.push_back(placement());
+    ::SendMessage(Item(sheet.m_pPrinting, IDC_DOC_PLACEMENT_PICTURE_1), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    checked.push_back(placement());
+    ::SendMessage(Item(sheet.m_pPrinting, IDC_DOC_PLACEMENT_PICTURE_2), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    return IDOK;
+  }});
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(loaded[i]);
+    ASSERT_FALSE(shown[i].empty());
+    int red = 0;
+    for (const COLORREF pixel : shown[i])
+      if (GetRValue(pixel) > 150 && GetGValue(pixel) < 100 && GetBValue(pixel) < 100) ++red;
+    EXPECT_GT(red, 10);
+  }
+  EXPECT_NE(shown[0], shown[1]);
+  EXPECT_EQ(checked, (std::vector<std::pair<bool, bool>>{{true, false}, {false, true}, {true, false}}));
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(m_values.placement, 2);
 }
 
 TEST_F(CDocumSheetTest, TheGeneralPageGivesBackItsTextsAndHelpGoesByPage) {

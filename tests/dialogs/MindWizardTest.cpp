@@ -3,6 +3,7 @@
 // written into the target's map style and the tree Finish builds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "document/CPlexarDoc.h"
 #include "mapstructure/CTopicTree.h"
 #include "objects/mapobject/CMapObject.h"
+#include "platform/gdi/GdiFunctions.h"
 #include "platform/shell/Resources.h"
 #include "platform/ui/UiTestDriver.h"
 #include "platform/ui/UiTypes.h"
@@ -247,6 +249,51 @@ TEST_F(CMindWizardTest, TheFormComboListsTheElevenFormsAndStartsAtTheTargetsShap
   EXPECT_EQ(count, 11);
   EXPECT_EQ(selected, 7);
   EXPECT_STREQ(last, "Star");
+}
+
+// Each form's choice shows that form's own preview, from the first showing
+// of the page (the target's shape) on; the eleven previews are distinct
+// pictures of the preview's size.
+TEST_F(CMindWizardTest, EachBranchFormShowsItsOwnPreview) {
+  auto document = std::make_unique<CPlexarDoc>();
+  document->m_Drawing.GetMapStyle().topic_shape.Assign(7);
+  CMindWizard wizard(nullptr, 2, document.get());
+  HBITMAP first = nullptr;
+  HBITMAP expected[CMindwizStep3::kFormCount] = {};
+  HBITMAP shown[CMindwizStep3::kFormCount] = {};
+  BITMAP sizes[CMindwizStep3::kFormCount] = {};
+  Run(wizard, {[&](HWND) {
+    CMindwizStep3& page = wizard.m_Step3;
+    HWND preview = Item(page, IDC_ASSIST_FORM_PREVIEW);
+    first = reinterpret_cast<HBITMAP>(::SendMessage(preview, STM_GETIMAGE, IMAGE_BITMAP, 0));
+    HWND combo = Item(page, IDC_ASSIST_FORM_COMBO);
+    for (int form = CMindwizStep3::kFormCount - 1; form >= 0; --form) {
+      ::SendMessage(combo, CB_SETCURSEL, static_cast<WPARAM>(form), 0);
+      ::SendMessage(page.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_ASSIST_FORM_COMBO, CBN_SELCHANGE),
+                    reinterpret_cast<LPARAM>(combo));
+      expected[form] = static_cast<HBITMAP>(page.m_Previews[form].m_hObject);
+      shown[form] = reinterpret_cast<HBITMAP>(::SendMessage(preview, STM_GETIMAGE, IMAGE_BITMAP, 0));
+      ::GetObject(shown[form], sizeof(BITMAP), &sizes[form]);
+    }
+    return static_cast<INT_PTR>(IDCANCEL);
+  }});
+  EXPECT_EQ(first, expected[7]);
+  for (int form = 0; form < CMindwizStep3::kFormCount; ++form) {
+    EXPECT_NE(shown[form], nullptr) << form;
+    EXPECT_EQ(shown[form], expected[form]) << form;
+    EXPECT_EQ(sizes[form].bmWidth, 278) << form;
+    EXPECT_EQ(sizes[form].bmHeight, 127) << form;
+  }
+  for (int form = 0; form < CMindwizStep3::kFormCount; ++form) {
+    const ResourceBitmap* picture = AfxFindResourceBitmap(IDB_BRANCH_FORM_CURVED + static_cast<UINT>(form));
+    ASSERT_NE(picture, nullptr) << form;
+    for (int other = 0; other < form; ++other) {
+      const ResourceBitmap* earlier = AfxFindResourceBitmap(IDB_BRANCH_FORM_CURVED + static_cast<UINT>(other));
+      EXPECT_FALSE(picture->bytes == earlier->bytes &&
+                   std::equal(picture->dib, picture->dib + picture->bytes, earlier->dib))
+          << form << " draws as " << other;
+    }
+  }
 }
 
 TEST(CMindWizardSteps, BandsOfTheStepPictureLeaveOutTheirRightAndBottomEdges) {

@@ -525,6 +525,22 @@ TEST_F(HtmlLinkedExportTest, DocumentsOfOneNameInTwoFoldersGetTheirOwnFiles) {
 
 // ---- real pictures ----
 
+// An object on a hidden layer gives the page no area, also in a document
+// that no window shows (as a linked document is exported).
+TEST_F(HtmlExportTest, AnObjectOnAHiddenLayerGivesNoArea) {
+  pictures.fake = false;
+  CPlexarDoc* document = NewDocument("Plan.pxd", {"A"});
+  AddBox(document, 0, 0, 0, 100, 40)->m_Description = "seen";
+  DescribedBox* ghost = AddBox(document, 0, 50, 10, 100, 40);
+  ghost->m_Description = "ghost";
+  ghost->m_LayerIndex = 3;
+  document->m_Drawing.SetLayerVisible(3, 0);
+  ASSERT_TRUE(Export(document, m_folder.File("map.html"), Plain(IDC_HTML_PNG)));
+  const std::string page = ReadFile(m_folder.File("map.html"));
+  EXPECT_NE(page.find("TITLE=\"seen\""), std::string::npos) << page;
+  EXPECT_EQ(page.find("ghost"), std::string::npos) << page;
+}
+
 TEST_F(HtmlExportTest, RealPicturesAndButtonsReadBackInEachFormat) {
   pictures.fake = false;
   CPlexarDoc* document = NewDocument("Plan.pxd", {"A", "B"});

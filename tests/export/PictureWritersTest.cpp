@@ -11,8 +11,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "export/raster/CColorQuantizer.h"
+#include "export/raster/GifFile.h"
 #include "export/raster/JpegFiles.h"
 #include "tests/export/PictureExportSupport.h"
 #include "tests/support/ExternalTools.h"
@@ -177,6 +179,55 @@ TEST_F(PictureWritersTest, AGifPaletteHoldsTheQuantizersColours) {
     EXPECT_EQ(file[13 + i * 3], dib[40 + i * 4 + 2]) << i;
     EXPECT_EQ(file[13 + i * 3 + 1], dib[40 + i * 4 + 1]) << i;
     EXPECT_EQ(file[13 + i * 3 + 2], dib[40 + i * 4]) << i;
+  }
+}
+
+// A map of more colours than a GIF can hold: five gradient boxes of
+// different colour pairs, 64 bands each. The file holds the median cut's
+// colours (at most 256) and gives every pixel the colour the cut chose for
+// it; no index points past the table.
+TEST_F(PictureWritersTest, AGifOfAMapWithMoreThan256ColoursHoldsTheMedianCutOfEveryPixel) {
+  const BYTE pairs[5][2] = {{2, 5}, {3, 6}, {4, 7}, {9, 12}, {10, 13}};
+  for (int i = 0; i < 5; ++i) {
+    CShapeObject* box = AddBox(300 + (i % 3) * 250, 700 + (i / 3) * 150, 200, 100);
+    box->SetFillPattern(50 + i % 4);
+    box->SetFillForegnd(pairs[i][0]);
+    box->SetFillPatColor(pairs[i][1]);
+    box->RefreshGeometry();
+  }
+  AskForObjects(m_request, 1);
+  CRenderedBits bits;
+  std::unique_ptr<CBitmap> reference(m_document->RenderMapToBitmap(&m_request, &bits));
+  ASSERT_NE(bits.m_pBits, nullptr);
+  const auto* words = static_cast<const std::uint32_t*>(bits.m_pBits);
+  CColorQuantizer quantizer;
+  quantizer.QuantizePixels(words, bits.m_Width, bits.m_Height, nullptr, nullptr);
+  ASSERT_GT(quantizer.GetColorCount(), 256) << "the map must hold more colours than a GIF";
+  const std::vector<BYTE>& cut = quantizer.GetResult();
+  const int boxes = quantizer.GetBoxCount();
+  ASSERT_GT(boxes, 128);
+  ASSERT_LE(boxes, 256);
+
+  ASSERT_TRUE(m_document->ExportGif(PathOf("many.gif").c_str(), &m_request, nullptr, nullptr));
+  CGifPicture picture;
+  ASSERT_EQ(ReadGifFile(PathOf("many.gif").c_str(), picture), 1);
+  ASSERT_EQ(picture.width, bits.m_Width);
+  ASSERT_EQ(picture.height, bits.m_Height);
+  ASSERT_GE(picture.paletteCount, boxes);
+  ASSERT_LE(picture.paletteCount, 256);
+  int wrong = 0;
+  for (int y = 0; y < picture.height && wrong < 5; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      const BYTE index = picture.pixels[static_cast<std::size_t>(y) * picture.width + x];
+      // The cut keeps the rendered section's bottom-up order.
+      const BYTE chosen = cut[40 + 4 * boxes + static_cast<std::size_t>(picture.height - 1 - y) * picture.width + x];
+      const BYTE* entry = cut.data() + 40 + 4 * chosen;
+      if (index >= boxes || picture.red[index] != entry[2] || picture.green[index] != entry[1] ||
+          picture.blue[index] != entry[0]) {
+        ADD_FAILURE() << "pixel " << x << "," << y << " has index " << int{index} << ", the cut chose " << int{chosen};
+        if (++wrong == 5) break;
+      }
+    }
   }
 }
 

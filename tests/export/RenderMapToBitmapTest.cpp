@@ -3,9 +3,16 @@
 // export leaves out, and the contexts the objects have afterwards.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 
 #include "core/CPageContext.h"
+#include "export/html/HtmlExport.h"
+#include "objects/group/CGroupObject.h"
+#include "objects/mapobject/CHtmlExportOptions.h"
+#include "objects/mapobject/LinkAddressRules.h"
 #include "objects/guide/CGuideObject.h"
 #include "tests/export/PictureExportSupport.h"
 
@@ -104,6 +111,98 @@ TEST_F(RenderMapToBitmapTest, ANonPrintingObjectIsDrawnInTheViewButNotExported) 
   EXPECT_EQ(box->GetPageContext(), m_context);
   EXPECT_EQ(ghost->GetPageContext(), m_context);
   EXPECT_EQ(m_root->GetPageContext(), m_context);
+}
+
+// A box on a hidden layer is neither measured nor drawn: far out it adds
+// nothing to the extent of all objects, over another box its outline is
+// missing from the whole page.
+TEST_F(RenderMapToBitmapTest, AnObjectOnAHiddenLayerIsLeftOut) {
+  m_document->m_Drawing.PageWidth = 2000;
+  m_document->m_Drawing.PageHeight = 1000;
+  CShapeObject* box = AddBox(500, 400, 200, 100);
+  CShapeObject* inside = AddBox(500, 400, 100, 50);
+  CShapeObject* far = AddBox(1800, 900, 100, 100);
+  for (CShapeObject* shape : {inside, far}) shape->m_LayerIndex = 4;
+  for (CShapeObject* shape : {box, inside, far}) shape->RefreshGeometry();
+  m_document->m_Drawing.SetLayerVisible(4, 0);
+
+  CPictureExportRequest all;
+  AskForObjects(all, 1);
+  std::unique_ptr<CBitmap> objects(m_document->RenderMapToBitmap(&all, nullptr));
+  ASSERT_NE(objects, nullptr);
+  EXPECT_DOUBLE_EQ(all.m_OriginX, 400);
+  EXPECT_DOUBLE_EQ(all.m_OriginY, 350);
+  EXPECT_EQ(SizeOf(*objects), CSize(81, 41));
+  // The inner box's top-left corner, 20 pixels in from the outer box's.
+  EXPECT_EQ(PixelOf(*objects, 20, 10), RGB(255, 255, 255));
+  EXPECT_EQ(PixelOf(*objects, 0, 0), RGB(0, 0, 0)) << "the box on a shown layer is drawn";
+
+  CPictureExportRequest page;
+  AskForObjects(page, 0);
+  std::unique_ptr<CBitmap> whole(m_document->RenderMapToBitmap(&page, nullptr));
+  ASSERT_NE(whole, nullptr);
+  // Page (1750, 850) is the far box's corner: 700, 340 pixels.
+  EXPECT_EQ(PixelOf(*whole, 700, 340), RGB(255, 255, 255));
+  EXPECT_EQ(PixelOf(*whole, 180, 150), RGB(255, 255, 255)) << "the inner box's corner";
+  EXPECT_EQ(PixelOf(*whole, 160, 140), RGB(0, 0, 0));
+}
+
+// Mode 2 when the selection holds a top-level group through a member
+// picked inside it: the whole group is drawn and measured, and the web
+// page's image map has the areas of all its members; an unselected object
+// gives neither.
+TEST_F(RenderMapToBitmapTest, ModeTwoWithAFocusMemberInsideAGroupTakesTheWholeGroup) {
+  auto* group = Add(m_root, new CGroupObject, 800, 600, 600, 200);
+  const auto member = [&](double x, const char* address) {
+    CShapeObject* shape = Add(group, new CShapeObject, x, 100, 200, 100);
+    shape_scene::AddSection(shape, shape_scene::Rectangle(0, 0, 200, 100), true);
+    shape->RefreshGeometry();
+    shape->SetHyperlinkFromText(address, kLinkKindInternet);
+    return shape;
+  };
+  CShapeObject* left = member(100, "left.example");
+  member(500, "right.example");
+  group->RefreshGeometry();
+  CShapeObject* outside = AddBox(2000, 600, 200, 100);
+  outside->RefreshGeometry();
+  outside->SetHyperlinkFromText("outside.example", kLinkKindInternet);
+  m_view->AddToSelection(left, 1, 1);
+  ASSERT_EQ(m_view->GetSelectionFocus(group), left);
+
+  bool first = true;
+  CDoublePoint low;
+  CDoublePoint high;
+  group->UnionPrintableBounds(low, high, first);
+  ASSERT_FALSE(first);
+  CPictureExportRequest request;
+  AskForObjects(request, 2);
+  std::unique_ptr<CBitmap> bitmap(m_document->RenderMapToBitmap(&request, nullptr));
+  ASSERT_NE(bitmap, nullptr);
+  EXPECT_DOUBLE_EQ(request.m_OriginX, low.x);
+  EXPECT_DOUBLE_EQ(request.m_OriginY, low.y);
+  const CSize size = SizeOf(*bitmap);
+  EXPECT_EQ(size.cx, static_cast<LONG>((high.x - low.x) * 0.4 + 0.5) + 1);
+  EXPECT_EQ(size.cy, static_cast<LONG>((high.y - low.y) * 0.4 + 0.5) + 1);
+  // The right member's left edge (page x 900) is drawn though only the
+  // left one was picked.
+  EXPECT_EQ(PixelOf(*bitmap, static_cast<int>((900 - low.x) * 0.4), size.cy / 2), RGB(0, 0, 0));
+
+  CHtmlExportOptions options;
+  options.Mode = 2;
+  options.PictureFormat = 2;
+  options.OriginalSize = 1;
+  options.Zoom = 1.0;
+  options.Background = RGB(255, 255, 255);
+  options.ObjectHyperlinks = 1;
+  options.PagePositions = {0};
+  CHtmlWriteFailure failure;
+  ASSERT_TRUE(WriteHtmlPages(m_services, *m_document, PathOf("map.html").c_str(), "map.html", options, &failure))
+      << failure.file;
+  std::ifstream in(PathOf("map.html"), std::ios::binary);
+  const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(page.find("left.example"), std::string::npos) << page;
+  EXPECT_NE(page.find("right.example"), std::string::npos) << page;
+  EXPECT_EQ(page.find("outside.example"), std::string::npos) << page;
 }
 
 TEST_F(RenderMapToBitmapTest, ABitsRecordGivesABottomUpThirtyTwoBitSection) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gdi/CBitmap.h"
+#include "platform/gdi/EnhMetaFile.h"
 #include "platform/shell/Resources.h"
 #include "platform/ui/UiTestDriver.h"
 #include "platform/ui/framework/FrameworkIds.h"
@@ -135,8 +136,8 @@ TEST_F(FrameworkResources, TheFileTypeIconsAndTheStartDialogPicturesHaveTheirSiz
 }
 
 TEST_F(FrameworkResources, TheAlarmPlaysFromTheResourcesIntoTheSoundSink) {
-  const WaveResource* scripted = nullptr;
-  for (const WaveResource& wave : Script().waves) {
+  const FileResource* scripted = nullptr;
+  for (const FileResource& wave : Script().waves) {
     if (wave.id == IDR_ALARM_WAVE) scripted = &wave;
   }
   ASSERT_NE(scripted, nullptr);
@@ -148,6 +149,28 @@ TEST_F(FrameworkResources, TheAlarmPlaysFromTheResourcesIntoTheSoundSink) {
   m_driver.Pump();
   ASSERT_EQ(played.size(), 1u);
   EXPECT_EQ(played[0], file);
+}
+
+// The placement pictures come out of the compiled tables as the files the
+// script named, and load as metafiles.
+TEST_F(FrameworkResources, ThePlacementPicturesLoadAsTheScriptsMetafiles) {
+  for (const UINT id : {UINT{IDR_PLACEMENT_PICTURE_1}, UINT{IDR_PLACEMENT_PICTURE_2}}) {
+    SCOPED_TRACE(id);
+    const FileResource* scripted = nullptr;
+    for (const FileResource& file : Script().enhMetaFiles)
+      if (file.id == id) scripted = &file;
+    ASSERT_NE(scripted, nullptr);
+    const ResourceEnhMetaFile* compiled = AfxFindResourceEnhMetaFile(id);
+    ASSERT_NE(compiled, nullptr);
+    EXPECT_EQ(std::string(compiled->bytes, compiled->bytes + compiled->size),
+              std::string(scripted->bytes.begin(), scripted->bytes.end()));
+    HENHMETAFILE metafile = AfxLoadEnhMetaFileResource(id);
+    ASSERT_NE(metafile, nullptr);
+    EXPECT_EQ(GetEnhMetaFileBits(metafile, 0, nullptr), compiled->size);
+    DeleteEnhMetaFile(metafile);
+  }
+  EXPECT_EQ(AfxFindResourceEnhMetaFile(IDB_BRANCH_FORM_CURVED), nullptr);
+  EXPECT_EQ(AfxLoadEnhMetaFileResource(IDB_BRANCH_FORM_CURVED), nullptr);
 }
 
 }  // namespace

@@ -503,6 +503,77 @@ TEST_F(ResourceKinds, WaveKeepsAWaveFileByteForByteAndRefusesWhatIsNotOne) {
   }
 }
 
+// An enhanced metafile of a header and the given records, each (type, body),
+// with the end record last unless the case leaves it out.
+std::string ResourceKindsMetafile(const std::vector<std::pair<std::uint32_t, std::string>>& records, bool end = true) {
+  auto le32 = [](std::uint32_t v) {
+    std::string out;
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return out;
+  };
+  std::string body;
+  std::uint32_t count = 1;
+  for (const auto& [type, data] : records) {
+    body += le32(type) + le32(static_cast<std::uint32_t>(8 + data.size())) + data;
+    ++count;
+  }
+  if (end) {
+    body += le32(14) + le32(20) + le32(0) + le32(16) + le32(20);
+    ++count;
+  }
+  std::string header = le32(1) + le32(88) + std::string(32, '\0') + le32(0x464D4520) + le32(0x10000) +
+                       le32(static_cast<std::uint32_t>(88 + body.size())) + le32(count) + le32(1) +
+                       std::string(12, '\0') + le32(640) + le32(480) + le32(160) + le32(120);
+  return header + body;
+}
+
+TEST_F(ResourceKinds, EnhMetaFileKeepsAMetafileByteForByteAndRefusesWhatIsNotOne) {
+  const std::string rectangle(16, '\x02');
+  const std::string good = ResourceKindsMetafile({{43, rectangle}});
+  const auto write = [this](const std::string& name, const std::string& bytes) {
+    WriteBytes(name, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  };
+  write("good.emf", good);
+  const ResourceScript script = Parse("3014 EnhMetaFile \"good.emf\"\n3013 ENHMETAFILE DISCARDABLE \"good.emf\"\n");
+  ASSERT_EQ(script.enhMetaFiles.size(), 2u);
+  EXPECT_EQ(script.enhMetaFiles[0].id, 3013u);
+  EXPECT_EQ(script.enhMetaFiles[1].id, 3014u);
+  EXPECT_EQ(std::string(script.enhMetaFiles[1].bytes.begin(), script.enhMetaFiles[1].bytes.end()), good);
+  EXPECT_TRUE(script.waves.empty());
+
+  std::string wrongCount = good;
+  wrongCount[52] = 9;
+  std::string shortHeader = good;
+  shortHeader[4] = 80;
+  const struct {
+    std::string bytes;
+    const char* message;
+  } faults[] = {
+      {good.substr(0, 60), "no enhanced metafile header"},
+      {"X" + good.substr(1), "no enhanced metafile header"},
+      {good + std::string(8, '\0'), "its size is not the file's"},
+      {ResourceKindsMetafile({{43, "abc"}}), "a record's size is not whole words"},
+      {ResourceKindsMetafile({{43, rectangle}}, false), "it does not end with the end record"},
+      {ResourceKindsMetafile({{1, rectangle}}), "a second header"},
+      {wrongCount, "its record count is not the file's"},
+      {shortHeader, "a record"},
+  };
+  int n = 0;
+  for (const auto& fault : faults) {
+    SCOPED_TRACE(fault.message);
+    const std::string name = "bad" + std::to_string(n++) + ".emf";
+    write(name, fault.bytes);
+    try {
+      Parse("\n3013 EnhMetaFile \"" + name + "\"");
+      ADD_FAILURE() << "no error";
+    } catch (const RcError& e) {
+      EXPECT_EQ(e.Line(), 2);
+      EXPECT_NE(e.Message().find("is not an enhanced metafile"), std::string::npos) << e.what();
+      EXPECT_NE(e.Message().find(fault.message), std::string::npos) << e.what();
+    }
+  }
+}
+
 TEST(BuiltInNames, AreSortedForTheirSearchAndHoldThePublicValues) {
   EXPECT_TRUE(BuiltInNamesAreSorted());
   const struct {

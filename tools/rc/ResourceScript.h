@@ -23,8 +23,9 @@ struct ImageResource {
   int hotY = 0;
 };
 
-// A sound: the RIFF wave file's bytes as they stand, checked at build time.
-struct WaveResource {
+// A file kept byte for byte once it was checked at build time: a sound (a
+// RIFF wave) or an enhanced metafile.
+struct FileResource {
   std::uint32_t id = 0;
   std::vector<std::uint8_t> bytes;
 };
@@ -106,6 +107,7 @@ struct ResourceScript {
   std::vector<DialogInitResource> dialogInits;
   std::vector<ImageResource> cursors;
   std::vector<ImageResource> icons;
-  std::vector<WaveResource> waves;
+  std::vector<FileResource> waves;
+  std::vector<FileResource> enhMetaFiles;  // user-defined type "EnhMetaFile"
   std::vector<std::string> inputs;  // every file read: the script, its includes, its pictures
 };

@@ -183,6 +183,7 @@ class Parser {
     SortById(m_script.cursors);
     SortById(m_script.icons);
     SortById(m_script.waves);
+    SortById(m_script.enhMetaFiles);
     return std::move(m_script);
   }
 
@@ -363,6 +364,7 @@ class Parser {
       if (IsKeyword(type, "CURSOR")) return Picture(first, PictureKind::Cursor);
       if (IsKeyword(type, "ICON")) return Picture(first, PictureKind::Icon);
       if (IsKeyword(type, "WAVE")) return Wave(first);
+      if (IsKeyword(type, "ENHMETAFILE")) return EnhMetaFile(first);
       if (IsKeyword(type, "ACCELERATORS")) return Accelerators(first, type);
       if (IsKeyword(type, "MENU")) return Menu(first, type);
       if (IsKeyword(type, "DIALOG")) return Dialog(first, type, false);
@@ -650,17 +652,59 @@ class Parser {
   // id WAVE "file.wav": the file is kept byte for byte, once it is a RIFF
   // wave whose sizes agree with the file and which has its format and data.
   void Wave(const Token& idToken) {
-    const std::uint32_t id = ResourceId(idToken, "WAVE");
+    FileOfKind(idToken, "WAVE", "a wave file", WaveFault, m_waveIds, m_script.waves);
+  }
+
+  // id EnhMetaFile "file.emf" (a user-defined type): kept byte for byte,
+  // once it is an enhanced metafile whose records fill it exactly.
+  void EnhMetaFile(const Token& idToken) {
+    FileOfKind(idToken, "EnhMetaFile", "an enhanced metafile", EnhMetaFileFault, m_enhMetaFileIds,
+               m_script.enhMetaFiles);
+  }
+
+  // The file statement of one kind: its id, memory options and file name;
+  // the file's bytes once check finds nothing wrong with them.
+  void FileOfKind(const Token& idToken, const char* kind, const char* what, const char* (*check)(const std::string&),
+                  std::map<std::uint32_t, Where>& ids, std::vector<FileResource>& into) {
+    const std::uint32_t id = ResourceId(idToken, kind);
     SkipMemoryOptions();
-    const Token name = TakeString("the file name of WAVE " + std::to_string(id));
+    const Token name = TakeString(std::string("the file name of ") + kind + " " + std::to_string(id));
     const fs::path file = FindResourceFile(name);
     const std::string bytes = ReadWholeFile(file, file.string());
-    if (const char* fault = WaveFault(bytes)) Fail(name, "\"" + Text(name) + "\" is not a wave file: " + fault);
-    WaveResource wave;
-    wave.id = id;
-    wave.bytes.assign(bytes.begin(), bytes.end());
-    Claim(m_waveIds, id, idToken, "WAVE");
-    m_script.waves.push_back(std::move(wave));
+    if (const char* fault = check(bytes)) Fail(name, "\"" + Text(name) + "\" is not " + what + ": " + fault);
+    FileResource resource;
+    resource.id = id;
+    resource.bytes.assign(bytes.begin(), bytes.end());
+    Claim(ids, id, idToken, kind);
+    into.push_back(std::move(resource));
+  }
+
+  // What is wrong with an enhanced metafile, or nullptr when nothing is: a
+  // header record first with the signature and the file's size and record
+  // count, records of whole 32-bit words inside the file, the end record last.
+  static const char* EnhMetaFileFault(const std::string& bytes) {
+    constexpr std::uint32_t kHeader = 1;
+    constexpr std::uint32_t kEndOfFile = 14;
+    constexpr std::uint32_t kSignature = 0x464D4520;  // " EMF"
+    if (bytes.size() < 88 || Le32(bytes, 0) != kHeader || Le32(bytes, 40) != kSignature)
+      return "no enhanced metafile header";
+    if (Le32(bytes, 48) != bytes.size()) return "its size is not the file's";
+    std::uint64_t records = 0;
+    std::uint32_t last = 0;
+    for (std::size_t at = 0; at < bytes.size();) {
+      if (bytes.size() - at < 8) return "a record header is cut short";
+      const std::uint32_t size = Le32(bytes, at + 4);
+      if (size < 8 || size % 4 != 0) return "a record's size is not whole words";
+      if (size > bytes.size() - at) return "a record runs past the end";
+      if (at != 0 && Le32(bytes, at) == kHeader) return "a second header";
+      last = Le32(bytes, at);
+      ++records;
+      at += size;
+    }
+    if (Le32(bytes, 4) < 88) return "its header record is too short";
+    if (records != Le32(bytes, 52)) return "its record count is not the file's";
+    if (last != kEndOfFile) return "it does not end with the end record";
+    return nullptr;
   }
 
   static std::uint32_t Le32(const std::string& bytes, std::size_t at) {
@@ -1118,7 +1162,7 @@ class Parser {
   std::set<fs::path> m_onceFiles;
   std::map<std::uint32_t, StringResource> m_strings;
   std::map<std::uint32_t, Where> m_bitmapIds, m_cursorIds, m_iconIds, m_acceleratorIds, m_menuIds, m_dialogIds,
-      m_waveIds, m_dialogInitIds;
+      m_waveIds, m_enhMetaFileIds, m_dialogInitIds;
   ResourceScript m_script;
   ScriptCodePage m_codePage = ScriptCodePage::Utf8;
 };

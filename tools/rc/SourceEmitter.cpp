@@ -206,14 +206,25 @@ std::string EmitResourceSource(const ResourceScript& script, const std::string& 
     field("icon", "kIcons", script.icons.size());
   }
   if (!script.waves.empty()) {
-    for (const WaveResource& wave : script.waves) out += Bytes("kWave" + std::to_string(wave.id), wave.bytes);
+    for (const FileResource& wave : script.waves) out += Bytes("kWave" + std::to_string(wave.id), wave.bytes);
     out += "const ResourceWave kWaves[] = {\n";
-    for (const WaveResource& wave : script.waves) {
+    for (const FileResource& wave : script.waves) {
       const std::string name = "kWave" + std::to_string(wave.id);
       out += "    {" + std::to_string(wave.id) + ", " + name + ", sizeof " + name + "},\n";
     }
     out += "};\n\n";
     field("wave", "kWaves", script.waves.size());
+  }
+  if (!script.enhMetaFiles.empty()) {
+    for (const FileResource& file : script.enhMetaFiles)
+      out += Bytes("kEnhMetaFile" + std::to_string(file.id), file.bytes);
+    out += "const ResourceEnhMetaFile kEnhMetaFiles[] = {\n";
+    for (const FileResource& file : script.enhMetaFiles) {
+      const std::string name = "kEnhMetaFile" + std::to_string(file.id);
+      out += "    {" + std::to_string(file.id) + ", " + name + ", sizeof " + name + "},\n";
+    }
+    out += "};\n\n";
+    field("enhMetaFile", "kEnhMetaFiles", script.enhMetaFiles.size());
   }
   out += "const ResourceTables kTables = {\n" + fields + "};\n";
   out += "\n}  // namespace\n\nconst ResourceTables& TessivoResourceTables() { return kTables; }\n";
