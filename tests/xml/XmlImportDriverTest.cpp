@@ -745,6 +745,56 @@ TEST_F(XmlImportDriverTest, MergingUpdatesTemplateObjectsAndReplacesOnesOfAnothe
   EXPECT_EQ(m_Result.warningCount, 1);
 }
 
+TEST_F(XmlImportDriverTest, GlueFindsObjectsByTheIdsTheyHoldAfterRenumberingAndReplacing) {
+  m_App.loadTemplates = true;
+  CTrackedDocument* source = m_App.Make();
+  CMapObject* root = Root(source, 0);
+  auto* group = AddTo<CGroupObject>(root, 2);
+  AddTo<CShapeObject>(group, 7);
+  AddTo<CShapeObject>(root, 4);
+  ASSERT_TRUE(source->OnSaveDocument(File("Base.pxd").c_str()));
+  // 4 becomes a group in the place of the template's shape, the group 2
+  // goes with its member 7, and a new 7 is made at the end; each line is
+  // glued by the id the object holds at the end of the file.
+  const std::string merged =
+      "<PlexarDocument Template='Base.pxd'><Pages><Page ID='1'><Shapes>"
+      "<Shape ID='4' Type='Group'/><Shape ID='2' Type='Shape'/><Shape ID='7' Type='Shape'/>"
+      "<Shape ID='20' Type='Shape'><ConnectInfo><ConnectBegin>4</ConnectBegin><ConnectEnd>7</ConnectEnd>"
+      "</ConnectInfo></Shape>"
+      "<Shape ID='21' Type='Shape'><ConnectInfo><ConnectBegin>2</ConnectBegin></ConnectInfo></Shape>"
+      "</Shapes></Page></Pages></PlexarDocument>";
+  CPlexarDoc* imported = Import(Write("Merged.pxx", merged));
+  ASSERT_NE(imported, nullptr);
+  CMapObject* importedRoot = Root(imported, 0);
+  ASSERT_EQ(importedRoot->GetMemberCount(), 5);
+  EXPECT_EQ(importedRoot->GetMember(0)->GetType(), 2);
+  CMapObject* replaced = importedRoot->GetMember(1);
+  EXPECT_EQ(replaced->GetType(), 1);
+  EXPECT_EQ(replaced->GetObjectId(), 4);
+  CMapObject* line = importedRoot->GetMember(3);
+  EXPECT_EQ(line->m_pGluedBegin, replaced);
+  ASSERT_NE(line->m_pGluedEnd, nullptr);
+  EXPECT_EQ(line->m_pGluedEnd, importedRoot->GetMember(2));
+  EXPECT_EQ(line->m_pGluedEnd->GetObjectId(), 7);
+  EXPECT_EQ(importedRoot->GetMember(4)->m_pGluedBegin, importedRoot->GetMember(0));
+
+  // Without a template a taken id moves on to the next free one, and glue
+  // to that id finds the object that holds it now.
+  const std::string renumbered =
+      "<PlexarDocument><Pages><Page ID='1'><Shapes>"
+      "<Shape ID='5' Type='Shape'/><Shape ID='5' Type='Shape'/>"
+      "<Shape ID='8' Type='Shape'><ConnectInfo><ConnectBegin>5</ConnectBegin><ConnectEnd>6</ConnectEnd>"
+      "</ConnectInfo></Shape></Shapes></Page></Pages></PlexarDocument>";
+  m_App.loadTemplates = false;
+  CPlexarDoc* second = Import(Write("Renumbered.pxx", renumbered));
+  ASSERT_NE(second, nullptr);
+  CMapObject* secondRoot = Root(second, 0);
+  ASSERT_EQ(secondRoot->GetMemberCount(), 3);
+  EXPECT_EQ(secondRoot->GetMember(1)->GetObjectId(), 6);
+  EXPECT_EQ(secondRoot->GetMember(2)->m_pGluedBegin, secondRoot->GetMember(0));
+  EXPECT_EQ(secondRoot->GetMember(2)->m_pGluedEnd, secondRoot->GetMember(1));
+}
+
 }  // namespace
 
 namespace {

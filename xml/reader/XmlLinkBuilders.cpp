@@ -104,8 +104,7 @@ void CXmlImportBuilder::BeginImportControl(int number) {
   m_State.currentControlRow = row;
   // Routing lays a connector's control points anew; these come back after
   // it.
-  auto& marked = m_State.controlsFromFile;
-  if (std::find(marked.begin(), marked.end(), object) == marked.end()) marked.push_back(object);
+  m_State.controlsFromFile.insert(object);
 }
 
 void CXmlImportBuilder::SetImportControlRow(const CXmlControlInput& input) {

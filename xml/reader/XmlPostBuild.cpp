@@ -146,8 +146,7 @@ void CXmlImportBuilder::RestoreConnectorControlPoints() {
     if (auto* smart = dynamic_cast<CConnectorObject*>(connector)) smart->EnsureRouteRows();
     connector->m_StateFlags |= kXmlRoutePending;
     connector->ApplyPendingUpdates();
-    auto fromFile = std::find(m_State.controlsFromFile.begin(), m_State.controlsFromFile.end(), connector);
-    if (fromFile != m_State.controlsFromFile.end()) {
+    if (m_State.controlsFromFile.erase(connector) > 0) {
       // Routing laid the connector's own control points; the file's come
       // back, and the geometry follows them in the batch's recalculation.
       const std::array<CDoublePoint, 3>& points = m_State.connectorPoints[index];
@@ -156,7 +155,6 @@ void CXmlImportBuilder::RestoreConnectorControlPoints() {
         connector->LocalToWorld(&page, points[static_cast<std::size_t>(row)]);
         connector->MoveControlHandle(page, row, 0);
       }
-      m_State.controlsFromFile.erase(fromFile);
       if (auto* shape = dynamic_cast<CShapeObject*>(connector)) {
         for (int section = 0; section < shape->GetGeometrySectionCount(); ++section) {
           CGeometrySection* rows = shape->GetSection(section);
@@ -211,7 +209,9 @@ void CXmlImportBuilder::FreeImportLists() {
   m_State.fontTable.clear();
   m_State.tablesRead = false;
   m_State.fontRefs.clear();
+  m_State.fontRefIndex.clear();
   m_State.textsToConvert.clear();
+  m_State.textsListed.clear();
   m_State.colourRefs.clear();
   m_State.currentActionRow = -1;
   m_State.currentControlRow = -1;
