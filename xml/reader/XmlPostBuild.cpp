@@ -26,6 +26,20 @@ namespace {
 // Pending-update bit of a connector whose route is to be laid again.
 constexpr UINT kXmlRoutePending = 0x100;
 
+// A connector's frame worked out afresh from its ends, in order: size,
+// place, then the pin that follows the size.
+void EvaluateXmlConnectorFrame(CMapObject& connector, CPageContext& context) {
+  CShapeCellBlock& frame = connector.m_Cells;
+  for (CCell* cell : {static_cast<CCell*>(&frame.Width), static_cast<CCell*>(&frame.Height),
+                      static_cast<CCell*>(&frame.OriginX), static_cast<CCell*>(&frame.OriginY),
+                      static_cast<CCell*>(&frame.LocPinX), static_cast<CCell*>(&frame.LocPinY)}) {
+    if (cell_states::IsGuarded(*cell)) continue;
+    cell->ForceEvaluate();
+    context.CellChanged(cell, &connector);
+    connector.MarkCellChanged(cell);
+  }
+}
+
 // The page context the steps after the parse recalculate through, in
 // all-pages mode while it lives: the first view's, or, for a document
 // without a window, one of the import's own lent to the pages that have
@@ -144,8 +158,15 @@ void CXmlImportBuilder::RestoreConnectorControlPoints() {
     // The format writes no geometry for a smart connector: its route is
     // laid on rows of its own.
     if (auto* smart = dynamic_cast<CConnectorObject*>(connector)) smart->EnsureRouteRows();
-    connector->m_StateFlags |= kXmlRoutePending;
-    connector->ApplyPendingUpdates();
+    // The ends were set before the page could tell the frame, which would
+    // keep a new connector's 1 x 1 at the origin: it follows them, the
+    // route is laid, and once more, as routing moves glued ends onto their
+    // shapes' outlines.
+    for (int pass = 0; pass < 2; ++pass) {
+      EvaluateXmlConnectorFrame(*connector, *context);
+      connector->m_StateFlags |= kXmlRoutePending;
+      connector->ApplyPendingUpdates();
+    }
     if (m_State.controlsFromFile.erase(connector) > 0) {
       // Routing laid the connector's own control points; the file's come
       // back, and the geometry follows them in the batch's recalculation.
