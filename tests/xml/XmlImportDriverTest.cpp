@@ -34,6 +34,7 @@
 #include "libraries/CLibraryItem.h"
 #include "libraries/CShapeLibrary.h"
 #include "objects/mapobject/MapObjectRows.h"
+#include "objects/mapobject/TopicFormulaSupport.h"
 #include "objects/mapobject/CMapObject.h"
 #include "objects/mapobject/LinkAddressRules.h"
 #include "platform/ui/UiTestDriver.h"
@@ -1369,6 +1370,34 @@ TEST_F(XmlImportDriverTest, RowsAreSelectedByNumberAndAConnectorKeepsItsControlP
   EXPECT_NEAR(segmentStart->Y.GetValue(), 45, 1e-6);
   EXPECT_NEAR(segmentEnd->Y.GetValue(), 45, 1e-6);
   EXPECT_NEAR(point->X.GetValue(), (segmentStart->X.GetValue() + segmentEnd->X.GetValue()) / 2, 1e-6);
+}
+
+TEST_F(XmlImportDriverTest, AControlPointGluedToAConnectionPointComesBackMarkedAsGlue) {
+  // The program's own glue formula, and near misses of it.
+  const std::string glueX = topic_formulas::ConnectionGlueFormula(true, 1, 1).c_str();
+  const std::string glueY = topic_formulas::ConnectionGlueFormula(false, 1, 1).c_str();
+  std::string otherX = glueX;
+  otherX.replace(otherX.find("_WORLDX(ObjID1"), 14, "_WORLDX(ObjID3");
+  const std::string xml =
+      "<PlexarDocument><Pages><Page ID='1'><Shapes>"
+      "<Shape Type='Shape' ID='1'><Connections><Connection IX='1'><X>0</X><Y>0</Y></Connection></Connections></Shape>"
+      "<Shape Type='Shape' ID='2'><Controls>"
+      "<Control IX='1'><X F='" + glueX + "'>0</X><Y F='" + glueY + "'>0</Y></Control>"
+      "<Control IX='2'><X F='" + otherX + "'>0</X><Y F='" + glueX + "'>0</Y></Control>"
+      "<Control IX='3'><X F='" + glueX + "+1'>0</X><Y>0</Y></Control>"
+      "</Controls></Shape></Shapes></Page></Pages></PlexarDocument>";
+  CPlexarDoc* imported = Import(Write("Glue.pxx", xml));
+  ASSERT_NE(imported, nullptr);
+  CMapObject* shape = Root(imported, 0)->GetMember(1);
+  ASSERT_EQ(shape->GetControlRowCount(), 3);
+  std::vector<std::string> marks;
+  for (int index = 0; index < 3; ++index) {
+    const CControlRow* row = shape->GetControlRow(index);
+    marks.push_back(std::to_string(row->X.HasKind(CellGlueMark)) + std::to_string(row->Y.HasKind(CellGlueMark)));
+  }
+  // Only a formula that is the glue of its own axis is marked.
+  EXPECT_EQ(marks, (std::vector<std::string>{"11", "00", "00"}));
+  EXPECT_STREQ(shape->GetControlRow(0)->X.GetFormula(), glueX.c_str());
 }
 
 TEST_F(XmlImportDriverTest, ARepresentativeMapGoesNativeToXmlToNativeAndExportsAgainByteForByte) {
