@@ -34,6 +34,7 @@
 #include "libraries/CLibraryItem.h"
 #include "libraries/CShapeLibrary.h"
 #include "objects/mapobject/MapObjectRows.h"
+#include "objects/mapobject/TopicFormulaSupport.h"
 #include "objects/mapobject/CMapObject.h"
 #include "objects/mapobject/LinkAddressRules.h"
 #include "platform/ui/UiTestDriver.h"
@@ -745,6 +746,56 @@ TEST_F(XmlImportDriverTest, MergingUpdatesTemplateObjectsAndReplacesOnesOfAnothe
   EXPECT_EQ(m_Result.warningCount, 1);
 }
 
+TEST_F(XmlImportDriverTest, GlueFindsObjectsByTheIdsTheyHoldAfterRenumberingAndReplacing) {
+  m_App.loadTemplates = true;
+  CTrackedDocument* source = m_App.Make();
+  CMapObject* root = Root(source, 0);
+  auto* group = AddTo<CGroupObject>(root, 2);
+  AddTo<CShapeObject>(group, 7);
+  AddTo<CShapeObject>(root, 4);
+  ASSERT_TRUE(source->OnSaveDocument(File("Base.pxd").c_str()));
+  // 4 becomes a group in the place of the template's shape, the group 2
+  // goes with its member 7, and a new 7 is made at the end; each line is
+  // glued by the id the object holds at the end of the file.
+  const std::string merged =
+      "<PlexarDocument Template='Base.pxd'><Pages><Page ID='1'><Shapes>"
+      "<Shape ID='4' Type='Group'/><Shape ID='2' Type='Shape'/><Shape ID='7' Type='Shape'/>"
+      "<Shape ID='20' Type='Shape'><ConnectInfo><ConnectBegin>4</ConnectBegin><ConnectEnd>7</ConnectEnd>"
+      "</ConnectInfo></Shape>"
+      "<Shape ID='21' Type='Shape'><ConnectInfo><ConnectBegin>2</ConnectBegin></ConnectInfo></Shape>"
+      "</Shapes></Page></Pages></PlexarDocument>";
+  CPlexarDoc* imported = Import(Write("Merged.pxx", merged));
+  ASSERT_NE(imported, nullptr);
+  CMapObject* importedRoot = Root(imported, 0);
+  ASSERT_EQ(importedRoot->GetMemberCount(), 5);
+  EXPECT_EQ(importedRoot->GetMember(0)->GetType(), 2);
+  CMapObject* replaced = importedRoot->GetMember(1);
+  EXPECT_EQ(replaced->GetType(), 1);
+  EXPECT_EQ(replaced->GetObjectId(), 4);
+  CMapObject* line = importedRoot->GetMember(3);
+  EXPECT_EQ(line->m_pGluedBegin, replaced);
+  ASSERT_NE(line->m_pGluedEnd, nullptr);
+  EXPECT_EQ(line->m_pGluedEnd, importedRoot->GetMember(2));
+  EXPECT_EQ(line->m_pGluedEnd->GetObjectId(), 7);
+  EXPECT_EQ(importedRoot->GetMember(4)->m_pGluedBegin, importedRoot->GetMember(0));
+
+  // Without a template a taken id moves on to the next free one, and glue
+  // to that id finds the object that holds it now.
+  const std::string renumbered =
+      "<PlexarDocument><Pages><Page ID='1'><Shapes>"
+      "<Shape ID='5' Type='Shape'/><Shape ID='5' Type='Shape'/>"
+      "<Shape ID='8' Type='Shape'><ConnectInfo><ConnectBegin>5</ConnectBegin><ConnectEnd>6</ConnectEnd>"
+      "</ConnectInfo></Shape></Shapes></Page></Pages></PlexarDocument>";
+  m_App.loadTemplates = false;
+  CPlexarDoc* second = Import(Write("Renumbered.pxx", renumbered));
+  ASSERT_NE(second, nullptr);
+  CMapObject* secondRoot = Root(second, 0);
+  ASSERT_EQ(secondRoot->GetMemberCount(), 3);
+  EXPECT_EQ(secondRoot->GetMember(1)->GetObjectId(), 6);
+  EXPECT_EQ(secondRoot->GetMember(2)->m_pGluedBegin, secondRoot->GetMember(0));
+  EXPECT_EQ(secondRoot->GetMember(2)->m_pGluedEnd, secondRoot->GetMember(1));
+}
+
 }  // namespace
 
 namespace {
@@ -1319,6 +1370,34 @@ TEST_F(XmlImportDriverTest, RowsAreSelectedByNumberAndAConnectorKeepsItsControlP
   EXPECT_NEAR(segmentStart->Y.GetValue(), 45, 1e-6);
   EXPECT_NEAR(segmentEnd->Y.GetValue(), 45, 1e-6);
   EXPECT_NEAR(point->X.GetValue(), (segmentStart->X.GetValue() + segmentEnd->X.GetValue()) / 2, 1e-6);
+}
+
+TEST_F(XmlImportDriverTest, AControlPointGluedToAConnectionPointComesBackMarkedAsGlue) {
+  // The program's own glue formula, and near misses of it.
+  const std::string glueX = topic_formulas::ConnectionGlueFormula(true, 1, 1).c_str();
+  const std::string glueY = topic_formulas::ConnectionGlueFormula(false, 1, 1).c_str();
+  std::string otherX = glueX;
+  otherX.replace(otherX.find("_WORLDX(ObjID1"), 14, "_WORLDX(ObjID3");
+  const std::string xml =
+      "<PlexarDocument><Pages><Page ID='1'><Shapes>"
+      "<Shape Type='Shape' ID='1'><Connections><Connection IX='1'><X>0</X><Y>0</Y></Connection></Connections></Shape>"
+      "<Shape Type='Shape' ID='2'><Controls>"
+      "<Control IX='1'><X F='" + glueX + "'>0</X><Y F='" + glueY + "'>0</Y></Control>"
+      "<Control IX='2'><X F='" + otherX + "'>0</X><Y F='" + glueX + "'>0</Y></Control>"
+      "<Control IX='3'><X F='" + glueX + "+1'>0</X><Y>0</Y></Control>"
+      "</Controls></Shape></Shapes></Page></Pages></PlexarDocument>";
+  CPlexarDoc* imported = Import(Write("Glue.pxx", xml));
+  ASSERT_NE(imported, nullptr);
+  CMapObject* shape = Root(imported, 0)->GetMember(1);
+  ASSERT_EQ(shape->GetControlRowCount(), 3);
+  std::vector<std::string> marks;
+  for (int index = 0; index < 3; ++index) {
+    const CControlRow* row = shape->GetControlRow(index);
+    marks.push_back(std::to_string(row->X.HasKind(CellGlueMark)) + std::to_string(row->Y.HasKind(CellGlueMark)));
+  }
+  // Only a formula that is the glue of its own axis is marked.
+  EXPECT_EQ(marks, (std::vector<std::string>{"11", "00", "00"}));
+  EXPECT_STREQ(shape->GetControlRow(0)->X.GetFormula(), glueX.c_str());
 }
 
 TEST_F(XmlImportDriverTest, ARepresentativeMapGoesNativeToXmlToNativeAndExportsAgainByteForByte) {

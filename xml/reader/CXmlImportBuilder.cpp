@@ -87,6 +87,7 @@ void CXmlImportBuilder::ResetTargetState() {
   m_State.currentPage = nullptr;
   m_State.mergeMode = 0;
   m_State.pageObjects.clear();
+  m_State.pageObjectIds.clear();
   m_State.pageHighestId.clear();
   m_State.pageDefinedIds.clear();
   m_State.glueIds.clear();
@@ -158,11 +159,15 @@ int CXmlImportBuilder::GetDocumentUnit() const {
 void CXmlImportBuilder::RegisterTemplateObjects() {
   if (m_State.document == nullptr) return;
   CDrawing& drawing = m_State.document->m_Drawing;
-  m_State.pageObjects.assign(static_cast<std::size_t>(drawing.GetPageCount()), {});
-  m_State.pageHighestId.assign(static_cast<std::size_t>(drawing.GetPageCount()), 0);
+  const auto pages = static_cast<std::size_t>(drawing.GetPageCount());
+  m_State.pageObjects.assign(pages, {});
+  m_State.pageObjectIds.assign(pages, {});
+  m_State.pageDefinedIds.assign(pages, {});
+  m_State.pageHighestId.assign(pages, 0);
   for (int position = 0; position < drawing.GetPageCount(); ++position) {
     CMapPage* page = drawing.GetPage(position);
     std::vector<CMapObject*>& objects = m_State.pageObjects[static_cast<std::size_t>(position)];
+    std::unordered_map<int, CMapObject*>& ids = m_State.pageObjectIds[static_cast<std::size_t>(position)];
     int highest = page->GetHighestObjectId();
     // Depth first, a group before its members, as merge mode finds them.
     std::vector<CMapObject*> pending;
@@ -175,6 +180,7 @@ void CXmlImportBuilder::RegisterTemplateObjects() {
       }
       if (group == page->GetRootGroup()) continue;
       objects.push_back(group);
+      ids.emplace(group->GetObjectId(), group);
       highest = std::max(highest, group->GetObjectId());
     }
     m_State.pageHighestId[static_cast<std::size_t>(position)] = highest;
@@ -353,8 +359,7 @@ void CXmlImportBuilder::BeginPage(const CString& name, int id) {
     const int position = drawing.AddPage(made.get());
     page = made.release();
     page->SetPageValue(position);
-    m_State.pageObjects.emplace_back();
-    m_State.pageHighestId.push_back(0);
+    EnsureImportPage(static_cast<std::size_t>(position));
   }
   if (!name.IsEmpty()) page->SetName(name);
   if (page->GetRootGroup() == nullptr) page->SetRootGroup(new CGroupObject);

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/CDoublePoint.h"
@@ -38,10 +41,14 @@ struct CXmlImportState {
   int mergeMode = 0;
   int sectionKind = 0;
   std::vector<std::vector<CMapObject*>> pageObjects;
+  // The same objects by id (for an id held twice, the one listed first),
+  // kept in step with pageObjects and with every id the builders give: a
+  // large map asks for an id per shape and per glued end.
+  std::vector<std::unordered_map<int, CMapObject*>> pageObjectIds;
   std::vector<int> pageHighestId;
   // The ids this file defined on each page, for the second-definition
   // warning.
-  std::vector<std::vector<int>> pageDefinedIds;
+  std::vector<std::unordered_set<int>> pageDefinedIds;
   // The glue ids ConnectInfo gave, until the end of the document.
   struct CGlueIds {
     CMapObject* object;
@@ -65,7 +72,7 @@ struct CXmlImportState {
   std::vector<std::array<CDoublePoint, 3>> connectorPoints;
   // The objects whose control rows the file gave: their control points
   // come back after routing.
-  std::vector<CMapObject*> controlsFromFile;
+  std::unordered_set<CMapObject*> controlsFromFile;
   // Copies of library masters, whose contents take fresh ids after the
   // build.
   std::vector<CMapObject*> groupsToRenumber;
@@ -101,8 +108,12 @@ struct CXmlImportState {
     int charset;
   };
   std::vector<CFontRef> fontRefs;
-  // The shapes whose texts are still UTF-8.
+  // The position of each cell's reference in fontRefs.
+  std::unordered_map<const CCell*, std::size_t> fontRefIndex;
+  // The shapes whose texts are still UTF-8, in the order they were read,
+  // and the same shapes for the question whether one is listed.
   std::vector<CMapObject*> textsToConvert;
+  std::unordered_set<CMapObject*> textsListed;
   // Colour cells the file gave an RGB colour: they take the nearest entry
   // of the palette once the whole file is read.
   struct CColourRef {
@@ -298,6 +309,10 @@ class CXmlImportBuilder : public IXmlImportBuilder {
   int NextFreeImportId();
   // The object of the current page the file gave that id; null when none.
   CMapObject* FindImportedObject(int id) const;
+  // Makes room for the page at position in every per-page list.
+  void EnsureImportPage(std::size_t page);
+  // Gives a listed object of the current page its id, in the id index too.
+  void SetImportedObjectId(CMapObject* object, int id);
   // Takes object out of everything the import keeps, before it is deleted.
   void ForgetImportedObject(CMapObject* object);
   // Makes, reuses or replaces the object of kind for the file's id and

@@ -2,6 +2,7 @@
 // its hyperlink and double-click action, and the picture data of the
 // Resources table, of pictures and of embedded objects.
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -17,6 +18,7 @@
 #include "objects/mapobject/CMapObject.h"
 #include "objects/mapobject/LinkAddressRules.h"
 #include "objects/mapobject/MapObjectRows.h"
+#include "objects/mapobject/TopicFormulaSupport.h"
 #include "objects/oleobject/COleObject.h"
 #include "objects/picture/CRasterPictureObject.h"
 #include "objects/picture/CVectorPictureObject.h"
@@ -104,9 +106,26 @@ void CXmlImportBuilder::BeginImportControl(int number) {
   m_State.currentControlRow = row;
   // Routing lays a connector's control points anew; these come back after
   // it.
-  auto& marked = m_State.controlsFromFile;
-  if (std::find(marked.begin(), marked.end(), object) == marked.end()) marked.push_back(object);
+  m_State.controlsFromFile.insert(object);
 }
+
+namespace {
+
+// A control point glued to a connection point carries the program's own
+// glue formula, and the format has no place for the mark that says it is
+// glue: the mark comes back with exactly that formula, so the point is
+// shown and kept as glued.
+void MarkXmlControlGlue(CCell& cell, bool isX) {
+  const CString formula = cell.GetFormula();
+  int id = 0;
+  int number = 0;
+  if (std::sscanf(formula.c_str(), isX ? "_LOCALX(ObjID%d._WORLDX(ObjID%*d.Connect.X%d;" : "_LOCALY(ObjID%d._WORLDX(ObjID%*d.Connect.X%d;",
+                  &id, &number) != 2)
+    return;
+  if (formula == topic_formulas::ConnectionGlueFormula(isX, id, number)) cell.AddKindMarks(CellGlueMark);
+}
+
+}  // namespace
 
 void CXmlImportBuilder::SetImportControlRow(const CXmlControlInput& input) {
   CMapObject* object = m_State.currentObject;
@@ -115,6 +134,8 @@ void CXmlImportBuilder::SetImportControlRow(const CXmlControlInput& input) {
   CControlRow* row = object->GetControlRow(m_State.currentControlRow);
   SetXmlRowCell(row->X, input.x);
   SetXmlRowCell(row->Y, input.y);
+  MarkXmlControlGlue(row->X, true);
+  MarkXmlControlGlue(row->Y, false);
   SetXmlRowCell(row->XDyn, input.xDyn);
   SetXmlRowCell(row->YDyn, input.yDyn);
   SetXmlRowCell(row->XBehaviour, input.xBehaviour);

@@ -141,11 +141,28 @@ int CXmlImportBuilder::NextFreeImportId() {
 
 CMapObject* CXmlImportBuilder::FindImportedObject(int id) const {
   const auto page = static_cast<std::size_t>(CurrentPageIndex());
-  if (page >= m_State.pageObjects.size()) return nullptr;
-  for (CMapObject* object : m_State.pageObjects[page]) {
-    if (object->GetObjectId() == id) return object;
-  }
-  return nullptr;
+  if (page >= m_State.pageObjectIds.size()) return nullptr;
+  const std::unordered_map<int, CMapObject*>& ids = m_State.pageObjectIds[page];
+  const auto hit = ids.find(id);
+  return hit != ids.end() ? hit->second : nullptr;
+}
+
+void CXmlImportBuilder::EnsureImportPage(std::size_t page) {
+  if (m_State.pageObjects.size() <= page) m_State.pageObjects.resize(page + 1);
+  if (m_State.pageObjectIds.size() <= page) m_State.pageObjectIds.resize(page + 1);
+  if (m_State.pageDefinedIds.size() <= page) m_State.pageDefinedIds.resize(page + 1);
+  if (m_State.pageHighestId.size() <= page) m_State.pageHighestId.resize(page + 1, 0);
+}
+
+void CXmlImportBuilder::SetImportedObjectId(CMapObject* object, int id) {
+  const auto page = static_cast<std::size_t>(CurrentPageIndex());
+  EnsureImportPage(page);
+  std::unordered_map<int, CMapObject*>& ids = m_State.pageObjectIds[page];
+  const auto held = ids.find(object->GetObjectId());
+  if (held != ids.end() && held->second == object) ids.erase(held);
+  object->m_ObjectId = id;
+  // An id already held keeps the object that was listed first.
+  ids.emplace(id, object);
 }
 
 void CXmlImportBuilder::ForgetImportedObject(CMapObject* object) {
@@ -155,8 +172,22 @@ void CXmlImportBuilder::ForgetImportedObject(CMapObject* object) {
   auto isGone = [&gone](CMapObject* candidate) {
     return std::find(gone.begin(), gone.end(), candidate) != gone.end();
   };
-  for (std::vector<CMapObject*>& objects : m_State.pageObjects) {
+  for (std::size_t page = 0; page < m_State.pageObjects.size(); ++page) {
+    std::vector<CMapObject*>& objects = m_State.pageObjects[page];
     objects.erase(std::remove_if(objects.begin(), objects.end(), isGone), objects.end());
+    if (page >= m_State.pageObjectIds.size()) continue;
+    std::unordered_map<int, CMapObject*>& ids = m_State.pageObjectIds[page];
+    for (CMapObject* candidate : gone) {
+      const auto held = ids.find(candidate->GetObjectId());
+      if (held == ids.end() || held->second != candidate) continue;
+      ids.erase(held);
+      // Another object of the page may hold the same id.
+      for (CMapObject* other : objects) {
+        if (other->GetObjectId() != candidate->GetObjectId()) continue;
+        ids.emplace(other->GetObjectId(), other);
+        break;
+      }
+    }
   }
   auto& glue = m_State.glueIds;
   glue.erase(std::remove_if(glue.begin(), glue.end(), [&](const CXmlImportState::CGlueIds& entry) {
@@ -171,6 +202,9 @@ void CXmlImportBuilder::ForgetImportedObject(CMapObject* object) {
   fonts.erase(std::remove_if(fonts.begin(), fonts.end(),
                              [&](const CXmlImportState::CFontRef& entry) { return isGone(entry.owner); }),
               fonts.end());
+  m_State.fontRefIndex.clear();
+  for (std::size_t position = 0; position < fonts.size(); ++position)
+    m_State.fontRefIndex.emplace(fonts[position].cell, position);
   auto& colours = m_State.colourRefs;
   colours.erase(std::remove_if(colours.begin(), colours.end(),
                                [&](const CXmlImportState::CColourRef& entry) { return isGone(entry.owner); }),
@@ -183,9 +217,12 @@ void CXmlImportBuilder::ForgetImportedObject(CMapObject* object) {
   users.erase(std::remove_if(users.begin(), users.end(),
                              [&](const CXmlImportState::CResourceUser& entry) { return isGone(entry.object); }),
               users.end());
-  for (std::vector<CMapObject*>* list : {&m_State.smartConnectors, &m_State.controlsFromFile,
-                                         &m_State.groupsToRenumber, &m_State.textsToConvert}) {
+  for (std::vector<CMapObject*>* list : {&m_State.smartConnectors, &m_State.groupsToRenumber, &m_State.textsToConvert}) {
     list->erase(std::remove_if(list->begin(), list->end(), isGone), list->end());
+  }
+  for (CMapObject* candidate : gone) {
+    m_State.controlsFromFile.erase(candidate);
+    m_State.textsListed.erase(candidate);
   }
   if (isGone(m_State.currentObject)) m_State.currentObject = nullptr;
 }
@@ -224,8 +261,7 @@ CMapObject* CXmlImportBuilder::PlaceImportObject(int id, int position, int kind)
   auto* parent = dynamic_cast<CGroupObject*>(CurrentParent());
   if (m_State.document == nullptr || m_State.currentPage == nullptr || parent == nullptr) return nullptr;
   const auto page = static_cast<std::size_t>(CurrentPageIndex());
-  if (m_State.pageObjects.size() <= page) m_State.pageObjects.resize(page + 1);
-  if (m_State.pageDefinedIds.size() <= page) m_State.pageDefinedIds.resize(page + 1);
+  EnsureImportPage(page);
 
   CMapObject* object = nullptr;
   if (position != XmlNotGiven && position > 0) {
@@ -244,8 +280,7 @@ CMapObject* CXmlImportBuilder::PlaceImportObject(int id, int position, int kind)
   }
   CMapObject* replaced = nullptr;
   if (object == nullptr && id != XmlNotGiven) {
-    std::vector<int>& defined = m_State.pageDefinedIds[page];
-    const bool definedBefore = std::find(defined.begin(), defined.end(), id) != defined.end();
+    const bool definedBefore = m_State.pageDefinedIds[page].count(id) > 0;
     if (CMapObject* hit = FindImportedObject(id)) {
       if (m_State.mergeMode == 0) {
         id = NextFreeImportId();
@@ -266,11 +301,11 @@ CMapObject* CXmlImportBuilder::PlaceImportObject(int id, int position, int kind)
     if (made == nullptr) throw ErrMemAlloc();
     if (id == XmlNotGiven) id = NextFreeImportId();
     object = AdoptImportObject(std::move(made), parent, replaced);
-    object->m_ObjectId = id;
+    SetImportedObjectId(object, id);
     object->m_LayerIndex = 0;
     if (object->IsSmartConnector()) m_State.smartConnectors.push_back(object);
   }
-  if (id != XmlNotGiven) m_State.pageDefinedIds[page].push_back(object->GetObjectId());
+  if (id != XmlNotGiven) m_State.pageDefinedIds[page].insert(object->GetObjectId());
   int& highest = m_State.pageHighestId[page];
   if (object->GetObjectId() > highest) highest = object->GetObjectId();
   m_State.currentObject = object;
@@ -319,8 +354,7 @@ bool CXmlImportBuilder::CreateFromLibraryMaster(const char* masterName, const ch
   if (m_State.document == nullptr || m_State.currentPage == nullptr || parent == nullptr) return false;
   if (m_State.application == nullptr || masterName == nullptr || libraryName == nullptr) return false;
   const auto page = static_cast<std::size_t>(CurrentPageIndex());
-  if (m_State.pageObjects.size() <= page) m_State.pageObjects.resize(page + 1);
-  if (m_State.pageDefinedIds.size() <= page) m_State.pageDefinedIds.resize(page + 1);
+  EnsureImportPage(page);
 
   CMapObject* replaced = nullptr;
   if (id != XmlNotGiven && id >= 0) {
@@ -359,11 +393,11 @@ bool CXmlImportBuilder::CreateFromLibraryMaster(const char* masterName, const ch
   // step that an import must not leave.
   CMapObject* object = AdoptImportObject(std::move(copy), parent, replaced);
   object->m_LayerIndex = m_State.document->m_Drawing.GetCurrentLayer();
-  object->m_ObjectId = id;
+  SetImportedObjectId(object, id);
   if (m_State.currentContainer != nullptr)
     m_State.numberedObjects += AssignXmlChildPositions(m_State.currentContainer, true);
   m_State.groupsToRenumber.push_back(object);
-  m_State.pageDefinedIds[page].push_back(id);
+  m_State.pageDefinedIds[page].insert(id);
   int& highest = m_State.pageHighestId[page];
   if (id > highest) highest = id;
   m_State.currentObject = object;

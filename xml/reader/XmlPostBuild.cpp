@@ -26,6 +26,20 @@ namespace {
 // Pending-update bit of a connector whose route is to be laid again.
 constexpr UINT kXmlRoutePending = 0x100;
 
+// A connector's frame worked out afresh from its ends, in order: size,
+// place, then the pin that follows the size.
+void EvaluateXmlConnectorFrame(CMapObject& connector, CPageContext& context) {
+  CShapeCellBlock& frame = connector.m_Cells;
+  for (CCell* cell : {static_cast<CCell*>(&frame.Width), static_cast<CCell*>(&frame.Height),
+                      static_cast<CCell*>(&frame.OriginX), static_cast<CCell*>(&frame.OriginY),
+                      static_cast<CCell*>(&frame.LocPinX), static_cast<CCell*>(&frame.LocPinY)}) {
+    if (cell_states::IsGuarded(*cell)) continue;
+    cell->ForceEvaluate();
+    context.CellChanged(cell, &connector);
+    connector.MarkCellChanged(cell);
+  }
+}
+
 // The page context the steps after the parse recalculate through, in
 // all-pages mode while it lives: the first view's, or, for a document
 // without a window, one of the import's own lent to the pages that have
@@ -144,10 +158,16 @@ void CXmlImportBuilder::RestoreConnectorControlPoints() {
     // The format writes no geometry for a smart connector: its route is
     // laid on rows of its own.
     if (auto* smart = dynamic_cast<CConnectorObject*>(connector)) smart->EnsureRouteRows();
-    connector->m_StateFlags |= kXmlRoutePending;
-    connector->ApplyPendingUpdates();
-    auto fromFile = std::find(m_State.controlsFromFile.begin(), m_State.controlsFromFile.end(), connector);
-    if (fromFile != m_State.controlsFromFile.end()) {
+    // The ends were set before the page could tell the frame, which would
+    // keep a new connector's 1 x 1 at the origin: it follows them, the
+    // route is laid, and once more, as routing moves glued ends onto their
+    // shapes' outlines.
+    for (int pass = 0; pass < 2; ++pass) {
+      EvaluateXmlConnectorFrame(*connector, *context);
+      connector->m_StateFlags |= kXmlRoutePending;
+      connector->ApplyPendingUpdates();
+    }
+    if (m_State.controlsFromFile.erase(connector) > 0) {
       // Routing laid the connector's own control points; the file's come
       // back, and the geometry follows them in the batch's recalculation.
       const std::array<CDoublePoint, 3>& points = m_State.connectorPoints[index];
@@ -156,7 +176,6 @@ void CXmlImportBuilder::RestoreConnectorControlPoints() {
         connector->LocalToWorld(&page, points[static_cast<std::size_t>(row)]);
         connector->MoveControlHandle(page, row, 0);
       }
-      m_State.controlsFromFile.erase(fromFile);
       if (auto* shape = dynamic_cast<CShapeObject*>(connector)) {
         for (int section = 0; section < shape->GetGeometrySectionCount(); ++section) {
           CGeometrySection* rows = shape->GetSection(section);
@@ -211,7 +230,9 @@ void CXmlImportBuilder::FreeImportLists() {
   m_State.fontTable.clear();
   m_State.tablesRead = false;
   m_State.fontRefs.clear();
+  m_State.fontRefIndex.clear();
   m_State.textsToConvert.clear();
+  m_State.textsListed.clear();
   m_State.colourRefs.clear();
   m_State.currentActionRow = -1;
   m_State.currentControlRow = -1;

@@ -74,11 +74,9 @@ void CXmlImportBuilder::ApplyTextBlockDefaults(CMapObject* object) {
   if (block->m_Character.GetSize() > 0) {
     *block->m_Character[0] = drawing.m_DefaultCharRun;
     // The default run may still hold a number of the file's font table.
-    for (const CXmlImportState::CFontRef& ref : m_State.fontRefs) {
-      if (ref.cell != &drawing.m_DefaultCharRun.Font) continue;
-      AddImportFontRef(block->m_Character[0]->Font, object, ref.charset);
-      break;
-    }
+    const auto held = m_State.fontRefIndex.find(&drawing.m_DefaultCharRun.Font);
+    if (held != m_State.fontRefIndex.end())
+      AddImportFontRef(block->m_Character[0]->Font, object, m_State.fontRefs[held->second].charset);
   }
   if (block->m_Paragraf.GetSize() > 0) *block->m_Paragraf[0] = drawing.m_DefaultParaRun;
 }
@@ -86,12 +84,14 @@ void CXmlImportBuilder::ApplyTextBlockDefaults(CMapObject* object) {
 void CXmlImportBuilder::AddImportFontRef(CCell& cell, CMapObject* owner, int charset) {
   // A cell holds one number: a later run of the file takes the earlier
   // reference's place, or it would be resolved twice.
-  for (CXmlImportState::CFontRef& ref : m_State.fontRefs) {
-    if (ref.cell != &cell) continue;
+  const auto held = m_State.fontRefIndex.find(&cell);
+  if (held != m_State.fontRefIndex.end()) {
+    CXmlImportState::CFontRef& ref = m_State.fontRefs[held->second];
     ref.owner = owner;
     ref.charset = charset;
     return;
   }
+  m_State.fontRefIndex.emplace(&cell, m_State.fontRefs.size());
   m_State.fontRefs.push_back({&cell, owner, charset});
 }
 
@@ -242,9 +242,7 @@ void CXmlImportBuilder::FinishImportShapeText() {
   auto* shape = dynamic_cast<CShapeObject*>(m_State.currentObject);
   CTextBlock* block = shape != nullptr ? shape->m_TextBlock : nullptr;
   if (block == nullptr) return;
-  if (!block->GetText().IsEmpty() &&
-      std::find(m_State.textsToConvert.begin(), m_State.textsToConvert.end(), shape) == m_State.textsToConvert.end())
-    m_State.textsToConvert.push_back(shape);
+  if (!block->GetText().IsEmpty() && m_State.textsListed.insert(shape).second) m_State.textsToConvert.push_back(shape);
   if (block->TextHeight.GetValue() != 0.0 || !block->TextHeight.GetFormula().IsEmpty()) return;
   const char* const* formulas = nullptr;
   static const char* const kShapeFormulas[6] = {"Width*1.0", "Height*1.0", "Width*0.5",
@@ -343,6 +341,7 @@ void CXmlImportBuilder::ResolveImportFonts() {
   }
   m_State.fontTable.clear();
   m_State.fontRefs.clear();
+  m_State.fontRefIndex.clear();
   ConvertImportedTexts();
 }
 
@@ -395,4 +394,5 @@ void CXmlImportBuilder::ConvertImportedTexts() {
     }
   }
   m_State.textsToConvert.clear();
+  m_State.textsListed.clear();
 }
