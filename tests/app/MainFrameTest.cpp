@@ -255,6 +255,29 @@ TEST_F(MainFrameTest, TheSymbolsBarOnTheRightWrapsItsCellsToTheHeightBetweenTheT
   }
 }
 
+TEST_F(MainFrameTest, TheMessagePaneWidensWhileThePointerIsOverTheLibraryBarAndNarrowsAfter) {
+  AfxGetAppOptions().m_ShowStatusBar = 1;
+  CreateFrame();
+  AddLibraryItems({"A"});
+  CMainStatusBar& status = m_frame->m_wndStatusBar;
+  UINT id = 0;
+  UINT style = 0;
+  int before = 0;
+  status.GetPaneInfo(0, id, style, before);
+  CRect client;
+  status.GetClientRect(&client);
+  ASSERT_LT(before, client.Width());
+  CLibraryBar& bar = m_frame->m_wndLibraryBar;
+  m_driver.MouseMove(bar.m_hWnd, CPoint(5, 5));
+  m_driver.Pump();
+  int width = 0;
+  status.GetPaneInfo(0, id, style, width);
+  EXPECT_EQ(width, client.Width());
+  bar.SendMessage(WM_MOUSELEAVE, 0, 0);
+  status.GetPaneInfo(0, id, style, width);
+  EXPECT_EQ(width, before);
+}
+
 TEST_F(MainFrameTest, ControlsAndTheirItems) {
   struct Widths {
     int dpi;
