@@ -157,3 +157,8 @@ bool CFontMap::Insert(WORD id, const CFontEntry& font) {
 }
 
 void CFontMap::RemoveAll() { DeleteAllPtrs(m_Entries, m_LastId); }
+
+void CopyFontMap(const CFontMap& source, CFontMap& target) {
+  for (int i = 0; i < source.GetCount(); ++i)
+    if (const CFontMapEntry* entry = source.GetAt(i)) target.Insert(entry->m_Id, entry->m_Font);
+}

@@ -58,6 +58,10 @@ class CFontMap {
   int m_LastId = 0;
 };
 
+// Inserts every entry of source into target under its own id; ids target
+// already holds keep target's font.
+void CopyFontMap(const CFontMap& source, CFontMap& target);
+
 // One entry's face and charset as the table record holds them: int32 name
 // length, the name's bytes, the charset byte.
 void SerializeFontEntry(CArchiveStream& ar, CFontEntry& entry);

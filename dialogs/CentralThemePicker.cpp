@@ -15,6 +15,7 @@
 #include "document/CPlexarDoc.h"
 #include "document/LoadText.h"
 #include "export/page/CExportPageContext.h"
+#include "export/page/ObjectIcon.h"
 #include "export/raster/CImageFile.h"
 #include "export/raster/DibFileIo.h"
 #include "export/raster/DibUtils.h"
@@ -396,30 +397,14 @@ bool CCentralThemePicker::LoadPictureFile(const CString& path, int kind) {
 
 HBITMAP CCentralThemePicker::DrawPreviewBitmap(CMapObject& object, CSize* size) {
   *size = CSize(0, 0);
-  CDrawing drawing;
-  drawing.ResetPalette();
-  CExportPageContext context;
-  context.SetDrawing(&drawing);
-  object.SetGroup(nullptr);
-  object.SetPageContext(&context);
-  object.RebindToPage(&context);
-  struct Unbind {
-    CMapObject& object;
-    ~Unbind() { object.SetPageContext(nullptr); }
-  } unbind{object};
-  object.UpdateGeometry();
-  if (auto* group = dynamic_cast<CGroupObject*>(&object)) {
-    group->UpdateChildrenGeometry();
-    group->ComputeChildrenBounds();
-  }
-  object.ComputeShadowRect();
-  object.UpdateHandleState();
+  CLoneObjectContext lone(object);
+  CExportPageContext& context = lone.Context();
   const CDoublePoint corner1 = *object.GetBoundsCorner1();
   const CDoublePoint corner2 = *object.GetBoundsCorner2();
 
+  // The natural size at zoom 1.
   context.SetZoom(1.0);
   context.UpdateScale();
-  context.SetDeviceOrigin(CDoublePoint(std::min(corner1.x, corner2.x), std::min(corner1.y, corner2.y)));
   CDoublePoint extent(std::fabs(corner2.x - corner1.x), std::fabs(corner2.y - corner1.y));
   context.PageToDeviceSize(extent);
   const double w = std::fabs(extent.x);
@@ -446,11 +431,11 @@ HBITMAP CCentralThemePicker::DrawPreviewBitmap(CMapObject& object, CSize* size) 
   }
   CBitmap* previous = memory.SelectObject(CBitmap::FromHandle(bitmap));
   memory.FillSolidRect(0, 0, width, height, RGB(255, 255, 255));
-  context.m_ClientRect = RECT{0, 0, width, height};
-  context.SetOutputTargets(context.DeviceToPageRect(RECT{0, 0, width, height}));
-  context.SetOutputDevice(std::make_unique<CGdiOutputDevice>(&memory));
-  object.IsVisibleInView();
-  context.SetOutputDevice(nullptr);
+  CObjectPlacement placement;
+  placement.contentX = w > 0.0 ? w : 1.0;
+  placement.contentY = h > 0.0 ? h : 1.0;
+  placement.area = CRect(0, 0, width, height);
+  DrawObjectPlaced(context, object, memory, corner1, corner2, placement);
   memory.SelectObject(previous);
   return bitmap;
 }

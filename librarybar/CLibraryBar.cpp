@@ -269,13 +269,19 @@ int CLibraryBar::AddItemFromSelection(std::unique_ptr<CMapObject>& object, HBITM
   return index;
 }
 
-BOOL CLibraryBar::AddItemFromSelection(std::unique_ptr<CMapObject>& object, CFontMap& fonts) {
+BOOL CLibraryBar::AddItemFromSelection(std::unique_ptr<CMapObject>& object, CFontMap& fonts, CBitmap* icon) {
   if (object == nullptr) return FALSE;
   CShapeLibrary* library = GetLibrary(m_CurrentLibrary);
   if (m_hWnd == nullptr || !IsVisible() || library == nullptr) return FALSE;
-  HBITMAP icon = DrawTemplateIcon(*object);
-  if (AddItemFromSelection(object, icon, &fonts) >= 0) return TRUE;
-  if (icon != nullptr) ::DeleteObject(icon);
+  const bool given = icon != nullptr && icon->GetSafeHandle() != nullptr;
+  HBITMAP picture = given ? static_cast<HBITMAP>(icon->Detach()) : DrawTemplateIcon(*object);
+  if (AddItemFromSelection(object, picture, &fonts) >= 0) return TRUE;
+  // The caller's icon goes back to it.
+  if (given) {
+    icon->Attach(picture);
+  } else if (picture != nullptr) {
+    ::DeleteObject(picture);
+  }
   return FALSE;
 }
 

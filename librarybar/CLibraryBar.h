@@ -28,6 +28,8 @@ class CLibraryItemInfo;
 class CMapObject;
 class CShapeLibrary;
 class CLibraryItem;
+class CPlexarView;
+struct CServedLibraryItem;
 struct CPasteItemData;
 
 class CLibraryBar : public CDropTargetBar,
@@ -124,6 +126,15 @@ class CLibraryBar : public CDropTargetBar,
   DROPEFFECT OnDragScroll(DWORD keyState, CPoint point) override;
   BOOL CanAcceptData(COleDataObject* data) override;
   void StartItemDrag();
+  // The first map view of the first open document, which makes the object
+  // a drag out carries; null when no document is open or it has no map
+  // view.
+  static CPlexarView* FindDragOutView();
+  // A drag of the selected item made by view and served by a server item
+  // of its document; the effect the drop answered.
+  DROPEFFECT DragThroughServerItem(CPlexarView* view);
+  // The selected item's record (name, prompt, icon) as it travels.
+  CServedLibraryItem SelectedItemRecord();
   // The selected item in the layout of the library-object format: a new
   // block the caller owns, null when there is no item or it could not be
   // written (the user has been told).
@@ -184,7 +195,7 @@ class CLibraryBar : public CDropTargetBar,
   SIZE GetBarSize(int index) override;
   BYTE GetBarFlag() override { return m_BarFlag; }
   CLibraryItem* GetSelectedItem() override;
-  BOOL AddItemFromSelection(std::unique_ptr<CMapObject>& object, CFontMap& fonts) override;
+  BOOL AddItemFromSelection(std::unique_ptr<CMapObject>& object, CFontMap& fonts, CBitmap* icon) override;
   HBITMAP CopySelectedItemIcon() override;
   std::optional<LibraryTemplateInfo> SelectedTemplate() const override;
   void ScrollStep(int unused, int delta) override { ScrollByStep(unused, delta); }

@@ -2,6 +2,8 @@
 // and items in with a drag image of its own, and the two drag timers that
 // switch libraries and scroll while something rests over the bar.
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 
 #include "document/LibraryItemRecord.h"
 #include "export/page/ObjectIcon.h"
@@ -24,6 +26,11 @@
 #include "platform/ui/framework/ole/COleDataObject.h"
 #include "platform/ui/framework/ole/COleDropSource.h"
 #include "document/CMapDropSource.h"
+#include "document/CVexaSrvrItem.h"
+#include "document/DocumentServices.h"
+#include "core/CPageContext.h"
+#include "core/NumericHelpers.h"
+#include "view/mapview/CPlexarView.h"
 #include "resources/resource.h"
 
 namespace {
@@ -391,6 +398,86 @@ void CLibraryBar::OnDragScrollTimer() {
 
 // ---- dragging an item out ----
 
+CServedLibraryItem CLibraryBar::SelectedItemRecord() {
+  std::unique_ptr<CLibraryItemInfo> info = MakeItemInfo();
+  CServedLibraryItem record;
+  record.name = info->m_Name;
+  record.secondText = info->m_Prompt;
+  if (info->m_hIcon != nullptr) {
+    if (HGLOBAL dib = BitmapToDib(info->m_hIcon, nullptr)) {
+      if (const void* bytes = GlobalLock(dib)) {
+        record.iconDib.assign(static_cast<const BYTE*>(bytes), static_cast<const BYTE*>(bytes) + GlobalSize(dib));
+        GlobalUnlock(dib);
+      }
+      GlobalFree(dib);
+    }
+  }
+  return record;
+}
+
+CPlexarView* CLibraryBar::FindDragOutView() {
+  IDocumentApplication* application = GetDocumentApplication();
+  if (application == nullptr || application->GetDocumentCount() <= 0) return nullptr;
+  CDocument* document = application->GetDocument(0);
+  if (document == nullptr) return nullptr;
+  POSITION position = document->GetFirstViewPosition();
+  while (position != nullptr) {
+    if (auto* view = dynamic_cast<CPlexarView*>(document->GetNextView(position)))
+      if (view->GetPageContext() != nullptr) return view;
+  }
+  return nullptr;
+}
+
+DROPEFFECT CLibraryBar::DragThroughServerItem(CPlexarView* view) {
+  CShapeLibrary* library = GetLibrary(m_CurrentLibrary);
+  CLibraryItem* item = library != nullptr ? library->GetItem(m_SelectedItem) : nullptr;
+  if (item == nullptr || item->GetObject() == nullptr) return DROPEFFECT_NONE;
+  std::unique_ptr<CGroupObject> group;
+  CVexaSrvrItem* served = nullptr;
+  CRect dragRect;
+  try {
+    group.reset(view->InstantiateLibraryItem(item->GetObject()));
+    if (group == nullptr) {
+      AfxMessageBox(IDS_OUT_OF_MEMORY, MB_OK);
+      return DROPEFFECT_NONE;
+    }
+    // The outline under the pointer is the object at its on-screen size,
+    // built at drawing scale 1, centred on the pointer.
+    const CDoublePoint* a = group->GetBoundsCorner1();
+    const CDoublePoint* b = group->GetBoundsCorner2();
+    RECT device = view->GetPageContext()->PageToDeviceRect(std::min(a->x, b->x), std::max(a->x, b->x),
+                                                           std::min(a->y, b->y), std::max(a->y, b->y));
+    ScaleRectSize(device, 1.0);
+    dragRect = CRect(0, 0, std::abs(device.right - device.left), std::abs(device.bottom - device.top));
+    served = new CVexaSrvrItem(view->GetDocument(), group.get(), TRUE, CString(), CString());
+    group.release();
+    served->SetClipboardFormat(LibraryObjectFormat());
+    served->SetLibraryItem(std::make_unique<CServedLibraryItem>(SelectedItemRecord()));
+    auto fonts = std::make_unique<CFontMap>();
+    CopyFontMap(library->m_FontTable, *fonts);
+    served->SetFontTable(std::move(fonts));
+    // The block is written only when a target asks for it.
+    served->DelayNativeData();
+  } catch (const std::bad_alloc&) {
+    delete served;
+    AfxMessageBox(IDS_OUT_OF_MEMORY, MB_OK);
+    return DROPEFFECT_NONE;
+  } catch (const CException&) {
+    delete served;
+    AfxMessageBox(IDS_OUT_OF_MEMORY, MB_OK);
+    return DROPEFFECT_NONE;
+  }
+  const CPoint offset(dragRect.Width() / 2, dragRect.Height() / 2);
+  // The item may go with its data source inside: it is not touched after.
+  try {
+    return served->DoDrag(&dragRect, offset, FALSE, kOfferedEffects);
+  } catch (const std::bad_alloc&) {
+  } catch (const CException&) {
+  }
+  AfxMessageBox(IDS_OUT_OF_MEMORY, MB_OK);
+  return DROPEFFECT_NONE;
+}
+
 HGLOBAL CLibraryBar::RenderSelectedItem() {
   CShapeLibrary* library = GetLibrary(m_CurrentLibrary);
   CLibraryItem* item = library != nullptr ? library->GetItem(m_SelectedItem) : nullptr;
@@ -416,19 +503,7 @@ HGLOBAL CLibraryBar::RenderSelectedItem() {
       library->m_FontTable.Serialize(ar);
       const int hasRecord = 1;
       ar << hasRecord;
-      std::unique_ptr<CLibraryItemInfo> info = MakeItemInfo();
-      CServedLibraryItem record;
-      record.name = info->m_Name;
-      record.secondText = info->m_Prompt;
-      if (info->m_hIcon != nullptr) {
-        if (HGLOBAL dib = BitmapToDib(info->m_hIcon, nullptr)) {
-          if (const void* bytes = GlobalLock(dib)) {
-            record.iconDib.assign(static_cast<const BYTE*>(bytes), static_cast<const BYTE*>(bytes) + GlobalSize(dib));
-            GlobalUnlock(dib);
-          }
-          GlobalFree(dib);
-        }
-      }
+      const CServedLibraryItem record = SelectedItemRecord();
       WriteLibraryItemRecord(ar, record);
       ar.Flush();
     }
@@ -448,7 +523,12 @@ void CLibraryBar::StartItemDrag() {
   m_DragSourceItem = m_SelectedItem;
   m_DragSourceObject = library;
   DROPEFFECT result = DROPEFFECT_NONE;
-  if (HGLOBAL block = RenderSelectedItem()) {
+  // With a map open, its view makes the object and the document serves
+  // it; otherwise, or when the first document shows no map, the bar
+  // writes the data itself.
+  if (CPlexarView* view = FindDragOutView()) {
+    result = DragThroughServerItem(view);
+  } else if (HGLOBAL block = RenderSelectedItem()) {
     m_DragDataSource.Empty();
     FORMATETC format{LibraryObjectFormat(), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
     m_DragDataSource.CacheGlobalData(LibraryObjectFormat(), block, &format);

@@ -187,6 +187,9 @@ class CMainFrame : public CMDIFrameWnd {
   void OnViewLibraries();
   void OnLibraryBarOpen();
   void OnEditLibraryItem();
+  // Opens a new document of the first template whose new-file name is
+  // "EditObject"; nothing without one.
+  void OnEditObjectDocument();
   void OnUpdateNewLibrary(CCmdUI* cmdUI);
   void OnUpdateCurrentLibrary(CCmdUI* cmdUI);
   void OnUpdateSelectedItem(CCmdUI* cmdUI);

@@ -19,6 +19,7 @@
 #include "platform/ui/WinMessages.h"
 #include "platform/ui/bars/BarTypes.h"
 #include "platform/ui/dialogs/CFileDialog.h"
+#include "platform/ui/framework/CDocTemplate.h"
 #include "platform/ui/framework/CMDIChildWnd.h"
 #include "platform/ui/framework/CView.h"
 #include "platform/ui/framework/CWinApp.h"
@@ -93,6 +94,23 @@ void CMainFrame::OnCopyItem() { m_wndLibraryBar.CopySelectedItem(); }
 void CMainFrame::OnCutItem() { m_wndLibraryBar.CutSelectedItem(); }
 void CMainFrame::OnLibraryBarOpen() { m_wndLibraryBar.OnOpenLibrary(); }
 void CMainFrame::OnEditLibraryItem() { m_wndLibraryBar.EditSelectedItem(); }
+
+void CMainFrame::OnEditObjectDocument() {
+  CWinApp* app = AfxGetApp();
+  if (app == nullptr) return;
+  // Items are edited in a document of a template made for it; a program
+  // with no such template does nothing.
+  POSITION position = app->GetFirstDocTemplatePosition();
+  while (position != nullptr) {
+    CDocTemplate* docTemplate = app->GetNextDocTemplate(position);
+    CString newName;
+    if (docTemplate != nullptr && docTemplate->GetDocString(newName, CDocTemplate::fileNewName) &&
+        newName == "EditObject") {
+      docTemplate->OpenDocumentFile(nullptr);
+      return;
+    }
+  }
+}
 
 void CMainFrame::OnViewLibraries() {
   ShowControlBar(&m_wndLibraryBar, !m_wndLibraryBar.IsVisible(), TRUE);

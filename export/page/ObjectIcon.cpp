@@ -1,12 +1,11 @@
-// Drawing a map object into a library icon.
+// Drawing one map object alone: icons and previews.
 #include "export/page/ObjectIcon.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
-#include "core/CDrawing.h"
 #include "core/CGdiOutputDevice.h"
-#include "export/page/CExportPageContext.h"
 #include "objects/group/CGroupObject.h"
 #include "objects/mapobject/CMapObject.h"
 #include "platform/gdi/CBitmap.h"
@@ -19,58 +18,85 @@ namespace {
 // to 10 more on the short side, inside a 30 x 30 device area.
 constexpr int kObjectIconBox = 20;
 constexpr int kObjectIconMargin = 4;
-constexpr int kObjectIconCentring = 10;
+constexpr double kObjectIconCentring = 10.0;
 constexpr int kObjectIconArea = 30;
+
+double ObjectIconSide(double side) { return side > 0.0 ? side : 1.0; }
 
 }  // namespace
 
-HBITMAP DrawObjectIcon(CMapObject& object, bool wholeGroup) {
-  CDrawing drawing;
-  drawing.ResetPalette();
-  CExportPageContext context;
-  context.SetDrawing(&drawing);
+bool IconPlacement(double w, double h, CObjectPlacement& placement) {
+  if (!std::isfinite(w) || !std::isfinite(h)) return false;
+  w = ObjectIconSide(w);
+  h = ObjectIconSide(h);
+  int marginX = kObjectIconMargin;
+  int marginY = kObjectIconMargin;
+  int boxW = kObjectIconBox;
+  int boxH = kObjectIconBox;
+  if (h >= w) {
+    const double r = w / h;
+    marginX = static_cast<int>((1.0 - r) * kObjectIconCentring + kObjectIconMargin);
+    boxW = static_cast<int>(r * kObjectIconBox);
+  } else {
+    const double r = h / w;
+    marginY = static_cast<int>((1.0 - r) * kObjectIconCentring + kObjectIconMargin);
+    boxH = static_cast<int>(r * kObjectIconBox);
+  }
+  // A side truncated to nothing keeps one pixel, so that the resolution
+  // never becomes zero.
+  placement.origin = CPoint(marginX, marginY);
+  placement.contentX = std::max(boxW, 1);
+  placement.contentY = std::max(boxH, 1);
+  placement.area = CRect(0, 0, kObjectIconArea, kObjectIconArea);
+  return true;
+}
 
-  // On its own: no owning group, its geometry and handles current.
+void DrawObjectPlaced(CExportPageContext& context, CMapObject& object, CDC& dc, const CDoublePoint& corner1,
+                      const CDoublePoint& corner2, const CObjectPlacement& placement) {
+  const double w = ObjectIconSide(std::fabs(corner2.x - corner1.x));
+  const double h = ObjectIconSide(std::fabs(corner2.y - corner1.y));
+  context.SetZoom(1.0);
+  context.UpdateScale();
+  const double scale = context.GetScalePerZoom();
+  context.SetResolution(placement.contentX * scale / w, placement.contentY * scale / h);
+  context.UpdateScale();
+  context.SetDeviceOrigin(
+      CDoublePoint(std::min(corner1.x, corner2.x) - placement.origin.x * context.GetUnitsPerPixelX(),
+                   std::min(corner1.y, corner2.y) - placement.origin.y * context.GetUnitsPerPixelY()));
+  context.m_ClientRect = placement.area;
+  context.SetOutputTargets(context.DeviceToPageRect(placement.area));
+  context.SetOutputDevice(std::make_unique<CGdiOutputDevice>(&dc));
+  object.IsVisibleInView();
+  context.SetOutputDevice(nullptr);
+}
+
+CLoneObjectContext::CLoneObjectContext(CMapObject& object) : m_Object(object) {
+  m_Drawing.ResetPalette();
+  m_Context.SetDrawing(&m_Drawing);
   object.SetGroup(nullptr);
-  object.SetPageContext(&context);
-  object.RebindToPage(&context);
+  object.SetPageContext(&m_Context);
+  object.RebindToPage(&m_Context);
   object.UpdateGeometry();
-  if (auto* group = dynamic_cast<CGroupObject*>(&object)) group->ComputeChildrenBounds();
-  // The stored corner points, which the icon is fitted to.
+  if (auto* group = dynamic_cast<CGroupObject*>(&object)) {
+    group->UpdateChildrenGeometry();
+    group->ComputeChildrenBounds();
+  }
+  // The stored corner points, which pictures are fitted to.
   object.ComputeShadowRect();
   object.UpdateHandleState();
+}
+
+CLoneObjectContext::~CLoneObjectContext() { m_Object.SetPageContext(nullptr); }
+
+HBITMAP DrawObjectIcon(CMapObject& object, bool wholeGroup) {
+  CLoneObjectContext lone(object);
   if (wholeGroup) {
     for (int i = 0; i < object.GetMemberCount(); ++i) {
       if (CMapObject* member = object.GetMember(i)) member->MakeScaleFormulas();
     }
   }
-  struct Unbind {
-    CMapObject& object;
-    ~Unbind() { object.SetPageContext(nullptr); }
-  } unbind{object};
-
   const CDoublePoint corner1 = *object.GetBoundsCorner1();
   const CDoublePoint corner2 = *object.GetBoundsCorner2();
-  const double w = corner2.x - corner1.x;
-  const double h = corner2.y - corner1.y;
-  // The short side in proportion; an object without extent or with a
-  // nonsensical one draws nothing on the canvas.
-  int boxW = kObjectIconBox;
-  int boxH = kObjectIconBox;
-  int marginX = kObjectIconMargin;
-  int marginY = kObjectIconMargin;
-  const bool drawable = std::isfinite(w) && std::isfinite(h) && w > 0.0 && h > 0.0;
-  if (drawable) {
-    if (h < w) {
-      const double r = h / w;
-      marginY = kObjectIconMargin + static_cast<int>((1.0 - r) * kObjectIconCentring);
-      boxH = static_cast<int>(r * kObjectIconBox);
-    } else {
-      const double r = w / h;
-      marginX = kObjectIconMargin + static_cast<int>((1.0 - r) * kObjectIconCentring);
-      boxW = static_cast<int>(r * kObjectIconBox);
-    }
-  }
 
   CBitmap canvas;
   if (!canvas.LoadBitmap(IDB_LIBRARY_ITEM_CANVAS)) return nullptr;
@@ -78,22 +104,10 @@ HBITMAP DrawObjectIcon(CMapObject& object, bool wholeGroup) {
   CDC memory;
   if (!memory.CreateCompatibleDC(nullptr)) return nullptr;
   CBitmap* previous = memory.SelectObject(&canvas);
-  if (drawable && boxW > 0 && boxH > 0) {
-    // Zoom 1, the resolution chosen so that the corner rectangle fills the
-    // box, and the device origin so that the box stands at the margins.
-    context.SetZoom(1.0);
-    context.UpdateScale();
-    const double scale = context.GetScalePerZoom();
-    context.SetResolution(boxW * scale / w, boxH * scale / h);
-    context.UpdateScale();
-    context.SetDeviceOrigin(CDoublePoint(corner1.x - marginX * context.GetUnitsPerPixelX(),
-                                         corner1.y - marginY * context.GetUnitsPerPixelY()));
-    context.m_ClientRect = RECT{0, 0, kObjectIconArea, kObjectIconArea};
-    context.SetOutputTargets(context.DeviceToPageRect(RECT{0, 0, kObjectIconArea, kObjectIconArea}));
-    context.SetOutputDevice(std::make_unique<CGdiOutputDevice>(&memory));
-    object.IsVisibleInView();
-    context.SetOutputDevice(nullptr);
-  }
+  // An extent that is no number leaves the canvas as it is.
+  CObjectPlacement placement;
+  if (IconPlacement(corner2.x - corner1.x, corner2.y - corner1.y, placement))
+    DrawObjectPlaced(lone.Context(), object, memory, corner1, corner2, placement);
   memory.SelectObject(previous);
   return static_cast<HBITMAP>(canvas.Detach());
 }

@@ -37,6 +37,30 @@ class CPlainView : public CView {
 };
 IMPLEMENT_DYNCREATE(CPlainView, CView)
 
+// A template that names its new files as given and counts the new
+// documents asked of it.
+class CNamedNewFileTemplate : public CMultiDocTemplate {
+ public:
+  CNamedNewFileTemplate(const char* newName, int& opened)
+      : CMultiDocTemplate(IDR_MAPTYPE, RUNTIME_CLASS(CPlexarDoc), RUNTIME_CLASS(CMDIChildWnd),
+                          RUNTIME_CLASS(CPlainView)),
+        m_NewName(newName),
+        m_Opened(opened) {}
+  BOOL GetDocString(CString& text, DocStringIndex index) const override {
+    if (index != fileNewName) return CMultiDocTemplate::GetDocString(text, index);
+    text = m_NewName;
+    return TRUE;
+  }
+  CDocument* OpenDocumentFile(LPCTSTR pathName, BOOL) override {
+    if (pathName == nullptr) ++m_Opened;
+    return nullptr;
+  }
+
+ private:
+  const char* m_NewName;
+  int& m_Opened;
+};
+
 class MainFrameCommandsTest : public CommandsTest {
  protected:
   MainFrameCommandsTest() {
@@ -158,6 +182,25 @@ TEST_F(MainFrameCommandsTest, LibraryCommandsReachTheBar) {
   bar.GetLibrary(0)->SetModified(FALSE);
   Command(ID_LIBRARY_CLOSE);
   EXPECT_EQ(bar.GetLibraryCount(), 0);
+}
+
+TEST_F(MainFrameCommandsTest, EditItemOpensANewDocumentOfTheFirstEditObjectTemplateOnly) {
+  // The program registers no such template: the command does nothing.
+  Command(ID_EDIT_OBJECT_DOCUMENT);
+  int other = 0;
+  int first = 0;
+  int second = 0;
+  m_app.AddDocTemplate(new CNamedNewFileTemplate("Map", other));
+  Command(ID_EDIT_OBJECT_DOCUMENT);
+  EXPECT_EQ(other, 0);
+  m_app.AddDocTemplate(new CNamedNewFileTemplate("EditObject", first));
+  m_app.AddDocTemplate(new CNamedNewFileTemplate("EditObject", second));
+  // The bar's Edit Item sends the command to the main window.
+  ShowLibrary(true);
+  Command(ID_LIBRARY_EDIT_ITEM);
+  EXPECT_EQ(other, 0);
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(second, 0);
 }
 
 TEST_F(MainFrameCommandsTest, OpenLibraryOpensEachFileOnceAndTheLastIsCurrent) {

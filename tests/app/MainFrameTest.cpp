@@ -226,6 +226,58 @@ TEST_F(MainFrameTest, SettingsShowTheStatusBarAndHideTheSymbolsBar) {
   EXPECT_EQ(AfxGetAppOptions().m_ShowSymbolsBar, 0);
 }
 
+TEST_F(MainFrameTest, TheSymbolsBarOnTheRightWrapsItsCellsToTheHeightBetweenTheToolBarsAndTheStatusBar) {
+  InstalledBuiltInLibraries libraries;
+  ASSERT_TRUE(libraries.Loaded());
+  AfxGetAppOptions().m_ShowStatusBar = 1;
+  AfxGetAppOptions().m_ShowSymbolsBar = 1;
+  CreateFrame();
+  CSymbolsBar& bar = m_frame->m_wndSymbolsBar;
+  ASSERT_EQ(bar.GetSymbolCount(), 46);
+  // 46 cells need 924 pixels in one column: frames a little taller than
+  // that still leave less between the tool bars and the status bar.
+  for (const int height : {1000, 980, 700, 500}) {
+    SCOPED_TRACE(height);
+    m_frame->MoveWindow(0, 0, 1000, height);
+    m_frame->RecalcLayout();
+    m_driver.Pump();
+    ASSERT_TRUE(bar.IsVisible());
+    CRect barRect;
+    bar.GetWindowRect(&barRect);
+    CRect status;
+    m_frame->m_wndStatusBar.GetWindowRect(&status);
+    EXPECT_LE(barRect.bottom, status.top);
+    CRect client;
+    bar.GetClientRect(&client);
+    const CRect last = bar.GetCellRect(bar.GetSymbolCount() - 1);
+    EXPECT_LE(last.bottom, client.bottom) << "the last cell is shown";
+    EXPECT_LE(last.right, client.right);
+  }
+}
+
+TEST_F(MainFrameTest, TheMessagePaneWidensWhileThePointerIsOverTheLibraryBarAndNarrowsAfter) {
+  AfxGetAppOptions().m_ShowStatusBar = 1;
+  CreateFrame();
+  AddLibraryItems({"A"});
+  CMainStatusBar& status = m_frame->m_wndStatusBar;
+  UINT id = 0;
+  UINT style = 0;
+  int before = 0;
+  status.GetPaneInfo(0, id, style, before);
+  CRect client;
+  status.GetClientRect(&client);
+  ASSERT_LT(before, client.Width());
+  CLibraryBar& bar = m_frame->m_wndLibraryBar;
+  m_driver.MouseMove(bar.m_hWnd, CPoint(5, 5));
+  m_driver.Pump();
+  int width = 0;
+  status.GetPaneInfo(0, id, style, width);
+  EXPECT_EQ(width, client.Width());
+  bar.SendMessage(WM_MOUSELEAVE, 0, 0);
+  status.GetPaneInfo(0, id, style, width);
+  EXPECT_EQ(width, before);
+}
+
 TEST_F(MainFrameTest, ControlsAndTheirItems) {
   struct Widths {
     int dpi;

@@ -5,10 +5,38 @@
 
 #include <memory>
 
+#include "core/CFontMap.h"
+#include "libraries/CLibraryItem.h"
 #include "resources/resource.h"
 #include "tests/export/PictureExportSupport.h"
+#include "view/commands/LibraryItemSource.h"
 
 namespace {
+
+// A current library that keeps the icon Put Into Library hands it.
+class MakeLibraryIconLibrary : public ILibraryItemSource {
+ public:
+  MakeLibraryIconLibrary() : m_previous(SetLibraryItemSource(this)) {}
+  ~MakeLibraryIconLibrary() override { SetLibraryItemSource(m_previous); }
+  MakeLibraryIconLibrary(const MakeLibraryIconLibrary&) = delete;
+  MakeLibraryIconLibrary& operator=(const MakeLibraryIconLibrary&) = delete;
+  BOOL HasCurrentLibrary(BOOL itemNeeded) override { return !itemNeeded; }
+  CLibraryItem* GetSelectedItem() override { return nullptr; }
+  const CFontMap* GetCurrentLibraryFontMap() override { return &fonts; }
+  BOOL AddItemFromSelection(std::unique_ptr<CMapObject>& object, CFontMap&, CBitmap* given) override {
+    if (given != nullptr && given->GetSafeHandle() != nullptr) icon.Attach(given->Detach());
+    templ = std::move(object);
+    return TRUE;
+  }
+  BOOL ReplaceSelectedItem(std::unique_ptr<CMapObject>&, CFontMap&) override { return FALSE; }
+
+  CFontMap fonts;
+  CBitmap icon;
+  std::unique_ptr<CMapObject> templ;
+
+ private:
+  ILibraryItemSource* m_previous;
+};
 
 class MakeLibraryIconTest : public picture_export::PictureExportFixture {
  protected:
@@ -33,6 +61,23 @@ TEST_F(MakeLibraryIconTest, ATwoToOneObjectFillsTwentyByTenBelowANinePixelMargin
   EXPECT_EQ(PixelOf(*icon, 14, 22), CanvasPixel(14, 22));
   EXPECT_EQ(PixelOf(*icon, 2, 14), CanvasPixel(2, 14));
   EXPECT_EQ(box->GetPageContext(), m_context) << "the object draws through its view again";
+}
+
+TEST_F(MakeLibraryIconTest, PutIntoLibraryHandsTheLibraryTheDocumentsIcon) {
+  CShapeObject* box = AddBox(500, 400, 200, 100);
+  box->RefreshGeometry();
+  MakeLibraryIconLibrary library;
+  m_view->ClearSelection(-1);
+  m_view->AddToSelection(box, 1, 1);
+  m_view->SendMessage(WM_COMMAND, 32887, 0);  // Put Into Library
+  ASSERT_NE(library.templ, nullptr);
+  ASSERT_NE(library.icon.GetSafeHandle(), nullptr);
+  EXPECT_EQ(SizeOf(library.icon), CSize(29, 29));
+  // The template's outline, as the box's own icon shows it.
+  EXPECT_EQ(PixelOf(library.icon, 4, 9), RGB(0, 0, 0));
+  EXPECT_EQ(PixelOf(library.icon, 24, 19), RGB(0, 0, 0));
+  EXPECT_EQ(PixelOf(library.icon, 4, 7), CanvasPixel(4, 7));
+  m_view->ClearSelection(-1);
 }
 
 TEST_F(MakeLibraryIconTest, AFlatObjectDrawsWithoutAFault) {

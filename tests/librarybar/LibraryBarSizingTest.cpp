@@ -137,6 +137,26 @@ TEST_F(LibraryBarSizing, InTextModeTheEdgeStopsAtTheNarrowestWidth) {
   EXPECT_GT(m_bar.m_BarSizes[CLibraryBar::kVertDock].cx, ::GetSystemMetrics(SM_CYHSCROLL) + 65);
 }
 
+TEST_F(LibraryBarSizing, ATopDockedBarWithThreeLibrariesKeepsTheirCaptionsAndOneRow) {
+  m_bar.NewLibrary("C:\\Libraries\\Untitled");
+  m_bar.NewLibrary("C:\\Libraries\\Untitled");
+  m_frame.DockControlBar(&m_bar, AFX_IDW_DOCKBAR_TOP);
+  m_frame.RecalcLayout();
+  ASSERT_EQ(m_bar.GetDockSide(), static_cast<int>(AFX_IDW_DOCKBAR_TOP));
+  const int lower = 3 * m_bar.GetCaptionHeight() + 33;
+  // Grown by three rows, then shrunk as far as it goes.
+  DragEdge(0, 100);
+  m_frame.RecalcLayout();
+  const int before = m_bar.m_BarSizes[CLibraryBar::kHorzDock].cy;
+  ASSERT_GT(before, lower + 33);
+  DragEdge(0, -400);
+  const int after = m_bar.m_BarSizes[CLibraryBar::kHorzDock].cy;
+  EXPECT_LT(after, before);
+  EXPECT_GE(after, lower + 1);
+  EXPECT_LE(after, lower + 33) << "the last whole step above the limit";
+  for (int i = 1; i < m_bar.GetLibraryCount(); ++i) m_bar.GetLibrary(i)->SetModified(FALSE);
+}
+
 TEST_F(LibraryBarSizing, AFloatingBarHasNoSizingEdge) {
   m_frame.FloatControlBar(&m_bar, CPoint(300, 200));
   m_frame.RecalcLayout();

@@ -8,7 +8,13 @@
 
 #include "libraries/CBuiltInLibraries.h"
 #include "libraries/QuickSymbols.h"
+#include "app/controls/SymbolsBarView.h"
+#include "libraries/CShapeLibrary.h"
 #include "librarybar/CSymbolsBar.h"
+#include "platform/ui/UiTestDriver.h"
+#include "platform/ui/framework/CFrameWnd.h"
+#include "platform/ui/framework/CView.h"
+#include "platform/ui/framework/CWinApp.h"
 #include "platform/ui/bars/BarTypes.h"
 #include "platform/ui/commctrl/CommCtrl.h"
 #include "tests/support/InstalledBuiltInLibraries.h"
@@ -136,6 +142,68 @@ TEST_F(CSymbolsBarTest, DynamicLayoutsGiveWholeCells) {
     EXPECT_EQ(size.cy, c.size.cy);
     EXPECT_EQ(m_bar.GetColumnCount(), c.columns);
   }
+}
+
+// A Codes library of ten items, and a view that reports counts for every
+// symbol of the table.
+struct SymbolsBarTenCodes : map_build::NoBuiltInLibraries {
+  SymbolsBarTenCodes() {
+    for (int i = 0; i < 10; ++i) codes.AddItem(new CGroupObject, -1, nullptr);
+  }
+  CShapeLibrary* GetCodesLibrary() override { return &codes; }
+  CShapeLibrary codes;
+};
+
+class CSymbolsBarTenCodesView : public CView, public ISymbolsBarView {
+ public:
+  void OnDraw(CDC*) override {}
+  void PostNcDestroy() override { delete this; }
+  void GetSymbolState(BOOL& disabled, int& topicCount, std::vector<int>& counts) override {
+    disabled = FALSE;
+    topicCount = 1;
+    counts.assign(SymbolTableSize, 1);
+  }
+  void AddSymbol(int number) override { added.push_back(number); }
+  void RemoveSymbol(int number) override { removed.push_back(number); }
+  std::vector<int> added;
+  std::vector<int> removed;
+};
+
+TEST(CSymbolsBarShortCodes, ATenItemCodesLibraryGivesTenCellsAndSymbolsPastThemAreIgnored) {
+  SymbolsBarTenCodes libraries;
+  UiTestDriver driver;
+  CWinApp app;
+  // The frame deletes itself as it goes.
+  auto* main = new CFrameWnd;
+  CFrameWnd& frame = *main;
+  ASSERT_TRUE(frame.CreateEx(0, nullptr, "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 600, 400, nullptr, nullptr));
+  app.m_pMainWnd = &frame;
+  auto* view = new CSymbolsBarTenCodesView;
+  ASSERT_TRUE(view->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 100), &frame, AFX_IDW_PANE_FIRST));
+  frame.SetActiveView(view, FALSE);
+  CSymbolsBar bar;
+  ASSERT_TRUE(bar.Create("", &frame, 183, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_RIGHT));
+  EXPECT_EQ(bar.GetSymbolCount(), 10);
+  // Two columns of five rows.
+  EXPECT_EQ(bar.CalcDynamicLayout(44, LM_COMMIT), CSize(44, 5 * CSymbolsBar::kCellSize + 4));
+  bar.MoveWindow(0, 0, 44, 5 * CSymbolsBar::kCellSize + 4);
+  bar.OnUpdateCmdUI(&frame, FALSE);
+  ASSERT_EQ(bar.GetCounts().size(), 10u);
+  EXPECT_EQ(bar.GetCounts()[9], 1);
+  CString text;
+  EXPECT_FALSE(bar.GetItemToolTip(10, text));
+  TOOLINFO info{};
+  EXPECT_EQ(bar.OnToolHitTest(bar.GetCellRect(9).CenterPoint(), &info), 90009);
+  // Every topic carries the last symbol: a click takes it off.
+  driver.Click(bar.m_hWnd, bar.GetCellRect(9).CenterPoint());
+  driver.Pump();
+  EXPECT_EQ(view->removed, std::vector<int>{50 + SymbolTableValues[9]});
+  EXPECT_TRUE(view->added.empty());
+  bar.DestroyWindow();
+  frame.SetActiveView(nullptr, FALSE);
+  view->DestroyWindow();
+  app.m_pMainWnd = nullptr;
+  frame.DestroyWindow();
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ class FakeLibrary : public ILibraryItemSource {
     return current && selected >= 0 && selected < static_cast<int>(items.size()) ? items[selected].get() : nullptr;
   }
   const CFontMap* GetCurrentLibraryFontMap() override { return &fonts; }
-  BOOL AddItemFromSelection(std::unique_ptr<CMapObject>& object, CFontMap&) override {
+  BOOL AddItemFromSelection(std::unique_ptr<CMapObject>& object, CFontMap&, CBitmap*) override {
     auto item = std::make_unique<CLibraryItem>();
     item->m_Name = "Item";
     item->SetObject(std::move(object));
@@ -220,7 +220,7 @@ TEST_F(LibraryObjects, EmbeddedObjectsNeverEnterALibrary) {
   auto* group = Add(m_root, new CGroupObject, 1200, 500, 400, 200);
   Add(group, new COleObject, 100, 100);
   std::unique_ptr<CMapObject> blank(new CShapeObject);
-  m_library.AddItemFromSelection(blank, m_library.fonts);
+  m_library.AddItemFromSelection(blank, m_library.fonts, nullptr);
   CMapObject* kept = m_library.items[0]->GetObject();
   for (CMapObject* object : std::vector<CMapObject*>{ole, group}) {
     SelectOnly(object);
@@ -349,7 +349,7 @@ TEST_F(LibraryObjects, CommandsNeedingALibraryOrAnItemAreDisabledWithout) {
       {"an item and a selection", true, true, true, true, true, true, true},
   };
   std::unique_ptr<CMapObject> blank(new CShapeObject);
-  m_library.AddItemFromSelection(blank, m_library.fonts);
+  m_library.AddItemFromSelection(blank, m_library.fonts, nullptr);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     m_library.current = c.current;

@@ -9,6 +9,7 @@
 #include "platform/base/WinTypes.h"
 #include "platform/gdi/GdiTypes.h"
 
+class CBitmap;
 class CFontMap;
 class CLibraryItem;
 class CMapObject;
@@ -25,10 +26,11 @@ class ILibraryItemSource {
   // The font table the current library's texts refer to, or null.
   virtual const CFontMap* GetCurrentLibraryFontMap() = 0;
   // A new item of the current library for the template (free-standing, at
-  // scale 1), whose texts use fonts; the bar draws its icon. On success
-  // (TRUE) the bar has taken the template and object is empty; otherwise
-  // the caller still owns it.
-  virtual BOOL AddItemFromSelection(std::unique_ptr<CMapObject>& object, CFontMap& fonts) = 0;
+  // scale 1), whose texts use fonts, with icon as its picture (the bar
+  // takes the handle and leaves icon empty), or one the bar draws when icon
+  // is null or empty. On success (TRUE) the bar has taken the template and
+  // object is empty; otherwise the caller still owns it and its icon.
+  virtual BOOL AddItemFromSelection(std::unique_ptr<CMapObject>& object, CFontMap& fonts, CBitmap* icon) = 0;
   // The template of the selected item replaced by object, the same way.
   // TRUE when the item was changed.
   virtual BOOL ReplaceSelectedItem(std::unique_ptr<CMapObject>& object, CFontMap& fonts) = 0;

@@ -26,6 +26,7 @@
 #include "objects/mapobject/CMapObject.h"
 #include "objects/mapobject/StructureUndoRecords.h"
 #include "platform/base/Exceptions.h"
+#include "platform/gdi/CBitmap.h"
 #include "platform/shell/ClipboardFormats.h"
 #include "platform/ui/CCmdUI.h"
 #include "platform/ui/dialogs/MessageBox.h"
@@ -122,11 +123,6 @@ void RefreshTemplateGeometry(CMapObject& object) {
 // The selected item of the bar's current library, or null.
 CLibraryItem* SelectedItemOf(ILibraryItemSource* library) {
   return library != nullptr && library->HasCurrentLibrary(TRUE) ? library->GetSelectedItem() : nullptr;
-}
-
-void CopyFontMap(const CFontMap& source, CFontMap& target) {
-  for (int i = 0; i < source.GetCount(); ++i)
-    if (const CFontMapEntry* entry = source.GetAt(i)) target.Insert(entry->m_Id, entry->m_Font);
 }
 
 }  // namespace
@@ -356,7 +352,9 @@ void CPlexarView::OnPutIntoLibrary() {
   if (templ == nullptr) return;
   CFontMap fonts;
   templ->CollectRunFonts(fonts, GetDocument()->m_Drawing.GetFontTable());
-  library->AddItemFromSelection(templ, fonts);
+  // The document draws the item's icon; the bar takes it.
+  std::unique_ptr<CBitmap> icon(GetDocument()->MakeLibraryIcon(templ.get()));
+  library->AddItemFromSelection(templ, fonts, icon.get());
   RefreshPageViews();
 }
 

@@ -251,6 +251,8 @@ void AfxShowControlBar(CFrameWnd* frame, CControlBar* bar, BOOL show, BOOL delay
 
 CControlBar* AfxGetControlBar(CFrameWnd* frame, UINT id) {
   if (!frame) return nullptr;
+  // The frame's dock bars are control bars of it too, under their own ids.
+  if (CDockBar* dock = AfxGetDockBar(frame, id)) return dock;
   for (CControlBar* bar : AllBars(frame)) {
     if (static_cast<UINT>(bar->GetDlgCtrlID()) == id) return bar;
   }
