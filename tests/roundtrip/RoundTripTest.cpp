@@ -850,14 +850,16 @@ TEST_F(RoundTrip, ASolutionMapsUntouchedBoxIsBoundedAsItIsBuilt) {
   ExpectRoundTrip({{"SolutionMap", 0, 7}}, "regression");
 }
 
-// Faults the Outline and SolutionMap kinds found, still open; their kinds
-// are not drawn until these pass.
 // A picture turned into the theme (the outline wants one): the page's root
 // kept the extent from where the theme's new text box stood as it was
-// made, which a redo gathers again without it.
-TEST_F(RoundTrip, DISABLED_APictureTurnedIntoTheThemeForTheOutlineRedoesItsRootsExtent) {
-  ExpectRoundTrip({{"Picture", 15, 146}, {"Outline", 227, 209}}, "open fault");
+// copied, since the box's geometry was worked out after the last batch
+// and the root never gathered it; a redo gathered it.
+TEST_F(RoundTrip, APictureTurnedIntoTheThemeForTheOutlineRedoesItsRootsExtent) {
+  ExpectRoundTrip({{"Picture", 15, 146}, {"Outline", 227, 209}}, "regression");
 }
+
+// Faults the SolutionMap kind found, still open; the kind is not drawn
+// until these pass.
 // The Solution Assistant's map numbered: the redone root's extent starts
 // 15 units further right than the played one's.
 TEST_F(RoundTrip, DISABLED_ANumberedSolutionMapRedoesItsRootsExtent) {
