@@ -858,6 +858,13 @@ TEST_F(RoundTrip, APictureTurnedIntoTheThemeForTheOutlineRedoesItsRootsExtent) {
   ExpectRoundTrip({{"Picture", 15, 146}, {"Outline", 227, 209}}, "regression");
 }
 
+// Seed 17: a picture flipped, then turned into the theme for the outline.
+// The flip negated the picture's angle of 0 to -0, which the file keeps,
+// while the redo of the wrapping group worked the angle out again as +0.
+TEST_F(RoundTrip, AFlippedPictureTurnedIntoTheThemeKeepsAPlainZeroAngle) {
+  ExpectRoundTrip({{"Picture", 15, 146}, {"ShapeFlipOrRotate", 30, 57}, {"Outline", 227, 209}}, "regression");
+}
+
 // The Solution Assistant's map on an added page, a topic deleted and one
 // dropped on another: the dropped topic's branch end took a formula with
 // its offset to six decimals and kept the exact value, which a redo or an
