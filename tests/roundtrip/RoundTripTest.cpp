@@ -108,8 +108,10 @@ TEST_P(RoundTripSeeds, UndoRedoAndReopenGiveTheSameDocument) { ExpectSeed(GetPar
 // well, the set was chosen again: seeds 1-50 but 8, 22 and 43, which fail
 // (redo bytes, a relationship end on reopen, redo bytes; not yet shrunk).
 // 41, whose earlier list is mended below, plays another list now. The
-// Outline and SolutionMap kinds are not drawn (weight 0): their lists meet
-// faults still open, kept below as disabled tests.
+// Outline kind is drawn as well since its faults are mended (which changed
+// every seed's list again; 8, 22 and 43 stay out); the SolutionMap kind is
+// not (weight 0): a list of it meets a fault still open, kept below as a
+// disabled test.
 INSTANTIATE_TEST_SUITE_P(Fixed, RoundTripSeeds,
                          ::testing::Values<std::uint32_t>(
                              1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 23, 24,
@@ -872,6 +874,15 @@ TEST_F(RoundTrip, AFlippedPictureTurnedIntoTheThemeKeepsAPlainZeroAngle) {
 TEST_F(RoundTrip, ATopicDroppedInASolutionMapRedoesToTheSameBytes) {
   ExpectRoundTrip({{"AddPage", 253, 99}, {"SolutionMap", 253, 6}, {"Delete", 223, 251}, {"DropOnTopic", 21, 116}},
                   "regression");
+}
+
+// Seed 35 with the SolutionMap kind drawn: the Solution Assistant's map
+// with main topics and a sibling added. An extent's top and bottom come
+// out a few units in the last places above 1487 and 1558 in the played map
+// and exact in the redone one. Still open, so SolutionMap is not drawn.
+TEST_F(RoundTrip, DISABLED_TopicsAddedToASolutionMapRedoToTheSameBytes) {
+  ExpectRoundTrip({{"SolutionMap", 253, 6}, {"AddMainTopic", 44, 234}, {"AddSibling", 87, 76}, {"AddMainTopic", 212, 160}},
+                  "open fault");
 }
 
 // Numbering put back by a redo of taking it away: the marks were taken
