@@ -258,8 +258,16 @@ CMapObject* WrapWithMainIdea(CPlexarDoc& document, CMapObject* object, CPageCont
     if (context != nullptr) context->EndBatchEdit();
   }
 
+  // The members' geometry is worked out after the text batch closed: the
+  // page's root gathers the bounds it gives in a batch of its own, or it
+  // would keep the corner the copied box had before it was placed.
+  if (context != nullptr) context->BeginBatchEdit(nullptr);
   group->UpdateChildrenGeometry();
   group->ComputeShadowRect();
+  if (context != nullptr) {
+    context->SetPendingLayout(group);
+    context->EndBatchEdit();
+  }
   group->m_DblClickAction = 2;
   document.ReplaceObjectInViews(object, group);
   group->InvalidateArea();

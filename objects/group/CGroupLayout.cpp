@@ -433,6 +433,10 @@ bool CGroupObject::SetAutoNumber(const CMapObject* numberTemplate, const CString
     y.ForceEvaluate();
     shift = 10 * s;
   }
+  // The number's width follows its new text; inside a batch (an undo or
+  // redo of numbering) that text is not measured until the batch closes,
+  // so the body would widen by the width of the text it had before.
+  if (m_pPageContext != nullptr) m_pPageContext->RecalculateOpenBatch();
   const double numberWidth = number->m_Cells.Width.GetValue();
   WriteValueFormula(number, number->m_Cells.OriginX, -15 * s + numberWidth / 2);
   shift += numberWidth - oldNumberWidth;

@@ -578,10 +578,16 @@ void CMapObject::KeepBranchBesideStart(CMapObject* parent) {
     const bool right = parent->GetControlRow(1)->X.GetValue() >= parent->GetControlRow(0)->X.GetValue();
     const double d = right ? x2 - x1 : x1 - x2;
     WriteFormula(this, second->X, SideFollowingFormula(parent->GetObjectId(), d));
-    second->X.ForceEvaluate();
-    if (m_pPageContext != nullptr) m_pPageContext->CellChanged(&second->X, this);
   } else {
+    NotifyCellChanged(&second->X);
     WriteFormula(this, second->X, FormatNumber("Controls.X1+", x2 - x1));
+  }
+  // The offsets are written to six decimals: the point takes the value its
+  // formulas give, as a redo or the next open works it out, and its
+  // readers hear of it.
+  for (CCell* cell : {static_cast<CCell*>(&second->X), static_cast<CCell*>(&second->Y)}) {
+    cell->ForceEvaluate();
+    if (m_pPageContext != nullptr) m_pPageContext->CellChanged(cell, this);
   }
 }
 

@@ -92,7 +92,11 @@ void CMapObject::MirrorAcross(double axis, const CCell& flip, CDoubleCell& origi
   if (m_Is2D != 0) {
     MapObjectMirroringSetUnlessGuarded(origin, 2 * axis - origin.GetValue());
     MakePositionRelativeToGroup();
-    MapObjectMirroringSetUnlessGuarded(m_Cells.Angle, RaiseAboveMinusPi(-m_Cells.Angle.GetValue()));
+    // An unturned shape's negated angle is -0, which the file keeps as it
+    // stands while every later working-out of it (a redo that regroups the
+    // shape, an open) gives +0.
+    const double mirrored = RaiseAboveMinusPi(-m_Cells.Angle.GetValue());
+    MapObjectMirroringSetUnlessGuarded(m_Cells.Angle, mirrored == 0.0 ? 0.0 : mirrored);
     CCell* cells[] = {&m_Cells.OriginX, &m_Cells.OriginY, &m_Cells.Angle};
     if (m_pPageContext != nullptr)
       for (CCell* cell : cells) m_pPageContext->CellChanged(cell, this);

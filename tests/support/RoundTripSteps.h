@@ -1020,11 +1020,11 @@ inline std::vector<StepKind> DefaultStepKinds() {
       {"FillShadow", 1, FillShadow},
       {"DocumentProperties", 1, DocumentPropertiesStep},
       {"GridProperties", 1, GridPropertiesStep},
-      // Outline and SolutionMap meet faults still open (see the fixed seed
-      // set): played by name until they are mended.
-      {"Outline", 0, OutlineStep},
+      {"Outline", 1, OutlineStep},
       {"FindReplace", 1, FindReplaceStep},
       {"BranchWizard", 1, BranchWizardStep},
+      // SolutionMap meets a fault still open (see the disabled test in the
+      // round-trip tests): played by name until it is mended.
       {"SolutionMap", 0, SolutionMapStep},
   };
 }
