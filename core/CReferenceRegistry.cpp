@@ -34,6 +34,21 @@ void DropFromList(Map& lists, const typename Map::key_type& key, Value value) {
   }
   if (list.empty()) lists.erase(found);
 }
+// The same for the graph's lists, whose blocks go back to memory with them.
+template <typename Map, typename Value>
+void DropFromPoolList(Map& lists, const typename Map::key_type& key, Value value, std::pmr::memory_resource* memory) {
+  auto found = lists.find(key);
+  if (found == lists.end()) return;
+  auto& list = found->second;
+  auto at = std::find(list.begin(), list.end(), value);
+  if (at != list.end()) {
+    *at = list.back();
+    list.pop_back();
+  }
+  if (!list.empty()) return;
+  list.Release(memory);
+  lists.erase(found);
+}
 
 bool g_CheckedAgainstWalk = false;
 long g_CheckedListings = 0;
@@ -120,9 +135,9 @@ CReferenceNode* CReferenceRegistry::NodeFor(CCell* cell, CMapObject* owner, bool
   CReferenceNode* node = nullptr;
   try {
     std::pmr::polymorphic_allocator<CReferenceNode> allocator(&m_Pool);
-    node = allocator.new_object<CReferenceNode>(cell, owner, &m_Pool);
+    node = allocator.new_object<CReferenceNode>(cell, owner);
     at->second = node;
-    if (owner != nullptr) m_NodesOf[owner].push_back(node);
+    if (owner != nullptr) m_NodesOf[owner].push_back(&m_Pool, node);
   } catch (...) {
     m_Nodes.erase(cell);
     if (node != nullptr) DeleteNode(node);
@@ -133,6 +148,8 @@ CReferenceNode* CReferenceRegistry::NodeFor(CCell* cell, CMapObject* owner, bool
 }
 
 void CReferenceRegistry::DeleteNode(CReferenceNode* node) {
+  node->m_Dependents.Release(&m_Pool);
+  node->m_PassiveReaders.Release(&m_Pool);
   std::pmr::polymorphic_allocator<CReferenceNode> allocator(&m_Pool);
   allocator.delete_object(node);
 }
@@ -171,20 +188,20 @@ void CReferenceRegistry::AddReader(CReferenceNode* node, bool passive, CCell* ce
   const bool listed = others.count(cell) != 0;
   if (!listed) {
     if (lists == nullptr) {
-      m_Sources[cell].push_back(node);
+      m_Sources[cell].push_back(&m_Pool, node);
     } else {
       if (lists->sources == nullptr) lists->sources = &m_Sources[cell];
-      lists->sources->push_back(node);
+      lists->sources->push_back(&m_Pool, node);
     }
   }
   try {
-    readers.Insert(node->m_pMemory, cell, object);
+    readers.Insert(&m_Pool, cell, object);
     try {
       if (lists == nullptr || object == nullptr) {
         NoteReader(object, cell);
       } else {
         if (lists->readerCells == nullptr) lists->readerCells = &m_ReaderCellsOf[object];
-        lists->readerCells->push_back(cell);
+        lists->readerCells->push_back(&m_Pool, cell);
       }
     } catch (...) {
       readers.Erase(readers.find(cell));
@@ -200,18 +217,20 @@ void CReferenceRegistry::AddReader(CReferenceNode* node, bool passive, CCell* ce
 }
 
 void CReferenceRegistry::NoteReader(CMapObject* object, CCell* cell) {
-  if (object != nullptr) m_ReaderCellsOf[object].push_back(cell);
+  if (object != nullptr) m_ReaderCellsOf[object].push_back(&m_Pool, cell);
 }
 
 void CReferenceRegistry::DropReaderNote(CMapObject* object, CCell* cell) {
-  if (object != nullptr) DropFromList(m_ReaderCellsOf, object, cell);
+  if (object != nullptr) DropFromPoolList(m_ReaderCellsOf, object, cell, &m_Pool);
 }
 
 void CReferenceRegistry::DropOwnerNote(CReferenceNode* node) {
-  if (node->m_pOwner != nullptr) DropFromList(m_NodesOf, node->m_pOwner, node);
+  if (node->m_pOwner != nullptr) DropFromPoolList(m_NodesOf, node->m_pOwner, node, &m_Pool);
 }
 
-void CReferenceRegistry::DropFromSources(CReferenceNode* node, CCell* cell) { DropFromList(m_Sources, cell, node); }
+void CReferenceRegistry::DropFromSources(CReferenceNode* node, CCell* cell) {
+  DropFromPoolList(m_Sources, cell, node, &m_Pool);
+}
 
 void CReferenceRegistry::ForgetReader(CReferenceNode* node, CCell* cell) {
   if (node->m_Dependents.count(cell) == 0 && node->m_PassiveReaders.count(cell) == 0) DropFromSources(node, cell);
@@ -236,6 +255,7 @@ void CReferenceRegistry::UnregisterReferences(const std::unordered_set<CCell*>& 
         readers->Erase(reader);
       }
     }
+    entry->second.Release(&m_Pool);
     m_Sources.erase(entry);
   }
   // Nodes go in the order of their cells, as a walk of the whole graph

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/CPoolList.h"
 #include "core/CReaderList.h"
 #include "core/CReferenceSource.h"
 #include "objects/mapobject/CMapObject.h"
@@ -22,14 +23,10 @@ class CCell;
 class CReferenceNode {
  public:
   using ReaderMap = CReaderList;
-  // The reader lists take their memory from memory, which outlives the node.
-  CReferenceNode(CCell* cell, CMapObject* owner,
-                 std::pmr::memory_resource* memory = std::pmr::get_default_resource())
-      : m_pCell(cell), m_pOwner(owner), m_pMemory(memory) {}
-  ~CReferenceNode() {
-    m_Dependents.Release(m_pMemory);
-    m_PassiveReaders.Release(m_pMemory);
-  }
+  // The reader lists take their memory from the registry's pool, which
+  // hands their blocks back before the node goes.
+  CReferenceNode(CCell* cell, CMapObject* owner) : m_pCell(cell), m_pOwner(owner) {}
+  ~CReferenceNode() = default;
   CReferenceNode(const CReferenceNode&) = delete;
   CReferenceNode& operator=(const CReferenceNode&) = delete;
 
@@ -47,12 +44,13 @@ class CReferenceNode {
   friend class CReferenceRegistry;
   CCell* m_pCell;
   CMapObject* m_pOwner;
-  std::pmr::memory_resource* m_pMemory;
   ReaderMap m_Dependents;
   ReaderMap m_PassiveReaders;
   bool m_Queued = false;
   std::list<CReferenceNode*>::iterator m_QueuePosition;
 };
+// A large map holds hundreds of thousands of nodes: one pool block each.
+static_assert(sizeof(CReferenceNode) <= 64, "a node fits the pool's 64-byte blocks");
 
 // A target object and the connectors glued to it, each listed once.
 struct CConnectionEntry {
@@ -188,8 +186,8 @@ class CReferenceRegistry {
   void EraseNode(CReferenceNode* node);
   // The lists of one reader cell, found once for all the cells it reads.
   struct ReaderLists {
-    std::pmr::vector<CReferenceNode*>* sources = nullptr;
-    std::pmr::vector<CCell*>* readerCells = nullptr;
+    CPoolList<CReferenceNode*>* sources = nullptr;
+    CPoolList<CCell*>* readerCells = nullptr;
   };
   void AddReader(CReferenceNode* node, bool passive, CCell* cell, CMapObject* object, ReaderLists* lists = nullptr);
   // The cell's node, made (and not counted idle) when there is none; made
@@ -232,16 +230,18 @@ class CReferenceRegistry {
   // The nodes of each object's cells, and the cells through which each
   // object reads nodes (a cell once for each node it reads), so that an
   // object leaving the page is forgotten without a walk of every node.
+  // Their lists draw on the pool too, and are released before an entry is
+  // erased.
   union {
-    std::pmr::unordered_map<CMapObject*, std::pmr::vector<CReferenceNode*>> m_NodesOf;
+    std::pmr::unordered_map<CMapObject*, CPoolList<CReferenceNode*>> m_NodesOf;
   };
   union {
-    std::pmr::unordered_map<CMapObject*, std::pmr::vector<CCell*>> m_ReaderCellsOf;
+    std::pmr::unordered_map<CMapObject*, CPoolList<CCell*>> m_ReaderCellsOf;
   };
   // Each dependent or passive reader to the nodes that hold it, so that
   // dropping a formula visits only the cells it read.
   union {
-    std::pmr::unordered_map<CCell*, std::pmr::vector<CReferenceNode*>> m_Sources;
+    std::pmr::unordered_map<CCell*, CPoolList<CReferenceNode*>> m_Sources;
   };
   // Nodes left without readers, which the next unregistering removes.
   std::unordered_set<CReferenceNode*> m_IdleNodes;

@@ -1,5 +1,6 @@
-// The compact reader list against an ordered map, under random inserts and
-// erases, with memory that runs out now and then.
+// The compact reader list against an ordered map, and the graph's short
+// pointer lists against a vector, under random inserts and erases, with
+// memory that runs out now and then.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "core/CCell.h"
+#include "core/CPoolList.h"
 #include "core/CReaderList.h"
 
 namespace {
@@ -67,6 +69,42 @@ TEST(ReaderList, HoldsWhatAnOrderedMapHoldsInItsOrderAndGivesEveryBlockBack) {
           << "seed " << seed << " step " << step;
       for (CCell* probe : {cell, static_cast<CCell*>(&cells[0])})
         EXPECT_EQ(expected.count(probe), list.count(probe));
+    }
+    list.Release(&memory);
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(0, memory.live) << "seed " << seed;
+  }
+}
+
+TEST(PoolList, HoldsWhatAVectorHoldsAndGivesEveryBlockBack) {
+  for (unsigned seed = 1; seed <= 8; ++seed) {
+    ReaderListTestMemory memory;
+    memory.failEvery = seed % 4 == 0 ? 0 : 3 + static_cast<int>(seed);
+    CPoolList<int> list;
+    std::vector<int> expected;
+    unsigned state = seed;
+    const auto draw = [&state](unsigned n) {
+      state = state * 1103515245u + 12345u;
+      return (state >> 8) % n;
+    };
+    for (int step = 0; step < 500; ++step) {
+      if (!expected.empty() && draw(3) == 0) {
+        // Taken out as the graph takes an entry out: the last fills its place.
+        const std::size_t at = draw(static_cast<unsigned>(expected.size()));
+        list.begin()[at] = list.back();
+        list.pop_back();
+        expected[at] = expected.back();
+        expected.pop_back();
+      } else {
+        try {
+          list.push_back(&memory, step);
+          expected.push_back(step);
+        } catch (const std::bad_alloc&) {
+          // Running out of memory leaves the list as it was.
+        }
+      }
+      ASSERT_TRUE(std::equal(list.begin(), list.end(), expected.begin(), expected.end()))
+          << "seed " << seed << " step " << step;
     }
     list.Release(&memory);
     EXPECT_TRUE(list.empty());
