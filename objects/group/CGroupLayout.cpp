@@ -1,5 +1,6 @@
 // The group's bounds, its fitting to its children, legend layout, branch
 // decorations and topic numbering.
+#include <cmath>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -30,6 +31,19 @@ void SetUnlessGuarded(CDoubleCell& cell, double value) {
 bool IsTopic(int elementType) { return elementType >= 2 && elementType <= 17; }
 
 bool IsSymbol(int elementType) { return elementType == 22 || elementType >= 25; }
+
+// The body's first member marks where the topic's text begins in the body:
+// the masters' text figures read its offset, so moving it past the number
+// mark moves the text clear of the mark. Those masters give the offset as
+// a guarded value; a body of earlier masters (plain offset, a text that
+// does not read it) is left as it was. Numbers and symbols never start a
+// body.
+CMapObject* TextStartOf(CMapObject* body) {
+  CMapObject* first = body->GetMemberCount() > 0 ? body->GetMember(0) : nullptr;
+  if (first == nullptr || !IsGuarded(first->m_Cells.OriginX)) return nullptr;
+  const int type = first->GetElementType();
+  return type == 18 || IsSymbol(type) ? nullptr : first;
+}
 
 // Box a grows to take in box b.
 void Merge(CDoublePoint& minimum, CDoublePoint& maximum, const CDoublePoint& low, const CDoublePoint& high) {
@@ -67,6 +81,16 @@ void ReportCellChanged(CPageContext* context, CMapObject* object, CCell& cell, b
   } else if (markObject) {
     object->MarkCellChanged(&cell);
   }
+}
+
+// Moves the text's start in its body by dx, written as the masters write
+// it, a guarded value; back where it began it reads exactly 0 again, so
+// that taking a number away leaves the bytes it found.
+void MoveTextStart(CPageContext* context, CMapObject* start, double dx) {
+  double at = start->m_Cells.OriginX.GetValue() + dx;
+  if (std::fabs(at) < 5e-7) at = 0.0;
+  WriteValueFormula(start, start->m_Cells.OriginX, at);
+  ReportCellChanged(context, start, start->m_Cells.OriginX, true);
 }
 
 // The first member of the element type among object's members.
@@ -442,6 +466,7 @@ bool CGroupObject::SetAutoNumber(const CMapObject* numberTemplate, const CString
       if (symbol == nullptr || symbol == number || !IsSymbol(symbol->GetElementType())) continue;
       WriteValueFormula(symbol, symbol->m_Cells.OriginX, symbol->m_Cells.OriginX.GetValue() + shift);
     }
+    if (CMapObject* start = TextStartOf(body)) MoveTextStart(m_pPageContext, start, shift);
   }
   body->m_Cells.Width.ClearFormula();
   SetUnlessGuarded(body->m_Cells.Width, bodyWidth + shift);
@@ -477,6 +502,8 @@ bool CGroupObject::RemoveAutoNumber(IMapOperations* operations) {
     const double at = symbol->m_Cells.OriginX.GetValue();
     if (at > x) WriteValueFormula(symbol, symbol->m_Cells.OriginX, at - gap);
   }
+  if (CMapObject* start = TextStartOf(body); start != nullptr && start->m_Cells.OriginX.GetValue() > x)
+    MoveTextStart(m_pPageContext, start, -gap);
   SetUnlessGuarded(body->m_Cells.Width, body->m_Cells.Width.GetValue() - gap);
   // The width's formula on the group's size is written again for the
   // narrower value, as the next binding would write it.
