@@ -358,7 +358,9 @@ void CGroupObject::PlaceBranchDecorations() {
   const CPointTransform frame = m_WorldTransform;
   SetWorldTransform(&frame);
   CShapeCellBlock& line = branch->m_Cells;
-  for (CDoubleCell* cell : {&line.OriginX, &line.OriginY, &line.Angle, &line.Width, &line.LocPinX, &line.LocPinY})
+  // The line's ends follow the control points, which may just have moved.
+  for (CDoubleCell* cell : {&branch->BeginX, &branch->BeginY, &branch->EndX, &branch->EndY, &line.OriginX,
+                            &line.OriginY, &line.Angle, &line.Width, &line.LocPinX, &line.LocPinY})
     cell->ForceEvaluate();
   branch->ResetChildOffset();
   if (parent != nullptr) {
@@ -375,17 +377,40 @@ void CGroupObject::PlaceBranchDecorations() {
       r = local.x;
     }
   }
+  // Each mark is written in the masters' form, a formula on the line's
+  // length, with the factor that puts it at its share of the part outside
+  // the parent: it follows the line by itself when a control point moves
+  // again, and binding (a redo, a reopen) keeps it as it is, where a plain
+  // value would be turned into a formula of the length it met then.
   const double factors[] = {0.1, 0.3, 0.6};
+  const double length = line.Width.GetValue();
   for (int k = 0; k < 3; ++k) {
     CMapObject* decoration = branch->GetMember(k);
     if (decoration == nullptr) continue;
     CDoubleCell& x = decoration->m_Cells.OriginX;
+    if (IsGuarded(x)) continue;
     if (m_pPageContext != nullptr) m_pPageContext->ForgetChangedCell(&x, decoration);
-    x.ClearFormula();
-    SetUnlessGuarded(x, r + (line.Width.GetValue() - r) * factors[k]);
+    const double at = r + (length - r) * factors[k];
+    const double factor = length > 0.0 ? at / length : factors[k];
+    CString formula;
+    formula.Format("Parent.Width*%f", factor);
+    x.SetFormula(formula);
+    // The value is the formula's own, as every later evaluation gives it;
+    // a mark whose line is not on a page yet keeps the placed value.
+    if (x.CompileFormula(decoration))
+      x.ForceEvaluate();
+    else
+      x.SetDouble(at);
     decoration->MarkCellChanged(&x);
     if (m_pPageContext != nullptr) m_pPageContext->CellChanged(&x, decoration);
   }
+}
+
+// Without a parent the marks stand at the masters' shares of the whole
+// line, which their formulas keep by themselves: nothing is written then.
+void CGroupObject::MoveControlHandle(const CDoublePoint& page, int index, int recordUndo) {
+  CMapObject::MoveControlHandle(page, index, recordUndo);
+  if (GetParent() != nullptr) PlaceBranchDecorations();
 }
 
 // ---- Topic numbers ----
