@@ -359,14 +359,19 @@ CMapObject* CMapOperations::ChangeBranchForm(CMapObject* topic, int elementType)
       CShapeCellBlock& cells = *symbol->GetTransformCells();
       CShapeCellBlock& bodyCells = *body->GetTransformCells();
       const double width = cells.Width.GetValue();
-      WriteFormula(symbol, cells.OriginX, FormatNumber("=", bodyCells.Width.GetValue() - 15 * s + width * 0.5));
+      // A gap after the body's end, as AddSymbol places a symbol.
+      WriteFormula(symbol, cells.OriginX, FormatNumber("=", bodyCells.Width.GetValue() + 10 * s + width * 0.5));
       cells.OriginX.ForceEvaluate();
       cells.OriginY.SetFormula("Parent.Height");
       cells.OriginY.AddKindMarks(CellAutoScaleMark);
       cells.OriginY.CompileFormula(symbol);
       cells.OriginY.ForceEvaluate();
       WriteFormula(symbol, cells.Width, FormatNumber("=", width));
-      if (!IsGuarded(bodyCells.Width)) {
+      // The body's width is the master's guarded formula on the text: it
+      // is cleared before the body grows, as AddSymbol does, or every
+      // carried symbol would stand on the one before it.
+      {
+        if (context != nullptr) context->UnregisterReferencesOf(&bodyCells.Width, body);
         bodyCells.Width.ClearFormula();
         bodyCells.Width.SetDouble(10 * s + bodyCells.Width.GetValue() + width);
         BatchEdit edit(context);

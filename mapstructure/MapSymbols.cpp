@@ -48,7 +48,10 @@ void CMapOperations::AddSymbol(CMapObject* symbol, CMapObject* topic, BYTE recor
   CShapeCellBlock& cells = *symbol->GetTransformCells();
   CDoubleCell& topicWidth = topic->GetTransformCells()->Width;
   const double width = cells.Width.GetValue();
-  WriteFormula(symbol, cells.OriginX, FormatNumber("=", topicWidth.GetValue() - 15 * s + width * 0.5));
+  // The body ends where its text (or its last symbol) ends: the symbol
+  // stands a gap after that end, inside the width the body grows by, so
+  // that it never covers the last letter.
+  WriteFormula(symbol, cells.OriginX, FormatNumber("=", topicWidth.GetValue() + 10 * s + width * 0.5));
   cells.OriginX.ForceEvaluate();
   cells.OriginY.SetFormula("Parent.Height");
   cells.OriginY.AddKindMarks(CellAutoScaleMark);

@@ -1,5 +1,6 @@
 // The group's bounds, its fitting to its children, legend layout, branch
 // decorations and topic numbering.
+#include <cmath>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -30,6 +31,19 @@ void SetUnlessGuarded(CDoubleCell& cell, double value) {
 bool IsTopic(int elementType) { return elementType >= 2 && elementType <= 17; }
 
 bool IsSymbol(int elementType) { return elementType == 22 || elementType >= 25; }
+
+// The body's first member marks where the topic's text begins in the body:
+// the masters' text figures read its offset, so moving it past the number
+// mark moves the text clear of the mark. Those masters give the offset as
+// a guarded value; a body of earlier masters (plain offset, a text that
+// does not read it) is left as it was. Numbers and symbols never start a
+// body.
+CMapObject* TextStartOf(CMapObject* body) {
+  CMapObject* first = body->GetMemberCount() > 0 ? body->GetMember(0) : nullptr;
+  if (first == nullptr || !IsGuarded(first->m_Cells.OriginX)) return nullptr;
+  const int type = first->GetElementType();
+  return type == 18 || IsSymbol(type) ? nullptr : first;
+}
 
 // Box a grows to take in box b.
 void Merge(CDoublePoint& minimum, CDoublePoint& maximum, const CDoublePoint& low, const CDoublePoint& high) {
@@ -67,6 +81,16 @@ void ReportCellChanged(CPageContext* context, CMapObject* object, CCell& cell, b
   } else if (markObject) {
     object->MarkCellChanged(&cell);
   }
+}
+
+// Moves the text's start in its body by dx, written as the masters write
+// it, a guarded value; back where it began it reads exactly 0 again, so
+// that taking a number away leaves the bytes it found.
+void MoveTextStart(CPageContext* context, CMapObject* start, double dx) {
+  double at = start->m_Cells.OriginX.GetValue() + dx;
+  if (std::fabs(at) < 5e-7) at = 0.0;
+  WriteValueFormula(start, start->m_Cells.OriginX, at);
+  ReportCellChanged(context, start, start->m_Cells.OriginX, true);
 }
 
 // The first member of the element type among object's members.
@@ -334,7 +358,9 @@ void CGroupObject::PlaceBranchDecorations() {
   const CPointTransform frame = m_WorldTransform;
   SetWorldTransform(&frame);
   CShapeCellBlock& line = branch->m_Cells;
-  for (CDoubleCell* cell : {&line.OriginX, &line.OriginY, &line.Angle, &line.Width, &line.LocPinX, &line.LocPinY})
+  // The line's ends follow the control points, which may just have moved.
+  for (CDoubleCell* cell : {&branch->BeginX, &branch->BeginY, &branch->EndX, &branch->EndY, &line.OriginX,
+                            &line.OriginY, &line.Angle, &line.Width, &line.LocPinX, &line.LocPinY})
     cell->ForceEvaluate();
   branch->ResetChildOffset();
   if (parent != nullptr) {
@@ -351,17 +377,40 @@ void CGroupObject::PlaceBranchDecorations() {
       r = local.x;
     }
   }
+  // Each mark is written in the masters' form, a formula on the line's
+  // length, with the factor that puts it at its share of the part outside
+  // the parent: it follows the line by itself when a control point moves
+  // again, and binding (a redo, a reopen) keeps it as it is, where a plain
+  // value would be turned into a formula of the length it met then.
   const double factors[] = {0.1, 0.3, 0.6};
+  const double length = line.Width.GetValue();
   for (int k = 0; k < 3; ++k) {
     CMapObject* decoration = branch->GetMember(k);
     if (decoration == nullptr) continue;
     CDoubleCell& x = decoration->m_Cells.OriginX;
+    if (IsGuarded(x)) continue;
     if (m_pPageContext != nullptr) m_pPageContext->ForgetChangedCell(&x, decoration);
-    x.ClearFormula();
-    SetUnlessGuarded(x, r + (line.Width.GetValue() - r) * factors[k]);
+    const double at = r + (length - r) * factors[k];
+    const double factor = length > 0.0 ? at / length : factors[k];
+    CString formula;
+    formula.Format("Parent.Width*%f", factor);
+    x.SetFormula(formula);
+    // The value is the formula's own, as every later evaluation gives it;
+    // a mark whose line is not on a page yet keeps the placed value.
+    if (x.CompileFormula(decoration))
+      x.ForceEvaluate();
+    else
+      x.SetDouble(at);
     decoration->MarkCellChanged(&x);
     if (m_pPageContext != nullptr) m_pPageContext->CellChanged(&x, decoration);
   }
+}
+
+// Without a parent the marks stand at the masters' shares of the whole
+// line, which their formulas keep by themselves: nothing is written then.
+void CGroupObject::MoveControlHandle(const CDoublePoint& page, int index, int recordUndo) {
+  CMapObject::MoveControlHandle(page, index, recordUndo);
+  if (GetParent() != nullptr) PlaceBranchDecorations();
 }
 
 // ---- Topic numbers ----
@@ -446,6 +495,7 @@ bool CGroupObject::SetAutoNumber(const CMapObject* numberTemplate, const CString
       if (symbol == nullptr || symbol == number || !IsSymbol(symbol->GetElementType())) continue;
       WriteValueFormula(symbol, symbol->m_Cells.OriginX, symbol->m_Cells.OriginX.GetValue() + shift);
     }
+    if (CMapObject* start = TextStartOf(body)) MoveTextStart(m_pPageContext, start, shift);
   }
   body->m_Cells.Width.ClearFormula();
   SetUnlessGuarded(body->m_Cells.Width, bodyWidth + shift);
@@ -481,6 +531,8 @@ bool CGroupObject::RemoveAutoNumber(IMapOperations* operations) {
     const double at = symbol->m_Cells.OriginX.GetValue();
     if (at > x) WriteValueFormula(symbol, symbol->m_Cells.OriginX, at - gap);
   }
+  if (CMapObject* start = TextStartOf(body); start != nullptr && start->m_Cells.OriginX.GetValue() > x)
+    MoveTextStart(m_pPageContext, start, -gap);
   SetUnlessGuarded(body->m_Cells.Width, body->m_Cells.Width.GetValue() - gap);
   // The width's formula on the group's size is written again for the
   // narrower value, as the next binding would write it.

@@ -208,11 +208,11 @@ TEST(BranchForm, SymbolsComeBackInOrderAndWidenTheBody) {
     const double width = 16 * scale;
     const double grow = 10 * scale + width;
     EXPECT_DOUBLE_EQ(freshBody->GetTransformCells()->Width.GetValue(), 100 + 3 * grow) << scale;
-    // Each symbol sits 15 scaled units left of the right end the body had
-    // before it.
+    // Each symbol starts a scaled gap of 10 after the right end the body
+    // had before it, clear of the text.
     for (int k = 0; k < 3; ++k)
       EXPECT_DOUBLE_EQ(freshBody->GetMember(k + 1)->GetTransformCells()->OriginX.GetValue(),
-                       100 + k * grow - 15 * scale + width / 2)
+                       100 + k * grow + 10 * scale + width / 2)
           << k;
     EXPECT_DOUBLE_EQ(freshBody->GetMember(2)->GetTransformCells()->Width.GetValue(), width) << "carried at its size";
     CString formula;

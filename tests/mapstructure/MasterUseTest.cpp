@@ -2,6 +2,8 @@
 // the build generates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -86,5 +88,48 @@ TEST(MasterUse, ChildrenAttachWhereTheFormSays) {
     }
     EXPECT_NEAR(expected.x, row->X.GetValue(), 1e-6);
     EXPECT_NEAR(expected.y, row->Y.GetValue(), 1e-6);
+  }
+}
+
+// The three marks on a boxed main branch's line stand along the part of the
+// line outside its parent's box, also after the branch's start is moved,
+// and keep the masters' form, a formula on the line's length.
+TEST(MasterUse, BranchDecorationsFollowAMovedStart) {
+  BranchMasters masters;
+  ASSERT_TRUE(masters.Loaded());
+  for (const char* name : {"MainBranchCloudy", "MainBranchRectangular", "MainBranchRound", "MainBranchStar"}) {
+    SCOPED_TRACE(name);
+    MasterUseScene scene;
+    auto* topic = dynamic_cast<CGroupObject*>(scene.Place(CloneMaster(name), 1000, 1000));
+    ASSERT_NE(topic, nullptr);
+    auto* parent = dynamic_cast<CGroupObject*>(scene.Place(CloneMaster(name), 0, 0));
+    ASSERT_NE(parent, nullptr);
+    CMapObject* line = topic->GetMember(0);
+    ASSERT_GE(line->GetMemberCount(), 3);
+    const CControlRow* start = topic->GetControlRow(0);
+    CDoublePoint startPage;
+    topic->LocalToWorld(&startPage, CDoublePoint(start->X.GetValue(), start->Y.GetValue()));
+    // The parent's box reaches a third of the way along the moved line.
+    const CDoublePoint newStart(startPage.x - 300, startPage.y);
+    parent->SetBoundsCorners(CDoublePoint(newStart.x - 100, newStart.y - 100),
+                             CDoublePoint(newStart.x + 100, newStart.y + 100));
+    topic->m_pParent = parent;
+    topic->MoveControlHandle(newStart, 0, 0);
+    scene.Settle(topic);
+    parent->SetBoundsCorners(CDoublePoint(newStart.x - 100, newStart.y - 100),
+                             CDoublePoint(newStart.x + 100, newStart.y + 100));
+
+    ASSERT_GT(line->m_Cells.Width.GetValue(), 200.0);
+    for (int k = 0; k < 3; ++k) {
+      CMapObject* mark = line->GetMember(k);
+      CDoublePoint at;
+      line->LocalToWorld(&at, CDoublePoint(mark->m_Cells.OriginX.GetValue(), mark->m_Cells.OriginY.GetValue()));
+      EXPECT_GT(std::max(std::abs(at.x - newStart.x), std::abs(at.y - newStart.y)), 100 - 1e-6)
+          << "mark " << k << " at " << at.x << ", " << at.y << " stands outside the parent's box";
+      if (k > 0) EXPECT_GT(mark->m_Cells.OriginX.GetValue(), line->GetMember(k - 1)->m_Cells.OriginX.GetValue());
+      const std::string formula = mark->m_Cells.OriginX.GetFormula().c_str();
+      EXPECT_EQ(0u, formula.find("Parent.Width*")) << "mark " << k << " follows the line: " << formula;
+    }
+    topic->m_pParent = nullptr;
   }
 }

@@ -41,14 +41,14 @@ TEST(Symbols, EachNewSymbolGoesRightOfTheLastAndWidensTheTopic) {
     AddInStep(map, first, body, 1);
     AddInStep(map, second, body, 1);
 
-    const double gap = 15 * c.scale;
+    const double gap = 10 * c.scale;
     const double grow = 10 * c.scale + c.symbolWidth;
     ASSERT_EQ(body->GetMemberCount(), 3) << c.scale;
     EXPECT_EQ(body->GetMember(1), first);
     EXPECT_EQ(body->GetMember(2), second);
     EXPECT_EQ(first->GetOwningGroup(), body);
-    EXPECT_DOUBLE_EQ(first->m_Cells.OriginX.GetValue(), 100 - gap + c.symbolWidth / 2) << c.scale;
-    EXPECT_DOUBLE_EQ(second->m_Cells.OriginX.GetValue(), 100 + grow - gap + c.symbolWidth / 2) << c.scale;
+    EXPECT_DOUBLE_EQ(first->m_Cells.OriginX.GetValue(), 100 + gap + c.symbolWidth / 2) << c.scale;
+    EXPECT_DOUBLE_EQ(second->m_Cells.OriginX.GetValue(), 100 + grow + gap + c.symbolWidth / 2) << c.scale;
     EXPECT_DOUBLE_EQ(body->GetTransformCells()->Width.GetValue(), 100 + 2 * grow) << c.scale;
     EXPECT_TRUE(body->GetTransformCells()->Width.HasKind(CellPlainValue)) << "the width no longer follows the text";
     EXPECT_STREQ(second->m_Cells.OriginY.GetFormula(), "Parent.Height");

@@ -894,4 +894,19 @@ TEST_F(RoundTrip, NumberingRedoneGivesEachMarkTheIdItHad) {
                   "regression");
 }
 
+
+// A decorated main branch (cloud, rectangle, rounded, star) dragged away and
+// back: its marks are placed again along the moved line, as formulas on the
+// line's length that binding keeps, which undo, redo and a reopen give back
+// as they were; a change to a decorated form alone redoes to its bytes.
+TEST_F(RoundTrip, ADecoratedBranchMovedAndUndoneKeepsItsMarks) {
+  for (int form = 10; form <= 13; ++form) {
+    SCOPED_TRACE(form);
+    ExpectRoundTrip({{"AddMainTopic", 0, 0}, {"BranchForm", 0, form}, {"MoveTopic", 0, 19}, {"MoveTopic", 0, 30},
+                     {"Undo", 0, 0}},
+                    "regression");
+  }
+  ExpectRoundTrip({{"BranchForm", 160, 55}}, "regression");
+}
+
 }  // namespace
