@@ -433,6 +433,11 @@ bool CGroupObject::SetAutoNumber(const CMapObject* numberTemplate, const CString
     y.ForceEvaluate();
     shift = 10 * s;
   }
+  // The number's width follows its text. Played, the text's batch above
+  // has worked it out; a redo numbers inside a batch of its own, which
+  // would leave the width of the text before ("1" for "1.1") until it
+  // ends: the width is recalculated without closing the caller's batch.
+  if (m_pPageContext != nullptr) m_pPageContext->RecalculateOpenBatch();
   const double numberWidth = number->m_Cells.Width.GetValue();
   WriteValueFormula(number, number->m_Cells.OriginX, -15 * s + numberWidth / 2);
   shift += numberWidth - oldNumberWidth;

@@ -896,4 +896,18 @@ TEST_F(RoundTrip, ARelationshipEndFollowsATopicBoxItsLineWidened) {
   ExpectRoundTrip({{"AddSibling", 143, 28}, {"Relationship", 149, 102}, {"LineProperties", 203, 140}}, "regression");
 }
 
+// Seed 8: numbering redone on a map whose sub-topic takes "1.1". The body
+// is widened by the number's width, read right after its text is set; a
+// redo numbers inside a batch of its own, which left the width of the
+// number's text before it ("1"), so the redone body was 30 units narrower
+// and the number stood 15 units further left than played.
+TEST_F(RoundTrip, ARedoneNumberWidensItsTopicByItsOwnWidth) {
+  ExpectRoundTrip({{"Picture", 103, 102},
+                   {"AddMainTopic", 109, 90},
+                   {"AddFreeTopic", 249, 223},
+                   {"AddSubtopic", 69, 170},
+                   {"Numbering", 154, 35}},
+                  "regression");
+}
+
 }  // namespace
