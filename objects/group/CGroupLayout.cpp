@@ -482,9 +482,10 @@ bool CGroupObject::SetAutoNumber(const CMapObject* numberTemplate, const CString
     y.ForceEvaluate();
     shift = 10 * s;
   }
-  // The number's width follows its new text; inside a batch (an undo or
-  // redo of numbering) that text is not measured until the batch closes,
-  // so the body would widen by the width of the text it had before.
+  // The number's width follows its text. Played, the text's batch above
+  // has worked it out; a redo numbers inside a batch of its own, which
+  // would leave the width of the text before ("1" for "1.1") until it
+  // ends: the width is recalculated without closing the caller's batch.
   if (m_pPageContext != nullptr) m_pPageContext->RecalculateOpenBatch();
   const double numberWidth = number->m_Cells.Width.GetValue();
   WriteValueFormula(number, number->m_Cells.OriginX, -15 * s + numberWidth / 2);

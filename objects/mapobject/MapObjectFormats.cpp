@@ -137,11 +137,16 @@ void CMapObject::ApplyLinePattern(int pattern) {
   InvalidateArea();
 }
 
+// A line's weight, its ends and a shadow change the box the object covers,
+// and a topic's sides are read from the boxes of its parts: the ends glued
+// to the object, or to the topic it is part of, go to the new sides (where
+// an open of the saved map puts them) with InvalidateConnectors.
 void CMapObject::ApplyLineWeight(int weight) {
   if (IsFormatProtected()) return;
   InvalidateArea();
   SetLineWeight(weight);
   ComputeShadowRect();
+  InvalidateConnectors();
   InvalidateArea();
   if (m_pPageContext != nullptr) m_pPageContext->SetPendingLayout(this);
 }
@@ -157,6 +162,7 @@ void CMapObject::ApplyLineBegin(int type) {
   InvalidateArea();
   SetLineBegin(type);
   ComputeShadowRect();
+  InvalidateConnectors();
   InvalidateArea();
   if (m_pPageContext != nullptr) m_pPageContext->SetPendingLayout(this);
 }
@@ -166,6 +172,7 @@ void CMapObject::ApplyLineEnd(int type) {
   InvalidateArea();
   SetLineEnd(type);
   ComputeShadowRect();
+  InvalidateConnectors();
   InvalidateArea();
   if (m_pPageContext != nullptr) m_pPageContext->SetPendingLayout(this);
 }
@@ -175,6 +182,7 @@ void CMapObject::ApplyLineEndSize(int size) {
   InvalidateArea();
   SetLineEndSize(size);
   ComputeShadowRect();
+  InvalidateConnectors();
   InvalidateArea();
   if (m_pPageContext != nullptr) m_pPageContext->SetPendingLayout(this);
 }
@@ -184,6 +192,7 @@ void CMapObject::ApplyShadow(int pattern) {
   InvalidateArea();
   SetShadowPattern(pattern);
   ComputeShadowRect();
+  InvalidateConnectors();
   if (m_pPageContext != nullptr) m_pPageContext->SetPendingLayout(this);
   InvalidateArea();
 }

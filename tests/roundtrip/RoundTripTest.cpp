@@ -105,8 +105,8 @@ TEST_P(RoundTripSeeds, UndoRedoAndReopenGiveTheSameDocument) { ExpectSeed(GetPar
 // ones chosen, those that found a fault since, and a few of the later ones.
 // A new step kind changes every seed's sequence, so the set is chosen again
 // when one is added. With Find and Replace and the Branch Wizard drawn as
-// well, the set was chosen again: seeds 1-50 but 8, 22 and 43, which fail
-// (redo bytes, a relationship end on reopen, redo bytes; not yet shrunk).
+// well, the set was chosen again: seeds 1-50 but 8 and 43, which fail
+// (redo bytes; not yet shrunk).
 // 41, whose earlier list is mended below, plays another list now. The
 // Outline kind is drawn as well since its faults are mended (which changed
 // every seed's list again; 8, 22 and 43 stay out); the SolutionMap kind is
@@ -114,7 +114,7 @@ TEST_P(RoundTripSeeds, UndoRedoAndReopenGiveTheSameDocument) { ExpectSeed(GetPar
 // disabled test.
 INSTANTIATE_TEST_SUITE_P(Fixed, RoundTripSeeds,
                          ::testing::Values<std::uint32_t>(
-                             1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 23, 24,
+                             1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
                              25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 44, 45, 46, 47,
                              48, 49, 50));
 
@@ -907,6 +907,37 @@ TEST_F(RoundTrip, ADecoratedBranchMovedAndUndoneKeepsItsMarks) {
                     "regression");
   }
   ExpectRoundTrip({{"BranchForm", 160, 55}}, "regression");
+}
+
+}  // namespace
+
+namespace {
+
+// Seed 22: a relationship from the central theme to a main topic, then a
+// wider line or an arrow on the theme. The theme's box, which its sides
+// are read from, grows with its line, but the end glued to its side stayed
+// where the narrower box had it: an open found that point on no side and
+// let the end go. The ends now follow, and the Line dialog and the arrow
+// and shadow presets apply their changes in a batch, so that the
+// relationship's width and pin follow the moved end before the step ends.
+TEST_F(RoundTrip, ARelationshipEndFollowsATopicBoxItsLineWidened) {
+  ExpectRoundTrip({{"AddSibling", 143, 28}, {"Relationship", 149, 102}, {"Preset", 253, 237}}, "regression");
+  ExpectRoundTrip({{"AddSibling", 143, 28}, {"Relationship", 149, 102}, {"Preset", 253, 26}}, "regression");
+  ExpectRoundTrip({{"AddSibling", 143, 28}, {"Relationship", 149, 102}, {"LineProperties", 203, 140}}, "regression");
+}
+
+// Seed 8: numbering redone on a map whose sub-topic takes "1.1". The body
+// is widened by the number's width, read right after its text is set; a
+// redo numbers inside a batch of its own, which left the width of the
+// number's text before it ("1"), so the redone body was 30 units narrower
+// and the number stood 15 units further left than played.
+TEST_F(RoundTrip, ARedoneNumberWidensItsTopicByItsOwnWidth) {
+  ExpectRoundTrip({{"Picture", 103, 102},
+                   {"AddMainTopic", 109, 90},
+                   {"AddFreeTopic", 249, 223},
+                   {"AddSubtopic", 69, 170},
+                   {"Numbering", 154, 35}},
+                  "regression");
 }
 
 }  // namespace

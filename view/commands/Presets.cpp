@@ -109,8 +109,10 @@ enum class PresetClose { Redraw, Layout };
 // With a selection: one undo step, inside a batch edit where the change
 // needs it, with the change made to every entry's target; Layout also lets
 // the page apply its pending updates and sizes the scroll bars, since line
-// ends and shadows change the objects' bounds. Without one only the
-// defaults the caller set change.
+// ends and shadows change the objects' bounds. A change of bounds moves
+// the line ends glued to a topic's sides, which only a batch works out
+// again for what reads them, so every Layout preset runs in one. Without a
+// selection only the defaults the caller set change.
 template <class Change>
 void ChangePresetTargets(CPlexarView& view, PresetClose close, bool batch, Change change) {
   CSelectionList& selection = view.m_selection;
@@ -169,7 +171,7 @@ void CPlexarView::ApplyArrowPreset(int begin, int end) {
   CLineFormat& defaults = GetDocument()->m_Drawing.m_DefaultLine;
   defaults.LineBegin = begin;
   defaults.LineEnd = end;
-  ChangePresetTargets(*this, PresetClose::Layout, false, [begin, end](CPlexarDoc& document, CMapObject* target) {
+  ChangePresetTargets(*this, PresetClose::Layout, true, [begin, end](CPlexarDoc& document, CMapObject* target) {
     ApplyValue(document, UndoLineBegin, target, begin);
     ApplyValue(document, UndoLineEnd, target, end);
   });
@@ -231,7 +233,7 @@ void CPlexarView::ApplyShadowColorPreset(int index) {
   CFillFormat& defaults = GetDocument()->m_Drawing.m_DefaultFill;
   defaults.m_ShadowColor = static_cast<BYTE>(index);
   if (defaults.m_ShadowPattern == 0) defaults.m_ShadowPattern = 1;
-  ChangePresetTargets(*this, PresetClose::Layout, false, [index](CPlexarDoc& document, CMapObject* target) {
+  ChangePresetTargets(*this, PresetClose::Layout, true, [index](CPlexarDoc& document, CMapObject* target) {
     ApplyValue(document, UndoShadowColor, target, index);
     if (target->m_ShadowPattern == 0) ApplyValue(document, UndoShadowPattern, target, 1);
   });
@@ -239,7 +241,7 @@ void CPlexarView::ApplyShadowColorPreset(int index) {
 
 void CPlexarView::OnNoShadow() {
   GetDocument()->m_Drawing.m_DefaultFill.m_ShadowPattern = 0;
-  ChangePresetTargets(*this, PresetClose::Layout, false, [](CPlexarDoc& document, CMapObject* target) {
+  ChangePresetTargets(*this, PresetClose::Layout, true, [](CPlexarDoc& document, CMapObject* target) {
     ApplyValue(document, UndoShadowPattern, target, 0);
   });
 }

@@ -114,11 +114,17 @@ void CPlexarView::EditLineProperties(int openList) {
     const int changed[6] = {d.m_StyleChanged,      d.m_WidthChanged,    d.m_ColorChanged,
                             d.m_BeginArrowChanged, d.m_EndArrowChanged, d.m_ArrowSizeChanged};
     document->BeginUndoStep();
+    // A wider line or an arrow widens a topic's box, and the ends glued to
+    // its sides move with it: in a batch, as Fill & Shadow and the presets
+    // apply theirs, so that what reads those ends (a relationship's width,
+    // pin and angle) is worked out again before the step closes.
+    m_pPageContext->BeginBatchEdit(nullptr);
     for (int e = 0; e < m_selection.GetSize(); ++e) {
       CMapObject* target = FormatTarget(*m_selection.GetAt(e));
       for (int i = 0; i < 6; ++i)
         if (changed[i] != 0) ApplyFormatValue(*document, kLineCodes[i], target, values[i]);
     }
+    m_pPageContext->EndBatchEdit();
     CLineFormat& defaults = drawing.m_DefaultLine;
     for (int i = 0; i < 6; ++i) {
       const int value = values[i];
