@@ -31,12 +31,29 @@ loopbackftp::Server& FtpBenchServer() {
   return server;
 }
 
-std::string FtpBenchLocalFolder() {
-  static std::string folder = [] {
+// The local side's files, in a folder of their own that goes with the
+// program; empty when none could be made.
+class FtpBenchFolder {
+ public:
+  FtpBenchFolder() {
     char pattern[] = "/tmp/tessivo-ftp-bench-XXXXXX";
-    return std::string(mkdtemp(pattern) != nullptr ? pattern : "/tmp");
-  }();
-  return folder;
+    if (mkdtemp(pattern) != nullptr) m_path = pattern;
+  }
+  ~FtpBenchFolder() {
+    std::error_code ignored;
+    if (!m_path.empty()) fs::remove_all(m_path, ignored);
+  }
+  FtpBenchFolder(const FtpBenchFolder&) = delete;
+  FtpBenchFolder& operator=(const FtpBenchFolder&) = delete;
+  const std::string& Path() const { return m_path; }
+
+ private:
+  std::string m_path;
+};
+
+const std::string& FtpBenchLocalFolder() {
+  static FtpBenchFolder folder;
+  return folder.Path();
 }
 
 void FtpBenchWriteFile(const std::string& path, std::size_t bytes) {
@@ -105,6 +122,10 @@ void BM_FtpTransfer(benchmark::State& state) {
   loopbackftp::Server& server = FtpBenchServer();
   if (!server.Running()) {
     state.SkipWithError(("no FTP server on loopback: " + server.Why()).c_str());
+    return;
+  }
+  if (FtpBenchLocalFolder().empty()) {
+    state.SkipWithError("no temporary folder for the local files");
     return;
   }
   const std::size_t bytes = static_cast<std::size_t>(state.range(0)) << 20;

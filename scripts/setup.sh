@@ -16,6 +16,8 @@ PACKAGES=(
   libical-dev pkg-config
   # the FTP tests' own server on the loopback address (TLS through python3-openssl)
   python3-pyftpdlib python3-openssl
+  # an FTP server that insists on TLS for logins and data, for the FTPS tests
+  vsftpd
   # the keyring that keeps FTP passwords, and the tests' own session bus and
   # keyring (dbus-x11 brings dbus-daemon without systemd)
   libsecret-1-dev gnome-keyring libsecret-tools dbus-x11

@@ -13,6 +13,8 @@
 namespace net_detail {
 namespace {
 
+static_assert(CURLUSESSL_ALL == 3, "FtpLink.h starts m_sslLevel at CURLUSESSL_ALL by its value");
+
 // A listing larger than this is not a folder a user picks maps from.
 constexpr size_t kListingLimit = 16u << 20;
 
@@ -78,7 +80,7 @@ void FtpLink::Configure() {
     curl_easy_setopt(m_easy, CURLOPT_FTPPORT, "-");
   }
   // TLS when the server offers it; a plain server keeps working.
-  curl_easy_setopt(m_easy, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+  curl_easy_setopt(m_easy, CURLOPT_USE_SSL, m_sslLevel);
   curl_easy_setopt(m_easy, CURLOPT_SSL_VERIFYPEER, m_verify ? 1L : 0L);
   curl_easy_setopt(m_easy, CURLOPT_SSL_VERIFYHOST, m_verify ? 2L : 0L);
   curl_easy_setopt(m_easy, CURLOPT_OPENSOCKETFUNCTION, &FtpLink::OpenSocketCallback);
@@ -226,11 +228,32 @@ FtpResult FtpLink::Run() {
   return result;
 }
 
-FtpResult FtpLink::Connect() {
+FtpResult FtpLink::LogIn() {
   curl_easy_setopt(m_easy, CURLOPT_URL, (m_base + "/").c_str());
   curl_easy_setopt(m_easy, CURLOPT_NOBODY, 1L);
   FtpResult result = Run();
   curl_easy_setopt(m_easy, CURLOPT_NOBODY, 0L);
+  return result;
+}
+
+FtpResult FtpLink::Connect() {
+  // TLS is asked for on both connections first, so that it is known whether
+  // data connections are encrypted; a server that refuses it for either is
+  // then talked to with whatever TLS it takes, or none.
+  FtpResult result = LogIn();
+  if (result.code == CURLE_USE_SSL_FAILED && m_sslLevel == static_cast<long>(CURLUSESSL_ALL)) {
+    m_sslLevel = static_cast<long>(CURLUSESSL_TRY);
+    Configure();
+    result = LogIn();
+  }
+  m_dataTls = result.Ok() && m_sslLevel == static_cast<long>(CURLUSESSL_ALL);
+  if (m_dataTls && !m_settings.passive && ActiveTlsDataBroken()) {
+    // libcurl 7.87 and 7.88 never start TLS on a data connection the server
+    // makes: a download waits for the stall time-out and an upload is cut
+    // off. Such connections are made by this end instead.
+    m_settings.passive = true;
+    Configure();
+  }
   if (result.Ok()) {
     const char* entry = nullptr;
     curl_easy_getinfo(m_easy, CURLINFO_FTP_ENTRY_PATH, &entry);
@@ -239,6 +262,11 @@ FtpResult FtpLink::Connect() {
     if (!start.empty() && start[0] == '/') Resolve(start, &m_cwd);
   }
   return result;
+}
+
+bool FtpLink::ActiveTlsDataBroken() {
+  const curl_version_info_data* version = curl_version_info(CURLVERSION_NOW);
+  return version != nullptr && version->version_num >= 0x075700 && version->version_num < 0x080000;
 }
 
 void FtpLink::AllowUnverifiedCertificate() {

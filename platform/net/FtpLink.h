@@ -47,6 +47,13 @@ class FtpLink {
 
   // Logs in (TLS first when the server offers it) and learns the login folder.
   FtpResult Connect();
+  // Whether data connections are encrypted (known once connected).
+  bool DataEncrypted() const { return m_dataTls; }
+  // Whether data connections are made by this end (passive mode).
+  bool Passive() const { return m_settings.passive; }
+  // Whether this libcurl leaves a data connection the server makes (active
+  // mode) unencrypted although TLS was agreed for it.
+  static bool ActiveTlsDataBroken();
   // Goes on without verifying the server's certificate (the user agreed).
   void AllowUnverifiedCertificate();
   // Ends the control connection.
@@ -83,6 +90,7 @@ class FtpLink {
   static int OpenSocketCallback(void* self, int purpose, void* address);
 
   void Configure();
+  FtpResult LogIn();
   std::string Url(const std::string& path, bool folder) const;
   FtpResult Start();
   // Drives the transfer until it is done or enough() holds; returns true
@@ -96,6 +104,8 @@ class FtpLink {
   CURLM* m_multi = nullptr;
   bool m_attached = false;
   bool m_verify = true;
+  long m_sslLevel = 3;  // CURLUSESSL_ALL, lowered to CURLUSESSL_TRY for a server that refuses it
+  bool m_dataTls = false;
   char m_error[256] = {};
   std::string m_cwd = "/";
   std::string m_base;  // scheme, host and port
