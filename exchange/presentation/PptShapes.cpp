@@ -1202,8 +1202,10 @@ void CPowerPointImporter::ReadClientTextbox(std::uint32_t length, CMapObject* ob
     } else if (header.type == 4001) {
       ApplyStyleRuns(object, header.length, paragraphs, textLength, textType);
     } else if ((header.type == 4056 || header.type == 4087 || header.type == 4088 || header.type == 4090) &&
-               m_ReadingMainMaster) {
-      // A slide number, date or footer field of the master's text.
+               (m_ReadingMainMaster || m_ReadingMasters)) {
+      // A slide number, date or footer field of a master's text (of a
+      // second design's master too: its placeholders serve its slides, and
+      // without the field's place its "*" would stay beside the text).
       std::uint32_t position = 0;
       stream.ReadUInt32(position);
       if (metaPosition != nullptr && PptStreamGood(stream))
