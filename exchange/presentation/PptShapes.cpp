@@ -686,8 +686,15 @@ void CPowerPointImporter::ReadShape(std::uint32_t length, CMapObject* group, int
           // Just above the master's background when the slide shows the
           // master's objects, else above all of them; never above an
           // object of the slide's own, which it would hide.
-          index = m_ReadingMainMaster ? 0 : (m_FollowObjects ? std::min(1, m_MasterObjectCount) : m_MasterObjectCount);
+          // A master without a background of its own has its first object
+          // there, which the slide's background would hide.
+          const bool masterBackground = m_MasterPagesWithBackground.count(m_pMasterPage) != 0;
+          index = m_ReadingMainMaster ? 0
+                                      : (m_FollowObjects ? std::min(masterBackground ? 1 : 0, m_MasterObjectCount)
+                                                         : m_MasterObjectCount);
           if (owner != nullptr && index >= owner->GetMemberCount()) index = 0;
+          if ((m_ReadingMainMaster || m_ReadingMasters) && index == 0 && m_pPageBeingRead != nullptr)
+            m_MasterPagesWithBackground.insert(m_pPageBeingRead);
         }
         PlaceInGroup(object, group, index);
         FinishNewObject(object);

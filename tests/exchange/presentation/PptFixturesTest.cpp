@@ -252,6 +252,15 @@ TEST_F(PptFixtures, TwoMastersPicturesNotesAndASlidesFooterComeThroughFromLibreO
     }
     EXPECT_EQ(count(pages[1], bar), 0) << file;
     EXPECT_EQ(count(pages[1], circle), 1) << file;
+    // The masters have no backgrounds of their own (white ones are not
+    // read): each slide's background lies under its master's objects.
+    auto indexOf = [](CMapObject* root, const std::vector<double>& frame) {
+      for (int i = 0; i < root->GetMemberCount(); ++i)
+        if (PptFixturesFrame(root->GetMember(i)) == frame) return i;
+      return -1;
+    };
+    const std::vector<double> background = {2540, 1905, 1270, 952.5};
+    for (int p : {0, 1, 2}) EXPECT_EQ(indexOf(pages[p], background), 0) << file << " page " << p;
     // The JPEG and the PNG, at their frames' sizes, in their colours.
     const struct {
       int page;
