@@ -123,7 +123,7 @@ TEST_F(PptFixtures, GroupsAFlipAndLinksComeThroughFromLibreOffice) {
     ASSERT_TRUE(Import(file)) << file;
     CDrawing& drawing = m_document->m_Drawing;
     ASSERT_EQ(drawing.GetPageCount(), 2) << file;
-    // The converter keeps its own wide page whatever the source asks.
+    // The converter's default wide page: the source names no styles.
     EXPECT_EQ(drawing.GetPageWidth(), 2800) << file;
     EXPECT_EQ(drawing.GetPageHeight(), 1575) << file;
     CMapObject* root = drawing.GetPage(0)->GetRootGroup();
