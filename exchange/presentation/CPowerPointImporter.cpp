@@ -281,13 +281,16 @@ void CPowerPointImporter::ReadMasters() {
       if (m_pMainMasterPage != nullptr) m_MasterPages[entry.slideId] = m_pMainMasterPage.get();
       continue;
     }
-    CMapPage* page = nullptr;
-    if (k == 0 && m_pMainMasterPage != nullptr) {
-      page = m_pMainMasterPage.get();
-    } else {
-      m_OwnedMasterPages.emplace_back(NewPage(false));
-      page = m_OwnedMasterPages.back().get();
-    }
+    // Another design (a second MainMaster) has a page of its own, which
+    // starts empty: read into the main master's page, or onto a copy of
+    // it, its objects and the main master's would show together on the
+    // slides of both. A title master (a Slide record) follows the main
+    // master, so it starts as a copy of its objects.
+    const bool ownDesign = header.type == PPT_MAIN_MASTER;
+    if (ownDesign) m_pMasterPage = nullptr;
+    m_OwnedMasterPages.emplace_back(NewPage(false));
+    CMapPage* page = m_OwnedMasterPages.back().get();
+    m_pMasterPage = m_pMainMasterPage.get();
     m_pColorScheme = SchemeOf(entry);
     ReadSlide(header.length, page);
     m_MasterPages[entry.slideId] = page;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -318,6 +319,9 @@ class CPowerPointImporter {
   // master pages the importer keeps.
   std::map<std::uint32_t, CMapPage*> m_MasterPages;
   std::vector<std::unique_ptr<CMapPage>> m_OwnedMasterPages;
+  // Master pages whose first object is their own background (a default
+  // white one is not read), under which a slide's background goes.
+  std::set<const CMapPage*> m_MasterPagesWithBackground;
   std::vector<CPptHyperlink> m_Hyperlinks;
   std::unique_ptr<CPptMasterTextStyles> m_pMasterStyles;
   CPptHeaderFooter m_HeaderFooters[4];

@@ -686,8 +686,15 @@ void CPowerPointImporter::ReadShape(std::uint32_t length, CMapObject* group, int
           // Just above the master's background when the slide shows the
           // master's objects, else above all of them; never above an
           // object of the slide's own, which it would hide.
-          index = m_ReadingMainMaster ? 0 : (m_FollowObjects ? std::min(1, m_MasterObjectCount) : m_MasterObjectCount);
+          // A master without a background of its own has its first object
+          // there, which the slide's background would hide.
+          const bool masterBackground = m_MasterPagesWithBackground.count(m_pMasterPage) != 0;
+          index = m_ReadingMainMaster ? 0
+                                      : (m_FollowObjects ? std::min(masterBackground ? 1 : 0, m_MasterObjectCount)
+                                                         : m_MasterObjectCount);
           if (owner != nullptr && index >= owner->GetMemberCount()) index = 0;
+          if ((m_ReadingMainMaster || m_ReadingMasters) && index == 0 && m_pPageBeingRead != nullptr)
+            m_MasterPagesWithBackground.insert(m_pPageBeingRead);
         }
         PlaceInGroup(object, group, index);
         FinishNewObject(object);
@@ -1202,8 +1209,10 @@ void CPowerPointImporter::ReadClientTextbox(std::uint32_t length, CMapObject* ob
     } else if (header.type == 4001) {
       ApplyStyleRuns(object, header.length, paragraphs, textLength, textType);
     } else if ((header.type == 4056 || header.type == 4087 || header.type == 4088 || header.type == 4090) &&
-               m_ReadingMainMaster) {
-      // A slide number, date or footer field of the master's text.
+               (m_ReadingMainMaster || m_ReadingMasters)) {
+      // A slide number, date or footer field of a master's text (of a
+      // second design's master too: its placeholders serve its slides, and
+      // without the field's place its "*" would stay beside the text).
       std::uint32_t position = 0;
       stream.ReadUInt32(position);
       if (metaPosition != nullptr && PptStreamGood(stream))

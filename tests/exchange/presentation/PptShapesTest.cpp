@@ -902,6 +902,50 @@ TEST_F(PptShapes, SlidesOfTheMainMasterCarryItsObjects) {
   }
 }
 
+// Three masters, each drawing one square of its own size: a second design
+// (1 inch, 253 units as anchors truncate), a title master following the
+// main master (2 inches, 507) and the main master, the last in the stream
+// (3 inches, 761); one slide on each.
+Bytes DeckWithThreeMasters() {
+  auto master = [](int record, int masterId, int inches) {
+    const Bytes square =
+        Container(0xF004, {ppt::ShapeAtom(1, kHasType), ppt::ClientAnchor(0, 0, 576 * inches, 576 * inches)});
+    return Container(record, {ppt::SlideAtom(masterId, masterId != 0 ? 1 : 0),
+                              Container(1036, {Container(0xF002, {Atom(0xF008, U32({0, 0}), 1), ppt::TopGroup({square})})})});
+  };
+  const int mainId = static_cast<int>(0x80000000u);
+  ppt::Deck deck;
+  deck.persist = {
+      Container(1000, {ppt::DocumentAtom(),
+                       Container(4080, {ppt::SlidePersistAtom(2, mainId + 2), ppt::SlidePersistAtom(3, mainId + 1),
+                                        ppt::SlidePersistAtom(4, mainId)}),
+                       Container(4080, {ppt::SlidePersistAtom(5, 256), ppt::SlidePersistAtom(6, 257),
+                                        ppt::SlidePersistAtom(7, 258)})}),
+      master(1016, 0, 1), master(1006, mainId, 2), master(1016, 0, 3),
+      Container(1006, {ppt::SlideAtom(mainId + 2, 1)}), Container(1006, {ppt::SlideAtom(mainId + 1, 1)}),
+      Container(1006, {ppt::SlideAtom(mainId, 1)})};
+  return deck.Build();
+}
+
+TEST_F(PptShapes, EachDesignKeepsItsOwnObjectsAndATitleMasterAddsToTheMainMasters) {
+  const std::string path = m_folder + "/Masters.ppt";
+  ppt::WritePresentation(path, DeckWithThreeMasters());
+  {
+    CPowerPointImporter importer(m_document.get(), path.c_str());
+    EXPECT_TRUE(importer.Run());
+  }
+  ASSERT_EQ(m_document->m_Drawing.GetPageCount(), 3);
+  auto widths = [this](int page) {
+    std::vector<double> found;
+    CMapObject* root = m_document->m_Drawing.GetPage(page)->GetRootGroup();
+    for (int i = 0; i < root->GetMemberCount(); ++i) found.push_back(root->GetMember(i)->GetTransformCells()->Width.GetValue());
+    return found;
+  };
+  EXPECT_EQ(widths(0), (std::vector<double>{253})) << "the second design's square alone";
+  EXPECT_EQ(widths(1), (std::vector<double>{761, 507})) << "the main master's square under the title master's";
+  EXPECT_EQ(widths(2), (std::vector<double>{761})) << "the main master's square";
+}
+
 // A deck of one slide whose notes page (id 300) holds text deep in its
 // drawing, as a notes page keeps it in a shape.
 Bytes DeckWithNotes(int notesId, const std::u16string& notes) {
