@@ -406,13 +406,6 @@ void CGroupObject::PlaceBranchDecorations() {
   }
 }
 
-// Without a parent the marks stand at the masters' shares of the whole
-// line, which their formulas keep by themselves: nothing is written then.
-void CGroupObject::MoveControlHandle(const CDoublePoint& page, int index, int recordUndo) {
-  CMapObject::MoveControlHandle(page, index, recordUndo);
-  if (GetParent() != nullptr) PlaceBranchDecorations();
-}
-
 // ---- Topic numbers ----
 
 bool CGroupObject::SetAutoNumber(const CMapObject* numberTemplate, const CString& text) {

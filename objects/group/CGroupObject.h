@@ -81,7 +81,6 @@ class CGroupObject : public CMapObject {
   // the branch outside its parent's box.
   void PlaceBranchDecorations();
   // A decorated branch's marks follow its moved control points.
-  void MoveControlHandle(const CDoublePoint& page, int index, int recordUndo) override;
   // Gives a topic's body the number object text, made from numberTemplate
   // when it has none; answers whether anything changed.
   bool SetAutoNumber(const CMapObject* numberTemplate, const CString& text);

@@ -896,9 +896,8 @@ TEST_F(RoundTrip, NumberingRedoneGivesEachMarkTheIdItHad) {
 
 
 // A decorated main branch (cloud, rectangle, rounded, star) dragged away and
-// back: its marks are placed again along the moved line, as formulas on the
-// line's length that binding keeps, which undo, redo and a reopen give back
-// as they were; a change to a decorated form alone redoes to its bytes.
+// back: undo, redo and a reopen give its marks back as they were; a change
+// to a decorated form, alone or on a pasted topic, redoes to its bytes.
 TEST_F(RoundTrip, ADecoratedBranchMovedAndUndoneKeepsItsMarks) {
   for (int form = 10; form <= 13; ++form) {
     SCOPED_TRACE(form);
@@ -907,6 +906,8 @@ TEST_F(RoundTrip, ADecoratedBranchMovedAndUndoneKeepsItsMarks) {
                     "regression");
   }
   ExpectRoundTrip({{"BranchForm", 160, 55}}, "regression");
+  // Seed 26: a pasted rectangle's topic changed to a decorated form.
+  ExpectRoundTrip({{"Rectangle", 165, 61}, {"Clipboard", 174, 72}, {"BranchForm", 218, 205}}, "regression");
 }
 
 }  // namespace
