@@ -558,25 +558,32 @@ int CTextBlock::CharPositionAt(CDoublePoint point) {
   return answer;
 }
 
-int CTextBlock::GetWidthInPixels(double dpi) {
-  const double pixels = ((m_TextMax.x - m_TextMin.x) + LeftMargin.GetValue() + RightMargin.GetValue()) *
-                            PixelsPerTenthMillimeter(dpi) +
-                        0.5;
+namespace {
+
+// A measure in whole pixels; a text or margin that is not a number (a
+// damaged cell) measures nothing rather than an undefined int.
+int TextBlockWholePixels(double pixels) {
+  if (std::isnan(pixels)) return 0;
   return static_cast<int>(std::clamp(pixels, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
 }
 
+}  // namespace
+
+int CTextBlock::GetWidthInPixels(double dpi) {
+  return TextBlockWholePixels(((m_TextMax.x - m_TextMin.x) + LeftMargin.GetValue() + RightMargin.GetValue()) *
+                                  PixelsPerTenthMillimeter(dpi) +
+                              0.5);
+}
+
 int CTextBlock::GetHeightInPixels(double dpi) {
-  const double pixels = ((m_TextMax.y - m_TextMin.y) + TopMargin.GetValue() + BottomMargin.GetValue()) *
-                            PixelsPerTenthMillimeter(dpi) +
-                        0.5;
-  return static_cast<int>(std::clamp(pixels, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+  return TextBlockWholePixels(((m_TextMax.y - m_TextMin.y) + TopMargin.GetValue() + BottomMargin.GetValue()) *
+                                  PixelsPerTenthMillimeter(dpi) +
+                              0.5);
 }
 
 void CTextBlock::DeflateByMargins(RECT* rect, double dpi) const {
   const double k = PixelsPerTenthMillimeter(dpi);
-  auto whole = [](double v) {
-    return static_cast<LONG>(std::clamp(v, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
-  };
+  auto whole = [](double v) { return static_cast<LONG>(TextBlockWholePixels(v)); };
   if (TopMargin.GetValue() > 0.0) rect->top = whole(rect->top + TopMargin.GetValue() * k);
   if (LeftMargin.GetValue() > 0.0) rect->left = whole(rect->left + LeftMargin.GetValue() * k);
   if (BottomMargin.GetValue() > 0.0) rect->bottom = whole(rect->bottom - BottomMargin.GetValue() * k);

@@ -345,6 +345,11 @@ TEST(TextLayoutQueries, PixelMeasuresOfResolutionsAndMargins) {
   EXPECT_EQ(rect.right, 96);
   EXPECT_EQ(rect.top, 2);
   EXPECT_EQ(rect.bottom, 100);  // a negative margin is not applied
+
+  // A margin that is not a number (a damaged cell) measures nothing.
+  scene.block->BottomMargin.SetDouble(std::nan(""));
+  EXPECT_EQ(scene.block->GetHeightInPixels(300), 0);
+  EXPECT_EQ(scene.block->GetWidthInPixels(96), 48);
 }
 
 // _TextWidth and _TextHeight, as size formulas use them, answer through the
