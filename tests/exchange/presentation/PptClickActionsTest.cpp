@@ -19,6 +19,7 @@
 #include "platform/shell/Resources.h"
 #include "tests/support/PptRecordBuilder.h"
 #include "tests/support/ScriptedPrompt.h"
+#include "tests/support/PresentationLibraryFolder.h"
 #include "tests/support/TreePaths.h"
 #include "view/mapview/LinkTargets.h"
 
@@ -49,22 +50,12 @@ Bytes ShapeWith(const Bytes& action) {
 class PptClickActions : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/ppt-actions-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_folder = pattern;
-    fs::create_directories(m_folder + "/ZuduDaze");
-    fs::copy_file(std::string(treepaths::ProgramFolder()) + "/ZuduDaze/PptObjs.pxl", m_folder + "/ZuduDaze/PptObjs.pxl");
-    AfxSetResourceTables(&TessivoResourceTables());
-    AfxSetModuleFolderForTesting(m_folder.c_str());
-    ASSERT_TRUE(LoadPresentationShapeLibrary());
+    ASSERT_TRUE(OpenPresentationLibraryFolder("ppt-actions", m_folder));
     m_document.CreateDefaultPage();
   }
   void TearDown() override {
     SetLaunchConfirmation(nullptr);
-    FreePresentationShapeLibrary();
-    AfxSetModuleFolderForTesting(nullptr);
-    AfxSetResourceTables(nullptr);
-    fs::remove_all(m_folder);
+    ClosePresentationLibraryFolder(m_folder);
   }
 
   // Three slides (ids 256, 257, 258); the first holds the shapes.

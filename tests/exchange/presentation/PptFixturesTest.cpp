@@ -29,6 +29,7 @@
 #include "platform/base/AppInfo.h"
 #include "platform/shell/Resources.h"
 #include "tests/support/ScriptedPrompt.h"
+#include "tests/support/PresentationLibraryFolder.h"
 #include "tests/support/TreePaths.h"
 
 namespace {
@@ -38,22 +39,12 @@ namespace fs = std::filesystem;
 class PptFixtures : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/ppt-fixtures-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_folder = pattern;
-    fs::create_directories(m_folder + "/ZuduDaze");
-    fs::copy_file(std::string(treepaths::ProgramFolder()) + "/ZuduDaze/PptObjs.pxl", m_folder + "/ZuduDaze/PptObjs.pxl");
-    AfxSetResourceTables(&TessivoResourceTables());
-    AfxSetModuleFolderForTesting(m_folder.c_str());
-    ASSERT_TRUE(LoadPresentationShapeLibrary());
+    ASSERT_TRUE(OpenPresentationLibraryFolder("ppt-fixtures", m_folder));
   }
   void TearDown() override {
     SetLaunchConfirmation(nullptr);
     m_document.reset();
-    FreePresentationShapeLibrary();
-    AfxSetModuleFolderForTesting(nullptr);
-    AfxSetResourceTables(nullptr);
-    fs::remove_all(m_folder);
+    ClosePresentationLibraryFolder(m_folder);
   }
   bool Import(const std::string& path) {
     m_document = std::make_unique<CPlexarDoc>();

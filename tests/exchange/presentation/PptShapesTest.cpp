@@ -42,6 +42,7 @@
 #include "tests/support/PictureFixtures.h"
 #include "tests/support/PptRecordBuilder.h"
 #include "tests/support/ScriptedPrompt.h"
+#include "tests/support/PresentationLibraryFolder.h"
 #include "tests/support/TreePaths.h"
 
 namespace {
@@ -58,22 +59,12 @@ constexpr std::uint32_t kHasType = 0x800 | 0x200;
 class PptShapes : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/ppt-shapes-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_folder = pattern;
-    fs::create_directories(m_folder + "/ZuduDaze");
-    fs::copy_file(std::string(treepaths::ProgramFolder()) + "/ZuduDaze/PptObjs.pxl", m_folder + "/ZuduDaze/PptObjs.pxl");
-    AfxSetResourceTables(&TessivoResourceTables());
-    AfxSetModuleFolderForTesting(m_folder.c_str());
-    ASSERT_TRUE(LoadPresentationShapeLibrary());
+    ASSERT_TRUE(OpenPresentationLibraryFolder("ppt-shapes", m_folder));
     Fresh();
   }
   void TearDown() override {
     m_document.reset();
-    FreePresentationShapeLibrary();
-    AfxSetModuleFolderForTesting(nullptr);
-    AfxSetResourceTables(nullptr);
-    fs::remove_all(m_folder);
+    ClosePresentationLibraryFolder(m_folder);
   }
 
   // A new document with its one empty page.

@@ -18,6 +18,7 @@
 #include "platform/shell/Resources.h"
 #include "storage/CMemoryStream.h"
 #include "tests/support/PptRecordBuilder.h"
+#include "tests/support/PresentationLibraryFolder.h"
 #include "tests/support/TreePaths.h"
 
 namespace {
@@ -124,23 +125,13 @@ TEST(PptMasterTextStyles, DamagedAtomsEndTheReadingAndKeepTheDefaults) {
 class PptText : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/ppt-text-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_folder = pattern;
-    fs::create_directories(m_folder + "/ZuduDaze");
-    fs::copy_file(std::string(treepaths::ProgramFolder()) + "/ZuduDaze/PptObjs.pxl", m_folder + "/ZuduDaze/PptObjs.pxl");
-    AfxSetResourceTables(&TessivoResourceTables());
-    AfxSetModuleFolderForTesting(m_folder.c_str());
-    ASSERT_TRUE(LoadPresentationShapeLibrary());
+    ASSERT_TRUE(OpenPresentationLibraryFolder("ppt-text", m_folder));
     m_document = std::make_unique<CPlexarDoc>();
     m_document->CreateDefaultPage();
   }
   void TearDown() override {
     m_document.reset();
-    FreePresentationShapeLibrary();
-    AfxSetModuleFolderForTesting(nullptr);
-    AfxSetResourceTables(nullptr);
-    fs::remove_all(m_folder);
+    ClosePresentationLibraryFolder(m_folder);
   }
 
   // One slide of the main master holding the shapes; answers the text of
