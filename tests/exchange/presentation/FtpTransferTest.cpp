@@ -11,27 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "document/FtpMessages.h"
-#include "exchange/ftp/CFTPTransfaringThread.h"
-#include "platform/shell/Resources.h"
-#include "platform/ui/MessageLoop.h"
-#include "platform/ui/UiTestDriver.h"
-#include "platform/ui/dialogs/DialogApi.h"
+#include "tests/support/FtpWorkerFixture.h"
 #include "tests/support/LoopbackFtpServer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFtpTestFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFtpTestFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
 
 std::vector<std::string> FolderNames(const std::string& folder) {
   std::vector<std::string> names;
@@ -40,69 +25,26 @@ std::vector<std::string> FolderNames(const std::string& folder) {
   return names;
 }
 
-class FtpTransfer : public ::testing::Test {
+class FtpTransfer : public FtpWorkerFixture {
  protected:
   void SetUp() override {
     if (!m_server.Running()) GTEST_SKIP() << "no FTP server on loopback: " << m_server.Why();
-    AfxSetResourceTables(&TessivoResourceTables());
-    char pattern[] = "/tmp/tessivo-ftp-local-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_local = pattern;
-    AfxSetThreadMessageHandler([this](MSG* msg) -> BOOL {
-      if (msg->message == WM_FTP_FILE_DOWNLOADED) {
-        m_downloads.emplace_back(reinterpret_cast<CFtpDownloadRecord*>(msg->lParam));
-        return TRUE;
-      }
-      if (msg->message == WM_FTP_SHOW_DIALOG) {
-        m_retries.emplace_back(reinterpret_cast<CFtpDialogRecord*>(msg->lParam));
-        return TRUE;
-      }
-      return FALSE;
-    });
+    PrepareWorkerRun("/tmp/tessivo-ftp-local-XXXXXX");
   }
-  void TearDown() override {
-    AfxSetThreadMessageHandler(nullptr);
-    if (!m_local.empty()) fs::remove_all(m_local);
-  }
-  // Runs a worker to its end, answering questions as scripted and keeping
-  // the texts of the message boxes it showed.
-  void Transfer(int download, const std::vector<std::pair<std::string, std::string>>& items,
-                const std::string& password = "") {
-    auto* worker = static_cast<CFTPTransfaringThread*>(
-        AfxBeginThread(RUNTIME_CLASS(CFTPTransfaringThread), THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED));
-    ASSERT_NE(worker, nullptr);
-    worker->SetConnection(download, "127.0.0.1", m_server.User().c_str(),
-                          password.empty() ? m_server.Password().c_str() : password.c_str(), m_server.Port());
-    worker->SetTimeouts(5000, 5000);
-    for (const auto& [remote, local] : items) worker->AddFile(remote.c_str(), local.c_str());
-    HANDLE handle = worker->m_hThread;
-    worker->ResumeThread();
-    for (int i = 0; i < 6000 && !WaitForThread(handle, 5); ++i) m_driver.Pump();
-    ASSERT_TRUE(WaitForThread(handle, 0));
-    m_driver.Pump();
-  }
-  // Scripts the next message box: records its text and gives the answer.
-  void Answer(INT_PTR answer) {
-    m_driver.AnswerNext(UiTestDriver::Prompt::MessageBox, [this, answer](HWND, const CString& text) -> INT_PTR {
-      m_boxes.emplace_back(static_cast<const char*>(text));
-      return answer;
-    });
+  void Transfer(int download, const Items& items, const std::string& password = "") {
+    RunWorker(download, items, m_server.User(), password.empty() ? m_server.Password() : password, m_server.Port(),
+              5000);
   }
   std::string Remote(const std::string& name) const { return m_server.Home() + "/" + name; }
 
-  UiTestDriver m_driver;
   loopbackftp::Server m_server;
-  std::string m_local;
-  std::vector<std::unique_ptr<CFtpDownloadRecord>> m_downloads;
-  std::vector<std::unique_ptr<CFtpDialogRecord>> m_retries;
-  std::vector<std::string> m_boxes;
 };
 
 TEST_F(FtpTransfer, DownloadReplacesTheExistingFileAndLeavesNoOtherFile) {
-  WriteFtpTestFile(Remote("a.pxd"), "new map");
-  WriteFtpTestFile(m_local + "/a.pxd", "old");
+  FtpTestWrite(Remote("a.pxd"), "new map");
+  FtpTestWrite(m_local + "/a.pxd", "old");
   Transfer(1, {{"a.pxd", m_local + "/a.pxd"}});
-  EXPECT_EQ(ReadFtpTestFile(m_local + "/a.pxd"), "new map");
+  EXPECT_EQ(FtpTestRead(m_local + "/a.pxd"), "new map");
   EXPECT_EQ(FolderNames(m_local), std::vector<std::string>{"a.pxd"});
   ASSERT_EQ(m_downloads.size(), 1u);
   EXPECT_STREQ(m_downloads[0]->localPath, (m_local + "/a.pxd").c_str());
@@ -117,20 +59,20 @@ TEST_F(FtpTransfer, DownloadReplacesTheExistingFileAndLeavesNoOtherFile) {
 // asks 5037 about that item only: the first stays, the part is removed.
 TEST_F(FtpTransfer, ALaterItemThatFailsAsksAboutItsOwnPartOnly) {
   fs::create_directories(Remote("site"));
-  WriteFtpTestFile(m_local + "/a.htm", "page");
+  FtpTestWrite(m_local + "/a.htm", "page");
   Answer(IDOK);
   Answer(IDYES);
   Transfer(0, {{"site/a.htm", m_local + "/a.htm"}, {"site/mem", "/proc/self/mem"}});
   ASSERT_EQ(m_boxes.size(), 2u) << (m_boxes.empty() ? "" : m_boxes[0]);
   EXPECT_EQ(m_boxes[0], "Some error ocured during file operation.");
   EXPECT_EQ(m_boxes[1], "The file wasn't uploaded successfully. Do you want to delete it from server?");
-  EXPECT_EQ(ReadFtpTestFile(Remote("site/a.htm")), "page");
+  EXPECT_EQ(FtpTestRead(Remote("site/a.htm")), "page");
   EXPECT_EQ(FolderNames(Remote("site")), std::vector<std::string>{"a.htm"});
   ASSERT_EQ(m_retries.size(), 1u);
 }
 
 TEST_F(FtpTransfer, ThreeDownloadsPostThreeRecordsInOrderAndMissingFoldersAreMadeAfterOneQuestion) {
-  for (const char* name : {"x.pxd", "y.pxd", "z.pxd"}) WriteFtpTestFile(Remote(name), name);
+  for (const char* name : {"x.pxd", "y.pxd", "z.pxd"}) FtpTestWrite(Remote(name), name);
   Answer(IDYES);
   const std::string folder = m_local + "/deep/er";
   Transfer(1, {{"x.pxd", folder + "/x.pxd"}, {"y.pxd", folder + "/y.pxd"}, {"z.pxd", folder + "/z.pxd"}});
@@ -139,28 +81,28 @@ TEST_F(FtpTransfer, ThreeDownloadsPostThreeRecordsInOrderAndMissingFoldersAreMad
   ASSERT_EQ(m_downloads.size(), 3u);
   EXPECT_STREQ(m_downloads[0]->remotePath, "x.pxd");
   EXPECT_STREQ(m_downloads[2]->remotePath, "z.pxd");
-  EXPECT_EQ(ReadFtpTestFile(folder + "/y.pxd"), "y.pxd");
+  EXPECT_EQ(FtpTestRead(folder + "/y.pxd"), "y.pxd");
 }
 
 TEST_F(FtpTransfer, UploadOverAnExistingFileAsksAndReplacesItThroughATemporaryName) {
   fs::create_directories(Remote("web"));
-  WriteFtpTestFile(Remote("web/f.pxd"), "old remote");
-  WriteFtpTestFile(m_local + "/f.pxd", "edited map");
+  FtpTestWrite(Remote("web/f.pxd"), "old remote");
+  FtpTestWrite(m_local + "/f.pxd", "edited map");
   Answer(IDYES);
   Transfer(0, {{"web/f.pxd", m_local + "/f.pxd"}});
   ASSERT_EQ(m_boxes.size(), 1u);
   EXPECT_EQ(m_boxes[0], "The file web/f.pxd exists on the remote server. Do you want to overwrite it?");
-  EXPECT_EQ(ReadFtpTestFile(Remote("web/f.pxd")), "edited map");
+  EXPECT_EQ(FtpTestRead(Remote("web/f.pxd")), "edited map");
   EXPECT_EQ(FolderNames(Remote("web")), std::vector<std::string>{"f.pxd"});
   EXPECT_TRUE(m_retries.empty());
 }
 
 TEST_F(FtpTransfer, DecliningTheOverwritePostsTheRetryRecordAndChangesNothing) {
-  WriteFtpTestFile(Remote("f.pxd"), "old remote");
-  WriteFtpTestFile(m_local + "/f.pxd", "edited map");
+  FtpTestWrite(Remote("f.pxd"), "old remote");
+  FtpTestWrite(m_local + "/f.pxd", "edited map");
   Answer(IDNO);
   Transfer(0, {{"f.pxd", m_local + "/f.pxd"}});
-  EXPECT_EQ(ReadFtpTestFile(Remote("f.pxd")), "old remote");
+  EXPECT_EQ(FtpTestRead(Remote("f.pxd")), "old remote");
   ASSERT_EQ(m_retries.size(), 1u);
   EXPECT_EQ(m_retries[0]->direction, 0);
   EXPECT_STREQ(m_retries[0]->server, ("127.0.0.1:" + std::to_string(m_server.Port())).c_str());
@@ -186,7 +128,7 @@ TEST_F(FtpTransfer, WrongPasswordSays5003AndComesBackWithTheSameFields) {
 // the new file never appears in part under its name, the temporary one is
 // removed and nothing is posted.
 TEST_F(FtpTransfer, CancelledNewUploadLeavesNoPartialRemoteFile) {
-  WriteFtpTestFile(m_local + "/f.pxd", std::string(200000, 'x'));
+  FtpTestWrite(m_local + "/f.pxd", std::string(200000, 'x'));
   auto* worker = static_cast<CFTPTransfaringThread*>(
       AfxBeginThread(RUNTIME_CLASS(CFTPTransfaringThread), THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED));
   worker->SetConnection(0, "127.0.0.1", m_server.User().c_str(), m_server.Password().c_str(), m_server.Port());
@@ -215,11 +157,11 @@ TEST(FtpTransferCancel, ACancelledDownloadKeepsTheOldFileAndPostsNothing) {
   loopbackftp::Server server(options);
   if (!server.Running()) GTEST_SKIP() << "no FTP server on loopback: " << server.Why();
   AfxSetResourceTables(&TessivoResourceTables());
-  WriteFtpTestFile(server.Home() + "/a.pxd", std::string(4 * 1024 * 1024, 'n'));
+  FtpTestWrite(server.Home() + "/a.pxd", std::string(4 * 1024 * 1024, 'n'));
   char pattern[] = "/tmp/tessivo-ftp-local-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const std::string folder = pattern;
-  WriteFtpTestFile(folder + "/a.pxd", "old");
+  FtpTestWrite(folder + "/a.pxd", "old");
   int posted = 0;
   AfxSetThreadMessageHandler([&](MSG* msg) -> BOOL {
     if (msg->message != WM_FTP_FILE_DOWNLOADED && msg->message != WM_FTP_SHOW_DIALOG) return FALSE;
@@ -252,7 +194,7 @@ TEST(FtpTransferCancel, ACancelledDownloadKeepsTheOldFileAndPostsNothing) {
   driver.Pump();
   AfxSetThreadMessageHandler(nullptr);
   EXPECT_TRUE(cancelled);
-  EXPECT_EQ(ReadFtpTestFile(folder + "/a.pxd"), "old");
+  EXPECT_EQ(FtpTestRead(folder + "/a.pxd"), "old");
   EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"a.pxd"});
   EXPECT_EQ(posted, 0);
   fs::remove_all(folder);
@@ -265,11 +207,11 @@ TEST(FtpTransferReadOnly, RefusedRenameLeavesTheOldRemoteFileInPlace) {
   loopbackftp::Server server(options);
   if (!server.Running()) GTEST_SKIP() << "no FTP server on loopback: " << server.Why();
   AfxSetResourceTables(&TessivoResourceTables());
-  WriteFtpTestFile(server.Home() + "/locked/f.pxd", "old remote");
+  FtpTestWrite(server.Home() + "/locked/f.pxd", "old remote");
   char pattern[] = "/tmp/tessivo-ftp-local-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const std::string local = std::string(pattern) + "/f.pxd";
-  WriteFtpTestFile(local, "edited map");
+  FtpTestWrite(local, "edited map");
   int boxes = 0;
   for (int i = 0; i < 4; ++i)
     driver.AnswerNext(UiTestDriver::Prompt::MessageBox, [&](HWND, const CString&) -> INT_PTR {
@@ -292,7 +234,7 @@ TEST(FtpTransferReadOnly, RefusedRenameLeavesTheOldRemoteFileInPlace) {
   for (int i = 0; i < 6000 && !WaitForThread(handle, 5); ++i) driver.Pump();
   driver.Pump();
   AfxSetThreadMessageHandler(nullptr);
-  EXPECT_EQ(ReadFtpTestFile(server.Home() + "/locked/f.pxd"), "old remote");
+  EXPECT_EQ(FtpTestRead(server.Home() + "/locked/f.pxd"), "old remote");
   EXPECT_EQ(FolderNames(server.Home() + "/locked"), std::vector<std::string>{"f.pxd"});
   EXPECT_GE(boxes, 2);  // the overwrite question and the failure
   EXPECT_EQ(retries.size(), 1u);
