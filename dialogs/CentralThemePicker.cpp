@@ -331,14 +331,7 @@ int CCentralThemePicker::PictureKindOf(const CString& path) {
 CString CCentralThemePicker::PictureFilter() {
   CString filter = LoadText(IDS_FILTER_ALL_SUPPORTED) + "|*.bmp;*.jpg;*.wmf;*.emf" + ";*.gif" +
                    ";*.tif;*.tiff;*.png;*.tga" + "|";
-  filter += LoadText(IDS_FILTER_BMP) + "|*.bmp|";
-  filter += LoadText(IDS_FILTER_WMF) + "|*.wmf|";
-  filter += LoadText(IDS_FILTER_EMF) + "|*.emf|";
-  filter += LoadText(IDS_FILTER_JPG) + "|*.jpg|";
-  filter += LoadText(IDS_FILTER_GIF) + "|*.gif|";
-  filter += LoadText(IDS_FILTER_TIF) + "|*.tif; *tiff|";
-  filter += LoadText(IDS_FILTER_PNG) + "|*.png|";
-  filter += LoadText(IDS_FILTER_TGA) + "|*.tga|";
+  filter += PictureFilterPairs({PictureFilter::Bmp, PictureFilter::Wmf, PictureFilter::Emf, PictureFilter::Jpg, PictureFilter::Gif, PictureFilter::Tif, PictureFilter::Png, PictureFilter::Tga});
   filter += "|";
   return filter;
 }

@@ -1,8 +1,28 @@
 #include "app/controls/CFileDialogWithPreview.h"
 
+#include "document/LoadText.h"
 #include "platform/base/Paths.h"
 #include "platform/ui/WindowApi.h"
 #include "platform/ui/dialogs/CDataExchange.h"
+#include "resources/resource.h"
+
+CString PictureFilterPairs(std::initializer_list<PictureFilter> kinds) {
+  struct Pair {
+    UINT name;
+    const char* pattern;
+  };
+  static constexpr Pair kPairs[] = {
+      {IDS_FILTER_BMP, "*.bmp"}, {IDS_FILTER_JPG, "*.jpg"}, {IDS_FILTER_GIF, "*.gif"},
+      {IDS_FILTER_WMF, "*.wmf"}, {IDS_FILTER_EMF, "*.emf"}, {IDS_FILTER_PCT, "*.pct"},
+      {IDS_FILTER_PNG, "*.png"}, {IDS_FILTER_TIF, "*.tif; *tiff"}, {IDS_FILTER_TGA, "*.tga"},
+  };
+  CString pairs;
+  for (PictureFilter kind : kinds) {
+    const Pair& pair = kPairs[static_cast<int>(kind)];
+    pairs += LoadText(pair.name) + "|" + pair.pattern + "|";
+  }
+  return pairs;
+}
 
 IMPLEMENT_DYNAMIC(CFileDialogWithPreview, CFileDialog)
 

@@ -3,9 +3,18 @@
 // 306), showing the picture in the file the user highlights.
 #pragma once
 
+#include <initializer_list>
+
 #include "app/controls/CFilePreviewStatic.h"
 #include "platform/ui/MessageMap.h"
 #include "platform/ui/dialogs/CFileDialog.h"
+
+// The picture kinds a file dialog's type list names, one pair each.
+enum class PictureFilter { Bmp, Jpg, Gif, Wmf, Emf, Pct, Png, Tif, Tga };
+
+// The "name|pattern|" pairs of the kinds, in the order given: each picture
+// dialog lists its kinds in an order of its own.
+CString PictureFilterPairs(std::initializer_list<PictureFilter> kinds);
 
 class CFileDialogWithPreview : public CFileDialog {
   DECLARE_DYNAMIC(CFileDialogWithPreview)

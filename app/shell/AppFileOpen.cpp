@@ -39,7 +39,7 @@ CString FileOpenFilter() {
   filter += LoadText(IDS_FILTER_XML) + "|*.pxx|";
   filter += LoadText(IDS_FILTER_ALL_SUPPORTED) + "|*.pxd; *.pxt; *.pxw; *.pxl" + ";*.bmp;*.jpg;*.gif;*.wmf;*.emf;*.pct;*.png" +
             ";*.pxx" + ";*.tif;*.tiff;*.tga;*.ppt" + ";*.txt" + "|";
-  filter += opener::PictureFilterPairs();
+  filter += opener::AllPictureFilterPairs();
   filter += LoadText(IDS_FILTER_PPT) + "|*.ppt|";
   filter += LoadText(IDS_FILTER_TXT) + "|*.txt|";
   filter += LoadText(IDS_FILTER_ALL_FILES) + "|*.*|" + "|";

@@ -114,7 +114,7 @@ void CPlexarApp::NewDocumentWithPicture(LPCTSTR path, int kind) {
 void CPlexarApp::OnImportGraphicFile() {
   if (CheckSystemResources()) return;
   CString filter = LoadText(IDS_FILTER_ALL_SUPPORTED) + "|*.bmp;*.jpg;*.gif;*.wmf;*.emf;*.pct;*.png" + ";*.tif;*.tiff;*.tga" + "|";
-  filter += opener::PictureFilterPairs() + "|";
+  filter += opener::AllPictureFilterPairs() + "|";
   CFileDialogWithPreview dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT | OFN_PATHMUSTEXIST,
                                 filter, GetMainWnd());
   // Every kind the pane can show, not only the dialog's usual six.

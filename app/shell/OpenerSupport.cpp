@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "app/controls/CFileDialogWithPreview.h"
 #include "app/controls/MapBuilderView.h"
 #include "document/CPlexarDoc.h"
 #include "document/DocumentServices.h"
@@ -52,18 +53,8 @@ IMapBuilderView* MapViewOf(CPlexarDoc* document) {
   return dynamic_cast<IMapBuilderView*>(view);
 }
 
-CString PictureFilterPairs() {
-  CString pairs;
-  pairs += LoadText(IDS_FILTER_BMP) + "|*.bmp|";
-  pairs += LoadText(IDS_FILTER_JPG) + "|*.jpg|";
-  pairs += LoadText(IDS_FILTER_GIF) + "|*.gif|";
-  pairs += LoadText(IDS_FILTER_WMF) + "|*.wmf|";
-  pairs += LoadText(IDS_FILTER_EMF) + "|*.emf|";
-  pairs += LoadText(IDS_FILTER_PCT) + "|*.pct|";
-  pairs += LoadText(IDS_FILTER_PNG) + "|*.png|";
-  pairs += LoadText(IDS_FILTER_TIF) + "|*.tif; *tiff|";
-  pairs += LoadText(IDS_FILTER_TGA) + "|*.tga|";
-  return pairs;
+CString AllPictureFilterPairs() {
+  return PictureFilterPairs({PictureFilter::Bmp, PictureFilter::Jpg, PictureFilter::Gif, PictureFilter::Wmf, PictureFilter::Emf, PictureFilter::Pct, PictureFilter::Png, PictureFilter::Tif, PictureFilter::Tga});
 }
 
 }  // namespace opener

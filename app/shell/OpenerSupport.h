@@ -14,10 +14,9 @@ namespace opener {
 
 // The whole current folder, however long.
 CString CurrentFolder();
-// A text of the string table; empty when the id names none.
 // The picture kinds' filter pairs, "Windows Bitmap (*.bmp)|*.bmp|" to the
 // TARGA pair, in the order both file dialogs list them.
-CString PictureFilterPairs();
+CString AllPictureFilterPairs();
 // The picture kind of an extension without its full stop, in capitals
 // ("BMP" 1 ... "TGA" 10); 0 for a kind the picture import does not take.
 // "VSD" (6) counts only where withVsd is set.

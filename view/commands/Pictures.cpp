@@ -164,28 +164,14 @@ void CPlexarView::OnInsertPicture() {
   }
   CString filter = LoadText(IDS_FILTER_ALL_SUPPORTED) + "|*.bmp;*.jpg;*.gif;*.wmf;*.emf;*.pct;*png" +
                    ";*.tif;*.tiff;*.tga" + "|";
-  filter += LoadText(IDS_FILTER_BMP) + "|*.bmp|";
-  filter += LoadText(IDS_FILTER_WMF) + "|*.wmf|";
-  filter += LoadText(IDS_FILTER_EMF) + "|*.emf|";
-  filter += LoadText(IDS_FILTER_JPG) + "|*.jpg|";
-  filter += LoadText(IDS_FILTER_GIF) + "|*.gif|";
-  filter += LoadText(IDS_FILTER_PNG) + "|*.png|";
-  filter += LoadText(IDS_FILTER_PCT) + "|*.pct|";
-  filter += LoadText(IDS_FILTER_TIF) + "|*.tif; *tiff|";
-  filter += LoadText(IDS_FILTER_TGA) + "|*.tga|";
+  filter += PictureFilterPairs({PictureFilter::Bmp, PictureFilter::Wmf, PictureFilter::Emf, PictureFilter::Jpg, PictureFilter::Gif, PictureFilter::Png, PictureFilter::Pct, PictureFilter::Tif, PictureFilter::Tga});
   filter += "|";
   RunPictureDialog(filter, true);
 }
 
 void CPlexarView::OnInsertRasterPicture() {
   CString filter = LoadText(IDS_FILTER_ALL_SUPPORTED) + "|*.bmp;*.jpg;*.gif;*.pct;*.png" + ";*.tif;*.tga" + "|";
-  filter += LoadText(IDS_FILTER_BMP) + "|*.bmp|";
-  filter += LoadText(IDS_FILTER_JPG) + "|*.jpg|";
-  filter += LoadText(IDS_FILTER_GIF) + "|*.gif|";
-  filter += LoadText(IDS_FILTER_PCT) + "|*.pct|";
-  filter += LoadText(IDS_FILTER_PNG) + "|*.png|";
-  filter += LoadText(IDS_FILTER_TIF) + "|*.tif; *tiff|";
-  filter += LoadText(IDS_FILTER_TGA) + "|*.tga|";
+  filter += PictureFilterPairs({PictureFilter::Bmp, PictureFilter::Jpg, PictureFilter::Gif, PictureFilter::Pct, PictureFilter::Png, PictureFilter::Tif, PictureFilter::Tga});
   filter += "|";
   RunPictureDialog(filter, false);
 }
