@@ -275,9 +275,11 @@ void CHyperlinkDialog::StartBrowser() {
   } else {
     const std::string address = WebAddressForBrowser(m_SearchAddress.Str());
     const int code = address.empty() ? kLaunchFailed : LaunchTarget(address);
-    if (code <= 32) error = code == kLaunchAccessDenied ? EACCES : code == kLaunchFileNotFound ? ENOENT : EINVAL;
+    if (code <= 32 && code != kLaunchRefused)
+      error = code == kLaunchAccessDenied ? EACCES : code == kLaunchFileNotFound ? ENOENT : EINVAL;
   }
-  if (error == 0) return;
+  // A refused start was the user's own answer.
+  if (error == 0 || error == ECANCELED) return;
   ShowPrompt(std::strerror(error), LoadText(IDS_WARNING), MB_OK | MB_ICONHAND);
   ShowPrompt(LoadText(IDS_LINK_BROWSER_FAILED), LoadText(IDS_WARNING), MB_OK | MB_ICONASTERISK);
 }

@@ -242,11 +242,11 @@ void CPlexarApp::OpenWebPage(UINT stringId, BOOL offerPreferences) {
   CString failure;
   if (browser.IsEmpty()) {
     const int code = LaunchTarget(address.Str());
-    if (code <= 32) failure = std::strerror(code == kLaunchAccessDenied ? EACCES : ENOENT);
+    if (code <= 32 && code != kLaunchRefused) failure = std::strerror(code == kLaunchAccessDenied ? EACCES : ENOENT);
   } else {
     // The address is the program's one argument, never a shell's words.
     const int error = GetProgramStarter().Start(PathToNative(browser.Str()), {address.Str()});
-    if (error != 0) failure = std::strerror(error);
+    if (error != 0 && error != ECANCELED) failure = std::strerror(error);
   }
   if (failure.IsEmpty()) return;
   ShowPrompt(failure, LoadText(IDS_WARNING), MB_OK | MB_ICONERROR);

@@ -216,7 +216,7 @@ int LaunchTarget(const std::string& target) {
     case LaunchKind::Missing:
       return kLaunchFileNotFound;
     case LaunchKind::Program:
-      if (!ConfirmLaunch(resolved)) return kLaunchAccessDenied;
+      if (!ConfirmLaunch(resolved)) return kLaunchRefused;
       break;
     case LaunchKind::Safe:
       break;
@@ -250,7 +250,7 @@ int LaunchProgram(const std::string& program, const std::vector<std::string>& ar
   if (program.empty() || HasControlCharacter(program)) return EINVAL;
   for (const std::string& argument : arguments)
     if (HasControlCharacter(argument)) return EINVAL;
-  if (!ConfirmLaunch(DescribeCommand(program, arguments))) return EACCES;
+  if (!ConfirmLaunch(DescribeCommand(program, arguments))) return ECANCELED;
   return GetProgramStarter().Start(program, arguments);
 }
 
@@ -294,6 +294,7 @@ int LaunchTargetWithArguments(const std::string& target, const std::vector<std::
   if (kind != LaunchKind::Program || target.front() != '/' || !IsExecutableFile(target)) return LaunchTarget(target);
   switch (LaunchProgram(target, arguments)) {
     case 0: return kLaunchStarted;
+    case ECANCELED: return kLaunchRefused;
     case EACCES: return kLaunchAccessDenied;
     case ENOENT: return kLaunchFileNotFound;
     default: return kLaunchFailed;

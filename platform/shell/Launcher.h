@@ -48,6 +48,9 @@ inline constexpr int kLaunchStarted = 33;
 inline constexpr int kLaunchFileNotFound = 2;
 inline constexpr int kLaunchAccessDenied = 5;
 inline constexpr int kLaunchFailed = 0;
+// The user was asked and said no, or there was no one to ask: the question
+// was the answer, and callers report nothing more.
+inline constexpr int kLaunchRefused = 1;
 
 // Opens the target as ClassifyLaunchTarget judges it and returns a code above.
 int LaunchTarget(const std::string& target);
@@ -56,7 +59,7 @@ int LaunchTarget(const std::string& target);
 // arguments after its name, never through a shell, and only after the
 // confirmation callback has been shown the whole command (the program and
 // each argument quoted) and agreed; without a callback nothing starts.
-// Returns 0 when it started, EACCES when it was not allowed, EINVAL for an
+// Returns 0 when it started, ECANCELED when it was not allowed, EINVAL for an
 // empty program or an argument holding a control character, else the errno
 // value that kept it from starting. The program starter of
 // ProgramStarter.h starts it, so a test can record the start.

@@ -322,8 +322,8 @@ TEST_F(FileFixture, ShellOpenResolvesFilesAndPassesAddresses) {
   EXPECT_EQ(ShellOpen("C:\\Maps", "www.example.org", ""), kLaunchStarted);
   EXPECT_EQ(ShellOpen("C:\\Maps", "https://example.org/a b", ""), kLaunchStarted);
   EXPECT_EQ(ShellOpen("C:\\Maps", "missing.txt", ""), kLaunchFileNotFound);
-  EXPECT_EQ(ShellOpen("C:\\Maps", "run.sh", "--evil"), kLaunchAccessDenied);
-  EXPECT_EQ(ShellOpen("C:\\Maps", "telnet:host", ""), kLaunchAccessDenied);
+  EXPECT_EQ(ShellOpen("C:\\Maps", "run.sh", "--evil"), kLaunchRefused);
+  EXPECT_EQ(ShellOpen("C:\\Maps", "telnet:host", ""), kLaunchRefused);
   SetLauncher(nullptr);
   EXPECT_EQ(launcher.launched, (std::vector<std::string>{(m_root / "Maps/notes.txt").string(),
                                                         "http://www.example.org", "https://example.org/a b"}));

@@ -255,8 +255,9 @@ TEST_F(OpenLinks, ProgramLinksSplitOnACopyAndRunOnlyAfterTheUserSawTheCommand) {
     EXPECT_EQ(m_starter.calls, c.started);
     EXPECT_EQ(m_launcher.targets, c.opened);
     EXPECT_EQ(m_box->m_pHyperlink->m_Target, CString(c.target)) << "the stored target is never changed";
-    const bool failed = c.started.empty() && c.opened.empty();
-    EXPECT_EQ(m_prompt.shown.size(), failed ? 1u : 0u) << "a failure is reported once";
+    // The question a refusal answered is all the user sees of it.
+    const bool failed = c.agree && c.started.empty() && c.opened.empty();
+    EXPECT_EQ(m_prompt.shown.size(), failed ? 1u : 0u) << "a failure is reported once, a refusal not at all";
   }
 }
 
@@ -290,6 +291,16 @@ TEST_F(OpenLinks, AddressesGoToTheBrowserAsOneArgumentAndOtherSchemesAreRefused)
   }
   EXPECT_TRUE(m_launcher.targets.empty());
   EXPECT_TRUE(m_application.preferencePages.empty());
+
+  // A browser the user would not let start is not reported as failing.
+  m_agree = false;
+  m_prompt.shown.clear();
+  LinkOn(m_box, 3, "https://example.org");
+  m_view->OpenHyperlink(nullptr);
+  EXPECT_TRUE(m_starter.calls.empty());
+  EXPECT_TRUE(m_prompt.shown.empty());
+  EXPECT_TRUE(m_application.preferencePages.empty());
+  m_agree = true;
 
   // Without a configured browser the desktop's opener takes the address.
   m_settings.browser = "";

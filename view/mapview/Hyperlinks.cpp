@@ -44,7 +44,9 @@ CString DocumentFolder(CPlexarDoc* document) {
   return path.IsEmpty() ? CString() : GetDirectoryPart(path);
 }
 
+// A refused start (ECANCELED) was the user's own answer and is not reported.
 void ShowSystemError(int error) {
+  if (error == ECANCELED) return;
   ShowPrompt(std::strerror(error), LoadText(IDS_WARNING), MB_OK | MB_ICONHAND);
 }
 
@@ -53,6 +55,7 @@ void ShowOutOfMemory() { ShowOutOfMemoryMessage(); }
 // What a browser that could not start is reported with: the reason, the
 // hint to check the browser, and the Preferences on their Internet page.
 void ReportBrowserFailure(int error) {
+  if (error == ECANCELED) return;
   ShowSystemError(error);
   ShowPrompt(LoadText(IDS_CHECK_DEFAULT_BROWSER), LoadText(IDS_HYPERLINK), MB_OK | MB_ICONASTERISK);
   if (IPlexarApplication* application = GetPlexarApplication()) application->ShowPreferences(2);
@@ -65,6 +68,7 @@ int StartBrowser(const CString& address) {
   if (browser.IsEmpty()) {
     const int code = LaunchTarget(address.Str());
     if (code > 32) return 0;
+    if (code == kLaunchRefused) return ECANCELED;
     return code == kLaunchAccessDenied ? EACCES : code == kLaunchFileNotFound ? ENOENT : EINVAL;
   }
   return LaunchProgram(PathToNative(browser.Str()), {address.Str()});

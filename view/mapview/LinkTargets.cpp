@@ -56,8 +56,9 @@ int OpenProgramLink(const CString& folder, const CString& target) {
   if (file.IsEmpty()) return ENOENT;
   int code = LaunchTargetWithArguments(PathToNative(file.Str()), SplitArguments(parameters.Str()));
   // A refusal is the user's answer: nothing is asked a second time.
-  if (code <= 32 && code != kLaunchAccessDenied) code = ShellOpen(folder, absolute ? file : target, parameters);
+  if (code <= 32 && code != kLaunchRefused) code = ShellOpen(folder, absolute ? file : target, parameters);
   if (code > 32) return 0;
+  if (code == kLaunchRefused) return ECANCELED;
   if (code == kLaunchAccessDenied) return EACCES;
   if (code == kLaunchFileNotFound) return ENOENT;
   return EINVAL;

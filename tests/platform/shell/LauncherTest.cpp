@@ -133,7 +133,7 @@ TEST_F(LauncherTest, MailLinksWithFieldsBeyondTheMessageNeedConfirmation) {
 
 TEST_F(LauncherTest, ProgramsNeedConfirmation) {
   std::string script = Touch("script.sh");
-  EXPECT_EQ(LaunchTarget(script), kLaunchAccessDenied);
+  EXPECT_EQ(LaunchTarget(script), kLaunchRefused);
   EXPECT_TRUE(m_launcher.launched.empty());
 
   std::vector<std::string> asked;
@@ -142,7 +142,7 @@ TEST_F(LauncherTest, ProgramsNeedConfirmation) {
     asked.push_back(target);
     return answer;
   });
-  EXPECT_EQ(LaunchTarget(script), kLaunchAccessDenied);
+  EXPECT_EQ(LaunchTarget(script), kLaunchRefused);
   answer = true;
   EXPECT_EQ(LaunchTarget(script), kLaunchStarted);
   EXPECT_EQ(asked, (std::vector<std::string>{script, script}));
@@ -222,13 +222,13 @@ TEST_F(ProgramLaunch, AProgramStartsWithItsArgumentsOnlyAfterTheUserSawTheWholeC
   EXPECT_EQ(m_starter.started, (std::vector<std::vector<std::string>>{{program, "-x", "two words"}}));
 
   m_agree = false;
-  EXPECT_EQ(LaunchProgram(program, {"a"}), EACCES);
+  EXPECT_EQ(LaunchProgram(program, {"a"}), ECANCELED);
   // A control character never reaches the question or the program.
   EXPECT_EQ(LaunchProgram(program, {"a\nb"}), EINVAL);
   EXPECT_EQ(m_asked.size(), 2u);
   SetLaunchConfirmation(nullptr);
   m_agree = true;
-  EXPECT_EQ(LaunchProgram(program, {}), EACCES) << "no one to ask: refused";
+  EXPECT_EQ(LaunchProgram(program, {}), ECANCELED) << "no one to ask: refused";
   EXPECT_EQ(m_starter.started.size(), 1u);
 }
 
@@ -241,7 +241,7 @@ TEST_F(ProgramLaunch, WithArgumentsAnExecutableStartsAndADocumentOpensWithoutThe
   EXPECT_EQ(m_starter.started, (std::vector<std::vector<std::string>>{{program, "file.txt"}}));
   EXPECT_EQ(m_launcher.launched, std::vector<std::string>{document});
   m_agree = false;
-  EXPECT_EQ(LaunchTargetWithArguments(program, {"file.txt"}), kLaunchAccessDenied);
+  EXPECT_EQ(LaunchTargetWithArguments(program, {"file.txt"}), kLaunchRefused);
 }
 
 TEST(LaunchArguments, ParametersSplitAtBlanksOutsideQuotes) {
