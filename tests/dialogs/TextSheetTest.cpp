@@ -7,42 +7,29 @@
 #include <string>
 #include <vector>
 
-#include "app/controls/CChooseColorDialog.h"
-#include "app/controls/CColorGrid.h"
 #include "core/MeasureUnits.h"
 #include "dialogs/CTextSheet.h"
-#include "platform/shell/Resources.h"
-#include "platform/ui/UiTestDriver.h"
 #include "platform/ui/UiTypes.h"
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/WinMessages.h"
 #include "platform/ui/WindowApi.h"
 #include "platform/ui/controls/ControlTypes.h"
-#include "platform/ui/framework/CWinApp.h"
 #include "resources/resource.h"
-#include "tests/support/HelpWindow.h"
+#include "tests/dialogs/ColourDialogFixture.h"
 
 namespace {
 
 constexpr int kComboEditId = 1001;
 
-class CTextSheetTest : public ::testing::Test {
+class CTextSheetTest : public ColourDialogFixture {
  protected:
   CTextSheetTest() {
-    AfxSetResourceTables(&TessivoResourceTables());
-    m_main = CHelpWindow::Create();
-    EXPECT_NE(m_main, nullptr);
-    m_app.m_pMainWnd = m_main;
-    for (int i = 0; i < 256; ++i) m_palette[i] = RGB(i, 255 - i, i / 2);
     CFontPage::m_pPalette = m_palette;
     CTextBlockPage::m_pPalette = m_palette;
   }
   ~CTextSheetTest() override {
     CFontPage::m_pPalette = nullptr;
     CTextBlockPage::m_pPalette = nullptr;
-    m_app.m_pMainWnd = nullptr;
-    m_main->DestroyWindow();
-    AfxSetResourceTables(nullptr);
   }
 
   // The user's turns, one per answer of the sheet's modal loop.
@@ -59,17 +46,6 @@ class CTextSheetTest : public ::testing::Test {
         return IDOK;
       });
   }
-  // The next colour popup picks this palette index.
-  void PickColor(int index) {
-    m_driver.AnswerNext(UiTestDriver::Prompt::ModalDialog, [index](HWND hwnd, const CString&) -> INT_PTR {
-      auto* popup = dynamic_cast<CChooseColorDialog*>(CWnd::FromHandle(hwnd));
-      EXPECT_NE(popup, nullptr);
-      if (popup == nullptr) return IDCANCEL;
-      const CRect swatch = CColorGrid::GetSwatchRect(index);
-      popup->GetGrid()->TrackMouse(swatch.CenterPoint().x, swatch.CenterPoint().y);
-      return IDOK;
-    });
-  }
 
   static HWND Item(const CPropertyPage* page, int id) { return ::GetDlgItem(page->m_hWnd, id); }
   static CString Text(HWND window) {
@@ -84,10 +60,6 @@ class CTextSheetTest : public ::testing::Test {
   }
   static void ShowPage(HWND sheet, int index) { ::SendMessage(sheet, PSM_SETCURSEL, static_cast<WPARAM>(index), 0); }
 
-  UiTestDriver m_driver;
-  CWinApp m_app;
-  CHelpWindow* m_main = nullptr;
-  COLORREF m_palette[256] = {};
   std::vector<std::string> m_boxes;
 };
 
