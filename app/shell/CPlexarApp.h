@@ -431,8 +431,7 @@ CString ExeNameOfModule(const CString& modulePath);
 // timer id, and stop their timer once the target is gone.
 void OnViewDragScrollTick(UINT timerId, UINT message, DWORD_PTR user, DWORD_PTR reserved1, DWORD_PTR reserved2);
 void OnViewDragScrollDelay(UINT timerId, UINT message, DWORD_PTR user, DWORD_PTR reserved1, DWORD_PTR reserved2);
-// Runs the start dialog modally over parent and reports how it ended. Until
-// the dialog is built, a stand-in that shows nothing and ends with Cancel.
+// Runs the start dialog modally over parent and reports how it ended.
 CPlexarApp::CStartDialogOutcome RunStartDialog(CWnd* parent);
 // The browser of web pages registered under the classes root (".htm", then
 // ".html"), when its open command names an executable file; else empty.
