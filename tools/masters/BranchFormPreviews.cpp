@@ -137,7 +137,11 @@ int MasterLineWeight(const CMapObject& master) {
 // The central theme and its main topics in the form, on the map's page;
 // the theme, or null when a master is missing.
 CMapObject* BuildFormMap(PreviewMap& map, int form) {
+  // The style the assistant gives a map of this form; the form itself is
+  // the one shown, whatever the built-in style names.
   CMapStyle& style = map.Drawing().GetMapStyle();
+  const int builtIn = AssistantBuiltInStyle(form);
+  if (builtIn >= 0) style.SetBuiltIn(builtIn);
   style.topic_shape.Assign(form);
   // A map's style gives every main branch one line width; the preview
   // keeps the one the form's master draws with, or narrow, plain and wide
