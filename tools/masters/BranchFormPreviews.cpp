@@ -57,10 +57,10 @@ class PreviewLibraries {
   PreviewLibraries(const PreviewLibraries&) = delete;
   PreviewLibraries& operator=(const PreviewLibraries&) = delete;
 
-  bool HasBranches() const { return m_Libraries.FindBranchTemplate("TextBox") != nullptr; }
+  bool HasBranches() { return m_Libraries.FindBranchTemplate("TextBox") != nullptr; }
 
  private:
-  mutable CBuiltInLibraries m_Libraries;
+  CBuiltInLibraries m_Libraries;
   IBuiltInLibraries* m_pPrevious;
 };
 
