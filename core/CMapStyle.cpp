@@ -324,3 +324,16 @@ void CMapStyle::Serialize(CArchiveStream& ar, int version) {
     ClearFlags();
   }
 }
+
+int AssistantBuiltInStyle(int branchForm) {
+  switch (branchForm) {
+    case 0: return 0;
+    case 3: return 1;
+    case 6: return 2;
+    case 7: return 3;
+    case 8: return 4;
+    case 9: return 5;
+    case 10: return 6;
+    default: return -1;
+  }
+}

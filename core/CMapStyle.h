@@ -129,3 +129,8 @@ class CMapStyle {
   // set to charset.
   void AssignDefaultValues(BYTE charset);
 };
+
+// The built-in map style that the new-map assistant fills for a branch form
+// (a main-branch shape, 0 to 10); -1 when the form keeps the style's other
+// values.
+int AssistantBuiltInStyle(int branchForm);

@@ -178,7 +178,3 @@ class CMindWizard : public CPropertySheet {
 // The step whose band of the step picture holds a point of a page's client
 // area (0, 1 or 2; right and bottom edges outside); -1 outside every band.
 int AssistantStepAt(int x, int y);
-
-// The built-in map style that Finish fills for a branch form; -1 when the
-// form keeps the style's other values.
-int AssistantBuiltInStyle(int branchForm);

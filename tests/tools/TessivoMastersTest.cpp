@@ -2,16 +2,27 @@
 // place and cause of a description it cannot read.
 #include <gtest/gtest.h>
 
+#include "platform/shell/Resources.h"
+#include "resources/resource.h"
 #include "tests/support/TreePaths.h"
 #include "tests/tools/ToolRunFixture.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// The big-endian word at a PNG's offset: width at 16, height at 20.
+unsigned TessivoMastersPngWord(const std::string& png, std::size_t at) {
+  return (static_cast<unsigned>(static_cast<unsigned char>(png[at])) << 24) |
+         (static_cast<unsigned>(static_cast<unsigned char>(png[at + 1])) << 16) |
+         (static_cast<unsigned>(static_cast<unsigned char>(png[at + 2])) << 8) |
+         static_cast<unsigned>(static_cast<unsigned char>(png[at + 3]));
+}
 
 class TessivoMasters : public ToolRunTest {
  protected:
@@ -96,4 +107,44 @@ TEST_F(TessivoMasters, TheSymbolStripsInTheResourcesAreTheMastersDrawn) {
   EXPECT_EQ(drawn, Read(treepaths::ResourceFolder() + "/bitmaps/symbols.png"));
   EXPECT_EQ(Read(grey), Read(treepaths::ResourceFolder() + "/bitmaps/symbols_grey.png"));
   EXPECT_NE(drawn, Read(grey));
+}
+
+// The new-map assistant's branch-form previews in the program's resources
+// are the builder's drawing of the built Branches masters: the same bytes
+// on every run, 278 x 127 each, every form its own picture, and each one
+// drawn on. A master changed without the previews drawn again fails here.
+TEST_F(TessivoMasters, TheBranchFormPreviewsInTheResourcesAreTheMastersDrawn) {
+  const fs::path first = m_dir / "first";
+  const fs::path second = m_dir / "second";
+  for (const fs::path& folder : {first, second})
+    ASSERT_EQ(0, RunTool("'" + std::string(treepaths::MastersTool()) + "' --previews '" + treepaths::BranchesFolder() +
+                         "' '" + folder.string() + "'"))
+        << Errors();
+  struct TablesInstalled {
+    TablesInstalled() { AfxSetResourceTables(&TessivoResourceTables()); }
+    ~TablesInstalled() { AfxSetResourceTables(nullptr); }
+  } tables;
+  std::vector<std::string> drawn;
+  for (int form = 0; form < 11; ++form) {
+    SCOPED_TRACE(form);
+    const std::string name = "branchform_" + std::to_string(form) + ".png";
+    const std::string bytes = Read(first / name);
+    ASSERT_GT(bytes.size(), 24u);
+    EXPECT_EQ(bytes, Read(second / name));
+    EXPECT_EQ(bytes, Read(treepaths::ResourceFolder() + "/bitmaps/" + name));
+    EXPECT_EQ(278u, TessivoMastersPngWord(bytes, 16));
+    EXPECT_EQ(127u, TessivoMastersPngWord(bytes, 20));
+    for (const std::string& earlier : drawn) EXPECT_NE(bytes, earlier);
+    drawn.push_back(bytes);
+
+    // What the program loads: enough pixels off the white ground to show a
+    // map, not a stray dot.
+    const ResourceBitmap* picture = AfxFindResourceBitmap(IDB_BRANCH_FORM_CURVED + static_cast<UINT>(form));
+    ASSERT_NE(picture, nullptr);
+    ASSERT_EQ(picture->bytes, 40u + 278u * 127u * 4u);
+    int inked = 0;
+    for (std::size_t at = 40; at + 4 <= picture->bytes; at += 4)
+      if (picture->dib[at] != 255 || picture->dib[at + 1] != 255 || picture->dib[at + 2] != 255) ++inked;
+    EXPECT_GT(inked, 278 * 127 / 50);
+  }
 }

@@ -3,10 +3,13 @@
 // description at build time.
 //   tessivo-masters DESCRIPTION OUTPUT [COUNT FIRST LAST]
 //   tessivo-masters --strips CODES SPECIAL COLOUR.png GREY.png
+//   tessivo-masters --previews LIBRARY_FOLDER OUTPUT_FOLDER
 // With COUNT, the library must hold that many items, the first named FIRST
 // and the last LAST, as a reader that finds items by place expects. The
 // second form draws the symbols bar's strips: the Codes symbols and then
-// the Special marker, 18 x 18 pixels each, in colour and in grey. Every
+// the Special marker, 18 x 18 pixels each, in colour and in grey. The
+// third draws the new-map assistant's eleven branch-form previews from the
+// built libraries (branchform_N.png). Every
 // item gets its icon from the library icon renderer; a description that
 // breaks a rule of the masters writes nothing and fails the build.
 #include <cstdlib>
@@ -27,6 +30,7 @@
 #include "platform/gdi/GdiDevices.h"
 #include "platform/gdi/GdiFunctions.h"
 #include "platform/shell/Resources.h"
+#include "tools/masters/BranchFormPreviews.h"
 #include "tools/masters/MasterScript.h"
 
 namespace fs = std::filesystem;
@@ -76,15 +80,6 @@ bool HasItems(const CShapeLibrary& library, int count, const char* first, const 
   const int items = library.GetItemCount();
   return items == count && items > 0 && library.GetItem(0)->m_Name == first &&
          library.GetItem(items - 1)->m_Name == last;
-}
-
-// Icons show shapes, not words: text would be drawn with whatever fonts
-// the building machine has, and the same description must give the same
-// bytes everywhere.
-void HideTexts(CMapObject& object) {
-  object.SetShowText(0);
-  for (int i = 0; i < object.GetMemberCount(); ++i)
-    if (CMapObject* member = object.GetMember(i)) HideTexts(*member);
 }
 
 // Each item's icon into the image list, and the strip of them all that the
@@ -183,9 +178,14 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  if (argc == 4 && std::string(argv[1]) == "--previews") {
+    AfxSetResourceTables(&TessivoResourceTables());
+    return WriteBranchFormPreviews(argv[2], argv[3]) ? 0 : 1;
+  }
   if (argc != 3 && argc != 6) {
     std::cerr << "usage: tessivo-masters DESCRIPTION OUTPUT [COUNT FIRST LAST]\n"
-                 "       tessivo-masters --strips CODES SPECIAL COLOUR.png GREY.png\n";
+                 "       tessivo-masters --strips CODES SPECIAL COLOUR.png GREY.png\n"
+                 "       tessivo-masters --previews LIBRARY_FOLDER OUTPUT_FOLDER\n";
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);
