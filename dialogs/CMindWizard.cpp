@@ -515,7 +515,12 @@ CTopicTree* CMindWizard::BuildTopicTree() {
     style.topic_shape.Assign(form);
     style.sub_shape.Assign(form >= 3 && form <= 5 ? 1 : 0);
     const int builtIn = AssistantBuiltInStyle(style.topic_shape.Get());
-    if (builtIn >= 0) style.SetBuiltIn(builtIn);
+    if (builtIn >= 0) {
+      style.SetBuiltIn(builtIn);
+      // The form the user chose stays the map's: the "Default" style that
+      // Curved fills would otherwise give straight branches.
+      style.topic_shape.Assign(form);
+    }
   }
   m_Step2.CreateMainTopics(tree->GetRoot());
   return tree;

@@ -164,11 +164,14 @@ TEST_F(CMindWizardTest, TheBranchFormSetsTheMapStyle) {
     expected.topic_shape.Assign(c.form);
     expected.sub_shape.Assign(c.subShape);
     if (c.builtIn >= 0) expected.SetBuiltIn(c.builtIn);
+    expected.topic_shape.Assign(c.form);
     CMindWizard wizard(nullptr, 0, document.get());
     ASSERT_EQ(Run(wizard, Answers(wizard, "Theme", {"A"}, c.form)), CMindWizard::kFinished);
     BuiltTree built(wizard.TakeTopicTree());
-    // The built-in fill comes last, so its own sub-branch shape wins.
+    // The built-in fill comes after the sub-branch shape, so its own wins;
+    // the main-branch shape is always the chosen form (Curved, 0, included).
     EXPECT_TRUE(style.IsEqual(expected));
+    EXPECT_EQ(style.topic_shape.Get(), c.form);
     if (c.builtIn < 0) {
       EXPECT_EQ(style.sub_shape.Get(), c.subShape);
       EXPECT_EQ(style.topic_shape.Get(), c.form);
