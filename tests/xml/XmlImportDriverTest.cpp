@@ -1355,8 +1355,9 @@ TEST_F(XmlImportDriverTest, RowsAreSelectedByNumberAndAConnectorKeepsItsControlP
   CMapObject* connector = Root(imported, 0)->GetMember(1);
   ASSERT_TRUE(connector->IsSmartConnector());
   ASSERT_GE(connector->GetControlRowCount(), 1);
-  // The route is laid, and the segment of the file's control point goes
-  // through it: the point moves its segment across, and stays on it.
+  // The route is laid from the ends glue put on the shapes' facing sides,
+  // across, down and across, and the segment of the file's control point
+  // goes through it: the point moves its segment sideways, and stays on it.
   auto* routed = dynamic_cast<CShapeObject*>(connector);
   ASSERT_NE(routed, nullptr);
   ASSERT_GE(routed->GetGeometrySectionCount(), 1);
@@ -1364,12 +1365,12 @@ TEST_F(XmlImportDriverTest, RowsAreSelectedByNumberAndAConnectorKeepsItsControlP
   ASSERT_EQ(route->GetRowCount(), 6);
   const CControlRow* point = connector->GetControlRow(0);
   EXPECT_EQ(point->m_RowFlag, 1);
-  EXPECT_NEAR(point->Y.GetValue(), 45, 1e-6);
+  EXPECT_NEAR(point->X.GetValue(), 123, 1e-6);
   const CGeometryRow* segmentEnd = route->GetRow(4);
   const CGeometryRow* segmentStart = route->GetRow(3);
-  EXPECT_NEAR(segmentStart->Y.GetValue(), 45, 1e-6);
-  EXPECT_NEAR(segmentEnd->Y.GetValue(), 45, 1e-6);
-  EXPECT_NEAR(point->X.GetValue(), (segmentStart->X.GetValue() + segmentEnd->X.GetValue()) / 2, 1e-6);
+  EXPECT_NEAR(segmentStart->X.GetValue(), 123, 1e-6);
+  EXPECT_NEAR(segmentEnd->X.GetValue(), 123, 1e-6);
+  EXPECT_NEAR(point->Y.GetValue(), (segmentStart->Y.GetValue() + segmentEnd->Y.GetValue()) / 2, 1e-6);
 }
 
 TEST_F(XmlImportDriverTest, AControlPointGluedToAConnectionPointComesBackMarkedAsGlue) {

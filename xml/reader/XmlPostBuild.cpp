@@ -159,12 +159,15 @@ void CXmlImportBuilder::RestoreConnectorControlPoints() {
     // laid on rows of its own.
     if (auto* smart = dynamic_cast<CConnectorObject*>(connector)) smart->EnsureRouteRows();
     // The ends were set before the page could tell the frame, which would
-    // keep a new connector's 1 x 1 at the origin: it follows them, the
-    // route is laid, and once more, as routing moves glued ends onto their
-    // shapes' outlines.
+    // keep a new connector's 1 x 1 at the origin: it follows them, ends
+    // glued as a whole move onto the sides of their shapes that face each
+    // other, the route is laid, and once more from the fitted ends. Left
+    // to the page's binding, the fit would move the ends after the route
+    // and the file's control points were placed, under a frame that no
+    // longer spans them.
     for (int pass = 0; pass < 2; ++pass) {
       EvaluateXmlConnectorFrame(*connector, *context);
-      connector->m_StateFlags |= kXmlRoutePending;
+      connector->m_StateFlags |= kXmlRoutePending | PendingUpdate::UpdateFitEnds;
       connector->ApplyPendingUpdates();
     }
     if (m_State.controlsFromFile.erase(connector) > 0) {
