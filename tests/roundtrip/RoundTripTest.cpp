@@ -109,9 +109,8 @@ TEST_P(RoundTripSeeds, UndoRedoAndReopenGiveTheSameDocument) { ExpectSeed(GetPar
 // (redo bytes; not yet shrunk).
 // 41, whose earlier list is mended below, plays another list now. The
 // Outline kind is drawn as well since its faults are mended (which changed
-// every seed's list again; 8, 22 and 43 stay out); the SolutionMap kind is
-// not (weight 0): a list of it meets a fault still open, kept below as a
-// disabled test.
+// every seed's list again; 8, 22 and 43 stay out), and so is the
+// SolutionMap kind since its redo is mended (the set stood as it was).
 INSTANTIATE_TEST_SUITE_P(Fixed, RoundTripSeeds,
                          ::testing::Values<std::uint32_t>(
                              1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
@@ -877,12 +876,13 @@ TEST_F(RoundTrip, ATopicDroppedInASolutionMapRedoesToTheSameBytes) {
 }
 
 // Seed 35 with the SolutionMap kind drawn: the Solution Assistant's map
-// with main topics and a sibling added. An extent's top and bottom come
-// out a few units in the last places above 1487 and 1558 in the played map
-// and exact in the redone one. Still open, so SolutionMap is not drawn.
-TEST_F(RoundTrip, DISABLED_TopicsAddedToASolutionMapRedoToTheSameBytes) {
+// with main topics and a sibling added. A topic hung on its parent got its
+// branch end's offset as a formula written to six decimals while the end
+// kept its exact value, a few units in the last places away; a redo worked
+// the end (and the extents it bounds) out from the formula.
+TEST_F(RoundTrip, TopicsAddedToASolutionMapRedoToTheSameBytes) {
   ExpectRoundTrip({{"SolutionMap", 253, 6}, {"AddMainTopic", 44, 234}, {"AddSibling", 87, 76}, {"AddMainTopic", 212, 160}},
-                  "open fault");
+                  "regression");
 }
 
 // Numbering put back by a redo of taking it away: the marks were taken
