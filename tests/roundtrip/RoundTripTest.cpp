@@ -111,11 +111,12 @@ TEST_P(RoundTripSeeds, UndoRedoAndReopenGiveTheSameDocument) { ExpectSeed(GetPar
 // Outline kind is drawn as well since its faults are mended (which changed
 // every seed's list again; 8, 22 and 43 stay out), and so is the
 // SolutionMap kind since its redo is mended (the set stood as it was).
+// 62 and 70 failed in the survey of 51-100 and are mended.
 INSTANTIATE_TEST_SUITE_P(Fixed, RoundTripSeeds,
                          ::testing::Values<std::uint32_t>(
                              1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
                              25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 44, 45, 46, 47,
-                             48, 49, 50));
+                             48, 49, 50, 62, 70));
 
 // ROUNDTRIP_SEED=n (and ROUNDTRIP_LENGTH=m) plays one seed again.
 TEST_F(RoundTrip, ReplayOfTheSeedTheEnvironmentNames) {
@@ -883,6 +884,15 @@ TEST_F(RoundTrip, ATopicDroppedInASolutionMapRedoesToTheSameBytes) {
 TEST_F(RoundTrip, TopicsAddedToASolutionMapRedoToTheSameBytes) {
   ExpectRoundTrip({{"SolutionMap", 253, 6}, {"AddMainTopic", 44, 234}, {"AddSibling", 87, 76}, {"AddMainTopic", 212, 160}},
                   "regression");
+}
+
+// Seed 70: the theme locked against moving up and down (or across), then
+// dragged aside and down. The drag moved it along the free axis only, but
+// its undo took it back by the whole drag and left it off where it had
+// stood.
+TEST_F(RoundTrip, AThemeLockedOnOneAxisUndoesADragAlongTheOther) {
+  ExpectRoundTrip({{"Protection", 37, 8}, {"MoveTopic", 67, 33}}, "regression");
+  ExpectRoundTrip({{"Protection", 37, 7}, {"MoveTopic", 67, 33}}, "regression");
 }
 
 // Numbering put back by a redo of taking it away: the marks were taken
