@@ -186,8 +186,11 @@ void CShapeObject::BindToPage(CPageContext* context, CMapObjectArray* placed) {
   // saved another extent than the first).
   if (element_type::IsCentralTheme(GetElementType())) {
     RefreshTextPlacement();
-    m_TextBlock->Layout(m_TextBlock->GetText(), m_TextBlock->TextWidth.GetValue(), nullptr, &m_TextBlock->m_TextMin,
-                        &m_TextBlock->m_TextMax, 1);
+    // A theme without text keeps the text corners it was read with: no
+    // bounds hold them, and the file stores them.
+    if (!m_TextBlock->GetText().IsEmpty())
+      m_TextBlock->Layout(m_TextBlock->GetText(), m_TextBlock->TextWidth.GetValue(), nullptr, &m_TextBlock->m_TextMin,
+                          &m_TextBlock->m_TextMax, 1);
   }
 }
 
