@@ -49,7 +49,10 @@ bool RunsRight(CMapObject* parent) {
   return parent->GetControlRow(1)->X.GetValue() >= parent->GetControlRow(0)->X.GetValue();
 }
 
-// Row 2's formulas from its present values, following row 1.
+// Row 2's formulas from its present values, following row 1. The offsets
+// are written to six decimals, so the row then takes the values its
+// formulas give, as a redo or the next open works them out; the callers
+// tell the row's readers.
 void TieSecondRow(CMapObject* object, CMapObject* parent) {
   CControlRow* first = object->GetControlRow(0);
   CControlRow* second = object->GetControlRow(1);
@@ -61,6 +64,8 @@ void TieSecondRow(CMapObject* object, CMapObject* parent) {
   } else {
     WriteFormula(object, second->X, FormatNumber("Controls.X1+", second->X.GetValue() - first->X.GetValue()));
   }
+  second->X.ForceEvaluate();
+  second->Y.ForceEvaluate();
 }
 }  // namespace
 
@@ -300,5 +305,6 @@ void CMapObject::GlueControlToConnectionPoint(CMapObject* target, int index, CCo
   CControlRow* second = m_ControlRows[1];
   NotifyCellsChanged({&second->Y, &second->X});
   TieSecondRow(this, target);
-  second->X.ForceEvaluate();
+  MapObjectHangingAnnounce(this, second->X);
+  MapObjectHangingAnnounce(this, second->Y);
 }

@@ -179,8 +179,19 @@ void CShapeObject::BindToPage(CPageContext* context, CMapObjectArray* placed) {
   m_TextBlock->CompileAll();
   m_TextBlock->RefreshComputedText();
   // A central theme's text size was derived again from its text above,
-  // before its text's pins were compiled: they follow it now.
-  if (element_type::IsCentralTheme(GetElementType())) RefreshTextPlacement();
+  // before its text's pins were compiled: they follow it now, and the text
+  // is laid out at that size, so that the bounds the page works out hold
+  // the text as it is drawn (a file whose theme was sized otherwise kept
+  // the lines of the old width until the first paint, and the next open
+  // saved another extent than the first).
+  if (element_type::IsCentralTheme(GetElementType())) {
+    RefreshTextPlacement();
+    // A theme without text keeps the text corners it was read with: no
+    // bounds hold them, and the file stores them.
+    if (!m_TextBlock->GetText().IsEmpty())
+      m_TextBlock->Layout(m_TextBlock->GetText(), m_TextBlock->TextWidth.GetValue(), nullptr, &m_TextBlock->m_TextMin,
+                          &m_TextBlock->m_TextMax, 1);
+  }
 }
 
 void CShapeObject::RebindToPage(CPageContext* context) {

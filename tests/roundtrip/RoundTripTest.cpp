@@ -91,6 +91,17 @@ class RoundTrip : public ::testing::Test {
       if (("," + std::string(without) + ",").find("," + kind.name + ",") != std::string::npos) kind.weight = 0;
   }
 
+  // The native bytes of a map file opened with every page shown.
+  round_trip::Bytes OpenShowAndSave(const std::string& path) {
+    CPlexarDoc* document = m_window->OpenFile(path);
+    if (document == nullptr) return round_trip::Bytes();
+    m_session->ShowEveryPage(*document);
+    round_trip::Bytes bytes = round_trip::NativeBytes(*document);
+    document->OnCloseDocument();
+    m_session->Pump();
+    return bytes;
+  }
+
   std::unique_ptr<round_trip::MapWindow> m_window;
   std::unique_ptr<Session> m_session;
 };
@@ -109,14 +120,14 @@ TEST_P(RoundTripSeeds, UndoRedoAndReopenGiveTheSameDocument) { ExpectSeed(GetPar
 // (redo bytes; not yet shrunk).
 // 41, whose earlier list is mended below, plays another list now. The
 // Outline kind is drawn as well since its faults are mended (which changed
-// every seed's list again; 8, 22 and 43 stay out); the SolutionMap kind is
-// not (weight 0): a list of it meets a fault still open, kept below as a
-// disabled test.
+// every seed's list again; 8, 22 and 43 stay out), and so is the
+// SolutionMap kind since its redo is mended (the set stood as it was).
+// 62 and 70 failed in the survey of 51-100 and are mended.
 INSTANTIATE_TEST_SUITE_P(Fixed, RoundTripSeeds,
                          ::testing::Values<std::uint32_t>(
                              1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
                              25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 44, 45, 46, 47,
-                             48, 49, 50));
+                             48, 49, 50, 62, 70));
 
 // ROUNDTRIP_SEED=n (and ROUNDTRIP_LENGTH=m) plays one seed again.
 TEST_F(RoundTrip, ReplayOfTheSeedTheEnvironmentNames) {
@@ -636,39 +647,47 @@ TEST_F(RoundTrip, ARelationshipKeepsItsGlueOnReopen) {
   ExpectRoundTrip({{"AddMainTopic", 0, 3}, {"Relationship", 1, 2}}, "regression");
 }
 
-// The tests' fixture maps, opened, shown and saved without an edit,
-// write what they were read from, and a second open and save writes that
-// again: a reopen that moves a box, a pin or a glued end by its load-time
-// sizing shows up as changed bytes here.
-// Still failing, so kept out of the run: in both fixture maps the central
-// theme made from a shape (id 1) is saved by the first open with the
-// extent the file gave it (bottom 1587.78) and comes back from the second
-// open with the one worked out again (1520.59), and the root's extent with
-// it; the first save also sets a flag bit (0x10) the fixtures lack.
+// The tests' fixture maps, written by an earlier program whose central
+// theme was sized otherwise than its text, opened, shown and saved without
+// an edit, and the save opened and saved again: the second save writes the
+// first's bytes. The open derives the theme's text size from its text
+// again; the text kept the lines of its old width until the first paint,
+// so the page's first bounds held two lines where one is drawn, the first
+// save stored that extent (bottom 1587.78, and the root's with it) and the
+// next open, which found the theme at its new size, saved 1520.59.
+TEST_F(RoundTrip, AMapOpenedAndSavedOnceSavesTheSameBytesOnItsNextOpen) {
+  std::vector<std::filesystem::path> maps;
+  for (const auto& entry : std::filesystem::directory_iterator(treepaths::TestData() + "/maps"))
+    if (entry.path().extension() == ".pxd") maps.push_back(entry.path());
+  ASSERT_GE(maps.size(), 2u);
+  for (const std::filesystem::path& map : maps) {
+    SCOPED_TRACE(map.string());
+    const round_trip::Bytes saved = OpenShowAndSave(map.string());
+    ASSERT_FALSE(saved.empty());
+    round_trip::ScratchFolder scratch;
+    const round_trip::Bytes again = OpenShowAndSave(round_trip::WriteFile(saved, scratch));
+    EXPECT_TRUE(again == saved) << round_trip::FirstByteDifference(saved, again);
+  }
+}
+
+// The fixture maps, opened and saved without an edit, write what they were
+// read from. Still failing, so kept out of the run: the fixtures predate
+// the program's present save (formula texts, the flag bit 0x10 its cells
+// gain once read, a topic's extent), and the fixture writer, which makes
+// its text box outside the program's commands and leaves its formulas
+// unbound, does not yet write a map the program saves unchanged.
 TEST_F(RoundTrip, DISABLED_AnUneditedOpenAndSaveWritesWhatWasRead) {
   std::vector<std::filesystem::path> maps;
   for (const auto& entry : std::filesystem::directory_iterator(treepaths::TestData() + "/maps"))
     if (entry.path().extension() == ".pxd") maps.push_back(entry.path());
   ASSERT_GE(maps.size(), 2u);
-  auto openAndSave = [this](const std::string& path) {
-    CPlexarDoc* document = m_window->OpenFile(path);
-    if (document == nullptr) return round_trip::Bytes();
-    m_session->ShowEveryPage(*document);
-    round_trip::Bytes bytes = round_trip::NativeBytes(*document);
-    document->OnCloseDocument();
-    m_session->Pump();
-    return bytes;
-  };
   for (const std::filesystem::path& map : maps) {
     SCOPED_TRACE(map.string());
     std::ifstream in(map, std::ios::binary);
     const round_trip::Bytes read((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const round_trip::Bytes saved = openAndSave(map.string());
+    const round_trip::Bytes saved = OpenShowAndSave(map.string());
     ASSERT_FALSE(saved.empty());
     EXPECT_TRUE(saved == read) << round_trip::FirstByteDifference(read, saved);
-    round_trip::ScratchFolder scratch;
-    const round_trip::Bytes again = openAndSave(round_trip::WriteFile(saved, scratch));
-    EXPECT_TRUE(again == saved) << round_trip::FirstByteDifference(saved, again);
   }
 }
 
@@ -877,12 +896,22 @@ TEST_F(RoundTrip, ATopicDroppedInASolutionMapRedoesToTheSameBytes) {
 }
 
 // Seed 35 with the SolutionMap kind drawn: the Solution Assistant's map
-// with main topics and a sibling added. An extent's top and bottom come
-// out a few units in the last places above 1487 and 1558 in the played map
-// and exact in the redone one. Still open, so SolutionMap is not drawn.
-TEST_F(RoundTrip, DISABLED_TopicsAddedToASolutionMapRedoToTheSameBytes) {
+// with main topics and a sibling added. A topic hung on its parent got its
+// branch end's offset as a formula written to six decimals while the end
+// kept its exact value, a few units in the last places away; a redo worked
+// the end (and the extents it bounds) out from the formula.
+TEST_F(RoundTrip, TopicsAddedToASolutionMapRedoToTheSameBytes) {
   ExpectRoundTrip({{"SolutionMap", 253, 6}, {"AddMainTopic", 44, 234}, {"AddSibling", 87, 76}, {"AddMainTopic", 212, 160}},
-                  "open fault");
+                  "regression");
+}
+
+// Seed 70: the theme locked against moving up and down (or across), then
+// dragged aside and down. The drag moved it along the free axis only, but
+// its undo took it back by the whole drag and left it off where it had
+// stood.
+TEST_F(RoundTrip, AThemeLockedOnOneAxisUndoesADragAlongTheOther) {
+  ExpectRoundTrip({{"Protection", 37, 8}, {"MoveTopic", 67, 33}}, "regression");
+  ExpectRoundTrip({{"Protection", 37, 7}, {"MoveTopic", 67, 33}}, "regression");
 }
 
 // Numbering put back by a redo of taking it away: the marks were taken

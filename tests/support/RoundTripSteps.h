@@ -1023,9 +1023,7 @@ inline std::vector<StepKind> DefaultStepKinds() {
       {"Outline", 1, OutlineStep},
       {"FindReplace", 1, FindReplaceStep},
       {"BranchWizard", 1, BranchWizardStep},
-      // SolutionMap meets a fault still open (see the disabled test in the
-      // round-trip tests): played by name until it is mended.
-      {"SolutionMap", 0, SolutionMapStep},
+      {"SolutionMap", 1, SolutionMapStep},
   };
 }
 
