@@ -104,17 +104,14 @@ TEST_P(RoundTripSeeds, UndoRedoAndReopenGiveTheSameDocument) { ExpectSeed(GetPar
 // A few minutes on two cores under the sanitizers. The set holds the first
 // ones chosen, those that found a fault since, and a few of the later ones.
 // A new step kind changes every seed's sequence, so the set is chosen again
-// when one is added. With Find and Replace and the Branch Wizard drawn as
-// well, the set was chosen again: seeds 1-50 but 8 and 43, which fail
-// (redo bytes; not yet shrunk).
-// 41, whose earlier list is mended below, plays another list now. The
-// Outline kind is drawn as well since its faults are mended (which changed
-// every seed's list again; 8, 22 and 43 stay out); the SolutionMap kind is
-// not (weight 0): a list of it meets a fault still open, kept below as a
-// disabled test.
+// when one is added. With Find and Replace, the Branch Wizard and Outline
+// drawn as well, the set is seeds 1-50 but 43 (redo bytes), each of the
+// others found failing since being mended below. The SolutionMap kind is
+// not drawn (weight 0): a list of it meets a fault still open, kept below
+// as a disabled test.
 INSTANTIATE_TEST_SUITE_P(Fixed, RoundTripSeeds,
                          ::testing::Values<std::uint32_t>(
-                             1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
+                             1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
                              25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 44, 45, 46, 47,
                              48, 49, 50));
 
@@ -936,6 +933,20 @@ TEST_F(RoundTrip, ARedoneNumberWidensItsTopicByItsOwnWidth) {
   ExpectRoundTrip({{"Picture", 103, 102},
                    {"AddMainTopic", 109, 90},
                    {"AddFreeTopic", 249, 223},
+                   {"AddSubtopic", 69, 170},
+                   {"Numbering", 154, 35}},
+                  "regression");
+}
+
+// Seed 8: a removed topic keeps its id taken while its undo holds it, but
+// its redo gave the id back to the page, so numbering redone after it made
+// its mark with the removed topic's id (18) where the played one had taken
+// a new id (24). The redo now keeps the ids taken as the removal did.
+TEST_F(RoundTrip, ARedoneTopicRemovalKeepsItsIdsFromLaterTopics) {
+  ExpectRoundTrip({{"Picture", 103, 102},
+                   {"AddMainTopic", 109, 90},
+                   {"AddFreeTopic", 249, 223},
+                   {"RemoveTopic", 90, 70},
                    {"AddSubtopic", 69, 170},
                    {"Numbering", 154, 35}},
                   "regression");
