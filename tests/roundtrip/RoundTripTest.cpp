@@ -105,14 +105,13 @@ TEST_P(RoundTripSeeds, UndoRedoAndReopenGiveTheSameDocument) { ExpectSeed(GetPar
 // ones chosen, those that found a fault since, and a few of the later ones.
 // A new step kind changes every seed's sequence, so the set is chosen again
 // when one is added. With Find and Replace, the Branch Wizard and Outline
-// drawn as well, the set is seeds 1-50 but 43 (redo bytes), each of the
-// others found failing since being mended below. The SolutionMap kind is
-// not drawn (weight 0): a list of it meets a fault still open, kept below
-// as a disabled test.
+// drawn as well, the set is seeds 1-50; those that failed are mended, each
+// with a regression test below. The SolutionMap kind is not drawn (weight
+// 0): a list of it meets a fault still open, kept below as a disabled test.
 INSTANTIATE_TEST_SUITE_P(Fixed, RoundTripSeeds,
                          ::testing::Values<std::uint32_t>(
                              1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
-                             25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 44, 45, 46, 47,
+                             25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47,
                              48, 49, 50));
 
 // ROUNDTRIP_SEED=n (and ROUNDTRIP_LENGTH=m) plays one seed again.
@@ -949,6 +948,24 @@ TEST_F(RoundTrip, ARedoneTopicRemovalKeepsItsIdsFromLaterTopics) {
                    {"RemoveTopic", 90, 70},
                    {"AddSubtopic", 69, 170},
                    {"Numbering", 154, 35}},
+                  "regression");
+}
+
+// Seed 43: Format Map gives a main topic with a sub-topic another branch
+// form and then makes room for its text, moving the new topic's branch
+// end. A redo replays the step in one batch: the sub-topic's glue to the
+// new topic, and its branch end's formula restored, were worked out before
+// the topic's end moved and kept as given, so the redone sub-topic stayed
+// 85.6 units left of where it was played. A value its own formula gave now
+// follows a source that changes later in the batch.
+TEST_F(RoundTrip, ASubtopicGluedToATopicFormatMapMovedRedoesWithIt) {
+  ExpectRoundTrip({{"AddSibling", 61, 44},
+                   {"Rectangle", 219, 19},
+                   {"AddMainTopic", 138, 156},
+                   {"Clipboard", 187, 64},
+                   {"AddSibling", 205, 2},
+                   {"AddSubtopic", 46, 240},
+                   {"FormatMap", 70, 238}},
                   "regression");
 }
 
