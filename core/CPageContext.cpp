@@ -433,6 +433,14 @@ bool CPageContext::IsCellUntouched(CCell* cell, CMapObject* object) {
   return registry == nullptr || !registry->IsRecalculated(cell);
 }
 
+int CPageContext::FormulaCellChanged(CCell* cell, CMapObject* object) {
+  const int reported = CellChanged(cell, object);
+  // Within a drain a cell counts once per pass, which is what ends it.
+  CReferenceRegistry* registry = RegistryOf(object);
+  if (cell != nullptr && registry != nullptr && !registry->IsDraining()) registry->ForgetChangedCell(cell);
+  return reported;
+}
+
 void CPageContext::ForgetChangedCell(CCell* cell, CMapObject* object) {
   if (CReferenceRegistry* registry = RegistryOf(object)) registry->ForgetChangedCell(cell);
 }

@@ -77,6 +77,12 @@ class CPageContext {
   // Reports a changed cell to the batch of the object's page; 0 when the
   // cell was taken into this pass already.
   virtual int CellChanged(CCell* cell, CMapObject* object);
+  // Reports a cell whose value its own formula has just given (a formula
+  // written or restored and evaluated): its readers follow as CellChanged
+  // has them, but where a value given by a caller stands for the rest of
+  // the batch, this one is read again when a source of it changes later in
+  // the batch, as a separate batch would read it.
+  int FormulaCellChanged(CCell* cell, CMapObject* object);
   // Answers the id's position in the free list, -1 without a page.
   virtual int AddFreeId(int id, CMapObject* object);
   virtual void RemoveFreeId(int id, CMapObject* object);

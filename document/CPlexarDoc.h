@@ -603,8 +603,9 @@ class CPlexarDoc : public COleServerDoc,
   int InsertObjectAt(CMapObject* object, CMapObject* group, int index);
   // 49: the pairs' objects back into group, each at its index in order.
   int InsertObjectsAt(CMapObject* group, const CReinsertObjectsUndoRecord& pairs);
-  // 48: object out of group, not destroyed; views let go of it.
-  int RemoveObjectFromGroup(CMapObject* object, CMapObject* group);
+  // 48: object out of group, not destroyed; views let go of it. Its ids
+  // stay taken with keepIds (the redo of a removal that kept them).
+  int RemoveObjectFromGroup(CMapObject* object, CMapObject* group, bool keepIds);
   // 50: the objects out of group, as 48 for each.
   int RemoveObjectsFromGroup(CMapObject* group, const CMapObjectArray& objects);
   // 2: group built again around the action's objects inside its parent.

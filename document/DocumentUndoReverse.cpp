@@ -262,6 +262,7 @@ std::unique_ptr<CUndoAction> CPlexarDoc::MakeReverseAction(CUndoAction* action) 
       if (record == nullptr) return nullptr;
       auto group = std::make_unique<CGroupUndoRecord>();
       group->m_GroupHandle = record->m_GroupHandle;
+      group->m_KeepsIds = record->m_KeepsIds;
       return Make(UndoRemoveObject, target, std::move(group));
     }
     case UndoRemoveObject: {
@@ -270,6 +271,7 @@ std::unique_ptr<CUndoAction> CPlexarDoc::MakeReverseAction(CUndoAction* action) 
       auto reinsert = std::make_unique<CReinsertUndoRecord>();
       reinsert->m_GroupHandle = record->m_GroupHandle;
       reinsert->m_Index = IndexOfMember(record->GetGroup(), target);
+      reinsert->m_KeepsIds = record->m_KeepsIds;
       reinsert->m_Glue.Capture(target);
       return Captured(Make(UndoReinsertObject, target, std::move(reinsert)));
     }

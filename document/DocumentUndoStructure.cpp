@@ -186,7 +186,7 @@ int CPlexarDoc::ApplyStructureAction(CUndoAction* action, BOOL notify) {
     }
     case UndoRemoveObject: {
       auto* record = dynamic_cast<CGroupUndoRecord*>(action->GetRecord());
-      return record != nullptr ? RemoveObjectFromGroup(target, record->GetGroup()) : 0;
+      return record != nullptr ? RemoveObjectFromGroup(target, record->GetGroup(), record->m_KeepsIds) : 0;
     }
     case UndoReinsertObjects: {
       auto* record = dynamic_cast<CReinsertObjectsUndoRecord*>(action->GetRecord());
@@ -274,7 +274,7 @@ int CPlexarDoc::InsertObjectsAt(CMapObject* group, const CReinsertObjectsUndoRec
   return 1;
 }
 
-int CPlexarDoc::RemoveObjectFromGroup(CMapObject* object, CMapObject* group) {
+int CPlexarDoc::RemoveObjectFromGroup(CMapObject* object, CMapObject* group, bool keepIds) {
   if (object == nullptr || group == nullptr) return 0;
   // An object that is not in the group stays where it is: its reverse would
   // otherwise own an object the model still holds.
@@ -283,7 +283,7 @@ int CPlexarDoc::RemoveObjectFromGroup(CMapObject* object, CMapObject* group) {
   CloseViewsOfObject(object);
   CloseCollectedViews();
   PageSwitch page(m_Drawing, group, group->GetPageContext());
-  object->ReleaseObjectId();
+  if (!keepIds) object->ReleaseObjectId();
   object->DetachFromPage(false);
   page.MarkLayoutPending(group);
   group->RemoveMember(index);

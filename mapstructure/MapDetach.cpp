@@ -53,6 +53,7 @@ void CMapOperations::DetachTopic(CMapObject* object, int keepForUndo) {
   auto record = std::make_unique<CReinsertUndoRecord>();
   record->m_Index = index;
   record->m_GroupHandle = group->GetHandle();
+  record->m_KeepsIds = true;
   m_pDocument->AddUndoAction(std::make_unique<CUndoAction>(UndoReinsertObject, object, std::move(record)));
 }
 

@@ -253,7 +253,17 @@ int CMapObject::ApplyCellUndo(CCellUndoRecord* record) {
     }
   }
   MarkCellChanged(cell);
-  if (m_pPageContext != nullptr) m_pPageContext->CellChanged(cell, this);
+  if (m_pPageContext != nullptr) {
+    // A restored formula's value is the formula's own, worked out from its
+    // sources as they stand now; a source restored later in the same step
+    // gives it another. The values a record gives stand as given.
+    const bool given =
+        kind == CellScaledReference || kind == CellPlainValue || (kind & (CellAutoScaleMark | CellAutoEllipseMark)) != 0;
+    if (given)
+      m_pPageContext->CellChanged(cell, this);
+    else
+      m_pPageContext->FormulaCellChanged(cell, this);
+  }
   return result;
 }
 

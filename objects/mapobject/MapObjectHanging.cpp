@@ -128,8 +128,13 @@ void CMapObject::GlueToConnectionPoint(CMapObject* parent, bool batch) {
   first->X.ForceEvaluate();
   WriteGlueFormula(this, first->Y, ConnectionGlueFormula(false, id, n));
   first->Y.ForceEvaluate();
-  MapObjectHangingAnnounce(this, first->X);
-  MapObjectHangingAnnounce(this, first->Y);
+  // The glued point is its formula's, not a value given: a parent that
+  // moves later in the same batch (a redo replays a whole step in one)
+  // takes the point along, as a step of its own would.
+  if (m_pPageContext != nullptr) {
+    m_pPageContext->FormulaCellChanged(&first->X, this);
+    m_pPageContext->FormulaCellChanged(&first->Y, this);
+  }
   parent->AddChildNoUndo(this, true);
   TieSecondRow(this, parent);
   MapObjectHangingAnnounce(this, second->X);

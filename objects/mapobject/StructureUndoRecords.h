@@ -100,6 +100,10 @@ class CReinsertUndoRecord : public CUndoRecord {
   int m_GroupHandle = 0;
   // Filled when the record reverses a removal made while nothing recorded.
   CRemovedGlue m_Glue;
+  // The removal kept the target's id taken while the record holds it, so
+  // its redo keeps it taken too: a topic made after it gets the same id
+  // played and redone.
+  bool m_KeepsIds = false;
 };
 
 // 48: the group the target is removed from.
@@ -108,6 +112,9 @@ class CGroupUndoRecord : public CUndoRecord {
   CMapObject* GetGroup() const;
 
   int m_GroupHandle = 0;
+  // The target's id (and its members') stays taken while it is out: the
+  // reverse of a removal that kept them.
+  bool m_KeepsIds = false;
 };
 
 // 49: objects out of the document, each with the index it goes back to, in

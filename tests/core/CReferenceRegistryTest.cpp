@@ -217,6 +217,39 @@ TEST_F(ReferenceRegistryTest, AReaderEvaluatedBetweenTwoChangesOfItsSourceTakesT
   EXPECT_DOUBLE_EQ(-1.0, shape->X(3).GetDouble());
 }
 
+// A cell whose formula was written (or restored) and evaluated in a batch
+// is reported through FormulaCellChanged: when its source changes again
+// later in the same batch, it is read again, where a value given by a
+// caller stands (a redo replays a whole step in one batch, and a glue
+// worked out early would otherwise keep the place its target left).
+TEST_F(ReferenceRegistryTest, AValueItsOwnFormulaGaveFollowsASourceChangedLaterInTheBatch) {
+  CountingCell& source = shape->X(1);
+  CountingCell& derived = shape->Y(1);
+  CountingCell& given = shape->X(2);
+  CountingCell& readsDerived = shape->Y(2);
+  Compile(derived, "Geometry1.X1+1");
+  Compile(given, "Geometry1.X1*10");
+  Compile(readsDerived, "Geometry1.Y1*2");
+  Compile(shape->X(3), "Geometry1.X2");
+  ChangeAndDrain(source, 1);
+
+  Registry().BeginBatch();
+  source.SetDouble(5);
+  Registry().CellChanged(&source, shape);
+  derived.ForceEvaluate();
+  EXPECT_EQ(1, setup.context.FormulaCellChanged(&derived, shape));
+  given.SetDouble(-1);
+  Registry().CellChanged(&given, shape);
+  source.SetDouble(7);
+  EXPECT_EQ(0, Registry().CellChanged(&source, shape));
+  Registry().Drain();
+
+  EXPECT_DOUBLE_EQ(8.0, derived.GetDouble());
+  EXPECT_DOUBLE_EQ(16.0, readsDerived.GetDouble());
+  EXPECT_DOUBLE_EQ(-1.0, given.GetDouble());
+  EXPECT_DOUBLE_EQ(-1.0, shape->X(3).GetDouble());
+}
+
 TEST_F(ReferenceRegistryTest, CycleEndsWithThePreviousValue) {
   CountingCell& a = shape->X(1);
   CountingCell& b = shape->Y(1);

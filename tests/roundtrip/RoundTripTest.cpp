@@ -115,18 +115,14 @@ TEST_P(RoundTripSeeds, UndoRedoAndReopenGiveTheSameDocument) { ExpectSeed(GetPar
 // A few minutes on two cores under the sanitizers. The set holds the first
 // ones chosen, those that found a fault since, and a few of the later ones.
 // A new step kind changes every seed's sequence, so the set is chosen again
-// when one is added. With Find and Replace and the Branch Wizard drawn as
-// well, the set was chosen again: seeds 1-50 but 8 and 43, which fail
-// (redo bytes; not yet shrunk).
-// 41, whose earlier list is mended below, plays another list now. The
-// Outline kind is drawn as well since its faults are mended (which changed
-// every seed's list again; 8, 22 and 43 stay out), and so is the
-// SolutionMap kind since its redo is mended (the set stood as it was).
-// 62 and 70 failed in the survey of 51-100 and are mended.
+// when one is added. With Find and Replace, the Branch Wizard, Outline and
+// SolutionMap drawn as well, the set is seeds 1-50 and 62 and 70 of the
+// survey of 51-100; those that failed are mended, each with a regression
+// test below.
 INSTANTIATE_TEST_SUITE_P(Fixed, RoundTripSeeds,
                          ::testing::Values<std::uint32_t>(
-                             1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
-                             25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 44, 45, 46, 47,
+                             1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
+                             25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47,
                              48, 49, 50, 62, 70));
 
 // ROUNDTRIP_SEED=n (and ROUNDTRIP_LENGTH=m) plays one seed again.
@@ -967,6 +963,38 @@ TEST_F(RoundTrip, ARedoneNumberWidensItsTopicByItsOwnWidth) {
                    {"AddFreeTopic", 249, 223},
                    {"AddSubtopic", 69, 170},
                    {"Numbering", 154, 35}},
+                  "regression");
+}
+
+// Seed 8: a removed topic keeps its id taken while its undo holds it, but
+// its redo gave the id back to the page, so numbering redone after it made
+// its mark with the removed topic's id (18) where the played one had taken
+// a new id (24). The redo now keeps the ids taken as the removal did.
+TEST_F(RoundTrip, ARedoneTopicRemovalKeepsItsIdsFromLaterTopics) {
+  ExpectRoundTrip({{"Picture", 103, 102},
+                   {"AddMainTopic", 109, 90},
+                   {"AddFreeTopic", 249, 223},
+                   {"RemoveTopic", 90, 70},
+                   {"AddSubtopic", 69, 170},
+                   {"Numbering", 154, 35}},
+                  "regression");
+}
+
+// Seed 43: Format Map gives a main topic with a sub-topic another branch
+// form and then makes room for its text, moving the new topic's branch
+// end. A redo replays the step in one batch: the sub-topic's glue to the
+// new topic, and its branch end's formula restored, were worked out before
+// the topic's end moved and kept as given, so the redone sub-topic stayed
+// 85.6 units left of where it was played. A value its own formula gave now
+// follows a source that changes later in the batch.
+TEST_F(RoundTrip, ASubtopicGluedToATopicFormatMapMovedRedoesWithIt) {
+  ExpectRoundTrip({{"AddSibling", 61, 44},
+                   {"Rectangle", 219, 19},
+                   {"AddMainTopic", 138, 156},
+                   {"Clipboard", 187, 64},
+                   {"AddSibling", 205, 2},
+                   {"AddSubtopic", 46, 240},
+                   {"FormatMap", 70, 238}},
                   "regression");
 }
 
