@@ -15,6 +15,16 @@
 
 using namespace topic_formulas;
 
+namespace {
+
+void MapSymbolsUpdateFigureRows(CMapObject* object) {
+  object->UpdateRowSegments();
+  for (int i = 0; i < object->GetMemberCount(); ++i)
+    if (CMapObject* member = object->GetMember(i)) MapSymbolsUpdateFigureRows(member);
+}
+
+}  // namespace
+
 void CMapOperations::AdoptSymbol(CMapObject* symbol, CMapObject* group, CPageContext* context) {
   CDrawing& drawing = m_pDocument->m_Drawing;
   symbol->SetGroup(group);
@@ -28,6 +38,10 @@ void CMapOperations::AdoptSymbol(CMapObject* symbol, CMapObject* group, CPageCon
   const CPointTransform frame = group->GetLocalFrame();
   symbol->SetWorldTransform(&frame);
   symbol->FitSizeToText(0);
+  // A clone's arcs are worked out from their points only when something
+  // changes the figure or a map is read; until then a face or a circle
+  // would be drawn as its flat chords.
+  MapSymbolsUpdateFigureRows(symbol);
 }
 
 void CMapOperations::AddSymbol(CMapObject* symbol, CMapObject* topic, BYTE recordUndo) {

@@ -348,13 +348,11 @@ void CGroupObject::LayoutLegend() {
   UpdateHandlePoints();
 }
 
-void CGroupObject::PlaceBranchDecorations() {
+CMapObject* CGroupObject::FollowBranchLine() {
   const int type = GetElementType();
-  if (type < 13 || type > 16 || m_Members.GetSize() < 4) return;
+  if (type < 13 || type > 16 || m_Members.GetSize() < 4) return nullptr;
   CMapObject* branch = m_Members[0];
-  if (branch->GetMemberCount() < 3) return;
-  double r = 0;
-  CMapObject* parent = GetParent();
+  if (branch->GetMemberCount() < 3) return nullptr;
   const CPointTransform frame = m_WorldTransform;
   SetWorldTransform(&frame);
   CShapeCellBlock& line = branch->m_Cells;
@@ -363,6 +361,24 @@ void CGroupObject::PlaceBranchDecorations() {
                             &line.OriginY, &line.Angle, &line.Width, &line.LocPinX, &line.LocPinY})
     cell->ForceEvaluate();
   branch->ResetChildOffset();
+  // The marks' sizes follow the line's length too: a mark whose size kept
+  // the old length would be given a new share of the line the next time
+  // the topic is put back into the map (an undo, a redo).
+  for (int k = 0; k < 3; ++k) {
+    if (CMapObject* decoration = branch->GetMember(k)) {
+      decoration->m_Cells.Width.ForceEvaluate();
+      decoration->m_Cells.Height.ForceEvaluate();
+    }
+  }
+  return branch;
+}
+
+void CGroupObject::PlaceBranchDecorations() {
+  CMapObject* branch = FollowBranchLine();
+  if (branch == nullptr) return;
+  double r = 0;
+  CMapObject* parent = GetParent();
+  CShapeCellBlock& line = branch->m_Cells;
   if (parent != nullptr) {
     const CDoublePoint low = *parent->GetBoundsCorner1();
     const CDoublePoint high = *parent->GetBoundsCorner2();
@@ -389,6 +405,10 @@ void CGroupObject::PlaceBranchDecorations() {
     if (decoration == nullptr) continue;
     CDoubleCell& x = decoration->m_Cells.OriginX;
     if (IsGuarded(x)) continue;
+    // The place is part of the step that moved the line: undo and redo
+    // give the mark back from this record, not by placing it again from
+    // the order in which their replay happens to move the line's ends.
+    decoration->RecordCellUndo(&x);
     if (m_pPageContext != nullptr) m_pPageContext->ForgetChangedCell(&x, decoration);
     const double at = r + (length - r) * factors[k];
     const double factor = length > 0.0 ? at / length : factors[k];
@@ -404,6 +424,20 @@ void CGroupObject::PlaceBranchDecorations() {
     decoration->MarkCellChanged(&x);
     if (m_pPageContext != nullptr) m_pPageContext->CellChanged(&x, decoration);
   }
+}
+
+// Without a parent the marks stand at the masters' shares of the whole
+// line, which their formulas keep by themselves: nothing is written then.
+// An undo or redo replays the marks' own records, which hold the places
+// the command gave them; placing them again there would follow whichever
+// end the replay moves last.
+void CGroupObject::MoveControlHandle(const CDoublePoint& page, int index, int recordUndo) {
+  CMapObject::MoveControlHandle(page, index, recordUndo);
+  if (GetParent() == nullptr) return;
+  if (m_pPageContext != nullptr && m_pPageContext->IsReplaying())
+    FollowBranchLine();
+  else
+    PlaceBranchDecorations();
 }
 
 // ---- Topic numbers ----

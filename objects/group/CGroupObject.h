@@ -81,6 +81,7 @@ class CGroupObject : public CMapObject {
   // the branch outside its parent's box.
   void PlaceBranchDecorations();
   // A decorated branch's marks follow its moved control points.
+  void MoveControlHandle(const CDoublePoint& page, int index, int recordUndo) override;
   // Gives a topic's body the number object text, made from numberTemplate
   // when it has none; answers whether anything changed.
   bool SetAutoNumber(const CMapObject* numberTemplate, const CString& text);
@@ -251,6 +252,10 @@ class CGroupObject : public CMapObject {
   void ForgetGatheredBounds() override;
 
  private:
+  // A decorated branch's line and its marks' sizes brought up to its
+  // control points; the line, or null when the group is no such branch.
+  CMapObject* FollowBranchLine();
+
   // A line with an end glued to a whole object, the glue kinds it was read
   // with and where the file put its ends: noted by BindPage for
   // RefitWholeGluedEnds.

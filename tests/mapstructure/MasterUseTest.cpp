@@ -93,12 +93,9 @@ TEST(MasterUse, ChildrenAttachWhereTheFormSays) {
 
 // The three marks on a boxed main branch's line stand along the part of the
 // line outside its parent's box, also after the branch's start is moved,
-// and keep the masters' form, a formula on the line's length. Disabled:
-// placing them on a moved start made a pasted topic's change of branch
-// form redo to other mark positions than it played (the round trip's
-// ADecoratedBranchMovedAndUndoneKeepsItsMarks holds that list), so the
-// marks keep the masters' shares of the whole line until both agree.
-TEST(MasterUse, DISABLED_BranchDecorationsFollowAMovedStart) {
+// and keep the masters' form, a formula on the line's length (the round
+// trip's ADecoratedBranchMovedAndUndoneKeepsItsMarks undoes and redoes it).
+TEST(MasterUse, BranchDecorationsFollowAMovedStart) {
   BranchMasters masters;
   ASSERT_TRUE(masters.Loaded());
   for (const char* name : {"MainBranchCloudy", "MainBranchRectangular", "MainBranchRound", "MainBranchStar"}) {

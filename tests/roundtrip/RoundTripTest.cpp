@@ -921,8 +921,9 @@ TEST_F(RoundTrip, NumberingRedoneGivesEachMarkTheIdItHad) {
 
 
 // A decorated main branch (cloud, rectangle, rounded, star) dragged away and
-// back: undo, redo and a reopen give its marks back as they were; a change
-// to a decorated form, alone or on a pasted topic, redoes to its bytes.
+// back: its marks are placed again along the moved line, and undo, redo and
+// a reopen give them back as they were; a change to a decorated form, alone
+// or on a pasted topic whose line's end moves twice, redoes to its bytes.
 TEST_F(RoundTrip, ADecoratedBranchMovedAndUndoneKeepsItsMarks) {
   for (int form = 10; form <= 13; ++form) {
     SCOPED_TRACE(form);
