@@ -11,6 +11,12 @@
 #include "app/controls/SymbolsBarView.h"
 #include "libraries/CShapeLibrary.h"
 #include "librarybar/CSymbolsBar.h"
+#include "outline/COutlineFrame.h"
+#include "outline/COutlineView.h"
+#include "outline/COutlineViewOpener.h"
+#include "outline/grid/CGridCross.h"
+#include "outline/grid/CGridCrossSelection.h"
+#include "resources/resource.h"
 #include "platform/ui/UiTestDriver.h"
 #include "platform/ui/framework/CFrameWnd.h"
 #include "platform/ui/framework/CView.h"
@@ -142,6 +148,56 @@ TEST_F(CSymbolsBarTest, DynamicLayoutsGiveWholeCells) {
     EXPECT_EQ(size.cy, c.size.cy);
     EXPECT_EQ(m_bar.GetColumnCount(), c.columns);
   }
+}
+
+// The outline window of the map active in the main frame: the cells follow
+// the rows selected there, not the map view's selection, and a click acts
+// on the outline's topics.
+TEST_F(CSymbolsBarTest, WithTheOutlineActiveTheCellsFollowItsRowsAndAClickActsOnThem) {
+  auto* outlineTemplate = new CMultiDocTemplate(IDR_OUTLINETYPE, RUNTIME_CLASS(CPlexarDoc),
+                                                RUNTIME_CLASS(COutlineFrame), RUNTIME_CLASS(COutlineView));
+  m_app.AddDocTemplate(outlineTemplate);
+  COutlineViewOpener opener;
+  opener.SetTemplate(outlineTemplate);
+  IOutlineViewOpener* previous = SetOutlineViewOpener(&opener);
+  auto* outline = dynamic_cast<COutlineView*>(m_view->OpenOutlineView(m_theme));
+  ASSERT_NE(outline, nullptr);
+  ASSERT_EQ(m_main->GetActiveFrame()->GetActiveView(), outline);
+  const int cell = 7;
+  // The map view has no topic selected; the outline has one of two rows
+  // carrying the symbol.
+  Select({m_first});
+  m_view->AddSymbol(Number(cell));
+  Select({});
+  CGridCross* grid = outline->GetGrid();
+  auto selectRows = [grid](std::initializer_list<CMapObject*> topics) {
+    grid->GetSelection()->Clear();
+    for (CMapObject* topic : topics) grid->GetSelection()->SelectRow(grid->FindObjectRow(topic));
+  };
+  selectRows({m_first, m_second});
+  Update();
+  EXPECT_FALSE(m_bar.IsDisabled());
+  EXPECT_EQ(m_bar.GetTopicCount(), 2);
+  EXPECT_EQ(m_bar.GetCounts()[cell], 1);
+
+  ClickCell(cell);
+  EXPECT_TRUE(Carries(m_first, Number(cell)));
+  EXPECT_TRUE(Carries(m_second, Number(cell)));
+  EXPECT_EQ(m_bar.GetCounts()[cell], 2);
+  ClickCell(cell);
+  EXPECT_FALSE(Carries(m_first, Number(cell)));
+  EXPECT_FALSE(Carries(m_second, Number(cell)));
+
+  // Only the theme's row: no topic to carry symbols, so a click does nothing.
+  selectRows({m_theme});
+  Update();
+  EXPECT_TRUE(m_bar.IsDisabled());
+  EXPECT_EQ(m_bar.GetTopicCount(), 0);
+  ClickCell(cell);
+  EXPECT_FALSE(Carries(m_theme, Number(cell)));
+
+  outline->GetParentFrame()->DestroyWindow();
+  SetOutlineViewOpener(previous);
 }
 
 // A Codes library of ten items, and a view that reports counts for every
