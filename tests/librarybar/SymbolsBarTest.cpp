@@ -21,6 +21,8 @@
 #include "platform/ui/framework/CFrameWnd.h"
 #include "platform/ui/framework/CView.h"
 #include "platform/ui/framework/CWinApp.h"
+#include "platform/ui/framework/FrameworkIds.h"
+#include "platform/ui/WinMessages.h"
 #include "platform/ui/bars/BarTypes.h"
 #include "platform/ui/commctrl/CommCtrl.h"
 #include "tests/support/InstalledBuiltInLibraries.h"
@@ -260,6 +262,47 @@ TEST(CSymbolsBarShortCodes, ATenItemCodesLibraryGivesTenCellsAndSymbolsPastThemA
   view->DestroyWindow();
   app.m_pMainWnd = nullptr;
   frame.DestroyWindow();
+}
+
+// A frame that counts its layouts.
+class SymbolsBarCountingFrame : public CFrameWnd {
+ public:
+  void RecalcLayout(BOOL notify = TRUE) override {
+    ++layouts;
+    CFrameWnd::RecalcLayout(notify);
+  }
+  int layouts = 0;
+};
+
+// The docked bar asks the frame for a later layout each time the frame asks
+// it for its size; a layout done at idle time already answers that, so an
+// idle frame with nothing changed lays itself out no more.
+TEST(CSymbolsBarDocked, AnIdleFrameIsNotLaidOutAgainAndAgain) {
+  InstalledBuiltInLibraries libraries;
+  ASSERT_TRUE(libraries.Loaded());
+  UiTestDriver driver;
+  CWinApp app;
+  auto* main = new SymbolsBarCountingFrame;
+  ASSERT_TRUE(main->CreateEx(0, nullptr, "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 600, 500, nullptr, nullptr));
+  app.m_pMainWnd = main;
+  CSymbolsBar bar;
+  ASSERT_TRUE(bar.Create("", main, 183, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_RIGHT));
+  bar.EnableDocking(CBRS_ALIGN_ANY);
+  main->EnableDocking(CBRS_ALIGN_ANY);
+  main->DockControlBar(&bar, AFX_IDW_DOCKBAR_RIGHT);
+  main->RecalcLayout();
+  main->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+  main->layouts = 0;
+  for (int round = 0; round < 3; ++round) main->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+  EXPECT_EQ(main->layouts, 0);
+  // A layout asked for outside idle time still comes at the next idle.
+  main->DelayRecalcLayout();
+  main->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+  main->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+  EXPECT_EQ(main->layouts, 1);
+  bar.DestroyWindow();
+  app.m_pMainWnd = nullptr;
+  main->DestroyWindow();
 }
 
 }  // namespace
