@@ -381,7 +381,8 @@ TEST_F(CentralThemes, ChangeImageCarriesTextTopicsAndConnectorsAndUndoes) {
 
 // An image of the first topical set measures its own text with formulas:
 // the theme's text is in it before they are written, so the page's
-// references never name the runs it came with (which the copy frees).
+// references never name the runs it came with (which the copy frees). Its
+// text stays centred on the text handle.
 TEST_F(CentralThemes, ChangeImageToASetImageWithItsOwnTextKeepsThePageSound) {
   CShapeLibrary set;
   ASSERT_EQ(set.LoadFromFile(CString((treepaths::BranchesFolder() + "/0.pxl").c_str())), 1);
@@ -403,6 +404,15 @@ TEST_F(CentralThemes, ChangeImageToASetImageWithItsOwnTextKeepsThePageSound) {
   ASSERT_NE(image, theme);
   EXPECT_EQ(TextOf(image), "Old Theme");
   EXPECT_EQ(FormulaOf(image->GetTextBlock(0)->GetFormulaCell(TextBlockCell::TextWidth)), "=_TextWidth(TheText)");
+  // The text stands at the handle by its own middle, as in the set.
+  const int handle = TextHandleOf(image);
+  ASSERT_GE(handle, 0);
+  CString at;
+  at.Format("Controls.X%d", handle + 1);
+  EXPECT_STREQ(TextCell(image, TextBlockCell::TextOriginX)->GetFormula(), at);
+  EXPECT_DOUBLE_EQ(TextCell(image, TextBlockCell::TextOriginX)->GetDouble(), image->GetControlRow(handle)->X.GetValue());
+  EXPECT_EQ(FormulaOf(TextCell(image, TextBlockCell::TextPinX)), "TextWidth*0.5");
+  EXPECT_EQ(FormulaOf(TextCell(image, TextBlockCell::TextPinY)), "TextHeight*0.5");
   Command(kUndo);
   ExpectUndoneTo(before, highestId);
   Command(kRedo);
@@ -434,7 +444,7 @@ TEST_F(CentralThemes, ChangeImageMakesAMissingTextHandleAtTheCentreAtAnyScale) {
     EXPECT_STREQ(handle->m_Comment, "Reposition Text");
     EXPECT_DOUBLE_EQ(handle->X.GetValue(), 30 * scale);
     EXPECT_DOUBLE_EQ(handle->Y.GetValue(), 15 * scale);
-    EXPECT_EQ(FormulaOf(TextCell(shape, TextBlockCell::TextPinX)), "Controls.X1");
+    EXPECT_EQ(FormulaOf(TextCell(shape, TextBlockCell::TextOriginX)), "Controls.X1");
     EXPECT_EQ(FormulaOf(TextCell(shape, TextBlockCell::TextWidth)), "=_TextWidth(TheText)");
   }
 }

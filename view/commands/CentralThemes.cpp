@@ -353,8 +353,10 @@ CMapObject* CPlexarView::ReplaceCentralTheme(CMapObject* theme, CMapObject* imag
     CentralThemesWriteFormula(textOwner, textOwner->m_Cells.OriginX, FormatNumbered("Parent.Controls.X%d", n));
     CentralThemesWriteFormula(textOwner, textOwner->m_Cells.OriginY, FormatNumbered("Parent.Controls.Y%d", n));
   } else if (IFormulaTextBlock* text = image->GetTextBlock(0)) {
-    CentralThemesWriteFormula(image, *text->GetFormulaCell(TextBlockCell::TextPinX), FormatNumbered("Controls.X%d", n));
-    CentralThemesWriteFormula(image, *text->GetFormulaCell(TextBlockCell::TextPinY), FormatNumbered("Controls.Y%d", n));
+    // The handle is where the text stands in the shape; the point of the
+    // text that stands there (its own pin) stays the image's.
+    CentralThemesWriteFormula(image, *text->GetFormulaCell(TextBlockCell::TextOriginX), FormatNumbered("Controls.X%d", n));
+    CentralThemesWriteFormula(image, *text->GetFormulaCell(TextBlockCell::TextOriginY), FormatNumbered("Controls.Y%d", n));
   }
 
   // What hangs on the old theme, taken before it leaves the page.
