@@ -285,23 +285,8 @@ void CSymbolsBar::OnLButtonUp(UINT, CPoint point) {
   const int cell = HitTest(point);
   const int pressed = m_PressedCell;
   if (cell != -1 && cell == pressed) {
-    const int number = 50 + SymbolTableValues[cell];
-    ISymbolsBarView* view = ActiveSymbolsView(dynamic_cast<CFrameWnd*>(AfxGetMainWnd()));
-    // The view's own count, not the one shown since the last idle update.
-    if (view != nullptr) {
-      BOOL disabled = TRUE;
-      int topics = 0;
-      std::vector<int> counts;
-      view->GetSymbolState(disabled, topics, counts);
-      if (topics > 0 && !disabled) {
-        const int carrying = cell < static_cast<int>(counts.size()) ? counts[static_cast<size_t>(cell)] : 0;
-        if (carrying == topics) {
-          view->RemoveSymbol(number);
-        } else {
-          view->AddSymbol(number);
-        }
-      }
-    }
+    if (ISymbolsBarView* view = ActiveSymbolsView(dynamic_cast<CFrameWnd*>(AfxGetMainWnd())))
+      ClickSymbolCell(*view, cell, 50 + SymbolTableValues[cell]);
   }
   m_PressedCell = -1;
   InvalidateCell(pressed);

@@ -432,38 +432,14 @@ DROPEFFECT CLibraryBar::DragThroughServerItem(CPlexarView* view) {
   CShapeLibrary* library = GetLibrary(m_CurrentLibrary);
   CLibraryItem* item = library != nullptr ? library->GetItem(m_SelectedItem) : nullptr;
   if (item == nullptr || item->GetObject() == nullptr) return DROPEFFECT_NONE;
-  std::unique_ptr<CGroupObject> group;
   CVexaSrvrItem* served = nullptr;
   CRect dragRect;
   try {
-    group.reset(view->InstantiateLibraryItem(item->GetObject()));
-    if (group == nullptr) {
-      AfxMessageBox(IDS_OUT_OF_MEMORY, MB_OK);
-      return DROPEFFECT_NONE;
-    }
-    // The outline under the pointer is the object at its on-screen size,
-    // built at drawing scale 1, centred on the pointer.
-    const CDoublePoint* a = group->GetBoundsCorner1();
-    const CDoublePoint* b = group->GetBoundsCorner2();
-    RECT device = view->GetPageContext()->PageToDeviceRect(std::min(a->x, b->x), std::max(a->x, b->x),
-                                                           std::min(a->y, b->y), std::max(a->y, b->y));
-    ScaleRectSize(device, 1.0);
-    dragRect = CRect(0, 0, std::abs(device.right - device.left), std::abs(device.bottom - device.top));
-    served = new CVexaSrvrItem(view->GetDocument(), group.get(), TRUE, CString(), CString());
-    group.release();
-    served->SetClipboardFormat(LibraryObjectFormat());
-    served->SetLibraryItem(std::make_unique<CServedLibraryItem>(SelectedItemRecord()));
-    auto fonts = std::make_unique<CFontMap>();
-    CopyFontMap(library->m_FontTable, *fonts);
-    served->SetFontTable(std::move(fonts));
-    // The block is written only when a target asks for it.
-    served->DelayNativeData();
+    served = view->ServeLibraryItem(item->GetObject(), SelectedItemRecord(), library->m_FontTable, dragRect);
   } catch (const std::bad_alloc&) {
-    delete served;
-    AfxMessageBox(IDS_OUT_OF_MEMORY, MB_OK);
-    return DROPEFFECT_NONE;
   } catch (const CException&) {
-    delete served;
+  }
+  if (served == nullptr) {
     AfxMessageBox(IDS_OUT_OF_MEMORY, MB_OK);
     return DROPEFFECT_NONE;
   }

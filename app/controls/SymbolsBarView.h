@@ -19,3 +19,9 @@ class ISymbolsBarView {
   // The symbol of that number off every selected topic.
   virtual void RemoveSymbol(int symbolNumber) = 0;
 };
+
+// A click on the symbols bar's cell for the symbol of that number: off
+// every selected topic when they all carry it, else onto those without it;
+// nothing while no selected topic can carry symbols. The view's own counts
+// decide, not the ones the bar showed at its last idle update.
+void ClickSymbolCell(ISymbolsBarView& view, int cell, int symbolNumber);

@@ -11,6 +11,7 @@
 #include "platform/ui/UiTestDriver.h"
 #include "platform/ui/WinMessages.h"
 #include "platform/ui/bars/BarTypes.h"
+#include "platform/ui/bars/CMiniDockFrameWnd.h"
 #include "platform/ui/framework/CFrameWnd.h"
 #include "platform/ui/framework/CWinApp.h"
 #include "platform/ui/framework/FrameworkIds.h"
@@ -165,6 +166,50 @@ TEST_F(LibraryBarSizing, AFloatingBarHasNoSizingEdge) {
   m_bar.GetWindowRect(&window);
   m_bar.SendMessage(WM_NCLBUTTONDOWN, HTSIZE, MAKELPARAM(window.left + 1, window.top + 10));
   EXPECT_FALSE(m_bar.IsTracking());
+}
+
+// The window manager sizes a floating bar's window by its frame: the bar
+// takes the new width, or the new height when only that changed, in whole
+// cells, and the window fits around it.
+TEST_F(LibraryBarSizing, AFloatingBarSizedByItsFrameSnapsToWholeCells) {
+  m_frame.FloatControlBar(&m_bar, CPoint(300, 200));
+  m_frame.RecalcLayout();
+  CWnd* dock = m_bar.GetParent();
+  auto* mini = dynamic_cast<CMiniDockFrameWnd*>(dock != nullptr ? dock->GetParent() : nullptr);
+  ASSERT_NE(mini, nullptr);
+  const int chromeWidth = ::GetSystemMetrics(SM_CYHSCROLL) + 19;
+  const int chromeHeight = m_bar.GetCaptionHeight() + 22;
+  auto sizeOf = [](CWnd* window) {
+    CRect rect;
+    window->GetClientRect(&rect);
+    return rect.Size();
+  };
+  CRect before;
+  mini->GetWindowRect(&before);
+
+  struct Case {
+    int width;
+    int height;
+    CSize expected;
+  };
+  const Case cases[] = {
+      // A wider frame: four whole cells of the five and a half asked for.
+      {chromeWidth + 4 * 33 + 20, before.Height(), CSize(chromeWidth + 4 * 33, before.Height())},
+      // Only the height: two rows below the caption.
+      {chromeWidth + 4 * 33, chromeHeight + 2 * 33 + 30, CSize(chromeWidth + 4 * 33, chromeHeight + 2 * 33)},
+      // Narrower than one cell: one cell still.
+      {chromeWidth + 5, chromeHeight + 2 * 33, CSize(chromeWidth + 33, chromeHeight + 2 * 33)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    mini->SetWindowPos(nullptr, 0, 0, c.width, c.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(CSize(m_bar.m_BarSizes[CLibraryBar::kFloating]), c.expected);
+    EXPECT_EQ(sizeOf(&m_bar), c.expected);
+    EXPECT_EQ(sizeOf(mini), c.expected);
+  }
+  CRect after;
+  mini->GetWindowRect(&after);
+  EXPECT_EQ(after.TopLeft(), before.TopLeft()) << "sizing does not move the window";
 }
 
 }  // namespace

@@ -11,10 +11,18 @@
 #include "app/controls/SymbolsBarView.h"
 #include "libraries/CShapeLibrary.h"
 #include "librarybar/CSymbolsBar.h"
+#include "outline/COutlineFrame.h"
+#include "outline/COutlineView.h"
+#include "outline/COutlineViewOpener.h"
+#include "outline/grid/CGridCross.h"
+#include "outline/grid/CGridCrossSelection.h"
+#include "resources/resource.h"
 #include "platform/ui/UiTestDriver.h"
 #include "platform/ui/framework/CFrameWnd.h"
 #include "platform/ui/framework/CView.h"
 #include "platform/ui/framework/CWinApp.h"
+#include "platform/ui/framework/FrameworkIds.h"
+#include "platform/ui/WinMessages.h"
 #include "platform/ui/bars/BarTypes.h"
 #include "platform/ui/commctrl/CommCtrl.h"
 #include "tests/support/InstalledBuiltInLibraries.h"
@@ -144,6 +152,56 @@ TEST_F(CSymbolsBarTest, DynamicLayoutsGiveWholeCells) {
   }
 }
 
+// The outline window of the map active in the main frame: the cells follow
+// the rows selected there, not the map view's selection, and a click acts
+// on the outline's topics.
+TEST_F(CSymbolsBarTest, WithTheOutlineActiveTheCellsFollowItsRowsAndAClickActsOnThem) {
+  auto* outlineTemplate = new CMultiDocTemplate(IDR_OUTLINETYPE, RUNTIME_CLASS(CPlexarDoc),
+                                                RUNTIME_CLASS(COutlineFrame), RUNTIME_CLASS(COutlineView));
+  m_app.AddDocTemplate(outlineTemplate);
+  COutlineViewOpener opener;
+  opener.SetTemplate(outlineTemplate);
+  IOutlineViewOpener* previous = SetOutlineViewOpener(&opener);
+  auto* outline = dynamic_cast<COutlineView*>(m_view->OpenOutlineView(m_theme));
+  ASSERT_NE(outline, nullptr);
+  ASSERT_EQ(m_main->GetActiveFrame()->GetActiveView(), outline);
+  const int cell = 7;
+  // The map view has no topic selected; the outline has one of two rows
+  // carrying the symbol.
+  Select({m_first});
+  m_view->AddSymbol(Number(cell));
+  Select({});
+  CGridCross* grid = outline->GetGrid();
+  auto selectRows = [grid](std::initializer_list<CMapObject*> topics) {
+    grid->GetSelection()->Clear();
+    for (CMapObject* topic : topics) grid->GetSelection()->SelectRow(grid->FindObjectRow(topic));
+  };
+  selectRows({m_first, m_second});
+  Update();
+  EXPECT_FALSE(m_bar.IsDisabled());
+  EXPECT_EQ(m_bar.GetTopicCount(), 2);
+  EXPECT_EQ(m_bar.GetCounts()[cell], 1);
+
+  ClickCell(cell);
+  EXPECT_TRUE(Carries(m_first, Number(cell)));
+  EXPECT_TRUE(Carries(m_second, Number(cell)));
+  EXPECT_EQ(m_bar.GetCounts()[cell], 2);
+  ClickCell(cell);
+  EXPECT_FALSE(Carries(m_first, Number(cell)));
+  EXPECT_FALSE(Carries(m_second, Number(cell)));
+
+  // Only the theme's row: no topic to carry symbols, so a click does nothing.
+  selectRows({m_theme});
+  Update();
+  EXPECT_TRUE(m_bar.IsDisabled());
+  EXPECT_EQ(m_bar.GetTopicCount(), 0);
+  ClickCell(cell);
+  EXPECT_FALSE(Carries(m_theme, Number(cell)));
+
+  outline->GetParentFrame()->DestroyWindow();
+  SetOutlineViewOpener(previous);
+}
+
 // A Codes library of ten items, and a view that reports counts for every
 // symbol of the table.
 struct SymbolsBarTenCodes : map_build::NoBuiltInLibraries {
@@ -204,6 +262,47 @@ TEST(CSymbolsBarShortCodes, ATenItemCodesLibraryGivesTenCellsAndSymbolsPastThemA
   view->DestroyWindow();
   app.m_pMainWnd = nullptr;
   frame.DestroyWindow();
+}
+
+// A frame that counts its layouts.
+class SymbolsBarCountingFrame : public CFrameWnd {
+ public:
+  void RecalcLayout(BOOL notify = TRUE) override {
+    ++layouts;
+    CFrameWnd::RecalcLayout(notify);
+  }
+  int layouts = 0;
+};
+
+// The docked bar asks the frame for a later layout each time the frame asks
+// it for its size; a layout done at idle time already answers that, so an
+// idle frame with nothing changed lays itself out no more.
+TEST(CSymbolsBarDocked, AnIdleFrameIsNotLaidOutAgainAndAgain) {
+  InstalledBuiltInLibraries libraries;
+  ASSERT_TRUE(libraries.Loaded());
+  UiTestDriver driver;
+  CWinApp app;
+  auto* main = new SymbolsBarCountingFrame;
+  ASSERT_TRUE(main->CreateEx(0, nullptr, "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 600, 500, nullptr, nullptr));
+  app.m_pMainWnd = main;
+  CSymbolsBar bar;
+  ASSERT_TRUE(bar.Create("", main, 183, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_RIGHT));
+  bar.EnableDocking(CBRS_ALIGN_ANY);
+  main->EnableDocking(CBRS_ALIGN_ANY);
+  main->DockControlBar(&bar, AFX_IDW_DOCKBAR_RIGHT);
+  main->RecalcLayout();
+  main->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+  main->layouts = 0;
+  for (int round = 0; round < 3; ++round) main->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+  EXPECT_EQ(main->layouts, 0);
+  // A layout asked for outside idle time still comes at the next idle.
+  main->DelayRecalcLayout();
+  main->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+  main->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+  EXPECT_EQ(main->layouts, 1);
+  bar.DestroyWindow();
+  app.m_pMainWnd = nullptr;
+  main->DestroyWindow();
 }
 
 }  // namespace

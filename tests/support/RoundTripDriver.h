@@ -270,6 +270,7 @@ class Session {
     }
   }
   const std::string& PicturePath() const { return m_window.m_PicturePath; }
+  const std::string& ProgramFolder() const { return m_window.m_ProgramFolder; }
   CUndoList* Undo() { return m_document->m_Drawing.GetUndoList(); }
   CMapOperations* Operations() { return m_view != nullptr ? m_view->m_pMapOperations : nullptr; }
   CGroupObject* Root() { return m_view != nullptr ? m_view->m_pRootGroup : nullptr; }

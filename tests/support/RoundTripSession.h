@@ -35,6 +35,7 @@
 #include "mapstructure/IMapCommandHost.h"
 #include "objects/group/CGroupObject.h"
 #include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/ISymbolTable.h"
 #include "objects/shape/CTextBlock.h"
 #include "outline/COutlineFrame.h"
 #include "outline/COutlineView.h"
@@ -290,6 +291,9 @@ class MapWindow {
   explicit MapWindow(const char* branchesFolder) {
     AfxSetResourceTables(&TessivoResourceTables());
     m_previousLibraries = SetBuiltInLibraries(&SharedLibraries(branchesFolder));
+    // The symbols by number, as the program has them after its start.
+    m_previousSymbolTable = GetSymbolTable();
+    SetSymbolTable(&SharedLibraries(branchesFolder));
     m_previousFactory = CPlexarDoc::SetMapOperationsFactory(nullptr);
     CMapOperations::RegisterWithDocuments();
     m_previousHost = SetMapCommandHost(&m_host);
@@ -317,6 +321,7 @@ class MapWindow {
     SetOutlineViewOpener(m_previousOutlineOpener);
     CPlexarDoc::SetMapOperationsFactory(m_previousFactory);
     SetMapCommandHost(m_previousHost);
+    SetSymbolTable(m_previousSymbolTable);
     SetBuiltInLibraries(m_previousLibraries);
     AfxSetResourceTables(nullptr);
   }
@@ -347,6 +352,9 @@ class MapWindow {
   CWnd* MainWindow() { return m_main; }
   // The picture the Picture step inserts; none unless a caller names one.
   std::string m_PicturePath;
+  // The program folder whose "ZuduDaze" holds the topical sets the Central
+  // Theme chooser lists; none unless a caller names one.
+  std::string m_ProgramFolder;
 
  private:
   UiTestDriver m_driver;
@@ -359,6 +367,7 @@ class MapWindow {
   CMDIFrameWnd* m_main = nullptr;
   bool m_ready = false;
   IBuiltInLibraries* m_previousLibraries = nullptr;
+  ISymbolTable* m_previousSymbolTable = nullptr;
   CPlexarDoc::MapOperationsFactory m_previousFactory;
   CMapCommandHost m_host;
   IMapCommandHost* m_previousHost = nullptr;

@@ -9,7 +9,10 @@
 
 #include "app/controls/CChooseColorDialog.h"
 #include "app/controls/CColorGrid.h"
+#include "app/controls/CImageGridStatic.h"
+#include "app/controls/SymbolsBarView.h"
 #include "dialogs/CBranchWizardDialog.h"
+#include "dialogs/CCentralThemeDialog.h"
 #include "dialogs/CColorPaletteDialog.h"
 #include "dialogs/CMapFindReplaceDialog.h"
 #include "dialogs/CMindWizard.h"
@@ -34,6 +37,13 @@
 #include "resources/resource.h"
 #include "tests/support/RoundTripDriver.h"
 #include "document/DocumentServices.h"
+#include "document/CVexaSrvrItem.h"
+#include "document/LibraryItemRecord.h"
+#include "libraries/CBuiltInLibraries.h"
+#include "libraries/CLibraryItem.h"
+#include "libraries/CShapeLibrary.h"
+#include "outline/grid/CGridCrossSelection.h"
+#include "platform/base/AppInfo.h"
 #include "view/commands/FormatMapDialog.h"
 #include "view/commands/GridPropertiesDialog.h"
 
@@ -103,6 +113,7 @@ constexpr UINT DocumentProperties = 32965;
 constexpr UINT GridProperties = 32821;
 constexpr UINT Outline = 35194;
 constexpr UINT BranchWizard = 1239;
+constexpr UINT ChangeThemeImage = 1241;
 }  // namespace command
 
 namespace steps {
@@ -921,6 +932,108 @@ inline bool SolutionMapStep(Session& s, const Step& step) {
   return true;
 }
 
+// A click on a cell of the symbols bar, through what the bar's click does:
+// the symbol b picks onto the topic a picks (and the next one on odd b) or
+// off them when both carry it; in the outline window's rows instead when
+// one is open and b / symbols is odd.
+inline bool SymbolFromBar(Session& s, const Step& step) {
+  CShapeLibrary* codes = GetCodesLibrary();
+  const int symbols = codes != nullptr ? std::min(codes->GetItemCount(), SymbolTableSize) : 0;
+  CMapObject* first = s.Pick(step.a, true);
+  if (symbols == 0 || first == nullptr) return false;
+  CMapObject* second = step.b % 2 == 1 ? s.Pick(step.a + 1, true) : nullptr;
+  const int cell = step.b % symbols;
+  COutlineView* outline = (step.b / symbols) % 2 == 1 ? s.OutlineView() : nullptr;
+  ISymbolsBarView* view = s.View();
+  s.Select({first, second});
+  if (outline != nullptr && outline->GetGrid() != nullptr) {
+    CGridCross* grid = outline->GetGrid();
+    grid->GetSelection()->Clear();
+    for (CMapObject* topic : {first, second})
+      if (topic != nullptr && grid->FindObjectRow(topic) >= 0) grid->GetSelection()->SelectRow(grid->FindObjectRow(topic));
+    view = outline;
+  }
+  ClickSymbolCell(*view, cell, 50 + SymbolTableValues[cell]);
+  s.Pump();
+  return true;
+}
+
+// A library item dragged out of the library bar onto the map, as the bar
+// drags one with a map open: the view makes and serves the item, the drag
+// carries it to a point a picks and drops it there. b picks the library
+// (the Codes symbols or the Branches masters) and its item.
+inline bool LibraryItemOntoMap(Session& s, const Step& step) {
+  const bool codes = step.b % 2 == 0;
+  CShapeLibrary* library = codes ? GetCodesLibrary() : GetBranchesLibrary();
+  const CFontMap* fonts = codes ? GetCodesLibraryFonts() : GetBranchesLibraryFonts();
+  if (library == nullptr || fonts == nullptr || library->GetItemCount() == 0) return false;
+  CLibraryItem* item = library->GetItem(step.b / 2 % library->GetItemCount());
+  if (item == nullptr || item->GetObject() == nullptr) return false;
+  CServedLibraryItem record;
+  record.name = item->m_Name;
+  record.secondText = item->m_Text;
+  CRect dragRect;
+  s.Select({});
+  CVexaSrvrItem* served = s.View()->ServeLibraryItem(item->GetObject(), record, *fonts, dragRect);
+  if (served == nullptr) return false;
+  CRect client;
+  s.View()->GetClientRect(&client);
+  const CPoint at(client.left + 60 + (step.a * 97) % std::max(1, client.Width() - 120),
+                  client.top + 60 + (step.a * 61) % std::max(1, client.Height() - 120));
+  const HWND map = s.View()->m_hWnd;
+  const int before = s.Root()->GetMemberCount();
+  s.Driver().DragThrough(map, {POINT{at.x - 8, at.y}, POINT{at.x, at.y}});
+  s.Driver().DragRelease(map, POINT{at.x, at.y});
+  served->DoDrag(&dragRect, CPoint(dragRect.Width() / 2, dragRect.Height() / 2), FALSE, 0xC2);
+  s.Pump();
+  return s.Root() != nullptr && s.Root()->GetMemberCount() > before;
+}
+
+// Change Central Theme Image on the theme (a shape turned into one first
+// when the map has none): in the chooser the first topical set, the image
+// b picks clicked in its grid, OK.
+inline bool CentralThemeImage(Session& s, const Step& step) {
+  if (s.ProgramFolder().empty()) return false;
+  CMapObject* theme = s.View()->FindOrMakeCentralTheme(FALSE);
+  if (theme == nullptr) {
+    CMapObject* shape = s.PickShape(step.a);
+    if (shape == nullptr) return false;
+    s.Select({shape});
+    if (!s.Command(command::TurnIntoTheme)) return false;
+    theme = s.View()->FindOrMakeCentralTheme(FALSE);
+    if (theme == nullptr) return false;
+  }
+  s.Select({theme});
+  UiTestDriver& driver = s.Driver();
+  const int b = step.b;
+  bool chosen = false;
+  driver.AnswerNext(UiTestDriver::Prompt::ModalDialog, [&driver, b, &chosen](HWND hwnd, const CString&) -> INT_PTR {
+    auto* chooser = dynamic_cast<CCentralThemeDialog*>(CWnd::FromHandle(hwnd));
+    if (chooser == nullptr) return IDCANCEL;
+    CCentralThemePicker& picker = chooser->GetPicker();
+    CShapeLibrary* set = picker.GetSet(0);
+    if (set == nullptr || set->GetItemCount() == 0) return IDCANCEL;
+    HWND combo = ::GetDlgItem(hwnd, IDC_CENTRAL_THEME_SET);
+    ::SendMessage(combo, CB_SETCURSEL, 0, 0);
+    ::SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(IDC_CENTRAL_THEME_SET, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+    CImageGridStatic& grid = picker.m_Grid;
+    CRect client;
+    grid.GetClientRect(&client);
+    int image = b % set->GetItemCount();
+    if (!client.PtInRect(grid.GetCellRect(image).CenterPoint())) image = 0;
+    driver.Click(grid.m_hWnd, grid.GetCellRect(image).CenterPoint());
+    driver.Pump();
+    chosen = picker.GetPicture() != nullptr;
+    return chosen ? IDOK : IDCANCEL;
+  });
+  // The chooser finds its sets beside the program.
+  const CString folder = AfxGetModuleFolder();
+  AfxSetModuleFolderForTesting(s.ProgramFolder().c_str());
+  const bool ran = s.Command(command::ChangeThemeImage);
+  AfxSetModuleFolderForTesting(folder);
+  return ran && chosen;
+}
+
 }  // namespace steps
 
 // The kinds every sequence draws from, weighted toward what users do most.
@@ -1024,6 +1137,11 @@ inline std::vector<StepKind> DefaultStepKinds() {
       {"FindReplace", 1, FindReplaceStep},
       {"BranchWizard", 1, BranchWizardStep},
       {"SolutionMap", 1, SolutionMapStep},
+      // The symbols bar, the library bar and the Central Theme chooser,
+      // played by name until their redo faults are mended.
+      {"SymbolFromBar", 0, SymbolFromBar},
+      {"LibraryItemOntoMap", 0, LibraryItemOntoMap},
+      {"CentralThemeImage", 0, CentralThemeImage},
   };
 }
 

@@ -9,6 +9,8 @@
 
 #include "core/ElementTypes.h"
 #include "dialogs/CCentralThemeDialog.h"
+#include "libraries/CLibraryItem.h"
+#include "libraries/CShapeLibrary.h"
 #include "core/IFormulaTextBlock.h"
 #include "mapstructure/BuiltInLibraries.h"
 #include "objects/mapobject/MapObjectRows.h"
@@ -17,6 +19,7 @@
 #include "platform/ui/CCmdUI.h"
 #include "platform/ui/dialogs/DialogApi.h"
 #include "tests/document/UndoRoundTrip.h"
+#include "tests/support/TreePaths.h"
 #include "tests/view/MapCommandsSupport.h"
 
 namespace {
@@ -26,6 +29,7 @@ using map_commands::MapCommandsFixture;
 constexpr UINT kTurnIntoTheme = 33419;
 constexpr UINT kChangeImage = 1241;
 constexpr UINT kUndo = 57643;
+constexpr UINT kRedo = 57644;
 
 std::string FormulaOf(const CCell* cell) { return static_cast<const char*>(cell->GetFormula()); }
 
@@ -375,6 +379,46 @@ TEST_F(CentralThemes, ChangeImageCarriesTextTopicsAndConnectorsAndUndoes) {
   EXPECT_EQ(line->m_pGluedBegin, theme);
 }
 
+// An image of the first topical set measures its own text with formulas:
+// the theme's text is in it before they are written, so the page's
+// references never name the runs it came with (which the copy frees). Its
+// text stays centred on the text handle.
+TEST_F(CentralThemes, ChangeImageToASetImageWithItsOwnTextKeepsThePageSound) {
+  CShapeLibrary set;
+  ASSERT_EQ(set.LoadFromFile(CString((treepaths::BranchesFolder() + "/0.pxl").c_str())), 1);
+  ASSERT_GT(set.GetItemCount(), 0);
+  m_ops->SetPageContext(m_context);
+  CMapObject* theme = m_ops->MakeCentralTheme(AddTextBox(200, 200, "Old Theme"));
+  m_mains = {m_ops->AddTopic(theme, 1)};
+  AddBox(420, 420);
+  Select({theme});
+  Settle();
+  const undotrip::Bytes before = Snapshot();
+  const int highestId = HighestId();
+  FakeChooser chooser(m_driver);
+  chooser.next = set.GetItem(0)->GetObject()->Clone();
+  chooser.Arm();
+  Command(kChangeImage);
+  CMapObject* image = FirstSelected();
+  ASSERT_NE(image, nullptr);
+  ASSERT_NE(image, theme);
+  EXPECT_EQ(TextOf(image), "Old Theme");
+  EXPECT_EQ(FormulaOf(image->GetTextBlock(0)->GetFormulaCell(TextBlockCell::TextWidth)), "=_TextWidth(TheText)");
+  // The text stands at the handle by its own middle, as in the set.
+  const int handle = TextHandleOf(image);
+  ASSERT_GE(handle, 0);
+  CString at;
+  at.Format("Controls.X%d", handle + 1);
+  EXPECT_STREQ(TextCell(image, TextBlockCell::TextOriginX)->GetFormula(), at);
+  EXPECT_DOUBLE_EQ(TextCell(image, TextBlockCell::TextOriginX)->GetDouble(), image->GetControlRow(handle)->X.GetValue());
+  EXPECT_EQ(FormulaOf(TextCell(image, TextBlockCell::TextPinX)), "TextWidth*0.5");
+  EXPECT_EQ(FormulaOf(TextCell(image, TextBlockCell::TextPinY)), "TextHeight*0.5");
+  Command(kUndo);
+  ExpectUndoneTo(before, highestId);
+  Command(kRedo);
+  EXPECT_EQ(TextOf(FirstSelected()), "Old Theme");
+}
+
 TEST_F(CentralThemes, ChangeImageMakesAMissingTextHandleAtTheCentreAtAnyScale) {
   for (const double scale : {1.0, 2.0}) {
     SCOPED_TRACE(scale);
@@ -400,7 +444,7 @@ TEST_F(CentralThemes, ChangeImageMakesAMissingTextHandleAtTheCentreAtAnyScale) {
     EXPECT_STREQ(handle->m_Comment, "Reposition Text");
     EXPECT_DOUBLE_EQ(handle->X.GetValue(), 30 * scale);
     EXPECT_DOUBLE_EQ(handle->Y.GetValue(), 15 * scale);
-    EXPECT_EQ(FormulaOf(TextCell(shape, TextBlockCell::TextPinX)), "Controls.X1");
+    EXPECT_EQ(FormulaOf(TextCell(shape, TextBlockCell::TextOriginX)), "Controls.X1");
     EXPECT_EQ(FormulaOf(TextCell(shape, TextBlockCell::TextWidth)), "=_TextWidth(TheText)");
   }
 }

@@ -258,8 +258,13 @@ CMapObject* CPlexarView::ReplaceCentralTheme(CMapObject* theme, CMapObject* imag
 
   // The shape whose text block takes the theme's text.
   CMapObject* textOwner = nullptr;
+  auto* from = dynamic_cast<CTextBlock*>(theme->GetTextBlock(0));
   if (ownText != nullptr) {
     textOwner = ownText->GetOwnerShape() != nullptr ? ownText->GetOwnerShape() : image;
+    // The text goes in before the formulas that measure it: from then on
+    // the page's references name its runs, which must stay.
+    auto* to = dynamic_cast<CTextBlock*>(textOwner->GetTextBlock(0));
+    if (from != nullptr && to != nullptr) to->CopyFrom(*from, 1);
     CentralThemesWriteFormula(textOwner, *ownText->GetFormulaCell(TextBlockCell::TextWidth), CString(kThemeText.width));
     CentralThemesWriteFormula(textOwner, *ownText->GetFormulaCell(TextBlockCell::TextHeight), CString(kThemeText.height));
   } else {
@@ -300,6 +305,8 @@ CMapObject* CPlexarView::ReplaceCentralTheme(CMapObject* theme, CMapObject* imag
     document->MergeFonts(merged, GetBranchesLibraryFonts());
     IFormulaTextBlock* boxText = box->GetTextBlock(0);
     textOwner = boxText != nullptr && boxText->GetOwnerShape() != nullptr ? boxText->GetOwnerShape() : box;
+    auto* to = dynamic_cast<CTextBlock*>(textOwner->GetTextBlock(0));
+    if (from != nullptr && to != nullptr) to->CopyFrom(*from, 1);
   }
   // The object that stands for the theme takes over its link and its
   // descriptions; a double click follows the link, else edits the text.
@@ -313,10 +320,6 @@ CMapObject* CPlexarView::ReplaceCentralTheme(CMapObject* theme, CMapObject* imag
   }
   image->m_Description = theme->m_Description;
   image->m_DblClickText = theme->m_DblClickText;
-
-  auto* from = dynamic_cast<CTextBlock*>(theme->GetTextBlock(0));
-  auto* to = dynamic_cast<CTextBlock*>(textOwner->GetTextBlock(0));
-  if (from != nullptr && to != nullptr) to->CopyFrom(*from, 1);
 
   // The text handle, where the old theme had its handle or in the middle.
   int handle = FindTextHandle(image);
@@ -350,8 +353,10 @@ CMapObject* CPlexarView::ReplaceCentralTheme(CMapObject* theme, CMapObject* imag
     CentralThemesWriteFormula(textOwner, textOwner->m_Cells.OriginX, FormatNumbered("Parent.Controls.X%d", n));
     CentralThemesWriteFormula(textOwner, textOwner->m_Cells.OriginY, FormatNumbered("Parent.Controls.Y%d", n));
   } else if (IFormulaTextBlock* text = image->GetTextBlock(0)) {
-    CentralThemesWriteFormula(image, *text->GetFormulaCell(TextBlockCell::TextPinX), FormatNumbered("Controls.X%d", n));
-    CentralThemesWriteFormula(image, *text->GetFormulaCell(TextBlockCell::TextPinY), FormatNumbered("Controls.Y%d", n));
+    // The handle is where the text stands in the shape; the point of the
+    // text that stands there (its own pin) stays the image's.
+    CentralThemesWriteFormula(image, *text->GetFormulaCell(TextBlockCell::TextOriginX), FormatNumbered("Controls.X%d", n));
+    CentralThemesWriteFormula(image, *text->GetFormulaCell(TextBlockCell::TextOriginY), FormatNumbered("Controls.Y%d", n));
   }
 
   // What hangs on the old theme, taken before it leaves the page.

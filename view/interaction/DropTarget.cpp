@@ -22,6 +22,10 @@
 #include "core/RecordFields.h"
 #include "core/ToolsAndDragModes.h"
 #include "document/CPlexarDoc.h"
+#include "document/CVexaSrvrItem.h"
+#include "document/LibraryItemRecord.h"
+#include "core/CFontMap.h"
+#include "core/NumericHelpers.h"
 #include "document/DocumentServices.h"
 #include "document/DragScrollTarget.h"
 #include "export/page/CExportPageContext.h"
@@ -907,6 +911,36 @@ CGroupObject* CPlexarView::InstantiateLibraryItem(CMapObject* templateObject) {
   group->FitToChildren(m_pPageContext, nullptr);
   group->SetPageContext(nullptr);
   return group.release();
+}
+
+CVexaSrvrItem* CPlexarView::ServeLibraryItem(CMapObject* templateObject, const CServedLibraryItem& record,
+                                             const CFontMap& fonts, CRect& dragRect) {
+  if (m_pPageContext == nullptr) return nullptr;
+  std::unique_ptr<CGroupObject> group;
+  CVexaSrvrItem* served = nullptr;
+  try {
+    group.reset(InstantiateLibraryItem(templateObject));
+    if (group == nullptr) return nullptr;
+    const CDoublePoint* a = group->GetBoundsCorner1();
+    const CDoublePoint* b = group->GetBoundsCorner2();
+    RECT device = m_pPageContext->PageToDeviceRect(std::min(a->x, b->x), std::max(a->x, b->x), std::min(a->y, b->y),
+                                                   std::max(a->y, b->y));
+    ScaleRectSize(device, 1.0);
+    dragRect = CRect(0, 0, std::abs(device.right - device.left), std::abs(device.bottom - device.top));
+    served = new CVexaSrvrItem(GetDocument(), group.get(), TRUE, CString(), CString());
+    group.release();
+    served->SetClipboardFormat(NativeLibraryFormat());
+    served->SetLibraryItem(std::make_unique<CServedLibraryItem>(record));
+    auto table = std::make_unique<CFontMap>();
+    CopyFontMap(fonts, *table);
+    served->SetFontTable(std::move(table));
+    served->DelayNativeData();
+    return served;
+  } catch (const std::bad_alloc&) {
+  } catch (const CException&) {
+  }
+  delete served;
+  return nullptr;
 }
 
 int CPlexarView::CloseInPlaceItem() {

@@ -60,6 +60,8 @@ class IProgressStepper;
 class CPointTransform;
 class CVectorImporter;
 class CVectorPictureObject;
+class CVexaSrvrItem;
+struct CServedLibraryItem;
 class CTextBlock;
 class CRtfDocument;
 struct CTextFormatChange;
@@ -1236,6 +1238,14 @@ class CPlexarView : public CView,
   // A new group holding a clone of a library item's template at scale 1,
   // its pin at the origin, bound to no page; null when no clone can be made.
   CGroupObject* InstantiateLibraryItem(CMapObject* templateObject);
+  // A library item dragged out of the library bar: the item made by
+  // InstantiateLibraryItem and served by this view's document as "Plexar
+  // Library Object" with the item's record and the library's fonts, its
+  // data written only when a target asks; dragRect gets the outline the
+  // pointer carries (the object's on-screen size at scale 1). The document
+  // owns the item; null when it cannot be made.
+  CVexaSrvrItem* ServeLibraryItem(CMapObject* templateObject, const CServedLibraryItem& record, const CFontMap& fonts,
+                                  CRect& dragRect);
   // Closes the item active in place in this view: 1, or 0 when none is.
   int CloseInPlaceItem();
   // Kills both drop timers.

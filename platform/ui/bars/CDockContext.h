@@ -22,7 +22,8 @@ class CDockContext {
   virtual void StartDrag(CPoint screenPoint);
   // Floats a docked bar or docks a floating one where it last was.
   virtual void ToggleDocking();
-  // Floating bars keep the size they report; there is nothing to resize.
+  // A floating bar is sized by the window manager's frame of its window
+  // (CMiniDockFrameWnd::OnSize): there is no frame of ours to track.
   virtual void StartResize(int hitTest, CPoint screenPoint);
 
   // The steps of a drag, for bars that start it their own way.

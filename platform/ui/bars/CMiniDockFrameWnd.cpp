@@ -10,6 +10,7 @@ IMPLEMENT_DYNAMIC(CMiniDockFrameWnd, CMiniFrameWnd)
 
 BEGIN_MESSAGE_MAP(CMiniDockFrameWnd, CMiniFrameWnd)
   ON_WM_CLOSE()
+  ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 namespace {
@@ -45,7 +46,10 @@ void CMiniDockFrameWnd::RecalcLayout() {
   const CSize size = m_wndDockBar.CalcFixedLayout(FALSE, TRUE);
   const int cx = std::max(1, static_cast<int>(size.cx));
   const int cy = std::max(1, static_cast<int>(size.cy));
+  m_bLayingOut = true;
   SetWindowPos(nullptr, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  m_bLayingOut = false;
+  m_LaidOut = CSize(cx, cy);
   m_wndDockBar.MoveWindow(0, 0, cx, cy);
   m_wndDockBar.LayoutBars();
   const std::vector<CControlBar*> bars = FloatedBars(m_wndDockBar);
@@ -61,6 +65,22 @@ void CMiniDockFrameWnd::RecalcLayout() {
 void CMiniDockFrameWnd::OnClose() {
   if (m_pDockSite == nullptr) return;
   for (CControlBar* bar : FloatedBars(m_wndDockBar)) AfxShowControlBar(m_pDockSite, bar, FALSE, FALSE);
+}
+
+void CMiniDockFrameWnd::OnSize(UINT type, int cx, int cy) {
+  Default();
+  if (m_bLayingOut || type != SIZE_RESTORED || (m_LaidOut.cx == 0 && m_LaidOut.cy == 0)) return;
+  if (cx == m_LaidOut.cx && cy == m_LaidOut.cy) return;
+  const std::vector<CControlBar*> bars = FloatedBars(m_wndDockBar);
+  if (bars.size() == 1 && (bars.front()->GetBarStyle() & CBRS_SIZE_DYNAMIC)) {
+    CControlBar* bar = bars.front();
+    if (cy != m_LaidOut.cy) {
+      const CSize fit = bar->CalcDynamicLayout(cy, LM_HORZ | LM_LENGTHY);
+      if (cx == m_LaidOut.cx) cx = fit.cx;
+    }
+    bar->CalcDynamicLayout(cx, LM_HORZ | LM_COMMIT);
+  }
+  RecalcLayout();
 }
 
 void CMiniDockFrameWnd::PostNcDestroy() { delete this; }

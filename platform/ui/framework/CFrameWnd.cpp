@@ -153,7 +153,12 @@ void CFrameWnd::RecalcLayout(BOOL) {
 void CFrameWnd::DelayRecalcLayout(BOOL) { m_layoutPending = true; }
 
 LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM) {
-  if (m_layoutPending) RecalcLayout();
+  if (!m_layoutPending) return 0;
+  RecalcLayout();
+  // A bar that asks for a later layout while it is measured (as a docked
+  // bar may on every size query) is answered by this one: keeping its
+  // request would lay the frame out again at every idle turn.
+  m_layoutPending = false;
   return 0;
 }
 

@@ -112,6 +112,27 @@ TEST_F(BarsDocking, AFloatingBarsWindowIsTitledAndItsCloseButtonHidesTheBar) {
   EXPECT_TRUE(m_second.IsWindowVisible());
 }
 
+// The window manager may size a floating bar's window by its frame: a bar
+// of fixed size takes its own size back; one that sizes itself dynamically
+// wraps to the width given and the window fits around it.
+TEST_F(BarsDocking, AFloatingBarsWindowSizedFromOutsideFitsTheBarAgain) {
+  AfxFloatControlBar(m_frame, &m_second, CPoint(400, 300));
+  auto* mini = dynamic_cast<CMiniDockFrameWnd*>(m_second.GetParent()->GetParent());
+  ASSERT_NE(mini, nullptr);
+  const CRect floated = ScreenRect(*mini);
+  mini->SetWindowPos(nullptr, 0, 0, floated.Width() + 50, floated.Height() + 40,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(ScreenRect(*mini), floated) << "a fixed bar keeps its size";
+
+  m_second.SetBarStyle(m_second.GetBarStyle() | CBRS_SIZE_DYNAMIC);
+  mini->SetWindowPos(nullptr, 0, 0, floated.Width() / 2, floated.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const CRect wrapped = ScreenRect(*mini);
+  EXPECT_LE(wrapped.Width(), floated.Width() / 2);
+  EXPECT_GT(wrapped.Height(), floated.Height()) << "the buttons wrap into more rows";
+  EXPECT_EQ(ScreenRect(m_second).Size(), wrapped.Size());
+  EXPECT_EQ(wrapped.TopLeft(), floated.TopLeft());
+}
+
 TEST_F(BarsDocking, DockingToARectangleJoinsTheRowUnderIt) {
   CRect firstRect = ScreenRect(m_first);
   CRect target(firstRect.right + 30, firstRect.top + 2, firstRect.right + 60, firstRect.top + 10);
