@@ -11,11 +11,14 @@
 #include <string>
 #include <unistd.h>
 
+#include "core/CPageContext.h"
 #include "core/CUndoList.h"
 #include "document/CPlexarDoc.h"
+#include "objects/group/CGroupObject.h"
 #include "objects/mapobject/CMapObject.h"
 #include "platform/base/CArray.h"
 #include "tests/support/RoundTripDriver.h"
+#include "tests/support/ShapeScene.h"
 #include "tests/support/TreePaths.h"
 #include "view/mapview/CPlexarView.h"
 
@@ -141,6 +144,36 @@ class LargeMapWindow {
     m_session.Document()->SetModifiedFlag(FALSE);
     return CountBranchTopics(*view) == count - 1;
   }
+  // A new map whose page also holds count plain 40 x 20 boxes in rows of
+  // 100: shapes of element type 0, as drawing tools and XML imports make
+  // them, no topic among them. Its undo list is empty and the document
+  // unchanged; false when the window could not make it.
+  bool BuildDrawing(int count) {
+    if (!m_session.Open()) return false;
+    CPlexarView* view = m_session.View();
+    if (view == nullptr || view->m_pRootGroup == nullptr || m_session.Document() == nullptr) return false;
+    CGroupObject* root = view->m_pRootGroup;
+    CPageContext* context = view->GetPageContext();
+    for (int i = 0; i < count; ++i) {
+      auto* box = new CShapeObject;
+      const double w = 40;
+      const double h = 20;
+      root->AddChild(box);
+      box->SetGroup(root);
+      box->SetPageContext(context);
+      box->AssignObjectId();
+      shape_scene::SetPlain(box->m_Cells.Width, w);
+      shape_scene::SetPlain(box->m_Cells.Height, h);
+      shape_scene::SetPlain(box->m_Cells.OriginX, 100 + 60.0 * (i % 100));
+      shape_scene::SetPlain(box->m_Cells.OriginY, 100 + 40.0 * (i / 100));
+      shape_scene::SetPlain(box->m_Cells.LocPinX, w / 2);
+      shape_scene::SetPlain(box->m_Cells.LocPinY, h / 2);
+      shape_scene::AddSection(box, shape_scene::Rectangle(0, 0, w, h), true);
+    }
+    m_session.Undo()->Clear();
+    m_session.Document()->SetModifiedFlag(FALSE);
+    return true;
+  }
   // Saves the map as a native file through the document's Save.
   bool Save(const std::string& path) {
     CPlexarDoc* document = m_session.Document();
@@ -170,6 +203,17 @@ inline std::string SavedLargeMap(int count) {
                            std::to_string(count) + "-" + std::to_string(::getpid()) + ".pxd";
   LargeMapWindow window;
   if (!window.Ready() || !window.Build(count) || !window.Save(path)) return "";
+  window.Close();
+  return path;
+}
+
+// As SavedLargeMap, a drawing of count boxes (see BuildDrawing).
+inline std::string SavedLargeDrawing(int count) {
+  const char* base = std::getenv("TMPDIR");
+  const std::string path = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/tessivo-large-drawing-" +
+                           std::to_string(count) + "-" + std::to_string(::getpid()) + ".pxd";
+  LargeMapWindow window;
+  if (!window.Ready() || !window.BuildDrawing(count) || !window.Save(path)) return "";
   window.Close();
   return path;
 }

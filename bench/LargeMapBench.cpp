@@ -122,6 +122,31 @@ void BM_LargeMapOpenAndShow(benchmark::State& state) {
 }
 BENCHMARK(BM_LargeMapOpenAndShow)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// A drawing of count boxes and no topics (element type 0, as drawing tools
+// and XML imports make them) opened from its native file: binding glues each
+// object to the page's guides, which must not cost a walk of its siblings.
+void BM_LargeDrawingOpen(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const std::string path = large_map::SavedLargeDrawing(count);
+  if (path.empty()) {
+    state.SkipWithError("the drawing was not saved");
+    return;
+  }
+  LargeMapWindow window;
+  for (auto _ : state) {
+    if (window.Window().OpenFile(path) == nullptr) {
+      state.SkipWithError("the drawing did not open");
+      break;
+    }
+    state.PauseTiming();
+    window.Close();
+    state.ResumeTiming();
+  }
+  std::remove(path.c_str());
+  state.counters["boxes"] = count;
+}
+BENCHMARK(BM_LargeDrawingOpen)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_LargeMapSave(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   LargeMapWindow window;

@@ -422,7 +422,7 @@ BOOL CGroupObject::DrawVisible() {
     readAll = !extent->IsNull() && dirty.left <= extent->left && extent->right <= dirty.right &&
               dirty.top <= extent->top && extent->bottom <= dirty.bottom;
   }
-  CPaintReadAhead readAhead(m_Members);
+  CPaintReadAhead readAhead(m_Members.Items());
   for (int i = 0; i < m_Members.GetSize(); ++i) {
     if (readAll) readAhead.Before(i);
     CMapObject* child = m_Members[i];

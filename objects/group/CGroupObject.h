@@ -9,8 +9,9 @@
 #include <set>
 #include <vector>
 
-#include "objects/mapobject/CMapObject.h"
 #include "core/IMapOperations.h"
+#include "objects/group/CMemberList.h"
+#include "objects/mapobject/CMapObject.h"
 
 class CGroupObject : public CMapObject {
  public:
@@ -247,6 +248,7 @@ class CGroupObject : public CMapObject {
   CMapObject* GetMember(int index) const override;
   bool InsertMember(int index, CMapObject* member) override;
   bool RemoveMember(int index) override;
+  const std::vector<CMapObject*>* GetGuideMembers() const override { return &m_Members.Guides(); }
 
  protected:
   void ForgetGatheredBounds() override;
@@ -333,5 +335,5 @@ class CGroupObject : public CMapObject {
  public:
   // The children in drawing order: index 0 first, the last on top. The
   // group owns them. (m_Children of the base is the topic tree's list.)
-  CMapObjectArray m_Members;
+  CMemberList m_Members;
 };

@@ -118,7 +118,7 @@ void PrefetchStep(const CMapObject* object, int step) {
 }
 
 void PrefetchGroupStep(const CGroupObject* group, int step) {
-  const CMapObjectArray& members = group->m_Members;
+  const CMapObjectArray& members = group->m_Members.Items();
   if (step == 1) {
     PrefetchBytes(&members, sizeof(members));
   } else if (step == 2) {

@@ -797,6 +797,9 @@ class CMapObject : public CArchivable {
   // for an index outside the list.
   virtual bool InsertMember(int index, CMapObject* member) { return false; }
   virtual bool RemoveMember(int index) { return false; }
+  // The members that are guide lines, in member order, where the group
+  // keeps that list; null where only a walk of the members tells.
+  virtual const std::vector<CMapObject*>* GetGuideMembers() const { return nullptr; }
   // What the registry asks of a connector that it prunes.
   virtual bool HoldsToTarget(CMapObject* target, int value) { return true; }
 

@@ -71,24 +71,29 @@ void CMapObject::GlueToGuides() {
 
   Candidate horizontal;
   Candidate vertical;
-  if (m_pPageContext->m_GlueOn != 0 && m_pPageContext->m_GuidesOn != 0) {
-    for (int i = 0; i < m_pGroup->GetMemberCount(); ++i) {
-      CMapObject* guide = m_pGroup->GetMember(i);
-      if (guide == nullptr || guide == this || guide->GetType() != 4 || guide->IsHidden(3) != 0) continue;
-      const bool isHorizontal = guide->IsHorizontalGuide() != 0;
-      const CShapeCellBlock& cells = *guide->GetTransformCells();
-      const double g = isHorizontal ? cells.OriginY.GetValue() : cells.OriginX.GetValue();
-      Candidate& best = isHorizontal ? horizontal : vertical;
-      const double limit = isHorizontal ? ty : tx;
-      for (int k = 0; k < 4; ++k) {
-        const double d = std::fabs((isHorizontal ? corners[k].y : corners[k].x) - g);
-        if (!(d <= limit) || (best.found && !(d < best.distance))) continue;
-        best.found = true;
-        best.distance = d;
-        best.corner = corners[k];
-        best.formula.Format(isHorizontal ? kHorizontalFormulas[k] : kVerticalFormulas[k], guide->GetObjectId());
-      }
+  auto consider = [&](CMapObject* guide) {
+    if (guide == nullptr || guide == this || guide->GetType() != 4 || guide->IsHidden(3) != 0) return;
+    const bool isHorizontal = guide->IsHorizontalGuide() != 0;
+    const CShapeCellBlock& cells = *guide->GetTransformCells();
+    const double g = isHorizontal ? cells.OriginY.GetValue() : cells.OriginX.GetValue();
+    Candidate& best = isHorizontal ? horizontal : vertical;
+    const double limit = isHorizontal ? ty : tx;
+    for (int k = 0; k < 4; ++k) {
+      const double d = std::fabs((isHorizontal ? corners[k].y : corners[k].x) - g);
+      if (!(d <= limit) || (best.found && !(d < best.distance))) continue;
+      best.found = true;
+      best.distance = d;
+      best.corner = corners[k];
+      best.formula.Format(isHorizontal ? kHorizontalFormulas[k] : kVerticalFormulas[k], guide->GetObjectId());
     }
+  };
+  if (m_pPageContext->m_GlueOn != 0 && m_pPageContext->m_GuidesOn != 0) {
+    // Every object of a page asks this as the page is bound: the group's
+    // own list of its guides spares a walk of all members each time.
+    if (const std::vector<CMapObject*>* guides = m_pGroup->GetGuideMembers())
+      for (CMapObject* guide : *guides) consider(guide);
+    else
+      for (int i = 0; i < m_pGroup->GetMemberCount(); ++i) consider(m_pGroup->GetMember(i));
   }
   if (!horizontal.found && !vertical.found) return;
 

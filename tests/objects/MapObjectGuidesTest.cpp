@@ -5,6 +5,7 @@
 
 #include "core/CUndoList.h"
 #include "core/CUndoStep.h"
+#include "objects/group/CGroupObject.h"
 #include "objects/mapobject/CCellUndoRecord.h"
 #include "tests/support/MapObjectKinds.h"
 
@@ -68,6 +69,50 @@ TEST_F(MapObjectGuideGlue, EqualDistancesKeepTheEarlierGuideAndBothAxesGlue) {
       "ObjID7.OriginX+_IF(FlipX;-1;1)*(LocPinX-Width)*_COS(Angle)-_IF(FlipY;-1;1)*(LocPinY-Height)*_SIN(Angle)",
       box->m_Cells.OriginX.GetFormula());
   EXPECT_DOUBLE_EQ(302, box->m_Cells.OriginX.GetValue());
+}
+
+// On a page whose root is the program's group the guides come from the
+// group's own list: a guide put in before the others (as a read or an undo
+// puts one back) is still the earlier of two at equal distances, and one
+// taken out is no longer glued to.
+TEST(MapObjectGuideGlueInAGroup, TheGroupsListedGuidesGlueAsAWalkFindsThem) {
+  KindsPageOf<CGroupObject> page;
+  page.page.highestId = 20;
+  page.drawing.SnapSettings = 2;
+  auto put = [&page](CMapObject* object, int id, int index) {
+    object->SetObjectId(id);
+    object->SetGroup(&page.root);
+    object->SetPageContext(&page.context);
+    page.root.InsertMember(index, object);
+  };
+  auto* box = new TestBox;
+  put(box, 1, 0);
+  box->m_Cells.Width.SetDouble(40);
+  box->m_Cells.Height.SetDouble(20);
+  box->m_Cells.OriginX.SetDouble(300);
+  box->m_Cells.OriginY.SetDouble(83);
+  box->UpdateHandlePoints();
+  auto guide = [&put](int id, double y, int index) {
+    auto* g = new TestGuide;
+    g->m_Horizontal = 1;
+    g->m_Cells.OriginY.SetDouble(y);
+    put(g, id, index);
+    return g;
+  };
+  guide(5, 100, 1);
+  TestGuide* before = guide(6, 106, 0);
+  guide(7, 400, 3);
+  box->GlueToGuides();
+  EXPECT_EQ(0, box->m_Cells.OriginY.GetFormula().Find("ObjID6.")) << box->m_Cells.OriginY.GetFormula();
+  EXPECT_DOUBLE_EQ(86, box->m_Cells.OriginY.GetValue());
+  ASSERT_TRUE(page.root.RemoveMember(0));
+  delete before;
+  box->m_Cells.OriginY.ClearFormula();
+  box->m_Cells.OriginY.SetDouble(83);
+  box->UpdateHandlePoints();
+  box->GlueToGuides();
+  EXPECT_EQ(0, box->m_Cells.OriginY.GetFormula().Find("ObjID5.")) << box->m_Cells.OriginY.GetFormula();
+  EXPECT_DOUBLE_EQ(80, box->m_Cells.OriginY.GetValue());
 }
 
 TEST_F(MapObjectGuideGlue, RefusedKindsAndSwitches) {

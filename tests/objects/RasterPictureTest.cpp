@@ -685,7 +685,7 @@ struct DrawnPicture {
   CRasterPictureObject* picture;
 };
 
-bool Has(const std::vector<std::string>& calls, const std::string& start) {
+bool RasterPictureHas(const std::vector<std::string>& calls, const std::string& start) {
   for (const std::string& call : calls)
     if (call.rfind(start, 0) == 0) return true;
   return false;
@@ -695,9 +695,9 @@ TEST(RasterPictureDraw, ScreenBlitsAtTheRoundedDeviceSizeWithoutFrame) {
   DrawnPicture drawn(1);
   EXPECT_EQ(drawn.picture->IsVisibleInView(), 1);
   const std::vector<std::string> calls = drawn.scene.Calls();
-  EXPECT_TRUE(Has(calls, "BitBlt(20,30,40,20")) << ::testing::PrintToString(calls);
-  EXPECT_FALSE(Has(calls, "LineTo"));
-  EXPECT_FALSE(Has(calls, "StretchBlt"));
+  EXPECT_TRUE(RasterPictureHas(calls, "BitBlt(20,30,40,20")) << ::testing::PrintToString(calls);
+  EXPECT_FALSE(RasterPictureHas(calls, "LineTo"));
+  EXPECT_FALSE(RasterPictureHas(calls, "StretchBlt"));
 }
 
 TEST(RasterPictureDraw, MetafileStretchesTheScreenPixelSize) {
@@ -707,8 +707,8 @@ TEST(RasterPictureDraw, MetafileStretchesTheScreenPixelSize) {
   drawn.picture->UpdateHandlePoints();
   EXPECT_EQ(drawn.picture->IsVisibleInView(), 1);
   const std::vector<std::string> calls = drawn.scene.Calls();
-  EXPECT_TRUE(Has(calls, "SetStretchBltMode(3)")) << ::testing::PrintToString(calls);
-  EXPECT_TRUE(Has(calls, "StretchBlt(20,30,40,40,src,0,0,38,38")) << ::testing::PrintToString(calls);
+  EXPECT_TRUE(RasterPictureHas(calls, "SetStretchBltMode(3)")) << ::testing::PrintToString(calls);
+  EXPECT_TRUE(RasterPictureHas(calls, "StretchBlt(20,30,40,40,src,0,0,38,38")) << ::testing::PrintToString(calls);
 }
 
 TEST(RasterPictureDraw, PostScriptGetsTheOwnBitmapAngleAndMirror) {
@@ -732,7 +732,7 @@ TEST(RasterPictureDraw, PostScriptGetsTheOwnBitmapAngleAndMirror) {
     EXPECT_DOUBLE_EQ(image.angle, c.angle);
     EXPECT_EQ(image.width, c.width);
     EXPECT_EQ(image.height, c.height);
-    EXPECT_FALSE(Has(drawn.scene.Calls(), "BitBlt"));
+    EXPECT_FALSE(RasterPictureHas(drawn.scene.Calls(), "BitBlt"));
   }
 }
 
@@ -762,7 +762,7 @@ TEST(RasterPictureDraw, ShadowFrameAndZeroSize) {
     EXPECT_EQ(drawn.picture->IsVisibleInView(), c.answer) << c.what;
     const std::vector<std::string> calls = GetRecordedCalls(drawn.scene.dc.m_hDC);
     const std::string all = ::testing::PrintToString(calls);
-    EXPECT_EQ(Has(drawn.scene.Calls(), "Polygon"), c.polygon) << c.what << all;
+    EXPECT_EQ(RasterPictureHas(drawn.scene.Calls(), "Polygon"), c.polygon) << c.what << all;
     EXPECT_EQ(all.find("LineTo") != std::string::npos, c.frame) << c.what << all;
     EXPECT_EQ(all.find("BitBlt") != std::string::npos, c.blit) << c.what << all;
     if (c.frame) {

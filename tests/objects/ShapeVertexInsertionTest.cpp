@@ -53,7 +53,7 @@ std::vector<int> Types(const CGeometrySection* section) {
   return types;
 }
 
-void ExpectIndexesFollowPlaces(const CShapeObject& shape) {
+void VertexInsertionExpectIndexesFollowPlaces(const CShapeObject& shape) {
   for (int s = 0; s < shape.m_Sections.GetSize(); ++s) {
     const CGeometrySection* section = shape.m_Sections[s];
     for (int r = 0; r < section->GetRowCount(); ++r) {
@@ -109,7 +109,7 @@ TEST(VertexInsertion, ALineIsDividedAtThePoint) {
   EXPECT_EQ(section->GetRow(1), s.shape->m_LastRow);
   EXPECT_TRUE(section->GetRow(1)->X.HasKind(CellScaledReference));
   EXPECT_EQ(-1, s.shape->GetGeometryEditMode());
-  ExpectIndexesFollowPlaces(*s.shape);
+  VertexInsertionExpectIndexesFollowPlaces(*s.shape);
 }
 
 TEST(VertexInsertion, RefusalsChangeNothing) {
@@ -174,7 +174,7 @@ TEST(VertexInsertion, AKnotDividedStaysAKnot) {
   // Even at the previous vertex a knot stays a knot.
   EXPECT_EQ(1, s.Insert(0, 3, 100, 0));
   EXPECT_EQ((std::vector<int>{RowStart, RowSplineStart, RowSplineKnot, RowSplineKnot, RowSplineKnot}), Types(section));
-  ExpectIndexesFollowPlaces(*s.shape);
+  VertexInsertionExpectIndexesFollowPlaces(*s.shape);
 }
 
 TEST(SectionSplit, AClosedSectionOpensAtTheCut) {
@@ -189,7 +189,7 @@ TEST(SectionSplit, AClosedSectionOpensAtTheCut) {
   EXPECT_FALSE(open->Filled.IsTrue());
   EXPECT_FALSE(s.shape->IsSectionClosed(open));
   EXPECT_EQ(nullptr, s.shape->m_LastRow);
-  ExpectIndexesFollowPlaces(*s.shape);
+  VertexInsertionExpectIndexesFollowPlaces(*s.shape);
 }
 
 TEST(SectionSplit, AnOpenSectionBecomesTwoPartsAtTheEnd) {
@@ -203,7 +203,7 @@ TEST(SectionSplit, AnOpenSectionBecomesTwoPartsAtTheEnd) {
   EXPECT_EQ(Expected({{0, 0}, {100, 0}}), PagePoints(*s.shape, s.shape->m_Sections[2]));
   EXPECT_EQ(Expected({{100, 0}, {200, 0}, {200, 100}}), PagePoints(*s.shape, s.shape->m_Sections[3]));
   EXPECT_EQ((std::vector<int>{RowStart, RowLineTo, RowLineTo}), Types(s.shape->m_Sections[3]));
-  ExpectIndexesFollowPlaces(*s.shape);
+  VertexInsertionExpectIndexesFollowPlaces(*s.shape);
 }
 
 TEST(SectionSplit, AKnotCutOpensTheSecondPartWithASplineStart) {
@@ -225,7 +225,7 @@ TEST(SectionSplit, AKnotCutOpensTheSecondPartWithASplineStart) {
   ASSERT_EQ(2, s.shape->m_Sections.GetSize());
   EXPECT_EQ((std::vector<int>{RowStart, RowSplineStart, RowSplineKnot, RowSplineKnot}), Types(s.shape->m_Sections[0]));
   EXPECT_EQ((std::vector<int>{RowStart, RowSplineStart, RowSplineKnot}), Types(s.shape->m_Sections[1]));
-  ExpectIndexesFollowPlaces(*s.shape);
+  VertexInsertionExpectIndexesFollowPlaces(*s.shape);
 }
 
 TEST(SectionSplit, RecordsTheRemovedSectionAndTheAddedOnes) {

@@ -421,7 +421,7 @@ struct HitSearch {
   // the glue target, framed; the relationship cursors tell whether there
   // is one.
   void FrameTopObject(CMapObject* skip) {
-    CMapObject* target = Root() != nullptr ? CMapObject::FindChildAt(Root()->m_Members, point, skip) : nullptr;
+    CMapObject* target = Root() != nullptr ? CMapObject::FindChildAt(Root()->m_Members.Items(), point, skip) : nullptr;
     view.m_pDragTarget = target;
     if (target != nullptr) {
       view.m_rcTargetFrame = DeviceFrame(target);

@@ -247,7 +247,7 @@ void CPlexarView::PaintPage(CDC* screen, CDC* buffer, const CRect& rect, CRgn* c
 void CPlexarView::DrawPageObjects() {
   if (m_pPageContext == nullptr || m_pRootGroup == nullptr) return;
   BindPageObjects();
-  const CMapObjectArray& members = m_pRootGroup->m_Members;
+  const CMapObjectArray& members = m_pRootGroup->m_Members.Items();
   // Reading ahead pays where most members draw, a repaint of the whole
   // window; one of a small area passes most of them over by a bounds test.
   const CDoubleRect& dirty = m_pPageContext->m_DirtyRect;

@@ -126,7 +126,7 @@ void CPlexarView::DrawConnectionPoints() {
   if (m_pPageContext == nullptr || m_pRootGroup == nullptr) return;
   const CDrawing* drawing = m_pPageContext->GetDrawing();
   if (drawing == nullptr || drawing->m_ShowConnectionPoints == 0) return;
-  const CMapObjectArray& objects = m_pRootGroup->m_Members;
+  const CMapObjectArray& objects = m_pRootGroup->m_Members.Items();
   // The marks only copy cells onto the device; its clip stays as it is.
   HandleClipScope clip(m_pPageContext);
   if (drawing->m_Command33231 != 0) {
@@ -159,7 +159,7 @@ void CPlexarView::DrawConnectionPoints() {
 
 void CPlexarView::DrawNoteMarkers() {
   if (m_pRootGroup == nullptr) return;
-  const CMapObjectArray& objects = m_pRootGroup->m_Members;
+  const CMapObjectArray& objects = m_pRootGroup->m_Members.Items();
   for (int i = 0; i < objects.GetSize(); ++i) objects[i]->DrawNoteIcon();
 }
 
@@ -167,6 +167,6 @@ void CPlexarView::DrawHyperlinkMarkers() {
   // Finding an object's link walks its members; a page without any link
   // need not be walked at all.
   if (m_pRootGroup == nullptr || CHyperlink::LiveCount() == 0) return;
-  const CMapObjectArray& objects = m_pRootGroup->m_Members;
+  const CMapObjectArray& objects = m_pRootGroup->m_Members.Items();
   for (int i = 0; i < objects.GetSize(); ++i) objects[i]->DrawLinkIcon();
 }

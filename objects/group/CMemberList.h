@@ -1,0 +1,50 @@
+// CMemberList: a group's list of members, which also knows which of them
+// are guide lines. Gluing an object to the guides of its page asks that of
+// the page's root group for every object bound, so a walk of all members
+// per question made binding a page of n shapes cost n² steps.
+//
+// The list is the only way to change the members (the array beneath is
+// private), so every change passes the bookkeeping and the guides it
+// answers are always those a walk of the members finds, in member order.
+#pragma once
+
+#include <vector>
+
+#include "objects/mapobject/CMapObject.h"
+
+class CMemberList : private CMapObjectArray {
+ public:
+  CMemberList() = default;
+  CMemberList(const CMemberList&) = delete;
+  CMemberList& operator=(const CMemberList&) = delete;
+
+  using CMapObjectArray::GetCount;
+  using CMapObjectArray::GetSize;
+  using CMapObjectArray::GetUpperBound;
+  using CMapObjectArray::IsEmpty;
+
+  // Reading: the members themselves cannot be replaced in place.
+  CMapObject* GetAt(int index) const { return CMapObjectArray::GetAt(index); }
+  CMapObject* operator[](int index) const { return CMapObjectArray::operator[](index); }
+  CMapObject* const* GetData() const { return CMapObjectArray::GetData(); }
+  // The members as a plain array, for code that reads lists of objects.
+  const CMapObjectArray& Items() const { return *this; }
+
+  // Each takes member as it stands: fully made, its kind settled.
+  int Add(CMapObject* member);
+  void InsertAt(int index, CMapObject* member);
+  // The leaving member is not asked anything, so it may already be gone
+  // (a group deleting its members clears the list afterwards).
+  void RemoveAt(int index);
+  void RemoveAll();
+
+  // The members that are guide lines (type 4), in member order.
+  const std::vector<CMapObject*>& Guides() const;
+
+ private:
+  // m_Guides lists the guides in member order unless m_GuidesStale, when a
+  // guide came in somewhere other than the end (or twice): the next
+  // question then walks the members once.
+  mutable std::vector<CMapObject*> m_Guides;
+  mutable bool m_GuidesStale = false;
+};
