@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 
 #include "core/CArchiveStream.h"
 #include "core/CFormulaEngine.h"
@@ -30,16 +32,95 @@ CFormulaToken* FactorToken(CFormulaTokenArray* tokens) {
 
 // Both archive forms store the same fields in the same order.
 template <class Archive>
-void SerializeFormulaPart(Archive& ar, BYTE& kind, CString& formula) {
+void SerializeFormulaPart(Archive& ar, BYTE& kind, CSharedFormulaText& formula) {
   if (ar.IsStoring()) {
     ar << kind;
-    if (kind & CellFormula) ar << formula;
+    if (kind & CellFormula) ar << formula.Get();
   } else {
     ar >> kind;
-    if (kind & CellFormula) ar >> formula;
+    if (kind & CellFormula) {
+      CString text;
+      ar >> text;
+      formula = text;
+    }
   }
 }
 }  // namespace
+
+// ---- Shared formula texts ----
+
+struct CSharedFormulaText::Entry {
+  explicit Entry(const CString& from) : text(from) {}
+  CString text;
+  std::size_t uses = 0;
+};
+
+namespace {
+// Every text some cell holds, by its characters. Made once and never
+// destroyed: cells of static lifetime may outlive any static table.
+using SharedFormulaTexts = std::unordered_map<std::string_view, CSharedFormulaText::Entry*>;
+SharedFormulaTexts& FormulaTexts() {
+  static auto* texts = new SharedFormulaTexts;
+  return *texts;
+}
+const CString& NoFormulaText() {
+  static const auto* empty = new CString;
+  return *empty;
+}
+}  // namespace
+
+CSharedFormulaText::CSharedFormulaText(const CSharedFormulaText& other) : m_pEntry(other.m_pEntry) {
+  if (m_pEntry != nullptr) ++m_pEntry->uses;
+}
+
+CSharedFormulaText& CSharedFormulaText::operator=(const CSharedFormulaText& other) {
+  // Taken before the old text goes, which may be the same entry.
+  if (other.m_pEntry != nullptr) ++other.m_pEntry->uses;
+  Release();
+  m_pEntry = other.m_pEntry;
+  return *this;
+}
+
+CSharedFormulaText& CSharedFormulaText::operator=(const CString& text) {
+  if (text.IsEmpty()) {
+    Release();
+    return *this;
+  }
+  if (m_pEntry != nullptr && m_pEntry->text.View() == text.View()) return *this;
+  SharedFormulaTexts& texts = FormulaTexts();
+  Entry* entry = nullptr;
+  if (const auto found = texts.find(text.View()); found != texts.end()) {
+    entry = found->second;
+  } else {
+    auto made = std::make_unique<Entry>(text);
+    texts.emplace(made->text.View(), made.get());
+    entry = made.release();
+  }
+  // text may be this holder's own: the old entry goes only now.
+  ++entry->uses;
+  Release();
+  m_pEntry = entry;
+  return *this;
+}
+
+CSharedFormulaText::~CSharedFormulaText() { Release(); }
+
+const CString& CSharedFormulaText::Get() const { return m_pEntry != nullptr ? m_pEntry->text : NoFormulaText(); }
+
+void CSharedFormulaText::Empty() { Release(); }
+
+int CSharedFormulaText::DistinctCount() { return static_cast<int>(FormulaTexts().size()); }
+
+void CSharedFormulaText::Release() {
+  Entry* entry = m_pEntry;
+  m_pEntry = nullptr;
+  if (entry == nullptr || --entry->uses != 0) return;
+  FormulaTexts().erase(entry->text.View());
+  delete entry;
+}
+
+// Millions of cells: the formula text is one pointer.
+static_assert(sizeof(CDoubleCell) <= 40, "a cell holds its value, two pointers, its flags and its handle");
 
 CCell::~CCell() {
   FreeCompiledFormula();
@@ -171,13 +252,13 @@ void CCell::SetFormula(const CString& text) {
 bool CCell::CompileFormula(CMapObject* object) {
   if (!HasKind(CellFormula | CellAutoScaleMark)) return true;
   // The engine may rewrite m_Formula, so it gets a copy.
-  const CString text = m_Formula;
+  const CString text = m_Formula.Get();
   CFormulaTokenArray* compiled = GetFormulaEngine().Compile(text, this, object);
   if (compiled == nullptr) return false;
   ClearStateBits(CellUserFormula);
   FreeCompiledFormula();
   m_pCompiled = compiled;
-  if (!m_Formula.IsEmpty() && m_Formula[0] == '=') SetStateBits(CellUserFormula);
+  if (!m_Formula.IsEmpty() && m_Formula.Get()[0] == '=') SetStateBits(CellUserFormula);
   return true;
 }
 
@@ -198,7 +279,7 @@ void CCell::FreeCompiledFormula() {
 CString CCell::GetFormulaText(const CString& prefix) const {
   if (HasKind(CellPlainValue)) return GetPlainValueText();
   if (HasKind(CellScaledReference)) return GetScaledReferenceText(prefix);
-  return m_Formula;
+  return m_Formula.Get();
 }
 
 void CCell::SetKind(BYTE kind) {

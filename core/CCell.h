@@ -7,6 +7,34 @@
 
 class CArchive;
 class CArchiveStream;
+
+// A cell's formula text, held once for every cell of the process that has
+// the same text: a map repeats a few hundred formula texts over millions of
+// cells, and a string in each cell made a good part of a large map's
+// memory. Cells live on the program's main thread only, as their handles do.
+class CSharedFormulaText {
+ public:
+  CSharedFormulaText() = default;
+  CSharedFormulaText(const CSharedFormulaText& other);
+  CSharedFormulaText& operator=(const CSharedFormulaText& other);
+  // Running out of memory leaves the text as it was.
+  CSharedFormulaText& operator=(const CString& text);
+  ~CSharedFormulaText();
+
+  // Stays valid until this holder's text changes.
+  const CString& Get() const;
+  bool IsEmpty() const { return m_pEntry == nullptr; }
+  void Empty();
+  // How many distinct texts the process holds; for tests.
+  static int DistinctCount();
+
+  // One text and the count of its holders.
+  struct Entry;
+
+ private:
+  void Release();
+  Entry* m_pEntry = nullptr;
+};
 class CFormulaTokenArray;
 struct CFormulaValue;
 class CMapObject;
@@ -96,7 +124,7 @@ class CCell {
   void ClearStateBits(BYTE bits) { m_State = static_cast<BYTE>(m_State & ~bits); }
 
   // The stored formula text, as written (possibly with a leading "=").
-  const CString& GetFormula() const { return m_Formula; }
+  const CString& GetFormula() const { return m_Formula.Get(); }
   // Replaces the text alone, for the compiler's object-id rewrite.
   void SetFormulaText(const CString& text) { m_Formula = text; }
   CFormulaTokenArray* GetCompiledFormula() const { return m_pCompiled; }
@@ -124,7 +152,7 @@ class CCell {
   static CString ErrorText();
 
  private:
-  CString m_Formula;
+  CSharedFormulaText m_Formula;
   CFormulaTokenArray* m_pCompiled = nullptr;
   BYTE m_Kind = CellPlainValue;
   BYTE m_State = CellEvaluated | CellValid;

@@ -255,7 +255,7 @@ void CFormulaEngine::AddFixedToken(CFormulaTokenArray& tokens, CFormulaToken&& t
                : added.m_kind == TokenArithmetic ? added.m_arithmetic
                                                  : 0;
   step.number = added.m_kind == TokenNumber ? added.m_number : 0.0;
-  step.text = added.m_text;
+  step.text = added.GetText();
   NoteStep(std::move(step));
 }
 

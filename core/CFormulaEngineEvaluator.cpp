@@ -163,7 +163,7 @@ CFormulaValue CFormulaEngine::EvaluateNext(const CFormulaTokenArray* array) {
     case TokenNumber:
       return CFormulaValue::Number(token->m_number);
     case TokenText:
-      return CFormulaValue::Text(token->m_text);
+      return CFormulaValue::Text(token->GetText());
     default:
       return CFormulaValue::Number(-1.0);
   }

@@ -1,8 +1,10 @@
 // Tokens of compiled formulas and the arrays that own them.
 #include "core/CFormulaToken.h"
 
+#include <cstring>
+
 // A map holds millions of tokens: a field added for one kind is paid by all.
-static_assert(sizeof(CFormulaToken) <= 32, "a token holds one operand, its text and its arguments");
+static_assert(sizeof(CFormulaToken) <= 24, "a token holds its kind, one operand and its text or its arguments");
 
 CFormulaTokenArray::~CFormulaTokenArray() = default;
 
@@ -47,20 +49,51 @@ void CFormulaTokenArray::Compact() {
 
 void FreeFormulaTokenArray(CFormulaTokenArray* array) { delete array; }
 
-CFormulaTokenText& CFormulaTokenText::operator=(const CString& text) {
-  if (text.IsEmpty())
-    m_text.reset();
-  else
-    m_text = std::make_unique<CString>(text);
+CFormulaToken::CFormulaToken(CFormulaToken&& other) noexcept
+    : m_kind(other.m_kind), m_pExtra(other.m_pExtra) {
+  CopyOperand(other);
+  other.m_pExtra = nullptr;
+}
+
+CFormulaToken& CFormulaToken::operator=(CFormulaToken&& other) noexcept {
+  if (&other == this) return *this;
+  FreeExtra();
+  m_kind = other.m_kind;
+  CopyOperand(other);
+  m_pExtra = other.m_pExtra;
+  other.m_pExtra = nullptr;
   return *this;
 }
 
-CFormulaTokenText::operator const CString&() const {
-  static const CString empty;
-  return m_text != nullptr ? *m_text : empty;
+CFormulaToken::~CFormulaToken() { FreeExtra(); }
+
+void CFormulaToken::CopyOperand(const CFormulaToken& other) {
+  // Whichever member of each union the kind uses, as bytes.
+  std::memcpy(static_cast<void*>(&m_integer), &other.m_integer, sizeof(m_integer));
+  std::memcpy(static_cast<void*>(&m_number), &other.m_number, sizeof(m_number));
 }
 
-CFormulaToken::~CFormulaToken() = default;
+void CFormulaToken::FreeExtra() {
+  if (m_pExtra == nullptr) return;
+  if (m_kind == TokenText)
+    delete static_cast<CString*>(m_pExtra);
+  else if (m_kind == TokenFunction)
+    delete static_cast<ArgumentList*>(m_pExtra);
+  m_pExtra = nullptr;
+}
+
+const CString& CFormulaToken::GetText() const {
+  static const CString empty;
+  return m_kind == TokenText && m_pExtra != nullptr ? *static_cast<const CString*>(m_pExtra) : empty;
+}
+
+void CFormulaToken::AddArgument(CFormulaTokenArray* argument) {
+  std::unique_ptr<CFormulaTokenArray, ArrayDeleter> owned(argument);
+  if (m_kind != TokenFunction) return;
+  if (m_pExtra == nullptr) m_pExtra = new ArgumentList;
+  static_cast<ArgumentList*>(m_pExtra)->push_back(std::move(owned));
+}
+
 
 CFormulaToken CFormulaToken::MakeNumber(double number) {
   CFormulaToken token(TokenNumber);
@@ -70,7 +103,7 @@ CFormulaToken CFormulaToken::MakeNumber(double number) {
 
 CFormulaToken CFormulaToken::MakeText(const CString& text) {
   CFormulaToken token(TokenText);
-  token.m_text = text;
+  if (!text.IsEmpty()) token.m_pExtra = new CString(text);
   return token;
 }
 
@@ -114,5 +147,5 @@ const CFormulaTokenArray* CFormulaToken::GetArgument(int index) const { return G
 
 CFormulaTokenArray* CFormulaToken::GetArgumentForCompacting(int index) const {
   if (index < 0 || index >= GetArgumentCount()) return nullptr;
-  return (*m_arguments)[static_cast<std::size_t>(index)].get();
+  return (*Arguments())[static_cast<std::size_t>(index)].get();
 }

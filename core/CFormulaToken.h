@@ -41,28 +41,13 @@ enum FormulaComparisonOp : int {
 // Deletes every token of the array, then the array; null is accepted.
 void FreeFormulaTokenArray(CFormulaTokenArray* array);
 
-// The text of a text token, held apart: few tokens are texts, and the
-// others keep no room for one.
-class CFormulaTokenText {
- public:
-  CFormulaTokenText() = default;
-  CFormulaTokenText(CFormulaTokenText&&) noexcept = default;
-  CFormulaTokenText& operator=(CFormulaTokenText&&) noexcept = default;
-  CFormulaTokenText& operator=(const CString& text);
-  operator const CString&() const;  // NOLINT: read as the CString it stands for
-  const std::string& Str() const { return static_cast<const CString&>(*this).Str(); }
-
- private:
-  std::unique_ptr<CString> m_text;
-};
-
 class CFormulaToken {
  public:
   explicit CFormulaToken(int kind) : m_kind(kind) {}
   CFormulaToken(const CFormulaToken&) = delete;
   CFormulaToken& operator=(const CFormulaToken&) = delete;
-  CFormulaToken(CFormulaToken&&) noexcept = default;
-  CFormulaToken& operator=(CFormulaToken&&) noexcept = default;
+  CFormulaToken(CFormulaToken&& other) noexcept;
+  CFormulaToken& operator=(CFormulaToken&& other) noexcept;
   ~CFormulaToken();
 
   static CFormulaToken MakeNumber(double number);
@@ -74,18 +59,17 @@ class CFormulaToken {
   static CFormulaToken MakeComparison(int op);
   static CFormulaToken MakeFunction(int functionNumber);
 
-  // Takes ownership of one written argument's expression.
-  // Takes ownership at once, so the argument is freed even if growing the list fails.
-  void AddArgument(CFormulaTokenArray* argument) {
-    std::unique_ptr<CFormulaTokenArray, ArrayDeleter> owned(argument);
-    if (m_arguments == nullptr) m_arguments = std::make_unique<ArgumentList>();
-    m_arguments->push_back(std::move(owned));
-  }
-  int GetArgumentCount() const { return m_arguments != nullptr ? static_cast<int>(m_arguments->size()) : 0; }
+  // Takes ownership of one written argument's expression, at once, so the
+  // argument is freed even if growing the list fails. Only calls take
+  // arguments: any other token frees it.
+  void AddArgument(CFormulaTokenArray* argument);
+  int GetArgumentCount() const { return Arguments() != nullptr ? static_cast<int>(Arguments()->size()) : 0; }
   // nullptr outside the written arguments.
   const CFormulaTokenArray* GetArgument(int index) const;
   // The arguments, for compacting them with the array.
   CFormulaTokenArray* GetArgumentForCompacting(int index) const;
+  // A text token's text; empty for the other kinds.
+  const CString& GetText() const;
 
   // A token holds the one operand its kind has: a map compiles several
   // formulas for each of its many topics, and a field for every kind made
@@ -102,17 +86,20 @@ class CFormulaToken {
     double m_number = 0.0;  // TokenNumber
     CCell* m_cell;          // TokenCellNumber, TokenCellText
   };
-  CFormulaTokenText m_text;
 
  private:
   struct ArrayDeleter {
     void operator()(CFormulaTokenArray* array) const { FreeFormulaTokenArray(array); }
   };
   using ArgumentList = std::vector<std::unique_ptr<CFormulaTokenArray, ArrayDeleter>>;
-  // Only calls have arguments; other tokens keep no list.
-  std::unique_ptr<ArgumentList> m_arguments;
+  ArgumentList* Arguments() const { return m_kind == TokenFunction ? static_cast<ArgumentList*>(m_pExtra) : nullptr; }
+  void FreeExtra();
+  void CopyOperand(const CFormulaToken& other);
+  // What few tokens have, by the token's kind, which never changes: a text
+  // token's CString (null for the empty text), a call's argument list
+  // (null while it has none); null for every other kind.
+  void* m_pExtra = nullptr;
 };
-
 // A growable array of tokens, kept in one block: a map holds a few formulas
 // for each of its many cells, and a block per token cost more in memory and
 // in time than the tokens themselves. A whole formula, and each written

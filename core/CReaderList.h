@@ -33,6 +33,7 @@ class CReaderList {
   const_iterator begin() const { return m_pEntries; }
   const_iterator end() const { return m_pEntries + m_Size; }
   std::size_t size() const { return m_Size; }
+  std::size_t capacity() const { return m_Capacity; }
   bool empty() const { return m_Size == 0; }
   // The reader's entry, or end().
   const_iterator find(const CCell* cell) const {

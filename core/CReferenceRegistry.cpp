@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <set>
 
 #include "core/CCell.h"
 #include "platform/base/Exceptions.h"
@@ -194,12 +195,14 @@ void CReferenceRegistry::AddReader(CReferenceNode* node, bool passive, CCell* ce
       lists->sources->push_back(&m_Pool, node);
     }
   }
+  // The object notes the cell once, however many nodes the cell reads.
+  const bool noted = object == nullptr || ReadsThrough(cell, object);
   try {
     readers.Insert(&m_Pool, cell, object);
     try {
-      if (lists == nullptr || object == nullptr) {
+      if (!noted && lists == nullptr) {
         NoteReader(object, cell);
-      } else {
+      } else if (!noted) {
         if (lists->readerCells == nullptr) lists->readerCells = &m_ReaderCellsOf[object];
         lists->readerCells->push_back(&m_Pool, cell);
       }
@@ -220,8 +223,20 @@ void CReferenceRegistry::NoteReader(CMapObject* object, CCell* cell) {
   if (object != nullptr) m_ReaderCellsOf[object].push_back(&m_Pool, cell);
 }
 
+bool CReferenceRegistry::ReadsThrough(CCell* cell, CMapObject* object) const {
+  const auto sources = m_Sources.find(cell);
+  if (sources == m_Sources.end()) return false;
+  for (const CReferenceNode* node : sources->second) {
+    for (const CReferenceNode::ReaderMap* readers : {&node->m_Dependents, &node->m_PassiveReaders}) {
+      const auto entry = readers->find(cell);
+      if (entry != readers->end() && entry->second == object) return true;
+    }
+  }
+  return false;
+}
+
 void CReferenceRegistry::DropReaderNote(CMapObject* object, CCell* cell) {
-  if (object != nullptr) DropFromPoolList(m_ReaderCellsOf, object, cell, &m_Pool);
+  if (object != nullptr && !ReadsThrough(cell, object)) DropFromPoolList(m_ReaderCellsOf, object, cell, &m_Pool);
 }
 
 void CReferenceRegistry::DropOwnerNote(CReferenceNode* node) {
@@ -251,8 +266,9 @@ void CReferenceRegistry::UnregisterReferences(const std::unordered_set<CCell*>& 
       for (CReferenceNode::ReaderMap* readers : {&node->m_Dependents, &node->m_PassiveReaders}) {
         auto reader = readers->find(entry->first);
         if (reader == readers->end()) continue;
-        DropReaderNote(reader->second, reader->first);
+        CMapObject* object = reader->second;
         readers->Erase(reader);
+        DropReaderNote(object, entry->first);
       }
     }
     entry->second.Release(&m_Pool);
@@ -350,8 +366,9 @@ void CReferenceRegistry::RemoveDependent(CCell* source, CCell* dependent) {
   // Listed first: the erasing cannot fail.
   if (node->m_Dependents.size() == 1 && node->m_PassiveReaders.empty()) m_IdleNodes.insert(node);
   auto reader = node->m_Dependents.find(dependent);
-  DropReaderNote(reader->second, dependent);
+  CMapObject* object = reader->second;
   node->m_Dependents.Erase(reader);
+  DropReaderNote(object, dependent);
   ForgetReader(node, dependent);
 }
 
@@ -598,8 +615,8 @@ void CReferenceRegistry::ForgetObject(CMapObject* object) {
         for (CReferenceNode::ReaderMap* readers : {&node->m_Dependents, &node->m_PassiveReaders}) {
           auto entry = readers->find(cell);
           if (entry == readers->end() || entry->second != object) continue;
-          DropReaderNote(object, cell);
           readers->Erase(entry);
+          DropReaderNote(object, cell);
           dropped = true;
         }
         if (!dropped) continue;
@@ -674,6 +691,42 @@ std::vector<CConnectionEntry*> CReferenceRegistry::GetEntriesListing(CMapObject*
   std::sort(entries.begin(), entries.end(),
             [](const CConnectionEntry* a, const CConnectionEntry* b) { return a->m_Order < b->m_Order; });
   return entries;
+}
+
+bool CReferenceRegistry::IndexesAgreeWithNodes() const {
+  std::unordered_set<CReferenceNode*> nodes;
+  for (const auto& [cell, node] : m_Nodes) {
+    if (node == nullptr || node->m_pCell != cell || !nodes.insert(node).second) return false;
+  }
+  // Every index as a set of pairs, so that order and duplicates show.
+  using NodePairs = std::multiset<std::pair<const void*, const void*>>;
+  NodePairs ownersWalked, ownersIndexed, readsWalked, readsIndexed, sourcesWalked, sourcesIndexed;
+  std::set<std::pair<const void*, const void*>> readsOnce;
+  for (CReferenceNode* node : nodes) {
+    if (node->m_pOwner != nullptr) ownersWalked.emplace(node->m_pOwner, node);
+    std::set<CCell*> readers;
+    for (const CReferenceNode::ReaderMap* map : {&node->m_Dependents, &node->m_PassiveReaders}) {
+      for (const auto& [cell, object] : *map) {
+        readers.insert(cell);
+        if (object != nullptr) readsOnce.emplace(object, cell);
+      }
+    }
+    for (CCell* cell : readers) sourcesWalked.emplace(cell, node);
+  }
+  readsWalked.insert(readsOnce.begin(), readsOnce.end());
+  for (const auto& [object, list] : m_NodesOf) {
+    if (list.empty()) return false;
+    for (CReferenceNode* node : list) ownersIndexed.emplace(object, node);
+  }
+  for (const auto& [object, list] : m_ReaderCellsOf) {
+    if (list.empty()) return false;
+    for (CCell* cell : list) readsIndexed.emplace(object, cell);
+  }
+  for (const auto& [cell, list] : m_Sources) {
+    if (list.empty()) return false;
+    for (CReferenceNode* node : list) sourcesIndexed.emplace(cell, node);
+  }
+  return ownersWalked == ownersIndexed && readsWalked == readsIndexed && sourcesWalked == sourcesIndexed;
 }
 
 void CReferenceRegistry::CheckListingAgainstWalk(CMapObject* connector) const {

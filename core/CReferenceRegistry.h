@@ -173,6 +173,10 @@ class CReferenceRegistry {
   // list each connector against a walk of every entry whenever it uses it,
   // and counts the answers that differ; for tests that drive the map's own
   // commands.
+  // Whether the indexes over the nodes (each cell's node, the nodes of
+  // each object, the cells each object reads through, the nodes holding
+  // each reader) agree with a walk of every node; for tests.
+  bool IndexesAgreeWithNodes() const;
   static void SetCheckedAgainstWalk(bool checked);
   static long CheckedAnswers();
   static long MismatchedAnswers();
@@ -213,7 +217,10 @@ class CReferenceRegistry {
   void ClearBatchLists();
   // Keep the two indexes below in step with the nodes and their readers.
   void NoteReader(CMapObject* object, CCell* cell);
+  // Drops the note once no node holds the cell as a reader for object.
   void DropReaderNote(CMapObject* object, CCell* cell);
+  // Whether some node holds cell as a dependent or passive reader for object.
+  bool ReadsThrough(CCell* cell, CMapObject* object) const;
   void DropOwnerNote(CReferenceNode* node);
 
   // The graph holds a few small blocks for every formula of the page: they
@@ -228,7 +235,7 @@ class CReferenceRegistry {
     std::pmr::unordered_map<CCell*, CReferenceNode*> m_Nodes;
   };
   // The nodes of each object's cells, and the cells through which each
-  // object reads nodes (a cell once for each node it reads), so that an
+  // object reads nodes (each cell once, however many nodes it reads), so that an
   // object leaving the page is forgotten without a walk of every node.
   // Their lists draw on the pool too, and are released before an entry is
   // erased.

@@ -422,6 +422,43 @@ void Load(CCell& cell, const std::vector<BYTE>& bytes) {
   cell.Serialize(as);
 }
 
+// Cells with one formula text share it: each still changes, reads and
+// loads its own, and the text goes when its last cell does.
+TEST_F(CellTest, CellsShareAFormulaTextButEachChangesItsOwn) {
+  const int before = CSharedFormulaText::DistinctCount();
+  {
+    std::vector<CDoubleCell> cells(3);
+    for (CDoubleCell& cell : cells) cell.SetFormula("Width*0.5+CellTestShared");
+    EXPECT_EQ(before + 1, CSharedFormulaText::DistinctCount());
+    EXPECT_EQ(&cells[0].GetFormula(), &cells[2].GetFormula());
+
+    cells[1].SetFormula("Height*2+CellTestShared");
+    EXPECT_EQ("Width*0.5+CellTestShared", cells[0].GetFormula());
+    EXPECT_EQ("Height*2+CellTestShared", cells[1].GetFormula());
+    // A cell given its own text, or another's that it already holds, keeps it.
+    cells[1].SetFormula(cells[1].GetFormula());
+    cells[0].SetFormulaText(cells[2].GetFormula());
+    EXPECT_EQ("Height*2+CellTestShared", cells[1].GetFormula());
+    EXPECT_EQ("Width*0.5+CellTestShared", cells[0].GetFormula());
+    EXPECT_EQ(before + 2, CSharedFormulaText::DistinctCount());
+
+    // A copy shares the text until either changes.
+    CDoubleCell copy;
+    copy.CopyFormulaFrom(cells[1]);
+    cells[1].ClearFormula();
+    EXPECT_TRUE(cells[1].GetFormula().IsEmpty());
+    EXPECT_EQ("Height*2+CellTestShared", copy.GetFormula());
+
+    // A loaded text joins the others.
+    CDoubleCell loaded;
+    Load(loaded, Stored(cells[2], true));
+    EXPECT_EQ("Width*0.5+CellTestShared", loaded.GetFormula());
+    EXPECT_EQ(&cells[2].GetFormula(), &loaded.GetFormula());
+    EXPECT_EQ(before + 2, CSharedFormulaText::DistinctCount());
+  }
+  EXPECT_EQ(before, CSharedFormulaText::DistinctCount());
+}
+
 TEST_F(CellTest, ArchiveLayoutIsValueThenKindThenFormula) {
   CDoubleCell formula(1.0);
   formula.SetFormula("=W");

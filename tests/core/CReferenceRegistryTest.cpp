@@ -522,6 +522,7 @@ TEST_F(ReferenceRegistryTest, SourcesOfEachReaderMatchAWalkOfTheGraph) {
         case Clear: registry.RemoveCellClearingDependents(at(step.a)); break;
         case CreateEmpty: registry.CreateNode(at(step.a), of(step.a)); break;
       }
+      EXPECT_TRUE(registry.IndexesAgreeWithNodes()) << "step " << step.op << " " << step.a << " " << step.b;
     }
     if (c.forgetOther) {
       registry.ForgetObject(other);
@@ -531,6 +532,7 @@ TEST_F(ReferenceRegistryTest, SourcesOfEachReaderMatchAWalkOfTheGraph) {
       cells.resize(8);
       // Touches whatever nodes the index still names for the shape's cells.
       registry.UnregisterReferencesOf(at(1));
+      EXPECT_TRUE(registry.IndexesAgreeWithNodes());
     }
 
     std::size_t pairs = 0;
@@ -858,7 +860,14 @@ TEST(ReferenceRegistryForget, LeavesTheGraphWithoutTheObjectAndWithoutReaderless
         const std::size_t source = draw(cells.size());
         const std::size_t reader = draw(cells.size());
         if (source == reader) continue;
-        switch (draw(6)) {
+        switch (draw(9)) {
+          case 6: registry.UnregisterReferencesOf(&cells[reader]); break;
+          case 7: registry.UnregisterCell(&cells[source], false); break;
+          case 8:
+            // A reader registered for an object other than its owner.
+            registry.RegisterReference(&cells[source], ownerOf(source), &cells[reader],
+                                       objects[draw(objects.size())].get());
+            break;
           case 0:
             registry.RegisterPassiveReference(&cells[source], ownerOf(source), &cells[reader], ownerOf(reader));
             break;
@@ -878,6 +887,7 @@ TEST(ReferenceRegistryForget, LeavesTheGraphWithoutTheObjectAndWithoutReaderless
       }
     };
     grow();
+    ASSERT_TRUE(registry.IndexesAgreeWithNodes()) << "seed " << seed;
     for (int round = 0; round < 4; ++round) {
       CMapObject* gone = objects[draw(objects.size())].get();
       Graph expected;
@@ -889,6 +899,7 @@ TEST(ReferenceRegistryForget, LeavesTheGraphWithoutTheObjectAndWithoutReaderless
       }
       registry.ForgetObject(gone);
       ASSERT_TRUE(snapshot(registry) == expected) << "seed " << seed << " round " << round;
+      ASSERT_TRUE(registry.IndexesAgreeWithNodes()) << "seed " << seed << " round " << round;
       // Each reader still finds exactly the nodes that list it.
       for (CDoubleCell& cell : cells) {
         std::set<CReferenceNode*> listing;

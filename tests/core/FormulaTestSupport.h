@@ -26,7 +26,7 @@ inline std::string DumpTokens(const CFormulaTokenArray& tokens) {
       case TokenArithmetic: out += arithmetic[token.m_arithmetic]; break;
       case TokenComparison: out += comparison[token.m_comparison]; break;
       case TokenNumber: out += CrtFormat("%g", token.m_number); break;
-      case TokenText: out += "\"" + token.m_text.Str() + "\""; break;
+      case TokenText: out += "\"" + token.GetText().Str() + "\""; break;
       case TokenCellNumber: out += "cell"; break;
       case TokenCellText: out += "textcell"; break;
       case TokenInteger: out += CrtFormat("int:%d", token.m_integer); break;

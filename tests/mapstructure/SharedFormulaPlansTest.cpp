@@ -45,7 +45,7 @@ std::string SharedPlansDump(const CFormulaTokenArray& tokens) {
       case TokenInteger: out += std::to_string(token.m_integer); break;
       case TokenFunction: out += std::to_string(token.m_function); break;
       case TokenNumber: out += CrtFormat("%.17g", token.m_number); break;
-      default: out += static_cast<const CString&>(token.m_text).Str(); break;
+      default: out += token.GetText().Str(); break;
     }
     for (int n = 0; n < token.GetArgumentCount(); ++n) out += "[" + SharedPlansDump(*token.GetArgument(n)) + "]";
     out += " ";
