@@ -338,7 +338,8 @@ TEST_F(OutlineLinkTargets, AProgramLinkAsksFirstAndGetsItsArgumentsAsAnArrayNeve
   const std::vector<std::vector<std::string>> started{{program, "-x", "two words;", "rm", "-rf", "/"}};
   EXPECT_EQ(m_starter.calls, started);
 
-  // Refused: reported once, nothing started, nothing tried a second way.
+  // Refused: the question was the answer, so nothing is reported, nothing
+  // started, nothing tried a second way.
   m_agree = false;
   m_confirmations.clear();
   m_starter.calls.clear();
@@ -347,7 +348,7 @@ TEST_F(OutlineLinkTargets, AProgramLinkAsksFirstAndGetsItsArgumentsAsAnArrayNeve
   EXPECT_EQ(m_confirmations.size(), 1u);
   EXPECT_TRUE(m_starter.calls.empty());
   EXPECT_TRUE(m_launcher.targets.empty());
-  EXPECT_EQ(m_prompt.shown.size(), 1u);
+  EXPECT_TRUE(m_prompt.shown.empty());
 }
 
 TEST_F(OutlineLinkTargets, AnInternetLinkReachesTheBrowserAsOneArgumentAndOtherSchemesAreRefused) {
