@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchBoxes.h"
 #include "bench/BenchTheme.h"
 #include "core/CMapPage.h"
 #include "core/CPageContext.h"
@@ -19,7 +20,6 @@
 #include "platform/ui/framework/FrameworkIds.h"
 #include "tests/document/DocumentFakes.h"
 #include "tests/mapstructure/BranchMasters.h"
-#include "tests/support/ShapeScene.h"
 #include "view/mapview/CPlexarView.h"
 
 namespace bench_map {
@@ -83,21 +83,7 @@ struct BenchMapView {
     CPageContext* context = view->GetPageContext();
     view->ClearSelection(-1);
     for (int i = 0; i < count; ++i) {
-      auto* box = new CShapeObject;
-      const double w = 40;
-      const double h = 20;
-      root->AddChild(box);
-      box->SetGroup(root);
-      box->SetPageContext(context);
-      box->AssignObjectId();
-      shape_scene::SetPlain(box->m_Cells.Width, w);
-      shape_scene::SetPlain(box->m_Cells.Height, h);
-      shape_scene::SetPlain(box->m_Cells.OriginX, 100 + 60.0 * (i % 100));
-      shape_scene::SetPlain(box->m_Cells.OriginY, 100 + 40.0 * (i / 100));
-      shape_scene::SetPlain(box->m_Cells.LocPinX, w / 2);
-      shape_scene::SetPlain(box->m_Cells.LocPinY, h / 2);
-      shape_scene::AddSection(box, shape_scene::Rectangle(0, 0, w, h), true);
-      view->AddToSelection(box, 1, 1);
+      view->AddToSelection(AddBenchBox(root, context, i), 1, 1);
     }
   }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/BenchBoxes.h"
 #include "core/CPageContext.h"
 #include "core/CUndoList.h"
 #include "document/CPlexarDoc.h"
@@ -18,7 +19,6 @@
 #include "objects/mapobject/CMapObject.h"
 #include "platform/base/CArray.h"
 #include "tests/support/RoundTripDriver.h"
-#include "tests/support/ShapeScene.h"
 #include "tests/support/TreePaths.h"
 #include "view/mapview/CPlexarView.h"
 
@@ -155,20 +155,7 @@ class LargeMapWindow {
     CGroupObject* root = view->m_pRootGroup;
     CPageContext* context = view->GetPageContext();
     for (int i = 0; i < count; ++i) {
-      auto* box = new CShapeObject;
-      const double w = 40;
-      const double h = 20;
-      root->AddChild(box);
-      box->SetGroup(root);
-      box->SetPageContext(context);
-      box->AssignObjectId();
-      shape_scene::SetPlain(box->m_Cells.Width, w);
-      shape_scene::SetPlain(box->m_Cells.Height, h);
-      shape_scene::SetPlain(box->m_Cells.OriginX, 100 + 60.0 * (i % 100));
-      shape_scene::SetPlain(box->m_Cells.OriginY, 100 + 40.0 * (i / 100));
-      shape_scene::SetPlain(box->m_Cells.LocPinX, w / 2);
-      shape_scene::SetPlain(box->m_Cells.LocPinY, h / 2);
-      shape_scene::AddSection(box, shape_scene::Rectangle(0, 0, w, h), true);
+      AddBenchBox(root, context, i);
     }
     m_session.Undo()->Clear();
     m_session.Document()->SetModifiedFlag(FALSE);
