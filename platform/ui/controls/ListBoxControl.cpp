@@ -219,6 +219,22 @@ int CListBoxControl::VisibleCount() const {
   return std::max(1, count);
 }
 
+int CListBoxControl::LastTop() const {
+  if (Count() == 0) return 0;
+  // Columns scroll a column at a time; only a single column stops short.
+  if (ListStyle() & LBS_MULTICOLUMN) return Count() - 1;
+  const RECT client = Client();
+  const int room = client.bottom - client.top;
+  int top = Count();
+  for (int used = 0; top > 0; --top) {
+    const int height =
+        (ListStyle() & LBS_OWNERDRAWVARIABLE) ? m_items[static_cast<size_t>(top - 1)].height : m_itemHeight;
+    if (used + height > room) break;
+    used += height;
+  }
+  return std::min(top, Count() - 1);
+}
+
 void CListBoxControl::EnsureVisible(int index) {
   if (!Valid(index)) return;
   if (index < m_top) {
@@ -414,7 +430,8 @@ LRESULT CListBoxControl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case LB_GETTOPINDEX: return m_top;
     case LB_SETTOPINDEX:
       if (!Valid(index) && !(index == 0 && Count() == 0)) return LB_ERR;
-      m_top = index;
+      // As far as the item, or until the last item reaches the bottom.
+      m_top = std::min(index, LastTop());
       Redraw();
       return 0;
     case LB_GETITEMRECT: {

@@ -51,6 +51,8 @@ class CListBoxControl : public CControlState {
   RECT ItemRect(int index) const;
   int ItemAt(POINT point, bool* outside) const;
   int VisibleCount() const;
+  // The last top index that leaves no empty room below the last item.
+  int LastTop() const;
   void EnsureVisible(int index);
   void SelectOnly(int index);
   std::vector<bool> Selection() const;

@@ -100,6 +100,13 @@ TEST_F(ComboBoxes, DroppingAndChoosingWithTheMouse) {
   EXPECT_FALSE(combo.GetDroppedState());
   EXPECT_EQ(combo.GetCurSel(), 1);
   EXPECT_EQ(parent.Codes(80), (std::vector<UINT>{CBN_SELENDCANCEL, CBN_CLOSEUP}));
+
+  // A list with room for every item drops down showing all of them, the
+  // first at the top, whichever is chosen.
+  combo.SetCurSel(2);
+  driver.Click(combo, POINT{20, 5});
+  ASSERT_TRUE(combo.GetDroppedState());
+  EXPECT_EQ(combo.GetTopIndex(), 0);
 }
 
 TEST_F(ComboBoxes, KeysStepTheSelectionAndOpenOrCancelTheList) {

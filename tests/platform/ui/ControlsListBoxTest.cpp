@@ -162,6 +162,14 @@ TEST_F(ListBoxes, ItemGeometryAndTopIndex) {
   EXPECT_EQ(r.top, 0);
   EXPECT_EQ(list.ItemFromPoint(CPoint(4, 1), outside), 5u);
   EXPECT_EQ(list.SetTopIndex(20), LB_ERR);
+  // The list scrolls no further than its last item at the bottom: the box
+  // shows 100 / h whole items.
+  const int shown = 100 / h;
+  EXPECT_EQ(list.SetTopIndex(19), 0);
+  EXPECT_EQ(list.GetTopIndex(), 20 - shown);
+  list.GetItemRect(19, &r);
+  EXPECT_LE(r.bottom, 100);
+  EXPECT_GT(r.bottom, 100 - h);
   EXPECT_EQ(list.SetItemHeight(0, 300), LB_ERR);
   list.SetItemHeight(0, 10);
   EXPECT_EQ(list.GetItemHeight(7), 10);
