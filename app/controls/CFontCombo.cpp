@@ -206,8 +206,9 @@ void CFontCombo::OnTimer(UINT_PTR id) {
       const int height = GetItemHeight(0);
       const int top = GetTopIndex();
       const int offset = (selected - top + 1) * height;
-      // A highlighted entry scrolled out of sight leaves the sample where it was.
-      if (offset > 0 && offset < list.Height()) {
+      // A highlighted entry scrolled out of sight leaves the sample where it
+      // was; the last whole row of the list ends on the list's own bottom.
+      if (offset > 0 && offset <= list.Height()) {
         CString face;
         GetLBText(selected, face);
         m_sampleWnd.ShowSample(list.right + 3, list.top + offset, face, ItemAt(selected));

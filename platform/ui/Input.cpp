@@ -350,7 +350,7 @@ void DeliverMouse(HWND physical, UINT message, POINT client, UINT keyFlags, int 
     ScreenToClient(target, &p);
     msg.lParam = MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y));
   }
-  NoteIdleWorthy(msg);
+  IdleWorthyScope idle(msg);
   DispatchQueued(msg);
 }
 
@@ -374,7 +374,7 @@ void DeliverKey(HWND receiving, bool press, UINT virtualKey, bool autoRepeat, co
   if (!press || wasDown || autoRepeat) lParam |= 1u << 30;
   if (!press) lParam |= 1u << 31;
   MSG msg{target, message, virtualKey, static_cast<LPARAM>(lParam), GetTickCount(), State().cursorPos};
-  NoteIdleWorthy(msg);
+  IdleWorthyScope idle(msg);
   // Translation happens between the filter and dispatch: the characters
   // are queued behind the key, ahead of anything its handler posts; a key
   // the filter consumed (an accelerator) makes no characters.

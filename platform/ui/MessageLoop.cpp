@@ -156,7 +156,7 @@ bool DeliverOnePosted() {
   }
   if (msg.hwnd && !IsWindow(msg.hwnd)) return true;  // its window is gone
   if (msg.message == WM_QUIT && !msg.hwnd) return true;
-  ui::NoteIdleWorthy(msg);
+  ui::IdleWorthyScope idle(msg);
   ui::DispatchQueued(msg);
   return true;
 }
@@ -220,15 +220,20 @@ void RequestWake() {
   }
 }
 
-void NoteIdleWorthy(const MSG& msg) {
+bool NoteIdleWorthy(const MSG& msg) {
   static POINT lastMove{-1, -1};
-  if (msg.message == WM_PAINT || msg.message == WM_TIMER) return;
+  if (msg.message == WM_PAINT || msg.message == WM_TIMER) return false;
   if (msg.message == WM_MOUSEMOVE) {
     const POINT p{msg.pt.x, msg.pt.y};
-    if (p.x == lastMove.x && p.y == lastMove.y) return;
+    if (p.x == lastMove.x && p.y == lastMove.y) return false;
     lastMove = p;
   }
   g_idlePending = true;
+  return true;
+}
+
+IdleWorthyScope::~IdleWorthyScope() {
+  if (m_worthy) g_idlePending = true;
 }
 
 bool RunFilter(MSG& msg) {

@@ -26,8 +26,24 @@ LRESULT DispatchQueued(MSG& msg);
 // keys at once, and the characters of one key must reach their window
 // before the next key does.
 void DeliverPostedBeforeInput();
-// Marks that idle processing should run once the queue empties.
-void NoteIdleWorthy(const MSG& msg);
+// Marks that idle processing should run once the queue empties; true when
+// the message is worth it.
+bool NoteIdleWorthy(const MSG& msg);
+// Marks idle processing due around the handling of a message: before it,
+// and again once its handler returns, since a handler that ran a modal loop
+// had its idle passes inside that loop, before what it did after it (a
+// document opened from a file dialog, whose commands would otherwise show
+// disabled until the next input).
+class IdleWorthyScope {
+ public:
+  explicit IdleWorthyScope(const MSG& msg) : m_worthy(NoteIdleWorthy(msg)) {}
+  ~IdleWorthyScope();
+  IdleWorthyScope(const IdleWorthyScope&) = delete;
+  IdleWorthyScope& operator=(const IdleWorthyScope&) = delete;
+
+ private:
+  bool m_worthy;
+};
 // True while a window procedure runs on this thread.
 bool InDispatch();
 

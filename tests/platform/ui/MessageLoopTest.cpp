@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +21,12 @@ class LoggingWnd : public CWnd {
  public:
   LRESULT OnStep(WPARAM w, LPARAM) {
     g_log.push_back("step " + std::to_string(w));
+    if (w == 5 && nested) {
+      // A modal loop, then work done after it, as a command that asks for
+      // a file and then opens it.
+      nested();
+      g_log.push_back("after the loop");
+    }
     if (w == 1) {
       PostMessage(WM_STEP, 3);
       SendMessage(WM_STEP, 2);
@@ -30,6 +37,7 @@ class LoggingWnd : public CWnd {
     g_log.push_back("registered " + std::to_string(w));
     return 7;
   }
+  std::function<void()> nested;
   void OnTimer(UINT_PTR id) { g_log.push_back("timer " + std::to_string(id) + " at " + std::to_string(GetTickCount())); }
   DECLARE_MESSAGE_MAP()
 };
@@ -149,6 +157,25 @@ TEST_F(MessageLoop, IdleRunsWhenTheQueueEmpties) {
   driver.Pump();  // nothing happened since: no idle work
   EXPECT_TRUE(counts.empty());
   AfxSetIdleHandler(nullptr);
+}
+
+TEST_F(MessageLoop, IdleRunsAfterAHandlerThatRanAModalLoopOfItsOwn) {
+  std::vector<std::string> seen;
+  AfxSetIdleHandler([&](LONG) {
+    seen.push_back(g_log.empty() ? "" : g_log.back());
+    return FALSE;
+  });
+  wnd.nested = [this] {
+    wnd.PostMessage(WM_STEP, 6);
+    driver.Pump();
+  };
+  wnd.PostMessage(WM_STEP, 5);
+  driver.Pump();
+  wnd.nested = nullptr;
+  AfxSetIdleHandler(nullptr);
+  // The idle pass inside the loop came before the work after it; one more
+  // follows that work.
+  EXPECT_EQ(seen, (std::vector<std::string>{"step 6", "after the loop"}));
 }
 
 std::thread::id g_callbackThread;
