@@ -30,6 +30,7 @@
 #include "platform/shell/Resources.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/PresentationLibraryFolder.h"
+#include "tests/support/ShapeTexts.h"
 #include "tests/support/TreePaths.h"
 
 namespace {
@@ -57,19 +58,6 @@ class PptFixtures : public ::testing::Test {
   std::unique_ptr<CPlexarDoc> m_document;
   prompt_support::ScriptedPrompt m_prompt{IDOK};
 };
-
-// The texts of a group's shapes in drawing order, groups walked through.
-std::vector<std::string> PptFixturesTexts(CMapObject* object) {
-  std::vector<std::string> texts;
-  std::function<void(CMapObject*)> walk = [&](CMapObject* at) {
-    if (auto* shape = dynamic_cast<CShapeObject*>(at); shape != nullptr && shape->m_TextBlock != nullptr &&
-                                                       !shape->m_TextBlock->GetText().IsEmpty())
-      texts.emplace_back(shape->m_TextBlock->GetText().c_str());
-    for (int i = 0; i < at->GetMemberCount(); ++i) walk(at->GetMember(i));
-  };
-  walk(object);
-  return texts;
-}
 
 // Width, height, x and y of an object's frame.
 std::vector<double> PptFixturesFrame(CMapObject* object) {
@@ -121,7 +109,7 @@ TEST_F(PptFixtures, GroupsAFlipAndLinksComeThroughFromLibreOffice) {
     // The background, the title, the group, the flipped triangle and the
     // three shapes with click actions.
     ASSERT_EQ(root->GetMemberCount(), 7) << file;
-    EXPECT_EQ(PptFixturesTexts(root),
+    EXPECT_EQ(ShapeTextsInDrawingOrder(root),
               (std::vector<std::string>{"Links", "Left", "Right", "Back", "Web", "To target", "Run"}))
         << file;
     CMapObject* group = root->GetMember(2);
@@ -152,7 +140,8 @@ TEST_F(PptFixtures, GroupsAFlipAndLinksComeThroughFromLibreOffice) {
     ASSERT_NE(program, nullptr) << file;
     EXPECT_EQ(program->m_Kind, 2) << file;
     EXPECT_EQ(program->m_Target, CString("/usr/bin/xmessage")) << file;
-    EXPECT_EQ(PptFixturesTexts(drawing.GetPage(1)->GetRootGroup()), (std::vector<std::string>{"Target"})) << file;
+    EXPECT_EQ(ShapeTextsInDrawingOrder(drawing.GetPage(1)->GetRootGroup()), (std::vector<std::string>{"Target"}))
+        << file;
   }
 }
 
@@ -216,15 +205,15 @@ TEST_F(PptFixtures, TwoMastersPicturesNotesAndASlidesFooterComeThroughFromLibreO
     EXPECT_EQ(drawing.GetPageHeight(), 1905) << file;
     CMapObject* pages[3] = {drawing.GetPage(0)->GetRootGroup(), drawing.GetPage(1)->GetRootGroup(),
                             drawing.GetPage(2)->GetRootGroup()};
-    EXPECT_EQ(PptFixturesTexts(pages[0]),
+    EXPECT_EQ(ShapeTextsInDrawingOrder(pages[0]),
               (std::vector<std::string>{"Overview", "Goals\nBudget", "Speakers Notes:\nStart with the goals."}))
         << file;
-    EXPECT_EQ(PptFixturesTexts(pages[1]),
+    EXPECT_EQ(ShapeTextsInDrawingOrder(pages[1]),
               (std::vector<std::string>{"Details", "Checks", "Speakers Notes:\nShow the checks."}))
         << file;
     // The closing slide shows the date, number and footer in its master's
     // placeholders, the field's "*" replaced.
-    EXPECT_EQ(PptFixturesTexts(pages[2]),
+    EXPECT_EQ(ShapeTextsInDrawingOrder(pages[2]),
               (std::vector<std::string>{"Closing", "16 December 2026", "3", "Quarterly review"}))
         << file;
     // Each slide carries its own master's objects only: the red bar of

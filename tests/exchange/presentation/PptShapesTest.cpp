@@ -43,6 +43,7 @@
 #include "tests/support/PptRecordBuilder.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/PresentationLibraryFolder.h"
+#include "tests/support/ShapeTexts.h"
 #include "tests/support/TreePaths.h"
 
 namespace {
@@ -195,19 +196,6 @@ TEST_F(PptShapes, ACopysTextKeepsTheLibrarysFaceInTheDocumentsFontTable) {
   EXPECT_TRUE(used->IsSame(*face));
 }
 
-// The texts of a page's shapes in drawing order, groups walked through.
-std::vector<std::string> PptShapesPageTexts(CMapObject* object) {
-  std::vector<std::string> texts;
-  std::function<void(CMapObject*)> walk = [&](CMapObject* at) {
-    if (auto* shape = dynamic_cast<CShapeObject*>(at); shape != nullptr && shape->m_TextBlock != nullptr &&
-                                                       !shape->m_TextBlock->GetText().IsEmpty())
-      texts.emplace_back(shape->m_TextBlock->GetText().c_str());
-    for (int i = 0; i < at->GetMemberCount(); ++i) walk(at->GetMember(i));
-  };
-  walk(object);
-  return texts;
-}
-
 TEST_F(PptShapes, APresentationWrittenByLibreOfficeBecomesPagesWithItsTextsAndNotes) {
   std::vector<std::string> files = {treepaths::TestData() + "/presentations/bullets.ppt"};
   // A fresh conversion of the source, when the converter is at hand.
@@ -224,11 +212,11 @@ TEST_F(PptShapes, APresentationWrittenByLibreOfficeBecomesPagesWithItsTextsAndNo
       ASSERT_TRUE(importer.Run()) << file;
     }
     ASSERT_EQ(m_document->m_Drawing.GetPageCount(), 2) << file;
-    EXPECT_EQ(PptShapesPageTexts(m_document->m_Drawing.GetPage(0)->GetRootGroup()),
+    EXPECT_EQ(ShapeTextsInDrawingOrder(m_document->m_Drawing.GetPage(0)->GetRootGroup()),
               (std::vector<std::string>{"Project plan", "Research\n\tInterviews\n\tSurvey\nDesign",
                                         "Speakers Notes:\nAsk about the budget first."}))
         << file;
-    EXPECT_EQ(PptShapesPageTexts(m_document->m_Drawing.GetPage(1)->GetRootGroup()),
+    EXPECT_EQ(ShapeTextsInDrawingOrder(m_document->m_Drawing.GetPage(1)->GetRootGroup()),
               (std::vector<std::string>{"Release", "Beta\n\tTen testers\nLaunch"}))
         << file;
   }
@@ -245,7 +233,7 @@ TEST_F(PptShapes, LibreOfficesPictureFillTurnedShapeAndTitleComeThrough) {
   // the picture frame, the turned rectangle and a triangle; the master's placeholders (the
   // title's, the date's, the number's, the footer's) stay off the slide.
   ASSERT_EQ(root->GetMemberCount(), 6);
-  EXPECT_EQ(PptShapesPageTexts(root), (std::vector<std::string>{"Shapes", "Turned"}));
+  EXPECT_EQ(ShapeTextsInDrawingOrder(root), (std::vector<std::string>{"Shapes", "Turned"}));
   const struct {
     int type;
     double width, height, x, y;
