@@ -239,6 +239,8 @@ bool CaretRect(HWND window, RECT* rect) {
   return true;
 }
 
+void NoteKeyReleased(UINT virtualKey) { SetKey(virtualKey, false); }
+
 void SetModifierState(bool shift, bool control, bool alt) {
   SetKey(VK_SHIFT, shift);
   SetKey(VK_CONTROL, control);
@@ -360,7 +362,10 @@ void DeliverKey(HWND receiving, bool press, UINT virtualKey, bool autoRepeat, co
   DeliverPostedBeforeInput();
   HWND target = GetFocus() ? GetFocus() : receiving;
   if (!Find(target)) target = GetActiveWindow();
-  if (!Find(target)) return;
+  if (!Find(target)) {
+    if (!press) SetKey(virtualKey, false);
+    return;
+  }
   const bool wasDown = Down(virtualKey);
   SetKey(virtualKey, press);
   if (IsDragInputGrabbed()) return;

@@ -54,6 +54,8 @@ void DeliverKey(HWND receiving, bool press, UINT virtualKey, bool autoRepeat, co
 // window as characters only, in order with the keys around them.
 void DeliverComposedText(HWND receiving, const std::string& ansiChars);
 void SetModifierState(bool shift, bool control, bool alt);
+// A key released where no window of ours takes it still ends being held.
+void NoteKeyReleased(UINT virtualKey);
 void PointerLeft(HWND window);
 // The pointer is at a point of the screen over no window of this program:
 // the window tracking its leave hears of it.

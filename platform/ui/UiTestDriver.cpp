@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 #include <QUrl>
 #include <QWheelEvent>
@@ -238,6 +239,15 @@ void UiTestDriver::KeyUp(HWND window, UINT virtualKey) {
   if (virtualKey == VK_SHIFT) m_modifiers &= ~MK_SHIFT;
   if (virtualKey == VK_CONTROL) m_modifiers &= ~MK_CONTROL;
   if (virtualKey == VK_MENU) m_modifiers &= ~kAlt;
+}
+
+void UiTestDriver::KeyUpAfterItsWindowCloses(UINT virtualKey, const std::function<void()>& close) {
+  QPointer<QWidget> widget = WidgetOf(GetFocus());
+  close();
+  if (widget.isNull()) return;
+  QKeyEvent event(QEvent::KeyRelease, ui::VirtualKeyToQtKey(virtualKey), QtModifiers(m_modifiers),
+                  MapVirtualKey(virtualKey, MAPVK_VK_TO_VSC), virtualKey, 0, QString());
+  QApplication::sendEvent(widget, &event);
 }
 
 void UiTestDriver::TapAltGr(HWND window) {

@@ -42,6 +42,11 @@ class UiTestDriver {
   // Modifiers held with KeyDown stay held until their KeyUp.
   void KeyDown(HWND window, UINT virtualKey);
   void KeyUp(HWND window, UINT virtualKey);
+  // The key goes down in the window with the focus, whose handler (or the
+  // caller's close) destroys that window; the toolkit then hands the
+  // release to the destroyed window's widget, as it does after Escape
+  // closed a dialog.
+  void KeyUpAfterItsWindowCloses(UINT virtualKey, const std::function<void()>& close);
   void PressKey(HWND window, UINT virtualKey);
   // Presses and releases AltGr, the third-level shift of European
   // layouts, alone: the way to a dead key on that level.

@@ -172,18 +172,23 @@ std::string TypedTextInCodePage(const QString& text) {
 }  // namespace
 
 void TranslateKeyEvent(HWND window, QKeyEvent* event) {
-  if (!window) return;
   const bool press = event->type() == QEvent::KeyPress;
   const Qt::KeyboardModifiers mods = event->modifiers();
   const int key = event->key();
-  if (key != Qt::Key_Shift && key != Qt::Key_Control && key != Qt::Key_Alt) {
-    SetModifierState(mods & Qt::ShiftModifier, mods & Qt::ControlModifier, mods & Qt::AltModifier);
-  }
   UINT vk = QtKeyToVirtualKey(key, (mods & Qt::KeypadModifier) != 0);
   // The toolkit names a character key without a code of ours by its
   // character (below the special keys); its character still counts.
   const bool characterKey = !event->text().isEmpty() || (key > 0 && key < Qt::Key_Escape);
   if (!vk && characterKey) vk = VK_PACKET;
+  if (!window) {
+    // The window the key went down in is gone (Escape closed a dialog):
+    // the release still ends the key, or it would read as held from now on.
+    if (!press && vk) NoteKeyReleased(vk);
+    return;
+  }
+  if (key != Qt::Key_Shift && key != Qt::Key_Control && key != Qt::Key_Alt) {
+    SetModifierState(mods & Qt::ShiftModifier, mods & Qt::ControlModifier, mods & Qt::AltModifier);
+  }
   if (!vk) return;
   std::string chars;
   if (press && !event->text().isEmpty()) chars = TypedTextInCodePage(event->text());

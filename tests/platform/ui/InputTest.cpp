@@ -225,6 +225,19 @@ TEST_F(Input, KeysBecomeKeyAndCharMessagesUnlessAnAcceleratorTakesThem) {
   a.accelerators = nullptr;
 }
 
+// Escape closes a dialog on its press; the toolkit then hands the release
+// to the dialog's widget, whose window is already gone. The key must not
+// stay held: the map view ignores every click while Escape is down.
+TEST_F(Input, AKeyReleasedAfterItsWindowWasDestroyedIsNoLongerHeld) {
+  InputWnd dialog;
+  ASSERT_TRUE(dialog.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 200, 100, 100, nullptr, nullptr));
+  dialog.SetFocus();
+  driver.KeyDown(dialog, VK_ESCAPE);
+  ASSERT_TRUE(GetKeyState(VK_ESCAPE) & 0x8000);
+  driver.KeyUpAfterItsWindowCloses(VK_ESCAPE, [&dialog] { dialog.DestroyWindow(); });
+  EXPECT_FALSE(GetKeyState(VK_ESCAPE) & 0x8000);
+}
+
 TEST_F(Input, TypedTextArrivesAsCharacters) {
   b.SetFocus();
   driver.TypeText(a, "aZ!");  // keys go where the focus is
