@@ -241,6 +241,22 @@ bool CaretRect(HWND window, RECT* rect) {
 
 void NoteKeyReleased(UINT virtualKey) { SetKey(virtualKey, false); }
 
+void ForgetHeldKeys() {
+  // The toolkit drops the input of a window a modal one blocks, so a key
+  // pressed before a dialog took over (Ctrl+K) may never be seen released.
+  // The modifiers and buttons are read again with every input that follows.
+  for (UINT vk = 0; vk < 256; ++vk) {
+    switch (vk) {
+      case VK_LBUTTON: case VK_RBUTTON: case VK_MBUTTON:
+      case VK_SHIFT: case VK_CONTROL: case VK_MENU:
+      case VK_LSHIFT: case VK_RSHIFT: case VK_LCONTROL: case VK_RCONTROL: case VK_LMENU: case VK_RMENU:
+        continue;
+      default:
+        SetKey(vk, false);
+    }
+  }
+}
+
 void SetModifierState(bool shift, bool control, bool alt) {
   SetKey(VK_SHIFT, shift);
   SetKey(VK_CONTROL, control);

@@ -56,6 +56,9 @@ void DeliverComposedText(HWND receiving, const std::string& ansiChars);
 void SetModifierState(bool shift, bool control, bool alt);
 // A key released where no window of ours takes it still ends being held.
 void NoteKeyReleased(UINT virtualKey);
+// Another top-level window became active: keys other than the modifiers
+// are taken as released.
+void ForgetHeldKeys();
 void PointerLeft(HWND window);
 // The pointer is at a point of the screen over no window of this program:
 // the window tracking its leave hears of it.

@@ -415,6 +415,7 @@ HWND SetActiveWindow(HWND window) {
   HWND old = ui::Find(s.active) ? s.active : nullptr;
   if (!window || old == window) return old;
   s.active = window;
+  ui::ForgetHeldKeys();
   auto& tops = ui::TopLevels();
   tops.erase(std::remove(tops.begin(), tops.end(), window), tops.end());
   tops.insert(tops.begin(), window);

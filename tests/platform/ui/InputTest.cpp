@@ -238,6 +238,21 @@ TEST_F(Input, AKeyReleasedAfterItsWindowWasDestroyedIsNoLongerHeld) {
   EXPECT_FALSE(GetKeyState(VK_ESCAPE) & 0x8000);
 }
 
+// A dialog opened by a key (Ctrl+K) blocks the window the key's release
+// goes to, and the toolkit drops that release: once another window is
+// active the key is no longer held; a held modifier still is.
+TEST_F(Input, KeysOtherThanModifiersAreReleasedWhenAnotherWindowBecomesActive) {
+  SetActiveWindow(a);
+  a.SetFocus();
+  driver.KeyDown(a, VK_SHIFT);
+  driver.KeyDown(a, 'K');
+  ASSERT_TRUE(GetKeyState('K') & 0x8000);
+  SetActiveWindow(b);
+  EXPECT_FALSE(GetKeyState('K') & 0x8000);
+  EXPECT_TRUE(GetKeyState(VK_SHIFT) & 0x8000);
+  driver.KeyUp(b, VK_SHIFT);
+}
+
 TEST_F(Input, TypedTextArrivesAsCharacters) {
   b.SetFocus();
   driver.TypeText(a, "aZ!");  // keys go where the focus is
