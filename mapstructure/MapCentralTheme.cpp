@@ -123,20 +123,24 @@ CMapObject* CMapOperations::MakeCentralTheme(CMapObject* object, const ThemeText
     ReportChanged(context, owner, textHeight);
     if (context != nullptr) context->EndBatchEdit();
 
-    CCell* pinX = block->GetFormulaCell(TextBlockCell::TextPinX);
-    CCell* pinY = block->GetFormulaCell(TextBlockCell::TextPinY);
-    if (owner == object && pinX != nullptr && pinY != nullptr && pinX->HasKind(CellScaledReference) && pinY->HasKind(CellScaledReference)) {
+    // The handle stands where the text stands in the shape (the text's
+    // location, proportional to the shape's size); the point of the text
+    // that stands there, its own pin, stays in the middle of the text, so
+    // dragging the handle carries the text with it.
+    CCell* atX = block->GetFormulaCell(TextBlockCell::TextOriginX);
+    CCell* atY = block->GetFormulaCell(TextBlockCell::TextOriginY);
+    if (owner == object && atX != nullptr && atY != nullptr && atX->HasKind(CellScaledReference) && atY->HasKind(CellScaledReference)) {
       CControlRow* row = NewTextControlRow();
-      MapCentralThemeSetUnlessGuarded(row->X, pinX->GetDouble());
-      MapCentralThemeSetUnlessGuarded(row->Y, pinY->GetDouble());
+      MapCentralThemeSetUnlessGuarded(row->X, atX->GetDouble());
+      MapCentralThemeSetUnlessGuarded(row->Y, atY->GetDouble());
       MakeProportional(row->X, object->m_Cells.Width);
       MakeProportional(row->Y, object->m_Cells.Height);
       const int n = AppendTextControlRow(object, row);
       RecordIfOpen(undo, std::make_unique<CUndoAction>(UndoRemoveControlRow, object, n - 1));
-      object->RecordCellUndo(pinX);
-      object->RecordCellUndo(pinY);
-      MapCentralThemeWriteFormula(object, *pinX, FormatRow("=Controls.X%d", n));
-      MapCentralThemeWriteFormula(object, *pinY, FormatRow("=Controls.Y%d", n));
+      object->RecordCellUndo(atX);
+      object->RecordCellUndo(atY);
+      MapCentralThemeWriteFormula(object, *atX, FormatRow("=Controls.X%d", n));
+      MapCentralThemeWriteFormula(object, *atY, FormatRow("=Controls.Y%d", n));
     }
 
     CCell* angle = block->GetFormulaCell(TextBlockCell::TextAngle);

@@ -9,6 +9,7 @@
 #include <new>
 #include <optional>
 
+#include "core/BatchEditScope.h"
 #include "core/CDrawing.h"
 #include "core/CGdiOutputDevice.h"
 #include "core/CMapPage.h"
@@ -674,6 +675,11 @@ void CGroupObject::RefitWholeGluedEnds(CPageContext* context) {
   if (lines.empty()) return;
   UpdateChildrenGeometry();
   ComputeShadowRect();
+  // The ends are reported in a batch of their own, which works out what
+  // reads them as it closes: reported outside one, they would wait for the
+  // next batch to begin, and its beginning forgets them.
+  std::optional<CBatchEditScope> batch;
+  if (context != nullptr) batch.emplace(context);
   for (const CWholeGluedLine& held : lines) {
     ReleaseWholeEnds(context, held);
     held.line->BindLineEndsAgain();
@@ -681,6 +687,7 @@ void CGroupObject::RefitWholeGluedEnds(CPageContext* context) {
                         static_cast<CCell*>(&held.line->EndX), static_cast<CCell*>(&held.line->EndY)})
       if (context != nullptr) context->CellChanged(cell, held.line);
   }
+  if (batch) batch->End();
 }
 
 void CGroupObject::RebindToPage(CPageContext* context) {

@@ -42,8 +42,8 @@ TEST(CentralTheme, ShapeWithTextGetsSizeFormulasAndATextControlPoint) {
   CentralThemeScene scene;
   CShapeObject* shape = scene.AddTextShape(scene.Root(), 200, 150, 100, 40, "Idea");
   CTextBlock& text = *shape->m_TextBlock;
-  ASSERT_TRUE(text.TextPinX.HasKind(CellScaledReference));
-  ASSERT_DOUBLE_EQ(text.TextPinX.GetValue(), 50.0);
+  ASSERT_TRUE(text.TextOriginX.HasKind(CellScaledReference));
+  ASSERT_DOUBLE_EQ(text.TextOriginX.GetValue(), 50.0);
   scene.Settle();
   const undotrip::Bytes before = scene.Snapshot();
 
@@ -57,22 +57,24 @@ TEST(CentralTheme, ShapeWithTextGetsSizeFormulasAndATextControlPoint) {
   EXPECT_STREQ(row.m_Comment, "Reposition Text");
   EXPECT_EQ(row.m_RowFlag, 0);
   EXPECT_EQ(row.m_HandleShown, 1);
-  // The text is measured at once; the point sits on the middle of the
-  // measured text and keeps its place in the box when the shape is
-  // resized.
-  EXPECT_DOUBLE_EQ(row.X.GetValue(), text.TextWidth.GetValue() / 2);
-  EXPECT_DOUBLE_EQ(row.Y.GetValue(), text.TextHeight.GetValue() / 2);
+  // The point sits where the text stands, the middle of the shape, and
+  // keeps its place in the shape when the shape is resized.
+  EXPECT_DOUBLE_EQ(row.X.GetValue(), 50.0);
+  EXPECT_DOUBLE_EQ(row.Y.GetValue(), 20.0);
   EXPECT_TRUE(row.X.HasKind(CellScaledReference));
   EXPECT_TRUE(row.Y.HasKind(CellScaledReference));
   EXPECT_EQ(FormulaOf(row.XDyn), "Width*0.5");
   EXPECT_EQ(FormulaOf(row.YDyn), "Height*0.5");
   EXPECT_DOUBLE_EQ(row.XDyn.GetValue(), 50.0);
   EXPECT_EQ(row.XBehaviour.GetValue(), 0);
-  EXPECT_EQ(FormulaOf(text.TextPinX), "=Controls.X1");
-  EXPECT_EQ(FormulaOf(text.TextPinY), "=Controls.Y1");
+  EXPECT_EQ(FormulaOf(text.TextOriginX), "=Controls.X1");
+  EXPECT_EQ(FormulaOf(text.TextOriginY), "=Controls.Y1");
+  // The text's own pin keeps following the text's size.
+  EXPECT_TRUE(text.TextPinX.HasKind(CellScaledReference));
+  EXPECT_TRUE(text.TextPinY.HasKind(CellScaledReference));
   EXPECT_EQ(FormulaOf(text.TextAngle), "=_if(_xor(FlipX;FlipY);Angle;-Angle)");
   // The two size cells first, whatever they held, then the control row,
-  // the two pins, the angle and the element type.
+  // the text's location, the angle and the element type.
   EXPECT_EQ(scene.StepCodes(), (std::vector<int>{106, 106, 31, 106, 106, 106, 134}));
 
   scene.document->Undo();
@@ -99,7 +101,7 @@ TEST(CentralTheme, AfterUndoTheTextFollowsTheShapeAgain) {
   EXPECT_DOUBLE_EQ(shape->m_TextBlock->TextPinY.GetValue(), 40.0);
 }
 
-TEST(CentralTheme, TextControlPointOnlyForTheObjectsOwnProportionalPins) {
+TEST(CentralTheme, TextControlPointOnlyForTheObjectsOwnProportionalLocation) {
   struct Case {
     const char* name;
     // Builds the object on the scene's root and answers it.
@@ -115,10 +117,10 @@ TEST(CentralTheme, TextControlPointOnlyForTheObjectsOwnProportionalPins) {
          return group;
        },
        false},
-      {"plain vertical pin",
+      {"plain vertical location",
        [](CentralThemeScene& s) -> CMapObject* {
          CShapeObject* shape = s.AddTextShape(s.Root(), 200, 150, 100, 40, "Idea");
-         shape->m_TextBlock->TextPinY.ClearFormula();
+         shape->m_TextBlock->TextOriginY.ClearFormula();
          return shape;
        },
        false},
@@ -138,10 +140,55 @@ TEST(CentralTheme, TextControlPointOnlyForTheObjectsOwnProportionalPins) {
     EXPECT_EQ(FormulaOf(block->TextWidth), "=_TextWidth(TheText)");
     EXPECT_EQ(object->GetControlRowCount(), c.controlRow ? 1 : 0);
     EXPECT_EQ(block->GetOwnerShape()->GetControlRowCount(), c.controlRow ? 1 : 0);
-    EXPECT_EQ(FormulaOf(block->TextPinX).rfind("=Controls.X", 0) == 0, c.controlRow);
+    EXPECT_EQ(FormulaOf(block->TextOriginX).rfind("=Controls.X", 0) == 0, c.controlRow);
     scene.document->Undo();
     EXPECT_EQ(CentralThemeScene::FirstDifference(scene.Snapshot(), before), -1);
   }
+}
+
+// The text stands centred on its handle: where the theme was made, after
+// the handle is dragged (the text goes the same way) and after the shape
+// is resized (both keep their place in it).
+TEST(CentralTheme, TheTextStandsCentredOnItsHandleWhereverTheHandleGoes) {
+  CentralThemeScene scene;
+  CShapeObject* shape = scene.AddTextShape(scene.Root(), 200, 150, 100, 40, "Idea");
+  scene.Settle();
+  MakeTheme(scene, shape);
+  ASSERT_EQ(shape->GetControlRowCount(), 1);
+  CControlRow& row = *shape->GetControlRow(0);
+  CTextBlock& text = *shape->m_TextBlock;
+  auto expectCentredOnHandle = [&](const char* when) {
+    SCOPED_TRACE(when);
+    shape->UpdateGeometry();
+    CDoublePoint middle;
+    text.TextToPage(&middle, CDoublePoint(text.TextWidth.GetValue() / 2, text.TextHeight.GetValue() / 2));
+    CDoublePoint handle;
+    shape->LocalToWorld(&handle, CDoublePoint(row.X.GetValue(), row.Y.GetValue()));
+    EXPECT_NEAR(middle.x, handle.x, 1e-6);
+    EXPECT_NEAR(middle.y, handle.y, 1e-6);
+    return middle;
+  };
+  auto change = [&](CCell& cell, double value) {
+    scene.context.BeginBatchEdit(nullptr);
+    cell.SetDouble(value);
+    scene.context.CellChanged(&cell, shape);
+    shape->MarkCellChanged(&cell);
+    scene.context.EndBatchEdit();
+  };
+
+  const CDoublePoint made = expectCentredOnHandle("made");
+  CDoublePoint centre;
+  shape->LocalToWorld(&centre, CDoublePoint(50, 20));
+  EXPECT_NEAR(made.x, centre.x, 1e-6);
+  EXPECT_NEAR(made.y, centre.y, 1e-6);
+
+  change(row.X, row.X.GetValue() + 30);
+  const CDoublePoint dragged = expectCentredOnHandle("handle dragged");
+  EXPECT_NEAR(dragged.x - made.x, 30.0, 1e-6);
+
+  change(shape->m_Cells.Width, 200);
+  EXPECT_DOUBLE_EQ(row.X.GetValue(), 160.0) << "the handle keeps its share of the width";
+  expectCentredOnHandle("resized");
 }
 
 TEST(CentralTheme, TextAngleWithAFormulaKeepsIt) {

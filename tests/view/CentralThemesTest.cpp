@@ -202,9 +202,9 @@ class CentralThemes : public MapCommandsFixture {
 
 TEST_F(CentralThemes, TurnsShapesAndPicturesIntoThemesInOneUndoStep) {
   CShapeObject* plain = AddTextBox(100, 100, "Idea");
-  // Text pins the user moved by formula, and a text angle of their own.
+  // A text the user placed by formula, and a text angle of their own.
   CShapeObject* pinned = AddTextBox(300, 100, "Pinned");
-  CCell* pinX = TextCell(pinned, TextBlockCell::TextPinX);
+  CCell* pinX = TextCell(pinned, TextBlockCell::TextOriginX);
   CCell* angle = TextCell(pinned, TextBlockCell::TextAngle);
   pinX->SetFormula(CString("=Width*0.25+1"));
   pinX->CompileFormula(pinned);
@@ -230,7 +230,7 @@ TEST_F(CentralThemes, TurnsShapesAndPicturesIntoThemesInOneUndoStep) {
   Command(kTurnIntoTheme);
 
   // A shape's own text: size formulas the engine compiled, a text handle
-  // where the pin was, and an angle that follows flips.
+  // where the text stood, and an angle that follows flips.
   EXPECT_EQ(plain->GetElementType(), element_type::CentralTheme);
   EXPECT_EQ(FormulaOf(TextCell(plain, TextBlockCell::TextWidth)), "=_TextWidth(TheText)");
   EXPECT_EQ(FormulaOf(TextCell(plain, TextBlockCell::TextHeight)), "=_TextHeight(TheText;TextWidth)");
@@ -244,13 +244,13 @@ TEST_F(CentralThemes, TurnsShapesAndPicturesIntoThemesInOneUndoStep) {
   // The handle keeps its place in the box as the box is resized.
   EXPECT_TRUE(handle.X.HasKind(CellScaledReference));
   EXPECT_TRUE(handle.Y.HasKind(CellScaledReference));
-  EXPECT_DOUBLE_EQ(handle.X.GetValue(), TextCell(plain, TextBlockCell::TextPinX)->GetDouble());
-  EXPECT_EQ(FormulaOf(TextCell(plain, TextBlockCell::TextPinX)), "=Controls.X1");
-  EXPECT_EQ(FormulaOf(TextCell(plain, TextBlockCell::TextPinY)), "=Controls.Y1");
+  EXPECT_DOUBLE_EQ(handle.X.GetValue(), TextCell(plain, TextBlockCell::TextOriginX)->GetDouble());
+  EXPECT_EQ(FormulaOf(TextCell(plain, TextBlockCell::TextOriginX)), "=Controls.X1");
+  EXPECT_EQ(FormulaOf(TextCell(plain, TextBlockCell::TextOriginY)), "=Controls.Y1");
   EXPECT_EQ(FormulaOf(TextCell(plain, TextBlockCell::TextAngle)), "=_if(_xor(FlipX;FlipY);Angle;-Angle)");
   EXPECT_GE(plain->GetBranchConnectionPoint(), 0);
 
-  // The user's pins and angle stay; only the size follows the text.
+  // The user's placing and angle stay; only the size follows the text.
   EXPECT_EQ(pinned->GetElementType(), element_type::CentralTheme);
   EXPECT_EQ(FormulaOf(TextCell(pinned, TextBlockCell::TextWidth)), "=_TextWidth(TheText)");
   EXPECT_EQ(pinned->GetControlRowCount(), 0);

@@ -415,6 +415,68 @@ TEST_F(DropTarget, NearAnEdgeTheViewScrollsOneLineEvery150MsAndNotFromTenPixelsI
   m_view->OnDragLeave();
 }
 
+// Through the drag loop, as a drag from the library bar docked at the left
+// enters: crossing the edge band and resting in the view scrolls nothing;
+// resting in the band scrolls a line towards that edge every 150 ms; the
+// drop lands under the pointer on the page as the view then shows it.
+TEST_F(DropTarget, ThroughTheDragLoopOnlyARestInTheEdgeBandScrollsAndTheDropLandsUnderThePointer) {
+  CScrollBar* bar = m_view->GetFrameScrollBar(SB_HORZ);
+  ASSERT_NE(bar, nullptr);
+  CRect client;
+  m_view->GetClientRect(&client);
+  const int line = m_view->m_sizeLine.cx;
+  ASSERT_GT(line, 0);
+  const int middle = client.Height() / 2;
+  auto* source = new COleDataSource;
+  AddText(*source);
+  COleDropSource dropSource;
+  const int members = m_root->GetMemberCount();
+  int start = 0;
+  std::vector<int> positions;
+  const CPoint drop = Centre() + CPoint(30, 20);
+
+  // In at the left edge and straight on, at the pace of a moving hand.
+  m_driver.DuringDrag([&] {
+    start = bar->GetScrollPos();
+    m_driver.MouseDown(Window(), CPoint(2, middle));
+    m_driver.MouseMove(Window(), CPoint(3, middle), MK_LBUTTON);
+  });
+  for (int x = 13; x <= Centre().x; x += 40)
+    m_driver.DuringDrag([&, x] {
+      m_driver.Advance(16);
+      m_driver.MouseMove(Window(), CPoint(x, middle), MK_LBUTTON);
+    });
+  // Resting mid-view for two seconds.
+  m_driver.DuringDrag([&] { m_driver.Advance(2000); });
+  // Resting in the band: two ticks.
+  m_driver.DuringDrag([&] {
+    positions.push_back(bar->GetScrollPos());
+    m_driver.MouseMove(Window(), CPoint(client.left + 9, middle), MK_LBUTTON);
+  });
+  m_driver.DuringDrag([&] { m_driver.Advance(300); });
+  m_driver.DuringDrag([&] {
+    positions.push_back(bar->GetScrollPos());
+    m_driver.MouseMove(Window(), drop, MK_LBUTTON);
+  });
+  m_driver.DuringDrag([&] { m_driver.Advance(1000); });
+  m_driver.DuringDrag([&] {
+    positions.push_back(bar->GetScrollPos());
+    m_driver.MouseUp(Window(), drop);
+  });
+  DWORD effect = 99;
+  EXPECT_EQ(DoDragDrop(source, &dropSource, DROPEFFECT_COPY | DROPEFFECT_MOVE, &effect), DRAGDROP_S_DROP);
+  source->InternalRelease();
+
+  EXPECT_EQ(positions, (std::vector<int>{start, start - 2 * line, start - 2 * line}));
+  ASSERT_EQ(m_root->GetMemberCount(), members + 1);
+  CDoublePoint low;
+  CDoublePoint high;
+  m_root->GetMember(members)->GetBounds(low, high);
+  const CDoublePoint at = Page(drop);
+  EXPECT_NEAR((low.x + high.x) / 2, at.x, 1.0);
+  EXPECT_NEAR((low.y + high.y) / 2, at.y, 1.0);
+}
+
 // Timer callbacks as the application registers them: each steps the drop
 // target view recorded in the drag state.
 struct RecordedDragScroll {
