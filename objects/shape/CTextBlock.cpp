@@ -249,7 +249,10 @@ int CTextBlock::ApplyPendingChanges() {
     // The owner's bounds moved with its text (a wrapped text reaching past
     // a box of fixed size moves no cell of the owner): the page's bounds,
     // which the file keeps, are gathered again at the end of the batch.
-    if (CPageContext* context = GetPageContext()) context->SetPendingLayout(m_Owner);
+    if (CPageContext* context = GetPageContext()) {
+      context->SetPendingLayout(m_Owner);
+      context->SetPendingViewUpdate(1);
+    }
     InvalidateOwner();
   }
   m_Pending = 0;
