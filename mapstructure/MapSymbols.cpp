@@ -84,6 +84,16 @@ void CMapOperations::AddSymbol(CMapObject* symbol, CMapObject* topic, BYTE recor
     topic->MarkCellChanged(&topicWidth);
     context->EndBatchEdit();
   }
+  // The symbol and the widened body take the form an open of the saved map
+  // gives them (the symbol's cells bound to the page, positions and sizes
+  // in a group relative to it), so that the map saves the same bytes
+  // before and after it is reopened.
+  if (context != nullptr) {
+    CMapObjectArray parts;
+    parts.Add(symbol);
+    symbol->BindToPage(context, &parts);
+    topic->MakeSizeRelativeToGroup();
+  }
 
   if (recordUndo == 0) return;
   CUndoList* undo = drawing.GetUndoList();

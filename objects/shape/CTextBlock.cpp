@@ -246,7 +246,13 @@ int CTextBlock::ApplyPendingChanges() {
   if ((bits & Relayout) != 0) this->Layout(GetText(), TextWidth.GetValue(), nullptr, &m_TextMin, &m_TextMax, 1);
   if ((bits & Bounds) != 0) {
     RefreshOwnerBounds();
-    if (CPageContext* context = GetPageContext()) context->SetPendingViewUpdate(1);
+    // The owner's bounds moved with its text (a wrapped text reaching past
+    // a box of fixed size moves no cell of the owner): the page's bounds,
+    // which the file keeps, are gathered again at the end of the batch.
+    if (CPageContext* context = GetPageContext()) {
+      context->SetPendingLayout(m_Owner);
+      context->SetPendingViewUpdate(1);
+    }
     InvalidateOwner();
   }
   m_Pending = 0;

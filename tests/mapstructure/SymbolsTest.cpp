@@ -2,6 +2,8 @@
 // by its width and a gap, both scaled with the drawing; one step undoes it.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/CUndoList.h"
 #include "core/CUndoStep.h"
 #include "tests/mapstructure/BranchFormScene.h"
@@ -50,8 +52,13 @@ TEST(Symbols, EachNewSymbolGoesRightOfTheLastAndWidensTheTopic) {
     EXPECT_DOUBLE_EQ(first->m_Cells.OriginX.GetValue(), 100 + gap + c.symbolWidth / 2) << c.scale;
     EXPECT_DOUBLE_EQ(second->m_Cells.OriginX.GetValue(), 100 + grow + gap + c.symbolWidth / 2) << c.scale;
     EXPECT_DOUBLE_EQ(body->GetTransformCells()->Width.GetValue(), 100 + 2 * grow) << c.scale;
-    EXPECT_TRUE(body->GetTransformCells()->Width.HasKind(CellPlainValue)) << "the width no longer follows the text";
-    EXPECT_STREQ(second->m_Cells.OriginY.GetFormula(), "Parent.Height");
+    // The width no longer follows the text: it is the body's share of its
+    // topic, and the pin stands on the body's bottom edge, each in the form
+    // an open of the saved map binds it.
+    const CDoubleCell& bodyWidth = body->GetTransformCells()->Width;
+    EXPECT_EQ(std::string(bodyWidth.GetFormula()).rfind("Parent.Width*", 0), 0u) << bodyWidth.GetFormula();
+    EXPECT_TRUE(bodyWidth.HasKind(CellAutoScaleMark));
+    EXPECT_STREQ(second->m_Cells.OriginY.GetFormula(), "Parent.Height*1.000000");
     CString width;
     width.Format("=%f", c.symbolWidth);
     EXPECT_STREQ(second->m_Cells.Width.GetFormula(), width) << c.scale;

@@ -152,6 +152,8 @@ TEST(TextBlockModel, PendingChangesRunInTheTablesOrder) {
   EXPECT_EQ('I', page.owner->events[2].kind);
   EXPECT_EQ(0u, text.m_Pending);
   EXPECT_EQ(1, page.page.context.GetPendingViewUpdate());
+  // The page gathers its bounds again, the owner's new ones with them.
+  EXPECT_EQ(page.owner, page.page.context.GetPendingLayout());
 }
 
 TEST(TextBlockModel, AComputedTextThatChangesLengthKeepsItsFirstRuns) {

@@ -709,17 +709,16 @@ TEST_F(RoundTrip, AMapOpenedAndSavedOnceSavesTheSameBytesOnItsNextOpen) {
   }
 }
 
-// The fixture maps, opened and saved without an edit, write what they were
-// read from. Still failing, so kept out of the run: the fixtures predate
-// the program's present save (formula texts, the flag bit 0x10 its cells
-// gain once read, a topic's extent), and the fixture writer, which makes
-// its text box outside the program's commands and leaves its formulas
-// unbound, does not yet write a map the program saves unchanged.
-TEST_F(RoundTrip, DISABLED_AnUneditedOpenAndSaveWritesWhatWasRead) {
+// The fixture maps, each made by the program from its start template and
+// the map's own commands (tests/fixtures/maps/README.md), opened and saved
+// without an edit, write what they were read from: a rectangle whose typed
+// text wraps, a central theme made from a wider box, a linked text box, a
+// topic sent to a new page with its sub-topics, and topics with symbols.
+TEST_F(RoundTrip, AnUneditedOpenAndSaveWritesWhatWasRead) {
   std::vector<std::filesystem::path> maps;
   for (const auto& entry : std::filesystem::directory_iterator(treepaths::TestData() + "/maps"))
     if (entry.path().extension() == ".pxd") maps.push_back(entry.path());
-  ASSERT_GE(maps.size(), 2u);
+  ASSERT_GE(maps.size(), 6u);
   for (const std::filesystem::path& map : maps) {
     SCOPED_TRACE(map.string());
     std::ifstream in(map, std::ios::binary);
@@ -728,6 +727,67 @@ TEST_F(RoundTrip, DISABLED_AnUneditedOpenAndSaveWritesWhatWasRead) {
     ASSERT_FALSE(saved.empty());
     EXPECT_TRUE(saved == read) << round_trip::FirstByteDifference(read, saved);
   }
+}
+
+// Steps of commands the generated sequences do not draw, for the
+// regression lists below: typing a long text into a free shape the step's
+// number picks, and Send to New Page on a topic it picks.
+bool RoundTripTypeIntoShape(Session& s, const Step& step) {
+  CMapObject* shape = s.PickShape(step.a);
+  if (shape == nullptr) return false;
+  s.Select({shape});
+  if (!s.Command(round_trip::command::EditText) || s.Editor() == nullptr) return false;
+  s.Driver().TypeText(s.Editor(), "Remember to book everything at least two weeks in advance");
+  s.CommitText();
+  return true;
+}
+
+bool RoundTripSendToNewPage(Session& s, const Step& step) {
+  CMapObject* topic = s.Pick(step.a, true);
+  if (topic == nullptr) return false;
+  s.Select({topic});
+  // A map without a central theme takes the new page's theme from the
+  // themes library beside the program.
+  const CString folder = AfxGetModuleFolder();
+  AfxSetModuleFolderForTesting(s.ProgramFolder().c_str());
+  constexpr UINT kSendToNewPage = 1263;
+  const bool sent = s.Command(kSendToNewPage);
+  AfxSetModuleFolderForTesting(folder);
+  return sent;
+}
+
+// A text typed into a drawn rectangle wraps past its bottom, and the
+// rectangle's bounds grow with it; nothing asked for the page's layout, so
+// the page's root kept the rectangle's old bounds, which the save wrote
+// and the next open gathered again.
+TEST_F(RoundTrip, ATextWrappingPastItsRectangleWidensThePageItIsSavedWith) {
+  m_session->Kinds().push_back({"TypeIntoShape", 0, RoundTripTypeIntoShape});
+  ExpectRoundTrip({{"Rectangle", 0, 0}, {"TypeIntoShape", 0, 0}}, "regression");
+}
+
+// Send to New Page took the topic's sub-topics off its page outside a
+// batch, so the page was not laid out again: its root's bounds still
+// reached the sub-topic that went past the page's edge, which the save
+// wrote and a redo or an open gathered smaller.
+TEST_F(RoundTrip, TopicsSentToANewPageLeaveTheirPageLaidOutWithoutThem) {
+  m_session->Kinds().push_back({"SendToNewPage", 0, RoundTripSendToNewPage});
+  ExpectRoundTrip({{"AddSubtopic", 1, 10}, {"AddSubtopic", 1, 10}, {"SendToNewPage", 2, 0}}, "regression");
+}
+
+// A symbol from the bar left its cells as the command wrote them, where an
+// open binds them to the page: the pin's "Parent.Height" became
+// "Parent.Height*1.000000", the figures' origins relative to the symbol,
+// the body's widened width relative to its topic, and the cells that
+// others read marked so. The saved map, reopened, saves the bytes the
+// played map saved.
+TEST_F(RoundTrip, ASymbolFromTheBarSavesWhatItsReopenSaves) {
+  ASSERT_FALSE(m_session->Play({{"AddMainTopic", 0, 1}, {"SymbolFromBar", 1, 0}}).Failed());
+  ASSERT_EQ(m_session->Effects().back(), Session::StepEffect::Changed);
+  const round_trip::Bytes played = round_trip::NativeBytes(*m_session->Document());
+  round_trip::ScratchFolder scratch;
+  const round_trip::Bytes reopened = OpenShowAndSave(round_trip::WriteFile(played, scratch));
+  EXPECT_TRUE(reopened == played) << round_trip::FirstByteDifference(played, reopened);
+  m_session->Close();
 }
 
 // Seed 7: a sibling dropped onto the theme it overlaps, with a

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/BatchEditScope.h"
 #include "core/CCell.h"
 #include "core/CDrawing.h"
 #include "core/CMapPage.h"
@@ -566,17 +567,25 @@ void CPlexarView::OnSendToNewPage() {
   BeginWaitCursor();
   document->BeginUndoStep();
   auto moveBranches = [&]() {
-    // The deepest first: Undo brings each parent back before its children,
-    // whose branch formulas find it there.
-    for (auto at = move.sources.rbegin(); at != move.sources.rend(); ++at) {
-      CMapObject* source = *at;
-      if (source->m_pAttachedObjects != nullptr) {
-        for (int i = source->m_pAttachedObjects->GetSize() - 1; i >= 0; --i) {
-          if (i >= source->m_pAttachedObjects->GetSize()) continue;
-          DeleteObject((*source->m_pAttachedObjects)[i], 1);
+    {
+      // The map left behind is laid out again, as Delete lays it out: its
+      // root's bounds, which the file keeps, no longer reach the branches
+      // that went.
+      CBatchEditScope batch(m_pPageContext);
+      // The deepest first: Undo brings each parent back before its
+      // children, whose branch formulas find it there.
+      for (auto at = move.sources.rbegin(); at != move.sources.rend(); ++at) {
+        CMapObject* source = *at;
+        if (source->m_pAttachedObjects != nullptr) {
+          for (int i = source->m_pAttachedObjects->GetSize() - 1; i >= 0; --i) {
+            if (i >= source->m_pAttachedObjects->GetSize()) continue;
+            DeleteObject((*source->m_pAttachedObjects)[i], 1);
+          }
         }
+        DeleteObject(source, 1);
       }
-      DeleteObject(source, 1);
+      m_pPageContext->SetPendingLayout(m_pRootGroup);
+      batch.End();
     }
 
     document->AddUndoAction(
