@@ -457,6 +457,16 @@ CMapObject* CGroupObject::HitTestBounds(const CDoublePoint* point, int mode) {
   return nullptr;
 }
 
+// A topic's frame is the box its master was made in: never drawn (its
+// outline is the branch) and not where its parts stand, so the topics of a
+// map share one invisible rectangle whose band would take a press on
+// another topic's text for a press on this one. A topic is picked by its
+// members and its box instead.
+int CGroupObject::IsOnFrameEdge(CDoublePoint page) {
+  if (IsBranchTopic()) return 0;
+  return CMapObject::IsOnFrameEdge(page);
+}
+
 CMapObject* CGroupObject::HitTestChild(const CDoublePoint* point) {
   if (CMapObject::HitTestBounds(point, 3) == nullptr) return nullptr;
   if (IsBranchTopic()) return this;

@@ -211,6 +211,8 @@ class CGroupObject : public CMapObject {
   int SetLayer(int layer, bool recordUndo, bool withMembers) override;
   int IsHidden(int mode) override;
   CMapObject* HitTestBounds(const CDoublePoint* point, int mode) override;
+  // A topic has no frame band: it answers 0. Other groups answer the base.
+  int IsOnFrameEdge(CDoublePoint page) override;
   CMapObject* HitTestText(const CDoublePoint& page) override;
   int FindConnectionPointAtDeep(const CDoublePoint& page, CMapObject*& target, int dimension) override;
   int FindGluePositionDeep(const CDoublePoint& page, CMapObject*& target, int dimension) override;
