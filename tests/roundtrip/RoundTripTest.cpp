@@ -1042,4 +1042,20 @@ TEST_F(RoundTrip, ASubtopicGluedToATopicFormatMapMovedRedoesWithIt) {
                   "regression");
 }
 
+// Seeds 74, 82 and 42 with the Central Theme chooser drawn: a theme with
+// main topics given a new image. The topics' branch starts were written to
+// name the new theme without the glue mark, so an open hung them on
+// nothing; and their records were taken before the old theme left, so a
+// redo wrote the formulas before the new theme was back and left them
+// unhung, its connection points unmarked as read.
+TEST_F(RoundTrip, TopicsOnACentralThemeGivenANewImageStayOnItThroughRedoAndReopen) {
+  ExpectRoundTrip({{"SolutionMap", 3, 45}, {"MoveTopic", 39, 131}, {"CentralThemeImage", 157, 32}}, "regression");
+  ExpectRoundTrip({{"SolutionMap", 206, 246}, {"AddPage", 102, 252}, {"AddSubtopic", 136, 157},
+                   {"CentralThemeImage", 169, 4}},
+                  "regression");
+  ExpectRoundTrip({{"Rectangle", 153, 152}, {"AddFreeTopic", 221, 85}, {"AddSibling", 181, 166},
+                   {"AddMainTopic", 248, 184}, {"CentralThemeImage", 46, 158}, {"AddSibling", 169, 193}},
+                  "regression");
+}
+
 }  // namespace
