@@ -1140,8 +1140,8 @@ inline std::vector<StepKind> DefaultStepKinds() {
       // The symbols bar, the library bar and the Central Theme chooser,
       // played by name until their redo faults are mended.
       {"SymbolFromBar", 0, SymbolFromBar},
-      {"LibraryItemOntoMap", 0, LibraryItemOntoMap},
-      {"CentralThemeImage", 0, CentralThemeImage},
+      {"LibraryItemOntoMap", 1, LibraryItemOntoMap},
+      {"CentralThemeImage", 1, CentralThemeImage},
   };
 }
 

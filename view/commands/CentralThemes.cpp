@@ -460,7 +460,14 @@ CMapObject* CPlexarView::ReplaceCentralTheme(CMapObject* theme, CMapObject* imag
       if (start != nullptr && point >= 0) {
         const std::pair<CDoubleCell*, const CString*> writes[] = {{&start->X, &localX}, {&start->Y, &localY}};
         for (const auto& [cell, formula] : writes) {
-          CentralThemesWriteFormula(child, *cell, *formula);
+          // Recorded once the new theme is on the page, so that Redo writes
+          // the formula that names it after it is back, which hangs the
+          // topic on it again; the records taken before the old theme left
+          // give the old formulas back on Undo.
+          child->RecordCellUndo(cell);
+          // Marked as glue, as every branch start on its parent is: an open
+          // of the map hangs the topic on the theme by that mark.
+          topic_formulas::WriteGlueFormula(child, *cell, *formula);
           if (cell->HasKind(CellPlainValue)) child->MakeControlFormulas(0, cell == &start->X ? 1 : 0);
           context->CellChanged(cell, child);
           child->MarkCellChanged(cell);
