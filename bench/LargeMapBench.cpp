@@ -16,11 +16,19 @@
 #include <vector>
 
 #include "bench/LargeMap.h"
+#include "platform/base/HeapTuning.h"
 #include "tests/support/RoundTripSteps.h"
 
 namespace {
 
 using large_map::LargeMapWindow;
+
+// The program sets its heap up so at start; the benchmarks measure what
+// the program does.
+[[maybe_unused]] const bool kLargeMapHeapTuned = [] {
+  TuneHeapForLargeDocuments();
+  return true;
+}();
 
 // Saving a 10k map takes its building first, so each size is saved once per
 // process and removed at exit. With TESSIVO_LARGE_MAP_CACHE naming a folder,
