@@ -2,9 +2,13 @@
 // Test programs construct applications of their own, so the object lives
 // here and nowhere in the application's library.
 #include "app/shell/CPlexarApp.h"
+#include "platform/base/HeapTuning.h"
 
 namespace {
 CPlexarApp theApp;
 }  // namespace
 
-int main(int argc, char** argv) { return AfxWinMain(argc, argv); }
+int main(int argc, char** argv) {
+  TuneHeapForLargeDocuments();
+  return AfxWinMain(argc, argv);
+}

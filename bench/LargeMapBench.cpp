@@ -4,8 +4,8 @@
 // time per size, so that a reader sees how it grows: building the map
 // from an outline as Import Outline does, opening and showing it (read, bind,
 // recalculate, the first paint into the view's back buffer), saving,
-// closing, adding one topic, deleting one and undoing it, Select All, one
-// full repaint and one partial repaint.
+// closing, adding one topic, deleting one and undoing it, arranging, Select
+// All, one full repaint and one partial repaint.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -16,11 +16,19 @@
 #include <vector>
 
 #include "bench/LargeMap.h"
+#include "platform/base/HeapTuning.h"
 #include "tests/support/RoundTripSteps.h"
 
 namespace {
 
 using large_map::LargeMapWindow;
+
+// The program sets its heap up so at start; the benchmarks measure what
+// the program does.
+[[maybe_unused]] const bool kLargeMapHeapTuned = [] {
+  TuneHeapForLargeDocuments();
+  return true;
+}();
 
 // Saving a 10k map takes its building first, so each size is saved once per
 // process and removed at exit. With TESSIVO_LARGE_MAP_CACHE naming a folder,
@@ -245,6 +253,27 @@ void BM_LargeMapDeleteAndUndo(benchmark::State& state) {
   SetSizeCounter(state);
 }
 BENCHMARK(BM_LargeMapDeleteAndUndo)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Arrange Map in each of its modes in turn, the whole map laid out again
+// and drawn; the Undo runs outside the timing, so each run meets the map
+// as it was opened.
+void BM_LargeMapArrange(benchmark::State& state) {
+  LargeMapWindow window;
+  OpenedMap map(window, static_cast<int>(state.range(0)));
+  if (!map.Ready()) state.SkipWithError("the map did not open");
+  UINT mode = 0;
+  for (auto _ : state) {
+    map.view->ClearSelection(-1);
+    map.Command(round_trip::command::FirstArrangeMode + mode);
+    state.PauseTiming();
+    map.Command(round_trip::command::Undo);
+    mode = (mode + 1) % 5;
+    state.ResumeTiming();
+  }
+  window.Close();
+  SetSizeCounter(state);
+}
+BENCHMARK(BM_LargeMapArrange)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_LargeMapSelectAll(benchmark::State& state) {
   LargeMapWindow window;

@@ -410,6 +410,16 @@ const CDoubleRect* CGroupObject::KnownMembersExtent() {
   return &m_MembersExtent;
 }
 
+bool CGroupObject::FindMembersMeeting(const CDoubleRect& area, std::vector<int>& found) {
+  if (m_Members.GetSize() < CMemberAreaIndex::kMinimumMembers && !CMemberAreaIndex::CheckedAgainstWalk()) return false;
+  if (m_pAreaIndex == nullptr) m_pAreaIndex = std::make_unique<CMemberAreaIndex>();
+  return m_pAreaIndex->FindMembersMeeting(*this, area, found);
+}
+
+void CGroupObject::MemberExtentChanged(const CMapObject* member) {
+  if (m_pAreaIndex != nullptr) m_pAreaIndex->NoteMemberChanged(*this, member);
+}
+
 BOOL CGroupObject::DrawVisible() {
   // Most of a large page lies outside a small repaint.
   if (LiesApartFromRepaint()) return FALSE;
@@ -422,6 +432,22 @@ BOOL CGroupObject::DrawVisible() {
     const CDoubleRect& dirty = m_pPageContext->m_DirtyRect;
     readAll = !extent->IsNull() && dirty.left <= extent->left && extent->right <= dirty.right &&
               dirty.top <= extent->top && extent->bottom <= dirty.bottom;
+  }
+  // Where only part of a large group is repainted, only the members the
+  // area holds are asked, in member order.
+  std::vector<int> near;
+  if (!readAll && m_pPageContext != nullptr && FindMembersMeeting(m_pPageContext->m_DirtyRect, near)) {
+    CMapObjectArray nearMembers;
+    nearMembers.SetSize(static_cast<int>(near.size()));
+    for (std::size_t at = 0; at < near.size(); ++at) nearMembers[static_cast<int>(at)] = m_Members[near[at]];
+    CPaintReadAhead nearAhead(nearMembers);
+    for (int at = 0; at < nearMembers.GetSize(); ++at) {
+      nearAhead.Before(at);
+      CMapObject* child = nearMembers[at];
+      if (GroupObjectIsGuide(child)) continue;
+      if (child->IsVisibleInView()) drawn = TRUE;
+    }
+    return drawn;
   }
   CPaintReadAhead readAhead(m_Members.Items());
   for (int i = 0; i < m_Members.GetSize(); ++i) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/IMapOperations.h"
+#include "objects/group/CMemberAreaIndex.h"
 #include "objects/group/CMemberList.h"
 #include "objects/mapobject/CMapObject.h"
 
@@ -137,6 +138,12 @@ class CGroupObject : public CMapObject {
   // Whether the known union of the members lies wholly apart from the page
   // context's repainted area, so that no member can draw.
   bool LiesApartFromRepaint();
+  // The members (their indexes, ascending) whose paint may reach area:
+  // every one a repaint of area draws, found without a walk of them all.
+  // False, found unchanged, when the members are to be walked (a group
+  // of few, or an area with a bound that is not a number).
+  bool FindMembersMeeting(const CDoubleRect& area, std::vector<int>& found);
+  void MemberExtentChanged(const CMapObject* member) override;
   void SaveOleItemToMemory(void* document) override;
   void LoadOleItemFromMemory(void* document) override;
   CMapObject* FindOleObject(const void* key) override;
@@ -333,6 +340,8 @@ class CGroupObject : public CMapObject {
   bool m_BoundsOrdered = false;
   // While the group gathers, its members' reports wait for it.
   bool m_Gathering = false;
+  // Made at the first repaint that asks a group of many members.
+  std::unique_ptr<CMemberAreaIndex> m_pAreaIndex;
 
  public:
   // The children in drawing order: index 0 first, the last on top. The

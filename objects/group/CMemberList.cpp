@@ -8,6 +8,7 @@ bool MemberListIsGuide(const CMapObject* member) { return member != nullptr && m
 
 int CMemberList::Add(CMapObject* member) {
   const int at = CMapObjectArray::Add(member);
+  ++m_Changes;
   if (!m_GuidesStale && MemberListIsGuide(member)) m_Guides.push_back(member);
   return at;
 }
@@ -15,6 +16,7 @@ int CMemberList::Add(CMapObject* member) {
 void CMemberList::InsertAt(int index, CMapObject* member) {
   const int count = GetSize();
   CMapObjectArray::InsertAt(index, member);
+  ++m_Changes;
   if (m_GuidesStale || !MemberListIsGuide(member)) return;
   // At or past the end (the places grown before it are empty, no guides)
   // it is the last guide; before another member its place among the
@@ -28,6 +30,7 @@ void CMemberList::InsertAt(int index, CMapObject* member) {
 void CMemberList::RemoveAt(int index) {
   CMapObject* member = CMapObjectArray::GetAt(index);
   CMapObjectArray::RemoveAt(index);
+  ++m_Changes;
   if (m_GuidesStale) return;
   // Known by the list alone: a member listed once among the guides is the
   // one leaving; listed more than once, which of its places left is not
@@ -42,6 +45,7 @@ void CMemberList::RemoveAt(int index) {
 
 void CMemberList::RemoveAll() {
   CMapObjectArray::RemoveAll();
+  ++m_Changes;
   m_Guides.clear();
   m_GuidesStale = false;
 }

@@ -8,6 +8,7 @@
 // answers are always those a walk of the members finds, in member order.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "objects/mapobject/CMapObject.h"
@@ -41,10 +42,15 @@ class CMemberList : private CMapObjectArray {
   // The members that are guide lines (type 4), in member order.
   const std::vector<CMapObject*>& Guides() const;
 
+  // Moves on with every change of the list: what was learnt of the
+  // members' places at one count holds while the count stays.
+  std::uint64_t Changes() const { return m_Changes; }
+
  private:
   // m_Guides lists the guides in member order unless m_GuidesStale, when a
   // guide came in somewhere other than the end (or twice): the next
   // question then walks the members once.
   mutable std::vector<CMapObject*> m_Guides;
   mutable bool m_GuidesStale = false;
+  std::uint64_t m_Changes = 0;
 };

@@ -204,10 +204,13 @@ std::unordered_set<const CMapObject*>& LiveGroups() {
   return groups;
 }
 
-void ForgetUpFrom(CMapObject* group) {
+void ForgetUpFrom(CMapObject* member) {
+  CMapObject* group = member->GetOwningGroup();
   // A bound on the steps, should the chain ever loop.
   for (int steps = 0; group != nullptr && steps < 256 && LiveGroups().count(group) != 0; ++steps) {
     group->m_MembersExtentKnown = false;
+    group->MemberExtentChanged(member);
+    member = group;
     group = group->GetOwningGroup();
   }
 }
@@ -223,12 +226,12 @@ void CMapObject::NoteGroupLives(const CMapObject* group, bool lives) {
 void CMapObject::SetExtentRect(const CDoubleRect& rect) {
   if (m_ExtentRect == rect) return;
   m_ExtentRect = rect;
-  ForgetUpFrom(m_pGroup);
+  ForgetUpFrom(this);
 }
 
 void CMapObject::ForgetMembersExtent() {
   m_MembersExtentKnown = false;
-  ForgetUpFrom(m_pGroup);
+  ForgetUpFrom(this);
 }
 
 CMapObject* CMapObject::SetPageContext(CPageContext* context) {

@@ -820,6 +820,9 @@ class CMapObject : public CArchivable {
   // This group's members changed: its union, and every one above, is
   // worked out again when next asked.
   void ForgetMembersExtent();
+  // Told, as a group, that member (one level below) changed its extent or
+  // its members'; every group above is told in turn.
+  virtual void MemberExtentChanged(const CMapObject* /*member*/) {}
   // Groups enter and leave the set the walks up from a member may step on.
   static void NoteGroupLives(const CMapObject* group, bool lives);
   // A handle that stands for the object in 32-bit fields (item references,

@@ -1,5 +1,7 @@
 // Painting through the back buffer and repainting only what changed.
 #include <algorithm>
+#include <cstddef>
+#include <vector>
 
 #include "core/CGdiOutputDevice.h"
 #include "core/CMapPage.h"
@@ -257,6 +259,20 @@ void CPlexarView::DrawPageObjects() {
   GetClientRect(&client);
   const bool wholeWindow = !client.IsRectEmpty() && area.left <= client.left && area.top <= client.top &&
                            area.right >= client.right && area.bottom >= client.bottom;
+  // A large page asks only the members the repainted area holds, in
+  // member order, and reads ahead for them: most of those draw.
+  std::vector<int> near;
+  if (m_pRootGroup->FindMembersMeeting(dirty, near)) {
+    CMapObjectArray nearMembers;
+    nearMembers.SetSize(static_cast<int>(near.size()));
+    for (std::size_t at = 0; at < near.size(); ++at) nearMembers[static_cast<int>(at)] = members[near[at]];
+    CPaintReadAhead nearAhead(nearMembers);
+    for (int at = 0; at < nearMembers.GetSize(); ++at) {
+      nearAhead.Before(at);
+      nearMembers[at]->IsVisibleInView();
+    }
+    return;
+  }
   CPaintReadAhead readAhead(members);
   for (int i = 0; i < members.GetSize(); ++i) {
     if (wholeWindow) readAhead.Before(i);
