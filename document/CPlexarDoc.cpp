@@ -81,7 +81,9 @@ UINT g_richTextFormat = 0;
 
 // A file shorter than this cannot hold a document header and one page.
 constexpr ULONGLONG kShortestDocument = 100;
-constexpr int kStreamBuffer = 4096;
+// A map of ten thousand topics is some 40 MB: a small buffer would read and
+// write it in ten thousand system calls.
+constexpr int kStreamBuffer = 64 * 1024;
 // The interaction mode of a page context while connection points are edited.
 constexpr int kConnectionPointMode = 13;
 // Settings the application has unless the user changed them.
