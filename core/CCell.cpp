@@ -234,8 +234,7 @@ void CCell::SetScaledReference(CCell* referenced, double factor) {
   tokens->Add(CFormulaToken::MakeArithmetic(ArithmeticMultiply));
   tokens->Add(CFormulaToken::MakeCellNumber(referenced));
   tokens->Add(CFormulaToken::MakeNumber(factor));
-  tokens->Compact();
-  m_pCompiled = tokens.release();
+  m_pCompiled = tokens->Packed();
   SetKind(CellScaledReference);
   m_Formula.Empty();
 }

@@ -234,10 +234,18 @@ CFormulaTokenArray* CFormulaEngine::Compile(CString text, CCell* cell, CMapObjec
     if (m_plans.size() >= kMaxParsePlans) m_plans.clear();
     m_plans.emplace(std::string(text.View()), std::move(plan));
   }
+  // Packed before its references are registered: running out of memory
+  // then leaves the graph as it was.
+  std::unique_ptr<CFormulaTokenArray, void (*)(CFormulaTokenArray*)> packed(nullptr, &FreeFormulaTokenArray);
+  try {
+    packed.reset(tokens->Packed());
+  } catch (...) {
+    m_references.clear();
+    throw;
+  }
   RegisterCollectedReferences(context, cell != nullptr && cell->HasKind(CellNoReferences));
   m_references.clear();
-  tokens->Compact();
-  return tokens.release();
+  return packed.release();
 }
 
 // ---- Plans ----
@@ -284,7 +292,7 @@ void CFormulaEngine::NoteArraySizes(const CFormulaTokenArray& tokens, std::vecto
 
 void CFormulaEngine::ReplaySizes::ReserveNext(CFormulaTokenArray& tokens) {
   // Only room: should an object's names make other arrays than the text's
-  // first compile did, the sizes are merely wrong and Compact trims them.
+  // first compile did, the sizes are merely wrong and packing trims them.
   if (sizes != nullptr && next < sizes->size()) tokens.Reserve((*sizes)[next]);
   ++next;
 }

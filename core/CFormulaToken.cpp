@@ -1,25 +1,46 @@
 // Tokens of compiled formulas and the arrays that own them.
 #include "core/CFormulaToken.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 
 // A map holds millions of tokens: a field added for one kind is paid by all.
 static_assert(sizeof(CFormulaToken) <= 24, "a token holds its kind, one operand and its text or its arguments");
 
-CFormulaTokenArray::~CFormulaTokenArray() = default;
+struct CFormulaToken::PackedArguments {
+  std::size_t count;
+  CFormulaTokenArray* At(std::size_t index) { return reinterpret_cast<CFormulaTokenArray*>(this + 1) + index; }
+};
+
+CFormulaTokenArray::~CFormulaTokenArray() {
+  RemoveAll();
+  if (m_Capacity != 0) ::operator delete(m_pTokens);
+}
 
 CFormulaToken* CFormulaTokenArray::GetAt(int index) const {
   if (index < 0 || index >= GetSize()) return nullptr;
   // The array hands out its tokens for changing, as it did when it held
   // pointers to them.
-  return const_cast<CFormulaToken*>(&m_tokens[static_cast<std::size_t>(index)]);
+  return m_pTokens + index;
+}
+
+void CFormulaTokenArray::Grow(std::uint32_t capacity) {
+  auto* grown = static_cast<CFormulaToken*>(::operator new(capacity * sizeof(CFormulaToken)));
+  for (std::uint32_t i = 0; i < m_Size; ++i) {
+    new (grown + i) CFormulaToken(std::move(m_pTokens[i]));
+    m_pTokens[i].~CFormulaToken();
+  }
+  if (m_Capacity != 0) ::operator delete(m_pTokens);
+  m_pTokens = grown;
+  m_Capacity = capacity;
 }
 
 int CFormulaTokenArray::Add(CFormulaToken&& token) {
-  // Room for a usual formula at once, given back by Compact when the
-  // formula is complete.
-  if (m_tokens.capacity() == 0) m_tokens.reserve(8);
-  m_tokens.push_back(std::move(token));
+  // Room for a usual formula at once; packing gives back what is left.
+  if (m_Size == m_Capacity) Grow(m_Capacity == 0 ? std::max<std::uint32_t>(8, m_Size * 2) : m_Capacity * 2);
+  new (m_pTokens + m_Size) CFormulaToken(std::move(token));
+  ++m_Size;
   return GetSize() - 1;
 }
 
@@ -29,22 +50,64 @@ int CFormulaTokenArray::Add(CFormulaToken* token) {
   return Add(std::move(*owned));
 }
 
-void CFormulaTokenArray::RemoveAll() { m_tokens.clear(); }
-
-void CFormulaTokenArray::Reserve(int count) {
-  if (count > 0) m_tokens.reserve(static_cast<std::size_t>(count));
+void CFormulaTokenArray::RemoveAll() {
+  for (std::uint32_t i = 0; i < m_Size; ++i) m_pTokens[i].~CFormulaToken();
+  m_Size = 0;
 }
 
-void CFormulaTokenArray::Compact() {
-  if (m_tokens.capacity() > m_tokens.size()) {
-    std::vector<CFormulaToken> exact;
-    exact.reserve(m_tokens.size());
-    for (CFormulaToken& token : m_tokens) exact.push_back(std::move(token));
-    m_tokens.swap(exact);
+void CFormulaTokenArray::Reserve(int count) {
+  if (count > 0 && static_cast<std::uint32_t>(count) > m_Capacity) Grow(static_cast<std::uint32_t>(count));
+}
+
+std::size_t CFormulaTokenArray::PackedBytes() const {
+  std::size_t bytes = m_Size * sizeof(CFormulaToken);
+  for (std::uint32_t i = 0; i < m_Size; ++i) {
+    const CFormulaToken& token = m_pTokens[i];
+    const int arguments = token.GetArgumentCount();
+    if (arguments == 0) continue;
+    bytes += sizeof(CFormulaToken::PackedArguments) + static_cast<std::size_t>(arguments) * sizeof(CFormulaTokenArray);
+    for (int n = 0; n < arguments; ++n) bytes += token.GetArgumentForPacking(n)->PackedBytes();
   }
-  for (CFormulaToken& token : m_tokens)
-    for (int i = 0; i < token.GetArgumentCount(); ++i)
-      if (CFormulaTokenArray* argument = token.GetArgumentForCompacting(i)) argument->Compact();
+  return bytes;
+}
+
+void CFormulaTokenArray::PackFrom(CFormulaTokenArray& built, unsigned char*& next) {
+  m_pTokens = reinterpret_cast<CFormulaToken*>(next);
+  m_Size = built.m_Size;
+  m_Capacity = 0;
+  next += m_Size * sizeof(CFormulaToken);
+  for (std::uint32_t i = 0; i < m_Size; ++i) {
+    CFormulaToken& from = built.m_pTokens[i];
+    auto* token = new (m_pTokens + i) CFormulaToken(from.m_kind);
+    token->CopyOperand(from);
+    const int arguments = from.GetArgumentCount();
+    if (arguments == 0) {
+      // A text moves over; a call without arguments has nothing.
+      if (from.m_kind != TokenFunction) std::swap(token->m_pExtra, from.m_pExtra);
+      continue;
+    }
+    auto* packed = reinterpret_cast<CFormulaToken::PackedArguments*>(next);
+    packed->count = static_cast<std::size_t>(arguments);
+    next += sizeof(CFormulaToken::PackedArguments) + static_cast<std::size_t>(arguments) * sizeof(CFormulaTokenArray);
+    for (int n = 0; n < arguments; ++n) ::new (packed->At(static_cast<std::size_t>(n))) CFormulaTokenArray;
+    for (int n = 0; n < arguments; ++n)
+      packed->At(static_cast<std::size_t>(n))->PackFrom(*from.GetArgumentForPacking(n), next);
+    token->m_pExtra =
+        reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(packed) | CFormulaToken::kPackedMark);
+  }
+}
+
+CFormulaTokenArray* CFormulaTokenArray::Packed() {
+  static_assert(sizeof(CFormulaToken::PackedArguments) % alignof(CFormulaTokenArray) == 0 &&
+                    sizeof(CFormulaTokenArray) % alignof(CFormulaToken) == 0 &&
+                    sizeof(CFormulaToken) % alignof(CFormulaTokenArray) == 0,
+                "every part of a packed block keeps the alignment of what follows it");
+  // The only step that can fail comes first; the moves after it cannot.
+  void* block = ::operator new(sizeof(CFormulaTokenArray) + PackedBytes());
+  auto* packed = ::new (block) CFormulaTokenArray;
+  unsigned char* next = static_cast<unsigned char*>(block) + sizeof(CFormulaTokenArray);
+  packed->PackFrom(*this, next);
+  return packed;
 }
 
 void FreeFormulaTokenArray(CFormulaTokenArray* array) { delete array; }
@@ -75,11 +138,22 @@ void CFormulaToken::CopyOperand(const CFormulaToken& other) {
 
 void CFormulaToken::FreeExtra() {
   if (m_pExtra == nullptr) return;
-  if (m_kind == TokenText)
+  if (m_kind == TokenText) {
     delete static_cast<CString*>(m_pExtra);
-  else if (m_kind == TokenFunction)
+  } else if (HasPackedArguments()) {
+    // The arrays live in the formula's block, which goes with its root.
+    PackedArguments* packed = Packed();
+    for (std::size_t n = 0; n < packed->count; ++n) packed->At(n)->~CFormulaTokenArray();
+  } else if (m_kind == TokenFunction) {
     delete static_cast<ArgumentList*>(m_pExtra);
+  }
   m_pExtra = nullptr;
+}
+
+int CFormulaToken::GetArgumentCount() const {
+  if (m_kind != TokenFunction || m_pExtra == nullptr) return 0;
+  if (HasPackedArguments()) return static_cast<int>(Packed()->count);
+  return static_cast<int>(Arguments()->size());
 }
 
 const CString& CFormulaToken::GetText() const {
@@ -89,7 +163,8 @@ const CString& CFormulaToken::GetText() const {
 
 void CFormulaToken::AddArgument(CFormulaTokenArray* argument) {
   std::unique_ptr<CFormulaTokenArray, ArrayDeleter> owned(argument);
-  if (m_kind != TokenFunction) return;
+  // A packed call is complete.
+  if (m_kind != TokenFunction || HasPackedArguments()) return;
   if (m_pExtra == nullptr) m_pExtra = new ArgumentList;
   static_cast<ArgumentList*>(m_pExtra)->push_back(std::move(owned));
 }
@@ -143,9 +218,10 @@ CFormulaToken CFormulaToken::MakeFunction(int functionNumber) {
   return token;
 }
 
-const CFormulaTokenArray* CFormulaToken::GetArgument(int index) const { return GetArgumentForCompacting(index); }
+const CFormulaTokenArray* CFormulaToken::GetArgument(int index) const { return GetArgumentForPacking(index); }
 
-CFormulaTokenArray* CFormulaToken::GetArgumentForCompacting(int index) const {
+CFormulaTokenArray* CFormulaToken::GetArgumentForPacking(int index) const {
   if (index < 0 || index >= GetArgumentCount()) return nullptr;
+  if (HasPackedArguments()) return Packed()->At(static_cast<std::size_t>(index));
   return (*Arguments())[static_cast<std::size_t>(index)].get();
 }

@@ -1,6 +1,8 @@
 // The compiled form of a formula: tokens in prefix order and the arrays that own them.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -63,11 +65,11 @@ class CFormulaToken {
   // argument is freed even if growing the list fails. Only calls take
   // arguments: any other token frees it.
   void AddArgument(CFormulaTokenArray* argument);
-  int GetArgumentCount() const { return Arguments() != nullptr ? static_cast<int>(Arguments()->size()) : 0; }
+  int GetArgumentCount() const;
   // nullptr outside the written arguments.
   const CFormulaTokenArray* GetArgument(int index) const;
-  // The arguments, for compacting them with the array.
-  CFormulaTokenArray* GetArgumentForCompacting(int index) const;
+  // The arguments, for packing them with the array.
+  CFormulaTokenArray* GetArgumentForPacking(int index) const;
   // A text token's text; empty for the other kinds.
   const CString& GetText() const;
 
@@ -92,12 +94,26 @@ class CFormulaToken {
     void operator()(CFormulaTokenArray* array) const { FreeFormulaTokenArray(array); }
   };
   using ArgumentList = std::vector<std::unique_ptr<CFormulaTokenArray, ArrayDeleter>>;
-  ArgumentList* Arguments() const { return m_kind == TokenFunction ? static_cast<ArgumentList*>(m_pExtra) : nullptr; }
+  // A packed call's arguments: their arrays, in the block of the formula
+  // that holds the call.
+  struct PackedArguments;
+  friend class CFormulaTokenArray;
+  // A packed call's m_pExtra carries this mark in its lowest bit.
+  static constexpr std::uintptr_t kPackedMark = 1;
+  bool HasPackedArguments() const {
+    return m_kind == TokenFunction && (reinterpret_cast<std::uintptr_t>(m_pExtra) & kPackedMark) != 0;
+  }
+  PackedArguments* Packed() const {
+    return reinterpret_cast<PackedArguments*>(reinterpret_cast<std::uintptr_t>(m_pExtra) & ~kPackedMark);
+  }
+  ArgumentList* Arguments() const {
+    return m_kind == TokenFunction && !HasPackedArguments() ? static_cast<ArgumentList*>(m_pExtra) : nullptr;
+  }
   void FreeExtra();
   void CopyOperand(const CFormulaToken& other);
   // What few tokens have, by the token's kind, which never changes: a text
   // token's CString (null for the empty text), a call's argument list
-  // (null while it has none); null for every other kind.
+  // (null while it has none, marked when packed); null for every other kind.
   void* m_pExtra = nullptr;
 };
 // A growable array of tokens, kept in one block: a map holds a few formulas
@@ -105,15 +121,25 @@ class CFormulaToken {
 // in time than the tokens themselves. A whole formula, and each written
 // argument of a function call, is one complete prefix expression. Adding a
 // token may move the others: a token is found again by its index.
+//
+// A complete formula is packed (Packed): its tokens, its calls' arguments and
+// theirs, down to the last, in the one block of the array itself, where
+// building it took a block for each array, each argument list and each
+// array's tokens. A packed array is read and its numbers changed in place,
+// never grown.
 class CFormulaTokenArray {
  public:
   CFormulaTokenArray() = default;
   CFormulaTokenArray(const CFormulaTokenArray&) = delete;
   CFormulaTokenArray& operator=(const CFormulaTokenArray&) = delete;
   ~CFormulaTokenArray();
+  // A packed formula's block is one allocation of its own size: every array
+  // goes back through the plain form.
+  static void* operator new(std::size_t size) { return ::operator new(size); }
+  static void operator delete(void* block) { ::operator delete(block); }
 
-  int GetSize() const { return static_cast<int>(m_tokens.size()); }
-  bool IsEmpty() const { return m_tokens.empty(); }
+  int GetSize() const { return static_cast<int>(m_Size); }
+  bool IsEmpty() const { return m_Size == 0; }
   // nullptr outside 0..GetSize()-1, so a walk never reads past the end.
   CFormulaToken* GetAt(int index) const;
   // Returns the new token's index.
@@ -124,10 +150,27 @@ class CFormulaTokenArray {
   // Room for exactly count tokens, for a formula whose size is known
   // before it is built; Add then keeps to it.
   void Reserve(int count);
-  // Gives back the room kept for tokens that never came, here and in the
-  // arguments of its calls, once the formula is complete.
-  void Compact();
+  // The complete formula in one block, its texts taken from this array,
+  // which the caller then frees. Running out of memory leaves this array
+  // as it was.
+  CFormulaTokenArray* Packed();
+  // Whether the array lives in the block of a packed formula; for tests.
+  bool IsPacked() const { return m_pTokens != nullptr && m_Capacity == 0; }
 
  private:
-  std::vector<CFormulaToken> m_tokens;
+  void Grow(std::uint32_t capacity);
+  // The bytes a packed copy of this array's tokens and arguments takes
+  // after its own header.
+  std::size_t PackedBytes() const;
+  // Moves the tokens into this array, a header in a packed block, laying
+  // them and their arguments out from next on.
+  void PackFrom(CFormulaTokenArray& built, unsigned char*& next);
+
+  // Owned (and freed with the array) while m_Capacity is above zero; in a
+  // packed formula's block otherwise.
+  CFormulaToken* m_pTokens = nullptr;
+  std::uint32_t m_Size = 0;
+  std::uint32_t m_Capacity = 0;
 };
+// A formula's arrays nest in calls: a header each.
+static_assert(sizeof(CFormulaTokenArray) == 16, "a token array is a pointer and two counts");

@@ -57,6 +57,11 @@ long g_MismatchedListings = 0;
 
 }  // namespace
 
+const CReferenceNode::ReaderMap& CReferenceNode::GetPassiveReaders() const {
+  static const ReaderMap none;
+  return m_pPassiveReaders != nullptr ? *m_pPassiveReaders : none;
+}
+
 void CReferenceRegistry::SetCheckedAgainstWalk(bool checked) { g_CheckedAgainstWalk = checked; }
 long CReferenceRegistry::CheckedAnswers() { return g_CheckedListings; }
 long CReferenceRegistry::MismatchedAnswers() { return g_MismatchedListings; }
@@ -86,6 +91,8 @@ CReferenceRegistry::~CReferenceRegistry() {
   m_EntriesListing.clear();
   m_EmptyEntries.clear();
   m_Queue.clear();
+  m_QueueHead = 0;
+  m_QueueLength = 0;
 }
 
 // ---- Dependency graph ----
@@ -150,7 +157,10 @@ CReferenceNode* CReferenceRegistry::NodeFor(CCell* cell, CMapObject* owner, bool
 
 void CReferenceRegistry::DeleteNode(CReferenceNode* node) {
   node->m_Dependents.Release(&m_Pool);
-  node->m_PassiveReaders.Release(&m_Pool);
+  if (node->m_pPassiveReaders != nullptr) {
+    node->m_pPassiveReaders->Release(&m_Pool);
+    std::pmr::polymorphic_allocator<CReferenceNode::ReaderMap>(&m_Pool).delete_object(node->m_pPassiveReaders);
+  }
   std::pmr::polymorphic_allocator<CReferenceNode> allocator(&m_Pool);
   allocator.delete_object(node);
 }
@@ -183,9 +193,9 @@ std::vector<CReferenceNode*> CReferenceRegistry::GetSourcesOf(CCell* dependent) 
 
 void CReferenceRegistry::AddReader(CReferenceNode* node, bool passive, CCell* cell, CMapObject* object,
                                    ReaderLists* lists) {
-  CReferenceNode::ReaderMap& readers = passive ? node->m_PassiveReaders : node->m_Dependents;
+  CReferenceNode::ReaderMap& readers = passive ? PassiveReadersOf(node) : node->m_Dependents;
   if (readers.count(cell) != 0) return;
-  const CReferenceNode::ReaderMap& others = passive ? node->m_Dependents : node->m_PassiveReaders;
+  const CReferenceNode::ReaderMap& others = passive ? node->m_Dependents : node->GetPassiveReaders();
   const bool listed = others.count(cell) != 0;
   if (!listed) {
     if (lists == nullptr) {
@@ -227,7 +237,7 @@ bool CReferenceRegistry::ReadsThrough(CCell* cell, CMapObject* object) const {
   const auto sources = m_Sources.find(cell);
   if (sources == m_Sources.end()) return false;
   for (const CReferenceNode* node : sources->second) {
-    for (const CReferenceNode::ReaderMap* readers : {&node->m_Dependents, &node->m_PassiveReaders}) {
+    for (const CReferenceNode::ReaderMap* readers : {&node->m_Dependents, &node->GetPassiveReaders()}) {
       const auto entry = readers->find(cell);
       if (entry != readers->end() && entry->second == object) return true;
     }
@@ -248,7 +258,7 @@ void CReferenceRegistry::DropFromSources(CReferenceNode* node, CCell* cell) {
 }
 
 void CReferenceRegistry::ForgetReader(CReferenceNode* node, CCell* cell) {
-  if (node->m_Dependents.count(cell) == 0 && node->m_PassiveReaders.count(cell) == 0) DropFromSources(node, cell);
+  if (node->m_Dependents.count(cell) == 0 && node->GetPassiveReaders().count(cell) == 0) DropFromSources(node, cell);
 }
 
 void CReferenceRegistry::UnregisterReferences(const std::unordered_set<CCell*>& cells) {
@@ -263,7 +273,8 @@ void CReferenceRegistry::UnregisterReferences(const std::unordered_set<CCell*>& 
   }
   for (auto entry : entries) {
     for (CReferenceNode* node : entry->second) {
-      for (CReferenceNode::ReaderMap* readers : {&node->m_Dependents, &node->m_PassiveReaders}) {
+      for (CReferenceNode::ReaderMap* readers : {&node->m_Dependents, node->m_pPassiveReaders}) {
+        if (readers == nullptr) continue;
         auto reader = readers->find(entry->first);
         if (reader == readers->end()) continue;
         CMapObject* object = reader->second;
@@ -280,7 +291,7 @@ void CReferenceRegistry::UnregisterReferences(const std::unordered_set<CCell*>& 
             [](const CReferenceNode* a, const CReferenceNode* b) { return std::less<CCell*>()(a->m_pCell, b->m_pCell); });
   touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
   for (CReferenceNode* node : touched) {
-    if (!node->m_Dependents.empty() || !node->m_PassiveReaders.empty()) continue;
+    if (!node->m_Dependents.empty() || !node->GetPassiveReaders().empty()) continue;
     EraseNode(node);
     ReleaseNodeCell(node->m_pCell, node->m_pOwner);
     DeleteNode(node);
@@ -306,7 +317,7 @@ void CReferenceRegistry::InvalidateReaders(CReferenceNode* node) {
       reader->ClearFormula();
   };
   for (const auto& [reader, object] : node->m_Dependents) invalidate(reader, object);
-  for (const auto& [reader, object] : node->m_PassiveReaders) invalidate(reader, object);
+  for (const auto& [reader, object] : node->GetPassiveReaders()) invalidate(reader, object);
 }
 
 void CReferenceRegistry::EraseNode(CReferenceNode* node) {
@@ -318,7 +329,7 @@ void CReferenceRegistry::EraseNode(CReferenceNode* node) {
     DropFromSources(node, reader);
     DropReaderNote(object, reader);
   }
-  for (const auto& [reader, object] : node->m_PassiveReaders) {
+  for (const auto& [reader, object] : node->GetPassiveReaders()) {
     DropFromSources(node, reader);
     DropReaderNote(object, reader);
   }
@@ -364,7 +375,7 @@ void CReferenceRegistry::RemoveDependent(CCell* source, CCell* dependent) {
   CReferenceNode* node = FindNode(source);
   if (node == nullptr || node->m_Dependents.count(dependent) == 0) return;
   // Listed first: the erasing cannot fail.
-  if (node->m_Dependents.size() == 1 && node->m_PassiveReaders.empty()) m_IdleNodes.insert(node);
+  if (node->m_Dependents.size() == 1 && node->GetPassiveReaders().empty()) m_IdleNodes.insert(node);
   auto reader = node->m_Dependents.find(dependent);
   CMapObject* object = reader->second;
   node->m_Dependents.Erase(reader);
@@ -377,7 +388,7 @@ void CReferenceRegistry::RemoveCellClearingDependents(CCell* cell) {
   if (node == nullptr) return;
   EraseNode(node);
   for (const auto& [reader, object] : node->m_Dependents) reader->ClearFormula();
-  for (const auto& [reader, object] : node->m_PassiveReaders) reader->ClearFormula();
+  for (const auto& [reader, object] : node->GetPassiveReaders()) reader->ClearFormula();
   ReleaseNodeCell(node->m_pCell, node->m_pOwner);
   DeleteNode(node);
 }
@@ -392,15 +403,52 @@ void CReferenceRegistry::ReleaseNodeCell(CCell* cell, CMapObject* owner) {
 
 // ---- Batch and recalculation ----
 
+void CReferenceRegistry::Enqueue(CReferenceNode* node) {
+  node->m_QueueIndex = static_cast<std::uint32_t>(m_Queue.size());
+  m_Queue.push_back(node);
+  node->m_Queued = true;
+  ++m_QueueLength;
+}
+
 void CReferenceRegistry::Unqueue(CReferenceNode* node) {
   if (!node->m_Queued) return;
-  m_Queue.erase(node->m_QueuePosition);
+  m_Queue[node->m_QueueIndex] = nullptr;
   node->m_Queued = false;
+  if (--m_QueueLength != 0) return;
+  m_Queue.clear();
+  m_QueueHead = 0;
+}
+
+CReferenceNode* CReferenceRegistry::QueueFront() {
+  while (m_Queue[m_QueueHead] == nullptr) ++m_QueueHead;
+  // The places passed over are given back once they are most of the
+  // queue, so that a long drain keeps it as long as what is left.
+  if (m_QueueHead >= 1024 && m_QueueHead * 2 >= m_Queue.size()) {
+    m_Queue.erase(m_Queue.begin(), m_Queue.begin() + static_cast<std::ptrdiff_t>(m_QueueHead));
+    m_QueueHead = 0;
+    std::uint32_t index = 0;
+    for (CReferenceNode* node : m_Queue) {
+      if (node != nullptr) node->m_QueueIndex = index;
+      ++index;
+    }
+  }
+  return m_Queue[m_QueueHead];
+}
+
+CReferenceNode::ReaderMap& CReferenceRegistry::PassiveReadersOf(CReferenceNode* node) {
+  if (node->m_pPassiveReaders == nullptr) {
+    std::pmr::polymorphic_allocator<CReferenceNode::ReaderMap> allocator(&m_Pool);
+    node->m_pPassiveReaders = allocator.new_object<CReferenceNode::ReaderMap>();
+  }
+  return *node->m_pPassiveReaders;
 }
 
 void CReferenceRegistry::ClearBatchLists() {
-  for (CReferenceNode* node : m_Queue) node->m_Queued = false;
+  for (CReferenceNode* node : m_Queue)
+    if (node != nullptr) node->m_Queued = false;
   m_Queue.clear();
+  m_QueueHead = 0;
+  m_QueueLength = 0;
   m_ChangedObjects.clear();
   m_ChangedSet.clear();
   m_RerouteQueue.clear();
@@ -455,9 +503,7 @@ void CReferenceRegistry::QueueDependents(CCell* cell) {
   std::vector<Frame> stack;
   auto enter = [&](CReferenceNode* node) {
     node->m_pCell->ClearStateBits(CellEvaluated);
-    m_Queue.push_back(node);
-    node->m_QueuePosition = std::prev(m_Queue.end());
-    node->m_Queued = true;
+    Enqueue(node);
     stack.push_back({node, node->m_Dependents.begin()});
   };
   enter(start);
@@ -492,9 +538,7 @@ void CReferenceRegistry::InvalidateEarlyReaders(CCell* cell) {
       CReferenceNode* reader = FindNode(dependent);
       if (reader == nullptr) continue;
       if (!reader->m_Queued) {
-        m_Queue.push_back(reader);
-        reader->m_QueuePosition = std::prev(m_Queue.end());
-        reader->m_Queued = true;
+        Enqueue(reader);
       }
       pending.push_back(reader);
     }
@@ -535,7 +579,7 @@ void CReferenceRegistry::Drain() {
   ++m_DrainDepth;
   try {
     for (;;) {
-      while (!m_Queue.empty()) RecalculateNode(m_Queue.front()->m_pCell);
+      while (m_QueueLength != 0) RecalculateNode(QueueFront()->m_pCell);
       for (std::size_t i = 0; i < m_ChangedObjects.size(); ++i)
         if (CMapObject* object = m_ChangedObjects[i]) object->UpdateGluedEndsInBatch();
       for (std::size_t i = 0; i < m_RerouteQueue.size(); ++i) {
@@ -546,19 +590,19 @@ void CReferenceRegistry::Drain() {
       m_RerouteSet.clear();
       // Notifications that reported cells not yet seen in this pass need
       // another round; cells already seen are ignored by CellChanged.
-      if (!m_Queue.empty()) continue;
+      if (m_QueueLength != 0) continue;
       // Everything is recalculated: each changed object carries out its
       // pending updates once. What they change is recalculated in another
       // round, and an object whose cells that recalculates runs them again;
       // as every cell is recalculated once per pass, this ends.
       // An object's updates read its cells: once one of them announced
       // cells, the rest wait until those are recalculated.
-      for (std::size_t i = 0; i < m_ChangedObjects.size() && m_Queue.empty(); ++i) {
+      for (std::size_t i = 0; i < m_ChangedObjects.size() && m_QueueLength == 0; ++i) {
         CMapObject* object = m_ChangedObjects[i];
         if (object == nullptr) continue;
         if (m_Passed.insert(object).second || m_PassAgain.erase(object) != 0) object->ApplyPendingUpdates();
       }
-      if (m_Queue.empty()) break;
+      if (m_QueueLength == 0) break;
     }
   } catch (...) {
     ClearBatchLists();
@@ -612,7 +656,8 @@ void CReferenceRegistry::ForgetObject(CMapObject* object) {
       const std::vector<CReferenceNode*> nodes(sources->second.begin(), sources->second.end());
       for (CReferenceNode* node : nodes) {
         bool dropped = false;
-        for (CReferenceNode::ReaderMap* readers : {&node->m_Dependents, &node->m_PassiveReaders}) {
+        for (CReferenceNode::ReaderMap* readers : {&node->m_Dependents, node->m_pPassiveReaders}) {
+          if (readers == nullptr) continue;
           auto entry = readers->find(cell);
           if (entry == readers->end() || entry->second != object) continue;
           readers->Erase(entry);
@@ -631,7 +676,7 @@ void CReferenceRegistry::ForgetObject(CMapObject* object) {
   touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
   for (CReferenceNode* node : touched) {
     const bool ownCell = node->m_pOwner == object;
-    if (ownCell || (node->m_Dependents.empty() && node->m_PassiveReaders.empty())) {
+    if (ownCell || (node->m_Dependents.empty() && node->GetPassiveReaders().empty())) {
       EraseNode(node);
       // The cell of a node the object owned goes with the object.
       if (!ownCell) ReleaseNodeCell(node->m_pCell, node->m_pOwner);
@@ -705,7 +750,8 @@ bool CReferenceRegistry::IndexesAgreeWithNodes() const {
   for (CReferenceNode* node : nodes) {
     if (node->m_pOwner != nullptr) ownersWalked.emplace(node->m_pOwner, node);
     std::set<CCell*> readers;
-    for (const CReferenceNode::ReaderMap* map : {&node->m_Dependents, &node->m_PassiveReaders}) {
+    const CReferenceNode::ReaderMap* lists[] = {&node->m_Dependents, &node->GetPassiveReaders()};
+    for (const CReferenceNode::ReaderMap* map : lists) {
       for (const auto& [cell, object] : *map) {
         readers.insert(cell);
         if (object != nullptr) readsOnce.emplace(object, cell);

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <list>
 #include <map>
 #include <memory_resource>
 #include <unordered_map>
@@ -37,7 +36,7 @@ class CReferenceNode {
   bool HasDependent(CCell* cell) const { return m_Dependents.count(cell) != 0; }
   // Cells whose formulas read this cell but take no part in recalculation
   // (action formulas); they are only invalidated when the cell goes.
-  const ReaderMap& GetPassiveReaders() const { return m_PassiveReaders; }
+  const ReaderMap& GetPassiveReaders() const;
   bool IsQueued() const { return m_Queued; }
 
  private:
@@ -45,12 +44,16 @@ class CReferenceNode {
   CCell* m_pCell;
   CMapObject* m_pOwner;
   ReaderMap m_Dependents;
-  ReaderMap m_PassiveReaders;
+  // Few cells have passive readers: their list is made for the first one,
+  // from the registry's pool.
+  ReaderMap* m_pPassiveReaders = nullptr;
+  // The node's place in the registry's queue while it is queued.
+  std::uint32_t m_QueueIndex = 0;
   bool m_Queued = false;
-  std::list<CReferenceNode*>::iterator m_QueuePosition;
 };
-// A large map holds hundreds of thousands of nodes: one pool block each.
-static_assert(sizeof(CReferenceNode) <= 64, "a node fits the pool's 64-byte blocks");
+// A large map holds hundreds of thousands of nodes: one pool block each,
+// and the pool's blocks go 48, 64 bytes.
+static_assert(sizeof(CReferenceNode) <= 48, "a node fits the pool's 48-byte blocks");
 
 // A target object and the connectors glued to it, each listed once.
 struct CConnectionEntry {
@@ -144,7 +147,7 @@ class CReferenceRegistry {
   // object is deleted.
   void ForgetObject(CMapObject* object);
   const std::vector<CMapObject*>& GetChangedObjects() const { return m_ChangedObjects; }
-  int GetQueueLength() const { return static_cast<int>(m_Queue.size()); }
+  int GetQueueLength() const { return static_cast<int>(m_QueueLength); }
   const std::vector<CMapObject*>& GetRerouteQueue() const { return m_RerouteQueue; }
 
   // ---- Connections ----
@@ -183,7 +186,12 @@ class CReferenceRegistry {
   static void ResetCheckCounts();
 
  private:
+  void Enqueue(CReferenceNode* node);
   void Unqueue(CReferenceNode* node);
+  // The first node still queued; the queue is not empty.
+  CReferenceNode* QueueFront();
+  // The node's passive reader list, made when it has none.
+  CReferenceNode::ReaderMap& PassiveReadersOf(CReferenceNode* node);
   // A cell taken into the batch changed again before the drain: what read
   // it since is read again.
   void InvalidateEarlyReaders(CCell* cell);
@@ -263,7 +271,12 @@ class CReferenceRegistry {
   std::unordered_map<CMapObject*, std::vector<CConnectionEntry*>> m_EntriesListing;
   std::unordered_set<CConnectionEntry*> m_EmptyEntries;
   std::uint64_t m_NextEntryOrder = 0;
-  std::list<CReferenceNode*> m_Queue;
+  // The nodes to recalculate, first queued first. A node taken out before
+  // its turn leaves a null behind, which the front passes over, so that a
+  // node keeps only its index; m_QueueLength counts the nodes still there.
+  std::vector<CReferenceNode*> m_Queue;
+  std::size_t m_QueueHead = 0;
+  std::size_t m_QueueLength = 0;
   std::vector<CMapObject*> m_ChangedObjects;
   std::unordered_set<CMapObject*> m_ChangedSet;
   std::vector<CMapObject*> m_RerouteQueue;

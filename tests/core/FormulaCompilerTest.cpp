@@ -143,6 +143,50 @@ TEST(FormulaCompiler, CompilesCallsWithTheirArgumentsApart) {
   EXPECT_EQ(DumpTokens(*nested), "_max(_min(1;2);3)");
 }
 
+// Whether the array and every argument below it lie in one packed block.
+bool FormulaCompilerTestAllPacked(const CFormulaTokenArray& tokens) {
+  if (!tokens.IsPacked() && !tokens.IsEmpty()) return false;
+  for (int i = 0; i < tokens.GetSize(); ++i)
+    for (int a = 0; a < tokens.GetAt(i)->GetArgumentCount(); ++a)
+      if (!FormulaCompilerTestAllPacked(*tokens.GetAt(i)->GetArgument(a))) return false;
+  return true;
+}
+
+TEST(FormulaCompiler, ACompiledFormulaIsOneBlockWithItsArgumentsAndTexts) {
+  const GrammarCase cases[] = {
+      {"1+2*3", "+ 1 * 2 3"},
+      {"\"abc\"", "\"abc\""},
+      {"_IF(1;\"yes\";_MAX(_MIN(1;2);\"\"))", "_if(1;\"yes\";_max(_min(1;2);\"\"))"},
+      {"_PI()", "_pi()"},
+  };
+  for (const GrammarCase& c : cases) {
+    TokenArrayPtr tokens = CompileText(c.text);
+    ASSERT_TRUE(tokens) << c.text;
+    EXPECT_TRUE(FormulaCompilerTestAllPacked(*tokens)) << c.text;
+    EXPECT_EQ(DumpTokens(*tokens), c.tokens) << c.text;
+  }
+  // Packing a formula built by hand takes its texts and leaves its numbers.
+  CFormulaTokenArray built;
+  built.Add(CFormulaToken::MakeArithmetic(ArithmeticAdd));
+  built.Add(CFormulaToken::MakeNumber(2.5));
+  const int call = built.Add(CFormulaToken::MakeFunction(0));
+  auto* argument = new CFormulaTokenArray;
+  built.GetAt(call)->AddArgument(argument);
+  argument->Add(CFormulaToken::MakeText("inner"));
+  built.Add(CFormulaToken::MakeText("outer"));
+  const std::string before = DumpTokens(built);
+  TokenArrayPtr packed(built.Packed());
+  EXPECT_FALSE(built.IsPacked());
+  EXPECT_TRUE(FormulaCompilerTestAllPacked(*packed));
+  EXPECT_EQ(DumpTokens(*packed), before);
+  EXPECT_EQ(built.GetAt(3)->GetText(), CString());
+  // Its numbers change in place; a packed call takes no more arguments.
+  packed->GetAt(1)->m_number = 4.0;
+  packed->GetAt(call)->AddArgument(new CFormulaTokenArray);
+  EXPECT_EQ(packed->GetAt(call)->GetArgumentCount(), 1);
+  EXPECT_EQ(packed->GetAt(1)->m_number, 4.0);
+}
+
 TEST(FormulaCompiler, HashesNamesAndResolvesCollisionsByName) {
   EXPECT_EQ(FormulaNameHash("max", 3), 270);
   EXPECT_EQ(FormulaNameHash("mod", 3), 270);
