@@ -253,6 +253,9 @@ class CMapOperations final : public IMapOperations {
   // Makes a symbol just put into group one of the page's objects: owner,
   // the page context, id, layer, the Codes fonts, the group's frame, its size.
   void AdoptSymbol(CMapObject* symbol, CMapObject* group, CPageContext* context);
+  // Gives a symbol placed in a body, and the body's widened width, the
+  // formulas an open of the saved map binds them with.
+  void BindSymbolAsOpened(CMapObject* symbol, CMapObject* body, CPageContext* context);
   // ---- Placement (MapPlacement.cpp) ----
   // Positions are page points. A column is a list of sibling topics on one
   // side of their parent in the parent's children order, running down (each

@@ -367,6 +367,9 @@ CMapObject* CMapOperations::ChangeBranchForm(CMapObject* topic, int elementType)
       cells.OriginY.CompileFormula(symbol);
       cells.OriginY.ForceEvaluate();
       WriteFormula(symbol, cells.Width, FormatNumber("=", width));
+      // Its height keeps its size too: a plain one would be written on the
+      // body's height by the next open.
+      WriteFormula(symbol, cells.Height, FormatNumber("=", cells.Height.GetValue()));
       // The body's width is the master's guarded formula on the text: it
       // is cleared before the body grows, as AddSymbol does, or every
       // carried symbol would stand on the one before it.
@@ -377,6 +380,7 @@ CMapObject* CMapOperations::ChangeBranchForm(CMapObject* topic, int elementType)
         BatchEdit edit(context);
         Report(context, bodyCells.Width, body);
       }
+      BindSymbolAsOpened(symbol, body, context);
     }
   }
 

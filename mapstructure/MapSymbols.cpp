@@ -44,6 +44,18 @@ void CMapOperations::AdoptSymbol(CMapObject* symbol, CMapObject* group, CPageCon
   MapSymbolsUpdateFigureRows(symbol);
 }
 
+// The symbol and the widened body take the form an open of the saved map
+// gives them (the symbol's cells bound to the page, positions and sizes in
+// a group relative to it), so that the map saves the same bytes before and
+// after it is reopened.
+void CMapOperations::BindSymbolAsOpened(CMapObject* symbol, CMapObject* body, CPageContext* context) {
+  if (context == nullptr) return;
+  CMapObjectArray parts;
+  parts.Add(symbol);
+  symbol->BindToPage(context, &parts);
+  body->MakeSizeRelativeToGroup();
+}
+
 void CMapOperations::AddSymbol(CMapObject* symbol, CMapObject* topic, BYTE recordUndo) {
   if (symbol == nullptr || topic == nullptr) return;
   if (!topic->InsertMember(topic->GetMemberCount(), symbol)) return;
@@ -84,16 +96,7 @@ void CMapOperations::AddSymbol(CMapObject* symbol, CMapObject* topic, BYTE recor
     topic->MarkCellChanged(&topicWidth);
     context->EndBatchEdit();
   }
-  // The symbol and the widened body take the form an open of the saved map
-  // gives them (the symbol's cells bound to the page, positions and sizes
-  // in a group relative to it), so that the map saves the same bytes
-  // before and after it is reopened.
-  if (context != nullptr) {
-    CMapObjectArray parts;
-    parts.Add(symbol);
-    symbol->BindToPage(context, &parts);
-    topic->MakeSizeRelativeToGroup();
-  }
+  BindSymbolAsOpened(symbol, topic, context);
 
   if (recordUndo == 0) return;
   CUndoList* undo = drawing.GetUndoList();

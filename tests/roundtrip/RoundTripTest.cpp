@@ -392,13 +392,21 @@ TEST_F(RoundTrip, LibraryItemAndThemeImageStepsRoundTrip) {
   }
 }
 
-// A symbol added from the symbols bar comes back from Redo with its
-// position rewritten: the pin's "Parent.Height" becomes
-// "Parent.Height*1.000000" and is marked referenced, so the redone bytes
-// differ. The kind is drawn at weight 0 until this is mended.
-TEST_F(RoundTrip, DISABLED_ASymbolFromTheBarRedoesToTheSameBytes) {
+// A symbol added from the symbols bar came back from Redo with its
+// position rewritten: the pin's "Parent.Height" became
+// "Parent.Height*1.000000" and was marked referenced.
+TEST_F(RoundTrip, ASymbolFromTheBarRedoesToTheSameBytes) {
   ExpectRoundTrip({{"AddMainTopic", 0, 1}, {"AddMainTopic", 0, 3}, {"SymbolFromBar", 1, 0}}, "regression");
   ExpectRoundTrip({{"AddMainTopic", 0, 1}, {"Outline", 2, 3}, {"SymbolFromBar", 1, 46 + 7}}, "regression");
+}
+
+// Seed 53: a change of branch form carries a topic's symbols to the new
+// topic and kept the master's plain height, which the next open wrote on
+// the body's height.
+TEST_F(RoundTrip, ASymbolCarriedByAChangeOfBranchFormReopensWithItsHeight) {
+  ExpectRoundTrip({{"AddMainTopic", 90, 198}, {"AddMainTopic", 100, 134}, {"SymbolFromBar", 142, 16},
+                   {"SolutionMap", 42, 190}, {"Undo", 167, 251}, {"BranchForm", 145, 185}},
+                  "regression");
 }
 
 // A page renamed after an added one keeps its name through a save and an

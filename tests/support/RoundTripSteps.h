@@ -1137,8 +1137,9 @@ inline std::vector<StepKind> DefaultStepKinds() {
       {"FindReplace", 1, FindReplaceStep},
       {"BranchWizard", 1, BranchWizardStep},
       {"SolutionMap", 1, SolutionMapStep},
-      // The symbols bar, the library bar and the Central Theme chooser,
-      // played by name until their redo faults are mended.
+      // The symbols bar is played by name (its own lists pass): drawn, it
+      // changes every fixed seed's list, and the lists it then gives meet
+      // Solution Assistant redo faults still open.
       {"SymbolFromBar", 0, SymbolFromBar},
       {"LibraryItemOntoMap", 1, LibraryItemOntoMap},
       {"CentralThemeImage", 1, CentralThemeImage},
