@@ -35,19 +35,22 @@ namespace {
 
 constexpr UINT kAlt = 0x20;
 
+// These outlive every driver, a driver held in a static among them (a fuzz
+// target's, destroyed at exit after statics made later): they are never
+// destroyed.
 std::map<UiTestDriver::Prompt, std::deque<UiTestDriver::Answer>>& Answers() {
-  static std::map<UiTestDriver::Prompt, std::deque<UiTestDriver::Answer>> answers;
-  return answers;
+  static auto* answers = new std::map<UiTestDriver::Prompt, std::deque<UiTestDriver::Answer>>;
+  return *answers;
 }
 
 std::deque<UiTestDriver::BoxLook>& BoxLooks() {
-  static std::deque<UiTestDriver::BoxLook> looks;
-  return looks;
+  static auto* looks = new std::deque<UiTestDriver::BoxLook>;
+  return *looks;
 }
 
 std::deque<std::function<void()>>& DragSteps() {
-  static std::deque<std::function<void()>> steps;
-  return steps;
+  static auto* steps = new std::deque<std::function<void()>>;
+  return *steps;
 }
 
 int& DriverCount() {
