@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <new>
 #include <optional>
@@ -416,6 +417,14 @@ bool CGroupObject::FindMembersMeeting(const CDoubleRect& area, std::vector<int>&
   return m_pAreaIndex->FindMembersMeeting(*this, area, found);
 }
 
+bool CGroupObject::FindMembersMeeting(const CDoubleRect& area, CMapObjectArray& found) {
+  std::vector<int> indexes;
+  if (!FindMembersMeeting(area, indexes)) return false;
+  found.SetSize(static_cast<int>(indexes.size()));
+  for (std::size_t at = 0; at < indexes.size(); ++at) found[static_cast<int>(at)] = m_Members[indexes[at]];
+  return true;
+}
+
 void CGroupObject::MemberExtentChanged(const CMapObject* member) {
   if (m_pAreaIndex != nullptr) m_pAreaIndex->NoteMemberChanged(*this, member);
 }
@@ -435,11 +444,8 @@ BOOL CGroupObject::DrawVisible() {
   }
   // Where only part of a large group is repainted, only the members the
   // area holds are asked, in member order.
-  std::vector<int> near;
-  if (!readAll && m_pPageContext != nullptr && FindMembersMeeting(m_pPageContext->m_DirtyRect, near)) {
-    CMapObjectArray nearMembers;
-    nearMembers.SetSize(static_cast<int>(near.size()));
-    for (std::size_t at = 0; at < near.size(); ++at) nearMembers[static_cast<int>(at)] = m_Members[near[at]];
+  CMapObjectArray nearMembers;
+  if (!readAll && m_pPageContext != nullptr && FindMembersMeeting(m_pPageContext->m_DirtyRect, nearMembers)) {
     CPaintReadAhead nearAhead(nearMembers);
     for (int at = 0; at < nearMembers.GetSize(); ++at) {
       nearAhead.Before(at);

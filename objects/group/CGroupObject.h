@@ -143,6 +143,8 @@ class CGroupObject : public CMapObject {
   // False, found unchanged, when the members are to be walked (a group
   // of few, or an area with a bound that is not a number).
   bool FindMembersMeeting(const CDoubleRect& area, std::vector<int>& found);
+  // The same members themselves, in member order, for a repaint to ask.
+  bool FindMembersMeeting(const CDoubleRect& area, CMapObjectArray& found);
   void MemberExtentChanged(const CMapObject* member) override;
   void SaveOleItemToMemory(void* document) override;
   void LoadOleItemFromMemory(void* document) override;

@@ -1,7 +1,5 @@
 // Painting through the back buffer and repainting only what changed.
 #include <algorithm>
-#include <cstddef>
-#include <vector>
 
 #include "core/CGdiOutputDevice.h"
 #include "core/CMapPage.h"
@@ -261,11 +259,8 @@ void CPlexarView::DrawPageObjects() {
                            area.right >= client.right && area.bottom >= client.bottom;
   // A large page asks only the members the repainted area holds, in
   // member order, and reads ahead for them: most of those draw.
-  std::vector<int> near;
-  if (m_pRootGroup->FindMembersMeeting(dirty, near)) {
-    CMapObjectArray nearMembers;
-    nearMembers.SetSize(static_cast<int>(near.size()));
-    for (std::size_t at = 0; at < near.size(); ++at) nearMembers[static_cast<int>(at)] = members[near[at]];
+  CMapObjectArray nearMembers;
+  if (m_pRootGroup->FindMembersMeeting(dirty, nearMembers)) {
     CPaintReadAhead nearAhead(nearMembers);
     for (int at = 0; at < nearMembers.GetSize(); ++at) {
       nearAhead.Before(at);
