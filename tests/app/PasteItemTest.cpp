@@ -28,6 +28,7 @@
 #include "resources/resource.h"
 #include "tests/app/CommandsFixture.h"
 #include "tests/support/ShapeScene.h"
+#include "tests/support/CommandState.h"
 
 namespace commandtests {
 namespace {
@@ -272,12 +273,7 @@ TEST_F(PasteItemTest, AnEmbeddedObjectIsRefusedWithAMessageAndBadDataPastesNothi
 }
 
 TEST_F(PasteItemTest, PasteIsEnabledWhileTheBarShowsAndTheClipboardHoldsADrawing) {
-  auto enabled = [this] {
-    CCmdUI ui;
-    ui.m_nID = ID_LIBRARY_PASTE_ITEM;
-    ui.DoUpdate(m_frame, TRUE);
-    return ui.IsEnabled() != FALSE;
-  };
+  auto enabled = [this] { return CommandEnabled(m_frame, ID_LIBRARY_PASTE_ITEM); };
   PutOnClipboard("Plexar Drawing", DrawingBlock(0, {Box(0, 0, 20, 10)}));
   EXPECT_FALSE(enabled());
   m_frame->ShowControlBar(&m_frame->m_wndLibraryBar, TRUE, FALSE);

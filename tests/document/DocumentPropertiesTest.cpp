@@ -16,6 +16,7 @@
 #include "platform/ui/framework/FrameworkIds.h"
 #include "tests/document/DocumentFakes.h"
 #include "tests/document/DocumentFixture.h"
+#include "tests/support/CommandState.h"
 
 namespace {
 
@@ -191,12 +192,7 @@ TEST_F(DocumentPropertiesTest, ASheetWithoutPagesChangesNothing) {
   EXPECT_EQ(m_Application.caption, "Document Properties...");
 }
 
-BOOL Enabled(CPlexarDoc* document, UINT id) {
-  CCmdUI ui;
-  ui.m_nID = id;
-  ui.DoUpdate(document, FALSE);
-  return ui.IsEnabled();
-}
+BOOL Enabled(CPlexarDoc* document, UINT id) { return CommandEnabled(document, id, FALSE); }
 
 TEST_F(DocumentPropertiesTest, DeselectAllFollowsTheFirstViewOnly) {
   RecordingMapView second;

@@ -40,6 +40,7 @@
 #include "tests/support/ScriptedDialog.h"
 #include "tests/view/MapBuildSupport.h"
 #include "view/interaction/CRichEditEx.h"
+#include "tests/support/CommandState.h"
 
 namespace {
 
@@ -176,12 +177,7 @@ class OutlineLinksClipboard : public map_build::MapBuildFixture {
     m_grid->GetSelection()->Clear();
     for (CMapObject* topic : topics) m_grid->GetSelection()->SelectRow(m_grid->FindObjectRow(topic));
   }
-  bool Enabled(UINT id) {
-    CCmdUI ui;
-    ui.m_nID = id;
-    ui.DoUpdate(m_outline, FALSE);
-    return ui.IsEnabled() != FALSE;
-  }
+  bool Enabled(UINT id) { return CommandEnabled(m_outline, id, FALSE); }
   int Steps() { return m_document->m_Drawing.GetUndoList()->GetPosition(); }
   // The texts of the children of topic, in the map's order.
   std::vector<std::string> ChildTexts(CMapObject* topic) {

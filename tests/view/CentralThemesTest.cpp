@@ -21,6 +21,7 @@
 #include "tests/document/UndoRoundTrip.h"
 #include "tests/support/TreePaths.h"
 #include "tests/view/MapCommandsSupport.h"
+#include "tests/support/CommandState.h"
 
 namespace {
 
@@ -174,12 +175,7 @@ class CentralThemes : public MapCommandsFixture {
     while (same < after.size() && same < before.size() && after[same] == before[same]) ++same;
     EXPECT_TRUE(after == before) << "first difference at byte " << same << " of " << before.size();
   }
-  bool Enabled(UINT id) {
-    CCmdUI ui;
-    ui.m_nID = id;
-    ui.DoUpdate(m_view, TRUE);
-    return ui.IsEnabled() != FALSE;
-  }
+  bool Enabled(UINT id) { return CommandEnabled(m_view, id); }
   CMapObject* FirstSelected() {
     CSelectionEntry* entry = m_view->GetSelection()->GetEntry(0);
     return entry != nullptr ? entry->m_pObject : nullptr;

@@ -15,6 +15,7 @@
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/view/SelectionServicesSupport.h"
 #include "view/interaction/CRichEditEx.h"
+#include "tests/support/CommandState.h"
 
 namespace {
 
@@ -215,12 +216,7 @@ TEST_F(Deleting, TheLastObjectOfAPageGoesAndUndoPutsObjectsBackWhereTheyWere) {
 // The view's Undo and Redo commands replay the document's steps and are
 // enabled only while there is a step to replay.
 TEST_F(Deleting, UndoAndRedoCommandsReplayTheDeletionWhileThereIsAStep) {
-  auto enabled = [this](UINT id) {
-    CCmdUI ui;
-    ui.m_nID = id;
-    ui.DoUpdate(m_view, TRUE);
-    return ui.IsEnabled() != FALSE;
-  };
+  auto enabled = [this](UINT id) { return CommandEnabled(m_view, id); };
   CShapeObject* box = AddBox(m_root, 400, 400);
   Undo()->Clear();
   EXPECT_FALSE(enabled(57643));

@@ -28,6 +28,7 @@
 #include "tests/view/SelectionServicesSupport.h"
 #include "view/commands/LibraryItemSource.h"
 #include "view/interaction/NativePasteStream.h"
+#include "tests/support/CommandState.h"
 
 namespace {
 
@@ -93,12 +94,7 @@ class LibraryObjects : public services_support::ServicesFixture {
     services_support::ServicesFixture::TearDown();
   }
   void Command(UINT id) { m_view->SendMessage(WM_COMMAND, id, 0); }
-  bool IsEnabled(UINT id) {
-    CCmdUI ui;
-    ui.m_nID = id;
-    ui.DoUpdate(m_view, TRUE);
-    return ui.IsEnabled() != FALSE;
-  }
+  bool IsEnabled(UINT id) { return CommandEnabled(m_view, id); }
   void SelectOnly(CMapObject* object) {
     m_view->ClearSelection(-1);
     m_view->AddToSelection(object, 1, 1);

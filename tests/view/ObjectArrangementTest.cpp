@@ -19,6 +19,7 @@
 #include "tests/view/SelectionServicesSupport.h"
 #include "view/commands/GridPropertiesDialog.h"
 #include "view/interaction/CRichEditEx.h"
+#include "tests/support/CommandState.h"
 
 namespace {
 
@@ -62,18 +63,8 @@ class ObjectArrangement : public services_support::ServicesFixture {
     for (CMapObject* object : objects) m_view->AddToSelection(object, 1, 1);
   }
   void Command(UINT id) { m_view->SendMessage(WM_COMMAND, id, 0); }
-  bool Enabled(UINT id) {
-    CCmdUI ui;
-    ui.m_nID = id;
-    ui.DoUpdate(m_view, TRUE);
-    return ui.IsEnabled() != FALSE;
-  }
-  int Checked(UINT id) {
-    CCmdUI ui;
-    ui.m_nID = id;
-    ui.DoUpdate(m_view, TRUE);
-    return ui.GetCheck();
-  }
+  bool Enabled(UINT id) { return CommandEnabled(m_view, id); }
+  int Checked(UINT id) { return CommandCheck(m_view, id); }
   std::vector<CMapObject*> Members(const CMapObject* group) const {
     std::vector<CMapObject*> members;
     for (int i = 0; i < group->GetMemberCount(); ++i) members.push_back(group->GetMember(i));

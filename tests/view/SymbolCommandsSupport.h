@@ -19,6 +19,7 @@
 #include "platform/ui/CCmdUI.h"
 #include "tests/support/FakeSymbolTable.h"
 #include "tests/view/MapCommandsSupport.h"
+#include "tests/support/CommandState.h"
 
 namespace symbol_commands {
 
@@ -117,12 +118,7 @@ class SymbolCommandsFixture : public map_commands::MapCommandsFixture {
     for (int index : indexes) m_view->AddSymbol(Symbol(index));
   }
 
-  bool Enabled(UINT id) {
-    CCmdUI ui;
-    ui.m_nID = id;
-    ui.DoUpdate(m_view, TRUE);
-    return ui.IsEnabled() != FALSE;
-  }
+  bool Enabled(UINT id) { return CommandEnabled(m_view, id); }
 
   // What Undo must give back of the page: for each top-level object in
   // order, its element type, parent, place, size, link and the symbols it

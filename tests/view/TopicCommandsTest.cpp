@@ -25,6 +25,7 @@
 #include "tests/mapstructure/BranchMasters.h"
 #include "tests/support/ShapeScene.h"
 #include "tests/view/MapBuildSupport.h"
+#include "tests/support/CommandState.h"
 
 namespace {
 
@@ -87,12 +88,7 @@ class TopicCommands : public map_build::MapBuildFixture {
     m_view->SendMessage(WM_COMMAND, id, 0);
     m_driver.Pump();
   }
-  bool Enabled(UINT id) {
-    CCmdUI ui;
-    ui.m_nID = id;
-    ui.DoUpdate(m_view, TRUE);
-    return ui.IsEnabled() != FALSE;
-  }
+  bool Enabled(UINT id) { return CommandEnabled(m_view, id); }
 
   CMapObject* m_sub = nullptr;
 };
