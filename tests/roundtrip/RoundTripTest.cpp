@@ -1139,11 +1139,13 @@ TEST_F(RoundTrip, DISABLED_ASecondSolutionMapRedoesItsBoxesToTheSameBytes) {
                   "regression");
 }
 
-// Seed 89: a relationship in a Solution Assistant map whose end topic is
-// removed. On an open the relationship's end stands elsewhere (EndX, EndY
-// 1650, 1485 against the 2000, 1185 saved), its width and pin unchanged.
-// Open.
-TEST_F(RoundTrip, DISABLED_ARelationshipWhoseEndTopicWasRemovedReopensWhereItWas) {
+// Seed 89: a relationship from a main topic to a box of a Solution
+// Assistant map, and the topic at its begin removed with Remove Topic. The
+// begin was let go where it lay, but the end on the box stayed on the side
+// that had faced the topic, where an open puts it on the side facing the
+// loose begin (EndX, EndY 1650, 1485 against the 2000, 1185 saved). Delete
+// already turned it; Remove Topic now does the same, recorded for undo.
+TEST_F(RoundTrip, ARelationshipWhoseEndTopicWasRemovedReopensWhereItWas) {
   ExpectRoundTrip({{"SolutionMap", 16, 102}, {"AddMainTopic", 26, 220}, {"AddSubtopic", 10, 193},
                    {"Relationship", 139, 153}, {"AddMainTopic", 44, 143}, {"RemoveTopic", 81, 84}},
                   "regression");
