@@ -2,7 +2,6 @@
 // objects attached to a topic from it.
 #include <memory>
 
-#include "core/BatchEditScope.h"
 #include "core/CDrawing.h"
 #include "core/CPageContext.h"
 #include "core/CUndoAction.h"
@@ -12,7 +11,6 @@
 #include "mapstructure/CMapOperations.h"
 #include "objects/group/MemberSearch.h"
 #include "objects/mapobject/CMapObject.h"
-#include "objects/mapobject/LinesLeftByRemoval.h"
 #include "objects/mapobject/StructureUndoRecords.h"
 
 namespace {
@@ -41,22 +39,7 @@ void CMapOperations::DetachTopic(CMapObject* object, int keepForUndo) {
   group->RemoveMember(index);
   object->InvalidateArea();
   m_pDocument->RemoveFromSelections(object);
-  CMapObjectArray lines;
-  CPageContext* context = object->GetPageContext();
-  if (context != nullptr) lines_left_by_removal::CollectLinesGluedInto(context, object, lines);
   object->DetachFromPage(false);
-  // A relationship that loses one of its topics turns the end it keeps
-  // toward the loose one, as the next open puts it. The ends are reported
-  // in a batch of their own: outside one they would wait for the next
-  // batch, whose beginning forgets them, and the line's width, pin and
-  // curve would keep the place the end left.
-  if (lines.GetSize() > 0) {
-    CBatchEditScope batch(context);
-    for (int i = 0; i < lines.GetSize(); ++i)
-      if (lines[i] != nullptr && lines[i]->GetPageContext() == context && lines[i]->GetOwningGroup() != nullptr)
-        lines_left_by_removal::FitEndsLeftByRemoval(lines[i], m_pDocument->m_Drawing.GetUndoList());
-    batch.End();
-  }
   DetachAttachments(object);
 
   if (!keep) {
