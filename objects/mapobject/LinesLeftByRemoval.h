@@ -16,8 +16,10 @@ void CollectLinesGluedInto(CPageContext* context, CMapObject* object, CMapObject
 
 // A line that kept its other end glued to a whole target had that end on
 // the side facing the object that went: it now faces the loose end, as an
-// open of the map puts it. The ends it moves are recorded in the list when
-// it records, so that an undo puts them back and a redo moves them again.
+// open of the map puts it. A relationship no longer glued at both ends
+// has its curve's size-following cells take what their formulas give, as
+// an open does. What it changes is recorded in the list when it records,
+// so that an undo puts it back and a redo does it again.
 void FitEndsLeftByRemoval(CMapObject* line, CUndoList* list);
 
 }  // namespace lines_left_by_removal

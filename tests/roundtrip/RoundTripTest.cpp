@@ -1149,6 +1149,21 @@ TEST_F(RoundTrip, ARelationshipWhoseEndTopicWasRemovedReopensWhereItWas) {
   ExpectRoundTrip({{"SolutionMap", 16, 102}, {"AddMainTopic", 26, 220}, {"AddSubtopic", 10, 193},
                    {"Relationship", 139, 153}, {"AddMainTopic", 44, 143}, {"RemoveTopic", 81, 84}},
                   "regression");
+  ExpectRoundTrip({{"AddMainTopic", 0, 0}, {"AddMainTopic", 0, 0}, {"AddMainTopic", 0, 0}, {"Relationship", 1, 2},
+                   {"RemoveTopic", 1, 0}},
+                  "regression");
+}
+
+// A relationship between two main topics, one of them removed or deleted,
+// the end on the other staying where it was. The curve's control points
+// held the values the program had placed past their formulas; the open,
+// which places the curve only for a relationship glued at both ends,
+// recalculated those that follow the width and kept the rest: the saved
+// map reopened with another curve and another page extent.
+TEST_F(RoundTrip, ARelationshipLeftWithALooseEndReopensWithItsCurve) {
+  for (const char* removal : {"RemoveTopic", "Delete"})
+    ExpectRoundTrip({{"AddMainTopic", 0, 0}, {"AddSubtopic", 1, 0}, {"Relationship", 1, 2}, {removal, 1, 0}},
+                    std::string("regression with ") + removal);
 }
 
 }  // namespace
