@@ -1,4 +1,5 @@
-// Turning the ends a line keeps glued toward the end a removal left loose.
+// Lines a removal lets go of: the end each keeps glued turned toward the
+// loose one, and a relationship's curve settled on its formulas.
 #include "objects/mapobject/LinesLeftByRemoval.h"
 
 #include <memory>
