@@ -1164,6 +1164,18 @@ TEST_F(RoundTrip, ARelationshipLeftWithALooseEndReopensWithItsCurve) {
   for (const char* removal : {"RemoveTopic", "Delete"})
     ExpectRoundTrip({{"AddMainTopic", 0, 0}, {"AddSubtopic", 1, 0}, {"Relationship", 1, 2}, {removal, 1, 0}},
                     std::string("regression with ") + removal);
+  // Seed 157: the same through the Delete of a selection, with later steps
+  // and an Undo.
+  ExpectRoundTrip({{"AddSubtopic", 66, 226},
+                   {"AddSibling", 163, 1},
+                   {"Delete", 141, 84},
+                   {"AddMainTopic", 228, 253},
+                   {"Relationship", 220, 99},
+                   {"TypeLongText", 163, 117},
+                   {"DeleteSelection", 34, 151},
+                   {"LineProperties", 78, 132},
+                   {"Undo", 216, 67}},
+                  "regression");
 }
 
 }  // namespace
