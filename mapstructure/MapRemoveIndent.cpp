@@ -4,6 +4,7 @@
 #include <memory>
 #include <unordered_set>
 
+#include "core/BatchEditScope.h"
 #include "core/CDrawing.h"
 #include "core/CMapPage.h"
 #include "core/CPageContext.h"
@@ -13,6 +14,7 @@
 #include "document/CPlexarDoc.h"
 #include "mapstructure/CMapOperations.h"
 #include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/LinesLeftByRemoval.h"
 #include "objects/mapobject/RowUndoRecords.h"
 #include "objects/mapobject/StructureUndoRecords.h"
 #include "resources/resource.h"
@@ -140,7 +142,28 @@ void CMapOperations::RemoveTopics(CMapObject** objects, int count) {
     if (undo->IsRecording() && undo->GetOpenStep() != nullptr)
       for (int i = 0; i < parents.GetSize(); ++i) m_pDocument->AddUndoAction(MakeChildOrderAction(parents[i]));
   }
+  // The lines glued to the topics, gathered before the topics let them go.
+  CMapObjectArray lines;
+  if (m_pPageContext != nullptr)
+    for (int i = 0; i < removal.GetSize(); ++i) {
+      CMapObjectArray glued;
+      lines_left_by_removal::CollectLinesGluedInto(m_pPageContext, removal[i], glued);
+      for (int k = 0; k < glued.GetSize(); ++k) AddOnce(lines, glued[k]);
+    }
   for (int i = removal.GetSize() - 1; i >= 0; --i) DetachTopic(removal[i], 1);
+  // A relationship that lost one of its topics turns the end it keeps
+  // toward the loose one, as Delete does and the next open puts it; one
+  // that lost both keeps its ends where they lay. The ends are reported in
+  // a batch of their own: outside one they would wait for the next batch,
+  // whose beginning forgets them, and the line's width and pin would keep
+  // the place the end left.
+  if (lines.GetSize() > 0) {
+    CBatchEditScope batch(m_pPageContext);
+    for (int i = 0; i < lines.GetSize(); ++i)
+      if (lines[i]->GetPageContext() == m_pPageContext && lines[i]->GetOwningGroup() != nullptr)
+        lines_left_by_removal::FitEndsLeftByRemoval(lines[i], m_pDocument->m_Drawing.GetUndoList());
+    batch.End();
+  }
   // No cell changes after the topics went (the page's last topic removed),
   // so no batch end gathers the groups they left: the page does it now.
   if (removal.GetSize() > 0 && m_pPageContext != nullptr)

@@ -1139,13 +1139,42 @@ TEST_F(RoundTrip, DISABLED_ASecondSolutionMapRedoesItsBoxesToTheSameBytes) {
                   "regression");
 }
 
-// Seed 89: a relationship in a Solution Assistant map whose end topic is
-// removed. On an open the relationship's end stands elsewhere (EndX, EndY
-// 1650, 1485 against the 2000, 1185 saved), its width and pin unchanged.
-// Open.
-TEST_F(RoundTrip, DISABLED_ARelationshipWhoseEndTopicWasRemovedReopensWhereItWas) {
+// Seed 89: a relationship from a main topic to a box of a Solution
+// Assistant map, and the topic at its begin removed with Remove Topic. The
+// begin was let go where it lay, but the end on the box stayed on the side
+// that had faced the topic, where an open puts it on the side facing the
+// loose begin (EndX, EndY 1650, 1485 against the 2000, 1185 saved). Delete
+// already turned it; Remove Topic now does the same, recorded for undo.
+TEST_F(RoundTrip, ARelationshipWhoseEndTopicWasRemovedReopensWhereItWas) {
   ExpectRoundTrip({{"SolutionMap", 16, 102}, {"AddMainTopic", 26, 220}, {"AddSubtopic", 10, 193},
                    {"Relationship", 139, 153}, {"AddMainTopic", 44, 143}, {"RemoveTopic", 81, 84}},
+                  "regression");
+  ExpectRoundTrip({{"AddMainTopic", 0, 0}, {"AddMainTopic", 0, 0}, {"AddMainTopic", 0, 0}, {"Relationship", 1, 2},
+                   {"RemoveTopic", 1, 0}},
+                  "regression");
+}
+
+// A relationship between two main topics, one of them removed or deleted,
+// the end on the other staying where it was. The curve's control points
+// held the values the program had placed past their formulas; the open,
+// which places the curve only for a relationship glued at both ends,
+// recalculated those that follow the width and kept the rest: the saved
+// map reopened with another curve and another page extent.
+TEST_F(RoundTrip, ARelationshipLeftWithALooseEndReopensWithItsCurve) {
+  for (const char* removal : {"RemoveTopic", "Delete"})
+    ExpectRoundTrip({{"AddMainTopic", 0, 0}, {"AddSubtopic", 1, 0}, {"Relationship", 1, 2}, {removal, 1, 0}},
+                    std::string("regression with ") + removal);
+  // Seed 157: the same through the Delete of a selection, with later steps
+  // and an Undo.
+  ExpectRoundTrip({{"AddSubtopic", 66, 226},
+                   {"AddSibling", 163, 1},
+                   {"Delete", 141, 84},
+                   {"AddMainTopic", 228, 253},
+                   {"Relationship", 220, 99},
+                   {"TypeLongText", 163, 117},
+                   {"DeleteSelection", 34, 151},
+                   {"LineProperties", 78, 132},
+                   {"Undo", 216, 67}},
                   "regression");
 }
 

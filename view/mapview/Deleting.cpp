@@ -2,7 +2,6 @@
 // step, single objects for the other commands, and the warning about what
 // could not be deleted.
 #include <memory>
-#include <vector>
 
 #include "app/controls/CTextNoteBar.h"
 #include "core/CDrawing.h"
@@ -15,7 +14,7 @@
 #include "mapstructure/CMapOperations.h"
 #include "objects/group/CGroupObject.h"
 #include "objects/group/MemberSearch.h"
-#include "objects/mapobject/CCellUndoRecord.h"
+#include "objects/mapobject/LinesLeftByRemoval.h"
 #include "objects/mapobject/StructureUndoRecords.h"
 #include "platform/base/IPrompt.h"
 #include "document/LoadText.h"
@@ -35,32 +34,6 @@ constexpr int kLockedRefused = 4;
 // Vertices, connection points and control points: the point kinds a
 // deletion can take out of an object.
 bool IsDeletablePointKind(int kind) { return kind == 0 || kind == 8 || kind == 9; }
-
-// Lines glued to the object or to one of its members, gathered before
-// the deletion lets them go.
-void CollectLinesGluedInto(CPageContext* context, CMapObject* object, CMapObjectArray& lines) {
-  context->GetConnectorsOf(object, lines);
-  for (int i = 0; i < object->GetMemberCount(); ++i)
-    if (CMapObject* member = object->GetMember(i)) CollectLinesGluedInto(context, member, lines);
-}
-
-// A line that kept its other end glued to a whole target had that end on
-// the side facing the deleted one: it now faces the loose end, as an open
-// of the map puts it. The ends it moves are recorded, so that an undo puts
-// them back and a redo moves them again.
-void FitEndsLeftByDeletion(CMapObject* line, CUndoList* list) {
-  const bool whole = (line->m_pGluedBegin != nullptr && line->m_ConnectTypeBegin == 1) ||
-                     (line->m_pGluedEnd != nullptr && line->m_ConnectTypeEnd == 1);
-  if (!whole || line->m_Is2D != 0) return;
-  CDoubleCell* ends[] = {&line->BeginX, &line->BeginY, &line->EndX, &line->EndY};
-  std::vector<std::unique_ptr<CCellUndoRecord>> before;
-  for (CDoubleCell* cell : ends) before.push_back(CCellUndoRecord::Capture(line, *cell));
-  line->UpdateGluedEndsInBatch();
-  if (list == nullptr || !list->IsRecording()) return;
-  for (std::size_t i = 0; i < before.size(); ++i)
-    if (ends[i]->GetValue() != before[i]->m_Value || ends[i]->GetFormula() != before[i]->m_Formula)
-      list->RecordAction(std::make_unique<CUndoAction>(UndoCellFormula, line, std::move(before[i])));
-}
 
 bool IsTopic(const CMapObject* object) {
   const int type = object->GetElementType();
@@ -212,11 +185,11 @@ int CPlexarView::DeleteObject(CMapObject* object, int withUndo) {
   object->InvalidateArea();
   document->RemoveFromSelections(object);
   CMapObjectArray lines;
-  if (m_pPageContext != nullptr) CollectLinesGluedInto(m_pPageContext, object, lines);
+  if (m_pPageContext != nullptr) lines_left_by_removal::CollectLinesGluedInto(m_pPageContext, object, lines);
   object->DetachFromPage(true);
   for (int i = 0; i < lines.GetSize(); ++i)
     if (lines[i] != nullptr && lines[i]->GetPageContext() == m_pPageContext && lines[i]->GetOwningGroup() != nullptr)
-      FitEndsLeftByDeletion(lines[i], document->m_Drawing.GetUndoList());
+      lines_left_by_removal::FitEndsLeftByRemoval(lines[i], document->m_Drawing.GetUndoList());
   DetachAttachedObjects(object);
 
   if (withUndo != 0) {
