@@ -1127,6 +1127,24 @@ TEST_F(RoundTrip, TopicsOnACentralThemeGivenANewImageStayOnItThroughRedoAndReope
                   "regression");
 }
 
+// Text typed into a Solution Assistant map's theme widened it, and its
+// main topics' branch starts were read while its origin held the corner of
+// the widened frame (the pin, a formula of the width, was placed only
+// after the batch): the branches started at the theme's corner until the
+// next Undo or open read them again.
+TEST_F(RoundTrip, TextTypedIntoASolutionMapsThemeKeepsItsBranchesOnItsCentre) {
+  ExpectRoundTrip({{"SolutionMap", 249, 22}, {"TypeText", 0, 171}}, "regression");
+  ExpectRoundTrip({{"SolutionMap", 249, 22}, {"Delete", 143, 61}, {"FormatText", 100, 171}}, "regression");
+  ExpectRoundTrip({{"AddSubtopic", 206, 2}, {"SolutionMap", 162, 154}, {"AddSibling", 176, 133}, {"TypeText", 182, 51}},
+                  "regression");
+}
+
+// A topic dragged onto another kept the numbers it had, and the rest kept
+// theirs, until an Undo or Redo numbered the map again.
+TEST_F(RoundTrip, ATopicDraggedOntoAnotherIsNumberedAtOnce) {
+  ExpectRoundTrip({{"Numbering", 177, 144}, {"SolutionMap", 47, 238}, {"DropOnTopic", 180, 74}}, "regression");
+}
+
 // Seed 30: a second Solution Assistant map after the Branch Wizard. Redo
 // places its "Barriers" box one unit in the last place of its OriginX away
 // from where the step put it (1319.1230769230767 against ...765): the same
@@ -1150,3 +1168,4 @@ TEST_F(RoundTrip, DISABLED_ARelationshipWhoseEndTopicWasRemovedReopensWhereItWas
 }
 
 }  // namespace
+
