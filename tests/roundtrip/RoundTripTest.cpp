@@ -118,7 +118,8 @@ TEST_P(RoundTripSeeds, UndoRedoAndReopenGiveTheSameDocument) { ExpectSeed(GetPar
 // A new step kind changes every seed's sequence, so the set is chosen again
 // when one is added. With the symbols bar drawn as well, the set is seeds
 // 1-50 and 70 of the survey of 1-100, less seed 25; seeds 25 and 62 end on
-// open redo faults and are left out until they are mended.
+// open redo faults (62's list is kept below as a disabled test) and are
+// left out until they are mended.
 INSTANTIATE_TEST_SUITE_P(Fixed, RoundTripSeeds,
                          ::testing::Values<std::uint32_t>(
                              1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
@@ -1165,5 +1166,14 @@ TEST_F(RoundTrip, DISABLED_ARelationshipWhoseEndTopicWasRemovedReopensWhereItWas
                   "regression");
 }
 
-}  // namespace
+// Seed 62 with the symbols bar drawn: a text pasted as topics and a topic
+// copied by a drag; Redo does not give the bytes the steps left (the
+// whole seed showed it as the page root's extent, 57.5 units short). No
+// symbol step is in the list: the fault is there with the kind at 0. Open.
+TEST_F(RoundTrip, DISABLED_ATopicCopiedAfterAPastedTextRedoesToTheSameBytes) {
+  ExpectRoundTrip({{"AddFreeTopic", 105, 181}, {"AddMainTopic", 244, 6}, {"AddSibling", 188, 16},
+                   {"AddSubtopic", 75, 36}, {"PasteText", 119, 177}, {"CopyTopic", 26, 234}},
+                  "regression");
+}
 
+}  // namespace
