@@ -157,8 +157,17 @@ int CMapObject::ResizeBy(double dw, double dh, int anchorX, int anchorY) {
   }
   SetTransformValues(m_DragFrameOrigin.x, m_DragFrameOrigin.y, width + dw, height + dh, CDoublePoint(0.0, 0.0));
 
-  if (MapObjectDeltaEditsIsProportional(m_Cells.LocPinX) && MapObjectDeltaEditsIsProportional(m_Cells.LocPinY) &&
-      (topic_formulas::IsPlain(m_Cells.OriginX) || topic_formulas::IsPlain(m_Cells.OriginY))) {
+  // The pin goes under the new size at once: the origin just written is the
+  // frame's corner, and a reader of it evaluated in the batch would keep
+  // that corner, since a cell counts once in a drain and the later
+  // placement could not report it again. A pin given by a formula of its
+  // own (the central theme's "Width*0.5") is placed from it now and once
+  // more after the batch, in case the formula reads cells the batch changes.
+  if (topic_formulas::IsPlain(m_Cells.OriginX) || topic_formulas::IsPlain(m_Cells.OriginY)) {
+    const auto typedPin = [](const CCell& cell) {
+      return !MapObjectDeltaEditsIsProportional(cell) && !topic_formulas::IsPlain(cell);
+    };
+    if (typedPin(m_Cells.LocPinX) || typedPin(m_Cells.LocPinY)) m_StateFlags |= PendingUpdate::UpdatePinPlacement;
     m_Cells.LocPinX.ForceEvaluate();
     m_Cells.LocPinY.ForceEvaluate();
     CDoublePoint pin;

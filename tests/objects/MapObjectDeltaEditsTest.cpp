@@ -5,10 +5,12 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <utility>
 
 #include "core/CUndoAction.h"
 #include "core/CUndoList.h"
 #include "core/CUndoStep.h"
+#include "objects/mapobject/TopicFormulaSupport.h"
 #include "objects/mapobject/TransformUndoRecords.h"
 #include "tests/support/MapObjectKinds.h"
 
@@ -81,6 +83,44 @@ TEST_F(DeltaEdits, ResizeKeepsTheAnchoredSideInPlace) {
     EXPECT_NEAR(box->m_Cells.OriginX.GetValue(), pin.x, 1e-9);
     EXPECT_NEAR(box->m_Cells.OriginY.GetValue(), pin.y, 1e-9);
     EXPECT_NE(box->m_StateFlags & PendingUpdate::UpdateSizeInGroup, 0u);
+    TearDown();
+  }
+}
+
+// A pin given by a typed formula of the size (a central theme's
+// "Width*0.5") or by plain values is under the new size as soon as the
+// resize returns: a reader of the pin evaluated in the same batch must not
+// see the frame's corner in its place. The typed formula is placed once
+// more after the batch, in case it reads what the batch changes.
+TEST_F(DeltaEdits, ResizeLeavesThePinPlacedWhateverHoldsIt) {
+  struct Case {
+    const char* pinX;
+    const char* pinY;
+    double localX, localY;
+    bool placedAgain;
+  };
+  const Case cases[] = {
+      {"Width*0.5", "Height*0.5", 60, 25, true},
+      {nullptr, nullptr, 50, 25, false},  // plain: the pin keeps its local place
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    for (auto [cell, formula] : {std::pair{&box->m_Cells.LocPinX, c.pinX}, std::pair{&box->m_Cells.LocPinY, c.pinY}}) {
+      if (formula != nullptr) {
+        topic_formulas::WriteFormula(box, *cell, CString(formula));
+        cell->ForceEvaluate();
+      } else {
+        cell->ClearFormula();
+      }
+    }
+    const CDoublePoint corner = Corner(0, 0);
+    ASSERT_EQ(box->ResizeBy(20, 0, 0, 0), 1);
+    EXPECT_DOUBLE_EQ(box->m_Cells.LocPinX.GetValue(), c.localX);
+    EXPECT_DOUBLE_EQ(box->m_Cells.OriginX.GetValue(), corner.x - 10 + c.localX) << (c.pinX ? c.pinX : "plain");
+    EXPECT_DOUBLE_EQ(box->m_Cells.OriginY.GetValue(), corner.y + c.localY);
+    const CDoublePoint pin = Corner(c.localX, c.localY);
+    EXPECT_NEAR(pin.x, box->m_Cells.OriginX.GetValue(), 1e-9) << "the local frame must put the pin where its cell says";
+    EXPECT_EQ((box->m_StateFlags & PendingUpdate::UpdatePinPlacement) != 0, c.placedAgain);
     TearDown();
   }
 }

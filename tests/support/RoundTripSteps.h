@@ -1137,10 +1137,7 @@ inline std::vector<StepKind> DefaultStepKinds() {
       {"FindReplace", 1, FindReplaceStep},
       {"BranchWizard", 1, BranchWizardStep},
       {"SolutionMap", 1, SolutionMapStep},
-      // The symbols bar is played by name (its own lists pass): drawn, it
-      // changes every fixed seed's list, and the lists it then gives meet
-      // Solution Assistant redo faults still open.
-      {"SymbolFromBar", 0, SymbolFromBar},
+      {"SymbolFromBar", 1, SymbolFromBar},
       {"LibraryItemOntoMap", 1, LibraryItemOntoMap},
       {"CentralThemeImage", 1, CentralThemeImage},
   };

@@ -377,7 +377,8 @@ void CPlexarView::OnLButtonUp(UINT flags, CPoint point) {
     binding.Unbind();
     if (!changed && binding.GetDC() != nullptr) DrawSelection(binding.GetDC(), 1);
   }
-  if (changed) GetDocument()->RedrawAllViews(redraw, FALSE);
+  // A drag can re-parent or reorder topics, and the numbers follow the tree.
+  if (changed) GetDocument()->RedrawAllViews(redraw, TRUE);
 }
 
 void CPlexarView::ForceEndDrag() {
