@@ -375,6 +375,44 @@ TEST_F(RoundTripLaterSteps, SymbolLibraryAndThemeImageCommandsChangeTheDocument)
   });
 }
 
+// Text typed into a free shape by each way a user opens its edit, and
+// Send to New Page on one topic and on two selected: each changes what the
+// document saves, and the typed text is the shape's.
+TEST_F(RoundTripLaterSteps, TypingIntoAShapeAndSendToNewPageChangeTheDocument) {
+  ExpectEachChangesTheDocument({
+      {{"TypeIntoShape", 0, 0}},
+      {{"TypeIntoShape", 1, 1}},
+      {{"TypeIntoShape", 0, 2}},
+      {{"TypeIntoShape", 1, 4}},
+      {{"TypeIntoShape", 0, 6}, {"TypeIntoShape", 0, 3}},
+      {{"SendToNewPage", 2, 0}},
+      {{"SendToNewPage", 1, 3}},
+  });
+  // A page with no free shape gets a rectangle, or a text box typed into
+  // as its drag opens it.
+  RoundTripLaterSteps::ExpectEachChangesTheDocument(*m_session, {{"AddMainTopic", 0, 1}},
+                                                    {{{"TypeIntoShape", 0, 1}}, {{"TypeIntoShape", 0, 12}}});
+  struct Case {
+    Steps steps;
+    const char* text;
+  };
+  const Case cases[] = {
+      {{{"Rectangle", 0, 0}, {"TypeIntoShape", 0, 0}}, "Plan"},
+      {{{"Rectangle", 0, 0}, {"TypeIntoShape", 0, 13}}, "Budget review"},
+      {{{"Rectangle", 0, 0}, {"TypeIntoShape", 0, 38}}, "Q3 figures"},
+      {{{"Rectangle", 0, 0}, {"TypeIntoShape", 0, 1}, {"TypeIntoShape", 0, 40}}, "PlanQ3 figures"},
+      {{{"TypeIntoShape", 0, 12}}, "Budget review"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(round_trip::Describe(c.steps));
+    ASSERT_FALSE(m_session->Play(c.steps).Failed());
+    CMapObject* shape = m_session->PickShape(0);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_STREQ(static_cast<const char*>(shape->GetText()), c.text);
+    m_session->Close();
+  }
+}
+
 // A library item and a new theme image undo, redo and reopen to the same
 // document; the image also with a free shape on the page, whose references
 // once kept the image's freed text runs.
@@ -738,40 +776,12 @@ TEST_F(RoundTrip, AnUneditedOpenAndSaveWritesWhatWasRead) {
   }
 }
 
-// Steps of commands the generated sequences do not draw, for the
-// regression lists below: typing a long text into a free shape the step's
-// number picks, and Send to New Page on a topic it picks.
-bool RoundTripTypeIntoShape(Session& s, const Step& step) {
-  CMapObject* shape = s.PickShape(step.a);
-  if (shape == nullptr) return false;
-  s.Select({shape});
-  if (!s.Command(round_trip::command::EditText) || s.Editor() == nullptr) return false;
-  s.Driver().TypeText(s.Editor(), "Remember to book everything at least two weeks in advance");
-  s.CommitText();
-  return true;
-}
-
-bool RoundTripSendToNewPage(Session& s, const Step& step) {
-  CMapObject* topic = s.Pick(step.a, true);
-  if (topic == nullptr) return false;
-  s.Select({topic});
-  // A map without a central theme takes the new page's theme from the
-  // themes library beside the program.
-  const CString folder = AfxGetModuleFolder();
-  AfxSetModuleFolderForTesting(s.ProgramFolder().c_str());
-  constexpr UINT kSendToNewPage = 1263;
-  const bool sent = s.Command(kSendToNewPage);
-  AfxSetModuleFolderForTesting(folder);
-  return sent;
-}
-
 // A text typed into a drawn rectangle wraps past its bottom, and the
 // rectangle's bounds grow with it; nothing asked for the page's layout, so
 // the page's root kept the rectangle's old bounds, which the save wrote
 // and the next open gathered again.
 TEST_F(RoundTrip, ATextWrappingPastItsRectangleWidensThePageItIsSavedWith) {
-  m_session->Kinds().push_back({"TypeIntoShape", 0, RoundTripTypeIntoShape});
-  ExpectRoundTrip({{"Rectangle", 0, 0}, {"TypeIntoShape", 0, 0}}, "regression");
+  ExpectRoundTrip({{"Rectangle", 0, 0}, {"TypeIntoShape", 0, 7}}, "regression");
 }
 
 // Send to New Page took the topic's sub-topics off its page outside a
@@ -779,7 +789,6 @@ TEST_F(RoundTrip, ATextWrappingPastItsRectangleWidensThePageItIsSavedWith) {
 // reached the sub-topic that went past the page's edge, which the save
 // wrote and a redo or an open gathered smaller.
 TEST_F(RoundTrip, TopicsSentToANewPageLeaveTheirPageLaidOutWithoutThem) {
-  m_session->Kinds().push_back({"SendToNewPage", 0, RoundTripSendToNewPage});
   ExpectRoundTrip({{"AddSubtopic", 1, 10}, {"AddSubtopic", 1, 10}, {"SendToNewPage", 2, 0}}, "regression");
 }
 
