@@ -792,6 +792,14 @@ TEST_F(RoundTrip, TopicsSentToANewPageLeaveTheirPageLaidOutWithoutThem) {
   ExpectRoundTrip({{"AddSubtopic", 1, 10}, {"AddSubtopic", 1, 10}, {"SendToNewPage", 2, 0}}, "regression");
 }
 
+// Seed 68 with Send to New Page drawn: the new page moved before the
+// first by Reorder. Its theme's link names the first page by its id, which
+// an open gives again by place (the file keeps places): the link reopens to
+// the same page under another id, which the model compared as a change.
+TEST_F(RoundTrip, APageLinkToAPageReorderedPastAnotherReopensToTheSamePage) {
+  ExpectRoundTrip({{"SendToNewPage", 177, 213}, {"ReorderPages", 215, 74}}, "regression");
+}
+
 // A symbol from the bar left its cells as the command wrote them, where an
 // open binds them to the page: the pin's "Parent.Height" became
 // "Parent.Height*1.000000", the figures' origins relative to the symbol,
