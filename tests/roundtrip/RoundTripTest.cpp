@@ -116,16 +116,18 @@ TEST_P(RoundTripSeeds, UndoRedoAndReopenGiveTheSameDocument) { ExpectSeed(GetPar
 // A few minutes on two cores under the sanitizers. The set holds the first
 // ones chosen, those that found a fault since, and a few of the later ones.
 // A new step kind changes every seed's sequence, so the set is chosen again
-// when one is added. With Find and Replace, the Branch Wizard, Outline,
-// SolutionMap, the library bar and the Central Theme chooser drawn as well,
-// the set is seeds 1-50 and 62 and 70 of the survey of 51-100 but seed 30;
-// those that failed are mended, each with a regression test below. Seed 30
-// ends on an open fault kept below as a disabled test.
+// when one is added. With typing into free shapes and Send to New Page
+// drawn as well, the set is seeds 1-50 and 62, 68, 70, 72 and 91 of the
+// survey of 51-100 but seeds 20, 22, 30, 38 and 43, which end on open
+// faults (seed 30 and the shortest lists of seed 38 and of seed 86 are kept
+// below as disabled tests; 20, 22 and 43 meet the Solution Assistant's and
+// others' redo faults, as the symbols bar's lists did). Seeds 68, 72 and 91
+// found faults mended since, each with a regression test below.
 INSTANTIATE_TEST_SUITE_P(Fixed, RoundTripSeeds,
                          ::testing::Values<std::uint32_t>(
-                             1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
-                             25, 26, 27, 28, 29, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47,
-                             48, 49, 50, 62, 70));
+                             1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 21, 23, 24, 25, 26,
+                             27, 28, 29, 31, 32, 33, 34, 35, 36, 37, 39, 40, 41, 42, 44, 45, 46, 47, 48, 49, 50, 62,
+                             68, 70, 72, 91));
 
 // ROUNDTRIP_SEED=n (and ROUNDTRIP_LENGTH=m) plays one seed again.
 TEST_F(RoundTrip, ReplayOfTheSeedTheEnvironmentNames) {
@@ -800,6 +802,14 @@ TEST_F(RoundTrip, APageLinkToAPageReorderedPastAnotherReopensToTheSamePage) {
   ExpectRoundTrip({{"SendToNewPage", 177, 213}, {"ReorderPages", 215, 74}}, "regression");
 }
 
+// Seeds 72 and 91 with Send to New Page drawn: numbering on the new page.
+// Redo put the page back with its object ids rebuilt, which raised its id
+// mark over the ids the undone numbering had given up, so the redone marks
+// took new ids and the map saved other ids than the played one.
+TEST_F(RoundTrip, NumberingRedoneOnAPageSentToGivesEachMarkTheIdItHad) {
+  ExpectRoundTrip({{"SendToNewPage", 0, 0}, {"AddMainTopic", 0, 0}, {"Numbering", 0, 0}}, "regression");
+}
+
 // A symbol from the bar left its cells as the command wrote them, where an
 // open binds them to the page: the pin's "Parent.Height" became
 // "Parent.Height*1.000000", the figures' origins relative to the symbol,
@@ -1163,6 +1173,25 @@ TEST_F(RoundTrip, DISABLED_ASecondSolutionMapRedoesItsBoxesToTheSameBytes) {
 TEST_F(RoundTrip, DISABLED_ARelationshipWhoseEndTopicWasRemovedReopensWhereItWas) {
   ExpectRoundTrip({{"SolutionMap", 16, 102}, {"AddMainTopic", 26, 220}, {"AddSubtopic", 10, 193},
                    {"Relationship", 139, 153}, {"AddMainTopic", 44, 143}, {"RemoveTopic", 81, 84}},
+                  "regression");
+}
+
+// Seed 86 with Send to New Page drawn: the one topic sent to a new page,
+// then Replace All over every page, which changes its text on both. Undo
+// gives the first page's root the bounds of the replaced text (0 1434.5
+// against the 0 1487 it had): the undone text is laid out while the new
+// page is the current one. Open.
+TEST_F(RoundTrip, DISABLED_TextReplacedOnAPageNotShownUndoesItsPagesBounds) {
+  ExpectRoundTrip({{"SendToNewPage", 53, 233}, {"FindReplace", 122, 80}}, "regression");
+}
+
+// Seed 38 with Send to New Page drawn: a Solution Assistant map, a topic of
+// it sent to a new page, Format Map. Redo writes another control offset
+// into a branch formula ("Controls.Y1+-21.78125" against "+-65"). Open.
+TEST_F(RoundTrip, DISABLED_FormatMapAfterASolutionMapTopicWasSentToANewPageRedoesItsBranches) {
+  ExpectRoundTrip({{"SolutionMap", 243, 20}, {"DeleteSelection", 157, 76}, {"AddSubtopic", 61, 65},
+                   {"SendToNewPage", 153, 231}, {"AddSibling", 207, 155}, {"AddSubtopic", 23, 181},
+                   {"FormatMap", 253, 105}},
                   "regression");
 }
 

@@ -1218,8 +1218,8 @@ inline std::vector<StepKind> DefaultStepKinds() {
       {"SymbolFromBar", 0, SymbolFromBar},
       {"LibraryItemOntoMap", 1, LibraryItemOntoMap},
       {"CentralThemeImage", 1, CentralThemeImage},
-      {"TypeIntoShape", 0, TypeIntoShape},
-      {"SendToNewPage", 0, SendToNewPage},
+      {"TypeIntoShape", 1, TypeIntoShape},
+      {"SendToNewPage", 1, SendToNewPage},
   };
 }
 
