@@ -455,7 +455,11 @@ int CPlexarDoc::InsertPageAt(const CPageUndoRecord& record) {
   CMapPage* page = record.m_pPage;
   const int index = record.m_Index;
   if (page == nullptr || index < 0 || index > m_Drawing.GetPageCount() || m_Drawing.IndexOfPage(page) >= 0) return 0;
-  page->RebuildObjectIds();
+  // The page comes back with the id allocator it left with: nothing on it
+  // changed while it was out of the list. Rebuilding it would raise the id
+  // mark over the ids that undone steps on the page gave up, so that a redo
+  // of one that makes new objects (numbering's marks) gave them other ids
+  // than it did when it was played.
   std::vector<CMapPage*> pages = PageList(m_Drawing);
   pages.insert(pages.begin() + index, page);
   SetPageList(m_Drawing, pages);

@@ -116,15 +116,18 @@ TEST_P(RoundTripSeeds, UndoRedoAndReopenGiveTheSameDocument) { ExpectSeed(GetPar
 // A few minutes on two cores under the sanitizers. The set holds the first
 // ones chosen, those that found a fault since, and a few of the later ones.
 // A new step kind changes every seed's sequence, so the set is chosen again
-// when one is added. With the symbols bar drawn as well, the set is seeds
-// 1-50 and 70 of the survey of 1-100, less seed 25; seeds 25 and 62 end on
-// open redo faults (62's list is kept below as a disabled test) and are
-// left out until they are mended.
+// when one is added. With typing into free shapes and Send to New Page
+// drawn as well, the set is seeds 1-50 and 62, 68, 70, 72 and 91 of the
+// survey of 51-100 but seeds 20, 22, 30, 38 and 43, which end on open
+// faults (seed 30 and the shortest lists of seed 38 and of seed 86 are kept
+// below as disabled tests; 20, 22 and 43 meet the Solution Assistant's and
+// others' redo faults, as the symbols bar's lists did). Seeds 68, 72 and 91
+// found faults mended since, each with a regression test below.
 INSTANTIATE_TEST_SUITE_P(Fixed, RoundTripSeeds,
                          ::testing::Values<std::uint32_t>(
-                             1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
-                             26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47,
-                             48, 49, 50, 70));
+                             1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 21, 23, 24, 25, 26,
+                             27, 28, 29, 31, 32, 33, 34, 35, 36, 37, 39, 40, 41, 42, 44, 45, 46, 47, 48, 49, 50, 62,
+                             68, 70, 72, 91));
 
 // ROUNDTRIP_SEED=n (and ROUNDTRIP_LENGTH=m) plays one seed again.
 TEST_F(RoundTrip, ReplayOfTheSeedTheEnvironmentNames) {
@@ -372,6 +375,44 @@ TEST_F(RoundTripLaterSteps, SymbolLibraryAndThemeImageCommandsChangeTheDocument)
       {{"CentralThemeImage", 0, 0}},
       {{"CentralThemeImage", 0, 1}, {"CentralThemeImage", 0, 2}},
   });
+}
+
+// Text typed into a free shape by each way a user opens its edit, and
+// Send to New Page on one topic and on two selected: each changes what the
+// document saves, and the typed text is the shape's.
+TEST_F(RoundTripLaterSteps, TypingIntoAShapeAndSendToNewPageChangeTheDocument) {
+  ExpectEachChangesTheDocument({
+      {{"TypeIntoShape", 0, 0}},
+      {{"TypeIntoShape", 1, 1}},
+      {{"TypeIntoShape", 0, 2}},
+      {{"TypeIntoShape", 1, 4}},
+      {{"TypeIntoShape", 0, 6}, {"TypeIntoShape", 0, 3}},
+      {{"SendToNewPage", 2, 0}},
+      {{"SendToNewPage", 1, 3}},
+  });
+  // A page with no free shape gets a rectangle, or a text box typed into
+  // as its drag opens it.
+  RoundTripLaterSteps::ExpectEachChangesTheDocument(*m_session, {{"AddMainTopic", 0, 1}},
+                                                    {{{"TypeIntoShape", 0, 1}}, {{"TypeIntoShape", 0, 12}}});
+  struct Case {
+    Steps steps;
+    const char* text;
+  };
+  const Case cases[] = {
+      {{{"Rectangle", 0, 0}, {"TypeIntoShape", 0, 0}}, "Plan"},
+      {{{"Rectangle", 0, 0}, {"TypeIntoShape", 0, 13}}, "Budget review"},
+      {{{"Rectangle", 0, 0}, {"TypeIntoShape", 0, 38}}, "Q3 figures"},
+      {{{"Rectangle", 0, 0}, {"TypeIntoShape", 0, 1}, {"TypeIntoShape", 0, 40}}, "PlanQ3 figures"},
+      {{{"TypeIntoShape", 0, 12}}, "Budget review"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(round_trip::Describe(c.steps));
+    ASSERT_FALSE(m_session->Play(c.steps).Failed());
+    CMapObject* shape = m_session->PickShape(0);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_STREQ(static_cast<const char*>(shape->GetText()), c.text);
+    m_session->Close();
+  }
 }
 
 // A library item and a new theme image undo, redo and reopen to the same
@@ -737,40 +778,12 @@ TEST_F(RoundTrip, AnUneditedOpenAndSaveWritesWhatWasRead) {
   }
 }
 
-// Steps of commands the generated sequences do not draw, for the
-// regression lists below: typing a long text into a free shape the step's
-// number picks, and Send to New Page on a topic it picks.
-bool RoundTripTypeIntoShape(Session& s, const Step& step) {
-  CMapObject* shape = s.PickShape(step.a);
-  if (shape == nullptr) return false;
-  s.Select({shape});
-  if (!s.Command(round_trip::command::EditText) || s.Editor() == nullptr) return false;
-  s.Driver().TypeText(s.Editor(), "Remember to book everything at least two weeks in advance");
-  s.CommitText();
-  return true;
-}
-
-bool RoundTripSendToNewPage(Session& s, const Step& step) {
-  CMapObject* topic = s.Pick(step.a, true);
-  if (topic == nullptr) return false;
-  s.Select({topic});
-  // A map without a central theme takes the new page's theme from the
-  // themes library beside the program.
-  const CString folder = AfxGetModuleFolder();
-  AfxSetModuleFolderForTesting(s.ProgramFolder().c_str());
-  constexpr UINT kSendToNewPage = 1263;
-  const bool sent = s.Command(kSendToNewPage);
-  AfxSetModuleFolderForTesting(folder);
-  return sent;
-}
-
 // A text typed into a drawn rectangle wraps past its bottom, and the
 // rectangle's bounds grow with it; nothing asked for the page's layout, so
 // the page's root kept the rectangle's old bounds, which the save wrote
 // and the next open gathered again.
 TEST_F(RoundTrip, ATextWrappingPastItsRectangleWidensThePageItIsSavedWith) {
-  m_session->Kinds().push_back({"TypeIntoShape", 0, RoundTripTypeIntoShape});
-  ExpectRoundTrip({{"Rectangle", 0, 0}, {"TypeIntoShape", 0, 0}}, "regression");
+  ExpectRoundTrip({{"Rectangle", 0, 0}, {"TypeIntoShape", 0, 7}}, "regression");
 }
 
 // Send to New Page took the topic's sub-topics off its page outside a
@@ -778,8 +791,23 @@ TEST_F(RoundTrip, ATextWrappingPastItsRectangleWidensThePageItIsSavedWith) {
 // reached the sub-topic that went past the page's edge, which the save
 // wrote and a redo or an open gathered smaller.
 TEST_F(RoundTrip, TopicsSentToANewPageLeaveTheirPageLaidOutWithoutThem) {
-  m_session->Kinds().push_back({"SendToNewPage", 0, RoundTripSendToNewPage});
   ExpectRoundTrip({{"AddSubtopic", 1, 10}, {"AddSubtopic", 1, 10}, {"SendToNewPage", 2, 0}}, "regression");
+}
+
+// Seed 68 with Send to New Page drawn: the new page moved before the
+// first by Reorder. Its theme's link names the first page by its id, which
+// an open gives again by place (the file keeps places): the link reopens to
+// the same page under another id, which the model compared as a change.
+TEST_F(RoundTrip, APageLinkToAPageReorderedPastAnotherReopensToTheSamePage) {
+  ExpectRoundTrip({{"SendToNewPage", 177, 213}, {"ReorderPages", 215, 74}}, "regression");
+}
+
+// Seeds 72 and 91 with Send to New Page drawn: numbering on the new page.
+// Redo put the page back with its object ids rebuilt, which raised its id
+// mark over the ids the undone numbering had given up, so the redone marks
+// took new ids and the map saved other ids than the played one.
+TEST_F(RoundTrip, NumberingRedoneOnAPageSentToGivesEachMarkTheIdItHad) {
+  ExpectRoundTrip({{"SendToNewPage", 0, 0}, {"AddMainTopic", 0, 0}, {"Numbering", 0, 0}}, "regression");
 }
 
 // A symbol from the bar left its cells as the command wrote them, where an
@@ -1202,6 +1230,25 @@ TEST_F(RoundTrip, ARelationshipLeftWithALooseEndReopensWithItsCurve) {
 TEST_F(RoundTrip, DISABLED_ATopicCopiedAfterAPastedTextRedoesToTheSameBytes) {
   ExpectRoundTrip({{"AddFreeTopic", 105, 181}, {"AddMainTopic", 244, 6}, {"AddSibling", 188, 16},
                    {"AddSubtopic", 75, 36}, {"PasteText", 119, 177}, {"CopyTopic", 26, 234}},
+                  "regression");
+}
+
+// Seed 86 with Send to New Page drawn: the one topic sent to a new page,
+// then Replace All over every page, which changes its text on both. Undo
+// gives the first page's root the bounds of the replaced text (0 1434.5
+// against the 0 1487 it had): the undone text is laid out while the new
+// page is the current one. Open.
+TEST_F(RoundTrip, DISABLED_TextReplacedOnAPageNotShownUndoesItsPagesBounds) {
+  ExpectRoundTrip({{"SendToNewPage", 53, 233}, {"FindReplace", 122, 80}}, "regression");
+}
+
+// Seed 38 with Send to New Page drawn: a Solution Assistant map, a topic of
+// it sent to a new page, Format Map. Redo writes another control offset
+// into a branch formula ("Controls.Y1+-21.78125" against "+-65"). Open.
+TEST_F(RoundTrip, DISABLED_FormatMapAfterASolutionMapTopicWasSentToANewPageRedoesItsBranches) {
+  ExpectRoundTrip({{"SolutionMap", 243, 20}, {"DeleteSelection", 157, 76}, {"AddSubtopic", 61, 65},
+                   {"SendToNewPage", 153, 231}, {"AddSibling", 207, 155}, {"AddSubtopic", 23, 181},
+                   {"FormatMap", 253, 105}},
                   "regression");
 }
 

@@ -114,8 +114,13 @@ inline void DumpObject(std::ostringstream& out, CMapObject* object, int depth) {
   }
   if (object->m_pHyperlink != nullptr) {
     const CHyperlink& link = *object->m_pHyperlink;
+    // The page a link names by its place in the page list, as the file
+    // keeps it: an open numbers the pages by their places again, so a page
+    // moved by Reorder comes back with another id and the same place.
+    CDrawing* drawing = object->m_pPageContext != nullptr ? object->m_pPageContext->GetDrawing() : nullptr;
+    const int page = drawing != nullptr ? drawing->FindPageIndex(link.m_PageId) : link.m_PageId;
     out << std::string(static_cast<std::size_t>(depth) * 2 + 2, ' ') << "link " << link.m_Kind << " \""
-        << static_cast<const char*>(link.m_Target) << "\" page " << link.m_PageId << " flag " << link.m_LinkFlag
+        << static_cast<const char*>(link.m_Target) << "\" page at " << page << " flag " << link.m_LinkFlag
         << " at " << link.m_OpenAtPage << " \"" << static_cast<const char*>(link.m_PageName) << "\"\n";
   }
   for (int i = 0; i < object->GetMemberCount(); ++i)

@@ -114,6 +114,8 @@ constexpr UINT GridProperties = 32821;
 constexpr UINT Outline = 35194;
 constexpr UINT BranchWizard = 1239;
 constexpr UINT ChangeThemeImage = 1241;
+constexpr UINT TextBoxTool = 1190;
+constexpr UINT SendToNewPage = 1263;
 }  // namespace command
 
 namespace steps {
@@ -1034,6 +1036,79 @@ inline bool CentralThemeImage(Session& s, const Step& step) {
   return ran && chosen;
 }
 
+// Text typed into a free shape the step's a picks, the edit opened as a
+// user opens one (b % 3): a double-click on the selected shape, F2, or
+// typing at once with the shape selected, the keys as a fast typist's
+// reach the program. (b / 3) % 2 adds at the end of the shape's text
+// instead of replacing it (not when typing at once, whose first key
+// replaces); (b / 6) % 2 types a sentence that wraps in a small box. A
+// page without free shapes first gets one: a rectangle drawn as the
+// Rectangle kind draws it, or on (b / 12) % 2 a text box drawn with its
+// tool, whose edit the drag opens and which is typed into at once.
+inline bool TypeIntoShape(Session& s, const Step& step) {
+  const int entry = step.b % 3;
+  const bool atEnd = (step.b / 3) % 2 == 1;
+  const char* text = (step.b / 6) % 2 == 1 ? "Remember to book everything at least two weeks in advance"
+                                            : Word(step.b / 12);
+  CMapObject* shape = s.PickShape(step.a);
+  if (shape == nullptr && (step.b / 12) % 2 == 1) {
+    s.Select({});
+    if (!s.Command(command::TextBoxTool)) return false;
+    CMapObject* theme = s.Pick(0);
+    const CDoublePoint base = theme != nullptr ? Session::PinOf(theme) : CDoublePoint(100, 100);
+    const double x = base.x + ((step.a % 5) - 2) * 70.0;
+    const double y = base.y - 200.0 - ((step.a / 5) % 3) * 50.0;
+    s.Drag(CDoublePoint(x, y), CDoublePoint(x + 60.0 + step.a % 40, y + 20.0));
+    const bool typed = s.Editor() != nullptr;
+    if (typed) s.Driver().TypeText(s.Editor(), text);
+    s.CommitText();
+    s.Command(command::SelectTool);
+    return typed;
+  }
+  if (shape == nullptr) {
+    if (!Rectangle(s, step)) return false;
+    shape = s.PickShape(step.a);
+    if (shape == nullptr) return false;
+  }
+  s.Select({shape});
+  const HWND view = s.View()->GetSafeHwnd();
+  s.View()->SetFocus();
+  s.Pump();
+  if (entry == 2) {
+    s.Driver().TypeBurst(view, text);
+    s.Pump();
+    const bool typed = s.Editor() != nullptr;
+    s.CommitText();
+    return typed;
+  }
+  if (entry == 0)
+    s.Driver().DoubleClick(view, s.DevicePoint(Session::PinOf(shape)));
+  else
+    s.Driver().PressKey(view, VK_F2);
+  s.Pump();
+  if (s.Editor() == nullptr) return false;
+  if (atEnd) s.Driver().PressKey(s.Editor(), VK_END);
+  s.Driver().TypeText(s.Editor(), text);
+  s.CommitText();
+  return true;
+}
+
+// Send to New Page on the topic a picks, and on odd b a second topic b
+// picks selected with it (the command takes the first selected topic's
+// branches), as the topic's menu gives it. A map without a central theme
+// takes the new page's theme from the themes library beside the program.
+inline bool SendToNewPage(Session& s, const Step& step) {
+  CMapObject* topic = s.Pick(step.a, true);
+  if (topic == nullptr) return false;
+  CMapObject* second = step.b % 2 == 1 ? s.Pick(step.b / 2, true) : nullptr;
+  s.Select({topic, second != topic ? second : nullptr});
+  const CString folder = AfxGetModuleFolder();
+  AfxSetModuleFolderForTesting(s.ProgramFolder().c_str());
+  const bool sent = s.Command(command::SendToNewPage);
+  AfxSetModuleFolderForTesting(folder);
+  return sent;
+}
+
 }  // namespace steps
 
 // The kinds every sequence draws from, weighted toward what users do most.
@@ -1140,6 +1215,8 @@ inline std::vector<StepKind> DefaultStepKinds() {
       {"SymbolFromBar", 1, SymbolFromBar},
       {"LibraryItemOntoMap", 1, LibraryItemOntoMap},
       {"CentralThemeImage", 1, CentralThemeImage},
+      {"TypeIntoShape", 1, TypeIntoShape},
+      {"SendToNewPage", 1, SendToNewPage},
   };
 }
 
