@@ -39,11 +39,27 @@ class CRotateUndoRecord : public CTransformUndoRecord {
   double m_Turn = 0.0;
 };
 
-// Action 42: the offset that undoes the move.
+// Action 42: the offset that undoes the move, and where it stood before
+// the move when the recorder knew it. A pin moved by many small steps (a
+// drag) and moved back by their sum does not land on the same double, so an
+// axis with a place is put back there exactly; the offset alone, for a
+// record without one, is added. The reverse of an applied record always
+// carries the place it left, so a redo gives back exactly what the edit
+// made.
 class CMoveUndoRecord : public CTransformUndoRecord {
  public:
+  // The place where the object stood before the move: (x, y) of its pin.
+  void SetPlace(double x, double y) {
+    m_HasPlace = true;
+    m_X = x;
+    m_Y = y;
+  }
+
   double m_Dx = 0.0;
   double m_Dy = 0.0;
+  bool m_HasPlace = false;
+  double m_X = 0.0;
+  double m_Y = 0.0;
 };
 
 // Applies action 11, 13 or 42 to the object its record names and leaves in
