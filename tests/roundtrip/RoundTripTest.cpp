@@ -118,14 +118,13 @@ TEST_P(RoundTripSeeds, UndoRedoAndReopenGiveTheSameDocument) { ExpectSeed(GetPar
 // A new step kind changes every seed's sequence, so the set is chosen again
 // when one is added. With Find and Replace, the Branch Wizard, Outline,
 // SolutionMap, the library bar and the Central Theme chooser drawn as well,
-// the set is seeds 1-50 and 62 and 70 of the survey of 51-100 but seed 30;
-// those that failed are mended, each with a regression test below. Seed 30
-// ends on an open fault kept below as a disabled test.
+// the set is seeds 1-50 and 62 and 70 of the survey of 51-100; those that
+// failed are mended, each with a regression test below.
 INSTANTIATE_TEST_SUITE_P(Fixed, RoundTripSeeds,
                          ::testing::Values<std::uint32_t>(
                              1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
-                             25, 26, 27, 28, 29, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47,
-                             48, 49, 50, 62, 70));
+                             25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46,
+                             47, 48, 49, 50, 62, 70));
 
 // ROUNDTRIP_SEED=n (and ROUNDTRIP_LENGTH=m) plays one seed again.
 TEST_F(RoundTrip, ReplayOfTheSeedTheEnvironmentNames) {
