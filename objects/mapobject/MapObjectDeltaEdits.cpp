@@ -189,7 +189,6 @@ void CMapObject::MoveBy(double dx, double dy) {
     // Only the part that moves is undone: a locked axis stays where it is.
     record->m_Dx = moveX ? -dx : 0.0;
     record->m_Dy = moveY ? -dy : 0.0;
-    record->SetPlace(m_Cells.OriginX.GetValue(), m_Cells.OriginY.GetValue());
     list->RecordAction(std::make_unique<CUndoAction>(UndoMoveBy, this, std::move(record)));
   }
   if (moveX) {

@@ -39,16 +39,14 @@ class CRotateUndoRecord : public CTransformUndoRecord {
   double m_Turn = 0.0;
 };
 
-// Action 42: the offset that undoes the move, and where it stood before
-// the move when the recorder knew it. A pin moved by many small steps (a
-// drag) and moved back by their sum does not land on the same double, so an
-// axis with a place is put back there exactly; the offset alone, for a
-// record without one, is added. The reverse of an applied record always
-// carries the place it left, so a redo gives back exactly what the edit
-// made.
+// Action 42: the offset that undoes the move. The reverse of an applied
+// record also carries the place the pin left: a drag moves the pin by many
+// small steps, and the start plus their sum is not always the double the
+// drag ended on, so a redo puts each moved axis back on that place exactly
+// instead of adding the offset again.
 class CMoveUndoRecord : public CTransformUndoRecord {
  public:
-  // The place where the object stood before the move: (x, y) of its pin.
+  // Where the pin stood when the reverse was made: (x, y).
   void SetPlace(double x, double y) {
     m_HasPlace = true;
     m_X = x;

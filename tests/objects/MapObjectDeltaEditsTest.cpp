@@ -185,30 +185,22 @@ TEST_F(DeltaEdits, MoveByMovesOnlyWhatMayMove) {
   EXPECT_EQ(box->m_Cells.OriginY.GetValue(), 107);
 }
 
-// 0.1 + 0.2 - 0.2 is not 0.1 in doubles: undo and redo put the pin back
-// where it stood, not where the offset takes it.
-TEST_F(DeltaEdits, MoveByUndoesAndRedoesToTheExactPlace) {
+// A drag leaves the pin at 0.1 after steps summing to 0.36; undone by the
+// sum it stands at -0.26, and -0.26 + 0.36 is not 0.1 in doubles. The redo
+// puts it back on 0.1 itself; the locked y stays.
+TEST_F(DeltaEdits, AMoveRedoesToThePlaceItsUndoLeft) {
   box->m_Cells.OriginX.SetDouble(0.1);
-  box->MoveBy(0.2, 0);
-  const double moved = box->m_Cells.OriginX.GetValue();
-  ASSERT_NE(moved - 0.2, 0.1);
-  std::unique_ptr<CUndoAction> action = TakeNewest();
-  ASSERT_TRUE(ApplyTransformUndoAction(*action));
+  ASSERT_NE(0.1 - 0.36 + 0.36, 0.1);
+  auto record = std::make_unique<CMoveUndoRecord>();
+  record->m_ObjectHandle = box->GetHandle();
+  record->m_Dx = -0.36;
+  CUndoAction action(UndoMoveBy, box, std::move(record));
+  ASSERT_TRUE(ApplyTransformUndoAction(action));
+  EXPECT_EQ(box->m_Cells.OriginX.GetValue(), 0.1 - 0.36);
+  box->m_Cells.OriginY.SetDouble(130);
+  ASSERT_TRUE(ApplyTransformUndoAction(action));
   EXPECT_EQ(box->m_Cells.OriginX.GetValue(), 0.1);
-  EXPECT_EQ(box->m_Cells.OriginY.GetValue(), 100);
-  ASSERT_TRUE(ApplyTransformUndoAction(*action));
-  EXPECT_EQ(box->m_Cells.OriginX.GetValue(), moved);
-
-  // A record of the offset alone: its undo adds the offset, and the redo
-  // still comes back to the exact place the undo left.
-  auto offsetOnly = std::make_unique<CMoveUndoRecord>();
-  offsetOnly->m_ObjectHandle = box->GetHandle();
-  offsetOnly->m_Dx = -0.2;
-  CUndoAction back(UndoMoveBy, box, std::move(offsetOnly));
-  ASSERT_TRUE(ApplyTransformUndoAction(back));
-  EXPECT_EQ(box->m_Cells.OriginX.GetValue(), moved - 0.2);
-  ASSERT_TRUE(ApplyTransformUndoAction(back));
-  EXPECT_EQ(box->m_Cells.OriginX.GetValue(), moved);
+  EXPECT_EQ(box->m_Cells.OriginY.GetValue(), 130);
 }
 
 TEST_F(DeltaEdits, RotateByIsARelativeTurn) {

@@ -1130,7 +1130,8 @@ TEST_F(RoundTrip, TopicsOnACentralThemeGivenANewImageStayOnItThroughRedoAndReope
 // last. The drag moves the pin by many small steps and recorded their sum,
 // so a redo (the start plus the sum) put it one unit in the last place of
 // its OriginX away from where the drag left it (1319.1230769230765 against
-// ...767). A move's undo record keeps the place itself.
+// ...767). The redo of a move puts the pin back on the place its undo
+// left.
 TEST_F(RoundTrip, ABoxDraggedByManyStepsRedoesToTheSameBytes) {
   ExpectRoundTrip({{"DocumentProperties", 97, 55}, {"AddMainTopic", 104, 112}, {"AddSibling", 139, 63},
                    {"SolutionMap", 196, 18}, {"Delete", 254, 127}, {"AddMainTopic", 61, 221}, {"AddSibling", 7, 82},

@@ -65,10 +65,9 @@ void RecordGlue(CPlexarDoc* document, CMapObject* line) {
 }
 
 // What takes a moved object back by the applied offset: the pin of a box
-// to where the snapshot had it (formulas cleared by the drag come back
-// through their own records), both ends of a line where its snapshot had
-// them. A box's locked or guarded axis never moved with the drag, so its
-// undo leaves that axis alone.
+// (formulas cleared by the drag come back through their own records), both
+// ends of a line where its snapshot had them. A box's locked or guarded
+// axis never moved with the drag, so its undo leaves that axis alone.
 void RecordMoveBack(CPlexarDoc* document, CMapObject* object, const CConnectorSnapshot& snapshot,
                     const CDoublePoint& applied) {
   if (object->m_Is2D != 0) {
@@ -76,7 +75,6 @@ void RecordMoveBack(CPlexarDoc* document, CMapObject* object, const CConnectorSn
     record->m_ObjectHandle = object->GetHandle();
     record->m_Dx = object->CanMoveX() ? -applied.x : 0.0;
     record->m_Dy = object->CanMoveY() ? -applied.y : 0.0;
-    record->SetPlace(snapshot.originX.value, snapshot.originY.value);
     document->AddUndoAction(std::make_unique<CUndoAction>(UndoMoveBy, object, std::move(record)));
     return;
   }
