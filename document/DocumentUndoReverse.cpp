@@ -326,6 +326,7 @@ std::unique_ptr<CUndoAction> CPlexarDoc::MakeReverseAction(CUndoAction* action) 
       reverse->m_ObjectHandle = record->m_ObjectHandle;
       reverse->m_Dx = -record->m_Dx;
       reverse->m_Dy = -record->m_Dy;
+      reverse->SetPlace(cells.OriginX.GetValue(), cells.OriginY.GetValue());
       return Make(code, target, std::move(reverse));
     }
     case UndoEndPoint: {

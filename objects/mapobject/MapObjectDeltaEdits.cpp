@@ -279,14 +279,18 @@ bool ApplyTransformUndoAction(CUndoAction& action) {
       reverse->m_ObjectHandle = record->m_ObjectHandle;
       reverse->m_Dx = -record->m_Dx;
       reverse->m_Dy = -record->m_Dy;
+      reverse->SetPlace(cells.OriginX.GetValue(), cells.OriginY.GetValue());
       struct Axis {
         CDoubleCell& cell;
         double delta;
+        double place;
       };
-      for (Axis axis : {Axis{cells.OriginX, record->m_Dx}, Axis{cells.OriginY, record->m_Dy}}) {
+      for (Axis axis :
+           {Axis{cells.OriginX, record->m_Dx, record->m_X}, Axis{cells.OriginY, record->m_Dy, record->m_Y}}) {
         if (axis.delta == 0.0) continue;
         object->ClearCellFormula(&axis.cell, 0);
-        MapObjectDeltaEditsSetUnlessGuarded(axis.cell, axis.cell.GetValue() + axis.delta);
+        const double value = record->m_HasPlace ? axis.place : axis.cell.GetValue() + axis.delta;
+        MapObjectDeltaEditsSetUnlessGuarded(axis.cell, value);
         MapObjectDeltaEditsAnnounce(object, axis.cell);
       }
       object->SetStateFlags(PendingUpdate::UpdatePinInGroup);

@@ -39,11 +39,25 @@ class CRotateUndoRecord : public CTransformUndoRecord {
   double m_Turn = 0.0;
 };
 
-// Action 42: the offset that undoes the move.
+// Action 42: the offset that undoes the move. The reverse of an applied
+// record also carries the place the pin left: a drag moves the pin by many
+// small steps, and the start plus their sum is not always the double the
+// drag ended on, so a redo puts each moved axis back on that place exactly
+// instead of adding the offset again.
 class CMoveUndoRecord : public CTransformUndoRecord {
  public:
+  // Where the pin stood when the reverse was made: (x, y).
+  void SetPlace(double x, double y) {
+    m_HasPlace = true;
+    m_X = x;
+    m_Y = y;
+  }
+
   double m_Dx = 0.0;
   double m_Dy = 0.0;
+  bool m_HasPlace = false;
+  double m_X = 0.0;
+  double m_Y = 0.0;
 };
 
 // Applies action 11, 13 or 42 to the object its record names and leaves in

@@ -404,6 +404,11 @@ TEST_F(UndoReverseGroups, OffsetsAndAnglesAreNegatedAndPlacementsCaptured) {
   ASSERT_NE(RecordOf<CMoveUndoRecord>(moved), nullptr);
   EXPECT_EQ(RecordOf<CMoveUndoRecord>(moved)->m_Dx, -5);
   EXPECT_EQ(RecordOf<CMoveUndoRecord>(moved)->m_Dy, 7);
+  // The reverse puts the pin back where it stands, not where an offset
+  // takes it.
+  EXPECT_TRUE(RecordOf<CMoveUndoRecord>(moved)->m_HasPlace);
+  EXPECT_EQ(RecordOf<CMoveUndoRecord>(moved)->m_X, 30);
+  EXPECT_EQ(RecordOf<CMoveUndoRecord>(moved)->m_Y, 40);
 
   auto turn = std::make_unique<CRotateUndoRecord>();
   turn->m_ObjectHandle = box->GetHandle();

@@ -225,6 +225,24 @@ TEST_F(DeltaEdits, MoveByMovesOnlyWhatMayMove) {
   EXPECT_EQ(box->m_Cells.OriginY.GetValue(), 107);
 }
 
+// A drag leaves the pin at 0.1 after steps summing to 0.36; undone by the
+// sum it stands at -0.26, and -0.26 + 0.36 is not 0.1 in doubles. The redo
+// puts it back on 0.1 itself; the locked y stays.
+TEST_F(DeltaEdits, AMoveRedoesToThePlaceItsUndoLeft) {
+  box->m_Cells.OriginX.SetDouble(0.1);
+  ASSERT_NE(0.1 - 0.36 + 0.36, 0.1);
+  auto record = std::make_unique<CMoveUndoRecord>();
+  record->m_ObjectHandle = box->GetHandle();
+  record->m_Dx = -0.36;
+  CUndoAction action(UndoMoveBy, box, std::move(record));
+  ASSERT_TRUE(ApplyTransformUndoAction(action));
+  EXPECT_EQ(box->m_Cells.OriginX.GetValue(), 0.1 - 0.36);
+  box->m_Cells.OriginY.SetDouble(130);
+  ASSERT_TRUE(ApplyTransformUndoAction(action));
+  EXPECT_EQ(box->m_Cells.OriginX.GetValue(), 0.1);
+  EXPECT_EQ(box->m_Cells.OriginY.GetValue(), 130);
+}
+
 TEST_F(DeltaEdits, RotateByIsARelativeTurn) {
   box->m_Cells.Angle.SetDouble(3 * kPi / 4);
   box->RotateBy(kPi / 2);

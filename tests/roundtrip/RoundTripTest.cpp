@@ -1172,11 +1172,13 @@ TEST_F(RoundTrip, ATopicDraggedOntoAnotherIsNumberedAtOnce) {
   ExpectRoundTrip({{"Numbering", 177, 144}, {"SolutionMap", 47, 238}, {"DropOnTopic", 180, 74}}, "regression");
 }
 
-// Seed 30: a second Solution Assistant map after the Branch Wizard. Redo
-// places its "Barriers" box one unit in the last place of its OriginX away
-// from where the step put it (1319.1230769230767 against ...765): the same
-// bytes but for that bit. Open.
-TEST_F(RoundTrip, DISABLED_ASecondSolutionMapRedoesItsBoxesToTheSameBytes) {
+// Seed 30: the "Barriers" box of a second Solution Assistant map dragged
+// last. The drag moves the pin by many small steps and recorded their sum,
+// so a redo (the start plus the sum) put it one unit in the last place of
+// its OriginX away from where the drag left it (1319.1230769230765 against
+// ...767). The redo of a move puts the pin back on the place its undo
+// left.
+TEST_F(RoundTrip, ABoxDraggedByManyStepsRedoesToTheSameBytes) {
   ExpectRoundTrip({{"DocumentProperties", 97, 55}, {"AddMainTopic", 104, 112}, {"AddSibling", 139, 63},
                    {"SolutionMap", 196, 18}, {"Delete", 254, 127}, {"AddMainTopic", 61, 221}, {"AddSibling", 7, 82},
                    {"BranchWizard", 96, 254}, {"AddSibling", 120, 248}, {"SolutionMap", 190, 14},
