@@ -322,6 +322,30 @@ class CMapOperations final : public IMapOperations {
   // walk keeps its own stack, so no depth of tree exhausts the thread's.
   CVerticalExtent StackSubtopics(CMapObject* topic, IProgressStepper* progress, BYTE reorder,
                                  const CSortOptions* options);
+  // The batch edit the moves of one arrangement share, so that each moved
+  // topic's sub-tree is recalculated once at the end rather than after
+  // each level it moved with. A batch holds moves of at most a bounded
+  // span of levels: its recalculation evaluates the formulas of moved
+  // levels nested in each other, one level deeper per level moved, and a
+  // long chain of levels must not exhaust the thread's stack. The first
+  // scope opened makes it; inner ones share it; the last one to close
+  // ends it, which recalculates the page.
+  class CLayoutBatchScope {
+   public:
+    CLayoutBatchScope(CMapOperations& operations, CMapObject* theme);
+    ~CLayoutBatchScope() noexcept(false);
+    CLayoutBatchScope(const CLayoutBatchScope&) = delete;
+    CLayoutBatchScope& operator=(const CLayoutBatchScope&) = delete;
+
+   private:
+    CMapOperations& m_Operations;
+    bool m_Owner = false;
+  };
+  // Called before each move of an arrangement with the moved topic's level
+  // (main branches 1, their children 2, ...): ends the open batch first
+  // when the move would widen its span of levels past the bound. Nothing
+  // outside a layout batch.
+  void BeforeLayoutMove(int level);
 
   // ---- Arrangement (MapArrangement.cpp) ----
   // The arrangement modes lay a central theme's main branches out: the
@@ -407,6 +431,14 @@ class CMapOperations final : public IMapOperations {
 
  private:
   CPlexarDoc* const m_pDocument;
+  // The layout batch of an arrangement (see CLayoutBatchScope): whether
+  // one is under way, its page context, whether its batch edit is open,
+  // and the shallowest and deepest levels it moved.
+  bool m_LayoutUnderWay = false;
+  CPageContext* m_pLayoutContext = nullptr;
+  bool m_LayoutBatchOpen = false;
+  int m_LayoutShallowest = 0;
+  int m_LayoutDeepest = 0;
   // The page that was current in the operation's page context before the
   // outermost begin; null outside an operation.
   CMapPage* m_pSavedPage = nullptr;

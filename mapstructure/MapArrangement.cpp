@@ -137,6 +137,7 @@ void CMapOperations::StackSide(CMapObject* theme, const CMapObjectArray& list, b
     const double y = (start.y - total / 2) + (a.y - extent.low) + acc;
     const double x = SideAnchorX(theme, branch, leftSide);
     acc += s + extent.Height();
+    BeforeLayoutMove(1);
     branch->MoveControlPointTo(CDoublePoint(x, y), 1, true);
     if (progress != nullptr) progress->StepIt();
   }
@@ -162,6 +163,7 @@ void CMapOperations::StackAbove(CMapObject* theme, const CMapObjectArray& list, 
     const double y = base - (extent.high - a.y) - acc;
     const double x = SideAnchorX(theme, branch, leftSide);
     acc += s + extent.Height();
+    BeforeLayoutMove(1);
     branch->MoveControlPointTo(CDoublePoint(x, y), 1, true);
     if (progress != nullptr) progress->StepIt();
   }
@@ -187,6 +189,7 @@ void CMapOperations::StackBelow(CMapObject* theme, const CMapObjectArray& list, 
     const double y = (a.y - extent.low) + base + acc;
     const double x = SideAnchorX(theme, branch, leftSide);
     acc += s + extent.Height();
+    BeforeLayoutMove(1);
     branch->MoveControlPointTo(CDoublePoint(x, y), 1, true);
     if (progress != nullptr) progress->StepIt();
   }
@@ -197,6 +200,8 @@ void CMapOperations::StackBelow(CMapObject* theme, const CMapObjectArray& list, 
 void CMapOperations::ArrangeRadial(CMapObject* theme, IProgressStepper* progress, BYTE resort,
                                    const CSortOptions* options, BYTE depth) {
   if (theme == nullptr) return;
+  // Every level moves in one batch, recalculated once at the end.
+  CLayoutBatchScope batch(*this, theme);
   CMapObjectArray c;
   ChildrenOf(theme, resort != 0, c);
   if (c.GetSize() == 0) return;
@@ -253,6 +258,8 @@ void CMapOperations::ArrangeRight(CMapObject* theme, IProgressStepper* progress,
 void CMapOperations::ArrangeOneSide(CMapObject* theme, bool left, IProgressStepper* progress, BYTE resort,
                                     const CSortOptions* options, BYTE depth) {
   if (theme == nullptr) return;
+  // Every level moves in one batch, recalculated once at the end.
+  CLayoutBatchScope batch(*this, theme);
   CMapObjectArray c;
   ChildrenOf(theme, resort != 0, c);
   if (c.GetSize() == 0) return;
@@ -274,6 +281,8 @@ void CMapOperations::ArrangeOneSide(CMapObject* theme, bool left, IProgressStepp
 void CMapOperations::ArrangeTop(CMapObject* theme, IProgressStepper* progress, BYTE resort,
                                 const CSortOptions* options, BYTE depth) {
   if (theme == nullptr) return;
+  // Every level moves in one batch, recalculated once at the end.
+  CLayoutBatchScope batch(*this, theme);
   CMapObjectArray c;
   ChildrenOf(theme, resort != 0, c);
   if (c.GetSize() == 0) return;
@@ -301,6 +310,8 @@ void CMapOperations::ArrangeTop(CMapObject* theme, IProgressStepper* progress, B
 void CMapOperations::ArrangeBottom(CMapObject* theme, IProgressStepper* progress, BYTE resort,
                                    const CSortOptions* options, BYTE depth) {
   if (theme == nullptr) return;
+  // Every level moves in one batch, recalculated once at the end.
+  CLayoutBatchScope batch(*this, theme);
   CMapObjectArray c;
   ChildrenOf(theme, resort != 0, c);
   if (c.GetSize() == 0) return;

@@ -2,7 +2,6 @@
 // then the children one above the other around the topic's middle.
 #include <algorithm>
 #include <memory>
-#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -18,7 +17,8 @@ namespace {
 
 using Extent = CMapOperations::CVerticalExtent;
 
-constexpr int kMovesPerBatch = 16;
+// The most levels of topics one batch moves: see CLayoutBatchScope.
+constexpr int kLevelsPerBatch = 16;
 
 CPageContext* ContextOf(const CMapObject* object, CPageContext* fallback) {
   CPageContext* context = object->GetPageContext();
@@ -49,6 +49,48 @@ struct Frame {
 
 }  // namespace
 
+// ---- The layout batch ----
+
+CMapOperations::CLayoutBatchScope::CLayoutBatchScope(CMapOperations& operations, CMapObject* theme)
+    : m_Operations(operations) {
+  if (m_Operations.m_LayoutUnderWay) return;
+  m_Owner = true;
+  m_Operations.m_LayoutUnderWay = true;
+  m_Operations.m_pLayoutContext = theme != nullptr ? ContextOf(theme, operations.m_pPageContext) : nullptr;
+  m_Operations.m_LayoutBatchOpen = false;
+}
+
+CMapOperations::CLayoutBatchScope::~CLayoutBatchScope() noexcept(false) {
+  if (!m_Owner) return;
+  CPageContext* context = m_Operations.m_pLayoutContext;
+  const bool open = m_Operations.m_LayoutBatchOpen;
+  m_Operations.m_LayoutUnderWay = false;
+  m_Operations.m_pLayoutContext = nullptr;
+  m_Operations.m_LayoutBatchOpen = false;
+  if (open && context != nullptr) context->EndBatchEdit();
+}
+
+void CMapOperations::BeforeLayoutMove(int level) {
+  if (!m_LayoutUnderWay || m_pLayoutContext == nullptr) return;
+  if (m_LayoutBatchOpen) {
+    const int shallowest = std::min(m_LayoutShallowest, level);
+    const int deepest = std::max(m_LayoutDeepest, level);
+    if (deepest - shallowest < kLevelsPerBatch) {
+      m_LayoutShallowest = shallowest;
+      m_LayoutDeepest = deepest;
+      return;
+    }
+    m_LayoutBatchOpen = false;
+    m_pLayoutContext->EndBatchEdit();
+  }
+  m_pLayoutContext->BeginBatchEdit(nullptr);
+  m_LayoutBatchOpen = true;
+  m_LayoutShallowest = level;
+  m_LayoutDeepest = level;
+}
+
+// ---- Stacking ----
+
 CMapOperations::CVerticalExtent CMapOperations::StackSubtopics(CMapObject* topic, IProgressStepper* progress,
                                                                BYTE reorder, const CSortOptions* options) {
   if (topic == nullptr) return {};
@@ -61,9 +103,12 @@ CMapOperations::CVerticalExtent CMapOperations::StackSubtopics(CMapObject* topic
   // out once, a second visit answers its own box.
   std::unordered_set<const CMapObject*> seen;
   std::vector<std::unique_ptr<Frame>> stack;
-  std::optional<BatchEdit> walk;
-  walk.emplace(context);
-  int movesInBatch = 0;
+  // The walk reads only topics that nothing moved yet (a topic's own box
+  // and its children's handles before they move), so the moves need not
+  // be recalculated one by one: they share the arrangement's batch, or
+  // the walk's own when it is called alone. The topic is at level 1, as a
+  // main branch is.
+  CLayoutBatchScope batch(*this, topic);
 
   auto open = [&](CMapObject* object) {
     auto made = std::make_unique<Frame>();
@@ -91,7 +136,7 @@ CMapOperations::CVerticalExtent CMapOperations::StackSubtopics(CMapObject* topic
 
   // Places the children of a frame whose sub-trees are all laid out and
   // answers the frame's extent.
-  auto close = [&](Frame& frame) -> Extent {
+  auto close = [&](Frame& frame, int level) -> Extent {
     const int n = frame.children.GetSize();
     if (n == 0) return frame.own;
     double m = (frame.box.top + frame.box.bottom) / 2;
@@ -123,19 +168,10 @@ CMapOperations::CVerticalExtent CMapOperations::StackSubtopics(CMapObject* topic
         if (a.x > reference - gap) a.x = reference - gap;
       }
       // The move records the old place (undo 112). Its batch edit nests in
-      // the walk's, which places the moved sub-trees together: the walk
-      // reads only topics that nothing moved yet (a topic's own box and
-      // its children's handles before they move), so a move need not drag
-      // the whole sub-tree below it along on its own, which down a long
-      // chain cost a walk of the chain per level. A batch takes a bounded
-      // number of moves: its recalculation evaluates the formulas of a
-      // chain of moved levels nested in each other, one level deeper per
-      // move.
-      if (++movesInBatch == kMovesPerBatch) {
-        walk.reset();
-        walk.emplace(context);
-        movesInBatch = 1;
-      }
+      // the layout batch, which places the moved sub-trees together, so a
+      // move need not drag the whole sub-tree below it along on its own,
+      // which down a long chain cost a walk of the chain per level.
+      BeforeLayoutMove(level + 1);
       child->MoveControlPointTo(CDoublePoint(a.x, y), 1, true);
       if (progress != nullptr) progress->StepIt();
     }
@@ -151,7 +187,7 @@ CMapOperations::CVerticalExtent CMapOperations::StackSubtopics(CMapObject* topic
       open(frame.children[static_cast<int>(done)]);
       continue;
     }
-    const Extent extent = close(frame);
+    const Extent extent = close(frame, static_cast<int>(stack.size()));
     stack.pop_back();
     if (stack.empty()) {
       result = extent;

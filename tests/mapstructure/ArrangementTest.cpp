@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "mapstructure/CSortOptions.h"
 #include "tests/support/FakeSymbolTable.h"
 #include "tests/mapstructure/ArrangeScene.h"
+#include "tests/support/SmallStack.h"
 
 namespace {
 
@@ -143,6 +145,36 @@ TEST(ArrangeOneSide, DepthLaysOutEveryLevelAndStepsOncePerTopic) {
     EXPECT_NEAR(ArrangementScene::Extent(children[1]).low - ArrangementScene::Extent(children[0]).high, S, kTolerance);
   }
   map.ExpectPacked(map.Column(false), false);
+}
+
+// One arrangement moves its levels in shared batches, recalculated at
+// their end; the formulas of moved levels nested in each other are then
+// evaluated one level deeper per level, so a batch must hold only a few
+// levels of a long chain for the stack to last.
+TEST(ArrangeOneSide, AGluedChainFarDeeperThanABatchArrangesOnASmallStack) {
+  ArrangementScene scene;
+  scene.Drawing().SetArrangementMode(1);
+  CMapObject* theme = scene.Theme();
+  constexpr int kLevels = 300;
+  std::vector<TestGroup*> chain;
+  CMapObject* parent = theme;
+  for (int i = 0; i < kLevels; ++i) {
+    chain.push_back(scene.Topic(parent, {50.0 * (i + 1), 40}));
+    parent = chain.back();
+  }
+  arrange_scene::Progress progress;
+  bool stepped = false;
+  small_stack::Run([&] {
+    stepped = scene.InStep(theme, [&] { scene.ops.ArrangeLeft(theme, &progress, 0, nullptr, 1); });
+  });
+  ASSERT_TRUE(stepped);
+  EXPECT_EQ(progress.steps, kLevels);
+  // Every level followed the moves above it: each stands at least the
+  // minimum gap away from its branch start, where its moved parent is.
+  for (int i = 1; i < kLevels; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_GE(std::abs(ArrangementScene::Place(chain[i]).x - ArrangementScene::Start(chain[i]).x), 200 - kTolerance);
+  }
 }
 
 TEST(ArrangeOneSide, ScaleTwoDoublesTheSpacingAndTheGap) {
