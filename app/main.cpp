@@ -9,6 +9,7 @@ CPlexarApp theApp;
 }  // namespace
 
 int main(int argc, char** argv) {
+  StartWithHeapOnHugePages(argv);
   TuneHeapForLargeDocuments();
   return AfxWinMain(argc, argv);
 }
