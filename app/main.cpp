@@ -9,7 +9,6 @@ CPlexarApp theApp;
 }  // namespace
 
 int main(int argc, char** argv) {
-  StartWithHeapOnHugePages(argv);
   TuneHeapForLargeDocuments();
   return AfxWinMain(argc, argv);
 }

@@ -25,26 +25,8 @@ namespace {
 using large_map::LargeMapWindow;
 
 // The program sets its heap up so at start; the benchmarks measure what
-// the program does. The benchmark library owns main: the arguments for the
-// second start are read back from the system.
+// the program does.
 [[maybe_unused]] const bool kLargeMapHeapTuned = [] {
-  std::vector<std::string> arguments;
-  if (std::FILE* file = std::fopen("/proc/self/cmdline", "rb")) {
-    std::string argument;
-    for (int c; (c = std::fgetc(file)) != EOF;) {
-      if (c != '\0') {
-        argument += static_cast<char>(c);
-        continue;
-      }
-      arguments.push_back(argument);
-      argument.clear();
-    }
-    std::fclose(file);
-  }
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  StartWithHeapOnHugePages(arguments.empty() ? nullptr : argv.data());
   TuneHeapForLargeDocuments();
   return true;
 }();
