@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <sys/resource.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -129,6 +130,33 @@ void BM_LargeMapOpenAndShow(benchmark::State& state) {
   SetSizeCounter(state);
 }
 BENCHMARK(BM_LargeMapOpenAndShow)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The open a user meets: the first in the process, whose memory is touched
+// for the first time. Run it alone in a process of its own (with a filter
+// that ends in its size, and TESSIVO_LARGE_MAP_CACHE so that the map is not
+// built first) to see it fresh. Reports the page faults the open took, the
+// CPU it spent in the kernel, and the process's peak resident memory.
+void BM_LargeMapFirstOpen(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  if (SavedMap(count).empty()) state.SkipWithError("the map was not saved");
+  LargeMapWindow window;
+  rusage before{};
+  rusage after{};
+  for (auto _ : state) {
+    getrusage(RUSAGE_SELF, &before);
+    OpenedMap map(window, count);
+    getrusage(RUSAGE_SELF, &after);
+    if (!map.Ready()) state.SkipWithError("the map did not open");
+  }
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  state.counters["faults"] = static_cast<double>(after.ru_minflt - before.ru_minflt + after.ru_majflt - before.ru_majflt);
+  state.counters["sys_ms"] = (seconds(after.ru_stime) - seconds(before.ru_stime)) * 1e3;
+  state.counters["user_ms"] = (seconds(after.ru_utime) - seconds(before.ru_utime)) * 1e3;
+  state.counters["peak_MB"] = static_cast<double>(after.ru_maxrss) / 1024.0;
+  window.Close();
+  SetSizeCounter(state);
+}
+BENCHMARK(BM_LargeMapFirstOpen)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
 
 // A drawing of count boxes and no topics (element type 0, as drawing tools
 // and XML imports make them) opened from its native file: binding glues each

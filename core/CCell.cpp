@@ -10,6 +10,7 @@
 #include "core/CFormulaEngine.h"
 #include "core/CFormulaToken.h"
 #include "core/CHandleTable.h"
+#include "core/FormulasRead.h"
 #include "platform/base/CArchive.h"
 #include "resources/resource.h"
 
@@ -30,6 +31,9 @@ CFormulaToken* FactorToken(CFormulaTokenArray* tokens) {
   return token != nullptr && token->m_kind == TokenNumber ? token : nullptr;
 }
 
+// Cells read with a formula on this thread, since it started.
+thread_local std::size_t t_formulasRead = 0;
+
 // Both archive forms store the same fields in the same order.
 template <class Archive>
 void SerializeFormulaPart(Archive& ar, BYTE& kind, CSharedFormulaText& formula) {
@@ -42,10 +46,13 @@ void SerializeFormulaPart(Archive& ar, BYTE& kind, CSharedFormulaText& formula) 
       CString text;
       ar >> text;
       formula = text;
+      ++t_formulasRead;
     }
   }
 }
 }  // namespace
+
+std::size_t FormulasReadOnThisThread() { return t_formulasRead; }
 
 // ---- Shared formula texts ----
 

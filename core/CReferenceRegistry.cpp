@@ -135,6 +135,15 @@ void CReferenceRegistry::RegisterReferences(const CReferenceSource* sources, std
   }
 }
 
+void CReferenceRegistry::ReserveForFormulas(std::size_t formulas) {
+  try {
+    m_Nodes.reserve(m_Nodes.size() + formulas);
+    m_Sources.reserve(m_Sources.size() + formulas);
+  } catch (const std::bad_alloc&) {
+  } catch (const CMemoryException&) {
+  }
+}
+
 CReferenceNode* CReferenceRegistry::NodeFor(CCell* cell, CMapObject* owner, bool& made) {
   auto [at, added] = m_Nodes.try_emplace(cell, nullptr);
   made = added;
@@ -201,12 +210,27 @@ void CReferenceRegistry::AddReader(CReferenceNode* node, bool passive, CCell* ce
     if (lists == nullptr) {
       m_Sources[cell].push_back(&m_Pool, node);
     } else {
-      if (lists->sources == nullptr) lists->sources = &m_Sources[cell];
-      lists->sources->push_back(&m_Pool, node);
+      if (lists->sources == nullptr) {
+        auto [at, added] = m_Sources.try_emplace(cell);
+        lists->sources = &at->second;
+        // A reader cell new to the graph: no object notes it yet.
+        if (added) {
+          lists->notedKnown = true;
+          lists->noted = false;
+        }
+      }
+      try {
+        lists->sources->push_back(&m_Pool, node);
+      } catch (...) {
+        if (lists->sources->empty()) m_Sources.erase(cell);
+        *lists = ReaderLists();
+        throw;
+      }
     }
   }
   // The object notes the cell once, however many nodes the cell reads.
-  const bool noted = object == nullptr || ReadsThrough(cell, object);
+  bool noted = true;
+  if (object != nullptr) noted = lists != nullptr && lists->notedKnown ? lists->noted : ReadsThrough(cell, object);
   try {
     readers.Insert(&m_Pool, cell, object);
     try {
@@ -225,6 +249,10 @@ void CReferenceRegistry::AddReader(CReferenceNode* node, bool passive, CCell* ce
     if (lists != nullptr) *lists = ReaderLists();
     if (!listed) DropFromSources(node, cell);
     throw;
+  }
+  if (lists != nullptr) {
+    lists->notedKnown = true;
+    lists->noted = true;
   }
   if (!m_IdleNodes.empty()) m_IdleNodes.erase(node);
 }

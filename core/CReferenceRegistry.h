@@ -112,6 +112,10 @@ class CReferenceRegistry {
   void RemoveCellClearingDependents(CCell* cell);
   void ReleaseNodeCell(CCell* cell, CMapObject* owner);
   int GetNodeCount() const { return static_cast<int>(m_Nodes.size()); }
+  // Room for the cells that formulas read and the cells whose formulas
+  // read them, formulas many of each, made at once; only a hint, so
+  // running out of memory here leaves the tables as they were.
+  void ReserveForFormulas(std::size_t formulas);
   // The nodes whose dependents or passive readers hold the cell, in no
   // particular order.
   std::vector<CReferenceNode*> GetSourcesOf(CCell* dependent) const;
@@ -200,6 +204,10 @@ class CReferenceRegistry {
   struct ReaderLists {
     CPoolList<CReferenceNode*>* sources = nullptr;
     CPoolList<CCell*>* readerCells = nullptr;
+    // Whether the reader's object notes the reader cell, once known: it
+    // stays so for the rest of the cells the formula reads.
+    bool notedKnown = false;
+    bool noted = false;
   };
   void AddReader(CReferenceNode* node, bool passive, CCell* cell, CMapObject* object, ReaderLists* lists = nullptr);
   // The cell's node, made (and not counted idle) when there is none; made

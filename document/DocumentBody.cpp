@@ -10,7 +10,9 @@
 #include "core/CArchiveStream.h"
 #include "core/CFontMap.h"
 #include "core/CMapPage.h"
+#include "core/CReferenceRegistry.h"
 #include "core/CUndoList.h"
+#include "core/FormulasRead.h"
 #include "core/CPageContext.h"
 #include "core/MeasureUnits.h"
 #include "document/CPendingViewState.h"
@@ -193,7 +195,12 @@ BOOL CPlexarDoc::LoadBody(CArchiveStream& ar) {
       ar >> name;
       page->SetName(name);
       page->SetHighestObjectId(ar.ReadInt32());
+      const std::size_t formulasBefore = FormulasReadOnThisThread();
       page->GetRootGroup()->Serialize(ar, version);
+      // Binding registers what every formula reads: sized for them now,
+      // the graph's tables are not grown and rehashed step by step.
+      if (CReferenceRegistry* registry = page->GetRegistry())
+        registry->ReserveForFormulas(FormulasReadOnThisThread() - formulasBefore);
     }
   } catch (...) {
     if (IsOutOfMemory(std::current_exception())) SetLoadFailureReason(IDS_OUT_OF_MEMORY);
