@@ -2,9 +2,12 @@
 #include "core/CCell.h"
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "core/CArchiveStream.h"
 #include "core/CFormulaEngine.h"
@@ -60,6 +63,7 @@ struct CSharedFormulaText::Entry {
   explicit Entry(const CString& from) : text(from) {}
   CString text;
   std::size_t uses = 0;
+  std::uint32_t number = 0;
 };
 
 namespace {
@@ -70,21 +74,37 @@ SharedFormulaTexts& FormulaTexts() {
   static auto* texts = new SharedFormulaTexts;
   return *texts;
 }
+// The same entries by number (slot 0 stands for none), and the numbers of
+// the slots texts have left. The free list always has room for every slot,
+// so that a holder going never allocates.
+struct SharedFormulaSlots {
+  std::vector<CSharedFormulaText::Entry*> entries{nullptr};
+  std::vector<std::uint32_t> free;
+};
+SharedFormulaSlots& FormulaSlots() {
+  static auto* slots = new SharedFormulaSlots;
+  return *slots;
+}
 const CString& NoFormulaText() {
   static const auto* empty = new CString;
   return *empty;
 }
 }  // namespace
 
-CSharedFormulaText::CSharedFormulaText(const CSharedFormulaText& other) : m_pEntry(other.m_pEntry) {
-  if (m_pEntry != nullptr) ++m_pEntry->uses;
+CSharedFormulaText::Entry* CSharedFormulaText::GetEntry() const {
+  return m_Number != 0 ? FormulaSlots().entries[m_Number] : nullptr;
+}
+
+CSharedFormulaText::CSharedFormulaText(const CSharedFormulaText& other) : m_Number(other.m_Number) {
+  if (Entry* entry = GetEntry()) ++entry->uses;
 }
 
 CSharedFormulaText& CSharedFormulaText::operator=(const CSharedFormulaText& other) {
   // Taken before the old text goes, which may be the same entry.
-  if (other.m_pEntry != nullptr) ++other.m_pEntry->uses;
+  if (Entry* entry = other.GetEntry()) ++entry->uses;
+  const std::uint32_t number = other.m_Number;
   Release();
-  m_pEntry = other.m_pEntry;
+  m_Number = number;
   return *this;
 }
 
@@ -93,52 +113,88 @@ CSharedFormulaText& CSharedFormulaText::operator=(const CString& text) {
     Release();
     return *this;
   }
-  if (m_pEntry != nullptr && m_pEntry->text.View() == text.View()) return *this;
+  if (Entry* own = GetEntry(); own != nullptr && own->text.View() == text.View()) return *this;
   SharedFormulaTexts& texts = FormulaTexts();
   Entry* entry = nullptr;
   if (const auto found = texts.find(text.View()); found != texts.end()) {
     entry = found->second;
   } else {
     auto made = std::make_unique<Entry>(text);
+    SharedFormulaSlots& slots = FormulaSlots();
+    // Every allocation comes before the first change, so that running out
+    // of memory leaves the tables as they were.
+    if (slots.free.empty()) {
+      if (slots.entries.size() > UINT32_MAX - 1) throw std::bad_alloc();
+      slots.entries.reserve(slots.entries.size() + 1);
+      slots.free.reserve(slots.entries.size());
+    }
     texts.emplace(made->text.View(), made.get());
+    if (!slots.free.empty()) {
+      made->number = slots.free.back();
+      slots.free.pop_back();
+      slots.entries[made->number] = made.get();
+    } else {
+      made->number = static_cast<std::uint32_t>(slots.entries.size());
+      slots.entries.push_back(made.get());
+    }
     entry = made.release();
   }
   // text may be this holder's own: the old entry goes only now.
   ++entry->uses;
   Release();
-  m_pEntry = entry;
+  m_Number = entry->number;
   return *this;
 }
 
 CSharedFormulaText::~CSharedFormulaText() { Release(); }
 
-const CString& CSharedFormulaText::Get() const { return m_pEntry != nullptr ? m_pEntry->text : NoFormulaText(); }
+const CString& CSharedFormulaText::Get() const {
+  const Entry* entry = GetEntry();
+  return entry != nullptr ? entry->text : NoFormulaText();
+}
 
 void CSharedFormulaText::Empty() { Release(); }
 
 int CSharedFormulaText::DistinctCount() { return static_cast<int>(FormulaTexts().size()); }
 
 void CSharedFormulaText::Release() {
-  Entry* entry = m_pEntry;
-  m_pEntry = nullptr;
+  Entry* entry = GetEntry();
+  m_Number = 0;
   if (entry == nullptr || --entry->uses != 0) return;
   FormulaTexts().erase(entry->text.View());
+  SharedFormulaSlots& slots = FormulaSlots();
+  slots.entries[entry->number] = nullptr;
+  // Within the capacity reserved when the slot was made.
+  slots.free.push_back(entry->number);
   delete entry;
 }
 
-// Millions of cells: the formula text is one pointer.
-static_assert(sizeof(CDoubleCell) <= 40, "a cell holds its value, two pointers, its flags and its handle");
+namespace {
+// The handles of the cells that have one (those with HandleMark). Made once
+// and never destroyed: cells of static lifetime may outlive any static table.
+std::unordered_map<const CCell*, int>& CellHandles() {
+  static auto* handles = new std::unordered_map<const CCell*, int>;
+  return *handles;
+}
+}  // namespace
 
 CCell::~CCell() {
   FreeCompiledFormula();
-  if (m_Handle != 0) CellHandleTable().Release(m_Handle);
+  if ((m_State & HandleMark) != 0) {
+    auto& handles = CellHandles();
+    if (const auto found = handles.find(this); found != handles.end()) {
+      CellHandleTable().Release(found->second);
+      handles.erase(found);
+    }
+  }
 }
 
 void CCell::CopyFormulaFrom(const CCell& other) {
   if (&other == this) return;
   m_Kind = static_cast<BYTE>(other.m_Kind & ~CellReferenced);
   m_Formula = other.m_Formula;
-  m_State = static_cast<BYTE>(other.m_State | CellEvaluated);
+  // The handle mark is this cell's own.
+  m_State = static_cast<BYTE>((other.m_State & ~HandleMark) | CellEvaluated | (m_State & HandleMark));
   FreeCompiledFormula();
 }
 
@@ -295,8 +351,20 @@ void CCell::SetKind(BYTE kind) {
 }
 
 int CCell::GetHandle() {
-  if (m_Handle == 0) m_Handle = CellHandleTable().Register(this);
-  return m_Handle;
+  auto& handles = CellHandles();
+  if ((m_State & HandleMark) != 0) return handles.at(this);
+  const int handle = CellHandleTable().Register(this);
+  // A full table gives none, and the next call tries again.
+  if (handle == 0) return 0;
+  // A handle left unlisted would outlive its cell.
+  try {
+    handles.emplace(this, handle);
+  } catch (...) {
+    CellHandleTable().Release(handle);
+    throw;
+  }
+  m_State = static_cast<BYTE>(m_State | HandleMark);
+  return handle;
 }
 
 CCell* CCell::FromHandle(int handle) { return static_cast<CCell*>(CellHandleTable().Resolve(handle)); }

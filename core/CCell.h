@@ -2,6 +2,8 @@
 // formula, with the two flag bytes that the whole model reads and writes.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/base/CString.h"
 #include "platform/base/WinTypes.h"
 
@@ -23,7 +25,7 @@ class CSharedFormulaText {
 
   // Stays valid until this holder's text changes.
   const CString& Get() const;
-  bool IsEmpty() const { return m_pEntry == nullptr; }
+  bool IsEmpty() const { return m_Number == 0; }
   void Empty();
   // How many distinct texts the process holds; for tests.
   static int DistinctCount();
@@ -33,7 +35,11 @@ class CSharedFormulaText {
 
  private:
   void Release();
-  Entry* m_pEntry = nullptr;
+  Entry* GetEntry() const;
+  // The entry's number in the process's table of texts, 0 for none: half
+  // a pointer, so that a cell's flags and a small value share the word
+  // with it and the handle.
+  std::uint32_t m_Number = 0;
 };
 class CFormulaTokenArray;
 struct CFormulaValue;
@@ -118,10 +124,10 @@ class CCell {
   void AddKindMarks(BYTE bits) { m_Kind = static_cast<BYTE>(m_Kind | bits); }
   void ClearKindMarks(BYTE bits) { m_Kind = static_cast<BYTE>(m_Kind & ~bits); }
 
-  BYTE GetState() const { return m_State; }
-  bool HasState(BYTE bits) const { return (m_State & bits) != 0; }
-  void SetStateBits(BYTE bits) { m_State = static_cast<BYTE>(m_State | bits); }
-  void ClearStateBits(BYTE bits) { m_State = static_cast<BYTE>(m_State & ~bits); }
+  BYTE GetState() const { return static_cast<BYTE>(m_State & ~HandleMark); }
+  bool HasState(BYTE bits) const { return (GetState() & bits) != 0; }
+  void SetStateBits(BYTE bits) { m_State = static_cast<BYTE>(m_State | (bits & ~HandleMark)); }
+  void ClearStateBits(BYTE bits) { m_State = static_cast<BYTE>(m_State & ~(bits & ~HandleMark)); }
 
   // The stored formula text, as written (possibly with a leading "=").
   const CString& GetFormula() const { return m_Formula.Get(); }
@@ -130,7 +136,9 @@ class CCell {
   CFormulaTokenArray* GetCompiledFormula() const { return m_pCompiled; }
 
   // A handle that stands for this cell in 32-bit fields (link cells, hidden
-  // operands); made on first use, ended by the destructor.
+  // operands, undo records); made on first use, ended by the destructor.
+  // Few cells ever have one, so it is kept beside the cell, in a table of
+  // the cells that have one, and not in every cell.
   int GetHandle();
   // The cell of a live handle, null for 0 or a stale one.
   static CCell* FromHandle(int handle);
@@ -152,11 +160,16 @@ class CCell {
   static CString ErrorText();
 
  private:
-  CSharedFormulaText m_Formula;
+  // Marks a cell that has a handle, in a bit of the state byte that the
+  // state's readers and writers never see.
+  static constexpr BYTE HandleMark = 0x80;
+  // The compiled formula, the text's number, then the two flag bytes: a
+  // derived cell's value takes the padding after them, so that a double
+  // cell, of which a map holds millions, is four words.
   CFormulaTokenArray* m_pCompiled = nullptr;
+  CSharedFormulaText m_Formula;
   BYTE m_Kind = CellPlainValue;
   BYTE m_State = CellEvaluated | CellValid;
-  int m_Handle = 0;
 };
 
 class CDoubleCell : public CCell {
@@ -204,6 +217,10 @@ class CIntCell : public CCell {
   int m_Value = 0;
 };
 
+static_assert(sizeof(CIntCell) == sizeof(CDoubleCell), "an int cell is no larger than a double cell");
+
+static_assert(sizeof(CDoubleCell) == 32, "a double cell is four words");
+
 class CByteCell : public CCell {
  public:
   CByteCell() = default;
@@ -233,6 +250,8 @@ class CByteCell : public CCell {
   BYTE m_Value = 0;
 };
 
+static_assert(sizeof(CByteCell) == sizeof(CCell), "a byte cell's value fits beside the flag bytes");
+
 // A byte that reads as false when zero and true otherwise.
 class CBoolCell : public CCell {
  public:
@@ -258,6 +277,8 @@ class CBoolCell : public CCell {
  private:
   BYTE m_Value = 0;
 };
+
+static_assert(sizeof(CBoolCell) == sizeof(CCell), "a bool cell's value fits beside the flag bytes");
 
 class CStringCell : public CCell {
  public:
@@ -312,6 +333,8 @@ class CLinkCell : public CCell {
  private:
   int m_Value = 0;
 };
+
+static_assert(sizeof(CLinkCell) == sizeof(CDoubleCell), "a link cell is no larger than a double cell");
 
 // A cell that holds a formula only.
 class CActionCell : public CCell {

@@ -139,8 +139,9 @@ void CMapObject::Reset() {
   m_pHyperlink = nullptr;
   m_DblClickArg = -1;
   // A kind that resets twice (the line constructor) must still hold
-  // exactly the eight handle points.
-  while (m_ShapePoints.GetSize() < 8) m_ShapePoints.Add(CShapePoint());
+  // exactly the eight handle points. One step: every object of a page
+  // comes through here, and growing point by point made four blocks.
+  if (m_ShapePoints.GetSize() < 8) m_ShapePoints.SetSize(8);
   m_StateFlags = 0;
   m_Cells.Width.AddKindMarks(CellReferenced);
   m_Cells.Height.AddKindMarks(CellReferenced);

@@ -1308,9 +1308,6 @@ class CMapObject : public CArchivable {
   CArray<CControlRow*, CControlRow*> m_ControlRows;
   CArray<CVariableRow*, CVariableRow*> m_Variables;
   CArray<CActionRow*, CActionRow*> m_Actions;
-  // The action row a double click with action 10 tries first; kept between
-  // double clicks, never saved.
-  int m_NextAction = 0;
   int m_HitIndex = -1;
   int m_HoverMarker = -1;
   CShapeCellBlock m_Cells;
@@ -1322,6 +1319,10 @@ class CMapObject : public CArchivable {
   UINT m_StateFlags = 0;
   int m_ArchiveWord1 = -1;
   int m_ArchiveWord2 = 0;
+  // The action row a double click with action 10 tries first; kept between
+  // double clicks, never saved. (Here and below, a 32-bit field sits where
+  // it fills the gap before an 8-byte one.)
+  int m_NextAction = 0;
   CMapObjectArray m_Children;
   CMapObject* m_pParent = nullptr;
   CDoubleCell BeginX;
@@ -1337,9 +1338,9 @@ class CMapObject : public CArchivable {
   int m_GlueIndexBegin = -1;
   int m_GlueIndexEnd = -1;
   int m_ImportIndex = 0xFFFF;
+  int m_GeometryEditMode = -1;
   CDoublePoint m_TextSizePoint1;
   CDoublePoint m_TextSizePoint2;
-  int m_GeometryEditMode = -1;
 
  protected:
   // Whether the glue-loss rule holds for a cell of control row 1.

@@ -16,14 +16,9 @@ namespace {
 
 constexpr int HandleCount = 8;
 
-void AppendHandles(CShapePointArray& handles) {
-  for (int i = 0; i < HandleCount; ++i) {
-    CShapePoint point;
-    point.InUse = 1;
-    point.GuideMark = 0;
-    handles.Add(point);
-  }
-}
+// New points are in use and off every guide; added in one step, as every
+// shape makes a text block.
+void AppendHandles(CShapePointArray& handles) { handles.SetSize(handles.GetSize() + HandleCount); }
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/CArchiveStream.h"
@@ -537,6 +538,53 @@ TEST_F(CellTest, LinkCellHandleGoesStaleWithItsCell) {
   EXPECT_EQ(&other, CCell::FromHandle(link.GetValue()));
   const int forged[] = {-5, 0x7FFFFFFF, link.GetValue() + 1};
   for (int value : forged) EXPECT_EQ(nullptr, CCell::FromHandle(value)) << value;
+}
+
+// Handles are kept beside the cells that have one: the mark that says so
+// is hidden from the state's readers and writers, stays with its cell and
+// never passes to a copy, and the handle ends with its own cell only.
+TEST_F(CellTest, AHandleStaysWithItsCellThroughStateChangesAndCopies) {
+  auto marked = std::make_unique<CDoubleCell>(2.0);
+  const BYTE stateBefore = marked->GetState();
+  const int handle = marked->GetHandle();
+  ASSERT_NE(0, handle);
+  EXPECT_EQ(stateBefore, marked->GetState());
+  marked->ClearStateBits(0xFF);
+  EXPECT_EQ(0, marked->GetState());
+  marked->SetStateBits(0xFF);
+  EXPECT_EQ(handle, marked->GetHandle());
+  EXPECT_EQ(marked.get(), CCell::FromHandle(handle));
+
+  {
+    CDoubleCell copy;
+    copy.CopyFormulaFrom(*marked);
+    EXPECT_EQ(marked->GetState() | CellEvaluated, copy.GetState());
+    const int copyHandle = copy.GetHandle();
+    EXPECT_NE(handle, copyHandle);
+    EXPECT_EQ(&copy, CCell::FromHandle(copyHandle));
+    // A cell with a handle that takes another's formula keeps its own.
+    marked->CopyFormulaFrom(copy);
+    EXPECT_EQ(handle, marked->GetHandle());
+  }
+  EXPECT_EQ(marked.get(), CCell::FromHandle(handle));
+  marked.reset();
+  EXPECT_EQ(nullptr, CCell::FromHandle(handle));
+}
+
+// A text's number is reused once its last cell lets it go, and never while
+// a cell still holds it.
+TEST_F(CellTest, AFreedFormulaTextNumberServesTheNextTextOnly) {
+  CDoubleCell kept;
+  kept.SetFormula("Width*3+CellTestKept");
+  {
+    CDoubleCell gone;
+    gone.SetFormula("Width*4+CellTestGone");
+  }
+  std::vector<CDoubleCell> later(3);
+  for (int i = 0; i < 3; ++i) later[i].SetFormula(CString(("Height*" + std::to_string(i) + "+CellTestLater").c_str()));
+  EXPECT_EQ("Width*3+CellTestKept", kept.GetFormula());
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(CString(("Height*" + std::to_string(i) + "+CellTestLater").c_str()), later[i].GetFormula());
 }
 
 }  // namespace
