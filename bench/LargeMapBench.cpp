@@ -101,6 +101,15 @@ struct OpenedMap {
   CPlexarView* view = nullptr;
 };
 
+// The size a case runs at, its map saved first: a map is built in a map
+// window of its own, which must not be made while the case's window is
+// open, or the case's open finds no map.
+int SavedSize(const benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  SavedMap(count);
+  return count;
+}
+
 void SetSizeCounter(benchmark::State& state) { state.counters["topics"] = static_cast<double>(state.range(0)); }
 
 void BM_LargeMapBuild(benchmark::State& state) {
@@ -184,7 +193,7 @@ void BM_LargeDrawingOpen(benchmark::State& state) {
 BENCHMARK(BM_LargeDrawingOpen)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_LargeMapSave(benchmark::State& state) {
-  const int count = static_cast<int>(state.range(0));
+  const int count = SavedSize(state);
   LargeMapWindow window;
   OpenedMap map(window, count);
   if (!map.Ready()) state.SkipWithError("the map did not open");
@@ -199,7 +208,7 @@ BENCHMARK(BM_LargeMapSave)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)
 
 // Closing frees every object, formula and window of the map.
 void BM_LargeMapClose(benchmark::State& state) {
-  const int count = static_cast<int>(state.range(0));
+  const int count = SavedSize(state);
   LargeMapWindow window;
   for (auto _ : state) {
     state.PauseTiming();
@@ -210,9 +219,7 @@ void BM_LargeMapClose(benchmark::State& state) {
   }
   SetSizeCounter(state);
 }
-// Each iteration opens the map untimed first: a fixed count keeps the
-// run from opening it many times over for a close that takes little.
-BENCHMARK(BM_LargeMapClose)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LargeMapClose)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // The page bounds of every topic on the page, in page order.
 std::vector<std::pair<CDoublePoint, CDoublePoint>> TopicBounds(const OpenedMap& map) {
@@ -231,8 +238,9 @@ std::vector<std::pair<CDoublePoint, CDoublePoint>> TopicBounds(const OpenedMap& 
 // pushes whole sub-trees apart, and every topic of a pushed sub-tree is
 // recalculated, so this, not the map's size, is what an add costs.
 void BM_LargeMapAddTopic(benchmark::State& state) {
+  const int count = SavedSize(state);
   LargeMapWindow window;
-  OpenedMap map(window, static_cast<int>(state.range(0)));
+  OpenedMap map(window, count);
   if (!map.Ready() || map.Leaf() == nullptr) state.SkipWithError("the map did not open");
   double moved = 0.0;
   for (auto _ : state) {
@@ -268,8 +276,9 @@ void BM_LargeMapAddTopic(benchmark::State& state) {
 BENCHMARK(BM_LargeMapAddTopic)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_LargeMapDeleteAndUndo(benchmark::State& state) {
+  const int count = SavedSize(state);
   LargeMapWindow window;
-  OpenedMap map(window, static_cast<int>(state.range(0)));
+  OpenedMap map(window, count);
   if (!map.Ready() || map.Leaf() == nullptr) state.SkipWithError("the map did not open");
   for (auto _ : state) {
     map.view->ClearSelection(-1);
@@ -286,8 +295,9 @@ BENCHMARK(BM_LargeMapDeleteAndUndo)->Arg(1000)->Arg(10000)->Unit(benchmark::kMil
 // and drawn; the Undo runs outside the timing, so each run meets the map
 // as it was opened.
 void BM_LargeMapArrange(benchmark::State& state) {
+  const int count = SavedSize(state);
   LargeMapWindow window;
-  OpenedMap map(window, static_cast<int>(state.range(0)));
+  OpenedMap map(window, count);
   if (!map.Ready()) state.SkipWithError("the map did not open");
   UINT mode = 0;
   for (auto _ : state) {
@@ -304,8 +314,9 @@ void BM_LargeMapArrange(benchmark::State& state) {
 BENCHMARK(BM_LargeMapArrange)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_LargeMapSelectAll(benchmark::State& state) {
+  const int count = SavedSize(state);
   LargeMapWindow window;
-  OpenedMap map(window, static_cast<int>(state.range(0)));
+  OpenedMap map(window, count);
   if (!map.Ready()) state.SkipWithError("the map did not open");
   for (auto _ : state) {
     map.view->OnEditSelectAll();
@@ -319,8 +330,9 @@ void BM_LargeMapSelectAll(benchmark::State& state) {
 BENCHMARK(BM_LargeMapSelectAll)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_LargeMapFullRepaint(benchmark::State& state) {
+  const int count = SavedSize(state);
   LargeMapWindow window;
-  OpenedMap map(window, static_cast<int>(state.range(0)));
+  OpenedMap map(window, count);
   if (!map.Ready()) state.SkipWithError("the map did not open");
   for (auto _ : state) map.FullRepaint();
   window.Close();
@@ -330,8 +342,9 @@ BENCHMARK(BM_LargeMapFullRepaint)->Arg(1000)->Arg(10000)->Unit(benchmark::kMilli
 
 // A 40 x 20 pixel corner of the view, as a topic's text change repaints.
 void BM_LargeMapPartialRepaint(benchmark::State& state) {
+  const int count = SavedSize(state);
   LargeMapWindow window;
-  OpenedMap map(window, static_cast<int>(state.range(0)));
+  OpenedMap map(window, count);
   if (!map.Ready()) state.SkipWithError("the map did not open");
   const RECT rect{100, 100, 140, 120};
   for (auto _ : state) {

@@ -619,11 +619,18 @@ class CPlexarDoc : public COleServerDoc,
   int RestorePageOrder(const CPageOrderUndoRecord& record);
   // A group whose members changed recomputes its geometry, bounds and
   // handles; while a step replays, a page's root group does so once, when
-  // the step is done, however many of its members came and went.
-  void RefreshChangedGroup(CMapObject* group);
+  // the step is done, however many of its members came and went. The
+  // members that came (entered) are the only ones a root refreshes then:
+  // the others kept their geometry, and the root's bounds follow them
+  // through the notes its members leave.
+  void RefreshChangedGroup(CMapObject* group, const std::vector<CMapObject*>& entered = {});
   void RefreshDeferredGroups();
   bool m_DeferRootRefresh = false;
-  std::vector<CMapObject*> m_DeferredRefresh;
+  struct DeferredRootRefresh {
+    CMapObject* root = nullptr;
+    std::vector<CMapObject*> entered;
+  };
+  std::vector<DeferredRootRefresh> m_DeferredRefresh;
 
  public:
   // ---- Frames and windows ----

@@ -6,6 +6,7 @@
 // that an action whose record no longer fits fails with its data still its
 // own, and an object is always in exactly one place.
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "core/CMapPage.h"
@@ -220,21 +221,42 @@ int CPlexarDoc::ApplyStructureAction(CUndoAction* action, BOOL notify) {
 
 // ---- Objects entering and leaving groups ----
 
-void CPlexarDoc::RefreshChangedGroup(CMapObject* group) {
+void CPlexarDoc::RefreshChangedGroup(CMapObject* group, const std::vector<CMapObject*>& entered) {
   // A root's members are placed on the page, not fitted to the root, so no
   // later action of the step reads what the refresh would compute.
   if (m_DeferRootRefresh && group->GetOwningGroup() == nullptr && group->GetObjectId() == 0) {
-    if (std::find(m_DeferredRefresh.begin(), m_DeferredRefresh.end(), group) == m_DeferredRefresh.end())
-      m_DeferredRefresh.push_back(group);
+    auto found = std::find_if(m_DeferredRefresh.begin(), m_DeferredRefresh.end(),
+                              [group](const DeferredRootRefresh& each) { return each.root == group; });
+    if (found == m_DeferredRefresh.end()) found = m_DeferredRefresh.insert(m_DeferredRefresh.end(), {group, {}});
+    found->entered.insert(found->entered.end(), entered.begin(), entered.end());
     return;
   }
   RefreshGroup(*group);
 }
 
 void CPlexarDoc::RefreshDeferredGroups() {
-  std::vector<CMapObject*> groups;
-  groups.swap(m_DeferredRefresh);
-  for (CMapObject* group : groups) RefreshGroup(*group);
+  std::vector<DeferredRootRefresh> roots;
+  roots.swap(m_DeferredRefresh);
+  for (DeferredRootRefresh& each : roots) {
+    CMapObject& root = *each.root;
+    // The members that came back are refreshed as a whole group refreshes
+    // them; one that left again in the same step is not the root's to
+    // refresh. The members that stayed kept their geometry, so walking
+    // them all would cost the page's size for an undo of one topic.
+    std::unordered_set<CMapObject*> refreshed;
+    for (CMapObject* member : each.entered) {
+      if (member->GetOwningGroup() != &root || !refreshed.insert(member).second) continue;
+      member->RefreshGeometry();
+      member->UpdateHandleState();
+    }
+    // The root's bounds from the members that changed, as a page's layout
+    // takes them, and its extent fitted to them.
+    CDoublePoint minimum;
+    CDoublePoint maximum;
+    bool first = true;
+    root.UnionChangedBounds(minimum, maximum, first);
+    FitPageRootExtent(root);
+  }
 }
 
 int CPlexarDoc::InsertObjectAt(CMapObject* object, CMapObject* group, int index) {
@@ -245,7 +267,7 @@ int CPlexarDoc::InsertObjectAt(CMapObject* object, CMapObject* group, int index)
   ReexpressAndCompile(*object);
   object->ReclaimObjectId();
   page.MarkLayoutPending(group);
-  RefreshChangedGroup(group);
+  RefreshChangedGroup(group, {object});
   if (object->IsBranchTopic()) object->RestoreParentFromGlue();
   return 1;
 }
@@ -270,7 +292,10 @@ int CPlexarDoc::InsertObjectsAt(CMapObject* group, const CReinsertObjectsUndoRec
     if (pair.object->IsBranchTopic()) pair.object->RestoreParentFromGlue();
   }
   page.MarkLayoutPending(group);
-  RefreshChangedGroup(group);
+  std::vector<CMapObject*> entered;
+  entered.reserve(pairs.GetPairs().size());
+  for (const auto& pair : pairs.GetPairs()) entered.push_back(pair.object);
+  RefreshChangedGroup(group, entered);
   return 1;
 }
 
