@@ -1251,4 +1251,32 @@ TEST_F(RoundTrip, DISABLED_FormatMapAfterASolutionMapTopicWasSentToANewPageRedoe
                   "regression");
 }
 
+// Seed 7: a topic pasted with nothing selected is hung under the central
+// topic, which takes a branch connection point for it. PasteNative
+// (view/interaction/Clipboard.cpp) hangs the topics through
+// AdoptPastedTopics before it opens its undo step, so the point is made
+// unrecorded and Undo leaves it on the topic; once the typing that sized
+// the topic is undone as well the point loses its ratio to the width, and
+// Redo rebuilds the topic with it at 0. Opening the step (and recording the
+// objects as added) before the hanging mends this list, but then a pasted
+// rectangle redoes other bytes (Rectangle then Clipboard, in five of the
+// regression tests above). Open.
+TEST_F(RoundTrip, DISABLED_APastedTopicsConnectionPointOnItsNewParentUndoesWithThePaste) {
+  ExpectRoundTrip({{"SolutionMap", 34, 114}, {"TypeText", 119, 25}, {"Clipboard", 90, 79}}, "regression");
+}
+
+// Seed 34: a relationship drawn over a Solution Assistant map after a
+// picture and a cut and paste. The reopened file differs from the saved one
+// by one unit in the last place of the relationship's second geometry row X
+// (a cell proportional to its Width, 1752.8548142958107 saved against
+// 1752.854814295811 after the open). The file keeps such a cell's value
+// only; the open's binding (BindAlong in MapObjectBinding.cpp) derives the
+// factor again as value / Width, and Width times that quotient does not
+// always give the value back. The models agree to the dump's precision.
+// Open.
+TEST_F(RoundTrip, DISABLED_ARelationshipOverASolutionMapReopensToTheSameBytes) {
+  ExpectRoundTrip({{"Picture", 40, 2}, {"Clipboard", 54, 52}, {"SolutionMap", 127, 157}, {"Relationship", 239, 252}},
+                  "regression");
+}
+
 }  // namespace
