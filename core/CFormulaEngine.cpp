@@ -164,11 +164,11 @@ CFormulaTokenArray* CFormulaEngine::Compile(CString text, CCell* cell, CMapObjec
   std::shared_ptr<const ParsePlan> known;
   if (const auto found = m_plans.find(text.View()); found != m_plans.end()) known = found->second;
   if (known != nullptr) {
-    m_text = known->normalised;
+    SetParsedText(known->normalised);
     m_partner.clear();
     m_plainStructure = false;
   } else {
-    m_text = NormalizeFormulaText(text);
+    SetParsedText(NormalizeFormulaText(text));
     MatchGroups();
   }
   m_parseDepth = 0;
@@ -178,7 +178,7 @@ CFormulaTokenArray* CFormulaEngine::Compile(CString text, CCell* cell, CMapObjec
   m_formulaCell = cell;
 
   int start = 0;
-  if (!m_text.IsEmpty() && m_text[0] == '=') {
+  if (!m_text.IsEmpty() && TextAt(0) == '=') {
     start = 1;
     if (cell != nullptr) cell->SetStateBits(CellUserFormula);
   }
@@ -358,7 +358,7 @@ void CFormulaEngine::MatchGroups() {
   bool inQuotes = false;
   bool parenInQuotes = false;
   for (int i = 0; i < length; ++i) {
-    const char c = m_text[i];
+    const char c = TextAt(i);
     if (c == '"') {
       inQuotes = !inQuotes;
     } else if (c == '(') {
@@ -389,9 +389,9 @@ bool CFormulaEngine::SkipParenthesisForward(int& position, int end) const {
   }
   int depth = 0;
   for (int i = position; i < end; ++i) {
-    if (m_text[i] == '(') {
+    if (TextAt(i) == '(') {
       ++depth;
-    } else if (m_text[i] == ')') {
+    } else if (TextAt(i) == ')') {
       if (--depth == 0) {
         position = i;
         return true;
@@ -410,9 +410,9 @@ bool CFormulaEngine::SkipParenthesisBackward(int& position, int start) const {
   }
   int depth = 0;
   for (int i = position; i >= start; --i) {
-    if (m_text[i] == ')') {
+    if (TextAt(i) == ')') {
       ++depth;
-    } else if (m_text[i] == '(') {
+    } else if (TextAt(i) == '(') {
       if (--depth == 0) {
         position = i;
         return true;
@@ -424,9 +424,9 @@ bool CFormulaEngine::SkipParenthesisBackward(int& position, int start) const {
 
 bool CFormulaEngine::SkipTextForward(int& position, int end) const {
   for (int i = position + 1; i < end; ++i) {
-    if (m_text[i] == '(') {
+    if (TextAt(i) == '(') {
       if (!SkipParenthesisForward(i, end)) return false;
-    } else if (m_text[i] == '"') {
+    } else if (TextAt(i) == '"') {
       position = i;
       return true;
     }
@@ -435,16 +435,16 @@ bool CFormulaEngine::SkipTextForward(int& position, int end) const {
 }
 
 int CFormulaEngine::SkipGroupBackward(int& position, int start) const {
-  if (m_text[position] == ')') return SkipParenthesisBackward(position, start) ? 1 : -1;
-  if (m_text[position] == '"') return SkipTextBackward(position, start) ? 1 : -1;
+  if (TextAt(position) == ')') return SkipParenthesisBackward(position, start) ? 1 : -1;
+  if (TextAt(position) == '"') return SkipTextBackward(position, start) ? 1 : -1;
   return 0;
 }
 
 bool CFormulaEngine::SkipTextBackward(int& position, int start) const {
   for (int i = position - 1; i >= start; --i) {
-    if (m_text[i] == ')') {
+    if (TextAt(i) == ')') {
       if (!SkipParenthesisBackward(i, start)) return false;
-    } else if (m_text[i] == '"') {
+    } else if (TextAt(i) == '"') {
       position = i;
       return true;
     }
@@ -454,9 +454,9 @@ bool CFormulaEngine::SkipTextBackward(int& position, int start) const {
 
 int CFormulaEngine::FindArgumentSeparator(int start, int end) const {
   for (int i = start; i < end; ++i) {
-    if (m_text[i] == '(') {
+    if (TextAt(i) == '(') {
       if (!SkipParenthesisForward(i, end)) return -1;
-    } else if (m_text[i] == ';') {
+    } else if (TextAt(i) == ';') {
       return i;
     }
   }
@@ -497,7 +497,7 @@ bool CFormulaEngine::ParseMultiplicativeNested(int start, int length, CFormulaTo
 bool CFormulaEngine::ParseComparisonSpan(int start, int length, CFormulaTokenArray& tokens) {
   const int end = start + length;
   for (int i = start; i < end; ++i) {
-    const char c = m_text[i];
+    const char c = TextAt(i);
     if (c == '(') {
       if (!SkipParenthesisForward(i, end)) return false;
       continue;
@@ -506,7 +506,7 @@ bool CFormulaEngine::ParseComparisonSpan(int start, int length, CFormulaTokenArr
       if (!SkipTextForward(i, end)) return false;
       continue;
     }
-    const bool nextIsEquals = i + 1 < end && m_text[i + 1] == '=';
+    const bool nextIsEquals = i + 1 < end && TextAt(i + 1) == '=';
     int op = -1;
     int width = 1;
     if (c == '>') {
@@ -534,7 +534,7 @@ bool CFormulaEngine::ParseAdditive(int start, int length, CFormulaTokenArray& to
     const int skipped = SkipGroupBackward(i, start);
     if (skipped < 0) return false;
     if (skipped > 0) continue;
-    const char c = m_text[i];
+    const char c = TextAt(i);
     if ((c == '+' || c == '-') && IsExponentSign(m_text, i, start, end)) continue;
     if (c == '+') {
       AddFixedToken(tokens, CFormulaToken::MakeArithmetic(ArithmeticAdd));
@@ -545,7 +545,7 @@ bool CFormulaEngine::ParseAdditive(int start, int length, CFormulaTokenArray& to
       AddFixedToken(tokens, CFormulaToken::MakeArithmetic(ArithmeticNegate));
       return ParseAdditiveNested(i + 1, end - i - 1, tokens);
     }
-    const char before = m_text[i - 1];
+    const char before = TextAt(i - 1);
     if (IsOperatorChar(before)) {
       int op = -1;
       switch (before) {
@@ -570,7 +570,7 @@ bool CFormulaEngine::ParseMultiplicative(int start, int length, CFormulaTokenArr
     const int skipped = SkipGroupBackward(i, start);
     if (skipped < 0) return false;
     if (skipped > 0) continue;
-    const char c = m_text[i];
+    const char c = TextAt(i);
     if (c == '*' || c == '/') {
       AddFixedToken(tokens, CFormulaToken::MakeArithmetic(c == '*' ? ArithmeticMultiply : ArithmeticDivide));
       return ParseMultiplicativeNested(start, i - start, tokens) && ParseOperand(i + 1, end - i - 1, tokens);
@@ -650,7 +650,7 @@ bool CFormulaEngine::ParseNumber(int start, int length, CFormulaTokenArray& toke
 bool CFormulaEngine::ParseText(int start, int length, CFormulaTokenArray& tokens) {
   const int end = start + length;
   for (int i = start + 1; i < end; ++i) {
-    if (m_text[i] == '"') {
+    if (TextAt(i) == '"') {
       AddFixedToken(tokens, CFormulaToken::MakeText(m_text.Mid(start + 1, i - start - 1)));
       return true;
     }
@@ -663,7 +663,7 @@ bool CFormulaEngine::ParseFunctionCall(int start, int length, CFormulaTokenArray
   const int nameStart = start + 1;
   int open = -1;
   for (int i = nameStart; i < end; ++i) {
-    if (m_text[i] == '(') {
+    if (TextAt(i) == '(') {
       open = i;
       break;
     }
