@@ -30,17 +30,22 @@ bool IsOperatorChar(char c) {
 // True when the sign at `sign` belongs to the exponent of a number literal
 // such as "1.5e+005" or "1e-3": cells write large plain values in that form,
 // so formulas made from them must read back.
-bool IsExponentSign(const CString& text, int sign, int start, int end) {
-  if (sign - 2 < start || sign + 1 >= end || !IsDigit(text[sign + 1])) return false;
-  if (text[sign - 1] != 'e' && text[sign - 1] != 'E') return false;
+bool IsExponentSign(const CString& source, int sign, int start, int end) {
+  // Read in line, as the parser reads its own text; outside reads '\0'.
+  const std::string_view chars = source.View();
+  const auto text = [chars](int index) {
+    return static_cast<std::size_t>(index) < chars.size() ? chars[static_cast<std::size_t>(index)] : '\0';
+  };
+  if (sign - 2 < start || sign + 1 >= end || !IsDigit(text(sign + 1))) return false;
+  if (text(sign - 1) != 'e' && text(sign - 1) != 'E') return false;
   int first = sign - 1;
   bool digits = false;
-  while (first > start && (IsDigit(text[first - 1]) || text[first - 1] == '.' || text[first - 1] == ',')) {
+  while (first > start && (IsDigit(text(first - 1)) || text(first - 1) == '.' || text(first - 1) == ',')) {
     --first;
-    digits = digits || IsDigit(text[first]);
+    digits = digits || IsDigit(text(first));
   }
   if (!digits) return false;
-  return first == start || IsOperatorChar(text[first - 1]) || text[first - 1] == '(' || text[first - 1] == ';';
+  return first == start || IsOperatorChar(text(first - 1)) || text(first - 1) == '(' || text(first - 1) == ';';
 }
 
 // The three suffixes the unit table has no abbreviation for.
@@ -581,14 +586,16 @@ bool CFormulaEngine::ParseMultiplicative(int start, int length, CFormulaTokenArr
 
 CFormulaEngine::OperandKind CFormulaEngine::ClassifyOperand(const CString& text, int start, int length) {
   if (length <= 0 || start >= text.GetLength()) return OperandKind::Name;
-  const char c = text[start];
+  // Read in line; a place before the text reads '\0', as through the string.
+  const std::string_view chars = text.View();
+  const char c = start >= 0 ? chars[static_cast<std::size_t>(start)] : '\0';
   if (IsDigit(c) || c == ',' || c == '-') return OperandKind::Number;
   if (c == '(') return OperandKind::Parenthesis;
   if (c == '_') return OperandKind::Function;
   if (c == '"') return OperandKind::Text;
   const int end = start + length < text.GetLength() ? start + length : text.GetLength();
-  for (int i = start; i < end; ++i) {
-    if (text[i] == '.') return OperandKind::DottedName;
+  for (int i = start > 0 ? start : 0; i < end; ++i) {
+    if (chars[static_cast<std::size_t>(i)] == '.') return OperandKind::DottedName;
   }
   return OperandKind::Name;
 }

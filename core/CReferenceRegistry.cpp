@@ -538,11 +538,9 @@ void CReferenceRegistry::QueueDependents(CCell* cell) {
   if (start == nullptr || start->m_Queued) return;
   // Depth first, pre-order, without recursion: long chains of formulas
   // must not exhaust the stack. The queue is the visited set.
-  struct Frame {
-    CReferenceNode* node;
-    CReferenceNode::ReaderMap::const_iterator next;
-  };
-  std::vector<Frame> stack;
+  // The walk calls out to nothing, so one stack serves every walk.
+  std::vector<QueueFrame>& stack = m_QueueStack;
+  stack.clear();
   auto enter = [&](CReferenceNode* node) {
     node->m_pCell->ClearStateBits(CellEvaluated);
     Enqueue(node);
@@ -550,7 +548,7 @@ void CReferenceRegistry::QueueDependents(CCell* cell) {
   };
   enter(start);
   while (!stack.empty()) {
-    Frame& frame = stack.back();
+    QueueFrame& frame = stack.back();
     if (frame.next == frame.node->m_Dependents.end()) {
       stack.pop_back();
       continue;

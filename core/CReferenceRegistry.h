@@ -299,4 +299,9 @@ class CReferenceRegistry {
   CBatchPointerSet<CMapObject> m_PassAgain;
   int m_DrainDepth = 0;
   std::vector<std::pair<CCell*, CMapObject*>> m_DependentsBuffer;
+  struct QueueFrame {
+    CReferenceNode* node;
+    CReferenceNode::ReaderMap::const_iterator next;
+  };
+  std::vector<QueueFrame> m_QueueStack;
 };
