@@ -30,17 +30,22 @@ bool IsOperatorChar(char c) {
 // True when the sign at `sign` belongs to the exponent of a number literal
 // such as "1.5e+005" or "1e-3": cells write large plain values in that form,
 // so formulas made from them must read back.
-bool IsExponentSign(const CString& text, int sign, int start, int end) {
-  if (sign - 2 < start || sign + 1 >= end || !IsDigit(text[sign + 1])) return false;
-  if (text[sign - 1] != 'e' && text[sign - 1] != 'E') return false;
+bool IsExponentSign(const CString& source, int sign, int start, int end) {
+  // Read in line, as the parser reads its own text; outside reads '\0'.
+  const std::string_view chars = source.View();
+  const auto text = [chars](int index) {
+    return static_cast<std::size_t>(index) < chars.size() ? chars[static_cast<std::size_t>(index)] : '\0';
+  };
+  if (sign - 2 < start || sign + 1 >= end || !IsDigit(text(sign + 1))) return false;
+  if (text(sign - 1) != 'e' && text(sign - 1) != 'E') return false;
   int first = sign - 1;
   bool digits = false;
-  while (first > start && (IsDigit(text[first - 1]) || text[first - 1] == '.' || text[first - 1] == ',')) {
+  while (first > start && (IsDigit(text(first - 1)) || text(first - 1) == '.' || text(first - 1) == ',')) {
     --first;
-    digits = digits || IsDigit(text[first]);
+    digits = digits || IsDigit(text(first));
   }
   if (!digits) return false;
-  return first == start || IsOperatorChar(text[first - 1]) || text[first - 1] == '(' || text[first - 1] == ';';
+  return first == start || IsOperatorChar(text(first - 1)) || text(first - 1) == '(' || text(first - 1) == ';';
 }
 
 // The three suffixes the unit table has no abbreviation for.
@@ -164,11 +169,11 @@ CFormulaTokenArray* CFormulaEngine::Compile(CString text, CCell* cell, CMapObjec
   std::shared_ptr<const ParsePlan> known;
   if (const auto found = m_plans.find(text.View()); found != m_plans.end()) known = found->second;
   if (known != nullptr) {
-    m_text = known->normalised;
+    SetParsedText(known->normalised);
     m_partner.clear();
     m_plainStructure = false;
   } else {
-    m_text = NormalizeFormulaText(text);
+    SetParsedText(NormalizeFormulaText(text));
     MatchGroups();
   }
   m_parseDepth = 0;
@@ -178,7 +183,7 @@ CFormulaTokenArray* CFormulaEngine::Compile(CString text, CCell* cell, CMapObjec
   m_formulaCell = cell;
 
   int start = 0;
-  if (!m_text.IsEmpty() && m_text[0] == '=') {
+  if (!m_text.IsEmpty() && TextAt(0) == '=') {
     start = 1;
     if (cell != nullptr) cell->SetStateBits(CellUserFormula);
   }
@@ -358,7 +363,7 @@ void CFormulaEngine::MatchGroups() {
   bool inQuotes = false;
   bool parenInQuotes = false;
   for (int i = 0; i < length; ++i) {
-    const char c = m_text[i];
+    const char c = TextAt(i);
     if (c == '"') {
       inQuotes = !inQuotes;
     } else if (c == '(') {
@@ -389,9 +394,9 @@ bool CFormulaEngine::SkipParenthesisForward(int& position, int end) const {
   }
   int depth = 0;
   for (int i = position; i < end; ++i) {
-    if (m_text[i] == '(') {
+    if (TextAt(i) == '(') {
       ++depth;
-    } else if (m_text[i] == ')') {
+    } else if (TextAt(i) == ')') {
       if (--depth == 0) {
         position = i;
         return true;
@@ -410,9 +415,9 @@ bool CFormulaEngine::SkipParenthesisBackward(int& position, int start) const {
   }
   int depth = 0;
   for (int i = position; i >= start; --i) {
-    if (m_text[i] == ')') {
+    if (TextAt(i) == ')') {
       ++depth;
-    } else if (m_text[i] == '(') {
+    } else if (TextAt(i) == '(') {
       if (--depth == 0) {
         position = i;
         return true;
@@ -424,9 +429,9 @@ bool CFormulaEngine::SkipParenthesisBackward(int& position, int start) const {
 
 bool CFormulaEngine::SkipTextForward(int& position, int end) const {
   for (int i = position + 1; i < end; ++i) {
-    if (m_text[i] == '(') {
+    if (TextAt(i) == '(') {
       if (!SkipParenthesisForward(i, end)) return false;
-    } else if (m_text[i] == '"') {
+    } else if (TextAt(i) == '"') {
       position = i;
       return true;
     }
@@ -435,16 +440,16 @@ bool CFormulaEngine::SkipTextForward(int& position, int end) const {
 }
 
 int CFormulaEngine::SkipGroupBackward(int& position, int start) const {
-  if (m_text[position] == ')') return SkipParenthesisBackward(position, start) ? 1 : -1;
-  if (m_text[position] == '"') return SkipTextBackward(position, start) ? 1 : -1;
+  if (TextAt(position) == ')') return SkipParenthesisBackward(position, start) ? 1 : -1;
+  if (TextAt(position) == '"') return SkipTextBackward(position, start) ? 1 : -1;
   return 0;
 }
 
 bool CFormulaEngine::SkipTextBackward(int& position, int start) const {
   for (int i = position - 1; i >= start; --i) {
-    if (m_text[i] == ')') {
+    if (TextAt(i) == ')') {
       if (!SkipParenthesisBackward(i, start)) return false;
-    } else if (m_text[i] == '"') {
+    } else if (TextAt(i) == '"') {
       position = i;
       return true;
     }
@@ -454,9 +459,9 @@ bool CFormulaEngine::SkipTextBackward(int& position, int start) const {
 
 int CFormulaEngine::FindArgumentSeparator(int start, int end) const {
   for (int i = start; i < end; ++i) {
-    if (m_text[i] == '(') {
+    if (TextAt(i) == '(') {
       if (!SkipParenthesisForward(i, end)) return -1;
-    } else if (m_text[i] == ';') {
+    } else if (TextAt(i) == ';') {
       return i;
     }
   }
@@ -497,7 +502,7 @@ bool CFormulaEngine::ParseMultiplicativeNested(int start, int length, CFormulaTo
 bool CFormulaEngine::ParseComparisonSpan(int start, int length, CFormulaTokenArray& tokens) {
   const int end = start + length;
   for (int i = start; i < end; ++i) {
-    const char c = m_text[i];
+    const char c = TextAt(i);
     if (c == '(') {
       if (!SkipParenthesisForward(i, end)) return false;
       continue;
@@ -506,7 +511,7 @@ bool CFormulaEngine::ParseComparisonSpan(int start, int length, CFormulaTokenArr
       if (!SkipTextForward(i, end)) return false;
       continue;
     }
-    const bool nextIsEquals = i + 1 < end && m_text[i + 1] == '=';
+    const bool nextIsEquals = i + 1 < end && TextAt(i + 1) == '=';
     int op = -1;
     int width = 1;
     if (c == '>') {
@@ -534,7 +539,7 @@ bool CFormulaEngine::ParseAdditive(int start, int length, CFormulaTokenArray& to
     const int skipped = SkipGroupBackward(i, start);
     if (skipped < 0) return false;
     if (skipped > 0) continue;
-    const char c = m_text[i];
+    const char c = TextAt(i);
     if ((c == '+' || c == '-') && IsExponentSign(m_text, i, start, end)) continue;
     if (c == '+') {
       AddFixedToken(tokens, CFormulaToken::MakeArithmetic(ArithmeticAdd));
@@ -545,7 +550,7 @@ bool CFormulaEngine::ParseAdditive(int start, int length, CFormulaTokenArray& to
       AddFixedToken(tokens, CFormulaToken::MakeArithmetic(ArithmeticNegate));
       return ParseAdditiveNested(i + 1, end - i - 1, tokens);
     }
-    const char before = m_text[i - 1];
+    const char before = TextAt(i - 1);
     if (IsOperatorChar(before)) {
       int op = -1;
       switch (before) {
@@ -570,7 +575,7 @@ bool CFormulaEngine::ParseMultiplicative(int start, int length, CFormulaTokenArr
     const int skipped = SkipGroupBackward(i, start);
     if (skipped < 0) return false;
     if (skipped > 0) continue;
-    const char c = m_text[i];
+    const char c = TextAt(i);
     if (c == '*' || c == '/') {
       AddFixedToken(tokens, CFormulaToken::MakeArithmetic(c == '*' ? ArithmeticMultiply : ArithmeticDivide));
       return ParseMultiplicativeNested(start, i - start, tokens) && ParseOperand(i + 1, end - i - 1, tokens);
@@ -581,14 +586,16 @@ bool CFormulaEngine::ParseMultiplicative(int start, int length, CFormulaTokenArr
 
 CFormulaEngine::OperandKind CFormulaEngine::ClassifyOperand(const CString& text, int start, int length) {
   if (length <= 0 || start >= text.GetLength()) return OperandKind::Name;
-  const char c = text[start];
+  // Read in line; a place before the text reads '\0', as through the string.
+  const std::string_view chars = text.View();
+  const char c = start >= 0 ? chars[static_cast<std::size_t>(start)] : '\0';
   if (IsDigit(c) || c == ',' || c == '-') return OperandKind::Number;
   if (c == '(') return OperandKind::Parenthesis;
   if (c == '_') return OperandKind::Function;
   if (c == '"') return OperandKind::Text;
   const int end = start + length < text.GetLength() ? start + length : text.GetLength();
-  for (int i = start; i < end; ++i) {
-    if (text[i] == '.') return OperandKind::DottedName;
+  for (int i = start > 0 ? start : 0; i < end; ++i) {
+    if (chars[static_cast<std::size_t>(i)] == '.') return OperandKind::DottedName;
   }
   return OperandKind::Name;
 }
@@ -650,7 +657,7 @@ bool CFormulaEngine::ParseNumber(int start, int length, CFormulaTokenArray& toke
 bool CFormulaEngine::ParseText(int start, int length, CFormulaTokenArray& tokens) {
   const int end = start + length;
   for (int i = start + 1; i < end; ++i) {
-    if (m_text[i] == '"') {
+    if (TextAt(i) == '"') {
       AddFixedToken(tokens, CFormulaToken::MakeText(m_text.Mid(start + 1, i - start - 1)));
       return true;
     }
@@ -663,7 +670,7 @@ bool CFormulaEngine::ParseFunctionCall(int start, int length, CFormulaTokenArray
   const int nameStart = start + 1;
   int open = -1;
   for (int i = nameStart; i < end; ++i) {
-    if (m_text[i] == '(') {
+    if (TextAt(i) == '(') {
       open = i;
       break;
     }

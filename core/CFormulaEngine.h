@@ -271,7 +271,20 @@ class CFormulaEngine {
   CMapObject* m_formulaObject = nullptr;
   CMapObject* m_currentObject = nullptr;
   CCell* m_formulaCell = nullptr;
+  // The parser reads the text a character at a time, through the pointer
+  // and length taken when the text was set; the terminator and every place
+  // outside read as '\0', as through the string itself.
+  void SetParsedText(CString text) {
+    m_text = std::move(text);
+    m_textChars = m_text.c_str();
+    m_textLength = m_text.GetLength();
+  }
+  char TextAt(int index) const {
+    return static_cast<unsigned>(index) <= static_cast<unsigned>(m_textLength) ? m_textChars[index] : '\0';
+  }
   CString m_text;
+  const char* m_textChars = "";
+  int m_textLength = 0;
   // For each parenthesis of m_text the position of its partner, -1 when it
   // has none; empty when not built for m_text. Quotes count for nothing in
   // the pairing, as in the scanners.

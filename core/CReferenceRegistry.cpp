@@ -471,6 +471,20 @@ CReferenceNode::ReaderMap& CReferenceRegistry::PassiveReadersOf(CReferenceNode* 
   return *node->m_pPassiveReaders;
 }
 
+namespace {
+
+// Emptying a hash table costs its bucket count: one large batch must not
+// make every small batch after it pay for the room it grew to.
+template <typename Table>
+void ClearKeepingLittleRoom(Table& table) {
+  if (table.bucket_count() > 1024 && table.size() * 8 < table.bucket_count())
+    Table().swap(table);
+  else
+    table.clear();
+}
+
+}  // namespace
+
 void CReferenceRegistry::ClearBatchLists() {
   for (CReferenceNode* node : m_Queue)
     if (node != nullptr) node->m_Queued = false;
@@ -478,13 +492,13 @@ void CReferenceRegistry::ClearBatchLists() {
   m_QueueHead = 0;
   m_QueueLength = 0;
   m_ChangedObjects.clear();
-  m_ChangedSet.clear();
+  m_ChangedSet.Clear();
   m_RerouteQueue.clear();
-  m_RerouteSet.clear();
-  m_Recalculated.clear();
-  m_RerouteCounts.clear();
-  m_Passed.clear();
-  m_PassAgain.clear();
+  m_RerouteSet.Clear();
+  m_Recalculated.Clear();
+  ClearKeepingLittleRoom(m_RerouteCounts);
+  m_Passed.Clear();
+  m_PassAgain.Clear();
 }
 
 void CReferenceRegistry::BeginBatch() {
@@ -505,12 +519,12 @@ int CReferenceRegistry::CellChanged(CCell* cell, CMapObject* object) {
   }
   AddChangedObject(object);
   if (!cell->HasKind(CellReferenced)) return 1;
-  m_Recalculated.insert(cell);
+  m_Recalculated.Insert(cell);
   try {
     QueueDependents(cell);
   } catch (...) {
     // Left out of this pass, the cell can be reported again.
-    m_Recalculated.erase(cell);
+    m_Recalculated.Erase(cell);
     throw;
   }
   // A formula written with "=" is evaluated again from its formula; any
@@ -524,11 +538,9 @@ void CReferenceRegistry::QueueDependents(CCell* cell) {
   if (start == nullptr || start->m_Queued) return;
   // Depth first, pre-order, without recursion: long chains of formulas
   // must not exhaust the stack. The queue is the visited set.
-  struct Frame {
-    CReferenceNode* node;
-    CReferenceNode::ReaderMap::const_iterator next;
-  };
-  std::vector<Frame> stack;
+  // The walk calls out to nothing, so one stack serves every walk.
+  std::vector<QueueFrame>& stack = m_QueueStack;
+  stack.clear();
   auto enter = [&](CReferenceNode* node) {
     node->m_pCell->ClearStateBits(CellEvaluated);
     Enqueue(node);
@@ -536,7 +548,7 @@ void CReferenceRegistry::QueueDependents(CCell* cell) {
   };
   enter(start);
   while (!stack.empty()) {
-    Frame& frame = stack.back();
+    QueueFrame& frame = stack.back();
     if (frame.next == frame.node->m_Dependents.end()) {
       stack.pop_back();
       continue;
@@ -578,7 +590,7 @@ void CReferenceRegistry::RecalculateNode(CCell* cell) {
   if (node == nullptr || !node->m_Queued) return;
   Unqueue(node);
   cell->Evaluate();
-  m_Recalculated.insert(cell);
+  m_Recalculated.Insert(cell);
   // Notifications may rewrite formulas and so change this node or delete
   // it: work from a copy, kept in a buffer that the drain reuses.
   std::vector<std::pair<CCell*, CMapObject*>> dependents;
@@ -587,13 +599,13 @@ void CReferenceRegistry::RecalculateNode(CCell* cell) {
   for (const auto& [dependent, object] : dependents) {
     // The cells of an object that left the page during this drain are gone.
     if (object != nullptr && !m_ForgottenDuringDrain.empty() && m_ForgottenDuringDrain.count(object) != 0) continue;
-    m_Recalculated.insert(dependent);
+    m_Recalculated.Insert(dependent);
     dependent->Evaluate();
     if (object != nullptr) {
       object->MarkCellChanged(dependent);
       AddChangedObject(object);
       // Recalculated after its pending updates ran: they run again.
-      if (!m_Passed.empty() && m_Passed.count(object) != 0) m_PassAgain.insert(object);
+      if (m_Passed.Contains(object)) m_PassAgain.Insert(object);
     }
   }
   dependents.clear();
@@ -615,7 +627,7 @@ void CReferenceRegistry::Drain() {
         if (connector != nullptr && ShouldReroute(connector)) connector->RouteConnector();
       }
       m_RerouteQueue.clear();
-      m_RerouteSet.clear();
+      m_RerouteSet.Clear();
       // Notifications that reported cells not yet seen in this pass need
       // another round; cells already seen are ignored by CellChanged.
       if (m_QueueLength != 0) continue;
@@ -628,23 +640,23 @@ void CReferenceRegistry::Drain() {
       for (std::size_t i = 0; i < m_ChangedObjects.size() && m_QueueLength == 0; ++i) {
         CMapObject* object = m_ChangedObjects[i];
         if (object == nullptr) continue;
-        if (m_Passed.insert(object).second || m_PassAgain.erase(object) != 0) object->ApplyPendingUpdates();
+        if (m_Passed.Insert(object) || m_PassAgain.Erase(object)) object->ApplyPendingUpdates();
       }
       if (m_QueueLength == 0) break;
     }
   } catch (...) {
     ClearBatchLists();
-    m_ForgottenDuringDrain.clear();
+    ClearKeepingLittleRoom(m_ForgottenDuringDrain);
     --m_DrainDepth;
     throw;
   }
   ClearBatchLists();
-  m_ForgottenDuringDrain.clear();
+  ClearKeepingLittleRoom(m_ForgottenDuringDrain);
   --m_DrainDepth;
 }
 
 void CReferenceRegistry::AddChangedObject(CMapObject* object) {
-  if (object == nullptr || !m_ChangedSet.insert(object).second) return;
+  if (object == nullptr || !m_ChangedSet.Insert(object)) return;
   m_ChangedObjects.push_back(object);
 }
 
@@ -655,8 +667,8 @@ void CReferenceRegistry::ForgetObject(CMapObject* object) {
   // A drain under way iterates these lists by index: it gets blanks
   // instead of moved entries.
   // The set lets each object into its list once; the latest come last.
-  auto drop = [this, object](std::vector<CMapObject*>& list, std::unordered_set<CMapObject*>& members) {
-    if (members.erase(object) == 0) return;
+  auto drop = [this, object](std::vector<CMapObject*>& list, CBatchPointerSet<CMapObject>& members) {
+    if (!members.Erase(object)) return;
     const auto at = std::find(list.rbegin(), list.rend(), object);
     if (at == list.rend()) return;
     if (m_DrainDepth > 0)
@@ -667,8 +679,8 @@ void CReferenceRegistry::ForgetObject(CMapObject* object) {
   drop(m_ChangedObjects, m_ChangedSet);
   drop(m_RerouteQueue, m_RerouteSet);
   m_RerouteCounts.erase(object);
-  m_Passed.erase(object);
-  m_PassAgain.erase(object);
+  m_Passed.Erase(object);
+  m_PassAgain.Erase(object);
   if (m_DrainDepth > 0) m_ForgottenDuringDrain.insert(object);
 
   // The nodes that can go: those of the object's own cells, those it
@@ -914,7 +926,7 @@ void CReferenceRegistry::InvalidateConnectors(CMapObject* target) {
 }
 
 void CReferenceRegistry::QueueReroute(CMapObject* connector) {
-  if (connector == nullptr || !m_RerouteSet.insert(connector).second) return;
+  if (connector == nullptr || !m_RerouteSet.Insert(connector)) return;
   m_RerouteQueue.push_back(connector);
 }
 

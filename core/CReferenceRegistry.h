@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/CPoolList.h"
+#include "core/CBatchPointerSet.h"
 #include "core/CReaderList.h"
 #include "core/CReferenceSource.h"
 #include "objects/mapobject/CMapObject.h"
@@ -143,8 +144,8 @@ class CReferenceRegistry {
   void Drain();
   bool IsDraining() const { return m_DrainDepth > 0; }
   void AddChangedObject(CMapObject* object);
-  bool IsRecalculated(CCell* cell) const { return m_Recalculated.count(cell) != 0; }
-  void ForgetChangedCell(CCell* cell) { m_Recalculated.erase(cell); }
+  bool IsRecalculated(CCell* cell) const { return m_Recalculated.Contains(cell); }
+  void ForgetChangedCell(CCell* cell) { m_Recalculated.Erase(cell); }
   // Drops every mention of an object that leaves the page, and of its
   // members: batch lists, reroute counts, connection entries, the nodes of
   // its cells and its cells among the dependents. Call it before the
@@ -286,16 +287,21 @@ class CReferenceRegistry {
   std::size_t m_QueueHead = 0;
   std::size_t m_QueueLength = 0;
   std::vector<CMapObject*> m_ChangedObjects;
-  std::unordered_set<CMapObject*> m_ChangedSet;
+  CBatchPointerSet<CMapObject> m_ChangedSet;
   std::vector<CMapObject*> m_RerouteQueue;
-  std::unordered_set<CMapObject*> m_RerouteSet;
-  std::unordered_set<CCell*> m_Recalculated;
+  CBatchPointerSet<CMapObject> m_RerouteSet;
+  CBatchPointerSet<CCell> m_Recalculated;
   std::unordered_map<CMapObject*, int> m_RerouteCounts;
   std::unordered_set<CMapObject*> m_ForgottenDuringDrain;
   // Changed objects whose pending updates ran in this batch, and those of
   // them recalculated since.
-  std::unordered_set<CMapObject*> m_Passed;
-  std::unordered_set<CMapObject*> m_PassAgain;
+  CBatchPointerSet<CMapObject> m_Passed;
+  CBatchPointerSet<CMapObject> m_PassAgain;
   int m_DrainDepth = 0;
   std::vector<std::pair<CCell*, CMapObject*>> m_DependentsBuffer;
+  struct QueueFrame {
+    CReferenceNode* node;
+    CReferenceNode::ReaderMap::const_iterator next;
+  };
+  std::vector<QueueFrame> m_QueueStack;
 };
