@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/support/RoundTripSession.h"
+#include "tests/support/CommandState.h"
 
 namespace round_trip {
 
@@ -332,10 +333,7 @@ class Session {
   // The command as a menu item sends it, when its update handler enables
   // it; false when it does not.
   bool Command(UINT id) {
-    CCmdUI ui;
-    ui.m_nID = id;
-    ui.DoUpdate(m_view, TRUE);
-    if (!ui.IsEnabled()) return false;
+    if (!CommandEnabled(m_view, id)) return false;
     m_view->SendMessage(WM_COMMAND, id, 0);
     Pump();
     return true;
