@@ -233,6 +233,24 @@ std::vector<std::pair<CDoublePoint, CDoublePoint>> TopicBounds(const OpenedMap& 
   return bounds;
 }
 
+// How many topics an add moved: the new topic is passed over, so that each
+// topic after it is compared with its own bounds from before.
+int LargeMapTopicsMoved(const OpenedMap& map, const std::vector<std::pair<CDoublePoint, CDoublePoint>>& before,
+                        const CMapObject* added) {
+  CGroupObject* root = map.view->m_pRootGroup;
+  std::size_t index = 0;
+  int count = 0;
+  for (int i = 0; i < root->GetMemberCount() && index < before.size(); ++i) {
+    CMapObject* member = root->GetMember(i);
+    if (member == nullptr || !member->IsBranchTopic() || member == added) continue;
+    const auto& [low, high] = before[index++];
+    const CDoublePoint& a = *member->GetBoundsCorner1();
+    const CDoublePoint& b = *member->GetBoundsCorner2();
+    if (a.x != low.x || a.y != low.y || b.x != high.x || b.y != high.y) ++count;
+  }
+  return count;
+}
+
 // One topic added under a leaf, taken back by Undo outside the timing.
 // "moved" counts the topics the add moved to make room for it: placement
 // pushes whole sub-trees apart, and every topic of a pushed sub-tree is
@@ -250,22 +268,7 @@ void BM_LargeMapAddTopic(benchmark::State& state) {
     CMapObjectArray added;
     map.view->m_pMapOperations->AddTopicWithText("Added", -1, map.Leaf(), added);
     state.PauseTiming();
-    // The new topic is passed over, so that each topic after it is
-    // compared with its own bounds from before.
-    if (added.GetSize() > 0) {
-      CGroupObject* root = map.view->m_pRootGroup;
-      std::size_t index = 0;
-      int count = 0;
-      for (int i = 0; i < root->GetMemberCount() && index < before.size(); ++i) {
-        CMapObject* member = root->GetMember(i);
-        if (member == nullptr || !member->IsBranchTopic() || member == added[0]) continue;
-        const auto& [low, high] = before[index++];
-        const CDoublePoint& a = *member->GetBoundsCorner1();
-        const CDoublePoint& b = *member->GetBoundsCorner2();
-        if (a.x != low.x || a.y != low.y || b.x != high.x || b.y != high.y) ++count;
-      }
-      moved = count;
-    }
+    if (added.GetSize() > 0) moved = LargeMapTopicsMoved(map, before, added[0]);
     map.Command(round_trip::command::Undo);
     state.ResumeTiming();
   }
@@ -274,6 +277,74 @@ void BM_LargeMapAddTopic(benchmark::State& state) {
   state.counters["moved"] = moved;
 }
 BENCHMARK(BM_LargeMapAddTopic)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The topic of the first main topic's first sub-topic: a topic added under
+// it lies high in its column, so placing it pushes down every sub-tree
+// below it, and the main topics below those, as adding a topic in the
+// middle of a kept map does.
+CMapObject* LargeMapFirstSubtopic(const OpenedMap& map) {
+  CGroupObject* root = map.view->m_pRootGroup;
+  for (int i = 0; i < root->GetMemberCount(); ++i) {
+    CMapObject* member = root->GetMember(i);
+    if (member == nullptr || member->IsBranchTopic() || member->m_Children.GetSize() == 0) continue;
+    CMapObject* main = member->m_Children[0];
+    if (main != nullptr && main->m_Children.GetSize() > 0) return main->m_Children[0];
+  }
+  return nullptr;
+}
+
+void BM_LargeMapAddTopicAmidMap(benchmark::State& state) {
+  const int count = SavedSize(state);
+  LargeMapWindow window;
+  OpenedMap map(window, count);
+  CMapObject* parent = map.Ready() ? LargeMapFirstSubtopic(map) : nullptr;
+  if (parent == nullptr) state.SkipWithError("the map did not open");
+  double moved = 0.0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const auto before = TopicBounds(map);
+    state.ResumeTiming();
+    CMapObjectArray added;
+    map.view->m_pMapOperations->AddTopicWithText("Added", -1, parent, added);
+    state.PauseTiming();
+    moved = LargeMapTopicsMoved(map, before, added.GetSize() > 0 ? added[0] : nullptr);
+    map.Command(round_trip::command::Undo);
+    state.ResumeTiming();
+  }
+  window.Close();
+  SetSizeCounter(state);
+  state.counters["moved"] = moved;
+}
+BENCHMARK(BM_LargeMapAddTopicAmidMap)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// What every commit of a topic's text runs after it (each letter typed):
+// room made around a topic amid the map whose neighbours are already
+// spaced, which must move nothing.
+void BM_LargeMapRoomAroundSpacedTopic(benchmark::State& state) {
+  const int count = SavedSize(state);
+  LargeMapWindow window;
+  OpenedMap map(window, count);
+  CMapObject* topic = map.Ready() ? LargeMapFirstSubtopic(map) : nullptr;
+  if (topic == nullptr) state.SkipWithError("the map did not open");
+  double moved = 0.0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const auto before = TopicBounds(map);
+    CUndoList* undo = map.document->m_Drawing.GetUndoList();
+    undo->BeginStep();
+    state.ResumeTiming();
+    map.view->m_pMapOperations->MakeRoomAround(topic);
+    state.PauseTiming();
+    moved = LargeMapTopicsMoved(map, before, nullptr);
+    undo->CommitStep();
+    map.Command(round_trip::command::Undo);
+    state.ResumeTiming();
+  }
+  window.Close();
+  SetSizeCounter(state);
+  state.counters["moved"] = moved;
+}
+BENCHMARK(BM_LargeMapRoomAroundSpacedTopic)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_LargeMapDeleteAndUndo(benchmark::State& state) {
   const int count = SavedSize(state);

@@ -74,6 +74,12 @@ void CMapOperations::MakeRoomAround(CMapObject* topic) {
   CPageContext* context = m_pPageContext != nullptr ? m_pPageContext : (topic != nullptr ? topic->GetPageContext() : nullptr);
   if (context == nullptr) return;
   const double gap = context->GetBranchSpacing();
+  // A sub-tree is measured through its topics' transforms, so one already
+  // spaced can come out a few billionths of a unit too close. Such a push
+  // is invisible at any zoom, yet it moves the whole sub-tree and every
+  // sub-tree below it: on each edit of a topic's text, thousands of
+  // topics would be recalculated, recorded and redrawn for nothing.
+  const double tolerance = 1e-4 * ScaleOf(context);
   // A box that grew pushes its own children out first, so that their
   // sub-trees are measured where they end up.
   if (topic != nullptr) MapRoomClearChildrenOfBox(topic, context);
@@ -114,13 +120,13 @@ void CMapOperations::MakeRoomAround(CMapObject* topic) {
       double limit = column[index].bottom;
       for (size_t i = index + 1; i < column.size(); ++i) {
         const double need = limit + gap - column[i].top;
-        if (need > 0.0) Shift(column[i], need);
+        if (need > tolerance) Shift(column[i], need);
         limit = column[i].bottom;
       }
       limit = column[index].top;
       for (size_t i = index; i-- > 0;) {
         const double need = column[i].bottom + gap - limit;
-        if (need > 0.0) Shift(column[i], -need);
+        if (need > tolerance) Shift(column[i], -need);
         limit = column[i].top;
       }
     }

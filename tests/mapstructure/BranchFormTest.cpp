@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "core/CUndoList.h"
 #include "core/CUndoStep.h"
@@ -509,6 +510,58 @@ TEST(BranchForm, ABoxFormThatGrewOverTheThemeMovesClearOfIt) {
   // The scene's box does not follow the branch end by formulas as a
   // master's does: the end tells where the box goes, 100 right of its left.
   EXPECT_NEAR(ControlOnPage(cloud, 1).x, 1000 + 200 + 100, 1e-6);
+}
+
+}  // namespace
+
+namespace {
+
+// A sub-tree is measured through transforms, so a column already spaced
+// can measure a few billionths too close. Making room must leave it where
+// it is, with nothing recorded (pushing it would move and record every
+// sub-tree below it on each edit of a topic's text), yet still push one
+// that is really too close.
+TEST(BranchForm, MakingRoomPushesOnlyASubTreeThatIsReallyTooClose) {
+  struct Case {
+    double shortfall;
+    bool pushed;
+  };
+  for (const Case& c : {Case{1e-9, false}, Case{10.0, true}}) {
+    FormMap map;
+    CGroupObject* parent = map.AddTopic(2, 1, 1000, 1000, "Parent");
+    CGroupObject* upper = map.AddTopic(3, 2, 1400, 1000, "Upper");
+    CGroupObject* lower = map.AddTopic(3, 3, 1400, 1400, "Lower");
+    map.Hang(upper, parent);
+    map.Hang(lower, parent);
+    map.LayOut();
+    const auto extent = [](CMapObject* topic) {
+      double range[2] = {0.0, 0.0};
+      bool first = true;
+      topic->GetSubtreeExtent(range, first);
+      return std::pair<double, double>(range[0], range[1]);
+    };
+    const double gap = map.context.GetBranchSpacing();
+    const double dy = extent(upper).second + gap - c.shortfall - extent(lower).first;
+    SetPlain(lower->m_Cells.OriginY, lower->m_Cells.OriginY.GetValue() + dy);
+    const CPointTransform frame = map.Root()->GetLocalFrame();
+    lower->SetWorldTransform(&frame);
+    map.LayOut();
+    const double before = ControlOnPage(lower, 1).y;
+    ASSERT_NEAR(extent(upper).second + gap - extent(lower).first, c.shortfall, 1e-12) << c.shortfall;
+
+    map.Drawing().GetUndoList()->BeginStep();
+    map.ops->SetPageContext(&map.context);
+    map.ops->MakeRoomAround(upper);
+    const INT_PTR recorded = map.Drawing().GetUndoList()->GetOpenStep()->GetSize();
+    map.Drawing().GetUndoList()->CommitStep();
+    if (c.pushed) {
+      EXPECT_NEAR(ControlOnPage(lower, 1).y, before + c.shortfall, 1e-6);
+      EXPECT_GT(recorded, 0);
+    } else {
+      EXPECT_EQ(ControlOnPage(lower, 1).y, before);
+      EXPECT_EQ(recorded, 0) << "a billionth of a unit moved the sub-tree";
+    }
+  }
 }
 
 }  // namespace
