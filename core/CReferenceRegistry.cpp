@@ -73,14 +73,13 @@ void CReferenceRegistry::ResetCheckCounts() {
 CReferenceRegistry::CReferenceRegistry() {
   // Made in place: as members of their unions they are never destroyed.
   // Making an empty map takes no memory and cannot fail.
-  new (&m_Nodes) decltype(m_Nodes)(&m_Pool);
   new (&m_NodesOf) decltype(m_NodesOf)(&m_Pool);
   new (&m_ReaderCellsOf) decltype(m_ReaderCellsOf)(&m_Pool);
   new (&m_Sources) decltype(m_Sources)(&m_Pool);
 }
 
 CReferenceRegistry::~CReferenceRegistry() {
-  // The nodes, their reader maps and the four indexes over them hold
+  // The nodes, their reader maps and the three indexes in the pool hold
   // nothing but blocks of the pool, which the pool hands back whole; they
   // are left undestroyed, as a block at a time would cost as much as the
   // map's opening did.
@@ -137,7 +136,7 @@ void CReferenceRegistry::RegisterReferences(const CReferenceSource* sources, std
 
 void CReferenceRegistry::ReserveForFormulas(std::size_t formulas) {
   try {
-    m_Nodes.reserve(m_Nodes.size() + formulas);
+    m_Nodes.Reserve(m_Nodes.Size() + formulas);
     m_Sources.reserve(m_Sources.size() + formulas);
   } catch (const std::bad_alloc&) {
   } catch (const CMemoryException&) {
@@ -145,19 +144,24 @@ void CReferenceRegistry::ReserveForFormulas(std::size_t formulas) {
 }
 
 CReferenceNode* CReferenceRegistry::NodeFor(CCell* cell, CMapObject* owner, bool& made) {
-  auto [at, added] = m_Nodes.try_emplace(cell, nullptr);
-  made = added;
   // A second node for one cell would be lost to the graph.
-  if (!added) return at->second;
-  CReferenceNode* node = nullptr;
+  if (CReferenceNode* found = m_Nodes.Find(cell)) {
+    made = false;
+    return found;
+  }
+  made = true;
+  std::pmr::polymorphic_allocator<CReferenceNode> allocator(&m_Pool);
+  CReferenceNode* node = allocator.new_object<CReferenceNode>(cell, owner);
   try {
-    std::pmr::polymorphic_allocator<CReferenceNode> allocator(&m_Pool);
-    node = allocator.new_object<CReferenceNode>(cell, owner);
-    at->second = node;
-    if (owner != nullptr) m_NodesOf[owner].push_back(&m_Pool, node);
+    m_Nodes.Insert(cell, node);
+    try {
+      if (owner != nullptr) m_NodesOf[owner].push_back(&m_Pool, node);
+    } catch (...) {
+      m_Nodes.Erase(cell);
+      throw;
+    }
   } catch (...) {
-    m_Nodes.erase(cell);
-    if (node != nullptr) DeleteNode(node);
+    DeleteNode(node);
     throw;
   }
   cell->AddKindMarks(CellReferenced);
@@ -190,8 +194,7 @@ CReferenceNode* CReferenceRegistry::CreateNode(CCell* cell, CMapObject* owner) {
 }
 
 CReferenceNode* CReferenceRegistry::FindNode(CCell* cell) const {
-  auto found = m_Nodes.find(cell);
-  return found != m_Nodes.end() ? found->second : nullptr;
+  return m_Nodes.Find(cell);
 }
 
 std::vector<CReferenceNode*> CReferenceRegistry::GetSourcesOf(CCell* dependent) const {
@@ -349,7 +352,7 @@ void CReferenceRegistry::InvalidateReaders(CReferenceNode* node) {
 }
 
 void CReferenceRegistry::EraseNode(CReferenceNode* node) {
-  m_Nodes.erase(node->m_pCell);
+  m_Nodes.Erase(node->m_pCell);
   Unqueue(node);
   m_IdleNodes.erase(node);
   DropOwnerNote(node);
@@ -586,9 +589,13 @@ void CReferenceRegistry::InvalidateEarlyReaders(CCell* cell) {
 }
 
 void CReferenceRegistry::RecalculateNode(CCell* cell) {
-  CReferenceNode* node = FindNode(cell);
-  if (node == nullptr || !node->m_Queued) return;
+  if (CReferenceNode* node = FindNode(cell)) Recalculate(node);
+}
+
+void CReferenceRegistry::Recalculate(CReferenceNode* node) {
+  if (!node->m_Queued) return;
   Unqueue(node);
+  CCell* cell = node->m_pCell;
   cell->Evaluate();
   m_Recalculated.Insert(cell);
   // Notifications may rewrite formulas and so change this node or delete
@@ -596,6 +603,10 @@ void CReferenceRegistry::RecalculateNode(CCell* cell) {
   std::vector<std::pair<CCell*, CMapObject*>> dependents;
   dependents.swap(m_DependentsBuffer);
   dependents.assign(node->m_Dependents.begin(), node->m_Dependents.end());
+  // The dependents come in the order of their cells, so that the cells of
+  // one object mostly follow each other: the object is listed once for
+  // the run.
+  CMapObject* listed = nullptr;
   for (const auto& [dependent, object] : dependents) {
     // The cells of an object that left the page during this drain are gone.
     if (object != nullptr && !m_ForgottenDuringDrain.empty() && m_ForgottenDuringDrain.count(object) != 0) continue;
@@ -603,9 +614,11 @@ void CReferenceRegistry::RecalculateNode(CCell* cell) {
     dependent->Evaluate();
     if (object != nullptr) {
       object->MarkCellChanged(dependent);
+      if (object == listed) continue;
       AddChangedObject(object);
       // Recalculated after its pending updates ran: they run again.
       if (m_Passed.Contains(object)) m_PassAgain.Insert(object);
+      listed = object;
     }
   }
   dependents.clear();
@@ -619,7 +632,7 @@ void CReferenceRegistry::Drain() {
   ++m_DrainDepth;
   try {
     for (;;) {
-      while (m_QueueLength != 0) RecalculateNode(QueueFront()->m_pCell);
+      while (m_QueueLength != 0) Recalculate(QueueFront());
       for (std::size_t i = 0; i < m_ChangedObjects.size(); ++i)
         if (CMapObject* object = m_ChangedObjects[i]) object->UpdateGluedEndsInBatch();
       for (std::size_t i = 0; i < m_RerouteQueue.size(); ++i) {
@@ -780,9 +793,14 @@ std::vector<CConnectionEntry*> CReferenceRegistry::GetEntriesListing(CMapObject*
 
 bool CReferenceRegistry::IndexesAgreeWithNodes() const {
   std::unordered_set<CReferenceNode*> nodes;
-  for (const auto& [cell, node] : m_Nodes) {
-    if (node == nullptr || node->m_pCell != cell || !nodes.insert(node).second) return false;
-  }
+  bool consistent = true;
+  m_Nodes.ForEach([&](const CCell* cell, CReferenceNode* node) {
+    if (node == nullptr || node->m_pCell != cell || !nodes.insert(node).second) consistent = false;
+  });
+  // Every node is found through its cell.
+  for (CReferenceNode* node : nodes)
+    if (FindNode(node->m_pCell) != node) consistent = false;
+  if (!consistent || nodes.size() != m_Nodes.Size()) return false;
   // Every index as a set of pairs, so that order and duplicates show.
   using NodePairs = std::multiset<std::pair<const void*, const void*>>;
   NodePairs ownersWalked, ownersIndexed, readsWalked, readsIndexed, sourcesWalked, sourcesIndexed;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/CPointerMap.h"
 #include "core/CPoolList.h"
 #include "core/CBatchPointerSet.h"
 #include "core/CReaderList.h"
@@ -112,7 +113,7 @@ class CReferenceRegistry {
   void RemoveDependent(CCell* source, CCell* dependent);
   void RemoveCellClearingDependents(CCell* cell);
   void ReleaseNodeCell(CCell* cell, CMapObject* owner);
-  int GetNodeCount() const { return static_cast<int>(m_Nodes.size()); }
+  int GetNodeCount() const { return static_cast<int>(m_Nodes.Size()); }
   // Room for the cells that formulas read and the cells whose formulas
   // read them, formulas many of each, made at once; only a hint, so
   // running out of memory here leaves the tables as they were.
@@ -191,6 +192,8 @@ class CReferenceRegistry {
   static void ResetCheckCounts();
 
  private:
+  // The node's cell and its dependents, when it is queued.
+  void Recalculate(CReferenceNode* node);
   void Enqueue(CReferenceNode* node);
   void Unqueue(CReferenceNode* node);
   // The first node still queued; the queue is not empty.
@@ -243,14 +246,14 @@ class CReferenceRegistry {
   // The graph holds a few small blocks for every formula of the page: they
   // come from pools of the registry, which are handed back whole when the
   // page goes instead of one block at a time. Declared first, so that it
-  // outlives every container that draws on it. The nodes and the four
+  // outlives every container that draws on it. The nodes and the three
   // indexes below take all their memory from it and are never destroyed
   // (each sits in a union of its own): their destructors would do nothing
   // but give blocks back to the pool one at a time.
   std::pmr::unsynchronized_pool_resource m_Pool;
-  union {
-    std::pmr::unordered_map<CCell*, CReferenceNode*> m_Nodes;
-  };
+  // Each cell's node, one flat table: the recalculation looks it up for
+  // every cell it passes.
+  CPointerMap<CCell, CReferenceNode> m_Nodes;
   // The nodes of each object's cells, and the cells through which each
   // object reads nodes (each cell once, however many nodes it reads), so that an
   // object leaving the page is forgotten without a walk of every node.

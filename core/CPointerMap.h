@@ -1,0 +1,111 @@
+// A map from pointers to pointers in one flat table: each key sits with its
+// value in a slot, probed in turn from the slot its address hashes to. The
+// recalculation of a large map looks up a cell's node for every cell it
+// passes; a node-based hash map cost a division and two or three cache
+// misses a lookup, where this costs a multiplication and usually one miss.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+template <typename K, typename V>
+class CPointerMap {
+ public:
+  struct Slot {
+    K* key;
+    V* value;
+  };
+
+  // Null when the key is not there.
+  V* Find(const K* key) const {
+    if (m_Count == 0) return nullptr;
+    const std::size_t mask = m_Slots.size() - 1;
+    for (std::size_t i = SlotOf(key, mask);; i = (i + 1) & mask) {
+      const Slot& slot = m_Slots[i];
+      if (slot.key == key) return slot.value;
+      if (slot.key == nullptr) return nullptr;
+    }
+  }
+
+  // Adds a key that is not there (neither may be null). Running out of
+  // memory leaves the map as it was.
+  void Insert(K* key, V* value) {
+    if ((m_Count + 1) * 4 > m_Slots.size() * 3) Grow(m_Count + 1);
+    const std::size_t mask = m_Slots.size() - 1;
+    std::size_t i = SlotOf(key, mask);
+    while (m_Slots[i].key != nullptr) i = (i + 1) & mask;
+    m_Slots[i] = Slot{key, value};
+    ++m_Count;
+  }
+
+  // Whether the key was there.
+  bool Erase(const K* key) {
+    if (m_Count == 0) return false;
+    const std::size_t mask = m_Slots.size() - 1;
+    std::size_t i = SlotOf(key, mask);
+    for (;; i = (i + 1) & mask) {
+      if (m_Slots[i].key == key) break;
+      if (m_Slots[i].key == nullptr) return false;
+    }
+    // The keys probed past the emptied slot move back into it, so that no
+    // marker is left for later lookups to pass over.
+    std::size_t hole = i;
+    for (std::size_t j = (hole + 1) & mask; m_Slots[j].key != nullptr; j = (j + 1) & mask) {
+      const std::size_t home = SlotOf(m_Slots[j].key, mask);
+      // The key at j stays when its home lies cyclically in (hole, j].
+      const bool stays = hole < j ? (home > hole && home <= j) : (home > hole || home <= j);
+      if (stays) continue;
+      m_Slots[hole] = m_Slots[j];
+      hole = j;
+    }
+    m_Slots[hole] = Slot{nullptr, nullptr};
+    --m_Count;
+    return true;
+  }
+
+  // Room for count keys without growing; running out of memory leaves the
+  // map as it was.
+  void Reserve(std::size_t count) {
+    if (count * 4 > m_Slots.size() * 3) Grow(count);
+  }
+
+  std::size_t Size() const { return m_Count; }
+
+  // Calls visit(key, value) for every key, in no particular order; visit
+  // must not change the map.
+  template <typename Visit>
+  void ForEach(Visit&& visit) const {
+    if (m_Count == 0) return;
+    for (const Slot& slot : m_Slots)
+      if (slot.key != nullptr) visit(slot.key, slot.value);
+  }
+
+ private:
+  static std::size_t SlotOf(const K* key, std::size_t mask) {
+    // Fibonacci hashing: the low bits of an address are mostly alignment,
+    // the multiplication spreads the rest over the whole word.
+    const std::uint64_t bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key));
+    return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+  }
+
+  // Room for at least count keys at three quarters full, at least twice
+  // what there is.
+  void Grow(std::size_t count) {
+    std::size_t room = m_Slots.empty() ? 64 : m_Slots.size() * 2;
+    while (count * 4 > room * 3) room *= 2;
+    std::vector<Slot> slots(room, Slot{nullptr, nullptr});
+    const std::size_t mask = room - 1;
+    for (const Slot& slot : m_Slots) {
+      if (slot.key == nullptr) continue;
+      std::size_t i = SlotOf(slot.key, mask);
+      while (slots[i].key != nullptr) i = (i + 1) & mask;
+      slots[i] = slot;
+    }
+    m_Slots.swap(slots);
+  }
+
+  std::vector<Slot> m_Slots;
+  std::size_t m_Count = 0;
+};
