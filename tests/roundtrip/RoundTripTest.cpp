@@ -1222,6 +1222,22 @@ TEST_F(RoundTrip, ARelationshipLeftWithALooseEndReopensWithItsCurve) {
                   "regression");
 }
 
+// Seed 184: a topic with two sub-topics dropped onto a central theme given
+// a new image, which takes the topic into another branch form. Two faults
+// in its redo: the re-hung sub-topics tied their branch ends from values
+// taken with the start already on the new topic's point, so the formulas
+// held the distance the topic travelled ("Controls.X1+-1474.787478"
+// against "+200"); and the new topic's connection point, put back by the
+// redo with the value it had as the undo took it out, was marked as worked
+// out, so its source's later change in the same batch passed it by and
+// the sub-topics hung on a stale point. The ends' formulas are now
+// recorded for the redo, and a row put back works its formulas out again.
+TEST_F(RoundTrip, SubtopicsOfATopicDroppedOntoAThemeRedoOnItsConnectionPoint) {
+  ExpectRoundTrip({{"Rectangle", 15, 135}, {"AddMainTopic", 90, 125}, {"AddMainTopic", 78, 234},
+                   {"CentralThemeImage", 186, 50}, {"DropOnTopic", 188, 120}},
+                  "regression");
+}
+
 // Seed 62 with the symbols bar drawn: a text pasted as topics and a topic
 // copied by a drag; Redo does not give the bytes the steps left (the
 // whole seed showed it as the page root's extent, 57.5 units short). No
