@@ -1281,6 +1281,33 @@ TEST_F(RoundTrip, DISABLED_APastedTopicsConnectionPointOnItsNewParentUndoesWithT
   ExpectRoundTrip({{"SolutionMap", 34, 114}, {"TypeText", 119, 25}, {"Clipboard", 90, 79}}, "regression");
 }
 
+// Seed 125: a Solution Assistant map, its outline opened and a row typed
+// into, then the map's first topic copied and pasted with nothing
+// selected, which hangs the copy under the map's goal. Redo gives the
+// goal a connection point at X 0 where the paste made it at 125 (half its
+// width), and its geometry's half-width values with it. The goal takes
+// that point as the paste hangs the copy, before PasteNative opens its
+// undo step: the fault of the pasted topic's connection point above,
+// seen here on a theme. Open.
+TEST_F(RoundTrip, DISABLED_ATopicPastedUnderASolutionMapsGoalRedoesItsConnectionPoint) {
+  ExpectRoundTrip({{"SolutionMap", 201, 5}, {"Outline", 124, 76}, {"Clipboard", 134, 0}}, "regression");
+}
+
+// Seed 165: a Solution Assistant map and a picture, its two boxes grouped,
+// topics added, a relationship drawn whose end is glued to the group of
+// the boxes, then a sibling added. The played end stands at the group's
+// top left corner (EndX 650, EndY 1185); Redo puts it at the group's top
+// centre (EndX 1500). Without the last step the redo passes but a reopen
+// moves the same end (the relationship's extent -203.75 671.585 against
+// -153 653): an end glued to a group is not placed alike by the step, its
+// redo and an open. Open.
+TEST_F(RoundTrip, DISABLED_ARelationshipGluedToGroupedBoxesRedoesAndReopensWhereItWasDrawn) {
+  ExpectRoundTrip({{"SolutionMap", 157, 12}, {"Picture", 15, 63}, {"AddSubtopic", 60, 157}, {"AddSibling", 47, 96},
+                   {"ShapeGroup", 96, 8}, {"AddSibling", 29, 120}, {"AddSubtopic", 81, 82}, {"Relationship", 52, 118},
+                   {"AddSibling", 247, 121}},
+                  "regression");
+}
+
 // Seed 34: a relationship drawn over a Solution Assistant map after a
 // picture and a cut and paste. The reopened file differs from the saved one
 // by one unit in the last place of the relationship's second geometry row X
