@@ -317,14 +317,6 @@ CMapObject* CMapOperations::ChangeBranchForm(CMapObject* topic, int elementType)
     if (recording) m_pDocument->AddUndoAction(std::make_unique<CUndoAction>(UndoUnglueBegin, child, 0));
     CControlRow* start = child->GetControlRow(0);
     CControlRow* end = child->GetControlRow(1);
-    if (recording && end != nullptr) {
-      // Redo glues the sub-topic to the new topic, which ties its branch end
-      // from the values it finds there, its start already on the new point:
-      // the end's formulas written below come back after that, so that the
-      // branch keeps the length it is given here.
-      child->RecordCellUndo(&end->X);
-      child->RecordCellUndo(&end->Y);
-    }
     if (start != nullptr && point >= 0) {
       WriteGlueFormula(child, start->X, ConnectionGlueFormula(true, id, point + 1));
       WriteGlueFormula(child, start->Y, ConnectionGlueFormula(false, id, point + 1));

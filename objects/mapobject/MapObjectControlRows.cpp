@@ -233,23 +233,13 @@ struct RowCell {
   CDoubleCell* base;
 };
 
-// A row put back follows its formulas again. Its values are those it had
-// as it was taken out, marked as worked out: the sources may have moved
-// since (an undo or redo puts rows back amid a whole step), so each formula
-// is worked out again and its value reported, and a source that changes
-// later in the same batch reaches it as it reaches any reader.
+// A row put back follows its formulas again.
 void CompileRowCells(CMapObject* object, std::initializer_list<RowCell> cells) {
-  CPageContext* context = object->GetPageContext();
   for (const RowCell& entry : cells) {
     if (entry.cell->HasKind(CellScaledReference)) {
       object->SetCellProportional(entry.cell, entry.base);
-    } else if (!entry.cell->GetFormula().IsEmpty()) {
-      if (!entry.cell->CompileFormula(object)) {
-        entry.cell->ClearFormula();
-        continue;
-      }
-      entry.cell->ForceEvaluate();
-      if (CPageContext::IsLive(context)) context->FormulaCellChanged(entry.cell, object);
+    } else if (!entry.cell->GetFormula().IsEmpty() && !entry.cell->CompileFormula(object)) {
+      entry.cell->ClearFormula();
     }
   }
 }
