@@ -1222,6 +1222,27 @@ TEST_F(RoundTrip, ARelationshipLeftWithALooseEndReopensWithItsCurve) {
                   "regression");
 }
 
+// Seed 184: a topic with two sub-topics dropped onto a central theme given
+// a new image, which takes the topic into another branch form
+// (ChangeBranchForm). Two faults in its redo. The re-hung sub-topics are
+// glued by the reverse of their UndoUnglueBegin records, which ties their
+// branch ends (TieSecondRow) from values taken with the start already on
+// the new topic's point, so the formulas hold the distance the topic
+// travelled ("Controls.X1+-1474.787478" against "+200"); recording the
+// ends' cells after that record mends the formulas. The new topic's
+// connection point, put back by the redo (InsertConnectionPointRow) with
+// the value it had as the undo took it out, stays marked as worked out, so
+// its source's (Child3.EndX) later change in the same batch passes it by
+// and the sub-topics hang on a stale point; working the row's formulas out
+// again as it is put back mends this list but makes
+// MapStyles.AStyleOfArrowFormsKeepsEveryBodyAtItsBranchEndThroughUndoAndRedo
+// redo other bytes. Open.
+TEST_F(RoundTrip, DISABLED_SubtopicsOfATopicDroppedOntoAThemeRedoOnItsConnectionPoint) {
+  ExpectRoundTrip({{"Rectangle", 15, 135}, {"AddMainTopic", 90, 125}, {"AddMainTopic", 78, 234},
+                   {"CentralThemeImage", 186, 50}, {"DropOnTopic", 188, 120}},
+                  "regression");
+}
+
 // Seed 62 with the symbols bar drawn: a text pasted as topics and a topic
 // copied by a drag; Redo does not give the bytes the steps left (the
 // whole seed showed it as the page root's extent, 57.5 units short). No
@@ -1263,6 +1284,33 @@ TEST_F(RoundTrip, DISABLED_FormatMapAfterASolutionMapTopicWasSentToANewPageRedoe
 // regression tests above). Open.
 TEST_F(RoundTrip, DISABLED_APastedTopicsConnectionPointOnItsNewParentUndoesWithThePaste) {
   ExpectRoundTrip({{"SolutionMap", 34, 114}, {"TypeText", 119, 25}, {"Clipboard", 90, 79}}, "regression");
+}
+
+// Seed 125: a Solution Assistant map, its outline opened and a row typed
+// into, then the map's first topic copied and pasted with nothing
+// selected, which hangs the copy under the map's goal. Redo gives the
+// goal a connection point at X 0 where the paste made it at 125 (half its
+// width), and its geometry's half-width values with it. The goal takes
+// that point as the paste hangs the copy, before PasteNative opens its
+// undo step: the fault of the pasted topic's connection point above,
+// seen here on a theme. Open.
+TEST_F(RoundTrip, DISABLED_ATopicPastedUnderASolutionMapsGoalRedoesItsConnectionPoint) {
+  ExpectRoundTrip({{"SolutionMap", 201, 5}, {"Outline", 124, 76}, {"Clipboard", 134, 0}}, "regression");
+}
+
+// Seed 165: a Solution Assistant map and a picture, its two boxes grouped,
+// topics added, a relationship drawn whose end is glued to the group of
+// the boxes, then a sibling added. The played end stands at the group's
+// top left corner (EndX 650, EndY 1185); Redo puts it at the group's top
+// centre (EndX 1500). Without the last step the redo passes but a reopen
+// moves the same end (the relationship's extent -203.75 671.585 against
+// -153 653): an end glued to a group is not placed alike by the step, its
+// redo and an open. Open.
+TEST_F(RoundTrip, DISABLED_ARelationshipGluedToGroupedBoxesRedoesAndReopensWhereItWasDrawn) {
+  ExpectRoundTrip({{"SolutionMap", 157, 12}, {"Picture", 15, 63}, {"AddSubtopic", 60, 157}, {"AddSibling", 47, 96},
+                   {"ShapeGroup", 96, 8}, {"AddSibling", 29, 120}, {"AddSubtopic", 81, 82}, {"Relationship", 52, 118},
+                   {"AddSibling", 247, 121}},
+                  "regression");
 }
 
 // Seed 34: a relationship drawn over a Solution Assistant map after a
