@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "core/CMapPage.h"
 #include "core/CPageContext.h"
 #include "objects/mapobject/CMapObject.h"
 #include "objects/mapobject/RowUndoRecords.h"
@@ -38,6 +39,13 @@ Row* TakeRow(CArray<Row*, Row*>& rows, int index) {
 
 void Announce(CMapObject* object, CCell& cell) {
   if (CPageContext* context = object->GetPageContext()) context->CellChanged(&cell, object);
+}
+
+// Whether the object's page collects its changes for a batch to recalculate.
+bool InOpenBatch(CMapObject* object) {
+  CPageContext* context = object->GetPageContext();
+  CMapPage* page = context != nullptr ? context->PageOf(object) : nullptr;
+  return page != nullptr && page->GetBatchDepth() > 0;
 }
 }  // namespace
 
@@ -106,7 +114,10 @@ void CMapObject::MoveControlHandle(const CDoublePoint& page, int index, int reco
   MarkCellChanged(&row->Y);
   m_StateFlags |= PendingUpdate::UpdateControls;
   SetDragPart(-1);
-  InvalidateArea();
+  // Within a batch nothing is recalculated before it ends, so the bounds
+  // are still the old ones the first call took; the batch's pending
+  // updates invalidate where the object ends up.
+  if (!InOpenBatch(this)) InvalidateArea();
 }
 
 void CMapObject::MoveControlPoint(double dx, double dy, int index) {

@@ -134,3 +134,53 @@ TEST(MasterUse, BranchDecorationsFollowAMovedStart) {
     topic->m_pParent = nullptr;
   }
 }
+
+// A topic moved inside a batch, as an arrangement moves every topic: the
+// area to repaint takes where it was at once, and where it went when the
+// batch is recalculated.
+TEST(MasterUse, ATopicMovedInABatchRepaintsWhereItWasAndWhereItWent) {
+  BranchMasters masters;
+  ASSERT_TRUE(masters.Loaded());
+  MasterUseScene scene;
+  auto* parent = dynamic_cast<CGroupObject*>(scene.Place(CloneMaster("MainBranchRound"), 0, 0));
+  auto* topic = dynamic_cast<CGroupObject*>(scene.Place(CloneMaster("MainBranchRound"), 1000, 1000));
+  ASSERT_NE(parent, nullptr);
+  ASSERT_NE(topic, nullptr);
+  topic->m_pParent = parent;
+  // The scene takes the topics down without a tree between them.
+  struct Unhang {
+    CMapObject* topic;
+    ~Unhang() { topic->m_pParent = nullptr; }
+  } unhang{topic};
+  const CDoubleRect& dirty = scene.context.m_DirtyRect;
+  auto expectRepaints = [&](const CDoublePoint& low, const CDoublePoint& high) {
+    for (const CDoublePoint& corner : {low, high}) {
+      EXPECT_LE(dirty.left, corner.x);
+      EXPECT_GE(dirty.right, corner.x);
+      EXPECT_LE(dirty.top, corner.y);
+      EXPECT_GE(dirty.bottom, corner.y);
+    }
+  };
+  const CDoublePoint oldLow = *topic->GetBoundsCorner1();
+  const CDoublePoint oldHigh = *topic->GetBoundsCorner2();
+  const CControlRow* place = topic->GetControlRow(1);
+  ASSERT_NE(place, nullptr);
+  CDoublePoint at;
+  topic->LocalToWorld(&at, CDoublePoint(place->X.GetValue(), place->Y.GetValue()));
+
+  scene.context.m_DirtyRect = CDoubleRect();
+  scene.context.BeginBatchEdit(nullptr);
+  topic->MoveControlPointTo(CDoublePoint(at.x + 5000, at.y - 3000), 1, true);
+  {
+    SCOPED_TRACE("before the batch ends");
+    expectRepaints(oldLow, oldHigh);
+  }
+  scene.context.EndBatchEdit();
+
+  const CDoublePoint newLow = *topic->GetBoundsCorner1();
+  const CDoublePoint newHigh = *topic->GetBoundsCorner2();
+  ASSERT_GT(newHigh.x, oldHigh.x + 4000) << "the topic's bounds followed its place";
+  SCOPED_TRACE("after the batch");
+  expectRepaints(oldLow, oldHigh);
+  expectRepaints(newLow, newHigh);
+}
