@@ -1252,16 +1252,12 @@ TEST_F(RoundTrip, DISABLED_FormatMapAfterASolutionMapTopicWasSentToANewPageRedoe
 }
 
 // Seed 7: a topic pasted with nothing selected is hung under the central
-// topic, which takes a branch connection point for it. PasteNative
-// (view/interaction/Clipboard.cpp) hangs the topics through
-// AdoptPastedTopics before it opens its undo step, so the point is made
-// unrecorded and Undo leaves it on the topic; once the typing that sized
-// the topic is undone as well the point loses its ratio to the width, and
-// Redo rebuilds the topic with it at 0. Opening the step (and recording the
-// objects as added) before the hanging mends this list, but then a pasted
-// rectangle redoes other bytes (Rectangle then Clipboard, in five of the
-// regression tests above). Open.
-TEST_F(RoundTrip, DISABLED_APastedTopicsConnectionPointOnItsNewParentUndoesWithThePaste) {
+// topic, which takes a branch connection point for it. The hanging is
+// recorded in the paste's own step, so Undo takes the point back with the
+// topic; before, it stayed on the central topic, lost its ratio to the
+// width once the typing that sized the topic was undone, and Redo rebuilt
+// the topic with it at 0.
+TEST_F(RoundTrip, APastedTopicsConnectionPointOnItsNewParentUndoesWithThePaste) {
   ExpectRoundTrip({{"SolutionMap", 34, 114}, {"TypeText", 119, 25}, {"Clipboard", 90, 79}}, "regression");
 }
 
