@@ -150,13 +150,14 @@ int CMapOperations::PasteTopicsIntoTopic(CMapObject* group, CMapObject* target, 
     object->SetStateFlags(PendingUpdate::UpdateSizeInGroup | PendingUpdate::UpdatePinInGroup);
   }
   context->EndBatchEdit();
-  const bool adopted = AdoptPastedTopics(target, pasted);
 
-  // One action takes the whole paste back out.
+  // One action takes the whole paste back out, after the hanging (the
+  // target's branch point among it) is taken back in the same step.
   m_pDocument->BeginUndoStep();
   auto record = std::make_unique<CObjectSetUndoRecord>();
   for (int i = before; i < pasted.GetSize(); ++i) record->m_Objects.Add(pasted[i]);
   m_pDocument->AddUndoAction(std::make_unique<CUndoAction>(UndoRemoveObjects, owner, std::move(record)));
+  const bool adopted = AdoptPastedTopics(target, pasted);
   if (adopted) {
     CMapObjectArray relayout;
     relayout.Add(target);

@@ -298,14 +298,22 @@ void CMapObject::GlueControlToConnectionPoint(CMapObject* target, int index, CCo
     // A central theme's text box follows its text, as an open of the map
     // writes it: the box's sizes are recorded first, so Undo gives back
     // the sizes the shape had.
-    if (IFormulaTextBlock* block = target->GetTextBlock(0)) {
-      CMapObject* owner = block->GetOwnerShape() != nullptr ? block->GetOwnerShape() : target;
-      for (TextBlockCell which : {TextBlockCell::TextWidth, TextBlockCell::TextHeight})
-        if (CCell* cell = block->GetFormulaCell(which)) owner->RecordCellUndo(cell);
-    }
+    IFormulaTextBlock* block = target->GetTextBlock(0);
+    CMapObject* owner = block != nullptr && block->GetOwnerShape() != nullptr ? block->GetOwnerShape() : target;
+    CCell* sizes[2] = {block != nullptr ? block->GetFormulaCell(TextBlockCell::TextWidth) : nullptr,
+                       block != nullptr ? block->GetFormulaCell(TextBlockCell::TextHeight) : nullptr};
+    for (CCell* cell : sizes)
+      if (cell != nullptr) owner->RecordCellUndo(cell);
     target->SetElementType(1);
     Record(this, std::make_unique<CUndoAction>(UndoBecomeCentralTheme, target));
     target->CMapObject::SetTextSizeFormulas();
+    // The text is laid out at its new size, as the redo that gives these
+    // cells back lays it out: the file keeps the text's extent.
+    for (CCell* cell : sizes) {
+      if (cell == nullptr) continue;
+      MapObjectHangingAnnounce(owner, *cell);
+      owner->MarkCellChanged(cell);
+    }
   }
   CControlRow* second = m_ControlRows[1];
   NotifyCellsChanged({&second->Y, &second->X});

@@ -62,7 +62,7 @@ TEST(StructureCommands, EnabledOnlyWhereATopicCanMove) {
   }
 }
 
-TEST(PasteTopicsIntoTopic, TopicsComeOutOfTheGroupUnderTheTargetAndUndoTakesThemAllBack) {
+TEST(PasteTopicsIntoTopic, TopicsComeOutOfTheGroupUnderTheTargetAndUndoTakesThemAllBackWithTheirBranchPoint) {
   Map m;
   CGroupObject clipboard;
   CGroupObject* first = m.MakeTopic(2, {0, 0});
@@ -74,8 +74,11 @@ TEST(PasteTopicsIntoTopic, TopicsComeOutOfTheGroupUnderTheTargetAndUndoTakesThem
     member->SetGroup(&clipboard);
   }
   const int members = m.Root()->GetMemberCount();
+  const int points = m.b->GetConnectionPointCount();
   CMapObjectArray pasted;
   EXPECT_EQ(m.operations.PasteTopicsIntoTopic(&clipboard, m.b, pasted), 1);
+  // b had no children: it took a branch point for them.
+  EXPECT_EQ(m.b->GetConnectionPointCount(), points + 1);
   ASSERT_EQ(pasted.GetSize(), 2);
   EXPECT_EQ(pasted[0], first);
   EXPECT_EQ(pasted[1], second);
@@ -94,6 +97,12 @@ TEST(PasteTopicsIntoTopic, TopicsComeOutOfTheGroupUnderTheTargetAndUndoTakesThem
   m.UndoStep();
   EXPECT_EQ(m.Root()->GetMemberCount(), members);
   EXPECT_TRUE(Children(m.b).empty());
+  EXPECT_EQ(m.b->GetConnectionPointCount(), points);
+
+  m.document->Redo();
+  EXPECT_EQ(m.Root()->GetMemberCount(), members + 2);
+  EXPECT_EQ(Children(m.b), (std::vector<CMapObject*>{first, second}));
+  EXPECT_EQ(m.b->GetConnectionPointCount(), points + 1);
 }
 
 TEST(PasteTopicsIntoTopic, AGroupWithoutTopicsPastesNothing) {

@@ -117,14 +117,14 @@ TEST_P(RoundTripSeeds, UndoRedoAndReopenGiveTheSameDocument) { ExpectSeed(GetPar
 // ones chosen, those that found a fault since, and a few of the later ones.
 // A new step kind changes every seed's sequence, so the set is chosen again
 // when one is added. With the symbols bar, typing into free shapes and Send
-// to New Page drawn, the survey of seeds 1-100 fails only on seeds 7 and 34
-// (their shortest lists are kept below); the set is seeds 1-50 but those
-// two, and 62, 68, 70, 72, 89 and 91, which found faults mended since.
+// to New Page drawn, the survey of seeds 1-100 fails only on seed 34 (its
+// shortest list is kept below); the set is seeds 1-50 but that one, and 62,
+// 68, 70, 72, 89 and 91, which found faults mended since.
 INSTANTIATE_TEST_SUITE_P(Fixed, RoundTripSeeds,
                          ::testing::Values<std::uint32_t>(
-                             1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25,
-                             26, 27, 28, 29, 30, 31, 32, 33, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48,
-                             49, 50, 62, 68, 70, 72, 89, 91));
+                             1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
+                             25, 26, 27, 28, 29, 30, 31, 32, 33, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47,
+                             48, 49, 50, 62, 68, 70, 72, 89, 91));
 
 // ROUNDTRIP_SEED=n (and ROUNDTRIP_LENGTH=m) plays one seed again.
 TEST_F(RoundTrip, ReplayOfTheSeedTheEnvironmentNames) {
@@ -1273,16 +1273,12 @@ TEST_F(RoundTrip, DISABLED_FormatMapAfterASolutionMapTopicWasSentToANewPageRedoe
 }
 
 // Seed 7: a topic pasted with nothing selected is hung under the central
-// topic, which takes a branch connection point for it. PasteNative
-// (view/interaction/Clipboard.cpp) hangs the topics through
-// AdoptPastedTopics before it opens its undo step, so the point is made
-// unrecorded and Undo leaves it on the topic; once the typing that sized
-// the topic is undone as well the point loses its ratio to the width, and
-// Redo rebuilds the topic with it at 0. Opening the step (and recording the
-// objects as added) before the hanging mends this list, but then a pasted
-// rectangle redoes other bytes (Rectangle then Clipboard, in five of the
-// regression tests above). Open.
-TEST_F(RoundTrip, DISABLED_APastedTopicsConnectionPointOnItsNewParentUndoesWithThePaste) {
+// topic, which takes a branch connection point for it. The hanging is
+// recorded in the paste's own step, so Undo takes the point back with the
+// topic; before, it stayed on the central topic, lost its ratio to the
+// width once the typing that sized the topic was undone, and Redo rebuilt
+// the topic with it at 0.
+TEST_F(RoundTrip, APastedTopicsConnectionPointOnItsNewParentUndoesWithThePaste) {
   ExpectRoundTrip({{"SolutionMap", 34, 114}, {"TypeText", 119, 25}, {"Clipboard", 90, 79}}, "regression");
 }
 

@@ -285,14 +285,17 @@ int CPlexarView::PasteNative(COleDataObject* data, const CDoublePoint& point) {
   }
   context->EndBatchEdit();
 
+  // The step is open before the topics are hung: the hanging changes the
+  // target too (its branch point, a plain shape becoming the theme), and
+  // Undo takes that back before it takes the pasted objects out.
+  const bool ownStep = !DragSourceHoldsStep(document);
+  if (ownStep) document->BeginUndoStep();
+  RecordAddedObjects(document, m_pRootGroup, pasted);
   bool attached = false;
   if (target != nullptr && m_pMapOperations != nullptr) {
     m_pMapOperations->SetPageContext(context);
     attached = m_pMapOperations->AdoptPastedTopics(target, pasted);
   }
-  const bool ownStep = !DragSourceHoldsStep(document);
-  if (ownStep) document->BeginUndoStep();
-  RecordAddedObjects(document, m_pRootGroup, pasted);
   for (int i = 0; i < pasted.GetSize(); ++i) {
     AddToSelection(pasted[i], 1, 1);
     RecordGlueActions(document, pasted[i]);
