@@ -1233,11 +1233,14 @@ TEST_F(RoundTrip, DISABLED_ATopicCopiedAfterAPastedTextRedoesToTheSameBytes) {
 }
 
 // Seed 86 with Send to New Page drawn: the one topic sent to a new page,
-// then Replace All over every page, which changes its text on both. Undo
-// gives the first page's root the bounds of the replaced text (0 1434.5
-// against the 0 1487 it had): the undone text is laid out while the new
-// page is the current one. Open.
-TEST_F(RoundTrip, DISABLED_TextReplacedOnAPageNotShownUndoesItsPagesBounds) {
+// then Replace All over every page, which changes its text on both. The
+// Undo ran with the new page current, so the first page's text went back
+// but its width, height and bounds stayed those of the replaced text (the
+// root's extent 0 1434.5 against the 0 1487 it had): its cells were
+// reported to the registry of the page shown, which holds no formula of
+// theirs, and its layout queued on that page's root. Each action of a step
+// now runs on the page of what it changes.
+TEST_F(RoundTrip, TextReplacedOnAPageNotShownUndoesItsPagesBounds) {
   ExpectRoundTrip({{"SendToNewPage", 53, 233}, {"FindReplace", 122, 80}}, "regression");
 }
 
