@@ -1222,11 +1222,14 @@ TEST_F(RoundTrip, ARelationshipLeftWithALooseEndReopensWithItsCurve) {
                   "regression");
 }
 
-// Seed 62 with the symbols bar drawn: a text pasted as topics and a topic
-// copied by a drag; Redo does not give the bytes the steps left (the
-// whole seed showed it as the page root's extent, 57.5 units short). No
-// symbol step is in the list: the fault is there with the kind at 0. Open.
-TEST_F(RoundTrip, DISABLED_ATopicCopiedAfterAPastedTextRedoesToTheSameBytes) {
+// Seed 62 with the symbols bar drawn: a text pasted as topics, and its free
+// topic copied by a drag onto the central theme. A topic hung from no
+// parent before has its branch start moved back by its undo, which drops
+// the glue's formulas before the cell records capture them for the redo:
+// Redo left the copy's start unglued, and it hung from its source instead
+// (the whole seed showed it as the page root's extent, 57.5 units short).
+// The move records the start's cells once more, applied first on undo.
+TEST_F(RoundTrip, ATopicCopiedAfterAPastedTextRedoesToTheSameBytes) {
   ExpectRoundTrip({{"AddFreeTopic", 105, 181}, {"AddMainTopic", 244, 6}, {"AddSibling", 188, 16},
                    {"AddSubtopic", 75, 36}, {"PasteText", 119, 177}, {"CopyTopic", 26, 234}},
                   "regression");
