@@ -162,7 +162,8 @@ class CPlexarDoc : public COleServerDoc,
   // While an Undo or Redo applies an action, the page that holds what it
   // changes is the batch context's current page, its batch open until the
   // step's flush: its own registry recalculates the object and its own
-  // root gathers the bounds. Returns the page that was current.
+  // root gathers the bounds. Returns the page that was current when it
+  // switched, null when it did not.
   CMapPage* EnterUndoActionPage(CMapObject* object);
   void LeaveUndoActionPage(CMapPage* previous);
   void FlushPendingRecalc();

@@ -208,7 +208,7 @@ CMapPage* CPlexarDoc::EnterUndoActionPage(CMapObject* object) {
   CMapPage* previous = context->GetCurrentPage();
   const int index = object != nullptr ? GetPageIndexOfObject(object) : -1;
   CMapPage* page = index >= 0 ? m_Drawing.GetPage(index) : nullptr;
-  if (page == nullptr || page == previous) return previous;
+  if (page == nullptr || page == previous) return nullptr;
   if (std::find(m_UndoOtherPages.begin(), m_UndoOtherPages.end(), page) == m_UndoOtherPages.end()) {
     page->BeginBatch();
     m_UndoOtherPages.push_back(page);
@@ -220,8 +220,17 @@ CMapPage* CPlexarDoc::EnterUndoActionPage(CMapObject* object) {
 void CPlexarDoc::LeaveUndoActionPage(CMapPage* previous) {
   CPageContext* context = m_pUndoBatchContext;
   if (previous == nullptr || context == nullptr || !CPageContext::IsLive(context)) return;
-  // A page the action took out is current no longer.
-  if (CMapPage::IsLive(previous)) context->SetCurrentPage(previous);
+  // An action that chose the current page itself (its page gone, another
+  // shown) keeps its choice, and a page the action took out is not made
+  // current again.
+  CMapPage* current = context->GetCurrentPage();
+  if (std::find(m_UndoOtherPages.begin(), m_UndoOtherPages.end(), current) == m_UndoOtherPages.end()) return;
+  for (int i = 0; i < m_Drawing.GetPageCount(); ++i) {
+    if (m_Drawing.GetPage(i) == previous) {
+      context->SetCurrentPage(previous);
+      return;
+    }
+  }
 }
 
 void CPlexarDoc::FlushPendingRecalc() {
