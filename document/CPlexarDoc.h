@@ -159,6 +159,13 @@ class CPlexarDoc : public COleServerDoc,
   void ReplaceObjectInViews(CMapObject* oldObject, CMapObject* newObject);
   void ShowChangedObject(CMapObject* object, const CPodArray* points);
   void BeginUndoBatch();
+  // While an Undo or Redo applies an action, the page that holds what it
+  // changes is the batch context's current page, its batch open until the
+  // step's flush: its own registry recalculates the object and its own
+  // root gathers the bounds. Returns the page that was current when it
+  // switched, null when it did not.
+  CMapPage* EnterUndoActionPage(CMapObject* object);
+  void LeaveUndoActionPage(CMapPage* previous);
   void FlushPendingRecalc();
   void CloseViewsOfObject(CMapObject* object);
   void CloseCollectedViews();
@@ -436,6 +443,8 @@ class CPlexarDoc : public COleServerDoc,
   // opened it on.
   CPageContext* m_pUndoBatchContext = nullptr;
   std::vector<CMapPage*> m_UndoBatchPages;
+  // Pages not shown whose batch the step's actions opened.
+  std::vector<CMapPage*> m_UndoOtherPages;
 
  protected:
   // The body and then the chunk stream of a native file, through one

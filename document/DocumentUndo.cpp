@@ -11,6 +11,7 @@
 #include "core/CUndoStep.h"
 #include "document/CPlexarDoc.h"
 #include "document/DocumentServices.h"
+#include "objects/mapobject/CCellUndoRecord.h"
 #include "objects/mapobject/CMapObject.h"
 #include "platform/base/IPrompt.h"
 #include "platform/ui/framework/CFrameWnd.h"
@@ -34,6 +35,14 @@ void StoreReverses(CUndoStep* step, std::vector<std::unique_ptr<CUndoAction>>& r
   const INT_PTR count = step->GetSize();
   for (INT_PTR i = 0; i < count; ++i) step->ReplaceAt(i, std::move(reverses[static_cast<size_t>(count - 1 - i)]));
   step->RemoveEmptyEntries();
+}
+
+// The object whose page an action changes: its target, or the owner of the
+// cell a cell record names.
+CMapObject* UndoActionSubject(const CUndoAction& action) {
+  if (CMapObject* target = action.GetTarget()) return target;
+  if (auto* record = dynamic_cast<CCellUndoRecord*>(action.GetRecord())) return record->GetObject();
+  return nullptr;
 }
 
 }  // namespace
@@ -157,7 +166,16 @@ void CPlexarDoc::ReplayStep(CUndoStep* step, BOOL undoing) {
       CUndoAction* action = step->GetAt(i);
       if (action == nullptr) continue;
       std::unique_ptr<CUndoAction> reverse = MakeReverseAction(action);
-      if (ApplyUndoAction(action, TRUE) == 0) {
+      int applied = 0;
+      {
+        struct PageBack {
+          CPlexarDoc* document;
+          CMapPage* previous;
+          ~PageBack() { document->LeaveUndoActionPage(previous); }
+        } pageBack{this, EnterUndoActionPage(UndoActionSubject(*action))};
+        applied = ApplyUndoAction(action, TRUE);
+      }
+      if (applied == 0) {
         // Nothing changed: the reverse only borrowed, and the action keeps
         // what it owns until the step lets it go.
         partlyFailed = true;

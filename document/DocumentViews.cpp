@@ -202,11 +202,59 @@ void CPlexarDoc::BeginUndoBatch() {
   }
 }
 
+CMapPage* CPlexarDoc::EnterUndoActionPage(CMapObject* object) {
+  CPageContext* context = m_pUndoBatchContext;
+  if (context == nullptr || !CPageContext::IsLive(context)) return nullptr;
+  CMapPage* previous = context->GetCurrentPage();
+  const int index = object != nullptr ? GetPageIndexOfObject(object) : -1;
+  CMapPage* page = index >= 0 ? m_Drawing.GetPage(index) : nullptr;
+  if (page == nullptr || page == previous) return nullptr;
+  if (std::find(m_UndoOtherPages.begin(), m_UndoOtherPages.end(), page) == m_UndoOtherPages.end()) {
+    page->BeginBatch();
+    m_UndoOtherPages.push_back(page);
+  }
+  context->SetCurrentPage(page);
+  return previous;
+}
+
+void CPlexarDoc::LeaveUndoActionPage(CMapPage* previous) {
+  CPageContext* context = m_pUndoBatchContext;
+  if (previous == nullptr || context == nullptr || !CPageContext::IsLive(context)) return;
+  // An action that chose the current page itself (its page gone, another
+  // shown) keeps its choice, and a page the action took out is not made
+  // current again.
+  CMapPage* current = context->GetCurrentPage();
+  if (std::find(m_UndoOtherPages.begin(), m_UndoOtherPages.end(), current) == m_UndoOtherPages.end()) return;
+  for (int i = 0; i < m_Drawing.GetPageCount(); ++i) {
+    if (m_Drawing.GetPage(i) == previous) {
+      context->SetCurrentPage(previous);
+      return;
+    }
+  }
+}
+
 void CPlexarDoc::FlushPendingRecalc() {
   CPageContext* context = m_pUndoBatchContext;
   std::vector<CMapPage*> pages;
   pages.swap(m_UndoBatchPages);
+  std::vector<CMapPage*> others;
+  others.swap(m_UndoOtherPages);
   m_pUndoBatchContext = nullptr;
+  // The pages not shown recalculate first, each as the current page, so
+  // that what their drain lays out and gathers stays on them.
+  std::exception_ptr failure;
+  for (CMapPage* page : others) {
+    if (!CMapPage::IsLive(page) || page->GetBatchDepth() == 0) continue;
+    const bool live = context != nullptr && CPageContext::IsLive(context);
+    CMapPage* shown = live ? context->GetCurrentPage() : nullptr;
+    if (live) context->SetCurrentPage(page);
+    try {
+      page->EndBatch();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+    if (live) context->SetCurrentPage(shown);
+  }
   if (context == nullptr) {
     // A flush without a begin ends the batch of the first map view's page.
     for (CView* each : m_viewList) {
@@ -229,6 +277,7 @@ void CPlexarDoc::FlushPendingRecalc() {
     }
   }
   for (int i = 0; i < m_Drawing.GetPageCount(); ++i) m_Drawing.GetPage(i)->ApplyPendingUpdates();
+  if (failure) std::rethrow_exception(failure);
 }
 
 // ---- Views whose subject left the model ----

@@ -62,6 +62,14 @@ CMapObject* CMapOperations::MoveTopicToParent(CMapObject* topic, CMapObject* aft
   if (recording) {
     if (oldParent == nullptr) m_pDocument->AddUndoAction(ControlPointAction(topic, 0));
     m_pDocument->AddUndoAction(ControlPointAction(topic, 1));
+    // The branch start's move above leaves the glue's formulas out of what
+    // its undo captures for the redo. These, applied first, capture them
+    // while they still hold.
+    if (oldParent == nullptr) {
+      for (CCell* cell : {&start->X, &start->Y})
+        m_pDocument->AddUndoAction(
+            std::make_unique<CUndoAction>(UndoCellFormula, topic, CCellUndoRecord::Capture(topic, *cell)));
+    }
   }
   // The branch start goes onto the new parent's branch point and stays
   // glued there, so that it follows the parent as every branch does.

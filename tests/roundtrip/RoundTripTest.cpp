@@ -1243,22 +1243,28 @@ TEST_F(RoundTrip, DISABLED_SubtopicsOfATopicDroppedOntoAThemeRedoOnItsConnection
                   "regression");
 }
 
-// Seed 62 with the symbols bar drawn: a text pasted as topics and a topic
-// copied by a drag; Redo does not give the bytes the steps left (the
-// whole seed showed it as the page root's extent, 57.5 units short). No
-// symbol step is in the list: the fault is there with the kind at 0. Open.
-TEST_F(RoundTrip, DISABLED_ATopicCopiedAfterAPastedTextRedoesToTheSameBytes) {
+// Seed 62 with the symbols bar drawn: a text pasted as topics, and its free
+// topic copied by a drag onto the central theme. A topic hung from no
+// parent before has its branch start moved back by its undo, which drops
+// the glue's formulas before the cell records capture them for the redo:
+// Redo left the copy's start unglued, and it hung from its source instead
+// (the whole seed showed it as the page root's extent, 57.5 units short).
+// The move records the start's cells once more, applied first on undo.
+TEST_F(RoundTrip, ATopicCopiedAfterAPastedTextRedoesToTheSameBytes) {
   ExpectRoundTrip({{"AddFreeTopic", 105, 181}, {"AddMainTopic", 244, 6}, {"AddSibling", 188, 16},
                    {"AddSubtopic", 75, 36}, {"PasteText", 119, 177}, {"CopyTopic", 26, 234}},
                   "regression");
 }
 
 // Seed 86 with Send to New Page drawn: the one topic sent to a new page,
-// then Replace All over every page, which changes its text on both. Undo
-// gives the first page's root the bounds of the replaced text (0 1434.5
-// against the 0 1487 it had): the undone text is laid out while the new
-// page is the current one. Open.
-TEST_F(RoundTrip, DISABLED_TextReplacedOnAPageNotShownUndoesItsPagesBounds) {
+// then Replace All over every page, which changes its text on both. The
+// Undo ran with the new page current, so the first page's text went back
+// but its width, height and bounds stayed those of the replaced text (the
+// root's extent 0 1434.5 against the 0 1487 it had): its cells were
+// reported to the registry of the page shown, which holds no formula of
+// theirs, and its layout queued on that page's root. Each action of a step
+// now runs on the page of what it changes.
+TEST_F(RoundTrip, TextReplacedOnAPageNotShownUndoesItsPagesBounds) {
   ExpectRoundTrip({{"SendToNewPage", 53, 233}, {"FindReplace", 122, 80}}, "regression");
 }
 
