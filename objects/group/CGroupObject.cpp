@@ -20,6 +20,7 @@
 #include "core/ElementTypes.h"
 #include "objects/group/CPaintReadAhead.h"
 #include "objects/mapobject/ConnectionPointLocator.h"
+#include "objects/mapobject/HandleStateScope.h"
 #include "objects/shape/CTextBlock.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/IPrompt.h"
@@ -894,7 +895,12 @@ int CGroupObject::FinishDrag(void* reserved) {
 }
 
 void CGroupObject::InvalidateArea() {
+  // The group's own repaint brings the handle state of every object below
+  // it up to date; nothing changes before their own repaints, which need
+  // not work it out again.
+  const bool ownRepaint = RepaintsItsArea(*this);
   CMapObject::InvalidateArea();
+  const CHandleStateCurrentBelow current(ownRepaint ? this : nullptr);
   for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->InvalidateArea();
 }
 

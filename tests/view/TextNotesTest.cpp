@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/controls/CTextNoteBar.h"
 #include "core/CDrawing.h"
@@ -151,6 +152,54 @@ TEST_F(TextNotes, DeleteTextNoteIsOneStepNamedRemoveTextNote) {
   m_document->Undo();
   EXPECT_EQ(m_first->m_Description.Str(), "Hello");
   EXPECT_EQ(m_first->m_DblClickText.Str(), "Name");
+}
+
+TEST_F(TextNotes, SelectAllLeavesTheWindowAsOfferingEachObjectInTurnDoes) {
+  NickNameSetting setting("");
+  struct Outcome {
+    CMapObject* shown;
+    std::string text;
+    std::string note;
+    INT_PTR steps;
+    std::vector<CMapObject*> selected;
+  };
+  CUndoList* undo = m_document->m_Drawing.GetUndoList();
+  // The window on the second topic with a note typed and not yet stored,
+  // nothing selected; then every object offered at once or one by one.
+  auto run = [&](bool selectAll) {
+    m_second->m_Description = "second's note";
+    Select({m_second});
+    EXPECT_TRUE(m_view->UpdateTextNoteBar(0));
+    m_bar.GetEdit()->SetWindowText("typed");
+    m_bar.GetEdit()->SetModify(TRUE);
+    m_view->ClearSelection(-1);
+    const INT_PTR steps = undo->GetSize();
+    if (selectAll) {
+      m_view->OnEditSelectAll();
+    } else {
+      for (int i = 0; i < m_root->GetMemberCount(); ++i) m_view->AddToSelection(m_root->GetMember(i), 1, 1);
+    }
+    Outcome outcome{m_bar.GetObject(), m_bar.GetNoteText().Str(), m_second->m_Description.Str(),
+                    undo->GetSize() - steps, {}};
+    for (int i = 0; i < m_view->GetSelectionCount(); ++i)
+      outcome.selected.push_back(m_view->GetSelection()->GetAt(i)->m_pObject);
+    return outcome;
+  };
+  // The last object offered a topic's connector, then a free box.
+  for (const bool boxLast : {false, true}) {
+    SCOPED_TRACE(boxLast ? "box last" : "connector last");
+    if (boxLast) AddBox(1500, 50);
+    const Outcome oneByOne = run(false);
+    const Outcome all = run(true);
+    EXPECT_EQ(oneByOne.note, "typed") << "the typed note is stored";
+    EXPECT_EQ(oneByOne.steps, 1);
+    EXPECT_EQ(all.note, oneByOne.note);
+    EXPECT_EQ(all.steps, oneByOne.steps);
+    EXPECT_EQ(all.shown, oneByOne.shown);
+    EXPECT_EQ(all.text, oneByOne.text);
+    EXPECT_EQ(all.selected, oneByOne.selected);
+    EXPECT_EQ(static_cast<int>(all.selected.size()), m_root->GetMemberCount());
+  }
 }
 
 }  // namespace

@@ -301,7 +301,10 @@ void CPlexarView::OnUpdateEditDelete(CCmdUI* cmdUI) {
 
 void CPlexarView::SelectAllObjects() {
   if (m_pRootGroup == nullptr) return;
-  for (int i = 0; i < m_pRootGroup->GetMemberCount(); ++i) AddToSelection(m_pRootGroup->GetMember(i), 1, 1);
+  CMapObjectArray members;
+  members.SetSize(m_pRootGroup->GetMemberCount());
+  for (int i = 0; i < members.GetSize(); ++i) members[i] = m_pRootGroup->GetMember(i);
+  AddEachToSelection(members, 1, 1);
 }
 
 void CPlexarView::OnEditSelectAll() {

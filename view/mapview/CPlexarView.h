@@ -646,6 +646,10 @@ class CPlexarView : public CView,
 
   // ---- selection (Selection.cpp) ----
   void AddToSelection(CMapObject* object, int rememberOrder, int topLevel) override;
+  // Offers each of objects to the selection as AddToSelection would, one
+  // after the other; the note window and the remembered order are brought
+  // up to date once, to what the last offer would have left.
+  void AddEachToSelection(const CMapObjectArray& objects, int rememberOrder, int topLevel);
   void RemoveFromSelection(CMapObject* object, int alsoFromOrder) override;
   int FindInSelection(CMapObject* object) override;
   CMapObject* GetSelectionFocus(CMapObject* object);
@@ -666,6 +670,11 @@ class CPlexarView : public CView,
   // Marks the object's old and new extent and the handles it shows under
   // the current tool for repainting.
   void InvalidateHandles(CMapObject* object);
+  // The entry part of AddToSelection: the object the entry names, or null
+  // when object may not be selected; added tells whether an entry was made.
+  CMapObject* AddSelectionEntry(CMapObject* object, int topLevel, bool& added);
+  // The remembered order becomes the objects of the first count entries.
+  void RememberSelectionOrder(int count);
 
   // ---- the document's view of the view (ViewServices.cpp) ----
   CMapObject* GetShownObject() override;

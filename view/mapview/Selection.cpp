@@ -77,8 +77,9 @@ void CPlexarView::InvalidateHandles(CMapObject* object) {
   object->AddToolHandleArea(m_pPageContext->m_DirtyRect, m_pPageContext->m_Tool);
 }
 
-void CPlexarView::AddToSelection(CMapObject* object, int rememberOrder, int topLevel) {
-  if (object == nullptr || !CanSelect(object)) return;
+CMapObject* CPlexarView::AddSelectionEntry(CMapObject* object, int topLevel, bool& added) {
+  added = false;
+  if (object == nullptr || !CanSelect(object)) return nullptr;
   CMapObject* target = object;
   if (topLevel != 0) {
     while (target->GetOwningGroup() != m_pRootGroup) {
@@ -99,11 +100,22 @@ void CPlexarView::AddToSelection(CMapObject* object, int rememberOrder, int topL
     auto* entry = new CSelectionEntry(target);
     entry->m_pFocus = IsMindMapTopic(target) ? target : object;
     m_selection.Add(entry);
-    if (m_selection.GetSize() > 1 && rememberOrder != 0 && SmartSelectionOn()) {
-      m_tempObjects.RemoveAll();
-      for (int i = 0; i < m_selection.GetSize(); ++i) m_tempObjects.Add(m_selection[i]->m_pObject);
-    }
+    added = true;
   }
+  return target;
+}
+
+void CPlexarView::RememberSelectionOrder(int count) {
+  m_tempObjects.RemoveAll();
+  for (int i = 0; i < count && i < m_selection.GetSize(); ++i) m_tempObjects.Add(m_selection[i]->m_pObject);
+}
+
+void CPlexarView::AddToSelection(CMapObject* object, int rememberOrder, int topLevel) {
+  bool added = false;
+  CMapObject* target = AddSelectionEntry(object, topLevel, added);
+  if (target == nullptr) return;
+  if (added && m_selection.GetSize() > 1 && rememberOrder != 0 && SmartSelectionOn())
+    RememberSelectionOrder(m_selection.GetSize());
   if (CTextNoteBar* bar = ShownTextNoteBar()) {
     bar->CommitNote();
     if (IsMindMapTopic(target))
@@ -111,6 +123,46 @@ void CPlexarView::AddToSelection(CMapObject* object, int rememberOrder, int topL
     else
       bar->ClearNote();
   }
+}
+
+void CPlexarView::AddEachToSelection(const CMapObjectArray& objects, int rememberOrder, int topLevel) {
+  // One by one, every offer would commit the note window and show it again,
+  // and rebuild the remembered order from the whole selection: quadratic in
+  // what is selected. Only the first commit can store anything (the note
+  // shown after it is unmodified) and only the last showing stays.
+  CTextNoteBar* bar = ShownTextNoteBar();
+  const bool remember = rememberOrder != 0 && SmartSelectionOn();
+  int rememberedCount = 0;
+  bool offered = false;
+  bool lastWasTopic = false;
+  bool anyOther = false;
+  for (int i = 0; i < objects.GetSize(); ++i) {
+    bool added = false;
+    CMapObject* target = AddSelectionEntry(objects[i], topLevel, added);
+    if (target == nullptr) continue;
+    if (added && remember && m_selection.GetSize() > 1) {
+      // The commit below may change the remembered order; one by one, the
+      // first offer remembers before it and every later one after it.
+      if (offered)
+        rememberedCount = m_selection.GetSize();
+      else
+        RememberSelectionOrder(m_selection.GetSize());
+    }
+    if (bar != nullptr && !offered) bar->CommitNote();
+    offered = true;
+    lastWasTopic = IsMindMapTopic(target);
+    if (!lastWasTopic) anyOther = true;
+  }
+  if (rememberedCount > 0) RememberSelectionOrder(rememberedCount);
+  if (bar == nullptr || !offered) return;
+  // A topic's offer shows the first selected topic's note, and leaves the
+  // window as it was while no topic is selected.
+  if (!lastWasTopic)
+    bar->ClearNote();
+  else if (GetFirstSelectedTopic() != nullptr)
+    UpdateTextNoteBar(0);
+  else if (anyOther)
+    bar->ClearNote();
 }
 
 void CPlexarView::RemoveFromSelection(CMapObject* object, int alsoFromOrder) {
