@@ -100,7 +100,7 @@ bool ReadSnapSensitivity(const CString& text, int& pixels) {
   errno = 0;
   char* end = nullptr;
   const LONG value = CrtStrtol(text, &end, 10);
-  if (errno == ERANGE || value <= 0 || value > 2147483647L) return false;
+  if (errno == ERANGE || value <= 0) return false;
   pixels = static_cast<int>(value);
   return true;
 }

@@ -545,7 +545,7 @@ int CMapOperations::ExportOutline(CMapObject* topic) {
   const CString filter = LoadText(IDS_FILTER_TXT) + "|*.txt|" + LoadText(IDS_FILTER_HTML_OUTLINE) + "|*.html|" +
                          LoadText(IDS_FILTER_RTF_OUTLINE) + "|*.rtf||";
   static const char* const kExtensions[] = {"txt", "html", "rtf"};
-  const BYTE type = g_outlineType <= kOutlineRtf ? g_outlineType : kOutlineText;
+  const BYTE type = g_outlineType <= kOutlineRtf ? g_outlineType : static_cast<BYTE>(kOutlineText);
   CString path;
   for (;;) {
     if (!host->AskOutlineExportPath(name, kExtensions[type], filter, type + 1, path)) return 0;

@@ -401,7 +401,7 @@ void CPowerPointExporter::WriteTextShape(CShapeIdList& ids, CMapObject* object, 
   std::unique_ptr<CMemoryStream> info = MakeInteractiveInfo(object, parent);
 
   w.BeginContainer(ODRAW_SP_CONTAINER, 0);
-  const std::uint32_t id = w.WriteShapeAtom(202, 0x0A00 | (flipX ? SHAPE_FLIP_H : 0), w.NewShapeId());
+  const std::uint32_t id = w.WriteShapeAtom(202, 0x0A00 | (flipX ? static_cast<std::uint32_t>(SHAPE_FLIP_H) : 0u), w.NewShapeId());
   ids.Add(static_cast<std::uint8_t>(w.GetTotalShapes()), id);
   if (onlyFlipX && theta != 0) theta = -theta;
   CShapePropertyTable table(m_pWriter.get(), &m_Pictures, &anchor);

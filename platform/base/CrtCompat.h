@@ -41,7 +41,8 @@ std::string CrtFormat(const char* format, ...) __attribute__((format(printf, 1, 
 double CrtStrtod(const char* text, char** end);
 double CrtAtof(const char* text);
 
-// Integer parsing with the original's 32-bit long. Base 0 picks 16 for a
+// Integer parsing with a 32-bit long, the width stored numbers were written
+// with. Base 0 picks 16 for a
 // "0x" prefix, 8 for a leading 0 and 10 otherwise; a base outside 0 and
 // 2..36 reads nothing. Overflow clamps (strtol to LONG's range, strtoul to
 // 0xFFFFFFFF) and sets errno to ERANGE; strtoul negates a '-' value modulo
