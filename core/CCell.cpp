@@ -313,9 +313,8 @@ void CCell::SetFormula(const CString& text) {
 
 bool CCell::CompileFormula(CMapObject* object) {
   if (!HasKind(CellFormula | CellAutoScaleMark)) return true;
-  // The engine may rewrite m_Formula, so it gets a copy.
-  const CString text = m_Formula.Get();
-  CFormulaTokenArray* compiled = GetFormulaEngine().Compile(text, this, object);
+  // The engine may rewrite m_Formula, so it gets a copy (its parameter).
+  CFormulaTokenArray* compiled = GetFormulaEngine().Compile(m_Formula.Get(), this, object);
   if (compiled == nullptr) return false;
   ClearStateBits(CellUserFormula);
   FreeCompiledFormula();

@@ -153,6 +153,36 @@ bool CFormulaEngine::RewriteObjectIds(CString& text, const CObjectIdCopyTable& t
 
 void CFormulaEngine::SetLinearSplitting(bool on) { g_linearSplitting = on; }
 
+// Takes the build array of the compile's depth, empty, and empties it again
+// when the compile ends, however it ends. A formula of many tokens leaves no
+// large array behind.
+class CFormulaEngine::BuildArray {
+ public:
+  explicit BuildArray(CFormulaEngine& engine) : m_Engine(engine) {
+    auto& arrays = engine.m_buildArrays;
+    if (arrays.size() <= engine.m_buildDepth) arrays.resize(engine.m_buildDepth + 1);
+    std::unique_ptr<CFormulaTokenArray>& array = arrays[engine.m_buildDepth];
+    if (array == nullptr) array = std::make_unique<CFormulaTokenArray>();
+    m_pArray = array.get();
+    ++engine.m_buildDepth;
+  }
+  ~BuildArray() {
+    --m_Engine.m_buildDepth;
+    if (m_pArray->GetSize() > kKeptTokens)
+      m_Engine.m_buildArrays[m_Engine.m_buildDepth].reset();
+    else
+      m_pArray->RemoveAll();
+  }
+  BuildArray(const BuildArray&) = delete;
+  BuildArray& operator=(const BuildArray&) = delete;
+  CFormulaTokenArray* Get() const { return m_pArray; }
+
+ private:
+  static constexpr int kKeptTokens = 256;
+  CFormulaEngine& m_Engine;
+  CFormulaTokenArray* m_pArray;
+};
+
 CFormulaTokenArray* CFormulaEngine::Compile(CString text, CCell* cell, CMapObject* object) {
   if (text.IsEmpty() || text.GetLength() > kMaxFormulaLength) return nullptr;
 
@@ -193,8 +223,8 @@ CFormulaTokenArray* CFormulaEngine::Compile(CString text, CCell* cell, CMapObjec
   }
 
   // Parsing allocates as it goes: a failure part-way must free what was built.
-  std::unique_ptr<CFormulaTokenArray, void (*)(CFormulaTokenArray*)> tokens(new CFormulaTokenArray,
-                                                                           &FreeFormulaTokenArray);
+  BuildArray build(*this);
+  CFormulaTokenArray* const tokens = build.Get();
   auto plan = known != nullptr ? nullptr : std::make_shared<ParsePlan>();
   ParsePlan* const outerPlan = m_plan;
   const int outerPaused = m_planPaused;

@@ -303,6 +303,14 @@ class CFormulaEngine {
   // Plans of the texts compiled so far, by formula text; emptied when it
   // grows past a bound, as texts that name object ids are seldom shared.
   std::unordered_map<std::string, std::shared_ptr<const ParsePlan>, PlanKeyHash, std::equal_to<>> m_plans;
+  // The arrays formulas are built in before they are packed, one for each
+  // compile under way, kept with their room from one compile to the next:
+  // opening a map compiles hundreds of thousands of formulas, and a block
+  // for each one's array and another for its tokens, freed again once it
+  // was packed, were a good part of the open's allocations.
+  class BuildArray;
+  std::vector<std::unique_ptr<CFormulaTokenArray>> m_buildArrays;
+  std::size_t m_buildDepth = 0;
 };
 
 // The one engine of the process.

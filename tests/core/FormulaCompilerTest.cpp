@@ -4,6 +4,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "FormulaTestSupport.h"
 #include "core/CCell.h"
@@ -361,6 +362,42 @@ TEST(FormulaCompiler, NestedSplittingAgreesWithScanningEveryPart) {
   // fail.
   EXPECT_GT(compiled, 600);
   EXPECT_LT(compiled, 2400);
+}
+
+// One engine keeps the arrays it builds formulas in from one compile to the
+// next: whatever a text left behind, by failing part-way, by being long or
+// by being compiled again from its plan, the next compiles as in an engine
+// of its own.
+TEST(FormulaCompiler, OneEngineCompilesEachTextAsAFreshEngineDoes) {
+  static const char* const strays[] = {"(", ")", "\"", ";", "-", "*", "="};
+  std::mt19937 random(20261216);
+  std::uniform_int_distribution<int> choice(0, 9999);
+  std::string longSum = "1";
+  for (int n = 0; n < 300; ++n) longSum += "+_MAX(2;3)";
+  std::vector<std::string> texts;
+  for (int n = 0; n < 600; ++n) {
+    std::string text = RandomFormulaExpression(random, 0);
+    if (choice(random) % 3 == 0)
+      text.insert(static_cast<std::size_t>(choice(random)) % (text.size() + 1),
+                  strays[static_cast<std::size_t>(choice(random)) % std::size(strays)]);
+    texts.push_back(text);
+    if (n % 50 == 0) texts.push_back(longSum);
+    if (n % 7 == 0) texts.push_back(texts[static_cast<std::size_t>(choice(random)) % texts.size()]);
+  }
+  CFormulaEngine shared;
+  int compiled = 0;
+  for (const std::string& text : texts) {
+    CFormulaEngine fresh;
+    TokenArrayPtr expected(fresh.Compile(CString(text.c_str()), nullptr, nullptr));
+    TokenArrayPtr got(shared.Compile(CString(text.c_str()), nullptr, nullptr));
+    ASSERT_EQ(got != nullptr, expected != nullptr) << text;
+    if (!got) continue;
+    ++compiled;
+    ASSERT_EQ(DumpTokens(*got), DumpTokens(*expected)) << text;
+    ASSERT_TRUE(FormulaCompilerTestAllPacked(*got)) << text;
+  }
+  EXPECT_GT(compiled, 200);
+  EXPECT_LT(compiled, static_cast<int>(texts.size()) - 50);
 }
 
 // A document's formula text longer than any writer makes is refused whole,
