@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -279,6 +280,22 @@ CString CCell::GetScaledReferenceText(const CString& prefix) const {
 CString CCell::GetText() const { return CString(); }
 
 void CCell::SetText(const CString&) {}
+
+double ScaleFactorGiving(double value, double size) {
+  const double quotient = value / size;
+  if (!std::isfinite(quotient) || size * quotient == value) return quotient;
+  // A factor that gives the value lies within a unit in the last place of
+  // the rounded quotient; two on each side also cover a binade's edge.
+  double below = quotient;
+  double above = quotient;
+  for (int step = 0; step < 2; ++step) {
+    below = std::nextafter(below, -std::numeric_limits<double>::infinity());
+    above = std::nextafter(above, std::numeric_limits<double>::infinity());
+    if (size * below == value) return below;
+    if (size * above == value) return above;
+  }
+  return quotient;
+}
 
 void CCell::SetScaleFactor(double factor) {
   if (CFormulaToken* token = FactorToken(m_pCompiled)) token->m_number = factor;

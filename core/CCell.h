@@ -172,6 +172,12 @@ class CCell {
   BYTE m_State = CellEvaluated | CellValid;
 };
 
+// The factor that a scaled reference on size takes to give value: one
+// whose product with size is exactly value where there is one, as there is
+// whenever value was itself such a product; else value / size, which can
+// give a unit in the last place more or less.
+double ScaleFactorGiving(double value, double size);
+
 class CDoubleCell : public CCell {
  public:
   CDoubleCell() = default;

@@ -27,13 +27,13 @@ bool SamePoint(CDoublePoint a, CDoublePoint b) {
 }
 
 // The factor a scaled reference takes at a size: the one it holds when
-// that already gives its value, else value / size. A row attached again
-// (a redone deletion, an undone cut) re-takes its factors while its values
-// are the ones its factors gave; the quotient can lie one unit in the last
-// place away and the next size would then give another value than the row
-// that stayed.
+// that already gives its value, else one that gives it. A row attached
+// again (a redone deletion, an undone cut) re-takes its factors while its
+// values are the ones its factors gave; the quotient can lie one unit in
+// the last place away and the next size would then give another value than
+// the row that stayed.
 double GeometryRowScaleFactorAt(const CCell& cell, double size) {
-  const double quotient = cell.GetDouble() / size;
+  const double quotient = ScaleFactorGiving(cell.GetDouble(), size);
   const CFormulaTokenArray* tokens = cell.GetCompiledFormula();
   if (!cell.HasKind(CellScaledReference) || tokens == nullptr || tokens->GetSize() == 0) return quotient;
   // The factor is the third of the three tokens (the first of a lone one);
@@ -385,7 +385,14 @@ void CGeometryRow::RefreshScaleFactor(CCell& cell, double size) {
   // stays, so the outline comes back when the size does.
   if (size == 0.0) return;
   const double factor = GeometryRowScaleFactorAt(cell, size);
-  if (std::isfinite(factor)) cell.SetScaleFactor(factor);
+  if (!std::isfinite(factor)) return;
+  cell.SetScaleFactor(factor);
+  // A value no factor gives (-201 on a width of 400) takes the one its
+  // product gives: the file keeps the value alone, and the next open,
+  // which recalculates the row with the size, must find what was saved.
+  const CFormulaTokenArray* tokens = cell.GetCompiledFormula();
+  const CFormulaToken* held = tokens != nullptr && tokens->GetSize() == 3 ? tokens->GetAt(2) : nullptr;
+  if (held != nullptr && held->m_kind == TokenNumber && held->m_number == factor) cell.SetDouble(size * factor);
 }
 
 void CGeometryRow::RebindCell(CDoubleCell& cell, CCell* sizeCell) {

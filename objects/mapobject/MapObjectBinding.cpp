@@ -38,8 +38,10 @@ void CompileOrClear(CCell& cell, CMapObject* object) {
 }
 
 // A proportional cell is written again from its present value, so that it
-// holds its place whatever the axis was when it was stored; at an axis of 0
-// there is no factor, and the cell keeps its value without one.
+// holds its place whatever the axis was when it was stored; the file keeps
+// the value only, and the factor is the one that gives that value back, so
+// that the open's recalculation does not move a cell nobody edited. At an
+// axis of 0 there is no factor, and the cell keeps its value without one.
 void BindAlong(CCell& cell, CCell& axis, CMapObject* object) {
   if (!cell.HasKind(CellScaledReference)) {
     CompileOrClear(cell, object);
@@ -47,7 +49,7 @@ void BindAlong(CCell& cell, CCell& axis, CMapObject* object) {
   }
   const double axisValue = axis.GetDouble();
   if (axisValue != 0.0)
-    cell.SetScaledReference(&axis, cell.GetDouble() / axisValue);
+    cell.SetScaledReference(&axis, ScaleFactorGiving(cell.GetDouble(), axisValue));
   else
     cell.ClearFormula();
 }

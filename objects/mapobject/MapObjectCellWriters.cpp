@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/CDrawing.h"
+#include "core/CFormulaToken.h"
 #include "core/CMapPage.h"
 #include "core/CPageContext.h"
 #include "core/CUndoList.h"
@@ -15,6 +16,16 @@
 #include "objects/mapobject/TopicFormulaSupport.h"
 
 namespace {
+// A proportional cell whose value no factor gives on base (-201 on a width
+// of 400) takes the value its product gives: the file keeps the value
+// alone, and an open, which takes the factor again from the value and
+// recalculates the cell, must find what was saved.
+void HoldProduct(CCell& cell, double base) {
+  const CFormulaTokenArray* tokens = cell.GetCompiledFormula();
+  const CFormulaToken* factor = tokens != nullptr && tokens->GetSize() == 3 ? tokens->GetAt(2) : nullptr;
+  if (factor != nullptr && factor->m_kind == TokenNumber) cell.SetDouble(base * factor->m_number);
+}
+
 constexpr BYTE kFormulaKindMask = 143;
 constexpr double kMinimumBase = 0.0001;
 constexpr double kSizeThreshold = 0.000001;
@@ -182,19 +193,23 @@ void CMapObject::SetCellProportional(CCell* cell, CCell* baseCell) {
   if (cell == nullptr || baseCell == nullptr) return;
   const double base = baseCell->GetDouble();
   if (IsProportional(*cell)) {
-    if (std::fabs(base) >= kMinimumBase)
-      cell->SetScaleFactor(cell->GetDouble() / base);
-    else
+    if (std::fabs(base) >= kMinimumBase) {
+      cell->SetScaleFactor(ScaleFactorGiving(cell->GetDouble(), base));
+      HoldProduct(*cell, base);
+    } else {
       cell->ClearFormula();
+    }
     return;
   }
   if (HasFormulaFlag(*cell) && topic_formulas::IsGuarded(*cell)) return;
   if (!topic_formulas::IsPlain(*cell) && m_pPageContext != nullptr) m_pPageContext->UnregisterReferencesOf(cell, this);
   if (HasFormulaFlag(*cell) && !IsGenerated(*cell)) RecordCellUndo(cell);
-  if (std::fabs(base) >= kMinimumBase)
-    cell->SetScaledReference(baseCell, cell->GetDouble() / base);
-  else
+  if (std::fabs(base) >= kMinimumBase) {
+    cell->SetScaledReference(baseCell, ScaleFactorGiving(cell->GetDouble(), base));
+    HoldProduct(*cell, base);
+  } else {
     cell->ClearFormula();
+  }
 }
 
 int CMapObject::ClearCellFormulaSetValue(CCell* cell, double value) {

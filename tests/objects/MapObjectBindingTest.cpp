@@ -59,6 +59,36 @@ TEST(MapObjectBindingCells, ProportionalCellsAreRebasedOnTheirAxis) {
   }
 }
 
+// An open and save of an unedited map must write the same bytes: a
+// proportional cell bound again evaluates to exactly the value it was
+// stored with, where value / width times width is one unit in the last
+// place off (1 / 49 * 49 is 0.9999999999999999).
+TEST(MapObjectBindingCells, ProportionalCellsEvaluateToTheirStoredValueExactly) {
+  struct Case {
+    double width;
+    double value;
+  } cases[] = {{49, 1}, {107, 1}, {10.37, 0.5}, {135.51, 16}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    // The pairs are ones that the plain quotient does not give back.
+    ASSERT_NE(c.value, c.width * (c.value / c.width));
+    TopicPage page;
+    auto* box = page.root.Add<TestBox>(1);
+    box->m_Cells.Width.SetDouble(c.width);
+    box->m_Cells.Height.SetDouble(c.width);
+    auto* point = new CConnectionPointRow;
+    MakeProportional(point->X, c.value);
+    box->AddConnectionPoint(point);
+    MakeProportional(box->m_Cells.LocPinY, c.value);
+
+    box->BindToPage(&page.context, nullptr);
+    point->X.ForceEvaluate();
+    box->m_Cells.LocPinY.ForceEvaluate();
+    EXPECT_EQ(c.value, point->X.GetValue());
+    EXPECT_EQ(c.value, box->m_Cells.LocPinY.GetValue());
+  }
+}
+
 TEST(MapObjectBindingCells, FormulasThatDoNotCompileAreDroppedInEveryRow) {
   TopicPage page;
   auto* box = page.root.Add<TestBox>(1);

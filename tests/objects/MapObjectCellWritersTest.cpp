@@ -188,6 +188,34 @@ TEST_F(CellWriters, ATextCellGetsItsTextBack) {
   EXPECT_EQ(CString("Open"), menu.GetText());
 }
 
+// A cell made proportional holds what its product gives: the file keeps
+// the value alone, and the open recalculates it. 1 on 49 has a factor
+// that gives it, though not 1 / 49; -201 on 400 and 1752.8548142958107 on
+// 1752.8548142958105 have none, and take the nearest product.
+TEST_F(CellWriters, AProportionalCellHoldsWhatItsFormulaGives) {
+  struct Case {
+    double width;
+    double value;
+    bool exact;  // the value stays as it was
+  } cases[] = {{49, 1, true}, {400, -201, false}, {1752.8548142958105, 1752.8548142958107, false}};
+  for (const Case& c : cases) {
+    for (const bool already : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.value << (already ? " already proportional" : " plain"));
+      box->m_Cells.Width.SetDouble(c.width);
+      CCell& cell = box->m_Cells.LocPinX;
+      cell.ClearFormula();
+      if (already) box->SetCellProportional(&cell, &box->m_Cells.Width);
+      cell.SetDouble(c.value);
+      box->SetCellProportional(&cell, &box->m_Cells.Width);
+      const double held = cell.GetDouble();
+      if (c.exact) EXPECT_EQ(c.value, held);
+      EXPECT_DOUBLE_EQ(c.value, held);
+      cell.ForceEvaluate();
+      EXPECT_EQ(held, cell.GetDouble());
+    }
+  }
+}
+
 TEST_F(CellWriters, ATinyBaseClearsInsteadOfDividing) {
   box->m_Cells.Width.SetDouble(0.00005);
   CCell& cell = Prepare("user formula");

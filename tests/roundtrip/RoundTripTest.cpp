@@ -1316,15 +1316,14 @@ TEST_F(RoundTrip, DISABLED_ARelationshipGluedToGroupedBoxesRedoesAndReopensWhere
 }
 
 // Seed 34: a relationship drawn over a Solution Assistant map after a
-// picture and a cut and paste. The reopened file differs from the saved one
-// by one unit in the last place of the relationship's second geometry row X
-// (a cell proportional to its Width, 1752.8548142958107 saved against
-// 1752.854814295811 after the open). The file keeps such a cell's value
-// only; the open's binding (BindAlong in MapObjectBinding.cpp) derives the
-// factor again as value / Width, and Width times that quotient does not
-// always give the value back. The models agree to the dump's precision.
-// Open.
-TEST_F(RoundTrip, DISABLED_ARelationshipOverASolutionMapReopensToTheSameBytes) {
+// picture and a cut and paste. The reopened file differed from the saved
+// one by one unit in the last place of a spline control of the
+// relationship, a cell proportional to its Width (1752.8548142958107 saved
+// against 1752.854814295811 after the open). The file keeps such a cell's
+// value only: the open takes the factor that gives the value back, and a
+// cell whose value no factor gives on its Width takes the value its
+// product gives when it is made proportional.
+TEST_F(RoundTrip, ARelationshipOverASolutionMapReopensToTheSameBytes) {
   ExpectRoundTrip({{"Picture", 40, 2}, {"Clipboard", 54, 52}, {"SolutionMap", 127, 157}, {"Relationship", 239, 252}},
                   "regression");
 }
