@@ -1290,13 +1290,13 @@ TEST_F(RoundTrip, APastedTopicsConnectionPointOnItsNewParentUndoesWithThePaste) 
 
 // Seed 125: a Solution Assistant map, its outline opened and a row typed
 // into, then the map's first topic copied and pasted with nothing
-// selected, which hangs the copy under the map's goal. Redo gives the
+// selected, which hangs the copy under the map's goal. Redo gave the
 // goal a connection point at X 0 where the paste made it at 125 (half its
-// width), and its geometry's half-width values with it. The goal takes
-// that point as the paste hangs the copy, before PasteNative opens its
-// undo step: the fault of the pasted topic's connection point above,
-// seen here on a theme. Open.
-TEST_F(RoundTrip, DISABLED_ATopicPastedUnderASolutionMapsGoalRedoesItsConnectionPoint) {
+// width), and its geometry's half-width values with it: the goal took
+// that point as the paste hung the copy, before the paste's undo step was
+// open. The fault of the pasted topic's connection point above, seen here
+// on a theme.
+TEST_F(RoundTrip, ATopicPastedUnderASolutionMapsGoalRedoesItsConnectionPoint) {
   ExpectRoundTrip({{"SolutionMap", 201, 5}, {"Outline", 124, 76}, {"Clipboard", 134, 0}}, "regression");
 }
 
