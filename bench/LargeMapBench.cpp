@@ -293,34 +293,10 @@ CMapObject* LargeMapFirstSubtopic(const OpenedMap& map) {
   return nullptr;
 }
 
-void BM_LargeMapAddTopicAmidMap(benchmark::State& state) {
-  const int count = SavedSize(state);
-  LargeMapWindow window;
-  OpenedMap map(window, count);
-  CMapObject* parent = map.Ready() ? LargeMapFirstSubtopic(map) : nullptr;
-  if (parent == nullptr) state.SkipWithError("the map did not open");
-  double moved = 0.0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    const auto before = TopicBounds(map);
-    state.ResumeTiming();
-    CMapObjectArray added;
-    map.view->m_pMapOperations->AddTopicWithText("Added", -1, parent, added);
-    state.PauseTiming();
-    moved = LargeMapTopicsMoved(map, before, added.GetSize() > 0 ? added[0] : nullptr);
-    map.Command(round_trip::command::Undo);
-    state.ResumeTiming();
-  }
-  window.Close();
-  SetSizeCounter(state);
-  state.counters["moved"] = moved;
-}
-BENCHMARK(BM_LargeMapAddTopicAmidMap)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-
-// What every commit of a topic's text runs after it (each letter typed):
-// room made around a topic amid the map whose neighbours are already
-// spaced, which must move nothing.
-void BM_LargeMapRoomAroundSpacedTopic(benchmark::State& state) {
+// Times an edit around the first main topic's first sub-topic and counts
+// the topics it moved; each edit is taken back by Undo outside the timing.
+template <typename Edit>
+void LargeMapTimeEditAmidMap(benchmark::State& state, Edit&& edit) {
   const int count = SavedSize(state);
   LargeMapWindow window;
   OpenedMap map(window, count);
@@ -330,19 +306,38 @@ void BM_LargeMapRoomAroundSpacedTopic(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     const auto before = TopicBounds(map);
-    CUndoList* undo = map.document->m_Drawing.GetUndoList();
-    undo->BeginStep();
     state.ResumeTiming();
-    map.view->m_pMapOperations->MakeRoomAround(topic);
+    const CMapObject* added = edit(map, topic);
     state.PauseTiming();
-    moved = LargeMapTopicsMoved(map, before, nullptr);
-    undo->CommitStep();
+    moved = LargeMapTopicsMoved(map, before, added);
     map.Command(round_trip::command::Undo);
     state.ResumeTiming();
   }
   window.Close();
   SetSizeCounter(state);
   state.counters["moved"] = moved;
+}
+
+void BM_LargeMapAddTopicAmidMap(benchmark::State& state) {
+  LargeMapTimeEditAmidMap(state, [](OpenedMap& map, CMapObject* parent) -> const CMapObject* {
+    CMapObjectArray added;
+    map.view->m_pMapOperations->AddTopicWithText("Added", -1, parent, added);
+    return added.GetSize() > 0 ? added[0] : nullptr;
+  });
+}
+BENCHMARK(BM_LargeMapAddTopicAmidMap)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// What every commit of a topic's text runs after it (each letter typed):
+// room made around a topic amid the map whose neighbours are already
+// spaced, which must move nothing.
+void BM_LargeMapRoomAroundSpacedTopic(benchmark::State& state) {
+  LargeMapTimeEditAmidMap(state, [](OpenedMap& map, CMapObject* topic) -> const CMapObject* {
+    CUndoList* undo = map.document->m_Drawing.GetUndoList();
+    undo->BeginStep();
+    map.view->m_pMapOperations->MakeRoomAround(topic);
+    undo->CommitStep();
+    return nullptr;
+  });
 }
 BENCHMARK(BM_LargeMapRoomAroundSpacedTopic)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
