@@ -162,6 +162,28 @@ class CurrentPageSwitch {
   bool m_Switched = false;
 };
 
+// Gluing a branch topic ties its end from the values it finds, which in
+// the middle of a replayed step are not yet the step's own; the end's
+// formulas and values as the step left them come back in their place, the
+// values as given, as the glue itself leaves them.
+void RestoreBranchEnd(CMapObject& object, const CGlueUndoRecord& record) {
+  CControlRow* end = object.GetControlRow(1);
+  if (end == nullptr) return;
+  CPageContext* context = object.GetPageContext();
+  struct Part {
+    CCell* cell;
+    const CString* formula;
+    double value;
+  };
+  for (const Part& part : {Part{&end->X, &record.m_BranchEndX, record.m_BranchEnd.x},
+                           Part{&end->Y, &record.m_BranchEndY, record.m_BranchEnd.y}}) {
+    if (part.formula->IsEmpty()) continue;
+    if (part.cell->GetFormula() != *part.formula) topic_formulas::WriteFormula(&object, *part.cell, *part.formula);
+    topic_formulas::SetUnlessGuarded(*part.cell, part.value);
+    if (context != nullptr) context->CellChanged(part.cell, &object);
+  }
+}
+
 }  // namespace
 
 // ---- The in-place editors ----
@@ -611,6 +633,7 @@ int CPlexarDoc::ApplyEditAction(CUndoAction* action, BOOL notify) {
         CMapObject* parent = record->GetTarget();
         if (parent == nullptr) return 0;
         object.GlueToConnectionPoint(parent, false);
+        RestoreBranchEnd(object, *record);
         break;
       }
       if (!ApplyGlueUndoAction(*action)) return 0;

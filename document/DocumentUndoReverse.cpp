@@ -142,6 +142,13 @@ std::unique_ptr<CGlueUndoRecord> CaptureGlue(CMapObject& object, int end) {
   record->m_ConnectionXHandle = end == 0 ? object.ConnectBegin.GetValue() : object.ConnectEnd.GetValue();
   record->m_ConnectionYHandle = end == 0 ? object.ConnectBeginY.GetValue() : object.ConnectEndY.GetValue();
   record->m_GlueType = end == 0 ? object.m_ConnectTypeBegin : object.m_ConnectTypeEnd;
+  if (object.IsBranchTopic() && end == 0) {
+    if (const CControlRow* row = object.GetControlRow(1)) {
+      record->m_BranchEndX = row->X.GetFormula();
+      record->m_BranchEndY = row->Y.GetFormula();
+      record->m_BranchEnd = CDoublePoint(row->X.GetValue(), row->Y.GetValue());
+    }
+  }
   return record;
 }
 

@@ -31,6 +31,13 @@ class CGlueUndoRecord : public CUndoRecord {
   int m_ConnectionXHandle = 0;
   int m_ConnectionYHandle = 0;
   int m_GlueType = 0;
+  // A branch topic's end as the glue left it, formulas and values: gluing
+  // ties the end from the values it finds, which in the middle of a
+  // replayed step are not yet those the step ends with. No formula where
+  // the end held none.
+  CString m_BranchEndX;
+  CString m_BranchEndY;
+  CDoublePoint m_BranchEnd;
 };
 
 // Action 18: where the end goes, in the owning group's frame, what it is

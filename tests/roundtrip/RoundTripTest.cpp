@@ -1269,13 +1269,18 @@ TEST_F(RoundTrip, TextReplacedOnAPageNotShownUndoesItsPagesBounds) {
 }
 
 // Seed 38 with Send to New Page drawn: a Solution Assistant map, a topic of
-// it sent to a new page, Format Map. Redo writes another control offset
-// into a branch formula ("Controls.Y1+-21.78125" against "+-65"). Open.
-TEST_F(RoundTrip, DISABLED_FormatMapAfterASolutionMapTopicWasSentToANewPageRedoesItsBranches) {
+// it sent to a new page, Format Map. Changing a topic's form hangs its
+// sub-topics on the new topic, and Redo hung them again by gluing, which
+// ties a branch end from the values it finds halfway through the step:
+// the end's formula read "Controls.Y1+-21.78125" where the step left
+// "+-65". The glue's record now carries the end as the step left it. The
+// shorter list shows the same on a sub-topic of the first page.
+TEST_F(RoundTrip, FormatMapAfterASolutionMapTopicWasSentToANewPageRedoesItsBranches) {
   ExpectRoundTrip({{"SolutionMap", 243, 20}, {"DeleteSelection", 157, 76}, {"AddSubtopic", 61, 65},
                    {"SendToNewPage", 153, 231}, {"AddSibling", 207, 155}, {"AddSubtopic", 23, 181},
                    {"FormatMap", 253, 105}},
                   "regression");
+  ExpectRoundTrip({{"SolutionMap", 243, 20}, {"AddSubtopic", 61, 65}, {"FormatMap", 253, 105}}, "regression");
 }
 
 // Seed 7: a topic pasted with nothing selected is hung under the central
