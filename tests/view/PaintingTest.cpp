@@ -295,6 +295,69 @@ TEST_F(Painting, AfterAnEditOnlyTheObjectsMeetingTheDirtyRectDrawInEveryViewOfTh
   EXPECT_EQ(root->GetPageContext(), view->GetPageContext());
 }
 
+// A repaint of the dirty area is drawn by the paint the window waits for
+// when that paint takes in the whole client, and at once otherwise.
+TEST_F(Painting, ARepaintIsLeftToAPendingPaintOfTheWholeWindowOnly) {
+  CPlexarView* view = OpenPaintedMap();
+  CGroupObject* root = view->m_pRootGroup;
+  auto* box = AddBox<CountingShape>(root, 1, 500, 500, 250, 250);
+  Settle(root);
+  FullPaint(view);
+  CPageContext* context = view->GetPageContext();
+  const CRect boxArea(60, 50, 100, 90);
+
+  struct Case {
+    const char* name;
+    bool wholeWindow;
+    int drawsAtOnce;
+  };
+  for (const Case& c : {Case{"a corner waits", false, 1}, Case{"the whole window waits", true, 0}}) {
+    SCOPED_TRACE(c.name);
+    box->draws = 0;
+    const RECT corner{0, 0, 20, 20};
+    if (c.wholeWindow)
+      view->Invalidate(FALSE);
+    else
+      view->InvalidateRect(&corner, FALSE);
+    context->SetOutputTargets(PageArea(view, boxArea));
+    EXPECT_EQ(view->RepaintDirtyRect(), 0);
+    EXPECT_EQ(box->draws, c.drawsAtOnce);
+    EXPECT_TRUE(context->m_DirtyRect.IsNull());
+    EXPECT_EQ(ContextDC(view), nullptr);
+    m_driver.Pump();
+    EXPECT_EQ(box->draws, c.drawsAtOnce + 1);
+  }
+}
+
+// Delete leaves every view to be drawn whole, topics renumbered and all;
+// the area it changed is drawn by that paint alone, not before it too.
+TEST_F(Painting, ADeleteDrawsWhatIsLeftOnceAndShowsWhatAFreshPaintShows) {
+  CPlexarView* view = OpenPaintedMap();
+  CGroupObject* root = view->m_pRootGroup;
+  // Pixels (70, 60) - (90, 80), (94, 60) - (114, 80) and far off.
+  auto* gone = AddBox<CountingShape>(root, 1, 500, 500, 250, 250);
+  auto* beside = AddBox<CountingShape>(root, 2, 800, 500, 250, 250);
+  auto* farOff = AddBox<CountingShape>(root, 3, 1500, 1500, 250, 250);
+  Settle(root);
+  FullPaint(view);
+  ASSERT_NE(Px(view, 80, 70), kPaper);
+  beside->draws = 0;
+  farOff->draws = 0;
+  view->GetDocument()->m_BackgroundColor = kNewPaper;
+
+  view->AddToSelection(gone->GetOwningGroup(), 1, 1);
+  view->SendMessage(WM_COMMAND, 32775, 0);
+  const std::vector<COLORREF> afterDelete = Snapshot(view);
+
+  EXPECT_EQ(root->GetMemberCount(), 2);
+  EXPECT_EQ(beside->draws, 1);
+  EXPECT_EQ(farOff->draws, 1);
+  EXPECT_EQ(Px(view, 80, 70), kNewPaper);
+  EXPECT_EQ(Px(view, 150, 40), kNewPaper);
+  FullPaint(view);
+  EXPECT_EQ(afterDelete, Snapshot(view));
+}
+
 TEST_F(Painting, AViewWhosePaintCameWhileAnotherViewPaintedIsPaintedAfterIt) {
   CPlexarView* view = OpenPaintedMap();
   CPlexarDoc* document = view->GetDocument();

@@ -83,6 +83,7 @@ TEST_F(SelectionServices, ChangingToolsWhileATopicsTextIsEditedEndsTheEditingAnd
   std::vector<TrackedBox*> boxes = SelectThreeBoxes();
   CPlexarView* other = SecondViewOnThePage();
   ASSERT_NE(other, nullptr);
+  m_driver.Pump();
   for (TrackedBox* box : boxes) box->draws = 0;
   ASSERT_TRUE(m_view->BeginTextEdit(boxes[1], nullptr, 1, 0));
 
@@ -92,11 +93,13 @@ TEST_F(SelectionServices, ChangingToolsWhileATopicsTextIsEditedEndsTheEditingAnd
 
   EXPECT_EQ(m_view->m_pEditedShape, nullptr);
   EXPECT_FALSE(m_view->m_pTextEditor->IsWindowVisible());
-  // Each box's handle area lies on the box: both views drew every one.
-  for (TrackedBox* box : boxes) EXPECT_EQ(box->draws, 2);
   EXPECT_TRUE(m_context->m_DirtyRect.IsNull());
   EXPECT_TRUE(other->GetPageContext()->m_DirtyRect.IsNull());
   EXPECT_EQ(m_root->GetPageContext(), m_context);
+  // Each box's handle area lies on the box: both views drew every one,
+  // at once or, in a view waiting to be painted whole, by that paint.
+  m_driver.Pump();
+  for (TrackedBox* box : boxes) EXPECT_EQ(box->draws, 2);
 }
 
 // ---- Centres and copies ----

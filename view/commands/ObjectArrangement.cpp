@@ -274,7 +274,7 @@ void CPlexarView::OnEditDelete() {
     m_pTextEditor->DeleteAtCaret(1);
     return;
   }
-  if (DeleteSelection(1, 0) != 0) GetDocument()->RedrawAllViews(FALSE, TRUE);
+  DeleteAndRedraw();
 }
 
 void CPlexarView::OnEditBackspace() {
@@ -282,6 +282,15 @@ void CPlexarView::OnEditBackspace() {
     m_pTextEditor->DeleteAtCaret(-1);
     return;
   }
+  DeleteAndRedraw();
+}
+
+void CPlexarView::DeleteAndRedraw() {
+  if (m_selection.GetSize() == 0) return;
+  // The views are drawn whole after a deletion, renumbered topics and all;
+  // invalid from the start, this one leaves the area the deletion changed
+  // to that paint rather than drawing it twice.
+  Invalidate(FALSE);
   if (DeleteSelection(1, 0) != 0) GetDocument()->RedrawAllViews(FALSE, TRUE);
 }
 

@@ -1381,6 +1381,8 @@ class CPlexarView : public CView,
   void OnEditBackspace();
   void OnEditorDelete();
   void OnEditorBackspace();
+  // Delete and Backspace outside a text edit: the selection as one undo step.
+  void DeleteAndRedraw();
   void OnUpdateEditDelete(CCmdUI* cmdUI);
   void OnEditSelectAll();
   void OnUpdateEditSelectAll(CCmdUI* cmdUI);

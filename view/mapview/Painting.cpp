@@ -11,7 +11,9 @@
 #include "platform/gdi/CGdiObject.h"
 #include "platform/gdi/CRgn.h"
 #include "platform/gdi/GdiFunctions.h"
+#include "platform/gdi/Region.h"
 #include "platform/ui/Cursors.h"
+#include "platform/ui/WindowApi.h"
 #include "view/interaction/CRichEditEx.h"
 #include "view/mapview/CPlexarView.h"
 
@@ -136,6 +138,19 @@ class PaintScope {
   CWnd* m_window = nullptr;
   CDC* m_dc = nullptr;
 };
+
+// Whether the window's invalid area already takes in all of the client:
+// the paint it waits for draws every pixel again from the page.
+bool WholeClientAwaitsPaint(CWnd& window, const CRect& client) {
+  if (client.IsRectEmpty()) return false;
+  CRgn update;
+  if (update.CreateRectRgn(0, 0, 0, 0) == FALSE) return false;
+  if (::GetUpdateRgn(window.GetSafeHwnd(), static_cast<HRGN>(update.m_hObject), FALSE) != SIMPLEREGION) return false;
+  CRect box;
+  update.GetRgnBox(&box);
+  return box.left <= client.left && box.top <= client.top && box.right >= client.right &&
+         box.bottom >= client.bottom;
+}
 
 }  // namespace
 
@@ -322,8 +337,9 @@ int CPlexarView::RepaintDirtyRect() {
     rect.IntersectRect(&rect, &client);
     m_pPageContext->m_ClientRect = client;
   }
-  // An area wholly off the window has nothing to show.
-  if (rect.IsRectEmpty()) return 0;
+  // An area wholly off the window has nothing to show, and one inside a
+  // window already waiting to be painted whole is drawn by that paint.
+  if (rect.IsRectEmpty() || WholeClientAwaitsPaint(*this, client)) return 0;
   m_pPageContext->SetOutputTargets(m_pPageContext->DeviceToPageRect(rect));
   PaintPage(screen, &m_dcBack, rect, nullptr);
   return 0;
