@@ -1,14 +1,13 @@
 // Handle state, the extent rectangle and the page areas an object adds to
 // the page context's dirty rectangle when it or its handles change.
 #include <algorithm>
-#include <cmath>
 
 #include "core/CPageContext.h"
-#include "core/GeometryHelpers.h"
 #include "core/IFormulaTextBlock.h"
 #include "objects/mapobject/CMapObject.h"
 #include "objects/mapobject/ExtentRect.h"
 #include "objects/mapobject/HandleStateScope.h"
+#include "objects/mapobject/LocalToOuterPoints.h"
 #include "objects/mapobject/TopicIcons.h"
 
 namespace {
@@ -17,64 +16,6 @@ namespace {
 CDoubleRect AroundPoint(const CDoublePoint& p) { return CDoubleRect(p.x - 1, p.x + 1, p.y - 1, p.y + 1); }
 
 void AddRect(CDoubleRect& area, const CDoubleRect& rect) { area.Union(area, rect); }
-
-// LocalToWorld for many points of one object: the cells, the turn's sine
-// and cosine and the frame are read once. Each point goes through the same
-// operations in the same order as LocalToWorld, so the results are the
-// same to the last bit.
-class CLocalToWorldPoints {
- public:
-  explicit CLocalToWorldPoints(const CMapObject& object)
-      : m_Offset(object.m_LocalOffset),
-        m_FlipX(object.m_Cells.FlipX.IsTrue()),
-        m_FlipY(object.m_Cells.FlipY.IsTrue()),
-        m_Angle(object.m_Cells.Angle.GetValue()),
-        m_OriginX(object.m_Cells.OriginX.GetValue()),
-        m_OriginY(object.m_Cells.OriginY.GetValue()),
-        m_Frame(object.m_WorldTransform) {
-    if (m_Angle != 0.0) {
-      m_Cos = std::cos(m_Angle);
-      m_Sin = std::sin(m_Angle);
-    }
-    if (m_Frame.m_angle != 0.0) {
-      m_FrameCos = std::cos(m_Frame.m_angle);
-      m_FrameSin = std::sin(m_Frame.m_angle);
-    }
-  }
-
-  CDoublePoint operator()(CDoublePoint local) const {
-    double x = local.x + m_Offset.x;
-    double y = local.y + m_Offset.y;
-    if (m_FlipX) x = 0 - x;
-    if (m_FlipY) y = 0 - y;
-    double placedX = m_OriginX;
-    double placedY = m_OriginY;
-    if (m_Angle != 0.0) {
-      placedX += x * m_Cos - y * m_Sin;
-      placedY += x * m_Sin + y * m_Cos;
-    } else {
-      placedX += x;
-      placedY += y;
-    }
-    CDoublePoint offset(m_Frame.m_signX * placedX, m_Frame.m_signY * placedY);
-    if (m_Frame.m_angle != 0.0)
-      offset = CDoublePoint(offset.x * m_FrameCos - offset.y * m_FrameSin, offset.x * m_FrameSin + offset.y * m_FrameCos);
-    return CDoublePoint(m_Frame.m_offsetX + offset.x, m_Frame.m_offsetY + offset.y);
-  }
-
- private:
-  CDoublePoint m_Offset;
-  bool m_FlipX;
-  bool m_FlipY;
-  double m_Angle;
-  double m_OriginX;
-  double m_OriginY;
-  double m_Cos = 1.0;
-  double m_Sin = 0.0;
-  const CPointTransform& m_Frame;
-  double m_FrameCos = 1.0;
-  double m_FrameSin = 0.0;
-};
 
 // The group whose members' handle state its UpdateHandleState has just
 // made current, while it repaints their areas.
@@ -153,7 +94,7 @@ CDoubleRect ExtentFromBounds(CMapObject& object) {
   if ((object.m_TypeWord & (ShowAlignBox | ShowShapeHandles)) != 0) {
     const double w = object.m_Cells.Width.GetValue();
     const double h = object.m_Cells.Height.GetValue();
-    const CLocalToWorldPoints toWorld(object);
+    const CLocalToOuterPoints toWorld(object, &object.m_WorldTransform);
     for (const CDoublePoint& local : {CDoublePoint(0, 0), CDoublePoint(w, 0), CDoublePoint(0, h), CDoublePoint(w, h)}) {
       const CDoublePoint page = toWorld(local);
       extent.left = std::min(extent.left, page.x);
@@ -180,7 +121,7 @@ void CMapObject::InvalidateArea() {
   CDoubleRect& dirty = m_pPageContext->m_DirtyRect;
   AddRect(dirty, m_ExtentRect);
   if (m_ConnectionPoints.GetSize() > 0) {
-    const CLocalToWorldPoints toWorld(*this);
+    const CLocalToOuterPoints toWorld(*this, &m_WorldTransform);
     for (int i = 0; i < m_ConnectionPoints.GetSize(); ++i) {
       const CConnectionPointRow* row = m_ConnectionPoints[i];
       AddRect(dirty, AroundPoint(toWorld(CDoublePoint(row->X.GetValue(), row->Y.GetValue()))));

@@ -6,6 +6,7 @@
 #include "core/CPageContext.h"
 #include "core/GeometryHelpers.h"
 #include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/LocalToOuterPoints.h"
 #include "objects/mapobject/TopicFormulaSupport.h"
 
 namespace {
@@ -39,24 +40,49 @@ int CMapObject::GetTransform(CPointTransform* out) const {
   return 1;
 }
 
-CDoublePoint* CMapObject::LocalToOuter(CDoublePoint* out, const CPointTransform* frame, double x, double y) const {
-  x += m_LocalOffset.x;
-  y += m_LocalOffset.y;
-  if (m_Cells.FlipX.IsTrue()) x = 0 - x;
-  if (m_Cells.FlipY.IsTrue()) y = 0 - y;
-  const double angle = m_Cells.Angle.GetValue();
-  CPointTransform placed(m_Cells.OriginX.GetValue(), m_Cells.OriginY.GetValue(), angle, 1, 1);
-  if (angle != 0.0) {
-    const double c = std::cos(angle);
-    const double s = std::sin(angle);
-    placed.m_offsetX += x * c - y * s;
-    placed.m_offsetY += x * s + y * c;
-  } else {
-    placed.m_offsetX += x;
-    placed.m_offsetY += y;
+CLocalToOuterPoints::CLocalToOuterPoints(const CMapObject& object, const CPointTransform* frame)
+    : m_Offset(object.m_LocalOffset),
+      m_FlipX(object.m_Cells.FlipX.IsTrue()),
+      m_FlipY(object.m_Cells.FlipY.IsTrue()),
+      m_Angle(object.m_Cells.Angle.GetValue()),
+      m_OriginX(object.m_Cells.OriginX.GetValue()),
+      m_OriginY(object.m_Cells.OriginY.GetValue()),
+      m_HasFrame(frame != nullptr),
+      m_Frame(frame) {
+  if (m_Angle != 0.0) {
+    m_Cos = std::cos(m_Angle);
+    m_Sin = std::sin(m_Angle);
   }
-  placed.Apply(frame);
-  *out = CDoublePoint(placed.m_offsetX, placed.m_offsetY);
+  if (m_Frame.m_angle != 0.0) {
+    m_FrameCos = std::cos(m_Frame.m_angle);
+    m_FrameSin = std::sin(m_Frame.m_angle);
+  }
+}
+
+CDoublePoint CLocalToOuterPoints::operator()(CDoublePoint local) const {
+  double x = local.x + m_Offset.x;
+  double y = local.y + m_Offset.y;
+  if (m_FlipX) x = 0 - x;
+  if (m_FlipY) y = 0 - y;
+  double placedX = m_OriginX;
+  double placedY = m_OriginY;
+  if (m_Angle != 0.0) {
+    placedX += x * m_Cos - y * m_Sin;
+    placedY += x * m_Sin + y * m_Cos;
+  } else {
+    placedX += x;
+    placedY += y;
+  }
+  if (!m_HasFrame) return CDoublePoint(placedX, placedY);
+  // As CPointTransform::Apply places a frame inside its parent.
+  CDoublePoint offset(m_Frame.m_signX * placedX, m_Frame.m_signY * placedY);
+  if (m_Frame.m_angle != 0.0)
+    offset = CDoublePoint(offset.x * m_FrameCos - offset.y * m_FrameSin, offset.x * m_FrameSin + offset.y * m_FrameCos);
+  return CDoublePoint(m_Frame.m_offsetX + offset.x, m_Frame.m_offsetY + offset.y);
+}
+
+CDoublePoint* CMapObject::LocalToOuter(CDoublePoint* out, const CPointTransform* frame, double x, double y) const {
+  *out = CLocalToOuterPoints(*this, frame)(CDoublePoint(x, y));
   return out;
 }
 
