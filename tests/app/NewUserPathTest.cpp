@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/controls/CComboEx.h"
 #include "app/controls/CTextNoteBar.h"
 #include "app/shell/CMainFrame.h"
 #include "app/shell/CPlexarApp.h"
@@ -686,4 +687,25 @@ TEST_F(NewUserPath, KeysTypedRightAfterADialogClosesReachTheMap) {
   CMapObject* root = m_document->m_Drawing.GetPage(1)->GetRootGroup();
   ASSERT_EQ(root->GetMemberCount(), 1);
   EXPECT_EQ(root->GetMember(0)->GetText(), CString("Plan B"));
+}
+
+// A zoom typed over the one the box shows, ended with Return, is the zoom
+// the map is shown at; the box then shows it as a percentage.
+TEST_F(NewUserPath, AZoomTypedIntoTheZoomBoxAppliesOnReturn) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  CComboEx* combo = m_frame->m_pZoomCombo;
+  ASSERT_NE(combo, nullptr);
+  ASSERT_DOUBLE_EQ(m_view->m_dZoom, 1.0);
+  m_driver.Click(combo->GetSafeHwnd(), POINT{8, 6});
+  m_driver.Pump();
+  combo->SetEditSel(0, -1);
+  m_driver.TypeText(GetFocus(), "50");
+  m_driver.Pump();
+  m_driver.PressKey(GetFocus(), VK_RETURN);
+  m_driver.Pump();
+  EXPECT_DOUBLE_EQ(m_view->m_dZoom, 0.5);
+  CString shown;
+  combo->GetCurText(shown);
+  EXPECT_EQ(shown, CString("50%"));
+  EXPECT_EQ(GetFocus(), Window());
 }

@@ -51,13 +51,28 @@ void FillPromptTip(NMTTDISPINFOA* info) {
 }
 }  // namespace
 
+BOOL CControlBar::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (CWnd::OnCommand(wParam, lParam)) return TRUE;
+  // A command without a control (a menu's, an accelerator's) stays here.
+  if (lParam == 0) return FALSE;
+  CWnd* owner = GetOwner();
+  if (owner == nullptr || owner == this) return FALSE;
+  owner->SendMessage(WM_COMMAND, wParam, lParam);
+  return TRUE;
+}
+
 BOOL CControlBar::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   if (CWnd::OnNotify(wParam, lParam, result)) return TRUE;
   auto* header = reinterpret_cast<NMHDR*>(lParam);
-  if (!IsToolTipTextRequest(header)) return FALSE;
-  if (CWnd* owner = GetOwner(); owner != nullptr && owner != this) {
-    *result = owner->SendMessage(WM_NOTIFY, wParam, lParam);
+  CWnd* owner = GetOwner();
+  if (owner == this) owner = nullptr;
+  if (!IsToolTipTextRequest(header)) {
+    if (owner == nullptr || header == nullptr) return FALSE;
+    const LRESULT answer = owner->SendMessage(WM_NOTIFY, wParam, lParam);
+    if (result != nullptr) *result = answer;
+    return TRUE;
   }
+  if (owner != nullptr) *result = owner->SendMessage(WM_NOTIFY, wParam, lParam);
   if (header->code == TTN_NEEDTEXTA) {
     auto* info = reinterpret_cast<NMTTDISPINFOA*>(header);
     // The owner answers by pointing elsewhere or by writing into szText.

@@ -77,9 +77,14 @@ class CControlBar : public CWnd {
   void OnCaptureChanged(CWnd* window);
   void OnDestroy();
   BOOL IsDragging() const;
+  // A notice from a control on the bar (a combo box's edit change, its
+  // Return) that the bar does not take itself goes to the bar's owner, so
+  // that the frame routes it to the view as it routes the bar's commands.
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   // A tool tip's text request for one of the bar's tools goes to the owner
   // frame, which answers for every bar; when it gives no text, the tip part
-  // of the command's prompt (after the line break) is the answer.
+  // of the command's prompt (after the line break) is the answer. Other
+  // notices the bar does not take go to the owner too.
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
   DWORD m_dwStyle = 0;

@@ -7,6 +7,7 @@
 #include "platform/gdi/GdiFunctions.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/MessageLoop.h"
+#include "platform/ui/SystemMetrics.h"
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/WindowApi.h"
 #include "platform/ui/controls/ListBoxControl.h"
@@ -69,6 +70,12 @@ void CComboBoxControl::ShowList(bool show) {
   const int itemHeight = list ? list->ItemHeight() : LineHeight();
   const int wanted = list ? std::max(list->ItemsHeight(), itemHeight) + 2 : itemHeight + 2;
   const int height = std::max(itemHeight + 2, std::min(wanted, m_droppedHeight > 0 ? m_droppedHeight : wanted));
+  // A combo near the screen's foot (one on a bottom tool bar) drops its
+  // list upwards, where it can be seen, when it fits there and not below.
+  const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  if (origin.y + height > screenHeight && origin.y - m_fieldHeight - height >= 0) {
+    origin.y -= m_fieldHeight + height;
+  }
   m_dropped = true;
   SetWindowPos(m_list, HWND_TOP, origin.x, origin.y, m_width, height, SWP_SHOWWINDOW | SWP_NOACTIVATE);
   // Clicks anywhere come to the list while it is down, so that one outside closes it.
@@ -98,7 +105,12 @@ void CComboBoxControl::OnChildCommand(HWND child, WORD code) {
       case EN_CHANGE: {
         const CString text = AfxGetWindowText(m_edit);
         DefWindowProc(m_hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(static_cast<const char*>(text)));
-        if (!m_settingText) Notify(CBN_EDITCHANGE);
+        if (m_settingText) return;
+        // Text the user edits is no longer the item it was chosen from: an
+        // owner that reads the selection first must find none, or it acts
+        // on the item the user typed over.
+        if (Selected() >= 0) SendMessage(m_list, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+        Notify(CBN_EDITCHANGE);
         return;
       }
       case EN_SETFOCUS:

@@ -1,6 +1,8 @@
 // Combo boxes: items and selection, the edit part, dropping the list, notifications and owner drawing.
 #include "platform/ui/controls/CComboBox.h"
 
+#include "platform/ui/Input.h"
+#include "platform/ui/SystemMetrics.h"
 #include "platform/ui/VirtualKeys.h"
 #include "tests/platform/ui/ControlsFixture.h"
 
@@ -109,6 +111,33 @@ TEST_F(ComboBoxes, DroppingAndChoosingWithTheMouse) {
   EXPECT_EQ(combo.GetTopIndex(), 0);
 }
 
+// A combo at the screen's foot, as on a bottom tool bar, drops its list
+// upwards, where it can be seen.
+TEST_F(ComboBoxes, AComboAtTheScreensFootDropsItsListUpwards) {
+  Make(CBS_DROPDOWN | CBS_HASSTRINGS);
+  for (const char* s : {"one", "two", "three", "four"}) combo.AddString(s);
+  RECT field{};
+  combo.GetWindowRect(&field);
+  const int screen = GetSystemMetrics(SM_CYSCREEN);
+  parent.SetWindowPos(nullptr, 0, screen - 10 - 24, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  combo.SetWindowPos(nullptr, 10, 10, 150, 24, SWP_NOZORDER);
+  combo.GetWindowRect(&field);
+  ASSERT_GE(field.bottom, screen - 30);
+  combo.ShowDropDown(TRUE);
+  ASSERT_TRUE(combo.GetDroppedState());
+  RECT list{};
+  ::GetWindowRect(::GetCapture(), &list);
+  EXPECT_LE(list.bottom, field.top);
+  EXPECT_GT(list.bottom - list.top, 4 * combo.GetItemHeight(0));
+  combo.ShowDropDown(FALSE);
+  // With room below, it drops below.
+  parent.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  combo.GetWindowRect(&field);
+  combo.ShowDropDown(TRUE);
+  ::GetWindowRect(::GetCapture(), &list);
+  EXPECT_GE(list.top, field.top + combo.GetItemHeight(-1));
+}
+
 TEST_F(ComboBoxes, KeysStepTheSelectionAndOpenOrCancelTheList) {
   Make(CBS_DROPDOWNLIST | CBS_HASSTRINGS);
   for (const char* s : {"one", "two", "three"}) combo.AddString(s);
@@ -154,6 +183,12 @@ TEST_F(ComboBoxes, EditPartTypingLimitAndSelection) {
   EXPECT_TRUE(parent.Codes(80).empty());
   combo.SetWindowText("free text");
   EXPECT_STREQ(Text(combo), "free text");
+  // Typing over a chosen item leaves no item chosen.
+  combo.SetCurSel(0);
+  combo.SetEditSel(0, -1);
+  Type(GetFocus(), "ap");
+  EXPECT_STREQ(Text(combo), "ap");
+  EXPECT_EQ(combo.GetCurSel(), CB_ERR);
 }
 
 TEST_F(ComboBoxes, OwnerDrawnItemsAndField) {
