@@ -291,6 +291,10 @@ void CGroupObject::FitToChildren(CPageContext* pageContext, CDoublePoint* pinOut
   SetUnlessGuarded(m_Cells.OriginX, 0.0);
   SetUnlessGuarded(m_Cells.OriginY, 0.0);
   SetWorldTransform(nullptr);
+  // The size was written outside a batch edit, so no pending update puts
+  // the handle points on it: a new group would otherwise offer its corner
+  // as every side middle to the lines glued to it.
+  UpdateHandlePoints();
   UpdateGeometry();
   UpdateChildrenGeometry();
   ComputeShadowRect();

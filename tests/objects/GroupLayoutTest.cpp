@@ -194,6 +194,14 @@ TEST(GroupLayout, FitToChildrenOfAZeroWidthStackTakesTheDrawingScale) {
     EXPECT_DOUBLE_EQ(c.pin.y, pin.y) << c.scale;
     EXPECT_DOUBLE_EQ(0, clip.m_Cells.OriginX.GetValue());
     EXPECT_DOUBLE_EQ(0, clip.m_Cells.OriginY.GetValue());
+    // The handle points stand on the fitted frame: a line glued to the
+    // group takes a side middle from them.
+    const CDoublePoint handles[] = {{0, 0}, {0, 25}, {0, 50}, {c.scale / 2, 50}, {c.scale, 50}, {c.scale, 25},
+                                    {c.scale, 0}, {c.scale / 2, 0}};
+    ASSERT_LE(8, clip.m_ShapePoints.GetSize());
+    for (int i = 0; i < 8; ++i)
+      EXPECT_EQ(handles[i], CDoublePoint(clip.m_ShapePoints.GetAt(i).X, clip.m_ShapePoints.GetAt(i).Y))
+          << "point " << i << " at scale " << c.scale;
     // Placed at its pin, the group shows its children where they were.
     clip.m_Cells.OriginX.SetDouble(pin.x * c.scale);
     clip.m_Cells.OriginY.SetDouble(pin.y * c.scale);

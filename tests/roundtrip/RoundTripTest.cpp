@@ -1307,16 +1307,20 @@ TEST_F(RoundTrip, ATopicPastedUnderASolutionMapsGoalRedoesItsConnectionPoint) {
 
 // Seed 165: a Solution Assistant map and a picture, its two boxes grouped,
 // topics added, a relationship drawn whose end is glued to the group of
-// the boxes, then a sibling added. The played end stands at the group's
-// top left corner (EndX 650, EndY 1185); Redo puts it at the group's top
-// centre (EndX 1500). Without the last step the redo passes but a reopen
-// moves the same end (the relationship's extent -203.75 671.585 against
-// -153 653): an end glued to a group is not placed alike by the step, its
-// redo and an open. Open.
-TEST_F(RoundTrip, DISABLED_ARelationshipGluedToGroupedBoxesRedoesAndReopensWhereItWasDrawn) {
+// the boxes as a whole, then a sibling added. The end belongs on the side
+// middle that faces the other end (the group's top centre). The Group
+// command left the new group's handle points at 0, so the end sat on the
+// group's top left corner as drawn; Redo, after the undo had worked the
+// points out, put it on the top centre, and an open, which finds no side
+// middle at the corner, let go of the glue. The group now takes its handle
+// points with its size. The shorter list is the reopen.
+TEST_F(RoundTrip, ARelationshipGluedToGroupedBoxesRedoesAndReopensWhereItWasDrawn) {
   ExpectRoundTrip({{"SolutionMap", 157, 12}, {"Picture", 15, 63}, {"AddSubtopic", 60, 157}, {"AddSibling", 47, 96},
                    {"ShapeGroup", 96, 8}, {"AddSibling", 29, 120}, {"AddSubtopic", 81, 82}, {"Relationship", 52, 118},
                    {"AddSibling", 247, 121}},
+                  "regression");
+  ExpectRoundTrip({{"SolutionMap", 157, 12}, {"Picture", 15, 63}, {"AddSubtopic", 60, 157}, {"AddSibling", 47, 96},
+                   {"ShapeGroup", 96, 8}, {"AddSibling", 29, 120}, {"AddSubtopic", 81, 82}, {"Relationship", 52, 118}},
                   "regression");
 }
 
