@@ -538,18 +538,29 @@ int CReferenceRegistry::CellChanged(CCell* cell, CMapObject* object) {
 
 void CReferenceRegistry::QueueDependents(CCell* cell) {
   CReferenceNode* start = FindNode(cell);
-  if (start == nullptr || start->m_Queued) return;
+  if (start == nullptr) return;
   // Depth first, pre-order, without recursion: long chains of formulas
-  // must not exhaust the stack. The queue is the visited set.
+  // must not exhaust the stack. The queue is the visited set, but for one
+  // kind of queued node: readers wait for a queued cell, as a read works
+  // it out first, unless it was read since it was queued (an operation
+  // that needed its value before the batch ends). Its readers may then
+  // hold what it gave then, and the walk goes on through them; clearing
+  // its mark as it passes keeps the walk from taking it twice.
   // The walk calls out to nothing, so one stack serves every walk.
   std::vector<QueueFrame>& stack = m_QueueStack;
   stack.clear();
+  auto walk = [&](CReferenceNode* node) { stack.push_back({node, node->m_Dependents.begin()}); };
   auto enter = [&](CReferenceNode* node) {
     node->m_pCell->ClearStateBits(CellEvaluated);
     Enqueue(node);
-    stack.push_back({node, node->m_Dependents.begin()});
+    walk(node);
   };
-  enter(start);
+  // A queued cell changed again: what read it since it was queued read
+  // the value it had before.
+  if (start->m_Queued)
+    walk(start);
+  else
+    enter(start);
   while (!stack.empty()) {
     QueueFrame& frame = stack.back();
     if (frame.next == frame.node->m_Dependents.end()) {
@@ -558,9 +569,14 @@ void CReferenceRegistry::QueueDependents(CCell* cell) {
     }
     CCell* dependent = frame.next->first;
     ++frame.next;
+    const bool readSinceQueued = dependent->HasState(CellEvaluated);
     dependent->ClearStateBits(CellEvaluated);
     CReferenceNode* node = FindNode(dependent);
-    if (node != nullptr && !node->m_Queued) enter(node);
+    if (node == nullptr) continue;
+    if (!node->m_Queued)
+      enter(node);
+    else if (readSinceQueued)
+      walk(node);
   }
 }
 
