@@ -113,24 +113,36 @@ void CReferenceRegistry::RegisterReferences(const CReferenceSource* sources, std
   if (dependent == nullptr) return;
   // The reader's own lists are looked up once for all the cells it reads.
   ReaderLists lists;
+  bool readsPending = false;
   for (std::size_t i = 0; i < count; ++i) {
     if (sources[i].cell == nullptr) continue;
     bool made = false;
     CReferenceNode* node = NodeFor(sources[i].cell, sources[i].object, made);
     if (!made) {
       AddReader(node, passive, dependent, dependentObject, &lists);
-      continue;
+    } else {
+      // A node made for this reader is never idle; should the reader fail
+      // to join it, it goes again at once.
+      try {
+        AddReader(node, passive, dependent, dependentObject, &lists);
+      } catch (...) {
+        EraseNode(node);
+        ReleaseNodeCell(node->m_pCell, node->m_pOwner);
+        DeleteNode(node);
+        throw;
+      }
     }
-    // A node made for this reader is never idle; should the reader fail to
-    // join it, it goes again at once.
-    try {
-      AddReader(node, passive, dependent, dependentObject, &lists);
-    } catch (...) {
-      EraseNode(node);
-      ReleaseNodeCell(node->m_pCell, node->m_pOwner);
-      DeleteNode(node);
-      throw;
-    }
+    // A reader that joins a cell waiting to be worked out (a row put back
+    // by an undo, holding the value it had as it was taken out) is worked
+    // out after it, as it would have been had it been there when that cell
+    // changed; its own readers follow it.
+    if (passive || (!node->m_Queued && node->m_pCell->HasState(CellEvaluated))) continue;
+    if (!node->m_Queued) Enqueue(node);
+    readsPending = true;
+  }
+  if (readsPending && dependent->HasState(CellEvaluated)) {
+    dependent->ClearStateBits(CellEvaluated);
+    QueueDependents(dependent);
   }
 }
 

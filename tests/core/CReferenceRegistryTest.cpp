@@ -286,6 +286,28 @@ TEST_F(ReferenceRegistryTest, AReaderOfAQueuedFormulaReadEarlyFollowsItsOtherSou
   }
 }
 
+// A row put back by an undo or redo compiles its formulas again, keeping
+// the values it had as it was taken out and their evaluated mark. Put back
+// while a cell it reads waits for recalculation, it was passed by when
+// that cell was worked out, and kept a value of another time.
+TEST_F(ReferenceRegistryTest, AReaderJoiningAQueuedFormulaIsWorkedOutWithIt) {
+  CountingCell& source = shape->X(1);
+  CountingCell& queued = shape->Y(1);
+  CountingCell& joining = shape->X(2);
+  Compile(queued, "Geometry1.X1*2");
+  ChangeAndDrain(source, 1);
+
+  Registry().BeginBatch();
+  source.SetDouble(5);
+  Registry().CellChanged(&source, shape);
+  joining.SetDouble(-3);
+  Compile(joining, "Geometry1.Y1+1");
+  Registry().Drain();
+
+  EXPECT_DOUBLE_EQ(10.0, queued.GetDouble());
+  EXPECT_DOUBLE_EQ(11.0, joining.GetDouble());
+}
+
 TEST_F(ReferenceRegistryTest, CycleEndsWithThePreviousValue) {
   CountingCell& a = shape->X(1);
   CountingCell& b = shape->Y(1);
