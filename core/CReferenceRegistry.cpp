@@ -113,24 +113,36 @@ void CReferenceRegistry::RegisterReferences(const CReferenceSource* sources, std
   if (dependent == nullptr) return;
   // The reader's own lists are looked up once for all the cells it reads.
   ReaderLists lists;
+  bool readsPending = false;
   for (std::size_t i = 0; i < count; ++i) {
     if (sources[i].cell == nullptr) continue;
     bool made = false;
     CReferenceNode* node = NodeFor(sources[i].cell, sources[i].object, made);
     if (!made) {
       AddReader(node, passive, dependent, dependentObject, &lists);
-      continue;
+    } else {
+      // A node made for this reader is never idle; should the reader fail
+      // to join it, it goes again at once.
+      try {
+        AddReader(node, passive, dependent, dependentObject, &lists);
+      } catch (...) {
+        EraseNode(node);
+        ReleaseNodeCell(node->m_pCell, node->m_pOwner);
+        DeleteNode(node);
+        throw;
+      }
     }
-    // A node made for this reader is never idle; should the reader fail to
-    // join it, it goes again at once.
-    try {
-      AddReader(node, passive, dependent, dependentObject, &lists);
-    } catch (...) {
-      EraseNode(node);
-      ReleaseNodeCell(node->m_pCell, node->m_pOwner);
-      DeleteNode(node);
-      throw;
-    }
+    // A reader that joins a cell waiting to be worked out (a row put back
+    // by an undo, holding the value it had as it was taken out) is worked
+    // out after it, as it would have been had it been there when that cell
+    // changed; its own readers follow it.
+    if (passive || (!node->m_Queued && node->m_pCell->HasState(CellEvaluated))) continue;
+    if (!node->m_Queued) Enqueue(node);
+    readsPending = true;
+  }
+  if (readsPending && dependent->HasState(CellEvaluated)) {
+    dependent->ClearStateBits(CellEvaluated);
+    QueueDependents(dependent);
   }
 }
 
@@ -538,18 +550,29 @@ int CReferenceRegistry::CellChanged(CCell* cell, CMapObject* object) {
 
 void CReferenceRegistry::QueueDependents(CCell* cell) {
   CReferenceNode* start = FindNode(cell);
-  if (start == nullptr || start->m_Queued) return;
+  if (start == nullptr) return;
   // Depth first, pre-order, without recursion: long chains of formulas
-  // must not exhaust the stack. The queue is the visited set.
+  // must not exhaust the stack. The queue is the visited set, but for one
+  // kind of queued node: readers wait for a queued cell, as a read works
+  // it out first, unless it was read since it was queued (an operation
+  // that needed its value before the batch ends). Its readers may then
+  // hold what it gave then, and the walk goes on through them; clearing
+  // its mark as it passes keeps the walk from taking it twice.
   // The walk calls out to nothing, so one stack serves every walk.
   std::vector<QueueFrame>& stack = m_QueueStack;
   stack.clear();
+  auto walk = [&](CReferenceNode* node) { stack.push_back({node, node->m_Dependents.begin()}); };
   auto enter = [&](CReferenceNode* node) {
     node->m_pCell->ClearStateBits(CellEvaluated);
     Enqueue(node);
-    stack.push_back({node, node->m_Dependents.begin()});
+    walk(node);
   };
-  enter(start);
+  // A queued cell changed again: what read it since it was queued read
+  // the value it had before.
+  if (start->m_Queued)
+    walk(start);
+  else
+    enter(start);
   while (!stack.empty()) {
     QueueFrame& frame = stack.back();
     if (frame.next == frame.node->m_Dependents.end()) {
@@ -558,9 +581,14 @@ void CReferenceRegistry::QueueDependents(CCell* cell) {
     }
     CCell* dependent = frame.next->first;
     ++frame.next;
+    const bool readSinceQueued = dependent->HasState(CellEvaluated);
     dependent->ClearStateBits(CellEvaluated);
     CReferenceNode* node = FindNode(dependent);
-    if (node != nullptr && !node->m_Queued) enter(node);
+    if (node == nullptr) continue;
+    if (!node->m_Queued)
+      enter(node);
+    else if (readSinceQueued)
+      walk(node);
   }
 }
 

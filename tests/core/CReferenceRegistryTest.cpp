@@ -250,6 +250,64 @@ TEST_F(ReferenceRegistryTest, AValueItsOwnFormulaGaveFollowsASourceChangedLaterI
   EXPECT_DOUBLE_EQ(-1.0, shape->X(3).GetDouble());
 }
 
+// A formula waiting in the queue is read early (an operation needing its
+// value before the batch ends), and then another of its sources changes.
+// The walk from that source stopped at the queued formula, as if its
+// readers were still waiting too: the early reader kept the value it read
+// and the drain passed it by. Checked with and without a formula between
+// the early reader and the queued one.
+TEST_F(ReferenceRegistryTest, AReaderOfAQueuedFormulaReadEarlyFollowsItsOtherSourcesLaterChange) {
+  for (const bool chain : {false, true}) {
+    SCOPED_TRACE(chain ? "through a further formula" : "reading it directly");
+    CountingCell& first = shape->X(1);
+    CountingCell& second = shape->Y(1);
+    CountingCell& queued = shape->X(2);
+    CountingCell& between = shape->Y(2);
+    CountingCell& reader = shape->X(3);
+    Compile(queued, "Geometry1.X1+Geometry1.Y1");
+    Compile(between, "Geometry1.X2*2");
+    Compile(reader, chain ? "Geometry1.Y2+1" : "Geometry1.X2+1");
+    ChangeAndDrain(first, 1);
+    ChangeAndDrain(second, 2);
+    ASSERT_DOUBLE_EQ(chain ? 7.0 : 4.0, reader.GetDouble());
+
+    Registry().BeginBatch();
+    first.SetDouble(10);
+    Registry().CellChanged(&first, shape);
+    reader.Evaluate();
+    EXPECT_DOUBLE_EQ(chain ? 25.0 : 13.0, reader.GetDouble()) << "the early read sees the first change";
+    second.SetDouble(20);
+    Registry().CellChanged(&second, shape);
+    Registry().Drain();
+
+    EXPECT_DOUBLE_EQ(30.0, queued.GetDouble());
+    EXPECT_DOUBLE_EQ(chain ? 61.0 : 31.0, reader.GetDouble());
+    for (CCell* cell : {&queued, &between, &reader}) Registry().UnregisterReferencesOf(cell);
+  }
+}
+
+// A row put back by an undo or redo compiles its formulas again, keeping
+// the values it had as it was taken out and their evaluated mark. Put back
+// while a cell it reads waits for recalculation, it was passed by when
+// that cell was worked out, and kept a value of another time.
+TEST_F(ReferenceRegistryTest, AReaderJoiningAQueuedFormulaIsWorkedOutWithIt) {
+  CountingCell& source = shape->X(1);
+  CountingCell& queued = shape->Y(1);
+  CountingCell& joining = shape->X(2);
+  Compile(queued, "Geometry1.X1*2");
+  ChangeAndDrain(source, 1);
+
+  Registry().BeginBatch();
+  source.SetDouble(5);
+  Registry().CellChanged(&source, shape);
+  joining.SetDouble(-3);
+  Compile(joining, "Geometry1.Y1+1");
+  Registry().Drain();
+
+  EXPECT_DOUBLE_EQ(10.0, queued.GetDouble());
+  EXPECT_DOUBLE_EQ(11.0, joining.GetDouble());
+}
+
 TEST_F(ReferenceRegistryTest, CycleEndsWithThePreviousValue) {
   CountingCell& a = shape->X(1);
   CountingCell& b = shape->Y(1);

@@ -1223,21 +1223,17 @@ TEST_F(RoundTrip, ARelationshipLeftWithALooseEndReopensWithItsCurve) {
 }
 
 // Seed 184: a topic with two sub-topics dropped onto a central theme given
-// a new image, which takes the topic into another branch form
-// (ChangeBranchForm). Two faults in its redo. The re-hung sub-topics are
-// glued by the reverse of their UndoUnglueBegin records, which ties their
-// branch ends (TieSecondRow) from values taken with the start already on
-// the new topic's point, so the formulas hold the distance the topic
-// travelled ("Controls.X1+-1474.787478" against "+200"); recording the
-// ends' cells after that record mends the formulas. The new topic's
-// connection point, put back by the redo (InsertConnectionPointRow) with
-// the value it had as the undo took it out, stays marked as worked out, so
-// its source's (Child3.EndX) later change in the same batch passes it by
-// and the sub-topics hang on a stale point; working the row's formulas out
-// again as it is put back mends this list but makes
-// MapStyles.AStyleOfArrowFormsKeepsEveryBodyAtItsBranchEndThroughUndoAndRedo
-// redo other bytes. Open.
-TEST_F(RoundTrip, DISABLED_SubtopicsOfATopicDroppedOntoAThemeRedoOnItsConnectionPoint) {
+// a new image, which takes the topic into another branch form. Its redo
+// glues the sub-topics again, which ties their branch ends from values
+// taken with the start already on the new topic's point: the formulas held
+// the distance the topic travelled ("Controls.X1+-1474.787478" against
+// "+200") until the glue's record carried the ends as the step left them.
+// The new topic's connection point, put back by the redo with the value it
+// had as the undo took it out, joins a cell that waits to be worked out
+// (Child3.EndX); it was passed by when that cell was, and the sub-topics hung
+// on a stale point. A reader joining a cell that waits is now worked out
+// after it.
+TEST_F(RoundTrip, SubtopicsOfATopicDroppedOntoAThemeRedoOnItsConnectionPoint) {
   ExpectRoundTrip({{"Rectangle", 15, 135}, {"AddMainTopic", 90, 125}, {"AddMainTopic", 78, 234},
                    {"CentralThemeImage", 186, 50}, {"DropOnTopic", 188, 120}},
                   "regression");
