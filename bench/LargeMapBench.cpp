@@ -66,7 +66,8 @@ const std::string& SavedMap(int count) {
 
 // A saved map opened in the map window, as the program opens a file.
 struct OpenedMap {
-  explicit OpenedMap(LargeMapWindow& window, int count) : window(window) {
+  // Kept out of line so that a profiler can count the open alone.
+  [[gnu::noinline]] explicit OpenedMap(LargeMapWindow& window, int count) : window(window) {
     const std::string& path = SavedMap(count);
     if (path.empty()) return;
     document = window.Window().OpenFile(path);
