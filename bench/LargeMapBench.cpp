@@ -66,7 +66,8 @@ const std::string& SavedMap(int count) {
 
 // A saved map opened in the map window, as the program opens a file.
 struct OpenedMap {
-  explicit OpenedMap(LargeMapWindow& window, int count) : window(window) {
+  // Kept out of line so that a profiler can count the open alone.
+  [[gnu::noinline]] explicit OpenedMap(LargeMapWindow& window, int count) : window(window) {
     const std::string& path = SavedMap(count);
     if (path.empty()) return;
     document = window.Window().OpenFile(path);
@@ -125,17 +126,36 @@ void BM_LargeMapBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_LargeMapBuild)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Reports per open the page faults it took and the CPU it spent in the
+// kernel and in the program: an open that meets memory the process has not
+// touched yet (the first of its size in a process, as a user's first) spends
+// a large share in the kernel, one after a close reuses the freed heap.
 void BM_LargeMapOpenAndShow(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   if (SavedMap(count).empty()) state.SkipWithError("the map was not saved");
   LargeMapWindow window;
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  double faults = 0.0;
+  double systemSeconds = 0.0;
+  double userSeconds = 0.0;
   for (auto _ : state) {
+    rusage before{};
+    rusage after{};
+    getrusage(RUSAGE_SELF, &before);
     OpenedMap map(window, count);
+    getrusage(RUSAGE_SELF, &after);
+    faults += static_cast<double>(after.ru_minflt - before.ru_minflt + after.ru_majflt - before.ru_majflt);
+    systemSeconds += seconds(after.ru_stime) - seconds(before.ru_stime);
+    userSeconds += seconds(after.ru_utime) - seconds(before.ru_utime);
     if (!map.Ready()) state.SkipWithError("the map did not open");
     state.PauseTiming();
     window.Close();
     state.ResumeTiming();
   }
+  const double opens = static_cast<double>(state.iterations() > 0 ? state.iterations() : 1);
+  state.counters["faults"] = faults / opens;
+  state.counters["sys_ms"] = systemSeconds * 1e3 / opens;
+  state.counters["user_ms"] = userSeconds * 1e3 / opens;
   SetSizeCounter(state);
 }
 BENCHMARK(BM_LargeMapOpenAndShow)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 #include "core/CArchiveStream.h"
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "export/raster/DibUtils.h"
@@ -241,7 +242,15 @@ void CArchiveStream::ReadString(CString& text) {
     text.Empty();
     return;
   }
-  std::vector<char> bytes(static_cast<std::size_t>(length));
+  // A string whose bytes lie whole in the buffer is made from them there;
+  // files hold hundreds of thousands of formula texts.
+  const auto count = static_cast<std::size_t>(length);
+  if (count <= static_cast<std::size_t>(m_pEnd - m_pCurrent)) {
+    text = CString(std::string_view(reinterpret_cast<const char*>(m_pCurrent), count));
+    m_pCurrent += count;
+    return;
+  }
+  std::vector<char> bytes(count);
   if (Read(bytes.data(), static_cast<UINT>(length)) != static_cast<UINT>(length))
     AfxThrowArchiveException(CArchiveException::endOfFile, m_FilePath);
   text = CString(bytes.data(), length);

@@ -2,6 +2,7 @@
 // proportional with undo, putting a recorded cell back, formulas relative
 // to the owning group, and the references a writer drops first.
 #include <cmath>
+#include <span>
 #include <utility>
 
 #include "core/CDrawing.h"
@@ -346,11 +347,9 @@ void CMapObject::MakePositionRelativeToGroup() {
     CCell* cell;
     bool isX;
   };
-  std::vector<Entry> cells;
-  if (m_Is2D == 0)
-    cells = {{&BeginX, true}, {&BeginY, false}, {&EndX, true}, {&EndY, false}};
-  else
-    cells = {{&m_Cells.OriginX, true}, {&m_Cells.OriginY, false}};
+  const Entry lineEnds[] = {{&BeginX, true}, {&BeginY, false}, {&EndX, true}, {&EndY, false}};
+  const Entry origin[] = {{&m_Cells.OriginX, true}, {&m_Cells.OriginY, false}};
+  const std::span<const Entry> cells = m_Is2D == 0 ? std::span<const Entry>(lineEnds) : std::span<const Entry>(origin);
   for (const Entry& entry : cells) {
     CCell& cell = *entry.cell;
     if (g.pageLevel) {

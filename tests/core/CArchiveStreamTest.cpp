@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <functional>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "platform/base/CMemFile.h"
@@ -235,6 +236,31 @@ TEST(CArchiveStream, TransfersAroundTheBufferSizeGiveTheSameBytes) {
     EXPECT_EQ(loader.ar.Read(read.data(), size), size);
     EXPECT_EQ(read, payload) << size;
     EXPECT_EQ(loader.ar.ReadInt32(), -1) << size;
+  }
+}
+
+// A string comes back the same whether its bytes lie whole in the buffer,
+// run past its end or are longer than it.
+TEST(CArchiveStream, StringsReadTheSameInsideAndAcrossTheBuffer) {
+  for (int length : {0, 1, 100, 122, 123, 124, 127, 128, 129, 300}) {
+    std::string text(static_cast<std::size_t>(length), ' ');
+    for (int i = 0; i < length; ++i) text[static_cast<std::size_t>(i)] = static_cast<char>('a' + i % 26);
+    const std::vector<BYTE> stored = Stored(
+        [&](CArchiveStream &ar) {
+          ar.WriteByte(0x5A);
+          ar << CString(text.c_str());
+          ar << CString(text.c_str());
+          ar.WriteInt32(-1);
+        },
+        128);
+    Loader loader(stored, 128);
+    EXPECT_EQ(loader.ar.ReadByte(), 0x5A);
+    for (int copy = 0; copy < 2; ++copy) {
+      CString read("old");
+      loader.ar.ReadString(read);
+      EXPECT_EQ(std::string(read.c_str(), static_cast<std::size_t>(read.GetLength())), text) << length;
+    }
+    EXPECT_EQ(loader.ar.ReadInt32(), -1) << length;
   }
 }
 
