@@ -22,7 +22,7 @@ enum PlainName {
   NameRightMargin, NameTextBkgnd, NameShowText, NameScale,
 };
 
-constexpr std::array<const char*, 32> PlainNames = {
+constexpr std::array<std::string_view, 32> PlainNames = {
     "height", "width", "beginx", "beginy", "endx", "endy", "angle", "locpinx",
     "locpiny", "originx", "originy", "textwidth", "textheight", "thetext", "flipx", "flipy",
     "textoriginx", "textoriginy", "true", "false", "fillforegnd", "textangle", "textpinx", "textpiny",
@@ -32,7 +32,7 @@ constexpr std::array<const char*, 32> PlainNames = {
 enum SectionName { SectionGeometry, SectionVariables, SectionControls, SectionItem, SectionConnect,
                    SectionChar, SectionPara, SectionActions };
 
-constexpr std::array<const char*, 8> SectionNames = {
+constexpr std::array<std::string_view, 8> SectionNames = {
     "geometry", "variables", "controls", "item", "connect", "char", "para", "actions",
 };
 
@@ -43,7 +43,7 @@ enum SectionCellName {
   CellXBehaviour, CellYBehaviour,
 };
 
-constexpr std::array<const char*, 28> SectionCellNames = {
+constexpr std::array<std::string_view, 28> SectionCellNames = {
     "x", "y", "a", "b", "c", "d", "id", "visible", "filled", "xdyn", "ydyn", "xbehavior", "ybehavior",
     "font", "size", "color", "style", "firstind", "leftind", "rightind", "halign", "action", "menu",
     "prompt", "checked", "disabled", "xbehaviour", "ybehaviour",
@@ -53,14 +53,13 @@ constexpr std::array<const char*, 28> SectionCellNames = {
 // re-expressed when they get a value.
 constexpr int EllipticalArcRowType = 3;
 
-// Position of name in table, or -1: hashes first, then the characters.
+// Position of name in table, or -1. Every compile of a map's formulas looks
+// its names up here: the lengths, compared first, rule out nearly every
+// entry.
 template <std::size_t N>
-int FindName(const std::array<const char*, N>& table, std::string_view name) {
-  const int hash = FormulaNameHash(name.data(), static_cast<int>(name.size()));
+int FindName(const std::array<std::string_view, N>& table, std::string_view name) {
   for (std::size_t i = 0; i < N; ++i) {
-    const std::string_view entry = table[i];
-    if (FormulaNameHash(entry.data(), static_cast<int>(entry.size())) == hash && entry == name)
-      return static_cast<int>(i);
+    if (table[i] == name) return static_cast<int>(i);
   }
   return -1;
 }
