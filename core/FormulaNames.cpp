@@ -344,36 +344,58 @@ bool CFormulaEngine::ParseName(int start, int length, CFormulaTokenArray& tokens
   return true;
 }
 
+bool CFormulaEngine::HasObjectPrefix(int start, int length) const {
+  const std::string_view span = SpanOf(GetFormulaText(), start, length);
+  const std::size_t dot = span.find('.');
+  if (dot == std::string_view::npos) return false;
+  const std::string_view prefix = span.substr(0, dot);
+  if (prefix == "parent") return true;
+  std::string_view name;
+  int index = 0;
+  return SplitNameAndIndex(prefix, name, index) && (name == "child" || name == "objid");
+}
+
+bool CFormulaEngine::ReachPrefixObject(int start, int length, CMapObject*& target) const {
+  const std::string_view span = SpanOf(GetFormulaText(), start, length);
+  const std::size_t dot = span.find('.');
+  if (dot == std::string_view::npos) return false;
+  const std::string_view prefix = span.substr(0, dot);
+  CMapObject* object = GetCurrentObject();
+  if (prefix == "parent") {
+    CMapObject* group = object ? object->GetOwningGroup() : nullptr;
+    if (group == nullptr || group->GetObjectId() == 0) return false;
+    target = group;
+    return true;
+  }
+  std::string_view name;
+  int index = 0;
+  if (!SplitNameAndIndex(prefix, name, index)) return false;
+  bool isPrefix = false;
+  target = PrefixTarget(object, name, index, span.substr(dot + 1), isPrefix);
+  return isPrefix && target != nullptr;
+}
+
 bool CFormulaEngine::ParseDottedName(int start, int length, CFormulaTokenArray& tokens) {
   const std::string_view span = SpanOf(GetFormulaText(), start, length);
   const std::size_t dot = span.find('.');
   if (dot == std::string_view::npos) return false;
   const std::string_view prefix = span.substr(0, dot);
   const std::string_view rest = span.substr(dot + 1);
-  const int restStart = start + static_cast<int>(dot) + 1;
-  const int restLength = static_cast<int>(rest.size());
   CMapObject* object = GetCurrentObject();
 
   // The rest is an operand of its own, parsed with the reached object current.
-  auto parseRestWith = [&](CMapObject* target) {
+  if (HasObjectPrefix(start, length)) {
+    CMapObject* target = nullptr;
+    if (!ReachPrefixObject(start, length, target)) return false;
     CMapObject* saved = GetCurrentObject();
     SetCurrentObject(target);
-    const bool ok = ParseOperand(restStart, restLength, tokens);
+    const bool ok = ParseOperand(start + static_cast<int>(dot) + 1, static_cast<int>(rest.size()), tokens);
     SetCurrentObject(saved);
     return ok;
-  };
-
-  if (prefix == "parent") {
-    CMapObject* group = object ? object->GetOwningGroup() : nullptr;
-    if (group == nullptr || group->GetObjectId() == 0) return false;
-    return parseRestWith(group);
   }
   std::string_view name;
   int index = 0;
   if (!SplitNameAndIndex(prefix, name, index)) return false;
-  bool isPrefix = false;
-  CMapObject* target = PrefixTarget(object, name, index, rest, isPrefix);
-  if (isPrefix) return target != nullptr && parseRestWith(target);
 
   SectionTarget section;
   if (!ResolveSection(object, prefix, rest, section)) return false;
