@@ -308,6 +308,8 @@ void CFormulaEngine::SkipToArgumentEnd(const std::vector<PlanStep>& steps, std::
     const PlanStep& step = steps[index++];
     if (step.kind == PlanStep::Call) {
       pending += step.start;
+    } else if (step.kind == PlanStep::Prefixed) {
+      ++pending;
     } else if (step.kind == PlanStep::ArgumentEnd) {
       if (pending == 0) return;
       --pending;
@@ -358,6 +360,19 @@ bool CFormulaEngine::ReplayPlan(const std::vector<PlanStep>& steps, std::size_t&
       case PlanStep::DottedName:
         if (!ParseDottedName(step.start, step.length, tokens)) return fail();
         break;
+      case PlanStep::Prefixed: {
+        CMapObject* target = nullptr;
+        if (!ReachPrefixObject(step.start, step.length, target)) {
+          SkipToArgumentEnd(steps, index);
+          return fail();
+        }
+        CMapObject* const saved = m_currentObject;
+        m_currentObject = target;
+        const bool ok = ReplayPlan(steps, index, tokens);
+        m_currentObject = saved;
+        if (!ok) return fail();
+        break;
+      }
       case PlanStep::Call: {
         // The hidden operands may move the call's token: it is found
         // again by its index.
@@ -651,8 +666,18 @@ bool CFormulaEngine::ParseOperand(int start, int length, CFormulaTokenArray& tok
       break;
   }
   // A name is resolved for the object at hand: the plan notes where it
-  // stands, and leaves out what resolving it added.
+  // stands, and leaves out what resolving it added. Behind an object prefix
+  // the rest is parsed as an operand of its own, whose steps the plan keeps.
   const bool dotted = ClassifyOperand(start, length) == OperandKind::DottedName;
+  if (dotted && m_plan != nullptr && m_planPaused == 0 && HasObjectPrefix(start, length)) {
+    PlanStep prefixed(PlanStep::Prefixed);
+    prefixed.start = start;
+    prefixed.length = length;
+    NoteStep(std::move(prefixed));
+    const bool ok = ParseDottedName(start, length, tokens);
+    NoteStep(PlanStep(PlanStep::ArgumentEnd));
+    return ok;
+  }
   PlanStep step(dotted ? PlanStep::DottedName : PlanStep::Name);
   step.start = start;
   step.length = length;

@@ -143,6 +143,12 @@ class CFormulaEngine {
   // Names and cell lookup live with the name tables (FormulaNames.cpp).
   bool ParseName(int start, int length, CFormulaTokenArray& tokens);
   bool ParseDottedName(int start, int length, CFormulaTokenArray& tokens);
+  // Whether the dotted name at the span starts with an object prefix, which
+  // the text alone decides.
+  bool HasObjectPrefix(int start, int length) const;
+  // The object the prefix of such a name reaches from the current object;
+  // false when it reaches none.
+  bool ReachPrefixObject(int start, int length, CMapObject*& target) const;
   CCell* LookupCell(CString name, CMapObject*& object, int& updateKind);
 
   enum class OperandKind { Name, Number, Parenthesis, Function, Text, DottedName };
@@ -191,13 +197,18 @@ class CFormulaEngine {
   // text that parsed once is compiled again for any object by replaying
   // its plan, which adds the same tokens and collects the same references
   // in the same order as parsing it would.
+  // A name behind an object prefix (Parent., ChildN., ObjIDN.) is noted as
+  // the prefix (Prefixed, its span the whole dotted name) followed by the
+  // steps of what comes after it, closed by an ArgumentEnd: compiling the
+  // text again reaches the prefix's object and replays the rest there
+  // instead of parsing it again.
   struct PlanStep {
-    enum Kind : unsigned char { Fixed, Name, DottedName, Call, ArgumentEnd };
+    enum Kind : unsigned char { Fixed, Name, DottedName, Call, ArgumentEnd, Prefixed };
     explicit PlanStep(Kind of) : kind(of) {}
     Kind kind;
     int tokenKind = 0;  // Fixed: the token's kind
     int value = 0;      // Fixed: the operator; Call: the function number
-    int start = 0;      // Name, DottedName: the span; Call: start is the argument count
+    int start = 0;      // Name, DottedName, Prefixed: the span; Call: start is the argument count
     int length = 0;
     double number = 0.0;
     CString text;

@@ -6,7 +6,7 @@
 #include <new>
 
 // A map holds millions of tokens: a field added for one kind is paid by all.
-static_assert(sizeof(CFormulaToken) <= 24, "a token holds its kind, one operand and its text or its arguments");
+static_assert(sizeof(CFormulaToken) <= 16, "a token holds its kind and one operand, its text or its arguments");
 
 struct CFormulaToken::PackedArguments {
   std::size_t count;
@@ -83,7 +83,10 @@ void CFormulaTokenArray::PackFrom(CFormulaTokenArray& built, unsigned char*& nex
     const int arguments = from.GetArgumentCount();
     if (arguments == 0) {
       // A text moves over; a call without arguments has nothing.
-      if (from.m_kind != TokenFunction) std::swap(token->m_pExtra, from.m_pExtra);
+      if (from.m_kind == TokenText)
+        from.SetExtra(nullptr);
+      else if (from.m_kind == TokenFunction)
+        token->SetExtra(nullptr);
       continue;
     }
     auto* packed = reinterpret_cast<CFormulaToken::PackedArguments*>(next);
@@ -92,8 +95,7 @@ void CFormulaTokenArray::PackFrom(CFormulaTokenArray& built, unsigned char*& nex
     for (int n = 0; n < arguments; ++n) ::new (packed->At(static_cast<std::size_t>(n))) CFormulaTokenArray;
     for (int n = 0; n < arguments; ++n)
       packed->At(static_cast<std::size_t>(n))->PackFrom(*from.GetArgumentForPacking(n), next);
-    token->m_pExtra =
-        reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(packed) | CFormulaToken::kPackedMark);
+    token->SetExtra(reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(packed) | CFormulaToken::kPackedMark));
   }
 }
 
@@ -112,10 +114,9 @@ CFormulaTokenArray* CFormulaTokenArray::Packed() {
 
 void FreeFormulaTokenArray(CFormulaTokenArray* array) { delete array; }
 
-CFormulaToken::CFormulaToken(CFormulaToken&& other) noexcept
-    : m_kind(other.m_kind), m_pExtra(other.m_pExtra) {
+CFormulaToken::CFormulaToken(CFormulaToken&& other) noexcept : m_kind(other.m_kind) {
   CopyOperand(other);
-  other.m_pExtra = nullptr;
+  if (HasExtraKind(other.m_kind)) other.SetExtra(nullptr);
 }
 
 CFormulaToken& CFormulaToken::operator=(CFormulaToken&& other) noexcept {
@@ -123,8 +124,7 @@ CFormulaToken& CFormulaToken::operator=(CFormulaToken&& other) noexcept {
   FreeExtra();
   m_kind = other.m_kind;
   CopyOperand(other);
-  m_pExtra = other.m_pExtra;
-  other.m_pExtra = nullptr;
+  if (HasExtraKind(other.m_kind)) other.SetExtra(nullptr);
   return *this;
 }
 
@@ -137,36 +137,38 @@ void CFormulaToken::CopyOperand(const CFormulaToken& other) {
 }
 
 void CFormulaToken::FreeExtra() {
-  if (m_pExtra == nullptr) return;
+  void* const extra = Extra();
+  if (extra == nullptr) return;
   if (m_kind == TokenText) {
-    delete static_cast<CString*>(m_pExtra);
+    delete static_cast<CString*>(extra);
   } else if (HasPackedArguments()) {
     // The arrays live in the formula's block, which goes with its root.
     PackedArguments* packed = Packed();
     for (std::size_t n = 0; n < packed->count; ++n) packed->At(n)->~CFormulaTokenArray();
   } else if (m_kind == TokenFunction) {
-    delete static_cast<ArgumentList*>(m_pExtra);
+    delete static_cast<ArgumentList*>(extra);
   }
-  m_pExtra = nullptr;
+  SetExtra(nullptr);
 }
 
 int CFormulaToken::GetArgumentCount() const {
-  if (m_kind != TokenFunction || m_pExtra == nullptr) return 0;
+  if (m_kind != TokenFunction || Extra() == nullptr) return 0;
   if (HasPackedArguments()) return static_cast<int>(Packed()->count);
   return static_cast<int>(Arguments()->size());
 }
 
 const CString& CFormulaToken::GetText() const {
   static const CString empty;
-  return m_kind == TokenText && m_pExtra != nullptr ? *static_cast<const CString*>(m_pExtra) : empty;
+  const void* const extra = Extra();
+  return m_kind == TokenText && extra != nullptr ? *static_cast<const CString*>(extra) : empty;
 }
 
 void CFormulaToken::AddArgument(CFormulaTokenArray* argument) {
   std::unique_ptr<CFormulaTokenArray, ArrayDeleter> owned(argument);
   // A packed call is complete.
   if (m_kind != TokenFunction || HasPackedArguments()) return;
-  if (m_pExtra == nullptr) m_pExtra = new ArgumentList;
-  static_cast<ArgumentList*>(m_pExtra)->push_back(std::move(owned));
+  if (Extra() == nullptr) SetExtra(new ArgumentList);
+  static_cast<ArgumentList*>(Extra())->push_back(std::move(owned));
 }
 
 
@@ -178,7 +180,7 @@ CFormulaToken CFormulaToken::MakeNumber(double number) {
 
 CFormulaToken CFormulaToken::MakeText(const CString& text) {
   CFormulaToken token(TokenText);
-  if (!text.IsEmpty()) token.m_pExtra = new CString(text);
+  if (!text.IsEmpty()) token.SetExtra(new CString(text));
   return token;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -84,6 +85,8 @@ class CFormulaToken {
     int m_arithmetic;   // TokenArithmetic
     int m_comparison;   // TokenComparison
   };
+  // A text token's text and a call's arguments (see Extra) share this
+  // word too: no kind has both an operand here and one of those.
   union {
     double m_number = 0.0;  // TokenNumber
     CCell* m_cell;          // TokenCellNumber, TokenCellText
@@ -98,23 +101,35 @@ class CFormulaToken {
   // that holds the call.
   struct PackedArguments;
   friend class CFormulaTokenArray;
-  // A packed call's m_pExtra carries this mark in its lowest bit.
+  // A packed call's extra pointer carries this mark in its lowest bit.
   static constexpr std::uintptr_t kPackedMark = 1;
   bool HasPackedArguments() const {
-    return m_kind == TokenFunction && (reinterpret_cast<std::uintptr_t>(m_pExtra) & kPackedMark) != 0;
+    return m_kind == TokenFunction && (reinterpret_cast<std::uintptr_t>(Extra()) & kPackedMark) != 0;
   }
   PackedArguments* Packed() const {
-    return reinterpret_cast<PackedArguments*>(reinterpret_cast<std::uintptr_t>(m_pExtra) & ~kPackedMark);
+    return reinterpret_cast<PackedArguments*>(reinterpret_cast<std::uintptr_t>(Extra()) & ~kPackedMark);
   }
   ArgumentList* Arguments() const {
-    return m_kind == TokenFunction && !HasPackedArguments() ? static_cast<ArgumentList*>(m_pExtra) : nullptr;
+    return m_kind == TokenFunction && !HasPackedArguments() ? static_cast<ArgumentList*>(Extra()) : nullptr;
   }
   void FreeExtra();
   void CopyOperand(const CFormulaToken& other);
   // What few tokens have, by the token's kind, which never changes: a text
   // token's CString (null for the empty text), a call's argument list
-  // (null while it has none, marked when packed); null for every other kind.
-  void* m_pExtra = nullptr;
+  // (null while it has none, marked when packed). It is kept in the word of
+  // the operand union, which those kinds leave unused: a map holds millions
+  // of tokens, and a word of their own made them half as large again.
+  static bool HasExtraKind(int kind) { return kind == TokenText || kind == TokenFunction; }
+  void* Extra() const {
+    void* extra = nullptr;
+    if (HasExtraKind(m_kind)) std::memcpy(&extra, &m_number, sizeof extra);
+    return extra;
+  }
+  void SetExtra(void* extra) {
+    static_assert(sizeof(void*) <= sizeof(double), "a pointer fits the operand word");
+    m_number = 0.0;
+    std::memcpy(&m_number, &extra, sizeof extra);
+  }
 };
 // A growable array of tokens, kept in one block: a map holds a few formulas
 // for each of its many cells, and a block per token cost more in memory and

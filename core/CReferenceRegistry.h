@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/CBlockPool.h"
 #include "core/CPointerMap.h"
 #include "core/CPoolList.h"
 #include "core/CBatchPointerSet.h"
@@ -53,9 +54,8 @@ class CReferenceNode {
   std::uint32_t m_QueueIndex = 0;
   bool m_Queued = false;
 };
-// A large map holds hundreds of thousands of nodes: one pool block each,
-// and the pool's blocks go 48, 64 bytes.
-static_assert(sizeof(CReferenceNode) <= 48, "a node fits the pool's 48-byte blocks");
+// A large map holds hundreds of thousands of nodes, one pool block each.
+static_assert(sizeof(CReferenceNode) <= 48, "a node is six words");
 
 // A target object and the connectors glued to it, each listed once.
 struct CConnectionEntry {
@@ -244,13 +244,13 @@ class CReferenceRegistry {
   void DropOwnerNote(CReferenceNode* node);
 
   // The graph holds a few small blocks for every formula of the page: they
-  // come from pools of the registry, which are handed back whole when the
+  // come from the registry's pool, which hands them back whole when the
   // page goes instead of one block at a time. Declared first, so that it
   // outlives every container that draws on it. The nodes and the three
   // indexes below take all their memory from it and are never destroyed
   // (each sits in a union of its own): their destructors would do nothing
   // but give blocks back to the pool one at a time.
-  std::pmr::unsynchronized_pool_resource m_Pool;
+  CBlockPool m_Pool;
   // Each cell's node, one flat table: the recalculation looks it up for
   // every cell it passes.
   CPointerMap<CCell, CReferenceNode> m_Nodes;

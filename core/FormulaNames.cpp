@@ -22,7 +22,7 @@ enum PlainName {
   NameRightMargin, NameTextBkgnd, NameShowText, NameScale,
 };
 
-constexpr std::array<const char*, 32> PlainNames = {
+constexpr std::array<std::string_view, 32> PlainNames = {
     "height", "width", "beginx", "beginy", "endx", "endy", "angle", "locpinx",
     "locpiny", "originx", "originy", "textwidth", "textheight", "thetext", "flipx", "flipy",
     "textoriginx", "textoriginy", "true", "false", "fillforegnd", "textangle", "textpinx", "textpiny",
@@ -32,7 +32,7 @@ constexpr std::array<const char*, 32> PlainNames = {
 enum SectionName { SectionGeometry, SectionVariables, SectionControls, SectionItem, SectionConnect,
                    SectionChar, SectionPara, SectionActions };
 
-constexpr std::array<const char*, 8> SectionNames = {
+constexpr std::array<std::string_view, 8> SectionNames = {
     "geometry", "variables", "controls", "item", "connect", "char", "para", "actions",
 };
 
@@ -43,7 +43,7 @@ enum SectionCellName {
   CellXBehaviour, CellYBehaviour,
 };
 
-constexpr std::array<const char*, 28> SectionCellNames = {
+constexpr std::array<std::string_view, 28> SectionCellNames = {
     "x", "y", "a", "b", "c", "d", "id", "visible", "filled", "xdyn", "ydyn", "xbehavior", "ybehavior",
     "font", "size", "color", "style", "firstind", "leftind", "rightind", "halign", "action", "menu",
     "prompt", "checked", "disabled", "xbehaviour", "ybehaviour",
@@ -53,14 +53,13 @@ constexpr std::array<const char*, 28> SectionCellNames = {
 // re-expressed when they get a value.
 constexpr int EllipticalArcRowType = 3;
 
-// Position of name in table, or -1: hashes first, then the characters.
+// Position of name in table, or -1. Every compile of a map's formulas looks
+// its names up here: the lengths, compared first, rule out nearly every
+// entry.
 template <std::size_t N>
-int FindName(const std::array<const char*, N>& table, std::string_view name) {
-  const int hash = FormulaNameHash(name.data(), static_cast<int>(name.size()));
+int FindName(const std::array<std::string_view, N>& table, std::string_view name) {
   for (std::size_t i = 0; i < N; ++i) {
-    const std::string_view entry = table[i];
-    if (FormulaNameHash(entry.data(), static_cast<int>(entry.size())) == hash && entry == name)
-      return static_cast<int>(i);
+    if (table[i] == name) return static_cast<int>(i);
   }
   return -1;
 }
@@ -345,36 +344,58 @@ bool CFormulaEngine::ParseName(int start, int length, CFormulaTokenArray& tokens
   return true;
 }
 
+bool CFormulaEngine::HasObjectPrefix(int start, int length) const {
+  const std::string_view span = SpanOf(GetFormulaText(), start, length);
+  const std::size_t dot = span.find('.');
+  if (dot == std::string_view::npos) return false;
+  const std::string_view prefix = span.substr(0, dot);
+  if (prefix == "parent") return true;
+  std::string_view name;
+  int index = 0;
+  return SplitNameAndIndex(prefix, name, index) && (name == "child" || name == "objid");
+}
+
+bool CFormulaEngine::ReachPrefixObject(int start, int length, CMapObject*& target) const {
+  const std::string_view span = SpanOf(GetFormulaText(), start, length);
+  const std::size_t dot = span.find('.');
+  if (dot == std::string_view::npos) return false;
+  const std::string_view prefix = span.substr(0, dot);
+  CMapObject* object = GetCurrentObject();
+  if (prefix == "parent") {
+    CMapObject* group = object ? object->GetOwningGroup() : nullptr;
+    if (group == nullptr || group->GetObjectId() == 0) return false;
+    target = group;
+    return true;
+  }
+  std::string_view name;
+  int index = 0;
+  if (!SplitNameAndIndex(prefix, name, index)) return false;
+  bool isPrefix = false;
+  target = PrefixTarget(object, name, index, span.substr(dot + 1), isPrefix);
+  return isPrefix && target != nullptr;
+}
+
 bool CFormulaEngine::ParseDottedName(int start, int length, CFormulaTokenArray& tokens) {
   const std::string_view span = SpanOf(GetFormulaText(), start, length);
   const std::size_t dot = span.find('.');
   if (dot == std::string_view::npos) return false;
   const std::string_view prefix = span.substr(0, dot);
   const std::string_view rest = span.substr(dot + 1);
-  const int restStart = start + static_cast<int>(dot) + 1;
-  const int restLength = static_cast<int>(rest.size());
   CMapObject* object = GetCurrentObject();
 
   // The rest is an operand of its own, parsed with the reached object current.
-  auto parseRestWith = [&](CMapObject* target) {
+  if (HasObjectPrefix(start, length)) {
+    CMapObject* target = nullptr;
+    if (!ReachPrefixObject(start, length, target)) return false;
     CMapObject* saved = GetCurrentObject();
     SetCurrentObject(target);
-    const bool ok = ParseOperand(restStart, restLength, tokens);
+    const bool ok = ParseOperand(start + static_cast<int>(dot) + 1, static_cast<int>(rest.size()), tokens);
     SetCurrentObject(saved);
     return ok;
-  };
-
-  if (prefix == "parent") {
-    CMapObject* group = object ? object->GetOwningGroup() : nullptr;
-    if (group == nullptr || group->GetObjectId() == 0) return false;
-    return parseRestWith(group);
   }
   std::string_view name;
   int index = 0;
   if (!SplitNameAndIndex(prefix, name, index)) return false;
-  bool isPrefix = false;
-  CMapObject* target = PrefixTarget(object, name, index, rest, isPrefix);
-  if (isPrefix) return target != nullptr && parseRestWith(target);
 
   SectionTarget section;
   if (!ResolveSection(object, prefix, rest, section)) return false;

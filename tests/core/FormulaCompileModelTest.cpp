@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FormulaTestSupport.h"
@@ -110,6 +111,88 @@ TEST_F(FormulaCompileModelTest, ATextCompiledAgainResolvesItsNamesForEachObject)
   EXPECT_EQ(Registered()[0].source, Width(a));
   EXPECT_EQ(Registered()[1].source, Width(b));
   EXPECT_EQ(Registered()[1].dependent, &onB);
+}
+
+// Every token with its operand, cells by their address, and each call's
+// arguments in brackets.
+std::string ExactTokens(const CFormulaTokenArray& tokens) {
+  std::string out;
+  for (int i = 0; i < tokens.GetSize(); ++i) {
+    const CFormulaToken& token = *tokens.GetAt(i);
+    out += CrtFormat(" %d:", token.m_kind);
+    switch (token.m_kind) {
+      case TokenCellNumber:
+      case TokenCellText: out += CrtFormat("%p", static_cast<const void*>(token.m_cell)); break;
+      case TokenNumber: out += CrtFormat("%.17g", token.m_number); break;
+      case TokenText: out += token.GetText().Str(); break;
+      default: out += CrtFormat("%d", token.m_integer); break;
+    }
+    for (int n = 0; n < token.GetArgumentCount(); ++n) out += " [" + ExactTokens(*token.GetArgument(n)) + " ]";
+  }
+  return out;
+}
+
+// A text compiled before is compiled again from what its first parse
+// noted: for every object, names through Parent, ChildN and ObjIDN
+// prefixes, calls behind them and their hidden operands give the tokens,
+// the cells and the references that parsing the text afresh gives, and a
+// name that reaches nothing fails as the parse does.
+TEST_F(FormulaCompileModelTest, TextsCompiledAgainGiveWhatAFreshParseGives) {
+  TestShape* c = g->Add<TestShape>(4);
+  setup.page.highestId = 4;
+  const char* const texts[] = {
+      "Parent.Width*2",
+      "=Parent.Width-Width",
+      "ObjID3.Width+ObjID1.Width",
+      "ObjID2.Child1.Width",
+      "Child2.Width+Child1.Height",
+      "Child1.Parent.Width",
+      "Parent.ObjID1.Width",
+      "ObjID1.Parent.Width",
+      "Parent.(Width+Parent.Width)",
+      "_LOCALX(ObjID3._WORLDX(Width;Height);ObjID3._WORLDY(Width;Height))",
+      "ObjID4._WORLDX(Parent.Width;1)+Parent._LOCALY(Width;ObjID3.Height)",
+      "Parent._abs(Width)+_if(Parent.Width>1;ObjID1.Width;3)",
+      "_max(Parent.Width;Child1._abs(Width))",
+      "_max(Parent.Width;ObjID9.Width)",
+      "ObjID1.Parent.Width+Width",
+      "Child5.Width",
+      "ObjID3.Child1.Width",
+  };
+  CMapObject* const objects[] = {a, g, b, c};
+  struct Result {
+    bool compiled;
+    std::string tokens;
+    std::vector<std::pair<CCell*, CMapObject*>> references;
+  };
+  auto compile = [&](CFormulaEngine& engine, const char* text, CMapObject* object) {
+    Registered().clear();
+    CDoubleCell cell;
+    cell.SetFormula(text);
+    TokenArrayPtr tokens(engine.Compile(CString(text), &cell, object));
+    Result result{tokens != nullptr, tokens ? ExactTokens(*tokens) : "", {}};
+    for (const FakeRegistry::Reference& reference : Registered())
+      result.references.emplace_back(reference.source, reference.sourceObject);
+    if (tokens) setup.page.registry.UnregisterReferencesOf(&cell);
+    return result;
+  };
+  int replayed = 0;
+  for (const char* text : texts) {
+    // The first object the text compiles for leaves its plan behind.
+    CFormulaEngine planned;
+    bool noted = false;
+    for (CMapObject* object : objects) noted = compile(planned, text, object).compiled || noted;
+    for (CMapObject* object : objects) {
+      CFormulaEngine fresh;
+      const Result expected = compile(fresh, text, object);
+      const Result got = compile(planned, text, object);
+      ASSERT_EQ(got.compiled, expected.compiled) << text << " on " << object->GetObjectId();
+      EXPECT_EQ(got.tokens, expected.tokens) << text << " on " << object->GetObjectId();
+      EXPECT_EQ(got.references, expected.references) << text << " on " << object->GetObjectId();
+      if (noted && got.compiled) ++replayed;
+    }
+  }
+  EXPECT_GT(replayed, 20);
 }
 
 TEST_F(FormulaCompileModelTest, RegistersNothingForNoReferenceCellsOrFailedCompiles) {
