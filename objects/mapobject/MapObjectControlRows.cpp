@@ -41,6 +41,29 @@ void Announce(CMapObject* object, CCell& cell) {
   if (CPageContext* context = object->GetPageContext()) context->CellChanged(&cell, object);
 }
 
+// The formulas that keep a branch topic's place at its offsets from its
+// start: across, on the side the parent's branch runs when the parent is a
+// branch topic itself, and down.
+CString PlaceFormulaX(const CMapObject* parent, double placeX, double startX) {
+  if (parent->IsBranchTopic() && parent->GetControlRowCount() >= 2) {
+    const double parentRun = parent->GetControlRow(1)->X.GetValue() - parent->GetControlRow(0)->X.GetValue();
+    const double d = parentRun >= 0 ? placeX - startX : startX - placeX;
+    return SideFollowingFormula(parent->GetObjectId(), d);
+  }
+  return topic_formulas::FormatNumber("Controls.X1+", placeX - startX);
+}
+
+CString PlaceFormulaY(double placeY, double startY) { return topic_formulas::FormatNumber("Controls.Y1+", placeY - startY); }
+
+// A cell holding nothing but a compiled, evaluated formula of the form a
+// move writes: no glue, scale or ellipse mark, no guard, no "=".
+bool HoldsWrittenFormula(const CCell& cell) {
+  constexpr BYTE kIndependentMarks = CellReferenced | CellNoReferences;
+  return (cell.GetKind() & ~kIndependentMarks) == CellFormula && !cell.HasNoCompiledFormula() &&
+         cell.HasState(CellValid) && cell.HasState(CellEvaluated) && !cell.HasState(CellUserFormula) &&
+         !IsGuarded(cell);
+}
+
 // Whether the object's page collects its changes for a batch to recalculate.
 bool InOpenBatch(CMapObject* object) {
   CPageContext* context = object->GetPageContext();
@@ -85,19 +108,16 @@ void CMapObject::MoveControlHandle(const CDoublePoint& page, int index, int reco
       }
     }
     NotifyCellsChanged({&second->Y, &second->X});
-    WriteFormula(this, second->Y, topic_formulas::FormatNumber("Controls.Y1+", second->Y.GetValue() - first->Y.GetValue()));
+    WriteFormula(this, second->Y, PlaceFormulaY(second->Y.GetValue(), first->Y.GetValue()));
     CMapObject* parent = m_pParent;
-    if (parent->IsBranchTopic() && parent->GetControlRowCount() >= 2) {
-      const double parentRun = parent->GetControlRow(1)->X.GetValue() - parent->GetControlRow(0)->X.GetValue();
-      if (recorded)
-        SetUnlessGuarded(second->X, Sign(parentRun) == Sign(dx) ? first->X.GetValue() + dx : first->X.GetValue() - dx);
-      const double d = parentRun >= 0 ? second->X.GetValue() - first->X.GetValue()
-                                      : first->X.GetValue() - second->X.GetValue();
-      WriteFormula(this, second->X, SideFollowingFormula(parent->GetObjectId(), d));
-    } else {
-      if (recorded) SetUnlessGuarded(second->X, first->X.GetValue() + dx);
-      WriteFormula(this, second->X, topic_formulas::FormatNumber("Controls.X1+", second->X.GetValue() - first->X.GetValue()));
+    if (recorded) {
+      const bool branchParent = parent->IsBranchTopic() && parent->GetControlRowCount() >= 2;
+      const double parentRun =
+          branchParent ? parent->GetControlRow(1)->X.GetValue() - parent->GetControlRow(0)->X.GetValue() : 0.0;
+      SetUnlessGuarded(second->X, !branchParent || Sign(parentRun) == Sign(dx) ? first->X.GetValue() + dx
+                                                                                : first->X.GetValue() - dx);
     }
+    WriteFormula(this, second->X, PlaceFormulaX(parent, second->X.GetValue(), first->X.GetValue()));
     // The offsets are written to six decimals: the point takes the value
     // its formulas give, as a redo or a reopen works it out.
     second->X.ForceEvaluate();
@@ -118,6 +138,18 @@ void CMapObject::MoveControlHandle(const CDoublePoint& page, int index, int reco
   // are still the old ones the first call took; the batch's pending
   // updates invalidate where the object ends up.
   if (!InOpenBatch(this)) InvalidateArea();
+}
+
+bool CMapObject::ControlPointMoveChanges(const CDoublePoint& page, int index) {
+  if (index != 1 || !IsBranchTopic() || m_ControlRows.GetSize() < 2 || m_pParent == nullptr) return true;
+  const CControlRow* first = m_ControlRows[0];
+  const CControlRow* second = m_ControlRows[1];
+  if (!HoldsWrittenFormula(second->X) || !HoldsWrittenFormula(second->Y)) return true;
+  // The move sets the place and then gives it the value of its formulas:
+  // the same texts leave the same values.
+  const CDoublePoint local = LocalOf(this, page);
+  return second->Y.GetFormula() != PlaceFormulaY(local.y, first->Y.GetValue()) ||
+         second->X.GetFormula() != PlaceFormulaX(m_pParent, local.x, first->X.GetValue());
 }
 
 void CMapObject::MoveControlPoint(double dx, double dy, int index) {
