@@ -1,9 +1,11 @@
 // Control rows and control points: moving a control point with the branch
 // rules of topics, where a dragged point lands, behaviours, and adding,
 // inserting and removing the rows of the four sections with their undo.
+#include <charconv>
 #include <cmath>
 #include <initializer_list>
 #include <new>
+#include <string_view>
 #include <vector>
 
 #include "core/CMapPage.h"
@@ -62,6 +64,16 @@ bool HoldsWrittenFormula(const CCell& cell) {
   return (cell.GetKind() & ~kIndependentMarks) == CellFormula && !cell.HasNoCompiledFormula() &&
          cell.HasState(CellValid) && cell.HasState(CellEvaluated) && !cell.HasState(CellUserFormula) &&
          !IsGuarded(cell);
+}
+
+// Whether text is the pieces one after another.
+bool TextIs(const CString& text, std::initializer_list<std::string_view> pieces) {
+  std::string_view rest = text.View();
+  for (const std::string_view piece : pieces) {
+    if (rest.substr(0, piece.size()) != piece) return false;
+    rest.remove_prefix(piece.size());
+  }
+  return rest.empty();
 }
 
 // Whether the object's page collects its changes for a batch to recalculate.
@@ -146,10 +158,23 @@ bool CMapObject::ControlPointMoveChanges(const CDoublePoint& page, int index) {
   const CControlRow* second = m_ControlRows[1];
   if (!HoldsWrittenFormula(second->X) || !HoldsWrittenFormula(second->Y)) return true;
   // The move sets the place and then gives it the value of its formulas:
-  // the same texts leave the same values.
+  // the same texts leave the same values. A layout asks this of every
+  // topic, so each offset is formatted once and the stored texts are read
+  // against the pieces PlaceFormulaX and PlaceFormulaY put together.
   const CDoublePoint local = LocalOf(this, page);
-  return second->Y.GetFormula() != PlaceFormulaY(local.y, first->Y.GetValue()) ||
-         second->X.GetFormula() != PlaceFormulaX(m_pParent, local.x, first->X.GetValue());
+  const CString dy = FormatNumber("", local.y - first->Y.GetValue());
+  if (!TextIs(second->Y.GetFormula(), {"Controls.Y1+", dy.View()})) return true;
+  const double startX = first->X.GetValue();
+  const CMapObject* parent = m_pParent;
+  if (!(parent->IsBranchTopic() && parent->GetControlRowCount() >= 2))
+    return !TextIs(second->X.GetFormula(), {"Controls.X1+", FormatNumber("", local.x - startX).View()});
+  const double parentRun = parent->GetControlRow(1)->X.GetValue() - parent->GetControlRow(0)->X.GetValue();
+  const CString d = FormatNumber("", parentRun >= 0 ? local.x - startX : startX - local.x);
+  char digits[16];
+  const auto written = std::to_chars(digits, digits + sizeof digits, parent->GetObjectId());
+  const std::string_view id(digits, static_cast<size_t>(written.ptr - digits));
+  return !TextIs(second->X.GetFormula(), {"_IF(ObjID", id, ".Controls.X2>=ObjID", id, ".Controls.X1;Controls.X1+",
+                                          d.View(), ";Controls.X1-", d.View(), ")"});
 }
 
 void CMapObject::MoveControlPoint(double dx, double dy, int index) {
