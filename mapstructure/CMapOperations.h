@@ -346,6 +346,10 @@ class CMapOperations final : public IMapOperations {
   // when the move would widen its span of levels past the bound. Nothing
   // outside a layout batch.
   void BeforeLayoutMove(int level);
+  // Moves a topic's place to a page point for a layout, recording undo
+  // 112; a topic whose place already holds what the move would write is
+  // left as it is, without records.
+  void PlaceTopic(CMapObject* topic, const CDoublePoint& place);
 
   // ---- Arrangement (MapArrangement.cpp) ----
   // The arrangement modes lay a central theme's main branches out: the

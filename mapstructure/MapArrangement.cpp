@@ -138,7 +138,7 @@ void CMapOperations::StackSide(CMapObject* theme, const CMapObjectArray& list, b
     const double x = SideAnchorX(theme, branch, leftSide);
     acc += s + extent.Height();
     BeforeLayoutMove(1);
-    branch->MoveControlPointTo(CDoublePoint(x, y), 1, true);
+    PlaceTopic(branch, CDoublePoint(x, y));
     if (progress != nullptr) progress->StepIt();
   }
 }
@@ -164,7 +164,7 @@ void CMapOperations::StackAbove(CMapObject* theme, const CMapObjectArray& list, 
     const double x = SideAnchorX(theme, branch, leftSide);
     acc += s + extent.Height();
     BeforeLayoutMove(1);
-    branch->MoveControlPointTo(CDoublePoint(x, y), 1, true);
+    PlaceTopic(branch, CDoublePoint(x, y));
     if (progress != nullptr) progress->StepIt();
   }
 }
@@ -190,7 +190,7 @@ void CMapOperations::StackBelow(CMapObject* theme, const CMapObjectArray& list, 
     const double x = SideAnchorX(theme, branch, leftSide);
     acc += s + extent.Height();
     BeforeLayoutMove(1);
-    branch->MoveControlPointTo(CDoublePoint(x, y), 1, true);
+    PlaceTopic(branch, CDoublePoint(x, y));
     if (progress != nullptr) progress->StepIt();
   }
 }

@@ -89,6 +89,13 @@ void CMapOperations::BeforeLayoutMove(int level) {
   m_LayoutDeepest = level;
 }
 
+void CMapOperations::PlaceTopic(CMapObject* topic, const CDoublePoint& place) {
+  // Laying out a map again after a small change finds most topics where
+  // they belong: their moves would only record and recalculate values as
+  // they are.
+  if (topic->ControlPointMoveChanges(place, 1)) topic->MoveControlPointTo(place, 1, true);
+}
+
 // ---- Stacking ----
 
 CMapOperations::CVerticalExtent CMapOperations::StackSubtopics(CMapObject* topic, IProgressStepper* progress,
@@ -172,7 +179,7 @@ CMapOperations::CVerticalExtent CMapOperations::StackSubtopics(CMapObject* topic
       // move need not drag the whole sub-tree below it along on its own,
       // which down a long chain cost a walk of the chain per level.
       BeforeLayoutMove(level + 1);
-      child->MoveControlPointTo(CDoublePoint(a.x, y), 1, true);
+      PlaceTopic(child, CDoublePoint(a.x, y));
       if (progress != nullptr) progress->StepIt();
     }
     return {std::min(m - h, frame.own.low), std::max(m + h, frame.own.high)};

@@ -352,11 +352,14 @@ void CGroupObject::LayoutLegend() {
   UpdateHandlePoints();
 }
 
-CMapObject* CGroupObject::FollowBranchLine() {
+bool CGroupObject::HasDecoratedLine() const {
   const int type = GetElementType();
-  if (type < 13 || type > 16 || m_Members.GetSize() < 4) return nullptr;
+  return type >= 13 && type <= 16 && m_Members.GetSize() >= 4 && m_Members[0]->GetMemberCount() >= 3;
+}
+
+CMapObject* CGroupObject::FollowBranchLine() {
+  if (!HasDecoratedLine()) return nullptr;
   CMapObject* branch = m_Members[0];
-  if (branch->GetMemberCount() < 3) return nullptr;
   const CPointTransform frame = m_WorldTransform;
   SetWorldTransform(&frame);
   CShapeCellBlock& line = branch->m_Cells;
@@ -442,6 +445,10 @@ void CGroupObject::MoveControlHandle(const CDoublePoint& page, int index, int re
     FollowBranchLine();
   else
     PlaceBranchDecorations();
+}
+
+bool CGroupObject::ControlPointMoveChanges(const CDoublePoint& page, int index) {
+  return HasDecoratedLine() || CMapObject::ControlPointMoveChanges(page, index);
 }
 
 // ---- Topic numbers ----

@@ -84,6 +84,8 @@ class CGroupObject : public CMapObject {
   void PlaceBranchDecorations();
   // A decorated branch's marks follow its moved control points.
   void MoveControlHandle(const CDoublePoint& page, int index, int recordUndo) override;
+  // A decorated branch's move places its marks again: it counts as a change.
+  bool ControlPointMoveChanges(const CDoublePoint& page, int index) override;
   // Gives a topic's body the number object text, made from numberTemplate
   // when it has none; answers whether anything changed.
   bool SetAutoNumber(const CMapObject* numberTemplate, const CString& text);
@@ -268,6 +270,8 @@ class CGroupObject : public CMapObject {
   // A decorated branch's line and its marks' sizes brought up to its
   // control points; the line, or null when the group is no such branch.
   CMapObject* FollowBranchLine();
+  // Whether the group is a decorated branch whose line carries its marks.
+  bool HasDecoratedLine() const;
 
   // A line with an end glued to a whole object, the glue kinds it was read
   // with and where the file put its ends: noted by BindPage for

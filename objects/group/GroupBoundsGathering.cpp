@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "objects/group/CGroupObject.h"
@@ -185,21 +186,32 @@ bool CGroupObject::GatherNotedMembers() {
 bool CGroupObject::UpdateEdgeSets(const CBoundsChange& change, bool hasNow, const CDoublePoint& low,
                                   const CDoublePoint& high) {
   CBoundsEdges& edges = *m_pEdges;
+  CEdgeSet* sets[] = {&edges.lowX, &edges.lowY, &edges.highX, &edges.highY};
+  const double now[] = {low.x, low.y, high.x, high.y};
   if (change.adds) {
     const double old[] = {change.corner1.x, change.corner1.y, change.corner2.x, change.corner2.y};
-    CEdgeSet* sets[] = {&edges.lowX, &edges.lowY, &edges.highX, &edges.highY};
     for (int i = 0; i < 4; ++i) {
+      // Pushed along one axis, a member keeps two of its corners' values.
+      if (hasNow && SameBits(old[i], now[i])) {
+        if (sets[i]->find(old[i]) == sets[i]->end()) return false;
+        continue;
+      }
       auto at = sets[i]->find(old[i]);
       if (at == sets[i]->end()) return false;
-      sets[i]->erase(at);
+      if (!hasNow) {
+        sets[i]->erase(at);
+        continue;
+      }
+      // A member that moves takes its old corner's node along: thousands
+      // of topics pushed by one add then cost no allocation each.
+      auto node = sets[i]->extract(at);
+      node.value() = now[i];
+      sets[i]->insert(std::move(node));
     }
+    return true;
   }
-  if (hasNow) {
-    edges.lowX.insert(low.x);
-    edges.lowY.insert(low.y);
-    edges.highX.insert(high.x);
-    edges.highY.insert(high.y);
-  }
+  if (hasNow)
+    for (int i = 0; i < 4; ++i) sets[i]->insert(now[i]);
   return true;
 }
 

@@ -440,6 +440,11 @@ class CMapObject : public CArchivable {
   // Moves control row index to a page point; a branch topic's second row
   // follows its first at its offset. An index outside the rows does nothing.
   virtual void MoveControlHandle(const CDoublePoint& page, int index, int recordUndo);
+  // Whether MoveControlHandle to page would change anything. Worked out for
+  // the place (index 1) of a branch topic under a parent, whose move only
+  // rewrites the two offset formulas: false when both already hold the
+  // texts the move would write. Every other move counts as a change.
+  virtual bool ControlPointMoveChanges(const CDoublePoint& page, int index);
   // Mirror about a line of the owning group's frame and toggle the flip
   // cell, recording undo 38 or 39; flipping twice restores the object.
   virtual void FlipVertical(double y);

@@ -35,15 +35,13 @@ bool IsProportional(const CCell& cell) { return cell.HasKind(CellScaledReference
 bool HasFormulaFlag(const CCell& cell) { return cell.HasKind(CellFormula); }
 bool IsGenerated(const CCell& cell) { return cell.HasKind(CellAutoScaleMark); }
 
-// Re-evaluates the proportional cells among those given that nothing else has
-// touched since, and announces each.
-void ReglueProportionalCells(const std::vector<CCell*>& cells, CPageContext* context, CMapObject* owner) {
-  for (CCell* cell : cells) {
-    if (!IsProportional(*cell)) continue;
-    if (context != nullptr && !context->IsCellUntouched(cell, owner)) continue;
-    cell->ForceEvaluate();
-    if (context != nullptr) context->CellChanged(cell, owner);
-  }
+// Re-evaluates a proportional cell that nothing else has touched since,
+// and announces it.
+void ReglueProportionalCell(CCell* cell, CPageContext* context, CMapObject* owner) {
+  if (!IsProportional(*cell)) return;
+  if (context != nullptr && !context->IsCellUntouched(cell, owner)) return;
+  cell->ForceEvaluate();
+  if (context != nullptr) context->CellChanged(cell, owner);
 }
 
 // Whether the writers of group-relative formulas may replace the cell: not
@@ -128,18 +126,20 @@ void CMapObject::NotifyCellsChanged(std::vector<CCell*> cells) {
   if (m_pPageContext != nullptr) m_pPageContext->UnregisterReferencesOfCells(cells, this);
 }
 
+// Every recalculated width or height comes here: the cells are visited in
+// place, with no list made of them.
 void CMapObject::ReglueBeginCells() {
-  std::vector<CCell*> cells{&m_Cells.LocPinX};
-  for (int i = 0; i < m_ConnectionPoints.GetSize(); ++i) cells.push_back(&m_ConnectionPoints[i]->X);
-  for (int i = 0; i < m_ControlRows.GetSize(); ++i) cells.push_back(&m_ControlRows[i]->X);
-  ReglueProportionalCells(cells, m_pPageContext, this);
+  ReglueProportionalCell(&m_Cells.LocPinX, m_pPageContext, this);
+  for (int i = 0; i < m_ConnectionPoints.GetSize(); ++i)
+    ReglueProportionalCell(&m_ConnectionPoints[i]->X, m_pPageContext, this);
+  for (int i = 0; i < m_ControlRows.GetSize(); ++i) ReglueProportionalCell(&m_ControlRows[i]->X, m_pPageContext, this);
 }
 
 void CMapObject::ReglueEndCells() {
-  std::vector<CCell*> cells{&m_Cells.LocPinY};
-  for (int i = 0; i < m_ConnectionPoints.GetSize(); ++i) cells.push_back(&m_ConnectionPoints[i]->Y);
-  for (int i = 0; i < m_ControlRows.GetSize(); ++i) cells.push_back(&m_ControlRows[i]->Y);
-  ReglueProportionalCells(cells, m_pPageContext, this);
+  ReglueProportionalCell(&m_Cells.LocPinY, m_pPageContext, this);
+  for (int i = 0; i < m_ConnectionPoints.GetSize(); ++i)
+    ReglueProportionalCell(&m_ConnectionPoints[i]->Y, m_pPageContext, this);
+  for (int i = 0; i < m_ControlRows.GetSize(); ++i) ReglueProportionalCell(&m_ControlRows[i]->Y, m_pPageContext, this);
 }
 
 void CMapObject::ReleasePlacementFormulas() {

@@ -1,9 +1,11 @@
 // Control rows and control points: moving a control point with the branch
 // rules of topics, where a dragged point lands, behaviours, and adding,
 // inserting and removing the rows of the four sections with their undo.
+#include <charconv>
 #include <cmath>
 #include <initializer_list>
 #include <new>
+#include <string_view>
 #include <vector>
 
 #include "core/CMapPage.h"
@@ -39,6 +41,39 @@ Row* TakeRow(CArray<Row*, Row*>& rows, int index) {
 
 void Announce(CMapObject* object, CCell& cell) {
   if (CPageContext* context = object->GetPageContext()) context->CellChanged(&cell, object);
+}
+
+// The formulas that keep a branch topic's place at its offsets from its
+// start: across, on the side the parent's branch runs when the parent is a
+// branch topic itself, and down.
+CString PlaceFormulaX(const CMapObject* parent, double placeX, double startX) {
+  if (parent->IsBranchTopic() && parent->GetControlRowCount() >= 2) {
+    const double parentRun = parent->GetControlRow(1)->X.GetValue() - parent->GetControlRow(0)->X.GetValue();
+    const double d = parentRun >= 0 ? placeX - startX : startX - placeX;
+    return SideFollowingFormula(parent->GetObjectId(), d);
+  }
+  return topic_formulas::FormatNumber("Controls.X1+", placeX - startX);
+}
+
+CString PlaceFormulaY(double placeY, double startY) { return topic_formulas::FormatNumber("Controls.Y1+", placeY - startY); }
+
+// A cell holding nothing but a compiled, evaluated formula of the form a
+// move writes: no glue, scale or ellipse mark, no guard, no "=".
+bool HoldsWrittenFormula(const CCell& cell) {
+  constexpr BYTE kIndependentMarks = CellReferenced | CellNoReferences;
+  return (cell.GetKind() & ~kIndependentMarks) == CellFormula && !cell.HasNoCompiledFormula() &&
+         cell.HasState(CellValid) && cell.HasState(CellEvaluated) && !cell.HasState(CellUserFormula) &&
+         !IsGuarded(cell);
+}
+
+// Whether text is the pieces one after another.
+bool TextIs(const CString& text, std::initializer_list<std::string_view> pieces) {
+  std::string_view rest = text.View();
+  for (const std::string_view piece : pieces) {
+    if (rest.substr(0, piece.size()) != piece) return false;
+    rest.remove_prefix(piece.size());
+  }
+  return rest.empty();
 }
 
 // Whether the object's page collects its changes for a batch to recalculate.
@@ -85,19 +120,16 @@ void CMapObject::MoveControlHandle(const CDoublePoint& page, int index, int reco
       }
     }
     NotifyCellsChanged({&second->Y, &second->X});
-    WriteFormula(this, second->Y, topic_formulas::FormatNumber("Controls.Y1+", second->Y.GetValue() - first->Y.GetValue()));
+    WriteFormula(this, second->Y, PlaceFormulaY(second->Y.GetValue(), first->Y.GetValue()));
     CMapObject* parent = m_pParent;
-    if (parent->IsBranchTopic() && parent->GetControlRowCount() >= 2) {
-      const double parentRun = parent->GetControlRow(1)->X.GetValue() - parent->GetControlRow(0)->X.GetValue();
-      if (recorded)
-        SetUnlessGuarded(second->X, Sign(parentRun) == Sign(dx) ? first->X.GetValue() + dx : first->X.GetValue() - dx);
-      const double d = parentRun >= 0 ? second->X.GetValue() - first->X.GetValue()
-                                      : first->X.GetValue() - second->X.GetValue();
-      WriteFormula(this, second->X, SideFollowingFormula(parent->GetObjectId(), d));
-    } else {
-      if (recorded) SetUnlessGuarded(second->X, first->X.GetValue() + dx);
-      WriteFormula(this, second->X, topic_formulas::FormatNumber("Controls.X1+", second->X.GetValue() - first->X.GetValue()));
+    if (recorded) {
+      const bool branchParent = parent->IsBranchTopic() && parent->GetControlRowCount() >= 2;
+      const double parentRun =
+          branchParent ? parent->GetControlRow(1)->X.GetValue() - parent->GetControlRow(0)->X.GetValue() : 0.0;
+      SetUnlessGuarded(second->X, !branchParent || Sign(parentRun) == Sign(dx) ? first->X.GetValue() + dx
+                                                                                : first->X.GetValue() - dx);
     }
+    WriteFormula(this, second->X, PlaceFormulaX(parent, second->X.GetValue(), first->X.GetValue()));
     // The offsets are written to six decimals: the point takes the value
     // its formulas give, as a redo or a reopen works it out.
     second->X.ForceEvaluate();
@@ -118,6 +150,31 @@ void CMapObject::MoveControlHandle(const CDoublePoint& page, int index, int reco
   // are still the old ones the first call took; the batch's pending
   // updates invalidate where the object ends up.
   if (!InOpenBatch(this)) InvalidateArea();
+}
+
+bool CMapObject::ControlPointMoveChanges(const CDoublePoint& page, int index) {
+  if (index != 1 || !IsBranchTopic() || m_ControlRows.GetSize() < 2 || m_pParent == nullptr) return true;
+  const CControlRow* first = m_ControlRows[0];
+  const CControlRow* second = m_ControlRows[1];
+  if (!HoldsWrittenFormula(second->X) || !HoldsWrittenFormula(second->Y)) return true;
+  // The move sets the place and then gives it the value of its formulas:
+  // the same texts leave the same values. A layout asks this of every
+  // topic, so each offset is formatted once and the stored texts are read
+  // against the pieces PlaceFormulaX and PlaceFormulaY put together.
+  const CDoublePoint local = LocalOf(this, page);
+  const CString dy = FormatNumber("", local.y - first->Y.GetValue());
+  if (!TextIs(second->Y.GetFormula(), {"Controls.Y1+", dy.View()})) return true;
+  const double startX = first->X.GetValue();
+  const CMapObject* parent = m_pParent;
+  if (!(parent->IsBranchTopic() && parent->GetControlRowCount() >= 2))
+    return !TextIs(second->X.GetFormula(), {"Controls.X1+", FormatNumber("", local.x - startX).View()});
+  const double parentRun = parent->GetControlRow(1)->X.GetValue() - parent->GetControlRow(0)->X.GetValue();
+  const CString d = FormatNumber("", parentRun >= 0 ? local.x - startX : startX - local.x);
+  char digits[16];
+  const auto written = std::to_chars(digits, digits + sizeof digits, parent->GetObjectId());
+  const std::string_view id(digits, static_cast<size_t>(written.ptr - digits));
+  return !TextIs(second->X.GetFormula(), {"_IF(ObjID", id, ".Controls.X2>=ObjID", id, ".Controls.X1;Controls.X1+",
+                                          d.View(), ";Controls.X1-", d.View(), ")"});
 }
 
 void CMapObject::MoveControlPoint(double dx, double dy, int index) {

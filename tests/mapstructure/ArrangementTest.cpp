@@ -8,8 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "core/CUndoAction.h"
+#include "core/CUndoList.h"
+#include "core/CUndoStep.h"
 #include "mapstructure/CScaledProgress.h"
 #include "mapstructure/CSortOptions.h"
+#include "objects/mapobject/RowUndoRecords.h"
 #include "tests/support/FakeSymbolTable.h"
 #include "tests/mapstructure/ArrangeScene.h"
 #include "tests/support/SmallStack.h"
@@ -213,6 +217,46 @@ TEST(ArrangeOneSide, AllMovesUndoInOneStep) {
       EXPECT_NEAR(ArrangementScene::Place(children[i]).x, before[k].x, kTolerance);
       EXPECT_NEAR(ArrangementScene::Place(children[i]).y, before[k].y, kTolerance);
     }
+  }
+}
+
+// Arranging an arranged map again moves only what left its place: the
+// others keep their places without records, and the undo of the second
+// arrangement gives back just the topic that had moved.
+TEST(ArrangeOneSide, ASecondArrangementRecordsOnlyTheTopicsItMoves) {
+  Themed map(5, 1, 0);
+  ASSERT_TRUE(map.scene.InStep(map.theme, [&] { map.scene.ops.ArrangeLeft(map.theme, nullptr, 0, nullptr, 1); }));
+  std::vector<CMapObject*> topics;
+  for (CMapObject* branch : map.branches) {
+    topics.push_back(branch);
+    const CMapObjectArray& children = branch->ArrangeChildren(false);
+    for (int i = 0; i < children.GetSize(); ++i) topics.push_back(children[i]);
+  }
+  std::vector<CDoublePoint> arranged;
+  for (CMapObject* topic : topics) arranged.push_back(ArrangementScene::Place(topic));
+  // One sub-topic dragged down, out of its column.
+  CMapObject* strayed = map.branches[2]->ArrangeChildren(false)[0];
+  const CDoublePoint away(ArrangementScene::Place(strayed).x, ArrangementScene::Place(strayed).y + 500);
+  ASSERT_TRUE(map.scene.InStep(map.theme, [&] { strayed->MoveControlPointTo(away, 1, true); }));
+
+  ASSERT_TRUE(map.scene.InStep(map.theme, [&] { map.scene.ops.ArrangeLeft(map.theme, nullptr, 0, nullptr, 1); }));
+  for (size_t k = 0; k < topics.size(); ++k) {
+    EXPECT_NEAR(ArrangementScene::Place(topics[k]).x, arranged[k].x, kTolerance) << "topic " << k;
+    EXPECT_NEAR(ArrangementScene::Place(topics[k]).y, arranged[k].y, kTolerance) << "topic " << k;
+  }
+  CUndoList* undo = map.scene.Drawing().GetUndoList();
+  ASSERT_EQ(undo->GetSize(), 3);
+  const CUndoStep* step = undo->GetAt(undo->GetSize() - 1);
+  std::vector<CMapObject*> moved;
+  for (INT_PTR i = 0; i < step->GetSize(); ++i)
+    if (step->GetAt(i)->GetCode() == UndoMoveControlHandle) moved.push_back(step->GetAt(i)->GetTarget());
+  EXPECT_EQ(moved, std::vector<CMapObject*>{strayed});
+
+  map.scene.document->Undo();
+  for (size_t k = 0; k < topics.size(); ++k) {
+    const CDoublePoint expected = topics[k] == strayed ? away : arranged[k];
+    EXPECT_NEAR(ArrangementScene::Place(topics[k]).x, expected.x, kTolerance) << "topic " << k;
+    EXPECT_NEAR(ArrangementScene::Place(topics[k]).y, expected.y, kTolerance) << "topic " << k;
   }
 }
 
