@@ -10,9 +10,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
-#include <sys/resource.h>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -23,6 +25,15 @@
 namespace {
 
 using large_map::LargeMapWindow;
+
+// The resident memory of the process now, in MB (0 where it cannot be read).
+double ResidentMegabytes() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0;
+  long resident = 0;
+  if (!(statm >> pages >> resident)) return 0.0;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
 
 // The program sets its heap up so at start; the benchmarks measure what
 // the program does.
@@ -164,17 +175,22 @@ BENCHMARK(BM_LargeMapOpenAndShow)->Arg(1000)->Arg(10000)->Unit(benchmark::kMilli
 // for the first time. Run it alone in a process of its own (with a filter
 // that ends in its size, and TESSIVO_LARGE_MAP_CACHE so that the map is not
 // built first) to see it fresh. Reports the page faults the open took, the
-// CPU it spent in the kernel, and the process's peak resident memory.
+// CPU it spent in the kernel, the process's peak resident memory, and its
+// resident memory before the open and after it.
 void BM_LargeMapFirstOpen(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   if (SavedMap(count).empty()) state.SkipWithError("the map was not saved");
   LargeMapWindow window;
   rusage before{};
   rusage after{};
+  double residentBefore = 0.0;
+  double residentAfter = 0.0;
   for (auto _ : state) {
+    residentBefore = ResidentMegabytes();
     getrusage(RUSAGE_SELF, &before);
     OpenedMap map(window, count);
     getrusage(RUSAGE_SELF, &after);
+    residentAfter = ResidentMegabytes();
     if (!map.Ready()) state.SkipWithError("the map did not open");
   }
   const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
@@ -182,6 +198,10 @@ void BM_LargeMapFirstOpen(benchmark::State& state) {
   state.counters["sys_ms"] = (seconds(after.ru_stime) - seconds(before.ru_stime)) * 1e3;
   state.counters["user_ms"] = (seconds(after.ru_utime) - seconds(before.ru_utime)) * 1e3;
   state.counters["peak_MB"] = static_cast<double>(after.ru_maxrss) / 1024.0;
+  // Resident before the open and once it has ended: what lies between the
+  // end and the peak was alive only while the map opened.
+  state.counters["rss0_MB"] = residentBefore;
+  state.counters["rss_MB"] = residentAfter;
   window.Close();
   SetSizeCounter(state);
 }
