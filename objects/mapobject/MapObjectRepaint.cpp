@@ -129,16 +129,19 @@ void CMapObject::InvalidateArea() {
   }
   IFormulaTextBlock* block = GetTextBlock(0);
   if (block != nullptr && (IsBranchTopic() || GetElementType() == 1)) {
-    const CDoublePoint anchor = TextLineAnchor(*this, block);
-    const double px = m_pPageContext->GetUnitsPerPixelX();
-    const double py = m_pPageContext->GetUnitsPerPixelY();
-    const double iconWidth = 10 * px + 5 * DrawingScaleOf(*this);
-    double width = 0;
-    if (!m_Description.IsEmpty()) width += iconWidth;
+    // Most topics show no icons: their text's anchor is not worked out.
     const CHyperlink* link = GetHyperlink();
-    if (link != nullptr && link->m_Kind != -1) width += iconWidth;
-    if (width > 0)
-      AddRect(dirty, CDoubleRect(anchor.x - px, anchor.x + width + px, anchor.y - 5 * py, anchor.y + 8 * py));
+    const int icons = (m_Description.IsEmpty() ? 0 : 1) + (link != nullptr && link->m_Kind != -1 ? 1 : 0);
+    if (icons > 0) {
+      const CDoublePoint anchor = TextLineAnchor(*this, block);
+      const double px = m_pPageContext->GetUnitsPerPixelX();
+      const double py = m_pPageContext->GetUnitsPerPixelY();
+      const double iconWidth = 10 * px + 5 * DrawingScaleOf(*this);
+      double width = 0;
+      for (int i = 0; i < icons; ++i) width += iconWidth;
+      if (width > 0)
+        AddRect(dirty, CDoubleRect(anchor.x - px, anchor.x + width + px, anchor.y - 5 * py, anchor.y + 8 * py));
+    }
   }
   if (IsAttached() && m_pAttachedTo != nullptr) {
     CDoubleRect box;
