@@ -117,14 +117,13 @@ TEST_P(RoundTripSeeds, UndoRedoAndReopenGiveTheSameDocument) { ExpectSeed(GetPar
 // ones chosen, those that found a fault since, and a few of the later ones.
 // A new step kind changes every seed's sequence, so the set is chosen again
 // when one is added. With the symbols bar, typing into free shapes and Send
-// to New Page drawn, the survey of seeds 1-100 fails only on seed 34 (its
-// shortest list is kept below); the set is seeds 1-50 but that one, and 62,
-// 68, 70, 72, 89 and 91, which found faults mended since.
+// to New Page drawn, every seed of 1-400 passes but 253; the set is seeds
+// 1-50, and 62, 68, 70, 72, 89 and 91, which found faults mended since.
 INSTANTIATE_TEST_SUITE_P(Fixed, RoundTripSeeds,
                          ::testing::Values<std::uint32_t>(
                              1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
-                             25, 26, 27, 28, 29, 30, 31, 32, 33, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47,
-                             48, 49, 50, 62, 68, 70, 72, 89, 91));
+                             25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46,
+                             47, 48, 49, 50, 62, 68, 70, 72, 89, 91));
 
 // ROUNDTRIP_SEED=n (and ROUNDTRIP_LENGTH=m) plays one seed again.
 TEST_F(RoundTrip, ReplayOfTheSeedTheEnvironmentNames) {
