@@ -76,6 +76,17 @@ int VirtualKeyToQtKey(UINT virtualKey);
 // Painting
 void InstallWindowDcProvider();
 HDC MakeWindowDc(WndRecord& record, const CRegionData* clip);
+// Whether visible children cover the window's client area whole, so that
+// none of its own pixels can be seen.
+bool ClientCovered(const WndRecord& record);
+// A client surface covered whole and held by nothing else is let go: a
+// frame window, a workspace, a frame round a view each hold one as large as
+// the screen area they fill, and no one sees it.
+void LetGoOfCoveredSurface(WndRecord& record);
+// Gives back a surface let go, white. Where any of it can be seen (or
+// always, when asked), the whole client area is made invalid so that the
+// next paint puts back what was there.
+void RestoreSurface(WndRecord& record, bool repaintEvenIfCovered);
 // Sends WM_PAINT to the next window that needs it; false when none does.
 bool PaintNextWindow();
 // Something may have made a paint due (an invalid area, a frame to draw, a

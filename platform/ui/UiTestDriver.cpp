@@ -350,8 +350,17 @@ HWND UiTestDriver::WindowShownAt(POINT screen) {
 }
 
 COLORREF UiTestDriver::Pixel(HWND window, int x, int y) {
+  // A surface let go under children is painted again, whether or not the
+  // window is shown, so that it reads as it would had it been kept.
+  std::shared_ptr<GdiSurface> held;  // not let go again by the paint that restores it
+  if (ui::WndRecord* lost = ui::Find(window); lost && lost->surfaceLost) {
+    ui::RestoreSurface(*lost, true);
+    held = lost->surface;
+    ui::PaintWindowNow(*lost);
+  }
   Pump();
   ui::WndRecord* r = ui::Find(window);
+  if (r) ui::MakeSurface(*r);
   if (!r || !r->surface || x < 0 || y < 0 || x >= r->surface->width || y >= r->surface->height) return CLR_INVALID;
   return gdi::ToColorRef(r->surface->Row(y)[x]);
 }

@@ -81,8 +81,36 @@ bool PaintFirstIn(const std::vector<HWND>& order) {
 
 namespace ui {
 
+bool ClientCovered(const WndRecord& record) {
+  if (record.ClientWidth() == 0 || record.ClientHeight() == 0) return false;
+  CRegionData uncovered = ClientRegion(record);
+  for (HWND child : record.children) {
+    const WndRecord* c = Find(child);
+    // A shaped or transparent child lets its parent show through.
+    if (!c || !(c->style & WS_VISIBLE) || !c->widget || c->shape || (c->exStyle & WS_EX_TRANSPARENT)) continue;
+    uncovered.Combine(uncovered, CRegionData::FromRect(c->rect), RGN_DIFF);
+    if (uncovered.IsEmpty()) return true;
+  }
+  return false;
+}
+
+void LetGoOfCoveredSurface(WndRecord& record) {
+  if (!record.surface || record.surface.use_count() != 1 || !ClientCovered(record)) return;
+  record.surface.reset();
+  record.surfaceLost = true;
+}
+
+void RestoreSurface(WndRecord& record, bool repaintEvenIfCovered) {
+  if (!record.surfaceLost || (!repaintEvenIfCovered && ClientCovered(record))) return;
+  MakeSurface(record);
+  record.surfaceLost = false;
+  AddUpdate(record, ClientRegion(record), true);
+}
+
 HDC MakeWindowDc(WndRecord& record, const CRegionData* clip) {
+  RestoreSurface(record, false);
   ResizeSurface(record);
+  MakeSurface(record);
   auto backend = MakeRasterBackend(record.surface);
   backend->dpiX = backend->dpiY = ScreenDpi();
   auto dc = std::make_shared<GdiDc>(std::move(backend));
@@ -253,6 +281,7 @@ BOOL EndPaint(HWND window, const PAINTSTRUCT* paint) {
   if (ui::WndRecord* r = ui::Find(window)) {
     ShowCaret(window);
     ui::UpdateWidget(*r);
+    ui::LetGoOfCoveredSurface(*r);
   }
   return TRUE;
 }

@@ -180,10 +180,14 @@ std::shared_ptr<GdiSurface> Resized(const std::shared_ptr<GdiSurface>& old, int 
 }  // namespace
 
 void ResizeSurface(WndRecord& record) {
-  record.surface = Resized(record.surface, record.ClientWidth(), record.ClientHeight());
+  if (record.surface) record.surface = Resized(record.surface, record.ClientWidth(), record.ClientHeight());
   if (record.HasNonClient() || record.frame) {
     record.frame = Resized(record.frame, std::max(0, record.Width()), std::max(0, record.Height()));
   }
+}
+
+void MakeSurface(WndRecord& record) {
+  if (!record.surface) record.surface = Resized(nullptr, record.ClientWidth(), record.ClientHeight());
 }
 
 }  // namespace ui

@@ -44,7 +44,10 @@ struct WndRecord {
   // Where a maximised top-level window goes back to when it is restored.
   RECT normalRect{0, 0, 0, 0};
   WndClass windowClass;
-  std::shared_ptr<GdiSurface> surface;  // the client area
+  std::shared_ptr<GdiSurface> surface;  // the client area, once made
+  // The client surface was let go while children covered the client area
+  // whole: what it held is painted again once any of it is needed.
+  bool surfaceLost = false;
   std::shared_ptr<GdiSurface> frame;    // the whole window, when it has a non-client area
   bool ncDirty = false;                 // the non-client area needs WM_NCPAINT
   bool ncActive = false;                // its caption is drawn active (WM_NCACTIVATE)
@@ -105,7 +108,10 @@ POINT WindowScreenOrigin(const WndRecord& record);
 // parent's whole window.
 RECT WidgetGeometry(const WndRecord& record);
 // Makes the surfaces match the client and window sizes (new pixels white).
+// A client surface is made only when something draws on it, reads it or
+// shows it (MakeSurface): one never made is white, as a new one would be.
 void ResizeSurface(WndRecord& record);
+void MakeSurface(WndRecord& record);
 // Asks the window for its client area (WM_NCCALCSIZE) and applies it;
 // true when the client size changed.
 bool RecalcClient(WndRecord& record);

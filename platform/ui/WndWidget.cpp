@@ -224,12 +224,13 @@ void WndWidget::paintEvent(QPaintEvent*) {
   const HWND window = ui::WidgetWindow(this);
   ui::WndRecord* r = ui::Find(window);
   if (!r) return;
-  if (!r->update.IsEmpty() || r->ncDirty) {
-    QWidget* outer = ui::g_paintingWidget;
-    ui::g_paintingWidget = this;
-    ui::PaintWindowNow(*r);
-    ui::g_paintingWidget = outer;
-  }
+  QWidget* outer = ui::g_paintingWidget;
+  ui::g_paintingWidget = this;
+  // Something moved off a client area whose pixels were let go: it is all
+  // painted again before any of it is shown.
+  if (r->surfaceLost) ui::RestoreSurface(*r, false);
+  if (!r->update.IsEmpty() || r->ncDirty) ui::PaintWindowNow(*r);
+  ui::g_paintingWidget = outer;
   if (!(r = ui::Find(window))) return;
   QPainter painter(this);
   auto show = [&painter](const GdiSurface& surface, int x, int y) {
@@ -239,7 +240,13 @@ void WndWidget::paintEvent(QPaintEvent*) {
     painter.drawImage(x, y, image);
   };
   if (r->frame && r->HasNonClient()) show(*r->frame, 0, 0);
-  if (!r->surface || r->surface->width == 0) return;
+  if (!r->surface) {
+    // Under children that cover it whole a client area not yet drawn on
+    // stays without pixels of its own.
+    if (ui::ClientCovered(*r)) return;
+    ui::MakeSurface(*r);
+  }
+  if (r->surface->width == 0) return;
   show(*r->surface, r->client.left, r->client.top);
   painter.translate(r->client.left, r->client.top);
   RECT caret;

@@ -8,6 +8,7 @@
 #include "platform/ui/CWnd.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/UiTestDriver.h"
+#include "platform/ui/WindowTable.h"
 
 namespace {
 
@@ -148,6 +149,34 @@ TEST_F(Window, ScrollingMovesPixelsAndInvalidatesWhatItUncovers) {
   EXPECT_EQ(driver.Pixel(wnd, 15, 5), RGB(0, 0, 0));
   EXPECT_EQ(driver.Pixel(wnd, 5, 5), RGB(0, 0, 0));  // not repainted: still the old pixel
   EXPECT_FALSE(wnd.GetUpdateRect(&update));
+}
+
+// A client area its children cover whole keeps no pixels of its own; any of
+// it read, or uncovered, is painted again first, so it reads and shows as
+// though it had kept them.
+TEST_F(Window, ClientAreaCoveredByChildrenKeepsNoPixelsYetReadsAndShowsTheSame) {
+  PaintingWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 60, 40, nullptr, nullptr));
+  CWnd child;
+  ASSERT_TRUE(child.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 60, 40), &parent, 1));
+  driver.Pump();
+  ASSERT_GE(parent.paints, 1);
+  EXPECT_EQ(ui::Find(parent)->surface, nullptr);
+  EXPECT_NE(ui::Find(child)->surface, nullptr);  // shown: nothing covers it
+
+  // Read while still covered: painted again for the reader.
+  EXPECT_EQ(driver.Pixel(parent, 10, 10), RGB(255, 0, 0));
+  EXPECT_EQ(driver.Pixel(parent, 40, 30), RGB(255, 255, 255));
+
+  // A child that does not cover it whole leaves the parent its pixels.
+  parent.Invalidate();
+  child.SetWindowPos(nullptr, 0, 0, 5, 5, SWP_NOZORDER | SWP_NOACTIVATE);
+  driver.Pump();
+  ASSERT_NE(ui::Find(parent)->surface, nullptr);
+  const std::vector<COLORREF> shown = driver.ShownPixels(parent.m_hWnd);
+  ASSERT_EQ(shown.size(), 60u * 40u);
+  EXPECT_EQ(shown[12 * 60 + 12], RGB(255, 0, 0));
+  EXPECT_EQ(shown[30 * 60 + 40], RGB(255, 255, 255));
 }
 
 // Each step paints every pixel its own colour, resizes, and reads the
