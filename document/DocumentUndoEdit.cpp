@@ -632,7 +632,7 @@ int CPlexarDoc::ApplyEditAction(CUndoAction* action, BOOL notify) {
       if (code == UndoGlueBegin && object.IsBranchTopic()) {
         CMapObject* parent = record->GetTarget();
         if (parent == nullptr) return 0;
-        object.GlueToConnectionPoint(parent, false);
+        object.GlueToConnectionPoint(parent, false, record->m_BranchPoint);
         RestoreBranchEnd(object, *record);
         break;
       }

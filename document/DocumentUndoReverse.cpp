@@ -143,6 +143,7 @@ std::unique_ptr<CGlueUndoRecord> CaptureGlue(CMapObject& object, int end) {
   record->m_ConnectionYHandle = end == 0 ? object.ConnectBeginY.GetValue() : object.ConnectEndY.GetValue();
   record->m_GlueType = end == 0 ? object.m_ConnectTypeBegin : object.m_ConnectTypeEnd;
   if (object.IsBranchTopic() && end == 0) {
+    record->m_BranchPoint = object.GetBranchGluePoint(target);
     if (const CControlRow* row = object.GetControlRow(1)) {
       record->m_BranchEndX = row->X.GetFormula();
       record->m_BranchEndY = row->Y.GetFormula();

@@ -223,6 +223,7 @@ CMapObject* CMapOperations::ChangeBranchForm(CMapObject* topic, int elementType)
       }
       auto record = std::make_unique<CGlueUndoRecord>();
       record->m_TargetHandle = old->GetHandle();
+      record->m_BranchPoint = children[i]->GetBranchGluePoint(old);
       m_pDocument->AddUndoAction(std::make_unique<CUndoAction>(UndoGlueBegin, children[i], std::move(record)));
     }
   }
@@ -234,6 +235,7 @@ CMapObject* CMapOperations::ChangeBranchForm(CMapObject* topic, int elementType)
     // drops it.
     auto record = std::make_unique<CGlueUndoRecord>();
     record->m_TargetHandle = parent->GetHandle();
+    record->m_BranchPoint = old->GetBranchGluePoint(parent);
     undo->RecordAction(std::make_unique<CUndoAction>(UndoGlueBegin, old, std::move(record)));
   }
   DetachTopic(old, 1);

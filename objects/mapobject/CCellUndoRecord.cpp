@@ -17,6 +17,14 @@ CCell* ScaledReferenceBase(const CCell& cell) {
   const CFormulaToken* token = tokens != nullptr && tokens->GetSize() == 3 ? tokens->GetAt(1) : nullptr;
   return token != nullptr && token->m_kind == TokenCellNumber ? token->m_cell : nullptr;
 }
+
+// The factor of a scaled reference, 0 for any other cell.
+double ScaledReferenceFactor(const CCell& cell) {
+  if (!cell.HasKind(CellScaledReference)) return 0.0;
+  const CFormulaTokenArray* tokens = cell.GetCompiledFormula();
+  const CFormulaToken* token = tokens != nullptr && tokens->GetSize() == 3 ? tokens->GetAt(2) : nullptr;
+  return token != nullptr && token->m_kind == TokenNumber ? token->m_number : 0.0;
+}
 }  // namespace
 
 std::unique_ptr<CCellUndoRecord> CCellUndoRecord::Capture(CMapObject* object, CCell& cell) {
@@ -32,6 +40,7 @@ std::unique_ptr<CCellUndoRecord> CCellUndoRecord::Capture(CMapObject* object, CC
   if (object != nullptr && object->GetProportionalBase(&cell) != &object->GetTransformCells()->Width)
     record->m_ProportionalBase = 1;
   if (CCell* base = ScaledReferenceBase(cell)) record->m_BaseCellHandle = base->GetHandle();
+  record->m_ScaleFactor = ScaledReferenceFactor(cell);
   record->m_Glue = cell.HasKind(CellGlueMark) && cell.HasKind(CellFormula) ? 1 : 0;
   return record;
 }

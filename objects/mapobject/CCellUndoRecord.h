@@ -34,6 +34,9 @@ class CCellUndoRecord : public CUndoRecord {
   // proportional base while it lives, as a text cell may follow the text's
   // own size or a Height the base would take for Width. 0 for none.
   int m_BaseCellHandle = 0;
+  // A proportional cell's factor: the value alone gives none on a size
+  // gone to 0.
+  double m_ScaleFactor = 0.0;
   // 1 when the cell held a glue formula with formula text.
   BYTE m_Glue = 0;
 };

@@ -1017,8 +1017,12 @@ class CMapObject : public CArchivable {
 
   // ---- Hanging topics and gluing control points ----
   // Glues the first control row to the parent's branch connection point
-  // and ties the second to it; batch opens and closes a batch edit.
-  void GlueToConnectionPoint(CMapObject* parent, bool batch);
+  // (to point, from 0, where the parent has it) and ties the second to it;
+  // batch opens and closes a batch edit.
+  void GlueToConnectionPoint(CMapObject* parent, bool batch, int point = -1);
+  // The connection point of parent (from 0) the first control row is glued
+  // to by the glue formula, -1 when it is not.
+  int GetBranchGluePoint(const CMapObject* parent) const;
   // Places the end of a branch just hung on parent.
   void PlaceBranch(CMapObject* parent);
   // Moves control row 2 to a page point and ties it to row 1.

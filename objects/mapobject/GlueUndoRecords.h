@@ -38,6 +38,10 @@ class CGlueUndoRecord : public CUndoRecord {
   CString m_BranchEndX;
   CString m_BranchEndY;
   CDoublePoint m_BranchEnd;
+  // The target's connection point (from 0) a branch topic's start hung on,
+  // -1 when not known: for the same reason the target's own search for its
+  // branch point may answer another one, or make a new one.
+  int m_BranchPoint = -1;
 };
 
 // Action 18: where the end goes, in the owning group's frame, what it is

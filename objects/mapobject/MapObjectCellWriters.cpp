@@ -234,7 +234,10 @@ int CMapObject::ApplyCellUndo(CCellUndoRecord* record) {
     cell->SetDouble(record->m_Value);
     CCell* base = CCell::FromHandle(record->m_BaseCellHandle);
     if (base == nullptr) base = record->m_ProportionalBase == 0 ? &m_Cells.Width : &m_Cells.Height;
-    SetCellProportional(cell, base);
+    if (std::fabs(base->GetDouble()) < kMinimumBase)
+      cell->SetScaledReference(base, record->m_ScaleFactor);
+    else
+      SetCellProportional(cell, base);
   } else if (kind == CellPlainValue) {
     if (IsGlueLossCell(cell)) {
       if (CMapObject* target = FindFormulaTarget(cell->GetFormula())) target->RemoveChild(this);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "core/CFormulaEngine.h"
 #include "core/CPageContext.h"
 #include "core/IFormulaTextBlock.h"
 #include "core/ModelUtilities.h"
@@ -115,9 +116,21 @@ int CMapObject::GetBranchConnectionPoint() {
 
 // ---- Hanging ----
 
-void CMapObject::GlueToConnectionPoint(CMapObject* parent, bool batch) {
+int CMapObject::GetBranchGluePoint(const CMapObject* parent) const {
+  if (parent == nullptr || m_ControlRows.GetSize() < 1) return -1;
+  const CString& formula = m_ControlRows[0]->X.GetFormula();
+  const int n = GetConnectXIndexInFormula(formula);
+  const int id = parent->GetObjectId();
+  if (n < 1 || n > parent->m_ConnectionPoints.GetSize() || formula != ConnectionGlueFormula(true, id, n) ||
+      m_ControlRows[0]->Y.GetFormula() != ConnectionGlueFormula(false, id, n))
+    return -1;
+  return n - 1;
+}
+
+void CMapObject::GlueToConnectionPoint(CMapObject* parent, bool batch, int point) {
   if (parent == nullptr || !HasTwoRows(this)) return;
-  const int b = parent->GetBranchConnectionPoint();
+  const int b =
+      point >= 0 && point < parent->m_ConnectionPoints.GetSize() ? point : parent->GetBranchConnectionPoint();
   if (b < 0) return;
   const int n = b + 1;
   const int id = parent->GetObjectId();

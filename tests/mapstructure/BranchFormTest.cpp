@@ -11,6 +11,7 @@
 #include "core/CUndoList.h"
 #include "core/CUndoStep.h"
 #include "objects/mapobject/GlueUndoRecords.h"
+#include "objects/mapobject/TopicFormulaSupport.h"
 #include "objects/mapobject/TransformUndoRecords.h"
 #include "tests/document/UndoRoundTrip.h"
 #include "tests/mapstructure/BranchMasters.h"
@@ -20,6 +21,9 @@ namespace {
 
 using formscene::FormMap;
 using formscene::SetPlain;
+
+// Undo lets go of the branch start a step glued.
+constexpr int kUndoUnglueBegin = 115;
 
 CDoublePoint ControlOnPage(const CMapObject* topic, int row) {
   const CControlRow* control = topic->GetControlRow(row);
@@ -297,6 +301,36 @@ TEST(BranchForm, UndoBringsBackTheOldTopicAndEveryGlue) {
   EXPECT_EQ(child->GetParent(), topic);
   EXPECT_EQ(line->m_pGluedEnd, topic);
   EXPECT_EQ(note->m_pAttachedTo, topic);
+}
+
+// A step that hung a sub-topic on a connection point of its parent, undone
+// and redone: the redo hangs it on that same point. The parent's own search
+// for its branch point reads values, which in the middle of a replayed step
+// are not yet those the step ends with, and here answers another point.
+TEST(BranchForm, RedoHangsASubTopicOnThePointItHungOn) {
+  FormMap map;
+  CGroupObject* topic = map.AddTopic(3, 2, 200, 100, "Main");
+  CGroupObject* child = map.AddTopic(2, 3, 400, 100, "Sub");
+  map.LayOut();
+  const int searched = topic->GetBranchConnectionPoint();
+  const int point = searched == 2 ? 1 : 2;
+  ASSERT_LT(point, topic->GetConnectionPointCount());
+
+  map.document->BeginUndoStep();
+  map.document->AddUndoAction(std::make_unique<CUndoAction>(kUndoUnglueBegin, child, 0));
+  CControlRow* start = child->GetControlRow(0);
+  topic_formulas::WriteGlueFormula(child, start->X, topic_formulas::ConnectionGlueFormula(true, 2, point + 1));
+  topic_formulas::WriteGlueFormula(child, start->Y, topic_formulas::ConnectionGlueFormula(false, 2, point + 1));
+  topic->AddChildNoUndo(child, false);
+  map.document->EndUndoStep();
+  const CString hung = start->X.GetFormula();
+
+  map.document->Undo();
+  EXPECT_NE(child->GetParent(), topic);
+  map.document->Redo();
+  EXPECT_EQ(child->GetParent(), topic);
+  EXPECT_STREQ(start->X.GetFormula(), hung);
+  EXPECT_STREQ(start->Y.GetFormula(), topic_formulas::ConnectionGlueFormula(false, 2, point + 1));
 }
 
 TEST(BranchForm, RealMastersChangeAndComeBack) {

@@ -176,6 +176,24 @@ TEST_F(CellWriters, RedoOfAHeightProportionalCellFollowsHeight) {
   EXPECT_DOUBLE_EQ(8, pin.GetDouble());
 }
 
+// A cell proportional to a size that has since gone to 0 keeps its factor
+// (the formula evaluates to 0): no factor gives its value on that size, so
+// the one it had comes back with it, and it follows the size again.
+TEST_F(CellWriters, UndoOfAProportionalCellOnAZeroSizeKeepsItsFactor) {
+  CCell& pin = Prepare("width proportional");
+  box->m_Cells.Width.SetDouble(0);
+  pin.ForceEvaluate();
+  ASSERT_EQ(1, box->ClearCellFormulaSetValue(&pin, 7));
+  ASSERT_EQ(1, step->GetSize());
+  CUndoAction& action = *step->GetAt(0);
+  ASSERT_TRUE(ApplyCellUndoAction(action));
+  EXPECT_TRUE(pin.HasKind(CellScaledReference));
+  EXPECT_DOUBLE_EQ(0, pin.GetDouble());
+  box->m_Cells.Width.SetDouble(100);
+  pin.ForceEvaluate();
+  EXPECT_DOUBLE_EQ(5, pin.GetDouble());
+}
+
 TEST_F(CellWriters, ATextCellGetsItsTextBack) {
   box->AddAction(new CActionRow);
   CStringCell& menu = box->GetAction(0)->Menu;

@@ -1332,4 +1332,17 @@ TEST_F(RoundTrip, ARelationshipOverASolutionMapReopensToTheSameBytes) {
                   "regression");
 }
 
+// Seed 253: a Solution Assistant map, a main topic and a sub-topic of it,
+// then Format Map to a shape whose form hangs sub-topics on a connection
+// point that follows the branch end (ChangeBranchForm). Redo hung the
+// sub-topic by gluing it to the point the new topic's search answered,
+// which compares the point with the branch end's values halfway through
+// the replayed step: none matched, and the topic took a second point and
+// the sub-topic hung on it (Connect.X2 where the step left Connect.X1).
+// The glue's record now carries the point the branch hung on.
+TEST_F(RoundTrip, FormatMapToAFormThatHangsOnItsBranchEndRedoesOnTheSamePoint) {
+  ExpectRoundTrip({{"SolutionMap", 237, 225}, {"AddMainTopic", 189, 234}, {"AddSubtopic", 53, 222}, {"FormatMap", 9, 219}},
+                  "regression");
+}
+
 }  // namespace
