@@ -117,13 +117,15 @@ TEST_P(RoundTripSeeds, UndoRedoAndReopenGiveTheSameDocument) { ExpectSeed(GetPar
 // ones chosen, those that found a fault since, and a few of the later ones.
 // A new step kind changes every seed's sequence, so the set is chosen again
 // when one is added. With the symbols bar, typing into free shapes and Send
-// to New Page drawn, every seed of 1-400 passes but 253; the set is seeds
-// 1-50, and 62, 68, 70, 72, 89 and 91, which found faults mended since.
+// to New Page drawn, every seed of 1-500 passes but 499 (a redo that gives
+// a zero-width topic's member a plain origin where the step left a
+// proportional one); the set is seeds 1-50, and 62, 68, 70, 72, 89, 91 and
+// 253, which found faults mended since.
 INSTANTIATE_TEST_SUITE_P(Fixed, RoundTripSeeds,
                          ::testing::Values<std::uint32_t>(
                              1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
                              25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46,
-                             47, 48, 49, 50, 62, 68, 70, 72, 89, 91));
+                             47, 48, 49, 50, 62, 68, 70, 72, 89, 91, 253));
 
 // ROUNDTRIP_SEED=n (and ROUNDTRIP_LENGTH=m) plays one seed again.
 TEST_F(RoundTrip, ReplayOfTheSeedTheEnvironmentNames) {
@@ -1316,6 +1318,21 @@ TEST_F(RoundTrip, ARelationshipGluedToGroupedBoxesRedoesAndReopensWhereItWasDraw
                   "regression");
   ExpectRoundTrip({{"SolutionMap", 157, 12}, {"Picture", 15, 63}, {"AddSubtopic", 60, 157}, {"AddSibling", 47, 96},
                    {"ShapeGroup", 96, 8}, {"AddSibling", 29, 120}, {"AddSubtopic", 81, 82}, {"Relationship", 52, 118}},
+                  "regression");
+}
+
+// Seed 499: a second page, a picture, Format Map, the outline, a main and a
+// free topic, Document Properties, and a topic dropped onto another. After
+// Redo the OriginX of a member of the dropped topic's group (a topic of
+// width 0, branch form 14) is a plain 0 where the step left
+// "Parent.Width*0.000000". No formula clearing and no change from
+// proportional to plain reaches that cell in the run; a copy from a plain
+// cell, a snapshot put back, or a formula written without an undo record
+// are still to be looked at. Open.
+TEST_F(RoundTrip, DISABLED_AMemberOfATopicDroppedOntoAnotherRedoesItsProportionalOrigin) {
+  ExpectRoundTrip({{"AddPage", 36, 118}, {"Picture", 188, 58}, {"FormatMap", 197, 217}, {"Outline", 167, 220},
+                   {"AddMainTopic", 80, 129}, {"AddFreeTopic", 143, 164}, {"DocumentProperties", 92, 121},
+                   {"DropOnTopic", 239, 177}},
                   "regression");
 }
 
