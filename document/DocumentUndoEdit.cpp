@@ -391,7 +391,7 @@ int CPlexarDoc::ApplyEditAction(CUndoAction* action, BOOL notify) {
     case UndoMoveControlHandle: {
       auto* record = RecordOf<CControlPointUndo>(*action);
       if (record == nullptr || record->index < 0 || record->index >= object.GetControlRowCount()) return 0;
-      object.MoveControlPointTo(record->point, record->index, false);
+      object.UndoControlPointMove(*record);
       break;
     }
     case UndoControlXBehaviour:

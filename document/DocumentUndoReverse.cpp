@@ -370,8 +370,7 @@ std::unique_ptr<CUndoAction> CPlexarDoc::MakeReverseAction(CUndoAction* action) 
       CControlRow* row = record != nullptr ? object.GetControlRow(record->index) : nullptr;
       if (row == nullptr) return nullptr;
       return Make(code, target,
-                  std::make_unique<CControlPointUndo>(PageOf(&object, row->X.GetValue(), row->Y.GetValue()),
-                                                      record->index));
+                  object.ControlPointUndoOf(PageOf(&object, row->X.GetValue(), row->Y.GetValue()), record->index));
     }
     case UndoSetIs2D: return std::make_unique<CUndoAction>(code, target, object.Is2D());
     case UndoToggleConnectType: return std::make_unique<CUndoAction>(code, target, action->GetValue());

@@ -20,7 +20,7 @@ namespace {
 
 std::unique_ptr<CUndoAction> ControlPointAction(CMapObject* topic, int row) {
   return std::make_unique<CUndoAction>(UndoMoveControlHandle, topic,
-                                       std::make_unique<CControlPointUndo>(ControlPointOnPage(topic, row), row));
+                                       topic->ControlPointUndoOf(ControlPointOnPage(topic, row), row));
 }
 
 }  // namespace

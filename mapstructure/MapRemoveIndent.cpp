@@ -87,8 +87,8 @@ void SwapWithNeighbour(CMapOperations& operations, CMapObject** objects, int cou
     // newest first, so the oldest record wins.
     for (CMapObject* each : {topic, neighbour}) {
       if (MapRemoveIndentContains(recorded, each)) continue;
-      document->AddUndoAction(std::make_unique<CUndoAction>(UndoMoveControlHandle, each,
-                                                            std::make_unique<CControlPointUndo>(PlaceOf(each), 1)));
+      document->AddUndoAction(
+          std::make_unique<CUndoAction>(UndoMoveControlHandle, each, each->ControlPointUndoOf(PlaceOf(each), 1)));
       recorded.Add(each);
     }
     CPageContext* context =

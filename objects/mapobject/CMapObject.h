@@ -33,6 +33,7 @@ class CSortedIntMap;
 class CUndoAction;
 class CUndoList;
 class CCellUndoRecord;
+struct CControlPointUndo;
 class CGlueUndoRecord;
 class CGdiOutputDevice;
 struct CHtmlExportOptions;
@@ -445,6 +446,13 @@ class CMapObject : public CArchivable {
   // rewrites the two offset formulas: false when both already hold the
   // texts the move would write. Every other move counts as a change.
   virtual bool ControlPointMoveChanges(const CDoublePoint& page, int index);
+  // Undo 112 for control row index, to go back to a page point: with the
+  // offset texts of a branch topic's place, since a move back writes them
+  // again from values and loses what only the text held (the sign of a
+  // "-0.000000").
+  std::unique_ptr<CControlPointUndo> ControlPointUndoOf(const CDoublePoint& page, int index) const;
+  // Applies undo 112: the move back, then the offset texts it holds.
+  void UndoControlPointMove(const CControlPointUndo& record);
   // Mirror about a line of the owning group's frame and toggle the flip
   // cell, recording undo 38 or 39; flipping twice restores the object.
   virtual void FlipVertical(double y);

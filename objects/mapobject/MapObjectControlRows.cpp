@@ -113,8 +113,7 @@ void CMapObject::MoveControlHandle(const CDoublePoint& page, int index, int reco
     if (index == 0 && recordUndo != 0) {
       if (CUndoList* list = RecordingUndoList(this)) {
         const CDoublePoint was = PageOf(this, second->X.GetValue(), second->Y.GetValue());
-        list->RecordAction(std::make_unique<CUndoAction>(UndoMoveControlHandle, this,
-                                                         std::make_unique<CControlPointUndo>(was, 1)));
+        list->RecordAction(std::make_unique<CUndoAction>(UndoMoveControlHandle, this, ControlPointUndoOf(was, 1)));
         recorded = true;
         SetUnlessGuarded(second->Y, first->Y.GetValue() + dy);
       }
@@ -181,9 +180,39 @@ void CMapObject::MoveControlPoint(double dx, double dy, int index) {
   CControlRow* row = GetControlRow(index);
   if (row == nullptr) return;
   const CDoublePoint page = PageOf(this, row->X.GetValue(), row->Y.GetValue());
-  Record(this, std::make_unique<CUndoAction>(UndoMoveControlHandle, this,
-                                             std::make_unique<CControlPointUndo>(page, index)));
+  Record(this, std::make_unique<CUndoAction>(UndoMoveControlHandle, this, ControlPointUndoOf(page, index)));
   MoveControlHandle(CDoublePoint(page.x + dx, page.y + dy), index, 1);
+}
+
+std::unique_ptr<CControlPointUndo> CMapObject::ControlPointUndoOf(const CDoublePoint& page, int index) const {
+  const CControlRow* row = GetControlRow(index);
+  auto record = std::make_unique<CControlPointUndo>(page, index);
+  if (row != nullptr && index == 1 && IsBranchTopic() && m_pParent != nullptr) {
+    if (HoldsWrittenFormula(row->X)) record->formulaX = row->X.GetFormula();
+    if (HoldsWrittenFormula(row->Y)) record->formulaY = row->Y.GetFormula();
+  }
+  return record;
+}
+
+void CMapObject::UndoControlPointMove(const CControlPointUndo& record) {
+  MoveControlPointTo(record.point, record.index, false);
+  CControlRow* row = GetControlRow(record.index);
+  if (row == nullptr) return;
+  // The move wrote the offsets again from the values it came back to.
+  // Where the text it wrote differs from the one the record holds, the
+  // recorded text is what was read, saved and worked out before.
+  bool restored = false;
+  for (const auto& [cell, text] : {std::pair<CCell*, const CString*>(&row->X, &record.formulaX),
+                                   std::pair<CCell*, const CString*>(&row->Y, &record.formulaY)}) {
+    if (text->IsEmpty() || !HoldsWrittenFormula(*cell) || cell->GetFormula() == *text) continue;
+    if (CPageContext* context = GetPageContext()) context->UnregisterReferencesOf(cell, this);
+    WriteFormula(this, *cell, *text);
+    cell->ForceEvaluate();
+    Announce(this, *cell);
+    MarkCellChanged(cell);
+    restored = true;
+  }
+  if (restored) m_StateFlags |= PendingUpdate::UpdateControls;
 }
 
 CDoublePoint CMapObject::ComputeControlTarget(const CDoublePoint& page, int index) {

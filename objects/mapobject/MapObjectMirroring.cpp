@@ -218,8 +218,7 @@ void CMapObject::MoveControlPointTo(CDoublePoint pagePoint, int index, bool batc
     if (const CControlRow* row = GetControlRow(index)) {
       CDoublePoint before;
       LocalToWorld(&before, CDoublePoint(row->X.GetValue(), row->Y.GetValue()));
-      undo->RecordAction(std::make_unique<CUndoAction>(UndoMoveControlHandle, this,
-                                                       std::make_unique<CControlPointUndo>(before, index)));
+      undo->RecordAction(std::make_unique<CUndoAction>(UndoMoveControlHandle, this, ControlPointUndoOf(before, index)));
     }
   }
   ScopedBatchEdit edit(batch ? m_pPageContext : nullptr);

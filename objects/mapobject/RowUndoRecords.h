@@ -30,11 +30,14 @@ struct CControlBehaviourUndo : CUndoRecord {
   int value;
 };
 
-// 112: the page point the row goes back to.
+// 112: the page point the row goes back to, and for a branch topic's
+// place the offset formulas it goes back to (empty when none was written).
 struct CControlPointUndo : CUndoRecord {
   CControlPointUndo(const CDoublePoint& pagePoint, int rowIndex) : point(pagePoint), index(rowIndex) {}
   CDoublePoint point;
   int index;
+  CString formulaX;
+  CString formulaY;
 };
 
 // 28, 30, 32, 34: a removed row, owned until it is put back.

@@ -677,6 +677,53 @@ TEST_F(RoundTrip, APlacedBranchPointTakesTheValueOfItsOffsetFormulas) {
   ExpectRoundTrip({{"Picture", 21, 39}, {"Clipboard", 231, 252}}, "regression");
 }
 
+// A topic placed a hair above its branch's start holds the offset
+// "-0.000000". A layout that moved it and was undone wrote the offset again
+// from the point's values, as "0.000000": the same place, other bytes.
+TEST_F(RoundTrip, AMoveOfATopicsPlaceUndoneGivesBackANegativeZeroOffsetAsItWasWritten) {
+  ASSERT_FALSE(m_session->Play({{"AddMainTopic", 0, 1}, {"AddMainTopic", 0, 3}}).Failed());
+  CMapObject* topic = nullptr;
+  for (CMapObject* each : m_session->Topics())
+    if (each->IsBranchTopic() && each->GetControlRowCount() >= 2 && each->GetParent() != nullptr) topic = each;
+  ASSERT_NE(topic, nullptr);
+  auto placeAt = [&](double dy) {
+    const CControlRow* first = topic->GetControlRow(0);
+    CDoublePoint page;
+    topic->LocalToWorld(&page, CDoublePoint(topic->GetControlRow(1)->X.GetValue(), first->Y.GetValue() + dy));
+    return page;
+  };
+  auto offsetY = [&] { return std::string(topic->GetControlRow(1)->Y.GetFormula().View()); };
+  // Just off the start, on whichever side gives the negative offset in
+  // the topic's own frame.
+  CPlexarDoc& document = *m_session->Document();
+  auto placeAsALayoutDoes = [&](double dy) {
+    document.BeginUndoStep();
+    topic->MoveControlPointTo(placeAt(dy), 1, true);
+    document.EndUndoStep();
+    if (CMapPage* page = m_session->View()->GetPageContext()->GetCurrentPage()) page->ApplyPendingUpdates();
+  };
+  for (const double hair : {1e-9, -1e-9}) {
+    placeAsALayoutDoes(hair);
+    if (offsetY() == "Controls.Y1+-0.000000") break;
+  }
+  ASSERT_EQ(offsetY(), "Controls.Y1+-0.000000");
+  m_session->Select({});
+  const round_trip::Bytes before = round_trip::MaskedBytes(document);
+
+  placeAsALayoutDoes(75);
+  ASSERT_NE(offsetY(), "Controls.Y1+-0.000000");
+  const round_trip::Bytes moved = round_trip::MaskedBytes(document);
+
+  ASSERT_TRUE(m_session->Command(round_trip::Session::kUndoCommand));
+  EXPECT_EQ(offsetY(), "Controls.Y1+-0.000000");
+  const round_trip::Bytes undone = round_trip::MaskedBytes(document);
+  EXPECT_TRUE(undone == before) << round_trip::FirstByteDifference(before, undone);
+  ASSERT_TRUE(m_session->Command(round_trip::Session::kRedoCommand));
+  const round_trip::Bytes redone = round_trip::MaskedBytes(document);
+  EXPECT_TRUE(redone == moved) << round_trip::FirstByteDifference(moved, redone);
+  m_session->Close();
+}
+
 // Numbering a new map prepared its page as a page read from a file is
 // prepared: every object was bound again and the root's bounds narrowed,
 // which no redo or reopen does. A new map's empty page is prepared at once.
