@@ -15,6 +15,10 @@ class CLocalToOuterPoints {
 
   CDoublePoint operator()(CDoublePoint local) const;
 
+  // Whether neither the object nor the frame is turned: a point's outer x
+  // then follows from its local x alone, and its y from its y.
+  bool TurnsNothing() const { return m_Angle == 0.0 && m_Frame.m_angle == 0.0; }
+
  private:
   CDoublePoint m_Offset;
   bool m_FlipX;

@@ -44,20 +44,23 @@ bool RepaintsItsArea(const CMapObject& object) {
 }
 
 void CMapObject::UpdateHandleState() {
+  // Every repaint of an object comes here, many times over in a batch that
+  // moves a map: the points are walked in place.
   const int count = m_ShapePoints.GetSize();
+  CShapePoint* points = count > 0 ? &m_ShapePoints.ElementAt(0) : nullptr;
   const auto clearMarks = [&](std::initializer_list<int> indexes) {
     for (int index : indexes)
-      if (index < count) m_ShapePoints.ElementAt(index).GuideMark = 0;
+      if (index < count) points[index].GuideMark = 0;
   };
-  const auto marked = [&](int index) { return index < count && m_ShapePoints.ElementAt(index).GuideMark != 0; };
+  const auto marked = [&](int index) { return index < count && points[index].GuideMark != 0; };
   const bool freeX = m_Cells.OriginX.HasNoCompiledFormula();
   const bool freeY = m_Cells.OriginY.HasNoCompiledFormula();
   if (freeX && freeY) {
-    for (int i = 0; i < count; ++i) m_ShapePoints.ElementAt(i).GuideMark = 0;
+    for (int i = 0; i < count; ++i) points[i].GuideMark = 0;
   } else {
     int set = 0;
     for (int i = 0; i < count; ++i)
-      if (m_ShapePoints.ElementAt(i).GuideMark != 0) ++set;
+      if (points[i].GuideMark != 0) ++set;
     // Five marks: glued to a vertical and a horizontal guide, three
     // handles on each and one corner shared. The side whose glue went
     // loses its marks; the other side keeps its three.
@@ -95,12 +98,21 @@ CDoubleRect ExtentFromBounds(CMapObject& object) {
     const double w = object.m_Cells.Width.GetValue();
     const double h = object.m_Cells.Height.GetValue();
     const CLocalToOuterPoints toWorld(object, &object.m_WorldTransform);
-    for (const CDoublePoint& local : {CDoublePoint(0, 0), CDoublePoint(w, 0), CDoublePoint(0, h), CDoublePoint(w, h)}) {
-      const CDoublePoint page = toWorld(local);
+    const auto add = [&extent](const CDoublePoint& page) {
       extent.left = std::min(extent.left, page.x);
       extent.right = std::max(extent.right, page.x);
       extent.top = std::min(extent.top, page.y);
       extent.bottom = std::max(extent.bottom, page.y);
+    };
+    if (toWorld.TurnsNothing()) {
+      // Unturned, the corners (w, 0) and (0, h) repeat the x and y of the
+      // other two, and taking a value again leaves a minimum or maximum
+      // as it was, NaN and signed zeros included.
+      add(toWorld(CDoublePoint(0, 0)));
+      add(toWorld(CDoublePoint(w, h)));
+    } else {
+      for (const CDoublePoint& local : {CDoublePoint(0, 0), CDoublePoint(w, 0), CDoublePoint(0, h), CDoublePoint(w, h)})
+        add(toWorld(local));
     }
   }
   return CDoubleRect(extent.left - 2, extent.right + 2, extent.top - 2, extent.bottom + 2);

@@ -4,6 +4,8 @@
 // follow the stored values, and the topic tree of a very deep map.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -169,6 +171,105 @@ TEST_F(MapArrangement, SelectedThemesAreLaidOutAloneAndAThemeWithoutTopicsGetsNo
   Command(kArrangeRightList);
   EXPECT_EQ(m_progress.windows.size(), 4u);
   EXPECT_EQ(Undo()->GetSize(), 2);
+}
+
+// What a repaint must cover of an object: its bounds, its frame's four
+// corners on the page when its handles show, and two units around them.
+CDoubleRect ExpectedExtent(CMapObject& object) {
+  CDoubleRect extent(std::min(object.m_BoundsCorner1.x, object.m_BoundsCorner2.x),
+                     std::max(object.m_BoundsCorner1.x, object.m_BoundsCorner2.x),
+                     std::min(object.m_BoundsCorner1.y, object.m_BoundsCorner2.y),
+                     std::max(object.m_BoundsCorner1.y, object.m_BoundsCorner2.y));
+  if ((object.m_TypeWord & (ShowAlignBox | ShowShapeHandles)) != 0) {
+    const double w = object.m_Cells.Width.GetValue();
+    const double h = object.m_Cells.Height.GetValue();
+    for (const CDoublePoint local : {CDoublePoint(0, 0), CDoublePoint(w, 0), CDoublePoint(0, h), CDoublePoint(w, h)}) {
+      CDoublePoint page;
+      object.LocalToWorld(&page, local);
+      extent = CDoubleRect(std::min(extent.left, page.x), std::max(extent.right, page.x), std::min(extent.top, page.y),
+                           std::max(extent.bottom, page.y));
+    }
+  }
+  return CDoubleRect(extent.left - 2, extent.right + 2, extent.top - 2, extent.bottom + 2);
+}
+
+// Every object below group with bounds, as a repaint marks them.
+void ForEachBelow(CMapObject* group, const std::function<void(CMapObject&)>& visit) {
+  for (int i = 0; i < group->GetMemberCount(); ++i) {
+    CMapObject* member = group->GetMember(i);
+    if (member == nullptr) continue;
+    const bool bounded = !(member->m_BoundsCorner1 == CDoublePoint() && member->m_BoundsCorner2 == CDoublePoint());
+    if (bounded) visit(*member);
+    ForEachBelow(member, visit);
+  }
+}
+
+bool Holds(const CDoubleRect& outer, const CDoubleRect& inner) {
+  return outer.left <= inner.left && inner.right <= outer.right && outer.top <= inner.top &&
+         inner.bottom <= outer.bottom;
+}
+
+TEST_F(MapArrangement, AnAddAmidTheMapAndAnArrangeRepaintWhereEveryObjectWasAndIsAndShowWhatAFreshPaintShows) {
+  CMapObject* theme = GrowTheme(1500, 1500, 4, 3);
+  ASSERT_NE(theme, nullptr);
+  SetClientSize(m_view, 320, 240);
+  CRect client;
+  m_view->GetClientRect(&client);
+  ASSERT_GT(client.Width(), 0);
+  const auto snapshot = [&] {
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < client.Height(); ++y)
+      for (int x = 0; x < client.Width(); ++x) pixels.push_back(m_driver.Pixel(m_view->GetSafeHwnd(), x, y));
+    return pixels;
+  };
+  const auto fullPaint = [&] {
+    m_view->Invalidate(FALSE);
+    m_driver.Pump();
+  };
+  const std::function<void()> steps[] = {
+      [&] {
+        CMapObjectArray added;
+        m_ops->AddTopicWithText("Added", -1, m_subs[1], added);
+        ASSERT_EQ(added.GetSize(), 1);
+      },
+      [&] { Command(kArrangeLeft); },
+      [&] { Command(kArrangeRightList); },
+  };
+  int step = 0;
+  for (const auto& run : steps) {
+    SCOPED_TRACE(step++);
+    fullPaint();
+    std::vector<std::pair<CMapObject*, CDoubleRect>> before;
+    ForEachBelow(m_root, [&](CMapObject& object) { before.emplace_back(&object, ExpectedExtent(object)); });
+    m_context->m_DirtyRect = CDoubleRect();
+
+    run();
+
+    const CDoubleRect dirty = m_context->m_DirtyRect;
+    int changed = 0;
+    for (const auto& [object, was] : before) {
+      const CDoubleRect now = ExpectedExtent(*object);
+      if (now == was) continue;
+      ++changed;
+      EXPECT_TRUE(Holds(dirty, was)) << "where object " << object->GetObjectId() << " was";
+      EXPECT_TRUE(Holds(dirty, now)) << "where object " << object->GetObjectId() << " is";
+      EXPECT_EQ(object->m_ExtentRect, now) << "object " << object->GetObjectId();
+    }
+    EXPECT_GT(changed, 0) << "the step moved nothing";
+
+    m_driver.Pump();
+    m_view->RepaintDirtyRect();
+    m_driver.Pump();
+    const std::vector<COLORREF> repainted = snapshot();
+    fullPaint();
+    const std::vector<COLORREF> fresh = snapshot();
+    ASSERT_NE(std::count(fresh.begin(), fresh.end(), fresh[0]), static_cast<std::ptrdiff_t>(fresh.size()))
+        << "the window shows the map";
+    int differing = 0;
+    for (size_t i = 0; i < fresh.size(); ++i)
+      if (repainted[i] != fresh[i]) ++differing;
+    EXPECT_EQ(differing, 0);
+  }
 }
 
 TEST_F(MapArrangement, AnOrderingChangeRenumbersTheTopicsInTheNewSequence) {

@@ -68,6 +68,8 @@ TEST_F(RepaintArea, TheExtentOfATurnedOrFlippedFrameIsItsCornersOnThePage) {
   };
   const Case cases[] = {
       {0, false, false, 0, 1, 1},
+      {0, true, false, 0, -1, -1},
+      {0, false, true, 0, 1, -1},
       {std::numbers::pi / 6, false, false, 0, 1, 1},
       {-1.1, true, false, 0, 1, 1},
       {0.7, false, true, 0.3, 1, 1},
