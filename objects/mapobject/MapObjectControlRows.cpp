@@ -5,6 +5,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <new>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -67,13 +68,16 @@ bool HoldsWrittenFormula(const CCell& cell) {
 }
 
 // Whether text is the pieces one after another.
-bool TextIs(const CString& text, std::initializer_list<std::string_view> pieces) {
+bool TextIs(const CString& text, std::span<const std::string_view> pieces) {
   std::string_view rest = text.View();
   for (const std::string_view piece : pieces) {
     if (rest.substr(0, piece.size()) != piece) return false;
     rest.remove_prefix(piece.size());
   }
   return rest.empty();
+}
+bool TextIs(const CString& text, std::initializer_list<std::string_view> pieces) {
+  return TextIs(text, std::span<const std::string_view>(pieces.begin(), pieces.size()));
 }
 
 // Whether the object's page collects its changes for a batch to recalculate.
@@ -172,8 +176,7 @@ bool CMapObject::ControlPointMoveChanges(const CDoublePoint& page, int index) {
   char digits[16];
   const auto written = std::to_chars(digits, digits + sizeof digits, parent->GetObjectId());
   const std::string_view id(digits, static_cast<size_t>(written.ptr - digits));
-  return !TextIs(second->X.GetFormula(), {"_IF(ObjID", id, ".Controls.X2>=ObjID", id, ".Controls.X1;Controls.X1+",
-                                          d.View(), ";Controls.X1-", d.View(), ")"});
+  return !TextIs(second->X.GetFormula(), SideFollowingPieces(id, d.View()));
 }
 
 void CMapObject::MoveControlPoint(double dx, double dy, int index) {

@@ -3,8 +3,11 @@
 // a formula the program generates or a glue formula into a cell.
 #pragma once
 
+#include <array>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "core/CCell.h"
@@ -97,10 +100,20 @@ inline CString ConnectionGlueFormula(bool isX, int id, int n) {
 // Row 2 of a branch at its offset from row 1, toward the side the parent's
 // own branch runs: the same test as the formula's, so that the value kept
 // and the formula agree also for a vertical parent branch.
+// The same formula as its pieces around the parent's id and the offset
+// (as FormatNumber writes it): the writer joins them, and a layout reads a
+// stored formula against them without building it.
+inline std::array<std::string_view, 9> SideFollowingPieces(std::string_view parentId, std::string_view offset) {
+  return {"_IF(ObjID", parentId, ".Controls.X2>=ObjID", parentId, ".Controls.X1;Controls.X1+",
+          offset, ";Controls.X1-", offset, ")"};
+}
+
 inline CString SideFollowingFormula(int parentId, double d) {
-  CString text;
-  text.Format("_IF(ObjID%d.Controls.X2>=ObjID%d.Controls.X1;Controls.X1+%f;Controls.X1-%f)", parentId, parentId, d, d);
-  return text;
+  const std::string id = std::to_string(parentId);
+  const CString offset = FormatNumber("", d);
+  std::string text;
+  for (const std::string_view piece : SideFollowingPieces(id, offset.View())) text += piece;
+  return CString(text.c_str());
 }
 
 }  // namespace topic_formulas
