@@ -135,7 +135,7 @@ void BM_LargeMapBuild(benchmark::State& state) {
   }
   SetSizeCounter(state);
 }
-BENCHMARK(BM_LargeMapBuild)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LargeMapBuild)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Reports per open the page faults it took and the CPU it spent in the
 // kernel and in the program: an open that meets memory the process has not
@@ -169,7 +169,7 @@ void BM_LargeMapOpenAndShow(benchmark::State& state) {
   state.counters["user_ms"] = userSeconds * 1e3 / opens;
   SetSizeCounter(state);
 }
-BENCHMARK(BM_LargeMapOpenAndShow)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeMapOpenAndShow)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The open a user meets: the first in the process, whose memory is touched
 // for the first time. Run it alone in a process of its own (with a filter
@@ -205,7 +205,7 @@ void BM_LargeMapFirstOpen(benchmark::State& state) {
   window.Close();
   SetSizeCounter(state);
 }
-BENCHMARK(BM_LargeMapFirstOpen)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
+BENCHMARK(BM_LargeMapFirstOpen)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
 
 // A drawing of count boxes and no topics (element type 0, as drawing tools
 // and XML imports make them) opened from its native file: binding glues each
@@ -230,7 +230,7 @@ void BM_LargeDrawingOpen(benchmark::State& state) {
   std::remove(path.c_str());
   state.counters["boxes"] = count;
 }
-BENCHMARK(BM_LargeDrawingOpen)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LargeDrawingOpen)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_LargeMapSave(benchmark::State& state) {
   const int count = SavedSize(state);
@@ -244,7 +244,7 @@ void BM_LargeMapSave(benchmark::State& state) {
   std::remove(path.c_str());
   SetSizeCounter(state);
 }
-BENCHMARK(BM_LargeMapSave)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeMapSave)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Closing frees every object, formula and window of the map.
 void BM_LargeMapClose(benchmark::State& state) {
@@ -259,7 +259,7 @@ void BM_LargeMapClose(benchmark::State& state) {
   }
   SetSizeCounter(state);
 }
-BENCHMARK(BM_LargeMapClose)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeMapClose)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The page bounds of every topic on the page, in page order.
 std::vector<std::pair<CDoublePoint, CDoublePoint>> TopicBounds(const OpenedMap& map) {
@@ -316,7 +316,7 @@ void BM_LargeMapAddTopic(benchmark::State& state) {
   SetSizeCounter(state);
   state.counters["moved"] = moved;
 }
-BENCHMARK(BM_LargeMapAddTopic)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeMapAddTopic)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The topic of the first main topic's first sub-topic: a topic added under
 // it lies high in its column, so placing it pushes down every sub-tree
@@ -365,7 +365,7 @@ void BM_LargeMapAddTopicAmidMap(benchmark::State& state) {
     return added.GetSize() > 0 ? added[0] : nullptr;
   });
 }
-BENCHMARK(BM_LargeMapAddTopicAmidMap)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeMapAddTopicAmidMap)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // What every commit of a topic's text runs after it (each letter typed):
 // room made around a topic amid the map whose neighbours are already
@@ -379,7 +379,7 @@ void BM_LargeMapRoomAroundSpacedTopic(benchmark::State& state) {
     return nullptr;
   });
 }
-BENCHMARK(BM_LargeMapRoomAroundSpacedTopic)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeMapRoomAroundSpacedTopic)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_LargeMapDeleteAndUndo(benchmark::State& state) {
   const int count = SavedSize(state);
@@ -395,7 +395,7 @@ void BM_LargeMapDeleteAndUndo(benchmark::State& state) {
   window.Close();
   SetSizeCounter(state);
 }
-BENCHMARK(BM_LargeMapDeleteAndUndo)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeMapDeleteAndUndo)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Arrange Map in each of its modes in turn, the whole map laid out again
 // and drawn; the Undo runs outside the timing, so each run meets the map
@@ -417,7 +417,7 @@ void BM_LargeMapArrange(benchmark::State& state) {
   window.Close();
   SetSizeCounter(state);
 }
-BENCHMARK(BM_LargeMapArrange)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeMapArrange)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_LargeMapSelectAll(benchmark::State& state) {
   const int count = SavedSize(state);
@@ -433,7 +433,7 @@ void BM_LargeMapSelectAll(benchmark::State& state) {
   window.Close();
   SetSizeCounter(state);
 }
-BENCHMARK(BM_LargeMapSelectAll)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeMapSelectAll)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_LargeMapFullRepaint(benchmark::State& state) {
   const int count = SavedSize(state);
@@ -444,7 +444,7 @@ void BM_LargeMapFullRepaint(benchmark::State& state) {
   window.Close();
   SetSizeCounter(state);
 }
-BENCHMARK(BM_LargeMapFullRepaint)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeMapFullRepaint)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // A 40 x 20 pixel corner of the view, as a topic's text change repaints.
 void BM_LargeMapPartialRepaint(benchmark::State& state) {
@@ -460,6 +460,6 @@ void BM_LargeMapPartialRepaint(benchmark::State& state) {
   window.Close();
   SetSizeCounter(state);
 }
-BENCHMARK(BM_LargeMapPartialRepaint)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeMapPartialRepaint)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
