@@ -2,6 +2,8 @@
 // proportional with undo, putting a recorded cell back, formulas relative
 // to the owning group, and the references a writer drops first.
 #include <cmath>
+#include <cstdio>
+#include <limits>
 #include <span>
 #include <utility>
 
@@ -335,6 +337,30 @@ SizeFormula SizeFormulaFor(bool isWidth, double size, double angle, const GroupM
   if (f.b > kSizeThreshold) return HypForm(f, g);
   return WidthForm(f.a, g);
 }
+
+// What a formula of the forms above gives on the group's measures as they
+// stand; NaN for any other text.
+double GroupFormulaValue(const CString& formula, const GroupMeasures& g) {
+  const char* text = static_cast<const char*>(formula);
+  double a = 0.0;
+  double b = 0.0;
+  char rest = 0;
+  if (std::sscanf(text, "_HYP(Parent.Width*%lf;Parent.Height*%lf)%c", &a, &b, &rest) == 2)
+    return std::hypot(a * g.width, b * g.height);
+  if (std::sscanf(text, "Parent.Width*%lf%c", &a, &rest) == 1) return a * g.width;
+  if (std::sscanf(text, "Parent.Height*%lf%c", &a, &rest) == 1) return a * g.height;
+  return std::numeric_limits<double>::quiet_NaN();
+}
+
+// A cell for which no group-relative formula can be written again keeps
+// the one it has where that still gives its value: a group that has lost
+// its size (a branch line drawn to no length) gives no factor, and the
+// formula holds the member's share for when it has a size again. An open
+// writes every such formula again, so dropping it would also make a saved
+// map reopen otherwise.
+bool KeepsOwnGroupFormula(const CCell& cell, const GroupMeasures& g) {
+  return IsGenerated(cell) && KeepsValue(GroupFormulaValue(cell.GetFormula(), g), cell.GetDouble());
+}
 }  // namespace
 
 // Sets a generated formula and compiles it for the object.
@@ -363,7 +389,7 @@ void CMapObject::MakePositionRelativeToGroup() {
     NotifyCellChanged(&cell);
     const double measure = entry.isX ? g.width : g.height;
     if (!(measure > 0.0)) {
-      cell.ClearFormula();
+      if (!KeepsOwnGroupFormula(cell, g)) cell.ClearFormula();
       continue;
     }
     const double factor = cell.GetDouble() / measure;
@@ -395,7 +421,7 @@ void CMapObject::MakeSizeRelativeToGroup() {
       formula = HeightForm(f.b, g);
     // A group without size cannot carry the cell: it stays a plain value.
     if (formula.text.IsEmpty() || !KeepsValue(formula.value, size)) {
-      cell.ClearFormula();
+      if (!KeepsOwnGroupFormula(cell, g)) cell.ClearFormula();
       continue;
     }
     WriteGenerated(this, cell, formula.text, true);

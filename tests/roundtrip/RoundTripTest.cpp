@@ -1369,14 +1369,15 @@ TEST_F(RoundTrip, ARelationshipGluedToGroupedBoxesRedoesAndReopensWhereItWasDraw
 }
 
 // Seed 499: a second page, a picture, Format Map, the outline, a main and a
-// free topic, Document Properties, and a topic dropped onto another. After
-// Redo the OriginX of a member of the dropped topic's group (a topic of
-// width 0, branch form 14) is a plain 0 where the step left
-// "Parent.Width*0.000000". No formula clearing and no change from
-// proportional to plain reaches that cell in the run; a copy from a plain
-// cell, a snapshot put back, or a formula written without an undo record
-// are still to be looked at. Open.
-TEST_F(RoundTrip, DISABLED_AMemberOfATopicDroppedOntoAnotherRedoesItsProportionalOrigin) {
+// free topic, Document Properties, and a topic dropped onto another. The
+// drop draws the dropped topic's branch line down to no length, and the
+// members of the line's group keep their group-relative formulas
+// ("Parent.Width*0.000000" for the OriginX of one) on its width of 0.
+// Redo of the topic's move marks its members for their places in the group
+// again, and the open writes every such formula again: with no width to
+// take a factor from, both made the formulas plain values. A formula of
+// ours that still gives the cell's value now stays.
+TEST_F(RoundTrip, AMemberOfATopicDroppedOntoAnotherRedoesAndReopensItsProportionalOrigin) {
   ExpectRoundTrip({{"AddPage", 36, 118}, {"Picture", 188, 58}, {"FormatMap", 197, 217}, {"Outline", 167, 220},
                    {"AddMainTopic", 80, 129}, {"AddFreeTopic", 143, 164}, {"DocumentProperties", 92, 121},
                    {"DropOnTopic", 239, 177}},
