@@ -1410,4 +1410,15 @@ TEST_F(RoundTrip, FormatMapToAFormThatHangsOnItsBranchEndRedoesOnTheSamePoint) {
                   "regression");
 }
 
+
+// Seed 509: a topic sent to a new page, numbering turned on, then two
+// topics added through the Branch Wizard. The wizard's adds left the new
+// topics without numbers, and Undo and Redo, which renumber after each
+// step, numbered them: the redone map had two number marks the map at the
+// end had not. The wizard now renumbers after each of its steps, as every
+// other command that adds or removes topics does.
+TEST_F(RoundTrip, TopicsTheBranchWizardAddsAreNumberedAsRedoNumbersThem) {
+  ExpectRoundTrip({{"SendToNewPage", 26, 100}, {"Numbering", 48, 190}, {"BranchWizard", 214, 95}}, "regression");
+}
+
 }  // namespace
