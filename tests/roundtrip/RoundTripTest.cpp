@@ -1421,4 +1421,18 @@ TEST_F(RoundTrip, TopicsTheBranchWizardAddsAreNumberedAsRedoNumbersThem) {
   ExpectRoundTrip({{"SendToNewPage", 26, 100}, {"Numbering", 48, 190}, {"BranchWizard", 214, 95}}, "regression");
 }
 
+
+// Seed 668: a Solution Assistant map, topics, a relationship glued to two
+// of them, and a text format that makes one topic taller. The relationship's
+// begin, on its topic's side, took the side point worked out again, a few
+// billionths off the old one, and was not announced (an end that moved less
+// than a tolerance counted as not moved): its pin kept the mean of the old
+// ends while the file kept the new, and the reopened map's pin differed in
+// its ninth decimal. Every end whose value changes is now announced.
+TEST_F(RoundTrip, ARelationshipsPinFollowsAnEndThatMovedByAHair) {
+  ExpectRoundTrip({{"AddSibling", 25, 252}, {"SolutionMap", 98, 16}, {"AddSibling", 11, 23}, {"AddMainTopic", 195, 102},
+                   {"Relationship", 106, 73}, {"AddSubtopic", 183, 70}, {"AddMainTopic", 2, 149}, {"FormatText", 10, 80}},
+                  "regression");
+}
+
 }  // namespace
