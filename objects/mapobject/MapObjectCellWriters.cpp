@@ -1,10 +1,11 @@
 // Writing a map object's cells: clearing formulas and making cells
 // proportional with undo, putting a recorded cell back, formulas relative
 // to the owning group, and the references a writer drops first.
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <span>
+#include <string_view>
 #include <utility>
 
 #include "core/CDrawing.h"
@@ -338,18 +339,43 @@ SizeFormula SizeFormulaFor(bool isWidth, double size, double angle, const GroupM
   return WidthForm(f.a, g);
 }
 
+// Takes prefix off the front of text when text starts with it.
+bool TakePrefix(std::string_view& text, std::string_view prefix) {
+  if (!text.starts_with(prefix)) return false;
+  text.remove_prefix(prefix.size());
+  return true;
+}
+
+// Reads the number at the front of text as the writers above print it,
+// with a point whatever the locale; NaN when there is none.
+double TakeNumber(std::string_view& text) {
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc()) return std::numeric_limits<double>::quiet_NaN();
+  text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+  return value;
+}
+
 // What a formula of the forms above gives on the group's measures as they
 // stand; NaN for any other text.
 double GroupFormulaValue(const CString& formula, const GroupMeasures& g) {
-  const char* text = static_cast<const char*>(formula);
-  double a = 0.0;
-  double b = 0.0;
-  char rest = 0;
-  if (std::sscanf(text, "_HYP(Parent.Width*%lf;Parent.Height*%lf)%c", &a, &b, &rest) == 2)
-    return std::hypot(a * g.width, b * g.height);
-  if (std::sscanf(text, "Parent.Width*%lf%c", &a, &rest) == 1) return a * g.width;
-  if (std::sscanf(text, "Parent.Height*%lf%c", &a, &rest) == 1) return a * g.height;
-  return std::numeric_limits<double>::quiet_NaN();
+  constexpr double none = std::numeric_limits<double>::quiet_NaN();
+  std::string_view text = static_cast<const char*>(formula);
+  if (TakePrefix(text, "_HYP(Parent.Width*")) {
+    const double a = TakeNumber(text);
+    if (!TakePrefix(text, ";Parent.Height*")) return none;
+    const double b = TakeNumber(text);
+    return text == ")" ? std::hypot(a * g.width, b * g.height) : none;
+  }
+  if (TakePrefix(text, "Parent.Width*")) {
+    const double a = TakeNumber(text);
+    return text.empty() ? a * g.width : none;
+  }
+  if (TakePrefix(text, "Parent.Height*")) {
+    const double b = TakeNumber(text);
+    return text.empty() ? b * g.height : none;
+  }
+  return none;
 }
 
 // A cell for which no group-relative formula can be written again keeps
@@ -419,7 +445,8 @@ void CMapObject::MakeSizeRelativeToGroup() {
       formula = WidthForm(f.a, g);
     else if (f.b > kSizeThreshold)
       formula = HeightForm(f.b, g);
-    // A group without size cannot carry the cell: it stays a plain value.
+    // A group without size cannot carry the cell: it stays a plain value,
+    // unless a formula of ours still gives it.
     if (formula.text.IsEmpty() || !KeepsValue(formula.value, size)) {
       if (!KeepsOwnGroupFormula(cell, g)) cell.ClearFormula();
       continue;

@@ -430,6 +430,17 @@ TEST_F(GroupFormulas, AGroupThatLosesItsSizeKeepsTheSharesItsMembersStillHave) {
     box->m_Cells.Width.ForceEvaluate();
     EXPECT_NEAR(60, box->m_Cells.Width.GetValue(), 1e-9);
   }
+
+  // The factor is read back with a point under a comma-decimal locale too.
+  const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+  const std::string saved = previous != nullptr ? previous : "C";
+  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr && std::setlocale(LC_NUMERIC, "de_DE.utf8") == nullptr)
+    return;
+  group->m_Cells.Width.SetDouble(0);
+  box->m_Cells.Width.ForceEvaluate();
+  box->MakeSizeRelativeToGroup();
+  std::setlocale(LC_NUMERIC, saved.c_str());
+  EXPECT_EQ(CString("Parent.Width*0.200000"), box->m_Cells.Width.GetFormula());
 }
 
 TEST_F(GroupFormulas, UserFormulasResizeBehaviourAndThePageLevel) {
