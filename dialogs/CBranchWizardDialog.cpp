@@ -230,6 +230,10 @@ void CBranchWizardDialog::OnAddTopic() {
       typed_topics::ApplyHyperlinkRule(topic, text);
       const BOOL placed = m_pView->PlaceWizardTopic(topic, active);
       document->EndUndoStep();
+      // The numbers follow the map after each change, as after every other
+      // command that adds a topic: Undo and Redo renumber after each step,
+      // and a redone step must find the map it left.
+      if (placed) document->RedrawAllViews(FALSE, TRUE);
       if (!placed) {
         delete topic;
         FillTopicList();
@@ -275,6 +279,7 @@ void CBranchWizardDialog::OnRemoveTopic() {
     delete child;
   }
   document->EndUndoStep();
+  document->RedrawAllViews(FALSE, TRUE);
   m_pView->RefreshWizardPageViews();
 }
 

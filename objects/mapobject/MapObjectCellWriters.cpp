@@ -1,8 +1,11 @@
 // Writing a map object's cells: clearing formulas and making cells
 // proportional with undo, putting a recorded cell back, formulas relative
 // to the owning group, and the references a writer drops first.
+#include <charconv>
 #include <cmath>
+#include <limits>
 #include <span>
+#include <string_view>
 #include <utility>
 
 #include "core/CDrawing.h"
@@ -335,6 +338,55 @@ SizeFormula SizeFormulaFor(bool isWidth, double size, double angle, const GroupM
   if (f.b > kSizeThreshold) return HypForm(f, g);
   return WidthForm(f.a, g);
 }
+
+// Takes prefix off the front of text when text starts with it.
+bool TakePrefix(std::string_view& text, std::string_view prefix) {
+  if (!text.starts_with(prefix)) return false;
+  text.remove_prefix(prefix.size());
+  return true;
+}
+
+// Reads the number at the front of text as the writers above print it,
+// with a point whatever the locale; NaN when there is none.
+double TakeNumber(std::string_view& text) {
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc()) return std::numeric_limits<double>::quiet_NaN();
+  text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+  return value;
+}
+
+// What a formula of the forms above gives on the group's measures as they
+// stand; NaN for any other text.
+double GroupFormulaValue(const CString& formula, const GroupMeasures& g) {
+  constexpr double none = std::numeric_limits<double>::quiet_NaN();
+  std::string_view text = static_cast<const char*>(formula);
+  if (TakePrefix(text, "_HYP(Parent.Width*")) {
+    const double a = TakeNumber(text);
+    if (!TakePrefix(text, ";Parent.Height*")) return none;
+    const double b = TakeNumber(text);
+    return text == ")" ? std::hypot(a * g.width, b * g.height) : none;
+  }
+  if (TakePrefix(text, "Parent.Width*")) {
+    const double a = TakeNumber(text);
+    return text.empty() ? a * g.width : none;
+  }
+  if (TakePrefix(text, "Parent.Height*")) {
+    const double b = TakeNumber(text);
+    return text.empty() ? b * g.height : none;
+  }
+  return none;
+}
+
+// A cell for which no group-relative formula can be written again keeps
+// the one it has where that still gives its value: a group that has lost
+// its size (a branch line drawn to no length) gives no factor, and the
+// formula holds the member's share for when it has a size again. An open
+// writes every such formula again, so dropping it would also make a saved
+// map reopen otherwise.
+bool KeepsOwnGroupFormula(const CCell& cell, const GroupMeasures& g) {
+  return IsGenerated(cell) && KeepsValue(GroupFormulaValue(cell.GetFormula(), g), cell.GetDouble());
+}
 }  // namespace
 
 // Sets a generated formula and compiles it for the object.
@@ -363,7 +415,7 @@ void CMapObject::MakePositionRelativeToGroup() {
     NotifyCellChanged(&cell);
     const double measure = entry.isX ? g.width : g.height;
     if (!(measure > 0.0)) {
-      cell.ClearFormula();
+      if (!KeepsOwnGroupFormula(cell, g)) cell.ClearFormula();
       continue;
     }
     const double factor = cell.GetDouble() / measure;
@@ -393,9 +445,10 @@ void CMapObject::MakeSizeRelativeToGroup() {
       formula = WidthForm(f.a, g);
     else if (f.b > kSizeThreshold)
       formula = HeightForm(f.b, g);
-    // A group without size cannot carry the cell: it stays a plain value.
+    // A group without size cannot carry the cell: it stays a plain value,
+    // unless a formula of ours still gives it.
     if (formula.text.IsEmpty() || !KeepsValue(formula.value, size)) {
-      cell.ClearFormula();
+      if (!KeepsOwnGroupFormula(cell, g)) cell.ClearFormula();
       continue;
     }
     WriteGenerated(this, cell, formula.text, true);

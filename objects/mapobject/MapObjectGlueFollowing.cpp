@@ -112,8 +112,11 @@ bool HeldByValue(const GluedEnd& end, const CMapObject* target) {
 }
 
 // Puts the ends of line that target holds by value where target now has
-// their connection points or its sides; only ends that really moved are
-// announced, and the glue is not decided again because of them.
+// their connection points or its sides; every end whose value changed is
+// announced, however little it moved (a side point worked out again
+// through other frames), or the pin and the rest that read it would keep
+// the old value while the file kept the new. The glue is not decided again
+// because of them.
 void FollowMovedTarget(CMapObject* line, const CMapObject* target) {
   CDoubleCell* cells[] = {&line->BeginX, &line->BeginY, &line->EndX, &line->EndY};
   double before[4];
@@ -131,12 +134,11 @@ void FollowMovedTarget(CMapObject* line, const CMapObject* target) {
     }
   }
   if (whole) line->FitEndsToShapes();
-  const double tolerance = 0.0001 * DrawingScaleOf(*line);
   constexpr UINT kGlueBits = PendingUpdate::UpdateBeginGlue | PendingUpdate::UpdateEndGlue;
   const UINT pendingGlue = line->GetStateFlags() & kGlueBits;
   bool moved = false;
   for (int i = 0; i < 4; ++i) {
-    if (CompareWithTolerance(cells[i]->GetValue(), before[i], tolerance) == 0) continue;
+    if (cells[i]->GetValue() == before[i]) continue;
     // An end already worked out in this pass counts as changed again, or
     // its width, pin and angle would keep the place it left.
     if (CPageContext* context = line->GetPageContext()) context->ForgetChangedCell(cells[i], line);

@@ -378,6 +378,71 @@ TEST_F(GroupFormulas, AGroupWithoutSizeLeavesPlainValues) {
   EXPECT_EQ(CString("Parent.Height*0.250000"), box->m_Cells.OriginY.GetFormula());
 }
 
+// A group drawn down to no size (a branch line of no length) gives no
+// factor to write again: a member whose own formula still gives its value
+// keeps its share for when the group has a size again, as an open, which
+// writes every such formula again, must find it; a member that no longer
+// sits where its formula puts it becomes its plain value.
+TEST_F(GroupFormulas, AGroupThatLosesItsSizeKeepsTheSharesItsMembersStillHave) {
+  box->MakeSizeRelativeToGroup();
+  box->MakePositionRelativeToGroup();
+  ASSERT_EQ(CString("Parent.Width*0.200000"), box->m_Cells.Width.GetFormula());
+  ASSERT_EQ(CString("Parent.Width*0.250000"), box->m_Cells.OriginX.GetFormula());
+  struct Case {
+    const char* name;
+    double groupHeight;
+    double originX;  // the member's OriginX once the group's width is 0
+    bool keepsOriginX;
+  };
+  const Case cases[] = {
+      {"where its formula puts it", 100, 0, true},
+      {"moved off its formula", 100, 30, false},
+      {"a group of no size at all", 0, 0, true},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    group->m_Cells.Width.SetDouble(200);
+    group->m_Cells.Height.SetDouble(100);
+    box->m_Cells.Width.SetDouble(40);
+    box->m_Cells.OriginX.SetDouble(50);
+    box->MakeSizeRelativeToGroup();
+    box->MakePositionRelativeToGroup();
+    group->m_Cells.Width.SetDouble(0);
+    group->m_Cells.Height.SetDouble(test.groupHeight);
+    box->m_Cells.Width.ForceEvaluate();
+    box->m_Cells.Height.ForceEvaluate();
+    box->m_Cells.OriginY.ForceEvaluate();
+    box->m_Cells.OriginX.ForceEvaluate();
+    ASSERT_EQ(0, box->m_Cells.Width.GetValue());
+    box->m_Cells.OriginX.SetDouble(test.originX);
+    box->MakeSizeRelativeToGroup();
+    box->MakePositionRelativeToGroup();
+    EXPECT_EQ(CString("Parent.Width*0.200000"), box->m_Cells.Width.GetFormula());
+    EXPECT_EQ(0, box->m_Cells.Width.GetValue());
+    if (test.keepsOriginX) {
+      EXPECT_EQ(CString("Parent.Width*0.250000"), box->m_Cells.OriginX.GetFormula());
+    } else {
+      EXPECT_TRUE(box->m_Cells.OriginX.HasKind(CellPlainValue));
+      EXPECT_EQ(test.originX, box->m_Cells.OriginX.GetValue());
+    }
+    // The group's width back: the member's share with it.
+    group->m_Cells.Width.SetDouble(300);
+    box->m_Cells.Width.ForceEvaluate();
+    EXPECT_NEAR(60, box->m_Cells.Width.GetValue(), 1e-9);
+  }
+
+  // The factor is read back with a point under a comma-decimal locale too.
+  const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+  const std::string saved = previous != nullptr ? previous : "C";
+  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr && std::setlocale(LC_NUMERIC, "de_DE.utf8") == nullptr)
+    return;
+  group->m_Cells.Width.SetDouble(0);
+  box->m_Cells.Width.ForceEvaluate();
+  box->MakeSizeRelativeToGroup();
+  std::setlocale(LC_NUMERIC, saved.c_str());
+  EXPECT_EQ(CString("Parent.Width*0.200000"), box->m_Cells.Width.GetFormula());
+}
+
 TEST_F(GroupFormulas, UserFormulasResizeBehaviourAndThePageLevel) {
   box->m_Cells.Width.SetFormula("Height*2");
   box->m_ResizeBehaviour = 1;

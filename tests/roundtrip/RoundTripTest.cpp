@@ -1369,14 +1369,15 @@ TEST_F(RoundTrip, ARelationshipGluedToGroupedBoxesRedoesAndReopensWhereItWasDraw
 }
 
 // Seed 499: a second page, a picture, Format Map, the outline, a main and a
-// free topic, Document Properties, and a topic dropped onto another. After
-// Redo the OriginX of a member of the dropped topic's group (a topic of
-// width 0, branch form 14) is a plain 0 where the step left
-// "Parent.Width*0.000000". No formula clearing and no change from
-// proportional to plain reaches that cell in the run; a copy from a plain
-// cell, a snapshot put back, or a formula written without an undo record
-// are still to be looked at. Open.
-TEST_F(RoundTrip, DISABLED_AMemberOfATopicDroppedOntoAnotherRedoesItsProportionalOrigin) {
+// free topic, Document Properties, and a topic dropped onto another. The
+// drop draws the dropped topic's branch line down to no length, and the
+// members of the line's group keep their group-relative formulas
+// ("Parent.Width*0.000000" for the OriginX of one) on its width of 0.
+// Redo of the topic's move marks its members for their places in the group
+// again, and the open writes every such formula again: with no width to
+// take a factor from, both made the formulas plain values. A formula of
+// ours that still gives the cell's value now stays.
+TEST_F(RoundTrip, AMemberOfATopicDroppedOntoAnotherRedoesAndReopensItsProportionalOrigin) {
   ExpectRoundTrip({{"AddPage", 36, 118}, {"Picture", 188, 58}, {"FormatMap", 197, 217}, {"Outline", 167, 220},
                    {"AddMainTopic", 80, 129}, {"AddFreeTopic", 143, 164}, {"DocumentProperties", 92, 121},
                    {"DropOnTopic", 239, 177}},
@@ -1406,6 +1407,31 @@ TEST_F(RoundTrip, ARelationshipOverASolutionMapReopensToTheSameBytes) {
 // The glue's record now carries the point the branch hung on.
 TEST_F(RoundTrip, FormatMapToAFormThatHangsOnItsBranchEndRedoesOnTheSamePoint) {
   ExpectRoundTrip({{"SolutionMap", 237, 225}, {"AddMainTopic", 189, 234}, {"AddSubtopic", 53, 222}, {"FormatMap", 9, 219}},
+                  "regression");
+}
+
+
+// Seed 509: a topic sent to a new page, numbering turned on, then two
+// topics added through the Branch Wizard. The wizard's adds left the new
+// topics without numbers, and Undo and Redo, which renumber after each
+// step, numbered them: the redone map had two number marks the map at the
+// end had not. The wizard now renumbers after each of its steps, as every
+// other command that adds or removes topics does.
+TEST_F(RoundTrip, TopicsTheBranchWizardAddsAreNumberedAsRedoNumbersThem) {
+  ExpectRoundTrip({{"SendToNewPage", 26, 100}, {"Numbering", 48, 190}, {"BranchWizard", 214, 95}}, "regression");
+}
+
+
+// Seed 668: a Solution Assistant map, topics, a relationship glued to two
+// of them, and a text format that makes one topic taller. The relationship's
+// begin, on its topic's side, took the side point worked out again, a few
+// billionths off the old one, and was not announced (an end that moved less
+// than a tolerance counted as not moved): its pin kept the mean of the old
+// ends while the file kept the new, and the reopened map's pin differed in
+// its ninth decimal. Every end whose value changes is now announced.
+TEST_F(RoundTrip, ARelationshipsPinFollowsAnEndThatMovedByAHair) {
+  ExpectRoundTrip({{"AddSibling", 25, 252}, {"SolutionMap", 98, 16}, {"AddSibling", 11, 23}, {"AddMainTopic", 195, 102},
+                   {"Relationship", 106, 73}, {"AddSubtopic", 183, 70}, {"AddMainTopic", 2, 149}, {"FormatText", 10, 80}},
                   "regression");
 }
 
