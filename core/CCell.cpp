@@ -330,7 +330,7 @@ void CCell::SetFormula(const CString& text) {
 
 bool CCell::CompileFormula(CMapObject* object) {
   if (!HasKind(CellFormula | CellAutoScaleMark)) return true;
-  // The engine may rewrite m_Formula, so it gets a copy (its parameter).
+  // The engine reads the shared text before it may rewrite m_Formula.
   CFormulaTokenArray* compiled = GetFormulaEngine().Compile(m_Formula.Get(), this, object);
   if (compiled == nullptr) return false;
   ClearStateBits(CellUserFormula);

@@ -171,6 +171,19 @@ void CFormulaToken::AddArgument(CFormulaTokenArray* argument) {
   static_cast<ArgumentList*>(Extra())->push_back(std::move(owned));
 }
 
+void CFormulaToken::ReserveArguments(int count) {
+  if (m_kind != TokenFunction || HasPackedArguments() || count <= 0) return;
+  if (Extra() == nullptr) SetExtra(new ArgumentList);
+  static_cast<ArgumentList*>(Extra())->reserve(static_cast<std::size_t>(count));
+}
+
+void CFormulaToken::ReleaseArguments(std::vector<CFormulaTokenArray*>& into) {
+  ArgumentList* const arguments = Arguments();
+  if (arguments == nullptr) return;
+  into.reserve(into.size() + arguments->size());
+  for (auto& argument : *arguments) into.push_back(argument.release());
+  arguments->clear();
+}
 
 CFormulaToken CFormulaToken::MakeNumber(double number) {
   CFormulaToken token(TokenNumber);
