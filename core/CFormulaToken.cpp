@@ -112,6 +112,16 @@ CFormulaTokenArray* CFormulaTokenArray::Packed() {
   return packed;
 }
 
+CFormulaTokenArray* CFormulaTokenArray::PackedFrom(CFormulaToken* tokens, int count) {
+  const auto size = static_cast<std::uint32_t>(std::max(count, 0));
+  void* block = ::operator new(sizeof(CFormulaTokenArray) + size * sizeof(CFormulaToken));
+  auto* packed = ::new (block) CFormulaTokenArray;
+  packed->m_pTokens = reinterpret_cast<CFormulaToken*>(static_cast<unsigned char*>(block) + sizeof(CFormulaTokenArray));
+  packed->m_Size = size;
+  for (std::uint32_t i = 0; i < size; ++i) new (packed->m_pTokens + i) CFormulaToken(std::move(tokens[i]));
+  return packed;
+}
+
 void FreeFormulaTokenArray(CFormulaTokenArray* array) { delete array; }
 
 CFormulaToken::CFormulaToken(CFormulaToken&& other) noexcept : m_kind(other.m_kind) {

@@ -178,6 +178,10 @@ class CFormulaTokenArray {
   // which the caller then frees. Running out of memory leaves this array
   // as it was.
   CFormulaTokenArray* Packed();
+  // A packed formula of count tokens that have no arguments, moved from
+  // tokens, in one allocation; for formulas made whole in code. Running
+  // out of memory leaves the tokens as they were.
+  static CFormulaTokenArray* PackedFrom(CFormulaToken* tokens, int count);
   // Whether the array lives in the block of a packed formula; for tests.
   bool IsPacked() const { return m_pTokens != nullptr && m_Capacity == 0; }
 
