@@ -308,13 +308,13 @@ void CCell::SetScaledReference(CCell* referenced, double factor) {
     SetScaleFactor(factor);
     return;
   }
+  // Packed in one block before the old formula goes: running out of
+  // memory leaves that formula in place.
+  CFormulaToken tokens[] = {CFormulaToken::MakeArithmetic(ArithmeticMultiply),
+                            CFormulaToken::MakeCellNumber(referenced), CFormulaToken::MakeNumber(factor)};
+  CFormulaTokenArray* const packed = CFormulaTokenArray::PackedFrom(tokens, 3);
   FreeCompiledFormula();
-  // Built aside, so that running out of memory halfway leaves nothing behind.
-  auto tokens = std::make_unique<CFormulaTokenArray>();
-  tokens->Add(CFormulaToken::MakeArithmetic(ArithmeticMultiply));
-  tokens->Add(CFormulaToken::MakeCellNumber(referenced));
-  tokens->Add(CFormulaToken::MakeNumber(factor));
-  m_pCompiled = tokens->Packed();
+  m_pCompiled = packed;
   SetKind(CellScaledReference);
   m_Formula.Empty();
 }
@@ -330,7 +330,7 @@ void CCell::SetFormula(const CString& text) {
 
 bool CCell::CompileFormula(CMapObject* object) {
   if (!HasKind(CellFormula | CellAutoScaleMark)) return true;
-  // The engine may rewrite m_Formula, so it gets a copy (its parameter).
+  // The engine reads the shared text before it may rewrite m_Formula.
   CFormulaTokenArray* compiled = GetFormulaEngine().Compile(m_Formula.Get(), this, object);
   if (compiled == nullptr) return false;
   ClearStateBits(CellUserFormula);

@@ -168,10 +168,12 @@ class CFormulaEngine::BuildArray {
   }
   ~BuildArray() {
     --m_Engine.m_buildDepth;
-    if (m_pArray->GetSize() > kKeptTokens)
+    if (m_pArray->GetSize() > kKeptTokens) {
       m_Engine.m_buildArrays[m_Engine.m_buildDepth].reset();
-    else
+    } else {
+      m_Engine.KeepArgumentsOf(*m_pArray);
       m_pArray->RemoveAll();
+    }
   }
   BuildArray(const BuildArray&) = delete;
   BuildArray& operator=(const BuildArray&) = delete;
@@ -183,27 +185,82 @@ class CFormulaEngine::BuildArray {
   CFormulaTokenArray* m_pArray;
 };
 
-CFormulaTokenArray* CFormulaEngine::Compile(CString text, CCell* cell, CMapObject* object) {
-  if (text.IsEmpty() || text.GetLength() > kMaxFormulaLength) return nullptr;
+namespace {
+// Argument arrays kept for the next compile, and the room each may keep.
+constexpr std::size_t kKeptArguments = 256;
+constexpr int kKeptArgumentTokens = 64;
+}  // namespace
 
+CFormulaTokenArray* CFormulaEngine::TakeSpareArgument() {
+  if (m_spareArguments.empty()) return new CFormulaTokenArray;
+  CFormulaTokenArray* argument = m_spareArguments.back().release();
+  m_spareArguments.pop_back();
+  return argument;
+}
+
+void CFormulaEngine::KeepArgumentsOf(CFormulaTokenArray& built) {
+  // Only what fits the room reserved once is kept: keeping is never worth
+  // an allocation that can fail, and what is not kept goes with its call
+  // as before.
+  if (m_spareArguments.capacity() < kKeptArguments) {
+    try {
+      m_spareArguments.reserve(kKeptArguments);
+      m_released.reserve(kKeptArguments);
+    } catch (...) {
+      return;
+    }
+  }
+  m_released.clear();
+  const auto release = [this](CFormulaTokenArray& array) {
+    for (int i = 0; i < array.GetSize(); ++i) {
+      CFormulaToken* token = array.GetAt(i);
+      const auto count = static_cast<std::size_t>(token->GetArgumentCount());
+      if (count != 0 && m_released.size() + count <= m_released.capacity()) token->ReleaseArguments(m_released);
+    }
+  };
+  release(built);
+  // The list grows behind the walk with the arguments' own arguments.
+  for (std::size_t k = 0; k < m_released.size(); ++k) {
+    std::unique_ptr<CFormulaTokenArray> argument(m_released[k]);
+    release(*argument);
+    argument->RemoveAll();
+    if (argument->GetCapacity() <= kKeptArgumentTokens && m_spareArguments.size() < m_spareArguments.capacity())
+      m_spareArguments.push_back(std::move(argument));
+  }
+  m_released.clear();
+}
+
+CFormulaTokenArray* CFormulaEngine::Compile(const CString& source, CCell* cell, CMapObject* object) {
+  if (source.IsEmpty() || source.GetLength() > kMaxFormulaLength) return nullptr;
+
+  // Rewriting the ids gives the cell a new text, which may free source:
+  // from there on the rewritten copy is read.
+  CString rewritten;
+  const CString* text = &source;
   CPageContext* context = PageContextOf(object);
   if (context != nullptr && context->GetCopyTable() != nullptr) {
-    if (RewriteObjectIds(text, *context->GetCopyTable())) {
-      if (text.IsEmpty()) return nullptr;
-      if (cell != nullptr) cell->SetFormulaText(text);
+    rewritten = source;
+    text = &rewritten;
+    if (RewriteObjectIds(rewritten, *context->GetCopyTable())) {
+      if (rewritten.IsEmpty()) return nullptr;
+      if (cell != nullptr) cell->SetFormulaText(rewritten);
     }
   }
 
   // A text parsed before is replayed from its plan, which keeps the
   // normalised text the names are read from.
   std::shared_ptr<const ParsePlan> known;
-  if (const auto found = m_plans.find(text.View()); found != m_plans.end()) known = found->second;
+  if (const auto found = m_plans.find(text->View()); found != m_plans.end()) known = found->second;
+  // A new plan is stored under the text as it was given: the cell's text
+  // may change while it is parsed.
+  std::string planKey;
   if (known != nullptr) {
     SetParsedText(known->normalised);
     m_partner.clear();
     m_plainStructure = false;
   } else {
-    SetParsedText(NormalizeFormulaText(text));
+    planKey.assign(text->View());
+    SetParsedText(NormalizeFormulaText(*text));
     MatchGroups();
   }
   m_parseDepth = 0;
@@ -267,7 +324,7 @@ CFormulaTokenArray* CFormulaEngine::Compile(CString text, CCell* cell, CMapObjec
   if (plan != nullptr) {
     NoteArraySizes(*tokens, plan->arraySizes);
     if (m_plans.size() >= kMaxParsePlans) m_plans.clear();
-    m_plans.emplace(std::string(text.View()), std::move(plan));
+    m_plans.emplace(std::move(planKey), std::move(plan));
   }
   // Packed before its references are registered: running out of memory
   // then leaves the graph as it was.
@@ -378,9 +435,10 @@ bool CFormulaEngine::ReplayPlan(const std::vector<PlanStep>& steps, std::size_t&
         // again by its index.
         const int call = tokens.Add(CFormulaToken::MakeFunction(step.value));
         AppendHiddenOperands(step.value, tokens);
+        tokens.GetAt(call)->ReserveArguments(step.start);
         bool ok = true;
         for (int n = 0; n < step.start; ++n) {
-          auto* argument = new CFormulaTokenArray;
+          CFormulaTokenArray* argument = TakeSpareArgument();
           tokens.GetAt(call)->AddArgument(argument);
           ReserveArgument(*argument);
           if (!ReplayPlan(steps, index, *argument)) ok = false;

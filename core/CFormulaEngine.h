@@ -123,7 +123,9 @@ class CFormulaEngine {
   // An owned token array, or null when the text does not compile. May
   // rewrite the cell's formula text (object ids), sets CellUserFormula for a
   // leading "=", and registers the cells read unless CellNoReferences.
-  CFormulaTokenArray* Compile(CString text, CCell* cell, CMapObject* object);
+  // The text may be the cell's own: it is read before anything changes
+  // the cell, and not after.
+  CFormulaTokenArray* Compile(const CString& text, CCell* cell, CMapObject* object);
 
   // Rewrites "ObjID<old>." to "ObjID<new>." through the table; true when
   // anything was replaced or when an id is missing (the text is then empty).
@@ -285,8 +287,10 @@ class CFormulaEngine {
   // The parser reads the text a character at a time, through the pointer
   // and length taken when the text was set; the terminator and every place
   // outside read as '\0', as through the string itself.
-  void SetParsedText(CString text) {
-    m_text = std::move(text);
+  // Copied into the room the last text left: a replayed compile then
+  // allocates nothing for its text.
+  void SetParsedText(const CString& text) {
+    m_text = text;
     m_textChars = m_text.c_str();
     m_textLength = m_text.GetLength();
   }
@@ -322,6 +326,13 @@ class CFormulaEngine {
   class BuildArray;
   std::vector<std::unique_ptr<CFormulaTokenArray>> m_buildArrays;
   std::size_t m_buildDepth = 0;
+  // The same for the arrays of calls' written arguments, which a replay
+  // takes from here: each compile's arguments come back once it is packed,
+  // emptied and keeping their room.
+  CFormulaTokenArray* TakeSpareArgument();
+  void KeepArgumentsOf(CFormulaTokenArray& built);
+  std::vector<std::unique_ptr<CFormulaTokenArray>> m_spareArguments;
+  std::vector<CFormulaTokenArray*> m_released;
 };
 
 // The one engine of the process.

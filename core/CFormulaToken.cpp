@@ -112,6 +112,16 @@ CFormulaTokenArray* CFormulaTokenArray::Packed() {
   return packed;
 }
 
+CFormulaTokenArray* CFormulaTokenArray::PackedFrom(CFormulaToken* tokens, int count) {
+  const auto size = static_cast<std::uint32_t>(std::max(count, 0));
+  void* block = ::operator new(sizeof(CFormulaTokenArray) + size * sizeof(CFormulaToken));
+  auto* packed = ::new (block) CFormulaTokenArray;
+  packed->m_pTokens = reinterpret_cast<CFormulaToken*>(static_cast<unsigned char*>(block) + sizeof(CFormulaTokenArray));
+  packed->m_Size = size;
+  for (std::uint32_t i = 0; i < size; ++i) new (packed->m_pTokens + i) CFormulaToken(std::move(tokens[i]));
+  return packed;
+}
+
 void FreeFormulaTokenArray(CFormulaTokenArray* array) { delete array; }
 
 CFormulaToken::CFormulaToken(CFormulaToken&& other) noexcept : m_kind(other.m_kind) {
@@ -171,6 +181,19 @@ void CFormulaToken::AddArgument(CFormulaTokenArray* argument) {
   static_cast<ArgumentList*>(Extra())->push_back(std::move(owned));
 }
 
+void CFormulaToken::ReserveArguments(int count) {
+  if (m_kind != TokenFunction || HasPackedArguments() || count <= 0) return;
+  if (Extra() == nullptr) SetExtra(new ArgumentList);
+  static_cast<ArgumentList*>(Extra())->reserve(static_cast<std::size_t>(count));
+}
+
+void CFormulaToken::ReleaseArguments(std::vector<CFormulaTokenArray*>& into) {
+  ArgumentList* const arguments = Arguments();
+  if (arguments == nullptr) return;
+  into.reserve(into.size() + arguments->size());
+  for (auto& argument : *arguments) into.push_back(argument.release());
+  arguments->clear();
+}
 
 CFormulaToken CFormulaToken::MakeNumber(double number) {
   CFormulaToken token(TokenNumber);

@@ -66,6 +66,13 @@ class CFormulaToken {
   // argument is freed even if growing the list fails. Only calls take
   // arguments: any other token frees it.
   void AddArgument(CFormulaTokenArray* argument);
+  // Room for count written arguments, for a call whose count is known
+  // before its arguments are built.
+  void ReserveArguments(int count);
+  // Hands an unpacked call's argument arrays over to the caller, which then
+  // owns them, and leaves the call none; a packed call and any other token
+  // keep theirs. Running out of memory leaves the call as it was.
+  void ReleaseArguments(std::vector<CFormulaTokenArray*>& into);
   int GetArgumentCount() const;
   // nullptr outside the written arguments.
   const CFormulaTokenArray* GetArgument(int index) const;
@@ -154,6 +161,8 @@ class CFormulaTokenArray {
   static void operator delete(void* block) { ::operator delete(block); }
 
   int GetSize() const { return static_cast<int>(m_Size); }
+  // The tokens the array has room for before it grows; 0 when packed.
+  int GetCapacity() const { return static_cast<int>(m_Capacity); }
   bool IsEmpty() const { return m_Size == 0; }
   // nullptr outside 0..GetSize()-1, so a walk never reads past the end.
   CFormulaToken* GetAt(int index) const;
@@ -169,6 +178,10 @@ class CFormulaTokenArray {
   // which the caller then frees. Running out of memory leaves this array
   // as it was.
   CFormulaTokenArray* Packed();
+  // A packed formula of count tokens that have no arguments, moved from
+  // tokens, in one allocation; for formulas made whole in code. Running
+  // out of memory leaves the tokens as they were.
+  static CFormulaTokenArray* PackedFrom(CFormulaToken* tokens, int count);
   // Whether the array lives in the block of a packed formula; for tests.
   bool IsPacked() const { return m_pTokens != nullptr && m_Capacity == 0; }
 

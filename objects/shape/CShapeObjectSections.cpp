@@ -3,7 +3,9 @@
 // the sections and rows as formulas reach them.
 #include "objects/shape/CShapeObject.h"
 
+#include <charconv>
 #include <memory>
+#include <string_view>
 
 #include "core/CPageContext.h"
 #include "geometry/CLineEndRecord.h"
@@ -41,14 +43,29 @@ int CShapeObject::BeginSection(CDoublePoint pagePoint) {
   return m_CurrentSection;
 }
 
+namespace {
+
+// Whether formula is "Geometry<section>.<axis>1", the reference to the
+// first point of the section; written out in place, as every shape's
+// binding asks it of each of its sections.
+bool ReadsFirstPoint(const CString& formula, int section, char axis) {
+  char expected[32] = "Geometry";
+  char* end = std::to_chars(expected + 8, expected + sizeof expected - 3, section).ptr;
+  *end++ = '.';
+  *end++ = axis;
+  *end++ = '1';
+  return formula.View() == std::string_view(expected, static_cast<std::size_t>(end - expected));
+}
+
+}  // namespace
+
 BOOL CShapeObject::IsSectionClosed(const CGeometrySection* section) const {
   if (section == nullptr || section->GetRowCount() == 0) return FALSE;
   const CGeometryRow* last = section->GetRow(section->GetRowCount() - 1);
-  CString x;
-  CString y;
-  x.Format("Geometry%d.X1", last->GetSectionIndex() + 1);
-  y.Format("Geometry%d.Y1", last->GetSectionIndex() + 1);
-  return last->X.GetFormula() == x && last->Y.GetFormula() == y ? TRUE : FALSE;
+  const int number = last->GetSectionIndex() + 1;
+  return ReadsFirstPoint(last->X.GetFormula(), number, 'X') && ReadsFirstPoint(last->Y.GetFormula(), number, 'Y')
+             ? TRUE
+             : FALSE;
 }
 
 int CShapeObject::GetSectionVisible(int section) {

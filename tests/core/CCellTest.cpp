@@ -331,6 +331,7 @@ TEST_F(CellTest, ScaledReferenceBuildsTokensAndOnlyChangesTheFactorLater) {
   CFormulaTokenArray* tokens = pin.GetCompiledFormula();
   ASSERT_NE(nullptr, tokens);
   ASSERT_EQ(3, tokens->GetSize());
+  EXPECT_TRUE(tokens->IsPacked());
   EXPECT_EQ(TokenArithmetic, tokens->GetAt(0)->m_kind);
   EXPECT_EQ(ArithmeticMultiply, tokens->GetAt(0)->m_arithmetic);
   EXPECT_EQ(&width, tokens->GetAt(1)->m_cell);

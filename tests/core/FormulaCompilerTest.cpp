@@ -186,6 +186,19 @@ TEST(FormulaCompiler, ACompiledFormulaIsOneBlockWithItsArgumentsAndTexts) {
   packed->GetAt(call)->AddArgument(new CFormulaTokenArray);
   EXPECT_EQ(packed->GetAt(call)->GetArgumentCount(), 1);
   EXPECT_EQ(packed->GetAt(1)->m_number, 4.0);
+
+  // A formula made whole in code is packed straight from its tokens, its
+  // text moved over.
+  CFormulaTokenArray same;
+  same.Add(CFormulaToken::MakeArithmetic(ArithmeticAdd));
+  same.Add(CFormulaToken::MakeText("left"));
+  same.Add(CFormulaToken::MakeNumber(1.5));
+  CFormulaToken made[] = {CFormulaToken::MakeArithmetic(ArithmeticAdd), CFormulaToken::MakeText("left"),
+                          CFormulaToken::MakeNumber(1.5)};
+  TokenArrayPtr direct(CFormulaTokenArray::PackedFrom(made, 3));
+  EXPECT_TRUE(FormulaCompilerTestAllPacked(*direct));
+  EXPECT_EQ(DumpTokens(*direct), DumpTokens(same));
+  EXPECT_EQ(made[1].GetText(), CString());
 }
 
 TEST(FormulaCompiler, HashesNamesAndResolvesCollisionsByName) {

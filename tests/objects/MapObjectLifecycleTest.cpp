@@ -180,7 +180,10 @@ TEST(MapObjectLifecycle, AllocationFailureWhileCompilingAFormulaLeaksNothing) {
     ASSERT_TRUE(cell.CompileFormula(box));
     total = g_allocator.count;
   }
-  ASSERT_GT(total, 10u);
+  // A warm compile takes its calls' argument arrays from those the engine
+  // kept, and allocates the calls' argument lists, the packed formula and
+  // the graph's entries.
+  ASSERT_GT(total, 4u);
   for (std::size_t n = 1; n <= total; ++n) {
     CDoubleCell cell(1.0);
     cell.SetFormula(formula);

@@ -151,6 +151,32 @@ TEST(SectionEditingJoin, APathWhoseEndsMeetCloses) {
   EXPECT_FALSE(shape->m_Sections[1]->Filled.IsTrue());
 }
 
+// A section is closed when its last row reads its own first point by name,
+// exactly: a section number of two digits, another section's point, the
+// wrong axis or a longer row number leave it open.
+TEST(SectionEditingJoin, ASectionIsClosedOnlyByReferencesToItsOwnFirstPoint) {
+  KindsPage page;
+  CShapeObject* shape = AddShape(page, 100, 100);
+  for (int n = 0; n < 12; ++n) shape_kinds::AddSection(*shape, {{0, 0}, {10, 0}, {10, 10}});
+  const CGeometrySection* twelfth = shape->m_Sections[11];
+  CGeometryRow* last = twelfth->GetRow(twelfth->GetRowCount() - 1);
+  const struct {
+    const char* x;
+    const char* y;
+    bool closed;
+  } cases[] = {
+      {"Geometry12.X1", "Geometry12.Y1", true},   {"Geometry1.X1", "Geometry1.Y1", false},
+      {"Geometry12.X1", "Geometry12.X1", false},  {"Geometry12.X10", "Geometry12.Y1", false},
+      {"Geometry12.X1", "Geometry12.Y12", false}, {"Geometry12.X1", "", false},
+      {"Geometry12.X1 ", "Geometry12.Y1", false}, {"Geometry012.X1", "Geometry012.Y1", false},
+  };
+  for (const auto& c : cases) {
+    last->X.SetFormulaText(CString(c.x));
+    last->Y.SetFormulaText(CString(c.y));
+    EXPECT_EQ(c.closed, shape->IsSectionClosed(twelfth) != 0) << c.x << " " << c.y;
+  }
+}
+
 TEST(SectionEditingJoin, ClosedSectionsAreLeftAlone) {
   KindsPage page;
   CShapeObject* shape = AddShape(page, 100, 100);
