@@ -3,7 +3,10 @@
 // the sections and rows as formulas reach them.
 #include "objects/shape/CShapeObject.h"
 
+#include <charconv>
+#include <cstddef>
 #include <memory>
+#include <string_view>
 
 #include "core/CPageContext.h"
 #include "geometry/CLineEndRecord.h"
@@ -41,14 +44,30 @@ int CShapeObject::BeginSection(CDoublePoint pagePoint) {
   return m_CurrentSection;
 }
 
+namespace {
+
+// Whether text is exactly "Geometry<number>.<axis>1". Every shape a batch
+// moves asks this of each of its sections: the text is read in place.
+bool NamesSectionStart(std::string_view text, std::string_view number, char axis) {
+  constexpr std::string_view kPrefix = "Geometry";
+  if (text.size() != kPrefix.size() + number.size() + 3) return false;
+  if (text.substr(0, kPrefix.size()) != kPrefix || text.substr(kPrefix.size(), number.size()) != number) return false;
+  const std::string_view tail = text.substr(kPrefix.size() + number.size());
+  return tail[0] == '.' && tail[1] == axis && tail[2] == '1';
+}
+
+}  // namespace
+
 BOOL CShapeObject::IsSectionClosed(const CGeometrySection* section) const {
   if (section == nullptr || section->GetRowCount() == 0) return FALSE;
   const CGeometryRow* last = section->GetRow(section->GetRowCount() - 1);
-  CString x;
-  CString y;
-  x.Format("Geometry%d.X1", last->GetSectionIndex() + 1);
-  y.Format("Geometry%d.Y1", last->GetSectionIndex() + 1);
-  return last->X.GetFormula() == x && last->Y.GetFormula() == y ? TRUE : FALSE;
+  char digits[16];
+  const auto written = std::to_chars(digits, digits + sizeof digits, last->GetSectionIndex() + 1);
+  const std::string_view number(digits, static_cast<std::size_t>(written.ptr - digits));
+  return NamesSectionStart(last->X.GetFormula().View(), number, 'X') &&
+                 NamesSectionStart(last->Y.GetFormula().View(), number, 'Y')
+             ? TRUE
+             : FALSE;
 }
 
 int CShapeObject::GetSectionVisible(int section) {
