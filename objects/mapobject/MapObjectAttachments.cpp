@@ -3,9 +3,9 @@
 // layout counts, and the priority and number symbols a topic carries.
 #include <algorithm>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
+#include "core/CBatchPointerSet.h"
 #include "core/COutputDevice.h"
 #include "core/CPageContext.h"
 #include "objects/mapobject/CMapObject.h"
@@ -176,13 +176,15 @@ void CMapObject::GetSubtreeExtent(double range[2], bool& first) {
     }
   };
   // Pre-order with its own stack; each object once, so a ring from a file
-  // ends the walk.
+  // ends the walk. Every edit of a topic's text measures the sub-trees of
+  // its column and those above it, thousands of topics on a large map: the
+  // objects seen go into one flat table, not a node each.
   std::vector<CMapObject*> pending{this};
-  std::unordered_set<const CMapObject*> seen;
+  CBatchPointerSet<CMapObject> seen;
   while (!pending.empty()) {
     CMapObject* object = pending.back();
     pending.pop_back();
-    if (object == nullptr || !seen.insert(object).second) continue;
+    if (object == nullptr || !seen.Insert(object)) continue;
     if (object->IsIntactTopic()) {
       CDoubleRect box;
       object->GetBranchGeometry(box);

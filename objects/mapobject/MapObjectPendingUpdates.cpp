@@ -49,7 +49,23 @@ void CMapObject::ApplyPendingUpdates() {
       if (IsProportional(row.Y)) SetCellProportional(&row.Y, &m_Cells.Height);
     }
   }
-  if (pending(P::UpdateArea)) InvalidateArea();
+  // The area is repainted before anything moves and again after all of
+  // it. When no step between the two is pending once the first has run,
+  // none runs (a step only runs on its bit, and only a step that ran could
+  // ask for another), so the second would add again the very rectangles
+  // the first added: extents and handle state worked out from the same
+  // bounds, cells and frames, and unions with rectangles already in the
+  // dirty area, which leave it as it is. A moved topic whose frame follows
+  // its place is such a case, thousands of times in a batch.
+  constexpr UINT kStepsBetweenRepaints = P::UpdatePinPlacement | P::UpdateSizeInGroup | P::UpdatePinInGroup |
+                                         P::UpdateShapePoints | P::UpdateChildOffset | P::UpdateTransform |
+                                         P::UpdateRelationshipPath | P::UpdateRowSegments | P::UpdateGeometry |
+                                         P::UpdateShadow | P::UpdateGuideGlue | P::UpdateConnectors;
+  bool areaCurrent = false;
+  if (pending(P::UpdateArea)) {
+    InvalidateArea();
+    areaCurrent = (m_StateFlags & kStepsBetweenRepaints) == 0;
+  }
   if (pending(P::UpdatePinPlacement)) PlacePin();
   if (pending(P::UpdateSizeInGroup)) MakeSizeRelativeToGroup();
   if (pending(P::UpdatePinInGroup)) MakePositionRelativeToGroup();
@@ -74,7 +90,7 @@ void CMapObject::ApplyPendingUpdates() {
     GlueToGuides();
   }
   if (pending(P::UpdateConnectors)) InvalidateConnectors();
-  if (pending(P::UpdateHandles)) InvalidateArea();
+  if (pending(P::UpdateHandles) && !areaCurrent) InvalidateArea();
   if (pending(P::UpdateFollowTarget)) FollowAttachTarget();
   m_StateFlags = 0;
 }

@@ -5,6 +5,7 @@
 #include "core/CMapPage.h"
 #include "core/CPageContext.h"
 #include "core/GeometryHelpers.h"
+#include "core/TurnCache.h"
 #include "objects/mapobject/CMapObject.h"
 #include "objects/mapobject/LocalToOuterPoints.h"
 #include "objects/mapobject/TopicFormulaSupport.h"
@@ -49,14 +50,11 @@ CLocalToOuterPoints::CLocalToOuterPoints(const CMapObject& object, const CPointT
       m_OriginY(object.m_Cells.OriginY.GetValue()),
       m_HasFrame(frame != nullptr),
       m_Frame(frame) {
-  if (m_Angle != 0.0) {
-    m_Cos = std::cos(m_Angle);
-    m_Sin = std::sin(m_Angle);
-  }
-  if (m_Frame.m_angle != 0.0) {
-    m_FrameCos = std::cos(m_Frame.m_angle);
-    m_FrameSin = std::sin(m_Frame.m_angle);
-  }
+  // Most objects and frames of a map share their angles.
+  static thread_local CTurnCache objectTurns;
+  static thread_local CTurnCache frameTurns;
+  if (m_Angle != 0.0) objectTurns.Get(m_Angle, m_Cos, m_Sin);
+  if (m_Frame.m_angle != 0.0) frameTurns.Get(m_Frame.m_angle, m_FrameCos, m_FrameSin);
 }
 
 CDoublePoint CLocalToOuterPoints::operator()(CDoublePoint local) const {

@@ -4,6 +4,7 @@
 #include "objects/shape/CShapeObject.h"
 
 #include <charconv>
+#include <cstddef>
 #include <memory>
 #include <string_view>
 

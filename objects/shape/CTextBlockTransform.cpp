@@ -5,6 +5,7 @@
 
 #include "core/CPageContext.h"
 #include "core/GeometryHelpers.h"
+#include "core/TurnCache.h"
 #include "objects/shape/CTextBlock.h"
 #include "objects/shape/TextBlockCellState.h"
 
@@ -56,15 +57,12 @@ CTextToPage::CTextToPage(const CTextBlock& block)
       m_Placement(block.m_Placement) {
   const double angle = block.TextAngle.GetValue();
   m_Turns = angle != 0.0;
-  if (m_Turns) {
-    m_Cos = std::cos(angle);
-    m_Sin = std::sin(angle);
-  }
+  // Most text blocks of a map and their shapes share their angles.
+  static thread_local CTurnCache textTurns;
+  static thread_local CTurnCache placementTurns;
+  if (m_Turns) textTurns.Get(angle, m_Cos, m_Sin);
   m_PlacementTurns = m_Placement.m_angle != 0.0;
-  if (m_PlacementTurns) {
-    m_PlacementCos = std::cos(m_Placement.m_angle);
-    m_PlacementSin = std::sin(m_Placement.m_angle);
-  }
+  if (m_PlacementTurns) placementTurns.Get(m_Placement.m_angle, m_PlacementCos, m_PlacementSin);
 }
 
 // Into the shape (TextToShape), then the shape's placement applied as to a
@@ -174,10 +172,11 @@ void CTextBlock::AddToBounds(CDoublePoint* minimum, CDoublePoint* maximum, int s
   if (GetText().IsEmpty()) return;
   const CDoublePoint corners[4] = {
       {m_TextMin.x, m_TextMin.y}, {m_TextMax.x, m_TextMin.y}, {m_TextMax.x, m_TextMax.y}, {m_TextMin.x, m_TextMax.y}};
+  // One transform for the four corners: it turns them by the same angles.
+  const CTextToPage toPage(*this);
   for (int i = 0; i < 4; ++i) {
     CDoublePoint mirrored;
-    CDoublePoint p;
-    TextToPage(&p, *MirrorPoint(&mirrored, corners[i]));
+    const CDoublePoint p = toPage.Map(*MirrorPoint(&mirrored, corners[i]));
     if (start != 0 && i == 0) {
       *minimum = p;
       *maximum = p;

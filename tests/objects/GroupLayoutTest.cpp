@@ -57,6 +57,58 @@ struct LayoutPage : mapobject_kinds::KindsPageOf<CGroupObject> {
   }
 };
 
+// ---- Repaints ----
+
+// A topic-like group turned half round, a group inside it and boxes, one
+// with a connection point: repainting its area again at once adds nothing,
+// and the pending pass that asks for the area before and after with no step
+// between leaves what one repaint leaves.
+TEST(GroupLayout, ARepaintRepeatedWithNothingBetweenLeavesTheSameAreaAndExtents) {
+  LayoutPage p;
+  CGroupObject* topic = p.AddGroup(p.root, 1, 0);
+  topic->m_Cells.OriginX.SetDouble(400);
+  topic->m_Cells.OriginY.SetDouble(300);
+  topic->m_Cells.Width.SetDouble(120);
+  topic->m_Cells.Height.SetDouble(40);
+  topic->m_Cells.Angle.SetDouble(M_PI);
+  topic->SetBoundsCorners(CDoublePoint(280, 260), CDoublePoint(400.5, 300));
+  CGroupObject* inner = p.AddGroup(*topic, 2, 0);
+  inner->m_Cells.Width.SetDouble(30);
+  inner->m_Cells.Height.SetDouble(10);
+  inner->SetBoundsCorners(CDoublePoint(300, 270), CDoublePoint(330, 280));
+  TestBox* line = p.AddBox(*inner, 3, 5, 5, 20, 0.5);
+  line->SetBoundsCorners(CDoublePoint(305, 275), CDoublePoint(325, 275.5));
+  TestBox* body = p.AddBox(*topic, 4, 10, 10, 100, 20);
+  body->SetBoundsCorners(CDoublePoint(290, 270), CDoublePoint(390, 290));
+  auto* point = new CConnectionPointRow;
+  point->X.SetDouble(0);
+  point->Y.SetDouble(10);
+  body->AddConnectionPoint(point);
+  const std::vector<CMapObject*> objects = {topic, inner, line, body};
+  CDoubleRect& dirty = p.context.m_DirtyRect;
+  const auto extents = [&objects] {
+    std::vector<CDoubleRect> all;
+    for (const CMapObject* object : objects) all.push_back(object->m_ExtentRect);
+    return all;
+  };
+
+  dirty = CDoubleRect(0, 0, 0, 0);
+  topic->InvalidateArea();
+  const CDoubleRect once = dirty;
+  const std::vector<CDoubleRect> extentsOnce = extents();
+  ASSERT_FALSE(once.IsNull());
+  topic->InvalidateArea();
+  EXPECT_EQ(once, dirty);
+  EXPECT_EQ(extentsOnce, extents());
+
+  dirty = CDoubleRect(0, 0, 0, 0);
+  topic->SetStateFlags(PendingUpdate::UpdateArea | PendingUpdate::UpdateHandles);
+  topic->ApplyPendingUpdates();
+  EXPECT_EQ(once, dirty);
+  EXPECT_EQ(extentsOnce, extents());
+  EXPECT_EQ(0u, topic->GetStateFlags());
+}
+
 // ---- Bounds ----
 
 TEST(GroupLayout, GuideLinesTakeNoPartInAGroupsBounds) {

@@ -82,6 +82,20 @@ TEST_F(PendingUpdates, StepsRunInTheirOrderReadingTheFlagsAfresh) {
       {"group placement",
        [](SpyBox& b) { b.SetStateFlags(P::UpdatePinInGroup | P::UpdateSizeInGroup); },
        {"sizeInGroup", "pinInGroup"}},
+      // With no step between them the area before is the area after.
+      {"area before and after, nothing between",
+       [](SpyBox& b) { b.SetStateFlags(P::UpdateArea | P::UpdateHandles); },
+       {"area"}},
+      {"area before and after, steps only before",
+       [](SpyBox& b) { b.SetStateFlags(P::UpdateArea | P::UpdateHandles | P::UpdateFitEnds); },
+       {"fit", "area"}},
+      {"area before and after, connectors between",
+       [](SpyBox& b) { b.SetStateFlags(P::UpdateArea | P::UpdateHandles | P::UpdateConnectors); },
+       {"area", "connectors", "area"}},
+      {"area before and after, a step between asking for another",
+       [](SpyBox& b) { b.SetStateFlags(P::UpdateArea | P::UpdateHandles | P::UpdateRelationshipPath); },
+       {"area", "relationship", "rows", "geometry", "shadow", "area"}},
+      {"area after only", [](SpyBox& b) { b.SetStateFlags(P::UpdateHandles); }, {"area"}},
   };
   for (const Case& c : cases) {
     box->log.clear();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "core/CMapPage.h"
@@ -30,6 +31,10 @@ TEST(ShapeObjectSections, ClosedOnlyByTheExactFormulasOfItsOwnNumber) {
       {"Geometry1.X1", "Geometry1.Y1", 0, true},  {"geometry1.x1", "geometry1.y1", 0, false},
       {"Geometry1.X1 ", "Geometry1.Y1", 0, false}, {"Geometry2.X1", "Geometry2.Y1", 0, false},
       {"Geometry2.X1", "Geometry2.Y1", 1, true},  {"Geometry1.X1", "", 0, false},
+      {"Geometry1.Y1", "Geometry1.Y1", 0, false}, {"Geometry1.X1", "Geometry1.X1", 0, false},
+      {"Geometry12.X1", "Geometry12.Y1", 0, false}, {"Geometry1.X12", "Geometry1.Y12", 0, false},
+      {"Geometry01.X1", "Geometry01.Y1", 0, false}, {"Geometry1.X2", "Geometry1.Y2", 0, false},
+      {"Geometry1,X1", "Geometry1,Y1", 0, false}, {"Geometry", "Geometry", 0, false},
   };
   for (const Case& test : cases) {
     CShapeObject shape;
@@ -40,6 +45,18 @@ TEST(ShapeObjectSections, ClosedOnlyByTheExactFormulasOfItsOwnNumber) {
     last->X.SetFormula(test.x);
     last->Y.SetFormula(test.y);
     EXPECT_EQ(test.closed ? TRUE : FALSE, shape.IsSectionClosed(section)) << test.x << " in " << test.section;
+  }
+  // A number of two digits.
+  CShapeObject many;
+  for (int i = 0; i < 11; ++i) AddRectangle(many, i, i, 10 + i, 10 + i);
+  CGeometrySection* eleventh = many.m_Sections[10];
+  CGeometryRow* end = eleventh->GetRow(eleventh->GetRowCount() - 1);
+  for (const auto& [x, y, closed] : {std::tuple{"Geometry11.X1", "Geometry11.Y1", true},
+                                     std::tuple{"Geometry1.X1", "Geometry1.Y1", false},
+                                     std::tuple{"Geometry11.X1", "Geometry1.Y1", false}}) {
+    end->X.SetFormula(x);
+    end->Y.SetFormula(y);
+    EXPECT_EQ(closed ? TRUE : FALSE, many.IsSectionClosed(eleventh)) << x << " " << y;
   }
   // A lone Start row closes only with the two formulas itself.
   CShapeObject lone;
