@@ -2,22 +2,17 @@
 
 #include <new>
 
-#include "platform/base/HeapTuning.h"
-
 namespace {
-// A slab grows to a huge page and stays so: larger ones would only leave
-// more of the last one unused.
-constexpr std::size_t kLargestSlab = kHugePageSlabBytes;
+// A slab grows to this and stays so: larger ones would only leave more of
+// the last one unused.
+constexpr std::size_t kLargestSlab = std::size_t{1} << 20;
 }  // namespace
 
 CBlockPool::~CBlockPool() {
   while (m_Slabs != nullptr) {
     Slab* slab = m_Slabs;
     m_Slabs = slab->next;
-    if (slab->huge)
-      GiveBackHugePageSlab(slab);
-    else
-      ::operator delete(static_cast<void*>(slab));
+    ::operator delete(static_cast<void*>(slab));
   }
   while (m_Large != nullptr) {
     LargeHeader* header = m_Large;
@@ -57,10 +52,8 @@ void* CBlockPool::CutFromSlab(std::size_t bytes) {
     // The slab's header keeps the blocks after it aligned to the grain.
     static_assert(sizeof(Slab) % kGrain == 0, "blocks after a slab's header keep their alignment");
     const std::size_t slabBytes = m_NextSlabBytes;
-    void* memory = slabBytes == kHugePageSlabBytes ? TakeHugePageSlab() : nullptr;
-    const bool huge = memory != nullptr;
-    if (!huge) memory = ::operator new(slabBytes);
-    auto* slab = ::new (memory) Slab{m_Slabs, huge};
+    auto* slab = static_cast<Slab*>(::operator new(slabBytes));
+    slab->next = m_Slabs;
     m_Slabs = slab;
     m_HeldBytes += slabBytes;
     // What is left of the old slab is handed out by size before it goes.

@@ -3,9 +3,7 @@
 // handed back all at once when the page goes. Small blocks are cut from
 // large slabs and kept, once given back, in a list for their size, so that
 // taking or giving one is a few instructions; the standard pool resource
-// spent more on its bookkeeping than the graph did on its own work. Once
-// the graph is large, its slabs are huge pages (TakeHugePageSlab): a large
-// map's graph then fills a few dozen pages, not tens of thousands.
+// spent more on its bookkeeping than the graph did on its own work.
 #pragma once
 
 #include <cstddef>
@@ -40,8 +38,6 @@ class CBlockPool : public std::pmr::memory_resource {
   };
   struct Slab {
     Slab* next;
-    // Made by TakeHugePageSlab, not by the heap.
-    bool huge;
   };
   // Before each large block, linked both ways so that giving it back
   // costs the same however many there are.
@@ -67,7 +63,7 @@ class CBlockPool : public std::pmr::memory_resource {
   unsigned char* m_End = nullptr;
   Slab* m_Slabs = nullptr;
   // Slabs grow with the graph, so that a small page takes little and a
-  // large one few slabs; a slab the size of a huge page is one.
+  // large one few slabs.
   std::size_t m_NextSlabBytes = 4096;
   LargeHeader* m_Large = nullptr;
   std::size_t m_HeldBytes = 0;

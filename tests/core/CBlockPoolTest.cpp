@@ -1,5 +1,4 @@
 #include "core/CBlockPool.h"
-#include "platform/base/HeapTuning.h"
 
 #include <gtest/gtest.h>
 
@@ -92,47 +91,6 @@ TEST(CBlockPool, GivesLargeBlocksBackToTheSystemAtOnce) {
   // A block given back is the next of its size taken.
   EXPECT_EQ(pool.allocate(24, 8), small);
   EXPECT_EQ(pool.HeldBytes(), withSmall);
-}
-
-// A graph of a large map: past the growing slabs into several huge-page
-// slabs, every block distinct and keeping what was written into it, the
-// pool holding whole slabs and no more than the blocks need.
-TEST(CBlockPool, AGraphPastTheHugePageSlabsKeepsEveryBlock) {
-  CBlockPool pool;
-  struct Block {
-    std::uint64_t* at;
-    std::size_t words;
-  };
-  std::vector<Block> blocks;
-  std::size_t taken = 0;
-  std::mt19937 random(7);
-  while (pool.HeldBytes() < 4 * kHugePageSlabBytes) {
-    const std::size_t words = 1 + random() % (CBlockPool::kLargestPooled / 8);
-    auto* at = static_cast<std::uint64_t*>(pool.allocate(words * 8, 8));
-    for (std::size_t i = 0; i < words; ++i) at[i] = reinterpret_cast<std::uintptr_t>(at) + i;
-    blocks.push_back({at, words});
-    taken += words * 8;
-  }
-  std::map<std::uintptr_t, std::uintptr_t> spans;
-  for (const Block& block : blocks) {
-    const auto start = reinterpret_cast<std::uintptr_t>(block.at);
-    ASSERT_TRUE(spans.emplace(start, start + block.words * 8).second);
-    for (std::size_t i = 0; i < block.words; ++i) ASSERT_EQ(block.at[i], start + i);
-  }
-  for (auto it = spans.begin(); std::next(it) != spans.end(); ++it) ASSERT_LE(it->second, std::next(it)->first);
-  EXPECT_LE(pool.HeldBytes(), taken + 2 * kHugePageSlabBytes);
-}
-
-TEST(HugePageSlab, IsAlignedToItsSizeAndWritableThroughout) {
-  for (int round = 0; round < 3; ++round) {
-    auto* slab = static_cast<unsigned char*>(TakeHugePageSlab());
-    ASSERT_NE(slab, nullptr);
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(slab) % kHugePageSlabBytes, 0u);
-    std::memset(slab, 0xA5, kHugePageSlabBytes);
-    EXPECT_EQ(slab[0], 0xA5);
-    EXPECT_EQ(slab[kHugePageSlabBytes - 1], 0xA5);
-    GiveBackHugePageSlab(slab);
-  }
 }
 
 }  // namespace
