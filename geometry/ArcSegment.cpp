@@ -53,12 +53,12 @@ bool IsActiveRow(const CGeometryRow* row, const CMapObject* owner) {
 }
 
 CDoublePoint OnCircle(const CSegmentRow& row, double angle) {
-  return CDoublePoint(row.m_Centre.x + row.m_Radius * std::cos(angle),
-                      row.m_Centre.y + row.m_Radius * std::sin(angle));
+  return CDoublePoint(row.ArcValues().m_Centre.x + row.ArcValues().m_Radius * std::cos(angle),
+                      row.ArcValues().m_Centre.y + row.ArcValues().m_Radius * std::sin(angle));
 }
 
 void Straighten(CSegmentRow& row, CDoublePoint p0, CDoublePoint p1) {
-  row.m_SecondValue = StraightMarker;
+  row.Arc().m_SecondValue = StraightMarker;
   cell_states::SetUnlessGuarded(row.A, (p0.x + p1.x) / 2);
   cell_states::SetUnlessGuarded(row.B, (p0.y + p1.y) / 2);
 }
@@ -79,16 +79,16 @@ bool IsCircleUsable(const CArcCircle& circle) {
 }
 
 void TakeCircle(CSegmentRow& row, const CArcCircle& circle) {
-  row.m_Centre = circle.centre;
-  row.m_Radius = circle.radius;
-  row.m_StartAngle = circle.start;
-  row.m_Sweep = circle.sweep;
+  row.Arc().m_Centre = circle.centre;
+  row.Arc().m_Radius = circle.radius;
+  row.Arc().m_StartAngle = circle.start;
+  row.Arc().m_Sweep = circle.sweep;
 }
 
 // A, B onto the arc's midpoint, kept in proportion to the shape's size.
 void PlaceMidpoint(CSegmentRow& row) {
-  row.m_PassAngle = row.m_Sweep / 2;
-  const CDoublePoint mid = OnCircle(row, row.m_StartAngle + row.m_Sweep / 2);
+  row.Arc().m_PassAngle = row.Arc().m_Sweep / 2;
+  const CDoublePoint mid = OnCircle(row, row.Arc().m_StartAngle + row.Arc().m_Sweep / 2);
   cell_states::SetUnlessGuarded(row.A, mid.x);
   cell_states::SetUnlessGuarded(row.B, mid.y);
   CMapObject* owner = row.GetOwner();
@@ -98,28 +98,28 @@ void PlaceMidpoint(CSegmentRow& row) {
 }
 
 void FinishArc(CSegmentRow& row) {
-  if (std::fabs(row.m_Sweep) < 1e-6) row.m_Sweep = 0.0;
+  if (std::fabs(row.Arc().m_Sweep) < 1e-6) row.Arc().m_Sweep = 0.0;
   const double width = WidthOf(row.GetOwner());
   const double height = HeightOf(row.GetOwner());
-  if (width != 0.0) row.m_CentreFractionX = row.m_Centre.x / width;
-  if (height != 0.0) row.m_CentreFractionY = row.m_Centre.y / height;
-  row.m_SecondValue = 0.0;
+  if (width != 0.0) row.Arc().m_CentreFractionX = row.Arc().m_Centre.x / width;
+  if (height != 0.0) row.Arc().m_CentreFractionY = row.Arc().m_Centre.y / height;
+  row.Arc().m_SecondValue = 0.0;
 }
 
 // Mode 5: an end point moves and the sweep stays.
 void UpdateKeepingSweep(CSegmentRow& row, CDoublePoint p0, CDoublePoint p1) {
-  if (row.m_Sweep == 0.0 && row.A.GetValue() == (p0.x + p1.x) / 2 && row.B.GetValue() == (p0.y + p1.y) / 2 &&
-      row.m_SecondValue == StraightMarker) {
-    row.m_Sweep = GeomHalfPi;
-    row.m_PassAngle = row.m_Sweep / 2;
+  if (row.Arc().m_Sweep == 0.0 && row.A.GetValue() == (p0.x + p1.x) / 2 && row.B.GetValue() == (p0.y + p1.y) / 2 &&
+      row.Arc().m_SecondValue == StraightMarker) {
+    row.Arc().m_Sweep = GeomHalfPi;
+    row.Arc().m_PassAngle = row.Arc().m_Sweep / 2;
   }
-  const double h = row.m_PassAngle;
+  const double h = row.Arc().m_PassAngle;
   if (SquaredLength(p0, p1) <= 0.001) {
-    row.m_Radius = -1.0;
+    row.Arc().m_Radius = -1.0;
     Straighten(row, p0, p1);
     return;
   }
-  const double sweep = row.m_Sweep;
+  const double sweep = row.Arc().m_Sweep;
   const double halfSine = std::sin(std::fabs(sweep) / 2);
   // No sweep gives no circle to keep: the row stays a straight segment.
   if (!std::isfinite(sweep) || !(std::fabs(halfSine) > 1e-12)) {
@@ -139,11 +139,11 @@ void UpdateKeepingSweep(CSegmentRow& row, CDoublePoint p0, CDoublePoint p1) {
     Straighten(row, p0, p1);
     return;
   }
-  row.m_Radius = radius;
-  row.m_Centre = centre;
+  row.Arc().m_Radius = radius;
+  row.Arc().m_Centre = centre;
   double start = ArcDirection(centre, p0);
   if (start < 0) start += GeomTwoPi;
-  row.m_StartAngle = start;
+  row.Arc().m_StartAngle = start;
   const CDoublePoint pass = OnCircle(row, start + h);
   cell_states::SetUnlessGuarded(row.A, pass.x);
   cell_states::SetUnlessGuarded(row.B, pass.y);
@@ -151,9 +151,9 @@ void UpdateKeepingSweep(CSegmentRow& row, CDoublePoint p0, CDoublePoint p1) {
     owner->SetCellProportional(&row.A, &owner->GetTransformCells()->Width);
     owner->SetCellProportional(&row.B, &owner->GetTransformCells()->Height);
   }
-  if (row.m_HandleValue2 == 0.0) row.m_HandleValue1 = h / 16;
-  const double handleAngle = IsActiveRow(&row, row.GetOwner()) ? start + row.m_HandleValue1
-                                                                : start + sweep - row.m_HandleValue1;
+  if (row.Arc().m_HandleValue2 == 0.0) row.Arc().m_HandleValue1 = h / 16;
+  const double handleAngle = IsActiveRow(&row, row.GetOwner()) ? start + row.Arc().m_HandleValue1
+                                                                : start + sweep - row.Arc().m_HandleValue1;
   const CDoublePoint handle = OnCircle(row, handleAngle);
   cell_states::SetUnlessGuarded(row.C, handle.x);
   cell_states::SetUnlessGuarded(row.D, handle.y);
@@ -163,7 +163,7 @@ void UpdateKeepingSweep(CSegmentRow& row, CDoublePoint p0, CDoublePoint p1) {
 // Mode 8: the arc passes through the handle point.
 void UpdateThroughHandle(CSegmentRow& row, CDoublePoint p0, CDoublePoint p1) {
   if (SquaredLength(p0, p1) <= 0.001) {
-    row.m_Sweep = 0.0;
+    row.Arc().m_Sweep = 0.0;
     Straighten(row, p0, p1);
     return;
   }
@@ -181,16 +181,16 @@ void UpdateThroughHandle(CSegmentRow& row, CDoublePoint p0, CDoublePoint p1) {
   const CDoublePoint handle(row.C.GetValue(), row.D.GetValue());
   const CArcCircle circle = CircleThroughPoints(p0, handle, p1);
   if (!IsCircleUsable(circle)) {
-    row.m_Sweep = 0.0;
+    row.Arc().m_Sweep = 0.0;
     Straighten(row, p0, p1);
     return;
   }
   TakeCircle(row, circle);
   PlaceMidpoint(row);
-  const double handleDirection = ArcDirection(row.m_Centre, handle);
-  row.m_HandleValue1 = IsActiveRow(&row, owner) ? handleDirection - row.m_StartAngle
-                                                 : row.m_StartAngle + row.m_Sweep - handleDirection;
-  row.m_HandleValue2 = 1.0;
+  const double handleDirection = ArcDirection(row.Arc().m_Centre, handle);
+  row.Arc().m_HandleValue1 = IsActiveRow(&row, owner) ? handleDirection - row.Arc().m_StartAngle
+                                                 : row.Arc().m_StartAngle + row.Arc().m_Sweep - handleDirection;
+  row.Arc().m_HandleValue2 = 1.0;
   FinishArc(row);
 }
 
@@ -199,15 +199,15 @@ void UpdateThroughPassPoint(CSegmentRow& row, CDoublePoint p0, CDoublePoint p1);
 
 void UpdateKeepingCentre(CSegmentRow& row, CDoublePoint p0, CDoublePoint p1) {
   // A row that never had a circle has no centre to keep.
-  if (!(row.m_Radius > 0) || !std::isfinite(row.m_Radius) || !std::isfinite(row.m_Centre.x) ||
-      !std::isfinite(row.m_Centre.y)) {
+  if (!(row.Arc().m_Radius > 0) || !std::isfinite(row.Arc().m_Radius) || !std::isfinite(row.Arc().m_Centre.x) ||
+      !std::isfinite(row.Arc().m_Centre.y)) {
     UpdateThroughPassPoint(row, p0, p1);
     return;
   }
-  double start = ArcDirection(row.m_Centre, p0);
-  double sweep = ArcDirection(row.m_Centre, p1) - start;
+  double start = ArcDirection(row.Arc().m_Centre, p0);
+  double sweep = ArcDirection(row.Arc().m_Centre, p1) - start;
   if (start < 0) start += GeomTwoPi;
-  if (row.m_PassAngle <= 0) {
+  if (row.Arc().m_PassAngle <= 0) {
     if (sweep > 0) {
       sweep -= GeomTwoPi;
     } else if (sweep < -GeomTwoPi) {
@@ -216,27 +216,27 @@ void UpdateKeepingCentre(CSegmentRow& row, CDoublePoint p0, CDoublePoint p1) {
   } else if (sweep < 0) {
     sweep += GeomTwoPi;
   }
-  row.m_StartAngle = start;
-  row.m_Sweep = sweep;
+  row.Arc().m_StartAngle = start;
+  row.Arc().m_Sweep = sweep;
   PlaceMidpoint(row);
   FinishArc(row);
 }
 
 // Any other mode: the arc passes through A, B, which stay where they are.
 void UpdateThroughPassPoint(CSegmentRow& row, CDoublePoint p0, CDoublePoint p1) {
-  row.m_Radius = 0.0;
-  row.m_Sweep = 0.0;
+  row.Arc().m_Radius = 0.0;
+  row.Arc().m_Sweep = 0.0;
   const CDoublePoint pass(row.A.GetValue(), row.B.GetValue());
   const CArcCircle circle = CircleThroughPoints(p0, pass, p1);
   if (!IsCircleUsable(circle)) {
-    row.m_SecondValue = StraightMarker;
+    row.Arc().m_SecondValue = StraightMarker;
     return;
   }
   TakeCircle(row, circle);
-  double passAngle = ArcDirection(row.m_Centre, pass) - row.m_StartAngle;
-  if (row.m_Sweep < 0 && passAngle > 0) passAngle -= GeomTwoPi;
-  if (row.m_Sweep > 0 && passAngle < 0) passAngle += GeomTwoPi;
-  row.m_PassAngle = passAngle;
+  double passAngle = ArcDirection(row.Arc().m_Centre, pass) - row.Arc().m_StartAngle;
+  if (row.Arc().m_Sweep < 0 && passAngle > 0) passAngle -= GeomTwoPi;
+  if (row.Arc().m_Sweep > 0 && passAngle < 0) passAngle += GeomTwoPi;
+  row.Arc().m_PassAngle = passAngle;
   FinishArc(row);
 }
 
@@ -302,26 +302,26 @@ void UpdateArcCells(CSegmentRow& row) {
 }
 
 void ComputeArcPoints(CSegmentRow& row, CGeometryRowPoints& points) {
-  if (!(row.m_Radius >= 0)) {
+  if (!(row.Arc().m_Radius >= 0)) {
     points.RemoveAll();
     return;
   }
   const CMapObject* owner = row.GetOwner();
   const CDoublePoint end = LocalToWorld(owner, CDoublePoint(row.X.GetValue(), row.Y.GetValue()));
-  const bool circle = row.m_Sweep != 0.0 && row.m_Radius > 0 && row.m_SecondValue != StraightMarker &&
-                      std::isfinite(row.m_Sweep) && std::isfinite(row.m_Radius) && std::isfinite(row.m_StartAngle) &&
-                      std::isfinite(row.m_Centre.x) && std::isfinite(row.m_Centre.y);
+  const bool circle = row.Arc().m_Sweep != 0.0 && row.Arc().m_Radius > 0 && row.Arc().m_SecondValue != StraightMarker &&
+                      std::isfinite(row.Arc().m_Sweep) && std::isfinite(row.Arc().m_Radius) && std::isfinite(row.Arc().m_StartAngle) &&
+                      std::isfinite(row.Arc().m_Centre.x) && std::isfinite(row.Arc().m_Centre.y);
   if (!circle) {
     points.SetSize(1);
     points[0] = end;
     return;
   }
-  const int n = std::clamp(static_cast<int>(std::min(std::floor(std::fabs(row.m_Sweep) * 60 / GeomPi),
+  const int n = std::clamp(static_cast<int>(std::min(std::floor(std::fabs(row.Arc().m_Sweep) * 60 / GeomPi),
                                                      static_cast<double>(MaxFlatPoints))),
                            10, MaxFlatPoints);
   points.SetSize(n);
-  const double step = row.m_Sweep / n;
-  for (int i = 1; i < n; ++i) points[i - 1] = LocalToWorld(owner, OnCircle(row, row.m_StartAngle + i * step));
+  const double step = row.Arc().m_Sweep / n;
+  for (int i = 1; i < n; ++i) points[i - 1] = LocalToWorld(owner, OnCircle(row, row.Arc().m_StartAngle + i * step));
   points[n - 1] = end;
 }
 
@@ -345,7 +345,7 @@ void DrawArcPath(CSegmentRow& row, const CDoublePoint* beginCut, int beginIndex,
   }
   const int k = endIndex == -1 ? count : std::clamp(endIndex, 0, count);
   if (k > 1) {
-    double deviceRadius = row.m_Radius;
+    double deviceRadius = row.Arc().m_Radius;
     deviceRadius = context->PageToDeviceLength(&deviceRadius, 0.0);
     // Small arcs on the device skip points; a circle of r device units
     // gets about 4r segments.
@@ -392,7 +392,7 @@ int HitTestArcHandle(CSegmentRow& row, CDoublePoint p, CHitResult* hit) { return
 
 void ExtendArcBounds(CSegmentRow& row, const CPointTransform& transform, CDoublePoint* min, CDoublePoint* max,
                      int fromCells) {
-  if (!(row.m_Radius >= 0)) return;
+  if (!(row.Arc().m_Radius >= 0)) return;
   auto extend = [&](CDoublePoint p) {
     min->x = std::min(min->x, p.x);
     max->x = std::max(max->x, p.x);
@@ -406,22 +406,22 @@ void ExtendArcBounds(CSegmentRow& row, const CPointTransform& transform, CDouble
   }
   const IGeometryOwnerServices& services = GeometryOwnerServices();
   const CMapObject* owner = row.GetOwner();
-  const bool circle = row.m_Sweep != 0.0 && row.m_SecondValue != StraightMarker && std::isfinite(row.m_Sweep) &&
-                      std::isfinite(row.m_Radius) && std::isfinite(row.m_StartAngle) &&
-                      std::isfinite(row.m_Centre.x) && std::isfinite(row.m_Centre.y);
+  const bool circle = row.Arc().m_Sweep != 0.0 && row.Arc().m_SecondValue != StraightMarker && std::isfinite(row.Arc().m_Sweep) &&
+                      std::isfinite(row.Arc().m_Radius) && std::isfinite(row.Arc().m_StartAngle) &&
+                      std::isfinite(row.Arc().m_Centre.x) && std::isfinite(row.Arc().m_Centre.y);
   if (!circle) {
     extend(services.LocalToOuter(owner, transform, row.GetStartLocal()));
     extend(services.LocalToOuter(owner, transform, CDoublePoint(row.X.GetValue(), row.Y.GetValue())));
     return;
   }
-  const int k = static_cast<int>(std::min(std::fabs(row.m_Sweep) * 180 / GeomPi, double(MaxBoundsSamples)));
+  const int k = static_cast<int>(std::min(std::fabs(row.Arc().m_Sweep) * 180 / GeomPi, double(MaxBoundsSamples)));
   if (k > 0) {
-    const double step = row.m_Sweep / k;
+    const double step = row.Arc().m_Sweep / k;
     for (int i = 0; i < k; ++i) {
-      extend(services.LocalToOuter(owner, transform, OnCircle(row, row.m_StartAngle + i * step)));
+      extend(services.LocalToOuter(owner, transform, OnCircle(row, row.Arc().m_StartAngle + i * step)));
     }
   }
-  extend(services.LocalToOuter(owner, transform, OnCircle(row, row.m_StartAngle + row.m_Sweep)));
+  extend(services.LocalToOuter(owner, transform, OnCircle(row, row.Arc().m_StartAngle + row.Arc().m_Sweep)));
 }
 
 CDoublePoint GetNearestArcPoint(CSegmentRow& row, CDoublePoint page) {

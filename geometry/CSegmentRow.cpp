@@ -53,9 +53,7 @@ CSegmentRow::CSegmentRow() { m_RowType = RowLineTo; }
 CSegmentRow::CSegmentRow(CMapObject* owner, int rowIndex, CGeometrySection* section, int sectionIndex, int type)
     : CGeometryRow(owner, rowIndex, section, sectionIndex) {
   m_RowType = type;
-  m_Radius = 0.0;
-  m_Sweep = GeomHalfPi;
-  m_PassAngle = 0.785398163375;
+  m_StartsAsNewRow = true;
   CCell* width = OwnerWidthCell();
   CCell* height = OwnerHeightCell();
   A.SetScaledReference(width, 0.0);
@@ -67,6 +65,23 @@ CSegmentRow::CSegmentRow(CMapObject* owner, int rowIndex, CGeometrySection* sect
 }
 
 CSegmentRow::~CSegmentRow() = default;
+
+const CSegmentRow::CArcValues& CSegmentRow::ArcValues() const {
+  static const CArcValues kRead;
+  static const CArcValues kNew = [] {
+    CArcValues values;
+    values.m_Sweep = GeomHalfPi;
+    values.m_PassAngle = 0.785398163375;
+    return values;
+  }();
+  if (m_Arc != nullptr) return *m_Arc;
+  return m_StartsAsNewRow ? kNew : kRead;
+}
+
+CSegmentRow::CArcValues& CSegmentRow::Arc() {
+  if (m_Arc == nullptr) m_Arc = std::make_unique<CArcValues>(ArcValues());
+  return *m_Arc;
+}
 
 void CSegmentRow::MoveToOwner(CMapObject* newOwner) {
   for (CDoubleCell* cell : {&X, &Y, &A, &B, &C, &D}) cell->ClearFormula();
@@ -114,7 +129,7 @@ void CSegmentRow::WriteEllipseFormulas() {
     }
     if (cell.HasKind(CellPlainValue)) continue;
     CString text;
-    text.Format(templates[i], m_CentreFractionX, m_CentreFractionY, m_SectionIndex + 1, m_RowIndex + 1);
+    text.Format(templates[i], Arc().m_CentreFractionX, Arc().m_CentreFractionY, m_SectionIndex + 1, m_RowIndex + 1);
     cell.SetFormula(text);
     cell.SetKind(CellAutoEllipseMark);
     cell.CompileFormula(m_pOwner);
@@ -385,7 +400,7 @@ void CSegmentRow::DrawHandles(int mode, int state) {
     if (m_RowType == RowArcTo) mark(control, 80, mode % 10 != 0);
     if (m_RowType == RowEllipseTo) mark(control, 80, mode % 10 == 1);
   }
-  const bool axis = tool && m_RowType == RowEllipseTo && m_Sweep != 0.0;
+  const bool axis = tool && m_RowType == RowEllipseTo && ArcValues().m_Sweep != 0.0;
   CDoublePoint e1;
   CDoublePoint e2;
   if (axis) {
@@ -470,7 +485,7 @@ void CSegmentRow::MoveHandleBy(double dx, double dy, int handle) {
   // A control point on the chord's midpoint gives no axis to measure by.
   if (!(reach > 0.0) || !std::isfinite(D.GetValue())) return;
   double a = NormalizeAngle(D.GetValue());
-  const CDoublePoint q(m_DragAnchor.x + dx, m_DragAnchor.y + dy);
+  const CDoublePoint q(Arc().m_DragAnchor.x + dx, Arc().m_DragAnchor.y + dy);
   const double ratio = std::pow(Distance(q, control) / reach, 2);
   if (q.x != control.x) {
     a = std::atan2(q.y - control.y, q.x - control.x);
@@ -516,13 +531,13 @@ void CSegmentRow::Offset(const CDoublePoint* offset) {
   // would be drawn around the old centre and every fit of the box to the
   // geometry would move the curve again.
   if (m_RowType == RowArcTo || m_RowType == RowEllipseTo) {
-    m_Centre.x += offset->x;
-    m_Centre.y += offset->y;
+    Arc().m_Centre.x += offset->x;
+    Arc().m_Centre.y += offset->y;
     CMapObject* owner = GetOwner();
     const double width = owner != nullptr ? owner->GetTransformCells()->Width.GetValue() : 0.0;
     const double height = owner != nullptr ? owner->GetTransformCells()->Height.GetValue() : 0.0;
-    if (width != 0.0) m_CentreFractionX = m_Centre.x / width;
-    if (height != 0.0) m_CentreFractionY = m_Centre.y / height;
+    if (width != 0.0) Arc().m_CentreFractionX = Arc().m_Centre.x / width;
+    if (height != 0.0) Arc().m_CentreFractionY = Arc().m_Centre.y / height;
   }
   ReportCellsChanged({&X, &Y, &A, &B});
 }
@@ -558,13 +573,13 @@ CCell* CSegmentRow::GetCell(int cellNumber) {
   }
 }
 
-double CSegmentRow::GetSweepAngle() const { return m_Sweep; }
+double CSegmentRow::GetSweepAngle() const { return ArcValues().m_Sweep; }
 
 void CSegmentRow::ReverseDirection() {
   if (m_RowType != RowArcTo && m_RowType != RowEllipseTo) return;
-  m_StartAngle += m_Sweep;
-  m_Sweep = -m_Sweep;
-  m_PassAngle = -m_PassAngle;
+  Arc().m_StartAngle += Arc().m_Sweep;
+  Arc().m_Sweep = -Arc().m_Sweep;
+  Arc().m_PassAngle = -Arc().m_PassAngle;
 }
 
 void CSegmentRow::WriteInsetFormulas(int n) {
@@ -601,16 +616,25 @@ void CSegmentRow::CopyFrom(const CGeometryRow& source, CMapObject* newOwner) {
   B.CopyFrom(segment->B);
   C.CopyFrom(segment->C);
   D.CopyFrom(segment->D);
-  m_Centre = segment->m_Centre;
-  m_Radius = segment->m_Radius;
-  m_SecondValue = segment->m_SecondValue;
-  m_StartAngle = segment->m_StartAngle;
-  m_Sweep = segment->m_Sweep;
-  m_PassAngle = segment->m_PassAngle;
-  m_CentreFractionX = segment->m_CentreFractionX;
-  m_CentreFractionY = segment->m_CentreFractionY;
-  m_HandleValue1 = segment->m_HandleValue1;
-  m_HandleValue2 = segment->m_HandleValue2;
+  // Everything but the drag anchor; a source that never had its curve
+  // values written gives its starting ones, which need no memory here
+  // either while this row's anchor is where it starts.
+  const CArcValues& from = segment->ArcValues();
+  if (m_Arc == nullptr && segment->m_Arc == nullptr) {
+    m_StartsAsNewRow = segment->m_StartsAsNewRow;
+  } else {
+    CArcValues& to = Arc();
+    to.m_Centre = from.m_Centre;
+    to.m_Radius = from.m_Radius;
+    to.m_SecondValue = from.m_SecondValue;
+    to.m_StartAngle = from.m_StartAngle;
+    to.m_Sweep = from.m_Sweep;
+    to.m_PassAngle = from.m_PassAngle;
+    to.m_CentreFractionX = from.m_CentreFractionX;
+    to.m_CentreFractionY = from.m_CentreFractionY;
+    to.m_HandleValue1 = from.m_HandleValue1;
+    to.m_HandleValue2 = from.m_HandleValue2;
+  }
 }
 
 // ---- Line workers ----

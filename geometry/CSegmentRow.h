@@ -2,6 +2,8 @@
 // a circular arc or an elliptical arc, dispatched on the row type.
 #pragma once
 
+#include <memory>
+
 #include "geometry/CGeometryRow.h"
 
 class CSegmentRow : public CGeometryRow {
@@ -71,23 +73,34 @@ class CSegmentRow : public CGeometryRow {
   CDoubleCell C;
   CDoubleCell D;
 
-  // Cached curve values, written by the curve workers from the cells.
-  CDoublePoint m_Centre;
-  double m_Radius = 0.0;
-  double m_SecondValue = 0.0;
-  double m_StartAngle = 0.0;
-  double m_Sweep = 0.0;
-  double m_PassAngle = 0.0;
-  double m_CentreFractionX = 0.0;
-  double m_CentreFractionY = 0.0;
-  double m_HandleValue1 = 0.0;
-  double m_HandleValue2 = 0.0;
-  // Where the grabbed axis-handle end was when its drag began.
-  CDoublePoint m_DragAnchor;
+  // Cached curve values, written by the curve workers from the cells. Only
+  // arcs use them, and most rows are lines: a row holds them out of line,
+  // made the first time one is written (Arc), and until then reads the
+  // values a row starts with (ArcValues).
+  struct CArcValues {
+    CDoublePoint m_Centre;
+    double m_Radius = 0.0;
+    double m_SecondValue = 0.0;
+    double m_StartAngle = 0.0;
+    double m_Sweep = 0.0;
+    double m_PassAngle = 0.0;
+    double m_CentreFractionX = 0.0;
+    double m_CentreFractionY = 0.0;
+    double m_HandleValue1 = 0.0;
+    double m_HandleValue2 = 0.0;
+    // Where the grabbed axis-handle end was when its drag began.
+    CDoublePoint m_DragAnchor;
+  };
+  const CArcValues& ArcValues() const;
+  CArcValues& Arc();
 
  private:
   template <class Archive>
   void SerializeCells(Archive& ar, int version);
+  std::unique_ptr<CArcValues> m_Arc;
+  // A row made for a new piece of outline starts with a quarter turn swept
+  // (and half of it passed); one read or copied starts with none.
+  bool m_StartsAsNewRow = false;
   // The angle from tip toward the first earlier (or later) point that
   // differs from it, for a line end that does not shorten the path.
   double LineDirectionFrom(CDoublePoint tip, int step) const;

@@ -89,15 +89,15 @@ double ZeroTiny(double value) { return std::fabs(value) <= 1e-7 ? 0.0 : value; }
 void WriteRelativeCentre(CSegmentRow& row, bool zeroTiny) {
   const double w = OwnerWidth(row);
   const double h = OwnerHeight(row);
-  if (w != 0.0) row.m_CentreFractionX = zeroTiny ? ZeroTiny(row.m_Centre.x / w) : row.m_Centre.x / w;
-  if (h != 0.0) row.m_CentreFractionY = zeroTiny ? ZeroTiny(row.m_Centre.y / h) : row.m_Centre.y / h;
+  if (w != 0.0) row.Arc().m_CentreFractionX = zeroTiny ? ZeroTiny(row.Arc().m_Centre.x / w) : row.Arc().m_Centre.x / w;
+  if (h != 0.0) row.Arc().m_CentreFractionY = zeroTiny ? ZeroTiny(row.Arc().m_Centre.y / h) : row.Arc().m_Centre.y / h;
 }
 
 void WriteQuarterPoint(CSegmentRow& row, CDoublePoint local) {
   const double w = OwnerWidth(row);
   const double h = OwnerHeight(row);
-  if (w != 0.0) row.m_HandleValue1 = local.x / w;
-  if (h != 0.0) row.m_HandleValue2 = local.y / h;
+  if (w != 0.0) row.Arc().m_HandleValue1 = local.x / w;
+  if (h != 0.0) row.Arc().m_HandleValue2 = local.y / h;
 }
 
 void Finish(CSegmentRow& row, bool zeroTiny) {
@@ -112,21 +112,21 @@ void SetControl(CSegmentRow& row, CDoublePoint local) {
 }
 
 void SnapSweep(CSegmentRow& row) {
-  if (std::fabs(row.m_Sweep) < SweepSnap) row.m_Sweep = 0.0;
+  if (std::fabs(row.Arc().m_Sweep) < SweepSnap) row.Arc().m_Sweep = 0.0;
 }
 
 // The straight fallback for a control point on the chord's line.
 void MakeStraight(CSegmentRow& row) {
-  row.m_Sweep = 0.0;
-  row.m_Radius = 0.0;
-  row.m_SecondValue = 1.0;
+  row.Arc().m_Sweep = 0.0;
+  row.Arc().m_Radius = 0.0;
+  row.Arc().m_SecondValue = 1.0;
 }
 
 void UpdateKeepingShape(CSegmentRow& row, double k) {
   const CDoublePoint s = row.GetStartLocal();
   const CDoublePoint e = EndPoint(row);
   if (EndsCoincide(s, e, CoincidentEnds)) return;
-  if (row.m_Sweep == 0.0) {
+  if (row.Arc().m_Sweep == 0.0) {
     SetControl(row, CDoublePoint((s.x + e.x) / 2, (s.y + e.y) / 2));
     Finish(row, false);
     return;
@@ -135,11 +135,11 @@ void UpdateKeepingShape(CSegmentRow& row, double k) {
     const double oldAngle = row.D.GetValue();
     const double oc = std::cos(oldAngle);
     const double os = std::sin(oldAngle);
-    const CDoublePoint oldCentre = ToFrame(row.m_Centre, oc, os);
-    const double a = row.m_Radius;
-    const double b = row.m_SecondValue;
-    const CDoublePoint oldStart = FromFrame(FramePoint(oldCentre, a, b, row.m_StartAngle), oc, os);
-    const CDoublePoint oldEnd = FromFrame(FramePoint(oldCentre, a, b, row.m_StartAngle + row.m_Sweep), oc, os);
+    const CDoublePoint oldCentre = ToFrame(row.Arc().m_Centre, oc, os);
+    const double a = row.Arc().m_Radius;
+    const double b = row.Arc().m_SecondValue;
+    const CDoublePoint oldStart = FromFrame(FramePoint(oldCentre, a, b, row.Arc().m_StartAngle), oc, os);
+    const CDoublePoint oldEnd = FromFrame(FramePoint(oldCentre, a, b, row.Arc().m_StartAngle + row.Arc().m_Sweep), oc, os);
     const double turned = oldAngle - Direction(oldStart, oldEnd) + Direction(s, e);
     SetUnlessUser(row.D, IntoHalfTurn(turned));
     row.D.SetKind(CellFormula);
@@ -152,7 +152,7 @@ void UpdateKeepingShape(CSegmentRow& row, double k) {
   const CDoublePoint e1 = ToFrame(e, c, sn);
   const double dx = e1.x - s1.x;
   const double dy = e1.y - s1.y;
-  const double sw = row.m_Sweep;
+  const double sw = row.Arc().m_Sweep;
   const double mid = sw >= 0 ? std::atan2(-dx, k * dy) : std::atan2(dx, -k * dy);
   const double t0 = mid - sw / 2;
   const double t1 = t0 + sw;
@@ -171,15 +171,15 @@ void UpdateKeepingShape(CSegmentRow& row, double k) {
     return;
   }
   const CDoublePoint centre1(s1.x - a * std::cos(t0), s1.y - b * std::sin(t0));
-  SetControl(row, FromFrame(FramePoint(centre1, a, b, t0 + row.m_PassAngle), c, sn));
-  WriteQuarterPoint(row, FromFrame(FramePoint(centre1, a, b, t0 + row.m_PassAngle / 2), c, sn));
-  row.m_Centre = FromFrame(centre1, c, sn);
-  row.m_Radius = a;
-  row.m_SecondValue = b;
+  SetControl(row, FromFrame(FramePoint(centre1, a, b, t0 + row.Arc().m_PassAngle), c, sn));
+  WriteQuarterPoint(row, FromFrame(FramePoint(centre1, a, b, t0 + row.Arc().m_PassAngle / 2), c, sn));
+  row.Arc().m_Centre = FromFrame(centre1, c, sn);
+  row.Arc().m_Radius = a;
+  row.Arc().m_SecondValue = b;
   double start = t0;
   if (start < 0) start += GeomTwoPi;
   if (start > GeomTwoPi) start -= GeomTwoPi;
-  row.m_StartAngle = start;
+  row.Arc().m_StartAngle = start;
   Finish(row, false);
   SnapSweep(row);
 }
@@ -189,19 +189,19 @@ void UpdateQuarterBox(CSegmentRow& row, int editMode) {
   const CDoublePoint e = EndPoint(row);
   double a = std::fabs(e.x - s.x);
   double b = std::fabs(e.y - s.y);
-  if ((a != 0.0 || b != 0.0) && row.m_HandleValue1 == 0.0) {
-    row.m_HandleValue1 = 1.0;
-    if (b <= a) row.m_HandleValue2 = row.m_HandleValue2 == 0.0 ? 1.0 : 0.0;
+  if ((a != 0.0 || b != 0.0) && row.Arc().m_HandleValue1 == 0.0) {
+    row.Arc().m_HandleValue1 = 1.0;
+    if (b <= a) row.Arc().m_HandleValue2 = row.Arc().m_HandleValue2 == 0.0 ? 1.0 : 0.0;
   }
   if (a <= 1e-6 || b <= 1e-6) {
     SetControl(row, CDoublePoint((s.x + e.x) / 2, (s.y + e.y) / 2));
     SetUnlessUser(row.C, -1.0);
     SetUnlessUser(row.D, 0.0);
-    row.m_Sweep = 0.0;
+    row.Arc().m_Sweep = 0.0;
     if (editMode == EllipseEditKeepBox) row.SetRowType(RowLineTo);
     return;
   }
-  const bool cornerOne = row.m_HandleValue2 != 0.0;
+  const bool cornerOne = row.Arc().m_HandleValue2 != 0.0;
   CDoublePoint centre = cornerOne ? CDoublePoint(s.x, e.y) : CDoublePoint(e.x, s.y);
   double angle = 0.0;
   if (a < b) {
@@ -244,12 +244,12 @@ void UpdateQuarterBox(CSegmentRow& row, int editMode) {
   const double bc = std::cos(angleHeld);
   const double bs = std::sin(angleHeld);
   SetControl(row, FromFrame(FramePoint(centre1, a, b, t0 + off), bc, bs));
-  row.m_Centre = FromFrame(centre1, bc, bs);
-  row.m_Radius = a;
-  row.m_SecondValue = b;
-  row.m_StartAngle = t0;
-  row.m_Sweep = sw;
-  row.m_PassAngle = off;
+  row.Arc().m_Centre = FromFrame(centre1, bc, bs);
+  row.Arc().m_Radius = a;
+  row.Arc().m_SecondValue = b;
+  row.Arc().m_StartAngle = t0;
+  row.Arc().m_Sweep = sw;
+  row.Arc().m_PassAngle = off;
   Finish(row, false);
   SnapSweep(row);
 }
@@ -261,11 +261,11 @@ void UpdateOnEllipse(CSegmentRow& row, double k) {
   const double sn = std::sin(angle);
   const CDoublePoint s1 = ToFrame(row.GetStartLocal(), c, sn);
   const CDoublePoint e1 = ToFrame(EndPoint(row), c, sn);
-  const CDoublePoint centre1 = ToFrame(row.m_Centre, c, sn);
+  const CDoublePoint centre1 = ToFrame(row.Arc().m_Centre, c, sn);
   double t0 = EllipseParameterOf(s1, centre1, k);
   if (t0 < 0) t0 += GeomTwoPi;
   double sw = EllipseParameterOf(e1, centre1, k) - t0;
-  if (row.m_PassAngle <= 0) {
+  if (row.Arc().m_PassAngle <= 0) {
     if (sw > 0) {
       sw -= GeomTwoPi;
     } else if (sw < -GeomTwoPi) {
@@ -275,14 +275,14 @@ void UpdateOnEllipse(CSegmentRow& row, double k) {
     sw += GeomTwoPi;
   }
   const double off = sw / 2;
-  const double a = row.m_Radius;
-  const double b = row.m_SecondValue;
+  const double a = row.Arc().m_Radius;
+  const double b = row.Arc().m_SecondValue;
   SetControl(row, FromFrame(FramePoint(centre1, a, b, t0 + off), c, sn));
   WriteQuarterPoint(row, FromFrame(FramePoint(centre1, a, b, t0 + off / 2), c, sn));
-  row.m_Centre = FromFrame(centre1, c, sn);
-  row.m_StartAngle = t0;
-  row.m_Sweep = sw;
-  row.m_PassAngle = off;
+  row.Arc().m_Centre = FromFrame(centre1, c, sn);
+  row.Arc().m_StartAngle = t0;
+  row.Arc().m_Sweep = sw;
+  row.Arc().m_PassAngle = off;
   Finish(row, true);
   SnapSweep(row);
 }
@@ -317,11 +317,11 @@ void UpdateFromCells(CSegmentRow& row, double k) {
   const CDoublePoint e = EndPoint(row);
   const CDoublePoint p = ControlPoint(row);
   if (k == 0.0 || EndsCoincide(s, e, GeomTolerance)) {
-    row.m_Sweep = 0.0;
-    row.m_Radius = 0.0;
-    row.m_SecondValue = 0.0;
+    row.Arc().m_Sweep = 0.0;
+    row.Arc().m_Radius = 0.0;
+    row.Arc().m_SecondValue = 0.0;
     SetControl(row, CDoublePoint((s.x + e.x) / 2, (s.y + e.y) / 2));
-    row.m_Centre = e;
+    row.Arc().m_Centre = e;
     return;
   }
   const bool sameX = std::fabs(p.x - s.x) <= 0.001 && std::fabs(e.x - s.x) <= 0.001;
@@ -375,13 +375,13 @@ void UpdateFromCells(CSegmentRow& row, double k) {
   } else if (off <= -GeomTwoPi) {
     off += GeomTwoPi;
   }
-  row.m_Radius = a;
-  row.m_SecondValue = b;
-  row.m_StartAngle = t0;
-  row.m_Sweep = sw;
-  row.m_PassAngle = off;
+  row.Arc().m_Radius = a;
+  row.Arc().m_SecondValue = b;
+  row.Arc().m_StartAngle = t0;
+  row.Arc().m_Sweep = sw;
+  row.Arc().m_PassAngle = off;
   WriteQuarterPoint(row, FromFrame(FramePoint(centre1, a, b, t0 + off / 2), c, sn));
-  row.m_Centre = FromFrame(centre1, c, sn);
+  row.Arc().m_Centre = FromFrame(centre1, c, sn);
   WriteRelativeCentre(row, true);
   SnapSweep(row);
 }
@@ -390,9 +390,9 @@ void UpdateFromCells(CSegmentRow& row, double k) {
 // evaluated without rounding through the frame.
 CDoublePoint LocalArcPoint(const CSegmentRow& row, double t) {
   const double angle = row.D.GetValue();
-  const double a = row.m_Radius;
-  const double b = row.m_SecondValue;
-  const CDoublePoint centre = row.m_Centre;
+  const double a = row.ArcValues().m_Radius;
+  const double b = row.ArcValues().m_SecondValue;
+  const CDoublePoint centre = row.ArcValues().m_Centre;
   if (std::fabs(angle) <= 1e-5) return FramePoint(centre, a, b, t);
   if (std::fabs(angle - GeomHalfPi) <= 1e-5) {
     return CDoublePoint(centre.x - b * std::sin(t), centre.y + a * std::cos(t));
@@ -446,7 +446,7 @@ CDoublePoint ComputeEllipseParameters(const CSegmentRow& row, CDoublePoint relat
     aspect = 1.0;
     angle = 0.0;
   }
-  if (row.m_Sweep == 0.0) return CDoublePoint(0, 0);
+  if (row.ArcValues().m_Sweep == 0.0) return CDoublePoint(0, 0);
   const double w = OwnerWidth(row);
   const double h = OwnerHeight(row);
   const CDoublePoint q(relativeCentre.x * w, relativeCentre.y * h);
@@ -454,7 +454,7 @@ CDoublePoint ComputeEllipseParameters(const CSegmentRow& row, CDoublePoint relat
   const CDoublePoint p1 = relative(row.GetStartLocal());
   const CDoublePoint p2 = relative(ControlPoint(row));
   CDoublePoint p3 = relative(EndPoint(row));
-  const CDoublePoint p4 = relative(CDoublePoint(row.m_HandleValue1 * w, row.m_HandleValue2 * h));
+  const CDoublePoint p4 = relative(CDoublePoint(row.ArcValues().m_HandleValue1 * w, row.ArcValues().m_HandleValue2 * h));
   if (angle == 0.0 || angle == GeomHalfPi) {
     const CDoublePoint pairs[6][2] = {{p1, p4}, {p4, p3}, {p2, p4}, {p1, p2}, {p1, p3}, {p2, p3}};
     bool found = false;
@@ -469,7 +469,7 @@ CDoublePoint ComputeEllipseParameters(const CSegmentRow& row, CDoublePoint relat
     }
     if (!found) return CDoublePoint(0, 0);
   } else {
-    if (std::fabs(std::fabs(row.m_Sweep) - GeomPi) < 1e-5) p3 = p4;
+    if (std::fabs(std::fabs(row.ArcValues().m_Sweep) - GeomPi) < 1e-5) p3 = p4;
     const double x1 = p1.x, y1 = p1.y, x2 = p2.x, y2 = p2.y, x3 = p3.x, y3 = p3.y;
     const double n = x1 * x1 * y3 * y3 + x2 * x2 * y1 * y1 + x3 * x3 * y2 * y2 - x1 * x1 * y2 * y2 -
                      x2 * x2 * y3 * y3 - x3 * x3 * y1 * y1;
@@ -538,12 +538,12 @@ void UpdateEllipseCreation(CSegmentRow& row) {
   const double bs = std::sin(angleHeld);
   SetControl(row, FromFrame(FramePoint(centre1, a, b, t0 + off), bc, bs));
   WriteQuarterPoint(row, FromFrame(FramePoint(centre1, a, b, t0 + off / 2), bc, bs));
-  row.m_Centre = FromFrame(centre1, bc, bs);
-  row.m_Radius = a;
-  row.m_SecondValue = b;
-  row.m_StartAngle = t0;
-  row.m_Sweep = sw;
-  row.m_PassAngle = off;
+  row.Arc().m_Centre = FromFrame(centre1, bc, bs);
+  row.Arc().m_Radius = a;
+  row.Arc().m_SecondValue = b;
+  row.Arc().m_StartAngle = t0;
+  row.Arc().m_Sweep = sw;
+  row.Arc().m_PassAngle = off;
   Finish(row, false);
   if (a == b) row.SetRowType(RowArcTo);
 }
@@ -582,7 +582,7 @@ void NormalizeArcKind(CSegmentRow& row) {
     switched = true;
   }
   const CDoublePoint fit =
-      ComputeEllipseParameters(row, CDoublePoint(row.m_CentreFractionX, row.m_CentreFractionY));
+      ComputeEllipseParameters(row, CDoublePoint(row.Arc().m_CentreFractionX, row.Arc().m_CentreFractionY));
   if (switched || (!HasOwnFormula(row.C) && !row.C.HasKind(CellPlainValue))) SetUnlessUser(row.C, fit.x);
   if (switched || (!HasOwnFormula(row.D) && !row.D.HasKind(CellPlainValue))) SetUnlessUser(row.D, fit.y);
   if (row.C.GetValue() - 1 < 1e-7 && !HasOwnFormula(row.C) && row.GetRowType() == RowEllipseTo &&
@@ -595,8 +595,8 @@ void NormalizeArcKind(CSegmentRow& row) {
 void ComputeEllipsePoints(const CSegmentRow& row, CGeometryRowPoints& points) {
   CMapObject* owner = row.GetOwner();
   const CDoublePoint e = EndPoint(row);
-  const double sw = row.m_Sweep;
-  if (!(row.m_Radius > 0) || !(row.m_SecondValue > 0) || sw == 0.0 || !std::isfinite(sw) ||
+  const double sw = row.ArcValues().m_Sweep;
+  if (!(row.ArcValues().m_Radius > 0) || !(row.ArcValues().m_SecondValue > 0) || sw == 0.0 || !std::isfinite(sw) ||
       EndsCoincide(row.GetStartLocal(), e, CoincidentEnds)) {
     points.SetSize(1);
     points[0] = LocalToWorld(owner, e);
@@ -608,7 +608,7 @@ void ComputeEllipsePoints(const CSegmentRow& row, CGeometryRowPoints& points) {
   points.SetSize(n);
   const double step = sw / n;
   for (int i = 1; i <= n; ++i) {
-    const double t = i == n ? row.m_StartAngle + sw : row.m_StartAngle + i * step;
+    const double t = i == n ? row.ArcValues().m_StartAngle + sw : row.ArcValues().m_StartAngle + i * step;
     points[i - 1] = LocalToWorld(owner, LocalArcPoint(row, t));
   }
 }
@@ -631,18 +631,18 @@ void ExtendEllipseBounds(const CSegmentRow& row, const CGeometryRowPoints& point
   const CDoublePoint e = EndPoint(row);
   extend(services.LocalToOuter(owner, transform, s));
   extend(services.LocalToOuter(owner, transform, e));
-  if (row.m_Radius == 0.0 || row.m_SecondValue == 0.0 || (s.x == e.x && s.y == e.y)) return;
-  const double turns = std::isfinite(row.m_Sweep) ? std::min(std::fabs(row.m_Sweep), GeomTwoPi) : 0.0;
+  if (row.ArcValues().m_Radius == 0.0 || row.ArcValues().m_SecondValue == 0.0 || (s.x == e.x && s.y == e.y)) return;
+  const double turns = std::isfinite(row.ArcValues().m_Sweep) ? std::min(std::fabs(row.ArcValues().m_Sweep), GeomTwoPi) : 0.0;
   const int n = static_cast<int>(std::trunc(turns * 180 / GeomPi));
   if (n <= 0) return;
   const double angle = row.D.GetValue();
   const double c = std::cos(angle);
   const double sn = std::sin(angle);
-  const CDoublePoint centre1 = ToFrame(row.m_Centre, c, sn);
+  const CDoublePoint centre1 = ToFrame(row.ArcValues().m_Centre, c, sn);
   for (int i = 0; i < n; ++i) {
-    const double t = row.m_StartAngle + i * row.m_Sweep / n;
+    const double t = row.ArcValues().m_StartAngle + i * row.ArcValues().m_Sweep / n;
     extend(services.LocalToOuter(owner, transform,
-                                   FromFrame(FramePoint(centre1, row.m_Radius, row.m_SecondValue, t), c, sn)));
+                                   FromFrame(FramePoint(centre1, row.ArcValues().m_Radius, row.ArcValues().m_SecondValue, t), c, sn)));
   }
 }
 
@@ -660,7 +660,7 @@ void DrawEllipsePath(const CSegmentRow& row, const CGeometryRowPoints& points, c
   COutputDevice* device = context == nullptr ? nullptr : context->GetOutputDevice();
   const int count = points.GetSize();
   if (device == nullptr || count == 0) return;
-  if (row.m_Radius == 0.0 && row.m_SecondValue == 0.0) return;
+  if (row.ArcValues().m_Radius == 0.0 && row.ArcValues().m_SecondValue == 0.0) return;
   auto moveTo = [&](CDoublePoint page) {
     const POINT p = context->PageToDevicePoint(page);
     device->MoveTo(p.x, p.y);
@@ -676,7 +676,7 @@ void DrawEllipsePath(const CSegmentRow& row, const CGeometryRowPoints& points, c
   }
   const int last = std::min(endIndex != -1 ? endIndex : count, count);
   if (last > 1) {
-    double semiAxis = row.m_Radius;
+    double semiAxis = row.ArcValues().m_Radius;
     semiAxis = context->PageToPixelsX(&semiAxis);
     double stride = semiAxis > 0 ? std::trunc(last / (4 * semiAxis)) : last;
     if (!(stride >= 1)) stride = 1;
@@ -693,7 +693,7 @@ void DrawEllipsePath(const CSegmentRow& row, const CGeometryRowPoints& points, c
   const bool axisShown = owner != nullptr && owner->GetGeometryEditMode() == EllipseEditAxisHandle &&
                          !EndsCoincide(s, e, CoincidentEnds) &&
                          (context->m_Tool == SectorToolCode || context->m_Tool == ArcToolCode) &&
-                         row.m_Sweep != 0.0;
+                         row.ArcValues().m_Sweep != 0.0;
   if (!axisShown) return;
   double length = EllipseHandleLength(row);
   double limitX = 6400.0;
@@ -778,7 +778,7 @@ int HitTestEllipseHandle(const CSegmentRow& row, CDoublePoint local, CHitResult*
   const CDoublePoint p = ControlPoint(row);
   const double c = std::cos(angle);
   const double s = std::sin(angle);
-  const int endPart = length == 0.0 && row.m_Sweep == 0.0 ? 1 : 0;
+  const int endPart = length == 0.0 && row.ArcValues().m_Sweep == 0.0 ? 1 : 0;
   struct Box {
     CDoublePoint centre;
     int part;

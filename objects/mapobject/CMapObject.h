@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <variant>
 #include <vector>
 
 #include "core/CCell.h"
@@ -59,16 +60,39 @@ static_assert(sizeof(CShapePoint) == 24);
 
 // Shape points held by value. New elements take the defaults of
 // CShapePoint (in use), unlike a plain array's zero fill.
+//
+// Nearly every object holds exactly the eight frame points of its box, all
+// with the same flags, and nothing but a drag or a guide ever sets one of
+// them apart. Such an array keeps only the box's size and the flags, and
+// makes a point when it is read; asking for a point to change it (ElementAt)
+// makes all of them, and setting the frame again goes back to the size.
 class CShapePointArray {
  public:
-  int GetSize() const { return static_cast<int>(m_Points.size()); }
+  // The corners and side middles of a w x h box, round from the origin up
+  // its left side: (0,0) (0,h/2) (0,h) (w/2,h) (w,h) (w,h/2) (w,0) (w/2,0).
+  static constexpr int FramePointCount = 8;
+  static CDoublePoint FramePoint(int index, double w, double h);
+
+  int GetSize() const;
   // Keeps the first points; growBy other than -1 sets the growth step.
   void SetSize(int count, int growBy = -1);
   int Add(const CShapePoint& point);
   // Both throw the invalid-index exception outside the array.
   CShapePoint& ElementAt(int index);
   CShapePoint GetAt(int index) const;
-  void RemoveAll() { m_Points.clear(); }
+  void RemoveAll();
+  // The points of other, this array's growth step kept.
+  void CopyPointsFrom(const CShapePointArray& other);
+  // Moves the first eight points (all of them when there are fewer) to the
+  // frame of a w x h box; their flags stay.
+  void SetFrame(double w, double h);
+  // Exactly the eight frame points of a w x h box, in use and off every
+  // guide.
+  void ResetToFrame(double w, double h);
+  // The in-use flag of the first eight points.
+  void SetFrameInUse(int inUse);
+  void ClearGuideMarks();
+  bool HasGuideMarks() const;
   // A 16-bit count (0xFFFF and a 32-bit count from 0xFFFF on), then the
   // raw little-endian records. Reading checks the count against the bytes
   // left before anything is resized, and throws the archive exception for
@@ -76,7 +100,18 @@ class CShapePointArray {
   void Serialize(CArchive& ar);
 
  private:
-  std::vector<CShapePoint> m_Points;
+  // Eight frame points of a w x h box, every one with these flags.
+  struct Frame {
+    double w = 0.0;
+    double h = 0.0;
+    int32_t inUse = 1;
+    int32_t guideMark = 0;
+  };
+  const Frame* AsFrame() const { return std::get_if<Frame>(&m_Store); }
+  // The points one by one, made from the frame first where need be.
+  std::vector<CShapePoint>& Points();
+
+  std::variant<std::vector<CShapePoint>, Frame> m_Store;
   int m_GrowBy = -1;
 };
 

@@ -45,8 +45,7 @@ void DeleteRows(CArray<Row*, Row*>& rows) {
 }
 
 void CopyShapePoints(CShapePointArray& to, const CShapePointArray& from) {
-  to.SetSize(0);
-  for (int i = 0; i < from.GetSize(); ++i) to.Add(from.GetAt(i));
+  to.CopyPointsFrom(from);
 }
 
 void CopyControlRow(CControlRow& to, const CControlRow& from) {

@@ -129,10 +129,10 @@ void CMapObject::MarkHandlesOnGuide(double x, double y, int mode) {
   const double reach =
       mode == 1 ? m_pPageContext->DeviceToPageX(&twoPixels) : m_pPageContext->DeviceToPageY(&twoPixels);
   for (int i = 0; i < m_ShapePoints.GetSize(); ++i) {
-    CShapePoint& point = m_ShapePoints.ElementAt(i);
+    const CShapePoint point = m_ShapePoints.GetAt(i);
     CDoublePoint page;
     LocalToWorld(&page, CDoublePoint(point.X, point.Y));
     const double e = std::fabs(std::trunc(mode == 1 ? page.x - x : page.y - y));
-    if (reach > e) point.GuideMark = 1;
+    if (reach > e && point.GuideMark != 1) m_ShapePoints.ElementAt(i).GuideMark = 1;
   }
 }

@@ -36,7 +36,7 @@ int ActiveIndex(const CPodArray* points, int pointKind, int kind) {
 int ShownHandleCount(CShapePointArray& points) {
   const int count = points.GetSize() < 8 ? points.GetSize() : 8;
   for (int i = 0; i < count; ++i)
-    if (points.ElementAt(i).InUse == 0) return i;
+    if (points.GetAt(i).InUse == 0) return i;
   return count;
 }
 }  // namespace
@@ -75,7 +75,7 @@ BOOL CMapObject::HitTest(const CDoublePoint* point, CHitInfo* info, void* extra,
   const double h = m_Cells.Height.GetValue();
   const int shown = ShownHandleCount(m_ShapePoints);
   auto handleHit = [&](int i) {
-    const CShapePoint& p = m_ShapePoints.ElementAt(i);
+    const CShapePoint p = m_ShapePoints.GetAt(i);
     return InSquare(local, p.X, p.Y, t);
   };
 
@@ -138,7 +138,7 @@ BOOL CMapObject::HitTest(const CDoublePoint* point, CHitInfo* info, void* extra,
   if (aspect && (height || width)) return FALSE;
   if (IsLocked(10) != 0) return FALSE;
   // Sides and corners each stop at their own first point not shown.
-  auto isShown = [this](int i) { return i < m_ShapePoints.GetSize() && m_ShapePoints.ElementAt(i).InUse != 0; };
+  auto isShown = [this](int i) { return i < m_ShapePoints.GetSize() && m_ShapePoints.GetAt(i).InUse != 0; };
   if (!IsConnectorTool(tool)) {
     for (int i = 1; i < 8 && isShown(i); i += 2) {
       const bool allowed =
@@ -242,7 +242,7 @@ void CMapObject::DrawSelectionHandles(const CPodArray* selectedPoints, int state
       }
     } else if (tool == kRotateTool) {
       for (int i = 0; i < shown; ++i) {
-        const CShapePoint& point = m_ShapePoints.ElementAt(i);
+        const CShapePoint point = m_ShapePoints.GetAt(i);
         const POINT p = device(point.X, point.Y);
         int s = point.GuideMark != 0 ? 4 : state;
         if (i % 2 == 0) {
@@ -263,7 +263,7 @@ void CMapObject::DrawSelectionHandles(const CPodArray* selectedPoints, int state
       const bool layerLocked = IsHidden(2) != 0;
       for (int i = 0; i < shown; ++i) {
         if (IsConnectorTool(tool) && i % 2 != 0) continue;
-        const CShapePoint& point = m_ShapePoints.ElementAt(i);
+        const CShapePoint point = m_ShapePoints.GetAt(i);
         const POINT p = device(point.X, point.Y);
         const int s = i == active1 ? 5 : (point.GuideMark != 0 ? 4 : state);
         bool isLocked = (aspect && (width || height)) || layerLocked;

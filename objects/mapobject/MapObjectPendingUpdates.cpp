@@ -86,7 +86,7 @@ void CMapObject::ApplyPendingUpdates() {
     if (m_pPageContext != nullptr) m_pPageContext->SetPendingLayout(this);
   }
   if (pending(P::UpdateGuideGlue)) {
-    for (int i = 0; i < m_ShapePoints.GetSize(); ++i) m_ShapePoints.ElementAt(i).GuideMark = 0;
+    m_ShapePoints.ClearGuideMarks();
     GlueToGuides();
   }
   if (pending(P::UpdateConnectors)) InvalidateConnectors();

@@ -46,7 +46,7 @@ bool CMapObject::CanMovePoint(int kind, int index) {
       const bool height = (p & LockHeight) != 0;
       if ((p & LockAspect) != 0 && (width || height)) return false;
       if (IsLocked(10) != 0) return false;
-      if (index < 0 || index >= m_ShapePoints.GetSize() || m_ShapePoints.ElementAt(index).InUse == 0) return false;
+      if (index < 0 || index >= m_ShapePoints.GetSize() || m_ShapePoints.GetAt(index).InUse == 0) return false;
       if (index == 1 || index == 5) return !width;
       if (index == 3 || index == 7) return !height;
       return !width && !height;
@@ -78,10 +78,11 @@ CDoublePoint CMapObject::NudgeHandlePosition(const double delta[2], int handle) 
   const double h = m_Cells.Height.GetValue();
   // The handle points, or their places on the frame where they are missing.
   auto page = [this, w, h](int i) {
-    const double xs[8] = {0, 0, 0, w / 2, w, w, w, w / 2};
-    const double ys[8] = {0, h / 2, h, h, h, h / 2, 0, 0};
-    CDoublePoint local(xs[i], ys[i]);
-    if (i < m_ShapePoints.GetSize()) local = CDoublePoint(m_ShapePoints.ElementAt(i).X, m_ShapePoints.ElementAt(i).Y);
+    CDoublePoint local = CShapePointArray::FramePoint(i, w, h);
+    if (i < m_ShapePoints.GetSize()) {
+      const CShapePoint point = m_ShapePoints.GetAt(i);
+      local = CDoublePoint(point.X, point.Y);
+    }
     CDoublePoint out;
     LocalToWorld(&out, local);
     return out;

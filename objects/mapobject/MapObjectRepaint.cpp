@@ -45,8 +45,9 @@ bool RepaintsItsArea(const CMapObject& object) {
 
 void CMapObject::UpdateHandleState() {
   // Every repaint of an object comes here, many times over in a batch that
-  // moves a map: the points are walked in place.
-  const int count = m_ShapePoints.GetSize();
+  // moves a map: the points are walked in place, and only when a mark is
+  // there to clear, so that a frame kept as its size stays so.
+  const int count = m_ShapePoints.HasGuideMarks() ? m_ShapePoints.GetSize() : 0;
   CShapePoint* points = count > 0 ? &m_ShapePoints.ElementAt(0) : nullptr;
   const auto clearMarks = [&](std::initializer_list<int> indexes) {
     for (int index : indexes)

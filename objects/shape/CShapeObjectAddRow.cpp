@@ -17,8 +17,8 @@ void SetCells(CGeometryRow* row, int first, double x, double y) {
 }
 
 void SetSecondAuxiliary(CSegmentRow* row, double x, double y) {
-  row->m_HandleValue1 = x;
-  row->m_HandleValue2 = y;
+  row->Arc().m_HandleValue1 = x;
+  row->Arc().m_HandleValue2 = y;
 }
 
 }  // namespace
@@ -65,7 +65,7 @@ CGeometryRow* CShapeObject::AddRowAtPoint(const CDoublePoint* pagePoint, int row
         SetSecondAuxiliary(segment, 0.0, 0.0);
       } else {
         SetCells(segment, 4, 0.0, 0.0);
-        segment->m_HandleValue1 = 0.0;
+        segment->Arc().m_HandleValue1 = 0.0;
       }
     } else if (rowType == RowSplineKnot) {
       auto* knot = new CSplineKnotRow(this, 2, section, s);

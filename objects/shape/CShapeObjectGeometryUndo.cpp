@@ -391,7 +391,7 @@ void CShapeObject::FlattenDegenerateArcs() {
       const CGeometryRow* previous = section->GetRow(r - 1);
       const CDoublePoint start = PointOf(previous);
       const CDoublePoint end = PointOf(row);
-      if (!(row->m_Sweep == 0.0 || row->m_SecondValue == kStraightArc || (end.x == start.x && end.y == start.y)))
+      if (!(row->ArcValues().m_Sweep == 0.0 || row->ArcValues().m_SecondValue == kStraightArc || (end.x == start.x && end.y == start.y)))
         continue;
       const CDoublePoint middle((end.x + start.x) / 2, (end.y + start.y) / 2);
       if (CUndoList* list = RecordingUndoList(this)) {

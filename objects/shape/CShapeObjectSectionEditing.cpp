@@ -273,9 +273,9 @@ int CShapeObject::AddSection() {
   auto section = std::make_unique<CGeometrySection>(this);
   auto start = std::make_unique<CStartRow>(this, 0, section.get(), index);
   auto line = std::make_unique<CSegmentRow>(this, 1, section.get(), index, RowLineTo);
-  line->m_Radius = 0.0;
-  line->m_Sweep = 3.1415926535 / 2;
-  line->m_PassAngle = line->m_Sweep / 2;
+  line->Arc().m_Radius = 0.0;
+  line->Arc().m_Sweep = 3.1415926535 / 2;
+  line->Arc().m_PassAngle = line->Arc().m_Sweep / 2;
   section->AddRow(start.release());
   section->AddRow(line.release());
   section->GetRow(0)->ComputePoints();
@@ -312,9 +312,9 @@ int CShapeObject::AppendRowToSection(int index) {
     SetUnlessGuarded(*row->GetCell(3), row->Y.GetValue());
     ExpressProportional(row, {0, 1, 2, 3});
     auto* segment = static_cast<CSegmentRow*>(row);
-    segment->m_Radius = 0.0;
-    segment->m_Sweep = 1.57079632675;
-    segment->m_PassAngle = segment->m_Sweep / 2;
+    segment->Arc().m_Radius = 0.0;
+    segment->Arc().m_Sweep = 1.57079632675;
+    segment->Arc().m_PassAngle = segment->Arc().m_Sweep / 2;
   }
   row->ComputePoints();
   return section->GetRowCount() - 1;

@@ -40,20 +40,20 @@ void SetPoint(CGeometryRow* row, const CDoublePoint& p) {
 
 // The arc data a divided arc hands to its new first half.
 void TakeArcHalf(CSegmentRow* half, const CSegmentRow* whole, bool elliptical) {
-  half->m_Centre = whole->m_Centre;
-  half->m_Radius = whole->m_Radius;
-  half->m_SecondValue = whole->m_SecondValue;
+  half->Arc().m_Centre = whole->ArcValues().m_Centre;
+  half->Arc().m_Radius = whole->ArcValues().m_Radius;
+  half->Arc().m_SecondValue = whole->ArcValues().m_SecondValue;
   SetUnlessGuarded(half->C, whole->C.GetValue());
   SetUnlessGuarded(half->D, whole->D.GetValue());
-  half->m_PassAngle = whole->m_Sweep;
+  half->Arc().m_PassAngle = whole->ArcValues().m_Sweep;
   if (elliptical) {
-    half->m_CentreFractionX = whole->m_CentreFractionX;
-    half->m_CentreFractionY = whole->m_CentreFractionY;
+    half->Arc().m_CentreFractionX = whole->ArcValues().m_CentreFractionX;
+    half->Arc().m_CentreFractionY = whole->ArcValues().m_CentreFractionY;
   } else {
-    half->m_HandleValue1 = whole->m_CentreFractionX;
-    half->m_HandleValue2 = whole->m_CentreFractionY;
+    half->Arc().m_HandleValue1 = whole->ArcValues().m_CentreFractionX;
+    half->Arc().m_HandleValue2 = whole->ArcValues().m_CentreFractionY;
   }
-  half->m_Sweep = whole->m_PassAngle;
+  half->Arc().m_Sweep = whole->ArcValues().m_PassAngle;
 }
 
 void Renumber(CGeometrySection* section, int sectionIndex) {

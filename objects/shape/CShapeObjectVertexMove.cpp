@@ -276,7 +276,7 @@ void CShapeObject::MoveSelectedHandles(CDoublePoint delta, const CPodArray* sele
     } else if (IsSegmentRow(row)) {
       if (HasDegenerateChord(row)) continue;
       // The row measures an axis drag from where the grabbed end was.
-      static_cast<CSegmentRow*>(row)->m_DragAnchor = take();
+      static_cast<CSegmentRow*>(row)->Arc().m_DragAnchor = take();
     } else {
       RestoreCellPair(row, 4, take());
     }

@@ -322,16 +322,7 @@ void CTextBlock::KeepSizeProportional() {
 }
 
 void CTextBlock::UpdateHandlePoints() {
-  const double w = TextWidth.GetValue();
-  const double h = TextHeight.GetValue();
-  const CDoublePoint points[HandleCount] = {{0, 0},     {0, h / 2}, {0, h},     {w / 2, h},
-                                            {w, h},     {w, h / 2}, {w, 0},     {w / 2, 0}};
-  const int count = m_Handles.GetSize() < HandleCount ? m_Handles.GetSize() : HandleCount;
-  for (int i = 0; i < count; ++i) {
-    CShapePoint& handle = m_Handles.ElementAt(i);
-    handle.X = points[i].x;
-    handle.Y = points[i].y;
-  }
+  m_Handles.SetFrame(TextWidth.GetValue(), TextHeight.GetValue());
 }
 
 void CTextBlock::RefreshDerived() {

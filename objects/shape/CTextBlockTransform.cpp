@@ -219,8 +219,7 @@ void CTextBlock::CopyFrom(const CTextBlock& source, int paragraphs) {
 }
 
 void CTextBlock::CopyTransformFrom(const CTextBlock& source) {
-  m_Handles.RemoveAll();
-  for (int i = 0; i < source.m_Handles.GetSize(); ++i) m_Handles.Add(source.m_Handles.GetAt(i));
+  m_Handles.CopyPointsFrom(source.m_Handles);
   CopyFrom(source, 1);
   TextWidth.CopyFrom(source.TextWidth);
   TextHeight.CopyFrom(source.TextHeight);

@@ -179,10 +179,20 @@ std::shared_ptr<GdiSurface> Resized(const std::shared_ptr<GdiSurface>& old, int 
 }
 }  // namespace
 
+int FrameSurfaceHeight(const WndRecord& record) {
+  // Of the frame surface only the non-client area is ever shown, the
+  // client area's own pixels lying over the rest: a frame whose
+  // non-client area is a strip along its top (a menu bar, nothing at the
+  // sides or below) needs no more than the strip.
+  const bool stripAbove =
+      record.client.left == 0 && record.client.right == record.Width() && record.client.bottom == record.Height();
+  return std::max(0, stripAbove ? static_cast<int>(record.client.top) : record.Height());
+}
+
 void ResizeSurface(WndRecord& record) {
   if (record.surface) record.surface = Resized(record.surface, record.ClientWidth(), record.ClientHeight());
   if (record.HasNonClient() || record.frame) {
-    record.frame = Resized(record.frame, std::max(0, record.Width()), std::max(0, record.Height()));
+    record.frame = Resized(record.frame, std::max(0, record.Width()), FrameSurfaceHeight(record));
   }
 }
 

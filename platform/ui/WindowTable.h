@@ -108,9 +108,12 @@ POINT WindowScreenOrigin(const WndRecord& record);
 // parent's whole window.
 RECT WidgetGeometry(const WndRecord& record);
 // Makes the surfaces match the client and window sizes (new pixels white).
+// The frame surface covers the window down to the lowest row of its
+// non-client area (FrameSurfaceHeight); below it only the client area shows.
 // A client surface is made only when something draws on it, reads it or
 // shows it (MakeSurface): one never made is white, as a new one would be.
 void ResizeSurface(WndRecord& record);
+int FrameSurfaceHeight(const WndRecord& record);
 void MakeSurface(WndRecord& record);
 // Asks the window for its client area (WM_NCCALCSIZE) and applies it;
 // true when the client size changed.

@@ -93,4 +93,34 @@ TEST(CBlockPool, GivesLargeBlocksBackToTheSystemAtOnce) {
   EXPECT_EQ(pool.HeldBytes(), withSmall);
 }
 
+// A graph of a large map, over many slabs: every block distinct and
+// keeping what was written into it, the pool holding no more than the
+// blocks need beside the unused end of its last slab.
+TEST(CBlockPool, AGraphOverManySlabsKeepsEveryBlock) {
+  constexpr std::size_t kGraphBytes = std::size_t{8} << 20;
+  CBlockPool pool;
+  struct Block {
+    std::uint64_t* at;
+    std::size_t words;
+  };
+  std::vector<Block> blocks;
+  std::size_t taken = 0;
+  std::mt19937 random(7);
+  while (pool.HeldBytes() < kGraphBytes) {
+    const std::size_t words = 1 + random() % (CBlockPool::kLargestPooled / 8);
+    auto* at = static_cast<std::uint64_t*>(pool.allocate(words * 8, 8));
+    for (std::size_t i = 0; i < words; ++i) at[i] = reinterpret_cast<std::uintptr_t>(at) + i;
+    blocks.push_back({at, words});
+    taken += words * 8;
+  }
+  std::map<std::uintptr_t, std::uintptr_t> spans;
+  for (const Block& block : blocks) {
+    const auto start = reinterpret_cast<std::uintptr_t>(block.at);
+    ASSERT_TRUE(spans.emplace(start, start + block.words * 8).second);
+    for (std::size_t i = 0; i < block.words; ++i) ASSERT_EQ(block.at[i], start + i);
+  }
+  for (auto it = spans.begin(); std::next(it) != spans.end(); ++it) ASSERT_LE(it->second, std::next(it)->first);
+  EXPECT_LE(pool.HeldBytes(), taken + (std::size_t{1} << 20) + (std::size_t{64} << 10));
+}
+
 }  // namespace

@@ -223,9 +223,9 @@ class EllipseFunctions : public ::testing::Test {
     row->B.SetDouble(at(1.2).y);
     row->C.SetDouble(1);
     row->D.SetDouble(0.3);
-    row->m_Sweep = 1.6;
-    row->m_HandleValue1 = at(0.8).x / 200;
-    row->m_HandleValue2 = at(0.8).y / 100;
+    row->Arc().m_Sweep = 1.6;
+    row->Arc().m_HandleValue1 = at(0.8).x / 200;
+    row->Arc().m_HandleValue2 = at(0.8).y / 100;
     section->AddRow(row);
     shape->geometry.push_back(section);
   }

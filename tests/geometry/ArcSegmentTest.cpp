@@ -50,8 +50,8 @@ std::vector<std::string> LineCalls(const std::vector<std::string>& calls) {
 }
 
 bool AllFinite(const CSegmentRow& row) {
-  for (double v : {row.m_Centre.x, row.m_Centre.y, row.m_Radius, row.m_StartAngle, row.m_Sweep, row.m_PassAngle,
-                   row.m_CentreFractionX, row.m_CentreFractionY, row.m_HandleValue1, row.A.GetValue(),
+  for (double v : {row.ArcValues().m_Centre.x, row.ArcValues().m_Centre.y, row.ArcValues().m_Radius, row.ArcValues().m_StartAngle, row.ArcValues().m_Sweep, row.ArcValues().m_PassAngle,
+                   row.ArcValues().m_CentreFractionX, row.ArcValues().m_CentreFractionY, row.ArcValues().m_HandleValue1, row.A.GetValue(),
                    row.B.GetValue(), row.C.GetValue(), row.D.GetValue()}) {
     if (!std::isfinite(v)) return false;
   }
@@ -137,7 +137,7 @@ TEST(ArcRow, FlattensInThreeDegreeStepsEndingOnTheEndPoint) {
     CSegmentRow* row = AddArc(world, {100, 0}, p1, m);
     Recompute(row);
     ASSERT_EQ(row->GetPoints().GetSize(), c.points) << c.sweep;
-    EXPECT_NEAR(row->m_Sweep, c.sweep, 1e-9);
+    EXPECT_NEAR(row->Arc().m_Sweep, c.sweep, 1e-9);
     const double step = c.sweep / c.points;
     for (int i = 0; i + 1 < c.points; ++i) {
       ExpectPoint(row->GetPoints()[i], 100 * std::cos((i + 1) * step), 100 * std::sin((i + 1) * step),
@@ -152,12 +152,12 @@ TEST(ArcRow, DefaultModeKeepsThePassPointAndMeasuresItsAngle) {
   GeometryWorld world;
   CSegmentRow* row = AddArc(world, {0, 0}, {100, 0}, {50 - 25 * Root2, 25 * Root2});
   Recompute(row);
-  EXPECT_EQ(row->m_SecondValue, 0.0);
-  ExpectPoint(row->m_Centre, 50, 0);
-  EXPECT_NEAR(row->m_PassAngle, -M_PI / 4, 1e-9);
+  EXPECT_EQ(row->Arc().m_SecondValue, 0.0);
+  ExpectPoint(row->Arc().m_Centre, 50, 0);
+  EXPECT_NEAR(row->Arc().m_PassAngle, -M_PI / 4, 1e-9);
   EXPECT_NEAR(row->A.GetValue(), 50 - 25 * Root2, 1e-12);
-  EXPECT_NEAR(row->m_CentreFractionX, 50.0 / 200, 1e-12);
-  EXPECT_NEAR(row->m_CentreFractionY, 0.0, 1e-12);
+  EXPECT_NEAR(row->Arc().m_CentreFractionX, 50.0 / 200, 1e-12);
+  EXPECT_NEAR(row->Arc().m_CentreFractionY, 0.0, 1e-12);
   ExpectPoint(row->GetPoints()[row->GetPoints().GetSize() - 1], 100, 0);
 }
 
@@ -188,9 +188,9 @@ TEST(ArcRow, PagePointsFollowFlipsAndTheShapeSize) {
   for (CDoubleCell* cell : {&row->X, &row->A}) cell->ForceEvaluate();
   Recompute(row);
   ExpectPoint(CDoublePoint(row->X.GetValue(), row->A.GetValue()), 200, 100);
-  ExpectPoint(row->m_Centre, 100, -75);
-  EXPECT_NEAR(row->m_Radius, 125, 1e-9);
-  EXPECT_NEAR(row->m_CentreFractionX, 0.25, 1e-12);
+  ExpectPoint(row->Arc().m_Centre, 100, -75);
+  EXPECT_NEAR(row->Arc().m_Radius, 125, 1e-9);
+  EXPECT_NEAR(row->Arc().m_CentreFractionX, 0.25, 1e-12);
 }
 
 TEST(ArcRow, APassPointFormulaMadeProportionalIsRecordedForUndo) {
@@ -216,21 +216,21 @@ TEST(ArcRow, ThroughHandleModeMovesThePassPointToTheMiddle) {
   row->C.SetDouble(50 + 25 * Root2);
   row->D.SetDouble(-25 * Root2);
   Recompute(row);
-  EXPECT_EQ(row->m_SecondValue, 0.0);
-  EXPECT_NEAR(row->m_Sweep, M_PI, 1e-9);
-  EXPECT_NEAR(row->m_PassAngle, M_PI / 2, 1e-9);
+  EXPECT_EQ(row->Arc().m_SecondValue, 0.0);
+  EXPECT_NEAR(row->Arc().m_Sweep, M_PI, 1e-9);
+  EXPECT_NEAR(row->Arc().m_PassAngle, M_PI / 2, 1e-9);
   ExpectPoint(CDoublePoint(row->A.GetValue(), row->B.GetValue()), 50, -50);
   EXPECT_TRUE(row->A.HasKind(CellScaledReference));
   // Measured back from the end; only its direction matters.
-  EXPECT_NEAR(std::remainder(row->m_HandleValue1 - M_PI / 4, 2 * M_PI), 0.0, 1e-9);
-  EXPECT_EQ(row->m_HandleValue2, 1.0);
+  EXPECT_NEAR(std::remainder(row->Arc().m_HandleValue1 - M_PI / 4, 2 * M_PI), 0.0, 1e-9);
+  EXPECT_EQ(row->Arc().m_HandleValue2, 1.0);
 
   // The handle on the chord makes the row straight.
   row->C.SetDouble(25);
   row->D.SetDouble(0);
   Recompute(row);
-  EXPECT_EQ(row->m_SecondValue, -1.0);
-  EXPECT_EQ(row->m_Sweep, 0.0);
+  EXPECT_EQ(row->Arc().m_SecondValue, -1.0);
+  EXPECT_EQ(row->Arc().m_Sweep, 0.0);
   ExpectPoint(CDoublePoint(row->A.GetValue(), row->B.GetValue()), 50, 0);
   ASSERT_EQ(row->GetPoints().GetSize(), 1);
   ExpectPoint(row->GetPoints()[0], 100, 0);
@@ -257,25 +257,25 @@ TEST(ArcRow, KeepSweepModeTurnsAStraightRowIntoAQuarterCircle) {
   GeometryWorld world;
   CSegmentRow* row = AddArc(world, {0, 0}, {100, 0}, {50, 0});
   Recompute(row);
-  ASSERT_EQ(row->m_SecondValue, -1.0);
+  ASSERT_EQ(row->Arc().m_SecondValue, -1.0);
   world.shape.SetGeometryEditMode(5);
   Recompute(row);
-  EXPECT_EQ(row->m_SecondValue, 0.0);
-  EXPECT_NEAR(row->m_Sweep, M_PI / 2, 1e-9);
-  EXPECT_NEAR(row->m_Radius, 50 * Root2, 1e-6);
-  EXPECT_NEAR(row->m_Centre.x, 50, 1e-6);
-  EXPECT_NEAR(row->m_Centre.y, 50, 1e-6);
+  EXPECT_EQ(row->Arc().m_SecondValue, 0.0);
+  EXPECT_NEAR(row->Arc().m_Sweep, M_PI / 2, 1e-9);
+  EXPECT_NEAR(row->Arc().m_Radius, 50 * Root2, 1e-6);
+  EXPECT_NEAR(row->Arc().m_Centre.x, 50, 1e-6);
+  EXPECT_NEAR(row->Arc().m_Centre.y, 50, 1e-6);
   ExpectPoint(CDoublePoint(row->A.GetValue(), row->B.GetValue()), 50, 50 - 50 * Root2);
   // The handle sits a sixteenth of the pass angle back from the end.
-  const double handle = row->m_StartAngle + M_PI / 2 - M_PI / 64;
+  const double handle = row->Arc().m_StartAngle + M_PI / 2 - M_PI / 64;
   ExpectPoint(CDoublePoint(row->C.GetValue(), row->D.GetValue()), 50 + 50 * Root2 * std::cos(handle),
               50 + 50 * Root2 * std::sin(handle));
 
   // Moving the end keeps the sweep and rescales the circle.
   row->X.SetDouble(200);
   Recompute(row);
-  EXPECT_NEAR(row->m_Sweep, M_PI / 2, 1e-9);
-  ExpectPoint(row->m_Centre, 100, 100);
+  EXPECT_NEAR(row->Arc().m_Sweep, M_PI / 2, 1e-9);
+  ExpectPoint(row->Arc().m_Centre, 100, 100);
 }
 
 TEST(ArcRow, KeepSweepModeDegenerateInput) {
@@ -287,7 +287,7 @@ TEST(ArcRow, KeepSweepModeDegenerateInput) {
     world.shape.SetGeometryEditMode(5);
     row->X.SetDouble(0.01);
     Recompute(row);
-    EXPECT_EQ(row->m_Radius, -1.0);
+    EXPECT_EQ(row->Arc().m_Radius, -1.0);
     EXPECT_EQ(row->GetPoints().GetSize(), 0);
     CDoublePoint min(1e9, 1e9);
     CDoublePoint max(-1e9, -1e9);
@@ -302,10 +302,10 @@ TEST(ArcRow, KeepSweepModeDegenerateInput) {
     GeometryWorld world;
     world.shape.SetGeometryEditMode(5);
     CSegmentRow* row = AddArc(world, {0, 0}, {100, 0}, {30, 20});
-    row->m_Sweep = 0.0;
+    row->Arc().m_Sweep = 0.0;
     Recompute(row);
     EXPECT_TRUE(AllFinite(*row));
-    EXPECT_EQ(row->m_SecondValue, -1.0);
+    EXPECT_EQ(row->Arc().m_SecondValue, -1.0);
     ASSERT_EQ(row->GetPoints().GetSize(), 1);
     ExpectPoint(row->GetPoints()[0], 100, 0);
   }
@@ -319,9 +319,9 @@ TEST(ArcRow, KeepCentreModeOnlyTurnsTheAngles) {
   row->X.SetDouble(50);
   row->Y.SetDouble(80);
   Recompute(row);
-  ExpectPoint(row->m_Centre, 50, 0);
-  EXPECT_NEAR(row->m_Radius, 50, 1e-12);
-  EXPECT_NEAR(row->m_Sweep, -M_PI / 2, 1e-9);
+  ExpectPoint(row->Arc().m_Centre, 50, 0);
+  EXPECT_NEAR(row->Arc().m_Radius, 50, 1e-12);
+  EXPECT_NEAR(row->Arc().m_Sweep, -M_PI / 2, 1e-9);
   ExpectPoint(CDoublePoint(row->A.GetValue(), row->B.GetValue()), 50 - 25 * Root2, 25 * Root2);
   ExpectPoint(row->GetPoints()[row->GetPoints().GetSize() - 1], 50, 80);
 
@@ -330,7 +330,7 @@ TEST(ArcRow, KeepCentreModeOnlyTurnsTheAngles) {
   fresh.shape.SetGeometryEditMode(16);
   CSegmentRow* newRow = AddArc(fresh, {0, 0}, {100, 0}, {50, 50});
   Recompute(newRow);
-  ExpectPoint(newRow->m_Centre, 50, 0);
+  ExpectPoint(newRow->Arc().m_Centre, 50, 0);
   ExpectPoint(CDoublePoint(newRow->A.GetValue(), newRow->B.GetValue()), 50, 50);
 }
 
@@ -355,7 +355,7 @@ TEST(ArcRow, DegenerateInputNeverYieldsNonFiniteValues) {
       row->D.SetDouble(c.handle.y);
       for (int pass = 0; pass < 2; ++pass) Recompute(row);
       EXPECT_TRUE(AllFinite(*row)) << c.what << " mode " << mode;
-      EXPECT_LT(std::fabs(row->m_Sweep), GeomTwoPi) << c.what << " mode " << mode;
+      EXPECT_LT(std::fabs(row->Arc().m_Sweep), GeomTwoPi) << c.what << " mode " << mode;
       CDoublePoint min(1e9, 1e9);
       CDoublePoint max(-1e9, -1e9);
       row->ExtendBounds(CPointTransform(), &min, &max, 1);

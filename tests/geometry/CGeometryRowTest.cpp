@@ -438,11 +438,57 @@ TEST(GeometryRow, NewSegmentRowsByType) {
   EXPECT_TRUE(arc.D.HasKind(CellScaledReference));
   line.ReverseDirection();
   EXPECT_DOUBLE_EQ(line.GetSweepAngle(), GeomHalfPi);
-  arc.m_StartAngle = 1.0;
-  arc.m_Sweep = 0.5;
+  arc.Arc().m_StartAngle = 1.0;
+  arc.Arc().m_Sweep = 0.5;
   arc.ReverseDirection();
-  EXPECT_DOUBLE_EQ(arc.m_StartAngle, 1.5);
+  EXPECT_DOUBLE_EQ(arc.Arc().m_StartAngle, 1.5);
   EXPECT_DOUBLE_EQ(arc.GetSweepAngle(), -0.5);
+}
+
+// A row keeps its curve values out of line until one is written; until
+// then it reads the values it started with (a quarter turn for a row made
+// for a new piece of outline, nothing for one read from a file), and so
+// does every copy of it, however the copy was made before.
+TEST(GeometryRow, CurveValuesNeverWrittenAreTheOnesTheRowStartedWith) {
+  GeometryWorld world;
+  CGeometrySection section(&world.shape);
+  CSegmentRow made(&world.shape, 1, &section, 0, RowLineTo);
+  CSegmentRow read;
+  CSegmentRow written(&world.shape, 1, &section, 0, RowArcTo);
+  written.Arc().m_Radius = 3.0;
+  written.Arc().m_DragAnchor = CDoublePoint(7, 8);
+  struct Case {
+    const char* name;
+    const CSegmentRow& source;
+    double sweep, pass, radius;
+  };
+  const Case cases[] = {{"made", made, GeomHalfPi, 0.785398163375, 0.0},
+                        {"read", read, 0.0, 0.0, 0.0},
+                        {"written", written, GeomHalfPi, 0.785398163375, 3.0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.source.GetSweepAngle(), c.sweep) << c.name;
+    EXPECT_EQ(c.source.ArcValues().m_PassAngle, c.pass) << c.name;
+    // Copied onto a row of either start, and onto one with values of its
+    // own: the copy reads the source's values, its own drag anchor kept.
+    CSegmentRow intoRead;
+    CSegmentRow intoMade(&world.shape, 1, &section, 0, RowLineTo);
+    CSegmentRow intoWritten(&world.shape, 1, &section, 0, RowLineTo);
+    intoWritten.Arc().m_Sweep = -1.0;
+    intoWritten.Arc().m_DragAnchor = CDoublePoint(1, 2);
+    for (CSegmentRow* copy : {&intoRead, &intoMade, &intoWritten}) {
+      copy->CopyFrom(c.source, &world.shape);
+      EXPECT_EQ(copy->GetSweepAngle(), c.sweep) << c.name;
+      EXPECT_EQ(copy->ArcValues().m_PassAngle, c.pass) << c.name;
+      EXPECT_EQ(copy->ArcValues().m_Radius, c.radius) << c.name;
+    }
+    EXPECT_EQ(intoRead.ArcValues().m_DragAnchor.x, 0.0) << c.name;
+    EXPECT_EQ(intoWritten.ArcValues().m_DragAnchor.y, 2.0) << c.name;
+    // The first value written starts from the ones read.
+    CSegmentRow later;
+    later.CopyFrom(c.source, &world.shape);
+    later.Arc().m_Radius = 5.0;
+    EXPECT_EQ(later.GetSweepAngle(), c.sweep) << c.name;
+  }
 }
 
 TEST(GeometryRow, StartHandlesDrawActiveOrFixed) {
@@ -521,14 +567,14 @@ TEST(GeometryRow, EllipseFormulasAreWrittenUnlessTheUserOwnsTheCell) {
   GeometryWorld world;
   CGeometrySection section(&world.shape);
   CSegmentRow row(&world.shape, 2, &section, 1, RowEllipseTo);
-  row.m_CentreFractionX = 0.5;
-  row.m_CentreFractionY = 0.25;
+  row.Arc().m_CentreFractionX = 0.5;
+  row.Arc().m_CentreFractionY = 0.25;
   row.WriteEllipseFormulas();
   EXPECT_STREQ(row.C.GetFormula(), "_ELLIPSE_ASPECT(0.500000;0.250000;2;3)");
   EXPECT_STREQ(row.D.GetFormula(), "_ELLIPSE_ANGLE(0.500000;0.250000;2;3)");
   EXPECT_TRUE(row.C.HasKind(CellAutoEllipseMark));
 
-  row.m_CentreFractionX = 0.75;
+  row.Arc().m_CentreFractionX = 0.75;
   row.C.SetFormula("=2");
   row.C.SetKind(CellFormula);
   row.WriteEllipseFormulas();
@@ -550,7 +596,7 @@ TEST(GeometryRow, AxisHandleDragSetsAspectAndAngle) {
   row->A.SetDouble(50);
   row->B.SetDouble(20);  // 20 from the chord's middle (50, 0)
   row->C.SetDouble(1);
-  row->m_DragAnchor = CDoublePoint(50, 20);
+  row->Arc().m_DragAnchor = CDoublePoint(50, 20);
   row->MoveHandleBy(10, 0, 2);
   EXPECT_DOUBLE_EQ(row->C.GetValue(), 1 + 0.25);
   EXPECT_DOUBLE_EQ(row->D.GetValue(), 0);

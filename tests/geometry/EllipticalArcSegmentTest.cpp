@@ -47,9 +47,9 @@ void ExpectPoint(CDoublePoint actual, double x, double y, const std::string& wha
 bool Finite(CDoublePoint p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 void ExpectFiniteRow(const CSegmentRow& row, const std::string& what) {
-  for (double v : {row.m_Centre.x, row.m_Centre.y, row.m_Radius, row.m_SecondValue, row.m_StartAngle, row.m_Sweep,
-                   row.m_PassAngle, row.m_CentreFractionX, row.m_CentreFractionY, row.m_HandleValue1,
-                   row.m_HandleValue2, row.A.GetValue(), row.B.GetValue(), row.C.GetValue(), row.D.GetValue()}) {
+  for (double v : {row.ArcValues().m_Centre.x, row.ArcValues().m_Centre.y, row.ArcValues().m_Radius, row.ArcValues().m_SecondValue, row.ArcValues().m_StartAngle, row.ArcValues().m_Sweep,
+                   row.ArcValues().m_PassAngle, row.ArcValues().m_CentreFractionX, row.ArcValues().m_CentreFractionY, row.ArcValues().m_HandleValue1,
+                   row.ArcValues().m_HandleValue2, row.A.GetValue(), row.B.GetValue(), row.C.GetValue(), row.D.GetValue()}) {
     EXPECT_TRUE(std::isfinite(v)) << what;
   }
   for (int i = 0; i < row.GetPoints().GetSize(); ++i) EXPECT_TRUE(Finite(row.GetPoints()[i])) << what << " point " << i;
@@ -59,9 +59,9 @@ void ExpectFiniteRow(const CSegmentRow& row, const std::string& what) {
 CDoublePoint OnEllipse(const CSegmentRow& row, double t) {
   const double c = std::cos(row.D.GetValue());
   const double s = std::sin(row.D.GetValue());
-  const double u = row.m_Radius * std::cos(t);
-  const double v = row.m_SecondValue * std::sin(t);
-  return CDoublePoint(row.m_Centre.x + u * c - v * s, row.m_Centre.y + u * s + v * c);
+  const double u = row.ArcValues().m_Radius * std::cos(t);
+  const double v = row.ArcValues().m_SecondValue * std::sin(t);
+  return CDoublePoint(row.ArcValues().m_Centre.x + u * c - v * s, row.ArcValues().m_Centre.y + u * s + v * c);
 }
 
 }  // namespace
@@ -81,19 +81,19 @@ TEST(EllipticalArc, CellsFitTheEllipseThroughThreePoints) {
     GeometryWorld world;
     CSegmentRow* row = AddArc(world, {{0, 0}, {10, 0}, c.control, 2, 0});
     row->UpdateDependentCells();
-    ExpectPoint(row->m_Centre, 5, 0, c.what);
-    EXPECT_NEAR(row->m_Radius, 5, 1e-9) << c.what;
-    EXPECT_NEAR(row->m_SecondValue, 2.5, 1e-9) << c.what;
-    EXPECT_NEAR(row->m_StartAngle, Pi, 1e-9) << c.what;
-    EXPECT_NEAR(row->m_Sweep, c.sweep, 1e-9) << c.what;
-    EXPECT_NEAR(row->m_PassAngle, c.offset, 1e-9) << c.what;
-    EXPECT_NEAR(row->m_CentreFractionX, 5.0 / 200, 1e-12) << c.what;
-    EXPECT_EQ(row->m_CentreFractionY, 0.0) << c.what;
+    ExpectPoint(row->Arc().m_Centre, 5, 0, c.what);
+    EXPECT_NEAR(row->Arc().m_Radius, 5, 1e-9) << c.what;
+    EXPECT_NEAR(row->Arc().m_SecondValue, 2.5, 1e-9) << c.what;
+    EXPECT_NEAR(row->Arc().m_StartAngle, Pi, 1e-9) << c.what;
+    EXPECT_NEAR(row->Arc().m_Sweep, c.sweep, 1e-9) << c.what;
+    EXPECT_NEAR(row->Arc().m_PassAngle, c.offset, 1e-9) << c.what;
+    EXPECT_NEAR(row->Arc().m_CentreFractionX, 5.0 / 200, 1e-12) << c.what;
+    EXPECT_EQ(row->Arc().m_CentreFractionY, 0.0) << c.what;
     // The control point lies on the arc, a quarter of the way is the quarter point.
-    ExpectPoint(OnEllipse(*row, row->m_StartAngle + row->m_PassAngle), c.control.x, c.control.y, c.what);
-    const CDoublePoint quarter = OnEllipse(*row, row->m_StartAngle + row->m_PassAngle / 2);
-    EXPECT_NEAR(row->m_HandleValue1 * 200, quarter.x, 1e-9) << c.what;
-    EXPECT_NEAR(row->m_HandleValue2 * 100, quarter.y, 1e-9) << c.what;
+    ExpectPoint(OnEllipse(*row, row->Arc().m_StartAngle + row->Arc().m_PassAngle), c.control.x, c.control.y, c.what);
+    const CDoublePoint quarter = OnEllipse(*row, row->Arc().m_StartAngle + row->Arc().m_PassAngle / 2);
+    EXPECT_NEAR(row->Arc().m_HandleValue1 * 200, quarter.x, 1e-9) << c.what;
+    EXPECT_NEAR(row->Arc().m_HandleValue2 * 100, quarter.y, 1e-9) << c.what;
   }
 }
 
@@ -113,12 +113,12 @@ TEST(EllipticalArc, RotatedEllipseFitPassesThroughItsPoints) {
   cells.angle = 0.3;
   CSegmentRow* row = AddArc(world, cells);
   row->UpdateDependentCells();
-  ExpectPoint(row->m_Centre, 40, 30, "centre", 1e-6);
-  EXPECT_NEAR(row->m_Radius, 30, 1e-6);
-  EXPECT_NEAR(row->m_SecondValue, 10, 1e-6);
-  EXPECT_NEAR(row->m_StartAngle, 0.2, 1e-9);
-  EXPECT_NEAR(row->m_Sweep, 2.2, 1e-9);
-  EXPECT_NEAR(row->m_PassAngle, 0.9, 1e-9);
+  ExpectPoint(row->Arc().m_Centre, 40, 30, "centre", 1e-6);
+  EXPECT_NEAR(row->Arc().m_Radius, 30, 1e-6);
+  EXPECT_NEAR(row->Arc().m_SecondValue, 10, 1e-6);
+  EXPECT_NEAR(row->Arc().m_StartAngle, 0.2, 1e-9);
+  EXPECT_NEAR(row->Arc().m_Sweep, 2.2, 1e-9);
+  EXPECT_NEAR(row->Arc().m_PassAngle, 0.9, 1e-9);
 
   row->ComputePoints();
   const CGeometryRowPoints& points = row->GetPoints();
@@ -150,7 +150,7 @@ TEST(EllipticalArc, PointsFollowTheOwnerFlipAndScale) {
     const CGeometryRowPoints& points = row->GetPoints();
     ASSERT_GE(points.GetSize(), 10) << c.what;
     const int half = points.GetSize() / 2;
-    const CDoublePoint local = OnEllipse(*row, row->m_StartAngle + (half + 1) * row->m_Sweep / points.GetSize());
+    const CDoublePoint local = OnEllipse(*row, row->Arc().m_StartAngle + (half + 1) * row->Arc().m_Sweep / points.GetSize());
     ExpectPoint(points[half], local.x * c.sx, local.y * c.sy, c.what);
     ExpectPoint(points[points.GetSize() - 1], 10 * c.sx, 0, c.what);
   }
@@ -182,10 +182,10 @@ TEST(EllipticalArc, AspectAndAngleFitTheMovedPoints) {
                           centre.y + u * std::sin(c.axisAngle) + v * std::cos(c.axisAngle));
     };
     CSegmentRow* row = AddArc(world, {at(0.4), at(2.0), at(1.2), 1, c.cellAngle});
-    row->m_Sweep = 1.6;
+    row->Arc().m_Sweep = 1.6;
     const CDoublePoint quarter = at(0.8);
-    row->m_HandleValue1 = quarter.x / 200;
-    row->m_HandleValue2 = quarter.y / 100;
+    row->Arc().m_HandleValue1 = quarter.x / 200;
+    row->Arc().m_HandleValue2 = quarter.y / 100;
     const CDoublePoint fit = ComputeEllipseParameters(*row, CDoublePoint(centre.x / 200, centre.y / 100));
     EXPECT_NEAR(fit.x, c.aspect, 1e-6) << c.what;
     EXPECT_NEAR(fit.y, c.angle, 1e-6) << c.what;
@@ -201,9 +201,9 @@ TEST(EllipticalArc, HalfEllipseFitUsesTheQuarterPoint) {
   };
   // The end is opposite the start; a wrong end would spoil the fit.
   CSegmentRow* row = AddArc(world, {at(0.3), {1000, -1000}, at(1.8), 1, 0.5});
-  row->m_Sweep = 3.1415926535;
-  row->m_HandleValue1 = at(1.0).x / 200;
-  row->m_HandleValue2 = at(1.0).y / 100;
+  row->Arc().m_Sweep = 3.1415926535;
+  row->Arc().m_HandleValue1 = at(1.0).x / 200;
+  row->Arc().m_HandleValue2 = at(1.0).y / 100;
   const CDoublePoint fit = ComputeEllipseParameters(*row, CDoublePoint(0.25, 0.5));
   EXPECT_NEAR(fit.x, 3, 1e-6);
   EXPECT_NEAR(fit.y, 0.5, 1e-6);
@@ -224,9 +224,9 @@ TEST(EllipticalArc, FailedFitsReportZero) {
   for (const Case& c : cases) {
     GeometryWorld world;
     CSegmentRow* row = AddArc(world, c.cells);
-    row->m_Sweep = c.sweep;
-    row->m_HandleValue1 = 0.3;
-    row->m_HandleValue2 = 0.4;
+    row->Arc().m_Sweep = c.sweep;
+    row->Arc().m_HandleValue1 = 0.3;
+    row->Arc().m_HandleValue2 = 0.4;
     const CDoublePoint fit = ComputeEllipseParameters(*row, CDoublePoint(0.3, 0.4));
     EXPECT_TRUE(Finite(fit)) << c.what;
     EXPECT_LT(fit.x - 1, 1e-7) << c.what;
@@ -253,7 +253,7 @@ TEST(EllipticalArc, DegenerateCellsNeverYieldNonFiniteValues) {
     row->UpdateDependentCells();
     row->ComputePoints();
     ExpectFiniteRow(*row, c.what);
-    EXPECT_EQ(row->m_Sweep, 0.0) << c.what;
+    EXPECT_EQ(row->Arc().m_Sweep, 0.0) << c.what;
     ASSERT_EQ(row->GetPoints().GetSize(), c.points) << c.what;
     ExpectPoint(row->GetPoints()[0], c.cells.end.x, c.cells.end.y, c.what);
     world.TakeCalls();
@@ -286,14 +286,14 @@ TEST(EllipticalArc, QuarterBoxFollowsTheCornerChoice) {
     GeometryWorld world;
     world.shape.SetGeometryEditMode(EllipseEditDrawBox);
     CSegmentRow* row = AddArc(world, {{0, 0}, c.end, {0, 0}, 0, 0});
-    row->m_HandleValue2 = c.cornerMarker;
+    row->Arc().m_HandleValue2 = c.cornerMarker;
     row->UpdateDependentCells();
-    ExpectPoint(row->m_Centre, c.centre.x, c.centre.y, c.what, 1e-6);
-    EXPECT_NEAR(row->m_Radius, c.a, 1e-9) << c.what;
-    EXPECT_NEAR(row->m_SecondValue, c.b, 1e-9) << c.what;
+    ExpectPoint(row->Arc().m_Centre, c.centre.x, c.centre.y, c.what, 1e-6);
+    EXPECT_NEAR(row->Arc().m_Radius, c.a, 1e-9) << c.what;
+    EXPECT_NEAR(row->Arc().m_SecondValue, c.b, 1e-9) << c.what;
     EXPECT_NEAR(row->D.GetValue(), c.angle, 1e-12) << c.what;
-    EXPECT_NEAR(std::fmod(row->m_StartAngle + 2 * Pi, 2 * Pi), c.start, 1e-6) << c.what;
-    EXPECT_NEAR(row->m_Sweep, c.sweep, 1e-6) << c.what;
+    EXPECT_NEAR(std::fmod(row->Arc().m_StartAngle + 2 * Pi, 2 * Pi), c.start, 1e-6) << c.what;
+    EXPECT_NEAR(row->Arc().m_Sweep, c.sweep, 1e-6) << c.what;
     ExpectPoint(CDoublePoint(row->A.GetValue(), row->B.GetValue()), c.control.x, c.control.y, c.what, 1e-5);
     EXPECT_NEAR(row->C.GetValue(), -2, 1e-9) << c.what;
     row->ComputePoints();
@@ -314,7 +314,7 @@ TEST(EllipticalArc, FlatQuarterBoxBecomesStraight) {
     row->UpdateDependentCells();
     EXPECT_EQ(row->GetRowType(), c.type) << c.mode;
     EXPECT_EQ(row->C.GetValue(), -1) << c.mode;
-    EXPECT_EQ(row->m_Sweep, 0.0) << c.mode;
+    EXPECT_EQ(row->Arc().m_Sweep, 0.0) << c.mode;
     ExpectPoint(CDoublePoint(row->A.GetValue(), row->B.GetValue()), 5, 0, "midpoint");
   }
 }
@@ -340,12 +340,12 @@ TEST(EllipticalArc, CreationDragMakesHalfAnEllipse) {
     world.context.SetDragMode(EllipseCreationDragMode);
     UpdateEllipseCells(*row);
     ExpectPoint(CDoublePoint(row->X.GetValue(), row->Y.GetValue()), 2 * c.dragged.x, 0, c.what);
-    ExpectPoint(row->m_Centre, c.dragged.x, 0, c.what);
-    EXPECT_NEAR(row->m_Radius, c.a, 1e-12) << c.what;
-    EXPECT_NEAR(row->m_SecondValue, c.b, 1e-12) << c.what;
+    ExpectPoint(row->Arc().m_Centre, c.dragged.x, 0, c.what);
+    EXPECT_NEAR(row->Arc().m_Radius, c.a, 1e-12) << c.what;
+    EXPECT_NEAR(row->Arc().m_SecondValue, c.b, 1e-12) << c.what;
     EXPECT_NEAR(row->D.GetValue(), c.angle, 1e-12) << c.what;
     EXPECT_NEAR(row->C.GetValue(), c.a / c.b, 1e-12) << c.what;
-    EXPECT_EQ(row->m_Sweep, -3.1415926535) << c.what;
+    EXPECT_EQ(row->Arc().m_Sweep, -3.1415926535) << c.what;
     EXPECT_EQ(row->GetRowType(), c.type) << c.what;
     // The control point is the top of the half ellipse.
     const double top = c.angle == 0 ? c.b : c.a;
@@ -362,7 +362,7 @@ TEST(EllipticalArc, MovedEndKeepsTheArcOnItsSide) {
     GeometryWorld world;
     CSegmentRow* row = AddArc(world, {{0, 0}, {10, 0}, {5, control}, 2, 0});
     row->UpdateDependentCells();
-    const double sweep = row->m_Sweep;
+    const double sweep = row->Arc().m_Sweep;
     world.shape.SetGeometryEditMode(EllipseEditKeepBox);
     // Drag the end up and back to the horizontal.
     row->Y.SetDouble(4);
@@ -371,7 +371,7 @@ TEST(EllipticalArc, MovedEndKeepsTheArcOnItsSide) {
     row->Y.SetDouble(0);
     row->UpdateDependentCells();
     ExpectFiniteRow(*row, "keep box");
-    EXPECT_EQ(row->m_Sweep, sweep);
+    EXPECT_EQ(row->Arc().m_Sweep, sweep);
     EXPECT_GT(row->B.GetValue() * control, 0) << control;
     row->ComputePoints();
     const CGeometryRowPoints& points = row->GetPoints();
@@ -391,9 +391,9 @@ TEST(EllipticalArc, TurnedChordTurnsTheAxis) {
   row->UpdateDependentCells();
   EXPECT_NEAR(row->D.GetValue(), 1.57079632675, 1e-9);
   EXPECT_TRUE(row->D.HasKind(CellAutoEllipseMark));
-  EXPECT_NEAR(row->m_Radius, 10, 1e-9);
-  EXPECT_NEAR(row->m_SecondValue, 5, 1e-9);
-  ExpectPoint(row->m_Centre, 0, 10, "centre", 1e-6);
+  EXPECT_NEAR(row->Arc().m_Radius, 10, 1e-9);
+  EXPECT_NEAR(row->Arc().m_SecondValue, 5, 1e-9);
+  ExpectPoint(row->Arc().m_Centre, 0, 10, "centre", 1e-6);
   // The control point turned with the chord: from below it to its right.
   ExpectPoint(CDoublePoint(row->A.GetValue(), row->B.GetValue()), 5, 10, "control", 1e-6);
 }
@@ -406,11 +406,11 @@ TEST(EllipticalArc, EndsMoveAlongTheKeptEllipse) {
   row->X.SetDouble(5);
   row->Y.SetDouble(2.5);
   row->UpdateDependentCells();
-  ExpectPoint(row->m_Centre, 5, 0, "centre");
+  ExpectPoint(row->Arc().m_Centre, 5, 0, "centre");
   // The old control offset was positive: the arc keeps turning counter-clockwise.
-  EXPECT_NEAR(row->m_Sweep, 3 * Pi / 2, 1e-8);
+  EXPECT_NEAR(row->Arc().m_Sweep, 3 * Pi / 2, 1e-8);
   const CDoublePoint control(row->A.GetValue(), row->B.GetValue());
-  const CDoublePoint expected = OnEllipse(*row, row->m_StartAngle + row->m_Sweep / 2);
+  const CDoublePoint expected = OnEllipse(*row, row->Arc().m_StartAngle + row->Arc().m_Sweep / 2);
   ExpectPoint(control, expected.x, expected.y, "control");
 }
 
@@ -437,7 +437,7 @@ TEST(EllipticalArc, HandleHitsReportTheAxisEnds) {
     world.context.m_Tool = ArcToolCode;
     world.context.SetScalePerZoom(0.1);
     CSegmentRow* row = AddArc(world, {{0, 0}, {10, 0}, {5, -2.5}, c.aspect, 0});
-    row->m_Sweep = c.zeroSweep ? 0.0 : 1.0;
+    row->Arc().m_Sweep = c.zeroSweep ? 0.0 : 1.0;
     CHitResult hit;
     EXPECT_EQ(HitTestEllipseHandle(*row, c.at, &hit, 1), c.hit) << c.what;
     if (c.hit == 0) continue;
@@ -517,10 +517,10 @@ TEST(EllipticalArc, ArcKindFollowsTheFit) {
 
   CSegmentRow* circle = AddArc(world, {{0, 0}, {10, 0}, {5, -5}, 0, 0});
   circle->SetRowType(RowArcTo);
-  circle->m_Sweep = 3.1415926535;
-  circle->m_CentreFractionX = 5.0 / 200;
-  circle->m_HandleValue1 = (5 - 5 * std::sqrt(0.5)) / 200;
-  circle->m_HandleValue2 = -5 * std::sqrt(0.5) / 100;
+  circle->Arc().m_Sweep = 3.1415926535;
+  circle->Arc().m_CentreFractionX = 5.0 / 200;
+  circle->Arc().m_HandleValue1 = (5 - 5 * std::sqrt(0.5)) / 200;
+  circle->Arc().m_HandleValue2 = -5 * std::sqrt(0.5) / 100;
   NormalizeArcKind(*circle);
   EXPECT_EQ(circle->GetRowType(), RowArcTo);
   EXPECT_EQ(circle->C.GetValue(), 0.0);

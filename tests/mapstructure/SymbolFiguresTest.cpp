@@ -51,9 +51,9 @@ int SymbolFiguresCheckArcs(CMapObject* object, const std::string& where) {
       const CDoublePoint start = row->GetStartLocal();
       const CDoublePoint points[] = {start, CDoublePoint(row->A.GetValue(), row->B.GetValue()),
                                      CDoublePoint(row->X.GetValue(), row->Y.GetValue())};
-      EXPECT_GT(row->m_Radius, 1.0);
+      EXPECT_GT(row->Arc().m_Radius, 1.0);
       for (const CDoublePoint& p : points)
-        EXPECT_NEAR(std::hypot(p.x - row->m_Centre.x, p.y - row->m_Centre.y), row->m_Radius, 1e-6);
+        EXPECT_NEAR(std::hypot(p.x - row->Arc().m_Centre.x, p.y - row->Arc().m_Centre.y), row->Arc().m_Radius, 1e-6);
     }
   }
   return arcs;

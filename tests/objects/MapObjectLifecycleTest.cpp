@@ -153,7 +153,10 @@ TEST(MapObjectLifecycle, AllocationFailureInsideConstructorsLeaksNothing) {
       delete make();
       total = g_allocator.count;
     }
-    ASSERT_GT(total, 1u);
+    // A bare box takes nothing beyond itself (its handle points are kept
+    // as its size); a placed one makes its geometry.
+    if (!positioned) EXPECT_EQ(1u, total);
+    else ASSERT_GT(total, 1u);
     for (std::size_t n = 1; n <= total; ++n) {
       CountingScope counting(n);
       EXPECT_THROW(delete make(), std::bad_alloc) << "allocation " << n;
@@ -456,6 +459,145 @@ TEST(ShapePointArray, HandlePointsFollowTheSize) {
   EXPECT_EQ(0, box.m_ShapePoints.GetAt(6).Y);
   box.SetHandlePointsInUse(0);
   EXPECT_EQ(0, box.m_ShapePoints.GetAt(7).InUse);
+}
+
+// The points as a plain array of them held them: every operation is played
+// on both, and the array must read, and store, exactly what the plain one
+// holds, whether it keeps a frame as its size or every point.
+TEST(ShapePointArray, AFrameKeptAsItsSizeReadsAndStoresAsThePointsItStandsFor) {
+  const double sizes[] = {0.0, -0.0, 100.0, 0.1, -7.25, 1e300, std::nan(""), 3.0};
+  std::vector<CShapePoint> plain;
+  CShapePointArray points;
+  CShapePointArray other;
+  other.SetSize(8);
+  other.SetFrame(4, 6);
+  std::vector<CShapePoint> otherPlain(8);
+  for (int i = 0; i < 8; ++i) {
+    const double corners[8][2] = {{0, 0}, {0, 3}, {0, 6}, {2, 6}, {4, 6}, {4, 3}, {4, 0}, {2, 0}};
+    otherPlain[static_cast<std::size_t>(i)].X = corners[i][0];
+    otherPlain[static_cast<std::size_t>(i)].Y = corners[i][1];
+  }
+  const auto frame = [](std::vector<CShapePoint>& to, double w, double h) {
+    const double xs[8] = {0, 0, 0, w / 2, w, w, w, w / 2};
+    const double ys[8] = {0, h / 2, h, h, h, h / 2, 0, 0};
+    for (std::size_t i = 0; i < to.size() && i < 8; ++i) {
+      to[i].X = xs[i];
+      to[i].Y = ys[i];
+    }
+  };
+  unsigned seed = 12345;
+  const auto next = [&seed](unsigned below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % below;
+  };
+  for (int step = 0; step < 3000; ++step) {
+    const unsigned op = next(10);
+    const double w = sizes[next(8)];
+    const double h = sizes[next(8)];
+    const int sizeChoices[] = {0, 3, 8, 8, 8, 9, 12};
+    switch (op) {
+      case 0: {
+        const int count = sizeChoices[next(7)];
+        points.SetSize(count);
+        plain.resize(static_cast<std::size_t>(count));
+        break;
+      }
+      case 1:
+        points.SetFrame(w, h);
+        frame(plain, w, h);
+        break;
+      case 2:
+        points.ResetToFrame(w, h);
+        plain.assign(8, CShapePoint{});
+        frame(plain, w, h);
+        break;
+      case 3: {
+        const int inUse = static_cast<int>(next(3));
+        points.SetFrameInUse(inUse);
+        for (std::size_t i = 0; i < plain.size() && i < 8; ++i) plain[i].InUse = inUse;
+        break;
+      }
+      case 4:
+        points.ClearGuideMarks();
+        for (CShapePoint& point : plain) point.GuideMark = 0;
+        break;
+      case 5:
+        if (!plain.empty()) {
+          const int index = static_cast<int>(next(static_cast<unsigned>(plain.size())));
+          const int mark = static_cast<int>(next(2));
+          points.ElementAt(index).GuideMark = mark;
+          plain[static_cast<std::size_t>(index)].GuideMark = mark;
+        }
+        break;
+      case 6:
+        if (!plain.empty()) {
+          const int index = static_cast<int>(next(static_cast<unsigned>(plain.size())));
+          points.ElementAt(index).X = w;
+          plain[static_cast<std::size_t>(index)].X = w;
+        }
+        break;
+      case 7: {
+        const CShapePoint added{w, h, 1, static_cast<int32_t>(next(2))};
+        EXPECT_EQ(static_cast<int>(plain.size()), points.Add(added));
+        plain.push_back(added);
+        break;
+      }
+      case 8:
+        if (next(2) == 0) {
+          points.CopyPointsFrom(other);
+          plain = otherPlain;
+        } else {
+          other.CopyPointsFrom(points);
+          otherPlain = plain;
+        }
+        break;
+      default:
+        LoadPoints(points, StoredPoints(points));
+        break;
+    }
+    ASSERT_EQ(static_cast<int>(plain.size()), points.GetSize()) << "step " << step;
+    bool marked = false;
+    CShapePointArray written;
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+      const CShapePoint point = points.GetAt(static_cast<int>(i));
+      ASSERT_EQ(0, std::memcmp(&plain[i], &point, sizeof(CShapePoint))) << "step " << step << " point " << i;
+      marked = marked || plain[i].GuideMark != 0;
+      written.Add(plain[i]);
+    }
+    ASSERT_EQ(marked, points.HasGuideMarks()) << "step " << step;
+    ASSERT_EQ(StoredPoints(written), StoredPoints(points)) << "step " << step;
+  }
+}
+
+TEST(ShapePointArray, AFrameOfAlikePointsTakesNoMemoryOfItsOwn) {
+  CShapePointArray points;
+  {
+    CountingScope counting;
+    points.SetSize(8);
+    points.SetFrame(10, 20);
+    points.SetFrameInUse(0);
+    points.ClearGuideMarks();
+    EXPECT_EQ(5.0, points.GetAt(3).X);
+    EXPECT_EQ(0u, g_allocator.count);
+  }
+  // A point set apart makes all eight; the frame set again while all are
+  // alike gives them back.
+  points.ElementAt(2).GuideMark = 1;
+  points.ElementAt(2).GuideMark = 0;
+  {
+    CountingScope counting;
+    points.SetFrame(30, 40);
+    EXPECT_EQ(0u, g_allocator.count);
+  }
+  points.SetSize(8);
+  {
+    CountingScope counting;
+    CShapePointArray copy;
+    copy.CopyPointsFrom(points);
+    EXPECT_EQ(15.0, copy.GetAt(7).X);
+    EXPECT_EQ(0, copy.GetAt(7).InUse);
+    EXPECT_EQ(0u, g_allocator.count);
+  }
 }
 
 // ---- Rectangles and hyperlinks ----

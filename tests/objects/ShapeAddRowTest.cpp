@@ -63,8 +63,8 @@ TEST(AddRowAtPoint, FirstSegmentEndsAtThePointAndTheNextIsAppended) {
       EXPECT_DOUBLE_EQ(40.0, segment->C.GetValue());
       EXPECT_DOUBLE_EQ(0.0, segment->D.GetValue());
     }
-    EXPECT_EQ(0.0, segment->m_HandleValue1);
-    EXPECT_EQ(0.0, segment->m_HandleValue2);
+    EXPECT_EQ(0.0, segment->ArcValues().m_HandleValue1);
+    EXPECT_EQ(0.0, segment->ArcValues().m_HandleValue2);
     ExpectIndexes(d.section);
   }
 }
@@ -84,7 +84,7 @@ TEST(AddRowAtPoint, GrowingAtTheFrontMovesTheStartRow) {
     ExpectPoint(added, 10, 20, "new row");
     ExpectPoint(d.section->GetRow(2), 60, 20, "old first");
     const auto* segment = static_cast<const CSegmentRow*>(added);
-    EXPECT_EQ(type == RowArcTo ? 0.0 : 1.0, segment->m_HandleValue2) << type;
+    EXPECT_EQ(type == RowArcTo ? 0.0 : 1.0, segment->ArcValues().m_HandleValue2) << type;
     ExpectIndexes(d.section);
   }
 }

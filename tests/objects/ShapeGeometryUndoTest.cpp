@@ -200,8 +200,8 @@ TEST_F(GeometryUndo, ArcsThatCannotBowBecomeLinesRecordingOffsetThenType) {
   auto* straight = dynamic_cast<CSegmentRow*>(shape->GetGeometryRow(0, 3));
   ASSERT_NE(bowing, nullptr);
   ASSERT_NE(straight, nullptr);
-  ASSERT_NE(bowing->m_Sweep, 0.0);
-  straight->m_Sweep = 0.0;
+  ASSERT_NE(bowing->Arc().m_Sweep, 0.0);
+  straight->Arc().m_Sweep = 0.0;
   const Actions actions = shape_undo::Record(*shape, [&] { shape->FlattenDegenerateArcs(); });
   std::vector<int> codes;
   for (const auto& action : actions) codes.push_back(action->GetCode());

@@ -218,8 +218,8 @@ TEST(SectionEditingSections, AddSectionGivesTwoRowsAtTheOriginThatFollowTheSize)
   EXPECT_TRUE(section->Visible.IsTrue());
   EXPECT_EQ(0, section->m_Closed);
   const auto* line = static_cast<const CSegmentRow*>(section->GetRow(1));
-  EXPECT_DOUBLE_EQ(3.1415926535 / 2, line->m_Sweep);
-  EXPECT_DOUBLE_EQ(3.1415926535 / 4, line->m_PassAngle);
+  EXPECT_DOUBLE_EQ(3.1415926535 / 2, line->ArcValues().m_Sweep);
+  EXPECT_DOUBLE_EQ(3.1415926535 / 4, line->ArcValues().m_PassAngle);
   shape->m_Cells.Width.SetDouble(300);
   shape->m_Cells.Height.SetDouble(200);
   for (int r = 0; r < 2; ++r) {

@@ -23,7 +23,7 @@ bool DragPickersIsKeyDown(int key) { return ::GetKeyState(key) < 0; }
 CDoublePoint ShapePointOnPage(CMapObject* object, int index) {
   CDoublePoint page;
   if (index < 0 || index >= object->m_ShapePoints.GetSize()) return page;
-  const CShapePoint& point = object->m_ShapePoints.ElementAt(index);
+  const CShapePoint point = object->m_ShapePoints.GetAt(index);
   object->LocalToWorld(&page, CDoublePoint(point.X, point.Y));
   return page;
 }
@@ -105,7 +105,7 @@ int CPlexarView::PickHandleDrag() {
       m_nHitPart3 = object->GetHitIndex();
       auto* block = dynamic_cast<CTextBlock*>(object->GetTextBlock(0));
       if (block != nullptr && m_nHitPart3 >= 0 && m_nHitPart3 < block->m_Handles.GetSize()) {
-        const CShapePoint& point = block->m_Handles.ElementAt(m_nHitPart3);
+        const CShapePoint point = block->m_Handles.GetAt(m_nHitPart3);
         CDoublePoint local;
         block->TextToLocal(&local, point.X, point.Y);
         object->LocalToWorld(&m_ptDragCur, local);

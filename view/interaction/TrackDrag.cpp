@@ -47,7 +47,7 @@ CDoubleRect ObjectBox(CMapObject* object) {
   CDoubleRect box;
   if (framed) {
     for (int i = 0; i < 8; i += 2) {
-      const CShapePoint& point = object->m_ShapePoints.ElementAt(i);
+      const CShapePoint point = object->m_ShapePoints.GetAt(i);
       CDoublePoint world;
       object->LocalToWorld(&world, CDoublePoint(point.X, point.Y));
       drag_drawing::WidenBox(box, i == 0, world, world);

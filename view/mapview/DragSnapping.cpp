@@ -77,7 +77,7 @@ class CDragSnapper {
 
   void TryFramePoint(SnapGroup& group, CMapObject* object, int index) {
     if (index >= object->m_ShapePoints.GetSize()) return;
-    const CShapePoint& point = object->m_ShapePoints.ElementAt(index);
+    const CShapePoint point = object->m_ShapePoints.GetAt(index);
     Try(group, PageOf(object, point.X, point.Y));
   }
   void TryCorners(SnapGroup& group, CMapObject* object) {
@@ -87,7 +87,7 @@ class CDragSnapper {
   void TryMiddlesAndCentre(SnapGroup& group, CMapObject* object) {
     for (int i = 1; i < 8; i += 2) TryFramePoint(group, object, i);
     if (object->m_ShapePoints.GetSize() > 3)
-      Try(group, PageOf(object, object->m_ShapePoints.ElementAt(3).X, object->m_ShapePoints.ElementAt(1).Y));
+      Try(group, PageOf(object, object->m_ShapePoints.GetAt(3).X, object->m_ShapePoints.GetAt(1).Y));
   }
   // A line's ends are kept in the coordinates of the group that holds it:
   // the page's root.

@@ -67,7 +67,7 @@ CDoublePoint PageOf(const CMapObject* object, double x, double y) {
 // object holds fewer points.
 bool FramePoint(CMapObject* object, int index, CDoublePoint& page) {
   if (index >= object->m_ShapePoints.GetSize()) return false;
-  const CShapePoint& point = object->m_ShapePoints.ElementAt(index);
+  const CShapePoint point = object->m_ShapePoints.GetAt(index);
   page = PageOf(object, point.X, point.Y);
   return true;
 }
@@ -278,8 +278,8 @@ BYTE CPlexarView::SnapPoint(CDoublePoint& point) {
         if (FramePoint(object, i, at)) best.OfferObjectPoint(p, at);
       const int count = object->m_ShapePoints.GetSize();
       if (count > 3) {
-        const double x = object->m_ShapePoints.ElementAt(3).X;
-        const double y = object->m_ShapePoints.ElementAt(1).Y;
+        const double x = object->m_ShapePoints.GetAt(3).X;
+        const double y = object->m_ShapePoints.GetAt(1).Y;
         best.OfferObjectPoint(p, PageOf(object, x, y));
       }
     };

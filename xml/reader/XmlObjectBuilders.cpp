@@ -440,15 +440,7 @@ void CXmlImportBuilder::SetImportTransform(const CXmlCellInput (&cells)[XmlTrans
   }
   const double width = block.Width.GetDouble();
   const double height = block.Height.GetDouble();
-  const CDoublePoint corners[8] = {{0, 0},         {0, height / 2}, {0, height},         {width / 2, height},
-                                   {width, height}, {width, height / 2}, {width, 0}, {width / 2, 0}};
-  object->m_ShapePoints.SetSize(8);
-  for (int index = 0; index < 8; ++index) {
-    CShapePoint& point = object->m_ShapePoints.ElementAt(index);
-    point = CShapePoint();
-    point.X = corners[index].x;
-    point.Y = corners[index].y;
-  }
+  object->m_ShapePoints.ResetToFrame(width, height);
   object->SetChildOffset(-block.LocPinX.GetDouble(), -block.LocPinY.GetDouble());
 }
 

@@ -9,6 +9,7 @@
 #include "platform/ui/SysCommands.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/UiTestDriver.h"
+#include "platform/ui/WindowTable.h"
 #include "platform/ui/controls/ScrollBars.h"
 
 namespace {
@@ -266,6 +267,46 @@ TEST_F(NonClient, WindowComputesAndPaintsItsOwnFrame) {
   wnd.MoveWindow(0, 0, 100, 70);
   wnd.GetClientRect(&client);
   EXPECT_EQ(client.bottom, 60);
+}
+
+// The frame surface is shown only where the non-client area is: a band
+// along the top alone needs no surface below it, a frame on every side
+// needs the whole window.
+TEST_F(NonClient, TheFrameSurfaceReachesDownToTheLowestNonClientRow) {
+  BandedWnd banded;
+  ASSERT_TRUE(banded.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, 0, 0, 100, 50, parent, nullptr));
+  ScrollingWnd bordered;
+  ASSERT_TRUE(bordered.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE | WS_BORDER, 0, 60, 120, 100, parent, nullptr));
+  ScrollingWnd scrolled;
+  ASSERT_TRUE(scrolled.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 130, 0, 80, 60, parent, nullptr));
+  driver.Pump();
+  struct Case {
+    const char* name;
+    CWnd& window;
+    int width, height;
+  };
+  const Case cases[] = {{"a band along the top", banded, 100, 10},
+                        {"a border all round", bordered, 120, 100},
+                        {"a scroll bar at the side", scrolled, 80, 60}};
+  for (const Case& c : cases) {
+    const ui::WndRecord* record = ui::Find(c.window.m_hWnd);
+    ASSERT_NE(record, nullptr) << c.name;
+    ASSERT_NE(record->frame, nullptr) << c.name;
+    EXPECT_EQ(record->frame->width, c.width) << c.name;
+    EXPECT_EQ(record->frame->height, c.height) << c.name;
+  }
+  // The band is painted and shown as before, and follows the window's size.
+  HDC dc = GetWindowDC(banded);
+  EXPECT_EQ(CDC::FromHandle(dc)->GetPixel(50, 5), RGB(255, 0, 0));
+  ReleaseDC(banded, dc);
+  banded.MoveWindow(0, 0, 140, 70);
+  driver.Pump();
+  EXPECT_EQ(ui::Find(banded.m_hWnd)->frame->width, 140);
+  EXPECT_EQ(ui::Find(banded.m_hWnd)->frame->height, 10);
+  dc = GetWindowDC(banded);
+  EXPECT_EQ(CDC::FromHandle(dc)->GetPixel(50, 5), RGB(255, 0, 0));
+  EXPECT_EQ(CDC::FromHandle(dc)->GetPixel(120, 5), RGB(255, 255, 255)) << "beyond what the window painted";
+  ReleaseDC(banded, dc);
 }
 
 // A captionless pop-up that can be dragged anywhere, as by a caption.
