@@ -195,7 +195,7 @@ void CCell::CopyFormulaFrom(const CCell& other) {
   m_Kind = static_cast<BYTE>(other.m_Kind & ~CellReferenced);
   m_Formula = other.m_Formula;
   // The handle mark is this cell's own.
-  m_State = static_cast<BYTE>((other.m_State & ~HandleMark) | CellEvaluated | (m_State & HandleMark));
+  m_State = static_cast<BYTE>((other.m_State & ~HandleMark) | CellEvaluated | EvaluationNote | (m_State & HandleMark));
   FreeCompiledFormula();
 }
 

@@ -124,10 +124,25 @@ class CCell {
   void AddKindMarks(BYTE bits) { m_Kind = static_cast<BYTE>(m_Kind | bits); }
   void ClearKindMarks(BYTE bits) { m_Kind = static_cast<BYTE>(m_Kind & ~bits); }
 
-  BYTE GetState() const { return static_cast<BYTE>(m_State & ~HandleMark); }
+  BYTE GetState() const { return static_cast<BYTE>(m_State & ~HiddenMarks); }
   bool HasState(BYTE bits) const { return (GetState() & bits) != 0; }
-  void SetStateBits(BYTE bits) { m_State = static_cast<BYTE>(m_State | (bits & ~HandleMark)); }
-  void ClearStateBits(BYTE bits) { m_State = static_cast<BYTE>(m_State & ~(bits & ~HandleMark)); }
+  // Setting CellEvaluated, by an evaluation or by a writer that gives the
+  // value itself, also leaves the evaluation note.
+  void SetStateBits(BYTE bits) {
+    bits = static_cast<BYTE>(bits & ~HiddenMarks);
+    if ((bits & CellEvaluated) != 0) bits = static_cast<BYTE>(bits | EvaluationNote);
+    m_State = static_cast<BYTE>(m_State | bits);
+  }
+  void ClearStateBits(BYTE bits) { m_State = static_cast<BYTE>(m_State & ~(bits & ~HiddenMarks)); }
+  // Whether the cell was evaluated, or marked evaluated, since the last
+  // call; the call takes the note away. The recalculation tells an object
+  // of a changed cell once for each time its value was worked out, not
+  // once for every cell it reads. A new cell has the note.
+  bool TakeEvaluationNote() {
+    const bool noted = (m_State & EvaluationNote) != 0;
+    m_State = static_cast<BYTE>(m_State & ~EvaluationNote);
+    return noted;
+  }
 
   // The stored formula text, as written (possibly with a leading "=").
   const CString& GetFormula() const { return m_Formula.Get(); }
@@ -163,13 +178,17 @@ class CCell {
   // Marks a cell that has a handle, in a bit of the state byte that the
   // state's readers and writers never see.
   static constexpr BYTE HandleMark = 0x80;
+  // Marks a cell evaluated since the recalculation last took the note; as
+  // hidden from the state's readers and writers as the handle mark.
+  static constexpr BYTE EvaluationNote = 0x40;
+  static constexpr BYTE HiddenMarks = HandleMark | EvaluationNote;
   // The compiled formula, the text's number, then the two flag bytes: a
   // derived cell's value takes the padding after them, so that a double
   // cell, of which a map holds millions, is four words.
   CFormulaTokenArray* m_pCompiled = nullptr;
   CSharedFormulaText m_Formula;
   BYTE m_Kind = CellPlainValue;
-  BYTE m_State = CellEvaluated | CellValid;
+  BYTE m_State = CellEvaluated | CellValid | EvaluationNote;
 };
 
 // The factor that a scaled reference on size takes to give value: one

@@ -640,8 +640,13 @@ void CReferenceRegistry::Recalculate(CReferenceNode* node) {
     if (object != nullptr && !m_ForgottenDuringDrain.empty() && m_ForgottenDuringDrain.count(object) != 0) continue;
     m_Recalculated.Insert(dependent);
     dependent->Evaluate();
+    // A cell that reads several recalculated cells is passed once for each
+    // of them, but worked out once: its object hears of the value once.
+    // Evaluated again since (a notification changed what it reads), it is
+    // told again.
+    const bool evaluated = dependent->TakeEvaluationNote();
     if (object != nullptr) {
-      object->MarkCellChanged(dependent);
+      if (evaluated) object->MarkCellChanged(dependent);
       if (object == listed) continue;
       AddChangedObject(object);
       // Recalculated after its pending updates ran: they run again.

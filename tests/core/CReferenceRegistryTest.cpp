@@ -161,6 +161,62 @@ TEST_F(ReferenceRegistryTest, DiamondEvaluatesTheJoinOnceWithBothNewValues) {
   for (CountingCell* cell : {&left, &right, &join, &shape->X(3)}) EXPECT_EQ(1, cell->runs);
 }
 
+// A cell that reads several recalculated cells is passed once for each of
+// them; its object hears of it once for each time its value is worked out:
+// once in a batch, again only when a later round of the drain works it out
+// anew.
+TEST_F(ReferenceRegistryTest, AnObjectHearsOfAValueOnceForEachTimeItIsWorkedOut) {
+  struct Case {
+    const char* name;
+    bool secondSourceToo;
+    bool secondSourceInALaterRound;
+    double join;
+    int times;
+  };
+  // The join reads both halves of the diamond on X1 and X2 itself.
+  const Case cases[] = {
+      {"one source under a diamond", false, false, 5 * 10 + 1, 1},
+      {"both sources in one round", true, false, 5 * 10 + 2, 1},
+      {"the second source in a later round", true, true, 5 * 10 + 2, 2},
+  };
+  CountingCell& first = shape->X(1);
+  CountingCell& second = shape->X(2);
+  CountingCell& join = shape->X(3);
+  Compile(shape->Y(1), "Geometry1.X1*2");
+  Compile(shape->Y(2), "Geometry1.X1*3");
+  Compile(join, "Geometry1.Y1+Geometry1.Y2+Geometry1.X2");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChangeAndDrain(first, 0);
+    second.SetDouble(1);
+    ChangeAndDrain(second, 1);
+    shape->changedCells.clear();
+    shape->follows = 0;
+    ResetRuns();
+    shape->onFollow = [&] {
+      if (!c.secondSourceInALaterRound || shape->follows > 1) return;
+      second.SetDouble(2);
+      Registry().CellChanged(&second, shape);
+    };
+
+    Registry().BeginBatch();
+    first.SetDouble(10);
+    Registry().CellChanged(&first, shape);
+    if (c.secondSourceToo && !c.secondSourceInALaterRound) {
+      second.SetDouble(2);
+      Registry().CellChanged(&second, shape);
+    }
+    Registry().Drain();
+    shape->onFollow = nullptr;
+
+    EXPECT_DOUBLE_EQ(c.join, join.GetDouble());
+    EXPECT_EQ(c.times, join.runs);
+    EXPECT_EQ(c.times, std::count(shape->changedCells.begin(), shape->changedCells.end(), &join));
+    for (CCell* half : {&shape->Y(1), &shape->Y(2)})
+      EXPECT_EQ(1, std::count(shape->changedCells.begin(), shape->changedCells.end(), half));
+  }
+}
+
 TEST_F(ReferenceRegistryTest, ChangedCellKeepsItsValueUnlessWrittenWithEquals) {
   struct Case {
     const char* formula;
