@@ -1435,4 +1435,36 @@ TEST_F(RoundTrip, ARelationshipsPinFollowsAnEndThatMovedByAHair) {
                   "regression");
 }
 
+// Seed 772, open: a topic sent to a new page and the send undone, Line
+// Properties on the theme, then Format Map. Redo saves the page root's
+// extent 2 units wider and taller (0..1487 x 0..1607) than the played end
+// (0..1485 x 0..1605). What is known: the theme's topic group (id 1)
+// answers its part of the root's union as 1048..1487 at the open, after
+// Format Map, and after the redo of Format Map, but as 1050..1485 (its
+// members' bounds without the 2 units around them) after Line Properties.
+// The root gathered Line Properties' change in full (1485); in play no
+// change note of Format Map reached the root's gather, while the redo's
+// did (the noted gather took the edge to 1487). So either the group's part
+// in the union depends on which path updated it last, or play drops a
+// change note that redo sends; the next step is to
+// compare the group's UnionChangedBounds against a full gather after each
+// of the four steps.
+TEST_F(RoundTrip, DISABLED_APageRootAfterLinePropertiesAndFormatMapRedoesToTheSameExtent) {
+  ExpectRoundTrip({{"SendToNewPage", 194, 196}, {"Undo", 37, 51}, {"LineProperties", 164, 248}, {"FormatMap", 221, 13}},
+                  "regression");
+}
+
+// Seed 867, open: a picture, a cut and paste, a sibling, Format Map, two
+// topics from the Branch Wizard and a moved topic. Redo's bytes differ
+// from the played end's from byte 65 on: the first text the model dump
+// lists is "Central idea" after the redo where the played end has the
+// text of another topic ("Plan" in the shortest list), so a redone step
+// puts a different object first or gives a text to the wrong object. Not
+// yet traced; the shortest list below is what the harness shrank it to.
+TEST_F(RoundTrip, DISABLED_BranchWizardTopicsAfterFormatMapAndAMoveRedoToTheSameTexts) {
+  ExpectRoundTrip({{"Picture", 114, 189}, {"Clipboard", 34, 114}, {"AddSibling", 221, 230}, {"FormatMap", 134, 142},
+                   {"BranchWizard", 9, 0}, {"MoveTopic", 37, 170}},
+                  "regression");
+}
+
 }  // namespace
