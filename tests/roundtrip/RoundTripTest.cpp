@@ -1435,21 +1435,14 @@ TEST_F(RoundTrip, ARelationshipsPinFollowsAnEndThatMovedByAHair) {
                   "regression");
 }
 
-// Seed 772, open: a topic sent to a new page and the send undone, Line
-// Properties on the theme, then Format Map. Redo saves the page root's
-// extent 2 units wider and taller (0..1487 x 0..1607) than the played end
-// (0..1485 x 0..1605). What is known: the theme's topic group (id 1)
-// answers its part of the root's union as 1048..1487 at the open, after
-// Format Map, and after the redo of Format Map, but as 1050..1485 (its
-// members' bounds without the 2 units around them) after Line Properties.
-// The root gathered Line Properties' change in full (1485); in play no
-// change note of Format Map reached the root's gather, while the redo's
-// did (the noted gather took the edge to 1487). So either the group's part
-// in the union depends on which path updated it last, or play drops a
-// change note that redo sends; the next step is to
-// compare the group's UnionChangedBounds against a full gather after each
-// of the four steps.
-TEST_F(RoundTrip, DISABLED_APageRootAfterLinePropertiesAndFormatMapRedoesToTheSameExtent) {
+// Seed 772: a topic sent to a new page and the send undone, Line
+// Properties on the theme (the thinnest weight), then Format Map, whose
+// style gives the theme's lines their weight back. Format Map set the
+// weight without giving the lines their new bounds, so the page root kept
+// the narrow box and saved an extent 2 units short of the one Redo, which
+// applies the weight through the undo records, gave it (0..1485 against
+// 0..1487). The style's weight now goes on as Line Properties puts it on.
+TEST_F(RoundTrip, FormatMapThatWidensTheThemesLinesSavesTheWiderPage) {
   ExpectRoundTrip({{"SendToNewPage", 194, 196}, {"Undo", 37, 51}, {"LineProperties", 164, 248}, {"FormatMap", 221, 13}},
                   "regression");
 }
