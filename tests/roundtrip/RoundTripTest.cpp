@@ -1448,12 +1448,14 @@ TEST_F(RoundTrip, FormatMapThatWidensTheThemesLinesSavesTheWiderPage) {
 }
 
 // Seed 867, open: a picture, a cut and paste, a sibling, Format Map, two
-// topics from the Branch Wizard and a moved topic. Redo's bytes differ
-// from the played end's from byte 65 on: the first text the model dump
-// lists is "Central idea" after the redo where the played end has the
-// text of another topic ("Plan" in the shortest list), so a redone step
-// puts a different object first or gives a text to the wrong object. Not
-// yet traced; the shortest list below is what the harness shrank it to.
+// topics from the Branch Wizard and a moved topic; every step is needed
+// (the list without any one of Picture, Format Map or Move Topic passes).
+// Redo's bytes differ from the played end's at the page root's text: the
+// root answers the text of its last member that has one, "Plan" (the
+// wizard's topic, id 32, last of the members 17, 37, 1, 32) at the end of
+// play and "Central idea" after the redo. So the redo leaves the page
+// root's members in another order, most likely where the moved topic (or
+// the wizard's topic under it) goes back in. Not yet traced further.
 TEST_F(RoundTrip, DISABLED_BranchWizardTopicsAfterFormatMapAndAMoveRedoToTheSameTexts) {
   ExpectRoundTrip({{"Picture", 114, 189}, {"Clipboard", 34, 114}, {"AddSibling", 221, 230}, {"FormatMap", 134, 142},
                    {"BranchWizard", 9, 0}, {"MoveTopic", 37, 170}},
