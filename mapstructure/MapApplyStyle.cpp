@@ -154,7 +154,10 @@ void CMapOperations::ApplyMapStyleToTopic(CMapObject* topic, BOOL force, BOOL wi
     const CStyleValue& lineWidth = style.*kind->lineWidth;
     const CStyleValue& lineColor = style.*kind->lineColor;
     if (Applies(lineStyle, force)) topic->SetLinePattern(lineStyle.Get());
-    if (Applies(lineWidth, force)) topic->SetLineWeight(lineWidth.Get());
+    // A weight widens or narrows the box each line covers, and the page
+    // saves that box: the topic's parts take their new bounds at once, as
+    // Line Properties and an undo of either give them.
+    if (Applies(lineWidth, force)) topic->ApplyLineWeight(lineWidth.Get());
     if (Applies(lineColor, force)) topic->SetLineColor(LowByte(lineColor.Get()));
     if (kind->fillFore != nullptr) {
       const CStyleValue& fore = style.*kind->fillFore;

@@ -1435,4 +1435,31 @@ TEST_F(RoundTrip, ARelationshipsPinFollowsAnEndThatMovedByAHair) {
                   "regression");
 }
 
+// Seed 772: a topic sent to a new page and the send undone, Line
+// Properties on the theme (the thinnest weight), then Format Map, whose
+// style gives the theme's lines their weight back. Format Map set the
+// weight without giving the lines their new bounds, so the page root kept
+// the narrow box and saved an extent 2 units short of the one Redo, which
+// applies the weight through the undo records, gave it (0..1485 against
+// 0..1487). The style's weight now goes on as Line Properties puts it on.
+TEST_F(RoundTrip, FormatMapThatWidensTheThemesLinesSavesTheWiderPage) {
+  ExpectRoundTrip({{"SendToNewPage", 194, 196}, {"Undo", 37, 51}, {"LineProperties", 164, 248}, {"FormatMap", 221, 13}},
+                  "regression");
+}
+
+// Seed 867, open: a picture, a cut and paste, a sibling, Format Map, two
+// topics from the Branch Wizard and a moved topic; every step is needed
+// (the list without any one of Picture, Format Map or Move Topic passes).
+// Redo's bytes differ from the played end's at the page root's text: the
+// root answers the text of its last member that has one, "Plan" (the
+// wizard's topic, id 32, last of the members 17, 37, 1, 32) at the end of
+// play and "Central idea" after the redo. So the redo leaves the page
+// root's members in another order, most likely where the moved topic (or
+// the wizard's topic under it) goes back in. Not yet traced further.
+TEST_F(RoundTrip, DISABLED_BranchWizardTopicsAfterFormatMapAndAMoveRedoToTheSameTexts) {
+  ExpectRoundTrip({{"Picture", 114, 189}, {"Clipboard", 34, 114}, {"AddSibling", 221, 230}, {"FormatMap", 134, 142},
+                   {"BranchWizard", 9, 0}, {"MoveTopic", 37, 170}},
+                  "regression");
+}
+
 }  // namespace
