@@ -11,6 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <map>
 #include <string>
 #include <sys/resource.h>
@@ -122,6 +125,14 @@ int SavedSize(const benchmark::State& state) {
   return count;
 }
 
+// Gives the heap's free memory back to the system, so that the next
+// allocation touches fresh pages.
+void ReturnFreedHeap() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
 void SetSizeCounter(benchmark::State& state) { state.counters["topics"] = static_cast<double>(state.range(0)); }
 
 void BM_LargeMapBuild(benchmark::State& state) {
@@ -140,7 +151,11 @@ BENCHMARK(BM_LargeMapBuild)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark:
 // Reports per open the page faults it took and the CPU it spent in the
 // kernel and in the program: an open that meets memory the process has not
 // touched yet (the first of its size in a process, as a user's first) spends
-// a large share in the kernel, one after a close reuses the freed heap.
+// a large share in the kernel. The heap a close frees goes back to the
+// system before the next open, so that every open meets fresh memory, as a
+// user's does: otherwise a small map, opened many times, would reuse warm
+// memory while a large one, opened once, would not, and the sizes would not
+// compare.
 void BM_LargeMapOpenAndShow(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   if (SavedMap(count).empty()) state.SkipWithError("the map was not saved");
@@ -161,6 +176,7 @@ void BM_LargeMapOpenAndShow(benchmark::State& state) {
     if (!map.Ready()) state.SkipWithError("the map did not open");
     state.PauseTiming();
     window.Close();
+    ReturnFreedHeap();
     state.ResumeTiming();
   }
   const double opens = static_cast<double>(state.iterations() > 0 ? state.iterations() : 1);
