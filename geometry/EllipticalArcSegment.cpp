@@ -111,6 +111,17 @@ void SetControl(CSegmentRow& row, CDoublePoint local) {
   SetUnlessUser(row.B, local.y);
 }
 
+// Keeps the arc the cells now describe for the drawing and the handles.
+void KeepArc(CSegmentRow& row, CDoublePoint centre, double a, double b, double start, double sweep, double pass) {
+  CSegmentRow::CArcValues& arc = row.Arc();
+  arc.m_Centre = centre;
+  arc.m_Radius = a;
+  arc.m_SecondValue = b;
+  arc.m_StartAngle = start;
+  arc.m_Sweep = sweep;
+  arc.m_PassAngle = pass;
+}
+
 void SnapSweep(CSegmentRow& row) {
   if (std::fabs(row.Arc().m_Sweep) < SweepSnap) row.Arc().m_Sweep = 0.0;
 }
@@ -244,12 +255,7 @@ void UpdateQuarterBox(CSegmentRow& row, int editMode) {
   const double bc = std::cos(angleHeld);
   const double bs = std::sin(angleHeld);
   SetControl(row, FromFrame(FramePoint(centre1, a, b, t0 + off), bc, bs));
-  row.Arc().m_Centre = FromFrame(centre1, bc, bs);
-  row.Arc().m_Radius = a;
-  row.Arc().m_SecondValue = b;
-  row.Arc().m_StartAngle = t0;
-  row.Arc().m_Sweep = sw;
-  row.Arc().m_PassAngle = off;
+  KeepArc(row, FromFrame(centre1, bc, bs), a, b, t0, sw, off);
   Finish(row, false);
   SnapSweep(row);
 }
@@ -538,12 +544,7 @@ void UpdateEllipseCreation(CSegmentRow& row) {
   const double bs = std::sin(angleHeld);
   SetControl(row, FromFrame(FramePoint(centre1, a, b, t0 + off), bc, bs));
   WriteQuarterPoint(row, FromFrame(FramePoint(centre1, a, b, t0 + off / 2), bc, bs));
-  row.Arc().m_Centre = FromFrame(centre1, bc, bs);
-  row.Arc().m_Radius = a;
-  row.Arc().m_SecondValue = b;
-  row.Arc().m_StartAngle = t0;
-  row.Arc().m_Sweep = sw;
-  row.Arc().m_PassAngle = off;
+  KeepArc(row, FromFrame(centre1, bc, bs), a, b, t0, sw, off);
   Finish(row, false);
   if (a == b) row.SetRowType(RowArcTo);
 }
