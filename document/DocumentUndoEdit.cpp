@@ -632,7 +632,9 @@ int CPlexarDoc::ApplyEditAction(CUndoAction* action, BOOL notify) {
       if (code == UndoGlueBegin && object.IsBranchTopic()) {
         CMapObject* parent = record->GetTarget();
         if (parent == nullptr) return 0;
-        object.GlueToConnectionPoint(parent, false, record->m_BranchPoint);
+        // Every move in the group the step made has its own record; one
+        // made here would be in neither direction's.
+        object.GlueToConnectionPoint(parent, false, record->m_BranchPoint, true);
         RestoreBranchEnd(object, *record);
         break;
       }

@@ -1061,8 +1061,10 @@ class CMapObject : public CArchivable {
   // ---- Hanging topics and gluing control points ----
   // Glues the first control row to the parent's branch connection point
   // (to point, from 0, where the parent has it) and ties the second to it;
-  // batch opens and closes a batch edit.
-  void GlueToConnectionPoint(CMapObject* parent, bool batch, int point = -1);
+  // batch opens and closes a batch edit. The topic goes beneath its parent
+  // in their group unless keepPlace: an undo record gives back the glue
+  // alone, the places in the group come back through their own records.
+  void GlueToConnectionPoint(CMapObject* parent, bool batch, int point = -1, bool keepPlace = false);
   // The connection point of parent (from 0) the first control row is glued
   // to by the glue formula, -1 when it is not.
   int GetBranchGluePoint(const CMapObject* parent) const;

@@ -127,7 +127,7 @@ int CMapObject::GetBranchGluePoint(const CMapObject* parent) const {
   return n - 1;
 }
 
-void CMapObject::GlueToConnectionPoint(CMapObject* parent, bool batch, int point) {
+void CMapObject::GlueToConnectionPoint(CMapObject* parent, bool batch, int point, bool keepPlace) {
   if (parent == nullptr || !HasTwoRows(this)) return;
   const int b =
       point >= 0 && point < parent->m_ConnectionPoints.GetSize() ? point : parent->GetBranchConnectionPoint();
@@ -148,7 +148,8 @@ void CMapObject::GlueToConnectionPoint(CMapObject* parent, bool batch, int point
     m_pPageContext->FormulaCellChanged(&first->X, this);
     m_pPageContext->FormulaCellChanged(&first->Y, this);
   }
-  parent->AddChildNoUndo(this, true);
+  parent->AddChildNoUndo(this, !keepPlace);
+  if (keepPlace) UpdateLevels();
   TieSecondRow(this, parent);
   MapObjectHangingAnnounce(this, second->X);
   MapObjectHangingAnnounce(this, second->Y);

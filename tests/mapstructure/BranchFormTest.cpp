@@ -303,6 +303,44 @@ TEST(BranchForm, UndoBringsBackTheOldTopicAndEveryGlue) {
   EXPECT_EQ(note->m_pAttachedTo, topic);
 }
 
+// A sub-topic drawn above its topic (as a topic moved down the page's list
+// leaves its children) stays at its place in the list when the topic's form
+// changes, and Undo and Redo, which glue it to the old topic and to the new
+// one again, must leave it there too: no record of the step holds a move.
+TEST(BranchForm, UndoAndRedoLeaveASubTopicDrawnAboveItsTopicWhereItWas) {
+  FormMap map;
+  CGroupObject* theme = map.AddTopic(3, 1, 0, 0, "Theme");
+  theme->SetElementType(1);
+  CGroupObject* topic = map.AddTopic(3, 2, 200, 100, "Main");
+  map.Hang(topic, theme);
+  CGroupObject* child = map.AddTopic(2, 3, 400, 100, "Sub");
+  map.Hang(child, topic);
+  child->SetIndexInGroup(map.Root()->GetMemberCount() - 1);
+  ASSERT_GT(IndexIn(map.Root(), child), IndexIn(map.Root(), topic));
+  map.LayOut();
+  const undotrip::Bytes before = map.Snapshot();
+  const int highestId = map.Page()->GetHighestObjectId();
+  const int childIndex = IndexIn(map.Root(), child);
+
+  CMapObject* fresh = map.ChangeForm(topic, 13);
+  ASSERT_NE(fresh, topic);
+  ASSERT_EQ(child->GetParent(), fresh);
+  const int childIndexAfter = IndexIn(map.Root(), child);
+
+  // The ids the new topic took stay handed out; the allocator is set back
+  // to compare the rest.
+  map.document->Undo();
+  EXPECT_EQ(child->GetParent(), topic);
+  EXPECT_EQ(IndexIn(map.Root(), child), childIndex);
+  map.Page()->SetHighestObjectId(highestId);
+  map.LayOut();
+  EXPECT_EQ(map.Snapshot(), before);
+
+  map.document->Redo();
+  EXPECT_EQ(child->GetParent(), fresh);
+  EXPECT_EQ(IndexIn(map.Root(), child), childIndexAfter);
+}
+
 // A step that hung a sub-topic on a connection point of its parent, undone
 // and redone: the redo hangs it on that same point. The parent's own search
 // for its branch point reads values, which in the middle of a replayed step

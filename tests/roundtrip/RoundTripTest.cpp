@@ -1447,16 +1447,16 @@ TEST_F(RoundTrip, FormatMapThatWidensTheThemesLinesSavesTheWiderPage) {
                   "regression");
 }
 
-// Seed 867, open: a picture, a cut and paste, a sibling, Format Map, two
-// topics from the Branch Wizard and a moved topic; every step is needed
-// (the list without any one of Picture, Format Map or Move Topic passes).
-// Redo's bytes differ from the played end's at the page root's text: the
-// root answers the text of its last member that has one, "Plan" (the
-// wizard's topic, id 32, last of the members 17, 37, 1, 32) at the end of
-// play and "Central idea" after the redo. So the redo leaves the page
-// root's members in another order, most likely where the moved topic (or
-// the wizard's topic under it) goes back in. Not yet traced further.
-TEST_F(RoundTrip, DISABLED_BranchWizardTopicsAfterFormatMapAndAMoveRedoToTheSameTexts) {
+// Seed 867: a picture, a cut and paste, a sibling, Format Map, a topic
+// from the Branch Wizard under the pasted theme and a drag that hangs the
+// theme on the first one, which gives it a topic's form: a new object takes
+// its place and the wizard's topic is glued to that one without moving in
+// the page's list. Undo glued the wizard's topic back to the old theme the
+// way a new glue does, putting it beneath its parent, a move no record
+// held; Redo then put it back at that wrong place, and the page root, which
+// answers its last member's text, saved "Central idea" for "Plan". The
+// glue an undo record gives back leaves the member where it is.
+TEST_F(RoundTrip, BranchWizardTopicsAfterFormatMapAndAMoveRedoToTheSameTexts) {
   ExpectRoundTrip({{"Picture", 114, 189}, {"Clipboard", 34, 114}, {"AddSibling", 221, 230}, {"FormatMap", 134, 142},
                    {"BranchWizard", 9, 0}, {"MoveTopic", 37, 170}},
                   "regression");
