@@ -1462,4 +1462,17 @@ TEST_F(RoundTrip, BranchWizardTopicsAfterFormatMapAndAMoveRedoToTheSameTexts) {
                   "regression");
 }
 
+// Open, found by a 10-minute run of the edit-sequence fuzz target: the same
+// symbol dropped from the bar twice. A cell that the played map holds as a
+// plain value (225, the first cell of the model's ninth line) reopens as
+// "Parent.Width*0.750000" with the same value, so the open writes a
+// group-relative formula where the step left none. The longer list the
+// fuzzer found (Picture, Clipboard, AddSibling, SymbolFromBar, MapStyle,
+// Numbering, SymbolFromBar) fails the same way; both drops are needed. It
+// fails with the zero-size group mend taken out too, so that mend is not
+// its cause. Not yet traced.
+TEST_F(RoundTrip, DISABLED_ASymbolDroppedTwiceReopensWithThePlainValuesItWasSavedWith) {
+  ExpectRoundTrip({{"SymbolFromBar", 45, 28}, {"SymbolFromBar", 45, 28}}, "regression");
+}
+
 }  // namespace
