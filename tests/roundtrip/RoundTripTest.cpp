@@ -1463,10 +1463,12 @@ TEST_F(RoundTrip, BranchWizardTopicsAfterFormatMapAndAMoveRedoToTheSameTexts) {
 }
 
 // Open, found by a 10-minute run of the edit-sequence fuzz target: the same
-// symbol dropped from the bar twice. A cell that the played map holds as a
-// plain value (225, the first cell of the model's ninth line) reopens as
-// "Parent.Width*0.750000" with the same value, so the open writes a
-// group-relative formula where the step left none. The longer list the
+// symbol dropped from the bar twice. The Width of the group inside the
+// central theme's group (id 2), which the played map holds as a plain 225,
+// reopens as "Parent.Width*0.750000" (its parent is 300 wide), so the open
+// writes a group-relative formula where the step left none: perhaps the
+// second drop clears the formula but leaves the cell marked as one the
+// open makes group-relative again. The longer list the
 // fuzzer found (Picture, Clipboard, AddSibling, SymbolFromBar, MapStyle,
 // Numbering, SymbolFromBar) fails the same way; both drops are needed. It
 // fails with the zero-size group mend taken out too, so that mend is not
