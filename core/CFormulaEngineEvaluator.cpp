@@ -8,8 +8,6 @@
 
 namespace {
 
-int g_evaluationOk = 1;
-
 constexpr double kCompareTolerance = 0.00001;
 
 double NumberOf(const CFormulaValue& value) { return value.IsNumber() ? value.m_number : 0.0; }
@@ -66,11 +64,11 @@ CFormulaValue EvaluateArithmetic(CFormulaEngine& engine, int op, const CFormulaT
       if (left.IsNumber() && right.IsNumber()) {
         result.m_number = left.m_number + right.m_number;
       } else if (left.IsNumber()) {
-        result.m_number = left.m_number + CrtAtof(right.m_text.c_str());
+        result.m_number = left.m_number + CrtAtof(right.GetText().c_str());
       } else if (right.IsNumber()) {
-        result.m_number = CrtAtof(left.m_text.c_str()) + right.m_number;
+        result.m_number = CrtAtof(left.GetText().c_str()) + right.m_number;
       } else {
-        result = CFormulaValue::Text(left.m_text + right.m_text);
+        result = CFormulaValue::Text(left.GetText() + right.GetText());
       }
       break;
     case ArithmeticSubtract: result.m_number = NumberOf(left) - NumberOf(right); break;
@@ -103,9 +101,6 @@ CFormulaValue EvaluateCall(CFormulaEngine& engine, const CFormulaToken& call, co
 }
 
 }  // namespace
-
-bool CFormulaEngine::IsEvaluationOk() { return g_evaluationOk != 0; }
-void CFormulaEngine::SetEvaluationOk(bool ok) { g_evaluationOk = ok ? 1 : 0; }
 
 CFormulaValue CFormulaEngine::Evaluate(const CFormulaTokenArray* array) {
   if (array == nullptr) return CFormulaValue::Text(CString());
@@ -147,7 +142,8 @@ CFormulaValue CFormulaEngine::EvaluateNext(const CFormulaTokenArray* array) {
         SetEvaluationOk(false);
         return CFormulaValue();
       }
-      token->m_cell->EvaluateNested();
+      // Most cells a formula reads were evaluated already.
+      if (!token->m_cell->HasState(CellEvaluated)) token->m_cell->EvaluateNested();
       return CFormulaValue::Number(token->m_cell->GetDouble());
     case TokenCellText:
       if (token->m_cell == nullptr) {

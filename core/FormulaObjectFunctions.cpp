@@ -53,16 +53,34 @@ bool MapPoint(Engine& engine, Value& result, int& readPosition, const CFormulaTo
 
   // Every frame below the page's root group is mapped with its origin at
   // its pin, freshly evaluated; the offsets they had are put back afterwards.
-  std::vector<CMapObject*> chain;
-  CMapObject* top = object;
-  while (top->GetOwningGroup() != nullptr) {
-    if (static_cast<int>(chain.size()) >= kMaxGroupDepth) return Fail();
-    chain.push_back(top);
-    top = top->GetOwningGroup();
+  // Maps nest topics a few groups deep: those chains are kept on the stack,
+  // as these functions run for every glued point at every recalculation.
+  struct Frame {
+    CMapObject* object;
+    CDoublePoint savedOffset;
+  };
+  constexpr int kFramesOnStack = 16;
+  Frame onStack[kFramesOnStack];
+  std::vector<Frame> onHeap;
+  Frame* frames = onStack;
+  int depth = 0;
+  for (CMapObject* top = object; top->GetOwningGroup() != nullptr; top = top->GetOwningGroup()) {
+    if (depth >= kMaxGroupDepth) return Fail();
+    if (depth == kFramesOnStack) {
+      onHeap.assign(onStack, onStack + kFramesOnStack);
+      frames = nullptr;
+    }
+    if (frames == nullptr) {
+      onHeap.push_back({top, CDoublePoint()});
+    } else {
+      frames[depth] = {top, CDoublePoint()};
+    }
+    ++depth;
   }
-  CDoublePointArray savedOffsets;
-  for (CMapObject* frame : chain) {
-    savedOffsets.Add(frame->m_LocalOffset);
+  if (frames == nullptr) frames = onHeap.data();
+  for (int i = 0; i < depth; ++i) {
+    CMapObject* frame = frames[i].object;
+    frames[i].savedOffset = frame->m_LocalOffset;
     CShapeCellBlock& cells = *frame->GetTransformCells();
     for (CCell* cell : {static_cast<CCell*>(&cells.OriginX), static_cast<CCell*>(&cells.OriginY),
                         static_cast<CCell*>(&cells.Angle), static_cast<CCell*>(&cells.FlipX),
@@ -74,14 +92,11 @@ bool MapPoint(Engine& engine, Value& result, int& readPosition, const CFormulaTo
   }
   CDoublePoint mapped = point;
   if (M == Mapping::ToWorld) {
-    for (CMapObject* frame : chain) frame->LocalToOuter(&mapped, nullptr, mapped.x, mapped.y);
+    for (int i = 0; i < depth; ++i) frames[i].object->LocalToOuter(&mapped, nullptr, mapped.x, mapped.y);
   } else {
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->OuterToLocal(&mapped, nullptr, mapped.x, mapped.y);
+    for (int i = depth - 1; i >= 0; --i) frames[i].object->OuterToLocal(&mapped, nullptr, mapped.x, mapped.y);
   }
-  for (std::size_t i = 0; i < chain.size(); ++i) {
-    const CDoublePoint& offset = savedOffsets[static_cast<INT_PTR>(i)];
-    chain[i]->SetChildOffset(offset.x, offset.y);
-  }
+  for (int i = 0; i < depth; ++i) frames[i].object->SetChildOffset(frames[i].savedOffset.x, frames[i].savedOffset.y);
   // A pin cell that failed to evaluate fails the mapping too.
   if (!CFormulaEngine::IsEvaluationOk()) return false;
   return SetNumber(result, C == Coordinate::X ? mapped.x : mapped.y);
@@ -194,7 +209,7 @@ bool TextWidth(Engine& engine, Value& result, int& readPosition, const CFormulaT
   if (text.IsNumber()) return SetNumber(result, text.m_number);
   IFormulaTextBlock* block = object->GetTextBlock(1);
   if (block == nullptr) return Fail();
-  return SetNumber(result, block->MeasureTextWidth(text.m_text, 100.0, false));
+  return SetNumber(result, block->MeasureTextWidth(text.GetText(), 100.0, false));
 }
 
 bool TextHeight(Engine& engine, Value& result, int& readPosition, const CFormulaToken& call,
@@ -207,7 +222,7 @@ bool TextHeight(Engine& engine, Value& result, int& readPosition, const CFormula
   if (args[0].IsNumber() || !args[1].IsNumber()) return SetNumber(result, 0.0);
   IFormulaTextBlock* block = object->GetTextBlock(1);
   if (block == nullptr) return Fail();
-  return SetNumber(result, block->MeasureTextHeight(args[0].m_text, args[1].m_number));
+  return SetNumber(result, block->MeasureTextHeight(args[0].GetText(), args[1].m_number));
 }
 
 // Formats in the unit of the drawing the current page context shows; with

@@ -63,7 +63,7 @@ TEST(FormulaEvaluator, ComputesArithmeticWithTextsAsTheTableSays) {
 
   const FormulaRun joined = RunFormula("\"a\"+\"b\"");
   EXPECT_FALSE(joined.value.IsNumber());
-  EXPECT_EQ(joined.value.m_text, "ab");
+  EXPECT_EQ(joined.value.GetText(), "ab");
   EXPECT_EQ(joined.value.m_number, 0.0);
 }
 
@@ -99,7 +99,7 @@ TEST(FormulaEvaluator, NullArrayIsTheEmptyText) {
   CFormulaEngine::SetEvaluationOk(true);
   const CFormulaValue value = GetFormulaEngine().Evaluate(nullptr);
   EXPECT_FALSE(value.IsNumber());
-  EXPECT_TRUE(value.m_text.IsEmpty());
+  EXPECT_TRUE(value.GetText().IsEmpty());
   EXPECT_TRUE(CFormulaEngine::IsEvaluationOk());
 }
 
@@ -245,7 +245,7 @@ TEST(FormulaEvaluator, TextCellsAreReadAsText) {
   alone.Add(CFormulaToken::MakeCellText(&text));
   const CFormulaValue value = GetFormulaEngine().Evaluate(&alone);
   EXPECT_FALSE(value.IsNumber());
-  EXPECT_EQ(value.m_text, "12");
+  EXPECT_EQ(value.GetText(), "12");
 }
 
 }  // namespace

@@ -357,7 +357,7 @@ class DocumentFunctions : public ::testing::Test {
     const Result r = Evaluate(shape, formula);
     EXPECT_TRUE(r.ok) << formula;
     EXPECT_FALSE(r.value.IsNumber()) << formula;
-    return r.value.m_text;
+    return r.value.GetText();
   }
   double Number(const char* formula) {
     const Result r = Evaluate(shape, formula);
