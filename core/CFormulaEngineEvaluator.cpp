@@ -31,10 +31,40 @@ double Compare(int op, double left, double right) {
 
 bool IsZeroOrNaN(double value) { return value == 0.0 || std::isnan(value); }
 
+// The operand at the read position when it is a number that needs no
+// evaluation: a constant, an object handle, or a cell read after it was
+// evaluated. Most operands are one of those, and taking them here spares
+// them a step through the whole evaluator; anything else is left where it
+// is for EvaluateNext, which gives the same number for these. Called only
+// while the evaluation is ok, as EvaluateNext would find it.
+[[gnu::always_inline]] inline bool TakeSettledNumber(CFormulaEngine& engine, const CFormulaTokenArray* array,
+                                                     double& number) {
+  const int position = engine.GetTokenPosition();
+  const CFormulaToken* token = array->GetAt(position);
+  if (token == nullptr) return false;
+  switch (token->m_kind) {
+    case TokenNumber: number = token->m_number; break;
+    case TokenInteger: number = static_cast<double>(token->m_integer); break;
+    case TokenCellNumber:
+      if (token->m_cell == nullptr || !token->m_cell->HasState(CellEvaluated)) return false;
+      number = token->m_cell->GetDouble();
+      break;
+    default: return false;
+  }
+  engine.SetTokenPosition(position + 1);
+  return true;
+}
+
+[[gnu::always_inline]] inline CFormulaValue EvaluateOperand(CFormulaEngine& engine, const CFormulaTokenArray* array) {
+  double number = 0.0;
+  if (TakeSettledNumber(engine, array, number)) return CFormulaValue::Number(number);
+  return engine.EvaluateNext(array);
+}
+
 CFormulaValue EvaluateComparison(CFormulaEngine& engine, int op, const CFormulaTokenArray* array) {
-  const CFormulaValue left = engine.EvaluateNext(array);
+  const CFormulaValue left = EvaluateOperand(engine, array);
   if (!CFormulaEngine::IsEvaluationOk()) return CFormulaValue::Number(0.0);
-  const CFormulaValue right = engine.EvaluateNext(array);
+  const CFormulaValue right = EvaluateOperand(engine, array);
   if (!CFormulaEngine::IsEvaluationOk()) return CFormulaValue::Number(0.0);
   const double a = NumberOf(left);
   const double b = NumberOf(right);
@@ -50,14 +80,14 @@ CFormulaValue EvaluateComparison(CFormulaEngine& engine, int op, const CFormulaT
 CFormulaValue EvaluateArithmetic(CFormulaEngine& engine, int op, const CFormulaTokenArray* array) {
   if (op < ArithmeticAdd || op > ArithmeticNegate) return CFormulaValue::Number(-1.0);
   CFormulaValue result;
-  const CFormulaValue left = engine.EvaluateNext(array);
+  const CFormulaValue left = EvaluateOperand(engine, array);
   if (!CFormulaEngine::IsEvaluationOk()) return CFormulaValue::Number(0.0);
   if (op == ArithmeticNegate) {
     const double value = NumberOf(left);
     result.m_number = IsZeroOrNaN(value) ? 0.0 : -value;
     return result;
   }
-  const CFormulaValue right = engine.EvaluateNext(array);
+  const CFormulaValue right = EvaluateOperand(engine, array);
   if (!CFormulaEngine::IsEvaluationOk()) return CFormulaValue::Number(0.0);
   switch (op) {
     case ArithmeticAdd:
@@ -105,6 +135,11 @@ CFormulaValue EvaluateCall(CFormulaEngine& engine, const CFormulaToken& call, co
 CFormulaValue CFormulaEngine::Evaluate(const CFormulaTokenArray* array) {
   if (array == nullptr) return CFormulaValue::Text(CString());
   m_tokenPosition = 0;
+  // A formula or an argument that is one settled number evaluates nothing
+  // else, so nothing can ask whether it is under way.
+  double number = 0.0;
+  if (array->GetSize() == 1 && IsEvaluationOk() && TakeSettledNumber(*this, array, number))
+    return CFormulaValue::Number(number);
   m_evaluating.push_back(array);
   struct PopOnExit {
     std::vector<const CFormulaTokenArray*>& stack;
