@@ -37,8 +37,16 @@ bool IsZeroOrNaN(double value) { return value == 0.0 || std::isnan(value); }
 // them a step through the whole evaluator; anything else is left where it
 // is for EvaluateNext, which gives the same number for these. Called only
 // while the evaluation is ok, as EvaluateNext would find it.
-[[gnu::always_inline]] inline bool TakeSettledNumber(CFormulaEngine& engine, const CFormulaTokenArray* array,
-                                                     double& number) {
+#if defined(__OPTIMIZE__)
+#define TESSIVO_SETTLED_INLINE [[gnu::always_inline]] inline
+#else
+// Unoptimised, an inlined body would keep its locals in the frames of the
+// recursion below, whose size bounds how deep a chain of cells can go.
+#define TESSIVO_SETTLED_INLINE [[gnu::noinline]]
+#endif
+
+TESSIVO_SETTLED_INLINE bool TakeSettledNumber(CFormulaEngine& engine, const CFormulaTokenArray* array,
+                                              double& number) {
   const int position = engine.GetTokenPosition();
   const CFormulaToken* token = array->GetAt(position);
   if (token == nullptr) return false;
@@ -54,17 +62,15 @@ bool IsZeroOrNaN(double value) { return value == 0.0 || std::isnan(value); }
   engine.SetTokenPosition(position + 1);
   return true;
 }
-
-[[gnu::always_inline]] inline CFormulaValue EvaluateOperand(CFormulaEngine& engine, const CFormulaTokenArray* array) {
-  double number = 0.0;
-  if (TakeSettledNumber(engine, array, number)) return CFormulaValue::Number(number);
-  return engine.EvaluateNext(array);
-}
+#undef TESSIVO_SETTLED_INLINE
 
 CFormulaValue EvaluateComparison(CFormulaEngine& engine, int op, const CFormulaTokenArray* array) {
-  const CFormulaValue left = EvaluateOperand(engine, array);
+  double number = 0.0;
+  const CFormulaValue left =
+      TakeSettledNumber(engine, array, number) ? CFormulaValue::Number(number) : engine.EvaluateNext(array);
   if (!CFormulaEngine::IsEvaluationOk()) return CFormulaValue::Number(0.0);
-  const CFormulaValue right = EvaluateOperand(engine, array);
+  const CFormulaValue right =
+      TakeSettledNumber(engine, array, number) ? CFormulaValue::Number(number) : engine.EvaluateNext(array);
   if (!CFormulaEngine::IsEvaluationOk()) return CFormulaValue::Number(0.0);
   const double a = NumberOf(left);
   const double b = NumberOf(right);
@@ -80,14 +86,17 @@ CFormulaValue EvaluateComparison(CFormulaEngine& engine, int op, const CFormulaT
 CFormulaValue EvaluateArithmetic(CFormulaEngine& engine, int op, const CFormulaTokenArray* array) {
   if (op < ArithmeticAdd || op > ArithmeticNegate) return CFormulaValue::Number(-1.0);
   CFormulaValue result;
-  const CFormulaValue left = EvaluateOperand(engine, array);
+  double number = 0.0;
+  const CFormulaValue left =
+      TakeSettledNumber(engine, array, number) ? CFormulaValue::Number(number) : engine.EvaluateNext(array);
   if (!CFormulaEngine::IsEvaluationOk()) return CFormulaValue::Number(0.0);
   if (op == ArithmeticNegate) {
     const double value = NumberOf(left);
     result.m_number = IsZeroOrNaN(value) ? 0.0 : -value;
     return result;
   }
-  const CFormulaValue right = EvaluateOperand(engine, array);
+  const CFormulaValue right =
+      TakeSettledNumber(engine, array, number) ? CFormulaValue::Number(number) : engine.EvaluateNext(array);
   if (!CFormulaEngine::IsEvaluationOk()) return CFormulaValue::Number(0.0);
   switch (op) {
     case ArithmeticAdd:

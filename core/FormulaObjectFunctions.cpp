@@ -53,32 +53,28 @@ bool MapPoint(Engine& engine, Value& result, int& readPosition, const CFormulaTo
 
   // Every frame below the page's root group is mapped with its origin at
   // its pin, freshly evaluated; the offsets they had are put back afterwards.
-  // Maps nest topics a few groups deep: those chains are kept on the stack,
-  // as these functions run for every glued point at every recalculation.
+  // The chain is kept in one list for every mapping under way, each taking
+  // the room above the one that called it: these functions run for every
+  // glued point at every recalculation, and nest as deep as glue chains
+  // do, so a mapping allocates nothing once the list has grown and keeps
+  // its own frame small.
   struct Frame {
     CMapObject* object;
     CDoublePoint savedOffset;
   };
-  constexpr int kFramesOnStack = 16;
-  Frame onStack[kFramesOnStack];
-  std::vector<Frame> onHeap;
-  Frame* frames = onStack;
-  int depth = 0;
+  thread_local std::vector<Frame> frames;
+  const std::size_t base = frames.size();
+  struct Truncate {
+    std::size_t size;
+    ~Truncate() { frames.resize(size); }
+  } truncate{base};
   for (CMapObject* top = object; top->GetOwningGroup() != nullptr; top = top->GetOwningGroup()) {
-    if (depth >= kMaxGroupDepth) return Fail();
-    if (depth == kFramesOnStack) {
-      onHeap.assign(onStack, onStack + kFramesOnStack);
-      frames = nullptr;
-    }
-    if (frames == nullptr) {
-      onHeap.push_back({top, CDoublePoint()});
-    } else {
-      frames[depth] = {top, CDoublePoint()};
-    }
-    ++depth;
+    if (frames.size() - base >= static_cast<std::size_t>(kMaxGroupDepth)) return Fail();
+    frames.push_back({top, CDoublePoint()});
   }
-  if (frames == nullptr) frames = onHeap.data();
-  for (int i = 0; i < depth; ++i) {
+  const std::size_t end = frames.size();
+  for (std::size_t i = base; i < end; ++i) {
+    // Nested mappings use the list above end and leave it as they found it.
     CMapObject* frame = frames[i].object;
     frames[i].savedOffset = frame->m_LocalOffset;
     CShapeCellBlock& cells = *frame->GetTransformCells();
@@ -92,11 +88,13 @@ bool MapPoint(Engine& engine, Value& result, int& readPosition, const CFormulaTo
   }
   CDoublePoint mapped = point;
   if (M == Mapping::ToWorld) {
-    for (int i = 0; i < depth; ++i) frames[i].object->LocalToOuter(&mapped, nullptr, mapped.x, mapped.y);
+    for (std::size_t i = base; i < end; ++i) frames[i].object->LocalToOuter(&mapped, nullptr, mapped.x, mapped.y);
   } else {
-    for (int i = depth - 1; i >= 0; --i) frames[i].object->OuterToLocal(&mapped, nullptr, mapped.x, mapped.y);
+    for (std::size_t i = end; i > base; --i)
+      frames[i - 1].object->OuterToLocal(&mapped, nullptr, mapped.x, mapped.y);
   }
-  for (int i = 0; i < depth; ++i) frames[i].object->SetChildOffset(frames[i].savedOffset.x, frames[i].savedOffset.y);
+  for (std::size_t i = base; i < end; ++i)
+    frames[i].object->SetChildOffset(frames[i].savedOffset.x, frames[i].savedOffset.y);
   // A pin cell that failed to evaluate fails the mapping too.
   if (!CFormulaEngine::IsEvaluationOk()) return false;
   return SetNumber(result, C == Coordinate::X ? mapped.x : mapped.y);
