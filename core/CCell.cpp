@@ -257,7 +257,7 @@ void CCell::StoreResult(const CFormulaValue& result) {
   const bool ok = CFormulaEngine::IsEvaluationOk();
   if (ok) {
     if (TakesTextResult())
-      SetText(result.m_text);
+      SetText(result.GetText());
     else
       SetDouble(result.m_number);
     SetStateBits(CellValid);
