@@ -109,7 +109,8 @@ class CPointerListMap {
   static constexpr std::size_t kNone = ~std::size_t{0};
 
   std::size_t IndexOf(const K* key) const {
-    if (m_Count == 0) return kNone;
+    // A null key would match the first empty slot.
+    if (m_Count == 0 || key == nullptr) return kNone;
     const std::size_t mask = m_Slots.size() - 1;
     for (std::size_t i = SlotOf(key, mask);; i = (i + 1) & mask) {
       if (m_Slots[i].key == key) return i;

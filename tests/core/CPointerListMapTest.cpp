@@ -80,6 +80,10 @@ TEST(CPointerListMap, ReservedRoomKeepsWhatItHolds) {
   EXPECT_EQ(map.Find(&keys[0]), nullptr);
   EXPECT_FALSE(map.Erase(&keys[0]));
   for (int i = 0; i < 10; ++i) map[&keys[static_cast<std::size_t>(i)]].push_back(&memory, i);
+  // Null is never a key, even where it would meet an empty slot.
+  EXPECT_EQ(map.Find(nullptr), nullptr);
+  EXPECT_FALSE(map.Erase(nullptr));
+  EXPECT_EQ(map.Size(), 10u);
   map.Reserve(5000);
   for (int i = 10; i < 100; ++i) map[&keys[static_cast<std::size_t>(i)]].push_back(&memory, i);
   map[&keys[3]].push_back(&memory, 33);
