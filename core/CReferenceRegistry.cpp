@@ -304,19 +304,16 @@ void CReferenceRegistry::ForgetReader(CReferenceNode* node, CCell* cell) {
   if (node->m_Dependents.count(cell) == 0 && node->GetPassiveReaders().count(cell) == 0) DropFromSources(node, cell);
 }
 
-void CReferenceRegistry::UnregisterReferences(const std::unordered_set<CCell*>& cells) {
+void CReferenceRegistry::UnregisterReferences(CCell* const* cells, std::size_t count) {
   // Everything that can fail comes first, so that a failure changes nothing.
   std::vector<CReferenceNode*> touched(m_IdleNodes.begin(), m_IdleNodes.end());
-  // Cells, not places in the table: erasing one cell's list moves others.
-  std::vector<CCell*> listed;
-  for (CCell* cell : cells) {
-    const auto* found = m_Sources.Find(cell);
-    if (found == nullptr) continue;
-    listed.push_back(cell);
-    touched.insert(touched.end(), found->begin(), found->end());
+  for (std::size_t i = 0; i < count; ++i) {
+    if (const auto* found = m_Sources.Find(cells[i])) touched.insert(touched.end(), found->begin(), found->end());
   }
-  for (CCell* cell : listed) {
+  for (std::size_t i = 0; i < count; ++i) {
+    CCell* cell = cells[i];
     CPoolList<CReferenceNode*>* sources = m_Sources.Find(cell);
+    if (sources == nullptr) continue;
     for (CReferenceNode* node : *sources) {
       for (CReferenceNode::ReaderMap* readers : {&node->m_Dependents, node->m_pPassiveReaders}) {
         if (readers == nullptr) continue;
@@ -348,11 +345,15 @@ void CReferenceRegistry::UnregisterReferences(const std::unordered_set<CCell*>& 
 
 void CReferenceRegistry::UnregisterReferencesOf(CCell* dependent) {
   if (dependent == nullptr) return;
-  UnregisterReferences({dependent});
+  UnregisterReferences(&dependent, 1);
 }
 
 void CReferenceRegistry::UnregisterReferencesOfCells(const std::vector<CCell*>& dependents) {
-  UnregisterReferences(std::unordered_set<CCell*>(dependents.begin(), dependents.end()));
+  // Each cell once: its lists go with its first turn.
+  std::vector<CCell*> cells(dependents);
+  std::sort(cells.begin(), cells.end(), std::less<CCell*>());
+  cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+  UnregisterReferences(cells.data(), cells.size());
 }
 
 void CReferenceRegistry::InvalidateReaders(CReferenceNode* node) {

@@ -222,7 +222,8 @@ class CReferenceRegistry {
   void DeleteNode(CReferenceNode* node);
   void DropFromSources(CReferenceNode* node, CCell* cell);
   void ForgetReader(CReferenceNode* node, CCell* cell);
-  void UnregisterReferences(const std::unordered_set<CCell*>& cells);
+  // cells holds each cell once.
+  void UnregisterReferences(CCell* const* cells, std::size_t count);
   void InvalidateReaders(CReferenceNode* node);
   // Deletes the entry when the list still holds it.
   void DeleteEntry(CConnectionEntry* entry);
