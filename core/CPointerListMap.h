@@ -4,7 +4,9 @@
 // per cell that reads others and per object with cells in the graph,
 // hundreds of thousands in a large map; a node-based hash map made a block
 // for each and cost a division and two or three cache misses a lookup,
-// where this costs a multiplication and usually one miss.
+// where this costs two multiplications and usually one miss. The table is
+// sized to what it holds, not to a power of two, and grows by half, so that
+// it takes no more memory than the node-based map did.
 //
 // The lists' blocks come from the memory their owner names, as with any
 // CPoolList: the owner hands a list's block back before erasing its key.
@@ -38,8 +40,8 @@ class CPointerListMap {
   // was.
   List& Add(K* key, bool& added) {
     if (m_Count != 0) {
-      const std::size_t mask = m_Slots.size() - 1;
-      for (std::size_t i = SlotOf(key, mask);; i = (i + 1) & mask) {
+      const std::size_t room = m_Slots.size();
+      for (std::size_t i = SlotOf(key, room);; i = Next(i, room)) {
         if (m_Slots[i].key == key) {
           added = false;
           return m_Slots[i].list;
@@ -48,9 +50,9 @@ class CPointerListMap {
       }
     }
     if ((m_Count + 1) * 4 > m_Slots.size() * 3) Grow(m_Count + 1);
-    const std::size_t mask = m_Slots.size() - 1;
-    std::size_t i = SlotOf(key, mask);
-    while (m_Slots[i].key != nullptr) i = (i + 1) & mask;
+    const std::size_t room = m_Slots.size();
+    std::size_t i = SlotOf(key, room);
+    while (m_Slots[i].key != nullptr) i = Next(i, room);
     m_Slots[i].key = key;
     ++m_Count;
     added = true;
@@ -68,9 +70,9 @@ class CPointerListMap {
     if (hole == kNone) return false;
     // The keys probed past the emptied slot move back into it, so that no
     // marker is left for later lookups to pass over.
-    const std::size_t mask = m_Slots.size() - 1;
-    for (std::size_t j = (hole + 1) & mask; m_Slots[j].key != nullptr; j = (j + 1) & mask) {
-      const std::size_t home = SlotOf(m_Slots[j].key, mask);
+    const std::size_t room = m_Slots.size();
+    for (std::size_t j = Next(hole, room); m_Slots[j].key != nullptr; j = Next(j, room)) {
+      const std::size_t home = SlotOf(m_Slots[j].key, room);
       // The key at j stays when its home lies cyclically in (hole, j].
       const bool stays = hole < j ? (home > hole && home <= j) : (home > hole || home <= j);
       if (stays) continue;
@@ -111,31 +113,33 @@ class CPointerListMap {
   std::size_t IndexOf(const K* key) const {
     // A null key would match the first empty slot.
     if (m_Count == 0 || key == nullptr) return kNone;
-    const std::size_t mask = m_Slots.size() - 1;
-    for (std::size_t i = SlotOf(key, mask);; i = (i + 1) & mask) {
+    const std::size_t room = m_Slots.size();
+    for (std::size_t i = SlotOf(key, room);; i = Next(i, room)) {
       if (m_Slots[i].key == key) return i;
       if (m_Slots[i].key == nullptr) return kNone;
     }
   }
 
-  static std::size_t SlotOf(const K* key, std::size_t mask) {
+  static std::size_t SlotOf(const K* key, std::size_t room) {
     // Fibonacci hashing: the low bits of an address are mostly alignment,
-    // the multiplication spreads the rest over the whole word.
+    // the multiplication spreads the rest over the whole word; its high
+    // bits, scaled to the room, pick the slot.
     const std::uint64_t bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key));
-    return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    const std::uint64_t spread = bits * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>((static_cast<unsigned __int128>(spread) * room) >> 64);
   }
+  static std::size_t Next(std::size_t i, std::size_t room) { return i + 1 == room ? 0 : i + 1; }
 
-  // Room for at least count keys at three quarters full, at least twice
-  // what there is.
+  // Room for at least count keys at three quarters full; growing on an
+  // add takes half as much again as there is.
   void Grow(std::size_t count) {
-    std::size_t room = m_Slots.empty() ? 64 : m_Slots.size() * 2;
-    while (count * 4 > room * 3) room *= 2;
+    std::size_t room = m_Slots.empty() ? 64 : m_Slots.size() + m_Slots.size() / 2;
+    if (count * 4 > room * 3) room = count * 4 / 3 + 1;
     std::vector<Slot> slots(room);
-    const std::size_t mask = room - 1;
     for (Slot& slot : m_Slots) {
       if (slot.key == nullptr) continue;
-      std::size_t i = SlotOf(slot.key, mask);
-      while (slots[i].key != nullptr) i = (i + 1) & mask;
+      std::size_t i = SlotOf(slot.key, room);
+      while (slots[i].key != nullptr) i = Next(i, room);
       slots[i].key = slot.key;
       slots[i].list = std::move(slot.list);
     }
