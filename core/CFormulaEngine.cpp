@@ -412,14 +412,14 @@ bool CFormulaEngine::ReplayPlan(const std::vector<PlanStep>& steps, std::size_t&
         }
         break;
       case PlanStep::Name:
-        if (!ParseName(step.start, step.length, tokens)) return fail();
+        if (!AddPlainName(step.decoded, tokens)) return fail();
         break;
       case PlanStep::DottedName:
-        if (!ParseDottedName(step.start, step.length, tokens)) return fail();
+        if (!AddSectionName(step.decoded, tokens)) return fail();
         break;
       case PlanStep::Prefixed: {
         CMapObject* target = nullptr;
-        if (!ReachPrefixObject(step.start, step.length, target)) {
+        if (!ReachPrefix(step.decoded, target)) {
           SkipToArgumentEnd(steps, index);
           return fail();
         }
@@ -731,15 +731,19 @@ bool CFormulaEngine::ParseOperand(int start, int length, CFormulaTokenArray& tok
     PlanStep prefixed(PlanStep::Prefixed);
     prefixed.start = start;
     prefixed.length = length;
+    prefixed.decoded = DecodePrefix(start, length);
     NoteStep(std::move(prefixed));
     const bool ok = ParseDottedName(start, length, tokens);
     NoteStep(PlanStep(PlanStep::ArgumentEnd));
     return ok;
   }
-  PlanStep step(dotted ? PlanStep::DottedName : PlanStep::Name);
-  step.start = start;
-  step.length = length;
-  NoteStep(std::move(step));
+  if (m_plan != nullptr && m_planPaused == 0) {
+    PlanStep step(dotted ? PlanStep::DottedName : PlanStep::Name);
+    step.start = start;
+    step.length = length;
+    step.decoded = dotted ? DecodeSectionName(start, length) : DecodePlainName(start, length);
+    NoteStep(std::move(step));
+  }
   ++m_planPaused;
   try {
     const bool ok = dotted ? ParseDottedName(start, length, tokens) : ParseName(start, length, tokens);

@@ -255,6 +255,24 @@ class CFormulaEngine {
   // steps of what comes after it, closed by an ArgumentEnd: compiling the
   // text again reaches the prefix's object and replays the rest there
   // instead of parsing it again.
+  // What the text of a name decides before it is resolved for an object:
+  // read once when a text is first parsed, so that compiling the text again
+  // looks up only the object's own cells.
+  struct DecodedName {
+    int name = -1;       // the plain name, section or prefix kind; -1 for none
+    int number = 0;      // a section's or a Child / ObjID prefix's number
+    int cellName = -1;   // a section's cell name
+    int cellNumber = 0;  // and its number
+  };
+  // Plain names; sections ("geometry1.x2"): the cell name and numbers; object prefixes.
+  DecodedName DecodePlainName(int start, int length) const;
+  DecodedName DecodeSectionName(int start, int length) const;
+  DecodedName DecodePrefix(int start, int length) const;
+  // Resolve a decoded name for the current object, as parsing it would.
+  bool AddPlainName(const DecodedName& decoded, CFormulaTokenArray& tokens);
+  bool AddSectionName(const DecodedName& decoded, CFormulaTokenArray& tokens);
+  bool ReachPrefix(const DecodedName& decoded, CMapObject*& target) const;
+
   struct PlanStep {
     enum Kind : unsigned char { Fixed, Name, DottedName, Call, ArgumentEnd, Prefixed };
     explicit PlanStep(Kind of) : kind(of) {}
@@ -265,6 +283,7 @@ class CFormulaEngine {
     int length = 0;
     double number = 0.0;
     CString text;
+    DecodedName decoded;  // Name, DottedName, Prefixed
   };
   struct ParsePlan {
     CString normalised;
