@@ -1,8 +1,10 @@
 // The formula compiler: normalisation, the span-splitting grammar, numbers, texts and calls.
 #include "core/CFormulaEngine.h"
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "core/CCell.h"
 #include "core/CMapPage.h"
@@ -249,8 +251,7 @@ CFormulaTokenArray* CFormulaEngine::Compile(const CString& source, CCell* cell, 
 
   // A text parsed before is replayed from its plan, which keeps the
   // normalised text the names are read from.
-  std::shared_ptr<const ParsePlan> known;
-  if (const auto found = m_plans.find(text->View()); found != m_plans.end()) known = found->second;
+  std::shared_ptr<const ParsePlan> known = FindPlan(*text);
   // A new plan is stored under the text as it was given: the cell's text
   // may change while it is parsed.
   std::string planKey;
@@ -323,7 +324,7 @@ CFormulaTokenArray* CFormulaEngine::Compile(const CString& source, CCell* cell, 
   // the object, and a failing text is parsed again each time as before.
   if (plan != nullptr) {
     NoteArraySizes(*tokens, plan->arraySizes);
-    if (m_plans.size() >= kMaxParsePlans) m_plans.clear();
+    if (m_plans.size() >= kMaxParsePlans) ForgetPlans();
     m_plans.emplace(std::move(planKey), std::move(plan));
   }
   // Packed before its references are registered: running out of memory
@@ -341,6 +342,31 @@ CFormulaTokenArray* CFormulaEngine::Compile(const CString& source, CCell* cell, 
 }
 
 // ---- Plans ----
+
+std::shared_ptr<const CFormulaEngine::ParsePlan> CFormulaEngine::FindPlan(const CString& text) {
+  const std::string_view chars = text.View();
+  const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(chars.data()));
+  const std::size_t slot = static_cast<std::size_t>((address * 0x9E3779B97F4A7C15ull) >> 32) % kRecentPlanSlots;
+  if (m_recentPlans != nullptr) {
+    const RecentPlan& recent = m_recentPlans[slot];
+    if (recent.chars == chars.data() && recent.key != nullptr && *recent.key == chars) return recent.plan;
+  }
+  const auto found = m_plans.find(chars);
+  if (found == m_plans.end()) return nullptr;
+  // Only a help: without room for the slots every text is hashed as before.
+  if (m_recentPlans == nullptr) m_recentPlans.reset(new (std::nothrow) RecentPlan[kRecentPlanSlots]);
+  if (m_recentPlans == nullptr) return found->second;
+  RecentPlan& recent = m_recentPlans[slot];
+  recent.chars = chars.data();
+  recent.key = &found->first;
+  recent.plan = found->second;
+  return found->second;
+}
+
+void CFormulaEngine::ForgetPlans() {
+  m_recentPlans.reset();
+  m_plans.clear();
+}
 
 void CFormulaEngine::NoteStep(PlanStep step) {
   if (m_plan != nullptr && m_planPaused == 0) m_plan->steps.push_back(std::move(step));

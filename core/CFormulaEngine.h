@@ -390,6 +390,20 @@ class CFormulaEngine {
   // Plans of the texts compiled so far, by formula text; emptied when it
   // grows past a bound, as texts that name object ids are seldom shared.
   std::unordered_map<std::string, std::shared_ptr<const ParsePlan>, PlanKeyHash, std::equal_to<>> m_plans;
+  // The plans last found, by where the text's characters lie: cells share
+  // one copy of each formula text, so a map compiles the same few hundred
+  // copies again and again, and comparing the characters with the key
+  // costs less than hashing them. A slot whose text moved or changed
+  // merely misses.
+  struct RecentPlan {
+    const char* chars = nullptr;
+    const std::string* key = nullptr;  // the key in m_plans
+    std::shared_ptr<const ParsePlan> plan;
+  };
+  static constexpr std::size_t kRecentPlanSlots = 1024;
+  std::unique_ptr<RecentPlan[]> m_recentPlans;
+  std::shared_ptr<const ParsePlan> FindPlan(const CString& text);
+  void ForgetPlans();
   // The arrays formulas are built in before they are packed, one for each
   // compile under way, kept with their room from one compile to the next:
   // opening a map compiles hundreds of thousands of formulas, and a block

@@ -222,6 +222,39 @@ TEST_F(FormulaCompileModelTest, TextsCompiledAgainGiveWhatAFreshParseGives) {
   EXPECT_GT(replayed, 20);
 }
 
+// Plans are found again by where a text's characters lie, but only for
+// the same characters: a text changed in place, or compiled again once the
+// plans were let go, gives its own tokens.
+TEST_F(FormulaCompileModelTest, ATextChangedInPlaceOrCompiledAfterThePlansWentGivesItsOwnTokens) {
+  CFormulaEngine engine;
+  CDoubleCell cell;
+  CString text("Width*2");
+  const char* const chars = text.c_str();
+  auto compiled = [&](const CString& formula) {
+    TokenArrayPtr tokens(engine.Compile(formula, &cell, a));
+    Registered().clear();
+    return tokens ? DumpTokens(*tokens) : std::string("failed");
+  };
+  EXPECT_EQ(compiled(text), "* cell 2");
+  EXPECT_EQ(compiled(text), "* cell 2");
+  text.SetAt(6, '3');
+  ASSERT_EQ(text.c_str(), chars);
+  EXPECT_EQ(compiled(text), "* cell 3");
+  text.SetAt(0, 'Q');
+  EXPECT_EQ(compiled(text), "failed");
+  text.SetAt(0, 'W');
+  EXPECT_EQ(compiled(text), "* cell 3");
+
+  // Enough other texts that the engine lets its plans go and starts again.
+  for (int n = 0; n < 5000; ++n) {
+    const CString other(CrtFormat("Width*%d", n + 10).c_str());
+    ASSERT_NE(compiled(other), "failed") << n;
+  }
+  EXPECT_EQ(compiled(text), "* cell 3");
+  text.SetAt(6, '4');
+  EXPECT_EQ(compiled(text), "* cell 4");
+}
+
 TEST_F(FormulaCompileModelTest, RegistersNothingForNoReferenceCellsOrFailedCompiles) {
   CDoubleCell quiet;
   quiet.AddKindMarks(CellNoReferences);
