@@ -201,6 +201,10 @@ CFormulaTokenArray* CFormulaEngine::TakeSpareArgument() {
 }
 
 void CFormulaEngine::KeepArgumentsOf(CFormulaTokenArray& built) {
+  // Most formulas make no call, and have no arguments to keep.
+  bool calls = false;
+  for (int i = 0; i < built.GetSize() && !calls; ++i) calls = built.GetAt(i)->m_kind == TokenFunction;
+  if (!calls) return;
   // Only what fits the room reserved once is kept: keeping is never worth
   // an allocation that can fail, and what is not kept goes with its call
   // as before.
@@ -216,6 +220,7 @@ void CFormulaEngine::KeepArgumentsOf(CFormulaTokenArray& built) {
   const auto release = [this](CFormulaTokenArray& array) {
     for (int i = 0; i < array.GetSize(); ++i) {
       CFormulaToken* token = array.GetAt(i);
+      if (token->m_kind != TokenFunction) continue;
       const auto count = static_cast<std::size_t>(token->GetArgumentCount());
       if (count != 0 && m_released.size() + count <= m_released.capacity()) token->ReleaseArguments(m_released);
     }
