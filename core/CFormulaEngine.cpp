@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <new>
 
 #include "core/CCell.h"
 #include "core/CMapPage.h"
@@ -352,16 +351,10 @@ std::shared_ptr<const CFormulaEngine::ParsePlan> CFormulaEngine::FindPlan(const 
   const std::string_view chars = text.View();
   const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(chars.data()));
   const std::size_t slot = static_cast<std::size_t>((address * 0x9E3779B97F4A7C15ull) >> 32) % kRecentPlanSlots;
-  if (m_recentPlans != nullptr) {
-    const RecentPlan& recent = m_recentPlans[slot];
-    if (recent.chars == chars.data() && recent.key != nullptr && *recent.key == chars) return recent.plan;
-  }
+  RecentPlan& recent = m_recentPlans[slot];
+  if (recent.chars == chars.data() && recent.key != nullptr && *recent.key == chars) return recent.plan;
   const auto found = m_plans.find(chars);
   if (found == m_plans.end()) return nullptr;
-  // Only a help: without room for the slots every text is hashed as before.
-  if (m_recentPlans == nullptr) m_recentPlans.reset(new (std::nothrow) RecentPlan[kRecentPlanSlots]);
-  if (m_recentPlans == nullptr) return found->second;
-  RecentPlan& recent = m_recentPlans[slot];
   recent.chars = chars.data();
   recent.key = &found->first;
   recent.plan = found->second;
@@ -369,7 +362,7 @@ std::shared_ptr<const CFormulaEngine::ParsePlan> CFormulaEngine::FindPlan(const 
 }
 
 void CFormulaEngine::ForgetPlans() {
-  m_recentPlans.reset();
+  for (RecentPlan& recent : m_recentPlans) recent = RecentPlan();
   m_plans.clear();
 }
 

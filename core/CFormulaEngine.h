@@ -1,6 +1,7 @@
 // The process-wide formula engine: compiles formula text to tokens and evaluates them.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -401,7 +402,7 @@ class CFormulaEngine {
     std::shared_ptr<const ParsePlan> plan;
   };
   static constexpr std::size_t kRecentPlanSlots = 1024;
-  std::unique_ptr<RecentPlan[]> m_recentPlans;
+  std::array<RecentPlan, kRecentPlanSlots> m_recentPlans;
   std::shared_ptr<const ParsePlan> FindPlan(const CString& text);
   void ForgetPlans();
   // The arrays formulas are built in before they are packed, one for each
