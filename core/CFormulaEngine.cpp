@@ -1,6 +1,7 @@
 // The formula compiler: normalisation, the span-splitting grammar, numbers, texts and calls.
 #include "core/CFormulaEngine.h"
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -199,6 +200,10 @@ CFormulaTokenArray* CFormulaEngine::TakeSpareArgument() {
 }
 
 void CFormulaEngine::KeepArgumentsOf(CFormulaTokenArray& built) {
+  // Most formulas make no call, and have no arguments to keep.
+  bool calls = false;
+  for (int i = 0; i < built.GetSize() && !calls; ++i) calls = built.GetAt(i)->m_kind == TokenFunction;
+  if (!calls) return;
   // Only what fits the room reserved once is kept: keeping is never worth
   // an allocation that can fail, and what is not kept goes with its call
   // as before.
@@ -214,6 +219,7 @@ void CFormulaEngine::KeepArgumentsOf(CFormulaTokenArray& built) {
   const auto release = [this](CFormulaTokenArray& array) {
     for (int i = 0; i < array.GetSize(); ++i) {
       CFormulaToken* token = array.GetAt(i);
+      if (token->m_kind != TokenFunction) continue;
       const auto count = static_cast<std::size_t>(token->GetArgumentCount());
       if (count != 0 && m_released.size() + count <= m_released.capacity()) token->ReleaseArguments(m_released);
     }
@@ -249,8 +255,7 @@ CFormulaTokenArray* CFormulaEngine::Compile(const CString& source, CCell* cell, 
 
   // A text parsed before is replayed from its plan, which keeps the
   // normalised text the names are read from.
-  std::shared_ptr<const ParsePlan> known;
-  if (const auto found = m_plans.find(text->View()); found != m_plans.end()) known = found->second;
+  std::shared_ptr<const ParsePlan> known = FindPlan(*text);
   // A new plan is stored under the text as it was given: the cell's text
   // may change while it is parsed.
   std::string planKey;
@@ -323,7 +328,7 @@ CFormulaTokenArray* CFormulaEngine::Compile(const CString& source, CCell* cell, 
   // the object, and a failing text is parsed again each time as before.
   if (plan != nullptr) {
     NoteArraySizes(*tokens, plan->arraySizes);
-    if (m_plans.size() >= kMaxParsePlans) m_plans.clear();
+    if (m_plans.size() >= kMaxParsePlans) ForgetPlans();
     m_plans.emplace(std::move(planKey), std::move(plan));
   }
   // Packed before its references are registered: running out of memory
@@ -341,6 +346,25 @@ CFormulaTokenArray* CFormulaEngine::Compile(const CString& source, CCell* cell, 
 }
 
 // ---- Plans ----
+
+std::shared_ptr<const CFormulaEngine::ParsePlan> CFormulaEngine::FindPlan(const CString& text) {
+  const std::string_view chars = text.View();
+  const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(chars.data()));
+  const std::size_t slot = static_cast<std::size_t>((address * 0x9E3779B97F4A7C15ull) >> 32) % kRecentPlanSlots;
+  RecentPlan& recent = m_recentPlans[slot];
+  if (recent.chars == chars.data() && recent.key != nullptr && *recent.key == chars) return recent.plan;
+  const auto found = m_plans.find(chars);
+  if (found == m_plans.end()) return nullptr;
+  recent.chars = chars.data();
+  recent.key = &found->first;
+  recent.plan = found->second;
+  return found->second;
+}
+
+void CFormulaEngine::ForgetPlans() {
+  for (RecentPlan& recent : m_recentPlans) recent = RecentPlan();
+  m_plans.clear();
+}
 
 void CFormulaEngine::NoteStep(PlanStep step) {
   if (m_plan != nullptr && m_planPaused == 0) m_plan->steps.push_back(std::move(step));
@@ -412,14 +436,14 @@ bool CFormulaEngine::ReplayPlan(const std::vector<PlanStep>& steps, std::size_t&
         }
         break;
       case PlanStep::Name:
-        if (!ParseName(step.start, step.length, tokens)) return fail();
+        if (!AddPlainName(step.decoded, tokens)) return fail();
         break;
       case PlanStep::DottedName:
-        if (!ParseDottedName(step.start, step.length, tokens)) return fail();
+        if (!AddSectionName(step.decoded, tokens)) return fail();
         break;
       case PlanStep::Prefixed: {
         CMapObject* target = nullptr;
-        if (!ReachPrefixObject(step.start, step.length, target)) {
+        if (!ReachPrefix(step.decoded, target)) {
           SkipToArgumentEnd(steps, index);
           return fail();
         }
@@ -731,15 +755,19 @@ bool CFormulaEngine::ParseOperand(int start, int length, CFormulaTokenArray& tok
     PlanStep prefixed(PlanStep::Prefixed);
     prefixed.start = start;
     prefixed.length = length;
+    prefixed.decoded = DecodePrefix(start, length);
     NoteStep(std::move(prefixed));
     const bool ok = ParseDottedName(start, length, tokens);
     NoteStep(PlanStep(PlanStep::ArgumentEnd));
     return ok;
   }
-  PlanStep step(dotted ? PlanStep::DottedName : PlanStep::Name);
-  step.start = start;
-  step.length = length;
-  NoteStep(std::move(step));
+  if (m_plan != nullptr && m_planPaused == 0) {
+    PlanStep step(dotted ? PlanStep::DottedName : PlanStep::Name);
+    step.start = start;
+    step.length = length;
+    step.decoded = dotted ? DecodeSectionName(start, length) : DecodePlainName(start, length);
+    NoteStep(std::move(step));
+  }
   ++m_planPaused;
   try {
     const bool ok = dotted ? ParseDottedName(start, length, tokens) : ParseName(start, length, tokens);

@@ -1,6 +1,7 @@
 // The process-wide formula engine: compiles formula text to tokens and evaluates them.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -255,6 +256,24 @@ class CFormulaEngine {
   // steps of what comes after it, closed by an ArgumentEnd: compiling the
   // text again reaches the prefix's object and replays the rest there
   // instead of parsing it again.
+  // What the text of a name decides before it is resolved for an object:
+  // read once when a text is first parsed, so that compiling the text again
+  // looks up only the object's own cells.
+  struct DecodedName {
+    int name = -1;       // the plain name, section or prefix kind; -1 for none
+    int number = 0;      // a section's or a Child / ObjID prefix's number
+    int cellName = -1;   // a section's cell name
+    int cellNumber = 0;  // and its number
+  };
+  // Plain names; sections ("geometry1.x2"): the cell name and numbers; object prefixes.
+  DecodedName DecodePlainName(int start, int length) const;
+  DecodedName DecodeSectionName(int start, int length) const;
+  DecodedName DecodePrefix(int start, int length) const;
+  // Resolve a decoded name for the current object, as parsing it would.
+  bool AddPlainName(const DecodedName& decoded, CFormulaTokenArray& tokens);
+  bool AddSectionName(const DecodedName& decoded, CFormulaTokenArray& tokens);
+  bool ReachPrefix(const DecodedName& decoded, CMapObject*& target) const;
+
   struct PlanStep {
     enum Kind : unsigned char { Fixed, Name, DottedName, Call, ArgumentEnd, Prefixed };
     explicit PlanStep(Kind of) : kind(of) {}
@@ -265,6 +284,7 @@ class CFormulaEngine {
     int length = 0;
     double number = 0.0;
     CString text;
+    DecodedName decoded;  // Name, DottedName, Prefixed
   };
   struct ParsePlan {
     CString normalised;
@@ -371,6 +391,20 @@ class CFormulaEngine {
   // Plans of the texts compiled so far, by formula text; emptied when it
   // grows past a bound, as texts that name object ids are seldom shared.
   std::unordered_map<std::string, std::shared_ptr<const ParsePlan>, PlanKeyHash, std::equal_to<>> m_plans;
+  // The plans last found, by where the text's characters lie: cells share
+  // one copy of each formula text, so a map compiles the same few hundred
+  // copies again and again, and comparing the characters with the key
+  // costs less than hashing them. A slot whose text moved or changed
+  // merely misses.
+  struct RecentPlan {
+    const char* chars = nullptr;
+    const std::string* key = nullptr;  // the key in m_plans
+    std::shared_ptr<const ParsePlan> plan;
+  };
+  static constexpr std::size_t kRecentPlanSlots = 1024;
+  std::array<RecentPlan, kRecentPlanSlots> m_recentPlans;
+  std::shared_ptr<const ParsePlan> FindPlan(const CString& text);
+  void ForgetPlans();
   // The arrays formulas are built in before they are packed, one for each
   // compile under way, kept with their room from one compile to the next:
   // opening a map compiles hundreds of thousands of formulas, and a block

@@ -63,6 +63,8 @@ std::size_t CFormulaTokenArray::PackedBytes() const {
   std::size_t bytes = m_Size * sizeof(CFormulaToken);
   for (std::uint32_t i = 0; i < m_Size; ++i) {
     const CFormulaToken& token = m_pTokens[i];
+    // Most tokens are no calls: they are passed without asking.
+    if (token.m_kind != TokenFunction) continue;
     const int arguments = token.GetArgumentCount();
     if (arguments == 0) continue;
     bytes += sizeof(CFormulaToken::PackedArguments) + static_cast<std::size_t>(arguments) * sizeof(CFormulaTokenArray);
@@ -80,7 +82,7 @@ void CFormulaTokenArray::PackFrom(CFormulaTokenArray& built, unsigned char*& nex
     CFormulaToken& from = built.m_pTokens[i];
     auto* token = new (m_pTokens + i) CFormulaToken(from.m_kind);
     token->CopyOperand(from);
-    const int arguments = from.GetArgumentCount();
+    const int arguments = from.m_kind == TokenFunction ? from.GetArgumentCount() : 0;
     if (arguments == 0) {
       // A text moves over; a call without arguments has nothing.
       if (from.m_kind == TokenText)

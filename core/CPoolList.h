@@ -57,6 +57,16 @@ class CPoolList {
     }
     m_pEntries[m_Size++] = value;
   }
+  // Room for count entries in all, made at once. Running out of memory
+  // leaves the list as it was.
+  void reserve(std::pmr::memory_resource* memory, std::size_t count) {
+    if (count <= m_Capacity || count > UINT32_MAX) return;
+    auto* grown = static_cast<T*>(memory->allocate(count * sizeof(T), alignof(T)));
+    if (m_Size != 0) std::memcpy(static_cast<void*>(grown), m_pEntries, m_Size * sizeof(T));
+    Free(memory);
+    m_pEntries = grown;
+    m_Capacity = static_cast<std::uint32_t>(count);
+  }
   // Hands the block back to memory, which it came from; the list is empty.
   void Release(std::pmr::memory_resource* memory) {
     Free(memory);

@@ -41,12 +41,22 @@ class CReaderList {
     return at != end() && at->first == cell ? at : end();
   }
   std::size_t count(const CCell* cell) const { return find(cell) != end() ? 1 : 0; }
+  // Where the reader stands, or would stand were it added, and whether it
+  // stands there: one search for a reader looked up and then added.
+  std::size_t PlaceOf(const CCell* cell) const { return static_cast<std::size_t>(LowerBound(cell) - m_pEntries); }
+  bool HoldsAt(std::size_t at, const CCell* cell) const { return at < m_Size && m_pEntries[at].first == cell; }
 
   // Adds the reader in its place; a reader listed already is kept as it
   // is and false answered. Running out of memory leaves the list as it was.
   bool Insert(std::pmr::memory_resource* memory, CCell* cell, CMapObject* object) {
-    const std::size_t at = static_cast<std::size_t>(LowerBound(cell) - m_pEntries);
-    if (at < m_Size && m_pEntries[at].first == cell) return false;
+    const std::size_t at = PlaceOf(cell);
+    if (HoldsAt(at, cell)) return false;
+    InsertAt(memory, at, cell, object);
+    return true;
+  }
+  // Adds a reader the list does not hold at the place PlaceOf gave for it,
+  // the list unchanged since. Running out of memory leaves the list as it was.
+  void InsertAt(std::pmr::memory_resource* memory, std::size_t at, CCell* cell, CMapObject* object) {
     if (m_Size == m_Capacity) {
       // Short lists grow by one or two entries at a time: most stay short.
       const std::uint32_t capacity = m_Capacity < 4 ? m_Capacity + 1 + m_Capacity / 2 : m_Capacity * 2;
@@ -63,7 +73,6 @@ class CReaderList {
     }
     m_pEntries[at] = value_type(cell, object);
     ++m_Size;
-    return true;
   }
   // Takes out the entry at, an iterator of this list.
   void Erase(const_iterator at) {
@@ -82,6 +91,9 @@ class CReaderList {
 
  private:
   const_iterator LowerBound(const CCell* cell) const {
+    // Readers mostly come in the order of their cells: one behind the last
+    // is placed without a search.
+    if (m_Size == 0 || std::less<const CCell*>()(m_pEntries[m_Size - 1].first, cell)) return end();
     return std::lower_bound(begin(), end(), cell,
                             [](const value_type& entry, const CCell* key) { return std::less<const CCell*>()(entry.first, key); });
   }

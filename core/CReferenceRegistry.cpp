@@ -106,6 +106,7 @@ void CReferenceRegistry::RegisterReferences(const CReferenceSource* sources, std
   if (dependent == nullptr) return;
   // The reader's own lists are looked up once for all the cells it reads.
   ReaderLists lists;
+  lists.sourceCount = count;
   bool readsPending = false;
   for (std::size_t i = 0; i < count; ++i) {
     if (sources[i].cell == nullptr) continue;
@@ -211,7 +212,9 @@ std::vector<CReferenceNode*> CReferenceRegistry::GetSourcesOf(CCell* dependent) 
 void CReferenceRegistry::AddReader(CReferenceNode* node, bool passive, CCell* cell, CMapObject* object,
                                    ReaderLists* lists) {
   CReferenceNode::ReaderMap& readers = passive ? PassiveReadersOf(node) : node->m_Dependents;
-  if (readers.count(cell) != 0) return;
+  // Nothing below changes this list before the reader goes in.
+  const std::size_t place = readers.PlaceOf(cell);
+  if (readers.HoldsAt(place, cell)) return;
   const CReferenceNode::ReaderMap& others = passive ? node->m_Dependents : node->GetPassiveReaders();
   const bool listed = others.count(cell) != 0;
   if (!listed) {
@@ -235,6 +238,7 @@ void CReferenceRegistry::AddReader(CReferenceNode* node, bool passive, CCell* ce
         }
       }
       try {
+        if (lists->sources->empty()) lists->sources->reserve(&m_Pool, lists->sourceCount);
         lists->sources->push_back(&m_Pool, node);
       } catch (...) {
         if (lists->sources->empty()) m_Sources.Erase(cell);
@@ -247,7 +251,7 @@ void CReferenceRegistry::AddReader(CReferenceNode* node, bool passive, CCell* ce
   bool noted = true;
   if (object != nullptr) noted = lists != nullptr && lists->notedKnown ? lists->noted : ReadsThrough(cell, object);
   try {
-    readers.Insert(&m_Pool, cell, object);
+    readers.InsertAt(&m_Pool, place, cell, object);
     try {
       if (!noted && lists == nullptr) {
         NoteReader(object, cell);

@@ -213,6 +213,9 @@ class CReferenceRegistry {
     // stays so for the rest of the cells the formula reads.
     bool notedKnown = false;
     bool noted = false;
+    // The cells the formula reads, at most: the room a reader new to the
+    // graph gets for its sources at once.
+    std::size_t sourceCount = 0;
   };
   void AddReader(CReferenceNode* node, bool passive, CCell* cell, CMapObject* object, ReaderLists* lists = nullptr);
   // The cell's node, made (and not counted idle) when there is none; made

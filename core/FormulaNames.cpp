@@ -184,16 +184,18 @@ struct SectionTarget {
   int updateKind = -1;
 };
 
-// Resolves section (with number s) and the rest "cellname<n>" on object.
-bool ResolveSection(CMapObject* object, std::string_view prefix, std::string_view rest, SectionTarget& target) {
+// Reads "section<s>" and "cellname<n>"; false when either is no such name.
+bool DecodeSection(std::string_view prefix, std::string_view rest, int& section, int& s, int& cellName, int& n) {
   std::string_view sectionName, cellText;
-  int s = 0, n = 0;
-  if (object == nullptr || !SplitNameAndIndex(prefix, sectionName, s) || !SplitNameAndIndex(rest, cellText, n))
-    return false;
-  const int section = FindName(SectionNames, sectionName);
-  const int cellName = FindName(SectionCellNames, cellText);
-  if (section < 0 || cellName < 0) return false;
+  if (!SplitNameAndIndex(prefix, sectionName, s) || !SplitNameAndIndex(rest, cellText, n)) return false;
+  section = FindName(SectionNames, sectionName);
+  cellName = FindName(SectionCellNames, cellText);
+  return section >= 0 && cellName >= 0;
+}
 
+// Resolves a decoded section name on object.
+bool ResolveDecodedSection(CMapObject* object, int section, int s, int cellName, int n, SectionTarget& target) {
+  if (object == nullptr || section < 0 || cellName < 0) return false;
   if (section == SectionItem) {
     if (!IdOnPageInRange(object, n)) return false;
     CMapObject* found = FindObjectOnPage(object, n);
@@ -304,6 +306,17 @@ bool ResolveSection(CMapObject* object, std::string_view prefix, std::string_vie
   return target.cell != nullptr;
 }
 
+// Resolves section (with number s) and the rest "cellname<n>" on object.
+bool ResolveSection(CMapObject* object, std::string_view prefix, std::string_view rest, SectionTarget& target) {
+  int section = -1, s = 0, cellName = -1, n = 0;
+  if (object == nullptr || !DecodeSection(prefix, rest, section, s, cellName, n)) return false;
+  return ResolveDecodedSection(object, section, s, cellName, n, target);
+}
+
+// The object prefixes of a dotted name. An "objid<n>" followed by a digit
+// is a prefix that reaches nothing.
+enum PrefixKind { PrefixParent, PrefixChild, PrefixObjId, PrefixNowhere };
+
 // Which object a "child<n>" or "objid<n>" prefix reaches from object, null
 // when it reaches none. isPrefix tells whether the name was such a prefix.
 CMapObject* PrefixTarget(CMapObject* object, std::string_view name, int index, std::string_view rest, bool& isPrefix) {
@@ -328,9 +341,14 @@ std::string_view SpanOf(const CString& text, int start, int length) {
 
 }  // namespace
 
-bool CFormulaEngine::ParseName(int start, int length, CFormulaTokenArray& tokens) {
-  const std::string_view name = SpanOf(GetFormulaText(), start, length);
-  const int found = FindName(PlainNames, name);
+CFormulaEngine::DecodedName CFormulaEngine::DecodePlainName(int start, int length) const {
+  DecodedName decoded;
+  decoded.name = FindName(PlainNames, SpanOf(GetFormulaText(), start, length));
+  return decoded;
+}
+
+bool CFormulaEngine::AddPlainName(const DecodedName& decoded, CFormulaTokenArray& tokens) {
+  const int found = decoded.name;
   if (found < 0) return false;
   if (found == NameTrue || found == NameFalse) {
     tokens.Add(CFormulaToken::MakeNumber(found == NameTrue ? 1.0 : 0.0));
@@ -344,61 +362,83 @@ bool CFormulaEngine::ParseName(int start, int length, CFormulaTokenArray& tokens
   return true;
 }
 
-bool CFormulaEngine::HasObjectPrefix(int start, int length) const {
+bool CFormulaEngine::ParseName(int start, int length, CFormulaTokenArray& tokens) {
+  return AddPlainName(DecodePlainName(start, length), tokens);
+}
+
+CFormulaEngine::DecodedName CFormulaEngine::DecodePrefix(int start, int length) const {
+  DecodedName decoded;
   const std::string_view span = SpanOf(GetFormulaText(), start, length);
   const std::size_t dot = span.find('.');
-  if (dot == std::string_view::npos) return false;
+  if (dot == std::string_view::npos) return decoded;
   const std::string_view prefix = span.substr(0, dot);
-  if (prefix == "parent") return true;
+  if (prefix == "parent") {
+    decoded.name = PrefixParent;
+    return decoded;
+  }
   std::string_view name;
   int index = 0;
-  return SplitNameAndIndex(prefix, name, index) && (name == "child" || name == "objid");
+  if (!SplitNameAndIndex(prefix, name, index)) return decoded;
+  const std::string_view rest = span.substr(dot + 1);
+  if (name == "child") {
+    decoded.name = PrefixChild;
+  } else if (name == "objid") {
+    decoded.name = !rest.empty() && rest[0] >= '1' && rest[0] <= '9' ? PrefixNowhere : PrefixObjId;
+  } else {
+    return decoded;
+  }
+  decoded.number = index;
+  return decoded;
 }
+
+bool CFormulaEngine::ReachPrefix(const DecodedName& decoded, CMapObject*& target) const {
+  CMapObject* object = GetCurrentObject();
+  switch (decoded.name) {
+    case PrefixParent: {
+      CMapObject* group = object ? object->GetOwningGroup() : nullptr;
+      if (group == nullptr || group->GetObjectId() == 0) return false;
+      target = group;
+      return true;
+    }
+    case PrefixChild:
+      if (object == nullptr || object->GetType() != 1 || decoded.number < 1 ||
+          decoded.number > object->GetMemberCount())
+        return false;
+      target = object->GetMember(decoded.number - 1);
+      return target != nullptr;
+    case PrefixObjId:
+      target = FindObjectOnPage(object, decoded.number);
+      return target != nullptr;
+    default:
+      return false;
+  }
+}
+
+bool CFormulaEngine::HasObjectPrefix(int start, int length) const { return DecodePrefix(start, length).name >= 0; }
 
 bool CFormulaEngine::ReachPrefixObject(int start, int length, CMapObject*& target) const {
-  const std::string_view span = SpanOf(GetFormulaText(), start, length);
-  const std::size_t dot = span.find('.');
-  if (dot == std::string_view::npos) return false;
-  const std::string_view prefix = span.substr(0, dot);
-  CMapObject* object = GetCurrentObject();
-  if (prefix == "parent") {
-    CMapObject* group = object ? object->GetOwningGroup() : nullptr;
-    if (group == nullptr || group->GetObjectId() == 0) return false;
-    target = group;
-    return true;
-  }
-  std::string_view name;
-  int index = 0;
-  if (!SplitNameAndIndex(prefix, name, index)) return false;
-  bool isPrefix = false;
-  target = PrefixTarget(object, name, index, span.substr(dot + 1), isPrefix);
-  return isPrefix && target != nullptr;
+  return ReachPrefix(DecodePrefix(start, length), target);
 }
 
-bool CFormulaEngine::ParseDottedName(int start, int length, CFormulaTokenArray& tokens) {
+CFormulaEngine::DecodedName CFormulaEngine::DecodeSectionName(int start, int length) const {
+  DecodedName decoded;
   const std::string_view span = SpanOf(GetFormulaText(), start, length);
   const std::size_t dot = span.find('.');
-  if (dot == std::string_view::npos) return false;
-  const std::string_view prefix = span.substr(0, dot);
-  const std::string_view rest = span.substr(dot + 1);
+  if (dot == std::string_view::npos) return decoded;
+  int section = -1, s = 0, cellName = -1, n = 0;
+  if (!DecodeSection(span.substr(0, dot), span.substr(dot + 1), section, s, cellName, n)) return decoded;
+  decoded.name = section;
+  decoded.number = s;
+  decoded.cellName = cellName;
+  decoded.cellNumber = n;
+  return decoded;
+}
+
+bool CFormulaEngine::AddSectionName(const DecodedName& decoded, CFormulaTokenArray& tokens) {
   CMapObject* object = GetCurrentObject();
-
-  // The rest is an operand of its own, parsed with the reached object current.
-  if (HasObjectPrefix(start, length)) {
-    CMapObject* target = nullptr;
-    if (!ReachPrefixObject(start, length, target)) return false;
-    CMapObject* saved = GetCurrentObject();
-    SetCurrentObject(target);
-    const bool ok = ParseOperand(start + static_cast<int>(dot) + 1, static_cast<int>(rest.size()), tokens);
-    SetCurrentObject(saved);
-    return ok;
-  }
-  std::string_view name;
-  int index = 0;
-  if (!SplitNameAndIndex(prefix, name, index)) return false;
-
   SectionTarget section;
-  if (!ResolveSection(object, prefix, rest, section)) return false;
+  if (!ResolveDecodedSection(object, decoded.name, decoded.number, decoded.cellName, decoded.cellNumber, section))
+    return false;
   if (section.isItem) {
     tokens.Add(CFormulaToken::MakeInteger(section.itemHandle));
     return true;
@@ -406,6 +446,25 @@ bool CFormulaEngine::ParseDottedName(int start, int length, CFormulaTokenArray& 
   tokens.Add(CFormulaToken::MakeCellNumber(section.cell));
   CollectReference(object, section.cell);
   return true;
+}
+
+bool CFormulaEngine::ParseDottedName(int start, int length, CFormulaTokenArray& tokens) {
+  const std::string_view span = SpanOf(GetFormulaText(), start, length);
+  const std::size_t dot = span.find('.');
+  if (dot == std::string_view::npos) return false;
+
+  // The rest is an operand of its own, parsed with the reached object current.
+  const DecodedName prefix = DecodePrefix(start, length);
+  if (prefix.name >= 0) {
+    CMapObject* target = nullptr;
+    if (!ReachPrefix(prefix, target)) return false;
+    CMapObject* saved = GetCurrentObject();
+    SetCurrentObject(target);
+    const bool ok = ParseOperand(start + static_cast<int>(dot) + 1, length - static_cast<int>(dot) - 1, tokens);
+    SetCurrentObject(saved);
+    return ok;
+  }
+  return AddSectionName(DecodeSectionName(start, length), tokens);
 }
 
 namespace {

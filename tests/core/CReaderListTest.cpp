@@ -95,6 +95,14 @@ TEST(PoolList, HoldsWhatAVectorHoldsAndGivesEveryBlockBack) {
         list.pop_back();
         expected[at] = expected.back();
         expected.pop_back();
+      } else if (draw(8) == 0) {
+        // Room made ahead, more or less than the list holds.
+        const std::size_t room = draw(static_cast<unsigned>(expected.size()) + 6);
+        try {
+          list.reserve(&memory, room);
+          EXPECT_GE(list.capacity(), room);
+        } catch (const std::bad_alloc&) {
+        }
       } else {
         try {
           list.push_back(&memory, step);

@@ -140,6 +140,20 @@ std::string ExactTokens(const CFormulaTokenArray& tokens) {
 TEST_F(FormulaCompileModelTest, TextsCompiledAgainGiveWhatAFreshParseGives) {
   TestShape* c = g->Add<TestShape>(4);
   setup.page.highestId = 4;
+  // A has rows in every section and C fewer, so that a section name
+  // planned on A resolves, reaches another cell or fails on the others.
+  a->AddRow(0, 1, 2);
+  a->AddRow(0, 3, 6);
+  c->AddRow(0, 1, 2);
+  for (TestShape* shape : {a, c}) {
+    shape->AddControlRow(new CControlRow);
+    shape->AddConnectionPoint(new CConnectionPointRow);
+    shape->textBlock.AddRuns(1, 1);
+  }
+  a->AddControlRow(new CControlRow);
+  a->GetControlRow(1)->YBehaviour.SetValue(9);
+  a->AddVariable(new CVariableRow);
+  a->AddAction(new CActionRow);
   const char* const texts[] = {
       "Parent.Width*2",
       "=Parent.Width-Width",
@@ -158,6 +172,19 @@ TEST_F(FormulaCompileModelTest, TextsCompiledAgainGiveWhatAFreshParseGives) {
       "ObjID1.Parent.Width+Width",
       "Child5.Width",
       "ObjID3.Child1.Width",
+      "Geometry1.X1+Geometry1.C2*Geometry1.Visible",
+      "Geometry1.Y2",
+      "Controls2.Y+Controls1.XDyn+Controls1.XBehavior",
+      "Connect1.X-Connect1.Y",
+      "Char1.Size+Para1.LeftInd",
+      "Variables1.X",
+      "Actions1.Checked",
+      "Item.X4+Item.X1",
+      "ObjID1.Geometry1.X2+ObjID4.Connect1.Y",
+      "Parent.Child2.Controls1.X",
+      "_max(Geometry1.X1;ObjID1.Controls2.Y)",
+      "TRUE+FALSE*TheText",
+      "ObjID1.1Width",
   };
   CMapObject* const objects[] = {a, g, b, c};
   struct Result {
@@ -193,6 +220,39 @@ TEST_F(FormulaCompileModelTest, TextsCompiledAgainGiveWhatAFreshParseGives) {
     }
   }
   EXPECT_GT(replayed, 20);
+}
+
+// Plans are found again by where a text's characters lie, but only for
+// the same characters: a text changed in place, or compiled again once the
+// plans were let go, gives its own tokens.
+TEST_F(FormulaCompileModelTest, ATextChangedInPlaceOrCompiledAfterThePlansWentGivesItsOwnTokens) {
+  CFormulaEngine engine;
+  CDoubleCell cell;
+  CString text("Width*2");
+  const char* const chars = text.c_str();
+  auto compiled = [&](const CString& formula) {
+    TokenArrayPtr tokens(engine.Compile(formula, &cell, a));
+    Registered().clear();
+    return tokens ? DumpTokens(*tokens) : std::string("failed");
+  };
+  EXPECT_EQ(compiled(text), "* cell 2");
+  EXPECT_EQ(compiled(text), "* cell 2");
+  text.SetAt(6, '3');
+  ASSERT_EQ(text.c_str(), chars);
+  EXPECT_EQ(compiled(text), "* cell 3");
+  text.SetAt(0, 'Q');
+  EXPECT_EQ(compiled(text), "failed");
+  text.SetAt(0, 'W');
+  EXPECT_EQ(compiled(text), "* cell 3");
+
+  // Enough other texts that the engine lets its plans go and starts again.
+  for (int n = 0; n < 5000; ++n) {
+    const CString other(CrtFormat("Width*%d", n + 10).c_str());
+    ASSERT_NE(compiled(other), "failed") << n;
+  }
+  EXPECT_EQ(compiled(text), "* cell 3");
+  text.SetAt(6, '4');
+  EXPECT_EQ(compiled(text), "* cell 4");
 }
 
 TEST_F(FormulaCompileModelTest, RegistersNothingForNoReferenceCellsOrFailedCompiles) {
