@@ -423,6 +423,31 @@ std::string CrtFormatV(const char* format, va_list list) {
   return out;
 }
 
+void CrtAppendFixed(std::string& out, double value, int precision) {
+  if (precision < 0) precision = 6;
+  Decimal decimal;
+  if (std::isfinite(value)) {
+    decimal = SeventeenDigits(std::fabs(value));
+    RoundToDigits(decimal, decimal.exponent + 1 + precision);
+  }
+  // Numbers as layouts write them fit a small buffer; the rest (huge
+  // values, long precisions, infinities and NaN) take the formatter's way.
+  constexpr int kLongest = 64;
+  if (!std::isfinite(value) || decimal.exponent > kLongest || precision > kLongest) {
+    FieldSpec spec;
+    spec.precision = std::min(precision, kMaxField);
+    FormatFloat(out, spec, value, 'f');
+    return;
+  }
+  char text[2 * kLongest + 4];
+  char* p = text;
+  if (std::signbit(value)) *p++ = '-';
+  for (int place = std::max(decimal.exponent, 0); place >= 0; --place) *p++ = decimal.At(place);
+  if (precision > 0) *p++ = '.';
+  for (int place = -1; place >= -precision; --place) *p++ = decimal.At(place);
+  out.append(text, p);
+}
+
 std::string CrtFormat(const char* format, ...) {
   va_list args;
   va_start(args, format);

@@ -93,6 +93,29 @@ TEST(CrtFormat, FloatingPointMatchesTheOriginalRuntime) {
   }
 }
 
+// The direct fixed-point writer must give the formatter's characters for
+// every value a formula can carry, including those its buffer cannot hold.
+TEST(CrtAppendFixed, WritesWhatPercentFWrites) {
+  const double values[] = {0.0, -0.0, 1.0, -1.0, 0.5, 2.5, -2.5, 0.125, 1.0 / 3.0, -2.0 / 3.0, 123.456789,
+                           0.0000005, 0.00000049999, -0.0000004, 0.9999995, 9.9999995, 999999.9999995, 1e-300,
+                           -1e-300, 5e-324, 1e15 + 0.3, 123456789012345678.0, 1e20, 1e23, 1e64, 9.999999e64, 1e65,
+                           -1e100, 1.7976931348623157e308, 0.1 + 0.2, 12.3450005, 72.0 * 0.45,
+                           HUGE_VAL, -HUGE_VAL, std::numeric_limits<double>::quiet_NaN(),
+                           -std::numeric_limits<double>::quiet_NaN()};
+  const int precisions[] = {-1, 0, 1, 2, 6, 10, 17, 20, 64, 65, 80};
+  for (const double value : values) {
+    for (const int precision : precisions) {
+      std::string written = "Parent.Width*";
+      CrtAppendFixed(written, value, precision);
+      EXPECT_EQ(written, "Parent.Width*" + CrtFormat("%.*f", precision, value))
+          << "value " << value << ", precision " << precision;
+    }
+  }
+  std::string plain;
+  CrtAppendFixed(plain, -0.0);
+  EXPECT_EQ(plain, "-0.000000");
+}
+
 TEST(CrtFormat, IntegersWithFlagsWidthAndPrecision) {
   struct Case {
     const char* format;
