@@ -1,8 +1,10 @@
 // A group's bounds as the union of its members', gathered again only where
 // something changed: a page's layout takes the union of its root after
 // every batch, and a map of many topics must not walk them all each time.
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <set>
 #include <utility>
 #include <vector>
@@ -52,6 +54,32 @@ bool TiedZeros(const Set& set, double edge) {
 
 }  // namespace
 
+void* CGroupObject::CEdgeNodePool::Take(std::size_t bytes) {
+  // Every node of the sets has one size; anything else is the heap's.
+  const std::size_t size = (bytes + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+  if (m_NodeBytes == 0) m_NodeBytes = size;
+  if (size != m_NodeBytes) return ::operator new(bytes);
+  if (m_pFree != nullptr) {
+    CFreeNode* node = m_pFree;
+    m_pFree = node->next;
+    return node;
+  }
+  if (m_UsedInBlock == BlockNodes) {
+    m_Blocks.push_back(std::make_unique_for_overwrite<std::byte[]>(BlockNodes * m_NodeBytes));
+    m_UsedInBlock = 0;
+  }
+  return m_Blocks.back().get() + m_NodeBytes * m_UsedInBlock++;
+}
+
+void CGroupObject::CEdgeNodePool::Give(void* node, std::size_t bytes) {
+  const std::size_t size = (bytes + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+  if (size != m_NodeBytes) {
+    ::operator delete(node);
+    return;
+  }
+  m_pFree = new (node) CFreeNode{m_pFree};
+}
+
 void CGroupObject::UnionBounds(CDoublePoint& minimum, CDoublePoint& maximum, bool& first) {
   GatherAllMembers(false);
   AddToUnion(minimum, maximum, first);
@@ -87,6 +115,11 @@ void CGroupObject::GatherAllMembers(bool changedOnly) {
   m_pEdges.reset();
   m_EdgeMemberLeft = false;
   auto edges = m_Members.GetSize() >= EdgeSetMembers ? std::make_unique<CBoundsEdges>() : nullptr;
+  // The corners are sorted first and then go into the sets in order, each
+  // at the end of its set: no set is searched for where one goes.
+  std::vector<double> corners[4];
+  if (edges != nullptr)
+    for (std::vector<double>& values : corners) values.reserve(static_cast<std::size_t>(m_Members.GetSize()));
   try {
     for (int i = m_Members.GetSize() - 1; i >= 0; --i) {
       CMapObject* member = m_Members[i];
@@ -102,10 +135,10 @@ void CGroupObject::GatherAllMembers(bool changedOnly) {
           ordered = false;
           edges.reset();
         } else if (edges != nullptr) {
-          edges->lowX.insert(a.x);
-          edges->lowY.insert(a.y);
-          edges->highX.insert(b.x);
-          edges->highY.insert(b.y);
+          corners[0].push_back(a.x);
+          corners[1].push_back(a.y);
+          corners[2].push_back(b.x);
+          corners[3].push_back(b.y);
         }
       }
       if (member->HasUngatheredBounds()) again.push_back(member);
@@ -116,7 +149,14 @@ void CGroupObject::GatherAllMembers(bool changedOnly) {
   }
   m_Gathering = false;
   if (none) GetCornerBounds(&m_WorldTransform, &low, &high);
-  if (!none && ordered) m_pEdges = std::move(edges);
+  if (!none && ordered && edges != nullptr) {
+    CEdgeSet* sets[] = {&edges->lowX, &edges->lowY, &edges->highX, &edges->highY};
+    for (int i = 0; i < 4; ++i) {
+      std::sort(corners[i].begin(), corners[i].end(), CSignedLess());
+      sets[i]->insert(corners[i].begin(), corners[i].end());
+    }
+    m_pEdges = std::move(edges);
+  }
   for (CMapObject* member : again) NoteAgain(member);
   StoreGatheredBounds(low, high, !none, ordered);
 }
