@@ -2,6 +2,7 @@
 // something changed: a page's layout takes the union of its root after
 // every batch, and a map of many topics must not walk them all each time.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -43,6 +44,24 @@ bool UpdateEdge(double& edge, bool hadOld, double old, bool hasNow, double now, 
   else if (now == edge && !SameBits(now, edge))
     return false;
   return true;
+}
+
+// A number's place in the sets' order as an unsigned integer: negative
+// numbers below positive ones, -0 just below +0. Ordered corners are never
+// NaN, which has no place in that order.
+std::uint64_t EdgeOrderKey(double value) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  constexpr std::uint64_t kSign = std::uint64_t{1} << 63;
+  return (bits & kSign) != 0 ? ~bits : bits | kSign;
+}
+
+double EdgeFromOrderKey(std::uint64_t key) {
+  constexpr std::uint64_t kSign = std::uint64_t{1} << 63;
+  const std::uint64_t bits = (key & kSign) != 0 ? key & ~kSign : ~key;
+  double value = 0;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
 }
 
 // Whether the edge is a zero that the set holds with both signs.
@@ -117,9 +136,9 @@ void CGroupObject::GatherAllMembers(bool changedOnly) {
   auto edges = m_Members.GetSize() >= EdgeSetMembers ? std::make_unique<CBoundsEdges>() : nullptr;
   // The corners are sorted first and then go into the sets in order, each
   // at the end of its set: no set is searched for where one goes.
-  std::vector<double> corners[4];
+  std::vector<std::uint64_t> corners[4];
   if (edges != nullptr)
-    for (std::vector<double>& values : corners) values.reserve(static_cast<std::size_t>(m_Members.GetSize()));
+    for (std::vector<std::uint64_t>& values : corners) values.reserve(static_cast<std::size_t>(m_Members.GetSize()));
   try {
     for (int i = m_Members.GetSize() - 1; i >= 0; --i) {
       CMapObject* member = m_Members[i];
@@ -135,10 +154,10 @@ void CGroupObject::GatherAllMembers(bool changedOnly) {
           ordered = false;
           edges.reset();
         } else if (edges != nullptr) {
-          corners[0].push_back(a.x);
-          corners[1].push_back(a.y);
-          corners[2].push_back(b.x);
-          corners[3].push_back(b.y);
+          corners[0].push_back(EdgeOrderKey(a.x));
+          corners[1].push_back(EdgeOrderKey(a.y));
+          corners[2].push_back(EdgeOrderKey(b.x));
+          corners[3].push_back(EdgeOrderKey(b.y));
         }
       }
       if (member->HasUngatheredBounds()) again.push_back(member);
@@ -152,8 +171,8 @@ void CGroupObject::GatherAllMembers(bool changedOnly) {
   if (!none && ordered && edges != nullptr) {
     CEdgeSet* sets[] = {&edges->lowX, &edges->lowY, &edges->highX, &edges->highY};
     for (int i = 0; i < 4; ++i) {
-      std::sort(corners[i].begin(), corners[i].end(), CSignedLess());
-      sets[i]->insert(corners[i].begin(), corners[i].end());
+      std::sort(corners[i].begin(), corners[i].end());
+      for (const std::uint64_t key : corners[i]) sets[i]->insert(sets[i]->end(), EdgeFromOrderKey(key));
     }
     m_pEdges = std::move(edges);
   }
