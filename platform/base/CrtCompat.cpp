@@ -3,6 +3,7 @@
 #include "platform/base/CrtCompat.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -133,6 +134,16 @@ struct Decimal {
 // precision takes several times as long. False, with decimal untouched,
 // outside that range and where the exact value lies halfway between two
 // 17-digit numbers, whose rounding is left to to_chars.
+constexpr auto kPowersOfTen = [] {
+  std::array<unsigned __int128, 23> powers{};
+  unsigned __int128 power = 1;
+  for (unsigned __int128& entry : powers) {
+    entry = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
 bool SeventeenDigitsExactly(double magnitude, Decimal& decimal) {
   if (!(magnitude >= 1e-5 && magnitude < 1e17)) return false;
   std::uint64_t bits = 0;
@@ -150,8 +161,7 @@ bool SeventeenDigitsExactly(double magnitude, Decimal& decimal) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     const int scale = 16 - exponent;  // 0 <= scale <= 22: mantissa * 10^scale fits 128 bits
     if (scale < 0 || scale > 22) return false;
-    unsigned __int128 scaled = mantissa;
-    for (int i = 0; i < scale; ++i) scaled *= 10;
+    const unsigned __int128 scaled = mantissa * kPowersOfTen[scale];
     const unsigned __int128 whole = scaled >> shift;
     if (whole >= kHigh) {
       ++exponent;
