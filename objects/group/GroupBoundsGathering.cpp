@@ -2,6 +2,7 @@
 // something changed: a page's layout takes the union of its root after
 // every batch, and a map of many topics must not walk them all each time.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -62,6 +63,28 @@ double EdgeFromOrderKey(std::uint64_t key) {
   double value = 0;
   std::memcpy(&value, &bits, sizeof value);
   return value;
+}
+
+// Sorts the keys a byte at a time from the lowest, passing over the bytes
+// all keys share: the root of a large map holds thousands of members, whose
+// corners a comparison sort would take several times as long to order.
+void SortEdgeKeys(std::vector<std::uint64_t>& keys) {
+  if (keys.size() < 256) {
+    std::sort(keys.begin(), keys.end());
+    return;
+  }
+  std::array<std::array<std::size_t, 256>, 8> counts{};
+  for (const std::uint64_t key : keys)
+    for (int b = 0; b < 8; ++b) ++counts[static_cast<std::size_t>(b)][(key >> (8 * b)) & 0xFF];
+  std::vector<std::uint64_t> sorted(keys.size());
+  for (int b = 0; b < 8; ++b) {
+    std::array<std::size_t, 256>& count = counts[static_cast<std::size_t>(b)];
+    if (count[(keys.front() >> (8 * b)) & 0xFF] == keys.size()) continue;
+    std::size_t start = 0;
+    for (std::size_t& slot : count) start += std::exchange(slot, start);
+    for (const std::uint64_t key : keys) sorted[count[(key >> (8 * b)) & 0xFF]++] = key;
+    keys.swap(sorted);
+  }
 }
 
 // Whether the edge is a zero that the set holds with both signs.
@@ -171,7 +194,7 @@ void CGroupObject::GatherAllMembers(bool changedOnly) {
   if (!none && ordered && edges != nullptr) {
     CEdgeSet* sets[] = {&edges->lowX, &edges->lowY, &edges->highX, &edges->highY};
     for (int i = 0; i < 4; ++i) {
-      std::sort(corners[i].begin(), corners[i].end());
+      SortEdgeKeys(corners[i]);
       for (const std::uint64_t key : corners[i]) sets[i]->insert(sets[i]->end(), EdgeFromOrderKey(key));
     }
     m_pEdges = std::move(edges);
