@@ -3,13 +3,6 @@
 
 #include "core/GeometryHelpers.h"
 
-CPointTransform::CPointTransform(const CPointTransform* other) {
-  if (other != nullptr) *this = *other;
-}
-
-CPointTransform::CPointTransform(double offsetX, double offsetY, double angle, int signX, int signY)
-    : m_offsetX(offsetX), m_offsetY(offsetY), m_angle(angle), m_signX(signX), m_signY(signY) {}
-
 void CPointTransform::Apply(const CPointTransform* parent) {
   if (parent == nullptr) return;
   CDoublePoint offset(parent->m_signX * m_offsetX, parent->m_signY * m_offsetY);

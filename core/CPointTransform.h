@@ -9,8 +9,11 @@ class CPointTransform {
   // The identity: offsets and angle 0, both signs 1.
   CPointTransform() = default;
   // A copy of other, or the identity when other is null.
-  explicit CPointTransform(const CPointTransform* other);
-  CPointTransform(double offsetX, double offsetY, double angle, int signX, int signY);
+  explicit CPointTransform(const CPointTransform* other) {
+    if (other != nullptr) *this = *other;
+  }
+  CPointTransform(double offsetX, double offsetY, double angle, int signX, int signY)
+      : m_offsetX(offsetX), m_offsetY(offsetY), m_angle(angle), m_signX(signX), m_signY(signY) {}
 
   // Re-expresses this frame, given inside parent's frame, in the frame that
   // encloses parent; nothing when parent is null.

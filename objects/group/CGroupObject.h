@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <memory>
 #include <set>
 #include <vector>
@@ -322,12 +323,56 @@ class CGroupObject : public CMapObject {
   struct CSignedLess {
     bool operator()(double a, double b) const { return a < b || (a == b && std::signbit(a) && !std::signbit(b)); }
   };
-  using CEdgeSet = std::multiset<double, CSignedLess>;
+  // The sets' nodes come from blocks the four sets share and go back to a
+  // free list: a gathering of many members allocates a block per thousand
+  // nodes, and freeing the sets frees the blocks.
+  class CEdgeNodePool {
+   public:
+    CEdgeNodePool() = default;
+    CEdgeNodePool(const CEdgeNodePool&) = delete;
+    CEdgeNodePool& operator=(const CEdgeNodePool&) = delete;
+    void* Take(std::size_t bytes);
+    void Give(void* node, std::size_t bytes);
+
+   private:
+    struct CFreeNode {
+      CFreeNode* next;
+    };
+    static constexpr std::size_t BlockNodes = 1024;
+    std::vector<std::unique_ptr<std::byte[]>> m_Blocks;
+    std::size_t m_NodeBytes = 0;
+    std::size_t m_UsedInBlock = BlockNodes;
+    CFreeNode* m_pFree = nullptr;
+  };
+  template <typename T>
+  struct CEdgeNodeAllocator {
+    using value_type = T;
+    explicit CEdgeNodeAllocator(CEdgeNodePool* pool) : pool(pool) {}
+    template <typename U>
+    CEdgeNodeAllocator(const CEdgeNodeAllocator<U>& other) : pool(other.pool) {}  // NOLINT: rebinding
+    T* allocate(std::size_t n) {
+      return n == 1 ? static_cast<T*>(pool->Take(sizeof(T))) : std::allocator<T>().allocate(n);
+    }
+    void deallocate(T* p, std::size_t n) {
+      if (n == 1)
+        pool->Give(p, sizeof(T));
+      else
+        std::allocator<T>().deallocate(p, n);
+    }
+    template <typename U>
+    bool operator==(const CEdgeNodeAllocator<U>& other) const {
+      return pool == other.pool;
+    }
+    CEdgeNodePool* pool;
+  };
+  using CEdgeSet = std::multiset<double, CSignedLess, CEdgeNodeAllocator<double>>;
   struct CBoundsEdges {
-    CEdgeSet lowX;
-    CEdgeSet lowY;
-    CEdgeSet highX;
-    CEdgeSet highY;
+    // Declared first: the sets give their nodes back to it as they go.
+    CEdgeNodePool pool;
+    CEdgeSet lowX{CSignedLess(), CEdgeNodeAllocator<double>(&pool)};
+    CEdgeSet lowY{CSignedLess(), CEdgeNodeAllocator<double>(&pool)};
+    CEdgeSet highX{CSignedLess(), CEdgeNodeAllocator<double>(&pool)};
+    CEdgeSet highY{CSignedLess(), CEdgeNodeAllocator<double>(&pool)};
   };
   static constexpr int EdgeSetMembers = 64;
   bool UpdateEdgeSets(const CBoundsChange& change, bool hasNow, const CDoublePoint& low, const CDoublePoint& high);

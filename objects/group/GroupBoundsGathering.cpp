@@ -1,8 +1,12 @@
 // A group's bounds as the union of its members', gathered again only where
 // something changed: a page's layout takes the union of its root after
 // every batch, and a map of many topics must not walk them all each time.
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <set>
 #include <utility>
 #include <vector>
@@ -43,6 +47,46 @@ bool UpdateEdge(double& edge, bool hadOld, double old, bool hasNow, double now, 
   return true;
 }
 
+// A number's place in the sets' order as an unsigned integer: negative
+// numbers below positive ones, -0 just below +0. Ordered corners are never
+// NaN, which has no place in that order.
+std::uint64_t EdgeOrderKey(double value) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  constexpr std::uint64_t kSign = std::uint64_t{1} << 63;
+  return (bits & kSign) != 0 ? ~bits : bits | kSign;
+}
+
+double EdgeFromOrderKey(std::uint64_t key) {
+  constexpr std::uint64_t kSign = std::uint64_t{1} << 63;
+  const std::uint64_t bits = (key & kSign) != 0 ? key & ~kSign : ~key;
+  double value = 0;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+// Sorts the keys a byte at a time from the lowest, passing over the bytes
+// all keys share: the root of a large map holds thousands of members, whose
+// corners a comparison sort would take several times as long to order.
+void SortEdgeKeys(std::vector<std::uint64_t>& keys) {
+  if (keys.size() < 256) {
+    std::sort(keys.begin(), keys.end());
+    return;
+  }
+  std::array<std::array<std::size_t, 256>, 8> counts{};
+  for (const std::uint64_t key : keys)
+    for (int b = 0; b < 8; ++b) ++counts[static_cast<std::size_t>(b)][(key >> (8 * b)) & 0xFF];
+  std::vector<std::uint64_t> sorted(keys.size());
+  for (int b = 0; b < 8; ++b) {
+    std::array<std::size_t, 256>& count = counts[static_cast<std::size_t>(b)];
+    if (count[(keys.front() >> (8 * b)) & 0xFF] == keys.size()) continue;
+    std::size_t start = 0;
+    for (std::size_t& slot : count) start += std::exchange(slot, start);
+    for (const std::uint64_t key : keys) sorted[count[(key >> (8 * b)) & 0xFF]++] = key;
+    keys.swap(sorted);
+  }
+}
+
 // Whether the edge is a zero that the set holds with both signs.
 template <typename Set>
 bool TiedZeros(const Set& set, double edge) {
@@ -51,6 +95,32 @@ bool TiedZeros(const Set& set, double edge) {
 }
 
 }  // namespace
+
+void* CGroupObject::CEdgeNodePool::Take(std::size_t bytes) {
+  // Every node of the sets has one size; anything else is the heap's.
+  const std::size_t size = (bytes + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+  if (m_NodeBytes == 0) m_NodeBytes = size;
+  if (size != m_NodeBytes) return ::operator new(bytes);
+  if (m_pFree != nullptr) {
+    CFreeNode* node = m_pFree;
+    m_pFree = node->next;
+    return node;
+  }
+  if (m_UsedInBlock == BlockNodes) {
+    m_Blocks.push_back(std::make_unique_for_overwrite<std::byte[]>(BlockNodes * m_NodeBytes));
+    m_UsedInBlock = 0;
+  }
+  return m_Blocks.back().get() + m_NodeBytes * m_UsedInBlock++;
+}
+
+void CGroupObject::CEdgeNodePool::Give(void* node, std::size_t bytes) {
+  const std::size_t size = (bytes + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+  if (size != m_NodeBytes) {
+    ::operator delete(node);
+    return;
+  }
+  m_pFree = new (node) CFreeNode{m_pFree};
+}
 
 void CGroupObject::UnionBounds(CDoublePoint& minimum, CDoublePoint& maximum, bool& first) {
   GatherAllMembers(false);
@@ -87,6 +157,11 @@ void CGroupObject::GatherAllMembers(bool changedOnly) {
   m_pEdges.reset();
   m_EdgeMemberLeft = false;
   auto edges = m_Members.GetSize() >= EdgeSetMembers ? std::make_unique<CBoundsEdges>() : nullptr;
+  // The corners are sorted first and then go into the sets in order, each
+  // at the end of its set: no set is searched for where one goes.
+  std::vector<std::uint64_t> corners[4];
+  if (edges != nullptr)
+    for (std::vector<std::uint64_t>& values : corners) values.reserve(static_cast<std::size_t>(m_Members.GetSize()));
   try {
     for (int i = m_Members.GetSize() - 1; i >= 0; --i) {
       CMapObject* member = m_Members[i];
@@ -102,10 +177,10 @@ void CGroupObject::GatherAllMembers(bool changedOnly) {
           ordered = false;
           edges.reset();
         } else if (edges != nullptr) {
-          edges->lowX.insert(a.x);
-          edges->lowY.insert(a.y);
-          edges->highX.insert(b.x);
-          edges->highY.insert(b.y);
+          corners[0].push_back(EdgeOrderKey(a.x));
+          corners[1].push_back(EdgeOrderKey(a.y));
+          corners[2].push_back(EdgeOrderKey(b.x));
+          corners[3].push_back(EdgeOrderKey(b.y));
         }
       }
       if (member->HasUngatheredBounds()) again.push_back(member);
@@ -116,7 +191,14 @@ void CGroupObject::GatherAllMembers(bool changedOnly) {
   }
   m_Gathering = false;
   if (none) GetCornerBounds(&m_WorldTransform, &low, &high);
-  if (!none && ordered) m_pEdges = std::move(edges);
+  if (!none && ordered && edges != nullptr) {
+    CEdgeSet* sets[] = {&edges->lowX, &edges->lowY, &edges->highX, &edges->highY};
+    for (int i = 0; i < 4; ++i) {
+      SortEdgeKeys(corners[i]);
+      for (const std::uint64_t key : corners[i]) sets[i]->insert(sets[i]->end(), EdgeFromOrderKey(key));
+    }
+    m_pEdges = std::move(edges);
+  }
   for (CMapObject* member : again) NoteAgain(member);
   StoreGatheredBounds(low, high, !none, ordered);
 }

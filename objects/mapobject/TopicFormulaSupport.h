@@ -17,6 +17,7 @@
 #include "core/CUndoList.h"
 #include "core/CellStates.h"
 #include "objects/mapobject/CMapObject.h"
+#include "platform/base/CrtCompat.h"
 
 namespace topic_formulas {
 
@@ -45,9 +46,9 @@ inline CDrawing* DrawingOf(const CMapObject* object) {
 
 // "%f" of one value after a formula text that takes one number.
 inline CString FormatNumber(const char* prefix, double value) {
-  CString text;
-  text.Format("%s%f", prefix, value);
-  return text;
+  std::string text(prefix);
+  CrtAppendFixed(text, value);
+  return CString(std::string_view(text));
 }
 
 using cell_states::IsGuarded;

@@ -3,6 +3,7 @@
 #include "platform/base/CrtCompat.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -128,7 +129,70 @@ struct Decimal {
   }
 };
 
+// The digits of a magnitude between 1e-5 and 1e17, worked out exactly in
+// 128-bit integers: numbers a layout writes are there, and to_chars with a
+// precision takes several times as long. False, with decimal untouched,
+// outside that range and where the exact value lies halfway between two
+// 17-digit numbers, whose rounding is left to to_chars.
+constexpr auto kPowersOfTen = [] {
+  std::array<unsigned __int128, 23> powers{};
+  unsigned __int128 power = 1;
+  for (unsigned __int128& entry : powers) {
+    entry = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
+bool SeventeenDigitsExactly(double magnitude, Decimal& decimal) {
+  if (!(magnitude >= 1e-5 && magnitude < 1e17)) return false;
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  const int biased = static_cast<int>(bits >> 52);
+  // magnitude = mantissa * 2^-shift, exactly; 0 <= shift <= 70 here.
+  const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  const int shift = 1075 - biased;
+  if (shift < 0) return false;
+  constexpr std::uint64_t kLow = 10000000000000000ULL;  // 10^16
+  constexpr std::uint64_t kHigh = 10 * kLow;
+  // The power of ten: log10(2) is a little over 0.30103, so the estimate
+  // is off by at most one, which the check below mends.
+  int exponent = static_cast<int>(std::floor((52 - shift) * 0.30102999566398120));
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int scale = 16 - exponent;  // 0 <= scale <= 22: mantissa * 10^scale fits 128 bits
+    if (scale < 0 || scale > 22) return false;
+    const unsigned __int128 scaled = mantissa * kPowersOfTen[scale];
+    const unsigned __int128 whole = scaled >> shift;
+    if (whole >= kHigh) {
+      ++exponent;
+      continue;
+    }
+    if (whole < kLow) {
+      --exponent;
+      continue;
+    }
+    const unsigned __int128 rest = scaled - (whole << shift);
+    const unsigned __int128 half = shift > 0 ? static_cast<unsigned __int128>(1) << (shift - 1) : 0;
+    if (shift > 0 && rest == half) return false;
+    std::uint64_t digits = static_cast<std::uint64_t>(whole);
+    if (shift > 0 && rest > half) ++digits;
+    if (digits == kHigh) {
+      digits = kLow;
+      ++exponent;
+    }
+    for (int i = 16; i >= 0; --i) {
+      decimal.digits[i] = static_cast<char>('0' + digits % 10);
+      digits /= 10;
+    }
+    decimal.count = 17;
+    decimal.exponent = exponent;
+    return true;
+  }
+  return false;
+}
+
 Decimal SeventeenDigits(double magnitude) {
+  if (Decimal exact; SeventeenDigitsExactly(magnitude, exact)) return exact;
   // to_chars writes "d.dddddddddddddddde+dd", correctly rounded.
   char text[32];
   const auto result = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 16);
@@ -421,6 +485,31 @@ std::string CrtFormatV(const char* format, va_list list) {
   }
   va_end(args.list);
   return out;
+}
+
+void CrtAppendFixed(std::string& out, double value, int precision) {
+  if (precision < 0) precision = 6;
+  Decimal decimal;
+  if (std::isfinite(value)) {
+    decimal = SeventeenDigits(std::fabs(value));
+    RoundToDigits(decimal, decimal.exponent + 1 + precision);
+  }
+  // Numbers as layouts write them fit a small buffer; the rest (huge
+  // values, long precisions, infinities and NaN) take the formatter's way.
+  constexpr int kLongest = 64;
+  if (!std::isfinite(value) || decimal.exponent > kLongest || precision > kLongest) {
+    FieldSpec spec;
+    spec.precision = std::min(precision, kMaxField);
+    FormatFloat(out, spec, value, 'f');
+    return;
+  }
+  char text[2 * kLongest + 4];
+  char* p = text;
+  if (std::signbit(value)) *p++ = '-';
+  for (int place = std::max(decimal.exponent, 0); place >= 0; --place) *p++ = decimal.At(place);
+  if (precision > 0) *p++ = '.';
+  for (int place = -1; place >= -precision; --place) *p++ = decimal.At(place);
+  out.append(text, p);
 }
 
 std::string CrtFormat(const char* format, ...) {

@@ -32,6 +32,12 @@
 std::string CrtFormatV(const char* format, va_list args);
 std::string CrtFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Appends what "%.<precision>f" writes of value, the same characters
+// CrtFormat gives, without a format string to read: layouts write such
+// numbers into formulas for thousands of topics at a time. A negative
+// precision is 6, as "%f" has it.
+void CrtAppendFixed(std::string& out, double value, int precision = 6);
+
 // Decimal text to double: leading whitespace, an optional sign, digits with
 // an optional '.', and an optional exponent ('e' without digits is left
 // unread). Hex forms, "inf" and "nan" are not numbers here. Overflow gives

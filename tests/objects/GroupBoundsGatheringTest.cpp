@@ -113,8 +113,8 @@ TEST(GroupBoundsGathering, EachEditLeavesWhatTheWalkOfAllMembersGives) {
 }
 
 // Many edits of every kind between layouts and across them, in an order a
-// fixed generator draws.
-TEST(GroupBoundsGathering, DrawnEditsKeepEveryGroupAsTheWalkGivesIt) {
+// fixed generator draws, with rootBoxes of the boxes on the root.
+void DrawnEditsKeepEveryGroupAsTheWalkGivesIt(int rootBoxes) {
   GatherPage p;
   std::vector<CGroupObject*> groups{&p.root};
   std::vector<TestBox*> boxes;
@@ -130,8 +130,8 @@ TEST(GroupBoundsGathering, DrawnEditsKeepEveryGroupAsTheWalkGivesIt) {
   };
   for (int i = 0; i < 4; ++i) groups.push_back(p.Add(*groups[static_cast<size_t>(draw(static_cast<int>(groups.size())))], new CGroupObject));
   // The root holds enough members to keep its corners in ordered sets.
-  for (int i = 0; i < 110; ++i) {
-    CGroupObject* group = i < 80 ? &p.root : groups[static_cast<size_t>(draw(static_cast<int>(groups.size())))];
+  for (int i = 0; i < rootBoxes + 30; ++i) {
+    CGroupObject* group = i < rootBoxes ? &p.root : groups[static_cast<size_t>(draw(static_cast<int>(groups.size())))];
     boxes.push_back(p.Add(*group, new TestBox));
     place(boxes.back());
   }
@@ -166,6 +166,13 @@ TEST(GroupBoundsGathering, DrawnEditsKeepEveryGroupAsTheWalkGivesIt) {
     }
     ASSERT_EQ("", p.Layout()) << "round " << round;
   }
+}
+
+TEST(GroupBoundsGathering, DrawnEditsKeepEveryGroupAsTheWalkGivesIt) { DrawnEditsKeepEveryGroupAsTheWalkGivesIt(80); }
+
+// As many members as a large map's root, whose corners are sorted apart.
+TEST(GroupBoundsGathering, DrawnEditsAmongManyMembersKeepEveryGroupAsTheWalkGivesIt) {
+  DrawnEditsKeepEveryGroupAsTheWalkGivesIt(700);
 }
 
 // A box that counts how often a layout reads its bounds.
@@ -210,6 +217,38 @@ TEST(GroupBoundsGathering, AnEdgeAtZeroKeepsTheGatheringToTheChange) {
   boxes[0]->SetBoundsCorners(CDoublePoint(-0.0, 5), CDoublePoint(20, 40));
   EXPECT_EQ("", p.Layout());
   EXPECT_TRUE(std::signbit(p.root.m_BoundsCorner1.x));
+}
+
+// A root of many members, as a large map's: once gathered, a member that
+// moves, the edge's own among them, costs that member, and the edge the
+// corners give is the one the walk finds.
+TEST(GroupBoundsGathering, ManyMembersGiveTheirEdgesWithoutAWalk) {
+  GatherPage p;
+  int reads = 0;
+  std::vector<CountedBox*> boxes;
+  for (int i = 0; i < 1000; ++i) {
+    auto* box = p.Add(p.root, new CountedBox);
+    box->reads = &reads;
+    // Spread over both signs, in an order that is not the corners' own.
+    const double x = ((i * 7919) % 1000 - 500) * 1.5;
+    const double y = ((i * 104729) % 997 - 400) * 0.75;
+    box->SetBoundsCorners(CDoublePoint(x, y), CDoublePoint(x + 10 + i % 13, y + 5 + i % 7));
+    boxes.push_back(box);
+  }
+  ASSERT_EQ("", p.Layout());
+  for (int step = 0; step < 40; ++step) {
+    // The member that holds the left edge moves inward, then another.
+    CountedBox* edge = boxes.front();
+    for (CountedBox* box : boxes)
+      if (box->m_BoundsCorner1.x < edge->m_BoundsCorner1.x) edge = box;
+    for (CountedBox* box : {edge, boxes[static_cast<std::size_t>(step * 37 % 1000)]}) {
+      reads = 0;
+      const CDoublePoint low = box->m_BoundsCorner1;
+      box->SetBoundsCorners(CDoublePoint(low.x / 2 + 1, low.y / 2), CDoublePoint(low.x / 2 + 12, low.y / 2 + 6));
+      ASSERT_EQ("", p.Layout()) << "step " << step;
+      EXPECT_LE(reads, 2) << "step " << step << ": one member moved, yet the layout read " << reads;
+    }
+  }
 }
 
 }  // namespace

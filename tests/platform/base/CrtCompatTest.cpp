@@ -7,6 +7,10 @@
 #include <climits>
 #include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
 #include <limits>
 #include <locale.h>
 
@@ -90,6 +94,66 @@ constexpr DoubleCase kDoubleCases[] = {
 TEST(CrtFormat, FloatingPointMatchesTheOriginalRuntime) {
   for (const DoubleCase& c : kDoubleCases) {
     EXPECT_EQ(Fmt(c.format, c.value), c.expected) << c.format << " of " << c.value;
+  }
+}
+
+// The direct fixed-point writer must give the formatter's characters for
+// every value a formula can carry, including those its buffer cannot hold.
+TEST(CrtAppendFixed, WritesWhatPercentFWrites) {
+  const double values[] = {0.0, -0.0, 1.0, -1.0, 0.5, 2.5, -2.5, 0.125, 1.0 / 3.0, -2.0 / 3.0, 123.456789,
+                           0.0000005, 0.00000049999, -0.0000004, 0.9999995, 9.9999995, 999999.9999995, 1e-300,
+                           -1e-300, 5e-324, 1e15 + 0.3, 123456789012345678.0, 1e20, 1e23, 1e64, 9.999999e64, 1e65,
+                           -1e100, 1.7976931348623157e308, 0.1 + 0.2, 12.3450005, 72.0 * 0.45,
+                           HUGE_VAL, -HUGE_VAL, std::numeric_limits<double>::quiet_NaN(),
+                           -std::numeric_limits<double>::quiet_NaN()};
+  const int precisions[] = {-1, 0, 1, 2, 6, 10, 17, 20, 64, 65, 80};
+  for (const double value : values) {
+    for (const int precision : precisions) {
+      std::string written = "Parent.Width*";
+      CrtAppendFixed(written, value, precision);
+      EXPECT_EQ(written, "Parent.Width*" + CrtFormat("%.*f", precision, value))
+          << "value " << value << ", precision " << precision;
+    }
+  }
+  std::string plain;
+  CrtAppendFixed(plain, -0.0);
+  EXPECT_EQ(plain, "-0.000000");
+}
+
+// The 17 significant digits every floating-point conversion starts from
+// are those the C library's correctly rounded printf gives, over the range
+// worked out in integers, its edges and past them.
+TEST(CrtFormat, SeventeenDigitsAreTheCorrectlyRoundedOnes) {
+  std::vector<double> values = {1e-5, std::nextafter(1e-5, 0.0), std::nextafter(1e-5, 1.0), 1e17,
+                                std::nextafter(1e17, 0.0), 0.1, 0.3, 2.0 / 3.0, 1.0, 9.999999999999999e16,
+                                4503599627370496.0, 4503599627370497.0, 9007199254740993.0, 123456.789,
+                                0.000123456789, 5e-324, 1e300,
+                                // Halfway between two 17-digit numbers.
+                                1234567890123456.25, 1234567890123456.75};
+  for (int e = -6; e <= 17; ++e) {
+    const double power = std::pow(10.0, e);
+    values.insert(values.end(), {power, std::nextafter(power, 0.0), std::nextafter(power, HUGE_VAL)});
+  }
+  unsigned state = 2024;
+  const auto draw = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return state;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    const double unit = (static_cast<double>(draw()) + 0.5) / 4294967296.0;
+    const int power = static_cast<int>(draw() % 24) - 6;
+    values.push_back(unit * std::pow(10.0, power));
+    // Short decimals, as layouts compute them, lie near halfway cases.
+    values.push_back(static_cast<double>(draw() % 2000000) / 1000.0 + static_cast<double>(draw() % 1000) / 8.0);
+  }
+  for (const double value : values) {
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%.16e", value);
+    const std::string written = CrtFormat("%.16e", value);
+    // The mantissas must match; the exponents are written differently.
+    const std::string_view want(expected);
+    ASSERT_EQ(written.substr(0, written.find('e')), want.substr(0, want.find('e'))) << expected;
+    EXPECT_EQ(std::atoi(written.c_str() + written.find('e') + 1), std::atoi(expected + want.find('e') + 1)) << expected;
   }
 }
 
