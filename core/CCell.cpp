@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
@@ -255,15 +256,24 @@ void CCell::StoreResult(const CFormulaValue& result) {
   if (!TakesTextResult() && !(std::isfinite(result.m_number) && CanHold(result.m_number)))
     CFormulaEngine::SetEvaluationOk(false);
   const bool ok = CFormulaEngine::IsEvaluationOk();
+  bool changed = HasState(CellValid) != ok;
   if (ok) {
-    if (TakesTextResult())
+    if (TakesTextResult()) {
+      changed = changed || !HoldsText(result.m_text);
       SetText(result.m_text);
-    else
+    } else {
+      // Compared as stored, after the cell's own rounding, and bit for
+      // bit: a zero that changed its sign is written out otherwise.
+      const double before = GetStoredNumber();
       SetDouble(result.m_number);
+      const double after = GetStoredNumber();
+      changed = changed || std::memcmp(&before, &after, sizeof before) != 0;
+    }
     SetStateBits(CellValid);
   } else {
     ClearStateBits(CellValid);
   }
+  if (changed) m_State = static_cast<BYTE>(m_State | ValueChangeNote);
 }
 
 CString CCell::GetScaledReferenceText(const CString& prefix) const {

@@ -143,6 +143,18 @@ class CCell {
     m_State = static_cast<BYTE>(m_State & ~EvaluationNote);
     return noted;
   }
+  // Whether an evaluation stored another value (or validity) than the cell
+  // held since the last call; the call takes the note away. The
+  // recalculation works out a reader again only when something it reads
+  // took a new value.
+  bool TakeValueChangeNote() {
+    const bool noted = (m_State & ValueChangeNote) != 0;
+    m_State = static_cast<BYTE>(m_State & ~ValueChangeNote);
+    return noted;
+  }
+  // Marks the cell evaluated without working out its formula, for a cell
+  // none of whose inputs changed: no note is left, as nothing changed.
+  void MarkUpToDate() { m_State = static_cast<BYTE>(m_State | CellEvaluated); }
 
   // The stored formula text, as written (possibly with a leading "=").
   const CString& GetFormula() const { return m_Formula.Get(); }
@@ -168,6 +180,11 @@ class CCell {
   void StoreResult(const CFormulaValue& result);
   // Whether the result of an evaluation is taken as text.
   virtual bool TakesTextResult() const { return false; }
+  // The value as stored, for telling whether an evaluation changed it;
+  // a cell whose number reads as a constant overrides it.
+  virtual double GetStoredNumber() const { return GetDouble(); }
+  // Whether the cell holds text equal to text.
+  virtual bool HoldsText(const CString& text) const { return GetText() == text; }
   // The value field alone, in the archive's byte layout.
   virtual void SerializeValue(CArchive& ar) = 0;
   virtual void SerializeValue(CArchiveStream& ar) = 0;
@@ -181,7 +198,10 @@ class CCell {
   // Marks a cell evaluated since the recalculation last took the note; as
   // hidden from the state's readers and writers as the handle mark.
   static constexpr BYTE EvaluationNote = 0x40;
-  static constexpr BYTE HiddenMarks = HandleMark | EvaluationNote;
+  // Marks a cell whose last evaluations stored a new value, until the
+  // recalculation takes the note.
+  static constexpr BYTE ValueChangeNote = 0x20;
+  static constexpr BYTE HiddenMarks = HandleMark | EvaluationNote | ValueChangeNote;
   // The compiled formula, the text's number, then the two flag bytes: a
   // derived cell's value takes the padding after them, so that a double
   // cell, of which a map holds millions, is four words.
@@ -319,6 +339,7 @@ class CStringCell : public CCell {
   void SetDouble(double) override {}
   CString GetText() const override { return m_Value; }
   void SetText(const CString& text) override { m_Value = text; }
+  bool HoldsText(const CString& text) const override { return m_Value == text; }
   void SetScaleFactor(double) override {}
   void SetScaledReference(CCell*, double) override {}
 
@@ -352,6 +373,7 @@ class CLinkCell : public CCell {
   void SetLinkedCell(CCell* cell) { m_Value = cell ? cell->GetHandle() : 0; }
 
  protected:
+  double GetStoredNumber() const override { return m_Value; }
   void SerializeValue(CArchive&) override {}
   void SerializeValue(CArchiveStream&) override {}
 

@@ -511,6 +511,7 @@ void CReferenceRegistry::ClearBatchLists() {
   m_RerouteQueue.clear();
   m_RerouteSet.Clear();
   m_Recalculated.Clear();
+  m_NewValues.Clear();
   ClearKeepingLittleRoom(m_RerouteCounts);
   m_Passed.Clear();
   m_PassAgain.Clear();
@@ -533,6 +534,8 @@ int CReferenceRegistry::CellChanged(CCell* cell, CMapObject* object) {
     return 0;
   }
   AddChangedObject(object);
+  // What the writer gave it counts as new, whatever it held before.
+  m_NewValues.Insert(cell);
   if (!cell->HasKind(CellReferenced)) return 1;
   m_Recalculated.Insert(cell);
   try {
@@ -620,11 +623,66 @@ void CReferenceRegistry::RecalculateNode(CCell* cell) {
   if (CReferenceNode* node = FindNode(cell)) Recalculate(node);
 }
 
+bool CReferenceRegistry::TookNewValue(CCell* cell) {
+  if (m_NewValues.Contains(cell)) return true;
+  // An evaluation that a formula's read set off, or one before the batch:
+  // its note stands until it is taken here.
+  if (!cell->TakeValueChangeNote()) return false;
+  m_NewValues.Insert(cell);
+  return true;
+}
+
+void CReferenceRegistry::Resolve(CCell* cell) {
+  if (cell->HasState(CellEvaluated)) return;
+  // Without recursion: chains of formulas run thousands of cells deep. A
+  // cell counts as evaluated from the moment it is entered, as it does
+  // while its formula runs, so that a cycle reads the value it has.
+  std::vector<ResolveFrame>& frames = m_ResolveFrames;
+  std::vector<CCell*>& inputs = m_ResolveInputs;
+  const std::size_t base = frames.size();
+  const std::size_t inputsBase = inputs.size();
+  const auto enter = [&](CCell* entered) {
+    entered->MarkUpToDate();
+    const std::size_t first = inputs.size();
+    // Copied: an evaluation may compile formulas, which changes the lists.
+    if (const auto sources = m_Sources.find(entered); sources != m_Sources.end())
+      for (const CReferenceNode* source : sources->second) inputs.push_back(source->m_pCell);
+    frames.push_back({entered, first, first, inputs.size(), m_NewValues.Contains(entered)});
+  };
+  try {
+    enter(cell);
+    while (frames.size() > base) {
+      ResolveFrame& frame = frames.back();
+      if (frame.next != frame.end) {
+        CCell* input = inputs[frame.next++];
+        if (!input->HasState(CellEvaluated))
+          enter(input);
+        else if (!frame.inputChanged && TookNewValue(input))
+          frame.inputChanged = true;
+        continue;
+      }
+      CCell* done = frame.cell;
+      const bool evaluate = frame.inputChanged;
+      inputs.resize(frame.first);
+      frames.pop_back();
+      if (evaluate) done->ForceEvaluate();
+      if (frames.size() > base && TookNewValue(done)) frames.back().inputChanged = true;
+    }
+  } catch (...) {
+    // The cells entered and not worked out wait for their next read.
+    for (std::size_t i = base; i < frames.size(); ++i) frames[i].cell->ClearStateBits(CellEvaluated);
+    frames.resize(base);
+    inputs.resize(inputsBase);
+    throw;
+  }
+  inputs.resize(inputsBase);
+}
+
 void CReferenceRegistry::Recalculate(CReferenceNode* node) {
   if (!node->m_Queued) return;
   Unqueue(node);
   CCell* cell = node->m_pCell;
-  cell->Evaluate();
+  Resolve(cell);
   m_Recalculated.Insert(cell);
   // Notifications may rewrite formulas and so change this node or delete
   // it: work from a copy, kept in a buffer that the drain reuses.
@@ -639,7 +697,7 @@ void CReferenceRegistry::Recalculate(CReferenceNode* node) {
     // The cells of an object that left the page during this drain are gone.
     if (object != nullptr && !m_ForgottenDuringDrain.empty() && m_ForgottenDuringDrain.count(object) != 0) continue;
     m_Recalculated.Insert(dependent);
-    dependent->Evaluate();
+    Resolve(dependent);
     // A cell that reads several recalculated cells is passed once for each
     // of them, but worked out once: its object hears of the value once.
     // Evaluated again since (a notification changed what it reads), it is

@@ -194,6 +194,14 @@ class CReferenceRegistry {
  private:
   // The node's cell and its dependents, when it is queued.
   void Recalculate(CReferenceNode* node);
+  // Brings a cell waiting for evaluation up to date: first the cells it
+  // reads that wait too, then its own formula, but only when a cell it
+  // reads took a new value in this batch (or it was itself reported); a
+  // cell whose inputs all kept their values keeps its own, unevaluated.
+  void Resolve(CCell* cell);
+  // Whether the cell's readers must be worked out again in this batch: it
+  // was reported, or an evaluation stored a new value in it.
+  bool TookNewValue(CCell* cell);
   void Enqueue(CReferenceNode* node);
   void Unqueue(CReferenceNode* node);
   // The first node still queued; the queue is not empty.
@@ -294,6 +302,9 @@ class CReferenceRegistry {
   std::vector<CMapObject*> m_RerouteQueue;
   CBatchPointerSet<CMapObject> m_RerouteSet;
   CBatchPointerSet<CCell> m_Recalculated;
+  // The cells reported in this batch and those whose evaluations changed
+  // their values: a cell whose inputs are none of these keeps its value.
+  CBatchPointerSet<CCell> m_NewValues;
   std::unordered_map<CMapObject*, int> m_RerouteCounts;
   std::unordered_set<CMapObject*> m_ForgottenDuringDrain;
   // Changed objects whose pending updates ran in this batch, and those of
@@ -307,4 +318,15 @@ class CReferenceRegistry {
     CReferenceNode::ReaderMap::const_iterator next;
   };
   std::vector<QueueFrame> m_QueueStack;
+  // The walk of Resolve: each cell waiting for its inputs, with the range
+  // of m_ResolveInputs that lists them.
+  struct ResolveFrame {
+    CCell* cell;
+    std::size_t first;
+    std::size_t next;
+    std::size_t end;
+    bool inputChanged;
+  };
+  std::vector<ResolveFrame> m_ResolveFrames;
+  std::vector<CCell*> m_ResolveInputs;
 };
