@@ -196,7 +196,8 @@ void CCell::CopyFormulaFrom(const CCell& other) {
   m_Kind = static_cast<BYTE>(other.m_Kind & ~CellReferenced);
   m_Formula = other.m_Formula;
   // The handle mark is this cell's own.
-  m_State = static_cast<BYTE>((other.m_State & ~HandleMark) | CellEvaluated | EvaluationNote | (m_State & HandleMark));
+  m_State = static_cast<BYTE>((other.m_State & ~HandleMark) | CellEvaluated | EvaluationNote | InputChangeNote |
+                              (m_State & HandleMark));
   FreeCompiledFormula();
 }
 
@@ -217,6 +218,7 @@ int CCell::Evaluate() {
 
 int CCell::ForceEvaluate() {
   SetStateBits(CellEvaluated);
+  m_State = static_cast<BYTE>(m_State & ~InputChangeNote);
   if (HasKind(CellPlainValue)) return CellEvaluated;
   CFormulaEngine::SetEvaluationOk(true);
   RunFormula();
@@ -226,6 +228,7 @@ int CCell::ForceEvaluate() {
 int CCell::EvaluateNested() {
   if (HasState(CellEvaluated)) return CellEvaluated;
   SetStateBits(CellEvaluated);
+  m_State = static_cast<BYTE>(m_State & ~InputChangeNote);
   if (HasKind(CellPlainValue) || !CFormulaEngine::IsEvaluationOk()) return CellEvaluated;
   RunNestedFormula();
   // A failure in this cell leaves the flag clear, so that the formula that
@@ -309,6 +312,7 @@ double ScaleFactorGiving(double value, double size) {
 
 void CCell::SetScaleFactor(double factor) {
   if (CFormulaToken* token = FactorToken(m_pCompiled)) token->m_number = factor;
+  NoteInputChange();
 }
 
 void CCell::SetScaledReference(CCell* referenced, double factor) {
@@ -327,6 +331,7 @@ void CCell::SetScaledReference(CCell* referenced, double factor) {
   m_pCompiled = packed;
   SetKind(CellScaledReference);
   m_Formula.Empty();
+  NoteInputChange();
 }
 
 void CCell::SetFormula(const CString& text) {
@@ -346,6 +351,8 @@ bool CCell::CompileFormula(CMapObject* object) {
   ClearStateBits(CellUserFormula);
   FreeCompiledFormula();
   m_pCompiled = compiled;
+  // Its value may not be what the new formula gives.
+  NoteInputChange();
   if (!m_Formula.IsEmpty() && m_Formula.Get()[0] == '=') SetStateBits(CellUserFormula);
   return true;
 }

@@ -143,17 +143,25 @@ class CCell {
     m_State = static_cast<BYTE>(m_State & ~EvaluationNote);
     return noted;
   }
-  // Whether an evaluation stored another value (or validity) than the cell
-  // held since the last call; the call takes the note away. The
-  // recalculation works out a reader again only when something it reads
-  // took a new value.
+  // Whether the cell took a new value since the recalculation last took
+  // the note: an evaluation stored another value (or validity) than it
+  // held, or a writer reported it. The recalculation works out a reader
+  // again only when something it reads took a new value.
+  bool HasValueChangeNote() const { return (m_State & ValueChangeNote) != 0; }
+  void NoteValueChange() { m_State = static_cast<BYTE>(m_State | ValueChangeNote); }
   bool TakeValueChangeNote() {
-    const bool noted = (m_State & ValueChangeNote) != 0;
+    const bool noted = HasValueChangeNote();
     m_State = static_cast<BYTE>(m_State & ~ValueChangeNote);
     return noted;
   }
+  // Whether a cell this one reads took a new value, or the cell's formula
+  // changed, since the cell was last worked out; an evaluation takes the
+  // note away.
+  bool HasInputChangeNote() const { return (m_State & InputChangeNote) != 0; }
+  void NoteInputChange() { m_State = static_cast<BYTE>(m_State | InputChangeNote); }
   // Marks the cell evaluated without working out its formula, for a cell
-  // none of whose inputs changed: no note is left, as nothing changed.
+  // none of whose inputs changed: no evaluation note is left, as nothing
+  // changed.
   void MarkUpToDate() { m_State = static_cast<BYTE>(m_State | CellEvaluated); }
 
   // The stored formula text, as written (possibly with a leading "=").
@@ -201,7 +209,9 @@ class CCell {
   // Marks a cell whose last evaluations stored a new value, until the
   // recalculation takes the note.
   static constexpr BYTE ValueChangeNote = 0x20;
-  static constexpr BYTE HiddenMarks = HandleMark | EvaluationNote | ValueChangeNote;
+  // Marks a cell waiting for evaluation one of whose inputs took a new value.
+  static constexpr BYTE InputChangeNote = 0x10;
+  static constexpr BYTE HiddenMarks = HandleMark | EvaluationNote | ValueChangeNote | InputChangeNote;
   // The compiled formula, the text's number, then the two flag bytes: a
   // derived cell's value takes the padding after them, so that a double
   // cell, of which a map holds millions, is four words.

@@ -142,6 +142,9 @@ void CReferenceRegistry::RegisterReferences(const CReferenceSource* sources, std
   }
   if (readsPending && dependent->HasState(CellEvaluated)) {
     dependent->ClearStateBits(CellEvaluated);
+    // Its new formula has not been worked out: whatever the cells it reads
+    // come to, it is.
+    dependent->NoteInputChange();
     QueueDependents(dependent);
   }
 }
@@ -511,7 +514,6 @@ void CReferenceRegistry::ClearBatchLists() {
   m_RerouteQueue.clear();
   m_RerouteSet.Clear();
   m_Recalculated.Clear();
-  m_NewValues.Clear();
   ClearKeepingLittleRoom(m_RerouteCounts);
   m_Passed.Clear();
   m_PassAgain.Clear();
@@ -534,8 +536,10 @@ int CReferenceRegistry::CellChanged(CCell* cell, CMapObject* object) {
     return 0;
   }
   AddChangedObject(object);
-  // What the writer gave it counts as new, whatever it held before.
-  m_NewValues.Insert(cell);
+  // What the writer gave it counts as new, whatever it held before; a
+  // formula written with "=" is worked out again whatever it reads.
+  cell->NoteValueChange();
+  cell->NoteInputChange();
   if (!cell->HasKind(CellReferenced)) return 1;
   m_Recalculated.Insert(cell);
   try {
@@ -609,6 +613,7 @@ void CReferenceRegistry::InvalidateEarlyReaders(CCell* cell) {
       CCell* dependent = entry.first;
       if (!dependent->HasState(CellEvaluated) || IsRecalculated(dependent)) continue;
       dependent->ClearStateBits(CellEvaluated);
+      dependent->NoteInputChange();
       CReferenceNode* reader = FindNode(dependent);
       if (reader == nullptr) continue;
       if (!reader->m_Queued) {
@@ -623,13 +628,15 @@ void CReferenceRegistry::RecalculateNode(CCell* cell) {
   if (CReferenceNode* node = FindNode(cell)) Recalculate(node);
 }
 
-bool CReferenceRegistry::TookNewValue(CCell* cell) {
-  if (m_NewValues.Contains(cell)) return true;
-  // An evaluation that a formula's read set off, or one before the batch:
-  // its note stands until it is taken here.
-  if (!cell->TakeValueChangeNote()) return false;
-  m_NewValues.Insert(cell);
-  return true;
+void CReferenceRegistry::PassOnValueChange(CReferenceNode* node) {
+  if (!node->m_pCell->TakeValueChangeNote()) return;
+  // Readers already worked out read the new value; those waiting are told.
+  // Passive readers are told too: a cell waiting for evaluation that reads
+  // this one only so is worked out as before.
+  for (const auto& entry : node->m_Dependents)
+    if (!entry.first->HasState(CellEvaluated)) entry.first->NoteInputChange();
+  for (const auto& entry : node->GetPassiveReaders())
+    if (!entry.first->HasState(CellEvaluated)) entry.first->NoteInputChange();
 }
 
 void CReferenceRegistry::Resolve(CCell* cell) {
@@ -641,13 +648,19 @@ void CReferenceRegistry::Resolve(CCell* cell) {
   std::vector<CCell*>& inputs = m_ResolveInputs;
   const std::size_t base = frames.size();
   const std::size_t inputsBase = inputs.size();
+  // A cell told of a new input, or reported itself, is worked out at once,
+  // and its formula's reads work out what it reads.
   const auto enter = [&](CCell* entered) {
+    if (entered->HasInputChangeNote()) {
+      entered->ForceEvaluate();
+      return;
+    }
     entered->MarkUpToDate();
     const std::size_t first = inputs.size();
     // Copied: an evaluation may compile formulas, which changes the lists.
     if (const auto sources = m_Sources.find(entered); sources != m_Sources.end())
       for (const CReferenceNode* source : sources->second) inputs.push_back(source->m_pCell);
-    frames.push_back({entered, first, first, inputs.size(), m_NewValues.Contains(entered)});
+    frames.push_back({entered, first, first, inputs.size(), false});
   };
   try {
     enter(cell);
@@ -655,10 +668,14 @@ void CReferenceRegistry::Resolve(CCell* cell) {
       ResolveFrame& frame = frames.back();
       if (frame.next != frame.end) {
         CCell* input = inputs[frame.next++];
-        if (!input->HasState(CellEvaluated))
+        if (!input->HasState(CellEvaluated)) {
+          // Worked out at once, or entered: then its frame comes first.
+          const std::size_t depth = frames.size();
           enter(input);
-        else if (!frame.inputChanged && TookNewValue(input))
+          if (frames.size() == depth && input->HasValueChangeNote()) frames.back().inputChanged = true;
+        } else if (input->HasValueChangeNote()) {
           frame.inputChanged = true;
+        }
         continue;
       }
       CCell* done = frame.cell;
@@ -666,7 +683,7 @@ void CReferenceRegistry::Resolve(CCell* cell) {
       inputs.resize(frame.first);
       frames.pop_back();
       if (evaluate) done->ForceEvaluate();
-      if (frames.size() > base && TookNewValue(done)) frames.back().inputChanged = true;
+      if (frames.size() > base && done->HasValueChangeNote()) frames.back().inputChanged = true;
     }
   } catch (...) {
     // The cells entered and not worked out wait for their next read.
@@ -684,6 +701,7 @@ void CReferenceRegistry::Recalculate(CReferenceNode* node) {
   CCell* cell = node->m_pCell;
   Resolve(cell);
   m_Recalculated.Insert(cell);
+  PassOnValueChange(node);
   // Notifications may rewrite formulas and so change this node or delete
   // it: work from a copy, kept in a buffer that the drain reuses.
   std::vector<std::pair<CCell*, CMapObject*>> dependents;

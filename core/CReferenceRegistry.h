@@ -196,12 +196,12 @@ class CReferenceRegistry {
   void Recalculate(CReferenceNode* node);
   // Brings a cell waiting for evaluation up to date: first the cells it
   // reads that wait too, then its own formula, but only when a cell it
-  // reads took a new value in this batch (or it was itself reported); a
-  // cell whose inputs all kept their values keeps its own, unevaluated.
+  // reads took a new value (or it was itself reported); a cell whose
+  // inputs all kept their values keeps its own, unevaluated.
   void Resolve(CCell* cell);
-  // Whether the cell's readers must be worked out again in this batch: it
-  // was reported, or an evaluation stored a new value in it.
-  bool TookNewValue(CCell* cell);
+  // Hands a new value of the node's cell on to the readers waiting for
+  // evaluation, and takes the cell's note.
+  void PassOnValueChange(CReferenceNode* node);
   void Enqueue(CReferenceNode* node);
   void Unqueue(CReferenceNode* node);
   // The first node still queued; the queue is not empty.
@@ -302,9 +302,6 @@ class CReferenceRegistry {
   std::vector<CMapObject*> m_RerouteQueue;
   CBatchPointerSet<CMapObject> m_RerouteSet;
   CBatchPointerSet<CCell> m_Recalculated;
-  // The cells reported in this batch and those whose evaluations changed
-  // their values: a cell whose inputs are none of these keeps its value.
-  CBatchPointerSet<CCell> m_NewValues;
   std::unordered_map<CMapObject*, int> m_RerouteCounts;
   std::unordered_set<CMapObject*> m_ForgottenDuringDrain;
   // Changed objects whose pending updates ran in this batch, and those of
