@@ -262,8 +262,8 @@ void CCell::StoreResult(const CFormulaValue& result) {
   bool changed = HasState(CellValid) != ok;
   if (ok) {
     if (TakesTextResult()) {
-      changed = changed || !HoldsText(result.m_text);
-      SetText(result.m_text);
+      changed = changed || !HoldsText(result.GetText());
+      SetText(result.GetText());
     } else {
       // Compared as stored, after the cell's own rounding, and bit for
       // bit: a zero that changed its sign is written out otherwise.

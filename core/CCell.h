@@ -42,7 +42,7 @@ class CSharedFormulaText {
   std::uint32_t m_Number = 0;
 };
 class CFormulaTokenArray;
-struct CFormulaValue;
+class CFormulaValue;
 class CMapObject;
 
 // Kind-and-marks byte. 0x01, 0x02 and 0x04 are the formula kind (one of

@@ -20,14 +20,65 @@ class CPageContext;
 class CFormulaEngine;
 
 // The result of every evaluation step. Text values carry the number 0.0.
-struct CFormulaValue {
+// Number and text are independent fields, but a number never holds a
+// string: a recalculation makes millions of numeric steps and a handful of
+// texts, so the text lives in a box of its own, made only when a step
+// gives a text that is not empty.
+class CFormulaValue {
+ public:
   double m_number = 0.0;
-  CString m_text;
   int m_isNumber = 1;
 
-  static CFormulaValue Number(double number) { return CFormulaValue{number, CString(), 1}; }
-  static CFormulaValue Text(const CString& text) { return CFormulaValue{0.0, text, 0}; }
+  CFormulaValue() = default;
+  CFormulaValue(const CFormulaValue& other)
+      : m_number(other.m_number), m_isNumber(other.m_isNumber), m_text(CopyText(other.m_text)) {}
+  CFormulaValue(CFormulaValue&&) noexcept = default;
+  CFormulaValue& operator=(const CFormulaValue& other) {
+    if (this != &other) {
+      m_text = CopyText(other.m_text);
+      m_number = other.m_number;
+      m_isNumber = other.m_isNumber;
+    }
+    return *this;
+  }
+  CFormulaValue& operator=(CFormulaValue&&) noexcept = default;
+  ~CFormulaValue() = default;
+
+  static CFormulaValue Number(double number) {
+    CFormulaValue value;
+    value.m_number = number;
+    return value;
+  }
+  static CFormulaValue Text(const CString& text) {
+    CFormulaValue value;
+    value.m_isNumber = 0;
+    value.SetText(text);
+    return value;
+  }
+  static CFormulaValue Text(CString&& text) {
+    CFormulaValue value;
+    value.m_isNumber = 0;
+    value.SetText(std::move(text));
+    return value;
+  }
   bool IsNumber() const { return m_isNumber != 0; }
+  // The text field, whatever the kind; empty when none was given.
+  const CString& GetText() const { return m_text != nullptr ? *m_text : EmptyText(); }
+  // Changes the text field alone.
+  void SetText(const CString& text) { m_text = text.IsEmpty() ? nullptr : std::make_unique<CString>(text); }
+  void SetText(CString&& text) {
+    m_text = text.IsEmpty() ? nullptr : std::make_unique<CString>(std::move(text));
+  }
+
+ private:
+  static std::unique_ptr<CString> CopyText(const std::unique_ptr<CString>& text) {
+    return text != nullptr ? std::make_unique<CString>(*text) : nullptr;
+  }
+  static const CString& EmptyText() {
+    static const CString empty;
+    return empty;
+  }
+  std::unique_ptr<CString> m_text;  // null for the empty text
 };
 
 // One built-in function. readPosition is the token position just behind the
@@ -189,8 +240,8 @@ class CFormulaEngine {
 
   // The process-wide evaluation-ok flag: set before each top-level
   // evaluation, cleared only by failures.
-  static bool IsEvaluationOk();
-  static void SetEvaluationOk(bool ok);
+  static bool IsEvaluationOk() { return s_evaluationOk; }
+  static void SetEvaluationOk(bool ok) { s_evaluationOk = ok; }
 
  private:
   // What parsing a formula text did, apart from the object it was compiled
@@ -277,6 +328,8 @@ class CFormulaEngine {
   int SkipGroupBackward(int& position, int start) const;
   int FindArgumentSeparator(int start, int end) const;
 
+  // Read at every step of every evaluation: kept where a read is a load.
+  static inline bool s_evaluationOk = true;
   std::vector<CollectedReference> m_references;
   // The arrays of the evaluations under way, outermost first.
   std::vector<const CFormulaTokenArray*> m_evaluating;

@@ -8,8 +8,6 @@
 
 namespace {
 
-int g_evaluationOk = 1;
-
 constexpr double kCompareTolerance = 0.00001;
 
 double NumberOf(const CFormulaValue& value) { return value.IsNumber() ? value.m_number : 0.0; }
@@ -33,10 +31,46 @@ double Compare(int op, double left, double right) {
 
 bool IsZeroOrNaN(double value) { return value == 0.0 || std::isnan(value); }
 
+// The operand at the read position when it is a number that needs no
+// evaluation: a constant, an object handle, or a cell read after it was
+// evaluated. Most operands are one of those, and taking them here spares
+// them a step through the whole evaluator; anything else is left where it
+// is for EvaluateNext, which gives the same number for these. Called only
+// while the evaluation is ok, as EvaluateNext would find it.
+#if defined(__OPTIMIZE__)
+#define TESSIVO_SETTLED_INLINE [[gnu::always_inline]] inline
+#else
+// Unoptimised, an inlined body would keep its locals in the frames of the
+// recursion below, whose size bounds how deep a chain of cells can go.
+#define TESSIVO_SETTLED_INLINE [[gnu::noinline]]
+#endif
+
+TESSIVO_SETTLED_INLINE bool TakeSettledNumber(CFormulaEngine& engine, const CFormulaTokenArray* array,
+                                              double& number) {
+  const int position = engine.GetTokenPosition();
+  const CFormulaToken* token = array->GetAt(position);
+  if (token == nullptr) return false;
+  switch (token->m_kind) {
+    case TokenNumber: number = token->m_number; break;
+    case TokenInteger: number = static_cast<double>(token->m_integer); break;
+    case TokenCellNumber:
+      if (token->m_cell == nullptr || !token->m_cell->HasState(CellEvaluated)) return false;
+      number = token->m_cell->GetDouble();
+      break;
+    default: return false;
+  }
+  engine.SetTokenPosition(position + 1);
+  return true;
+}
+#undef TESSIVO_SETTLED_INLINE
+
 CFormulaValue EvaluateComparison(CFormulaEngine& engine, int op, const CFormulaTokenArray* array) {
-  const CFormulaValue left = engine.EvaluateNext(array);
+  double number = 0.0;
+  const CFormulaValue left =
+      TakeSettledNumber(engine, array, number) ? CFormulaValue::Number(number) : engine.EvaluateNext(array);
   if (!CFormulaEngine::IsEvaluationOk()) return CFormulaValue::Number(0.0);
-  const CFormulaValue right = engine.EvaluateNext(array);
+  const CFormulaValue right =
+      TakeSettledNumber(engine, array, number) ? CFormulaValue::Number(number) : engine.EvaluateNext(array);
   if (!CFormulaEngine::IsEvaluationOk()) return CFormulaValue::Number(0.0);
   const double a = NumberOf(left);
   const double b = NumberOf(right);
@@ -52,25 +86,28 @@ CFormulaValue EvaluateComparison(CFormulaEngine& engine, int op, const CFormulaT
 CFormulaValue EvaluateArithmetic(CFormulaEngine& engine, int op, const CFormulaTokenArray* array) {
   if (op < ArithmeticAdd || op > ArithmeticNegate) return CFormulaValue::Number(-1.0);
   CFormulaValue result;
-  const CFormulaValue left = engine.EvaluateNext(array);
+  double number = 0.0;
+  const CFormulaValue left =
+      TakeSettledNumber(engine, array, number) ? CFormulaValue::Number(number) : engine.EvaluateNext(array);
   if (!CFormulaEngine::IsEvaluationOk()) return CFormulaValue::Number(0.0);
   if (op == ArithmeticNegate) {
     const double value = NumberOf(left);
     result.m_number = IsZeroOrNaN(value) ? 0.0 : -value;
     return result;
   }
-  const CFormulaValue right = engine.EvaluateNext(array);
+  const CFormulaValue right =
+      TakeSettledNumber(engine, array, number) ? CFormulaValue::Number(number) : engine.EvaluateNext(array);
   if (!CFormulaEngine::IsEvaluationOk()) return CFormulaValue::Number(0.0);
   switch (op) {
     case ArithmeticAdd:
       if (left.IsNumber() && right.IsNumber()) {
         result.m_number = left.m_number + right.m_number;
       } else if (left.IsNumber()) {
-        result.m_number = left.m_number + CrtAtof(right.m_text.c_str());
+        result.m_number = left.m_number + CrtAtof(right.GetText().c_str());
       } else if (right.IsNumber()) {
-        result.m_number = CrtAtof(left.m_text.c_str()) + right.m_number;
+        result.m_number = CrtAtof(left.GetText().c_str()) + right.m_number;
       } else {
-        result = CFormulaValue::Text(left.m_text + right.m_text);
+        result = CFormulaValue::Text(left.GetText() + right.GetText());
       }
       break;
     case ArithmeticSubtract: result.m_number = NumberOf(left) - NumberOf(right); break;
@@ -104,12 +141,14 @@ CFormulaValue EvaluateCall(CFormulaEngine& engine, const CFormulaToken& call, co
 
 }  // namespace
 
-bool CFormulaEngine::IsEvaluationOk() { return g_evaluationOk != 0; }
-void CFormulaEngine::SetEvaluationOk(bool ok) { g_evaluationOk = ok ? 1 : 0; }
-
 CFormulaValue CFormulaEngine::Evaluate(const CFormulaTokenArray* array) {
   if (array == nullptr) return CFormulaValue::Text(CString());
   m_tokenPosition = 0;
+  // A formula or an argument that is one settled number evaluates nothing
+  // else, so nothing can ask whether it is under way.
+  double number = 0.0;
+  if (array->GetSize() == 1 && IsEvaluationOk() && TakeSettledNumber(*this, array, number))
+    return CFormulaValue::Number(number);
   m_evaluating.push_back(array);
   struct PopOnExit {
     std::vector<const CFormulaTokenArray*>& stack;
@@ -147,7 +186,8 @@ CFormulaValue CFormulaEngine::EvaluateNext(const CFormulaTokenArray* array) {
         SetEvaluationOk(false);
         return CFormulaValue();
       }
-      token->m_cell->EvaluateNested();
+      // Most cells a formula reads were evaluated already.
+      if (!token->m_cell->HasState(CellEvaluated)) token->m_cell->EvaluateNested();
       return CFormulaValue::Number(token->m_cell->GetDouble());
     case TokenCellText:
       if (token->m_cell == nullptr) {

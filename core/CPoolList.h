@@ -24,6 +24,13 @@ class CPoolList {
   CPoolList() = default;
   CPoolList(const CPoolList&) = delete;
   CPoolList& operator=(const CPoolList&) = delete;
+  // A move takes the block along and leaves the source empty, so that a
+  // table can move its lists between slots; the target holds no block.
+  CPoolList(CPoolList&& other) noexcept { Take(other); }
+  CPoolList& operator=(CPoolList&& other) noexcept {
+    if (this != &other) Take(other);
+    return *this;
+  }
   // The owner hands the block back through Release before the list goes:
   // the list does not know its memory.
   ~CPoolList() = default;
@@ -59,6 +66,14 @@ class CPoolList {
   }
 
  private:
+  void Take(CPoolList& other) {
+    m_pEntries = other.m_pEntries;
+    m_Size = other.m_Size;
+    m_Capacity = other.m_Capacity;
+    other.m_pEntries = nullptr;
+    other.m_Size = 0;
+    other.m_Capacity = 0;
+  }
   void Free(std::pmr::memory_resource* memory) {
     if (m_pEntries != nullptr) memory->deallocate(m_pEntries, m_Capacity * sizeof(T), alignof(T));
   }

@@ -36,19 +36,18 @@ void DropFromList(Map& lists, const typename Map::key_type& key, Value value) {
   if (list.empty()) lists.erase(found);
 }
 // The same for the graph's lists, whose blocks go back to memory with them.
-template <typename Map, typename Value>
-void DropFromPoolList(Map& lists, const typename Map::key_type& key, Value value, std::pmr::memory_resource* memory) {
-  auto found = lists.find(key);
-  if (found == lists.end()) return;
-  auto& list = found->second;
-  auto at = std::find(list.begin(), list.end(), value);
-  if (at != list.end()) {
-    *at = list.back();
-    list.pop_back();
+template <typename Map, typename Key, typename Value>
+void DropFromPoolList(Map& lists, const Key* key, Value value, std::pmr::memory_resource* memory) {
+  auto* list = lists.Find(key);
+  if (list == nullptr) return;
+  auto at = std::find(list->begin(), list->end(), value);
+  if (at != list->end()) {
+    *at = list->back();
+    list->pop_back();
   }
-  if (!list.empty()) return;
-  list.Release(memory);
-  lists.erase(found);
+  if (!list->empty()) return;
+  list->Release(memory);
+  lists.Erase(key);
 }
 
 bool g_CheckedAgainstWalk = false;
@@ -70,18 +69,12 @@ void CReferenceRegistry::ResetCheckCounts() {
   g_MismatchedListings = 0;
 }
 
-CReferenceRegistry::CReferenceRegistry() {
-  // Made in place: as members of their unions they are never destroyed.
-  // Making an empty map takes no memory and cannot fail.
-  new (&m_NodesOf) decltype(m_NodesOf)(&m_Pool);
-  new (&m_ReaderCellsOf) decltype(m_ReaderCellsOf)(&m_Pool);
-  new (&m_Sources) decltype(m_Sources)(&m_Pool);
-}
+CReferenceRegistry::CReferenceRegistry() = default;
 
 CReferenceRegistry::~CReferenceRegistry() {
-  // The nodes, their reader maps and the three indexes in the pool hold
+  // The nodes, their reader maps and the lists of the three indexes hold
   // nothing but blocks of the pool, which the pool hands back whole; they
-  // are left undestroyed, as a block at a time would cost as much as the
+  // are left unreleased, as a block at a time would cost as much as the
   // map's opening did.
   m_IdleNodes.clear();
   for (auto& [order, entry] : m_Entries) delete entry;
@@ -152,7 +145,7 @@ void CReferenceRegistry::RegisterReferences(const CReferenceSource* sources, std
 void CReferenceRegistry::ReserveForFormulas(std::size_t formulas) {
   try {
     m_Nodes.Reserve(m_Nodes.Size() + formulas);
-    m_Sources.reserve(m_Sources.size() + formulas);
+    m_Sources.Reserve(m_Sources.Size() + formulas);
   } catch (const std::bad_alloc&) {
   } catch (const CMemoryException&) {
   }
@@ -213,9 +206,9 @@ CReferenceNode* CReferenceRegistry::FindNode(CCell* cell) const {
 }
 
 std::vector<CReferenceNode*> CReferenceRegistry::GetSourcesOf(CCell* dependent) const {
-  auto found = m_Sources.find(dependent);
-  if (found == m_Sources.end()) return {};
-  return std::vector<CReferenceNode*>(found->second.begin(), found->second.end());
+  const auto* found = m_Sources.Find(dependent);
+  if (found == nullptr) return {};
+  return std::vector<CReferenceNode*>(found->begin(), found->end());
 }
 
 void CReferenceRegistry::AddReader(CReferenceNode* node, bool passive, CCell* cell, CMapObject* object,
@@ -226,11 +219,18 @@ void CReferenceRegistry::AddReader(CReferenceNode* node, bool passive, CCell* ce
   const bool listed = others.count(cell) != 0;
   if (!listed) {
     if (lists == nullptr) {
-      m_Sources[cell].push_back(&m_Pool, node);
+      bool added = false;
+      CPoolList<CReferenceNode*>& sources = m_Sources.Add(cell, added);
+      try {
+        sources.push_back(&m_Pool, node);
+      } catch (...) {
+        if (sources.empty()) m_Sources.Erase(cell);
+        throw;
+      }
     } else {
       if (lists->sources == nullptr) {
-        auto [at, added] = m_Sources.try_emplace(cell);
-        lists->sources = &at->second;
+        bool added = false;
+        lists->sources = &m_Sources.Add(cell, added);
         // A reader cell new to the graph: no object notes it yet.
         if (added) {
           lists->notedKnown = true;
@@ -240,7 +240,7 @@ void CReferenceRegistry::AddReader(CReferenceNode* node, bool passive, CCell* ce
       try {
         lists->sources->push_back(&m_Pool, node);
       } catch (...) {
-        if (lists->sources->empty()) m_Sources.erase(cell);
+        if (lists->sources->empty()) m_Sources.Erase(cell);
         *lists = ReaderLists();
         throw;
       }
@@ -280,9 +280,9 @@ void CReferenceRegistry::NoteReader(CMapObject* object, CCell* cell) {
 }
 
 bool CReferenceRegistry::ReadsThrough(CCell* cell, CMapObject* object) const {
-  const auto sources = m_Sources.find(cell);
-  if (sources == m_Sources.end()) return false;
-  for (const CReferenceNode* node : sources->second) {
+  const auto* sources = m_Sources.Find(cell);
+  if (sources == nullptr) return false;
+  for (const CReferenceNode* node : *sources) {
     for (const CReferenceNode::ReaderMap* readers : {&node->m_Dependents, &node->GetPassiveReaders()}) {
       const auto entry = readers->find(cell);
       if (entry != readers->end() && entry->second == object) return true;
@@ -307,29 +307,31 @@ void CReferenceRegistry::ForgetReader(CReferenceNode* node, CCell* cell) {
   if (node->m_Dependents.count(cell) == 0 && node->GetPassiveReaders().count(cell) == 0) DropFromSources(node, cell);
 }
 
-void CReferenceRegistry::UnregisterReferences(const std::unordered_set<CCell*>& cells) {
+void CReferenceRegistry::UnregisterReferences(CCell* const* cells, std::size_t count) {
   // Everything that can fail comes first, so that a failure changes nothing.
   std::vector<CReferenceNode*> touched(m_IdleNodes.begin(), m_IdleNodes.end());
-  std::vector<decltype(m_Sources)::iterator> entries;
-  for (CCell* cell : cells) {
-    auto found = m_Sources.find(cell);
-    if (found == m_Sources.end()) continue;
-    entries.push_back(found);
-    touched.insert(touched.end(), found->second.begin(), found->second.end());
+  for (std::size_t i = 0; i < count; ++i) {
+    if (const auto* found = m_Sources.Find(cells[i])) touched.insert(touched.end(), found->begin(), found->end());
   }
-  for (auto entry : entries) {
-    for (CReferenceNode* node : entry->second) {
+  for (std::size_t i = 0; i < count; ++i) {
+    CCell* cell = cells[i];
+    CPoolList<CReferenceNode*>* sources = m_Sources.Find(cell);
+    if (sources == nullptr) continue;
+    for (CReferenceNode* node : *sources) {
       for (CReferenceNode::ReaderMap* readers : {&node->m_Dependents, node->m_pPassiveReaders}) {
         if (readers == nullptr) continue;
-        auto reader = readers->find(entry->first);
+        auto reader = readers->find(cell);
         if (reader == readers->end()) continue;
         CMapObject* object = reader->second;
         readers->Erase(reader);
-        DropReaderNote(object, entry->first);
+        DropReaderNote(object, cell);
       }
     }
-    entry->second.Release(&m_Pool);
-    m_Sources.erase(entry);
+    // Found again: dropping the notes leaves this table alone, but the
+    // pointer is not kept across calls on principle.
+    sources = m_Sources.Find(cell);
+    sources->Release(&m_Pool);
+    m_Sources.Erase(cell);
   }
   // Nodes go in the order of their cells, as a walk of the whole graph
   // would take them.
@@ -346,11 +348,15 @@ void CReferenceRegistry::UnregisterReferences(const std::unordered_set<CCell*>& 
 
 void CReferenceRegistry::UnregisterReferencesOf(CCell* dependent) {
   if (dependent == nullptr) return;
-  UnregisterReferences({dependent});
+  UnregisterReferences(&dependent, 1);
 }
 
 void CReferenceRegistry::UnregisterReferencesOfCells(const std::vector<CCell*>& dependents) {
-  UnregisterReferences(std::unordered_set<CCell*>(dependents.begin(), dependents.end()));
+  // Each cell once: its lists go with its first turn.
+  std::vector<CCell*> cells(dependents);
+  std::sort(cells.begin(), cells.end(), std::less<CCell*>());
+  cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+  UnregisterReferences(cells.data(), cells.size());
 }
 
 void CReferenceRegistry::InvalidateReaders(CReferenceNode* node) {
@@ -808,14 +814,13 @@ void CReferenceRegistry::ForgetObject(CMapObject* object) {
   // The nodes that can go: those of the object's own cells, those it
   // reads, and those already left without readers.
   std::vector<CReferenceNode*> touched(m_IdleNodes.begin(), m_IdleNodes.end());
-  if (auto own = m_NodesOf.find(object); own != m_NodesOf.end())
-    touched.insert(touched.end(), own->second.begin(), own->second.end());
-  if (auto reads = m_ReaderCellsOf.find(object); reads != m_ReaderCellsOf.end()) {
-    const std::vector<CCell*> cells(reads->second.begin(), reads->second.end());
+  if (const auto* own = m_NodesOf.Find(object)) touched.insert(touched.end(), own->begin(), own->end());
+  if (const auto* reads = m_ReaderCellsOf.Find(object)) {
+    const std::vector<CCell*> cells(reads->begin(), reads->end());
     for (CCell* cell : cells) {
-      auto sources = m_Sources.find(cell);
-      if (sources == m_Sources.end()) continue;
-      const std::vector<CReferenceNode*> nodes(sources->second.begin(), sources->second.end());
+      const auto* sources = m_Sources.Find(cell);
+      if (sources == nullptr) continue;
+      const std::vector<CReferenceNode*> nodes(sources->begin(), sources->end());
       for (CReferenceNode* node : nodes) {
         bool dropped = false;
         for (CReferenceNode::ReaderMap* readers : {&node->m_Dependents, node->m_pPassiveReaders}) {
@@ -927,19 +932,30 @@ bool CReferenceRegistry::IndexesAgreeWithNodes() const {
     for (CCell* cell : readers) sourcesWalked.emplace(cell, node);
   }
   readsWalked.insert(readsOnce.begin(), readsOnce.end());
-  for (const auto& [object, list] : m_NodesOf) {
-    if (list.empty()) return false;
+  bool noneEmpty = true;
+  m_NodesOf.ForEach([&](const CMapObject* object, const CPoolList<CReferenceNode*>& list) {
+    if (list.empty()) noneEmpty = false;
     for (CReferenceNode* node : list) ownersIndexed.emplace(object, node);
-  }
-  for (const auto& [object, list] : m_ReaderCellsOf) {
-    if (list.empty()) return false;
+  });
+  m_ReaderCellsOf.ForEach([&](const CMapObject* object, const CPoolList<CCell*>& list) {
+    if (list.empty()) noneEmpty = false;
     for (CCell* cell : list) readsIndexed.emplace(object, cell);
-  }
-  for (const auto& [cell, list] : m_Sources) {
-    if (list.empty()) return false;
+  });
+  m_Sources.ForEach([&](const CCell* cell, const CPoolList<CReferenceNode*>& list) {
+    if (list.empty()) noneEmpty = false;
     for (CReferenceNode* node : list) sourcesIndexed.emplace(cell, node);
-  }
-  return ownersWalked == ownersIndexed && readsWalked == readsIndexed && sourcesWalked == sourcesIndexed;
+  });
+  // Every key is found again through the table's own lookup.
+  m_Sources.ForEach([&](const CCell* cell, const CPoolList<CReferenceNode*>& list) {
+    if (m_Sources.Find(cell) != &list) noneEmpty = false;
+  });
+  m_NodesOf.ForEach([&](const CMapObject* object, const CPoolList<CReferenceNode*>& list) {
+    if (m_NodesOf.Find(object) != &list) noneEmpty = false;
+  });
+  m_ReaderCellsOf.ForEach([&](const CMapObject* object, const CPoolList<CCell*>& list) {
+    if (m_ReaderCellsOf.Find(object) != &list) noneEmpty = false;
+  });
+  return noneEmpty && ownersWalked == ownersIndexed && readsWalked == readsIndexed && sourcesWalked == sourcesIndexed;
 }
 
 void CReferenceRegistry::CheckListingAgainstWalk(CMapObject* connector) const {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/CBlockPool.h"
+#include "core/CPointerListMap.h"
 #include "core/CPointerMap.h"
 #include "core/CPoolList.h"
 #include "core/CBatchPointerSet.h"
@@ -229,7 +230,8 @@ class CReferenceRegistry {
   void DeleteNode(CReferenceNode* node);
   void DropFromSources(CReferenceNode* node, CCell* cell);
   void ForgetReader(CReferenceNode* node, CCell* cell);
-  void UnregisterReferences(const std::unordered_set<CCell*>& cells);
+  // cells holds each cell once.
+  void UnregisterReferences(CCell* const* cells, std::size_t count);
   void InvalidateReaders(CReferenceNode* node);
   // Deletes the entry when the list still holds it.
   void DeleteEntry(CConnectionEntry* entry);
@@ -254,9 +256,8 @@ class CReferenceRegistry {
   // The graph holds a few small blocks for every formula of the page: they
   // come from the registry's pool, which hands them back whole when the
   // page goes instead of one block at a time. Declared first, so that it
-  // outlives every container that draws on it. The nodes and the three
-  // indexes below take all their memory from it and are never destroyed
-  // (each sits in a union of its own): their destructors would do nothing
+  // outlives every container that draws on it. The nodes take their memory
+  // from it and are never destroyed: their destructors would do nothing
   // but give blocks back to the pool one at a time.
   CBlockPool m_Pool;
   // Each cell's node, one flat table: the recalculation looks it up for
@@ -265,19 +266,13 @@ class CReferenceRegistry {
   // The nodes of each object's cells, and the cells through which each
   // object reads nodes (each cell once, however many nodes it reads), so that an
   // object leaving the page is forgotten without a walk of every node.
-  // Their lists draw on the pool too, and are released before an entry is
-  // erased.
-  union {
-    std::pmr::unordered_map<CMapObject*, CPoolList<CReferenceNode*>> m_NodesOf;
-  };
-  union {
-    std::pmr::unordered_map<CMapObject*, CPoolList<CCell*>> m_ReaderCellsOf;
-  };
+  // Their lists draw on the pool, and are released before a key is erased;
+  // the tables themselves are flat, so that going costs one block each.
+  CPointerListMap<CMapObject, CReferenceNode*> m_NodesOf;
+  CPointerListMap<CMapObject, CCell*> m_ReaderCellsOf;
   // Each dependent or passive reader to the nodes that hold it, so that
   // dropping a formula visits only the cells it read.
-  union {
-    std::pmr::unordered_map<CCell*, CPoolList<CReferenceNode*>> m_Sources;
-  };
+  CPointerListMap<CCell, CReferenceNode*> m_Sources;
   // Nodes left without readers, which the next unregistering removes.
   std::unordered_set<CReferenceNode*> m_IdleNodes;
   // The entries by the order in which they were made.

@@ -44,7 +44,7 @@ inline bool SetNumber(Value& result, double number) {
 
 inline bool SetText(Value& result, const CString& text) {
   result.m_number = 0.0;
-  result.m_text = text;
+  result.SetText(text);
   result.m_isNumber = 0;
   return true;
 }

@@ -98,7 +98,7 @@ constexpr FormulaFunctionEntry kTable[kFormulaFunctionCount] = {
 
 using namespace formula_functions;
 
-bool IsTrue(const Value& value) { return value.IsNumber() ? value.m_number != 0.0 : !value.m_text.IsEmpty(); }
+bool IsTrue(const Value& value) { return value.IsNumber() ? value.m_number != 0.0 : !value.GetText().IsEmpty(); }
 
 // The double truncated toward zero to 32 bits. Outside that range there is
 // no integer to work with, and a wrapped value would be a wrong answer, so
@@ -171,7 +171,7 @@ bool OrNumbers(Value& result, double a, double b) {
   return SetNumber(result, x | y);
 }
 bool OrTexts(Value& result, const Value& a, const Value& b) {
-  return SetNumber(result, !a.m_text.IsEmpty() || !b.m_text.IsEmpty() ? 1.0 : 0.0);
+  return SetNumber(result, !a.GetText().IsEmpty() || !b.GetText().IsEmpty() ? 1.0 : 0.0);
 }
 bool XorNumbers(Value& result, double a, double b) {
   int x = 0, y = 0;
@@ -179,15 +179,19 @@ bool XorNumbers(Value& result, double a, double b) {
   return SetNumber(result, x ^ y);
 }
 bool XorTexts(Value& result, const Value& a, const Value& b) {
-  return SetNumber(result, a.m_text.IsEmpty() != b.m_text.IsEmpty() ? 1.0 : 0.0);
+  return SetNumber(result, a.GetText().IsEmpty() != b.GetText().IsEmpty() ? 1.0 : 0.0);
 }
 bool MaxNumbers(Value& result, double a, double b) { return SetNumber(result, a > b ? a : b); }
-bool MaxTexts(Value& result, const Value& a, const Value& b) {
-  return SetNumber(result, a.m_text.GetLength() > b.m_text.GetLength() ? a.m_text.GetLength() : b.m_text.GetLength());
+bool MaxTexts(Value& result, const Value& first, const Value& second) {
+  const int a = first.GetText().GetLength();
+  const int b = second.GetText().GetLength();
+  return SetNumber(result, a > b ? a : b);
 }
 bool MinNumbers(Value& result, double a, double b) { return SetNumber(result, a >= b ? b : a); }
-bool MinTexts(Value& result, const Value& a, const Value& b) {
-  return SetNumber(result, a.m_text.GetLength() < b.m_text.GetLength() ? a.m_text.GetLength() : b.m_text.GetLength());
+bool MinTexts(Value& result, const Value& first, const Value& second) {
+  const int a = first.GetText().GetLength();
+  const int b = second.GetText().GetLength();
+  return SetNumber(result, a < b ? a : b);
 }
 bool PowNumbers(Value& result, double base, double exponent) {
   if (!(std::fabs(base) > 0.0001) && !(exponent > 0.0)) return Fail();
@@ -215,7 +219,7 @@ bool And(Engine& engine, Value& result, int&, const CFormulaToken& call, const C
   }
   if (!Argument(engine, call, 1, second)) return false;
   if (second.IsNumber()) return SetNumber(result, second.m_number);
-  return SetNumber(result, !first.m_text.IsEmpty() && !second.m_text.IsEmpty() ? 1.0 : 0.0);
+  return SetNumber(result, !first.GetText().IsEmpty() && !second.GetText().IsEmpty() ? 1.0 : 0.0);
 }
 
 bool If(Engine& engine, Value& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
@@ -239,14 +243,14 @@ bool Not(Engine& engine, Value& result, int&, const CFormulaToken& call, const C
 bool Abs(Engine& engine, Value& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
   Value x;
   if (!Argument(engine, call, 0, x)) return false;
-  if (!x.IsNumber()) return SetText(result, x.m_text);
+  if (!x.IsNumber()) return SetText(result, x.GetText());
   return SetNumber(result, std::fabs(x.m_number));
 }
 
 bool Fabs(Engine& engine, Value& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
   Value x;
   if (!Argument(engine, call, 0, x)) return false;
-  if (!x.IsNumber()) return SetText(result, x.m_text);
+  if (!x.IsNumber()) return SetText(result, x.GetText());
   return SetNumber(result, x.m_number == 0.0 ? 1.0 : std::fabs(x.m_number));
 }
 
@@ -355,7 +359,7 @@ bool ToDecimals(Engine& engine, Value& result, int&, const CFormulaToken& call, 
 bool EvalText(Engine& engine, Value& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
   Value x;
   if (!Argument(engine, call, 0, x)) return false;
-  return SetNumber(result, x.IsNumber() ? 0.0 : CrtAtof(x.m_text.c_str()));
+  return SetNumber(result, x.IsNumber() ? 0.0 : CrtAtof(x.GetText().c_str()));
 }
 
 bool ValToText(Engine& engine, Value& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
@@ -385,13 +389,13 @@ bool TextPart(Engine& engine, Value& result, int&, const CFormulaToken& call, co
   if (args[0].IsNumber() || !args[1].IsNumber()) return SetText(result, CString());
   int count = 0;
   if (!IntegerPart(args[1].m_number, count)) return false;
-  return SetText(result, Right ? args[0].m_text.Right(count) : args[0].m_text.Left(count));
+  return SetText(result, Right ? args[0].GetText().Right(count) : args[0].GetText().Left(count));
 }
 
 bool TextLength(Engine& engine, Value& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {
   Value x;
   if (!Argument(engine, call, 0, x)) return false;
-  return SetNumber(result, x.IsNumber() ? 0.0 : x.m_text.GetLength());
+  return SetNumber(result, x.IsNumber() ? 0.0 : x.GetText().GetLength());
 }
 
 const BuiltinFunction kFunctions[kFormulaFunctionCount] = {

@@ -53,16 +53,30 @@ bool MapPoint(Engine& engine, Value& result, int& readPosition, const CFormulaTo
 
   // Every frame below the page's root group is mapped with its origin at
   // its pin, freshly evaluated; the offsets they had are put back afterwards.
-  std::vector<CMapObject*> chain;
-  CMapObject* top = object;
-  while (top->GetOwningGroup() != nullptr) {
-    if (static_cast<int>(chain.size()) >= kMaxGroupDepth) return Fail();
-    chain.push_back(top);
-    top = top->GetOwningGroup();
+  // The chain is kept in one list for every mapping under way, each taking
+  // the room above the one that called it: these functions run for every
+  // glued point at every recalculation, and nest as deep as glue chains
+  // do, so a mapping allocates nothing once the list has grown and keeps
+  // its own frame small.
+  struct Frame {
+    CMapObject* object;
+    CDoublePoint savedOffset;
+  };
+  thread_local std::vector<Frame> frames;
+  const std::size_t base = frames.size();
+  struct Truncate {
+    std::size_t size;
+    ~Truncate() { frames.resize(size); }
+  } truncate{base};
+  for (CMapObject* top = object; top->GetOwningGroup() != nullptr; top = top->GetOwningGroup()) {
+    if (frames.size() - base >= static_cast<std::size_t>(kMaxGroupDepth)) return Fail();
+    frames.push_back({top, CDoublePoint()});
   }
-  CDoublePointArray savedOffsets;
-  for (CMapObject* frame : chain) {
-    savedOffsets.Add(frame->m_LocalOffset);
+  const std::size_t end = frames.size();
+  for (std::size_t i = base; i < end; ++i) {
+    // Nested mappings use the list above end and leave it as they found it.
+    CMapObject* frame = frames[i].object;
+    frames[i].savedOffset = frame->m_LocalOffset;
     CShapeCellBlock& cells = *frame->GetTransformCells();
     for (CCell* cell : {static_cast<CCell*>(&cells.OriginX), static_cast<CCell*>(&cells.OriginY),
                         static_cast<CCell*>(&cells.Angle), static_cast<CCell*>(&cells.FlipX),
@@ -74,14 +88,13 @@ bool MapPoint(Engine& engine, Value& result, int& readPosition, const CFormulaTo
   }
   CDoublePoint mapped = point;
   if (M == Mapping::ToWorld) {
-    for (CMapObject* frame : chain) frame->LocalToOuter(&mapped, nullptr, mapped.x, mapped.y);
+    for (std::size_t i = base; i < end; ++i) frames[i].object->LocalToOuter(&mapped, nullptr, mapped.x, mapped.y);
   } else {
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->OuterToLocal(&mapped, nullptr, mapped.x, mapped.y);
+    for (std::size_t i = end; i > base; --i)
+      frames[i - 1].object->OuterToLocal(&mapped, nullptr, mapped.x, mapped.y);
   }
-  for (std::size_t i = 0; i < chain.size(); ++i) {
-    const CDoublePoint& offset = savedOffsets[static_cast<INT_PTR>(i)];
-    chain[i]->SetChildOffset(offset.x, offset.y);
-  }
+  for (std::size_t i = base; i < end; ++i)
+    frames[i].object->SetChildOffset(frames[i].savedOffset.x, frames[i].savedOffset.y);
   // A pin cell that failed to evaluate fails the mapping too.
   if (!CFormulaEngine::IsEvaluationOk()) return false;
   return SetNumber(result, C == Coordinate::X ? mapped.x : mapped.y);
@@ -194,7 +207,7 @@ bool TextWidth(Engine& engine, Value& result, int& readPosition, const CFormulaT
   if (text.IsNumber()) return SetNumber(result, text.m_number);
   IFormulaTextBlock* block = object->GetTextBlock(1);
   if (block == nullptr) return Fail();
-  return SetNumber(result, block->MeasureTextWidth(text.m_text, 100.0, false));
+  return SetNumber(result, block->MeasureTextWidth(text.GetText(), 100.0, false));
 }
 
 bool TextHeight(Engine& engine, Value& result, int& readPosition, const CFormulaToken& call,
@@ -207,7 +220,7 @@ bool TextHeight(Engine& engine, Value& result, int& readPosition, const CFormula
   if (args[0].IsNumber() || !args[1].IsNumber()) return SetNumber(result, 0.0);
   IFormulaTextBlock* block = object->GetTextBlock(1);
   if (block == nullptr) return Fail();
-  return SetNumber(result, block->MeasureTextHeight(args[0].m_text, args[1].m_number));
+  return SetNumber(result, block->MeasureTextHeight(args[0].GetText(), args[1].m_number));
 }
 
 // Formats in the unit of the drawing the current page context shows; with

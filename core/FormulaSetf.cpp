@@ -115,10 +115,10 @@ bool Setf(Engine& engine, Value& result, int& readPosition, const CFormulaToken&
   Value args[2];
   if (!Arguments(engine, call, args)) return false;
   SetNumber(result, 0.0);
-  if (args[0].IsNumber() || args[0].m_text.GetLength() > kMaxCellNameLength || g_setfDepth >= kMaxSetfDepth)
+  if (args[0].IsNumber() || args[0].GetText().GetLength() > kMaxCellNameLength || g_setfDepth >= kMaxSetfDepth)
     return true;
   int updateKind = -1;
-  CCell* cell = engine.LookupCell(args[0].m_text, object, updateKind);
+  CCell* cell = engine.LookupCell(args[0].GetText(), object, updateKind);
   if (cell == nullptr || object == nullptr) return true;
   // Replacing or clearing a formula that an evaluation under way is walking
   // (this one, or one that led here through nested cells) would free the
@@ -130,7 +130,7 @@ bool Setf(Engine& engine, Value& result, int& readPosition, const CFormulaToken&
     if (args[1].IsNumber())
       SetNumberValue(object, *cell, args[1].m_number, updateKind);
     else
-      SetFormulaValue(object, *cell, args[1].m_text);
+      SetFormulaValue(object, *cell, args[1].GetText());
   }
 
   if (CPageContext* context = object->GetPageContext()) {

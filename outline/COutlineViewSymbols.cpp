@@ -153,20 +153,7 @@ void COutlineView::OnRemoveSymbols() {
     }
     if (count == 0) continue;
     detached += count;
-    CPageContext* context = group->GetPageContext();
-    CDoubleCell& width = group->GetTransformCells()->Width;
-    group->RecordCellUndo(&width);
-    if (!cell_states::IsGuarded(width)) {
-      if (context != nullptr) context->UnregisterReferencesOf(&width, group);
-      width.ClearFormula();
-      width.SetDouble(width.GetValue() - widths - count * gap);
-    }
-    if (context != nullptr) {
-      context->BeginBatchEdit(nullptr);
-      context->CellChanged(&width, group);
-      group->MarkCellChanged(&width);
-      context->EndBatchEdit();
-    }
+    NarrowSymbolHolder(group->GetPageContext(), group, widths + count * gap);
   }
   // Topics without symbols give no step that would undo nothing.
   if (detached > 0)

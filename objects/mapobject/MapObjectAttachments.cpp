@@ -10,6 +10,7 @@
 #include "core/CPageContext.h"
 #include "objects/mapobject/CMapObject.h"
 #include "objects/mapobject/ISymbolTable.h"
+#include "objects/mapobject/TopicBoxSpan.h"
 #include "objects/mapobject/TopicFormulaSupport.h"
 
 using namespace topic_formulas;
@@ -178,17 +179,39 @@ void CMapObject::GetSubtreeExtent(double range[2], bool& first) {
   // Pre-order with its own stack; each object once, so a ring from a file
   // ends the walk. Every edit of a topic's text measures the sub-trees of
   // its column and those above it, thousands of topics on a large map: the
-  // objects seen go into one flat table, not a node each.
-  std::vector<CMapObject*> pending{this};
-  CBatchPointerSet<CMapObject> seen;
+  // objects seen go into one flat table, not a node each, and the stack and
+  // the table are kept from one walk to the next (a walk calls nothing that
+  // walks again, but one that did would get tables of its own).
+  struct Tables {
+    std::vector<CMapObject*> pending;
+    CBatchPointerSet<CMapObject> seen;
+    bool inUse = false;
+  };
+  static thread_local Tables kept;
+  Tables own;
+  Tables& tables = kept.inUse ? own : kept;
+  tables.inUse = true;
+  struct Release {
+    Tables& tables;
+    ~Release() {
+      tables.pending.clear();
+      tables.seen.Clear();
+      tables.inUse = false;
+    }
+  } release{tables};
+  std::vector<CMapObject*>& pending = tables.pending;
+  CBatchPointerSet<CMapObject>& seen = tables.seen;
+  pending.push_back(this);
   while (!pending.empty()) {
     CMapObject* object = pending.back();
     pending.pop_back();
     if (object == nullptr || !seen.Insert(object)) continue;
     if (object->IsIntactTopic()) {
-      CDoubleRect box;
-      object->GetBranchGeometry(box);
-      take(box.top, box.bottom);
+      // Only the heights count: the branch end's place is not worked out.
+      double top = 0.0;
+      double bottom = 0.0;
+      TopicBoxSpan(*object, top, bottom);
+      take(top, bottom);
     }
     if (object->m_pAttachedObjects != nullptr) {
       for (int i = object->m_pAttachedObjects->GetSize() - 1; i >= 0; --i) {

@@ -8,6 +8,7 @@
 #include "core/CPageContext.h"
 #include "core/IFormulaTextBlock.h"
 #include "objects/mapobject/CMapObject.h"
+#include "objects/mapobject/TopicBoxSpan.h"
 
 namespace {
 CDoubleRect BoundsOf(CMapObject* object) {
@@ -48,22 +49,27 @@ bool CMapObject::IsIntactTopic() const {
   return true;
 }
 
-void CMapObject::GetBranchGeometry(CDoubleRect& box) {
-  if (!IsIntactTopic()) return;
-  if (GetElementType() >= 12) {
-    box = BoundsOf(GetMember(1));
+namespace {
+
+// The box of an intact topic; the branch end widens it sideways only when
+// asked for.
+void IntactTopicBox(CMapObject& topic, CDoubleRect& box, bool withBranchEnd) {
+  if (topic.GetElementType() >= 12) {
+    box = BoundsOf(topic.GetMember(1));
   } else {
-    CMapObject* text = TextFigureOf(this);
-    if (text == nullptr) text = GetTopicBody();
+    CMapObject* text = TextFigureOf(&topic);
+    if (text == nullptr) text = topic.GetTopicBody();
     if (text == nullptr) return;
     box = BoundsOf(text);
-    const CControlRow* end = m_ControlRows[1];
-    CDoublePoint e;
-    LocalToWorld(&e, CDoublePoint(end->X.GetValue(), end->Y.GetValue()));
-    box.left = std::min(box.left, e.x);
-    box.right = std::max(box.right, e.x);
+    if (withBranchEnd) {
+      const CControlRow* end = topic.m_ControlRows[1];
+      CDoublePoint e;
+      topic.LocalToWorld(&e, CDoublePoint(end->X.GetValue(), end->Y.GetValue()));
+      box.left = std::min(box.left, e.x);
+      box.right = std::max(box.right, e.x);
+    }
   }
-  CMapObject* body = GetTopicBody();
+  CMapObject* body = topic.GetTopicBody();
   if (body != nullptr && body->GetMemberCount() > 1) {
     const CDoubleRect b = BoundsOf(body);
     box.left = std::min(box.left, b.left);
@@ -71,6 +77,19 @@ void CMapObject::GetBranchGeometry(CDoubleRect& box) {
     box.right = std::max(box.right, b.right);
     box.bottom = std::max(box.bottom, b.bottom);
   }
+}
+
+}  // namespace
+
+void CMapObject::GetBranchGeometry(CDoubleRect& box) {
+  if (IsIntactTopic()) IntactTopicBox(*this, box, true);
+}
+
+void TopicBoxSpan(CMapObject& topic, double& top, double& bottom) {
+  CDoubleRect box(0.0, 0.0, top, bottom);
+  IntactTopicBox(topic, box, false);
+  top = box.top;
+  bottom = box.bottom;
 }
 
 double CMapObject::SplitTopicHeight(double* first, double* second) {

@@ -7,5 +7,17 @@
 // large free area forms, which during such a close happens over and over
 // and took most of its time; without those lists each block is merged with
 // its neighbours as it is freed. Opening and editing cost the same either
-// way. Does nothing where the C library offers no such setting.
+// way.
+//
+// Opening a large map also touches hundreds of megabytes of small blocks
+// for the first time: in 4 KB pages, page faults and address-translation
+// misses took about half of the open. The C library backs its heap with huge
+// pages only when its start-up settings say so, so the first call starts the
+// process again, once, with that setting added to GLIBC_TUNABLES; the
+// restarted process gives the environment back as it was, so nothing it
+// starts inherits the setting. A user's own choice of the setting, a system
+// without huge pages and a failed restart leave the process as it is.
+//
+// Does nothing where the C library offers no such settings, or where a
+// sanitizer runs the heap.
 void TuneHeapForLargeDocuments();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "FormulaTestSupport.h"
 #include "core/CCell.h"
@@ -63,7 +64,7 @@ TEST(FormulaEvaluator, ComputesArithmeticWithTextsAsTheTableSays) {
 
   const FormulaRun joined = RunFormula("\"a\"+\"b\"");
   EXPECT_FALSE(joined.value.IsNumber());
-  EXPECT_EQ(joined.value.m_text, "ab");
+  EXPECT_EQ(joined.value.GetText(), "ab");
   EXPECT_EQ(joined.value.m_number, 0.0);
 }
 
@@ -99,7 +100,7 @@ TEST(FormulaEvaluator, NullArrayIsTheEmptyText) {
   CFormulaEngine::SetEvaluationOk(true);
   const CFormulaValue value = GetFormulaEngine().Evaluate(nullptr);
   EXPECT_FALSE(value.IsNumber());
-  EXPECT_TRUE(value.m_text.IsEmpty());
+  EXPECT_TRUE(value.GetText().IsEmpty());
   EXPECT_TRUE(CFormulaEngine::IsEvaluationOk());
 }
 
@@ -190,6 +191,51 @@ TEST(FormulaEvaluator, NestedCellEvaluationRestoresTheTokenPosition) {
   EXPECT_EQ(GetFormulaEngine().Evaluate(&outer).m_number, 19.0);
 }
 
+// A cell read in any place of an expression, and alone, is evaluated
+// first when it is not yet, and read as it stands when it is.
+TEST(FormulaEvaluator, CellsAreEvaluatedWhereverTheyAreRead) {
+  struct Case {
+    const char* shape;
+    std::vector<int> kinds;  // -1 for the cell, else an arithmetic or comparison code after a marker
+    double fresh;            // with the cell's formula giving 7
+    double settled;          // with the cell holding 2 and marked evaluated
+  };
+  constexpr int kCell = -1;
+  constexpr int kOne = -2;
+  constexpr int kMinus = 100 + ArithmeticSubtract;
+  constexpr int kNegate = 100 + ArithmeticNegate;
+  constexpr int kGreater = 200 + ComparisonGreater;
+  const Case cases[] = {
+      {"alone", {kCell}, 7.0, 2.0},
+      {"left operand", {kMinus, kCell, kOne}, 6.0, 1.0},
+      {"right operand", {kMinus, kOne, kCell}, -6.0, -1.0},
+      {"negated", {kNegate, kCell}, -7.0, -2.0},
+      {"compared", {kGreater, kCell, kOne}, 1.0, 1.0},
+      {"compared on the right", {kGreater, kCell, kCell}, 0.0, 0.0},
+  };
+  for (const Case& c : cases) {
+    CDoubleCell inner;
+    inner.SetFormula("2*3+1");
+    ASSERT_TRUE(inner.CompileFormula(nullptr));
+    inner.ClearStateBits(CellEvaluated);
+    CFormulaTokenArray tokens;
+    for (int kind : c.kinds) {
+      if (kind == kCell) tokens.Add(CFormulaToken::MakeCellNumber(&inner));
+      else if (kind == kOne) tokens.Add(CFormulaToken::MakeNumber(1.0));
+      else if (kind >= 200) tokens.Add(CFormulaToken::MakeComparison(kind - 200));
+      else tokens.Add(CFormulaToken::MakeArithmetic(kind - 100));
+    }
+    CFormulaEngine::SetEvaluationOk(true);
+    EXPECT_EQ(GetFormulaEngine().Evaluate(&tokens).m_number, c.fresh) << c.shape;
+    EXPECT_TRUE(inner.HasState(CellEvaluated)) << c.shape;
+    EXPECT_EQ(GetFormulaEngine().GetTokenPosition(), tokens.GetSize()) << c.shape;
+    inner.SetDouble(2.0);
+    EXPECT_EQ(GetFormulaEngine().Evaluate(&tokens).m_number, c.settled) << c.shape;
+    EXPECT_EQ(GetFormulaEngine().GetTokenPosition(), tokens.GetSize()) << c.shape;
+    EXPECT_TRUE(CFormulaEngine::IsEvaluationOk()) << c.shape;
+  }
+}
+
 TEST(FormulaEvaluator, FailureInAReadCellFailsTheReader) {
   CDoubleCell divides;
   divides.SetDouble(4.0);
@@ -245,7 +291,7 @@ TEST(FormulaEvaluator, TextCellsAreReadAsText) {
   alone.Add(CFormulaToken::MakeCellText(&text));
   const CFormulaValue value = GetFormulaEngine().Evaluate(&alone);
   EXPECT_FALSE(value.IsNumber());
-  EXPECT_EQ(value.m_text, "12");
+  EXPECT_EQ(value.GetText(), "12");
 }
 
 }  // namespace

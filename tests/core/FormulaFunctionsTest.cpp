@@ -144,7 +144,7 @@ TEST(FormulaFunctions, LogicOnIntegerPartsAndTexts) {
 
   const FormulaRun text = RunFormula("_if(0;1;\"b\")");
   EXPECT_FALSE(text.value.IsNumber());
-  EXPECT_EQ(text.value.m_text, "b");
+  EXPECT_EQ(text.value.GetText(), "b");
 }
 
 TEST(FormulaFunctions, RoundingModAndFloor) {
@@ -200,7 +200,7 @@ TEST(FormulaFunctions, TextFunctions) {
     EXPECT_TRUE(run.ok) << c.text;
     EXPECT_FALSE(run.value.IsNumber()) << c.text;
     EXPECT_EQ(run.value.m_number, 0.0) << c.text;
-    EXPECT_EQ(run.value.m_text, c.result) << c.text;
+    EXPECT_EQ(run.value.GetText(), c.result) << c.text;
   }
 
   const FormulaFunctionsNumberCase numbers[] = {
@@ -239,9 +239,9 @@ TEST(FormulaFunctions, DateAndTimeComeFromTheClockInTheUserLocale) {
   SetUserLocaleForTesting(0);
   AfxSetClock(previous);
   EXPECT_FALSE(date.value.IsNumber());
-  EXPECT_EQ(date.value.m_text, "7/4/2003");
+  EXPECT_EQ(date.value.GetText(), "7/4/2003");
   EXPECT_FALSE(time.value.IsNumber());
-  EXPECT_EQ(time.value.m_text, "3:04:05 PM");
+  EXPECT_EQ(time.value.GetText(), "3:04:05 PM");
 }
 
 // A formula compiled for no object carries no object to read: a call to a

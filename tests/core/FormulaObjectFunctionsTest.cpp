@@ -141,6 +141,41 @@ TEST_F(CoordinateFunctions, OriginOffsetsComeBackAsTheyWere) {
   EXPECT_EQ(outer->m_LocalOffset, CDoublePoint(5, -6));
 }
 
+// Deeper than the frames a mapping keeps on the stack: every level still
+// counts, in order, and every offset comes back.
+TEST(ObjectFunctions, MapThroughADeepChainOfGroups) {
+  KindsPage setup;
+  constexpr int kDepth = 40;
+  std::vector<Placement> places;
+  std::vector<TestGroup*> groups;
+  TestGroup* parent = &setup.root;
+  for (int level = 0; level < kDepth; ++level) {
+    parent = parent->Add<TestGroup>(level + 1);
+    places.push_back({3.0 + level, 2.0 - level, 0.05 * (level % 7) - 0.1, level % 3 == 0, level % 5 == 1,
+                      1.0 + level % 4, 2.0});
+    Place(parent, places.back());
+    parent->SetChildOffset(level, -level);
+    groups.push_back(parent);
+  }
+  TestShape* shape = parent->Add<TestShape>(kDepth + 1);
+  const Placement shapePlace{4, 6, 0.3, false, true, 1, 2};
+  Place(shape, shapePlace);
+  setup.page.highestId = kDepth + 1;
+
+  CDoublePoint expected = ToParent(shapePlace, {7, -4});
+  for (int level = kDepth - 1; level >= 0; --level) expected = ToParent(places[level], expected);
+  const Result x = Evaluate(shape, "_WORLDX(7;-4)");
+  const Result y = Evaluate(shape, "_WORLDY(7;-4)");
+  ASSERT_TRUE(x.ok && y.ok);
+  EXPECT_NEAR(x.value.m_number, expected.x, 1e-6);
+  EXPECT_NEAR(y.value.m_number, expected.y, 1e-6);
+  const Result back = Evaluate(shape, "_LOCALY(_WORLDX(7;-4);_WORLDY(7;-4))");
+  ASSERT_TRUE(back.ok);
+  EXPECT_NEAR(back.value.m_number, -4, 1e-6);
+  for (int level = 0; level < kDepth; ++level)
+    EXPECT_EQ(groups[level]->m_LocalOffset, CDoublePoint(level, -level)) << level;
+}
+
 TEST_F(CoordinateFunctions, PinsAreBroughtUpToDateFirst) {
   // The outer group's pin follows a formula that has not been evaluated yet.
   CShapeCellBlock& cells = *outer->GetTransformCells();
@@ -357,7 +392,7 @@ class DocumentFunctions : public ::testing::Test {
     const Result r = Evaluate(shape, formula);
     EXPECT_TRUE(r.ok) << formula;
     EXPECT_FALSE(r.value.IsNumber()) << formula;
-    return r.value.m_text;
+    return r.value.GetText();
   }
   double Number(const char* formula) {
     const Result r = Evaluate(shape, formula);

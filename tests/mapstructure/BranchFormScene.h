@@ -181,6 +181,13 @@ struct FormMap {
     return topic;
   }
 
+  // The central theme, id 1, at the page's origin.
+  CGroupObject* AddTheme() {
+    CGroupObject* theme = AddTopic(3, 1, 0, 0, "Theme");
+    theme->SetElementType(1);
+    return theme;
+  }
+
   // Ids from first on for every object inside group, depth first.
   int NumberMembers(CMapObject* group, int first) {
     for (int i = 0; i < group->GetMemberCount(); ++i) {

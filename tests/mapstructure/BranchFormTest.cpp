@@ -100,8 +100,7 @@ TEST(BranchForm, TheArrowSubBranchHasAFillOfItsOwn) {
 
 TEST(BranchForm, AFloatingTopicKeepsBothBranchPointsAndAHungOneIsHungAgain) {
   FormMap map;
-  CGroupObject* theme = map.AddTopic(3, 1, 0, 0, "Theme");
-  theme->SetElementType(1);
+  CGroupObject* theme = map.AddTheme();
   CGroupObject* floating = map.AddTopic(3, 2, 400, 300);
   CGroupObject* hung = map.AddTopic(3, 3, 200, 100);
   map.Hang(hung, theme);
@@ -127,8 +126,7 @@ TEST(BranchForm, AFloatingTopicKeepsBothBranchPointsAndAHungOneIsHungAgain) {
 
 TEST(BranchForm, TheNewTopicTakesTheOldOnesPlaceAmongItsSiblingsAndUndoGivesItBack) {
   FormMap map;
-  CGroupObject* theme = map.AddTopic(3, 1, 0, 0, "Theme");
-  theme->SetElementType(1);
+  CGroupObject* theme = map.AddTheme();
   CGroupObject* first = map.AddTopic(3, 2, 200, 0);
   CGroupObject* middle = map.AddTopic(3, 3, 200, 100);
   CGroupObject* last = map.AddTopic(3, 4, 200, 200);
@@ -269,8 +267,7 @@ TEST(BranchForm, AConnectorWhosePointTheNewFormLacksLetsGoCleanly) {
 
 TEST(BranchForm, UndoBringsBackTheOldTopicAndEveryGlue) {
   FormMap map;
-  CGroupObject* theme = map.AddTopic(3, 1, 0, 0, "Theme");
-  theme->SetElementType(1);
+  CGroupObject* theme = map.AddTheme();
   CGroupObject* topic = map.AddTopic(3, 2, 200, 100, "Main");
   map.Hang(topic, theme);
   CGroupObject* child = map.AddTopic(2, 3, 400, 100, "Sub");
@@ -309,8 +306,7 @@ TEST(BranchForm, UndoBringsBackTheOldTopicAndEveryGlue) {
 // one again, must leave it there too: no record of the step holds a move.
 TEST(BranchForm, UndoAndRedoLeaveASubTopicDrawnAboveItsTopicWhereItWas) {
   FormMap map;
-  CGroupObject* theme = map.AddTopic(3, 1, 0, 0, "Theme");
-  theme->SetElementType(1);
+  CGroupObject* theme = map.AddTheme();
   CGroupObject* topic = map.AddTopic(3, 2, 200, 100, "Main");
   map.Hang(topic, theme);
   CGroupObject* child = map.AddTopic(2, 3, 400, 100, "Sub");
@@ -375,8 +371,7 @@ TEST(BranchForm, RealMastersChangeAndComeBack) {
   FormMap map;
   branch_masters::BranchMasters masters;
   ASSERT_TRUE(masters.Loaded());
-  CGroupObject* theme = map.AddTopic(3, 1, 0, 0, "Theme");
-  theme->SetElementType(1);
+  CGroupObject* theme = map.AddTheme();
   CMapObject* main = map.ops->AddTopic(theme, 1);
   ASSERT_NE(main, nullptr);
   CMapObject* sub = map.ops->AddTopic(main, 1);

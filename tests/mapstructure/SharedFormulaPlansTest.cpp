@@ -64,7 +64,7 @@ std::string SharedPlansValue(const CFormulaTokenArray& tokens) {
   const CFormulaValue value = GetFormulaEngine().Evaluate(&tokens);
   const bool ok = CFormulaEngine::IsEvaluationOk();
   return (ok ? "" : "failed ") + (value.IsNumber() ? CrtFormat("%.17g", value.m_number)
-                                                   : "\"" + value.m_text.Str() + "\"");
+                                                   : "\"" + value.GetText().Str() + "\"");
 }
 
 }  // namespace

@@ -185,6 +185,39 @@ TEST_F(AttachmentsFollow, ExtentsCountAttachedObjectsAndTheSubtree) {
   EXPECT_DOUBLE_EQ(190, range[1]);
 }
 
+// A sub-tree's extent spans its topics' boxes as layout sees them: the
+// branch end widens a box sideways only, and an outlined topic spans its
+// outline figure. Each walk measures its own sub-tree, whatever walks came
+// before it.
+TEST(SubtreeExtents, SpanTheTopicBoxesOfEachWalk) {
+  TopicPage page;
+  // A plain topic whose branch end lies far above and left of its text.
+  TestGroup* plain = PlaceTopic(page.root, 3, 2, CDoubleRect(100, 200, 30, 70), CDoublePoint(-500, -900));
+  TestGroup* outlined = PlaceTopic(page.root, 14, 3, CDoubleRect(300, 400, 150, 190), CDoublePoint(300, 170));
+  PlaceBox(*outlined->m_Members[1], 290, 120, 130, 100);
+  auto extent = [](CMapObject* topic) {
+    double range[2] = {0, 0};
+    bool first = true;
+    topic->GetSubtreeExtent(range, first);
+    EXPECT_FALSE(first);
+    return std::vector<double>{range[0], range[1]};
+  };
+  auto heights = [](CMapObject* topic) {
+    CDoubleRect box;
+    topic->GetBranchGeometry(box);
+    return std::vector<double>{box.top, box.bottom};
+  };
+  EXPECT_EQ(heights(plain), extent(plain));
+  EXPECT_EQ((std::vector<double>{30, 70}), extent(plain));
+  EXPECT_EQ(heights(outlined), extent(outlined));
+  EXPECT_EQ((std::vector<double>{120, 220}), extent(outlined));
+
+  ASSERT_TRUE(plain->AddChildNoUndo(outlined, false));
+  EXPECT_EQ((std::vector<double>{30, 220}), extent(plain));
+  EXPECT_EQ((std::vector<double>{120, 220}), extent(outlined));
+  EXPECT_EQ((std::vector<double>{30, 220}), extent(plain));
+}
+
 TEST_F(AttachmentsFollow, OutlinedTopicsWidenByTheirOutlineFigure) {
   TestGroup* outlined = PlaceTopic(page.root, 14, 5, CDoubleRect(0, 50, 0, 50), CDoublePoint());
   PlaceBox(*outlined->m_Members[1], -30, 0, 200, 50);

@@ -1462,19 +1462,23 @@ TEST_F(RoundTrip, BranchWizardTopicsAfterFormatMapAndAMoveRedoToTheSameTexts) {
                   "regression");
 }
 
-// Open, found by a 10-minute run of the edit-sequence fuzz target: the same
-// symbol dropped from the bar twice. The Width of the group inside the
-// central theme's group (id 2), which the played map holds as a plain 225,
-// reopens as "Parent.Width*0.750000" (its parent is 300 wide), so the open
-// writes a group-relative formula where the step left none: perhaps the
-// second drop clears the formula but leaves the cell marked as one the
-// open makes group-relative again. The longer list the
-// fuzzer found (Picture, Clipboard, AddSibling, SymbolFromBar, MapStyle,
-// Numbering, SymbolFromBar) fails the same way; both drops are needed. It
-// fails with the zero-size group mend taken out too, so that mend is not
-// its cause. Not yet traced.
-TEST_F(RoundTrip, DISABLED_ASymbolDroppedTwiceReopensWithThePlainValuesItWasSavedWith) {
+// Found by a run of the edit-sequence fuzz target: the same symbol dropped
+// from the bar twice, which adds it and takes it off again. Taking it off
+// narrowed the body's group to a plain width, while its add and an open
+// give that width as a share of its parent's: the reopened map held
+// "Parent.Width*0.750000" where the played one held 225. The longer list
+// the fuzzer found (Picture, Clipboard, AddSibling, SymbolFromBar,
+// MapStyle, Numbering, SymbolFromBar) failed the same way.
+TEST_F(RoundTrip, ASymbolAddedAndTakenOffLeavesItsTopicAsItReopens) {
   ExpectRoundTrip({{"SymbolFromBar", 45, 28}, {"SymbolFromBar", 45, 28}}, "regression");
+}
+
+// Remove Symbols narrows the body's group the same way, from the map view
+// and from the outline, for one topic or two.
+TEST_F(RoundTrip, RemoveSymbolsLeavesItsTopicsAsTheyReopen) {
+  ExpectRoundTrip({{"SymbolFromBar", 45, 28}, {"RemoveSymbols", 45, 0}}, "map view");
+  ExpectRoundTrip({{"SymbolFromBar", 45, 28}, {"RemoveSymbols", 45, 2}}, "outline");
+  ExpectRoundTrip({{"SymbolFromBar", 45, 29}, {"RemoveSymbols", 45, 3}}, "two topics in the outline");
 }
 
 }  // namespace

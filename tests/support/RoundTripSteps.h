@@ -116,6 +116,7 @@ constexpr UINT BranchWizard = 1239;
 constexpr UINT ChangeThemeImage = 1241;
 constexpr UINT TextBoxTool = 1190;
 constexpr UINT SendToNewPage = 1263;
+constexpr UINT RemoveSymbols = 1262;
 }  // namespace command
 
 namespace steps {
@@ -960,6 +961,26 @@ inline bool SymbolFromBar(Session& s, const Step& step) {
   return true;
 }
 
+// Remove Symbols on one topic or two, from the map view or from the
+// outline as b picks.
+inline bool RemoveSymbolsStep(Session& s, const Step& step) {
+  CMapObject* first = s.Pick(step.a, true);
+  if (first == nullptr) return false;
+  CMapObject* second = step.b % 2 == 1 ? s.Pick(step.a + 1, true) : nullptr;
+  s.Select({first, second});
+  COutlineView* outline = (step.b / 2) % 2 == 1 ? s.OutlineView() : nullptr;
+  if (outline != nullptr && outline->GetGrid() != nullptr) {
+    CGridCross* grid = outline->GetGrid();
+    grid->GetSelection()->Clear();
+    for (CMapObject* topic : {first, second})
+      if (topic != nullptr && grid->FindObjectRow(topic) >= 0) grid->GetSelection()->SelectRow(grid->FindObjectRow(topic));
+    outline->SendMessage(WM_COMMAND, command::RemoveSymbols, 0);
+    s.Pump();
+    return true;
+  }
+  return s.Command(command::RemoveSymbols);
+}
+
 // A library item dragged out of the library bar onto the map, as the bar
 // drags one with a map open: the view makes and serves the item, the drag
 // carries it to a point a picks and drops it there. b picks the library
@@ -1217,6 +1238,7 @@ inline std::vector<StepKind> DefaultStepKinds() {
       {"CentralThemeImage", 1, CentralThemeImage},
       {"TypeIntoShape", 1, TypeIntoShape},
       {"SendToNewPage", 1, SendToNewPage},
+      {"RemoveSymbols", 1, RemoveSymbolsStep},
   };
 }
 

@@ -41,6 +41,7 @@
 #include "platform/ui/CCmdUI.h"
 #include "platform/ui/dialogs/MessageBox.h"
 #include "resources/resource.h"
+#include "view/commands/SymbolRows.h"
 #include "view/mapview/CPlexarView.h"
 
 using namespace topic_formulas;
@@ -260,17 +261,7 @@ void CPlexarView::OnRemoveSymbols() {
     }
     if (count == 0) continue;
     removedAll += count;
-    CDoubleCell& width = group->GetTransformCells()->Width;
-    group->RecordCellUndo(&width);
-    if (!IsGuarded(width)) {
-      m_pPageContext->UnregisterReferencesOf(&width, group);
-      width.ClearFormula();
-      width.SetDouble(width.GetValue() - widths - count * gap);
-    }
-    m_pPageContext->BeginBatchEdit(nullptr);
-    m_pPageContext->CellChanged(&width, group);
-    group->MarkCellChanged(&width);
-    m_pPageContext->EndBatchEdit();
+    NarrowSymbolHolder(m_pPageContext, group, widths + count * gap);
   }
   // Topics without symbols leave no step that would undo nothing.
   if (removedAll == 0) {

@@ -12,6 +12,9 @@ class CPageContext;
 // holder by closed (unless its width is guarded), each change undoable,
 // in one batch edit of context.
 void CloseSymbolRow(CPageContext* context, CMapObject* holder, double x, double closed);
+// Narrows holder by closed (unless its width is guarded), undoably, leaving
+// the width in the group-relative form an open of the saved map gives it.
+void NarrowSymbolHolder(CPageContext* context, CMapObject* holder, double closed);
 // The tip of a new symbol of that number: the user's quick-symbol text, or
 // empty below the Codes range (the marker, 22, has none).
 CString QuickSymbolTextOf(int number);

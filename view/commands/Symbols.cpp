@@ -88,17 +88,28 @@ void CloseSymbolRow(CPageContext* context, CMapObject* holder, double x, double 
     pinX.ForceEvaluate();
     context->CellChanged(&pinX, other);
   }
+  NarrowSymbolHolder(context, holder, closed);
+  context->EndBatchEdit();
+}
 
+void NarrowSymbolHolder(CPageContext* context, CMapObject* holder, double closed) {
+  if (holder == nullptr) return;
   CDoubleCell& width = holder->GetTransformCells()->Width;
   holder->RecordCellUndo(&width);
   if (!IsGuarded(width)) {
-    context->UnregisterReferencesOf(&width, holder);
+    if (context != nullptr) context->UnregisterReferencesOf(&width, holder);
     width.ClearFormula();
     width.SetDouble(width.GetValue() - closed);
   }
-  context->CellChanged(&width, holder);
-  holder->MarkCellChanged(&width);
-  context->EndBatchEdit();
+  if (context != nullptr) {
+    context->BeginBatchEdit(nullptr);
+    context->CellChanged(&width, holder);
+    holder->MarkCellChanged(&width);
+    context->EndBatchEdit();
+  }
+  // The narrowed width takes the form an open of the saved map gives it,
+  // as a symbol's add leaves it, so the map reopens as it was saved.
+  holder->MakeSizeRelativeToGroup();
 }
 
 CString QuickSymbolTextOf(int number) { return QuickSymbolText(number); }

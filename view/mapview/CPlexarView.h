@@ -156,6 +156,31 @@ class CPlexarView : public CView,
   // set) and answers the scroll extent, the page's beyond-the-page objects
   // included; what page binding and resizing share.
   CSize ComputeScrollExtent(BOOL centre);
+  // The bounds of the shown page's members, as m_pRootGroup->GetBounds
+  // answers them (0 when it has none). While a RootBoundsHold lives they
+  // are walked once and kept: setting the view up around a page runs a
+  // dozen zoom and scroll steps, each asking for them, none changing the
+  // page, and on a large map each walk passes every object.
+  int GetRootBounds(CDoublePoint& corner1, CDoublePoint& corner2);
+  class RootBoundsHold {
+   public:
+    explicit RootBoundsHold(CPlexarView& view) : m_View(view) { ++m_View.m_nRootBoundsHolds; }
+    ~RootBoundsHold() {
+      if (--m_View.m_nRootBoundsHolds == 0) m_View.m_pBoundsHeldFor = nullptr;
+    }
+    RootBoundsHold(const RootBoundsHold&) = delete;
+    RootBoundsHold& operator=(const RootBoundsHold&) = delete;
+
+   private:
+    CPlexarView& m_View;
+  };
+  // With the check on, every kept answer is compared with a fresh walk and
+  // the answers that differ are counted; for tests that drive the map's
+  // own commands.
+  static void SetRootBoundsCheckedAgainstWalk(bool checked);
+  static long RootBoundsCheckedAnswers();
+  static long RootBoundsMismatchedAnswers();
+  static void ResetRootBoundsCheckCounts();
   void SavePageViewState(CMapPage* page);
   void RestorePageViewState();
   CPageViewState* FindPageState(CMapPage* page);
@@ -1815,6 +1840,13 @@ class CPlexarView : public CView,
   int m_nCurPage = 0;
   int m_nDragFlags = 0;
   CGroupObject* m_pRootGroup = nullptr;
+  // The root bounds kept while a RootBoundsHold lives, and the root they
+  // were walked for (null when none are kept).
+  int m_nRootBoundsHolds = 0;
+  CGroupObject* m_pBoundsHeldFor = nullptr;
+  int m_nHeldBoundsFound = 0;
+  CDoublePoint m_HeldCorner1;
+  CDoublePoint m_HeldCorner2;
   HCURSOR m_hCursor = nullptr;
   // Page width (x) and height (y) in device pixels at the current zoom.
   CDoublePoint m_sizePageDev;

@@ -61,9 +61,44 @@ bool EndsWith(const CString& text, const CString& tail) {
   return tailLength < length && text.Right(tailLength) == tail;
 }
 
+bool g_RootBoundsChecked = false;
+long g_RootBoundsCheckedAnswers = 0;
+long g_RootBoundsMismatchedAnswers = 0;
+
 }  // namespace
 
 // ---- Centring and the scroll extent ----
+
+void CPlexarView::SetRootBoundsCheckedAgainstWalk(bool checked) { g_RootBoundsChecked = checked; }
+long CPlexarView::RootBoundsCheckedAnswers() { return g_RootBoundsCheckedAnswers; }
+long CPlexarView::RootBoundsMismatchedAnswers() { return g_RootBoundsMismatchedAnswers; }
+void CPlexarView::ResetRootBoundsCheckCounts() {
+  g_RootBoundsCheckedAnswers = 0;
+  g_RootBoundsMismatchedAnswers = 0;
+}
+
+int CPlexarView::GetRootBounds(CDoublePoint& corner1, CDoublePoint& corner2) {
+  if (m_pRootGroup == nullptr) return 0;
+  if (m_nRootBoundsHolds == 0) return m_pRootGroup->GetBounds(corner1, corner2);
+  if (m_pBoundsHeldFor != m_pRootGroup) {
+    m_nHeldBoundsFound = m_pRootGroup->GetBounds(m_HeldCorner1, m_HeldCorner2);
+    m_pBoundsHeldFor = m_pRootGroup;
+  } else if (g_RootBoundsChecked) {
+    ++g_RootBoundsCheckedAnswers;
+    CDoublePoint walked1;
+    CDoublePoint walked2;
+    const int found = m_pRootGroup->GetBounds(walked1, walked2);
+    const bool same = found == m_nHeldBoundsFound &&
+                      (found == 0 || (walked1.x == m_HeldCorner1.x && walked1.y == m_HeldCorner1.y &&
+                                      walked2.x == m_HeldCorner2.x && walked2.y == m_HeldCorner2.y));
+    if (!same) ++g_RootBoundsMismatchedAnswers;
+  }
+  if (m_nHeldBoundsFound != 0) {
+    corner1 = m_HeldCorner1;
+    corner2 = m_HeldCorner2;
+  }
+  return m_nHeldBoundsFound;
+}
 
 CSize CPlexarView::ComputeScrollExtent(BOOL centre) {
   CPageContext* context = m_pPageContext;
@@ -90,7 +125,7 @@ CSize CPlexarView::ComputeScrollExtent(BOOL centre) {
   const double scale = DrawingScaleOf(context);
   CDoublePoint corner1;
   CDoublePoint corner2;
-  if (m_pRootGroup != nullptr && std::isfinite(scale) && scale > 0.0 && m_pRootGroup->GetBounds(corner1, corner2) != 0) {
+  if (m_pRootGroup != nullptr && std::isfinite(scale) && scale > 0.0 && GetRootBounds(corner1, corner2) != 0) {
     const CDoublePoint origin = context->GetPageOffset();
     const double right = (std::max(corner1.x, corner2.x) - origin.x) * perUnitX / scale;
     const double bottom = (std::max(corner1.y, corner2.y) - origin.y) * perUnitY / scale;
@@ -139,6 +174,8 @@ void CPlexarView::SetUpPage(int index) {
   m_pRootGroup = shown != nullptr ? dynamic_cast<CGroupObject*>(shown->GetRootGroup()) : nullptr;
   if (m_pRootGroup != nullptr) m_pRootGroup->SetPageContext(context);
 
+  // Nothing below changes the page: only the view's zoom and position.
+  RootBoundsHold boundsHeld(*this);
   ComputeScrollExtent(TRUE);
   UpdatePageExtent();
   UpdateScrollExtent();
@@ -196,8 +233,12 @@ void CPlexarView::GoToPage(int index) {
   }
   document->SetTitle(cut);
 
-  if (m_nZoomMode == 9) OnViewWholeMap();
-  RestorePageViewState();
+  {
+    // The page is laid out: fitting the view to it changes only the view.
+    RootBoundsHold boundsHeld(*this);
+    if (m_nZoomMode == 9) OnViewWholeMap();
+    RestorePageViewState();
+  }
 
   if (CTextNoteBar* noteBar = GetShownTextNoteBar()) {
     if (GetFirstSelectedTopic() != nullptr)

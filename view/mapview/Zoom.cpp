@@ -156,7 +156,11 @@ int CPlexarView::SetZoom(double zoom) {
   const double effective = EffectiveZoom(zoom);
   if (m_dZoom == zoom && m_pPageContext->GetZoom() == effective) return 0;
   if (m_pEditedShape != nullptr && m_pTextEditor != nullptr && m_pTextEditor->GetSafeHwnd() != nullptr) {
-    if (m_pTextEditor->GetModify()) CommitTextEdit();
+    if (m_pTextEditor->GetModify()) {
+      CommitTextEdit();
+      // The text may have resized its box: bounds kept before are stale.
+      m_pBoundsHeldFor = nullptr;
+    }
     m_pTextEditor->m_wState |= kEditorHiddenByZoom;
     m_pTextEditor->ShowWindow(SW_HIDE);
   }
@@ -410,7 +414,7 @@ void CPlexarView::OnViewWholeMap() {
   }
   CDoublePoint corner1;
   CDoublePoint corner2;
-  m_pRootGroup->GetBounds(corner1, corner2);
+  GetRootBounds(corner1, corner2);
   double x1 = std::min(corner1.x, corner2.x);
   double x2 = std::max(corner1.x, corner2.x);
   double y1 = std::min(corner1.y, corner2.y);
