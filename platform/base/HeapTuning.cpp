@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -50,6 +51,10 @@ void StartAgainWithHugePageHeap() {
   const char* tunables = std::getenv(kTunables);
   const std::string before = tunables != nullptr ? tunables : "";
   if (before.find(kHugePages) != std::string::npos) return;
+  // Under valgrind the heap is valgrind's own, and a restart would leave
+  // the tool behind: the profile would hold nothing of the run.
+  if (const char* preload = std::getenv("LD_PRELOAD"); preload != nullptr && std::strstr(preload, "vgpreload") != nullptr)
+    return;
   if (ReadFile("/sys/kernel/mm/transparent_hugepage/enabled").find("[never]") != std::string::npos) return;
 
   const std::string line = ReadFile("/proc/self/cmdline");
