@@ -196,7 +196,7 @@ void CCell::CopyFormulaFrom(const CCell& other) {
   m_Kind = static_cast<BYTE>(other.m_Kind & ~CellReferenced);
   m_Formula = other.m_Formula;
   // The handle mark is this cell's own.
-  m_State = static_cast<BYTE>((other.m_State & ~HandleMark) | CellEvaluated | EvaluationNote | InputChangeNote |
+  m_State = static_cast<BYTE>((other.m_State & ~HandleMark) | CellEvaluated | NewValueNote | InputChangeNote |
                               (m_State & HandleMark));
   FreeCompiledFormula();
 }
@@ -217,8 +217,8 @@ int CCell::Evaluate() {
 }
 
 int CCell::ForceEvaluate() {
-  SetStateBits(CellEvaluated);
-  m_State = static_cast<BYTE>(m_State & ~InputChangeNote);
+  // The new-value note follows the value, in StoreResult.
+  m_State = static_cast<BYTE>((m_State | CellEvaluated) & ~InputChangeNote);
   if (HasKind(CellPlainValue)) return CellEvaluated;
   CFormulaEngine::SetEvaluationOk(true);
   RunFormula();
@@ -227,8 +227,7 @@ int CCell::ForceEvaluate() {
 
 int CCell::EvaluateNested() {
   if (HasState(CellEvaluated)) return CellEvaluated;
-  SetStateBits(CellEvaluated);
-  m_State = static_cast<BYTE>(m_State & ~InputChangeNote);
+  m_State = static_cast<BYTE>((m_State | CellEvaluated) & ~InputChangeNote);
   if (HasKind(CellPlainValue) || !CFormulaEngine::IsEvaluationOk()) return CellEvaluated;
   RunNestedFormula();
   // A failure in this cell leaves the flag clear, so that the formula that
@@ -276,7 +275,7 @@ void CCell::StoreResult(const CFormulaValue& result) {
   } else {
     ClearStateBits(CellValid);
   }
-  if (changed) m_State = static_cast<BYTE>(m_State | ValueChangeNote);
+  if (changed) m_State = static_cast<BYTE>(m_State | ValueChangeNote | NewValueNote);
 }
 
 CString CCell::GetScaledReferenceText(const CString& prefix) const {

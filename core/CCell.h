@@ -126,21 +126,23 @@ class CCell {
 
   BYTE GetState() const { return static_cast<BYTE>(m_State & ~HiddenMarks); }
   bool HasState(BYTE bits) const { return (GetState() & bits) != 0; }
-  // Setting CellEvaluated, by an evaluation or by a writer that gives the
-  // value itself, also leaves the evaluation note.
+  // Setting CellEvaluated by a writer that gives the value itself also
+  // leaves the evaluation note; an evaluation leaves it only when it stores
+  // another value than the cell held.
   void SetStateBits(BYTE bits) {
     bits = static_cast<BYTE>(bits & ~HiddenMarks);
-    if ((bits & CellEvaluated) != 0) bits = static_cast<BYTE>(bits | EvaluationNote);
+    if ((bits & CellEvaluated) != 0) bits = static_cast<BYTE>(bits | NewValueNote);
     m_State = static_cast<BYTE>(m_State | bits);
   }
   void ClearStateBits(BYTE bits) { m_State = static_cast<BYTE>(m_State & ~(bits & ~HiddenMarks)); }
-  // Whether the cell was evaluated, or marked evaluated, since the last
-  // call; the call takes the note away. The recalculation tells an object
-  // of a changed cell once for each time its value was worked out, not
-  // once for every cell it reads. A new cell has the note.
-  bool TakeEvaluationNote() {
-    const bool noted = (m_State & EvaluationNote) != 0;
-    m_State = static_cast<BYTE>(m_State & ~EvaluationNote);
+  // Whether the cell took a new value (worked out, given by a writer, or
+  // reported) since the last call; the call takes the note away. The
+  // recalculation tells an object of a changed cell once for each new
+  // value, not once for every cell it reads, and not at all when its value
+  // came out as it was. A new cell has the note.
+  bool TakeNewValueNote() {
+    const bool noted = (m_State & NewValueNote) != 0;
+    m_State = static_cast<BYTE>(m_State & ~NewValueNote);
     return noted;
   }
   // Whether the cell took a new value since the recalculation last took
@@ -148,7 +150,7 @@ class CCell {
   // held, or a writer reported it. The recalculation works out a reader
   // again only when something it reads took a new value.
   bool HasValueChangeNote() const { return (m_State & ValueChangeNote) != 0; }
-  void NoteValueChange() { m_State = static_cast<BYTE>(m_State | ValueChangeNote); }
+  void NoteValueChange() { m_State = static_cast<BYTE>(m_State | ValueChangeNote | NewValueNote); }
   bool TakeValueChangeNote() {
     const bool noted = HasValueChangeNote();
     m_State = static_cast<BYTE>(m_State & ~ValueChangeNote);
@@ -203,22 +205,23 @@ class CCell {
   // Marks a cell that has a handle, in a bit of the state byte that the
   // state's readers and writers never see.
   static constexpr BYTE HandleMark = 0x80;
-  // Marks a cell evaluated since the recalculation last took the note; as
-  // hidden from the state's readers and writers as the handle mark.
-  static constexpr BYTE EvaluationNote = 0x40;
+  // Marks a cell that took a new value since the recalculation last took
+  // the note; as hidden from the state's readers and writers as the handle
+  // mark.
+  static constexpr BYTE NewValueNote = 0x40;
   // Marks a cell whose last evaluations stored a new value, until the
   // recalculation takes the note.
   static constexpr BYTE ValueChangeNote = 0x20;
   // Marks a cell waiting for evaluation one of whose inputs took a new value.
   static constexpr BYTE InputChangeNote = 0x10;
-  static constexpr BYTE HiddenMarks = HandleMark | EvaluationNote | ValueChangeNote | InputChangeNote;
+  static constexpr BYTE HiddenMarks = HandleMark | NewValueNote | ValueChangeNote | InputChangeNote;
   // The compiled formula, the text's number, then the two flag bytes: a
   // derived cell's value takes the padding after them, so that a double
   // cell, of which a map holds millions, is four words.
   CFormulaTokenArray* m_pCompiled = nullptr;
   CSharedFormulaText m_Formula;
   BYTE m_Kind = CellPlainValue;
-  BYTE m_State = CellEvaluated | CellValid | EvaluationNote;
+  BYTE m_State = CellEvaluated | CellValid | NewValueNote;
 };
 
 // The factor that a scaled reference on size takes to give value: one

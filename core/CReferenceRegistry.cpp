@@ -664,8 +664,8 @@ void CReferenceRegistry::Resolve(CCell* cell) {
     entered->MarkUpToDate();
     const std::size_t first = inputs.size();
     // Copied: an evaluation may compile formulas, which changes the lists.
-    if (const auto sources = m_Sources.find(entered); sources != m_Sources.end())
-      for (const CReferenceNode* source : sources->second) inputs.push_back(source->m_pCell);
+    if (const auto* sources = m_Sources.Find(entered))
+      for (const CReferenceNode* source : *sources) inputs.push_back(source->m_pCell);
     frames.push_back({entered, first, first, inputs.size(), false});
   };
   try {
@@ -726,9 +726,10 @@ void CReferenceRegistry::Recalculate(CReferenceNode* node) {
     // of them, but worked out once: its object hears of the value once.
     // Evaluated again since (a notification changed what it reads), it is
     // told again.
-    const bool evaluated = dependent->TakeEvaluationNote();
+    // One whose value came out as it was leaves its object as it was.
+    if (!dependent->TakeNewValueNote()) continue;
     if (object != nullptr) {
-      if (evaluated) object->MarkCellChanged(dependent);
+      object->MarkCellChanged(dependent);
       if (object == listed) continue;
       AddChangedObject(object);
       // Recalculated after its pending updates ran: they run again.
