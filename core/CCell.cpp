@@ -266,10 +266,7 @@ void CCell::StoreResult(const CFormulaValue& result) {
     } else {
       // Compared as stored, after the cell's own rounding, and bit for
       // bit: a zero that changed its sign is written out otherwise.
-      const double before = GetStoredNumber();
-      SetDouble(result.m_number);
-      const double after = GetStoredNumber();
-      changed = changed || std::memcmp(&before, &after, sizeof before) != 0;
+      changed = StoreNumber(result.m_number) || changed;
     }
     SetStateBits(CellValid);
   } else {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform/base/CString.h"
 #include "platform/base/WinTypes.h"
@@ -193,6 +194,14 @@ class CCell {
   // The value as stored, for telling whether an evaluation changed it;
   // a cell whose number reads as a constant overrides it.
   virtual double GetStoredNumber() const { return GetDouble(); }
+  // Sets the value from a number, as SetDouble; whether the value as stored
+  // (after the cell's own rounding) changed, bit for bit.
+  virtual bool StoreNumber(double value) {
+    const double before = GetStoredNumber();
+    SetDouble(value);
+    const double after = GetStoredNumber();
+    return std::memcmp(&before, &after, sizeof before) != 0;
+  }
   // Whether the cell holds text equal to text.
   virtual bool HoldsText(const CString& text) const { return GetText() == text; }
   // The value field alone, in the archive's byte layout.
@@ -242,6 +251,12 @@ class CDoubleCell : public CCell {
   void* GetValuePtr() override { return &m_Value; }
   void SetDouble(double value) override { m_Value = value; }
   double GetValue() const { return m_Value; }
+  // Compared in place: most evaluations are of double cells.
+  bool StoreNumber(double value) override {
+    const bool same = std::memcmp(&m_Value, &value, sizeof value) == 0;
+    m_Value = value;
+    return !same;
+  }
 
  protected:
   void SerializeValue(CArchive& ar) override;

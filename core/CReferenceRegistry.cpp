@@ -661,11 +661,27 @@ void CReferenceRegistry::Resolve(CCell* cell) {
       entered->ForceEvaluate();
       return;
     }
+    const auto* sources = m_Sources.Find(entered);
+    // Mostly every cell it reads is worked out already: then it is decided
+    // at once, read in place, without a frame. A cell it reads that took a
+    // new value not yet handed on counts as its note would.
+    bool waiting = false;
+    if (sources != nullptr) {
+      for (const CReferenceNode* source : *sources) {
+        const CCell* input = source->m_pCell;
+        if (!input->HasState(CellEvaluated)) {
+          waiting = true;
+        } else if (input->HasValueChangeNote()) {
+          entered->ForceEvaluate();
+          return;
+        }
+      }
+    }
     entered->MarkUpToDate();
+    if (!waiting) return;
     const std::size_t first = inputs.size();
     // Copied: an evaluation may compile formulas, which changes the lists.
-    if (const auto* sources = m_Sources.Find(entered))
-      for (const CReferenceNode* source : *sources) inputs.push_back(source->m_pCell);
+    for (const CReferenceNode* source : *sources) inputs.push_back(source->m_pCell);
     frames.push_back({entered, first, first, inputs.size(), false});
   };
   try {

@@ -238,12 +238,15 @@ TEST_F(ReferenceRegistryTest, OnlyCellsWhoseInputsTookNewValuesAreWorkedOutAgain
     double x1;
     std::array<int, 5> runs;  // Y1, Y2, X2, X3, X4
     double x3;
+    std::array<long, 2> told;  // how often the object heard of Y1, Y2
   };
   const Case cases[] = {
-      {"a new value", 5, {1, 1, 0, 1, 0}, 10},
+      // Y1 is worked out again but comes out as it was: its object hears
+      // only of Y2.
+      {"a new value", 5, {1, 1, 0, 1, 0}, 10, {0, 1}},
       // Reported, it counts as new even when the writer gave the same
       // value; its readers then keep theirs, and so do theirs.
-      {"the same value written again", 5, {1, 1, 0, 0, 0}, 10},
+      {"the same value written again", 5, {1, 1, 0, 0, 0}, 10, {0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -256,6 +259,9 @@ TEST_F(ReferenceRegistryTest, OnlyCellsWhoseInputsTookNewValuesAreWorkedOutAgain
     EXPECT_DOUBLE_EQ(101.0, shape->X(4).GetDouble());
     EXPECT_EQ(0, std::count(shape->changedCells.begin(), shape->changedCells.end(), &shape->X(2)));
     EXPECT_EQ(0, std::count(shape->changedCells.begin(), shape->changedCells.end(), &shape->X(4)));
+    const std::array<long, 2> told{std::count(shape->changedCells.begin(), shape->changedCells.end(), &shape->Y(1)),
+                                   std::count(shape->changedCells.begin(), shape->changedCells.end(), &shape->Y(2))};
+    EXPECT_EQ(c.told, told);
     // Nothing is left waiting for a read.
     for (auto& row : shape->rows)
       for (CountingCell& cell : row) EXPECT_TRUE(cell.HasState(CellEvaluated));
