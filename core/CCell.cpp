@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
@@ -195,7 +196,8 @@ void CCell::CopyFormulaFrom(const CCell& other) {
   m_Kind = static_cast<BYTE>(other.m_Kind & ~CellReferenced);
   m_Formula = other.m_Formula;
   // The handle mark is this cell's own.
-  m_State = static_cast<BYTE>((other.m_State & ~HandleMark) | CellEvaluated | EvaluationNote | (m_State & HandleMark));
+  m_State = static_cast<BYTE>((other.m_State & ~HandleMark) | CellEvaluated | NewValueNote | InputChangeNote |
+                              (m_State & HandleMark));
   FreeCompiledFormula();
 }
 
@@ -215,7 +217,8 @@ int CCell::Evaluate() {
 }
 
 int CCell::ForceEvaluate() {
-  SetStateBits(CellEvaluated);
+  // The new-value note follows the value, in StoreResult.
+  m_State = static_cast<BYTE>((m_State | CellEvaluated) & ~InputChangeNote);
   if (HasKind(CellPlainValue)) return CellEvaluated;
   CFormulaEngine::SetEvaluationOk(true);
   RunFormula();
@@ -224,7 +227,7 @@ int CCell::ForceEvaluate() {
 
 int CCell::EvaluateNested() {
   if (HasState(CellEvaluated)) return CellEvaluated;
-  SetStateBits(CellEvaluated);
+  m_State = static_cast<BYTE>((m_State | CellEvaluated) & ~InputChangeNote);
   if (HasKind(CellPlainValue) || !CFormulaEngine::IsEvaluationOk()) return CellEvaluated;
   RunNestedFormula();
   // A failure in this cell leaves the flag clear, so that the formula that
@@ -255,15 +258,21 @@ void CCell::StoreResult(const CFormulaValue& result) {
   if (!TakesTextResult() && !(std::isfinite(result.m_number) && CanHold(result.m_number)))
     CFormulaEngine::SetEvaluationOk(false);
   const bool ok = CFormulaEngine::IsEvaluationOk();
+  bool changed = HasState(CellValid) != ok;
   if (ok) {
-    if (TakesTextResult())
+    if (TakesTextResult()) {
+      changed = changed || !HoldsText(result.GetText());
       SetText(result.GetText());
-    else
-      SetDouble(result.m_number);
+    } else {
+      // Compared as stored, after the cell's own rounding, and bit for
+      // bit: a zero that changed its sign is written out otherwise.
+      changed = StoreNumber(result.m_number) || changed;
+    }
     SetStateBits(CellValid);
   } else {
     ClearStateBits(CellValid);
   }
+  if (changed) m_State = static_cast<BYTE>(m_State | ValueChangeNote | NewValueNote);
 }
 
 CString CCell::GetScaledReferenceText(const CString& prefix) const {
@@ -299,6 +308,7 @@ double ScaleFactorGiving(double value, double size) {
 
 void CCell::SetScaleFactor(double factor) {
   if (CFormulaToken* token = FactorToken(m_pCompiled)) token->m_number = factor;
+  NoteInputChange();
 }
 
 void CCell::SetScaledReference(CCell* referenced, double factor) {
@@ -317,6 +327,7 @@ void CCell::SetScaledReference(CCell* referenced, double factor) {
   m_pCompiled = packed;
   SetKind(CellScaledReference);
   m_Formula.Empty();
+  NoteInputChange();
 }
 
 void CCell::SetFormula(const CString& text) {
@@ -336,6 +347,8 @@ bool CCell::CompileFormula(CMapObject* object) {
   ClearStateBits(CellUserFormula);
   FreeCompiledFormula();
   m_pCompiled = compiled;
+  // Its value may not be what the new formula gives.
+  NoteInputChange();
   if (!m_Formula.IsEmpty() && m_Formula.Get()[0] == '=') SetStateBits(CellUserFormula);
   return true;
 }

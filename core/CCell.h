@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform/base/CString.h"
 #include "platform/base/WinTypes.h"
@@ -126,23 +127,45 @@ class CCell {
 
   BYTE GetState() const { return static_cast<BYTE>(m_State & ~HiddenMarks); }
   bool HasState(BYTE bits) const { return (GetState() & bits) != 0; }
-  // Setting CellEvaluated, by an evaluation or by a writer that gives the
-  // value itself, also leaves the evaluation note.
+  // Setting CellEvaluated by a writer that gives the value itself also
+  // leaves the evaluation note; an evaluation leaves it only when it stores
+  // another value than the cell held.
   void SetStateBits(BYTE bits) {
     bits = static_cast<BYTE>(bits & ~HiddenMarks);
-    if ((bits & CellEvaluated) != 0) bits = static_cast<BYTE>(bits | EvaluationNote);
+    if ((bits & CellEvaluated) != 0) bits = static_cast<BYTE>(bits | NewValueNote);
     m_State = static_cast<BYTE>(m_State | bits);
   }
   void ClearStateBits(BYTE bits) { m_State = static_cast<BYTE>(m_State & ~(bits & ~HiddenMarks)); }
-  // Whether the cell was evaluated, or marked evaluated, since the last
-  // call; the call takes the note away. The recalculation tells an object
-  // of a changed cell once for each time its value was worked out, not
-  // once for every cell it reads. A new cell has the note.
-  bool TakeEvaluationNote() {
-    const bool noted = (m_State & EvaluationNote) != 0;
-    m_State = static_cast<BYTE>(m_State & ~EvaluationNote);
+  // Whether the cell took a new value (worked out, given by a writer, or
+  // reported) since the last call; the call takes the note away. The
+  // recalculation tells an object of a changed cell once for each new
+  // value, not once for every cell it reads, and not at all when its value
+  // came out as it was. A new cell has the note.
+  bool TakeNewValueNote() {
+    const bool noted = (m_State & NewValueNote) != 0;
+    m_State = static_cast<BYTE>(m_State & ~NewValueNote);
     return noted;
   }
+  // Whether the cell took a new value since the recalculation last took
+  // the note: an evaluation stored another value (or validity) than it
+  // held, or a writer reported it. The recalculation works out a reader
+  // again only when something it reads took a new value.
+  bool HasValueChangeNote() const { return (m_State & ValueChangeNote) != 0; }
+  void NoteValueChange() { m_State = static_cast<BYTE>(m_State | ValueChangeNote | NewValueNote); }
+  bool TakeValueChangeNote() {
+    const bool noted = HasValueChangeNote();
+    m_State = static_cast<BYTE>(m_State & ~ValueChangeNote);
+    return noted;
+  }
+  // Whether a cell this one reads took a new value, or the cell's formula
+  // changed, since the cell was last worked out; an evaluation takes the
+  // note away.
+  bool HasInputChangeNote() const { return (m_State & InputChangeNote) != 0; }
+  void NoteInputChange() { m_State = static_cast<BYTE>(m_State | InputChangeNote); }
+  // Marks the cell evaluated without working out its formula, for a cell
+  // none of whose inputs changed: no evaluation note is left, as nothing
+  // changed.
+  void MarkUpToDate() { m_State = static_cast<BYTE>(m_State | CellEvaluated); }
 
   // The stored formula text, as written (possibly with a leading "=").
   const CString& GetFormula() const { return m_Formula.Get(); }
@@ -168,6 +191,19 @@ class CCell {
   void StoreResult(const CFormulaValue& result);
   // Whether the result of an evaluation is taken as text.
   virtual bool TakesTextResult() const { return false; }
+  // The value as stored, for telling whether an evaluation changed it;
+  // a cell whose number reads as a constant overrides it.
+  virtual double GetStoredNumber() const { return GetDouble(); }
+  // Sets the value from a number, as SetDouble; whether the value as stored
+  // (after the cell's own rounding) changed, bit for bit.
+  virtual bool StoreNumber(double value) {
+    const double before = GetStoredNumber();
+    SetDouble(value);
+    const double after = GetStoredNumber();
+    return std::memcmp(&before, &after, sizeof before) != 0;
+  }
+  // Whether the cell holds text equal to text.
+  virtual bool HoldsText(const CString& text) const { return GetText() == text; }
   // The value field alone, in the archive's byte layout.
   virtual void SerializeValue(CArchive& ar) = 0;
   virtual void SerializeValue(CArchiveStream& ar) = 0;
@@ -178,17 +214,23 @@ class CCell {
   // Marks a cell that has a handle, in a bit of the state byte that the
   // state's readers and writers never see.
   static constexpr BYTE HandleMark = 0x80;
-  // Marks a cell evaluated since the recalculation last took the note; as
-  // hidden from the state's readers and writers as the handle mark.
-  static constexpr BYTE EvaluationNote = 0x40;
-  static constexpr BYTE HiddenMarks = HandleMark | EvaluationNote;
+  // Marks a cell that took a new value since the recalculation last took
+  // the note; as hidden from the state's readers and writers as the handle
+  // mark.
+  static constexpr BYTE NewValueNote = 0x40;
+  // Marks a cell whose last evaluations stored a new value, until the
+  // recalculation takes the note.
+  static constexpr BYTE ValueChangeNote = 0x20;
+  // Marks a cell waiting for evaluation one of whose inputs took a new value.
+  static constexpr BYTE InputChangeNote = 0x10;
+  static constexpr BYTE HiddenMarks = HandleMark | NewValueNote | ValueChangeNote | InputChangeNote;
   // The compiled formula, the text's number, then the two flag bytes: a
   // derived cell's value takes the padding after them, so that a double
   // cell, of which a map holds millions, is four words.
   CFormulaTokenArray* m_pCompiled = nullptr;
   CSharedFormulaText m_Formula;
   BYTE m_Kind = CellPlainValue;
-  BYTE m_State = CellEvaluated | CellValid | EvaluationNote;
+  BYTE m_State = CellEvaluated | CellValid | NewValueNote;
 };
 
 // The factor that a scaled reference on size takes to give value: one
@@ -209,6 +251,12 @@ class CDoubleCell : public CCell {
   void* GetValuePtr() override { return &m_Value; }
   void SetDouble(double value) override { m_Value = value; }
   double GetValue() const { return m_Value; }
+  // Compared in place: most evaluations are of double cells.
+  bool StoreNumber(double value) override {
+    const bool same = std::memcmp(&m_Value, &value, sizeof value) == 0;
+    m_Value = value;
+    return !same;
+  }
 
  protected:
   void SerializeValue(CArchive& ar) override;
@@ -319,6 +367,7 @@ class CStringCell : public CCell {
   void SetDouble(double) override {}
   CString GetText() const override { return m_Value; }
   void SetText(const CString& text) override { m_Value = text; }
+  bool HoldsText(const CString& text) const override { return m_Value == text; }
   void SetScaleFactor(double) override {}
   void SetScaledReference(CCell*, double) override {}
 
@@ -352,6 +401,7 @@ class CLinkCell : public CCell {
   void SetLinkedCell(CCell* cell) { m_Value = cell ? cell->GetHandle() : 0; }
 
  protected:
+  double GetStoredNumber() const override { return m_Value; }
   void SerializeValue(CArchive&) override {}
   void SerializeValue(CArchiveStream&) override {}
 

@@ -136,6 +136,9 @@ void CReferenceRegistry::RegisterReferences(const CReferenceSource* sources, std
   }
   if (readsPending && dependent->HasState(CellEvaluated)) {
     dependent->ClearStateBits(CellEvaluated);
+    // Its new formula has not been worked out: whatever the cells it reads
+    // come to, it is.
+    dependent->NoteInputChange();
     QueueDependents(dependent);
   }
 }
@@ -543,6 +546,10 @@ int CReferenceRegistry::CellChanged(CCell* cell, CMapObject* object) {
     return 0;
   }
   AddChangedObject(object);
+  // What the writer gave it counts as new, whatever it held before; a
+  // formula written with "=" is worked out again whatever it reads.
+  cell->NoteValueChange();
+  cell->NoteInputChange();
   if (!cell->HasKind(CellReferenced)) return 1;
   m_Recalculated.Insert(cell);
   try {
@@ -616,6 +623,7 @@ void CReferenceRegistry::InvalidateEarlyReaders(CCell* cell) {
       CCell* dependent = entry.first;
       if (!dependent->HasState(CellEvaluated) || IsRecalculated(dependent)) continue;
       dependent->ClearStateBits(CellEvaluated);
+      dependent->NoteInputChange();
       CReferenceNode* reader = FindNode(dependent);
       if (reader == nullptr) continue;
       if (!reader->m_Queued) {
@@ -630,12 +638,96 @@ void CReferenceRegistry::RecalculateNode(CCell* cell) {
   if (CReferenceNode* node = FindNode(cell)) Recalculate(node);
 }
 
+void CReferenceRegistry::PassOnValueChange(CReferenceNode* node) {
+  if (!node->m_pCell->TakeValueChangeNote()) return;
+  // Readers already worked out read the new value; those waiting are told.
+  // Passive readers are told too: a cell waiting for evaluation that reads
+  // this one only so is worked out as before.
+  for (const auto& entry : node->m_Dependents)
+    if (!entry.first->HasState(CellEvaluated)) entry.first->NoteInputChange();
+  for (const auto& entry : node->GetPassiveReaders())
+    if (!entry.first->HasState(CellEvaluated)) entry.first->NoteInputChange();
+}
+
+void CReferenceRegistry::Resolve(CCell* cell) {
+  if (cell->HasState(CellEvaluated)) return;
+  // Without recursion: chains of formulas run thousands of cells deep. A
+  // cell counts as evaluated from the moment it is entered, as it does
+  // while its formula runs, so that a cycle reads the value it has.
+  std::vector<ResolveFrame>& frames = m_ResolveFrames;
+  std::vector<CCell*>& inputs = m_ResolveInputs;
+  const std::size_t base = frames.size();
+  const std::size_t inputsBase = inputs.size();
+  // A cell told of a new input, or reported itself, is worked out at once,
+  // and its formula's reads work out what it reads.
+  const auto enter = [&](CCell* entered) {
+    if (entered->HasInputChangeNote()) {
+      entered->ForceEvaluate();
+      return;
+    }
+    const auto* sources = m_Sources.Find(entered);
+    // Mostly every cell it reads is worked out already: then it is decided
+    // at once, read in place, without a frame. A cell it reads that took a
+    // new value not yet handed on counts as its note would.
+    bool waiting = false;
+    if (sources != nullptr) {
+      for (const CReferenceNode* source : *sources) {
+        const CCell* input = source->m_pCell;
+        if (!input->HasState(CellEvaluated)) {
+          waiting = true;
+        } else if (input->HasValueChangeNote()) {
+          entered->ForceEvaluate();
+          return;
+        }
+      }
+    }
+    entered->MarkUpToDate();
+    if (!waiting) return;
+    const std::size_t first = inputs.size();
+    // Copied: an evaluation may compile formulas, which changes the lists.
+    for (const CReferenceNode* source : *sources) inputs.push_back(source->m_pCell);
+    frames.push_back({entered, first, first, inputs.size(), false});
+  };
+  try {
+    enter(cell);
+    while (frames.size() > base) {
+      ResolveFrame& frame = frames.back();
+      if (frame.next != frame.end) {
+        CCell* input = inputs[frame.next++];
+        if (!input->HasState(CellEvaluated)) {
+          // Worked out at once, or entered: then its frame comes first.
+          const std::size_t depth = frames.size();
+          enter(input);
+          if (frames.size() == depth && input->HasValueChangeNote()) frames.back().inputChanged = true;
+        } else if (input->HasValueChangeNote()) {
+          frame.inputChanged = true;
+        }
+        continue;
+      }
+      CCell* done = frame.cell;
+      const bool evaluate = frame.inputChanged;
+      inputs.resize(frame.first);
+      frames.pop_back();
+      if (evaluate) done->ForceEvaluate();
+      if (frames.size() > base && done->HasValueChangeNote()) frames.back().inputChanged = true;
+    }
+  } catch (...) {
+    // The cells entered and not worked out wait for their next read.
+    for (std::size_t i = base; i < frames.size(); ++i) frames[i].cell->ClearStateBits(CellEvaluated);
+    frames.resize(base);
+    inputs.resize(inputsBase);
+    throw;
+  }
+  inputs.resize(inputsBase);
+}
+
 void CReferenceRegistry::Recalculate(CReferenceNode* node) {
   if (!node->m_Queued) return;
   Unqueue(node);
   CCell* cell = node->m_pCell;
-  cell->Evaluate();
+  Resolve(cell);
   m_Recalculated.Insert(cell);
+  PassOnValueChange(node);
   // Notifications may rewrite formulas and so change this node or delete
   // it: work from a copy, kept in a buffer that the drain reuses.
   std::vector<std::pair<CCell*, CMapObject*>> dependents;
@@ -649,14 +741,15 @@ void CReferenceRegistry::Recalculate(CReferenceNode* node) {
     // The cells of an object that left the page during this drain are gone.
     if (object != nullptr && !m_ForgottenDuringDrain.empty() && m_ForgottenDuringDrain.count(object) != 0) continue;
     m_Recalculated.Insert(dependent);
-    dependent->Evaluate();
+    Resolve(dependent);
     // A cell that reads several recalculated cells is passed once for each
     // of them, but worked out once: its object hears of the value once.
     // Evaluated again since (a notification changed what it reads), it is
     // told again.
-    const bool evaluated = dependent->TakeEvaluationNote();
+    // One whose value came out as it was leaves its object as it was.
+    if (!dependent->TakeNewValueNote()) continue;
     if (object != nullptr) {
-      if (evaluated) object->MarkCellChanged(dependent);
+      object->MarkCellChanged(dependent);
       if (object == listed) continue;
       AddChangedObject(object);
       // Recalculated after its pending updates ran: they run again.

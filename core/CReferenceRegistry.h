@@ -195,6 +195,14 @@ class CReferenceRegistry {
  private:
   // The node's cell and its dependents, when it is queued.
   void Recalculate(CReferenceNode* node);
+  // Brings a cell waiting for evaluation up to date: first the cells it
+  // reads that wait too, then its own formula, but only when a cell it
+  // reads took a new value (or it was itself reported); a cell whose
+  // inputs all kept their values keeps its own, unevaluated.
+  void Resolve(CCell* cell);
+  // Hands a new value of the node's cell on to the readers waiting for
+  // evaluation, and takes the cell's note.
+  void PassOnValueChange(CReferenceNode* node);
   void Enqueue(CReferenceNode* node);
   void Unqueue(CReferenceNode* node);
   // The first node still queued; the queue is not empty.
@@ -305,4 +313,15 @@ class CReferenceRegistry {
     CReferenceNode::ReaderMap::const_iterator next;
   };
   std::vector<QueueFrame> m_QueueStack;
+  // The walk of Resolve: each cell waiting for its inputs, with the range
+  // of m_ResolveInputs that lists them.
+  struct ResolveFrame {
+    CCell* cell;
+    std::size_t first;
+    std::size_t next;
+    std::size_t end;
+    bool inputChanged;
+  };
+  std::vector<ResolveFrame> m_ResolveFrames;
+  std::vector<CCell*> m_ResolveInputs;
 };

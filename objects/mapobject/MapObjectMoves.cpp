@@ -73,10 +73,9 @@ void CMapObject::MoveByUndoable(double dx, double dy) {
   ClearCellFormula(&m_Cells.OriginX, 1);
   ClearCellFormula(&m_Cells.OriginY, 1);
   MoveByOffset(dx, dy);
-  if (m_pPageContext != nullptr) {
-    m_pPageContext->CellChanged(&m_Cells.OriginX, this);
-    m_pPageContext->CellChanged(&m_Cells.OriginY, this);
-  }
+  // The object hears of its moved frame itself: its parts' paths, kept in
+  // page units, follow it whether or not any formula of theirs reads it.
+  HandOver(this, {&m_Cells.OriginX, &m_Cells.OriginY});
   InvalidateArea();
 }
 

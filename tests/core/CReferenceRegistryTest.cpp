@@ -217,6 +217,75 @@ TEST_F(ReferenceRegistryTest, AnObjectHearsOfAValueOnceForEachTimeItIsWorkedOut)
   }
 }
 
+// A cell whose inputs all kept their values is not worked out again, and
+// its object hears nothing of it; a cell one of whose inputs took a new
+// value is, once, whatever order the drain meets them in.
+TEST_F(ReferenceRegistryTest, OnlyCellsWhoseInputsTookNewValuesAreWorkedOutAgain) {
+  // Y1 ignores X1's value; Y2 follows it. X2 reads only Y1, X3 both, X4
+  // reads X2 further down. The readers are compiled first, so that they
+  // are met before their inputs.
+  Compile(shape->X(4), "Geometry1.X2+100");
+  Compile(shape->X(3), "Geometry1.Y1+Geometry1.Y2");
+  Compile(shape->X(2), "Geometry1.Y1+1");
+  Compile(shape->Y(1), "Geometry1.X1*0");
+  Compile(shape->Y(2), "Geometry1.X1*2");
+  ChangeAndDrain(shape->X(1), 1);
+  ResetRuns();
+  shape->changedCells.clear();
+
+  struct Case {
+    const char* name;
+    double x1;
+    std::array<int, 5> runs;  // Y1, Y2, X2, X3, X4
+    double x3;
+    std::array<long, 2> told;  // how often the object heard of Y1, Y2
+  };
+  const Case cases[] = {
+      // Y1 is worked out again but comes out as it was: its object hears
+      // only of Y2.
+      {"a new value", 5, {1, 1, 0, 1, 0}, 10, {0, 1}},
+      // Reported, it counts as new even when the writer gave the same
+      // value; its readers then keep theirs, and so do theirs.
+      {"the same value written again", 5, {1, 1, 0, 0, 0}, 10, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChangeAndDrain(shape->X(1), c.x1);
+    const std::array<int, 5> runs{shape->Y(1).runs, shape->Y(2).runs, shape->X(2).runs, shape->X(3).runs,
+                                  shape->X(4).runs};
+    EXPECT_EQ(c.runs, runs);
+    EXPECT_DOUBLE_EQ(c.x3, shape->X(3).GetDouble());
+    EXPECT_DOUBLE_EQ(1.0, shape->X(2).GetDouble());
+    EXPECT_DOUBLE_EQ(101.0, shape->X(4).GetDouble());
+    EXPECT_EQ(0, std::count(shape->changedCells.begin(), shape->changedCells.end(), &shape->X(2)));
+    EXPECT_EQ(0, std::count(shape->changedCells.begin(), shape->changedCells.end(), &shape->X(4)));
+    const std::array<long, 2> told{std::count(shape->changedCells.begin(), shape->changedCells.end(), &shape->Y(1)),
+                                   std::count(shape->changedCells.begin(), shape->changedCells.end(), &shape->Y(2))};
+    EXPECT_EQ(c.told, told);
+    // Nothing is left waiting for a read.
+    for (auto& row : shape->rows)
+      for (CountingCell& cell : row) EXPECT_TRUE(cell.HasState(CellEvaluated));
+    ResetRuns();
+    shape->changedCells.clear();
+  }
+}
+
+// A value worked out by a read before the drain (an operation that needed
+// it) is new to the readers the drain meets later.
+TEST_F(ReferenceRegistryTest, AReaderFollowsAnInputThatAReadBeforeTheDrainWorkedOut) {
+  Compile(shape->X(3), "Geometry1.Y2+Geometry1.Y1");
+  Compile(shape->Y(1), "Geometry1.X1*0");
+  Compile(shape->Y(2), "Geometry1.X1*2");
+  ChangeAndDrain(shape->X(1), 1);
+  Registry().BeginBatch();
+  shape->X(1).SetDouble(4);
+  Registry().CellChanged(&shape->X(1), shape);
+  shape->Y(2).Evaluate();
+  EXPECT_DOUBLE_EQ(8.0, shape->Y(2).GetDouble());
+  Registry().Drain();
+  EXPECT_DOUBLE_EQ(8.0, shape->X(3).GetDouble());
+}
+
 TEST_F(ReferenceRegistryTest, ChangedCellKeepsItsValueUnlessWrittenWithEquals) {
   struct Case {
     const char* formula;

@@ -24,6 +24,9 @@
 #include "mapstructure/StructureSupport.h"
 #include "objects/mapobject/CMapObject.h"
 #include "objects/picture/CRasterPictureObject.h"
+#include "geometry/CGeometryRow.h"
+#include "geometry/CGeometrySection.h"
+#include "objects/shape/CShapeObject.h"
 #include "objects/shape/CTextBlock.h"
 #include "platform/base/IPrompt.h"
 #include "tests/view/HyperlinkSupport.h"
@@ -162,6 +165,46 @@ TEST_F(MapGenerationTest, TreeBecomesAMapHungAndGluedLevelByLevel) {
   EXPECT_EQ(m_progress.windows[0].text, "Generate Map...");
   EXPECT_EQ(m_progress.windows[0].upper, 3 * 6 - 2);
   EXPECT_EQ(m_progress.windows[0].steps, 3 * 6 - 2);
+}
+
+// The points of every path below object, as its parts hold them (in page
+// units).
+void CollectHeldPaths(CMapObject* object, std::vector<double>& points) {
+  if (auto* shape = dynamic_cast<CShapeObject*>(object)) {
+    for (int s = 0; shape->GetSection(s) != nullptr; ++s) {
+      const CGeometrySection* section = shape->GetSection(s);
+      for (int r = 0; r < section->GetRowCount(); ++r) {
+        const CGeometryRowPoints& held = section->GetRow(r)->GetPoints();
+        for (int i = 0; i < held.GetSize(); ++i) points.insert(points.end(), {held[i].x, held[i].y});
+      }
+    }
+  }
+  for (int i = 0; i < object->GetMemberCount(); ++i) CollectHeldPaths(object->GetMember(i), points);
+}
+std::vector<double> HeldPaths(CMapObject* object) {
+  std::vector<double> points;
+  CollectHeldPaths(object, points);
+  return points;
+}
+
+// A topic moved by an undoable offset takes its parts' paths along, though
+// no formula of theirs reads where it stands: what the page shows and hits
+// is where the topic is, and the same as paths worked out afresh.
+TEST_F(MapGenerationTest, ATopicMovedByAnOffsetTakesItsPartsPathsAlong) {
+  SmallTree t;
+  m_view->GenerateMap(t.tree.get(), 1);
+  for (CMapObject* topic : {t.theme, t.mains[1], t.subs[0]}) {
+    const std::vector<double> before = HeldPaths(topic);
+    ASSERT_FALSE(before.empty()) << TextOf(topic);
+    CPageContext* context = m_view->GetPageContext();
+    context->BeginBatchEdit(nullptr);
+    topic->MoveByUndoable(100, 50);
+    context->EndBatchEdit();
+    const std::vector<double> held = HeldPaths(topic);
+    EXPECT_NE(held, before) << TextOf(topic);
+    topic->UpdateGeometry();
+    EXPECT_EQ(held, HeldPaths(topic)) << TextOf(topic);
+  }
 }
 
 TEST_F(MapGenerationTest, WholeMapIsOneUndoStepThatLeavesOlderStepsWhole) {
