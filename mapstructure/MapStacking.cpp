@@ -2,9 +2,9 @@
 // then the children one above the other around the topic's middle.
 #include <algorithm>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
+#include "core/CBatchPointerSet.h"
 #include "core/CDrawing.h"
 #include "core/CPageContext.h"
 #include "mapstructure/CMapOperations.h"
@@ -108,7 +108,7 @@ CMapOperations::CVerticalExtent CMapOperations::StackSubtopics(CMapObject* topic
 
   // A ring of parents in a damaged file must not loop: each topic is laid
   // out once, a second visit answers its own box.
-  std::unordered_set<const CMapObject*> seen;
+  CBatchPointerSet<const CMapObject> seen;
   std::vector<std::unique_ptr<Frame>> stack;
   // The walk reads only topics that nothing moved yet (a topic's own box
   // and its children's handles before they move), so the moves need not
@@ -124,7 +124,7 @@ CMapOperations::CVerticalExtent CMapOperations::StackSubtopics(CMapObject* topic
     frame.box = BoxOf(object);
     frame.own = {frame.box.top, frame.box.bottom};
     object->ExtendTopicBounds(nullptr, &frame.own.low, nullptr, &frame.own.high);
-    if (seen.insert(object).second) {
+    if (seen.Insert(object)) {
       const CMapObjectArray& children = object->ArrangeChildren(reorder != 0);
       for (int i = 0; i < children.GetSize(); ++i)
         if (children[i] != nullptr) frame.children.Add(children[i]);
