@@ -361,7 +361,15 @@ void CGroupObject::NoteMemberLeaving(CMapObject* member) {
   if (GroupBoundsGatheringIsGuide(member) || !member->AddsToUnion()) return;
   const CDoublePoint& low = member->m_BoundsCorner1;
   const CDoublePoint& high = member->m_BoundsCorner2;
-  if (FilledEdges() != nullptr) {
+  CBoundsEdges* edgeSets = nullptr;
+  try {
+    edgeSets = FilledEdges();
+  } catch (const std::bad_alloc&) {
+    // A member leaves from places that cannot fail: the sets that could
+    // not be filled are gone, and the next layout gathers every member.
+    return;
+  }
+  if (edgeSets != nullptr) {
     // Its corners leave the sets; the edges are read from them next time.
     if (!UpdateEdgeSets({member, low, high, true}, false, low, high)) {
       GatherAllNextTime();
