@@ -3,10 +3,10 @@
 // as CR LF, and published through the safe-save path, so a failing disk
 // leaves the old file and nothing is opened.
 #include <memory>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "core/CBatchPointerSet.h"
 #include "core/CDrawing.h"
 #include "core/CFontEntry.h"
 #include "core/CFontMap.h"
@@ -218,14 +218,17 @@ void CMapOperations::AddTopicChildren(CTopicTreeNode* node) {
   // The walk keeps its own stack, so no depth of map exhausts the
   // thread's; a parent ring from a damaged file is entered once.
   std::vector<CTopicTreeNode*> pending{node};
-  std::unordered_set<const CMapObject*> seen{OutlineTopicOf(node)};
+  // An open-addressed set: a tree of a whole map takes thousands of
+  // topics, which a node-based set would allocate one by one.
+  CBatchPointerSet<const CMapObject> seen;
+  seen.Insert(OutlineTopicOf(node));
   while (!pending.empty()) {
     CTopicTreeNode* current = pending.back();
     pending.pop_back();
     CMapObjectArray& children = OutlineTopicOf(current)->ArrangeChildren(true);
     for (int i = 0; i < children.GetSize(); ++i) {
       CMapObject* child = children[i];
-      if (child == nullptr || !seen.insert(child).second) continue;
+      if (child == nullptr || !seen.Insert(child)) continue;
       current->AddChild(child);
       pending.push_back(current->GetChild(current->GetSize() - 1));
     }

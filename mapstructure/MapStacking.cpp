@@ -2,9 +2,9 @@
 // then the children one above the other around the topic's middle.
 #include <algorithm>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
+#include "core/CBatchPointerSet.h"
 #include "core/CDrawing.h"
 #include "core/CPageContext.h"
 #include "mapstructure/CMapOperations.h"
@@ -45,6 +45,16 @@ struct Frame {
   std::vector<int> codes;
   bool grouping = false;
   double total = 0.0;
+
+  // Ready for another topic, keeping the lists' room.
+  void Reset() {
+    topic = nullptr;
+    children.RemoveAll();
+    extents.clear();
+    codes.clear();
+    grouping = false;
+    total = 0.0;
+  }
 };
 
 }  // namespace
@@ -108,8 +118,11 @@ CMapOperations::CVerticalExtent CMapOperations::StackSubtopics(CMapObject* topic
 
   // A ring of parents in a damaged file must not loop: each topic is laid
   // out once, a second visit answers its own box.
-  std::unordered_set<const CMapObject*> seen;
+  CBatchPointerSet<const CMapObject> seen;
   std::vector<std::unique_ptr<Frame>> stack;
+  // Frames whose topic is laid out wait here for the next one: a map's
+  // walk then allocates frames and lists for its depth, not per topic.
+  std::vector<std::unique_ptr<Frame>> spare;
   // The walk reads only topics that nothing moved yet (a topic's own box
   // and its children's handles before they move), so the moves need not
   // be recalculated one by one: they share the arrangement's batch, or
@@ -118,13 +131,20 @@ CMapOperations::CVerticalExtent CMapOperations::StackSubtopics(CMapObject* topic
   CLayoutBatchScope batch(*this, topic);
 
   auto open = [&](CMapObject* object) {
-    auto made = std::make_unique<Frame>();
+    std::unique_ptr<Frame> made;
+    if (spare.empty()) {
+      made = std::make_unique<Frame>();
+    } else {
+      made = std::move(spare.back());
+      spare.pop_back();
+      made->Reset();
+    }
     Frame& frame = *made;
     frame.topic = object;
     frame.box = BoxOf(object);
     frame.own = {frame.box.top, frame.box.bottom};
     object->ExtendTopicBounds(nullptr, &frame.own.low, nullptr, &frame.own.high);
-    if (seen.insert(object).second) {
+    if (seen.Insert(object)) {
       const CMapObjectArray& children = object->ArrangeChildren(reorder != 0);
       for (int i = 0; i < children.GetSize(); ++i)
         if (children[i] != nullptr) frame.children.Add(children[i]);
@@ -195,6 +215,7 @@ CMapOperations::CVerticalExtent CMapOperations::StackSubtopics(CMapObject* topic
       continue;
     }
     const Extent extent = close(frame, static_cast<int>(stack.size()));
+    spare.push_back(std::move(stack.back()));
     stack.pop_back();
     if (stack.empty()) {
       result = extent;

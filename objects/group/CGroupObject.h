@@ -373,8 +373,16 @@ class CGroupObject : public CMapObject {
     CEdgeSet lowY{CSignedLess(), CEdgeNodeAllocator<double>(&pool)};
     CEdgeSet highX{CSignedLess(), CEdgeNodeAllocator<double>(&pool)};
     CEdgeSet highY{CSignedLess(), CEdgeNodeAllocator<double>(&pool)};
+    // The corners as a gathering of every member found them, as order
+    // keys, until a change first needs the sets: a batch that moves most
+    // members gathers them all again, and its sets would go unread.
+    std::vector<std::uint64_t> waiting[4];
+    bool filled = false;
   };
   static constexpr int EdgeSetMembers = 64;
+  // The edge sets, filled from the waiting corners first; null when the
+  // last gathering kept none.
+  CBoundsEdges* FilledEdges();
   bool UpdateEdgeSets(const CBoundsChange& change, bool hasNow, const CDoublePoint& low, const CDoublePoint& high);
 
   std::vector<CBoundsChange> m_BoundsChanges;

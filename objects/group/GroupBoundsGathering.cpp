@@ -157,8 +157,7 @@ void CGroupObject::GatherAllMembers(bool changedOnly) {
   m_pEdges.reset();
   m_EdgeMemberLeft = false;
   auto edges = m_Members.GetSize() >= EdgeSetMembers ? std::make_unique<CBoundsEdges>() : nullptr;
-  // The corners are sorted first and then go into the sets in order, each
-  // at the end of its set: no set is searched for where one goes.
+  // The corners wait in the order of the walk until a change needs the sets.
   std::vector<std::uint64_t> corners[4];
   if (edges != nullptr)
     for (std::vector<std::uint64_t>& values : corners) values.reserve(static_cast<std::size_t>(m_Members.GetSize()));
@@ -192,19 +191,37 @@ void CGroupObject::GatherAllMembers(bool changedOnly) {
   m_Gathering = false;
   if (none) GetCornerBounds(&m_WorldTransform, &low, &high);
   if (!none && ordered && edges != nullptr) {
-    CEdgeSet* sets[] = {&edges->lowX, &edges->lowY, &edges->highX, &edges->highY};
-    for (int i = 0; i < 4; ++i) {
-      SortEdgeKeys(corners[i]);
-      for (const std::uint64_t key : corners[i]) sets[i]->insert(sets[i]->end(), EdgeFromOrderKey(key));
-    }
+    for (int i = 0; i < 4; ++i) edges->waiting[i] = std::move(corners[i]);
     m_pEdges = std::move(edges);
   }
   for (CMapObject* member : again) NoteAgain(member);
   StoreGatheredBounds(low, high, !none, ordered);
 }
 
+CGroupObject::CBoundsEdges* CGroupObject::FilledEdges() {
+  CBoundsEdges* edges = m_pEdges.get();
+  if (edges == nullptr || edges->filled) return edges;
+  // The corners are sorted first and then go into the sets in order, each
+  // at the end of its set: no set is searched for where one goes.
+  CEdgeSet* sets[] = {&edges->lowX, &edges->lowY, &edges->highX, &edges->highY};
+  try {
+    for (int i = 0; i < 4; ++i) {
+      SortEdgeKeys(edges->waiting[i]);
+      for (const std::uint64_t key : edges->waiting[i]) sets[i]->insert(sets[i]->end(), EdgeFromOrderKey(key));
+      std::vector<std::uint64_t>().swap(edges->waiting[i]);
+    }
+  } catch (...) {
+    // Half filled, the sets know no edge.
+    GatherAllNextTime();
+    throw;
+  }
+  edges->filled = true;
+  return edges;
+}
+
 bool CGroupObject::GatherNotedMembers() {
   if (m_BoundsChanges.empty() && !m_EdgeMemberLeft) return true;
+  CBoundsEdges* const edgeSets = FilledEdges();
   std::vector<CBoundsChange> changes;
   changes.swap(m_BoundsChanges);
   m_Gathering = true;
@@ -234,7 +251,7 @@ bool CGroupObject::GatherNotedMembers() {
         exact = false;
         continue;
       }
-      if (m_pEdges != nullptr) {
+      if (edgeSets != nullptr) {
         exact = UpdateEdgeSets(change, hasNow, a, b);
         continue;
       }
@@ -249,15 +266,15 @@ bool CGroupObject::GatherNotedMembers() {
     throw;
   }
   m_Gathering = false;
-  if (exact && m_pEdges != nullptr) {
+  if (exact && edgeSets != nullptr) {
     m_EdgeMemberLeft = false;
-    if (m_pEdges->lowX.empty()) return false;
-    low = CDoublePoint(*m_pEdges->lowX.begin(), *m_pEdges->lowY.begin());
-    high = CDoublePoint(*m_pEdges->highX.rbegin(), *m_pEdges->highY.rbegin());
+    if (edgeSets->lowX.empty()) return false;
+    low = CDoublePoint(*edgeSets->lowX.begin(), *edgeSets->lowY.begin());
+    high = CDoublePoint(*edgeSets->highX.rbegin(), *edgeSets->highY.rbegin());
     // An edge at zero held by zeros of both signs: the walk keeps whichever
     // member comes first, which the sets do not know.
-    exact = !TiedZeros(m_pEdges->lowX, low.x) && !TiedZeros(m_pEdges->lowY, low.y) &&
-            !TiedZeros(m_pEdges->highX, high.x) && !TiedZeros(m_pEdges->highY, high.y);
+    exact = !TiedZeros(edgeSets->lowX, low.x) && !TiedZeros(edgeSets->lowY, low.y) &&
+            !TiedZeros(edgeSets->highX, high.x) && !TiedZeros(edgeSets->highY, high.y);
   }
   if (!exact) return false;
   for (CMapObject* member : again) NoteAgain(member);
@@ -344,7 +361,15 @@ void CGroupObject::NoteMemberLeaving(CMapObject* member) {
   if (GroupBoundsGatheringIsGuide(member) || !member->AddsToUnion()) return;
   const CDoublePoint& low = member->m_BoundsCorner1;
   const CDoublePoint& high = member->m_BoundsCorner2;
-  if (m_pEdges != nullptr) {
+  CBoundsEdges* edgeSets = nullptr;
+  try {
+    edgeSets = FilledEdges();
+  } catch (const std::bad_alloc&) {
+    // A member leaves from places that cannot fail: the sets that could
+    // not be filled are gone, and the next layout gathers every member.
+    return;
+  }
+  if (edgeSets != nullptr) {
     // Its corners leave the sets; the edges are read from them next time.
     if (!UpdateEdgeSets({member, low, high, true}, false, low, high)) {
       GatherAllNextTime();

@@ -487,8 +487,47 @@ std::string CrtFormatV(const char* format, va_list list) {
   return out;
 }
 
+namespace {
+
+// Writes value when value * 10^precision is exactly a whole number below
+// 2^53, as the places a layout computes mostly are (sums of halves,
+// quarters and sixteenths of a spacing). Such a value has at most sixteen
+// significant digits, all of them shown: the seventeen digits it starts
+// from and their rounding change none of them, and the digits are those of
+// the whole number. False, writing nothing, for any other value.
+bool AppendExactFixed(std::string& out, double value, int precision) {
+  constexpr int kMostPlaces = 15;
+  if (precision > kMostPlaces || !std::isfinite(value)) return false;
+  const double scale = static_cast<double>(kPowersOfTen[static_cast<std::size_t>(precision)]);
+  const double scaled = value * scale;
+  // The product is exact only when its rounding error is zero.
+  if (std::fma(value, scale, -scaled) != 0.0) return false;
+  const double magnitude = std::fabs(scaled);
+  if (!(magnitude <= 9007199254740992.0) || magnitude != std::trunc(magnitude)) return false;
+  std::uint64_t whole = static_cast<std::uint64_t>(magnitude);
+  // Sign, up to sixteen digits, the point and up to fifteen leading zeros.
+  char text[40];
+  char* end = text + sizeof text;
+  char* p = end;
+  for (int place = 0; place < precision; ++place) {
+    *--p = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  }
+  if (precision > 0) *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+  if (std::signbit(value)) *--p = '-';
+  out.append(p, end);
+  return true;
+}
+
+}  // namespace
+
 void CrtAppendFixed(std::string& out, double value, int precision) {
   if (precision < 0) precision = 6;
+  if (AppendExactFixed(out, value, precision)) return;
   Decimal decimal;
   if (std::isfinite(value)) {
     decimal = SeventeenDigits(std::fabs(value));

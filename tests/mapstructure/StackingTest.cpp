@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 
+#include <memory>
 #include <vector>
 
 #include "mapstructure/CSortOptions.h"
+#include "mapstructure/CTopicTree.h"
 #include "tests/mapstructure/ArrangeScene.h"
 #include "tests/support/FakeSymbolTable.h"
 #include "tests/support/SmallStack.h"
@@ -130,6 +132,24 @@ TEST(StackSubtopics, EveryLevelIsLaidOutAndStepsTheProgressOncePerTopic) {
   const double h = (80 + b) / 2;
   EXPECT_NEAR(StackingScene::Extent(child).low, Middle(StackingScene::Box(topic)) - b - h, kTolerance);
   EXPECT_NEAR(extent.low, StackingScene::Extent(child).low, kTolerance);
+}
+
+// A damaged file can make a topic the child of its own child: the walks
+// over the sub-tree take each topic once and end.
+TEST(StackSubtopics, ARingOfParentsIsWalkedOnce) {
+  StackingScene scene;
+  CMapObject* theme = scene.Theme();
+  TestGroup* topic = scene.Topic(theme, {400, 30});
+  TestGroup* child = scene.Topic(topic, {800, 400}, 2, 80, 40);
+  TestGroup* grandchild = scene.Topic(child, {1200, 400}, 2, 80, 40);
+  grandchild->m_Children.Add(topic);
+  arrange_scene::Progress progress;
+  scene.ops.StackSubtopics(topic, &progress, 0, nullptr);
+  EXPECT_EQ(progress.steps, 3);
+  // The tree grows from the topic's central theme: it and the three topics.
+  const std::unique_ptr<CTopicTree> tree(CMapOperations::BuildTopicTree(topic));
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(tree->GetRoot()->CountNodes(), 4);
 }
 
 TEST(StackSubtopics, PriorityGroupsGetOneMoreSpacingBetweenThem) {

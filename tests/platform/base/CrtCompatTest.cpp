@@ -120,6 +120,33 @@ TEST(CrtAppendFixed, WritesWhatPercentFWrites) {
   EXPECT_EQ(plain, "-0.000000");
 }
 
+// Places a layout computes are mostly exact in few decimals, which the
+// writer takes a short way for; its edges are 2^53 and the fifteenth
+// decimal, and values just off an exact one must still take the long way.
+TEST(CrtAppendFixed, ExactPlacesWriteWhatPercentFWrites) {
+  std::vector<double> values = {493.75, -370.3125, 123.4375, -0.0625, 0.5, 1e-6, -1e-6, 3.0517578125e-05,
+                                9007199254740992.0, -9007199254740992.0, 9007199254740994.0, 4503599627370495.5,
+                                9007199254.740992, 0.000001, 1.5e-15, 1e15, 1e15 + 1.0, 99999999.999999};
+  unsigned state = 73;
+  const auto draw = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return state;
+  };
+  for (int i = 0; i < 5000; ++i) {
+    const double sixteenths = (static_cast<double>(draw() % 2000000) - 1000000.0) / 16.0;
+    values.push_back(sixteenths);
+    values.push_back(std::nextafter(sixteenths, HUGE_VAL));
+    values.push_back(sixteenths * 1e-6);
+  }
+  for (const double value : values) {
+    for (int precision = 0; precision <= 16; ++precision) {
+      std::string written;
+      CrtAppendFixed(written, value, precision);
+      ASSERT_EQ(written, CrtFormat("%.*f", precision, value)) << "value " << value << ", precision " << precision;
+    }
+  }
+}
+
 // The 17 significant digits every floating-point conversion starts from
 // are those the C library's correctly rounded printf gives, over the range
 // worked out in integers, its edges and past them.
