@@ -351,22 +351,37 @@ CMapObject* LargeMapFirstSubtopic(const OpenedMap& map) {
 
 // Times an edit around the first main topic's first sub-topic and counts
 // the topics it moved; each edit is taken back by Undo outside the timing.
+// With TESSIVO_EDIT_SAVE naming a folder, the map is saved after the first
+// two edits and their undos (<name>-<count>-edited-<n>.pxd and
+// <name>-<count>-undone-<n>.pxd), so that two builds' results can be
+// compared byte for byte.
 template <typename Edit>
-void LargeMapTimeEditAmidMap(benchmark::State& state, Edit&& edit) {
+void LargeMapTimeEditAmidMap(benchmark::State& state, const char* name, Edit&& edit) {
   const int count = SavedSize(state);
   LargeMapWindow window;
   OpenedMap map(window, count);
   CMapObject* topic = map.Ready() ? LargeMapFirstSubtopic(map) : nullptr;
   if (topic == nullptr) state.SkipWithError("the map did not open");
+  const char* folder = std::getenv("TESSIVO_EDIT_SAVE");
+  int edits = 0;
+  const auto save = [&](const char* what) {
+    if (folder == nullptr || *folder == '\0' || edits > 2) return;
+    const std::string path = std::string(folder) + "/" + name + "-" + std::to_string(count) + "-" + what + "-" +
+                             std::to_string(edits) + ".pxd";
+    if (!map.document->OnSaveDocument(path.c_str())) state.SkipWithError("not saved");
+  };
   double moved = 0.0;
   for (auto _ : state) {
     state.PauseTiming();
     const auto before = TopicBounds(map);
+    ++edits;
     state.ResumeTiming();
     const CMapObject* added = edit(map, topic);
     state.PauseTiming();
     moved = LargeMapTopicsMoved(map, before, added);
+    save("edited");
     map.Command(round_trip::command::Undo);
+    save("undone");
     state.ResumeTiming();
   }
   window.Close();
@@ -375,7 +390,7 @@ void LargeMapTimeEditAmidMap(benchmark::State& state, Edit&& edit) {
 }
 
 void BM_LargeMapAddTopicAmidMap(benchmark::State& state) {
-  LargeMapTimeEditAmidMap(state, [](OpenedMap& map, CMapObject* parent) -> const CMapObject* {
+  LargeMapTimeEditAmidMap(state, "add-topic", [](OpenedMap& map, CMapObject* parent) -> const CMapObject* {
     CMapObjectArray added;
     map.view->m_pMapOperations->AddTopicWithText("Added", -1, parent, added);
     return added.GetSize() > 0 ? added[0] : nullptr;
@@ -387,7 +402,7 @@ BENCHMARK(BM_LargeMapAddTopicAmidMap)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(
 // room made around a topic amid the map whose neighbours are already
 // spaced, which must move nothing.
 void BM_LargeMapRoomAroundSpacedTopic(benchmark::State& state) {
-  LargeMapTimeEditAmidMap(state, [](OpenedMap& map, CMapObject* topic) -> const CMapObject* {
+  LargeMapTimeEditAmidMap(state, "room-around", [](OpenedMap& map, CMapObject* topic) -> const CMapObject* {
     CUndoList* undo = map.document->m_Drawing.GetUndoList();
     undo->BeginStep();
     map.view->m_pMapOperations->MakeRoomAround(topic);

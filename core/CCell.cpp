@@ -195,9 +195,10 @@ void CCell::CopyFormulaFrom(const CCell& other) {
   if (&other == this) return;
   m_Kind = static_cast<BYTE>(other.m_Kind & ~CellReferenced);
   m_Formula = other.m_Formula;
-  // The handle mark is this cell's own.
-  m_State = static_cast<BYTE>((other.m_State & ~HandleMark) | CellEvaluated | NewValueNote | InputChangeNote |
-                              (m_State & HandleMark));
+  // The handle and node marks are this cell's own.
+  constexpr BYTE kOwnMarks = HandleMark | NodeMark;
+  m_State = static_cast<BYTE>((other.m_State & ~kOwnMarks) | CellEvaluated | NewValueNote | InputChangeNote |
+                              (m_State & kOwnMarks));
   FreeCompiledFormula();
 }
 

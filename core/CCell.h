@@ -166,6 +166,13 @@ class CCell {
   // none of whose inputs changed: no evaluation note is left, as nothing
   // changed.
   void MarkUpToDate() { m_State = static_cast<BYTE>(m_State | CellEvaluated); }
+  // Whether a reference registry may hold a node for the cell: the mark is
+  // set as one is made and never cleared, so a cell without it has none,
+  // and a walk over the readers of a changed cell, which has just read
+  // each reader's state, passes the many that nothing reads without a
+  // look-up in a table of every read cell.
+  bool MayHaveNode() const { return (m_State & NodeMark) != 0; }
+  void NoteNode() { m_State = static_cast<BYTE>(m_State | NodeMark); }
 
   // The stored formula text, as written (possibly with a leading "=").
   const CString& GetFormula() const { return m_Formula.Get(); }
@@ -223,7 +230,9 @@ class CCell {
   static constexpr BYTE ValueChangeNote = 0x20;
   // Marks a cell waiting for evaluation one of whose inputs took a new value.
   static constexpr BYTE InputChangeNote = 0x10;
-  static constexpr BYTE HiddenMarks = HandleMark | NewValueNote | ValueChangeNote | InputChangeNote;
+  // See MayHaveNode.
+  static constexpr BYTE NodeMark = 0x08;
+  static constexpr BYTE HiddenMarks = HandleMark | NewValueNote | ValueChangeNote | InputChangeNote | NodeMark;
   // The compiled formula, the text's number, then the two flag bytes: a
   // derived cell's value takes the padding after them, so that a double
   // cell, of which a map holds millions, is four words.

@@ -163,6 +163,7 @@ CReferenceNode* CReferenceRegistry::NodeFor(CCell* cell, CMapObject* owner, bool
   CReferenceNode* node = allocator.new_object<CReferenceNode>(cell, owner);
   try {
     m_Nodes.Insert(cell, node);
+    cell->NoteNode();
     try {
       if (owner != nullptr) m_NodesOf[owner].push_back(&m_Pool, node);
     } catch (...) {
@@ -600,7 +601,7 @@ void CReferenceRegistry::QueueDependents(CCell* cell) {
     ++frame.next;
     const bool readSinceQueued = dependent->HasState(CellEvaluated);
     dependent->ClearStateBits(CellEvaluated);
-    CReferenceNode* node = FindNode(dependent);
+    CReferenceNode* node = dependent->MayHaveNode() ? FindNode(dependent) : nullptr;
     if (node == nullptr) continue;
     if (!node->m_Queued)
       enter(node);
@@ -624,7 +625,7 @@ void CReferenceRegistry::InvalidateEarlyReaders(CCell* cell) {
       if (!dependent->HasState(CellEvaluated) || IsRecalculated(dependent)) continue;
       dependent->ClearStateBits(CellEvaluated);
       dependent->NoteInputChange();
-      CReferenceNode* reader = FindNode(dependent);
+      CReferenceNode* reader = dependent->MayHaveNode() ? FindNode(dependent) : nullptr;
       if (reader == nullptr) continue;
       if (!reader->m_Queued) {
         Enqueue(reader);
@@ -932,9 +933,9 @@ bool CReferenceRegistry::IndexesAgreeWithNodes() const {
   m_Nodes.ForEach([&](const CCell* cell, CReferenceNode* node) {
     if (node == nullptr || node->m_pCell != cell || !nodes.insert(node).second) consistent = false;
   });
-  // Every node is found through its cell.
+  // Every node is found through its cell, which is marked as having one.
   for (CReferenceNode* node : nodes)
-    if (FindNode(node->m_pCell) != node) consistent = false;
+    if (FindNode(node->m_pCell) != node || !node->m_pCell->MayHaveNode()) consistent = false;
   if (!consistent || nodes.size() != m_Nodes.Size()) return false;
   // Every index as a set of pairs, so that order and duplicates show.
   using NodePairs = std::multiset<std::pair<const void*, const void*>>;

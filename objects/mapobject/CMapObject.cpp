@@ -4,12 +4,12 @@
 
 #include <atomic>
 #include <cstring>
-#include <unordered_set>
 
 #include "core/CDrawing.h"
 #include "core/CFontMap.h"
 #include "core/CHandleTable.h"
 #include "core/CMapPage.h"
+#include "core/CPointerMap.h"
 #include "core/CPageContext.h"
 #include "core/CReferenceRegistry.h"
 #include "core/GeometryHelpers.h"
@@ -200,15 +200,19 @@ namespace {
 // Objects that left their group (into undo steps, carriers, the clipboard)
 // keep naming it after it may be gone, so the walk up only steps onto
 // groups that still exist.
-std::unordered_set<const CMapObject*>& LiveGroups() {
-  static std::unordered_set<const CMapObject*> groups;
+// Every group alive, each its own value. Asked at every step up from an
+// object whose extent changed, thousands of times in a batch that moves a
+// large map: a flat table costs one cache miss a question where a
+// node-based set cost two or three.
+CPointerMap<const CMapObject, const CMapObject>& LiveGroups() {
+  static CPointerMap<const CMapObject, const CMapObject> groups;
   return groups;
 }
 
 void ForgetUpFrom(CMapObject* member) {
   CMapObject* group = member->GetOwningGroup();
   // A bound on the steps, should the chain ever loop.
-  for (int steps = 0; group != nullptr && steps < 256 && LiveGroups().count(group) != 0; ++steps) {
+  for (int steps = 0; group != nullptr && steps < 256 && LiveGroups().Find(group) != nullptr; ++steps) {
     group->m_MembersExtentKnown = false;
     group->MemberExtentChanged(member);
     member = group;
@@ -218,10 +222,11 @@ void ForgetUpFrom(CMapObject* member) {
 }  // namespace
 
 void CMapObject::NoteGroupLives(const CMapObject* group, bool lives) {
-  if (lives)
-    LiveGroups().insert(group);
-  else
-    LiveGroups().erase(group);
+  if (lives) {
+    if (LiveGroups().Find(group) == nullptr) LiveGroups().Insert(group, group);
+  } else {
+    LiveGroups().Erase(group);
+  }
 }
 
 void CMapObject::SetExtentRect(const CDoubleRect& rect) {

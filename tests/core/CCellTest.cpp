@@ -572,6 +572,27 @@ TEST_F(CellTest, AHandleStaysWithItsCellThroughStateChangesAndCopies) {
   EXPECT_EQ(nullptr, CCell::FromHandle(handle));
 }
 
+// The mark of a cell that a registry gave a node is hidden from the
+// state's readers and writers, stays with its cell through formula copies
+// both ways and never passes to a copy: a reader walk trusts a cell
+// without it to have no node.
+TEST_F(CellTest, ANodeMarkStaysWithItsCellAndNeverPassesToACopy) {
+  CDoubleCell marked(2.0);
+  EXPECT_FALSE(marked.MayHaveNode());
+  const BYTE stateBefore = marked.GetState();
+  marked.NoteNode();
+  EXPECT_TRUE(marked.MayHaveNode());
+  EXPECT_EQ(stateBefore, marked.GetState());
+  marked.ClearStateBits(0xFF);
+  EXPECT_TRUE(marked.MayHaveNode());
+  marked.SetStateBits(0xFF);
+  CDoubleCell copy;
+  copy.CopyFormulaFrom(marked);
+  EXPECT_FALSE(copy.MayHaveNode());
+  marked.CopyFormulaFrom(copy);
+  EXPECT_TRUE(marked.MayHaveNode());
+}
+
 // A text's number is reused once its last cell lets it go, and never while
 // a cell still holds it.
 TEST_F(CellTest, AFreedFormulaTextNumberServesTheNextTextOnly) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -211,6 +212,45 @@ TEST(GroupObject, TopicBodyByElementTypeAndNoneForACutShortArrowBranch) {
 }
 
 // ---- Copies and removal ----
+
+// A member's new extent reaches every group above it and none that has
+// gone: an object kept by an undo step may still name a deleted group.
+// Enough groups come and go that the table of live ones grows and closes
+// the gaps its deletions leave.
+TEST(GroupObject, ANewExtentReachesTheLiveGroupsAboveAndNoneThatHasGone) {
+  GroupPage page;
+  std::vector<CGroupObject*> groups;
+  std::vector<Probe*> members;
+  for (int i = 0; i < 300; ++i) {
+    groups.push_back(page.AddGroup(page.root, 2 * i + 2));
+    members.push_back(page.Add(*groups.back(), new Probe, 2 * i + 3));
+  }
+  std::vector<std::unique_ptr<Probe>> orphans;
+  for (int i = 0; i < 300; i += 2) {
+    // The member leaves with its group still named, as an undo step keeps it.
+    CGroupObject* gone = groups[static_cast<std::size_t>(i)];
+    int at = page.root.GetMemberCount() - 1;
+    while (at >= 0 && page.root.GetMember(at) != gone) --at;
+    ASSERT_TRUE(page.root.RemoveMember(at));
+    orphans.emplace_back(members[static_cast<std::size_t>(i)]);
+    ASSERT_TRUE(gone->RemoveMember(0));
+    orphans.back()->SetGroup(gone);
+    delete gone;
+  }
+  ASSERT_NE(nullptr, page.root.KnownMembersExtent());
+  // Under the address sanitizer, a step into a deleted group fails here.
+  for (auto& orphan : orphans) orphan->SetExtentRect(CDoubleRect(0, 500, 0, 500));
+  EXPECT_TRUE(page.root.m_MembersExtentKnown);
+
+  members[299]->SetExtentRect(CDoubleRect(0, 40, 0, 30));
+  EXPECT_FALSE(groups[299]->m_MembersExtentKnown);
+  EXPECT_FALSE(page.root.m_MembersExtentKnown);
+  const CDoubleRect* known = page.root.KnownMembersExtent();
+  ASSERT_NE(nullptr, known);
+  EXPECT_EQ(40, known->right);
+  EXPECT_EQ(30, known->bottom);
+  for (auto& orphan : orphans) orphan->SetGroup(nullptr);
+}
 
 TEST(GroupObject, CloneCopiesEveryChildIntoTheNewGroup) {
   GroupPage p;
