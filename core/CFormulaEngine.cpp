@@ -395,8 +395,14 @@ void CFormulaEngine::ShapePlan(ParsePlan& plan) {
     for (std::size_t i = 0; i < stepTokens.size(); ++i) {
       if (stepTokens[i] >= 0) plan.steps[i].place = offsets[static_cast<std::size_t>(stepTokens[i])];
     }
-    // Only a replay into arrays gives them their room.
+    // A laid plan is only ever replayed in place, where the block holds
+    // the tokens the text alone decides: only the steps that write a token
+    // or steer the walk stay, and the arrays' room goes.
     std::vector<int>().swap(plan.arraySizes);
+    std::erase_if(plan.steps, [](const PlanStep& step) {
+      return step.kind == PlanStep::Fixed && step.tokenKind != TokenText;
+    });
+    plan.steps.shrink_to_fit();
   } catch (const std::bad_alloc&) {
   } catch (const CMemoryException&) {
   }
@@ -451,7 +457,7 @@ bool CFormulaEngine::ReplayInPlace(const ParsePlan& plan, std::size_t& index, CF
       case PlanStep::ArgumentEnd:
         return true;
       case PlanStep::Fixed:
-        // The shape holds the rest; a text is each formula's own.
+        // Only texts are left: each formula has its own.
         if (step.tokenKind == TokenText && !plan.texts[static_cast<std::size_t>(step.value)].IsEmpty())
           CPackedFormulaShape::TokenAt(block, step.place) =
               CFormulaToken::MakeText(plan.texts[static_cast<std::size_t>(step.value)]);
