@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "core/CCell.h"
 #include "core/CMapPage.h"
 #include "core/CPageContext.h"
 #include "core/CReferenceRegistry.h"
 #include "core/MeasureUnits.h"
+#include "platform/base/Exceptions.h"
 #include "platform/base/CrtCompat.h"
 
 namespace {
@@ -259,6 +261,10 @@ CFormulaTokenArray* CFormulaEngine::Compile(const CString& source, CCell* cell, 
   // A new plan is stored under the text as it was given: the cell's text
   // may change while it is parsed.
   std::string planKey;
+  if (known != nullptr && known->shape.IsLaid()) {
+    // Names were read when the plan was made: the text is not read again.
+    return CompileInPlace(*known, cell, object, context);
+  }
   if (known != nullptr) {
     SetParsedText(known->normalised);
     m_partner.clear();
@@ -298,7 +304,7 @@ CFormulaTokenArray* CFormulaEngine::Compile(const CString& source, CCell* cell, 
         std::size_t index = 0;
         sizes.ReserveNext(*tokens);
         m_replaySizes = &sizes;
-        const bool ok = ReplayPlan(known->steps, index, *tokens);
+        const bool ok = ReplayPlan(*known, index, *tokens);
         m_replaySizes = outerSizes;
         return ok;
       }
@@ -328,6 +334,7 @@ CFormulaTokenArray* CFormulaEngine::Compile(const CString& source, CCell* cell, 
   // the object, and a failing text is parsed again each time as before.
   if (plan != nullptr) {
     NoteArraySizes(*tokens, plan->arraySizes);
+    ShapePlan(*plan);
     if (m_plans.size() >= kMaxParsePlans) ForgetPlans();
     m_plans.emplace(std::move(planKey), std::move(plan));
   }
@@ -345,7 +352,151 @@ CFormulaTokenArray* CFormulaEngine::Compile(const CString& source, CCell* cell, 
   return packed.release();
 }
 
+CFormulaTokenArray* CFormulaEngine::CompileInPlace(const ParsePlan& plan, CCell* cell, CMapObject* object,
+                                                   CPageContext* context) {
+  m_references.clear();
+  m_formulaObject = object;
+  m_currentObject = object;
+  m_formulaCell = cell;
+  if (plan.start == 1 && cell != nullptr) cell->SetStateBits(CellUserFormula);
+  // Made whole before anything is written into it, so that a failure at
+  // any point frees what was written with the block.
+  std::unique_ptr<CFormulaTokenArray, void (*)(CFormulaTokenArray*)> packed(plan.shape.Make(),
+                                                                            &FreeFormulaTokenArray);
+  bool replayed = false;
+  try {
+    std::size_t index = 0;
+    replayed = ReplayInPlace(plan, index, packed.get());
+  } catch (...) {
+    m_references.clear();
+    throw;
+  }
+  if (!replayed) {
+    m_references.clear();
+    return nullptr;
+  }
+  RegisterCollectedReferences(context, cell != nullptr && cell->HasKind(CellNoReferences));
+  m_references.clear();
+  return packed.release();
+}
+
 // ---- Plans ----
+
+void CFormulaEngine::ShapePlan(ParsePlan& plan) {
+  // A plan that cannot be laid out is replayed into arrays as before:
+  // laying out is only ever a saving.
+  try {
+    std::vector<int> stepTokens(plan.steps.size(), -1);
+    std::size_t index = 0;
+    ShapeSteps(plan, index, 0, stepTokens);
+    if (index != plan.steps.size() || plan.shape.ArraySizes() != plan.arraySizes) return;
+    std::vector<std::uint32_t> offsets;
+    plan.shape.Lay(offsets);
+    for (std::size_t i = 0; i < stepTokens.size(); ++i) {
+      if (stepTokens[i] >= 0) plan.steps[i].place = offsets[static_cast<std::size_t>(stepTokens[i])];
+    }
+    // A laid plan is only ever replayed in place, where the block holds
+    // the tokens the text alone decides: only the steps that write a token
+    // or steer the walk stay, and the arrays' room goes.
+    std::vector<int>().swap(plan.arraySizes);
+    std::erase_if(plan.steps, [](const PlanStep& step) {
+      return step.kind == PlanStep::Fixed && step.tokenKind != TokenText;
+    });
+    plan.steps.shrink_to_fit();
+  } catch (const std::bad_alloc&) {
+  } catch (const CMemoryException&) {
+  }
+}
+
+void CFormulaEngine::ShapeSteps(ParsePlan& plan, std::size_t& index, int array, std::vector<int>& stepTokens) {
+  // The arrays a replay makes, step by step as ReplayPlan makes them.
+  while (index < plan.steps.size()) {
+    const std::size_t at = index++;
+    const PlanStep& step = plan.steps[at];
+    switch (step.kind) {
+      case PlanStep::ArgumentEnd:
+        return;
+      case PlanStep::Fixed: {
+        CFormulaToken token(step.tokenKind);
+        if (step.tokenKind == TokenComparison) token.m_comparison = step.value;
+        if (step.tokenKind == TokenArithmetic) token.m_arithmetic = step.value;
+        if (step.tokenKind == TokenNumber) token.m_number = step.number;
+        stepTokens[at] = plan.shape.AddToken(array, token);
+        break;
+      }
+      case PlanStep::Name:
+      case PlanStep::DottedName:
+        // A cell or a number, whichever the object gives; written over.
+        stepTokens[at] = plan.shape.AddToken(array, CFormulaToken(TokenNumber));
+        break;
+      case PlanStep::Prefixed:
+        ShapeSteps(plan, index, array, stepTokens);
+        break;
+      case PlanStep::Call: {
+        const int call = plan.shape.AddToken(array, CFormulaToken::MakeFunction(step.value));
+        stepTokens[at] = call;
+        for (int n = 0; n < HiddenOperandCount(step.value); ++n)
+          plan.shape.AddToken(array, CFormulaToken(TokenNumber));
+        for (int n = 0; n < step.start; ++n) ShapeSteps(plan, index, plan.shape.AddArgument(call), stepTokens);
+        break;
+      }
+    }
+  }
+}
+
+bool CFormulaEngine::ReplayInPlace(const ParsePlan& plan, std::size_t& index, CFormulaTokenArray* block) {
+  const std::vector<PlanStep>& steps = plan.steps;
+  auto fail = [&] {
+    SkipToArgumentEnd(steps, index);
+    return false;
+  };
+  while (index < steps.size()) {
+    const std::size_t at = index++;
+    const PlanStep& step = steps[at];
+    switch (step.kind) {
+      case PlanStep::ArgumentEnd:
+        return true;
+      case PlanStep::Fixed:
+        // Only texts are left: each formula has its own.
+        if (step.tokenKind == TokenText && !plan.texts[static_cast<std::size_t>(step.value)].IsEmpty())
+          CPackedFormulaShape::TokenAt(block, step.place) =
+              CFormulaToken::MakeText(plan.texts[static_cast<std::size_t>(step.value)]);
+        break;
+      case PlanStep::Name:
+        if (!PlainNameToken(step.decoded, CPackedFormulaShape::TokenAt(block, step.place))) return fail();
+        break;
+      case PlanStep::DottedName:
+        if (!SectionNameToken(step.decoded, CPackedFormulaShape::TokenAt(block, step.place))) return fail();
+        break;
+      case PlanStep::Prefixed: {
+        CMapObject* target = nullptr;
+        if (!ReachPrefix(step.decoded, target)) {
+          SkipToArgumentEnd(steps, index);
+          return fail();
+        }
+        CMapObject* const saved = m_currentObject;
+        m_currentObject = target;
+        const bool ok = ReplayInPlace(plan, index, block);
+        m_currentObject = saved;
+        if (!ok) return fail();
+        break;
+      }
+      case PlanStep::Call: {
+        double values[2] = {0.0, 0.0};
+        const int hidden = HiddenOperands(step.value, values);
+        CFormulaToken* const call = &CPackedFormulaShape::TokenAt(block, step.place);
+        for (int n = 0; n < hidden; ++n) call[1 + n].m_number = values[n];
+        bool ok = true;
+        for (int n = 0; n < step.start; ++n) {
+          if (!ReplayInPlace(plan, index, block)) ok = false;
+        }
+        if (!ok) return fail();
+        break;
+      }
+    }
+  }
+  return true;
+}
 
 std::shared_ptr<const CFormulaEngine::ParsePlan> CFormulaEngine::FindPlan(const CString& text) {
   const std::string_view chars = text.View();
@@ -379,7 +530,10 @@ void CFormulaEngine::AddFixedToken(CFormulaTokenArray& tokens, CFormulaToken&& t
                : added.m_kind == TokenArithmetic ? added.m_arithmetic
                                                  : 0;
   step.number = added.m_kind == TokenNumber ? added.m_number : 0.0;
-  step.text = added.GetText();
+  if (added.m_kind == TokenText) {
+    step.value = static_cast<int>(m_plan->texts.size());
+    m_plan->texts.push_back(added.GetText());
+  }
   NoteStep(std::move(step));
 }
 
@@ -415,7 +569,8 @@ void CFormulaEngine::ReplaySizes::ReserveNext(CFormulaTokenArray& tokens) {
   ++next;
 }
 
-bool CFormulaEngine::ReplayPlan(const std::vector<PlanStep>& steps, std::size_t& index, CFormulaTokenArray& tokens) {
+bool CFormulaEngine::ReplayPlan(const ParsePlan& plan, std::size_t& index, CFormulaTokenArray& tokens) {
+  const std::vector<PlanStep>& steps = plan.steps;
   // A failure ends the expression it is in, as the parse's short cuts do,
   // but the other arguments of a call are still gone through.
   auto fail = [&] {
@@ -432,7 +587,7 @@ bool CFormulaEngine::ReplayPlan(const std::vector<PlanStep>& steps, std::size_t&
           case TokenComparison: tokens.Add(CFormulaToken::MakeComparison(step.value)); break;
           case TokenArithmetic: tokens.Add(CFormulaToken::MakeArithmetic(step.value)); break;
           case TokenNumber: tokens.Add(CFormulaToken::MakeNumber(step.number)); break;
-          default: tokens.Add(CFormulaToken::MakeText(step.text)); break;
+          default: tokens.Add(CFormulaToken::MakeText(plan.texts[static_cast<std::size_t>(step.value)])); break;
         }
         break;
       case PlanStep::Name:
@@ -449,7 +604,7 @@ bool CFormulaEngine::ReplayPlan(const std::vector<PlanStep>& steps, std::size_t&
         }
         CMapObject* const saved = m_currentObject;
         m_currentObject = target;
-        const bool ok = ReplayPlan(steps, index, tokens);
+        const bool ok = ReplayPlan(plan, index, tokens);
         m_currentObject = saved;
         if (!ok) return fail();
         break;
@@ -465,7 +620,7 @@ bool CFormulaEngine::ReplayPlan(const std::vector<PlanStep>& steps, std::size_t&
           CFormulaTokenArray* argument = TakeSpareArgument();
           tokens.GetAt(call)->AddArgument(argument);
           ReserveArgument(*argument);
-          if (!ReplayPlan(steps, index, *argument)) ok = false;
+          if (!ReplayPlan(plan, index, *argument)) ok = false;
         }
         if (!ok) return fail();
         break;

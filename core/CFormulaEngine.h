@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -272,6 +273,9 @@ class CFormulaEngine {
   // Resolve a decoded name for the current object, as parsing it would.
   bool AddPlainName(const DecodedName& decoded, CFormulaTokenArray& tokens);
   bool AddSectionName(const DecodedName& decoded, CFormulaTokenArray& tokens);
+  // The same, giving the token instead of adding it.
+  bool PlainNameToken(const DecodedName& decoded, CFormulaToken& token);
+  bool SectionNameToken(const DecodedName& decoded, CFormulaToken& token);
   bool ReachPrefix(const DecodedName& decoded, CMapObject*& target) const;
 
   struct PlanStep {
@@ -279,22 +283,31 @@ class CFormulaEngine {
     explicit PlanStep(Kind of) : kind(of) {}
     Kind kind;
     int tokenKind = 0;  // Fixed: the token's kind
-    int value = 0;      // Fixed: the operator; Call: the function number
+    int value = 0;      // Fixed: the operator, or a text's index in the plan's texts; Call: the function number
     int start = 0;      // Name, DottedName, Prefixed: the span; Call: start is the argument count
     int length = 0;
+    // Where the step's token lies in the plan's laid-out block.
+    std::uint32_t place = 0;
     double number = 0.0;
-    CString text;
     DecodedName decoded;  // Name, DottedName, Prefixed
   };
+  // A map's plans hold tens of thousands of steps.
+  static_assert(sizeof(PlanStep) <= 48, "a plan step is six words");
   struct ParsePlan {
     CString normalised;
     int start = 0;
     std::vector<PlanStep> steps;
+    // The texts of its text tokens, which few formulas have.
+    std::vector<CString> texts;
     // The token count of each array the text compiled to, in the order the
     // arrays are made (the whole formula, then each call's arguments, depth
     // first): a replay gives each array its room at once instead of growing
     // it and then trimming it.
     std::vector<int> arraySizes;
+    // The packed block the text compiles to, laid out once; not laid when
+    // the steps did not describe the arrays the text compiled to, which are
+    // then built and packed.
+    CPackedFormulaShape shape;
   };
   // The sizes a replay gives its arrays, and the next one to give.
   struct ReplaySizes {
@@ -312,16 +325,29 @@ class CFormulaEngine {
   void NoteStep(PlanStep step);
   // Replays steps from index into tokens up to the end of the argument (or
   // of the plan); false when a name does not resolve for this object.
-  bool ReplayPlan(const std::vector<PlanStep>& steps, std::size_t& index, CFormulaTokenArray& tokens);
+  bool ReplayPlan(const ParsePlan& plan, std::size_t& index, CFormulaTokenArray& tokens);
   // Gives a call's new argument array its room while a replay is under way.
   void ReserveArgument(CFormulaTokenArray& argument) {
     if (m_replaySizes != nullptr) m_replaySizes->ReserveNext(argument);
   }
   static void SkipToArgumentEnd(const std::vector<PlanStep>& steps, std::size_t& index);
+  // Lays out the packed block of a plan just made; leaves it unlaid when
+  // the layout does not give the arrays the first compile made.
+  void ShapePlan(ParsePlan& plan);
+  void ShapeSteps(ParsePlan& plan, std::size_t& index, int array, std::vector<int>& stepTokens);
+  // ReplayPlan for a laid plan: writes each step's token at its place in
+  // block, a copy of the plan's shape.
+  bool ReplayInPlace(const ParsePlan& plan, std::size_t& index, CFormulaTokenArray* block);
+  // Compile's end for a text whose plan is laid out.
+  CFormulaTokenArray* CompileInPlace(const ParsePlan& plan, CCell* cell, CMapObject* object, CPageContext* context);
 
   // Hidden operands and the extra references of calls whose functions read
   // more than their arguments name.
   void AppendHiddenOperands(int function, CFormulaTokenArray& tokens);
+  // The values of a call's hidden operands, which it also collects the
+  // extra references of; returns how many there are (at most two).
+  int HiddenOperands(int function, double* values);
+  static int HiddenOperandCount(int function);
   void CollectTransformReferences(CMapObject* object);
   void CollectSizeReferences(CMapObject* object);
   void CollectTextReferences(CMapObject* object, bool forHeight);

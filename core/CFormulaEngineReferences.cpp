@@ -27,8 +27,48 @@ void CFormulaEngine::RegisterCollectedReferences(CPageContext* context, bool pas
 }
 
 void CFormulaEngine::AppendHiddenOperands(int function, CFormulaTokenArray& tokens) {
-  auto object = [&] { tokens.Add(CFormulaToken::MakeNumber(ObjectHandle(m_currentObject))); };
-  auto cell = [&] { tokens.Add(CFormulaToken::MakeNumber(m_formulaCell != nullptr ? m_formulaCell->GetHandle() : 0)); };
+  double values[2] = {0.0, 0.0};
+  const int count = HiddenOperands(function, values);
+  for (int i = 0; i < count; ++i) tokens.Add(CFormulaToken::MakeNumber(values[i]));
+}
+
+int CFormulaEngine::HiddenOperandCount(int function) {
+  switch (function) {
+    case FunctionEllipseAspect:
+    case FunctionEllipseAngle:
+    case FunctionSetf:
+      return 2;
+    case FunctionWorldX:
+    case FunctionWorldY:
+    case FunctionLocalX:
+    case FunctionLocalY:
+    case FunctionTextWidth:
+    case FunctionTextHeight:
+    case FunctionCenterX:
+    case FunctionCenterY:
+    case FunctionAutorName:
+    case FunctionCompanyName:
+    case FunctionTitle:
+    case FunctionFileName:
+    case FunctionPageName:
+    case FunctionPageNumber:
+    case FunctionPagesCount:
+    case FunctionFullFileName:
+    case FunctionMeasure:
+    case FunctionAuthorName:
+    case FunctionScale:
+    case FunctionPageWidth:
+    case FunctionPageHeight:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+int CFormulaEngine::HiddenOperands(int function, double* values) {
+  int count = 0;
+  auto object = [&] { values[count++] = ObjectHandle(m_currentObject); };
+  auto cell = [&] { values[count++] = m_formulaCell != nullptr ? m_formulaCell->GetHandle() : 0; };
   switch (function) {
     case FunctionWorldX:
     case FunctionWorldY:
@@ -78,6 +118,7 @@ void CFormulaEngine::AppendHiddenOperands(int function, CFormulaTokenArray& toke
     default:
       break;
   }
+  return count;
 }
 
 void CFormulaEngine::CollectTransformReferences(CMapObject* object) {

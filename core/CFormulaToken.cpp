@@ -252,3 +252,120 @@ CFormulaTokenArray* CFormulaToken::GetArgumentForPacking(int index) const {
   if (HasPackedArguments()) return Packed()->At(static_cast<std::size_t>(index));
   return (*Arguments())[static_cast<std::size_t>(index)].get();
 }
+
+int CPackedFormulaShape::AddToken(int array, const CFormulaToken& token) {
+  Token laid{token.m_kind, 0, 0.0, {}};
+  if (!CFormulaToken::HasExtraKind(token.m_kind)) {
+    std::memcpy(&laid.integer, &token.m_integer, sizeof laid.integer);
+    std::memcpy(&laid.number, &token.m_number, sizeof laid.number);
+  } else if (token.m_kind == TokenFunction) {
+    laid.integer = token.m_function;
+  }
+  m_Tokens.push_back(std::move(laid));
+  m_Arrays[static_cast<std::size_t>(array)].push_back(static_cast<int>(m_Tokens.size()) - 1);
+  return static_cast<int>(m_Tokens.size()) - 1;
+}
+
+int CPackedFormulaShape::AddArgument(int call) {
+  m_Arrays.emplace_back();
+  const int array = static_cast<int>(m_Arrays.size()) - 1;
+  m_Tokens[static_cast<std::size_t>(call)].arguments.push_back(array);
+  return array;
+}
+
+void CPackedFormulaShape::LayArray(int array, std::uint32_t header, std::uint32_t& next) {
+  // The order of PackFrom: the array's tokens, then each call's argument
+  // headers followed by those arguments, depth first.
+  const std::vector<int>& tokens = m_Arrays[static_cast<std::size_t>(array)];
+  auto* image = reinterpret_cast<unsigned char*>(m_Image.get());
+  auto* laid = ::new (image + header) CFormulaTokenArray;
+  laid->m_pTokens = reinterpret_cast<CFormulaToken*>(static_cast<std::uintptr_t>(next));
+  laid->m_Size = static_cast<std::uint32_t>(tokens.size());
+  m_Relocations.push_back(header + static_cast<std::uint32_t>(reinterpret_cast<unsigned char*>(&laid->m_pTokens) -
+                                                              reinterpret_cast<unsigned char*>(laid)));
+  const std::uint32_t first = next;
+  next += static_cast<std::uint32_t>(tokens.size() * sizeof(CFormulaToken));
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    Token& token = m_Tokens[static_cast<std::size_t>(tokens[i])];
+    token.offset = first + static_cast<std::uint32_t>(i * sizeof(CFormulaToken));
+    auto* made = ::new (image + token.offset) CFormulaToken(token.kind);
+    if (!CFormulaToken::HasExtraKind(token.kind)) {
+      std::memcpy(static_cast<void*>(&made->m_integer), &token.integer, sizeof token.integer);
+      std::memcpy(static_cast<void*>(&made->m_number), &token.number, sizeof token.number);
+      continue;
+    }
+    if (token.kind == TokenFunction) made->m_function = token.integer;
+    if (token.arguments.empty()) continue;
+    const std::uint32_t packed = next;
+    auto* arguments = reinterpret_cast<CFormulaToken::PackedArguments*>(image + packed);
+    arguments->count = token.arguments.size();
+    next += static_cast<std::uint32_t>(sizeof(CFormulaToken::PackedArguments) +
+                                       token.arguments.size() * sizeof(CFormulaTokenArray));
+    made->SetExtra(reinterpret_cast<void*>(static_cast<std::uintptr_t>(packed) | CFormulaToken::kPackedMark));
+    m_Relocations.push_back(token.offset + static_cast<std::uint32_t>(reinterpret_cast<unsigned char*>(&made->m_number) -
+                                                                      reinterpret_cast<unsigned char*>(made)));
+    for (std::size_t n = 0; n < token.arguments.size(); ++n) {
+      const auto at = static_cast<std::uint32_t>(reinterpret_cast<unsigned char*>(arguments->At(n)) - image);
+      LayArray(token.arguments[n], at, next);
+    }
+  }
+}
+
+void CPackedFormulaShape::Lay(std::vector<std::uint32_t>& offsets) {
+  // The bytes first, as PackedBytes counts them.
+  std::size_t bytes = sizeof(CFormulaTokenArray) + m_Tokens.size() * sizeof(CFormulaToken);
+  for (const Token& token : m_Tokens) {
+    if (!token.arguments.empty())
+      bytes += sizeof(CFormulaToken::PackedArguments) + token.arguments.size() * sizeof(CFormulaTokenArray);
+  }
+  static_assert(sizeof(CFormulaToken) % sizeof(std::uint64_t) == 0 &&
+                    sizeof(CFormulaTokenArray) % sizeof(std::uint64_t) == 0 &&
+                    sizeof(CFormulaToken::PackedArguments) % sizeof(std::uint64_t) == 0,
+                "the image is kept in words");
+  m_Image = std::make_unique<std::uint64_t[]>(bytes / sizeof(std::uint64_t));
+  m_Bytes = bytes;
+  m_Relocations.clear();
+  // Laid whole or not at all: a shape half laid out is never copied.
+  try {
+    std::uint32_t next = sizeof(CFormulaTokenArray);
+    LayArray(0, 0, next);
+    offsets.clear();
+    offsets.reserve(m_Tokens.size());
+    for (const Token& token : m_Tokens) offsets.push_back(token.offset);
+  } catch (...) {
+    m_Image.reset();
+    m_Bytes = 0;
+    throw;
+  }
+  // A map keeps a plan for each of its few hundred texts: only the image stays.
+  std::vector<Token>().swap(m_Tokens);
+  std::vector<std::vector<int>>().swap(m_Arrays);
+  m_Relocations.shrink_to_fit();
+}
+
+std::vector<int> CPackedFormulaShape::ArraySizes() const {
+  std::vector<int> sizes;
+  SizesFrom(0, sizes);
+  return sizes;
+}
+
+void CPackedFormulaShape::SizesFrom(int array, std::vector<int>& sizes) const {
+  const std::vector<int>& tokens = m_Arrays[static_cast<std::size_t>(array)];
+  sizes.push_back(static_cast<int>(tokens.size()));
+  for (int token : tokens) {
+    for (int argument : m_Tokens[static_cast<std::size_t>(token)].arguments) SizesFrom(argument, sizes);
+  }
+}
+
+CFormulaTokenArray* CPackedFormulaShape::Make() const {
+  auto* block = static_cast<unsigned char*>(::operator new(m_Bytes));
+  std::memcpy(block, m_Image.get(), m_Bytes);
+  const auto base = reinterpret_cast<std::uintptr_t>(block);
+  for (const std::uint32_t at : m_Relocations) {
+    std::uintptr_t word = 0;
+    std::memcpy(&word, block + at, sizeof word);
+    word += base;
+    std::memcpy(block + at, &word, sizeof word);
+  }
+  return reinterpret_cast<CFormulaTokenArray*>(block);
+}

@@ -12,6 +12,7 @@
 
 class CCell;
 class CFormulaTokenArray;
+class CPackedFormulaShape;
 
 enum FormulaTokenKind : int {
   TokenComparison = 0,  // followed by the left and the right operand
@@ -108,6 +109,7 @@ class CFormulaToken {
   // that holds the call.
   struct PackedArguments;
   friend class CFormulaTokenArray;
+  friend class CPackedFormulaShape;
   // A packed call's extra pointer carries this mark in its lowest bit.
   static constexpr std::uintptr_t kPackedMark = 1;
   bool HasPackedArguments() const {
@@ -186,6 +188,7 @@ class CFormulaTokenArray {
   bool IsPacked() const { return m_pTokens != nullptr && m_Capacity == 0; }
 
  private:
+  friend class CPackedFormulaShape;
   void Grow(std::uint32_t capacity);
   // The bytes a packed copy of this array's tokens and arguments takes
   // after its own header.
@@ -202,3 +205,58 @@ class CFormulaTokenArray {
 };
 // A formula's arrays nest in calls: a header each.
 static_assert(sizeof(CFormulaTokenArray) == 16, "a token array is a pointer and two counts");
+
+// The block of a packed formula laid out before its tokens are known. A
+// text compiled for many objects gives tokens of the same kinds in the same
+// places each time: only the cells and handles its names reach differ. The
+// shape keeps the block with every token the text alone decides, and a
+// compile copies it and writes the others in place, where building the
+// arrays and packing them cost several times as much. The block is laid out
+// as Packed lays out the arrays it packs.
+class CPackedFormulaShape {
+ public:
+  CPackedFormulaShape() = default;
+  CPackedFormulaShape(const CPackedFormulaShape&) = delete;
+  CPackedFormulaShape& operator=(const CPackedFormulaShape&) = delete;
+
+  // The formula's own array is 0. Adds a copy of token, without its text
+  // or arguments, at the end of array; returns the token's number.
+  int AddToken(int array, const CFormulaToken& token);
+  // A new array for the next written argument of the call token; returns
+  // the array's number.
+  int AddArgument(int call);
+  // Lays the block out and gives where each token lies from the start of
+  // the block, by its number; no token or array is added after it, and
+  // what only laying it out needed is let go.
+  void Lay(std::vector<std::uint32_t>& offsets);
+  bool IsLaid() const { return m_Image != nullptr; }
+  // The token count of each array, depth first by token, as the arrays of
+  // a formula are made.
+  std::vector<int> ArraySizes() const;
+  // A new packed formula holding the laid tokens, texts empty: each token
+  // is complete, so that freeing the block at any point frees what was
+  // written into it since. Running out of memory throws and leaves nothing.
+  CFormulaTokenArray* Make() const;
+  static CFormulaToken& TokenAt(CFormulaTokenArray* block, std::uint32_t offset) {
+    return *reinterpret_cast<CFormulaToken*>(reinterpret_cast<unsigned char*>(block) + offset);
+  }
+
+ private:
+  struct Token {
+    int kind;
+    int integer;
+    double number;
+    std::vector<int> arguments;
+    std::uint32_t offset = 0;
+  };
+  void LayArray(int array, std::uint32_t header, std::uint32_t& next);
+  void SizesFrom(int array, std::vector<int>& sizes) const;
+
+  std::vector<Token> m_Tokens;
+  std::vector<std::vector<int>> m_Arrays{1};
+  // The laid block, its pointers held as offsets from its start, and the
+  // offsets of the words that hold them.
+  std::unique_ptr<std::uint64_t[]> m_Image;
+  std::size_t m_Bytes = 0;
+  std::vector<std::uint32_t> m_Relocations;
+};

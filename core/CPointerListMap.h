@@ -39,9 +39,12 @@ class CPointerListMap {
   // be null); added tells which. Running out of memory leaves the map as it
   // was.
   List& Add(K* key, bool& added) {
+    // The search ends on the free slot the key takes, unless the table
+    // must grow first.
+    std::size_t i = kNone;
     if (m_Count != 0) {
       const std::size_t room = m_Slots.size();
-      for (std::size_t i = SlotOf(key, room);; i = Next(i, room)) {
+      for (i = SlotOf(key, room);; i = Next(i, room)) {
         if (m_Slots[i].key == key) {
           added = false;
           return m_Slots[i].list;
@@ -49,10 +52,12 @@ class CPointerListMap {
         if (m_Slots[i].key == nullptr) break;
       }
     }
-    if ((m_Count + 1) * 4 > m_Slots.size() * 3) Grow(m_Count + 1);
-    const std::size_t room = m_Slots.size();
-    std::size_t i = SlotOf(key, room);
-    while (m_Slots[i].key != nullptr) i = Next(i, room);
+    if (i == kNone || (m_Count + 1) * 4 > m_Slots.size() * 3) {
+      if ((m_Count + 1) * 4 > m_Slots.size() * 3) Grow(m_Count + 1);
+      const std::size_t room = m_Slots.size();
+      i = SlotOf(key, room);
+      while (m_Slots[i].key != nullptr) i = Next(i, room);
+    }
     m_Slots[i].key = key;
     ++m_Count;
     added = true;

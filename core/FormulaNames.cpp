@@ -347,18 +347,25 @@ CFormulaEngine::DecodedName CFormulaEngine::DecodePlainName(int start, int lengt
   return decoded;
 }
 
-bool CFormulaEngine::AddPlainName(const DecodedName& decoded, CFormulaTokenArray& tokens) {
+bool CFormulaEngine::PlainNameToken(const DecodedName& decoded, CFormulaToken& token) {
   const int found = decoded.name;
   if (found < 0) return false;
   if (found == NameTrue || found == NameFalse) {
-    tokens.Add(CFormulaToken::MakeNumber(found == NameTrue ? 1.0 : 0.0));
+    token = CFormulaToken::MakeNumber(found == NameTrue ? 1.0 : 0.0);
     return true;
   }
   CMapObject* object = GetCurrentObject();
   CCell* cell = PlainNameCell(found, object);
   if (cell == nullptr) return false;
-  tokens.Add(found == NameTheText ? CFormulaToken::MakeCellText(cell) : CFormulaToken::MakeCellNumber(cell));
+  token = found == NameTheText ? CFormulaToken::MakeCellText(cell) : CFormulaToken::MakeCellNumber(cell);
   CollectReference(found == NameScale ? nullptr : object, cell);
+  return true;
+}
+
+bool CFormulaEngine::AddPlainName(const DecodedName& decoded, CFormulaTokenArray& tokens) {
+  CFormulaToken token(TokenNumber);
+  if (!PlainNameToken(decoded, token)) return false;
+  tokens.Add(std::move(token));
   return true;
 }
 
@@ -434,17 +441,24 @@ CFormulaEngine::DecodedName CFormulaEngine::DecodeSectionName(int start, int len
   return decoded;
 }
 
-bool CFormulaEngine::AddSectionName(const DecodedName& decoded, CFormulaTokenArray& tokens) {
+bool CFormulaEngine::SectionNameToken(const DecodedName& decoded, CFormulaToken& token) {
   CMapObject* object = GetCurrentObject();
   SectionTarget section;
   if (!ResolveDecodedSection(object, decoded.name, decoded.number, decoded.cellName, decoded.cellNumber, section))
     return false;
   if (section.isItem) {
-    tokens.Add(CFormulaToken::MakeInteger(section.itemHandle));
+    token = CFormulaToken::MakeInteger(section.itemHandle);
     return true;
   }
-  tokens.Add(CFormulaToken::MakeCellNumber(section.cell));
+  token = CFormulaToken::MakeCellNumber(section.cell);
   CollectReference(object, section.cell);
+  return true;
+}
+
+bool CFormulaEngine::AddSectionName(const DecodedName& decoded, CFormulaTokenArray& tokens) {
+  CFormulaToken token(TokenNumber);
+  if (!SectionNameToken(decoded, token)) return false;
+  tokens.Add(std::move(token));
   return true;
 }
 

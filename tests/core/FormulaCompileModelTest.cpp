@@ -132,6 +132,23 @@ std::string ExactTokens(const CFormulaTokenArray& tokens) {
   return out;
 }
 
+// Where each array of a packed formula keeps its tokens, from the start of
+// its block, depth first: a formula compiled again is written into a block
+// laid out once, which must be the block packing the parsed arrays gives.
+std::string PackedLayout(const CFormulaTokenArray& root, const CFormulaTokenArray& tokens) {
+  const auto offset = [&](const void* at) {
+    return static_cast<long>(static_cast<const char*>(at) - reinterpret_cast<const char*>(&root));
+  };
+  std::string out = CrtFormat(" %s%ld/%d", tokens.IsPacked() ? "" : "unpacked:", offset(tokens.GetAt(0)),
+                              tokens.GetSize());
+  for (int i = 0; i < tokens.GetSize(); ++i) {
+    const CFormulaToken& token = *tokens.GetAt(i);
+    for (int n = 0; n < token.GetArgumentCount(); ++n)
+      out += CrtFormat(" @%ld", offset(token.GetArgument(n))) + PackedLayout(root, *token.GetArgument(n));
+  }
+  return out;
+}
+
 // A text compiled before is compiled again from what its first parse
 // noted: for every object, names through Parent, ChildN and ObjIDN
 // prefixes, calls behind them and their hidden operands give the tokens,
@@ -185,6 +202,12 @@ TEST_F(FormulaCompileModelTest, TextsCompiledAgainGiveWhatAFreshParseGives) {
       "_max(Geometry1.X1;ObjID1.Controls2.Y)",
       "TRUE+FALSE*TheText",
       "ObjID1.1Width",
+      // Texts are each formula's own; calls with no written argument, or
+      // hidden operands only, keep their places.
+      "_if(Width>1;\"wide\";\"\")",
+      "_pi()*Parent._abs(_pagenumber()-Width)",
+      "_setf(\"Width\";_ellipse_aspect(Width;Height;1;2))",
+      "_max(_min(Width;_if(Parent.Width<2;Height;ObjID1._worldx(1;2)));\"a\")>=3",
   };
   CMapObject* const objects[] = {a, g, b, c};
   struct Result {
@@ -192,12 +215,13 @@ TEST_F(FormulaCompileModelTest, TextsCompiledAgainGiveWhatAFreshParseGives) {
     std::string tokens;
     std::vector<std::pair<CCell*, CMapObject*>> references;
   };
+  // One cell for every compile: calls such as _setf carry its handle.
+  CDoubleCell cell;
   auto compile = [&](CFormulaEngine& engine, const char* text, CMapObject* object) {
     Registered().clear();
-    CDoubleCell cell;
     cell.SetFormula(text);
     TokenArrayPtr tokens(engine.Compile(CString(text), &cell, object));
-    Result result{tokens != nullptr, tokens ? ExactTokens(*tokens) : "", {}};
+    Result result{tokens != nullptr, tokens ? ExactTokens(*tokens) + PackedLayout(*tokens, *tokens) : "", {}};
     for (const FakeRegistry::Reference& reference : Registered())
       result.references.emplace_back(reference.source, reference.sourceObject);
     if (tokens) setup.page.registry.UnregisterReferencesOf(&cell);

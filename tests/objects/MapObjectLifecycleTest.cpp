@@ -183,10 +183,9 @@ TEST(MapObjectLifecycle, AllocationFailureWhileCompilingAFormulaLeaksNothing) {
     ASSERT_TRUE(cell.CompileFormula(box));
     total = g_allocator.count;
   }
-  // A warm compile takes its calls' argument arrays from those the engine
-  // kept, and allocates the calls' argument lists, the packed formula and
-  // the graph's entries.
-  ASSERT_GT(total, 4u);
+  // A warm compile writes its tokens into the packed formula it allocates
+  // first, whole, and then allocates the graph's entries.
+  ASSERT_GE(total, 2u);
   for (std::size_t n = 1; n <= total; ++n) {
     CDoubleCell cell(1.0);
     cell.SetFormula(formula);
