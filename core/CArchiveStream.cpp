@@ -230,7 +230,7 @@ int CArchiveStream::ReadCount(UINT bytesPerElement) {
 
 void CArchiveStream::ThrowDamaged() const { AfxThrowArchiveException(CArchiveException::generic, m_FilePath); }
 
-void CArchiveStream::WriteString(const CString& text) {
+void CArchiveStream::WriteStringPastBuffer(const CString& text) {
   const int length = text.GetLength();
   WriteInt32(length);
   Write(static_cast<const char*>(text), static_cast<UINT>(length));

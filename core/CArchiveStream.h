@@ -103,8 +103,19 @@ class CArchiveStream {
   int ReadInt32() { return LoadValue<int>(); }
   double ReadDouble() { return LoadValue<double>(); }
 
-  // An int32 byte count, then the bytes.
-  void WriteString(const CString& text);
+  // An int32 byte count, then the bytes. A text that fits what is left of
+  // the buffer goes in place: a map writes hundreds of thousands of
+  // formula texts.
+  void WriteString(const CString& text) {
+    const auto length = static_cast<std::size_t>(text.GetLength());
+    if (length + sizeof(int) <= static_cast<std::size_t>(m_pEnd - m_pCurrent) && !IsLoading() && m_pFile != nullptr) {
+      StoreLittleEndian(m_pCurrent, static_cast<int>(length));
+      if (length != 0) std::memcpy(m_pCurrent + sizeof(int), static_cast<const char*>(text), length);
+      m_pCurrent += sizeof(int) + length;
+      return;
+    }
+    WriteStringPastBuffer(text);
+  }
   void ReadString(CString& text);
   // The text's bytes alone: no count, no terminator.
   void WriteText(const char* text);
@@ -160,6 +171,7 @@ class CArchiveStream {
   }
 
  private:
+  void WriteStringPastBuffer(const CString& text);
   template <class T>
   CArchiveStream& StoreValue(T value) {
     if (static_cast<std::size_t>(m_pEnd - m_pCurrent) < sizeof value || IsLoading()) MakeRoomToStore();

@@ -148,8 +148,6 @@ CSharedFormulaText& CSharedFormulaText::operator=(const CString& text) {
   return *this;
 }
 
-CSharedFormulaText::~CSharedFormulaText() { Release(); }
-
 const CString& CSharedFormulaText::Get() const {
   const Entry* entry = GetEntry();
   return entry != nullptr ? entry->text : NoFormulaText();
@@ -364,6 +362,9 @@ void CCell::ClearFormula() {
 }
 
 void CCell::FreeCompiledFormula() {
+  // Most cells of a map have no formula of their own: closing one goes
+  // past millions of them.
+  if (m_pCompiled == nullptr) return;
   FreeFormulaTokenArray(m_pCompiled);
   m_pCompiled = nullptr;
 }

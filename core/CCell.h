@@ -22,7 +22,10 @@ class CSharedFormulaText {
   CSharedFormulaText& operator=(const CSharedFormulaText& other);
   // Running out of memory leaves the text as it was.
   CSharedFormulaText& operator=(const CString& text);
-  ~CSharedFormulaText();
+  // Most cells hold no text: they go without a call.
+  ~CSharedFormulaText() {
+    if (m_Number != 0) Release();
+  }
 
   // Stays valid until this holder's text changes.
   const CString& Get() const;

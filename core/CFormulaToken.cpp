@@ -14,6 +14,8 @@ struct CFormulaToken::PackedArguments {
 };
 
 CFormulaTokenArray::~CFormulaTokenArray() {
+  // Its tokens, and those of its calls' arguments, own nothing.
+  if (m_Capacity == kPackedWithoutTexts) return;
   RemoveAll();
   if (m_Capacity != 0) ::operator delete(m_pTokens);
 }
@@ -31,7 +33,7 @@ void CFormulaTokenArray::Grow(std::uint32_t capacity) {
     new (grown + i) CFormulaToken(std::move(m_pTokens[i]));
     m_pTokens[i].~CFormulaToken();
   }
-  if (m_Capacity != 0) ::operator delete(m_pTokens);
+  if (OwnedCapacity() != 0) ::operator delete(m_pTokens);
   m_pTokens = grown;
   m_Capacity = capacity;
 }
@@ -56,7 +58,7 @@ void CFormulaTokenArray::RemoveAll() {
 }
 
 void CFormulaTokenArray::Reserve(int count) {
-  if (count > 0 && static_cast<std::uint32_t>(count) > m_Capacity) Grow(static_cast<std::uint32_t>(count));
+  if (count > 0 && static_cast<std::uint32_t>(count) > OwnedCapacity()) Grow(static_cast<std::uint32_t>(count));
 }
 
 std::size_t CFormulaTokenArray::PackedBytes() const {
@@ -73,7 +75,7 @@ std::size_t CFormulaTokenArray::PackedBytes() const {
   return bytes;
 }
 
-void CFormulaTokenArray::PackFrom(CFormulaTokenArray& built, unsigned char*& next) {
+void CFormulaTokenArray::PackFrom(CFormulaTokenArray& built, unsigned char*& next, bool& holdsTexts) {
   m_pTokens = reinterpret_cast<CFormulaToken*>(next);
   m_Size = built.m_Size;
   m_Capacity = 0;
@@ -85,10 +87,12 @@ void CFormulaTokenArray::PackFrom(CFormulaTokenArray& built, unsigned char*& nex
     const int arguments = from.m_kind == TokenFunction ? from.GetArgumentCount() : 0;
     if (arguments == 0) {
       // A text moves over; a call without arguments has nothing.
-      if (from.m_kind == TokenText)
+      if (from.m_kind == TokenText) {
+        if (from.Extra() != nullptr) holdsTexts = true;
         from.SetExtra(nullptr);
-      else if (from.m_kind == TokenFunction)
+      } else if (from.m_kind == TokenFunction) {
         token->SetExtra(nullptr);
+      }
       continue;
     }
     auto* packed = reinterpret_cast<CFormulaToken::PackedArguments*>(next);
@@ -96,7 +100,7 @@ void CFormulaTokenArray::PackFrom(CFormulaTokenArray& built, unsigned char*& nex
     next += sizeof(CFormulaToken::PackedArguments) + static_cast<std::size_t>(arguments) * sizeof(CFormulaTokenArray);
     for (int n = 0; n < arguments; ++n) ::new (packed->At(static_cast<std::size_t>(n))) CFormulaTokenArray;
     for (int n = 0; n < arguments; ++n)
-      packed->At(static_cast<std::size_t>(n))->PackFrom(*from.GetArgumentForPacking(n), next);
+      packed->At(static_cast<std::size_t>(n))->PackFrom(*from.GetArgumentForPacking(n), next, holdsTexts);
     token->SetExtra(reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(packed) | CFormulaToken::kPackedMark));
   }
 }
@@ -110,7 +114,9 @@ CFormulaTokenArray* CFormulaTokenArray::Packed() {
   void* block = ::operator new(sizeof(CFormulaTokenArray) + PackedBytes());
   auto* packed = ::new (block) CFormulaTokenArray;
   unsigned char* next = static_cast<unsigned char*>(block) + sizeof(CFormulaTokenArray);
-  packed->PackFrom(*this, next);
+  bool holdsTexts = false;
+  packed->PackFrom(*this, next, holdsTexts);
+  if (!holdsTexts) packed->m_Capacity = kPackedWithoutTexts;
   return packed;
 }
 
@@ -120,7 +126,12 @@ CFormulaTokenArray* CFormulaTokenArray::PackedFrom(CFormulaToken* tokens, int co
   auto* packed = ::new (block) CFormulaTokenArray;
   packed->m_pTokens = reinterpret_cast<CFormulaToken*>(static_cast<unsigned char*>(block) + sizeof(CFormulaTokenArray));
   packed->m_Size = size;
-  for (std::uint32_t i = 0; i < size; ++i) new (packed->m_pTokens + i) CFormulaToken(std::move(tokens[i]));
+  bool holdsTexts = false;
+  for (std::uint32_t i = 0; i < size; ++i) {
+    const CFormulaToken* token = new (packed->m_pTokens + i) CFormulaToken(std::move(tokens[i]));
+    if (token->Extra() != nullptr) holdsTexts = true;
+  }
+  if (!holdsTexts) packed->m_Capacity = kPackedWithoutTexts;
   return packed;
 }
 
@@ -331,7 +342,11 @@ void CPackedFormulaShape::Lay(std::vector<std::uint32_t>& offsets) {
     LayArray(0, 0, next);
     offsets.clear();
     offsets.reserve(m_Tokens.size());
-    for (const Token& token : m_Tokens) offsets.push_back(token.offset);
+    m_HasTextTokens = false;
+    for (const Token& token : m_Tokens) {
+      offsets.push_back(token.offset);
+      if (token.kind == TokenText) m_HasTextTokens = true;
+    }
   } catch (...) {
     m_Image.reset();
     m_Bytes = 0;
@@ -367,5 +382,7 @@ CFormulaTokenArray* CPackedFormulaShape::Make() const {
     word += base;
     std::memcpy(block + at, &word, sizeof word);
   }
-  return reinterpret_cast<CFormulaTokenArray*>(block);
+  auto* made = reinterpret_cast<CFormulaTokenArray*>(block);
+  if (!m_HasTextTokens) made->m_Capacity = CFormulaTokenArray::kPackedWithoutTexts;
+  return made;
 }

@@ -164,7 +164,7 @@ class CFormulaTokenArray {
 
   int GetSize() const { return static_cast<int>(m_Size); }
   // The tokens the array has room for before it grows; 0 when packed.
-  int GetCapacity() const { return static_cast<int>(m_Capacity); }
+  int GetCapacity() const { return static_cast<int>(OwnedCapacity()); }
   bool IsEmpty() const { return m_Size == 0; }
   // nullptr outside 0..GetSize()-1, so a walk never reads past the end.
   CFormulaToken* GetAt(int index) const;
@@ -185,20 +185,27 @@ class CFormulaTokenArray {
   // out of memory leaves the tokens as they were.
   static CFormulaTokenArray* PackedFrom(CFormulaToken* tokens, int count);
   // Whether the array lives in the block of a packed formula; for tests.
-  bool IsPacked() const { return m_pTokens != nullptr && m_Capacity == 0; }
+  bool IsPacked() const { return m_pTokens != nullptr && OwnedCapacity() == 0; }
 
  private:
   friend class CPackedFormulaShape;
+  // The capacity a packed formula's root takes when no token in its block
+  // holds a text: its destructor then leaves the tokens unread. Closing a
+  // map frees millions of formulas, and reading every token of each only
+  // to find nothing to free cost more than giving the block back.
+  static constexpr std::uint32_t kPackedWithoutTexts = UINT32_MAX;
+  std::uint32_t OwnedCapacity() const { return m_Capacity == kPackedWithoutTexts ? 0 : m_Capacity; }
   void Grow(std::uint32_t capacity);
   // The bytes a packed copy of this array's tokens and arguments takes
   // after its own header.
   std::size_t PackedBytes() const;
   // Moves the tokens into this array, a header in a packed block, laying
-  // them and their arguments out from next on.
-  void PackFrom(CFormulaTokenArray& built, unsigned char*& next);
+  // them and their arguments out from next on; sets holdsTexts when any
+  // of them brings a text along.
+  void PackFrom(CFormulaTokenArray& built, unsigned char*& next, bool& holdsTexts);
 
-  // Owned (and freed with the array) while m_Capacity is above zero; in a
-  // packed formula's block otherwise.
+  // Owned (and freed with the array) while OwnedCapacity() is above zero;
+  // in a packed formula's block otherwise.
   CFormulaToken* m_pTokens = nullptr;
   std::uint32_t m_Size = 0;
   std::uint32_t m_Capacity = 0;
@@ -259,4 +266,7 @@ class CPackedFormulaShape {
   std::unique_ptr<std::uint64_t[]> m_Image;
   std::size_t m_Bytes = 0;
   std::vector<std::uint32_t> m_Relocations;
+  // Without a text token no copy can come to own anything, and its block is
+  // given back unread, as a block packed without texts is.
+  bool m_HasTextTokens = false;
 };

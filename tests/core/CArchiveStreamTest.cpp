@@ -267,6 +267,8 @@ TEST(CArchiveStream, StringsReadTheSameInsideAndAcrossTheBuffer) {
 TEST(CArchiveStream, StoringIntoALoadingStreamIsRefused) {
   Loader loader(ByteBuilder().Int32(1));
   EXPECT_EQ(ArchiveCause([&] { loader.ar.WriteInt32(1); }), CArchiveException::readOnly);
+  // Its count would fit the bytes still to be read.
+  EXPECT_EQ(ArchiveCause([&] { loader.ar.WriteString(CString()); }), CArchiveException::readOnly);
   CMemFile file;
   CArchiveStream storing(&file, CArchiveStream::store);
   EXPECT_EQ(ArchiveCause([&] { storing.ReadInt32(); }), CArchiveException::writeOnly);

@@ -159,11 +159,14 @@ TEST(FormulaCompiler, ACompiledFormulaIsOneBlockWithItsArgumentsAndTexts) {
       {"\"abc\"", "\"abc\""},
       {"_IF(1;\"yes\";_MAX(_MIN(1;2);\"\"))", "_if(1;\"yes\";_max(_min(1;2);\"\"))"},
       {"_PI()", "_pi()"},
+      // The only text two calls down: the block still frees it.
+      {"_MAX(_MIN(1;\"deep\");2)", "_max(_min(1;\"deep\");2)"},
   };
   for (const GrammarCase& c : cases) {
     TokenArrayPtr tokens = CompileText(c.text);
     ASSERT_TRUE(tokens) << c.text;
     EXPECT_TRUE(FormulaCompilerTestAllPacked(*tokens)) << c.text;
+    EXPECT_EQ(tokens->GetCapacity(), 0) << c.text;
     EXPECT_EQ(DumpTokens(*tokens), c.tokens) << c.text;
   }
   // Packing a formula built by hand takes its texts and leaves its numbers.
