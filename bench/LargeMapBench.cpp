@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -253,7 +254,11 @@ void BM_LargeMapSave(benchmark::State& state) {
   LargeMapWindow window;
   OpenedMap map(window, count);
   if (!map.Ready()) state.SkipWithError("the map did not open");
-  const std::string path = SavedMap(count) + ".saved.pxd";
+  // Saved beside the temporary files, never into the map cache, which other
+  // runs may be reading.
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("tessivo-bench-save-" + std::to_string(::getpid()) + "-" + std::to_string(count) + ".pxd"))
+                               .string();
   for (auto _ : state)
     if (map.document == nullptr || !map.document->OnSaveDocument(path.c_str())) state.SkipWithError("not saved");
   window.Close();
