@@ -468,19 +468,9 @@ bool CFormulaEngine::ReplayInPlace(const ParsePlan& plan, std::size_t& index, CF
       case PlanStep::DottedName:
         if (!SectionNameToken(step.decoded, CPackedFormulaShape::TokenAt(block, step.place))) return fail();
         break;
-      case PlanStep::Prefixed: {
-        CMapObject* target = nullptr;
-        if (!ReachPrefix(step.decoded, target)) {
-          SkipToArgumentEnd(steps, index);
-          return fail();
-        }
-        CMapObject* const saved = m_currentObject;
-        m_currentObject = target;
-        const bool ok = ReplayInPlace(plan, index, block);
-        m_currentObject = saved;
-        if (!ok) return fail();
+      case PlanStep::Prefixed:
+        if (!ReplayUnderPrefix(step, steps, index, [&] { return ReplayInPlace(plan, index, block); })) return fail();
         break;
-      }
       case PlanStep::Call: {
         double values[2] = {0.0, 0.0};
         const int hidden = HiddenOperands(step.value, values);
@@ -596,19 +586,9 @@ bool CFormulaEngine::ReplayPlan(const ParsePlan& plan, std::size_t& index, CForm
       case PlanStep::DottedName:
         if (!AddSectionName(step.decoded, tokens)) return fail();
         break;
-      case PlanStep::Prefixed: {
-        CMapObject* target = nullptr;
-        if (!ReachPrefix(step.decoded, target)) {
-          SkipToArgumentEnd(steps, index);
-          return fail();
-        }
-        CMapObject* const saved = m_currentObject;
-        m_currentObject = target;
-        const bool ok = ReplayPlan(plan, index, tokens);
-        m_currentObject = saved;
-        if (!ok) return fail();
+      case PlanStep::Prefixed:
+        if (!ReplayUnderPrefix(step, steps, index, [&] { return ReplayPlan(plan, index, tokens); })) return fail();
         break;
-      }
       case PlanStep::Call: {
         // The hidden operands may move the call's token: it is found
         // again by its index.

@@ -331,6 +331,22 @@ class CFormulaEngine {
     if (m_replaySizes != nullptr) m_replaySizes->ReserveNext(argument);
   }
   static void SkipToArgumentEnd(const std::vector<PlanStep>& steps, std::size_t& index);
+  // A prefixed step: replays the steps it governs (replay) with the object
+  // its prefix reaches as the current one; false, past the argument's end,
+  // when the prefix reaches nothing.
+  template <typename Replay>
+  bool ReplayUnderPrefix(const PlanStep& step, const std::vector<PlanStep>& steps, std::size_t& index, Replay replay) {
+    CMapObject* target = nullptr;
+    if (!ReachPrefix(step.decoded, target)) {
+      SkipToArgumentEnd(steps, index);
+      return false;
+    }
+    CMapObject* const saved = m_currentObject;
+    m_currentObject = target;
+    const bool ok = replay();
+    m_currentObject = saved;
+    return ok;
+  }
   // Lays out the packed block of a plan just made; leaves it unlaid when
   // the layout does not give the arrays the first compile made.
   void ShapePlan(ParsePlan& plan);
