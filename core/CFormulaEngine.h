@@ -364,6 +364,10 @@ class CFormulaEngine {
   // extra references of; returns how many there are (at most two).
   int HiddenOperands(int function, double* values);
   static int HiddenOperandCount(int function);
+  // Which hidden operands a call takes, in order: the one list both the
+  // count and the values are read from.
+  enum class HiddenLayout { None, Object, ObjectThenCell, CellThenObject };
+  static HiddenLayout HiddenLayoutOf(int function);
   void CollectTransformReferences(CMapObject* object);
   void CollectSizeReferences(CMapObject* object);
   void CollectTextReferences(CMapObject* object, bool forHeight);

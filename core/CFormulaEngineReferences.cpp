@@ -32,12 +32,13 @@ void CFormulaEngine::AppendHiddenOperands(int function, CFormulaTokenArray& toke
   for (int i = 0; i < count; ++i) tokens.Add(CFormulaToken::MakeNumber(values[i]));
 }
 
-int CFormulaEngine::HiddenOperandCount(int function) {
+CFormulaEngine::HiddenLayout CFormulaEngine::HiddenLayoutOf(int function) {
   switch (function) {
     case FunctionEllipseAspect:
     case FunctionEllipseAngle:
+      return HiddenLayout::ObjectThenCell;
     case FunctionSetf:
-      return 2;
+      return HiddenLayout::CellThenObject;
     case FunctionWorldX:
     case FunctionWorldY:
     case FunctionLocalX:
@@ -59,60 +60,62 @@ int CFormulaEngine::HiddenOperandCount(int function) {
     case FunctionScale:
     case FunctionPageWidth:
     case FunctionPageHeight:
-      return 1;
+      return HiddenLayout::Object;
     default:
-      return 0;
+      return HiddenLayout::None;
   }
 }
 
+int CFormulaEngine::HiddenOperandCount(int function) {
+  switch (HiddenLayoutOf(function)) {
+    case HiddenLayout::None: return 0;
+    case HiddenLayout::Object: return 1;
+    case HiddenLayout::ObjectThenCell:
+    case HiddenLayout::CellThenObject: return 2;
+  }
+  return 0;
+}
+
 int CFormulaEngine::HiddenOperands(int function, double* values) {
+  // Asked only of the calls that take them: asking gives a cell or an
+  // object its handle.
   int count = 0;
   auto object = [&] { values[count++] = ObjectHandle(m_currentObject); };
   auto cell = [&] { values[count++] = m_formulaCell != nullptr ? m_formulaCell->GetHandle() : 0; };
+  switch (HiddenLayoutOf(function)) {
+    case HiddenLayout::None: return 0;
+    case HiddenLayout::Object: object(); break;
+    case HiddenLayout::ObjectThenCell:
+      object();
+      cell();
+      break;
+    case HiddenLayout::CellThenObject:
+      cell();
+      object();
+      break;
+  }
   switch (function) {
     case FunctionWorldX:
     case FunctionWorldY:
     case FunctionLocalX:
     case FunctionLocalY:
-      object();
       CollectTransformReferences(m_currentObject);
       break;
     case FunctionEllipseAspect:
     case FunctionEllipseAngle:
-      object();
-      cell();
       CollectSizeReferences(m_currentObject);
       break;
     case FunctionTextWidth:
     case FunctionTextHeight:
-      object();
       CollectTextReferences(m_currentObject, function == FunctionTextHeight);
-      break;
-    case FunctionSetf:
-      cell();
-      object();
       break;
     case FunctionCenterX:
     case FunctionCenterY:
-      object();
       CollectCenterReferences(m_currentObject, function == FunctionCenterY);
-      break;
-    case FunctionAutorName:
-    case FunctionCompanyName:
-    case FunctionTitle:
-    case FunctionFileName:
-    case FunctionPageName:
-    case FunctionPageNumber:
-    case FunctionPagesCount:
-    case FunctionFullFileName:
-    case FunctionMeasure:
-    case FunctionAuthorName:
-      object();
       break;
     case FunctionScale:
     case FunctionPageWidth:
     case FunctionPageHeight:
-      object();
       CollectScaleReference(m_currentObject);
       break;
     default:
