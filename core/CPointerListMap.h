@@ -52,8 +52,9 @@ class CPointerListMap {
         if (m_Slots[i].key == nullptr) break;
       }
     }
-    if (i == kNone || (m_Count + 1) * 4 > m_Slots.size() * 3) {
-      if ((m_Count + 1) * 4 > m_Slots.size() * 3) Grow(m_Count + 1);
+    const bool grow = (m_Count + 1) * 4 > m_Slots.size() * 3;
+    if (grow) Grow(m_Count + 1);
+    if (grow || i == kNone) {
       const std::size_t room = m_Slots.size();
       i = SlotOf(key, room);
       while (m_Slots[i].key != nullptr) i = Next(i, room);
