@@ -637,9 +637,44 @@ void CGroupObject::SetWorldTransform(const CPointTransform* transform) {
   for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->SetWorldTransform(&frame);
 }
 
+namespace {
+bool g_SettledContextsChecked = false;
+long g_SettledContextAnswers = 0;
+long g_SettledContextMismatches = 0;
+
+bool AllDrawThrough(const CMapObject* object, const CPageContext* context) {
+  if (object->GetPageContext() != context) return false;
+  for (int i = 0; i < object->GetMemberCount(); ++i)
+    if (!AllDrawThrough(object->GetMember(i), context)) return false;
+  return true;
+}
+}  // namespace
+
+void SettledContextCheck::SetCheckedAgainstWalk(bool checked) { g_SettledContextsChecked = checked; }
+bool SettledContextCheck::CheckedAgainstWalk() { return g_SettledContextsChecked; }
+long SettledContextCheck::CheckedAnswers() { return g_SettledContextAnswers; }
+long SettledContextCheck::MismatchedAnswers() { return g_SettledContextMismatches; }
+void SettledContextCheck::ResetCheckCounts() {
+  g_SettledContextAnswers = 0;
+  g_SettledContextMismatches = 0;
+}
+
+void CGroupObject::CheckSettledContexts(CPageContext* context) const {
+  if (!g_SettledContextsChecked) return;
+  ++g_SettledContextAnswers;
+  if (!AllDrawThrough(this, context)) ++g_SettledContextMismatches;
+}
+
 CMapObject* CGroupObject::SetPageContext(CPageContext* context) {
+  // Every undo and every repaint of a view hands its context down the whole
+  // page: a large map is walked only along the groups that changed since.
+  if (m_ContextsSettled && m_pPageContext == context) {
+    CheckSettledContexts(context);
+    return this;
+  }
   CMapObject::SetPageContext(context);
   for (int i = 0; i < m_Members.GetSize(); ++i) m_Members[i]->SetPageContext(context);
+  m_ContextsSettled = true;
   return this;
 }
 

@@ -15,6 +15,17 @@
 #include "objects/group/CMemberList.h"
 #include "objects/mapobject/CMapObject.h"
 
+// With the check on, a hand-down of a page context that a settled group
+// skips walks the group anyway and counts the objects below it that draw
+// through another context; for tests that drive the map's own commands.
+struct SettledContextCheck {
+  static void SetCheckedAgainstWalk(bool checked);
+  static bool CheckedAgainstWalk();
+  static long CheckedAnswers();
+  static long MismatchedAnswers();
+  static void ResetCheckCounts();
+};
+
 class CGroupObject : public CMapObject {
  public:
   CGroupObject();
@@ -268,6 +279,7 @@ class CGroupObject : public CMapObject {
   void ForgetGatheredBounds() override;
 
  private:
+  void CheckSettledContexts(CPageContext* context) const;
   // A decorated branch's line and its marks' sizes brought up to its
   // control points; the line, or null when the group is no such branch.
   CMapObject* FollowBranchLine();

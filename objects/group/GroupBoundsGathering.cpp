@@ -388,6 +388,7 @@ void CGroupObject::AdoptMember(CMapObject* member) {
   if (member == nullptr) return;
   // A newcomer may draw through another page context, and adds its extent.
   NoteBindingChange();
+  UnsettleContexts();
   ForgetMembersExtent();
   // A member that moves over without leaving its last group first.
   if (CMapObject* previous = member->GetBoundsOwner(); previous != nullptr && previous != this)

@@ -194,6 +194,16 @@ void CMapObject::AssignPageContext(CPageContext* context) {
   if (m_pPageContext == context) return;
   m_pPageContext = context;
   NoteBindingChange();
+  UnsettleContexts();
+}
+
+void CMapObject::UnsettleContexts() {
+  m_ContextsSettled = false;
+  // The bounds owner is the group that holds the object now, cleared when
+  // it leaves: the walk never steps onto a group that let it go.
+  for (CMapObject* group = m_pBoundsOwner; group != nullptr && group->m_ContextsSettled;
+       group = group->m_pBoundsOwner)
+    group->m_ContextsSettled = false;
 }
 
 namespace {

@@ -861,7 +861,10 @@ class CMapObject : public CArchivable {
   // own context binds them again only after it moved.
   static std::uint64_t PageBindingEpoch();
   static void NoteBindingChange();
+  // A new context unsettles the object and every group above it.
   void AssignPageContext(CPageContext* context);
+  // The group and every group above it hand their context down again.
+  void UnsettleContexts();
   // Writes the extent rectangle; a change reaches every group above, whose
   // union of their members' extents no longer holds.
   void SetExtentRect(const CDoubleRect& rect);
@@ -1326,6 +1329,11 @@ class CMapObject : public CArchivable {
   // the groups above it without asking their kind).
   CDoubleRect m_MembersExtent;
   bool m_MembersExtentKnown = false;
+  // A group whose every object below draws through its own page context,
+  // as its last hand-down left them: handing the same context down again
+  // has nothing to do. A group above one that is not settled is not
+  // settled either, so the walk up that unsettles stops at the first one.
+  bool m_ContextsSettled = false;
   UINT m_TypeWord = 7;
   int m_LayerIndex = -1;
   int m_DragPart = -1;

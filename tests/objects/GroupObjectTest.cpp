@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -250,6 +251,59 @@ TEST(GroupObject, ANewExtentReachesTheLiveGroupsAboveAndNoneThatHasGone) {
   EXPECT_EQ(40, known->right);
   EXPECT_EQ(30, known->bottom);
   for (auto& orphan : orphans) orphan->SetGroup(nullptr);
+}
+
+// A hand-down of the context the page already draws through skips the
+// settled groups, but reaches every object that took another context since,
+// however it did: set on it directly, brought in by a newcomer, or set on a
+// group above it alone.
+TEST(GroupObject, HandingTheContextDownAgainReachesEveryObjectThatLeftIt) {
+  GroupPage page;
+  CGroupObject* topic = page.AddGroup(page.root, 2);
+  CGroupObject* inner = page.AddGroup(*topic, 3);
+  Probe* deep = page.Add(*inner, new Probe, 4);
+  Probe* sibling = page.Add(*topic, new Probe, 5);
+  page.root.SetPageContext(&page.context);
+  KindsContext other;
+
+  struct Case {
+    const char* name;
+    std::function<CMapObject*()> leave;
+  };
+  const Case cases[] = {
+      {"a member set directly",
+       [&]() -> CMapObject* {
+         deep->SetPageContext(&other);
+         return deep;
+       }},
+      {"a newcomer with its own context",
+       [&]() -> CMapObject* {
+         auto* newcomer = new Probe;
+         newcomer->SetPageContext(&other);
+         newcomer->SetGroup(inner);
+         inner->AddChild(newcomer);
+         return newcomer;
+       }},
+      {"a group set alone, its members keeping theirs",
+       [&]() -> CMapObject* {
+         inner->CMapObject::SetPageContext(&other);
+         return inner;
+       }},
+      {"a whole sub-tree set to another context",
+       [&]() -> CMapObject* {
+         topic->SetPageContext(&other);
+         return sibling;
+       }},
+  };
+  for (const Case& c : cases) {
+    CMapObject* left = c.leave();
+    ASSERT_EQ(&other, left->GetPageContext()) << c.name;
+    page.root.SetPageContext(&page.context);
+    EXPECT_EQ(&page.context, left->GetPageContext()) << c.name;
+    for (CMapObject* object : {static_cast<CMapObject*>(topic), static_cast<CMapObject*>(inner),
+                               static_cast<CMapObject*>(deep), static_cast<CMapObject*>(sibling)})
+      EXPECT_EQ(&page.context, object->GetPageContext()) << c.name;
+  }
 }
 
 TEST(GroupObject, CloneCopiesEveryChildIntoTheNewGroup) {
