@@ -135,11 +135,36 @@ int CGroupObject::ComputeShadowRect() {
 }
 
 int CGroupObject::GetBounds(CDoublePoint& corner1, CDoublePoint& corner2) {
+  return MembersBounds(corner1, corner2, nullptr, nullptr);
+}
+
+int CGroupObject::GetBoundsBeyond(CDoublePoint& corner1, CDoublePoint& corner2, const CDoublePoint& low,
+                                  const CDoublePoint& high) {
+  return MembersBounds(corner1, corner2, &low, &high);
+}
+
+// The members' answers merged in turn. Once the union holds a member, the
+// rest are asked only whether they widen it, or the outer union this
+// group's answer merges into: a member that merges nothing into either
+// changes neither answer. The first member that shows something always
+// answers in full, so that the union starts where a walk of every member
+// starts it (a first corner that is NaN keeps every later value out).
+int CGroupObject::MembersBounds(CDoublePoint& corner1, CDoublePoint& corner2, const CDoublePoint* outerLow,
+                                const CDoublePoint* outerHigh) {
   bool any = false;
   for (int i = 0; i < m_Members.GetSize(); ++i) {
+    CMapObject* member = m_Members[i];
+    if (IsGuide(member)) continue;
     CDoublePoint low;
     CDoublePoint high;
-    if (IsGuide(m_Members[i]) || m_Members[i]->GetBounds(low, high) == 0) continue;
+    int found = 0;
+    if (!any)
+      found = member->GetBounds(low, high);
+    else if (outerLow != nullptr)
+      found = member->GetBoundsBeyond(low, high, *outerLow, *outerHigh);
+    else
+      found = member->GetBoundsBeyond(low, high, corner1, corner2);
+    if (found == 0) continue;
     if (!any) {
       corner1 = low;
       corner2 = high;

@@ -222,6 +222,8 @@ class CGroupObject : public CMapObject {
   void ResetGeometryRows() override;
   void SetTextSizeFormulas() override;
   int GetBounds(CDoublePoint& corner1, CDoublePoint& corner2) override;
+  int GetBoundsBeyond(CDoublePoint& corner1, CDoublePoint& corner2, const CDoublePoint& low,
+                      const CDoublePoint& high) override;
   int OffsetByShadow(const CPointTransform* frame, CDoublePoint* minCorner, CDoublePoint* maxCorner,
                      int boxes) override;
   void MoveFrameOrigin(const CDoublePoint& minimum, const CDoublePoint& maximum) override;
@@ -280,6 +282,10 @@ class CGroupObject : public CMapObject {
 
  private:
   void CheckSettledContexts(CPageContext* context) const;
+  // GetBounds, a member inside the outer union (when given) or the union
+  // found so far asked only whether it widens it.
+  int MembersBounds(CDoublePoint& corner1, CDoublePoint& corner2, const CDoublePoint* outerLow,
+                    const CDoublePoint* outerHigh);
   // A decorated branch's line and its marks' sizes brought up to its
   // control points; the line, or null when the group is no such branch.
   CMapObject* FollowBranchLine();

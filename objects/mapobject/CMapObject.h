@@ -614,6 +614,17 @@ class CMapObject : public CArchivable {
   virtual int GetHitIndex() const { return m_HitIndex; }
   // The two bounding corners; answers 1.
   virtual int GetBounds(CDoublePoint& corner1, CDoublePoint& corner2);
+  // GetBounds for a walk that merges the answer into a union already
+  // holding low and high, as a group merges its members' (the smaller
+  // value of each low edge, the larger of each high edge, a value that
+  // merges nothing left out): an object whose corners would merge nothing
+  // may answer 0 without working out whether it shows anything.
+  virtual int GetBoundsBeyond(CDoublePoint& corner1, CDoublePoint& corner2, const CDoublePoint& low,
+                              const CDoublePoint& high) {
+    (void)low;
+    (void)high;
+    return GetBounds(corner1, corner2);
+  }
   // The local point (x, y) through the pin, flips and Angle into the
   // owning group's frame, then through frame.
   virtual CDoublePoint* LocalToOuter(CDoublePoint* out, const CPointTransform* frame, double x, double y) const;

@@ -103,6 +103,8 @@ class CShapeObject : public CMapObject {
   int UnionPrintableBounds(CDoublePoint& minimum, CDoublePoint& maximum, bool& first) override;
   // The cached bounds; answers whether the shape shows anything.
   int GetBounds(CDoublePoint& corner1, CDoublePoint& corner2) override;
+  int GetBoundsBeyond(CDoublePoint& corner1, CDoublePoint& corner2, const CDoublePoint& low,
+                      const CDoublePoint& high) override;
   // The whole box of the shape through frame (GetBoundingBox without the
   // geometry-only restriction); the cached bounds are computed through it.
   int OffsetByShadow(const CPointTransform* frame, CDoublePoint* minCorner, CDoublePoint* maxCorner,

@@ -188,6 +188,17 @@ int CShapeObject::GetBounds(CDoublePoint& corner1, CDoublePoint& corner2) {
   return ShowsAnything() ? 1 : 0;
 }
 
+int CShapeObject::GetBoundsBeyond(CDoublePoint& corner1, CDoublePoint& corner2, const CDoublePoint& low,
+                                  const CDoublePoint& high) {
+  // Read before the sections: a walk of a large page passes thousands of
+  // shapes inside what it has found already, and each visibility test
+  // reaches into the shape's sections.
+  const CDoublePoint& a = m_BoundsCorner1;
+  const CDoublePoint& b = m_BoundsCorner2;
+  if (!(a.x < low.x) && !(a.y < low.y) && !(b.x > high.x) && !(b.y > high.y)) return 0;
+  return GetBounds(corner1, corner2);
+}
+
 int CShapeObject::UnionPrintableBounds(CDoublePoint& minimum, CDoublePoint& maximum, bool& first) {
   if ((m_TypeWord & NonPrinting) != 0 || IsHidden(1) != 0) return 0;
   if (!ShowsAnything()) return 0;

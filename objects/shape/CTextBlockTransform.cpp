@@ -27,6 +27,25 @@ void Rebind(CCell& cell, CCell& base) {
   cell.SetScaledReference(&base, baseValue != 0.0 ? cell.GetDouble() / baseValue : 0.5);
 }
 
+// The cosine and sine of a text block's own turn, made exact within 1e-9 of
+// a quarter turn. A branch on the left turns its text by _PI() to keep it
+// upright, some 1e-10 short of the half turn its frame makes with the exact
+// value _ATAN2 gives: the two turns left the text's page box tilted by that
+// much, 1e-8 taller than the same text on the right, so a layout that read
+// a topic's box before its branch changed side placed it 1e-6 from where
+// the next layout of the same map did.
+constexpr double kSnappedSine = 1e-9;
+
+void SnapTextTurn(double& cosine, double& sine) {
+  if (std::fabs(sine) < kSnappedSine) {
+    sine = 0.0;
+    cosine = std::signbit(cosine) ? -1.0 : 1.0;
+  } else if (std::fabs(cosine) < kSnappedSine) {
+    cosine = 0.0;
+    sine = std::signbit(sine) ? -1.0 : 1.0;
+  }
+}
+
 }  // namespace
 
 void CTextBlock::ResetTransform() {
@@ -60,7 +79,10 @@ CTextToPage::CTextToPage(const CTextBlock& block)
   // Most text blocks of a map and their shapes share their angles.
   static thread_local CTurnCache textTurns;
   static thread_local CTurnCache placementTurns;
-  if (m_Turns) textTurns.Get(angle, m_Cos, m_Sin);
+  if (m_Turns) {
+    textTurns.Get(angle, m_Cos, m_Sin);
+    SnapTextTurn(m_Cos, m_Sin);
+  }
   m_PlacementTurns = m_Placement.m_angle != 0.0;
   if (m_PlacementTurns) placementTurns.Get(m_Placement.m_angle, m_PlacementCos, m_PlacementSin);
 }
@@ -86,12 +108,20 @@ CDoublePoint* CTextBlock::TextToPage(CDoublePoint* out, CDoublePoint point) cons
   return out;
 }
 
+// CTextToPage's steps undone in turn, so that a point comes back where it
+// was under the same text turn.
 CDoublePoint* CTextBlock::PageToText(CDoublePoint* out, CDoublePoint page) const {
-  CPointTransform record(TextOriginX.GetValue(), TextOriginY.GetValue(), TextAngle.GetValue(), 1, 1);
-  record.Apply(&m_Placement);
-  CDoublePoint d(page.x - record.m_offsetX, page.y - record.m_offsetY);
-  if (record.m_angle != 0.0) RotatePoint(d, -record.m_angle);
-  *out = CDoublePoint(record.m_signX * d.x - m_Offset.x, record.m_signY * d.y - m_Offset.y);
+  CDoublePoint d(page.x - m_Placement.m_offsetX, page.y - m_Placement.m_offsetY);
+  if (m_Placement.m_angle != 0.0) RotatePoint(d, -m_Placement.m_angle);
+  CDoublePoint p(m_Placement.m_signX * d.x - TextOriginX.GetValue(), m_Placement.m_signY * d.y - TextOriginY.GetValue());
+  const double angle = TextAngle.GetValue();
+  if (angle != 0.0) {
+    double cosine = std::cos(angle);
+    double sine = std::sin(angle);
+    SnapTextTurn(cosine, sine);
+    p = CDoublePoint(p.x * cosine + p.y * sine, p.y * cosine - p.x * sine);
+  }
+  *out = CDoublePoint(p.x - m_Offset.x, p.y - m_Offset.y);
   return out;
 }
 

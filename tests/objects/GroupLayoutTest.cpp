@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "platform/base/IPrompt.h"
 #include "platform/shell/Resources.h"
 #include "tests/support/MapObjectKinds.h"
+#include "tests/support/ShapeObjectKinds.h"
 
 namespace {
 
@@ -151,6 +155,86 @@ TEST(GroupLayout, GuideLinesTakeNoPartInAGroupsBounds) {
     EXPECT_EQ(c.withBox ? 1 : 0, group->ComputeShadowRect()) << c.name;
     EXPECT_EQ(low, *group->GetBoundsCorner1()) << c.name;
     EXPECT_EQ(high, *group->GetBoundsCorner2()) << c.name;
+  }
+}
+
+// A group's bounds as every member gives them, merged in turn: the answer
+// the shortened walk must give bit for bit.
+int WalkedBounds(CMapObject* object, CDoublePoint& corner1, CDoublePoint& corner2) {
+  auto* group = dynamic_cast<CGroupObject*>(object);
+  if (group == nullptr) {
+    corner1 = object->m_BoundsCorner1;
+    corner2 = object->m_BoundsCorner2;
+    auto* shape = dynamic_cast<CShapeObject*>(object);
+    return object->GetType() == 4 ? 0 : shape == nullptr || shape->ShowsAnything() ? 1 : 0;
+  }
+  bool any = false;
+  for (int i = 0; i < group->GetMemberCount(); ++i) {
+    CDoublePoint low;
+    CDoublePoint high;
+    if (group->GetMember(i)->GetType() == 4 || WalkedBounds(group->GetMember(i), low, high) == 0) continue;
+    if (!any) {
+      corner1 = low;
+      corner2 = high;
+      any = true;
+      continue;
+    }
+    corner1 = CDoublePoint(low.x < corner1.x ? low.x : corner1.x, low.y < corner1.y ? low.y : corner1.y);
+    corner2 = CDoublePoint(high.x > corner2.x ? high.x : corner2.x, high.y > corner2.y ? high.y : corner2.y);
+  }
+  return any ? 1 : 0;
+}
+
+// Pages of shapes that show something and shapes that show nothing, in
+// groups two deep, with corners drawn from a few values among which are
+// NaN, both zeros and corners out of order: the group answers what a walk
+// of every member answers, bit for bit, however much of it lies inside
+// what was found before.
+TEST(GroupLayout, BoundsAreThoseAWalkOfEveryMemberFinds) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double values[] = {-50, -1, -0.0, 0.0, 2, 40, 40, 300, nan};
+  std::mt19937 random(73);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  auto same = [](const CDoublePoint& a, const CDoublePoint& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  for (int page = 0; page < 400; ++page) {
+    SCOPED_TRACE(page);
+    LayoutPage p;
+    int id = 1;
+    auto addShape = [&](CMapObject& group) {
+      auto* shape = p.Add(group, new CShapeObject, id++);
+      // Most shapes show their outline; the rest nothing at all.
+      if (pick(4) != 0) shape_kinds::AddRectangle(*shape, 0, 0, 10, 10);
+      const bool wide = pick(6) != 0;
+      const double x = wide ? values[pick(9)] : 5;
+      const double y = wide ? values[pick(9)] : 5;
+      shape->SetBoundsCorners(CDoublePoint(x, y), CDoublePoint(wide ? values[pick(9)] : x + 1, y + pick(3)));
+    };
+    for (int i = pick(6) + 1; i > 0; --i) {
+      if (pick(3) != 0) {
+        addShape(p.root);
+        continue;
+      }
+      CGroupObject* group = p.AddGroup(p.root, id++, 0);
+      for (int j = pick(4); j > 0; --j) {
+        if (pick(3) != 0) {
+          addShape(*group);
+          continue;
+        }
+        CGroupObject* inner = p.AddGroup(*group, id++, 0);
+        for (int k = pick(4); k > 0; --k) addShape(*inner);
+      }
+    }
+    CDoublePoint expected1;
+    CDoublePoint expected2;
+    const int expected = WalkedBounds(&p.root, expected1, expected2);
+    CDoublePoint corner1;
+    CDoublePoint corner2;
+    ASSERT_EQ(expected, p.root.GetBounds(corner1, corner2));
+    if (expected == 0) continue;
+    EXPECT_TRUE(same(expected1, corner1)) << corner1.x << " " << corner1.y << " walked " << expected1.x << " "
+                                          << expected1.y;
+    EXPECT_TRUE(same(expected2, corner2)) << corner2.x << " " << corner2.y << " walked " << expected2.x << " "
+                                          << expected2.y;
   }
 }
 

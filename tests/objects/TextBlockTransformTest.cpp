@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/GeometryHelpers.h"
 #include "tests/support/TextBlockKinds.h"
 
 namespace {
@@ -31,7 +32,7 @@ TEST(TextBlockTransform, PageToTextUndoesTextToPageUnderTurnsAndFlips) {
   TextPage page;
   CTextBlock& text = page.text();
   const CDoublePoint points[] = {{0, 0}, {100, 40}, {-7.5, 13.25}};
-  for (double angle : {0.0, 0.3, Pi / 2, -2.0}) {
+  for (double angle : {0.0, 0.3, Pi / 2, -2.0, GeomPi, GeomPi / 2}) {
     for (int signX : {1, -1}) {
       for (int signY : {1, -1}) {
         for (double parentAngle : {0.0, 1.1}) {
@@ -46,6 +47,35 @@ TEST(TextBlockTransform, PageToTextUndoesTextToPageUnderTurnsAndFlips) {
           }
         }
       }
+    }
+  }
+}
+
+// A branch on the left turns its text upright by the formulas' pi, a
+// little short of the exact half turn its frame makes: the text lands
+// where the same text on the right does, turned by neither, so that a
+// topic's box is the same on both sides.
+TEST(TextBlockTransform, TheFormulasHalfTurnInAHalfTurnedFrameLeavesTheTextUpright) {
+  TextPage page;
+  CTextBlock& text = page.text();
+  const CDoublePoint corners[] = {{-20, -8}, {80, 36.4375}};
+  struct Case {
+    double textAngle;
+    double frameAngle;
+  };
+  for (const Case c : {Case{GeomPi, Pi}, Case{-GeomPi, Pi}, Case{GeomPi / 2, -Pi / 2}}) {
+    SCOPED_TRACE(c.textAngle);
+    Place(text, 30, -12, c.textAngle, 20, 8);
+    text.m_Placement = CPointTransform(1250.5, -26255.9375, c.frameAngle, 1, 1);
+    for (const CDoublePoint p : corners) {
+      CDoublePoint turned;
+      text.TextToPage(&turned, p);
+      // Turned by the sum of both angles, a whole turn: the text's own
+      // place moves with the frame, the point keeps its offset from it.
+      CDoublePoint origin(30, -12);
+      RotatePoint(origin, c.frameAngle);
+      EXPECT_NEAR(turned.x, 1250.5 + origin.x + p.x - 20, 1e-12);
+      EXPECT_NEAR(turned.y, -26255.9375 + origin.y + p.y - 8, 1e-12);
     }
   }
 }

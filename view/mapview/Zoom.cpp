@@ -412,6 +412,9 @@ void CPlexarView::OnViewWholeMap() {
     OnViewZoom100();
     return;
   }
+  // The zoom and the scroll extent it sets read the same bounds, and
+  // neither changes the page: on a large map each reading walks every object.
+  RootBoundsHold boundsHeld(*this);
   CDoublePoint corner1;
   CDoublePoint corner2;
   GetRootBounds(corner1, corner2);
