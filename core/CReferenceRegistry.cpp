@@ -755,31 +755,19 @@ void CReferenceRegistry::ReadAheadResolve(const CCell* cell, int stage) const {
     m_Sources.ReadAhead(cell);
     return;
   }
-  // Only a cell that Resolve will enter has its inputs looked up.
+  // Only a cell that Resolve will enter has its inputs looked up. Their
+  // nodes and cells, a pointer further on, cost more to bring in than the
+  // walk gains by it.
   if (cell->HasState(CellEvaluated) || cell->HasInputChangeNote()) return;
   const auto* sources = m_Sources.Find(cell);
-  if (sources == nullptr || sources->empty()) return;
-  if (stage == 1) {
-    read_ahead::ForRead(sources->begin());
-    return;
-  }
-  // Most cells read a few others; a longer list is left to the walk.
-  constexpr std::size_t kInputs = 4;
-  const std::size_t count = std::min(sources->size(), kInputs);
-  for (std::size_t i = 0; i < count; ++i) {
-    const CReferenceNode* source = sources->begin()[i];
-    if (stage == 2)
-      read_ahead::ForRead(&source->m_pCell);
-    else
-      source->m_pCell->ReadAheadState();
-  }
+  if (sources != nullptr && !sources->empty()) read_ahead::ForRead(sources->begin());
 }
 
 void CReferenceRegistry::ReadAheadQueue() const {
-  // The front is m_QueueHead; the nodes a few places behind it are brought
-  // in first, then, once they are there, their readers and cells.
-  // The first dependents of each node get the stages of Resolve's
-  // read-ahead from here; Recalculate runs them for the rest.
+  // The front is m_QueueHead. A node a few places behind it is brought in
+  // first; nearer the front, once it is there, its readers and its cell;
+  // nearer still, the stages of Resolve's read-ahead for its first
+  // dependents (Recalculate runs them for the rest).
   constexpr std::size_t kNodeAhead = 7;
   constexpr std::size_t kListAhead = 5;
   constexpr std::size_t kFirstDependents = 4;
@@ -791,7 +779,7 @@ void CReferenceRegistry::ReadAheadQueue() const {
     if (!node->m_Dependents.empty()) read_ahead::ForRead(node->m_Dependents.begin());
     node->m_pCell->ReadAheadState();
   }
-  for (int stage = 0; stage < 4; ++stage) {
+  for (int stage = 0; stage < kResolveStages; ++stage) {
     const CReferenceNode* node = at(kListAhead - 1 - static_cast<std::size_t>(stage));
     if (node == nullptr) continue;
     const std::size_t count = std::min(node->m_Dependents.size(), kFirstDependents);
@@ -817,8 +805,8 @@ void CReferenceRegistry::Recalculate(CReferenceNode* node) {
   CMapObject* listed = nullptr;
   // The dependents' misses are independent of each other: the stages of
   // the read-ahead run at falling distances ahead, so that they overlap.
-  constexpr std::size_t kStages = 4;
-  constexpr std::size_t kStageDistance = 3;
+  constexpr std::size_t kStages = kResolveStages;
+  constexpr std::size_t kStageDistance = 4;
   const std::size_t count = dependents.size();
   for (std::size_t i = 0; i < count; ++i) {
     for (std::size_t stage = 0; stage < kStages; ++stage) {

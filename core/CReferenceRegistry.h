@@ -203,6 +203,7 @@ class CReferenceRegistry {
   // Brings what Resolve reads of a cell into the cache ahead of it: each
   // stage follows a pointer that the stage before it brought in, so a walk
   // runs the stages at falling distances ahead of the cell it works on.
+  static constexpr int kResolveStages = 2;
   void ReadAheadResolve(const CCell* cell, int stage) const;
   // Brings the next queued nodes and what recalculating them reads first
   // into the cache.
