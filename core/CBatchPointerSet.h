@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/ReadAhead.h"
+
 // A set of pointers that lives for one batch of changes: the recalculation
 // takes every cell and object it touches into a few of these, and empties
 // them at the end of every batch. Each pointer sits in a slot of one flat
@@ -23,6 +25,12 @@ class CBatchPointerSet {
       if (slot == item) return true;
       if (slot == nullptr) return false;
     }
+  }
+
+  // Brings the slot where a lookup of item starts into the cache, to be
+  // written.
+  void ReadAhead(const T* item) const {
+    if (!m_Slots.empty()) read_ahead::ForWrite(&m_Slots[SlotOf(item, m_Slots.size() - 1)]);
   }
 
   // Whether the item was new.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/ReadAhead.h"
 #include "platform/base/CString.h"
 #include "platform/base/WinTypes.h"
 
@@ -175,6 +176,9 @@ class CCell {
   // each reader's state, passes the many that nothing reads without a
   // look-up in a table of every read cell.
   bool MayHaveNode() const { return (m_State & NodeMark) != 0; }
+  // Brings the flag bytes into the cache ahead of a walk that reads and
+  // writes them.
+  void ReadAheadState() const { read_ahead::ForWrite(&m_State); }
   void NoteNode() { m_State = static_cast<BYTE>(m_State | NodeMark); }
 
   // The stored formula text, as written (possibly with a leading "=").

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/CPoolList.h"
+#include "core/ReadAhead.h"
 
 template <typename K, typename T>
 class CPointerListMap {
@@ -33,6 +34,11 @@ class CPointerListMap {
   const List* Find(const K* key) const {
     const std::size_t at = IndexOf(key);
     return at != kNone ? &m_Slots[at].list : nullptr;
+  }
+
+  // Brings the slot where a lookup of key starts into the cache.
+  void ReadAhead(const K* key) const {
+    if (m_Count != 0) read_ahead::ForRead(&m_Slots[SlotOf(key, m_Slots.size())]);
   }
 
   // The key's list, made empty when the key is not there (the key may not

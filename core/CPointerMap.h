@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/ReadAhead.h"
+
 template <typename K, typename V>
 class CPointerMap {
  public:
@@ -27,6 +29,11 @@ class CPointerMap {
       if (slot.key == key) return slot.value;
       if (slot.key == nullptr) return nullptr;
     }
+  }
+
+  // Brings the slot where a lookup of key starts into the cache.
+  void ReadAhead(const K* key) const {
+    if (m_Count != 0) read_ahead::ForRead(&m_Slots[SlotOf(key, m_Slots.size() - 1)]);
   }
 
   // Adds a key that is not there (neither may be null). Running out of

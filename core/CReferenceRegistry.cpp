@@ -579,7 +579,30 @@ void CReferenceRegistry::QueueDependents(CCell* cell) {
   // The walk calls out to nothing, so one stack serves every walk.
   std::vector<QueueFrame>& stack = m_QueueStack;
   stack.clear();
-  auto walk = [&](CReferenceNode* node) { stack.push_back({node, node->m_Dependents.begin()}); };
+  // Each dependent costs a miss on its cell, one on its node's slot and one
+  // on its node, each waiting for the one before; the dependents of one
+  // list are independent of each other. A few dependents ahead, their
+  // cells and slots are brought in; nearer, the nodes of those that have
+  // one.
+  constexpr std::ptrdiff_t kCellAhead = 8;
+  constexpr std::ptrdiff_t kNodeAhead = 4;
+  const auto readAheadCell = [this](const CCell* dependent) {
+    dependent->ReadAheadState();
+    m_Nodes.ReadAhead(dependent);
+  };
+  const auto readAheadNode = [this](CCell* dependent) {
+    if (!dependent->MayHaveNode()) return;
+    if (const CReferenceNode* node = FindNode(dependent)) read_ahead::ForRead(&node->m_Queued);
+  };
+  auto walk = [&](CReferenceNode* node) {
+    const CReferenceNode::ReaderMap& dependents = node->m_Dependents;
+    stack.push_back({node, dependents.begin()});
+    // The first ones at once: their misses overlap, where the loop would
+    // take them one after another.
+    const std::ptrdiff_t size = dependents.end() - dependents.begin();
+    for (std::ptrdiff_t i = 0; i < std::min(size, kCellAhead); ++i) readAheadCell(dependents.begin()[i].first);
+    for (std::ptrdiff_t i = 0; i < std::min(size, kNodeAhead); ++i) readAheadNode(dependents.begin()[i].first);
+  };
   auto enter = [&](CReferenceNode* node) {
     node->m_pCell->ClearStateBits(CellEvaluated);
     Enqueue(node);
@@ -597,6 +620,9 @@ void CReferenceRegistry::QueueDependents(CCell* cell) {
       stack.pop_back();
       continue;
     }
+    const std::ptrdiff_t left = frame.node->m_Dependents.end() - frame.next;
+    if (left > kCellAhead) readAheadCell(frame.next[kCellAhead].first);
+    if (left > kNodeAhead) readAheadNode(frame.next[kNodeAhead].first);
     CCell* dependent = frame.next->first;
     ++frame.next;
     const bool readSinceQueued = dependent->HasState(CellEvaluated);
@@ -722,6 +748,45 @@ void CReferenceRegistry::Resolve(CCell* cell) {
   inputs.resize(inputsBase);
 }
 
+void CReferenceRegistry::ReadAheadResolve(const CCell* cell, int stage) const {
+  if (stage == 0) {
+    cell->ReadAheadState();
+    m_Recalculated.ReadAhead(cell);
+    m_Sources.ReadAhead(cell);
+    return;
+  }
+  // Only a cell that Resolve will enter has its inputs looked up. Their
+  // nodes and cells, a pointer further on, cost more to bring in than the
+  // walk gains by it.
+  if (cell->HasState(CellEvaluated) || cell->HasInputChangeNote()) return;
+  const auto* sources = m_Sources.Find(cell);
+  if (sources != nullptr && !sources->empty()) read_ahead::ForRead(sources->begin());
+}
+
+void CReferenceRegistry::ReadAheadQueue() const {
+  // The front is m_QueueHead. A node a few places behind it is brought in
+  // first; nearer the front, once it is there, its readers and its cell;
+  // nearer still, the stages of Resolve's read-ahead for its first
+  // dependents (Recalculate runs them for the rest).
+  constexpr std::size_t kNodeAhead = 7;
+  constexpr std::size_t kListAhead = 5;
+  constexpr std::size_t kFirstDependents = 4;
+  const auto at = [this](std::size_t ahead) -> const CReferenceNode* {
+    return m_QueueHead + ahead < m_Queue.size() ? m_Queue[m_QueueHead + ahead] : nullptr;
+  };
+  if (const CReferenceNode* node = at(kNodeAhead)) read_ahead::ForRead(node);
+  if (const CReferenceNode* node = at(kListAhead)) {
+    if (!node->m_Dependents.empty()) read_ahead::ForRead(node->m_Dependents.begin());
+    node->m_pCell->ReadAheadState();
+  }
+  for (int stage = 0; stage < kResolveStages; ++stage) {
+    const CReferenceNode* node = at(kListAhead - 1 - static_cast<std::size_t>(stage));
+    if (node == nullptr) continue;
+    const std::size_t count = std::min(node->m_Dependents.size(), kFirstDependents);
+    for (std::size_t i = 0; i < count; ++i) ReadAheadResolve(node->m_Dependents.begin()[i].first, stage);
+  }
+}
+
 void CReferenceRegistry::Recalculate(CReferenceNode* node) {
   if (!node->m_Queued) return;
   Unqueue(node);
@@ -738,7 +803,17 @@ void CReferenceRegistry::Recalculate(CReferenceNode* node) {
   // one object mostly follow each other: the object is listed once for
   // the run.
   CMapObject* listed = nullptr;
-  for (const auto& [dependent, object] : dependents) {
+  // The dependents' misses are independent of each other: the stages of
+  // the read-ahead run at falling distances ahead, so that they overlap.
+  constexpr std::size_t kStages = kResolveStages;
+  constexpr std::size_t kStageDistance = 4;
+  const std::size_t count = dependents.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t stage = 0; stage < kStages; ++stage) {
+      const std::size_t ahead = i + (kStages - stage) * kStageDistance;
+      if (ahead < count) ReadAheadResolve(dependents[ahead].first, static_cast<int>(stage));
+    }
+    const auto& [dependent, object] = dependents[i];
     // The cells of an object that left the page during this drain are gone.
     if (object != nullptr && !m_ForgottenDuringDrain.empty() && m_ForgottenDuringDrain.count(object) != 0) continue;
     m_Recalculated.Insert(dependent);
@@ -769,7 +844,11 @@ void CReferenceRegistry::Drain() {
   ++m_DrainDepth;
   try {
     for (;;) {
-      while (m_QueueLength != 0) Recalculate(QueueFront());
+      while (m_QueueLength != 0) {
+        CReferenceNode* front = QueueFront();
+        ReadAheadQueue();
+        Recalculate(front);
+      }
       for (std::size_t i = 0; i < m_ChangedObjects.size(); ++i)
         if (CMapObject* object = m_ChangedObjects[i]) object->UpdateGluedEndsInBatch();
       for (std::size_t i = 0; i < m_RerouteQueue.size(); ++i) {

@@ -200,6 +200,14 @@ class CReferenceRegistry {
   // reads took a new value (or it was itself reported); a cell whose
   // inputs all kept their values keeps its own, unevaluated.
   void Resolve(CCell* cell);
+  // Brings what Resolve reads of a cell into the cache ahead of it: each
+  // stage follows a pointer that the stage before it brought in, so a walk
+  // runs the stages at falling distances ahead of the cell it works on.
+  static constexpr int kResolveStages = 2;
+  void ReadAheadResolve(const CCell* cell, int stage) const;
+  // Brings the next queued nodes and what recalculating them reads first
+  // into the cache.
+  void ReadAheadQueue() const;
   // Hands a new value of the node's cell on to the readers waiting for
   // evaluation, and takes the cell's note.
   void PassOnValueChange(CReferenceNode* node);
