@@ -808,14 +808,19 @@ void CReferenceRegistry::Recalculate(CReferenceNode* node) {
   constexpr std::size_t kStages = kResolveStages;
   constexpr std::size_t kStageDistance = 4;
   const std::size_t count = dependents.size();
+  // The cells of an object that left the page during this drain are gone:
+  // neither read ahead nor worked out.
+  const auto gone = [this](CMapObject* object) {
+    return object != nullptr && !m_ForgottenDuringDrain.empty() && m_ForgottenDuringDrain.count(object) != 0;
+  };
   for (std::size_t i = 0; i < count; ++i) {
     for (std::size_t stage = 0; stage < kStages; ++stage) {
       const std::size_t ahead = i + (kStages - stage) * kStageDistance;
-      if (ahead < count) ReadAheadResolve(dependents[ahead].first, static_cast<int>(stage));
+      if (ahead < count && !gone(dependents[ahead].second))
+        ReadAheadResolve(dependents[ahead].first, static_cast<int>(stage));
     }
     const auto& [dependent, object] = dependents[i];
-    // The cells of an object that left the page during this drain are gone.
-    if (object != nullptr && !m_ForgottenDuringDrain.empty() && m_ForgottenDuringDrain.count(object) != 0) continue;
+    if (gone(object)) continue;
     m_Recalculated.Insert(dependent);
     Resolve(dependent);
     // A cell that reads several recalculated cells is passed once for each

@@ -51,6 +51,7 @@ class CountingShape : public CMapObject {
   }
   int MarkCellChanged(CCell* cell) override {
     changedCells.push_back(cell);
+    if (onChanged) onChanged();
     return CMapObject::MarkCellChanged(cell);
   }
   void UpdateGluedEndsInBatch() override {
@@ -71,6 +72,7 @@ class CountingShape : public CMapObject {
   int reroutes = 0;
   std::function<void()> onFollow;
   std::function<void()> onReroute;
+  std::function<void()> onChanged;
 };
 
 class ReferenceRegistryTest : public ::testing::Test {
@@ -485,6 +487,36 @@ TEST_F(ReferenceRegistryTest, NotificationsThatReportNewCellsAreDrainedInTheSame
   EXPECT_EQ(2, shape->follows);
   EXPECT_EQ(1, other->follows);
   EXPECT_TRUE(Registry().GetChangedObjects().empty());
+}
+
+// The first reader told of a new value takes every other reader's object
+// off the page: the drain neither works out nor reads ahead into the cells
+// that went (the address sanitizer fails this on any read of them).
+TEST_F(ReferenceRegistryTest, ReadersWhoseObjectsLeaveDuringTheDrainAreNotReadAgain) {
+  std::vector<CountingShape*> readers;
+  for (int id = 2; id < 18; ++id) {
+    CountingShape* reader = setup.root.Add<CountingShape>(id);
+    reader->Y(1).SetFormula("ObjID1.Geometry1.X1+1");
+    ASSERT_TRUE(reader->Y(1).CompileFormula(reader));
+    readers.push_back(reader);
+  }
+  setup.page.highestId = 17;
+  int told = 0;
+  for (CountingShape* reader : readers)
+    reader->onChanged = [&, reader] {
+      if (told++ != 0) return;
+      for (CountingShape* other : readers) {
+        if (other == reader) continue;
+        Registry().ForgetObject(other);
+        for (int i = 0; i < setup.root.GetMemberCount(); ++i)
+          if (setup.root.GetMember(i) == other) setup.root.RemoveMember(i);
+        delete other;
+      }
+    };
+  ChangeAndDrain(shape->X(1), 5);
+  EXPECT_EQ(1, told);
+  EXPECT_EQ(2, setup.root.GetMemberCount());
+  EXPECT_TRUE(Registry().IndexesAgreeWithNodes());
 }
 
 TEST_F(ReferenceRegistryTest, AConnectorIsReroutedAtMostSixTimesPerBatch) {
