@@ -221,6 +221,12 @@ CGroupObject::CBoundsEdges* CGroupObject::FilledEdges() {
 
 bool CGroupObject::GatherNotedMembers() {
   if (m_BoundsChanges.empty() && !m_EdgeMemberLeft) return true;
+  // A batch that moved a good share of the members (an arrangement moves
+  // them all) costs less as one walk of every member than as changes put
+  // through the sets one corner at a time, each a search of a tree far
+  // larger than the cache; the walk gives its own answer by definition.
+  const auto members = static_cast<std::size_t>(m_Members.GetSize());
+  if (m_pEdges != nullptr && m_BoundsChanges.size() * WalkShareOfChanges >= members) return false;
   CBoundsEdges* const edgeSets = FilledEdges();
   std::vector<CBoundsChange> changes;
   changes.swap(m_BoundsChanges);
