@@ -398,6 +398,9 @@ class CGroupObject : public CMapObject {
     bool filled = false;
   };
   static constexpr int EdgeSetMembers = 64;
+  // A group with edge sets walks all its members again once at least one
+  // in this many changed since it last gathered.
+  static constexpr std::size_t WalkShareOfChanges = 8;
   // The edge sets, filled from the waiting corners first; null when the
   // last gathering kept none.
   CBoundsEdges* FilledEdges();

@@ -8,13 +8,20 @@
 #include <memory>
 #include <new>
 #include <set>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
+#include "core/ReadAhead.h"
 #include "objects/group/CGroupObject.h"
 #include "objects/mapobject/ExtentRect.h"
 
 namespace {
+
+// The read-ahead of a gathering walk: four steps, each this many members
+// after the one before.
+constexpr int kGatherReadAheadSteps = 4;
+constexpr int kGatherReadAheadSpacing = 3;
 
 bool GroupBoundsGatheringIsGuide(const CMapObject* object) { return object != nullptr && object->GetType() == 4; }
 
@@ -161,8 +168,38 @@ void CGroupObject::GatherAllMembers(bool changedOnly) {
   std::vector<std::uint64_t> corners[4];
   if (edges != nullptr)
     for (std::vector<std::uint64_t>& values : corners) values.reserve(static_cast<std::size_t>(m_Members.GetSize()));
+  // A large group's members lie all over the heap: the walk asks ahead
+  // for what gathering each reads, the member's own fields first, then
+  // what those fields lead to (a nested group's notes, and the members
+  // they name), each step following only what the one before brought in.
+  // Only exact groups are looked into; the hints change nothing computed.
+  const bool readAhead = m_Members.GetSize() >= EdgeSetMembers;
+  const auto readAheadAt = [this](int index, int step) {
+    if (index < 0) return;
+    const CMapObject* member = m_Members[index];
+    if (step == 0) {
+      read_ahead::ForRead(member);
+      read_ahead::ForRead(&member->m_BoundsCorner1);
+      return;
+    }
+    if (&typeid(*member) != &typeid(CGroupObject)) return;
+    const auto* group = static_cast<const CGroupObject*>(member);
+    if (step == 1) {
+      read_ahead::ForRead(&group->m_BoundsChanges);
+    } else if (step == 2) {
+      read_ahead::ForRead(group->m_BoundsChanges.data());
+    } else {
+      for (const CBoundsChange& change : group->m_BoundsChanges) {
+        read_ahead::ForRead(change.member);
+        read_ahead::ForRead(&change.member->m_BoundsCorner1);
+      }
+    }
+  };
   try {
     for (int i = m_Members.GetSize() - 1; i >= 0; --i) {
+      if (readAhead)
+        for (int step = 0; step < kGatherReadAheadSteps; ++step)
+          readAheadAt(i - kGatherReadAheadSpacing * (kGatherReadAheadSteps - step), step);
       CMapObject* member = m_Members[i];
       if (GroupBoundsGatheringIsGuide(member)) continue;
       if (changedOnly)
@@ -221,6 +258,12 @@ CGroupObject::CBoundsEdges* CGroupObject::FilledEdges() {
 
 bool CGroupObject::GatherNotedMembers() {
   if (m_BoundsChanges.empty() && !m_EdgeMemberLeft) return true;
+  // A batch that moved a good share of the members (an arrangement moves
+  // them all) costs less as one walk of every member than as changes put
+  // through the sets one corner at a time, each a search of a tree far
+  // larger than the cache; the walk gives its own answer by definition.
+  const auto members = static_cast<std::size_t>(m_Members.GetSize());
+  if (m_pEdges != nullptr && m_BoundsChanges.size() * WalkShareOfChanges >= members) return false;
   CBoundsEdges* const edgeSets = FilledEdges();
   std::vector<CBoundsChange> changes;
   changes.swap(m_BoundsChanges);

@@ -70,11 +70,16 @@ void CMapObject::ApplyPendingUpdates() {
   if (pending(P::UpdateSizeInGroup)) MakeSizeRelativeToGroup();
   if (pending(P::UpdatePinInGroup)) MakePositionRelativeToGroup();
   if (pending(P::UpdateShapePoints)) UpdateHandlePoints();
+  // Handing the frame down depends only on the object's cells and frame,
+  // which nothing changes between the two steps: once is enough, and a
+  // moved topic asks for both.
+  bool frameHandedDown = false;
   if (pending(P::UpdateChildOffset)) {
     SetChildOffset(-m_Cells.LocPinX.GetValue(), -m_Cells.LocPinY.GetValue());
     SetWorldTransform(&m_WorldTransform);
+    frameHandedDown = true;
   }
-  if (pending(P::UpdateTransform)) SetWorldTransform(&m_WorldTransform);
+  if (pending(P::UpdateTransform) && !frameHandedDown) SetWorldTransform(&m_WorldTransform);
   if (pending(P::UpdateRelationshipPath)) UpdateRelationshipPath();
   if (pending(P::UpdateRowSegments) && GetType() != 1) UpdateRowSegments();
   if (pending(P::UpdateGeometry)) {

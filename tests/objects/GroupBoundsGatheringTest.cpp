@@ -113,8 +113,10 @@ TEST(GroupBoundsGathering, EachEditLeavesWhatTheWalkOfAllMembersGives) {
 }
 
 // Many edits of every kind between layouts and across them, in an order a
-// fixed generator draws, with rootBoxes of the boxes on the root.
-void DrawnEditsKeepEveryGroupAsTheWalkGivesIt(int rootBoxes) {
+// fixed generator draws, with rootBoxes of the boxes on the root. With
+// wholeMoves, some rounds also move every box, as an arrangement moves a
+// map, between rounds of a few edits each.
+void DrawnEditsKeepEveryGroupAsTheWalkGivesIt(int rootBoxes, bool wholeMoves = false) {
   GatherPage p;
   std::vector<CGroupObject*> groups{&p.root};
   std::vector<TestBox*> boxes;
@@ -137,6 +139,16 @@ void DrawnEditsKeepEveryGroupAsTheWalkGivesIt(int rootBoxes) {
   }
   ASSERT_EQ("", p.Layout());
   for (int round = 0; round < 300; ++round) {
+    if (wholeMoves && draw(8) == 0) {
+      const double dx = draw(40) - 20;
+      const double dy = draw(40) - 20;
+      for (TestBox* box : boxes)
+        if (draw(4) != 0) {
+          const CDoublePoint low = box->m_BoundsCorner1;
+          const CDoublePoint high = box->m_BoundsCorner2;
+          box->SetBoundsCorners(CDoublePoint(low.x + dx, low.y + dy), CDoublePoint(high.x + dx, high.y + dy));
+        }
+    }
     const int edits = 1 + draw(4);
     for (int e = 0; e < edits; ++e) {
       TestBox* box = boxes[static_cast<size_t>(draw(static_cast<int>(boxes.size())))];
@@ -173,6 +185,12 @@ TEST(GroupBoundsGathering, DrawnEditsKeepEveryGroupAsTheWalkGivesIt) { DrawnEdit
 // As many members as a large map's root, whose corners are sorted apart.
 TEST(GroupBoundsGathering, DrawnEditsAmongManyMembersKeepEveryGroupAsTheWalkGivesIt) {
   DrawnEditsKeepEveryGroupAsTheWalkGivesIt(700);
+}
+
+// Batches that move most members walk them all; the few edits after each
+// go through the edge sets again, which the walk left unfilled.
+TEST(GroupBoundsGathering, WholeMovesAmongManyMembersKeepEveryGroupAsTheWalkGivesIt) {
+  DrawnEditsKeepEveryGroupAsTheWalkGivesIt(700, true);
 }
 
 // A box that counts how often a layout reads its bounds.
