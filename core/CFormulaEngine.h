@@ -472,5 +472,9 @@ class CFormulaEngine {
   std::vector<CFormulaTokenArray*> m_released;
 };
 
-// The one engine of the process.
-CFormulaEngine& GetFormulaEngine();
+// The one engine of the process. Inline: every evaluation of every cell
+// asks for it.
+inline CFormulaEngine& GetFormulaEngine() {
+  static CFormulaEngine engine;
+  return engine;
+}
