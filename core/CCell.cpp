@@ -254,12 +254,13 @@ bool CCell::CanHold(double value) const { return std::isfinite(value); }
 void CCell::StoreResult(const CFormulaValue& result) {
   // An infinite or undefined number is never stored: the evaluation fails
   // and the cell keeps the value it had.
-  if (!TakesTextResult() && !(std::isfinite(result.m_number) && CanHold(result.m_number)))
+  const bool takesText = TakesTextResult();
+  if (!takesText && !(std::isfinite(result.m_number) && CanHold(result.m_number)))
     CFormulaEngine::SetEvaluationOk(false);
   const bool ok = CFormulaEngine::IsEvaluationOk();
   bool changed = HasState(CellValid) != ok;
   if (ok) {
-    if (TakesTextResult()) {
+    if (takesText) {
       changed = changed || !HoldsText(result.GetText());
       SetText(result.GetText());
     } else {

@@ -96,11 +96,6 @@ int GetObjIdInFormula(const CString& text) {
 int GetConnectXIndexInFormula(const CString& text) { return IndexAfter(text, "Connect.X"); }
 int GetConnectYIndexInFormula(const CString& text) { return IndexAfter(text, "Connect.Y"); }
 
-CFormulaEngine& GetFormulaEngine() {
-  static CFormulaEngine engine;
-  return engine;
-}
-
 std::vector<CFormulaEngine::CollectedReference> CFormulaEngine::TakeCollectedReferences() {
   std::vector<CollectedReference> taken;
   taken.swap(m_references);

@@ -233,6 +233,10 @@ class CFormulaEngine {
   // Whether an evaluation under way is walking array: a function that
   // changes formulas (setf) must not free one of those.
   bool IsEvaluating(const CFormulaTokenArray* array) const;
+  // A written argument of a call under way, from its first token. It lies in
+  // the block of the formula being evaluated, which stands for it in
+  // IsEvaluating: nothing frees an argument apart from its formula.
+  CFormulaValue EvaluateArgument(const CFormulaTokenArray* argument);
   // The expression at the token position; leaves the position behind it.
   CFormulaValue EvaluateNext(const CFormulaTokenArray* array);
 
@@ -468,5 +472,9 @@ class CFormulaEngine {
   std::vector<CFormulaTokenArray*> m_released;
 };
 
-// The one engine of the process.
-CFormulaEngine& GetFormulaEngine();
+// The one engine of the process. Inline: every evaluation of every cell
+// asks for it.
+inline CFormulaEngine& GetFormulaEngine() {
+  static CFormulaEngine engine;
+  return engine;
+}

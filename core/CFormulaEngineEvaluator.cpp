@@ -157,6 +157,14 @@ CFormulaValue CFormulaEngine::Evaluate(const CFormulaTokenArray* array) {
   return EvaluateNext(array);
 }
 
+CFormulaValue CFormulaEngine::EvaluateArgument(const CFormulaTokenArray* argument) {
+  m_tokenPosition = 0;
+  double number = 0.0;
+  if (argument->GetSize() == 1 && IsEvaluationOk() && TakeSettledNumber(*this, argument, number))
+    return CFormulaValue::Number(number);
+  return EvaluateNext(argument);
+}
+
 bool CFormulaEngine::IsEvaluating(const CFormulaTokenArray* array) const {
   return array != nullptr && std::find(m_evaluating.begin(), m_evaluating.end(), array) != m_evaluating.end();
 }

@@ -8,23 +8,11 @@
 // A map holds millions of tokens: a field added for one kind is paid by all.
 static_assert(sizeof(CFormulaToken) <= 16, "a token holds its kind and one operand, its text or its arguments");
 
-struct CFormulaToken::PackedArguments {
-  std::size_t count;
-  CFormulaTokenArray* At(std::size_t index) { return reinterpret_cast<CFormulaTokenArray*>(this + 1) + index; }
-};
-
 CFormulaTokenArray::~CFormulaTokenArray() {
   // Its tokens, and those of its calls' arguments, own nothing.
   if (m_Capacity == kPackedWithoutTexts) return;
   RemoveAll();
   if (m_Capacity != 0) ::operator delete(m_pTokens);
-}
-
-CFormulaToken* CFormulaTokenArray::GetAt(int index) const {
-  if (index < 0 || index >= GetSize()) return nullptr;
-  // The array hands out its tokens for changing, as it did when it held
-  // pointers to them.
-  return m_pTokens + index;
 }
 
 void CFormulaTokenArray::Grow(std::uint32_t capacity) {
@@ -255,8 +243,6 @@ CFormulaToken CFormulaToken::MakeFunction(int functionNumber) {
   token.m_function = functionNumber;
   return token;
 }
-
-const CFormulaTokenArray* CFormulaToken::GetArgument(int index) const { return GetArgumentForPacking(index); }
 
 CFormulaTokenArray* CFormulaToken::GetArgumentForPacking(int index) const {
   if (index < 0 || index >= GetArgumentCount()) return nullptr;

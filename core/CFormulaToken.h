@@ -75,8 +75,9 @@ class CFormulaToken {
   // keep theirs. Running out of memory leaves the call as it was.
   void ReleaseArguments(std::vector<CFormulaTokenArray*>& into);
   int GetArgumentCount() const;
-  // nullptr outside the written arguments.
-  const CFormulaTokenArray* GetArgument(int index) const;
+  // nullptr outside the written arguments. Read for every argument of every
+  // call a recalculation makes, nearly all of them packed.
+  inline const CFormulaTokenArray* GetArgument(int index) const;
   // The arguments, for packing them with the array.
   CFormulaTokenArray* GetArgumentForPacking(int index) const;
   // A text token's text; empty for the other kinds.
@@ -107,7 +108,10 @@ class CFormulaToken {
   using ArgumentList = std::vector<std::unique_ptr<CFormulaTokenArray, ArrayDeleter>>;
   // A packed call's arguments: their arrays, in the block of the formula
   // that holds the call.
-  struct PackedArguments;
+  struct PackedArguments {
+    std::size_t count;
+    inline CFormulaTokenArray* At(std::size_t index);
+  };
   friend class CFormulaTokenArray;
   friend class CPackedFormulaShape;
   // A packed call's extra pointer carries this mark in its lowest bit.
@@ -167,7 +171,11 @@ class CFormulaTokenArray {
   int GetCapacity() const { return static_cast<int>(OwnedCapacity()); }
   bool IsEmpty() const { return m_Size == 0; }
   // nullptr outside 0..GetSize()-1, so a walk never reads past the end.
-  CFormulaToken* GetAt(int index) const;
+  // The array hands out its tokens for changing, as it did when it held
+  // pointers to them.
+  CFormulaToken* GetAt(int index) const {
+    return static_cast<unsigned>(index) < m_Size ? m_pTokens + index : nullptr;
+  }
   // Returns the new token's index.
   int Add(CFormulaToken&& token);
   // Takes ownership of a token made on the heap; returns its index.
@@ -212,6 +220,18 @@ class CFormulaTokenArray {
 };
 // A formula's arrays nest in calls: a header each.
 static_assert(sizeof(CFormulaTokenArray) == 16, "a token array is a pointer and two counts");
+
+inline CFormulaTokenArray* CFormulaToken::PackedArguments::At(std::size_t index) {
+  return reinterpret_cast<CFormulaTokenArray*>(this + 1) + index;
+}
+
+inline const CFormulaTokenArray* CFormulaToken::GetArgument(int index) const {
+  if (HasPackedArguments()) {
+    PackedArguments* packed = Packed();
+    return static_cast<unsigned>(index) < packed->count ? packed->At(static_cast<std::size_t>(index)) : nullptr;
+  }
+  return GetArgumentForPacking(index);
+}
 
 // The block of a packed formula laid out before its tokens are known. A
 // text compiled for many objects gives tokens of the same kinds in the same

@@ -21,7 +21,7 @@ inline bool Fail() {
 inline bool Argument(Engine& engine, const CFormulaToken& call, int index, Value& out) {
   const CFormulaTokenArray* expression = call.GetArgument(index);
   if (expression == nullptr) return Fail();
-  out = engine.Evaluate(expression);
+  out = engine.EvaluateArgument(expression);
   return CFormulaEngine::IsEvaluationOk();
 }
 

@@ -226,10 +226,10 @@ bool If(Engine& engine, Value& result, int&, const CFormulaToken& call, const CF
   Value condition;
   if (!Argument(engine, call, 0, condition)) return false;
   if (condition.IsNumber() && std::isnan(condition.m_number)) return Fail();
-  Value chosen;
-  if (!Argument(engine, call, IsTrue(condition) ? 1 : 2, chosen)) return false;
-  result = chosen;
-  return true;
+  // The chosen branch is worked out in place; a failure leaves no part of it.
+  if (Argument(engine, call, IsTrue(condition) ? 1 : 2, result)) return true;
+  result = Value();
+  return false;
 }
 
 bool Not(Engine& engine, Value& result, int&, const CFormulaToken& call, const CFormulaTokenArray&) {

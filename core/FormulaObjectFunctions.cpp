@@ -82,7 +82,8 @@ bool MapPoint(Engine& engine, Value& result, int& readPosition, const CFormulaTo
                         static_cast<CCell*>(&cells.Angle), static_cast<CCell*>(&cells.FlipX),
                         static_cast<CCell*>(&cells.FlipY), static_cast<CCell*>(&cells.LocPinX),
                         static_cast<CCell*>(&cells.LocPinY)}) {
-      cell->EvaluateNested();
+      // Mostly settled: asked first, without the call.
+      if (!cell->HasState(CellEvaluated)) cell->EvaluateNested();
     }
     frame->SetChildOffset(-cells.LocPinX.GetValue(), -cells.LocPinY.GetValue());
   }

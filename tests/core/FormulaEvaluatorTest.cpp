@@ -236,6 +236,82 @@ TEST(FormulaEvaluator, CellsAreEvaluatedWhereverTheyAreRead) {
   }
 }
 
+// A call's written argument gives what the same expression gives as a
+// whole formula: settled, waiting, failing, text and undefined alike.
+TEST(FormulaEvaluator, ArgumentsGiveWhatTheirExpressionGivesAlone) {
+  enum class Operand { Settled, Waiting, Failing, Text, Undefined, Sum };
+  struct Case {
+    const char* shape;
+    Operand operand;
+  };
+  const Case cases[] = {
+      {"settled cell", Operand::Settled}, {"cell waiting for evaluation", Operand::Waiting},
+      {"cell whose formula fails", Operand::Failing}, {"text cell", Operand::Text},
+      {"undefined number", Operand::Undefined}, {"sum reading a waiting cell", Operand::Sum},
+  };
+  struct Outcome {
+    bool ok;
+    CFormulaValue value;
+    double cell;
+    bool cellValid;
+  };
+  for (const Case& c : cases) {
+    const auto run = [&](bool asArgument) {
+      CDoubleCell inner(2.0);
+      CStringCell text(CString("ab"));
+      if (c.operand != Operand::Settled) {
+        inner.SetFormula(c.operand == Operand::Failing ? "1/0" : "2*3+1");
+        EXPECT_TRUE(inner.CompileFormula(nullptr));
+        inner.ClearStateBits(CellEvaluated);
+      }
+      CFormulaTokenArray expression;
+      const auto addOperand = [&](CFormulaTokenArray& tokens) {
+        switch (c.operand) {
+          case Operand::Text: tokens.Add(CFormulaToken::MakeCellText(&text)); break;
+          case Operand::Undefined: tokens.Add(CFormulaToken::MakeNumber(std::nan(""))); break;
+          case Operand::Sum:
+            tokens.Add(CFormulaToken::MakeArithmetic(ArithmeticAdd));
+            tokens.Add(CFormulaToken::MakeCellNumber(&inner));
+            tokens.Add(CFormulaToken::MakeNumber(0.5));
+            break;
+          default: tokens.Add(CFormulaToken::MakeCellNumber(&inner)); break;
+        }
+      };
+      if (asArgument) {
+        // _if(1; operand; 0)
+        CFormulaToken call = CFormulaToken::MakeFunction(7);
+        for (int n = 0; n < 3; ++n) {
+          auto* argument = new CFormulaTokenArray;
+          if (n == 1) addOperand(*argument);
+          else argument->Add(CFormulaToken::MakeNumber(n == 0 ? 1.0 : 0.0));
+          call.AddArgument(argument);
+        }
+        expression.Add(std::move(call));
+      } else {
+        addOperand(expression);
+      }
+      CFormulaEngine::SetEvaluationOk(true);
+      Outcome outcome{false, GetFormulaEngine().Evaluate(&expression), 0.0, false};
+      outcome.ok = CFormulaEngine::IsEvaluationOk();
+      outcome.cell = inner.GetDouble();
+      outcome.cellValid = inner.HasState(CellValid);
+      EXPECT_EQ(GetFormulaEngine().GetTokenPosition(), expression.GetSize()) << c.shape;
+      CFormulaEngine::SetEvaluationOk(true);
+      return outcome;
+    };
+    const Outcome alone = run(false);
+    const Outcome argument = run(true);
+    EXPECT_EQ(argument.ok, alone.ok) << c.shape;
+    EXPECT_EQ(argument.cell, alone.cell) << c.shape;
+    EXPECT_EQ(argument.cellValid, alone.cellValid) << c.shape;
+    if (!alone.ok) continue;
+    EXPECT_EQ(argument.value.IsNumber(), alone.value.IsNumber()) << c.shape;
+    EXPECT_EQ(argument.value.GetText(), alone.value.GetText()) << c.shape;
+    if (std::isnan(alone.value.m_number)) EXPECT_TRUE(std::isnan(argument.value.m_number)) << c.shape;
+    else EXPECT_EQ(argument.value.m_number, alone.value.m_number) << c.shape;
+  }
+}
+
 TEST(FormulaEvaluator, FailureInAReadCellFailsTheReader) {
   CDoubleCell divides;
   divides.SetDouble(4.0);

@@ -130,11 +130,15 @@ TEST_F(Setf, TargetsThatChangeNothing) {
 
 TEST_F(Setf, ACellCannotReplaceTheFormulaItIsEvaluating) {
   ASSERT_TRUE(Width().HasKind(CellFormula));
-  Width().SetFormula("_SETF(\"Width\";\"Height\")+5");
-  ASSERT_TRUE(Width().CompileFormula(shape));
-  Width().ForceEvaluate();
-  EXPECT_EQ(Width().GetFormula(), "_SETF(\"Width\";\"Height\")+5");
-  EXPECT_EQ(Width().GetValue(), 5);
+  // Whether the call is the formula's own operand or lies in another call's argument.
+  for (const char* formula : {"_SETF(\"Width\";\"Height\")+5", "_MAX(_SETF(\"Width\";\"Height\");5)",
+                              "_IF(1;_SETF(\"Width\";\"Height\")+5;0)"}) {
+    Width().SetFormula(formula);
+    ASSERT_TRUE(Width().CompileFormula(shape)) << formula;
+    Width().ForceEvaluate();
+    EXPECT_EQ(Width().GetFormula(), formula);
+    EXPECT_EQ(Width().GetValue(), 5) << formula;
+  }
 }
 
 TEST_F(Setf, AFormulaUpTheEvaluationIsLeftAlone) {
