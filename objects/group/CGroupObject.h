@@ -286,6 +286,9 @@ class CGroupObject : public CMapObject {
   // found so far asked only whether it widens it.
   int MembersBounds(CDoublePoint& corner1, CDoublePoint& corner2, const CDoublePoint* outerLow,
                     const CDoublePoint* outerHigh);
+  // Starts the union with the full answer of the first member in [from,
+  // to) that shows something; false when none does.
+  bool StartWithFirstShown(int from, int to, CDoublePoint& corner1, CDoublePoint& corner2);
   // A decorated branch's line and its marks' sizes brought up to its
   // control points; the line, or null when the group is no such branch.
   CMapObject* FollowBranchLine();
