@@ -160,7 +160,27 @@ int CGroupObject::MembersBounds(CDoublePoint& corner1, CDoublePoint& corner2, co
   bool any = false;
   // The first member answering kBoundsWithin while the union is empty.
   int firstWithin = -1;
-  for (int i = 0; i < m_Members.GetSize(); ++i) {
+  const int count = m_Members.GetSize();
+  // A page's objects lie all over the heap, and a walk of them waits on
+  // memory more than it computes: members further on are asked for in
+  // stages, each reading what the one before brought in.
+  constexpr int kStep = 4;
+  constexpr int kStages = 4;
+  const bool ahead = count > kStep;
+  auto prefetch = [&](int at, int stage) {
+    if (at >= count || m_Members[at] == nullptr) return;
+    if (stage < 0)
+      m_Members[at]->PrefetchOwnLines();
+    else
+      m_Members[at]->PrefetchForBoundsWalk(stage);
+  };
+  if (ahead) {
+    for (int i = 0; i < kStages * kStep; ++i) prefetch(i, -1);
+  }
+  for (int i = 0; i < count; ++i) {
+    if (ahead) {
+      for (int stage = -1; stage < kStages - 1; ++stage) prefetch(i + (kStages - 1 - stage) * kStep, stage);
+    }
     CMapObject* member = m_Members[i];
     if (IsGuide(member)) continue;
     CDoublePoint low;
@@ -192,6 +212,19 @@ int CGroupObject::MembersBounds(CDoublePoint& corner1, CDoublePoint& corner2, co
   }
   if (any) return 1;
   return firstWithin >= 0 ? kBoundsWithin : 0;
+}
+
+void CGroupObject::PrefetchForBoundsWalk(int stage) const {
+  if (stage == 0) {
+    PrefetchOwnLines();
+    __builtin_prefetch(&m_Members);
+  } else if (stage == 1) {
+    const CMapObject* const* members = m_Members.GetData();
+    for (int i = 0; i < m_Members.GetSize(); i += 8) __builtin_prefetch(members + i);
+  } else {
+    for (int i = 0; i < m_Members.GetSize(); ++i)
+      if (m_Members[i] != nullptr) m_Members[i]->PrefetchOwnLines();
+  }
 }
 
 bool CGroupObject::StartWithFirstShown(int from, int to, CDoublePoint& corner1, CDoublePoint& corner2) {

@@ -224,6 +224,7 @@ class CGroupObject : public CMapObject {
   int GetBounds(CDoublePoint& corner1, CDoublePoint& corner2) override;
   int GetBoundsBeyond(CDoublePoint& corner1, CDoublePoint& corner2, const CDoublePoint& low,
                       const CDoublePoint& high) override;
+  void PrefetchForBoundsWalk(int stage) const override;
   int OffsetByShadow(const CPointTransform* frame, CDoublePoint* minCorner, CDoublePoint* maxCorner,
                      int boxes) override;
   void MoveFrameOrigin(const CDoublePoint& minimum, const CDoublePoint& maximum) override;

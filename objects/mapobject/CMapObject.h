@@ -623,6 +623,18 @@ class CMapObject : public CArchivable {
   // kBoundsWithin, without working out whether the object shows anything,
   // when its full answer would be numbers inside low and high.
   static constexpr int kBoundsWithin = 2;
+  // Asks the memory early for what a bounds walk of the object will read:
+  // stage 0 the object's own lines; a group's higher stages its member
+  // list (1), then its members' lines (2), each once the stage before has
+  // had time to arrive. Changes nothing.
+  virtual void PrefetchForBoundsWalk(int stage) const {
+    if (stage == 0) PrefetchOwnLines();
+  }
+  void PrefetchOwnLines() const {
+    __builtin_prefetch(this);
+    __builtin_prefetch(&m_BoundsCorner1);
+    __builtin_prefetch(&m_BoundsCorner2);
+  }
   virtual int GetBoundsBeyond(CDoublePoint& corner1, CDoublePoint& corner2, const CDoublePoint& low,
                               const CDoublePoint& high) {
     (void)low;
