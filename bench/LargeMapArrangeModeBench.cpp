@@ -81,4 +81,30 @@ BENCHMARK(BM_LargeMapArrangeMode)
     ->ArgNames({"topics", "mode"})
     ->Unit(benchmark::kMillisecond);
 
+// Whole Map alone on the same maps: the zoom and scroll extent it sets
+// read the bounds of every object the page shows.
+void BM_LargeMapWholeMap(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const std::string path = ArrangeModeCachedMap(count);
+  if (path.empty()) {
+    state.SkipWithError("no cached map of this size (TESSIVO_LARGE_MAP_CACHE)");
+    return;
+  }
+  large_map::LargeMapWindow window;
+  CPlexarDoc* document = window.Window().OpenFile(path);
+  CPlexarView* view = nullptr;
+  if (document != nullptr) {
+    POSITION position = document->GetFirstViewPosition();
+    if (position != nullptr) view = dynamic_cast<CPlexarView*>(document->GetNextView(position));
+  }
+  if (view == nullptr) {
+    state.SkipWithError("the map did not open");
+    return;
+  }
+  for (auto _ : state) view->OnViewWholeMap();
+  window.Close();
+  state.counters["topics"] = count;
+}
+BENCHMARK(BM_LargeMapWholeMap)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -146,34 +146,99 @@ int CGroupObject::GetBoundsBeyond(CDoublePoint& corner1, CDoublePoint& corner2, 
 // The members' answers merged in turn. Once the union holds a member, the
 // rest are asked only whether they widen it, or the outer union this
 // group's answer merges into: a member that merges nothing into either
-// changes neither answer. The first member that shows something always
-// answers in full, so that the union starts where a walk of every member
-// starts it (a first corner that is NaN keeps every later value out).
+// changes neither answer. Without an outer union the first member that
+// shows something answers in full, so that the union starts where a walk
+// of every member starts it (a first corner that is NaN keeps every later
+// value out). With one, members inside it are not asked whether they show
+// anything: whichever of them shows first would start the union with
+// numbers inside the outer one, which later answers merge into it as they
+// would into the outer union itself, unless such an answer is NaN where a
+// start from inside would have kept it out; only then are those members
+// asked in full, in turn, for the one that starts the union.
 int CGroupObject::MembersBounds(CDoublePoint& corner1, CDoublePoint& corner2, const CDoublePoint* outerLow,
                                 const CDoublePoint* outerHigh) {
   bool any = false;
-  for (int i = 0; i < m_Members.GetSize(); ++i) {
+  // The first member answering kBoundsWithin while the union is empty.
+  int firstWithin = -1;
+  const int count = m_Members.GetSize();
+  // A page's objects lie all over the heap, and a walk of them waits on
+  // memory more than it computes: members further on are asked for in
+  // stages, each reading what the one before brought in.
+  constexpr int kStep = 4;
+  constexpr int kStages = 4;
+  const bool ahead = count > kStep;
+  auto prefetch = [&](int at, int stage) {
+    if (at >= count || m_Members[at] == nullptr) return;
+    if (stage < 0)
+      m_Members[at]->PrefetchOwnLines();
+    else
+      m_Members[at]->PrefetchForBoundsWalk(stage);
+  };
+  if (ahead) {
+    for (int i = 0; i < kStages * kStep; ++i) prefetch(i, -1);
+  }
+  for (int i = 0; i < count; ++i) {
+    if (ahead) {
+      for (int stage = -1; stage < kStages - 1; ++stage) prefetch(i + (kStages - 1 - stage) * kStep, stage);
+    }
     CMapObject* member = m_Members[i];
     if (IsGuide(member)) continue;
     CDoublePoint low;
     CDoublePoint high;
     int found = 0;
-    if (!any)
-      found = member->GetBounds(low, high);
-    else if (outerLow != nullptr)
+    if (outerLow != nullptr)
       found = member->GetBoundsBeyond(low, high, *outerLow, *outerHigh);
-    else
+    else if (any)
       found = member->GetBoundsBeyond(low, high, corner1, corner2);
+    else
+      found = member->GetBounds(low, high);
+    if (found == kBoundsWithin) {
+      if (!any && firstWithin < 0) firstWithin = i;
+      continue;
+    }
     if (found == 0) continue;
     if (!any) {
-      corner1 = low;
-      corner2 = high;
-      any = true;
-    } else {
-      Merge(corner1, corner2, low, high);
+      const bool hasNaN = std::isnan(low.x) || std::isnan(low.y) || std::isnan(high.x) || std::isnan(high.y);
+      if (firstWithin >= 0 && hasNaN) any = StartWithFirstShown(firstWithin, i, corner1, corner2);
+      firstWithin = -1;
+      if (!any) {
+        corner1 = low;
+        corner2 = high;
+        any = true;
+        continue;
+      }
     }
+    Merge(corner1, corner2, low, high);
   }
-  return any ? 1 : 0;
+  if (any) return 1;
+  return firstWithin >= 0 ? kBoundsWithin : 0;
+}
+
+void CGroupObject::PrefetchForBoundsWalk(int stage) const {
+  if (stage == 0) {
+    PrefetchOwnLines();
+    __builtin_prefetch(&m_Members);
+  } else if (stage == 1) {
+    const CMapObject* const* members = m_Members.GetData();
+    for (int i = 0; i < m_Members.GetSize(); i += 8) __builtin_prefetch(members + i);
+  } else {
+    for (int i = 0; i < m_Members.GetSize(); ++i)
+      if (m_Members[i] != nullptr) m_Members[i]->PrefetchOwnLines();
+  }
+}
+
+bool CGroupObject::StartWithFirstShown(int from, int to, CDoublePoint& corner1, CDoublePoint& corner2) {
+  for (int i = from; i < to; ++i) {
+    CMapObject* member = m_Members[i];
+    if (IsGuide(member)) continue;
+    CDoublePoint low;
+    CDoublePoint high;
+    if (member->GetBounds(low, high) == 0) continue;
+    corner1 = low;
+    corner2 = high;
+    return true;
+  }
+  return false;
 }
 
 int CGroupObject::OffsetByShadow(const CPointTransform* frame, CDoublePoint* minCorner, CDoublePoint* maxCorner,

@@ -224,6 +224,7 @@ class CGroupObject : public CMapObject {
   int GetBounds(CDoublePoint& corner1, CDoublePoint& corner2) override;
   int GetBoundsBeyond(CDoublePoint& corner1, CDoublePoint& corner2, const CDoublePoint& low,
                       const CDoublePoint& high) override;
+  void PrefetchForBoundsWalk(int stage) const override;
   int OffsetByShadow(const CPointTransform* frame, CDoublePoint* minCorner, CDoublePoint* maxCorner,
                      int boxes) override;
   void MoveFrameOrigin(const CDoublePoint& minimum, const CDoublePoint& maximum) override;
@@ -286,6 +287,9 @@ class CGroupObject : public CMapObject {
   // found so far asked only whether it widens it.
   int MembersBounds(CDoublePoint& corner1, CDoublePoint& corner2, const CDoublePoint* outerLow,
                     const CDoublePoint* outerHigh);
+  // Starts the union with the full answer of the first member in [from,
+  // to) that shows something; false when none does.
+  bool StartWithFirstShown(int from, int to, CDoublePoint& corner1, CDoublePoint& corner2);
   // A decorated branch's line and its marks' sizes brought up to its
   // control points; the line, or null when the group is no such branch.
   CMapObject* FollowBranchLine();

@@ -617,8 +617,24 @@ class CMapObject : public CArchivable {
   // GetBounds for a walk that merges the answer into a union already
   // holding low and high, as a group merges its members' (the smaller
   // value of each low edge, the larger of each high edge, a value that
-  // merges nothing left out): an object whose corners would merge nothing
-  // may answer 0 without working out whether it shows anything.
+  // merges nothing left out). Answers 0 only for an object that shows
+  // nothing; 1 with corners that merge into low and high as the full
+  // answer's do, and that are NaN where the full answer's are; or
+  // kBoundsWithin, without working out whether the object shows anything,
+  // when its full answer would be numbers inside low and high.
+  static constexpr int kBoundsWithin = 2;
+  // Asks the memory early for what a bounds walk of the object will read:
+  // stage 0 the object's own lines; a group's higher stages its member
+  // list (1), then its members' lines (2), each once the stage before has
+  // had time to arrive. Changes nothing.
+  virtual void PrefetchForBoundsWalk(int stage) const {
+    if (stage == 0) PrefetchOwnLines();
+  }
+  void PrefetchOwnLines() const {
+    __builtin_prefetch(this);
+    __builtin_prefetch(&m_BoundsCorner1);
+    __builtin_prefetch(&m_BoundsCorner2);
+  }
   virtual int GetBoundsBeyond(CDoublePoint& corner1, CDoublePoint& corner2, const CDoublePoint& low,
                               const CDoublePoint& high) {
     (void)low;

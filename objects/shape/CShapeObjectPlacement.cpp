@@ -192,10 +192,13 @@ int CShapeObject::GetBoundsBeyond(CDoublePoint& corner1, CDoublePoint& corner2, 
                                   const CDoublePoint& high) {
   // Read before the sections: a walk of a large page passes thousands of
   // shapes inside what it has found already, and each visibility test
-  // reaches into the shape's sections.
+  // reaches into the shape's sections. A NaN corner is answered in full:
+  // the group needs to know whether it shows, as it may start the union.
   const CDoublePoint& a = m_BoundsCorner1;
   const CDoublePoint& b = m_BoundsCorner2;
-  if (!(a.x < low.x) && !(a.y < low.y) && !(b.x > high.x) && !(b.y > high.y)) return 0;
+  if (!(a.x < low.x) && !(a.y < low.y) && !(b.x > high.x) && !(b.y > high.y) && !std::isnan(a.x) &&
+      !std::isnan(a.y) && !std::isnan(b.x) && !std::isnan(b.y))
+    return kBoundsWithin;
   return GetBounds(corner1, corner2);
 }
 

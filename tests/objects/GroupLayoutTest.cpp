@@ -238,6 +238,38 @@ TEST(GroupLayout, BoundsAreThoseAWalkOfEveryMemberFinds) {
   }
 }
 
+// A group below the page's first shape starts with a member inside what
+// the page found so far, then one with a NaN corner, then one that reaches
+// further left. Whether the first member shows decides whether the NaN
+// starts the group's union and keeps the far left edge out.
+TEST(GroupLayout, AShownMemberInsideTheUnionKeepsALaterNaNCornerOut) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* name;
+    bool firstShows;
+    double left;
+  };
+  const Case cases[] = {{"the inside member shows", true, -30}, {"the inside member shows nothing", false, 0}};
+  for (const Case& c : cases) {
+    LayoutPage p;
+    auto shape = [&](CMapObject& group, int id, CDoublePoint low, CDoublePoint high, bool shows) {
+      auto* made = p.Add(group, new CShapeObject, id);
+      if (shows) shape_kinds::AddRectangle(*made, 0, 0, 10, 10);
+      made->SetBoundsCorners(low, high);
+    };
+    shape(p.root, 1, CDoublePoint(0, 0), CDoublePoint(100, 100), true);
+    CGroupObject* group = p.AddGroup(p.root, 2, 0);
+    shape(*group, 3, CDoublePoint(10, 10), CDoublePoint(20, 20), c.firstShows);
+    shape(*group, 4, CDoublePoint(nan, 5), CDoublePoint(200, 50), true);
+    shape(*group, 5, CDoublePoint(-30, 10), CDoublePoint(20, 20), true);
+    CDoublePoint corner1;
+    CDoublePoint corner2;
+    ASSERT_EQ(1, p.root.GetBounds(corner1, corner2)) << c.name;
+    EXPECT_EQ(CDoublePoint(c.left, 0), corner1) << c.name;
+    EXPECT_EQ(CDoublePoint(200, 100), corner2) << c.name;
+  }
+}
+
 TEST(GroupLayout, GeometryBoundsGoThroughTheGroupsFrameAndTheGivenOne) {
   LayoutPage p;
   CGroupObject* group = p.AddGroup(p.root, 1, 0);

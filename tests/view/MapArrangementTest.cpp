@@ -299,6 +299,28 @@ TEST_F(MapArrangement, AnOrderingChangeRenumbersTheTopicsInTheNewSequence) {
   EXPECT_TRUE(m_progress.windows.empty()) << "nothing is laid out directly";
 }
 
+// Two main topics leave the theme's left side downwards from the same
+// height: the order between them is that of the theme's children as the
+// arrange leaves them, which sorting the list reversed twice (the tree the
+// count comes from, then the layout) gives, not once.
+TEST_F(MapArrangement, MainTopicsLevelOnAReversedSideKeepTheOrderOfTwoSorts) {
+  CMapObject* theme = GrowTheme(600, 400, 4, 0);
+  const CDoublePoint places[] = {{800, 300}, {800, 500}, {400, 500}, {400, 500}};
+  for (size_t i = 0; i < 4; ++i) m_mains[i]->MoveControlPointTo(places[i], 1, false);
+  CMapObject* first = m_mains[2];
+  CMapObject* second = m_mains[3];
+  auto indexOf = [&](CMapObject* topic) {
+    for (int i = 0; i < theme->m_Children.GetSize(); ++i)
+      if (theme->m_Children[i] == topic) return i;
+    return -1;
+  };
+  ASSERT_LT(indexOf(first), indexOf(second));
+
+  m_view->ArrangeMap(0);
+
+  EXPECT_LT(indexOf(first), indexOf(second)) << "reversed twice, level topics keep their order";
+}
+
 TEST_F(MapArrangement, TheTopicTreeOfAVeryDeepMapIsBuiltAndCounted) {
   // A chain of topics far deeper than any call stack would take.
   constexpr int kDepth = 60000;

@@ -9,6 +9,7 @@
 
 #include "app/controls/CToolBarEasy.h"
 #include "app/controls/PlexarApplication.h"
+#include "core/CBatchPointerSet.h"
 #include "core/CDrawing.h"
 #include "core/CMapPage.h"
 #include "core/CPageContext.h"
@@ -67,6 +68,33 @@ int ValueOfCommand(UINT id, UINT firstMenu, UINT firstList) {
   return static_cast<int>(id >= firstMenu ? id - firstMenu : id - firstList);
 }
 
+// The topics reachable from root, root among them: the nodes of its topic
+// tree, counted without building one. Building the tree sorts every
+// topic's children into display order; the layout sorts them again, from
+// the same places, before it reads them, and a second stable sort of an
+// ordered list changes nothing, except where a central theme lists a side
+// reversed: topics level by the branch end stay in the order the first
+// sort left them. So a theme's children are sorted here as the tree would.
+int CountLayoutTopics(CMapObject* root) {
+  CBatchPointerSet<const CMapObject> seen;
+  seen.Insert(root);
+  std::vector<CMapObject*> pending{root};
+  int count = 1;
+  while (!pending.empty()) {
+    CMapObject* topic = pending.back();
+    pending.pop_back();
+    const CMapObjectArray& children =
+        topic->GetElementType() == kCentralTheme ? topic->ArrangeChildren(true) : topic->m_Children;
+    for (int i = 0; i < children.GetSize(); ++i) {
+      CMapObject* child = children[i];
+      if (child == nullptr || !seen.Insert(child)) continue;
+      ++count;
+      pending.push_back(child);
+    }
+  }
+  return count;
+}
+
 }  // namespace
 
 CMapOperations* CPlexarView::GetMapOperations() {
@@ -90,7 +118,10 @@ CTopicTree* CPlexarView::BuildTopicTreeOf(CMapObject* object) { return CMapOpera
 void CPlexarView::ArrangeTopicTree(CTopicTree* tree, int& steps, IProgressStepper* progress, BYTE reorder) {
   CTopicTreeNode* root = tree != nullptr ? tree->GetRoot() : nullptr;
   if (root == nullptr || root->GetSize() == 0) return;
-  auto* theme = static_cast<CMapObject*>(root->GetPayload());
+  ArrangeFromTheme(static_cast<CMapObject*>(root->GetPayload()), steps, progress, reorder);
+}
+
+void CPlexarView::ArrangeFromTheme(CMapObject* theme, int& steps, IProgressStepper* progress, BYTE reorder) {
   CMapOperations* operations = GetMapOperations();
   CPlexarDoc* document = GetDocument();
   if (theme == nullptr || operations == nullptr || document == nullptr) return;
@@ -141,9 +172,10 @@ void CPlexarView::ArrangeMap(int mode) {
   SetFocus();
   const CString text = LoadText(IDS_ARRANGE_MAP) + "...";
   for (CMapObject* theme : themes) {
-    const std::unique_ptr<CTopicTree> tree(BuildTopicTreeOf(theme));
-    if (tree == nullptr) continue;
-    const int nodes = tree->GetRoot()->CountNodes();
+    // The layout starts from the root of the map the theme belongs to.
+    CMapObject* root = theme->GetRoot();
+    if (root == nullptr) continue;
+    const int nodes = CountLayoutTopics(root);
     if (nodes <= 1) continue;
     // The window lives for this theme's layout only.
     const std::unique_ptr<IProgressStepper> window = OpenProgressWindow(GetSafeHwnd());
@@ -153,7 +185,7 @@ void CPlexarView::ArrangeMap(int mode) {
       progress->SetText(text);
     }
     int steps = 0;
-    ArrangeTopicTree(tree.get(), steps, progress.get(), 1);
+    ArrangeFromTheme(root, steps, progress.get(), 1);
   }
   document->AddUndoAction(std::make_unique<CUndoAction>(UndoKindStepName, nullptr, IDS_ARRANGE_MAP));
   document->EndUndoStep();

@@ -1473,6 +1473,8 @@ class CPlexarView : public CView,
   // every level again; steps counts the progress steps taken. Nothing when
   // the root has no children.
   void ArrangeTopicTree(CTopicTree* tree, int& steps, IProgressStepper* progress, BYTE reorder);
+  // The same for a map's root, with or without children.
+  void ArrangeFromTheme(CMapObject* theme, int& steps, IProgressStepper* progress, BYTE reorder);
   // The menu commands and the drop-down lists of both, with their checks
   // and the button images; a stored value out of range reads as 0.
   void OnArrangeMap(UINT id);
