@@ -32,25 +32,33 @@ std::string ArrangeModeSavePath(const std::string& name) {
   return std::string(folder) + "/" + name + ".pxd";
 }
 
-void BM_LargeMapArrangeMode(benchmark::State& state) {
-  const int count = static_cast<int>(state.range(0));
-  const UINT mode = static_cast<UINT>(state.range(1));
+// Opens the cached map of count topics in window; its view, or null after
+// telling state why the case is skipped.
+CPlexarView* OpenCachedMap(benchmark::State& state, large_map::LargeMapWindow& window, int count,
+                           CPlexarDoc** opened) {
   const std::string path = ArrangeModeCachedMap(count);
   if (path.empty()) {
     state.SkipWithError("no cached map of this size (TESSIVO_LARGE_MAP_CACHE)");
-    return;
+    return nullptr;
   }
-  large_map::LargeMapWindow window;
   CPlexarDoc* document = window.Window().OpenFile(path);
   CPlexarView* view = nullptr;
   if (document != nullptr) {
     POSITION position = document->GetFirstViewPosition();
     if (position != nullptr) view = dynamic_cast<CPlexarView*>(document->GetNextView(position));
   }
-  if (view == nullptr) {
-    state.SkipWithError("the map did not open");
-    return;
-  }
+  if (view == nullptr) state.SkipWithError("the map did not open");
+  if (opened != nullptr) *opened = document;
+  return view;
+}
+
+void BM_LargeMapArrangeMode(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const UINT mode = static_cast<UINT>(state.range(1));
+  large_map::LargeMapWindow window;
+  CPlexarDoc* document = nullptr;
+  CPlexarView* view = OpenCachedMap(state, window, count, &document);
+  if (view == nullptr) return;
   view->Invalidate(FALSE);
   view->UpdateWindow();
   const auto command = [&](UINT id) {
@@ -85,22 +93,9 @@ BENCHMARK(BM_LargeMapArrangeMode)
 // read the bounds of every object the page shows.
 void BM_LargeMapWholeMap(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
-  const std::string path = ArrangeModeCachedMap(count);
-  if (path.empty()) {
-    state.SkipWithError("no cached map of this size (TESSIVO_LARGE_MAP_CACHE)");
-    return;
-  }
   large_map::LargeMapWindow window;
-  CPlexarDoc* document = window.Window().OpenFile(path);
-  CPlexarView* view = nullptr;
-  if (document != nullptr) {
-    POSITION position = document->GetFirstViewPosition();
-    if (position != nullptr) view = dynamic_cast<CPlexarView*>(document->GetNextView(position));
-  }
-  if (view == nullptr) {
-    state.SkipWithError("the map did not open");
-    return;
-  }
+  CPlexarView* view = OpenCachedMap(state, window, count, nullptr);
+  if (view == nullptr) return;
   for (auto _ : state) view->OnViewWholeMap();
   window.Close();
   state.counters["topics"] = count;
