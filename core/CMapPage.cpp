@@ -227,7 +227,7 @@ void CMapPage::IndexObjectIds() {
       return;
     }
     const auto [entry, added] = m_IdIndex.try_emplace(id, IndexedObject{handle, rootIndex});
-    if (!added) m_SecondCarriers[id].push_back(handle);
+    if (!added) m_SecondCarriers[id].push_back(IndexedObject{handle, rootIndex});
   };
   VisitBelow(m_pRootObject, -1, visit);
 }
@@ -271,28 +271,35 @@ CMapObject* CMapPage::CarrierOnPage(int handle, int id, int& rootIndex) const {
 bool CMapPage::HasSecondCarrier(int id) {
   auto found = m_SecondCarriers.find(id);
   if (found == m_SecondCarriers.end()) return false;
-  std::vector<int>& handles = found->second;
-  handles.erase(std::remove_if(handles.begin(), handles.end(),
-                               [this, id](int handle) {
-                                 int rootIndex = -1;
-                                 return CarrierOnPage(handle, id, rootIndex) == nullptr;
-                               }),
-                handles.end());
-  if (!handles.empty()) return true;
+  std::vector<IndexedObject>& carriers = found->second;
+  std::size_t kept = 0;
+  for (IndexedObject& carrier : carriers)
+    if (CarrierOnPage(carrier.handle, id, carrier.rootIndex) != nullptr) carriers[kept++] = carrier;
+  carriers.resize(kept);
+  if (!carriers.empty()) return true;
   m_SecondCarriers.erase(found);
   return false;
 }
 
 void CMapPage::NoteSecondCarrier(int id, CMapObject* object) {
   const int handle = object->GetHandle();
-  HasSecondCarrier(id);
-  std::vector<int>& handles = m_SecondCarriers[id];
+  // The carriers that left the page are let go each time the list doubles,
+  // not at every arrival: a page taking in many objects of one id would
+  // check every earlier one each time. A query of the id checks them all
+  // before it answers.
+  if (auto found = m_SecondCarriers.find(id); found != m_SecondCarriers.end()) {
+    const std::size_t size = found->second.size();
+    if (size >= 8 && (size & (size - 1)) == 0) HasSecondCarrier(id);
+  }
+  std::vector<IndexedObject>& carriers = m_SecondCarriers[id];
   if (handle == 0) {
     // Untraceable: the walk answers for this id until the next indexing.
     m_SharedIds.insert(id);
     return;
   }
-  if (std::find(handles.begin(), handles.end(), handle) == handles.end()) handles.push_back(handle);
+  const bool listed = std::any_of(carriers.begin(), carriers.end(),
+                                  [handle](const IndexedObject& carrier) { return carrier.handle == handle; });
+  if (!listed) carriers.push_back(IndexedObject{handle, m_ArrivalIndex});
 }
 
 void CMapPage::NoteObjectId(int id, CMapObject* object) {

@@ -156,7 +156,9 @@ class CMapPage {
   // Objects that took or brought in an id the index already gave another
   // object; while one of them still carries it on the page, the walk
   // answers for that id.
-  std::unordered_map<int, std::vector<int>> m_SecondCarriers;
+  // Each keeps where it last stood among the root's members, as the index
+  // does, so that checking it is still on the page starts there.
+  std::unordered_map<int, std::vector<IndexedObject>> m_SecondCarriers;
   int m_WalksSinceIndexed = 0;
   int m_ArrivalIndex = -1;
 };

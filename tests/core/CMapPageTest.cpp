@@ -180,6 +180,50 @@ TEST(MapPageIds, FindByIdAnswersAsTheWalkAfterEveryChange) {
   expectAsTheWalk("a new root");
 }
 
+TEST(MapPageIds, ManyCarriersOfOneIdAnswerAsTheWalkAsTheyComeAndGo) {
+  CMapPage page;
+  CPageContext context;
+  context.SetCurrentPage(&page);
+  page.SetRootGroup(RootWithIds({1, 2, 3, 4, 5}, &context));
+  CMapObject* root = page.GetRootGroup();
+  auto expectAsTheWalk = [&](int step) {
+    for (int id : {4, 5, 6, 7})
+      EXPECT_EQ(page.FindObjectById(id), root->FindObjectById(id)) << "step " << step << ", id " << id;
+  };
+  expectAsTheWalk(-1);
+  // Forty newcomers that all carry id 5, at the front, the back and between,
+  // so that the list of carriers passes several sizes at which it lets go
+  // of those no longer on the page; every third one that came leaves again,
+  // alive (as undo keeps it), and every fifth one is renumbered.
+  std::vector<std::unique_ptr<CMapObject>> removed;
+  std::vector<CMapObject*> carriers;
+  for (int step = 0; step < 40; ++step) {
+    auto* carrier = new TestShape;
+    carrier->SetGroup(root);
+    carrier->SetPageContext(&context);
+    carrier->SetObjectId(5);
+    const int count = root->GetMemberCount();
+    root->InsertMember(step % 3 == 0 ? 0 : step % 3 == 1 ? count : count / 2, carrier);
+    carriers.push_back(carrier);
+    if (step % 3 == 2) {
+      CMapObject* leaving = carriers[static_cast<size_t>(step / 2)];
+      for (int i = 0; i < root->GetMemberCount(); ++i) {
+        if (root->GetMember(i) != leaving) continue;
+        root->RemoveMember(i);
+        removed.emplace_back(leaving);
+        break;
+      }
+    }
+    if (step % 5 == 4) carriers[static_cast<size_t>(step - 1)]->SetObjectId(6);
+    expectAsTheWalk(step);
+  }
+  // The first carrier goes: one of the others answers, as the walk's.
+  CMapObject* first = root->FindObjectById(5);
+  ASSERT_NE(first, nullptr);
+  first->SetObjectId(7);
+  expectAsTheWalk(40);
+}
+
 TEST(MapPageIds, DamagedHighestIdsStayWithinBounds) {
   CMapPage page;
   page.SetRootGroup(RootWithIds({1, 2, 5}));
