@@ -10,6 +10,7 @@
 #include "core/CPointTransform.h"
 #include "core/GeometryHelpers.h"
 #include "core/IMapOperations.h"
+#include "core/ReadAhead.h"
 #include "objects/group/CGroupObject.h"
 #include "objects/mapobject/ISymbolTable.h"
 #include "objects/shape/CShapeObject.h"
@@ -217,10 +218,10 @@ int CGroupObject::MembersBounds(CDoublePoint& corner1, CDoublePoint& corner2, co
 void CGroupObject::PrefetchForBoundsWalk(int stage) const {
   if (stage == 0) {
     PrefetchOwnLines();
-    __builtin_prefetch(&m_Members);
+    read_ahead::ForRead(&m_Members);
   } else if (stage == 1) {
     const CMapObject* const* members = m_Members.GetData();
-    for (int i = 0; i < m_Members.GetSize(); i += 8) __builtin_prefetch(members + i);
+    for (int i = 0; i < m_Members.GetSize(); i += 8) read_ahead::ForRead(members + i);
   } else {
     for (int i = 0; i < m_Members.GetSize(); ++i)
       if (m_Members[i] != nullptr) m_Members[i]->PrefetchOwnLines();

@@ -7,6 +7,7 @@
 
 #include "core/CDoubleRect.h"
 #include "core/CPageContext.h"
+#include "core/ReadAhead.h"
 #include "geometry/CGeometryRow.h"
 #include "geometry/CGeometrySection.h"
 #include "geometry/CLineEndRecord.h"
@@ -27,18 +28,11 @@ constexpr std::size_t kTailBytes = 168;
 // Bytes from a row's start to the end of what drawing it reads.
 constexpr std::size_t kRowHeadBytes = 72;
 
-void Prefetch(const void* address) {
-  __builtin_prefetch(address);
-  // GCC takes a loop whose body only prefetches for one without effect and
-  // drops it whole; the empty statement keeps it.
-  asm volatile("" : : "r"(address));
-}
-
 void PrefetchBytes(const void* from, std::size_t bytes) {
   if (from == nullptr || bytes == 0) return;
   const char* p = static_cast<const char*>(from);
-  for (std::size_t at = 0; at < bytes; at += kLine) Prefetch(p + at);
-  Prefetch(p + bytes - 1);
+  for (std::size_t at = 0; at < bytes; at += kLine) read_ahead::ForRead(p + at);
+  read_ahead::ForRead(p + bytes - 1);
 }
 
 template <class T>

@@ -13,6 +13,7 @@
 #include "core/CDoubleRect.h"
 #include "core/CPointTransform.h"
 #include "core/FormatRecords.h"
+#include "core/ReadAhead.h"
 #include "core/ToolsAndDragModes.h"
 #include "core/CUndoAction.h"
 #include "objects/mapobject/CArchivable.h"
@@ -631,9 +632,9 @@ class CMapObject : public CArchivable {
     if (stage == 0) PrefetchOwnLines();
   }
   void PrefetchOwnLines() const {
-    __builtin_prefetch(this);
-    __builtin_prefetch(&m_BoundsCorner1);
-    __builtin_prefetch(&m_BoundsCorner2);
+    read_ahead::ForRead(this);
+    read_ahead::ForRead(&m_BoundsCorner1);
+    read_ahead::ForRead(&m_BoundsCorner2);
   }
   virtual int GetBoundsBeyond(CDoublePoint& corner1, CDoublePoint& corner2, const CDoublePoint& low,
                               const CDoublePoint& high) {
