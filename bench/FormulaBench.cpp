@@ -61,6 +61,28 @@ void BM_CompileFormulas(benchmark::State& state) {
 }
 BENCHMARK(BM_CompileFormulas);
 
+// Giving count cells a formula text each that no other cell holds, as the
+// moves of a large arrangement do (each writes its own offsets): the
+// process-wide table of texts takes each new text at a constant cost.
+void BM_DistinctFormulaTexts(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  std::vector<CString> texts;
+  texts.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) texts.push_back(CString(("Controls.X1+" + std::to_string(i) + ".25").c_str()));
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<CDoubleCell> cells(count);
+    state.ResumeTiming();
+    for (std::size_t i = 0; i < count; ++i) cells[i].SetFormula(texts[i]);
+    benchmark::DoNotOptimize(CSharedFormulaText::DistinctCount());
+    state.PauseTiming();
+    cells.clear();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_DistinctFormulaTexts)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 void BM_EvaluateFormulas(benchmark::State& state) {
   FormulaPage page;
   std::vector<CDoubleCell> cells(std::size(kFormulas));

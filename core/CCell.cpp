@@ -1,6 +1,7 @@
 // The shape-sheet cell base: formula state, evaluation and archiving.
 #include "core/CCell.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -127,8 +128,14 @@ CSharedFormulaText& CSharedFormulaText::operator=(const CString& text) {
     // of memory leaves the tables as they were.
     if (slots.free.empty()) {
       if (slots.entries.size() > UINT32_MAX - 1) throw std::bad_alloc();
-      slots.entries.reserve(slots.entries.size() + 1);
-      slots.free.reserve(slots.entries.size());
+      // Room grows by half again, not by the one slot needed: a map of
+      // many distinct texts (each move writes its own numbers) would copy
+      // the whole table for each new one.
+      if (slots.entries.size() == slots.entries.capacity()) {
+        const std::size_t size = slots.entries.size();
+        slots.entries.reserve(std::min<std::size_t>(size + std::max<std::size_t>(size / 2, 64), UINT32_MAX));
+      }
+      slots.free.reserve(slots.entries.capacity());
     }
     texts.emplace(made->text.View(), made.get());
     if (!slots.free.empty()) {

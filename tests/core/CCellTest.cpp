@@ -461,6 +461,30 @@ TEST_F(CellTest, CellsShareAFormulaTextButEachChangesItsOwn) {
   EXPECT_EQ(before, CSharedFormulaText::DistinctCount());
 }
 
+// Many distinct texts, some going and others taking their slots, while the
+// table grows past its room several times: every cell keeps reading its own.
+TEST_F(CellTest, ManyDistinctTextsEachStayWithTheirCellAsTheTableGrows) {
+  const int before = CSharedFormulaText::DistinctCount();
+  {
+    constexpr int kCount = 3000;
+    const auto text = [](int i, const char* round) {
+      return CString(("Controls.X1+" + std::to_string(i) + round).c_str());
+    };
+    std::vector<CDoubleCell> cells(kCount);
+    for (int i = 0; i < kCount; ++i) cells[i].SetFormula(text(i, ".1"));
+    for (int i = 0; i < kCount; i += 3) cells[i].ClearFormula();
+    for (int i = 0; i < kCount; i += 2) cells[i].SetFormula(text(i, ".2"));
+    int expected = 0;
+    for (int i = 0; i < kCount; ++i) {
+      const CString want = i % 2 == 0 ? text(i, ".2") : i % 3 == 0 ? CString() : text(i, ".1");
+      EXPECT_EQ(want, cells[i].GetFormula()) << i;
+      if (!want.IsEmpty()) ++expected;
+    }
+    EXPECT_EQ(before + expected, CSharedFormulaText::DistinctCount());
+  }
+  EXPECT_EQ(before, CSharedFormulaText::DistinctCount());
+}
+
 TEST_F(CellTest, ArchiveLayoutIsValueThenKindThenFormula) {
   CDoubleCell formula(1.0);
   formula.SetFormula("=W");
