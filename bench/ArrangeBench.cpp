@@ -38,41 +38,41 @@ struct Map {
   CMapObject* crowded = nullptr;
 };
 
-template <class Arrange>
-void RunArrangement(benchmark::State& state, Shape shape, Arrange arrange) {
+using ArrangeCall = void (CMapOperations::*)(CMapObject*, IProgressStepper*, BYTE, const CSortOptions*, BYTE);
+
+// Each timed arrangement starts from the map as another arrangement, run
+// outside the timing, left it: arranging a map already so arranged moves
+// nothing, and a mean over one moving round and many still ones would hide
+// what the moving round costs, the more so the smaller the map.
+void RunArrangement(benchmark::State& state, Shape shape, ArrangeCall timed, ArrangeCall before) {
   Map map(static_cast<int>(state.range(0)), shape);
   for (auto _ : state) {
-    arrange(map.scene.ops, map.theme);
+    state.PauseTiming();
+    (map.scene.ops.*before)(map.theme, nullptr, 1, nullptr, 1);
+    state.ResumeTiming();
+    (map.scene.ops.*timed)(map.theme, nullptr, 1, nullptr, 1);
     benchmark::DoNotOptimize(map.theme->m_Children.GetSize());
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 void BM_ArrangeRadialDeep(benchmark::State& state) {
-  RunArrangement(state, Shape::Deep, [](CMapOperations& ops, CMapObject* theme) {
-    ops.ArrangeRadial(theme, nullptr, 1, nullptr, 1);
-  });
+  RunArrangement(state, Shape::Deep, &CMapOperations::ArrangeRadial, &CMapOperations::ArrangeLeft);
 }
 void BM_ArrangeRadialFlat(benchmark::State& state) {
-  RunArrangement(state, Shape::Flat, [](CMapOperations& ops, CMapObject* theme) {
-    ops.ArrangeRadial(theme, nullptr, 1, nullptr, 1);
-  });
+  RunArrangement(state, Shape::Flat, &CMapOperations::ArrangeRadial, &CMapOperations::ArrangeLeft);
 }
 void BM_ArrangeLeftDeep(benchmark::State& state) {
-  RunArrangement(state, Shape::Deep,
-                 [](CMapOperations& ops, CMapObject* theme) { ops.ArrangeLeft(theme, nullptr, 1, nullptr, 1); });
+  RunArrangement(state, Shape::Deep, &CMapOperations::ArrangeLeft, &CMapOperations::ArrangeRadial);
 }
 void BM_ArrangeLeftFlat(benchmark::State& state) {
-  RunArrangement(state, Shape::Flat,
-                 [](CMapOperations& ops, CMapObject* theme) { ops.ArrangeLeft(theme, nullptr, 1, nullptr, 1); });
+  RunArrangement(state, Shape::Flat, &CMapOperations::ArrangeLeft, &CMapOperations::ArrangeRadial);
 }
 void BM_ArrangeTopDeep(benchmark::State& state) {
-  RunArrangement(state, Shape::Deep,
-                 [](CMapOperations& ops, CMapObject* theme) { ops.ArrangeTop(theme, nullptr, 1, nullptr, 1); });
+  RunArrangement(state, Shape::Deep, &CMapOperations::ArrangeTop, &CMapOperations::ArrangeLeft);
 }
 void BM_ArrangeTopFlat(benchmark::State& state) {
-  RunArrangement(state, Shape::Flat,
-                 [](CMapOperations& ops, CMapObject* theme) { ops.ArrangeTop(theme, nullptr, 1, nullptr, 1); });
+  RunArrangement(state, Shape::Flat, &CMapOperations::ArrangeTop, &CMapOperations::ArrangeLeft);
 }
 BENCHMARK(BM_ArrangeRadialDeep)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArrangeRadialFlat)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
