@@ -133,7 +133,23 @@ std::uint32_t CMemoryStream::SeekDevice(std::uint32_t position) {
   return m_position;
 }
 
-void CMemoryStream::SetDeviceSize(std::uint32_t size) { ResizeBlock(std::int64_t{size} - m_size); }
+void CMemoryStream::SetDeviceSize(std::uint32_t size) {
+  // A compound file lengthens its device a page at a time, setting the
+  // size and then writing the last byte: an exact block copied and cleared
+  // itself whole twice for every page. A growing block of the stream's own
+  // therefore keeps its room when no data are cut (the bytes past the data
+  // end are zero, as in a fresh block), and grows as a write grows it, by
+  // the whole size once that passes the step; where that much is not to be
+  // had, the exact block is tried. A cut still gives an exact block.
+  if (m_growthStep != 0 && m_ownsBlock && m_block != nullptr && size > 0) {
+    if (size >= m_endOfData && size <= m_size) return;
+    if (size > m_size) {
+      const std::int64_t grow = m_size > m_growthStep ? m_size : m_growthStep;
+      if (ResizeBlock(std::max<std::int64_t>(std::int64_t{size} - m_size, grow))) return;
+    }
+  }
+  ResizeBlock(std::int64_t{size} - m_size);
+}
 
 bool CMemoryStream::AllocateBlock(std::uint32_t size) {
   // Zeroed, so that a gap left by seeking past the data never carries stale

@@ -120,6 +120,41 @@ TEST(CMemoryStream, SetStreamSizeCutsTheData) {
   EXPECT_EQ(std::memcmp(s.GetBlock(), "abcde", 5), 0);
 }
 
+// A compound file lengthens its device a page at a time: the size is set,
+// then the last byte written. The block keeps its room and grows by its
+// whole size; a cut gives an exact block, and bytes cut and then taken back
+// read zero.
+TEST(CMemoryStream, SizesSetPageByPageKeepTheRoomAndCutBytesComeBackZero) {
+  CMemoryStream s(0, 0x1000);
+  std::uint32_t largest = 0;
+  int blocks = 0;
+  std::string sizes;
+  for (std::uint32_t size = 512; size <= 0x40000; size += 512) {
+    ASSERT_TRUE(s.SetStreamSize(size));
+    s.Seek(size - 1);
+    s.Write("\xff", 1);
+    s.Flush();
+    ASSERT_EQ(s.Seek(STREAM_SEEK_END_POS), size);
+    if (s.GetBlockSize() != largest) {
+      ++blocks;
+      sizes += " " + std::to_string(s.GetBlockSize());
+    }
+    largest = std::max(largest, s.GetBlockSize());
+  }
+  EXPECT_LT(blocks, 12) << "blocks:" << sizes;
+  ASSERT_TRUE(s.SetStreamSize(0x30000));
+  EXPECT_EQ(s.GetEndOfData(), 0x30000u);
+  EXPECT_EQ(s.GetBlockSize(), 0x30000u);
+  ASSERT_TRUE(s.SetStreamSize(0x40000));
+  s.Seek(0x40000 - 1);
+  s.Write("\xff", 1);
+  s.Flush();
+  const auto* bytes = static_cast<const unsigned char*>(s.GetBlock());
+  EXPECT_EQ(bytes[0x30000 - 1], 0xff);
+  EXPECT_TRUE(std::all_of(bytes + 0x30000, bytes + 0x40000 - 1, [](unsigned char b) { return b == 0; }));
+  EXPECT_EQ(bytes[0x40000 - 1], 0xff);
+}
+
 TEST(CMemoryStream, ResizingACallersBlockLeavesItToTheCaller) {
   char block[4] = {'w', 'x', 'y', 'z'};
   {
