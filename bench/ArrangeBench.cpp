@@ -113,7 +113,14 @@ void RunSort(benchmark::State& state, Shape shape) {
   Map map(static_cast<int>(state.range(0)), shape);
   AcceptingHost host(map.scene.root());
   IMapCommandHost* previous = SetMapCommandHost(&host);
-  for (auto _ : state) benchmark::DoNotOptimize(map.scene.ops.SortBranches());
+  // As for the arrangements: the map is laid out otherwise outside the
+  // timing, so that each round's lay-out moves it as the first did.
+  for (auto _ : state) {
+    state.PauseTiming();
+    map.scene.ops.ArrangeLeft(map.theme, nullptr, 1, nullptr, 1);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(map.scene.ops.SortBranches());
+  }
   state.SetItemsProcessed(state.iterations() * state.range(0));
   SetMapCommandHost(previous);
 }
