@@ -219,10 +219,17 @@ CPointerMap<const CMapObject, const CMapObject>& LiveGroups() {
   return groups;
 }
 
+// A group that still holds the member as its bounds owner has not let it
+// go, and so exists; only a group the member merely names is looked up, a
+// cache miss a step in a batch that moves a large map.
+bool GroupLives(const CMapObject* member, const CMapObject* group) {
+  return member->GetBoundsOwner() == group || LiveGroups().Find(group) != nullptr;
+}
+
 void ForgetUpFrom(CMapObject* member) {
   CMapObject* group = member->GetOwningGroup();
   // A bound on the steps, should the chain ever loop.
-  for (int steps = 0; group != nullptr && steps < 256 && LiveGroups().Find(group) != nullptr; ++steps) {
+  for (int steps = 0; group != nullptr && steps < 256 && GroupLives(member, group); ++steps) {
     group->m_MembersExtentKnown = false;
     group->MemberExtentChanged(member);
     member = group;

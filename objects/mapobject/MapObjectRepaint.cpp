@@ -140,12 +140,13 @@ void CMapObject::InvalidateArea() {
       AddRect(dirty, AroundPoint(toWorld(CDoublePoint(row->X.GetValue(), row->Y.GetValue()))));
     }
   }
-  IFormulaTextBlock* block = GetTextBlock(0);
-  if (block != nullptr && (IsBranchTopic() || GetElementType() == 1)) {
-    // Most topics show no icons: their text's anchor is not worked out.
+  // Only topics show icons, and most show none: the text block, which a
+  // group finds among its members, is asked for only when there are some.
+  if (IsBranchTopic() || GetElementType() == 1) {
     const CHyperlink* link = GetHyperlink();
     const int icons = (m_Description.IsEmpty() ? 0 : 1) + (link != nullptr && link->m_Kind != -1 ? 1 : 0);
-    if (icons > 0) {
+    IFormulaTextBlock* block = icons > 0 ? GetTextBlock(0) : nullptr;
+    if (block != nullptr) {
       const CDoublePoint anchor = TextLineAnchor(*this, block);
       const double px = m_pPageContext->GetUnitsPerPixelX();
       const double py = m_pPageContext->GetUnitsPerPixelY();
